@@ -1,0 +1,48 @@
+// The register bus: routes each physical address to the device model whose
+// window contains it. A device sees offsets from its window base and the access
+// width (1, 2 or 4 bytes); values are in the target's numeric sense (the
+// big-endian byte order matters only for byte-addressed memories such as the
+// NOR flash, which implement it themselves).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace board {
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual std::uint32_t read(std::uint32_t offset, unsigned width) = 0;
+  virtual void write(std::uint32_t offset, std::uint32_t value, unsigned width) = 0;
+  // Device reset (power-on of the board); models keep their persistent state
+  // (flash image, PMU clock) themselves.
+  virtual void reset() {}
+};
+
+class Bus {
+ public:
+  void map(std::uint32_t base, std::uint32_t size, Device* dev, std::string name);
+  void unmap(Device* dev);
+  std::uint32_t read(std::uint32_t addr, unsigned width);
+  void write(std::uint32_t addr, std::uint32_t value, unsigned width);
+  // Accesses outside every window are counted (reads return 0) so tests can see them.
+  std::uint64_t unmapped_accesses() const { return unmapped_; }
+  std::uint32_t last_unmapped_address() const { return last_unmapped_; }
+  void clear();
+
+ private:
+  struct Window {
+    std::uint32_t base;
+    std::uint32_t size;
+    Device* dev;
+    std::string name;
+  };
+  const Window* find(std::uint32_t addr) const;
+  std::vector<Window> windows_;
+  std::uint64_t unmapped_ = 0;
+  std::uint32_t last_unmapped_ = 0;
+};
+
+}  // namespace board

@@ -1,0 +1,14 @@
+// Physical address map of the simulated board: one line per register window.
+// Addresses the firmware uses by number come from the handset's hardware; the
+// others are this board's choice and are named here once.
+#pragma once
+
+#include <cstdint>
+
+namespace board::map {
+
+// NOR flash (16-bit, big-endian), read in place by the firmware.
+inline constexpr std::uint32_t kFlashBase = 0x00000000;
+inline constexpr std::uint32_t kFlashSize = 0x00800000;  // 8 MB; writable part 0x6A0000-0x7FFFFF
+
+}  // namespace board::map

@@ -1,0 +1,55 @@
+#include "board/bus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace board {
+
+void Bus::map(std::uint32_t base, std::uint32_t size, Device* dev, std::string name) {
+  for (const auto& w : windows_) {
+    bool overlap = base < w.base + w.size && w.base < base + size;
+    if (overlap) {
+      std::fprintf(stderr, "board: window %s overlaps %s\n", name.c_str(), w.name.c_str());
+      std::abort();
+    }
+  }
+  windows_.push_back({base, size, dev, std::move(name)});
+  std::sort(windows_.begin(), windows_.end(), [](const Window& a, const Window& b) { return a.base < b.base; });
+}
+
+void Bus::unmap(Device* dev) {
+  std::erase_if(windows_, [dev](const Window& w) { return w.dev == dev; });
+}
+
+const Bus::Window* Bus::find(std::uint32_t addr) const {
+  auto it = std::upper_bound(windows_.begin(), windows_.end(), addr,
+                             [](std::uint32_t a, const Window& w) { return a < w.base; });
+  if (it == windows_.begin()) return nullptr;
+  --it;
+  return addr - it->base < it->size ? &*it : nullptr;
+}
+
+std::uint32_t Bus::read(std::uint32_t addr, unsigned width) {
+  if (const Window* w = find(addr)) return w->dev->read(addr - w->base, width);
+  ++unmapped_;
+  last_unmapped_ = addr;
+  return 0;
+}
+
+void Bus::write(std::uint32_t addr, std::uint32_t value, unsigned width) {
+  if (const Window* w = find(addr)) {
+    w->dev->write(addr - w->base, value, width);
+    return;
+  }
+  ++unmapped_;
+  last_unmapped_ = addr;
+}
+
+void Bus::clear() {
+  windows_.clear();
+  unmapped_ = 0;
+  last_unmapped_ = 0;
+}
+
+}  // namespace board
