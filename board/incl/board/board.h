@@ -5,12 +5,14 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/cpu.h"
 
 namespace board {
 
 struct Board {
   EventQueue events;
   Bus bus;
+  Cpu cpu;
 };
 
 // The one board of this process (a reset of the handset is a fresh process).
