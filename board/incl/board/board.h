@@ -6,13 +6,18 @@
 #include "board/bus.h"
 #include "board/clock.h"
 #include "board/cpu.h"
+#include "board/frame_timer.h"
 
 namespace board {
 
 struct Board {
+  Board();
   EventQueue events;
   Bus bus;
   Cpu cpu;
+  FrameTimer frame_timer{events};
+  // Power-on of the whole board (a fresh handset boot in the same process).
+  void reset();
 };
 
 // The one board of this process (a reset of the handset is a fresh process).
