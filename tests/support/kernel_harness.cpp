@@ -26,6 +26,7 @@ void HarnessTask0() {
 }
 
 void PrepareStack(std::uint8_t* low, std::size_t size) {
+  hw_stack_fresh(low, size);
   low[0] = RTK_GUARD_BYTE;
   std::memset(low + 1, 0, size - 2);
 }
