@@ -59,6 +59,8 @@ struct hw_context;
 // A new context starts `entry` with both interrupt kinds enabled; an entry
 // function that returns is entered again from its beginning.
 hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)());
+// Sets the status word a context starts with (before its first switch).
+void hw_context_set_status(hw_context* ctx, std::uint32_t psr);
 // Declares memory as a fresh, unused stack (before a context is created on it
 // again after a reset: frames of abandoned contexts are forgotten).
 void hw_stack_fresh(void* stack_low, std::size_t size);

@@ -254,6 +254,8 @@ hw_context* Cpu::create_context(void* stack_low, std::size_t size, Handler entry
   return contexts_.back().get();
 }
 
+void Cpu::set_initial_status(hw_context* ctx, std::uint32_t psr) { ctx->psr = psr; }
+
 void Cpu::trampoline() {
   asan_finish(nullptr);
   Cpu* cpu = g_cpu;

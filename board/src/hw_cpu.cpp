@@ -23,6 +23,7 @@ void hw_raise_exception(hw_vector vector) { cpu().raise_exception(static_cast<bo
 hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)()) {
   return cpu().create_context(stack_low, size, entry);
 }
+void hw_context_set_status(hw_context* ctx, std::uint32_t psr) { cpu().set_initial_status(ctx, psr); }
 void hw_context_switch(hw_context* from, hw_context* to) { cpu().switch_context(from, to); }
 hw_context* hw_context_current() { return cpu().current(); }
 int hw_context_run(hw_context* first) { return static_cast<int>(cpu().run(first)); }

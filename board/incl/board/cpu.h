@@ -55,6 +55,8 @@ class Cpu {
 
   // ---- execution contexts ----
   hw_context* create_context(void* stack_low, std::size_t size, Handler entry);
+  // The status word a context starts with (default: both interrupt kinds enabled).
+  void set_initial_status(hw_context* ctx, std::uint32_t psr);
   void switch_context(hw_context* from, hw_context* to);
   hw_context* current() const { return current_; }
   // Runs `first` from the host until the processor halts.

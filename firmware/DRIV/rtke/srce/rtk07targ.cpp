@@ -69,6 +69,7 @@ void Rtk07_ActivateTask0(std::uint8_t* pp_StackTop, void (*pp_Entry)()) {
   std::uint8_t* low = pp_StackTop - t0->v_StackSize;
   // Task 0 continues in system mode with IRQ masked, FIQ enabled.
   t0->s_Reg.p_SP = hw_context_create(low, t0->v_StackSize, pp_Entry);
+  hw_context_set_status(t0->s_Reg.p_SP, HW_PSR_IRQ_DISABLE);
   p_Rtk_PtrCurrentTask = t0;
   hw_context_run(t0->s_Reg.p_SP);
 }
