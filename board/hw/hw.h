@@ -75,6 +75,8 @@ int hw_context_run(hw_context* first);
 // Stops the processor: control returns to the host caller of hw_context_run
 // (or of the board's resume). The calling context stays suspended.
 void hw_halt();
+// True while firmware code runs on the processor (between hw_context_run and its halt).
+bool hw_running();
 
 // ---- Time ----------------------------------------------------------------------
 // Simulated time in 13 MHz cycles (for traces and statistics only).

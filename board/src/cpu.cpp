@@ -302,6 +302,7 @@ Cpu::Halt Cpu::resume() {
 }
 
 void Cpu::halt(Halt reason) {
+  if (!running_ || current_ == host_.get()) return;  // nothing runs on the processor
   last_halt_ = reason;
   halted_ctx_ = current_;
   switch_context(current_, host_.get());

@@ -27,6 +27,7 @@ void hw_context_set_status(hw_context* ctx, std::uint32_t psr) { cpu().set_initi
 void hw_context_switch(hw_context* from, hw_context* to) { cpu().switch_context(from, to); }
 hw_context* hw_context_current() { return cpu().current(); }
 int hw_context_run(hw_context* first) { return static_cast<int>(cpu().run(first)); }
+bool hw_running() { return cpu().running(); }
 void hw_halt() { cpu().halt(board::Cpu::Halt::Requested); }
 
 std::uint64_t hw_cycles() { return board::the_board().events.now(); }
