@@ -130,13 +130,6 @@ void Cpu::set_fiq(bool level) {
   if (level) deliver_pending();
 }
 
-std::uint32_t Cpu::mask(std::uint32_t bits, std::uint32_t values) {
-  std::uint32_t prev = psr_;
-  psr_ = (psr_ & ~bits) | (bits & values);
-  if ((prev & ~psr_) & (kIrqDisable | kFiqDisable)) deliver_pending();
-  return prev;
-}
-
 void Cpu::take(Vector v, std::uint32_t set_bits) {
   Handler h = vector(v);
   std::uint32_t saved = psr_;

@@ -100,6 +100,25 @@ void StartTimerOnce() {
   if (v_din1_RtkTick == 1) RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MMI), 0x3306), 15, 10, RTK_TIMER_PERIODIC, 0);
 }
 
+t_ProcessIdentityFields g_atIrq{0, 0};
+std::uint8_t g_sourceAtIrq = 0;
+void IdentityAtInterrupt() {
+  if (v_din1_RtkTick != 3) return;
+  Rtk05_12GetCurrentProcessIdentity(&g_atIrq);
+  g_sourceAtIrq = Rtk07_Determine_Source();
+}
+
+TEST(Boot, IdentityAtInterruptLevel) {
+  Boot(board::from_ms(50), IdentityAtInterrupt);
+  EXPECT_EQ(g_atIrq.v_FsmInstance, RTK_INSTANCE_INTERRUPT);
+  EXPECT_EQ(g_atIrq.v_ProcessName, RTK_NO_PROCESS);
+  EXPECT_EQ(g_sourceAtIrq, 0xFF);
+  // Tasks with their own loop keep the identity they were created with.
+  EXPECT_EQ(a_TaskDescTable[13].s_CurrentProcess.v_ProcessName, PROCESS_PPP);
+  EXPECT_EQ(a_TaskDescTable[1].s_CurrentProcess.v_ProcessName, PROCESS_L1A);
+  EXPECT_EQ(a_TaskDescTable[15].s_CurrentProcess.v_ProcessName, RTK_NO_PROCESS);
+}
+
 TEST(Boot, RunsAreDeterministic) {
   Boot(board::from_s(2), StartTimerOnce);
   const std::uint32_t count = v_plh_LogCount;

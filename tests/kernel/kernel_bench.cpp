@@ -92,6 +92,7 @@ void BM_ThreadPingPong(benchmark::State& state) {
 BENCHMARK(BM_ThreadPingPong)->UseRealTime();
 
 void BM_PoolGetRelease(benchmark::State& state) {
+  if (!g_started) kh::init({});
   for (auto _ : state) {
     void* p = RtkGetMemory(40);
     benchmark::DoNotOptimize(p);
@@ -114,8 +115,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      double items = r.counters.count("items_per_second") ? 0 : 1;
-      (void)items;
       per_iteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
@@ -146,6 +145,7 @@ int main(int argc, char** argv) {
   if (pool > 0 && heap > 0) {
     std::printf("pool get+release %.1f ns, malloc+free %.1f ns: ratio %.2f\n", pool, heap, heap / pool);
   }
+  if (!kh::errors().empty()) std::printf("kernel errors during the run: %zu (first 0x%X)\n", kh::errors().size(), kh::errors()[0].word);
   benchmark::Shutdown();
   return 0;
 }

@@ -47,7 +47,12 @@ class Cpu {
 
   // ---- status word and vectors ----
   std::uint32_t psr() const { return psr_; }
-  std::uint32_t mask(std::uint32_t bits, std::uint32_t values);
+  std::uint32_t mask(std::uint32_t bits, std::uint32_t values) {
+    std::uint32_t prev = psr_;
+    psr_ = (psr_ & ~bits) | (bits & values);
+    if ((prev & ~psr_) & (kIrqDisable | kFiqDisable)) deliver_pending();
+    return prev;
+  }
   void install(Vector v, Handler h) { vectors_[static_cast<unsigned>(v)] = h; }
   Handler vector(Vector v) const { return vectors_[static_cast<unsigned>(v)]; }
   void raise_exception(Vector v);
