@@ -59,6 +59,11 @@ struct hw_context;
 // A new context starts `entry` with both interrupt kinds enabled; an entry
 // function that returns is entered again from its beginning.
 hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)());
+// A context that runs calls on its own stack: hw_context_call runs `fn` on it
+// and returns when `fn` returns (directly when already running on it). The
+// interrupt entries use one to move handlers onto the interrupt stack.
+hw_context* hw_call_context_create(void* stack_low, std::size_t size);
+void hw_context_call(hw_context* ctx, void (*fn)());
 // Sets the status word a context starts with (before its first switch).
 void hw_context_set_status(hw_context* ctx, std::uint32_t psr);
 // Declares memory as a fresh, unused stack (before a context is created on it

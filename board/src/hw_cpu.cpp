@@ -24,6 +24,10 @@ hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)()
   return cpu().create_context(stack_low, size, entry);
 }
 void hw_context_set_status(hw_context* ctx, std::uint32_t psr) { cpu().set_initial_status(ctx, psr); }
+hw_context* hw_call_context_create(void* stack_low, std::size_t size) {
+  return cpu().create_call_context(stack_low, size);
+}
+void hw_context_call(hw_context* ctx, void (*fn)()) { cpu().call_on(ctx, fn); }
 void hw_context_switch(hw_context* from, hw_context* to) { cpu().switch_context(from, to); }
 hw_context* hw_context_current() { return cpu().current(); }
 int hw_context_run(hw_context* first) { return static_cast<int>(cpu().run(first)); }

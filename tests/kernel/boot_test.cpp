@@ -69,6 +69,9 @@ TEST(Boot, FullConfigurationRunsOnTheFrameClock) {
   for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
     EXPECT_GT(Rtk50_10UnusedStack(t), Rtk_TaskStackBytes(t) / 2) << int(t);
   }
+  // The frame interrupts ran on the interrupt stack.
+  EXPECT_LT(Rtk50_10UnusedStack(255), v_InterruptStackHostBytes - 64);
+  EXPECT_GT(Rtk50_10UnusedStack(255), v_InterruptStackHostBytes / 2);
   EXPECT_STREQ(a_ProcessNames[PROCESS_SPO_N], "PROCESS_SPO_N");
   EXPECT_STREQ(a_ProcessNames[122], "PROCESS_TATSC_VIRTUAL");
 }

@@ -65,7 +65,7 @@ void init(std::initializer_list<Task> tasks) {
     t_rtk_TaskInit ti{entry, low + size, {255, 255}, static_cast<std::uint32_t>(size), n, prio};
     RtkInitTask(&ti);
   };
-  PrepareStack(InterruptStack, v_InterruptStackSize);
+  PrepareStack(InterruptStack, v_InterruptStackHostBytes);
   create(0, 0, nullptr);
   for (const Task& t : tasks) create(t.number, t.priority, t.entry);
   for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);

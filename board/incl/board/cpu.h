@@ -60,6 +60,9 @@ class Cpu {
 
   // ---- execution contexts ----
   hw_context* create_context(void* stack_low, std::size_t size, Handler entry);
+  // A context that runs calls on its stack (see hw_context_call).
+  hw_context* create_call_context(void* stack_low, std::size_t size);
+  void call_on(hw_context* ctx, Handler fn);
   // The status word a context starts with (default: both interrupt kinds enabled).
   void set_initial_status(hw_context* ctx, std::uint32_t psr);
   void switch_context(hw_context* from, hw_context* to);
@@ -93,6 +96,7 @@ class Cpu {
   void pace_until(Cycles t);
   void drain_posted();
   [[noreturn]] static void trampoline();
+  static void call_loop();
 
 
   EventQueue* events_ = nullptr;

@@ -48,7 +48,7 @@ constexpr std::size_t StackOffset(std::size_t task) {
 alignas(64) std::uint8_t s_RtkStacks[StackOffset(RTK_NB_TASK)];
 }  // namespace
 
-std::uint8_t InterruptStack[v_InterruptStackSize];
+alignas(64) std::uint8_t InterruptStack[v_InterruptStackHostBytes];
 t_RtkInitPool a_RtkInitPool[RTK_NB_POOL];
 t_RtkInitDynPool a_RtkInitDynPool[RTK_NB_DYN_POOL];
 t_rtk_KernelInit s_RtkKernelInit;
@@ -106,7 +106,7 @@ void Rtk00Go() {
                 a_DynPoolDescTable);
 
   // 4-5. Stacks and tasks.
-  PrepareStack(InterruptStack, v_InterruptStackSize);
+  PrepareStack(InterruptStack, v_InterruptStackHostBytes);
   for (std::uint8_t n = 0; n < RTK_NB_TASK; ++n) {
     const t_RtkTaskConfig& c = a_RtkTaskConfig[n];
     std::uint8_t* low = Rtk_TaskStack(n);
