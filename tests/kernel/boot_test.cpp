@@ -76,6 +76,37 @@ TEST(Boot, FullConfigurationRunsOnTheFrameClock) {
   EXPECT_STREQ(a_ProcessNames[122], "PROCESS_TATSC_VIRTUAL");
 }
 
+TEST(Boot, TaskBodiesRunInPriorityOrder) {
+  Boot(board::from_ms(10));
+  // Each body creates its processes' instances from the pools, whose clusters
+  // are handed out in address order: the instances' addresses follow the order
+  // in which the bodies ran.
+  struct Created {
+    std::uint8_t task;
+    std::uint8_t process;  // first process whose instance the task body creates
+  };
+  const Created bodies[] = {{2, PROCESS_L2M},   {21, PROCESS_HI2C}, {3, PROCESS_MAC},  {4, PROCESS_RLU},
+                            {5, PROCESS_HACD},  {6, PROCESS_LL},    {7, PROCESS_GMM},  {20, PROCESS_DSL},
+                            {8, PROCESS_HSMC},  {9, PROCESS_CMR},   {10, PROCESS_SN},  {11, PROCESS_DSM},
+                            {19, PROCESS_PPPS}, {23, PROCESS_SPA},  {14, PROCESS_SPE}, {27, PROCESS_MMS},
+                            {15, PROCESS_MMI},  {29, PROCESS_IRMC}, {16, PROCESS_WCTR}, {17, PROCESS_TD_SC}};
+  const t_InstanceCtx* previous = nullptr;
+  std::uint8_t previous_prio = 255;
+  for (const Created& c : bodies) {
+    const t_TaskDescriptor* td = s_ProcessImplementationTable[c.process].p_TaskDescriptors;
+    ASSERT_EQ(td->s_TaskNumber, c.task);
+    const t_InstanceCtx* inst =
+        td->p_AllProcessDescriptors[s_ProcessImplementationTable[c.process].v_ProcessNumberInTask].u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+    ASSERT_NE(inst, nullptr);
+    EXPECT_LT(a_RtkTaskConfig[c.task].v_Priority, previous_prio);
+    if (previous) {
+      EXPECT_GT(inst, previous) << "task " << int(c.task);
+    }
+    previous = inst;
+    previous_prio = a_RtkTaskConfig[c.task].v_Priority;
+  }
+}
+
 // From the 5th frame: route process 3 to process 19 and send to 3 from interrupt level.
 void ReplaceAndSend() {
   if (v_din1_RtkTick != 5) return;
