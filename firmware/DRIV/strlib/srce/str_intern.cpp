@@ -5,9 +5,11 @@ namespace {
 
 constexpr u16 STR_QP_MAX_LINE = 76;
 
+// RFC 2045: control characters other than TAB, DEL, every byte from 0x80 on
+// and the equals sign are written as escapes.
 bool str_QpNeedsEscape(u8 c)
 {
-    return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0xA0) || c == '=';
+    return str81_CvtCharLenToQuoPrint(c) == 3;
 }
 
 }  // namespace
