@@ -155,3 +155,15 @@ TEST(Dmn2Conv, ApproximationTableCoversItsCharacters)
         EXPECT_EQ(r.status, DMN_STATUS_APPROXIMATED) << std::hex << c.ucs;
     }
 }
+
+TEST(Dmn2Conv, OverlongStringIsRefused)
+{
+    ErrorProbe probe;
+    const std::vector<u8> in(4000, 'a');
+    const Result r = Convert(in, 4000, DMN_FORMAT_ASCII_IRV, DMN_FORMAT_UCS2, DMN_ORIGIN_PLAIN, 0);
+    EXPECT_EQ(r.status, DMN_STATUS_NO_CONVERSION);
+    EXPECT_FALSE(r.hasString);
+    const Result copy = Convert(in, 4000, DMN_FORMAT_GSM, DMN_FORMAT_GSM, DMN_ORIGIN_PLAIN, 0);
+    EXPECT_EQ(copy.status, DMN_STATUS_NO_CONVERSION);
+    EXPECT_FALSE(probe.Reported());
+}

@@ -87,6 +87,9 @@ typedef struct st_dmn_ConversionTables {
 } t_dmn_ConversionTables;
 
 constexpr u8 DMN_NB_CONVERSIONS = 4;
+// Largest string block taken from the pools; a longer string (from a
+// terminal) is refused with status 255 rather than stopping the handset.
+constexpr u32 DMN_MAX_STRING_BYTES = 3100;
 extern const t_dmn_ConversionTables ar_dmn_ConversionTable[DMN_NB_CONVERSIONS];
 extern const t_dmn_ElementaryTable s_dmn_Ucs2GsmConversion;
 extern const t_dmn_ElementaryTable s_dmn_AsciiIRVToGsmConversion;

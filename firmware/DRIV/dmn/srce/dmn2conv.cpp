@@ -359,7 +359,7 @@ t_dmn_ConvertedString* dmn2_00ConvertString(const t_dmn_String* pp_Input, u8 vp_
         if (v_Empty) {
             v_Size = v_CountedUcs2 ? 2 : 1;
         }
-        if (v_Size > 0xFFFF) {
+        if (v_Size > DMN_MAX_STRING_BYTES) {
             p_Result->v_Status = DMN_STATUS_NO_CONVERSION;
             return p_Result;
         }
@@ -384,7 +384,7 @@ t_dmn_ConvertedString* dmn2_00ConvertString(const t_dmn_String* pp_Input, u8 vp_
     const u8 v_Width = dmn2_102CharacterLength(vp_OutputFormat);
     const bool v_Extra = v_Counted && (vp_OutputFormat == DMN_FORMAT_UCS2 || vp_OutputFormat == DMN_FORMAT_GSM);
     const u32 v_OutMax = static_cast<u32>(v_Width) * (pp_Input->v_Length + (v_Extra ? 1u : 0u));
-    if (v_OutMax > 0xFFFF) {
+    if (v_OutMax > DMN_MAX_STRING_BYTES) {
         p_Result->v_Status = DMN_STATUS_NO_CONVERSION;
         return p_Result;
     }

@@ -91,7 +91,6 @@ const std::array<u8, 256> ui_UnicodeToGsmTab = ui_MakeUnicodeToGsm();
 namespace {
 
 constexpr UCS2 UI_QUESTION = 0x003F;
-constexpr UCS2 UI_SPACE = 0x0020;
 
 // Greek capitals of the GSM default alphabet (above U+00FF).
 u16 ui_GreekCapitalToGsm(UCS2 vp_Char)
@@ -740,6 +739,11 @@ u16 UI_ConvertAsciiToAlphaID(u8* pp_Dst, const u8* pp_Text, u16 vp_MaxBytes, u16
     if (v_Length == 0) {
         pp_Dst[0] = UI_GSM_END;
         return 0;
+    }
+    // Alpha identifiers are short: the text is taken up to the size of the
+    // shared buffer, so the pool block always exists in the pools.
+    if (v_Length > UI_SHARED_BUFFER_CHARS) {
+        v_Length = UI_SHARED_BUFFER_CHARS;
     }
     auto* p_Wide = static_cast<UCS2*>(RtkGetMemory(static_cast<u16>((v_Length + 1u) * sizeof(UCS2))));
     if (p_Wide == nullptr) {
