@@ -215,6 +215,11 @@ TEST(StrLib, BadInput)
     EXPECT_EQ(v_Status, STR_OUT_ENCODING_NOT_SUPPORTED);
     EXPECT_EQ(From({0x0416}, STR_SET_ISO88591, STR_ENC_NONE, 8, &v_Status), "?");
     EXPECT_EQ(v_Status, STR_ALL_REPLACED);
+    // A Versit backslash as the last byte stands for itself.
+    const std::string versit = "a\\";
+    ASSERT_EQ(strC6_CnvToUcs2WithLen(B(versit).data(), 2, STR_SET_ISO88591, STR_ENC_VERSIT, sizeof a_Out, a_Out),
+              STR_OK);
+    EXPECT_EQ(a_Out[5], '\\');
     // Quoted-printable escape at the end of the input.
     const std::string qp = "a=";
     ASSERT_EQ(strC6_CnvToUcs2WithLen(B(qp).data(), 2, STR_SET_ISO88591, STR_ENC_QUOPRINT, sizeof a_Out, a_Out),
