@@ -59,6 +59,9 @@ struct hw_context;
 // A new context starts `entry` with both interrupt kinds enabled; an entry
 // function that returns is entered again from its beginning.
 hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)());
+// Declares memory as a fresh, unused stack (before a context is created on it
+// again after a reset: frames of abandoned contexts are forgotten).
+void hw_stack_fresh(void* stack_low, std::size_t size);
 // Saves the running context (registers and status word) into `from` and resumes
 // `to` with its own status word. Returns when `from` is resumed.
 void hw_context_switch(hw_context* from, hw_context* to);

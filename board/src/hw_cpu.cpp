@@ -1,5 +1,9 @@
 // CPU primitives of the hardware-access header, routed to the board's CPU.
 #include "board/board.h"
+
+#if defined(HANDSET_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 #include "hw.h"
 
 namespace {
@@ -25,3 +29,12 @@ int hw_context_run(hw_context* first) { return static_cast<int>(cpu().run(first)
 void hw_halt() { cpu().halt(board::Cpu::Halt::Requested); }
 
 std::uint64_t hw_cycles() { return board::the_board().events.now(); }
+
+void hw_stack_fresh(void* stack_low, std::size_t size) {
+#if defined(HANDSET_ASAN)
+  __asan_unpoison_memory_region(stack_low, size);
+#else
+  (void)stack_low;
+  (void)size;
+#endif
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din4rtkg.h"
+#include "hw.h"
 #include "rtkconf.h"
 
 // ---- pools ----
@@ -78,6 +79,7 @@ void Rtk_TdPcProcess(t_RtkObject*) {}
 namespace {
 void PrepareStack(std::uint8_t* low, std::size_t size) {
   // Guard byte at the bottom, zeros up to (not including) the top byte.
+  hw_stack_fresh(low, size);
   low[0] = RTK_GUARD_BYTE;
   std::memset(low + 1, 0, size - 2);
 }
