@@ -154,6 +154,12 @@ TEST(Unicode, EscapeAsLastByte)
     ASSERT_EQ(UI_GsmToPackedGsm(a_Packed, a_Src, 2, 2, 1), 2);
     ASSERT_EQ(UI_PackedGsmToUnicode(a_Out, a_Packed, 2, 2, 1), 2);
     EXPECT_EQ(a_Out[1], 0x0020);
+    // An escape before a code without an extension character shows that
+    // code's default character (3GPP TS 23.038), never a NUL inside the text.
+    const u8 a_Unknown[3] = {0x1B, 0x41, 0x42};
+    ASSERT_EQ(UI_GsmToUnicode(a_Out, a_Unknown, 0, 3), 2);
+    EXPECT_EQ(a_Out[0], 'A');
+    EXPECT_EQ(a_Out[1], 'B');
     // 0x81 record ending in an escape.
     const u8 a_Rec[5] = {0x81, 2, 0x08, 0x41, 0x1B};
     ASSERT_EQ(UI_ConvertUCS2ToUnicode(a_Out, a_Rec, 2, 5), 2);
