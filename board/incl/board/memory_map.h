@@ -15,3 +15,11 @@ inline constexpr std::uint32_t kFlashBase = 0x00000000;
 inline constexpr std::uint32_t kFlashSize = 0x00800000;  // 8 MB; writable part 0x6A0000-0x7FFFFF
 
 }  // namespace board::map
+
+namespace board::map {
+
+// TDMA frame timer (board/frame_timer.h).
+inline constexpr std::uint32_t kFrameTimerBase = 0xFFFE4000;
+inline constexpr std::uint32_t kFrameTimerSize = 0x10;
+
+}  // namespace board::map
