@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "din3def.h"
+
 namespace rig {
 
 std::vector<std::pair<std::uint8_t, std::uint32_t>> g_errors;
@@ -13,7 +15,12 @@ void clear_errors() { g_errors.clear(); }
 
 std::uint32_t tick_cycles(std::uint32_t ticks) { return ticks * 120000u; }
 
+namespace {
+void throw_blocking(std::uint32_t code) { throw Blocking(code); }
+}  // namespace
+
 void boot() {
+  p_din3_BlockingStop = throw_blocking;
   s_FMM_Global = {};
   v_hfd_SyncSections = 0;
   v_hfd_SemToProduce = 0;
