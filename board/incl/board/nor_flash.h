@@ -180,7 +180,6 @@ class NorFlash : public Device {
 
   Timing timing_;
   Mode mode_ = Mode::kRead;
-  bool intel_sticky_status_ = false;  // Intel: reads give status until 0xFF
 
   // Running operation.
   Op op_ = Op::kNone;

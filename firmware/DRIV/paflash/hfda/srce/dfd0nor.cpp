@@ -1,7 +1,7 @@
 // NOR flash driver (JEDEC command set) and the file system's flash operations.
 #include "dfd0nor.h"
 
-#include "hfderr.h"
+#include "din3def.h"
 #include "hw.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "hfd1wri.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 #include "rtkconf.h"
 
 std::uint8_t TAT_Mode;

@@ -6,7 +6,7 @@
 #include "hfd1wri.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 #include "rtkconf.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dfd0nor.h"
 #include "hfd2pro.h"
-#include "hfderr.h"
+#include "din3def.h"
 
 const t_hfd_PhysicalSector a_AddressSector[HFD_NB_PHYSICAL] = {
     {0x7A0000, 0}, {0x7B0000, 0}, {0x7C0000, 0}, {0x7D0000, 0}, {0x7E0000, 0}};
