@@ -30,6 +30,7 @@ constexpr t_OperationType kKick = 0x0A0B;  // a step for a placeholder process t
 std::function<void(std::uint8_t, t_OperationType)> g_step;
 const t_MsgHeader* g_msg = nullptr;  // the message the step runs for
 bool g_started = false;
+std::uint8_t g_start_mode = 0;  // 0 normal start, 1 test-tool start
 
 void trace_point(t_RtkObject* o) {
   if (o->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_step) return;
@@ -56,6 +57,7 @@ void frame_hook() {
   sent = true;
   p_RtkProcessTracePoint1 = trace_point;  // the kernel start installs its own first
   t_fmm_InitStartModeInd ind{};
+  ind.v_StartMode = g_start_mode;
   send(kEnv, kFmm, MOBI_FMM_INIT_START_MODE_IND, &ind, sizeof ind);
   t_fmm_InitParamReq m1{}, m2{};
   m1.v_SectionTable = 0x00008000;
@@ -146,7 +148,10 @@ TEST(Fmm, TwoSynchronousCallersReturnOnlyWithTheirOwnDataInFlash) {
   EXPECT_TRUE(b_ok);
 }
 
-TEST(Fmm, SwitchOffFlushesPendingSavesIncludingACompaction) {
+class FmmSwitchOff : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(FmmSwitchOff, FlushesPendingSavesIncludingACompaction) {
+  g_start_mode = GetParam();
   // Before the start: logical sector 1 so full that the battery section no
   // longer fits (prepared with the store's own writer on the board's flash).
   {
@@ -194,14 +199,20 @@ TEST(Fmm, SwitchOffFlushesPendingSavesIncludingACompaction) {
   EXPECT_TRUE(in_flash(0x1503, counter));
 }
 
+INSTANTIATE_TEST_SUITE_P(StartModes, FmmSwitchOff, ::testing::Values(0, 1));
+
 TEST(Fmm, UnexpectedMessageIsRefusedWithoutRestart) {
   when_loaded([] { send(kEnv, kFmm, 0x7777); });
   run_for(board::from_s(1));
   EXPECT_FALSE(v_din3_Stopped);
   EXPECT_EQ(din3ErrorCode, 0x416E7777u);
-  // And DFRG reports whatever it receives the same way.
-  g_step = nullptr;
-  run_for(board::from_ms(10));
+}
+
+TEST(Fmm, DfrgReportsWhatItReceives) {
+  when_loaded([] { send(kEnv, Rtk_Identity(0, PROCESS_DFRG), 0x1111); });
+  run_for(board::from_s(1));
+  EXPECT_FALSE(v_din3_Stopped);
+  EXPECT_EQ(din3ErrorCode, 0x416E1111u);
 }
 
 TEST(Fmm, MessageReadAndFreeSpace) {

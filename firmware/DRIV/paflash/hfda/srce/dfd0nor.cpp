@@ -122,7 +122,17 @@ bool dfd0_4StartAndCheckEraseBlock(std::uint32_t vp_Address) {
 bool dfd0_Mbox_StartAndCheckEraseBlock(std::uint32_t vp_Address) { return dfd0_4StartAndCheckEraseBlock(vp_Address); }
 
 void dfd0_0Read(std::uint32_t vp_Address, std::uint8_t* pp_Buffer, std::uint32_t vp_Count) {
-  for (std::uint32_t i = 0; i < vp_Count; ++i) {
+  std::uint32_t i = 0;
+  if ((vp_Address & 3) == 0) {
+    for (; i + 2 <= vp_Count; i += 2) {
+      std::uint32_t w = hw_read32(vp_Address + 2 * i);
+      pp_Buffer[2 * i] = static_cast<std::uint8_t>(w >> 24);
+      pp_Buffer[2 * i + 1] = static_cast<std::uint8_t>(w >> 16);
+      pp_Buffer[2 * i + 2] = static_cast<std::uint8_t>(w >> 8);
+      pp_Buffer[2 * i + 3] = static_cast<std::uint8_t>(w);
+    }
+  }
+  for (; i < vp_Count; ++i) {
     std::uint16_t v = hw_read16(vp_Address + 2 * i);
     pp_Buffer[2 * i] = static_cast<std::uint8_t>(v >> 8);
     pp_Buffer[2 * i + 1] = static_cast<std::uint8_t>(v);
