@@ -148,6 +148,23 @@ TEST(Fmm, TwoSynchronousCallersReturnOnlyWithTheirOwnDataInFlash) {
   EXPECT_TRUE(b_ok);
 }
 
+TEST(Fmm, FileSystemEraseAnsweredAfterTheThirdPoll) {
+  // The erase ends between the second and the third poll (131 + 11 + 11 ticks).
+  auto& f = board::the_board().flash;
+  f.set_timing({f.timing().word_program, 150u * 120000u});
+  std::int32_t result = 1;
+  std::uint32_t ticks = 0;
+  when_loaded([&] {
+    std::uint32_t t0 = v_Rtk_TickCounter;
+    result = htf0_Request(MOBI_TFFS_ERASE_BLOCK_REQ, nullptr, 0x6A0000, 0);
+    ticks = v_Rtk_TickCounter - t0;
+  });
+  run_for(board::from_s(5));
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(ticks, 131u + 2 * 11u);
+  EXPECT_LE(ticks, 131u + 2 * 11u + 4);
+}
+
 class FmmSwitchOff : public ::testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(FmmSwitchOff, FlushesPendingSavesIncludingACompaction) {
