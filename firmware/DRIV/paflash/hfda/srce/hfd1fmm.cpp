@@ -29,7 +29,7 @@ std::uint8_t v_ErasePolls;
 
 constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
 constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
-constexpr std::uint8_t kTask = 12;
+constexpr std::uint8_t kTask = FMM_TASK;
 
 void start_timer(t_OperationType op, std::uint32_t ticks) {
   RtkStopTimer(Rtk_TimerId(kFmm, op));
