@@ -16,7 +16,7 @@ t_din3_StopHook p_din3_BlockingStop = din3_DefaultBlockingStop;
 void din3_DefaultBlockingStop(std::uint32_t vp_ErrorCode) {
   std::fprintf(stderr, "handset: blocking error 0x%08X\n", static_cast<unsigned>(vp_ErrorCode));
   v_din3_Stopped = true;
-  if (hw_context_current() == nullptr) std::abort();  // not running on the processor
+  if (!hw_running()) std::abort();  // reported by host code, not by the running handset
   // The handset is stopped: nothing of it runs again in this process.
   for (;;) hw_halt();
 }
