@@ -33,7 +33,14 @@ bool g_started = false;
 std::uint8_t g_start_mode = 0;  // 0 normal start, 1 test-tool start
 
 void trace_point(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_step) return;
+  if (!g_step) return;
+  if (o->v_TypeOfObj == RTK_OBJ_TIMER) {  // a test timer: (process, operation type) from its identity
+    t_TimerID id = o->u_ReceivedObj.v_TimerID;
+    g_msg = nullptr;
+    g_step(Rtk_IdentityProcess(static_cast<t_ProcessIdentity>(id >> 16)), static_cast<t_OperationType>(id));
+    return;
+  }
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
   g_msg = m;
   g_step(Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType);
@@ -163,6 +170,45 @@ TEST(Fmm, FileSystemEraseAnsweredAfterTheThirdPoll) {
   EXPECT_EQ(result, 0);
   EXPECT_GE(ticks, 131u + 2 * 11u);
   EXPECT_LE(ticks, 131u + 2 * 11u + 4);
+  t_RtkState st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
+  EXPECT_EQ(st, s_FMM_Idle);  // back in the state the request found
+}
+
+TEST(Fmm, SaveDuringAnErasePollReachesFlashAfterThePoll) {
+  format_before_start();
+  std::uint8_t pa = 0;
+  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+    ++pa;
+    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
+    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
+    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+  }
+  constexpr t_OperationType kLater = 0x0A0E;
+  std::uint8_t bat[320];
+  const std::uint8_t counter[4] = {4, 4, 4, 4};
+  bool busy_when_saved = false, counter_in_flash_at_save = true;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      std::memcpy(bat, hfd2_30ReadBlockNameInRamImage(0x0300), sizeof bat);
+      bat[50] = 0x77;
+      hfd2_31SaveBlockNameInRamImage(0x0300, bat);  // compaction: FMM polls the old sector's erase
+      RtkStartTimer(Rtk_TimerId(kEnv, kLater), Rtk06_3DetermineTaskNumber(PROCESS_ENV), 60, RTK_TIMER_ONE_SHOT, 0);
+    } else if (op == kLater) {
+      t_RtkState st = nullptr;
+      Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
+      busy_when_saved = st == s_FMM_Busy;
+      hfd2_31SaveBlockNameInRamImage(0x1503, counter);
+      counter_in_flash_at_save = in_flash(0x1503, counter);
+    }
+  };
+  run_for(board::from_s(4));
+  EXPECT_TRUE(busy_when_saved);
+  EXPECT_FALSE(counter_in_flash_at_save);
+  EXPECT_TRUE(in_flash(0x1503, counter));
+  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 50), 0x77);
+  EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[1].v_AddressBeginSector), 0x0001);
 }
 
 class FmmSwitchOff : public ::testing::TestWithParam<std::uint8_t> {};
