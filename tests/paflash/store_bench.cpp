@@ -1,8 +1,8 @@
 // Parameter store throughput and write amplification over a realistic mix of
 // saves, against the flash model's physical limit measured in the same run.
 //
-//   BM_SaveMix       one save per flash pass (the 28-tick timer expired after
-//                    each), sections in a realistic mix; counters:
+//   BM_SaveMix/N     N saves per flash pass (N = 1: the 28-tick timer expired
+//                    after each; N = 10: bursts), sections in a realistic mix; counters:
 //                      write_amp        flash bytes programmed per byte saved
 //                      flash_ms_save    flash busy time per save (program + erase times)
 //                      store_saves_s    saves per second the flash allows for this store
@@ -78,7 +78,7 @@ void BM_SaveMix(benchmark::State& state) {
     std::memset(buf, static_cast<int>(n & 0xFF), b->v_BlockLength);
     std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(e->block, buf);
     hfd1_40SaveIntoWorkingCopy(e->block, p, 0, 0);
-    flush();
+    if ((n + 1) % static_cast<std::uint64_t>(state.range(0)) == 0) flush();
     saved += b->v_BlockLength;
     ++n;
   }
@@ -94,7 +94,8 @@ void BM_SaveMix(benchmark::State& state) {
   state.counters["of_limit"] = limit_s / flash_s;
   state.counters["erases"] = static_cast<double>(st.erase_ops);
 }
-BENCHMARK(BM_SaveMix)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+// Argument: saves per flash pass (1: each save alone; 10: a burst within the save timer).
+BENCHMARK(BM_SaveMix)->Arg(1)->Arg(10)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_RawProgram(benchmark::State& state) {
   auto& f = board::the_board().flash;
