@@ -8,6 +8,10 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "board/board.h"
 #include "dfd0nor.h"
@@ -209,6 +213,42 @@ TEST(Fmm, SaveDuringAnErasePollReachesFlashAfterThePoll) {
   EXPECT_TRUE(in_flash(0x1503, counter));
   EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 50), 0x77);
   EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[1].v_AddressBeginSector), 0x0001);
+}
+
+// A save survives the end of the process (a restart) and a power cut that kills
+// the process in the middle of a later save: the image file holds the flash.
+TEST(FmmImage, SavesSurviveARestartAndAPowerCut) {
+  std::string path = std::string(HANDSET_BINARY_DIR) + "/fmm_image_" + std::to_string(::getpid()) + ".img";
+  std::remove(path.c_str());
+  const std::uint8_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+  auto run_child = [&](const std::uint8_t* value, bool cut) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      auto& f = board::the_board().flash;
+      if (!f.attach_image(path)) ::_exit(10);
+      if (cut) {
+        f.inject_power_cut_at(4);  // inside the append of the second save
+        f.set_power_cut_handler([] { ::_exit(0); });
+      }
+      when_loaded([value] { hfd2_31SaveBlockNameInRamImage(0x1503, value); });
+      run_for(board::from_s(2));
+      ::_exit(cut ? 11 : (in_flash(0x1503, value) ? 0 : 12));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run_child(first, false), 0);  // first start formats the image, then saves
+  ASSERT_EQ(run_child(second, true), 0);  // dies at the power cut
+  auto& f = board::the_board().flash;
+  ASSERT_TRUE(f.attach_image(path));
+  const std::uint8_t* seen = nullptr;
+  when_loaded([&] { seen = hfd2_30ReadBlockNameInRamImage(0x1503); });
+  run_for(board::from_s(1));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(std::memcmp(seen, first, 4), 0);  // the interrupted save is lost, the earlier one kept
+  f.detach_image();
+  std::remove(path.c_str());
 }
 
 class FmmSwitchOff : public ::testing::TestWithParam<std::uint8_t> {};
