@@ -181,8 +181,6 @@ PLH_STATE(s_clk_INIT_CLK)
 // PROCESS_ACC (task 11)
 PLH_STATE(ar_acc_FirstState)
 void acc1_100InitInstance() { CreateInstance(PROCESS_ACC); }
-// PROCESS_FMM (task 12)
-PLH_STATE(s_FMM_Init)
 // PROCESS_FVMI (task 12)
 PLH_PLAIN(fVmi05_02FssFvmInterfaceProcess)
 // PROCESS_SPE (task 14)
@@ -288,8 +286,6 @@ PLH_STATE(a_cust4_Init)
 // PROCESS_MMS (task 27)
 PLH_STATE(a_mmsctr_Init)
 void mmsctr0_0Init() { CreateInstance(PROCESS_MMS); }
-// PROCESS_DFRG (task 28)
-PLH_STATE(s_dfrg_Idle)
 // PROCESS_IRMC (task 29)
 PLH_STATE(a_imc_Init)
 void imc1_10CreateInstance() { CreateInstance(PROCESS_IRMC); }

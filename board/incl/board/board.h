@@ -5,8 +5,10 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/memory_map.h"
 #include "board/cpu.h"
 #include "board/frame_timer.h"
+#include "board/nor_flash.h"
 
 namespace board {
 
@@ -16,6 +18,7 @@ struct Board {
   Bus bus;
   Cpu cpu;
   FrameTimer frame_timer{events};
+  NorFlash flash{events, &bus, map::kFlashBase};  // mapped at kFlashBase
   // Power-on of the whole board (a fresh handset boot in the same process).
   void reset();
 };
