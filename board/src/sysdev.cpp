@@ -1,0 +1,124 @@
+#include "board/sysdev.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/board.h"
+#include "board/memory_map.h"
+
+namespace board {
+
+SystemDevices::SystemDevices()
+    : intc(the_board().cpu),
+      timer0(the_board().events, intc, src::kTimer),
+      timer1(the_board().events, intc, src::kTimer),
+      reset_power(the_board().events, persist),
+      uart0(the_board().events, intc, {src::kUart0Stat, src::kUart0Tx, src::kUart0Rx}, 13'000'000) {
+  timer0.peer = &timer1;
+  timer1.peer = &timer0;
+  timer0.reset();
+  timer1.reset();
+  uart0.reset();
+  i2c.attach(Pmu::kAddress, &pmu);
+  pmu.set_switch_off_action([this] { reset_power.trigger(ResetKind::kPowerOff); });
+  persist.on_before_reset([this] { pmu.save(persist); });
+
+  for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
+  for (std::uint32_t o = 0; o < 0x10; o += 2) gpio.add_plain(o, 2);
+  pad_input_ = pads.add_plain(0x02, 2, 0x0020);
+  pads.add(
+      0x05, 1, [this] { return pad_irq_; },
+      [this](std::uint32_t v, std::uint32_t) {
+        // Edge bits 6 and 7 are cleared by writing 0 and kept by writing 1;
+        // the other bits are plain.
+        std::uint8_t edges = static_cast<std::uint8_t>(pad_irq_ & v & 0xC0);
+        pad_irq_ = static_cast<std::uint8_t>(edges | (v & 0x3F));
+        intc.set_line(src::kExt2, (pad_irq_ & 0xC0) != 0);
+      });
+  pads.add_plain(0x06, 1);
+  pads.add_plain(0x0B, 1);
+  clock.add_plain(0x02, 2, 0x0003);
+  power_mode.add_plain(0x02, 2);
+  power_mode.add_plain(0x06, 2);
+  power_mode.add_plain(0x0B, 1);
+  power_mode.add_plain(0x0F, 1);
+
+  Bus& bus = the_board().bus;
+  bus.map(map::kSysConfBase, 0x10, &sysconf, "sysconf");
+  bus.map(map::kIntcBase, 0x28, &intc, "intc");
+  bus.map(map::kGpioBase, 0x10, &gpio, "gpio");
+  bus.map(map::kI2cBase, 0x10, &i2c, "i2c");
+  bus.map(map::kTimer0Base, 0x20, &timer0, "timer0");
+  bus.map(map::kUart0Base, 0x20, &uart0, "uart0");
+  bus.map(map::kPadBase, 0x10, &pads, "pads");
+  bus.map(map::kClockBase, 0x04, &clock, "clock");
+  bus.map(map::kResetPowerBase, 0x10, &reset_power, "reset-power");
+  bus.map(map::kPowerModeBase, 0x10, &power_mode, "power-mode");
+  bus.map(map::kTimer1Base, 0x20, &timer1, "timer1");
+}
+
+SystemDevices::~SystemDevices() {
+  uart0_tcp_.reset();
+  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &i2c, &timer0, &uart0, &pads, &clock,
+                                                  &reset_power, &power_mode, &timer1})
+    the_board().bus.unmap(d);
+}
+
+void SystemDevices::power_on(const PowerOnOptions& opt) {
+  persist.set_directory(opt.state_dir);
+  std::vector<std::uint8_t> cause;
+  bool after_watchdog = persist.load_blob("reset-cause", cause) && cause.size() == 1 && cause[0] == 1;
+  // The cause is consumed: a later start of the program is a power-on.
+  if (!opt.state_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(opt.state_dir / "reset-cause", ec);
+  }
+  persist.set_after_watchdog(after_watchdog);
+  reset_power.set_watchdog_status(after_watchdog);
+  if (after_watchdog)
+    pmu.load(persist);
+  else
+    pmu.power_on(opt.cause);
+}
+
+void SystemDevices::pad_edge(unsigned edge) {
+  pad_irq_ |= edge == 1 ? 0x40 : 0x80;
+  intc.set_line(src::kExt2, true);
+}
+
+void SystemDevices::busy_wait(std::uint32_t rounds) {
+  EventQueue& ev = the_board().events;
+  Cycles span = static_cast<Cycles>(rounds) * kCyclesPerRound;
+  // A connected PC needs wall time to answer: the loop then follows the wall
+  // clock (sleeping whenever simulated time has run a millisecond ahead).
+  if (uart0_tcp_ && uart0_tcp_->connected()) {
+    using clk = std::chrono::steady_clock;
+    static clk::time_point anchor_wall = clk::now();
+    static Cycles anchor_sim = ev.now();
+    auto sim_ahead = std::chrono::microseconds(to_us(ev.now() + span - anchor_sim)) - (clk::now() - anchor_wall);
+    if (sim_ahead > std::chrono::milliseconds(50)) {  // pacing restarted after a pause
+      anchor_wall = clk::now();
+      anchor_sim = ev.now();
+    } else if (sim_ahead > std::chrono::milliseconds(1)) {
+      std::this_thread::sleep_for(sim_ahead);
+    }
+  }
+  pump_host();
+  ev.run_until(ev.now() + span);
+}
+
+bool SystemDevices::bind_uart0_tcp(std::uint16_t port) {
+  uart0_tcp_ = std::make_unique<TcpSerialEndpoint>(uart0, port);
+  return uart0_tcp_->listening();
+}
+
+void SystemDevices::pump_host() {
+  if (uart0_tcp_) uart0_tcp_->pump();
+}
+
+SystemDevices& sys() {
+  static SystemDevices devices;
+  return devices;
+}
+
+}  // namespace board
