@@ -5,7 +5,9 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/memory_map.h"
 #include "board/cpu.h"
+#include "board/nor_flash.h"
 
 namespace board {
 
@@ -13,6 +15,7 @@ struct Board {
   EventQueue events;
   Bus bus;
   Cpu cpu;
+  NorFlash flash{events, &bus, map::kFlashBase};  // mapped at kFlashBase
 };
 
 // The one board of this process (a reset of the handset is a fresh process).
