@@ -11,4 +11,9 @@ namespace board::map {
 inline constexpr std::uint32_t kFlashBase = 0x00000000;
 inline constexpr std::uint32_t kFlashSize = 0x00800000;  // 8 MB; writable part 0x6A0000-0x7FFFFF
 
+// Serial units of the trace link (the board's choice of addresses).
+inline constexpr std::uint32_t kUart1Base = 0xFFFFA040;  // UART1 registers, 0x20 bytes (t_UART layout)
+inline constexpr std::uint32_t kDmaBase = 0xFFFFA100;    // DMA unit: six channels 16 bytes apart + system register at +0x60
+inline constexpr std::uint32_t kCguBase = 0xFFFFA200;    // clock unit control word cguc (16 bits)
+
 }  // namespace board::map
