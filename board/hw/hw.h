@@ -28,3 +28,10 @@ void hw_retain_ram(const char* name, void* data, std::size_t size);
 // firmware copies what the hardware would find in RAM (stack words) into a
 // retained region.
 void hw_set_reset_snapshot(void (*hook)());
+
+// ---- DMA -------------------------------------------------------------------
+// Bus address under which the board's DMA channels reach `buffer` (`length`
+// bytes). On the target the firmware programs the buffer's own address; on the
+// PC the board needs a 32-bit handle for a host pointer. A handle stays valid
+// until 16 further bindings have been made.
+std::uint32_t hw_dma_bind(void* buffer, std::uint32_t length);

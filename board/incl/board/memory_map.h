@@ -31,4 +31,13 @@ inline constexpr std::uint32_t kUart1Base = 0xFFFFA040;  // UART1 registers, 0x2
 inline constexpr std::uint32_t kDmaBase = 0xFFFFA100;    // DMA unit: six channels 16 bytes apart + system register at +0x60
 inline constexpr std::uint32_t kCguBase = 0xFFFFA200;    // clock unit control word cguc (16 bits)
 
+// I2C controller (8-bit registers) and its DMA channel (16-bit registers).
+inline constexpr std::uint32_t kI2cBase = 0xFFFF8500, kI2cSize = 0x10;
+inline constexpr std::uint32_t kI2cControl = 0xFFFF8503, kI2cStatus = 0xFFFF850B, kI2cData = 0xFFFF850F;
+inline constexpr std::uint32_t kI2cDmaBase = 0xFFFF8250, kI2cDmaSize = 0x10;
+inline constexpr std::uint32_t kI2cDmaControl = 0xFFFF8252, kI2cDmaLength = 0xFFFF8256;
+inline constexpr std::uint32_t kI2cDmaAddrHigh = 0xFFFF8258, kI2cDmaAddrLow = 0xFFFF825A;
+// Bus addresses handed out by hw_dma_bind() for host buffers (16 slots of 1 MB).
+inline constexpr std::uint32_t kDmaWindowBase = 0x40000000, kDmaWindowSize = 0x01000000;
+
 }  // namespace board::map
