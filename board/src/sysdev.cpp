@@ -13,15 +13,29 @@ SystemDevices::SystemDevices()
       timer0(the_board().events, intc, src::kTimer),
       timer1(the_board().events, intc, src::kTimer),
       reset_power(the_board().events, persist),
-      uart0(the_board().events, intc, {src::kUart0Stat, src::kUart0Tx, src::kUart0Rx}, 13'000'000) {
+      // UART0: 13 MHz reference, DMA channels 0 (receive) and 1 (transmit).
+      uart0(the_board().bus, the_board().events, the_board().dma,
+            UartConfig{"uart0", map::kUart0Base, 13'000'000, 0, 1, src::kUart0Stat, src::kUart0Tx, src::kUart0Rx,
+                       25, 26}),
+      pmu(i2c_board().pmu) {
   timer0.peer = &timer1;
   timer1.peer = &timer0;
   timer0.reset();
   timer1.reset();
-  uart0.reset();
-  i2c.attach(Pmu::kAddress, &pmu);
-  pmu.set_switch_off_action([this] { reset_power.trigger(ResetKind::kPowerOff); });
-  persist.on_before_reset([this] { pmu.save(persist); });
+  // Interrupt outputs of the other models go through the controller.
+  uart0.set_irq_sink([this](unsigned s) { intc.pulse(s); });
+  the_board().uart1.set_irq_sink([this](unsigned s) { intc.pulse(s); });
+  i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
+  pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
+  // The PMU keeps its registers and its clock while the baseband resets.
+  persist.on_before_reset([this] {
+    std::vector<std::uint8_t> b(257 + 4);
+    for (unsigned r = 0; r < 256; ++r) b[r] = pmu.reg(static_cast<std::uint8_t>(r));
+    b[256] = 1;
+    std::uint32_t t = pmu.rtc_seconds();
+    for (unsigned i = 0; i < 4; ++i) b[257 + i] = static_cast<std::uint8_t>(t >> (24 - 8 * i));
+    persist.save_blob("pmu", b);
+  });
 
   for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
   for (std::uint32_t o = 0; o < 0x10; o += 2) gpio.add_plain(o, 2);
@@ -47,9 +61,7 @@ SystemDevices::SystemDevices()
   bus.map(map::kSysConfBase, 0x10, &sysconf, "sysconf");
   bus.map(map::kIntcBase, 0x28, &intc, "intc");
   bus.map(map::kGpioBase, 0x10, &gpio, "gpio");
-  bus.map(map::kI2cBase, 0x10, &i2c, "i2c");
   bus.map(map::kTimer0Base, 0x20, &timer0, "timer0");
-  bus.map(map::kUart0Base, 0x20, &uart0, "uart0");
   bus.map(map::kPadBase, 0x10, &pads, "pads");
   bus.map(map::kClockBase, 0x04, &clock, "clock");
   bus.map(map::kResetPowerBase, 0x10, &reset_power, "reset-power");
@@ -58,8 +70,8 @@ SystemDevices::SystemDevices()
 }
 
 SystemDevices::~SystemDevices() {
-  uart0_tcp_.reset();
-  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &i2c, &timer0, &uart0, &pads, &clock,
+  uart0_host_.reset();
+  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &timer0, &pads, &clock,
                                                   &reset_power, &power_mode, &timer1})
     the_board().bus.unmap(d);
 }
@@ -75,10 +87,32 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
   }
   persist.set_after_watchdog(after_watchdog);
   reset_power.set_watchdog_status(after_watchdog);
-  if (after_watchdog)
-    pmu.load(persist);
-  else
-    pmu.power_on(opt.cause);
+  std::vector<std::uint8_t> b;
+  if (after_watchdog && persist.load_blob("pmu", b) && b.size() == 261) {
+    for (unsigned r = 0; r < 256; ++r) pmu.set_reg(static_cast<std::uint8_t>(r), b[r]);
+    pmu.set_rtc_seconds(static_cast<std::uint32_t>(b[257] << 24 | b[258] << 16 | b[259] << 8 | b[260]));
+    return;
+  }
+  // A power-on: the PMU's status as the start-up reads it (register 0x00 bit 3
+  // wake-up, bit 4 on-key released; 0x04 bit 0 on-key line, bit 1 supply
+  // line; 0x26 bits 4-3 charger).
+  using C = PowerOnOptions::Cause;
+  std::uint8_t cause_code = opt.cause == C::kWakeUp ? 2 : opt.cause == C::kCharger ? 4 : opt.cause == C::kNone ? 6 : 1;
+  pmu.power_up(cause_code);
+  switch (opt.cause) {
+    case C::kOnKey:
+      break;
+    case C::kWakeUp:
+      pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x08));
+      break;
+    case C::kCharger:
+      pmu.set_reg(0x26, static_cast<std::uint8_t>(pmu.reg(0x26) | 0x19));
+      break;
+    case C::kNone:
+      pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x10));
+      pmu.set_reg(0x04, static_cast<std::uint8_t>(pmu.reg(0x04) | 0x03));
+      break;
+  }
 }
 
 void SystemDevices::pad_edge(unsigned edge) {
@@ -91,7 +125,7 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
   Cycles span = static_cast<Cycles>(rounds) * kCyclesPerRound;
   // A connected PC needs wall time to answer: the loop then follows the wall
   // clock (sleeping whenever simulated time has run a millisecond ahead).
-  if (uart0_tcp_ && uart0_tcp_->connected()) {
+  if (uart0_host_ && uart0_host_->connected()) {
     using clk = std::chrono::steady_clock;
     static clk::time_point anchor_wall = clk::now();
     static Cycles anchor_sim = ev.now();
@@ -107,13 +141,13 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
   ev.run_until(ev.now() + span);
 }
 
-bool SystemDevices::bind_uart0_tcp(std::uint16_t port) {
-  uart0_tcp_ = std::make_unique<TcpSerialEndpoint>(uart0, port);
-  return uart0_tcp_->listening();
+bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {
+  uart0_host_ = SerialEndpoint::open(spec, uart0, error);
+  return uart0_host_ != nullptr;
 }
 
 void SystemDevices::pump_host() {
-  if (uart0_tcp_) uart0_tcp_->pump();
+  if (uart0_host_) uart0_host_->pump();
 }
 
 SystemDevices& sys() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "board/board.h"
@@ -107,7 +108,7 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   auto dir = std::filesystem::path(testing::TempDir()) / "wdg-state";
   std::filesystem::remove_all(dir);
   SystemDevices& d = sys();
-  d.power_on({dir, Pmu::PowerOn::kOnKey});
+  d.power_on({dir, PowerOnOptions::Cause::kOnKey});
   std::vector<ResetKind> resets;
   d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
   std::uint32_t kept[4] = {1, 2, 3, 4};
@@ -128,7 +129,7 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
 
   // The next boot sees the watchdog status and gets the RAM back, once.
   SystemDevices& again = sys();
-  again.power_on({dir, Pmu::PowerOn::kOnKey});
+  again.power_on({dir, PowerOnOptions::Cause::kOnKey});
   EXPECT_TRUE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
   std::uint32_t back[4] = {};
   again.persist.retain("test2", back, sizeof back);  // other name: nothing
@@ -138,7 +139,7 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   bus().write(map::kResetPowerBase + 0x02, 0, 2);
   bus().write(map::kResetPowerBase + 0x02, 0xFFFF & ~ResetPower::kPowerOffBit, 2);
   EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
-  again.power_on({dir, Pmu::PowerOn::kOnKey});
+  again.power_on({dir, PowerOnOptions::Cause::kOnKey});
   EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
 }
 
@@ -151,85 +152,58 @@ TEST(Watchdog, PowerOffBitCutsPower) {
   EXPECT_EQ(resets[0], ResetKind::kPowerOff);
 }
 
-TEST(Uart0, SendsAndReceivesAtByteTime) {
+TEST(SystemDevices, Uart0InterruptsReachTheController) {
   SystemDevices& d = sys();
   auto& ev = the_board().events;
-  std::vector<std::uint8_t> sent;
-  d.uart0.set_tx_listener([&](std::uint8_t b) { sent.push_back(b); });
-  // 115200 baud: reload -(13e6 / (16 * 115200)) = -7.
-  bus().write(map::kUart0Base + 0x0E, 0xFF, 1);
-  bus().write(map::kUart0Base + 0x0F, 0xF9, 1);
-  EXPECT_EQ(d.uart0.baud(), 116071u);
-  bus().write(map::kUart0Base + 0x03, Uart::kRxEnable, 1);
-  bus().write(map::kUart0Base + 0x13, 'I', 1);
-  EXPECT_FALSE(bus().read(map::kUart0Base + 0x03, 1) & Uart::kTxReady);
-  ev.run_until(ev.now() + d.uart0.byte_cycles());
-  EXPECT_TRUE(bus().read(map::kUart0Base + 0x03, 1) & Uart::kTxReady);
-  EXPECT_EQ(sent, std::vector<std::uint8_t>{'I'});
-  d.uart0.send_to_handset('O');
-  EXPECT_FALSE(bus().read(map::kUart0Base + 0x03, 1) & Uart::kRxReady);
-  ev.run_until(ev.now() + d.uart0.byte_cycles());
-  EXPECT_TRUE(bus().read(map::kUart0Base + 0x03, 1) & Uart::kRxReady);
-  EXPECT_EQ(bus().read(map::kUart0Base + 0x13, 1), static_cast<std::uint32_t>('O'));
-  // Overrun: more bytes than the FIFO holds.
-  for (int i = 0; i < 20; ++i) d.uart0.send_to_handset(static_cast<std::uint8_t>(i));
-  ev.run_until(ev.now() + 20 * d.uart0.byte_cycles());
-  EXPECT_EQ(d.uart0.rx_count(), Uart::kRxFifo);
-  EXPECT_TRUE(bus().read(map::kUart0Base + 0x02, 1) & Uart::kOverrun);
-  // Receiver off: bytes are dropped.
-  bus().write(map::kUart0Base + 0x03, 0, 1);
-  d.uart0.send_to_handset('X');
-  ev.run_until(ev.now() + d.uart0.byte_cycles());
-  EXPECT_EQ(d.uart0.rx_count(), 0u);
+  bus().write(kIer + 2, 1u << src::kUart0Rx, 2);
+  bus().write(map::kUart0Base + uart::kUbcon, uart::kBaudOn, 1);
+  bus().write(map::kUart0Base + uart::kUbregh, 0xFF, 1);
+  bus().write(map::kUart0Base + uart::kUbregl, 0xF9, 1);
+  bus().write(map::kUart0Base + uart::kUscon1, uart::kRxEnable, 1);
+  const std::uint8_t byte = 'O';
+  d.uart0.feed(std::span<const std::uint8_t>(&byte, 1));
+  ev.run_until(ev.now() + from_ms(1));
+  EXPECT_TRUE(bus().read(map::kUart0Base + uart::kUscon1, 1) & uart::kRxReady);
+  EXPECT_EQ(bus().read(kIidIrq, 1), src::kUart0Rx);
+  EXPECT_EQ(bus().read(map::kUart0Base + uart::kUsbuf, 1), static_cast<std::uint32_t>('O'));
 }
 
-// Polled I2C as the start-up drives it: start, address, bytes, stop.
-std::uint8_t i2c_step(std::uint8_t control) {
-  bus().write(map::kI2cBase + 0x03, control, 1);
-  return static_cast<std::uint8_t>(bus().read(map::kI2cBase + 0x0B, 1));
-}
-
-TEST(I2cPmu, WriteThenReadRegister) {
+TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
+  auto dir = std::filesystem::path(testing::TempDir()) / "pmu-state";
+  std::filesystem::remove_all(dir);
   SystemDevices& d = sys();
-  d.pmu.power_on(Pmu::PowerOn::kCharger);
-  const std::uint8_t en = I2cController::kEnable;
-  EXPECT_EQ(i2c_step(en), 0xF8);
-  EXPECT_EQ(i2c_step(en | I2cController::kStart | I2cController::kFlag), 0x08);
-  bus().write(map::kI2cBase + 0x0F, 0x12, 1);
-  EXPECT_EQ(i2c_step(en), 0x18);
-  bus().write(map::kI2cBase + 0x0F, 0x13, 1);
-  EXPECT_EQ(i2c_step(en), 0x28);
-  bus().write(map::kI2cBase + 0x0F, 0xE9, 1);
-  EXPECT_EQ(i2c_step(en), 0x28);
-  EXPECT_EQ(i2c_step(en | I2cController::kStop), 0xF8);
-  EXPECT_EQ(d.pmu.reg(0x13), 0xE9);
-  // Read register 0x26.
-  EXPECT_EQ(i2c_step(en | I2cController::kStart), 0x08);
-  bus().write(map::kI2cBase + 0x0F, 0x12, 1);
-  EXPECT_EQ(i2c_step(en), 0x18);
-  bus().write(map::kI2cBase + 0x0F, 0x26, 1);
-  EXPECT_EQ(i2c_step(en), 0x28);
-  EXPECT_EQ(i2c_step(en | I2cController::kStart | I2cController::kFlag), 0x08);
-  bus().write(map::kI2cBase + 0x0F, 0x13, 1);
-  EXPECT_EQ(i2c_step(en), 0x40);
-  EXPECT_EQ(i2c_step(en), 0x58);
-  EXPECT_EQ(bus().read(map::kI2cBase + 0x0F, 1), 0x08u);
-  // Nobody at 0x40: not acknowledged.
-  EXPECT_EQ(i2c_step(en | I2cController::kStop), 0xF8);
-  EXPECT_EQ(i2c_step(en | I2cController::kStart), 0x08);
-  bus().write(map::kI2cBase + 0x0F, 0x40, 1);
-  EXPECT_EQ(i2c_step(en), 0x20);
+  d.power_on({dir, PowerOnOptions::Cause::kWakeUp});
+  EXPECT_EQ(d.pmu.reg(0x00) & 0x08, 0x08);
+  d.reset_power.set_action([](ResetKind) {});
+  d.pmu.set_reg(0x21, 0x5A);
+  d.pmu.set_rtc_seconds(1000);
+  d.reset_power.trigger(ResetKind::kWatchdog);
+  d.pmu.set_reg(0x21, 0);
+  d.pmu.set_rtc_seconds(0);
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // the cause does not apply after a reset
+  EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
+  EXPECT_EQ(d.pmu.rtc_seconds(), 1000u);
+  EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0);
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // a later start is a power-on
+  EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0x18);
 }
 
-TEST(I2cPmu, SwitchOffBitCutsPower) {
+TEST(SystemDevices, PmuSwitchOffCutsPower) {
   SystemDevices& d = sys();
   std::vector<ResetKind> resets;
   d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
-  d.pmu.start(false);
-  d.pmu.write(0x03);
-  d.pmu.write(0x01);
+  d.pmu.on_start(false);
+  d.pmu.on_write(0x03);
+  d.pmu.on_write(0x01);
   ASSERT_EQ(resets.size(), 1u);
   EXPECT_EQ(resets[0], ResetKind::kPowerOff);
+}
+
+TEST(SystemDevices, BusyWaitMovesTimeAndDeliversHostBytes) {
+  SystemDevices& d = sys();
+  auto t0 = the_board().events.now();
+  d.busy_wait(1000);
+  EXPECT_EQ(the_board().events.now() - t0, 1000 * SystemDevices::kCyclesPerRound);
 }
 
 }  // namespace

@@ -1,21 +1,24 @@
 // The system devices of the board: interrupt controller, timer unit, reset and
-// watchdog block, UART0, the polled I2C controller with the PMU, and the plain
-// port, pad, clock and power-mode registers the start-up touches. Created and
-// mapped on the bus by the first call of sys(); `handset` and the tests call
-// power_on() before the firmware's reset vector runs.
+// watchdog block, UART0, and the plain port, pad, clock and power-mode
+// registers the start-up touches. Created and mapped on the bus by the first
+// call of sys(), which also wires the interrupt outputs of the other models
+// (UART1, I2C) to the controller and keeps the PMU's registers and clock
+// through resets. `handset` and the tests call power_on() before the
+// firmware's reset vector runs.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
-#include "board/host_serial.h"
-#include "board/i2c.h"
+#include "board/i2c_devices.h"
 #include "board/intc.h"
 #include "board/pmu.h"
 #include "board/regblock.h"
 #include "board/reset.h"
+#include "board/serial_endpoint.h"
 #include "board/timer.h"
 #include "board/uart.h"
 
@@ -33,7 +36,7 @@ struct PowerOnOptions {
   // State directory (retained RAM, reset cause, PMU). Empty: nothing persists.
   std::filesystem::path state_dir;
   // Cause of a power-on (ignored after a watchdog reset).
-  Pmu::PowerOn cause = Pmu::PowerOn::kOnKey;
+  enum class Cause { kOnKey, kWakeUp, kCharger, kNone } cause = Cause::kOnKey;
 };
 
 class SystemDevices {
@@ -55,9 +58,9 @@ class SystemDevices {
   void busy_wait(std::uint32_t rounds);
   static constexpr Cycles kCyclesPerRound = 4;
 
-  // Binds UART0 to a TCP port on 127.0.0.1 (0: any free port).
-  bool bind_uart0_tcp(std::uint16_t port);
-  TcpSerialEndpoint* uart0_endpoint() { return uart0_tcp_.get(); }
+  // Binds UART0 to a host endpoint ("tcp:PORT", "pty"); false with `error` set.
+  bool bind_uart0(const std::string& spec, std::string* error);
+  SerialEndpoint* uart0_endpoint() { return uart0_host_.get(); }
   // Host input of every endpoint enters the board (idle points call this).
   void pump_host();
 
@@ -66,14 +69,13 @@ class SystemDevices {
   Timer timer0, timer1;
   ResetPower reset_power;
   Uart uart0;
-  I2cController i2c;
-  Pmu pmu;
+  Pmu& pmu;
   RegisterBlock sysconf, gpio, pads, clock, power_mode;
 
  private:
   std::uint32_t* pad_input_ = nullptr;
   std::uint8_t pad_irq_ = 0;
-  std::unique_ptr<TcpSerialEndpoint> uart0_tcp_;
+  std::unique_ptr<SerialEndpoint> uart0_host_;
 };
 
 // The system devices of this process's board (created and mapped on first use).
