@@ -1,8 +1,24 @@
 #include "board/board.h"
 
 #include "board/i2c_devices.h"
+#include "board/memory_map.h"
+#include "board/sysdev.h"
 
 namespace board {
+
+// The frame timer's output is source 14 of the interrupt controller (the
+// system devices wire it when they attach).
+Board::Board() {
+  cpu.attach(&events);
+  bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame timer");
+}
+
+void Board::reset() {
+  cpu.reset();
+  frame_timer.reset();
+  events.reset();
+  sys().reset_all();
+}
 
 Board& the_board() {
   static Board b;
@@ -11,6 +27,7 @@ Board& the_board() {
   if (!attached) {
     attached = true;
     i2c_board();
+    sys();
   }
   return b;
 }

@@ -26,6 +26,7 @@ SystemDevices::SystemDevices()
   uart0.set_irq_sink([this](unsigned s) { intc.pulse(s); });
   the_board().uart1.set_irq_sink([this](unsigned s) { intc.pulse(s); });
   i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
+  the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.
   persist.on_before_reset([this] {
@@ -115,6 +116,15 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
   }
 }
 
+void SystemDevices::reset_all() {
+  intc.reset();
+  timer0.reset();
+  timer1.reset();
+  reset_power.enable(false);
+  pad_irq_ = 0;
+  *pad_input_ = 0x0020;
+}
+
 void SystemDevices::pad_edge(unsigned edge) {
   pad_irq_ |= edge == 1 ? 0x40 : 0x80;
   intc.set_line(src::kExt2, true);
@@ -151,6 +161,8 @@ void SystemDevices::pump_host() {
 }
 
 SystemDevices& sys() {
+  // The board first: it attaches the system devices itself on its first use.
+  the_board();
   static SystemDevices devices;
   return devices;
 }
