@@ -5,6 +5,7 @@
 // small ring and sends them by polling on UART1 at a blocking error; the flash
 // driver and the polled I2C accesses drive the devices' command sequences;
 // interrupt treatments of absent drivers do nothing.
+#include "din1exce.h"
 #include "dinext.h"
 #include "dinhw.h"
 #include "hw.h"
@@ -228,7 +229,8 @@ DIN_WEAK u8 RachFlagCount = 0;
 DIN_WEAK u16 v_dsp_fwm_version = 0;
 DIN_WEAK u8 v_dsp_PhysicalTrace[DIN_DSP_TRACE_SIZE];
 DIN_WEAK void DSP7_11DumpFirmwareToRam() {}
-DIN_WEAK void DSP0_4ResultTreatment() {}
+// The DSP result treatment hands the result interrupt to its slot.
+DIN_WEAK void DSP0_4ResultTreatment() { p_din_AddressDspResultInt(); }
 DIN_WEAK __attribute__((section("din_reset_ram"))) u32 v_HistoryMsgIdx;
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryFrame[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryTxRx[256];
