@@ -153,7 +153,7 @@ void din_i2c_ClearFlag() { hw_write8(DIN_I2C_CTRL, static_cast<u8>(hw_read8(DIN_
 void din_i2c_Stop() { hw_write8(DIN_I2C_CTRL, static_cast<u8>(hw_read8(DIN_I2C_CTRL) | DIN_I2C_STOP)); }
 }  // namespace
 
-DIN_WEAK u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, u8* pp_Data) {
+DIN_WEAK u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, const u8* pp_Data) {
   hw_write8(DIN_I2C_CTRL, 0x53);
   hw_write8(DIN_I2C_CTRL, static_cast<u8>((hw_read8(DIN_I2C_CTRL) & 0xF7) | DIN_I2C_START));
   bool ok = din_i2c_Expect(255, 0x08);
