@@ -1,13 +1,11 @@
 #include "board/uart.h"
 
-#include "board/board.h"
 
 namespace board {
 
 void raise_interrupt_source(unsigned /*source*/) {
-  // The interrupt controller decides which source reaches the CPU; without it
-  // every raised source simply asserts the IRQ input.
-  the_board().cpu.set_irq(true);
+  // The interrupt controller model wires each device's sink to its source
+  // inputs; a device that is not wired raises nothing.
 }
 
 // ---- DMA unit ------------------------------------------------------------------
@@ -133,6 +131,7 @@ void Uart::reset() {
   polled_pending_ = false;
   pending_error_ = 0;
   rx_line_.clear();
+  tx_busy_ = rx_busy_ = false;
 }
 
 Cycles Uart::char_time() const {

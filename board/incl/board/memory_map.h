@@ -17,3 +17,11 @@ inline constexpr std::uint32_t kDmaBase = 0xFFFFA100;    // DMA unit: six channe
 inline constexpr std::uint32_t kCguBase = 0xFFFFA200;    // clock unit control word cguc (16 bits)
 
 }  // namespace board::map
+
+namespace board::map {
+
+// TDMA frame timer (board/frame_timer.h).
+inline constexpr std::uint32_t kFrameTimerBase = 0xFFFE4000;
+inline constexpr std::uint32_t kFrameTimerSize = 0x10;
+
+}  // namespace board::map

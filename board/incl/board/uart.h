@@ -24,9 +24,8 @@
 
 namespace board {
 
-// Raises an interrupt source of the board's interrupt controller. Until the
-// controller model is present this sets the CPU's IRQ input; tests and the
-// controller replace it per device with set_irq_sink().
+// Default interrupt sink of a device: raises nothing. The interrupt controller
+// model (and tests) wire each device with set_irq_sink().
 void raise_interrupt_source(unsigned source);
 using IrqSink = std::function<void(unsigned source)>;
 
