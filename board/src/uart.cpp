@@ -128,7 +128,7 @@ Uart::~Uart() {
 void Uart::reset() {
   for (auto& r : regs_) r = 0;
   usbuf_rx_ = 0;
-  polled_pending_ = false;
+  polled_.clear();
   pending_error_ = 0;
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
@@ -170,8 +170,7 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
   if (offset == uart::kUsbuf) {
     // The holding register passes the byte on at once; the transmitter-ready
     // flag rises again immediately so polled output never spins on the clock.
-    polled_pending_ = true;
-    polled_byte_ = v;
+    polled_.push_back(v);
     regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
     kick_tx();
     return;
@@ -206,9 +205,9 @@ void Uart::kick_tx() {
   std::uint8_t byte;
   bool from_dma = false;
   DmaChannel& c = dma_.channel(cfg_.tx_dma);
-  if (polled_pending_) {
-    byte = polled_byte_;
-    polled_pending_ = false;
+  if (!polled_.empty()) {
+    byte = polled_.front();
+    polled_.pop_front();
   } else if (c.transmitting() && c.dmcount > 0 && c.base) {
     byte = c.base[c.pos++];
     --c.dmcount;

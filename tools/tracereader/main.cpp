@@ -224,11 +224,14 @@ int main(int argc, char** argv) {
 
   std::uint8_t buf[8192];
   std::string pending_line;
+  int silent = 0;
   while (!g_stop) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {live && interactive ? 0 : -1, POLLIN, 0}};
     int r = ::poll(fds, 2, 200);
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0 && ++silent == 10) log.idle();  // 2 s without a byte: give up a cut-off frame
     if (r <= 0) continue;
+    silent = 0;
     if (fds[1].revents & POLLIN) {
       ssize_t n = ::read(0, buf, sizeof buf);
       if (n <= 0) {

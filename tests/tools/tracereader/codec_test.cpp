@@ -108,6 +108,7 @@ TEST(FrameParser, OverlongLengthAndTruncatedTail) {
   auto tail = p.finish();
   ASSERT_TRUE(tail);
   EXPECT_EQ(tail->skipped, 5u);
+  EXPECT_EQ(tail->reason, "frame cut off");
 }
 
 TEST(FrameParser, RecordClosedBeforeBeingFilled) {

@@ -46,14 +46,15 @@ std::optional<FrameParser::Event> FrameParser::next() {
     }
     if (pos_ >= buf_.size()) return std::nullopt;
     std::size_t avail = buf_.size() - pos_;
-    if (avail < 4) return std::nullopt;
     const std::uint8_t* p = buf_.data() + pos_;
-    std::size_t len = std::size_t{p[2]} << 8 | p[3];
+    std::size_t len = avail >= 4 ? (std::size_t{p[2]} << 8 | p[3]) : 0;
     std::string bad;
-    if (len > kMaxPayload) {
+    if (avail < 4 || (len <= kMaxPayload && avail < len + kFrameOverhead)) {
+      if (!eof_) return std::nullopt;
+      bad = "frame cut off";
+    } else if (len > kMaxPayload) {
       bad = "length " + std::to_string(len) + " beyond " + std::to_string(kMaxPayload);
     } else {
-      if (avail < len + kFrameOverhead) return std::nullopt;
       unsigned sum = 0;
       for (std::size_t i = 1; i < len + kFrameOverhead; ++i) sum += p[i];
       bool ok = (sum & 0xFF) == 0;
@@ -97,14 +98,21 @@ std::optional<FrameParser::Event> FrameParser::next() {
 }
 
 std::optional<Corruption> FrameParser::finish() {
-  std::size_t left = buf_.size() - pos_;
-  if (left == 0 && garbage_ == 0) return std::nullopt;
-  Corruption c;
-  c.offset = garbage_ ? garbage_at_ : base_;
-  c.skipped = garbage_ + left;
-  c.reason = left ? "stream ends inside a frame" : garbage_reason_;
+  eof_ = true;
+  while (pos_ < buf_.size()) {
+    // next() would hand out frames here; callers drain it first, so what is
+    // left can only be skipped.
+    if (garbage_ == 0) {
+      garbage_at_ = base_;
+      garbage_reason_ = "frame cut off";
+    }
+    ++garbage_;
+    drop(1);
+  }
+  if (garbage_ == 0) return std::nullopt;
+  Corruption c{garbage_at_, garbage_, garbage_reason_};
   garbage_ = 0;
-  drop(left);
+  garbage_reason_.clear();
   return c;
 }
 

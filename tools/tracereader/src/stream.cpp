@@ -17,7 +17,18 @@ void TraceLog::note(const std::string& text) {
 }
 
 void TraceLog::feed(std::span<const std::uint8_t> bytes) {
+  parser_.resume();
   parser_.feed(bytes);
+  drain();
+}
+
+void TraceLog::idle() {
+  if (!parser_.pending()) return;
+  parser_.end_of_stream();
+  drain();
+}
+
+void TraceLog::drain() {
   while (auto ev = parser_.next()) {
     if (ev->corruption) {
       const Corruption& c = *ev->corruption;
@@ -33,6 +44,8 @@ void TraceLog::feed(std::span<const std::uint8_t> bytes) {
 }
 
 void TraceLog::finish() {
+  parser_.end_of_stream();
+  drain();
   if (auto c = parser_.finish()) {
     ++stats_.corrupt;
     stats_.corrupt_bytes += c->skipped;

@@ -58,8 +58,15 @@ class FrameParser {
   void feed(std::span<const std::uint8_t> bytes);
   // Next frame or corruption report; nullopt when more bytes are needed.
   std::optional<Event> next();
-  // At the end of the stream: whatever is left is reported as a truncated frame.
+  // End of the stream (or a long silence): a frame that cannot complete is
+  // given up, so next() resynchronises on a later start byte; call next()
+  // until it returns nullopt, then finish() for what remains.
+  void end_of_stream() { eof_ = true; }
+  // After end_of_stream() and next(): bytes still skipped are reported.
   std::optional<Corruption> finish();
+  // Input continues after a silence.
+  void resume() { eof_ = false; }
+  bool pending() const { return pos_ < buf_.size() || garbage_ != 0; }
   std::uint64_t offset() const { return base_; }
 
  private:
@@ -70,6 +77,7 @@ class FrameParser {
   std::size_t garbage_ = 0;    // bytes skipped so far in the current resync
   std::uint64_t garbage_at_ = 0;
   std::string garbage_reason_;
+  bool eof_ = false;
 };
 
 }  // namespace tracecodec

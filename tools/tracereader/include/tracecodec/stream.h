@@ -36,6 +36,9 @@ class TraceLog {
   void feed(std::span<const std::uint8_t> bytes);
   // End of input: a frame cut off by the end is reported.
   void finish();
+  // The input has been silent for a while: a frame that cannot complete is
+  // given up and the bytes behind its start byte are parsed again.
+  void idle();
   const Stats& stats() const { return stats_; }
   std::string summary() const;
 
@@ -43,6 +46,7 @@ class TraceLog {
   std::function<void(const Record&)> on_record;
 
  private:
+  void drain();
   void frame(const Frame& f);
   void note(const std::string& text);
   void check_sequence(const Record& r);
