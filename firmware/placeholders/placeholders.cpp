@@ -69,7 +69,10 @@ void CreateInstance(std::uint8_t vp_Process) {
 void Task0() {
   mc_rtk_enable_int();
   RtkLeaveRegion();
-  for (;;) hw_wait_for_interrupt();
+  for (;;) {
+    hw_write16(0xFFFF940A, 0x3FFF);  // watchdog restart
+    hw_wait_for_interrupt();
+  }
 }
 // PROCESS_L1A (task 1, own loop): layer 1's asynchronous task.
 void l1a0_2AsynchTask() { ReceiveForever(1, PROCESS_L1A); }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "din3def.h"
 #include "rtkgener.h"
 
 // ---- Operation types ------------------------------------------------------------------
@@ -27,8 +28,7 @@ inline constexpr t_OperationType TRA_CONF_INIT_REQ = 0x3B28;
 inline constexpr t_OperationType TRA_APPL_ON_REQ = 0x3B30;
 inline constexpr t_OperationType TRA_APPL_OFF_REQ = 0x3B38;
 inline constexpr t_OperationType TRA_SYS_SEND_TO_PC = 0x3B50;
-inline constexpr t_OperationType TRA_APPL_SEND_TO_PC = 0x3B58;
-inline constexpr t_OperationType TRA_ERR_SEND_TO_PC = 0x3B60;
+// TRA_APPL_SEND_TO_PC (0x3B58) and TRA_ERR_SEND_TO_PC (0x3B60) come with the error handler's records.
 inline constexpr t_OperationType TRA_TIMEOUT_SEND_TO_PC = 0x3B68;
 inline constexpr t_OperationType TRA_SEND_FRAME_TO_PC_REQ = 0x3B78;
 inline constexpr t_OperationType TRA_SYS_APPL_ON_REQ = 0x3B88;
