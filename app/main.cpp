@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "boot.h"
+#include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "plh.h"
@@ -23,6 +24,7 @@ void usage(std::FILE* f) {
       "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
   app::boot_usage(f);
+  app::trace_usage(f);
 }
 
 bool parse_duration(const char* text, board::Cycles* out) {
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
       }
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
-    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error)) {
+    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
+                                  app::trace_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) {
         std::fprintf(stderr, "handset: %s\n", error.c_str());
         usage(stderr);
@@ -108,10 +111,12 @@ int main(int argc, char** argv) {
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::trace_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.
   app::boot_start();
+  app::trace_finish();
   report(b.events.now());
   return 0;
 }

@@ -16,6 +16,9 @@ Board::Board() {
 void Board::reset() {
   cpu.reset();
   frame_timer.reset();
+  dma.reset();
+  cgu.reset();
+  uart1.reset();
   events.reset();
   sys().reset_all();
 }

@@ -81,9 +81,6 @@ void RtkTask1() { l1a0_2AsynchTask(); }
 void RtkTaskIPStack() { ReceiveForever(13, PROCESS_PPP); }
 // PROCESS_FSS (task 24, own loop): waits on its mailbox and ignores what it receives.
 void Fs10_00FileServer() { ReceiveForever(24, PROCESS_FSS); }
-// Trace service recorders of the kernel trace points.
-void tra0_7TraceSysP1(t_RtkObject*) {}
-void tra0_6TraceSysP2(t_MsgHeader*) {}
 // Supervisor utility library initialisation (task 14).
 void upv5_11InitUCSHashTable() {}
 
@@ -249,9 +246,6 @@ PLH_STATE(s_wnt_IDLE)
 void wnt3_6FctCreateAndInitWNET() { CreateInstance(PROCESS_WNET); }
 // PROCESS_HBAT (task 17)
 PLH_STATE(s_hbat_INIT)
-// PROCESS_TD_SC (task 17)
-PLH_STATE(s_tra_INIT)
-void tra12_0InitTraceModule() { CreateInstance(PROCESS_TD_SC); }
 // PROCESS_TAT (task 17)
 PLH_STATE(s_tat_INIT)
 // PROCESS_MAT (task 17)
