@@ -40,7 +40,8 @@ TEST_P(Unclaimed, ReportsItsSource) {
               power_on(dir);
               start_up_without_kernel();
               board::SystemDevices& d = board::sys();
-              hw_write32(DIN_INTC_IER, 1u << c.source);
+              // DMA sources (27) follow their peripheral's enable (11).
+              hw_write32(DIN_INTC_IER, (1u << c.source) | (c.source == 27 ? 1u << 11 : 0u));
               hw_write32(DIN_INTC_ICR, c.fiq ? 1u << c.source : 0u);
               d.intc.pulse(c.source);
               if (c.fiq)

@@ -237,7 +237,6 @@ DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryTxRx[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryTypeLen[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryMsgPtr[256];
 DIN_WEAK u8 v_dpw_DSPSleep = 1;
-DIN_WEAK u32 v_dpw_SleepBitField = 0;
 DIN_WEAK void dpw0_12WakeUpTreatment() {}
 DIN_WEAK void dkb0_0Interrupt() {}
 DIN_WEAK void dsmc0_0SIMStatInterrupt() {}
