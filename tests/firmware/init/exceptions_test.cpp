@@ -1,0 +1,166 @@
+// Processor exceptions, kernel errors, floating-point faults and the error
+// records of the error handler.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "din1exce.h"
+#include "din_harness.h"
+#include "dinhw.h"
+
+namespace {
+
+using namespace din_test;
+
+std::vector<std::uint32_t> g_stops;
+void RecordStop(std::uint32_t code) { g_stops.push_back(code); }
+
+t_din_ExceptionContext Context(std::uint32_t mode, std::uint32_t lr) {
+  t_din_ExceptionContext c{};
+  for (std::uint32_t i = 0; i < 8; ++i) c.a_Registers[i] = 0x100 + i;
+  c.v_Mode = mode;
+  c.v_SavedStatus = DIN_MODE_SYS;
+  c.v_ReturnAddress = lr;
+  c.v_StackPointer = 0x2000;
+  c.v_InterruptedLR = 0xCAFE;
+  c.v_InterruptedSP = 0x3000;
+  return c;
+}
+
+TEST(Exceptions, SnapshotRingAndFirstTenReturnAddresses) {
+  power_on(fresh_dir("exc"));
+  start_up_without_kernel();
+  p_din3_BlockingStop = RecordStop;
+  g_stops.clear();
+  hw_write32(DIN_INTC_IER, 0x1234);
+  for (std::uint32_t i = 0; i < 11; ++i) {
+    t_din_ExceptionContext c = Context(i == 10 ? DIN_MODE_UND : DIN_MODE_ABT, 0x1000 + i);
+    din6_10ExceptionVector(&c, false);
+    EXPECT_EQ(hw_read32(DIN_INTC_IER), 0u);  // every source disabled
+  }
+  ASSERT_EQ(g_stops.size(), 11u);
+  EXPECT_EQ(g_stops[0], 0x3D010017u);  // abort
+  EXPECT_EQ(g_stops[10], 0x3D01001Bu); // undefined instruction
+  EXPECT_EQ(v_din_NbIllegalException, 11u);
+  EXPECT_EQ(a_din_IllegalException[0].LR, 0x100Au);  // the eleventh overwrote entry 0
+  EXPECT_EQ(a_din_IllegalException[1].LR, 0x1001u);
+  EXPECT_EQ(a_din_IllegalException[0].IER, 0u);
+  EXPECT_EQ(a_din_IllegalException[1].r[7], 0x107u);
+  EXPECT_TRUE(IllegalLrBuffer_full);
+  for (std::uint32_t i = 0; i < 10; ++i) EXPECT_EQ(IllegalLrBuffer[i], 0x1000 + i);
+  EXPECT_EQ(v_din_IllegalExceptionInfo, 0x100Au);
+  // The exception record's body: 72 bytes, big-endian, first the registers.
+  EXPECT_EQ(s_din_StructureError.v_Length, 72);
+  EXPECT_EQ(s_din_StructureError.a_BufferError[3], 0x00);
+  EXPECT_EQ(s_din_StructureError.a_BufferError[2], 0x01);
+  EXPECT_EQ(s_din_StructureError.a_BufferError[43], 0x0A);  // LR low byte
+}
+
+TEST(Exceptions, PrefetchAbortKeepsTheInterruptedLinkRegister) {
+  power_on(fresh_dir("pabt"));
+  start_up_without_kernel();
+  p_din3_BlockingStop = RecordStop;
+  g_stops.clear();
+  t_din_ExceptionContext c = Context(DIN_MODE_ABT, 0x4444);
+  din6_10ExceptionVector(&c, true);
+  EXPECT_EQ(s_din1_Exception.LRFromPreviousMode, 0xCAFEu);
+  EXPECT_EQ(g_stops, std::vector<std::uint32_t>{0x3D010017u});
+}
+
+TEST(KernelErrors, StatusBytesBecomeModule22Codes) {
+  power_on(fresh_dir("rtk"));
+  start_up_without_kernel();
+  p_din3_BlockingStop = RecordStop;
+  g_stops.clear();
+  din4_1RtkException(1, 0x11223344);
+  EXPECT_EQ(g_stops, std::vector<std::uint32_t>{0x22331144u});
+  din4_1RtkException(5, 0x11223344);
+  EXPECT_EQ(g_stops.size(), 1u);  // non-blocking
+  EXPECT_EQ(din3ErrorCode, 0x22331144u);
+}
+
+TEST(FloatingPoint, OverflowContinuesWithNaNOtherFaultsBlock) {
+  power_on(fresh_dir("fp"));
+  start_up_without_kernel();
+  p_din3_BlockingStop = RecordStop;
+  g_stops.clear();
+  EXPECT_EQ(__rt_raise(DIN_FP_OVERFLOW), DIN_QUIET_NAN);
+  EXPECT_TRUE(g_stops.empty());
+  EXPECT_EQ(din3ErrorCode, DIN_CODE_FLOAT);
+  __rt_raise(0x01000000);
+  EXPECT_EQ(g_stops, std::vector<std::uint32_t>{DIN_CODE_FLOAT});
+}
+
+// ---- The polled records of a blocking error on the trace UART -----------------------------------
+struct Frame {
+  std::uint8_t type;
+  std::vector<std::uint8_t> msg;
+  std::uint16_t op() const { return static_cast<std::uint16_t>(msg[6] << 8 | msg[7]); }
+};
+
+std::vector<Frame> ParseFrames(const std::vector<std::uint8_t>& in, int* bad) {
+  std::vector<Frame> out;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != 0xAA || i + 4 > in.size()) {
+      ++i;
+      continue;
+    }
+    std::size_t len = static_cast<std::size_t>(in[i + 2] << 8 | in[i + 3]);
+    if (i + 4 + len + 1 > in.size()) break;
+    std::uint8_t sum = 0;
+    for (std::size_t k = i + 1; k < i + 4 + len + 1; ++k) sum = static_cast<std::uint8_t>(sum + in[k]);
+    if (sum != 0) ++*bad;
+    out.push_back({in[i + 1], std::vector<std::uint8_t>(in.begin() + static_cast<long>(i + 4),
+                                                        in.begin() + static_cast<long>(i + 4 + len))});
+    i += 4 + len + 1;
+  }
+  return out;
+}
+
+TEST(BlockingRecords, SeparatorsExceptionAndErrorRecordOnTheTraceUart) {
+  auto dir = fresh_dir("records");
+  auto capture = dir / "uart1.bin";
+  ASSERT_EQ(in_child([&] {
+              power_on(dir);
+              start_up_without_kernel();
+              p_din3_BlockingStop = din3_DefaultBlockingStop;
+              static std::vector<std::uint8_t> bytes;
+              static std::filesystem::path path = capture;
+              board::the_board().uart1.add_tx_listener([](std::uint8_t b) { bytes.push_back(b); });
+              board::sys().reset_power.set_action([](board::ResetKind) {
+                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+                std::_Exit(kExitWatchdog);
+              });
+              t_din_ExceptionContext c = Context(DIN_MODE_UND, 0x8888);
+              din6_10ExceptionVector(&c, false);
+            }),
+            kExitWatchdog);
+  std::ifstream f(capture, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int bad = 0;
+  auto frames = ParseFrames(bytes, &bad);
+  EXPECT_EQ(bad, 0);
+  std::vector<std::uint16_t> ops;
+  for (const auto& fr : frames) ops.push_back(fr.op());
+  const std::vector<std::uint16_t> expect = {0x3B70, 0x3B70, 0x3B70, 0x0077, 0x0077, 0x0077, 0x3B58,
+                                             0x0077, 0x0077, 0x3B60, 0x0075};
+  ASSERT_EQ(ops, expect);
+  for (const auto& fr : frames) {
+    EXPECT_EQ(fr.type, 2);
+    EXPECT_EQ(fr.msg[2] << 8 | fr.msg[3], 0x003B);                      // transmitter 59
+    EXPECT_EQ(static_cast<std::size_t>(fr.msg[0] << 8 | fr.msg[1]), fr.msg.size());  // message length
+  }
+  EXPECT_EQ(frames[6].msg.size(), 72u + 13u);  // the exception record
+  EXPECT_EQ(frames[6].msg[12], 28);
+  const Frame& err = frames[9];
+  ASSERT_EQ(err.msg.size(), 20u);
+  EXPECT_EQ(err.msg[12], 10);  // flag
+  EXPECT_EQ(err.msg[14], 1);   // blocking
+  EXPECT_EQ(static_cast<std::uint32_t>(err.msg[16] << 24 | err.msg[17] << 16 | err.msg[18] << 8 | err.msg[19]),
+            0x3D01001Bu);
+}
+
+}  // namespace
