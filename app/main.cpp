@@ -52,6 +52,7 @@ void report(board::Cycles ran) {
     std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
                 static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
   }
+  std::printf(" irq    - %12zu %7u\n", v_InterruptStackHostBytes, static_cast<unsigned>(Rtk50_10UnusedStack(255)));
   std::printf("\npool length clusters peak unused min-req max-req\n");
   for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
     const t_RtkPoolDesc& d = a_PoolDescTable[p];
