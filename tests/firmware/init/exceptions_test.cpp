@@ -164,3 +164,68 @@ TEST(BlockingRecords, SeparatorsExceptionAndErrorRecordOnTheTraceUart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading back a dump region over UART0 (test tool request).
+struct ReadBackCase {
+  const char* name;
+  std::uint8_t index;
+  std::size_t region_bytes;  // bytes after the header frame, checksum byte included
+};
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+const ReadBackCase kReadBack[] = {
+    {"index9_header_only", 9, 0},
+    {"index7_no_bytes", 7, 0},
+    {"index6_hardware_layer", 6, 16384 + 1},
+};
+
+class ReadBack : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBack, HeaderRegionChecksumThenBlocking) {
+  const ReadBackCase& c = GetParam();
+  auto dir = din_test::fresh_dir("readback");
+  auto capture = dir / "uart0.bin";
+  ASSERT_EQ(din_test::in_child([&] {
+              din_test::power_on(dir);
+              din_test::start_up_without_kernel();
+              // Something in the hardware-layer region.
+              board::the_board().flash.poke16(DIN_DUMP_HWL, 0x1234);
+              static std::vector<std::uint8_t> bytes;
+              static std::filesystem::path path = capture;
+              board::sys().uart0.add_tx_listener([](std::uint8_t b) { bytes.push_back(b); });
+              board::sys().reset_power.set_action([](board::ResetKind) {
+                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+                std::_Exit(din_test::kExitWatchdog);
+              });
+              din3_3SendBlockingBufferToPc(c.index);
+            }),
+            din_test::kExitWatchdog);
+  std::ifstream f(capture, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // The start-up's handshake prompts come first: skip them.
+  std::size_t at = 0;
+  while (at < bytes.size() && bytes[at] == DIN_HANDSHAKE_PROMPT) ++at;
+  ASSERT_GE(bytes.size(), at + 13);
+  EXPECT_EQ(bytes[at], 0xAA);
+  EXPECT_EQ(bytes[at + 1], 2);
+  EXPECT_EQ(bytes[at + 3], 8);
+  EXPECT_EQ(bytes[at + 4 + 6] << 8 | bytes[at + 4 + 7], TRA_START_BLOCKING_BUFFER_FRAME);
+  std::size_t region = bytes.size() - at - 13;
+  EXPECT_EQ(region, c.region_bytes);
+  if (c.region_bytes) {
+    std::uint8_t sum = 0;
+    for (std::size_t i = at + 13; i < bytes.size(); ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    EXPECT_EQ(sum, 0);
+    EXPECT_EQ(bytes[at + 13], 0x12);
+  }
+  din_test::power_on(dir);
+  din_test::start_up_without_kernel();
+  EXPECT_EQ(v_din_ErrorCode, DIN_CODE_BUFFER_SENT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, ReadBack, testing::ValuesIn(kReadBack),
+                         [](const testing::TestParamInfo<ReadBackCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
