@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <span>
 
 #include "din1exce.h"
 #include "din_harness.h"
@@ -227,5 +229,86 @@ TEST_P(ReadBack, HeaderRegionChecksumThenBlocking) {
 
 INSTANTIATE_TEST_SUITE_P(Regions, ReadBack, testing::ValuesIn(kReadBack),
                          [](const testing::TestParamInfo<ReadBackCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The RAM-dump mode towards a PC program: asked for by the on-key's code with
+// the dump setting on; the PC acknowledges each value and chunk by its sum.
+TEST(RamDump, PlainDumpWithAcknowledgements) {
+  auto dir = din_test::fresh_dir("ramdump");
+  auto result = dir / "result";
+  ASSERT_EQ(din_test::in_child([&] {
+              din_test::power_on(dir);
+              din_test::start_up_without_kernel();
+              v_din_RamDumpOn = 1;
+              static std::filesystem::path path = result;
+              // The PC: answers 0xAB once the handset listens, then the sums.
+              struct Pc {
+                int phase = 0;  // 0 first value, 1 length, 2 chunks
+                std::vector<std::uint8_t> got;
+                std::uint32_t length = 0, received = 0, resends = 0;
+                bool await_ack = false;
+              };
+              static Pc pc;
+              board::SystemDevices& d = board::sys();
+              // The PC repeats its mode byte until the dump begins.
+              static std::function<void()> knock = [&d] {
+                if (pc.phase != 0 || !pc.got.empty() || pc.await_ack) return;
+                const std::uint8_t mode = 0xAB;
+                d.uart0.feed(std::span<const std::uint8_t>(&mode, 1));
+                board::the_board().events.after(board::from_ms(100), knock);
+              };
+              knock();
+              d.uart0.add_tx_listener([&d](std::uint8_t b) {
+                auto reply = [&d](std::uint8_t r) { d.uart0.feed(std::span<const std::uint8_t>(&r, 1)); };
+                if (pc.await_ack) {  // 'w' or 'D' after our sum
+                  pc.await_ack = false;
+                  if (b != 'w') ++pc.resends;
+                  return;
+                }
+                pc.got.push_back(b);
+                std::size_t need = pc.phase < 2 ? 4 : std::min<std::uint32_t>(8192, pc.length - pc.received);
+                if (pc.got.size() < need) return;
+                std::uint8_t sum = 0;
+                for (auto x : pc.got) sum = static_cast<std::uint8_t>(sum + x);
+                if (pc.phase == 1) pc.length = pc.got[0] | pc.got[1] << 8 | pc.got[2] << 16 | pc.got[3] << 24;
+                if (pc.phase == 2) pc.received += static_cast<std::uint32_t>(pc.got.size());
+                if (pc.phase < 2) ++pc.phase;
+                pc.got.clear();
+                pc.await_ack = true;
+                reply(sum);
+              });
+              d.reset_power.set_action([](board::ResetKind) {
+                std::ofstream(path) << pc.length << " " << pc.received << " " << pc.resends;
+                std::_Exit(din_test::kExitWatchdog);
+              });
+              din3_0GeneralDefense(DIN_BLOCKING_ERROR, DIN_CODE_FORCE_DUMP);
+            }),
+            din_test::kExitWatchdog);
+  std::uint32_t length = 0, received = 0, resends = 99;
+  std::ifstream(result) >> length >> received >> resends;
+  EXPECT_GT(length, 0u);
+  EXPECT_EQ(received, length);
+  EXPECT_EQ(resends, 0u);
+}
+
+// A code of the parameter store never leads to the dump, even when asked for.
+TEST(RamDump, ParameterStoreCodesNeverDump) {
+  auto dir = din_test::fresh_dir("nodump");
+  std::vector<std::uint8_t> sent;
+  ASSERT_EQ(din_test::in_child([&] {
+              din_test::power_on(dir);
+              din_test::start_up_without_kernel();
+              v_din_RamDumpOn = 1;
+              // The handset would wait for the PC's mode byte: the reset comes at once instead.
+              board::sys().reset_power.set_action([](board::ResetKind) {
+                std::_Exit(board::the_board().events.now() < board::from_s(30) ? din_test::kExitWatchdog : 1);
+              });
+              din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x410249B0);
+            }),
+            din_test::kExitWatchdog);
+}
 
 }  // namespace
