@@ -1,0 +1,206 @@
+// State tables of ENV and CYC.
+#include "hen_priv.h"
+
+// Handlers (hen1..hen7).
+#define HEN_H(name) const t_OperationDescriptor* name(t_RtkObject*)
+HEN_H(hen1_01InitOnReq); HEN_H(hen1_02InitErrorReq); HEN_H(hen1_04InitTATReq); HEN_H(hen1_05InitSSITTReq);
+HEN_H(hen1_07InitParamSettingsCnf); HEN_H(hen1_09SemMobiPrmInitAllExceptStgCnf); HEN_H(hen1_27AppServicesInit);
+HEN_H(hen1_13SemPrmReadBlockReq); HEN_H(hen1_11SemPrmReadBlockCnf); HEN_H(hen1_12SemHbatInitCnf);
+HEN_H(hen1_21Init_Start_OnPlugged); HEN_H(hen1_14TatParamCnf); HEN_H(hen1_15SemMobiPrmInitParam_MobileTAT);
+HEN_H(hen1_26EndSemMobiPrmInitParam_MobileTAT); HEN_H(hen1_17TatActivationInd); HEN_H(hen1_16SemL1CInitTATCnf);
+HEN_H(hen1_19SemMobiPrmInitParamCnf_MobileSSITT);
+HEN_H(hen2_03PlugInOnUnplugged); HEN_H(hen2_04PlugIn); HEN_H(hen2_05PlugOut); HEN_H(hen2_06PlugOutOnPlugged);
+HEN_H(hen2_07PlugOutMobileOffPlugged); HEN_H(hen2_08PlugInSwitchOff); HEN_H(hen2_071PlugOutMobileOffPlugged);
+HEN_H(hen2_10ChargeLevelInd); HEN_H(hen2_11WrongChargerInd); HEN_H(hen2_12BattExistInd);
+HEN_H(hen2_13NoChargerOffPlugged); HEN_H(hen2_14RemoteHeadsetInd);
+HEN_H(hen3_02EnvOnkeyTim); HEN_H(hen3_03LowVoltage); HEN_H(hen3_04OnkeyInd_MobileOn); HEN_H(hen3_05SemSwitchOffFMMReq);
+HEN_H(hen3_06PowerCut); HEN_H(hen3_14SwitchOffAuthorizedInTAT); HEN_H(hen3_20ModuleTestReq);
+HEN_H(hen3_24DelaySwitchOff); HEN_H(hen3_25ForbidOnkeyInd); HEN_H(hen3_27ModuleTestStep);
+HEN_H(hen4_02EnvComStartReq); HEN_H(hen4_03EnvComEndReq); HEN_H(hen4_04RadioOnReq); HEN_H(hen4_05RadioOffReq);
+HEN_H(hen4_06RadioOffTim); HEN_H(hen4_07SemEnvStartComTATReq); HEN_H(hen4_08KeylockInd); HEN_H(hen4_09DefenseReconfTim);
+HEN_H(hen4_10EnvAutoAnswer); HEN_H(hen4_11AutoHangOnRsp); HEN_H(hen4_12TatComStartReq); HEN_H(hen4_13TatComEndReq);
+HEN_H(hen5_109SemError);
+HEN_H(hen7_12SemMobiCycActiveBacklightReq); HEN_H(hen7_13BacklightTim); HEN_H(hen7_14DeactiveBacklightReq);
+HEN_H(hen7_15KeyBacklightReq); HEN_H(hen7_82SemMobiCycActiveMainlightReq); HEN_H(hen7_83MainlightOnDelayTim);
+HEN_H(hen7_84MainlightTim); HEN_H(hen7_85DimTim); HEN_H(hen7_86DeactiveMainlightReq);
+HEN_H(hen7_87ActiveMainDimmingReq); HEN_H(hen7_88LcdOnIncallReq); HEN_H(hen7_50StartRadioTemp);
+HEN_H(hen7_51StopRadioTemp); HEN_H(hen7_52RadioTempCnf); HEN_H(hen7_53RadioTempErr); HEN_H(hen7_54SwitchOffAvddss);
+HEN_H(hen7_20ReadPaIdentReq); HEN_H(hen7_21ReadBlockCnf); HEN_H(hen7_23DebugReq); HEN_H(hen7_24DebugErrorReq);
+HEN_H(hen7_25DebugTim); HEN_H(hen7_61KeyLockExpired); HEN_H(hen7_99SemCycError);
+#undef HEN_H
+
+// In s_env_Switch_Off every message ENV knows is ignored; others are reported.
+static const t_OperationDescriptor* hen6_1IgnoreKnown(t_RtkObject* pp_Obj) {
+  static constexpr uint16_t a_Known[] = {
+      HARI_ENV_ONKEY_IND, HARI_ENV_LOWVOLT_IND, MOBI_ENV_SWITCHOFF_REQ, MOBI_ENV_COM_START_REQ, MOBI_ENV_COM_END_REQ,
+      MOBI_ENV_RADIO_ON_REQ, MOBI_ENV_RADIO_OFF_REQ, MOBI_ENV_KEYLOCK_IND, HACD_PLUG_OUT_IND, HACD_REMOTE_HEADSET_IND,
+      HACD_OFFPLUGGED_NO_CHARGER_IND, MOBI_HBAT_CHARGE_LEVEL_IND, MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND,
+      MOBI_HBAT_BATT_EXIST_IND, MOBI_HBAT_BATTERY_LOW_IND, APPI_ENV_EGSTO_SYNC_IND, ENV_HW_MODULE_TEST_REQ,
+      PART_TEST_IN_LINE_IND, 0x0A1E, 0x0A1F, 0x0A22, 0x0A2D, 0x0A2F};
+  uint16_t v_Type = mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE ? mc_rtk_Message(pp_Obj)->v_OperationType
+                    : mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER  ? static_cast<uint16_t>(mc_rtk_TimerId(pp_Obj))
+                                                                  : 0xFFFF;
+  for (uint16_t v_Known : a_Known)
+    if (v_Known == v_Type) return nullptr;
+  return hen5_109SemError(pp_Obj);
+}
+
+static const uint16_t a_hen_SavedInWakeUp[] = {HACD_PLUG_IN_IND, HACD_PLUG_OUT_IND, 0xFFFF};
+
+const t_OperationDescriptor s_env_Init[] = {
+    RTK_ROW(HARI_ENV_INIT_ON_REQ, hen1_01InitOnReq, RTK_KEEP),
+    RTK_ROW(HARI_ENV_INIT_ERROR_REQ, hen1_02InitErrorReq, RTK_KEEP),
+    RTK_ROW(HARI_ENV_INIT_TAT_REQ, hen1_04InitTATReq, s_env_MobileTAT),
+    RTK_ROW(HARI_ENV_INIT_SSITT_REQ, hen1_05InitSSITTReq, s_env_MobileSSITT),
+    RTK_ROW(MOBI_FMM_INIT_PARAM_CNF, hen1_07InitParamSettingsCnf, RTK_KEEP),
+    RTK_ROW(CYC_READ_PA_IDENT_CNF, hen1_09SemMobiPrmInitAllExceptStgCnf, RTK_KEEP),
+    RTK_ROW(MOBI_MIS_MEDIUM_MANAGER_INIT_CNF, hen1_27AppServicesInit, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_MEA_INIT_RSP, hen1_13SemPrmReadBlockReq, RTK_KEEP),
+    RTK_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, hen1_11SemPrmReadBlockCnf, RTK_FROM_HANDLER),
+    RTK_ROW(MOBI_HBAT_INIT_CNF, hen1_12SemHbatInitCnf, RTK_FROM_HANDLER),
+    RTK_ROW(MOBI_HBAT_CHARGE_LEVEL_IND, hen2_10ChargeLevelInd, RTK_KEEP),
+    RTK_ROW(0x0A20, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, nullptr, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+const t_OperationDescriptor s_env_MobileTAT[] = {
+    RTK_ROW(MOBI_FMM_INIT_PARAM_CNF, hen1_14TatParamCnf, RTK_KEEP),
+    RTK_ROW(CYC_READ_PA_IDENT_CNF, hen1_15SemMobiPrmInitParam_MobileTAT, RTK_KEEP),
+    RTK_ROW(MOBI_MIS_MEDIUM_MANAGER_INIT_CNF, hen1_27AppServicesInit, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_MEA_INIT_RSP, hen1_26EndSemMobiPrmInitParam_MobileTAT, RTK_KEEP),
+    RTK_ROW(TAT_ENV_ACTIVATION_IND, hen1_17TatActivationInd, RTK_KEEP),
+    RTK_ROW(L1C_INIT_TAT_CNF, hen1_16SemL1CInitTATCnf, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_START_AUTO_HANG_ON_RSP, hen4_11AutoHangOnRsp, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, hen3_14SwitchOffAuthorizedInTAT, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_RADIO_ON_REQ, hen4_04RadioOnReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_RADIO_OFF_REQ, hen4_05RadioOffReq, RTK_KEEP),
+    RTK_ROW(0x0A22, hen4_06RadioOffTim, RTK_KEEP),
+    RTK_ROW(ENV_START_COM_TAT_REQ, hen4_07SemEnvStartComTATReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_COM_START_REQ, hen4_12TatComStartReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_COM_END_REQ, hen4_13TatComEndReq, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_IN_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_OUT_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_REMOTE_HEADSET_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+const t_OperationDescriptor s_env_MobileSSITT[] = {
+    RTK_ROW(MOBI_FMM_INIT_PARAM_CNF, hen1_19SemMobiPrmInitParamCnf_MobileSSITT, RTK_KEEP),
+    RTK_ROW(MOBI_MIS_MEDIUM_MANAGER_INIT_CNF, hen1_27AppServicesInit, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_MEA_INIT_RSP, nullptr, RTK_KEEP),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+const t_OperationDescriptor s_env_Wake_Up[] = {
+    RTK_ROW(MOBI_HBAT_CHARGE_LEVEL_IND, hen2_10ChargeLevelInd, RTK_KEEP),
+    RTK_ROW(HARI_ENV_LOWVOLT_IND, hen3_03LowVoltage, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATTERY_LOW_IND, hen3_03LowVoltage, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, hen3_05SemSwitchOffFMMReq, RTK_FROM_HANDLER),
+    RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_SAVE(a_hen_SavedInWakeUp),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+// Rows shared by both switched-on states.
+static const t_OperationDescriptor s_env_OnCommon[] = {
+    RTK_ROW(MOBI_HBAT_CHARGE_LEVEL_IND, hen2_10ChargeLevelInd, RTK_KEEP),
+    RTK_ROW(HACD_REMOTE_HEADSET_IND, hen2_14RemoteHeadsetInd, RTK_KEEP),
+    RTK_ROW(0x0A25, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(0x0A1E, hen3_02EnvOnkeyTim, RTK_KEEP),
+    RTK_ROW(0x0A22, hen4_06RadioOffTim, RTK_KEEP),
+    RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
+    RTK_ROW(0x0A2D, hen3_24DelaySwitchOff, RTK_KEEP),
+    RTK_ROW(0x0A2F, hen4_10EnvAutoAnswer, RTK_KEEP),
+    RTK_ROW(HARI_ENV_LOWVOLT_IND, hen3_03LowVoltage, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATTERY_LOW_IND, hen3_03LowVoltage, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, hen3_04OnkeyInd_MobileOn, RTK_KEEP),
+    RTK_ROW(APPI_ENV_EGSTO_SYNC_IND, hen3_25ForbidOnkeyInd, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, hen3_05SemSwitchOffFMMReq, RTK_FROM_HANDLER),
+    RTK_ROW(MOBI_ENV_COM_START_REQ, hen4_02EnvComStartReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_COM_END_REQ, hen4_03EnvComEndReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_RADIO_ON_REQ, hen4_04RadioOnReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_RADIO_OFF_REQ, hen4_05RadioOffReq, RTK_KEEP),
+    RTK_ROW(ENV_HW_MODULE_TEST_REQ, hen3_20ModuleTestReq, RTK_KEEP),
+    RTK_ROW(PART_TEST_IN_LINE_IND, hen3_27ModuleTestStep, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_KEYLOCK_IND, hen4_08KeylockInd, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+const t_OperationDescriptor s_env_OnUnplugged[] = {
+    RTK_ROW(HACD_PLUG_IN_IND, hen2_03PlugInOnUnplugged, RTK_FROM_HANDLER),
+    RTK_ROW(HACD_PLUG_OUT_IND, hen2_05PlugOut, RTK_KEEP),
+    RTK_CONTINUE(s_env_OnCommon),
+};
+
+const t_OperationDescriptor s_env_OnPlugged[] = {
+    RTK_ROW(HACD_PLUG_IN_IND, hen2_04PlugIn, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_OUT_IND, hen2_06PlugOutOnPlugged, RTK_FROM_HANDLER),
+    RTK_ROW(MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND, hen2_11WrongChargerInd, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, hen2_12BattExistInd, RTK_KEEP),
+    RTK_ROW(0x0A2B, hen3_06PowerCut, RTK_KEEP),
+    RTK_CONTINUE(s_env_OnCommon),
+};
+
+const t_OperationDescriptor s_env_OffPlugged[] = {
+    RTK_ROW(HACD_PLUG_IN_IND, hen2_04PlugIn, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_OUT_IND, hen2_07PlugOutMobileOffPlugged, RTK_FROM_HANDLER),
+    RTK_ROW(MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND, hen2_11WrongChargerInd, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_CHARGE_LEVEL_IND, hen2_10ChargeLevelInd, RTK_KEEP),
+    RTK_ROW(0x0A1E, hen3_02EnvOnkeyTim, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, hen1_21Init_Start_OnPlugged, RTK_FROM_HANDLER),
+    RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
+    RTK_ROW(0x0A2B, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, hen2_12BattExistInd, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen2_13NoChargerOffPlugged, RTK_KEEP),
+    RTK_ROW(HACD_REMOTE_HEADSET_IND, nullptr, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, nullptr, RTK_KEEP),
+    RTK_ROW(0x0A24, nullptr, RTK_KEEP),
+    RTK_ROW(MOBI_FMM_SWITCH_OFF_CNF, nullptr, RTK_KEEP),
+    RTK_DEFAULT(hen5_109SemError),
+};
+
+const t_OperationDescriptor s_env_Switch_Off[] = {
+    RTK_ROW(0x0A20, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(0x0A24, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(0x0A25, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(MOBI_FMM_SWITCH_OFF_CNF, hen3_06PowerCut, RTK_KEEP),
+    RTK_ROW(0x0A2B, hen2_071PlugOutMobileOffPlugged, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_IN_IND, hen2_08PlugInSwitchOff, RTK_KEEP),
+    RTK_DEFAULT(hen6_1IgnoreKnown),
+};
+
+const t_OperationDescriptor s_env_CycProc[] = {
+    RTK_ROW(CYC_READ_PA_IDENT_REQ, hen7_20ReadPaIdentReq, RTK_KEEP),
+    RTK_ROW(CYC_START_RADIO_TEMP_TIMER_REQ, hen7_50StartRadioTemp, RTK_KEEP),
+    RTK_ROW(CYC_STOP_RADIO_TEMP_TIMER_REQ, hen7_51StopRadioTemp, RTK_KEEP),
+    RTK_ROW(MOBI_HA2D_READ_CNF, hen7_52RadioTempCnf, RTK_KEEP),
+    RTK_ROW(MOBI_HA2D_READ_ERR, hen7_53RadioTempErr, RTK_KEEP),
+    RTK_ROW(HARI_CYC_SWITCH_OFF_AVDDSS_REQ, hen7_54SwitchOffAvddss, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_KEY_BACKLIGHT_REQ, hen7_15KeyBacklightReq, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_ACTIVE_BACKLIGHT_REQ, hen7_12SemMobiCycActiveBacklightReq, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_DEACTIVE_BACKLIGHT_REQ, hen7_14DeactiveBacklightReq, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_ACTIVE_MAINLIGHT_REQ, hen7_82SemMobiCycActiveMainlightReq, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_DEACTIVE_MAINLIGHT_REQ, hen7_86DeactiveMainlightReq, RTK_KEEP),
+    RTK_ROW(MOBI_CYC_ACTIVE_MAINDIMMING_REQ, hen7_87ActiveMainDimmingReq, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_LCDON_INCALL_REQ, hen7_88LcdOnIncallReq, RTK_KEEP),
+    RTK_ROW(CYC_DEBUG_REQ, hen7_23DebugReq, RTK_KEEP),
+    RTK_ROW(CYC_DEBUG_ERROR_REQ, hen7_24DebugErrorReq, RTK_KEEP),
+    RTK_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, hen7_21ReadBlockCnf, RTK_KEEP),
+    RTK_EVENTS(hen7_61KeyLockExpired, RTK_KEEP),
+    RTK_ROW(0x0916, hen7_13BacklightTim, RTK_KEEP),
+    RTK_ROW(0x0926, hen7_84MainlightTim, RTK_KEEP),
+    RTK_ROW(0x0936, hen7_84MainlightTim, RTK_KEEP),
+    RTK_ROW(0x092E, hen7_83MainlightOnDelayTim, RTK_KEEP),
+    RTK_ROW(0x093E, hen7_85DimTim, RTK_KEEP),
+    RTK_ROW(0x0956, hen7_50StartRadioTemp, RTK_KEEP),
+    RTK_ROW(0x095E, hen7_25DebugTim, RTK_KEEP),
+    RTK_DEFAULT(hen7_99SemCycError),
+};

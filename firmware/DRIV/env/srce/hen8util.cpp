@@ -1,0 +1,83 @@
+// ENV and CYC helpers: messages, timers, PMU access with ENV's pair, settings.
+#include "hen_priv.h"
+
+bool hen_IsOn() { return (s_env_MobileState.v_Flags & ENV_MOBILE_ON) != 0; }
+
+void hen_SetMobileFlag(uint8_t v_Flag, bool v_Set) {
+  uint32_t v_Saved = mc_rtk_save_disable_int();
+  if (v_Set)
+    s_env_MobileState.v_Flags |= v_Flag;
+  else
+    s_env_MobileState.v_Flags = static_cast<uint8_t>(s_env_MobileState.v_Flags & ~v_Flag);
+  mc_rtk_restore_int(v_Saved);
+}
+
+void hen_Send(uint8_t v_From, uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length) {
+  uint16_t v_Total = static_cast<uint16_t>(sizeof(t_MsgHeader) + v_Length);
+  t_MsgHeader* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(v_Total));
+  if (p_Msg == nullptr) return;
+  uint8_t* p_Dst = reinterpret_cast<uint8_t*>(p_Msg + 1);
+  const uint8_t* p_Src = static_cast<const uint8_t*>(p_Body);
+  for (uint16_t i = 0; i < v_Length; ++i) p_Dst[i] = p_Src[i];
+  Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(v_To), v_Type, p_Msg);
+}
+
+void hen_SendByte(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint8_t v_Byte) {
+  hen_Send(v_From, v_To, v_Type, &v_Byte, 1);
+}
+
+void hen_SendU32(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint32_t v_Value) {
+  uint8_t a[4] = {static_cast<uint8_t>(v_Value >> 24), static_cast<uint8_t>(v_Value >> 16),
+                  static_cast<uint8_t>(v_Value >> 8), static_cast<uint8_t>(v_Value)};
+  hen_Send(v_From, v_To, v_Type, a, 4);
+}
+
+void hen_StartTimer(uint8_t v_Process, uint16_t v_Type, uint32_t v_Count, uint32_t v_Precision) {
+  RtkStartTimer(mc_hen_TimerId(v_Process, v_Type), HEN_TASK, v_Count, 0, v_Precision);
+}
+
+void hen_StopTimer(uint8_t v_Process, uint16_t v_Type) { RtkStopTimer(mc_hen_TimerId(v_Process, v_Type)); }
+
+void hen_ForbidSleep(uint32_t v_Bits, bool v_Forbid) {
+  uint32_t v_Saved = mc_rtk_save_disable_int();
+  if (v_Forbid)
+    v_dpw_SleepBitField |= v_Bits;
+  else
+    v_dpw_SleepBitField &= ~v_Bits;
+  mc_rtk_restore_int(v_Saved);
+}
+
+uint8_t hen_ReadPmu(uint8_t v_Register) {
+  uint8_t v_Value = 0;
+  heci1_5ReadRegister(HEN_SEM, HEN_PROC, v_Register, &v_Value, 1);
+  return v_Value;
+}
+
+void hen_WritePmu(uint8_t v_Register, uint8_t v_Value) {
+  heci1_6WriteRegister(HEN_SEM, HEN_PROC, v_Register, &v_Value, 1);
+}
+
+uint32_t hen_ReadBlockWord(uint16_t v_Block) {
+  const uint8_t* p = hfd2_30ReadBlockNameInRamImage(v_Block);
+  if (p == nullptr) return 0;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+uint8_t hen_ReadBlockByte(uint16_t v_Block) {
+  const uint8_t* p = hfd2_30ReadBlockNameInRamImage(v_Block);
+  return p == nullptr ? 0 : p[0];
+}
+
+uint8_t hen_MatAccessState() { return hen_SetupMATAccessState(); }
+
+uint8_t hen_StateNumber(const t_OperationDescriptor* p_State) {
+  if (p_State == s_env_Init) return 1;
+  if (p_State == s_env_MobileTAT) return 2;
+  if (p_State == s_env_MobileSSITT) return 3;
+  if (p_State == s_env_OnUnplugged) return 4;
+  if (p_State == s_env_OnPlugged) return 5;
+  if (p_State == s_env_OffPlugged) return 6;
+  if (p_State == s_env_Switch_Off) return 7;
+  if (p_State == s_env_Wake_Up) return 8;
+  return 0;
+}
