@@ -1,0 +1,455 @@
+#include "board/nor_flash.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace board {
+
+namespace {
+
+// Sector map. Every erase the firmware issues clears exactly the area it means:
+// the file volume and the parameter store erase 64 KB blocks; the dump writer
+// erases 0x780000 (DSP image and both trace blocks, up to 0x797FFF); the
+// history (0x798000), the crash log's scratch copy (0x7F0000) and the crash log
+// (0x7F8000) are 32 KB sectors of their own.
+std::vector<FlashSector> make_sectors() {
+  std::vector<FlashSector> s;
+  for (std::uint32_t a = 0; a < 0x780000; a += 0x10000) s.push_back({a, 0x10000});
+  s.push_back({0x780000, 0x18000});
+  s.push_back({0x798000, 0x8000});
+  for (std::uint32_t a = 0x7A0000; a < 0x7F0000; a += 0x10000) s.push_back({a, 0x10000});
+  s.push_back({0x7F0000, 0x8000});
+  s.push_back({0x7F8000, 0x8000});
+  return s;
+}
+
+constexpr std::uint32_t kUnlock1 = 0x555;  // word addresses, low 11 bits compared
+constexpr std::uint32_t kUnlock2 = 0x2AA;
+
+bool is_unlock(std::uint32_t offset, std::uint32_t word) { return ((offset >> 1) & 0x7FF) == word; }
+
+}  // namespace
+
+const std::vector<FlashSector>& NorFlash::sectors() {
+  static const std::vector<FlashSector> s = make_sectors();
+  return s;
+}
+
+FlashSector NorFlash::sector_of(std::uint32_t offset) {
+  const auto& s = sectors();
+  auto it = std::upper_bound(s.begin(), s.end(), offset,
+                             [](std::uint32_t a, const FlashSector& f) { return a < f.start; });
+  if (it == s.begin()) return s.front();
+  return *(it - 1);
+}
+
+NorFlash::NorFlash(EventQueue& events, Bus* bus, std::uint32_t base)
+    : events_(events), bus_(bus), ram_(kSize, 0xFF), mem_(ram_.data()) {
+  if (bus_) bus_->map(base, kSize, this, "nor_flash");
+}
+
+NorFlash::~NorFlash() {
+  if (bus_) bus_->unmap(this);
+  detach_image();
+}
+
+// ---------------------------------------------------------------------------
+// Image file
+
+bool NorFlash::attach_image(const std::string& path) {
+  detach_image();
+  image_report_.clear();
+  std::vector<std::uint8_t> carry;  // content of a wrong-size file
+  bool wrong_size = false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) != kSize) {
+    wrong_size = true;
+    int in = ::open(path.c_str(), O_RDONLY);
+    if (in >= 0) {
+      carry.resize(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), kSize));
+      std::size_t got = 0;
+      while (got < carry.size()) {
+        ssize_t n = ::read(in, carry.data() + got, carry.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      carry.resize(got);
+      ::close(in);
+    }
+    std::string aside = path + ".bad";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+      image_report_ = "flash image " + path + " has the wrong size and cannot be set aside";
+      std::fprintf(stderr, "board: %s\n", image_report_.c_str());
+      return false;
+    }
+    image_report_ = "flash image " + path + " had " + std::to_string(st.st_size) + " bytes instead of " +
+                    std::to_string(kSize) + "; kept as " + aside + ", the bytes that fit were taken over";
+    std::fprintf(stderr, "board: %s\n", image_report_.c_str());
+  }
+  bool fresh = wrong_size || ::access(path.c_str(), F_OK) != 0;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0) {
+    image_report_ = "cannot open flash image " + path;
+    return false;
+  }
+  if (fresh && ::ftruncate(fd, kSize) != 0) {
+    ::close(fd);
+    image_report_ = "cannot size flash image " + path;
+    return false;
+  }
+  void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (m == MAP_FAILED) {
+    ::close(fd);
+    image_report_ = "cannot map flash image " + path;
+    return false;
+  }
+  fd_ = fd;
+  map_ = m;
+  mem_ = static_cast<std::uint8_t*>(m);
+  if (fresh) {
+    std::memset(mem_, 0xFF, kSize);
+    if (!carry.empty()) std::memcpy(mem_, carry.data(), carry.size());
+  }
+  return true;
+}
+
+void NorFlash::detach_image() {
+  if (map_) {
+    std::memcpy(ram_.data(), mem_, kSize);  // keep the content in memory
+    ::msync(map_, kSize, MS_SYNC);
+    ::munmap(map_, kSize);
+    ::close(fd_);
+  }
+  map_ = nullptr;
+  fd_ = -1;
+  mem_ = ram_.data();
+}
+
+// ---------------------------------------------------------------------------
+// Raw access
+
+std::uint16_t NorFlash::peek16(std::uint32_t offset) const {
+  offset &= (kSize - 1) & ~1u;
+  return static_cast<std::uint16_t>(mem_[offset] << 8 | mem_[offset + 1]);
+}
+
+void NorFlash::poke16(std::uint32_t offset, std::uint16_t value) {
+  offset &= (kSize - 1) & ~1u;
+  mem_[offset] = static_cast<std::uint8_t>(value >> 8);
+  mem_[offset + 1] = static_cast<std::uint8_t>(value);
+}
+
+void NorFlash::erase_all() { std::memset(mem_, 0xFF, kSize); }
+
+std::uint16_t NorFlash::array16(std::uint32_t offset) const { return peek16(offset); }
+
+std::uint32_t NorFlash::read_array(std::uint32_t offset, unsigned width) const {
+  offset &= kSize - 1;
+  switch (width) {
+    case 1:
+      return mem_[offset];
+    case 2:
+      return array16(offset);
+    default:
+      return static_cast<std::uint32_t>(array16(offset)) << 16 | array16(offset + 2);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+bool NorFlash::busy() const { return op_ != Op::kNone; }
+
+bool NorFlash::in_busy_bank(std::uint32_t offset) const {
+  return (offset >= kDataBankStart) == (op_offset_ >= kDataBankStart);
+}
+
+void NorFlash::settle() {
+  if (op_ == Op::kNone || op_failed_reported_) return;
+  if (events_.now() < op_done_) return;
+  if (op_ == Op::kProgram)
+    apply_program(op_offset_, op_value_, op_fail_);
+  else
+    apply_erase(op_offset_, op_fail_);
+  if (op_intel_) {
+    intel_status_ = 0x80;
+    if (op_fail_) intel_status_ |= op_ == Op::kProgram ? 0x10 : 0x20;
+    op_ = Op::kNone;
+    return;
+  }
+  if (op_fail_) {
+    op_failed_reported_ = true;  // DQ5 until reset
+    return;
+  }
+  op_ = Op::kNone;
+  mode_ = Mode::kRead;
+}
+
+void NorFlash::apply_program(std::uint32_t offset, std::uint16_t value, bool fail) {
+  std::uint16_t old = array16(offset);
+  std::uint16_t target = old & value;
+  if (fail) {
+    std::uint16_t clear = old & static_cast<std::uint16_t>(~value);
+    if (clear) target |= static_cast<std::uint16_t>(1u << (15 - std::countl_zero(clear)));  // top bit stays set
+  }
+  poke16(offset, target);
+}
+
+void NorFlash::apply_erase(std::uint32_t offset, bool fail) {
+  FlashSector s = sector_of(offset);
+  std::uint16_t first = array16(s.start);
+  std::memset(mem_ + s.start, 0xFF, s.size);
+  if (fail) poke16(s.start, first & 0x7FFF);  // a cell that would not erase: never reads blank
+}
+
+bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
+  ++ops_;
+  if (cut_at_ != 0 && ops_ == cut_at_) {
+    cut_at_ = 0;
+    if (cut_effect_ == CutEffect::kComplete) {
+      if (kind == Op::kProgram)
+        apply_program(offset, op_value_, false);
+      else
+        apply_erase(offset, false);
+    } else if (cut_effect_ == CutEffect::kPartial) {
+      if (kind == Op::kProgram) {
+        std::uint16_t old = array16(offset);
+        std::uint16_t clear = old & static_cast<std::uint16_t>(~op_value_);
+        int n = std::popcount(clear) / 2;
+        std::uint16_t done = 0;
+        for (int bit = 0; bit < 16 && n > 0; ++bit)
+          if (clear & (1u << bit)) {
+            done |= static_cast<std::uint16_t>(1u << bit);
+            --n;
+          }
+        poke16(offset, old & static_cast<std::uint16_t>(~done));
+      } else {
+        FlashSector s = sector_of(offset);
+        std::memset(mem_ + s.start, 0xFF, s.size / 2);
+      }
+    }
+    powered_ = false;
+    op_ = Op::kNone;
+    mode_ = Mode::kRead;
+    if (on_cut_) on_cut_();
+    return false;
+  }
+  op_fail_ = fail_at_ != 0 && ops_ == fail_at_;
+  if (op_fail_) fail_at_ = 0;
+  if (kind == Op::kProgram &&
+      std::find(stuck_words_.begin(), stuck_words_.end(), offset & ~1u) != stuck_words_.end())
+    op_fail_ = true;
+  op_ = kind;
+  op_intel_ = intel;
+  op_offset_ = offset;
+  op_failed_reported_ = false;
+  op_start_ = events_.now();
+  Cycles t = kind == Op::kProgram ? timing_.word_program : timing_.sector_erase;
+  op_done_ = op_start_ + t;
+  stats_.busy_cycles += t;
+  return true;
+}
+
+void NorFlash::start_program(std::uint32_t offset, std::uint16_t value, bool intel) {
+  offset &= ~1u;
+  op_value_ = value;
+  // JEDEC: a 0 that would have to become 1 makes the algorithm time out.
+  bool impossible = !intel && (value & static_cast<std::uint16_t>(~array16(offset))) != 0;
+  if (!begin_operation(Op::kProgram, offset, intel)) return;
+  if (impossible) op_fail_ = true;
+  ++stats_.program_ops;
+  stats_.bytes_programmed += 2;
+  mode_ = intel ? Mode::kIntelStatus : Mode::kRead;
+  if (intel) intel_status_ = 0x00;
+}
+
+void NorFlash::start_erase(std::uint32_t offset, bool intel) {
+  FlashSector s = sector_of(offset);
+  if (!begin_operation(Op::kErase, s.start, intel)) return;
+  ++stats_.erase_ops;
+  stats_.bytes_erased += s.size;
+  mode_ = intel ? Mode::kIntelStatus : Mode::kRead;
+  if (intel) intel_status_ = 0x00;
+}
+
+void NorFlash::poll_wait() {
+  if (!poll_advances_clock_ || op_ == Op::kNone || op_failed_reported_) return;
+  Cycles now = events_.now();
+  if (now >= op_done_) return;
+  Cycles step = std::max<Cycles>(from_us(1), (now - op_start_) / 8);
+  events_.run_until(std::min(op_done_, now + step));
+}
+
+std::uint16_t NorFlash::jedec_status() {
+  toggle_ = !toggle_;
+  std::uint16_t st = toggle_ ? 0x40 : 0x00;
+  if (op_ == Op::kProgram) st |= static_cast<std::uint16_t>(~op_value_ & 0x80);
+  if (op_ == Op::kErase) st |= 0x08;
+  if (op_failed_reported_) st |= 0x20;
+  return st;
+}
+
+std::uint32_t NorFlash::read(std::uint32_t offset, unsigned width) {
+  offset &= kSize - 1;
+  settle();
+  if (op_ != Op::kNone && !op_intel_ && in_busy_bank(offset)) {
+    std::uint16_t st = jedec_status();
+    poll_wait();
+    return width == 4 ? (static_cast<std::uint32_t>(st) << 16 | st) : st;
+  }
+  if (mode_ == Mode::kIntelStatus) {
+    std::uint8_t st = intel_status_;
+    if (op_ != Op::kNone) {
+      st = 0x00;
+      poll_wait();
+      settle();
+      if (op_ == Op::kNone) st = intel_status_;
+    }
+    return st;
+  }
+  if (mode_ == Mode::kAutoselect || mode_ == Mode::kIntelId) {
+    std::uint32_t w = (offset >> 1) & 0xFF;
+    if (w == 0) return kManufacturerId;
+    if (w == 1) return kDeviceId;
+    return 0;
+  }
+  return read_array(offset, width);
+}
+
+void NorFlash::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
+  if (width != 2) return;  // the flash decodes 16-bit cycles only
+  offset &= kSize - 1;
+  if (!powered_) return;
+  settle();
+  command(offset, static_cast<std::uint16_t>(value));
+}
+
+void NorFlash::command(std::uint32_t offset, std::uint16_t value) {
+  std::uint8_t cmd = static_cast<std::uint8_t>(value);
+  if (op_ != Op::kNone) {
+    // Busy: only a reset after a failed JEDEC operation is heard.
+    if (op_failed_reported_ && cmd == 0xF0) {
+      op_ = Op::kNone;
+      op_failed_reported_ = false;
+      mode_ = Mode::kRead;
+    }
+    return;
+  }
+  switch (mode_) {
+    case Mode::kJ1:
+      mode_ = (cmd == 0x55 && is_unlock(offset, kUnlock2)) ? Mode::kJ2 : Mode::kRead;
+      return;
+    case Mode::kJ2:
+      if (!is_unlock(offset, kUnlock1)) {
+        mode_ = Mode::kRead;
+        return;
+      }
+      mode_ = cmd == 0xA0   ? Mode::kJProgram
+              : cmd == 0x80 ? Mode::kJErase1
+              : cmd == 0x90 ? Mode::kAutoselect
+                            : Mode::kRead;
+      return;
+    case Mode::kJProgram:
+      mode_ = Mode::kRead;
+      start_program(offset, value, false);
+      return;
+    case Mode::kJErase1:
+      mode_ = (cmd == 0xAA && is_unlock(offset, kUnlock1)) ? Mode::kJErase2 : Mode::kRead;
+      return;
+    case Mode::kJErase2:
+      mode_ = (cmd == 0x55 && is_unlock(offset, kUnlock2)) ? Mode::kJErase3 : Mode::kRead;
+      return;
+    case Mode::kJErase3:
+      mode_ = Mode::kRead;
+      if (cmd == 0x30) start_erase(offset, false);
+      return;
+    case Mode::kIntelProgram:
+      start_program(offset, value, true);
+      return;
+    case Mode::kIntelErase:
+      if (cmd == 0xD0) {
+        start_erase(offset, true);
+      } else {
+        intel_status_ = 0x80 | 0x30;  // command sequence error
+        mode_ = Mode::kIntelStatus;
+      }
+      return;
+    case Mode::kIntelLock:
+      if (cmd == 0x60) return;  // the repeated 0x60 of the JEDEC unprotect sequence
+      if (cmd == 0xD0 || cmd == 0x01 || cmd == 0x2F) {
+        intel_status_ = 0x80;
+        mode_ = Mode::kIntelStatus;
+        return;
+      }
+      mode_ = Mode::kRead;
+      break;  // anything else starts a new command
+    default:
+      break;
+  }
+  // Read-array, autoselect and status modes: a new command.
+  switch (cmd) {
+    case 0xAA:
+      mode_ = is_unlock(offset, kUnlock1) ? Mode::kJ1 : Mode::kRead;
+      break;
+    case 0xF0:
+    case 0xFF:
+      mode_ = Mode::kRead;
+      break;
+    case 0x70:
+      mode_ = Mode::kIntelStatus;
+      break;
+    case 0x50:
+      intel_status_ = 0x80;
+      break;
+    case 0x60:
+      mode_ = Mode::kIntelLock;
+      break;
+    case 0x20:
+      mode_ = Mode::kIntelErase;
+      break;
+    case 0x40:
+    case 0x10:
+      mode_ = Mode::kIntelProgram;
+      break;
+    case 0x90:
+      mode_ = Mode::kIntelId;
+      break;
+    default:
+      break;
+  }
+}
+
+void NorFlash::reset() {
+  op_ = Op::kNone;
+  op_failed_reported_ = false;
+  mode_ = Mode::kRead;
+  intel_status_ = 0x80;
+}
+
+void NorFlash::inject_failure_at(std::uint64_t nth) { fail_at_ = nth == 0 ? 0 : ops_ + nth; }
+
+void NorFlash::inject_power_cut_at(std::uint64_t nth, CutEffect effect) {
+  cut_at_ = nth == 0 ? 0 : ops_ + nth;
+  cut_effect_ = effect;
+}
+
+void NorFlash::clear_injections() {
+  fail_at_ = 0;
+  cut_at_ = 0;
+  stuck_words_.clear();
+}
+
+void NorFlash::power_on() {
+  powered_ = true;
+  clear_injections();
+  reset();
+}
+
+}  // namespace board

@@ -1,0 +1,298 @@
+// NOR flash device model: both command sets, bit rules, timing, geometry,
+// image file and fault injection.
+#include "board/nor_flash.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using board::NorFlash;
+
+struct Rig {
+  board::EventQueue ev;
+  board::Bus bus;
+  NorFlash flash{ev, &bus, 0};
+
+  std::uint16_t rd(std::uint32_t a) { return static_cast<std::uint16_t>(bus.read(a, 2)); }
+  void wr(std::uint32_t a, std::uint16_t v) { bus.write(a, v, 2); }
+  void unprotect(std::uint32_t a) {
+    wr(0xAAA, 0x60);
+    wr(0xAAA, 0x60);
+    wr((a & ~0xFFu) + 0x84, 0x60);
+  }
+  // The driver's word program: unlock, program, toggle poll; returns 1 ok / 2 failed.
+  int program(std::uint32_t a, std::uint16_t v) {
+    unprotect(a);
+    wr(0xAAA, 0xAA);
+    wr(0x554, 0x55);
+    wr(0xAAA, 0xA0);
+    wr(a, v);
+    for (int i = 0; i < 100000; ++i) {
+      std::uint16_t x = rd(a), y = rd(a);
+      if (((x ^ y) & 0x40) == 0) return rd(a) == v ? 1 : 2;
+      if (y & 0x20) {
+        x = rd(a);
+        y = rd(a);
+        if ((x ^ y) & 0x40) {
+          wr(a, 0xF0);
+          return 2;
+        }
+      }
+    }
+    return 0;
+  }
+  void start_erase(std::uint32_t a) {
+    wr(0xAAA, 0xAA);
+    wr(0x554, 0x55);
+    wr(0xAAA, 0x80);
+    wr(0xAAA, 0xAA);
+    wr(0x554, 0x55);
+    wr(a, 0x30);
+  }
+  // Erase and wait by toggle polling; true when the sector reads blank.
+  bool erase(std::uint32_t a) {
+    start_erase(a);
+    for (int i = 0; i < 100000; ++i) {
+      std::uint16_t x = rd(a), y = rd(a);
+      if (((x ^ y) & 0x40) == 0) return rd(a) == 0xFFFF;
+      if (y & 0x20) {
+        wr(a, 0xF0);
+        return false;
+      }
+    }
+    return false;
+  }
+  void fill(std::uint32_t a, std::uint32_t n, std::uint8_t v) { std::memset(flash.data() + a, v, n); }
+};
+
+TEST(NorFlash, ProgramOnlyClearsBitsAndReadsBigEndian) {
+  Rig r;
+  EXPECT_EQ(r.program(0x7A0000, 0x1234), 1);
+  EXPECT_EQ(r.flash.data()[0x7A0000], 0x12);
+  EXPECT_EQ(r.flash.data()[0x7A0001], 0x34);
+  EXPECT_EQ(r.bus.read(0x7A0000, 1), 0x12u);
+  EXPECT_EQ(r.program(0x7A0002, 0x5678), 1);
+  EXPECT_EQ(r.bus.read(0x7A0000, 4), 0x12345678u);
+  // Clearing more bits works; setting one back fails through DQ5 and leaves the word.
+  EXPECT_EQ(r.program(0x7A0000, 0x1230), 1);
+  EXPECT_EQ(r.program(0x7A0000, 0x1234), 2);
+  EXPECT_EQ(r.rd(0x7A0000), 0x1230);
+  EXPECT_FALSE(r.flash.busy());
+}
+
+TEST(NorFlash, ProgramTakesSimulatedTimeAndTogglesWhileBusy) {
+  Rig r;
+  r.wr(0xAAA, 0xAA);
+  r.wr(0x554, 0x55);
+  r.wr(0xAAA, 0xA0);
+  r.wr(0x6A0010, 0x0F0F);
+  EXPECT_TRUE(r.flash.busy());
+  std::uint16_t a = r.rd(0x6A0010), b = r.rd(0x6A0010);
+  EXPECT_EQ((a ^ b) & 0x40, 0x40);
+  EXPECT_EQ(a & 0x80, 0x80);  // DQ7: inverted bit 7 of 0x0F0F
+  // The other bank reads array data meanwhile.
+  r.fill(0x7A0000, 2, 0xAB);
+  EXPECT_EQ(r.rd(0x7A0000), 0xABAB);
+  while (r.flash.busy()) r.rd(0x6A0010);
+  EXPECT_EQ(r.rd(0x6A0010), 0x0F0F);
+  EXPECT_GE(r.ev.now(), r.flash.timing().word_program);
+  EXPECT_LT(r.ev.now(), 2 * r.flash.timing().word_program);
+}
+
+struct EraseCase {
+  std::uint32_t addr, start, size;
+};
+
+TEST(NorFlash, EveryEraseClearsExactlyItsArea) {
+  const EraseCase cases[] = {
+      {0x6A0000, 0x6A0000, 0x10000},  // file volume block
+      {0x770000, 0x770000, 0x10000},  // last file volume block
+      {0x780000, 0x780000, 0x18000},  // dump: DSP image + both trace blocks
+      {0x798000, 0x798000, 0x8000},   // message and frame-interrupt history
+      {0x7A0000, 0x7A0000, 0x10000},  // parameter sectors
+      {0x7E0000, 0x7E0000, 0x10000},
+      {0x7F0000, 0x7F0000, 0x8000},  // crash log scratch copy
+      {0x7F8000, 0x7F8000, 0x8000},  // crash log
+      {0x7AFFFE, 0x7A0000, 0x10000},  // any address inside the sector
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.fill(0x600000, 0x200000, 0x00);
+    EXPECT_TRUE(r.erase(c.addr)) << std::hex << c.addr;
+    for (std::uint32_t a = 0x600000; a < 0x800000; a += 0x400) {
+      bool inside = a >= c.start && a < c.start + c.size;
+      EXPECT_EQ(r.flash.data()[a], inside ? 0xFF : 0x00) << std::hex << c.addr << " at " << a;
+    }
+    EXPECT_EQ(r.flash.data()[c.start + c.size - 1], 0xFF);
+    EXPECT_EQ(r.flash.data()[c.start - 1], 0x00);
+    if (c.start + c.size < 0x800000) {
+      EXPECT_EQ(r.flash.data()[c.start + c.size], 0x00);
+    }
+  }
+  // The dump regions up to the end of the written message history are cleared by
+  // the erases at 0x780000 and 0x798000.
+  EXPECT_EQ(NorFlash::sector_of(0x790000).start, 0x780000u);
+  EXPECT_EQ(NorFlash::sector_of(0x7983FF).start, 0x798000u);
+}
+
+TEST(NorFlash, AsynchronousEraseEndsWithTheClock) {
+  Rig r;
+  r.fill(0x7B0000, 0x10000, 0x00);
+  r.start_erase(0x7B0000);
+  r.flash.set_poll_advances_clock(false);
+  std::uint16_t s = r.rd(0x7B0000);
+  EXPECT_EQ(s & 0x80, 0);  // DQ7 0 while erasing
+  EXPECT_EQ(s & 0x08, 0x08);
+  EXPECT_EQ(s & 0x20, 0);
+  r.ev.run_until(r.flash.timing().sector_erase - 1);
+  EXPECT_TRUE(r.flash.busy());
+  EXPECT_EQ(r.rd(0x7B0000) & 0x80, 0);
+  r.ev.run_until(r.flash.timing().sector_erase);
+  EXPECT_EQ(r.rd(0x7B0000), 0xFFFF);
+  EXPECT_FALSE(r.flash.busy());
+  EXPECT_EQ(r.flash.stats().erase_ops, 1u);
+  EXPECT_EQ(r.flash.stats().bytes_erased, 0x10000u);
+}
+
+TEST(NorFlash, CommandsWhileBusyAreIgnored) {
+  Rig r;
+  r.start_erase(0x7B0000);
+  r.program(0x7C0000, 0x0000);  // a second operation cannot start
+  EXPECT_EQ(r.flash.stats().program_ops, 0u);
+}
+
+TEST(NorFlash, AutoselectGivesIdentification) {
+  Rig r;
+  r.wr(0xAAA, 0xAA);
+  r.wr(0x554, 0x55);
+  r.wr(0xAAA, 0x90);
+  EXPECT_EQ(r.rd(0x000000), NorFlash::kManufacturerId);
+  EXPECT_EQ(r.rd(0x000002), NorFlash::kDeviceId);
+  r.wr(0x000000, 0xF0);
+  r.wr(0x6A0000, 0xFF);
+  EXPECT_EQ(r.rd(0x000000), 0xFFFF);
+}
+
+TEST(NorFlash, IntelCommandSetEraseAndProgram) {
+  Rig r;
+  r.fill(0x790000, 0x100, 0x00);
+  r.wr(0x790000, 0x60);
+  r.wr(0x790000, 0xD0);  // unlock
+  r.wr(0x790000, 0x20);
+  r.wr(0x790000, 0xD0);  // block erase
+  int polls = 0;
+  while ((r.bus.read(0x790000, 2) & 0x80) == 0) ++polls;
+  EXPECT_GT(polls, 0);
+  EXPECT_EQ(r.bus.read(0x790000, 2) & 0x30, 0u);
+  r.wr(0x790000, 0xFF);
+  EXPECT_EQ(r.rd(0x790000), 0xFFFF);
+  EXPECT_EQ(r.rd(0x780000), 0xFFFF);  // the same 96 KB sector
+  r.wr(0x790000, 0x40);
+  r.wr(0x790000, 0xBEEF);
+  while ((r.bus.read(0x790000, 2) & 0x80) == 0) {
+  }
+  r.wr(0x790000, 0xFF);
+  EXPECT_EQ(r.rd(0x790000), 0xBEEF);
+}
+
+TEST(NorFlash, InjectedFailuresAreReported) {
+  Rig r;
+  r.flash.inject_failure_at(2);
+  EXPECT_EQ(r.program(0x7A0000, 0x0000), 1);
+  EXPECT_EQ(r.program(0x7A0002, 0x0000), 2);  // DQ5, toggling goes on until reset
+  EXPECT_NE(r.rd(0x7A0002), 0x0000);
+  EXPECT_FALSE(r.flash.busy());
+  r.flash.inject_failure_at(1);
+  EXPECT_FALSE(r.erase(0x7A0000));
+  EXPECT_NE(r.rd(0x7A0000), 0xFFFF);
+  EXPECT_TRUE(r.erase(0x7A0000));
+  // Intel program failure sets status bit 4.
+  r.flash.inject_failure_at(1);
+  r.wr(0x780000, 0x40);
+  r.wr(0x780000, 0x0000);
+  std::uint32_t st;
+  while (((st = r.bus.read(0x780000, 2)) & 0x80) == 0) {
+  }
+  EXPECT_EQ(st & 0x10, 0x10u);
+  r.wr(0x780000, 0x50);
+  r.wr(0x780000, 0xFF);
+  // A worn word fails every time.
+  r.flash.inject_stuck_word(0x7A0010);
+  EXPECT_EQ(r.program(0x7A0010, 0x1234), 2);
+  EXPECT_EQ(r.program(0x7A0010, 0x1234), 2);
+  r.flash.clear_stuck_words();
+  EXPECT_EQ(r.program(0x7A0012, 0x1234), 1);
+}
+
+TEST(NorFlash, PowerCutAtNthOperation) {
+  struct Cut {};
+  Rig r;
+  int cuts = 0;
+  r.flash.set_power_cut_handler([&] {
+    ++cuts;
+    throw Cut{};
+  });
+  r.flash.inject_power_cut_at(3, NorFlash::CutEffect::kPartial);
+  EXPECT_EQ(r.program(0x7A0000, 0x0000), 1);
+  EXPECT_EQ(r.program(0x7A0002, 0x0000), 1);
+  EXPECT_THROW(r.program(0x7A0004, 0x0000), Cut);
+  EXPECT_EQ(cuts, 1);
+  EXPECT_FALSE(r.flash.powered());
+  EXPECT_EQ(r.rd(0x7A0004), 0xFF00);  // half of the bits went
+  r.flash.set_power_cut_handler(nullptr);
+  EXPECT_EQ(r.program(0x7A0006, 0x0000), 2);  // unpowered: nothing happens
+  EXPECT_EQ(r.rd(0x7A0006), 0xFFFF);
+  r.flash.power_on();
+  r.flash.inject_power_cut_at(1, NorFlash::CutEffect::kPartial);
+  r.start_erase(0x7A0000);
+  EXPECT_EQ(r.rd(0x7A0000), 0xFFFF);  // first half erased
+  r.flash.power_on();
+  r.fill(0x7B0000, 0x10000, 0);
+  r.flash.inject_power_cut_at(1, NorFlash::CutEffect::kNone);
+  r.start_erase(0x7B0000);
+  EXPECT_EQ(r.rd(0x7B0000), 0x0000);
+  EXPECT_EQ(r.rd(0x7BFFFE), 0x0000);
+}
+
+TEST(NorFlash, ImageFilePersistsAndWrongSizeIsSetAside) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("norflash_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / "flash.img").string();
+  {
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+    EXPECT_EQ(r.rd(0x7A0000), 0xFFFF);
+    EXPECT_EQ(r.program(0x7A0000, 0x0102), 1);
+  }
+  EXPECT_EQ(fs::file_size(path), NorFlash::kSize);
+  {
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+    EXPECT_TRUE(r.flash.image_report().empty());
+    EXPECT_EQ(r.rd(0x7A0000), 0x0102);
+  }
+  // A short file: kept aside, its bytes taken over, the rest erased.
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write("\x12\x34", 2);
+  }
+  {
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+    EXPECT_FALSE(r.flash.image_report().empty());
+    EXPECT_EQ(r.rd(0), 0x1234);
+    EXPECT_EQ(r.rd(0x7A0000), 0xFFFF);
+  }
+  EXPECT_EQ(fs::file_size(path + ".bad"), 2u);
+  EXPECT_EQ(fs::file_size(path), NorFlash::kSize);
+  fs::remove_all(dir);
+}
+
+}  // namespace
