@@ -1,4 +1,6 @@
 // ENV: on-key, switch-off and the in-line module test.
+#include <initializer_list>
+
 #include "hen_priv.h"
 
 uint8_t v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;

@@ -29,6 +29,9 @@ HEN_H(hen7_20ReadPaIdentReq); HEN_H(hen7_21ReadBlockCnf); HEN_H(hen7_23DebugReq)
 HEN_H(hen7_25DebugTim); HEN_H(hen7_61KeyLockExpired); HEN_H(hen7_99SemCycError);
 #undef HEN_H
 
+// A message the state takes without doing anything.
+static const t_OperationDescriptor* hen6_0Ignore(t_RtkObject*) { return nullptr; }
+
 // In s_env_Switch_Off every message ENV knows is ignored; others are reported.
 static const t_OperationDescriptor* hen6_1IgnoreKnown(t_RtkObject* pp_Obj) {
   static constexpr uint16_t a_Known[] = {
@@ -61,9 +64,9 @@ const t_OperationDescriptor s_env_Init[] = {
     RTK_ROW(MOBI_HBAT_CHARGE_LEVEL_IND, hen2_10ChargeLevelInd, RTK_KEEP),
     RTK_ROW(0x0A20, hen3_06PowerCut, RTK_KEEP),
     RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
-    RTK_ROW(HARI_ENV_ONKEY_IND, nullptr, RTK_KEEP),
-    RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, nullptr, RTK_KEEP),
-    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen6_0Ignore, RTK_KEEP),
     RTK_DEFAULT(hen5_109SemError),
 };
 
@@ -82,17 +85,17 @@ const t_OperationDescriptor s_env_MobileTAT[] = {
     RTK_ROW(ENV_START_COM_TAT_REQ, hen4_07SemEnvStartComTATReq, RTK_KEEP),
     RTK_ROW(MOBI_ENV_COM_START_REQ, hen4_12TatComStartReq, RTK_KEEP),
     RTK_ROW(MOBI_ENV_COM_END_REQ, hen4_13TatComEndReq, RTK_KEEP),
-    RTK_ROW(HACD_PLUG_IN_IND, nullptr, RTK_KEEP),
-    RTK_ROW(HACD_PLUG_OUT_IND, nullptr, RTK_KEEP),
-    RTK_ROW(HACD_REMOTE_HEADSET_IND, nullptr, RTK_KEEP),
-    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_IN_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(HACD_PLUG_OUT_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(HACD_REMOTE_HEADSET_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen6_0Ignore, RTK_KEEP),
     RTK_DEFAULT(hen5_109SemError),
 };
 
 const t_OperationDescriptor s_env_MobileSSITT[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_CNF, hen1_19SemMobiPrmInitParamCnf_MobileSSITT, RTK_KEEP),
     RTK_ROW(MOBI_MIS_MEDIUM_MANAGER_INIT_CNF, hen1_27AppServicesInit, RTK_KEEP),
-    RTK_ROW(MOBI_ENV_MEA_INIT_RSP, nullptr, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_MEA_INIT_RSP, hen6_0Ignore, RTK_KEEP),
     RTK_DEFAULT(hen5_109SemError),
 };
 
@@ -102,8 +105,8 @@ const t_OperationDescriptor s_env_Wake_Up[] = {
     RTK_ROW(MOBI_HBAT_BATTERY_LOW_IND, hen3_03LowVoltage, RTK_KEEP),
     RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, hen3_05SemSwitchOffFMMReq, RTK_FROM_HANDLER),
     RTK_ROW(0x0A1F, hen4_09DefenseReconfTim, RTK_KEEP),
-    RTK_ROW(HARI_ENV_ONKEY_IND, nullptr, RTK_KEEP),
-    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HARI_ENV_ONKEY_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen6_0Ignore, RTK_KEEP),
     RTK_SAVE(a_hen_SavedInWakeUp),
     RTK_DEFAULT(hen5_109SemError),
 };
@@ -130,7 +133,7 @@ static const t_OperationDescriptor s_env_OnCommon[] = {
     RTK_ROW(ENV_HW_MODULE_TEST_REQ, hen3_20ModuleTestReq, RTK_KEEP),
     RTK_ROW(PART_TEST_IN_LINE_IND, hen3_27ModuleTestStep, RTK_KEEP),
     RTK_ROW(MOBI_ENV_KEYLOCK_IND, hen4_08KeylockInd, RTK_KEEP),
-    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen6_0Ignore, RTK_KEEP),
     RTK_DEFAULT(hen5_109SemError),
 };
 
@@ -160,10 +163,10 @@ const t_OperationDescriptor s_env_OffPlugged[] = {
     RTK_ROW(0x0A2B, hen3_06PowerCut, RTK_KEEP),
     RTK_ROW(MOBI_HBAT_BATT_EXIST_IND, hen2_12BattExistInd, RTK_KEEP),
     RTK_ROW(HACD_OFFPLUGGED_NO_CHARGER_IND, hen2_13NoChargerOffPlugged, RTK_KEEP),
-    RTK_ROW(HACD_REMOTE_HEADSET_IND, nullptr, RTK_KEEP),
-    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, nullptr, RTK_KEEP),
-    RTK_ROW(0x0A24, nullptr, RTK_KEEP),
-    RTK_ROW(MOBI_FMM_SWITCH_OFF_CNF, nullptr, RTK_KEEP),
+    RTK_ROW(HACD_REMOTE_HEADSET_IND, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(MOBI_ENV_SWITCHOFF_REQ, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(0x0A24, hen6_0Ignore, RTK_KEEP),
+    RTK_ROW(MOBI_FMM_SWITCH_OFF_CNF, hen6_0Ignore, RTK_KEEP),
     RTK_DEFAULT(hen5_109SemError),
 };
 

@@ -1,4 +1,6 @@
 // Command library of the power-management unit.
+#include <initializer_list>
+
 #include "dpcpmu.h"
 
 #include "heci_priv.h"
