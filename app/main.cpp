@@ -1,7 +1,108 @@
-// The `handset` executable: boots the handset software on the simulated board.
+// The `handset` executable: boots the handset software on the simulated board,
+// runs it for a given simulated duration and reports what the kernel saw.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-int main() {
-  std::puts("handset: nothing to boot yet");
+#include "board/board.h"
+#include "din1frame.h"
+#include "din3def.h"
+#include "plh.h"
+#include "rtkconf.h"
+
+namespace {
+
+void usage(std::FILE* f) {
+  std::fputs(
+      "usage: handset [--for DURATION] [--realtime] [--help]\n"
+      "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
+      "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
+      "  --help          this text\n"
+      "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
+      f);
+}
+
+bool parse_duration(const char* text, board::Cycles* out) {
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || v < 0) return false;
+  std::string unit(end);
+  double cycles_per_unit;
+  if (unit == "us") cycles_per_unit = 13;
+  else if (unit == "ms") cycles_per_unit = 13'000;
+  else if (unit == "s" || unit.empty()) cycles_per_unit = 13'000'000;
+  else if (unit == "min") cycles_per_unit = 60.0 * 13'000'000;
+  else if (unit == "h") cycles_per_unit = 3600.0 * 13'000'000;
+  else return false;
+  *out = static_cast<board::Cycles>(v * cycles_per_unit);
+  return true;
+}
+
+void report(board::Cycles ran) {
+  std::printf("simulated time: %.3f s\n", static_cast<double>(ran) / board::kCyclesPerSecond);
+  std::printf("frames: %u  kernel ticks: %u\n", static_cast<unsigned>(v_din1_RtkTick),
+              static_cast<unsigned>(v_Rtk_TickCounter));
+  std::printf("\ntask prio  stack(host)  unused  max-mailbox\n");
+  for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
+    std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
+                static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
+  }
+  std::printf("\npool length clusters peak unused min-req max-req\n");
+  for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
+    const t_RtkPoolDesc& d = a_PoolDescTable[p];
+    std::printf("%4u %6u %8u %4u %6d %7u %7u\n", p, d.v_ClusterLength, d.v_NbCluster, d.v_MaxNeededClusters,
+                Rtk50_7UnusedCluster(p), Rtk50_8MinSizeUsedClusters(p), Rtk50_9MaxSizeUsedClusters(p));
+  }
+  std::printf("\ndynpool size free peak-used peak-blocks\n");
+  for (std::uint8_t p = 0; p < RTK_NB_DYN_POOL; ++p) {
+    const t_RtkDynPoolDesc& d = a_DynPoolDescTable[p];
+    std::printf("%7u %6u %6u %9u %11u\n", RTK_FIRST_DYN_POOL + p, d.v_InitialSize, d.v_CurrentSize,
+                d.s_PoolInfo.v_MaxUsedBytes, d.s_PoolInfo.v_MaxBlocksNb);
+  }
+  bool any = false;
+  for (std::uint8_t p = 0; p < RTK_NB_PROCESS; ++p) {
+    if (!a_plh_Received[p]) continue;
+    if (!any) std::printf("\nplaceholder processes that received objects:\n");
+    any = true;
+    std::printf("  %-28s %u\n", a_ProcessNames[p], a_plh_Received[p]);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  board::Cycles duration = board::from_s(10);
+  bool realtime = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--for") && i + 1 < argc) {
+      if (!parse_duration(argv[++i], &duration)) {
+        std::fprintf(stderr, "handset: bad duration '%s'\n", argv[i]);
+        usage(stderr);
+        return 2;
+      }
+    } else if (!std::strcmp(argv[i], "--realtime")) {
+      realtime = true;
+    } else {
+      std::fprintf(stderr, "handset: unknown option '%s'\n", argv[i]);
+      usage(stderr);
+      return 2;
+    }
+  }
+
+  board::Board& b = board::the_board();
+  b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
+  b.cpu.set_run_limit(b.events.now() + duration);
+  // The frame timer runs from power-on on this board until layer 1 drives it.
+  b.frame_timer.start();
+  Rtk00Go();  // returns when the board halts the processor
+  report(b.events.now());
+  if (v_din3_Stopped) {
+    std::fprintf(stderr, "handset: stopped by blocking error 0x%08X\n", static_cast<unsigned>(v_din_ErrorCode));
+    return 3;
+  }
   return 0;
 }

@@ -16,6 +16,65 @@ void hw_write8(std::uint32_t addr, std::uint8_t value);
 void hw_write16(std::uint32_t addr, std::uint16_t value);
 void hw_write32(std::uint32_t addr, std::uint32_t value);
 
+// ---- Processor status word ---------------------------------------------------
+// The two interrupt-disable bits of the processor's status word (as CPSR I and
+// F). Interrupts are taken only when their bit is clear and their input is high.
+inline constexpr std::uint32_t HW_PSR_IRQ_DISABLE = 0x80;
+inline constexpr std::uint32_t HW_PSR_FIQ_DISABLE = 0x40;
+
+// Current status word.
+std::uint32_t hw_psr_read();
+// Sets the bits of `bits` that are set in `values` and clears the others of
+// `bits`; returns the previous status word. Unmasking a pending interrupt takes
+// it at once (before this call returns), as the processor does.
+std::uint32_t hw_psr_mask(std::uint32_t bits, std::uint32_t values);
+// Wait for interrupt: the only point where simulated time advances. Returns when
+// an interrupt input is high (taking it first when it is unmasked).
+void hw_wait_for_interrupt();
+
+// ---- Vectors -----------------------------------------------------------------
+enum hw_vector : unsigned {
+  HW_VECTOR_UNDEFINED = 1,
+  HW_VECTOR_SWI = 2,
+  HW_VECTOR_PREFETCH_ABORT = 3,
+  HW_VECTOR_DATA_ABORT = 4,
+  HW_VECTOR_IRQ = 6,
+  HW_VECTOR_FIQ = 7,
+};
+typedef void (*hw_vector_handler)();
+// Installs the routine entered for a vector. IRQ entry sets the IRQ-disable
+// bit, FIQ entry both; the previous status word is restored when it returns.
+void hw_vector_install(hw_vector vector, hw_vector_handler handler);
+hw_vector_handler hw_vector_get(hw_vector vector);
+// Enters an exception vector in the running code (undefined instruction, abort,
+// software interrupt), with both interrupt kinds masked; returns when it returns.
+void hw_raise_exception(hw_vector vector);
+
+// ---- Execution contexts ------------------------------------------------------
+// One context per kernel task: its own stack (the caller's memory, from
+// `stack_low` upwards for `size` bytes) and its own saved status word. The
+// lowest bytes of the stack are never written by the context machinery, so the
+// kernel's guard byte there is touched only by a real overflow.
+struct hw_context;
+// A new context starts `entry` with both interrupt kinds enabled; an entry
+// function that returns is entered again from its beginning.
+hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)());
+// Saves the running context (registers and status word) into `from` and resumes
+// `to` with its own status word. Returns when `from` is resumed.
+void hw_context_switch(hw_context* from, hw_context* to);
+hw_context* hw_context_current();
+// Host side of the reset: runs `first` until the processor halts (a run limit
+// of the board reached, everything idle, or hw_halt()). Returns the halt reason.
+enum hw_halt_reason : int { HW_HALT_NONE = 0, HW_HALT_TIME_LIMIT = 1, HW_HALT_IDLE = 2, HW_HALT_REQUESTED = 3 };
+int hw_context_run(hw_context* first);
+// Stops the processor: control returns to the host caller of hw_context_run
+// (or of the board's resume). The calling context stays suspended.
+void hw_halt();
+
+// ---- Time ----------------------------------------------------------------------
+// Simulated time in 13 MHz cycles (for traces and statistics only).
+std::uint64_t hw_cycles();
+
 // ---- Start-up and reset support (system devices) -----------------------------
 // One polling-loop round each: the processor spends the time of `rounds` turns
 // of a register-polling loop (simulated time and host input move on).

@@ -9,10 +9,12 @@
 #include "board/cpu.h"
 #include "board/nor_flash.h"
 #include "board/uart.h"
+#include "board/frame_timer.h"
 
 namespace board {
 
 struct Board {
+  Board();
   EventQueue events;
   Bus bus;
   Cpu cpu;
@@ -23,6 +25,9 @@ struct Board {
   DmaUnit dma{bus, map::kDmaBase};
   Cgu cgu{bus, map::kCguBase};
   Uart uart1{bus, events, dma, UartConfig{"uart1", map::kUart1Base, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
+  FrameTimer frame_timer{events};
+  // Power-on of the whole board (a fresh handset boot in the same process).
+  void reset();
 };
 
 // The one board of this process (a reset of the handset is a fresh process).

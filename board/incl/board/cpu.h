@@ -1,21 +1,113 @@
 // The processor as the board sees it: two interrupt inputs (IRQ, FIQ) driven
-// by the interrupt controller model. The CPU context behind it (fibers, masks,
-// vectors, wait-for-interrupt) takes an interrupt when its input is high and
-// the matching mask bit is clear.
+// by the interrupt controller model, and the CPU context behind them: the status
+// word with its interrupt-disable bits, the vectors the firmware installs, the
+// execution contexts (one fiber per kernel task) and wait-for-interrupt, the
+// only point where simulated time advances.
 #pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board/clock.h"
+
+struct hw_context;  // one execution context (fiber); defined in cpu.cpp
 
 namespace board {
 
 class Cpu {
  public:
-  void set_irq(bool level) { irq_ = level; }
-  void set_fiq(bool level) { fiq_ = level; }
+  static constexpr std::uint32_t kIrqDisable = 0x80;  // status-word I bit
+  static constexpr std::uint32_t kFiqDisable = 0x40;  // status-word F bit
+
+  enum class Vector : unsigned { Undefined = 1, Swi = 2, PrefetchAbort = 3, DataAbort = 4, Irq = 6, Fiq = 7 };
+  enum class Pacing { Fast, Realtime };
+  enum class Halt : int { None = 0, TimeLimit = 1, Idle = 2, Requested = 3 };
+  using Handler = void (*)();
+
+  Cpu();
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  void attach(EventQueue* events) { events_ = events; }
+
+  // ---- interrupt inputs (driven by the interrupt controller model) ----
+  // Raising an input while code runs with it unmasked takes the interrupt at once.
+  void set_irq(bool level);
+  void set_fiq(bool level);
   bool irq() const { return irq_; }
   bool fiq() const { return fiq_; }
 
+  // ---- status word and vectors ----
+  std::uint32_t psr() const { return psr_; }
+  std::uint32_t mask(std::uint32_t bits, std::uint32_t values);
+  void install(Vector v, Handler h) { vectors_[static_cast<unsigned>(v)] = h; }
+  Handler vector(Vector v) const { return vectors_[static_cast<unsigned>(v)]; }
+  void raise_exception(Vector v);
+  void wait_for_interrupt();
+
+  // ---- execution contexts ----
+  hw_context* create_context(void* stack_low, std::size_t size, Handler entry);
+  void switch_context(hw_context* from, hw_context* to);
+  hw_context* current() const { return current_; }
+  // Runs `first` from the host until the processor halts.
+  Halt run(hw_context* first);
+  // Resumes a halted processor (after a time limit) until it halts again.
+  Halt resume();
+  void halt(Halt reason);
+  bool running() const { return running_; }
+  Halt last_halt() const { return last_halt_; }
+  // Number of context switches so far (statistics).
+  std::uint64_t switches() const { return switches_; }
+
+  // ---- run control ----
+  // Wait-for-interrupt halts instead of moving the clock past this time.
+  void set_run_limit(Cycles limit) { limit_ = limit; }
+  Cycles run_limit() const { return limit_; }
+  void set_pacing(Pacing p) { pacing_ = p; }
+  Pacing pacing() const { return pacing_; }
+  // Host input (from any thread): runs `action` as a device event at the next
+  // idle point; in real-time pacing it also wakes the idle wait.
+  void post(std::function<void()> action);
+
+  // Power-on: drops every context, vector and input; both interrupt kinds masked.
+  void reset();
+
  private:
+  void deliver_pending();
+  void take(Vector v, std::uint32_t set_bits);
+  void pace_until(Cycles t);
+  void drain_posted();
+  [[noreturn]] static void trampoline();
+
+
+  EventQueue* events_ = nullptr;
   bool irq_ = false;
   bool fiq_ = false;
+  std::uint32_t psr_ = kIrqDisable | kFiqDisable;
+  Handler vectors_[8] = {};
+  std::deque<std::unique_ptr<hw_context>> contexts_;
+  std::unique_ptr<hw_context> host_;
+  hw_context* current_ = nullptr;
+  hw_context* halted_ctx_ = nullptr;
+  bool running_ = false;
+  bool in_events_ = false;
+  Halt last_halt_ = Halt::None;
+  std::uint64_t switches_ = 0;
+  Cycles limit_ = ~Cycles{0};
+  Pacing pacing_ = Pacing::Fast;
+  std::chrono::steady_clock::time_point wall0_{};
+  Cycles sim0_ = 0;
+  std::mutex post_mutex_;
+  std::condition_variable post_cv_;
+  std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace board

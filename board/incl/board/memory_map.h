@@ -41,3 +41,11 @@ inline constexpr std::uint32_t kI2cDmaAddrHigh = 0xFFFF8258, kI2cDmaAddrLow = 0x
 inline constexpr std::uint32_t kDmaWindowBase = 0x40000000, kDmaWindowSize = 0x01000000;
 
 }  // namespace board::map
+
+namespace board::map {
+
+// TDMA frame timer (board/frame_timer.h).
+inline constexpr std::uint32_t kFrameTimerBase = 0xFFFE4000;
+inline constexpr std::uint32_t kFrameTimerSize = 0x10;
+
+}  // namespace board::map

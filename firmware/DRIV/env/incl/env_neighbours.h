@@ -13,7 +13,6 @@ extern uint8_t v_din_NbGeneralDefense;
 extern uint8_t v_din_RamTestFailed;
 extern uint8_t v_din_RamDumpOn;
 extern uint32_t s_din_InitStatus;
-extern uint32_t v_din_ErrorCode;
 extern uint32_t v_din_FctProgCtrInfo, v_din_LnkProgCtrInfo, v_din_RtkPoolErrorInfo, v_din_Rtk_MemoryLengthRequired,
     v_din_IllegalExceptionInfo;
 extern uint8_t v_MMI_InitCause;
@@ -22,6 +21,7 @@ extern void (*p_tatmain_BackgroundLoop)();
 
 // ---- Interrupt routing ---------------------------------------------------------------
 typedef void (*t_din_Handler)();
+#include "din1frame.h"
 void din1_EnableInterruptGroup(uint32_t v_Group);
 void din1_EnableInterruptSource(uint8_t v_Source);
 void din1_DisableInterruptSource(uint8_t v_Source);
@@ -29,7 +29,6 @@ void din1_SetExternalLineHandler(uint8_t v_Line, t_din_Handler p_Handler);
 void din2_6SetFrameInt(t_din_Handler p_Handler);
 void din2_8ResetFrameIntTo(t_din_Handler p_Handler);
 void din2_10SetDspResultInt(t_din_Handler p_Handler);
-extern t_din_Handler p_din_AddressFrameInt;
 
 // ---- Power saving ------------------------------------------------------------------------
 extern uint32_t v_dpw_SleepBitField;

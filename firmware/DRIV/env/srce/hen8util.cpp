@@ -81,3 +81,9 @@ uint8_t hen_StateNumber(const t_OperationDescriptor* p_State) {
   if (p_State == s_env_Wake_Up) return 8;
   return 0;
 }
+
+const t_OperationDescriptor* hen_CurrentState() {
+  t_RtkState p_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ENV_NUMBER, 0, &p_State);
+  return p_State;
+}

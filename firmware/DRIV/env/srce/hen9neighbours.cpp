@@ -9,7 +9,6 @@ HEN_WEAK uint8_t v_din_NbGeneralDefense;
 HEN_WEAK uint8_t v_din_RamTestFailed;
 HEN_WEAK uint8_t v_din_RamDumpOn;
 HEN_WEAK uint32_t s_din_InitStatus;
-HEN_WEAK uint32_t v_din_ErrorCode;
 HEN_WEAK uint32_t v_din_FctProgCtrInfo, v_din_LnkProgCtrInfo, v_din_RtkPoolErrorInfo, v_din_Rtk_MemoryLengthRequired,
     v_din_IllegalExceptionInfo;
 HEN_WEAK uint8_t v_MMI_InitCause;
@@ -19,7 +18,6 @@ HEN_WEAK void din1_EnableInterruptGroup(uint32_t) {}
 HEN_WEAK void din1_EnableInterruptSource(uint8_t) {}
 HEN_WEAK void din1_DisableInterruptSource(uint8_t) {}
 HEN_WEAK void din1_SetExternalLineHandler(uint8_t, t_din_Handler) {}
-HEN_WEAK t_din_Handler p_din_AddressFrameInt;
 HEN_WEAK void din2_6SetFrameInt(t_din_Handler p_Handler) { p_din_AddressFrameInt = p_Handler; }
 HEN_WEAK void din2_8ResetFrameIntTo(t_din_Handler p_Handler) { p_din_AddressFrameInt = p_Handler; }
 HEN_WEAK void din2_10SetDspResultInt(t_din_Handler) {}

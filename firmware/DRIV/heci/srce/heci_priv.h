@@ -47,3 +47,5 @@ const t_OperationDescriptor* heci0_11EnableReq(t_RtkObject* pp_Obj);
 const t_OperationDescriptor* heci0_12DisableReq(t_RtkObject* pp_Obj);
 const t_OperationDescriptor* heci0_13InterruptEvent(t_RtkObject* pp_Obj);
 const t_OperationDescriptor* heci0_14Unexpected(t_RtkObject* pp_Obj);
+
+extern const t_OperationDescriptor s_heci_Idle[];

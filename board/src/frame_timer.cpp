@@ -1,0 +1,58 @@
+#include "board/frame_timer.h"
+
+namespace board {
+
+void FrameTimer::start() {
+  if (running_) return;
+  running_ = true;
+  // Frames keep their phase relative to time 0, as the radio's frame clock does.
+  Cycles now = events_.now();
+  Cycles next = (now / kCyclesPerFrame + 1) * kCyclesPerFrame;
+  next_ = events_.at(next, [this] { frame(); });
+}
+
+void FrameTimer::stop() {
+  if (!running_) return;
+  running_ = false;
+  events_.cancel(next_);
+}
+
+void FrameTimer::frame() {
+  ++frames_;
+  next_ = events_.after(kCyclesPerFrame, [this] { frame(); });
+  pending_ = true;
+  if (irq_out) irq_out(true);
+}
+
+std::uint32_t FrameTimer::read(std::uint32_t offset, unsigned) {
+  switch (offset) {
+    case kCtrl: return running_ ? 1 : 0;
+    case kStatus: return pending_ ? 1 : 0;
+    case kFnLo: return frames_ & 0xFFFF;
+    case kFnHi: return frames_ >> 16;
+    default: return 0;
+  }
+}
+
+void FrameTimer::write(std::uint32_t offset, std::uint32_t value, unsigned) {
+  switch (offset) {
+    case kCtrl:
+      if (value & 1) start(); else stop();
+      break;
+    case kStatus:
+      if ((value & 1) && pending_) {
+        pending_ = false;
+        if (irq_out) irq_out(false);
+      }
+      break;
+    default: break;
+  }
+}
+
+void FrameTimer::reset() {
+  stop();
+  pending_ = false;
+  frames_ = 0;
+}
+
+}  // namespace board

@@ -1,0 +1,98 @@
+// Target-specific kernel part: status-word masking, the context switch with its
+// stack-guard check, the start of task 0 and the raw interrupt entries.
+//
+// On this board each task is a processor context (a fiber) with its own stack;
+// an interrupt runs as a nested call on the interrupted context, exactly as the
+// processor stacks the interrupted registers, so the deferred switch at the end
+// of the outermost interrupt is a plain context switch away from the
+// interrupted task, which resumes inside its interrupt exit later.
+#include "../../rtkgener/srce/rtkpriv.h"
+#include "hw.h"
+#include "rtkconf.h"
+
+std::uint8_t* p_Rtk_InterruptStackTop = nullptr;
+std::uint8_t v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
+std::uint16_t Rtk_ImageInt = 0;
+std::uint8_t v_Rtk_InterruptLevel = 0;
+std::uint8_t v_Rtk_FiqLevel = 0;
+
+
+// ---- masking ----
+t_RtkStatusWord mc_rtk_save_disable_int() { return hw_psr_mask(v_RtkSrIntDisableMask, v_RtkSrIntDisableMask); }
+void mc_rtk_restore_int(t_RtkStatusWord vp_Previous) { hw_psr_mask(v_RtkSrIntDisableMask, vp_Previous); }
+void mc_rtk_enable_int() { hw_psr_mask(v_RtkSrIntDisableMask, 0); }
+t_RtkStatusWord mc_rtk_save_disable_all_int() {
+  return hw_psr_mask(HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE, HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE);
+}
+void mc_rtk_restore_all_int(t_RtkStatusWord vp_Previous) {
+  hw_psr_mask(HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE, vp_Previous);
+}
+void mc_rtk_enable_fiq() { hw_psr_mask(HW_PSR_FIQ_DISABLE, 0); }
+t_RtkStatusWord mc_rtk_save_disable_fiq() { return hw_psr_mask(HW_PSR_FIQ_DISABLE, HW_PSR_FIQ_DISABLE); }
+void mc_rtk_restore_fiq(t_RtkStatusWord vp_Previous) { hw_psr_mask(HW_PSR_FIQ_DISABLE, vp_Previous); }
+void mc_rtk_enable_irq() { hw_psr_mask(HW_PSR_IRQ_DISABLE, 0); }
+t_RtkStatusWord mc_rtk_save_disable_irq() { return hw_psr_mask(HW_PSR_IRQ_DISABLE, HW_PSR_IRQ_DISABLE); }
+void mc_rtk_restore_irq(t_RtkStatusWord vp_Previous) { hw_psr_mask(HW_PSR_IRQ_DISABLE, vp_Previous); }
+void mc_rtk_init_image_int() {
+  Rtk_ImageInt = static_cast<std::uint16_t>(hw_psr_read() & ~(HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE));
+}
+
+bool RtkI_AtInterruptLevel() { return v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLevel != 0; }
+
+std::uint8_t Rtk07_Determine_Source() { return RtkI_AtInterruptLevel() ? 0xFF : RtkCurrentTask(); }
+
+void Rtk07_TargetSpecificInit() {
+  p_Rtk_InterruptStackTop = InterruptStack + v_InterruptStackSize;
+  // The IRQ-only disable mask selects the FIQ paths that neither count nesting
+  // nor switch tasks.
+  v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
+  v_Rtk_InterruptLevel = 0;
+  v_Rtk_FiqLevel = 0;
+  hw_vector_install(HW_VECTOR_IRQ, Rtk07_IrqEntry);
+  hw_vector_install(HW_VECTOR_FIQ, Rtk07_FiqEntry);
+}
+
+// The context switch to p_Rtk_PtrNextTask (interrupts masked by the caller).
+void Rtk07_ActivateTask() {
+  t_RtkTaskDesc* from = p_Rtk_PtrCurrentTask;
+  t_RtkTaskDesc* to = p_Rtk_PtrNextTask;
+  if (from == to) return;
+  if (from->s_Reg.p_TopOfStack && *from->s_Reg.p_TopOfStack != RTK_GUARD_BYTE) {
+    RtkI_Error(RTK_ERR_STACK_OVERFLOW);
+  }
+  p_Rtk_PtrCurrentTask = to;
+  hw_context_switch(from->s_Reg.p_SP, to->s_Reg.p_SP);
+}
+
+void Rtk07_ActivateTask0(std::uint8_t* pp_StackTop, void (*pp_Entry)()) {
+  t_RtkTaskDesc* t0 = &a_TaskDescTable[0];
+  std::uint8_t* low = pp_StackTop - t0->v_StackSize;
+  // Task 0 continues in system mode with IRQ masked, FIQ enabled.
+  t0->s_Reg.p_SP = hw_context_create(low, t0->v_StackSize, pp_Entry);
+  p_Rtk_PtrCurrentTask = t0;
+  hw_context_run(t0->s_Reg.p_SP);
+}
+
+// Raw IRQ entry: the interrupt handler counts as a region, so wake-ups inside
+// it only request a switch; the outermost exit performs it.
+void Rtk07_IrqEntry() {
+  bool nested = v_Rtk_InterruptLevel != 0;
+  if (++v_Rtk_RegionCount == 0) RtkI_Error(nested ? RTK_ERR_IRQ_NEST_WRAP_IRQ : RTK_ERR_IRQ_NEST_WRAP);
+  ++v_Rtk_InterruptLevel;
+  InterruptHandler_IRQ();
+  hw_psr_mask(HW_PSR_IRQ_DISABLE, HW_PSR_IRQ_DISABLE);
+  --v_Rtk_InterruptLevel;
+  if (v_Rtk_RegionCount == 0) {
+    RtkI_Error(nested ? RTK_ERR_IRQ_EXIT_ZERO_IRQ : RTK_ERR_IRQ_EXIT_ZERO);
+    return;
+  }
+  if (--v_Rtk_RegionCount != 0) return;
+  if (Rtk30_PreemptionAsked()) Rtk07_ActivateTask();
+}
+
+// Raw FIQ entry: fast handlers call no kernel service; no count, no switch.
+void Rtk07_FiqEntry() {
+  ++v_Rtk_FiqLevel;
+  InterruptHandler_FIQ();
+  --v_Rtk_FiqLevel;
+}

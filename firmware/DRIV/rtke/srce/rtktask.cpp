@@ -1,0 +1,238 @@
+// Task bodies: each calls the initialisation functions of the modules whose
+// processes it hosts, in a fixed order, then runs the process dispatcher. A
+// dispatcher returns only after a kernel error inside it, which the body reports.
+#include "rtkconf.h"
+#include "../../rtkgener/srce/rtkpriv.h"
+
+// Module initialisation functions (defined by the modules).
+void l2m11_05InitTask();
+void mac00_00Init();
+void rlp0_01Init();
+void fax0_01Init();
+void rlu00_00Init();
+void rld1_24InitRLCDown();
+void ha2d1_0Init();
+void hacd1_00Init();
+void hmel1_22InstanceMelody();
+void hau0_0InitProcess();
+void ll00_01InitProcess();
+void llm00_01InitProcess();
+void gmm44_08InitGmmBirth();
+void hsmc0_00Init();
+void mis6_0MisModuleInit();
+void sap0_0Initialisation();
+void cmr_InitTask();
+void cc_InitTask();
+void ss03_1InitTask();
+void sms_InitTask();
+void gsms0_00Init();
+void smr0_01InitProcess();
+void sm0_01InitProcess();
+void sn0_01Init();
+void dsm0_01Init();
+void dkb0_1InitKBD();
+void hkbd0_1Initialization();
+void acc1_100InitInstance();
+void spe1_100InitInstance();
+void spm0_0InitProcess();
+void spb0_0InitProcess();
+void spp0_0InitProcess();
+void spd0_0InitInstance();
+void sps1_0InitProcess();
+void spn0_0Init();
+void spc0_0Init();
+void smm1_0InitProcess();
+void spg0_01InitInstance();
+void dcm0_0InitProcess();
+void dnr0_0Init();
+void upv5_11InitUCSHashTable();
+void lk0_0InitLook();
+void atp1_100InitInstance();
+void atpctm1_0InitInstance();
+void stk0_0InitProcess();
+void edp0_0Init();
+void wcr3_4FctCreateAndInitWCTR();
+void wnt3_6FctCreateAndInitWNET();
+void tra12_0InitTraceModule();
+void ppp0_0PppInit();
+void dsl1_0Init();
+void sl300_00InitSl3Process();
+void hi2c0_0InitProcess();
+void spa0_0InitInstance();
+void mea0_0InitInstance();
+void mmsctr0_0Init();
+void imc1_10CreateInstance();
+void smo2_00InitInstance();
+void smb0_0InitInstance();
+void gc0_01InitInstance();
+
+namespace {
+void RunTask(const t_TaskDescriptor* pp_Desc) {
+  Rtk05_1RunProcess(pp_Desc);
+  RtkI_Error(Rtk_DispatcherReturnedError(pp_Desc->s_TaskNumber));
+}
+}  // namespace
+
+void RtkTask2() {
+  l2m11_05InitTask();
+  RunTask(&TaskDesc2);
+}
+
+void RtkTask3() {
+  mac00_00Init();
+  rlp0_01Init();
+  fax0_01Init();
+  RunTask(&TaskDesc3);
+}
+
+void RtkTask4() {
+  rlu00_00Init();
+  rld1_24InitRLCDown();
+  ha2d1_0Init();
+  RunTask(&TaskDesc4);
+}
+
+void RtkTask5() {
+  hacd1_00Init();
+  hmel1_22InstanceMelody();
+  hau0_0InitProcess();
+  RunTask(&TaskDesc5);
+}
+
+void RtkTask6() {
+  ll00_01InitProcess();
+  llm00_01InitProcess();
+  RunTask(&TaskDesc6);
+}
+
+void RtkTask7() {
+  gmm44_08InitGmmBirth();
+  RunTask(&TaskDesc7);
+}
+
+void RtkTask8() {
+  hsmc0_00Init();
+  mis6_0MisModuleInit();
+  sap0_0Initialisation();
+  RunTask(&TaskDesc8);
+}
+
+void RtkTask9() {
+  cmr_InitTask();
+  cc_InitTask();
+  ss03_1InitTask();
+  sms_InitTask();
+  gsms0_00Init();
+  smr0_01InitProcess();
+  sm0_01InitProcess();
+  RunTask(&TaskDesc9);
+}
+
+void RtkTask10() {
+  sn0_01Init();
+  RunTask(&TaskDesc10);
+}
+
+void RtkTask11() {
+  dsm0_01Init();
+  dkb0_1InitKBD();
+  hkbd0_1Initialization();
+  acc1_100InitInstance();
+  RunTask(&TaskDesc11);
+}
+
+void RtkTask12() {
+  RunTask(&TaskDesc12);
+}
+
+void RtkTask14() {
+  spe1_100InitInstance();
+  spm0_0InitProcess();
+  spb0_0InitProcess();
+  spp0_0InitProcess();
+  spd0_0InitInstance();
+  sps1_0InitProcess();
+  spn0_0Init();
+  spc0_0Init();
+  smm1_0InitProcess();
+  spg0_01InitInstance();
+  dcm0_0InitProcess();
+  dnr0_0Init();
+  upv5_11InitUCSHashTable();
+  RunTask(&TaskDesc14);
+}
+
+void RtkTask15() {
+  lk0_0InitLook();
+  atp1_100InitInstance();
+  atpctm1_0InitInstance();
+  stk0_0InitProcess();
+  edp0_0Init();
+  RunTask(&TaskDesc15);
+}
+
+void RtkTask16() {
+  wcr3_4FctCreateAndInitWCTR();
+  wnt3_6FctCreateAndInitWNET();
+  RunTask(&TaskDesc16);
+}
+
+void RtkTask17() {
+  tra12_0InitTraceModule();
+  RunTask(&TaskDesc17);
+}
+
+void RtkTask18() {
+  RunTask(&TaskDesc18);
+}
+
+void RtkTask19() {
+  ppp0_0PppInit();
+  RunTask(&TaskDesc19);
+}
+
+void RtkTask20() {
+  dsl1_0Init();
+  sl300_00InitSl3Process();
+  RunTask(&TaskDesc20);
+}
+
+void RtkTask21() {
+  hi2c0_0InitProcess();
+  RunTask(&TaskDesc21);
+}
+
+void RtkTask22() {
+  RunTask(&TaskDesc22);
+}
+
+void RtkTask23() {
+  spa0_0InitInstance();
+  mea0_0InitInstance();
+  RunTask(&TaskDesc23);
+}
+
+void RtkTask25() {
+  RunTask(&TaskDesc25);
+}
+
+void RtkTask26() {
+  RunTask(&TaskDesc26);
+}
+
+void RtkTask27() {
+  mmsctr0_0Init();
+  RunTask(&TaskDesc27);
+}
+
+void RtkTask28() {
+  RunTask(&TaskDesc28);
+}
+
+void RtkTask29() {
+  imc1_10CreateInstance();
+  smo2_00InitInstance();
+  smb0_0InitInstance();
+  gc0_01InitInstance();
+  RunTask(&TaskDesc29);
+}
