@@ -16,6 +16,7 @@ std::uint32_t v_plh_LogCount = 0;
 std::uint32_t a_plh_Received[RTK_NB_PROCESS];
 
 void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
+  if (p_plh_TestHook) p_plh_TestHook(vp_Process, const_cast<t_RtkObject*>(pp_Obj));
   t_plh_Record& r = a_plh_Log[v_plh_LogCount++ % PLH_LOG_SIZE];
   r.v_Process = vp_Process;
   r.v_Kind = pp_Obj->v_TypeOfObj;
@@ -38,6 +39,7 @@ void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
 }
 
 std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
+void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj) = nullptr;
 
 namespace {
 // Sends `type` with `body` from process `from` to the transmitter of `req`.

@@ -26,3 +26,6 @@ void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj);
 // switch, volume manager, battery manager). A test sets a process's entry to 1
 // to make it silent (it then only records).
 extern std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
+// Tests run code in a placeholder's task: called with every object a
+// placeholder receives, before it is recorded.
+extern void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj);

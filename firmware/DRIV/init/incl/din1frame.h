@@ -13,6 +13,9 @@ extern t_din_IntHandler p_din_AddressFrameInt;
 extern std::uint32_t v_din1_RtkTick;
 
 void din0_5NullProcedure();
+// Interim: called at the end of every IRQ for sources the interim path does not
+// route yet (tests hook the I2C controller and the PMU line here).
+extern t_din_IntHandler p_din_InterimExtraIrq;
 void din1_1FrameInterrupt();
 // Starts and stops the TDMA frame timer.
 void din1_StartFrameTimer();

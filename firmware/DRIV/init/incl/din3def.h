@@ -27,5 +27,8 @@ extern std::uint32_t v_din_ErrorCode;  // the last blocking code
 typedef void (*t_din3_StopHook)(std::uint32_t vp_ErrorCode);
 extern t_din3_StopHook p_din3_BlockingStop;
 void din3_DefaultBlockingStop(std::uint32_t vp_ErrorCode);
+// Interim: sees every report (type, code) before it is handled; tests record them.
+typedef void (*t_din3_ReportHook)(std::uint8_t vp_Type, std::uint32_t vp_ErrorCode);
+extern t_din3_ReportHook p_din3_ReportHook;
 // Set once a blocking error has stopped the handset through the default hook.
 extern bool v_din3_Stopped;

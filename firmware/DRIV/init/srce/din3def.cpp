@@ -21,7 +21,10 @@ void din3_DefaultBlockingStop(std::uint32_t vp_ErrorCode) {
   for (;;) hw_halt();
 }
 
+t_din3_ReportHook p_din3_ReportHook = nullptr;
+
 void din3_0GeneralDefense(std::uint8_t vp_Type, std::uint32_t vp_ErrorCode) {
+  if (p_din3_ReportHook) p_din3_ReportHook(vp_Type, vp_ErrorCode);
   din3ErrorCode = vp_ErrorCode;
   if (vp_Type != DIN_BLOCKING_ERROR) {
     if (std::getenv("HANDSET_VERBOSE")) {

@@ -25,11 +25,14 @@ void din1_1FrameInterrupt() {
   if ((v_din1_RtkTick & 1) == 0) Rtk8_TimerHandler();
 }
 
+t_din_IntHandler p_din_InterimExtraIrq = nullptr;
+
 void InterruptHandler_IRQ() {
   if (hw_read16(kFrameStatus) & kFramePending) {
     hw_write16(kFrameStatus, kFramePending);
     din1_1FrameInterrupt();
   }
+  if (p_din_InterimExtraIrq) p_din_InterimExtraIrq();
 }
 
 void InterruptHandler_FIQ() {}

@@ -1,0 +1,174 @@
+#include "power_rig.h"
+
+#include <deque>
+
+#include "din1frame.h"
+#include "hw.h"
+#include "din3def.h"
+#include "hi2c.h"
+#include "plh.h"
+#include "rtkgener.h"
+
+namespace power_rig {
+
+namespace {
+Rig* g_rig = nullptr;
+bool g_frame = false, g_i2c = false, g_dma = false, g_pmu_latched = false, g_actions = false;
+std::deque<std::function<void()>> g_queue;
+
+void update_irq() {
+  board::the_board().cpu.set_irq(g_frame || g_i2c || g_dma || g_pmu_latched || g_actions);
+}
+
+// Interim second-level dispatch of the I2C, DMA and PMU lines and of the
+// rig's injected actions; runs inside the kernel's IRQ entry.
+void extra_irq() {
+  if (g_i2c) hi2c2_7InterruptTreatment();
+  if (g_dma) hi2c2_8DmaInterruptTreatment();
+  if (g_pmu_latched) {
+    g_pmu_latched = false;
+    RtkSetEvent(22, 0);  // what the SIM interface driver does for the PMU's line
+  }
+  while (!g_queue.empty()) {
+    auto a = std::move(g_queue.front());
+    g_queue.pop_front();
+    a();
+  }
+  g_actions = false;
+  update_irq();
+}
+
+constexpr std::uint16_t kCallOp = 0x7E57;
+std::deque<std::function<void()>> g_calls;
+void test_hook(std::uint8_t, t_RtkObject* obj) {
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE || obj->u_ReceivedObj.p_Message->v_OperationType != kCallOp) return;
+  if (g_calls.empty()) return;
+  auto fn = std::move(g_calls.front());
+  g_calls.pop_front();
+  fn();
+}
+
+void report_hook(std::uint8_t type, std::uint32_t code) {
+  if (g_rig) g_rig->reports.push_back({type, code});
+}
+
+void stop_hook(std::uint32_t code) {
+  if (g_rig) g_rig->blocking = code;
+  for (;;) hw_halt();
+}
+}  // namespace
+
+Rig::Rig() {
+  g_rig = this;
+  board::Board& b = board::the_board();
+  auto& bus = board::i2c_board();
+  b.frame_timer.irq_out = [](bool l) {
+    g_frame = l;
+    update_irq();
+  };
+  bus.controller.irq = [](unsigned src, bool l) {
+    if (src == board::I2cController::kIrqSource) g_i2c = l;
+    if (src == board::I2cController::kDmaIrqSource) g_dma = l;
+    update_irq();
+  };
+  bus.pmu.irq_line = [](bool l) {
+    if (l) g_pmu_latched = true;
+    update_irq();
+  };
+  p_din_InterimExtraIrq = extra_irq;
+  p_din3_ReportHook = report_hook;
+  p_plh_TestHook = test_hook;
+  p_din3_BlockingStop = stop_hook;
+  b.cpu.set_run_limit(b.events.now() + board::from_ms(20));
+  b.frame_timer.start();
+  Rtk00Go();
+  log_start_ = v_plh_LogCount;
+}
+
+Rig::~Rig() { g_rig = nullptr; }
+
+void Rig::run_for(board::Cycles c) {
+  board::Board& b = board::the_board();
+  if (blocking) return;
+  b.cpu.set_run_limit(b.events.now() + c);
+  b.cpu.resume();
+}
+
+void Rig::run_ticks(std::uint32_t ticks) { run_for(static_cast<board::Cycles>(ticks) * 2 * board::kCyclesPerFrame); }
+
+void Rig::at_interrupt(std::function<void()> action) {
+  board::the_board().cpu.post([a = std::move(action)]() mutable {
+    g_queue.push_back(std::move(a));
+    g_actions = true;
+    update_irq();
+  });
+}
+
+void Rig::send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body) {
+  at_interrupt([=] {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
+    auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
+    for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
+    Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
+  });
+}
+
+void Rig::call_in(std::uint8_t process, std::function<void()> fn) {
+  g_calls.push_back(std::move(fn));
+  send(process, process, kCallOp);
+}
+
+bool Rig::has_report(std::uint32_t code) const { return count_report(code) > 0; }
+
+std::size_t Rig::count_report(std::uint32_t code) const {
+  std::size_t n = 0;
+  for (const auto& r : reports) n += r.code == code;
+  return n;
+}
+
+std::vector<Received> Rig::received() const {
+  std::vector<Received> out;
+  std::uint32_t first = log_start_;
+  if (v_plh_LogCount - first > PLH_LOG_SIZE) first = v_plh_LogCount - PLH_LOG_SIZE;
+  for (std::uint32_t i = first; i < v_plh_LogCount; ++i) {
+    const t_plh_Record& r = a_plh_Log[i % PLH_LOG_SIZE];
+    if (r.v_Kind != RTK_OBJ_MESSAGE) continue;
+    out.push_back({r.v_Process, r.v_OperationType, Rtk_IdentityProcess(r.s_Transmitter),
+                   std::vector<std::uint8_t>(r.a_Body, r.a_Body + sizeof(r.a_Body))});
+  }
+  return out;
+}
+
+std::vector<Received> Rig::received_by(std::uint8_t process) const {
+  std::vector<Received> out;
+  for (auto& r : received())
+    if (r.process == process) out.push_back(r);
+  return out;
+}
+
+std::vector<std::uint16_t> Rig::types_to(std::uint8_t process) const {
+  std::vector<std::uint16_t> out;
+  for (auto& r : received_by(process)) out.push_back(r.type);
+  return out;
+}
+
+const Received* Rig::last_to(std::uint8_t process, std::uint16_t type) const {
+  static thread_local std::vector<Received> keep;
+  keep = received_by(process);
+  for (auto it = keep.rbegin(); it != keep.rend(); ++it)
+    if (it->type == type) return &*it;
+  return nullptr;
+}
+
+void Rig::clear() {
+  log_start_ = v_plh_LogCount;
+  reports.clear();
+}
+
+const void* Rig::env_state() const {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(10, 0, &s);
+  return s;
+}
+
+}  // namespace power_rig
