@@ -5,6 +5,7 @@
 #include "din1frame.h"
 #include "hw.h"
 #include "din3def.h"
+#include "hen.h"
 #include "hi2c.h"
 #include "plh.h"
 #include "rtkgener.h"
@@ -23,6 +24,7 @@ void update_irq() {
 // Interim second-level dispatch of the I2C, DMA and PMU lines and of the
 // rig's injected actions; runs inside the kernel's IRQ entry.
 void extra_irq() {
+  hen7_60KeyLockTick();  // the frame treatment's key-lock check
   if (g_i2c) hi2c2_7InterruptTreatment();
   if (g_dma) hi2c2_8DmaInterruptTreatment();
   if (g_pmu_latched) {
