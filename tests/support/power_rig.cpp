@@ -155,10 +155,14 @@ std::vector<std::uint16_t> Rig::types_to(std::uint8_t process) const {
 }
 
 const Received* Rig::last_to(std::uint8_t process, std::uint16_t type) const {
-  static thread_local std::vector<Received> keep;
-  keep = received_by(process);
-  for (auto it = keep.rbegin(); it != keep.rend(); ++it)
-    if (it->type == type) return &*it;
+  // Kept for the rig's life, so several results may be used side by side.
+  static std::deque<Received> keep;
+  auto all = received_by(process);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->type != type) continue;
+    keep.push_back(*it);
+    return &keep.back();
+  }
   return nullptr;
 }
 
