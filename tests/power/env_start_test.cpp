@@ -215,3 +215,54 @@ TEST(EnvStart, ErrorLogCountersAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnvErrorLog, RingKeepsTheLastFiveErrorsBeforeTheCountersAreRead) {
+  Rig rig;
+  for (std::uint32_t i = 1; i <= 6; ++i) hen5_3SaveDBGErrorInParam(2, 0, 0xE0000000 | i);
+  start(rig);
+  std::vector<std::uint32_t> codes;
+  std::vector<std::uint16_t> blocks;
+  for (const auto& r : rig.received_by(FMM)) {
+    if (r.type != MOBI_FMM_SAVE_BLOCKNAME_REQ) continue;
+    std::uint16_t block = static_cast<std::uint16_t>(r.body[0] << 8 | r.body[1]);
+    if (block == 0x0E01) continue;
+    blocks.push_back(block);
+    codes.push_back(static_cast<std::uint32_t>(r.body[8]) << 24 | r.body[9] << 16 | r.body[10] << 8 | r.body[11]);
+  }
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{0xE0000002, 0xE0000003, 0xE0000004, 0xE0000005, 0xE0000006}));
+  EXPECT_EQ(blocks, (std::vector<std::uint16_t>{0x0E02, 0x0E03, 0x0E04, 0x0E05, 0x0E06}));
+  // Once the counters are read, an error goes to the log at once.
+  rig.clear();
+  rig.at_interrupt([] { hen5_3SaveDBGErrorInParam(1, 0, 0xE0000007); });
+  rig.settle();
+  const auto* counters = rig.last_to(FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ);
+  ASSERT_NE(counters, nullptr);
+  EXPECT_EQ(body(counters, 2), (B{0x0E, 0x07}));
+}
+
+TEST(EnvErrorLog, IndexWrapsAfterFifteenEntries) {
+  Rig rig;
+  start(rig);
+  rig.at_interrupt([] {
+    for (std::uint32_t i = 0; i < 16; ++i) hen5_3SaveDBGErrorInParam(1, 0, i);
+  });
+  rig.settle();
+  std::vector<std::uint16_t> blocks;
+  B last_counters;
+  for (const auto& r : rig.received_by(FMM)) {
+    if (r.type != MOBI_FMM_SAVE_BLOCKNAME_REQ) continue;
+    std::uint16_t block = static_cast<std::uint16_t>(r.body[0] << 8 | r.body[1]);
+    if (block == 0x0E01)
+      last_counters = B(r.body.begin() + 4, r.body.begin() + 6);
+    else
+      blocks.push_back(block);
+  }
+  ASSERT_EQ(blocks.size(), 16u);
+  EXPECT_EQ(blocks[14], 0x0E10);
+  EXPECT_EQ(blocks[15], 0x0E02);
+  EXPECT_EQ(last_counters, (B{15, 1}));
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ struct Received {
   std::uint8_t process;       // receiving placeholder process
   std::uint16_t type;         // operation type
   std::uint8_t from;          // transmitter process
-  std::vector<std::uint8_t> body;  // first body bytes (up to 8)
+  std::vector<std::uint8_t> body;  // first body bytes (up to 12)
 };
 
 class Rig {

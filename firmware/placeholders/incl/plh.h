@@ -11,7 +11,7 @@ typedef struct st_plh_Record {
   t_ProcessIdentity s_Transmitter;   // the timer's receiver for expiries, the event bits for events
   std::uint8_t v_Process;
   std::uint8_t v_Kind;               // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
-  std::uint8_t a_Body[8];            // first body bytes of a message (zeros beyond its length)
+  std::uint8_t a_Body[12];           // first body bytes of a message (zeros beyond its length)
 } t_plh_Record;
 
 inline constexpr std::uint32_t PLH_LOG_SIZE = 256;
