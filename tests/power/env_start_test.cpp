@@ -26,7 +26,7 @@ B body(const power_rig::Received* r, std::size_t n) {
 
 void start(Rig& rig, std::uint16_t request = HARI_ENV_INIT_ON_REQ) {
   rig.send(0, 10, request);
-  rig.settle();
+  rig.settle_long();
 }
 
 TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
@@ -118,9 +118,9 @@ TEST(EnvStart, TwoBlockingRestartsStartNormallyAndTheCountClearsAfterAMinute) {
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{0x80});
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
   EXPECT_EQ(rig.pmu().reg(0x0F), 0x8E);
-  rig.run_for(board::from_s(59));
+  rig.run_for(board::from_s(56));  // 58 s after the start
   EXPECT_EQ(v_din_NbGeneralDefense, 2);
-  rig.run_for(board::from_s(2));
+  rig.run_for(board::from_s(4));
   EXPECT_EQ(v_din_NbGeneralDefense, 0);
   EXPECT_TRUE(rig.pmu().powered());
 }

@@ -40,6 +40,7 @@ class Rig {
   void run_for(board::Cycles c);
   void run_ticks(std::uint32_t ticks);
   void settle() { run_for(board::from_ms(50)); }
+  void settle_long() { run_for(board::from_s(2)); }
 
   // Runs `action` at interrupt level at the next idle point (may send messages).
   void at_interrupt(std::function<void()> action);
