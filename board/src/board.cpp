@@ -23,6 +23,7 @@ Board::Board() {
 void Board::reset() {
   cpu.reset();
   frame_timer.reset();
+  flash.reset();  // the content stays: it is the flash
   events.reset();
 }
 

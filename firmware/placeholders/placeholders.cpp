@@ -51,23 +51,11 @@ void Reply(const t_MsgHeader* req, std::uint8_t from, t_OperationType type, cons
   for (std::uint16_t i = 0; i < len; ++i) dst[i] = body[i];
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), req->s_Transmitter, type, m);
 }
-// The start and switch-off requests of the environment manager and their answers.
+// The start requests of the environment manager and their answers.
 void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || a_plh_Silent[vp_Process]) return;
   const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
-  const std::uint8_t* body = reinterpret_cast<const std::uint8_t*>(req + 1);
   switch (req->v_OperationType) {
-    case 0x2348:  // MOBI_FMM_INIT_PARAM_REQ: the mask is echoed
-      Reply(req, vp_Process, 0x2349, body, 4);
-      break;
-    case 0x2350: {  // MOBI_FMM_READ_BLOCKNAME_REQ: the block, all zeros
-      std::uint8_t cnf[12] = {body[0], body[1]};
-      Reply(req, vp_Process, 0x2351, cnf, sizeof(cnf));
-      break;
-    }
-    case 0x2380:  // MOBI_FMM_SWITCH_OFF_REQ: everything flushed
-      Reply(req, vp_Process, 0x2381, nullptr, 0);
-      break;
     case 0x6090:  // MOBI_MIS_MEDIUM_MANAGER_INIT_REQ
       Reply(req, vp_Process, 0x6091, nullptr, 0);
       break;
@@ -234,8 +222,6 @@ PLH_STATE(s_clk_INIT_CLK)
 // PROCESS_ACC (task 11)
 PLH_STATE(ar_acc_FirstState)
 void acc1_100InitInstance() { CreateInstance(PROCESS_ACC); }
-// PROCESS_FMM (task 12)
-PLH_ANSWERING_STATE(s_FMM_Init)
 // PROCESS_FVMI (task 12)
 PLH_PLAIN(fVmi05_02FssFvmInterfaceProcess)
 // PROCESS_SPE (task 14)
@@ -336,8 +322,6 @@ PLH_STATE(a_cust4_Init)
 // PROCESS_MMS (task 27)
 PLH_STATE(a_mmsctr_Init)
 void mmsctr0_0Init() { CreateInstance(PROCESS_MMS); }
-// PROCESS_DFRG (task 28)
-PLH_STATE(s_dfrg_Idle)
 // PROCESS_IRMC (task 29)
 PLH_STATE(a_imc_Init)
 void imc1_10CreateInstance() { CreateInstance(PROCESS_IRMC); }

@@ -13,12 +13,7 @@ using B = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t MMI = 51, CYC = 9, HA2D = 8;
 
-B u32s(std::initializer_list<std::uint32_t> values) {
-  B b;
-  for (std::uint32_t v : values)
-    for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  return b;
-}
+using power_rig::u32s;
 
 void switched_on() { s_env_MobileState.v_Flags = 0x80; }
 
@@ -114,8 +109,8 @@ TEST(CycTemperature, PeriodicMeasurementAndResults) {
   B cnf{1, 0, 0, 0};
   B deg = u32s({25'000'000});
   cnf.insert(cnf.end(), deg.begin(), deg.end());
-  cnf.push_back(0x02);
   cnf.push_back(0x10);
+  cnf.push_back(0x02);
   rig.send(HA2D, CYC, MOBI_HA2D_READ_CNF, cnf);
   rig.send(HA2D, CYC, MOBI_HA2D_READ_ERR, u32s({3}));
   rig.settle();

@@ -5,6 +5,9 @@
 #include "env_neighbours.h"
 #include "hen.h"
 #include "plh.h"
+
+#include <cstddef>
+#include <cstring>
 #include "power_rig.h"
 #include "rtkgener.h"
 
@@ -20,6 +23,19 @@ using B = std::vector<std::uint8_t>;
 constexpr std::uint8_t FMM = 35, MIS = 19, MEA = 71, HBAT = 58, ACC = 34, CLK = 33, HACD = 11, SPP = 41, EDP = 55,
                        TAT = 60;
 
+// What ENV sent to a process (the parameter store also sends itself messages).
+std::vector<power_rig::Received> from_env(const Rig& rig, std::uint8_t to) {
+  std::vector<power_rig::Received> out;
+  for (auto& r : rig.received_by(to))
+    if (r.from == 10) out.push_back(r);
+  return out;
+}
+V types_from_env(const Rig& rig, std::uint8_t to) {
+  V out;
+  for (auto& r : from_env(rig, to)) out.push_back(r.type);
+  return out;
+}
+
 B body(const power_rig::Received* r, std::size_t n) {
   return r ? B(r->body.begin(), r->body.begin() + static_cast<long>(n)) : B{};
 }
@@ -33,20 +49,20 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   Rig rig;
   v_din_PowerOnCause = 1;
   start(rig);
-  EXPECT_EQ(rig.types_to(FMM), (V{MOBI_FMM_INIT_START_MODE_IND, MOBI_FMM_INIT_PARAM_REQ, MOBI_FMM_INIT_PARAM_REQ,
-                                  MOBI_FMM_READ_BLOCKNAME_REQ}));
-  auto fmm = rig.received_by(FMM);
+  EXPECT_EQ(types_from_env(rig, FMM), (V{MOBI_FMM_INIT_START_MODE_IND, MOBI_FMM_INIT_PARAM_REQ,
+                                         MOBI_FMM_INIT_PARAM_REQ, MOBI_FMM_READ_BLOCKNAME_REQ}));
+  auto fmm = from_env(rig, FMM);
   EXPECT_EQ(body(&fmm[0], 1), B{0});
-  EXPECT_EQ(body(&fmm[1], 4), (B{0x00, 0x00, 0x80, 0x00}));
-  EXPECT_EQ(body(&fmm[2], 4), (B{0x1F, 0xFF, 0x7F, 0xFF}));
-  EXPECT_EQ(body(&fmm[3], 2), (B{0x0E, 0x01}));
+  EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x00008000u);
+  EXPECT_EQ(power_rig::u32_at(&fmm[2], 0), 0x1FFF7FFFu);
+  EXPECT_EQ(power_rig::u16_at(&fmm[3], 0), 0x0E01);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
   EXPECT_EQ(rig.types_to(MEA), V{MOBI_ENV_MEA_INIT_IND});
   EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0, 1}));
   EXPECT_EQ(body(rig.last_to(CLK, CLK_INIT_REQ), 1), B{1});
   EXPECT_EQ(rig.types_to(HACD), V{MOBI_HACD_INIT_REQ});
-  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 4), (B{0x00, 0x08, 0x00, 0x00}));
+  EXPECT_EQ(power_rig::u32_at(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 0), 0x00080000u);
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{0});
   ASSERT_NE(rig.last_to(EDP, MAT_ACCESS_STATE_IND), nullptr);
   EXPECT_EQ(rig.last_to(EDP, MAT_ACCESS_STATE_IND)->from, 61);
@@ -151,17 +167,17 @@ TEST(EnvStart, TestToolStart) {
   Rig rig;
   start(rig, HARI_ENV_INIT_TAT_REQ);
   EXPECT_EQ(rig.env_state(), s_env_MobileTAT);
-  auto fmm = rig.received_by(FMM);
+  auto fmm = from_env(rig, FMM);
   ASSERT_GE(fmm.size(), 2u);
   EXPECT_EQ(body(&fmm[0], 1), B{1});
-  EXPECT_EQ(body(&fmm[1], 4), (B{0x1F, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x1FFFFFFFu);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
   EXPECT_EQ(rig.types_to(MEA), V{MOBI_ENV_MEA_INIT_IND});
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{3});
   EXPECT_EQ(body(rig.last_to(TAT, TAT_ENV_ACTIVATION_REQ), 3), (B{0x3C, 0x11, 1}));
   // An accessory indication in the test-tool state changes nothing.
   rig.clear();
-  rig.send(HACD, 10, HACD_PLUG_IN_IND, {0, 0, 0, 1});
+  rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_TRUE(rig.reports.empty());
   EXPECT_TRUE(rig.received_by(HBAT).empty());
@@ -194,23 +210,30 @@ TEST(EnvStart, SequenceWaitsForEachConfirmation) {
 
 TEST(EnvStart, ErrorLogCountersAreBounded) {
   Rig rig;
-  a_plh_Silent[FMM] = 1;
+  rig.lose(10, MOBI_FMM_READ_BLOCKNAME_CNF);
   start(rig);
-  rig.send(FMM, 10, MOBI_FMM_INIT_PARAM_CNF, {0, 0, 0x80, 0});
-  rig.settle();
-  rig.send(FMM, 10, MOBI_FMM_INIT_PARAM_CNF, {0x1F, 0xFF, 0x7F, 0xFF});
-  rig.settle();
   ASSERT_NE(rig.last_to(FMM, MOBI_FMM_READ_BLOCKNAME_REQ), nullptr);
+  EXPECT_EQ(rig.env_state(), s_env_Init) << "waits for the error-log counters";
   rig.clear();
   // The counters read as 20 and 15 become 15 and 0; one buffered error then
   // goes to entry 0 and moves the index to 1.
   hen5_3SaveDBGErrorInParam(2, 0, 0x11223344);
-  rig.send(FMM, 10, MOBI_FMM_READ_BLOCKNAME_CNF, {0x0E, 0x01, 0, 0, 20, 15});
+  B cnf(sizeof(t_fmm_ReadBlockNameCnf) - sizeof(t_MsgHeader), 0);
+  const std::uint16_t name = 0x0E01;
+  std::memcpy(cnf.data(), &name, 2);
+  cnf[offsetof(t_fmm_ReadBlockNameCnf, a_Data) - sizeof(t_MsgHeader)] = 20;
+  cnf[offsetof(t_fmm_ReadBlockNameCnf, a_Data) - sizeof(t_MsgHeader) + 1] = 15;
+  rig.send(FMM, 10, MOBI_FMM_READ_BLOCKNAME_CNF, cnf);
   rig.settle();
-  auto saves = rig.received_by(FMM);
+  std::vector<power_rig::Received> saves;
+  for (auto& r : rig.received_by(FMM))
+    if (r.type == MOBI_FMM_SAVE_BLOCKNAME_REQ) saves.push_back(r);
   ASSERT_GE(saves.size(), 2u);
-  EXPECT_EQ(body(&saves[0], 6), (B{0x0E, 0x01, 0, 0, 15, 1}));
-  EXPECT_EQ(body(&saves[1], 8), (B{0x0E, 0x02, 0, 0, 2, 0, 0, 0}));
+  // Save request: block name (native u16), reply flag, then the block's bytes.
+  EXPECT_EQ(power_rig::u16_at(&saves[0], 0), 0x0E01);
+  EXPECT_EQ(B(saves[0].body.begin() + 3, saves[0].body.begin() + 5), (B{15, 1}));
+  EXPECT_EQ(power_rig::u16_at(&saves[1], 0), 0x0E02);
+  EXPECT_EQ(B(saves[1].body.begin() + 3, saves[1].body.begin() + 7), (B{2, 0, 0, 0}));
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
 }
 
@@ -226,10 +249,11 @@ TEST(EnvErrorLog, RingKeepsTheLastFiveErrorsBeforeTheCountersAreRead) {
   std::vector<std::uint16_t> blocks;
   for (const auto& r : rig.received_by(FMM)) {
     if (r.type != MOBI_FMM_SAVE_BLOCKNAME_REQ) continue;
-    std::uint16_t block = static_cast<std::uint16_t>(r.body[0] << 8 | r.body[1]);
+    std::uint16_t block = power_rig::u16_at(&r, 0);
     if (block == 0x0E01) continue;
     blocks.push_back(block);
-    codes.push_back(static_cast<std::uint32_t>(r.body[8]) << 24 | r.body[9] << 16 | r.body[10] << 8 | r.body[11]);
+    // The stored record: type, three reserved bytes, code (big-endian).
+    codes.push_back(static_cast<std::uint32_t>(r.body[7]) << 24 | r.body[8] << 16 | r.body[9] << 8 | r.body[10]);
   }
   EXPECT_EQ(codes, (std::vector<std::uint32_t>{0xE0000002, 0xE0000003, 0xE0000004, 0xE0000005, 0xE0000006}));
   EXPECT_EQ(blocks, (std::vector<std::uint16_t>{0x0E02, 0x0E03, 0x0E04, 0x0E05, 0x0E06}));
@@ -239,7 +263,7 @@ TEST(EnvErrorLog, RingKeepsTheLastFiveErrorsBeforeTheCountersAreRead) {
   rig.settle();
   const auto* counters = rig.last_to(FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ);
   ASSERT_NE(counters, nullptr);
-  EXPECT_EQ(body(counters, 2), (B{0x0E, 0x07}));
+  EXPECT_EQ(power_rig::u16_at(counters, 0), 0x0E07);
 }
 
 TEST(EnvErrorLog, IndexWrapsAfterFifteenEntries) {
@@ -253,9 +277,9 @@ TEST(EnvErrorLog, IndexWrapsAfterFifteenEntries) {
   B last_counters;
   for (const auto& r : rig.received_by(FMM)) {
     if (r.type != MOBI_FMM_SAVE_BLOCKNAME_REQ) continue;
-    std::uint16_t block = static_cast<std::uint16_t>(r.body[0] << 8 | r.body[1]);
+    std::uint16_t block = power_rig::u16_at(&r, 0);
     if (block == 0x0E01)
-      last_counters = B(r.body.begin() + 4, r.body.begin() + 6);
+      last_counters = B(r.body.begin() + 3, r.body.begin() + 5);
     else
       blocks.push_back(block);
   }

@@ -43,7 +43,7 @@ void hold_onkey(Rig& rig, board::Cycles how_long) {
 TEST(EnvSwitchOff, OnkeyHeldFlushesTheParameterStoreBeforeThePowerBit) {
   Rig rig;
   started(rig);
-  a_plh_Silent[FMM] = 1;
+  rig.lose(10, MOBI_FMM_SWITCH_OFF_CNF);
   hold_onkey(rig, board::from_ms(1200));
   EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_SWITCHOFF_IND), 1), B{0});
   EXPECT_EQ(rig.pmu().reg(0x03) & 0x02, 0) << "on-key acknowledged (bit 1 set, then cleared)";
@@ -72,7 +72,7 @@ TEST(EnvSwitchOff, ShortOnkeyPressDoesNothing) {
 TEST(EnvSwitchOff, FlushThatNeverConfirmsIsCutByTheGuardAfterAMinute) {
   Rig rig;
   started(rig);
-  a_plh_Silent[FMM] = 1;
+  rig.lose(10, MOBI_FMM_SWITCH_OFF_CNF);
   hold_onkey(rig, board::from_ms(1200));
   rig.send(MMI, 10, MOBI_ENV_SWITCHOFF_REQ, {1});
   rig.run_for(board::from_s(59));
@@ -118,19 +118,19 @@ TEST(EnvSwitchOff, OnkeyWhileKeypadLockedIsOnlyAcknowledged) {
 TEST(EnvCharger, PlugAndUnplugWhileOn) {
   Rig rig;
   started(rig);
-  rig.send(HACD, 10, HACD_PLUG_IN_IND, {0, 0, 0, 1});
+  rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_EQ(rig.env_state(), s_env_OnPlugged);
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ), 2), (B{1, 0}));
-  EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_IN_IND), 4), (B{0, 0, 0, 1}));
-  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 4), (B{0, 0, 0, 1}));
+  EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_IN_IND), 4), power_rig::u32s({1}));
+  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 4), power_rig::u32s({1}));
   EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 6), (B{0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(s_env_MobileState.v_Flags & 0x40, 0x40);
-  rig.send(HACD, 10, HACD_PLUG_OUT_IND, {0, 0, 0, 1});
+  rig.send(HACD, 10, HACD_PLUG_OUT_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
   EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 6), (B{0, 0, 1, 0, 0, 1})) << "level 0: low battery";
-  EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_OUT_IND), 4), (B{0, 0, 0, 1}));
+  EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_OUT_IND), 4), power_rig::u32s({1}));
   EXPECT_EQ(s_env_MobileState.v_Flags & 0x40, 0);
   EXPECT_TRUE(rig.reports.empty());
 }
@@ -138,11 +138,11 @@ TEST(EnvCharger, PlugAndUnplugWhileOn) {
 TEST(EnvCharger, UnplugWhileOffCutsAfterTheFlush) {
   Rig rig;
   started(rig, 4);
-  rig.send(HACD, 10, HACD_PLUG_IN_IND, {0, 0, 0, 1});
+  rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_EQ(rig.env_state(), s_env_OffPlugged);
   rig.clear();
-  rig.send(HACD, 10, HACD_PLUG_OUT_IND, {0, 0, 0, 1});
+  rig.send(HACD, 10, HACD_PLUG_OUT_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_EQ(rig.env_state(), s_env_Switch_Off);
   EXPECT_EQ(v_din_LcdlightOn, 4);

@@ -1,5 +1,6 @@
 #include "power_rig.h"
 
+#include <cstring>
 #include <deque>
 
 #include "din1frame.h"
@@ -50,6 +51,26 @@ void test_hook(std::uint8_t, t_RtkObject* obj) {
   fn();
 }
 
+struct Sent {
+  Received r;
+};
+std::vector<Received> g_sent;
+std::vector<std::pair<std::uint8_t, std::uint16_t>> g_lost;
+// Trace point 2: every message sent, after its header is filled.
+void send_hook(t_MsgHeader* m) {
+  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}};
+  const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
+  for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i + sizeof(t_MsgHeader) < m->v_Length ? body[i] : 0);
+  g_sent.push_back(r);
+  for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
+    if (it->first == r.process && it->second == r.type) {
+      m->v_OperationType = 0x0A00;
+      g_lost.erase(it);
+      break;
+    }
+  }
+}
+
 void report_hook(std::uint8_t type, std::uint32_t code) {
   if (g_rig) g_rig->reports.push_back({type, code});
 }
@@ -84,7 +105,8 @@ Rig::Rig() {
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));
   b.frame_timer.start();
   Rtk00Go();
-  log_start_ = v_plh_LogCount;
+  p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
+  log_start_ = g_sent.size();
 }
 
 Rig::~Rig() { g_rig = nullptr; }
@@ -129,17 +151,32 @@ std::size_t Rig::count_report(std::uint32_t code) const {
 }
 
 std::vector<Received> Rig::received() const {
-  std::vector<Received> out;
-  std::uint32_t first = log_start_;
-  if (v_plh_LogCount - first > PLH_LOG_SIZE) first = v_plh_LogCount - PLH_LOG_SIZE;
-  for (std::uint32_t i = first; i < v_plh_LogCount; ++i) {
-    const t_plh_Record& r = a_plh_Log[i % PLH_LOG_SIZE];
-    if (r.v_Kind != RTK_OBJ_MESSAGE) continue;
-    out.push_back({r.v_Process, r.v_OperationType, Rtk_IdentityProcess(r.s_Transmitter),
-                   std::vector<std::uint8_t>(r.a_Body, r.a_Body + sizeof(r.a_Body))});
-  }
-  return out;
+  return std::vector<Received>(g_sent.begin() + static_cast<long>(log_start_), g_sent.end());
 }
+
+std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
+  std::vector<std::uint8_t> b;
+  for (std::uint32_t v : values) {
+    std::uint8_t raw[4];
+    std::memcpy(raw, &v, 4);
+    b.insert(b.end(), raw, raw + 4);
+  }
+  return b;
+}
+
+std::uint32_t u32_at(const Received* r, std::size_t offset) {
+  std::uint32_t v = 0;
+  if (r && offset + 4 <= r->body.size()) std::memcpy(&v, r->body.data() + offset, 4);
+  return v;
+}
+
+std::uint16_t u16_at(const Received* r, std::size_t offset) {
+  std::uint16_t v = 0;
+  if (r && offset + 2 <= r->body.size()) std::memcpy(&v, r->body.data() + offset, 2);
+  return v;
+}
+
+void Rig::lose(std::uint8_t to, std::uint16_t type) { g_lost.emplace_back(to, type); }
 
 std::vector<Received> Rig::received_by(std::uint8_t process) const {
   std::vector<Received> out;
@@ -167,7 +204,7 @@ const Received* Rig::last_to(std::uint8_t process, std::uint16_t type) const {
 }
 
 void Rig::clear() {
-  log_start_ = v_plh_LogCount;
+  log_start_ = g_sent.size();
   reports.clear();
 }
 

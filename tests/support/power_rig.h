@@ -27,6 +27,11 @@ struct Received {
   std::vector<std::uint8_t> body;  // first body bytes (up to 12)
 };
 
+// Message bodies are host-native records: u32 fields as the host stores them.
+std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values);
+std::uint32_t u32_at(const Received* r, std::size_t offset);
+std::uint16_t u16_at(const Received* r, std::size_t offset);
+
 class Rig {
  public:
   // Boots the kernel and runs it until every task has settled.
@@ -55,7 +60,10 @@ class Rig {
   std::size_t count_report(std::uint32_t code) const;
   std::uint32_t blocking = 0;  // last blocking code (the handset then stops)
 
-  // Placeholder messages received since the rig started (or since clear()).
+  // The next message of this type to this process is lost on its way (it arrives as
+  // an on-key indication, which ENV ignores while switching off).
+  void lose(std::uint8_t to, std::uint16_t type);
+  // Messages sent to each process since the rig started (or since clear()).
   std::vector<Received> received() const;
   std::vector<Received> received_by(std::uint8_t process) const;
   std::vector<std::uint16_t> types_to(std::uint8_t process) const;

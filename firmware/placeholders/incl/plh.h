@@ -21,9 +21,8 @@ extern std::uint32_t a_plh_Received[RTK_NB_PROCESS];  // objects received per pr
 
 void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj);
 
-// Placeholders that answer the environment manager's start and switch-off
-// requests with the confirmation it expects (parameter store, serial medium
-// switch, volume manager, battery manager). A test sets a process's entry to 1
+// Placeholders that answer the environment manager's start requests with the
+// confirmation it expects (serial medium switch, volume manager, battery manager). A test sets a process's entry to 1
 // to make it silent (it then only records).
 extern std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
 // Tests run code in a placeholder's task: called with every object a

@@ -40,7 +40,6 @@ extern uint32_t v_dpw_CumulDeltaFoi;
 extern uint32_t v_dpw_NbOfSample;
 
 // ---- Parameter store ------------------------------------------------------------------------
-const uint8_t* hfd2_30ReadBlockNameInRamImage(uint16_t v_BlockName);
 extern uint8_t v_E2pInitialised;
 uint8_t hen_SetupCopyCat();          // charger-detection bit of the set-up features
 uint8_t hen_SetupMATAccessState();   // manual-test access state of the set-up features

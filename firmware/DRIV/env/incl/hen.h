@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "hfd1fmm.h"  // parameter-store messages (MOBI_FMM_*)
+#include "hfd1wri.h"
+
 inline constexpr uint8_t PROCESS_CYC_NUMBER = 9;
 inline constexpr uint8_t PROCESS_ENV_NUMBER = 10;
 
@@ -32,9 +35,6 @@ inline constexpr uint16_t HACD_PLUG_OUT_IND = 0x0B13;
 inline constexpr uint16_t HACD_REMOTE_HEADSET_IND = 0x0B1B;
 inline constexpr uint16_t HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
 inline constexpr uint16_t PART_TEST_IN_LINE_IND = 0x1E23;
-inline constexpr uint16_t MOBI_FMM_INIT_PARAM_CNF = 0x2349;
-inline constexpr uint16_t MOBI_FMM_READ_BLOCKNAME_CNF = 0x2351;
-inline constexpr uint16_t MOBI_FMM_SWITCH_OFF_CNF = 0x2381;
 inline constexpr uint16_t MOBI_HBAT_INIT_CNF = 0x3A01;
 inline constexpr uint16_t MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A1B;
 inline constexpr uint16_t MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A23;
@@ -46,12 +46,9 @@ inline constexpr uint16_t L1C_INIT_TAT_CNF = 0x0002;
 inline constexpr uint16_t TAT_ENV_ACTIVATION_IND = 0x3C11;
 
 // ---- Messages sent by ENV --------------------------------------------------------
-inline constexpr uint16_t MOBI_FMM_INIT_START_MODE_IND = 0x2343;
-inline constexpr uint16_t MOBI_FMM_INIT_PARAM_REQ = 0x2348;
 inline constexpr uint16_t CYC_READ_PA_IDENT_REQ = 0x0998;
 inline constexpr uint16_t MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x6090;
 inline constexpr uint16_t MOBI_ENV_MEA_INIT_IND = 0x0A26;
-inline constexpr uint16_t MOBI_FMM_READ_BLOCKNAME_REQ = 0x2350;
 inline constexpr uint16_t MOBI_HBAT_INIT_REQ = 0x3A00;
 inline constexpr uint16_t CLK_INIT_REQ = 0x2140;
 inline constexpr uint16_t MOBI_HACD_INIT_REQ = 0x0B80;
@@ -78,8 +75,6 @@ inline constexpr uint16_t ENV_COM_RELEASED_IND = 0x0A0A;
 inline constexpr uint16_t ENV_MEL_CALL_STATE_IND = 0x0C4B;
 inline constexpr uint16_t MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
 inline constexpr uint16_t MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28;
-inline constexpr uint16_t MOBI_FMM_SWITCH_OFF_REQ = 0x2380;
-inline constexpr uint16_t MOBI_FMM_SAVE_BLOCKNAME_REQ = 0x2358;
 
 // ---- Cyclic process messages ---------------------------------------------------
 inline constexpr uint16_t MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;

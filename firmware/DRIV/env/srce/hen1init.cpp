@@ -157,8 +157,7 @@ const t_OperationDescriptor* hen1_05InitSSITTReq(t_RtkObject*) {
 // ---- Start sequence of the normal and error starts --------------------------------------
 
 const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_RtkObject* pp_Obj) {
-  const uint8_t* p_Body = hen1_0Body(pp_Obj);
-  uint32_t v_Mask = (uint32_t{p_Body[0]} << 24) | (uint32_t{p_Body[1]} << 16) | (uint32_t{p_Body[2]} << 8) | p_Body[3];
+  uint32_t v_Mask = reinterpret_cast<const t_fmm_InitParamCnf*>(mc_rtk_Message(pp_Obj))->v_SectionTable;
   if (v_Mask == HEN_SETTINGS_MASK)
     hen_SendU32(HEN_PROC, PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, HEN_OTHER_SECTIONS_MASK);
   else
@@ -190,15 +189,14 @@ const t_OperationDescriptor* hen1_27AppServicesInit(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen1_13SemPrmReadBlockReq(t_RtkObject*) {
-  uint8_t a_Name[2] = {0x0E, 0x01};
-  hen_Send(HEN_PROC, PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, a_Name, 2);
+  hen_ReadBlockReq(HEN_PROC, 0x0E01);
   return nullptr;
 }
 
 const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
-  const uint8_t* p_Body = hen1_0Body(pp_Obj);
-  uint8_t v_Number = p_Body[4];
-  uint8_t v_Index = p_Body[5];
+  const t_fmm_ReadBlockNameCnf* p_Cnf = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(mc_rtk_Message(pp_Obj));
+  uint8_t v_Number = p_Cnf->a_Data[0];
+  uint8_t v_Index = p_Cnf->a_Data[1];
   v_hen_DBGNumberOfErrors = v_Number > 15 ? 15 : v_Number;
   v_hen_DBGLastErrorIndex = v_Index < 15 ? v_Index : 0;
   v_hen_DefenseSaveMode = 1;

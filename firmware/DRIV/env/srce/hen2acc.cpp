@@ -13,10 +13,7 @@ typedef struct st_hen_MobiEnvBatStatusInd {
   uint8_t v_Plugged_PowerOn;
 } t_hen_MobiEnvBatStatusInd;
 
-static uint32_t hen2_0Bits(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+static uint32_t hen2_0Bits(t_RtkObject* pp_Obj) { return hen_BodyU32(pp_Obj, 0); }
 
 static void hen2_40SendBatStatus(uint8_t v_Level, uint8_t v_InCharge, uint8_t v_Low, uint8_t v_90, uint8_t v_PowerOn) {
   // The battery type is not known here; 0 is sent rather than stale buffer bytes.

@@ -12,13 +12,7 @@ static constexpr uint16_t HEN_BLOCK_FIRST_ERROR = 0x0E02;
 static constexpr uint8_t HEN_LOG_SIZE = 15;
 
 static void hen5_20SaveBlock(uint16_t v_Block, const uint8_t* p_Data, uint8_t v_Length) {
-  uint8_t a_Req[4 + 8];
-  a_Req[0] = static_cast<uint8_t>(v_Block >> 8);
-  a_Req[1] = static_cast<uint8_t>(v_Block);
-  a_Req[2] = 0;
-  a_Req[3] = 0;
-  for (uint8_t i = 0; i < v_Length; ++i) a_Req[4 + i] = p_Data[i];
-  hen_Send(HEN_PROC, PROCESS_FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ, a_Req, static_cast<uint16_t>(4 + v_Length));
+  hen_SaveBlockReq(HEN_PROC, v_Block, p_Data, v_Length);
 }
 
 static void hen5_21SaveCounters() {

@@ -2,6 +2,8 @@
 // temperature, power-amplifier identity and debug statistics.
 #include "hen_priv.h"
 
+#include <cstring>
+
 uint16_t v_hen_BacklightActiveTime;
 uint16_t v_hen_BacklightLoop;
 uint32_t v_hen_MainlightActiveTime;
@@ -38,9 +40,7 @@ static const uint8_t* hen7_0Body(t_RtkObject* pp_Obj) {
   return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
 }
 
-static uint32_t hen7_1U32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+
 
 // ---- Lights -----------------------------------------------------------------------------
 
@@ -101,7 +101,7 @@ const t_OperationDescriptor* hen7_61KeyLockExpired(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_12SemMobiCycActiveBacklightReq(t_RtkObject* pp_Obj) {
-  uint32_t v_Time = hen7_1U32(hen7_0Body(pp_Obj));
+  uint32_t v_Time = hen_BodyU32(pp_Obj, 0);
   v_hen_BacklightActiveTime = static_cast<uint16_t>(v_Time);
   hen_Trace2("hen7_12SemMobiCycActiveBacklightReq___ActTime = [%d]", v_hen_BacklightActiveTime, 0);
   hen_StopTimer(CYC_PROC, CYC_TIM_BACKLIGHT);
@@ -141,9 +141,8 @@ void hen7_30MainlightFullOff() {
 }
 
 const t_OperationDescriptor* hen7_82SemMobiCycActiveMainlightReq(t_RtkObject* pp_Obj) {
-  const uint8_t* p = hen7_0Body(pp_Obj);
-  v_hen_MainlightActiveTime = hen7_1U32(p);
-  v_hen_MainlightDimTime = hen7_1U32(p + 4);
+  v_hen_MainlightActiveTime = hen_BodyU32(pp_Obj, 0);
+  v_hen_MainlightDimTime = hen_BodyU32(pp_Obj, 4);
   bool v_Charger = (s_env_MobileState.v_Flags & ENV_PLUGGED) != 0;
   hen_Trace4("hen7_82SemMobiCycActiveMainlightReq___ActTime = [%d], DimTime = [%d], LowBat = [%d], Charger = [%d]",
              v_hen_MainlightActiveTime, v_hen_MainlightDimTime, v_hen_LowBat_LcdControl, v_Charger);
@@ -198,7 +197,7 @@ const t_OperationDescriptor* hen7_86DeactiveMainlightReq(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_87ActiveMainDimmingReq(t_RtkObject* pp_Obj) {
-  uint32_t v_Ticks = hen_MsToTicks(hen7_1U32(hen7_0Body(pp_Obj)));
+  uint32_t v_Ticks = hen_MsToTicks(hen_BodyU32(pp_Obj, 0));
   if (Flip_On_Off_Flag && v_din_LcdlightOn != 1) {
     hen_StartTimer(CYC_PROC, CYC_TIM_DIM, v_Ticks, 1);
     return nullptr;
@@ -242,12 +241,14 @@ const t_OperationDescriptor* hen7_51StopRadioTemp(t_RtkObject*) {
 
 const t_OperationDescriptor* hen7_52RadioTempCnf(t_RtkObject* pp_Obj) {
   const uint8_t* p = hen7_0Body(pp_Obj);
-  // Body: request id, status, then the converted value (s32) and the raw value (u16).
-  int32_t v_Degree = static_cast<int32_t>(hen7_1U32(p + 4));
+  // Body: request id, status, two filler bytes, the converted value (s32), the raw value (u16).
+  int32_t v_Degree = static_cast<int32_t>(hen_BodyU32(pp_Obj, 4));
   v_rf_RadioTemperature = v_Degree;
   v_hen_OldTempInDegree = v_hen_NewTempInDegree;
   v_hen_NewTempInDegree = v_Degree;
-  v_hen_TemperatureRawADCValue = static_cast<int32_t>((uint32_t{p[8]} << 8) | p[9]);
+  uint16_t v_Raw = 0;
+  std::memcpy(&v_Raw, p + 8, sizeof(v_Raw));
+  v_hen_TemperatureRawADCValue = v_Raw;
   v_hen_FirstRadioTempMeasurementInDegreeDone = 1;
   v_hen_FirstRadioTempMeasurementInRawADCDone = 1;
   int16_t v_Delta = v_dpw_SumDeltaFoi;
@@ -257,7 +258,7 @@ const t_OperationDescriptor* hen7_52RadioTempCnf(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen7_53RadioTempErr(t_RtkObject* pp_Obj) {
-  uint32_t v_Status = hen7_1U32(hen7_0Body(pp_Obj));
+  uint32_t v_Status = hen_BodyU32(pp_Obj, 0);
   uint32_t n = v_Status == 0xFFFFFFFF ? 1 : v_Status == 0 ? 0 : v_Status == 3 ? 2 : 3;
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C074C00 | n);
   return nullptr;
@@ -288,29 +289,27 @@ const t_OperationDescriptor* hen7_54SwitchOffAvddss(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_20ReadPaIdentReq(t_RtkObject*) {
-  uint8_t a_Cnf[8] = {static_cast<uint8_t>(HEN_BLOCK_PA_IDENT >> 8), static_cast<uint8_t>(HEN_BLOCK_PA_IDENT), 0, 0};
+  // The confirmation is made here from the RAM image, without asking the store.
+  t_fmm_ReadBlockNameCnf* p_Cnf = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
+  if (p_Cnf == nullptr) return nullptr;
+  p_Cnf->v_BlockName = HEN_BLOCK_PA_IDENT;
   uint32_t v_Word = hen_ReadBlockWord(HEN_BLOCK_PA_IDENT);
-  for (int i = 0; i < 4; ++i) a_Cnf[4 + i] = static_cast<uint8_t>(v_Word >> (24 - 8 * i));
-  hen_Send(CYC_PROC, CYC_PROC, MOBI_FMM_READ_BLOCKNAME_CNF, a_Cnf, 8);
+  for (int i = 0; i < 4; ++i) p_Cnf->a_Data[i] = static_cast<uint8_t>(v_Word >> (24 - 8 * i));
+  Rtk05_2SendMsgToProcess(mc_rtk_Identity(CYC_PROC), mc_rtk_Identity(CYC_PROC), MOBI_FMM_READ_BLOCKNAME_CNF,
+                          &p_Cnf->s_MsgHeader);
   return nullptr;
 }
 
 static void hen7_22SaveDebugBlock() {
-  uint8_t a_Req[4 + 6] = {static_cast<uint8_t>(HEN_BLOCK_DEBUG >> 8), static_cast<uint8_t>(HEN_BLOCK_DEBUG), 0, 0};
-  a_Req[4] = v_hen_GSMstringALLUDay;
-  a_Req[5] = v_hen_GSMstringALLUHour;
-  a_Req[6] = v_hen_GSMstringALLUMin;
-  a_Req[7] = v_hen_GSMstringALLUInitDay;
-  a_Req[8] = v_hen_GSMstringALLUInitHour;
-  a_Req[9] = v_hen_GSMstringALLUInitMin;
-  hen_Send(CYC_PROC, PROCESS_FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ, a_Req, sizeof(a_Req));
+  uint8_t a_Data[40] = {v_hen_GSMstringALLUDay,     v_hen_GSMstringALLUHour,     v_hen_GSMstringALLUMin,
+                        v_hen_GSMstringALLUInitDay, v_hen_GSMstringALLUInitHour, v_hen_GSMstringALLUInitMin};
+  hen_SaveBlockReq(CYC_PROC, HEN_BLOCK_DEBUG, a_Data, sizeof(a_Data));
 }
 
 const t_OperationDescriptor* hen7_21ReadBlockCnf(t_RtkObject* pp_Obj) {
-  const uint8_t* p = hen7_0Body(pp_Obj);
-  uint16_t v_Block = static_cast<uint16_t>((p[0] << 8) | p[1]);
-  if (v_Block == HEN_BLOCK_PA_IDENT) {
-    if (hen7_1U32(p + 4) & 1) {
+  const t_fmm_ReadBlockNameCnf* p_Cnf = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(mc_rtk_Message(pp_Obj));
+  if (p_Cnf->v_BlockName == HEN_BLOCK_PA_IDENT) {
+    if (hen_StoredU32(p_Cnf->a_Data) & 1) {
       v_hen_PA_TypeSource2 = 1;
       din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C071B01);
     } else {
@@ -328,8 +327,7 @@ const t_OperationDescriptor* hen7_21ReadBlockCnf(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen7_23DebugReq(t_RtkObject*) {
-  uint8_t a_Name[2] = {static_cast<uint8_t>(HEN_BLOCK_DEBUG >> 8), static_cast<uint8_t>(HEN_BLOCK_DEBUG)};
-  hen_Send(CYC_PROC, PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, a_Name, 2);
+  hen_ReadBlockReq(CYC_PROC, HEN_BLOCK_DEBUG);
   return nullptr;
 }
 

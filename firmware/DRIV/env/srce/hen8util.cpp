@@ -1,6 +1,8 @@
 // ENV and CYC helpers: messages, timers, PMU access with ENV's pair, settings.
 #include "hen_priv.h"
 
+#include <cstring>
+
 bool hen_IsOn() { return (s_env_MobileState.v_Flags & ENV_MOBILE_ON) != 0; }
 
 void hen_SetMobileFlag(uint8_t v_Flag, bool v_Set) {
@@ -26,10 +28,21 @@ void hen_SendByte(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint8_t v_Byte)
   hen_Send(v_From, v_To, v_Type, &v_Byte, 1);
 }
 
+// Message bodies are host-native records: a u32 field goes in as it is.
 void hen_SendU32(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint32_t v_Value) {
-  uint8_t a[4] = {static_cast<uint8_t>(v_Value >> 24), static_cast<uint8_t>(v_Value >> 16),
-                  static_cast<uint8_t>(v_Value >> 8), static_cast<uint8_t>(v_Value)};
-  hen_Send(v_From, v_To, v_Type, a, 4);
+  hen_Send(v_From, v_To, v_Type, &v_Value, sizeof(v_Value));
+}
+
+uint32_t hen_BodyU32(t_RtkObject* pp_Obj, uint16_t v_Offset) {
+  uint32_t v_Value = 0;
+  const t_MsgHeader* p_Msg = mc_rtk_Message(pp_Obj);
+  if (p_Msg->v_Length >= sizeof(t_MsgHeader) + v_Offset + sizeof(v_Value))
+    std::memcpy(&v_Value, reinterpret_cast<const uint8_t*>(p_Msg + 1) + v_Offset, sizeof(v_Value));
+  return v_Value;
+}
+
+uint32_t hen_StoredU32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 void hen_StartTimer(uint8_t v_Process, uint16_t v_Type, uint32_t v_Count, uint32_t v_Precision) {
@@ -86,4 +99,22 @@ const t_OperationDescriptor* hen_CurrentState() {
   t_RtkState p_State = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ENV_NUMBER, 0, &p_State);
   return p_State;
+}
+
+void hen_ReadBlockReq(uint8_t v_From, uint16_t v_Block) {
+  t_fmm_ReadBlockNameReq* p_Req = static_cast<t_fmm_ReadBlockNameReq*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameReq)));
+  if (p_Req == nullptr) return;
+  p_Req->v_BlockName = v_Block;
+  Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(PROCESS_FMM), MOBI_FMM_READ_BLOCKNAME_REQ,
+                          &p_Req->s_MsgHeader);
+}
+
+void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, uint8_t v_Length) {
+  t_fmm_SaveBlockNameReq* p_Req = static_cast<t_fmm_SaveBlockNameReq*>(RtkGetMemory(sizeof(t_fmm_SaveBlockNameReq)));
+  if (p_Req == nullptr) return;
+  p_Req->v_BlockName = v_Block;
+  p_Req->v_Reply = 0;
+  std::memcpy(p_Req->a_DataToWrite, p_Data, v_Length);
+  Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(PROCESS_FMM), MOBI_FMM_SAVE_BLOCKNAME_REQ,
+                          &p_Req->s_MsgHeader);
 }

@@ -30,7 +30,6 @@ HEN_WEAK int16_t v_dpw_SumDeltaFoi;
 HEN_WEAK uint32_t v_dpw_CumulDeltaFoi;
 HEN_WEAK uint32_t v_dpw_NbOfSample;
 
-HEN_WEAK const uint8_t* hfd2_30ReadBlockNameInRamImage(uint16_t) { return nullptr; }
 HEN_WEAK uint8_t v_E2pInitialised;
 HEN_WEAK uint8_t hen_SetupCopyCat() { return 0; }
 HEN_WEAK uint8_t hen_SetupMATAccessState() { return 0; }

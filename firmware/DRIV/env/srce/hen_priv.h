@@ -82,6 +82,13 @@ void hen_SetMobileFlag(uint8_t v_Flag, bool v_Set);
 void hen_Send(uint8_t v_From, uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length);
 void hen_SendByte(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint8_t v_Byte);
 void hen_SendU32(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint32_t v_Value);
+// A native u32 of a received body (0 when the message is too short).
+uint32_t hen_BodyU32(t_RtkObject* pp_Obj, uint16_t v_Offset);
+// A big-endian u32 of stored data (parameter blocks).
+uint32_t hen_StoredU32(const uint8_t* p);
+// Parameter-store requests.
+void hen_ReadBlockReq(uint8_t v_From, uint16_t v_Block);
+void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, uint8_t v_Length);
 void hen_StartTimer(uint8_t v_Process, uint16_t v_Type, uint32_t v_Count, uint32_t v_Precision);
 void hen_StopTimer(uint8_t v_Process, uint16_t v_Type);
 void hen_ForbidSleep(uint32_t v_Bits, bool v_Forbid);
