@@ -226,3 +226,35 @@ TEST(Charger, PmuChargeEnableBit) {
 }
 
 }  // namespace
+
+#include "hfd2pro.h"
+#include "hen.h"
+
+namespace {
+
+TEST(AnalogSupply, StaysOnWhileARequesterHoldsItAndOnlyWithManagementGoesOff) {
+  Rig rig;
+  rig.send(0, 10, HARI_ENV_INIT_ON_REQ);  // loads the parameter store's RAM image
+  rig.run_for(board::from_s(2));
+  std::uint8_t* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(v_dpw_AVDDSSONBitField, 0x10) << "the start switched it on for the environment manager";
+  rig.call_in(kProc, [&] { dpc_3AVDDSSOFF(kProc, kSem, 0x10); });
+  rig.settle();
+  EXPECT_EQ(v_dpw_AVDDSSONBitField, 0x10) << "without the management setting it is never switched off";
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0x40);
+  setup[19] |= 0x01;  // v_hee_SetupAvddssManagement
+  rig.call_in(kProc, [&] {
+    dpc_2AVDDSSON(kProc, kSem, 0x01);
+    dpc_3AVDDSSOFF(kProc, kSem, 0x10);
+  });
+  rig.settle();
+  EXPECT_EQ(v_dpw_AVDDSSONBitField, 0x01);
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0x40) << "requester 0x01 still holds it";
+  rig.call_in(kProc, [&] { dpc_3AVDDSSOFF(kProc, kSem, 0x01); });
+  rig.settle();
+  EXPECT_EQ(v_dpw_AVDDSSONBitField, 0);
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0);
+}
+
+}  // namespace

@@ -118,3 +118,13 @@ void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, u
   Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(PROCESS_FMM), MOBI_FMM_SAVE_BLOCKNAME_REQ,
                           &p_Req->s_MsgHeader);
 }
+
+// The set-up record: header, then s_hee_Features at byte 12 and s_hee_Features1
+// at byte 16 (big-endian words of the stored record).
+static uint32_t hen_SetupWord(uint16_t v_Offset) {
+  const uint8_t* p = hfd2_30ReadBlockNameInRamImage(0x0700);
+  return p == nullptr ? 0 : hen_StoredU32(p + v_Offset);
+}
+uint8_t hen_SetupCopyCat() { return static_cast<uint8_t>((hen_SetupWord(12) >> 8) & 1); }
+uint8_t hen_SetupMATAccessState() { return static_cast<uint8_t>((hen_SetupWord(16) >> 21) & 7); }
+uint8_t hen_SetupAvddssManagement() { return static_cast<uint8_t>(hen_SetupWord(16) & 1); }

@@ -31,9 +31,6 @@ HEN_WEAK uint32_t v_dpw_CumulDeltaFoi;
 HEN_WEAK uint32_t v_dpw_NbOfSample;
 
 HEN_WEAK uint8_t v_E2pInitialised;
-HEN_WEAK uint8_t hen_SetupCopyCat() { return 0; }
-HEN_WEAK uint8_t hen_SetupMATAccessState() { return 0; }
-HEN_WEAK uint8_t v_hee_SetupAvddssManagement;
 HEN_WEAK uint16_t v_hee_PulseDuration = 50;
 
 HEN_WEAK uint8_t kidTraceEnable;

@@ -59,7 +59,7 @@ static void dpc_71SerialControl(uint16_t v_State) {
 }
 
 void dpc_2AVDDSSON(uint8_t, uint8_t, uint8_t v_RequesterBit) {
-  if (!v_hee_SetupAvddssManagement && (v_dpw_PMURegister & 0x40)) return;
+  if (!hen_SetupAvddssManagement() && (v_dpw_PMURegister & 0x40)) return;
   RtkSemConsume(DPC_SUPPLY_SEMAPHORE);
   if (v_dpw_AVDDSSONBitField == 0) {
     uint32_t v_Saved = mc_rtk_save_disable_int();
@@ -79,7 +79,7 @@ void dpc_2AVDDSSON(uint8_t, uint8_t, uint8_t v_RequesterBit) {
 }
 
 void dpc_3AVDDSSOFF(uint8_t, uint8_t, uint8_t v_RequesterBit) {
-  if (!v_hee_SetupAvddssManagement) return;
+  if (!hen_SetupAvddssManagement()) return;
   RtkSemConsume(DPC_SUPPLY_SEMAPHORE);
   v_dpw_AVDDSSONBitField = static_cast<uint8_t>(v_dpw_AVDDSSONBitField & ~v_RequesterBit);
   if (v_dpw_AVDDSSONBitField == 0) {
