@@ -4,6 +4,7 @@
 
 #include "dpcpmu.h"
 #include "hen.h"
+#include "env_neighbours.h"
 #include "power_rig.h"
 
 namespace {
@@ -132,6 +133,73 @@ TEST(CycErrors, UnexpectedMessage) {
   rig.settle();
   EXPECT_TRUE(rig.has_report(0x3C6E0977));
   EXPECT_TRUE(rig.has_report(0x3C076D01));
+}
+
+}  // namespace
+
+#include "board/board.h"
+#include "hfd2pro.h"
+#include "rtkgener.h"
+
+namespace {
+
+// Port register window 0xFFFF8400: counts the falling edges of the light line (bit 6 of 0xFFFF840A).
+class LightLine : public board::Device {
+ public:
+  std::uint32_t read(std::uint32_t off, unsigned) override { return off == 0x0A ? port_ : 0; }
+  void write(std::uint32_t off, std::uint32_t v, unsigned) override {
+    if (off != 0x0A) return;
+    if ((port_ & 0x40) && !(v & 0x40)) ++falls;
+    port_ = static_cast<std::uint16_t>(v);
+  }
+  unsigned falls = 0;
+
+ private:
+  std::uint16_t port_ = 0x40;
+};
+
+TEST(MainLight, PulseCountsOfTheLevels) {
+  Rig rig;
+  LightLine line;
+  board::the_board().bus.map(0xFFFF8400, 0x10, &line, "test light line");
+  rig.call_in(60, [] { dpc_60MainlightOn(5, 55, 60); });
+  rig.settle();
+  EXPECT_EQ(line.falls, 1u);
+  EXPECT_EQ(v_din_LcdlightOn, 1);
+  line.falls = 0;
+  rig.call_in(60, [] { dpc_60MainlightOn(0, 55, 60); });
+  rig.settle();
+  EXPECT_EQ(line.falls, 15u);
+  line.falls = 0;
+  rig.call_in(60, [] { dpc_61MainlightOff(55, 60); });
+  rig.settle();
+  EXPECT_EQ(line.falls, 20u + 4 + 21 + 16);
+  EXPECT_EQ(v_din_LcdlightOn, 2);
+  line.falls = 0;
+  // From dimmed the line is first held low, which runs into the single pulse.
+  rig.call_in(60, [] { dpc_60MainlightOn(5, 55, 60); });
+  rig.settle();
+  EXPECT_EQ(line.falls, 1u);
+  EXPECT_EQ(v_din_LcdlightOn, 1);
+  board::the_board().bus.unmap(&line);
+}
+
+TEST(EnvCrtp, ChargerWithSleepModeSettingStartsNoCharge) {
+  Rig rig;
+  v_din_PowerOnCause = 1;
+  rig.send(0, 10, HARI_ENV_INIT_ON_REQ);
+  rig.run_for(board::from_s(3));
+  std::uint8_t* crtp = hfd2_30ReadBlockNameInRamImage(0x0F52);
+  ASSERT_NE(crtp, nullptr);
+  *crtp = 1;
+  rig.clear();
+  rig.send(11, 10, HACD_PLUG_IN_IND, u32s({1}));
+  rig.settle();
+  EXPECT_EQ(rig.last_to(58, MOBI_HBAT_START_CHARGE_REQ), nullptr);
+  EXPECT_EQ(v_dpw_SleepBitField & 0x2000, 0x2000u) << "deep sleep forbidden";
+  rig.send(11, 10, HACD_PLUG_OUT_IND, u32s({1}));
+  rig.settle();
+  EXPECT_EQ(v_dpw_SleepBitField & 0x2000, 0u);
 }
 
 }  // namespace
