@@ -6,6 +6,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "boot.h"
+#include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "plh.h"
@@ -21,6 +23,8 @@ void usage(std::FILE* f) {
       "  --help          this text\n"
       "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
+  app::boot_usage(f);
+  app::trace_usage(f);
 }
 
 bool parse_duration(const char* text, board::Cycles* out) {
@@ -86,6 +90,13 @@ int main(int argc, char** argv) {
       }
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
+    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
+                                  app::trace_parse_option(argc, argv, i, &error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "handset: %s\n", error.c_str());
+        usage(stderr);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "handset: unknown option '%s'\n", argv[i]);
       usage(stderr);
@@ -93,16 +104,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log();
   board::Board& b = board::the_board();
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
-  Rtk00Go();  // returns when the board halts the processor
+  if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::trace_attach()) return 1;
+  // The reset vector: start-up, start-mode handshake, then the kernel, which
+  // returns when the board halts the processor. A blocking error ends in a
+  // watchdog reset, which restarts the program.
+  app::boot_start();
+  app::trace_finish();
   report(b.events.now());
-  if (v_din3_Stopped) {
-    std::fprintf(stderr, "handset: stopped by blocking error 0x%08X\n", static_cast<unsigned>(v_din_ErrorCode));
-    return 3;
-  }
   return 0;
 }

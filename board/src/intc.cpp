@@ -6,6 +6,13 @@ namespace {
 constexpr std::uint32_t kAllSources = (1u << InterruptController::kSources) - 1;
 // Offsets of the eight level registers (sources 4k..4k+3).
 constexpr std::uint32_t kLevelOffset[8] = {0x0C, 0x0E, 0x10, 0x12, 0x14, 0x18, 0x1A, 0x1C};
+// The DMA sources of a peripheral take the enable bit and the level of the
+// peripheral's own source (the firmware reaches only sources 0-15 through the
+// 16-bit enable register): 22 -> 6, 23 -> 7, 25 -> 9, 26 -> 10, 27 -> 11, 28 -> 12.
+constexpr int kParent[InterruptController::kSources] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  // 0-15
+    -1, -1, -1, -1, -1, -1, 6,  7,  -1, 9,  10, 11, 12};
+unsigned governing(unsigned source) { return kParent[source] < 0 ? source : static_cast<unsigned>(kParent[source]); }
 }  // namespace
 
 InterruptController::InterruptController(Cpu& cpu) : cpu_(cpu) {
@@ -65,11 +72,15 @@ InterruptController::InterruptController(Cpu& cpu) : cpu_(cpu) {
 
 unsigned InterruptController::level(unsigned source) const {
   if (source >= kSources) return 0;
+  source = governing(source);
   return (levels_[source / 4] >> (4 * (source % 4))) & 0x7;
 }
 
 std::uint8_t InterruptController::signalled(bool fiq) const {
-  std::uint32_t candidates = (latched_ | lines_) & ier_ & (fiq ? icr_ : ~icr_);
+  std::uint32_t enabled = 0;
+  for (unsigned s = 0; s < kSources; ++s)
+    if (ier_ & (1u << governing(s))) enabled |= 1u << s;
+  std::uint32_t candidates = (latched_ | lines_) & enabled & (fiq ? icr_ : ~icr_);
   std::uint8_t best = kNoSource;
   unsigned best_level = 0;
   for (unsigned s = 0; s < kSources; ++s) {

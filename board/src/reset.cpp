@@ -83,8 +83,19 @@ ResetPower::ResetPower(EventQueue& events, Persistence& persist)
   add(
       0x0A, 2, [] { return 0u; },
       [this](std::uint32_t v, std::uint32_t) { kick(static_cast<std::uint16_t>(v)); });
-  kick(kWatchdogDefault);
-  kicks_ = 0;
+  add(
+      0x0C, 2, [this] { return enabled_ ? 1u : 0u; }, [this](std::uint32_t v, std::uint32_t) { enable(v & 1); });
+}
+
+void ResetPower::enable(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (on) {
+    kick(kWatchdogDefault);
+  } else if (wdg_event_) {
+    events_.cancel(wdg_event_);
+    wdg_event_ = 0;
+  }
 }
 
 void ResetPower::set_watchdog_status(bool v) {
@@ -96,6 +107,7 @@ void ResetPower::set_watchdog_status(bool v) {
 
 void ResetPower::kick(std::uint16_t value) {
   ++kicks_;
+  if (!enabled_) return;
   if (wdg_event_) events_.cancel(wdg_event_);
   Cycles delay = static_cast<Cycles>(value == 0 ? 1 : value) * kCyclesPerWatchdogUnit;
   deadline_ = events_.now() + delay;

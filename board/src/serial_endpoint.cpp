@@ -103,7 +103,12 @@ void SerialEndpoint::io_loop() {
     ssize_t n = ::read(client, buf, sizeof buf);
     if (n > 0) {
       std::lock_guard<std::mutex> lock(mu_);
-      in_.insert(in_.end(), buf, buf + n);
+      if (post_) {
+        Uart* uart = &uart_;
+        post_([uart, bytes = std::vector<std::uint8_t>(buf, buf + n)] { uart->feed(bytes); });
+      } else {
+        in_.insert(in_.end(), buf, buf + n);
+      }
     } else if (client != pty_fd_) {
       client_fd_ = -1;  // the PC tool went away; wait for the next one
       *out_fd_ = -1;
@@ -112,6 +117,11 @@ void SerialEndpoint::io_loop() {
       ::poll(nullptr, 0, 50);  // pty without a reader: keep waiting
     }
   }
+}
+
+void SerialEndpoint::set_poster(std::function<void(std::function<void()>)> post) {
+  std::lock_guard<std::mutex> lock(mu_);
+  post_ = std::move(post);
 }
 
 bool SerialEndpoint::pump() {

@@ -31,6 +31,7 @@ SystemDevices::SystemDevices()
   i2c_board().pmu.irq_line = [this](bool level) {
     if (level) intc.pulse(src::kSimStat);
   };
+  the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.
   persist.on_before_reset([this] {
@@ -120,6 +121,15 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
   }
 }
 
+void SystemDevices::reset_all() {
+  intc.reset();
+  timer0.reset();
+  timer1.reset();
+  reset_power.enable(false);
+  pad_irq_ = 0;
+  *pad_input_ = 0x0020;
+}
+
 void SystemDevices::pad_edge(unsigned edge) {
   pad_irq_ |= edge == 1 ? 0x40 : 0x80;
   intc.set_line(src::kExt2, true);
@@ -156,6 +166,8 @@ void SystemDevices::pump_host() {
 }
 
 SystemDevices& sys() {
+  // The board first: it attaches the system devices itself on its first use.
+  the_board();
   static SystemDevices devices;
   return devices;
 }

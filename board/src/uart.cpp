@@ -1,13 +1,11 @@
 #include "board/uart.h"
 
-#include "board/board.h"
 
 namespace board {
 
 void raise_interrupt_source(unsigned /*source*/) {
-  // The interrupt controller decides which source reaches the CPU; without it
-  // every raised source simply asserts the IRQ input.
-  the_board().cpu.set_irq(true);
+  // The interrupt controller model wires each device's sink to its source
+  // inputs; a device that is not wired raises nothing.
 }
 
 // ---- DMA unit ------------------------------------------------------------------
@@ -130,9 +128,10 @@ Uart::~Uart() {
 void Uart::reset() {
   for (auto& r : regs_) r = 0;
   usbuf_rx_ = 0;
-  polled_pending_ = false;
+  polled_.clear();
   pending_error_ = 0;
   rx_line_.clear();
+  tx_busy_ = rx_busy_ = false;
 }
 
 Cycles Uart::char_time() const {
@@ -171,8 +170,7 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
   if (offset == uart::kUsbuf) {
     // The holding register passes the byte on at once; the transmitter-ready
     // flag rises again immediately so polled output never spins on the clock.
-    polled_pending_ = true;
-    polled_byte_ = v;
+    polled_.push_back(v);
     regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
     kick_tx();
     return;
@@ -207,9 +205,9 @@ void Uart::kick_tx() {
   std::uint8_t byte;
   bool from_dma = false;
   DmaChannel& c = dma_.channel(cfg_.tx_dma);
-  if (polled_pending_) {
-    byte = polled_byte_;
-    polled_pending_ = false;
+  if (!polled_.empty()) {
+    byte = polled_.front();
+    polled_.pop_front();
   } else if (c.transmitting() && c.dmcount > 0 && c.base) {
     byte = c.base[c.pos++];
     --c.dmcount;

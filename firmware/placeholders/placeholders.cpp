@@ -6,6 +6,7 @@
 // real one does (the start routine creates some instances itself). A plain
 // placeholder function does the same. When a module is built it deletes its
 // own entry here and defines these names itself.
+#include "din1frame.h"
 #include "plh.h"
 
 #include "hw.h"
@@ -112,9 +113,13 @@ void CreateInstance(std::uint8_t vp_Process) {
 // Background task: unmasks interrupts, leaves the start region and idles in
 // wait-for-interrupt (deep sleep and the start message come with its module).
 void Task0() {
+  din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
   mc_rtk_enable_int();
   RtkLeaveRegion();
-  for (;;) hw_wait_for_interrupt();
+  for (;;) {
+    hw_write16(0xFFFF940A, 0x3FFF);  // watchdog restart
+    hw_wait_for_interrupt();
+  }
 }
 // PROCESS_L1A (task 1, own loop): layer 1's asynchronous task.
 void l1a0_2AsynchTask() { ReceiveForever(1, PROCESS_L1A); }
@@ -123,9 +128,6 @@ void RtkTask1() { l1a0_2AsynchTask(); }
 void RtkTaskIPStack() { ReceiveForever(13, PROCESS_PPP); }
 // PROCESS_FSS (task 24, own loop): waits on its mailbox and ignores what it receives.
 void Fs10_00FileServer() { ReceiveForever(24, PROCESS_FSS); }
-// Trace service recorders of the kernel trace points.
-void tra0_7TraceSysP1(t_RtkObject*) {}
-void tra0_6TraceSysP2(t_MsgHeader*) {}
 // Supervisor utility library initialisation (task 14).
 void upv5_11InitUCSHashTable() {}
 
@@ -285,9 +287,6 @@ PLH_STATE(s_wnt_IDLE)
 void wnt3_6FctCreateAndInitWNET() { CreateInstance(PROCESS_WNET); }
 // PROCESS_HBAT (task 17)
 PLH_ANSWERING_STATE(s_hbat_INIT)
-// PROCESS_TD_SC (task 17)
-PLH_STATE(s_tra_INIT)
-void tra12_0InitTraceModule() { CreateInstance(PROCESS_TD_SC); }
 // PROCESS_TAT (task 17)
 PLH_STATE(s_tat_INIT)
 // PROCESS_MAT (task 17)

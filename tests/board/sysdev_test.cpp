@@ -114,6 +114,10 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   std::uint32_t kept[4] = {1, 2, 3, 4};
   d.persist.retain("test", kept, sizeof kept);
   auto& ev = the_board().events;
+  bus().write(map::kResetPowerBase + 0x0A, 0x3FFF, 2);  // off: ignored
+  EXPECT_FALSE(d.reset_power.watchdog_pending());
+  bus().write(map::kResetPowerBase + 0x0C, 1, 2);
+  EXPECT_TRUE(d.reset_power.watchdog_pending());
   bus().write(map::kResetPowerBase + 0x0A, 0x3FFF, 2);
   ev.run_until(ev.now() + from_ms(7900));
   bus().write(map::kResetPowerBase + 0x0A, 0x200, 2);  // shortest time: 250 ms

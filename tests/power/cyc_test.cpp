@@ -138,6 +138,7 @@ TEST(CycErrors, UnexpectedMessage) {
 }  // namespace
 
 #include "board/board.h"
+#include "board/sysdev.h"
 #include "hfd2pro.h"
 #include "rtkgener.h"
 
@@ -161,7 +162,9 @@ class LightLine : public board::Device {
 TEST(MainLight, PulseCountsOfTheLevels) {
   Rig rig;
   LightLine line;
-  board::the_board().bus.map(0xFFFF8400, 0x10, &line, "test light line");
+  auto& bus = board::the_board().bus;
+  bus.unmap(&board::sys().gpio);  // the port registers, watched for this test
+  bus.map(0xFFFF8400, 0x10, &line, "test light line");
   rig.call_in(60, [] { dpc_60MainlightOn(5, 55, 60); });
   rig.settle();
   EXPECT_EQ(line.falls, 1u);
@@ -181,7 +184,8 @@ TEST(MainLight, PulseCountsOfTheLevels) {
   rig.settle();
   EXPECT_EQ(line.falls, 1u);
   EXPECT_EQ(v_din_LcdlightOn, 1);
-  board::the_board().bus.unmap(&line);
+  bus.unmap(&line);
+  bus.map(0xFFFF8400, 0x10, &board::sys().gpio, "gpio");
 }
 
 TEST(EnvCrtp, ChargerWithSleepModeSettingStartsNoCharge) {

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <deque>
 
+#include "board/sysdev.h"
+#include "din1exce.h"
 #include "din1frame.h"
+#include "din2func.h"
 #include "hw.h"
 #include "din3def.h"
 #include "hen.h"
@@ -15,31 +18,19 @@ namespace power_rig {
 
 namespace {
 Rig* g_rig = nullptr;
-bool g_frame = false, g_i2c = false, g_dma = false, g_pmu_latched = false, g_actions = false;
 std::deque<std::function<void()>> g_queue;
 
-void update_irq() {
-  board::the_board().cpu.set_irq(g_frame || g_i2c || g_dma || g_pmu_latched || g_actions);
-}
-
-// Interim second-level dispatch of the I2C, DMA and PMU lines and of the
-// rig's injected actions; runs inside the kernel's IRQ entry.
-void extra_irq() {
-  hen7_60KeyLockTick();  // the frame treatment's key-lock check
-  if (g_i2c) hi2c2_7InterruptTreatment();
-  if (g_dma) hi2c2_8DmaInterruptTreatment();
-  if (g_pmu_latched) {
-    g_pmu_latched = false;
-    RtkSetEvent(22, 0);  // what the SIM interface driver does for the PMU's line
-  }
+// The rig's own interrupt source: the out-of-lock line (source 2), whose
+// second-level slot runs the injected actions at interrupt level.
+constexpr unsigned kRigSource = 2;
+void rig_dispatch() {
   while (!g_queue.empty()) {
     auto a = std::move(g_queue.front());
     g_queue.pop_front();
     a();
   }
-  g_actions = false;
-  update_irq();
 }
+void raise_rig_source() { board::sys().intc.pulse(kRigSource); }
 
 constexpr std::uint16_t kCallOp = 0x7E57;
 std::deque<std::function<void()>> g_calls;
@@ -84,26 +75,31 @@ void stop_hook(std::uint32_t code) {
 Rig::Rig() {
   g_rig = this;
   board::Board& b = board::the_board();
-  auto& bus = board::i2c_board();
-  b.frame_timer.irq_out = [](bool l) {
-    g_frame = l;
-    update_irq();
+  board::SystemDevices& d = board::sys();  // interrupt controller; I2C lines on sources 12 and 28
+  d.power_on({});
+  // The PMU's line reaches HECI as the SIM interface driver passes it on: an
+  // event of HECI's task (that driver is not built yet).
+  board::i2c_board().pmu.irq_line = [](bool level) {
+    if (!level) return;
+    g_queue.push_back([] { RtkSetEvent(22, 0); });
+    raise_rig_source();
   };
-  bus.controller.irq = [](unsigned src, bool l) {
-    if (src == board::I2cController::kIrqSource) g_i2c = l;
-    if (src == board::I2cController::kDmaIrqSource) g_dma = l;
-    update_irq();
-  };
-  bus.pmu.irq_line = [](bool l) {
-    if (l) g_pmu_latched = true;
-    update_irq();
-  };
-  p_din_InterimExtraIrq = extra_irq;
+  // The interrupt controller as the hardware start leaves it.
+  static constexpr std::uint8_t kLevels[29] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,
+                                               1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};
+  hw_write32(0xFFFF8100, 0);
+  hw_write32(0xFFFF8124, 0);
+  hw_write32(0xFFFF8104, (1u << 11) | (1u << 15) | (1u << 27));
+  for (std::uint8_t i = 0; i < 29; ++i) din2_64ModifyInterruptLevel(i, kLevels[i]);
+  hw_write8(0xFFFF8117, 0);
+  din1_31InitSlots();
+  p_din_OOLCInt = rig_dispatch;
+  hw_write32(0xFFFF8100, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
   p_din3_ReportHook = report_hook;
   p_plh_TestHook = test_hook;
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));
-  b.frame_timer.start();
+  din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
   log_start_ = g_sent.size();
@@ -123,8 +119,7 @@ void Rig::run_ticks(std::uint32_t ticks) { run_for(static_cast<board::Cycles>(ti
 void Rig::at_interrupt(std::function<void()> action) {
   board::the_board().cpu.post([a = std::move(action)]() mutable {
     g_queue.push_back(std::move(a));
-    g_actions = true;
-    update_irq();
+    raise_rig_source();
   });
 }
 

@@ -7,9 +7,9 @@
 #include "board/clock.h"
 #include "board/memory_map.h"
 #include "board/cpu.h"
-#include "board/frame_timer.h"
 #include "board/nor_flash.h"
 #include "board/uart.h"
+#include "board/frame_timer.h"
 
 namespace board {
 

@@ -80,7 +80,10 @@ class Persistence {
 //         cuts the power), bit 10 external reset line, other bits plain
 //   +0x07 u8  plain
 //   +0x0A WDG u16: writing V restarts the watchdog with V / 2048 s (0x3FFF about
-//         8 s, 0x200 a quarter of a second); it runs from power-on with 0x3FFF
+//         8 s, 0x200 a quarter of a second)
+//   +0x0C WDG_CTRL u16: bit 0 enable. The watchdog counts only once start-up
+//         has enabled it (it then runs with 0x3FFF until the next restart);
+//         clearing the bit stops it. Restarts while it is off are ignored.
 class ResetPower : public RegisterBlock {
  public:
   static constexpr std::uint16_t kWatchdogStatusBit = 1u << 6;
@@ -99,6 +102,8 @@ class ResetPower : public RegisterBlock {
   std::uint16_t rpc() const { return rpc_; }
 
   void kick(std::uint16_t value);
+  void enable(bool on);
+  bool watchdog_enabled() const { return enabled_; }
   bool watchdog_pending() const { return wdg_event_ != 0; }
   Cycles watchdog_deadline() const { return deadline_; }
   std::uint64_t kicks() const { return kicks_; }
@@ -114,6 +119,7 @@ class ResetPower : public RegisterBlock {
   std::uint64_t wdg_event_ = 0;
   Cycles deadline_ = 0;
   std::uint64_t kicks_ = 0;
+  bool enabled_ = false;
 };
 
 }  // namespace board

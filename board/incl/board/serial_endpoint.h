@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,10 @@ class SerialEndpoint {
   std::uint16_t port() const { return port_; }
   // Moves bytes received from the client into the UART; true when there were any.
   bool pump();
+  // Instead of waiting for pump(), hand each batch of received bytes to `post`
+  // (from the I/O thread); it runs the given action at the board's next idle
+  // point (board::Cpu::post).
+  void set_poster(std::function<void(std::function<void()>)> post);
   // Blocks (wall clock) until input is queued or `ms` elapse; for real-time pacing.
   bool wait_input(int ms);
   bool connected() const { return client_fd_.load() >= 0; }
@@ -53,6 +58,7 @@ class SerialEndpoint {
   std::atomic<bool> stop_{false};
   std::mutex mu_;
   std::vector<std::uint8_t> in_;
+  std::function<void(std::function<void()>)> post_;
   std::thread thread_;
 };
 

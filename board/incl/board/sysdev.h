@@ -49,6 +49,9 @@ class SystemDevices {
   // and the watchdog status bit is set, else the PMU starts for `cause`.
   void power_on(const PowerOnOptions& opt);
 
+  // Power-on of the devices (after the board's event queue was cleared).
+  void reset_all();
+
   // Pad inputs driven by the outside world.
   void set_pad_input(std::uint16_t bits) { *pad_input_ = bits; }
   // Raises the pad interrupt (edge 1: bit 6, edge 2: bit 7) on source 0.

@@ -24,9 +24,8 @@
 
 namespace board {
 
-// Raises an interrupt source of the board's interrupt controller. Until the
-// controller model is present this sets the CPU's IRQ input; tests and the
-// controller replace it per device with set_irq_sink().
+// Default interrupt sink of a device: raises nothing. The interrupt controller
+// model (and tests) wire each device with set_irq_sink().
 void raise_interrupt_source(unsigned source);
 using IrqSink = std::function<void(unsigned source)>;
 
@@ -184,8 +183,7 @@ class Uart : public Device {
   IrqSink sink_;
   std::uint8_t regs_[uart::kWindowSize] = {};
   std::uint8_t usbuf_rx_ = 0;
-  bool polled_pending_ = false;
-  std::uint8_t polled_byte_ = 0;
+  std::deque<std::uint8_t> polled_;  // written to the data register, not yet on the line
   bool tx_busy_ = false;
   bool tx_dma_done_pending_ = false;
   bool rx_busy_ = false;

@@ -7,31 +7,14 @@
 
 #include <cstdint>
 
-// ---- Error handler, start-up (protected RAM) --------------------------------------
-extern uint8_t v_din_PowerOnCause;
-extern uint8_t v_din_NbGeneralDefense;
-extern uint8_t v_din_RamTestFailed;
-extern uint8_t v_din_RamDumpOn;
-extern uint32_t s_din_InitStatus;
-extern uint32_t v_din_FctProgCtrInfo, v_din_LnkProgCtrInfo, v_din_RtkPoolErrorInfo, v_din_Rtk_MemoryLengthRequired,
-    v_din_IllegalExceptionInfo;
-extern uint8_t v_MMI_InitCause;
-inline constexpr uint32_t DIN_SSITT_IN_PROGRESS = 0x01, DIN_TAT_IN_PROGRESS = 0x02, DIN_TATCOM_IN_PROGRESS = 0x04;
-extern void (*p_tatmain_BackgroundLoop)();
-
-// ---- Interrupt routing ---------------------------------------------------------------
-typedef void (*t_din_Handler)();
-#include "din1frame.h"
-void din1_EnableInterruptGroup(uint32_t v_Group);
-void din1_EnableInterruptSource(uint8_t v_Source);
-void din1_DisableInterruptSource(uint8_t v_Source);
-void din1_SetExternalLineHandler(uint8_t v_Line, t_din_Handler p_Handler);
-void din2_6SetFrameInt(t_din_Handler p_Handler);
-void din2_8ResetFrameIntTo(t_din_Handler p_Handler);
-void din2_10SetDspResultInt(t_din_Handler p_Handler);
-
-// ---- Power saving ------------------------------------------------------------------------
-extern uint32_t v_dpw_SleepBitField;
+// ---- Start-up, error handler, interrupt routing, power saving --------------------------
+#include "din0init.h"
+#include "din1exce.h"
+#include "din2func.h"
+#include "din3def.h"
+#include "dpw0sleep.h"
+#include "kidtra.h"
+#include "lk4tim.h"
 extern uint8_t v_dpw_FrameInterruptInSleep;
 extern uint16_t v_dpw_AskedSleepTime;
 extern uint8_t v_dpw_DSPSleep;
@@ -40,7 +23,6 @@ extern uint32_t v_dpw_CumulDeltaFoi;
 extern uint32_t v_dpw_NbOfSample;
 
 // ---- Parameter store ------------------------------------------------------------------------
-extern uint8_t v_E2pInitialised;
 // Fields of the set-up record (block 0x0700) read from the RAM image.
 uint8_t hen_SetupCopyCat();               // v_hee_SetupCopyCat, bit 8 of s_hee_Features
 uint8_t hen_SetupMATAccessState();        // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
@@ -48,7 +30,6 @@ uint8_t hen_SetupAvddssManagement();      // v_hee_SetupAvddssManagement, bit 0 
 extern uint16_t v_hee_PulseDuration;
 
 // ---- Trace -------------------------------------------------------------------------------------
-extern uint8_t kidTraceEnable;
 void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B);
 void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D);
 void hbat_Trace(const char* p_Text);
@@ -84,12 +65,12 @@ void dsmc1_15ExternalSimDeactivation();
 void hsi1_50SendTDAInitReq();
 void dsl0_9ActivatedDriver();
 void LM_Init();
+void lcd_MainInit();
+void lcd_InitScreen();
 bool hau2_20IsThereAnyActiveSession();
 void hau2_22LM4946KeytonePath(uint8_t v_Mode, uint8_t v_Semaphore, uint8_t v_Process);
 void Dfm0_15CtrlLM4845(uint8_t v_Identity, uint8_t v_Control);
 extern uint8_t v_LM4845_OnOff_State;
-void lcd_MainInit();
-void lcd_InitScreen();
 void lcd_StandbyWakeUp();
 void lcd_StandbyModeEnter();
 void lcd_Cont_Control(uint8_t v_Contrast);

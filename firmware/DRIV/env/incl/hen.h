@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"  // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
 
@@ -14,11 +15,8 @@ inline constexpr uint8_t PROCESS_ENV_NUMBER = 10;
 // ---- Messages received by ENV ------------------------------------------------
 inline constexpr uint16_t HARI_ENV_ONKEY_IND = 0x0A00;
 inline constexpr uint16_t HARI_ENV_LOWVOLT_IND = 0x0A01;
-inline constexpr uint16_t HARI_ENV_INIT_ON_REQ = 0x0A02;
 inline constexpr uint16_t HARI_ENV_INIT_ERROR_REQ = 0x0A03;
 inline constexpr uint16_t HARI_ENV_INIT_RESTART_REQ = 0x0A04;
-inline constexpr uint16_t HARI_ENV_INIT_TAT_REQ = 0x0A05;
-inline constexpr uint16_t HARI_ENV_INIT_SSITT_REQ = 0x0A06;
 inline constexpr uint16_t ENV_START_COM_TAT_REQ = 0x0A0B;
 inline constexpr uint16_t MOBI_ENV_SWITCHOFF_REQ = 0x0A11;
 inline constexpr uint16_t MOBI_ENV_COM_START_REQ = 0x0A12;
@@ -122,7 +120,6 @@ extern t_env_DeviceStatus s_env_DeviceStatus;
 extern uint8_t v_env_InitType;
 extern uint8_t v_hen_KeypadLockInd;
 extern uint8_t v_hen_LowBat_LcdControl;
-extern uint8_t Flip_On_Off_Flag;
 extern uint8_t MelodyLevel[6];
 extern uint8_t PowerMelodyLevel[6];
 extern uint8_t EarMelodyVol[6];
@@ -150,6 +147,7 @@ uint8_t hen7_71ReturnRadioTemperatureInDegree(int32_t* out);
 uint8_t hen7_72ReturnRadioTemperatureAsRawADC(uint16_t* out);
 void hen7_74SetRadioTemperatureInDegree(int32_t v_Degree);
 bool hen7_42BacklightStatus();
-// Key-lock countdown check, called by the frame-interrupt treatment.
-void hen7_60KeyLockTick();
+// Key-lock countdown (the frame-interrupt treatment compares the ticks).
+extern uint32_t v_hen_KeyLockTimerStartTick;
+extern uint32_t v_hen_KeyLockTimerExpireedTick;
 extern uint8_t v_hen_KeyLockTimerStatus;

@@ -1,8 +1,8 @@
 // ENV: power-on modes and the start sequence, one confirmation at a time.
 #include "hen_priv.h"
 
-t_env_MobileState s_env_MobileState HEN_PROTECTED;
-t_env_DeviceStatus s_env_DeviceStatus HEN_PROTECTED;
+t_env_MobileState s_env_MobileState DIN_PROTECTED_RAM;
+t_env_DeviceStatus s_env_DeviceStatus DIN_PROTECTED_RAM;
 
 uint8_t v_env_InitType;
 uint8_t v_env_PhaseSwitchoff;
@@ -13,7 +13,6 @@ uint8_t v_hen_CRTPActivated;
 uint8_t MelodyLevel[6];
 uint8_t PowerMelodyLevel[6];
 uint8_t EarMelodyVol[6];
-uint8_t Flip_On_Off_Flag;
 uint8_t v_hacd_BackchargingState;
 
 static constexpr uint32_t HEN_SETTINGS_MASK = 0x00008000;
@@ -33,7 +32,7 @@ static void hen1_31KickWatchdog() { hw_write16(HEN_WATCHDOG, 0x3FFF); }
 
 // Common preamble of every start request; the steps listed are run.
 static void hen1_32Preamble(bool v_InitMasks, bool v_InitRegisters) {
-  din1_EnableInterruptGroup(0x1700);
+  din2_2EnableInterrupt(0x1700);
   hw_write8(0xFFFF8503, static_cast<uint8_t>(hw_read8(0xFFFF8503) & ~0x80));
   hw_write8(0xFFFF8503, static_cast<uint8_t>(hw_read8(0xFFFF8503) | 0x80));
   if (v_InitMasks) heci0_0InitReq(HEN_SEM, HEN_PROC);
@@ -156,7 +155,19 @@ const t_OperationDescriptor* hen1_05InitSSITTReq(t_RtkObject*) {
 
 // ---- Start sequence of the normal and error starts --------------------------------------
 
+const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Obj);
+
+// A confirmation of the sequence before any start request belongs to no
+// start: it is refused like any unexpected message (it must not drive the
+// sequence with an unknown init type, which would stop the handset).
+static bool hen1_37NoStartYet(t_RtkObject* pp_Obj) {
+  if (v_env_InitType != 0) return false;
+  hen5_109SemError(pp_Obj);
+  return true;
+}
+
 const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   uint32_t v_Mask = reinterpret_cast<const t_fmm_InitParamCnf*>(mc_rtk_Message(pp_Obj))->v_SectionTable;
   if (v_Mask == HEN_SETTINGS_MASK)
     hen_SendU32(HEN_PROC, PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, HEN_OTHER_SECTIONS_MASK);
@@ -167,7 +178,8 @@ const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_RtkObject*) {
+const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   dkb0_2ConfigKBD();
   switch (v_env_InitType) {
     case 1: case 2: case 4: case 5: case 6: hen1_30PowerSavingDefaults(false); break;
@@ -178,22 +190,25 @@ const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_RtkObject*) 
   bool v_PlainSend = v_env_InitType == HEN_INIT_WAKEUP || !hen_IsOn();
   din2_6SetFrameInt(v_PlainSend ? DSP0_3Send : l1s58_9TdmaInterrupt);
   din2_10SetDspResultInt(l1s60_0HandleResults);
-  din1_EnableInterruptGroup(0x6000);
+  din2_2EnableInterrupt(0x6000);
   hen_Send(HEN_PROC, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, nullptr, 0);
   return nullptr;
 }
 
-const t_OperationDescriptor* hen1_27AppServicesInit(t_RtkObject*) {
+const t_OperationDescriptor* hen1_27AppServicesInit(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   hen_Send(HEN_PROC, PROCESS_MEA, MOBI_ENV_MEA_INIT_IND, nullptr, 0);
   return nullptr;
 }
 
-const t_OperationDescriptor* hen1_13SemPrmReadBlockReq(t_RtkObject*) {
+const t_OperationDescriptor* hen1_13SemPrmReadBlockReq(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   hen_ReadBlockReq(HEN_PROC, 0x0E01);
   return nullptr;
 }
 
 const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   const t_fmm_ReadBlockNameCnf* p_Cnf = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(mc_rtk_Message(pp_Obj));
   uint8_t v_Number = p_Cnf->a_Data[0];
   uint8_t v_Index = p_Cnf->a_Data[1];
@@ -220,6 +235,7 @@ const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
+  if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   const uint8_t* p_Body = hen1_0Body(pp_Obj);
   bool v_BatteryTest = p_Body[1] != 0;
   uint8_t v_Cause = 0;
@@ -273,11 +289,11 @@ const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
   hw_write16(HEN_PORT_9402, static_cast<uint16_t>(hw_read16(HEN_PORT_9402) & ~0x004F));
   uint8_t a_Status[2];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 2);
-  din1_SetExternalLineHandler(2, hkbd1_16EarSW_Interrupt);
-  din1_SetExternalLineHandler(3, hacd0_23EarJackInterruptDetect);
+  din2_49SetExt2Int(hkbd1_16EarSW_Interrupt);
+  din2_52SetExt3Int(hacd0_23EarJackInterruptDetect);
   Flip_On_Off_Flag = 1;
   dkb0_1InitKBD();
-  din1_EnableInterruptGroup(0x0819);
+  din2_2EnableInterrupt(0x0819);
   heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_CONTROL, 0x02, 1);
   hen1_28InitPMUIntTreatment(v_Cause);
   hen_Send(HEN_PROC, PROCESS_HACD, MOBI_HACD_INIT_REQ, nullptr, 0);
@@ -329,7 +345,7 @@ const t_OperationDescriptor* hen1_21Init_Start_OnPlugged(t_RtkObject*) {
   if (v_env_OnkeyInhibition) return nullptr;
   hen_SetMobileFlag(ENV_MOBILE_ON, true);
   hw_write8(0xFFFF860B, 0);
-  din1_EnableInterruptSource(3);
+  din2_2EnableInterrupt(1u << 3);
   v_hen_PowerOn_OffPlugged = 1;
   v_hacd_BackchargingState = 0;
   hen1_30PowerSavingDefaults(false);
@@ -366,8 +382,8 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
   hen1_35DspAndSupply();
   hw_write16(HEN_PORT_9402, static_cast<uint16_t>(hw_read16(HEN_PORT_9402) & ~0x004F));
   (void)hen_ReadPmu(HECI_REG_STATUS0);
-  din1_EnableInterruptGroup(0x77FC);
-  din1_EnableInterruptGroup(0x0800);
+  din2_2EnableInterrupt(0x77FC);
+  din2_2EnableInterrupt(0x0800);
   hen_Send(HEN_PROC, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, nullptr, 0);
   return nullptr;
 }
@@ -406,7 +422,7 @@ const t_OperationDescriptor* hen1_19SemMobiPrmInitParamCnf_MobileSSITT(t_RtkObje
   din2_6SetFrameInt(l1s58_9TdmaInterrupt);
   din2_10SetDspResultInt(l1s60_0HandleResults);
   (void)hen_ReadPmu(HECI_REG_STATUS0);
-  din1_EnableInterruptGroup(0x7FFB);
+  din2_2EnableInterrupt(0x7FFB);
   hen_Send(HEN_PROC, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, nullptr, 0);
   return nullptr;
 }

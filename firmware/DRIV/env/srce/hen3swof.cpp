@@ -25,7 +25,7 @@ void hen3_10SendSPPSwitchOffInd(uint8_t v_Reason) {
   v_hen_SourcesMaskedForSwitchOff = heci0_31GetInterruptStatus(0x3F30);
   gv_Lowbattery_off = v_Reason == 1 ? 1 : 0;
   heci0_2DisableInterrupt(HEN_SEM, HEN_PROC, 0x3F30);
-  din1_DisableInterruptSource(3);
+  din2_11DisableInterrupt(1u << 3);
   hen_Trace2(" hen3_10 : MOBI_ENV_SWITCHOFF_IND -> SPP", 0, 0);
   hen_SendByte(HEN_PROC, PROCESS_SPP, MOBI_ENV_SWITCHOFF_IND, v_Reason);
 }
@@ -83,7 +83,7 @@ const t_OperationDescriptor* hen3_05SemSwitchOffFMMReq(t_RtkObject* pp_Obj) {
   v_env_OnkeyInhibition = 0;
   if (v_hen_SourcesMaskedForSwitchOff) heci0_1EnableInterrupt(HEN_SEM, HEN_PROC, v_hen_SourcesMaskedForSwitchOff);
   v_hen_SourcesMaskedForSwitchOff = 0;
-  din1_EnableInterruptSource(3);
+  din2_2EnableInterrupt(1u << 3);
   return nullptr;
 }
 

@@ -22,9 +22,9 @@ uint8_t v_hen_FirstRadioTempMeasurementInRawADCDone;
 uint8_t v_hen_PA_TypeSource2;
 uint8_t v_hen_DebugTimer = 15;
 uint8_t v_hen_GSMstringALLUDay, v_hen_GSMstringALLUHour, v_hen_GSMstringALLUMin;
-uint8_t v_hen_GSMstringALLUInitDay HEN_PROTECTED;
-uint8_t v_hen_GSMstringALLUInitHour HEN_PROTECTED;
-uint8_t v_hen_GSMstringALLUInitMin HEN_PROTECTED;
+uint8_t v_hen_GSMstringALLUInitDay DIN_PROTECTED_RAM;
+uint8_t v_hen_GSMstringALLUInitHour DIN_PROTECTED_RAM;
+uint8_t v_hen_GSMstringALLUInitMin DIN_PROTECTED_RAM;
 uint8_t v_hen_LowBat_LcdControl;
 
 static constexpr uint32_t HEN_FOREVER = 0xFFFFFFFF;
@@ -82,16 +82,6 @@ static void hen7_41KeyLockStop() {
   v_hen_KeyLockTimerStatus = 2;
   v_hen_KeyLockTimerStoppedTick = v_Rtk_TickCounter;
   mc_rtk_restore_int(v_Saved);
-}
-
-// Frame-interrupt side of the key-lock countdown (wrap-around safe).
-void hen7_60KeyLockTick() {
-  if (v_hen_KeyLockTimerStatus != 1) return;
-  uint32_t v_Elapsed = v_Rtk_TickCounter - v_hen_KeyLockTimerStartTick;
-  uint32_t v_Length = v_hen_KeyLockTimerExpireedTick - v_hen_KeyLockTimerStartTick;
-  if (v_Elapsed < v_Length) return;
-  v_hen_KeyLockTimerStatus = 3;
-  RtkSetEvent(HEN_TASK, 0);
 }
 
 const t_OperationDescriptor* hen7_61KeyLockExpired(t_RtkObject*) {

@@ -4,36 +4,14 @@
 
 #define HEN_WEAK __attribute__((weak))
 
-HEN_WEAK uint8_t v_din_PowerOnCause = 1;
-HEN_WEAK uint8_t v_din_NbGeneralDefense;
-HEN_WEAK uint8_t v_din_RamTestFailed;
-HEN_WEAK uint8_t v_din_RamDumpOn;
-HEN_WEAK uint32_t s_din_InitStatus;
-HEN_WEAK uint32_t v_din_FctProgCtrInfo, v_din_LnkProgCtrInfo, v_din_RtkPoolErrorInfo, v_din_Rtk_MemoryLengthRequired,
-    v_din_IllegalExceptionInfo;
-HEN_WEAK uint8_t v_MMI_InitCause;
-HEN_WEAK void (*p_tatmain_BackgroundLoop)();
-
-HEN_WEAK void din1_EnableInterruptGroup(uint32_t) {}
-HEN_WEAK void din1_EnableInterruptSource(uint8_t) {}
-HEN_WEAK void din1_DisableInterruptSource(uint8_t) {}
-HEN_WEAK void din1_SetExternalLineHandler(uint8_t, t_din_Handler) {}
-HEN_WEAK void din2_6SetFrameInt(t_din_Handler p_Handler) { p_din_AddressFrameInt = p_Handler; }
-HEN_WEAK void din2_8ResetFrameIntTo(t_din_Handler p_Handler) { p_din_AddressFrameInt = p_Handler; }
-HEN_WEAK void din2_10SetDspResultInt(t_din_Handler) {}
-
-HEN_WEAK uint32_t v_dpw_SleepBitField;
 HEN_WEAK uint8_t v_dpw_FrameInterruptInSleep;
 HEN_WEAK uint16_t v_dpw_AskedSleepTime;
-HEN_WEAK uint8_t v_dpw_DSPSleep;
 HEN_WEAK int16_t v_dpw_SumDeltaFoi;
 HEN_WEAK uint32_t v_dpw_CumulDeltaFoi;
 HEN_WEAK uint32_t v_dpw_NbOfSample;
 
-HEN_WEAK uint8_t v_E2pInitialised;
 HEN_WEAK uint16_t v_hee_PulseDuration = 50;
 
-HEN_WEAK uint8_t kidTraceEnable;
 HEN_WEAK void hen_Trace2(const char*, uint32_t, uint32_t) {}
 HEN_WEAK void hen_Trace4(const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 HEN_WEAK void hbat_Trace(const char*) {}
@@ -71,8 +49,6 @@ HEN_WEAK bool hau2_20IsThereAnyActiveSession() { return false; }
 HEN_WEAK void hau2_22LM4946KeytonePath(uint8_t, uint8_t, uint8_t) {}
 HEN_WEAK void Dfm0_15CtrlLM4845(uint8_t, uint8_t) {}
 HEN_WEAK uint8_t v_LM4845_OnOff_State;
-HEN_WEAK void lcd_MainInit() {}
-HEN_WEAK void lcd_InitScreen() {}
 HEN_WEAK void lcd_StandbyWakeUp() {}
 HEN_WEAK void lcd_StandbyModeEnter() {}
 HEN_WEAK void lcd_Cont_Control(uint8_t) {}

@@ -157,5 +157,5 @@ void heci0_0InitReq(uint8_t v_SemaphoreID, uint8_t v_ProcessID) {
   uint8_t a_Masks[3] = {0xFF, 0xFF, 0xFF};
   heci1_6WriteRegister(v_SemaphoreID, v_ProcessID, HECI_REG_MASK0, a_Masks, 3);
   for (uint8_t& v_Copy : v_heci_InterruptMaskRegisterCopy) v_Copy = 0xFF;
-  din1_EnableInterruptSource(HECI_PMU_INTERRUPT_SOURCE);
+  din2_2EnableInterrupt(1u << HECI_PMU_INTERRUPT_SOURCE);
 }
