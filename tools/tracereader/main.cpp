@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
     }
   }
   log.finish();
+  std::fflush(stdout);
   if (!quiet) std::fprintf(stderr, "%s\n", log.summary().c_str());
   if (fd > 0) ::close(fd);
   return log.stats().corrupt ? 1 : 0;
