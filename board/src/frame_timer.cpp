@@ -49,6 +49,11 @@ void FrameTimer::write(std::uint32_t offset, std::uint32_t value, unsigned) {
   }
 }
 
+void FrameTimer::raise_now() {
+  pending_ = true;
+  if (irq_out) irq_out(true);
+}
+
 void FrameTimer::reset() {
   stop();
   pending_ = false;

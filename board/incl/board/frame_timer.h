@@ -26,6 +26,8 @@ class FrameTimer : public Device {
   explicit FrameTimer(EventQueue& events) : events_(events) {}
 
   void start();
+  // Signals a frame interrupt now (test and debug use; frames keep their phase).
+  void raise_now();
   void stop();
   bool running() const { return running_; }
   bool pending() const { return pending_; }

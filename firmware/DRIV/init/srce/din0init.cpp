@@ -275,6 +275,10 @@ void din0_0Main() {
   v_din_InitStatus = 0;
   hw_busy_wait(DIN_HANDSHAKE_SETTLE_ROUNDS);
   // 3. 'I' up to four times; the first byte back chooses, and is echoed.
+  // Bytes that came before the first prompt are no answer: they are dropped.
+  for (int i = 0; i < 64 && din2_35InitStatusReceivedByte(); ++i) {
+  }
+  v_din_InitStatus = 0;
   bool v_Received = false;
   for (u8 v_Try = 0; v_Try < DIN_HANDSHAKE_TRIES && !v_Received; ++v_Try) {
     din2_92Uart0PutPolled(DIN_HANDSHAKE_PROMPT);

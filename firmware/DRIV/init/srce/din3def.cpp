@@ -228,6 +228,7 @@ void din3_WriteDumpRegions() {
 [[noreturn]] void din3_WatchdogReset() {
   din_kern_MaskAll();
   hw_write32(DIN_INTC_IER, 0);
+  hw_write16(DIN_WATCHDOG_CTRL, 1);  // whatever start-up did: the watchdog must reset
   hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_SHORTEST);
   for (;;) hw_busy_wait(1000);
 }

@@ -22,7 +22,7 @@ bool dfd0_4StartAndCheckEraseBlock(u32 vp_Address);
 u8 dfd0_1WriteDataFlash(u32 vp_Address, const u8* pp_Source, u32 vp_NbHalfWords);
 
 // ---- I2C, polled --------------------------------------------------------------------
-u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, u8* pp_Data);
+u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, const u8* pp_Data);
 u8 hi2c2_12ReadByPolling(u8 vp_Slave, u8 vp_Register, u8* pp_Out);
 void hi2c2_7InterruptTreatment();
 void hi2c2_8DmaInterruptTreatment();

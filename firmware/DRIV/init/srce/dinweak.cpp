@@ -5,6 +5,7 @@
 // small ring and sends them by polling on UART1 at a blocking error; the flash
 // driver and the polled I2C accesses drive the devices' command sequences;
 // interrupt treatments of absent drivers do nothing.
+#include "din1exce.h"
 #include "dinext.h"
 #include "dinhw.h"
 #include "hw.h"
@@ -152,7 +153,7 @@ void din_i2c_ClearFlag() { hw_write8(DIN_I2C_CTRL, static_cast<u8>(hw_read8(DIN_
 void din_i2c_Stop() { hw_write8(DIN_I2C_CTRL, static_cast<u8>(hw_read8(DIN_I2C_CTRL) | DIN_I2C_STOP)); }
 }  // namespace
 
-DIN_WEAK u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, u8* pp_Data) {
+DIN_WEAK u8 hi2c2_11WriteByPolling(u8 vp_Slave, u16 vp_Length, const u8* pp_Data) {
   hw_write8(DIN_I2C_CTRL, 0x53);
   hw_write8(DIN_I2C_CTRL, static_cast<u8>((hw_read8(DIN_I2C_CTRL) & 0xF7) | DIN_I2C_START));
   bool ok = din_i2c_Expect(255, 0x08);
@@ -228,14 +229,14 @@ DIN_WEAK u8 RachFlagCount = 0;
 DIN_WEAK u16 v_dsp_fwm_version = 0;
 DIN_WEAK u8 v_dsp_PhysicalTrace[DIN_DSP_TRACE_SIZE];
 DIN_WEAK void DSP7_11DumpFirmwareToRam() {}
-DIN_WEAK void DSP0_4ResultTreatment() {}
+// The DSP result treatment hands the result interrupt to its slot.
+DIN_WEAK void DSP0_4ResultTreatment() { p_din_AddressDspResultInt(); }
 DIN_WEAK __attribute__((section("din_reset_ram"))) u32 v_HistoryMsgIdx;
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryFrame[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryTxRx[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryTypeLen[256];
 DIN_WEAK __attribute__((section("din_reset_ram"))) u8 v_HistoryMsgPtr[256];
 DIN_WEAK u8 v_dpw_DSPSleep = 1;
-DIN_WEAK u32 v_dpw_SleepBitField = 0;
 DIN_WEAK void dpw0_12WakeUpTreatment() {}
 DIN_WEAK void dkb0_0Interrupt() {}
 DIN_WEAK void dsmc0_0SIMStatInterrupt() {}

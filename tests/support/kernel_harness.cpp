@@ -1,0 +1,100 @@
+#include "kernel_harness.h"
+
+#include <cstring>
+
+#include "din1frame.h"
+#include "hw.h"
+
+namespace kh {
+namespace {
+std::vector<KernelError> g_errors;
+std::vector<std::string> g_log;
+std::function<void()> g_frame;
+
+void Recorder(std::uint8_t blocking, std::uint32_t code) {
+  g_errors.push_back({((code & 0x00FFFFFFu) << 1) | (blocking & 1u), static_cast<std::uint8_t>(code >> 24)});
+}
+
+void FrameHook() {
+  if (g_frame) g_frame();
+}
+
+void HarnessTask0() {
+  mc_rtk_enable_int();
+  RtkLeaveRegion();
+  for (;;) hw_wait_for_interrupt();
+}
+
+void PrepareStack(std::uint8_t* low, std::size_t size) {
+  low[0] = RTK_GUARD_BYTE;
+  std::memset(low + 1, 0, size - 2);
+}
+}  // namespace
+
+const std::vector<KernelError>& errors() { return g_errors; }
+bool raised(std::uint32_t word) {
+  for (const auto& e : g_errors) {
+    if (e.word == word) return true;
+  }
+  return false;
+}
+void clear_errors() { g_errors.clear(); }
+std::vector<std::string>& log() { return g_log; }
+void note(const std::string& s) { g_log.push_back(s); }
+
+void init(std::initializer_list<Task> tasks) {
+  board::Board& b = board::the_board();
+  b.reset();
+  g_errors.clear();
+  g_log.clear();
+  g_frame = nullptr;
+  p_din_AddressFrameInt = FrameHook;
+  for (std::size_t i = 0; i < v_RtkNbFsmBlocks; ++i) *a_RtkFsmBlocks[i] = t_FsmCtx{};
+  v_Rtk_DebugLevel = RTK_CONFIG_MARKER;
+  v_NbProcessInSys = RTK_NB_PROCESS;
+  Rtk00_FillKernelInit(Recorder);
+  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable,
+                a_DynPoolDescTable);
+  p_RtkProcessTracePoint1 = nullptr;
+  p_RtkProcessTracePoint2 = nullptr;
+  auto create = [](std::uint8_t n, std::uint8_t prio, void (*entry)()) {
+    std::uint8_t* low = Rtk_TaskStack(n);
+    std::size_t size = Rtk_TaskStackBytes(n);
+    PrepareStack(low, size);
+    t_rtk_TaskInit ti{entry, low + size, {255, 255}, static_cast<std::uint32_t>(size), n, prio};
+    RtkInitTask(&ti);
+  };
+  create(0, 0, nullptr);
+  for (const Task& t : tasks) create(t.number, t.priority, t.entry);
+  for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);
+  Rtk06_1CreateRamProcessTable();
+  v_Rtk_PoolDroit = 0xFF83FFFF;
+  v_DefaultDynPool = RTK_FIRST_DYN_POOL;
+  RtkEnterRegion();
+  for (const Task& t : tasks) RtkStartTask(t.number);
+  v_Rtk_EnableTimer = 0;
+  v_RtkInitFlag = 0;
+}
+
+void bind(std::uint8_t process, const t_TaskDescriptor* task, std::uint8_t index) {
+  s_ProcessImplementationTable[process] = {task, index};
+}
+
+void run(board::Cycles limit) {
+  board::Board& b = board::the_board();
+  b.cpu.set_run_limit(b.events.now() + limit);
+  din1_StartFrameTimer();  // frame timer running, its interrupt source enabled
+  Rtk07_ActivateTask0(Rtk_TaskStack(0) + Rtk_TaskStackBytes(0), HarnessTask0);
+}
+
+void resume(board::Cycles more) {
+  board::Board& b = board::the_board();
+  b.cpu.set_run_limit(b.events.now() + more);
+  b.cpu.resume();
+}
+
+void finish() { hw_halt(); }
+
+void on_frame(std::function<void()> fn) { g_frame = std::move(fn); }
+
+}  // namespace kh
