@@ -19,6 +19,7 @@ void Board::reset() {
   dma.reset();
   cgu.reset();
   uart1.reset();
+  flash.reset();  // the content stays: it is the flash
   events.reset();
   sys().reset_all();
 }

@@ -173,7 +173,7 @@ bool NorFlash::in_busy_bank(std::uint32_t offset) const {
 
 void NorFlash::settle() {
   if (op_ == Op::kNone || op_failed_reported_) return;
-  if (events_.now() < op_done_) return;
+  if (now() < op_done_) return;
   if (op_ == Op::kProgram)
     apply_program(op_offset_, op_value_, op_fail_);
   else
@@ -250,7 +250,7 @@ bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
   op_intel_ = intel;
   op_offset_ = offset;
   op_failed_reported_ = false;
-  op_start_ = events_.now();
+  op_start_ = now();
   Cycles t = kind == Op::kProgram ? timing_.word_program : timing_.sector_erase;
   op_done_ = op_start_ + t;
   stats_.busy_cycles += t;
@@ -280,11 +280,14 @@ void NorFlash::start_erase(std::uint32_t offset, bool intel) {
 }
 
 void NorFlash::poll_wait() {
-  if (!poll_advances_clock_ || op_ == Op::kNone || op_failed_reported_) return;
-  Cycles now = events_.now();
-  if (now >= op_done_) return;
-  Cycles step = std::max<Cycles>(from_us(1), (now - op_start_) / 8);
-  events_.run_until(std::min(op_done_, now + step));
+  if (op_ == Op::kNone || op_failed_reported_) return;
+  Cycles t = now();
+  if (t >= op_done_) return;
+  Cycles step = std::min(op_done_ - t, std::max<Cycles>(from_us(1), (t - op_start_) / 8));
+  if (poll_advances_clock_)
+    events_.run_until(events_.now() + step);
+  else
+    spun_ += step;
 }
 
 std::uint16_t NorFlash::jedec_status() {

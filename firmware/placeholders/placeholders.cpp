@@ -6,6 +6,7 @@
 // real one does (the start routine creates some instances itself). A plain
 // placeholder function does the same. When a module is built it deletes its
 // own entry here and defines these names itself.
+#include "din1frame.h"
 #include "plh.h"
 
 #include "hw.h"
@@ -67,6 +68,7 @@ void CreateInstance(std::uint8_t vp_Process) {
 // Background task: unmasks interrupts, leaves the start region and idles in
 // wait-for-interrupt (deep sleep and the start message come with its module).
 void Task0() {
+  din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
   mc_rtk_enable_int();
   RtkLeaveRegion();
   for (;;) {
@@ -181,8 +183,6 @@ PLH_STATE(s_clk_INIT_CLK)
 // PROCESS_ACC (task 11)
 PLH_STATE(ar_acc_FirstState)
 void acc1_100InitInstance() { CreateInstance(PROCESS_ACC); }
-// PROCESS_FMM (task 12)
-PLH_STATE(s_FMM_Init)
 // PROCESS_FVMI (task 12)
 PLH_PLAIN(fVmi05_02FssFvmInterfaceProcess)
 // PROCESS_SPE (task 14)
@@ -285,8 +285,6 @@ PLH_STATE(a_cust4_Init)
 // PROCESS_MMS (task 27)
 PLH_STATE(a_mmsctr_Init)
 void mmsctr0_0Init() { CreateInstance(PROCESS_MMS); }
-// PROCESS_DFRG (task 28)
-PLH_STATE(s_dfrg_Idle)
 // PROCESS_IRMC (task 29)
 PLH_STATE(a_imc_Init)
 void imc1_10CreateInstance() { CreateInstance(PROCESS_IRMC); }

@@ -101,8 +101,13 @@ TEST(NorFlash, ProgramTakesSimulatedTimeAndTogglesWhileBusy) {
   EXPECT_EQ(r.rd(0x7A0000), 0xABAB);
   while (r.flash.busy()) r.rd(0x6A0010);
   EXPECT_EQ(r.rd(0x6A0010), 0x0F0F);
-  EXPECT_GE(r.ev.now(), r.flash.timing().word_program);
-  EXPECT_LT(r.ev.now(), 2 * r.flash.timing().word_program);
+  // The spinning took device time, not board time.
+  EXPECT_EQ(r.ev.now(), 0u);
+  EXPECT_EQ(r.flash.now(), r.flash.timing().word_program);
+  // With polls advancing the board clock the same wait moves the clock.
+  r.flash.set_poll_advances_clock(true);
+  EXPECT_EQ(r.program(0x6A0012, 0x1234), 1);
+  EXPECT_EQ(r.ev.now(), r.flash.timing().word_program);
 }
 
 struct EraseCase {
@@ -145,12 +150,11 @@ TEST(NorFlash, AsynchronousEraseEndsWithTheClock) {
   Rig r;
   r.fill(0x7B0000, 0x10000, 0x00);
   r.start_erase(0x7B0000);
-  r.flash.set_poll_advances_clock(false);
   std::uint16_t s = r.rd(0x7B0000);
   EXPECT_EQ(s & 0x80, 0);  // DQ7 0 while erasing
   EXPECT_EQ(s & 0x08, 0x08);
   EXPECT_EQ(s & 0x20, 0);
-  r.ev.run_until(r.flash.timing().sector_erase - 1);
+  r.ev.run_until(r.flash.timing().sector_erase - board::from_us(20));
   EXPECT_TRUE(r.flash.busy());
   EXPECT_EQ(r.rd(0x7B0000) & 0x80, 0);
   r.ev.run_until(r.flash.timing().sector_erase);

@@ -18,7 +18,6 @@ struct Board {
   EventQueue events;
   Bus bus;
   Cpu cpu;
-  NorFlash flash{events, &bus, map::kFlashBase};  // mapped at kFlashBase
   // Serial units: the DMA unit, the clock unit and UART1 (trace link), 26 MHz reference;
   // DMA channel 3 receives, 2 transmits; interrupt sources 5 status, 6 transmit,
   // 7 receive, 22 transmit DMA, 23 receive DMA.
@@ -26,6 +25,7 @@ struct Board {
   Cgu cgu{bus, map::kCguBase};
   Uart uart1{bus, events, dma, UartConfig{"uart1", map::kUart1Base, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
   FrameTimer frame_timer{events};
+  NorFlash flash{events, &bus, map::kFlashBase};  // mapped at kFlashBase
   // Power-on of the whole board (a fresh handset boot in the same process).
   void reset();
 };

@@ -17,9 +17,14 @@
 //
 // Programming only clears bits; erasing sets a whole sector to 0xFF. Operation
 // times are simulated-time cycles (board::EventQueue). A status read while an
-// operation runs stands for the processor spinning in its poll loop: it
-// advances the board clock by a step that grows with the time already waited,
+// operation runs stands for the processor spinning in its poll loop: it moves
+// the device's own time on by a step that grows with the time already waited,
 // so both short program polls and second-long erase polls end in few reads.
+// The device's time is the board clock plus what busy-wait polls have spun, so
+// an erase that is started and then polled by a timer ends with the board clock,
+// while code that spins on the status never needs the clock to move (code takes
+// no simulated time on this board). Standalone tests may let polls advance the
+// board clock instead (set_poll_advances_clock).
 //
 // Two banks (the data-flash bank from 0x780000 up, the rest below): while one
 // operation runs, reads of the other bank return array data, so the file
@@ -128,8 +133,11 @@ class NorFlash : public Device {
   void power_on();  // a new power-on: device powered, read-array mode, injections cleared
   void clear_injections();
 
-  // A busy-wait status read advances the board clock (default true).
+  // A busy-wait status read advances the board clock (default false: it moves
+  // only the device's own time).
   void set_poll_advances_clock(bool on) { poll_advances_clock_ = on; }
+  // Device time: the board clock plus the time spun in busy-wait polls.
+  Cycles now() const { return events_.now() + spun_; }
 
  private:
   enum class Mode {
@@ -194,7 +202,8 @@ class NorFlash : public Device {
   std::vector<std::uint32_t> stuck_words_;
   std::function<void()> on_cut_;
   bool powered_ = true;
-  bool poll_advances_clock_ = true;
+  bool poll_advances_clock_ = false;
+  Cycles spun_ = 0;
 };
 
 }  // namespace board

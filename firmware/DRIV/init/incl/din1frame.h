@@ -16,3 +16,6 @@ void din0_5NullProcedure();
 // Starts and stops the TDMA frame timer (with its interrupt source).
 void din1_StartFrameTimer();
 void din1_StopFrameTimer();
+// Enables the frame interrupt source at the interrupt controller (the kernel's
+// tick), for a frame timer started elsewhere.
+void din1_32EnableFrameInterrupt();

@@ -57,6 +57,15 @@ void din3_3SendBlockingBufferToPc(u8 vp_index);
 // Frame number of the layer-1 time record (0 while it is not known).
 u32 din3_1FrameNumber();
 
+// How a blocking error stops the handset. The default runs the whole blocking
+// sequence (records, dumps, watchdog reset). Tests of other modules install
+// their own to record the code; the reporting call then continues.
+typedef void (*t_din3_StopHook)(u32 vp_ErrorCode);
+extern t_din3_StopHook p_din3_BlockingStop;
+void din3_DefaultBlockingStop(u32 vp_ErrorCode);
+// Set once a blocking error has been reported.
+extern bool v_din3_Stopped;
+
 // ---- Protected RAM ---------------------------------------------------------------
 extern u32 ErrorInfoBuf[DIN_ERROR_INFO_MAX];
 extern u8 ErrorInfoBufIndex;

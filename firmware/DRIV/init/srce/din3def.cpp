@@ -30,6 +30,8 @@ DIN_RESET_RAM u8 ErrorbyMacro;
 DIN_RESET_RAM u8 IsSaveHistory;
 
 u8 v_din_FrameChecksum;
+bool v_din3_Stopped = false;
+t_din3_StopHook p_din3_BlockingStop = din3_DefaultBlockingStop;
 t_BufferAlreadySavedFlags v_din_BlockingTraceAlreadySaved;
 
 namespace {
@@ -317,6 +319,17 @@ void din3_0GeneralDefense(u8 vp_Type, u32 vp_ErrorCode) {
     if (s_din_InitStatus & (DIN_TAT_IN_PROGRESS | DIN_SSITT_IN_PROGRESS)) TATNonBlckErr(vp_ErrorCode);
     return;
   }
+  v_din3_Stopped = true;
+  if (p_din3_BlockingStop != nullptr && p_din3_BlockingStop != din3_DefaultBlockingStop) {
+    din3ErrorCode = vp_ErrorCode;
+    v_din_ErrorCode = vp_ErrorCode;
+    p_din3_BlockingStop(vp_ErrorCode);
+    return;
+  }
+  din3_DefaultBlockingStop(vp_ErrorCode);
+}
+
+void din3_DefaultBlockingStop(u32 vp_ErrorCode) {
   if (v_din_InBlocking) din3_WatchdogReset();
   v_din_InBlocking = true;
   din3_Blocking(vp_ErrorCode);

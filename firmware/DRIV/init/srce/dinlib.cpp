@@ -31,11 +31,15 @@ void din1_FrameMarker(u16 vp_Marker, const u16* pp_Extra, int vp_Count) {
 }
 }  // namespace
 
-void din1_StartFrameTimer() {
-  hw_write16(DIN_FRAME_TIMER_CTRL, 1);
+void din1_32EnableFrameInterrupt() {
   u32 v_Previous = mc_rtk_save_disable_int();
   hw_write16(DIN_INTC_IER + 2, static_cast<u16>(hw_read16(DIN_INTC_IER + 2) | (1u << DIN_FRAME_SOURCE)));
   mc_rtk_restore_int(v_Previous);
+}
+
+void din1_StartFrameTimer() {
+  hw_write16(DIN_FRAME_TIMER_CTRL, 1);
+  din1_32EnableFrameInterrupt();
 }
 
 void din1_StopFrameTimer() { hw_write16(DIN_FRAME_TIMER_CTRL, 0); }

@@ -1,0 +1,127 @@
+// Messages of the parameter-store process FMM (process 35, task 12).
+#pragma once
+
+#include <cstdint>
+
+#include "rtkgener.h"
+
+inline constexpr t_OperationType MOBI_FMM_INIT_START_MODE_IND = 0x2343;
+inline constexpr t_OperationType MOBI_FMM_INIT_PARAM_REQ = 0x2348;
+inline constexpr t_OperationType MOBI_FMM_INIT_PARAM_CNF = 0x2349;
+inline constexpr t_OperationType MOBI_FMM_READ_BLOCKNAME_REQ = 0x2350;
+inline constexpr t_OperationType MOBI_FMM_READ_BLOCKNAME_CNF = 0x2351;
+inline constexpr t_OperationType MOBI_FMM_SAVE_BLOCKNAME_CNF = 0x2359;
+inline constexpr t_OperationType MOBI_FMM_CLEAN_SECTOR_CNF = 0x2369;
+inline constexpr t_OperationType MOBI_FMM_FREE_SPACE_REQ = 0x2370;
+inline constexpr t_OperationType MOBI_FMM_FREE_SPACE_CNF = 0x2371;
+inline constexpr t_OperationType MOBI_FMM_UPDATE_SECTION_CNF = 0x2379;
+inline constexpr t_OperationType MOBI_FMM_SWITCH_OFF_REQ = 0x2380;
+inline constexpr t_OperationType MOBI_FMM_SWITCH_OFF_CNF = 0x2381;
+inline constexpr t_OperationType MOBI_TFFS_READ_PAGE_REQ = 0x6E83;
+inline constexpr t_OperationType MOBI_TFFS_WRITE_BYTE_REQ = 0x6E8B;
+inline constexpr t_OperationType MOBI_TFFS_WRITE_PAGE_REQ = 0x6E93;
+inline constexpr t_OperationType MOBI_TFFS_ERASE_BLOCK_REQ = 0x6E9B;
+inline constexpr t_OperationType MOBI_TFFS_PAGE_ERASE_CHK_REQ = 0x6EA3;
+// (MOBI_FMM_SAVE_BLOCKNAME_REQ, _RAM_REQ, CLEAN_SECTOR_REQ, UPDATE_SECTION_REQ: hfd1wri.h)
+
+// Timers (FMM's identity in the high half).
+inline constexpr t_OperationType FMM_SAVE_TIMER = 0x6E16;
+inline constexpr t_OperationType FMM_SPARE_POLL_TIMER = 0x230E;
+inline constexpr t_OperationType FMM_OLD_POLL_TIMER = 0x231E;
+inline constexpr t_OperationType FMM_FFS_ERASE_TIMER = 0x6E26;
+inline constexpr std::uint32_t FMM_SAVE_TICKS = 28;
+inline constexpr std::uint32_t FMM_POLL_FIRST_TICKS = 109;
+inline constexpr std::uint32_t FMM_POLL_NEXT_TICKS = 22;
+inline constexpr std::uint32_t FMM_FFS_POLL_FIRST_TICKS = 131;
+inline constexpr std::uint32_t FMM_FFS_POLL_NEXT_TICKS = 11;
+inline constexpr std::uint8_t FMM_FFS_MAX_POLLS = 50;
+
+inline constexpr std::uint8_t FMM_SEM_SAVE = 24;  // synchronous saves
+inline constexpr std::uint8_t FMM_SEM_TFFS = 10;  // file-system flash requests
+
+typedef struct st_fmm_InitStartModeInd {
+  t_MsgHeader s_MsgHeader;
+  std::uint8_t v_StartMode;  // 0 normal, 1 test tool
+} t_fmm_InitStartModeInd;
+typedef struct st_fmm_InitParamReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint32_t v_SectionTable;  // bit n: section n
+} t_fmm_InitParamReq, t_fmm_InitParamCnf;
+typedef struct st_fmm_ReadBlockNameReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockName;
+} t_fmm_ReadBlockNameReq;
+typedef struct st_fmm_ReadBlockNameCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockName;
+  std::uint8_t a_Data[240];
+} t_fmm_ReadBlockNameCnf;
+typedef struct st_fmm_SaveBlockNameReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockName;
+  std::uint8_t v_Reply;
+  std::uint8_t a_DataToWrite[240];
+} t_fmm_SaveBlockNameReq;
+typedef struct st_fmm_BlockNameCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockName;
+} t_fmm_SaveBlockNameCnf, t_fmm_UpdateSectionCnf;
+typedef struct st_fmm_SaveBlockNameRamReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockName;
+  std::uint8_t v_Synchronized;
+  std::uint8_t* p_DataToWrite;  // pool block with the bytes
+} t_fmm_SaveBlockNameRamReq;
+typedef struct st_fmm_CleanSectorReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint8_t v_SectorNumber;
+  std::uint8_t v_Reply;
+} t_fmm_CleanSectorReq;
+typedef struct st_fmm_SectorCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint8_t v_SectorNumber;
+} t_fmm_CleanSectorCnf, t_fmm_FreeSpaceReq;
+typedef struct st_fmm_FreeSpaceCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint32_t v_FreeSize;  // 16-bit words
+  std::uint8_t v_SectorNumber;
+} t_fmm_FreeSpaceCnf;
+typedef struct st_fmm_UpdateSectionReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockNameSection;
+  std::uint8_t v_Reply;
+} t_fmm_UpdateSectionReq;
+typedef struct st_TFFSData {
+  t_MsgHeader s_MsgHeader;
+  std::uint8_t* buffer;
+  void* vol;
+  std::uint32_t addr;
+  std::int32_t* result;
+  std::uint16_t reserved1;
+  std::uint8_t u8;
+  std::uint8_t reserved2;
+} t_TFFSData;
+
+// State tables.
+extern const t_OperationDescriptor s_FMM_Init[];
+extern const t_OperationDescriptor s_FMM_Idle[];
+extern const t_OperationDescriptor s_FMM_Busy[];
+extern const t_OperationDescriptor s_FMM_Tat[];
+extern const t_OperationDescriptor s_FMM_TatBusy[];
+extern const t_OperationDescriptor s_FMM_SwitchOff[];
+extern const t_OperationDescriptor s_EraseTimer[];
+extern const t_OperationDescriptor s_dfrg_Idle[];
+
+// The file system's flash hooks: post the request to FMM and wait for its result
+// (or run it in the calling task while TAT_Mode is 1).
+extern std::uint8_t TAT_Mode;
+std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::uint32_t vp_Address,
+                          std::uint8_t vp_Byte);
+
+inline constexpr std::uint32_t FMM_ERR_START_MODE = 0x41010100;  // + mode
+inline constexpr std::uint32_t FMM_ERR_READ_WHOLE = 0x41011E01;
+inline constexpr std::uint32_t FMM_ERR_READ_NO_SECTOR = 0x41011E00;  // + section
+inline constexpr std::uint32_t FMM_ERR_READ_LONG = 0x41011EA0;
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_WHOLE = 0x41010301;
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_NO_SECTOR = 0x41010300;  // + section
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_LONG = 0x410103A0;

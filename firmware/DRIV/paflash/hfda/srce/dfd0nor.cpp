@@ -1,0 +1,190 @@
+// NOR flash driver (JEDEC command set) and the file system's flash operations.
+#include "dfd0nor.h"
+
+#include "hfderr.h"
+#include "hw.h"
+
+namespace {
+
+constexpr std::uint32_t kUnlockA = 0xAAA;  // word 0x555
+constexpr std::uint32_t kUnlockB = 0x554;  // word 0x2AA
+constexpr std::uint16_t kDq7 = 0x80, kDq6 = 0x40, kDq5 = 0x20;
+// Bound on erase re-issues and on poll rounds so a broken device cannot hang the task.
+constexpr int kMaxEraseAttempts = 16;
+constexpr long kMaxPollRounds = 50'000'000;
+
+bool in_range(std::uint32_t a) { return a >= DFD_WRITABLE_START && a < DFD_WRITABLE_END; }
+
+void unprotect(std::uint32_t a) {
+  hw_write16(kUnlockA, 0x60);
+  hw_write16(kUnlockA, 0x60);
+  hw_write16((a & ~0xFFu) + 0x84, 0x60);
+}
+
+void erase_command(std::uint32_t a) {
+  hw_write16(kUnlockA, 0xAA);
+  hw_write16(kUnlockB, 0x55);
+  hw_write16(kUnlockA, 0x80);
+  hw_write16(kUnlockA, 0xAA);
+  hw_write16(kUnlockB, 0x55);
+  hw_write16(a, 0x30);
+}
+
+}  // namespace
+
+std::uint8_t dfd0_ReadByte(std::uint32_t a) { return hw_read8(a); }
+std::uint16_t dfd0_ReadHalf(std::uint32_t a) { return hw_read16(a); }
+std::uint32_t dfd0_ReadWord(std::uint32_t a) { return hw_read32(a); }
+
+std::uint8_t dfd0_30invalidRange(std::uint32_t vp_Address, std::uint32_t vp_Length) {
+  if (vp_Length == 0) return in_range(vp_Address) ? 0 : 1;
+  std::uint64_t end = static_cast<std::uint64_t>(vp_Address) + vp_Length;
+  return (vp_Address >= DFD_WRITABLE_START && end <= DFD_WRITABLE_END) ? 0 : 1;
+}
+
+std::uint8_t dfd0_0WriteWordFlash(std::uint32_t vp_Address, std::uint16_t vp_Value) {
+  if ((vp_Address & 1) != 0 || !in_range(vp_Address)) return DFD_FAILED;
+  std::uint16_t current = hw_read16(vp_Address);
+  if ((vp_Value & static_cast<std::uint16_t>(~current)) != 0) return DFD_FAILED;
+  unprotect(vp_Address);
+  hw_write16(kUnlockA, 0xAA);
+  hw_write16(kUnlockB, 0x55);
+  hw_write16(kUnlockA, 0xA0);
+  hw_write16(vp_Address, vp_Value);
+  for (long i = 0; i < kMaxPollRounds; ++i) {
+    std::uint16_t a = hw_read16(vp_Address);
+    std::uint16_t b = hw_read16(vp_Address);
+    if (((a ^ b) & kDq6) == 0) return hw_read16(vp_Address) == vp_Value ? DFD_OK : DFD_FAILED;
+    if (b & kDq5) {
+      a = hw_read16(vp_Address);
+      b = hw_read16(vp_Address);
+      if ((a ^ b) & kDq6) {
+        hw_write16(vp_Address, 0xF0);
+        return DFD_FAILED;
+      }
+    }
+  }
+  hw_write16(vp_Address, 0xF0);
+  return DFD_FAILED;
+}
+
+std::uint8_t dfd0_1WriteDataFlash(std::uint32_t vp_Address, const std::uint8_t* pp_Source, std::uint32_t vp_Count) {
+  for (std::uint32_t i = 0; i < vp_Count; ++i) {
+    std::uint16_t v = static_cast<std::uint16_t>(pp_Source[2 * i] << 8 | pp_Source[2 * i + 1]);
+    if (dfd0_0WriteWordFlash(vp_Address + 2 * i, v) != DFD_OK) return DFD_FAILED;
+  }
+  return DFD_OK;
+}
+
+void dfd0_2StartEraseSector(std::uint32_t vp_Address) {
+  if (!in_range(vp_Address)) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, DFD_ERR_ERASE_RANGE);
+    return;
+  }
+  unprotect(vp_Address);
+  erase_command(vp_Address);
+}
+
+std::uint8_t dfd0_3CheckEraseSector(std::uint32_t vp_Address) {
+  std::uint16_t w = hw_read16(vp_Address);
+  if (w & kDq7) return DFD_ERASE_DONE;
+  if ((w & kDq5) == 0) return DFD_ERASE_RUNNING;
+  w = hw_read16(vp_Address);
+  if ((w & kDq7) && w == 0xFFFF) return DFD_ERASE_DONE;
+  hw_write16(vp_Address, 0xF0);
+  return DFD_ERASE_FAILED;
+}
+
+bool dfd0_4StartAndCheckEraseBlock(std::uint32_t vp_Address) {
+  if (!in_range(vp_Address)) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, DFD_ERR_ERASE_BLOCK_RANGE);
+    return false;
+  }
+  for (int attempt = 0; attempt < kMaxEraseAttempts; ++attempt) {
+    unprotect(vp_Address);
+    erase_command(vp_Address);
+    for (long i = 0; i < kMaxPollRounds; ++i) {
+      std::uint16_t a = hw_read16(vp_Address);
+      std::uint16_t b = hw_read16(vp_Address);
+      if (((a ^ b) & kDq6) == 0) {
+        if (hw_read16(vp_Address) == 0xFFFF) return true;
+        break;
+      }
+      if (b & kDq5) {
+        hw_write16(vp_Address, 0xF0);  // time-out: reset and issue the erase again
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+bool dfd0_Mbox_StartAndCheckEraseBlock(std::uint32_t vp_Address) { return dfd0_4StartAndCheckEraseBlock(vp_Address); }
+
+void dfd0_0Read(std::uint32_t vp_Address, std::uint8_t* pp_Buffer, std::uint32_t vp_Count) {
+  for (std::uint32_t i = 0; i < vp_Count; ++i) {
+    std::uint16_t v = hw_read16(vp_Address + 2 * i);
+    pp_Buffer[2 * i] = static_cast<std::uint8_t>(v >> 8);
+    pp_Buffer[2 * i + 1] = static_cast<std::uint8_t>(v);
+  }
+}
+
+void dfd0_5GetFlashInfo(std::uint16_t* pp_Manufacturer, std::uint16_t* pp_Device) {
+  hw_write16(kUnlockA, 0xAA);
+  hw_write16(kUnlockB, 0x55);
+  hw_write16(kUnlockA, 0x90);
+  *pp_Manufacturer = hw_read16(0);
+  *pp_Device = hw_read16(2);
+  hw_write16(0, 0xF0);
+  hw_write16(DFD_WRITABLE_START, 0xFF);
+}
+
+std::uint16_t dfd0_7VerifyFlashState(std::uint32_t vp_Address) {
+  std::uint16_t a = hw_read16(vp_Address), b = hw_read16(vp_Address);
+  for (long i = 0; i < kMaxPollRounds && ((a ^ b) & kDq6); ++i) {
+    a = b;
+    b = hw_read16(vp_Address);
+  }
+  return b;
+}
+
+std::uint16_t toggle_read(std::uint32_t vp_Address) { return dfd0_7VerifyFlashState(vp_Address) & (kDq5 | 0x02); }
+
+void MemoryMove(std::uint8_t* pp_Destination, const std::uint8_t* pp_Source, std::uint32_t vp_Length) {
+  for (std::uint32_t i = 0; i < vp_Length; ++i) pp_Destination[i] = pp_Source[i];
+}
+
+// ---- File system flash operations ---------------------------------------------------
+
+std::int32_t dtf0_0write_byte(std::uint32_t vp_Address, std::uint8_t vp_Value, void*) {
+  if (vp_Value == 0xFF) return 0;
+  std::uint32_t half = vp_Address & ~1u;
+  std::uint16_t old = hw_read16(half);
+  std::uint16_t v = (vp_Address & 1) ? static_cast<std::uint16_t>((old & 0xFF00) | (vp_Value & old & 0xFF))
+                                     : static_cast<std::uint16_t>(((vp_Value << 8) & old & 0xFF00) | (old & 0xFF));
+  return dfd0_0WriteWordFlash(half, v) == DFD_OK ? 0 : -1;
+}
+
+std::int32_t dtf0_1write_page(const std::uint8_t* pp_Source, std::uint32_t vp_Address, void*) {
+  if (dfd0_1WriteDataFlash(vp_Address, pp_Source, DTF_PAGE_SIZE / 2) != DFD_OK) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, DTF_ERR_WRITE_PAGE);
+    return -1;
+  }
+  return 0;
+}
+
+std::int32_t dtf0_2read_page(std::uint8_t* pp_Destination, std::uint32_t vp_Address, void*) {
+  dfd0_0Read(vp_Address, pp_Destination, DTF_PAGE_SIZE / 2);
+  return 0;
+}
+
+std::int32_t dtf0_3erase_block(std::uint32_t vp_Address, void*) {
+  dfd0_2StartEraseSector(vp_Address);
+  return 0;
+}
+
+std::int32_t dtf0_4page_erased(std::uint32_t vp_Address, void*) {
+  for (std::uint32_t i = 0; i < DTF_PAGE_SIZE; i += 2)
+    if (hw_read16(vp_Address + i) != 0xFFFF) return 0;
+  return 1;
+}

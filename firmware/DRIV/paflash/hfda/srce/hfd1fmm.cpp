@@ -1,0 +1,486 @@
+// The parameter-store process FMM (process 35, task 12) and DFRG (process 78).
+//
+// FMM is the only writer of the parameter store: it collects saves in the
+// working copies, writes them a save-timer period after the last one, polls the
+// erases of compactions by timer, answers message reads and saves, serves the
+// file system's flash requests and flushes everything at switch-off.
+#include <cstring>
+
+#include "dfd0nor.h"
+#include "hfd1fmm.h"
+#include "hfd1wri.h"
+#include "hfd2pro.h"
+#include "hfd3sect.h"
+#include "hfderr.h"
+#include "rtkconf.h"
+
+std::uint8_t TAT_Mode;
+
+namespace {
+
+t_RtkState v_FmmStateNormal = s_FMM_Idle;
+t_RtkState v_FmmStateBusy = s_FMM_Busy;
+bool v_SaveTimerRunning;
+// File-system erase in progress.
+t_RtkState v_EraseReturnState;
+std::uint32_t v_EraseAddress;
+std::int32_t* p_EraseResult;
+std::uint8_t v_ErasePolls;
+
+constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
+constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
+constexpr std::uint8_t kTask = 12;
+
+void start_timer(t_OperationType op, std::uint32_t ticks) {
+  RtkStopTimer(Rtk_TimerId(kFmm, op));
+  RtkStartTimer(Rtk_TimerId(kFmm, op), kTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+}
+
+void start_save_timer() {
+  start_timer(FMM_SAVE_TIMER, FMM_SAVE_TICKS);
+  v_SaveTimerRunning = true;
+}
+
+void produce_owed() {
+  while (v_hfd_SemToProduce > 0) {
+    --v_hfd_SemToProduce;
+    RtkSemProduce(FMM_SEM_SAVE);
+  }
+}
+
+template <class T>
+T* new_msg() {
+  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
+  if (m) {
+    std::memset(m, 0, sizeof(T));
+    m->s_MsgHeader.v_Length = sizeof(T);
+  }
+  return m;
+}
+
+t_ProcessIdentity requester() {
+  return Rtk_Identity(s_FMM_Global.v_Trans_Instance, s_FMM_Global.v_Trans_Name);
+}
+
+void remember_requester(const t_MsgHeader* m, std::uint8_t reply) {
+  s_FMM_Global.v_Trans_Name = Rtk_IdentityProcess(m->s_Transmitter);
+  s_FMM_Global.v_Trans_Instance = Rtk_IdentityInstance(m->s_Transmitter);
+  s_FMM_Global.v_Reply = reply;
+}
+
+void send_block_cnf(t_OperationType op, std::uint16_t block) {
+  auto* c = new_msg<t_fmm_SaveBlockNameCnf>();
+  if (!c) return;
+  c->v_BlockName = block;
+  Rtk05_2SendMsgToProcess(kFmm, requester(), op, &c->s_MsgHeader);
+}
+
+// Where a writer result leaves FMM.
+t_RtkState after_write(std::uint8_t r) {
+  produce_owed();
+  if (r == HFD_W_OLD_POLL) {
+    start_timer(FMM_OLD_POLL_TIMER, FMM_POLL_FIRST_TICKS);
+    return v_FmmStateBusy;
+  }
+  if (r == HFD_W_SPARE_POLL) {
+    start_timer(FMM_SPARE_POLL_TIMER, FMM_POLL_FIRST_TICKS);
+    return v_FmmStateBusy;
+  }
+  return v_FmmStateNormal;
+}
+
+// A compaction or recovery has ended: answer the requester, go on with what is dirty.
+t_RtkState operation_done() {
+  if (s_FMM_Global.v_Reply) {
+    switch (s_FMM_Global.v_OperationTypeOrigine) {
+      case MOBI_FMM_SAVE_BLOCKNAME_REQ:
+        send_block_cnf(MOBI_FMM_SAVE_BLOCKNAME_CNF, s_FMM_Global.v_BlockName);
+        break;
+      case MOBI_FMM_UPDATE_SECTION_REQ:
+        send_block_cnf(MOBI_FMM_UPDATE_SECTION_CNF, s_FMM_Global.v_BlockName);
+        break;
+      case MOBI_FMM_CLEAN_SECTOR_REQ: {
+        auto* c = new_msg<t_fmm_CleanSectorCnf>();
+        if (c) {
+          c->v_SectorNumber = s_FMM_Global.v_SectorNumber;
+          Rtk05_2SendMsgToProcess(kFmm, requester(), MOBI_FMM_CLEAN_SECTOR_CNF, &c->s_MsgHeader);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    s_FMM_Global.v_Reply = 0;
+  }
+  produce_owed();
+  if (v_hfd_RestartSaveTimer || hfd1_42AnyDirty()) start_save_timer();
+  v_hfd_RestartSaveTimer = 0;
+  return v_FmmStateNormal;
+}
+
+const t_MsgHeader* msg_of(t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
+
+// ---- handlers --------------------------------------------------------------------
+
+t_RtkState hfd1_1InitStartMode(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_InitStartModeInd*>(msg_of(o));
+  if (m->v_StartMode > 1) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, FMM_ERR_START_MODE + m->v_StartMode);
+    return s_FMM_Init;
+  }
+  v_FmmStateNormal = m->v_StartMode == 0 ? s_FMM_Idle : s_FMM_Tat;
+  v_FmmStateBusy = m->v_StartMode == 0 ? s_FMM_Busy : s_FMM_TatBusy;
+  s_FMM_Global = {};
+  v_hfd_SyncSections = 0;
+  v_hfd_SemToProduce = 0;
+  v_hfd_PendingErase = HFD_NONE;
+  hfd3_0ReadLayout();
+  return v_FmmStateNormal;
+}
+
+t_RtkState hfd1_2InitParam(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_InitParamReq*>(msg_of(o));
+  std::uint32_t mask = m->v_SectionTable;
+  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s)
+    if (mask & (1u << s)) hfd2_0CheckValidityData(s);
+  hfd1_41RefreshWorkingCopies();
+  if (hfd1_42AnyDirty()) start_save_timer();  // an older copy was kept: write it as the newest
+  auto* c = new_msg<t_fmm_InitParamCnf>();
+  if (c) {
+    c->v_SectionTable = mask;
+    Rtk05_2SendMsgToProcess(kFmm, kEnv, MOBI_FMM_INIT_PARAM_CNF, &c->s_MsgHeader);
+  }
+  return nullptr;
+}
+
+// Message read of one block: from the working copy, or (test-tool state) from
+// the valid flash copy. Misuse by the requester is reported and refused.
+void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
+  std::uint16_t bn = m->v_BlockName;
+  std::uint8_t s = static_cast<std::uint8_t>(bn >> 8);
+  const t_hee_BlockName* b = hee_Block(bn);
+  if (b == nullptr || s >= HEE_NB_SECTIONS) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_UNKNOWN_BLOCK);
+    return;
+  }
+  if ((bn & 0xFF) == 0 && (from_flash || bn != 0x0E00)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, from_flash ? FMM_ERR_FLASH_READ_WHOLE : FMM_ERR_READ_WHOLE);
+    return;
+  }
+  if (a_SectionToSector[s] == HEE_NO_SECTOR || a_ConvertRamFmmTable[s] == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, (from_flash ? FMM_ERR_FLASH_READ_NO_SECTOR : FMM_ERR_READ_NO_SECTOR) + s);
+    return;
+  }
+  if (b->v_BlockLength > 240 || b->v_BlockOffset + b->v_BlockLength > hee_SectionSize(s)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, from_flash ? FMM_ERR_FLASH_READ_LONG : FMM_ERR_READ_LONG);
+    return;
+  }
+  auto* c = new_msg<t_fmm_ReadBlockNameCnf>();
+  if (!c) return;
+  c->v_BlockName = bn;
+  if (from_flash)
+    for (std::uint16_t i = 0; i < b->v_BlockLength; ++i)
+      c->a_Data[i] = dfd0_ReadByte(a_AddressValidSection[s] + b->v_BlockOffset + i);
+  else
+    std::memcpy(c->a_Data, a_ConvertRamFmmTable[s] + b->v_BlockOffset, b->v_BlockLength);
+  Rtk05_2SendMsgToProcess(kFmm, m->s_MsgHeader.s_Transmitter, MOBI_FMM_READ_BLOCKNAME_CNF, &c->s_MsgHeader);
+}
+
+t_RtkState hfd1_30ReadBlockNameInRamFmm(t_RtkObject* o) {
+  read_block(reinterpret_cast<const t_fmm_ReadBlockNameReq*>(msg_of(o)), false);
+  return nullptr;
+}
+
+t_RtkState hfd1_3ReadBlockName(t_RtkObject* o) {
+  read_block(reinterpret_cast<const t_fmm_ReadBlockNameReq*>(msg_of(o)), true);
+  return nullptr;
+}
+
+t_RtkState hfd1_4SaveBlockName(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_SaveBlockNameReq*>(msg_of(o));
+  const t_hee_BlockName* b = hee_Block(m->v_BlockName);
+  if (b == nullptr || b->v_BlockLength > 240) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SAVE_UNKNOWN_BLOCK);
+    return nullptr;
+  }
+  hfd1_40SaveIntoWorkingCopy(m->v_BlockName, m->a_DataToWrite, 0, HFD_ERR_SAVE_MSG_SIZE);
+  start_save_timer();
+  if (m->v_Reply == 1) {
+    auto* c = new_msg<t_fmm_SaveBlockNameCnf>();
+    if (c) {
+      c->v_BlockName = m->v_BlockName;
+      Rtk05_2SendMsgToProcess(kFmm, m->s_MsgHeader.s_Transmitter, MOBI_FMM_SAVE_BLOCKNAME_CNF, &c->s_MsgHeader);
+    }
+  }
+  return nullptr;
+}
+
+t_RtkState hfd1_50SaveBlockNameRamFmm(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_SaveBlockNameRamReq*>(msg_of(o));
+  hfd1_40SaveIntoWorkingCopy(m->v_BlockName, m->p_DataToWrite, m->v_Synchronized, HFD_ERR_SAVE_RAM_SIZE);
+  RtkReleaseMemory(m->p_DataToWrite);
+  start_save_timer();
+  return nullptr;
+}
+
+t_RtkState hfd1_5SaveTimer(t_RtkObject*) {
+  v_SaveTimerRunning = false;
+  s_FMM_Global.v_Reply = 0;
+  return after_write(hfd1_5SaveBlockNameRam());
+}
+
+t_RtkState hfd1_7FreeSpace(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_FreeSpaceReq*>(msg_of(o));
+  if (m->v_SectorNumber >= HFD_NB_LOGICAL) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_UNKNOWN_BLOCK);
+    return nullptr;
+  }
+  auto* c = new_msg<t_fmm_FreeSpaceCnf>();
+  if (c) {
+    c->v_FreeSize = hfd3_FreeSize(m->v_SectorNumber) / 2;
+    c->v_SectorNumber = m->v_SectorNumber;
+    Rtk05_2SendMsgToProcess(kFmm, m->s_MsgHeader.s_Transmitter, MOBI_FMM_FREE_SPACE_CNF, &c->s_MsgHeader);
+  }
+  return nullptr;
+}
+
+t_RtkState hfd1_6CleanUpSector(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_CleanSectorReq*>(msg_of(o));
+  if (m->v_SectorNumber >= HFD_NB_LOGICAL) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_UNKNOWN_BLOCK);
+    return v_FmmStateNormal;
+  }
+  remember_requester(&m->s_MsgHeader, m->v_Reply);
+  return after_write(hfd1_6CleanUpSectorWrite(m->v_SectorNumber));
+}
+
+t_RtkState hfd1_8UpdateSection(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_UpdateSectionReq*>(msg_of(o));
+  std::uint8_t s = static_cast<std::uint8_t>(m->v_BlockNameSection >> 8);
+  if (!hee_InRamImage(s) || a_SectionToSector[s] == HEE_NO_SECTOR) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_PREPAID_SECTION);
+    return v_FmmStateNormal;
+  }
+  remember_requester(&m->s_MsgHeader, m->v_Reply);
+  std::uint8_t r = hfd1_8UpdateSectionWrite(s);
+  if (r == HFD_W_NORMAL) {
+    if (s_FMM_Global.v_Reply == 1) send_block_cnf(MOBI_FMM_UPDATE_SECTION_CNF, m->v_BlockNameSection);
+    s_FMM_Global.v_Reply = 0;
+  }
+  return after_write(r);
+}
+
+t_RtkState hfd1_22TimerCleanUpEraseOldSavingSector(t_RtkObject*) {
+  std::uint8_t r = hfd1_22PollOldSector();
+  if (r == HFD_W_RUNNING) {
+    start_timer(FMM_OLD_POLL_TIMER, FMM_POLL_NEXT_TICKS);
+    return v_FmmStateBusy;
+  }
+  if (r != HFD_W_NORMAL) return after_write(r);
+  return operation_done();
+}
+
+t_RtkState hfd1_19TimerCleanSectorWithSection(t_RtkObject*) {
+  std::uint8_t r = hfd1_19PollSpare();
+  if (r == HFD_W_RUNNING) {
+    start_timer(FMM_SPARE_POLL_TIMER, FMM_POLL_NEXT_TICKS);
+    return v_FmmStateBusy;
+  }
+  if (r != HFD_W_NORMAL) return after_write(r);
+  return operation_done();
+}
+
+t_RtkState hfd1_9SwitchOff(t_RtkObject*) {
+  std::uint8_t r = HFD_W_NORMAL;
+  if (v_SaveTimerRunning || hfd1_42AnyDirty()) {
+    RtkStopTimer(Rtk_TimerId(kFmm, FMM_SAVE_TIMER));
+    v_SaveTimerRunning = false;
+    s_FMM_Global.v_Reply = 0;
+    r = hfd1_5SaveBlockNameRam();
+  }
+  if (r == HFD_W_NORMAL) {
+    produce_owed();
+    auto* c = new_msg<t_fmm_InitParamCnf>();  // header only is sent; the body is unused
+    if (c) {
+      c->s_MsgHeader.v_Length = sizeof(t_MsgHeader);
+      Rtk05_2SendMsgToProcess(kFmm, kEnv, MOBI_FMM_SWITCH_OFF_CNF, &c->s_MsgHeader);
+    }
+    return s_FMM_SwitchOff;
+  }
+  // A compaction is under way: handle the request again once it has ended.
+  auto* again = new_msg<t_fmm_InitParamCnf>();
+  if (again) {
+    again->s_MsgHeader.v_Length = sizeof(t_MsgHeader);
+    Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_SWITCH_OFF_REQ, &again->s_MsgHeader);
+  }
+  return after_write(r);
+}
+
+// ---- the file system's flash requests ------------------------------------------------
+
+t_RtkState htf0_Serve(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_TFFSData*>(msg_of(o));
+  std::int32_t r = -1;
+  switch (m->s_MsgHeader.v_OperationType) {
+    case MOBI_TFFS_READ_PAGE_REQ: r = dtf0_2read_page(m->buffer, m->addr, m->vol); break;
+    case MOBI_TFFS_WRITE_BYTE_REQ: r = dtf0_0write_byte(m->addr, m->u8, m->vol); break;
+    case MOBI_TFFS_WRITE_PAGE_REQ: r = dtf0_1write_page(m->buffer, m->addr, m->vol); break;
+    case MOBI_TFFS_PAGE_ERASE_CHK_REQ: r = dtf0_4page_erased(m->addr, m->vol); break;
+    default: break;
+  }
+  if (m->result) *m->result = r;
+  RtkSemProduce(FMM_SEM_TFFS);
+  return nullptr;
+}
+
+t_RtkState htf0_4EraseBlockReq(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_TFFSData*>(msg_of(o));
+  Rtk05_9GetActiveProcessState(PROCESS_FMM, &v_EraseReturnState);
+  v_EraseAddress = m->addr;
+  p_EraseResult = m->result;
+  v_ErasePolls = 0;
+  dtf0_3erase_block(m->addr, m->vol);
+  start_timer(FMM_FFS_ERASE_TIMER, FMM_FFS_POLL_FIRST_TICKS);
+  return s_EraseTimer;
+}
+
+t_RtkState htf0_6EraseTimerHandler(t_RtkObject*) {
+  std::uint8_t r = dfd0_3CheckEraseSector(v_EraseAddress);
+  if (r == DFD_ERASE_RUNNING && ++v_ErasePolls <= FMM_FFS_MAX_POLLS) {
+    start_timer(FMM_FFS_ERASE_TIMER, FMM_FFS_POLL_NEXT_TICKS);
+    return s_EraseTimer;
+  }
+  if (p_EraseResult) *p_EraseResult = r == DFD_ERASE_DONE ? 0 : -1;
+  RtkSemProduce(FMM_SEM_TFFS);
+  return v_EraseReturnState;
+}
+
+// ---- unexpected objects ------------------------------------------------------------------
+
+t_RtkState hfd1_0Error(t_RtkObject* o) {
+  std::uint32_t state_code = 0x41016D00;
+  t_ProcessIdentityFields id{};
+  Rtk05_12GetCurrentProcessIdentity(&id);
+  if (id.v_ProcessName == PROCESS_FMM) {
+    t_RtkState st = nullptr;
+    Rtk05_9GetActiveProcessState(PROCESS_FMM, &st);
+    if (st == s_FMM_Init) state_code = 0x41016D01;
+    else if (st == s_FMM_Idle) state_code = 0x41016D02;
+    else if (st == s_FMM_Busy) state_code = 0x41016D04;
+    else if (st == s_FMM_Tat) state_code = 0x41016D05;
+    else if (st == s_FMM_TatBusy) state_code = 0x41016D06;
+    else if (st == s_FMM_SwitchOff) state_code = 0x41016D09;
+  }
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, state_code);
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x416E0000u + o->u_ReceivedObj.p_Message->v_OperationType);
+  else if (o->v_TypeOfObj == RTK_OBJ_TIMER)
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x416F0000u + (o->u_ReceivedObj.v_TimerID & 0xFFFF));
+  else
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x41017000);
+  return nullptr;
+}
+
+}  // namespace
+
+std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::uint32_t vp_Address,
+                          std::uint8_t vp_Byte) {
+  if (TAT_Mode == 1) {
+    switch (vp_Op) {
+      case MOBI_TFFS_READ_PAGE_REQ: dtf0_2read_page(pp_Buffer, vp_Address, nullptr); break;
+      case MOBI_TFFS_WRITE_BYTE_REQ: dtf0_0write_byte(vp_Address, vp_Byte, nullptr); break;
+      case MOBI_TFFS_WRITE_PAGE_REQ: dtf0_1write_page(pp_Buffer, vp_Address, nullptr); break;
+      case MOBI_TFFS_ERASE_BLOCK_REQ: dfd0_4StartAndCheckEraseBlock(vp_Address); break;
+      case MOBI_TFFS_PAGE_ERASE_CHK_REQ: return dtf0_4page_erased(vp_Address, nullptr);
+      default: break;
+    }
+    return 0;
+  }
+  std::int32_t result = -1;
+  auto* m = new_msg<t_TFFSData>();
+  if (!m) return -1;
+  m->buffer = pp_Buffer;
+  m->addr = vp_Address;
+  m->result = &result;
+  m->u8 = vp_Byte;
+  Rtk05_2SendMsgToProcess(kFmm, kFmm, vp_Op, &m->s_MsgHeader);
+  RtkSemConsume(FMM_SEM_TFFS);
+  return result;
+}
+
+// ---- state tables --------------------------------------------------------------------------
+#define FMM_NEXT RTK_NEXT_FROM_HANDLER
+
+extern const t_OperationDescriptor s_FMM_Init[] = {
+    RTK_ROW(MOBI_FMM_INIT_START_MODE_IND, hfd1_1InitStartMode, FMM_NEXT),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+#define FMM_TFFS_ROWS                                                 \
+  RTK_ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_Serve, nullptr),              \
+      RTK_ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_Serve, nullptr),         \
+      RTK_ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_Serve, nullptr),         \
+      RTK_ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReq, FMM_NEXT), \
+      RTK_ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_Serve, nullptr)
+
+extern const t_OperationDescriptor s_FMM_Idle[] = {
+    RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
+    RTK_ROW(MOBI_FMM_READ_BLOCKNAME_REQ, hfd1_30ReadBlockNameInRamFmm, nullptr),
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_REQ, hfd1_4SaveBlockName, nullptr),
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
+    RTK_ROW(FMM_SAVE_TIMER, hfd1_5SaveTimer, FMM_NEXT),
+    RTK_ROW(MOBI_FMM_FREE_SPACE_REQ, hfd1_7FreeSpace, nullptr),
+    RTK_ROW(MOBI_FMM_CLEAN_SECTOR_REQ, hfd1_6CleanUpSector, FMM_NEXT),
+    RTK_ROW(MOBI_FMM_UPDATE_SECTION_REQ, hfd1_8UpdateSection, FMM_NEXT),
+    RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
+    FMM_TFFS_ROWS,
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_FMM_Busy[] = {
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_REQ, hfd1_4SaveBlockName, nullptr),
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
+    RTK_ROW(MOBI_FMM_READ_BLOCKNAME_REQ, hfd1_30ReadBlockNameInRamFmm, nullptr),
+    RTK_ROW(FMM_SPARE_POLL_TIMER, hfd1_19TimerCleanSectorWithSection, FMM_NEXT),
+    RTK_ROW(FMM_OLD_POLL_TIMER, hfd1_22TimerCleanUpEraseOldSavingSector, FMM_NEXT),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_FMM_Tat[] = {
+    FMM_TFFS_ROWS,
+    RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
+    RTK_ROW(MOBI_FMM_FREE_SPACE_REQ, hfd1_7FreeSpace, nullptr),
+    RTK_ROW(MOBI_FMM_READ_BLOCKNAME_REQ, hfd1_3ReadBlockName, nullptr),
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_REQ, hfd1_4SaveBlockName, nullptr),
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
+    RTK_ROW(FMM_SAVE_TIMER, hfd1_5SaveTimer, FMM_NEXT),
+    RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_FMM_TatBusy[] = {
+    RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
+    RTK_ROW(FMM_SPARE_POLL_TIMER, hfd1_19TimerCleanSectorWithSection, FMM_NEXT),
+    RTK_ROW(FMM_OLD_POLL_TIMER, hfd1_22TimerCleanUpEraseOldSavingSector, FMM_NEXT),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_FMM_SwitchOff[] = {
+    RTK_ROW(MOBI_FMM_INIT_START_MODE_IND, nullptr, s_FMM_Idle),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_EraseTimer[] = {
+    RTK_ROW(FMM_FFS_ERASE_TIMER, htf0_6EraseTimerHandler, FMM_NEXT),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};
+
+extern const t_OperationDescriptor s_dfrg_Idle[] = {
+    RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
+};

@@ -1,0 +1,370 @@
+// Parameter sections: the RAM image, its working copies, section checks and
+// defaults, and the read calls of the library.
+#include "hfd2pro.h"
+
+#include <cstring>
+
+#include "dfd0nor.h"
+#include "hfd3sect.h"
+#include "hfderr.h"
+
+t_hee_AddrParam s_hee_AddrParam;
+t_hee_ImeiParam s_hee_ImeiParam;
+t_hee_EepromBaseBand s_hee_EepromBaseBand;
+t_hee_CharBatParam s_hee_CharBatParam;
+t_hee_AudioParam s_hee_AudioParam;
+t_hee_OamParam s_hee_OamParam;
+t_hee_SavParam s_hee_SavParam;
+t_hee_SetupParam s_hee_SetupParam;
+t_hee_HotKeyParam s_hee_HotKeyParam;
+t_hee_MelodyParam s_hee_MelodyParam;
+t_hee_CBParam s_hee_CBParam;
+t_hee_Trace s_hee_Trace;
+t_hee_SettingParam s_hee_SettingParam;
+t_hee_KbdParam s_hee_KbdParam;
+t_hee_DataParam s_hee_DataParam;
+t_hee_WapDataParam s_hee_WapDataParam;
+t_hee_WapEncryptedDataParam s_hee_WapEncryptedDataParam;
+t_hee_GprsAppliParam s_hee_GprsAppliParam;
+t_hee_GprsStackParam s_hee_GprsStackParam;
+t_hee_ProductionParam s_hee_ProductionParam;
+t_hee_BaRange s_hee_BaRange;
+t_hee_OrganizerAlarmEtcParam s_hee_OrganizerAlarmEtcParam;
+t_hee_OrganizerCallParam s_hee_OrganizerCallParam;
+t_hee_CallNameParam s_hee_CallNameParam;
+t_hee_CallRecordParam s_hee_CallRecordParam;
+
+// Working copies (what FMM writes to flash).
+static t_hee_ImeiParam s_hee_ImeiParamBis;
+static t_hee_EepromBaseBand s_hee_EepromBaseBandBis;
+static t_hee_CharBatParam s_hee_CharBatParamBis;
+static t_hee_AudioParam s_hee_AudioParamBis;
+static t_hee_OamParam s_hee_OamParamBis;
+static t_hee_SavParam s_hee_SavParamBis;
+static t_hee_SetupParam s_hee_SetupParamBis;
+static t_hee_HotKeyParam s_hee_HotKeyParamBis;
+static t_hee_MelodyParam s_hee_MelodyParamBis;
+static t_hee_CBParam s_hee_CBParamBis;
+static t_hee_CALLListParam s_hee_CALLListParamBis;
+static t_hee_Trace s_hee_TraceBis;
+static t_hee_SysErrorRecord s_hee_SysErrorRecordBis;
+static t_hee_SettingParam s_hee_SettingParamBis;
+static t_hee_KbdParam s_hee_KbdParamBis;
+static t_hee_DataParam s_hee_DataParamBis;
+static t_hee_RadioPattern s_hee_RadioPatternBis;
+static t_hee_WapDataParam s_hee_WapDataParamBis;
+static t_hee_WapEncryptedDataParam s_hee_WapEncryptedDataParamBis;
+static t_hee_GprsAppliParam s_hee_GprsAppliParamBis;
+static t_hee_GprsStackParam s_hee_GprsStackParamBis;
+static t_hee_ProductionParam s_hee_ProductionParamBis;
+static t_hee_BaRange s_hee_BaRangeBis;
+static t_hee_OrganizerAlarmEtcParam s_hee_OrganizerAlarmEtcParamBis;
+static t_hee_OrganizerCallParam s_hee_OrganizerCallParamBis;
+static t_hee_CallNameParam s_hee_CallNameParamBis;
+static t_hee_CallRecordParam s_hee_CallRecordParamBis;
+
+std::uint8_t* const a_hee_RamSection[HEE_NB_SECTIONS] = {
+    s_hee_AddrParam.bytes(),      s_hee_ImeiParam.bytes(),        s_hee_EepromBaseBand.bytes(),
+    s_hee_CharBatParam.bytes(),   s_hee_AudioParam.bytes(),       s_hee_OamParam.bytes(),
+    s_hee_SavParam.bytes(),       s_hee_SetupParam.bytes(),       nullptr,
+    s_hee_HotKeyParam.bytes(),    s_hee_MelodyParam.bytes(),      s_hee_CBParam.bytes(),
+    nullptr,                      s_hee_Trace.bytes(),            nullptr,
+    s_hee_SettingParam.bytes(),   s_hee_KbdParam.bytes(),         s_hee_DataParam.bytes(),
+    nullptr,                      s_hee_WapDataParam.bytes(),     s_hee_WapEncryptedDataParam.bytes(),
+    s_hee_GprsAppliParam.bytes(), s_hee_GprsStackParam.bytes(),   s_hee_ProductionParam.bytes(),
+    s_hee_BaRange.bytes(),        s_hee_OrganizerAlarmEtcParam.bytes(), s_hee_OrganizerCallParam.bytes(),
+    s_hee_CallNameParam.bytes(),  s_hee_CallRecordParam.bytes(),
+};
+
+std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
+    nullptr,
+    s_hee_ImeiParamBis.bytes(),
+    s_hee_EepromBaseBandBis.bytes(),
+    s_hee_CharBatParamBis.bytes(),
+    s_hee_AudioParamBis.bytes(),
+    s_hee_OamParamBis.bytes(),
+    s_hee_SavParamBis.bytes(),
+    s_hee_SetupParamBis.bytes(),
+    nullptr,
+    s_hee_HotKeyParamBis.bytes(),
+    s_hee_MelodyParamBis.bytes(),
+    s_hee_CBParamBis.bytes(),
+    s_hee_CALLListParamBis.bytes(),
+    s_hee_TraceBis.bytes(),
+    s_hee_SysErrorRecordBis.bytes(),
+    s_hee_SettingParamBis.bytes(),
+    s_hee_KbdParamBis.bytes(),
+    s_hee_DataParamBis.bytes(),
+    s_hee_RadioPatternBis.bytes(),
+    s_hee_WapDataParamBis.bytes(),
+    s_hee_WapEncryptedDataParamBis.bytes(),
+    s_hee_GprsAppliParamBis.bytes(),
+    s_hee_GprsStackParamBis.bytes(),
+    s_hee_ProductionParamBis.bytes(),
+    s_hee_BaRangeBis.bytes(),
+    s_hee_OrganizerAlarmEtcParamBis.bytes(),
+    s_hee_OrganizerCallParamBis.bytes(),
+    s_hee_CallNameParamBis.bytes(),
+    s_hee_CallRecordParamBis.bytes(),
+};
+
+std::uint8_t a_FlashUpdateTable[HEE_NB_SECTIONS];
+std::uint8_t gv_SaveLanguage;
+// The environment manager's power-amplifier type flag (second variant's calibration).
+__attribute__((weak)) std::uint8_t v_hen_PA_TypeSource2 = 0;
+
+namespace {
+std::uint32_t a_hee_SectionStatus[3];
+std::uint8_t a_RadioBuild[4528];  // assembled radio record of the special writer
+}  // namespace
+
+// ---- Status --------------------------------------------------------------------------
+
+void hee0_16SetSectionStatus(std::uint8_t vp_Section, std::uint8_t vp_Status) {
+  if (vp_Section >= HEE_NB_SECTIONS) return;
+  std::uint32_t& w = a_hee_SectionStatus[vp_Section / 16];
+  unsigned shift = (vp_Section % 16) * 2;
+  w = (w & ~(3u << shift)) | (static_cast<std::uint32_t>(vp_Status & 3) << shift);
+}
+
+std::uint8_t hee0_43ReadStatus(std::uint8_t vp_Section) {
+  if (vp_Section >= HEE_NB_SECTIONS) return HEE_STATUS_ABSENT;
+  return static_cast<std::uint8_t>((a_hee_SectionStatus[vp_Section / 16] >> ((vp_Section % 16) * 2)) & 3);
+}
+
+bool hee0_05VerifyVersion(std::uint8_t vp_Section, std::uint8_t vp_Version) {
+  if (vp_Section >= HEE_NB_SECTIONS) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, HEE_ERR_UNKNOWN_SECTION);
+    return false;
+  }
+  return a_hee_SectionVersion[vp_Section] == vp_Version;
+}
+
+// ---- Small helpers ------------------------------------------------------------------
+
+std::uint8_t hfd2_5ComputesChecksum(const std::uint8_t* pp_Start, std::uint16_t vp_Length) {
+  // Another task may be writing the RAM image: sum until two passes agree.
+  for (;;) {
+    std::uint8_t a = 0, b = 0;
+    for (std::uint16_t i = 0; i < vp_Length; ++i) a = static_cast<std::uint8_t>(a + pp_Start[i]);
+    for (std::uint16_t i = 0; i < vp_Length; ++i) b = static_cast<std::uint8_t>(b + pp_Start[i]);
+    if (a == b) return a;
+  }
+}
+
+void hee_SetChecksum(std::uint8_t* pp_Record, std::uint16_t vp_Size) {
+  pp_Record[0] = hfd2_5ComputesChecksum(pp_Record + 1, static_cast<std::uint16_t>(vp_Size - 1));
+}
+
+std::uint8_t hfd1_23CmpNumber(const std::uint8_t* pp_A, const std::uint8_t* pp_B, std::uint16_t vp_Length) {
+  return std::memcmp(pp_A, pp_B, vp_Length) == 0 ? 0 : 1;
+}
+
+std::uint32_t hfd2_29BlockNameOffset(std::uint16_t vp_BlockName) {
+  const t_hee_BlockName* b = hee_Block(vp_BlockName);
+  return b ? b->v_BlockOffset : 0;
+}
+
+std::uint32_t hfd2_15ConversionSection(std::uint8_t vp_Section) {
+  return vp_Section < HEE_NB_SECTIONS ? a_AddressValidSection[vp_Section] : HFD_NONE;
+}
+
+std::uint8_t hfd2_16TatGetSectionStatus(std::uint8_t vp_Section) {
+  if (vp_Section >= 30) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_STATUS_SECTION);
+    return 0;
+  }
+  return hee0_43ReadStatus(vp_Section);
+}
+
+std::uint8_t hfd2_80IsCalSectionDefaultValue(std::uint8_t vp_CalNumber) {
+  if (vp_CalNumber == 3)
+    return hfd1_23CmpNumber(s_hee_EepromBaseBand.bytes() + 28, s_hee_DefaultEepromBaseBand.data() + 28, 24);
+  if (vp_CalNumber == 4)
+    return hfd1_23CmpNumber(s_hee_CharBatParam.bytes() + 8, v_hee_SectionInformation[3].p_DefaultSectionAddress + 8,
+                            sizeof(t_hee_CharBatParam) - 8);
+  return vp_CalNumber;
+}
+
+// ---- Reads ----------------------------------------------------------------------------
+
+std::uint8_t* hfd2_30ReadBlockNameInRamImage(std::uint16_t vp_BlockName) {
+  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
+  if (!hee_InRamImage(s)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_NOT_IN_IMAGE);
+    return nullptr;
+  }
+  if (a_SectionToSector[s] == HEE_NO_SECTOR) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_READ_NO_SECTOR + s);
+    return nullptr;
+  }
+  const t_hee_BlockName* b = hee_Block(vp_BlockName);
+  if (b == nullptr || b->v_BlockOffset + b->v_BlockLength > hee_SectionSize(s)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_UNKNOWN_BLOCK);
+    return nullptr;
+  }
+  return a_hee_RamSection[s] + b->v_BlockOffset;
+}
+
+// ---- Section check and defaults -----------------------------------------------------------
+
+std::uint8_t hfd2_1GetSectionStatus(std::uint8_t vp_Section) {
+  if (a_SectionToSector[vp_Section] == HEE_NO_SECTOR || a_AddressValidSection[vp_Section] == HFD_NONE)
+    return HEE_STATUS_ABSENT;
+  std::uint32_t v = a_AddressValidSection[vp_Section];
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  if (dfd0_ReadWord(v + 4) != HEE_SIGNATURE) return HEE_STATUS_ABSENT;
+  std::uint8_t version = dfd0_ReadByte(v + 1);
+  if (!hee0_05VerifyVersion(vp_Section, version)) return HEE_STATUS_VERSION_OR_SIZE;
+  if (dfd0_ReadHalf(v + 2) != size) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SIZE_FIELD + vp_Section);
+    return HEE_STATUS_VERSION_OR_SIZE;
+  }
+  if (hee_InRamImage(vp_Section)) dfd0_0Read(v, a_hee_RamSection[vp_Section], size / 2u);
+  return hfd3_6FlashChecksum(v, size) == dfd0_ReadByte(v) ? HEE_STATUS_VALID : HEE_STATUS_CHECKSUM;
+}
+
+void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
+  if (vp_Section >= HEE_NB_SECTIONS) return;
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  std::uint8_t status = hfd2_1GetSectionStatus(vp_Section);
+  if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {
+    // The newest copy is damaged (or of another layout): an older good copy of
+    // the chain is kept rather than the defaults, and rewritten as the newest.
+    std::uint32_t v = a_AddressValidSection[vp_Section];
+    bool blank_marked = dfd0_ReadHalf(v) == 0xFFFF;
+    if (status == HEE_STATUS_CHECKSUM)
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_CHECKSUM + vp_Section);
+    std::uint32_t good = blank_marked ? HFD_NONE : hfd3_5NewestGoodCopy(vp_Section);
+    if (good != HFD_NONE) {
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_OLDER_COPY_KEPT + vp_Section);
+      a_AddressValidSection[vp_Section] = good;
+      if (hee_InRamImage(vp_Section)) dfd0_0Read(good, a_hee_RamSection[vp_Section], size / 2u);
+      a_FlashUpdateTable[vp_Section] = 1;
+      status = HEE_STATUS_VALID;
+    }
+  }
+  hee0_16SetSectionStatus(vp_Section, status);
+  const t_hee_SectionInformation& info = v_hee_SectionInformation[vp_Section];
+  if (status != HEE_STATUS_VALID && !info.v_NoActionIfCorrupted) {
+    if (info.v_RAMDefaultOnlyIfCorrupted)
+      hfd2_8SetDefaultRAMValues(vp_Section);
+    else
+      hfd2_7SetDefaultValues(vp_Section);
+  } else if (hee_InRamImage(vp_Section) && a_hee_RamSection[vp_Section] != nullptr) {
+    reinterpret_cast<t_hee_SectionHeader*>(a_hee_RamSection[vp_Section])->v_hee_SectionSize.set(size);
+  }
+}
+
+void hfd2_11SpecialRAMDefault(std::uint8_t vp_Section, std::uint8_t* pp_Record) {
+  auto header = [pp_Record](std::uint8_t cs, std::uint8_t ver, std::uint16_t size) {
+    auto* h = reinterpret_cast<t_hee_SectionHeader*>(pp_Record);
+    h->v_hee_CheckSum = cs;
+    h->v_hee_Version = ver;
+    h->v_hee_SectionSize.set(size);
+    h->v_hee_Signature.set(HEE_SIGNATURE);
+  };
+  switch (vp_Section) {
+    case 1:
+      std::memset(pp_Record, 0, 24);
+      header(0xFF, 0xFF, 24);
+      break;
+    case 2:
+      std::memset(pp_Record, 0xFF, 4528);
+      header(0xFF, 0xFF, 4528);
+      break;
+    case 5:
+      header(0x46, 4, 120);
+      std::memset(pp_Record + 8, 0, 92);
+      break;
+    case 6:
+      std::memset(pp_Record, 0xFF, 120);
+      header(0xD7, 5, 120);
+      break;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_NO_DEFAULT + vp_Section);
+      break;
+  }
+}
+
+void hfd2_110SpecialRAMFMMDefault(std::uint8_t vp_Section) {
+  if (vp_Section == 5 || vp_Section == 6) hfd2_11SpecialRAMDefault(vp_Section, a_ConvertRamFmmTable[vp_Section]);
+}
+
+void hfd2_8SetDefaultRAMValues(std::uint8_t vp_Section) {
+  if (!hee_InRamImage(vp_Section) || a_hee_RamSection[vp_Section] == nullptr) return;
+  std::uint8_t* ram = a_hee_RamSection[vp_Section];
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  const t_hee_SectionInformation& info = v_hee_SectionInformation[vp_Section];
+  if (info.p_DefaultSectionAddress != nullptr) {
+    std::memcpy(ram, info.p_DefaultSectionAddress, size);
+    if (vp_Section == 15) {
+      // A settings reset keeps the language chosen before it.
+      ram[HEE_TEXT_LANGUAGE_OFFSET] = gv_SaveLanguage;
+      hfd2_31SaveBlockNameInRamImage(0x0F09, ram + HEE_TEXT_LANGUAGE_OFFSET);
+    }
+    hee_SetChecksum(ram, size);
+  } else {
+    hfd2_11SpecialRAMDefault(vp_Section, ram);
+  }
+}
+
+std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t vp_FlashAddress) {
+  switch (vp_Section) {
+    case 2: {
+      const std::uint8_t* d = s_hee_DefaultEepromBaseBand.data();
+      bool second = v_hen_PA_TypeSource2 != 0;
+      std::memset(a_RadioBuild, 0xFF, sizeof a_RadioBuild);
+      std::memcpy(a_RadioBuild, d, 280);                            // header and receive calibration
+      std::memcpy(a_RadioBuild + 280, d + (second ? 1240 : 280), 904);  // s_pa_Tx
+      std::memcpy(a_RadioBuild + 1184, d + 1184, 56);               // s_Generic
+      std::memcpy(a_RadioBuild + 1240, d + 2144, 16);               // s_TransceiverParam
+      std::memcpy(a_RadioBuild + 3760, d + (second ? 2928 : 2160), 768);  // s_pa_Hamming_Parameters
+      hee_SetChecksum(a_RadioBuild, sizeof a_RadioBuild);
+      return dfd0_1WriteDataFlash(vp_FlashAddress, a_RadioBuild, 2264) == DFD_OK ? 1 : 2;
+    }
+    case 12: {
+      for (std::uint32_t o = 16; o < 2648; o += 2)
+        if (dfd0_0WriteWordFlash(vp_FlashAddress + o, 0xFFFF) != DFD_OK || dfd0_ReadHalf(vp_FlashAddress + o) != 0xFFFF)
+          return 2;
+      const std::uint8_t h[8] = {0xDD, 1, 0x0A, 0x58, '1', '2', '3', '4'};
+      return dfd0_1WriteDataFlash(vp_FlashAddress, h, 4) == DFD_OK ? 1 : 2;
+    }
+    case 14: {
+      const std::uint8_t h[12] = {0xD6, 0, 0, 180, '1', '2', '3', '4', 0, 0, 0, 0};
+      return dfd0_1WriteDataFlash(vp_FlashAddress, h, 6) == DFD_OK ? 1 : 2;
+    }
+    default:
+      return 1;
+  }
+}
+
+void hfd2_7SetDefaultValues(std::uint8_t vp_Section) {
+  if (a_SectionToSector[vp_Section] == HEE_NO_SECTOR) {
+    hfd2_8SetDefaultRAMValues(vp_Section);
+    return;
+  }
+  if (hee_InRamImage(vp_Section)) hfd2_8SetDefaultRAMValues(vp_Section);
+  const t_hee_SectionInformation& info = v_hee_SectionInformation[vp_Section];
+  std::uint8_t n = a_SectionToSector[vp_Section];
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  // The source record is staged in the working copy (refreshed after the checks anyway).
+  std::uint8_t* work = a_ConvertRamFmmTable[vp_Section];
+  t_hfd_Update up{vp_Section, HFD_SRC_SPECIAL, nullptr, 0};
+  if (!info.v_SpecialWriteInEEPROM) {
+    const std::uint8_t* src = info.v_CopyDefaultValuesSinceRamImage ? a_hee_RamSection[vp_Section]
+                                                                    : info.p_DefaultSectionAddress;
+    if (src == nullptr || work == nullptr) {
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_NO_DEFAULT + vp_Section);
+      return;
+    }
+    std::memcpy(work, src, size);
+    up = {vp_Section, HFD_SRC_RECORD, work, 0};
+  }
+  if (hfd3_FreeSize(n) >= size + 4u) {
+    std::uint8_t r = info.v_SpecialWriteInEEPROM ? hfd3_2AppendSpecial(vp_Section)
+                                                 : hfd3_1AppendSection(vp_Section, work, false);
+    if (r == DFD_OK) return;
+  }
+  hfd2_9CleanUpInitSectorWithSectionUpdate(n, &up);
+}

@@ -1,0 +1,455 @@
+// Flash sector format of the parameter store: start-up reader, appends and
+// compactions.
+#include "hfd3sect.h"
+
+#include <array>
+
+#include "dfd0nor.h"
+#include "hfd2pro.h"
+#include "hfderr.h"
+
+const t_hfd_PhysicalSector a_AddressSector[HFD_NB_PHYSICAL] = {
+    {0x7A0000, 0}, {0x7B0000, 0}, {0x7C0000, 0}, {0x7D0000, 0}, {0x7E0000, 0}};
+const std::uint8_t a_SectorType[HFD_NB_LOGICAL] = {0, 0, 0, 0};
+const std::uint8_t a_SectorVersion[HFD_NB_LOGICAL] = {4, 4, 4, 4};
+constexpr std::uint8_t kSectionLists[HFD_NB_LOGICAL][12] = {
+    {12, 27, 11, 25, 28, 0xFF},
+    {1, 2, 3, 5, 23, 0xFF},
+    {9, 10, 13, 14, 4, 17, 24, 20, 19, 21, 22, 0xFF},
+    {15, 6, 7, 16, 18, 26, 0xFF},
+};
+constexpr std::array<std::uint8_t, 29> section_to_sector() {
+  std::array<std::uint8_t, 29> t{};
+  for (auto& v : t) v = 255;
+  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n)
+    for (int i = 0; kSectionLists[n][i] != 0xFF; ++i) t[kSectionLists[n][i]] = n;
+  return t;
+}
+constexpr auto kSectionToSector = section_to_sector();
+static_assert(kSectionToSector[26] == 3 && kSectionToSector[0] == 255 && kSectionToSector[8] == 255 &&
+              kSectionToSector[23] == 1 && kSectionToSector[12] == 0);
+const std::uint8_t (&a_SectionInSector)[HFD_NB_LOGICAL][12] = kSectionLists;
+const std::array<std::uint8_t, 29>& a_SectionToSector = kSectionToSector;
+
+t_hfd_Sector a_DefineSector[HFD_NB_LOGICAL];
+std::uint32_t a_EraseSector[2] = {HFD_NONE, HFD_NONE};
+std::uint32_t a_AddressValidSection[29];
+std::uint32_t a_AddressTailSection[29];
+// Base copy of each section (start of its chain).
+static std::uint32_t a_AddressBaseSection[29];
+
+namespace {
+
+constexpr int kMaxAttempts = 4;  // compaction / header retries before the flash counts as broken
+std::uint8_t a_Chunk[256];       // flash-to-flash copy buffer
+
+std::uint8_t size_class(std::uint8_t code) { return code == 0 ? 0 : 1; }
+
+std::uint32_t sector_bytes(std::uint8_t n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
+
+std::uint32_t read32(std::uint32_t a) { return dfd0_ReadWord(a); }
+
+std::uint8_t program(std::uint32_t a, const std::uint8_t* src, std::uint32_t bytes) {
+  return dfd0_1WriteDataFlash(a, src, bytes / 2);
+}
+
+std::uint8_t program16(std::uint32_t a, std::uint16_t v) { return dfd0_0WriteWordFlash(a, v); }
+
+std::uint8_t program32(std::uint32_t a, std::uint32_t v) {
+  if (program16(a, static_cast<std::uint16_t>(v >> 16)) != DFD_OK) return DFD_FAILED;
+  return program16(a + 2, static_cast<std::uint16_t>(v));
+}
+
+std::uint8_t copy_flash(std::uint32_t to, std::uint32_t from, std::uint32_t bytes) {
+  for (std::uint32_t done = 0; done < bytes; done += sizeof a_Chunk) {
+    std::uint32_t n = bytes - done < sizeof a_Chunk ? bytes - done : sizeof a_Chunk;
+    dfd0_0Read(from + done, a_Chunk, n / 2);
+    if (program(to + done, a_Chunk, n) != DFD_OK) return DFD_FAILED;
+  }
+  return DFD_OK;
+}
+
+bool blank(std::uint32_t a, std::uint32_t bytes) {
+  for (std::uint32_t i = 0; i < bytes; i += 4)
+    if (read32(a + i) != 0xFFFFFFFF) return false;
+  return true;
+}
+
+// Header that marks a never-written section: it fails the version check and so
+// receives defaults.
+std::uint8_t write_blank_marked(std::uint32_t a, std::uint16_t size) {
+  if (program16(a + 2, size) != DFD_OK) return DFD_FAILED;
+  return program32(a + 4, HEE_SIGNATURE);
+}
+
+std::uint8_t checksum_of(const std::uint8_t* rec, std::uint16_t size) {
+  return hfd2_5ComputesChecksum(rec + 1, static_cast<std::uint16_t>(size - 1));
+}
+
+// Record with its first halfword {checksum, version} computed: rest first is
+// not allowed by the layout, so the first halfword goes first, then the rest.
+std::uint8_t program_record(std::uint32_t a, const std::uint8_t* rec, std::uint16_t size) {
+  std::uint16_t first = static_cast<std::uint16_t>(checksum_of(rec, size) << 8 | rec[1]);
+  if (program16(a, first) != DFD_OK) return DFD_FAILED;
+  return program(a + 2, rec + 2, size - 2u);
+}
+
+// One block spliced into the valid copy V; the checksum is adjusted by the
+// block's old and new sums, and the first halfword is programmed last.
+std::uint8_t program_splice(std::uint32_t a, std::uint32_t v, std::uint16_t size, std::uint16_t block_name,
+                            const std::uint8_t* d) {
+  const t_hee_BlockName* b = hee_Block(block_name);
+  if (b == nullptr || b->v_BlockOffset + b->v_BlockLength > size) return DFD_FAILED;
+  std::uint32_t o = b->v_BlockOffset, len = b->v_BlockLength;
+  std::uint8_t old_sum = 0, new_sum = 0;
+  for (std::uint32_t i = 0; i < len; ++i) {
+    old_sum = static_cast<std::uint8_t>(old_sum + dfd0_ReadByte(v + o + i));
+    new_sum = static_cast<std::uint8_t>(new_sum + d[i]);
+  }
+  std::uint16_t k = static_cast<std::uint16_t>((dfd0_ReadByte(v) * 256 - old_sum * 256 + dfd0_ReadByte(v + 1)) & 0xFFFF);
+  for (std::uint32_t at = 2; at < size; at += sizeof a_Chunk) {
+    std::uint32_t n = size - at < sizeof a_Chunk ? size - at : sizeof a_Chunk;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint32_t pos = at + i;
+      a_Chunk[i] = (pos >= o && pos < o + len) ? d[pos - o] : dfd0_ReadByte(v + pos);
+    }
+    if (program(a + at, a_Chunk, n) != DFD_OK) return DFD_FAILED;
+  }
+  std::uint16_t first = static_cast<std::uint16_t>((((k >> 8) + new_sum) & 0xFF) << 8 | (k & 0xFF));
+  return program16(a, first);
+}
+
+}  // namespace
+
+std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
+  switch (vp_SizeCode) {
+    case 0: return 0x10000;
+    case 1: return 0x2000;
+    case 2: return 0x20000;
+    case 3: return 0x8000;
+    default: return 0;
+  }
+}
+
+std::uint32_t hfd3_FreeSize(std::uint8_t vp_Sector) { return a_DefineSector[vp_Sector].v_FreeSize; }
+
+std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
+  std::uint8_t sum = 0;
+  for (std::uint32_t i = 1; i < vp_Size; ++i) sum = static_cast<std::uint8_t>(sum + dfd0_ReadByte(vp_Address + i));
+  return sum;
+}
+
+// ---------------------------------------------------------------------------
+// Appends
+
+std::uint8_t hfd3_1AppendSection(std::uint8_t vp_Section, std::uint8_t* pp_Record, bool vp_WholeRun) {
+  std::uint8_t n = a_SectionToSector[vp_Section];
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  t_hfd_Sector& sec = a_DefineSector[n];
+  if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  std::uint32_t at = sec.v_AddressFreeSector;
+  if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
+  std::uint8_t r;
+  if (vp_WholeRun) {
+    r = program(at, pp_Record, size);
+  } else {
+    pp_Record[0] = checksum_of(pp_Record, size);  // the working copy then equals its flash copy
+    r = program_record(at, pp_Record, size);
+  }
+  if (r != DFD_OK) return DFD_FAILED;
+  sec.v_AddressFreeSector += size + 4u;
+  sec.v_FreeSize -= size + 4u;
+  if (program32(link, at & 0x0FFFFFFF) != DFD_OK) return DFD_FAILED;
+  a_AddressValidSection[vp_Section] = at;
+  a_AddressTailSection[vp_Section] = at;
+  return DFD_OK;
+}
+
+std::uint8_t hfd3_2AppendSpecial(std::uint8_t vp_Section) {
+  std::uint8_t n = a_SectionToSector[vp_Section];
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  t_hfd_Sector& sec = a_DefineSector[n];
+  if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  std::uint32_t at = sec.v_AddressFreeSector;
+  if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
+  if (hfd2_14SpecialEEPROMDefault(vp_Section, at) != 1) return DFD_FAILED;
+  sec.v_AddressFreeSector += size + 4u;
+  sec.v_FreeSize -= size + 4u;
+  if (program32(link, at & 0x0FFFFFFF) != DFD_OK) return DFD_FAILED;
+  a_AddressValidSection[vp_Section] = at;
+  a_AddressTailSection[vp_Section] = at;
+  return DFD_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Compaction
+
+std::uint32_t hfd3_3BuildIntoSpare(std::uint8_t vp_Sector, const t_hfd_Update* pp_Update) {
+  std::uint8_t cls = size_class(a_SectorType[vp_Sector]);
+  std::uint32_t spare = a_EraseSector[cls];
+  if (spare == HFD_NONE) return HFD_NONE;
+  if (program16(spare, static_cast<std::uint16_t>(0xFF00 + vp_Sector)) != DFD_OK ||
+      program16(spare + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[vp_Sector])) != DFD_OK)
+    return HFD_NONE;
+  std::uint32_t pos[12];
+  std::uint32_t p = spare + 4;
+  int i = 0;
+  for (; a_SectionInSector[vp_Sector][i] != 0xFF; ++i) {
+    std::uint8_t s = a_SectionInSector[vp_Sector][i];
+    std::uint16_t size = hee_SectionSize(s);
+    std::uint32_t valid = a_AddressValidSection[s];
+    std::uint8_t r;
+    if (pp_Update != nullptr && pp_Update->v_Section == s && pp_Update->v_Kind != HFD_SRC_COPY) {
+      switch (pp_Update->v_Kind) {
+        case HFD_SRC_RECORD: r = program_record(p, pp_Update->p_Data, size); break;
+        case HFD_SRC_SEALED: r = program(p, pp_Update->p_Data, size); break;
+        case HFD_SRC_SPECIAL: r = hfd2_14SpecialEEPROMDefault(s, p) == 1 ? DFD_OK : DFD_FAILED; break;
+        default:
+          r = valid == HFD_NONE ? write_blank_marked(p, size)
+                                : program_splice(p, valid, size, pp_Update->v_BlockName, pp_Update->p_Data);
+          break;
+      }
+    } else if (valid == HFD_NONE) {
+      r = write_blank_marked(p, size);
+    } else {
+      r = copy_flash(p, valid, size);
+    }
+    if (r != DFD_OK) return HFD_NONE;
+    pos[i] = p;
+    p += size + 4u;
+  }
+  if (program16(spare, static_cast<std::uint16_t>(0x0100 + vp_Sector)) != DFD_OK) return HFD_NONE;
+  // Complete: the new sector replaces the old one.
+  for (int j = 0; j < i; ++j) {
+    std::uint8_t s = a_SectionInSector[vp_Sector][j];
+    a_AddressValidSection[s] = a_AddressTailSection[s] = a_AddressBaseSection[s] = pos[j];
+  }
+  t_hfd_Sector& sec = a_DefineSector[vp_Sector];
+  std::uint32_t old = sec.v_AddressBeginSector;
+  sec.v_AddressBeginSector = spare;
+  sec.v_AddressFreeSector = p;
+  sec.v_FreeSize = sector_bytes(vp_Sector) - (p - spare);
+  a_EraseSector[cls] = old;
+  return old;
+}
+
+std::uint8_t hfd3_4PromoteSector(std::uint8_t vp_Sector) {
+  return program16(a_DefineSector[vp_Sector].v_AddressBeginSector, static_cast<std::uint16_t>(vp_Sector));
+}
+
+bool hfd2_9CleanUpInitSectorWithSectionUpdate(std::uint8_t vp_Sector, const t_hfd_Update* pp_Update) {
+  std::uint8_t cls = size_class(a_SectorType[vp_Sector]);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    std::uint32_t spare = a_EraseSector[cls];
+    if (spare == HFD_NONE) return false;
+    std::uint32_t old = hfd3_3BuildIntoSpare(vp_Sector, pp_Update);
+    if (old == HFD_NONE) {
+      dfd0_4StartAndCheckEraseBlock(spare);  // start again on a blank spare
+      continue;
+    }
+    dfd0_4StartAndCheckEraseBlock(old);
+    if (hfd3_4PromoteSector(vp_Sector) == DFD_OK) return true;
+    pp_Update = nullptr;  // the update is in the complete sector: copy it plainly again
+  }
+  hfd4_30ManageError(a_EraseSector[cls] != HFD_NONE ? a_EraseSector[cls] : a_DefineSector[vp_Sector].v_AddressBeginSector);
+  return false;
+}
+
+bool hfd2_13CleanUpInitSector(std::uint8_t vp_Sector) {
+  return hfd2_9CleanUpInitSectorWithSectionUpdate(vp_Sector, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up reader
+
+namespace {
+
+enum PhysKind : std::uint8_t { kFree, kValid, kComplete, kSuspect };
+
+// Does the sector at a hold logical sector n's base copies (first two sections)?
+bool looks_like(std::uint32_t a, std::uint8_t n) {
+  std::uint32_t p = a + 4;
+  for (int i = 0; i < 2; ++i) {
+    std::uint8_t s = a_SectionInSector[n][i];
+    std::uint16_t size = hee_SectionSize(s);
+    if (dfd0_ReadHalf(p + 2) != size || read32(p + 4) != HEE_SIGNATURE) return false;
+    p += size + 4u;
+  }
+  return true;
+}
+
+void erase_sync(std::uint32_t a) { dfd0_4StartAndCheckEraseBlock(a); }
+
+}  // namespace
+
+void hfd3_0ReadLayout() {
+  for (auto& s : a_DefineSector) s = {HFD_NONE, HFD_NONE, 0};
+  for (int s = 0; s < 29; ++s) {
+    a_AddressValidSection[s] = a_AddressTailSection[s] = a_AddressBaseSection[s] = HFD_NONE;
+    a_FlashUpdateTable[s] = 0;
+  }
+  a_EraseSector[0] = a_EraseSector[1] = HFD_NONE;
+
+  PhysKind kind[HFD_NB_PHYSICAL];
+  std::uint8_t logical[HFD_NB_PHYSICAL] = {};
+  // First pass: classify; blank-marked sectors with content and unfinished
+  // builds are erased.
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
+    const t_hfd_PhysicalSector& ps = a_AddressSector[p];
+    if (ps.v_SizeCode > 3) {
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_SIZE_CODE + p);
+      return;
+    }
+    std::uint32_t bytes = hfd3_11SizeOfSector(ps.v_SizeCode);
+    std::uint16_t w = dfd0_ReadHalf(ps.v_Address);
+    std::uint16_t v = dfd0_ReadHalf(ps.v_Address + 2);
+    std::uint8_t st = static_cast<std::uint8_t>(w >> 8), n = static_cast<std::uint8_t>(w);
+    kind[p] = kSuspect;
+    if (w == 0xFFFF) {
+      if (!blank(ps.v_Address, bytes)) erase_sync(ps.v_Address);
+      kind[p] = kFree;
+    } else if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL &&
+               a_SectorType[n] == ps.v_SizeCode && v == 0xFF00 + a_SectorVersion[n]) {
+      if (st == 0xFF) {
+        erase_sync(ps.v_Address);
+        kind[p] = kFree;
+      } else {
+        kind[p] = st == 0x00 ? kValid : kComplete;
+        logical[p] = n;
+      }
+    }
+  }
+  // Second pass: a complete sector wins over the other sectors of its logical
+  // sector and is promoted. Two complete sectors hold the same content (the
+  // second was compacted from the first with no write in between): keep one.
+  bool repair[HFD_NB_LOGICAL] = {};
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
+    if (kind[p] != kComplete) continue;
+    std::uint8_t n = logical[p];
+    for (int q = 0; q < HFD_NB_PHYSICAL; ++q) {
+      if (q == p || (kind[q] != kValid && kind[q] != kComplete) || logical[q] != n) continue;
+      if (kind[q] == kComplete) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TWO_COMPLETE + n);
+      erase_sync(a_AddressSector[q].v_Address);
+      kind[q] = kFree;
+    }
+    if (program16(a_AddressSector[p].v_Address, n) != DFD_OK) repair[n] = true;
+    kind[p] = kValid;
+  }
+  // Third pass: adopt one valid sector per logical sector.
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
+    if (kind[p] != kValid) continue;
+    t_hfd_Sector& sec = a_DefineSector[logical[p]];
+    if (sec.v_AddressBeginSector != HFD_NONE) {
+      erase_sync(a_AddressSector[p].v_Address);
+      kind[p] = kFree;
+      continue;
+    }
+    sec.v_AddressBeginSector = a_AddressSector[p].v_Address;
+    sec.v_AddressFreeSector = sec.v_AddressBeginSector + 4;
+  }
+  // A sector whose header is damaged but whose content is a logical sector that
+  // has no other sector is kept (and rebuilt below); other damaged sectors go.
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
+    if (kind[p] != kSuspect) continue;
+    bool adopted = false;
+    for (std::uint8_t n = 0; n < HFD_NB_LOGICAL && !adopted; ++n) {
+      if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE || !looks_like(a_AddressSector[p].v_Address, n)) continue;
+      a_DefineSector[n].v_AddressBeginSector = a_AddressSector[p].v_Address;
+      a_DefineSector[n].v_AddressFreeSector = a_AddressSector[p].v_Address + 4;
+      repair[n] = true;
+      adopted = true;
+      kind[p] = kValid;
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SECTOR_ADOPTED + n);
+    }
+    if (!adopted) {
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SECTOR_DROPPED + p);
+      erase_sync(a_AddressSector[p].v_Address);
+      kind[p] = kFree;
+    }
+  }
+  // Missing logical sectors are created while one free sector stays as spare.
+  int free_count = 0;
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p) free_count += kind[p] == kFree;
+  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n) {
+    if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE || free_count < 2) continue;
+    for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
+      if (kind[p] != kFree || a_AddressSector[p].v_SizeCode != a_SectorType[n]) continue;
+      std::uint32_t a = a_AddressSector[p].v_Address;
+      bool ok = false;
+      for (int attempt = 0; attempt < kMaxAttempts && !ok; ++attempt) {
+        ok = program16(a, n) == DFD_OK && program16(a + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[n])) == DFD_OK;
+        if (!ok) erase_sync(a);
+      }
+      if (!ok) {
+        hfd4_30ManageError(a);
+        return;
+      }
+      kind[p] = kValid;
+      --free_count;
+      a_DefineSector[n].v_AddressBeginSector = a;
+      a_DefineSector[n].v_AddressFreeSector = a + 4;
+      break;
+    }
+  }
+  for (int p = 0; p < HFD_NB_PHYSICAL; ++p)
+    if (kind[p] == kFree) {
+      a_EraseSector[size_class(a_AddressSector[p].v_SizeCode)] = a_AddressSector[p].v_Address;
+      break;
+    }
+  // Chains.
+  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n) {
+    t_hfd_Sector& sec = a_DefineSector[n];
+    std::uint32_t begin = sec.v_AddressBeginSector;
+    if (begin == HFD_NONE || begin + 4 < DFD_WRITABLE_START || begin + 4 >= DFD_WRITABLE_END) {
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_BEGIN_RANGE);
+      return;
+    }
+    std::uint32_t end = begin + sector_bytes(n);
+    std::uint32_t p = begin + 4;
+    for (int i = 0; a_SectionInSector[n][i] != 0xFF; ++i) {
+      std::uint8_t s = a_SectionInSector[n][i];
+      std::uint16_t size = hee_SectionSize(s);
+      if (dfd0_ReadHalf(p + 2) == 0xFFFF && write_blank_marked(p, size) != DFD_OK) {
+        hfd4_30ManageError(begin);
+        return;
+      }
+      std::uint32_t tail = p;
+      for (;;) {
+        std::uint32_t link = read32(tail + size);
+        if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
+        // Appends only go upwards: a link must point behind its own copy.
+        if (link % 4 != 0 || link <= tail || link < begin + 4 || link + size + 4u > end) break;
+        if (read32(link + 4) != HEE_SIGNATURE) break;
+        tail = link;
+      }
+      a_AddressBaseSection[s] = p;
+      a_AddressValidSection[s] = a_AddressTailSection[s] = tail;
+      if (tail + size + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + size + 4u;
+      // Base copies always have their block-table size: compaction writes them so.
+      p += size + 4u;
+    }
+    sec.v_FreeSize = sector_bytes(n) - (sec.v_AddressFreeSector - begin);
+  }
+  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n)
+    if (repair[n]) hfd2_13CleanUpInitSector(n);
+}
+
+std::uint32_t hfd3_5NewestGoodCopy(std::uint8_t vp_Section) {
+  std::uint8_t n = a_SectionToSector[vp_Section];
+  if (n >= HFD_NB_LOGICAL || a_AddressBaseSection[vp_Section] == HFD_NONE) return HFD_NONE;
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  std::uint32_t best = HFD_NONE;
+  std::uint32_t c = a_AddressBaseSection[vp_Section];
+  for (;;) {
+    if (read32(c + 4) == HEE_SIGNATURE && dfd0_ReadHalf(c + 2) == size &&
+        hee0_05VerifyVersion(vp_Section, dfd0_ReadByte(c + 1)) && hfd3_6FlashChecksum(c, size) == dfd0_ReadByte(c))
+      best = c;
+    if (c == a_AddressTailSection[vp_Section]) break;
+    std::uint32_t link = read32(c + size);
+    if (link <= c || link > a_AddressTailSection[vp_Section]) break;
+    c = link;
+  }
+  return best;
+}

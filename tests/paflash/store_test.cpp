@@ -1,0 +1,272 @@
+// Parameter store core: virgin flash, save and restart, compaction, defaults.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "din3def.h"
+#include "store_rig.h"
+
+namespace {
+
+using namespace rig;
+
+TEST(Store, VirginFlashIsFormattedWithDefaults) {
+  boot();
+  for (int n = 0; n < 4; ++n) EXPECT_NE(a_DefineSector[n].v_AddressBeginSector, HFD_NONE);
+  EXPECT_NE(a_EraseSector[0], HFD_NONE);
+  // Telling defaults.
+  const std::uint8_t* mcc = hfd2_30ReadBlockNameInRamImage(0x0F3C);
+  ASSERT_NE(mcc, nullptr);
+  EXPECT_EQ(mcc[0], 0xFF);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F4D)[0], 0x11);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0A0B)[0], 0x7F);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x1608)[0], 63);
+  // Call-list default in flash: header {0xDD, 1, 2648, "1234"} then erased bytes.
+  std::uint32_t cl = hfd2_15ConversionSection(12);
+  EXPECT_EQ(dfd0_ReadWord(cl), 0xDD010A58u);
+  EXPECT_EQ(dfd0_ReadWord(cl + 4), HEE_SIGNATURE);
+  EXPECT_EQ(hfd3_6FlashChecksum(cl, 2648), 0xDD);
+  // A second start finds every section valid and writes nothing.
+  auto ops = flash().operations();
+  boot();
+  EXPECT_EQ(flash().operations(), ops);
+  for (std::uint8_t s = 1; s < 29; ++s) {
+    if (s != 8) {
+      EXPECT_EQ(hee0_43ReadStatus(s), HEE_STATUS_VALID) << int(s);
+    }
+  }
+}
+
+TEST(Store, SaveReadBackAndRestart) {
+  boot();
+  const std::uint8_t cost[4] = {1, 2, 3, 4};
+  save(0x0F0D, cost);                           // a u32 counter
+  const char ext[13] = "ABCDEFGHIJKL";
+  save(0x0F2B, ext);                            // 13-byte record: neighbours untouched
+  const std::uint8_t whole_before = hfd2_30ReadBlockNameInRamImage(0x0F2C)[0];
+  const std::uint8_t alarm[24] = {9, 9, 9};
+  save(0x1905, alarm);
+  flush();
+  EXPECT_FALSE(hfd1_42AnyDirty());
+  std::memset(a_hee_RamSection[15], 0, hee_SectionSize(15));  // forget RAM
+  boot();
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F0D), cost, 4), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F2B), ext, 13), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F2C)[0], whole_before);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x1905)[0], 9);
+}
+
+TEST(Store, TenSavesGiveOneCopy) {
+  boot();
+  std::uint32_t free_before = hfd3_FreeSize(2);
+  for (std::uint8_t i = 0; i < 10; ++i) {
+    std::uint8_t v[4] = {0, 0, 0, i};
+    save(0x1503, v);
+  }
+  flush();
+  EXPECT_EQ(free_before - hfd3_FreeSize(2), hee_SectionSize(21) + 4u);
+}
+
+TEST(Store, CompactionKeepsNewestOfEveryBlock) {
+  boot();
+  std::uint8_t imei[24] = {};
+  for (int i = 0; i < 24; ++i) imei[i] = static_cast<std::uint8_t>(i);
+  imei[0] = 0;
+  // The whole IMEI section saved once, then section 5's block over and over
+  // until the sector has been compacted.
+  std::uint8_t pa = 0;
+  save(0x0100, imei);
+  flush();
+  std::uint32_t begin = a_DefineSector[1].v_AddressBeginSector;
+  int saves = 0;
+  while (a_DefineSector[1].v_AddressBeginSector == begin && saves < 1000) {
+    pa = static_cast<std::uint8_t>(pa + 1);
+    save(0x0501, &pa);
+    flush();
+    ++saves;
+  }
+  ASSERT_NE(a_DefineSector[1].v_AddressBeginSector, begin);
+  // One base copy per section afterwards.
+  std::uint32_t used = 4;
+  for (int i = 0; a_SectionInSector[1][i] != 0xFF; ++i) used += hee_SectionSize(a_SectionInSector[1][i]) + 4u;
+  EXPECT_EQ(hfd3_FreeSize(1), 0x10000u - used);
+  boot();
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0501)[0], pa);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0100) + 8, imei + 8, 16), 0);
+  EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[1].v_AddressBeginSector), 0x0001);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rig;
+
+// Copies of a section in its chain, oldest first.
+std::vector<std::uint32_t> chain(std::uint8_t s) {
+  std::vector<std::uint32_t> c;
+  std::uint16_t size = hee_SectionSize(s);
+  std::uint32_t base = a_DefineSector[a_SectionToSector[s]].v_AddressBeginSector + 4;
+  for (int i = 0; a_SectionInSector[a_SectionToSector[s]][i] != s; ++i)
+    base += hee_SectionSize(a_SectionInSector[a_SectionToSector[s]][i]) + 4u;
+  for (std::uint32_t a = base;;) {
+    c.push_back(a);
+    std::uint32_t link = dfd0_ReadWord(a + size);
+    if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
+    a = link;
+  }
+  return c;
+}
+
+TEST(StoreFailure, ProgramFailureOnAppendIsRecoveredByCompaction) {
+  boot();
+  const std::uint8_t keep[4] = {7, 7, 7, 7};
+  save(0x1504, keep);
+  flush();
+  std::uint32_t begin = a_DefineSector[2].v_AddressBeginSector;
+  const std::uint8_t v[4] = {1, 2, 3, 4};
+  save(0x1503, v);
+  flash().inject_failure_at(3);  // link marked (2 halfwords), then the first halfword of the copy fails
+  flush();
+  EXPECT_NE(a_DefineSector[2].v_AddressBeginSector, begin);  // compacted into the spare
+  EXPECT_EQ(a_EraseSector[0], begin);                        // the old sector is the spare now
+  EXPECT_TRUE(dfd0_ReadWord(begin) == 0xFFFFFFFF);           // and erased
+  boot();
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), v, 4), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1504), keep, 4), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0A0B)[1], 0xFF);  // other sections of the sector unchanged
+}
+
+TEST(StoreFailure, FailureDuringRecoveryRestartsWithTheOldContent) {
+  boot();
+  const std::uint8_t old[4] = {9, 9, 9, 9};
+  save(0x1503, old);
+  flush();
+  const std::uint8_t v[4] = {1, 2, 3, 4};
+  save(0x1503, v);
+  // The append fails, and so does the compaction that recovers it: broken flash.
+  flash().inject_stuck_word(a_DefineSector[2].v_AddressFreeSector);
+  flash().inject_stuck_word(a_EraseSector[0]);
+  EXPECT_THROW(flush(), Blocking);
+  EXPECT_EQ(v_din_ErrorCode, HFD_ERR_MANAGE);
+  flash().clear_stuck_words();
+  boot();
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), old, 4), 0);
+}
+
+TEST(StoreFailure, BlockSpliceAtOddOffsetKeepsTheChecksumRight) {
+  boot();
+  // Block 0x0A03 (13 bytes at offset 240) and 0x0A04 (1 byte at 253).
+  const std::uint8_t name[13] = {'O', 'P', 'E', 'R', 'A', 'T', 'O', 'R', 'N', 'A', 'M', 'E', '!'};
+  std::uint32_t old = hfd4_0SaveError(2, 0x0A03, name);
+  ASSERT_NE(old, HFD_NONE);
+  dfd0_4StartAndCheckEraseBlock(old);
+  ASSERT_EQ(hfd3_4PromoteSector(2), DFD_OK);
+  std::uint32_t v = a_AddressValidSection[10];
+  EXPECT_EQ(hfd3_6FlashChecksum(v, 544), dfd0_ReadByte(v));
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(dfd0_ReadByte(v + 240 + i), name[i]);
+  boot();
+  EXPECT_EQ(hee0_43ReadStatus(10), HEE_STATUS_VALID);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0A03)[12], '!');
+}
+
+// ---- Bad input -----------------------------------------------------------------
+
+TEST(StoreBadInput, CorruptSectorHeaderKeepsTheData) {
+  boot();
+  const std::uint8_t v[4] = {4, 3, 2, 1};
+  save(0x1503, v);
+  flush();
+  std::uint32_t begin = a_DefineSector[2].v_AddressBeginSector;
+  flash().poke16(begin, 0x5A02);  // state word damaged
+  boot();
+  EXPECT_EQ(din3ErrorCode, HFD_ERR_SECTOR_ADOPTED + 2);
+  EXPECT_NE(a_DefineSector[2].v_AddressBeginSector, begin);  // rebuilt with a sound header
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), v, 4), 0);
+  EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[2].v_AddressBeginSector), 0x0002);
+}
+
+TEST(StoreBadInput, DamagedNewestCopyFallsBackToTheOlderOne) {
+  struct Case {
+    const char* what;
+    std::uint32_t offset;  // byte of the newest copy to damage
+    std::uint32_t report;
+  };
+  const Case cases[] = {
+      {"checksum", 20, HFD_ERR_OLDER_COPY_KEPT + 21},  // a data byte changed
+      {"length", 3, HFD_ERR_OLDER_COPY_KEPT + 21},     // size field changed
+  };
+  for (const Case& c : cases) {
+    flash().erase_all();
+    boot();
+    const std::uint8_t a[4] = {1, 1, 1, 1}, b[4] = {2, 2, 2, 2};
+    save(0x1503, a);
+    flush();
+    save(0x1503, b);
+    flush();
+    std::uint32_t newest = chain(21).back();
+    std::uint32_t half = (newest + c.offset) & ~1u;
+    flash().poke16(half, flash().peek16(half) ^ 0x0404);
+    boot();
+    EXPECT_EQ(din3ErrorCode, c.report) << c.what;
+    EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), a, 4), 0) << c.what;
+    EXPECT_EQ(hee0_43ReadStatus(21), HEE_STATUS_VALID) << c.what;
+    EXPECT_TRUE(hfd1_42AnyDirty()) << c.what;  // the kept copy is written again as the newest
+    flush();
+    boot();
+    EXPECT_EQ(din3ErrorCode, c.report) << c.what;  // unchanged: nothing new reported
+    EXPECT_FALSE(hfd1_42AnyDirty()) << c.what;
+  }
+}
+
+TEST(StoreBadInput, OnlyCopyDamagedGivesReportedDefaults) {
+  boot();
+  std::uint32_t v = a_AddressValidSection[21];
+  flash().poke16(v + 20, 0x5555);
+  boot();
+  EXPECT_EQ(hee0_43ReadStatus(21), HEE_STATUS_CHECKSUM);
+  EXPECT_EQ(din3ErrorCode, HFD_ERR_CHECKSUM + 21);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x1505)[3], 2);  // default v_hee_DetachTimer
+}
+
+TEST(StoreBadInput, UnknownBlockNamesAreRefused) {
+  boot();
+  const std::uint16_t names[] = {0x0706, 0x0FC0, 0x1407, 0x140B, 0x1DFF, 0x3000};
+  const std::uint8_t junk[800] = {};
+  for (std::uint16_t n : names) {
+    din3ErrorCode = 0;
+    EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(n), nullptr) << std::hex << n;
+    EXPECT_NE(din3ErrorCode, 0u) << std::hex << n;
+    EXPECT_EQ(hfd2_31SaveBlockNameInRamImage_2(n, junk), nullptr) << std::hex << n;
+  }
+  // Not in the RAM image: refused without a restart.
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0C01), nullptr);
+  EXPECT_EQ(din3ErrorCode, HFD_ERR_READ_NOT_IN_IMAGE);
+  // Section 0 has no flash copy: an internal misuse, blocking.
+  EXPECT_THROW(hfd2_30ReadBlockNameInRamImage(0x0001), Blocking);
+  // Zero-length blocks change nothing.
+  auto before = ram(7);
+  EXPECT_NE(hfd2_31SaveBlockNameInRamImage_2(0x0704, junk), nullptr);
+  EXPECT_EQ(ram(7), before);
+}
+
+TEST(StoreBadInput, WrongSizeImageFileIsSetAsideAndTheStoreStarts) {
+  std::string path = std::string(HANDSET_BINARY_DIR) + "/bad_size_flash_" + std::to_string(::getpid()) + ".img";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("not a flash image", f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(flash().attach_image(path));
+  EXPECT_FALSE(flash().image_report().empty());
+  boot();
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F4D)[0], 0x11);
+  flash().detach_image();
+  std::remove(path.c_str());
+  std::remove((path + ".bad").c_str());
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The parameter-store process under the kernel, in simulated time: save
+// coalescing, synchronous callers, switch-off flush, unexpected messages.
+//
+// The tests drive FMM from the tasks of placeholder processes: the kernel's
+// before-handler trace point runs a test step in the task of the process that
+// receives an object (the environment manager's task for most steps).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "board/board.h"
+#include "dfd0nor.h"
+#include "din1frame.h"
+#include "din3def.h"
+#include "hfd1fmm.h"
+#include "hfd1wri.h"
+#include "hfd2pro.h"
+#include "hfd3sect.h"
+#include "rtkconf.h"
+
+namespace {
+
+constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
+constexpr t_ProcessIdentity kSpe = Rtk_Identity(0, PROCESS_SPE);
+constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
+constexpr t_OperationType kKick = 0x0A0B;  // a step for a placeholder process to run
+
+// Test steps run in the receiving process's task: (process, operation type).
+std::function<void(std::uint8_t, t_OperationType)> g_step;
+const t_MsgHeader* g_msg = nullptr;  // the message the step runs for
+bool g_started = false;
+
+void trace_point(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_step) return;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  g_msg = m;
+  g_step(Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType);
+}
+
+void send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, const void* whole = nullptr,
+          std::size_t size = sizeof(t_MsgHeader)) {
+  auto* m = static_cast<std::uint8_t*>(RtkGetMemory(static_cast<std::uint16_t>(size)));
+  std::memset(m, 0, size);
+  if (whole) std::memcpy(m, whole, size);
+  auto* h = reinterpret_cast<t_MsgHeader*>(m);
+  h->v_Length = static_cast<std::uint16_t>(size);
+  Rtk05_2SendMsgToProcess(from, to, op, h);
+}
+
+// The environment manager's part of the start: start mode, settings section,
+// every other section.
+void frame_hook() {
+  static bool sent = false;
+  if (sent) return;
+  sent = true;
+  p_RtkProcessTracePoint1 = trace_point;  // the kernel start installs its own first
+  t_fmm_InitStartModeInd ind{};
+  send(kEnv, kFmm, MOBI_FMM_INIT_START_MODE_IND, &ind, sizeof ind);
+  t_fmm_InitParamReq m1{}, m2{};
+  m1.v_SectionTable = 0x00008000;
+  m2.v_SectionTable = 0x1FFF7FFF;
+  send(kEnv, kFmm, MOBI_FMM_INIT_PARAM_REQ, &m1, sizeof m1);
+  send(kEnv, kFmm, MOBI_FMM_INIT_PARAM_REQ, &m2, sizeof m2);
+}
+
+void run_for(board::Cycles c) {
+  auto& b = board::the_board();
+  b.cpu.set_run_limit(b.events.now() + c);
+  if (!g_started) {
+    g_started = true;
+    p_din_AddressFrameInt = frame_hook;
+    b.frame_timer.start();
+    Rtk00Go();
+  } else {
+    b.cpu.resume();
+  }
+  ASSERT_FALSE(v_din3_Stopped) << std::hex << v_din_ErrorCode;
+}
+
+bool in_flash(std::uint16_t block, const void* data) {
+  const t_hee_BlockName* b = hee_Block(block);
+  std::uint32_t v = a_AddressValidSection[block >> 8];
+  for (std::uint16_t i = 0; i < b->v_BlockLength; ++i)
+    if (dfd0_ReadByte(v + b->v_BlockOffset + i) != static_cast<const std::uint8_t*>(data)[i]) return false;
+  return true;
+}
+
+int g_init_cnfs = 0;
+// Runs `script` in the environment manager's task once the store is loaded.
+void when_loaded(std::function<void()> script) {
+  g_step = [script](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
+  };
+}
+
+// Formats the flash with the store's own start-up before the kernel runs.
+void format_before_start() {
+  hfd3_0ReadLayout();
+  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s) hfd2_0CheckValidityData(s);
+  hfd1_41RefreshWorkingCopies();
+  while (hfd1_42AnyDirty()) ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+}
+
+TEST(Fmm, TenSavesWithin100msGiveOneFlashPass) {
+  format_before_start();
+  std::uint32_t free_before = 0;
+  std::uint64_t passes_before = 0;
+  const std::uint8_t last[4] = {0, 0, 0, 9};
+  when_loaded([&] {
+    free_before = hfd3_FreeSize(2);
+    passes_before = board::the_board().flash.stats().program_ops;
+    for (std::uint8_t i = 0; i < 10; ++i) {
+      std::uint8_t v[4] = {0, 0, 0, i};
+      hfd2_31SaveBlockNameInRamImage(0x1503, v);
+    }
+  });
+  run_for(board::from_s(3));
+  EXPECT_EQ(g_init_cnfs, 2);
+  EXPECT_EQ(free_before - hfd3_FreeSize(2), hee_SectionSize(21) + 4u);  // one appended copy
+  EXPECT_EQ(board::the_board().flash.stats().program_ops - passes_before, (hee_SectionSize(21) + 8u) / 2);
+  EXPECT_TRUE(in_flash(0x1503, last));
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), last, 4), 0);
+}
+
+TEST(Fmm, TwoSynchronousCallersReturnOnlyWithTheirOwnDataInFlash) {
+  const std::uint8_t a[4] = {0xAA, 0xAA, 0xAA, 0xAA};  // section 21, written after section 15
+  const std::uint8_t b[4] = {0xBB, 0xBB, 0xBB, 0xBB};  // section 15
+  int returned = 0;
+  bool a_ok = false, b_ok = false;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      send(kEnv, kSpe, kKick);  // the second caller, in a lower-priority task
+      hfd2_33SaveBlockNameInRamImageSemaphore(0x1503, a);
+      a_ok = in_flash(0x1503, a);
+      ++returned;
+    } else if (p == PROCESS_SPE && op == kKick) {
+      hfd2_33SaveBlockNameInRamImageSemaphore(0x0F0D, b);
+      b_ok = in_flash(0x0F0D, b);
+      ++returned;
+    }
+  };
+  run_for(board::from_s(3));
+  EXPECT_EQ(returned, 2);
+  EXPECT_TRUE(a_ok);
+  EXPECT_TRUE(b_ok);
+}
+
+TEST(Fmm, SwitchOffFlushesPendingSavesIncludingACompaction) {
+  // Before the start: logical sector 1 so full that the battery section no
+  // longer fits (prepared with the store's own writer on the board's flash).
+  {
+    format_before_start();
+    std::uint8_t pa = 0;
+    while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+      ++pa;
+      std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
+      hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
+      ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+    }
+  }
+  std::uint8_t bat[320];
+  const std::uint8_t counter[4] = {1, 2, 3, 4};
+  std::uint32_t old_begin = 0;
+  bool confirmed = false, all_in_flash = false;
+  std::uint64_t ops_at_cnf = 0;
+  const std::uint8_t late[4] = {9, 9, 9, 9};
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      old_begin = a_DefineSector[1].v_AddressBeginSector;
+      std::memcpy(bat, hfd2_30ReadBlockNameInRamImage(0x0300), sizeof bat);
+      for (int i = 8; i < 320; ++i) bat[i] = static_cast<std::uint8_t>(i);
+      hfd2_31SaveBlockNameInRamImage(0x0300, bat);
+      hfd2_31SaveBlockNameInRamImage(0x1503, counter);
+      send(kEnv, kFmm, MOBI_FMM_SWITCH_OFF_REQ);
+    } else if (op == MOBI_FMM_SWITCH_OFF_CNF) {
+      confirmed = true;
+      std::uint32_t begin = a_DefineSector[1].v_AddressBeginSector;
+      all_in_flash = begin != old_begin && dfd0_ReadHalf(begin) == 0x0001 &&
+                     dfd0_ReadWord(old_begin) == 0xFFFFFFFF && in_flash(0x1503, counter);
+      const t_hee_BlockName* b = hee_Block(0x0300);
+      for (int i = 8; i < b->v_BlockLength; ++i)
+        all_in_flash = all_in_flash && dfd0_ReadByte(a_AddressValidSection[3] + i) == bat[i];
+      ops_at_cnf = board::the_board().flash.operations();
+      hfd2_31SaveBlockNameInRamImage(0x1503, late);  // after switch-off: RAM only
+    }
+  };
+  run_for(board::from_s(5));
+  EXPECT_TRUE(confirmed);
+  EXPECT_TRUE(all_in_flash);
+  EXPECT_EQ(board::the_board().flash.operations(), ops_at_cnf);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), late, 4), 0);
+  EXPECT_TRUE(in_flash(0x1503, counter));
+}
+
+TEST(Fmm, UnexpectedMessageIsRefusedWithoutRestart) {
+  when_loaded([] { send(kEnv, kFmm, 0x7777); });
+  run_for(board::from_s(1));
+  EXPECT_FALSE(v_din3_Stopped);
+  EXPECT_EQ(din3ErrorCode, 0x416E7777u);
+  // And DFRG reports whatever it receives the same way.
+  g_step = nullptr;
+  run_for(board::from_ms(10));
+}
+
+TEST(Fmm, MessageReadAndFreeSpace) {
+  format_before_start();
+  std::uint8_t got[40] = {};
+  std::uint16_t got_block = 0;
+  std::uint32_t free_words = 0;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      t_fmm_ReadBlockNameReq rd{};
+      rd.v_BlockName = 0x0C3D;  // last call-list entry, outside the RAM image
+      send(kEnv, kFmm, MOBI_FMM_READ_BLOCKNAME_REQ, &rd, sizeof rd);
+      t_fmm_FreeSpaceReq fs{};
+      fs.v_SectorNumber = 3;
+      send(kEnv, kFmm, MOBI_FMM_FREE_SPACE_REQ, &fs, sizeof fs);
+    } else if (op == MOBI_FMM_READ_BLOCKNAME_CNF) {
+      auto* c = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(g_msg);
+      got_block = c->v_BlockName;
+      std::memcpy(got, c->a_Data, sizeof got);
+    } else if (op == MOBI_FMM_FREE_SPACE_CNF) {
+      free_words = reinterpret_cast<const t_fmm_FreeSpaceCnf*>(g_msg)->v_FreeSize;
+    }
+  };
+  run_for(board::from_s(1));
+  EXPECT_EQ(got_block, 0x0C3D);
+  for (std::uint8_t b : got) EXPECT_EQ(b, 0xFF);  // the call-list default is erased bytes
+  EXPECT_EQ(free_words, hfd3_FreeSize(3) / 2);
+}
+
+}  // namespace
