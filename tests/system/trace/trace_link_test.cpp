@@ -157,6 +157,17 @@ TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
   EXPECT_EQ(a_plh_Received[60], 1u);
 }
 
+TEST(TraceLink, LongestCommandOf9000BytesIsAccepted) {
+  Handset r;
+  Bytes body(9000 - 8, 0);
+  for (unsigned p = 0; p < 123; ++p) body[4 * p] = 0x11;  // input header only, application traces
+  r.at(300, frame_with_message(59, 0x3B88, body));
+  r.run(1500);  // 9005 bytes take 0.78 s at 115200 baud
+  EXPECT_EQ(a_tra0_TCTList[0].v_Flags, 0x91);
+  EXPECT_EQ(a_tra0_TCTList[122].v_Flags, 0x91);
+  EXPECT_TRUE(r.error_codes().empty());
+}
+
 TEST(TraceLink, GarbageOnTheLineIsSkippedUntilTheNextStartByte) {
   Handset r;
   r.at(300, {0x00, 0x13, 0x37, 0x42, 0x99, 0x01});
