@@ -26,6 +26,11 @@ SystemDevices::SystemDevices()
   uart0.set_irq_sink([this](unsigned s) { intc.pulse(s); });
   the_board().uart1.set_irq_sink([this](unsigned s) { intc.pulse(s); });
   i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
+  // The PMU's interrupt output enters through the SIM interface, which latches
+  // its rising edge as an interface event on source 11.
+  i2c_board().pmu.irq_line = [this](bool level) {
+    if (level) intc.pulse(src::kSimStat);
+  };
   the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.

@@ -63,6 +63,9 @@ u32 din3_1FrameNumber();
 typedef void (*t_din3_StopHook)(u32 vp_ErrorCode);
 extern t_din3_StopHook p_din3_BlockingStop;
 void din3_DefaultBlockingStop(u32 vp_ErrorCode);
+// Sees every report (type, code) first; tests of other modules record them.
+typedef void (*t_din3_ReportHook)(u8 vp_Type, u32 vp_ErrorCode);
+extern t_din3_ReportHook p_din3_ReportHook;
 // Set once a blocking error has been reported.
 extern bool v_din3_Stopped;
 

@@ -312,7 +312,10 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
 
 }  // namespace
 
+t_din3_ReportHook p_din3_ReportHook = nullptr;
+
 void din3_0GeneralDefense(u8 vp_Type, u32 vp_ErrorCode) {
+  if (p_din3_ReportHook != nullptr) p_din3_ReportHook(vp_Type, vp_ErrorCode);
   if (vp_Type != DIN_BLOCKING_ERROR) {
     din3ErrorCode = vp_ErrorCode;
     trcNonBlckErr(vp_ErrorCode);
