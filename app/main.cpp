@@ -17,9 +17,10 @@ namespace {
 
 void usage(std::FILE* f) {
   std::fputs(
-      "usage: handset [--for DURATION] [--realtime] [--help]\n"
+      "usage: handset [--for DURATION] [--realtime] [--flash IMAGE] [--help]\n"
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
+      "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
       "  --help          this text\n"
       "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
@@ -52,6 +53,7 @@ void report(board::Cycles ran) {
     std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
                 static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
   }
+  std::printf(" irq    - %12zu %7u\n", v_InterruptStackHostBytes, static_cast<unsigned>(Rtk50_10UnusedStack(255)));
   std::printf("\npool length clusters peak unused min-req max-req\n");
   for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
     const t_RtkPoolDesc& d = a_PoolDescTable[p];
@@ -78,6 +80,7 @@ void report(board::Cycles ran) {
 int main(int argc, char** argv) {
   board::Cycles duration = board::from_s(10);
   bool realtime = false;
+  const char* flash_image = "handset-flash.img";
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
       }
+    } else if (!std::strcmp(argv[i], "--flash") && i + 1 < argc) {
+      flash_image = argv[++i];
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
     } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
@@ -106,6 +111,9 @@ int main(int argc, char** argv) {
 
   if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log();
   board::Board& b = board::the_board();
+  if (!b.flash.attach_image(flash_image)) {
+    std::fprintf(stderr, "handset: %s; the flash is kept in memory only\n", b.flash.image_report().c_str());
+  }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}; shift || true
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -- -j"$(nproc)"
+cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+cmake --build "$dir" -- --quiet -j"$(nproc)"

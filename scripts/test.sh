@@ -9,14 +9,24 @@ jobs=$(nproc)
 
 echo "== build (warnings as errors)"
 scripts/build.sh build -DHANDSET_WERROR=ON
+summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals
+  local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$1" | tail -n1)
+  local failed=${line#*passed, }; failed=${failed%% tests failed*}
+  local total=${line##*out of }
+  passed_total=$((passed_total + total - failed)); failed_total=$((failed_total + failed))
+}
+passed_total=0; failed_total=0
+log=$(mktemp)
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$log"
+summary "$log"
 
 echo "== build under AddressSanitizer + UBSan"
 scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
+summary "$log"
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON
@@ -25,4 +35,4 @@ for f in build-fuzz/tests/fuzz_*; do
   echo "-- $(basename "$f")"
   ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 2>&1 | tail -n 2
 done
-echo "== all tests passed"
+echo "tests: $passed_total passed, $failed_total failed"

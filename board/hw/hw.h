@@ -59,6 +59,16 @@ struct hw_context;
 // A new context starts `entry` with both interrupt kinds enabled; an entry
 // function that returns is entered again from its beginning.
 hw_context* hw_context_create(void* stack_low, std::size_t size, void (*entry)());
+// A context that runs calls on its own stack: hw_context_call runs `fn` on it
+// and returns when `fn` returns (directly when already running on it). The
+// interrupt entries use one to move handlers onto the interrupt stack.
+hw_context* hw_call_context_create(void* stack_low, std::size_t size);
+void hw_context_call(hw_context* ctx, void (*fn)());
+// Sets the status word a context starts with (before its first switch).
+void hw_context_set_status(hw_context* ctx, std::uint32_t psr);
+// Declares memory as a fresh, unused stack (before a context is created on it
+// again after a reset: frames of abandoned contexts are forgotten).
+void hw_stack_fresh(void* stack_low, std::size_t size);
 // Saves the running context (registers and status word) into `from` and resumes
 // `to` with its own status word. Returns when `from` is resumed.
 void hw_context_switch(hw_context* from, hw_context* to);
@@ -70,6 +80,8 @@ int hw_context_run(hw_context* first);
 // Stops the processor: control returns to the host caller of hw_context_run
 // (or of the board's resume). The calling context stays suspended.
 void hw_halt();
+// True while firmware code runs on the processor (between hw_context_run and its halt).
+bool hw_running();
 
 // ---- Time ----------------------------------------------------------------------
 // Simulated time in 13 MHz cycles (for traces and statistics only).

@@ -31,6 +31,9 @@ struct hw_context {
   board::Cpu::Handler entry = nullptr;
   // Address-sanitizer bookkeeping: the fake stack of a suspended context and
   // the bounds of the host stack (learnt on the first switch away from it).
+  // Call contexts: the function to run and the context to return to.
+  board::Cpu::Handler call_fn = nullptr;
+  hw_context* call_return = nullptr;
   void* asan_fake = nullptr;
   const void* asan_bottom = nullptr;
   std::size_t asan_size = 0;
@@ -128,13 +131,6 @@ void Cpu::set_irq(bool level) {
 void Cpu::set_fiq(bool level) {
   fiq_ = level;
   if (level) deliver_pending();
-}
-
-std::uint32_t Cpu::mask(std::uint32_t bits, std::uint32_t values) {
-  std::uint32_t prev = psr_;
-  psr_ = (psr_ & ~bits) | (bits & values);
-  if ((prev & ~psr_) & (kIrqDisable | kFiqDisable)) deliver_pending();
-  return prev;
 }
 
 void Cpu::take(Vector v, std::uint32_t set_bits) {
@@ -254,6 +250,31 @@ hw_context* Cpu::create_context(void* stack_low, std::size_t size, Handler entry
   return contexts_.back().get();
 }
 
+hw_context* Cpu::create_call_context(void* stack_low, std::size_t size) {
+  return create_context(stack_low, size, &Cpu::call_loop);
+}
+
+void Cpu::call_on(hw_context* ctx, Handler fn) {
+  if (current_ == ctx) {
+    fn();
+    return;
+  }
+  ctx->call_fn = fn;
+  ctx->call_return = current_;
+  ctx->psr = psr_;  // the call runs with the caller's status word
+  switch_context(current_, ctx);
+}
+
+// Entry of a call context: one call per switch to it, then back to the caller.
+void Cpu::call_loop() {
+  Cpu* cpu = g_cpu;
+  hw_context* self = cpu->current_;
+  self->call_fn();
+  cpu->switch_context(self, self->call_return);
+}
+
+void Cpu::set_initial_status(hw_context* ctx, std::uint32_t psr) { ctx->psr = psr; }
+
 void Cpu::trampoline() {
   asan_finish(nullptr);
   Cpu* cpu = g_cpu;
@@ -300,6 +321,7 @@ Cpu::Halt Cpu::resume() {
 }
 
 void Cpu::halt(Halt reason) {
+  if (!running_ || current_ == host_.get()) return;  // nothing runs on the processor
   last_halt_ = reason;
   halted_ctx_ = current_;
   switch_context(current_, host_.get());

@@ -250,6 +250,7 @@ bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
   op_intel_ = intel;
   op_offset_ = offset;
   op_failed_reported_ = false;
+  spun_ = spin_ = 0;  // what was spun for earlier operations does not shorten this one
   op_start_ = now();
   Cycles t = kind == Op::kProgram ? timing_.word_program : timing_.sector_erase;
   op_done_ = op_start_ + t;
@@ -283,7 +284,10 @@ void NorFlash::poll_wait() {
   if (op_ == Op::kNone || op_failed_reported_) return;
   Cycles t = now();
   if (t >= op_done_) return;
-  Cycles step = std::min(op_done_ - t, std::max<Cycles>(from_us(1), (t - op_start_) / 8));
+  // The step grows with the time already spun, not with board time: a single
+  // status read by a timer-driven poll costs one read, a spin loop speeds up.
+  Cycles step = std::min(op_done_ - t, std::max<Cycles>(from_us(1), spin_ / 8));
+  spin_ += step;
   if (poll_advances_clock_)
     events_.run_until(events_.now() + step);
   else

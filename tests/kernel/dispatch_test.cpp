@@ -458,4 +458,26 @@ TEST(Mailbox, ForwardedMessageIsFreedAfterTheSecondHandler) {
   EXPECT_EQ(Rtk_ClusterOf(g_kept)->v_Linkcounter, 0);  // back in its pool
 }
 
+// A block queued straight into a mailbox may name any receiver: the dispatcher
+// refuses it instead of reading beyond the process table.
+void RawSender() {
+  t_MsgHeader* m = NewMsg();
+  m->s_Receiver = Rtk_Identity(0, 200);
+  RtkSend(kRecvTask, m);
+  BlockForever();
+}
+void ReportingRecvBody() {
+  if (Rtk05_1RunProcess(&kPlainTask) != RTK_OK) note("dispatcher returned");
+  BlockForever();
+}
+
+TEST(Mailbox, UnknownReceiverInAMailboxStopsTheDispatcher) {
+  kh::init({{kRecvTask, 100, ReportingRecvBody}, {kSendTask, 150, RawSender}});
+  kh::bind(kRecvProc, &kPlainTask, 0);
+  RtkInitSem(kIdleSem, 0, 1);
+  kh::run(board::from_ms(50));
+  EXPECT_TRUE(kh::raised(0xA0203));
+  EXPECT_EQ(Joined(), "dispatcher returned");
+}
+
 }  // namespace

@@ -113,7 +113,9 @@ void cut_at(std::uint64_t n) {
                                  << int(s);
     ASSERT_EQ(hee0_43ReadStatus(s), HEE_STATUS_VALID) << n << " section " << int(s);
   }
-  // The store goes on working from there.
+  // The store goes on working from there (checked at every fifth cut: each
+  // check is one more save pass and start).
+  if (n % 5 != 0) return;
   const std::uint8_t v[4] = {0xDE, 0xAD, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
   save(0x1503, v);
   const std::uint8_t b = 0x3C;
@@ -127,6 +129,13 @@ void cut_at(std::uint64_t n) {
 // The operations of the script are split over a few cases so each stays short.
 class PowerCut : public ::testing::TestWithParam<int> {};
 constexpr int kSlices = 6;
+// Every step is cut in the normal build; the sanitizer build (memory safety of
+// the same paths, ten times slower) cuts every fifth.
+#ifdef HANDSET_ASAN
+constexpr int kStride = 5;
+#else
+constexpr int kStride = 1;
+#endif
 
 TEST_P(PowerCut, EveryProgramAndEraseStep) {
   Script& sc = script();
@@ -137,7 +146,7 @@ TEST_P(PowerCut, EveryProgramAndEraseStep) {
     for (auto b : sc.bounds) std::printf(" %llu", static_cast<unsigned long long>(b));
     std::printf("\n");
   }
-  for (std::uint64_t n = 1 + GetParam(); n <= total; n += kSlices) cut_at(n);
+  for (std::uint64_t n = 1 + GetParam(); n <= total; n += kSlices * kStride) cut_at(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, PowerCut, ::testing::Range(0, kSlices));

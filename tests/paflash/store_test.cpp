@@ -270,3 +270,77 @@ TEST(StoreBadInput, WrongSizeImageFileIsSetAsideAndTheStoreStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rig;
+
+TEST(StoreBadInput, BadChainLinksAreIgnored) {
+  struct Case {
+    const char* what;
+    std::uint32_t link;  // relative to the sector start when below 0x10000
+  };
+  const Case cases[] = {
+      {"outside the sector", 0x007F0000},
+      {"to erased space", 0xFF00},
+      {"not aligned", 0x0102},
+      {"backwards", 0x0004},
+  };
+  for (const Case& c : cases) {
+    flash().erase_all();
+    boot();
+    const std::uint8_t a[4] = {5, 6, 7, 8};
+    save(0x1503, a);
+    flush();
+    std::uint32_t begin = a_DefineSector[2].v_AddressBeginSector;
+    std::uint32_t link_at = a_AddressValidSection[21] + hee_SectionSize(21);
+    std::uint32_t link = c.link < 0x10000 ? begin + c.link : c.link;
+    flash().poke16(link_at, static_cast<std::uint16_t>(link >> 16));
+    flash().poke16(link_at + 2, static_cast<std::uint16_t>(link));
+    boot();
+    EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), a, 4), 0) << c.what;
+    EXPECT_EQ(hee0_43ReadStatus(21), HEE_STATUS_VALID) << c.what;
+    // The next save cannot link behind the damaged word: the sector is compacted.
+    const std::uint8_t b[4] = {1, 2, 3, 4};
+    save(0x1503, b);
+    flush();
+    boot();
+    EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), b, 4), 0) << c.what;
+  }
+}
+
+TEST(Store, CompleteSectorBesideTheValidOneReplacesIt) {
+  boot();
+  // Fill logical sector 1 so that the next battery save compacts it, and cut the
+  // power when the old sector's erase starts (nothing erased yet).
+  std::uint8_t pa = 0;
+  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+    ++pa;
+    save(0x0501, &pa);
+    flush();
+  }
+  std::uint32_t old = a_DefineSector[1].v_AddressBeginSector;
+  std::uint8_t bat[320];
+  std::memcpy(bat, hfd2_30ReadBlockNameInRamImage(0x0300), sizeof bat);
+  bat[100] = 0x42;
+  save(0x0300, bat);
+  std::uint64_t ops = flash().operations();
+  flash().set_power_cut_handler([] { throw PowerCut{}; });
+  // Programs of the compaction: header, copies, state word; then the erase.
+  std::uint64_t programs = 2 + 1;
+  for (int i = 0; a_SectionInSector[1][i] != 0xFF; ++i) programs += hee_SectionSize(a_SectionInSector[1][i]) / 2u;
+  flash().inject_power_cut_at(programs + 1, board::NorFlash::CutEffect::kNone);
+  EXPECT_THROW(flush(), PowerCut);
+  flash().set_power_cut_handler(nullptr);
+  EXPECT_EQ(flash().operations() - ops, programs + 1);
+  EXPECT_EQ(dfd0_ReadHalf(old), 0x0001);  // still valid
+  flash().power_on();
+  boot();
+  EXPECT_NE(a_DefineSector[1].v_AddressBeginSector, old);
+  EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[1].v_AddressBeginSector), 0x0001);  // promoted
+  EXPECT_EQ(dfd0_ReadWord(old), 0xFFFFFFFF);                                 // the old one erased
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0300)[100], 0x42);
+  EXPECT_EQ(*hfd2_30ReadBlockNameInRamImage(0x0501), pa);
+}
+
+}  // namespace

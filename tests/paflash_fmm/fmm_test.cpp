@@ -8,6 +8,10 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "board/board.h"
 #include "dfd0nor.h"
@@ -30,9 +34,17 @@ constexpr t_OperationType kKick = 0x0A0B;  // a step for a placeholder process t
 std::function<void(std::uint8_t, t_OperationType)> g_step;
 const t_MsgHeader* g_msg = nullptr;  // the message the step runs for
 bool g_started = false;
+std::uint8_t g_start_mode = 0;  // 0 normal start, 1 test-tool start
 
 void trace_point(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_step) return;
+  if (!g_step) return;
+  if (o->v_TypeOfObj == RTK_OBJ_TIMER) {  // a test timer: (process, operation type) from its identity
+    t_TimerID id = o->u_ReceivedObj.v_TimerID;
+    g_msg = nullptr;
+    g_step(Rtk_IdentityProcess(static_cast<t_ProcessIdentity>(id >> 16)), static_cast<t_OperationType>(id));
+    return;
+  }
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
   g_msg = m;
   g_step(Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType);
@@ -56,6 +68,7 @@ void frame_hook() {
   sent = true;
   p_RtkProcessTracePoint1 = trace_point;  // the kernel start installs its own first
   t_fmm_InitStartModeInd ind{};
+  ind.v_StartMode = g_start_mode;
   send(kEnv, kFmm, MOBI_FMM_INIT_START_MODE_IND, &ind, sizeof ind);
   t_fmm_InitParamReq m1{}, m2{};
   m1.v_SectionTable = 0x00008000;
@@ -146,7 +159,102 @@ TEST(Fmm, TwoSynchronousCallersReturnOnlyWithTheirOwnDataInFlash) {
   EXPECT_TRUE(b_ok);
 }
 
-TEST(Fmm, SwitchOffFlushesPendingSavesIncludingACompaction) {
+TEST(Fmm, FileSystemEraseAnsweredAfterTheThirdPoll) {
+  // The erase ends between the second and the third poll (131 + 11 + 11 ticks).
+  auto& f = board::the_board().flash;
+  f.set_timing({f.timing().word_program, 150u * 120000u});
+  std::int32_t result = 1;
+  std::uint32_t ticks = 0;
+  when_loaded([&] {
+    std::uint32_t t0 = v_Rtk_TickCounter;
+    result = htf0_Request(MOBI_TFFS_ERASE_BLOCK_REQ, nullptr, 0x6A0000, 0);
+    ticks = v_Rtk_TickCounter - t0;
+  });
+  run_for(board::from_s(5));
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(ticks, 131u + 2 * 11u);
+  EXPECT_LE(ticks, 131u + 2 * 11u + 4);
+  t_RtkState st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
+  EXPECT_EQ(st, s_FMM_Idle);  // back in the state the request found
+}
+
+TEST(Fmm, SaveDuringAnErasePollReachesFlashAfterThePoll) {
+  format_before_start();
+  std::uint8_t pa = 0;
+  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+    ++pa;
+    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
+    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
+    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+  }
+  constexpr t_OperationType kLater = 0x0A0E;
+  std::uint8_t bat[320];
+  const std::uint8_t counter[4] = {4, 4, 4, 4};
+  bool busy_when_saved = false, counter_in_flash_at_save = true;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      std::memcpy(bat, hfd2_30ReadBlockNameInRamImage(0x0300), sizeof bat);
+      bat[50] = 0x77;
+      hfd2_31SaveBlockNameInRamImage(0x0300, bat);  // compaction: FMM polls the old sector's erase
+      RtkStartTimer(Rtk_TimerId(kEnv, kLater), Rtk06_3DetermineTaskNumber(PROCESS_ENV), 60, RTK_TIMER_ONE_SHOT, 0);
+    } else if (op == kLater) {
+      t_RtkState st = nullptr;
+      Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
+      busy_when_saved = st == s_FMM_Busy;
+      hfd2_31SaveBlockNameInRamImage(0x1503, counter);
+      counter_in_flash_at_save = in_flash(0x1503, counter);
+    }
+  };
+  run_for(board::from_s(4));
+  EXPECT_TRUE(busy_when_saved);
+  EXPECT_FALSE(counter_in_flash_at_save);
+  EXPECT_TRUE(in_flash(0x1503, counter));
+  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 50), 0x77);
+  EXPECT_EQ(dfd0_ReadHalf(a_DefineSector[1].v_AddressBeginSector), 0x0001);
+}
+
+// A save survives the end of the process (a restart) and a power cut that kills
+// the process in the middle of a later save: the image file holds the flash.
+TEST(FmmImage, SavesSurviveARestartAndAPowerCut) {
+  std::string path = std::string(HANDSET_BINARY_DIR) + "/fmm_image_" + std::to_string(::getpid()) + ".img";
+  std::remove(path.c_str());
+  const std::uint8_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+  auto run_child = [&](const std::uint8_t* value, bool cut) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      auto& f = board::the_board().flash;
+      if (!f.attach_image(path)) ::_exit(10);
+      if (cut) {
+        f.inject_power_cut_at(4);  // inside the append of the second save
+        f.set_power_cut_handler([] { ::_exit(0); });
+      }
+      when_loaded([value] { hfd2_31SaveBlockNameInRamImage(0x1503, value); });
+      run_for(board::from_s(2));
+      ::_exit(cut ? 11 : (in_flash(0x1503, value) ? 0 : 12));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run_child(first, false), 0);  // first start formats the image, then saves
+  ASSERT_EQ(run_child(second, true), 0);  // dies at the power cut
+  auto& f = board::the_board().flash;
+  ASSERT_TRUE(f.attach_image(path));
+  const std::uint8_t* seen = nullptr;
+  when_loaded([&] { seen = hfd2_30ReadBlockNameInRamImage(0x1503); });
+  run_for(board::from_s(1));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(std::memcmp(seen, first, 4), 0);  // the interrupted save is lost, the earlier one kept
+  f.detach_image();
+  std::remove(path.c_str());
+}
+
+class FmmSwitchOff : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(FmmSwitchOff, FlushesPendingSavesIncludingACompaction) {
+  g_start_mode = GetParam();
   // Before the start: logical sector 1 so full that the battery section no
   // longer fits (prepared with the store's own writer on the board's flash).
   {
@@ -194,14 +302,20 @@ TEST(Fmm, SwitchOffFlushesPendingSavesIncludingACompaction) {
   EXPECT_TRUE(in_flash(0x1503, counter));
 }
 
+INSTANTIATE_TEST_SUITE_P(StartModes, FmmSwitchOff, ::testing::Values(0, 1));
+
 TEST(Fmm, UnexpectedMessageIsRefusedWithoutRestart) {
   when_loaded([] { send(kEnv, kFmm, 0x7777); });
   run_for(board::from_s(1));
   EXPECT_FALSE(v_din3_Stopped);
   EXPECT_EQ(din3ErrorCode, 0x416E7777u);
-  // And DFRG reports whatever it receives the same way.
-  g_step = nullptr;
-  run_for(board::from_ms(10));
+}
+
+TEST(Fmm, DfrgReportsWhatItReceives) {
+  when_loaded([] { send(kEnv, Rtk_Identity(0, PROCESS_DFRG), 0x1111); });
+  run_for(board::from_s(1));
+  EXPECT_FALSE(v_din3_Stopped);
+  EXPECT_EQ(din3ErrorCode, 0x416E1111u);
 }
 
 TEST(Fmm, MessageReadAndFreeSpace) {

@@ -26,6 +26,7 @@ void HarnessTask0() {
 }
 
 void PrepareStack(std::uint8_t* low, std::size_t size) {
+  hw_stack_fresh(low, size);
   low[0] = RTK_GUARD_BYTE;
   std::memset(low + 1, 0, size - 2);
 }
@@ -64,6 +65,7 @@ void init(std::initializer_list<Task> tasks) {
     t_rtk_TaskInit ti{entry, low + size, {255, 255}, static_cast<std::uint32_t>(size), n, prio};
     RtkInitTask(&ti);
   };
+  PrepareStack(InterruptStack, v_InterruptStackHostBytes);
   create(0, 0, nullptr);
   for (const Task& t : tasks) create(t.number, t.priority, t.entry);
   for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);

@@ -47,7 +47,12 @@ class Cpu {
 
   // ---- status word and vectors ----
   std::uint32_t psr() const { return psr_; }
-  std::uint32_t mask(std::uint32_t bits, std::uint32_t values);
+  std::uint32_t mask(std::uint32_t bits, std::uint32_t values) {
+    std::uint32_t prev = psr_;
+    psr_ = (psr_ & ~bits) | (bits & values);
+    if ((prev & ~psr_) & (kIrqDisable | kFiqDisable)) deliver_pending();
+    return prev;
+  }
   void install(Vector v, Handler h) { vectors_[static_cast<unsigned>(v)] = h; }
   Handler vector(Vector v) const { return vectors_[static_cast<unsigned>(v)]; }
   void raise_exception(Vector v);
@@ -55,6 +60,11 @@ class Cpu {
 
   // ---- execution contexts ----
   hw_context* create_context(void* stack_low, std::size_t size, Handler entry);
+  // A context that runs calls on its stack (see hw_context_call).
+  hw_context* create_call_context(void* stack_low, std::size_t size);
+  void call_on(hw_context* ctx, Handler fn);
+  // The status word a context starts with (default: both interrupt kinds enabled).
+  void set_initial_status(hw_context* ctx, std::uint32_t psr);
   void switch_context(hw_context* from, hw_context* to);
   hw_context* current() const { return current_; }
   // Runs `first` from the host until the processor halts.
@@ -86,6 +96,7 @@ class Cpu {
   void pace_until(Cycles t);
   void drain_posted();
   [[noreturn]] static void trampoline();
+  static void call_loop();
 
 
   EventQueue* events_ = nullptr;

@@ -20,7 +20,8 @@
 // operation runs stands for the processor spinning in its poll loop: it moves
 // the device's own time on by a step that grows with the time already waited,
 // so both short program polls and second-long erase polls end in few reads.
-// The device's time is the board clock plus what busy-wait polls have spun, so
+// The device's time is the board clock plus what busy-wait polls of the running
+// operation have spun, so
 // an erase that is started and then polled by a timer ends with the board clock,
 // while code that spins on the status never needs the clock to move (code takes
 // no simulated time on this board). Standalone tests may let polls advance the
@@ -136,7 +137,8 @@ class NorFlash : public Device {
   // A busy-wait status read advances the board clock (default false: it moves
   // only the device's own time).
   void set_poll_advances_clock(bool on) { poll_advances_clock_ = on; }
-  // Device time: the board clock plus the time spun in busy-wait polls.
+  // Device time: the board clock plus the time spun in busy-wait polls of the
+  // current (or last) operation.
   Cycles now() const { return events_.now() + spun_; }
 
  private:
@@ -180,7 +182,6 @@ class NorFlash : public Device {
 
   Timing timing_;
   Mode mode_ = Mode::kRead;
-  bool intel_sticky_status_ = false;  // Intel: reads give status until 0xFF
 
   // Running operation.
   Op op_ = Op::kNone;
@@ -203,7 +204,8 @@ class NorFlash : public Device {
   std::function<void()> on_cut_;
   bool powered_ = true;
   bool poll_advances_clock_ = false;
-  Cycles spun_ = 0;
+  Cycles spun_ = 0;  // device time ahead of the board clock
+  Cycles spin_ = 0;  // time spun polling the current operation
 };
 
 }  // namespace board

@@ -60,7 +60,9 @@ inline constexpr std::size_t Rtk_HostStackBytes(std::size_t vp_Target) { return 
 #else
 inline constexpr std::size_t Rtk_HostStackBytes(std::size_t vp_Target) { return 64 * 1024 + vp_Target * 8; }
 #endif
-inline constexpr std::uint16_t v_InterruptStackSize = 1100;
+inline constexpr std::uint16_t v_InterruptStackSize = 1100;  // target bytes
+inline constexpr std::size_t v_InterruptStackHostBytes = (Rtk_HostStackBytes(v_InterruptStackSize) + 15) & ~std::size_t{15};
+// The stack every interrupt handler runs on (all nesting levels share it).
 extern std::uint8_t InterruptStack[];
 // The stack of task n.
 std::uint8_t* Rtk_TaskStack(std::uint8_t vp_Task);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din4rtkg.h"
+#include "hw.h"
 #include "rtkconf.h"
 
 // ---- pools ----
@@ -47,7 +48,7 @@ constexpr std::size_t StackOffset(std::size_t task) {
 alignas(64) std::uint8_t s_RtkStacks[StackOffset(RTK_NB_TASK)];
 }  // namespace
 
-std::uint8_t InterruptStack[v_InterruptStackSize];
+alignas(64) std::uint8_t InterruptStack[v_InterruptStackHostBytes];
 t_RtkInitPool a_RtkInitPool[RTK_NB_POOL];
 t_RtkInitDynPool a_RtkInitDynPool[RTK_NB_DYN_POOL];
 t_rtk_KernelInit s_RtkKernelInit;
@@ -78,6 +79,7 @@ void Rtk_TdPcProcess(t_RtkObject*) {}
 namespace {
 void PrepareStack(std::uint8_t* low, std::size_t size) {
   // Guard byte at the bottom, zeros up to (not including) the top byte.
+  hw_stack_fresh(low, size);
   low[0] = RTK_GUARD_BYTE;
   std::memset(low + 1, 0, size - 2);
 }
@@ -104,7 +106,7 @@ void Rtk00Go() {
                 a_DynPoolDescTable);
 
   // 4-5. Stacks and tasks.
-  PrepareStack(InterruptStack, v_InterruptStackSize);
+  PrepareStack(InterruptStack, v_InterruptStackHostBytes);
   for (std::uint8_t n = 0; n < RTK_NB_TASK; ++n) {
     const t_RtkTaskConfig& c = a_RtkTaskConfig[n];
     std::uint8_t* low = Rtk_TaskStack(n);

@@ -1,11 +1,12 @@
 // Target-specific kernel part: status-word masking, the context switch with its
 // stack-guard check, the start of task 0 and the raw interrupt entries.
 //
-// On this board each task is a processor context (a fiber) with its own stack;
-// an interrupt runs as a nested call on the interrupted context, exactly as the
-// processor stacks the interrupted registers, so the deferred switch at the end
-// of the outermost interrupt is a plain context switch away from the
-// interrupted task, which resumes inside its interrupt exit later.
+// On this board each task is a processor context (a fiber) with its own stack.
+// The processor enters the raw interrupt entry on the interrupted context (as it
+// stacks the interrupted registers); the entry runs the handlers on the
+// interrupt stack's context and, back on the interrupted context, performs the
+// deferred switch at the end of the outermost interrupt as a plain context
+// switch away from the interrupted task, which resumes inside its exit later.
 #include "../../rtkgener/srce/rtkpriv.h"
 #include "hw.h"
 #include "rtkconf.h"
@@ -15,6 +16,15 @@ std::uint8_t v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
 std::uint16_t Rtk_ImageInt = 0;
 std::uint8_t v_Rtk_InterruptLevel = 0;
 std::uint8_t v_Rtk_FiqLevel = 0;
+
+namespace {
+// The context that runs interrupt handlers on InterruptStack.
+hw_context* s_RtkInterruptContext = nullptr;
+
+void OnInterruptStack(void (*pp_Handler)()) {
+  if (s_RtkInterruptContext) hw_context_call(s_RtkInterruptContext, pp_Handler); else pp_Handler();
+}
+}  // namespace
 
 
 // ---- masking ----
@@ -42,12 +52,13 @@ bool RtkI_AtInterruptLevel() { return v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLeve
 std::uint8_t Rtk07_Determine_Source() { return RtkI_AtInterruptLevel() ? 0xFF : RtkCurrentTask(); }
 
 void Rtk07_TargetSpecificInit() {
-  p_Rtk_InterruptStackTop = InterruptStack + v_InterruptStackSize;
+  p_Rtk_InterruptStackTop = InterruptStack + v_InterruptStackHostBytes;
   // The IRQ-only disable mask selects the FIQ paths that neither count nesting
   // nor switch tasks.
   v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
   v_Rtk_InterruptLevel = 0;
   v_Rtk_FiqLevel = 0;
+  s_RtkInterruptContext = nullptr;  // created when task 0 starts
   hw_vector_install(HW_VECTOR_IRQ, Rtk07_IrqEntry);
   hw_vector_install(HW_VECTOR_FIQ, Rtk07_FiqEntry);
 }
@@ -69,6 +80,9 @@ void Rtk07_ActivateTask0(std::uint8_t* pp_StackTop, void (*pp_Entry)()) {
   std::uint8_t* low = pp_StackTop - t0->v_StackSize;
   // Task 0 continues in system mode with IRQ masked, FIQ enabled.
   t0->s_Reg.p_SP = hw_context_create(low, t0->v_StackSize, pp_Entry);
+  hw_context_set_status(t0->s_Reg.p_SP, HW_PSR_IRQ_DISABLE);
+  // The interrupt stack is prepared by now (guard byte, cleared).
+  s_RtkInterruptContext = hw_call_context_create(InterruptStack, v_InterruptStackHostBytes);
   p_Rtk_PtrCurrentTask = t0;
   hw_context_run(t0->s_Reg.p_SP);
 }
@@ -79,7 +93,8 @@ void Rtk07_IrqEntry() {
   bool nested = v_Rtk_InterruptLevel != 0;
   if (++v_Rtk_RegionCount == 0) RtkI_Error(nested ? RTK_ERR_IRQ_NEST_WRAP_IRQ : RTK_ERR_IRQ_NEST_WRAP);
   ++v_Rtk_InterruptLevel;
-  InterruptHandler_IRQ();
+  // On the interrupt stack (nested interrupts are already on it).
+  OnInterruptStack(InterruptHandler_IRQ);
   hw_psr_mask(HW_PSR_IRQ_DISABLE, HW_PSR_IRQ_DISABLE);
   --v_Rtk_InterruptLevel;
   if (v_Rtk_RegionCount == 0) {
@@ -93,6 +108,6 @@ void Rtk07_IrqEntry() {
 // Raw FIQ entry: fast handlers call no kernel service; no count, no switch.
 void Rtk07_FiqEntry() {
   ++v_Rtk_FiqLevel;
-  InterruptHandler_FIQ();
+  OnInterruptStack(InterruptHandler_FIQ);
   --v_Rtk_FiqLevel;
 }

@@ -159,7 +159,7 @@ std::uint32_t Rtk50_10UnusedStack(std::uint8_t vp_TaskID) {
   std::size_t size;
   if (vp_TaskID == 255) {
     low = InterruptStack;
-    size = v_InterruptStackSize;
+    size = v_InterruptStackHostBytes;
   } else if (vp_TaskID < v_RtkNbTask) {
     low = a_TaskDescTable[vp_TaskID].s_Reg.p_TopOfStack;
     size = a_TaskDescTable[vp_TaskID].v_StackSize;

@@ -317,12 +317,17 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
       case RTK_OBJ_MESSAGE:
         receiver = obj.u_ReceivedObj.p_Message->s_Receiver;
         op = obj.u_ReceivedObj.p_Message->v_OperationType;
-        index = s_ProcessImplementationTable[Rtk_IdentityProcess(receiver)].v_ProcessNumberInTask;
+        // A block queued with RtkSend may name any receiver: only table rows are looked up.
+        index = Rtk_IdentityProcess(receiver) < v_NbProcessInSys
+                    ? s_ProcessImplementationTable[Rtk_IdentityProcess(receiver)].v_ProcessNumberInTask
+                    : 0xFF;
         break;
       case RTK_OBJ_TIMER:
         receiver = static_cast<t_ProcessIdentity>(obj.u_ReceivedObj.v_TimerID >> 16);
         op = static_cast<t_OperationType>(obj.u_ReceivedObj.v_TimerID & 0xFFFF);
-        index = s_ProcessImplementationTable[Rtk_IdentityProcess(receiver)].v_ProcessNumberInTask;
+        index = Rtk_IdentityProcess(receiver) < v_NbProcessInSys
+                    ? s_ProcessImplementationTable[Rtk_IdentityProcess(receiver)].v_ProcessNumberInTask
+                    : 0xFF;
         break;
       case RTK_OBJ_EVENTS: {
         std::uint8_t k = 0;

@@ -52,10 +52,9 @@ t_RtkCluster* HandedOut(const void* pp_User) {
     if (n >= v_RtkNbPool) return nullptr;
     // It must be the start of one of that pool's clusters.
     std::uint8_t* start = a_PoolStart[n];
-    if (hdr < start || (hdr - start) % a_PoolStride[n] != 0 ||
-        static_cast<std::uint32_t>((hdr - start) / a_PoolStride[n]) >= a_PoolDescTable[n].v_NbCluster) {
-      return nullptr;
-    }
+    if (hdr < start) return nullptr;
+    auto offset = static_cast<std::uint32_t>(hdr - start);  // pools are far below 4 GiB
+    if (offset % a_PoolStride[n] != 0 || offset / a_PoolStride[n] >= a_PoolDescTable[n].v_NbCluster) return nullptr;
     return c->v_Linkcounter ? c : nullptr;
   }
   auto* blk = reinterpret_cast<std::uint8_t*>(a - RTK_DYN_HEADER_SIZE);

@@ -36,6 +36,7 @@ inline constexpr std::uint32_t FMM_FFS_POLL_FIRST_TICKS = 131;
 inline constexpr std::uint32_t FMM_FFS_POLL_NEXT_TICKS = 11;
 inline constexpr std::uint8_t FMM_FFS_MAX_POLLS = 50;
 
+inline constexpr std::uint8_t FMM_TASK = 12;
 inline constexpr std::uint8_t FMM_SEM_SAVE = 24;  // synchronous saves
 inline constexpr std::uint8_t FMM_SEM_TFFS = 10;  // file-system flash requests
 
@@ -118,6 +119,7 @@ extern std::uint8_t TAT_Mode;
 std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::uint32_t vp_Address,
                           std::uint8_t vp_Byte);
 
+inline constexpr std::uint32_t HFD_ERR_SYNC_IN_FMM_TASK = 0x41021FA6;
 inline constexpr std::uint32_t FMM_ERR_START_MODE = 0x41010100;  // + mode
 inline constexpr std::uint32_t FMM_ERR_READ_WHOLE = 0x41011E01;
 inline constexpr std::uint32_t FMM_ERR_READ_NO_SECTOR = 0x41011E00;  // + section

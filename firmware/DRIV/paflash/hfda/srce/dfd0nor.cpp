@@ -1,8 +1,9 @@
 // NOR flash driver (JEDEC command set) and the file system's flash operations.
 #include "dfd0nor.h"
 
-#include "hfderr.h"
+#include "din3def.h"
 #include "hw.h"
+#include "rtkgener.h"
 
 namespace {
 
@@ -22,12 +23,14 @@ void unprotect(std::uint32_t a) {
 }
 
 void erase_command(std::uint32_t a) {
+  t_RtkStatusWord sr = mc_rtk_save_disable_all_int();  // the command cycles must not be split
   hw_write16(kUnlockA, 0xAA);
   hw_write16(kUnlockB, 0x55);
   hw_write16(kUnlockA, 0x80);
   hw_write16(kUnlockA, 0xAA);
   hw_write16(kUnlockB, 0x55);
   hw_write16(a, 0x30);
+  mc_rtk_restore_all_int(sr);
 }
 
 }  // namespace
@@ -47,10 +50,12 @@ std::uint8_t dfd0_0WriteWordFlash(std::uint32_t vp_Address, std::uint16_t vp_Val
   std::uint16_t current = hw_read16(vp_Address);
   if ((vp_Value & static_cast<std::uint16_t>(~current)) != 0) return DFD_FAILED;
   unprotect(vp_Address);
+  t_RtkStatusWord sr = mc_rtk_save_disable_all_int();
   hw_write16(kUnlockA, 0xAA);
   hw_write16(kUnlockB, 0x55);
   hw_write16(kUnlockA, 0xA0);
   hw_write16(vp_Address, vp_Value);
+  mc_rtk_restore_all_int(sr);
   for (long i = 0; i < kMaxPollRounds; ++i) {
     std::uint16_t a = hw_read16(vp_Address);
     std::uint16_t b = hw_read16(vp_Address);
@@ -122,7 +127,17 @@ bool dfd0_4StartAndCheckEraseBlock(std::uint32_t vp_Address) {
 bool dfd0_Mbox_StartAndCheckEraseBlock(std::uint32_t vp_Address) { return dfd0_4StartAndCheckEraseBlock(vp_Address); }
 
 void dfd0_0Read(std::uint32_t vp_Address, std::uint8_t* pp_Buffer, std::uint32_t vp_Count) {
-  for (std::uint32_t i = 0; i < vp_Count; ++i) {
+  std::uint32_t i = 0;
+  if ((vp_Address & 3) == 0) {
+    for (; i + 2 <= vp_Count; i += 2) {
+      std::uint32_t w = hw_read32(vp_Address + 2 * i);
+      pp_Buffer[2 * i] = static_cast<std::uint8_t>(w >> 24);
+      pp_Buffer[2 * i + 1] = static_cast<std::uint8_t>(w >> 16);
+      pp_Buffer[2 * i + 2] = static_cast<std::uint8_t>(w >> 8);
+      pp_Buffer[2 * i + 3] = static_cast<std::uint8_t>(w);
+    }
+  }
+  for (; i < vp_Count; ++i) {
     std::uint16_t v = hw_read16(vp_Address + 2 * i);
     pp_Buffer[2 * i] = static_cast<std::uint8_t>(v >> 8);
     pp_Buffer[2 * i + 1] = static_cast<std::uint8_t>(v);

@@ -4,6 +4,7 @@
 // does not live in the flash, so the RAM buffer argument is accepted and unused.
 #include "dfd0nor.h"
 #include "hw.h"
+#include "rtkgener.h"
 
 namespace {
 
@@ -53,13 +54,19 @@ std::uint8_t dfs0_3WriteBlockFlash(std::uint32_t a, const std::uint8_t* data, st
 
 std::uint8_t dfs0_0EraseBlockInRam(std::uint32_t vp_BlockAddress, std::uint8_t*) {
   if (dfd0_30invalidRange(vp_BlockAddress, 2)) return 2;
-  return dfs0_1EraseBlock(vp_BlockAddress);
+  t_RtkStatusWord sr = mc_rtk_save_disable_all_int();
+  std::uint8_t r = dfs0_1EraseBlock(vp_BlockAddress);
+  mc_rtk_restore_all_int(sr);
+  return r;
 }
 
 std::uint8_t dfs0_2WriteBlockFlashInRam(std::uint32_t vp_BlockAddress, const std::uint8_t* pp_Data,
                                         std::uint32_t vp_LengthHalfwords, std::uint8_t*) {
   if (dfd0_30invalidRange(vp_BlockAddress, 2 * vp_LengthHalfwords)) return 3;
-  return dfs0_3WriteBlockFlash(vp_BlockAddress, pp_Data, vp_LengthHalfwords);
+  t_RtkStatusWord sr = mc_rtk_save_disable_all_int();
+  std::uint8_t r = dfs0_3WriteBlockFlash(vp_BlockAddress, pp_Data, vp_LengthHalfwords);
+  mc_rtk_restore_all_int(sr);
+  return r;
 }
 
 void dfs0_4CopyBlockFlashToRAM(std::uint32_t vp_Address, std::uint8_t* pp_Buffer, std::uint32_t vp_LengthHalfwords) {

@@ -11,7 +11,7 @@
 #include "hfd1wri.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 #include "rtkconf.h"
 
 std::uint8_t TAT_Mode;
@@ -29,7 +29,7 @@ std::uint8_t v_ErasePolls;
 
 constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
 constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
-constexpr std::uint8_t kTask = 12;
+constexpr std::uint8_t kTask = FMM_TASK;
 
 void start_timer(t_OperationType op, std::uint32_t ticks) {
   RtkStopTimer(Rtk_TimerId(kFmm, op));
@@ -335,7 +335,7 @@ t_RtkState htf0_Serve(t_RtkObject* o) {
 
 t_RtkState htf0_4EraseBlockReq(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_TFFSData*>(msg_of(o));
-  Rtk05_9GetActiveProcessState(PROCESS_FMM, &v_EraseReturnState);
+  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &v_EraseReturnState);
   v_EraseAddress = m->addr;
   p_EraseResult = m->result;
   v_ErasePolls = 0;
@@ -363,7 +363,7 @@ t_RtkState hfd1_0Error(t_RtkObject* o) {
   Rtk05_12GetCurrentProcessIdentity(&id);
   if (id.v_ProcessName == PROCESS_FMM) {
     t_RtkState st = nullptr;
-    Rtk05_9GetActiveProcessState(PROCESS_FMM, &st);
+    Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
     if (st == s_FMM_Init) state_code = 0x41016D01;
     else if (st == s_FMM_Idle) state_code = 0x41016D02;
     else if (st == s_FMM_Busy) state_code = 0x41016D04;

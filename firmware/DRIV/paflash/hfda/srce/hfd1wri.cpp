@@ -7,7 +7,7 @@
 #include "dfd0nor.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 
 t_FMM_Global s_FMM_Global;
 std::uint32_t v_hfd_PendingErase = HFD_NONE;

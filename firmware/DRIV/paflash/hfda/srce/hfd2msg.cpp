@@ -6,7 +6,7 @@
 #include "hfd1wri.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 #include "rtkconf.h"
 
 namespace {
@@ -65,6 +65,11 @@ std::uint8_t* hfd2_31SaveBlockNameInRamImage(std::uint16_t vp_BlockName, const s
 }
 
 std::uint8_t* hfd2_33SaveBlockNameInRamImageSemaphore(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data) {
+  if (RtkCurrentTask() == FMM_TASK) {
+    // FMM's own task would wait for itself: save without waiting.
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SYNC_IN_FMM_TASK);
+    return save(vp_BlockName, pp_Data, 0);
+  }
   std::uint8_t* p = save(vp_BlockName, pp_Data, 1);
   if (p != nullptr) RtkSemConsume(FMM_SEM_SAVE);
   return p;

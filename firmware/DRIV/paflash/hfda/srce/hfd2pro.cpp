@@ -6,7 +6,7 @@
 
 #include "dfd0nor.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 
 t_hee_AddrParam s_hee_AddrParam;
 t_hee_ImeiParam s_hee_ImeiParam;

@@ -6,7 +6,7 @@
 
 #include "dfd0nor.h"
 #include "hfd2pro.h"
-#include "hfderr.h"
+#include "din3def.h"
 
 const t_hfd_PhysicalSector a_AddressSector[HFD_NB_PHYSICAL] = {
     {0x7A0000, 0}, {0x7B0000, 0}, {0x7C0000, 0}, {0x7D0000, 0}, {0x7E0000, 0}};
@@ -134,9 +134,15 @@ std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
 std::uint32_t hfd3_FreeSize(std::uint8_t vp_Sector) { return a_DefineSector[vp_Sector].v_FreeSize; }
 
 std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
-  std::uint8_t sum = 0;
-  for (std::uint32_t i = 1; i < vp_Size; ++i) sum = static_cast<std::uint8_t>(sum + dfd0_ReadByte(vp_Address + i));
-  return sum;
+  // Copies are 4-byte aligned and sized: sum word by word, less byte 0.
+  std::uint32_t sum = 0;
+  for (std::uint32_t i = 0; i + 4 <= vp_Size; i += 4) {
+    std::uint32_t w = dfd0_ReadWord(vp_Address + i);
+    sum += (w >> 24) + ((w >> 16) & 0xFF) + ((w >> 8) & 0xFF) + (w & 0xFF);
+  }
+  for (std::uint32_t i = vp_Size & ~3u; i < vp_Size; ++i) sum += dfd0_ReadByte(vp_Address + i);
+  sum -= dfd0_ReadByte(vp_Address);
+  return static_cast<std::uint8_t>(sum);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "dfd0nor.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
-#include "hfderr.h"
+#include "din3def.h"
 
 namespace {
 

@@ -1,0 +1,192 @@
+// The full configuration booted by the start routine: every task, process,
+// instance and semaphore, running on the frame clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/board.h"
+#include "din1frame.h"
+#include "din3def.h"
+#include "hw.h"
+#include "plh.h"
+#include "rtkconf.h"
+
+namespace {
+
+std::vector<std::uint32_t> g_stops;
+void RecordStop(std::uint32_t code) { g_stops.push_back(code); }
+
+void Boot(board::Cycles duration, void (*frame_hook)() = din0_5NullProcedure) {
+  board::Board& b = board::the_board();
+  b.reset();
+  g_stops.clear();
+  p_din3_BlockingStop = RecordStop;
+  p_din_AddressFrameInt = frame_hook;
+  v_din1_RtkTick = 0;
+  std::memset(a_plh_Received, 0, sizeof a_plh_Received);
+  v_plh_LogCount = 0;
+  b.cpu.set_run_limit(b.events.now() + duration);
+  b.frame_timer.start();
+  Rtk00Go();
+}
+
+TEST(Boot, FullConfigurationRunsOnTheFrameClock) {
+  Boot(board::from_s(1));
+  EXPECT_TRUE(g_stops.empty());
+  // One second is 216 frames, 108 ticks.
+  EXPECT_EQ(v_din1_RtkTick, 216u);
+  EXPECT_EQ(v_Rtk_TickCounter, 108u);
+  // Every table-driven process has its instance 0.
+  ASSERT_EQ(v_RtkNbFsmBlocks, 77u);
+  for (std::size_t i = 0; i < v_RtkNbFsmBlocks; ++i) {
+    ASSERT_NE(a_RtkFsmBlocks[i]->p_InstanceCtxTop, nullptr) << i;
+    EXPECT_EQ(a_RtkFsmBlocks[i]->p_InstanceCtxTop->v_Instance_id, 0);
+  }
+  // Priorities as configured, list strictly decreasing, task 0 last.
+  int n = 0;
+  for (t_RtkTaskDesc* t = p_Rtk_PtrHighPrio; t; t = t->p_PtrNext, ++n) {
+    EXPECT_EQ(t->v_Prio, a_RtkTaskConfig[t->v_Id].v_Priority);
+    if (t->p_PtrNext) {
+      EXPECT_GT(t->v_Prio, t->p_PtrNext->v_Prio);
+    } else {
+      EXPECT_EQ(t->v_Id, 0);
+    }
+    // Every task ran its body and now waits (task 0 runs).
+    if (t->v_Id != 0) {
+      EXPECT_EQ(t->v_Task_State, RTK_TASK_READY | RTK_TASK_BLOCKED) << int(t->v_Id);
+    }
+  }
+  EXPECT_EQ(n, RTK_NB_TASK);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_PPP), 13);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_L1A), 1);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_HFM), 29);
+  // Start semaphores.
+  EXPECT_EQ(a_SemDescTable[3].v_CurrentValue, 0);
+  EXPECT_EQ(a_SemDescTable[6].v_CurrentValue, 1);
+  EXPECT_EQ(a_SemDescTable[45].v_MaxValue, 1);
+  EXPECT_EQ(a_SemDescTable[105].v_CurrentValue, 1);
+  EXPECT_EQ(a_SemDescTable[63].v_MaxValue, 0);  // left for its module
+  // Stacks: nearly all unused, guard bytes intact.
+  for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
+    EXPECT_GT(Rtk50_10UnusedStack(t), Rtk_TaskStackBytes(t) / 2) << int(t);
+  }
+  // The frame interrupts ran on the interrupt stack.
+  EXPECT_LT(Rtk50_10UnusedStack(255), v_InterruptStackHostBytes - 64);
+  EXPECT_GT(Rtk50_10UnusedStack(255), v_InterruptStackHostBytes / 2);
+  EXPECT_STREQ(a_ProcessNames[PROCESS_SPO_N], "PROCESS_SPO_N");
+  EXPECT_STREQ(a_ProcessNames[122], "PROCESS_TATSC_VIRTUAL");
+}
+
+TEST(Boot, TaskBodiesRunInPriorityOrder) {
+  Boot(board::from_ms(10));
+  // Each body creates its processes' instances from the pools, whose clusters
+  // are handed out in address order: the instances' addresses follow the order
+  // in which the bodies ran.
+  struct Created {
+    std::uint8_t task;
+    std::uint8_t process;  // first process whose instance the task body creates
+  };
+  const Created bodies[] = {{2, PROCESS_L2M},   {21, PROCESS_HI2C}, {3, PROCESS_MAC},  {4, PROCESS_RLU},
+                            {5, PROCESS_HACD},  {6, PROCESS_LL},    {7, PROCESS_GMM},  {20, PROCESS_DSL},
+                            {8, PROCESS_HSMC},  {9, PROCESS_CMR},   {10, PROCESS_SN},  {11, PROCESS_DSM},
+                            {19, PROCESS_PPPS}, {23, PROCESS_SPA},  {14, PROCESS_SPE}, {27, PROCESS_MMS},
+                            {15, PROCESS_MMI},  {29, PROCESS_IRMC}, {16, PROCESS_WCTR}, {17, PROCESS_TD_SC}};
+  const t_InstanceCtx* previous = nullptr;
+  std::uint8_t previous_prio = 255;
+  for (const Created& c : bodies) {
+    const t_TaskDescriptor* td = s_ProcessImplementationTable[c.process].p_TaskDescriptors;
+    ASSERT_EQ(td->s_TaskNumber, c.task);
+    const t_InstanceCtx* inst =
+        td->p_AllProcessDescriptors[s_ProcessImplementationTable[c.process].v_ProcessNumberInTask].u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+    ASSERT_NE(inst, nullptr);
+    EXPECT_LT(a_RtkTaskConfig[c.task].v_Priority, previous_prio);
+    if (previous) {
+      EXPECT_GT(inst, previous) << "task " << int(c.task);
+    }
+    previous = inst;
+    previous_prio = a_RtkTaskConfig[c.task].v_Priority;
+  }
+}
+
+// From the 5th frame: route process 3 to process 19 and send to 3 from interrupt level.
+void ReplaceAndSend() {
+  if (v_din1_RtkTick != 5) return;
+  Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1S), Rtk_Identity(0, PROCESS_RR), 0x0340, m);
+}
+
+TEST(Boot, ReplacedProcessReceivesTheMessagesOfTheOldNumber) {
+  Boot(board::from_ms(100), ReplaceAndSend);
+  EXPECT_TRUE(g_stops.empty());
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 8);
+  EXPECT_EQ(a_plh_Received[PROCESS_MIS], 1u);
+  EXPECT_EQ(a_plh_Received[PROCESS_RR], 0u);
+  ASSERT_EQ(v_plh_LogCount, 1u);
+  EXPECT_EQ(a_plh_Log[0].v_OperationType, 0x0340);
+  EXPECT_EQ(a_plh_Log[0].s_Transmitter, PROCESS_L1S);
+  // Sent in the frame handler of frame 6 (the tick counts after the handler).
+  EXPECT_EQ(a_plh_Log[0].v_Tick, 3u);
+  // The message went back to its pool.
+  EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);
+}
+
+// Timer expiries to a placeholder, every 10 ticks.
+void StartTimerOnce() {
+  if (v_din1_RtkTick == 1) RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MMI), 0x3306), 15, 10, RTK_TIMER_PERIODIC, 0);
+}
+
+t_ProcessIdentityFields g_atIrq{0, 0};
+std::uint8_t g_sourceAtIrq = 0;
+void IdentityAtInterrupt() {
+  if (v_din1_RtkTick != 3) return;
+  Rtk05_12GetCurrentProcessIdentity(&g_atIrq);
+  g_sourceAtIrq = Rtk07_Determine_Source();
+}
+
+TEST(Boot, IdentityAtInterruptLevel) {
+  Boot(board::from_ms(50), IdentityAtInterrupt);
+  EXPECT_EQ(g_atIrq.v_FsmInstance, RTK_INSTANCE_INTERRUPT);
+  EXPECT_EQ(g_atIrq.v_ProcessName, RTK_NO_PROCESS);
+  EXPECT_EQ(g_sourceAtIrq, 0xFF);
+  // Tasks with their own loop keep the identity they were created with.
+  EXPECT_EQ(a_TaskDescTable[13].s_CurrentProcess.v_ProcessName, PROCESS_PPP);
+  EXPECT_EQ(a_TaskDescTable[1].s_CurrentProcess.v_ProcessName, PROCESS_L1A);
+  EXPECT_EQ(a_TaskDescTable[15].s_CurrentProcess.v_ProcessName, RTK_NO_PROCESS);
+}
+
+TEST(Boot, RunsAreDeterministic) {
+  Boot(board::from_s(2), StartTimerOnce);
+  const std::uint32_t count = v_plh_LogCount;
+  std::vector<t_plh_Record> first(a_plh_Log, a_plh_Log + std::min<std::uint32_t>(count, PLH_LOG_SIZE));
+  const std::uint64_t switches = board::the_board().cpu.switches();
+  EXPECT_EQ(a_plh_Received[PROCESS_MMI], 21u);  // 216 ticks / 10
+  Boot(board::from_s(2), StartTimerOnce);
+  ASSERT_EQ(v_plh_LogCount, count);
+  EXPECT_EQ(board::the_board().cpu.switches(), switches);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(a_plh_Log[i].v_Tick, first[i].v_Tick);
+    EXPECT_EQ(a_plh_Log[i].v_Process, first[i].v_Process);
+  }
+}
+
+TEST(Boot, BlockingErrorStopsTheHandset) {
+  // The error handler's full blocking sequence ends in a watchdog reset (its
+  // own tests); here the stop only halts the processor.
+  p_din3_BlockingStop = [](std::uint32_t) { hw_halt(); };
+  board::Board& b = board::the_board();
+  b.reset();
+  v_din1_RtkTick = 0;
+  b.cpu.set_run_limit(board::from_s(1));
+  b.frame_timer.start();
+  p_din_AddressFrameInt = [] {
+    if (v_din1_RtkTick == 3) RtkGetMemory(0);  // a blocking kernel error at interrupt level
+  };
+  Rtk00Go();
+  EXPECT_TRUE(v_din3_Stopped);
+  EXPECT_EQ(v_din_ErrorCode, 0x2201FF55u);  // 0x6402AB from source 0xFF
+  EXPECT_EQ(b.cpu.last_halt(), board::Cpu::Halt::Requested);
+  EXPECT_LT(b.events.now(), board::from_ms(20));
+}
+
+}  // namespace
