@@ -6,6 +6,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "boot.h"
+#include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "plh.h"
@@ -22,6 +24,8 @@ void usage(std::FILE* f) {
       "  --help          this text\n"
       "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
+  app::boot_usage(f);
+  app::trace_usage(f);
 }
 
 bool parse_duration(const char* text, board::Cycles* out) {
@@ -77,6 +81,7 @@ int main(int argc, char** argv) {
   board::Cycles duration = board::from_s(10);
   bool realtime = false;
   const char* flash_image = "handset-flash.img";
+  bool flash_given = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
@@ -89,8 +94,16 @@ int main(int argc, char** argv) {
       }
     } else if (!std::strcmp(argv[i], "--flash") && i + 1 < argc) {
       flash_image = argv[++i];
+      flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
+    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
+                                  app::trace_parse_option(argc, argv, i, &error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "handset: %s\n", error.c_str());
+        usage(stderr);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "handset: unknown option '%s'\n", argv[i]);
       usage(stderr);
@@ -98,19 +111,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  // With --state the image lives in the state directory unless --flash names one.
+  const std::string image = app::boot_flash_image(flash_image, flash_given);
+  if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log(image);
   board::Board& b = board::the_board();
-  if (!b.flash.attach_image(flash_image)) {
+  if (!b.flash.attach_image(image)) {
     std::fprintf(stderr, "handset: %s; the flash is kept in memory only\n", b.flash.image_report().c_str());
   }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
-  Rtk00Go();  // returns when the board halts the processor
+  if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::trace_attach()) return 1;
+  // The reset vector: start-up, start-mode handshake, then the kernel, which
+  // returns when the board halts the processor. A blocking error ends in a
+  // watchdog reset, which restarts the program.
+  app::boot_start();
+  app::trace_finish();
   report(b.events.now());
-  if (v_din3_Stopped) {
-    std::fprintf(stderr, "handset: stopped by blocking error 0x%08X\n", static_cast<unsigned>(v_din_ErrorCode));
-    return 3;
-  }
   return 0;
 }

@@ -6,6 +6,7 @@
 // real one does (the start routine creates some instances itself). A plain
 // placeholder function does the same. When a module is built it deletes its
 // own entry here and defines these names itself.
+#include "din1frame.h"
 #include "plh.h"
 
 #include "hw.h"
@@ -16,13 +17,18 @@ std::uint32_t v_plh_LogCount = 0;
 std::uint32_t a_plh_Received[RTK_NB_PROCESS];
 
 void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
+  if (p_plh_TestHook) p_plh_TestHook(vp_Process, const_cast<t_RtkObject*>(pp_Obj));
   t_plh_Record& r = a_plh_Log[v_plh_LogCount++ % PLH_LOG_SIZE];
   r.v_Process = vp_Process;
   r.v_Kind = pp_Obj->v_TypeOfObj;
   r.v_Tick = v_Rtk_TickCounter;
+  for (std::uint8_t& b : r.a_Body) b = 0;
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE) {
-    r.v_OperationType = pp_Obj->u_ReceivedObj.p_Message->v_OperationType;
-    r.s_Transmitter = pp_Obj->u_ReceivedObj.p_Message->s_Transmitter;
+    const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+    r.v_OperationType = m->v_OperationType;
+    r.s_Transmitter = m->s_Transmitter;
+    const std::uint8_t* body = reinterpret_cast<const std::uint8_t*>(m + 1);
+    for (std::size_t i = 0; i + sizeof(t_MsgHeader) < m->v_Length && i < sizeof(r.a_Body); ++i) r.a_Body[i] = body[i];
   } else if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     r.v_OperationType = static_cast<t_OperationType>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);
     r.s_Transmitter = static_cast<t_ProcessIdentity>(pp_Obj->u_ReceivedObj.v_TimerID >> 16);
@@ -33,7 +39,40 @@ void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
   if (vp_Process < RTK_NB_PROCESS) ++a_plh_Received[vp_Process];
 }
 
+std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
+void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj) = nullptr;
+
 namespace {
+// Sends `type` with `body` from process `from` to the transmitter of `req`.
+void Reply(const t_MsgHeader* req, std::uint8_t from, t_OperationType type, const std::uint8_t* body,
+           std::uint16_t len) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + len)));
+  if (m == nullptr) return;
+  auto* dst = reinterpret_cast<std::uint8_t*>(m + 1);
+  for (std::uint16_t i = 0; i < len; ++i) dst[i] = body[i];
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), req->s_Transmitter, type, m);
+}
+// The start requests of the environment manager and their answers.
+void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
+  if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || a_plh_Silent[vp_Process]) return;
+  const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
+  switch (req->v_OperationType) {
+    case 0x6090:  // MOBI_MIS_MEDIUM_MANAGER_INIT_REQ
+      Reply(req, vp_Process, 0x6091, nullptr, 0);
+      break;
+    case 0x0A26:  // MOBI_ENV_MEA_INIT_IND: volume mounted, directories made
+      Reply(req, vp_Process, 0x0A27, nullptr, 0);
+      break;
+    case 0x3A00: {  // MOBI_HBAT_INIT_REQ: battery measured, no battery test
+      std::uint8_t cnf[3] = {0, 0, 0};
+      Reply(req, vp_Process, 0x3A01, cnf, sizeof(cnf));
+      break;
+    }
+    default:
+      break;
+  }
+}
+t_RtkState ConsumeAndAnswer(t_RtkObject* pp_Obj);
 // The process whose handler runs (set by the dispatcher before the call).
 std::uint8_t Running() {
   t_ProcessIdentityFields id;
@@ -45,6 +84,12 @@ t_RtkState Consume(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 void ConsumePlain(t_RtkObject* pp_Obj) { plh_Record(Running(), pp_Obj); }
+t_RtkState ConsumeAndAnswer(t_RtkObject* pp_Obj) {
+  std::uint8_t process = Running();
+  plh_Record(process, pp_Obj);
+  AnswerEnv(process, pp_Obj);
+  return nullptr;
+}
 void CreateInstance(std::uint8_t vp_Process) {
   std::uint8_t id;
   Rtk05_3CreateProcessInstance(vp_Process, &id);
@@ -61,15 +106,20 @@ void CreateInstance(std::uint8_t vp_Process) {
 }  // namespace
 
 #define PLH_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(Consume, nullptr)};
+#define PLH_ANSWERING_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(ConsumeAndAnswer, nullptr)};
 #define PLH_PLAIN(fn) void fn(t_RtkObject* pp_Obj) { ConsumePlain(pp_Obj); }
 
 // ---- own-loop tasks and the background task ----
 // Background task: unmasks interrupts, leaves the start region and idles in
 // wait-for-interrupt (deep sleep and the start message come with its module).
 void Task0() {
+  din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
   mc_rtk_enable_int();
   RtkLeaveRegion();
-  for (;;) hw_wait_for_interrupt();
+  for (;;) {
+    hw_write16(0xFFFF940A, 0x3FFF);  // watchdog restart
+    hw_wait_for_interrupt();
+  }
 }
 // PROCESS_L1A (task 1, own loop): layer 1's asynchronous task.
 void l1a0_2AsynchTask() { ReceiveForever(1, PROCESS_L1A); }
@@ -78,9 +128,6 @@ void RtkTask1() { l1a0_2AsynchTask(); }
 void RtkTaskIPStack() { ReceiveForever(13, PROCESS_PPP); }
 // PROCESS_FSS (task 24, own loop): waits on its mailbox and ignores what it receives.
 void Fs10_00FileServer() { ReceiveForever(24, PROCESS_FSS); }
-// Trace service recorders of the kernel trace points.
-void tra0_7TraceSysP1(t_RtkObject*) {}
-void tra0_6TraceSysP2(t_MsgHeader*) {}
 // Supervisor utility library initialisation (task 14).
 void upv5_11InitUCSHashTable() {}
 
@@ -108,10 +155,6 @@ void rld1_24InitRLCDown() { CreateInstance(PROCESS_RLD); }
 // PROCESS_HA2D (task 4)
 PLH_STATE(s_ha2d_Idle)
 void ha2d1_0Init() { CreateInstance(PROCESS_HA2D); }
-// PROCESS_CYC (task 5)
-PLH_STATE(s_env_CycProc)
-// PROCESS_ENV (task 5)
-PLH_STATE(s_env_Init)
 // PROCESS_HACD (task 5)
 PLH_STATE(s_hacd_NotInitialised)
 void hacd1_00Init() { CreateInstance(PROCESS_HACD); }
@@ -136,7 +179,7 @@ void gmm44_08InitGmmBirth() { CreateInstance(PROCESS_GMM); }
 PLH_STATE(s_hsmc_Off)
 void hsmc0_00Init() { CreateInstance(PROCESS_HSMC); }
 // PROCESS_MIS (task 8)
-PLH_STATE(s_mis_Init)
+PLH_ANSWERING_STATE(s_mis_Init)
 void mis6_0MisModuleInit() { CreateInstance(PROCESS_MIS); }
 // PROCESS_SAP (task 8)
 PLH_STATE(s_sap_CardOff)
@@ -243,10 +286,7 @@ void wcr3_4FctCreateAndInitWCTR() { CreateInstance(PROCESS_WCTR); }
 PLH_STATE(s_wnt_IDLE)
 void wnt3_6FctCreateAndInitWNET() { CreateInstance(PROCESS_WNET); }
 // PROCESS_HBAT (task 17)
-PLH_STATE(s_hbat_INIT)
-// PROCESS_TD_SC (task 17)
-PLH_STATE(s_tra_INIT)
-void tra12_0InitTraceModule() { CreateInstance(PROCESS_TD_SC); }
+PLH_ANSWERING_STATE(s_hbat_INIT)
 // PROCESS_TAT (task 17)
 PLH_STATE(s_tat_INIT)
 // PROCESS_MAT (task 17)
@@ -264,16 +304,11 @@ void dsl1_0Init() { CreateInstance(PROCESS_DSL); }
 // PROCESS_SL3 (task 20)
 PLH_STATE(s_sl3_IDLE)
 void sl300_00InitSl3Process() { CreateInstance(PROCESS_SL3); }
-// PROCESS_HI2C (task 21)
-PLH_STATE(s_hi2c_Idle)
-void hi2c0_0InitProcess() { CreateInstance(PROCESS_HI2C); }
-// PROCESS_HECI (task 22)
-PLH_STATE(s_heci_Idle)
 // PROCESS_SPA (task 23)
 PLH_STATE(a_spa_Ready)
 void spa0_0InitInstance() { CreateInstance(PROCESS_SPA); }
 // PROCESS_MEA (task 23)
-PLH_STATE(ar_mea_Init)
+PLH_ANSWERING_STATE(ar_mea_Init)
 void mea0_0InitInstance() { CreateInstance(PROCESS_MEA); }
 // PROCESS_ADD_PROC_CUST1 (task 25)
 PLH_STATE(a_cust1_Init)

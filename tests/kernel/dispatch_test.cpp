@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "board/sysdev.h"
 #include "din1frame.h"
+#include "din2func.h"
+#include "hw.h"
 #include "kernel_harness.h"
 
 namespace {
@@ -115,6 +118,15 @@ TEST(InterruptSend, WokenTaskRunsWhenTheInterruptReturns) {
   EXPECT_EQ(Joined(), "irq-send,irq-end,recv 200");
 }
 
+// A second interrupt of a higher level than the frame's (interrupts nest by
+// level): Ext1, source 1, at level 5, served by the same test handler.
+void RaiseHigherLevelInterrupt() {
+  din2_64ModifyInterruptLevel(1, 5);
+  din2_48ResetExt1IntTo(p_din_AddressFrameInt);
+  hw_write32(0xFFFF8100, hw_read32(0xFFFF8100) | 0x2);  // IER: source 1
+  board::sys().intc.pulse(1);
+}
+
 TEST(InterruptSend, NestedInterruptDefersTheSwitchToTheOutermostExit) {
   kh::init({{kRecvTask, 200, RecvBody}});
   kh::bind(kRecvProc, &kPlainTask, 0);
@@ -126,7 +138,7 @@ TEST(InterruptSend, NestedInterruptDefersTheSwitchToTheOutermostExit) {
     if (depth == 1) {
       note("outer");
       mc_rtk_enable_int();                          // let a higher level nest
-      board::the_board().frame_timer.raise_now();   // a second interrupt arrives at once
+      RaiseHigherLevelInterrupt();                  // a second interrupt arrives at once
       mc_rtk_save_disable_int();
       note("outer-end");
     } else {

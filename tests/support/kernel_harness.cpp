@@ -85,7 +85,7 @@ void bind(std::uint8_t process, const t_TaskDescriptor* task, std::uint8_t index
 void run(board::Cycles limit) {
   board::Board& b = board::the_board();
   b.cpu.set_run_limit(b.events.now() + limit);
-  b.frame_timer.start();
+  din1_StartFrameTimer();  // frame timer running, its interrupt source enabled
   Rtk07_ActivateTask0(Rtk_TaskStack(0) + Rtk_TaskStackBytes(0), HarnessTask0);
 }
 

@@ -7,8 +7,9 @@
 #include "board/clock.h"
 #include "board/memory_map.h"
 #include "board/cpu.h"
-#include "board/frame_timer.h"
 #include "board/nor_flash.h"
+#include "board/uart.h"
+#include "board/frame_timer.h"
 
 namespace board {
 
@@ -17,6 +18,12 @@ struct Board {
   EventQueue events;
   Bus bus;
   Cpu cpu;
+  // Serial units: the DMA unit, the clock unit and UART1 (trace link), 26 MHz reference;
+  // DMA channel 3 receives, 2 transmits; interrupt sources 5 status, 6 transmit,
+  // 7 receive, 22 transmit DMA, 23 receive DMA.
+  DmaUnit dma{bus, map::kDmaBase};
+  Cgu cgu{bus, map::kCguBase};
+  Uart uart1{bus, events, dma, UartConfig{"uart1", map::kUart1Base, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
   FrameTimer frame_timer{events};
   NorFlash flash{events, &bus, map::kFlashBase};  // mapped at kFlashBase
   // Power-on of the whole board (a fresh handset boot in the same process).

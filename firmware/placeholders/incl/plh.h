@@ -11,6 +11,7 @@ typedef struct st_plh_Record {
   t_ProcessIdentity s_Transmitter;   // the timer's receiver for expiries, the event bits for events
   std::uint8_t v_Process;
   std::uint8_t v_Kind;               // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
+  std::uint8_t a_Body[12];           // first body bytes of a message (zeros beyond its length)
 } t_plh_Record;
 
 inline constexpr std::uint32_t PLH_LOG_SIZE = 256;
@@ -19,3 +20,11 @@ extern std::uint32_t v_plh_LogCount;            // records ever made
 extern std::uint32_t a_plh_Received[RTK_NB_PROCESS];  // objects received per process
 
 void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj);
+
+// Placeholders that answer the environment manager's start requests with the
+// confirmation it expects (serial medium switch, volume manager, battery manager). A test sets a process's entry to 1
+// to make it silent (it then only records).
+extern std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
+// Tests run code in a placeholder's task: called with every object a
+// placeholder receives, before it is recorded.
+extern void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj);

@@ -1,19 +1,21 @@
-// The TDMA frame interrupt's treatment as the kernel tick needs it: frames are
-// counted, layer 1's frame handler runs, and every second frame is a kernel
-// tick. (Interim until the interrupt routing takes the frame source over.)
+// The TDMA frame interrupt as the kernel tick needs it: frames are counted,
+// layer 1's frame handler runs, and every second frame is a kernel tick
+// (din1_1FrameInterrupt of the interrupt routing, source 14).
 #pragma once
 
 #include <cstdint>
 
-typedef void (*t_din_IntHandler)();
+#include "din1exce.h"
 
-// Layer 1's frame handler slot (the empty routine until layer 1 installs its own).
-extern t_din_IntHandler p_din_AddressFrameInt;
+typedef t_din_Handler t_din_IntHandler;
+
 // Frames counted by the frame treatment.
 extern std::uint32_t v_din1_RtkTick;
 
 void din0_5NullProcedure();
-void din1_1FrameInterrupt();
-// Starts and stops the TDMA frame timer.
+// Starts and stops the TDMA frame timer (with its interrupt source).
 void din1_StartFrameTimer();
 void din1_StopFrameTimer();
+// Enables the frame interrupt source at the interrupt controller (the kernel's
+// tick), for a frame timer started elsewhere.
+void din1_32EnableFrameInterrupt();

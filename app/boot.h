@@ -1,0 +1,26 @@
+// Power-on, reset and start-mode options of `handset` (the board's system
+// devices, the state directory, the crash log listing).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+// Consumes the option at argv[i] (and its value) when it is one of these;
+// returns false when it is not. Sets `error` for a bad value.
+bool boot_parse_option(int argc, char** argv, int& i, std::string* error);
+void boot_usage(std::FILE* f);
+// Powers the board on (state directory, power-on cause, reset action, UART0
+// endpoint, start-mode answer). Returns false with a message on failure.
+bool boot_power_on(int argc, char** argv);
+// Runs the reset vector: start-up, handshake, the kernel. Returns when the
+// board halts.
+void boot_start();
+// `--crash-log`: true when the listing was asked for (it has been printed).
+bool boot_list_crash_log_requested();
+int boot_list_crash_log(const std::string& image);
+// The flash image file: DIR/flash.img with --state DIR unless --flash named one.
+std::string boot_flash_image(const char* option_value, bool given);
+
+}  // namespace app

@@ -1,0 +1,57 @@
+// Interrupt controller: 29 sources (0-28), each routed to IRQ or FIQ, with a
+// 3-bit level per source and a current mask level.
+//
+// Registers (offsets from kIntcBase, big-endian; the 32-bit registers are also
+// read and written as their low half at +2, which holds sources 0-15):
+//   +0x00 IER  u32  enable, bit n = source n
+//   +0x04 ICR  u32  type, bit set = routed to FIQ
+//   +0x08 IID_IRQ u8, +0x09 IID_FIQ u8: the source being signalled on each
+//         line (kNoSource when none); reading it acknowledges a latched source
+//   +0x0C .. +0x15 level registers of sources 0-19, +0x18 .. +0x1D of 20-28:
+//         one u16 per four sources, source n in bits 4*(n%4)+2..4*(n%4)
+//   +0x17 IMR  u8   current mask level: sources at or below it are held back
+//   +0x24 PIR  u32  pending; writing clears the sources whose bit is written 0
+//
+// A source is pending when a device pulsed it (latched until acknowledged or
+// cleared) or while a device holds its line high. The controller signals the
+// enabled pending source of the highest level above IMR on its line (the
+// lowest number among equals) and drives the CPU's IRQ and FIQ inputs.
+#pragma once
+
+#include <cstdint>
+
+#include "board/cpu.h"
+#include "board/regblock.h"
+
+namespace board {
+
+class InterruptController : public RegisterBlock {
+ public:
+  static constexpr unsigned kSources = 29;
+  static constexpr std::uint8_t kNoSource = 0xFF;
+
+  explicit InterruptController(Cpu& cpu);
+
+  // Device side.
+  void pulse(unsigned source);                 // edge: latched until acknowledged
+  void set_line(unsigned source, bool level);  // level: pending while high
+
+  // Observation (tests, sleep logic).
+  std::uint32_t ier() const { return ier_; }
+  std::uint32_t icr() const { return icr_; }
+  std::uint32_t pir() const { return latched_ | lines_; }
+  std::uint8_t imr() const { return imr_; }
+  unsigned level(unsigned source) const;
+  std::uint8_t signalled(bool fiq) const;
+
+  void reset() override;
+
+ private:
+  void update();
+  Cpu& cpu_;
+  std::uint32_t ier_ = 0, icr_ = 0, latched_ = 0, lines_ = 0;
+  std::uint16_t levels_[8] = {};
+  std::uint8_t imr_ = 0;
+};
+
+}  // namespace board

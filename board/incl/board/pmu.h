@@ -1,0 +1,120 @@
+// The power-management unit on the I2C bus (address 0x12 write / 0x13 read),
+// 8-bit registers with an auto-incrementing register pointer: the first byte
+// of a write selects the register, further bytes are written to consecutive
+// registers; a read returns consecutive registers from the pointer.
+//
+// Registers modelled (the rest is plain storage):
+//   0x00-0x02 interrupt status of sources 0-23 (cleared by reading)
+//   0x03      control: bit 0 power off, bit 1 on-key acknowledge, 2 mic bias, 6 second receiver
+//   0x04      accessory inputs (bits set while plugged, see plug_accessory)
+//   0x05      start cause of this power-up (1 on-key, 2 alarm, 4 charger, 6 other): this board's choice
+//   0x0F-0x11 interrupt masks of sources 0-23 (bit set = masked; 0xFF at power-up)
+//   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
+//   0x26      charger state: bit 0 charger voltage present
+//   0x30-0x33 real-time clock, seconds (big-endian; reading 0x30 latches the count): this board's choice
+//   0x34-0x37 alarm time in seconds, 0x38 bit 0 alarm enable: this board's choice
+// Interrupt sources driven by the inputs: 0 low battery, 2 minute tick, 3 alarm,
+// 4 on-key released, 5 pressed, 6 held 1 s, 8/23 charger voltage rise, 9/22 fall,
+// 10/11 remote key pressed/released, 12/13 accessory plug-in/out.
+// The interrupt output is high while any unmasked status bit is set.
+//
+// The clock and alarm keep running while the handset is off. Setting the
+// power-off bit cuts the supply; the PMU powers the handset up again by itself
+// when a charger is plugged (cause 4), the alarm fires (cause 2) or the on-key
+// is pressed (cause 1): pending_power_on() tells which (a power-up is a fresh
+// process, as every reset).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "board/clock.h"
+#include "board/i2c.h"
+
+namespace board {
+
+class Pmu : public I2cSlave {
+ public:
+  static constexpr std::uint8_t kAddress = 0x12;
+  static constexpr std::uint8_t kRegStatus0 = 0x00, kRegControl = 0x03, kRegAccessory = 0x04, kRegStartCause = 0x05,
+                                kRegMask0 = 0x0F, kRegKeyLight = 0x15, kRegAnalogSupply = 0x17,
+                                kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
+                                kRegRtc = 0x30, kRegAlarm = 0x34, kRegAlarmEnable = 0x38;
+  enum Source : unsigned {
+    kLowBattery = 0, kMinute = 2, kAlarm = 3, kOnkeyReleased = 4, kOnkeyPressed = 5, kOnkeyHeld = 6,
+    kChargerRise = 8, kChargerFall = 9, kRemotePressed = 10, kRemoteReleased = 11, kAccessoryIn = 12,
+    kAccessoryOut = 13, kEndOfCharge = 14, kChargerFall2 = 22, kChargerRise2 = 23
+  };
+  static constexpr std::uint32_t kLowBatteryUv = 3'300'000;
+
+  explicit Pmu(EventQueue& events);
+  ~Pmu() override;
+
+  // I2C slave side.
+  bool on_start(bool read) override;
+  bool on_write(std::uint8_t byte) override;
+  std::uint8_t on_read() override;
+  void on_stop() override;
+
+  // Direct register view (tests); set_reg does not trigger side effects.
+  std::uint8_t reg(std::uint8_t r) const { return regs_[r]; }
+  void set_reg(std::uint8_t r, std::uint8_t v) { regs_[r] = v; }
+  // Raises a source's status bit.
+  void raise(unsigned source);
+  bool irq_level() const { return line_; }
+  std::function<void(bool)> irq_line;  // to the SIM interface's PMU input
+
+  // Inputs.
+  void press_onkey();
+  void release_onkey();
+  bool onkey_down() const { return onkey_down_; }
+  void plug_charger(bool in);
+  bool charger() const { return charger_; }
+  void plug_accessory(std::uint8_t bits, bool in);
+  void remote_key(bool pressed);
+  void set_battery_uv(std::uint32_t uv);
+  std::uint32_t battery_uv() const { return battery_uv_; }
+
+  // Real-time clock.
+  std::uint32_t rtc_seconds() const;
+  void set_rtc_seconds(std::uint32_t s);
+
+  // Supply.
+  bool powered() const { return powered_; }
+  void power_up(std::uint8_t cause);
+  std::optional<std::uint8_t> pending_power_on() const { return pending_; }
+  unsigned power_offs() const { return power_offs_; }
+  std::function<void()> on_power_off;
+  bool key_light_on() const { return regs_[kRegKeyLight] != 0; }
+  std::uint64_t register_writes() const { return writes_; }
+
+ private:
+  void write_reg(std::uint8_t r, std::uint8_t v);
+  std::uint8_t read_reg(std::uint8_t r);
+  void update_line();
+  void schedule_minute();
+  void schedule_alarm();
+  void wake(std::uint8_t cause);
+
+  EventQueue& events_;
+  std::array<std::uint8_t, 256> regs_{};
+  std::uint8_t ptr_ = 0;
+  bool have_ptr_ = false;
+  bool reading_ = false;
+  bool line_ = false;
+  bool onkey_down_ = false;
+  bool charger_ = false;
+  bool powered_ = true;
+  std::uint32_t battery_uv_ = 3'900'000;
+  std::uint32_t rtc_base_ = 0;   // seconds at rtc_epoch_
+  Cycles rtc_epoch_ = 0;
+  std::uint32_t rtc_latch_ = 0;
+  std::optional<std::uint8_t> pending_;
+  unsigned power_offs_ = 0;
+  std::uint64_t writes_ = 0;
+  std::optional<EventQueue::Id> held_ev_, minute_ev_, alarm_ev_;
+};
+
+}  // namespace board

@@ -1,0 +1,87 @@
+// The system devices of the board: interrupt controller, timer unit, reset and
+// watchdog block, UART0, and the plain port, pad, clock and power-mode
+// registers the start-up touches. Created and mapped on the bus by the first
+// call of sys(), which also wires the interrupt outputs of the other models
+// (UART1, I2C) to the controller and keeps the PMU's registers and clock
+// through resets. `handset` and the tests call power_on() before the
+// firmware's reset vector runs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/i2c_devices.h"
+#include "board/intc.h"
+#include "board/pmu.h"
+#include "board/regblock.h"
+#include "board/reset.h"
+#include "board/serial_endpoint.h"
+#include "board/timer.h"
+#include "board/uart.h"
+
+namespace board {
+
+// Interrupt source numbers of the board's devices.
+namespace src {
+inline constexpr unsigned kExt2 = 0, kExt1 = 1, kKeypad = 3, kTimer = 4;
+inline constexpr unsigned kUart1Stat = 5, kUart1Tx = 6, kUart1Rx = 7;
+inline constexpr unsigned kUart0Stat = 8, kUart0Tx = 9, kUart0Rx = 10;
+inline constexpr unsigned kSimStat = 11, kI2cStat = 12, kDspResult = 13, kFrame = 14, kWakeUp = 15;
+}  // namespace src
+
+struct PowerOnOptions {
+  // State directory (retained RAM, reset cause, PMU). Empty: nothing persists.
+  std::filesystem::path state_dir;
+  // Cause of a power-on (ignored after a watchdog reset).
+  enum class Cause { kOnKey, kWakeUp, kCharger, kNone } cause = Cause::kOnKey;
+};
+
+class SystemDevices {
+ public:
+  SystemDevices();
+  ~SystemDevices();
+
+  // Power-on or restart of the board: reads the state directory; when it
+  // records a watchdog reset, the retained RAM and the PMU registers come back
+  // and the watchdog status bit is set, else the PMU starts for `cause`.
+  void power_on(const PowerOnOptions& opt);
+
+  // Power-on of the devices (after the board's event queue was cleared).
+  void reset_all();
+
+  // Pad inputs driven by the outside world.
+  void set_pad_input(std::uint16_t bits) { *pad_input_ = bits; }
+  // Raises the pad interrupt (edge 1: bit 6, edge 2: bit 7) on source 0.
+  void pad_edge(unsigned edge);
+
+  // Polling loop rounds: simulated time and host input advance.
+  void busy_wait(std::uint32_t rounds);
+  static constexpr Cycles kCyclesPerRound = 4;
+
+  // Binds UART0 to a host endpoint ("tcp:PORT", "pty"); false with `error` set.
+  bool bind_uart0(const std::string& spec, std::string* error);
+  SerialEndpoint* uart0_endpoint() { return uart0_host_.get(); }
+  // Host input of every endpoint enters the board (idle points call this).
+  void pump_host();
+
+  Persistence persist;
+  InterruptController intc;
+  Timer timer0, timer1;
+  ResetPower reset_power;
+  Uart uart0;
+  Pmu& pmu;
+  RegisterBlock sysconf, gpio, pads, clock, power_mode;
+
+ private:
+  std::uint32_t* pad_input_ = nullptr;
+  std::uint8_t pad_irq_ = 0;
+  std::unique_ptr<SerialEndpoint> uart0_host_;
+};
+
+// The system devices of this process's board (created and mapped on first use).
+SystemDevices& sys();
+
+}  // namespace board

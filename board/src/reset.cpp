@@ -1,0 +1,128 @@
+#include "board/reset.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "board/clock.h"
+
+namespace board {
+
+namespace {
+
+// Copies bytes into or out of firmware memory that may contain padding the
+// sanitizer regards as unaddressable; a plain byte loop it does not intercept.
+__attribute__((no_sanitize("address"))) void copy_bytes(void* dst, const void* src, std::size_t n) {
+  auto* d = static_cast<volatile std::uint8_t*>(dst);
+  const auto* s = static_cast<const volatile std::uint8_t*>(src);
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+
+}  // namespace
+
+void Persistence::retain(const std::string& name, void* data, std::size_t size) {
+  bool known = false;
+  for (auto& r : regions_) {
+    if (r.name == name) {
+      r.data = data;
+      r.size = size;
+      known = true;
+    }
+  }
+  if (!known) regions_.push_back({name, data, size});
+  if (!after_watchdog_) return;
+  std::vector<std::uint8_t> saved;
+  if (load_blob("ram-" + name, saved) && saved.size() == size) copy_bytes(data, saved.data(), size);
+}
+
+void Persistence::save_all() {
+  for (auto& fn : before_) fn();
+  for (const auto& r : regions_) {
+    std::vector<std::uint8_t> bytes(r.size);
+    copy_bytes(bytes.data(), r.data, r.size);
+    save_blob("ram-" + r.name, bytes);
+  }
+}
+
+bool Persistence::load_blob(const std::string& name, std::vector<std::uint8_t>& out) const {
+  if (dir_.empty()) return false;
+  std::ifstream f(dir_ / name, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+void Persistence::save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const {
+  if (dir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  // Written beside and renamed, so a cut during the write leaves the old file.
+  auto tmp = dir_ / (name + ".tmp");
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+  std::filesystem::rename(tmp, dir_ / name, ec);
+}
+
+ResetPower::ResetPower(EventQueue& events, Persistence& persist)
+    : events_(events), persist_(persist), action_([](ResetKind k) { std::exit(k == ResetKind::kWatchdog ? 3 : 0); }) {
+  add(
+      0x02, 2, [this] { return rpc_; },
+      [this](std::uint32_t v, std::uint32_t m) {
+        std::uint16_t old = rpc_;
+        std::uint16_t nv = static_cast<std::uint16_t>(merge(rpc_, v, m));
+        // The watchdog status is set only by the hardware.
+        nv = static_cast<std::uint16_t>((nv & ~kWatchdogStatusBit) | (old & nv & kWatchdogStatusBit));
+        rpc_ = nv;
+        if ((nv & kPowerOffBit) && !(old & kPowerOffBit)) trigger(ResetKind::kPowerOff);
+      });
+  add_plain(0x07, 1);
+  add(
+      0x0A, 2, [] { return 0u; },
+      [this](std::uint32_t v, std::uint32_t) { kick(static_cast<std::uint16_t>(v)); });
+  add(
+      0x0C, 2, [this] { return enabled_ ? 1u : 0u; }, [this](std::uint32_t v, std::uint32_t) { enable(v & 1); });
+}
+
+void ResetPower::enable(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (on) {
+    kick(kWatchdogDefault);
+  } else if (wdg_event_) {
+    events_.cancel(wdg_event_);
+    wdg_event_ = 0;
+  }
+}
+
+void ResetPower::set_watchdog_status(bool v) {
+  if (v)
+    rpc_ |= kWatchdogStatusBit;
+  else
+    rpc_ &= static_cast<std::uint16_t>(~kWatchdogStatusBit);
+}
+
+void ResetPower::kick(std::uint16_t value) {
+  ++kicks_;
+  if (!enabled_) return;
+  if (wdg_event_) events_.cancel(wdg_event_);
+  Cycles delay = static_cast<Cycles>(value == 0 ? 1 : value) * kCyclesPerWatchdogUnit;
+  deadline_ = events_.now() + delay;
+  wdg_event_ = events_.at(deadline_, [this] {
+    wdg_event_ = 0;
+    trigger(ResetKind::kWatchdog);
+  });
+}
+
+void ResetPower::trigger(ResetKind kind) {
+  if (kind == ResetKind::kWatchdog) persist_.run_snapshot();
+  persist_.save_all();
+  // The reset cause the next boot sees.
+  persist_.save_blob("reset-cause", {static_cast<std::uint8_t>(kind == ResetKind::kWatchdog ? 1 : 0)});
+  action_(kind);
+}
+
+}  // namespace board

@@ -1,0 +1,320 @@
+#include "board/uart.h"
+
+
+namespace board {
+
+void raise_interrupt_source(unsigned /*source*/) {
+  // The interrupt controller model wires each device's sink to its source
+  // inputs; a device that is not wired raises nothing.
+}
+
+// ---- DMA unit ------------------------------------------------------------------
+
+std::uint8_t* DmaChannel::address() const {
+  std::uint64_t a = std::uint64_t{adr[0]} | std::uint64_t{adr[1]} << 16 | std::uint64_t{adr[2]} << 32 |
+                    std::uint64_t{adr[3]} << 48;
+  return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a));
+}
+
+void DmaChannel::set_address(std::uint8_t* p) {
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+  for (int i = 0; i < 4; ++i) adr[i] = static_cast<std::uint16_t>(a >> (16 * i));
+}
+
+void DmaChannel::raise(std::uint16_t flags) { dmcon = static_cast<std::uint16_t>(dmcon | flags); }
+
+DmaUnit::DmaUnit(Bus& bus, std::uint32_t base) : bus_(bus) { bus_.map(base, dma::kWindowSize, this, "dma"); }
+DmaUnit::~DmaUnit() { bus_.unmap(this); }
+
+void DmaUnit::reset() {
+  for (auto& c : ch_) c = DmaChannel{};
+  sys_ = 0;
+}
+
+namespace {
+// Index of a register inside a channel block: dmcon, dmcount, MS16, LS16, X1, X0.
+std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
+  switch (off) {
+    case dma::kDmcon: return &c.dmcon;
+    case dma::kDmcount: return &c.dmcount;
+    case dma::kDmadrpMS16: return &c.adr[1];
+    case dma::kDmadrpLS16: return &c.adr[0];
+    case dma::kDmadrpX1: return &c.adr[3];
+    case dma::kDmadrpX0: return &c.adr[2];
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+std::uint32_t DmaUnit::read(std::uint32_t offset, unsigned width) {
+  auto read16 = [this](std::uint32_t off) -> std::uint16_t {
+    if (off == dma::kSystemReg) return sys_;
+    if (off >= dma::kSystemReg) return 0;
+    auto* r = channel_reg(ch_[off / dma::kChannelStride], off % dma::kChannelStride);
+    return r ? *r : 0;
+  };
+  if (width == 4) return std::uint32_t{read16(offset)} << 16 | read16(offset + 2);
+  std::uint16_t v = read16(offset & ~1u);
+  if (width == 1) return (offset & 1) ? (v & 0xFF) : (v >> 8);
+  return v;
+}
+
+void DmaUnit::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
+  if (width == 4) {
+    write(offset, value >> 16, 2);
+    write(offset + 2, value & 0xFFFF, 2);
+    return;
+  }
+  if (width == 1) {
+    std::uint16_t old = static_cast<std::uint16_t>(read(offset & ~1u, 2));
+    value = (offset & 1) ? ((old & 0xFF00) | (value & 0xFF)) : ((old & 0x00FF) | (value & 0xFF) << 8);
+    offset &= ~1u;
+  }
+  auto v = static_cast<std::uint16_t>(value);
+  if (offset == dma::kSystemReg) {
+    sys_ = v;
+    return;
+  }
+  if (offset >= dma::kSystemReg) return;
+  unsigned n = offset / dma::kChannelStride;
+  DmaChannel& c = ch_[n];
+  std::uint32_t off = offset % dma::kChannelStride;
+  if (off != dma::kDmcon) {
+    if (auto* r = channel_reg(c, off)) *r = v;
+    return;
+  }
+  // Flags are cleared by writing 0 to them and never set by software.
+  bool was_running = c.running();
+  std::uint16_t flags = c.dmcon & v & dma::kFlags;
+  c.dmcon = static_cast<std::uint16_t>((v & ~dma::kFlags) | flags);
+  if (c.running() && !was_running) {
+    c.base = c.address();
+    c.pos = 0;
+    c.ring_size = (c.dmcon & dma::kRing) ? 16u << (2 * ((c.dmcon >> 5) & 3)) : 0;
+  }
+  if (hooks_[n]) hooks_[n]();
+}
+
+// ---- Clock unit ----------------------------------------------------------------
+
+Cgu::Cgu(Bus& bus, std::uint32_t base) : bus_(bus) { bus_.map(base, 2, this, "cgu"); }
+Cgu::~Cgu() { bus_.unmap(this); }
+std::uint32_t Cgu::read(std::uint32_t offset, unsigned width) {
+  if (width == 1) return offset ? (cguc_ & 0xFF) : (cguc_ >> 8);
+  return cguc_;
+}
+void Cgu::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
+  if (width == 1) {
+    cguc_ = offset ? static_cast<std::uint16_t>((cguc_ & 0xFF00) | (value & 0xFF))
+                   : static_cast<std::uint16_t>((cguc_ & 0x00FF) | (value & 0xFF) << 8);
+    return;
+  }
+  cguc_ = static_cast<std::uint16_t>(value);
+}
+
+// ---- UART ------------------------------------------------------------------------
+
+Uart::Uart(Bus& bus, EventQueue& events, DmaUnit& dma, const UartConfig& cfg)
+    : bus_(bus), events_(events), dma_(dma), cfg_(cfg), sink_(raise_interrupt_source) {
+  bus_.map(cfg_.base, uart::kWindowSize, this, cfg_.name);
+  dma_.on_control(cfg_.tx_dma, [this] { kick_tx(); });
+}
+
+Uart::~Uart() {
+  dma_.on_control(cfg_.tx_dma, nullptr);
+  bus_.unmap(this);
+}
+
+void Uart::reset() {
+  for (auto& r : regs_) r = 0;
+  usbuf_rx_ = 0;
+  polled_.clear();
+  pending_error_ = 0;
+  rx_line_.clear();
+  tx_busy_ = rx_busy_ = false;
+}
+
+Cycles Uart::char_time() const {
+  std::uint8_t ubcon = regs_[uart::kUbcon];
+  if (!(ubcon & uart::kBaudOn)) return 0;
+  std::uint32_t n = 0x10000u - (std::uint32_t{regs_[uart::kUbregh]} << 8 | regs_[uart::kUbregl]);
+  std::uint64_t divisor = 16ull * n + (ubcon >> 4);
+  unsigned bits = 10;
+  if ((regs_[uart::kUscon1] >> 6) >= 2) ++bits;  // 9-bit frame
+  if (regs_[uart::kUscon3] & uart::kTwoStop) ++bits;
+  std::uint64_t num = bits * divisor * kCyclesPerSecond;
+  return (num + cfg_.reference_hz - 1) / cfg_.reference_hz;
+}
+
+std::uint32_t Uart::baud() const {
+  if (!(regs_[uart::kUbcon] & uart::kBaudOn)) return 0;
+  std::uint32_t n = 0x10000u - (std::uint32_t{regs_[uart::kUbregh]} << 8 | regs_[uart::kUbregl]);
+  return static_cast<std::uint32_t>(cfg_.reference_hz / (16ull * n + (regs_[uart::kUbcon] >> 4)));
+}
+
+std::uint32_t Uart::read(std::uint32_t offset, unsigned /*width*/) {
+  if (offset >= uart::kWindowSize) return 0;
+  if (offset == uart::kUsbuf) {
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] & ~uart::kRxReady);
+    return usbuf_rx_;
+  }
+  if (offset == uart::kUbcon) {
+    return (regs_[uart::kUbcon] & ~uart::kCtsLevel) | (cts_ ? uart::kCtsLevel : 0);
+  }
+  return regs_[offset];
+}
+
+void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) {
+  if (offset >= uart::kWindowSize) return;
+  auto v = static_cast<std::uint8_t>(value);
+  if (offset == uart::kUsbuf) {
+    // The holding register passes the byte on at once; the transmitter-ready
+    // flag rises again immediately so polled output never spins on the clock.
+    polled_.push_back(v);
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
+    kick_tx();
+    return;
+  }
+  regs_[offset] = v;
+  if (offset == uart::kUbcon || offset == uart::kUbregl || offset == uart::kUbregh) {
+    kick_tx();
+    if (!rx_line_.empty() && !rx_busy_) rx_next();
+  }
+}
+
+void Uart::raise(unsigned source) {
+  if (sink_) sink_(source);
+}
+
+void Uart::set_cts(bool asserted) {
+  cts_ = asserted;
+  if (asserted) kick_tx();
+}
+
+bool Uart::rts() const {
+  std::uint8_t ubcon = regs_[uart::kUbcon];
+  if (ubcon & uart::kRtsByHw) return true;  // the receiver always has room in this model
+  return !(ubcon & uart::kRtsOff);
+}
+
+void Uart::kick_tx() {
+  if (tx_busy_) return;
+  Cycles ct = char_time();
+  if (ct == 0) return;
+  if ((regs_[uart::kUscon3] & uart::kHwFlow) && !cts_) return;
+  std::uint8_t byte;
+  bool from_dma = false;
+  DmaChannel& c = dma_.channel(cfg_.tx_dma);
+  if (!polled_.empty()) {
+    byte = polled_.front();
+    polled_.pop_front();
+  } else if (c.transmitting() && c.dmcount > 0 && c.base) {
+    byte = c.base[c.pos++];
+    --c.dmcount;
+    c.set_address(c.base + c.pos);
+    from_dma = true;
+  } else {
+    return;
+  }
+  tx_busy_ = true;
+  events_.after(ct, [this, byte, from_dma] {
+    tx_busy_ = false;
+    for (auto& l : listeners_) l(byte);
+    DmaChannel& ch = dma_.channel(cfg_.tx_dma);
+    if (from_dma && ch.transmitting() && ch.dmcount == 0) {
+      ch.dmcon = static_cast<std::uint16_t>(ch.dmcon & ~dma::kEnable);
+      ch.raise(dma::kFlagEnd | dma::kFlagTxDone);
+      raise(cfg_.src_tx_dma);
+    } else if (!from_dma) {
+      raise(cfg_.src_tx);
+    }
+    kick_tx();
+  });
+}
+
+void Uart::feed(std::span<const std::uint8_t> bytes) {
+  rx_line_.insert(rx_line_.end(), bytes.begin(), bytes.end());
+  if (!rx_busy_) rx_next();
+}
+
+void Uart::rx_next() {
+  Cycles ct = char_time();
+  if (ct == 0 || rx_line_.empty()) return;  // bytes wait until the rate is programmed
+  rx_busy_ = true;
+  events_.after(ct, [this] {
+    rx_busy_ = false;
+    if (rx_line_.empty()) return;
+    std::uint8_t b = rx_line_.front();
+    rx_line_.pop_front();
+    deliver(b);
+    rx_next();
+  });
+}
+
+void Uart::deliver(std::uint8_t byte) {
+  std::uint8_t& uscon1 = regs_[uart::kUscon1];
+  std::uint8_t& uscon2 = regs_[uart::kUscon2];
+  std::uint8_t& uscon4 = regs_[uart::kUscon4];
+  DmaChannel& c = dma_.channel(cfg_.rx_dma);
+
+  if (std::uint8_t err = pending_error_) {
+    pending_error_ = 0;
+    uscon2 = static_cast<std::uint8_t>(uscon2 | err);
+    if (c.receiving()) {
+      c.raise(dma::kFlagError);
+      raise(cfg_.src_rx_dma);
+    }
+    raise(cfg_.src_status);
+    return;  // the damaged character is not stored
+  }
+  bool status = false;
+  if ((uscon4 & uart::kMatchEnable) && byte == regs_[uart::kUrm]) {
+    uscon4 = static_cast<std::uint8_t>(uscon4 | uart::kMatchSeen);
+    status = true;
+  }
+  if ((uscon4 & uart::kAltMatchEnable) && byte == regs_[uart::kUrma]) {
+    uscon4 = static_cast<std::uint8_t>(uscon4 | uart::kAltMatchSeen);
+    status = true;
+  }
+  if (status) raise(cfg_.src_status);
+
+  if (c.receiving() && c.base) {
+    if (c.ring_size) {
+      c.base[c.pos++] = byte;
+      std::uint16_t flags = 0;
+      if (c.pos == c.ring_size / 2) flags = dma::kFlagHalf;
+      if (c.pos == c.ring_size) {
+        c.pos = 0;
+        flags = dma::kFlagEnd;
+      }
+      c.set_address(c.base + c.pos);
+      if (flags) {
+        c.raise(flags);
+        raise(cfg_.src_rx_dma);
+      }
+      return;
+    }
+    if (c.dmcount > 0) {
+      c.base[c.pos++] = byte;
+      --c.dmcount;
+      c.set_address(c.base + c.pos);
+      if (c.dmcount == 0) {
+        c.dmcon = static_cast<std::uint16_t>(c.dmcon & ~dma::kEnable);
+        c.raise(dma::kFlagEnd);
+        raise(cfg_.src_rx_dma);
+      }
+      return;
+    }
+  }
+  if (!(uscon1 & uart::kRxEnable)) return;  // receiver off: the character is lost
+  if (uscon1 & uart::kRxReady) {
+    uscon2 = static_cast<std::uint8_t>(uscon2 | uart::kErrOverrun);
+    if (uscon2 & uart::kOverrunEnable) raise(cfg_.src_status);
+    return;
+  }
+  usbuf_rx_ = byte;
+  uscon1 = static_cast<std::uint8_t>(uscon1 | uart::kRxReady);
+  raise(cfg_.src_rx);
+}
+
+}  // namespace board

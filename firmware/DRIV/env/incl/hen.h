@@ -1,0 +1,153 @@
+// Environment manager ENV (process 10) and cyclic process CYC (process 9),
+// both in task 5: power-on modes, start sequence, accessories, on-key,
+// switch-off, error log; lights, key lock and radio temperature.
+#pragma once
+
+#include <cstdint>
+
+#include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
+#include "hfd1fmm.h"  // parameter-store messages (MOBI_FMM_*)
+#include "hfd1wri.h"
+
+inline constexpr uint8_t PROCESS_CYC_NUMBER = 9;
+inline constexpr uint8_t PROCESS_ENV_NUMBER = 10;
+
+// ---- Messages received by ENV ------------------------------------------------
+inline constexpr uint16_t HARI_ENV_ONKEY_IND = 0x0A00;
+inline constexpr uint16_t HARI_ENV_LOWVOLT_IND = 0x0A01;
+inline constexpr uint16_t HARI_ENV_INIT_ERROR_REQ = 0x0A03;
+inline constexpr uint16_t HARI_ENV_INIT_RESTART_REQ = 0x0A04;
+inline constexpr uint16_t ENV_START_COM_TAT_REQ = 0x0A0B;
+inline constexpr uint16_t MOBI_ENV_SWITCHOFF_REQ = 0x0A11;
+inline constexpr uint16_t MOBI_ENV_COM_START_REQ = 0x0A12;
+inline constexpr uint16_t MOBI_ENV_COM_END_REQ = 0x0A13;
+inline constexpr uint16_t MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15;
+inline constexpr uint16_t MOBI_ENV_RADIO_ON_REQ = 0x0A16;
+inline constexpr uint16_t MOBI_ENV_RADIO_OFF_REQ = 0x0A18;
+inline constexpr uint16_t MOBI_ENV_MEA_INIT_RSP = 0x0A27;
+inline constexpr uint16_t MOBI_ENV_KEYLOCK_IND = 0x0A29;
+inline constexpr uint16_t ENV_HW_MODULE_TEST_REQ = 0x0A2C;
+inline constexpr uint16_t CYC_READ_PA_IDENT_CNF = 0x0999;
+inline constexpr uint16_t HACD_PLUG_IN_IND = 0x0B0B;
+inline constexpr uint16_t HACD_PLUG_OUT_IND = 0x0B13;
+inline constexpr uint16_t HACD_REMOTE_HEADSET_IND = 0x0B1B;
+inline constexpr uint16_t HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
+inline constexpr uint16_t PART_TEST_IN_LINE_IND = 0x1E23;
+inline constexpr uint16_t MOBI_HBAT_INIT_CNF = 0x3A01;
+inline constexpr uint16_t MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A1B;
+inline constexpr uint16_t MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A23;
+inline constexpr uint16_t MOBI_HBAT_BATT_EXIST_IND = 0x3A2B;
+inline constexpr uint16_t MOBI_HBAT_BATTERY_LOW_IND = 0x3A9B;
+inline constexpr uint16_t MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
+inline constexpr uint16_t APPI_ENV_EGSTO_SYNC_IND = 0x7813;
+inline constexpr uint16_t L1C_INIT_TAT_CNF = 0x0002;
+inline constexpr uint16_t TAT_ENV_ACTIVATION_IND = 0x3C11;
+
+// ---- Messages sent by ENV --------------------------------------------------------
+inline constexpr uint16_t CYC_READ_PA_IDENT_REQ = 0x0998;
+inline constexpr uint16_t MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x6090;
+inline constexpr uint16_t MOBI_ENV_MEA_INIT_IND = 0x0A26;
+inline constexpr uint16_t MOBI_HBAT_INIT_REQ = 0x3A00;
+inline constexpr uint16_t CLK_INIT_REQ = 0x2140;
+inline constexpr uint16_t MOBI_HACD_INIT_REQ = 0x0B80;
+inline constexpr uint16_t MOBI_HBAT_START_DISCHARGE_REQ = 0x3A10;
+inline constexpr uint16_t MOBI_HBAT_START_CHARGE_REQ = 0x3A08;
+inline constexpr uint16_t CYC_DEBUG_REQ = 0x0978;
+inline constexpr uint16_t CYC_DEBUG_ERROR_REQ = 0x0980;
+inline constexpr uint16_t MOBI_ENV_START_IND = 0x0A0D;
+inline constexpr uint16_t MAT_ACCESS_STATE_IND = 0x3D03;
+inline constexpr uint16_t MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14;
+inline constexpr uint16_t ENV_START_COM_TAT_CNF = 0x0A0C;
+inline constexpr uint16_t TAT_ENV_ACTIVATION_REQ = 0x3C07;
+inline constexpr uint16_t L1C_INIT_TAT_REQ = 0x0001;
+inline constexpr uint16_t MOBI_ENV_PLUG_IN_IND = 0x0A0E;
+inline constexpr uint16_t MOBI_ENV_PLUG_OUT_IND = 0x0A0F;
+inline constexpr uint16_t MOBI_ENV_SWITCHOFF_IND = 0x0A10;
+inline constexpr uint16_t MOBI_ENV_REMOTE_HEADSET_PRESSED_IND = 0x0A1A;
+inline constexpr uint16_t MOBI_ENV_REMOTE_HEADSET_INFO_IND = 0x0A1B;
+inline constexpr uint16_t MOBI_ENV_BAT_STATUS_IND = 0x0A1C;
+inline constexpr uint16_t MOBI_ENV_RADIO_ON_CNF = 0x0A17;
+inline constexpr uint16_t MOBI_ENV_RADIO_OFF_CNF = 0x0A19;
+inline constexpr uint16_t ENV_COM_IN_PROGRESS_IND = 0x0A09;
+inline constexpr uint16_t ENV_COM_RELEASED_IND = 0x0A0A;
+inline constexpr uint16_t ENV_MEL_CALL_STATE_IND = 0x0C4B;
+inline constexpr uint16_t MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
+inline constexpr uint16_t MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28;
+
+// ---- Cyclic process messages ---------------------------------------------------
+inline constexpr uint16_t MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;
+inline constexpr uint16_t MOBI_CYC_DEACTIVE_BACKLIGHT_REQ = 0x0908;
+inline constexpr uint16_t MOBI_CYC_ACTIVE_MAINLIGHT_REQ = 0x0910;
+inline constexpr uint16_t MOBI_CYC_DEACTIVE_MAINLIGHT_REQ = 0x0918;
+inline constexpr uint16_t MOBI_ENV_LCDON_INCALL_REQ = 0x092A;
+inline constexpr uint16_t CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940;
+inline constexpr uint16_t CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948;
+inline constexpr uint16_t HARI_CYC_SWITCH_OFF_AVDDSS_REQ = 0x0990;
+inline constexpr uint16_t MOBI_CYC_KEY_BACKLIGHT_REQ = 0x09A0;
+inline constexpr uint16_t MOBI_CYC_ACTIVE_MAINDIMMING_REQ = 0x09B0;
+inline constexpr uint16_t MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB;
+inline constexpr uint16_t MOBI_HA2D_READ_REQ = 0x0800;
+inline constexpr uint16_t MOBI_HA2D_READ_CNF = 0x0809;
+inline constexpr uint16_t MOBI_HA2D_READ_ERR = 0x0812;
+
+// ---- Error codes -------------------------------------------------------------
+inline constexpr uint32_t HEN_ERR_UNKNOWN_CAUSE = 0x3C010100;
+inline constexpr uint32_t HEN_ERR_TOO_MANY_RESTARTS = 0x3C010B00;
+inline constexpr uint32_t HEN_ERR_RAM_TEST = 0x3C010B01;
+inline constexpr uint32_t HEN_ERR_INIT_TYPE = 0x3C016300;
+inline constexpr uint32_t HEN_ERR_TAT_SWITCHOFF = 0x3C030900;
+inline constexpr uint32_t HEN_ERR_LOW_BATTERY = 0x3C000800;
+
+// ---- Protected RAM records -----------------------------------------------------
+typedef struct st_env_MobileState {
+  uint8_t v_Flags;  // bit 7 MobileOnOff, bit 6 PluggedUnplugged, bit 5 AlarmWakeUp
+  uint8_t v_dummy1;
+  uint16_t v_dummy2;
+} t_env_MobileState;
+
+typedef struct st_env_DeviceStatus {
+  uint8_t v_Flags;  // charger, ear jack, jig, data, car kit, hand strap, cradle, from bit 7 down
+  uint8_t v_dummy1;
+  uint16_t v_dummy2;
+} t_env_DeviceStatus;
+
+inline constexpr uint8_t ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP = 0x20;
+
+extern t_env_MobileState s_env_MobileState;
+extern t_env_DeviceStatus s_env_DeviceStatus;
+
+// ---- Variables read by other modules ---------------------------------------------
+extern uint8_t v_env_InitType;
+extern uint8_t v_hen_KeypadLockInd;
+extern uint8_t v_hen_LowBat_LcdControl;
+extern uint8_t MelodyLevel[6];
+extern uint8_t PowerMelodyLevel[6];
+extern uint8_t EarMelodyVol[6];
+extern uint8_t v_hacd_BackchargingState;
+
+// ---- Functions other modules call --------------------------------------------
+bool hen2_30GetDeviceStatus(uint8_t v_type);
+void hen3_17SwitchOffTooManyBlockingDefenses();
+void hen3_22InitPartTestProgramInLine();
+void hen3_23PartTestProgramEnd();
+void hen5_4ResetDBGErrorInfos();
+void hen5_3SaveDBGErrorInParam(uint8_t v_Type, uint8_t v_Unused, uint32_t v_Code);
+
+// Interrupt functions installed at the PMU process (run in its task).
+void hen0_3IndicateOnkeyPressed();
+void hen0_5Onkey_1s_Interrupt();
+void hen0_8LowBat_Interrupt();
+
+// Cyclic process.
+void hen7_10SwitchOnBacklight();
+void hen7_11SwitchOffBacklight();
+bool hen7_73GetLowBattLevelState();
+void hen7_08SwitchOffAVDDSS();
+uint8_t hen7_71ReturnRadioTemperatureInDegree(int32_t* out);
+uint8_t hen7_72ReturnRadioTemperatureAsRawADC(uint16_t* out);
+void hen7_74SetRadioTemperatureInDegree(int32_t v_Degree);
+bool hen7_42BacklightStatus();
+// Key-lock countdown (the frame-interrupt treatment compares the ticks).
+extern uint32_t v_hen_KeyLockTimerStartTick;
+extern uint32_t v_hen_KeyLockTimerExpireedTick;
+extern uint8_t v_hen_KeyLockTimerStatus;

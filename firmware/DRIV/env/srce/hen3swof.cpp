@@ -1,0 +1,222 @@
+// ENV: on-key, switch-off and the in-line module test.
+#include <initializer_list>
+
+#include "hen_priv.h"
+
+uint8_t v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+
+static constexpr uint32_t HEN_PORT_840A = 0xFFFF840A;
+static constexpr uint32_t HEN_KEYLIGHT_PORT = 0xFFFF9502;
+
+void hen_AckOnkey() {
+  uint8_t v_Control = hen_ReadPmu(HECI_REG_CONTROL);
+  hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control | 0x02));
+  hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control & ~0x02));
+  hw_write8(0xFFFF9407, 0xA5);
+}
+
+// PMU sources the switch-off indication masked while they were enabled; a
+// cancelled switch-off enables them again (the keypad too), so the handset
+// does not stay on with a dead keypad and no accessory detection.
+static uint32_t v_hen_SourcesMaskedForSwitchOff;
+
+void hen3_10SendSPPSwitchOffInd(uint8_t v_Reason) {
+  v_env_PhaseSwitchoff = 1;
+  v_hen_SourcesMaskedForSwitchOff = heci0_31GetInterruptStatus(0x3F30);
+  gv_Lowbattery_off = v_Reason == 1 ? 1 : 0;
+  heci0_2DisableInterrupt(HEN_SEM, HEN_PROC, 0x3F30);
+  din2_11DisableInterrupt(1u << 3);
+  hen_Trace2(" hen3_10 : MOBI_ENV_SWITCHOFF_IND -> SPP", 0, 0);
+  hen_SendByte(HEN_PROC, PROCESS_SPP, MOBI_ENV_SWITCHOFF_IND, v_Reason);
+}
+
+const t_OperationDescriptor* hen3_03LowVoltage(t_RtkObject*) {
+  hen3_10SendSPPSwitchOffInd(1);
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_04OnkeyInd_MobileOn(t_RtkObject*) {
+  if (v_hen_KeypadLockInd) {
+    heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_CONTROL, 0x02, 1);
+    return nullptr;
+  }
+  hen_AckOnkey();
+  if (v_env_OnkeyInhibition || v_env_PhaseSwitchoff) return nullptr;
+  if (Flip_On_Off_Flag == 1 && !CheckInCallState()) {
+    hen_StartTimer(HEN_PROC, HEN_TIM_ONKEY_GUARD, HEN_TICKS_60S, 109);
+    v_env_OnkeyInhibition = 1;
+    hen_StartTimer(HEN_PROC, HEN_TIM_ONKEY_INHIBIT, 326, 11);
+    hen3_10SendSPPSwitchOffInd(0);
+  }
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_02EnvOnkeyTim(t_RtkObject*) {
+  v_env_OnkeyInhibition = 0;
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_25ForbidOnkeyInd(t_RtkObject*) {
+  v_env_OnkeyInhibition = 1;
+  hen_StartTimer(HEN_PROC, HEN_TIM_FORBID_ONKEY, 326, 2);
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_24DelaySwitchOff(t_RtkObject*) {
+  v_env_OnkeyInhibition = 0;
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_05SemSwitchOffFMMReq(t_RtkObject* pp_Obj) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  hen_Trace2(" hen3_05 : Switch Off (%d) ", p[0], 0);
+  if (p[0] == 1) {
+    hen_StartTimer(HEN_PROC, HEN_TIM_FLUSH_GUARD, HEN_TICKS_60S, 109);
+    hen_Send(HEN_PROC, PROCESS_FMM, MOBI_FMM_SWITCH_OFF_REQ, nullptr, 0);
+    dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
+    return s_env_Switch_Off;
+  }
+  hen_AckOnkey();
+  hen_StopTimer(HEN_PROC, HEN_TIM_ONKEY_GUARD);
+  hen_StopTimer(HEN_PROC, HEN_TIM_ONKEY_INHIBIT);
+  v_env_PhaseSwitchoff = 0;
+  v_env_OnkeyInhibition = 0;
+  if (v_hen_SourcesMaskedForSwitchOff) heci0_1EnableInterrupt(HEN_SEM, HEN_PROC, v_hen_SourcesMaskedForSwitchOff);
+  v_hen_SourcesMaskedForSwitchOff = 0;
+  din2_2EnableInterrupt(1u << 3);
+  return nullptr;
+}
+
+// Power cut.
+void hen3_01EnvSwoffTim() {
+  hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) & ~0x0004));
+  dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
+  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(hw_read16(HEN_KEYLIGHT_PORT) & ~0x0004));
+  dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
+  Dfm0_15CtrlLM4845(4, 8);
+  if (v_din_NbGeneralDefense < 3) {
+    if (hen_IsOn()) dsmc1_15ExternalSimDeactivation();
+    heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, 0x10, 0);
+    heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_CONTROL, 0x01, 1);
+  } else {
+    hen3_17SwitchOffTooManyBlockingDefenses();
+  }
+}
+
+const t_OperationDescriptor* hen3_06PowerCut(t_RtkObject*) {
+  hen3_01EnvSwoffTim();
+  return nullptr;
+}
+
+void hen3_17SwitchOffTooManyBlockingDefenses() {
+  (void)mc_rtk_save_disable_all_int();
+  // With interrupts masked the I2C handler cannot run: the power-off bit goes
+  // out on the polled path.
+  uint8_t v_Control = 0;
+  (void)hi2c2_12ReadByPolling(HECI_PMU_SLAVE, HECI_REG_CONTROL, &v_Control);
+  uint8_t a_Write[2] = {HECI_REG_CONTROL, static_cast<uint8_t>(v_Control | 0x01)};
+  (void)hi2c2_11WriteByPolling(HECI_PMU_SLAVE, 2, a_Write);
+}
+
+// ---- In-line module test -----------------------------------------------------------
+
+void hen3_22InitPartTestProgramInLine() {
+  v_hen_HW_ModuleTest = 1;
+  v_hen_TestSleep = v_hen_TestVib = v_hen_TestMel = v_hen_TestDiming = 0;
+  dpc_60MainlightOn(5, CYC_SEM, CYC_PROC);
+  hen7_10SwitchOnBacklight();
+}
+
+void hen3_23PartTestProgramEnd() {
+  v_hen_HW_ModuleTest = 0;
+  dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
+  hen7_11SwitchOffBacklight();
+  tat_AbortDisplayTest(102);
+}
+
+static void hen3_26KeyLights(bool v_On) {
+  uint16_t v_Port = hw_read16(HEN_KEYLIGHT_PORT);
+  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(v_On ? (v_Port | 0x0004) : (v_Port & ~0x0004)));
+  if (v_On)
+    dpc_53KeyBacklightOn(CYC_SEM, CYC_PROC);
+  else
+    dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
+}
+
+void hen3_21PartTestProgramInLine(uint8_t v_Step) {
+  if (v_hen_TestMel && v_Step != 4) v_hen_TestMel = 0;
+  if (v_hen_TestVib && v_Step != 10) {
+    hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) & ~0x0008));
+    v_hen_TestVib = 0;
+  }
+  if (v_Step != 17 && v_Step != 8) {
+    dpc_60MainlightOn(5, CYC_SEM, CYC_PROC);
+    hen7_10SwitchOnBacklight();
+    hen3_26KeyLights(true);
+    for (uint16_t v_Timer : {CYC_TIM_BACKLIGHT, CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM, CYC_TIM_INCALL})
+      hen_StopTimer(CYC_PROC, v_Timer);
+  }
+  switch (v_Step) {
+    case 17:
+      if (v_hen_TestSleep) {
+        dpc_60MainlightOn(1, CYC_SEM, CYC_PROC);
+        hen3_26KeyLights(true);
+        v_hen_TestSleep = 0;
+      } else {
+        dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
+        hen3_26KeyLights(false);
+        v_hen_TestSleep = 1;
+      }
+      break;
+    case 10:
+      if (!v_hen_TestVib) {
+        hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) | 0x0008));
+        v_hen_TestVib = 1;
+      }
+      break;
+    case 4:
+      v_hen_TestMel = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+const t_OperationDescriptor* hen3_20ModuleTestReq(t_RtkObject*) {
+  hen3_22InitPartTestProgramInLine();
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen3_27ModuleTestStep(t_RtkObject* pp_Obj) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  if (p[0] == 1) {
+    hen3_23PartTestProgramEnd();
+    return nullptr;
+  }
+  hen3_21PartTestProgramInLine(p[0]);
+  return nullptr;
+}
+
+// Test-tool state: switch-off request.
+const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  if (p[0] != 1) {
+    din3_0GeneralDefense(DIN_BLOCKING, HEN_ERR_TAT_SWITCHOFF);
+    return nullptr;
+  }
+  v_env_PhaseSwitchoff = 0;
+  uint32_t v_Saved = mc_rtk_save_disable_int();
+  p_din_AddressFrameInt = tat1_06Idle;
+  hw_write16(0xFFFF940A, 0x3FFF);
+  mc_rtk_restore_int(v_Saved);
+  dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
+  v_Saved = mc_rtk_save_disable_int();
+  DSP7_0InitAll(0);
+  hw_write16(0xFFFF8126, 0xBFFF);
+  hw_write16(0xFFFF940A, 0x3FFF);
+  v_dpw_SleepBitField &= ~((1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 10));
+  mc_rtk_restore_int(v_Saved);
+  tat0_07TatModeDisplay();
+  tat1_02BackGroundLoop(10, 19);
+  return nullptr;
+}

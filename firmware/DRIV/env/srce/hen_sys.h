@@ -1,0 +1,4 @@
+#pragma once
+#include "env_neighbours.h"
+#include "hen_rtk.h"
+#include "hfd2pro.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "env_neighbours.h"
+#include "hen_rtk.h"

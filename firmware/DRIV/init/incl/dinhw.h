@@ -1,0 +1,69 @@
+// Registers of the handset's hardware that the start-up, the interrupt layer
+// and the error handler drive.
+#pragma once
+
+#include "dintypes.h"
+
+// ---- Interrupt controller ---------------------------------------------------
+// 32-bit registers hold the 29 sources; their low halves (sources 0-15) are
+// the 16-bit registers at +2.
+constexpr u32 DIN_INTC_IER = 0xFFFF8100;      // enable (u32); 0xFFFF8102 sources 0-15
+constexpr u32 DIN_INTC_ICR = 0xFFFF8104;      // type, bit set = FIQ (u32)
+constexpr u32 DIN_INTC_IID_IRQ = 0xFFFF8108;  // u8 source signalled on IRQ
+constexpr u32 DIN_INTC_IID_FIQ = 0xFFFF8109;  // u8 source signalled on FIQ
+constexpr u32 DIN_INTC_IMR = 0xFFFF8117;      // u8 current mask level
+constexpr u32 DIN_INTC_PIR = 0xFFFF8124;      // pending (u32); 0xFFFF8126 sources 0-15
+// Level registers: one u16 per four sources.
+constexpr u32 a_din_IntcLevelReg[8] = {0xFFFF810C, 0xFFFF810E, 0xFFFF8110, 0xFFFF8112,
+                                       0xFFFF8114, 0xFFFF8118, 0xFFFF811A, 0xFFFF811C};
+constexpr u8 DIN_NB_INT_SOURCES = 29;
+constexpr u8 DIN_LEVEL_MAX = 7;
+
+// ---- Timer unit (two timers, four compare channels each; source 4) ------------
+constexpr u32 DIN_TIMER0 = 0xFFFF8900;
+constexpr u32 DIN_TIMER1 = 0xFFFF9700;
+constexpr u32 DIN_TIMER_CTRL = 0x02;   // bit 0 stop, bits 3/5/7/9 channel interrupt enable
+constexpr u32 DIN_TIMER_STAT = 0x06;   // bits 3/5/7/9 channel event; written 0 clears
+constexpr u32 DIN_TIMER_CNT = 0x0A;    // free-running counter
+constexpr u32 a_din_TimerCompare[4] = {0x0E, 0x12, 0x16, 0x1A};
+constexpr u16 DIN_TIMER_STOP = 0x0001;
+constexpr u16 DIN_TIMER_CH0 = 0x0008, DIN_TIMER_CH1 = 0x0020, DIN_TIMER_CH2 = 0x0080, DIN_TIMER_CH3 = 0x0200;
+
+// ---- Reset, power and watchdog ----------------------------------------------
+constexpr u32 DIN_RESET_POWER_CTRL = 0xFFFF9402;  // u16
+constexpr u16 DIN_RPC_WATCHDOG_RESET = 0x0040;   // the last reset came from the watchdog
+constexpr u16 DIN_RPC_POWER_OFF = 0x0020;
+constexpr u16 DIN_RPC_EXT_RESET = 0x0400;        // external reset line
+constexpr u32 DIN_WATCHDOG = 0xFFFF940A;         // u16: writing restarts it with that time
+constexpr u16 DIN_WATCHDOG_KICK = 0x3FFF;
+constexpr u32 DIN_WATCHDOG_CTRL = 0xFFFF940C;    // u16: bit 0 enable
+constexpr u16 DIN_WATCHDOG_SHORTEST = 0x0200;
+
+// ---- UART0 (t_UART byte registers) ---------------------------------------------
+constexpr u32 DIN_UART0 = 0xFFFFA000;
+constexpr u32 DIN_UART1 = 0xFFFFA040;
+constexpr u32 DIN_USCON2 = 0x02, DIN_USCON1 = 0x03, DIN_USCON3 = 0x07, DIN_UBCON = 0x0B;
+constexpr u32 DIN_UBREGH = 0x0E, DIN_UBREGL = 0x0F, DIN_USBUF = 0x13;
+constexpr u8 DIN_USCON1_RX_READY = 0x01, DIN_USCON1_TX_READY = 0x02, DIN_USCON1_RX_ENABLE = 0x10;
+constexpr u8 DIN_UBCON_BAUD_ON = 0x02;
+// Polling rounds of one character time at 115,200 baud (a round is 4 cycles of 13 MHz).
+constexpr u32 DIN_UART_CHAR_ROUNDS = 300;
+// Handshake rate: 115,200 baud from the 13 MHz reference (reload -7).
+constexpr u16 DIN_UART0_HANDSHAKE_RELOAD = 0xFFF9;
+
+// ---- Pads, ports, clock, memory controller ------------------------------------
+constexpr u32 DIN_PAD_INPUT = 0xFFFF9002;    // u16; bit 5 checked for the power-on cause
+constexpr u32 DIN_PAD_INT = 0xFFFF9005;      // u8; bit 6 edge 1, bit 7 edge 2
+constexpr u32 DIN_PORT_DATA = 0xFFFF8402;    // u16 port registers
+constexpr u32 DIN_PORT_INT_ENABLE = 0xFFFF8406;
+constexpr u32 DIN_PORT_OUT = 0xFFFF840A;
+constexpr u16 DIN_PORT_LCD_RESET = 0x0002;   // display reset pad (low = reset)
+constexpr u16 DIN_PORT_LCD_ON = 0x0004;      // display supply pad
+constexpr u16 DIN_PORT_BACKLIGHT = 0x0040;   // backlight outputs
+constexpr u16 DIN_PORT_TAT_PAD = 0x0100;     // pad switched for the test tool in the 'O' start
+constexpr u32 DIN_CLOCK_CTRL = 0xFFFF9102;   // u16, low two bits: clock setting
+constexpr u32 DIN_EMC_CS0 = 0xFFFF8000;      // external memory controller chip-select timings
+constexpr u32 DIN_POWER_MODE = 0xFFFF9502;   // u16
+
+// ---- I2C (power-management unit) -----------------------------------------------
+constexpr u8 DIN_PMU_I2C_ADDRESS = 0x12;

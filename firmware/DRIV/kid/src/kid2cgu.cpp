@@ -1,0 +1,29 @@
+// Device framework: the clock unit's control word, field by field.
+#include "hw.h"
+#include "kid.h"
+
+namespace {
+struct Field {
+  unsigned shift, bits;
+};
+// Functions 3/4 .. 11/12: bits 13-15, 11-12, 4-5, 2-3, 0-1 (odd writes, even reads).
+constexpr Field kFields[5] = {{13, 3}, {11, 2}, {4, 2}, {2, 2}, {0, 2}};
+}  // namespace
+
+t_kidError CGU2_04Ioctl(std::uint16_t, std::uint16_t, std::uint32_t vp_Function, std::uintptr_t vp_Param) {
+  if (vp_Function == 0 || vp_Function >= 13) return KIDERR_INVALID_ARGUMENTS;
+  std::uint16_t cguc = hw_read16(KID_CGU_BASE);
+  if (vp_Function <= 2) {
+    if (vp_Function == 1) hw_write16(KID_CGU_BASE, static_cast<std::uint16_t>(vp_Param));
+    else *reinterpret_cast<std::uint16_t*>(vp_Param) = cguc;
+    return KIDERR_OK;
+  }
+  const Field f = kFields[(vp_Function - 3) / 2];
+  std::uint16_t mask = static_cast<std::uint16_t>(((1u << f.bits) - 1) << f.shift);
+  if (vp_Function % 2) {
+    hw_write16(KID_CGU_BASE, static_cast<std::uint16_t>((cguc & ~mask) | ((vp_Param << f.shift) & mask)));
+  } else {
+    *reinterpret_cast<std::uint8_t*>(vp_Param) = static_cast<std::uint8_t>((cguc & mask) >> f.shift);
+  }
+  return KIDERR_OK;
+}

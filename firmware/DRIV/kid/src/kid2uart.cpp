@@ -1,0 +1,133 @@
+// Device framework: the UARTs (set-up, speed, DMA reads and writes, polled
+// output, status service routine) and the baud table.
+#include <initializer_list>
+
+#include "hw.h"
+#include "kid.h"
+
+const t_ThisUART aUART_TableOfInstances[2] = {
+    {KID_UART0_BASE, KID_IID_UART0_STAT, KID_IID_UART0_TX, KID_IID_UART0_RX, 10, {1, 2, 3, 4}},
+    {KID_UART1_BASE, KID_IID_UART1_STAT, KID_IID_UART1_TX, KID_IID_UART1_RX, 8, {0, 0, 1, 4}},
+};
+
+namespace {
+constexpr std::uint16_t kNa[3] = {0, 0xFFFF, 0};  // not available at this clock
+constexpr std::uint16_t kFirstColumn[12][3] = {
+    {9216, 0xFFFF, 12}, {4608, 0xFFFD, 8}, {2304, 0xFFF9, 1}, {1152, 0xFFF2, 2},
+    {576, 0xFFE4, 3},   {384, 0xFFD6, 5},  {192, 0xFFAC, 10}, {144, 0xFF90, 14},
+    {96, 0xFF57, 4},    {48, 0xFEAE, 9},   {24, 0xFD5B, 1},   {12, 0xFAB6, 3},
+};
+
+struct BaudTable {
+  std::uint16_t v[KID_BD_BLOCKS][KID_BD_COLUMNS][KID_BD_ENTRIES][3];
+};
+// Only the first block's first column (the 26 MHz clock of this handset's
+// UART1) is populated; every other clock is marked unavailable.
+constexpr BaudTable make_table() {
+  BaudTable t{};
+  for (unsigned b = 0; b < KID_BD_BLOCKS; ++b)
+    for (unsigned c = 0; c < KID_BD_COLUMNS; ++c)
+      for (unsigned e = 0; e < KID_BD_ENTRIES; ++e)
+        for (unsigned k = 0; k < 3; ++k) t.v[b][c][e][k] = (b == 0 && c == 0 && e < 12) ? kFirstColumn[e][k] : kNa[k];
+  return t;
+}
+constexpr BaudTable kTable = make_table();
+
+const t_ThisUART* uart_of(std::uint16_t kdn) { return kdn < 2 ? &aUART_TableOfInstances[kdn] : nullptr; }
+}  // namespace
+
+const std::uint16_t (&__U_BDTAB)[KID_BD_BLOCKS][KID_BD_COLUMNS][KID_BD_ENTRIES][3] = kTable.v;
+
+t_kidError UART2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init, const t_UART* pp_Image) {
+  const t_ThisUART* u = uart_of(vp_kdn);
+  if (!u) return KIDERR_NO_SUCH_DEVICE;
+  for (std::uint8_t iid : {u->thisSTAT, u->thisRX, u->thisTX}) {
+    ICU1_01InitDeviceParameter(iid, u->pThisInstance, vp_kdt, vp_kdn);
+    if (pp_Init && pp_Init->pfnOnError)
+      if (t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(iid); e && e->ptDevAddress == u->pThisInstance)
+        e->pfnOnError = pp_Init->pfnOnError;
+  }
+  if (pp_Image) {
+    hw_write8(u->pThisInstance + UART_USCON1, pp_Image->uscon1);
+    hw_write8(u->pThisInstance + UART_USCON2, pp_Image->uscon2);
+    hw_write8(u->pThisInstance + UART_USCON3, pp_Image->uscon3);
+    hw_write8(u->pThisInstance + UART_USCON4, pp_Image->uscon4);
+    hw_write8(u->pThisInstance + UART_UBCON, pp_Image->ubcon);
+  }
+  (void)hw_read8(u->pThisInstance + UART_USBUF);
+  return KIDERR_OK;
+}
+
+t_kidError UART2_04Ioctl(std::uint16_t, std::uint16_t vp_kdn, std::uint32_t vp_Function, std::uintptr_t vp_Param) {
+  const t_ThisUART* u = uart_of(vp_kdn);
+  if (!u) return KIDERR_NO_SUCH_DEVICE;
+  if (vp_Function != UART_IOCTL_SET_SPEED) return KIDERR_INVALID_ARGUMENTS;
+  std::uint32_t regs = u->pThisInstance;
+  std::uint8_t ubcon = static_cast<std::uint8_t>(hw_read8(regs + UART_UBCON) & ~UART_UBCON_BAUD_ON);
+  hw_write8(regs + UART_UBCON, ubcon);
+  std::uint8_t selection = 0, opclock = 0;
+  CGU2_04Ioctl(CGU, 0, u->thisCGU, reinterpret_cast<std::uintptr_t>(&selection));
+  CGU2_04Ioctl(CGU, 0, 12, reinterpret_cast<std::uintptr_t>(&opclock));
+  unsigned block = opclock <= 1 ? 0 : opclock - 1;
+  unsigned column = u->CGU2offset[selection & 3];
+  if (vp_Param >= 12 || column >= KID_BD_COLUMNS) return KIDERR_OUT_OF_RANGE;
+  const std::uint16_t* entry = kTable.v[block][column][vp_Param];
+  if (entry[1] == 0xFFFF && entry[2] == 0) return KIDERR_OUT_OF_RANGE;
+  hw_write8(regs + UART_UBREGH, static_cast<std::uint8_t>(entry[1] >> 8));
+  hw_write8(regs + UART_UBREGL, static_cast<std::uint8_t>(entry[1]));
+  ubcon = static_cast<std::uint8_t>((ubcon & 0x0F) | (entry[2] & 0x0F) << 4);
+  hw_write8(regs + UART_UBCON, static_cast<std::uint8_t>(ubcon | UART_UBCON_BAUD_ON));
+  return KIDERR_OK;
+}
+
+t_kidError UART2_02Read(std::uint16_t, std::uint16_t vp_kdn, t_IORB* pp_Iorb) {
+  const t_ThisUART* u = uart_of(vp_kdn);
+  if (!u) return KIDERR_NO_SUCH_DEVICE;
+  if (!pp_Iorb) return KIDERR_INVALID_ARGUMENTS;
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(u->thisRX);
+  if (!e || e->ptDevAddress != u->pThisInstance || !e->ptDMAAddress) return KIDERR_NOT_INITIALIZED;
+  ICU1_17PrepareIORB(pp_Iorb);
+  if (ICU1_14NewReadIORB(e, pp_Iorb) == 1) {
+    DMAU1_32LoadChannel(e->ptDMAAddress, pp_Iorb->pucDataWork, static_cast<std::uint16_t>(pp_Iorb->ssCount));
+    DMAU1_30StartChannel(e->ptDMAAddress, DMAU_RECEIVE);
+  }
+  return KIDERR_OK;
+}
+
+t_kidError UART2_03Write(std::uint16_t, std::uint16_t vp_kdn, t_IORB* pp_Iorb) {
+  const t_ThisUART* u = uart_of(vp_kdn);
+  if (!u) return KIDERR_NO_SUCH_DEVICE;
+  if (!pp_Iorb) return KIDERR_INVALID_ARGUMENTS;
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(u->thisTX);
+  if (!e || e->ptDevAddress != u->pThisInstance || !e->ptDMAAddress) return KIDERR_NOT_INITIALIZED;
+  ICU1_17PrepareIORB(pp_Iorb);
+  if (ICU1_15NewWriteIORB(e, pp_Iorb) == 1) {
+    hw_write8(u->pThisInstance + UART_USCON1,
+              static_cast<std::uint8_t>(hw_read8(u->pThisInstance + UART_USCON1) & ~UART_USCON1_TX_READY));
+    DMAU1_31SetupDMATransmission(e, pp_Iorb);
+  }
+  return KIDERR_OK;
+}
+
+void UART1_03IST_STAT(std::uint8_t, t_ICU_RoutingTable* e) {
+  std::uint32_t reg = e->ptDevAddress + UART_USCON2;
+  std::uint8_t status = hw_read8(reg);
+  hw_write8(reg, static_cast<std::uint8_t>(status & 0x1F));  // error flags cleared
+  t_kidError err = (status & 0x40) ? KIDERR_OVERFLOW
+                   : (status & 0x80) ? KIDERR_FRAME_SEQUENCE
+                   : (status & 0x20) ? KIDERR_ARBITRATION
+                                     : static_cast<t_kidError>(status);
+  if (e->pfnOnError) e->pfnOnError(e->kdt, e->kdn, err);
+}
+
+namespace {
+void putc_polled(std::uint32_t regs, std::uint8_t c) {
+  hw_write8(regs + UART_USBUF, c);
+  while (!(hw_read8(regs + UART_USCON1) & UART_USCON1_TX_READY)) {
+  }
+  hw_write8(regs + UART_USCON1, static_cast<std::uint8_t>(hw_read8(regs + UART_USCON1) & ~UART_USCON1_TX_READY));
+}
+}  // namespace
+
+void UART1_putc(std::uint8_t vp_Char) { putc_polled(KID_UART1_BASE, vp_Char); }
+void UART0_putc(std::uint8_t vp_Char) { putc_polled(KID_UART0_BASE, vp_Char); }

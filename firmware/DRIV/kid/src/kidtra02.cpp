@@ -1,0 +1,106 @@
+// Trace transport: the management entity and the DMA write request that drains
+// the buffer.
+#include <cstring>
+
+#include "kidtra.h"
+
+std::uint8_t* pTraceBufferBase = nullptr;
+std::uint16_t TraceMaxIndex = 0, TraceWriteIndex = 0, TraceReadIndex = 0;
+t_IORB vIorb;
+std::uint8_t vIorbBusy = 0;
+std::uint16_t vLengthCheck = 0;
+std::uint16_t usKidTra02_MsgSeq = 0;
+
+namespace {
+bool s_SendingLost = false;  // the lost-message record is what the request carries
+
+std::uint16_t frame_length(std::uint16_t at) {
+  return static_cast<std::uint16_t>((pTraceBufferBase[at + 2] << 8 | pTraceBufferBase[at + 3]) + KIDTRA_OVERHEAD);
+}
+
+// The closed frame at `at` carries the number that follows the reserved one.
+bool follows_reservation(std::uint16_t at) {
+  if (tTraLostMsg.ulNrOfLostMsg <= 0 || frame_length(at) < 10) return false;
+  std::uint16_t s = static_cast<std::uint16_t>(vLostMsgSeqNo + 1);
+  return pTraceBufferBase[at + 8] == static_cast<std::uint8_t>(s / 255) &&
+         pTraceBufferBase[at + 9] == static_cast<std::uint8_t>(s % 255);
+}
+
+void load_request(std::uint8_t* start, std::uint16_t len) {
+  vIorb.pucDataStart = start;
+  vIorb.ssLen = static_cast<std::int16_t>(len);
+  vIorb.ucMode = 0x24;
+  vIorb.pfnWhenDone = kidTra02_WhenDone;
+  vIorb.ucDirection = KID_DIR_WRITE;
+  vIorb.ptIorbChain = nullptr;
+  vLengthCheck = len;
+}
+
+// Chooses what goes out next from R: the lost-message record when it is due,
+// else a group of closed frames. Returns false when there is nothing to send.
+bool choose_next() {
+  std::uint16_t r = TraceReadIndex;
+  if (r == TraceWriteIndex) return false;
+  if (pTraceBufferBase[r] == KIDTRA_WRAP) {
+    if (pTraceBufferBase[0] != KIDTRA_START) return false;
+    r = TraceReadIndex = 0;
+    if (r == TraceWriteIndex) return false;
+  }
+  if (pTraceBufferBase[r] != KIDTRA_START) return false;  // still being filled: everything behind waits
+  if (!s_SendingLost && follows_reservation(r)) {
+    kidTra03_SendOutOfMemMsg();
+    load_request(vSaturationIndMsg, KIDTRA_LOST_SIZE);
+    s_SendingLost = true;
+    return true;
+  }
+  s_SendingLost = false;
+  std::uint32_t len = 0;
+  std::uint16_t pos = r;
+  while (pos != TraceWriteIndex && pTraceBufferBase[pos] == KIDTRA_START) {
+    std::uint16_t flen = frame_length(pos);
+    if (len > 0 && (len + flen > KIDTRA_GROUP_MAX || follows_reservation(pos))) break;
+    len += flen;
+    pos = static_cast<std::uint16_t>(pos + flen);
+  }
+  load_request(pTraceBufferBase + r, static_cast<std::uint16_t>(len));
+  return true;
+}
+}  // namespace
+
+void kidTra02_InitMgmtEntity() {
+  pTraceBufferBase = tra7_GetBufferBase();
+  TraceMaxIndex = static_cast<std::uint16_t>(tra7_GetBufferSize() - 2);
+  TraceWriteIndex = TraceReadIndex = 0;
+  std::memset(pTraceBufferBase, 0, tra7_GetBufferSize());
+  std::memset(&vIorb, 0, sizeof vIorb);
+  vIorbBusy = 0;
+  s_SendingLost = false;
+}
+
+void kidTra02_StartNext() {
+  if (vIorbBusy || !pTraceBufferBase) return;
+  if (!choose_next()) return;
+  kidTra07_ForbidSleep();
+  if (!v_E2pInitialised || kidTraceEnable) {
+    vIorbBusy = 1;
+    UART2_03Write(UART, 1, &vIorb);
+  } else {
+    kidTra07_AllowSleep();
+  }
+}
+
+t_kidError kidTra02_WhenDone(t_IORB* pp_Iorb) {
+  kidTra07_AllowSleep();
+  pp_Iorb->pucDataStart[0] = KIDTRA_SENT;
+  if (!s_SendingLost) {
+    TraceReadIndex = static_cast<std::uint16_t>(pp_Iorb->pucDataStart - pTraceBufferBase + pp_Iorb->ssLen);
+  }
+  if (choose_next()) {
+    kidTra07_ForbidSleep();
+    return KIDERR_OK;  // the request runs again with its new group
+  }
+  s_SendingLost = false;
+  vIorb.ucMode = 0;
+  vIorbBusy = 0;
+  return KIDERR_ABORT;
+}

@@ -1,0 +1,69 @@
+// Trace transport: reception of the PC's command frames.
+//
+// A command frame is the link frame: a 4-byte header (start byte, type, length
+// L high byte first), L bytes forming a complete kernel message and a checksum
+// byte. Two chained requests receive it: the header, then L + 1 bytes.
+#include <cstring>
+
+#include "kidtra.h"
+
+std::uint8_t tTra04_Msg[KIDTRA_RX_BUFFER];
+t_IORB kidTra04_ReceiveHdr, kidTra04_ReceiveMsg;
+
+inline constexpr std::uint16_t KIDTRA_MIN_COMMAND = 8;  // a kernel message header
+
+void kidTra04_PrepareRead() {
+  kidTra04_ReceiveHdr.pucDataStart = tTra04_Msg;
+  kidTra04_ReceiveHdr.ssLen = 4;
+  kidTra04_ReceiveHdr.ucDirection = KID_DIR_READ;
+  kidTra04_ReceiveHdr.pfnWhenDone = kidTra04_HdrWhenDone;
+  kidTra04_ReceiveHdr.ucMode = 4;
+  kidTra04_ReceiveHdr.ptIorbChain = &kidTra04_ReceiveMsg;
+  kidTra04_ReceiveMsg.pucDataStart = tTra04_Msg + 4;
+  kidTra04_ReceiveMsg.ssLen = 0;
+  kidTra04_ReceiveMsg.ucDirection = KID_DIR_READ;
+  kidTra04_ReceiveMsg.pfnWhenDone = kidTra07_MsgWhenDone;
+  kidTra04_ReceiveMsg.ucMode = 4;
+  kidTra04_ReceiveMsg.ptIorbChain = &kidTra04_ReceiveHdr;
+}
+
+void kidTra04_InitReceive() {
+  kidTra04_PrepareRead();
+  UART2_02Read(UART, 1, &kidTra04_ReceiveHdr);
+}
+
+t_kidError kidTra04_HdrWhenDone(t_IORB*) {
+  std::uint8_t* h = tTra04_Msg;
+  if (h[0] != KIDTRA_START) {
+    // Out of step with the PC: keep the bytes from the next start byte on and
+    // receive only what is missing of the header.
+    unsigned k = 1;
+    while (k < 4 && h[k] != KIDTRA_START) ++k;
+    std::memmove(h, h + k, 4 - k);
+    kidTra04_ReceiveHdr.pucDataStart = h + (4 - k);
+    kidTra04_ReceiveHdr.ssLen = static_cast<std::int16_t>(k);
+    kidTra04_ReceiveMsg.ssLen = 0;
+    return KIDERR_OK;
+  }
+  kidTra04_ReceiveHdr.pucDataStart = h;
+  kidTra04_ReceiveHdr.ssLen = 4;
+  std::uint16_t len = static_cast<std::uint16_t>(h[2] << 8 | h[3]);
+  if (len < KIDTRA_MIN_COMMAND) {
+    kidTra04_PrepareRead();
+    return KIDERR_OK;
+  }
+  if (len > KIDTRA_RX_MAX) {
+    // Longer than the receive buffer: nothing is set up for it. The bytes that
+    // follow are skipped by the start-byte search above.
+    kidTra04_PrepareRead();
+    kidTra07_BadCommand(KIDTRA_ERR_TOO_LONG);
+    return KIDERR_OK;
+  }
+  kidTra04_ReceiveMsg.ssLen = static_cast<std::int16_t>(len + 1);
+  return KIDERR_OK;
+}
+
+t_kidError kidTra04_OnError(std::uint16_t, std::uint16_t, t_kidError vp_Error) {
+  if (vp_Error == KIDERR_ABORTED) kidTra04_InitReceive();
+  return KIDERR_IGNORE;
+}

@@ -1,0 +1,129 @@
+// Trace service: decides what goes to the PC's trace tool and formats it.
+//
+// System traces copy kernel messages at their reception and at their sending
+// and report timer expiries; application traces carry printf-style texts and
+// data; service records carry the version, the trace table, error and process
+// traces. The trace control table holds one entry per process number; the PC
+// sets it with kernel messages to the trace process TD_SC (59), which come in
+// on the trace link. A ring of the last 64 dispatched messages and timer
+// expiries is kept for the error handler's dumps.
+//
+// Records are kernel messages on the wire: the header {length, transmitter 59,
+// sequence number, operation} and the body, every multi-byte field big-endian.
+// Request bodies from the PC are in the same wire order.
+#pragma once
+
+#include <cstdint>
+
+#include "din3def.h"
+#include "rtkgener.h"
+
+// ---- Operation types ------------------------------------------------------------------
+inline constexpr t_OperationType TRA_SYS_ON_REQ = 0x3B00;
+inline constexpr t_OperationType TRA_SELECT_EVENT_REQ = 0x3B08;
+inline constexpr t_OperationType TRA_SYS_OFF_REQ = 0x3B10;
+inline constexpr t_OperationType TRA_OFF_REQ = 0x3B18;
+inline constexpr t_OperationType TRA_SAVE_REQ = 0x3B20;
+inline constexpr t_OperationType TRA_CONF_INIT_REQ = 0x3B28;
+inline constexpr t_OperationType TRA_APPL_ON_REQ = 0x3B30;
+inline constexpr t_OperationType TRA_APPL_OFF_REQ = 0x3B38;
+inline constexpr t_OperationType TRA_SYS_SEND_TO_PC = 0x3B50;
+// TRA_APPL_SEND_TO_PC (0x3B58) and TRA_ERR_SEND_TO_PC (0x3B60) come with the error handler's records.
+inline constexpr t_OperationType TRA_TIMEOUT_SEND_TO_PC = 0x3B68;
+inline constexpr t_OperationType TRA_SEND_FRAME_TO_PC_REQ = 0x3B78;
+inline constexpr t_OperationType TRA_SYS_APPL_ON_REQ = 0x3B88;
+inline constexpr t_OperationType TRA_VERSION_REQ = 0x3B90;
+inline constexpr t_OperationType TRA_VERSION_RSP = 0x3B98;
+inline constexpr t_OperationType TRA_GLOBALVAR_CFG = 0x3BA0;
+inline constexpr t_OperationType TRA_GLOBALVAR_ENABLE = 0x3BA8;
+inline constexpr t_OperationType TRA_GLOBALVAR_DISABLE = 0x3BB0;
+inline constexpr t_OperationType TRA_TARG_CONFIG = 0x3BC0;
+inline constexpr t_OperationType TRA_START_PROC_TRACE = 0x3BC8;
+inline constexpr t_OperationType TRA_END_PROC_TRACE = 0x3BD0;
+inline constexpr t_OperationType TRA_IS_PROC_TRACE = 0x3BD8;
+inline constexpr t_OperationType TRA_ASSERT_ACK = 0x3753;  // user interface's acknowledgement of an assertion
+
+inline constexpr std::uint8_t TRA_PROCESS = 59;     // TD_SC
+inline constexpr std::uint8_t TRA_PC_PROCESS = 63;  // TD_PC
+inline constexpr unsigned TRA_NB_TCT = 123;
+
+// Error codes of the trace service (module 0x01).
+inline constexpr std::uint32_t TRA_ERR_UNKNOWN_REQUEST = 0x01030300;  // unknown request to TD_SC (non-blocking here)
+inline constexpr std::uint32_t TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for another process in a normal start
+
+// ---- Trace control table ----------------------------------------------------------------
+inline constexpr std::uint8_t TRA_FLAG_ALL_OPS = 0x80;   // no event selection
+inline constexpr std::uint8_t TRA_FLAG_EXCLUDE = 0x40;   // the event list excludes
+inline constexpr std::uint8_t TRA_FLAG_PROC_MARK = 0x20; // process trace marked
+inline constexpr std::uint8_t TRA_FLAG_APPL = 0x10;      // application traces on
+inline constexpr std::uint8_t TRA_FLAG_OUT_LEVEL = 0x0C; // level at sending (bits 3-2)
+inline constexpr std::uint8_t TRA_FLAG_IN_LEVEL = 0x03;  // level at reception (bits 1-0)
+
+typedef struct st_TCTEntry {
+  std::uint8_t v_Flags;
+  std::uint8_t v_MaxInputLengthSys;
+  std::uint8_t v_MaxOutputLengthSys;   // units of 4 bytes
+  std::uint8_t v_MaxOutputLengthAppl;  // units of 4 bytes; 0 = no limit
+  std::uint16_t a_SystemEventList[5];
+} t_TCTEntry;
+extern t_TCTEntry a_tra0_TCTList[TRA_NB_TCT];
+
+// ---- Message history (a ring of 64 entries, words stored big-endian) ----------------------
+inline constexpr unsigned TRA_HISTORY_ENTRIES = 64;
+extern std::uint32_t v_HistoryMsgIdx;  // next entry to write, 0-63
+extern std::uint8_t v_HistoryFrame[4 * TRA_HISTORY_ENTRIES];
+extern std::uint8_t v_HistoryTxRx[4 * TRA_HISTORY_ENTRIES];
+extern std::uint8_t v_HistoryTypeLen[4 * TRA_HISTORY_ENTRIES];
+extern std::uint8_t v_HistoryMsgPtr[4 * TRA_HISTORY_ENTRIES];  // low 32 bits of the message's address
+std::uint32_t tra0_15HistoryWord(const std::uint8_t* pp_Array, unsigned vp_Entry);
+
+// ---- Interfaces ------------------------------------------------------------------------------
+std::uint8_t IsTraceEnable();
+void tra1_3trace(std::uint16_t trace_level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void tra1_2TraceApplOutput(std::uint8_t vp_Process, std::uint8_t vp_Instance, std::uint8_t vp_Code,
+                           const std::uint8_t* pp_String, std::int16_t vp_Size, const void* pp_Data);
+void tra1_assert(const char* aFile, int aLine, const char* p_exp, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+extern char tra1_trace_buffer[1000];
+// Shows an assertion and returns once acknowledged (the user interface's lk_assert_display).
+extern void (*p_tra1_AssertDisplay)(const char* pp_Text);
+bool GetDT_Cable();
+
+void tra0_7TraceSysP1(t_RtkObject* pp_Obj);
+void tra0_6TraceSysP2(t_MsgHeader* pp_Msg);
+bool tra0_11IsTraceRequired(const t_TCTEntry* pp_Entry, t_OperationType vp_Op);
+std::uint16_t tra0_12TraceLength(std::uint8_t vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg);
+void tra0_13ResetTable();
+void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, std::uint8_t vp_OutPointLevel, std::uint16_t vp_BodyLength);
+
+// Process trace.
+typedef struct st_tra5_ProcTrace {
+  std::uint8_t* p_Write;
+  std::uint16_t v_Count;  // 0xFFFF idle
+} t_tra5_ProcTrace;
+inline constexpr std::uint16_t TRA_PROC_IDLE = 0xFFFF;
+inline constexpr unsigned TRA_PROC_MAX_ENTRIES = 30;
+extern t_tra5_ProcTrace vt_tra5_ProcTrace;
+extern std::uint8_t vt_tra5_TraceMessage[136];
+extern std::uint8_t v_tra5_ProcTraceOn;
+void tra5_1PrepareProcTrace(t_ProcessIdentity vp_Process);
+void tra5_2SendPendingProcTrace();
+void tra5_3AddEntry(std::uint32_t vp_Entry);
+
+// Target configuration and version.
+extern std::uint8_t v_tra_AutomaticStart;
+extern char szTheTargetSWVersion[];
+void tra6_1PackTable(std::uint8_t* pp_Out62);
+void tra12_1SendTargetConfig();
+void tra12_2SendVersion();
+void tra12_0InitTraceModule();
+
+// The state table of TD_SC.
+extern const t_OperationDescriptor s_tra_INIT[];
+
+
+// Trace record helpers: reserve an element of the given body length with the
+// record header filled (transmitter 59, operation); returns the element or none.
+std::uint8_t* tra7_1StartRecord(t_OperationType vp_Op, std::uint16_t vp_BodyLength);
+void tra7_2Put32(std::uint8_t* pp_Element, std::uint32_t vp_Value);
+void tra7_3Put16(std::uint8_t* pp_Element, std::uint16_t vp_Value);

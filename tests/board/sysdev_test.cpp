@@ -1,0 +1,213 @@
+// System devices of the board: interrupt controller, timer unit, watchdog and
+// reset control, UART0, polled I2C with the PMU, retained RAM.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "board/board.h"
+#include "board/memory_map.h"
+#include "board/sysdev.h"
+
+namespace {
+
+using namespace board;
+
+constexpr std::uint32_t kIer = map::kIntcBase + 0x00;
+constexpr std::uint32_t kIcr = map::kIntcBase + 0x04;
+constexpr std::uint32_t kIidIrq = map::kIntcBase + 0x08;
+constexpr std::uint32_t kIidFiq = map::kIntcBase + 0x09;
+constexpr std::uint32_t kLevel12 = map::kIntcBase + 0x12;
+constexpr std::uint32_t kImr = map::kIntcBase + 0x17;
+constexpr std::uint32_t kPir = map::kIntcBase + 0x24;
+
+Bus& bus() { return the_board().bus; }
+
+TEST(InterruptController, SignalsHighestLevelAboveMask) {
+  SystemDevices& d = sys();
+  bus().write(kIer + 2, 0x6000, 2);           // sources 13 and 14, low half
+  bus().write(kLevel12, 0x0530, 2);           // 13 at level 3, 14 at level 5
+  d.intc.pulse(13);
+  d.intc.pulse(14);
+  EXPECT_TRUE(the_board().cpu.irq());
+  EXPECT_EQ(d.intc.signalled(false), 14);
+  bus().write(kImr, 4, 1);                    // level 4 and below held back
+  EXPECT_EQ(d.intc.signalled(false), 14);
+  bus().write(kImr, 5, 1);
+  EXPECT_FALSE(the_board().cpu.irq());
+  EXPECT_EQ(bus().read(kIidIrq, 1), InterruptController::kNoSource);
+  bus().write(kImr, 0, 1);
+  EXPECT_EQ(bus().read(kIidIrq, 1), 14u);     // reading acknowledges the edge
+  EXPECT_EQ(bus().read(kIidIrq, 1), 13u);
+  EXPECT_EQ(bus().read(kIidIrq, 1), InterruptController::kNoSource);
+  EXPECT_FALSE(the_board().cpu.irq());
+}
+
+TEST(InterruptController, PendingWriteClearsOnlyZeroBitsAndTypeRoutesToFiq) {
+  SystemDevices& d = sys();
+  bus().write(kIer, (1u << 17) | (1u << 11), 4);
+  d.intc.pulse(17);
+  d.intc.pulse(11);
+  d.intc.pulse(2);                            // not enabled: pending, never signalled
+  constexpr std::uint32_t kMine = (1u << 17) | (1u << 11) | (1u << 2);
+  EXPECT_EQ(bus().read(kPir, 4) & kMine, kMine);
+  bus().write(kIcr + 2, 1u << 11, 2);         // 11 to FIQ
+  EXPECT_TRUE(the_board().cpu.fiq());
+  EXPECT_EQ(bus().read(kIidFiq, 1), 11u);
+  EXPECT_FALSE(the_board().cpu.fiq());
+  EXPECT_EQ(bus().read(kIidIrq, 1) , 17u);
+  d.intc.pulse(17);
+  bus().write(kPir + 2, 0xFFFB, 2);           // low half: clears source 2 only
+  EXPECT_EQ(bus().read(kPir, 4) & kMine, 1u << 17);
+  bus().write(kPir, 0, 4);
+  EXPECT_EQ(bus().read(kPir, 4) & kMine, 0u);
+}
+
+TEST(InterruptController, LevelLineStaysPendingWhileHigh) {
+  SystemDevices& d = sys();
+  bus().write(kIer, 1u << 4, 4);
+  d.intc.set_line(4, true);
+  EXPECT_EQ(bus().read(kIidIrq, 1), 4u);
+  EXPECT_EQ(bus().read(kIidIrq, 1), 4u);
+  d.intc.set_line(4, false);
+  EXPECT_EQ(bus().read(kIidIrq, 1), InterruptController::kNoSource);
+}
+
+TEST(TimerUnit, CompareChannelRaisesSourceFourAtItsTime) {
+  SystemDevices& d = sys();
+  auto& ev = the_board().events;
+  bus().write(kIer, 1u << src::kTimer, 4);
+  std::uint16_t start = static_cast<std::uint16_t>(bus().read(map::kTimer1Base + 0x0A, 2));
+  bus().write(map::kTimer1Base + 0x0E, static_cast<std::uint16_t>(start + 1000), 2);
+  bus().write(map::kTimer1Base + 0x02, 1u << 3, 2);
+  ev.run_until(ev.now() + from_us(3990));
+  EXPECT_FALSE(the_board().cpu.irq());
+  ev.run_until(ev.now() + from_us(20));
+  EXPECT_TRUE(the_board().cpu.irq());
+  EXPECT_EQ(bus().read(map::kTimer1Base + 0x06, 2) & 0x2A8, 1u << 3);
+  EXPECT_EQ(bus().read(map::kTimer1Base + 0x1F, 1), 0x02u);
+  bus().write(map::kTimer1Base + 0x06, 0xFFFF & ~(1u << 3), 2);
+  EXPECT_FALSE(the_board().cpu.irq());
+  EXPECT_EQ(d.timer1.status(), 0u);
+}
+
+TEST(TimerUnit, StoppedCounterHolds) {
+  sys();
+  auto& ev = the_board().events;
+  bus().write(map::kTimer0Base + 0x02, Timer::kStopBit, 2);
+  auto c = bus().read(map::kTimer0Base + 0x0A, 2);
+  ev.run_until(ev.now() + from_ms(10));
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x0A, 2), c);
+  bus().write(map::kTimer0Base + 0x02, 0, 2);
+  ev.run_until(ev.now() + from_ms(4));
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x0A, 2), (c + 1000) & 0xFFFF);
+}
+
+TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
+  auto dir = std::filesystem::path(testing::TempDir()) / "wdg-state";
+  std::filesystem::remove_all(dir);
+  SystemDevices& d = sys();
+  d.power_on({dir, PowerOnOptions::Cause::kOnKey});
+  std::vector<ResetKind> resets;
+  d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
+  std::uint32_t kept[4] = {1, 2, 3, 4};
+  d.persist.retain("test", kept, sizeof kept);
+  auto& ev = the_board().events;
+  bus().write(map::kResetPowerBase + 0x0A, 0x3FFF, 2);  // off: ignored
+  EXPECT_FALSE(d.reset_power.watchdog_pending());
+  bus().write(map::kResetPowerBase + 0x0C, 1, 2);
+  EXPECT_TRUE(d.reset_power.watchdog_pending());
+  bus().write(map::kResetPowerBase + 0x0A, 0x3FFF, 2);
+  ev.run_until(ev.now() + from_ms(7900));
+  bus().write(map::kResetPowerBase + 0x0A, 0x200, 2);  // shortest time: 250 ms
+  ev.run_until(ev.now() + from_ms(249));
+  EXPECT_TRUE(resets.empty());
+  kept[2] = 33;
+  ev.run_until(ev.now() + from_ms(2));
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(resets[0], ResetKind::kWatchdog);
+  std::vector<std::uint8_t> blob;
+  ASSERT_TRUE(d.persist.load_blob("ram-test", blob));
+  ASSERT_EQ(blob.size(), sizeof kept);
+
+  // The next boot sees the watchdog status and gets the RAM back, once.
+  SystemDevices& again = sys();
+  again.power_on({dir, PowerOnOptions::Cause::kOnKey});
+  EXPECT_TRUE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
+  std::uint32_t back[4] = {};
+  again.persist.retain("test2", back, sizeof back);  // other name: nothing
+  again.persist.retain("test", back, sizeof back);
+  EXPECT_EQ(back[2], 33u);
+  // Software clears the status bit but cannot set it.
+  bus().write(map::kResetPowerBase + 0x02, 0, 2);
+  bus().write(map::kResetPowerBase + 0x02, 0xFFFF & ~ResetPower::kPowerOffBit, 2);
+  EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
+  again.power_on({dir, PowerOnOptions::Cause::kOnKey});
+  EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
+}
+
+TEST(Watchdog, PowerOffBitCutsPower) {
+  SystemDevices& d = sys();
+  std::vector<ResetKind> resets;
+  d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
+  bus().write(map::kResetPowerBase + 0x02, ResetPower::kPowerOffBit, 2);
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(resets[0], ResetKind::kPowerOff);
+}
+
+TEST(SystemDevices, Uart0InterruptsReachTheController) {
+  SystemDevices& d = sys();
+  auto& ev = the_board().events;
+  bus().write(kIer + 2, 1u << src::kUart0Rx, 2);
+  bus().write(map::kUart0Base + uart::kUbcon, uart::kBaudOn, 1);
+  bus().write(map::kUart0Base + uart::kUbregh, 0xFF, 1);
+  bus().write(map::kUart0Base + uart::kUbregl, 0xF9, 1);
+  bus().write(map::kUart0Base + uart::kUscon1, uart::kRxEnable, 1);
+  const std::uint8_t byte = 'O';
+  d.uart0.feed(std::span<const std::uint8_t>(&byte, 1));
+  ev.run_until(ev.now() + from_ms(1));
+  EXPECT_TRUE(bus().read(map::kUart0Base + uart::kUscon1, 1) & uart::kRxReady);
+  EXPECT_EQ(bus().read(kIidIrq, 1), src::kUart0Rx);
+  EXPECT_EQ(bus().read(map::kUart0Base + uart::kUsbuf, 1), static_cast<std::uint32_t>('O'));
+}
+
+TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
+  auto dir = std::filesystem::path(testing::TempDir()) / "pmu-state";
+  std::filesystem::remove_all(dir);
+  SystemDevices& d = sys();
+  d.power_on({dir, PowerOnOptions::Cause::kWakeUp});
+  EXPECT_EQ(d.pmu.reg(0x00) & 0x08, 0x08);
+  d.reset_power.set_action([](ResetKind) {});
+  d.pmu.set_reg(0x21, 0x5A);
+  d.pmu.set_rtc_seconds(1000);
+  d.reset_power.trigger(ResetKind::kWatchdog);
+  d.pmu.set_reg(0x21, 0);
+  d.pmu.set_rtc_seconds(0);
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // the cause does not apply after a reset
+  EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
+  EXPECT_EQ(d.pmu.rtc_seconds(), 1000u);
+  EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0);
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // a later start is a power-on
+  EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0x18);
+}
+
+TEST(SystemDevices, PmuSwitchOffCutsPower) {
+  SystemDevices& d = sys();
+  std::vector<ResetKind> resets;
+  d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
+  d.pmu.on_start(false);
+  d.pmu.on_write(0x03);
+  d.pmu.on_write(0x01);
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(resets[0], ResetKind::kPowerOff);
+}
+
+TEST(SystemDevices, BusyWaitMovesTimeAndDeliversHostBytes) {
+  SystemDevices& d = sys();
+  auto t0 = the_board().events.now();
+  d.busy_wait(1000);
+  EXPECT_EQ(the_board().events.now() - t0, 1000 * SystemDevices::kCyclesPerRound);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Device framework: request blocks, DMA pieces, speeds and the clock unit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hw.h"
+#include "trace_rig.h"
+
+namespace {
+
+using namespace trace_test;
+
+int g_done = 0;
+std::vector<std::int16_t> g_status;
+t_kidError count_done(t_IORB* b) {
+  ++g_done;
+  g_status.push_back(static_cast<std::int16_t>(b->keStatus));
+  return KIDERR_OK;
+}
+
+TEST(DeviceFramework, WriteOf2500BytesGoesOutAs1024_1024_452AndCompletesOnce) {
+  Rig r(false);
+  ICU2_00Init(ICU, 0, nullptr, nullptr);
+  UART2_00Init(UART, 1, nullptr, &kKidTraceUart_8N1);
+  ASSERT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OK);
+  t_kidIstInstall tx = {KID_IID_UART1_TX, DMAU1_02DST_TX};
+  ICU2_04Ioctl(ICU, 0, 5, reinterpret_cast<std::uintptr_t>(&tx));
+  std::vector<std::uint8_t> data(2500);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  t_IORB w{};
+  w.pucDataStart = data.data();
+  w.ssLen = 2500;
+  w.pfnWhenDone = count_done;
+  std::vector<int> pieces;
+  ASSERT_EQ(UART2_03Write(UART, 1, &w), KIDERR_OK);
+  int left = w.ssCount;
+  while (!r.b.events.empty()) {
+    r.b.events.advance();
+    if (w.ssCount != left) {
+      pieces.push_back(left - w.ssCount);
+      left = w.ssCount;
+    }
+  }
+  EXPECT_EQ(r.line, data);
+  EXPECT_EQ(g_done, 1);
+  EXPECT_EQ(pieces, (std::vector<int>{1024, 1024, 452}));
+  EXPECT_EQ(w.keStatus, KIDERR_OK);
+  EXPECT_EQ(ICU1_21CheckWriteIORBState(ICU1_22GiveIidEntry(KID_IID_UART1_TX)), KIDERR_NOT_INITIALIZED);
+}
+
+t_kidError stop_after_three(t_IORB* b) {
+  if (++g_done == 3) b->ucMode = 0;
+  return KIDERR_OK;
+}
+
+TEST(DeviceFramework, RepeatModeStartsTheBlockAgainFromItsBeginning) {
+  Rig r(false);
+  kidTra00_Init();
+  std::uint8_t data[3] = {1, 2, 3};
+  t_IORB w{};
+  w.pucDataStart = data;
+  w.ssLen = 3;
+  w.ucMode = KID_MODE_REPEAT;
+  w.pfnWhenDone = stop_after_three;
+  ASSERT_EQ(UART2_03Write(UART, 1, &w), KIDERR_OK);
+  r.drain();
+  EXPECT_EQ(g_done, 3);
+  EXPECT_EQ(r.line, (std::vector<std::uint8_t>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
+}
+
+TEST(DeviceFramework, QueuedWriteWaitsIdleThenRuns) {
+  Rig r(false);
+  kidTra00_Init();
+  std::uint8_t a[2] = {0x11, 0x22}, b[1] = {0x33};
+  t_IORB wa{}, wb{};
+  wa.pucDataStart = a;
+  wa.ssLen = 2;
+  wa.pfnWhenDone = count_done;
+  wb.pucDataStart = b;
+  wb.ssLen = 1;
+  wb.pfnWhenDone = count_done;
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(KID_IID_UART1_TX);
+  UART2_03Write(UART, 1, &wa);
+  UART2_03Write(UART, 1, &wb);
+  EXPECT_EQ(wa.keStatus, KIDERR_BUSY);
+  EXPECT_EQ(wb.keStatus, KIDERR_IDLE);
+  EXPECT_EQ(e->piorbWriteLiC, &wb);
+  r.drain();
+  EXPECT_EQ(r.line, (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+  EXPECT_EQ(g_done, 2);
+  EXPECT_EQ(e->piorbWrite, nullptr);
+}
+
+TEST(DeviceFramework, SpeedCodesAndTheBaudTable) {
+  Rig r(false);
+  UART2_00Init(UART, 1, nullptr, &kKidTraceUart_8N1);
+  EXPECT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OK);
+  EXPECT_EQ(hw_read8(KID_UART1_BASE + UART_UBREGH), 0xFF);
+  EXPECT_EQ(hw_read8(KID_UART1_BASE + UART_UBREGL), 0xF2);
+  EXPECT_EQ(hw_read8(KID_UART1_BASE + UART_UBCON) >> 4, 2);
+  EXPECT_NE(hw_read8(KID_UART1_BASE + UART_UBCON) & UART_UBCON_BAUD_ON, 0);
+  EXPECT_EQ(__U_BDTAB[0][0][3][0], 1152);
+  struct Case {
+    std::uintptr_t code;
+    std::uint32_t baud;
+  } cases[] = {{0, 928571}, {2, 230088}, {8, 9601}, {11, 1200}};
+  for (auto c : cases) {
+    ASSERT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, c.code), KIDERR_OK);
+    EXPECT_NEAR(r.b.uart1.baud(), c.baud, 2) << c.code;
+  }
+  EXPECT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 12), KIDERR_OUT_OF_RANGE);
+  EXPECT_EQ(UART2_04Ioctl(UART, 1, 88, 3), KIDERR_INVALID_ARGUMENTS);
+  EXPECT_EQ(UART2_04Ioctl(UART, 2, UART_IOCTL_SET_SPEED, 3), KIDERR_NO_SUCH_DEVICE);
+  // A clock selection whose column this handset does not populate.
+  ASSERT_EQ(CGU2_04Ioctl(CGU, 0, 7, 2), KIDERR_OK);  // UART1 clock selection 2 -> column 1
+  EXPECT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OUT_OF_RANGE);
+}
+
+TEST(DeviceFramework, ClockUnitFieldsAndRefusals) {
+  Rig r(false);
+  hw_write16(KID_CGU_BASE, 0x1234);
+  EXPECT_EQ(CGU2_04Ioctl(CGU, 0, 0, 0xFFFF), KIDERR_INVALID_ARGUMENTS);
+  EXPECT_EQ(CGU2_04Ioctl(CGU, 0, 13, 0xFFFF), KIDERR_INVALID_ARGUMENTS);
+  EXPECT_EQ(hw_read16(KID_CGU_BASE), 0x1234);
+  std::uint16_t word = 0;
+  EXPECT_EQ(CGU2_04Ioctl(CGU, 0, 2, reinterpret_cast<std::uintptr_t>(&word)), KIDERR_OK);
+  EXPECT_EQ(word, 0x1234);
+  // Bits 13-15, 11-12, 4-5, 2-3, 0-1.
+  struct Field {
+    std::uint32_t write, read;
+    std::uintptr_t value;
+    std::uint16_t word;
+  } fields[] = {{3, 4, 5, 0xA000}, {5, 6, 3, 0x1800}, {7, 8, 2, 0x0020}, {9, 10, 1, 0x0004}, {11, 12, 3, 0x0003}};
+  for (auto f : fields) {
+    hw_write16(KID_CGU_BASE, 0);
+    ASSERT_EQ(CGU2_04Ioctl(CGU, 0, f.write, f.value), KIDERR_OK);
+    EXPECT_EQ(hw_read16(KID_CGU_BASE), f.word) << f.write;
+    std::uint8_t v = 0xEE;
+    ASSERT_EQ(CGU2_04Ioctl(CGU, 0, f.read, reinterpret_cast<std::uintptr_t>(&v)), KIDERR_OK);
+    EXPECT_EQ(v, f.value) << f.read;
+  }
+}
+
+TEST(DeviceFramework, ChainedReadsReceiveByDmaOneAfterTheOther) {
+  Rig r(false);
+  kidTra00_Init();
+  // Replace the link's reception with a chain of two blocks of 2 and 3 bytes.
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(KID_IID_UART1_RX);
+  e->piorbRead = nullptr;
+  hw_write16(e->ptDMAAddress + DMAU_DMCON, 0);
+  std::uint8_t a[2], b[3];
+  t_IORB ra{}, rb{};
+  ra.pucDataStart = a;
+  ra.ssLen = 2;
+  ra.pfnWhenDone = count_done;
+  ra.ptIorbChain = &rb;
+  rb.pucDataStart = b;
+  rb.ssLen = 3;
+  rb.pfnWhenDone = count_done;
+  ASSERT_EQ(UART2_02Read(UART, 1, &ra), KIDERR_OK);
+  const std::uint8_t in[5] = {9, 8, 7, 6, 5};
+  r.b.uart1.feed(in);
+  r.drain();
+  EXPECT_EQ(g_done, 2);
+  EXPECT_EQ(a[0], 9);
+  EXPECT_EQ(a[1], 8);
+  EXPECT_EQ(b[2], 5);
+  EXPECT_EQ(e->piorbRead, nullptr);
+}
+
+std::vector<t_kidError> g_errors;
+t_kidError record_error(std::uint16_t, std::uint16_t, t_kidError err) {
+  g_errors.push_back(err);
+  return KIDERR_IGNORE;
+}
+
+TEST(DeviceFramework, UartStatusErrorsReachTheErrorCallback) {
+  Rig r(false);
+  kidTra00_Init();
+  t_kidErrInstall inst = {KID_IID_UART1_STAT, record_error};
+  ASSERT_EQ(ICU2_04Ioctl(ICU, 0, 6, reinterpret_cast<std::uintptr_t>(&inst)), KIDERR_OK);
+  hw_write8(KID_UART1_BASE + UART_USCON2, 0x40);
+  ICU1_16ExecuteIST(KID_IID_UART1_STAT);
+  hw_write8(KID_UART1_BASE + UART_USCON2, 0x80);
+  ICU1_16ExecuteIST(KID_IID_UART1_STAT);
+  hw_write8(KID_UART1_BASE + UART_USCON2, 0x20);
+  ICU1_16ExecuteIST(KID_IID_UART1_STAT);
+  EXPECT_EQ(g_errors, (std::vector<t_kidError>{KIDERR_OVERFLOW, KIDERR_FRAME_SEQUENCE, KIDERR_ARBITRATION}));
+  EXPECT_EQ(hw_read8(KID_UART1_BASE + UART_USCON2) & 0xE0, 0);
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 99, 0), KIDERR_INVALID_ARGUMENTS);
+  EXPECT_EQ(DMAU2_00Init(DMAU, 6, nullptr, nullptr), KIDERR_NO_SUCH_DEVICE);
+}
+
+TEST(DeviceFramework, LineErrorAbortsTheReceptionAndTheLinkArmsItAgain) {
+  Rig r;
+  r.b.uart1.inject_error(0x80);
+  const std::uint8_t junk[1] = {0x55};
+  r.b.uart1.feed(junk);
+  r.drain();
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(KID_IID_UART1_RX);
+  EXPECT_EQ(e->piorbRead, &kidTra04_ReceiveHdr);
+  EXPECT_EQ(kidTra04_ReceiveHdr.keStatus, KIDERR_BUSY);
+  EXPECT_TRUE(r.b.dma.channel(3).receiving());
+}
+
+}  // namespace

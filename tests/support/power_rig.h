@@ -1,0 +1,82 @@
+// A booted handset for the power-management scenarios: the kernel runs with
+// every task, the I2C controller and the PMU are wired to the processor's IRQ
+// input (interim, until the interrupt routing exists), the test injects
+// messages at interrupt level as a device would, and every error report and
+// every message a placeholder process received is recorded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/i2c_devices.h"
+
+namespace power_rig {
+
+struct Report {
+  std::uint8_t type;
+  std::uint32_t code;
+};
+
+struct Received {
+  std::uint8_t process;       // receiving placeholder process
+  std::uint16_t type;         // operation type
+  std::uint8_t from;          // transmitter process
+  std::vector<std::uint8_t> body;  // first body bytes (up to 12)
+};
+
+// Message bodies are host-native records: u32 fields as the host stores them.
+std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values);
+std::uint32_t u32_at(const Received* r, std::size_t offset);
+std::uint16_t u16_at(const Received* r, std::size_t offset);
+
+class Rig {
+ public:
+  // Boots the kernel and runs it until every task has settled.
+  Rig();
+  ~Rig();
+
+  board::I2cBoard& i2c() { return board::i2c_board(); }
+  board::Pmu& pmu() { return board::i2c_board().pmu; }
+
+  // Runs simulated time.
+  void run_for(board::Cycles c);
+  void run_ticks(std::uint32_t ticks);
+  void settle() { run_for(board::from_ms(50)); }
+  void settle_long() { run_for(board::from_s(2)); }
+
+  // Runs `action` at interrupt level at the next idle point (may send messages).
+  void at_interrupt(std::function<void()> action);
+  // Sends a message with the given body from process `from` to process `to`.
+  void send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body = {});
+  // Runs `fn` in the task of placeholder process `process` (so it may block on
+  // semaphores, as a synchronous caller does); returns at once, `fn` runs when
+  // simulated time is run.
+  void call_in(std::uint8_t process, std::function<void()> fn);
+  std::vector<Report> reports;
+  bool has_report(std::uint32_t code) const;
+  std::size_t count_report(std::uint32_t code) const;
+  std::uint32_t blocking = 0;  // last blocking code (the handset then stops)
+  unsigned power_cuts = 0;       // resets of the board by the PMU's power-off
+  unsigned watchdog_resets = 0;
+
+  // The next message of this type to this process is lost on its way (it arrives as
+  // an on-key indication, which ENV ignores while switching off).
+  void lose(std::uint8_t to, std::uint16_t type);
+  // Messages sent to each process since the rig started (or since clear()).
+  std::vector<Received> received() const;
+  std::vector<Received> received_by(std::uint8_t process) const;
+  std::vector<std::uint16_t> types_to(std::uint8_t process) const;
+  const Received* last_to(std::uint8_t process, std::uint16_t type) const;
+  void clear();
+
+  // Current state of ENV's instance.
+  const void* env_state() const;
+
+ private:
+  std::uint32_t log_start_ = 0;
+};
+
+}  // namespace power_rig

@@ -1,0 +1,203 @@
+// The trace link in a whole-handset run: start-up opens it, the PC's command
+// frames reach the trace process through the kernel, refusals come back as
+// error records, and the stream decodes cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/sysdev.h"
+#include "din0init.h"
+#include "din1exce.h"
+#include "plh.h"
+#include "kid.h"
+#include "tra.h"
+#include "tracecodec/command.h"
+#include "tracecodec/stream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using tracecodec::Kind;
+
+struct Handset {
+  board::Board& b = board::the_board();
+  Bytes line;
+  std::vector<tracecodec::Record> recs;
+  tracecodec::Stats stats;
+  std::vector<std::string> lines;
+
+  Handset() {
+    b.uart1.add_tx_listener([this](std::uint8_t x) { line.push_back(x); });
+    board::sys().power_on({});
+  }
+  // PC bytes arriving at `ms` of simulated time.
+  void at(unsigned ms, const Bytes& bytes) {
+    b.events.at(board::from_ms(ms), [this, bytes] { b.uart1.feed(bytes); });
+  }
+  void command(unsigned ms, const std::string& text) {
+    std::string err;
+    auto m = tracecodec::build_command(text, &err);
+    ASSERT_TRUE(m) << err;
+    at(ms, tracecodec::command_frame(*m));
+  }
+  void run(unsigned ms) {
+    b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
+    b.frame_timer.start();
+    din0_00Startup();  // returns when the run limit halts the processor
+    tracecodec::TraceLog log([this](const std::string& l) { lines.push_back(l); });
+    log.on_record = [this](const tracecodec::Record& r) { recs.push_back(r); };
+    log.feed(line);
+    log.finish();
+    stats = log.stats();
+  }
+  std::vector<std::uint32_t> error_codes() const {
+    std::vector<std::uint32_t> out;
+    for (const auto& r : recs)
+      if (r.kind == Kind::Error) out.push_back(r.value);
+    return out;
+  }
+  std::size_t count(Kind k) const {
+    std::size_t n = 0;
+    for (const auto& r : recs) n += r.kind == k;
+    return n;
+  }
+};
+
+Bytes frame_with_message(std::uint16_t rx, std::uint16_t op, const Bytes& body) {
+  return tracecodec::command_frame(tracecodec::kernel_message(op, body, rx));
+}
+
+TEST(TraceLink, StartAnnouncesVersionAndConfiguration) {
+  Handset r;
+  r.run(1000);
+  ASSERT_GE(r.recs.size(), 2u);
+  EXPECT_EQ(r.recs[0].kind, Kind::Version);
+  EXPECT_EQ(r.recs[1].kind, Kind::Config);
+  EXPECT_EQ(r.stats.corrupt, 0u);
+  EXPECT_EQ(r.stats.seq_gaps, 0u);
+}
+
+TEST(TraceLink, CommandFrameFromThePcChangesTheTable) {
+  Handset r;
+  r.command(300, "sys-on TD_SC 2 2");
+  r.command(310, "appl-on ENV 3");
+  r.command(320, "select HBAT exclude 0x2360");
+  r.command(330, "version");
+  r.run(1000);
+  EXPECT_EQ(a_tra0_TCTList[59].v_Flags, 0x8A);
+  EXPECT_EQ(a_tra0_TCTList[10].v_Flags, 0x90);
+  EXPECT_EQ(a_tra0_TCTList[10].v_MaxOutputLengthAppl, 3);
+  EXPECT_EQ(a_tra0_TCTList[58].v_Flags, 0x40);
+  EXPECT_EQ(a_tra0_TCTList[58].a_SystemEventList[0], 0x2360);
+  // With its reception traced, TD_SC's later requests appear as system traces.
+  std::vector<std::uint16_t> traced;
+  for (const auto& x : r.recs)
+    if (x.kind == Kind::Rx) traced.push_back(x.traced_op);
+  EXPECT_EQ(traced, (std::vector<std::uint16_t>{0x3B30, 0x3B08, 0x3B90}));
+  const auto& cfg = r.recs.back();
+  ASSERT_EQ(cfg.kind, Kind::Config);
+  EXPECT_EQ(cfg.nibbles[59], 3);
+  EXPECT_EQ(cfg.nibbles[10], 4);
+  EXPECT_EQ(r.stats.corrupt, 0u);
+  EXPECT_EQ(r.stats.seq_gaps, 0u);
+}
+
+TEST(TraceLink, BadCommandFramesAreDroppedWithAnErrorRecordAndTheLinkRecovers) {
+  Handset r;
+  Bytes bad_sum = tracecodec::command_frame(tracecodec::kernel_message(0x3B18, {}));
+  bad_sum.back() ^= 0x01;
+  Bytes bad_len = tracecodec::command_frame(tracecodec::kernel_message(0x3B18, {}));
+  bad_len[5] = 9;  // the kernel message claims 9 bytes in an 8-byte frame
+  bad_len.back() = static_cast<std::uint8_t>(bad_len.back() - 1);
+  Bytes too_long = {0xAA, 2, 0x23, 0x29, 0x55, 0x55};  // 9001 bytes announced
+  struct Case {
+    Bytes frame;
+    std::uint32_t code;
+  } cases[] = {
+      {bad_sum, 0x01070702},
+      {bad_len, 0x01070703},
+      {frame_with_message(100, 0x3B18, {}), 0x01070704},  // a virtual sender cannot receive
+      {frame_with_message(35, 0x1234, {}), 0x010707FF},   // normal start: TD_SC only
+      {too_long, 0x01070701},
+      {frame_with_message(59, 0x3B40, {}), 0x01030300},   // unknown request: refused, no restart
+  };
+  unsigned t = 300;
+  std::vector<std::uint32_t> want;
+  for (const auto& c : cases) {
+    r.at(t, c.frame);
+    r.command(t + 20, "sys-on MMI 1 0");  // a good frame right behind each bad one
+    want.push_back(c.code);
+    t += 50;
+  }
+  r.command(t, "version");
+  r.run(1000);
+  EXPECT_EQ(r.error_codes(), want);
+  EXPECT_EQ(a_tra0_TCTList[51].v_Flags, 0x81);
+  EXPECT_EQ(r.recs.back().kind, Kind::Config);
+  EXPECT_EQ(r.count(Kind::Version), 2u);
+  EXPECT_EQ(r.stats.corrupt, 0u);
+}
+
+TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
+  Handset r;
+  r.at(300, frame_with_message(60, 0x1234, {1, 2}));  // TAT in a normal start: refused
+  r.b.events.at(board::from_ms(400), [] {
+    // As in a test-tool start; the link's DMA interrupts keep reaching the framework.
+    s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+    p_din_RxUart1DmaInt = din0_5NullProcedure;
+    p_din_TxUart1DmaInt = [] { ICU1_16ExecuteIST(KID_IID_UART1_TX); };
+  });
+  r.at(500, frame_with_message(60, 0x1235, {3}));  // as in a test-tool start: delivered
+  r.run(800);
+  EXPECT_EQ(r.error_codes(), (std::vector<std::uint32_t>{0x010707FF}));
+  EXPECT_EQ(a_plh_Received[60], 1u);
+}
+
+TEST(TraceLink, LongestCommandOf9000BytesIsAccepted) {
+  Handset r;
+  Bytes body(9000 - 8, 0);
+  for (unsigned p = 0; p < 123; ++p) body[4 * p] = 0x11;  // input header only, application traces
+  r.at(300, frame_with_message(59, 0x3B88, body));
+  r.run(1500);  // 9005 bytes take 0.78 s at 115200 baud
+  EXPECT_EQ(a_tra0_TCTList[0].v_Flags, 0x91);
+  EXPECT_EQ(a_tra0_TCTList[122].v_Flags, 0x91);
+  EXPECT_TRUE(r.error_codes().empty());
+}
+
+TEST(TraceLink, GarbageOnTheLineIsSkippedUntilTheNextStartByte) {
+  Handset r;
+  r.at(300, {0x00, 0x13, 0x37, 0x42, 0x99, 0x01});
+  r.command(320, "appl-on CLK");
+  r.run(800);
+  EXPECT_EQ(a_tra0_TCTList[33].v_Flags, 0x90);
+}
+
+TEST(TraceLink, CaptureOfARealRunDecodesWithTheReader) {
+  Handset r;
+  r.command(300, "sys-on TD_SC 3 3 0 2");
+  r.command(310, "appl-on TD_SC");
+  r.command(320, "proc-start MMI");
+  r.command(330, "proc-end");
+  r.command(340, "raw 0x3B40");
+  r.command(350, "version");
+  r.run(1000);
+  std::string path = std::string(HANDSET_BINARY_DIR) + "/trace_link_capture.bin";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r.line.data()),
+                                               static_cast<std::streamsize>(r.line.size()));
+  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tools/tracereader/tracereader --no-color -k error,version " + path;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_NE(out.find("non-blocking error 0x01030300"), std::string::npos) << out;
+  EXPECT_NE(out.find("version \"@(#)"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" rx "), std::string::npos) << out;  // filtered out
+}
+
+}  // namespace

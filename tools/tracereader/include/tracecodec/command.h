@@ -1,0 +1,33 @@
+// Trace-control commands from the PC: kernel messages to the trace process
+// (TD_SC, 59), sent in a link frame on the trace port.
+//
+// Command text (process = name or number; levels 0 off, 1 header, 2 body, 3 truncated):
+//   version                         ask for the version and the trace table
+//   sys-on PROC IN OUT [MAXIN [MAXOUT]]   system traces at reception / sending
+//   sys-off PROC                    system traces off for PROC
+//   appl-on PROC [MAXWORDS]         application traces on (length in 4-byte words, 0 = no limit)
+//   appl-off PROC                   application traces off
+//   select PROC include|exclude OP... (at most five operation types)
+//   all-on IN OUT                   every process: system traces and application traces on
+//   off                             whole table off
+//   proc-start PROC...              mark processes for process traces
+//   proc-end                        end process traces
+//   raw OP [HEXBYTES]               any request with a hex body
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tracecodec {
+
+// The kernel message (header + body, big-endian) for a command, or nullopt with `error` set.
+std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, std::string* error);
+// Kernel message for an operation and body, from the PC (63) to the trace process (59).
+std::vector<std::uint8_t> kernel_message(std::uint16_t op, const std::vector<std::uint8_t>& body,
+                                         std::uint16_t receiver = 59, std::uint16_t transmitter = 63);
+// The complete link frame carrying a kernel message.
+std::vector<std::uint8_t> command_frame(const std::vector<std::uint8_t>& message);
+
+}  // namespace tracecodec

@@ -1,0 +1,114 @@
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "tracecodec/record.h"
+
+namespace tracecodec {
+namespace {
+
+// The handset's process numbers (0-83 with an implementation, 84-122 virtual senders).
+constexpr std::array<const char*, kProcessCount> kNames = {
+    "L1A", "L2M", "MAC", "RR", "RLP", "FAX", "RLU", "RLD", "HA2D", "CYC",                             // 0
+    "ENV", "HACD", "MEL", "HAU", "LL", "LLM", "MM", "GMM", "HSMC", "MIS",                             // 10
+    "SAP", "CMR", "CC", "SS", "SMS", "GSMS", "SMR", "SM", "SN", "DSM",                                // 20
+    "DKBD", "HKBD", "HSC", "CLK", "ACC", "FMM", "FVMI", "PPP", "SPE", "SPM",                          // 30
+    "SPB", "SPP", "SPD", "SPS", "SPN", "SPC", "SPO_N", "SMM", "SPG", "DCM",                            // 40
+    "DNR", "MMI", "ATP_PS", "ATPCTM", "STK", "EDP", "WCTR", "WNET", "HBAT", "TD_SC",                  // 50
+    "TAT", "MAT", "KDT", "TD_PC", "FM", "PPPS", "DSL", "SL3", "HI2C", "HECI",                         // 60
+    "SPA", "MEA", "FSS", "ADD_PROC_CUST1", "ADD_PROC_CUST2", "ADD_PROC_CUST3", "ADD_PROC_CUST4",      // 70
+    "MMS", "DFRG", "IRMC", "SMO", "SMPB", "GC", "HFM",                                                // 77
+    "TW6952", "L1S", "TSTP", "DATA_PC", "PCX_SEND", "KBD_IT", "SMA_ACC", "I2C", "WUI", "DIRF",        // 84
+    "ACCVIR", "TD_SC_VIRTUAL", "MIS_VIRTUAL", "FMM_V1", "TAT_VIRTUAL", "CC_VIRTUAL", "SERV",          // 94
+    "TATMAIN", "TATRW", "TATAUDIO", "TATADC", "TATRF", "TATSIM", "TATSC", "TATFLASH", "TATPMU",       // 101
+    "FMM_V2", "UPVVIR", "ACCVIR1", "MAC_VIRTUAL", "RR_VIRTUAL", "DSM_VIRTUAL", "ACC1",                // 110
+    "SPM_VIRTUAL", "SPC_VIRTUAL", "ATP_PS_VIRTUAL", "ATP_VIRTUAL", "WCTR_VIRTUAL", "TATSC_VIRTUAL",   // 117
+};
+
+struct OpName {
+  std::uint16_t op;
+  const char* name;
+};
+constexpr OpName kOps[] = {
+    {op::kSysOnReq, "TRA_SYS_ON_REQ"}, {op::kSelectEventReq, "TRA_SELECT_EVENT_REQ"},
+    {op::kSysOffReq, "TRA_SYS_OFF_REQ"}, {op::kOffReq, "TRA_OFF_REQ"}, {op::kSaveReq, "TRA_SAVE_REQ"},
+    {op::kConfInitReq, "TRA_CONF_INIT_REQ"}, {op::kApplOnReq, "TRA_APPL_ON_REQ"},
+    {op::kApplOffReq, "TRA_APPL_OFF_REQ"}, {op::kSaturationInd, "TRA_SATURATION_IND"},
+    {op::kSysSendToPc, "TRA_SYS_SEND_TO_PC"}, {op::kApplSendToPc, "TRA_APPL_SEND_TO_PC"},
+    {op::kErrSendToPc, "TRA_ERR_SEND_TO_PC"}, {op::kTimeoutSendToPc, "TRA_TIMEOUT_SEND_TO_PC"},
+    {op::kStartErrorFrame, "TRA_START_ERROR_FRAME"}, {op::kSendFrameToPcReq, "TRA_SEND_FRAME_TO_PC_REQ"},
+    {op::kStartBlockingBufferFrame, "TRA_START_BLOCKING_BUFFER_FRAME"}, {op::kSysApplOnReq, "TRA_SYS_APPL_ON_REQ"},
+    {op::kVersionReq, "TRA_VERSION_REQ"}, {op::kVersionRsp, "TRA_VERSION_RSP"},
+    {op::kGlobalVarCfg, "TRA_GLOBALVAR_CFG"}, {op::kGlobalVarEnable, "TRA_GLOBALVAR_ENABLE"},
+    {op::kGlobalVarDisable, "TRA_GLOBALVAR_DISABLE"}, {op::kTargConfig, "TRA_TARG_CONFIG"},
+    {op::kStartProcTrace, "TRA_START_PROC_TRACE"}, {op::kEndProcTrace, "TRA_END_PROC_TRACE"},
+    {op::kIsProcTrace, "TRA_IS_PROC_TRACE"}, {op::kProgCntSendToPc, "TRA_PROG_CNT_SEND_TO_PC"},
+    {op::kLnkCntSendToPc, "TRA_LNK_CNT_SEND_TO_PC"},
+};
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::string process_name(unsigned number) {
+  if (number < kNames.size()) return kNames[number];
+  return "P" + std::to_string(number);
+}
+
+std::optional<unsigned> process_from_name(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  if (std::isdigit(static_cast<unsigned char>(s[0]))) {
+    unsigned long v = std::stoul(s, nullptr, 0);
+    if (v < kProcessCount) return static_cast<unsigned>(v);
+    return std::nullopt;
+  }
+  std::string u = upper(s);
+  if (u.rfind("PROCESS_", 0) == 0) u = u.substr(8);
+  for (unsigned i = 0; i < kNames.size(); ++i)
+    if (u == kNames[i]) return i;
+  return std::nullopt;
+}
+
+std::string op_name(std::uint16_t v) {
+  for (const auto& o : kOps)
+    if (o.op == v) return o.name;
+  static const char* const kKinds[8] = {"REQ", "CNF", "ERR", "IND", "RSP", "REJ", "TIM", "K7"};
+  char buf[64];
+  unsigned provider = v >> 8;
+  if (provider < kProcessCount && provider != 0) {
+    std::snprintf(buf, sizeof buf, "%s#%u.%s", process_name(provider).c_str(), (v >> 3) & 0x1F, kKinds[v & 7]);
+  } else {
+    std::snprintf(buf, sizeof buf, "op%u", v);
+  }
+  return buf;
+}
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::Rx: return "rx";
+    case Kind::Tx: return "tx";
+    case Kind::Timer: return "timer";
+    case Kind::Appl: return "appl";
+    case Kind::Error: return "error";
+    case Kind::Lost: return "lost";
+    case Kind::Version: return "version";
+    case Kind::Config: return "config";
+    case Kind::ProcTrace: return "proc";
+    case Kind::PostMortem: return "postmortem";
+    case Kind::Other: return "other";
+  }
+  return "other";
+}
+
+std::optional<Kind> kind_from_name(const std::string& s) {
+  for (Kind k : {Kind::Rx, Kind::Tx, Kind::Timer, Kind::Appl, Kind::Error, Kind::Lost, Kind::Version, Kind::Config,
+                 Kind::ProcTrace, Kind::PostMortem, Kind::Other})
+    if (s == kind_name(k)) return k;
+  return std::nullopt;
+}
+
+}  // namespace tracecodec
