@@ -11,6 +11,7 @@
 #include "board/sysdev.h"
 #include "din1frame.h"
 #include "din3def.h"
+#include "hw.h"
 #include "plh.h"
 #include "rtkconf.h"
 
@@ -128,7 +129,8 @@ TEST(Boot, ReplacedProcessReceivesTheMessagesOfTheOldNumber) {
   ASSERT_EQ(v_plh_LogCount, 1u);
   EXPECT_EQ(a_plh_Log[0].v_OperationType, 0x0340);
   EXPECT_EQ(a_plh_Log[0].s_Transmitter, PROCESS_L1S);
-  EXPECT_EQ(a_plh_Log[0].v_Tick, 2u);
+  // Sent in the frame handler of frame 6 (the tick counts after the handler).
+  EXPECT_EQ(a_plh_Log[0].v_Tick, 3u);
   // The message went back to its pool.
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);
 }

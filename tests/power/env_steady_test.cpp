@@ -59,6 +59,7 @@ TEST(EnvSwitchOff, OnkeyHeldFlushesTheParameterStoreBeforeThePowerBit) {
   rig.settle();
   EXPECT_FALSE(rig.pmu().powered());
   EXPECT_EQ(rig.pmu().power_offs(), 1u);
+  EXPECT_EQ(rig.power_cuts, 1u) << "the board saw the supply go";
   EXPECT_FALSE(rig.pmu().key_light_on());
 }
 
@@ -215,6 +216,26 @@ TEST(EnvServices, DeviceStatus) {
   EXPECT_TRUE(hen2_30GetDeviceStatus(7));
   EXPECT_FALSE(hen2_30GetDeviceStatus(0));
   EXPECT_FALSE(hen2_30GetDeviceStatus(200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnvWakeUp, PlugIndicationsWaitUntilTheStateChanges) {
+  Rig rig;
+  started(rig, 2);
+  rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({2}));  // headset
+  rig.settle();
+  EXPECT_EQ(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), nullptr) << "saved in the alarm state";
+  EXPECT_TRUE(rig.reports.empty());
+  // The user switches off: the saved indication comes back in the new state.
+  rig.send(MMI, 10, MOBI_ENV_SWITCHOFF_REQ, {1});
+  rig.settle();
+  EXPECT_EQ(rig.env_state(), s_env_Switch_Off);
+  EXPECT_EQ(power_rig::u32_at(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 0), 2u);
+  EXPECT_TRUE(rig.reports.empty());
+  EXPECT_FALSE(rig.pmu().powered()) << "flushed, then the power went";
 }
 
 }  // namespace

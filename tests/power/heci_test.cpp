@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "board/sysdev.h"
 #include "dbt.h"
 #include "dpcpmu.h"
 #include "heci.h"
@@ -53,6 +54,7 @@ TEST(Heci, InitMasksEverySourceAndInstalledFunctionRunsOnItsSource) {
   rig.settle();
   EXPECT_EQ(rig.pmu().reg(0x0F), 0x7F);
   EXPECT_EQ(rig.pmu().reg(0x10), 0xFF);
+  EXPECT_TRUE(board::sys().intc.ier() & (1u << 11)) << "the SIM interface source carries the PMU's line";
   rig.at_interrupt([&] { rig.pmu().raise(7); });
   rig.settle();
   EXPECT_EQ(g_calls7, 1);

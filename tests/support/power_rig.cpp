@@ -6,6 +6,7 @@
 #include "board/sysdev.h"
 #include "din1exce.h"
 #include "din1frame.h"
+#include "din0init.h"
 #include "din2func.h"
 #include "hw.h"
 #include "din3def.h"
@@ -77,6 +78,11 @@ Rig::Rig() {
   board::Board& b = board::the_board();
   board::SystemDevices& d = board::sys();  // interrupt controller; I2C lines on sources 12 and 28
   d.power_on({});
+  // A power-off or watchdog reset ends a real boot; here the test goes on and
+  // looks at the board (the PMU shows the cut).
+  d.reset_power.set_action([](board::ResetKind k) {
+    if (g_rig) ++(k == board::ResetKind::kWatchdog ? g_rig->watchdog_resets : g_rig->power_cuts);
+  });
   // The PMU's line reaches HECI as the SIM interface driver passes it on: an
   // event of HECI's task (that driver is not built yet).
   board::i2c_board().pmu.irq_line = [](bool level) {
@@ -96,6 +102,7 @@ Rig::Rig() {
   p_din_OOLCInt = rig_dispatch;
   hw_write32(0xFFFF8100, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
   p_din3_ReportHook = report_hook;
+  v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
   p_plh_TestHook = test_hook;
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));

@@ -59,6 +59,8 @@ class Rig {
   bool has_report(std::uint32_t code) const;
   std::size_t count_report(std::uint32_t code) const;
   std::uint32_t blocking = 0;  // last blocking code (the handset then stops)
+  unsigned power_cuts = 0;       // resets of the board by the PMU's power-off
+  unsigned watchdog_resets = 0;
 
   // The next message of this type to this process is lost on its way (it arrives as
   // an on-key indication, which ENV ignores while switching off).

@@ -63,10 +63,9 @@ void din1_1FrameInterrupt(u8) {
   v_HistoryFintTaskIndex = v_Index + 1 >= DIN_FINT_HISTORY_ENTRIES ? 0 : v_Index + 1;
   // 4.
   if (v_dpw_DSPSleep != 1) v_dpw_DSPSleep = v_dpw_DSPSleep == 2 ? 3 : 1;
-  // The frame count first (the frame handlers read it), then the handler,
-  // then the kernel tick every second frame.
-  ++v_din1_RtkTick;
+  // The handler, then the frame count and the kernel tick every second frame.
   p_din_AddressFrameInt();
+  ++v_din1_RtkTick;
   if ((v_din1_RtkTick & 1) == 0) Rtk8_TimerHandler();
   // 5. Key-lock watch: fires when the tick leaves [start, end) (modulo 2^32).
   if (v_hen_KeyLockTimerStatus == 1) {
