@@ -15,17 +15,17 @@
 
 namespace board {
 
-std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& spec, Uart& uart, std::string* error) {
+std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint, Uart& uart, std::string* error) {
   std::unique_ptr<SerialEndpoint> ep(new SerialEndpoint(uart));
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return nullptr;
   };
   if (::pipe(ep->wake_pipe_) != 0) return fail("pipe");
-  if (spec.rfind("tcp:", 0) == 0) {
-    int port = std::atoi(spec.c_str() + 4);
+  if (endpoint.rfind("tcp:", 0) == 0) {
+    int port = std::atoi(endpoint.c_str() + 4);
     if (port < 0 || port > 65535) {
-      if (error) *error = "bad port in " + spec;
+      if (error) *error = "bad port in " + endpoint;
       return nullptr;
     }
     ep->listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -36,13 +36,13 @@ std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& spec, Ua
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail("bind " + spec);
+    if (::bind(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail("bind " + endpoint);
     if (::listen(ep->listen_fd_, 1) != 0) return fail("listen");
     socklen_t len = sizeof a;
     ::getsockname(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
     ep->port_ = ntohs(a.sin_port);
     ep->where_ = "127.0.0.1:" + std::to_string(ep->port_);
-  } else if (spec == "pty") {
+  } else if (endpoint == "pty") {
     ep->pty_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ep->pty_fd_ < 0 || ::grantpt(ep->pty_fd_) != 0 || ::unlockpt(ep->pty_fd_) != 0) return fail("pty");
     termios t{};
@@ -53,7 +53,7 @@ std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& spec, Ua
     ep->where_ = ::ptsname(ep->pty_fd_);
     ep->client_fd_ = ep->pty_fd_;
   } else {
-    if (error) *error = "unknown endpoint '" + spec + "' (tcp:PORT or pty)";
+    if (error) *error = "unknown endpoint '" + endpoint + "' (tcp:PORT or pty)";
     return nullptr;
   }
   SerialEndpoint* self = ep.get();

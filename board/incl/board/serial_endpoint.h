@@ -22,9 +22,9 @@ namespace board {
 
 class SerialEndpoint {
  public:
-  // spec: "tcp:PORT" (127.0.0.1, PORT 0 picks a free one), "pty" or "none".
+  // endpoint: "tcp:PORT" (127.0.0.1, PORT 0 picks a free one) or "pty".
   // Returns nullptr and fills `error` when the endpoint cannot be opened.
-  static std::unique_ptr<SerialEndpoint> open(const std::string& spec, Uart& uart, std::string* error);
+  static std::unique_ptr<SerialEndpoint> open(const std::string& endpoint, Uart& uart, std::string* error);
   ~SerialEndpoint();
   SerialEndpoint(const SerialEndpoint&) = delete;
   SerialEndpoint& operator=(const SerialEndpoint&) = delete;

@@ -204,3 +204,37 @@ TEST(DeviceFramework, LineErrorAbortsTheReceptionAndTheLinkArmsItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceFramework, InterruptControllerControls) {
+  trace_test::Rig r(false);
+  // Mask level: 3 bits.
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 1, 0x0D), KIDERR_OK);
+  std::uint8_t level = 0xFF;
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 4, reinterpret_cast<std::uintptr_t>(&level)), KIDERR_OK);
+  EXPECT_EQ(level, 5);
+  ICU2_04Ioctl(ICU, 0, 1, 0);
+  // Enable source 7 as fast, then standard; disable it and clear its pending bit.
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 7, 0x100 | 7), KIDERR_OK);
+  EXPECT_NE(hw_read32(KID_ICU_IER) & (1u << 7), 0u);
+  std::uint8_t type = 7;
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 11, reinterpret_cast<std::uintptr_t>(&type)), KIDERR_OK);
+  EXPECT_EQ(type, 1);
+  ICU2_04Ioctl(ICU, 0, 7, 7);
+  type = 7;
+  ICU2_04Ioctl(ICU, 0, 11, reinterpret_cast<std::uintptr_t>(&type));
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 8, 7), KIDERR_OK);
+  EXPECT_EQ(hw_read32(KID_ICU_IER) & (1u << 7), 0u);
+  EXPECT_EQ(hw_read32(KID_ICU_PIR) & (1u << 7), 0u);
+  // Priority levels, four sources per register, 4 bits apart.
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 9, (6u << 8) | 22), KIDERR_OK);
+  std::uint8_t src = 22;
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 10, reinterpret_cast<std::uintptr_t>(&src)), KIDERR_OK);
+  EXPECT_EQ(src, 6);
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 7, 29), KIDERR_INVALID_ARGUMENTS);
+  EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 12, 0), KIDERR_INVALID_ARGUMENTS);
+}
+
+}  // namespace
