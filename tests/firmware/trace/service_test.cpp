@@ -23,7 +23,7 @@ struct Msg {
     h()->s_Transmitter = tx;
     h()->s_Receiver = rx;
     h()->v_OperationType = op;
-    std::memcpy(buf + 8, body.data(), body.size());
+    if (!body.empty()) std::memcpy(buf + 8, body.data(), body.size());
   }
 };
 
