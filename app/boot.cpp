@@ -58,9 +58,8 @@ bool parse_start_mode(const char* text, int* out) {
   return false;
 }
 
-// The crash log of the state directory's flash image.
-std::vector<std::uint8_t> read_image() {
-  std::ifstream f(std::filesystem::path(g_opt.state_dir) / "flash.img", std::ios::binary);
+std::vector<std::uint8_t> read_image(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
@@ -72,12 +71,13 @@ std::uint32_t be32(const std::vector<std::uint8_t>& m, std::size_t at) {
 
 void boot_usage(std::FILE* f) {
   std::fputs(
-      "  --state DIR        keep the flash image, the RAM a watchdog reset keeps and the PMU in DIR\n"
+      "  --state DIR        keep the RAM a watchdog reset keeps and the PMU in DIR (and the flash\n"
+      "                     image, as DIR/flash.img, unless --flash names one)\n"
       "  --start-mode MODE  answer the start-mode handshake: normal, tat, ssitt, ccenter, mtx,\n"
       "                     tat-flow, customer, or a byte value (e.g. 0x41)\n"
       "  --uart0 ENDPOINT   bind UART0 to tcp:PORT (127.0.0.1) or pty; a PC tool answers the handshake\n"
       "  --power-on CAUSE   onkey (default), wakeup, charger or none\n"
-      "  --crash-log        list the crash log of the state directory's flash image and exit\n",
+      "  --crash-log        list the crash log of the flash image and exit\n",
       f);
 }
 
@@ -120,14 +120,19 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
 
 bool boot_list_crash_log_requested() { return g_opt.crash_log; }
 
-int boot_list_crash_log() {
-  if (g_opt.state_dir.empty()) {
-    std::fprintf(stderr, "handset: --crash-log needs --state DIR\n");
-    return 2;
+std::string boot_flash_image(const char* option_value, bool given) {
+  if (!g_opt.state_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(g_opt.state_dir, ec);
   }
-  std::vector<std::uint8_t> m = read_image();
+  if (given || g_opt.state_dir.empty()) return option_value;
+  return (std::filesystem::path(g_opt.state_dir) / "flash.img").string();
+}
+
+int boot_list_crash_log(const std::string& image) {
+  std::vector<std::uint8_t> m = read_image(image);
   if (m.size() < 0x800000) {
-    std::printf("crash log: no flash image in %s\n", g_opt.state_dir.c_str());
+    std::printf("crash log: no flash image at %s\n", image.c_str());
     return 0;
   }
   // The log, or its scratch copy when a rewrite was cut (count not valid).
@@ -153,17 +158,7 @@ int boot_list_crash_log() {
 }
 
 bool boot_power_on(int argc, char** argv) {
-  board::Board& b = board::the_board();
   board::SystemDevices& d = board::sys();
-  if (!g_opt.state_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(g_opt.state_dir, ec);
-    if (!b.flash.attach_image((std::filesystem::path(g_opt.state_dir) / "flash.img").string())) {
-      std::fprintf(stderr, "handset: cannot open the flash image in %s\n", g_opt.state_dir.c_str());
-      return false;
-    }
-    if (!b.flash.image_report().empty()) std::fprintf(stderr, "handset: %s\n", b.flash.image_report().c_str());
-  }
   d.power_on({g_opt.state_dir, g_opt.cause});
 
   // A watchdog reset starts the program afresh with the same options.

@@ -19,6 +19,8 @@ bool boot_power_on(int argc, char** argv);
 void boot_start();
 // `--crash-log`: true when the listing was asked for (it has been printed).
 bool boot_list_crash_log_requested();
-int boot_list_crash_log();
+int boot_list_crash_log(const std::string& image);
+// The flash image file: DIR/flash.img with --state DIR unless --flash named one.
+std::string boot_flash_image(const char* option_value, bool given);
 
 }  // namespace app

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   board::Cycles duration = board::from_s(10);
   bool realtime = false;
   const char* flash_image = "handset-flash.img";
+  bool flash_given = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
       }
     } else if (!std::strcmp(argv[i], "--flash") && i + 1 < argc) {
       flash_image = argv[++i];
+      flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
     } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
@@ -109,9 +111,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log();
+  // With --state the image lives in the state directory unless --flash names one.
+  const std::string image = app::boot_flash_image(flash_image, flash_given);
+  if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log(image);
   board::Board& b = board::the_board();
-  if (!b.flash.attach_image(flash_image)) {
+  if (!b.flash.attach_image(image)) {
     std::fprintf(stderr, "handset: %s; the flash is kept in memory only\n", b.flash.image_report().c_str());
   }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);

@@ -108,13 +108,14 @@ bool trace_attach() {
     });
     b.uart1.add_tx_listener([](std::uint8_t x) { g_log->feed(std::span(&x, 1)); });
   }
-  // Commands go in once the start-up has had time to open the link.
+  // Commands wait on the line until the start-up opens the link; they are
+  // received before the kernel runs and dispatched once TD_SC does.
   std::vector<std::uint8_t> frames;
   for (const auto& c : g_opt.commands) {
     auto frame = tracecodec::command_frame(*tracecodec::build_command(c, nullptr));
     frames.insert(frames.end(), frame.begin(), frame.end());
   }
-  if (!frames.empty()) b.events.after(board::from_ms(500), [&b, frames] { b.uart1.feed(frames); });
+  if (!frames.empty()) b.uart1.feed(frames);
   return true;
 }
 

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "board/board.h"
+#include "board/sysdev.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "hw.h"
@@ -171,22 +175,30 @@ TEST(Boot, RunsAreDeterministic) {
 }
 
 TEST(Boot, BlockingErrorStopsTheHandset) {
-  // The error handler's full blocking sequence ends in a watchdog reset (its
-  // own tests); here the stop only halts the processor.
-  p_din3_BlockingStop = [](std::uint32_t) { hw_halt(); };
-  board::Board& b = board::the_board();
-  b.reset();
-  v_din1_RtkTick = 0;
-  b.cpu.set_run_limit(board::from_s(1));
-  b.frame_timer.start();
-  p_din_AddressFrameInt = [] {
-    if (v_din1_RtkTick == 3) RtkGetMemory(0);  // a blocking kernel error at interrupt level
-  };
-  Rtk00Go();
-  EXPECT_TRUE(v_din3_Stopped);
-  EXPECT_EQ(v_din_ErrorCode, 0x2201FF55u);  // 0x6402AB from source 0xFF
-  EXPECT_EQ(b.cpu.last_halt(), board::Cpu::Halt::Requested);
-  EXPECT_LT(b.events.now(), board::from_ms(20));
+  // The whole blocking sequence runs and ends in the watchdog reset, which
+  // ends this process: the run is made in a child.
+  pid_t pid = fork();
+  if (pid == 0) {
+    p_din3_BlockingStop = din3_DefaultBlockingStop;
+    board::Board& b = board::the_board();
+    b.reset();
+    board::sys().reset_power.set_action([](board::ResetKind k) {
+      bool ok = k == board::ResetKind::kWatchdog && v_din3_Stopped && v_din_ErrorCode == 0x2201FF55u;
+      std::_Exit(ok ? 42 : 1);  // 0x6402AB from source 0xFF
+    });
+    v_din1_RtkTick = 0;
+    b.cpu.set_run_limit(board::from_s(60));
+    b.frame_timer.start();
+    p_din_AddressFrameInt = [] {
+      if (v_din1_RtkTick == 3) RtkGetMemory(0);  // a blocking kernel error at interrupt level
+    };
+    Rtk00Go();
+    std::_Exit(2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 }  // namespace

@@ -261,7 +261,10 @@ int main(int argc, char** argv) {
       if (quit_after && log.stats().frames >= quit_after) break;
     }
   }
+  bool stopped_early = g_stop || (quit_after && log.stats().frames >= quit_after);
+  if (stopped_early) log.abandon();
   log.finish();
+  std::fflush(stdout);
   if (!quiet) std::fprintf(stderr, "%s\n", log.summary().c_str());
   if (fd > 0) ::close(fd);
   return log.stats().corrupt ? 1 : 0;

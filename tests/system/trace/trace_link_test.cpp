@@ -11,6 +11,9 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"
+#include "din1exce.h"
+#include "plh.h"
+#include "kid.h"
 #include "tra.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
@@ -137,6 +140,32 @@ TEST(TraceLink, BadCommandFramesAreDroppedWithAnErrorRecordAndTheLinkRecovers) {
   EXPECT_EQ(r.recs.back().kind, Kind::Config);
   EXPECT_EQ(r.count(Kind::Version), 2u);
   EXPECT_EQ(r.stats.corrupt, 0u);
+}
+
+TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
+  Handset r;
+  r.at(300, frame_with_message(60, 0x1234, {1, 2}));  // TAT in a normal start: refused
+  r.b.events.at(board::from_ms(400), [] {
+    // As in a test-tool start; the link's DMA interrupts keep reaching the framework.
+    s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+    p_din_RxUart1DmaInt = din0_5NullProcedure;
+    p_din_TxUart1DmaInt = [] { ICU1_16ExecuteIST(KID_IID_UART1_TX); };
+  });
+  r.at(500, frame_with_message(60, 0x1235, {3}));  // as in a test-tool start: delivered
+  r.run(800);
+  EXPECT_EQ(r.error_codes(), (std::vector<std::uint32_t>{0x010707FF}));
+  EXPECT_EQ(a_plh_Received[60], 1u);
+}
+
+TEST(TraceLink, LongestCommandOf9000BytesIsAccepted) {
+  Handset r;
+  Bytes body(9000 - 8, 0);
+  for (unsigned p = 0; p < 123; ++p) body[4 * p] = 0x11;  // input header only, application traces
+  r.at(300, frame_with_message(59, 0x3B88, body));
+  r.run(1500);  // 9005 bytes take 0.78 s at 115200 baud
+  EXPECT_EQ(a_tra0_TCTList[0].v_Flags, 0x91);
+  EXPECT_EQ(a_tra0_TCTList[122].v_Flags, 0x91);
+  EXPECT_TRUE(r.error_codes().empty());
 }
 
 TEST(TraceLink, GarbageOnTheLineIsSkippedUntilTheNextStartByte) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,67 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   EXPECT_FALSE(build_command("sys-on MMI 4 1", &err));
   EXPECT_FALSE(build_command("jump", &err));
   EXPECT_NE(err.find("unknown command"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> read_fixture(const char* name) {
+  std::FILE* f = std::fopen((std::string(TEST_FIXTURES_DIR) + "/" + name).c_str(), "rb");
+  std::vector<std::uint8_t> b;
+  if (!f) return b;
+  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(f);
+  return b;
+}
+
+// real_run.bin: the trace port of `handset --for 2s` with the commands all-on 1 0,
+// sys-on TD_SC 3 3 0 2, appl-on TD_SC, raw 0x3B40, proc-start MMI, proc-end, version.
+TEST(RealCapture, DecodesEveryRecordInSequence) {
+  auto bytes = read_fixture("real_run.bin");
+  ASSERT_FALSE(bytes.empty());
+  std::vector<tracecodec::Record> recs;
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&](const std::string& l) { lines.push_back(l); });
+  log.on_record = [&](const tracecodec::Record& r) { recs.push_back(r); };
+  log.feed(bytes);
+  log.finish();
+  EXPECT_EQ(log.stats().corrupt, 0u);
+  EXPECT_EQ(log.stats().seq_gaps, 0u);
+  ASSERT_EQ(recs.size(), 14u);
+  using K = tracecodec::Kind;
+  std::vector<K> kinds;
+  for (auto& r : recs) kinds.push_back(r.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::Version, K::Config, K::Config, K::Rx, K::Rx, K::Rx, K::Error, K::Rx, K::Config,
+                                   K::Rx, K::Config, K::Rx, K::Version, K::Config}));
+  EXPECT_EQ(recs[6].value, 0x01030300u);
+  EXPECT_EQ(recs[8].nibbles[51], 0xD);  // MMI: in, appl, marked
+  EXPECT_NE(lines[8].find("in+appl+marked: MMI"), std::string::npos) << lines[8];
+}
+
+TEST(RealCapture, CorruptFrameIsReportedAndTheRestDecodes) {
+  auto bytes = read_fixture("real_run.bin");
+  ASSERT_GT(bytes.size(), 300u);
+  // Damage a byte inside the fifth frame.
+  tracecodec::FrameParser p;
+  p.feed(bytes);
+  std::vector<std::uint64_t> starts;
+  while (auto ev = p.next())
+    if (ev->frame) starts.push_back(ev->frame->offset);
+  ASSERT_GT(starts.size(), 5u);
+  bytes[starts[4] + 6] ^= 0x10;
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&](const std::string& l) { lines.push_back(l); });
+  log.feed(bytes);
+  log.finish();
+  EXPECT_EQ(log.stats().corrupt, 1u);
+  EXPECT_EQ(log.stats().frames, 13u);
+  EXPECT_EQ(log.stats().seq_gaps, 1u);
+  EXPECT_EQ(log.stats().seq_missing, 1u);
+  bool reported = false;
+  for (auto& l : lines) reported |= l.find("bad checksum") != std::string::npos;
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tracecodec/record.h"
 
@@ -241,20 +242,29 @@ std::string format_record(const Record& r, std::uint64_t frame_index, const Form
       s += quoted(r.text);
       break;
     case Kind::Config: {
-      std::string on;
-      for (unsigned i = 0; i < r.nibbles.size(); ++i) {
-        std::uint8_t n = r.nibbles[i];
-        if (!n) continue;
-        on += " " + process_name(i) + "(";
-        std::string f;
-        if (n & 1) f += "in,";
-        if (n & 2) f += "out,";
-        if (n & 4) f += "appl,";
-        if (n & 8) f += "marked,";
-        f.pop_back();
-        on += f + ")";
+      // Processes grouped by what is on for them; long groups are counted.
+      std::string out;
+      for (unsigned nib = 1; nib < 16; ++nib) {
+        std::vector<unsigned> procs;
+        for (unsigned i = 0; i < r.nibbles.size(); ++i)
+          if (r.nibbles[i] == nib) procs.push_back(i);
+        if (procs.empty()) continue;
+        std::string what;
+        if (nib & 1) what += "in+";
+        if (nib & 2) what += "out+";
+        if (nib & 4) what += "appl+";
+        if (nib & 8) what += "marked+";
+        what.pop_back();
+        out += out.empty() ? " " : "; ";
+        out += what + ": ";
+        if (procs.size() > 8) {
+          out += std::to_string(procs.size()) + " processes (" + process_name(procs[0]) + " … " +
+                 process_name(procs.back()) + ")";
+        } else {
+          for (std::size_t k = 0; k < procs.size(); ++k) out += (k ? " " : "") + process_name(procs[k]);
+        }
       }
-      s += "trace table:" + (on.empty() ? std::string(" all off") : on);
+      s += "trace table:" + (out.empty() ? std::string(" nothing on") : out);
       break;
     }
     case Kind::ProcTrace:

@@ -41,6 +41,8 @@ extern void (*p_tatmain_BackgroundLoop)();
 // Which start the handshake chose (for the kernel's start-mode argument).
 constexpr u8 DIN_KERNEL_START_NORMAL = 0, DIN_KERNEL_START_TEST = 1;
 extern u8 v_din_KernelStartMode;
+// The PMU's status register 0x00 as first read at start (it clears when read).
+extern u8 v_din_PmuStatusAtStart;
 
 // ---- Post-mortem area: the last 780 bytes of external RAM (195 words) ---------------------
 constexpr std::size_t DIN_PM_AREA_WORDS = 195;

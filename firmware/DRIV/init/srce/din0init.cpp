@@ -24,6 +24,7 @@ u16 v_din_EnvTypeMsg = HARI_ENV_INIT_ON_REQ;
 u8 v_din_TraceOnUart0;
 u8 Flip_On_Off_Flag;
 u8 v_din_KernelStartMode;
+u8 v_din_PmuStatusAtStart;
 void (*p_tatmain_BackgroundLoop)() = din0_5NullProcedure;
 
 // The post-mortem area is never initialised by software: it keeps its content
@@ -267,8 +268,10 @@ void din0_9HardwareInit() {
 void din0_0Main() {
   // 1. Power-management unit defaults.
   for (const auto& a : a_din_PmuInit) din2_31SetPMUWithPollingI2C(a[0], a[1]);
-  u8 v_Status = 0;
-  hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_STATUS, &v_Status);
+  // The PMU's status register clears when read: its first reading is kept for
+  // the power-on cause (the wake-up bit would be gone at the second reading).
+  v_din_PmuStatusAtStart = 0;
+  hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_STATUS, &v_din_PmuStatusAtStart);
   // 2.
   din2_91Uart0Polled();
   v_din_TraceOnUart0 = 1;
@@ -340,6 +343,7 @@ void din0_1NormalInit() {
   // 3. Power-on cause: the first rule that holds.
   u8 v_Reg00 = 0, v_Reg04 = 0, v_Reg26 = 0;
   hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_STATUS, &v_Reg00);
+  v_Reg00 = static_cast<u8>(v_Reg00 | v_din_PmuStatusAtStart);
   hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_INPUTS, &v_Reg04);
   hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_CHARGER, &v_Reg26);
   bool v_WatchdogStatus = (hw_read16(DIN_RESET_POWER_CTRL) & DIN_RPC_WATCHDOG_RESET) != 0;

@@ -25,10 +25,13 @@ constexpr u8 DIN_ACK_OK = 'w', DIN_ACK_AGAIN = 'D';
 constexpr u32 DIN_DUMP_RAM_START = 0x01000000;
 constexpr u32 DIN_DUMP_CHUNK = 8192;
 constexpr u32 DIN_DUMP_ROUND_PERIOD = 200000;
-// A PC that never answers: after this many rounds (about ten minutes) the
+// A PC that never answers: after this many rounds (about a minute) the
 // watchdog is left to reset the handset.
-constexpr u32 DIN_DUMP_GIVE_UP_ROUNDS = 2000000000;
+constexpr u32 DIN_DUMP_GIVE_UP_ROUNDS = 200000000;
 constexpr u32 DIN_DUMP_ACK_ROUNDS = 13000000;  // about 4 s for one acknowledgement
+// Rounds between two looks at the receiver: less than a character time, so
+// no byte of the PC is overwritten.
+constexpr u32 DIN_DUMP_POLL_STEP = 256;
 constexpr int DIN_DUMP_MAX_RESENDS = 16;
 
 struct st_din_Region {
@@ -55,13 +58,13 @@ u32 din3_RamSize() {
 
 // Waits for one byte from the PC; false when none comes in time.
 bool din3_GetByte(u8* pp_Byte, u32 vp_Rounds) {
-  for (u32 i = 0; i < vp_Rounds; ++i) {
+  for (u32 i = 0; i < vp_Rounds; i += DIN_DUMP_POLL_STEP) {
     if (hw_read8(DIN_UART0 + DIN_USCON1) & DIN_USCON1_RX_READY) {
       *pp_Byte = hw_read8(DIN_UART0 + DIN_USBUF);
       return true;
     }
-    if ((i & 0xFFFF) == 0) hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
-    hw_busy_wait(1);
+    if ((i & 0xFFFFF) < DIN_DUMP_POLL_STEP) hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    hw_busy_wait(DIN_DUMP_POLL_STEP);
   }
   return false;
 }

@@ -63,8 +63,8 @@ void din1_1FrameInterrupt(u8) {
   v_HistoryFintTaskIndex = v_Index + 1 >= DIN_FINT_HISTORY_ENTRIES ? 0 : v_Index + 1;
   // 4.
   if (v_dpw_DSPSleep != 1) v_dpw_DSPSleep = v_dpw_DSPSleep == 2 ? 3 : 1;
+  // The handler, then the frame count and the kernel tick every second frame.
   p_din_AddressFrameInt();
-  // The kernel tick: every second frame.
   ++v_din1_RtkTick;
   if ((v_din1_RtkTick & 1) == 0) Rtk8_TimerHandler();
   // 5. Key-lock watch: fires when the tick leaves [start, end) (modulo 2^32).

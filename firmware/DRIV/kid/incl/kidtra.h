@@ -33,6 +33,7 @@ inline constexpr std::uint32_t KIDTRA_ERR_TOO_LONG = 0x01070701;         // long
 inline constexpr std::uint32_t KIDTRA_ERR_CHECKSUM = 0x01070702;         // checksum wrong
 inline constexpr std::uint32_t KIDTRA_ERR_LENGTH = 0x01070703;           // message length differs from the frame's
 inline constexpr std::uint32_t KIDTRA_ERR_UNKNOWN_PROCESS = 0x01070704;  // receiver cannot receive
+inline constexpr std::uint32_t KIDTRA_ERR_NO_MEMORY = 0x01070705;        // no free pool block for it
 
 // Header of the trace service's records (u16 fields, big-endian on the wire).
 typedef struct st_TKDMsgHdr {

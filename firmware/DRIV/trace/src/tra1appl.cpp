@@ -68,4 +68,6 @@ void tra1_assert(const char* aFile, int aLine, const char* p_exp, const char* fo
   if (p_tra1_AssertDisplay) p_tra1_AssertDisplay(tra1_trace_buffer);
 }
 
-bool GetDT_Cable() { return false; }
+// The data-cable bit of the environment manager's device status.
+extern std::uint8_t v_env_DataPlugged;
+bool GetDT_Cable() { return v_env_DataPlugged != 0; }

@@ -36,6 +36,9 @@ class TraceLog {
   void feed(std::span<const std::uint8_t> bytes);
   // End of input: a frame cut off by the end is reported.
   void finish();
+  // The reader stops on its own (interrupted, enough frames): a frame still
+  // arriving is not corruption and is dropped silently.
+  void abandon() { parser_ = FrameParser{}; }
   // The input has been silent for a while: a frame that cannot complete is
   // given up and the bytes behind its start byte are parsed again.
   void idle();

@@ -1,0 +1,26 @@
+// Test helpers of the libraries: kernel pools without the tasks, and a probe
+// that observes the reports reaching the system error handler.
+#pragma once
+
+#include <cstdint>
+
+// Initialises the kernel's fixed and dynamic pools of the handset's
+// configuration (no tasks), so that library code can take pool blocks.
+void InitKernelPoolsForTest();
+
+// Installs a blocking-stop hook that records the code and lets the reporting
+// call continue; restores the previous hook when destroyed.
+class ErrorProbe {
+public:
+    ErrorProbe();
+    ~ErrorProbe();
+    ErrorProbe(const ErrorProbe&) = delete;
+    ErrorProbe& operator=(const ErrorProbe&) = delete;
+    // True when any report arrived since construction.
+    bool Reported() const;
+    // True when a blocking report with this code arrived since construction.
+    bool Blocking(std::uint32_t code) const;
+
+private:
+    void (*previous_)(std::uint32_t);
+};
