@@ -79,15 +79,15 @@ void hen5_5ErrorCodeSaving() {
   hen5_6SaveDBGErrorInfoInParam(1, v_Code);
 }
 
+uint32_t hen_UnexpectedEventCode(t_RtkObject* pp_Obj, uint32_t vp_Other) {
+  if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE) return 0x3C6E0000 | mc_rtk_Message(pp_Obj)->v_OperationType;
+  if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER) return 0x3C6F0000 | (mc_rtk_TimerId(pp_Obj) & 0xFFFF);
+  return vp_Other;
+}
+
 // Default row of every ENV state.
 const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Obj) {
-  uint32_t v_First;
-  if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE)
-    v_First = 0x3C6E0000 | mc_rtk_Message(pp_Obj)->v_OperationType;
-  else if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER)
-    v_First = 0x3C6F0000 | (mc_rtk_TimerId(pp_Obj) & 0xFFFF);
-  else
-    v_First = 0x3C057000;
+  const uint32_t v_First = hen_UnexpectedEventCode(pp_Obj, 0x3C057000);
   din3_0GeneralDefense(DIN_NON_BLOCKING, v_First);
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C056D00u + hen_StateNumber(hen_CurrentState()));
   return nullptr;

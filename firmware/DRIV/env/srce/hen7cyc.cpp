@@ -334,13 +334,7 @@ const t_OperationDescriptor* hen7_25DebugTim(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_99SemCycError(t_RtkObject* pp_Obj) {
-  uint32_t v_First;
-  if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE)
-    v_First = 0x3C6E0000 | mc_rtk_Message(pp_Obj)->v_OperationType;
-  else if (mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER)
-    v_First = 0x3C6F0000 | (mc_rtk_TimerId(pp_Obj) & 0xFFFF);
-  else
-    v_First = 0x3C077000;
+  const uint32_t v_First = hen_UnexpectedEventCode(pp_Obj, 0x3C077000);
   din3_0GeneralDefense(DIN_NON_BLOCKING, v_First);
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C076D01);
   return nullptr;

@@ -101,6 +101,9 @@ uint8_t hen_MatAccessState();
 uint32_t hen_ReadBlockWord(uint16_t v_Block);
 uint8_t hen_ReadBlockByte(uint16_t v_Block);
 uint8_t hen_StateNumber(const t_OperationDescriptor* p_State);
+// First word of an unexpected-event report: the operation type of a message,
+// the timer identity of an expiry, or `vp_Other` for any other object.
+uint32_t hen_UnexpectedEventCode(t_RtkObject* pp_Obj, uint32_t vp_Other);
 const t_OperationDescriptor* hen_CurrentState();
 
 // Start (hen1).

@@ -6,15 +6,7 @@
 
 #include <cstdint>
 
-#ifndef HANDSET_BASIC_TYPES
-#define HANDSET_BASIC_TYPES
-typedef std::uint8_t u8;
-typedef std::uint16_t u16;
-typedef std::uint32_t u32;
-typedef std::int8_t s8;
-typedef std::int16_t s16;
-typedef std::int32_t s32;
-#endif
+#include "basictypes.h"
 
 // Packed date-time. Read as one u32 (gda_DateToU32) it is
 // year << 20 | month << 16 | day << 11 | hour << 6 | minutes, so comparing the

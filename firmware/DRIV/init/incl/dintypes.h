@@ -4,12 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef std::uint8_t u8;
-typedef std::uint16_t u16;
-typedef std::uint32_t u32;
-typedef std::int8_t s8;
-typedef std::int16_t s16;
-typedef std::int32_t s32;
+#include "basictypes.h"
 
 // The protected RAM section: state that survives a watchdog reset (cleared
 // only by a power-on start, din2_0InitRam). Any module may place a variable

@@ -13,15 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#ifndef HANDSET_BASIC_TYPES
-#define HANDSET_BASIC_TYPES
-typedef std::uint8_t u8;
-typedef std::uint16_t u16;
-typedef std::uint32_t u32;
-typedef std::int8_t s8;
-typedef std::int16_t s16;
-typedef std::int32_t s32;
-#endif
+#include "basictypes.h"
 
 typedef u16 UCS2;
 

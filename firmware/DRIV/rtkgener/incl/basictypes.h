@@ -1,0 +1,11 @@
+// The handset's basic integer types, shared by every module.
+#pragma once
+
+#include <cstdint>
+
+typedef std::uint8_t u8;
+typedef std::uint16_t u16;
+typedef std::uint32_t u32;
+typedef std::int8_t s8;
+typedef std::int16_t s16;
+typedef std::int32_t s32;
