@@ -37,18 +37,34 @@ std::vector<t_plh_Record> received(std::uint8_t process, std::uint16_t type) {
   return out;
 }
 
-TEST(BootSequence, OnKeyPowerOnReachesTheAccessProcessWithCauseZero) {
+struct PowerOnCase {
+  const char* name;
+  board::PowerOnOptions::Cause cause;
+  std::uint8_t din_cause;    // what start-up derives
+  std::uint8_t start_cause;  // what ENV tells the access process
+};
+class BootPowerOn : public testing::TestWithParam<PowerOnCase> {};
+
+TEST_P(BootPowerOn, StartSequenceReachesTheAccessProcessOnce) {
+  const PowerOnCase& c = GetParam();
   auto dir = din_test::fresh_dir("boot");
-  din_test::power_on(dir, board::PowerOnOptions::Cause::kOnKey);
+  din_test::power_on(dir, c.cause);
   run(kRunMs);
-  EXPECT_EQ(v_din_PowerOnCause, DIN_CAUSE_ONKEY);
+  EXPECT_EQ(v_din_PowerOnCause, c.din_cause);
   EXPECT_EQ(v_dpw_StartMsgSent, 1);
   auto starts = received(ACC, MOBI_ENV_START_IND);
   ASSERT_EQ(starts.size(), 1u) << "the start sequence runs once";
   EXPECT_EQ(starts[0].s_Transmitter, Rtk_Identity(0, ENV));
-  EXPECT_EQ(starts[0].a_Body[0], 0) << "normal power-on, handset on";
+  EXPECT_EQ(starts[0].a_Body[0], c.start_cause);
   EXPECT_EQ(v_din_ErrorCode, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BootPowerOn,
+    testing::Values(PowerOnCase{"OnKey", board::PowerOnOptions::Cause::kOnKey, DIN_CAUSE_ONKEY, 0x00},
+                    PowerOnCase{"Charger", board::PowerOnOptions::Cause::kCharger, DIN_CAUSE_CHARGER, 0x42},
+                    PowerOnCase{"AlarmWakeUp", board::PowerOnOptions::Cause::kWakeUp, DIN_CAUSE_WAKEUP, 0x41}),
+    [](const testing::TestParamInfo<PowerOnCase>& i) { return std::string(i.param.name); });
 
 TEST(BootSequence, RestartAfterABlockingErrorReachesTheAccessProcessWithTheRestartCause) {
   auto dir = din_test::fresh_dir("boot");
