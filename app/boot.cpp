@@ -17,6 +17,8 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "din3def.h"
+#include "dpw0sleep.h"
+#include "plh.h"
 
 namespace app {
 
@@ -209,5 +211,62 @@ bool boot_power_on(int argc, char** argv) {
 }
 
 void boot_start() { din0_00Startup(); }
+
+namespace {
+// Steps of the environment manager's start sequence, seen as the requests the
+// not-yet-built neighbours receive, in order; the last is its end.
+struct StartStep {
+  std::uint8_t process;
+  std::uint16_t type;
+  const char* done;
+};
+constexpr StartStep kStartSteps[] = {
+    {19, 0x6090, "parameter store loaded, DSP started; serial medium switch asked"},
+    {71, 0x0A26, "serial medium switch started; file volume asked"},
+    {58, 0x3A00, "file volume mounted, error log read; battery manager asked"},
+    {34, 0x0A0D, "start cause sent to the access process"},
+};
+constexpr std::size_t kNbStartSteps = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
+std::size_t g_steps_done = 0;
+std::uint8_t g_start_cause = 0;
+board::Cycles g_start_done_at = 0;
+void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
+
+void watch_step(std::uint8_t process, t_RtkObject* obj) {
+  if (g_next_hook) g_next_hook(process, obj);
+  if (g_steps_done >= kNbStartSteps || obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  // The test-tool starts skip the battery step: the start cause ends any start.
+  const StartStep& last = kStartSteps[kNbStartSteps - 1];
+  if (process == last.process && m->v_OperationType == last.type) {
+    g_steps_done = kNbStartSteps;
+  } else {
+    const StartStep& next = kStartSteps[g_steps_done];
+    if (process == next.process && m->v_OperationType == next.type) ++g_steps_done;
+  }
+  if (g_steps_done == kNbStartSteps) {
+    g_start_cause = m->v_Length > sizeof(t_MsgHeader) ? *reinterpret_cast<const std::uint8_t*>(m + 1) : 0;
+    g_start_done_at = board::the_board().events.now();
+  }
+}
+}  // namespace
+
+void boot_watch_start_sequence() {
+  g_next_hook = p_plh_TestHook;
+  p_plh_TestHook = watch_step;
+}
+
+void boot_report_start_sequence() {
+  if (g_steps_done == kNbStartSteps) {
+    std::printf("start sequence: completed at %.3f s, start cause 0x%02X sent to the access process\n",
+                static_cast<double>(g_start_done_at) / board::kCyclesPerSecond, g_start_cause);
+  } else if (!v_dpw_StartMsgSent) {
+    std::printf("start sequence: not started (no start message sent to the environment manager)\n");
+  } else if (g_steps_done == 0) {
+    std::printf("start sequence: stopped after the start message (parameter store or DSP start not done)\n");
+  } else {
+    std::printf("start sequence: stopped after: %s\n", kStartSteps[g_steps_done - 1].done);
+  }
+}
 
 }  // namespace app

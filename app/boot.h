@@ -17,6 +17,10 @@ bool boot_power_on(int argc, char** argv);
 // Runs the reset vector: start-up, handshake, the kernel. Returns when the
 // board halts.
 void boot_start();
+// Follows the environment manager's start sequence (call before boot_start) and
+// prints one line saying that it completed or where it stopped.
+void boot_watch_start_sequence();
+void boot_report_start_sequence();
 // `--crash-log`: true when the listing was asked for (it has been printed).
 bool boot_list_crash_log_requested();
 int boot_list_crash_log(const std::string& image);

@@ -22,7 +22,8 @@ void usage(std::FILE* f) {
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
       "  --help          this text\n"
-      "At the end the handset prints the ticks elapsed, each task's unused stack and the pool peaks.\n",
+      "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
+      "the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
   app::boot_usage(f);
   app::trace_usage(f);
@@ -127,8 +128,10 @@ int main(int argc, char** argv) {
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.
+  app::boot_watch_start_sequence();
   app::boot_start();
   app::trace_finish();
+  app::boot_report_start_sequence();
   report(b.events.now());
   return 0;
 }

@@ -109,18 +109,7 @@ void CreateInstance(std::uint8_t vp_Process) {
 #define PLH_ANSWERING_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(ConsumeAndAnswer, nullptr)};
 #define PLH_PLAIN(fn) void fn(t_RtkObject* pp_Obj) { ConsumePlain(pp_Obj); }
 
-// ---- own-loop tasks and the background task ----
-// Background task: unmasks interrupts, leaves the start region and idles in
-// wait-for-interrupt (deep sleep and the start message come with its module).
-void Task0() {
-  din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
-  mc_rtk_enable_int();
-  RtkLeaveRegion();
-  for (;;) {
-    hw_write16(0xFFFF940A, 0x3FFF);  // watchdog restart
-    hw_wait_for_interrupt();
-  }
-}
+// ---- own-loop tasks ----
 // PROCESS_L1A (task 1, own loop): layer 1's asynchronous task.
 void l1a0_2AsynchTask() { ReceiveForever(1, PROCESS_L1A); }
 void RtkTask1() { l1a0_2AsynchTask(); }

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/sysdev.h"
+#include "din0init.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "hw.h"
@@ -27,6 +28,7 @@ void Boot(board::Cycles duration, void (*frame_hook)() = din0_5NullProcedure) {
   p_din3_BlockingStop = RecordStop;
   p_din_AddressFrameInt = frame_hook;
   v_din1_RtkTick = 0;
+  v_din_EnvTypeMsg = 0;  // the kernel alone: no start-up ran, so the environment manager is not started
   std::memset(a_plh_Received, 0, sizeof a_plh_Received);
   v_plh_LogCount = 0;
   b.cpu.set_run_limit(b.events.now() + duration);
@@ -187,6 +189,7 @@ TEST(Boot, BlockingErrorStopsTheHandset) {
       std::_Exit(ok ? 42 : 1);  // 0x6402AB from source 0xFF
     });
     v_din1_RtkTick = 0;
+    v_din_EnvTypeMsg = 0;  // the kernel alone: the environment manager's start would replace the frame hook
     b.cpu.set_run_limit(board::from_s(60));
     b.frame_timer.start();
     p_din_AddressFrameInt = [] {

@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "dfd0nor.h"
+#include "din0init.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "hfd1fmm.h"
@@ -83,6 +84,7 @@ void run_for(board::Cycles c) {
   if (!g_started) {
     g_started = true;
     p_din_AddressFrameInt = frame_hook;
+    v_din_EnvTypeMsg = 0;  // the test plays the environment manager's part itself
     b.frame_timer.start();
     Rtk00Go();
   } else {

@@ -103,6 +103,7 @@ Rig::Rig() {
   hw_write32(0xFFFF8100, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
   p_din3_ReportHook = report_hook;
   v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
+  v_din_EnvTypeMsg = 0;  // the scenarios send ENV's start request themselves
   p_plh_TestHook = test_hook;
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));

@@ -14,6 +14,7 @@
 #include "din1exce.h"
 #include "plh.h"
 #include "kid.h"
+#include "kidtra.h"
 #include "tra.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
@@ -33,6 +34,15 @@ struct Handset {
   Handset() {
     b.uart1.add_tx_listener([this](std::uint8_t x) { line.push_back(x); });
     board::sys().power_on({});
+    // The parameter store of a blank flash holds the trace switch off, and the
+    // environment manager applies it during its start; these runs keep the
+    // link on as a handset whose stored switch is on (applied when the start
+    // sequence ends at the access process).
+    p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+      if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+          obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
+        kidTra00_ParameterStoreRead(0);
+    };
   }
   // PC bytes arriving at `ms` of simulated time.
   void at(unsigned ms, const Bytes& bytes) {

@@ -32,6 +32,8 @@ extern u8 v_din_InitType;
 extern u8 v_din_InitMode;
 extern bool v_din_TatStatus;
 extern bool v_din_RamTestFailed;
+// The start message the background task sends to the environment manager once
+// every task has settled (0: none is sent, for a harness that sends its own).
 extern u16 v_din_EnvTypeMsg;
 extern u8 v_din_TraceOnUart0;
 extern u8 Flip_On_Off_Flag;

@@ -14,3 +14,7 @@ inline constexpr std::uint32_t DPW_SLEEP_UART1_USED = 1u << 17;
 inline constexpr std::uint32_t DPW_SLEEP_UART1_TX = 1u << 18;
 inline constexpr std::uint32_t DPW_SLEEP_UART1_RX = 1u << 19;
 inline constexpr std::uint32_t DPW_SLEEP_FLASH = 1u << 24;
+
+// Set by the background task once it has sent the start message to the
+// environment manager (every task had settled).
+extern std::uint8_t v_dpw_StartMsgSent;

@@ -2,3 +2,42 @@
 #include "dpw0sleep.h"
 
 __attribute__((weak)) std::uint32_t v_dpw_SleepBitField = 0;
+
+// ---- The background task ---------------------------------------------------------------
+#include "din0init.h"
+#include "din1frame.h"
+#include "hw.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
+
+namespace {
+constexpr std::uint8_t DPW_PROCESS_ENV = 10;
+constexpr std::uint32_t DPW_WATCHDOG = 0xFFFF940A;
+constexpr std::uint16_t DPW_WATCHDOG_RESTART = 0x3FFF;
+}  // namespace
+
+std::uint8_t v_dpw_StartMsgSent = 0;
+
+// Task 0, the lowest priority: it continues past the start region only when
+// every other task has run its body and is blocked, so the environment manager
+// exists and is waiting when the start message arrives. The message type is
+// the one start-up chose for this kind of start; a restart after a blocking
+// error is a normal start whose power-on cause is the watchdog.
+void Task0() {
+  din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
+  mc_rtk_enable_int();
+  RtkLeaveRegion();
+  // Every task has settled.
+  if (v_din_EnvTypeMsg != 0) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+    if (m != nullptr) {
+      Rtk05_2SendMsgToProcess(Rtk_Identity(0, DPW_PROCESS_ENV), Rtk_Identity(0, DPW_PROCESS_ENV), v_din_EnvTypeMsg, m);
+      v_dpw_StartMsgSent = 1;
+    }
+  }
+  // Deep sleep is not entered: the processor idles until the next interrupt.
+  for (;;) {
+    hw_write16(DPW_WATCHDOG, DPW_WATCHDOG_RESTART);
+    hw_wait_for_interrupt();
+  }
+}
