@@ -67,8 +67,18 @@ void Persistence::save_blob(const std::string& name, const std::vector<std::uint
   std::filesystem::rename(tmp, dir_ / name, ec);
 }
 
+// Without an action of its owner's, a reset or power-off ends the process with
+// a non-zero code: a test whose handset switches itself off unexpectedly must
+// fail, not pass without reaching its checks. `handset` installs its own.
+void ResetPower::default_action(ResetKind k) {
+  std::fprintf(stderr, "board: %s with no reset action installed\n",
+               k == ResetKind::kWatchdog ? "watchdog reset" : "power-off");
+  std::fflush(nullptr);
+  std::_Exit(k == ResetKind::kWatchdog ? 3 : 4);
+}
+
 ResetPower::ResetPower(EventQueue& events, Persistence& persist)
-    : events_(events), persist_(persist), action_([](ResetKind k) { std::exit(k == ResetKind::kWatchdog ? 3 : 0); }) {
+    : events_(events), persist_(persist), action_(default_action) {
   add(
       0x02, 2, [this] { return rpc_; },
       [this](std::uint32_t v, std::uint32_t m) {

@@ -178,6 +178,8 @@ class PmuModel : public ::testing::Test {
   std::vector<bool> line;
   void SetUp() override {
     pmu.irq_line = [this](bool l) { line.push_back(l); };
+    // The model alone: a power-off only cuts the supply, it does not end the board.
+    pmu.on_power_off = nullptr;
   }
   void unmask_all() {
     for (int i = 0; i < 3; ++i) pmu.set_reg(static_cast<std::uint8_t>(0x0F + i), 0);

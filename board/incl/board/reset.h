@@ -95,8 +95,10 @@ class ResetPower : public RegisterBlock {
 
   ResetPower(EventQueue& events, Persistence& persist);
 
-  // What happens at a reset or power-off; the default exits the process.
+  // What happens at a reset or power-off; the default ends the process with
+  // code 3 (watchdog) or 4 (power-off), so that nobody mistakes it for success.
   void set_action(Action a) { action_ = std::move(a); }
+  static void default_action(ResetKind k);
   // Watchdog status after this boot (set from the persistence at power-on).
   void set_watchdog_status(bool v);
   std::uint16_t rpc() const { return rpc_; }
