@@ -17,16 +17,18 @@ namespace {
 
 void usage(std::FILE* f) {
   std::fputs(
-      "usage: handset [--for DURATION] [--realtime] [--flash IMAGE] [--help]\n"
+      "usage: handset [options]\n"
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
-      "  --help          this text\n"
-      "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
-      "the ticks elapsed, each task's unused stack and the pool peaks.\n",
+      "  --help          this text\n",
       f);
   app::boot_usage(f);
   app::trace_usage(f);
+  std::fputs(
+      "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
+      "the ticks elapsed, each task's unused stack and the pool peaks.\n",
+      f);
 }
 
 bool parse_duration(const char* text, board::Cycles* out) {
