@@ -44,7 +44,8 @@ constexpr OpName kOps[] = {
     {op::kGlobalVarDisable, "TRA_GLOBALVAR_DISABLE"}, {op::kTargConfig, "TRA_TARG_CONFIG"},
     {op::kStartProcTrace, "TRA_START_PROC_TRACE"}, {op::kEndProcTrace, "TRA_END_PROC_TRACE"},
     {op::kIsProcTrace, "TRA_IS_PROC_TRACE"}, {op::kProgCntSendToPc, "TRA_PROG_CNT_SEND_TO_PC"},
-    {op::kLnkCntSendToPc, "TRA_LNK_CNT_SEND_TO_PC"},
+    {op::kLnkCntSendToPc, "TRA_LNK_CNT_SEND_TO_PC"}, {op::kSeparator, "separator"},
+    {op::kLastSeparator, "last separator"},
 };
 
 std::string upper(std::string s) {
