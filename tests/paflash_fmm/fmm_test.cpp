@@ -119,19 +119,37 @@ void format_before_start() {
 
 TEST(Fmm, TenSavesWithin100msGiveOneFlashPass) {
   format_before_start();
+  constexpr t_OperationType kNextSave = 0x0A0C;
+  // Ten saves spread over about 100 ms: one at once, then one every kernel tick (120/13 ms).
   std::uint32_t free_before = 0;
   std::uint64_t passes_before = 0;
+  board::Cycles first_save = 0, last_save = 0;
+  std::uint8_t saves = 0;
   const std::uint8_t last[4] = {0, 0, 0, 9};
-  when_loaded([&] {
-    free_before = hfd3_FreeSize(2);
-    passes_before = board::the_board().flash.stats().program_ops;
-    for (std::uint8_t i = 0; i < 10; ++i) {
-      std::uint8_t v[4] = {0, 0, 0, i};
-      hfd2_31SaveBlockNameInRamImage(0x1503, v);
+  auto save_next = [&] {
+    std::uint8_t v[4] = {0, 0, 0, saves};
+    hfd2_31SaveBlockNameInRamImage(0x1503, v);
+    last_save = board::the_board().events.now();
+    ++saves;
+  };
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      free_before = hfd3_FreeSize(2);
+      passes_before = board::the_board().flash.stats().program_ops;
+      first_save = board::the_board().events.now();
+      save_next();
+      RtkStartTimer(Rtk_TimerId(kEnv, kNextSave), Rtk06_3DetermineTaskNumber(PROCESS_ENV), 1, RTK_TIMER_PERIODIC, 0);
+    } else if (op == kNextSave) {
+      save_next();
+      if (saves == 10) RtkStopTimer(Rtk_TimerId(kEnv, kNextSave));
     }
-  });
+  };
   run_for(board::from_s(3));
   EXPECT_EQ(g_init_cnfs, 2);
+  ASSERT_EQ(saves, 10);
+  EXPECT_GE(last_save - first_save, board::from_ms(70));  // nine ticks, the first one partial
+  EXPECT_LE(last_save - first_save, board::from_ms(100));
   EXPECT_EQ(free_before - hfd3_FreeSize(2), hee_SectionSize(21) + 4u);  // one appended copy
   EXPECT_EQ(board::the_board().flash.stats().program_ops - passes_before, (hee_SectionSize(21) + 8u) / 2);
   EXPECT_TRUE(in_flash(0x1503, last));
