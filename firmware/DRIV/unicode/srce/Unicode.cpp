@@ -545,7 +545,12 @@ u8 UI_FindUCS2Mode(const UCS2* pp_String, u16 vp_Length, u16* pp_Base)
 
 // ---------------------------------------------------------------- unpacked GSM
 
-u16 UI_GsmToUnicode(UCS2* pp_Dst, const u8* pp_Src, u16 vp_MaxChars, u16 vp_SrcLen)
+namespace {
+// Decodes unpacked GSM text (escapes included) up to its end, the first byte
+// from 0x80 or `vp_MaxChars` characters (0: no limit), storing each character
+// through `store`; the output is NUL-terminated. Returns the characters written.
+template <typename Out, typename Store>
+u16 ui_GsmDecode(Out* pp_Dst, const u8* pp_Src, u16 vp_MaxChars, u16 vp_SrcLen, Store store)
 {
     if (pp_Dst == nullptr) {
         return 0;
@@ -556,27 +561,23 @@ u16 UI_GsmToUnicode(UCS2* pp_Dst, const u8* pp_Src, u16 vp_MaxChars, u16 vp_SrcL
     while (pp_Src != nullptr && i < vp_SrcLen && n < v_Max && pp_Src[i] < 0x80) {
         UCS2 c;
         i += ui_GsmCharToUnicode(pp_Src + i, static_cast<u16>(vp_SrcLen - i), &c);
-        pp_Dst[n++] = c;
+        pp_Dst[n++] = store(c);
     }
     pp_Dst[n] = 0;
     return n;
 }
+}  // namespace
+
+u16 UI_GsmToUnicode(UCS2* pp_Dst, const u8* pp_Src, u16 vp_MaxChars, u16 vp_SrcLen)
+{
+    return ui_GsmDecode(pp_Dst, pp_Src, vp_MaxChars, vp_SrcLen, [](UCS2 c) { return c; });
+}
 
 u16 UI_GsmToAscii(u8* pp_Dst, const u8* pp_Src, u16 vp_MaxChars, u16 vp_SrcLen)
 {
-    if (pp_Dst == nullptr) {
-        return 0;
-    }
-    const u16 v_Max = vp_MaxChars == 0 ? vp_SrcLen : vp_MaxChars;
-    u16 n = 0;
-    u16 i = 0;
-    while (pp_Src != nullptr && i < vp_SrcLen && n < v_Max && pp_Src[i] < 0x80) {
-        UCS2 c;
-        i += ui_GsmCharToUnicode(pp_Src + i, static_cast<u16>(vp_SrcLen - i), &c);
-        pp_Dst[n++] = c > 0xFF ? ' ' : static_cast<u8>(c);
-    }
-    pp_Dst[n] = 0;
-    return n;
+    // A character beyond Latin-1 has no byte of its own: it becomes a space.
+    return ui_GsmDecode(pp_Dst, pp_Src, vp_MaxChars, vp_SrcLen,
+                        [](UCS2 c) { return c > 0xFF ? static_cast<u8>(' ') : static_cast<u8>(c); });
 }
 
 u16 UI_UnicodeToGsm(u8* pp_Dst, const UCS2* pp_Src, u16 vp_MaxBytes, u16 vp_MaxChars)
