@@ -26,8 +26,8 @@ namespace {
 
 struct Options {
   std::string state_dir;
-  std::string uart0;            // host endpoint of UART0 ("tcp:PORT", "pty")
-  int start_byte = -1;          // answer to the handshake; -1: none (normal start)
+  std::string uart0;    // host endpoint of UART0 ("tcp:PORT", "pty")
+  int start_byte = -1;  // answer to the handshake; -1: none (normal start)
   board::PowerOnOptions::Cause cause = board::PowerOnOptions::Cause::kOnKey;
   bool crash_log = false;
 } g_opt;
@@ -41,7 +41,8 @@ struct StartMode {
   int byte;
 };
 constexpr StartMode kStartModes[] = {
-    {"normal", -1}, {"tat", 'O'}, {"ssitt", 'X'}, {"ccenter", 'Y'}, {"mtx", 'Z'}, {"tat-flow", 0xCB}, {"customer", 0xB0},
+    {"normal", -1}, {"tat", 'O'},       {"ssitt", 'X'},     {"ccenter", 'Y'},
+    {"mtx", 'Z'},   {"tat-flow", 0xCB}, {"customer", 0xB0},
 };
 
 bool parse_start_mode(const char* text, int* out) {
@@ -106,11 +107,16 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (!std::strcmp(a, "--power-on")) {
     const char* v = value();
     using C = board::PowerOnOptions::Cause;
-    if (v && !std::strcmp(v, "onkey")) g_opt.cause = C::kOnKey;
-    else if (v && !std::strcmp(v, "wakeup")) g_opt.cause = C::kWakeUp;
-    else if (v && !std::strcmp(v, "charger")) g_opt.cause = C::kCharger;
-    else if (v && !std::strcmp(v, "none")) g_opt.cause = C::kNone;
-    else *error = "bad power-on cause";
+    if (v && !std::strcmp(v, "onkey"))
+      g_opt.cause = C::kOnKey;
+    else if (v && !std::strcmp(v, "wakeup"))
+      g_opt.cause = C::kWakeUp;
+    else if (v && !std::strcmp(v, "charger"))
+      g_opt.cause = C::kCharger;
+    else if (v && !std::strcmp(v, "none"))
+      g_opt.cause = C::kNone;
+    else
+      *error = "bad power-on cause";
     return true;
   }
   if (!std::strcmp(a, "--crash-log")) {
@@ -148,7 +154,8 @@ int boot_list_crash_log(const std::string& image) {
     base = DIN_CRASH_LOG_SCRATCH;
     n = count_at(base);
   }
-  std::printf("crash log: %u record%s%s\n", n, n == 1 ? "" : "s", base == DIN_CRASH_LOG ? "" : " (from the scratch copy)");
+  std::printf("crash log: %u record%s%s\n", n, n == 1 ? "" : "s",
+              base == DIN_CRASH_LOG ? "" : " (from the scratch copy)");
   for (std::uint32_t r = 0; r < n; ++r) {
     std::size_t at = base + 4 + DIN_PM_RECORD_BYTES * r;
     std::uint32_t w0 = be32(m, at), w1 = be32(m, at + 4), code = be32(m, at + 8);
@@ -193,7 +200,8 @@ bool boot_power_on(int argc, char** argv) {
       std::fprintf(stderr, "handset: UART0: %s\n", error.c_str());
       return false;
     }
-    std::fprintf(stderr, "handset: UART0 on %s; waiting up to 10 s for the PC tool\n", d.uart0_endpoint()->where().c_str());
+    std::fprintf(stderr, "handset: UART0 on %s; waiting up to 10 s for the PC tool\n",
+                 d.uart0_endpoint()->where().c_str());
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!d.uart0_endpoint()->connected() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

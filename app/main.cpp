@@ -37,12 +37,18 @@ bool parse_duration(const char* text, board::Cycles* out) {
   if (end == text || v < 0) return false;
   std::string unit(end);
   double cycles_per_unit;
-  if (unit == "us") cycles_per_unit = 13;
-  else if (unit == "ms") cycles_per_unit = 13'000;
-  else if (unit == "s" || unit.empty()) cycles_per_unit = 13'000'000;
-  else if (unit == "min") cycles_per_unit = 60.0 * 13'000'000;
-  else if (unit == "h") cycles_per_unit = 3600.0 * 13'000'000;
-  else return false;
+  if (unit == "us")
+    cycles_per_unit = 13;
+  else if (unit == "ms")
+    cycles_per_unit = 13'000;
+  else if (unit == "s" || unit.empty())
+    cycles_per_unit = 13'000'000;
+  else if (unit == "min")
+    cycles_per_unit = 60.0 * 13'000'000;
+  else if (unit == "h")
+    cycles_per_unit = 3600.0 * 13'000'000;
+  else
+    return false;
   *out = static_cast<board::Cycles>(v * cycles_per_unit);
   return true;
 }
@@ -100,8 +106,8 @@ int main(int argc, char** argv) {
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
-    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
-                                  app::trace_parse_option(argc, argv, i, &error)) {
+    } else if (std::string error;
+               app::boot_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) {
         std::fprintf(stderr, "handset: %s\n", error.c_str());
         usage(stderr);

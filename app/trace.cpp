@@ -50,10 +50,14 @@ bool trace_parse_option(int argc, char** argv, int& i, std::string* error) {
   const char* a = argv[i];
   auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
   std::string* target = nullptr;
-  if (!std::strcmp(a, "--trace")) target = &g_opt.endpoint;
-  else if (!std::strcmp(a, "--trace-log")) target = &g_opt.log;
-  else if (!std::strcmp(a, "--trace-capture")) target = &g_opt.capture;
-  else if (std::strcmp(a, "--trace-cmd")) return false;
+  if (!std::strcmp(a, "--trace"))
+    target = &g_opt.endpoint;
+  else if (!std::strcmp(a, "--trace-log"))
+    target = &g_opt.log;
+  else if (!std::strcmp(a, "--trace-capture"))
+    target = &g_opt.capture;
+  else if (std::strcmp(a, "--trace-cmd"))
+    return false;
   const char* v = value();
   if (!v) {
     *error = std::string(a) + " needs a value";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (idempotent).
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build clang libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(build-essential cmake ninja-build clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
       zlib1g-dev libpng-dev libjpeg-dev libssl-dev python3 libc-bin)
 missing=()
 for p in "${pkgs[@]}"; do

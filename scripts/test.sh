@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
+echo "== house style (.clang-format)"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
 echo "== build (warnings as errors)"
 scripts/build.sh build -DHANDSET_WERROR=ON
 summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals

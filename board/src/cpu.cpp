@@ -75,8 +75,8 @@ board_ctx_swap:
 namespace board {
 
 namespace {
-Cpu* g_cpu = nullptr;            // the processor whose contexts are running
-hw_context* g_prev = nullptr;    // the context that switched to the current one
+Cpu* g_cpu = nullptr;          // the processor whose contexts are running
+hw_context* g_prev = nullptr;  // the context that switched to the current one
 
 void asan_start(hw_context* from, hw_context* to) {
 #if defined(HANDSET_ASAN)
@@ -234,10 +234,10 @@ hw_context* Cpu::create_context(void* stack_low, std::size_t size, Handler entry
 #if defined(__x86_64__)
   auto top = (reinterpret_cast<std::uintptr_t>(stack_low) + size) & ~std::uintptr_t{15};
   auto* w = reinterpret_cast<std::uint64_t*>(top);
-  w[-1] = 0;                                                // return address of the trampoline
+  w[-1] = 0;                                                  // return address of the trampoline
   w[-2] = reinterpret_cast<std::uint64_t>(&Cpu::trampoline);  // where the first switch returns
-  for (int i = 3; i <= 8; ++i) w[-i] = 0;                   // rbp rbx r12 r13 r14 r15
-  w[-9] = 0x1F80u | (std::uint64_t{0x037F} << 32);          // mxcsr, x87 control word
+  for (int i = 3; i <= 8; ++i) w[-i] = 0;                     // rbp rbx r12 r13 r14 r15
+  w[-9] = 0x1F80u | (std::uint64_t{0x037F} << 32);            // mxcsr, x87 control word
   ctx->sp = &w[-9];
 #else
   getcontext(&ctx->uc);

@@ -26,18 +26,26 @@ void FrameTimer::frame() {
 
 std::uint32_t FrameTimer::read(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case kCtrl: return running_ ? 1 : 0;
-    case kStatus: return pending_ ? 1 : 0;
-    case kFnLo: return frames_ & 0xFFFF;
-    case kFnHi: return frames_ >> 16;
-    default: return 0;
+    case kCtrl:
+      return running_ ? 1 : 0;
+    case kStatus:
+      return pending_ ? 1 : 0;
+    case kFnLo:
+      return frames_ & 0xFFFF;
+    case kFnHi:
+      return frames_ >> 16;
+    default:
+      return 0;
   }
 }
 
 void FrameTimer::write(std::uint32_t offset, std::uint32_t value, unsigned) {
   switch (offset) {
     case kCtrl:
-      if (value & 1) start(); else stop();
+      if (value & 1)
+        start();
+      else
+        stop();
       break;
     case kStatus:
       if ((value & 1) && pending_) {
@@ -45,7 +53,8 @@ void FrameTimer::write(std::uint32_t offset, std::uint32_t value, unsigned) {
         if (irq_out) irq_out(false);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -26,7 +26,9 @@ class I2cController::DmaRegs : public Device {
  public:
   explicit DmaRegs(I2cController& c) : c_(c) {}
   std::uint32_t read(std::uint32_t off, unsigned) override { return c_.dma_read(off); }
-  void write(std::uint32_t off, std::uint32_t v, unsigned) override { c_.dma_write(off, static_cast<std::uint16_t>(v)); }
+  void write(std::uint32_t off, std::uint32_t v, unsigned) override {
+    c_.dma_write(off, static_cast<std::uint16_t>(v));
+  }
 
  private:
   I2cController& c_;
@@ -51,18 +53,27 @@ void I2cController::detach(std::uint8_t address) { slaves_.erase(address & 0xFE)
 
 std::uint32_t I2cController::reg_read(std::uint32_t off) {
   switch (off) {
-    case map::kI2cControl - map::kI2cBase: return ctrl_;
-    case map::kI2cStatus - map::kI2cBase: return status_;
-    case map::kI2cData - map::kI2cBase: return data_;
-    default: return 0;
+    case map::kI2cControl - map::kI2cBase:
+      return ctrl_;
+    case map::kI2cStatus - map::kI2cBase:
+      return status_;
+    case map::kI2cData - map::kI2cBase:
+      return data_;
+    default:
+      return 0;
   }
 }
 
 void I2cController::reg_write(std::uint32_t off, std::uint8_t v) {
   switch (off) {
-    case map::kI2cControl - map::kI2cBase: write_control(v); break;
-    case map::kI2cData - map::kI2cBase: data_ = v; break;
-    default: break;
+    case map::kI2cControl - map::kI2cBase:
+      write_control(v);
+      break;
+    case map::kI2cData - map::kI2cBase:
+      data_ = v;
+      break;
+    default:
+      break;
   }
 }
 
@@ -246,11 +257,16 @@ void I2cController::finish_dma() {
 
 std::uint32_t I2cController::dma_read(std::uint32_t off) {
   switch (off) {
-    case map::kI2cDmaControl - map::kI2cDmaBase: return dma_ctrl_;
-    case map::kI2cDmaLength - map::kI2cDmaBase: return dma_len_;
-    case map::kI2cDmaAddrHigh - map::kI2cDmaBase: return dma_hi_;
-    case map::kI2cDmaAddrLow - map::kI2cDmaBase: return dma_lo_;
-    default: return 0;
+    case map::kI2cDmaControl - map::kI2cDmaBase:
+      return dma_ctrl_;
+    case map::kI2cDmaLength - map::kI2cDmaBase:
+      return dma_len_;
+    case map::kI2cDmaAddrHigh - map::kI2cDmaBase:
+      return dma_hi_;
+    case map::kI2cDmaAddrLow - map::kI2cDmaBase:
+      return dma_lo_;
+    default:
+      return 0;
   }
 }
 
@@ -265,10 +281,17 @@ void I2cController::dma_write(std::uint32_t off, std::uint16_t v) {
       }
       update_irq();
       break;
-    case map::kI2cDmaLength - map::kI2cDmaBase: dma_len_ = v; break;
-    case map::kI2cDmaAddrHigh - map::kI2cDmaBase: dma_hi_ = v; break;
-    case map::kI2cDmaAddrLow - map::kI2cDmaBase: dma_lo_ = v; break;
-    default: break;
+    case map::kI2cDmaLength - map::kI2cDmaBase:
+      dma_len_ = v;
+      break;
+    case map::kI2cDmaAddrHigh - map::kI2cDmaBase:
+      dma_hi_ = v;
+      break;
+    case map::kI2cDmaAddrLow - map::kI2cDmaBase:
+      dma_lo_ = v;
+      break;
+    default:
+      break;
   }
 }
 

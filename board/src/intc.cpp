@@ -9,9 +9,9 @@ constexpr std::uint32_t kLevelOffset[8] = {0x0C, 0x0E, 0x10, 0x12, 0x14, 0x18, 0
 // The DMA sources of a peripheral take the enable bit and the level of the
 // peripheral's own source (the firmware reaches only sources 0-15 through the
 // 16-bit enable register): 22 -> 6, 23 -> 7, 25 -> 9, 26 -> 10, 27 -> 11, 28 -> 12.
-constexpr int kParent[InterruptController::kSources] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  // 0-15
-    -1, -1, -1, -1, -1, -1, 6,  7,  -1, 9,  10, 11, 12};
+constexpr int kParent[InterruptController::kSources] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                        -1, -1, -1,  // 0-15
+                                                        -1, -1, -1, -1, -1, -1, 6,  7,  -1, 9,  10, 11, 12};
 unsigned governing(unsigned source) { return kParent[source] < 0 ? source : static_cast<unsigned>(kParent[source]); }
 }  // namespace
 

@@ -44,8 +44,8 @@ const std::vector<FlashSector>& NorFlash::sectors() {
 
 FlashSector NorFlash::sector_of(std::uint32_t offset) {
   const auto& s = sectors();
-  auto it = std::upper_bound(s.begin(), s.end(), offset,
-                             [](std::uint32_t a, const FlashSector& f) { return a < f.start; });
+  auto it =
+      std::upper_bound(s.begin(), s.end(), offset, [](std::uint32_t a, const FlashSector& f) { return a < f.start; });
   if (it == s.begin()) return s.front();
   return *(it - 1);
 }
@@ -243,8 +243,7 @@ bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
   }
   op_fail_ = fail_at_ != 0 && ops_ == fail_at_;
   if (op_fail_) fail_at_ = 0;
-  if (kind == Op::kProgram &&
-      std::find(stuck_words_.begin(), stuck_words_.end(), offset & ~1u) != stuck_words_.end())
+  if (kind == Op::kProgram && std::find(stuck_words_.begin(), stuck_words_.end(), offset & ~1u) != stuck_words_.end())
     op_fail_ = true;
   op_ = kind;
   op_intel_ = intel;

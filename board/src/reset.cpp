@@ -91,8 +91,7 @@ ResetPower::ResetPower(EventQueue& events, Persistence& persist)
       });
   add_plain(0x07, 1);
   add(
-      0x0A, 2, [] { return 0u; },
-      [this](std::uint32_t v, std::uint32_t) { kick(static_cast<std::uint16_t>(v)); });
+      0x0A, 2, [] { return 0u; }, [this](std::uint32_t v, std::uint32_t) { kick(static_cast<std::uint16_t>(v)); });
   add(
       0x0C, 2, [this] { return enabled_ ? 1u : 0u; }, [this](std::uint32_t v, std::uint32_t) { enable(v & 1); });
 }

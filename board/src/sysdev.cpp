@@ -15,8 +15,8 @@ SystemDevices::SystemDevices()
       reset_power(the_board().events, persist),
       // UART0: 13 MHz reference, DMA channels 0 (receive) and 1 (transmit).
       uart0(the_board().bus, the_board().events, the_board().dma,
-            UartConfig{"uart0", map::kUart0Base, 13'000'000, 0, 1, src::kUart0Stat, src::kUart0Tx, src::kUart0Rx,
-                       25, 26}),
+            UartConfig{"uart0", map::kUart0Base, 13'000'000, 0, 1, src::kUart0Stat, src::kUart0Tx, src::kUart0Rx, 25,
+                       26}),
       pmu(i2c_board().pmu) {
   timer0.peer = &timer1;
   timer1.peer = &timer0;
@@ -77,8 +77,8 @@ SystemDevices::SystemDevices()
 
 SystemDevices::~SystemDevices() {
   uart0_host_.reset();
-  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &timer0, &pads, &clock,
-                                                  &reset_power, &power_mode, &timer1})
+  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &timer0, &pads, &clock, &reset_power,
+                                                  &power_mode, &timer1})
     the_board().bus.unmap(d);
 }
 

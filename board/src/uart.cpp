@@ -1,6 +1,5 @@
 #include "board/uart.h"
 
-
 namespace board {
 
 void raise_interrupt_source(unsigned /*source*/) {
@@ -11,8 +10,8 @@ void raise_interrupt_source(unsigned /*source*/) {
 // ---- DMA unit ------------------------------------------------------------------
 
 std::uint8_t* DmaChannel::address() const {
-  std::uint64_t a = std::uint64_t{adr[0]} | std::uint64_t{adr[1]} << 16 | std::uint64_t{adr[2]} << 32 |
-                    std::uint64_t{adr[3]} << 48;
+  std::uint64_t a =
+      std::uint64_t{adr[0]} | std::uint64_t{adr[1]} << 16 | std::uint64_t{adr[2]} << 32 | std::uint64_t{adr[3]} << 48;
   return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a));
 }
 
@@ -35,13 +34,20 @@ namespace {
 // Index of a register inside a channel block: dmcon, dmcount, MS16, LS16, X1, X0.
 std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
   switch (off) {
-    case dma::kDmcon: return &c.dmcon;
-    case dma::kDmcount: return &c.dmcount;
-    case dma::kDmadrpMS16: return &c.adr[1];
-    case dma::kDmadrpLS16: return &c.adr[0];
-    case dma::kDmadrpX1: return &c.adr[3];
-    case dma::kDmadrpX0: return &c.adr[2];
-    default: return nullptr;
+    case dma::kDmcon:
+      return &c.dmcon;
+    case dma::kDmcount:
+      return &c.dmcount;
+    case dma::kDmadrpMS16:
+      return &c.adr[1];
+    case dma::kDmadrpLS16:
+      return &c.adr[0];
+    case dma::kDmadrpX1:
+      return &c.adr[3];
+    case dma::kDmadrpX0:
+      return &c.adr[2];
+    default:
+      return nullptr;
   }
 }
 }  // namespace

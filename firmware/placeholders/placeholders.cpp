@@ -106,8 +106,10 @@ void CreateInstance(std::uint8_t vp_Process) {
 }  // namespace
 
 #define PLH_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(Consume, nullptr)};
-#define PLH_ANSWERING_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(ConsumeAndAnswer, nullptr)};
-#define PLH_PLAIN(fn) void fn(t_RtkObject* pp_Obj) { ConsumePlain(pp_Obj); }
+#define PLH_ANSWERING_STATE(table) \
+  extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(ConsumeAndAnswer, nullptr)};
+#define PLH_PLAIN(fn) \
+  void fn(t_RtkObject* pp_Obj) { ConsumePlain(pp_Obj); }
 
 // ---- own-loop tasks ----
 // PROCESS_L1A (task 1, own loop): layer 1's asynchronous task.

@@ -34,7 +34,7 @@ TEST(EventQueue, CancelledEventNeverFires) {
 
 TEST(EventQueue, FrameIsWholeCycles) {
   // 120/26 ms at 13 MHz.
-  EXPECT_EQ(board::kCyclesPerFrame * 26, board::from_ms(120) );
+  EXPECT_EQ(board::kCyclesPerFrame * 26, board::from_ms(120));
 }
 
 }  // namespace

@@ -116,15 +116,14 @@ struct EraseCase {
 
 TEST(NorFlash, EveryEraseClearsExactlyItsArea) {
   const EraseCase cases[] = {
-      {0x6A0000, 0x6A0000, 0x10000},  // file volume block
-      {0x770000, 0x770000, 0x10000},  // last file volume block
-      {0x780000, 0x780000, 0x18000},  // dump: DSP image + both trace blocks
-      {0x798000, 0x798000, 0x8000},   // message and frame-interrupt history
-      {0x7A0000, 0x7A0000, 0x10000},  // parameter sectors
-      {0x7E0000, 0x7E0000, 0x10000},
-      {0x7F0000, 0x7F0000, 0x8000},  // crash log scratch copy
-      {0x7F8000, 0x7F8000, 0x8000},  // crash log
-      {0x7AFFFE, 0x7A0000, 0x10000},  // any address inside the sector
+      {0x6A0000, 0x6A0000, 0x10000},                                // file volume block
+      {0x770000, 0x770000, 0x10000},                                // last file volume block
+      {0x780000, 0x780000, 0x18000},                                // dump: DSP image + both trace blocks
+      {0x798000, 0x798000, 0x8000},                                 // message and frame-interrupt history
+      {0x7A0000, 0x7A0000, 0x10000},                                // parameter sectors
+      {0x7E0000, 0x7E0000, 0x10000}, {0x7F0000, 0x7F0000, 0x8000},  // crash log scratch copy
+      {0x7F8000, 0x7F8000, 0x8000},                                 // crash log
+      {0x7AFFFE, 0x7A0000, 0x10000},                                // any address inside the sector
   };
   for (const auto& c : cases) {
     Rig r;

@@ -26,19 +26,19 @@ Bus& bus() { return the_board().bus; }
 
 TEST(InterruptController, SignalsHighestLevelAboveMask) {
   SystemDevices& d = sys();
-  bus().write(kIer + 2, 0x6000, 2);           // sources 13 and 14, low half
-  bus().write(kLevel12, 0x0530, 2);           // 13 at level 3, 14 at level 5
+  bus().write(kIer + 2, 0x6000, 2);  // sources 13 and 14, low half
+  bus().write(kLevel12, 0x0530, 2);  // 13 at level 3, 14 at level 5
   d.intc.pulse(13);
   d.intc.pulse(14);
   EXPECT_TRUE(the_board().cpu.irq());
   EXPECT_EQ(d.intc.signalled(false), 14);
-  bus().write(kImr, 4, 1);                    // level 4 and below held back
+  bus().write(kImr, 4, 1);  // level 4 and below held back
   EXPECT_EQ(d.intc.signalled(false), 14);
   bus().write(kImr, 5, 1);
   EXPECT_FALSE(the_board().cpu.irq());
   EXPECT_EQ(bus().read(kIidIrq, 1), InterruptController::kNoSource);
   bus().write(kImr, 0, 1);
-  EXPECT_EQ(bus().read(kIidIrq, 1), 14u);     // reading acknowledges the edge
+  EXPECT_EQ(bus().read(kIidIrq, 1), 14u);  // reading acknowledges the edge
   EXPECT_EQ(bus().read(kIidIrq, 1), 13u);
   EXPECT_EQ(bus().read(kIidIrq, 1), InterruptController::kNoSource);
   EXPECT_FALSE(the_board().cpu.irq());
@@ -49,16 +49,16 @@ TEST(InterruptController, PendingWriteClearsOnlyZeroBitsAndTypeRoutesToFiq) {
   bus().write(kIer, (1u << 17) | (1u << 11), 4);
   d.intc.pulse(17);
   d.intc.pulse(11);
-  d.intc.pulse(2);                            // not enabled: pending, never signalled
+  d.intc.pulse(2);  // not enabled: pending, never signalled
   constexpr std::uint32_t kMine = (1u << 17) | (1u << 11) | (1u << 2);
   EXPECT_EQ(bus().read(kPir, 4) & kMine, kMine);
-  bus().write(kIcr + 2, 1u << 11, 2);         // 11 to FIQ
+  bus().write(kIcr + 2, 1u << 11, 2);  // 11 to FIQ
   EXPECT_TRUE(the_board().cpu.fiq());
   EXPECT_EQ(bus().read(kIidFiq, 1), 11u);
   EXPECT_FALSE(the_board().cpu.fiq());
-  EXPECT_EQ(bus().read(kIidIrq, 1) , 17u);
+  EXPECT_EQ(bus().read(kIidIrq, 1), 17u);
   d.intc.pulse(17);
-  bus().write(kPir + 2, 0xFFFB, 2);           // low half: clears source 2 only
+  bus().write(kPir + 2, 0xFFFB, 2);  // low half: clears source 2 only
   EXPECT_EQ(bus().read(kPir, 4) & kMine, 1u << 17);
   bus().write(kPir, 0, 4);
   EXPECT_EQ(bus().read(kPir, 4) & kMine, 0u);

@@ -48,8 +48,8 @@ struct Rig {
 
 TEST(Uart, RateFromReloadAndPrescaler) {
   Rig r;
-  EXPECT_EQ(r.uart.baud(), 115044u);       // 26 MHz / (16 * 14 + 2)
-  EXPECT_EQ(r.uart.char_time(), 1130u);    // 10 bits of 226/26 us in 13 MHz cycles
+  EXPECT_EQ(r.uart.baud(), 115044u);     // 26 MHz / (16 * 14 + 2)
+  EXPECT_EQ(r.uart.char_time(), 1130u);  // 10 bits of 226/26 us in 13 MHz cycles
   EXPECT_EQ(byte_time(115200), 1129u);
 }
 
@@ -163,7 +163,8 @@ TEST(SerialEndpoint, TcpClientTalksToTheUart) {
   while (got.size() < 3) {
     ep->pump();
     r.events.run_until(r.events.now() + 1130);
-    if (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady) got.push_back(static_cast<std::uint8_t>(r.bus.read(0x2000 + uart::kUsbuf, 1)));
+    if (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady)
+      got.push_back(static_cast<std::uint8_t>(r.bus.read(0x2000 + uart::kUsbuf, 1)));
     if (r.events.now() > 1'000'000) break;
     if (got.size() < 3 && r.uart.rx_idle()) ep->wait_input(20);
   }

@@ -92,10 +92,10 @@ TEST(Boot, TaskBodiesRunInPriorityOrder) {
     std::uint8_t task;
     std::uint8_t process;  // first process whose instance the task body creates
   };
-  const Created bodies[] = {{2, PROCESS_L2M},   {21, PROCESS_HI2C}, {3, PROCESS_MAC},  {4, PROCESS_RLU},
-                            {5, PROCESS_HACD},  {6, PROCESS_LL},    {7, PROCESS_GMM},  {20, PROCESS_DSL},
-                            {8, PROCESS_HSMC},  {9, PROCESS_CMR},   {10, PROCESS_SN},  {11, PROCESS_DSM},
-                            {19, PROCESS_PPPS}, {23, PROCESS_SPA},  {14, PROCESS_SPE}, {27, PROCESS_MMS},
+  const Created bodies[] = {{2, PROCESS_L2M},   {21, PROCESS_HI2C}, {3, PROCESS_MAC},   {4, PROCESS_RLU},
+                            {5, PROCESS_HACD},  {6, PROCESS_LL},    {7, PROCESS_GMM},   {20, PROCESS_DSL},
+                            {8, PROCESS_HSMC},  {9, PROCESS_CMR},   {10, PROCESS_SN},   {11, PROCESS_DSM},
+                            {19, PROCESS_PPPS}, {23, PROCESS_SPA},  {14, PROCESS_SPE},  {27, PROCESS_MMS},
                             {15, PROCESS_MMI},  {29, PROCESS_IRMC}, {16, PROCESS_WCTR}, {17, PROCESS_TD_SC}};
   const t_InstanceCtx* previous = nullptr;
   std::uint8_t previous_prio = 255;
@@ -103,7 +103,8 @@ TEST(Boot, TaskBodiesRunInPriorityOrder) {
     const t_TaskDescriptor* td = s_ProcessImplementationTable[c.process].p_TaskDescriptors;
     ASSERT_EQ(td->s_TaskNumber, c.task);
     const t_InstanceCtx* inst =
-        td->p_AllProcessDescriptors[s_ProcessImplementationTable[c.process].v_ProcessNumberInTask].u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+        td->p_AllProcessDescriptors[s_ProcessImplementationTable[c.process].v_ProcessNumberInTask]
+            .u_PtrProcess.p_Fsm->p_InstanceCtxTop;
     ASSERT_NE(inst, nullptr);
     EXPECT_LT(a_RtkTaskConfig[c.task].v_Priority, previous_prio);
     if (previous) {
@@ -139,7 +140,8 @@ TEST(Boot, ReplacedProcessReceivesTheMessagesOfTheOldNumber) {
 
 // Timer expiries to a placeholder, every 10 ticks.
 void StartTimerOnce() {
-  if (v_din1_RtkTick == 1) RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MMI), 0x3306), 15, 10, RTK_TIMER_PERIODIC, 0);
+  if (v_din1_RtkTick == 1)
+    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MMI), 0x3306), 15, 10, RTK_TIMER_PERIODIC, 0);
 }
 
 t_ProcessIdentityFields g_atIrq{0, 0};

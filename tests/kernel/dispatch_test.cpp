@@ -16,7 +16,7 @@ using kh::note;
 
 constexpr std::uint8_t kRecvTask = 5;
 constexpr std::uint8_t kSendTask = 6;
-constexpr std::uint8_t kRecvProc = PROCESS_CYC;   // process numbers routed to the test tasks
+constexpr std::uint8_t kRecvProc = PROCESS_CYC;  // process numbers routed to the test tasks
 constexpr std::uint8_t kRecvProc2 = PROCESS_ENV;
 constexpr std::uint8_t kRecvProc3 = PROCESS_HACD;
 constexpr std::uint8_t kSenderProc = PROCESS_LL;
@@ -39,9 +39,12 @@ std::string Hex(unsigned v) {
 
 // ---- a plain receiving process that notes what it gets ----
 void PlainRecv(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) note("recv " + Hex(o->u_ReceivedObj.p_Message->v_OperationType));
-  else if (o->v_TypeOfObj == RTK_OBJ_TIMER) note("timer " + Hex(o->u_ReceivedObj.v_TimerID & 0xFFFF));
-  else note("events " + Hex(o->u_ReceivedObj.v_Events));
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
+    note("recv " + Hex(o->u_ReceivedObj.p_Message->v_OperationType));
+  else if (o->v_TypeOfObj == RTK_OBJ_TIMER)
+    note("timer " + Hex(o->u_ReceivedObj.v_TimerID & 0xFFFF));
+  else
+    note("events " + Hex(o->u_ReceivedObj.v_Events));
 }
 const t_ProcessDescriptor kPlainProcs[] = {{{.p_Function = PlainRecv}, nullptr, RTK_PROCESS_PLAIN, kRecvProc}};
 const t_TaskDescriptor kPlainTask = {kPlainProcs, kRecvTask, kRecvTask, 1};
@@ -92,15 +95,14 @@ std::string CaseName(const ::testing::TestParamInfo<PreemptCase>& i) {
          (i.param.in_region ? "_region" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PreemptOnSend,
-    ::testing::Values(PreemptCase{100, 200, false, "before,recv 100,after-send"},
-                      PreemptCase{100, 101, false, "before,recv 100,after-send"},
-                      PreemptCase{100, 50, false, "before,after-send,recv 100"},
-                      PreemptCase{100, 99, false, "before,after-send,recv 100"},
-                      PreemptCase{100, 200, true, "before,after-send,recv 100,after-leave"},
-                      PreemptCase{100, 50, true, "before,after-send,after-leave,recv 100"}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, PreemptOnSend,
+                         ::testing::Values(PreemptCase{100, 200, false, "before,recv 100,after-send"},
+                                           PreemptCase{100, 101, false, "before,recv 100,after-send"},
+                                           PreemptCase{100, 50, false, "before,after-send,recv 100"},
+                                           PreemptCase{100, 99, false, "before,after-send,recv 100"},
+                                           PreemptCase{100, 200, true, "before,after-send,recv 100,after-leave"},
+                                           PreemptCase{100, 50, true, "before,after-send,after-leave,recv 100"}),
+                         CaseName);
 
 // ---- from an interrupt: the switch waits for the end of the outermost interrupt ----
 
@@ -137,8 +139,8 @@ TEST(InterruptSend, NestedInterruptDefersTheSwitchToTheOutermostExit) {
     ++depth;
     if (depth == 1) {
       note("outer");
-      mc_rtk_enable_int();                          // let a higher level nest
-      RaiseHigherLevelInterrupt();                  // a second interrupt arrives at once
+      mc_rtk_enable_int();          // let a higher level nest
+      RaiseHigherLevelInterrupt();  // a second interrupt arrives at once
       mc_rtk_save_disable_int();
       note("outer-end");
     } else {
@@ -154,8 +156,8 @@ TEST(InterruptSend, NestedInterruptDefersTheSwitchToTheOutermostExit) {
 
 // ---- save rows, state change, continuation tables, handler-returned state ----
 
-constexpr t_OperationType OP_A = 0x1000, OP_B = 0x1008, OP_C = 0x1010, OP_GO = 0x1018, OP_D = 0x1020,
-                          OP_Y = 0x1028, OP_TO_THIRD = 0x1030, OP_N = 0x1038;
+constexpr t_OperationType OP_A = 0x1000, OP_B = 0x1008, OP_C = 0x1010, OP_GO = 0x1018, OP_D = 0x1020, OP_Y = 0x1028,
+                          OP_TO_THIRD = 0x1030, OP_N = 0x1038;
 extern const t_OperationDescriptor s_First[];
 extern const t_OperationDescriptor s_Second[];
 extern const t_OperationDescriptor s_Third[];
@@ -344,8 +346,10 @@ TEST(Instances, MessageToAMissingInstanceStopsTheDispatcher) {
 t_RtkState EventNote(t_RtkObject* o) {
   t_ProcessIdentityFields me;
   Rtk05_12GetCurrentProcessIdentity(&me);
-  if (o->v_TypeOfObj == RTK_OBJ_EVENTS) note(std::to_string(me.v_ProcessName) + " ev " + Hex(o->u_ReceivedObj.v_Events));
-  else note(std::to_string(me.v_ProcessName) + " msg");
+  if (o->v_TypeOfObj == RTK_OBJ_EVENTS)
+    note(std::to_string(me.v_ProcessName) + " ev " + Hex(o->u_ReceivedObj.v_Events));
+  else
+    note(std::to_string(me.v_ProcessName) + " msg");
   return nullptr;
 }
 const t_OperationDescriptor s_Ev[] = {RTK_DEFAULT_ROW(EventNote, nullptr)};
@@ -359,7 +363,7 @@ const t_ProcessDescriptor kEvProcs[] = {
 const t_TaskDescriptor kEvTask = {kEvProcs, kRecvTask, kRecvTask, 3};
 void EvBody() { Rtk05_1RunProcess(&kEvTask); }
 void EventSender() {
-  Send(kRecvProc2, OP_A);   // queued first ...
+  Send(kRecvProc2, OP_A);     // queued first ...
   RtkSetEvent(kRecvTask, 9);  // group 2
   RtkSetEvent(kRecvTask, 1);  // group 0
   RtkSetEvent(kRecvTask, 2);  // group 0 again

@@ -23,18 +23,36 @@ TEST(KernelErrors, EachRefusalReportsItsWord) {
   const Refusal table[] = {
       {"send to an unknown task", [] { return RtkSend(30, RtkGetMemory(8)); }, 0, 0x8C05E5},
       {"head send to an unknown task", [] { return RtkSendWithPrio(31, RtkGetMemory(8)); }, 0, 0x8C07E5},
-      {"send to process 84", [] { return Rtk05_2SendMsgToProcess(0, 84, 1, static_cast<t_MsgHeader*>(RtkGetMemory(8))); }, 1, 0xA0403},
-      {"head send to process 90", [] { return Rtk05_5SendMsgPrioToProcess(0, 90, 1, static_cast<t_MsgHeader*>(RtkGetMemory(8))); }, 1, 0xA0A03},
-      {"filled send to process 122", [] {
+      {"send to process 84",
+       [] { return Rtk05_2SendMsgToProcess(0, 84, 1, static_cast<t_MsgHeader*>(RtkGetMemory(8))); }, 1, 0xA0403},
+      {"head send to process 90",
+       [] { return Rtk05_5SendMsgPrioToProcess(0, 90, 1, static_cast<t_MsgHeader*>(RtkGetMemory(8))); }, 1, 0xA0A03},
+      {"filled send to process 122",
+       [] {
          auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(8));
          m->s_Receiver = 122;
-         return Rtk05_10SendFilledMsgToProcess(m); }, 1, 0xA1403},
-      {"filled head send to process 200", [] {
+         return Rtk05_10SendFilledMsgToProcess(m);
+       },
+       1, 0xA1403},
+      {"filled head send to process 200",
+       [] {
          auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(8));
          m->s_Receiver = 200;
-         return Rtk05_11SendFilledMsgPrioToProcess(m); }, 1, 0xA1603},
-      {"event for task 30", [] { RtkSetEvent(30, 0); return 0u; }, 0, 0x280723},
-      {"event bit 32", [] { RtkSetEvent(2, 32); return 0u; }, 0, 0x280645},
+         return Rtk05_11SendFilledMsgPrioToProcess(m);
+       },
+       1, 0xA1603},
+      {"event for task 30",
+       [] {
+         RtkSetEvent(30, 0);
+         return 0u;
+       },
+       0, 0x280723},
+      {"event bit 32",
+       [] {
+         RtkSetEvent(2, 32);
+         return 0u;
+       },
+       0, 0x280645},
       {"mailbox count of task 30", [] { return RtkNumberMsgInMailBox(30, 1); }, 0, 0x8C11E5},
       {"mailbox peak of task 30", [] { return Rtk70_11MaxMsgInMailbox(30); }, 0, 0x8C17E5},
       {"mailbox init of task 30", [] { return RtkInitMailBox(30); }, 0, 0x8C03E5},
@@ -53,9 +71,20 @@ TEST(KernelErrors, EachRefusalReportsItsWord) {
       {"pool statistics of pool 23", [] { return static_cast<std::uint32_t>(Rtk50_7UnusedCluster(23)); }, 0, 0x640EA3},
       {"minimum of pool 23", [] { return Rtk50_8MinSizeUsedClusters(23); }, 0, 0x6410A3},
       {"maximum of pool 23", [] { return Rtk50_9MaxSizeUsedClusters(23); }, 0, 0x6412A3},
-      {"user word of a missing instance", [] { return Rtk05_6SetProcessInstanceUserData(PROCESS_MMI, 3, 1); }, 2, 0xA0C05},
-      {"state of a missing instance", [] { t_RtkState s; return Rtk05_13GetCurrentInstanceState(PROCESS_MMI, 3, &s); }, 2, 0xA1A05},
-      {"creation for a plain process", [] { std::uint8_t i; return Rtk05_3CreateProcessInstance(PROCESS_DKBD, &i); }, 1, 0xA0603},
+      {"user word of a missing instance", [] { return Rtk05_6SetProcessInstanceUserData(PROCESS_MMI, 3, 1); }, 2,
+       0xA0C05},
+      {"state of a missing instance",
+       [] {
+         t_RtkState s;
+         return Rtk05_13GetCurrentInstanceState(PROCESS_MMI, 3, &s);
+       },
+       2, 0xA1A05},
+      {"creation for a plain process",
+       [] {
+         std::uint8_t i;
+         return Rtk05_3CreateProcessInstance(PROCESS_DKBD, &i);
+       },
+       1, 0xA0603},
   };
   for (const Refusal& r : table) {
     kh::clear_errors();
@@ -80,11 +109,13 @@ TEST(KernelErrors, InitialisationRefusals) {
   kh::init({});
   // Equal priorities.
   std::uint8_t* low = Rtk_TaskStack(9);
-  t_rtk_TaskInit a{nullptr, low + Rtk_TaskStackBytes(9), {255, 255}, static_cast<std::uint32_t>(Rtk_TaskStackBytes(9)), 9, 77};
+  t_rtk_TaskInit a{
+      nullptr, low + Rtk_TaskStackBytes(9), {255, 255}, static_cast<std::uint32_t>(Rtk_TaskStackBytes(9)), 9, 77};
   RtkInitTask(&a);
   EXPECT_FALSE(kh::raised(0xB40325));
   low = Rtk_TaskStack(10);
-  t_rtk_TaskInit b{nullptr, low + Rtk_TaskStackBytes(10), {255, 255}, static_cast<std::uint32_t>(Rtk_TaskStackBytes(10)), 10, 77};
+  t_rtk_TaskInit b{
+      nullptr, low + Rtk_TaskStackBytes(10), {255, 255}, static_cast<std::uint32_t>(Rtk_TaskStackBytes(10)), 10, 77};
   RtkInitTask(&b);
   EXPECT_TRUE(kh::raised(0xB40325));
   // A dynamic pool below two headers, and a wrong configuration marker.

@@ -139,13 +139,15 @@ int main(int argc, char** argv) {
   double pool = reporter.get("BM_PoolGetRelease");
   double heap = reporter.get("BM_MallocFree");
   if (fiber > 0 && thread > 0) {
-    std::printf("ping-pong: kernel tasks %.1f ns per round trip, OS threads %.1f ns: kernel %.1fx faster (goal >= 20x)\n",
-                fiber / kBatch, thread / kBatch, thread / fiber);
+    std::printf(
+        "ping-pong: kernel tasks %.1f ns per round trip, OS threads %.1f ns: kernel %.1fx faster (goal >= 20x)\n",
+        fiber / kBatch, thread / kBatch, thread / fiber);
   }
   if (pool > 0 && heap > 0) {
     std::printf("pool get+release %.1f ns, malloc+free %.1f ns: ratio %.2f\n", pool, heap, heap / pool);
   }
-  if (!kh::errors().empty()) std::printf("kernel errors during the run: %zu (first 0x%X)\n", kh::errors().size(), kh::errors()[0].word);
+  if (!kh::errors().empty())
+    std::printf("kernel errors during the run: %zu (first 0x%X)\n", kh::errors().size(), kh::errors()[0].word);
   benchmark::Shutdown();
   return 0;
 }

@@ -183,7 +183,7 @@ TEST_F(Pools, ResizeInPlaceOrByMoving) {
   EXPECT_NE(moved, p);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(moved[i], 0xAB);
   EXPECT_EQ(Rtk50_12DynReallocBlock(moved, 0, 1), nullptr);  // size 0 releases
-  void* fresh = Rtk50_12DynReallocBlock(nullptr, 40, 1);      // NULL takes from the default pool
+  void* fresh = Rtk50_12DynReallocBlock(nullptr, 40, 1);     // NULL takes from the default pool
   EXPECT_EQ(Rtk50_16GetPoolIdentifier(fresh), 23);
   EXPECT_TRUE(kh::errors().empty());
   EXPECT_EQ(Rtk50_12DynReallocBlock(nullptr, 0, 1), nullptr);

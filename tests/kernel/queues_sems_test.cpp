@@ -109,8 +109,14 @@ void Waiter(const char* name) {
   EXPECT_EQ(RtkSemConsume(kSem), RTK_OK);
   kh::note(std::string(name) + " got it");
 }
-void WaiterA() { Waiter("A"); Idle(); }
-void WaiterB() { Waiter("B"); Idle(); }
+void WaiterA() {
+  Waiter("A");
+  Idle();
+}
+void WaiterB() {
+  Waiter("B");
+  Idle();
+}
 std::uint8_t g_test = 0, g_produce = 0;
 void Producer() {
   g_test = RtkSemTest(kSem);
@@ -174,7 +180,10 @@ TEST(Semaphores, Refusals) {
   EXPECT_EQ(a_SemDescTable[kSem].p_FirstEnv, nullptr);
 }
 
-void TwoWaiters() { Waiter("x"); Idle(); }
+void TwoWaiters() {
+  Waiter("x");
+  Idle();
+}
 TEST(Semaphores, ReinitialisingWhileTasksWaitIsRefused) {
   kh::init({{7, 120, TwoWaiters}});
   RtkInitSem(kIdleSem, 0, 1);

@@ -141,8 +141,8 @@ TEST(Timers, SleepLimitAndCatchUp) {
   std::uint32_t none = 0, limit = 0, limit2 = 0;
   RunTimers([&] {
     none = RtkDetermineSleep();
-    RtkStartTimer(Id(11), kRecvTask, 99, RTK_TIMER_ONE_SHOT, 10);  // E = 100, P = 10
-    RtkStartTimer(Id(12), kRecvTask, 104, RTK_TIMER_ONE_SHOT, 0);  // E = 105, P = 0
+    RtkStartTimer(Id(11), kRecvTask, 99, RTK_TIMER_ONE_SHOT, 10);   // E = 100, P = 10
+    RtkStartTimer(Id(12), kRecvTask, 104, RTK_TIMER_ONE_SHOT, 0);   // E = 105, P = 0
     RtkStartTimer(Id(13), kRecvTask, 299, RTK_TIMER_ONE_SHOT, 50);  // E = 300: not considered
     limit = RtkDetermineSleep();
     RtkUpdateTimerAfterSleep(limit);
@@ -170,15 +170,18 @@ TEST(Timers, SleepLimitStopsAtAnEntryOutsideThePrecisionWindow) {
 TEST(Timers, Refusals) {
   std::uint8_t other = 0, badTask = 0, exhausted = 1;
   std::uint32_t left = 0;
-  RunTimers([&] {
-    EXPECT_EQ(RtkStartTimer(Id(20), kRecvTask, 5, RTK_TIMER_ONE_SHOT, 9), RTK_OK);  // precision reduced
-    EXPECT_TRUE(kh::raised(0xA00512));
-    other = RtkStartTimer(Id(20), kDriverTask, 5, RTK_TIMER_ONE_SHOT, 0);
-    badTask = RtkStartTimer(Id(21), 30, 5, RTK_TIMER_ONE_SHOT, 0);
-    for (unsigned i = 1; i < RTK_NB_TIMER; ++i) RtkStartTimer(Id(static_cast<t_OperationType>(100 + i)), kRecvTask, 500, 0, 0);
-    exhausted = RtkStartTimer(Id(22), kRecvTask, 5, RTK_TIMER_ONE_SHOT, 0);
-    left = RtkTimerExtractValue(Id(20));
-  }, board::from_ms(10));
+  RunTimers(
+      [&] {
+        EXPECT_EQ(RtkStartTimer(Id(20), kRecvTask, 5, RTK_TIMER_ONE_SHOT, 9), RTK_OK);  // precision reduced
+        EXPECT_TRUE(kh::raised(0xA00512));
+        other = RtkStartTimer(Id(20), kDriverTask, 5, RTK_TIMER_ONE_SHOT, 0);
+        badTask = RtkStartTimer(Id(21), 30, 5, RTK_TIMER_ONE_SHOT, 0);
+        for (unsigned i = 1; i < RTK_NB_TIMER; ++i)
+          RtkStartTimer(Id(static_cast<t_OperationType>(100 + i)), kRecvTask, 500, 0, 0);
+        exhausted = RtkStartTimer(Id(22), kRecvTask, 5, RTK_TIMER_ONE_SHOT, 0);
+        left = RtkTimerExtractValue(Id(20));
+      },
+      board::from_ms(10));
   EXPECT_EQ(other, 0);
   EXPECT_TRUE(kh::raised(0xA0050D));
   EXPECT_EQ(badTask, 0);

@@ -69,10 +69,10 @@ Script& script() {
     for (std::size_t i = 8; i < bat.size(); ++i) bat[i] = static_cast<std::uint8_t>(i * 7);
     s.steps = {
         {0x1503, {0x11, 0x22, 0x33, 0x44}},  // append in sector 2
-        {0x0300, bat},                        // compaction of sector 1
-        {0x0501, {0xA5}},                     // append in the new sector 1
-        {0x0701, {1, 2, 3, 4}},               // append in sector 3
-        {0x1503, {0x55, 0x66, 0x77, 0x88}},   // append in sector 2 again
+        {0x0300, bat},                       // compaction of sector 1
+        {0x0501, {0xA5}},                    // append in the new sector 1
+        {0x0701, {1, 2, 3, 4}},              // append in sector 3
+        {0x1503, {0x55, 0x66, 0x77, 0x88}},  // append in sector 2 again
     };
     restore(s.base);
     boot();

@@ -63,4 +63,3 @@ std::vector<std::uint8_t> ram(std::uint8_t section) {
 }
 
 }  // namespace rig
-

@@ -43,9 +43,9 @@ TEST(Store, VirginFlashIsFormattedWithDefaults) {
 TEST(Store, SaveReadBackAndRestart) {
   boot();
   const std::uint8_t cost[4] = {1, 2, 3, 4};
-  save(0x0F0D, cost);                           // a u32 counter
+  save(0x0F0D, cost);  // a u32 counter
   const char ext[13] = "ABCDEFGHIJKL";
-  save(0x0F2B, ext);                            // 13-byte record: neighbours untouched
+  save(0x0F2B, ext);  // 13-byte record: neighbours untouched
   const std::uint8_t whole_before = hfd2_30ReadBlockNameInRamImage(0x0F2C)[0];
   const std::uint8_t alarm[24] = {9, 9, 9};
   save(0x1905, alarm);

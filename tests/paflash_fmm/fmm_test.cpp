@@ -305,8 +305,8 @@ TEST_P(FmmSwitchOff, FlushesPendingSavesIncludingACompaction) {
     } else if (op == MOBI_FMM_SWITCH_OFF_CNF) {
       confirmed = true;
       std::uint32_t begin = a_DefineSector[1].v_AddressBeginSector;
-      all_in_flash = begin != old_begin && dfd0_ReadHalf(begin) == 0x0001 &&
-                     dfd0_ReadWord(old_begin) == 0xFFFFFFFF && in_flash(0x1503, counter);
+      all_in_flash = begin != old_begin && dfd0_ReadHalf(begin) == 0x0001 && dfd0_ReadWord(old_begin) == 0xFFFFFFFF &&
+                     in_flash(0x1503, counter);
       const t_hee_BlockName* b = hee_Block(0x0300);
       for (int i = 8; i < b->v_BlockLength; ++i)
         all_in_flash = all_in_flash && dfd0_ReadByte(a_AddressValidSection[3] + i) == bat[i];

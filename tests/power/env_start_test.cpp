@@ -49,8 +49,8 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   Rig rig;
   v_din_PowerOnCause = 1;
   start(rig);
-  EXPECT_EQ(types_from_env(rig, FMM), (V{MOBI_FMM_INIT_START_MODE_IND, MOBI_FMM_INIT_PARAM_REQ,
-                                         MOBI_FMM_INIT_PARAM_REQ, MOBI_FMM_READ_BLOCKNAME_REQ}));
+  EXPECT_EQ(types_from_env(rig, FMM), (V{MOBI_FMM_INIT_START_MODE_IND, MOBI_FMM_INIT_PARAM_REQ, MOBI_FMM_INIT_PARAM_REQ,
+                                         MOBI_FMM_READ_BLOCKNAME_REQ}));
   auto fmm = from_env(rig, FMM);
   EXPECT_EQ(body(&fmm[0], 1), B{0});
   EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x00008000u);

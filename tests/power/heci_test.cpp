@@ -162,7 +162,7 @@ TEST(Heci, KeyLightAndMicBiasCommands) {
   rig.pmu().set_reg(0x03, 0x40);
   rig.call_in(kProc, [&] {
     dpc_53KeyBacklightOn(kSem, kProc);
-    dpc_53MicBiasOn(51, 13);   // audio path manager's pair
+    dpc_53MicBiasOn(51, 13);  // audio path manager's pair
   });
   rig.settle();
   EXPECT_TRUE(rig.pmu().key_light_on());

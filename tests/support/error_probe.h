@@ -11,16 +11,16 @@ void InitKernelPoolsForTest();
 // Installs a blocking-stop hook that records the code and lets the reporting
 // call continue; restores the previous hook when destroyed.
 class ErrorProbe {
-public:
-    ErrorProbe();
-    ~ErrorProbe();
-    ErrorProbe(const ErrorProbe&) = delete;
-    ErrorProbe& operator=(const ErrorProbe&) = delete;
-    // True when any report arrived since construction.
-    bool Reported() const;
-    // True when a blocking report with this code arrived since construction.
-    bool Blocking(std::uint32_t code) const;
+ public:
+  ErrorProbe();
+  ~ErrorProbe();
+  ErrorProbe(const ErrorProbe&) = delete;
+  ErrorProbe& operator=(const ErrorProbe&) = delete;
+  // True when any report arrived since construction.
+  bool Reported() const;
+  // True when a blocking report with this code arrived since construction.
+  bool Blocking(std::uint32_t code) const;
 
-private:
-    void (*previous_)(std::uint32_t);
+ private:
+  void (*previous_)(std::uint32_t);
 };

@@ -54,8 +54,7 @@ void init(std::initializer_list<Task> tasks) {
   v_Rtk_DebugLevel = RTK_CONFIG_MARKER;
   v_NbProcessInSys = RTK_NB_PROCESS;
   Rtk00_FillKernelInit(Recorder);
-  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable,
-                a_DynPoolDescTable);
+  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
   p_RtkProcessTracePoint1 = nullptr;
   p_RtkProcessTracePoint2 = nullptr;
   auto create = [](std::uint8_t n, std::uint8_t prio, void (*entry)()) {

@@ -15,8 +15,8 @@
 namespace kh {
 
 struct KernelError {
-  std::uint32_t word;    // as raised: bit 0 blocking, module/call/fault above
-  std::uint8_t source;   // the running task, or 0xFF at interrupt level
+  std::uint32_t word;   // as raised: bit 0 blocking, module/call/fault above
+  std::uint8_t source;  // the running task, or 0xFF at interrupt level
 };
 
 // Every kernel error reported since the boot.

@@ -91,8 +91,8 @@ Rig::Rig() {
     raise_rig_source();
   };
   // The interrupt controller as the hardware start leaves it.
-  static constexpr std::uint8_t kLevels[29] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,
-                                               1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};
+  static constexpr std::uint8_t kLevels[29] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6,
+                                               7, 1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};
   hw_write32(0xFFFF8100, 0);
   hw_write32(0xFFFF8124, 0);
   hw_write32(0xFFFF8104, (1u << 11) | (1u << 15) | (1u << 27));
@@ -103,7 +103,7 @@ Rig::Rig() {
   hw_write32(0xFFFF8100, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
   p_din3_ReportHook = report_hook;
   v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
-  v_din_EnvTypeMsg = 0;  // the scenarios send ENV's start request themselves
+  v_din_EnvTypeMsg = 0;                  // the scenarios send ENV's start request themselves
   p_plh_TestHook = test_hook;
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));

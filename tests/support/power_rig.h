@@ -21,9 +21,9 @@ struct Report {
 };
 
 struct Received {
-  std::uint8_t process;       // receiving placeholder process
-  std::uint16_t type;         // operation type
-  std::uint8_t from;          // transmitter process
+  std::uint8_t process;            // receiving placeholder process
+  std::uint16_t type;              // operation type
+  std::uint8_t from;               // transmitter process
   std::vector<std::uint8_t> body;  // first body bytes (up to 12)
 };
 
@@ -59,7 +59,7 @@ class Rig {
   bool has_report(std::uint32_t code) const;
   std::size_t count_report(std::uint32_t code) const;
   std::uint32_t blocking = 0;  // last blocking code (the handset then stops)
-  unsigned power_cuts = 0;       // resets of the board by the PMU's power-off
+  unsigned power_cuts = 0;     // resets of the board by the PMU's power-off
   unsigned watchdog_resets = 0;
 
   // The next message of this type to this process is lost on its way (it arrives as

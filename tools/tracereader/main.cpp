@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
     fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   }
   if (fd < 0) {
-    if (connect.empty()) std::fprintf(stderr, "tracereader: cannot open %s: %s\n", (file.empty() ? device : file).c_str(), std::strerror(errno));
+    if (connect.empty())
+      std::fprintf(stderr, "tracereader: cannot open %s: %s\n", (file.empty() ? device : file).c_str(),
+                   std::strerror(errno));
     return 1;
   }
   for (const auto& f : frames)

@@ -98,7 +98,6 @@ class Cpu {
   [[noreturn]] static void trampoline();
   static void call_loop();
 
-
   EventQueue* events_ = nullptr;
   bool irq_ = false;
   bool fiq_ = false;

@@ -40,10 +40,10 @@ namespace board {
 
 // Faults a test can inject into a slave.
 struct I2cFault {
-  bool nack_address = false;     // does not acknowledge its address
-  int nack_data_after = -1;      // >= 0: acknowledges that many data bytes written, then not
-  bool hold_bus = false;         // acknowledges its address, then never finishes a DMA block
-  int short_read = -1;           // >= 0: supplies that many bytes of a read, then holds the bus
+  bool nack_address = false;  // does not acknowledge its address
+  int nack_data_after = -1;   // >= 0: acknowledges that many data bytes written, then not
+  bool hold_bus = false;      // acknowledges its address, then never finishes a DMA block
+  int short_read = -1;        // >= 0: supplies that many bytes of a read, then holds the bus
 };
 
 class I2cSlave {
@@ -65,8 +65,7 @@ class I2cController {
   static constexpr unsigned kDmaIrqSource = 28;
 
   // Control register bits.
-  static constexpr std::uint8_t kReset = 0x80, kEnable = 0x40, kStart = 0x20, kStop = 0x10, kFlag = 0x08,
-                                kAck = 0x04;
+  static constexpr std::uint8_t kReset = 0x80, kEnable = 0x40, kStart = 0x20, kStop = 0x10, kFlag = 0x08, kAck = 0x04;
   // DMA control/status bits.
   static constexpr std::uint16_t kDmaEnd = 0x0001, kDmaError = 0x0004, kDmaEndRead = 0x0008, kDmaGo = 0x0200,
                                  kDmaRead = 0x0400;

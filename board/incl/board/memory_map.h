@@ -15,21 +15,24 @@ inline constexpr std::uint32_t kFlashBase = 0x00000000;
 inline constexpr std::uint32_t kFlashSize = 0x00800000;  // 8 MB; writable part 0x6A0000-0x7FFFFF
 
 // System devices (board/sysdev.h).
-inline constexpr std::uint32_t kSysConfBase = 0xFFFF8000;     // 0x10: memory controller, system config (plain)
-inline constexpr std::uint32_t kIntcBase = 0xFFFF8100;        // 0x28: interrupt controller (IMR at +0x17 = 0xFFFF8117)
-inline constexpr std::uint32_t kGpioBase = 0xFFFF8400;        // 0x10: port registers 0xFFFF8402/8406/840A (plain)
-inline constexpr std::uint32_t kTimer0Base = 0xFFFF8900;      // 0x20: timer 0
-inline constexpr std::uint32_t kUart0Base = 0xFFFFA000;       // 0x20: UART0 (t_UART layout, beside UART1)
-inline constexpr std::uint32_t kPadBase = 0xFFFF9000;         // 0x10: pad input (+2), pad interrupt (+5), 0xFFFF9006, 0xFFFF900B
-inline constexpr std::uint32_t kClockBase = 0xFFFF9100;       // 0x04: clock control (+2, low two bits: clock setting)
-inline constexpr std::uint32_t kResetPowerBase = 0xFFFF9400;  // 0x10: reset and power control (+2), watchdog (+0x0A = 0xFFFF940A)
-inline constexpr std::uint32_t kPowerModeBase = 0xFFFF9500;   // 0x10: power mode 0xFFFF9502 (plain)
-inline constexpr std::uint32_t kTimer1Base = 0xFFFF9700;      // 0x20: timer 1
+inline constexpr std::uint32_t kSysConfBase = 0xFFFF8000;  // 0x10: memory controller, system config (plain)
+inline constexpr std::uint32_t kIntcBase = 0xFFFF8100;     // 0x28: interrupt controller (IMR at +0x17 = 0xFFFF8117)
+inline constexpr std::uint32_t kGpioBase = 0xFFFF8400;     // 0x10: port registers 0xFFFF8402/8406/840A (plain)
+inline constexpr std::uint32_t kTimer0Base = 0xFFFF8900;   // 0x20: timer 0
+inline constexpr std::uint32_t kUart0Base = 0xFFFFA000;    // 0x20: UART0 (t_UART layout, beside UART1)
+inline constexpr std::uint32_t kPadBase =
+    0xFFFF9000;  // 0x10: pad input (+2), pad interrupt (+5), 0xFFFF9006, 0xFFFF900B
+inline constexpr std::uint32_t kClockBase = 0xFFFF9100;  // 0x04: clock control (+2, low two bits: clock setting)
+inline constexpr std::uint32_t kResetPowerBase =
+    0xFFFF9400;  // 0x10: reset and power control (+2), watchdog (+0x0A = 0xFFFF940A)
+inline constexpr std::uint32_t kPowerModeBase = 0xFFFF9500;  // 0x10: power mode 0xFFFF9502 (plain)
+inline constexpr std::uint32_t kTimer1Base = 0xFFFF9700;     // 0x20: timer 1
 
 // Serial units of the trace link (the board's choice of addresses).
 inline constexpr std::uint32_t kUart1Base = 0xFFFFA040;  // UART1 registers, 0x20 bytes (t_UART layout)
-inline constexpr std::uint32_t kDmaBase = 0xFFFFA100;    // DMA unit: six channels 16 bytes apart + system register at +0x60
-inline constexpr std::uint32_t kCguBase = 0xFFFFA200;    // clock unit control word cguc (16 bits)
+inline constexpr std::uint32_t kDmaBase =
+    0xFFFFA100;  // DMA unit: six channels 16 bytes apart + system register at +0x60
+inline constexpr std::uint32_t kCguBase = 0xFFFFA200;  // clock unit control word cguc (16 bits)
 
 // I2C controller (8-bit registers) and its DMA channel (16-bit registers).
 inline constexpr std::uint32_t kI2cBase = 0xFFFF8500, kI2cSize = 0x10;

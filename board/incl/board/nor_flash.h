@@ -107,7 +107,7 @@ class NorFlash : public Device {
   const std::uint8_t* data() const { return mem_; }
   std::uint16_t peek16(std::uint32_t offset) const;
   void poke16(std::uint32_t offset, std::uint16_t value);  // raw store, may set bits
-  void erase_all();                                         // whole device to 0xFF
+  void erase_all();                                        // whole device to 0xFF
 
   // ---- Timing and state ----
   void set_timing(Timing t) { timing_ = t; }
@@ -144,12 +144,12 @@ class NorFlash : public Device {
  private:
   enum class Mode {
     kRead,
-    kJ1,          // got 0xAA @ 0x555
-    kJ2,          // got 0x55 @ 0x2AA
-    kJProgram,    // next write is the value
-    kJErase1,     // got 0x80
-    kJErase2,     // got 0xAA
-    kJErase3,     // got 0x55: next 0x30 @ sector
+    kJ1,        // got 0xAA @ 0x555
+    kJ2,        // got 0x55 @ 0x2AA
+    kJProgram,  // next write is the value
+    kJErase1,   // got 0x80
+    kJErase2,   // got 0xAA
+    kJErase3,   // got 0x55: next 0x30 @ sector
     kAutoselect,
     kIntelStatus,
     kIntelProgram,

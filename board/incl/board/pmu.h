@@ -43,9 +43,21 @@ class Pmu : public I2cSlave {
                                 kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
                                 kRegRtc = 0x30, kRegAlarm = 0x34, kRegAlarmEnable = 0x38;
   enum Source : unsigned {
-    kLowBattery = 0, kMinute = 2, kAlarm = 3, kOnkeyReleased = 4, kOnkeyPressed = 5, kOnkeyHeld = 6,
-    kChargerRise = 8, kChargerFall = 9, kRemotePressed = 10, kRemoteReleased = 11, kAccessoryIn = 12,
-    kAccessoryOut = 13, kEndOfCharge = 14, kChargerFall2 = 22, kChargerRise2 = 23
+    kLowBattery = 0,
+    kMinute = 2,
+    kAlarm = 3,
+    kOnkeyReleased = 4,
+    kOnkeyPressed = 5,
+    kOnkeyHeld = 6,
+    kChargerRise = 8,
+    kChargerFall = 9,
+    kRemotePressed = 10,
+    kRemoteReleased = 11,
+    kAccessoryIn = 12,
+    kAccessoryOut = 13,
+    kEndOfCharge = 14,
+    kChargerFall2 = 22,
+    kChargerRise2 = 23
   };
   static constexpr std::uint32_t kLowBatteryUv = 3'300'000;
 
@@ -108,7 +120,7 @@ class Pmu : public I2cSlave {
   bool charger_ = false;
   bool powered_ = true;
   std::uint32_t battery_uv_ = 3'900'000;
-  std::uint32_t rtc_base_ = 0;   // seconds at rtc_epoch_
+  std::uint32_t rtc_base_ = 0;  // seconds at rtc_epoch_
   Cycles rtc_epoch_ = 0;
   std::uint32_t rtc_latch_ = 0;
   std::optional<std::uint8_t> pending_;

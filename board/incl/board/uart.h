@@ -31,14 +31,14 @@ using IrqSink = std::function<void(unsigned source)>;
 
 // ---- DMA unit ----------------------------------------------------------------
 namespace dma {
-inline constexpr std::uint16_t kFlagEnd = 0x0001;    // linear: count reached; ring: end of buffer
-inline constexpr std::uint16_t kFlagHalf = 0x0002;   // ring: half of the buffer
-inline constexpr std::uint16_t kFlagError = 0x0004;  // line error during the transfer
-inline constexpr std::uint16_t kFlagTxDone = 0x0008; // transmission finished
+inline constexpr std::uint16_t kFlagEnd = 0x0001;     // linear: count reached; ring: end of buffer
+inline constexpr std::uint16_t kFlagHalf = 0x0002;    // ring: half of the buffer
+inline constexpr std::uint16_t kFlagError = 0x0004;   // line error during the transfer
+inline constexpr std::uint16_t kFlagTxDone = 0x0008;  // transmission finished
 inline constexpr std::uint16_t kFlags = 0x000F;
-inline constexpr std::uint16_t kRing = 0x0010;       // ring mode, size code in bits 5-6
-inline constexpr std::uint16_t kEnable = 0x0200;     // channel running (receive when alone)
-inline constexpr std::uint16_t kTransmit = 0x0400;   // with kEnable: memory to line
+inline constexpr std::uint16_t kRing = 0x0010;      // ring mode, size code in bits 5-6
+inline constexpr std::uint16_t kEnable = 0x0200;    // channel running (receive when alone)
+inline constexpr std::uint16_t kTransmit = 0x0400;  // with kEnable: memory to line
 // Register offsets inside a channel's 16-byte block.
 inline constexpr std::uint32_t kDmcon = 0x0, kDmcount = 0x2, kDmadrpMS16 = 0x4, kDmadrpLS16 = 0x6;
 inline constexpr std::uint32_t kDmadrpX1 = 0x8, kDmadrpX0 = 0xA;  // bits 63-48 and 47-32 of a host address
@@ -132,8 +132,8 @@ inline constexpr std::uint8_t kRtsByHw = 0x01, kBaudOn = 0x02, kCtsLevel = 0x04,
 struct UartConfig {
   const char* name;
   std::uint32_t base;
-  std::uint32_t reference_hz;  // baud generator reference clock
-  unsigned rx_dma, tx_dma;     // DMA channel numbers
+  std::uint32_t reference_hz;                                   // baud generator reference clock
+  unsigned rx_dma, tx_dma;                                      // DMA channel numbers
   unsigned src_status, src_tx, src_rx, src_tx_dma, src_rx_dma;  // interrupt sources
 };
 

@@ -7,16 +7,16 @@
 
 typedef struct st_plh_Record {
   std::uint32_t v_Tick;
-  t_OperationType v_OperationType;   // the timer's operation type for expiries, 0xFFF0 for events
-  t_ProcessIdentity s_Transmitter;   // the timer's receiver for expiries, the event bits for events
+  t_OperationType v_OperationType;  // the timer's operation type for expiries, 0xFFF0 for events
+  t_ProcessIdentity s_Transmitter;  // the timer's receiver for expiries, the event bits for events
   std::uint8_t v_Process;
-  std::uint8_t v_Kind;               // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
-  std::uint8_t a_Body[12];           // first body bytes of a message (zeros beyond its length)
+  std::uint8_t v_Kind;      // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
+  std::uint8_t a_Body[12];  // first body bytes of a message (zeros beyond its length)
 } t_plh_Record;
 
 inline constexpr std::uint32_t PLH_LOG_SIZE = 256;
-extern t_plh_Record a_plh_Log[PLH_LOG_SIZE];    // ring of the last records
-extern std::uint32_t v_plh_LogCount;            // records ever made
+extern t_plh_Record a_plh_Log[PLH_LOG_SIZE];          // ring of the last records
+extern std::uint32_t v_plh_LogCount;                  // records ever made
 extern std::uint32_t a_plh_Received[RTK_NB_PROCESS];  // objects received per process
 
 void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj);

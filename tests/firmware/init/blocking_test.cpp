@@ -28,9 +28,8 @@ TEST(BlockingError, WatchdogRestartAppendsThePostMortemRecordAndKeepsProtectedRa
     dbgMin = 5;
     v_din_RamDumpOn = 0x5A;  // protected RAM: must survive
     static std::uint8_t stack[64 * 1024];
-    hw_context* task = hw_context_create(stack, sizeof stack, [] {
-      din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x3C123456);
-    });
+    hw_context* task =
+        hw_context_create(stack, sizeof stack, [] { din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x3C123456); });
     hw_context_run(task);
   });
   ASSERT_EQ(rc, kExitWatchdog);

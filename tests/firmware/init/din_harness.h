@@ -32,9 +32,9 @@ inline constexpr int kExitPowerCut = 44;
 inline constexpr int kExitReturned = 45;
 
 inline std::filesystem::path fresh_dir(const std::string& name) {
-  auto dir = std::filesystem::path(testing::TempDir()) /
-             (name + "-" + std::to_string(::getpid()) + "-" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
+  auto dir =
+      std::filesystem::path(testing::TempDir()) /
+      (name + "-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -42,8 +42,8 @@ TEST(Exceptions, SnapshotRingAndFirstTenReturnAddresses) {
     EXPECT_EQ(hw_read32(DIN_INTC_IER), 0u);  // every source disabled
   }
   ASSERT_EQ(g_stops.size(), 11u);
-  EXPECT_EQ(g_stops[0], 0x3D010017u);  // abort
-  EXPECT_EQ(g_stops[10], 0x3D01001Bu); // undefined instruction
+  EXPECT_EQ(g_stops[0], 0x3D010017u);   // abort
+  EXPECT_EQ(g_stops[10], 0x3D01001Bu);  // undefined instruction
   EXPECT_EQ(v_din_NbIllegalException, 11u);
   EXPECT_EQ(a_din_IllegalException[0].LR, 0x100Au);  // the eleventh overwrote entry 0
   EXPECT_EQ(a_din_IllegalException[1].LR, 0x1001u);
@@ -132,8 +132,8 @@ TEST(BlockingRecords, SeparatorsExceptionAndErrorRecordOnTheTraceUart) {
               static std::filesystem::path path = capture;
               board::the_board().uart1.add_tx_listener([](std::uint8_t b) { bytes.push_back(b); });
               board::sys().reset_power.set_action([](board::ResetKind) {
-                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
                 std::_Exit(kExitWatchdog);
               });
               t_din_ExceptionContext c = Context(DIN_MODE_UND, 0x8888);
@@ -147,12 +147,12 @@ TEST(BlockingRecords, SeparatorsExceptionAndErrorRecordOnTheTraceUart) {
   EXPECT_EQ(bad, 0);
   std::vector<std::uint16_t> ops;
   for (const auto& fr : frames) ops.push_back(fr.op());
-  const std::vector<std::uint16_t> expect = {0x3B70, 0x3B70, 0x3B70, 0x0077, 0x0077, 0x0077, 0x3B58,
-                                             0x0077, 0x0077, 0x3B60, 0x0075};
+  const std::vector<std::uint16_t> expect = {0x3B70, 0x3B70, 0x3B70, 0x0077, 0x0077, 0x0077,
+                                             0x3B58, 0x0077, 0x0077, 0x3B60, 0x0075};
   ASSERT_EQ(ops, expect);
   for (const auto& fr : frames) {
     EXPECT_EQ(fr.type, 2);
-    EXPECT_EQ(fr.msg[2] << 8 | fr.msg[3], 0x003B);                      // transmitter 59
+    EXPECT_EQ(fr.msg[2] << 8 | fr.msg[3], 0x003B);                                   // transmitter 59
     EXPECT_EQ(static_cast<std::size_t>(fr.msg[0] << 8 | fr.msg[1]), fr.msg.size());  // message length
   }
   EXPECT_EQ(frames[6].msg.size(), 72u + 13u);  // the exception record
@@ -197,8 +197,8 @@ TEST_P(ReadBack, HeaderRegionChecksumThenBlocking) {
               static std::filesystem::path path = capture;
               board::sys().uart0.add_tx_listener([](std::uint8_t b) { bytes.push_back(b); });
               board::sys().reset_power.set_action([](board::ResetKind) {
-                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
                 std::_Exit(din_test::kExitWatchdog);
               });
               din3_3SendBlockingBufferToPc(c.index);

@@ -34,7 +34,13 @@ const HandshakeCase kCases[] = {
     {"unknown_byte", {'A'}, 1, 'A', 0, HARI_ENV_INIT_ON_REQ, false, DIN_KERNEL_START_NORMAL},
     {"no_answer", {}, 0, 0, 0, HARI_ENV_INIT_ON_REQ, false, DIN_KERNEL_START_NORMAL},
     {"fourth_prompt", {'X'}, 4, 'X', DIN_SSITT_IN_PROGRESS, HARI_ENV_INIT_SSITT_REQ, false, DIN_KERNEL_START_TEST},
-    {"first_byte_counts", {'Z', 'O', 'X'}, 2, 'Z', kTat | DIN_MTX_IN_PROGRESS, HARI_ENV_INIT_TAT_REQ, true,
+    {"first_byte_counts",
+     {'Z', 'O', 'X'},
+     2,
+     'Z',
+     kTat | DIN_MTX_IN_PROGRESS,
+     HARI_ENV_INIT_TAT_REQ,
+     true,
      DIN_KERNEL_START_TEST},
 };
 

@@ -24,10 +24,8 @@ struct UnclaimedCase {
 void PrintTo(const UnclaimedCase& c, std::ostream* os) { *os << c.name; }
 
 const UnclaimedCase kUnclaimed[] = {
-    {"irq_source_17", 17, false, 0xFB100011},
-    {"irq_source_11_sim_is_fiq_only", 11, false, 0xFB10000B},
-    {"irq_source_27", 27, false, 0xFB10001B},
-    {"fiq_source_3", 3, true, 0x00FBF003},
+    {"irq_source_17", 17, false, 0xFB100011}, {"irq_source_11_sim_is_fiq_only", 11, false, 0xFB10000B},
+    {"irq_source_27", 27, false, 0xFB10001B}, {"fiq_source_3", 3, true, 0x00FBF003},
     {"fiq_source_14", 14, true, 0x00FBF00E},
 };
 
@@ -74,7 +72,9 @@ TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
   auto dir = fresh_dir("slot");
   ASSERT_EQ(in_child([&] {
               power_on(dir);
-              auto action = [](board::ResetKind k) { std::_Exit(k == board::ResetKind::kWatchdog ? kExitWatchdog : 1); };
+              auto action = [](board::ResetKind k) {
+                std::_Exit(k == board::ResetKind::kWatchdog ? kExitWatchdog : 1);
+              };
               kh::init({});
               din0_10DeclareRetainedRam();
               board::sys().reset_power.set_action(action);
@@ -101,13 +101,33 @@ struct SlotCase {
 void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
 
 const SlotCase kSlots[] = {
-    {"frame_set_twice", [] { din2_6SetFrameInt(HandlerA); din2_6SetFrameInt(HandlerB); }, 0x3D020600},
+    {"frame_set_twice",
+     [] {
+       din2_6SetFrameInt(HandlerA);
+       din2_6SetFrameInt(HandlerB);
+     },
+     0x3D020600},
     {"frame_restore_without_set", [] { din2_7RestoreFrameInt(); }, 0x3D020700},
     {"frame_reset_to_then_restore",
-     [] { din2_6SetFrameInt(HandlerA); din2_8ResetFrameIntTo(HandlerB); din2_7RestoreFrameInt(); }, 0x3D020700},
+     [] {
+       din2_6SetFrameInt(HandlerA);
+       din2_8ResetFrameIntTo(HandlerB);
+       din2_7RestoreFrameInt();
+     },
+     0x3D020700},
     {"dsp_restore_without_set", [] { din2_10RestoreDspResultInt(); }, 0x3D020A00},
-    {"ext1_set_twice", [] { din2_46SetExt1Int(HandlerA); din2_46SetExt1Int(HandlerB); }, 0x3D022E00},
-    {"uart0_rx_restore_twice", [] { din2_15SetRxUart0Int(HandlerA); din2_16RestoreRxUart0Int(); din2_16RestoreRxUart0Int(); },
+    {"ext1_set_twice",
+     [] {
+       din2_46SetExt1Int(HandlerA);
+       din2_46SetExt1Int(HandlerB);
+     },
+     0x3D022E00},
+    {"uart0_rx_restore_twice",
+     [] {
+       din2_15SetRxUart0Int(HandlerA);
+       din2_16RestoreRxUart0Int();
+       din2_16RestoreRxUart0Int();
+     },
      0x3D021000},
     {"bad_interrupt_type", [] { din2_55ModifyInterruptType(0x0001, 2); }, DIN_CODE_BAD_INT_TYPE},
 };
@@ -116,10 +136,11 @@ class Slots : public testing::TestWithParam<SlotCase> {};
 
 TEST_P(Slots, MisuseIsABlockingError) {
   auto dir = fresh_dir("slots");
-  ASSERT_EQ(blocking_error_in_child(dir, 0, [] {
-              GetParam().steps();
-              std::_Exit(1);  // not reached: the misuse ends in the reset
-            }),
+  ASSERT_EQ(blocking_error_in_child(dir, 0,
+                                    [] {
+                                      GetParam().steps();
+                                      std::_Exit(1);  // not reached: the misuse ends in the reset
+                                    }),
             kExitWatchdog);
   power_on(dir);
   start_up_without_kernel();
@@ -170,7 +191,7 @@ TEST(Controller, EnableClearsPendingOfExactlyItsSourcesAndLevelFieldsStayApart) 
   d.intc.pulse(3);
   d.intc.pulse(5);
   din2_2EnableInterrupt(0x0008);
-  EXPECT_EQ(d.intc.pir() & 0x28, 0x20u);  // 3 cleared, 5 still pending
+  EXPECT_EQ(d.intc.pir() & 0x28, 0x20u);                                    // 3 cleared, 5 still pending
   EXPECT_EQ(d.intc.ier() & 0xFFFF, 0x1700u | 0x00E0u | 0x4000u | 0x0008u);  // groups of the start, frame
   din2_11DisableInterrupt(0x0008);
   EXPECT_EQ(d.intc.ier() & 0x0008, 0u);
@@ -235,9 +256,7 @@ TEST(Nesting, HigherLevelsNestAndTheSwitchWaitsForTheOutermostExit) {
   kh::run(board::from_ms(30));
 
   const auto& log = kh::log();
-  auto at = [&](const std::string& s) {
-    return std::find(log.begin(), log.end(), s) - log.begin();
-  };
+  auto at = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
   std::string all;
   for (const auto& s : log) all += s + "; ";
   EXPECT_LT(at("frame-end"), at("outer imr=4 depth=1")) << all;

@@ -171,9 +171,9 @@ TEST(TraceService, ApplicationTraceTextPartDataPartAndLimit) {
   Rig r;
   const std::uint8_t text[] = {'A', 'B', 0x04, 'C', 0};
   tra1_2TraceApplOutput(10, 0, 255, text, 3, "xyz");  // application traces off: nothing
-  request(TRA_APPL_ON_REQ, {10, 0, 1, 1, 1});          // on, at most 4 data bytes
+  request(TRA_APPL_ON_REQ, {10, 0, 1, 1, 1});         // on, at most 4 data bytes
   tra1_2TraceApplOutput(10, 2, 255, text, 6, "123456");
-  tra1_2TraceApplOutput(10, 0, 7, text, 2, "hi");      // code other than 255: no text part
+  tra1_2TraceApplOutput(10, 0, 7, text, 2, "hi");  // code other than 255: no text part
   r.drain();
   auto recs = r.records();
   ASSERT_EQ(recs.size(), 2u);
@@ -212,8 +212,8 @@ TEST(TraceService, TargetConfigurationPacksTheTableTwoEntriesAByte) {
   ASSERT_EQ(recs.back().kind, Kind::Config);
   auto f = r.frames().back();
   const std::uint8_t* tct = f.data() + 4 + 8 + 10;
-  EXPECT_EQ(tct[1], 0x3C);  // entries 2 (in+out) and 3 (appl + marked)
-  EXPECT_EQ(tct[61], 0x80); // entry 122 marked, high nibble; low nibble of byte 61 is 0
+  EXPECT_EQ(tct[1], 0x3C);   // entries 2 (in+out) and 3 (appl + marked)
+  EXPECT_EQ(tct[61], 0x80);  // entry 122 marked, high nibble; low nibble of byte 61 is 0
   EXPECT_EQ(f.size(), 5u + 8 + 104);
   EXPECT_EQ(recs.back().nibbles[2], 3);
   EXPECT_EQ(recs.back().nibbles[3], 0xC);

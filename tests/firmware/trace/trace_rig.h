@@ -18,10 +18,17 @@ namespace trace_test {
 
 inline void route_uart1(unsigned source) {
   switch (source) {
-    case 5: ICU1_16ExecuteIST(KID_IID_UART1_STAT); break;
-    case 22: ICU1_16ExecuteIST(KID_IID_UART1_TX); break;
-    case 23: ICU1_16ExecuteIST(KID_IID_UART1_RX); break;
-    default: break;
+    case 5:
+      ICU1_16ExecuteIST(KID_IID_UART1_STAT);
+      break;
+    case 22:
+      ICU1_16ExecuteIST(KID_IID_UART1_TX);
+      break;
+    case 23:
+      ICU1_16ExecuteIST(KID_IID_UART1_RX);
+      break;
+    default:
+      break;
   }
 }
 

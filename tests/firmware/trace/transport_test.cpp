@@ -143,7 +143,8 @@ TEST(TraceTransport, LostRecordLayoutByteForByte) {
   vLostMsgSeqNo = 300;
   tTraLostMsg = {109, 110, 3, 90};
   kidTra03_SendOutOfMemMsg();
-  Bytes want = {0xAA, 2, 0, 24, 0, 24, 0, 59, 0x01, 0x2C, 0x3B, 0x4B, 0, 0, 0, 109, 0, 0, 0, 110, 0, 0, 0, 3, 0, 0, 0, 90};
+  Bytes want = {0xAA, 2,   0, 24, 0, 24,  0, 59, 0x01, 0x2C, 0x3B, 0x4B, 0, 0,
+                0,    109, 0, 0,  0, 110, 0, 0,  0,    3,    0,    0,    0, 90};
   unsigned sum = 0;
   for (std::size_t i = 1; i < want.size(); ++i) sum += want[i];
   want.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
@@ -170,7 +171,7 @@ TEST(TraceTransport, ElementThatDoesNotFitAtTheEndWrapsAndLeavesAMarker) {
 
 TEST(TraceTransport, ElementStillBeingFilledHoldsBackLaterFrames) {
   Rig r;
-  record(0x0001, 10);  // starts the link
+  record(0x0001, 10);                                  // starts the link
   std::uint8_t* open = tra7_1StartRecord(0x0002, 10);  // reserved, not closed
   record(0x0003, 10);
   r.drain();

@@ -133,7 +133,7 @@ TEST(TraceLink, BadCommandFramesAreDroppedWithAnErrorRecordAndTheLinkRecovers) {
       {frame_with_message(100, 0x3B18, {}), 0x01070704},  // a virtual sender cannot receive
       {frame_with_message(35, 0x1234, {}), 0x010707FF},   // normal start: TD_SC only
       {too_long, 0x01070701},
-      {frame_with_message(59, 0x3B40, {}), 0x01030300},   // unknown request: refused, no restart
+      {frame_with_message(59, 0x3B40, {}), 0x01030300},  // unknown request: refused, no restart
   };
   unsigned t = 300;
   std::vector<std::uint32_t> want;
@@ -196,9 +196,10 @@ TEST(TraceLink, CaptureOfARealRunDecodesWithTheReader) {
   r.command(350, "version");
   r.run(1000);
   std::string path = std::string(HANDSET_BINARY_DIR) + "/trace_link_capture.bin";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r.line.data()),
-                                               static_cast<std::streamsize>(r.line.size()));
-  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tools/tracereader/tracereader --no-color -k error,version " + path;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(r.line.data()), static_cast<std::streamsize>(r.line.size()));
+  std::string cmd =
+      std::string(HANDSET_BINARY_DIR) + "/tools/tracereader/tracereader --no-color -k error,version " + path;
   std::FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

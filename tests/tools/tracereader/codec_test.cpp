@@ -30,9 +30,9 @@ Bytes record(std::uint16_t op, std::uint16_t seq, const Bytes& body) {
 }
 
 Bytes error_record(std::uint16_t seq, std::uint32_t code) {
-  return record(op::kErrSendToPc, seq, {0, 0, 0, 7, 10, 0, 2, 0, static_cast<std::uint8_t>(code >> 24),
-                                        static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 8),
-                                        static_cast<std::uint8_t>(code)});
+  return record(op::kErrSendToPc, seq,
+                {0, 0, 0, 7, 10, 0, 2, 0, static_cast<std::uint8_t>(code >> 24), static_cast<std::uint8_t>(code >> 16),
+                 static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)});
 }
 
 struct Collect {
@@ -205,7 +205,8 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   EXPECT_EQ((*m)[13], 0x23);
   EXPECT_EQ((*m)[14], 0x60);
   EXPECT_EQ(command_frame(*build_command("version", &err)),
-            (Bytes{0xAA, 2, 0, 8, 0, 8, 0, 63, 0, 59, 0x3B, 0x90, static_cast<std::uint8_t>(0x100 - ((2 + 8 + 8 + 63 + 59 + 0x3B + 0x90) & 0xFF))}));
+            (Bytes{0xAA, 2, 0, 8, 0, 8, 0, 63, 0, 59, 0x3B, 0x90,
+                   static_cast<std::uint8_t>(0x100 - ((2 + 8 + 8 + 63 + 59 + 0x3B + 0x90) & 0xFF))}));
   EXPECT_FALSE(build_command("sys-on NOPE 1 1", &err));
   EXPECT_FALSE(build_command("sys-on MMI 4 1", &err));
   EXPECT_FALSE(build_command("jump", &err));

@@ -58,10 +58,11 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
   if (c == "sys-on") {
     auto p = proc(1);
     auto lin = num(2, 3, 2), lout = num(3, 3, 2), maxin = num(4, 255, 0), maxout = num(5, 255, 0);
-    if (!p || !lin || !lout || !maxin || !maxout) return fail("usage: sys-on PROC IN OUT [MAXIN [MAXOUT]] (levels 0-3)");
+    if (!p || !lin || !lout || !maxin || !maxout)
+      return fail("usage: sys-on PROC IN OUT [MAXIN [MAXOUT]] (levels 0-3)");
     std::uint8_t flags = static_cast<std::uint8_t>(*lin | *lout << 2);
-    return kernel_message(op::kSysOnReq, {*p, 0, 1, flags, static_cast<std::uint8_t>(*maxin),
-                                          static_cast<std::uint8_t>(*maxout)});
+    return kernel_message(op::kSysOnReq,
+                          {*p, 0, 1, flags, static_cast<std::uint8_t>(*maxin), static_cast<std::uint8_t>(*maxout)});
   }
   if (c == "sys-off" || c == "appl-off") {
     auto p = proc(1);
@@ -72,7 +73,8 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     auto p = proc(1);
     auto max = num(2, 255, 0);
     if (!p || !max) return fail("usage: appl-on PROC [MAXWORDS]");
-    return kernel_message(op::kApplOnReq, {*p, 0, 1, static_cast<std::uint8_t>(*max != 0), static_cast<std::uint8_t>(*max)});
+    return kernel_message(op::kApplOnReq,
+                          {*p, 0, 1, static_cast<std::uint8_t>(*max != 0), static_cast<std::uint8_t>(*max)});
   }
   if (c == "select") {
     auto p = proc(1);
@@ -125,7 +127,8 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     }
     return kernel_message(static_cast<std::uint16_t>(*o), body);
   }
-  return fail("unknown command '" + c + "' (version, sys-on, sys-off, appl-on, appl-off, select, all-on, off, "
+  return fail("unknown command '" + c +
+              "' (version, sys-on, sys-off, appl-on, appl-off, select, all-on, off, "
               "proc-start, proc-end, raw)");
 }
 

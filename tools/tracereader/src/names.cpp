@@ -10,20 +10,129 @@ namespace {
 
 // The handset's process numbers (0-83 with an implementation, 84-122 virtual senders).
 constexpr std::array<const char*, kProcessCount> kNames = {
-    "L1A", "L2M", "MAC", "RR", "RLP", "FAX", "RLU", "RLD", "HA2D", "CYC",                             // 0
-    "ENV", "HACD", "MEL", "HAU", "LL", "LLM", "MM", "GMM", "HSMC", "MIS",                             // 10
-    "SAP", "CMR", "CC", "SS", "SMS", "GSMS", "SMR", "SM", "SN", "DSM",                                // 20
-    "DKBD", "HKBD", "HSC", "CLK", "ACC", "FMM", "FVMI", "PPP", "SPE", "SPM",                          // 30
-    "SPB", "SPP", "SPD", "SPS", "SPN", "SPC", "SPO_N", "SMM", "SPG", "DCM",                            // 40
-    "DNR", "MMI", "ATP_PS", "ATPCTM", "STK", "EDP", "WCTR", "WNET", "HBAT", "TD_SC",                  // 50
-    "TAT", "MAT", "KDT", "TD_PC", "FM", "PPPS", "DSL", "SL3", "HI2C", "HECI",                         // 60
-    "SPA", "MEA", "FSS", "ADD_PROC_CUST1", "ADD_PROC_CUST2", "ADD_PROC_CUST3", "ADD_PROC_CUST4",      // 70
-    "MMS", "DFRG", "IRMC", "SMO", "SMPB", "GC", "HFM",                                                // 77
-    "TW6952", "L1S", "TSTP", "DATA_PC", "PCX_SEND", "KBD_IT", "SMA_ACC", "I2C", "WUI", "DIRF",        // 84
-    "ACCVIR", "TD_SC_VIRTUAL", "MIS_VIRTUAL", "FMM_V1", "TAT_VIRTUAL", "CC_VIRTUAL", "SERV",          // 94
-    "TATMAIN", "TATRW", "TATAUDIO", "TATADC", "TATRF", "TATSIM", "TATSC", "TATFLASH", "TATPMU",       // 101
-    "FMM_V2", "UPVVIR", "ACCVIR1", "MAC_VIRTUAL", "RR_VIRTUAL", "DSM_VIRTUAL", "ACC1",                // 110
-    "SPM_VIRTUAL", "SPC_VIRTUAL", "ATP_PS_VIRTUAL", "ATP_VIRTUAL", "WCTR_VIRTUAL", "TATSC_VIRTUAL",   // 117
+    "L1A",
+    "L2M",
+    "MAC",
+    "RR",
+    "RLP",
+    "FAX",
+    "RLU",
+    "RLD",
+    "HA2D",
+    "CYC",  // 0
+    "ENV",
+    "HACD",
+    "MEL",
+    "HAU",
+    "LL",
+    "LLM",
+    "MM",
+    "GMM",
+    "HSMC",
+    "MIS",  // 10
+    "SAP",
+    "CMR",
+    "CC",
+    "SS",
+    "SMS",
+    "GSMS",
+    "SMR",
+    "SM",
+    "SN",
+    "DSM",  // 20
+    "DKBD",
+    "HKBD",
+    "HSC",
+    "CLK",
+    "ACC",
+    "FMM",
+    "FVMI",
+    "PPP",
+    "SPE",
+    "SPM",  // 30
+    "SPB",
+    "SPP",
+    "SPD",
+    "SPS",
+    "SPN",
+    "SPC",
+    "SPO_N",
+    "SMM",
+    "SPG",
+    "DCM",  // 40
+    "DNR",
+    "MMI",
+    "ATP_PS",
+    "ATPCTM",
+    "STK",
+    "EDP",
+    "WCTR",
+    "WNET",
+    "HBAT",
+    "TD_SC",  // 50
+    "TAT",
+    "MAT",
+    "KDT",
+    "TD_PC",
+    "FM",
+    "PPPS",
+    "DSL",
+    "SL3",
+    "HI2C",
+    "HECI",  // 60
+    "SPA",
+    "MEA",
+    "FSS",
+    "ADD_PROC_CUST1",
+    "ADD_PROC_CUST2",
+    "ADD_PROC_CUST3",
+    "ADD_PROC_CUST4",  // 70
+    "MMS",
+    "DFRG",
+    "IRMC",
+    "SMO",
+    "SMPB",
+    "GC",
+    "HFM",  // 77
+    "TW6952",
+    "L1S",
+    "TSTP",
+    "DATA_PC",
+    "PCX_SEND",
+    "KBD_IT",
+    "SMA_ACC",
+    "I2C",
+    "WUI",
+    "DIRF",  // 84
+    "ACCVIR",
+    "TD_SC_VIRTUAL",
+    "MIS_VIRTUAL",
+    "FMM_V1",
+    "TAT_VIRTUAL",
+    "CC_VIRTUAL",
+    "SERV",  // 94
+    "TATMAIN",
+    "TATRW",
+    "TATAUDIO",
+    "TATADC",
+    "TATRF",
+    "TATSIM",
+    "TATSC",
+    "TATFLASH",
+    "TATPMU",  // 101
+    "FMM_V2",
+    "UPVVIR",
+    "ACCVIR1",
+    "MAC_VIRTUAL",
+    "RR_VIRTUAL",
+    "DSM_VIRTUAL",
+    "ACC1",  // 110
+    "SPM_VIRTUAL",
+    "SPC_VIRTUAL",
+    "ATP_PS_VIRTUAL",
+    "ATP_VIRTUAL",
+    "WCTR_VIRTUAL",
+    "TATSC_VIRTUAL",  // 117
 };
 
 struct OpName {
@@ -31,20 +140,35 @@ struct OpName {
   const char* name;
 };
 constexpr OpName kOps[] = {
-    {op::kSysOnReq, "TRA_SYS_ON_REQ"}, {op::kSelectEventReq, "TRA_SELECT_EVENT_REQ"},
-    {op::kSysOffReq, "TRA_SYS_OFF_REQ"}, {op::kOffReq, "TRA_OFF_REQ"}, {op::kSaveReq, "TRA_SAVE_REQ"},
-    {op::kConfInitReq, "TRA_CONF_INIT_REQ"}, {op::kApplOnReq, "TRA_APPL_ON_REQ"},
-    {op::kApplOffReq, "TRA_APPL_OFF_REQ"}, {op::kSaturationInd, "TRA_SATURATION_IND"},
-    {op::kSysSendToPc, "TRA_SYS_SEND_TO_PC"}, {op::kApplSendToPc, "TRA_APPL_SEND_TO_PC"},
-    {op::kErrSendToPc, "TRA_ERR_SEND_TO_PC"}, {op::kTimeoutSendToPc, "TRA_TIMEOUT_SEND_TO_PC"},
-    {op::kStartErrorFrame, "TRA_START_ERROR_FRAME"}, {op::kSendFrameToPcReq, "TRA_SEND_FRAME_TO_PC_REQ"},
-    {op::kStartBlockingBufferFrame, "TRA_START_BLOCKING_BUFFER_FRAME"}, {op::kSysApplOnReq, "TRA_SYS_APPL_ON_REQ"},
-    {op::kVersionReq, "TRA_VERSION_REQ"}, {op::kVersionRsp, "TRA_VERSION_RSP"},
-    {op::kGlobalVarCfg, "TRA_GLOBALVAR_CFG"}, {op::kGlobalVarEnable, "TRA_GLOBALVAR_ENABLE"},
-    {op::kGlobalVarDisable, "TRA_GLOBALVAR_DISABLE"}, {op::kTargConfig, "TRA_TARG_CONFIG"},
-    {op::kStartProcTrace, "TRA_START_PROC_TRACE"}, {op::kEndProcTrace, "TRA_END_PROC_TRACE"},
-    {op::kIsProcTrace, "TRA_IS_PROC_TRACE"}, {op::kProgCntSendToPc, "TRA_PROG_CNT_SEND_TO_PC"},
-    {op::kLnkCntSendToPc, "TRA_LNK_CNT_SEND_TO_PC"}, {op::kSeparator, "separator"},
+    {op::kSysOnReq, "TRA_SYS_ON_REQ"},
+    {op::kSelectEventReq, "TRA_SELECT_EVENT_REQ"},
+    {op::kSysOffReq, "TRA_SYS_OFF_REQ"},
+    {op::kOffReq, "TRA_OFF_REQ"},
+    {op::kSaveReq, "TRA_SAVE_REQ"},
+    {op::kConfInitReq, "TRA_CONF_INIT_REQ"},
+    {op::kApplOnReq, "TRA_APPL_ON_REQ"},
+    {op::kApplOffReq, "TRA_APPL_OFF_REQ"},
+    {op::kSaturationInd, "TRA_SATURATION_IND"},
+    {op::kSysSendToPc, "TRA_SYS_SEND_TO_PC"},
+    {op::kApplSendToPc, "TRA_APPL_SEND_TO_PC"},
+    {op::kErrSendToPc, "TRA_ERR_SEND_TO_PC"},
+    {op::kTimeoutSendToPc, "TRA_TIMEOUT_SEND_TO_PC"},
+    {op::kStartErrorFrame, "TRA_START_ERROR_FRAME"},
+    {op::kSendFrameToPcReq, "TRA_SEND_FRAME_TO_PC_REQ"},
+    {op::kStartBlockingBufferFrame, "TRA_START_BLOCKING_BUFFER_FRAME"},
+    {op::kSysApplOnReq, "TRA_SYS_APPL_ON_REQ"},
+    {op::kVersionReq, "TRA_VERSION_REQ"},
+    {op::kVersionRsp, "TRA_VERSION_RSP"},
+    {op::kGlobalVarCfg, "TRA_GLOBALVAR_CFG"},
+    {op::kGlobalVarEnable, "TRA_GLOBALVAR_ENABLE"},
+    {op::kGlobalVarDisable, "TRA_GLOBALVAR_DISABLE"},
+    {op::kTargConfig, "TRA_TARG_CONFIG"},
+    {op::kStartProcTrace, "TRA_START_PROC_TRACE"},
+    {op::kEndProcTrace, "TRA_END_PROC_TRACE"},
+    {op::kIsProcTrace, "TRA_IS_PROC_TRACE"},
+    {op::kProgCntSendToPc, "TRA_PROG_CNT_SEND_TO_PC"},
+    {op::kLnkCntSendToPc, "TRA_LNK_CNT_SEND_TO_PC"},
+    {op::kSeparator, "separator"},
     {op::kLastSeparator, "last separator"},
 };
 
@@ -90,17 +214,28 @@ std::string op_name(std::uint16_t v) {
 
 const char* kind_name(Kind k) {
   switch (k) {
-    case Kind::Rx: return "rx";
-    case Kind::Tx: return "tx";
-    case Kind::Timer: return "timer";
-    case Kind::Appl: return "appl";
-    case Kind::Error: return "error";
-    case Kind::Lost: return "lost";
-    case Kind::Version: return "version";
-    case Kind::Config: return "config";
-    case Kind::ProcTrace: return "proc";
-    case Kind::PostMortem: return "postmortem";
-    case Kind::Other: return "other";
+    case Kind::Rx:
+      return "rx";
+    case Kind::Tx:
+      return "tx";
+    case Kind::Timer:
+      return "timer";
+    case Kind::Appl:
+      return "appl";
+    case Kind::Error:
+      return "error";
+    case Kind::Lost:
+      return "lost";
+    case Kind::Version:
+      return "version";
+    case Kind::Config:
+      return "config";
+    case Kind::ProcTrace:
+      return "proc";
+    case Kind::PostMortem:
+      return "postmortem";
+    case Kind::Other:
+      return "other";
   }
   return "other";
 }

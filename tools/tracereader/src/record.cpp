@@ -11,9 +11,9 @@ std::uint16_t be16(std::span<const std::uint8_t> p, std::size_t at) {
   return at + 2 <= p.size() ? static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]) : 0;
 }
 std::uint32_t be32(std::span<const std::uint8_t> p, std::size_t at) {
-  return at + 4 <= p.size() ? std::uint32_t{p[at]} << 24 | std::uint32_t{p[at + 1]} << 16 |
-                                  std::uint32_t{p[at + 2]} << 8 | p[at + 3]
-                            : 0;
+  return at + 4 <= p.size()
+             ? std::uint32_t{p[at]} << 24 | std::uint32_t{p[at + 1]} << 16 | std::uint32_t{p[at + 2]} << 8 | p[at + 3]
+             : 0;
 }
 
 constexpr std::size_t kHdr = 8;
@@ -41,12 +41,18 @@ std::string quoted(std::span<const std::uint8_t> b) {
   while (!b.empty() && (b.back() == 0 || b.back() == 0x04 || b.back() == '\n')) b = b.first(b.size() - 1);
   std::string s = "\"";
   for (auto c : b) {
-    if (c == '\n') s += "\\n";
-    else if (c == '\r') s += "\\r";
-    else if (c == '\t') s += "\\t";
-    else if (c == '"') s += "\\\"";
-    else if (c == 0 || c == 0x04) s += "\\x0" + std::string(1, c == 0 ? '0' : '4');
-    else s += static_cast<char>(c);
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\r')
+      s += "\\r";
+    else if (c == '\t')
+      s += "\\t";
+    else if (c == '"')
+      s += "\\\"";
+    else if (c == 0 || c == 0x04)
+      s += "\\x0" + std::string(1, c == 0 ? '0' : '4');
+    else
+      s += static_cast<char>(c);
   }
   return s + "\"";
 }
@@ -56,11 +62,16 @@ std::string quoted(std::span<const std::uint8_t> b) {
 std::set<unsigned> Record::processes() const {
   switch (kind) {
     case Kind::Rx:
-    case Kind::Tx: return {static_cast<unsigned>(traced_tx & 0xFF), static_cast<unsigned>(traced_rx & 0xFF)};
-    case Kind::Timer: return {static_cast<unsigned>((timer_id >> 16) & 0xFF)};
-    case Kind::ProcTrace: return {static_cast<unsigned>(proc_identity & 0xFF)};
-    case Kind::Appl: return {appl_process};
-    default: return {};
+    case Kind::Tx:
+      return {static_cast<unsigned>(traced_tx & 0xFF), static_cast<unsigned>(traced_rx & 0xFF)};
+    case Kind::Timer:
+      return {static_cast<unsigned>((timer_id >> 16) & 0xFF)};
+    case Kind::ProcTrace:
+      return {static_cast<unsigned>(proc_identity & 0xFF)};
+    case Kind::Appl:
+      return {appl_process};
+    default:
+      return {};
   }
 }
 
@@ -184,20 +195,36 @@ std::string format_record(const Record& r, std::uint64_t frame_index, const Form
   const char* reset = o.color ? "\x1b[0m" : "";
   if (o.color) {
     switch (r.kind) {
-      case Kind::Error: col = "\x1b[1;31m"; break;
-      case Kind::Lost: col = "\x1b[1;33m"; break;
-      case Kind::Appl: col = "\x1b[32m"; break;
-      case Kind::Rx: col = "\x1b[36m"; break;
-      case Kind::Tx: col = "\x1b[34m"; break;
-      case Kind::Timer: col = "\x1b[35m"; break;
-      case Kind::PostMortem: col = "\x1b[1;31m"; break;
-      default: col = "\x1b[1m"; break;
+      case Kind::Error:
+        col = "\x1b[1;31m";
+        break;
+      case Kind::Lost:
+        col = "\x1b[1;33m";
+        break;
+      case Kind::Appl:
+        col = "\x1b[32m";
+        break;
+      case Kind::Rx:
+        col = "\x1b[36m";
+        break;
+      case Kind::Tx:
+        col = "\x1b[34m";
+        break;
+      case Kind::Timer:
+        col = "\x1b[35m";
+        break;
+      case Kind::PostMortem:
+        col = "\x1b[1;31m";
+        break;
+      default:
+        col = "\x1b[1m";
+        break;
     }
   }
   char head[96];
   std::snprintf(head, sizeof head, "%s#%-6llu seq %-5u fn %-7u%s %s%-7s%s ", dim,
-                static_cast<unsigned long long>(frame_index), r.seq, r.frame_number, reset, col,
-                kind_name(r.kind), reset);
+                static_cast<unsigned long long>(frame_index), r.seq, r.frame_number, reset, col, kind_name(r.kind),
+                reset);
   std::string s = head;
   char buf[256];
   switch (r.kind) {
@@ -223,14 +250,16 @@ std::string format_record(const Record& r, std::uint64_t frame_index, const Form
       std::snprintf(buf, sizeof buf, "%s/%u  code %u  ", process_name(r.appl_process).c_str(), r.appl_instance, r.code);
       s += buf;
       if (!r.text.empty()) s += quoted(r.text) + " ";
-      if (printable(r.data)) s += col + quoted(r.data) + reset;
-      else if (!r.data.empty()) s += hex(r.data, o.max_hex);
+      if (printable(r.data))
+        s += col + quoted(r.data) + reset;
+      else if (!r.data.empty())
+        s += hex(r.data, o.max_hex);
       break;
     }
     case Kind::Error:
-      std::snprintf(buf, sizeof buf, "%s%s error 0x%08X%s (module 0x%02X file 0x%02X function 0x%02X detail 0x%02X)", col,
-                    r.error_type == 1 ? "BLOCKING" : "non-blocking", r.value, reset, r.value >> 24, (r.value >> 16) & 0xFF,
-                    (r.value >> 8) & 0xFF, r.value & 0xFF);
+      std::snprintf(buf, sizeof buf, "%s%s error 0x%08X%s (module 0x%02X file 0x%02X function 0x%02X detail 0x%02X)",
+                    col, r.error_type == 1 ? "BLOCKING" : "non-blocking", r.value, reset, r.value >> 24,
+                    (r.value >> 16) & 0xFF, (r.value >> 8) & 0xFF, r.value & 0xFF);
       s += buf;
       break;
     case Kind::Lost:

@@ -12,9 +12,7 @@ bool Filter::match(const Record& r) const {
   return false;
 }
 
-void TraceLog::note(const std::string& text) {
-  sink_(fmt_.color ? "\x1b[1;31m!! " + text + "\x1b[0m" : "!! " + text);
-}
+void TraceLog::note(const std::string& text) { sink_(fmt_.color ? "\x1b[1;31m!! " + text + "\x1b[0m" : "!! " + text); }
 
 void TraceLog::feed(std::span<const std::uint8_t> bytes) {
   parser_.resume();
@@ -50,8 +48,8 @@ void TraceLog::finish() {
     ++stats_.corrupt;
     stats_.corrupt_bytes += c->skipped;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "corrupt data at byte %llu: %s (%zu bytes)", static_cast<unsigned long long>(c->offset),
-                  c->reason.c_str(), c->skipped);
+    std::snprintf(buf, sizeof buf, "corrupt data at byte %llu: %s (%zu bytes)",
+                  static_cast<unsigned long long>(c->offset), c->reason.c_str(), c->skipped);
     note(buf);
   }
 }
@@ -128,9 +126,9 @@ std::string TraceLog::summary() const {
                 static_cast<unsigned long long>(stats_.frames), static_cast<unsigned long long>(stats_.shown),
                 static_cast<unsigned long long>(stats_.corrupt), static_cast<unsigned long long>(stats_.corrupt_bytes),
                 static_cast<unsigned long long>(stats_.seq_gaps), static_cast<unsigned long long>(stats_.seq_missing),
-                static_cast<unsigned long long>(stats_.lost_records), static_cast<unsigned long long>(stats_.lost_traces),
-                static_cast<unsigned long long>(stats_.lost_bytes), static_cast<unsigned long long>(stats_.errors),
-                static_cast<unsigned long long>(stats_.restarts));
+                static_cast<unsigned long long>(stats_.lost_records),
+                static_cast<unsigned long long>(stats_.lost_traces), static_cast<unsigned long long>(stats_.lost_bytes),
+                static_cast<unsigned long long>(stats_.errors), static_cast<unsigned long long>(stats_.restarts));
   return buf;
 }
 

@@ -11,31 +11,31 @@
 
 // Character sets (IANA numbers, 1 for the display GSM coding).
 enum : u8 {
-    // GSM default alphabet, one byte per character, with the extension-table
-    // characters folded into 0x80-0x88 and '@' written as 0x80 (the display
-    // driver's own folding, distinct from the user interface's Dalcor codes
-    // and the string library's GSM-extended code).
-    DSC_CHARSET_GSM_DISPLAY = 1,
-    DSC_CHARSET_US_ASCII = 3,
-    DSC_CHARSET_ISO_8859_1 = 4,
-    DSC_CHARSET_ISO_8859_2 = 5,
-    DSC_CHARSET_UTF8 = 106,
+  // GSM default alphabet, one byte per character, with the extension-table
+  // characters folded into 0x80-0x88 and '@' written as 0x80 (the display
+  // driver's own folding, distinct from the user interface's Dalcor codes
+  // and the string library's GSM-extended code).
+  DSC_CHARSET_GSM_DISPLAY = 1,
+  DSC_CHARSET_US_ASCII = 3,
+  DSC_CHARSET_ISO_8859_1 = 4,
+  DSC_CHARSET_ISO_8859_2 = 5,
+  DSC_CHARSET_UTF8 = 106,
 };
 
 // Results.
 enum : u8 {
-    DSC_OK = 0,
-    DSC_NOT_REPRESENTABLE = 5,
-    DSC_UNKNOWN_SOURCE_SET = 6,
-    DSC_UNKNOWN_TARGET_SET = 7,
-    DSC_BAD_ARGUMENT = 10,
+  DSC_OK = 0,
+  DSC_NOT_REPRESENTABLE = 5,
+  DSC_UNKNOWN_SOURCE_SET = 6,
+  DSC_UNKNOWN_TARGET_SET = 7,
+  DSC_BAD_ARGUMENT = 10,
 };
 
 enum : s16 {
-    DSC_TYPE_OTHER = -1,
-    DSC_TYPE_BLANK = 0,
-    DSC_TYPE_LETTER = 1,
-    DSC_TYPE_DIGIT = 2,
+  DSC_TYPE_OTHER = -1,
+  DSC_TYPE_BLANK = 0,
+  DSC_TYPE_LETTER = 1,
+  DSC_TYPE_DIGIT = 2,
 };
 
 extern const u8 a_Trans_GSM0toASCII[256];

@@ -24,9 +24,9 @@ extern uint32_t v_dpw_NbOfSample;
 
 // ---- Parameter store ------------------------------------------------------------------------
 // Fields of the set-up record (block 0x0700) read from the RAM image.
-uint8_t hen_SetupCopyCat();               // v_hee_SetupCopyCat, bit 8 of s_hee_Features
-uint8_t hen_SetupMATAccessState();        // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
-uint8_t hen_SetupAvddssManagement();      // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
+uint8_t hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
+uint8_t hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
+uint8_t hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
 extern uint16_t v_hee_PulseDuration;
 
 // ---- Trace -------------------------------------------------------------------------------------

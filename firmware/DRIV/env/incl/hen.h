@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
-#include "hfd1fmm.h"  // parameter-store messages (MOBI_FMM_*)
+#include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
 
 inline constexpr uint8_t PROCESS_CYC_NUMBER = 9;

@@ -182,9 +182,20 @@ const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_RtkObject* p
   if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   dkb0_2ConfigKBD();
   switch (v_env_InitType) {
-    case 1: case 2: case 4: case 5: case 6: hen1_30PowerSavingDefaults(false); break;
-    case 3: case 15: hen1_30PowerSavingDefaults(true); break;
-    default: din3_0GeneralDefense(DIN_BLOCKING, HEN_ERR_INIT_TYPE); return nullptr;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+      hen1_30PowerSavingDefaults(false);
+      break;
+    case 3:
+    case 15:
+      hen1_30PowerSavingDefaults(true);
+      break;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING, HEN_ERR_INIT_TYPE);
+      return nullptr;
   }
   hen1_35DspAndSupply();
   bool v_PlainSend = v_env_InitType == HEN_INIT_WAKEUP || !hen_IsOn();

@@ -97,8 +97,10 @@ static void hen2_21AudioPlugoutTreatment(uint32_t v_Bits) {
   }
   uint32_t v_Remaining = v_hen_AccessoryPlugged & HEN_ACC_AUDIO_CLASS & ~v_Going;
   uint8_t v_Path = 2;
-  if (v_Remaining & HEN_ACC_HEADSET) v_Path = 5;
-  else if (v_Remaining & HEN_ACC_CARKIT) v_Path = 12;
+  if (v_Remaining & HEN_ACC_HEADSET)
+    v_Path = 5;
+  else if (v_Remaining & HEN_ACC_CARKIT)
+    v_Path = 12;
   if (v_LM4845_OnOff_State) {
     hen2_41AmplifierOff(4);
     hen_Trace2("ENV_OFF===", 0, 0);

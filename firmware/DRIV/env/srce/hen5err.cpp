@@ -25,8 +25,14 @@ static void hen5_6SaveDBGErrorInfoInParam(uint8_t v_Type, uint32_t v_Code) {
   if (v_hen_DBGNumberOfErrors < HEN_LOG_SIZE) ++v_hen_DBGNumberOfErrors;
   v_hen_DBGLastErrorIndex = static_cast<uint8_t>((v_Index + 1) % HEN_LOG_SIZE);
   hen5_21SaveCounters();
-  uint8_t a_Error[8] = {v_Type, 0, 0, 0, static_cast<uint8_t>(v_Code >> 24), static_cast<uint8_t>(v_Code >> 16),
-                        static_cast<uint8_t>(v_Code >> 8), static_cast<uint8_t>(v_Code)};
+  uint8_t a_Error[8] = {v_Type,
+                        0,
+                        0,
+                        0,
+                        static_cast<uint8_t>(v_Code >> 24),
+                        static_cast<uint8_t>(v_Code >> 16),
+                        static_cast<uint8_t>(v_Code >> 8),
+                        static_cast<uint8_t>(v_Code)};
   hen5_20SaveBlock(static_cast<uint16_t>(HEN_BLOCK_FIRST_ERROR + v_Index), a_Error, 8);
 }
 
@@ -94,7 +100,9 @@ const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Obj) {
 }
 
 void hen5_113ErrorAccessories(uint32_t v_Bits, uint8_t v_PlugIn) {
-  din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C000000u | (static_cast<uint32_t>((v_PlugIn + 160) & 0xFF) << 16) | (v_Bits & 0xFFFF));
-  din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C000000u | (static_cast<uint32_t>(hen_StateNumber(hen_CurrentState())) << 16) |
+  din3_0GeneralDefense(DIN_NON_BLOCKING,
+                       0x3C000000u | (static_cast<uint32_t>((v_PlugIn + 160) & 0xFF) << 16) | (v_Bits & 0xFFFF));
+  din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C000000u |
+                                             (static_cast<uint32_t>(hen_StateNumber(hen_CurrentState())) << 16) |
                                              (v_hen_AccessoryPlugged & 0xFFFF));
 }

@@ -3,30 +3,81 @@
 
 // Handlers (hen1..hen7).
 #define HEN_H(name) const t_OperationDescriptor* name(t_RtkObject*)
-HEN_H(hen1_01InitOnReq); HEN_H(hen1_02InitErrorReq); HEN_H(hen1_04InitTATReq); HEN_H(hen1_05InitSSITTReq);
-HEN_H(hen1_07InitParamSettingsCnf); HEN_H(hen1_09SemMobiPrmInitAllExceptStgCnf); HEN_H(hen1_27AppServicesInit);
-HEN_H(hen1_13SemPrmReadBlockReq); HEN_H(hen1_11SemPrmReadBlockCnf); HEN_H(hen1_12SemHbatInitCnf);
-HEN_H(hen1_21Init_Start_OnPlugged); HEN_H(hen1_14TatParamCnf); HEN_H(hen1_15SemMobiPrmInitParam_MobileTAT);
-HEN_H(hen1_26EndSemMobiPrmInitParam_MobileTAT); HEN_H(hen1_17TatActivationInd); HEN_H(hen1_16SemL1CInitTATCnf);
+HEN_H(hen1_01InitOnReq);
+HEN_H(hen1_02InitErrorReq);
+HEN_H(hen1_04InitTATReq);
+HEN_H(hen1_05InitSSITTReq);
+HEN_H(hen1_07InitParamSettingsCnf);
+HEN_H(hen1_09SemMobiPrmInitAllExceptStgCnf);
+HEN_H(hen1_27AppServicesInit);
+HEN_H(hen1_13SemPrmReadBlockReq);
+HEN_H(hen1_11SemPrmReadBlockCnf);
+HEN_H(hen1_12SemHbatInitCnf);
+HEN_H(hen1_21Init_Start_OnPlugged);
+HEN_H(hen1_14TatParamCnf);
+HEN_H(hen1_15SemMobiPrmInitParam_MobileTAT);
+HEN_H(hen1_26EndSemMobiPrmInitParam_MobileTAT);
+HEN_H(hen1_17TatActivationInd);
+HEN_H(hen1_16SemL1CInitTATCnf);
 HEN_H(hen1_19SemMobiPrmInitParamCnf_MobileSSITT);
-HEN_H(hen2_03PlugInOnUnplugged); HEN_H(hen2_04PlugIn); HEN_H(hen2_05PlugOut); HEN_H(hen2_06PlugOutOnPlugged);
-HEN_H(hen2_07PlugOutMobileOffPlugged); HEN_H(hen2_08PlugInSwitchOff); HEN_H(hen2_071PlugOutMobileOffPlugged);
-HEN_H(hen2_10ChargeLevelInd); HEN_H(hen2_11WrongChargerInd); HEN_H(hen2_12BattExistInd);
-HEN_H(hen2_13NoChargerOffPlugged); HEN_H(hen2_14RemoteHeadsetInd);
-HEN_H(hen3_02EnvOnkeyTim); HEN_H(hen3_03LowVoltage); HEN_H(hen3_04OnkeyInd_MobileOn); HEN_H(hen3_05SemSwitchOffFMMReq);
-HEN_H(hen3_06PowerCut); HEN_H(hen3_14SwitchOffAuthorizedInTAT); HEN_H(hen3_20ModuleTestReq);
-HEN_H(hen3_24DelaySwitchOff); HEN_H(hen3_25ForbidOnkeyInd); HEN_H(hen3_27ModuleTestStep);
-HEN_H(hen4_02EnvComStartReq); HEN_H(hen4_03EnvComEndReq); HEN_H(hen4_04RadioOnReq); HEN_H(hen4_05RadioOffReq);
-HEN_H(hen4_06RadioOffTim); HEN_H(hen4_07SemEnvStartComTATReq); HEN_H(hen4_08KeylockInd); HEN_H(hen4_09DefenseReconfTim);
-HEN_H(hen4_10EnvAutoAnswer); HEN_H(hen4_11AutoHangOnRsp); HEN_H(hen4_12TatComStartReq); HEN_H(hen4_13TatComEndReq);
+HEN_H(hen2_03PlugInOnUnplugged);
+HEN_H(hen2_04PlugIn);
+HEN_H(hen2_05PlugOut);
+HEN_H(hen2_06PlugOutOnPlugged);
+HEN_H(hen2_07PlugOutMobileOffPlugged);
+HEN_H(hen2_08PlugInSwitchOff);
+HEN_H(hen2_071PlugOutMobileOffPlugged);
+HEN_H(hen2_10ChargeLevelInd);
+HEN_H(hen2_11WrongChargerInd);
+HEN_H(hen2_12BattExistInd);
+HEN_H(hen2_13NoChargerOffPlugged);
+HEN_H(hen2_14RemoteHeadsetInd);
+HEN_H(hen3_02EnvOnkeyTim);
+HEN_H(hen3_03LowVoltage);
+HEN_H(hen3_04OnkeyInd_MobileOn);
+HEN_H(hen3_05SemSwitchOffFMMReq);
+HEN_H(hen3_06PowerCut);
+HEN_H(hen3_14SwitchOffAuthorizedInTAT);
+HEN_H(hen3_20ModuleTestReq);
+HEN_H(hen3_24DelaySwitchOff);
+HEN_H(hen3_25ForbidOnkeyInd);
+HEN_H(hen3_27ModuleTestStep);
+HEN_H(hen4_02EnvComStartReq);
+HEN_H(hen4_03EnvComEndReq);
+HEN_H(hen4_04RadioOnReq);
+HEN_H(hen4_05RadioOffReq);
+HEN_H(hen4_06RadioOffTim);
+HEN_H(hen4_07SemEnvStartComTATReq);
+HEN_H(hen4_08KeylockInd);
+HEN_H(hen4_09DefenseReconfTim);
+HEN_H(hen4_10EnvAutoAnswer);
+HEN_H(hen4_11AutoHangOnRsp);
+HEN_H(hen4_12TatComStartReq);
+HEN_H(hen4_13TatComEndReq);
 HEN_H(hen5_109SemError);
-HEN_H(hen7_12SemMobiCycActiveBacklightReq); HEN_H(hen7_13BacklightTim); HEN_H(hen7_14DeactiveBacklightReq);
-HEN_H(hen7_15KeyBacklightReq); HEN_H(hen7_82SemMobiCycActiveMainlightReq); HEN_H(hen7_83MainlightOnDelayTim);
-HEN_H(hen7_84MainlightTim); HEN_H(hen7_85DimTim); HEN_H(hen7_86DeactiveMainlightReq);
-HEN_H(hen7_87ActiveMainDimmingReq); HEN_H(hen7_88LcdOnIncallReq); HEN_H(hen7_50StartRadioTemp);
-HEN_H(hen7_51StopRadioTemp); HEN_H(hen7_52RadioTempCnf); HEN_H(hen7_53RadioTempErr); HEN_H(hen7_54SwitchOffAvddss);
-HEN_H(hen7_20ReadPaIdentReq); HEN_H(hen7_21ReadBlockCnf); HEN_H(hen7_23DebugReq); HEN_H(hen7_24DebugErrorReq);
-HEN_H(hen7_25DebugTim); HEN_H(hen7_61KeyLockExpired); HEN_H(hen7_99SemCycError);
+HEN_H(hen7_12SemMobiCycActiveBacklightReq);
+HEN_H(hen7_13BacklightTim);
+HEN_H(hen7_14DeactiveBacklightReq);
+HEN_H(hen7_15KeyBacklightReq);
+HEN_H(hen7_82SemMobiCycActiveMainlightReq);
+HEN_H(hen7_83MainlightOnDelayTim);
+HEN_H(hen7_84MainlightTim);
+HEN_H(hen7_85DimTim);
+HEN_H(hen7_86DeactiveMainlightReq);
+HEN_H(hen7_87ActiveMainDimmingReq);
+HEN_H(hen7_88LcdOnIncallReq);
+HEN_H(hen7_50StartRadioTemp);
+HEN_H(hen7_51StopRadioTemp);
+HEN_H(hen7_52RadioTempCnf);
+HEN_H(hen7_53RadioTempErr);
+HEN_H(hen7_54SwitchOffAvddss);
+HEN_H(hen7_20ReadPaIdentReq);
+HEN_H(hen7_21ReadBlockCnf);
+HEN_H(hen7_23DebugReq);
+HEN_H(hen7_24DebugErrorReq);
+HEN_H(hen7_25DebugTim);
+HEN_H(hen7_61KeyLockExpired);
+HEN_H(hen7_99SemCycError);
 #undef HEN_H
 
 // A message the state takes without doing anything.
@@ -34,15 +85,32 @@ static const t_OperationDescriptor* hen6_0Ignore(t_RtkObject*) { return nullptr;
 
 // In s_env_Switch_Off every message ENV knows is ignored; others are reported.
 static const t_OperationDescriptor* hen6_1IgnoreKnown(t_RtkObject* pp_Obj) {
-  static constexpr uint16_t a_Known[] = {
-      HARI_ENV_ONKEY_IND, HARI_ENV_LOWVOLT_IND, MOBI_ENV_SWITCHOFF_REQ, MOBI_ENV_COM_START_REQ, MOBI_ENV_COM_END_REQ,
-      MOBI_ENV_RADIO_ON_REQ, MOBI_ENV_RADIO_OFF_REQ, MOBI_ENV_KEYLOCK_IND, HACD_PLUG_OUT_IND, HACD_REMOTE_HEADSET_IND,
-      HACD_OFFPLUGGED_NO_CHARGER_IND, MOBI_HBAT_CHARGE_LEVEL_IND, MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND,
-      MOBI_HBAT_BATT_EXIST_IND, MOBI_HBAT_BATTERY_LOW_IND, APPI_ENV_EGSTO_SYNC_IND, ENV_HW_MODULE_TEST_REQ,
-      PART_TEST_IN_LINE_IND, 0x0A1E, 0x0A1F, 0x0A22, 0x0A2D, 0x0A2F};
+  static constexpr uint16_t a_Known[] = {HARI_ENV_ONKEY_IND,
+                                         HARI_ENV_LOWVOLT_IND,
+                                         MOBI_ENV_SWITCHOFF_REQ,
+                                         MOBI_ENV_COM_START_REQ,
+                                         MOBI_ENV_COM_END_REQ,
+                                         MOBI_ENV_RADIO_ON_REQ,
+                                         MOBI_ENV_RADIO_OFF_REQ,
+                                         MOBI_ENV_KEYLOCK_IND,
+                                         HACD_PLUG_OUT_IND,
+                                         HACD_REMOTE_HEADSET_IND,
+                                         HACD_OFFPLUGGED_NO_CHARGER_IND,
+                                         MOBI_HBAT_CHARGE_LEVEL_IND,
+                                         MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND,
+                                         MOBI_HBAT_BATT_EXIST_IND,
+                                         MOBI_HBAT_BATTERY_LOW_IND,
+                                         APPI_ENV_EGSTO_SYNC_IND,
+                                         ENV_HW_MODULE_TEST_REQ,
+                                         PART_TEST_IN_LINE_IND,
+                                         0x0A1E,
+                                         0x0A1F,
+                                         0x0A22,
+                                         0x0A2D,
+                                         0x0A2F};
   uint16_t v_Type = mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE ? mc_rtk_Message(pp_Obj)->v_OperationType
-                    : mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER  ? static_cast<uint16_t>(mc_rtk_TimerId(pp_Obj))
-                                                                  : 0xFFFF;
+                    : mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER ? static_cast<uint16_t>(mc_rtk_TimerId(pp_Obj))
+                                                                 : 0xFFFF;
   for (uint16_t v_Known : a_Known)
     if (v_Known == v_Type) return nullptr;
   return hen5_109SemError(pp_Obj);

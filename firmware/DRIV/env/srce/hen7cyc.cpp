@@ -40,8 +40,6 @@ static const uint8_t* hen7_0Body(t_RtkObject* pp_Obj) {
   return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
 }
 
-
-
 // ---- Lights -----------------------------------------------------------------------------
 
 static void hen7_2KeyLight(bool v_On) {

@@ -15,74 +15,74 @@
 // first on big-endian ones; the declaration order follows the host.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 typedef struct st_gda_DateBitField {
-    u32 v_YearBitField : 12;
-    u32 v_MonthBitField : 4;
-    u32 v_DayBitField : 5;
-    u32 v_HourBitField : 5;
-    u32 v_MinutesBitField : 6;
+  u32 v_YearBitField : 12;
+  u32 v_MonthBitField : 4;
+  u32 v_DayBitField : 5;
+  u32 v_HourBitField : 5;
+  u32 v_MinutesBitField : 6;
 } t_gda_DateBitField;
 #else
 typedef struct st_gda_DateBitField {
-    u32 v_MinutesBitField : 6;
-    u32 v_HourBitField : 5;
-    u32 v_DayBitField : 5;
-    u32 v_MonthBitField : 4;
-    u32 v_YearBitField : 12;
+  u32 v_MinutesBitField : 6;
+  u32 v_HourBitField : 5;
+  u32 v_DayBitField : 5;
+  u32 v_MonthBitField : 4;
+  u32 v_YearBitField : 12;
 } t_gda_DateBitField;
 #endif
 static_assert(sizeof(t_gda_DateBitField) == 4);
 
 typedef struct st_gda_DateNumber {
-    u16 v_YearNumber;
-    u8 v_MonthNumber;
-    u8 v_DayNumber;
-    u8 v_HourNumber;
-    u8 v_MinutesNumber;
+  u16 v_YearNumber;
+  u8 v_MonthNumber;
+  u8 v_DayNumber;
+  u8 v_HourNumber;
+  u8 v_MinutesNumber;
 } t_gda_DateNumber;
 
 typedef struct st_gda_DateAscii {
-    char v_YearAscii[5];
-    char v_MonthAscii[3];
-    char v_DayAscii[3];
-    char v_HourAscii[3];
-    char v_MinutesAscii[3];
+  char v_YearAscii[5];
+  char v_MonthAscii[3];
+  char v_DayAscii[3];
+  char v_HourAscii[3];
+  char v_MinutesAscii[3];
 } t_gda_DateAscii;
 
 // Time zone in quarter hours: sign bit set = west of UTC (negative).
 // Valid: negative up to 48 (12 h), positive up to 56 (14 h).
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 typedef struct st_gda_TimeZone {
-    u8 v_Sign : 1;
-    u8 v_Value : 7;
+  u8 v_Sign : 1;
+  u8 v_Value : 7;
 } t_gda_TimeZone;
 #else
 typedef struct st_gda_TimeZone {
-    u8 v_Value : 7;
-    u8 v_Sign : 1;
+  u8 v_Value : 7;
+  u8 v_Sign : 1;
 } t_gda_TimeZone;
 #endif
 static_assert(sizeof(t_gda_TimeZone) == 1);
 
 enum : u8 {
-    GDA_TZ_MAX_NEGATIVE = 48,
-    GDA_TZ_MAX_POSITIVE = 56,
+  GDA_TZ_MAX_NEGATIVE = 48,
+  GDA_TZ_MAX_POSITIVE = 56,
 };
 
 // Results of the comparisons.
 enum : u8 {
-    GDA_EARLIER = 255,
-    GDA_EQUAL = 0,
-    GDA_LATER = 1,
+  GDA_EARLIER = 255,
+  GDA_EQUAL = 0,
+  GDA_LATER = 1,
 };
 
 // Results of the ISO 8601 functions.
 enum : u8 {
-    GDA_ISO_OK = 0,
-    GDA_ISO_ROUNDED = 1,        // zone reading: not a whole quarter hour
-    GDA_ISO_NO_REFERENCE = 2,   // reference needed but absent
-    GDA_ISO_OUT_OF_RANGE = 3,   // a field out of range or an invalid date
-    GDA_ISO_BAD_FORMAT = 4,     // a character or length not allowed
-    GDA_ISO_NULL_ARGUMENT = 5,
+  GDA_ISO_OK = 0,
+  GDA_ISO_ROUNDED = 1,       // zone reading: not a whole quarter hour
+  GDA_ISO_NO_REFERENCE = 2,  // reference needed but absent
+  GDA_ISO_OUT_OF_RANGE = 3,  // a field out of range or an invalid date
+  GDA_ISO_BAD_FORMAT = 4,    // a character or length not allowed
+  GDA_ISO_NULL_ARGUMENT = 5,
 };
 
 // Weekday value returned for a date whose month lies outside 1-12.
@@ -96,25 +96,25 @@ constexpr u8 GDA_ISO8601_MAX_READ_LENGTH = 20;
 
 // Blocking error codes of the library (module byte 0x6E).
 enum : u32 {
-    GDA_ERR_COMPARISON_NULL = 0x6E030100,
-    GDA_ERR_NUMBER_NULL = 0x6E030200,
-    GDA_ERR_ASCII_NULL = 0x6E030400,
-    GDA_ERR_WEEKDAY_YEAR = 0x6E030B00,
-    GDA_ERR_DAY_IN_YEAR_YEAR = 0x6E030C00,
-    GDA_ERR_WEEK_NUMBER_ARG = 0x6E030D00,
-    GDA_ERR_ADD_PERIOD = 0x6E030E00,
-    GDA_ERR_SUB_MONTH = 0x6E030F00,
-    GDA_ERR_SUB_DAY = 0x6E031000,
-    GDA_ERR_SUB_HOUR = 0x6E031100,
-    GDA_ERR_SUB_MINUTE = 0x6E031200,
-    GDA_ERR_DAYS_BETWEEN = 0x6E031700,
-    GDA_ERR_END_DATE_TIME = 0x6E031800,
-    GDA_ERR_SUB_TIME_ZONE = 0x6E031C00,
-    GDA_ERR_DELTA_DATE_TIME = 0x6E031E00,
-    GDA_ERR_CORRECT_NULL = 0x6E031F00,
-    GDA_ERR_TO_ISO8601_NULL = 0x6E032000,
-    GDA_ERR_ZONE_TO_ISO8601_NULL = 0x6E032200,
-    GDA_ERR_ISO8601_TO_ZONE_NULL = 0x6E032300,
+  GDA_ERR_COMPARISON_NULL = 0x6E030100,
+  GDA_ERR_NUMBER_NULL = 0x6E030200,
+  GDA_ERR_ASCII_NULL = 0x6E030400,
+  GDA_ERR_WEEKDAY_YEAR = 0x6E030B00,
+  GDA_ERR_DAY_IN_YEAR_YEAR = 0x6E030C00,
+  GDA_ERR_WEEK_NUMBER_ARG = 0x6E030D00,
+  GDA_ERR_ADD_PERIOD = 0x6E030E00,
+  GDA_ERR_SUB_MONTH = 0x6E030F00,
+  GDA_ERR_SUB_DAY = 0x6E031000,
+  GDA_ERR_SUB_HOUR = 0x6E031100,
+  GDA_ERR_SUB_MINUTE = 0x6E031200,
+  GDA_ERR_DAYS_BETWEEN = 0x6E031700,
+  GDA_ERR_END_DATE_TIME = 0x6E031800,
+  GDA_ERR_SUB_TIME_ZONE = 0x6E031C00,
+  GDA_ERR_DELTA_DATE_TIME = 0x6E031E00,
+  GDA_ERR_CORRECT_NULL = 0x6E031F00,
+  GDA_ERR_TO_ISO8601_NULL = 0x6E032000,
+  GDA_ERR_ZONE_TO_ISO8601_NULL = 0x6E032200,
+  GDA_ERR_ISO8601_TO_ZONE_NULL = 0x6E032300,
 };
 
 extern const u8 a_gda_MonthDayNumber[13];

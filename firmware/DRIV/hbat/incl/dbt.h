@@ -6,9 +6,9 @@
 
 inline constexpr uint16_t HBAT_CHARGE_CURRENT_INT = 0x3AAB;
 inline constexpr uint8_t DBT_REG_CHARGE_CONTROL = 0x24, DBT_REG_CHARGE_PARAM = 0x25, DBT_REG_BVMC = 0x1B;
-inline constexpr uint32_t DBT_CHARGE_PORT = 0xFFFF9502;       // bit 4 charge path, bit 1 stop
-inline constexpr uint32_t DBT_COMPARATOR_PORT = 0xFFFF840A;   // bit 10 comparator input
-inline constexpr uint32_t DBT_COMPARATOR_ENABLE = 0xFFFF8406; // bit 10 its interrupt enable
+inline constexpr uint32_t DBT_CHARGE_PORT = 0xFFFF9502;        // bit 4 charge path, bit 1 stop
+inline constexpr uint32_t DBT_COMPARATOR_PORT = 0xFFFF840A;    // bit 10 comparator input
+inline constexpr uint32_t DBT_COMPARATOR_ENABLE = 0xFFFF8406;  // bit 10 its interrupt enable
 inline constexpr uint32_t DBT_END_OF_CHARGE_SOURCE = 0x4000;
 
 extern uint8_t v_hbat_DeactivateSwitchOffinBurst;

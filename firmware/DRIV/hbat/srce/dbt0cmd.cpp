@@ -3,9 +3,7 @@
 
 uint8_t v_hbat_DeactivateSwitchOffinBurst;
 
-void dbt0_04SetPMUStopCharge() {
-  heci1_9ModifyBitRegister(DBT_SEMAPHORE, DBT_PROCESS, DBT_REG_CHARGE_PARAM, 0x80, 0);
-}
+void dbt0_04SetPMUStopCharge() { heci1_9ModifyBitRegister(DBT_SEMAPHORE, DBT_PROCESS, DBT_REG_CHARGE_PARAM, 0x80, 0); }
 
 void dbt0_05SetPMUCharge() {
   hbat_Trace("dbt0_05SetPMUCharge");

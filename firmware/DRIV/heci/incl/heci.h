@@ -57,7 +57,6 @@ bool heci1_2ReadAccess(uint8_t v_Register, uint8_t* p_Data, uint16_t v_Length);
 // The do-nothing interrupt function of an empty entry.
 void heci1_98NullProc();
 
-
 // Interrupt function table and the last written masks.
 extern t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES];
 extern uint8_t v_heci_InterruptMaskRegisterCopy[3];

@@ -5,30 +5,30 @@
 void heci1_98NullProc() {}
 
 t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES] = {
-    hen0_8LowBat_Interrupt,          // 0 low battery
-    heci1_98NullProc,                // 1
-    hcl_32RTCMinuteInterrupt,        // 2 clock minute tick
-    hcl_31SendRtccAlarmInterruptInd, // 3 clock alarm
-    dkb0_5ReleasedOnkeyInterrupt,    // 4 on-key released
-    dkb0_6PressedOnkeyInterrupt,     // 5 on-key pressed
-    hen0_5Onkey_1s_Interrupt,        // 6 on-key held 1 s
-    heci1_98NullProc,                // 7
-    heci1_98NullProc,                // 8 charger voltage rise
-    heci1_98NullProc,                // 9 charger voltage fall
-    heci1_98NullProc,                // 10 remote key pressed
-    heci1_98NullProc,                // 11 remote key released
-    heci1_98NullProc,                // 12 accessory plug-in
-    heci1_98NullProc,                // 13 accessory plug-out
-    heci1_98NullProc,                // 14 end-of-charge current
-    heci1_98NullProc,                // 15
-    hsmc2_24InterfaceVccerrError,    // 16 SIM supply error
-    hsmc2_23InterfaceInsertError,    // 17 SIM insertion error
-    hsmc2_22InterfaceExtractError,   // 18 SIM extraction error
-    hsmc2_20InterfaceMuteError,      // 19 SIM mute card
-    hsmc2_21InterfaceEarlyError,     // 20 SIM early answer
-    hsmc2_25InterfaceSimReadyInd,    // 21 SIM ready
-    heci1_98NullProc,                // 22 charger voltage fall
-    heci1_98NullProc,                // 23 charger voltage rise
+    hen0_8LowBat_Interrupt,           // 0 low battery
+    heci1_98NullProc,                 // 1
+    hcl_32RTCMinuteInterrupt,         // 2 clock minute tick
+    hcl_31SendRtccAlarmInterruptInd,  // 3 clock alarm
+    dkb0_5ReleasedOnkeyInterrupt,     // 4 on-key released
+    dkb0_6PressedOnkeyInterrupt,      // 5 on-key pressed
+    hen0_5Onkey_1s_Interrupt,         // 6 on-key held 1 s
+    heci1_98NullProc,                 // 7
+    heci1_98NullProc,                 // 8 charger voltage rise
+    heci1_98NullProc,                 // 9 charger voltage fall
+    heci1_98NullProc,                 // 10 remote key pressed
+    heci1_98NullProc,                 // 11 remote key released
+    heci1_98NullProc,                 // 12 accessory plug-in
+    heci1_98NullProc,                 // 13 accessory plug-out
+    heci1_98NullProc,                 // 14 end-of-charge current
+    heci1_98NullProc,                 // 15
+    hsmc2_24InterfaceVccerrError,     // 16 SIM supply error
+    hsmc2_23InterfaceInsertError,     // 17 SIM insertion error
+    hsmc2_22InterfaceExtractError,    // 18 SIM extraction error
+    hsmc2_20InterfaceMuteError,       // 19 SIM mute card
+    hsmc2_21InterfaceEarlyError,      // 20 SIM early answer
+    hsmc2_25InterfaceSimReadyInd,     // 21 SIM ready
+    heci1_98NullProc,                 // 22 charger voltage fall
+    heci1_98NullProc,                 // 23 charger voltage rise
 };
 
 uint8_t v_heci_InterruptMaskRegisterCopy[3] = {0xFF, 0xFF, 0xFF};
@@ -57,7 +57,8 @@ void heci0_20DoEnable(uint32_t v_Sources) {
   // those of sources that were already enabled are served below.
   uint32_t v_Pending = heci0_23StatusWord(a_Status) & ~heci0_24MaskWord() & ~v_Sources;
   for (int i = 0; i < 3; ++i)
-    v_heci_InterruptMaskRegisterCopy[i] = static_cast<uint8_t>(v_heci_InterruptMaskRegisterCopy[i] & ~(v_Sources >> (8 * i)));
+    v_heci_InterruptMaskRegisterCopy[i] =
+        static_cast<uint8_t>(v_heci_InterruptMaskRegisterCopy[i] & ~(v_Sources >> (8 * i)));
   if (!heci1_3WriteAccess(HECI_REG_MASK0, v_heci_InterruptMaskRegisterCopy, 3))
     din3_0GeneralDefense(DIN_NON_BLOCKING, HECI_ERR_ENABLE_MASK);
   heci0_7CallInterruptTreatmentFunction(v_Pending);
@@ -65,7 +66,8 @@ void heci0_20DoEnable(uint32_t v_Sources) {
 
 void heci0_21DoDisable(uint32_t v_Sources) {
   for (int i = 0; i < 3; ++i)
-    v_heci_InterruptMaskRegisterCopy[i] = static_cast<uint8_t>(v_heci_InterruptMaskRegisterCopy[i] | (v_Sources >> (8 * i)));
+    v_heci_InterruptMaskRegisterCopy[i] =
+        static_cast<uint8_t>(v_heci_InterruptMaskRegisterCopy[i] | (v_Sources >> (8 * i)));
   if (!heci1_3WriteAccess(HECI_REG_MASK0, v_heci_InterruptMaskRegisterCopy, 3))
     din3_0GeneralDefense(DIN_NON_BLOCKING, HECI_ERR_DISABLE);
 }

@@ -110,8 +110,8 @@ const t_OperationDescriptor* heci1_12ModifyBitReq(t_RtkObject* pp_Obj) {
 
 // ---- Synchronous calls -----------------------------------------------------------
 
-static void heci1_23PostRegisterReq(uint16_t v_Type, uint8_t v_Sem, uint8_t v_Proc, uint8_t v_Register,
-                                    uint8_t* p_Data, uint8_t v_Length) {
+static void heci1_23PostRegisterReq(uint16_t v_Type, uint8_t v_Sem, uint8_t v_Proc, uint8_t v_Register, uint8_t* p_Data,
+                                    uint8_t v_Length) {
   t_heci_RegisterReq* p_Req = static_cast<t_heci_RegisterReq*>(RtkGetMemory(sizeof(t_heci_RegisterReq)));
   if (p_Req == nullptr) return;
   p_Req->p_Data = p_Data;

@@ -10,4 +10,3 @@ const t_OperationDescriptor s_heci_Idle[] = {
     RTK_ROW(RTK_OP_EVENTS, heci0_13InterruptEvent, nullptr),
     RTK_DEFAULT_ROW(heci0_14Unexpected, nullptr),
 };
-

@@ -12,9 +12,7 @@ void hi2c2_2StartCondition() {
   hw_write8(HI2C_CONTROL, static_cast<uint8_t>((hw_read8(HI2C_CONTROL) & 0xF7) | HI2C_CTRL_START));
 }
 
-void hi2c2_3StopCondition() {
-  hw_write8(HI2C_CONTROL, static_cast<uint8_t>(hw_read8(HI2C_CONTROL) | HI2C_CTRL_STOP));
-}
+void hi2c2_3StopCondition() { hw_write8(HI2C_CONTROL, static_cast<uint8_t>(hw_read8(HI2C_CONTROL) | HI2C_CTRL_STOP)); }
 
 void hi2c2_4InitDma() { hw_write16(HI2C_DMA_CONTROL, 0); }
 
@@ -49,7 +47,8 @@ static void hi2c2_10EndPresenceTest(uint8_t vp_Present) {
 // A failed transfer: stop the channel and the bus, start afresh, tell the task.
 static void hi2c2_13Abort() {
   uint32_t v_Saved = mc_rtk_save_disable_all_int();
-  hw_write16(HI2C_DMA_CONTROL, static_cast<uint16_t>(hw_read16(HI2C_DMA_CONTROL) & ~(HI2C_DMA_END | HI2C_DMA_END_READ)));
+  hw_write16(HI2C_DMA_CONTROL,
+             static_cast<uint16_t>(hw_read16(HI2C_DMA_CONTROL) & ~(HI2C_DMA_END | HI2C_DMA_END_READ)));
   mc_rtk_restore_all_int(v_Saved);
   hi2c2_3StopCondition();
   hi2c2_1InitController();
@@ -123,8 +122,9 @@ void hi2c2_8DmaInterruptTreatment() {
     din3_0GeneralDefense(DIN_BLOCKING, HI2C_ERR_DMA);
     return;
   }
-  bool v_End = (v_Dma & HI2C_DMA_READ_DIR) ? (v_Dma & (HI2C_DMA_END | HI2C_DMA_END_READ)) == (HI2C_DMA_END | HI2C_DMA_END_READ)
-                                            : (v_Dma & HI2C_DMA_END) != 0;
+  bool v_End = (v_Dma & HI2C_DMA_READ_DIR)
+                   ? (v_Dma & (HI2C_DMA_END | HI2C_DMA_END_READ)) == (HI2C_DMA_END | HI2C_DMA_END_READ)
+                   : (v_Dma & HI2C_DMA_END) != 0;
   if (!v_End) return;
   hw_write16(HI2C_DMA_CONTROL, 0);
   // An end that belongs to no transfer (a glitch) is cleared and dropped.

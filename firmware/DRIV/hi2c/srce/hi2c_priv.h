@@ -16,8 +16,8 @@ inline constexpr uint32_t HI2C_DMA_ADDR_HIGH = 0xFFFF8258;
 inline constexpr uint32_t HI2C_DMA_ADDR_LOW = 0xFFFF825A;
 inline constexpr uint32_t HI2C_DMA_GUARD = 0xFFFF8002;  // bits 0-1 cleared while the DMA is loaded
 
-inline constexpr uint8_t HI2C_CTRL_ENABLE = 0x40, HI2C_CTRL_START = 0x20, HI2C_CTRL_STOP = 0x10,
-                         HI2C_CTRL_FLAG = 0x08, HI2C_CTRL_ACK = 0x04;
+inline constexpr uint8_t HI2C_CTRL_ENABLE = 0x40, HI2C_CTRL_START = 0x20, HI2C_CTRL_STOP = 0x10, HI2C_CTRL_FLAG = 0x08,
+                         HI2C_CTRL_ACK = 0x04;
 inline constexpr uint16_t HI2C_DMA_WRITE = 0x0200, HI2C_DMA_READ = 0x0600;
 inline constexpr uint16_t HI2C_DMA_END = 0x0001, HI2C_DMA_ERROR = 0x0004, HI2C_DMA_END_READ = 0x0008,
                           HI2C_DMA_READ_DIR = 0x0400;

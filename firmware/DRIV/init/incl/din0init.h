@@ -48,13 +48,13 @@ extern u8 v_din_PmuStatusAtStart;
 
 // ---- Post-mortem area: the last 780 bytes of external RAM (195 words) ---------------------
 constexpr std::size_t DIN_PM_AREA_WORDS = 195;
-constexpr std::size_t DIN_PM_RECORD_WORDS = 162;   // 648 bytes
-constexpr std::size_t DIN_PM_WORD_TIME = 0;        // dbgMin << 24 | interrupt flag
-constexpr std::size_t DIN_PM_WORD_DATE = 1;        // year, month, day, hour
-constexpr std::size_t DIN_PM_WORD_CODE = 2;        // code slot
-constexpr std::size_t DIN_PM_WORD_TASK_STACK = 3;  // 72 words
-constexpr std::size_t DIN_PM_WORD_IRQ_STACK = 75;  // 72 words
-constexpr std::size_t DIN_PM_WORD_FIQ_STACK = 147; // 15 words
+constexpr std::size_t DIN_PM_RECORD_WORDS = 162;    // 648 bytes
+constexpr std::size_t DIN_PM_WORD_TIME = 0;         // dbgMin << 24 | interrupt flag
+constexpr std::size_t DIN_PM_WORD_DATE = 1;         // year, month, day, hour
+constexpr std::size_t DIN_PM_WORD_CODE = 2;         // code slot
+constexpr std::size_t DIN_PM_WORD_TASK_STACK = 3;   // 72 words
+constexpr std::size_t DIN_PM_WORD_IRQ_STACK = 75;   // 72 words
+constexpr std::size_t DIN_PM_WORD_FIQ_STACK = 147;  // 15 words
 constexpr std::size_t DIN_PM_STACK_WORDS = 72;
 constexpr std::size_t DIN_PM_FIQ_WORDS = 15;
 // Top three words, from the top down: system-mode SP, FIQ SP, current task's saved SP.
@@ -68,11 +68,11 @@ extern u32 a_din_PostMortemArea[DIN_PM_AREA_WORDS];
 // those addresses directly; here the process that was reset is gone, so the
 // words are taken at the reset and kept with the retained RAM.)
 typedef struct st_din_ResetSnapshot {
-  u32 v_Valid;                 // DIN_SNAPSHOT_VALID when taken
-  u32 v_InterruptStackInUse;   // the system-mode stack pointer lay on the interrupt stack
-  u32 v_SpSys;                 // system-mode stack pointer at the reset (low 32 bits)
-  u32 v_SpFiq;                 // FIQ-mode stack pointer
-  u32 v_SpTask;                // the current task's saved stack pointer
+  u32 v_Valid;                // DIN_SNAPSHOT_VALID when taken
+  u32 v_InterruptStackInUse;  // the system-mode stack pointer lay on the interrupt stack
+  u32 v_SpSys;                // system-mode stack pointer at the reset (low 32 bits)
+  u32 v_SpFiq;                // FIQ-mode stack pointer
+  u32 v_SpTask;               // the current task's saved stack pointer
   u32 a_SysStack[DIN_PM_STACK_WORDS];
   u32 a_TaskStack[DIN_PM_STACK_WORDS];
   u32 a_FiqStack[DIN_PM_FIQ_WORDS];
@@ -86,7 +86,7 @@ constexpr u32 DIN_CRASH_LOG_SCRATCH = 0x7F0000;  // copy while the log is rewrit
 constexpr u32 DIN_CRASH_LOG_SIZE = 0x8000;
 constexpr u32 DIN_CRASH_LOG_MAX = 49;
 constexpr u32 DIN_PM_RECORD_BYTES = 648;
-constexpr u32 DIN_FINT_HISTORY = 0x79C000;       // v_HistoryFintTaskIndex, then v_HistoryFintTask at +8
+constexpr u32 DIN_FINT_HISTORY = 0x79C000;  // v_HistoryFintTaskIndex, then v_HistoryFintTask at +8
 
 // The crash log as the next reader sees it: the log when its count is valid,
 // else the scratch copy (a rewrite cut by a power loss); 0 records when neither.

@@ -92,8 +92,8 @@ typedef struct st_din_StructureError {
 } t_din_StructureError;
 
 // Processor modes (mode bits of the status word).
-constexpr u32 DIN_MODE_FIQ = 0x11, DIN_MODE_IRQ = 0x12, DIN_MODE_SVC = 0x13, DIN_MODE_ABT = 0x17,
-              DIN_MODE_UND = 0x1B, DIN_MODE_SYS = 0x1F;
+constexpr u32 DIN_MODE_FIQ = 0x11, DIN_MODE_IRQ = 0x12, DIN_MODE_SVC = 0x13, DIN_MODE_ABT = 0x17, DIN_MODE_UND = 0x1B,
+              DIN_MODE_SYS = 0x1F;
 constexpr u32 DIN_CODE_EXCEPTION = 0x3D010000;
 constexpr u32 DIN_CODE_FLOAT = 0x3D060000;
 
@@ -109,8 +109,8 @@ extern u32 v_din_IllegalExceptionInfo;  // protected RAM
 // What the processor reports with an exception (the vector's view of it).
 typedef struct st_din_ExceptionContext {
   u32 a_Registers[8];
-  u32 v_Mode;        // mode bits of the exception mode
-  u32 v_SavedStatus; // status word of the interrupted mode
+  u32 v_Mode;         // mode bits of the exception mode
+  u32 v_SavedStatus;  // status word of the interrupted mode
   u32 v_ReturnAddress;
   u32 v_StackPointer;
   u32 v_InterruptedLR;

@@ -100,13 +100,13 @@ constexpr u8 DIN_SAVED_HWL = 0x80, DIN_SAVED_L1 = 0x40, DIN_SAVED_RTKE = 0x20, D
 extern t_BufferAlreadySavedFlags v_din_BlockingTraceAlreadySaved;
 
 // Data-flash dump regions.
-constexpr u32 DIN_DUMP_DSP_IMAGE = 0x780000;   // 36,864 bytes
+constexpr u32 DIN_DUMP_DSP_IMAGE = 0x780000;  // 36,864 bytes
 constexpr u32 DIN_DUMP_DSP_IMAGE_SIZE = 36864;
-constexpr u32 DIN_DUMP_HWL = 0x78B000;         // 16,384 bytes
+constexpr u32 DIN_DUMP_HWL = 0x78B000;  // 16,384 bytes
 constexpr u32 DIN_DUMP_HWL_SIZE = 16384;
-constexpr u32 DIN_DUMP_L1 = 0x790000;          // 32,768 bytes
+constexpr u32 DIN_DUMP_L1 = 0x790000;  // 32,768 bytes
 constexpr u32 DIN_DUMP_L1_SIZE = 32768;
-constexpr u32 DIN_DUMP_HISTORY = 0x798000;     // message history
+constexpr u32 DIN_DUMP_HISTORY = 0x798000;  // message history
 
 // RAM-dump mode towards a PC on UART0 (returns when the dump is over or the
 // PC does not answer; the caller then lets the watchdog reset the handset).

@@ -22,21 +22,21 @@ constexpr u8 DIN_LEVEL_MAX = 7;
 // ---- Timer unit (two timers, four compare channels each; source 4) ------------
 constexpr u32 DIN_TIMER0 = 0xFFFF8900;
 constexpr u32 DIN_TIMER1 = 0xFFFF9700;
-constexpr u32 DIN_TIMER_CTRL = 0x02;   // bit 0 stop, bits 3/5/7/9 channel interrupt enable
-constexpr u32 DIN_TIMER_STAT = 0x06;   // bits 3/5/7/9 channel event; written 0 clears
-constexpr u32 DIN_TIMER_CNT = 0x0A;    // free-running counter
+constexpr u32 DIN_TIMER_CTRL = 0x02;  // bit 0 stop, bits 3/5/7/9 channel interrupt enable
+constexpr u32 DIN_TIMER_STAT = 0x06;  // bits 3/5/7/9 channel event; written 0 clears
+constexpr u32 DIN_TIMER_CNT = 0x0A;   // free-running counter
 constexpr u32 a_din_TimerCompare[4] = {0x0E, 0x12, 0x16, 0x1A};
 constexpr u16 DIN_TIMER_STOP = 0x0001;
 constexpr u16 DIN_TIMER_CH0 = 0x0008, DIN_TIMER_CH1 = 0x0020, DIN_TIMER_CH2 = 0x0080, DIN_TIMER_CH3 = 0x0200;
 
 // ---- Reset, power and watchdog ----------------------------------------------
 constexpr u32 DIN_RESET_POWER_CTRL = 0xFFFF9402;  // u16
-constexpr u16 DIN_RPC_WATCHDOG_RESET = 0x0040;   // the last reset came from the watchdog
+constexpr u16 DIN_RPC_WATCHDOG_RESET = 0x0040;    // the last reset came from the watchdog
 constexpr u16 DIN_RPC_POWER_OFF = 0x0020;
-constexpr u16 DIN_RPC_EXT_RESET = 0x0400;        // external reset line
-constexpr u32 DIN_WATCHDOG = 0xFFFF940A;         // u16: writing restarts it with that time
+constexpr u16 DIN_RPC_EXT_RESET = 0x0400;  // external reset line
+constexpr u32 DIN_WATCHDOG = 0xFFFF940A;   // u16: writing restarts it with that time
 constexpr u16 DIN_WATCHDOG_KICK = 0x3FFF;
-constexpr u32 DIN_WATCHDOG_CTRL = 0xFFFF940C;    // u16: bit 0 enable
+constexpr u32 DIN_WATCHDOG_CTRL = 0xFFFF940C;  // u16: bit 0 enable
 constexpr u16 DIN_WATCHDOG_SHORTEST = 0x0200;
 
 // ---- UART0 (t_UART byte registers) ---------------------------------------------
@@ -52,18 +52,18 @@ constexpr u32 DIN_UART_CHAR_ROUNDS = 300;
 constexpr u16 DIN_UART0_HANDSHAKE_RELOAD = 0xFFF9;
 
 // ---- Pads, ports, clock, memory controller ------------------------------------
-constexpr u32 DIN_PAD_INPUT = 0xFFFF9002;    // u16; bit 5 checked for the power-on cause
-constexpr u32 DIN_PAD_INT = 0xFFFF9005;      // u8; bit 6 edge 1, bit 7 edge 2
-constexpr u32 DIN_PORT_DATA = 0xFFFF8402;    // u16 port registers
+constexpr u32 DIN_PAD_INPUT = 0xFFFF9002;  // u16; bit 5 checked for the power-on cause
+constexpr u32 DIN_PAD_INT = 0xFFFF9005;    // u8; bit 6 edge 1, bit 7 edge 2
+constexpr u32 DIN_PORT_DATA = 0xFFFF8402;  // u16 port registers
 constexpr u32 DIN_PORT_INT_ENABLE = 0xFFFF8406;
 constexpr u32 DIN_PORT_OUT = 0xFFFF840A;
-constexpr u16 DIN_PORT_LCD_RESET = 0x0002;   // display reset pad (low = reset)
-constexpr u16 DIN_PORT_LCD_ON = 0x0004;      // display supply pad
-constexpr u16 DIN_PORT_BACKLIGHT = 0x0040;   // backlight outputs
-constexpr u16 DIN_PORT_TAT_PAD = 0x0100;     // pad switched for the test tool in the 'O' start
-constexpr u32 DIN_CLOCK_CTRL = 0xFFFF9102;   // u16, low two bits: clock setting
-constexpr u32 DIN_EMC_CS0 = 0xFFFF8000;      // external memory controller chip-select timings
-constexpr u32 DIN_POWER_MODE = 0xFFFF9502;   // u16
+constexpr u16 DIN_PORT_LCD_RESET = 0x0002;  // display reset pad (low = reset)
+constexpr u16 DIN_PORT_LCD_ON = 0x0004;     // display supply pad
+constexpr u16 DIN_PORT_BACKLIGHT = 0x0040;  // backlight outputs
+constexpr u16 DIN_PORT_TAT_PAD = 0x0100;    // pad switched for the test tool in the 'O' start
+constexpr u32 DIN_CLOCK_CTRL = 0xFFFF9102;  // u16, low two bits: clock setting
+constexpr u32 DIN_EMC_CS0 = 0xFFFF8000;     // external memory controller chip-select timings
+constexpr u32 DIN_POWER_MODE = 0xFFFF9502;  // u16
 
 // ---- I2C (power-management unit) -----------------------------------------------
 constexpr u8 DIN_PMU_I2C_ADDRESS = 0x12;

@@ -38,7 +38,7 @@ extern "C" u8 __start_din_reset_ram[], __stop_din_reset_ram[];
 
 namespace {
 
-constexpr u32 DIN_EMC_TIMINGS = 0x2211;       // chip-select wait states of the external memories
+constexpr u32 DIN_EMC_TIMINGS = 0x2211;  // chip-select wait states of the external memories
 constexpr u32 DIN_RESET_PULSE_ROUNDS = 300;
 constexpr u32 DIN_HANDSHAKE_SETTLE_ROUNDS = 2000;
 constexpr u32 DIN_LCD_RESET_ROUNDS = 160000;
@@ -47,9 +47,8 @@ constexpr u8 DIN_PMU_REG_STATUS = 0x00, DIN_PMU_REG_CONTROL = 0x03, DIN_PMU_REG_
              DIN_PMU_REG_CHARGER = 0x26;
 
 // Default interrupt levels (3 bits) of sources 0-28 and the sources routed to FIQ.
-constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {
-    2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
-    1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};           // 16-28
+constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
+                                                       1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};          // 16-28
 constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 27);
 
 // Crash-log record count read from a copy; 0xFFFFFFFF (erased) counts as 0.
@@ -201,15 +200,16 @@ void din0_20PostMortem() {
   for (std::size_t i = 0; i < DIN_PM_FIQ_WORDS; ++i)
     a_din_PostMortemArea[DIN_PM_WORD_FIQ_STACK + i] = v_Snapshot ? s.a_FiqStack[i] : 0;
   a_din_PostMortemArea[DIN_PM_WORD_TIME] = static_cast<u32>(dbgMin) << 24 | (v_InterruptFlag ? 1u : 0u);
-  a_din_PostMortemArea[DIN_PM_WORD_DATE] = static_cast<u32>(dbgYear) << 24 | static_cast<u32>(dbgMonth) << 16 |
-                                           static_cast<u32>(dbgDay) << 8 | dbgHour;
+  a_din_PostMortemArea[DIN_PM_WORD_DATE] =
+      static_cast<u32>(dbgYear) << 24 | static_cast<u32>(dbgMonth) << 16 | static_cast<u32>(dbgDay) << 8 | dbgHour;
 
   // 6. The new log: records, the new one, then the count.
   u8 a_Record[DIN_PM_RECORD_BYTES];
   for (std::size_t i = 0; i < DIN_PM_RECORD_WORDS; ++i) din0_PutBE32(a_Record + 4 * i, a_din_PostMortemArea[i]);
   din0_KickWatchdog();
   dfd0_4StartAndCheckEraseBlock(DIN_CRASH_LOG);
-  if (v_Count > 1) dfd0_1WriteDataFlash(DIN_CRASH_LOG + 4, a_din_CrashCopy + 4, (v_Count - 1) * DIN_PM_RECORD_BYTES / 2);
+  if (v_Count > 1)
+    dfd0_1WriteDataFlash(DIN_CRASH_LOG + 4, a_din_CrashCopy + 4, (v_Count - 1) * DIN_PM_RECORD_BYTES / 2);
   dfd0_1WriteDataFlash(DIN_CRASH_LOG + 4 + DIN_PM_RECORD_BYTES * (v_Count - 1), a_Record, DIN_PM_RECORD_BYTES / 2);
   u8 a_Count[4];
   din0_PutBE32(a_Count, v_Count);

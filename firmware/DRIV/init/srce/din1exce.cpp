@@ -59,14 +59,28 @@ void din1_31InitSlots() {
   p_din_AddressDspResultInt = p_din_AddressExt1Int = p_din_Uart1StatInt = din1_0IllegalException;
   p_din_RxUart1DmaInt = p_din_TxUart1DmaInt = p_din_OOLCInt = din1_0IllegalException;
   p_din_FIQ_RxUart0DmaInt = p_din_FIQ_RxUart1DmaInt = p_din_AutobaudingInt = din1_0IllegalException;
-  for (t_din_Handler* p :
-       {&p_din_AddressFrameIntSaved, &p_din_AddressDspResultIntSaved, &p_din_AddressExt1IntSaved,
-        &p_din_AddressExt2IntSaved, &p_din_AddressExt3IntSaved, &p_din_AddressTimer_1Channel_1IntSaved,
-        &p_din_AddressTimer_1Channel_2IntSaved, &p_din_RxUart0IntSaved, &p_din_TxUart0IntSaved,
-        &p_din_Uart0StatIntSaved, &p_din_RxUart0DmaIntSaved, &p_din_TxUart0DmaIntSaved,
-        &p_din_AddressUART1RXIntSaved, &p_din_TxUart1IntSaved, &p_din_Uart1StatIntSaved, &p_din_RxUart1DmaIntSaved,
-        &p_din_TxUart1DmaIntSaved, &p_din_OOLCIntSaved, &p_din_FIQ_RxUart0IntSaved, &p_din_FIQ_RxUart0DmaIntSaved,
-        &p_din_FIQ_RxUart1IntSaved, &p_din_FIQ_RxUart1DmaIntSaved})
+  for (t_din_Handler* p : {&p_din_AddressFrameIntSaved,
+                           &p_din_AddressDspResultIntSaved,
+                           &p_din_AddressExt1IntSaved,
+                           &p_din_AddressExt2IntSaved,
+                           &p_din_AddressExt3IntSaved,
+                           &p_din_AddressTimer_1Channel_1IntSaved,
+                           &p_din_AddressTimer_1Channel_2IntSaved,
+                           &p_din_RxUart0IntSaved,
+                           &p_din_TxUart0IntSaved,
+                           &p_din_Uart0StatIntSaved,
+                           &p_din_RxUart0DmaIntSaved,
+                           &p_din_TxUart0DmaIntSaved,
+                           &p_din_AddressUART1RXIntSaved,
+                           &p_din_TxUart1IntSaved,
+                           &p_din_Uart1StatIntSaved,
+                           &p_din_RxUart1DmaIntSaved,
+                           &p_din_TxUart1DmaIntSaved,
+                           &p_din_OOLCIntSaved,
+                           &p_din_FIQ_RxUart0IntSaved,
+                           &p_din_FIQ_RxUart0DmaIntSaved,
+                           &p_din_FIQ_RxUart1IntSaved,
+                           &p_din_FIQ_RxUart1DmaIntSaved})
     *p = nullptr;
 }
 
@@ -140,7 +154,9 @@ void din1_14Ext1Interrupt(u8) {
   }
   din1_Serve(1, [] { p_din_AddressExt1Int(); });
 }
-void din1_13OolInterrupt(u8) { din1_Serve(2, [] { p_din_OOLCInt(); }); }
+void din1_13OolInterrupt(u8) {
+  din1_Serve(2, [] { p_din_OOLCInt(); });
+}
 void din1_5KBDInterrupt(u8) { din1_Serve(3, dkb0_0Interrupt); }
 void din1_3TimerInterrupt(u8) { din1_Serve(4, din1_3TimerTreatment); }
 void din1_19Uart1StatInterrupt(u8) {
@@ -152,36 +168,62 @@ void din1_19Uart1StatInterrupt(u8) {
   });
 }
 void din1_18TxUart1Interrupt(u8) {
-  din1_ServeMarked(6, [] {
-    if (din1_TestStart()) p_din_TxUart1Int();
-  }, 0xB702, 0xB802);
+  din1_ServeMarked(
+      6,
+      [] {
+        if (din1_TestStart()) p_din_TxUart1Int();
+      },
+      0xB702, 0xB802);
 }
 void din1_17RxUart1Interrupt(u8) {
-  din1_ServeMarked(7, [] {
-    if (din1_TestStart()) p_din_FIQ_RxUart1Int();
-  }, 0xB502, 0xB602);
+  din1_ServeMarked(
+      7,
+      [] {
+        if (din1_TestStart()) p_din_FIQ_RxUart1Int();
+      },
+      0xB502, 0xB602);
 }
-void din1_9Uart0StatInterrupt(u8) { din1_Serve(8, [] { p_din_Uart0StatInt(); }); }
-void din1_8TxUart0Interrupt(u8) { din1_ServeMarked(9, [] { p_din_TxUart0Int(); }, 0xB302, 0xB402); }
-void din1_7RxUart0Interrupt(u8) { din1_ServeMarked(10, [] { p_din_RxUart0Int(); }, 0xB102, 0xB202); }
+void din1_9Uart0StatInterrupt(u8) {
+  din1_Serve(8, [] { p_din_Uart0StatInt(); });
+}
+void din1_8TxUart0Interrupt(u8) {
+  din1_ServeMarked(
+      9, [] { p_din_TxUart0Int(); }, 0xB302, 0xB402);
+}
+void din1_7RxUart0Interrupt(u8) {
+  din1_ServeMarked(
+      10, [] { p_din_RxUart0Int(); }, 0xB102, 0xB202);
+}
 void din1_4IICStatInterrupt(u8) { din1_Serve(12, hi2c2_7InterruptTreatment); }
 void din1_12DspResultInterrupt(u8) { din1_Serve(13, DSP0_4ResultTreatment); }
 void din1_21TxUart1DmaInterrupt(u8) {
-  din1_ServeMarked(6, [] {
-    if (din1_TestStart())
-      p_din_TxUart1DmaInt();
-    else
-      ICU1_16ExecuteIST(2);
-  }, 0xB702, 0xB802);
+  din1_ServeMarked(
+      6,
+      [] {
+        if (din1_TestStart())
+          p_din_TxUart1DmaInt();
+        else
+          ICU1_16ExecuteIST(2);
+      },
+      0xB702, 0xB802);
 }
 void din1_20RxUart1DmaInterrupt(u8) {
-  din1_ServeMarked(7, [] {
-    if (din1_TestStart()) p_din_RxUart1DmaInt();
-    ICU1_16ExecuteIST(1);
-  }, 0xB502, 0xB602);
+  din1_ServeMarked(
+      7,
+      [] {
+        if (din1_TestStart()) p_din_RxUart1DmaInt();
+        ICU1_16ExecuteIST(1);
+      },
+      0xB502, 0xB602);
 }
-void din1_11TxUart0DmaInterrupt(u8) { din1_ServeMarked(9, [] { p_din_TxUart0DmaInt(); }, 0xB302, 0xB402); }
-void din1_10RxUart0DmaInterrupt(u8) { din1_ServeMarked(10, [] { p_din_RxUart0DmaInt(); }, 0xB102, 0xB202); }
+void din1_11TxUart0DmaInterrupt(u8) {
+  din1_ServeMarked(
+      9, [] { p_din_TxUart0DmaInt(); }, 0xB302, 0xB402);
+}
+void din1_10RxUart0DmaInterrupt(u8) {
+  din1_ServeMarked(
+      10, [] { p_din_RxUart0DmaInt(); }, 0xB102, 0xB202);
+}
 void din1_6IICDMAInterrupt(u8) { din1_Serve(12, hi2c2_8DmaInterruptTreatment); }
 
 // ---- First-level handlers (FIQ) ------------------------------------------------------------
@@ -194,8 +236,14 @@ void din1_16WakeUpInterrupt(u8) {
   din_kern_DisableInt();
   hw_write8(DIN_INTC_IMR, v_SavedImr);
 }
-void din1_24RxUart1DmaInterruptFIQ(u8) { din1_Serve(7, [] { p_din_FIQ_RxUart1DmaInt(); }, false); }
-void din1_25RxUart0DmaInterruptFIQ(u8) { din1_Serve(10, [] { p_din_FIQ_RxUart0DmaInt(); }, false); }
+void din1_24RxUart1DmaInterruptFIQ(u8) {
+  din1_Serve(
+      7, [] { p_din_FIQ_RxUart1DmaInt(); }, false);
+}
+void din1_25RxUart0DmaInterruptFIQ(u8) {
+  din1_Serve(
+      10, [] { p_din_FIQ_RxUart0DmaInt(); }, false);
+}
 void din1_22SimDmaInterrupt(u8) { din1_Serve(11, dsmc0_1DMAStatInterrupt); }
 
 }  // namespace
@@ -211,32 +259,74 @@ void din1_23bisIntHandler_FIQ(u8 vp_Source) {
 #define DIN_ERR_IRQ din1_23terIntHandler_IRQ
 #define DIN_ERR_FIQ din1_23bisIntHandler_FIQ
 const t_din_RoutEntry InterruptRoutTableIRQ[29] = {
-    din1_15Ext2Interrupt,        din1_14Ext1Interrupt,        din1_13OolInterrupt,
-    din1_5KBDInterrupt,          din1_3TimerInterrupt,        din1_19Uart1StatInterrupt,
-    din1_18TxUart1Interrupt,     din1_17RxUart1Interrupt,     din1_9Uart0StatInterrupt,
-    din1_8TxUart0Interrupt,      din1_7RxUart0Interrupt,      DIN_ERR_IRQ,
-    din1_4IICStatInterrupt,      din1_12DspResultInterrupt,   din1_1FrameInterrupt,
-    DIN_ERR_IRQ,                 DIN_ERR_IRQ,                 DIN_ERR_IRQ,
-    DIN_ERR_IRQ,                 DIN_ERR_IRQ,                 DIN_ERR_IRQ,
-    DIN_ERR_IRQ,                 din1_21TxUart1DmaInterrupt,  din1_20RxUart1DmaInterrupt,
-    DIN_ERR_IRQ,                 din1_11TxUart0DmaInterrupt,  din1_10RxUart0DmaInterrupt,
-    DIN_ERR_IRQ,                 din1_6IICDMAInterrupt,
+    din1_15Ext2Interrupt,
+    din1_14Ext1Interrupt,
+    din1_13OolInterrupt,
+    din1_5KBDInterrupt,
+    din1_3TimerInterrupt,
+    din1_19Uart1StatInterrupt,
+    din1_18TxUart1Interrupt,
+    din1_17RxUart1Interrupt,
+    din1_9Uart0StatInterrupt,
+    din1_8TxUart0Interrupt,
+    din1_7RxUart0Interrupt,
+    DIN_ERR_IRQ,
+    din1_4IICStatInterrupt,
+    din1_12DspResultInterrupt,
+    din1_1FrameInterrupt,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    DIN_ERR_IRQ,
+    din1_21TxUart1DmaInterrupt,
+    din1_20RxUart1DmaInterrupt,
+    DIN_ERR_IRQ,
+    din1_11TxUart0DmaInterrupt,
+    din1_10RxUart0DmaInterrupt,
+    DIN_ERR_IRQ,
+    din1_6IICDMAInterrupt,
 };
 // Source 1 on FIQ (autobauding) is served by the entry's fast path.
 const t_din_RoutEntry InterruptRoutTableFIQ[29] = {
-    DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ,
-    DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, din1_2SimStatInterrupt,
-    DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, din1_16WakeUpInterrupt,
-    DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, DIN_ERR_FIQ,
-    din1_24RxUart1DmaInterruptFIQ, DIN_ERR_FIQ, DIN_ERR_FIQ, din1_25RxUart0DmaInterruptFIQ,
-    din1_22SimDmaInterrupt, DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    din1_2SimStatInterrupt,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    din1_16WakeUpInterrupt,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    din1_24RxUart1DmaInterruptFIQ,
+    DIN_ERR_FIQ,
+    DIN_ERR_FIQ,
+    din1_25RxUart0DmaInterruptFIQ,
+    din1_22SimDmaInterrupt,
+    DIN_ERR_FIQ,
 };
 #undef DIN_ERR_IRQ
 #undef DIN_ERR_FIQ
 
 u8 din1_30ServedLevel(u8 vp_Source) {
-  static constexpr u8 a_LevelSource[29] = {0, 1,  2,  3, 4, 5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                           15, 16, 17, 18, 19, 20, 21, 6, 7, 24, 9, 10, 11, 12};
+  static constexpr u8 a_LevelSource[29] = {0,  1,  2,  3,  4,  5,  6,  7, 8, 9,  10, 11, 12, 13, 14,
+                                           15, 16, 17, 18, 19, 20, 21, 6, 7, 24, 9,  10, 11, 12};
   if (vp_Source >= DIN_NB_INT_SOURCES) return 0;
   if (vp_Source == 15) return DIN_LEVEL_MAX;
   return din1_SourceLevel(a_LevelSource[vp_Source]);
@@ -383,4 +473,3 @@ void din1_0bisIllegalExceptionPrefetchAbort() {
   s_din1_Exception.LRFromPreviousMode = s_din_ExceptionContext.v_InterruptedLR;
   din1_0IllegalException();
 }
-

@@ -19,7 +19,7 @@ namespace {
 
 constexpr u32 DIN_CODE_SLOT_BASE = 0x3D020000;
 constexpr u8 DIN_PMU_WRITE_TRIES = 4;
-constexpr u32 DIN_DMA_UNIT = 0xFFFFA100;    // six channels, control word first, 16 bytes apart
+constexpr u32 DIN_DMA_UNIT = 0xFFFFA100;  // six channels, control word first, 16 bytes apart
 constexpr u32 DIN_I2C_DMA_CTRL = 0xFFFF8252;
 constexpr u32 DIN_FRAME_TIMER_CTRL = 0xFFFE4000;
 

@@ -88,9 +88,11 @@ bool din3_SendValue(u32 vp_Value) {
   u8 a[4] = {static_cast<u8>(vp_Value), static_cast<u8>(vp_Value >> 8), static_cast<u8>(vp_Value >> 16),
              static_cast<u8>(vp_Value >> 24)};
   u8 v_Sum = static_cast<u8>(a[0] + a[1] + a[2] + a[3]);
-  return din3_SendAcked([&] {
-    for (u8 b : a) din2_92Uart0PutPolled(b);
-  }, v_Sum);
+  return din3_SendAcked(
+      [&] {
+        for (u8 b : a) din2_92Uart0PutPolled(b);
+      },
+      v_Sum);
 }
 
 // One chunk; the annotated form sends words least significant byte first and
@@ -98,31 +100,33 @@ bool din3_SendValue(u32 vp_Value) {
 bool din3_SendChunk(u32 vp_Offset, u32 vp_Length, bool vp_Annotated) {
   u8 v_Sum = 0;
   for (u32 i = 0; i < vp_Length; ++i) v_Sum = static_cast<u8>(v_Sum + din3_RamByte(vp_Offset + i));
-  return din3_SendAcked([&] {
-    if (!vp_Annotated) {
-      for (u32 i = 0; i < vp_Length; ++i) din2_92Uart0PutPolled(din3_RamByte(vp_Offset + i));
-      return;
-    }
-    auto word = [&](u32 i) {
-      return static_cast<u32>(din3_RamByte(vp_Offset + i) << 24 | din3_RamByte(vp_Offset + i + 1) << 16 |
-                              din3_RamByte(vp_Offset + i + 2) << 8 | din3_RamByte(vp_Offset + i + 3));
-    };
-    u32 i = 0;
-    while (i + 4 <= vp_Length) {
-      u32 w = word(i);
-      for (int k = 0; k < 4; ++k) din2_92Uart0PutPolled(static_cast<u8>(w >> (8 * k)));
-      i += 4;
-      if (w == 0 || w == 0xFFFFFFFF) {
-        u8 n = 0;
-        while (n < 254 && i + 4 <= vp_Length - 4 && word(i) == w) {
-          ++n;
-          i += 4;
+  return din3_SendAcked(
+      [&] {
+        if (!vp_Annotated) {
+          for (u32 i = 0; i < vp_Length; ++i) din2_92Uart0PutPolled(din3_RamByte(vp_Offset + i));
+          return;
         }
-        din2_92Uart0PutPolled(n);
-      }
-    }
-    for (; i < vp_Length; ++i) din2_92Uart0PutPolled(din3_RamByte(vp_Offset + i));
-  }, v_Sum);
+        auto word = [&](u32 i) {
+          return static_cast<u32>(din3_RamByte(vp_Offset + i) << 24 | din3_RamByte(vp_Offset + i + 1) << 16 |
+                                  din3_RamByte(vp_Offset + i + 2) << 8 | din3_RamByte(vp_Offset + i + 3));
+        };
+        u32 i = 0;
+        while (i + 4 <= vp_Length) {
+          u32 w = word(i);
+          for (int k = 0; k < 4; ++k) din2_92Uart0PutPolled(static_cast<u8>(w >> (8 * k)));
+          i += 4;
+          if (w == 0 || w == 0xFFFFFFFF) {
+            u8 n = 0;
+            while (n < 254 && i + 4 <= vp_Length - 4 && word(i) == w) {
+              ++n;
+              i += 4;
+            }
+            din2_92Uart0PutPolled(n);
+          }
+        }
+        for (; i < vp_Length; ++i) din2_92Uart0PutPolled(din3_RamByte(vp_Offset + i));
+      },
+      v_Sum);
 }
 
 }  // namespace
@@ -143,9 +147,11 @@ void din3_10RamDumpMode(u32 vp_Code) {
   if (v_Annotated) {
     u8 v_Sum = 0;
     for (char c : a_din_SoftwareVersion) v_Sum = static_cast<u8>(v_Sum + static_cast<u8>(c));
-    if (!din3_SendAcked([] {
-          for (char c : a_din_SoftwareVersion) din2_92Uart0PutPolled(static_cast<u8>(c));
-        }, v_Sum))
+    if (!din3_SendAcked(
+            [] {
+              for (char c : a_din_SoftwareVersion) din2_92Uart0PutPolled(static_cast<u8>(c));
+            },
+            v_Sum))
       return;
   }
   for (u32 v_Offset = 0; v_Offset < v_Size; v_Offset += DIN_DUMP_CHUNK) {

@@ -36,4 +36,3 @@ u32 __rt_raise(u32 vp_ExceptionWord) {
   din3_0GeneralDefense(DIN_BLOCKING_ERROR, DIN_CODE_FLOAT);
   return DIN_QUIET_NAN;
 }
-

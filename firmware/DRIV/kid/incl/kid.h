@@ -16,16 +16,15 @@ typedef std::uint16_t t_kidError;
 inline constexpr t_kidError KIDERR_OK = 0;
 inline constexpr t_kidError KIDERR_OVERFLOW = 17, KIDERR_UNDERFLOW = 18, KIDERR_FRAME_SEQUENCE = 19,
                             KIDERR_FRAME_CONTROL = 20, KIDERR_FRAME_SIZE = 21, KIDERR_ARBITRATION = 22;
-inline constexpr t_kidError KIDERR_TIMEOUT = 33, KIDERR_SLEEPING = 34, KIDERR_INTERRUPTED = 35,
-                            KIDERR_WATCHDOG = 36, KIDERR_DELAYED = 37;
+inline constexpr t_kidError KIDERR_TIMEOUT = 33, KIDERR_SLEEPING = 34, KIDERR_INTERRUPTED = 35, KIDERR_WATCHDOG = 36,
+                            KIDERR_DELAYED = 37;
 inline constexpr t_kidError KIDERR_POWER_DOWN = 49, KIDERR_BATTERY_LOW = 50, KIDERR_CHARGING = 51;
 inline constexpr t_kidError KIDERR_HIGH_LEVEL = 65, KIDERR_LOW_LEVEL = 66, KIDERR_UNDEFINED_LEVEL = 67;
 inline constexpr t_kidError KIDERR_NOT_INITIALIZED = 81, KIDERR_IDLE = 82, KIDERR_BUSY = 83, KIDERR_EOF = 84,
                             KIDERR_THRESHOLD_HALF = 85, KIDERR_THRESHOLD_FULL = 86, KIDERR_RESETTING = 87,
                             KIDERR_RECALIBRATING = 88, KIDERR_ABORTED = 89;
-inline constexpr t_kidError KIDERR_NO_SUCH_DEVICE = 97, KIDERR_NO_SUCH_DEVICE_CODE = 98,
-                            KIDERR_NO_SUCH_PROCEDURE = 99, KIDERR_NO_SUCH_CTRL_CODE = 100,
-                            KIDERR_INVALID_ARGUMENTS = 101, KIDERR_INVALID_SIZE = 102;
+inline constexpr t_kidError KIDERR_NO_SUCH_DEVICE = 97, KIDERR_NO_SUCH_DEVICE_CODE = 98, KIDERR_NO_SUCH_PROCEDURE = 99,
+                            KIDERR_NO_SUCH_CTRL_CODE = 100, KIDERR_INVALID_ARGUMENTS = 101, KIDERR_INVALID_SIZE = 102;
 inline constexpr t_kidError KIDERR_OUT_OF_MEMORY = 113, KIDERR_QUEUE_FULL = 114, KIDERR_OUT_OF_RANGE = 115;
 inline constexpr t_kidError KIDERR_NOT_SYNCHRONIZED = 129, KIDERR_OUT_OF_SEQUENCE = 130,
                             KIDERR_ILLEGAL_BYTE_SEQUENCE = 131, KIDERR_CONNECTION_NOT_AVAILABLE = 132,
@@ -64,17 +63,17 @@ struct s_iorb {
   std::uint8_t* pucDataStart;  // buffer
   std::int16_t ssLen;          // bytes
   std::uint8_t ucAddr;
-  std::uint8_t ucDirection;    // 1 read, 2 write
-  t_KidWhenDone pfnWhenDone;   // completion callback (interrupt context)
+  std::uint8_t ucDirection;   // 1 read, 2 write
+  t_KidWhenDone pfnWhenDone;  // completion callback (interrupt context)
   std::uint32_t ulUsrPrivate;
-  std::uint16_t usParam0;      // free for the user
-  std::uint8_t ucParam1;       // free for the user
-  std::uint8_t ucMode;         // bit 5: KID_MODE_REPEAT
-  t_IORB* ptIorbChain;         // next block of the caller's chain (may close into a ring)
-  std::uint16_t keStatus;      // state, a t_kidError
-  std::int16_t ssCount;        // bytes left
-  std::uint8_t* pucDataWork;   // current position
-  t_IORB* ptIorbDrvChain;      // the framework's queue link
+  std::uint16_t usParam0;     // free for the user
+  std::uint8_t ucParam1;      // free for the user
+  std::uint8_t ucMode;        // bit 5: KID_MODE_REPEAT
+  t_IORB* ptIorbChain;        // next block of the caller's chain (may close into a ring)
+  std::uint16_t keStatus;     // state, a t_kidError
+  std::int16_t ssCount;       // bytes left
+  std::uint8_t* pucDataWork;  // current position
+  t_IORB* ptIorbDrvChain;     // the framework's queue link
   std::uint32_t ulSpare;
 };
 
@@ -83,14 +82,14 @@ struct st_ICU_RoutingTable;
 typedef void (*t_KidIST)(std::uint8_t vp_Iid, struct st_ICU_RoutingTable* pp_Entry);
 
 typedef struct st_ICU_RoutingTable {
-  t_KidIST pfnIST;            // service routine
-  t_KID1ERR pfnOnError;       // error callback
-  t_IORB* piorbWrite;         // active write block
-  t_IORB* piorbWriteLiC;      // last block of the write queue
-  t_IORB* piorbRead;          // active read block
-  std::uint32_t ptDevAddress; // device registers
-  std::uint16_t kdt, kdn;     // device type and number
-  std::uint32_t ptDMAAddress; // DMA channel of this identity (0: none)
+  t_KidIST pfnIST;             // service routine
+  t_KID1ERR pfnOnError;        // error callback
+  t_IORB* piorbWrite;          // active write block
+  t_IORB* piorbWriteLiC;       // last block of the write queue
+  t_IORB* piorbRead;           // active read block
+  std::uint32_t ptDevAddress;  // device registers
+  std::uint16_t kdt, kdn;      // device type and number
+  std::uint32_t ptDMAAddress;  // DMA channel of this identity (0: none)
 } t_ICU_RoutingTable;
 
 // Interrupt identities of the framework (bit 4 ignored): UART1 status, receive, transmit.
@@ -151,10 +150,10 @@ typedef struct st_ICU_Image {
 } t_ICU_Image;
 
 typedef struct st_ThisUART {
-  std::uint32_t pThisInstance;           // registers
-  std::uint8_t thisSTAT, thisTX, thisRX; // interrupt identities
-  std::uint8_t thisCGU;                  // CGU function that reads this UART's clock selection
-  std::uint8_t CGU2offset[4];            // clock selection -> clock column
+  std::uint32_t pThisInstance;            // registers
+  std::uint8_t thisSTAT, thisTX, thisRX;  // interrupt identities
+  std::uint8_t thisCGU;                   // CGU function that reads this UART's clock selection
+  std::uint8_t CGU2offset[4];             // clock selection -> clock column
 } t_ThisUART;
 extern const t_ThisUART aUART_TableOfInstances[2];
 
@@ -164,10 +163,12 @@ extern const std::uint16_t (&__U_BDTAB)[KID_BD_BLOCKS][KID_BD_COLUMNS][KID_BD_EN
 inline constexpr std::uint32_t UART_IOCTL_SET_SPEED = 89;
 
 // ---- Interfaces ---------------------------------------------------------------------------
-t_kidError ICU2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init, const t_ICU_Image* pp_Image);
+t_kidError ICU2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init,
+                       const t_ICU_Image* pp_Image);
 t_kidError ICU2_04Ioctl(std::uint16_t vp_kdt, std::uint16_t vp_kdn, std::uint32_t vp_Function, std::uintptr_t vp_Param);
 void ICU1_16ExecuteIST(std::uint8_t vp_Iid);
-void ICU1_01InitDeviceParameter(std::uint8_t vp_Iid, std::uint32_t vp_DevAddress, std::uint16_t vp_kdt, std::uint16_t vp_kdn);
+void ICU1_01InitDeviceParameter(std::uint8_t vp_Iid, std::uint32_t vp_DevAddress, std::uint16_t vp_kdt,
+                                std::uint16_t vp_kdn);
 int ICU1_14NewReadIORB(t_ICU_RoutingTable* pp_Entry, t_IORB* pp_Iorb);
 int ICU1_15NewWriteIORB(t_ICU_RoutingTable* pp_Entry, t_IORB* pp_Iorb);
 void ICU1_17PrepareIORB(t_IORB* pp_Iorb);
@@ -180,7 +181,8 @@ t_kidError ICU1_05RawModeWhenDone(t_IORB* pp_Iorb);
 t_kidError ICU1_02DefaultOnError(std::uint16_t vp_kdt, std::uint16_t vp_kdn, t_kidError vp_Error);
 t_kidError ICU1_06DefaultWhenDone(t_IORB* pp_Iorb);
 
-t_kidError DMAU2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init, const t_DMAU* pp_Image);
+t_kidError DMAU2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init,
+                        const t_DMAU* pp_Image);
 void DMAU1_01DST_RX(std::uint8_t vp_Iid, t_ICU_RoutingTable* pp_Entry);
 void DMAU1_02DST_TX(std::uint8_t vp_Iid, t_ICU_RoutingTable* pp_Entry);
 void DMAU1_30StartChannel(std::uint32_t vp_Channel, std::uint16_t vp_Control);
@@ -189,8 +191,10 @@ void DMAU1_31SetupDMATransmission(t_ICU_RoutingTable* pp_Entry, t_IORB* pp_Iorb)
 
 t_kidError CGU2_04Ioctl(std::uint16_t vp_kdt, std::uint16_t vp_kdn, std::uint32_t vp_Function, std::uintptr_t vp_Param);
 
-t_kidError UART2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init, const t_UART* pp_Image);
-t_kidError UART2_04Ioctl(std::uint16_t vp_kdt, std::uint16_t vp_kdn, std::uint32_t vp_Function, std::uintptr_t vp_Param);
+t_kidError UART2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init,
+                        const t_UART* pp_Image);
+t_kidError UART2_04Ioctl(std::uint16_t vp_kdt, std::uint16_t vp_kdn, std::uint32_t vp_Function,
+                         std::uintptr_t vp_Param);
 t_kidError UART2_02Read(std::uint16_t vp_kdt, std::uint16_t vp_kdn, t_IORB* pp_Iorb);
 t_kidError UART2_03Write(std::uint16_t vp_kdt, std::uint16_t vp_kdn, t_IORB* pp_Iorb);
 void UART1_03IST_STAT(std::uint8_t vp_Iid, t_ICU_RoutingTable* pp_Entry);

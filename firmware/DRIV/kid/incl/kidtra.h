@@ -13,19 +13,19 @@
 #include "kid.h"
 
 // Element/frame layout: 0 start byte, 1 type, 2-3 length L, 4.. payload, 4+L checksum.
-inline constexpr std::uint8_t KIDTRA_START = 0xAA;      // closed, waiting
-inline constexpr std::uint8_t KIDTRA_RESERVED = 0x0A;   // reserved, being filled
-inline constexpr std::uint8_t KIDTRA_SENT = 0xFF;       // sent
-inline constexpr std::uint8_t KIDTRA_WRAP = 0x00;       // nothing further here: continue at 0
+inline constexpr std::uint8_t KIDTRA_START = 0xAA;     // closed, waiting
+inline constexpr std::uint8_t KIDTRA_RESERVED = 0x0A;  // reserved, being filled
+inline constexpr std::uint8_t KIDTRA_SENT = 0xFF;      // sent
+inline constexpr std::uint8_t KIDTRA_WRAP = 0x00;      // nothing further here: continue at 0
 inline constexpr std::uint8_t KIDTRA_TYPE = 2;
 inline constexpr std::uint16_t KIDTRA_OVERHEAD = 5;
 inline constexpr std::uint16_t KIDTRA_GROUP_MAX = 1024;
 inline constexpr std::uint16_t KIDTRA_LOST_SIZE = 29;
 inline constexpr std::uint16_t KIDTRA_LOST_LENGTH = 24;
-inline constexpr std::uint16_t KIDTRA_PROCESS = 59;     // TD_SC, transmitter of every record
+inline constexpr std::uint16_t KIDTRA_PROCESS = 59;  // TD_SC, transmitter of every record
 inline constexpr std::uint16_t TRA_SATURATION_IND = 0x3B4B;
-inline constexpr std::uint8_t kidTra00_BaudRate = 3;   // speed code: 115200 baud
-inline constexpr std::uint16_t KIDTRA_RX_MAX = 9000;   // longest kernel message accepted from the PC
+inline constexpr std::uint8_t kidTra00_BaudRate = 3;  // speed code: 115200 baud
+inline constexpr std::uint16_t KIDTRA_RX_MAX = 9000;  // longest kernel message accepted from the PC
 inline constexpr std::uint16_t KIDTRA_RX_BUFFER = 4 + KIDTRA_RX_MAX + 1;
 
 // Refusals of PC command frames (non-blocking errors of the trace link).
@@ -62,8 +62,8 @@ extern std::uint16_t usKidTra02_MsgSeq;
 extern std::uint16_t vLostMsgSeqNo;
 extern t_kidTraLostData tTraLostMsg;
 extern std::uint8_t vSaturationIndMsg[KIDTRA_LOST_SIZE];
-extern std::uint8_t kidTraceEnable;     // traces wanted (what IsTraceEnable returns)
-extern std::uint8_t v_E2pInitialised;   // the parameter store has been read
+extern std::uint8_t kidTraceEnable;    // traces wanted (what IsTraceEnable returns)
+extern std::uint8_t v_E2pInitialised;  // the parameter store has been read
 extern std::uint32_t v_kidTra_WrapCount;
 // Reception of commands.
 extern std::uint8_t tTra04_Msg[KIDTRA_RX_BUFFER];

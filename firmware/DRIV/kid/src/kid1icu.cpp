@@ -46,7 +46,8 @@ t_kidError ICU2_00Init(std::uint16_t, std::uint16_t, const t_kidInitData*, const
     hw_write32(KID_ICU_IER, 0);
     hw_write32(KID_ICU_PIR, 0);
     hw_write32(KID_ICU_ICR, 0);
-    for (unsigned i = 0; i < 8; ++i) hw_write16(icu_level_register(i < 5 ? 4 * i : 20 + 4 * (i - 5)), pp_Image->a_Level[i]);
+    for (unsigned i = 0; i < 8; ++i)
+      hw_write16(icu_level_register(i < 5 ? 4 * i : 20 + 4 * (i - 5)), pp_Image->a_Level[i]);
     hw_write8(KID_ICU_IMR, pp_Image->v_Mask & 7);
     SC1_12ResumeInterrupts(saved);
   }
@@ -116,8 +117,10 @@ t_kidError ICU2_04Ioctl(std::uint16_t, std::uint16_t, std::uint32_t vp_Function,
       auto* p = reinterpret_cast<std::uint8_t*>(vp_Param);
       if (!p || *p >= kIcuSources) return KIDERR_INVALID_ARGUMENTS;
       unsigned s = *p;
-      if (vp_Function == 10) *p = static_cast<std::uint8_t>((hw_read16(icu_level_register(s)) >> (4 * (s % 4))) & 7);
-      else *p = static_cast<std::uint8_t>((hw_read32(KID_ICU_ICR) >> s) & 1);
+      if (vp_Function == 10)
+        *p = static_cast<std::uint8_t>((hw_read16(icu_level_register(s)) >> (4 * (s % 4))) & 7);
+      else
+        *p = static_cast<std::uint8_t>((hw_read32(KID_ICU_ICR) >> s) & 1);
       return KIDERR_OK;
     }
     default:

@@ -14,8 +14,10 @@ t_kidError CGU2_04Ioctl(std::uint16_t, std::uint16_t, std::uint32_t vp_Function,
   if (vp_Function == 0 || vp_Function >= 13) return KIDERR_INVALID_ARGUMENTS;
   std::uint16_t cguc = hw_read16(KID_CGU_BASE);
   if (vp_Function <= 2) {
-    if (vp_Function == 1) hw_write16(KID_CGU_BASE, static_cast<std::uint16_t>(vp_Param));
-    else *reinterpret_cast<std::uint16_t*>(vp_Param) = cguc;
+    if (vp_Function == 1)
+      hw_write16(KID_CGU_BASE, static_cast<std::uint16_t>(vp_Param));
+    else
+      *reinterpret_cast<std::uint16_t*>(vp_Param) = cguc;
     return KIDERR_OK;
   }
   const Field f = kFields[(vp_Function - 3) / 2];

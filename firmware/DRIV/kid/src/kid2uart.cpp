@@ -13,9 +13,8 @@ const t_ThisUART aUART_TableOfInstances[2] = {
 namespace {
 constexpr std::uint16_t kNa[3] = {0, 0xFFFF, 0};  // not available at this clock
 constexpr std::uint16_t kFirstColumn[12][3] = {
-    {9216, 0xFFFF, 12}, {4608, 0xFFFD, 8}, {2304, 0xFFF9, 1}, {1152, 0xFFF2, 2},
-    {576, 0xFFE4, 3},   {384, 0xFFD6, 5},  {192, 0xFFAC, 10}, {144, 0xFF90, 14},
-    {96, 0xFF57, 4},    {48, 0xFEAE, 9},   {24, 0xFD5B, 1},   {12, 0xFAB6, 3},
+    {9216, 0xFFFF, 12}, {4608, 0xFFFD, 8}, {2304, 0xFFF9, 1}, {1152, 0xFFF2, 2}, {576, 0xFFE4, 3}, {384, 0xFFD6, 5},
+    {192, 0xFFAC, 10},  {144, 0xFF90, 14}, {96, 0xFF57, 4},   {48, 0xFEAE, 9},   {24, 0xFD5B, 1},  {12, 0xFAB6, 3},
 };
 
 struct BaudTable {
@@ -38,7 +37,8 @@ const t_ThisUART* uart_of(std::uint16_t kdn) { return kdn < 2 ? &aUART_TableOfIn
 
 const std::uint16_t (&__U_BDTAB)[KID_BD_BLOCKS][KID_BD_COLUMNS][KID_BD_ENTRIES][3] = kTable.v;
 
-t_kidError UART2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init, const t_UART* pp_Image) {
+t_kidError UART2_00Init(std::uint16_t vp_kdt, std::uint16_t vp_kdn, const t_kidInitData* pp_Init,
+                        const t_UART* pp_Image) {
   const t_ThisUART* u = uart_of(vp_kdn);
   if (!u) return KIDERR_NO_SUCH_DEVICE;
   for (std::uint8_t iid : {u->thisSTAT, u->thisRX, u->thisTX}) {
@@ -113,7 +113,7 @@ void UART1_03IST_STAT(std::uint8_t, t_ICU_RoutingTable* e) {
   std::uint32_t reg = e->ptDevAddress + UART_USCON2;
   std::uint8_t status = hw_read8(reg);
   hw_write8(reg, static_cast<std::uint8_t>(status & 0x1F));  // error flags cleared
-  t_kidError err = (status & 0x40) ? KIDERR_OVERFLOW
+  t_kidError err = (status & 0x40)   ? KIDERR_OVERFLOW
                    : (status & 0x80) ? KIDERR_FRAME_SEQUENCE
                    : (status & 0x20) ? KIDERR_ARBITRATION
                                      : static_cast<t_kidError>(status);

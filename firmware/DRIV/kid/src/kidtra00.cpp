@@ -11,9 +11,8 @@ void kidTra00_Init() {
   DMAU2_00Init(DMAU, 0, nullptr, nullptr);
   UART2_00Init(UART, 1, nullptr, &kKidTraceUart_8N1);
   UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, kidTra00_BaudRate);
-  const t_kidIstInstall ists[3] = {{KID_IID_UART1_STAT, UART1_03IST_STAT},
-                                   {KID_IID_UART1_TX, DMAU1_02DST_TX},
-                                   {KID_IID_UART1_RX, DMAU1_01DST_RX}};
+  const t_kidIstInstall ists[3] = {
+      {KID_IID_UART1_STAT, UART1_03IST_STAT}, {KID_IID_UART1_TX, DMAU1_02DST_TX}, {KID_IID_UART1_RX, DMAU1_01DST_RX}};
   for (const auto& i : ists) ICU2_04Ioctl(ICU, 0, 5, reinterpret_cast<std::uintptr_t>(&i));
   // A line error aborts the reception in progress; the link arms it again.
   const t_kidErrInstall rx_error = {KID_IID_UART1_RX, kidTra04_OnError};

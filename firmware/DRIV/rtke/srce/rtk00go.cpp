@@ -7,16 +7,16 @@
 #include "rtkconf.h"
 
 // ---- pools ----
-const std::uint16_t a_RtkPoolLength[RTK_NB_POOL] = {12,  20,  44,  52,  96,   180,  288,  512,   576, 750, 780, 800,
-                                                    1331, 1568, 3100, 8352, 9000, 55000, 16, 60, 60, 400, 512};
-const std::uint16_t a_RtkPoolClusters[RTK_NB_POOL] = {140, 250, 253, 50, 16, 36, 20, 40, 2, 1, 1, 4,
+const std::uint16_t a_RtkPoolLength[RTK_NB_POOL] = {12,   20,   44,   52,   96,   180,   288, 512, 576, 750, 780, 800,
+                                                    1331, 1568, 3100, 8352, 9000, 55000, 16,  60,  60,  400, 512};
+const std::uint16_t a_RtkPoolClusters[RTK_NB_POOL] = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
                                                       5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
 const std::uint32_t a_RtkDynPoolSize[RTK_NB_DYN_POOL] = {18450, 19108, 30000, 70000, 300000};
 
 namespace {
-constexpr std::array<std::uint16_t, RTK_NB_POOL> kLen = {12,  20,  44,  52,  96,   180,  288,  512,   576, 750, 780, 800,
-                                                         1331, 1568, 3100, 8352, 9000, 55000, 16, 60, 60, 400, 512};
-constexpr std::array<std::uint16_t, RTK_NB_POOL> kCount = {140, 250, 253, 50, 16, 36, 20, 40, 2, 1, 1, 4,
+constexpr std::array<std::uint16_t, RTK_NB_POOL> kLen = {
+    12, 20, 44, 52, 96, 180, 288, 512, 576, 750, 780, 800, 1331, 1568, 3100, 8352, 9000, 55000, 16, 60, 60, 400, 512};
+constexpr std::array<std::uint16_t, RTK_NB_POOL> kCount = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
                                                            5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
 constexpr std::array<std::uint32_t, RTK_NB_DYN_POOL> kDyn = {18450, 19108, 30000, 70000, 300000};
 
@@ -36,9 +36,9 @@ alignas(64) std::uint8_t Pool[PoolBytes()];
 alignas(64) std::uint8_t DynPool[DynBytes()];
 
 // ---- stacks ----
-constexpr std::array<std::uint16_t, RTK_NB_TASK> kStack = {500,  1000, 548,   1000, 3000, 2000, 3000, 1024, 752, 1024,
-                                                           580,  2000, 4096,  2048, 4800, 36000, 22240, 2048, 512, 1024,
-                                                           9216, 1000, 1000,  4096, 2048, 512,  512,  10240, 512, 12000};
+constexpr std::array<std::uint16_t, RTK_NB_TASK> kStack = {
+    500,   1000,  548,  1000, 3000, 2000, 3000, 1024, 752,  1024, 580, 2000, 4096,  2048, 4800,
+    36000, 22240, 2048, 512,  1024, 9216, 1000, 1000, 4096, 2048, 512, 512,  10240, 512,  12000};
 constexpr std::size_t StackBytes(std::size_t i) { return (Rtk_HostStackBytes(kStack[i]) + 15) & ~std::size_t{15}; }
 constexpr std::size_t StackOffset(std::size_t task) {
   std::size_t n = 0;
@@ -68,9 +68,8 @@ void Rtk00_FillKernelInit(t_RtkExceptionHandler pp_Handler) {
     a_RtkInitDynPool[i] = {d, kDyn[i]};
     d += Rtk_DynPoolSize(kDyn[i]);
   }
-  s_RtkKernelInit = t_rtk_KernelInit{a_RtkInitPool, a_RtkInitDynPool, pp_Handler, nullptr,
-                                     RTK_NB_ENV,    RTK_NB_POOL,      RTK_NB_DYN_POOL, RTK_NB_TASK,
-                                     RTK_NB_SEM,    RTK_NB_TIMER};
+  s_RtkKernelInit = t_rtk_KernelInit{a_RtkInitPool, a_RtkInitDynPool, pp_Handler,  nullptr,    RTK_NB_ENV,
+                                     RTK_NB_POOL,   RTK_NB_DYN_POOL,  RTK_NB_TASK, RTK_NB_SEM, RTK_NB_TIMER};
 }
 
 // The process of task 17 that does nothing.
@@ -102,8 +101,7 @@ void Rtk00Go() {
 
   // 2-3. Pools and the kernel.
   Rtk00_FillKernelInit(din4_1RtkException);
-  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable,
-                a_DynPoolDescTable);
+  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
 
   // 4-5. Stacks and tasks.
   PrepareStack(InterruptStack, v_InterruptStackHostBytes);

@@ -22,10 +22,12 @@ namespace {
 hw_context* s_RtkInterruptContext = nullptr;
 
 void OnInterruptStack(void (*pp_Handler)()) {
-  if (s_RtkInterruptContext) hw_context_call(s_RtkInterruptContext, pp_Handler); else pp_Handler();
+  if (s_RtkInterruptContext)
+    hw_context_call(s_RtkInterruptContext, pp_Handler);
+  else
+    pp_Handler();
 }
 }  // namespace
-
 
 // ---- masking ----
 t_RtkStatusWord mc_rtk_save_disable_int() { return hw_psr_mask(v_RtkSrIntDisableMask, v_RtkSrIntDisableMask); }

@@ -166,8 +166,10 @@ extern const t_OperationDescriptor ar_smb_Init[];
 extern const t_OperationDescriptor ar_gc_Idle[];
 extern const t_OperationDescriptor s_hfm_Idle[];
 
-#define RTK_FSM(name, init) {{.p_Fsm = &s_PROCESS_##name}, init, RTK_PROCESS_FSM, PROCESS_##name}
-#define RTK_PLAIN(name, fn) {{.p_Function = fn}, nullptr, RTK_PROCESS_PLAIN, PROCESS_##name}
+#define RTK_FSM(name, init) \
+  { {.p_Fsm = &s_PROCESS_##name}, init, RTK_PROCESS_FSM, PROCESS_##name }
+#define RTK_PLAIN(name, fn) \
+  { {.p_Function = fn}, nullptr, RTK_PROCESS_PLAIN, PROCESS_##name }
 
 const t_TaskDescriptor TaskDesc1 = {nullptr, 1, 1, 0};
 static const t_ProcessDescriptor a_RtkProcessesTask2[] = {
@@ -188,11 +190,8 @@ static const t_ProcessDescriptor a_RtkProcessesTask4[] = {
 };
 const t_TaskDescriptor TaskDesc4 = {a_RtkProcessesTask4, 4, 4, 3};
 static const t_ProcessDescriptor a_RtkProcessesTask5[] = {
-    RTK_FSM(CYC, s_env_CycProc),
-    RTK_FSM(ENV, s_env_Init),
-    RTK_FSM(HACD, s_hacd_NotInitialised),
-    RTK_FSM(MEL, s_mel_INIT),
-    RTK_FSM(HAU, s_hau_Idle),
+    RTK_FSM(CYC, s_env_CycProc), RTK_FSM(ENV, s_env_Init), RTK_FSM(HACD, s_hacd_NotInitialised),
+    RTK_FSM(MEL, s_mel_INIT),    RTK_FSM(HAU, s_hau_Idle),
 };
 const t_TaskDescriptor TaskDesc5 = {a_RtkProcessesTask5, 5, 5, 5};
 static const t_ProcessDescriptor a_RtkProcessesTask6[] = {
@@ -212,13 +211,8 @@ static const t_ProcessDescriptor a_RtkProcessesTask8[] = {
 };
 const t_TaskDescriptor TaskDesc8 = {a_RtkProcessesTask8, 8, 8, 3};
 static const t_ProcessDescriptor a_RtkProcessesTask9[] = {
-    RTK_FSM(CMR, s_cmr_Idle),
-    RTK_FSM(CC, s_cc_Null),
-    RTK_FSM(SS, s_ss_Idle),
-    RTK_FSM(SMS, s_sms_idle),
-    RTK_FSM(GSMS, s_gsms_Idle),
-    RTK_FSM(SMR, s_smr_Idle),
-    RTK_FSM(SM, s_sm_Idle),
+    RTK_FSM(CMR, s_cmr_Idle),   RTK_FSM(CC, s_cc_Null),   RTK_FSM(SS, s_ss_Idle), RTK_FSM(SMS, s_sms_idle),
+    RTK_FSM(GSMS, s_gsms_Idle), RTK_FSM(SMR, s_smr_Idle), RTK_FSM(SM, s_sm_Idle),
 };
 const t_TaskDescriptor TaskDesc9 = {a_RtkProcessesTask9, 9, 9, 7};
 static const t_ProcessDescriptor a_RtkProcessesTask10[] = {
@@ -226,12 +220,8 @@ static const t_ProcessDescriptor a_RtkProcessesTask10[] = {
 };
 const t_TaskDescriptor TaskDesc10 = {a_RtkProcessesTask10, 10, 10, 1};
 static const t_ProcessDescriptor a_RtkProcessesTask11[] = {
-    RTK_FSM(DSM, s_dsm_Close),
-    RTK_PLAIN(DKBD, dkb0_3TreatKeyAction),
-    RTK_FSM(HKBD, a_hkbd_Idle),
-    RTK_FSM(HSC, s_lcd_IDLE),
-    RTK_FSM(CLK, s_clk_INIT_CLK),
-    RTK_FSM(ACC, ar_acc_FirstState),
+    RTK_FSM(DSM, s_dsm_Close), RTK_PLAIN(DKBD, dkb0_3TreatKeyAction), RTK_FSM(HKBD, a_hkbd_Idle),
+    RTK_FSM(HSC, s_lcd_IDLE),  RTK_FSM(CLK, s_clk_INIT_CLK),          RTK_FSM(ACC, ar_acc_FirstState),
 };
 const t_TaskDescriptor TaskDesc11 = {a_RtkProcessesTask11, 11, 11, 6};
 static const t_ProcessDescriptor a_RtkProcessesTask12[] = {
@@ -241,27 +231,18 @@ static const t_ProcessDescriptor a_RtkProcessesTask12[] = {
 const t_TaskDescriptor TaskDesc12 = {a_RtkProcessesTask12, 12, 12, 2};
 const t_TaskDescriptor TaskDesc13 = {nullptr, 13, 13, 0};
 static const t_ProcessDescriptor a_RtkProcessesTask14[] = {
-    RTK_FSM(SPE, ar_spe_Init),
-    RTK_FSM(SPM, a_spm_InitWithoutSmsPpMt),
-    RTK_FSM(SPB, a_spb_InitIdle),
-    RTK_FSM(SPP, a_spp_Init),
-    RTK_FSM(SPD, a_spd_InitProcess),
-    RTK_FSM(SPS, ar_sps_Idle),
-    RTK_FSM(SPN, a_spn_Init),
-    RTK_FSM(SPC, a_spc_Init),
-    RTK_FSM(SPO_N, a_spo_Idle),
-    RTK_FSM(SMM, ar_smm_Init),
-    RTK_FSM(SPG, a_spg_Init),
-    RTK_FSM(DCM, a_dcm_Controller),
+    RTK_FSM(SPE, ar_spe_Init),        RTK_FSM(SPM, a_spm_InitWithoutSmsPpMt),
+    RTK_FSM(SPB, a_spb_InitIdle),     RTK_FSM(SPP, a_spp_Init),
+    RTK_FSM(SPD, a_spd_InitProcess),  RTK_FSM(SPS, ar_sps_Idle),
+    RTK_FSM(SPN, a_spn_Init),         RTK_FSM(SPC, a_spc_Init),
+    RTK_FSM(SPO_N, a_spo_Idle),       RTK_FSM(SMM, ar_smm_Init),
+    RTK_FSM(SPG, a_spg_Init),         RTK_FSM(DCM, a_dcm_Controller),
     RTK_PLAIN(DNR, dnr0_1TreatEvent),
 };
 const t_TaskDescriptor TaskDesc14 = {a_RtkProcessesTask14, 14, 14, 13};
 static const t_ProcessDescriptor a_RtkProcessesTask15[] = {
-    RTK_FSM(MMI, a_lk_StandbyLook),
-    RTK_FSM(ATP_PS, a_atp_Init),
-    RTK_FSM(ATPCTM, a_atpctm_Idle),
-    RTK_FSM(STK, a_stk_Init),
-    RTK_FSM(EDP, a_edp_StandbyEd),
+    RTK_FSM(MMI, a_lk_StandbyLook), RTK_FSM(ATP_PS, a_atp_Init),   RTK_FSM(ATPCTM, a_atpctm_Idle),
+    RTK_FSM(STK, a_stk_Init),       RTK_FSM(EDP, a_edp_StandbyEd),
 };
 const t_TaskDescriptor TaskDesc15 = {a_RtkProcessesTask15, 15, 15, 5};
 static const t_ProcessDescriptor a_RtkProcessesTask16[] = {
@@ -270,12 +251,8 @@ static const t_ProcessDescriptor a_RtkProcessesTask16[] = {
 };
 const t_TaskDescriptor TaskDesc16 = {a_RtkProcessesTask16, 16, 16, 2};
 static const t_ProcessDescriptor a_RtkProcessesTask17[] = {
-    RTK_FSM(HBAT, s_hbat_INIT),
-    RTK_FSM(TD_SC, s_tra_INIT),
-    RTK_FSM(TAT, s_tat_INIT),
-    RTK_FSM(MAT, s_mat_INIT),
-    RTK_FSM(KDT, s_mat_OFF),
-    RTK_PLAIN(TD_PC, Rtk_TdPcProcess),
+    RTK_FSM(HBAT, s_hbat_INIT), RTK_FSM(TD_SC, s_tra_INIT), RTK_FSM(TAT, s_tat_INIT),
+    RTK_FSM(MAT, s_mat_INIT),   RTK_FSM(KDT, s_mat_OFF),    RTK_PLAIN(TD_PC, Rtk_TdPcProcess),
 };
 const t_TaskDescriptor TaskDesc17 = {a_RtkProcessesTask17, 17, 17, 6};
 static const t_ProcessDescriptor a_RtkProcessesTask18[] = {
@@ -324,99 +301,96 @@ static const t_ProcessDescriptor a_RtkProcessesTask28[] = {
 };
 const t_TaskDescriptor TaskDesc28 = {a_RtkProcessesTask28, 28, 28, 1};
 static const t_ProcessDescriptor a_RtkProcessesTask29[] = {
-    RTK_FSM(IRMC, a_imc_Init),
-    RTK_FSM(SMO, ar_smo_Init),
-    RTK_FSM(SMPB, ar_smb_Init),
-    RTK_FSM(GC, ar_gc_Idle),
-    RTK_FSM(HFM, s_hfm_Idle),
+    RTK_FSM(IRMC, a_imc_Init), RTK_FSM(SMO, ar_smo_Init), RTK_FSM(SMPB, ar_smb_Init),
+    RTK_FSM(GC, ar_gc_Idle),   RTK_FSM(HFM, s_hfm_Idle),
 };
 const t_TaskDescriptor TaskDesc29 = {a_RtkProcessesTask29, 29, 29, 5};
 
 const t_ProcessTaskSpecification s_ProcessImplementationTable_const[RTK_NB_PROCESS] = {
-    {&TaskDesc1, 0},  // 0 L1A
-    {&TaskDesc2, 0},  // 1 L2M
-    {&TaskDesc3, 0},  // 2 MAC
-    {&TaskDesc3, 1},  // 3 RR
-    {&TaskDesc3, 2},  // 4 RLP
-    {&TaskDesc3, 3},  // 5 FAX
-    {&TaskDesc4, 0},  // 6 RLU
-    {&TaskDesc4, 1},  // 7 RLD
-    {&TaskDesc4, 2},  // 8 HA2D
-    {&TaskDesc5, 0},  // 9 CYC
-    {&TaskDesc5, 1},  // 10 ENV
-    {&TaskDesc5, 2},  // 11 HACD
-    {&TaskDesc5, 3},  // 12 MEL
-    {&TaskDesc5, 4},  // 13 HAU
-    {&TaskDesc6, 0},  // 14 LL
-    {&TaskDesc6, 1},  // 15 LLM
-    {&TaskDesc7, 0},  // 16 MM
-    {&TaskDesc7, 1},  // 17 GMM
-    {&TaskDesc8, 0},  // 18 HSMC
-    {&TaskDesc8, 1},  // 19 MIS
-    {&TaskDesc8, 2},  // 20 SAP
-    {&TaskDesc9, 0},  // 21 CMR
-    {&TaskDesc9, 1},  // 22 CC
-    {&TaskDesc9, 2},  // 23 SS
-    {&TaskDesc9, 3},  // 24 SMS
-    {&TaskDesc9, 4},  // 25 GSMS
-    {&TaskDesc9, 5},  // 26 SMR
-    {&TaskDesc9, 6},  // 27 SM
-    {&TaskDesc10, 0},  // 28 SN
-    {&TaskDesc11, 0},  // 29 DSM
-    {&TaskDesc11, 1},  // 30 DKBD
-    {&TaskDesc11, 2},  // 31 HKBD
-    {&TaskDesc11, 3},  // 32 HSC
-    {&TaskDesc11, 4},  // 33 CLK
-    {&TaskDesc11, 5},  // 34 ACC
-    {&TaskDesc12, 0},  // 35 FMM
-    {&TaskDesc12, 1},  // 36 FVMI
-    {&TaskDesc13, 0},  // 37 PPP
-    {&TaskDesc14, 0},  // 38 SPE
-    {&TaskDesc14, 1},  // 39 SPM
-    {&TaskDesc14, 2},  // 40 SPB
-    {&TaskDesc14, 3},  // 41 SPP
-    {&TaskDesc14, 4},  // 42 SPD
-    {&TaskDesc14, 5},  // 43 SPS
-    {&TaskDesc14, 6},  // 44 SPN
-    {&TaskDesc14, 7},  // 45 SPC
-    {&TaskDesc14, 8},  // 46 SPO_N
-    {&TaskDesc14, 9},  // 47 SMM
+    {&TaskDesc1, 0},    // 0 L1A
+    {&TaskDesc2, 0},    // 1 L2M
+    {&TaskDesc3, 0},    // 2 MAC
+    {&TaskDesc3, 1},    // 3 RR
+    {&TaskDesc3, 2},    // 4 RLP
+    {&TaskDesc3, 3},    // 5 FAX
+    {&TaskDesc4, 0},    // 6 RLU
+    {&TaskDesc4, 1},    // 7 RLD
+    {&TaskDesc4, 2},    // 8 HA2D
+    {&TaskDesc5, 0},    // 9 CYC
+    {&TaskDesc5, 1},    // 10 ENV
+    {&TaskDesc5, 2},    // 11 HACD
+    {&TaskDesc5, 3},    // 12 MEL
+    {&TaskDesc5, 4},    // 13 HAU
+    {&TaskDesc6, 0},    // 14 LL
+    {&TaskDesc6, 1},    // 15 LLM
+    {&TaskDesc7, 0},    // 16 MM
+    {&TaskDesc7, 1},    // 17 GMM
+    {&TaskDesc8, 0},    // 18 HSMC
+    {&TaskDesc8, 1},    // 19 MIS
+    {&TaskDesc8, 2},    // 20 SAP
+    {&TaskDesc9, 0},    // 21 CMR
+    {&TaskDesc9, 1},    // 22 CC
+    {&TaskDesc9, 2},    // 23 SS
+    {&TaskDesc9, 3},    // 24 SMS
+    {&TaskDesc9, 4},    // 25 GSMS
+    {&TaskDesc9, 5},    // 26 SMR
+    {&TaskDesc9, 6},    // 27 SM
+    {&TaskDesc10, 0},   // 28 SN
+    {&TaskDesc11, 0},   // 29 DSM
+    {&TaskDesc11, 1},   // 30 DKBD
+    {&TaskDesc11, 2},   // 31 HKBD
+    {&TaskDesc11, 3},   // 32 HSC
+    {&TaskDesc11, 4},   // 33 CLK
+    {&TaskDesc11, 5},   // 34 ACC
+    {&TaskDesc12, 0},   // 35 FMM
+    {&TaskDesc12, 1},   // 36 FVMI
+    {&TaskDesc13, 0},   // 37 PPP
+    {&TaskDesc14, 0},   // 38 SPE
+    {&TaskDesc14, 1},   // 39 SPM
+    {&TaskDesc14, 2},   // 40 SPB
+    {&TaskDesc14, 3},   // 41 SPP
+    {&TaskDesc14, 4},   // 42 SPD
+    {&TaskDesc14, 5},   // 43 SPS
+    {&TaskDesc14, 6},   // 44 SPN
+    {&TaskDesc14, 7},   // 45 SPC
+    {&TaskDesc14, 8},   // 46 SPO_N
+    {&TaskDesc14, 9},   // 47 SMM
     {&TaskDesc14, 10},  // 48 SPG
     {&TaskDesc14, 11},  // 49 DCM
     {&TaskDesc14, 12},  // 50 DNR
-    {&TaskDesc15, 0},  // 51 MMI
-    {&TaskDesc15, 1},  // 52 ATP_PS
-    {&TaskDesc15, 2},  // 53 ATPCTM
-    {&TaskDesc15, 3},  // 54 STK
-    {&TaskDesc15, 4},  // 55 EDP
-    {&TaskDesc16, 0},  // 56 WCTR
-    {&TaskDesc16, 1},  // 57 WNET
-    {&TaskDesc17, 0},  // 58 HBAT
-    {&TaskDesc17, 1},  // 59 TD_SC
-    {&TaskDesc17, 2},  // 60 TAT
-    {&TaskDesc17, 3},  // 61 MAT
-    {&TaskDesc17, 4},  // 62 KDT
-    {&TaskDesc17, 5},  // 63 TD_PC
-    {&TaskDesc18, 0},  // 64 FM
-    {&TaskDesc19, 0},  // 65 PPPS
-    {&TaskDesc20, 0},  // 66 DSL
-    {&TaskDesc20, 1},  // 67 SL3
-    {&TaskDesc21, 0},  // 68 HI2C
-    {&TaskDesc22, 0},  // 69 HECI
-    {&TaskDesc23, 0},  // 70 SPA
-    {&TaskDesc23, 1},  // 71 MEA
-    {&TaskDesc24, 0},  // 72 FSS
-    {&TaskDesc25, 0},  // 73 ADD_PROC_CUST1
-    {&TaskDesc25, 1},  // 74 ADD_PROC_CUST2
-    {&TaskDesc26, 0},  // 75 ADD_PROC_CUST3
-    {&TaskDesc26, 1},  // 76 ADD_PROC_CUST4
-    {&TaskDesc27, 0},  // 77 MMS
-    {&TaskDesc28, 0},  // 78 DFRG
-    {&TaskDesc29, 0},  // 79 IRMC
-    {&TaskDesc29, 1},  // 80 SMO
-    {&TaskDesc29, 2},  // 81 SMPB
-    {&TaskDesc29, 3},  // 82 GC
-    {&TaskDesc29, 4},  // 83 HFM
+    {&TaskDesc15, 0},   // 51 MMI
+    {&TaskDesc15, 1},   // 52 ATP_PS
+    {&TaskDesc15, 2},   // 53 ATPCTM
+    {&TaskDesc15, 3},   // 54 STK
+    {&TaskDesc15, 4},   // 55 EDP
+    {&TaskDesc16, 0},   // 56 WCTR
+    {&TaskDesc16, 1},   // 57 WNET
+    {&TaskDesc17, 0},   // 58 HBAT
+    {&TaskDesc17, 1},   // 59 TD_SC
+    {&TaskDesc17, 2},   // 60 TAT
+    {&TaskDesc17, 3},   // 61 MAT
+    {&TaskDesc17, 4},   // 62 KDT
+    {&TaskDesc17, 5},   // 63 TD_PC
+    {&TaskDesc18, 0},   // 64 FM
+    {&TaskDesc19, 0},   // 65 PPPS
+    {&TaskDesc20, 0},   // 66 DSL
+    {&TaskDesc20, 1},   // 67 SL3
+    {&TaskDesc21, 0},   // 68 HI2C
+    {&TaskDesc22, 0},   // 69 HECI
+    {&TaskDesc23, 0},   // 70 SPA
+    {&TaskDesc23, 1},   // 71 MEA
+    {&TaskDesc24, 0},   // 72 FSS
+    {&TaskDesc25, 0},   // 73 ADD_PROC_CUST1
+    {&TaskDesc25, 1},   // 74 ADD_PROC_CUST2
+    {&TaskDesc26, 0},   // 75 ADD_PROC_CUST3
+    {&TaskDesc26, 1},   // 76 ADD_PROC_CUST4
+    {&TaskDesc27, 0},   // 77 MMS
+    {&TaskDesc28, 0},   // 78 DFRG
+    {&TaskDesc29, 0},   // 79 IRMC
+    {&TaskDesc29, 1},   // 80 SMO
+    {&TaskDesc29, 2},   // 81 SMPB
+    {&TaskDesc29, 3},   // 82 GC
+    {&TaskDesc29, 4},   // 83 HFM
 };
 
 const char* const a_ProcessNames[RTK_NB_PROCESS_NAMES] = {
@@ -546,39 +520,20 @@ const char* const a_ProcessNames[RTK_NB_PROCESS_NAMES] = {
 };
 
 const t_RtkTaskConfig a_RtkTaskConfig[RTK_NB_TASK] = {
-    {0, 500, {253, 255}, nullptr},
-    {240, 1000, {0, 0}, RtkTask1},
-    {230, 548, {255, 255}, RtkTask2},
-    {220, 3000, {255, 255}, RtkTask3},
-    {210, 3000, {255, 255}, RtkTask4},
-    {200, 2000, {255, 255}, RtkTask5},
-    {190, 3000, {255, 255}, RtkTask6},
-    {180, 1024, {255, 255}, RtkTask7},
-    {170, 752, {255, 255}, RtkTask8},
-    {160, 1024, {255, 255}, RtkTask9},
-    {150, 580, {255, 255}, RtkTask10},
-    {140, 2000, {255, 255}, RtkTask11},
-    {130, 4096, {255, 255}, RtkTask12},
-    {120, 2048, {0, 37}, RtkTaskIPStack},
-    {110, 4800, {255, 255}, RtkTask14},
-    {100, 36000, {255, 255}, RtkTask15},
-    {90, 22240, {255, 255}, RtkTask16},
-    {80, 2048, {255, 255}, RtkTask17},
-    {135, 512, {255, 255}, RtkTask18},
-    {139, 1024, {255, 255}, RtkTask19},
-    {175, 9216, {255, 255}, RtkTask20},
-    {228, 1000, {255, 255}, RtkTask21},
-    {225, 1000, {255, 255}, RtkTask22},
-    {115, 4096, {255, 255}, RtkTask23},
-    {117, 2048, {0, 72}, Fs10_00FileServer},
-    {60, 512, {255, 255}, RtkTask25},
-    {55, 512, {255, 255}, RtkTask26},
-    {105, 10240, {255, 255}, RtkTask27},
-    {129, 512, {255, 255}, RtkTask28},
-    {95, 12000, {255, 255}, RtkTask29},
+    {0, 500, {253, 255}, nullptr},           {240, 1000, {0, 0}, RtkTask1},        {230, 548, {255, 255}, RtkTask2},
+    {220, 3000, {255, 255}, RtkTask3},       {210, 3000, {255, 255}, RtkTask4},    {200, 2000, {255, 255}, RtkTask5},
+    {190, 3000, {255, 255}, RtkTask6},       {180, 1024, {255, 255}, RtkTask7},    {170, 752, {255, 255}, RtkTask8},
+    {160, 1024, {255, 255}, RtkTask9},       {150, 580, {255, 255}, RtkTask10},    {140, 2000, {255, 255}, RtkTask11},
+    {130, 4096, {255, 255}, RtkTask12},      {120, 2048, {0, 37}, RtkTaskIPStack}, {110, 4800, {255, 255}, RtkTask14},
+    {100, 36000, {255, 255}, RtkTask15},     {90, 22240, {255, 255}, RtkTask16},   {80, 2048, {255, 255}, RtkTask17},
+    {135, 512, {255, 255}, RtkTask18},       {139, 1024, {255, 255}, RtkTask19},   {175, 9216, {255, 255}, RtkTask20},
+    {228, 1000, {255, 255}, RtkTask21},      {225, 1000, {255, 255}, RtkTask22},   {115, 4096, {255, 255}, RtkTask23},
+    {117, 2048, {0, 72}, Fs10_00FileServer}, {60, 512, {255, 255}, RtkTask25},     {55, 512, {255, 255}, RtkTask26},
+    {105, 10240, {255, 255}, RtkTask27},     {129, 512, {255, 255}, RtkTask28},    {95, 12000, {255, 255}, RtkTask29},
 };
 
-const std::uint8_t a_RtkStartInstances[20] = {3, 9, 10, 16, 32, 33, 35, 46, 58, 60, 61, 62, 64, 69, 73, 74, 75, 76, 78, 83};
+const std::uint8_t a_RtkStartInstances[20] = {3,  9,  10, 16, 32, 33, 35, 46, 58, 60,
+                                              61, 62, 64, 69, 73, 74, 75, 76, 78, 83};
 
 // Every state block (the start routine empties their instance lists).
 t_FsmCtx* const a_RtkFsmBlocks[] = {

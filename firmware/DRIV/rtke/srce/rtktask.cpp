@@ -141,9 +141,7 @@ void RtkTask11() {
   RunTask(&TaskDesc11);
 }
 
-void RtkTask12() {
-  RunTask(&TaskDesc12);
-}
+void RtkTask12() { RunTask(&TaskDesc12); }
 
 void RtkTask14() {
   spe1_100InitInstance();
@@ -182,9 +180,7 @@ void RtkTask17() {
   RunTask(&TaskDesc17);
 }
 
-void RtkTask18() {
-  RunTask(&TaskDesc18);
-}
+void RtkTask18() { RunTask(&TaskDesc18); }
 
 void RtkTask19() {
   ppp0_0PppInit();
@@ -202,9 +198,7 @@ void RtkTask21() {
   RunTask(&TaskDesc21);
 }
 
-void RtkTask22() {
-  RunTask(&TaskDesc22);
-}
+void RtkTask22() { RunTask(&TaskDesc22); }
 
 void RtkTask23() {
   spa0_0InitInstance();
@@ -212,22 +206,16 @@ void RtkTask23() {
   RunTask(&TaskDesc23);
 }
 
-void RtkTask25() {
-  RunTask(&TaskDesc25);
-}
+void RtkTask25() { RunTask(&TaskDesc25); }
 
-void RtkTask26() {
-  RunTask(&TaskDesc26);
-}
+void RtkTask26() { RunTask(&TaskDesc26); }
 
 void RtkTask27() {
   mmsctr0_0Init();
   RunTask(&TaskDesc27);
 }
 
-void RtkTask28() {
-  RunTask(&TaskDesc28);
-}
+void RtkTask28() { RunTask(&TaskDesc28); }
 
 void RtkTask29() {
   imc1_10CreateInstance();

@@ -49,10 +49,10 @@ inline constexpr std::uint16_t RTK_NB_ENV = 125;
 inline constexpr std::uint8_t RTK_NB_POOL = 23;
 inline constexpr std::uint8_t RTK_NB_DYN_POOL = 5;
 inline constexpr std::uint8_t RTK_FIRST_DYN_POOL = 23;
-inline constexpr std::uint8_t RTK_NB_PROCESS = 84;        // process numbers with an implementation
+inline constexpr std::uint8_t RTK_NB_PROCESS = 84;         // process numbers with an implementation
 inline constexpr std::uint8_t RTK_NB_PROCESS_NAMES = 123;  // 84-122 name virtual senders
 inline constexpr std::uint8_t RTK_MAX_INSTANCES = 8;
-inline constexpr std::uint8_t RTK_CONFIG_MARKER = 2;       // v_Rtk_DebugLevel
+inline constexpr std::uint8_t RTK_CONFIG_MARKER = 2;  // v_Rtk_DebugLevel
 
 extern std::uint8_t v_RtkNbTask, v_RtkNbSem, v_RtkNbTimer, v_RtkNbPool, v_RtkNbDynPool, v_NbProcessInSys;
 extern std::uint16_t v_RtkNbEnv;
@@ -73,9 +73,9 @@ typedef struct st_RtkCluster {
   std::uint8_t v_PoolNumber;   // 0-22 fixed, 23-27 dynamic, 255 dynamic end sentinel
   std::uint8_t v_Linkcounter;  // holders; 0 = free
   std::uint16_t v_Dummy;
-  t_RtkWord p_PtrNext;         // free list / queue link, RTK_FREE_MARKER when in no queue
-  t_RtkWord ProgCounter;       // the code that last took, linked or released the block
-  std::uint8_t v_EmptyPool;    // 255, or the home pool that was empty
+  t_RtkWord p_PtrNext;       // free list / queue link, RTK_FREE_MARKER when in no queue
+  t_RtkWord ProgCounter;     // the code that last took, linked or released the block
+  std::uint8_t v_EmptyPool;  // 255, or the home pool that was empty
 } t_RtkCluster;
 inline constexpr std::size_t RTK_CLUSTER_HEADER_SIZE = 32;  // 16 on the target
 static_assert(sizeof(t_RtkCluster) == RTK_CLUSTER_HEADER_SIZE);
@@ -96,8 +96,8 @@ typedef struct st_RtkObject {
     std::uint16_t v_Events;  // RTK_OBJ_EVENTS: delivered event bits of one group
     t_RtkWord v_Word;
   } u_ReceivedObj;
-  t_RtkWord v_UserData;            // the receiving instance's user word
-  std::uint16_t v_UserEventMask;   // the task's event wait mask when the object was taken
+  t_RtkWord v_UserData;           // the receiving instance's user word
+  std::uint16_t v_UserEventMask;  // the task's event wait mask when the object was taken
   std::uint8_t v_TypeOfObj;
 } t_RtkObject;
 
@@ -114,8 +114,8 @@ typedef void (*t_RtkPlainProcess)(t_RtkObject* pp_Obj);
 
 typedef struct st_OperationDescriptor {
   union {
-    t_RtkHandler p_Handler;              // ordinary rows (may be null)
-    const t_OperationType* p_SaveList;   // save rows: types ended by 0xFFFF, null = save all
+    t_RtkHandler p_Handler;             // ordinary rows (may be null)
+    const t_OperationType* p_SaveList;  // save rows: types ended by 0xFFFF, null = save all
   } u_FsmPtr;
   t_RtkState NextState;  // null keep; RTK_NEXT_FROM_HANDLER; continuation: the table to search
   t_OperationType s_OperationType;
@@ -126,10 +126,14 @@ extern const t_OperationDescriptor a_RtkNextFromHandler[1];
 #define RTK_NEXT_FROM_HANDLER (&a_RtkNextFromHandler[0])
 
 // Row builders for state tables.
-#define RTK_ROW(op, handler, next) {{.p_Handler = (handler)}, (next), (op)}
-#define RTK_SAVE_ROW(list) {{.p_SaveList = (list)}, nullptr, RTK_OP_SAVE}
-#define RTK_CONTINUE_ROW(table) {{.p_Handler = nullptr}, (table), RTK_OP_CONTINUE}
-#define RTK_DEFAULT_ROW(handler, next) {{.p_Handler = (handler)}, (next), RTK_OP_DEFAULT}
+#define RTK_ROW(op, handler, next) \
+  { {.p_Handler = (handler)}, (next), (op) }
+#define RTK_SAVE_ROW(list) \
+  { {.p_SaveList = (list)}, nullptr, RTK_OP_SAVE }
+#define RTK_CONTINUE_ROW(table) \
+  { {.p_Handler = nullptr}, (table), RTK_OP_CONTINUE }
+#define RTK_DEFAULT_ROW(handler, next) \
+  { {.p_Handler = (handler)}, (next), RTK_OP_DEFAULT }
 
 typedef struct st_InstanceCtx {
   struct st_InstanceCtx* p_Next;
@@ -151,8 +155,8 @@ inline constexpr std::uint8_t RTK_PROCESS_FSM = 1;
 
 typedef struct st_ProcessDescriptor {
   union {
-    t_FsmCtx* p_Fsm;                 // table-driven: its state block
-    t_RtkPlainProcess p_Function;    // plain function
+    t_FsmCtx* p_Fsm;               // table-driven: its state block
+    t_RtkPlainProcess p_Function;  // plain function
   } u_PtrProcess;
   t_RtkState v_InitialState;
   std::uint8_t v_ProcessType;
@@ -196,8 +200,8 @@ struct hw_context;
 typedef struct st_Rtktaskdesc {
   struct st_Rtktaskdesc* p_PtrNext;  // priority list
   struct {
-    hw_context* p_SP;                // the saved context while switched out
-    std::uint8_t* p_TopOfStack;      // lowest byte of the stack (the guard byte)
+    hw_context* p_SP;            // the saved context while switched out
+    std::uint8_t* p_TopOfStack;  // lowest byte of the stack (the guard byte)
   } s_Reg;
   t_RtkQueueTask s_MbxQueue;
   std::uint32_t v_Waited_Event;
@@ -206,7 +210,7 @@ typedef struct st_Rtktaskdesc {
   std::uint8_t v_Prio;
   std::uint8_t v_Id;
   std::uint8_t v_Task_State;
-  std::uint32_t v_StackSize;         // host bytes of the stack (for the unused-stack measure)
+  std::uint32_t v_StackSize;  // host bytes of the stack (for the unused-stack measure)
 } t_RtkTaskDesc;
 
 inline constexpr std::uint8_t RTK_TASK_CREATED = 0x01;
@@ -370,7 +374,9 @@ inline constexpr std::uint32_t Rtk_PoolClusterLength(std::uint32_t vp_Length) { 
 inline constexpr std::uint32_t Rtk_PoolStride(std::uint32_t vp_Length) {
   return static_cast<std::uint32_t>(RTK_CLUSTER_HEADER_SIZE) + ((vp_Length + 15u) & ~15u);
 }
-inline constexpr std::uint32_t Rtk_DynPoolSize(std::uint32_t vp_Size) { return (vp_Size + RTK_DYN_ALIGN - 1) & ~(RTK_DYN_ALIGN - 1); }
+inline constexpr std::uint32_t Rtk_DynPoolSize(std::uint32_t vp_Size) {
+  return (vp_Size + RTK_DYN_ALIGN - 1) & ~(RTK_DYN_ALIGN - 1);
+}
 
 extern t_RtkPoolDesc* p_Rtk_PtrPoolDesc;
 extern t_RtkDynPoolDesc* p_Rtk_DynPoolDesc;
@@ -420,7 +426,7 @@ typedef struct st_RtkTimer {
   std::uint32_t v_Precision;
   std::uint16_t v_NextPtrTimer;  // byte distance from the table start; 0xFFFF none
   std::uint8_t v_TaskId;
-  std::uint8_t v_TypeOfTimer;    // 0 one-shot, else periodic
+  std::uint8_t v_TypeOfTimer;  // 0 one-shot, else periodic
 } t_RtkTimer;
 static_assert(offsetof(t_RtkTimer, p_PtrNext) == offsetof(t_RtkCluster, p_PtrNext),
               "mailbox elements share the link word's place");

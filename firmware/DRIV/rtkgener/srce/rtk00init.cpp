@@ -5,8 +5,8 @@
 #include "rtkconf.h"
 #include "rtkpriv.h"
 
-std::uint8_t v_RtkNbTask = RTK_NB_TASK, v_RtkNbSem = RTK_NB_SEM, v_RtkNbTimer = RTK_NB_TIMER,
-             v_RtkNbPool = RTK_NB_POOL, v_RtkNbDynPool = RTK_NB_DYN_POOL, v_NbProcessInSys = RTK_NB_PROCESS;
+std::uint8_t v_RtkNbTask = RTK_NB_TASK, v_RtkNbSem = RTK_NB_SEM, v_RtkNbTimer = RTK_NB_TIMER, v_RtkNbPool = RTK_NB_POOL,
+             v_RtkNbDynPool = RTK_NB_DYN_POOL, v_NbProcessInSys = RTK_NB_PROCESS;
 std::uint16_t v_RtkNbEnv = RTK_NB_ENV;
 std::uint8_t v_Rtk_DebugLevel = RTK_CONFIG_MARKER;
 std::uint8_t v_RtkInitFlag = 0;
@@ -15,8 +15,8 @@ t_ProcessTaskSpecification s_ProcessImplementationTable[RTK_NB_PROCESS];
 t_RtkExceptionHandler ExcptHandler = nullptr;
 
 std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemaphore* pp_SemDescTable,
-                           t_RtkEnvelop* pp_EnvDescTable, t_RtkTimer* pp_TimDescTable,
-                           t_RtkPoolDesc* pp_PoolDescTable, t_RtkDynPoolDesc* pp_DynPoolDescTable) {
+                           t_RtkEnvelop* pp_EnvDescTable, t_RtkTimer* pp_TimDescTable, t_RtkPoolDesc* pp_PoolDescTable,
+                           t_RtkDynPoolDesc* pp_DynPoolDescTable) {
   ExcptHandler = pp_PtrInitTable->rtkExceptionHandlerAdress;
   mc_rtk_init_image_int();
   if (v_Rtk_DebugLevel != RTK_CONFIG_MARKER) {
@@ -67,8 +67,8 @@ std::uint8_t RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
   if (t->v_Id != 0) {
     // The first switch to the task starts its entry function with both
     // interrupt kinds enabled; an entry that returns is entered again.
-    t->s_Reg.p_SP = hw_context_create(t->s_Reg.p_TopOfStack, pp_PtrTaskInfo->rtkTaskStackSize,
-                                      pp_PtrTaskInfo->rtkStartAdress);
+    t->s_Reg.p_SP =
+        hw_context_create(t->s_Reg.p_TopOfStack, pp_PtrTaskInfo->rtkTaskStackSize, pp_PtrTaskInfo->rtkStartAdress);
   } else {
     t->v_Task_State = RTK_TASK_READY;
   }
@@ -116,7 +116,8 @@ std::uint8_t RtkStartTask(std::uint8_t vp_TaskID) {
 }
 
 std::uint16_t Rtk06_1CreateRamProcessTable() {
-  for (std::uint8_t i = 0; i < v_NbProcessInSys; ++i) s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
+  for (std::uint8_t i = 0; i < v_NbProcessInSys; ++i)
+    s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
   return RTK_OK;
 }
 
@@ -146,7 +147,8 @@ namespace {
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize("address")))
 #endif
-std::uint32_t CountUnused(const std::uint8_t* pp_Low, std::size_t vp_Size) {
+std::uint32_t
+CountUnused(const std::uint8_t* pp_Low, std::size_t vp_Size) {
   if (pp_Low[0] != RTK_GUARD_BYTE) return 0;
   std::size_t n = 1;
   while (n < vp_Size && pp_Low[n] == 0) ++n;

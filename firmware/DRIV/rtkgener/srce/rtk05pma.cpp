@@ -150,7 +150,10 @@ std::uint16_t SendToProcess(t_ProcessIdentity tx, t_ProcessIdentity rx, t_Operat
   if (p_RtkProcessTracePoint2) p_RtkProcessTracePoint2(msg);
   std::uint8_t mbx = MbxOfProcess(Rtk_IdentityProcess(rx));
   // The append's own refusal is reported there; the send still reports done.
-  if (prio) RtkSendWithPrio(mbx, msg); else RtkSend(mbx, msg);
+  if (prio)
+    RtkSendWithPrio(mbx, msg);
+  else
+    RtkSend(mbx, msg);
   return RTK_OK;
 }
 
@@ -161,7 +164,10 @@ std::uint16_t SendFilled(t_MsgHeader* msg, std::uint32_t err, bool prio) {
   }
   if (p_RtkProcessTracePoint2) p_RtkProcessTracePoint2(msg);
   std::uint8_t mbx = MbxOfProcess(Rtk_IdentityProcess(msg->s_Receiver));
-  if (prio) RtkSendWithPrio(mbx, msg); else RtkSend(mbx, msg);
+  if (prio)
+    RtkSendWithPrio(mbx, msg);
+  else
+    RtkSend(mbx, msg);
   return RTK_OK;
 }
 }  // namespace
@@ -420,7 +426,8 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
 
 // ---- instances and states ------------------------------------------------------------
 
-std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName, std::uint8_t* pp_AddressFor_InstanceCreated_id) {
+std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
+                                           std::uint8_t* pp_AddressFor_InstanceCreated_id) {
   const t_ProcessDescriptor* d = sp_ProcessName < v_NbProcessInSys ? DescriptorOf(sp_ProcessName) : nullptr;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
     RtkI_Error(RTK_ERR_CREATE_PROCESS);
@@ -447,7 +454,10 @@ std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName, std::uin
   ctx->p_PrecedentState = d->v_InitialState;
   ctx->v_InstanceUserData = 0;
   ctx->p_Next = cur;
-  if (prev) prev->p_Next = ctx; else fsm->p_InstanceCtxTop = ctx;
+  if (prev)
+    prev->p_Next = ctx;
+  else
+    fsm->p_InstanceCtxTop = ctx;
   if (pp_AddressFor_InstanceCreated_id) *pp_AddressFor_InstanceCreated_id = id;
   return RTK_OK;
 }

@@ -149,7 +149,10 @@ std::uint8_t RtkSemConsume(std::uint8_t vp_semID) {
   --s.v_CurrentValue;
   env->u_obj = p_Rtk_PtrCurrentTask;
   env->p_PtrNext = nullptr;
-  if (s.p_LastEnv) s.p_LastEnv->p_PtrNext = env; else s.p_FirstEnv = env;
+  if (s.p_LastEnv)
+    s.p_LastEnv->p_PtrNext = env;
+  else
+    s.p_FirstEnv = env;
   s.p_LastEnv = env;
   if (!(p_Rtk_PtrCurrentTask->v_Set_Event & RTK_EVENT_SEMAPHORE)) RtkI_Block(RTK_EVENT_SEMAPHORE);
   p_Rtk_PtrCurrentTask->v_Set_Event &= ~RTK_EVENT_SEMAPHORE;

@@ -210,15 +210,19 @@ bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, std::uint16_t vp_NbPool, cons
   for (std::uint16_t n = 0; n < vp_NbPool; ++n) {
     const t_RtkInitPool& ip = pp_Pools[n];
     t_RtkPoolDesc& d = a_PoolDescTable[n];
-    d = t_RtkPoolDesc{nullptr, ip.v_NbOfCluster, static_cast<std::uint16_t>(Rtk_PoolClusterLength(ip.v_ClusterLength)),
-                      0xFFFF, 0, 0, 0};
+    d = t_RtkPoolDesc{
+        nullptr, ip.v_NbOfCluster, static_cast<std::uint16_t>(Rtk_PoolClusterLength(ip.v_ClusterLength)), 0xFFFF, 0, 0,
+        0};
     a_PoolStart[n] = ip.p_PtrOfPool;
     a_PoolStride[n] = Rtk_PoolStride(ip.v_ClusterLength);
     t_RtkCluster* prev = nullptr;
     for (std::uint16_t k = 0; k < ip.v_NbOfCluster; ++k) {
       auto* c = reinterpret_cast<t_RtkCluster*>(ip.p_PtrOfPool + std::size_t{k} * a_PoolStride[n]);
       *c = t_RtkCluster{static_cast<std::uint8_t>(n), 0, 0, 0, 0, 255};
-      if (prev) prev->p_PtrNext = reinterpret_cast<t_RtkWord>(c); else d.p_First = c;
+      if (prev)
+        prev->p_PtrNext = reinterpret_cast<t_RtkWord>(c);
+      else
+        d.p_First = c;
       prev = c;
     }
     std::uint8_t* end = ip.p_PtrOfPool + std::size_t{ip.v_NbOfCluster} * a_PoolStride[n];
@@ -379,12 +383,14 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
     return nullptr;
   }
   if (!pp_Pointer) {
-    return GetDyn(vp_Caller, static_cast<std::uint16_t>(v_DefaultDynPool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP)), vp_NewSize);
+    return GetDyn(vp_Caller, static_cast<std::uint16_t>(v_DefaultDynPool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP)),
+                  vp_NewSize);
   }
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   auto a = reinterpret_cast<std::uintptr_t>(pp_Pointer);
   auto* b = reinterpret_cast<t_RtkDynBlock*>(a - RTK_DYN_HEADER_SIZE);
-  bool dynBlock = a >= RTK_DYN_HEADER_SIZE && InDynArea(b) && reinterpret_cast<std::uint8_t*>(b) < p_Rtk_LastDynPoolMem &&
+  bool dynBlock = a >= RTK_DYN_HEADER_SIZE && InDynArea(b) &&
+                  reinterpret_cast<std::uint8_t*>(b) < p_Rtk_LastDynPoolMem &&
                   b->s_DynCluster.v_PoolNumber >= RTK_FIRST_DYN_POOL &&
                   b->s_DynCluster.v_PoolNumber < RTK_FIRST_DYN_POOL + v_RtkNbDynPool;
   if (!dynBlock || b->s_DynCluster.v_Linkcounter == 0) {

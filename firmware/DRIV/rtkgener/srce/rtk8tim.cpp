@@ -18,8 +18,7 @@ namespace {
 constexpr std::uint16_t kNone = 0xFFFF;
 
 inline t_RtkTimer* At(std::uint16_t off) {
-  return off == kNone ? nullptr
-                      : reinterpret_cast<t_RtkTimer*>(reinterpret_cast<std::uint8_t*>(a_TimDescTable) + off);
+  return off == kNone ? nullptr : reinterpret_cast<t_RtkTimer*>(reinterpret_cast<std::uint8_t*>(a_TimDescTable) + off);
 }
 inline std::uint16_t Off(const t_RtkTimer* t) {
   return t ? static_cast<std::uint16_t>(reinterpret_cast<const std::uint8_t*>(t) -
@@ -47,7 +46,10 @@ void UnlinkRunning(t_RtkTimer* t, t_RtkTimer* prev) {
     p_Rtk_PtrLastUsedTimer = Off(prev);
     v_Rtk_TailTimerCount -= t->v_Counter;
   }
-  if (prev) prev->v_NextPtrTimer = t->v_NextPtrTimer; else p_Rtk_PtrFirstUsedTimer = t->v_NextPtrTimer;
+  if (prev)
+    prev->v_NextPtrTimer = t->v_NextPtrTimer;
+  else
+    p_Rtk_PtrFirstUsedTimer = t->v_NextPtrTimer;
   if (p_Rtk_PtrFirstUsedTimer == kNone) {
     p_Rtk_PtrLastUsedTimer = kNone;
     v_Rtk_TailTimerCount = 0;
@@ -111,7 +113,10 @@ t_RtkTimer* TakeExpired(t_TimerID id) {
   t_RtkTimer* prev = nullptr;
   for (t_RtkTimer* t = At(p_Rtk_PtrFirstExpiredTimer); t; prev = t, t = At(t->v_NextPtrTimer)) {
     if (t->v_TimerID != id) continue;
-    if (prev) prev->v_NextPtrTimer = t->v_NextPtrTimer; else p_Rtk_PtrFirstExpiredTimer = t->v_NextPtrTimer;
+    if (prev)
+      prev->v_NextPtrTimer = t->v_NextPtrTimer;
+    else
+      p_Rtk_PtrFirstExpiredTimer = t->v_NextPtrTimer;
     if (p_Rtk_PtrLastExpiredTimer == Off(t)) p_Rtk_PtrLastExpiredTimer = Off(prev);
     t->v_NextPtrTimer = kNone;
     return t;
@@ -121,7 +126,10 @@ t_RtkTimer* TakeExpired(t_TimerID id) {
 
 void AppendExpired(t_RtkTimer* t) {
   t->v_NextPtrTimer = kNone;
-  if (t_RtkTimer* last = At(p_Rtk_PtrLastExpiredTimer)) last->v_NextPtrTimer = Off(t); else p_Rtk_PtrFirstExpiredTimer = Off(t);
+  if (t_RtkTimer* last = At(p_Rtk_PtrLastExpiredTimer))
+    last->v_NextPtrTimer = Off(t);
+  else
+    p_Rtk_PtrFirstExpiredTimer = Off(t);
   p_Rtk_PtrLastExpiredTimer = Off(t);
 }
 
@@ -243,8 +251,8 @@ void Rtk8_TimerHandler() {
     AppendExpired(head);
     RtkTimerSend(head->v_TaskId, head);
     if (head->v_TypeOfTimer != RTK_TIMER_ONE_SHOT &&
-        !StartLocked(head->v_TimerID, head->v_TaskId, head->v_CounterInitial, head->v_TypeOfTimer,
-                     head->v_Precision, head->v_CounterInitial)) {
+        !StartLocked(head->v_TimerID, head->v_TaskId, head->v_CounterInitial, head->v_TypeOfTimer, head->v_Precision,
+                     head->v_CounterInitial)) {
       RtkI_Error(RTK_ERR_TIMER_NOFREE);
     }
   }

@@ -53,7 +53,10 @@ std::uint8_t RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
     return 0;
   }
   c->p_PtrNext = 0;
-  if (pp_Queue->p_Last) pp_Queue->p_Last->p_PtrNext = reinterpret_cast<t_RtkWord>(c); else pp_Queue->p_First = c;
+  if (pp_Queue->p_Last)
+    pp_Queue->p_Last->p_PtrNext = reinterpret_cast<t_RtkWord>(c);
+  else
+    pp_Queue->p_First = c;
   pp_Queue->p_Last = c;
   mc_rtk_restore_int(w);
   return RTK_OK;
@@ -127,7 +130,10 @@ std::uint8_t RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
     mc_rtk_restore_int(w);
     return 0;
   }
-  if (prev) prev->p_PtrNext = c->p_PtrNext; else pp_Queue->p_First = NextOf(c);
+  if (prev)
+    prev->p_PtrNext = c->p_PtrNext;
+  else
+    pp_Queue->p_First = NextOf(c);
   if (pp_Queue->p_Last == c) pp_Queue->p_Last = prev;
   c->p_PtrNext = RTK_FREE_MARKER;
   mc_rtk_restore_int(w);
@@ -171,7 +177,10 @@ std::uint8_t RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   }
   e->u_obj = pp_Element;
   e->p_PtrNext = nullptr;
-  if (pp_Queue->p_Last) pp_Queue->p_Last->p_PtrNext = e; else pp_Queue->p_First = e;
+  if (pp_Queue->p_Last)
+    pp_Queue->p_Last->p_PtrNext = e;
+  else
+    pp_Queue->p_First = e;
   pp_Queue->p_Last = e;
   mc_rtk_restore_int(w);
   return RTK_OK;
@@ -246,7 +255,10 @@ std::uint8_t RtkDeleteQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
     mc_rtk_restore_int(w);
     return 0;
   }
-  if (prev) prev->p_PtrNext = e->p_PtrNext; else pp_Queue->p_First = e->p_PtrNext;
+  if (prev)
+    prev->p_PtrNext = e->p_PtrNext;
+  else
+    pp_Queue->p_First = e->p_PtrNext;
   if (pp_Queue->p_Last == e) pp_Queue->p_Last = prev;
   Rtk9_ReleaseEnvelop(e);
   mc_rtk_restore_int(w);

@@ -11,42 +11,42 @@
 
 // Character sets.
 enum : u8 {
-    STR_SET_1 = 1,
-    STR_SET_2 = 2,
-    STR_SET_3 = 3,
-    STR_SET_UCS2 = 4,
-    STR_SET_UCS2_WITH_LEN = 5,
-    STR_SET_UTF8 = 7,
-    STR_SET_ISO88591 = 8,
-    STR_SET_11 = 11,
+  STR_SET_1 = 1,
+  STR_SET_2 = 2,
+  STR_SET_3 = 3,
+  STR_SET_UCS2 = 4,
+  STR_SET_UCS2_WITH_LEN = 5,
+  STR_SET_UTF8 = 7,
+  STR_SET_ISO88591 = 8,
+  STR_SET_11 = 11,
 };
 
 // Transfer encodings (bits).
 enum : u8 {
-    STR_ENC_NONE = 0,
-    STR_ENC_MSB = 1,  // length functions: continuation bytes carry the top bit
-    STR_ENC_UTF8 = 2,
-    STR_ENC_QUOPRINT = 4,
-    STR_ENC_VERSIT = 16,
+  STR_ENC_NONE = 0,
+  STR_ENC_MSB = 1,  // length functions: continuation bytes carry the top bit
+  STR_ENC_UTF8 = 2,
+  STR_ENC_QUOPRINT = 4,
+  STR_ENC_VERSIT = 16,
 };
 
 // Status values (a string takes the highest of its characters).
 enum : u8 {
-    STR_OK = 0,
-    STR_APPROXIMATED = 1,
-    STR_REPLACED = 2,
-    STR_ALL_REPLACED = 3,
-    STR_OUTPUT_TOO_SMALL = 4,
-    STR_BAD_INPUT = 6,
-    STR_IN_ENCODING_NOT_SUPPORTED = 7,
-    STR_OUT_ENCODING_NOT_SUPPORTED = 8,
-    STR_OUT_OF_SET = 9,
-    STR_IN_SET_NOT_SUPPORTED = 10,
-    STR_OUT_SET_NOT_SUPPORTED = 11,
-    STR_NO_INPUT = 14,
-    // Decoder result: bytes consumed without a character (soft line break,
-    // dropped byte). Never returned by a string function.
-    STR_NO_CHAR = 0x80,
+  STR_OK = 0,
+  STR_APPROXIMATED = 1,
+  STR_REPLACED = 2,
+  STR_ALL_REPLACED = 3,
+  STR_OUTPUT_TOO_SMALL = 4,
+  STR_BAD_INPUT = 6,
+  STR_IN_ENCODING_NOT_SUPPORTED = 7,
+  STR_OUT_ENCODING_NOT_SUPPORTED = 8,
+  STR_OUT_OF_SET = 9,
+  STR_IN_SET_NOT_SUPPORTED = 10,
+  STR_OUT_SET_NOT_SUPPORTED = 11,
+  STR_NO_INPUT = 14,
+  // Decoder result: bytes consumed without a character (soft line break,
+  // dropped byte). Never returned by a string function.
+  STR_NO_CHAR = 0x80,
 };
 
 // Largest number of bytes an encoder writes for one character.
@@ -54,7 +54,7 @@ constexpr u16 STR_MAX_ENCODED_CHAR = 16;
 
 // State of one conversion shared by the encoders (quoted-printable line length).
 typedef struct st_str_EncodeState {
-    u16 v_LineLength;
+  u16 v_LineLength;
 } t_str_EncodeState;
 
 typedef u8 (*t_str_DecodeChar)(const u8* pp_In, u16 vp_InLength, u16* pp_Char, u16* pp_Used);
@@ -62,9 +62,9 @@ typedef u8 (*t_str_ChangeChar)(u16 vp_Char, u16* pp_Out);
 typedef u8 (*t_str_EncodeChar)(u16 vp_Char, u8* pp_Out, u16* pp_OutLength, t_str_EncodeState* pp_State);
 
 typedef struct st_str_UsedFunctions {
-    t_str_DecodeChar DecodeChar;
-    t_str_ChangeChar ChangeChar;
-    t_str_EncodeChar EncodeChar;
+  t_str_DecodeChar DecodeChar;
+  t_str_ChangeChar ChangeChar;
+  t_str_EncodeChar EncodeChar;
 } t_str_UsedFunctions;
 
 extern const char a_str_encodeUCS2ToPosIX[65];
@@ -78,8 +78,7 @@ u8 strC1_CnvFromAsciiToGsmExt(const u8* pp_In, u16 vp_InLength, u8* pp_Out, u16*
 u8 strC2_CnvFromGsmExtToAscii(const u8* pp_In, u16 vp_InLength, u8* pp_Out, u16* pp_OutLength, u16 vp_OutMax);
 u8 strC3_CnvFromGsmToAscii(const u8* pp_In, u16 vp_InLength, u8* pp_Out, u16* pp_OutLength, u16 vp_OutMax);
 // Writes a UCS-2 string with length (u16 unit count, then the units, most significant byte first).
-u8 strC6_CnvToUcs2WithLen(const u8* pp_In, u16 vp_InLength, u8 vp_InSet, u8 vp_InEncoding, u16 vp_OutMax,
-                          u8* pp_Out);
+u8 strC6_CnvToUcs2WithLen(const u8* pp_In, u16 vp_InLength, u8 vp_InSet, u8 vp_InEncoding, u16 vp_OutMax, u8* pp_Out);
 // pp_In is a UCS-2 string with length; its prefix gives its size.
 u8 strC7_CnvFromUcs2WithLen(const u8* pp_In, u8 vp_OutSet, u8 vp_OutEncoding, u16 vp_OutMax, u8* pp_Out,
                             u16* pp_OutLength);

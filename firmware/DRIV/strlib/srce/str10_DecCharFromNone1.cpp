@@ -1,12 +1,11 @@
 #include "str_intern.h"
 
-u8 str10_DecCharFromNone1(const u8* pp_In, u16 vp_InLength, u16* pp_Char, u16* pp_Used)
-{
-    if (vp_InLength < 1) {
-        *pp_Used = 0;
-        return STR_BAD_INPUT;
-    }
-    *pp_Char = pp_In[0];
-    *pp_Used = 1;
-    return STR_OK;
+u8 str10_DecCharFromNone1(const u8* pp_In, u16 vp_InLength, u16* pp_Char, u16* pp_Used) {
+  if (vp_InLength < 1) {
+    *pp_Used = 0;
+    return STR_BAD_INPUT;
+  }
+  *pp_Char = pp_In[0];
+  *pp_Used = 1;
+  return STR_OK;
 }

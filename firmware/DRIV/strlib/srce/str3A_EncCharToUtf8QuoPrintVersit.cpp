@@ -1,8 +1,7 @@
 #include "str_intern.h"
 
-u8 str3A_EncCharToUtf8QuoPrintVersit(u16 vp_Char, u8* pp_Out, u16* pp_OutLength, t_str_EncodeState* pp_State)
-{
-    u8 a_Bytes[3];
-    const u16 v_Count = str_Utf8Bytes(vp_Char, a_Bytes);
-    return str_EncodeBytes(a_Bytes, v_Count, true, true, pp_Out, pp_OutLength, pp_State);
+u8 str3A_EncCharToUtf8QuoPrintVersit(u16 vp_Char, u8* pp_Out, u16* pp_OutLength, t_str_EncodeState* pp_State) {
+  u8 a_Bytes[3];
+  const u16 v_Count = str_Utf8Bytes(vp_Char, a_Bytes);
+  return str_EncodeBytes(a_Bytes, v_Count, true, true, pp_Out, pp_OutLength, pp_State);
 }

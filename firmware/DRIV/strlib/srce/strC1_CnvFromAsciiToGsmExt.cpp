@@ -1,7 +1,7 @@
 #include "str_intern.h"
 
-u8 strC1_CnvFromAsciiToGsmExt(const u8* pp_In, u16 vp_InLength, u8* pp_Out, u16* pp_OutLength, u16 vp_OutMax)
-{
-    static const t_str_UsedFunctions s_Functions = {str10_DecCharFromNone1, strA6_CnvCharAsciiToGsmExt, str30_EncCharToNone1};
-    return strC0_CnvGenericString(pp_In, vp_InLength, pp_Out, pp_OutLength, vp_OutMax, &s_Functions);
+u8 strC1_CnvFromAsciiToGsmExt(const u8* pp_In, u16 vp_InLength, u8* pp_Out, u16* pp_OutLength, u16 vp_OutMax) {
+  static const t_str_UsedFunctions s_Functions = {str10_DecCharFromNone1, strA6_CnvCharAsciiToGsmExt,
+                                                  str30_EncCharToNone1};
+  return strC0_CnvGenericString(pp_In, vp_InLength, pp_Out, pp_OutLength, vp_OutMax, &s_Functions);
 }

@@ -10,8 +10,8 @@ typedef std::uint64_t u64;
 
 // Applies the transfer encodings to the bytes of one character: quoted-printable
 // escapes with soft line breaks, then Versit escapes.
-u8 str_EncodeBytes(const u8* pp_Bytes, u16 vp_Count, bool vp_QuoPrint, bool vp_Versit, u8* pp_Out,
-                   u16* pp_OutLength, t_str_EncodeState* pp_State);
+u8 str_EncodeBytes(const u8* pp_Bytes, u16 vp_Count, bool vp_QuoPrint, bool vp_Versit, u8* pp_Out, u16* pp_OutLength,
+                   t_str_EncodeState* pp_State);
 // UTF-8 bytes of a 16-bit value (1 to 3).
 u16 str_Utf8Bytes(u16 vp_Char, u8* pp_Out);
 // Hexadecimal digit value, or -1.

@@ -52,12 +52,12 @@ inline constexpr std::uint32_t TRA_ERR_UNKNOWN_REQUEST = 0x01030300;  // unknown
 inline constexpr std::uint32_t TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for another process in a normal start
 
 // ---- Trace control table ----------------------------------------------------------------
-inline constexpr std::uint8_t TRA_FLAG_ALL_OPS = 0x80;   // no event selection
-inline constexpr std::uint8_t TRA_FLAG_EXCLUDE = 0x40;   // the event list excludes
-inline constexpr std::uint8_t TRA_FLAG_PROC_MARK = 0x20; // process trace marked
-inline constexpr std::uint8_t TRA_FLAG_APPL = 0x10;      // application traces on
-inline constexpr std::uint8_t TRA_FLAG_OUT_LEVEL = 0x0C; // level at sending (bits 3-2)
-inline constexpr std::uint8_t TRA_FLAG_IN_LEVEL = 0x03;  // level at reception (bits 1-0)
+inline constexpr std::uint8_t TRA_FLAG_ALL_OPS = 0x80;    // no event selection
+inline constexpr std::uint8_t TRA_FLAG_EXCLUDE = 0x40;    // the event list excludes
+inline constexpr std::uint8_t TRA_FLAG_PROC_MARK = 0x20;  // process trace marked
+inline constexpr std::uint8_t TRA_FLAG_APPL = 0x10;       // application traces on
+inline constexpr std::uint8_t TRA_FLAG_OUT_LEVEL = 0x0C;  // level at sending (bits 3-2)
+inline constexpr std::uint8_t TRA_FLAG_IN_LEVEL = 0x03;   // level at reception (bits 1-0)
 
 typedef struct st_TCTEntry {
   std::uint8_t v_Flags;
@@ -120,7 +120,6 @@ void tra12_0InitTraceModule();
 
 // The state table of TD_SC.
 extern const t_OperationDescriptor s_tra_INIT[];
-
 
 // Trace record helpers: reserve an element of the given body length with the
 // record header filled (transmitter 59, operation); returns the element or none.

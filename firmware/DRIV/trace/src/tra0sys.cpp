@@ -50,14 +50,17 @@ bool tra0_11IsTraceRequired(const t_TCTEntry* pp_Entry, t_OperationType vp_Op) {
 }
 
 std::uint16_t tra0_12TraceLength(std::uint8_t vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg) {
-  std::uint16_t body = pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<std::uint16_t>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
+  std::uint16_t body =
+      pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<std::uint16_t>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
   switch (vp_Level) {
-    case 2: return body;
+    case 2:
+      return body;
     case 3: {
       std::uint16_t max = static_cast<std::uint16_t>(pp_Entry->v_MaxOutputLengthSys * 4u);
       return body < max ? body : max;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -78,12 +81,14 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, std::uint8_t vp_OutPointLevel, std
 void tra0_7TraceSysP1(t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-    history(std::uint32_t{m->s_Transmitter} << 16 | m->s_Receiver, std::uint32_t{m->v_OperationType} << 16 | m->v_Length,
+    history(std::uint32_t{m->s_Transmitter} << 16 | m->s_Receiver,
+            std::uint32_t{m->v_OperationType} << 16 | m->v_Length,
             static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(m)));
     const t_TCTEntry* t = entry_of(m->s_Receiver);
     if (t) {
       std::uint8_t level = t->v_Flags & TRA_FLAG_IN_LEVEL;
-      if (level && tra0_11IsTraceRequired(t, m->v_OperationType)) tra0_14Sys2PC(m, level, tra0_12TraceLength(level, t, m));
+      if (level && tra0_11IsTraceRequired(t, m->v_OperationType))
+        tra0_14Sys2PC(m, level, tra0_12TraceLength(level, t, m));
     }
     tra5_1PrepareProcTrace(m->s_Receiver);
   } else if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {

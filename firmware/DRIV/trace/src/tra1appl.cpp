@@ -29,7 +29,8 @@ void tra1_2TraceApplOutput(std::uint8_t vp_Process, std::uint8_t vp_Instance, st
   std::uint16_t data = 0;
   if (pp_Data && vp_Size > 0) {
     data = static_cast<std::uint16_t>(vp_Size);
-    if (t.v_MaxOutputLengthAppl && data > t.v_MaxOutputLengthAppl * 4u) data = static_cast<std::uint16_t>(t.v_MaxOutputLengthAppl * 4u);
+    if (t.v_MaxOutputLengthAppl && data > t.v_MaxOutputLengthAppl * 4u)
+      data = static_cast<std::uint16_t>(t.v_MaxOutputLengthAppl * 4u);
   }
   std::uint8_t* e = tra7_1StartRecord(TRA_APPL_SEND_TO_PC, static_cast<std::uint16_t>(8 + text + data));
   if (!e) return;

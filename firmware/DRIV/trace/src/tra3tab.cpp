@@ -47,7 +47,8 @@ t_RtkState SysOn(t_RtkObject* o) {
 t_RtkState SelectEvent(t_RtkObject* o) {
   if (t_TCTEntry* e = entry(o, 15)) {
     const std::uint8_t* b = body(o);
-    for (unsigned i = 0; i < 5; ++i) e->a_SystemEventList[i] = static_cast<std::uint16_t>(b[5 + 2 * i] << 8 | b[6 + 2 * i]);
+    for (unsigned i = 0; i < 5; ++i)
+      e->a_SystemEventList[i] = static_cast<std::uint16_t>(b[5 + 2 * i] << 8 | b[6 + 2 * i]);
     e->v_Flags = static_cast<std::uint8_t>(e->v_Flags & ~TRA_FLAG_ALL_OPS);
     e->v_Flags = static_cast<std::uint8_t>(b[3] ? e->v_Flags | TRA_FLAG_EXCLUDE : e->v_Flags & ~TRA_FLAG_EXCLUDE);
   }
@@ -130,7 +131,6 @@ t_RtkState Unknown(t_RtkObject*) {
 }
 
 }  // namespace
-
 
 const t_OperationDescriptor s_tra_INIT[] = {
     RTK_ROW(TRA_SYS_ON_REQ, SysOn, nullptr),

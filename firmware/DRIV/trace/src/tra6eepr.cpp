@@ -6,8 +6,9 @@ void tra6_1PackTable(std::uint8_t* pp_Out62) {
   for (unsigned k = 0; k < 62; ++k) pp_Out62[k] = 0;
   for (unsigned i = 0; i < TRA_NB_TCT; ++i) {
     std::uint8_t f = a_tra0_TCTList[i].v_Flags;
-    std::uint8_t nib = static_cast<std::uint8_t>(((f & TRA_FLAG_IN_LEVEL) ? 1 : 0) | ((f & TRA_FLAG_OUT_LEVEL) ? 2 : 0) |
-                                                 ((f & TRA_FLAG_APPL) ? 4 : 0) | ((f & TRA_FLAG_PROC_MARK) ? 8 : 0));
+    std::uint8_t nib =
+        static_cast<std::uint8_t>(((f & TRA_FLAG_IN_LEVEL) ? 1 : 0) | ((f & TRA_FLAG_OUT_LEVEL) ? 2 : 0) |
+                                  ((f & TRA_FLAG_APPL) ? 4 : 0) | ((f & TRA_FLAG_PROC_MARK) ? 8 : 0));
     pp_Out62[i / 2] = static_cast<std::uint8_t>(pp_Out62[i / 2] | (i % 2 ? nib : nib << 4));
   }
 }

@@ -100,10 +100,14 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
   std::uint16_t msg_len = static_cast<std::uint16_t>(m[0] << 8 | m[1]);
   std::uint16_t rx = static_cast<std::uint16_t>(m[4] << 8 | m[5]);
   std::uint32_t refusal = 0;
-  if ((sum & 0xFF) != 0) refusal = KIDTRA_ERR_CHECKSUM;
-  else if (msg_len != len) refusal = KIDTRA_ERR_LENGTH;
-  else if ((rx & 0xFF) >= RTK_NB_PROCESS) refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
-  else if ((rx & 0xFF) != TRA_PROCESS && !tra7_TestToolStart()) refusal = TRA_ERR_PC_RECEIVER;
+  if ((sum & 0xFF) != 0)
+    refusal = KIDTRA_ERR_CHECKSUM;
+  else if (msg_len != len)
+    refusal = KIDTRA_ERR_LENGTH;
+  else if ((rx & 0xFF) >= RTK_NB_PROCESS)
+    refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
+  else if ((rx & 0xFF) != TRA_PROCESS && !tra7_TestToolStart())
+    refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);
   } else if (auto* msg = static_cast<t_MsgHeader*>(command_block(len))) {

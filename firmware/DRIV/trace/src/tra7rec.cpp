@@ -7,9 +7,14 @@ std::uint8_t* tra7_1StartRecord(t_OperationType vp_Op, std::uint16_t vp_BodyLeng
   std::uint8_t* e = kidTra01_AllocateBuffer(len);
   if (!e) return nullptr;
   std::uint16_t seq = kidTra01_GetMsgSeq();
-  const std::uint8_t hdr[8] = {static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len), 0, TRA_PROCESS,
-                               static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq),
-                               static_cast<std::uint8_t>(vp_Op >> 8), static_cast<std::uint8_t>(vp_Op)};
+  const std::uint8_t hdr[8] = {static_cast<std::uint8_t>(len >> 8),
+                               static_cast<std::uint8_t>(len),
+                               0,
+                               TRA_PROCESS,
+                               static_cast<std::uint8_t>(seq >> 8),
+                               static_cast<std::uint8_t>(seq),
+                               static_cast<std::uint8_t>(vp_Op >> 8),
+                               static_cast<std::uint8_t>(vp_Op)};
   kidTra01_FillBuffer(e, hdr, sizeof hdr);
   return e;
 }

@@ -17,34 +17,34 @@
 
 typedef u16 UCS2;
 
-constexpr u16 UI_NO_GSM_CODE = 0xFFFF;      // strict functions: character without code
+constexpr u16 UI_NO_GSM_CODE = 0xFFFF;  // strict functions: character without code
 constexpr u8 UI_GSM_ESCAPE = 0x1B;
-constexpr u8 UI_GSM_NO_CODE_MARK = 0x8A;    // ui_UnicodeToGsmTab: no GSM code
-constexpr u8 UI_GSM_END = 0xFF;             // end mark of unpacked GSM strings
+constexpr u8 UI_GSM_NO_CODE_MARK = 0x8A;  // ui_UnicodeToGsmTab: no GSM code
+constexpr u8 UI_GSM_END = 0xFF;           // end mark of unpacked GSM strings
 constexpr u16 UI_SHARED_BUFFER_CHARS = 1024;
 
 // SIM alpha-identifier codings (first byte).
 enum : u8 {
-    UI_ALPHA_UCS2_80 = 0x80,
-    UI_ALPHA_UCS2_81 = 0x81,
-    UI_ALPHA_UCS2_82 = 0x82,
+  UI_ALPHA_UCS2_80 = 0x80,
+  UI_ALPHA_UCS2_81 = 0x81,
+  UI_ALPHA_UCS2_82 = 0x82,
 };
 
 // Modes of UI_ConvertUnicodeToUCS2 and results of UI_FindUCS2Mode.
 enum : u8 {
-    UI_UCS2_MODE_80 = 0,
-    UI_UCS2_MODE_81 = 1,
-    UI_UCS2_MODE_82 = 2,
-    UI_UCS2_MODE_AUTO = 3,
-    UI_UCS2_MODE_BARE = 16,
-    UI_UCS2_MODE_NONE = 255,
+  UI_UCS2_MODE_80 = 0,
+  UI_UCS2_MODE_81 = 1,
+  UI_UCS2_MODE_82 = 2,
+  UI_UCS2_MODE_AUTO = 3,
+  UI_UCS2_MODE_BARE = 16,
+  UI_UCS2_MODE_NONE = 255,
 };
 
 // Field kinds of UI_GetRemainChar.
 enum : u8 {
-    UI_REMAIN_ALPHA_ID = 1,
-    UI_REMAIN_SMS_7BIT = 2,
-    UI_REMAIN_GSM_ALPHABET = 3,
+  UI_REMAIN_ALPHA_ID = 1,
+  UI_REMAIN_SMS_7BIT = 2,
+  UI_REMAIN_GSM_ALPHABET = 3,
 };
 
 extern const std::array<u16, 128> ui_GsmToUnicodeTab;

@@ -2,18 +2,17 @@
 // the combined-glyph codes U+F000-U+F07F.
 #include "kre0comb.h"
 
-std::uint8_t kreIsCombineChar(const std::uint16_t* pp_Code)
-{
-    if (pp_Code == nullptr) {
-        return 0;
-    }
-    const std::uint16_t v_Code = *pp_Code;
-    if (v_Code >= 0xF000 && v_Code <= 0xF07F) {
-        return 1;
-    }
-    // Thai marks drawn above or below the preceding consonant.
-    if (v_Code == 0x0E31 || (v_Code >= 0x0E34 && v_Code <= 0x0E3A) || (v_Code >= 0x0E47 && v_Code <= 0x0E4E)) {
-        return 1;
-    }
+std::uint8_t kreIsCombineChar(const std::uint16_t* pp_Code) {
+  if (pp_Code == nullptr) {
     return 0;
+  }
+  const std::uint16_t v_Code = *pp_Code;
+  if (v_Code >= 0xF000 && v_Code <= 0xF07F) {
+    return 1;
+  }
+  // Thai marks drawn above or below the preceding consonant.
+  if (v_Code == 0x0E31 || (v_Code >= 0x0E34 && v_Code <= 0x0E3A) || (v_Code >= 0x0E47 && v_Code <= 0x0E4E)) {
+    return 1;
+  }
+  return 0;
 }

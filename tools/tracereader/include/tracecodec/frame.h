@@ -41,8 +41,8 @@ struct Frame {
 };
 
 struct Corruption {
-  std::uint64_t offset = 0;   // where the discarded bytes begin
-  std::size_t skipped = 0;    // bytes discarded before the next start byte
+  std::uint64_t offset = 0;  // where the discarded bytes begin
+  std::size_t skipped = 0;   // bytes discarded before the next start byte
   std::string reason;
 };
 
@@ -72,9 +72,9 @@ class FrameParser {
  private:
   void drop(std::size_t n);
   std::vector<std::uint8_t> buf_;
-  std::size_t pos_ = 0;        // first unconsumed byte in buf_
-  std::uint64_t base_ = 0;     // stream offset of buf_[pos_]
-  std::size_t garbage_ = 0;    // bytes skipped so far in the current resync
+  std::size_t pos_ = 0;      // first unconsumed byte in buf_
+  std::uint64_t base_ = 0;   // stream offset of buf_[pos_]
+  std::size_t garbage_ = 0;  // bytes skipped so far in the current resync
   std::uint64_t garbage_at_ = 0;
   std::string garbage_reason_;
   bool eof_ = false;

@@ -48,9 +48,9 @@ struct Record {
   Kind kind = Kind::Other;
   std::uint16_t msg_length = 0, transmitter = 0, op = 0;
   std::uint8_t seq_hi = 0, seq_lo = 0;
-  std::uint32_t seq = 0;             // decoded sequence number
+  std::uint32_t seq = 0;  // decoded sequence number
   std::uint32_t frame_number = 0;
-  bool truncated = false;            // shorter than its kind's layout
+  bool truncated = false;  // shorter than its kind's layout
   // system traces
   std::uint8_t out_point_level = 0;
   std::uint16_t traced_tx = 0, traced_rx = 0, traced_op = 0;
@@ -83,8 +83,8 @@ Record decode_record(std::span<const std::uint8_t> payload, bool short_fill = fa
 
 struct FormatOptions {
   bool color = false;
-  bool hex_body = true;     // message bodies in hex (capped)
-  std::size_t max_hex = 32; // bytes of body shown
+  bool hex_body = true;      // message bodies in hex (capped)
+  std::size_t max_hex = 32;  // bytes of body shown
 };
 // One readable line, without a trailing newline.
 std::string format_record(const Record& r, std::uint64_t frame_index, const FormatOptions& o);

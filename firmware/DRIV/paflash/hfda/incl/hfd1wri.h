@@ -33,10 +33,10 @@ typedef struct st_FMM_Global {
 extern t_FMM_Global s_FMM_Global;
 
 // Results of the writer and of the erase polls.
-inline constexpr std::uint8_t HFD_W_NORMAL = 0;    // nothing in progress
-inline constexpr std::uint8_t HFD_W_OLD_POLL = 1;  // old sector erasing: poll with the old-sector timer
+inline constexpr std::uint8_t HFD_W_NORMAL = 0;      // nothing in progress
+inline constexpr std::uint8_t HFD_W_OLD_POLL = 1;    // old sector erasing: poll with the old-sector timer
 inline constexpr std::uint8_t HFD_W_SPARE_POLL = 2;  // spare erasing after a failed compaction
-inline constexpr std::uint8_t HFD_W_RUNNING = 3;   // poll: erase still running
+inline constexpr std::uint8_t HFD_W_RUNNING = 3;     // poll: erase still running
 
 // Address being erased while FMM is busy.
 extern std::uint32_t v_hfd_PendingErase;

@@ -35,8 +35,8 @@ struct hee_be32 {
 typedef struct st_hee_SectionHeader {
   std::uint8_t v_hee_CheckSum;  // 8-bit sum of bytes 1 .. size-1
   std::uint8_t v_hee_Version;
-  hee_be16 v_hee_SectionSize;   // whole record, header included
-  hee_be32 v_hee_Signature;     // "1234"
+  hee_be16 v_hee_SectionSize;  // whole record, header included
+  hee_be32 v_hee_Signature;    // "1234"
 } t_hee_SectionHeader;
 static_assert(sizeof(t_hee_SectionHeader) == 8);
 

@@ -37,11 +37,11 @@ std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode);
 
 // How the section being replaced in a compaction is written.
 enum e_hfd_Source : std::uint8_t {
-  HFD_SRC_COPY = 0,      // not replaced: copied from its valid copy
-  HFD_SRC_RECORD = 1,    // a whole record; its first halfword {checksum, version} is computed
-  HFD_SRC_SEALED = 2,    // a whole record whose header checksum is already right
-  HFD_SRC_SPECIAL = 3,   // built by the special flash writer
-  HFD_SRC_SPLICE = 4,    // one block spliced into the valid copy
+  HFD_SRC_COPY = 0,     // not replaced: copied from its valid copy
+  HFD_SRC_RECORD = 1,   // a whole record; its first halfword {checksum, version} is computed
+  HFD_SRC_SEALED = 2,   // a whole record whose header checksum is already right
+  HFD_SRC_SPECIAL = 3,  // built by the special flash writer
+  HFD_SRC_SPLICE = 4,   // one block spliced into the valid copy
 };
 typedef struct st_hfd_Update {
   std::uint8_t v_Section;  // 0xFF: none
@@ -87,8 +87,8 @@ std::uint32_t hfd4_5UpdateError(std::uint8_t vp_Sector, std::uint8_t vp_Section,
 void hfd4_30ManageError(std::uint32_t vp_Address);
 
 inline constexpr std::uint32_t HFD_ERR_MANAGE = 0x41041EA6;
-inline constexpr std::uint32_t HFD_ERR_SIZE_CODE = 0x41010100;       // + physical sector
-inline constexpr std::uint32_t HFD_ERR_TWO_COMPLETE = 0x41010100;    // + logical sector
+inline constexpr std::uint32_t HFD_ERR_SIZE_CODE = 0x41010100;     // + physical sector
+inline constexpr std::uint32_t HFD_ERR_TWO_COMPLETE = 0x41010100;  // + logical sector
 inline constexpr std::uint32_t HFD_ERR_BEGIN_RANGE = 0x4101011F;
 inline constexpr std::uint32_t HFD_ERR_SECTOR_ADOPTED = 0x41010120;  // + logical sector (non-blocking)
 inline constexpr std::uint32_t HFD_ERR_SECTOR_DROPPED = 0x41010130;  // + physical sector (non-blocking)

@@ -83,10 +83,17 @@ std::uint8_t dfs1_0trace(std::uint8_t vp_Index, const std::uint32_t* pp_LengthHa
                          std::uint8_t* pp_RamBuffer) {
   std::uint32_t block;
   switch (vp_Index) {
-    case 251: block = 0x790000; break;
-    case 253: block = 0x78B000; break;
-    case 255: block = 0x780000; break;
-    default: return 2;  // 250, 252 and 254 name a block in the code area
+    case 251:
+      block = 0x790000;
+      break;
+    case 253:
+      block = 0x78B000;
+      break;
+    case 255:
+      block = 0x780000;
+      break;
+    default:
+      return 2;  // 250, 252 and 254 name a block in the code area
   }
   std::uint32_t n = *pp_LengthHalfwords;
   if (!dfs0_5VirginFlashBlock(block, n) && dfs0_0EraseBlockInRam(block, pp_RamBuffer) != 1) return 2;

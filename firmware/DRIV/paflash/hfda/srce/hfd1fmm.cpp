@@ -58,9 +58,7 @@ T* new_msg() {
   return m;
 }
 
-t_ProcessIdentity requester() {
-  return Rtk_Identity(s_FMM_Global.v_Trans_Instance, s_FMM_Global.v_Trans_Name);
-}
+t_ProcessIdentity requester() { return Rtk_Identity(s_FMM_Global.v_Trans_Instance, s_FMM_Global.v_Trans_Name); }
 
 void remember_requester(const t_MsgHeader* m, std::uint8_t reply) {
   s_FMM_Global.v_Trans_Name = Rtk_IdentityProcess(m->s_Transmitter);
@@ -168,7 +166,8 @@ void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
     return;
   }
   if (a_SectionToSector[s] == HEE_NO_SECTOR || a_ConvertRamFmmTable[s] == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, (from_flash ? FMM_ERR_FLASH_READ_NO_SECTOR : FMM_ERR_READ_NO_SECTOR) + s);
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR,
+                         (from_flash ? FMM_ERR_FLASH_READ_NO_SECTOR : FMM_ERR_READ_NO_SECTOR) + s);
     return;
   }
   if (b->v_BlockLength > 240 || b->v_BlockOffset + b->v_BlockLength > hee_SectionSize(s)) {
@@ -322,11 +321,20 @@ t_RtkState htf0_Serve(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_TFFSData*>(msg_of(o));
   std::int32_t r = -1;
   switch (m->s_MsgHeader.v_OperationType) {
-    case MOBI_TFFS_READ_PAGE_REQ: r = dtf0_2read_page(m->buffer, m->addr, m->vol); break;
-    case MOBI_TFFS_WRITE_BYTE_REQ: r = dtf0_0write_byte(m->addr, m->u8, m->vol); break;
-    case MOBI_TFFS_WRITE_PAGE_REQ: r = dtf0_1write_page(m->buffer, m->addr, m->vol); break;
-    case MOBI_TFFS_PAGE_ERASE_CHK_REQ: r = dtf0_4page_erased(m->addr, m->vol); break;
-    default: break;
+    case MOBI_TFFS_READ_PAGE_REQ:
+      r = dtf0_2read_page(m->buffer, m->addr, m->vol);
+      break;
+    case MOBI_TFFS_WRITE_BYTE_REQ:
+      r = dtf0_0write_byte(m->addr, m->u8, m->vol);
+      break;
+    case MOBI_TFFS_WRITE_PAGE_REQ:
+      r = dtf0_1write_page(m->buffer, m->addr, m->vol);
+      break;
+    case MOBI_TFFS_PAGE_ERASE_CHK_REQ:
+      r = dtf0_4page_erased(m->addr, m->vol);
+      break;
+    default:
+      break;
   }
   if (m->result) *m->result = r;
   RtkSemProduce(FMM_SEM_TFFS);
@@ -364,12 +372,18 @@ t_RtkState hfd1_0Error(t_RtkObject* o) {
   if (id.v_ProcessName == PROCESS_FMM) {
     t_RtkState st = nullptr;
     Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
-    if (st == s_FMM_Init) state_code = 0x41016D01;
-    else if (st == s_FMM_Idle) state_code = 0x41016D02;
-    else if (st == s_FMM_Busy) state_code = 0x41016D04;
-    else if (st == s_FMM_Tat) state_code = 0x41016D05;
-    else if (st == s_FMM_TatBusy) state_code = 0x41016D06;
-    else if (st == s_FMM_SwitchOff) state_code = 0x41016D09;
+    if (st == s_FMM_Init)
+      state_code = 0x41016D01;
+    else if (st == s_FMM_Idle)
+      state_code = 0x41016D02;
+    else if (st == s_FMM_Busy)
+      state_code = 0x41016D04;
+    else if (st == s_FMM_Tat)
+      state_code = 0x41016D05;
+    else if (st == s_FMM_TatBusy)
+      state_code = 0x41016D06;
+    else if (st == s_FMM_SwitchOff)
+      state_code = 0x41016D09;
   }
   din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, state_code);
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
@@ -387,12 +401,22 @@ std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::u
                           std::uint8_t vp_Byte) {
   if (TAT_Mode == 1) {
     switch (vp_Op) {
-      case MOBI_TFFS_READ_PAGE_REQ: dtf0_2read_page(pp_Buffer, vp_Address, nullptr); break;
-      case MOBI_TFFS_WRITE_BYTE_REQ: dtf0_0write_byte(vp_Address, vp_Byte, nullptr); break;
-      case MOBI_TFFS_WRITE_PAGE_REQ: dtf0_1write_page(pp_Buffer, vp_Address, nullptr); break;
-      case MOBI_TFFS_ERASE_BLOCK_REQ: dfd0_4StartAndCheckEraseBlock(vp_Address); break;
-      case MOBI_TFFS_PAGE_ERASE_CHK_REQ: return dtf0_4page_erased(vp_Address, nullptr);
-      default: break;
+      case MOBI_TFFS_READ_PAGE_REQ:
+        dtf0_2read_page(pp_Buffer, vp_Address, nullptr);
+        break;
+      case MOBI_TFFS_WRITE_BYTE_REQ:
+        dtf0_0write_byte(vp_Address, vp_Byte, nullptr);
+        break;
+      case MOBI_TFFS_WRITE_PAGE_REQ:
+        dtf0_1write_page(pp_Buffer, vp_Address, nullptr);
+        break;
+      case MOBI_TFFS_ERASE_BLOCK_REQ:
+        dfd0_4StartAndCheckEraseBlock(vp_Address);
+        break;
+      case MOBI_TFFS_PAGE_ERASE_CHK_REQ:
+        return dtf0_4page_erased(vp_Address, nullptr);
+      default:
+        break;
     }
     return 0;
   }
@@ -417,11 +441,10 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };
 
-#define FMM_TFFS_ROWS                                                 \
-  RTK_ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_Serve, nullptr),              \
-      RTK_ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_Serve, nullptr),         \
-      RTK_ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_Serve, nullptr),         \
-      RTK_ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReq, FMM_NEXT), \
+#define FMM_TFFS_ROWS                                                                                            \
+  RTK_ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_Serve, nullptr), RTK_ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_Serve, nullptr), \
+      RTK_ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_Serve, nullptr),                                                    \
+      RTK_ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReq, FMM_NEXT),                                         \
       RTK_ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_Serve, nullptr)
 
 extern const t_OperationDescriptor s_FMM_Idle[] = {

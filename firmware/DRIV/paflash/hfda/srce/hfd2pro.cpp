@@ -64,16 +64,35 @@ static t_hee_CallNameParam s_hee_CallNameParamBis;
 static t_hee_CallRecordParam s_hee_CallRecordParamBis;
 
 std::uint8_t* const a_hee_RamSection[HEE_NB_SECTIONS] = {
-    s_hee_AddrParam.bytes(),      s_hee_ImeiParam.bytes(),        s_hee_EepromBaseBand.bytes(),
-    s_hee_CharBatParam.bytes(),   s_hee_AudioParam.bytes(),       s_hee_OamParam.bytes(),
-    s_hee_SavParam.bytes(),       s_hee_SetupParam.bytes(),       nullptr,
-    s_hee_HotKeyParam.bytes(),    s_hee_MelodyParam.bytes(),      s_hee_CBParam.bytes(),
-    nullptr,                      s_hee_Trace.bytes(),            nullptr,
-    s_hee_SettingParam.bytes(),   s_hee_KbdParam.bytes(),         s_hee_DataParam.bytes(),
-    nullptr,                      s_hee_WapDataParam.bytes(),     s_hee_WapEncryptedDataParam.bytes(),
-    s_hee_GprsAppliParam.bytes(), s_hee_GprsStackParam.bytes(),   s_hee_ProductionParam.bytes(),
-    s_hee_BaRange.bytes(),        s_hee_OrganizerAlarmEtcParam.bytes(), s_hee_OrganizerCallParam.bytes(),
-    s_hee_CallNameParam.bytes(),  s_hee_CallRecordParam.bytes(),
+    s_hee_AddrParam.bytes(),
+    s_hee_ImeiParam.bytes(),
+    s_hee_EepromBaseBand.bytes(),
+    s_hee_CharBatParam.bytes(),
+    s_hee_AudioParam.bytes(),
+    s_hee_OamParam.bytes(),
+    s_hee_SavParam.bytes(),
+    s_hee_SetupParam.bytes(),
+    nullptr,
+    s_hee_HotKeyParam.bytes(),
+    s_hee_MelodyParam.bytes(),
+    s_hee_CBParam.bytes(),
+    nullptr,
+    s_hee_Trace.bytes(),
+    nullptr,
+    s_hee_SettingParam.bytes(),
+    s_hee_KbdParam.bytes(),
+    s_hee_DataParam.bytes(),
+    nullptr,
+    s_hee_WapDataParam.bytes(),
+    s_hee_WapEncryptedDataParam.bytes(),
+    s_hee_GprsAppliParam.bytes(),
+    s_hee_GprsStackParam.bytes(),
+    s_hee_ProductionParam.bytes(),
+    s_hee_BaRange.bytes(),
+    s_hee_OrganizerAlarmEtcParam.bytes(),
+    s_hee_OrganizerCallParam.bytes(),
+    s_hee_CallNameParam.bytes(),
+    s_hee_CallRecordParam.bytes(),
 };
 
 std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
@@ -233,8 +252,7 @@ void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
     // the chain is kept rather than the defaults, and rewritten as the newest.
     std::uint32_t v = a_AddressValidSection[vp_Section];
     bool blank_marked = dfd0_ReadHalf(v) == 0xFFFF;
-    if (status == HEE_STATUS_CHECKSUM)
-      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_CHECKSUM + vp_Section);
+    if (status == HEE_STATUS_CHECKSUM) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_CHECKSUM + vp_Section);
     std::uint32_t good = blank_marked ? HFD_NONE : hfd3_5NewestGoodCopy(vp_Section);
     if (good != HFD_NONE) {
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_OLDER_COPY_KEPT + vp_Section);
@@ -315,10 +333,10 @@ std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t 
       const std::uint8_t* d = s_hee_DefaultEepromBaseBand.data();
       bool second = v_hen_PA_TypeSource2 != 0;
       std::memset(a_RadioBuild, 0xFF, sizeof a_RadioBuild);
-      std::memcpy(a_RadioBuild, d, 280);                            // header and receive calibration
-      std::memcpy(a_RadioBuild + 280, d + (second ? 1240 : 280), 904);  // s_pa_Tx
-      std::memcpy(a_RadioBuild + 1184, d + 1184, 56);               // s_Generic
-      std::memcpy(a_RadioBuild + 1240, d + 2144, 16);               // s_TransceiverParam
+      std::memcpy(a_RadioBuild, d, 280);                                  // header and receive calibration
+      std::memcpy(a_RadioBuild + 280, d + (second ? 1240 : 280), 904);    // s_pa_Tx
+      std::memcpy(a_RadioBuild + 1184, d + 1184, 56);                     // s_Generic
+      std::memcpy(a_RadioBuild + 1240, d + 2144, 16);                     // s_TransceiverParam
       std::memcpy(a_RadioBuild + 3760, d + (second ? 2928 : 2160), 768);  // s_pa_Hamming_Parameters
       hee_SetChecksum(a_RadioBuild, sizeof a_RadioBuild);
       return dfd0_1WriteDataFlash(vp_FlashAddress, a_RadioBuild, 2264) == DFD_OK ? 1 : 2;
@@ -352,8 +370,8 @@ void hfd2_7SetDefaultValues(std::uint8_t vp_Section) {
   std::uint8_t* work = a_ConvertRamFmmTable[vp_Section];
   t_hfd_Update up{vp_Section, HFD_SRC_SPECIAL, nullptr, 0};
   if (!info.v_SpecialWriteInEEPROM) {
-    const std::uint8_t* src = info.v_CopyDefaultValuesSinceRamImage ? a_hee_RamSection[vp_Section]
-                                                                    : info.p_DefaultSectionAddress;
+    const std::uint8_t* src =
+        info.v_CopyDefaultValuesSinceRamImage ? a_hee_RamSection[vp_Section] : info.p_DefaultSectionAddress;
     if (src == nullptr || work == nullptr) {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_NO_DEFAULT + vp_Section);
       return;
@@ -362,8 +380,8 @@ void hfd2_7SetDefaultValues(std::uint8_t vp_Section) {
     up = {vp_Section, HFD_SRC_RECORD, work, 0};
   }
   if (hfd3_FreeSize(n) >= size + 4u) {
-    std::uint8_t r = info.v_SpecialWriteInEEPROM ? hfd3_2AppendSpecial(vp_Section)
-                                                 : hfd3_1AppendSection(vp_Section, work, false);
+    std::uint8_t r =
+        info.v_SpecialWriteInEEPROM ? hfd3_2AppendSpecial(vp_Section) : hfd3_1AppendSection(vp_Section, work, false);
     if (r == DFD_OK) return;
   }
   hfd2_9CleanUpInitSectorWithSectionUpdate(n, &up);

@@ -34,7 +34,7 @@ constexpr std::array<t_hee_BlockName, N> make_table(std::uint16_t size) {
 constexpr BlockRun r0[] = {{0x01, 29, 8, 2}, {0x1E, 1, 66, 2}, {0x1F, 1, 68, 2}};
 constexpr BlockRun r5[] = {{0x01, 1, 86, 1}};
 constexpr BlockRun r7[] = {{0x01, 1, 12, 4}, {0x02, 1, 28, 12}, {0x03, 1, 40, 8}, {0x04, 2, 0, 0}};
-constexpr BlockRun r9[] = {{0x01, 1, 12, 4},    {0x02, 1, 28, 8},     {0x03, 1, 36, 48},    {0x04, 12, 84, 96},
+constexpr BlockRun r9[] = {{0x01, 1, 12, 4},      {0x02, 1, 28, 8},      {0x03, 1, 36, 48},   {0x04, 12, 84, 96},
                            {0x10, 10, 1236, 152}, {0x1A, 20, 2756, 100}, {0x2E, 1, 4756, 96}, {0x2F, 1, 4852, 4}};
 constexpr BlockRun r10[] = {{0x01, 1, 8, 100}, {0x02, 1, 108, 132}, {0x03, 1, 240, 13}, {0x04, 3, 253, 1},
                             {0x07, 5, 256, 2}, {0x0C, 1, 496, 40},  {0x0D, 1, 536, 8}};
@@ -42,33 +42,33 @@ constexpr BlockRun r11[] = {{0x01, 1, 8, 7840}};
 constexpr BlockRun r12[] = {{0x01, 1, 8, 240}, {0x02, 60, 248, 40}};
 constexpr BlockRun r14[] = {{0x01, 1, 8, 4}, {0x02, 15, 12, 8}, {0x11, 2, 132, 4}, {0x13, 1, 140, 40}};
 constexpr BlockRun r15[] = {
-    {0x01, 1, 8, 92},     {0x02, 3, 100, 4},    {0x05, 1, 112, 12},   {0x06, 3, 124, 4},    {0x09, 1, 136, 78},
-    {0x0A, 3, 216, 4},    {0x0D, 17, 228, 4},   {0x1E, 1, 296, 8},    {0x1F, 1, 304, 20},   {0x20, 1, 324, 32},
-    {0x21, 2, 356, 2},    {0x23, 8, 360, 14},   {0x2B, 8, 472, 13},   {0x33, 2, 576, 28},   {0x35, 4, 632, 1},
-    {0x39, 1, 636, 192},  {0x3A, 1, 860, 2},    {0x3B, 1, 862, 40},   {0x3C, 7, 902, 2},    {0x43, 7, 916, 1},
-    {0x4A, 1, 923, 73},   {0x4B, 1, 996, 1},    {0x4C, 1, 997, 8},    {0x4D, 1, 1005, 3},   {0x4E, 3, 1008, 1},
-    {0x51, 1, 1011, 24},  {0x52, 6, 1035, 1},   {0x58, 2, 1041, 23},  {0x5A, 3, 1087, 1},   {0x5D, 2, 1092, 4},
-    {0x5F, 10, 1100, 142}, {0x69, 1, 2520, 12}, {0x6A, 1, 2532, 4},   {0x6B, 1, 2536, 300}, {0x6C, 2, 2836, 68},
-    {0x6E, 3, 2972, 82},  {0x71, 2, 3218, 1},   {0x73, 1, 3220, 4},   {0x74, 1, 3224, 45},  {0x75, 1, 3269, 1},
-    {0x76, 1, 4260, 4},   {0x77, 5, 4264, 68},  {0x7C, 1, 4604, 4},   {0x7D, 1, 4608, 16},  {0x7E, 2, 4624, 24},
-    {0x80, 2, 4672, 48},  {0x82, 1, 4768, 8},   {0x83, 1, 5188, 6},   {0x84, 4, 5194, 1},   {0x88, 1, 5200, 4},
-    {0x89, 2, 5204, 264}, {0x8B, 20, 4776, 20}, {0x9F, 1, 3272, 88},  {0xA0, 30, 3360, 30}, {0xBE, 1, 5176, 10},
+    {0x01, 1, 8, 92},      {0x02, 3, 100, 4},    {0x05, 1, 112, 12},  {0x06, 3, 124, 4},    {0x09, 1, 136, 78},
+    {0x0A, 3, 216, 4},     {0x0D, 17, 228, 4},   {0x1E, 1, 296, 8},   {0x1F, 1, 304, 20},   {0x20, 1, 324, 32},
+    {0x21, 2, 356, 2},     {0x23, 8, 360, 14},   {0x2B, 8, 472, 13},  {0x33, 2, 576, 28},   {0x35, 4, 632, 1},
+    {0x39, 1, 636, 192},   {0x3A, 1, 860, 2},    {0x3B, 1, 862, 40},  {0x3C, 7, 902, 2},    {0x43, 7, 916, 1},
+    {0x4A, 1, 923, 73},    {0x4B, 1, 996, 1},    {0x4C, 1, 997, 8},   {0x4D, 1, 1005, 3},   {0x4E, 3, 1008, 1},
+    {0x51, 1, 1011, 24},   {0x52, 6, 1035, 1},   {0x58, 2, 1041, 23}, {0x5A, 3, 1087, 1},   {0x5D, 2, 1092, 4},
+    {0x5F, 10, 1100, 142}, {0x69, 1, 2520, 12},  {0x6A, 1, 2532, 4},  {0x6B, 1, 2536, 300}, {0x6C, 2, 2836, 68},
+    {0x6E, 3, 2972, 82},   {0x71, 2, 3218, 1},   {0x73, 1, 3220, 4},  {0x74, 1, 3224, 45},  {0x75, 1, 3269, 1},
+    {0x76, 1, 4260, 4},    {0x77, 5, 4264, 68},  {0x7C, 1, 4604, 4},  {0x7D, 1, 4608, 16},  {0x7E, 2, 4624, 24},
+    {0x80, 2, 4672, 48},   {0x82, 1, 4768, 8},   {0x83, 1, 5188, 6},  {0x84, 4, 5194, 1},   {0x88, 1, 5200, 4},
+    {0x89, 2, 5204, 264},  {0x8B, 20, 4776, 20}, {0x9F, 1, 3272, 88}, {0xA0, 30, 3360, 30}, {0xBE, 1, 5176, 10},
     {0xBF, 1, 5186, 1}};
-constexpr BlockRun r17[] = {{0x01, 1, 8, 4},    {0x02, 1, 12, 6},   {0x03, 1, 18, 4},   {0x04, 8, 22, 1},
-                            {0x0C, 1, 30, 3},   {0x0D, 1, 36, 4},   {0x0E, 8, 40, 1},   {0x16, 3, 48, 12},
-                            {0x19, 1, 84, 28},  {0x1A, 2, 112, 40}, {0x1C, 1, 192, 208}};
-constexpr BlockRun r19[] = {{0x01, 1, 8, 4},      {0x02, 5, 12, 2},     {0x07, 1, 22, 15},  {0x08, 1, 37, 120},
-                            {0x09, 2, 157, 1},    {0x0B, 1, 160, 1800}, {0x0C, 2, 1960, 164}, {0x0E, 2, 2288, 2},
-                            {0x10, 2, 2292, 1},   {0x12, 1, 2294, 21},  {0x13, 1, 2315, 1}, {0x14, 1, 0, 0}};
-constexpr BlockRun r20[] = {{0x01, 1, 8, 4},      {0x02, 5, 12, 800},  {0x07, 5, 4012, 800},
-                            {0x0C, 1, 4012, 1},   {0x0D, 1, 4013, 8},  {0x0E, 1, 4024, 129}};
+constexpr BlockRun r17[] = {{0x01, 1, 8, 4},   {0x02, 1, 12, 6},   {0x03, 1, 18, 4},   {0x04, 8, 22, 1},
+                            {0x0C, 1, 30, 3},  {0x0D, 1, 36, 4},   {0x0E, 8, 40, 1},   {0x16, 3, 48, 12},
+                            {0x19, 1, 84, 28}, {0x1A, 2, 112, 40}, {0x1C, 1, 192, 208}};
+constexpr BlockRun r19[] = {{0x01, 1, 8, 4},    {0x02, 5, 12, 2},     {0x07, 1, 22, 15},    {0x08, 1, 37, 120},
+                            {0x09, 2, 157, 1},  {0x0B, 1, 160, 1800}, {0x0C, 2, 1960, 164}, {0x0E, 2, 2288, 2},
+                            {0x10, 2, 2292, 1}, {0x12, 1, 2294, 21},  {0x13, 1, 2315, 1},   {0x14, 1, 0, 0}};
+constexpr BlockRun r20[] = {{0x01, 1, 8, 4},    {0x02, 5, 12, 800}, {0x07, 5, 4012, 800},
+                            {0x0C, 1, 4012, 1}, {0x0D, 1, 4013, 8}, {0x0E, 1, 4024, 129}};
 constexpr BlockRun r21[] = {{0x01, 6, 8, 4}, {0x07, 1, 32, 2}};
-constexpr BlockRun r22[] = {{0x01, 2, 8, 4}, {0x03, 1, 16, 2}, {0x04, 1, 18, 9}, {0x05, 1, 27, 14},
-                            {0x06, 3, 41, 1}, {0x09, 1, 44, 2}};
+constexpr BlockRun r22[] = {{0x01, 2, 8, 4},   {0x03, 1, 16, 2}, {0x04, 1, 18, 9},
+                            {0x05, 1, 27, 14}, {0x06, 3, 41, 1}, {0x09, 1, 44, 2}};
 constexpr BlockRun r23[] = {{0x01, 1, 240, 8}};
 constexpr BlockRun r24[] = {{0x01, 1, 84, 104}};
-constexpr BlockRun r25[] = {{0x01, 1, 8, 28},       {0x02, 3, 36, 14},     {0x05, 105, 78, 24}, {0x6E, 1, 2600, 4},
-                            {0x6F, 3, 2604, 200},   {0x72, 1, 3204, 1024}};
+constexpr BlockRun r25[] = {{0x01, 1, 8, 28},   {0x02, 3, 36, 14},    {0x05, 105, 78, 24},
+                            {0x6E, 1, 2600, 4}, {0x6F, 3, 2604, 200}, {0x72, 1, 3204, 1024}};
 constexpr BlockRun r26[] = {{0x01, 25, 8, 320}};
 constexpr BlockRun r27[] = {{0x01, 20, 8, 52}, {0x15, 20, 1048, 52}, {0x29, 20, 2088, 52}};
 constexpr BlockRun r28[] = {{0x01, 20, 8, 54}, {0x15, 20, 1088, 54}, {0x29, 20, 2168, 54}};
@@ -105,10 +105,13 @@ constexpr auto a_hee_CallNameSectionTable = make_table<61>(3128, r27);
 constexpr auto a_hee_CallRecordSectionTable = make_table<61>(3248, r28);
 
 // Spot checks of the catalogue against the layout the modules rely on.
-static_assert(a_hee_CallListSectionTable[0x3D].v_BlockOffset == 2608 && a_hee_CallListSectionTable[0x3D].v_BlockLength == 40);
+static_assert(a_hee_CallListSectionTable[0x3D].v_BlockOffset == 2608 &&
+              a_hee_CallListSectionTable[0x3D].v_BlockLength == 40);
 static_assert(a_hee_SettingsSectionTable[0x1D].v_BlockOffset == 292);
-static_assert(a_hee_SettingsSectionTable[0x2A].v_BlockOffset == 458 && a_hee_SettingsSectionTable[0x2A].v_BlockLength == 14);
-static_assert(a_hee_SettingsSectionTable[0x32].v_BlockOffset == 563 && a_hee_SettingsSectionTable[0x32].v_BlockLength == 13);
+static_assert(a_hee_SettingsSectionTable[0x2A].v_BlockOffset == 458 &&
+              a_hee_SettingsSectionTable[0x2A].v_BlockLength == 14);
+static_assert(a_hee_SettingsSectionTable[0x32].v_BlockOffset == 563 &&
+              a_hee_SettingsSectionTable[0x32].v_BlockLength == 13);
 static_assert(a_hee_SettingsSectionTable[0x73].v_BlockOffset == 3220);
 static_assert(a_hee_SettingsSectionTable[0x9E].v_BlockOffset == 5156);
 static_assert(a_hee_SettingsSectionTable[0xBD].v_BlockOffset == 4230);
@@ -151,8 +154,8 @@ const t_hee_SectionTable a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS] = {
     {a_hee_CallRecordSectionTable.data(), 61},
 };
 
-const std::uint8_t a_hee_SectionVersion[HEE_NB_SECTIONS] = {13, 1, 8, 5, 57, 4, 5, 39, 0, 9,  9, 1, 1, 3, 0,
-                                                            50, 9, 15, 1, 23, 30, 2, 4, 1, 2, 1, 1, 1, 1};
+const std::uint8_t a_hee_SectionVersion[HEE_NB_SECTIONS] = {13, 1, 8,  5, 57, 4,  5, 39, 0, 9, 9, 1, 1, 3, 0,
+                                                            50, 9, 15, 1, 23, 30, 2, 4,  1, 2, 1, 1, 1, 1};
 
 std::uint16_t hee_SectionSize(std::uint8_t vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS || a_hee_BlockNameSectionsTables[vp_Section].p_Blocks == nullptr) return 0;
@@ -225,26 +228,26 @@ constexpr std::array<std::uint8_t, 544> melody_default() {
 
 constexpr std::array<std::uint8_t, 5732> settings_default() {
   Image<5732> im;
-  im.fill(304, 20, 0xFF);       // s_hee_CBMIR
-  im.fill(324, 32, 0xFF);       // s_hee_CBMI
-  im.fill(360, 8 * 14, 0xFF);   // s_hee_CcpE
-  im.fill(472, 8 * 13, 0xFF);   // s_hee_ExtE
-  im.put16(902, 0xFFFF);        // v_hee_MCC
-  im.put16(904, 0xFFFF);        // v_hee_MNC
-  im.put16(906, 50);            // v_hee_District
-  im.put16(908, 0x5555);        // v_hee_CFU
-  im.put16(910, 0x5555);        // v_hee_VMWI
-  im.put16(912, 16);            // v_hee_MaxCountEscalatingTimer
-  im.b[919] = 2;                // v_hee_ValidityPeriodeValue
-  im.b[1005] = 0x11;            // a_hee_EmergencyNumber: 112
+  im.fill(304, 20, 0xFF);      // s_hee_CBMIR
+  im.fill(324, 32, 0xFF);      // s_hee_CBMI
+  im.fill(360, 8 * 14, 0xFF);  // s_hee_CcpE
+  im.fill(472, 8 * 13, 0xFF);  // s_hee_ExtE
+  im.put16(902, 0xFFFF);       // v_hee_MCC
+  im.put16(904, 0xFFFF);       // v_hee_MNC
+  im.put16(906, 50);           // v_hee_District
+  im.put16(908, 0x5555);       // v_hee_CFU
+  im.put16(910, 0x5555);       // v_hee_VMWI
+  im.put16(912, 16);           // v_hee_MaxCountEscalatingTimer
+  im.b[919] = 2;               // v_hee_ValidityPeriodeValue
+  im.b[1005] = 0x11;           // a_hee_EmergencyNumber: 112
   im.b[1006] = 0xF2;
   im.b[1007] = 0xFF;
-  im.b[1010] = 1;   // v_hee_DefaultLanguage
-  im.b[1036] = 10;  // v_hee_MaxMcPerMi
-  im.b[1037] = 1;   // v_hee_DefaultPollingSTK
-  im.b[1088] = 36;  // v_hee_BackupBatChargeCounter
-  im.b[1089] = 1;   // v_hee_GprsFdnChk
-  im.b[3218] = 1;   // v_hee_uart1_tx_setting
+  im.b[1010] = 1;     // v_hee_DefaultLanguage
+  im.b[1036] = 10;    // v_hee_MaxMcPerMi
+  im.b[1037] = 1;     // v_hee_DefaultPollingSTK
+  im.b[1088] = 36;    // v_hee_BackupBatChargeCounter
+  im.b[1089] = 1;     // v_hee_GprsFdnChk
+  im.b[3218] = 1;     // v_hee_uart1_tx_setting
   im.put32(3220, 0);  // v_hee_RamDumpOn
   return im.seal(50).b;
 }
@@ -356,14 +359,14 @@ constinit const std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> s_hee_Defaul
 // Flags: special writer, special checksum, special verify, special copy,
 // no action if corrupted, RAM default only, flash default from the RAM image.
 const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS] = {
-    {k0.data(), 0, 0, 0, 0, 0, 1, 0},   {k1.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 1, 0, 0, 0, 0, 0, 0},
-    {k3.data(), 0, 0, 0, 0, 0, 0, 0},   {k4.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 0, 0, 0, 0, 0, 0, 1},
-    {nullptr, 0, 0, 0, 0, 0, 0, 1},     {k7.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 0, 0, 0, 0, 1, 0, 0},
-    {k9.data(), 0, 0, 0, 0, 0, 0, 0},   {k10.data(), 0, 0, 0, 0, 0, 0, 0}, {k11.data(), 0, 0, 0, 0, 0, 0, 0},
-    {nullptr, 1, 0, 0, 0, 0, 0, 0},     {k13.data(), 0, 0, 0, 0, 0, 0, 0}, {nullptr, 1, 0, 0, 0, 0, 0, 0},
-    {k15.data(), 0, 0, 0, 0, 0, 0, 0},  {k16.data(), 0, 0, 0, 0, 0, 0, 0}, {k17.data(), 0, 0, 0, 0, 0, 0, 0},
-    {k18.data(), 0, 0, 0, 0, 0, 0, 0},  {k19.data(), 0, 0, 0, 0, 0, 0, 0}, {k20.data(), 0, 0, 0, 0, 0, 0, 0},
-    {k21.data(), 0, 0, 0, 0, 0, 0, 0},  {k22.data(), 0, 0, 0, 0, 0, 0, 0}, {k23.data(), 0, 0, 0, 0, 0, 0, 0},
-    {k24.data(), 0, 0, 0, 0, 0, 0, 0},  {k25.data(), 0, 0, 0, 0, 0, 0, 0}, {k26.data(), 0, 0, 0, 0, 0, 0, 0},
-    {k27.data(), 0, 0, 0, 0, 0, 0, 0},  {k28.data(), 0, 0, 0, 0, 0, 0, 0},
+    {k0.data(), 0, 0, 0, 0, 0, 1, 0},  {k1.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 1, 0, 0, 0, 0, 0, 0},
+    {k3.data(), 0, 0, 0, 0, 0, 0, 0},  {k4.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 0, 0, 0, 0, 0, 0, 1},
+    {nullptr, 0, 0, 0, 0, 0, 0, 1},    {k7.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 0, 0, 0, 0, 1, 0, 0},
+    {k9.data(), 0, 0, 0, 0, 0, 0, 0},  {k10.data(), 0, 0, 0, 0, 0, 0, 0}, {k11.data(), 0, 0, 0, 0, 0, 0, 0},
+    {nullptr, 1, 0, 0, 0, 0, 0, 0},    {k13.data(), 0, 0, 0, 0, 0, 0, 0}, {nullptr, 1, 0, 0, 0, 0, 0, 0},
+    {k15.data(), 0, 0, 0, 0, 0, 0, 0}, {k16.data(), 0, 0, 0, 0, 0, 0, 0}, {k17.data(), 0, 0, 0, 0, 0, 0, 0},
+    {k18.data(), 0, 0, 0, 0, 0, 0, 0}, {k19.data(), 0, 0, 0, 0, 0, 0, 0}, {k20.data(), 0, 0, 0, 0, 0, 0, 0},
+    {k21.data(), 0, 0, 0, 0, 0, 0, 0}, {k22.data(), 0, 0, 0, 0, 0, 0, 0}, {k23.data(), 0, 0, 0, 0, 0, 0, 0},
+    {k24.data(), 0, 0, 0, 0, 0, 0, 0}, {k25.data(), 0, 0, 0, 0, 0, 0, 0}, {k26.data(), 0, 0, 0, 0, 0, 0, 0},
+    {k27.data(), 0, 0, 0, 0, 0, 0, 0}, {k28.data(), 0, 0, 0, 0, 0, 0, 0},
 };

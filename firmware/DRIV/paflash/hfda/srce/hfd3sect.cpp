@@ -106,7 +106,8 @@ std::uint8_t program_splice(std::uint32_t a, std::uint32_t v, std::uint16_t size
     old_sum = static_cast<std::uint8_t>(old_sum + dfd0_ReadByte(v + o + i));
     new_sum = static_cast<std::uint8_t>(new_sum + d[i]);
   }
-  std::uint16_t k = static_cast<std::uint16_t>((dfd0_ReadByte(v) * 256 - old_sum * 256 + dfd0_ReadByte(v + 1)) & 0xFFFF);
+  std::uint16_t k =
+      static_cast<std::uint16_t>((dfd0_ReadByte(v) * 256 - old_sum * 256 + dfd0_ReadByte(v + 1)) & 0xFFFF);
   for (std::uint32_t at = 2; at < size; at += sizeof a_Chunk) {
     std::uint32_t n = size - at < sizeof a_Chunk ? size - at : sizeof a_Chunk;
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -123,11 +124,16 @@ std::uint8_t program_splice(std::uint32_t a, std::uint32_t v, std::uint16_t size
 
 std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
   switch (vp_SizeCode) {
-    case 0: return 0x10000;
-    case 1: return 0x2000;
-    case 2: return 0x20000;
-    case 3: return 0x8000;
-    default: return 0;
+    case 0:
+      return 0x10000;
+    case 1:
+      return 0x2000;
+    case 2:
+      return 0x20000;
+    case 3:
+      return 0x8000;
+    default:
+      return 0;
   }
 }
 
@@ -209,9 +215,15 @@ std::uint32_t hfd3_3BuildIntoSpare(std::uint8_t vp_Sector, const t_hfd_Update* p
     std::uint8_t r;
     if (pp_Update != nullptr && pp_Update->v_Section == s && pp_Update->v_Kind != HFD_SRC_COPY) {
       switch (pp_Update->v_Kind) {
-        case HFD_SRC_RECORD: r = program_record(p, pp_Update->p_Data, size); break;
-        case HFD_SRC_SEALED: r = program(p, pp_Update->p_Data, size); break;
-        case HFD_SRC_SPECIAL: r = hfd2_14SpecialEEPROMDefault(s, p) == 1 ? DFD_OK : DFD_FAILED; break;
+        case HFD_SRC_RECORD:
+          r = program_record(p, pp_Update->p_Data, size);
+          break;
+        case HFD_SRC_SEALED:
+          r = program(p, pp_Update->p_Data, size);
+          break;
+        case HFD_SRC_SPECIAL:
+          r = hfd2_14SpecialEEPROMDefault(s, p) == 1 ? DFD_OK : DFD_FAILED;
+          break;
         default:
           r = valid == HFD_NONE ? write_blank_marked(p, size)
                                 : program_splice(p, valid, size, pp_Update->v_BlockName, pp_Update->p_Data);
@@ -259,7 +271,8 @@ bool hfd2_9CleanUpInitSectorWithSectionUpdate(std::uint8_t vp_Sector, const t_hf
     if (hfd3_4PromoteSector(vp_Sector) == DFD_OK) return true;
     pp_Update = nullptr;  // the update is in the complete sector: copy it plainly again
   }
-  hfd4_30ManageError(a_EraseSector[cls] != HFD_NONE ? a_EraseSector[cls] : a_DefineSector[vp_Sector].v_AddressBeginSector);
+  hfd4_30ManageError(a_EraseSector[cls] != HFD_NONE ? a_EraseSector[cls]
+                                                    : a_DefineSector[vp_Sector].v_AddressBeginSector);
   return false;
 }
 
@@ -316,8 +329,8 @@ void hfd3_0ReadLayout() {
     if (w == 0xFFFF) {
       if (!blank(ps.v_Address, bytes)) erase_sync(ps.v_Address);
       kind[p] = kFree;
-    } else if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL &&
-               a_SectorType[n] == ps.v_SizeCode && v == 0xFF00 + a_SectorVersion[n]) {
+    } else if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL && a_SectorType[n] == ps.v_SizeCode &&
+               v == 0xFF00 + a_SectorVersion[n]) {
       if (st == 0xFF) {
         erase_sync(ps.v_Address);
         kind[p] = kFree;
@@ -385,7 +398,8 @@ void hfd3_0ReadLayout() {
       std::uint32_t a = a_AddressSector[p].v_Address;
       bool ok = false;
       for (int attempt = 0; attempt < kMaxAttempts && !ok; ++attempt) {
-        ok = program16(a, n) == DFD_OK && program16(a + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[n])) == DFD_OK;
+        ok = program16(a, n) == DFD_OK &&
+             program16(a + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[n])) == DFD_OK;
         if (!ok) erase_sync(a);
       }
       if (!ok) {

@@ -29,7 +29,8 @@ std::uint32_t hfd4_2CleanUpSector(std::uint8_t vp_Sector) { return recover(vp_Se
 
 std::uint32_t hfd4_3SaveRamError(std::uint8_t vp_Sector, std::uint8_t vp_Section, std::uint8_t* pp_WorkingCopy) {
   t_hfd_Update up{vp_Section, HFD_SRC_RECORD, pp_WorkingCopy, 0};
-  pp_WorkingCopy[0] = hfd2_5ComputesChecksum(pp_WorkingCopy + 1, static_cast<std::uint16_t>(hee_SectionSize(vp_Section) - 1));
+  pp_WorkingCopy[0] =
+      hfd2_5ComputesChecksum(pp_WorkingCopy + 1, static_cast<std::uint16_t>(hee_SectionSize(vp_Section) - 1));
   return recover(vp_Sector, &up);
 }
 
