@@ -33,9 +33,23 @@ summary "$log"
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON
-for f in build-fuzz/tests/fuzz_*; do
-  [ -x "$f" ] || continue
-  echo "-- $(basename "$f")"
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 2>&1 | tail -n 2
+# One time budget for all targets together (seconds), shared out evenly; a
+# target's seed corpus, when it has one, is the directory <name>_corpus beside it.
+targets=()
+for f in build-fuzz/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
+budget=${FUZZ_BUDGET:-150}
+each=$(( ${#targets[@]} ? budget / ${#targets[@]} : 0 )); (( each >= 3 )) || each=3
+for f in "${targets[@]}"; do
+  name=$(basename "$f"); name=${name#fuzz_}
+  corpus=$(find tests -type d -name "${name}_corpus" -print -quit)
+  work=$(mktemp -d)
+  echo "-- fuzz_$name (${each}s)"
+  out=$(mktemp)
+  rc=0
+  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
+    >"$out" 2>&1 || rc=$?
+  grep -E 'stat::number_of_executed_units' "$out" || true
+  if ((rc)); then tail -n 40 "$out"; echo "fuzz_$name failed"; exit 1; fi
+  rm -rf "$work" "$out"
 done
 echo "tests: $passed_total passed, $failed_total failed"
