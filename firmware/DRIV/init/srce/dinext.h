@@ -27,8 +27,7 @@ u8 hi2c2_12ReadByPolling(u8 vp_Slave, u8 vp_Register, u8* pp_Out);
 void hi2c2_7InterruptTreatment();
 void hi2c2_8DmaInterruptTreatment();
 
-// ---- Parameter store ------------------------------------------------------------------
-const u8* hfd2_30ReadBlockNameInRamImage(u16 vp_BlockName);
+// ---- Parameter store (hfd2pro.h) ---------------------------------------------------------
 constexpr u16 DIN_BLOCK_RAM_DUMP_ON = 0x0F73;  // v_hee_RamDumpOn
 
 // ---- Layer 1 and DSP --------------------------------------------------------------------

@@ -20,6 +20,9 @@ u32 din_kern_StoredProgCounter(u8 vp_Which);
 u16 din_kern_LastRequestedLength();
 u32 din_kern_NonEmptyPoolMask();
 void din_kern_SendErrorToTestTool(u32 vp_FrameNumber, u32 vp_Code);
+// Sends the test-tool copies kept while no message could be sent (called from
+// task level; does nothing at interrupt level or before the kernel runs).
+void din_kern_SendPendingErrorsToTestTool();
 void din_kern_TakeResetSnapshot(t_din_ResetSnapshot* pp_Snapshot);
 bool din_kern_TakeVectorEntry();
 void din_kern_Start();

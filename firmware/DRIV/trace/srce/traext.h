@@ -19,4 +19,3 @@ extern std::uint32_t s_din_InitStatus;
 inline constexpr std::uint32_t TRA_DIN_TAT_IN_PROGRESS = 1u << 1;
 extern std::uint8_t v_din_FrameChecksum;
 inline bool tra7_TestToolStart() { return (s_din_InitStatus & TRA_DIN_TAT_IN_PROGRESS) != 0; }
-void tra7_KickWatchdog();

@@ -7,5 +7,3 @@ __attribute__((weak)) t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr = nullptr;
 __attribute__((weak)) std::uint16_t a_dsp_version = 0;
 __attribute__((weak)) std::uint32_t s_din_InitStatus = 0;
 __attribute__((weak)) std::uint8_t v_din_FrameChecksum = 0;
-__attribute__((weak)) void tra7_KickWatchdog() {}
-__attribute__((weak)) std::uint8_t v_env_DataPlugged = 0;
