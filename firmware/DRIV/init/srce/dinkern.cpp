@@ -2,6 +2,7 @@
 #include "dinkern.h"
 
 #include "din3def.h"
+#include "hw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -12,6 +13,9 @@ u32 din_kern_SaveDisableInt() { return mc_rtk_save_disable_int(); }
 void din_kern_RestoreInt(u32 vp_Previous) { mc_rtk_restore_int(vp_Previous); }
 void din_kern_EnterRegion() { (void)RtkEnterRegion(); }
 bool din_kern_AtInterruptLevel() { return v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLevel != 0; }
+bool din_kern_AtFiqLevel() { return v_Rtk_FiqLevel != 0; }
+void din_kern_EnableFiq() { (void)hw_psr_mask(HW_PSR_FIQ_DISABLE, 0); }
+void din_kern_DisableFiq() { (void)hw_psr_mask(HW_PSR_FIQ_DISABLE, HW_PSR_FIQ_DISABLE); }
 u8 din_kern_CurrentTaskNumber() { return p_Rtk_PtrCurrentTask != nullptr ? p_Rtk_PtrCurrentTask->v_Id : 0; }
 u32 din_kern_TickCounter() { return v_Rtk_TickCounter; }
 

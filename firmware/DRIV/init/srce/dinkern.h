@@ -12,6 +12,10 @@ u32 din_kern_SaveDisableInt();
 void din_kern_RestoreInt(u32 vp_Previous);
 void din_kern_EnterRegion();
 bool din_kern_AtInterruptLevel();
+bool din_kern_AtFiqLevel();  // an FIQ handler runs (innermost or not)
+// FIQ unmasked / masked at the processor (the FIQ first-level handlers nest by level with it).
+void din_kern_EnableFiq();
+void din_kern_DisableFiq();
 u8 din_kern_CurrentTaskNumber();
 u32 din_kern_TickCounter();
 void din_kern_SetTaskEvent(u8 vp_Task, u16 vp_EventBit);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "din3def.h"
+#include "hen.h"
 #include "trace_rig.h"
 
 namespace {
@@ -293,6 +294,19 @@ TEST(TraceService, MalformedAndUnknownRequestsAreRefusedWithoutRestart) {
   for (const auto& x : r.records())
     if (x.kind == Kind::Error && x.error_type == 2) codes.push_back(x.value);
   EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x01030300, 0x01030301, 0x01030302}));
+}
+
+// The data-cable answer is bit 4 of the environment manager's device status
+// (charger, ear jack, jig, data, car kit, hand strap, cradle from bit 7 down).
+TEST(TraceService, DataCableIsTheDeviceStatusDataBit) {
+  const t_env_DeviceStatus kept = s_env_DeviceStatus;
+  s_env_DeviceStatus.v_Flags = 0x10;
+  EXPECT_TRUE(GetDT_Cable());
+  s_env_DeviceStatus.v_Flags = static_cast<std::uint8_t>(~0x10);
+  EXPECT_FALSE(GetDT_Cable());
+  s_env_DeviceStatus.v_Flags = 0;
+  EXPECT_FALSE(GetDT_Cable());
+  s_env_DeviceStatus = kept;
 }
 
 }  // namespace
