@@ -4,11 +4,14 @@
 // switch (process 19), sent as soon as a task can send it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "din0init.h"
 #include "din3def.h"
 #include "kidtra.h"
+#include "plh.h"
 #include "power_rig.h"
 #include "tra.h"
 
@@ -76,5 +79,26 @@ INSTANTIATE_TEST_SUITE_P(StartModesAndLevels, NonBlockingReport,
                                            Case{"SerialTestTask", DIN_SSITT_IN_PROGRESS, Level::kTask, true},
                                            Case{"SerialTestInterrupt", DIN_SSITT_IN_PROGRESS, Level::kInterrupt, true}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Reported before the kernel runs (in a test-tool start): the copy waits and
+// goes to process 19 once a task can send it.
+TEST(NonBlockingReport, BeforeTheKernelRunsTheTestToolCopyFollowsLater) {
+  s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x3B0000A6);
+  power_rig::Rig rig;  // boots the kernel: the background task sends the copy
+  rig.settle();
+  // What the serial medium switch received (the rig's send log starts after the boot).
+  unsigned copies = 0;
+  const std::uint32_t n = std::min<std::uint32_t>(v_plh_LogCount, PLH_LOG_SIZE);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const t_plh_Record& r = a_plh_Log[i];
+    std::uint32_t code = 0;
+    std::memcpy(&code, r.a_Body + 8, 4);
+    if (r.v_Process == 19 && r.v_OperationType == TRA_ERR_SEND_TO_PC && r.s_Transmitter == 59 && code == 0x3B0000A6u)
+      ++copies;
+  }
+  EXPECT_EQ(copies, 1u);
+  EXPECT_FALSE(v_din3_Stopped);
+}
 
 }  // namespace
