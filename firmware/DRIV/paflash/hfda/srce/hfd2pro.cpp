@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "dfd0nor.h"
+#include "hen.h"
 #include "hfd3sect.h"
 #include "din3def.h"
-#include "dinhw.h"
-#include "hw.h"
 
 t_hee_AddrParam s_hee_AddrParam;
 t_hee_ImeiParam s_hee_ImeiParam;
@@ -131,8 +130,6 @@ std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
 
 std::uint8_t a_FlashUpdateTable[HEE_NB_SECTIONS];
 std::uint8_t gv_SaveLanguage;
-// The environment manager's power-amplifier type flag (second variant's calibration).
-__attribute__((weak)) std::uint8_t v_hen_PA_TypeSource2 = 0;
 
 namespace {
 std::uint32_t a_hee_SectionStatus[3];
@@ -249,7 +246,7 @@ void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
   // A whole store is checked section after section at start-up: the watchdog
   // is restarted before each one.
-  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+  din3_KickWatchdog();
   std::uint16_t size = hee_SectionSize(vp_Section);
   std::uint8_t status = hfd2_1GetSectionStatus(vp_Section);
   if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {
