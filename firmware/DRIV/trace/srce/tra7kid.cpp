@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "dinhw.h"
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "kidtra.h"
@@ -42,6 +43,8 @@ void kidTra07_FinishErrorMessage(std::uint8_t* pp_Frame, std::uint16_t vp_Seq) {
 
 void kidTra07_FlushL1Buffers() {}
 
+void tra7_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
+
 void kidTra07_ForbidSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   v_dpw_SleepBitField |= kSleepBitsUart1;
@@ -58,6 +61,7 @@ void kidTra07_EmergencyFlush() {
   // Everything from the read index to the write index goes out by polling,
   // element by element, each byte added to the running checksum of the polled
   // records. A wrap marker can only stand where an element would start.
+  tra7_KickWatchdog();
   std::uint8_t* b = tra7_GetBufferBase();
   std::uint16_t r = TraceReadIndex;
   for (unsigned guard = 0; r != TraceWriteIndex && guard < tra7_GetBufferSize(); ++guard) {

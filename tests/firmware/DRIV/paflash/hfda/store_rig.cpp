@@ -17,10 +17,12 @@ std::uint32_t tick_cycles(std::uint32_t ticks) { return ticks * 120000u; }
 
 namespace {
 void throw_blocking(std::uint32_t code) { throw Blocking(code); }
+void record_report(std::uint8_t type, std::uint32_t code) { g_errors.emplace_back(type, code); }
 }  // namespace
 
 void boot() {
   p_din3_BlockingStop = throw_blocking;
+  p_din3_ReportHook = record_report;
   s_FMM_Global = {};
   v_hfd_SyncSections = 0;
   v_hfd_SemToProduce = 0;
