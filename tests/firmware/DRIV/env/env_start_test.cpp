@@ -36,9 +36,7 @@ V types_from_env(const Rig& rig, std::uint8_t to) {
   return out;
 }
 
-B body(const power_rig::Received* r, std::size_t n) {
-  return r ? B(r->body.begin(), r->body.begin() + static_cast<long>(n)) : B{};
-}
+using power_rig::body;
 
 void start(Rig& rig, std::uint16_t request = HARI_ENV_INIT_ON_REQ) {
   rig.send(0, 10, request);
@@ -143,6 +141,7 @@ TEST(EnvStart, TwoBlockingRestartsStartNormallyAndTheCountClearsAfterAMinute) {
 
 TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_NbGeneralDefense = 3;
   s_env_MobileState.v_Flags = 0x80;
   start(rig, HARI_ENV_INIT_ERROR_REQ);
@@ -157,6 +156,7 @@ TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
 
 TEST(EnvStart, UnknownPowerOnCauseSetsThePowerOffBit) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_PowerOnCause = 9;
   start(rig);
   EXPECT_TRUE(rig.has_report(HEN_ERR_UNKNOWN_CAUSE));
