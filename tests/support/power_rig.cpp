@@ -136,10 +136,13 @@ void report_hook(std::uint8_t type, std::uint32_t code) {
 std::vector<std::uint32_t> g_expected_blocking;
 unsigned g_expected_power_offs = 0;
 
+bool g_stop_was_expected = false;
+
 void stop_hook(std::uint32_t code) {
   if (g_rig) g_rig->blocking = code;
   auto it = std::find(g_expected_blocking.begin(), g_expected_blocking.end(), code);
-  if (it == g_expected_blocking.end())
+  g_stop_was_expected = it != g_expected_blocking.end();
+  if (!g_stop_was_expected)
     ADD_FAILURE() << "unexpected blocking error " << hex(code) << " (the handset stopped)";
   else
     g_expected_blocking.erase(it);
@@ -193,7 +196,11 @@ Rig::Rig() {
 }
 
 Rig::~Rig() {
+  // An announced blocking error stops the handset: what was still to run then
+  // is what the test expected not to run. Otherwise every step must have run.
+  bool stopped_as_announced = blocking != 0 && g_stop_was_expected;
   for (const auto& [id, step] : g_steps) {
+    if (stopped_as_announced) break;
     ADD_FAILURE_AT(step.where.file_name(), static_cast<int>(step.where.line()))
         << step.what << (step.started ? " started but never returned" : " never ran");
   }
@@ -210,6 +217,7 @@ Rig::~Rig() {
   g_lost.clear();
   g_expected_blocking.clear();
   g_expected_power_offs = 0;
+  g_stop_was_expected = false;
   p_plh_TestHook = nullptr;
   g_rig = nullptr;
 }

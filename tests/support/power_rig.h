@@ -85,6 +85,8 @@ class Rig {
   unsigned watchdog_resets = 0;
 
   // Announces what the scenario leads to; anything else of the kind fails the test.
+  // A blocking error stops the handset: once an announced one has, steps still
+  // queued (and the call that raised it) are not reported.
   void expect_blocking(std::uint32_t code);
   void expect_power_off();
 
