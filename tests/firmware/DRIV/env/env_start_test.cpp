@@ -2,7 +2,34 @@
 // message, with the placeholders answering the confirmations.
 #include <gtest/gtest.h>
 
-#include "env_neighbours.h"
+#include "bai.h"
+#include "call.h"
+#include "dbt.h"
+#include "din0init.h"
+#include "din1exce.h"
+#include "din2func.h"
+#include "din3def.h"
+#include "dkb.h"
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "duart.h"
+#include "hacd.h"
+#include "hau.h"
+#include "hcl.h"
+#include "hee.h"
+#include "hen.h"
+#include "hfm.h"
+#include "hkbd.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "kidtra.h"
+#include "l1s.h"
+#include "lk4tim.h"
+#include "mis.h"
+#include "rf.h"
+#include "settings.h"
+#include "tatman.h"
+#include "wctr.h"
 #include "hen.h"
 #include "plh.h"
 
@@ -111,6 +138,10 @@ class EnvWatchdogRestart : public ::testing::TestWithParam<RestartCase> {};
 
 TEST_P(EnvWatchdogRestart, CauseFollowsTheKeptMobileState) {
   Rig rig;
+  // Nothing measures the charger yet (the accessory detection's stand-in finds
+  // one only after a charger power-on): a handset restarted while off on charge
+  // finds none and switches itself off.
+  if (!GetParam().on) rig.expect_power_off();
   v_din_PowerOnCause = 3;
   s_env_MobileState.v_Flags = GetParam().flags;
   start(rig);
