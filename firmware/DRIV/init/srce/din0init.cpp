@@ -58,11 +58,6 @@ constexpr u8 a_din_PmuInit[3][2] = {{0x12, 0xE9}, {0x13, 0xF4}, {0x14, 0xF1}};
 constexpr u8 DIN_PMU_REG_STATUS = 0x00, DIN_PMU_REG_CONTROL = 0x03, DIN_PMU_REG_INPUTS = 0x04,
              DIN_PMU_REG_CHARGER = 0x26;
 
-// Default interrupt levels (3 bits) of sources 0-28 and the sources routed to FIQ.
-constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
-                                                       1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};          // 16-28
-constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 27);
-
 // Crash-log record count read from a copy; 0xFFFFFFFF (erased) counts as 0.
 // Returns false when the word is neither erased nor a valid count.
 bool din0_ReadCount(u32 vp_Base, u32* pp_Count) {
@@ -263,16 +258,20 @@ void din0_9HardwareInit() {
   hw_write16(DIN_CLOCK_CTRL, 0x0003);
   hw_write16(DIN_PORT_DATA, 0);
   hw_write16(DIN_PORT_INT_ENABLE, 0);
-  // Interrupt controller: everything disabled and cleared, levels and types
-  // at their defaults, no level held back.
+  din0_91InitInterruptController();
+  hw_write16(DIN_WATCHDOG_CTRL, 1);
+  din3_KickWatchdog();
+}
+
+void din0_91InitInterruptController() {
+  // Everything disabled and cleared, levels and types at their defaults, no
+  // level held back, every routing slot at its default treatment.
   hw_write32(DIN_INTC_IER, 0);
   hw_write32(DIN_INTC_PIR, 0);
   hw_write32(DIN_INTC_ICR, DIN_DEFAULT_FIQ_SOURCES);
   for (u8 i = 0; i < DIN_NB_INT_SOURCES; ++i) din2_64ModifyInterruptLevel(i, a_din_DefaultLevel[i]);
   hw_write8(DIN_INTC_IMR, 0);
   din1_31InitSlots();
-  hw_write16(DIN_WATCHDOG_CTRL, 1);
-  din3_KickWatchdog();
 }
 
 void din0_0Main() {
