@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "din3def.h"
 
 namespace rig {
+
+std::vector<std::pair<std::uint8_t, std::uint32_t>> g_errors;
+
+bool reported(std::uint32_t code) {
+  return std::any_of(g_errors.begin(), g_errors.end(), [code](auto& e) { return e.second == code; });
+}
+void clear_errors() { g_errors.clear(); }
 
 std::uint32_t tick_cycles(std::uint32_t ticks) { return ticks * 120000u; }
 
