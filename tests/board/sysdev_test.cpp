@@ -188,7 +188,18 @@ TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
   EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
   EXPECT_EQ(d.pmu.rtc_seconds(), 1000u);
   EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0);
-  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // a later start is a power-on
+  // A start that ends before the software acknowledged the watchdog status (a
+  // killed program) is followed by the same start after the reset.
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});
+  EXPECT_TRUE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
+  EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
+  // Once acknowledged (the start-up does it when its crash record is in
+  // flash), a later start is a power-on.
+  bus().write(map::kResetPowerBase + 0x02, bus().read(map::kResetPowerBase + 0x02, 2) & ~ResetPower::kWatchdogStatusBit,
+              2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "reset-cause"));
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});
+  EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
   EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0x18);
 }
 
