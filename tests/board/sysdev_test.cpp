@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -146,6 +148,56 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   again.power_on({dir, PowerOnOptions::Cause::kOnKey});
   EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
 }
+
+// The state files of a reset are written beside and renamed; a file that
+// cannot be written or renamed is reported, not passed over in silence.
+struct StateFailure {
+  const char* name;
+  void (*spoil)(const std::filesystem::path& dir);
+  const char* message;
+};
+void PrintTo(const StateFailure& c, std::ostream* os) { *os << c.name; }
+class StateFileFailure : public testing::TestWithParam<StateFailure> {};
+
+TEST_P(StateFileFailure, IsReported) {
+  const StateFailure& c = GetParam();
+  auto dir = std::filesystem::path(testing::TempDir()) / ("state-failure-" + std::string(c.name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  c.spoil(dir);
+  board::Persistence p;
+  p.set_directory(dir / "state");
+  std::uint32_t kept[2] = {1, 2};
+  p.retain("test", kept, sizeof kept);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.save_all());
+  EXPECT_FALSE(p.save_blob("reset-cause", {1}));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, StateFileFailure,
+    testing::Values(
+        // The state directory's name is taken by a file.
+        StateFailure{"directory_is_a_file", [](const std::filesystem::path& d) { std::ofstream(d / "state") << "x"; },
+                     "board: state: cannot create the directory"},
+        // The file written beside cannot be opened.
+        StateFailure{"temporary_is_a_directory",
+                     [](const std::filesystem::path& d) {
+                       std::filesystem::create_directories(d / "state" / "ram-test.tmp");
+                       std::filesystem::create_directories(d / "state" / "reset-cause.tmp");
+                     },
+                     "board: state: cannot open"},
+        // The rename cannot replace what is there.
+        StateFailure{"target_is_a_directory",
+                     [](const std::filesystem::path& d) {
+                       std::filesystem::create_directories(d / "state" / "ram-test" / "x");
+                       std::filesystem::create_directories(d / "state" / "reset-cause" / "x");
+                     },
+                     "board: state: cannot replace"}),
+    [](const testing::TestParamInfo<StateFailure>& i) { return std::string(i.param.name); });
 
 TEST(Watchdog, PowerOffBitCutsPower) {
   SystemDevices& d = sys();
