@@ -112,9 +112,11 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     refusal = KIDTRA_ERR_CHECKSUM;
   else if (msg_len != len)
     refusal = KIDTRA_ERR_LENGTH;
-  else if ((rx & 0xFF) >= RTK_NB_PROCESS)
+  else if (Rtk_IdentityInstance(rx) != 0 || Rtk_IdentityProcess(rx) >= RTK_NB_PROCESS)
+    // The whole word: the PC addresses instance 0 of a process; any other
+    // instance byte would reach the kernel's dispatcher as an unknown instance.
     refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
-  else if ((rx & 0xFF) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
+  else if (Rtk_IdentityProcess(rx) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
     refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);
