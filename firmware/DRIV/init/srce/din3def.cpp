@@ -21,6 +21,7 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "hfd2pro.h"
 #include "hw.h"
 
 // ---- Protected RAM ---------------------------------------------------------------

@@ -147,3 +147,5 @@ extern const t_OperationDescriptor s_tra_INIT[];
 std::uint8_t* tra7_1StartRecord(t_OperationType vp_Op, std::uint16_t vp_BodyLength);
 void tra7_2Put32(std::uint8_t* pp_Element, std::uint32_t vp_Value);
 void tra7_3Put16(std::uint8_t* pp_Element, std::uint16_t vp_Value);
+// Restarts the hardware watchdog (the emergency flush polls for a long time).
+void tra7_KickWatchdog();

@@ -63,9 +63,7 @@ V types_from_env(const Rig& rig, std::uint8_t to) {
   return out;
 }
 
-B body(const power_rig::Received* r, std::size_t n) {
-  return r ? B(r->body.begin(), r->body.begin() + static_cast<long>(n)) : B{};
-}
+using power_rig::body;
 
 void start(Rig& rig, std::uint16_t request = HARI_ENV_INIT_ON_REQ) {
   rig.send(0, 10, request);
@@ -140,6 +138,10 @@ class EnvWatchdogRestart : public ::testing::TestWithParam<RestartCase> {};
 
 TEST_P(EnvWatchdogRestart, CauseFollowsTheKeptMobileState) {
   Rig rig;
+  // Nothing measures the charger yet (the accessory detection's stand-in finds
+  // one only after a charger power-on): a handset restarted while off on charge
+  // finds none and switches itself off.
+  if (!GetParam().on) rig.expect_power_off();
   v_din_PowerOnCause = 3;
   s_env_MobileState.v_Flags = GetParam().flags;
   start(rig);
@@ -170,6 +172,7 @@ TEST(EnvStart, TwoBlockingRestartsStartNormallyAndTheCountClearsAfterAMinute) {
 
 TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_NbGeneralDefense = 3;
   s_env_MobileState.v_Flags = 0x80;
   start(rig, HARI_ENV_INIT_ERROR_REQ);
@@ -184,6 +187,7 @@ TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
 
 TEST(EnvStart, UnknownPowerOnCauseSetsThePowerOffBit) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_PowerOnCause = 9;
   start(rig);
   EXPECT_TRUE(rig.has_report(HEN_ERR_UNKNOWN_CAUSE));

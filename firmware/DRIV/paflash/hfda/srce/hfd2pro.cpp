@@ -8,6 +8,8 @@
 #include "hen.h"
 #include "hfd3sect.h"
 #include "din3def.h"
+#include "dinhw.h"
+#include "hw.h"
 
 t_hee_AddrParam s_hee_AddrParam;
 t_hee_ImeiParam s_hee_ImeiParam;
@@ -246,7 +248,7 @@ void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
   // A whole store is checked section after section at start-up: the watchdog
   // is restarted before each one.
-  din3_KickWatchdog();
+  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
   std::uint16_t size = hee_SectionSize(vp_Section);
   std::uint8_t status = hfd2_1GetSectionStatus(vp_Section);
   if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {

@@ -254,6 +254,8 @@ TEST(FmmImage, SavesSurviveARestartAndAPowerCut) {
       }
       when_loaded([value] { hfd2_31SaveBlockNameInRamImage(0x1503, value); });
       run_for(board::from_s(2));
+      // The parent sees only the code: a failure in the child must not end in 0.
+      if (testing::Test::HasFailure()) ::_exit(13);
       ::_exit(cut ? 11 : (in_flash(0x1503, value) ? 0 : 12));
     }
     int status = 0;
