@@ -199,12 +199,12 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   auto m = build_command("sys-on MMI 2 1 0 5", &err);
   ASSERT_TRUE(m) << err;
   EXPECT_EQ(*m, (Bytes{0, 14, 0, 63, 0, 59, 0x3B, 0x00, 51, 0, 1, 0x06, 0, 5}));
-  m = build_command("select ENV exclude 0x2360", &err);
+  // The select body as t_tra_SelectEventReq lies in the handset's memory:
+  // process, instance, all instances, type, reserved, one alignment byte, five
+  // u16 little-endian.
+  m = build_command("select ENV exclude 0x2360 0x1800", &err);
   ASSERT_TRUE(m) << err;
-  EXPECT_EQ(m->size(), 8u + 15u);
-  EXPECT_EQ((*m)[11], 1);  // exclude
-  EXPECT_EQ((*m)[13], 0x23);
-  EXPECT_EQ((*m)[14], 0x60);
+  EXPECT_EQ(*m, (Bytes{0, 24, 0, 63, 0, 59, 0x3B, 0x08, 10, 0, 1, 1, 0, 0, 0x60, 0x23, 0x00, 0x18, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(command_frame(*build_command("version", &err)),
             (Bytes{0xAA, 2, 0, 8, 0, 8, 0, 63, 0, 59, 0x3B, 0x90,
                    static_cast<std::uint8_t>(0x100 - ((2 + 8 + 8 + 63 + 59 + 0x3B + 0x90) & 0xFF))}));

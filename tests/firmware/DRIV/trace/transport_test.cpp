@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/sysdev.h"
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "trace_rig.h"
@@ -249,6 +250,23 @@ TEST(TraceTransport, EmergencyFlushSendsEverythingPendingByPolling) {
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0].op, 0x0002);
   EXPECT_EQ(recs[1].op, 0x0003);
+}
+
+TEST(TraceTransport, EmergencyFlushRestartsTheWatchdog) {
+  Rig r;
+  r.b.uart1.set_irq_sink(nullptr);
+  record(0x0002, 10);
+  // The watchdog runs with a short time, as the error handler may leave it:
+  // the flush restarts it with its normal time before it polls.
+  auto& wd = board::sys().reset_power;
+  wd.enable(true);
+  wd.kick(0x0200);
+  const auto kicks = wd.kicks();
+  const auto t0 = r.b.events.now();
+  kidTra07_EmergencyFlush();
+  EXPECT_GT(wd.kicks(), kicks);
+  EXPECT_GE(wd.watchdog_deadline(), t0 + board::Cycles{0x3FFF} * board::ResetPower::kCyclesPerWatchdogUnit);
+  wd.enable(false);
 }
 
 }  // namespace

@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "din3def.h"
 
 namespace rig {
+
+std::vector<std::pair<std::uint8_t, std::uint32_t>> g_errors;
+
+bool reported(std::uint32_t code) {
+  return std::any_of(g_errors.begin(), g_errors.end(), [code](auto& e) { return e.second == code; });
+}
+void clear_errors() { g_errors.clear(); }
 
 std::uint32_t tick_cycles(std::uint32_t ticks) { return ticks * 120000u; }
 
 namespace {
 void throw_blocking(std::uint32_t code) { throw Blocking(code); }
+void record_report(std::uint8_t type, std::uint32_t code) { g_errors.emplace_back(type, code); }
 }  // namespace
 
 void boot() {
   p_din3_BlockingStop = throw_blocking;
+  p_din3_ReportHook = record_report;
   s_FMM_Global = {};
   v_hfd_SyncSections = 0;
   v_hfd_SemToProduce = 0;

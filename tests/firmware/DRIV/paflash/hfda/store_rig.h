@@ -21,6 +21,11 @@ struct Blocking : std::runtime_error {
 };
 struct PowerCut {};
 
+// Errors reported since the last clear.
+extern std::vector<std::pair<std::uint8_t, std::uint32_t>> g_errors;
+bool reported(std::uint32_t code);
+void clear_errors();
+
 inline board::NorFlash& flash() { return board::the_board().flash; }
 
 // Start-up of the store: layout, settings section first, then every other
