@@ -202,12 +202,6 @@ void sn0_01Init() { CreateInstance(PROCESS_SN); }
 // PROCESS_DSM (task 11)
 PLH_STATE(s_dsm_Close)
 void dsm0_01Init() { CreateInstance(PROCESS_DSM); }
-// PROCESS_DKBD (task 11)
-PLH_PLAIN(dkb0_3TreatKeyAction)
-void dkb0_1InitKBD() {}
-// PROCESS_HKBD (task 11)
-PLH_STATE(a_hkbd_Idle)
-void hkbd0_1Initialization() { CreateInstance(PROCESS_HKBD); }
 // PROCESS_HSC (task 11)
 PLH_STATE(s_lcd_IDLE)
 // PROCESS_CLK (task 11)

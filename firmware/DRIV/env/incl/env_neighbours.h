@@ -15,6 +15,9 @@
 #include "dpw0sleep.h"
 #include "kidtra.h"
 #include "lk4tim.h"
+// Keypad driver and key handler.
+#include "dkbd.h"
+#include "hkbd.h"
 extern uint8_t v_dpw_FrameInterruptInSleep;
 extern uint16_t v_dpw_AskedSleepTime;
 extern uint8_t v_dpw_DSPSleep;
@@ -44,12 +47,6 @@ void dpc_AppendDspCommand(uint16_t v_Word, uint16_t v_Value);
 extern int32_t v_rf_RadioTemperature;
 
 // ---- Drivers of subsystem 3 not built yet --------------------------------------------------
-void dkb0_1InitKBD();
-void dkb0_2ConfigKBD();
-void dkb0_5ReleasedOnkeyInterrupt();
-void dkb0_6PressedOnkeyInterrupt();
-void hkbd1_15SendAutoAnswer();
-void hkbd1_16EarSW_Interrupt();
 void hacd0_23EarJackInterruptDetect();
 bool hacd0_13ChargerState();
 void hcl_31SendRtccAlarmInterruptInd();

@@ -24,11 +24,6 @@ HEN_WEAK void BAI2_0ReadADCLevel(uint8_t) {}
 HEN_WEAK void dpc_AppendDspCommand(uint16_t, uint16_t) {}
 HEN_WEAK int32_t v_rf_RadioTemperature;
 
-HEN_WEAK void dkb0_2ConfigKBD() {}
-HEN_WEAK void dkb0_5ReleasedOnkeyInterrupt() {}
-HEN_WEAK void dkb0_6PressedOnkeyInterrupt() {}
-HEN_WEAK void hkbd1_15SendAutoAnswer() {}
-HEN_WEAK void hkbd1_16EarSW_Interrupt() {}
 HEN_WEAK void hacd0_23EarJackInterruptDetect() {}
 HEN_WEAK bool hacd0_13ChargerState() { return true; }
 HEN_WEAK void hcl_31SendRtccAlarmInterruptInd() {}

@@ -57,7 +57,7 @@ extern u8 v_HistoryMsgPtr[256];
 extern u8 v_dpw_DSPSleep;
 extern u32 v_dpw_SleepBitField;
 void dpw0_12WakeUpTreatment();
-void dkb0_0Interrupt();
+#include "dkbd.h"  // dkb0_0Interrupt
 void dsmc0_0SIMStatInterrupt();
 void dsmc0_1DMAStatInterrupt();
 void dsmc0_2TimerInterrupt();
