@@ -1,6 +1,6 @@
 // Keypad driver DKBD: interrupt entries (matrix and on-key), the raw event
 // ring, the press/release sequence check and the headset-key debounce.
-#include "dkbd.h"
+#include "dkb.h"
 
 #include <cstdio>
 

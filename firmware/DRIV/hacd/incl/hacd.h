@@ -1,7 +1,13 @@
-// Accessory and charger detection (process 11): what other modules read of it.
+// Accessory and charger detection: what other modules call.
 #pragma once
 
-#include "basictypes.h"
+#include <cstddef>
+#include <cstdint>
 
-// True while a headset is plugged.
-bool hacd0_20HeadSetState();
+#include "rtkgener.h"
+
+extern const t_OperationDescriptor s_hacd_NotInitialised[];  // initial state
+void hacd1_00Init();                                         // creates the process instance
+void hacd0_23EarJackInterruptDetect();
+bool hacd0_13ChargerState();
+bool hacd0_20HeadSetState();  // true while a headset is plugged

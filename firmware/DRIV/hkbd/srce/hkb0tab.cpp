@@ -1,5 +1,5 @@
 // Key handler state tables.
-#include "dkbd.h"
+#include "dkb.h"
 #include "hkbd.h"
 
 // Rows shared by the three states.

@@ -2,9 +2,9 @@
 // delivery rules, configuration of the reporting modes, the ear switch.
 #include "din0init.h"
 #include "din3def.h"
-#include "dkbd.h"
+#include "dkb.h"
 #include "dpcpmu.h"
-#include "env_neighbours.h"
+#include "call.h"
 #include "hen.h"
 #include "hkbd.h"
 #include "hw.h"

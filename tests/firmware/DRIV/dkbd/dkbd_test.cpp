@@ -4,7 +4,7 @@
 
 #include "board/sysdev.h"
 #include "din3def.h"
-#include "dkbd.h"
+#include "dkb.h"
 #include "hkbd.h"
 #include "key_rig.h"
 

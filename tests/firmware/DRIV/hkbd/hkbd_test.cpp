@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/sysdev.h"
-#include "dkbd.h"
+#include "dkb.h"
 #include "dpcpmu.h"
 #include "hen.h"
 #include "hkbd.h"
