@@ -67,9 +67,9 @@ TEST(Hi2c, RequestsFromTwoTasksAreServedInArrivalOrder) {
   Rig rig;
   std::array<std::uint8_t, 4> a{1, 2, 3, 4}, b{5, 6};
   std::uint8_t sa = 9, sb = 9;
-  // Process 33 (task 11, pair 47 / 33) and process 60 (task 18, pair 55 / 60).
+  // Task 11 (pair 47 / 33, run in its placeholder process 34) and process 60 (task 18, pair 55 / 60).
   rig.call_in(60, [&] { hi2c3_1SendWriteReq(55, 60, 0xF8, 4, a.data(), &sa); });
-  rig.call_in(33, [&] { hi2c3_1SendWriteReq(47, 33, 0xF8, 2, b.data(), &sb); });
+  rig.call_in(34, [&] { hi2c3_1SendWriteReq(47, 33, 0xF8, 2, b.data(), &sb); });
   rig.settle();
   EXPECT_EQ(sa, 1);
   EXPECT_EQ(sb, 1);
