@@ -1,4 +1,5 @@
 #include "boot.h"
+#include "keys.h"
 
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ bool boot_power_on(int argc, char** argv) {
   static std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
   d.reset_power.set_action([](board::ResetKind kind) {
+    keys_restore_terminal();
     if (kind == board::ResetKind::kPowerOff) {
       std::fprintf(stderr, "handset: switched off\n");
       std::fflush(nullptr);
