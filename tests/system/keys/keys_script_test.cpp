@@ -63,6 +63,19 @@ TEST(KeyScript, PressesReachTheEditorProcessWithShortAndLongReports) {
       << r.all;
 }
 
+TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
+  // The user interface is not built: the switch-off ends by the 60 s guard.
+  HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.keys) got.push_back(what(l));
+  // A short END is a key like the others; held, it is the power key: no long report, the handset switches off.
+  EXPECT_EQ(got, (std::vector<std::string>{"(display woken, key not passed on)", "pressed END", "short END",
+                                           "pressed END", "short END"}))
+      << r.all;
+  EXPECT_NE(r.all.find("handset: switched off"), std::string::npos) << r.all;
+}
+
 TEST(KeyScript, SameScriptSameRun) {
   HandsetRun a = run_handset("--for 6s --keys \"5 wait:300ms long:UP\" --keys \"#\"");
   HandsetRun b = run_handset("--for 6s --keys \"5 wait:300ms long:UP\" --keys \"#\"");
