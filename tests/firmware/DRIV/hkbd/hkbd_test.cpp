@@ -162,6 +162,23 @@ TEST(KeyHandler, LightOffFirstPressOnlyWakesTheDisplayAndHoldingReportsNothing) 
   EXPECT_EQ(rig.keys_to(MMI), (std::vector<KeyMsg>{{MMI, MOBI_HKBD_NO_MEANING_KEY_IND, 0, 0, 0}}));
 }
 
+TEST(KeyHandler, KeyThatWokeTheDisplaySwitchesTheLightsOnAndTheNextPressIsDelivered) {
+  Rig rig;
+  s_env_MobileState.v_Flags = 0x80;  // switched on
+  v_din_LcdState = 0;
+  rig.press(PHY_UP);
+  rig.release(PHY_UP);
+  rig.run_ticks(10);
+  EXPECT_EQ(rig.keys_to(MMI).size(), 1u);
+  EXPECT_EQ(v_din_LcdState, 1) << "main light on";
+  EXPECT_TRUE(rig.pmu().key_light_on()) << "keypad light on";
+  rig.clear();
+  rig.press(PHY_1);
+  rig.release(PHY_1);
+  rig.run_ticks(3);
+  EXPECT_EQ(rig.keys_to(EDP), (std::vector<KeyMsg>{pressed(KBD_DIGIT, 1), info(KBD_DIGIT, 0, 1)}));
+}
+
 TEST(KeyHandler, LightOffWithClosedFolderStillReportsLongVolumeKeys) {
   Rig rig;
   v_din_LcdState = 0;
