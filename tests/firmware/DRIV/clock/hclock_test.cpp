@@ -257,17 +257,18 @@ TEST(Clock, AlarmSwitchesTheHandsetOnFromOff) {
   ClockRig rig;
   rig.start_alarms();
   rig.set_date(2026, 12, 17, 22, 0);
-  rig.add(3, 0, 2026, 12, 18, 6, 45);
+  rig.add(3, 0, 2026, 12, 17, 22, 5);
   rig.send(MMI, CLK, RTC_CURCLK_REQ);
   rig.run_ticks(3);
-  ASSERT_EQ(rig.pmu().alarm_seconds(), counter_of(2026, 12, 18, 6, 45));
+  ASSERT_EQ(rig.pmu().alarm_seconds(), counter_of(2026, 12, 17, 22, 5));
   // Switch-off: the power-off bit; the unit keeps its counters running.
+  rig.expect_power_off();
   rig.pmu().on_start(false);
   rig.pmu().on_write(0x03);
   rig.pmu().on_write(0x11);  // power off, alarm power-on kept
   ASSERT_FALSE(rig.pmu().powered());
   EXPECT_FALSE(rig.pmu().pending_power_on());
-  rig.run_for(board::from_s(8 * 3600 + 44 * 60 + 50));
+  rig.run_for(board::from_s(4 * 60 + 50));
   EXPECT_FALSE(rig.pmu().pending_power_on());
   rig.run_for(board::from_s(15));
   ASSERT_TRUE(rig.pmu().pending_power_on());

@@ -114,6 +114,7 @@ TEST(KeypadDriver, OnKeyAndMatrixKeyExcludeEachOther) {
 TEST(KeypadDriver, RamDumpCombinationOnlyWhileTheDumpIsEnabled) {
   for (std::uint8_t enabled : {0, 1}) {
     Rig rig;
+    if (enabled) rig.expect_blocking(DKB_ERR_RAM_DUMP);
     v_din_RamDumpOn = enabled;
     rig.press(7);  // hash
     rig.run_ticks(2);

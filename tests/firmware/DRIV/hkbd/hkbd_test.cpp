@@ -239,6 +239,7 @@ TEST(KeyHandler, ConfigurationErrorsAreBlocking) {
   for (const Case& c : {Case{{5, 1, KBD_UP}, HKBD_ERR_CONFIG_MODE}, Case{{0, 1, 0}, HKBD_ERR_CONFIG_EVENT},
                         Case{{0, 1, 22}, HKBD_ERR_CONFIG_EVENT}}) {
     Rig rig;
+    rig.expect_blocking(c.code);
     rig.send(EDP, HKBD, MOBI_HKBD_CONFIG_REQ, c.body);
     rig.run_ticks(2);
     EXPECT_EQ(rig.blocking, c.code);
