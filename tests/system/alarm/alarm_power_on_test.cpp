@@ -118,6 +118,7 @@ TEST(AlarmPowerOn, AlarmSetBeforeTheSwitchOffStartsTheHandsetAndArrives) {
   }
   EXPECT_TRUE(cause_seen);
   EXPECT_EQ(received(MMI, MOBI_CLK_ALARM_EVENT_IND), 1u) << "the alarm event at the first check";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
