@@ -8,6 +8,7 @@
 #include "dpcpmu.h"
 #include "hen.h"
 #include "hkbd.h"
+#include "hfd2pro.h"
 #include "key_rig.h"
 
 namespace {
@@ -263,6 +264,50 @@ TEST(KeyHandler, ANewPressDuringAFrameClosesTheOldKey) {
   rig.run_ticks(2);
   EXPECT_EQ(rig.keys_to(EDP), (std::vector<KeyMsg>{pressed(KBD_UP), info(KBD_UP, 0), released(KBD_UP),
                                                    pressed(KBD_DIGIT, 1), info(KBD_DIGIT, 0, 1)}));
+}
+
+TEST(KeyHandler, EarSwitchIsDebouncedIntoTheEarKey) {
+  Rig rig;
+  // Pressed: bit 10 of the port; the line's handler starts the 3-tick press timer.
+  board::sys().set_gpio_input(0x0400);
+  rig.at_interrupt([] { hkbd1_16EarSW_Interrupt(); });
+  rig.run_ticks(10);
+  EXPECT_TRUE(rig.keys_to(EDP).empty()) << "still debouncing";
+  rig.run_ticks(10);
+  EXPECT_EQ(rig.keys_to(EDP), (std::vector<KeyMsg>{pressed(KBD_EAR), info(KBD_EAR, HKBD_SHORT_TYPE_INDEX)}));
+  rig.clear();
+  board::sys().set_gpio_input(0x0000);
+  rig.at_interrupt([] { hkbd1_16EarSW_Interrupt(); });
+  rig.run_ticks(10);
+  EXPECT_EQ(rig.keys_to(HKBD), (std::vector<KeyMsg>{{HKBD, HARI_DKBD_PH_KEY_RELEASED_IND, 0, 0, 0}}));
+  rig.run_ticks(100);
+  EXPECT_TRUE(rig.keys_to(EDP).empty()) << "released before its long press";
+}
+
+TEST(KeyHandler, EarSwitchIgnoredWhileDisabled) {
+  Rig rig;
+  board::sys().set_gpio_input(0x0480);  // pressed, but bit 7 disables the switch
+  rig.at_interrupt([] { hkbd1_16EarSW_Interrupt(); });
+  rig.run_ticks(30);
+  EXPECT_TRUE(rig.keys().empty());
+  board::sys().set_gpio_input(0x0000);
+}
+
+TEST(KeyHandler, AutomaticAnswerSendsSendWhenTheSettingAsksForIt) {
+  for (std::uint8_t setting : {0, 1, 9}) {
+    Rig rig;
+    std::uint8_t* block = hfd2_30ReadBlockNameInRamImage(0x0F0B);
+    ASSERT_NE(block, nullptr);
+    block[0] = block[1] = block[2] = 0;
+    block[3] = setting;
+    rig.at_interrupt([] { hkbd1_15SendAutoAnswer(); });  // as the environment manager calls it
+    rig.run_ticks(3);
+    if ((setting & 7) == 1)
+      EXPECT_EQ(rig.keys_to(EDP), (std::vector<KeyMsg>{pressed(KBD_SEND), info(KBD_SEND, HKBD_SHORT_TYPE_INDEX)}))
+          << int(setting);
+    else
+      EXPECT_TRUE(rig.keys_to(EDP).empty()) << int(setting);
+  }
 }
 
 }  // namespace
