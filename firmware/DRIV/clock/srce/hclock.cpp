@@ -331,14 +331,14 @@ void RTC_Gen_Alarm(const RTC_Alarm_t& a) {
 void hcl_Send(t_ProcessIdentity sp_To, u16 vp_Type, const void* pp_Body, u16 vp_Length) {
   auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length)));
   if (p_Msg == nullptr) return;
-  std::memcpy(p_Msg + 1, pp_Body, vp_Length);
+  if (vp_Length != 0) std::memcpy(p_Msg + 1, pp_Body, vp_Length);
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_CLK_NUMBER), sp_To, vp_Type, p_Msg);
 }
 
 void hcl_SendAppi(u8 vp_To, u16 vp_Type, const void* pp_Body, u16 vp_Length) {
   auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length)));
   if (p_Msg == nullptr) return;
-  std::memcpy(p_Msg + 1, pp_Body, vp_Length);
+  if (vp_Length != 0) std::memcpy(p_Msg + 1, pp_Body, vp_Length);
   rap1_1SendAppiMessage(PROCESS_CLK_NUMBER, 0, vp_To, 0, vp_Type, p_Msg);
 }
 
