@@ -227,6 +227,19 @@ TEST(Clock, TwoAlarmsInTheSameMinuteEachGetTheirEvent) {
   EXPECT_EQ(AlarmListArray[32].mode, RTC_MODE_EMPTY);
 }
 
+TEST(Clock, SettingTheDatePastAnAlarmFiresItAndMovesTheDailyOneFromTheNewDate) {
+  ClockRig rig;
+  rig.start_alarms();
+  rig.set_date(2026, 12, 17, 7, 0);
+  rig.add(3, 0, 2026, 12, 20, 9, 0);
+  rig.add(RTC_MODE_REPEAT, 0, 2026, 12, 17, 8, 0, RTC_EVERY_DAY);
+  rig.set_date(2027, 3, 1, 12, 0);  // the user moves the date on
+  ASSERT_EQ(g_alarm_events.size(), 2u);
+  EXPECT_EQ(AlarmListArray[5].mode, RTC_MODE_EMPTY);
+  EXPECT_EQ(key(AlarmListArray[1]), key(2027, 3, 2, 8, 0)) << "tomorrow of the new date";
+  EXPECT_EQ(rig.pmu().alarm_seconds(), counter_of(2027, 3, 2, 8, 0));
+}
+
 TEST(Clock, AlarmCounterHoldsTheEarliestPendingAlarm) {
   ClockRig rig;
   rig.start_alarms();
