@@ -301,6 +301,52 @@ TEST(Clock, LibraryCallFromATaskWithoutItsPairGetsAnErrorResult) {
   EXPECT_EQ(rig.blocking, 0u);
 }
 
+TEST(Clock, TimeDateRequestIsAnsweredToTheRequesterWithItsValidity) {
+  ClockRig rig;
+  rig.set_date(2026, 12, 17, 9, 15, 8);
+  rig.send(13, CLK, MOBI_CLK_TIME_DATE_REQ);
+  rig.run_ticks(3);
+  const auto* cnf = rig.last_to(13, MOBI_CLK_TIME_DATE_CNF);
+  ASSERT_NE(cnf, nullptr);
+  EXPECT_EQ(power_rig::u32_at(cnf, 0), gda_DateToU32(gda_MakeDate(2026, 12, 17, 9, 15)));
+  EXPECT_EQ(cnf->body[4], 8) << "zone";
+  EXPECT_EQ(cnf->body[5], 1) << "valid once the clock has started";
+}
+
+TEST(Clock, AlarmSetupProgramsTheCounterAndMovesBetweenTheAlarmStates) {
+  ClockRig rig;
+  rig.set_date(2026, 12, 17, 9, 0);
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(CLK, 0, &s);
+  EXPECT_EQ(s, s_clk_NOALARM) << "the unit's alarm interrupt was off at the start";
+  t_clk_AlarmSetupReq r{gda_MakeDate(2026, 12, 17, 9, 30)};
+  rig.send(MMI, CLK, MOBI_CLK_ALARM_SETUP_REQ, bytes_of(&r, sizeof(r)));
+  rig.run_ticks(3);
+  EXPECT_EQ(rig.pmu().alarm_seconds(), counter_of(2026, 12, 17, 9, 30));
+  Rtk05_13GetCurrentInstanceState(CLK, 0, &s);
+  EXPECT_EQ(s, s_clk_ALARM);
+  rig.send(MMI, CLK, MOBI_CLK_ALARM_DEL_REQ);
+  rig.run_ticks(3);
+  Rtk05_13GetCurrentInstanceState(CLK, 0, &s);
+  EXPECT_EQ(s, s_clk_NOALARM);
+}
+
+TEST(Clock, SnoozeInTheCounterIsDeletedAndAutoPowerOnBitFollowsTheCall) {
+  ClockRig rig;
+  rig.start_alarms();
+  rig.set_date(2026, 12, 17, 7, 0);
+  rig.add(RTC_MODE_REPEAT, 3, 2026, 12, 17, 7, 10, RTC_EVERY_DAY);  // slot 4: the snooze alarm
+  rig.send(MMI, CLK, RTC_CURCLK_REQ);
+  rig.run_ticks(3);
+  ASSERT_EQ(rig.pmu().alarm_seconds(), counter_of(2026, 12, 17, 7, 10));
+  rig.in_ui([] { RTC_DeleteSnooze(); });
+  EXPECT_EQ(rig.pmu().alarm_seconds(), HCLK_CLEARED_ALARM);
+  rig.in_ui([] { RTC_SetAlarmAutoPowerOn(0); });
+  EXPECT_EQ(rig.pmu().reg(0x03) & 0x10, 0);
+  rig.in_ui([] { RTC_SetAlarmAutoPowerOn(1); });
+  EXPECT_EQ(rig.pmu().reg(0x03) & 0x10, 0x10);
+}
+
 TEST(Clock, UnexpectedMessagesAreReportedNotBlocking) {
   ClockRig rig;
   rig.send(MMI, CLK, MOBI_CLK_ADD_MIN_REQ);
