@@ -1,4 +1,5 @@
 #include "boot.h"
+#include "keys.h"
 
 #include <unistd.h>
 
@@ -275,6 +276,7 @@ std::string describe_blocking() {
 constexpr unsigned kBlockingErrorsBeforeSwitchOff = 3;
 
 void reset_action(board::ResetKind kind) {
+  keys_restore_terminal();
   if (kind == board::ResetKind::kPowerOff) {
     // A restart of this run passed on what stopped the life before.
     const char* last = std::getenv("HANDSET_LAST_STOP");
