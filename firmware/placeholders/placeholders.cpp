@@ -166,9 +166,6 @@ PLH_STATE(s_mm_Initial)
 // PROCESS_GMM (task 7)
 PLH_STATE(s_gmm_Null)
 void gmm44_08InitGmmBirth() { CreateInstance(PROCESS_GMM); }
-// PROCESS_HSMC (task 8)
-PLH_STATE(s_hsmc_Off)
-void hsmc0_00Init() { CreateInstance(PROCESS_HSMC); }
 // PROCESS_MIS (task 8)
 PLH_ANSWERING_STATE(s_mis_Init)
 void mis6_0MisModuleInit() { CreateInstance(PROCESS_MIS); }

@@ -13,6 +13,8 @@
 #include "din2func.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
+#include "dsmc.h"
+#include "hsmc.h"
 #include "kidtra.h"
 #include "lk4tim.h"
 extern uint8_t v_dpw_FrameInterruptInSleep;
@@ -54,15 +56,6 @@ void hacd0_23EarJackInterruptDetect();
 bool hacd0_13ChargerState();
 void hcl_31SendRtccAlarmInterruptInd();
 void hcl_32RTCMinuteInterrupt();
-void hsmc2_20InterfaceMuteError();
-void hsmc2_21InterfaceEarlyError();
-void hsmc2_22InterfaceExtractError();
-void hsmc2_23InterfaceInsertError();
-void hsmc2_24InterfaceVccerrError();
-void hsmc2_25InterfaceSimReadyInd();
-void dsmc1_14InitTaskNumber();
-void dsmc1_15ExternalSimDeactivation();
-void hsi1_50SendTDAInitReq();
 void dsl0_9ActivatedDriver();
 void LM_Init();
 void lcd_MainInit();

@@ -33,15 +33,6 @@ HEN_WEAK void hacd0_23EarJackInterruptDetect() {}
 HEN_WEAK bool hacd0_13ChargerState() { return true; }
 HEN_WEAK void hcl_31SendRtccAlarmInterruptInd() {}
 HEN_WEAK void hcl_32RTCMinuteInterrupt() {}
-HEN_WEAK void hsmc2_20InterfaceMuteError() {}
-HEN_WEAK void hsmc2_21InterfaceEarlyError() {}
-HEN_WEAK void hsmc2_22InterfaceExtractError() {}
-HEN_WEAK void hsmc2_23InterfaceInsertError() {}
-HEN_WEAK void hsmc2_24InterfaceVccerrError() {}
-HEN_WEAK void hsmc2_25InterfaceSimReadyInd() {}
-HEN_WEAK void dsmc1_14InitTaskNumber() {}
-HEN_WEAK void dsmc1_15ExternalSimDeactivation() {}
-HEN_WEAK void hsi1_50SendTDAInitReq() {}
 HEN_WEAK void dsl0_9ActivatedDriver() {}
 HEN_WEAK void LM_Init() {}
 HEN_WEAK bool hau2_20IsThereAnyActiveSession() { return false; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dintypes.h"
+#include "dsmc.h"
 
 // ---- Trace transport (device framework) ------------------------------------------
 u8* kidTra01_AllocateBuffer(u16 vp_Length);
@@ -58,9 +59,6 @@ extern u8 v_dpw_DSPSleep;
 extern u32 v_dpw_SleepBitField;
 void dpw0_12WakeUpTreatment();
 void dkb0_0Interrupt();
-void dsmc0_0SIMStatInterrupt();
-void dsmc0_1DMAStatInterrupt();
-void dsmc0_2TimerInterrupt();
 void lcd_MainInit();
 void lcd_InitScreen();
 extern u8 v_hen_KeyLockTimerStatus;

@@ -23,8 +23,5 @@ DIN_WEAK void DSP0_4ResultTreatment() { p_din_AddressDspResultInt(); }
 DIN_WEAK u8 v_dpw_DSPSleep = 1;
 DIN_WEAK void dpw0_12WakeUpTreatment() {}
 DIN_WEAK void dkb0_0Interrupt() {}
-DIN_WEAK void dsmc0_0SIMStatInterrupt() {}
-DIN_WEAK void dsmc0_1DMAStatInterrupt() {}
-DIN_WEAK void dsmc0_2TimerInterrupt() {}
 DIN_WEAK void lcd_MainInit() {}
 DIN_WEAK void lcd_InitScreen() {}
