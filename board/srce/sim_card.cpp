@@ -900,8 +900,10 @@ std::vector<SimChar> SimCard::activate(bool three_volts) {
   conv_inverse_ = files_.inverse();
   const std::vector<std::uint8_t>& atr = faults.atr ? *faults.atr : files_.atr();
   for (std::size_t i = 0; i < atr.size(); ++i) {
-    // TS is the convention's own pattern: 0x3B direct, 0x3F inverse (read 0x03).
-    SimChar c{out(atr[i]), 0};
+    // TS is the convention's own pattern: 0x3B direct, 0x3F inverse (read 0x03);
+    // an injected answer is sent as it is.
+    std::uint8_t logical = (i == 0 && !faults.atr) ? (conv_inverse_ ? 0x3F : 0x3B) : atr[i];
+    SimChar c{out(logical), 0};
     if (auto it = faults.atr_parity.find(static_cast<unsigned>(i)); it != faults.atr_parity.end())
       c.parity_errors = it->second;
     o.push_back(c);

@@ -53,6 +53,7 @@ void send_hook(t_MsgHeader* m) {
   Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i + sizeof(t_MsgHeader) < m->v_Length ? body[i] : 0);
+  if (m->v_Length > sizeof(t_MsgHeader)) r.full.assign(body, body + (m->v_Length - sizeof(t_MsgHeader)));
   g_sent.push_back(r);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
     if (it->first == r.process && it->second == r.type) {
