@@ -133,7 +133,6 @@ void SimInterface::power(bool on) {
   if (!on) {
     supplied_ = false;
     if (card_) card_->deactivate();
-    if (wwt_ev_) events_.cancel(*wwt_ev_), wwt_ev_.reset();
     line_free_ = events_.now();
     return;
   }
@@ -214,11 +213,12 @@ void SimInterface::deliver(SimChar c, bool) {
 
 void SimInterface::arm_waiting() {
   if (wwt_ev_) events_.cancel(*wwt_ev_), wwt_ev_.reset();
-  if (!(ctl_ & kCtlReceive) || !supplied_) return;
+  // The UART's own timer: it runs whether or not a card is there to answer.
+  if (!(ctl_ & kCtlReceive)) return;
   Cycles wwt = Cycles{960} * (wt_ ? wt_ : 1) * etu();
   wwt_ev_ = events_.after(wwt, [this] {
     wwt_ev_.reset();
-    if (!(ctl_ & kCtlReceive) || !supplied_) return;
+    if (!(ctl_ & kCtlReceive)) return;
     stat_ |= kStWaiting;
     raise(kStatSource);
   });

@@ -954,9 +954,8 @@ void SimCard::header_complete(std::vector<SimChar>& o) {
     return;
   }
   if (faults.silent_after_header) {
-    faults.silent_after_header = false;
-    phase_ = Phase::kSilent;
-    return;
+    --faults.silent_after_header;
+    return;  // the next header is heard again
   }
   if (faults.answer_6f00) {
     --faults.answer_6f00;

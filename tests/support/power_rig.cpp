@@ -50,7 +50,7 @@ std::vector<Received> g_sent;
 std::vector<std::pair<std::uint8_t, std::uint16_t>> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}};
+  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i + sizeof(t_MsgHeader) < m->v_Length ? body[i] : 0);
   if (m->v_Length > sizeof(t_MsgHeader)) r.full.assign(body, body + (m->v_Length - sizeof(t_MsgHeader)));

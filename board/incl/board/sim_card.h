@@ -161,7 +161,7 @@ struct SimCardFaults {
   unsigned answer_6f00 = 0;                      // the next n commands answer 6F00 at once
   unsigned null_bytes = 0;                       // NULL bytes before every procedure byte
   bool one_byte_at_a_time = false;               // INS^0xFF before each data byte sent to the card
-  bool silent_after_header = false;              // never answers the next command
+  unsigned silent_after_header = 0;              // the next n commands get no answer at all
   bool extract_during_command = false;           // pulled out after the next command's header
   std::map<unsigned, unsigned> parity;           // n-th character of the next answer -> parity errors
   std::map<unsigned, unsigned> atr_parity;       // n-th ATR character -> parity errors
