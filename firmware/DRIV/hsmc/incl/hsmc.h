@@ -4,11 +4,13 @@
 // the T=0 character protocol, stops and restarts the card clock and
 // deactivates the card. Its client is the SIM access process (process 20),
 // through the TDA_* primitives below. Status words are returned unchanged.
+// The SIM interface driver under it (dsmc.h) is part of this module.
 #pragma once
 
 #include <cstdint>
 
 #include "basictypes.h"
+#include "dsmc.h"
 #include "rtkgener.h"
 
 // ---- Primitives (bodies follow t_MsgHeader) ---------------------------------------------
@@ -101,7 +103,8 @@ typedef struct st_hsmc_TdaSetCardPowerDownReq {
 } t_hsmc_TdaSetCardPowerDownReq;
 
 // ---- Functions offered to other modules ------------------------------------------------
-void hsmc0_00Init();
+extern const t_OperationDescriptor s_hsmc_Off[];  // initial state
+void hsmc0_00Init();                              // creates the process instance
 // TDA_INIT_REQ to HSMC with the SIM access process as transmitter (platform start).
 void hsi1_50SendTDAInitReq();
 // PMU interrupt treatments (called in the PMU access task).

@@ -6,7 +6,7 @@
 #include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsmc.h"
-#include "env_neighbours.h"
+#include "call.h"
 #include "heci.h"
 #include "hsmc.h"
 #include "hw.h"
