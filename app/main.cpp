@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "boot.h"
+#include "sim.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -26,6 +27,7 @@ void usage(std::FILE* f) {
       "  --help          this text\n",
       f);
   app::boot_usage(f);
+  app::sim_usage(f);
   app::trace_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -111,8 +113,9 @@ int main(int argc, char** argv) {
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
-    } else if (std::string error;
-               app::boot_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error)) {
+    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
+                                  app::sim_parse_option(argc, argv, i, &error) ||
+                                  app::trace_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) {
         std::fprintf(stderr, "handset: %s\n", error.c_str());
         usage(stderr);
@@ -137,6 +140,7 @@ int main(int argc, char** argv) {
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::sim_insert()) return 1;
   if (!app::trace_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
