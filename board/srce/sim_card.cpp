@@ -953,6 +953,11 @@ void SimCard::header_complete(std::vector<SimChar>& o) {
     phase_ = Phase::kSilent;
     return;
   }
+  if (faults.answer) {
+    for (std::uint8_t b : *faults.answer) put(o, b);
+    faults.answer.reset();
+    return;  // whatever the terminal makes of it, the next header starts afresh
+  }
   if (faults.silent_after_header) {
     --faults.silent_after_header;
     return;  // the next header is heard again

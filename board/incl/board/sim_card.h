@@ -158,14 +158,15 @@ struct SimCardFaults {
   bool early_answer = false;  // answers before the reset line is released
   bool supply_error = false;  // overloads the supply at activation
   enum class Pps { kEcho, kReject, kSilent } pps = Pps::kEcho;
-  unsigned answer_6f00 = 0;                      // the next n commands answer 6F00 at once
-  unsigned null_bytes = 0;                       // NULL bytes before every procedure byte
-  bool one_byte_at_a_time = false;               // INS^0xFF before each data byte sent to the card
-  unsigned silent_after_header = 0;              // the next n commands get no answer at all
-  bool extract_during_command = false;           // pulled out after the next command's header
-  std::map<unsigned, unsigned> parity;           // n-th character of the next answer -> parity errors
-  std::map<unsigned, unsigned> atr_parity;       // n-th ATR character -> parity errors
-  std::optional<std::vector<std::uint8_t>> atr;  // answer to reset (logical bytes) instead of the profile's
+  unsigned answer_6f00 = 0;                         // the next n commands answer 6F00 at once
+  unsigned null_bytes = 0;                          // NULL bytes before every procedure byte
+  bool one_byte_at_a_time = false;                  // INS^0xFF before each data byte sent to the card
+  unsigned silent_after_header = 0;                 // the next n commands get no answer at all
+  bool extract_during_command = false;              // pulled out after the next command's header
+  std::optional<std::vector<std::uint8_t>> answer;  // sent (logical bytes) after the next header instead
+  std::map<unsigned, unsigned> parity;              // n-th character of the next answer -> parity errors
+  std::map<unsigned, unsigned> atr_parity;          // n-th ATR character -> parity errors
+  std::optional<std::vector<std::uint8_t>> atr;     // answer to reset (logical bytes) instead of the profile's
 };
 
 // A character the card puts on the I/O line (as a direct-convention receiver

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <sys/wait.h>
@@ -394,6 +395,80 @@ TEST(Hsmc, ExtractionDuringACommandIsAnErrorForTheAccessProcess) {
   // The slot is empty: a new reset finds no card.
   EXPECT_EQ(s.reset(), nullptr);
   EXPECT_EQ(s.error_ind()->full[0], HSMC_ERR_NO_CARD);
+}
+
+// ---- Answers from outside: malformed ones never crash or overrun -------------------------------
+
+// Runs `body` in a child on a fresh board and kernel; true when it exits 0.
+template <typename F>
+bool in_child(F body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// After a malformed answer the handler either gets the right answer by
+// sending the command again or tells the access process; nothing else.
+// `exact`: the answer must be the file's data (the malformed one was not taken
+// for an answer); else any status words the card sent will do.
+bool survives_answer(const Bytes& answer, bool exact = true) {
+  SimRig s;
+  if (!s.reset()) return false;
+  s.command("a0a4000002", "7f20");
+  s.command("a0a4000002", "6f80");
+  s.card->faults.answer = answer;
+  Bytes r = s.command("a0b0000002", "", board::from_s(20));
+  bool answered = exact ? r == hex("00019000") : r.size() >= 2;
+  bool error = s.error_ind() != nullptr;
+  if (getenv("HSMC_DEBUG")) {
+    std::fprintf(stderr, "answer:");
+    for (auto b : answer) std::fprintf(stderr, " %02x", b);
+    std::fprintf(stderr, " -> r %zu bytes, error %d, blocking %08x, reports:", r.size(), error, s.rig.blocking);
+    for (auto& rep : s.rig.reports) std::fprintf(stderr, " %08x", rep.code);
+    std::fprintf(stderr, "\n");
+  }
+  return s.rig.blocking == 0 && s.rig.watchdog_resets == 0 && (answered || error);
+}
+
+TEST(Hsmc, MalformedCommandAnswersTable) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"unknown procedure byte", "42"},
+      {"SW1 neither 6x nor 9x after the data", "b0aabb1234"},
+      {"data cut short", "b0aa"},
+      {"more data than asked", "b0aabbccdd9000"},
+      {"NULL bytes, then nothing", "606060"},
+      {"ACK of another instruction", "a4aabb9000"},
+      {"one-byte ACK on a receiving command", "4faa9000"},
+      {"SW1 alone", "90"},
+  };
+  for (auto& [what, answer] : cases) EXPECT_TRUE(in_child([&] { return survives_answer(hex(answer)); })) << what;
+}
+
+TEST(Hsmc, RandomAnswersAndAnswersToResetNeverCrash) {
+  std::mt19937 rng(0x51E);  // fixed seed: the same inputs every run
+  for (int n = 0; n < 12; ++n) {
+    Bytes answer(rng() % 24);
+    for (auto& b : answer) b = static_cast<std::uint8_t>(rng());
+    // Some random bytes are status words the card may well send (6A EA): they are the answer.
+    EXPECT_TRUE(in_child([&] { return survives_answer(answer, false); })) << "answer " << n;
+  }
+  for (int n = 0; n < 12; ++n) {
+    Bytes atr(1 + rng() % 40);
+    for (auto& b : atr) b = static_cast<std::uint8_t>(rng());
+    atr[0] = 0x3B;
+    EXPECT_TRUE(in_child([&] {
+      SimRig s;
+      s.card->faults.atr = atr;
+      const power_rig::Received* cnf = s.reset(0x01, board::from_s(30));
+      bool ends = cnf != nullptr || s.error_ind() != nullptr;
+      // A confirmation never carries more than the buffer holds.
+      bool bounded = cnf == nullptr || cnf->full[1] <= 33;
+      return ends && bounded && s.rig.blocking == 0;
+    })) << "answer to reset "
+        << n;
+  }
 }
 
 // ---- Clock stop, power down, foreign senders ---------------------------------------------------
