@@ -13,7 +13,7 @@ constexpr Cycles kCyclesPerCardClock = 4;                   // 3.25 MHz card clo
 constexpr Cycles kAtrDelay = 10'000 * kCyclesPerCardClock;  // ISO 7816-3: 400 to 40,000 clocks
 constexpr Cycles kMuteTime = 40'000 * kCyclesPerCardClock;
 constexpr Cycles kEarlyTime = 200 * kCyclesPerCardClock;
-constexpr std::uint8_t kPmuSupply3V = 0x01, kPmuSupplyOn = 0x08, kPmuResetHigh = 0x10, kPmuClockOff = 0x20;
+constexpr std::uint8_t kPmuSupplyOn = 0x08, kPmuResetHigh = 0x10, kPmuClockOff = 0x20;
 }  // namespace
 
 class SimInterface::Regs : public Device {

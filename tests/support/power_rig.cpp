@@ -85,7 +85,8 @@ Rig::Rig() {
     if (g_rig) ++(k == board::ResetKind::kWatchdog ? g_rig->watchdog_resets : g_rig->power_cuts);
   });
   // The PMU's line reaches HECI as the SIM interface driver passes it on: an
-  // event of HECI's task (that driver is not built yet).
+  // event of HECI's task (the driver serves the line only once the SIM card
+  // handler has initialised it, which the power scenarios do not do).
   board::i2c_board().pmu.irq_line = [](bool level) {
     if (!level) return;
     g_queue.push_back([] { RtkSetEvent(22, 0); });

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board/i2c_devices.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
 #include "hsmc.h"
@@ -54,6 +55,9 @@ std::string test_profile(const std::string& replace_from = "", const std::string
 class SimRig {
  public:
   explicit SimRig(bool with_card = true, const std::string& profile = test_profile()) {
+    // The PMU's line as the board wires it: through the SIM interface, whose
+    // driver turns it into HECI's task event.
+    board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
     if (with_card) {
       board::SimFiles f;
       std::string err;
