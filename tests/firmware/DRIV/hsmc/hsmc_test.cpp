@@ -492,6 +492,37 @@ TEST(Hsmc, ClockStopsAfterTheIdleTimeAndRestartsForTheNextCommand) {
   EXPECT_TRUE(s.card->clock_running());
 }
 
+TEST(Hsmc, ClockStopLevelAndPowerDownPermission) {
+  SimRig s;
+  ASSERT_NE(s.reset(), nullptr);
+  auto request = [&](std::uint16_t type, std::uint8_t value, std::uint16_t cnf) {
+    s.rig.clear();
+    s.rig.send(kSap, kHsmc, type, {value});
+    s.rig.run_for(board::from_ms(100));
+    return s.rig.last_to(kSap, cnf) != nullptr;
+  };
+  // Bits 3-4: 2 high, 0 low, anything else leaves the level as it is.
+  EXPECT_TRUE(request(TDA_SET_CARD_CLOCK_REQ, 0x10, TDA_SET_CARD_CLOCK_CNF));
+  EXPECT_TRUE(s.sim().clock_stop_level_high());
+  EXPECT_TRUE(request(TDA_SET_CARD_CLOCK_REQ, 0x08, TDA_SET_CARD_CLOCK_CNF));
+  EXPECT_TRUE(s.sim().clock_stop_level_high());
+  EXPECT_TRUE(request(TDA_SET_CARD_CLOCK_REQ, 0x00, TDA_SET_CARD_CLOCK_CNF));
+  EXPECT_FALSE(s.sim().clock_stop_level_high());
+  // Without the permission to power down, the idle time passes without a clock stop.
+  EXPECT_TRUE(request(TDA_SET_CARD_POWER_DOWN_REQ, 0, TDA_SET_CARD_POWER_DOWN_CNF));
+  s.command("a0a4000002", "3f00", board::from_ms(20));
+  s.rig.run_ticks(300);
+  EXPECT_TRUE(s.card->clock_running());
+  EXPECT_EQ(s.card->clock_stops(), 0u);
+  EXPECT_EQ(s.sw(s.command("a0a4000002", "3f00")), 0x9F17);
+  // With it again, a requested sleep stops the clock and is confirmed then.
+  EXPECT_TRUE(request(TDA_SET_CARD_POWER_DOWN_REQ, 1, TDA_SET_CARD_POWER_DOWN_CNF));
+  EXPECT_TRUE(request(TDA_SET_CARD_SLEEP_MODE_REQ, 0, TDA_SET_CARD_SLEEP_MODE_CNF));
+  EXPECT_FALSE(s.card->clock_running());
+  EXPECT_EQ(s.sw(s.command("a0a4000002", "3f00")), 0x9F17);
+  EXPECT_TRUE(s.card->clock_running());
+}
+
 TEST(Hsmc, DisconnectPowersTheCardDown) {
   SimRig s;
   ASSERT_NE(s.reset(), nullptr);
