@@ -6,6 +6,7 @@ const u8* hsmc1_Body(const t_MsgHeader* pp_Msg) { return reinterpret_cast<const 
 u16 hsmc1_BodyLength(const t_MsgHeader* pp_Msg) {
   return pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
 }
+const u8 a_hsmc_BusyError[2] = {HSMC_ERR_UNEXPECTED, 0};
 t_RtkState hsmc1_ActiveState() {
   t_RtkState p_State = nullptr;
   Rtk05_9GetActiveProcessState(HSMC_PROCESS, &p_State);
@@ -135,6 +136,12 @@ static t_RtkState hsmc1_18Request(t_RtkObject* pp_Obj, u8 vp_Direction) {
   t_MsgHeader* p_Msg = mc_hsmc_Message(pp_Obj);
   if (p_Msg->s_Transmitter != v_hsmc_CurrentUser) {
     hsmc0_16Refuse(p_Msg);
+    return nullptr;
+  }
+  if (p_hsmc_ReceivedMessage != nullptr) {
+    // A command is still waiting to be sent again: one command at a time.
+    hsmc0_14Report(DIN_NON_BLOCKING_ERROR, HSMC_CODE_SHORT_REQUEST | 0x10 | vp_Direction);
+    hsmc0_10Send(p_Msg->s_Transmitter, TDA_ERROR_IND, a_hsmc_BusyError, sizeof a_hsmc_BusyError);
     return nullptr;
   }
   u16 v_Body = hsmc1_BodyLength(p_Msg);
