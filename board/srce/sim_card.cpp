@@ -929,16 +929,27 @@ void SimCard::finish(std::vector<SimChar>& o, const SimResponse& r) {
   put(o, r.sw1);
   put(o, r.sw2);
   ++commands_;
+  bool run_gsm = apdu_.ins == 0x88 && r.sw1 == 0x9F;
   if (on_apdu) {
     std::vector<std::uint8_t> rec;
     rec.reserve(7 + apdu_.data.size() + r.data.size());
     for (std::uint8_t b : {apdu_.cla, apdu_.ins, apdu_.p1, apdu_.p2, apdu_.p3}) rec.push_back(b);
-    for (std::uint8_t b : apdu_.data) rec.push_back(b);
-    for (std::uint8_t b : r.data) rec.push_back(b);
+    // Secrets never leave in a record: the codes of the CHV commands, Kc in the
+    // answer of RUN GSM ALGORITHM and in EF Kc are masked, their sizes kept.
+    constexpr std::uint8_t kMask = 0x2A;
+    bool chv_command =
+        apdu_.ins == 0x20 || apdu_.ins == 0x24 || apdu_.ins == 0x26 || apdu_.ins == 0x28 || apdu_.ins == 0x2C;
+    bool ef_kc = (apdu_.ins == 0xB0 || apdu_.ins == 0xD6) && files_.current_ef() == 0x6F20;
+    for (std::uint8_t b : apdu_.data) rec.push_back(chv_command || ef_kc ? kMask : b);
+    for (std::size_t i = 0; i < r.data.size(); ++i) {
+      bool kc = (apdu_.ins == 0xC0 && last_was_run_gsm_ && i >= 4) || ef_kc;
+      rec.push_back(kc ? kMask : r.data[i]);
+    }
     rec.push_back(r.sw1);
     rec.push_back(r.sw2);
     on_apdu(rec);
   }
+  last_was_run_gsm_ = run_gsm;
   phase_ = Phase::kHeader;
   in_.clear();
 }

@@ -112,6 +112,7 @@ class SimFiles {
   bool supports_1v8() const { return supply_1v8_; }
   const std::vector<std::uint8_t>& atr() const { return atr_; }
   unsigned writes() const { return writes_; }
+  std::optional<std::uint16_t> current_ef() const { return cur_ef_; }
 
  private:
   SimResponse select(const SimApdu& a);
@@ -196,7 +197,8 @@ class SimCard {
 
   SimFiles& files() { return files_; }
   SimCardFaults faults;
-  // Every completed command: header, data, response data, SW1, SW2.
+  // Every completed command: header, data, response data, SW1, SW2, with the
+  // secrets masked (CHV and unblock codes, Kc; sizes kept).
   std::function<void(const std::vector<std::uint8_t>&)> on_apdu;
   unsigned commands() const { return commands_; }
   bool pps_done() const { return pps_done_; }
@@ -220,6 +222,7 @@ class SimCard {
   bool extract_now_ = false;
   bool pps_done_ = false;
   unsigned commands_ = 0;
+  bool last_was_run_gsm_ = false;
 };
 
 }  // namespace board

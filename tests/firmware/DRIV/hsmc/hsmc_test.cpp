@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -566,9 +568,26 @@ TEST(Hsmc, CardApdusAsGsmtapRecordsThatTsharkDissects) {
   s.command("a0a4000002", "3f00");
   s.command("a0a4000002", "2fe2");
   s.command("a0b000000a");
+  // Secrets: the PIN and Kc are masked in the records, their sizes kept.
+  s.command("a020000108", chv("1234"));
+  s.command("a0a4000002", "7f20");
+  s.command("a088000010", "00112233445566778899aabbccddeeff");
+  EXPECT_EQ(s.command("a0c000000c"), hex("f5688422c0db4dad86445c009000"));
+  {
+    std::ifstream f(path, std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto has = [&](const std::string& h) {
+      Bytes b = hex(h);
+      return raw.find(std::string(b.begin(), b.end())) != std::string::npos;
+    };
+    EXPECT_FALSE(has("31323334ffffffff"));
+    EXPECT_FALSE(has("c0db4dad86445c00"));
+    EXPECT_TRUE(has("a0200001082a2a2a2a2a2a2a2a9000"));
+    EXPECT_TRUE(has("f56884222a2a2a2a2a2a2a2a9000"));  // SRES is sent over the air anyway
+  }
   std::string cmd = "tshark -r " + path.string() +
                     " -T fields -E separator=, -e frame.protocols -e gsm_sim.apdu.ins -e gsm_sim.file_id "
-                    "-e gsm_sim.apdu.sw 2>/dev/null";
+                    "-e gsm_sim.apdu.sw -e gsm_sim.auth_rand 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -577,10 +596,16 @@ TEST(Hsmc, CardApdusAsGsmtapRecordsThatTsharkDissects) {
   int rc = pclose(p);
   ASSERT_EQ(rc, 0) << "tshark (scripts/setup.sh installs it): " << out;
   // SELECT MF: 9F17; SELECT ICCID: 9F0F; READ BINARY: 9000 (the values of GSM 11.11 for this card).
+  // RUN GSM ALGORITHM: the dissector shows the RAND and takes the 9F 0C that
+  // follows for the start of an in-record answer (SRES, Kc), so no SW there.
   EXPECT_EQ(out,
-            "raw:ip:udp:gsmtap:gsm_sim,0xa4,0x3f00,0x9f17\n"
-            "raw:ip:udp:gsmtap:gsm_sim,0xa4,0x2fe2,0x9f0f\n"
-            "raw:ip:udp:gsmtap:gsm_sim,0xb0,,0x9000\n")
+            "raw:ip:udp:gsmtap:gsm_sim,0xa4,0x3f00,0x9f17,\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0xa4,0x2fe2,0x9f0f,\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0xb0,,0x9000,\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0x20,,0x9000,\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0xa4,0x7f20,0x9f17,\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0x88,,,00112233445566778899aabbccddeeff\n"
+            "raw:ip:udp:gsmtap:gsm_sim,0xc0,,0x9000,\n")
       << out;
   std::filesystem::remove(path);
 }
