@@ -19,6 +19,7 @@
 #include "board/i2c_devices.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
+#include "../init/din_harness.h"
 #include "hsmc.h"
 #include "power_rig.h"
 
@@ -109,6 +110,15 @@ class SimRig {
   std::shared_ptr<board::SimCard> card;
 };
 
+// Runs `body` in a child on a fresh board and kernel; true when it returned
+// true there and nothing failed in the child (rig checks included).
+template <typename F>
+bool in_child(F body) {
+  return din_test::in_child([&] {
+           if (!body()) std::_Exit(1);
+         }) == din_test::kExitReturned;
+}
+
 // ---- Answer to reset ---------------------------------------------------------------------
 
 TEST(Hsmc, ResetBringsTheAnswerToResetAfterPpsWhenTa1AsksForIt) {
@@ -165,9 +175,8 @@ TEST(Hsmc, AnswerToResetTable) {
   };
   for (const AtrCase& c : cases) {
     SCOPED_TRACE(c.what);
-    pid_t pid = fork();
-    if (pid == 0) {
-      // Each case on a fresh board and kernel, as a reset would give.
+    // Each case on a fresh board and kernel, as a reset would give.
+    EXPECT_TRUE(in_child([&] {
       SimRig s;
       s.card->faults.atr = hex(c.atr);
       const power_rig::Received* cnf = s.reset();
@@ -179,11 +188,8 @@ TEST(Hsmc, AnswerToResetTable) {
         ok = cnf == nullptr && e != nullptr && e->full[0] == HSMC_ERR_ATR_REJECTED && s.sim().activations() == 3;
       }
       ok = ok && s.rig.blocking == 0;
-      _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return ok;
+    }));
   }
 }
 
@@ -404,16 +410,6 @@ TEST(Hsmc, ExtractionDuringACommandIsAnErrorForTheAccessProcess) {
 }
 
 // ---- Answers from outside: malformed ones never crash or overrun -------------------------------
-
-// Runs `body` in a child on a fresh board and kernel; true when it exits 0.
-template <typename F>
-bool in_child(F body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body() ? 0 : 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // After a malformed answer the handler either gets the right answer by
 // sending the command again or tells the access process; nothing else.
