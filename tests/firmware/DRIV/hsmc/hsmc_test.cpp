@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -470,6 +471,28 @@ TEST(Hsmc, RandomAnswersAndAnswersToResetNeverCrash) {
       return ends && bounded && s.rig.blocking == 0;
     })) << "answer to reset "
         << n;
+  }
+}
+
+// The PMU's extraction and insertion sources (left masked by the handler) reach
+// it through their treatments: the session ends with an error for the access
+// process, the handset goes on.
+TEST(Hsmc, ExtractionAndInsertionEventsEndTheSessionWithAnError) {
+  const std::vector<std::tuple<const char*, void (*)(), std::uint32_t>> cases = {
+      {"extracted", hsmc2_22InterfaceExtractError, 0x39020406},
+      {"inserted", hsmc2_23InterfaceInsertError, 0x39020407},
+  };
+  for (auto& [what, treatment, code] : cases) {
+    EXPECT_TRUE(in_child([&] {
+      SimRig s;
+      if (!s.reset()) return false;
+      s.rig.clear();
+      s.rig.at_interrupt(treatment);
+      s.rig.settle();
+      const power_rig::Received* e = s.error_ind();
+      return e != nullptr && e->full[0] == HSMC_ERR_NO_CARD && s.rig.has_report(code) && !s.sim().supplied() &&
+             s.rig.blocking == 0;
+    })) << what;
   }
 }
 
