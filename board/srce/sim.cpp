@@ -172,8 +172,8 @@ void SimInterface::queue_from_card(std::vector<SimChar> chars) {
     for (unsigned i = 0; i <= c.parity_errors; ++i) {
       t += char_time();
       bool error = i < c.parity_errors;
-      std::uint8_t b = c.line;
-      pending_.push_back(events_.at(t, [this, b, error] { deliver(SimChar{b, error ? 1u : 0u}, false); }));
+      SimChar one{c.line, error ? 1u : 0u, c.bad_frame && !error};
+      pending_.push_back(events_.at(t, [this, one] { deliver(one, false); }));
       if (error) t += 2 * etu();  // the error signal, then the repetition
     }
   }
@@ -189,6 +189,12 @@ void SimInterface::deliver(SimChar c, bool) {
   }
   if (c.parity_errors) {
     stat_ |= kStParity;
+    raise(kStatSource);
+    arm_waiting();
+    return;
+  }
+  if (c.bad_frame) {
+    stat_ |= kStError;
     raise(kStatSource);
     arm_waiting();
     return;

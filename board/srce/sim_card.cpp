@@ -879,6 +879,7 @@ void SimCard::put(std::vector<SimChar>& o, std::uint8_t logical) {
     c.parity_errors = it->second;
     faults.parity.erase(it);
   }
+  if (faults.error_frame.erase(answer_index_) > 0) c.bad_frame = true;
   ++answer_index_;
   o.push_back(c);
 }

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,14 +168,17 @@ struct SimCardFaults {
   std::optional<std::vector<std::uint8_t>> answer;  // sent (logical bytes) after the next header instead
   std::map<unsigned, unsigned> parity;              // n-th character of the next answer -> parity errors
   std::map<unsigned, unsigned> atr_parity;          // n-th ATR character -> parity errors
+  std::set<unsigned> error_frame;                   // n-th character of the next answer arrives as a bad frame
   std::optional<std::vector<std::uint8_t>> atr;     // answer to reset (logical bytes) instead of the profile's
 };
 
 // A character the card puts on the I/O line (as a direct-convention receiver
-// reads it) and how many times it is received with a parity error first.
+// reads it), how many times it is received with a parity error first, and
+// whether its frame arrives damaged (no stop bit: an error frame).
 struct SimChar {
   std::uint8_t line = 0;
   unsigned parity_errors = 0;
+  bool bad_frame = false;
 };
 
 class SimCard {

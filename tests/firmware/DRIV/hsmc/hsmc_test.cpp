@@ -361,6 +361,17 @@ TEST(Hsmc, ParityTwiceIsAcceptedThreeTimesAbortsAndTheCommandIsSentAgain) {
   EXPECT_EQ(s.rig.blocking, 0u);
 }
 
+TEST(Hsmc, AnErrorFrameIsCause6AndTheCommandIsSentAgain) {
+  SimRig s;
+  ASSERT_NE(s.reset(), nullptr);
+  s.card->faults.error_frame = {0};  // the procedure byte
+  std::size_t sent_before = s.sim().sent().size();
+  EXPECT_EQ(s.sw(s.command("a0f2000016", "", board::from_s(4))), 0x9000);
+  EXPECT_EQ(s.sim().sent().size(), sent_before + 10);      // the header went out twice
+  EXPECT_EQ(v_dsmc_sisr0 & DSMC_ST_ERROR, DSMC_ST_ERROR);  // the snapshot of the hardware error
+  EXPECT_EQ(s.rig.blocking, 0u);
+}
+
 TEST(Hsmc, WaitingTimeExpiryIsCause2AndTheCommandIsSentAgain) {
   SimRig s;
   ASSERT_NE(s.reset(), nullptr);
