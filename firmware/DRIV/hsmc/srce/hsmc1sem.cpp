@@ -191,7 +191,9 @@ t_RtkState hsmc1_10UserEvent(t_RtkObject* pp_Obj) {
   u16 v_Events = pp_Obj->u_ReceivedObj.v_Events;
   t_RtkState p_Next = nullptr;
   if (v_Events & 0x0001) p_Next = hsmc2_04InterfaceEventManagement();
-  if (v_Events & 0x0002) {
+  // An interface event has torn the session down: the end of the transfer it
+  // cut short is not an event of its own.
+  if ((v_Events & 0x0003) == 0x0002) {
     t_RtkState p_Internal = hsmc2_03InternalEventManagement();
     if (p_Internal) p_Next = p_Internal;
   }
