@@ -2,6 +2,7 @@
 #include "board/sim_card.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
