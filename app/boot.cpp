@@ -180,6 +180,8 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
 
 bool boot_list_crash_log_requested() { return g_opt.crash_log; }
 
+std::string boot_state_dir() { return g_opt.state_dir; }
+
 bool boot_flash_image(const char* option_value, bool given, std::string* image) {
   if (!g_opt.state_dir.empty()) {
     // The state directory is made when missing; anything else by that name is refused.

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "boot.h"
 #include "keys.h"
+#include "sim.h"
 #include "options.h"
 #include "trace.h"
 #include "din1frame.h"
@@ -29,6 +30,7 @@ void usage(std::FILE* f) {
       f);
   app::boot_usage(f);
   app::keys_usage(f);
+  app::sim_usage(f);
   app::trace_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -98,9 +100,9 @@ int main(int argc, char** argv) {
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
-    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
-                                  app::trace_parse_option(argc, argv, i, &error) ||
-                                  app::keys_parse_option(argc, argv, i, &error)) {
+    } else if (std::string error;
+               app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::sim_insert()) return 1;
   if (!app::trace_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a

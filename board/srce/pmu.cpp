@@ -43,6 +43,7 @@ std::uint8_t Pmu::read_reg(std::uint8_t r) {
   if (r == kRegRtc) rtc_latch_ = rtc_seconds();
   if (r >= kRegRtc && r < kRegRtc + 4) return static_cast<std::uint8_t>(rtc_latch_ >> (8 * (r - kRegRtc)));
   std::uint8_t v = regs_[r];
+  if (r == kRegSimStatus && sim_status) v = static_cast<std::uint8_t>((v & ~0x03) | (sim_status() & 0x03));
   if (r <= 2) {  // interrupt status: cleared by reading
     regs_[r] = 0;
     update_line();
@@ -53,6 +54,11 @@ std::uint8_t Pmu::read_reg(std::uint8_t r) {
 void Pmu::write_reg(std::uint8_t r, std::uint8_t v) {
   ++writes_;
   if (r <= 2) return;  // status is read-only
+  if (r == kRegSimControl || r == kRegSimStatus) {
+    regs_[r] = v;
+    if (sim_write) sim_write(r, v);
+    return;
+  }
   if (r >= kRegRtc && r < kRegRtc + 4) {
     std::uint32_t s = rtc_seconds();
     unsigned shift = 8 * (r - kRegRtc);

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/memory_map.h"
+#include "board/sim.h"
 
 namespace board {
 
@@ -28,9 +29,8 @@ SystemDevices::SystemDevices()
   i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
   // The PMU's interrupt output enters through the SIM interface, which latches
   // its rising edge as an interface event on source 11.
-  i2c_board().pmu.irq_line = [this](bool level) {
-    if (level) intc.pulse(src::kSimStat);
-  };
+  sim_board().irq = [this](unsigned s) { intc.pulse(s); };
+  i2c_board().pmu.irq_line = [](bool level) { sim_board().pmu_line(level); };
   the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.

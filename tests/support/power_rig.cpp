@@ -116,9 +116,11 @@ std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}};
+  Received r{
+      Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
+  r.full.assign(body, body + length);
   g_sent.push_back(r);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
     if (it->to == r.process && it->type == r.type) {
@@ -173,7 +175,8 @@ Rig::Rig() {
   // looks at the board (the PMU shows the cut), when it announced it.
   d.reset_power.set_action(on_reset);
   // The PMU's line reaches HECI as the SIM interface driver passes it on: an
-  // event of HECI's task (that driver is not built yet).
+  // event of HECI's task (the driver serves the line only once the SIM card
+  // handler has initialised it, which the power scenarios do not do).
   board::i2c_board().pmu.irq_line = [](bool level) {
     if (!level) return;
     g_queue.emplace_back(0, [] { RtkSetEvent(22, 0); });

@@ -33,6 +33,7 @@ struct Received {
   std::uint8_t from;               // transmitter process
   std::size_t length;              // body length as the kernel sent it (a pool length, rounded to 4)
   std::vector<std::uint8_t> body;  // first body bytes (12; zeros beyond `length`)
+  std::vector<std::uint8_t> full;  // the whole body (`length` bytes)
 };
 
 // Message bodies are host-native records: u32 fields as the host stores them.

@@ -42,6 +42,9 @@ inline constexpr std::uint32_t kI2cControl = 0xFFFF8503, kI2cStatus = 0xFFFF850B
 inline constexpr std::uint32_t kI2cDmaBase = 0xFFFF8250, kI2cDmaSize = 0x10;
 inline constexpr std::uint32_t kI2cDmaControl = 0xFFFF8252, kI2cDmaLength = 0xFFFF8256;
 inline constexpr std::uint32_t kI2cDmaAddrHigh = 0xFFFF8258, kI2cDmaAddrLow = 0xFFFF825A;
+// SIM interface (board/sim.h): SIM block and its DMA channel (the board's choice).
+inline constexpr std::uint32_t kSimBase = 0xFFFF8C00, kSimSize = 0x18;  // free of the keypad block at 0xFFFF8600
+inline constexpr std::uint32_t kSimDmaBase = 0xFFFF8270, kSimDmaSize = 0x10;
 // Bus addresses handed out by hw_dma_bind() for host buffers (16 slots of 1 MB).
 inline constexpr std::uint32_t kDmaWindowBase = 0x40000000, kDmaWindowSize = 0x01000000;
 

@@ -11,6 +11,8 @@
 //   0x05      start cause of this power-up (1 on-key, 2 alarm, 4 charger, 6 other): this board's choice
 //   0x0F-0x11 interrupt masks of sources 0-23 (bit set = masked; 0xFF at power-up)
 //   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
+//   0x22      SIM card interface control, 0x23 SIM card interface status (bit 0
+//             interface active, bit 1 card present: read from the SIM interface)
 //   0x26      charger state: bit 0 charger voltage present
 //   0x06-0x09 real-time clock: 32-bit seconds counter, least significant byte in 0x06 (reading 0x06
 //             latches the whole count for the three reads that follow)
@@ -81,6 +83,19 @@ class Pmu : public I2cSlave {
   void raise(unsigned source);
   bool irq_level() const { return line_; }
   std::function<void(bool)> irq_line;  // to the SIM interface's PMU input
+  // The SIM card interface of the PMU (registers 0x22 and 0x23) lives in the
+  // SIM interface model: it sees the writes and supplies the status bits.
+  static constexpr std::uint8_t kRegSimControl = 0x22, kRegSimStatus = 0x23;
+  enum SimSource : unsigned {
+    kSimSupplyError = 16,
+    kSimInserted = 17,
+    kSimExtracted = 18,
+    kSimMute = 19,
+    kSimEarlyAnswer = 20,
+    kSimReady = 21
+  };
+  std::function<void(std::uint8_t reg, std::uint8_t value)> sim_write;
+  std::function<std::uint8_t()> sim_status;  // bits 0-1 of register 0x23
 
   // Inputs.
   void press_onkey();
