@@ -60,6 +60,7 @@ void hfd3_0ReadLayout();
 typedef struct st_hfd_View {
   std::uint16_t (*p_ReadHalf)(std::uint32_t vp_Address);
   std::uint32_t (*p_ReadWord)(std::uint32_t vp_Address);
+  bool (*p_IsErased)(std::uint32_t vp_Address, std::uint32_t vp_Bytes);  // every byte 0xFF
 } t_hfd_View;
 extern const t_hfd_View s_hfd_FlashView;
 // Kind of a physical sector as its header and content show it.

@@ -150,7 +150,15 @@ std::uint8_t view_checksum(const t_hfd_View& v, std::uint32_t vp_Address, std::u
 }
 }  // namespace
 
-const t_hfd_View s_hfd_FlashView = {dfd0_ReadHalf, dfd0_ReadWord};
+namespace {
+bool flash_erased(std::uint32_t vp_Address, std::uint32_t vp_Bytes) {
+  for (std::uint32_t i = 0; i < vp_Bytes; i += 4)
+    if (dfd0_ReadWord(vp_Address + i) != 0xFFFFFFFF) return false;
+  return true;
+}
+}  // namespace
+
+const t_hfd_View s_hfd_FlashView = {dfd0_ReadHalf, dfd0_ReadWord, flash_erased};
 
 std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
   return view_checksum(s_hfd_FlashView, vp_Address, vp_Size);
@@ -313,11 +321,7 @@ e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t v
   std::uint16_t w = vp_View.p_ReadHalf(ps.v_Address);
   std::uint16_t v = vp_View.p_ReadHalf(ps.v_Address + 2);
   std::uint8_t st = static_cast<std::uint8_t>(w >> 8), n = static_cast<std::uint8_t>(w);
-  if (w == 0xFFFF) {
-    for (std::uint32_t i = 0; i < bytes; i += 4)
-      if (vp_View.p_ReadWord(ps.v_Address + i) != 0xFFFFFFFF) return HFD_KIND_TO_ERASE;
-    return HFD_KIND_FREE;
-  }
+  if (w == 0xFFFF) return vp_View.p_IsErased(ps.v_Address, bytes) ? HFD_KIND_FREE : HFD_KIND_TO_ERASE;
   if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL && a_SectorType[n] == ps.v_SizeCode &&
       v == 0xFF00 + a_SectorVersion[n]) {
     if (st == 0xFF) return HFD_KIND_TO_ERASE;  // a build that never finished
@@ -333,8 +337,9 @@ std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base,
   for (;;) {
     std::uint32_t link = vp_View.p_ReadWord(tail + vp_Size);
     if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
-    // Appends only go upwards: a link must point behind its own copy.
-    if (link % 4 != 0 || link <= tail || link < vp_Begin + 4 || link + vp_Size + 4u > vp_End) break;
+    // Appends only go upwards: a link must point behind its own copy, to a
+    // copy that fits the sector (compared without wrapping around 2^32).
+    if (link % 4 != 0 || link <= tail || link < vp_Begin + 4 || link > vp_End || vp_End - link < vp_Size + 4u) break;
     if (vp_View.p_ReadWord(link + 4) != HEE_SIGNATURE) break;
     tail = link;
   }
