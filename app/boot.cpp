@@ -195,6 +195,12 @@ bool boot_flash_image(const char* option_value, bool given, std::string* image) 
                    ec.message().c_str());
       return false;
     }
+    // What a reset keeps is written there: a directory that cannot take it is refused now.
+    if (::access(g_opt.state_dir.c_str(), W_OK | X_OK) != 0) {
+      std::fprintf(stderr, "handset: --state %s: cannot write there (%s)\n", g_opt.state_dir.c_str(),
+                   std::strerror(errno));
+      return false;
+    }
   }
   *image = given || g_opt.state_dir.empty() ? std::string(option_value)
                                             : (std::filesystem::path(g_opt.state_dir) / "flash.img").string();

@@ -3,6 +3,7 @@
 // hang, an abort or undefined behaviour; every path that is not a usable image
 // or state directory is refused and left as it was.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,22 @@ TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
   EXPECT_EQ(program_test::read_file(dir / "flash.img.bad"), "earlier");
   EXPECT_EQ(program_test::read_file(dir / "flash.img.bad.2"), "short");
   EXPECT_EQ(fs::file_size(dir / "flash.img"), 0x800000u);
+}
+
+// Files the program may not write (meaningless for root, who may write anything).
+TEST(CommandLineFlash, ReadOnlyImageAndStateDirectoryAreRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  fs::path dir = program_test::work_dir();
+  ASSERT_EQ(run(dir, H, {"--flash", "ro.img", "--for", "1ms"}).code, 0);
+  fs::permissions(dir / "ro.img", fs::perms::owner_read);
+  Result r = run(dir, H, {"--flash", "ro.img", "--for", "1ms"});
+  EXPECT_EQ(r.code, kRefused);
+  EXPECT_NE(r.err.find("handset: flash image ro.img: cannot open for reading and writing"), std::string::npos) << r.err;
+  fs::create_directories(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  r = run(dir, H, {"--state", "ro", "--for", "1ms"});
+  EXPECT_EQ(r.code, kRefused);
+  EXPECT_NE(r.err.find("handset: --state ro: cannot write there"), std::string::npos) << r.err;
 }
 
 // --state DIR keeps the image there, and the run after uses it.
