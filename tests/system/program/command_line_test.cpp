@@ -172,7 +172,7 @@ class CommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, ExitCodeAndMessage) {
   const Case& c = GetParam();
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   if (c.make) c.make(dir);
   Result r = run(dir, c.tool, c.args);
   EXPECT_EQ(r.code, c.code) << r.err;
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases),
 
 // A refused FIFO, directory or device is left exactly as it was.
 TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   fs::create_directories(dir / "img");
   for (const char* p : {"fifo", "img"}) {
@@ -203,7 +203,7 @@ TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
 
 // An image of the wrong size is set aside beside every earlier one.
 TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   std::ofstream(dir / "flash.img.bad") << "earlier";
   std::ofstream(dir / "flash.img") << "short";
   Result r = run(dir, H, {"--flash", "flash.img", "--for", "1ms"});
@@ -217,7 +217,7 @@ TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
 // Files the program may not write (meaningless for root, who may write anything).
 TEST(CommandLineFlash, ReadOnlyImageAndStateDirectoryAreRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   ASSERT_EQ(run(dir, H, {"--flash", "ro.img", "--for", "1ms"}).code, 0);
   fs::permissions(dir / "ro.img", fs::perms::owner_read);
   Result r = run(dir, H, {"--flash", "ro.img", "--for", "1ms"});
@@ -232,7 +232,7 @@ TEST(CommandLineFlash, ReadOnlyImageAndStateDirectoryAreRefused) {
 
 // --state DIR keeps the image there, and the run after uses it.
 TEST(CommandLineState, DirectoryKeepsTheImage) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   Result r = run(dir, H, {"--state", "st", "--for", "200ms"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(fs::file_size(dir / "st" / "flash.img"), 0x800000u);

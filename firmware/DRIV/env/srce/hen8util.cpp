@@ -1,5 +1,6 @@
 // ENV and CYC helpers: messages, timers, PMU access with ENV's pair, settings.
 #include "hen_priv.h"
+#include "tra.h"
 
 #include <cstring>
 
@@ -114,6 +115,7 @@ void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, u
   if (p_Req == nullptr) return;
   p_Req->v_BlockName = v_Block;
   p_Req->v_Reply = 0;
+  p_Req->v_Reserved = 0;
   std::memcpy(p_Req->a_DataToWrite, p_Data, v_Length);
   Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(PROCESS_FMM), MOBI_FMM_SAVE_BLOCKNAME_REQ,
                           &p_Req->s_MsgHeader);
@@ -128,3 +130,9 @@ static uint32_t hen_SetupWord(uint16_t v_Offset) {
 uint8_t hen_SetupCopyCat() { return static_cast<uint8_t>((hen_SetupWord(12) >> 8) & 1); }
 uint8_t hen_SetupMATAccessState() { return static_cast<uint8_t>((hen_SetupWord(16) >> 21) & 7); }
 uint8_t hen_SetupAvddssManagement() { return static_cast<uint8_t>(hen_SetupWord(16) & 1); }
+
+// Application traces of the environment manager (trace level 0: the process's own switch decides).
+void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B) { tra1_3trace(0, p_Format, v_A, v_B); }
+void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D) {
+  tra1_3trace(0, p_Format, v_A, v_B, v_C, v_D);
+}

@@ -51,6 +51,8 @@ constexpr u16 DIN_TRACE_ERROR_SIZE = 20;
 constexpr std::size_t DIN_ERROR_INFO_MAX = 10;
 
 // ---- Interfaces ------------------------------------------------------------------
+// Restarts the watchdog with its normal time (for long loops of the error path and flushes).
+void din3_KickWatchdog();
 void din3_0GeneralDefense(u8 vp_Type, u32 vp_ErrorCode);
 void din3_2StopActivity();
 void din3_3SendBlockingBufferToPc(u8 vp_index);
@@ -111,3 +113,8 @@ constexpr u32 DIN_DUMP_HISTORY = 0x798000;  // message history
 // RAM-dump mode towards a PC on UART0 (returns when the dump is over or the
 // PC does not answer; the caller then lets the watchdog reset the handset).
 void din3_10RamDumpMode(u32 vp_Code);
+// Step 14 of a blocking error: adjusts the RAM-dump setting (first byte of the
+// settings block 0x0F73 in the RAM image) for the code and returns it. The
+// codes 0x410249A9-0x410249B4 and 0x410249B6 clear it; 0xF0CEDEAD (the on-key
+// driver's forced dump) sets it when v_din_RamDumpOn is set.
+u8 din3_11AdjustRamDumpSetting(u32 vp_Code);

@@ -5,7 +5,19 @@
 #include "din1exce.h"
 #include "din2func.h"
 #include "din3def.h"
-#include "dinext.h"
+#include "dfd0nor.h"
+#include "dkb.h"
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
+#include "hi2c.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "kid.h"
+#include "kidtra.h"
+#include "l1s.h"
+#include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
 #include "hw.h"
@@ -47,11 +59,6 @@ constexpr u8 a_din_PmuInit[3][2] = {{0x12, 0xE9}, {0x13, 0xF4}, {0x14, 0xF1}};
 constexpr u8 DIN_PMU_REG_STATUS = 0x00, DIN_PMU_REG_CONTROL = 0x03, DIN_PMU_REG_INPUTS = 0x04,
              DIN_PMU_REG_CHARGER = 0x26;
 
-// Default interrupt levels (3 bits) of sources 0-28 and the sources routed to FIQ.
-constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
-                                                       1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};          // 16-28
-constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 27);
-
 // Crash-log record count read from a copy; 0xFFFFFFFF (erased) counts as 0.
 // Returns false when the word is neither erased nor a valid count.
 bool din0_ReadCount(u32 vp_Base, u32* pp_Count) {
@@ -84,8 +91,6 @@ void din0_CopyFlashToRam(u32 vp_Address, u8* pp_Dest, u32 vp_Bytes) {
     pp_Dest[i + 1] = static_cast<u8>(w);
   }
 }
-
-void din0_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Snapshot taken by the hardware hook at a watchdog reset: the stack words
 // the start-up will read.
@@ -168,7 +173,7 @@ void din0_20PostMortem() {
   // scratch already is the valid copy).
   u32 v_Base = DIN_CRASH_LOG;
   u32 v_Count = din0_30CrashLogCount(&v_Base);
-  din0_KickWatchdog();
+  din3_KickWatchdog();
   if (v_Base == DIN_CRASH_LOG) {
     din0_CopyFlashToRam(DIN_CRASH_LOG, a_din_CrashCopy, DIN_CRASH_LOG_SIZE);
     dfd0_4StartAndCheckEraseBlock(DIN_CRASH_LOG_SCRATCH);
@@ -207,7 +212,7 @@ void din0_20PostMortem() {
   // 6. The new log: records, the new one, then the count.
   u8 a_Record[DIN_PM_RECORD_BYTES];
   for (std::size_t i = 0; i < DIN_PM_RECORD_WORDS; ++i) din0_PutBE32(a_Record + 4 * i, a_din_PostMortemArea[i]);
-  din0_KickWatchdog();
+  din3_KickWatchdog();
   dfd0_4StartAndCheckEraseBlock(DIN_CRASH_LOG);
   if (v_Count > 1)
     dfd0_1WriteDataFlash(DIN_CRASH_LOG + 4, a_din_CrashCopy + 4, (v_Count - 1) * DIN_PM_RECORD_BYTES / 2);
@@ -219,7 +224,7 @@ void din0_20PostMortem() {
 
   // 7. The histories, when the error handler has not saved them.
   if (IsSaveHistory == 0) {
-    din0_KickWatchdog();
+    din3_KickWatchdog();
     dfd0_4StartAndCheckEraseBlock(DIN_DUMP_HISTORY);
     din0_40WriteMessageHistory(DIN_DUMP_HISTORY);
     din0_WriteFintHistory();
@@ -258,16 +263,20 @@ void din0_9HardwareInit() {
   hw_write16(DIN_CLOCK_CTRL, 0x0003);
   hw_write16(DIN_PORT_DATA, 0);
   hw_write16(DIN_PORT_INT_ENABLE, 0);
-  // Interrupt controller: everything disabled and cleared, levels and types
-  // at their defaults, no level held back.
+  din0_91InitInterruptController();
+  hw_write16(DIN_WATCHDOG_CTRL, 1);
+  din3_KickWatchdog();
+}
+
+void din0_91InitInterruptController() {
+  // Everything disabled and cleared, levels and types at their defaults, no
+  // level held back, every routing slot at its default treatment.
   hw_write32(DIN_INTC_IER, 0);
   hw_write32(DIN_INTC_PIR, 0);
   hw_write32(DIN_INTC_ICR, DIN_DEFAULT_FIQ_SOURCES);
   for (u8 i = 0; i < DIN_NB_INT_SOURCES; ++i) din2_64ModifyInterruptLevel(i, a_din_DefaultLevel[i]);
   hw_write8(DIN_INTC_IMR, 0);
   din1_31InitSlots();
-  hw_write16(DIN_WATCHDOG_CTRL, 1);
-  din0_KickWatchdog();
 }
 
 void din0_0Main() {

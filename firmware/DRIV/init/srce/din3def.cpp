@@ -6,9 +6,22 @@
 #include "din0init.h"
 #include "din1exce.h"
 #include "din2func.h"
-#include "dinext.h"
+#include "dfd0nor.h"
+#include "dkb.h"
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
+#include "hi2c.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "kid.h"
+#include "kidtra.h"
+#include "l1s.h"
+#include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "hfd2pro.h"
 #include "hw.h"
 
 // ---- Protected RAM ---------------------------------------------------------------
@@ -110,9 +123,9 @@ void din3_SendRecord(u16 vp_OpType, const u8* pp_Body, u16 vp_BodyLength) {
   UART1_putc(static_cast<u8>(0x100 - v_din_FrameChecksum));
 }
 
-void din3_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
-
 }  // namespace
+
+void din3_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Record senders named as in the trace protocol.
 void sendSeperator(u16 vp_OpType) {
@@ -220,7 +233,8 @@ void din3_WriteDumpRegions() {
   // own, so that start-up's history write never wipes a dump.
   dfd0_4StartAndCheckEraseBlock(DIN_DUMP_HISTORY);
   dfd0_1WriteDataFlash(DIN_DUMP_HWL, v_dsp_PhysicalTrace, DIN_DUMP_HWL_SIZE / 2);
-  dfd0_1WriteDataFlash(DIN_DUMP_L1, v_dsp_PhysicalTrace + DIN_DSP_TRACE_SIZE - DIN_DUMP_L1_SIZE, DIN_DUMP_L1_SIZE / 2);
+  dfd0_1WriteDataFlash(DIN_DUMP_L1, v_dsp_PhysicalTrace + DSP_PHYSICAL_TRACE_SIZE - DIN_DUMP_L1_SIZE,
+                       DIN_DUMP_L1_SIZE / 2);
   DSP7_11DumpFirmwareToRam();
   dfd0_1WriteDataFlash(DIN_DUMP_DSP_IMAGE, v_dsp_PhysicalTrace, DIN_DUMP_DSP_IMAGE_SIZE / 2);
   din0_40WriteMessageHistory(DIN_DUMP_HISTORY);
@@ -290,16 +304,12 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
   // 12.
   sendSeperator(DIN_SEPARATOR_LAST);
   // 13.
-  const u8* p_Setting = hfd2_30ReadBlockNameInRamImage(DIN_BLOCK_RAM_DUMP_ON);
-  u8 v_RamDump = p_Setting != nullptr ? p_Setting[0] : 0;
   din3_KickWatchdog();
   din_kern_EnterRegion();
   ErrorbyMacro = 1;
   a_din_PostMortemArea[DIN_PM_WORD_CODE] = v_Code;
   // 14.
-  if ((v_Code >= DIN_CODE_NO_DUMP_FIRST && v_Code <= DIN_CODE_NO_DUMP_LAST) || v_Code == DIN_CODE_NO_DUMP_EXTRA)
-    v_RamDump = 0;
-  if (v_Code == DIN_CODE_FORCE_DUMP && v_din_RamDumpOn) v_RamDump = 1;
+  u8 v_RamDump = din3_11AdjustRamDumpSetting(v_Code);
   // 15.
   din3_2StopActivity();
   din3_AppendDspMarker(0);
@@ -311,6 +321,17 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
 }
 
 }  // namespace
+
+u8 din3_11AdjustRamDumpSetting(u32 vp_Code) {
+  // The setting lives in the settings RAM image (the RAM dump then shows what
+  // was decided); without the image there is nothing to dump into either.
+  u8* p_Setting = hfd2_30ReadBlockNameInRamImage(DIN_BLOCK_RAM_DUMP_ON);
+  if (p_Setting == nullptr) return 0;
+  if ((vp_Code >= DIN_CODE_NO_DUMP_FIRST && vp_Code <= DIN_CODE_NO_DUMP_LAST) || vp_Code == DIN_CODE_NO_DUMP_EXTRA)
+    p_Setting[0] = 0;
+  if (vp_Code == DIN_CODE_FORCE_DUMP && v_din_RamDumpOn) p_Setting[0] = 1;
+  return p_Setting[0];
+}
 
 t_din3_ReportHook p_din3_ReportHook = nullptr;
 

@@ -1,11 +1,22 @@
 // The sleep-forbid word shared by every module (its owner is the background task's power saving).
 #include "dpw0sleep.h"
 
-__attribute__((weak)) std::uint32_t v_dpw_SleepBitField = 0;
+std::uint32_t v_dpw_SleepBitField = 0;
+std::uint8_t v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
+std::uint8_t v_dpw_FrameInterruptInSleep = 0;
+std::uint16_t v_dpw_AskedSleepTime = 0;
+std::int16_t v_dpw_SumDeltaFoi = 0;
+std::uint32_t v_dpw_CumulDeltaFoi = 0;
+std::uint32_t v_dpw_NbOfSample = 0;
+
+// Deep sleep is never entered (see Task0), so a wake-up interrupt finds no
+// sleep to account for.
+void dpw0_12WakeUpTreatment() {}
 
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"
 #include "din1frame.h"
+#include "dinkern.h"
 #include "hw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -36,7 +47,10 @@ void Task0() {
     }
   }
   // Deep sleep is not entered: the processor idles until the next interrupt.
+  // Test-tool copies of non-blocking errors reported at interrupt level or
+  // before the kernel ran go out here, once nothing else is ready.
   for (;;) {
+    din_kern_SendPendingErrorsToTestTool();
     hw_write16(DPW_WATCHDOG, DPW_WATCHDOG_RESTART);
     hw_wait_for_interrupt();
   }

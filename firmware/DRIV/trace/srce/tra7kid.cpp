@@ -2,11 +2,16 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "dinhw.h"
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "kidtra.h"
 #include "tra.h"
-#include "traext.h"
+#include "din0init.h"
+#include "din3def.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
 
 namespace {
 std::uint8_t CIRCULAR_BUFFER_Base[8192];
@@ -38,6 +43,8 @@ void kidTra07_FinishErrorMessage(std::uint8_t* pp_Frame, std::uint16_t vp_Seq) {
 
 void kidTra07_FlushL1Buffers() {}
 
+void tra7_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
+
 void kidTra07_ForbidSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   v_dpw_SleepBitField |= kSleepBitsUart1;
@@ -54,6 +61,7 @@ void kidTra07_EmergencyFlush() {
   // Everything from the read index to the write index goes out by polling,
   // element by element, each byte added to the running checksum of the polled
   // records. A wrap marker can only stand where an element would start.
+  tra7_KickWatchdog();
   std::uint8_t* b = tra7_GetBufferBase();
   std::uint16_t r = TraceReadIndex;
   for (unsigned guard = 0; r != TraceWriteIndex && guard < tra7_GetBufferSize(); ++guard) {
@@ -64,7 +72,7 @@ void kidTra07_EmergencyFlush() {
     }
     std::uint32_t n = (std::uint32_t{b[r + 2]} << 8 | b[r + 3]) + KIDTRA_OVERHEAD;
     if (r + n > TraceMaxIndex) break;  // not an element: stop rather than run past the buffer
-    tra7_KickWatchdog();
+    din3_KickWatchdog();               // a long flush must not let the watchdog expire
     for (std::uint32_t i = 0; i < n; ++i) {
       UART1_putc(b[r + i]);
       v_din_FrameChecksum = static_cast<std::uint8_t>(v_din_FrameChecksum + b[r + i]);
@@ -108,7 +116,7 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     // The whole word: the PC addresses instance 0 of a process; any other
     // instance byte would reach the kernel's dispatcher as an unknown instance.
     refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
-  else if (Rtk_IdentityProcess(rx) != TRA_PROCESS && !tra7_TestToolStart())
+  else if (Rtk_IdentityProcess(rx) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
     refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);

@@ -75,15 +75,22 @@ enum e_hfd_SectorKind : std::uint8_t {
 e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t vp_Physical, std::uint8_t* pp_Logical);
 // Does the sector at vp_Address hold logical sector n's base copies (its first two sections)?
 bool hfd3_21LooksLike(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint8_t vp_Logical);
+// The bytes the copy at vp_Address says it spans: its own size field, when
+// that is a multiple of 4, holds at least the header and the copy with its
+// link word ends before vp_End; 0 for a damaged field. A copy written by
+// another layout version keeps its own size, so its link word is found behind
+// it whatever the block table says now.
+std::uint32_t hfd3_24CopySpan(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint32_t vp_End);
 // The last copy of a section's chain from its base copy inside the sector
-// [vp_Begin, vp_End): links go upwards, aligned, to copies with a signature
-// that fit the sector; anything else ends the chain.
+// [vp_Begin, vp_End): each copy's link word lies behind it by its own size;
+// links go upwards, aligned, to copies with a signature that fit the sector;
+// anything else (or a damaged size field) ends the chain.
 std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base, std::uint16_t vp_Size,
                                std::uint32_t vp_Begin, std::uint32_t vp_End);
-// The newest copy between vp_Base and vp_Tail (along the links) whose header
-// and checksum are good, HFD_NONE when none is.
+// The newest copy between vp_Base and vp_Tail (along the links, inside a
+// sector ending at vp_End) whose header and checksum are good, HFD_NONE when none is.
 std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_Section, std::uint32_t vp_Base,
-                                    std::uint32_t vp_Tail);
+                                    std::uint32_t vp_Tail, std::uint32_t vp_End);
 // Appends a new copy of a section. vp_WholeRun: the record's header is already
 // sealed and it is programmed in one run; else the first halfword {checksum,
 // version} is computed and programmed first. Returns DFD_OK or DFD_FAILED.

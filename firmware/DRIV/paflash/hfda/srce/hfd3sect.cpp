@@ -47,6 +47,11 @@ std::uint8_t size_class(std::uint8_t code) { return code == 0 ? 0 : 1; }
 
 std::uint32_t sector_bytes(std::uint8_t n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
 
+// The bytes a copy at a says it spans: its own size field (see hfd3_24CopySpan).
+std::uint32_t own_span(std::uint32_t a, std::uint32_t end) { return hfd3_24CopySpan(s_hfd_FlashView, a, end); }
+
+std::uint32_t sector_end(std::uint8_t n) { return a_DefineSector[n].v_AddressBeginSector + sector_bytes(n); }
+
 std::uint8_t program(std::uint32_t a, const std::uint8_t* src, std::uint32_t bytes) {
   return dfd0_1WriteDataFlash(a, src, bytes / 2);
 }
@@ -172,7 +177,11 @@ std::uint8_t hfd3_1AppendSection(std::uint8_t vp_Section, std::uint8_t* pp_Recor
   std::uint16_t size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  // The link word lies behind the last copy by that copy's own size field; a
+  // damaged field cannot be linked from: the caller compacts instead.
+  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  if (span == 0) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
   std::uint32_t at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
   std::uint8_t r;
@@ -196,7 +205,11 @@ std::uint8_t hfd3_2AppendSpecial(std::uint8_t vp_Section) {
   std::uint16_t size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  // The link word lies behind the last copy by that copy's own size field; a
+  // damaged field cannot be linked from: the caller compacts instead.
+  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  if (span == 0) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
   std::uint32_t at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
   if (hfd2_14SpecialEEPROMDefault(vp_Section, at) != 1) return DFD_FAILED;
@@ -331,15 +344,26 @@ e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t v
   return HFD_KIND_SUSPECT;
 }
 
+std::uint32_t hfd3_24CopySpan(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint32_t vp_End) {
+  std::uint32_t field = vp_View.p_ReadHalf(vp_Address + 2);
+  if (field < 8 || field % 4 != 0 || vp_Address > vp_End || vp_End - vp_Address < field + 4u) return 0;
+  return field;
+}
+
 std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base, std::uint16_t vp_Size,
                                std::uint32_t vp_Begin, std::uint32_t vp_End) {
   std::uint32_t tail = vp_Base;
   for (;;) {
-    std::uint32_t link = vp_View.p_ReadWord(tail + vp_Size);
+    // A copy whose size field is damaged ends the chain: its link word cannot be found.
+    std::uint32_t span = hfd3_24CopySpan(vp_View, tail, vp_End);
+    if (span == 0) break;
+    std::uint32_t link = vp_View.p_ReadWord(tail + span);
     if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
     // Appends only go upwards: a link must point behind its own copy, to a
     // copy that fits the sector (compared without wrapping around 2^32).
-    if (link % 4 != 0 || link <= tail || link < vp_Begin + 4 || link > vp_End || vp_End - link < vp_Size + 4u) break;
+    if (link % 4 != 0 || link < tail + span + 4u || link < vp_Begin + 4 || link > vp_End ||
+        vp_End - link < vp_Size + 4u)
+      break;
     if (vp_View.p_ReadWord(link + 4) != HEE_SIGNATURE) break;
     tail = link;
   }
@@ -347,7 +371,7 @@ std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base,
 }
 
 std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_Section, std::uint32_t vp_Base,
-                                    std::uint32_t vp_Tail) {
+                                    std::uint32_t vp_Tail, std::uint32_t vp_End) {
   std::uint16_t size = hee_SectionSize(vp_Section);
   std::uint32_t best = HFD_NONE;
   std::uint32_t c = vp_Base;
@@ -357,7 +381,9 @@ std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_S
         view_checksum(vp_View, c, size) == view_byte(vp_View, c))
       best = c;
     if (c == vp_Tail) break;
-    std::uint32_t link = vp_View.p_ReadWord(c + size);
+    std::uint32_t span = hfd3_24CopySpan(vp_View, c, vp_End);
+    if (span == 0) break;
+    std::uint32_t link = vp_View.p_ReadWord(c + span);
     if (link <= c || link > vp_Tail) break;
     c = link;
   }
@@ -491,6 +517,7 @@ void hfd3_0ReadLayout() {
     }
     std::uint32_t end = begin + sector_bytes(n);
     std::uint32_t p = begin + 4;
+    std::uint32_t canonical = begin + 4;  // where this layout puts the base copies
     for (int i = 0; a_SectionInSector[n][i] != 0xFF; ++i) {
       std::uint8_t s = a_SectionInSector[n][i];
       std::uint16_t size = hee_SectionSize(s);
@@ -501,9 +528,18 @@ void hfd3_0ReadLayout() {
       std::uint32_t tail = hfd3_22ChainTail(s_hfd_FlashView, p, size, begin, end);
       a_AddressBaseSection[s] = p;
       a_AddressValidSection[s] = a_AddressTailSection[s] = tail;
-      if (tail + size + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + size + 4u;
-      // Base copies always have their block-table size: compaction writes them so.
-      p += size + 4u;
+      std::uint32_t tail_span = own_span(tail, end);
+      if (tail_span == 0) tail_span = size;
+      if (tail + tail_span + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + tail_span + 4u;
+      // The next base copy lies behind this one by its own size field (the
+      // block-table size when the field is damaged).
+      std::uint32_t base_span = own_span(p, end);
+      p += (base_span ? base_span : size) + 4u;
+      canonical += size + 4u;
+      // A base copy of the next section that could not fit in the sector any
+      // more is looked for where this layout puts it.
+      if (a_SectionInSector[n][i + 1] != 0xFF && p + hee_SectionSize(a_SectionInSector[n][i + 1]) + 4u > end)
+        p = canonical;
     }
     sec.v_FreeSize = sector_bytes(n) - (sec.v_AddressFreeSector - begin);
   }
@@ -515,5 +551,5 @@ std::uint32_t hfd3_5NewestGoodCopy(std::uint8_t vp_Section) {
   std::uint8_t n = a_SectionToSector[vp_Section];
   if (n >= HFD_NB_LOGICAL || a_AddressBaseSection[vp_Section] == HFD_NONE) return HFD_NONE;
   return hfd3_23NewestGoodCopy(s_hfd_FlashView, vp_Section, a_AddressBaseSection[vp_Section],
-                               a_AddressTailSection[vp_Section]);
+                               a_AddressTailSection[vp_Section], sector_end(n));
 }

@@ -60,19 +60,26 @@ void check(bool ok, const char* what, std::uint32_t a) {
 }
 
 // The chains of logical sector n in the sector at `begin`, as the reader
-// walks them when it keeps or adopts that sector.
+// walks them when it keeps or adopts that sector: each base copy behind the
+// one before by its own size field, where this layout puts it when the next
+// one would not fit.
 void walk(std::uint8_t n, std::uint32_t begin) {
   std::uint32_t end = begin + hfd3_11SizeOfSector(a_SectorType[n]);
-  std::uint32_t p = begin + 4;
+  std::uint32_t p = begin + 4, canonical = begin + 4;
   for (int i = 0; a_SectionInSector[n][i] != 0xFF; ++i) {
     std::uint8_t s = a_SectionInSector[n][i];
     std::uint16_t size = hee_SectionSize(s);
+    check(p + size + 4u <= end, "base copy outside its sector", p);
     std::uint32_t tail = hfd3_22ChainTail(kImage, p, size, begin, end);
     check(tail >= p && tail + size + 4u <= end, "chain leaves its sector", tail);
     check(tail == p || tail % 4 == 0, "unaligned copy", tail);
-    std::uint32_t good = hfd3_23NewestGoodCopy(kImage, s, p, tail);
+    std::uint32_t good = hfd3_23NewestGoodCopy(kImage, s, p, tail, end);
     check(good == HFD_NONE || (good >= p && good <= tail), "good copy outside its chain", good);
-    p += size + 4u;
+    std::uint32_t span = hfd3_24CopySpan(kImage, p, end);
+    p += (span ? span : size) + 4u;
+    canonical += size + 4u;
+    if (a_SectionInSector[n][i + 1] != 0xFF && p + hee_SectionSize(a_SectionInSector[n][i + 1]) + 4u > end)
+      p = canonical;
   }
 }
 
