@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "boot.h"
+#include "screen.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -25,6 +26,7 @@ void usage(std::FILE* f) {
       f);
   app::boot_usage(f);
   app::trace_usage(f);
+  app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
       "the ticks elapsed, each task's unused stack and the pool peaks.\n",
@@ -106,8 +108,9 @@ int main(int argc, char** argv) {
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
-    } else if (std::string error;
-               app::boot_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error)) {
+    } else if (std::string error; app::boot_parse_option(argc, argv, i, &error) ||
+                                  app::trace_parse_option(argc, argv, i, &error) ||
+                                  app::screen_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) {
         std::fprintf(stderr, "handset: %s\n", error.c_str());
         usage(stderr);
@@ -133,12 +136,14 @@ int main(int argc, char** argv) {
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
   if (!app::trace_attach()) return 1;
+  if (!app::screen_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.
   app::boot_watch_start_sequence();
   app::boot_start();
   app::trace_finish();
+  app::screen_finish();
   app::boot_report_start_sequence();
   report(b.events.now());
   return 0;

@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include "board/i2c_devices.h"
+#include "board/lcd.h"
 #include "board/memory_map.h"
 #include "board/sysdev.h"
 
@@ -22,6 +23,7 @@ void Board::reset() {
   flash.reset();  // the content stays: it is the flash
   events.reset();
   sys().reset_all();
+  lcd().reset();
 }
 
 Board& the_board() {
@@ -32,6 +34,7 @@ Board& the_board() {
     attached = true;
     i2c_board();
     sys();
+    lcd();
   }
   return b;
 }

@@ -208,8 +208,6 @@ void dkb0_1InitKBD() {}
 // PROCESS_HKBD (task 11)
 PLH_STATE(a_hkbd_Idle)
 void hkbd0_1Initialization() { CreateInstance(PROCESS_HKBD); }
-// PROCESS_HSC (task 11)
-PLH_STATE(s_lcd_IDLE)
 // PROCESS_CLK (task 11)
 PLH_STATE(s_clk_INIT_CLK)
 // PROCESS_ACC (task 11)

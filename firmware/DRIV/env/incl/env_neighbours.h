@@ -15,6 +15,7 @@
 #include "dpw0sleep.h"
 #include "kidtra.h"
 #include "lk4tim.h"
+#include "lcd.h"
 extern uint8_t v_dpw_FrameInterruptInSleep;
 extern uint16_t v_dpw_AskedSleepTime;
 extern uint8_t v_dpw_DSPSleep;
@@ -65,17 +66,10 @@ void dsmc1_15ExternalSimDeactivation();
 void hsi1_50SendTDAInitReq();
 void dsl0_9ActivatedDriver();
 void LM_Init();
-void lcd_MainInit();
-void lcd_InitScreen();
 bool hau2_20IsThereAnyActiveSession();
 void hau2_22LM4946KeytonePath(uint8_t v_Mode, uint8_t v_Semaphore, uint8_t v_Process);
 void Dfm0_15CtrlLM4845(uint8_t v_Identity, uint8_t v_Control);
 extern uint8_t v_LM4845_OnOff_State;
-void lcd_StandbyWakeUp();
-void lcd_StandbyModeEnter();
-void lcd_Cont_Control(uint8_t v_Contrast);
-void dsc0_LcdCtrlReq(uint8_t v_State, uint8_t v_Arg);
-extern uint8_t v_dsc0_LcdCtrlStateMain;
 extern uint8_t v_hbat_StateOfChargeLevel;
 extern uint32_t v_hbat_CurrentVoltage1;
 void hbat_PostChargeCurrentInt();

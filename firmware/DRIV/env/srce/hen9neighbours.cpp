@@ -48,11 +48,6 @@ HEN_WEAK bool hau2_20IsThereAnyActiveSession() { return false; }
 HEN_WEAK void hau2_22LM4946KeytonePath(uint8_t, uint8_t, uint8_t) {}
 HEN_WEAK void Dfm0_15CtrlLM4845(uint8_t, uint8_t) {}
 HEN_WEAK uint8_t v_LM4845_OnOff_State;
-HEN_WEAK void lcd_StandbyWakeUp() {}
-HEN_WEAK void lcd_StandbyModeEnter() {}
-HEN_WEAK void lcd_Cont_Control(uint8_t) {}
-HEN_WEAK void dsc0_LcdCtrlReq(uint8_t, uint8_t) {}
-HEN_WEAK uint8_t v_dsc0_LcdCtrlStateMain;
 HEN_WEAK uint8_t v_hbat_StateOfChargeLevel;
 HEN_WEAK uint32_t v_hbat_CurrentVoltage1;
 HEN_WEAK void hbat_PostChargeCurrentInt() {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dintypes.h"
+#include "lcd.h"
 
 // ---- Trace transport (device framework) ------------------------------------------
 u8* kidTra01_AllocateBuffer(u16 vp_Length);
@@ -61,8 +62,6 @@ void dkb0_0Interrupt();
 void dsmc0_0SIMStatInterrupt();
 void dsmc0_1DMAStatInterrupt();
 void dsmc0_2TimerInterrupt();
-void lcd_MainInit();
-void lcd_InitScreen();
 extern u8 v_hen_KeyLockTimerStatus;
 extern u32 v_hen_KeyLockTimerStartTick;
 extern u32 v_hen_KeyLockTimerExpireedTick;

@@ -26,5 +26,3 @@ DIN_WEAK void dkb0_0Interrupt() {}
 DIN_WEAK void dsmc0_0SIMStatInterrupt() {}
 DIN_WEAK void dsmc0_1DMAStatInterrupt() {}
 DIN_WEAK void dsmc0_2TimerInterrupt() {}
-DIN_WEAK void lcd_MainInit() {}
-DIN_WEAK void lcd_InitScreen() {}

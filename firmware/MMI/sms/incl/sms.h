@@ -1,0 +1,7 @@
+// Messaging application: state that other modules read.
+#pragma once
+
+#include <cstdint>
+
+// Image of the voice-mail status icon (0..4).
+extern std::uint8_t gv_VoiceMailIconStatus;
