@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "plh.h"
 #include "rtkconf.h"
+#include "stubs_in_use.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void usage(std::FILE* f) {
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
+      "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
       "  --help          this text\n",
       f);
   app::boot_usage(f);
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--stubs")) {
+      for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
       return 0;
     } else if (!std::strcmp(argv[i], "--for") && i + 1 < argc) {
       if (!parse_duration(argv[++i], &duration)) {

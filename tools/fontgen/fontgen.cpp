@@ -1,6 +1,6 @@
 // fontgen: writes the handset's glyph fonts as C++ tables.
 //
-//   fontgen CONSOLEFONTS_DIR UNIFONT_HEX OUT_FONTS_CPP OUT_DINFONT_CPP
+//   fontgen CONSOLEFONTS_DIR UNIFONT_HEX OUT_FONTS_CPP OUT_DINFONT_CPP   (- skips an output)
 //
 // Sources: the Terminus and VGA console fonts (PSF, gzip-compressed) for the
 // Latin, Greek and Cyrillic sizes, GNU Unifont (.hex) for every other script
@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
        "const FontDescriptor ASCII_Font = {BMP_ASCII, 0, 3, 7};\n"
        "const FontDescriptor FONT_8X16 = {BMP_FONT8X16, 0, 3, 16};\n"
        "const GraphicDescriptor Icon8x7 = {0, BMP_ICON8x7};\n";
-  std::ofstream(argv[3]) << o.str();
+  if (std::string(argv[3]) != "-") std::ofstream(argv[3]) << o.str();
 
   // The error handler's hexadecimal digits, 8 x 16.
   std::ostringstream d;
@@ -500,6 +500,6 @@ int main(int argc, char** argv) {
     d << "},\n";
   }
   d << "};\n";
-  std::ofstream(argv[4]) << d.str();
+  if (std::string(argv[4]) != "-") std::ofstream(argv[4]) << d.str();
   return 0;
 }

@@ -28,3 +28,21 @@ extern std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
 // Tests run code in a placeholder's task: called with every object a
 // placeholder receives, before it is recorded.
 extern void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj);
+
+// Handlers for the stand-ins of absent modules (each module's stub/):
+// consume and record what arrives; the answering one also gives the
+// environment manager's start requests the confirmation it waits for.
+t_RtkState plh_Consume(t_RtkObject* pp_Obj);
+t_RtkState plh_ConsumeAndAnswer(t_RtkObject* pp_Obj);
+void plh_ConsumePlain(t_RtkObject* pp_Obj);
+// Creates the process's instance, as the module's initialisation would.
+void plh_CreateInstance(std::uint8_t vp_Process);
+// Own-loop task: receives for ever, records and releases.
+[[noreturn]] void plh_ReceiveForever(std::uint8_t vp_Task, std::uint8_t vp_Process);
+
+// An initial state table whose default row records (and, answering, replies).
+#define PLH_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(plh_Consume, nullptr)};
+#define PLH_ANSWERING_STATE(table) \
+  extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(plh_ConsumeAndAnswer, nullptr)};
+#define PLH_PLAIN(fn) \
+  void fn(t_RtkObject* pp_Obj) { plh_ConsumePlain(pp_Obj); }

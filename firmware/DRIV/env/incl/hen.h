@@ -124,9 +124,22 @@ extern uint8_t MelodyLevel[6];
 extern uint8_t PowerMelodyLevel[6];
 extern uint8_t EarMelodyVol[6];
 extern uint8_t v_hacd_BackchargingState;
+extern uint8_t v_hen_PA_TypeSource2;  // power-amplifier type flag (second variant's calibration)
 
 // ---- Functions other modules call --------------------------------------------
 bool hen2_30GetDeviceStatus(uint8_t v_type);
+// Initial states of the environment manager's processes (kernel configuration).
+extern const t_OperationDescriptor s_env_CycProc[];
+extern const t_OperationDescriptor s_env_Init[];
+// Fields of the set-up record (block 0x0700) read from the RAM image.
+uint8_t hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
+uint8_t hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
+uint8_t hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
+// The environment manager's application traces.
+void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B);
+void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D);
+// The device-status bit of a data cable.
+inline constexpr uint8_t ENV_DEVICE_DATA_CABLE = 0x10;
 void hen3_17SwitchOffTooManyBlockingDefenses();
 void hen3_22InitPartTestProgramInLine();
 void hen3_23PartTestProgramEnd();

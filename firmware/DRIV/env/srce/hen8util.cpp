@@ -1,5 +1,6 @@
 // ENV and CYC helpers: messages, timers, PMU access with ENV's pair, settings.
 #include "hen_priv.h"
+#include "tra.h"
 
 #include <cstring>
 
@@ -128,3 +129,9 @@ static uint32_t hen_SetupWord(uint16_t v_Offset) {
 uint8_t hen_SetupCopyCat() { return static_cast<uint8_t>((hen_SetupWord(12) >> 8) & 1); }
 uint8_t hen_SetupMATAccessState() { return static_cast<uint8_t>((hen_SetupWord(16) >> 21) & 7); }
 uint8_t hen_SetupAvddssManagement() { return static_cast<uint8_t>(hen_SetupWord(16) & 1); }
+
+// Application traces of the environment manager (trace level 0: the process's own switch decides).
+void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B) { tra1_3trace(0, p_Format, v_A, v_B); }
+void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D) {
+  tra1_3trace(0, p_Format, v_A, v_B, v_C, v_D);
+}

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#include "rtkgener.h"
+
+// Initial state of the battery manager process.
+extern const t_OperationDescriptor s_hbat_INIT[];
+
 inline constexpr uint16_t HBAT_CHARGE_CURRENT_INT = 0x3AAB;
 inline constexpr uint8_t DBT_REG_CHARGE_CONTROL = 0x24, DBT_REG_CHARGE_PARAM = 0x25, DBT_REG_BVMC = 0x1B;
 inline constexpr uint32_t DBT_CHARGE_PORT = 0xFFFF9502;        // bit 4 charge path, bit 1 stop
@@ -12,6 +17,12 @@ inline constexpr uint32_t DBT_COMPARATOR_ENABLE = 0xFFFF8406;  // bit 10 its int
 inline constexpr uint32_t DBT_END_OF_CHARGE_SOURCE = 0x4000;
 
 extern uint8_t v_hbat_DeactivateSwitchOffinBurst;
+// Battery state read by the environment manager.
+extern uint8_t v_hbat_StateOfChargeLevel;
+extern uint32_t v_hbat_CurrentVoltage1;
+void hbat_PostChargeCurrentInt();
+// The battery manager's application traces.
+void hbat_Trace(const char* p_Text);
 
 void dbt1_01SetChargeMode(uint8_t v_Path, uint8_t v_SubPath);
 void dbt3_01SetChargeModeCCCVMain();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rtkgener.h"
+
 inline constexpr uint16_t HECI_WRITE_REQ = 0x4500;
 inline constexpr uint16_t HECI_READ_REQ = 0x4501;
 inline constexpr uint16_t HECI_ENABLE_REQ = 0x4502;
@@ -56,6 +58,7 @@ bool heci1_2ReadAccess(uint8_t v_Register, uint8_t* p_Data, uint16_t v_Length);
 
 // The do-nothing interrupt function of an empty entry.
 void heci1_98NullProc();
+extern const t_OperationDescriptor s_heci_Idle[];  // initial state
 
 // Interrupt function table and the last written masks.
 extern t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES];

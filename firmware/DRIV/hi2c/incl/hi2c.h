@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "rtkgener.h"
+
 // Operation types of the I2C_* family.
 inline constexpr uint16_t I2C_READ_REQ = 0x4400;
 inline constexpr uint16_t I2C_WATCHDOG_TIMER = 0x4406;
@@ -39,3 +41,4 @@ void hi2c2_8DmaInterruptTreatment();
 
 // Creates the HI2C instance.
 void hi2c0_0InitProcess();
+extern const t_OperationDescriptor s_hi2c_Idle[];  // initial state

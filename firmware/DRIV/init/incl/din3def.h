@@ -51,6 +51,8 @@ constexpr u16 DIN_TRACE_ERROR_SIZE = 20;
 constexpr std::size_t DIN_ERROR_INFO_MAX = 10;
 
 // ---- Interfaces ------------------------------------------------------------------
+// Restarts the watchdog with its normal time (for long loops of the error path and flushes).
+void din3_KickWatchdog();
 void din3_0GeneralDefense(u8 vp_Type, u32 vp_ErrorCode);
 void din3_2StopActivity();
 void din3_3SendBlockingBufferToPc(u8 vp_index);

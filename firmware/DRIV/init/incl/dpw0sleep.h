@@ -5,6 +5,15 @@
 #include <cstdint>
 
 extern std::uint32_t v_dpw_SleepBitField;
+// Deep-sleep bookkeeping shared with the environment manager.
+extern std::uint8_t v_dpw_DSPSleep;
+extern std::uint8_t v_dpw_FrameInterruptInSleep;
+extern std::uint16_t v_dpw_AskedSleepTime;
+extern std::int16_t v_dpw_SumDeltaFoi;
+extern std::uint32_t v_dpw_CumulDeltaFoi;
+extern std::uint32_t v_dpw_NbOfSample;
+// Treatment of the wake-up interrupt.
+void dpw0_12WakeUpTreatment();
 
 inline constexpr std::uint32_t DPW_SLEEP_UART_USED = 1u << 7;
 inline constexpr std::uint32_t DPW_SLEEP_SIM = 1u << 10;

@@ -5,7 +5,19 @@
 #include "din1exce.h"
 #include "din2func.h"
 #include "din3def.h"
-#include "dinext.h"
+#include "dfd0nor.h"
+#include "dkb.h"
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
+#include "hi2c.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "kid.h"
+#include "kidtra.h"
+#include "l1s.h"
+#include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
 #include "hw.h"
@@ -83,8 +95,6 @@ void din0_CopyFlashToRam(u32 vp_Address, u8* pp_Dest, u32 vp_Bytes) {
     pp_Dest[i + 1] = static_cast<u8>(w);
   }
 }
-
-void din0_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Snapshot taken by the hardware hook at a watchdog reset: the stack words
 // the start-up will read.
@@ -167,7 +177,7 @@ void din0_20PostMortem() {
   // scratch already is the valid copy).
   u32 v_Base = DIN_CRASH_LOG;
   u32 v_Count = din0_30CrashLogCount(&v_Base);
-  din0_KickWatchdog();
+  din3_KickWatchdog();
   if (v_Base == DIN_CRASH_LOG) {
     din0_CopyFlashToRam(DIN_CRASH_LOG, a_din_CrashCopy, DIN_CRASH_LOG_SIZE);
     dfd0_4StartAndCheckEraseBlock(DIN_CRASH_LOG_SCRATCH);
@@ -206,7 +216,7 @@ void din0_20PostMortem() {
   // 6. The new log: records, the new one, then the count.
   u8 a_Record[DIN_PM_RECORD_BYTES];
   for (std::size_t i = 0; i < DIN_PM_RECORD_WORDS; ++i) din0_PutBE32(a_Record + 4 * i, a_din_PostMortemArea[i]);
-  din0_KickWatchdog();
+  din3_KickWatchdog();
   dfd0_4StartAndCheckEraseBlock(DIN_CRASH_LOG);
   if (v_Count > 1)
     dfd0_1WriteDataFlash(DIN_CRASH_LOG + 4, a_din_CrashCopy + 4, (v_Count - 1) * DIN_PM_RECORD_BYTES / 2);
@@ -218,7 +228,7 @@ void din0_20PostMortem() {
 
   // 7. The histories, when the error handler has not saved them.
   if (IsSaveHistory == 0) {
-    din0_KickWatchdog();
+    din3_KickWatchdog();
     dfd0_4StartAndCheckEraseBlock(DIN_DUMP_HISTORY);
     din0_40WriteMessageHistory(DIN_DUMP_HISTORY);
     din0_WriteFintHistory();
@@ -262,7 +272,7 @@ void din0_9HardwareInit() {
   hw_write8(DIN_INTC_IMR, 0);
   din1_31InitSlots();
   hw_write16(DIN_WATCHDOG_CTRL, 1);
-  din0_KickWatchdog();
+  din3_KickWatchdog();
 }
 
 void din0_0Main() {

@@ -6,7 +6,19 @@
 #include "din0init.h"
 #include "din1exce.h"
 #include "din2func.h"
-#include "dinext.h"
+#include "dfd0nor.h"
+#include "dkb.h"
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
+#include "hi2c.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "kid.h"
+#include "kidtra.h"
+#include "l1s.h"
+#include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
 #include "hw.h"
@@ -110,9 +122,9 @@ void din3_SendRecord(u16 vp_OpType, const u8* pp_Body, u16 vp_BodyLength) {
   UART1_putc(static_cast<u8>(0x100 - v_din_FrameChecksum));
 }
 
-void din3_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
-
 }  // namespace
+
+void din3_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Record senders named as in the trace protocol.
 void sendSeperator(u16 vp_OpType) {
@@ -220,7 +232,8 @@ void din3_WriteDumpRegions() {
   // own, so that start-up's history write never wipes a dump.
   dfd0_4StartAndCheckEraseBlock(DIN_DUMP_HISTORY);
   dfd0_1WriteDataFlash(DIN_DUMP_HWL, v_dsp_PhysicalTrace, DIN_DUMP_HWL_SIZE / 2);
-  dfd0_1WriteDataFlash(DIN_DUMP_L1, v_dsp_PhysicalTrace + DIN_DSP_TRACE_SIZE - DIN_DUMP_L1_SIZE, DIN_DUMP_L1_SIZE / 2);
+  dfd0_1WriteDataFlash(DIN_DUMP_L1, v_dsp_PhysicalTrace + DSP_PHYSICAL_TRACE_SIZE - DIN_DUMP_L1_SIZE,
+                       DIN_DUMP_L1_SIZE / 2);
   DSP7_11DumpFirmwareToRam();
   dfd0_1WriteDataFlash(DIN_DUMP_DSP_IMAGE, v_dsp_PhysicalTrace, DIN_DUMP_DSP_IMAGE_SIZE / 2);
   din0_40WriteMessageHistory(DIN_DUMP_HISTORY);

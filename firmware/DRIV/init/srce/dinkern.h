@@ -5,6 +5,9 @@
 #include "din0init.h"
 #include "dintypes.h"
 
+// The parameter block of the RAM-dump setting (v_hee_RamDumpOn).
+constexpr u16 DIN_BLOCK_RAM_DUMP_ON = 0x0F73;
+
 void din_kern_MaskAll();
 void din_kern_EnableInt();
 void din_kern_DisableInt();

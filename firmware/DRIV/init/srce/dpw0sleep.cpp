@@ -1,7 +1,17 @@
 // The sleep-forbid word shared by every module (its owner is the background task's power saving).
 #include "dpw0sleep.h"
 
-__attribute__((weak)) std::uint32_t v_dpw_SleepBitField = 0;
+std::uint32_t v_dpw_SleepBitField = 0;
+std::uint8_t v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
+std::uint8_t v_dpw_FrameInterruptInSleep = 0;
+std::uint16_t v_dpw_AskedSleepTime = 0;
+std::int16_t v_dpw_SumDeltaFoi = 0;
+std::uint32_t v_dpw_CumulDeltaFoi = 0;
+std::uint32_t v_dpw_NbOfSample = 0;
+
+// Deep sleep is never entered (see Task0), so a wake-up interrupt finds no
+// sleep to account for.
+void dpw0_12WakeUpTreatment() {}
 
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"

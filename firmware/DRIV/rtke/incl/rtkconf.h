@@ -187,8 +187,6 @@ extern const t_TaskDescriptor TaskDesc1, TaskDesc13, TaskDesc24;
 // Task bodies.
 void Task0();
 void RtkTask1();
-void RtkTaskIPStack();
-void Fs10_00FileServer();
 void RtkTask2();
 void RtkTask3();
 void RtkTask4();

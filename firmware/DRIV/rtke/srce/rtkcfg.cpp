@@ -4,6 +4,77 @@
 // state table; the modules define the tables and plain functions.
 #include "rtkconf.h"
 
+#include "accessi.h"
+#include "atpctm.h"
+#include "atpi.h"
+#include "cust.h"
+#include "dbt.h"
+#include "dcmi.h"
+#include "dkb.h"
+#include "dnr.h"
+#include "dsm.h"
+#include "duart.h"
+#include "edp.h"
+#include "fax.h"
+#include "ha2d.h"
+#include "hacd.h"
+#include "hau.h"
+#include "hcl.h"
+#include "heci.h"
+#include "hen.h"
+#include "hfd1fmm.h"
+#include "hfm.h"
+#include "hi2c.h"
+#include "hkbd.h"
+#include "hmel.h"
+#include "hscr.h"
+#include "hsmc.h"
+#include "ipstack.h"
+#include "irmc.h"
+#include "l23cc.h"
+#include "l23cmr.h"
+#include "l23gmm.h"
+#include "l23lapdm.h"
+#include "l23llc.h"
+#include "l23mac.h"
+#include "l23mm.h"
+#include "l23ppp.h"
+#include "l23rlcdw.h"
+#include "l23rlcup.h"
+#include "l23rlp.h"
+#include "l23rrm.h"
+#include "l23sm.h"
+#include "l23smr.h"
+#include "l23sms.h"
+#include "l23sndcp.h"
+#include "l23ss.h"
+#include "lk0look.h"
+#include "meai.h"
+#include "mis.h"
+#include "mmsctr.h"
+#include "sapi.h"
+#include "smc.h"
+#include "smmi.h"
+#include "smo.h"
+#include "smpb.h"
+#include "spai.h"
+#include "spvcbi.h"
+#include "spvcomi.h"
+#include "spvdiri.h"
+#include "spvgcalli.h"
+#include "spvgprsi.h"
+#include "spvmsgi.h"
+#include "spvneti.h"
+#include "spvpapi.h"
+#include "spvseci.h"
+#include "spvssi.h"
+#include "stki.h"
+#include "tatman.h"
+#include "tfs.h"
+#include "tra.h"
+#include "wctr.h"
+#include "wnet.h"
+
 // State blocks of the table-driven processes.
 t_FsmCtx s_PROCESS_L2M;
 t_FsmCtx s_PROCESS_MAC;
@@ -84,87 +155,6 @@ t_FsmCtx s_PROCESS_GC;
 t_FsmCtx s_PROCESS_HFM;
 
 // Initial state tables and plain functions (defined by their modules).
-extern const t_OperationDescriptor s_l2m_NULL[];
-extern const t_OperationDescriptor s_mac_WaitingInfos[];
-extern const t_OperationDescriptor s_rrm_Null[];
-extern const t_OperationDescriptor s_rlp_Close[];
-extern const t_OperationDescriptor s_fax_Close[];
-extern const t_OperationDescriptor s_rlu_UplinkIdle[];
-extern const t_OperationDescriptor s_rld_Idle[];
-extern const t_OperationDescriptor s_ha2d_Idle[];
-extern const t_OperationDescriptor s_env_CycProc[];
-extern const t_OperationDescriptor s_env_Init[];
-extern const t_OperationDescriptor s_hacd_NotInitialised[];
-extern const t_OperationDescriptor s_mel_INIT[];
-extern const t_OperationDescriptor s_hau_Idle[];
-extern const t_OperationDescriptor s_ll_TLLIUnassigned[];
-extern const t_OperationDescriptor s_llm_TLLIUnassigned[];
-extern const t_OperationDescriptor s_mm_Initial[];
-extern const t_OperationDescriptor s_gmm_Null[];
-extern const t_OperationDescriptor s_hsmc_Off[];
-extern const t_OperationDescriptor s_mis_Init[];
-extern const t_OperationDescriptor s_sap_CardOff[];
-extern const t_OperationDescriptor s_cmr_Idle[];
-extern const t_OperationDescriptor s_cc_Null[];
-extern const t_OperationDescriptor s_ss_Idle[];
-extern const t_OperationDescriptor s_sms_idle[];
-extern const t_OperationDescriptor s_gsms_Idle[];
-extern const t_OperationDescriptor s_smr_Idle[];
-extern const t_OperationDescriptor s_sm_Idle[];
-extern const t_OperationDescriptor s_sn_Idle[];
-extern const t_OperationDescriptor s_dsm_Close[];
-void dkb0_3TreatKeyAction(t_RtkObject* pp_Obj);
-extern const t_OperationDescriptor a_hkbd_Idle[];
-extern const t_OperationDescriptor s_lcd_IDLE[];
-extern const t_OperationDescriptor s_clk_INIT_CLK[];
-extern const t_OperationDescriptor ar_acc_FirstState[];
-extern const t_OperationDescriptor s_FMM_Init[];
-void fVmi05_02FssFvmInterfaceProcess(t_RtkObject* pp_Obj);
-extern const t_OperationDescriptor ar_spe_Init[];
-extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];
-extern const t_OperationDescriptor a_spb_InitIdle[];
-extern const t_OperationDescriptor a_spp_Init[];
-extern const t_OperationDescriptor a_spd_InitProcess[];
-extern const t_OperationDescriptor ar_sps_Idle[];
-extern const t_OperationDescriptor a_spn_Init[];
-extern const t_OperationDescriptor a_spc_Init[];
-extern const t_OperationDescriptor a_spo_Idle[];
-extern const t_OperationDescriptor ar_smm_Init[];
-extern const t_OperationDescriptor a_spg_Init[];
-extern const t_OperationDescriptor a_dcm_Controller[];
-void dnr0_1TreatEvent(t_RtkObject* pp_Obj);
-extern const t_OperationDescriptor a_lk_StandbyLook[];
-extern const t_OperationDescriptor a_atp_Init[];
-extern const t_OperationDescriptor a_atpctm_Idle[];
-extern const t_OperationDescriptor a_stk_Init[];
-extern const t_OperationDescriptor a_edp_StandbyEd[];
-extern const t_OperationDescriptor s_wcr_Terminated[];
-extern const t_OperationDescriptor s_wnt_IDLE[];
-extern const t_OperationDescriptor s_hbat_INIT[];
-extern const t_OperationDescriptor s_tra_INIT[];
-extern const t_OperationDescriptor s_tat_INIT[];
-extern const t_OperationDescriptor s_mat_INIT[];
-extern const t_OperationDescriptor s_mat_OFF[];
-void Rtk_TdPcProcess(t_RtkObject* pp_Obj);
-extern const t_OperationDescriptor s_hfm_IDLE[];
-extern const t_OperationDescriptor s_ppp_LinkDead[];
-extern const t_OperationDescriptor s_dsl_Idle[];
-extern const t_OperationDescriptor s_sl3_IDLE[];
-extern const t_OperationDescriptor s_hi2c_Idle[];
-extern const t_OperationDescriptor s_heci_Idle[];
-extern const t_OperationDescriptor a_spa_Ready[];
-extern const t_OperationDescriptor ar_mea_Init[];
-extern const t_OperationDescriptor a_cust1_Init[];
-extern const t_OperationDescriptor a_cust2_Init[];
-extern const t_OperationDescriptor a_cust3_Init[];
-extern const t_OperationDescriptor a_cust4_Init[];
-extern const t_OperationDescriptor a_mmsctr_Init[];
-extern const t_OperationDescriptor s_dfrg_Idle[];
-extern const t_OperationDescriptor a_imc_Init[];
-extern const t_OperationDescriptor ar_smo_Init[];
-extern const t_OperationDescriptor ar_smb_Init[];
-extern const t_OperationDescriptor ar_gc_Idle[];
-extern const t_OperationDescriptor s_hfm_Idle[];
 
 #define RTK_FSM(name, init) \
   { {.p_Fsm = &s_PROCESS_##name}, init, RTK_PROCESS_FSM, PROCESS_##name }

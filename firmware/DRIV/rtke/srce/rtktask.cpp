@@ -4,67 +4,67 @@
 #include "rtkconf.h"
 #include "../../rtkgener/srce/rtkpriv.h"
 
+#include "accessi.h"
+#include "atpctm.h"
+#include "atpi.h"
+#include "dcmi.h"
+#include "dkb.h"
+#include "dnr.h"
+#include "dsm.h"
+#include "duart.h"
+#include "edp.h"
+#include "fax.h"
+#include "ha2d.h"
+#include "hacd.h"
+#include "hau.h"
+#include "hi2c.h"
+#include "hkbd.h"
+#include "hmel.h"
+#include "hsmc.h"
+#include "irmc.h"
+#include "l1a.h"
+#include "l23cc.h"
+#include "l23cmr.h"
+#include "l23gmm.h"
+#include "l23lapdm.h"
+#include "l23llc.h"
+#include "l23mac.h"
+#include "l23ppp.h"
+#include "l23rlcdw.h"
+#include "l23rlcup.h"
+#include "l23rlp.h"
+#include "l23sm.h"
+#include "l23smr.h"
+#include "l23sms.h"
+#include "l23sndcp.h"
+#include "l23ss.h"
+#include "lk0look.h"
+#include "meai.h"
+#include "mis.h"
+#include "mmsctr.h"
+#include "sapi.h"
+#include "smc.h"
+#include "smmi.h"
+#include "smo.h"
+#include "smpb.h"
+#include "spai.h"
+#include "spvcomi.h"
+#include "spvdiri.h"
+#include "spvgcalli.h"
+#include "spvgprsi.h"
+#include "spvmsgi.h"
+#include "spvneti.h"
+#include "spvpapi.h"
+#include "spvseci.h"
+#include "spvssi.h"
+#include "stki.h"
+#include "tra.h"
+#include "upvi.h"
+#include "wctr.h"
+#include "wnet.h"
+#include "../../rtkgener/srce/rtkpriv.h"
+
 // Module initialisation functions (defined by the modules).
-void l2m11_05InitTask();
-void mac00_00Init();
-void rlp0_01Init();
-void fax0_01Init();
-void rlu00_00Init();
-void rld1_24InitRLCDown();
-void ha2d1_0Init();
-void hacd1_00Init();
-void hmel1_22InstanceMelody();
-void hau0_0InitProcess();
-void ll00_01InitProcess();
-void llm00_01InitProcess();
-void gmm44_08InitGmmBirth();
-void hsmc0_00Init();
-void mis6_0MisModuleInit();
-void sap0_0Initialisation();
-void cmr_InitTask();
-void cc_InitTask();
-void ss03_1InitTask();
-void sms_InitTask();
-void gsms0_00Init();
-void smr0_01InitProcess();
-void sm0_01InitProcess();
-void sn0_01Init();
-void dsm0_01Init();
-void dkb0_1InitKBD();
-void hkbd0_1Initialization();
-void acc1_100InitInstance();
-void spe1_100InitInstance();
-void spm0_0InitProcess();
-void spb0_0InitProcess();
-void spp0_0InitProcess();
-void spd0_0InitInstance();
-void sps1_0InitProcess();
-void spn0_0Init();
-void spc0_0Init();
-void smm1_0InitProcess();
-void spg0_01InitInstance();
-void dcm0_0InitProcess();
-void dnr0_0Init();
-void upv5_11InitUCSHashTable();
-void lk0_0InitLook();
-void atp1_100InitInstance();
-void atpctm1_0InitInstance();
-void stk0_0InitProcess();
-void edp0_0Init();
-void wcr3_4FctCreateAndInitWCTR();
-void wnt3_6FctCreateAndInitWNET();
-void tra12_0InitTraceModule();
-void ppp0_0PppInit();
-void dsl1_0Init();
-void sl300_00InitSl3Process();
-void hi2c0_0InitProcess();
-void spa0_0InitInstance();
-void mea0_0InitInstance();
-void mmsctr0_0Init();
-void imc1_10CreateInstance();
-void smo2_00InitInstance();
-void smb0_0InitInstance();
-void gc0_01InitInstance();
 
 namespace {
 void RunTask(const t_TaskDescriptor* pp_Desc) {
@@ -72,6 +72,8 @@ void RunTask(const t_TaskDescriptor* pp_Desc) {
   RtkI_Error(Rtk_DispatcherReturnedError(pp_Desc->s_TaskNumber));
 }
 }  // namespace
+
+void RtkTask1() { l1a0_2AsynchTask(); }
 
 void RtkTask2() {
   l2m11_05InitTask();

@@ -3,15 +3,19 @@
 
 #include "kidtra.h"
 #include "tra.h"
-#include "traext.h"
+#include "din0init.h"
+#include "din3def.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
 
 namespace {
 constexpr std::uint16_t kSectionSize = 104;
 constexpr std::size_t kTctOffset = 10, kTriggerOffset = 74, kInitFlagOffset = 102;
 }  // namespace
 
-// The RAM image of the trace parameter section, when the parameter store has one.
-__attribute__((weak)) const std::uint8_t* tra12_TraceSectionImage() { return nullptr; }
+// The RAM image of the trace parameter section, as the parameter store read it at start.
+const std::uint8_t* tra12_TraceSectionImage() { return reinterpret_cast<const std::uint8_t*>(&s_hee_Trace); }
 
 void tra12_1SendTargetConfig() {
   std::uint8_t rec[kSectionSize];

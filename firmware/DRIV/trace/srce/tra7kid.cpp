@@ -6,7 +6,11 @@
 #include "hw.h"
 #include "kidtra.h"
 #include "tra.h"
-#include "traext.h"
+#include "din0init.h"
+#include "din3def.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfd2pro.h"
 
 namespace {
 std::uint8_t CIRCULAR_BUFFER_Base[8192];
@@ -64,7 +68,7 @@ void kidTra07_EmergencyFlush() {
     }
     std::uint32_t n = (std::uint32_t{b[r + 2]} << 8 | b[r + 3]) + KIDTRA_OVERHEAD;
     if (r + n > TraceMaxIndex) break;  // not an element: stop rather than run past the buffer
-    tra7_KickWatchdog();
+    din3_KickWatchdog();               // a long flush must not let the watchdog expire
     for (std::uint32_t i = 0; i < n; ++i) {
       UART1_putc(b[r + i]);
       v_din_FrameChecksum = static_cast<std::uint8_t>(v_din_FrameChecksum + b[r + i]);
@@ -106,7 +110,7 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     refusal = KIDTRA_ERR_LENGTH;
   else if ((rx & 0xFF) >= RTK_NB_PROCESS)
     refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
-  else if ((rx & 0xFF) != TRA_PROCESS && !tra7_TestToolStart())
+  else if ((rx & 0xFF) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
     refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);

@@ -6,7 +6,7 @@
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "trace_rig.h"
-#include "../../../../../firmware/DRIV/trace/srce/traext.h"
+#include "dsp.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dfd0nor.h"
+#include "hen.h"
 #include "hfd3sect.h"
 #include "din3def.h"
 
@@ -129,8 +130,6 @@ std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
 
 std::uint8_t a_FlashUpdateTable[HEE_NB_SECTIONS];
 std::uint8_t gv_SaveLanguage;
-// The environment manager's power-amplifier type flag (second variant's calibration).
-__attribute__((weak)) std::uint8_t v_hen_PA_TypeSource2 = 0;
 
 namespace {
 std::uint32_t a_hee_SectionStatus[3];

@@ -1,0 +1,8 @@
+// Stand-in for the layer 1 asynchronous task until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "l1a.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+void l1a0_2AsynchTask() { plh_ReceiveForever(1, PROCESS_L1A); }

@@ -1,0 +1,11 @@
+// Stand-in for the layer 1 synchronous part until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "l1s.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+std::uint16_t* p_TRA_BuffPtr = nullptr;  // no layer-1 trace buffer
+std::uint8_t RachFlagCount = 0;
+void l1s58_9TdmaInterrupt() {}
+void l1s60_0HandleResults() {}

@@ -1,0 +1,8 @@
+// Stand-in for the rf driver until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "rf.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+std::int32_t v_rf_RadioTemperature = 0;

@@ -1,0 +1,13 @@
+// Serial data link and SL3 link: what other modules call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rtkgener.h"
+
+extern const t_OperationDescriptor s_dsl_Idle[];  // initial state
+void dsl1_0Init();                                // creates the process instance
+extern const t_OperationDescriptor s_sl3_IDLE[];  // initial state
+void sl300_00InitSl3Process();                    // creates the process instance
+void dsl0_9ActivatedDriver();

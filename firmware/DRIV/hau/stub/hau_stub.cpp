@@ -1,0 +1,13 @@
+// Stand-in for the audio path manager until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "hau.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+PLH_STATE(s_hau_Idle)
+void hau0_0InitProcess() { plh_CreateInstance(PROCESS_HAU); }
+void LM_Init() {}
+// Neutral answer: no audio session is active.
+bool hau2_20IsThereAnyActiveSession() { return false; }
+void hau2_22LM4946KeytonePath(std::uint8_t, std::uint8_t, std::uint8_t) {}

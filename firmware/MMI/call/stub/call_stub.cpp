@@ -1,0 +1,10 @@
+// Stand-in for the call application until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "call.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+// Neutral answer: no call.
+bool CheckInCallState() { return false; }
+bool cal4_28IsSpeechCallInState(std::uint8_t) { return false; }

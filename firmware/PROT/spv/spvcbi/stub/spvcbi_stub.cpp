@@ -1,0 +1,8 @@
+// Stand-in for the supervisor cell broadcast until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "spvcbi.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+PLH_STATE(a_spo_Idle)

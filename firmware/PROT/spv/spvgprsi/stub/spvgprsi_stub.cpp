@@ -1,0 +1,9 @@
+// Stand-in for the gprs context supervisor until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "spvgprsi.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+PLH_STATE(a_spg_Init)
+void spg0_01InitInstance() { plh_CreateInstance(PROCESS_SPG); }

@@ -1,0 +1,9 @@
+// Stand-in for the infrared synchronisation until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "irmc.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+PLH_STATE(a_imc_Init)
+void imc1_10CreateInstance() { plh_CreateInstance(PROCESS_IRMC); }

@@ -1,0 +1,9 @@
+// Stand-in for the calendar store until the module is built: its processes
+// record what they receive, its functions do nothing and its values are neutral.
+#include "smc.h"
+
+#include "plh.h"
+#include "rtkconf.h"
+
+PLH_STATE(ar_gc_Idle)
+void gc0_01InitInstance() { plh_CreateInstance(PROCESS_GC); }

@@ -1,0 +1,16 @@
+// Test-tool manager: what other modules call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rtkgener.h"
+
+extern const t_OperationDescriptor s_tat_INIT[];  // initial state
+extern const t_OperationDescriptor s_mat_INIT[];  // initial state
+extern const t_OperationDescriptor s_mat_OFF[];   // initial state
+void tat0_05TatConfiguration();
+void tat0_07TatModeDisplay();
+void tat1_02BackGroundLoop(std::uint8_t vp_A, std::uint8_t vp_B);
+void tat1_06Idle();
+void tat_AbortDisplayTest(std::uint16_t vp_Text);

@@ -1,0 +1,85 @@
+// The stand-ins built in place of absent modules: exactly the modules whose
+// directory holds a stub and no sources, and `handset --stubs` lists them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "stubs_in_use.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_sources(const fs::path& dir) {
+  if (!fs::is_directory(dir)) return false;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const auto ext = e.path().extension();
+    if (e.is_regular_file() && (ext == ".cpp" || ext == ".c")) return true;
+  }
+  return false;
+}
+
+struct Modules {
+  std::set<std::string> stubbed, built;
+};
+
+// Every module directory below firmware/ (one with a CMakeLists.txt naming it).
+Modules scan() {
+  Modules m;
+  const fs::path root = fs::path(HANDSET_SOURCE_DIR) / "firmware";
+  const std::regex decl(R"(handset_module\((\w+))");
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().filename() != "CMakeLists.txt" || e.path().parent_path() == root) continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch match;
+    const std::string s = text.str();
+    if (!std::regex_search(s, match, decl)) continue;
+    const fs::path dir = e.path().parent_path();
+    if (has_sources(dir / "srce")) m.built.insert(match[1]);
+    if (has_sources(dir / "stub")) m.stubbed.insert(match[1]);
+  }
+  return m;
+}
+
+std::set<std::string> compiled_list() {
+  std::set<std::string> s;
+  for (const char* const* p = k_StubsInUse; *p != nullptr; ++p) s.insert(*p);
+  return s;
+}
+
+}  // namespace
+
+TEST(Stubs, NoModuleHasBothSourcesAndAStub) {
+  const Modules m = scan();
+  ASSERT_FALSE(m.built.empty());
+  for (const auto& name : m.built) EXPECT_EQ(m.stubbed.count(name), 0u) << name << " keeps a stub beside its sources";
+}
+
+TEST(Stubs, TheBuildListsExactlyTheStubbedModules) {
+  const Modules m = scan();
+  ASSERT_FALSE(m.stubbed.empty());
+  EXPECT_EQ(compiled_list(), m.stubbed);
+}
+
+TEST(Stubs, HandsetPrintsTheList) {
+  const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --stubs";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  ASSERT_TRUE(p);
+  std::set<std::string> printed;
+  char line[256];
+  while (std::fgets(line, sizeof line, p.get())) {
+    std::string s(line);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    EXPECT_TRUE(printed.insert(s).second) << s << " printed twice";
+  }
+  EXPECT_EQ(printed, scan().stubbed);
+}
