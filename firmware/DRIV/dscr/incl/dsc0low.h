@@ -161,6 +161,9 @@ void lcd_SetFont(u8 vp_Font, u8 vp_Mode);
 u8 lcd_GetFont();
 const kreFontIndex_t* GetFontIdx(u8 vp_Size, u8 vp_Style, u16 vp_Code);
 const u8* SearchFontTablebyCode(u8 vp_Size, u8 vp_Style, u16 vp_Code);
+// Line height the glyph of a code is laid out for (that of the size whose
+// font serves it after the fallbacks); 0 when no font has it.
+u8 dsc0_GlyphHeight(u8 vp_Size, u8 vp_Style, u16 vp_Code);
 void GetFontInfo(u8 vp_Font, u8* pp_Size, u8* pp_Style, u8* pp_Height);
 u8 GetFontBitmapJAVA(u16 vp_Code, u8 vp_Style, u8 vp_Size, const u8** pp_Bitmap, u8* pp_Width);
 

@@ -57,11 +57,23 @@ inline u8 dsc0_Bands(u8 h) { return static_cast<u8>((h + 7) / 8); }
 
 const kreFontIndex_t* dsc0_FindRange(u8 size, u8 style, u16 code) {
   if (size >= DSC_NB_FONT_SIZE) return nullptr;
-  if (style >= DSC_NB_FONT_STYLE) style = 2;
-  if (style == 3) style = 2;
+  if (style >= DSC_NB_FONT_STYLE - 1) style = 2;  // style 3 is read as style 2
   for (const kreFontIndex_t* r = kreFontTable[size][style]; r && r->BitmapTable; ++r)
     if (code >= r->CodeFirst && code <= r->CodeLast) return r;
   return nullptr;
+}
+
+// The lookup chain with the size that served it: glyphs are laid out for the
+// line height of their own size, which may differ from the asked one.
+const kreFontIndex_t* dsc0_Lookup(u8 size, u8 style, u16 code, u8* pp_FoundSize) {
+  const kreFontIndex_t* r = dsc0_FindRange(size, style, code);
+  if (!r) r = dsc0_FindRange(size, 0, code);
+  if (r) {
+    *pp_FoundSize = size;
+    return r;
+  }
+  *pp_FoundSize = 3;
+  return dsc0_FindRange(3, 0, code);
 }
 
 const u8* dsc0_GlyphOf(const kreFontIndex_t* r, u16 code) {
@@ -69,30 +81,33 @@ const u8* dsc0_GlyphOf(const kreFontIndex_t* r, u16 code) {
   return off == 0xFFFF ? nullptr : r->BitmapTable + off;
 }
 
-// A glyph with its range (for the bit depth); null glyph when nothing is found.
+// A glyph with its range (for the bit depth) and the line height it is laid
+// out for; null glyph when nothing is found.
 struct st_Glyph {
   const u8* p;
   const kreFontIndex_t* r;
+  u8 h;
 };
 
 // The glyph drawn for a code: the substitutions and fallbacks of the drawing functions.
 st_Glyph dsc0_DrawGlyph(u8 size, u8 style, u16 code) {
   if (code >= DSC_ARABIC_FIRST && code <= DSC_ARABIC_LAST) code = DSC_SUBSTITUTE_GLYPH;
-  const kreFontIndex_t* r = GetFontIdx(size, style, code);
+  u8 v_Size = size;
+  const kreFontIndex_t* r = dsc0_Lookup(size, style, code, &v_Size);
   if (!r && code >= SPACE) {
     code = DSC_SUBSTITUTE_GLYPH;
-    r = GetFontIdx(size, style, code);
+    r = dsc0_Lookup(size, style, code, &v_Size);
   }
-  if (!r) return {nullptr, nullptr};
+  if (!r) return {nullptr, nullptr, 0};
   const u8* g = dsc0_GlyphOf(r, code);
-  if (g) return {g, r};
+  if (g) return {g, r, dsc0_Height(v_Size)};
   // A hole in a range shows the space.
   const u8 a_Sizes[2] = {size, 3};
   for (u8 sz : a_Sizes) {
     const kreFontIndex_t* s = dsc0_FindRange(sz, 0, SPACE);
-    if (s && (g = dsc0_GlyphOf(s, SPACE))) return {g, s};
+    if (s && (g = dsc0_GlyphOf(s, SPACE))) return {g, s, dsc0_Height(sz)};
   }
-  return {nullptr, nullptr};
+  return {nullptr, nullptr, 0};
 }
 
 u16* dsc0_Target() {
@@ -232,10 +247,9 @@ bool dsc0_ListClip(s16* y, u8* h, const u8* g, u32 planes, u8* work, const u8** 
   return true;
 }
 
-u16 dsc0_WriteGlyphOld(s16 x, s16 y, const u8* g, const kreFontIndex_t* r, u8 size, u8 rop, u8 transparent) {
+u16 dsc0_WriteGlyphOld(s16 x, s16 y, const u8* g, const kreFontIndex_t* r, u8 h, u8 rop, u8 transparent) {
   if (!g) return 0;
   const u8 w = g[0] & 0x7F;
-  u8 h = dsc0_Height(size);
   const u32 planes = r && r->bpp == 2 ? 2 : 1;
   const u8* bands = g + 1;
   u8 a_Work[KRE_COMBINED_MAX];
@@ -276,6 +290,11 @@ const u8* SearchFontTablebyCode(u8 size, u8 style, u16 code) {
   return r ? dsc0_GlyphOf(r, SPACE) : nullptr;
 }
 
+u8 dsc0_GlyphHeight(u8 size, u8 style, u16 code) {
+  u8 v_Size = size;
+  return dsc0_Lookup(size, style, code, &v_Size) ? dsc0_Height(v_Size) : 0;
+}
+
 void GetFontInfo(u8 font, u8* size, u8* style, u8* height) {
   font = dsc0_FontOf(font);
   if (size) *size = FontSizeTable[font];
@@ -307,19 +326,18 @@ u16 dsc0_DrawChar(s16 x, s16 y, u16 code, u16 colour, u16 flags, u8 screen) {
   if (!g.p) return 0;
   u8 effect = 0;
   dsc0_FlagsToStyle(flags, &colour, &effect);
-  if (g.r->bpp == 2) return dsc0_DrawFont4G(x, y, g.p, dsc0_Height(size), colour, effect, screen);
-  return dsc0_DrawFont(x, y, g.p, dsc0_Height(size), colour, effect, screen);
+  if (g.r->bpp == 2) return dsc0_DrawFont4G(x, y, g.p, g.h, colour, effect, screen);
+  return dsc0_DrawFont(x, y, g.p, g.h, colour, effect, screen);
 }
 
 u16 dsc0_DrawChar2(s16 x, s16 y, u16 code, const u8* comb, u16 colour, u16 flags, u8 screen) {
   const u8 f = lcd_GetFont();
-  const u8 size = FontSizeTable[f], style = FontStyleTable[f];
-  const kreFontIndex_t* r = GetFontIdx(size, style, code);
-  if (!comb || !r) return 0;
+  const st_Glyph g = dsc0_DrawGlyph(FontSizeTable[f], FontStyleTable[f], code);
+  if (!comb || !g.r) return 0;
   u8 effect = 0;
   dsc0_FlagsToStyle(flags, &colour, &effect);
-  if (r->bpp == 2) return dsc0_DrawFont4G(x, y, comb, dsc0_Height(size), colour, effect, screen);
-  return dsc0_DrawFont(x, y, comb, dsc0_Height(size), colour, effect, screen);
+  if (g.r->bpp == 2) return dsc0_DrawFont4G(x, y, comb, g.h, colour, effect, screen);
+  return dsc0_DrawFont(x, y, comb, g.h, colour, effect, screen);
 }
 
 u16 dsc0_DrawString(s16 x, s16 y, const u16* s, u16 colour, u16 flags, u8 screen) {
@@ -343,15 +361,14 @@ u16 dsc0_021FmtDisplayStringNew(const u16* s, s16 x, s16 y, s16, s16, u8 font, u
 
 u16 lcd_WriteCharNew(s16 x, s16 y, u16 code, u8 font, u8 rop, u8 transparent) {
   font = dsc0_FontOf(font);
-  const u8 size = FontSizeTable[font];
-  const st_Glyph g = dsc0_DrawGlyph(size, FontStyleTable[font], code);
-  return dsc0_WriteGlyphOld(x, y, g.p, g.r, size, rop, transparent);
+  const st_Glyph g = dsc0_DrawGlyph(FontSizeTable[font], FontStyleTable[font], code);
+  return dsc0_WriteGlyphOld(x, y, g.p, g.r, g.h, rop, transparent);
 }
 
 u16 lcd_WriteCharNew2(s16 x, s16 y, u16 code, const u8* comb, u8 font, u8 rop, u8 transparent) {
   font = dsc0_FontOf(font);
-  const u8 size = FontSizeTable[font];
-  return dsc0_WriteGlyphOld(x, y, comb, GetFontIdx(size, FontStyleTable[font], code), size, rop, transparent);
+  const st_Glyph g = dsc0_DrawGlyph(FontSizeTable[font], FontStyleTable[font], code);
+  return dsc0_WriteGlyphOld(x, y, comb, g.r, g.h, rop, transparent);
 }
 
 u16 lcd_WriteTextNew(s16 x, s16 y, const u16* s, u8 rop, u8 transparent) {
@@ -405,15 +422,14 @@ u16 dsc0_021FmtDisplayString(const u8* s, s16 x, s16 y, s16, s16, u8 font, u8 sc
 
 u16 WriteColorChar_WAP(s16 x, s16 y, u16 code, u8 font, u8 rop, u8 screen, u16 colour) {
   font = dsc0_FontOf(font);
-  const u8 size = FontSizeTable[font];
-  st_Glyph g = dsc0_DrawGlyph(size, FontStyleTable[font], code);
+  st_Glyph g = dsc0_DrawGlyph(FontSizeTable[font], FontStyleTable[font], code);
   if (!g.p) {
-    const kreFontIndex_t* r = GetFontIdx(2, 0, SPACE);
-    g = {r ? dsc0_GlyphOf(r, SPACE) : nullptr, r};
+    const kreFontIndex_t* r = dsc0_FindRange(2, 0, SPACE);
+    g = {r ? dsc0_GlyphOf(r, SPACE) : nullptr, r, dsc0_Height(2)};
   }
   if (!g.p) return 0;
   const u8 w = g.p[0] & 0x7F;
-  u8 h = dsc0_Height(size);
+  u8 h = g.h;
   const u8* bands = g.p + 1;
   u8 a_Work[KRE_COMBINED_MAX];
   if (rop & DSC_ROP_LIST_CLIP) {
@@ -477,8 +493,7 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   for (u16 i = 0; i < n; ++i) {
     const st_Glyph g = dsc0_DrawGlyph(size, style, a_Shaped[i]);
     if (!g.p) continue;
-    const u8 h = dsc0_Height(size);
-    dsc0_Plain(p, sw, sh, x, 0, g.p, h < sh ? h : static_cast<u8>(sh), colour, g.r->bpp == 2);
+    dsc0_Plain(p, sw, sh, x, 0, g.p, g.h < sh ? g.h : static_cast<u8>(sh), colour, g.r->bpp == 2);
     x += g.p[0] & 0x7F;
   }
   return static_cast<u16>(x);
@@ -536,7 +551,8 @@ void DrawbitmapColor_WAP(s16 x, s16 y, s16 w, s16 h, const u8* p, u8 rop, u8 scr
 u16 kreGetFontWidthNew(u8 size, u8 style, u16 code) {
   if (code == 0 || code == 10 || code == 13 || code == 129 || code == 130) return 0;
   if (code >= DSC_ARABIC_FIRST && code <= DSC_ARABIC_LAST) code = DSC_SUBSTITUTE_GLYPH;
-  const u8* g = SearchFontTablebyCode(size, style, code);
+  const kreFontIndex_t* r = GetFontIdx(size, style, code);
+  const u8* g = r ? dsc0_GlyphOf(r, code) : nullptr;
   if (g && (g[0] & 0x7F)) return g[0] & 0x7F;
   if (code < SPACE) return 0;
   const bool v_Substitute = f_font && size != 9 && size != 11 && size != 12 && size != 13;

@@ -258,7 +258,7 @@ u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
   const u8* base = SearchFontTablebyCode(size, style, codes[0]);
   const kreFontIndex_t* r = GetFontIdx(size, style, codes[0]);
   if (!base || !r) return 1;
-  const u8 h = kreFontHeight[size];
+  const u8 h = dsc0_GlyphHeight(size, style, codes[0]);
   const u32 n = kre_BandBytes(base[0] & 0x7F, h, r->bpp);
   if (n + 1 > KRE_COMBINED_MAX) return 1;
   std::memcpy(out, base, n + 1);
@@ -266,7 +266,7 @@ u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
   while (used < left && used < 4 && kreIsCombineChar(&codes[used])) {
     const u8* mark = SearchFontTablebyCode(size, style, codes[used]);
     const kreFontIndex_t* mr = GetFontIdx(size, style, codes[used]);
-    if (mark && mr && mr->bpp == r->bpp) {
+    if (mark && mr && mr->bpp == r->bpp && dsc0_GlyphHeight(size, style, codes[used]) == h) {
       // Marks are drawn over the right end of the base glyph.
       const u32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
       for (u32 band = 0; band < static_cast<u32>((h + 7) / 8); ++band)
