@@ -145,6 +145,12 @@ void Rig::call_in(std::uint8_t process, std::function<void()> fn) {
   send(process, process, kCallOp);
 }
 
+void Rig::call_in_now(std::uint8_t process, std::function<void()> fn) {
+  g_calls.push_back(std::move(fn));
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, process), Rtk_Identity(0, process), kCallOp, m);
+}
+
 bool Rig::has_report(std::uint32_t code) const { return count_report(code) > 0; }
 
 std::size_t Rig::count_report(std::uint32_t code) const {

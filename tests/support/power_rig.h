@@ -55,6 +55,9 @@ class Rig {
   // semaphores, as a synchronous caller does); returns at once, `fn` runs when
   // simulated time is run.
   void call_in(std::uint8_t process, std::function<void()> fn);
+  // From code already running in a task: sends the call at once, so the task of
+  // a higher-priority process pre-empts the caller before this returns.
+  void call_in_now(std::uint8_t process, std::function<void()> fn);
   std::vector<Report> reports;
   bool has_report(std::uint32_t code) const;
   std::size_t count_report(std::uint32_t code) const;
