@@ -122,8 +122,10 @@ void LcdController::execute(std::uint8_t cmd, const std::uint8_t* p) {
   }
   switch (cmd) {
     case kCmdOscillatorOn:
+      // A start (or restart) of the power-up: the booster steps follow, timed from here.
       oscillator_on_ = true;
-      last_booster_ = now;  // the booster steps are timed from the oscillator start
+      booster_ = 0;
+      last_booster_ = now;
       break;
     case kCmdPowerSave:
       oscillator_on_ = false;

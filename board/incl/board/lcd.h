@@ -9,7 +9,8 @@
 // 0x32, 0x34, 0x36, 0x40, 0x45, 0x53, 0x55 [1] power and driving set-up.
 // Pixels fill the window row by row and wrap to its first pixel.
 //
-// The model checks what a panel of this kind needs: the oscillator is on
+// The model checks what a panel of this kind needs: the oscillator is on (0x2C
+// starts, or restarts, the power-up)
 // before any set-up command, each booster step (0x26 0x01, 0x09, 0x0B, 0x0F)
 // comes at least 10 ms after the previous one, the display is switched on only
 // with the booster fully up and 40 ms after its last step, commands are known
