@@ -288,3 +288,43 @@ TEST_F(Text, BitmapFormatsDispatchAndRefuseWhatTheyCannotDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every font number draws text of every script it is meant for; the specimen is
+// saved for a person to look at (build/display_specimen_N.png).
+TEST_F(Text, SpecimenOfEveryFontAndScript) {
+  const std::u16string scripts[] = {u"Latin Aa\u00e9\u0151",
+                                    u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",
+                                    u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439",
+                                    u"Vi\u1ec7t \u1ea0\u1ef9",
+                                    u"\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22",
+                                    u"\u20ac 5\u2026"};
+  int page = 0;
+  FillScreen(0, DSC_WHITE);
+  int y = 0;
+  for (std::uint8_t font = 0; font < DSC_NB_FONT; ++font) {
+    lcd_SetFont(font, 0xFF);
+    const int h = aFontHeight[font];
+    for (const auto& s : scripts) {
+      if (y + h > 128) {
+        board::write_png_rgb565(
+            std::string(HANDSET_BINARY_DIR) + "/display_specimen_" + std::to_string(page++) + ".png", 128, 128,
+            vScreenMem[0]);
+        FillScreen(0, DSC_WHITE);
+        y = 0;
+      }
+      auto u = Ucs2(s);
+      std::vector<std::uint16_t> before(vScreenMem[0], vScreenMem[0] + 128 * 128);
+      const std::uint16_t w = dsc0_DrawString(0, static_cast<std::int16_t>(y), u.data(), DSC_BLACK, 0, 0);
+      EXPECT_GT(w, 0) << "font " << int(font);
+      EXPECT_EQ(w, CountImagLengthNew(u.data(), static_cast<std::uint16_t>(s.size()), font)) << "font " << int(font);
+      EXPECT_FALSE(std::equal(before.begin(), before.end(), vScreenMem[0])) << "font " << int(font) << " drew nothing";
+      y += h;
+    }
+  }
+  board::write_png_rgb565(std::string(HANDSET_BINARY_DIR) + "/display_specimen_" + std::to_string(page) + ".png", 128,
+                          128, vScreenMem[0]);
+}
+
+}  // namespace
