@@ -198,6 +198,18 @@ u16 WriteColorChar_WAP2(s16 vp_X, s16 vp_Y, const u8* pp_Combined, u8 vp_Font, u
 u16 dsc0_DisplayStringSpecial(const u8* pp_Utf8, u16 vp_Start, u16 vp_Length);
 u16 dsc0_DisplaySlidingText(const u8* pp_Utf8, u16 vp_Length, u8 vp_Font, u8 vp_Strip, u16 vp_Back, u16 vp_Colour);
 u16 lcd_WriteChar();
+// Glyphs of the special string (into the working screen, transparent) and of the
+// sliding strips (strip 0..3, clipped to its width and 16 rows, set bits in the colour).
+u16 lcd_WriteCharSpecial(s16 vp_X, s16 vp_Y, u16 vp_Code, u8 vp_Font);
+u16 lcd_WriteCharSpecial2(s16 vp_X, s16 vp_Y, u16 vp_Code, const u8* pp_Combined, u8 vp_Font);
+u16 lcd_WriteSlidingChar(s16 vp_X, u16 vp_Code, u8 vp_Font, u8 vp_Strip, u16 vp_Colour);
+u16 lcd_WriteSlidingChar2(s16 vp_X, u16 vp_Code, const u8* pp_Combined, u8 vp_Font, u8 vp_Strip, u16 vp_Colour);
+void lcd_DrawSlidingBitmap(s16 vp_X, s16 vp_Y, const u8* pp_Glyph, u8 vp_Height, u8 vp_Strip, u16 vp_Colour);
+void lcd_DrawSlidingBitmap4G(s16 vp_X, s16 vp_Y, const u8* pp_Glyph, u8 vp_Height, u8 vp_Strip, u16 vp_Colour);
+// Part of a UCS-2 string in an area: the position and the style fields are
+// packed into the engine's records and drawn by kdx_DisplayString.
+u16 dsc0_DisplayString(u16 vp_X, u16 vp_Y, u16 vp_W, u16 vp_H, u16 vp_FontSize, u16 vp_FontStyle, u16 vp_Align,
+                       u16 vp_Wrap, const u16* pp_String, u16 vp_Start, u16 vp_Length);
 
 // ---- Measuring and fitting ------------------------------------------------------------
 u16 kreGetFontWidthNew(u8 vp_Size, u8 vp_Style, u16 vp_Code);
@@ -208,6 +220,9 @@ u16 CountImagLength2(const u8* pp_Utf8, u16 vp_Length, u8 vp_Font);
 u16 CountImagLengthNew(const u16* pp_String, u16 vp_Length, u8 vp_Font);
 u16 CountImagLimit(const u8* pp_Utf8, u16 vp_Limit, u8 vp_Font);
 u16 CountImagLimitNew(const u16* pp_String, u16 vp_Length, u16 vp_Limit, u8 vp_Font, u16* pp_Count);
+u16 CountOffset(const u8* pp_Utf8, u16 vp_Length, u16 vp_LineWidth, u16 vp_AreaHeight, u8 vp_Font, u16 vp_StartWidth);
+u16 CountOffsetRight(const u8* pp_Utf8, u16 vp_Length, u16 vp_LineWidth, u16 vp_AreaHeight, u8 vp_Font,
+                     u16 vp_StartWidth);
 u16 CountOffsetNew(const u16* pp_String, u16 vp_Length, u16 vp_LineWidth, u16 vp_AreaHeight, u8 vp_Font,
                    u16 vp_StartWidth);
 u16 CountOffsetRightNew(const u16* pp_String, u16 vp_Length, u16 vp_LineWidth, u16 vp_AreaHeight, u8 vp_Font,

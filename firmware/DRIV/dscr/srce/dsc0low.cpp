@@ -193,6 +193,7 @@ void dsc0_LcdCtrl(u16 vp_Ctrl, u16 vp_Which) {
 
 void dsc0_LcdCtrlReq(u8 vp_Ctrl, u8 vp_Which) {
   auto* p = static_cast<t_LcdCtrlReq*>(RtkGetMemory(sizeof(t_LcdCtrlReq)));
+  if (p == nullptr) return;  // refused by the kernel, which has reported it
   p->v_ctrl = vp_Ctrl;
   p->v_temp = vp_Which;
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, PROCESS_HSC), MOBI_LCD_CTRL_REQ, &p->s_Header);

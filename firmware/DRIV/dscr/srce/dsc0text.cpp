@@ -461,7 +461,7 @@ u16 dsc0_DisplayStringSpecial(const u8* s, u16 start, u16 length) {
       x = 0;
       y = h;
     }
-    const u16 w = lcd_WriteCharNew(x, y, a_Shaped[i], font, KRE_ROP_OR, 1);
+    const u16 w = lcd_WriteCharSpecial(x, y, a_Shaped[i], font);
     x = static_cast<s16>(x + w);
     total = static_cast<u16>(total + w);
   }
@@ -483,7 +483,7 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   if (strip >= NB_SLIDING_SCREEN) return 0;
   const u8 v_Screen = static_cast<u8>(SCREEN_LIST_TEXT_SLIDING + strip);
   u16 sw = 0, sh = 0;
-  u16* p = dsc0_ScreenPixels(v_Screen, &sw, &sh);
+  dsc0_ScreenPixels(v_Screen, &sw, &sh);
   dsc0_FillBox(0, 0, static_cast<s16>(sw), static_cast<s16>(sh), back, 0, v_Screen);
   font = dsc0_FontOf(font);
   const u8 size = FontSizeTable[font], style = FontStyleTable[font];
@@ -493,13 +493,86 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   for (u16 i = 0; i < n; ++i) {
     const st_Glyph g = dsc0_DrawGlyph(size, style, a_Shaped[i]);
     if (!g.p) continue;
-    dsc0_Plain(p, sw, sh, x, 0, g.p, g.h < sh ? g.h : static_cast<u8>(sh), colour, g.r->bpp == 2);
+    if (g.r->bpp == 2)
+      lcd_DrawSlidingBitmap4G(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
+    else
+      lcd_DrawSlidingBitmap(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
     x += g.p[0] & 0x7F;
   }
   return static_cast<u16>(x);
 }
 
 u16 lcd_WriteChar() { return 0; }
+
+u16 lcd_WriteCharSpecial(s16 x, s16 y, u16 code, u8 font) { return lcd_WriteCharNew(x, y, code, font, KRE_ROP_OR, 1); }
+
+u16 lcd_WriteCharSpecial2(s16 x, s16 y, u16 code, const u8* comb, u8 font) {
+  return lcd_WriteCharNew2(x, y, code, comb, font, KRE_ROP_OR, 1);
+}
+
+namespace {
+void dsc0_SlidingGlyph(s16 x, s16 y, const u8* g, u8 h, u8 strip, u16 colour, bool twoBit) {
+  if (!g || strip >= NB_SLIDING_SCREEN) return;
+  u16 sw = 0, sh = 0;
+  u16* p = dsc0_ScreenPixels(static_cast<u8>(SCREEN_LIST_TEXT_SLIDING + strip), &sw, &sh);
+  dsc0_Plain(p, sw, sh, x, y, g, h, colour, twoBit);
+}
+}  // namespace
+
+void lcd_DrawSlidingBitmap(s16 x, s16 y, const u8* g, u8 h, u8 strip, u16 colour) {
+  dsc0_SlidingGlyph(x, y, g, h, strip, colour, false);
+}
+
+void lcd_DrawSlidingBitmap4G(s16 x, s16 y, const u8* g, u8 h, u8 strip, u16 colour) {
+  dsc0_SlidingGlyph(x, y, g, h, strip, colour, true);
+}
+
+u16 lcd_WriteSlidingChar(s16 x, u16 code, u8 font, u8 strip, u16 colour) {
+  font = dsc0_FontOf(font);
+  const st_Glyph g = dsc0_DrawGlyph(FontSizeTable[font], FontStyleTable[font], code);
+  if (!g.p) return 0;
+  if (g.r->bpp == 2)
+    lcd_DrawSlidingBitmap4G(x, 0, g.p, g.h, strip, colour);
+  else
+    lcd_DrawSlidingBitmap(x, 0, g.p, g.h, strip, colour);
+  return g.p[0] & 0x7F;
+}
+
+u16 lcd_WriteSlidingChar2(s16 x, u16 code, const u8* comb, u8 font, u8 strip, u16 colour) {
+  font = dsc0_FontOf(font);
+  const st_Glyph g = dsc0_DrawGlyph(FontSizeTable[font], FontStyleTable[font], code);
+  if (!comb || !g.r) return 0;
+  if (g.r->bpp == 2)
+    lcd_DrawSlidingBitmap4G(x, 0, comb, g.h, strip, colour);
+  else
+    lcd_DrawSlidingBitmap(x, 0, comb, g.h, strip, colour);
+  return comb[0] & 0x7F;
+}
+
+u16 dsc0_DisplayString(u16 x, u16 y, u16 w, u16 h, u16 size, u16 style, u16 align, u16 wrap, const u16* s, u16 start,
+                       u16 length) {
+  t_Position_t s_Area{};
+  s_Area.x = x, s_Area.y = y, s_Area.w = w, s_Area.h = h;
+  t_kdxTextStyle_t s_Style{};
+  s_Style.fontsize = size, s_Style.fontstyle = style, s_Style.align = align, s_Style.wrap = wrap;
+  // The engine takes UTF-8: encode the UCS-2 string (at most the decode buffer's worth).
+  u8 a_Utf8[3 * DSC_MAX_DECODED + 1] = {};
+  u16 n = 0;
+  for (u16 i = 0; s && s[i] && i < DSC_MAX_DECODED; ++i) {
+    const u16 c = s[i];
+    if (c < 0x80) {
+      a_Utf8[n++] = static_cast<u8>(c);
+    } else if (c < 0x800) {
+      a_Utf8[n++] = static_cast<u8>(0xC0 | c >> 6);
+      a_Utf8[n++] = static_cast<u8>(0x80 | (c & 0x3F));
+    } else {
+      a_Utf8[n++] = static_cast<u8>(0xE0 | c >> 12);
+      a_Utf8[n++] = static_cast<u8>(0x80 | ((c >> 6) & 0x3F));
+      a_Utf8[n++] = static_cast<u8>(0x80 | (c & 0x3F));
+    }
+  }
+  return kdx_DisplayString(&s_Area, &s_Style, a_Utf8, start, length);
+}
 
 // ---- Bitmaps ------------------------------------------------------------------------------
 void lcd_DrawBitmap(s16 x, s16 y, Bitmap_t b, u8 rop, u32 extra) {
@@ -646,6 +719,18 @@ void dsc0_CountOffset(const u16* s, u16 len, u16 lineWidth, u16 areaHeight, u8 f
   *left = static_cast<u16>(lineWidth > sum ? lineWidth - sum : 0);
 }
 }  // namespace
+
+u16 CountOffset(const u8* s, u16 len, u16 lw, u16 ah, u8 font, u16 sw) {
+  u16 a[DSC_MAX_SHAPED + 1] = {};
+  const u16 n = dsc0_Shape(s, len, a, DSC_MAX_SHAPED);
+  return CountOffsetNew(a, n, lw, ah, font, sw);
+}
+
+u16 CountOffsetRight(const u8* s, u16 len, u16 lw, u16 ah, u8 font, u16 sw) {
+  u16 a[DSC_MAX_SHAPED + 1] = {};
+  const u16 n = dsc0_Shape(s, len, a, DSC_MAX_SHAPED);
+  return CountOffsetRightNew(a, n, lw, ah, font, sw);
+}
 
 u16 CountOffsetNew(const u16* s, u16 len, u16 lw, u16 ah, u8 font, u16 sw) {
   u16 i = 0, l = 0;

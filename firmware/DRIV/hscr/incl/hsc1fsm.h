@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre1draw.h"
 #include "rtkgener.h"
 
 // ---- Operation types -------------------------------------------------------------------
@@ -105,6 +106,14 @@ typedef struct st_LcdFillBoxReq {
   u16 v_Pos_x, v_Pos_y, v_Pos_w, v_Pos_h, v_color, v_rop;
   u8 v_ScreenId;
 } t_LcdFillBoxReq;
+typedef struct st_LcdDisplayStringReq {
+  t_MsgHeader s_Header;
+  t_Position_t vs_Pos;
+  t_kdxTextStyle_t vs_Style;
+  char va_String[37];
+  u16 v_StartPos;
+  u16 v_Length;
+} t_LcdDisplayStringReq;
 typedef struct st_LcdSlidingTextReq {
   t_MsgHeader s_Header;
   char va_String[73];

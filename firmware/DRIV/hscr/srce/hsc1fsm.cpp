@@ -221,6 +221,14 @@ const t_OperationDescriptor* hsc1_60FillBoxReq(t_RtkObject* o) {
   return nullptr;
 }
 
+const t_OperationDescriptor* hsc1_61DisplayStringReq(t_RtkObject* o) {
+  const auto* m = Body<t_LcdDisplayStringReq>(o);
+  u8 a_Text[sizeof m->va_String + 1] = {};
+  std::memcpy(a_Text, m->va_String, sizeof m->va_String);
+  kdx_DisplayString(&m->vs_Pos, &m->vs_Style, a_Text, m->v_StartPos, m->v_Length);
+  return nullptr;
+}
+
 const t_OperationDescriptor* hsc1_62SlidingTextReq(t_RtkObject* o) {
   const auto* m = Body<t_LcdSlidingTextReq>(o);
   u8 a_Text[sizeof m->va_String + 1] = {};
@@ -267,7 +275,7 @@ extern const t_OperationDescriptor s_lcd_IDLE[] = {
     RTK_ROW(MOBI_LCD_FMTWRITE_REQ, hsc1_51Fmtwrite, nullptr),
     RTK_ROW(MOBI_LCD_CTRL_REQ, hsc1_52CtrlReq, nullptr),
     RTK_ROW(MOBI_LCD_FILL_BOX_REQ, hsc1_60FillBoxReq, nullptr),
-    RTK_ROW(MOBI_LCD_DISPLAY_STRING_REQ, hsc1_Nothing, nullptr),
+    RTK_ROW(MOBI_LCD_DISPLAY_STRING_REQ, hsc1_61DisplayStringReq, nullptr),
     RTK_ROW(MOBI_LCD_SLIDING_TEXT_REQ, hsc1_62SlidingTextReq, nullptr),
     RTK_ROW(MOBI_LCD_COPY_SCREEN_REQ, hsc1_63CopyScreenReq, nullptr),
     RTK_DEFAULT_ROW(hsc1_02SemError, nullptr),

@@ -14,6 +14,7 @@
 
 #include "basictypes.h"
 #include "dsc0low.h"
+#include "rtkgener.h"
 
 inline constexpr u8 KRE_ROP_COPY = 0, KRE_ROP_OR = 2, KRE_ROP_INVERSE = 4, KRE_ROP_SET_ONLY = 7,
                     KRE_ROP_SKIP_MAGENTA = 21;
@@ -50,6 +51,22 @@ void kreGlyphRendering(u16* pp_Dst, u16 vp_Capacity, const u16* pp_Src, u16* pp_
 // Returns the number of codes used (1 when nothing combines).
 inline constexpr u16 KRE_COMBINED_MAX = 1024;
 u8 kreGetCombinedFont(u8 vp_Size, u8 vp_Style, u8* pp_Out, const u16* pp_Codes, u16 vp_Left);
+// Position and text style of the engine's display records (each declared with a
+// message header in front of its fields, as the screen process's request carries them).
+typedef struct st_Position {
+  t_MsgHeader s_Header;
+  u16 x, y, w, h;
+} t_Position_t;
+typedef struct st_kdxTextStyle {
+  t_MsgHeader s_Header;
+  u16 fontsize, fontstyle, fontmode, align, wrap, Weight;
+} t_kdxTextStyle_t;
+inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT = 2;
+// Draws `length` bytes of a UTF-8 string from byte `start` in the area with the
+// style (font size and style, alignment; wrapped onto the area's lines when
+// `wrap` is set), into the calling task's working screen; returns the lines used.
+u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
+                      u16 vp_Length);
 // Number of bytes of a UTF-8 string whose glyphs fit in the width.
 u16 kreGetEnableNbChar(u16 vp_Width, u8 vp_Size, u8 vp_Style, const u8* pp_Utf8);
 

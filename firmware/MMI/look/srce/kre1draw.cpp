@@ -209,6 +209,7 @@ void lcd_InvalidateGraphicSub(s16 l, s16 t, s16 r, s16 b) {
 
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
   auto* m = static_cast<t_LcdInvalid*>(RtkGetMemory(sizeof(t_LcdInvalid)));
+  if (m == nullptr) return;  // refused by the kernel, which has reported it
   m->v_x_pos = x;
   m->v_y_pos = y;
   m->v_width = w;
@@ -268,15 +269,59 @@ u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
     const kreFontIndex_t* mr = GetFontIdx(size, style, codes[used]);
     if (mark && mr && mr->bpp == r->bpp && dsc0_GlyphHeight(size, style, codes[used]) == h) {
       // Marks are drawn over the right end of the base glyph.
-      const u32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
-      for (u32 band = 0; band < static_cast<u32>((h + 7) / 8); ++band)
-        for (u32 c = 0; c < mw && c < bw; ++c)
-          for (u32 pl = 0; pl < planes; ++pl)
-            out[1 + band * bw * planes + (bw - mw + c) * planes + pl] |= mark[1 + band * mw * planes + c * planes + pl];
+      // (A mark wider than its base keeps only the columns over the base.)
+      const s32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
+      for (s32 band = 0; band < (h + 7) / 8; ++band)
+        for (s32 c = 0; c < mw; ++c) {
+          const s32 d = bw - mw + c;
+          if (d < 0 || d >= bw) continue;
+          for (s32 pl = 0; pl < planes; ++pl)
+            out[1 + (band * bw + d) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
+        }
     }
     ++used;
   }
   return used;
+}
+
+u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length) {
+  if (!a || !st || !s) return 0;
+  // The font number of the size and style (the first one that has them).
+  u8 font = DSC_DEFAULT_FONT;
+  for (u8 f = 0; f < DSC_NB_FONT; ++f)
+    if (FontSizeTable[f] == st->fontsize && FontStyleTable[f] == st->fontstyle) {
+      font = f;
+      break;
+    }
+  const u8 size = FontSizeTable[font], style = FontStyleTable[font], h = aFontHeight[font];
+  u16 n = 0;
+  while (n < start && s[n]) ++n;  // never past the string's end
+  const u8* p = s + n;
+  u16 left = length;
+  for (u16 k = 0; k < left && p[k]; ++k) n = k + 1;
+  left = n < left ? n : left;
+  lcd_SetFont(font, 0xFF);
+  u16 lines = 0;
+  for (u16 y = a->y; left > 0 && y + h <= a->y + a->h; y = static_cast<u16>(y + h)) {
+    u8 a_Line[DSC_MAX_DECODED + 1] = {};
+    u16 take = kreGetEnableNbChar(a->w, size, style, p);
+    if (take > left) take = left;
+    if (take > DSC_MAX_DECODED) take = DSC_MAX_DECODED;
+    if (take == 0) break;
+    std::memcpy(a_Line, p, take);
+    u16 a_Codes[DSC_MAX_DECODED + 1] = {};
+    UTF8Decode(a_Line, a_Codes, take, DSC_MAX_DECODED);
+    const u16 w = CountImagLengthNew(a_Codes, DSC_MAX_DECODED, font);
+    s16 x = static_cast<s16>(a->x);
+    if (st->align == KDX_ALIGN_CENTRE) x = static_cast<s16>(a->x + (a->w > w ? (a->w - w) / 2 : 0));
+    if (st->align == KDX_ALIGN_RIGHT) x = static_cast<s16>(a->x + (a->w > w ? a->w - w : 0));
+    dsc0_DrawString(x, static_cast<s16>(y), a_Codes, DSC_BLACK, 0, lcd_GetWorkingScreen());
+    ++lines;
+    p += take;
+    left = static_cast<u16>(left - take);
+    if (!st->wrap) break;
+  }
+  return lines;
 }
 
 u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {

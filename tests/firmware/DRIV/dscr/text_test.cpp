@@ -328,3 +328,54 @@ TEST_F(Text, SpecimenOfEveryFontAndScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Text, ThaiMarkCombinesWithItsBaseIntoOneGlyph) {
+  const std::uint8_t *base = Glyph(3, 0, 0x0E01), *mark = Glyph(3, 0, 0x0E35);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(mark, nullptr);
+  auto s = Ucs2(u"\u0e01\u0e35");
+  FillScreen(0, DSC_WHITE);
+  const std::uint16_t w = dsc0_DrawString(10, 30, s.data(), DSC_BLACK, 0, 0);
+  EXPECT_EQ(w, base[0] & 0x7F) << "the mark takes no width of its own";
+  EXPECT_EQ(CountImagLengthNew(s.data(), 2, DSC_DEFAULT_FONT), w);
+  std::map<std::pair<int, int>, std::uint16_t> want;
+  const int bw = base[0] & 0x7F, mw = mark[0] & 0x7F;
+  for (const auto& p : GlyphPixels(base, 16, 10, 30)) want[p] = DSC_BLACK;
+  for (const auto& p : GlyphPixels(mark, 16, 10 + bw - mw, 30))
+    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;  // over the base's right end, within it
+  EXPECT_TRUE(Shows(want, 0, 20, 60, 60, DSC_WHITE));
+}
+
+TEST_F(Text, BackwardFittingFindsWhereTheLastLinesBegin) {
+  const std::uint16_t a = GetImageLengthNew('a', DSC_DEFAULT_FONT);
+  std::string s(50, 'a');
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+  const int per_line = 60 / a;
+  // Two lines of 60 pixels (an area of 32 rows in a 16-row font).
+  EXPECT_EQ(CountOffset(p, 50, 60, 32, DSC_DEFAULT_FONT, 0), 50 - 2 * per_line);
+  EXPECT_EQ(CountOffsetRight(p, 50, 60, 32, DSC_DEFAULT_FONT, 0), 60 - per_line * a);
+  // A short text starts at its beginning; an area lower than a line still counts one line.
+  EXPECT_EQ(CountOffset(p, 3, 60, 32, DSC_DEFAULT_FONT, 0), 0);
+  EXPECT_EQ(CountOffset(p, 50, 60, 4, DSC_DEFAULT_FONT, 0), 50 - per_line);
+}
+
+TEST_F(Text, DisplayStringDrawsAPartOfTheTextAlignedInItsArea) {
+  auto s = Ucs2(u"xxHixx");
+  FillScreen(0, DSC_WHITE);
+  // Size 3 style 0, centred in 0..127, bytes 2..3 ("Hi").
+  EXPECT_EQ(dsc0_DisplayString(0, 40, 128, 16, 3, 0, KDX_ALIGN_CENTRE, 0, s.data(), 2, 2), 1);
+  const std::uint8_t *h = Glyph(3, 0, 'H'), *i = Glyph(3, 0, 'i');
+  const int w = (h[0] & 0x7F) + (i[0] & 0x7F), x0 = (128 - w) / 2;
+  std::map<std::pair<int, int>, std::uint16_t> want;
+  for (const auto& p : GlyphPixels(h, 16, x0, 40)) want[p] = DSC_BLACK;
+  for (const auto& p : GlyphPixels(i, 16, x0 + (h[0] & 0x7F), 40)) want[p] = DSC_BLACK;
+  EXPECT_TRUE(Shows(want, 0, 30, 127, 70, DSC_WHITE));
+  // A start past the end draws nothing.
+  FillScreen(0, DSC_WHITE);
+  EXPECT_EQ(dsc0_DisplayString(0, 40, 128, 16, 3, 0, KDX_ALIGN_LEFT, 0, s.data(), 200, 5), 0);
+  EXPECT_TRUE(Shows({}, 0, 0, 127, 127, DSC_WHITE));
+}
+
+}  // namespace
