@@ -160,10 +160,14 @@ TEST_F(LcdDriver, StatusIconsShowTheTeamsIconsOnScreensZeroAndFour) {
     std::uint8_t id, state;
     const char* png;
     int x;
-  } cases[] = {{LCD_ICON_BATTERY, 3, "batt3.png", 110},  {LCD_ICON_MESSAGE, 1, "sms0.png", 40},
-               {LCD_ICON_MESSAGE, 0, "sms1.png", 40},    {LCD_ICON_DIVERT, 2, "divert2.png", 66},
-               {LCD_ICON_GPRS_AREA, 0, "gprs1.png", 81}, {LCD_ICON_GPRS_AREA, 1, "gprsarea0.png", 81},
-               {LCD_ICON_INFRARED, 2, "irda1.png", 66},  {LCD_ICON_ALARM, 1, "alarm0.png", 55}};
+  } cases[] = {{LCD_ICON_BATTERY, 3, "batt3.png", 110},        {LCD_ICON_MESSAGE, 1, "sms0.png", 40},
+               {LCD_ICON_MESSAGE, 0, "sms1.png", 40},          {LCD_ICON_DIVERT, 2, "divert2.png", 66},
+               {LCD_ICON_GPRS_AREA, 0, "gprs1.png", 81},       {LCD_ICON_GPRS_AREA, 1, "gprsarea0.png", 81},
+               {LCD_ICON_INFRARED, 2, "irda1.png", 66},        {LCD_ICON_ALARM, 1, "alarm0.png", 55},
+               {LCD_ICON_VIBRATION, 0, "vib1.png", 96},        {LCD_ICON_SILENT, 1, "quiet0.png", 96},
+               {LCD_ICON_MISSED_CALL, 1, "nocall0.png", 28},   {LCD_ICON_OFF_HOOK, 0, "offhook1.png", 28},
+               {LCD_ICON_VOICE_MAIL, 3, "voicemail3.png", 40}, {LCD_ICON_GPRS, 1, "gprs0.png", 81},
+               {LCD_ICON_BATTERY, 0, "batt0.png", 110},        {LCD_ICON_DIVERT, 4, "divert4.png", 66}};
   for (const auto& c : cases) {
     FillScreen(0, 0x8410);
     FillScreen(4, 0x8410);

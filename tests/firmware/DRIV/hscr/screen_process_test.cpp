@@ -3,6 +3,7 @@
 // status icon and a refresh arrive while the user interface draws).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +149,34 @@ TEST_F(ScreenProcess, IconAndRefreshUnderPreemptionLeaveTheUserInterfaceDrawingO
   EXPECT_GT(on0, 20);
   EXPECT_EQ(icon_ink([](int x, int y) { return vScreenMem[4][y * 128 + x]; }), on0);
   EXPECT_EQ(icon_ink([](int x, int y) { return board::lcd().pixel(x, y); }), on0);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen process's icon numbers drive the fixed status icons: what lands on
+// screen 0 equals what the driver draws for the mapped icon and state.
+TEST(IconDisplay, IconNumbersMapToTheFixedIcons) {
+  struct Case {
+    std::uint8_t icon, mode, fixed, state;
+  } cases[] = {{0, 1, LCD_ICON_BATTERY, 1},    {3, 1, LCD_ICON_BATTERY, 4},   {2, 0, LCD_ICON_BATTERY, 0},
+               {5, 1, LCD_ICON_SIGNAL, 0},     {6, 1, LCD_ICON_SIGNAL, 1},    {11, 1, LCD_ICON_SIGNAL, 6},
+               {9, 0, LCD_ICON_SIGNAL, 0},     {13, 1, LCD_ICON_OFF_HOOK, 1}, {16, 0, LCD_ICON_MESSAGE, 0},
+               {18, 1, LCD_ICON_GPRS_AREA, 1}, {19, 1, LCD_ICON_GPRS, 1},     {20, 1, LCD_ICON_ALARM, 1},
+               {21, 1, LCD_ICON_VIBRATION, 1}, {22, 0, LCD_ICON_SILENT, 0},   {26, 1, LCD_ICON_MISSED_CALL, 1}};
+  for (const auto& c : cases) {
+    Fill(0, 0x1234);
+    lcd_SetFixedIcon(c.fixed, c.state, LCD_ICON_FLAG_NO_REFRESH);
+    std::vector<std::uint16_t> want(vScreenMem[0], vScreenMem[0] + 128 * 128);
+    Fill(0, 0x1234);
+    hsc1_07SemDisplay(c.icon, static_cast<std::uint8_t>(c.mode | LCD_ICON_FLAG_NO_REFRESH));
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), vScreenMem[0])) << "icon " << int(c.icon);
+  }
+  // Icons without a fixed icon draw nothing.
+  Fill(0, 0x1234);
+  for (std::uint8_t i : {4, 12, 14, 15, 24, 25, 30}) hsc1_07SemDisplay(i, 1 | LCD_ICON_FLAG_NO_REFRESH);
+  EXPECT_TRUE(std::all_of(vScreenMem[0], vScreenMem[0] + 128 * 128, [](std::uint16_t v) { return v == 0x1234; }));
 }
 
 }  // namespace
