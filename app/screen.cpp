@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/lcd.h"
+#include "options.h"
 
 namespace app {
 
@@ -16,21 +17,6 @@ std::string g_final;
 std::string g_dir;
 board::Cycles g_period = 0;
 unsigned g_count = 0;
-
-bool parse_period(const char* text, board::Cycles* out) {
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (end == text || v <= 0) return false;
-  std::string unit(end);
-  double per = unit == "us"                    ? 13.0
-               : unit == "ms"                  ? 13'000.0
-               : (unit == "s" || unit.empty()) ? 13e6
-               : unit == "min"                 ? 780e6
-                                               : -1;
-  if (per < 0) return false;
-  *out = static_cast<board::Cycles>(v * per);
-  return *out > 0;
-}
 
 void snapshot() {
   board::Board& b = board::the_board();
@@ -54,7 +40,9 @@ bool screen_parse_option(int argc, char** argv, int& i, std::string* error) {
   }
   if (!std::strcmp(a, "--screenshot-every")) {
     if (i + 2 >= argc) return *error = "--screenshot-every needs a duration and a directory", true;
-    if (!parse_period(argv[i + 1], &g_period)) return *error = std::string("bad duration '") + argv[i + 1] + "'", true;
+    std::string why;
+    if (!parse_duration(argv[i + 1], &g_period, &why)) return *error = "--screenshot-every: " + why, true;
+    if (g_period == 0) return *error = "--screenshot-every: the interval must not be zero", true;
     g_dir = argv[i + 2];
     i += 2;
     return true;

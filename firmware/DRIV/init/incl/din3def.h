@@ -73,8 +73,8 @@ extern t_din3_ReportHook p_din3_ReportHook;
 extern const u8 dinFont[16][16];
 // The RAM-dump mode's screen: the code's eight digits on white, in yellow,
 // green or red by the count of key presses (0, 1, more); cleared to white.
-void din3_11ShowCode(u32 vp_Code, u8 vp_KeyCount);
-void din3_12ClearScreen();
+void din3_12ShowCode(u32 vp_Code, u8 vp_KeyCount);
+void din3_13ClearScreen();
 // Set once a blocking error has been reported.
 extern bool v_din3_Stopped;
 
@@ -120,3 +120,8 @@ constexpr u32 DIN_DUMP_HISTORY = 0x798000;  // message history
 // RAM-dump mode towards a PC on UART0 (returns when the dump is over or the
 // PC does not answer; the caller then lets the watchdog reset the handset).
 void din3_10RamDumpMode(u32 vp_Code);
+// Step 14 of a blocking error: adjusts the RAM-dump setting (first byte of the
+// settings block 0x0F73 in the RAM image) for the code and returns it. The
+// codes 0x410249A9-0x410249B4 and 0x410249B6 clear it; 0xF0CEDEAD (the on-key
+// driver's forced dump) sets it when v_din_RamDumpOn is set.
+u8 din3_11AdjustRamDumpSetting(u32 vp_Code);

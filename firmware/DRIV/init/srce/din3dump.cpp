@@ -141,14 +141,14 @@ void din3_Backlight(bool vp_On) {
 }  // namespace
 
 // The controller is written directly: the kernel and the screen process are stopped.
-void din3_12ClearScreen() {
+void din3_13ClearScreen() {
   lcd_Lock();
   lcd_SetPixelArea(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1);
   for (u32 i = 0; i < u32{LCD_WIDTH} * LCD_HEIGHT; ++i) LCDWriteDatCl(DIN_SCREEN_WHITE);
   lcd_Unlock();
 }
 
-void din3_11ShowCode(u32 vp_Code, u8 vp_KeyCount) {
+void din3_12ShowCode(u32 vp_Code, u8 vp_KeyCount) {
   const u16 v_Colour = vp_KeyCount == 0 ? DIN_DIGIT_YELLOW : vp_KeyCount == 1 ? DIN_DIGIT_GREEN : DIN_DIGIT_RED;
   lcd_Lock();
   for (u16 i = 0; i < 8; ++i) {
@@ -163,7 +163,7 @@ void din3_11ShowCode(u32 vp_Code, u8 vp_KeyCount) {
 
 void din3_10RamDumpMode(u32 vp_Code) {
   din2_91Uart0Polled();
-  din3_12ClearScreen();
+  din3_13ClearScreen();
   // Every period: the code shown (backlight on) half-way, then white again
   // (backlight off), so that a person sees the code blink.
   u8 v_Mode = 0;
@@ -172,12 +172,12 @@ void din3_10RamDumpMode(u32 vp_Code) {
     hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
     if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
       break;
-    din3_11ShowCode(vp_Code, v_KeyCount);
+    din3_12ShowCode(vp_Code, v_KeyCount);
     din3_Backlight(true);
     hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
     if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
       break;
-    din3_12ClearScreen();
+    din3_13ClearScreen();
     din3_Backlight(false);
     v_Mode = 0;
   }

@@ -102,6 +102,7 @@ TEST_F(ScreenProcess, InitialisationResetsTheAreaModel) {
 }
 
 TEST_F(ScreenProcess, UnexpectedMessageIsABlockingError) {
+  rig.expect_blocking(HSC_ERR_UNEXPECTED | 0x20F8);
   rig.send(PROCESS_MMI, PROCESS_HSC, 0x20F8);
   rig.settle();
   EXPECT_EQ(rig.blocking, HSC_ERR_UNEXPECTED | 0x20F8);

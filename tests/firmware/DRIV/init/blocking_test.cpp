@@ -3,10 +3,13 @@
 // while the crash log is rewritten.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "din1exce.h"
 #include "din_harness.h"
+#include "hfd2pro.h"
 #include "lk4tim.h"
 
 extern std::uint8_t RachFlagCount;
@@ -197,5 +200,48 @@ TEST_P(CrashLogPowerCut, LeavesAReadableLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOperation, CrashLogPowerCut, testing::Values(1, 2, 200, -4, -3, -2, -1));
+
+}  // namespace
+
+namespace {
+
+// Step 14 of a blocking error: the RAM-dump setting (first byte of the settings
+// block 0x0F73 in the RAM image) as the code and v_din_RamDumpOn leave it.
+// 0x410249A9 to 0x410249B4 and 0x410249B6 clear it, 0x410249B5 keeps it,
+// 0xF0CEDEAD sets it when v_din_RamDumpOn is set.
+enum class Effect { kClears, kKeeps, kForces };
+struct RamDumpCode {
+  std::uint32_t code;
+  Effect effect;
+};
+
+class RamDumpSetting : public testing::TestWithParam<std::tuple<RamDumpCode, int, int>> {};
+
+TEST_P(RamDumpSetting, IsAdjustedInTheRamImage) {
+  const auto [c, block, dump_on] = GetParam();
+  std::uint8_t* setting = hfd2_30ReadBlockNameInRamImage(0x0F73);
+  ASSERT_NE(setting, nullptr);
+  setting[0] = static_cast<std::uint8_t>(block);
+  v_din_RamDumpOn = static_cast<std::uint8_t>(dump_on);
+  int want = block;
+  if (c.effect == Effect::kClears) want = 0;
+  if (c.effect == Effect::kForces && dump_on) want = 1;
+  EXPECT_EQ(din3_11AdjustRamDumpSetting(c.code), want);
+  EXPECT_EQ(setting[0], want);  // the image holds what was decided
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, RamDumpSetting,
+    testing::Combine(testing::Values(RamDumpCode{0x410249A9, Effect::kClears}, RamDumpCode{0x410249B0, Effect::kClears},
+                                     RamDumpCode{0x410249B4, Effect::kClears}, RamDumpCode{0x410249B5, Effect::kKeeps},
+                                     RamDumpCode{0x410249B6, Effect::kClears}, RamDumpCode{0xF0CEDEAD, Effect::kForces},
+                                     RamDumpCode{0x3C123456, Effect::kKeeps}),
+                     testing::Values(0, 1), testing::Values(0, 1)),
+    [](const testing::TestParamInfo<std::tuple<RamDumpCode, int, int>>& i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "code_%08X_block_%d_on_%d", std::get<0>(i.param).code, std::get<1>(i.param),
+                    std::get<2>(i.param));
+      return std::string(name);
+    });
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST(RamDumpScreen, ColourFollowsTheKeyCount) {
                 std::uint16_t colour;
               } cases[] = {{0, kYellow}, {1, kGreen}, {2, kRed}, {3, kRed}};
               for (const auto& c : cases) {
-                din3_12ClearScreen();
-                din3_11ShowCode(0x3C010B00, c.keys);
+                din3_13ClearScreen();
+                din3_12ShowCode(0x3C010B00, c.keys);
                 if (!ShowsCode(0x3C010B00, c.colour)) std::_Exit(1);
               }
               if (!board::lcd().protocol_errors().empty()) std::_Exit(2);
