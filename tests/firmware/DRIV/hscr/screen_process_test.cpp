@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "board/lcd.h"
@@ -178,6 +179,62 @@ TEST(IconDisplay, IconNumbersMapToTheFixedIcons) {
   Fill(0, 0x1234);
   for (std::uint8_t i : {4, 12, 14, 15, 24, 25, 30}) hsc1_07SemDisplay(i, 1 | LCD_ICON_FLAG_NO_REFRESH);
   EXPECT_TRUE(std::all_of(vScreenMem[0], vScreenMem[0] + 128 * 128, [](std::uint16_t v) { return v == 0x1234; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Which battery image (0..4) screen 0 shows, by comparing with the source PNGs.
+int BatteryShown() {
+  for (int level = 0; level < 5; ++level) {
+    int w = 0, h = 0;
+    std::vector<std::uint16_t> px;
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../../firmware/DRIV/dscr/pictures" /
+                      ("batt" + std::to_string(level) + ".png");
+    if (!board::read_png_rgb565(path.string(), &w, &h, &px)) return -2;
+    bool same = true;
+    for (int y = 0; y < h && same; ++y)
+      for (int x = 0; x < w && same; ++x)
+        same = vScreenMem[0][y * 128 + 110 + x] == (px[y * w + x] == 0 ? DSC_BLACK : DSC_WHITE);
+    if (same) return level;
+  }
+  return -1;
+}
+
+TEST_F(ScreenProcess, ChargingAnimationCyclesTheBatteryLevels) {
+  std::vector<int> shown;
+  rig.call_in(PROCESS_MMI, [&] {
+    for (std::uint8_t icon : {0, 1, 2, 3, 0, 1}) {
+      hsc1_04SemStaticIconDisplayNoMsg(icon, 2);
+      shown.push_back(BatteryShown());
+    }
+    // Icon 4 (the animation's own entry) does not advance it.
+    hsc1_04SemStaticIconDisplayNoMsg(4, 2);
+    shown.push_back(BatteryShown());
+    // Another mode stops the animation and shows the icon as asked.
+    hsc1_04SemStaticIconDisplayNoMsg(1, 1);
+    shown.push_back(BatteryShown());
+  });
+  rig.settle();
+  EXPECT_EQ(shown, (std::vector<int>{4, 2, 3, 4, 1, 2, 2, 2}));
+  EXPECT_EQ(a_FlashIconId[4], 0);
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+TEST_F(ScreenProcess, FlashingIconsAreCountedAndAnIconPast36IsReported) {
+  rig.call_in(PROCESS_MMI, [] {
+    hsc1_04SemStaticIconDisplayNoMsg(16, 2);
+    hsc1_04SemStaticIconDisplayNoMsg(16, 2);  // once only
+    hsc1_04SemStaticIconDisplayNoMsg(20, 2);
+    hsc1_04SemStaticIconDisplayNoMsg(16, 1);  // steady again
+    hsc1_04SemStaticIconDisplayNoMsg(37, 1);
+  });
+  rig.settle();
+  EXPECT_EQ(a_FlashIconId[16], 2);
+  EXPECT_EQ(a_FlashIconId[20], 1);
+  EXPECT_TRUE(rig.has_report(HSC_ERR_ICON));
+  EXPECT_EQ(rig.blocking, 0u);
 }
 
 }  // namespace
