@@ -54,7 +54,7 @@ Font read_psf(const std::string& path) {
   if (d.size() < 4) return font;
   std::size_t count, charsize, height, width, glyphs_at, table_at;
   bool unicode;
-  bool psf2 = le32(d.data()) == 0x864ab572;
+  bool psf2 = d.size() >= 32 && le32(d.data()) == 0x864ab572;
   if (psf2) {
     std::size_t hs = le32(&d[8]);
     unicode = le32(&d[12]) & 1;
@@ -63,7 +63,7 @@ Font read_psf(const std::string& path) {
     height = le32(&d[24]);
     width = le32(&d[28]);
     glyphs_at = hs;
-  } else if (d[0] == 0x36 && d[1] == 0x04) {
+  } else if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
     count = (d[2] & 1) ? 512 : 256;
     unicode = d[2] & 2;
     charsize = height = d[3];
@@ -73,6 +73,7 @@ Font read_psf(const std::string& path) {
     return font;
   }
   table_at = glyphs_at + count * charsize;
+  if (width == 0 || height == 0 || charsize < height * ((width + 7) / 8) || table_at > d.size()) return font;
   auto glyph = [&](std::size_t i) {
     Bitmap b;
     b.w = static_cast<int>(width);
@@ -109,7 +110,8 @@ Font read_psf(const std::string& path) {
         for (int k = 1; k < n && p + k < d.size(); ++k) cp = cp << 6 | (d[p + k] & 0x3F);
         p += n;
       } else {
-        std::uint16_t v = d[p] | d[p + 1] << 8;
+        if (p + 1 >= d.size()) break;
+        std::uint16_t v = static_cast<std::uint16_t>(d[p] | d[p + 1] << 8);
         p += 2;
         if (v == 0xFFFF) break;
         if (v == 0xFFFE) {
