@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "sim.h"
 #include "options.h"
+#include "screen.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -32,6 +33,7 @@ void usage(std::FILE* f) {
   app::keys_usage(f);
   app::sim_usage(f);
   app::trace_usage(f);
+  app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
       "the ticks elapsed, each task's unused stack and the pool peaks.\n",
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
       realtime = true;
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
-               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error)) {
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
+               app::screen_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
   if (!app::boot_power_on(argc, argv)) return 1;
   if (!app::sim_insert()) return 1;
   if (!app::trace_attach()) return 1;
+  if (!app::screen_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
   app::boot_start();
   app::keys_restore_terminal();
   app::trace_finish();
+  app::screen_finish();
   app::boot_report_start_sequence();
   report(b.events.now());
   return 0;

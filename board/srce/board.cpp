@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include "board/i2c_devices.h"
+#include "board/lcd.h"
 #include "board/memory_map.h"
 #include "board/sim.h"
 #include "board/sysdev.h"
@@ -24,6 +25,7 @@ void Board::reset() {
   flash.reset();  // the content stays: it is the flash
   events.reset();
   sys().reset_all();
+  lcd().reset();
 }
 
 Board& the_board() {
@@ -35,6 +37,7 @@ Board& the_board() {
     i2c_board();
     sys();
     sim_board();
+    lcd();
   }
   return b;
 }

@@ -256,6 +256,14 @@ void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::
   post_interrupt(0, [=] { send_now(process, process, kCallOp, body); });
 }
 
+void Rig::call_in_now(std::uint8_t process, std::function<void()> fn, test_support::SourceLine where) {
+  unsigned id = new_step("call in process " + std::to_string(process), where);
+  g_calls.emplace(id, Call{process, std::move(fn)});
+  std::vector<std::uint8_t> body(sizeof id);
+  std::memcpy(body.data(), &id, sizeof id);
+  send_now(process, process, kCallOp, body);
+}
+
 bool Rig::has_report(std::uint32_t code) const { return count_report(code) > 0; }
 
 std::size_t Rig::count_report(std::uint32_t code) const {

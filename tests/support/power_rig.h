@@ -77,6 +77,10 @@ class Rig {
   // order the tasks receive their calls in.
   void call_in(std::uint8_t process, std::function<void()> fn,
                test_support::SourceLine where = test_support::SourceLine::current());
+  // From code already running in a task: sends the call at once, so the task of
+  // a higher-priority process pre-empts the caller before this returns.
+  void call_in_now(std::uint8_t process, std::function<void()> fn,
+                   test_support::SourceLine where = test_support::SourceLine::current());
 
   std::vector<Report> reports;
   bool has_report(std::uint32_t code) const;

@@ -1,5 +1,6 @@
 // Battery state the environment manager reads, and the battery manager's traces.
 #include "dbt.h"
+#include "hbat.h"
 #include "plh.h"
 #include "tra.h"
 
@@ -16,3 +17,7 @@ void hbat_Trace(const char* p_Text) { tra1_3trace(0, "%s", p_Text); }
 // receives and confirms the environment manager's start request (battery
 // measured, no battery test), so the start sequence goes on.
 PLH_ANSWERING_STATE(s_hbat_INIT)
+
+// Average battery temperature (millionths of a degree Celsius): room temperature
+// until the measurements are built, which leaves the display contrast uncompensated.
+std::int32_t v_hbat_TemperatureAverage = 25000000;

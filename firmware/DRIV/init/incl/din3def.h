@@ -68,6 +68,13 @@ void din3_DefaultBlockingStop(u32 vp_ErrorCode);
 // Sees every report (type, code) first; tests of other modules record them.
 typedef void (*t_din3_ReportHook)(u8 vp_Type, u32 vp_ErrorCode);
 extern t_din3_ReportHook p_din3_ReportHook;
+// The error handler's built-in 8 x 16 hexadecimal digits 0-F: eight column
+// bytes for the upper half, eight for the lower (bit k = row k of the half).
+extern const u8 dinFont[16][16];
+// The RAM-dump mode's screen: the code's eight digits on white, in yellow,
+// green or red by the count of key presses (0, 1, more); cleared to white.
+void din3_12ShowCode(u32 vp_Code, u8 vp_KeyCount);
+void din3_13ClearScreen();
 // Set once a blocking error has been reported.
 extern bool v_din3_Stopped;
 

@@ -12,6 +12,7 @@
 #include "dinhw.h"
 #include "dinkern.h"
 #include "hw.h"
+#include "lcd.h"
 
 extern "C" u8 __start_din_protected_ram[], __stop_din_protected_ram[];
 extern "C" u8 __start_din_reset_ram[], __stop_din_reset_ram[];
@@ -129,15 +130,55 @@ bool din3_SendChunk(u32 vp_Offset, u32 vp_Length, bool vp_Annotated) {
       v_Sum);
 }
 
+constexpr u16 DIN_SCREEN_WHITE = 0xFFFF, DIN_DIGIT_YELLOW = 0xFFE0, DIN_DIGIT_GREEN = 0x07E0, DIN_DIGIT_RED = 0xF800;
+constexpr u16 DIN_DIGITS_COLUMN = 36, DIN_DIGITS_ROW = 56;
+
+void din3_Backlight(bool vp_On) {
+  const u16 v = hw_read16(DIN_PORT_OUT);
+  hw_write16(DIN_PORT_OUT, static_cast<u16>(vp_On ? v | DIN_PORT_BACKLIGHT : v & ~DIN_PORT_BACKLIGHT));
+}
+
 }  // namespace
+
+// The controller is written directly: the kernel and the screen process are stopped.
+void din3_13ClearScreen() {
+  lcd_Lock();
+  lcd_SetPixelArea(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1);
+  for (u32 i = 0; i < u32{LCD_WIDTH} * LCD_HEIGHT; ++i) LCDWriteDatCl(DIN_SCREEN_WHITE);
+  lcd_Unlock();
+}
+
+void din3_12ShowCode(u32 vp_Code, u8 vp_KeyCount) {
+  const u16 v_Colour = vp_KeyCount == 0 ? DIN_DIGIT_YELLOW : vp_KeyCount == 1 ? DIN_DIGIT_GREEN : DIN_DIGIT_RED;
+  lcd_Lock();
+  for (u16 i = 0; i < 8; ++i) {
+    const u8* g = dinFont[(vp_Code >> (28 - 4 * i)) & 0xF];
+    const u16 x = static_cast<u16>(DIN_DIGITS_COLUMN + 8 * i);
+    lcd_SetPixelArea(x, DIN_DIGITS_ROW, static_cast<u16>(x + 7), DIN_DIGITS_ROW + 15);
+    for (u16 r = 0; r < 16; ++r)
+      for (u16 c = 0; c < 8; ++c) LCDWriteDatCl(((g[(r / 8) * 8 + c] >> (r % 8)) & 1) ? v_Colour : DIN_SCREEN_WHITE);
+  }
+  lcd_Unlock();
+}
 
 void din3_10RamDumpMode(u32 vp_Code) {
   din2_91Uart0Polled();
+  din3_13ClearScreen();
+  // Every period: the code shown (backlight on) half-way, then white again
+  // (backlight off), so that a person sees the code blink.
   u8 v_Mode = 0;
+  const u8 v_KeyCount = 0;  // presses of key 7 are not read here: the keypad scan is not polled
   for (u32 v_Round = 0; v_Round < DIN_DUMP_GIVE_UP_ROUNDS; v_Round += DIN_DUMP_ROUND_PERIOD) {
     hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
-    if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
+    if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
       break;
+    din3_12ShowCode(vp_Code, v_KeyCount);
+    din3_Backlight(true);
+    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
+      break;
+    din3_13ClearScreen();
+    din3_Backlight(false);
     v_Mode = 0;
   }
   if (v_Mode == 0) return;

@@ -1,4 +1,4 @@
-// Short-message and EMS application: what the drivers read of it.
+// Short-message and EMS application: state that other modules read.
 #pragma once
 
 #include "basictypes.h"
@@ -6,3 +6,5 @@
 // While 1 (image navigation), the key handler ignores presses, long-press
 // expiries and releases.
 extern u8 ForbidKeyImageNavi;
+// Image of the voice-mail status icon (0..4).
+extern u8 gv_VoiceMailIconStatus;

@@ -1,0 +1,342 @@
+// Drawing services of the engine for the display driver (see kre1draw.h).
+#include "kre1draw.h"
+
+#include <cstring>
+
+#include "hsc1fsm.h"
+#include "kre0comb.h"
+#include "micdec.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
+
+u16 SoftColor = DSC_BLUE;
+u16 gv_LcdTextColor = DSC_BLACK;
+u8 f_font;
+u8 TempImage[KRE_TEMP_IMAGE_SIZE];
+
+namespace {
+
+// The calling task's working screen, or null when it names no screen memory.
+u16* kre_Target() {
+  u8 s = lcd_GetWorkingScreen();
+  return s < DSC_NB_SCREEN ? vScreenMem[s] : nullptr;
+}
+
+inline void kre_Put(u16* pp_Screen, s32 x, s32 y, u16 v) {
+  if (x >= 0 && y >= 0 && x < LCD_WIDTH && y < LCD_HEIGHT) pp_Screen[y * LCD_WIDTH + x] = v;
+}
+
+// Bytes a band-organised bitmap of this size needs (planes: 1 or 2 per column).
+u32 kre_BandBytes(s16 w, s16 h, u32 planes) { return static_cast<u32>((h + 7) / 8) * static_cast<u32>(w) * planes; }
+
+bool kre_Usable(const Bitmap_t& b, u32 vp_Needed) {
+  return b.bitmap != nullptr && b.width > 0 && b.height > 0 && b.size >= vp_Needed;
+}
+
+// One-colour band bitmap; `back` < 0 leaves clear pixels.
+void kre_DrawBands(s16 x, s16 y, const Bitmap_t& b, u16 fore, s32 back) {
+  u16* p = kre_Target();
+  if (!p || !kre_Usable(b, kre_BandBytes(b.width, b.height, 1))) return;
+  for (s32 r = 0; r < b.height; ++r) {
+    const u8* band = b.bitmap + (r / 8) * b.width;
+    const u8 mask = static_cast<u8>(1u << (r % 8));
+    for (s32 c = 0; c < b.width; ++c) {
+      if (band[c] & mask)
+        kre_Put(p, x + c, y + r, fore);
+      else if (back >= 0)
+        kre_Put(p, x + c, y + r, static_cast<u16>(back));
+    }
+  }
+}
+
+// Effects of the glyph drawing, for glyph bitmaps given band by band.
+bool kre_Effect(s16 x, s16 y, const Bitmap_t& b, u8 vp_Rop, bool vp_TwoBit) {
+  if (vp_Rop < DSC_ROP_OUTLINE_WHITE || vp_Rop > DSC_ROP_SHADOW_BLACK) return false;
+  // dsc0_DrawFont reads a width byte in front of the bands.
+  u8 a_Glyph[KRE_COMBINED_MAX];
+  const u32 n = kre_BandBytes(b.width, b.height, vp_TwoBit ? 2 : 1);
+  if (b.width > 255 || n + 1 > sizeof a_Glyph || !kre_Usable(b, n)) return true;
+  a_Glyph[0] = static_cast<u8>(b.width);
+  std::memcpy(a_Glyph + 1, b.bitmap, n);
+  const u8 h = static_cast<u8>(b.height);
+  if (vp_TwoBit)
+    dsc0_DrawFont4G(x, y, a_Glyph, h, DSC_BLACK, vp_Rop, lcd_GetWorkingScreen());
+  else
+    dsc0_DrawFont(x, y, a_Glyph, h, DSC_BLACK, vp_Rop, lcd_GetWorkingScreen());
+  return true;
+}
+
+void kre_Draw2Bit(s16 x, s16 y, const Bitmap_t& b, s32 back) {
+  u16* p = kre_Target();
+  if (!p || !kre_Usable(b, kre_BandBytes(b.width, b.height, 2))) return;
+  for (s32 r = 0; r < b.height; ++r) {
+    const u8* band = b.bitmap + (r / 8) * b.width * 2;
+    const u8 mask = static_cast<u8>(1u << (r % 8));
+    for (s32 c = 0; c < b.width; ++c) {
+      const bool a = band[2 * c] & mask, e = band[2 * c + 1] & mask;
+      if (a && e)
+        kre_Put(p, x + c, y + r, DSC_BLACK);
+      else if (a || e)
+        kre_Put(p, x + c, y + r, DSC_BLACK | DSC_LIGHT_EDGE);
+      else if (back >= 0)
+        kre_Put(p, x + c, y + r, static_cast<u16>(back));
+    }
+  }
+}
+
+// 16-bit pixels stored low byte first.
+void kre_Draw16(s16 x, s16 y, s16 w, s16 h, const u8* pp_Pixels, bool vp_SkipMagenta) {
+  u16* p = kre_Target();
+  if (!p) return;
+  for (s32 r = 0; r < h; ++r) {
+    for (s32 c = 0; c < w; ++c) {
+      const u8* q = pp_Pixels + 2 * (r * w + c);
+      const u16 v = static_cast<u16>(q[0] | q[1] << 8);
+      if (vp_SkipMagenta && v == DSC_TRANSPARENT) continue;
+      kre_Put(p, x + c, y + r, v);
+    }
+  }
+}
+
+}  // namespace
+
+void drawbitmapColor_v1(s16 x, s16 y, Bitmap_t b, u8 rop, u32) {
+  switch (rop) {
+    case KRE_ROP_COPY:
+      kre_DrawBands(x, y, b, DSC_BLACK, DSC_WHITE);
+      break;
+    case KRE_ROP_OR:
+    case KRE_ROP_SET_ONLY:
+      kre_DrawBands(x, y, b, DSC_BLACK, -1);
+      break;
+    case KRE_ROP_INVERSE:
+      kre_DrawBands(x, y, b, DSC_WHITE, DSC_BLACK);
+      break;
+    default:
+      break;  // the effects need a transparent format
+  }
+}
+
+void drawbitmapColor_v2(s16 x, s16 y, Bitmap_t b, u8 rop, u32) {
+  if (kre_Effect(x, y, b, rop, false)) return;
+  kre_DrawBands(x, y, b, rop == KRE_ROP_INVERSE ? DSC_WHITE : DSC_BLACK, -1);
+}
+
+void drawbitmapColor_v3(s16 x, s16 y, Bitmap_t b, u8, u32) { kre_Draw2Bit(x, y, b, DSC_WHITE); }
+
+void drawbitmapColor_v4(s16 x, s16 y, Bitmap_t b, u8 rop, u32) {
+  if (kre_Effect(x, y, b, rop, true)) return;
+  kre_Draw2Bit(x, y, b, -1);
+}
+
+void drawbitmapColor_v6(s16 x, s16 y, Bitmap_t b, u8 rop, u32) {
+  if (!kre_Usable(b, static_cast<u32>(b.width) * static_cast<u32>(b.height) * 2)) return;
+  kre_Draw16(x, y, b.width, b.height, b.bitmap, rop == KRE_ROP_SKIP_MAGENTA);
+}
+
+void drawbitmapColor_v7(s16 x, s16 y, Bitmap_t b, u8, u32) {
+  u16* p = kre_Target();
+  if (!p || !kre_Usable(b, sizeof(u16))) return;
+  u16 v;
+  std::memcpy(&v, b.bitmap, sizeof v);
+  for (s32 r = 0; r < b.height; ++r)
+    for (s32 c = 0; c < b.width; ++c) kre_Put(p, x + c, y + r, v);
+}
+
+void drawbitmapColor_v9(s16 x, s16 y, Bitmap_t b, u8, u32) { kre_DrawBands(x, y, b, DSC_WHITE, DSC_BLACK); }
+
+// 8-bit colour: RGB 3-3-2 per pixel.
+void drawbitmapColor_v10(s16 x, s16 y, Bitmap_t b, u8, u32) {
+  u16* p = kre_Target();
+  if (!p || !kre_Usable(b, static_cast<u32>(b.width) * static_cast<u32>(b.height))) return;
+  for (s32 r = 0; r < b.height; ++r)
+    for (s32 c = 0; c < b.width; ++c) {
+      const u8 v = b.bitmap[r * b.width + c];
+      const u16 red = static_cast<u16>((v >> 5) * 31 / 7), green = static_cast<u16>(((v >> 2) & 7) * 63 / 7),
+                blue = static_cast<u16>((v & 3) * 31 / 3);
+      kre_Put(p, x + c, y + r, static_cast<u16>(red << 11 | green << 5 | blue));
+    }
+}
+
+// The first compressed format is not used by any picture of this handset.
+void drawbitmapColor_TMIHiF(s16, s16, Bitmap_t, u8, u32) {}
+
+// MF04 picture: decoded into RGB565 and drawn as a 16-bit bitmap. A picture
+// that does not decode draws nothing.
+void drawbitmapColor_v12(s16 x, s16 y, Bitmap_t b, u8 rop, u32) {
+  if (b.bitmap == nullptr) return;
+  u16 w = 0, h = 0;
+  if (fastmicgetinfo(b.bitmap, b.size, &w, &h) != MIC_OK || w == 0 || h == 0 || w > LCD_WIDTH || h > LCD_HEIGHT) return;
+  static_assert(MIC_BMP_OFFSET + LCD_WIDTH * LCD_HEIGHT <= 20000);
+  u8 a_Work[MIC_BMP_OFFSET + LCD_WIDTH * LCD_HEIGHT];
+  u8 a_Frame[LCD_WIDTH * LCD_HEIGHT * 2];
+  const t_MicSource s_Src = {b.bitmap, b.size, 0, 0};
+  const t_MicTarget s_Dst = {a_Frame, sizeof a_Frame, w, h};
+  if (MicFastDecode(&s_Src, &s_Dst, a_Work, sizeof a_Work, MIC_FORMAT_565) != MIC_OK) return;
+  kre_Draw16(x, y, static_cast<s16>(w), static_cast<s16>(h), a_Frame, rop == KRE_ROP_SKIP_MAGENTA);
+}
+
+void dsc0_FillBox(s16 x, s16 y, s16 w, s16 h, u16 colour, u16 rop, u8 screen) {
+  u16 sw = 0, sh = 0;
+  u16* p = dsc0_ScreenPixels(screen, &sw, &sh);
+  if (!p) return;
+  const s32 x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+  const s32 x1 = x + w > sw ? sw : x + w, y1 = y + h > sh ? sh : y + h;
+  for (s32 r = y0; r < y1; ++r)
+    for (s32 c = x0; c < x1; ++c) {
+      u16& q = p[r * sw + c];
+      q = rop == 1 ? static_cast<u16>(~q) : colour;
+    }
+}
+
+void lcd_InvalidateGraphicSub(s16 l, s16 t, s16 r, s16 b) {
+  const u8 s = lcd_GetWorkingScreen();
+  if (s >= DSC_NB_SCREEN) return;
+  if (l < 0) l = 0;
+  if (t < 0) t = 0;
+  if (r > LCD_WIDTH) r = LCD_WIDTH;
+  if (b > LCD_HEIGHT) b = LCD_HEIGHT;
+  if (l >= r || t >= b) return;
+  const u16* p = vScreenMem[s];
+  lcd_Lock();
+  lcd_SetPixelArea(static_cast<u16>(l), static_cast<u16>(t), static_cast<u16>(r - 1), static_cast<u16>(b - 1));
+  for (s32 y = t; y < b; ++y) {
+    const u16* row = p + y * LCD_WIDTH;
+    for (s32 x = l; x < r; ++x) LCDWriteDatCl(row[x]);
+  }
+  lcd_Unlock();
+}
+
+void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
+  auto* m = static_cast<t_LcdInvalid*>(RtkGetMemory(sizeof(t_LcdInvalid)));
+  if (m == nullptr) return;  // refused by the kernel, which has reported it
+  m->v_x_pos = x;
+  m->v_y_pos = y;
+  m->v_width = w;
+  m->v_height = h;
+  m->v_format = 0;
+  m->v_back = back;
+  m->v_mainsub = mainsub;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, PROCESS_HSC), MOBI_LCD_INVALID_REQ,
+                          &m->s_Header);
+}
+
+u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
+  u16 n = 0;
+  u16 i = 0;
+  if (!s || !d) return 0;
+  while (i < len && n < cap && s[i] != 0) {
+    const u8 c = s[i];
+    u16 code = '?';
+    u16 step = 1;
+    if (c < 0x80) {
+      code = c;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < len) {
+      code = static_cast<u16>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+      step = 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < len) {
+      code = static_cast<u16>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+      step = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      step = 4;  // beyond the 16-bit codes: shown as '?'
+    }
+    d[n++] = code;
+    i = static_cast<u16>(i + step);
+  }
+  return n;
+}
+
+void kreGlyphRendering(u16* d, u16 cap, const u16* s, u16* len) {
+  u16 n = 0;
+  if (d && s && len) {
+    for (; n < *len && n < cap && s[n] != 0; ++n) d[n] = s[n];
+  }
+  if (len) *len = n;
+}
+
+u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
+  if (!codes || left == 0) return 0;
+  const u8* base = SearchFontTablebyCode(size, style, codes[0]);
+  const kreFontIndex_t* r = GetFontIdx(size, style, codes[0]);
+  if (!base || !r) return 1;
+  const u8 h = dsc0_GlyphHeight(size, style, codes[0]);
+  const u32 n = kre_BandBytes(base[0] & 0x7F, h, r->bpp);
+  if (n + 1 > KRE_COMBINED_MAX) return 1;
+  std::memcpy(out, base, n + 1);
+  u8 used = 1;
+  while (used < left && used < 4 && kreIsCombineChar(&codes[used])) {
+    const u8* mark = SearchFontTablebyCode(size, style, codes[used]);
+    const kreFontIndex_t* mr = GetFontIdx(size, style, codes[used]);
+    if (mark && mr && mr->bpp == r->bpp && dsc0_GlyphHeight(size, style, codes[used]) == h) {
+      // Marks are drawn over the right end of the base glyph.
+      // (A mark wider than its base keeps only the columns over the base.)
+      const s32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
+      for (s32 band = 0; band < (h + 7) / 8; ++band)
+        for (s32 c = 0; c < mw; ++c) {
+          const s32 d = bw - mw + c;
+          if (d < 0 || d >= bw) continue;
+          for (s32 pl = 0; pl < planes; ++pl)
+            out[1 + (band * bw + d) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
+        }
+    }
+    ++used;
+  }
+  return used;
+}
+
+u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length) {
+  if (!a || !st || !s) return 0;
+  // The font number of the size and style (the first one that has them).
+  u8 font = DSC_DEFAULT_FONT;
+  for (u8 f = 0; f < DSC_NB_FONT; ++f)
+    if (FontSizeTable[f] == st->fontsize && FontStyleTable[f] == st->fontstyle) {
+      font = f;
+      break;
+    }
+  const u8 size = FontSizeTable[font], style = FontStyleTable[font], h = aFontHeight[font];
+  u16 n = 0;
+  while (n < start && s[n]) ++n;  // never past the string's end
+  const u8* p = s + n;
+  u16 left = length;
+  for (u16 k = 0; k < left && p[k]; ++k) n = k + 1;
+  left = n < left ? n : left;
+  lcd_SetFont(font, 0xFF);
+  u16 lines = 0;
+  for (u16 y = a->y; left > 0 && y + h <= a->y + a->h; y = static_cast<u16>(y + h)) {
+    u8 a_Line[DSC_MAX_DECODED + 1] = {};
+    u16 take = kreGetEnableNbChar(a->w, size, style, p);
+    if (take > left) take = left;
+    if (take > DSC_MAX_DECODED) take = DSC_MAX_DECODED;
+    if (take == 0) break;
+    std::memcpy(a_Line, p, take);
+    u16 a_Codes[DSC_MAX_DECODED + 1] = {};
+    UTF8Decode(a_Line, a_Codes, take, DSC_MAX_DECODED);
+    const u16 w = CountImagLengthNew(a_Codes, DSC_MAX_DECODED, font);
+    s16 x = static_cast<s16>(a->x);
+    if (st->align == KDX_ALIGN_CENTRE) x = static_cast<s16>(a->x + (a->w > w ? (a->w - w) / 2 : 0));
+    if (st->align == KDX_ALIGN_RIGHT) x = static_cast<s16>(a->x + (a->w > w ? a->w - w : 0));
+    dsc0_DrawString(x, static_cast<s16>(y), a_Codes, DSC_BLACK, 0, lcd_GetWorkingScreen());
+    ++lines;
+    p += take;
+    left = static_cast<u16>(left - take);
+    if (!st->wrap) break;
+  }
+  return lines;
+}
+
+u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
+  if (!s) return 0;
+  u16 i = 0, total = 0;
+  while (s[i] != 0) {
+    u16 code = 0;
+    const u16 step = static_cast<u16>(s[i] < 0x80 ? 1 : (s[i] & 0xE0) == 0xC0 ? 2 : (s[i] & 0xF0) == 0xE0 ? 3 : 1);
+    for (u16 k = 0; k < step; ++k)
+      if (s[i + k] == 0) return i;
+    UTF8Decode(s + i, &code, step, 1);
+    const u16 w = kreGetFontWidthNew(size, style, code);
+    if (total + w > width) break;
+    total = static_cast<u16>(total + w);
+    i = static_cast<u16>(i + step);
+  }
+  return i;
+}
