@@ -227,6 +227,9 @@ int Volume::scan_block(std::uint32_t b, std::vector<Rec>* out, std::vector<Findi
 }
 
 int Volume::mount() {
+  if (mounted_ && (std::any_of(fds_.begin(), fds_.end(), [](const Fd& f) { return f.used; }) ||
+                   std::any_of(dhs_.begin(), dhs_.end(), [](const Dh& d) { return d.used; })))
+    return -kEBUSY;
   mounted_ = false;
   recs_.clear();
   nodes_.clear();
