@@ -122,7 +122,7 @@ void fill(const norfs::Stat& s, t_FfsStat* out) {
   out->st_ino = s.ino;
   out->st_nlink = s.nlink;
   out->st_size = static_cast<std::int32_t>(s.size);
-  out->st_atime = out->st_mtime = out->st_ctime = s.mtime;
+  out->st_access_time = out->st_modify_time = out->st_change_time = s.mtime;
   out->st_mode = s.mode;
   out->st_uid = out->st_gid = 1;
 }

@@ -114,9 +114,9 @@ void convert(const t_FfsStat& s, t_gfl_Stat* out) {
   out->v_gfl_st_uid = s.st_uid;
   out->v_gfl_st_gid = s.st_gid;
   out->v_gfl_st_size = s.st_size;
-  out->s_gfl_st_atime = s.st_atime;
-  out->s_gfl_st_mtime = s.st_mtime;
-  out->s_gfl_st_ctime = s.st_ctime;
+  out->s_gfl_st_atime = s.st_access_time;
+  out->s_gfl_st_mtime = s.st_modify_time;
+  out->s_gfl_st_ctime = s.st_change_time;
 }
 
 int gfl20_01TffsChdir(const t_gfl_Path* p) { return chdirFFS(p); }

@@ -52,7 +52,7 @@ inline constexpr int FFS_X_OK = 1;
 typedef struct st_FfsStat {
   std::uint32_t st_dev, st_ino, st_nlink, st_rdev;
   std::int32_t st_size;
-  std::uint32_t st_atime, st_mtime, st_ctime;  // packed date and time stamps (timeAL)
+  std::uint32_t st_access_time, st_modify_time, st_change_time;  // packed date and time stamps (timeAL)
   std::uint16_t st_mode, st_uid, st_gid;
 } t_FfsStat;
 
