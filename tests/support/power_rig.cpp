@@ -50,9 +50,10 @@ std::vector<Received> g_sent;
 std::vector<std::pair<std::uint8_t, std::uint16_t>> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}};
+  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i + sizeof(t_MsgHeader) < m->v_Length ? body[i] : 0);
+  for (std::size_t i = 0; i < 256 && i + sizeof(t_MsgHeader) < m->v_Length; ++i) r.full.push_back(body[i]);
   g_sent.push_back(r);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
     if (it->first == r.process && it->second == r.type) {

@@ -25,6 +25,7 @@ struct Received {
   std::uint16_t type;              // operation type
   std::uint8_t from;               // transmitter process
   std::vector<std::uint8_t> body;  // first body bytes (up to 12)
+  std::vector<std::uint8_t> full;  // the whole body (up to 256 bytes)
 };
 
 // Message bodies are host-native records: u32 fields as the host stores them.
