@@ -11,7 +11,7 @@ Rig::Rig(bool start_volume) {
   settle();
   if (!start_volume) return;
   send(kEnv, kMea, 0x0A26);
-  for (int i = 0; i < 100 && !volume_ready() && !blocking; ++i) settle();
+  for (int i = 0; i < 600 && !volume_ready() && !blocking; ++i) settle();
 }
 
 bool Rig::run(const std::function<void()>& fn, std::uint8_t process) {

@@ -118,3 +118,29 @@ TEST(Ffsck, ReportsAFileWhoseDirectoryIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A power cut in the middle of a write leaves a note, no error.
+TEST(Ffsck, AVolumeCutInAWriteIsConsistent) {
+  norfs::RamFlash flash;
+  {
+    norfs::Volume v(flash);
+    populate(v);
+    int fd = v.open(1, "/sms/cut.dat", norfs::kOWrOnly | norfs::kOCreat, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<std::uint8_t> data(3000, 0x33);
+    flash.cut_at(5);
+    v.write(fd, data.data(), 3000);
+  }
+  ASSERT_FALSE(flash.powered());
+  const auto path = save(flash.image(), "cut");
+  ToolRun r = ffsck("--list " + path);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("note: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/sms/inbox.dat 1234"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/sms/cut.dat 0"), std::string::npos) << "the cut write is not applied\n" << r.out;
+  std::filesystem::remove(path);
+}
+
+}  // namespace

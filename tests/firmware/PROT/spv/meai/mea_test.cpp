@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "file_rig.h"
 #include "gfl.h"
 #include "meai.h"
@@ -207,6 +208,28 @@ TEST_F(Mea, SwitchOffEndsAtTheLastAnswer) {
   int after = 0;
   ASSERT_TRUE(rig.run([&] { after = gfl01_01IsDirWithStat("/app/sms"); }));
   EXPECT_EQ(after, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A volume whose format cannot be read (no block header survives) is formatted
+// after the check; the start goes on with an empty volume.
+TEST(MeaStart, AnUnreadableVolumeIsFormatted) {
+  std::memset(board::the_board().flash.data() + 0x6A0000, 0x00, 14 * 65536);
+  file_rig::Rig rig;
+  ASSERT_TRUE(rig.volume_ready());
+  bool version = false;
+  int sms = -2;
+  ASSERT_TRUE(rig.run([&] {
+    version = tfs_VersionFileValid();
+    sms = gfl01_01IsDirWithStat("/app/sms");
+  }));
+  EXPECT_TRUE(version);
+  EXPECT_EQ(sms, 1);
+  EXPECT_FALSE(rig.has_report(MEA_ERR_NOT_MOUNTED));
+  EXPECT_GE(board::the_board().flash.stats().erase_ops, 14u) << "every block was erased";
 }
 
 }  // namespace
