@@ -313,6 +313,8 @@ void Volume::replay(std::vector<Rec> recs) {
 }
 
 void Volume::apply(const Rec& r) {
+  // The root has no records of its own: a record naming it comes from a damaged image.
+  if (r.ino == 0 || r.ino == kRootIno) return;
   switch (r.type) {
     case kTypeNode: {
       Node& n = nodes_[r.ino];
@@ -325,7 +327,7 @@ void Volume::apply(const Rec& r) {
       n.node_addr = r.addr;
       if (r.size < n.size) trim_extents(n, r.size);
       n.size = r.size;
-      if (r.victim != 0 && r.victim != r.ino) nodes_.erase(r.victim);
+      if (r.victim != 0 && r.victim != r.ino && r.victim != kRootIno) nodes_.erase(r.victim);
       break;
     }
     case kTypeData: {
