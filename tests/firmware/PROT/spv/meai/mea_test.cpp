@@ -11,6 +11,7 @@
 #include "file_rig.h"
 #include "gfl.h"
 #include "meai.h"
+#include "plh.h"
 #include "tfs.h"
 
 namespace {
@@ -184,11 +185,13 @@ TEST(MeaCodes, TheGuardTimerHasACodeOfItsOwn) {
 constexpr std::uint8_t kApps[] = {51, 56, 81, 80, 79};
 
 TEST_F(Mea, SwitchOffWithASilentApplicationEndsAtTheGuard) {
+  a_plh_Silent[79] = 1;  // the infrared synchronisation does not answer
   rig.clear();
   rig.send(file_rig::kCaller, file_rig::kMea, MAPI_MEA_SHUT_DOWN_REQ);
   rig.settle();
   for (std::uint8_t p : kApps) EXPECT_NE(rig.last_to(p, MAPI_MEA_SHUT_DOWN_APPLI_REQ), nullptr) << int(p);
-  for (std::uint8_t p : {51, 56, 81, 80}) rig.send(p, file_rig::kMea, MAPI_MEA_SHUT_DOWN_APPLI_CNF);
+  // The PIM stores (80, 81) answer by themselves; the user interface and the WAP controller here.
+  for (std::uint8_t p : {51, 56}) rig.send(p, file_rig::kMea, MAPI_MEA_SHUT_DOWN_APPLI_CNF);
   rig.run_ticks(600);
   EXPECT_EQ(rig.last_to(file_rig::kCaller, MAPI_MEA_SHUT_DOWN_CNF), nullptr);
   rig.run_ticks(100);
@@ -200,8 +203,13 @@ TEST_F(Mea, SwitchOffEndsAtTheLastAnswer) {
   rig.clear();
   rig.send(file_rig::kCaller, file_rig::kMea, MAPI_MEA_SHUT_DOWN_REQ);
   rig.settle();
-  for (std::uint8_t p : kApps) rig.send(p, file_rig::kMea, MAPI_MEA_SHUT_DOWN_APPLI_CNF);
+  for (std::uint8_t p : {51, 56}) rig.send(p, file_rig::kMea, MAPI_MEA_SHUT_DOWN_APPLI_CNF);
   rig.settle();
+  // Processes 79, 80 and 81 answered by themselves.
+  std::size_t pim_answers = 0;
+  for (const auto& r : rig.received())
+    if (r.type == MAPI_MEA_SHUT_DOWN_APPLI_CNF && (r.from == 79 || r.from == 80 || r.from == 81)) ++pim_answers;
+  EXPECT_EQ(pim_answers, 3u);
   EXPECT_NE(rig.last_to(file_rig::kCaller, MAPI_MEA_SHUT_DOWN_CNF), nullptr);
   EXPECT_FALSE(rig.has_report(MEA_ERR_GUARD));
   // The volume is closed.
