@@ -228,3 +228,30 @@ TEST_F(Spa, FreeSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request that arrives while the path of another application is being asked
+// waits and is served afterwards, in order.
+TEST_F(Spa, RequestsArrivingMeanwhileAreHeldAndServedInOrder) {
+  rig.clear();
+  t_spa_MapiStatusListReq l{};
+  l.v_ApplicationID = kOrganiser;
+  t_spa_MapiCreateReq c{};
+  name(c.a_Filename, "held");
+  c.v_ApplicationID = kOrganiser;
+  rig.send(kFrom, kSpa, MAPI_SPA_GET_STATUS_LIST_REQ, body_of(l));
+  rig.send(kFrom, kSpa, MAPI_SPA_CREATE_REQ, body_of(c));
+  rig.send(kFrom, kSpa, MAPI_SPA_GET_STATUS_LIST_REQ, body_of(l));
+  rig.settle();
+  std::vector<std::uint16_t> answers;
+  for (const auto& r : rig.received_by(kFrom)) answers.push_back(r.type);
+  EXPECT_EQ(answers, (std::vector<std::uint16_t>{SPA_CNF(MAPI_SPA_GET_STATUS_LIST_REQ), SPA_CNF(MAPI_SPA_CREATE_REQ),
+                                                 SPA_CNF(MAPI_SPA_GET_STATUS_LIST_REQ)}));
+  EXPECT_EQ(path_requests(), 1u);
+  const auto* last = rig.last_to(kFrom, SPA_CNF(MAPI_SPA_GET_STATUS_LIST_REQ));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->body[0], 1);
+}
+
+}  // namespace
