@@ -269,3 +269,33 @@ TEST(TfsVersionFile, RemovingTheVersionFileFormatsTheVolumeAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TfsOnVolume, EmptyingDirectories) {
+  int delall_result = -9, recursive = -9, missing = 0;
+  u32 left = 99;
+  int sub_left = 0, deep = 0;
+  ASSERT_TRUE(rig.run([&] {
+    TFFS_01CreateFile(kTest, "a", "1", 1);
+    TFFS_01CreateFile(kTest, "b", "2", 1);
+    gfl05_03Mkdir("/app/test/sub", 0xFF8);
+    gfl05_03Mkdir("/app/test/sub/deeper", 0xFF8);
+    t_gfl_FILE* f = gfl02_02Fopen("/app/test/sub/deeper/c", "w");
+    gfl02_01Fclose(f);
+    delall_result = delall("/app/test");  // files only: the directory stays
+    TFFS_10GetNumberOfFileInDir(kTest, &left);
+    sub_left = gfl01_01IsDirWithStat("/app/test/sub");
+    recursive = TFFS_105TFFSDeleteAllFileInFullDirPathWithSub("/app/test", 1);
+    deep = gfl01_01IsDirWithStat("/app/test/sub");
+    missing = TFFS_105TFFSDeleteAllFileInFullDirPathWithSub("/app/none", 1);
+  }));
+  EXPECT_EQ(delall_result, 0);
+  EXPECT_EQ(left, 1u) << "only the sub-directory is left";
+  EXPECT_EQ(sub_left, 1);
+  EXPECT_EQ(recursive, 0);
+  EXPECT_EQ(deep, -1) << "emptied recursively and removed";
+  EXPECT_EQ(missing, -1);
+}
+
+}  // namespace
