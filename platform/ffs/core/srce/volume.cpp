@@ -437,7 +437,7 @@ int Volume::open_block(bool for_cleaning) {
     // Keep one free block for the cleaner: clean before taking the last one,
     // when the dead records add up to a block at least.
     std::uint32_t dead = 0;
-    for (std::uint32_t b = 0; b < g_.num_blocks; ++b) dead += dead_bytes(b);
+    for (std::uint32_t d : dead_per_block()) dead += d;
     if (dead < capacity()) return -kENOSPC;
     for (int round = 0; free_blocks() < 2; ++round) {
       int v = pick_victim();
@@ -501,22 +501,25 @@ int Volume::append(Rec& r, const std::uint8_t* payload, std::uint32_t n, bool fo
   return 0;
 }
 
-std::map<std::uint32_t, std::set<std::uint32_t>> Volume::blocks_by_ino() const {
-  std::map<std::uint32_t, std::set<std::uint32_t>> m;
-  for (const Rec& r : recs_)
-    if (r.type != kTypeDelete) m[r.ino].insert(block_of(r.addr));
-  return m;
+Volume::InoIndex Volume::index_inodes() const {
+  InoIndex ix;
+  for (const Rec& r : recs_) {
+    if (r.type == kTypeDelete) continue;
+    ix.blocks[r.ino].insert(block_of(r.addr));
+    if (r.type == kTypeData) ix.data[r.ino].push_back({r.seq, r.a + r.aux, block_of(r.addr)});
+  }
+  return ix;
 }
 
 // Whether a record is still needed to rebuild the present state from flash.
-bool Volume::rec_live(const Rec& r, const std::map<std::uint32_t, std::set<std::uint32_t>>& blocks_of) const {
+bool Volume::rec_live(const Rec& r, const InoIndex& ix) const {
   for (const auto& [seq, addr] : pending_)
     if (addr == r.addr) return true;
   if (!canonical_.count(r.addr)) return false;
   const std::uint32_t here = block_of(r.addr);
   auto elsewhere = [&](std::uint32_t ino) {
-    auto it = blocks_of.find(ino);
-    if (it == blocks_of.end()) return false;
+    auto it = ix.blocks.find(ino);
+    if (it == ix.blocks.end()) return false;
     return std::any_of(it->second.begin(), it->second.end(), [&](std::uint32_t b) { return b != here; });
   };
   switch (r.type) {
@@ -526,11 +529,12 @@ bool Volume::rec_live(const Rec& r, const std::map<std::uint32_t, std::set<std::
       if (r.victim != 0 && !nodes_.count(r.victim) && elsewhere(r.victim)) return true;
       // A record that cut the file short stays while older data beyond its size
       // lies in another block: without it that data would come back.
-      if (it != nodes_.end())
-        for (const Rec& d : recs_)
-          if (d.type == kTypeData && d.ino == r.ino && d.seq < r.seq && d.a + d.aux > r.size &&
-              block_of(d.addr) != here)
-            return true;
+      if (it != nodes_.end()) {
+        auto d = ix.data.find(r.ino);
+        if (d != ix.data.end())
+          for (const auto& x : d->second)
+            if (x.seq < r.seq && x.end > r.size && x.block != here) return true;
+      }
       return false;
     }
     case kTypeData: {
@@ -547,25 +551,30 @@ bool Volume::rec_live(const Rec& r, const std::map<std::uint32_t, std::set<std::
   }
 }
 
-std::uint32_t Volume::dead_bytes(std::uint32_t b) const {
-  const Block& blk = blocks_[b];
-  if (blk.state != Block::State::kValid || !blk.closed || static_cast<int>(b) == active_) return 0;
-  const auto by = blocks_by_ino();
-  std::uint32_t live = 0;
+// Dead bytes of every closed block (0 for free blocks and the open one).
+std::vector<std::uint32_t> Volume::dead_per_block() const {
+  std::vector<std::uint32_t> live(g_.num_blocks, 0), dead(g_.num_blocks, 0);
+  const InoIndex ix = index_inodes();
   for (const Rec& r : recs_)
-    if (block_of(r.addr) == b && rec_live(r, by)) live += r.len;
-  return capacity() - std::min(capacity(), live);
+    if (rec_live(r, ix)) live[block_of(r.addr)] += r.len;
+  for (std::uint32_t b = 0; b < g_.num_blocks; ++b) {
+    const Block& blk = blocks_[b];
+    if (blk.state != Block::State::kValid || !blk.closed || static_cast<int>(b) == active_) continue;
+    dead[b] = capacity() - std::min(capacity(), live[b]);
+  }
+  return dead;
 }
 
 // The block with the most dead bytes among those whose live records the
 // cleaner can place (in the open block's room, then in free blocks).
 int Volume::pick_victim() const {
-  const auto by = blocks_by_ino();
+  const InoIndex ix = index_inodes();
+  const std::vector<std::uint32_t> dead = dead_per_block();
   auto fits = [&](std::uint32_t v) {
     std::uint32_t room = active_ >= 0 ? g_.block_size - blocks_[active_].tail : 0;
     std::uint32_t spare = free_blocks();
     for (const Rec& r : recs_) {
-      if (block_of(r.addr) != v || !rec_live(r, by)) continue;
+      if (block_of(r.addr) != v || !rec_live(r, ix)) continue;
       if (r.len > room) {
         if (spare == 0) return false;
         --spare;
@@ -578,9 +587,8 @@ int Volume::pick_victim() const {
   int best = -1;
   std::uint32_t most = 0;
   for (std::uint32_t b = 0; b < g_.num_blocks; ++b) {
-    std::uint32_t d = dead_bytes(b);
-    if (d > most && fits(b)) {
-      most = d;
+    if (dead[b] > most && fits(b)) {
+      most = dead[b];
       best = static_cast<int>(b);
     }
   }
@@ -589,10 +597,10 @@ int Volume::pick_victim() const {
 
 // Copies the block's live records to the open block, then marks it obsolete and erases it.
 int Volume::clean_block(std::uint32_t v) {
-  const auto by = blocks_by_ino();
+  const InoIndex ix = index_inodes();
   std::vector<Rec> live;
   for (const Rec& r : recs_)
-    if (block_of(r.addr) == v && rec_live(r, by)) live.push_back(r);
+    if (block_of(r.addr) == v && rec_live(r, ix)) live.push_back(r);
   std::vector<std::uint8_t> buf;
   for (const Rec& old : live) {
     buf.resize(old.len);
@@ -659,11 +667,12 @@ int Volume::vstat(VolStat* out) const {
   s.sector_size = g_.page_size;
   s.num_sectors = g_.size() / g_.page_size;
   std::uint32_t dead = 0, live = 0;
-  const auto by = blocks_by_ino();
+  const InoIndex ix = index_inodes();
   for (const Rec& r : recs_)
-    if (rec_live(r, by)) live += r.len;
+    if (rec_live(r, ix)) live += r.len;
+  const std::vector<std::uint32_t> per_block = dead_per_block();
   for (std::uint32_t b = 0; b < g_.num_blocks; ++b) {
-    dead += dead_bytes(b);
+    dead += per_block[b];
     s.wear_count = std::max(s.wear_count, blocks_[b].erase_count);
   }
   std::uint32_t fb = free_blocks();

@@ -234,9 +234,18 @@ class Volume {
   int prepare_free(std::uint32_t b);
   int clean_block(std::uint32_t b);
   int pick_victim() const;
-  bool rec_live(const Rec& r, const std::map<std::uint32_t, std::set<std::uint32_t>>& blocks_of) const;
-  std::map<std::uint32_t, std::set<std::uint32_t>> blocks_by_ino() const;
-  std::uint32_t dead_bytes(std::uint32_t b) const;
+  // Where each inode's records lie: built once per liveness pass.
+  struct InoIndex {
+    std::map<std::uint32_t, std::set<std::uint32_t>> blocks;  // blocks holding non-delete records
+    struct Data {
+      std::uint32_t seq, end, block;
+    };
+    std::map<std::uint32_t, std::vector<Data>> data;  // data records: sequence, end offset, block
+  };
+  bool rec_live(const Rec& r, const InoIndex& ix) const;
+  InoIndex index_inodes() const;
+  std::vector<std::uint32_t> dead_per_block() const;
+  std::uint32_t dead_bytes(std::uint32_t b) const { return dead_per_block()[b]; }
   std::uint32_t free_blocks() const;
   std::uint32_t capacity() const { return g_.block_size - g_.page_size; }
 
