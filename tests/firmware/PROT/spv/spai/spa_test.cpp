@@ -155,7 +155,8 @@ TEST_F(Spa, ReadLimitsAndPositions) {
   const auto* c = rig.last_to(kFrom, SPA_CNF(MAPI_SPA_READ_REQ));
   ASSERT_NE(c, nullptr);
   t_spa_DataBlock got;
-  std::memcpy(&got, c->body.data(), sizeof got);
+  ASSERT_GE(c->full.size(), sizeof(t_spa_DataBlock));
+  std::memcpy(&got, c->full.data(), sizeof got);
   ASSERT_NE(got.p_Data, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(got.p_Data), got.v_DataLength), "12345");
   // A position above the count is refused at once while the count is known.
