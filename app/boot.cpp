@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <span>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +18,15 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"
+#include "din1exce.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
+#include "hfd2pro.h"
+#include "hfd3sect.h"
+#include "options.h"
 #include "plh.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
 
 namespace app {
 
@@ -30,11 +38,26 @@ struct Options {
   int start_byte = -1;  // answer to the handshake; -1: none (normal start)
   board::PowerOnOptions::Cause cause = board::PowerOnOptions::Cause::kOnKey;
   bool crash_log = false;
+  // --raise-error: a blocking error for trying the restart path.
+  std::uint32_t raise_code = 0;
+  board::Cycles raise_at = 0;
+  bool raise = false;
 } g_opt;
 
 // Restarts of this run (a watchdog reset re-executes the program); a handset
 // that keeps failing at start stops instead of looping for ever.
 constexpr int kMaxRestarts = 20;
+std::vector<char*> g_args;  // the command line, for the restart
+
+// Reports of the parameter store (module 0x41) until its start-up check is over.
+std::vector<std::uint32_t> g_store_reports;
+bool g_store_reported = false;
+bool g_store_was_blank = false;
+t_din3_ReportHook g_next_report = nullptr;
+void note_report(u8 vp_Type, u32 vp_Code) {
+  if (g_next_report) g_next_report(vp_Type, vp_Code);
+  if (!g_store_reported && (vp_Code >> 24) == 0x41) g_store_reports.push_back(vp_Code);
+}
 
 struct StartMode {
   const char* name;
@@ -61,9 +84,21 @@ bool parse_start_mode(const char* text, int* out) {
   return false;
 }
 
-std::vector<std::uint8_t> read_image(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+// "CODE@TIME": a 32-bit error code and a duration.
+bool parse_raise(const char* text, std::string* error) {
+  const char* at = std::strchr(text, '@');
+  if (!at) return *error = "--raise-error: '" + std::string(text) + "' is not CODE@TIME", false;
+  std::string code(text, at);
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(code.c_str(), &end, 0);
+  if (code.empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || code[0] == '-')
+    return *error = "--raise-error: code '" + code + "' is not a 32-bit number", false;
+  std::string why;
+  if (!parse_duration(at + 1, &g_opt.raise_at, &why)) return *error = "--raise-error: " + why, false;
+  g_opt.raise_code = static_cast<std::uint32_t>(v);
+  g_opt.raise = true;
+  return true;
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& m, std::size_t at) {
@@ -80,7 +115,10 @@ void boot_usage(std::FILE* f) {
       "                     tat-flow, customer, or a byte value (e.g. 0x41)\n"
       "  --uart0 ENDPOINT   bind UART0 to tcp:PORT (127.0.0.1) or pty; a PC tool answers the handshake\n"
       "  --power-on CAUSE   onkey (default), wakeup, charger or none\n"
-      "  --crash-log        list the crash log of the flash image and exit\n",
+      "  --crash-log        list the crash log of the flash image and exit\n"
+      "  --raise-error CODE@TIME  raise blocking error CODE in the first process that runs at or after\n"
+      "                     simulated TIME (at interrupt level when none runs within 100 ms), in every\n"
+      "                     life of the run: tries the restart path\n",
       f);
 }
 
@@ -90,37 +128,50 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (!std::strcmp(a, "--state")) {
     const char* v = value();
     if (!v) return *error = "--state needs a directory", true;
+    if (!*v) return *error = "--state: empty directory name", true;
     g_opt.state_dir = v;
     return true;
   }
   if (!std::strcmp(a, "--start-mode")) {
     const char* v = value();
-    if (!v || !parse_start_mode(v, &g_opt.start_byte)) *error = "bad start mode";
+    if (!v)
+      *error = "--start-mode needs a mode";
+    else if (!parse_start_mode(v, &g_opt.start_byte))
+      *error = "--start-mode: unknown mode '" + std::string(v) + "'";
     return true;
   }
   if (!std::strcmp(a, "--uart0")) {
     const char* v = value();
-    if (!v) return *error = "--uart0 needs an endpoint", true;
+    if (!v) return *error = "--uart0 needs an endpoint (tcp:PORT or pty)", true;
+    if (std::string why; !check_endpoint(v, &why)) return *error = "--uart0: " + why, true;
     g_opt.uart0 = v;
     return true;
   }
   if (!std::strcmp(a, "--power-on")) {
     const char* v = value();
     using C = board::PowerOnOptions::Cause;
-    if (v && !std::strcmp(v, "onkey"))
+    if (!v)
+      *error = "--power-on needs a cause (onkey, wakeup, charger or none)";
+    else if (!std::strcmp(v, "onkey"))
       g_opt.cause = C::kOnKey;
-    else if (v && !std::strcmp(v, "wakeup"))
+    else if (!std::strcmp(v, "wakeup"))
       g_opt.cause = C::kWakeUp;
-    else if (v && !std::strcmp(v, "charger"))
+    else if (!std::strcmp(v, "charger"))
       g_opt.cause = C::kCharger;
-    else if (v && !std::strcmp(v, "none"))
+    else if (!std::strcmp(v, "none"))
       g_opt.cause = C::kNone;
     else
-      *error = "bad power-on cause";
+      *error = "--power-on: unknown cause '" + std::string(v) + "' (onkey, wakeup, charger or none)";
     return true;
   }
   if (!std::strcmp(a, "--crash-log")) {
     g_opt.crash_log = true;
+    return true;
+  }
+  if (!std::strcmp(a, "--raise-error")) {
+    const char* v = value();
+    if (!v) return *error = "--raise-error needs CODE@TIME", true;
+    parse_raise(v, error);
     return true;
   }
   return false;
@@ -128,19 +179,47 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
 
 bool boot_list_crash_log_requested() { return g_opt.crash_log; }
 
-std::string boot_flash_image(const char* option_value, bool given) {
+bool boot_flash_image(const char* option_value, bool given, std::string* image) {
   if (!g_opt.state_dir.empty()) {
+    // The state directory is made when missing; anything else by that name is refused.
     std::error_code ec;
-    std::filesystem::create_directories(g_opt.state_dir, ec);
+    const std::filesystem::path dir(g_opt.state_dir);
+    auto st = std::filesystem::status(dir, ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_directory(st)) {
+      std::fprintf(stderr, "handset: --state %s: not a directory\n", g_opt.state_dir.c_str());
+      return false;
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "handset: --state %s: cannot create the directory (%s)\n", g_opt.state_dir.c_str(),
+                   ec.message().c_str());
+      return false;
+    }
   }
-  if (given || g_opt.state_dir.empty()) return option_value;
-  return (std::filesystem::path(g_opt.state_dir) / "flash.img").string();
+  *image = given || g_opt.state_dir.empty() ? std::string(option_value)
+                                            : (std::filesystem::path(g_opt.state_dir) / "flash.img").string();
+  return true;
 }
 
 int boot_list_crash_log(const std::string& image) {
-  std::vector<std::uint8_t> m = read_image(image);
-  if (m.size() < 0x800000) {
+  std::error_code ec;
+  auto st = std::filesystem::status(image, ec);
+  if (!std::filesystem::exists(st)) {
     std::printf("crash log: no flash image at %s\n", image.c_str());
+    return 0;
+  }
+  if (!std::filesystem::is_regular_file(st)) {
+    std::fprintf(stderr, "handset: flash image %s: not an image file\n", image.c_str());
+    return 1;
+  }
+  std::ifstream f(image, std::ios::binary);
+  if (!f) {
+    std::fprintf(stderr, "handset: flash image %s: cannot read (%s)\n", image.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::vector<std::uint8_t> m(std::istreambuf_iterator<char>(f), {});
+  if (m.size() < 0x800000) {
+    std::printf("crash log: no flash image at %s (%zu bytes, not a whole image)\n", image.c_str(), m.size());
     return 0;
   }
   // The log, or its scratch copy when a rewrite was cut (count not valid).
@@ -166,33 +245,85 @@ int boot_list_crash_log(const std::string& image) {
   return 0;
 }
 
-bool boot_power_on(int argc, char** argv) {
-  board::SystemDevices& d = board::sys();
-  d.power_on({g_opt.state_dir, g_opt.cause});
+namespace {
 
-  // A watchdog reset starts the program afresh with the same options.
-  static std::vector<char*> args(argv, argv + argc);
-  args.push_back(nullptr);
-  d.reset_power.set_action([](board::ResetKind kind) {
-    if (kind == board::ResetKind::kPowerOff) {
+// Where the blocking error being handled was raised, as the kernel's state
+// still shows it (everything has stopped since).
+std::string describe_blocking() {
+  char text[200];
+  int n = std::snprintf(text, sizeof text, "blocking error 0x%08X", static_cast<unsigned>(din3ErrorCode));
+  const t_RtkTaskDesc* t = p_Rtk_PtrCurrentTask;
+  std::string where;
+  if (t == nullptr) {
+    where = " during start-up, before the kernel ran";
+  } else if (v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLevel != 0) {
+    where = " at interrupt level (task " + std::to_string(t->v_Id) + " interrupted)";
+  } else {
+    where = " in task " + std::to_string(t->v_Id);
+    std::uint8_t p = t->s_CurrentProcess.v_ProcessName;
+    if (p == RTK_NO_PROCESS)
+      where += ", outside any process";
+    else
+      where += std::string(", process ") + (p < RTK_NB_PROCESS_NAMES ? a_ProcessNames[p] : "?") + " (" +
+               std::to_string(p) + ") instance " + std::to_string(t->s_CurrentProcess.v_FsmInstance);
+  }
+  return std::string(text, static_cast<std::size_t>(n)) + where;
+}
+
+// The environment manager switches the handset off after this many blocking
+// errors without a quiet minute between them.
+constexpr unsigned kBlockingErrorsBeforeSwitchOff = 3;
+
+void reset_action(board::ResetKind kind) {
+  if (kind == board::ResetKind::kPowerOff) {
+    // A restart of this run passed on what stopped the life before.
+    const char* last = std::getenv("HANDSET_LAST_STOP");
+    if (v_din3_Stopped) {
+      std::fprintf(stderr, "handset: switched off by %s\n", describe_blocking().c_str());
+    } else if (v_din_NbGeneralDefense >= kBlockingErrorsBeforeSwitchOff) {
+      // Without the restart's note (a new run on a kept state), the code kept in the protected RAM.
+      char code[40];
+      std::snprintf(code, sizeof code, "blocking error 0x%08X", static_cast<unsigned>(v_din_ErrorCode));
+      std::fprintf(stderr, "handset: switched off after %u blocking errors in a row; the last: %s\n",
+                   static_cast<unsigned>(v_din_NbGeneralDefense), last ? last : code);
+    } else {
       std::fprintf(stderr, "handset: switched off\n");
       std::fflush(nullptr);
       std::_Exit(0);
     }
-    const char* count = std::getenv("HANDSET_RESTARTS");
-    int restarts = count ? std::atoi(count) : 0;
-    std::fprintf(stderr, "handset: watchdog reset\n");
     std::fflush(nullptr);
-    if (restarts >= kMaxRestarts) {
-      std::fprintf(stderr, "handset: %d restarts in this run, stopping\n", restarts);
-      std::_Exit(3);
-    }
-    std::string next = std::to_string(restarts + 1);
-    setenv("HANDSET_RESTARTS", next.c_str(), 1);
-    execv("/proc/self/exe", args.data());
-    std::fprintf(stderr, "handset: cannot restart: %s\n", std::strerror(errno));
     std::_Exit(3);
-  });
+  }
+  const char* count = std::getenv("HANDSET_RESTARTS");
+  int restarts = count ? std::atoi(count) : 0;
+  std::string why = v_din3_Stopped ? describe_blocking() : "the watchdog expired (no blocking error)";
+  std::fprintf(stderr, "handset: watchdog reset: %s\n", why.c_str());
+  std::fflush(nullptr);
+  if (restarts >= kMaxRestarts) {
+    std::fprintf(stderr, "handset: %d restarts in this run, stopping\n", restarts);
+    std::_Exit(3);
+  }
+  std::string next = std::to_string(restarts + 1);
+  setenv("HANDSET_RESTARTS", next.c_str(), 1);
+  setenv("HANDSET_LAST_STOP", why.c_str(), 1);
+  execv("/proc/self/exe", g_args.data());
+  std::fprintf(stderr, "handset: cannot restart: %s\n", std::strerror(errno));
+  std::_Exit(3);
+}
+
+}  // namespace
+
+bool boot_power_on(int argc, char** argv) {
+  board::SystemDevices& d = board::sys();
+  d.power_on({g_opt.state_dir, g_opt.cause});
+
+  // A watchdog reset starts the program afresh with the same options; every
+  // reset and switch-off says on stderr what caused it.
+  g_args.assign(argv, argv + argc);
+  g_args.push_back(nullptr);
+  d.reset_power.set_action(reset_action);
+  g_next_report = p_din3_ReportHook;
+  p_din3_ReportHook = note_report;
 
   if (!g_opt.uart0.empty()) {
     std::string error;
@@ -218,7 +349,60 @@ bool boot_power_on(int argc, char** argv) {
   return true;
 }
 
-void boot_start() { din0_00Startup(); }
+namespace {
+// --raise-error: from TIME on, the next message or timer the kernel hands to
+// a process raises the error in that process's task, as from its handler
+// (the trace service's hook still runs). A handset with nothing to do for
+// 100 ms gets it at interrupt level, in the frame interrupt.
+constexpr board::Cycles kRaiseAtInterruptAfter = board::from_ms(100);
+t_RtkTracePoint1 g_next_trace_point = nullptr;
+t_din_Handler g_next_frame_handler = nullptr;
+bool g_raised = false;
+
+void raise_now() {
+  g_raised = true;
+  din3_0GeneralDefense(DIN_BLOCKING_ERROR, g_opt.raise_code);
+}
+void raise_in_next_handler(t_RtkObject* obj) {
+  if (g_next_trace_point) g_next_trace_point(obj);
+  t_ProcessIdentity receiver;
+  if (obj->v_TypeOfObj == RTK_OBJ_MESSAGE)
+    receiver = obj->u_ReceivedObj.p_Message->s_Receiver;
+  else if (obj->v_TypeOfObj == RTK_OBJ_TIMER)
+    receiver = static_cast<t_ProcessIdentity>(obj->u_ReceivedObj.v_TimerID >> 16);
+  else
+    return;  // events name no process: wait for the next message or timer
+  p_RtkProcessTracePoint1 = g_next_trace_point;
+  if (g_raised) return;
+  // The kernel names the running process right after this point.
+  p_Rtk_PtrCurrentTask->s_CurrentProcess = {Rtk_IdentityInstance(receiver), Rtk_IdentityProcess(receiver)};
+  raise_now();
+}
+void raise_in_frame_interrupt() {
+  p_din_AddressFrameInt = g_next_frame_handler;
+  if (g_next_frame_handler) g_next_frame_handler();
+  if (!g_raised) raise_now();
+}
+void arm_raise() {
+  // The kernel's start installs its own hook: wait for it.
+  if (p_Rtk_PtrCurrentTask == nullptr) {
+    board::the_board().events.after(board::from_ms(1), arm_raise);
+    return;
+  }
+  g_next_trace_point = p_RtkProcessTracePoint1;
+  p_RtkProcessTracePoint1 = raise_in_next_handler;
+  board::the_board().events.after(kRaiseAtInterruptAfter, [] {
+    if (g_raised) return;
+    g_next_frame_handler = p_din_AddressFrameInt;
+    p_din_AddressFrameInt = raise_in_frame_interrupt;
+  });
+}
+}  // namespace
+
+void boot_start() {
+  if (g_opt.raise) board::the_board().events.at(g_opt.raise_at, arm_raise);
+  din0_00Startup();
+}
 
 namespace {
 // Steps of the environment manager's start sequence, seen as the requests the
@@ -240,8 +424,63 @@ std::uint8_t g_start_cause = 0;
 board::Cycles g_start_done_at = 0;
 void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 
+// What the start-up check of the parameter store did to a damaged store: the
+// sections that fell back to their defaults and why, on stderr. A new (blank)
+// store starting from its defaults is no damage and is not reported.
+void report_store() {
+  g_store_reported = true;
+  if (g_store_was_blank) return;
+  std::vector<std::string> lines;
+  auto reported = [](std::uint32_t code) {
+    return std::find(g_store_reports.begin(), g_store_reports.end(), code) != g_store_reports.end();
+  };
+  char line[160];
+  for (std::uint32_t p = 0; p < HFD_NB_PHYSICAL; ++p) {
+    if (reported(HFD_ERR_SECTOR_DROPPED + p)) {
+      std::snprintf(line, sizeof line, "flash sector 0x%06X: header damaged, sector erased",
+                    static_cast<unsigned>(a_AddressSector[p].v_Address));
+      lines.push_back(line);
+    }
+  }
+  for (std::uint32_t n = 0; n < HFD_NB_LOGICAL; ++n) {
+    if (reported(HFD_ERR_SECTOR_ADOPTED + n)) {
+      std::snprintf(line, sizeof line, "store sector %u: header damaged, content kept and rewritten",
+                    static_cast<unsigned>(n));
+      lines.push_back(line);
+    }
+  }
+  for (std::uint8_t sec = 0; sec < HEE_NB_SECTIONS; ++sec) {
+    if (a_SectionToSector[sec] == HEE_NO_SECTOR) continue;
+    const char* why = nullptr;
+    switch (hee0_43ReadStatus(sec)) {
+      case HEE_STATUS_VALID:
+        if (reported(HFD_ERR_OLDER_COPY_KEPT + sec))
+          why = "newest copy damaged, the older copy kept (last change lost)";
+        break;
+      case HEE_STATUS_CHECKSUM:
+        why = "checksum wrong: defaults";
+        break;
+      case HEE_STATUS_VERSION_OR_SIZE:
+        why = reported(HFD_ERR_SIZE_FIELD + sec) ? "size field wrong: defaults"
+                                                 : "no copy of this layout version (never written or lost): defaults";
+        break;
+      default:
+        why = "no copy found: defaults";
+        break;
+    }
+    if (!why || v_hee_SectionInformation[sec].v_NoActionIfCorrupted) continue;
+    std::snprintf(line, sizeof line, "section %u (blocks 0x%02Xxx): %s", static_cast<unsigned>(sec),
+                  static_cast<unsigned>(sec), why);
+    lines.push_back(line);
+  }
+  if (lines.empty()) return;
+  std::fprintf(stderr, "handset: parameter store damaged at start:\n");
+  for (const auto& l : lines) std::fprintf(stderr, "handset:   %s\n", l.c_str());
+}
+
 void watch_step(std::uint8_t process, t_RtkObject* obj) {
   if (g_next_hook) g_next_hook(process, obj);
+
   if (g_steps_done >= kNbStartSteps || obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   // The test-tool starts skip the battery step: the start cause ends any start.
@@ -252,12 +491,19 @@ void watch_step(std::uint8_t process, t_RtkObject* obj) {
     const StartStep& next = kStartSteps[g_steps_done];
     if (process == next.process && m->v_OperationType == next.type) ++g_steps_done;
   }
+  if (g_steps_done >= 1 && !g_store_reported) report_store();
   if (g_steps_done == kNbStartSteps) {
     g_start_cause = m->v_Length > sizeof(t_MsgHeader) ? *reinterpret_cast<const std::uint8_t*>(m + 1) : 0;
     g_start_done_at = board::the_board().events.now();
   }
 }
 }  // namespace
+
+void boot_note_flash_content() {
+  // The parameter store's sectors, 0x7A0000-0x7EFFFF, all erased: a new store.
+  const std::uint8_t* m = board::the_board().flash.data();
+  g_store_was_blank = std::all_of(m + 0x7A0000, m + 0x7F0000, [](std::uint8_t b) { return b == 0xFF; });
+}
 
 void boot_watch_start_sequence() {
   g_next_hook = p_plh_TestHook;

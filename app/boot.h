@@ -25,6 +25,10 @@ void boot_report_start_sequence();
 bool boot_list_crash_log_requested();
 int boot_list_crash_log(const std::string& image);
 // The flash image file: DIR/flash.img with --state DIR unless --flash named one.
-std::string boot_flash_image(const char* option_value, bool given);
+// Makes the state directory; false with a message when it cannot be used.
+bool boot_flash_image(const char* option_value, bool given, std::string* image);
+// Notes what the attached flash holds before the start (for the report of a
+// damaged parameter store).
+void boot_note_flash_content();
 
 }  // namespace app

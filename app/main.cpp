@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "boot.h"
+#include "options.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -31,28 +32,6 @@ void usage(std::FILE* f) {
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
       "the ticks elapsed, each task's unused stack and the pool peaks.\n",
       f);
-}
-
-bool parse_duration(const char* text, board::Cycles* out) {
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (end == text || v < 0) return false;
-  std::string unit(end);
-  double cycles_per_unit;
-  if (unit == "us")
-    cycles_per_unit = 13;
-  else if (unit == "ms")
-    cycles_per_unit = 13'000;
-  else if (unit == "s" || unit.empty())
-    cycles_per_unit = 13'000'000;
-  else if (unit == "min")
-    cycles_per_unit = 60.0 * 13'000'000;
-  else if (unit == "h")
-    cycles_per_unit = 3600.0 * 13'000'000;
-  else
-    return false;
-  *out = static_cast<board::Cycles>(v * cycles_per_unit);
-  return true;
 }
 
 void report(board::Cycles ran) {
@@ -93,45 +72,50 @@ int main(int argc, char** argv) {
   bool realtime = false;
   const char* flash_image = "handset-flash.img";
   bool flash_given = false;
+  auto bad_usage = [](const std::string& message) {
+    std::fprintf(stderr, "handset: %s\n", message.c_str());
+    usage(stderr);
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
       return 0;
     } else if (!std::strcmp(argv[i], "--stubs")) {
       for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
       return 0;
-    } else if (!std::strcmp(argv[i], "--for") && i + 1 < argc) {
-      if (!parse_duration(argv[++i], &duration)) {
-        std::fprintf(stderr, "handset: bad duration '%s'\n", argv[i]);
-        usage(stderr);
-        return 2;
-      }
-    } else if (!std::strcmp(argv[i], "--flash") && i + 1 < argc) {
+    } else if (!std::strcmp(argv[i], "--for")) {
+      if (!has_value) return bad_usage("--for needs a duration (e.g. 10s)");
+      std::string error;
+      if (!app::parse_duration(argv[++i], &duration, &error)) return bad_usage("--for: " + error);
+    } else if (!std::strcmp(argv[i], "--flash")) {
+      if (!has_value) return bad_usage("--flash needs an image file name");
       flash_image = argv[++i];
+      if (!*flash_image) return bad_usage("--flash: empty file name");
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error)) {
-      if (!error.empty()) {
-        std::fprintf(stderr, "handset: %s\n", error.c_str());
-        usage(stderr);
-        return 2;
-      }
+      if (!error.empty()) return bad_usage(error);
     } else {
-      std::fprintf(stderr, "handset: unknown option '%s'\n", argv[i]);
-      usage(stderr);
-      return 2;
+      return bad_usage(std::string("unknown option '") + argv[i] + "'");
     }
   }
 
   // With --state the image lives in the state directory unless --flash names one.
-  const std::string image = app::boot_flash_image(flash_image, flash_given);
+  std::string image;
+  if (!app::boot_flash_image(flash_image, flash_given, &image)) return 1;
   if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log(image);
   board::Board& b = board::the_board();
+  // An image that cannot be used is refused: running on a blank flash in
+  // memory would lose whatever the handset stores.
   if (!b.flash.attach_image(image)) {
-    std::fprintf(stderr, "handset: %s; the flash is kept in memory only\n", b.flash.image_report().c_str());
+    std::fprintf(stderr, "handset: %s\n", b.flash.image_report().c_str());
+    return 1;
   }
+  app::boot_note_flash_content();
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.

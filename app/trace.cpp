@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/serial_endpoint.h"
+#include "options.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
 
@@ -60,8 +61,15 @@ bool trace_parse_option(int argc, char** argv, int& i, std::string* error) {
     return false;
   const char* v = value();
   if (!v) {
-    *error = std::string(a) + " needs a value";
+    *error = std::string(a) + (target == &g_opt.endpoint ? " needs an endpoint (tcp:PORT or pty)"
+                               : target                  ? " needs a file name"
+                                                         : " needs a command");
     return true;
+  }
+  if (target == &g_opt.endpoint) {
+    if (std::string why; !check_endpoint(v, &why)) return *error = "--trace: " + why, true;
+  } else if (target && !*v) {
+    return *error = std::string(a) + ": empty file name", true;
   }
   if (target) {
     *target = v;

@@ -156,6 +156,14 @@ void Cpu::deliver_pending() {
   }
 }
 
+void Cpu::install(Vector v, Handler h) {
+  if (static_cast<unsigned>(v) >= kNbVectors) {
+    std::fprintf(stderr, "board: vector %u out of range (0-%u)\n", static_cast<unsigned>(v), kNbVectors - 1);
+    std::abort();
+  }
+  vectors_[static_cast<unsigned>(v)] = h;
+}
+
 void Cpu::raise_exception(Vector v) {
   if (Handler h = vector(v)) {
     std::uint32_t saved = psr_;

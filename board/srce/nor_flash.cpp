@@ -1,11 +1,16 @@
 #include "board/nor_flash.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -63,60 +68,127 @@ NorFlash::~NorFlash() {
 // ---------------------------------------------------------------------------
 // Image file
 
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+// The first name `path.bad`, `path.bad.2`, `path.bad.3`... that is free: an
+// image set aside never replaces one set aside before.
+bool set_aside(const std::string& path, std::string* aside, std::string* why) {
+  for (unsigned n = 1; n < 10000; ++n) {
+    std::string name = path + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      *aside = name;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return *why = errno_text(), false;
+    // A file system without the no-replace rename: a hard link never replaces either.
+    if (::link(path.c_str(), name.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) return *why = errno_text(), false;
+      *aside = name;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    return *why = errno_text(), false;
+  }
+  return *why = "too many images set aside already", false;
+}
+
+const char* kind_of(mode_t m) {
+  if (S_ISDIR(m)) return "a directory";
+  if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
+  if (S_ISFIFO(m)) return "a FIFO";
+  if (S_ISSOCK(m)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
 bool NorFlash::attach_image(const std::string& path) {
   detach_image();
   image_report_.clear();
-  std::vector<std::uint8_t> carry;  // content of a wrong-size file
-  bool wrong_size = false;
+  auto refuse = [this, &path](const std::string& why) {
+    image_report_ = "flash image " + path + ": " + why;
+    return false;
+  };
+  if (path.empty()) return refuse("empty file name");
+  // Only a regular file is opened (opening a device can act on it); the kind
+  // is checked again on the open descriptor, and O_NONBLOCK keeps a FIFO put
+  // there meanwhile from blocking the open.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return refuse(std::string("is ") + kind_of(before.st_mode) + ", not an image file");
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  bool fresh = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      std::string dir = std::filesystem::path(path).parent_path().string();
+      if (errno == ENOENT) return refuse("directory " + (dir.empty() ? std::string(".") : dir) + " does not exist");
+      return refuse("cannot create (" + errno_text() + ")");
+    }
+    fresh = true;
+  } else if (fd < 0) {
+    return refuse("cannot open for reading and writing (" + errno_text() + ")");
+  }
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) != kSize) {
-    wrong_size = true;
-    int in = ::open(path.c_str(), O_RDONLY);
-    if (in >= 0) {
-      carry.resize(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), kSize));
-      std::size_t got = 0;
-      while (got < carry.size()) {
-        ssize_t n = ::read(in, carry.data() + got, carry.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-      }
-      carry.resize(got);
-      ::close(in);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(std::string("is ") + kind_of(st.st_mode) + ", not an image file");
+  }
+  if (!fresh && static_cast<std::uint64_t>(st.st_size) != kSize) {
+    // A regular file of the wrong size: the bytes that fit are taken over into
+    // a fresh image, the file itself is kept aside (never overwritten).
+    std::vector<std::uint8_t> carry(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), kSize));
+    std::size_t got = 0;
+    while (got < carry.size()) {
+      ssize_t n = ::pread(fd, carry.data() + got, carry.size() - got, static_cast<off_t>(got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    std::string aside = path + ".bad";
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-      image_report_ = "flash image " + path + " has the wrong size and cannot be set aside";
-      std::fprintf(stderr, "board: %s\n", image_report_.c_str());
-      return false;
+    ::close(fd);
+    carry.resize(got);
+    std::string aside, why;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISREG(link.st_mode))
+      return refuse("has the wrong size and is not a regular file that could be set aside");
+    if (!set_aside(path, &aside, &why)) return refuse("has the wrong size and cannot be set aside (" + why + ")");
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return refuse("set aside as " + aside + ", but a new image cannot be created (" + errno_text() + ")");
+    if (::ftruncate(fd, kSize) != 0) {
+      ::close(fd);
+      return refuse("cannot size a new image (" + errno_text() + ")");
     }
+    void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) {
+      ::close(fd);
+      return refuse("cannot map (" + errno_text() + ")");
+    }
+    fd_ = fd;
+    map_ = m;
+    mem_ = static_cast<std::uint8_t*>(m);
+    std::memset(mem_, 0xFF, kSize);
+    std::memcpy(mem_, carry.data(), carry.size());
     image_report_ = "flash image " + path + " had " + std::to_string(st.st_size) + " bytes instead of " +
                     std::to_string(kSize) + "; kept as " + aside + ", the bytes that fit were taken over";
     std::fprintf(stderr, "board: %s\n", image_report_.c_str());
-  }
-  bool fresh = wrong_size || ::access(path.c_str(), F_OK) != 0;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0) {
-    image_report_ = "cannot open flash image " + path;
-    return false;
+    return true;
   }
   if (fresh && ::ftruncate(fd, kSize) != 0) {
     ::close(fd);
-    image_report_ = "cannot size flash image " + path;
-    return false;
+    ::unlink(path.c_str());
+    return refuse("cannot size a new image (" + errno_text() + ")");
   }
   void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (m == MAP_FAILED) {
     ::close(fd);
-    image_report_ = "cannot map flash image " + path;
-    return false;
+    return refuse("cannot map (" + errno_text() + ")");
   }
   fd_ = fd;
   map_ = m;
   mem_ = static_cast<std::uint8_t*>(m);
-  if (fresh) {
-    std::memset(mem_, 0xFF, kSize);
-    if (!carry.empty()) std::memcpy(mem_, carry.data(), carry.size());
-  }
+  if (fresh) std::memset(mem_, 0xFF, kSize);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "board/reset.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,13 +38,15 @@ void Persistence::retain(const std::string& name, void* data, std::size_t size) 
   if (load_blob("ram-" + name, saved) && saved.size() == size) copy_bytes(data, saved.data(), size);
 }
 
-void Persistence::save_all() {
+bool Persistence::save_all() {
+  bool ok = true;
   for (auto& fn : before_) fn();
   for (const auto& r : regions_) {
     std::vector<std::uint8_t> bytes(r.size);
     copy_bytes(bytes.data(), r.data, r.size);
-    save_blob("ram-" + r.name, bytes);
+    ok = save_blob("ram-" + r.name, bytes) && ok;
   }
+  return ok;
 }
 
 bool Persistence::load_blob(const std::string& name, std::vector<std::uint8_t>& out) const {
@@ -54,17 +57,44 @@ bool Persistence::load_blob(const std::string& name, std::vector<std::uint8_t>& 
   return true;
 }
 
-void Persistence::save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const {
-  if (dir_.empty()) return;
+namespace {
+bool state_error(const std::filesystem::path& path, const std::string& what) {
+  std::fprintf(stderr, "board: state: cannot %s %s\n", what.c_str(), path.c_str());
+  return false;
+}
+}  // namespace
+
+bool Persistence::save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const {
+  if (dir_.empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
+  if (ec) return state_error(dir_, "create the directory (" + ec.message() + ")");
   // Written beside and renamed, so a cut during the write leaves the old file.
   auto tmp = dir_ / (name + ".tmp");
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return state_error(tmp, std::string("open (") + std::strerror(errno) + ")");
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    f.close();
+    if (!f) {
+      std::filesystem::remove(tmp, ec);
+      return state_error(tmp, "write");
+    }
   }
   std::filesystem::rename(tmp, dir_ / name, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(tmp, ignored);
+    return state_error(dir_ / name, "replace (" + ec.message() + ")");
+  }
+  return true;
+}
+
+void Persistence::consume_reset_cause() const {
+  if (dir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(dir_ / "reset-cause", ec);
+  if (ec) state_error(dir_ / "reset-cause", "remove (" + ec.message() + ")");
 }
 
 // Without an action of its owner's, a reset or power-off ends the process with
@@ -87,6 +117,7 @@ ResetPower::ResetPower(EventQueue& events, Persistence& persist)
         // The watchdog status is set only by the hardware.
         nv = static_cast<std::uint16_t>((nv & ~kWatchdogStatusBit) | (old & nv & kWatchdogStatusBit));
         rpc_ = nv;
+        if ((old & kWatchdogStatusBit) && !(nv & kWatchdogStatusBit)) persist_.consume_reset_cause();
         if ((nv & kPowerOffBit) && !(old & kPowerOffBit)) trigger(ResetKind::kPowerOff);
       });
   add_plain(0x07, 1);

@@ -86,11 +86,9 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
   persist.set_directory(opt.state_dir);
   std::vector<std::uint8_t> cause;
   bool after_watchdog = persist.load_blob("reset-cause", cause) && cause.size() == 1 && cause[0] == 1;
-  // The cause is consumed: a later start of the program is a power-on.
-  if (!opt.state_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(opt.state_dir / "reset-cause", ec);
-  }
+  // The cause stays recorded until the start-up clears the watchdog status
+  // (after its crash record is in flash): a program killed before that point
+  // starts again after the same watchdog reset.
   persist.set_after_watchdog(after_watchdog);
   reset_power.set_watchdog_status(after_watchdog);
   std::vector<std::uint8_t> b;

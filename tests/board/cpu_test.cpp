@@ -137,6 +137,21 @@ TEST(Cpu, HostInputEntersAtTheNextIdlePoint) {
   EXPECT_EQ(seen, 0u);  // before the next device event
 }
 
+void Handler() {}
+
+// The vector table has eight entries: a number past it is a firmware fault
+// that stops the program with a message, never a write outside the table.
+TEST(Cpu, VectorNumberOutsideTheTableIsRefused) {
+  Rig rig;
+  rig.cpu.install(Cpu::Vector::Fiq, Handler);
+  EXPECT_EQ(rig.cpu.vector(Cpu::Vector::Fiq), &Handler);
+  EXPECT_EQ(rig.cpu.vector(static_cast<Cpu::Vector>(8)), nullptr);
+  EXPECT_EQ(rig.cpu.vector(static_cast<Cpu::Vector>(0xFFFFFFFFu)), nullptr);
+  EXPECT_DEATH(rig.cpu.install(static_cast<Cpu::Vector>(8), Handler), "vector 8 out of range");
+  EXPECT_DEATH(rig.cpu.install(static_cast<Cpu::Vector>(1000), Handler), "vector 1000 out of range");
+  EXPECT_DEATH(rig.cpu.raise_exception(static_cast<Cpu::Vector>(9)), "exception 9 with no vector");
+}
+
 TEST(FrameTimer, SignalsEveryFrameUntilAcknowledged) {
   board::EventQueue q;
   board::FrameTimer ft(q);

@@ -3,12 +3,15 @@
 #include "board/nor_flash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -295,6 +298,109 @@ TEST(NorFlash, ImageFilePersistsAndWrongSizeIsSetAside) {
   }
   EXPECT_EQ(fs::file_size(path + ".bad"), 2u);
   EXPECT_EQ(fs::file_size(path), NorFlash::kSize);
+  fs::remove_all(dir);
+}
+
+// Every image set aside is kept: the next ones are numbered.
+TEST(NorFlash, SetAsideImagesAreNumberedNeverOverwritten) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("norflash_aside_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string path = (dir / "flash.img").string();
+  for (int n = 1; n <= 3; ++n) {
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      f << std::string(static_cast<std::size_t>(n), static_cast<char>('0' + n));
+    }
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+    EXPECT_NE(r.flash.image_report().find("kept as"), std::string::npos) << r.flash.image_report();
+  }
+  auto content = [](const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(content(path + ".bad"), "1");
+  EXPECT_EQ(content(path + ".bad.2"), "22");
+  EXPECT_EQ(content(path + ".bad.3"), "333");
+  EXPECT_EQ(fs::file_size(path), NorFlash::kSize);
+  fs::remove_all(dir);
+}
+
+// What is not a regular image file (or cannot become one) is refused, and left
+// exactly as it was: never renamed, never replaced, never opened for a FIFO's reader.
+struct RefusedImage {
+  const char* name;
+  std::function<std::string(const std::filesystem::path& dir)> make;  // returns the path to give
+  const char* reason;
+};
+void PrintTo(const RefusedImage& c, std::ostream* os) { *os << c.name; }
+
+class FlashImageRefused : public testing::TestWithParam<RefusedImage> {};
+
+TEST_P(FlashImageRefused, IsLeftAloneWithAReason) {
+  namespace fs = std::filesystem;
+  const RefusedImage& c = GetParam();
+  fs::path dir = fs::temp_directory_path() / ("norflash_refused_" + std::to_string(::getpid()) + "_" + c.name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string path = c.make(dir);
+  std::error_code ec;
+  auto before = fs::symlink_status(path, ec).type();
+  {
+    Rig r;
+    EXPECT_FALSE(r.flash.attach_image(path));
+    EXPECT_NE(r.flash.image_report().find(c.reason), std::string::npos) << r.flash.image_report();
+    // The model runs on: its own memory, erased.
+    EXPECT_EQ(r.rd(0x7A0000), 0xFFFF);
+  }
+  EXPECT_EQ(fs::symlink_status(path, ec).type(), before);
+  EXPECT_FALSE(fs::exists(path + ".bad"));
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FlashImageRefused,
+    testing::Values(
+        RefusedImage{"directory", [](const std::filesystem::path& d) { return d.string(); }, "is a directory"},
+        RefusedImage{"device", [](const std::filesystem::path&) { return std::string("/dev/null"); }, "is a device"},
+        RefusedImage{"fifo",
+                     [](const std::filesystem::path& d) {
+                       std::string p = (d / "fifo").string();
+                       EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+                       return p;
+                     },
+                     "is a FIFO"},
+        RefusedImage{"missing_directory",
+                     [](const std::filesystem::path& d) { return (d / "no" / "flash.img").string(); },
+                     "does not exist"},
+        RefusedImage{"link_to_short_file",
+                     [](const std::filesystem::path& d) {
+                       std::ofstream(d / "short.img") << "xy";
+                       std::filesystem::create_symlink(d / "short.img", d / "flash.img");
+                       return (d / "flash.img").string();
+                     },
+                     "not a regular file that could be set aside"},
+        RefusedImage{"empty_name", [](const std::filesystem::path&) { return std::string(); }, "empty file name"}),
+    [](const testing::TestParamInfo<RefusedImage>& i) { return std::string(i.param.name); });
+
+// A file the program may not read and write (meaningless for root, who may).
+TEST(NorFlash, ReadOnlyImageIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("norflash_ro_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string path = (dir / "flash.img").string();
+  {
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+  }
+  fs::permissions(path, fs::perms::owner_read);
+  Rig r;
+  EXPECT_FALSE(r.flash.attach_image(path));
+  EXPECT_NE(r.flash.image_report().find("cannot open for reading and writing"), std::string::npos);
   fs::remove_all(dir);
 }
 

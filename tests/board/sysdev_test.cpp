@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -147,6 +149,56 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
 }
 
+// The state files of a reset are written beside and renamed; a file that
+// cannot be written or renamed is reported, not passed over in silence.
+struct StateFailure {
+  const char* name;
+  void (*spoil)(const std::filesystem::path& dir);
+  const char* message;
+};
+void PrintTo(const StateFailure& c, std::ostream* os) { *os << c.name; }
+class StateFileFailure : public testing::TestWithParam<StateFailure> {};
+
+TEST_P(StateFileFailure, IsReported) {
+  const StateFailure& c = GetParam();
+  auto dir = std::filesystem::path(testing::TempDir()) / ("state-failure-" + std::string(c.name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  c.spoil(dir);
+  board::Persistence p;
+  p.set_directory(dir / "state");
+  std::uint32_t kept[2] = {1, 2};
+  p.retain("test", kept, sizeof kept);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.save_all());
+  EXPECT_FALSE(p.save_blob("reset-cause", {1}));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoiled, StateFileFailure,
+                         testing::Values(
+                             // The state directory's name is taken by a file.
+                             StateFailure{"directory_is_a_file",
+                                          [](const std::filesystem::path& d) { std::ofstream(d / "state") << "x"; },
+                                          "board: state: cannot create the directory"},
+                             // The file written beside cannot be opened.
+                             StateFailure{"temporary_is_a_directory",
+                                          [](const std::filesystem::path& d) {
+                                            std::filesystem::create_directories(d / "state" / "ram-test.tmp");
+                                            std::filesystem::create_directories(d / "state" / "reset-cause.tmp");
+                                          },
+                                          "board: state: cannot open"},
+                             // The rename cannot replace what is there.
+                             StateFailure{"target_is_a_directory",
+                                          [](const std::filesystem::path& d) {
+                                            std::filesystem::create_directories(d / "state" / "ram-test" / "x");
+                                            std::filesystem::create_directories(d / "state" / "reset-cause" / "x");
+                                          },
+                                          "board: state: cannot replace"}),
+                         [](const testing::TestParamInfo<StateFailure>& i) { return std::string(i.param.name); });
+
 TEST(Watchdog, PowerOffBitCutsPower) {
   SystemDevices& d = sys();
   std::vector<ResetKind> resets;
@@ -188,7 +240,18 @@ TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
   EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
   EXPECT_EQ(d.pmu.rtc_seconds(), 1000u);
   EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0);
-  d.power_on({dir, PowerOnOptions::Cause::kCharger});  // a later start is a power-on
+  // A start that ends before the software acknowledged the watchdog status (a
+  // killed program) is followed by the same start after the reset.
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});
+  EXPECT_TRUE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
+  EXPECT_EQ(d.pmu.reg(0x21), 0x5A);
+  // Once acknowledged (the start-up does it when its crash record is in
+  // flash), a later start is a power-on.
+  bus().write(map::kResetPowerBase + 0x02, bus().read(map::kResetPowerBase + 0x02, 2) & ~ResetPower::kWatchdogStatusBit,
+              2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "reset-cause"));
+  d.power_on({dir, PowerOnOptions::Cause::kCharger});
+  EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
   EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0x18);
 }
 

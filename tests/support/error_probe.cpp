@@ -1,18 +1,22 @@
 #include "error_probe.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #include "din3def.h"
 #include "din4rtkg.h"
 #include "rtkconf.h"
 
 namespace {
 
-unsigned g_BlockingCount = 0;
-std::uint32_t g_LastBlocking = 0;
+struct BlockingReport {
+  std::uint32_t code;
+  bool asked;  // the test asked about it
+};
+std::vector<BlockingReport> g_Blocking;
 
-void RecordBlocking(std::uint32_t vp_Code) {
-  ++g_BlockingCount;
-  g_LastBlocking = vp_Code;
-}
+void RecordBlocking(std::uint32_t vp_Code) { g_Blocking.push_back({vp_Code, false}); }
 
 }  // namespace
 
@@ -23,13 +27,30 @@ void InitKernelPoolsForTest() {
 
 ErrorProbe::ErrorProbe() : previous_(p_din3_BlockingStop) {
   p_din3_BlockingStop = RecordBlocking;
-  g_BlockingCount = 0;
-  g_LastBlocking = 0;
+  g_Blocking.clear();
   din3ErrorCode = 0;
 }
 
-ErrorProbe::~ErrorProbe() { p_din3_BlockingStop = previous_; }
+ErrorProbe::~ErrorProbe() {
+  p_din3_BlockingStop = previous_;
+  for (const auto& r : g_Blocking) {
+    if (r.asked) continue;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", r.code);
+    ADD_FAILURE() << "blocking error " << code << " was reported but the test never asked about it";
+  }
+  g_Blocking.clear();
+}
 
-bool ErrorProbe::Reported() const { return g_BlockingCount != 0 || din3ErrorCode != 0; }
+bool ErrorProbe::Reported() {
+  for (auto& r : g_Blocking) r.asked = true;
+  return !g_Blocking.empty() || din3ErrorCode != 0;
+}
 
-bool ErrorProbe::Blocking(std::uint32_t code) const { return g_BlockingCount != 0 && g_LastBlocking == code; }
+bool ErrorProbe::Blocking(std::uint32_t code) {
+  bool found = false;
+  for (auto& r : g_Blocking) {
+    if (r.code == code) found = r.asked = true;
+  }
+  return found;
+}

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Initialises the kernel's fixed and dynamic pools of the handset's
 // configuration (no tasks), so that library code can take pool blocks.
 void InitKernelPoolsForTest();
 
 // Installs a blocking-stop hook that records the code and lets the reporting
-// call continue; restores the previous hook when destroyed.
+// call continue; restores the previous hook when destroyed. A blocking report
+// the test never asked about (Blocking() with its code, or Reported()) fails
+// the test when the probe is destroyed: the reporting call continued, so an
+// unexpected one would otherwise pass unseen.
 class ErrorProbe {
  public:
   ErrorProbe();
@@ -17,9 +21,9 @@ class ErrorProbe {
   ErrorProbe(const ErrorProbe&) = delete;
   ErrorProbe& operator=(const ErrorProbe&) = delete;
   // True when any report arrived since construction.
-  bool Reported() const;
+  bool Reported();
   // True when a blocking report with this code arrived since construction.
-  bool Blocking(std::uint32_t code) const;
+  bool Blocking(std::uint32_t code);
 
  private:
   void (*previous_)(std::uint32_t);

@@ -1,18 +1,39 @@
 #include "kernel_harness.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "din1frame.h"
 #include "hw.h"
+#include "test_end.h"
 
 namespace kh {
 namespace {
 std::vector<KernelError> g_errors;
+std::size_t g_seen_all = 0;   // errors()[0, g_seen_all) were listed to the test
+std::vector<bool> g_matched;  // per error: matched by raised()
 std::vector<std::string> g_log;
 std::function<void()> g_frame;
 
 void Recorder(std::uint8_t blocking, std::uint32_t code) {
   g_errors.push_back({((code & 0x00FFFFFFu) << 1) | (blocking & 1u), static_cast<std::uint8_t>(code >> 24)});
+  g_matched.push_back(false);
+}
+
+// Fails the test for every error it never looked at.
+void CheckAllSeen() {
+  for (std::size_t i = g_seen_all; i < g_errors.size(); ++i) {
+    if (g_matched[i]) continue;
+    char word[16];
+    std::snprintf(word, sizeof word, "0x%X", g_errors[i].word);
+    ADD_FAILURE() << "kernel error " << word << " (raised in " << int(g_errors[i].source)
+                  << ") was never looked at by the test";
+  }
+  g_errors.clear();
+  g_matched.clear();
+  g_seen_all = 0;
 }
 
 void FrameHook() {
@@ -32,21 +53,30 @@ void PrepareStack(std::uint8_t* low, std::size_t size) {
 }
 }  // namespace
 
-const std::vector<KernelError>& errors() { return g_errors; }
-bool raised(std::uint32_t word) {
-  for (const auto& e : g_errors) {
-    if (e.word == word) return true;
-  }
-  return false;
+const std::vector<KernelError>& errors() {
+  g_seen_all = g_errors.size();
+  return g_errors;
 }
-void clear_errors() { g_errors.clear(); }
+bool raised(std::uint32_t word) {
+  bool found = false;
+  for (std::size_t i = 0; i < g_errors.size(); ++i) {
+    if (g_errors[i].word == word) found = g_matched[i] = true;
+  }
+  return found;
+}
+void clear_errors() {
+  g_errors.clear();
+  g_matched.clear();
+  g_seen_all = 0;
+}
 std::vector<std::string>& log() { return g_log; }
 void note(const std::string& s) { g_log.push_back(s); }
 
 void init(std::initializer_list<Task> tasks) {
   board::Board& b = board::the_board();
   b.reset();
-  g_errors.clear();
+  CheckAllSeen();  // of an earlier boot in the same test
+  test_end::at_end(CheckAllSeen);
   g_log.clear();
   g_frame = nullptr;
   p_din_AddressFrameInt = FrameHook;

@@ -19,7 +19,10 @@ struct KernelError {
   std::uint8_t source;  // the running task, or 0xFF at interrupt level
 };
 
-// Every kernel error reported since the boot.
+// Every kernel error reported since the boot. A test must look at every error
+// it causes: one that errors() never listed, raised() never matched and
+// clear_errors() never dropped fails the test when it ends (an error the test
+// did not expect would otherwise pass unseen).
 const std::vector<KernelError>& errors();
 bool raised(std::uint32_t word);
 void clear_errors();

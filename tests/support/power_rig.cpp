@@ -1,17 +1,23 @@
 #include "power_rig.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <map>
 
 #include "board/sysdev.h"
+#include "din0init.h"
 #include "din1exce.h"
 #include "din1frame.h"
-#include "din0init.h"
 #include "din2func.h"
-#include "hw.h"
 #include "din3def.h"
+#include "dinhw.h"
 #include "hen.h"
 #include "hi2c.h"
+#include "hw.h"
 #include "plh.h"
 #include "rtkgener.h"
 
@@ -19,44 +25,105 @@ namespace power_rig {
 
 namespace {
 Rig* g_rig = nullptr;
-std::deque<std::function<void()>> g_queue;
+
+// Every scripted step from the moment the test queues it until it has run.
+struct Step {
+  std::string what;
+  test_support::SourceLine where;
+  bool started = false;
+};
+std::map<unsigned, Step> g_steps;
+unsigned g_next_step = 1;
+
+unsigned new_step(std::string what, test_support::SourceLine where) {
+  unsigned id = g_next_step++;
+  g_steps.emplace(id, Step{std::move(what), where});
+  return id;
+}
+
+std::string hex(std::uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%X", v);
+  return b;
+}
 
 // The rig's own interrupt source: the out-of-lock line (source 2), whose
 // second-level slot runs the injected actions at interrupt level.
 constexpr unsigned kRigSource = 2;
+std::deque<std::pair<unsigned, std::function<void()>>> g_queue;  // step (0: the rig's own), action
 void rig_dispatch() {
   while (!g_queue.empty()) {
-    auto a = std::move(g_queue.front());
+    auto [id, a] = std::move(g_queue.front());
     g_queue.pop_front();
+    if (id) g_steps.at(id).started = true;
     a();
+    if (id) g_steps.erase(id);
   }
 }
 void raise_rig_source() { board::sys().intc.pulse(kRigSource); }
-
-constexpr std::uint16_t kCallOp = 0x7E57;
-std::deque<std::function<void()>> g_calls;
-void test_hook(std::uint8_t, t_RtkObject* obj) {
-  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE || obj->u_ReceivedObj.p_Message->v_OperationType != kCallOp) return;
-  if (g_calls.empty()) return;
-  auto fn = std::move(g_calls.front());
-  g_calls.pop_front();
-  fn();
+// Queues `action` for interrupt level at the next idle point.
+void post_interrupt(unsigned id, std::function<void()> action) {
+  board::the_board().cpu.post([id, a = std::move(action)]() mutable {
+    g_queue.emplace_back(id, std::move(a));
+    raise_rig_source();
+  });
 }
 
-struct Sent {
-  Received r;
+void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
+  auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
+  for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
+}
+
+// A call to run in a placeholder's task: the message carries the call's step
+// number, so each call runs in the process it names.
+constexpr std::uint16_t kCallOp = 0x7E57;
+struct Call {
+  std::uint8_t process;
+  std::function<void()> fn;
 };
+std::map<unsigned, Call> g_calls;
+void test_hook(std::uint8_t process, t_RtkObject* obj) {
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE || obj->u_ReceivedObj.p_Message->v_OperationType != kCallOp) return;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  unsigned id = 0;
+  if (m->v_Length >= sizeof(t_MsgHeader) + sizeof id) std::memcpy(&id, m + 1, sizeof id);
+  auto it = g_calls.find(id);
+  if (it == g_calls.end()) {
+    ADD_FAILURE() << "process " << int(process) << " received a call message the rig did not queue";
+    return;
+  }
+  Step& step = g_steps.at(id);
+  if (it->second.process != process) {
+    ADD_FAILURE_AT(step.where.file_name(), static_cast<int>(step.where.line()))
+        << step.what << " was received by process " << int(process);
+  }
+  auto fn = std::move(it->second.fn);
+  g_calls.erase(it);
+  step.started = true;
+  fn();  // may block this task; the step is done only when it returns
+  g_steps.erase(id);
+}
+
 std::vector<Received> g_sent;
-std::vector<std::pair<std::uint8_t, std::uint16_t>> g_lost;
+struct Loss {
+  std::uint8_t to;
+  std::uint16_t type;
+  test_support::SourceLine where;
+};
+std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), {}, {}};
+  std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
+  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {},
+             {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
-  for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i + sizeof(t_MsgHeader) < m->v_Length ? body[i] : 0);
-  for (std::size_t i = 0; i < 256 && i + sizeof(t_MsgHeader) < m->v_Length; ++i) r.full.push_back(body[i]);
+  for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
+  for (std::size_t i = 0; i < 256 && i < length; ++i) r.full.push_back(body[i]);
   g_sent.push_back(r);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
-    if (it->first == r.process && it->second == r.type) {
+    if (it->to == r.process && it->type == r.type) {
       m->v_OperationType = 0x0A00;
       g_lost.erase(it);
       break;
@@ -68,9 +135,34 @@ void report_hook(std::uint8_t type, std::uint32_t code) {
   if (g_rig) g_rig->reports.push_back({type, code});
 }
 
+std::vector<std::uint32_t> g_expected_blocking;
+unsigned g_expected_power_offs = 0;
+
+bool g_stop_was_expected = false;
+
 void stop_hook(std::uint32_t code) {
   if (g_rig) g_rig->blocking = code;
+  auto it = std::find(g_expected_blocking.begin(), g_expected_blocking.end(), code);
+  g_stop_was_expected = it != g_expected_blocking.end();
+  if (!g_stop_was_expected)
+    ADD_FAILURE() << "unexpected blocking error " << hex(code) << " (the handset stopped)";
+  else
+    g_expected_blocking.erase(it);
   for (;;) hw_halt();
+}
+
+void on_reset(board::ResetKind k) {
+  if (!g_rig) return;
+  if (k == board::ResetKind::kWatchdog) {
+    ++g_rig->watchdog_resets;
+    ADD_FAILURE() << "unexpected watchdog reset";
+    return;
+  }
+  ++g_rig->power_cuts;
+  if (g_expected_power_offs == 0)
+    ADD_FAILURE() << "unexpected power-off (PMU power bit)";
+  else
+    --g_expected_power_offs;
 }
 }  // namespace
 
@@ -80,28 +172,19 @@ Rig::Rig() {
   board::SystemDevices& d = board::sys();  // interrupt controller; I2C lines on sources 12 and 28
   d.power_on({});
   // A power-off or watchdog reset ends a real boot; here the test goes on and
-  // looks at the board (the PMU shows the cut).
-  d.reset_power.set_action([](board::ResetKind k) {
-    if (g_rig) ++(k == board::ResetKind::kWatchdog ? g_rig->watchdog_resets : g_rig->power_cuts);
-  });
+  // looks at the board (the PMU shows the cut), when it announced it.
+  d.reset_power.set_action(on_reset);
   // The PMU's line reaches HECI as the SIM interface driver passes it on: an
   // event of HECI's task (that driver is not built yet).
   board::i2c_board().pmu.irq_line = [](bool level) {
     if (!level) return;
-    g_queue.push_back([] { RtkSetEvent(22, 0); });
+    g_queue.emplace_back(0, [] { RtkSetEvent(22, 0); });
     raise_rig_source();
   };
   // The interrupt controller as the hardware start leaves it.
-  static constexpr std::uint8_t kLevels[29] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6,
-                                               7, 1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};
-  hw_write32(0xFFFF8100, 0);
-  hw_write32(0xFFFF8124, 0);
-  hw_write32(0xFFFF8104, (1u << 11) | (1u << 15) | (1u << 27));
-  for (std::uint8_t i = 0; i < 29; ++i) din2_64ModifyInterruptLevel(i, kLevels[i]);
-  hw_write8(0xFFFF8117, 0);
-  din1_31InitSlots();
+  din0_91InitInterruptController();
   p_din_OOLCInt = rig_dispatch;
-  hw_write32(0xFFFF8100, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
+  hw_write32(DIN_INTC_IER, (1u << kRigSource) | (1u << 12));  // the I2C line as the start enables it
   p_din3_ReportHook = report_hook;
   v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
   v_din_EnvTypeMsg = 0;                  // the scenarios send ENV's start request themselves
@@ -114,36 +197,62 @@ Rig::Rig() {
   log_start_ = g_sent.size();
 }
 
-Rig::~Rig() { g_rig = nullptr; }
+Rig::~Rig() {
+  // An announced blocking error stops the handset: what was still to run then
+  // is what the test expected not to run. Otherwise every step must have run.
+  bool stopped_as_announced = blocking != 0 && g_stop_was_expected;
+  for (const auto& [id, step] : g_steps) {
+    if (stopped_as_announced) break;
+    ADD_FAILURE_AT(step.where.file_name(), static_cast<int>(step.where.line()))
+        << step.what << (step.started ? " started but never returned" : " never ran");
+  }
+  for (const auto& l : g_lost) {
+    ADD_FAILURE_AT(l.where.file_name(), static_cast<int>(l.where.line()))
+        << "no message " << hex(l.type) << " to process " << int(l.to) << " was lost: none was sent";
+  }
+  for (std::uint32_t code : g_expected_blocking)
+    ADD_FAILURE() << "expected blocking error " << hex(code) << " never came";
+  if (g_expected_power_offs) ADD_FAILURE() << g_expected_power_offs << " expected power-off(s) never came";
+  g_steps.clear();
+  g_calls.clear();
+  g_queue.clear();
+  g_lost.clear();
+  g_expected_blocking.clear();
+  g_expected_power_offs = 0;
+  g_stop_was_expected = false;
+  p_plh_TestHook = nullptr;
+  g_rig = nullptr;
+}
+
+void Rig::expect_blocking(std::uint32_t code) { g_expected_blocking.push_back(code); }
+void Rig::expect_power_off() { ++g_expected_power_offs; }
 
 void Rig::run_for(board::Cycles c) {
   board::Board& b = board::the_board();
-  if (blocking) return;
+  if (blocking) return;  // the handset stopped; what is still queued is reported at the end
   b.cpu.set_run_limit(b.events.now() + c);
   b.cpu.resume();
 }
 
 void Rig::run_ticks(std::uint32_t ticks) { run_for(static_cast<board::Cycles>(ticks) * 2 * board::kCyclesPerFrame); }
 
-void Rig::at_interrupt(std::function<void()> action) {
-  board::the_board().cpu.post([a = std::move(action)]() mutable {
-    g_queue.push_back(std::move(a));
-    raise_rig_source();
-  });
+void Rig::at_interrupt(std::function<void()> action, test_support::SourceLine where) {
+  post_interrupt(new_step("action at interrupt level", where), std::move(action));
 }
 
-void Rig::send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body) {
-  at_interrupt([=] {
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
-    auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
-    for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
-    Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
-  });
+void Rig::send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body,
+               test_support::SourceLine where) {
+  unsigned id = new_step(
+      "message " + hex(type) + " from process " + std::to_string(from) + " to process " + std::to_string(to), where);
+  post_interrupt(id, [=] { send_now(from, to, type, body); });
 }
 
-void Rig::call_in(std::uint8_t process, std::function<void()> fn) {
-  g_calls.push_back(std::move(fn));
-  send(process, process, kCallOp);
+void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::SourceLine where) {
+  unsigned id = new_step("call in process " + std::to_string(process), where);
+  g_calls.emplace(id, Call{process, std::move(fn)});
+  std::vector<std::uint8_t> body(sizeof id);
+  std::memcpy(body.data(), &id, sizeof id);
+  post_interrupt(0, [=] { send_now(process, process, kCallOp, body); });
 }
 
 bool Rig::has_report(std::uint32_t code) const { return count_report(code) > 0; }
@@ -168,19 +277,43 @@ std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
   return b;
 }
 
-std::uint32_t u32_at(const Received* r, std::size_t offset) {
+namespace {
+// The body bytes of `r` the rig holds, or a failure at the caller's line.
+bool field_ok(const Received* r, std::size_t end, const test_support::SourceLine& where) {
+  if (!r) {
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "no such message was received";
+    return false;
+  }
+  if (end > r->length || end > r->body.size()) {
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+        << "bytes up to " << end << " asked of message " << hex(r->type) << " to process " << int(r->process)
+        << ", whose body holds " << r->length << " (the rig keeps " << r->body.size() << ")";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::uint32_t u32_at(const Received* r, std::size_t offset, test_support::SourceLine where) {
   std::uint32_t v = 0;
-  if (r && offset + 4 <= r->body.size()) std::memcpy(&v, r->body.data() + offset, 4);
+  if (field_ok(r, offset + 4, where)) std::memcpy(&v, r->body.data() + offset, 4);
   return v;
 }
 
-std::uint16_t u16_at(const Received* r, std::size_t offset) {
+std::uint16_t u16_at(const Received* r, std::size_t offset, test_support::SourceLine where) {
   std::uint16_t v = 0;
-  if (r && offset + 2 <= r->body.size()) std::memcpy(&v, r->body.data() + offset, 2);
+  if (field_ok(r, offset + 2, where)) std::memcpy(&v, r->body.data() + offset, 2);
   return v;
 }
 
-void Rig::lose(std::uint8_t to, std::uint16_t type) { g_lost.emplace_back(to, type); }
+std::vector<std::uint8_t> body(const Received* r, std::size_t n, test_support::SourceLine where) {
+  if (!field_ok(r, n, where)) return {};
+  return std::vector<std::uint8_t>(r->body.begin(), r->body.begin() + static_cast<long>(n));
+}
+
+void Rig::lose(std::uint8_t to, std::uint16_t type, test_support::SourceLine where) {
+  g_lost.push_back({to, type, where});
+}
 
 std::vector<Received> Rig::received_by(std::uint8_t process) const {
   std::vector<Received> out;

@@ -4,7 +4,10 @@
 // decoded with the trace reader's codec.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -46,13 +49,25 @@ struct Rig {
   void drain() {
     while (!b.events.empty()) b.events.advance();
   }
+  // The records on the line. A test that does not take the statistics gets a
+  // failure when the line held damaged frames or sequence gaps (the records
+  // would otherwise be missing without a word); one that takes them checks them.
   std::vector<tracecodec::Record> records(tracecodec::Stats* stats = nullptr) const {
     std::vector<tracecodec::Record> out;
-    tracecodec::TraceLog log([](const std::string&) {});
+    std::vector<std::string> problems;
+    tracecodec::TraceLog log([&problems](const std::string& l) {
+      if (l.rfind("!!", 0) == 0) problems.push_back(l);
+    });
     log.on_record = [&out](const tracecodec::Record& r) { out.push_back(r); };
     log.feed(line);
     log.finish();
-    if (stats) *stats = log.stats();
+    if (stats) {
+      *stats = log.stats();
+    } else if (log.stats().corrupt || log.stats().seq_gaps) {
+      ADD_FAILURE() << "the trace line held " << log.stats().corrupt << " damaged frame(s) and " << log.stats().seq_gaps
+                    << " sequence gap(s)" << (problems.empty() ? "" : ": ")
+                    << (problems.empty() ? "" : problems.front());
+    }
     return out;
   }
   // Raw frames as they left the line.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -100,6 +101,19 @@ bool write_all(int fd, const std::vector<std::uint8_t>& b) {
   return true;
 }
 
+// Frame counts are compared with the reader's 64-bit counters; a limit beyond
+// 2^32 frames (terabytes of trace) is surely a typing error.
+constexpr unsigned long kMaxQuitAfter = 0xFFFFFFFFul;
+
+// A positive decimal count, digits only.
+bool parse_count(const std::string& text, unsigned long* out) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (v == 0 || v > kMaxQuitAfter) return false;
+  *out = static_cast<unsigned long>(v);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +174,12 @@ int main(int argc, char** argv) {
     } else if (a == "--no-hex") {
       fmt.hex_body = false;
     } else if (a == "--quit-after") {
-      quit_after = std::stoul(value());
+      std::string v = value();
+      if (!parse_count(v, &quit_after)) {
+        std::fprintf(stderr, "tracereader: --quit-after: '%s' is not a number of frames (1 to %lu)\n", v.c_str(),
+                     kMaxQuitAfter);
+        return 2;
+      }
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {

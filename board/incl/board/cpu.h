@@ -53,8 +53,12 @@ class Cpu {
     if ((prev & ~psr_) & (kIrqDisable | kFiqDisable)) deliver_pending();
     return prev;
   }
-  void install(Vector v, Handler h) { vectors_[static_cast<unsigned>(v)] = h; }
-  Handler vector(Vector v) const { return vectors_[static_cast<unsigned>(v)]; }
+  // A vector number outside the table is a firmware fault: installing or
+  // raising it stops the program with a message; looking it up finds none.
+  void install(Vector v, Handler h);
+  Handler vector(Vector v) const {
+    return static_cast<unsigned>(v) < kNbVectors ? vectors_[static_cast<unsigned>(v)] : nullptr;
+  }
   void raise_exception(Vector v);
   void wait_for_interrupt();
 
@@ -102,7 +106,8 @@ class Cpu {
   bool irq_ = false;
   bool fiq_ = false;
   std::uint32_t psr_ = kIrqDisable | kFiqDisable;
-  Handler vectors_[8] = {};
+  static constexpr unsigned kNbVectors = 8;
+  Handler vectors_[kNbVectors] = {};
   std::deque<std::unique_ptr<hw_context>> contexts_;
   std::unique_ptr<hw_context> host_;
   hw_context* current_ = nullptr;

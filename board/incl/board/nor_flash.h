@@ -93,10 +93,14 @@ class NorFlash : public Device {
   static FlashSector sector_of(std::uint32_t offset);
 
   // ---- Image file ----
-  // Maps `path` as the flash content; a missing file is created erased. A file
-  // of the wrong size is kept aside as `path + ".bad"` and a fresh image is made
-  // from the bytes that fit (the rest erased). Returns false when the file could
-  // not be opened or created; the model then keeps its in-memory content.
+  // Maps `path` as the flash content; a missing file is created erased (its
+  // directory must exist). A regular file of the wrong size is kept aside as
+  // `path.bad` (or `path.bad.2`, `.3`... : an earlier one is never replaced)
+  // and a fresh image is made from the bytes that fit (the rest erased).
+  // Anything else is refused, never renamed or replaced: a directory, device,
+  // FIFO or socket, a file that cannot be read and written, a missing
+  // directory. Returns false then, with the reason in image_report(); the
+  // model keeps its in-memory content.
   bool attach_image(const std::string& path);
   void detach_image();
   // Human-readable note of the last attach (empty when the image was fine).

@@ -50,12 +50,18 @@ class Persistence {
   // Snapshot hook the firmware registers (what the RAM holds at the reset).
   void set_snapshot_hook(void (*hook)()) { snapshot_ = hook; }
 
-  // Saves every retained region and runs the before-reset callbacks.
-  void save_all();
+  // Runs the before-reset callbacks and saves every retained region. A file
+  // that cannot be written is reported on stderr; false when a region failed.
+  bool save_all();
 
   // Small named blobs beside the retained RAM (device models use these).
+  // save_blob writes beside and renames; a failure is reported on stderr
+  // ("board: state: ...") and returns false.
   bool load_blob(const std::string& name, std::vector<std::uint8_t>& out) const;
-  void save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const;
+  bool save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const;
+  // The recorded reset cause is consumed (software has read and cleared the
+  // watchdog status): a later start of the program is a power-on.
+  void consume_reset_cause() const;
 
   void run_snapshot() {
     if (snapshot_) snapshot_();
@@ -76,7 +82,8 @@ class Persistence {
 
 // The reset and power control block (base kResetPowerBase):
 //   +0x02 RPC u16: bit 6 watchdog reset status (set by the hardware after a
-//         watchdog reset; software can only clear it), bit 5 power off (write 1
+//         watchdog reset; software can only clear it, which consumes the
+//         recorded reset cause), bit 5 power off (write 1
 //         cuts the power), bit 10 external reset line, other bits plain
 //   +0x07 u8  plain
 //   +0x0A WDG u16: writing V restarts the watchdog with V / 2048 s (0x3FFF about

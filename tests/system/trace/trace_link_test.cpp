@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,30 @@ TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
   r.run(800);
   EXPECT_EQ(r.error_codes(), (std::vector<std::uint32_t>{0x010707FF}));
   EXPECT_EQ(a_plh_Received[60], 1u);
+}
+
+// A command's body reaches its process as the PC wrote it: the PC writes it as
+// it must lie in the handset's memory (little-endian), the handset turns
+// nothing but the kernel message header.
+std::uint16_t g_delivered_u16 = 0;
+void (*g_start_hook)(std::uint8_t, t_RtkObject*) = nullptr;
+
+TEST(TraceLink, CommandBodyIsDeliveredInTheHandsetsMemoryOrder) {
+  Handset r;
+  g_start_hook = p_plh_TestHook;
+  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+    g_start_hook(process, obj);
+    if (process == 60 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x1236)
+      std::memcpy(&g_delivered_u16, reinterpret_cast<const std::uint8_t*>(obj->u_ReceivedObj.p_Message) + 8, 2);
+  };
+  r.b.events.at(board::from_ms(400), [] {
+    s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+    p_din_RxUart1DmaInt = din0_5NullProcedure;
+    p_din_TxUart1DmaInt = [] { ICU1_16ExecuteIST(KID_IID_UART1_TX); };
+  });
+  r.at(500, frame_with_message(60, 0x1236, {0x34, 0x12}));
+  r.run(800);
+  EXPECT_EQ(g_delivered_u16, 0x1234);
 }
 
 TEST(TraceLink, LongestCommandOf9000BytesIsAccepted) {

@@ -8,6 +8,7 @@
 #include "tracecodec/frame.h"
 #include "tracecodec/record.h"
 #include "tracecodec/stream.h"
+#include "real_run_scenario.h"
 
 namespace {
 
@@ -198,12 +199,12 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   auto m = build_command("sys-on MMI 2 1 0 5", &err);
   ASSERT_TRUE(m) << err;
   EXPECT_EQ(*m, (Bytes{0, 14, 0, 63, 0, 59, 0x3B, 0x00, 51, 0, 1, 0x06, 0, 5}));
-  m = build_command("select ENV exclude 0x2360", &err);
+  // The select body as t_tra_SelectEventReq lies in the handset's memory:
+  // process, instance, all instances, type, reserved, one alignment byte, five
+  // u16 little-endian.
+  m = build_command("select ENV exclude 0x2360 0x1800", &err);
   ASSERT_TRUE(m) << err;
-  EXPECT_EQ(m->size(), 8u + 15u);
-  EXPECT_EQ((*m)[11], 1);  // exclude
-  EXPECT_EQ((*m)[13], 0x23);
-  EXPECT_EQ((*m)[14], 0x60);
+  EXPECT_EQ(*m, (Bytes{0, 24, 0, 63, 0, 59, 0x3B, 0x08, 10, 0, 1, 1, 0, 0, 0x60, 0x23, 0x00, 0x18, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(command_frame(*build_command("version", &err)),
             (Bytes{0xAA, 2, 0, 8, 0, 8, 0, 63, 0, 59, 0x3B, 0x90,
                    static_cast<std::uint8_t>(0x100 - ((2 + 8 + 8 + 63 + 59 + 0x3B + 0x90) & 0xFF))}));
@@ -226,8 +227,9 @@ std::vector<std::uint8_t> read_fixture(const char* name) {
   return b;
 }
 
-// real_run.bin: the trace port of `handset --for 2s` with the commands all-on 1 0,
-// sys-on TD_SC 3 3 0 2, appl-on TD_SC, raw 0x3B40, proc-start MMI, proc-end, version.
+// real_run.bin: the trace port of a whole handset run of the scenario in
+// real_run_scenario.h (made by regenerate_fixture.sh); the expectations come
+// from the scenario's commands.
 TEST(RealCapture, DecodesEveryRecordInSequence) {
   auto bytes = read_fixture("real_run.bin");
   ASSERT_FALSE(bytes.empty());
@@ -237,17 +239,11 @@ TEST(RealCapture, DecodesEveryRecordInSequence) {
   log.on_record = [&](const tracecodec::Record& r) { recs.push_back(r); };
   log.feed(bytes);
   log.finish();
-  EXPECT_EQ(log.stats().corrupt, 0u);
-  EXPECT_EQ(log.stats().seq_gaps, 0u);
-  ASSERT_EQ(recs.size(), 14u);
-  using K = tracecodec::Kind;
-  std::vector<K> kinds;
-  for (auto& r : recs) kinds.push_back(r.kind);
-  EXPECT_EQ(kinds, (std::vector<K>{K::Version, K::Config, K::Config, K::Rx, K::Rx, K::Rx, K::Error, K::Rx, K::Config,
-                                   K::Rx, K::Config, K::Rx, K::Version, K::Config}));
-  EXPECT_EQ(recs[6].value, 0x01030300u);
-  EXPECT_EQ(recs[8].nibbles[51], 0xD);  // MMI: in, appl, marked
-  EXPECT_NE(lines[8].find("in+appl+marked: MMI"), std::string::npos) << lines[8];
+  real_run::expect_scenario(recs, log.stats());
+  // The table after proc-start renders MMI as marked.
+  bool marked = false;
+  for (const auto& l : lines) marked |= l.find("in+appl+marked: MMI") != std::string::npos;
+  EXPECT_TRUE(marked);
 }
 
 TEST(RealCapture, CorruptFrameIsReportedAndTheRestDecodes) {
@@ -266,7 +262,7 @@ TEST(RealCapture, CorruptFrameIsReportedAndTheRestDecodes) {
   log.feed(bytes);
   log.finish();
   EXPECT_EQ(log.stats().corrupt, 1u);
-  EXPECT_EQ(log.stats().frames, 13u);
+  EXPECT_EQ(log.stats().frames, starts.size() - 1);
   EXPECT_EQ(log.stats().seq_gaps, 1u);
   EXPECT_EQ(log.stats().seq_missing, 1u);
   bool reported = false;

@@ -80,12 +80,14 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     auto p = proc(1);
     if (!p || w.size() < 4 || (w[2] != "include" && w[2] != "exclude") || w.size() > 8)
       return fail("usage: select PROC include|exclude OP... (one to five operation types)");
-    std::vector<std::uint8_t> body{*p, 0, 1, static_cast<std::uint8_t>(w[2] == "exclude"), 0};
+    // t_tra_SelectEventReq as it lies in the handset's memory: five bytes, one
+    // alignment byte, five u16 little-endian (a command's body is not turned).
+    std::vector<std::uint8_t> body{*p, 0, 1, static_cast<std::uint8_t>(w[2] == "exclude"), 0, 0};
     for (std::size_t i = 3; i < 8; ++i) {
       auto v = num(i, 0xFFFF, 0);
       if (!v) return fail("bad operation type '" + w[i] + "'");
-      body.push_back(static_cast<std::uint8_t>(*v >> 8));
       body.push_back(static_cast<std::uint8_t>(*v));
+      body.push_back(static_cast<std::uint8_t>(*v >> 8));
     }
     return kernel_message(op::kSelectEventReq, body);
   }

@@ -1,6 +1,8 @@
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tracecodec/record.h"
@@ -187,9 +189,13 @@ std::string process_name(unsigned number) {
 std::optional<unsigned> process_from_name(const std::string& s) {
   if (s.empty()) return std::nullopt;
   if (std::isdigit(static_cast<unsigned char>(s[0]))) {
-    unsigned long v = std::stoul(s, nullptr, 0);
-    if (v < kProcessCount) return static_cast<unsigned>(v);
-    return std::nullopt;
+    // A whole number (decimal, 0x hexadecimal or 0 octal), nothing after it;
+    // out of range never throws.
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0 || v >= kProcessCount) return std::nullopt;
+    return static_cast<unsigned>(v);
   }
   std::string u = upper(s);
   if (u.rfind("PROCESS_", 0) == 0) u = u.substr(8);

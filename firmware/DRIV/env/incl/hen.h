@@ -112,6 +112,10 @@ typedef struct st_env_DeviceStatus {
 } t_env_DeviceStatus;
 
 inline constexpr uint8_t ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP = 0x20;
+// Device status bits (byte 0 of s_env_DeviceStatus).
+inline constexpr uint8_t ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20,
+                         ENV_DEVICE_DATA = 0x10, ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04,
+                         ENV_DEVICE_CRADLE = 0x02;
 
 extern t_env_MobileState s_env_MobileState;
 extern t_env_DeviceStatus s_env_DeviceStatus;
@@ -138,8 +142,6 @@ uint8_t hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s
 // The environment manager's application traces.
 void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B);
 void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D);
-// The device-status bit of a data cable.
-inline constexpr uint8_t ENV_DEVICE_DATA_CABLE = 0x10;
 void hen3_17SwitchOffTooManyBlockingDefenses();
 void hen3_22InitPartTestProgramInLine();
 void hen3_23PartTestProgramEnd();

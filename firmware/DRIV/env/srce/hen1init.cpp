@@ -1,4 +1,6 @@
 // ENV: power-on modes and the start sequence, one confirmation at a time.
+#include <cstring>
+
 #include "hen_priv.h"
 
 t_env_MobileState s_env_MobileState DIN_PROTECTED_RAM;
@@ -402,7 +404,11 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
 const t_OperationDescriptor* hen1_26EndSemMobiPrmInitParam_MobileTAT(t_RtkObject*) {
   hen1_25SendStartInd(3);
   if (v_hen_LcdPresent) tat0_07TatModeDisplay();
-  uint8_t a_Req[3] = {0x3C, 0x11, 1};
+  // u16 the answer expected, u8 1: in memory order, as every body of ENV.
+  uint8_t a_Req[3];
+  const uint16_t v_Answer = TAT_ENV_ACTIVATION_IND;
+  std::memcpy(a_Req, &v_Answer, sizeof v_Answer);
+  a_Req[2] = 1;
   hen_Send(HEN_PROC, PROCESS_TAT, TAT_ENV_ACTIVATION_REQ, a_Req, 3);
   tat1_02BackGroundLoop(10, 19);
   return nullptr;

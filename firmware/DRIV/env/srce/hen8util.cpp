@@ -115,6 +115,7 @@ void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, u
   if (p_Req == nullptr) return;
   p_Req->v_BlockName = v_Block;
   p_Req->v_Reply = 0;
+  p_Req->v_Reserved = 0;
   std::memcpy(p_Req->a_DataToWrite, p_Data, v_Length);
   Rtk05_2SendMsgToProcess(mc_rtk_Identity(v_From), mc_rtk_Identity(PROCESS_FMM), MOBI_FMM_SAVE_BLOCKNAME_REQ,
                           &p_Req->s_MsgHeader);

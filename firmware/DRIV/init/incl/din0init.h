@@ -2,6 +2,7 @@
 // processor's reset and the kernel's start.
 #pragma once
 
+#include "dinhw.h"
 #include "dintypes.h"
 
 // ---- Start-mode flags of s_din_InitStatus (protected RAM) ---------------------------
@@ -93,9 +94,19 @@ constexpr u32 DIN_FINT_HISTORY = 0x79C000;  // v_HistoryFintTaskIndex, then v_Hi
 // Returns the record count and the base address of the valid copy.
 u32 din0_30CrashLogCount(u32* pp_Base);
 
+// ---- Interrupt controller defaults -----------------------------------------------------
+// Level (3 bits) of sources 0-28 and the sources routed to FIQ after the hardware start.
+inline constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
+                                                              1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};          // 16-28
+inline constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 27);
+
 // ---- Interfaces ------------------------------------------------------------------------
 void din0_00Startup();
 void din0_9HardwareInit();
+// The interrupt controller as the hardware start leaves it: every source
+// disabled and cleared, the default levels and FIQ sources, IMR 0, the
+// routing slots at their defaults (part of din0_9HardwareInit).
+void din0_91InitInterruptController();
 void din0_0Main();
 void din0_1NormalInit();
 void din0_2TATInit();

@@ -113,3 +113,8 @@ constexpr u32 DIN_DUMP_HISTORY = 0x798000;  // message history
 // RAM-dump mode towards a PC on UART0 (returns when the dump is over or the
 // PC does not answer; the caller then lets the watchdog reset the handset).
 void din3_10RamDumpMode(u32 vp_Code);
+// Step 14 of a blocking error: adjusts the RAM-dump setting (first byte of the
+// settings block 0x0F73 in the RAM image) for the code and returns it. The
+// codes 0x410249A9-0x410249B4 and 0x410249B6 clear it; 0xF0CEDEAD (the on-key
+// driver's forced dump) sets it when v_din_RamDumpOn is set.
+u8 din3_11AdjustRamDumpSetting(u32 vp_Code);

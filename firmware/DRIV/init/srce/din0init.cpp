@@ -53,15 +53,11 @@ namespace {
 constexpr u32 DIN_EMC_TIMINGS = 0x2211;  // chip-select wait states of the external memories
 constexpr u32 DIN_RESET_PULSE_ROUNDS = 300;
 constexpr u32 DIN_HANDSHAKE_SETTLE_ROUNDS = 2000;
+constexpr int DIN_HANDSHAKE_DRAIN_MAX = 64;
 constexpr u32 DIN_LCD_RESET_ROUNDS = 160000;
 constexpr u8 a_din_PmuInit[3][2] = {{0x12, 0xE9}, {0x13, 0xF4}, {0x14, 0xF1}};
 constexpr u8 DIN_PMU_REG_STATUS = 0x00, DIN_PMU_REG_CONTROL = 0x03, DIN_PMU_REG_INPUTS = 0x04,
              DIN_PMU_REG_CHARGER = 0x26;
-
-// Default interrupt levels (3 bits) of sources 0-28 and the sources routed to FIQ.
-constexpr u8 a_din_DefaultLevel[DIN_NB_INT_SOURCES] = {2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 5, 3, 5, 6, 7,  // 0-15
-                                                       1, 1, 1, 1, 1, 1, 4, 4, 1, 4, 4, 5, 3};          // 16-28
-constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 27);
 
 // Crash-log record count read from a copy; 0xFFFFFFFF (erased) counts as 0.
 // Returns false when the word is neither erased nor a valid count.
@@ -245,6 +241,10 @@ void din0_00Startup() {
     // handler's sequence (its dump and reset) first.
     if (ErrorbyMacro == 0 && v_din_RamDumpOn != 0) din3_0GeneralDefense(DIN_BLOCKING_ERROR, DIN_CODE_WATCHDOG_ALONE);
     din0_20PostMortem();
+    // The crash record is in flash: the status is acknowledged only now, so a
+    // start cut before this point is again a start after the watchdog reset.
+    // (The power-on cause below follows v_din_InitType.)
+    hw_write16(DIN_RESET_POWER_CTRL, static_cast<u16>(hw_read16(DIN_RESET_POWER_CTRL) & ~DIN_RPC_WATCHDOG_RESET));
   } else {
     // 3. Pulse the external reset line.
     u16 v = hw_read16(DIN_RESET_POWER_CTRL);
@@ -263,16 +263,20 @@ void din0_9HardwareInit() {
   hw_write16(DIN_CLOCK_CTRL, 0x0003);
   hw_write16(DIN_PORT_DATA, 0);
   hw_write16(DIN_PORT_INT_ENABLE, 0);
-  // Interrupt controller: everything disabled and cleared, levels and types
-  // at their defaults, no level held back.
+  din0_91InitInterruptController();
+  hw_write16(DIN_WATCHDOG_CTRL, 1);
+  din3_KickWatchdog();
+}
+
+void din0_91InitInterruptController() {
+  // Everything disabled and cleared, levels and types at their defaults, no
+  // level held back, every routing slot at its default treatment.
   hw_write32(DIN_INTC_IER, 0);
   hw_write32(DIN_INTC_PIR, 0);
   hw_write32(DIN_INTC_ICR, DIN_DEFAULT_FIQ_SOURCES);
   for (u8 i = 0; i < DIN_NB_INT_SOURCES; ++i) din2_64ModifyInterruptLevel(i, a_din_DefaultLevel[i]);
   hw_write8(DIN_INTC_IMR, 0);
   din1_31InitSlots();
-  hw_write16(DIN_WATCHDOG_CTRL, 1);
-  din3_KickWatchdog();
 }
 
 void din0_0Main() {
@@ -288,13 +292,19 @@ void din0_0Main() {
   v_din_InitStatus = 0;
   hw_busy_wait(DIN_HANDSHAKE_SETTLE_ROUNDS);
   // 3. 'I' up to four times; the first byte back chooses, and is echoed.
-  // Bytes that came before the first prompt are no answer: they are dropped.
-  for (int i = 0; i < 64 && din2_35InitStatusReceivedByte(); ++i) {
-  }
+  // Bytes that came before the first prompt are no answer: they are dropped,
+  // also those still on the line (the prompt goes out once the line has been
+  // quiet for two character times, or after 64 dropped bytes at most).
+  for (int i = 0; i < DIN_HANDSHAKE_DRAIN_MAX && din2_35InitStatusReceivedByte(); ++i)
+    hw_busy_wait(2 * DIN_UART_CHAR_ROUNDS);
   v_din_InitStatus = 0;
   bool v_Received = false;
   for (u8 v_Try = 0; v_Try < DIN_HANDSHAKE_TRIES && !v_Received; ++v_Try) {
     din2_92Uart0PutPolled(DIN_HANDSHAKE_PROMPT);
+    // A byte that arrived while the prompt was on the line was sent before
+    // the PC could see it: no answer either.
+    (void)din2_35InitStatusReceivedByte();
+    v_din_InitStatus = 0;
     for (u32 i = 0; i < DIN_HANDSHAKE_WAIT_ROUNDS && !v_Received; ++i) {
       v_Received = din2_35InitStatusReceivedByte();
       if (!v_Received) hw_busy_wait(1);
@@ -356,7 +366,7 @@ void din0_1NormalInit() {
   v_Reg00 = static_cast<u8>(v_Reg00 | v_din_PmuStatusAtStart);
   hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_INPUTS, &v_Reg04);
   hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, DIN_PMU_REG_CHARGER, &v_Reg26);
-  bool v_WatchdogStatus = (hw_read16(DIN_RESET_POWER_CTRL) & DIN_RPC_WATCHDOG_RESET) != 0;
+  bool v_WatchdogStatus = v_din_InitType == 2;  // the status bit itself is acknowledged by then
   bool v_PadLow = (hw_read16(DIN_PAD_INPUT) & 0x0020) == 0;
   if (v_Reg00 & 0x08) {
     v_din_PowerOnCause = DIN_CAUSE_WAKEUP;

@@ -239,15 +239,19 @@ void din1_10RxUart0DmaInterrupt(u8) {
 void din1_6IICDMAInterrupt(u8) { din1_Serve(12, hi2c2_8DmaInterruptTreatment); }
 
 // ---- First-level handlers (FIQ) ------------------------------------------------------------
-void din1_2SimStatInterrupt(u8) { din1_Serve(11, dsmc0_0SIMStatInterrupt); }
-void din1_16WakeUpInterrupt(u8) {
+// The SIM and wake-up entries follow the first-level pattern with FIQ in place
+// of IRQ: FIQ is unmasked while the handler runs (higher levels nest), IRQ stays
+// masked as the FIQ entry left it.
+void din1_ServeFiq(u8 vp_Level, t_din_Handler pp_Handler) {
   u8 v_SavedImr = hw_read8(DIN_INTC_IMR);
-  hw_write8(DIN_INTC_IMR, DIN_LEVEL_MAX);
-  din_kern_EnableInt();
-  dpw0_12WakeUpTreatment();
-  din_kern_DisableInt();
+  hw_write8(DIN_INTC_IMR, vp_Level);
+  din_kern_EnableFiq();
+  pp_Handler();
+  din_kern_DisableFiq();
   hw_write8(DIN_INTC_IMR, v_SavedImr);
 }
+void din1_2SimStatInterrupt(u8) { din1_ServeFiq(static_cast<u8>(din1_SourceLevel(11) + 1), dsmc0_0SIMStatInterrupt); }
+void din1_16WakeUpInterrupt(u8) { din1_ServeFiq(DIN_LEVEL_MAX, dpw0_12WakeUpTreatment); }
 void din1_24RxUart1DmaInterruptFIQ(u8) {
   din1_Serve(
       7, [] { p_din_FIQ_RxUart1DmaInt(); }, false);
@@ -256,7 +260,7 @@ void din1_25RxUart0DmaInterruptFIQ(u8) {
   din1_Serve(
       10, [] { p_din_FIQ_RxUart0DmaInt(); }, false);
 }
-void din1_22SimDmaInterrupt(u8) { din1_Serve(11, dsmc0_1DMAStatInterrupt); }
+void din1_22SimDmaInterrupt(u8) { din1_ServeFiq(static_cast<u8>(din1_SourceLevel(11) + 1), dsmc0_1DMAStatInterrupt); }
 
 }  // namespace
 
@@ -461,8 +465,14 @@ void din1_0IllegalException() {
     }
   }
   // 4. The mode: the exception's, or (reached as the handler of an unclaimed
-  // interrupt slot) that of the interrupt context.
-  u32 v_Mode = v_FromVector ? c.v_Mode : (din_kern_AtInterruptLevel() ? DIN_MODE_IRQ : DIN_MODE_SYS);
+  // interrupt slot) that of the vector that took the interrupt: FIQ (0x11) for
+  // the FIQ routing and the autobauding fast path, IRQ (0x12) for the IRQ
+  // routing, system (0x1F) when a task called the slot; the crash log so tells
+  // the three apart.
+  u32 v_Mode = v_FromVector                  ? c.v_Mode
+               : din_kern_AtFiqLevel()       ? DIN_MODE_FIQ
+               : din_kern_AtInterruptLevel() ? DIN_MODE_IRQ
+                                             : DIN_MODE_SYS;
   e.CPSR = 0xC0 | v_Mode;
   e.SPSR = v_FromVector ? c.v_SavedStatus : DIN_MODE_SYS;
   e.SP = v_FromVector ? c.v_StackPointer : 0;

@@ -21,6 +21,7 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "hfd2pro.h"
 #include "hw.h"
 
 // ---- Protected RAM ---------------------------------------------------------------
@@ -303,16 +304,12 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
   // 12.
   sendSeperator(DIN_SEPARATOR_LAST);
   // 13.
-  const u8* p_Setting = hfd2_30ReadBlockNameInRamImage(DIN_BLOCK_RAM_DUMP_ON);
-  u8 v_RamDump = p_Setting != nullptr ? p_Setting[0] : 0;
   din3_KickWatchdog();
   din_kern_EnterRegion();
   ErrorbyMacro = 1;
   a_din_PostMortemArea[DIN_PM_WORD_CODE] = v_Code;
   // 14.
-  if ((v_Code >= DIN_CODE_NO_DUMP_FIRST && v_Code <= DIN_CODE_NO_DUMP_LAST) || v_Code == DIN_CODE_NO_DUMP_EXTRA)
-    v_RamDump = 0;
-  if (v_Code == DIN_CODE_FORCE_DUMP && v_din_RamDumpOn) v_RamDump = 1;
+  u8 v_RamDump = din3_11AdjustRamDumpSetting(v_Code);
   // 15.
   din3_2StopActivity();
   din3_AppendDspMarker(0);
@@ -324,6 +321,17 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
 }
 
 }  // namespace
+
+u8 din3_11AdjustRamDumpSetting(u32 vp_Code) {
+  // The setting lives in the settings RAM image (the RAM dump then shows what
+  // was decided); without the image there is nothing to dump into either.
+  u8* p_Setting = hfd2_30ReadBlockNameInRamImage(DIN_BLOCK_RAM_DUMP_ON);
+  if (p_Setting == nullptr) return 0;
+  if ((vp_Code >= DIN_CODE_NO_DUMP_FIRST && vp_Code <= DIN_CODE_NO_DUMP_LAST) || vp_Code == DIN_CODE_NO_DUMP_EXTRA)
+    p_Setting[0] = 0;
+  if (vp_Code == DIN_CODE_FORCE_DUMP && v_din_RamDumpOn) p_Setting[0] = 1;
+  return p_Setting[0];
+}
 
 t_din3_ReportHook p_din3_ReportHook = nullptr;
 

@@ -2,6 +2,7 @@
 #include "dinkern.h"
 
 #include "din3def.h"
+#include "hw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -12,6 +13,9 @@ u32 din_kern_SaveDisableInt() { return mc_rtk_save_disable_int(); }
 void din_kern_RestoreInt(u32 vp_Previous) { mc_rtk_restore_int(vp_Previous); }
 void din_kern_EnterRegion() { (void)RtkEnterRegion(); }
 bool din_kern_AtInterruptLevel() { return v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLevel != 0; }
+bool din_kern_AtFiqLevel() { return v_Rtk_FiqLevel != 0; }
+void din_kern_EnableFiq() { (void)hw_psr_mask(HW_PSR_FIQ_DISABLE, 0); }
+void din_kern_DisableFiq() { (void)hw_psr_mask(HW_PSR_FIQ_DISABLE, HW_PSR_FIQ_DISABLE); }
 u8 din_kern_CurrentTaskNumber() { return p_Rtk_PtrCurrentTask != nullptr ? p_Rtk_PtrCurrentTask->v_Id : 0; }
 u32 din_kern_TickCounter() { return v_Rtk_TickCounter; }
 
@@ -51,9 +55,9 @@ typedef struct st_din_TraceErrorMsg {
 } t_din_TraceErrorMsg;
 }  // namespace
 
-void din_kern_SendErrorToTestTool(u32 vp_FrameNumber, u32 vp_Code) {
-  // Only once the kernel runs (an error at start-up has no message to carry it).
-  if (p_Rtk_PtrCurrentTask == nullptr || din_kern_AtInterruptLevel()) return;
+namespace {
+
+void din_kern_SendOneError(u32 vp_FrameNumber, u32 vp_Code) {
   auto* p = static_cast<t_din_TraceErrorMsg*>(RtkGetMemory(sizeof(t_din_TraceErrorMsg)));
   if (p == nullptr) return;
   p->s_Header.v_Length = sizeof(t_din_TraceErrorMsg);
@@ -64,6 +68,52 @@ void din_kern_SendErrorToTestTool(u32 vp_FrameNumber, u32 vp_Code) {
   p->v_Reserved = 0;
   p->v_ErrorCode = vp_Code;
   Rtk05_2SendMsgToProcess(DIN_TRACE_PROCESS, DIN_MIS_PROCESS, TRA_ERR_SEND_TO_PC, &p->s_Header);
+}
+
+// Copies reported where no message can be sent (before the kernel runs, at
+// interrupt level), oldest first; sent from the next task that can. When the
+// queue is full the newest copies are dropped: their trace records still went
+// out on the trace link.
+constexpr u8 DIN_PENDING_ERRORS = 16;
+struct {
+  u32 v_FrameNumber;
+  u32 v_Code;
+} a_din_PendingErrors[DIN_PENDING_ERRORS];
+u8 v_din_PendingFirst = 0;
+u8 v_din_PendingCount = 0;
+
+bool din_kern_CanSend() { return p_Rtk_PtrCurrentTask != nullptr && !din_kern_AtInterruptLevel(); }
+
+}  // namespace
+
+void din_kern_SendPendingErrorsToTestTool() {
+  if (!din_kern_CanSend()) return;
+  for (;;) {
+    t_RtkStatusWord v_Status = mc_rtk_save_disable_int();
+    if (v_din_PendingCount == 0) {
+      mc_rtk_restore_int(v_Status);
+      return;
+    }
+    const auto v_Entry = a_din_PendingErrors[v_din_PendingFirst];
+    v_din_PendingFirst = static_cast<u8>((v_din_PendingFirst + 1) % DIN_PENDING_ERRORS);
+    --v_din_PendingCount;
+    mc_rtk_restore_int(v_Status);
+    din_kern_SendOneError(v_Entry.v_FrameNumber, v_Entry.v_Code);
+  }
+}
+
+void din_kern_SendErrorToTestTool(u32 vp_FrameNumber, u32 vp_Code) {
+  if (!din_kern_CanSend()) {
+    t_RtkStatusWord v_Status = mc_rtk_save_disable_int();
+    if (v_din_PendingCount < DIN_PENDING_ERRORS) {
+      a_din_PendingErrors[(v_din_PendingFirst + v_din_PendingCount) % DIN_PENDING_ERRORS] = {vp_FrameNumber, vp_Code};
+      ++v_din_PendingCount;
+    }
+    mc_rtk_restore_int(v_Status);
+    return;
+  }
+  din_kern_SendPendingErrorsToTestTool();  // the earlier ones first
+  din_kern_SendOneError(vp_FrameNumber, vp_Code);
 }
 
 namespace {

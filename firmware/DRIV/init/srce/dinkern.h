@@ -15,6 +15,10 @@ u32 din_kern_SaveDisableInt();
 void din_kern_RestoreInt(u32 vp_Previous);
 void din_kern_EnterRegion();
 bool din_kern_AtInterruptLevel();
+bool din_kern_AtFiqLevel();  // an FIQ handler runs (innermost or not)
+// FIQ unmasked / masked at the processor (the FIQ first-level handlers nest by level with it).
+void din_kern_EnableFiq();
+void din_kern_DisableFiq();
 u8 din_kern_CurrentTaskNumber();
 u32 din_kern_TickCounter();
 void din_kern_SetTaskEvent(u8 vp_Task, u16 vp_EventBit);
@@ -23,6 +27,9 @@ u32 din_kern_StoredProgCounter(u8 vp_Which);
 u16 din_kern_LastRequestedLength();
 u32 din_kern_NonEmptyPoolMask();
 void din_kern_SendErrorToTestTool(u32 vp_FrameNumber, u32 vp_Code);
+// Sends the test-tool copies kept while no message could be sent (called from
+// task level; does nothing at interrupt level or before the kernel runs).
+void din_kern_SendPendingErrorsToTestTool();
 void din_kern_TakeResetSnapshot(t_din_ResetSnapshot* pp_Snapshot);
 bool din_kern_TakeVectorEntry();
 void din_kern_Start();

@@ -16,6 +16,7 @@ void dpw0_12WakeUpTreatment() {}
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"
 #include "din1frame.h"
+#include "dinkern.h"
 #include "hw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -46,7 +47,10 @@ void Task0() {
     }
   }
   // Deep sleep is not entered: the processor idles until the next interrupt.
+  // Test-tool copies of non-blocking errors reported at interrupt level or
+  // before the kernel ran go out here, once nothing else is ready.
   for (;;) {
+    din_kern_SendPendingErrorsToTestTool();
     hw_write16(DPW_WATCHDOG, DPW_WATCHDOG_RESTART);
     hw_wait_for_interrupt();
   }

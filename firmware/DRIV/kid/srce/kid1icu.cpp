@@ -17,6 +17,10 @@ std::uint32_t icu_level_register(unsigned vp_Source) {
   return vp_Source < 20 ? KID_ICU_BASE + 0x0C + 2 * (vp_Source / 4) : KID_ICU_BASE + 0x18 + 2 * ((vp_Source - 20) / 4);
 }
 
+// Interrupt controller sources of each identity: UART1 status 5; receive 7
+// and its DMA 23; transmit 6 and its DMA 22.
+constexpr std::uint32_t kIidSources[KID_NB_ROUTING] = {1u << 5, (1u << 7) | (1u << 23), (1u << 6) | (1u << 22)};
+
 void icu_reset_entry(t_ICU_RoutingTable& e) {
   e.pfnIST = nullptr;
   e.pfnOnError = ICU1_02DefaultOnError;
@@ -69,7 +73,14 @@ t_kidError ICU2_04Ioctl(std::uint16_t, std::uint16_t, std::uint32_t vp_Function,
       auto* req = reinterpret_cast<const t_kidIstInstall*>(vp_Param);
       t_ICU_RoutingTable* e = req ? ICU1_22GiveIidEntry(req->iid) : nullptr;
       if (!e) return KIDERR_INVALID_ARGUMENTS;
-      e->pfnIST = req->ist;  // none: the identity's interrupts are ignored
+      if (req->ist == nullptr) {
+        // No routine: the identity's sources are disabled first, so none of
+        // them is signalled any more with nobody to serve it.
+        std::uint32_t saved = SC1_11SuspendInterrupts();
+        hw_write32(KID_ICU_IER, hw_read32(KID_ICU_IER) & ~kIidSources[req->iid & static_cast<std::uint8_t>(~0x10)]);
+        SC1_12ResumeInterrupts(saved);
+      }
+      e->pfnIST = req->ist;
       return KIDERR_OK;
     }
     case 6: {

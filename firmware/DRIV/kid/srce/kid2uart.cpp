@@ -17,17 +17,30 @@ constexpr std::uint16_t kFirstColumn[12][3] = {
     {192, 0xFFAC, 10},  {144, 0xFF90, 14}, {96, 0xFF57, 4},   {48, 0xFEAE, 9},   {24, 0xFD5B, 1},  {12, 0xFAB6, 3},
 };
 
+// The 13 MHz reference clock of UART0 (column 1, its clock selection 0):
+// 921,600 baud is out of reach of a divisor of 16 or more.
+constexpr std::uint16_t kColumn13MHz[12][3] = {
+    {9216, 0xFFFF, 0}, {4608, 0xFFFF, 12}, {2304, 0xFFFD, 8}, {1152, 0xFFF9, 1}, {576, 0xFFF2, 2}, {384, 0xFFEB, 3},
+    {192, 0xFFD6, 5},  {144, 0xFFC8, 7},   {96, 0xFFAC, 10},  {48, 0xFF57, 4},   {24, 0xFEAE, 9},  {12, 0xFD5B, 1},
+};
+
 struct BaudTable {
   std::uint16_t v[KID_BD_BLOCKS][KID_BD_COLUMNS][KID_BD_ENTRIES][3];
 };
-// Only the first block's first column (the 26 MHz clock of this handset's
-// UART1) is populated; every other clock is marked unavailable.
+// The first block holds the clocks of this handset: column 0 the 26 MHz clock
+// of UART1, column 1 the 13 MHz reference of UART0 (the test tool's UART test
+// sets UART0's speed through it). Every other clock is marked unavailable.
 constexpr BaudTable make_table() {
   BaudTable t{};
   for (unsigned b = 0; b < KID_BD_BLOCKS; ++b)
     for (unsigned c = 0; c < KID_BD_COLUMNS; ++c)
       for (unsigned e = 0; e < KID_BD_ENTRIES; ++e)
-        for (unsigned k = 0; k < 3; ++k) t.v[b][c][e][k] = (b == 0 && c == 0 && e < 12) ? kFirstColumn[e][k] : kNa[k];
+        for (unsigned k = 0; k < 3; ++k) {
+          std::uint16_t v = kNa[k];
+          if (b == 0 && c == 0 && e < 12) v = kFirstColumn[e][k];
+          if (b == 0 && c == 1 && e < 12) v = kColumn13MHz[e][k];
+          t.v[b][c][e][k] = v;
+        }
   return t;
 }
 constexpr BaudTable kTable = make_table();

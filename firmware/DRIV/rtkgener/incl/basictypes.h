@@ -9,3 +9,5 @@ typedef std::uint32_t u32;
 typedef std::int8_t s8;
 typedef std::int16_t s16;
 typedef std::int32_t s32;
+typedef std::uint64_t u64;
+typedef std::int64_t s64;

@@ -8,11 +8,19 @@
 // on the trace link. A ring of the last 64 dispatched messages and timer
 // expiries is kept for the error handler's dumps.
 //
-// Records are kernel messages on the wire: the header {length, transmitter 59,
-// sequence number, operation} and the body, every multi-byte field big-endian.
-// Request bodies from the PC are in the same wire order.
+// Byte order on the trace link. Frames and kernel message headers are
+// big-endian, and so are the fields the trace service and the error handler
+// compose themselves (frame numbers, levels, the traced message's identities
+// and operation, codes, timer identities). A message body crosses the link as
+// it lies in the handset's memory, in both directions: the bodies copied into
+// system traces, the data part of application traces, and the bodies of PC
+// commands, those for TD_SC included (laid out as the request structs below).
+// The handset cannot turn a body whose layout it does not know, so none is
+// turned. The handset's memory order is little-endian.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "din3def.h"
@@ -50,6 +58,19 @@ inline constexpr unsigned TRA_NB_TCT = 123;
 // Error codes of the trace service (module 0x01).
 inline constexpr std::uint32_t TRA_ERR_UNKNOWN_REQUEST = 0x01030300;  // unknown request to TD_SC (non-blocking here)
 inline constexpr std::uint32_t TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for another process in a normal start
+
+static_assert(std::endian::native == std::endian::little, "the trace link carries bodies little-endian");
+
+// ---- Request bodies from the PC (memory order, natural alignment) -----------------------
+typedef struct st_tra_SelectEventReq {
+  std::uint8_t v_Process;
+  std::uint8_t v_Instance;
+  std::uint8_t v_AllInstance;
+  std::uint8_t v_Type;  // 0 the list selects, other: the list excludes
+  std::uint8_t v_Reserved;
+  std::uint16_t a_EventList[5];  // at body offset 6, behind one alignment byte
+} t_tra_SelectEventReq;
+static_assert(offsetof(t_tra_SelectEventReq, a_EventList) == 6 && sizeof(t_tra_SelectEventReq) == 16);
 
 // ---- Trace control table ----------------------------------------------------------------
 inline constexpr std::uint8_t TRA_FLAG_ALL_OPS = 0x80;    // no event selection
@@ -126,3 +147,5 @@ extern const t_OperationDescriptor s_tra_INIT[];
 std::uint8_t* tra7_1StartRecord(t_OperationType vp_Op, std::uint16_t vp_BodyLength);
 void tra7_2Put32(std::uint8_t* pp_Element, std::uint32_t vp_Value);
 void tra7_3Put16(std::uint8_t* pp_Element, std::uint16_t vp_Value);
+// Restarts the hardware watchdog (the emergency flush polls for a long time).
+void tra7_KickWatchdog();

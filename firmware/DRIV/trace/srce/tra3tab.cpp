@@ -1,4 +1,6 @@
 // Trace service: the trace process TD_SC (59) and its requests from the PC.
+#include <cstring>
+
 #include "din3def.h"
 #include "kidtra.h"
 #include "tra.h"
@@ -45,12 +47,13 @@ t_RtkState SysOn(t_RtkObject* o) {
 }
 
 t_RtkState SelectEvent(t_RtkObject* o) {
-  if (t_TCTEntry* e = entry(o, 15)) {
-    const std::uint8_t* b = body(o);
-    for (unsigned i = 0; i < 5; ++i)
-      e->a_SystemEventList[i] = static_cast<std::uint16_t>(b[5 + 2 * i] << 8 | b[6 + 2 * i]);
+  if (t_TCTEntry* e = entry(o, sizeof(t_tra_SelectEventReq))) {
+    // The body is the request record as it lies in memory (tra.h).
+    t_tra_SelectEventReq req;
+    std::memcpy(&req, body(o), sizeof req);
+    for (unsigned i = 0; i < 5; ++i) e->a_SystemEventList[i] = req.a_EventList[i];
     e->v_Flags = static_cast<std::uint8_t>(e->v_Flags & ~TRA_FLAG_ALL_OPS);
-    e->v_Flags = static_cast<std::uint8_t>(b[3] ? e->v_Flags | TRA_FLAG_EXCLUDE : e->v_Flags & ~TRA_FLAG_EXCLUDE);
+    e->v_Flags = static_cast<std::uint8_t>(req.v_Type ? e->v_Flags | TRA_FLAG_EXCLUDE : e->v_Flags & ~TRA_FLAG_EXCLUDE);
   }
   return nullptr;
 }

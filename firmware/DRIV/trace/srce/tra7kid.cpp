@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "dinhw.h"
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "kidtra.h"
@@ -42,6 +43,8 @@ void kidTra07_FinishErrorMessage(std::uint8_t* pp_Frame, std::uint16_t vp_Seq) {
 
 void kidTra07_FlushL1Buffers() {}
 
+void tra7_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
+
 void kidTra07_ForbidSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   v_dpw_SleepBitField |= kSleepBitsUart1;
@@ -58,6 +61,7 @@ void kidTra07_EmergencyFlush() {
   // Everything from the read index to the write index goes out by polling,
   // element by element, each byte added to the running checksum of the polled
   // records. A wrap marker can only stand where an element would start.
+  tra7_KickWatchdog();
   std::uint8_t* b = tra7_GetBufferBase();
   std::uint16_t r = TraceReadIndex;
   for (unsigned guard = 0; r != TraceWriteIndex && guard < tra7_GetBufferSize(); ++guard) {
@@ -108,9 +112,11 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     refusal = KIDTRA_ERR_CHECKSUM;
   else if (msg_len != len)
     refusal = KIDTRA_ERR_LENGTH;
-  else if ((rx & 0xFF) >= RTK_NB_PROCESS)
+  else if (Rtk_IdentityInstance(rx) != 0 || Rtk_IdentityProcess(rx) >= RTK_NB_PROCESS)
+    // The whole word: the PC addresses instance 0 of a process; any other
+    // instance byte would reach the kernel's dispatcher as an unknown instance.
     refusal = KIDTRA_ERR_UNKNOWN_PROCESS;
-  else if ((rx & 0xFF) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
+  else if (Rtk_IdentityProcess(rx) != TRA_PROCESS && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0)
     refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);

@@ -64,9 +64,7 @@ V types_from_env(const Rig& rig, std::uint8_t to) {
   return out;
 }
 
-B body(const power_rig::Received* r, std::size_t n) {
-  return r ? B(r->body.begin(), r->body.begin() + static_cast<long>(n)) : B{};
-}
+using power_rig::body;
 
 void start(Rig& rig, std::uint16_t request = HARI_ENV_INIT_ON_REQ) {
   rig.send(0, 10, request);
@@ -142,6 +140,10 @@ class EnvWatchdogRestart : public ::testing::TestWithParam<RestartCase> {};
 
 TEST_P(EnvWatchdogRestart, CauseFollowsTheKeptMobileState) {
   Rig rig;
+  // Nothing measures the charger yet (the accessory detection's stand-in finds
+  // one only after a charger power-on): a handset restarted while off on charge
+  // finds none and switches itself off.
+  if (!GetParam().on) rig.expect_power_off();
   v_din_PowerOnCause = 3;
   s_env_MobileState.v_Flags = GetParam().flags;
   start(rig);
@@ -172,6 +174,7 @@ TEST(EnvStart, TwoBlockingRestartsStartNormallyAndTheCountClearsAfterAMinute) {
 
 TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_NbGeneralDefense = 3;
   s_env_MobileState.v_Flags = 0x80;
   start(rig, HARI_ENV_INIT_ERROR_REQ);
@@ -186,6 +189,7 @@ TEST(EnvStart, ThirdBlockingRestartWithinAMinuteSwitchesOff) {
 
 TEST(EnvStart, UnknownPowerOnCauseSetsThePowerOffBit) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   v_din_PowerOnCause = 9;
   start(rig);
   EXPECT_TRUE(rig.has_report(HEN_ERR_UNKNOWN_CAUSE));
@@ -204,7 +208,11 @@ TEST(EnvStart, TestToolStart) {
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{3});
-  EXPECT_EQ(body(rig.last_to(TAT, TAT_ENV_ACTIVATION_REQ), 3), (B{0x3C, 0x11, 1}));
+  // The test tool reads a u16 (the answer it must send, 0x3C11) and a u8 1.
+  const power_rig::Received* act = rig.last_to(TAT, TAT_ENV_ACTIVATION_REQ);
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(power_rig::u16_at(act, 0), 0x3C11);
+  EXPECT_EQ(body(act, 3)[2], 1);
   // An accessory indication in the test-tool state changes nothing.
   rig.clear();
   rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
@@ -252,19 +260,20 @@ TEST(EnvStart, ErrorLogCountersAreBounded) {
   B cnf(sizeof(t_fmm_ReadBlockNameCnf) - sizeof(t_MsgHeader), 0);
   const std::uint16_t name = 0x0E01;
   std::memcpy(cnf.data(), &name, 2);
-  cnf[offsetof(t_fmm_ReadBlockNameCnf, a_Data) - sizeof(t_MsgHeader)] = 20;
-  cnf[offsetof(t_fmm_ReadBlockNameCnf, a_Data) - sizeof(t_MsgHeader) + 1] = 15;
+  // The block's bytes start at the fifth body byte, behind the name and two bytes.
+  cnf[4] = 20;
+  cnf[5] = 15;
   rig.send(FMM, 10, MOBI_FMM_READ_BLOCKNAME_CNF, cnf);
   rig.settle();
   std::vector<power_rig::Received> saves;
   for (auto& r : rig.received_by(FMM))
     if (r.type == MOBI_FMM_SAVE_BLOCKNAME_REQ) saves.push_back(r);
   ASSERT_GE(saves.size(), 2u);
-  // Save request: block name (native u16), reply flag, then the block's bytes.
+  // Save request: block name (native u16), a u8 0, a reserved byte, then the block's bytes.
   EXPECT_EQ(power_rig::u16_at(&saves[0], 0), 0x0E01);
-  EXPECT_EQ(B(saves[0].body.begin() + 3, saves[0].body.begin() + 5), (B{15, 1}));
+  EXPECT_EQ(B(saves[0].body.begin() + 2, saves[0].body.begin() + 6), (B{0, 0, 15, 1}));
   EXPECT_EQ(power_rig::u16_at(&saves[1], 0), 0x0E02);
-  EXPECT_EQ(B(saves[1].body.begin() + 3, saves[1].body.begin() + 7), (B{2, 0, 0, 0}));
+  EXPECT_EQ(B(saves[1].body.begin() + 2, saves[1].body.begin() + 8), (B{0, 0, 2, 0, 0, 0}));
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
 }
 
@@ -284,7 +293,7 @@ TEST(EnvErrorLog, RingKeepsTheLastFiveErrorsBeforeTheCountersAreRead) {
     if (block == 0x0E01) continue;
     blocks.push_back(block);
     // The stored record: type, three reserved bytes, code (big-endian).
-    codes.push_back(static_cast<std::uint32_t>(r.body[7]) << 24 | r.body[8] << 16 | r.body[9] << 8 | r.body[10]);
+    codes.push_back(static_cast<std::uint32_t>(r.body[8]) << 24 | r.body[9] << 16 | r.body[10] << 8 | r.body[11]);
   }
   EXPECT_EQ(codes, (std::vector<std::uint32_t>{0xE0000002, 0xE0000003, 0xE0000004, 0xE0000005, 0xE0000006}));
   EXPECT_EQ(blocks, (std::vector<std::uint16_t>{0x0E02, 0x0E03, 0x0E04, 0x0E05, 0x0E06}));
@@ -310,7 +319,7 @@ TEST(EnvErrorLog, IndexWrapsAfterFifteenEntries) {
     if (r.type != MOBI_FMM_SAVE_BLOCKNAME_REQ) continue;
     std::uint16_t block = power_rig::u16_at(&r, 0);
     if (block == 0x0E01)
-      last_counters = B(r.body.begin() + 3, r.body.begin() + 5);
+      last_counters = B(r.body.begin() + 4, r.body.begin() + 6);
     else
       blocks.push_back(block);
   }

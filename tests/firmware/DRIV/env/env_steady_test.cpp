@@ -47,9 +47,7 @@ using B = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t FMM = 35, HBAT = 58, SPP = 41, RR = 3, MMI = 51, SPN = 44, SAP = 20, MEL = 12, HACD = 11;
 
-B body(const power_rig::Received* r, std::size_t n) {
-  return r ? B(r->body.begin(), r->body.begin() + static_cast<long>(n)) : B{};
-}
+using power_rig::body;
 
 // Boots and starts the handset with the given power-on cause, past the
 // 2-second on-key inhibition.
@@ -69,6 +67,7 @@ void hold_onkey(Rig& rig, board::Cycles how_long) {
 
 TEST(EnvSwitchOff, OnkeyHeldFlushesTheParameterStoreBeforeThePowerBit) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   started(rig);
   rig.lose(10, MOBI_FMM_SWITCH_OFF_CNF);
   hold_onkey(rig, board::from_ms(1200));
@@ -99,6 +98,7 @@ TEST(EnvSwitchOff, ShortOnkeyPressDoesNothing) {
 
 TEST(EnvSwitchOff, FlushThatNeverConfirmsIsCutByTheGuardAfterAMinute) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   started(rig);
   rig.lose(10, MOBI_FMM_SWITCH_OFF_CNF);
   hold_onkey(rig, board::from_ms(1200));
@@ -111,6 +111,7 @@ TEST(EnvSwitchOff, FlushThatNeverConfirmsIsCutByTheGuardAfterAMinute) {
 
 TEST(EnvSwitchOff, UserInterfaceThatNeverAnswersIsCutByTheOnkeyGuard) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   started(rig);
   hold_onkey(rig, board::from_ms(1200));
   rig.run_for(board::from_s(58));
@@ -165,6 +166,7 @@ TEST(EnvCharger, PlugAndUnplugWhileOn) {
 
 TEST(EnvCharger, UnplugWhileOffCutsAfterTheFlush) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   started(rig, 4);
   rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
   rig.settle();
@@ -251,6 +253,7 @@ namespace {
 
 TEST(EnvWakeUp, PlugIndicationsWaitUntilTheStateChanges) {
   Rig rig;
+  rig.expect_power_off();  // the scenario ends with the supply cut
   started(rig, 2);
   rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({2}));  // headset
   rig.settle();

@@ -3,10 +3,14 @@
 // while the crash log is rewritten.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "din1exce.h"
+#include "board/sysdev.h"
 #include "din_harness.h"
+#include "hfd2pro.h"
 #include "lk4tim.h"
 
 extern std::uint8_t RachFlagCount;
@@ -197,5 +201,92 @@ TEST_P(CrashLogPowerCut, LeavesAReadableLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOperation, CrashLogPowerCut, testing::Values(1, 2, 200, -4, -3, -2, -1));
+
+}  // namespace
+
+namespace {
+
+// Step 14 of a blocking error: the RAM-dump setting (first byte of the settings
+// block 0x0F73 in the RAM image) as the code and v_din_RamDumpOn leave it.
+// 0x410249A9 to 0x410249B4 and 0x410249B6 clear it, 0x410249B5 keeps it,
+// 0xF0CEDEAD sets it when v_din_RamDumpOn is set.
+enum class Effect { kClears, kKeeps, kForces };
+struct RamDumpCode {
+  std::uint32_t code;
+  Effect effect;
+};
+
+class RamDumpSetting : public testing::TestWithParam<std::tuple<RamDumpCode, int, int>> {};
+
+TEST_P(RamDumpSetting, IsAdjustedInTheRamImage) {
+  const auto [c, block, dump_on] = GetParam();
+  std::uint8_t* setting = hfd2_30ReadBlockNameInRamImage(0x0F73);
+  ASSERT_NE(setting, nullptr);
+  setting[0] = static_cast<std::uint8_t>(block);
+  v_din_RamDumpOn = static_cast<std::uint8_t>(dump_on);
+  int want = block;
+  if (c.effect == Effect::kClears) want = 0;
+  if (c.effect == Effect::kForces && dump_on) want = 1;
+  EXPECT_EQ(din3_11AdjustRamDumpSetting(c.code), want);
+  EXPECT_EQ(setting[0], want);  // the image holds what was decided
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, RamDumpSetting,
+    testing::Combine(testing::Values(RamDumpCode{0x410249A9, Effect::kClears}, RamDumpCode{0x410249B0, Effect::kClears},
+                                     RamDumpCode{0x410249B4, Effect::kClears}, RamDumpCode{0x410249B5, Effect::kKeeps},
+                                     RamDumpCode{0x410249B6, Effect::kClears}, RamDumpCode{0xF0CEDEAD, Effect::kForces},
+                                     RamDumpCode{0x3C123456, Effect::kKeeps}),
+                     testing::Values(0, 1), testing::Values(0, 1)),
+    [](const testing::TestParamInfo<std::tuple<RamDumpCode, int, int>>& i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "code_%08X_block_%d_on_%d", std::get<0>(i.param).code, std::get<1>(i.param),
+                    std::get<2>(i.param));
+      return std::string(name);
+    });
+
+// The whole blocking path: the RAM-dump mode (which answers a PC's 0xAB on
+// UART0 with the dump's first value) runs only when the setting, as step 14
+// left it in the RAM image, asks for it.
+struct DumpCase {
+  const char* name;
+  std::uint32_t code;
+  std::uint8_t setting, dump_on;
+  bool dumps;
+};
+void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+
+class RamDumpMode : public testing::TestWithParam<DumpCase> {};
+
+bool g_uart0_sent = false;
+void FeedPlainDumpRequest() {
+  auto& b = board::the_board();
+  static const std::uint8_t kPlain[1] = {0xAB};
+  board::sys().uart0.feed(kPlain);
+  b.events.at(b.events.now() + board::from_ms(5), FeedPlainDumpRequest);
+}
+
+TEST_P(RamDumpMode, RunsOnlyWhenTheAdjustedSettingAsksForIt) {
+  const DumpCase& c = GetParam();
+  auto dir = fresh_dir("ramdump");
+  int rc = in_child([&] {
+    power_on(dir);
+    start_up_without_kernel();
+    board::sys().uart0.add_tx_listener([](std::uint8_t) { g_uart0_sent = true; });
+    board::sys().reset_power.set_action([](board::ResetKind) { std::_Exit(g_uart0_sent ? 40 : 41); });
+    hfd2_30ReadBlockNameInRamImage(0x0F73)[0] = c.setting;
+    v_din_RamDumpOn = c.dump_on;
+    FeedPlainDumpRequest();
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, c.code);
+  });
+  EXPECT_EQ(rc, c.dumps ? 40 : 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RamDumpMode,
+                         testing::Values(DumpCase{"B0_setting_on", 0x410249B0, 1, 0, false},
+                                         DumpCase{"B5_setting_on", 0x410249B5, 1, 0, true},
+                                         DumpCase{"B5_setting_off", 0x410249B5, 0, 0, false},
+                                         DumpCase{"forced_setting_off", 0xF0CEDEAD, 0, 1, true}),
+                         [](const testing::TestParamInfo<DumpCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "din2func.h"
 #include "din3def.h"
 #include "hw.h"
+#include "test_end.h"
 
 namespace din_test {
 
@@ -30,6 +31,18 @@ inline constexpr int kExitWatchdog = 42;
 inline constexpr int kExitPowerOff = 43;
 inline constexpr int kExitPowerCut = 44;
 inline constexpr int kExitReturned = 45;
+inline constexpr int kExitChildFailed = 46;  // an assertion failed in the child
+
+// In a child, a failed assertion ends the child at once with kExitChildFailed
+// (after the failure is printed): the parent sees only the exit code, so a
+// failure inside the child must not end in the code the parent expects.
+class ChildFailureExit : public testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (!result.failed()) return;
+    std::fflush(nullptr);
+    std::_Exit(kExitChildFailed);
+  }
+};
 
 inline std::filesystem::path fresh_dir(const std::string& name) {
   auto dir =
@@ -37,6 +50,11 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
       (name + "-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // Gone when the test ends (a forked child ends without reaching this).
+  test_end::at_end([dir] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   return dir;
 }
 
@@ -70,11 +88,13 @@ inline void start_up_without_kernel() {
   din0_00Startup();
 }
 
-// Runs `body` in a child process; returns its exit code (-1 on a signal).
+// Runs `body` in a child process; returns its exit code (-1 on a signal,
+// kExitChildFailed when an assertion failed in the child).
 inline int in_child(const std::function<void()>& body) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
+    testing::UnitTest::GetInstance()->listeners().Append(new ChildFailureExit);
     body();
     std::fflush(nullptr);
     std::_Exit(kExitReturned);

@@ -89,6 +89,77 @@ TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
   EXPECT_EQ(v_din_IllegalExceptionInfo, 0u);
 }
 
+// An unclaimed slot reached through the FIQ routing (a receive-DMA FIQ slot, or
+// the autobauding fast path of the FIQ vector) reports the FIQ mode, 0x11;
+// through the IRQ routing the IRQ mode, 0x12 (above).
+struct FiqSlotCase {
+  const char* name;
+  std::uint8_t source;
+  std::uint32_t enable, fiq_type;
+};
+void PrintTo(const FiqSlotCase& c, std::ostream* os) { *os << c.name; }
+
+class UnclaimedFiqSlot : public testing::TestWithParam<FiqSlotCase> {};
+
+TEST_P(UnclaimedFiqSlot, IsAnExceptionInFiqMode) {
+  const FiqSlotCase& c = GetParam();
+  auto dir = fresh_dir("fiqslot");
+  ASSERT_EQ(in_child([&] {
+              power_on(dir);
+              auto action = [](board::ResetKind k) {
+                std::_Exit(k == board::ResetKind::kWatchdog ? kExitWatchdog : 1);
+              };
+              kh::init({});
+              din0_10DeclareRetainedRam();
+              board::sys().reset_power.set_action(action);
+              hw_write32(DIN_INTC_ICR, c.fiq_type);
+              hw_write32(DIN_INTC_IER, c.enable | (1u << 14));
+              board::sys().intc.pulse(c.source);
+              kh::run(board::from_ms(20));
+            }),
+            kExitWatchdog);
+  power_on(dir);
+  start_up_without_kernel();
+  EXPECT_EQ(v_din_ErrorCode, 0x3D010011u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, UnclaimedFiqSlot,
+                         testing::Values(FiqSlotCase{"uart0_rx_dma", 26, (1u << 26) | (1u << 10),
+                                                     (1u << 26) | (1u << 10)},
+                                         FiqSlotCase{"autobauding", 1, 1u << 1, 1u << 1}),
+                         [](const testing::TestParamInfo<FiqSlotCase>& i) { return std::string(i.param.name); });
+
+// The SIM status entry follows the first-level pattern with FIQ in place of
+// IRQ: an IRQ of a higher level pending meanwhile waits until the FIQ handler
+// has returned, instead of nesting inside it.
+std::uint8_t g_fiq_level_seen = 0xFF;
+bool g_irq_ran = false;
+void RecordExt1() {
+  g_irq_ran = true;
+  g_fiq_level_seen = v_Rtk_FiqLevel;
+}
+
+TEST(FiqEntries, SimStatusKeepsIrqMaskedWhileItRuns) {
+  power_on(fresh_dir("simfiq"));
+  kh::init({{3, 50, [] {
+               din2_48ResetExt1IntTo(RecordExt1);
+               // Source 1 (external line 1) IRQ at level 6, source 11 (SIM) FIQ at level 2.
+               hw_write16(a_din_IntcLevelReg[0], static_cast<std::uint16_t>(6u << 4));
+               hw_write16(a_din_IntcLevelReg[2], static_cast<std::uint16_t>(2u << 12));
+               hw_write32(DIN_INTC_ICR, 1u << 11);
+               hw_write32(DIN_INTC_IER, (1u << 1) | (1u << 11));
+               const std::uint32_t old = hw_psr_mask(HW_PSR_IRQ_DISABLE, HW_PSR_IRQ_DISABLE);
+               board::sys().intc.pulse(1);
+               board::sys().intc.pulse(11);  // FIQ taken at once, IRQ held back by the mask
+               (void)hw_psr_mask(HW_PSR_IRQ_DISABLE, old);
+               kh::finish();
+               for (;;) hw_wait_for_interrupt();
+             }}});
+  kh::run(board::from_ms(20));
+  EXPECT_TRUE(g_irq_ran);
+  EXPECT_EQ(g_fiq_level_seen, 0) << "the IRQ ran inside the FIQ handler";
+}
+
 // ---- Set / Restore / ResetTo ------------------------------------------------------------------
 void HandlerA() {}
 void HandlerB() {}

@@ -66,6 +66,41 @@ TEST(StartUp, PowerOnClearsProtectedRamAndATestStartToo) {
   EXPECT_EQ(crash_codes(), std::vector<std::uint32_t>{0x01020304u});
 }
 
+// A program killed while the start after a watchdog reset writes its crash
+// record (or before) loses nothing: the next start is again the start after
+// that reset, and writes the record.
+class KilledDuringCrashRecord : public testing::TestWithParam<int> {};
+
+TEST_P(KilledDuringCrashRecord, NextStartWritesTheRecord) {
+  auto dir = fresh_dir("killed");
+  ASSERT_EQ(blocking_error_in_child(dir, 0x01020304), kExitWatchdog);
+  // The kill: the process ends at the nth flash operation of the start, before it is done.
+  const int nth = GetParam();
+  ASSERT_EQ(in_child([&] {
+              power_on(dir);
+              board::the_board().flash.set_power_cut_handler([] { std::_Exit(kExitPowerCut); });
+              board::the_board().flash.inject_power_cut_at(static_cast<std::uint64_t>(nth),
+                                                           board::NorFlash::CutEffect::kNone);
+              start_up_without_kernel();
+            }),
+            kExitPowerCut);
+  power_on(dir);
+  start_up_without_kernel();
+  EXPECT_EQ(v_din_InitType, 2) << "the start after the same watchdog reset";
+  EXPECT_EQ(v_din_PowerOnCause, DIN_CAUSE_WATCHDOG);
+  EXPECT_EQ(crash_codes(), std::vector<std::uint32_t>{0x01020304u});
+  // Once the record is in flash the cause is used up: the next start is a power-on.
+  power_on(dir);
+  start_up_without_kernel();
+  EXPECT_EQ(v_din_InitType, 1);
+  EXPECT_EQ(crash_codes(), std::vector<std::uint32_t>{0x01020304u});
+}
+
+// Cut at the first operation (the scratch copy's erase), inside the scratch
+// copy (16,384 words), at the log's erase, inside the record, at the count's
+// last word.
+INSTANTIATE_TEST_SUITE_P(AtOperation, KilledDuringCrashRecord, testing::Values(1, 2, 16386, 16400, 16712));
+
 TEST(NonBlocking, ReportReturnsAndLeavesOnlyTheLastCode) {
   power_on(fresh_dir("nonblocking"));
   start_up_without_kernel();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "board/sysdev.h"
 #include "hw.h"
 #include "trace_rig.h"
 
@@ -112,7 +113,7 @@ TEST(DeviceFramework, SpeedCodesAndTheBaudTable) {
   EXPECT_EQ(UART2_04Ioctl(UART, 1, 88, 3), KIDERR_INVALID_ARGUMENTS);
   EXPECT_EQ(UART2_04Ioctl(UART, 2, UART_IOCTL_SET_SPEED, 3), KIDERR_NO_SUCH_DEVICE);
   // A clock selection whose column this handset does not populate.
-  ASSERT_EQ(CGU2_04Ioctl(CGU, 0, 7, 2), KIDERR_OK);  // UART1 clock selection 2 -> column 1
+  ASSERT_EQ(CGU2_04Ioctl(CGU, 0, 7, 3), KIDERR_OK);  // UART1 clock selection 3 -> column 4
   EXPECT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OUT_OF_RANGE);
 }
 
@@ -235,6 +236,40 @@ TEST(DeviceFramework, InterruptControllerControls) {
   EXPECT_EQ(src, 6);
   EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 7, 29), KIDERR_INVALID_ARGUMENTS);
   EXPECT_EQ(ICU2_04Ioctl(ICU, 0, 12, 0), KIDERR_INVALID_ARGUMENTS);
+}
+
+// Installing no routine for an identity first disables its interrupt sources
+// (UART1 transmit: source 6 and its DMA source 22); a routine leaves them as
+// they are.
+TEST(DeviceFramework, RemovingARoutineDisablesTheSourceFirst) {
+  trace_test::Rig r(false);
+  ICU2_00Init(ICU, 0, nullptr, nullptr);
+  const std::uint32_t others = (1u << 5) | (1u << 7) | (1u << 14);
+  hw_write32(KID_ICU_IER, others | (1u << 6) | (1u << 22));
+  t_kidIstInstall tx = {KID_IID_UART1_TX, DMAU1_02DST_TX};
+  ASSERT_EQ(ICU2_04Ioctl(ICU, 0, 5, reinterpret_cast<std::uintptr_t>(&tx)), KIDERR_OK);
+  EXPECT_EQ(hw_read32(KID_ICU_IER), others | (1u << 6) | (1u << 22));
+  tx.ist = nullptr;
+  ASSERT_EQ(ICU2_04Ioctl(ICU, 0, 5, reinterpret_cast<std::uintptr_t>(&tx)), KIDERR_OK);
+  EXPECT_EQ(hw_read32(KID_ICU_IER) & ~(1u << 22), others);  // source 6 off
+  EXPECT_EQ(ICU1_22GiveIidEntry(KID_IID_UART1_TX)->pfnIST, nullptr);
+}
+
+// UART0 runs from the 13 MHz reference, its clock selection 0 naming column 1
+// of the baud table: every speed the divisor can reach is within 1 % of its
+// rate; 921,600 baud is not available.
+TEST(DeviceFramework, Uart0SpeedsFromThe13MHzColumn) {
+  Rig r(false);
+  UART2_00Init(UART, 0, nullptr, nullptr);
+  const std::uint32_t rates[12] = {921600, 460800, 230400, 115200, 57600, 38400, 19200, 14400, 9600, 4800, 2400, 1200};
+  EXPECT_EQ(UART2_04Ioctl(UART, 0, UART_IOCTL_SET_SPEED, 0), KIDERR_OUT_OF_RANGE);
+  for (std::uintptr_t code = 1; code < 12; ++code) {
+    ASSERT_EQ(UART2_04Ioctl(UART, 0, UART_IOCTL_SET_SPEED, code), KIDERR_OK) << code;
+    EXPECT_NEAR(board::sys().uart0.baud(), rates[code], rates[code] / 100.0) << code;
+  }
+  // 115,200 baud: the reload of the start-mode handshake, 0xFFF9.
+  ASSERT_EQ(UART2_04Ioctl(UART, 0, UART_IOCTL_SET_SPEED, 3), KIDERR_OK);
+  EXPECT_EQ(hw_read8(KID_UART0_BASE + UART_UBREGL), 0xF9);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "hw.h"
 #include "plh.h"
 #include "rtkconf.h"
+#include "test_end.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ void Boot(board::Cycles duration, void (*frame_hook)() = din0_5NullProcedure) {
   b.reset();
   g_stops.clear();
   p_din3_BlockingStop = RecordStop;
+  // The stop hook lets the run go on: a blocking error none of these boots
+  // expects must still fail the test.
+  test_end::at_end([] {
+    for (std::uint32_t code : g_stops) ADD_FAILURE() << "blocking error 0x" << std::hex << code << " during the boot";
+  });
   p_din_AddressFrameInt = frame_hook;
   v_din1_RtkTick = 0;
   v_din_EnvTypeMsg = 0;  // the kernel alone: no start-up ran, so the environment manager is not started

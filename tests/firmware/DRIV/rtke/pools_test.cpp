@@ -88,7 +88,9 @@ TEST_F(Pools, LinksAndRelease) {
   EXPECT_EQ(RtkLinkMemory(nullptr), 84);
   EXPECT_TRUE(kh::raised(0x6406A9));
   int local = 0;
+  kh::clear_errors();
   EXPECT_EQ(RtkReleaseMemory(&local), 83);  // not pool memory: its bytes are never touched
+  EXPECT_TRUE(kh::raised(0x6404A7));
   EXPECT_FALSE(RtkIsMemory(&local));
   EXPECT_TRUE(RtkIsMemory(p));
   // A block in a queue cannot lose its last link.

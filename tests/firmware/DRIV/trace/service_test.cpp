@@ -6,6 +6,7 @@
 #include <string>
 
 #include "din3def.h"
+#include "hen.h"
 #include "trace_rig.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST(TraceService, EventSelectionAndExclusion) {
   // Through the request, as the PC sets it.
   Rig r;
   request(TRA_SYS_ON_REQ, {24, 0, 1, 0x01, 0, 0});
-  request(TRA_SELECT_EVENT_REQ, {24, 0, 1, 1, 0, 0x23, 0x60, 0, 0, 0, 0, 0, 0, 0, 0});
+  // t_tra_SelectEventReq in the handset's memory order: the list at body offset 6, u16 little-endian.
+  request(TRA_SELECT_EVENT_REQ, {24, 0, 1, 1, 0, 0, 0x60, 0x23, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(a_tra0_TCTList[24].v_Flags & 0xC0, 0x40);
   for (std::uint16_t op : {0x2360, 0x2361, 0x2360, 0x1800}) {
     Msg m(21, 24, op, {});
@@ -293,6 +295,61 @@ TEST(TraceService, MalformedAndUnknownRequestsAreRefusedWithoutRestart) {
   for (const auto& x : r.records())
     if (x.kind == Kind::Error && x.error_type == 2) codes.push_back(x.value);
   EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x01030300, 0x01030301, 0x01030302}));
+}
+
+// The data-cable answer is bit 4 of the environment manager's device status
+// (charger, ear jack, jig, data, car kit, hand strap, cradle from bit 7 down).
+TEST(TraceService, DataCableIsTheDeviceStatusDataBit) {
+  const t_env_DeviceStatus kept = s_env_DeviceStatus;
+  s_env_DeviceStatus.v_Flags = 0x10;
+  EXPECT_TRUE(GetDT_Cable());
+  s_env_DeviceStatus.v_Flags = static_cast<std::uint8_t>(~0x10);
+  EXPECT_FALSE(GetDT_Cable());
+  s_env_DeviceStatus.v_Flags = 0;
+  EXPECT_FALSE(GetDT_Cable());
+  s_env_DeviceStatus = kept;
+}
+
+// Bodies cross the link in the handset's memory order (little-endian) in both
+// directions; the fields the trace service composes are big-endian.
+TEST(TraceService, BodiesGoAsTheyLieInMemoryRecordFieldsBigEndian) {
+  Rig r;
+  // A select request: the list read at body offset 6, little-endian; a short body is refused.
+  request(TRA_SYS_ON_REQ, {30, 0, 1, 0x02, 0, 0});
+  request(TRA_SELECT_EVENT_REQ, {30, 0, 1, 0, 0, 0, 0x34, 0x12, 0x00, 0x18, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(a_tra0_TCTList[30].a_SystemEventList[0], 0x1234);
+  EXPECT_EQ(a_tra0_TCTList[30].a_SystemEventList[1], 0x1800);
+  din3ErrorCode = 0;
+  request(TRA_SELECT_EVENT_REQ, {30, 0, 1, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0});  // 15 bytes
+  EXPECT_EQ(din3ErrorCode, 0x01030301u);
+  EXPECT_EQ(a_tra0_TCTList[30].a_SystemEventList[0], 0x1234);
+  // A traced message whose body holds the u16 0x1234 and the u32 0x11223344.
+  const std::uint16_t u16 = 0x1234;
+  const std::uint32_t u32 = 0x11223344;
+  Bytes b(6);
+  std::memcpy(b.data(), &u16, 2);
+  std::memcpy(b.data() + 2, &u32, 4);
+  Msg m(21, 30, 0x1234, b);
+  receive(m);
+  // An application trace with a u32 as its data part.
+  request(TRA_APPL_ON_REQ, {30, 0, 1, 0, 0});
+  tra1_2TraceApplOutput(30, 1, 9, nullptr, 4, &u32);
+  r.drain();
+  auto f = r.frames();
+  ASSERT_EQ(f.size(), 3u);  // the refusal's error record first
+  // System trace: header, frame number, level 2, reserved, transmitter 21, receiver 30,
+  // operation 0x1234 (big-endian), then the body as it lay in memory.
+  Bytes sys = {0, 26, 0,  59, 0,  1,    0x3B, 0x50, 0,    0,    0,    0,    2,
+               0, 0,  21, 0,  30, 0x12, 0x34, 0x34, 0x12, 0x44, 0x33, 0x22, 0x11};
+  EXPECT_EQ(f[1], tracecodec::encode_frame(2, sys));
+  // Application trace: code 9, fill bytes process 30, instance 1, 0, then the data as it lay in memory.
+  Bytes appl = {0, 20, 0, 59, 0, 2, 0x3B, 0x58, 0, 0, 0, 0, 9, 30, 1, 0, 0x44, 0x33, 0x22, 0x11};
+  EXPECT_EQ(f[2], tracecodec::encode_frame(2, appl));
+  auto recs = r.records();
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(tracecodec::body_u16(recs[1].data, 0), 0x1234);
+  EXPECT_EQ(tracecodec::body_u32(recs[1].data, 2), 0x11223344u);
+  EXPECT_EQ(tracecodec::body_u32(recs[2].data, 0), 0x11223344u);
 }
 
 }  // namespace

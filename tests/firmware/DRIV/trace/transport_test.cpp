@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/sysdev.h"
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "trace_rig.h"
@@ -127,7 +128,12 @@ TEST(TraceTransport, ThreeDropsOf20_30_40GiveCount3Size90) {
   r.drain();
   record(0x0003, 4);
   r.drain();
-  auto recs = r.records();
+  tracecodec::Stats st;
+  auto recs = r.records(&st);
+  // The drop that ended the filling loop reserved a sequence number; the
+  // counters reset above forgot it, so its number never appears.
+  EXPECT_EQ(st.seq_gaps, 1u);
+  EXPECT_EQ(st.seq_missing, 1u);
   ASSERT_GE(recs.size(), 2u);
   const auto& lost = recs[recs.size() - 2];
   EXPECT_EQ(lost.kind, tracecodec::Kind::Lost);
@@ -180,10 +186,17 @@ TEST(TraceTransport, ElementStillBeingFilledHoldsBackLaterFrames) {
   kidTra01_FillBuffer(open, rest, 10);
   kidTra01_ExecuteBuffer(open);
   r.drain();
-  auto recs = r.records();
+  tracecodec::Stats st;
+  auto recs = r.records(&st);
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[1].op, 0x0002);
   EXPECT_EQ(recs[2].op, 0x0003);
+  // Sequence numbers are given when a record is closed: the held-back record
+  // was closed last, so the line carries 0, 2, 1 (the reader sees a gap).
+  EXPECT_EQ(recs[0].seq, 0u);
+  EXPECT_EQ(recs[1].seq, 2u);
+  EXPECT_EQ(recs[2].seq, 1u);
+  EXPECT_EQ(st.corrupt, 0u);
 }
 
 TEST(TraceTransport, FillBeyondTheDeclaredLengthIsIgnoredAndShortRecordsStayReadable) {
@@ -229,11 +242,31 @@ TEST(TraceTransport, EmergencyFlushSendsEverythingPendingByPolling) {
   hw_write16(aDMAU_TableOfInstances[aIID2DMA[KID_IID_UART1_TX]] + DMAU_DMCON, 0);
   kidTra07_EmergencyFlush();
   r.drain();
-  auto recs = r.records();
+  tracecodec::Stats st;
+  auto recs = r.records(&st);
   // The byte the DMA had already started is followed by both records intact.
+  EXPECT_EQ(st.corrupt, 1u);
+  EXPECT_EQ(st.corrupt_bytes, 1u);
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0].op, 0x0002);
   EXPECT_EQ(recs[1].op, 0x0003);
+}
+
+TEST(TraceTransport, EmergencyFlushRestartsTheWatchdog) {
+  Rig r;
+  r.b.uart1.set_irq_sink(nullptr);
+  record(0x0002, 10);
+  // The watchdog runs with a short time, as the error handler may leave it:
+  // the flush restarts it with its normal time before it polls.
+  auto& wd = board::sys().reset_power;
+  wd.enable(true);
+  wd.kick(0x0200);
+  const auto kicks = wd.kicks();
+  const auto t0 = r.b.events.now();
+  kidTra07_EmergencyFlush();
+  EXPECT_GT(wd.kicks(), kicks);
+  EXPECT_GE(wd.watchdog_deadline(), t0 + board::Cycles{0x3FFF} * board::ResetPower::kCyclesPerWatchdogUnit);
+  wd.enable(false);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 //   proc-start PROC...              mark processes for process traces
 //   proc-end                        end process traces
 //   raw OP [HEXBYTES]               any request with a hex body
+//
+// Byte order: the kernel message header is big-endian; the body goes to the
+// handset as it must lie in the handset's memory, little-endian and with the
+// request record's alignment (select: five bytes, one alignment byte, five u16
+// little-endian). A raw body is sent as written.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +27,7 @@
 
 namespace tracecodec {
 
-// The kernel message (header + body, big-endian) for a command, or nullopt with `error` set.
+// The kernel message (big-endian header, body in the handset's order) for a command, or nullopt with `error` set.
 std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, std::string* error);
 // Kernel message for an operation and body, from the PC (63) to the trace process (59).
 std::vector<std::uint8_t> kernel_message(std::uint16_t op, const std::vector<std::uint8_t>& body,

@@ -44,6 +44,20 @@ std::optional<unsigned> process_from_name(const std::string& s);
 // Name of an operation type: the trace family by name, others by provider, index and kind.
 std::string op_name(std::uint16_t op);
 
+// Byte order of a record: the frame, the kernel message header and the fields
+// the handset's trace service composes (frame number, levels, identities,
+// codes) are big-endian; the bodies it carries without knowing their layout
+// (the traced message's body in `data` of a system trace, the data part of an
+// application trace) are as they lay in the handset's memory, little-endian.
+inline std::uint16_t body_u16(std::span<const std::uint8_t> b, std::size_t at) {
+  return at + 2 <= b.size() ? static_cast<std::uint16_t>(b[at] | b[at + 1] << 8) : 0;
+}
+inline std::uint32_t body_u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return at + 4 <= b.size()
+             ? static_cast<std::uint32_t>(body_u16(b, at)) | static_cast<std::uint32_t>(body_u16(b, at + 2)) << 16
+             : 0;
+}
+
 struct Record {
   Kind kind = Kind::Other;
   std::uint16_t msg_length = 0, transmitter = 0, op = 0;

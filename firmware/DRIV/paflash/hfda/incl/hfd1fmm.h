@@ -1,6 +1,7 @@
 // Messages of the parameter-store process FMM (process 35, task 12).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rtkgener.h"
@@ -52,17 +53,24 @@ typedef struct st_fmm_ReadBlockNameReq {
   t_MsgHeader s_MsgHeader;
   std::uint16_t v_BlockName;
 } t_fmm_ReadBlockNameReq;
+// The block's bytes start at the fifth body byte in both records, behind the
+// block name and two bytes (the reply flag and a reserved byte of the save
+// request), as the outside tools that build and read them expect.
 typedef struct st_fmm_ReadBlockNameCnf {
   t_MsgHeader s_MsgHeader;
   std::uint16_t v_BlockName;
+  std::uint8_t a_Reserved[2];
   std::uint8_t a_Data[240];
 } t_fmm_ReadBlockNameCnf;
 typedef struct st_fmm_SaveBlockNameReq {
   t_MsgHeader s_MsgHeader;
   std::uint16_t v_BlockName;
   std::uint8_t v_Reply;
+  std::uint8_t v_Reserved;
   std::uint8_t a_DataToWrite[240];
 } t_fmm_SaveBlockNameReq;
+static_assert(offsetof(t_fmm_ReadBlockNameCnf, a_Data) == sizeof(t_MsgHeader) + 4);
+static_assert(offsetof(t_fmm_SaveBlockNameReq, a_DataToWrite) == sizeof(t_MsgHeader) + 4);
 typedef struct st_fmm_BlockNameCnf {
   t_MsgHeader s_MsgHeader;
   std::uint16_t v_BlockName;
@@ -127,3 +135,6 @@ inline constexpr std::uint32_t FMM_ERR_READ_LONG = 0x41011EA0;
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_WHOLE = 0x41010301;
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_NO_SECTOR = 0x41010300;  // + section
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_LONG = 0x410103A0;
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_RANGE = 0x4101031A;      // block outside the sector
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_ALIGN = 0x4101031C;      // valid copy not 4-byte aligned
+inline constexpr std::uint32_t FMM_ERR_FLASH_READ_SIGNATURE = 0x4101031D;  // valid copy without "1234"

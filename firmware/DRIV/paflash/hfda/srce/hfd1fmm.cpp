@@ -76,6 +76,12 @@ void send_block_cnf(t_OperationType op, std::uint16_t block) {
 // Where a writer result leaves FMM.
 t_RtkState after_write(std::uint8_t r) {
   produce_owed();
+  // A save pass swapped the sectors: the sections still dirty follow one save
+  // period later, while the old sector is being erased.
+  if (v_hfd_RestartSaveTimer) {
+    start_save_timer();
+    v_hfd_RestartSaveTimer = 0;
+  }
   if (r == HFD_W_OLD_POLL) {
     start_timer(FMM_OLD_POLL_TIMER, FMM_POLL_FIRST_TICKS);
     return v_FmmStateBusy;
@@ -111,7 +117,7 @@ t_RtkState operation_done() {
     s_FMM_Global.v_Reply = 0;
   }
   produce_owed();
-  if (v_hfd_RestartSaveTimer || hfd1_42AnyDirty()) start_save_timer();
+  if (v_hfd_RestartSaveTimer || (hfd1_42AnyDirty() && !v_SaveTimerRunning)) start_save_timer();
   v_hfd_RestartSaveTimer = 0;
   return v_FmmStateNormal;
 }
@@ -173,6 +179,26 @@ void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
   if (b->v_BlockLength > 240 || b->v_BlockOffset + b->v_BlockLength > hee_SectionSize(s)) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, from_flash ? FMM_ERR_FLASH_READ_LONG : FMM_ERR_READ_LONG);
     return;
+  }
+  if (from_flash) {
+    // The valid copy's address comes from the flash layout read at start-up:
+    // it is checked before a byte is read through it.
+    const t_hfd_Sector& sec = a_DefineSector[a_SectionToSector[s]];
+    std::uint32_t v = a_AddressValidSection[s];
+    std::uint32_t at = v + b->v_BlockOffset;
+    std::uint32_t end = sec.v_AddressBeginSector + hfd3_11SizeOfSector(a_SectorType[a_SectionToSector[s]]);
+    std::uint32_t error = 0;
+    if (v == HFD_NONE || sec.v_AddressBeginSector == HFD_NONE || at < sec.v_AddressBeginSector ||
+        at + b->v_BlockLength > end)
+      error = FMM_ERR_FLASH_READ_RANGE;
+    else if (v % 4 != 0)
+      error = FMM_ERR_FLASH_READ_ALIGN;
+    else if (dfd0_ReadWord(v + 4) != HEE_SIGNATURE)
+      error = FMM_ERR_FLASH_READ_SIGNATURE;
+    if (error) {
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, error);
+      return;
+    }
   }
   auto* c = new_msg<t_fmm_ReadBlockNameCnf>();
   if (!c) return;
@@ -447,6 +473,18 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
       RTK_ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReq, FMM_NEXT),                                         \
       RTK_ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_Serve, nullptr)
 
+// Requests of the test-tool state that this store does not serve yet (the
+// test-tool section access, the factory section and the section resets):
+// answered by the unexpected-request report and released, as in the normal
+// state, rather than kept in the mailbox by the save row behind them.
+#define FMM_NOT_SERVED_ROWS                                                                                            \
+  RTK_ROW(0x2300, hfd1_0Error, nullptr), RTK_ROW(0x2310, hfd1_0Error, nullptr), RTK_ROW(0x2318, hfd1_0Error, nullptr), \
+      RTK_ROW(0x2320, hfd1_0Error, nullptr), RTK_ROW(0x2328, hfd1_0Error, nullptr),                                    \
+      RTK_ROW(0x2330, hfd1_0Error, nullptr), RTK_ROW(0x2338, hfd1_0Error, nullptr),                                    \
+      RTK_ROW(0x6E68, hfd1_0Error, nullptr), RTK_ROW(0x6E70, hfd1_0Error, nullptr),                                    \
+      RTK_ROW(0x6E78, hfd1_0Error, nullptr), RTK_ROW(0x6E5B, hfd1_0Error, nullptr),                                    \
+      RTK_ROW(0x6E1E, hfd1_0Error, nullptr)
+
 extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
     RTK_ROW(MOBI_FMM_READ_BLOCKNAME_REQ, hfd1_30ReadBlockNameInRamFmm, nullptr),
@@ -480,6 +518,7 @@ extern const t_OperationDescriptor s_FMM_Tat[] = {
     RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
     RTK_ROW(FMM_SAVE_TIMER, hfd1_5SaveTimer, FMM_NEXT),
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
+    FMM_NOT_SERVED_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };

@@ -76,10 +76,9 @@ void hfd1_40SaveIntoWorkingCopy(std::uint16_t vp_BlockName, const std::uint8_t* 
     h->v_hee_SectionSize.set(size);
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_SizeErr);
   }
-  // The header beyond the checksum is the store's: a whole-section save with a
-  // stray header must not make the copy unreadable at the next start.
-  h->v_hee_Version = a_hee_SectionVersion[s];
-  h->v_hee_Signature.set(HEE_SIGNATURE);
+  // Only the size field is the store's to repair: version and signature stay
+  // as saved, so a whole-section save of another layout is found out (and
+  // replaced by the defaults) by the next start's section check.
   a_FlashUpdateTable[s] = 1;
   if (vp_Synchronized) {
     s_FMM_Global.v_SynchroSaveBlocknameRam++;

@@ -8,6 +8,8 @@
 #include "hen.h"
 #include "hfd3sect.h"
 #include "din3def.h"
+#include "dinhw.h"
+#include "hw.h"
 
 t_hee_AddrParam s_hee_AddrParam;
 t_hee_ImeiParam s_hee_ImeiParam;
@@ -244,6 +246,9 @@ std::uint8_t hfd2_1GetSectionStatus(std::uint8_t vp_Section) {
 
 void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
+  // A whole store is checked section after section at start-up: the watchdog
+  // is restarted before each one.
+  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
   std::uint16_t size = hee_SectionSize(vp_Section);
   std::uint8_t status = hfd2_1GetSectionStatus(vp_Section);
   if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {
@@ -291,8 +296,13 @@ void hfd2_11SpecialRAMDefault(std::uint8_t vp_Section, std::uint8_t* pp_Record) 
       header(0xFF, 0xFF, 4528);
       break;
     case 5:
+      // Bytes 100-119 keep their content; the checksum is taken over the
+      // record as it stands (0x46 when they are zero), so that the flash
+      // default copied from this RAM image is the same record, checksum
+      // included, and passes the next start's check.
       header(0x46, 4, 120);
       std::memset(pp_Record + 8, 0, 92);
+      hee_SetChecksum(pp_Record, 120);
       break;
     case 6:
       std::memset(pp_Record, 0xFF, 120);

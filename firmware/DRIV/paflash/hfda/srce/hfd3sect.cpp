@@ -47,6 +47,19 @@ std::uint8_t size_class(std::uint8_t code) { return code == 0 ? 0 : 1; }
 
 std::uint32_t sector_bytes(std::uint8_t n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
 
+// The bytes a copy at a says it spans: its own size field, when that is a
+// multiple of 4, holds at least the header and the copy with its link word ends
+// inside the sector; 0 for a damaged field. A copy written by another layout
+// version keeps its own size, so the link word and the next base copy are found
+// behind it whatever the block table says now.
+std::uint32_t own_span(std::uint32_t a, std::uint32_t end) {
+  std::uint32_t field = dfd0_ReadHalf(a + 2);
+  if (field < 8 || field % 4 != 0 || a + field + 4u > end) return 0;
+  return field;
+}
+
+std::uint32_t sector_end(std::uint8_t n) { return a_DefineSector[n].v_AddressBeginSector + sector_bytes(n); }
+
 std::uint32_t read32(std::uint32_t a) { return dfd0_ReadWord(a); }
 
 std::uint8_t program(std::uint32_t a, const std::uint8_t* src, std::uint32_t bytes) {
@@ -159,7 +172,11 @@ std::uint8_t hfd3_1AppendSection(std::uint8_t vp_Section, std::uint8_t* pp_Recor
   std::uint16_t size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  // The link word lies behind the last copy by that copy's own size field; a
+  // damaged field cannot be linked from: the caller compacts instead.
+  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  if (span == 0) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
   std::uint32_t at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
   std::uint8_t r;
@@ -183,7 +200,11 @@ std::uint8_t hfd3_2AppendSpecial(std::uint8_t vp_Section) {
   std::uint16_t size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + size;
+  // The link word lies behind the last copy by that copy's own size field; a
+  // damaged field cannot be linked from: the caller compacts instead.
+  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  if (span == 0) return DFD_FAILED;
+  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
   std::uint32_t at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
   if (hfd2_14SpecialEEPROMDefault(vp_Section, at) != 1) return DFD_FAILED;
@@ -428,6 +449,7 @@ void hfd3_0ReadLayout() {
     }
     std::uint32_t end = begin + sector_bytes(n);
     std::uint32_t p = begin + 4;
+    std::uint32_t canonical = begin + 4;  // where this layout puts the base copies
     for (int i = 0; a_SectionInSector[n][i] != 0xFF; ++i) {
       std::uint8_t s = a_SectionInSector[n][i];
       std::uint16_t size = hee_SectionSize(s);
@@ -437,18 +459,30 @@ void hfd3_0ReadLayout() {
       }
       std::uint32_t tail = p;
       for (;;) {
-        std::uint32_t link = read32(tail + size);
+        // A copy whose size field is damaged ends the chain: its link word cannot be found.
+        std::uint32_t span = own_span(tail, end);
+        if (span == 0) break;
+        std::uint32_t link = read32(tail + span);
         if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
         // Appends only go upwards: a link must point behind its own copy.
-        if (link % 4 != 0 || link <= tail || link < begin + 4 || link + size + 4u > end) break;
+        if (link % 4 != 0 || link < tail + span + 4u || link < begin + 4 || link + size + 4u > end) break;
         if (read32(link + 4) != HEE_SIGNATURE) break;
         tail = link;
       }
       a_AddressBaseSection[s] = p;
       a_AddressValidSection[s] = a_AddressTailSection[s] = tail;
-      if (tail + size + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + size + 4u;
-      // Base copies always have their block-table size: compaction writes them so.
-      p += size + 4u;
+      std::uint32_t tail_span = own_span(tail, end);
+      if (tail_span == 0) tail_span = size;
+      if (tail + tail_span + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + tail_span + 4u;
+      // The next base copy lies behind this one by its own size field (the
+      // block-table size when the field is damaged).
+      std::uint32_t base_span = own_span(p, end);
+      p += (base_span ? base_span : size) + 4u;
+      canonical += size + 4u;
+      // A base copy of the next section that could not fit in the sector any
+      // more is looked for where this layout puts it.
+      if (a_SectionInSector[n][i + 1] != 0xFF && p + hee_SectionSize(a_SectionInSector[n][i + 1]) + 4u > end)
+        p = canonical;
     }
     sec.v_FreeSize = sector_bytes(n) - (sec.v_AddressFreeSector - begin);
   }
@@ -467,7 +501,9 @@ std::uint32_t hfd3_5NewestGoodCopy(std::uint8_t vp_Section) {
         hee0_05VerifyVersion(vp_Section, dfd0_ReadByte(c + 1)) && hfd3_6FlashChecksum(c, size) == dfd0_ReadByte(c))
       best = c;
     if (c == a_AddressTailSection[vp_Section]) break;
-    std::uint32_t link = read32(c + size);
+    std::uint32_t span = own_span(c, sector_end(n));
+    if (span == 0) break;
+    std::uint32_t link = read32(c + span);
     if (link <= c || link > a_AddressTailSection[vp_Section]) break;
     c = link;
   }

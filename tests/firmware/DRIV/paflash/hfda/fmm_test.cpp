@@ -6,9 +6,11 @@
 // receives an object (the environment manager's task for most steps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +254,8 @@ TEST(FmmImage, SavesSurviveARestartAndAPowerCut) {
       }
       when_loaded([value] { hfd2_31SaveBlockNameInRamImage(0x1503, value); });
       run_for(board::from_s(2));
+      // The parent sees only the code: a failure in the child must not end in 0.
+      if (testing::Test::HasFailure()) ::_exit(13);
       ::_exit(cut ? 11 : (in_flash(0x1503, value) ? 0 : 12));
     }
     int status = 0;
@@ -364,6 +368,130 @@ TEST(Fmm, MessageReadAndFreeSpace) {
   EXPECT_EQ(got_block, 0x0C3D);
   for (std::uint8_t b : got) EXPECT_EQ(b, 0xFF);  // the call-list default is erased bytes
   EXPECT_EQ(free_words, hfd3_FreeSize(3) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_reports;
+void record_report(std::uint8_t, std::uint32_t code) { g_reports.push_back(code); }
+
+// In the test-tool start, requests this store does not serve yet are reported
+// (state, then the object) and released; none stays in the mailbox unanswered.
+class FmmTestToolUnserved : public ::testing::TestWithParam<t_OperationType> {};
+
+TEST_P(FmmTestToolUnserved, IsReportedInTheTestToolState) {
+  g_start_mode = 1;
+  p_din3_ReportHook = record_report;
+  const t_OperationType op = GetParam();
+  when_loaded([op] { send(kEnv, kFmm, op, nullptr, sizeof(t_MsgHeader) + 8); });
+  run_for(board::from_s(1));
+  p_din3_ReportHook = nullptr;
+  const std::vector<std::uint32_t> want = {0x41016D05, 0x416E0000u + op};
+  ASSERT_GE(g_reports.size(), 2u);
+  EXPECT_EQ(std::vector<std::uint32_t>(g_reports.end() - 2, g_reports.end()), want);
+  t_RtkState st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
+  EXPECT_EQ(st, s_FMM_Tat);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved,
+                         ::testing::Values(0x2300, 0x2310, 0x2318, 0x2320, 0x2328, 0x2330, 0x2338, 0x6E68, 0x6E70,
+                                           0x6E78, 0x6E5B, 0x6E1E));
+
+// A read from the valid flash copy (test-tool state) checks the copy's address
+// first; the answer carries the block's bytes from the fifth body byte.
+struct FlashReadCase {
+  const char* name;
+  int damage;  // 0 none, 1 outside the sector, 2 not aligned, 3 no signature
+  std::uint32_t report;
+};
+
+class FmmFlashRead : public ::testing::TestWithParam<FlashReadCase> {};
+
+TEST_P(FmmFlashRead, ChecksTheValidCopyBeforeReading) {
+  const FlashReadCase& c = GetParam();
+  g_start_mode = 1;
+  format_before_start();
+  bool answered = false;
+  std::uint8_t got[4] = {};
+  std::uint16_t got_name = 0;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      std::uint32_t& v = a_AddressValidSection[21];
+      if (c.damage == 1) v = a_DefineSector[2].v_AddressBeginSector - 0x100;
+      if (c.damage == 2) v += 2;
+      if (c.damage == 3) v = a_DefineSector[2].v_AddressFreeSector;  // erased space
+      t_fmm_ReadBlockNameReq rd{};
+      rd.v_BlockName = 0x1505;  // GPRS stack timers: bytes 3.. of the default are known
+      send(kEnv, kFmm, MOBI_FMM_READ_BLOCKNAME_REQ, &rd, sizeof rd);
+    } else if (op == MOBI_FMM_READ_BLOCKNAME_CNF) {
+      answered = true;
+      const auto* body = reinterpret_cast<const std::uint8_t*>(g_msg) + sizeof(t_MsgHeader);
+      std::memcpy(&got_name, body, 2);
+      std::memcpy(got, body + 4, sizeof got);
+    }
+  };
+  g_reports.clear();
+  p_din3_ReportHook = record_report;
+  run_for(board::from_s(1));
+  p_din3_ReportHook = nullptr;
+  EXPECT_EQ(answered, c.report == 0);
+  for (std::uint32_t code : {0x4101031Au, 0x4101031Cu, 0x4101031Du})
+    EXPECT_EQ(std::count(g_reports.begin(), g_reports.end(), code), code == c.report ? 1 : 0) << std::hex << code;
+  if (c.report == 0) {
+    EXPECT_EQ(got_name, 0x1505);
+    EXPECT_EQ(got[3], 2);  // default v_hee_DetachTimer
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, FmmFlashRead,
+                         ::testing::Values(FlashReadCase{"Intact", 0, 0},
+                                           FlashReadCase{"OutsideTheSector", 1, 0x4101031A},
+                                           FlashReadCase{"NotAligned", 2, 0x4101031C},
+                                           FlashReadCase{"NoSignature", 3, 0x4101031D}),
+                         [](const ::testing::TestParamInfo<FlashReadCase>& i) { return std::string(i.param.name); });
+
+// A save pass that compacts a sector restarts the save timer right after the
+// sector swap: the sections still dirty follow 28 ticks later, which lies
+// inside the old sector's erase, so they reach flash as soon as the first poll
+// (109 ticks) ends the erase, not 28 ticks after it.
+TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
+  format_before_start();
+  std::uint8_t pa = 0;
+  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+    ++pa;
+    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
+    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
+    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+  }
+  constexpr t_OperationType kWatch = 0x0A0F;
+  std::uint8_t bat[320];
+  const std::uint8_t counter[4] = {7, 7, 7, 7};
+  std::uint32_t t_saved = 0, t_in_flash = 0;
+  g_step = [&](std::uint8_t p, t_OperationType op) {
+    if (p != PROCESS_ENV) return;
+    if (op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      std::memcpy(bat, hfd2_30ReadBlockNameInRamImage(0x0300), sizeof bat);
+      bat[60] = 0x66;
+      // Section 3 first (it no longer fits: compaction), section 21 in the same pass.
+      hfd2_31SaveBlockNameInRamImage(0x0300, bat);
+      hfd2_31SaveBlockNameInRamImage(0x1503, counter);
+      t_saved = v_Rtk_TickCounter;
+      RtkStartTimer(Rtk_TimerId(kEnv, kWatch), Rtk06_3DetermineTaskNumber(PROCESS_ENV), 1, RTK_TIMER_PERIODIC, 0);
+    } else if (op == kWatch && t_in_flash == 0 && in_flash(0x1503, counter)) {
+      t_in_flash = v_Rtk_TickCounter;
+      RtkStopTimer(Rtk_TimerId(kEnv, kWatch));
+    }
+  };
+  run_for(board::from_s(4));
+  ASSERT_NE(t_in_flash, 0u);
+  // Save timer 28 ticks, then the compaction and the first erase poll 109 ticks on.
+  EXPECT_GE(t_in_flash - t_saved, 28u + 109u);
+  EXPECT_LE(t_in_flash - t_saved, 28u + 109u + 3u);
+  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 60), 0x66);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "store_rig.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "din3def.h"
@@ -17,10 +19,12 @@ std::uint32_t tick_cycles(std::uint32_t ticks) { return ticks * 120000u; }
 
 namespace {
 void throw_blocking(std::uint32_t code) { throw Blocking(code); }
+void record_report(std::uint8_t type, std::uint32_t code) { g_errors.emplace_back(type, code); }
 }  // namespace
 
 void boot() {
   p_din3_BlockingStop = throw_blocking;
+  p_din3_ReportHook = record_report;
   s_FMM_Global = {};
   v_hfd_SyncSections = 0;
   v_hfd_SemToProduce = 0;
@@ -34,10 +38,16 @@ void boot() {
 
 void flush() {
   auto& ev = board::the_board().events;
-  for (int pass = 0; pass < 64 && hfd1_42AnyDirty(); ++pass) {
+  // Far more than any save needs: a pass per dirty section, polls of a 700 ms erase.
+  constexpr int kMaxPasses = 64, kMaxPolls = 1000;
+  for (int pass = 0; pass < kMaxPasses && hfd1_42AnyDirty(); ++pass) {
     std::uint8_t st = hfd1_5SaveBlockNameRam();
     std::uint32_t wait = 109;
-    while (st == HFD_W_OLD_POLL || st == HFD_W_SPARE_POLL) {
+    for (int polls = 0; st == HFD_W_OLD_POLL || st == HFD_W_SPARE_POLL; ++polls) {
+      if (polls == kMaxPolls) {
+        ADD_FAILURE() << "the store's erase never ended (" << kMaxPolls << " polls)";
+        return;
+      }
       ev.run_until(ev.now() + tick_cycles(wait));
       std::uint8_t r = st == HFD_W_OLD_POLL ? hfd1_22PollOldSector() : hfd1_19PollSpare();
       if (r == HFD_W_RUNNING) {
@@ -48,6 +58,7 @@ void flush() {
       wait = 109;
     }
   }
+  if (hfd1_42AnyDirty()) ADD_FAILURE() << "the store's writer left data unwritten after " << kMaxPasses << " passes";
 }
 
 // What hfd2_31SaveBlockNameInRamImage and FMM's save handler do together.

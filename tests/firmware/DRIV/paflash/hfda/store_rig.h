@@ -29,10 +29,12 @@ void clear_errors();
 inline board::NorFlash& flash() { return board::the_board().flash; }
 
 // Start-up of the store: layout, settings section first, then every other
-// section, working copies.
+// section, working copies. A blocking error throws Blocking (a test that does
+// not expect one fails with the exception).
 void boot();
 // Runs the writer and its erase polls to the end (the timers' durations in
-// simulated time).
+// simulated time). Fails the test when the writer leaves data unwritten or an
+// erase never ends.
 void flush();
 // Save of one block as a module does it (RAM image and working copy).
 void save(std::uint16_t block, const void* data);

@@ -74,7 +74,9 @@ TEST(Store, CompactionKeepsNewestOfEveryBlock) {
   boot();
   std::uint8_t imei[24] = {};
   for (int i = 0; i < 24; ++i) imei[i] = static_cast<std::uint8_t>(i);
-  imei[0] = 0;
+  // A whole-section save carries its own header: version 1, size 24, "1234".
+  const std::uint8_t header[8] = {0, 1, 0, 24, '1', '2', '3', '4'};
+  std::memcpy(imei, header, sizeof header);
   // The whole IMEI section saved once, then section 5's block over and over
   // until the sector has been compacted.
   std::uint8_t pa = 0;

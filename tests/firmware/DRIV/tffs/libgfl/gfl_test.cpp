@@ -58,6 +58,7 @@ class GflOnVolume : public ::testing::Test {
 };
 
 TEST_F(GflOnVolume, RelativePathBeforeAnyChangeOfDirectoryStopsTheHandset) {
+  rig.expect_blocking(GFL_ERR_ROUTE_RELATIVE);
   rig.call_in(file_rig::kCaller, [] { gfl01_01IsDirWithStat("sms"); });
   rig.settle();
   EXPECT_EQ(rig.blocking, GFL_ERR_ROUTE_RELATIVE);
@@ -83,12 +84,14 @@ TEST_F(GflOnVolume, AfterChdirToTheVolumeARelativePathIsJoined) {
 }
 
 TEST_F(GflOnVolume, VolumeNamesCompareExactlyUpperCase) {
+  rig.expect_blocking(GFL_ERR_ROUTE_NO_VOLUME);
   rig.call_in(file_rig::kCaller, [] { gfl01_01IsDirWithStat("/APP/sms"); });
   rig.settle();
   EXPECT_EQ(rig.blocking, GFL_ERR_ROUTE_NO_VOLUME);
 }
 
 TEST_F(GflOnVolume, VolumeNamesCompareExactlyOtherName) {
+  rig.expect_blocking(GFL_ERR_ROUTE_NO_VOLUME);
   rig.call_in(file_rig::kCaller, [] { gfl01_01IsDirWithStat("/tmp"); });
   rig.settle();
   EXPECT_EQ(rig.blocking, GFL_ERR_ROUTE_NO_VOLUME);
@@ -99,6 +102,7 @@ TEST_F(GflOnVolume, TheThirtyFirstProcessFindsNoSlot) {
   for (unsigned i = 0; i < GFL_NB_PROCESS_SLOTS; ++i)
     if (a_gfl_ProcessStruct[i].v_ProcessIdentity == 0xFFFF)
       a_gfl_ProcessStruct[i].v_ProcessIdentity = Rtk_Identity(7, static_cast<std::uint8_t>(i));
+  rig.expect_blocking(GFL_ERR_ROUTE_NO_SLOT);
   rig.call_in(file_rig::kCaller, [] { gfl01_01IsDirWithStat("/app"); });
   rig.settle();
   EXPECT_EQ(rig.blocking, GFL_ERR_ROUTE_NO_SLOT);
@@ -138,6 +142,7 @@ TEST_F(GflOnVolume, StreamModesAndElementCounts) {
 }
 
 TEST_F(GflOnVolume, AModeNotStartingWithRWOrAIsRefused) {
+  rig.expect_blocking(GFL_ERR_FOPEN_MODE);
   rig.call_in(file_rig::kCaller, [] { gfl02_02Fopen("/app/test/x", "x"); });
   rig.settle();
   EXPECT_EQ(rig.blocking, GFL_ERR_FOPEN_MODE);

@@ -1,0 +1,224 @@
+// The command lines of `handset` and the trace reader: every bad value gets a
+// message of its own and a non-zero exit, never a run on something else, a
+// hang, an abort or undefined behaviour; every path that is not a usable image
+// or state directory is refused and left as it was.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program_rig.h"
+
+namespace {
+
+using program_test::Result;
+using program_test::run;
+namespace fs = std::filesystem;
+
+constexpr int kUsage = 2;    // a bad command line
+constexpr int kRefused = 1;  // a path that cannot be used
+
+struct Case {
+  const char* name;
+  const char* tool;  // "app/handset" or the trace reader
+  std::vector<std::string> args;
+  int code;
+  const char* message;                        // part of standard error
+  std::function<void(const fs::path&)> make;  // files the case needs, in its directory
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const char* const H = "app/handset";
+const char* const R = "tools/tracereader/tracereader";
+
+const Case kCases[] = {
+    // Durations: finite, non-negative, representable.
+    {"for_inf", H, {"--for", "inf"}, kUsage, "handset: --for: duration 'inf' is not a finite number", {}},
+    {"for_nan", H, {"--for", "nan"}, kUsage, "handset: --for: duration 'nan' is not a finite number", {}},
+    {"for_1e99h", H, {"--for", "1e99h"}, kUsage, "handset: --for: duration '1e99h' is too long", {}},
+    {"for_1e300", H, {"--for", "1e300"}, kUsage, "handset: --for: duration '1e300' is too long", {}},
+    // 2^64 microseconds.
+    {"for_2e64us", H, {"--for", "18446744073709551616us"}, kUsage, "is too long", {}},
+    {"for_negative", H, {"--for", "-1s"}, kUsage, "handset: --for: duration '-1s' is negative", {}},
+    {"for_unknown_unit", H, {"--for", "5days"}, kUsage, "has an unknown unit", {}},
+    {"for_empty", H, {"--for", ""}, kUsage, "handset: --for: duration '' does not start with a number", {}},
+    {"for_missing", H, {"--for"}, kUsage, "handset: --for needs a duration", {}},
+    // Endpoints: tcp:PORT with a whole port number, or pty.
+    {"trace_tcp_abc",
+     H,
+     {"--trace", "tcp:abc"},
+     kUsage,
+     "handset: --trace: endpoint 'tcp:abc': port 'abc' is not a number",
+     {}},
+    {"trace_tcp_empty", H, {"--trace", "tcp:"}, kUsage, "handset: --trace: endpoint 'tcp:' has no port number", {}},
+    {"trace_tcp_junk", H, {"--trace", "tcp:21777junk"}, kUsage, "port '21777junk' is not a number", {}},
+    {"trace_tcp_zero", H, {"--trace", "tcp:0"}, kUsage, "port 0 is not from 1 to 65535", {}},
+    {"trace_tcp_65536", H, {"--trace", "tcp:65536"}, kUsage, "port 65536 is not from 1 to 65535", {}},
+    {"trace_empty", H, {"--trace", ""}, kUsage, "handset: --trace: empty endpoint", {}},
+    {"trace_unknown", H, {"--trace", "udp:5000"}, kUsage, "handset: --trace: unknown endpoint 'udp:5000'", {}},
+    {"trace_missing", H, {"--trace"}, kUsage, "handset: --trace needs an endpoint", {}},
+    {"uart0_tcp_abc", H, {"--uart0", "tcp:abc"}, kUsage, "handset: --uart0: endpoint 'tcp:abc'", {}},
+    {"uart0_missing", H, {"--uart0"}, kUsage, "handset: --uart0 needs an endpoint", {}},
+    // Other missing or bad values.
+    {"flash_missing", H, {"--flash"}, kUsage, "handset: --flash needs an image file name", {}},
+    {"flash_empty", H, {"--flash", ""}, kUsage, "handset: --flash: empty file name", {}},
+    {"state_missing", H, {"--state"}, kUsage, "handset: --state needs a directory", {}},
+    {"state_empty", H, {"--state", ""}, kUsage, "handset: --state: empty directory name", {}},
+    {"start_mode_missing", H, {"--start-mode"}, kUsage, "handset: --start-mode needs a mode", {}},
+    {"start_mode_unknown", H, {"--start-mode", "fast"}, kUsage, "handset: --start-mode: unknown mode 'fast'", {}},
+    {"power_on_missing", H, {"--power-on"}, kUsage, "handset: --power-on needs a cause", {}},
+    {"power_on_unknown", H, {"--power-on", "solar"}, kUsage, "handset: --power-on: unknown cause 'solar'", {}},
+    {"trace_log_missing", H, {"--trace-log"}, kUsage, "handset: --trace-log needs a file name", {}},
+    {"trace_capture_empty", H, {"--trace-capture", ""}, kUsage, "handset: --trace-capture: empty file name", {}},
+    {"trace_cmd_missing", H, {"--trace-cmd"}, kUsage, "handset: --trace-cmd needs a command", {}},
+    {"trace_cmd_huge_process",
+     H,
+     {"--trace-cmd", "sys-on 99999999999999999999 2 2"},
+     kUsage,
+     "handset: --trace-cmd:",
+     {}},
+    {"raise_error_missing", H, {"--raise-error"}, kUsage, "handset: --raise-error needs CODE@TIME", {}},
+    {"raise_error_bad_code",
+     H,
+     {"--raise-error", "0x123456789@1s"},
+     kUsage,
+     "code '0x123456789' is not a 32-bit number",
+     {}},
+    {"raise_error_bad_time", H, {"--raise-error", "0x11@nan"}, kUsage, "handset: --raise-error: duration 'nan'", {}},
+    {"unknown_option", H, {"--fast"}, kUsage, "handset: unknown option '--fast'", {}},
+    // Flash image paths: only a regular file (or a new one in an existing directory).
+    {"flash_directory",
+     H,
+     {"--flash", ".", "--for", "1ms"},
+     kRefused,
+     "handset: flash image .: is a directory, not an image file",
+     {}},
+    {"flash_device",
+     H,
+     {"--flash", "/dev/null", "--for", "1ms"},
+     kRefused,
+     "handset: flash image /dev/null: is a device",
+     {}},
+    {"flash_fifo",
+     H,
+     {"--flash", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: flash image fifo: is a FIFO",
+     [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0); }},
+    {"flash_missing_directory",
+     H,
+     {"--flash", "nodir/flash.img", "--for", "1ms"},
+     kRefused,
+     "handset: flash image nodir/flash.img: directory nodir does not exist",
+     {}},
+    {"state_is_a_file",
+     H,
+     {"--state", "file", "--for", "1ms"},
+     kRefused,
+     "handset: --state file: not a directory",
+     [](const fs::path& d) { std::ofstream(d / "file") << "x"; }},
+    {"state_below_a_file",
+     H,
+     {"--state", "file/state", "--for", "1ms"},
+     kRefused,
+     "handset: --state file/state: cannot create the directory",
+     [](const fs::path& d) { std::ofstream(d / "file") << "x"; }},
+    {"state_flash_is_a_directory",
+     H,
+     {"--state", "st", "--for", "1ms"},
+     kRefused,
+     "handset: flash image st/flash.img: is a directory",
+     [](const fs::path& d) { fs::create_directories(d / "st" / "flash.img"); }},
+    {"crash_log_of_a_directory",
+     H,
+     {"--crash-log", "--flash", "."},
+     kRefused,
+     "handset: flash image .: not an image file",
+     {}},
+    // The trace reader's frame count.
+    {"reader_quit_after_abc",
+     R,
+     {"--quit-after", "abc", "x.bin"},
+     kUsage,
+     "tracereader: --quit-after: 'abc' is not a number",
+     {}},
+    {"reader_quit_after_huge",
+     R,
+     {"--quit-after", "99999999999999999999", "x.bin"},
+     kUsage,
+     "tracereader: --quit-after: '99999999999999999999' is not a number",
+     {}},
+    {"reader_quit_after_zero", R, {"--quit-after", "0", "x.bin"}, kUsage, "tracereader: --quit-after: '0'", {}},
+    {"reader_quit_after_negative", R, {"--quit-after", "-5", "x.bin"}, kUsage, "tracereader: --quit-after: '-5'", {}},
+    {"reader_process_huge",
+     R,
+     {"-p", "99999999999999999999", "x.bin"},
+     kUsage,
+     "tracereader: unknown process '99999999999999999999'",
+     {}},
+    // Good command lines still run.
+    {"good_run", H, {"--for", "1ms"}, 0, "", {}},
+    {"good_run_new_state_directory", H, {"--for", "0.5ms", "--state", "new/dir"}, 0, "", {}},
+};
+
+class CommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, ExitCodeAndMessage) {
+  const Case& c = GetParam();
+  fs::path dir = program_test::work_dir();
+  if (c.make) c.make(dir);
+  Result r = run(dir, c.tool, c.args);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr: " << r.err;
+  if (c.code != 0) {
+    // Nothing was set aside or made in place of what was refused.
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".bad"), std::string::npos) << e.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A refused FIFO, directory or device is left exactly as it was.
+TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
+  fs::path dir = program_test::work_dir();
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  fs::create_directories(dir / "img");
+  for (const char* p : {"fifo", "img"}) {
+    auto before = fs::status(dir / p).type();
+    Result r = run(dir, H, {"--flash", p, "--for", "1ms"});
+    EXPECT_EQ(r.code, kRefused) << r.err;
+    EXPECT_EQ(fs::status(dir / p).type(), before) << p;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// An image of the wrong size is set aside beside every earlier one.
+TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
+  fs::path dir = program_test::work_dir();
+  std::ofstream(dir / "flash.img.bad") << "earlier";
+  std::ofstream(dir / "flash.img") << "short";
+  Result r = run(dir, H, {"--flash", "flash.img", "--for", "1ms"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("kept as flash.img.bad.2"), std::string::npos) << r.err;
+  EXPECT_EQ(program_test::read_file(dir / "flash.img.bad"), "earlier");
+  EXPECT_EQ(program_test::read_file(dir / "flash.img.bad.2"), "short");
+  EXPECT_EQ(fs::file_size(dir / "flash.img"), 0x800000u);
+}
+
+// --state DIR keeps the image there, and the run after uses it.
+TEST(CommandLineState, DirectoryKeepsTheImage) {
+  fs::path dir = program_test::work_dir();
+  Result r = run(dir, H, {"--state", "st", "--for", "200ms"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fs::file_size(dir / "st" / "flash.img"), 0x800000u);
+  EXPECT_FALSE(fs::exists(dir / "handset-flash.img")) << "no image beside the state directory";
+}
+
+}  // namespace

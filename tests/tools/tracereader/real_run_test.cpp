@@ -1,0 +1,60 @@
+// The real-run capture: a whole handset, booted from its reset vector, whose
+// PC sends the scenario's trace commands. The live stream is checked against
+// the scenario; with HANDSET_WRITE_FIXTURE naming a file the capture is also
+// written there (regenerate_fixture.sh writes fixtures/real_run.bin so).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/sysdev.h"
+#include "din0init.h"
+#include "kidtra.h"
+#include "plh.h"
+#include "real_run_scenario.h"
+#include "tracecodec/command.h"
+
+namespace {
+
+TEST(RealRun, HandsetAnswersTheScenario) {
+  board::Board& b = board::the_board();
+  std::vector<std::uint8_t> line;
+  b.uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+  board::sys().power_on({});
+  // A handset whose stored trace switch is on: the parameter store of a blank
+  // flash holds it off, and the environment manager applies what is stored
+  // during its start; here the stored value "on" is applied when the start
+  // sequence ends at the access process (start cause sent, 0x0A0D).
+  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+    if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
+      kidTra00_ParameterStoreRead(0);
+  };
+  for (const auto& c : real_run::kCommands) {
+    std::string err;
+    auto m = tracecodec::build_command(c.text, &err);
+    ASSERT_TRUE(m) << c.text << ": " << err;
+    auto frame = tracecodec::command_frame(*m);
+    b.events.at(board::from_ms(c.at_ms), [&b, frame] { b.uart1.feed(frame); });
+  }
+  b.cpu.set_run_limit(board::from_ms(real_run::kRunMs));
+  b.frame_timer.start();
+  din0_00Startup();  // returns when the run limit halts the processor
+
+  std::vector<tracecodec::Record> recs;
+  tracecodec::TraceLog log([](const std::string&) {});
+  log.on_record = [&recs](const tracecodec::Record& r) { recs.push_back(r); };
+  log.feed(line);
+  log.finish();
+  real_run::expect_scenario(recs, log.stats());
+
+  if (const char* out = std::getenv("HANDSET_WRITE_FIXTURE")) {
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(line.data()), static_cast<std::streamsize>(line.size()));
+    ASSERT_TRUE(f.good()) << "cannot write " << out;
+  }
+}
+
+}  // namespace
