@@ -116,8 +116,8 @@ std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {},
-             {}};
+  Received r{
+      Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
   for (std::size_t i = 0; i < 256 && i < length; ++i) r.full.push_back(body[i]);
