@@ -58,6 +58,9 @@ void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
     case 0x0A26:  // MOBI_ENV_MEA_INIT_IND: volume mounted, directories made
       Reply(req, vp_Process, 0x0A27, nullptr, 0);
       break;
+    case 0x4730:  // MAPI_MEA_SHUT_DOWN_APPLI_REQ: the stand-in holds no file open
+      Reply(req, vp_Process, 0x4731, nullptr, 0);
+      break;
     case 0x3A00: {  // MOBI_HBAT_INIT_REQ: battery measured, no battery test
       std::uint8_t cnf[3] = {0, 0, 0};
       Reply(req, vp_Process, 0x3A01, cnf, sizeof(cnf));

@@ -44,6 +44,7 @@
 #include "mmsctr.h"
 #include "sapi.h"
 #include "smc.h"
+#include "tfs.h"
 #include "smmi.h"
 #include "smo.h"
 #include "smpb.h"

@@ -5,5 +5,6 @@
 #include "plh.h"
 #include "rtkconf.h"
 
-PLH_STATE(a_imc_Init)
+// Answers the volume manager's switch-off request (it keeps no file open).
+PLH_ANSWERING_STATE(a_imc_Init)
 void imc1_10CreateInstance() { plh_CreateInstance(PROCESS_IRMC); }

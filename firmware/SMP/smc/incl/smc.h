@@ -6,5 +6,4 @@
 
 #include "rtkgener.h"
 
-extern const t_OperationDescriptor ar_gc_Idle[];  // initial state
-void gc0_01InitInstance();                        // creates the process instance
+// (The garbage-collection process GC, once hosted here, is in DRIV/tfs: tfs.h.)

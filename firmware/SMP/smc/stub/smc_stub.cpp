@@ -4,6 +4,3 @@
 
 #include "plh.h"
 #include "rtkconf.h"
-
-PLH_STATE(ar_gc_Idle)
-void gc0_01InitInstance() { plh_CreateInstance(PROCESS_GC); }

@@ -5,5 +5,6 @@
 #include "plh.h"
 #include "rtkconf.h"
 
-PLH_STATE(ar_smo_Init)
+// Answers the volume manager's switch-off request (it keeps no file open).
+PLH_ANSWERING_STATE(ar_smo_Init)
 void smo2_00InitInstance() { plh_CreateInstance(PROCESS_SMO); }

@@ -5,5 +5,6 @@
 #include "plh.h"
 #include "rtkconf.h"
 
-PLH_STATE(ar_smb_Init)
+// Answers the volume manager's switch-off request (it keeps no file open).
+PLH_ANSWERING_STATE(ar_smb_Init)
 void smb0_0InitInstance() { plh_CreateInstance(PROCESS_SMPB); }

@@ -9,6 +9,7 @@
 #include "din1exce.h"
 #include "din2func.h"
 #include "din3def.h"
+#include "meai.h"
 #include "dkb.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
@@ -82,7 +83,8 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(power_rig::u32_at(&fmm[2], 0), 0x1FFF7FFFu);
   EXPECT_EQ(power_rig::u16_at(&fmm[3], 0), 0x0E01);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
-  EXPECT_EQ(rig.types_to(MEA), V{MOBI_ENV_MEA_INIT_IND});
+  // The volume manager answers and sends itself its own start request.
+  EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0, 1}));
   EXPECT_EQ(body(rig.last_to(CLK, CLK_INIT_REQ), 1), B{1});
@@ -203,7 +205,8 @@ TEST(EnvStart, TestToolStart) {
   EXPECT_EQ(body(&fmm[0], 1), B{1});
   EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x1FFFFFFFu);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
-  EXPECT_EQ(rig.types_to(MEA), V{MOBI_ENV_MEA_INIT_IND});
+  // The volume manager answers and sends itself its own start request.
+  EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{3});
   // The test tool reads a u16 (the answer it must send, 0x3C11) and a u8 1.
   const power_rig::Received* act = rig.last_to(TAT, TAT_ENV_ACTIVATION_REQ);
@@ -224,7 +227,8 @@ TEST(EnvStart, SerialTestStartEndsWithoutStartIndication) {
   start(rig, HARI_ENV_INIT_SSITT_REQ);
   EXPECT_EQ(rig.env_state(), s_env_MobileSSITT);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
-  EXPECT_EQ(rig.types_to(MEA), V{MOBI_ENV_MEA_INIT_IND});
+  // The volume manager answers and sends itself its own start request.
+  EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(rig.last_to(ACC, MOBI_ENV_START_IND), nullptr);
   EXPECT_TRUE(rig.reports.empty());
 }
