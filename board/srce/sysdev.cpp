@@ -153,7 +153,7 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
     }
   }
   pump_host();
-  ev.run_until(ev.now() + span);
+  the_board().cpu.spend(span);
 }
 
 bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {

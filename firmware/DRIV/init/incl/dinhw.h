@@ -26,6 +26,9 @@ constexpr u32 DIN_TIMER_CTRL = 0x02;  // bit 0 stop, bits 3/5/7/9 channel interr
 constexpr u32 DIN_TIMER_STAT = 0x06;  // bits 3/5/7/9 channel event; written 0 clears
 constexpr u32 DIN_TIMER_CNT = 0x0A;   // free-running counter
 constexpr u32 a_din_TimerCompare[4] = {0x0E, 0x12, 0x16, 0x1A};
+constexpr u32 DIN_TIMER_EVENT = 0x1F;  // u8: bits 1-4 events of channels 0-3 (written 0 clears, 1 keeps)
+constexpr u8 DIN_TIMER_EVENT_CH0 = 0x02, DIN_TIMER_EVENT_CH1 = 0x04, DIN_TIMER_EVENT_CH2 = 0x08,
+             DIN_TIMER_EVENT_CH3 = 0x10;
 constexpr u16 DIN_TIMER_STOP = 0x0001;
 constexpr u16 DIN_TIMER_CH0 = 0x0008, DIN_TIMER_CH1 = 0x0020, DIN_TIMER_CH2 = 0x0080, DIN_TIMER_CH3 = 0x0200;
 

@@ -80,7 +80,7 @@ TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
               board::sys().reset_power.set_action(action);
               hw_write32(DIN_INTC_IER, (1u << 13) | (1u << 14));
               board::sys().intc.pulse(13);
-              kh::run(board::from_ms(20));
+              kh::run(board::from_s(5));  // the dump erases two sectors before the reset
             }),
             kExitWatchdog);
   power_on(dir);
