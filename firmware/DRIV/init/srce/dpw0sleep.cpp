@@ -6,14 +6,13 @@ __attribute__((weak)) std::uint32_t v_dpw_SleepBitField = 0;
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"
 #include "din1frame.h"
+#include "dinhw.h"
 #include "hw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
 namespace {
 constexpr std::uint8_t DPW_PROCESS_ENV = 10;
-constexpr std::uint32_t DPW_WATCHDOG = 0xFFFF940A;
-constexpr std::uint16_t DPW_WATCHDOG_RESTART = 0x3FFF;
 }  // namespace
 
 std::uint8_t v_dpw_StartMsgSent = 0;
@@ -37,7 +36,7 @@ void Task0() {
   }
   // Deep sleep is not entered: the processor idles until the next interrupt.
   for (;;) {
-    hw_write16(DPW_WATCHDOG, DPW_WATCHDOG_RESTART);
+    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
     hw_wait_for_interrupt();
   }
 }
