@@ -45,6 +45,9 @@ SystemDevices::SystemDevices()
 
   for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
   for (std::uint32_t o = 0; o < 0x10; o += 2) gpio.add_plain(o, 2);
+  keypad.add_plain(0x0B, 1);
+  port2.add_plain(0x02, 2);
+  port2.add_plain(0x0B, 1);
   pad_input_ = pads.add_plain(0x02, 2, 0x0020);
   pads.add(
       0x05, 1, [this] { return pad_irq_; },
@@ -67,6 +70,8 @@ SystemDevices::SystemDevices()
   bus.map(map::kSysConfBase, 0x10, &sysconf, "sysconf");
   bus.map(map::kIntcBase, 0x28, &intc, "intc");
   bus.map(map::kGpioBase, 0x10, &gpio, "gpio");
+  bus.map(map::kKeypadBase, 0x10, &keypad, "keypad");
+  bus.map(map::kPort2Base, 0x10, &port2, "port2");
   bus.map(map::kTimer0Base, 0x20, &timer0, "timer0");
   bus.map(map::kPadBase, 0x10, &pads, "pads");
   bus.map(map::kClockBase, 0x04, &clock, "clock");
@@ -77,8 +82,8 @@ SystemDevices::SystemDevices()
 
 SystemDevices::~SystemDevices() {
   uart0_host_.reset();
-  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &timer0, &pads, &clock, &reset_power,
-                                                  &power_mode, &timer1})
+  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &keypad, &port2, &timer0, &pads, &clock,
+                                                  &reset_power, &power_mode, &timer1})
     the_board().bus.unmap(d);
 }
 
@@ -151,7 +156,7 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
     }
   }
   pump_host();
-  ev.run_until(ev.now() + span);
+  the_board().cpu.spend(span);
 }
 
 bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {

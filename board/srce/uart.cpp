@@ -135,6 +135,7 @@ void Uart::reset() {
   for (auto& r : regs_) r = 0;
   usbuf_rx_ = 0;
   polled_.clear();
+  tx_lost_ = 0;
   pending_error_ = 0;
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
@@ -174,11 +175,18 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
   if (offset >= uart::kWindowSize) return;
   auto v = static_cast<std::uint8_t>(value);
   if (offset == uart::kUsbuf) {
-    // The holding register passes the byte on at once; the transmitter-ready
-    // flag rises again immediately so polled output never spins on the clock.
+    // The transmit buffer: a byte written while it is full is lost. The ready
+    // flag drops when the write fills it and rises again when a byte moves on
+    // into the shift register (kick_tx), so polled output waits for the line.
+    if (polled_.size() >= kTxBufferDepth) {
+      ++tx_lost_;
+      return;
+    }
     polled_.push_back(v);
-    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] & ~uart::kTxReady);
     kick_tx();
+    if (polled_.size() < kTxBufferDepth)
+      regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
     return;
   }
   regs_[offset] = v;
@@ -214,6 +222,7 @@ void Uart::kick_tx() {
   if (!polled_.empty()) {
     byte = polled_.front();
     polled_.pop_front();
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
   } else if (c.transmitting() && c.dmcount > 0 && c.base) {
     byte = c.base[c.pos++];
     --c.dmcount;

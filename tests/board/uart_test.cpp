@@ -144,6 +144,26 @@ TEST(Uart, PolledByteLeavesWithoutWaiting) {
   EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'I'}));
 }
 
+// Polled output: the transmit buffer holds one byte in front of the shift
+// register. A write that fills it drops the ready flag until the byte moves on;
+// a byte written while it is full is lost.
+TEST(Uart, PolledTransmitBufferIsFiniteAndItsReadyFlagDrops) {
+  Rig r;
+  auto ready = [&] { return (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady) != 0; };
+  r.bus.write(0x2000 + uart::kUsbuf, 'a', 1);  // straight into the shift register
+  EXPECT_TRUE(ready());
+  r.bus.write(0x2000 + uart::kUsbuf, 'b', 1);  // waits in the buffer
+  EXPECT_FALSE(ready());
+  r.bus.write(0x2000 + uart::kUsbuf, 'c', 1);  // buffer full: lost
+  EXPECT_EQ(r.uart.tx_lost(), 1u);
+  r.events.run_until(1129);
+  EXPECT_FALSE(ready());
+  r.events.run_until(1130);  // 'a' has left, 'b' moves on
+  EXPECT_TRUE(ready());
+  r.events.run_until(2 * 1130);
+  EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'a', 'b'}));
+}
+
 TEST(SerialEndpoint, TcpClientTalksToTheUart) {
   Rig r;
   std::string err;

@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kSysConfBase = 0xFFFF8000;  // 0x10: memory contr
 inline constexpr std::uint32_t kIntcBase = 0xFFFF8100;     // 0x28: interrupt controller (IMR at +0x17 = 0xFFFF8117)
 inline constexpr std::uint32_t kGpioBase = 0xFFFF8400;     // 0x10: port registers 0xFFFF8402/8406/840A (plain)
 inline constexpr std::uint32_t kTimer0Base = 0xFFFF8900;   // 0x20: timer 0
+inline constexpr std::uint32_t kKeypadBase = 0xFFFF8600;   // 0x10: keypad block, interrupt flags at +0x0B (plain)
+inline constexpr std::uint32_t kPort2Base = 0xFFFF8700;    // 0x10: second port block (plain)
 inline constexpr std::uint32_t kUart0Base = 0xFFFFA000;    // 0x20: UART0 (t_UART layout, beside UART1)
 inline constexpr std::uint32_t kPadBase =
     0xFFFF9000;  // 0x10: pad input (+2), pad interrupt (+5), 0xFFFF9006, 0xFFFF900B

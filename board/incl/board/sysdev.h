@@ -73,7 +73,7 @@ class SystemDevices {
   ResetPower reset_power;
   Uart uart0;
   Pmu& pmu;
-  RegisterBlock sysconf, gpio, pads, clock, power_mode;
+  RegisterBlock sysconf, gpio, keypad, port2, pads, clock, power_mode;
 
  private:
   std::uint32_t* pad_input_ = nullptr;

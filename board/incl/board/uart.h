@@ -163,6 +163,10 @@ class Uart : public Device {
   bool rts() const;
   bool rx_idle() const { return rx_line_.empty() && !rx_busy_; }
   bool tx_idle() const { return !tx_busy_; }
+  // Depth of the transmit buffer in front of the shift register (polled output).
+  static constexpr std::size_t kTxBufferDepth = 1;
+  // Bytes written to the data register while the transmit buffer was full (lost).
+  std::uint64_t tx_lost() const { return tx_lost_; }
 
   // Character time at the programmed rate (0 while the baud generator is off).
   Cycles char_time() const;
@@ -183,7 +187,8 @@ class Uart : public Device {
   IrqSink sink_;
   std::uint8_t regs_[uart::kWindowSize] = {};
   std::uint8_t usbuf_rx_ = 0;
-  std::deque<std::uint8_t> polled_;  // written to the data register, not yet on the line
+  std::deque<std::uint8_t> polled_;  // the transmit buffer: written, not yet in the shift register
+  std::uint64_t tx_lost_ = 0;
   bool tx_busy_ = false;
   bool tx_dma_done_pending_ = false;
   bool rx_busy_ = false;

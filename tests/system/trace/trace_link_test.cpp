@@ -45,9 +45,13 @@ struct Handset {
         kidTra00_ParameterStoreRead(0);
     };
   }
-  // PC bytes arriving at `ms` of simulated time.
+  // Times of these runs count from kLinkUpMs: the start on a blank flash
+  // formats the parameter store (its sector erases take their board time) and
+  // ends by switching the link on, 0.42 s after power-on.
+  static constexpr unsigned kLinkUpMs = 500;
+  // PC bytes arriving at `ms`.
   void at(unsigned ms, const Bytes& bytes) {
-    b.events.at(board::from_ms(ms), [this, bytes] { b.uart1.feed(bytes); });
+    b.events.at(board::from_ms(kLinkUpMs + ms), [this, bytes] { b.uart1.feed(bytes); });
   }
   void command(unsigned ms, const std::string& text) {
     std::string err;
@@ -56,7 +60,7 @@ struct Handset {
     at(ms, tracecodec::command_frame(*m));
   }
   void run(unsigned ms) {
-    b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
+    b.cpu.set_run_limit(b.events.now() + board::from_ms(kLinkUpMs + ms));
     b.frame_timer.start();
     din0_00Startup();  // returns when the run limit halts the processor
     tracecodec::TraceLog log([this](const std::string& l) { lines.push_back(l); });
@@ -156,7 +160,7 @@ TEST(TraceLink, BadCommandFramesAreDroppedWithAnErrorRecordAndTheLinkRecovers) {
 TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
   Handset r;
   r.at(300, frame_with_message(60, 0x1234, {1, 2}));  // TAT in a normal start: refused
-  r.b.events.at(board::from_ms(400), [] {
+  r.b.events.at(board::from_ms(Handset::kLinkUpMs + 400), [] {
     // As in a test-tool start; the link's DMA interrupts keep reaching the framework.
     s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
     p_din_RxUart1DmaInt = din0_5NullProcedure;
