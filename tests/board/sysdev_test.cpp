@@ -201,27 +201,27 @@ TEST_P(StateFileFailure, IsReported) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spoiled, StateFileFailure,
-    testing::Values(
-        // The state directory's name is taken by a file.
-        StateFailure{"directory_is_a_file", [](const std::filesystem::path& d) { std::ofstream(d / "state") << "x"; },
-                     "board: state: cannot create the directory"},
-        // The file written beside cannot be opened.
-        StateFailure{"temporary_is_a_directory",
-                     [](const std::filesystem::path& d) {
-                       std::filesystem::create_directories(d / "state" / "ram-test.tmp");
-                       std::filesystem::create_directories(d / "state" / "reset-cause.tmp");
-                     },
-                     "board: state: cannot open"},
-        // The rename cannot replace what is there.
-        StateFailure{"target_is_a_directory",
-                     [](const std::filesystem::path& d) {
-                       std::filesystem::create_directories(d / "state" / "ram-test" / "x");
-                       std::filesystem::create_directories(d / "state" / "reset-cause" / "x");
-                     },
-                     "board: state: cannot replace"}),
-    [](const testing::TestParamInfo<StateFailure>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spoiled, StateFileFailure,
+                         testing::Values(
+                             // The state directory's name is taken by a file.
+                             StateFailure{"directory_is_a_file",
+                                          [](const std::filesystem::path& d) { std::ofstream(d / "state") << "x"; },
+                                          "board: state: cannot create the directory"},
+                             // The file written beside cannot be opened.
+                             StateFailure{"temporary_is_a_directory",
+                                          [](const std::filesystem::path& d) {
+                                            std::filesystem::create_directories(d / "state" / "ram-test.tmp");
+                                            std::filesystem::create_directories(d / "state" / "reset-cause.tmp");
+                                          },
+                                          "board: state: cannot open"},
+                             // The rename cannot replace what is there.
+                             StateFailure{"target_is_a_directory",
+                                          [](const std::filesystem::path& d) {
+                                            std::filesystem::create_directories(d / "state" / "ram-test" / "x");
+                                            std::filesystem::create_directories(d / "state" / "reset-cause" / "x");
+                                          },
+                                          "board: state: cannot replace"}),
+                         [](const testing::TestParamInfo<StateFailure>& i) { return std::string(i.param.name); });
 
 TEST(Watchdog, PowerOffBitCutsPower) {
   SystemDevices& d = sys();

@@ -63,13 +63,17 @@ std::vector<std::uint32_t> times(std::size_t n, std::uint32_t code) { return std
 const Hostile kCases[] = {
     // Trace port: the receiver word is checked whole.
     {"trace_reported_frame", [](board::Board& b) { trace_at(b, 300, kReportedFrame); }, {KIDTRA_ERR_UNKNOWN_PROCESS}},
-    {"trace_instance_01", [](board::Board& b) { trace_at(b, 300, frame_to(0x013B, 0x3B90)); },
+    {"trace_instance_01",
+     [](board::Board& b) { trace_at(b, 300, frame_to(0x013B, 0x3B90)); },
      {KIDTRA_ERR_UNKNOWN_PROCESS}},
-    {"trace_instance_ff", [](board::Board& b) { trace_at(b, 300, frame_to(0xFF3B, 0x3B90)); },
+    {"trace_instance_ff",
+     [](board::Board& b) { trace_at(b, 300, frame_to(0xFF3B, 0x3B90)); },
      {KIDTRA_ERR_UNKNOWN_PROCESS}},
-    {"trace_instance_80", [](board::Board& b) { trace_at(b, 300, frame_to(0x803B, 0x3B90)); },
+    {"trace_instance_80",
+     [](board::Board& b) { trace_at(b, 300, frame_to(0x803B, 0x3B90)); },
      {KIDTRA_ERR_UNKNOWN_PROCESS}},
-    {"trace_instance_on_other_process", [](board::Board& b) { trace_at(b, 300, frame_to(0x010A, 0x1234)); },
+    {"trace_instance_on_other_process",
+     [](board::Board& b) { trace_at(b, 300, frame_to(0x010A, 0x1234)); },
      {KIDTRA_ERR_UNKNOWN_PROCESS}},
     // 21 frames were 21 watchdog resets: the end of a run.
     {"trace_21_frames",
@@ -80,7 +84,10 @@ const Hostile kCases[] = {
     // UART0 before the first prompt: no answer, whatever the bytes.
     {"uart0_customer_byte_stream", [](board::Board&) { uart0_now(Bytes(8, 0xB0)); }, {}},
     {"uart0_long_garbage", [](board::Board&) { uart0_now(Bytes(40, 'O')); }, {}},
-    {"uart0_mixed_start_bytes", [](board::Board&) { uart0_now({'O', 'X', 'Y', 'Z', 0xCB, 0xB0, 'O', 'X', 'Y', 0xB0}); },
+    {"uart0_mixed_start_bytes",
+     [](board::Board&) {
+       uart0_now({'O', 'X', 'Y', 'Z', 0xCB, 0xB0, 'O', 'X', 'Y', 0xB0});
+     },
      {}},
 };
 
@@ -95,8 +102,7 @@ TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
   // A blank flash holds the trace switch off: the link is turned on when the
   // start sequence ends at the access process, as a stored switch would.
   p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
-        obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
+    if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
       kidTra00_ParameterStoreRead(0);
   };
   c.inject(b);

@@ -34,9 +34,9 @@ inline std::string read_file(const std::filesystem::path& p) {
 
 // A directory of its own for each test case.
 inline std::filesystem::path work_dir() {
-  auto dir = std::filesystem::path(testing::TempDir()) /
-             ("program-" + std::to_string(::getpid()) + "-" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
+  auto dir =
+      std::filesystem::path(testing::TempDir()) /
+      ("program-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -45,7 +45,8 @@ inline std::filesystem::path work_dir() {
 // `tool` is "app/handset" or "tools/tracereader/tracereader"; a run that does
 // not end within 60 s of wall time is killed (a hang fails the case).
 inline Result run(const std::filesystem::path& dir, const std::string& tool, const std::vector<std::string>& args) {
-  std::string cmd = "cd " + quote(dir.string()) + " && timeout 60 " + quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
+  std::string cmd =
+      "cd " + quote(dir.string()) + " && timeout 60 " + quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " >" + quote((dir / "stdout.txt").string()) + " 2>" + quote((dir / "stderr.txt").string());
   int status = std::system(cmd.c_str());

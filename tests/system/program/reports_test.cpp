@@ -63,7 +63,8 @@ TEST(Reports, SwitchOffAfterBlockingErrorsNamesTheLast) {
   EXPECT_EQ(r.code, 3) << "a switch-off by blocking errors is no success: " << r.err;
   auto resets = lines_with(r.err, "handset: watchdog reset: blocking error 0x11223344");
   EXPECT_EQ(resets.size(), 3u) << r.err;
-  auto off = lines_with(r.err, "handset: switched off after 3 blocking errors in a row; the last: blocking error 0x11223344");
+  auto off =
+      lines_with(r.err, "handset: switched off after 3 blocking errors in a row; the last: blocking error 0x11223344");
   ASSERT_EQ(off.size(), 1u) << r.err;
   ASSERT_FALSE(resets.empty());
   // The last one's place, as its restart said it.
@@ -143,23 +144,23 @@ TEST_P(StoreDamage, IsReportedAtStart) {
   EXPECT_EQ(again.err.find("parameter store"), std::string::npos) << again.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoreDamage,
-    testing::Values(
-        // One byte of a section's newest copy changed: its checksum no longer holds.
-        Damage{"checksum",
-               [](std::string& m) {
-                 std::uint32_t c = newest_first_copy(m, kStoreBase);
-                 m[c + 12] = static_cast<char>(m[c + 12] ^ 0x5A);
-               },
-               {"section 12 (blocks 0x0Cxx): checksum wrong: defaults"}},
-        // A sector header and its first record's signature destroyed: the sector goes.
-        Damage{"sector",
-               [](std::string& m) {
-                 std::uint32_t s = kStoreBase + kSectorBytes;
-                 for (std::uint32_t i = 0; i < 12; ++i) m[s + i] = static_cast<char>(0x5A);
-               },
-               {"flash sector 0x7B0000: header damaged, sector erased", "section 1 (blocks 0x01xx):"}}),
-    [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoreDamage,
+                         testing::Values(
+                             // One byte of a section's newest copy changed: its checksum no longer holds.
+                             Damage{"checksum",
+                                    [](std::string& m) {
+                                      std::uint32_t c = newest_first_copy(m, kStoreBase);
+                                      m[c + 12] = static_cast<char>(m[c + 12] ^ 0x5A);
+                                    },
+                                    {"section 12 (blocks 0x0Cxx): checksum wrong: defaults"}},
+                             // A sector header and its first record's signature destroyed: the sector goes.
+                             Damage{"sector",
+                                    [](std::string& m) {
+                                      std::uint32_t s = kStoreBase + kSectorBytes;
+                                      for (std::uint32_t i = 0; i < 12; ++i) m[s + i] = static_cast<char>(0x5A);
+                                    },
+                                    {"flash sector 0x7B0000: header damaged, sector erased",
+                                     "section 1 (blocks 0x01xx):"}}),
+                         [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
 
 }  // namespace

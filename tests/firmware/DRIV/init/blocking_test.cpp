@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "din1exce.h"
+#include "board/sysdev.h"
 #include "din_harness.h"
 #include "hfd2pro.h"
 #include "lk4tim.h"
@@ -243,5 +244,49 @@ INSTANTIATE_TEST_SUITE_P(
                     std::get<2>(i.param));
       return std::string(name);
     });
+
+// The whole blocking path: the RAM-dump mode (which answers a PC's 0xAB on
+// UART0 with the dump's first value) runs only when the setting, as step 14
+// left it in the RAM image, asks for it.
+struct DumpCase {
+  const char* name;
+  std::uint32_t code;
+  std::uint8_t setting, dump_on;
+  bool dumps;
+};
+void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+
+class RamDumpMode : public testing::TestWithParam<DumpCase> {};
+
+bool g_uart0_sent = false;
+void FeedPlainDumpRequest() {
+  auto& b = board::the_board();
+  static const std::uint8_t kPlain[1] = {0xAB};
+  board::sys().uart0.feed(kPlain);
+  b.events.at(b.events.now() + board::from_ms(5), FeedPlainDumpRequest);
+}
+
+TEST_P(RamDumpMode, RunsOnlyWhenTheAdjustedSettingAsksForIt) {
+  const DumpCase& c = GetParam();
+  auto dir = fresh_dir("ramdump");
+  int rc = in_child([&] {
+    power_on(dir);
+    start_up_without_kernel();
+    board::sys().uart0.add_tx_listener([](std::uint8_t) { g_uart0_sent = true; });
+    board::sys().reset_power.set_action([](board::ResetKind) { std::_Exit(g_uart0_sent ? 40 : 41); });
+    hfd2_30ReadBlockNameInRamImage(0x0F73)[0] = c.setting;
+    v_din_RamDumpOn = c.dump_on;
+    FeedPlainDumpRequest();
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, c.code);
+  });
+  EXPECT_EQ(rc, c.dumps ? 40 : 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RamDumpMode,
+                         testing::Values(DumpCase{"B0_setting_on", 0x410249B0, 1, 0, false},
+                                         DumpCase{"B5_setting_on", 0x410249B5, 1, 0, true},
+                                         DumpCase{"B5_setting_off", 0x410249B5, 0, 0, false},
+                                         DumpCase{"forced_setting_off", 0xF0CEDEAD, 0, 1, true}),
+                         [](const testing::TestParamInfo<DumpCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
