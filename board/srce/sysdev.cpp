@@ -161,7 +161,10 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
 
 bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {
   uart0_host_ = SerialEndpoint::open(spec, uart0, error);
-  return uart0_host_ != nullptr;
+  if (!uart0_host_) return false;
+  // What the PC sends enters at the board's idle points, also after the start-up.
+  uart0_host_->set_poster([](std::function<void()> fn) { the_board().cpu.post(std::move(fn)); });
+  return true;
 }
 
 void SystemDevices::pump_host() {

@@ -139,6 +139,7 @@ void Uart::reset() {
   pending_error_ = 0;
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
+  tx_held_ = false;
 }
 
 Cycles Uart::char_time() const {
@@ -192,7 +193,7 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
   regs_[offset] = v;
   if (offset == uart::kUbcon || offset == uart::kUbregl || offset == uart::kUbregh) {
     kick_tx();
-    if (!rx_line_.empty() && !rx_busy_) rx_next();
+    rx_kick();
   }
 }
 
@@ -211,8 +212,13 @@ bool Uart::rts() const {
   return !(ubcon & uart::kRtsOff);
 }
 
+void Uart::hold_tx(bool held) {
+  tx_held_ = held;
+  if (!held) kick_tx();
+}
+
 void Uart::kick_tx() {
-  if (tx_busy_) return;
+  if (tx_busy_ || tx_held_) return;
   Cycles ct = char_time();
   if (ct == 0) return;
   if ((regs_[uart::kUscon3] & uart::kHwFlow) && !cts_) return;
@@ -249,21 +255,50 @@ void Uart::kick_tx() {
 
 void Uart::feed(std::span<const std::uint8_t> bytes) {
   rx_line_.insert(rx_line_.end(), bytes.begin(), bytes.end());
+  rx_kick();
+}
+
+void Uart::line_break() {
+  rx_line_.push_back(kBreak);
+  rx_kick();
+}
+
+void Uart::rx_kick() {
   if (!rx_busy_) rx_next();
 }
 
 void Uart::rx_next() {
   Cycles ct = char_time();
-  if (ct == 0 || rx_line_.empty()) return;  // bytes wait until the rate is programmed
+  if (ct == 0) return;  // characters wait until the rate is programmed
+  if (rx_line_.empty()) {
+    int c = rx_source_ ? rx_source_() : kNoChar;
+    if (c == kNoChar) return;
+    rx_line_.push_back(c);
+  }
   rx_busy_ = true;
   events_.after(ct, [this] {
     rx_busy_ = false;
     if (rx_line_.empty()) return;
-    std::uint8_t b = rx_line_.front();
+    int c = rx_line_.front();
     rx_line_.pop_front();
-    deliver(b);
+    if (c == kBreak)
+      line_error(uart::kErrFraming);
+    else
+      deliver(static_cast<std::uint8_t>(c));
     rx_next();
   });
+}
+
+// A damaged character: its error flag, the receive channel's error, the
+// status interrupt; the character is not stored.
+void Uart::line_error(std::uint8_t error_flag) {
+  regs_[uart::kUscon2] = static_cast<std::uint8_t>(regs_[uart::kUscon2] | error_flag);
+  DmaChannel& c = dma_.channel(cfg_.rx_dma);
+  if (c.receiving()) {
+    c.raise(dma::kFlagError);
+    raise(cfg_.src_rx_dma);
+  }
+  raise(cfg_.src_status);
 }
 
 void Uart::deliver(std::uint8_t byte) {
@@ -274,13 +309,8 @@ void Uart::deliver(std::uint8_t byte) {
 
   if (std::uint8_t err = pending_error_) {
     pending_error_ = 0;
-    uscon2 = static_cast<std::uint8_t>(uscon2 | err);
-    if (c.receiving()) {
-      c.raise(dma::kFlagError);
-      raise(cfg_.src_rx_dma);
-    }
-    raise(cfg_.src_status);
-    return;  // the damaged character is not stored
+    line_error(err);
+    return;
   }
   bool status = false;
   if ((uscon4 & uart::kMatchEnable) && byte == regs_[uart::kUrm]) {

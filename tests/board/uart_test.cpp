@@ -5,7 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "board/serial_endpoint.h"
@@ -164,39 +169,221 @@ TEST(Uart, PolledTransmitBufferIsFiniteAndItsReadyFlagDrops) {
   EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'a', 'b'}));
 }
 
-TEST(SerialEndpoint, TcpClientTalksToTheUart) {
-  Rig r;
-  std::string err;
-  auto ep = SerialEndpoint::open("tcp:0", r.uart, &err);
-  ASSERT_TRUE(ep) << err;
+// ---- Host endpoint ------------------------------------------------------------
+// Every case runs in simulated time: the endpoint's socket work happens on the
+// board's side (pump() and the line's requests), and loopback connections and
+// writes are complete when the client's calls return, so nothing waits on the
+// wall clock.
+
+int connect_to(std::uint16_t port, int rcvbuf = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (rcvbuf) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(ep->port());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  std::uint8_t hello[3] = {1, 2, 3};
-  ASSERT_EQ(::write(fd, hello, 3), 3);
-  ASSERT_TRUE(ep->wait_input(5000));
-  for (int i = 0; i < 100 && !ep->connected(); ++i) ::poll(nullptr, 0, 5);
-  std::vector<std::uint8_t> got;
-  while (got.size() < 3) {
-    ep->pump();
-    r.events.run_until(r.events.now() + 1130);
-    if (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady)
-      got.push_back(static_cast<std::uint8_t>(r.bus.read(0x2000 + uart::kUsbuf, 1)));
-    if (r.events.now() > 1'000'000) break;
-    if (got.size() < 3 && r.uart.rx_idle()) ep->wait_input(20);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
   }
-  EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 2, 3}));
+  return fd;
+}
+
+// What the client has been sent so far (without waiting).
+std::vector<std::uint8_t> drain(int fd) {
+  std::vector<std::uint8_t> got;
+  std::uint8_t buf[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+struct EndpointRig : Rig {
+  std::unique_ptr<SerialEndpoint> ep;
+  std::vector<std::string> rx;  // what the receiver saw, in order: bytes and "break"
+  EndpointRig() {
+    std::string err;
+    ep = SerialEndpoint::open("tcp:0", uart, &err);
+    EXPECT_TRUE(ep) << err;
+  }
+  // Runs `chars` character times, pumping the endpoint and reading the
+  // receiver as a polled driver does.
+  void run_chars(unsigned chars) {
+    for (unsigned i = 0; i < chars; ++i) {
+      ep->pump();
+      events.run_until(events.now() + 1130);
+      std::uint8_t st = static_cast<std::uint8_t>(bus.read(0x2000 + uart::kUscon2, 1));
+      if (st & uart::kErrFraming) {
+        rx.push_back("break");
+        bus.write(0x2000 + uart::kUscon2, st & ~uart::kErrors, 1);
+      }
+      if (bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady)
+        rx.push_back(std::string(1, static_cast<char>(bus.read(0x2000 + uart::kUsbuf, 1))));
+    }
+  }
+};
+
+TEST(SerialEndpoint, TcpClientTalksToTheUart) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "abc", 3), 3);
+  r.run_chars(5);
+  EXPECT_TRUE(r.ep->connected());
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "c"}));
   r.bus.write(0x2000 + uart::kUsbuf, 0x42, 1);
-  r.events.run_until(r.events.now() + 2000);
-  std::uint8_t b = 0;
-  pollfd p{fd, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  ASSERT_EQ(::read(fd, &b, 1), 1);
-  EXPECT_EQ(b, 0x42);
+  r.run_chars(2);
+  EXPECT_EQ(drain(fd), (std::vector<std::uint8_t>{0x42}));
   ::close(fd);
+}
+
+// A flood is taken at the line's pace: the endpoint holds at most its small
+// read-ahead, the rest stays with the sender, whose writes stop once the
+// socket buffers are full. The UART that nobody reads reports the overrun.
+TEST(SerialEndpoint, FloodIsTakenAtTheLinesPaceWithBoundedMemory) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port());
+  ASSERT_GE(fd, 0);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  std::vector<std::uint8_t> chunk(64 * 1024, 'x');
+  std::size_t written = 0, max_buffered = 0;
+  const Cycles t0 = r.events.now();
+  for (int round = 0; round < 20 && written < (64u << 20); ++round) {
+    for (;;) {
+      ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+      if (written >= (64u << 20)) break;
+    }
+    for (int i = 0; i < 1000; ++i) {
+      r.ep->pump();
+      r.events.run_until(r.events.now() + 1130);
+      max_buffered = std::max(max_buffered, r.ep->buffered_in());
+    }
+  }
+  EXPECT_LT(written, 32u << 20) << "the sender was never held back";
+  EXPECT_LE(max_buffered, SerialEndpoint::kInCapacity);
+  // Nobody read the receiver: one character stays, the others overran it.
+  EXPECT_NE(r.bus.read(0x2000 + uart::kUscon2, 1) & uart::kErrOverrun, 0u);
+  EXPECT_LE(r.events.now() - t0, Cycles{20 * 1000 * 1130});
+  ::close(fd);
+}
+
+// A client that does not read holds the transmitter once the endpoint's buffer
+// is full: polled output waits on the ready flag and nothing is lost; when the
+// client reads, every byte arrives in order.
+TEST(SerialEndpoint, SlowClientHoldsTheTransmitterAndLosesNothing) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port(), 4096);
+  ASSERT_GE(fd, 0);
+  r.ep->pump();
+  ASSERT_TRUE(r.ep->connected());
+  constexpr std::size_t kTotal = 300'000;
+  std::size_t sent = 0;
+  auto send_some = [&](unsigned chars) {
+    for (unsigned i = 0; i < chars && sent < kTotal; ++i) {
+      // As the polled driver: the first byte goes at once, each next one once
+      // the ready flag is up (cleared before writing).
+      if (sent == 0 || (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady)) {
+        std::uint8_t v = r.bus.read(0x2000 + uart::kUscon1, 1) & ~uart::kTxReady;
+        r.bus.write(0x2000 + uart::kUscon1, v, 1);
+        r.bus.write(0x2000 + uart::kUsbuf, static_cast<std::uint8_t>(sent * 7), 1);
+        ++sent;
+      }
+      r.ep->pump();
+      r.events.run_until(r.events.now() + 1130);
+    }
+  };
+  send_some(kTotal);
+  EXPECT_LT(sent, kTotal) << "the transmitter was never held";
+  EXPECT_GE(r.ep->buffered_out(), SerialEndpoint::kOutCapacity);
+  std::vector<std::uint8_t> got;
+  for (int round = 0; round < 10000 && got.size() < kTotal; ++round) {
+    auto part = drain(fd);
+    got.insert(got.end(), part.begin(), part.end());
+    send_some(64);
+  }
+  EXPECT_EQ(r.uart.tx_lost(), 0u);
+  ASSERT_EQ(got.size(), kTotal);
+  for (std::size_t i = 0; i < kTotal; ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i * 7)) << i;
+  ::close(fd);
+}
+
+// One client at a time: a second one is told so and closed; the first goes on.
+TEST(SerialEndpoint, SecondClientIsRefusedWithAMessage) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.ep->pump();
+  int b = connect_to(r.ep->port());
+  ASSERT_GE(b, 0);
+  r.ep->pump();
+  EXPECT_EQ(r.ep->refused(), 1u);
+  auto msg = drain(b);
+  EXPECT_EQ(std::string(msg.begin(), msg.end()),
+            "handset: 127.0.0.1:" + std::to_string(r.ep->port()) + " already has a client; connection refused\n");
+  char c;
+  EXPECT_EQ(::recv(b, &c, 1, MSG_DONTWAIT), 0) << "closed";
+  r.bus.write(0x2000 + uart::kUsbuf, 'k', 1);
+  r.run_chars(2);
+  EXPECT_EQ(drain(a), (std::vector<std::uint8_t>{'k'}));
+  ::close(a);
+  ::close(b);
+}
+
+// Framing across clients and silences: a new client after characters, and a
+// silence of the idle time after characters, put a break on the line; a quiet
+// line gets none.
+TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.run_chars(100);
+  EXPECT_TRUE(r.rx.empty()) << "no break on a line that carried nothing";
+  ASSERT_EQ(::write(a, "ab", 2), 2);
+  ::close(a);
+  r.run_chars(4);
+  int b = connect_to(r.ep->port());
+  ASSERT_EQ(::write(b, "c", 1), 1);
+  r.run_chars(4);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c"}));
+  // Silence: one break once the idle time has passed, then nothing more.
+  const unsigned idle_chars = static_cast<unsigned>(SerialEndpoint::kIdleBreak / 1130);
+  r.run_chars(idle_chars - 3);
+  EXPECT_EQ(r.rx.size(), 4u);
+  r.run_chars(5);
+  r.run_chars(3 * idle_chars);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c", "break"}));
+  ::close(b);
+}
+
+// Bytes sent after a client went away reach nobody: the endpoint closes the
+// descriptor itself, on the board's side, and a descriptor that reuses its
+// number is never written; the next client gets only what is sent to it.
+TEST(SerialEndpoint, ClosedClientDescriptorIsNeverWrittenAgain) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.ep->pump();
+  ASSERT_TRUE(r.ep->connected());
+  ::close(a);
+  r.bus.write(0x2000 + uart::kUsbuf, 'x', 1);
+  r.run_chars(2);
+  EXPECT_FALSE(r.ep->connected());
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_NONBLOCK), 0);  // may take the closed descriptor's number
+  r.bus.write(0x2000 + uart::kUsbuf, 'y', 1);
+  r.run_chars(2);
+  EXPECT_TRUE(drain(p[0]).empty());
+  int b = connect_to(r.ep->port());
+  r.ep->pump();
+  r.bus.write(0x2000 + uart::kUsbuf, 'z', 1);
+  r.run_chars(2);
+  EXPECT_EQ(drain(b), (std::vector<std::uint8_t>{'z'}));
+  EXPECT_TRUE(drain(p[0]).empty());
+  ::close(p[0]);
+  ::close(p[1]);
+  ::close(b);
 }
 
 }  // namespace

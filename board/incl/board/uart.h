@@ -156,6 +156,19 @@ class Uart : public Device {
   void add_tx_listener(std::function<void(std::uint8_t)> fn) { listeners_.push_back(std::move(fn)); }
   // Bytes arriving from the far end: queued and received one per character time.
   void feed(std::span<const std::uint8_t> bytes);
+  // A far end that is paced by the line (a host endpoint): at the start of each
+  // character time with nothing fed, the receiver asks it for the next
+  // character (kNoChar: none now, kBreak: a break condition, else the byte).
+  // The source calls rx_kick() when it has characters again.
+  static constexpr int kNoChar = -1, kBreak = 0x100;
+  void set_rx_source(std::function<int()> source) { rx_source_ = std::move(source); }
+  void rx_kick();
+  // A break condition on the line (the far end held it low for a character
+  // time): received as a framing error without a character.
+  void line_break();
+  // The far end cannot take more (its buffer is full): the transmitter holds
+  // the next character until released.
+  void hold_tx(bool held);
   // The next received byte carries a line error (uscon2 bit 5, 6 or 7).
   void inject_error(std::uint8_t error_flag) { pending_error_ |= error_flag; }
   // Modem lines: CTS driven by the far end; RTS as the UART drives it.
@@ -172,12 +185,14 @@ class Uart : public Device {
   Cycles char_time() const;
   std::uint32_t baud() const;
   const UartConfig& config() const { return cfg_; }
+  EventQueue& events() { return events_; }
 
  private:
   void kick_tx();
   void tx_next();
   void rx_next();
   void deliver(std::uint8_t byte);
+  void line_error(std::uint8_t error_flag);
   void raise(unsigned source);
 
   Bus& bus_;
@@ -194,7 +209,9 @@ class Uart : public Device {
   bool rx_busy_ = false;
   std::uint8_t pending_error_ = 0;
   bool cts_ = true;
-  std::deque<std::uint8_t> rx_line_;
+  std::deque<int> rx_line_;  // bytes and breaks (kBreak) on the line
+  std::function<int()> rx_source_;
+  bool tx_held_ = false;
   std::vector<std::function<void(std::uint8_t)>> listeners_;
 };
 
