@@ -246,6 +246,13 @@ void SerialEndpoint::watch_idle() {
 bool SerialEndpoint::pump() {
   std::size_t in_before = in_.size(), out_before = out_.size();
   int client_before = client_fd_.load();
+  // A client that has gone away takes what it had not yet got onto the line
+  // with it, as a PC closing its serial port does: its socket is not read to
+  // the end at the line's pace.
+  if (client_before >= 0 && client_before != pty_fd_) {
+    pollfd p{client_before, POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) drop_client();
+  }
   accept_clients();
   read_client();
   if (!in_.empty()) {

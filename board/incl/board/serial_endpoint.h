@@ -11,7 +11,8 @@
 //    read and kOutCapacity bytes wait, the UART's transmitter is held until the
 //    client takes them (nothing is dropped while a client is connected; with no
 //    client the bytes leave an unplugged line);
-//  - one client at a time: a second one is told so and closed;
+//  - one client at a time: a second one is told so and closed; a client that
+//    goes away takes the bytes it had not yet got onto the line with it;
 //  - framing: when the line has carried characters since its last break, a new
 //    client and a silence of kIdleBreak put a break on the line, so the
 //    firmware's reception starts afresh instead of taking a half frame left by
@@ -44,7 +45,7 @@ class SerialEndpoint {
   static constexpr std::size_t kInCapacity = 256;    // bytes read ahead of the line
   static constexpr std::size_t kOutCapacity = 4096;  // bytes waiting for the client
   static constexpr Cycles kIdleBreak = from_ms(50);  // silence that ends a burst
-  static constexpr int kSocketBuffer = 64 * 1024;     // each way, per client socket
+  static constexpr int kSocketBuffer = 64 * 1024;    // each way, per client socket
 
   // endpoint: "tcp:PORT" (127.0.0.1, PORT 0 picks a free one) or "pty".
   // Returns nullptr and fills `error` when the endpoint cannot be opened.
