@@ -342,8 +342,8 @@ TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
   r.run_chars(100);
   EXPECT_TRUE(r.rx.empty()) << "no break on a line that carried nothing";
   ASSERT_EQ(::write(a, "ab", 2), 2);
-  ::close(a);
   r.run_chars(4);
+  ::close(a);
   int b = connect_to(r.ep->port());
   ASSERT_EQ(::write(b, "c", 1), 1);
   r.run_chars(4);
@@ -355,6 +355,28 @@ TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
   r.run_chars(5);
   r.run_chars(3 * idle_chars);
   EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c", "break"}));
+  ::close(b);
+}
+
+// A client whose connection is reset (a killed tool) takes what waits in its
+// socket with it, instead of leaving it in front of the next client; at most
+// the endpoint's read-ahead was already on its way to the line.
+TEST(SerialEndpoint, ResetClientTakesItsBacklogWithIt) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  std::vector<std::uint8_t> flood(100'000, 'a');
+  ASSERT_EQ(::send(a, flood.data(), flood.size(), MSG_NOSIGNAL), static_cast<ssize_t>(flood.size()));
+  r.run_chars(2);
+  linger l{1, 0};
+  ::setsockopt(a, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(a);
+  int b = connect_to(r.ep->port());
+  ASSERT_EQ(::write(b, "z", 1), 1);
+  r.run_chars(SerialEndpoint::kInCapacity + 10);
+  ASSERT_GE(r.rx.size(), 2u);
+  EXPECT_LE(r.rx.size(), SerialEndpoint::kInCapacity + 4);  // read ahead, the first two, break, z
+  EXPECT_EQ(r.rx[r.rx.size() - 2], "break");
+  EXPECT_EQ(r.rx.back(), "z");
   ::close(b);
 }
 
