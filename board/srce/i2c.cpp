@@ -8,8 +8,11 @@
 namespace board {
 
 namespace {
-// One byte on the bus: 9 bit times at 400 kHz.
-constexpr Cycles kByteTime = (9 * kCyclesPerSecond + 399'999) / 400'000;
+// A block on the bus: 9 bit times per byte at 400 kHz (22.5 us a byte), the
+// block's end rounded up to the next cycle.
+constexpr Cycles block_time(std::uint32_t bytes) {
+  return (std::uint64_t{bytes} * 9 * kCyclesPerSecond + 399'999) / 400'000;
+}
 }  // namespace
 
 class I2cController::Regs : public Device {
@@ -217,7 +220,7 @@ void I2cController::start_dma() {
   if (read_dir_ && cur_->fault.short_read >= 0 && static_cast<std::uint32_t>(cur_->fault.short_read) < n) return;
   if (!read_dir_ && cur_->fault.nack_data_after >= 0 && static_cast<std::uint32_t>(cur_->fault.nack_data_after) < n)
     bytes = static_cast<std::uint32_t>(cur_->fault.nack_data_after) + 1;
-  dma_event_ = events_.after(kByteTime * (bytes ? bytes : 1), [this] {
+  dma_event_ = events_.after(block_time(bytes ? bytes : 1), [this] {
     dma_event_.reset();
     finish_dma();
   });
