@@ -38,14 +38,11 @@ struct Rig {
     bus.write(0x2000 + uart::kUscon1, 0x50, 1);
   }
   void start(unsigned ch, std::uint8_t* p, std::uint16_t n, std::uint16_t con) {
-    DmaChannel c;
-    c.set_address(p);
+    std::uint32_t a = dma_memory().bind(p, (con & dma::kRing) ? 16u << (2 * ((con >> 5) & 3)) : n);
     std::uint32_t b = 0x1000 + ch * dma::kChannelStride;
     bus.write(b + dma::kDmcount, n, 2);
-    bus.write(b + dma::kDmadrpLS16, c.adr[0], 2);
-    bus.write(b + dma::kDmadrpMS16, c.adr[1], 2);
-    bus.write(b + dma::kDmadrpX0, c.adr[2], 2);
-    bus.write(b + dma::kDmadrpX1, c.adr[3], 2);
+    bus.write(b + dma::kDmadrpLS16, a & 0xFFFF, 2);
+    bus.write(b + dma::kDmadrpMS16, a >> 16, 2);
     bus.write(b + dma::kDmcon, con, 2);
   }
   std::uint16_t dmcon(unsigned ch) { return static_cast<std::uint16_t>(bus.read(0x1000 + ch * 16, 2)); }
@@ -147,6 +144,29 @@ TEST(Uart, PolledByteLeavesWithoutWaiting) {
   EXPECT_NE(r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady, 0u);
   r.events.run_until(1130);
   EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'I'}));
+}
+
+// DMA goes through checked handles: an address that is no binding stops the
+// channel with its error flag and interrupt, and a count raised while the
+// channel runs never carries it past the span it resolved at its start.
+TEST(Uart, DmaAddressesAreCheckedHandlesNeverHostPointers) {
+  Rig r;
+  std::uint32_t b = 0x1000 + 3 * dma::kChannelStride;
+  r.bus.write(b + dma::kDmcount, 4, 2);
+  r.bus.write(b + dma::kDmadrpLS16, 0x5678, 2);
+  r.bus.write(b + dma::kDmadrpMS16, 0x1234, 2);
+  r.bus.write(b + dma::kDmcon, dma::kEnable, 2);
+  EXPECT_EQ(r.dmcon(3) & (dma::kEnable | dma::kFlagError), dma::kFlagError);
+  EXPECT_EQ(r.irqs, (std::vector<unsigned>{23}));
+  // A linear receive of 2 bytes whose count is raised to 6 on the way stops at 2.
+  std::array<std::uint8_t, 4> guard{0, 0, 0xEE, 0xEE};
+  r.irqs.clear();
+  r.start(3, guard.data(), 2, dma::kEnable);
+  r.bus.write(b + dma::kDmcount, 6, 2);
+  std::array<std::uint8_t, 6> in{1, 2, 3, 4, 5, 6};
+  r.uart.feed(in);
+  r.events.run_until(r.events.now() + 8 * 1130);
+  EXPECT_EQ(guard, (std::array<std::uint8_t, 4>{1, 2, 0xEE, 0xEE}));
 }
 
 // Polled output: the transmit buffer holds one byte in front of the shift

@@ -35,6 +35,7 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/dma_memory.h"
 
 namespace board {
 
@@ -128,27 +129,5 @@ class I2cController {
   Regs* regs_;
   DmaRegs* dma_regs_;
 };
-
-// Host memory reachable by DMA: hw_dma_bind() hands the firmware a 32-bit bus
-// address for a buffer; DMA channels resolve it here, bounds-checked.
-class DmaMemory {
- public:
-  std::uint32_t bind(void* p, std::uint32_t len);
-  // Host pointer for [addr, addr+len) or nullptr when not inside one binding.
-  std::uint8_t* resolve(std::uint32_t addr, std::uint32_t len) const;
-  static constexpr std::uint32_t kBase = 0x40000000;
-  static constexpr unsigned kSlots = 16;
-  static constexpr std::uint32_t kSlotSize = 0x00100000;
-
- private:
-  struct Slot {
-    std::uint8_t* p = nullptr;
-    std::uint32_t len = 0;
-  };
-  Slot slots_[kSlots];
-  unsigned next_ = 0;
-};
-
-DmaMemory& dma_memory();
 
 }  // namespace board
