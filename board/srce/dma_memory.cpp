@@ -19,9 +19,4 @@ std::uint8_t* DmaMemory::resolve(std::uint32_t addr, std::uint32_t len) const {
   return s.p + off;
 }
 
-DmaMemory& dma_memory() {
-  static DmaMemory m;
-  return m;
-}
-
 }  // namespace board

@@ -37,8 +37,8 @@ class I2cController::DmaRegs : public Device {
   I2cController& c_;
 };
 
-I2cController::I2cController(EventQueue& events, Bus& bus)
-    : events_(events), bus_(bus), regs_(new Regs(*this)), dma_regs_(new DmaRegs(*this)) {
+I2cController::I2cController(EventQueue& events, Bus& bus, const DmaMemory& memory)
+    : events_(events), bus_(bus), memory_(memory), regs_(new Regs(*this)), dma_regs_(new DmaRegs(*this)) {
   bus_.map(map::kI2cBase, map::kI2cSize, regs_, "i2c");
   bus_.map(map::kI2cDmaBase, map::kI2cDmaSize, dma_regs_, "i2c-dma");
 }
@@ -228,7 +228,7 @@ void I2cController::start_dma() {
 
 void I2cController::finish_dma() {
   std::uint32_t addr = (static_cast<std::uint32_t>(dma_hi_) << 16) | dma_lo_;
-  std::uint8_t* mem = dma_memory().resolve(addr, dma_len_);
+  std::uint8_t* mem = memory_.resolve(addr, dma_len_);
   if (!mem) {
     dma_ctrl_ |= kDmaError;
     update_irq();

@@ -23,7 +23,8 @@ using namespace board;
 struct Rig {
   EventQueue events;
   Bus bus;
-  DmaUnit dma{bus, 0x1000};
+  DmaMemory memory;
+  DmaUnit dma{bus, 0x1000, memory};
   Uart uart{bus, events, dma, UartConfig{"u", 0x2000, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
   std::vector<unsigned> irqs;
   std::vector<std::uint8_t> line;
@@ -38,7 +39,7 @@ struct Rig {
     bus.write(0x2000 + uart::kUscon1, 0x50, 1);
   }
   void start(unsigned ch, std::uint8_t* p, std::uint16_t n, std::uint16_t con) {
-    std::uint32_t a = dma_memory().bind(p, (con & dma::kRing) ? 16u << (2 * ((con >> 5) & 3)) : n);
+    std::uint32_t a = memory.bind(p, (con & dma::kRing) ? 16u << (2 * ((con >> 5) & 3)) : n);
     std::uint32_t b = 0x1000 + ch * dma::kChannelStride;
     bus.write(b + dma::kDmcount, n, 2);
     bus.write(b + dma::kDmadrpLS16, a & 0xFFFF, 2);

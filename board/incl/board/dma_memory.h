@@ -29,6 +29,7 @@ class DmaMemory {
   unsigned next_ = 0;
 };
 
+// The one board's DMA memory (the_board().dma_memory).
 DmaMemory& dma_memory();
 
 }  // namespace board

@@ -71,7 +71,7 @@ class I2cController {
   static constexpr std::uint16_t kDmaEnd = 0x0001, kDmaError = 0x0004, kDmaEndRead = 0x0008, kDmaGo = 0x0200,
                                  kDmaRead = 0x0400;
 
-  I2cController(EventQueue& events, Bus& bus);
+  I2cController(EventQueue& events, Bus& bus, const DmaMemory& memory);
   ~I2cController();
   I2cController(const I2cController&) = delete;
   I2cController& operator=(const I2cController&) = delete;
@@ -113,6 +113,7 @@ class I2cController {
 
   EventQueue& events_;
   Bus& bus_;
+  const DmaMemory& memory_;
   std::map<std::uint8_t, I2cSlave*> slaves_;
   I2cSlave* cur_ = nullptr;
   Phase phase_ = Phase::Idle;

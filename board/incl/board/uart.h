@@ -80,7 +80,7 @@ struct DmaChannel {
 
 class DmaUnit : public Device {
  public:
-  DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory = dma_memory());
+  DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory);
   ~DmaUnit() override;
   DmaUnit(const DmaUnit&) = delete;
   DmaUnit& operator=(const DmaUnit&) = delete;
