@@ -21,19 +21,14 @@ void Board::reset() {
   uart1.reset();
   flash.reset();  // the content stays: it is the flash
   events.reset();
-  sys().reset_all();
+  system.reset_all();
 }
 
 Board& the_board() {
   static Board b;
-  // Device models that live as long as the board attach themselves once.
-  static bool attached = false;
-  if (!attached) {
-    attached = true;
-    i2c_board();
-    sys();
-  }
   return b;
 }
+
+DmaMemory& dma_memory() { return the_board().dma_memory; }
 
 }  // namespace board

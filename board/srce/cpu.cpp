@@ -244,9 +244,11 @@ void Cpu::spend(Cycles span) {
     Cycles stop = on_processor ? std::min(target, limit_) : target;
     pace_until(stop);
     while (!events_->empty() && events_->next_time() <= stop) {
+      // A device event that itself waits keeps the guard of the event around it.
+      const bool outer = in_events_;
       in_events_ = true;
       events_->advance();
-      in_events_ = false;
+      in_events_ = outer;
       deliver_pending();
     }
     if (events_->now() < stop) events_->run_until(stop);

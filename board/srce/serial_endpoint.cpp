@@ -246,8 +246,20 @@ void SerialEndpoint::watch_idle() {
 bool SerialEndpoint::pump() {
   std::size_t in_before = in_.size(), out_before = out_.size();
   int client_before = client_fd_.load();
-  accept_clients();
-  read_client();
+  // A client whose connection was reset (a killed tool) takes what it had not
+  // yet got onto the line with it: its socket is not read to the end at the
+  // line's pace. A client that closed normally has its bytes delivered first.
+  if (client_before >= 0 && client_before != pty_fd_) {
+    pollfd p{client_before, 0, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) drop_client();
+  }
+  read_client();  // also notices a client that has closed
+  if (client_fd_.load() < 0) {
+    accept_clients();
+    read_client();
+  } else {
+    accept_clients();  // refuses a second one
+  }
   if (!in_.empty()) {
     rx_waiting_ = false;
     uart_.rx_kick();

@@ -9,20 +9,11 @@ void raise_interrupt_source(unsigned /*source*/) {
 
 // ---- DMA unit ------------------------------------------------------------------
 
-std::uint8_t* DmaChannel::address() const {
-  std::uint64_t a =
-      std::uint64_t{adr[0]} | std::uint64_t{adr[1]} << 16 | std::uint64_t{adr[2]} << 32 | std::uint64_t{adr[3]} << 48;
-  return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a));
-}
-
-void DmaChannel::set_address(std::uint8_t* p) {
-  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-  for (int i = 0; i < 4; ++i) adr[i] = static_cast<std::uint16_t>(a >> (16 * i));
-}
-
 void DmaChannel::raise(std::uint16_t flags) { dmcon = static_cast<std::uint16_t>(dmcon | flags); }
 
-DmaUnit::DmaUnit(Bus& bus, std::uint32_t base) : bus_(bus) { bus_.map(base, dma::kWindowSize, this, "dma"); }
+DmaUnit::DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory) : bus_(bus), memory_(memory) {
+  bus_.map(base, dma::kWindowSize, this, "dma");
+}
 DmaUnit::~DmaUnit() { bus_.unmap(this); }
 
 void DmaUnit::reset() {
@@ -31,7 +22,7 @@ void DmaUnit::reset() {
 }
 
 namespace {
-// Index of a register inside a channel block: dmcon, dmcount, MS16, LS16, X1, X0.
+// Index of a register inside a channel block: dmcon, dmcount, MS16, LS16.
 std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
   switch (off) {
     case dma::kDmcon:
@@ -42,10 +33,6 @@ std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
       return &c.adr[1];
     case dma::kDmadrpLS16:
       return &c.adr[0];
-    case dma::kDmadrpX1:
-      return &c.adr[3];
-    case dma::kDmadrpX0:
-      return &c.adr[2];
     default:
       return nullptr;
   }
@@ -94,9 +81,17 @@ void DmaUnit::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
   std::uint16_t flags = c.dmcon & v & dma::kFlags;
   c.dmcon = static_cast<std::uint16_t>((v & ~dma::kFlags) | flags);
   if (c.running() && !was_running) {
-    c.base = c.address();
+    // The whole span the transfer may touch is resolved now, bounds-checked.
+    c.start_address = c.address();
     c.pos = 0;
     c.ring_size = (c.dmcon & dma::kRing) ? 16u << (2 * ((c.dmcon >> 5) & 3)) : 0;
+    c.limit = c.ring_size ? c.ring_size : c.dmcount;
+    c.base = memory_.resolve(c.start_address, c.limit);
+    c.start_refused = c.base == nullptr;
+    if (c.start_refused) {
+      c.limit = 0;
+      c.dmcon = static_cast<std::uint16_t>((c.dmcon & ~dma::kEnable) | dma::kFlagError);
+    }
   }
   if (hooks_[n]) hooks_[n]();
 }
@@ -123,10 +118,23 @@ void Cgu::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
 Uart::Uart(Bus& bus, EventQueue& events, DmaUnit& dma, const UartConfig& cfg)
     : bus_(bus), events_(events), dma_(dma), cfg_(cfg), sink_(raise_interrupt_source) {
   bus_.map(cfg_.base, uart::kWindowSize, this, cfg_.name);
-  dma_.on_control(cfg_.tx_dma, [this] { kick_tx(); });
+  dma_.on_control(cfg_.tx_dma, [this] {
+    if (!refused_start(cfg_.tx_dma, cfg_.src_tx_dma)) kick_tx();
+  });
+  dma_.on_control(cfg_.rx_dma, [this] { refused_start(cfg_.rx_dma, cfg_.src_rx_dma); });
+}
+
+// A channel whose start found no binding for its span reports the DMA error.
+bool Uart::refused_start(unsigned channel, unsigned source) {
+  DmaChannel& c = dma_.channel(channel);
+  if (!c.start_refused) return false;
+  c.start_refused = false;
+  raise(source);
+  return true;
 }
 
 Uart::~Uart() {
+  dma_.on_control(cfg_.rx_dma, nullptr);
   dma_.on_control(cfg_.tx_dma, nullptr);
   bus_.unmap(this);
 }
@@ -229,10 +237,10 @@ void Uart::kick_tx() {
     byte = polled_.front();
     polled_.pop_front();
     regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
-  } else if (c.transmitting() && c.dmcount > 0 && c.base) {
-    byte = c.base[c.pos++];
+  } else if (c.transmitting() && c.dmcount > 0 && c.at_pos()) {
+    byte = *c.at_pos();
+    c.advance();
     --c.dmcount;
-    c.set_address(c.base + c.pos);
     from_dma = true;
   } else {
     return;
@@ -325,24 +333,25 @@ void Uart::deliver(std::uint8_t byte) {
 
   if (c.receiving() && c.base) {
     if (c.ring_size) {
-      c.base[c.pos++] = byte;
+      *c.at_pos() = byte;
+      c.advance();
       std::uint16_t flags = 0;
       if (c.pos == c.ring_size / 2) flags = dma::kFlagHalf;
       if (c.pos == c.ring_size) {
         c.pos = 0;
+        c.set_address(c.start_address);
         flags = dma::kFlagEnd;
       }
-      c.set_address(c.base + c.pos);
       if (flags) {
         c.raise(flags);
         raise(cfg_.src_rx_dma);
       }
       return;
     }
-    if (c.dmcount > 0) {
-      c.base[c.pos++] = byte;
+    if (c.dmcount > 0 && c.at_pos()) {
+      *c.at_pos() = byte;
+      c.advance();
       --c.dmcount;
-      c.set_address(c.base + c.pos);
       if (c.dmcount == 0) {
         c.dmcon = static_cast<std::uint16_t>(c.dmcon & ~dma::kEnable);
         c.raise(dma::kFlagEnd);

@@ -27,6 +27,21 @@ constexpr std::uint32_t kPir = map::kIntcBase + 0x24;
 
 Bus& bus() { return the_board().bus; }
 
+// One board object: its system devices and I2C bus are parts of it, and every
+// window of the memory map answers on its bus.
+TEST(Board, OneObjectWithEveryWindowOfTheMemoryMapMapped) {
+  Board& b = the_board();
+  EXPECT_EQ(&sys(), &b.system);
+  EXPECT_EQ(&i2c_board(), &b.i2c);
+  EXPECT_EQ(&dma_memory(), &b.dma_memory);
+  for (std::uint32_t base : {map::kFlashBase, map::kSysConfBase, map::kIntcBase, map::kGpioBase, map::kKeypadBase,
+                             map::kPort2Base, map::kTimer0Base, map::kUart0Base, map::kPadBase, map::kClockBase,
+                             map::kResetPowerBase, map::kPowerModeBase, map::kTimer1Base, map::kUart1Base,
+                             map::kDmaBase, map::kCguBase, map::kI2cBase, map::kI2cDmaBase, map::kFrameTimerBase})
+    (void)b.bus.read(base, 1);
+  EXPECT_EQ(unmapped_record().total, 0u);
+}
+
 TEST(InterruptController, SignalsHighestLevelAboveMask) {
   SystemDevices& d = sys();
   bus().write(kIer + 2, 0x6000, 2);  // sources 13 and 14, low half

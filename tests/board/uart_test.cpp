@@ -23,7 +23,8 @@ using namespace board;
 struct Rig {
   EventQueue events;
   Bus bus;
-  DmaUnit dma{bus, 0x1000};
+  DmaMemory memory;
+  DmaUnit dma{bus, 0x1000, memory};
   Uart uart{bus, events, dma, UartConfig{"u", 0x2000, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
   std::vector<unsigned> irqs;
   std::vector<std::uint8_t> line;
@@ -38,14 +39,11 @@ struct Rig {
     bus.write(0x2000 + uart::kUscon1, 0x50, 1);
   }
   void start(unsigned ch, std::uint8_t* p, std::uint16_t n, std::uint16_t con) {
-    DmaChannel c;
-    c.set_address(p);
+    std::uint32_t a = memory.bind(p, (con & dma::kRing) ? 16u << (2 * ((con >> 5) & 3)) : n);
     std::uint32_t b = 0x1000 + ch * dma::kChannelStride;
     bus.write(b + dma::kDmcount, n, 2);
-    bus.write(b + dma::kDmadrpLS16, c.adr[0], 2);
-    bus.write(b + dma::kDmadrpMS16, c.adr[1], 2);
-    bus.write(b + dma::kDmadrpX0, c.adr[2], 2);
-    bus.write(b + dma::kDmadrpX1, c.adr[3], 2);
+    bus.write(b + dma::kDmadrpLS16, a & 0xFFFF, 2);
+    bus.write(b + dma::kDmadrpMS16, a >> 16, 2);
     bus.write(b + dma::kDmcon, con, 2);
   }
   std::uint16_t dmcon(unsigned ch) { return static_cast<std::uint16_t>(bus.read(0x1000 + ch * 16, 2)); }
@@ -147,6 +145,29 @@ TEST(Uart, PolledByteLeavesWithoutWaiting) {
   EXPECT_NE(r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady, 0u);
   r.events.run_until(1130);
   EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'I'}));
+}
+
+// DMA goes through checked handles: an address that is no binding stops the
+// channel with its error flag and interrupt, and a count raised while the
+// channel runs never carries it past the span it resolved at its start.
+TEST(Uart, DmaAddressesAreCheckedHandlesNeverHostPointers) {
+  Rig r;
+  std::uint32_t b = 0x1000 + 3 * dma::kChannelStride;
+  r.bus.write(b + dma::kDmcount, 4, 2);
+  r.bus.write(b + dma::kDmadrpLS16, 0x5678, 2);
+  r.bus.write(b + dma::kDmadrpMS16, 0x1234, 2);
+  r.bus.write(b + dma::kDmcon, dma::kEnable, 2);
+  EXPECT_EQ(r.dmcon(3) & (dma::kEnable | dma::kFlagError), dma::kFlagError);
+  EXPECT_EQ(r.irqs, (std::vector<unsigned>{23}));
+  // A linear receive of 2 bytes whose count is raised to 6 on the way stops at 2.
+  std::array<std::uint8_t, 4> guard{0, 0, 0xEE, 0xEE};
+  r.irqs.clear();
+  r.start(3, guard.data(), 2, dma::kEnable);
+  r.bus.write(b + dma::kDmcount, 6, 2);
+  std::array<std::uint8_t, 6> in{1, 2, 3, 4, 5, 6};
+  r.uart.feed(in);
+  r.events.run_until(r.events.now() + 8 * 1130);
+  EXPECT_EQ(guard, (std::array<std::uint8_t, 4>{1, 2, 0xEE, 0xEE}));
 }
 
 // Polled output: the transmit buffer holds one byte in front of the shift
@@ -342,8 +363,8 @@ TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
   r.run_chars(100);
   EXPECT_TRUE(r.rx.empty()) << "no break on a line that carried nothing";
   ASSERT_EQ(::write(a, "ab", 2), 2);
-  ::close(a);
   r.run_chars(4);
+  ::close(a);
   int b = connect_to(r.ep->port());
   ASSERT_EQ(::write(b, "c", 1), 1);
   r.run_chars(4);
@@ -355,6 +376,28 @@ TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
   r.run_chars(5);
   r.run_chars(3 * idle_chars);
   EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c", "break"}));
+  ::close(b);
+}
+
+// A client whose connection is reset (a killed tool) takes what waits in its
+// socket with it, instead of leaving it in front of the next client; at most
+// the endpoint's read-ahead was already on its way to the line.
+TEST(SerialEndpoint, ResetClientTakesItsBacklogWithIt) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  std::vector<std::uint8_t> flood(100'000, 'a');
+  ASSERT_EQ(::send(a, flood.data(), flood.size(), MSG_NOSIGNAL), static_cast<ssize_t>(flood.size()));
+  r.run_chars(2);
+  linger l{1, 0};
+  ::setsockopt(a, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(a);
+  int b = connect_to(r.ep->port());
+  ASSERT_EQ(::write(b, "z", 1), 1);
+  r.run_chars(SerialEndpoint::kInCapacity + 10);
+  ASSERT_GE(r.rx.size(), 2u);
+  EXPECT_LE(r.rx.size(), SerialEndpoint::kInCapacity + 4);  // read ahead, the first two, break, z
+  EXPECT_EQ(r.rx[r.rx.size() - 2], "break");
+  EXPECT_EQ(r.rx.back(), "z");
   ::close(b);
 }
 

@@ -11,7 +11,8 @@
 //    read and kOutCapacity bytes wait, the UART's transmitter is held until the
 //    client takes them (nothing is dropped while a client is connected; with no
 //    client the bytes leave an unplugged line);
-//  - one client at a time: a second one is told so and closed;
+//  - one client at a time: a second one is told so and closed; a client whose
+//    connection is reset takes what waits in its socket with it;
 //  - framing: when the line has carried characters since its last break, a new
 //    client and a silence of kIdleBreak put a break on the line, so the
 //    firmware's reception starts afresh instead of taking a half frame left by

@@ -7,10 +7,11 @@
 // linear or ring transfers, and raise the channel's interrupt source with the
 // end, half-ring, error and transmit-done flags.
 //
-// DMA addresses: the target's channel holds a 32-bit address in two 16-bit
-// registers. On the host the buffers are host memory, so each channel has a
-// second register pair holding the upper half of the pointer-sized address
-// (the same meaning, a wider word).
+// DMA addresses: a channel holds a 32-bit bus address in two 16-bit registers,
+// a handle from hw_dma_bind() (board/dma_memory.h). The channel resolves it
+// when it starts, for the whole span it may touch (the count, or the ring);
+// an address that resolves to no binding stops the channel with its error flag
+// and interrupt, and a transfer never goes past the span it resolved.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/dma_memory.h"
 
 namespace board {
 
@@ -41,7 +43,6 @@ inline constexpr std::uint16_t kEnable = 0x0200;    // channel running (receive 
 inline constexpr std::uint16_t kTransmit = 0x0400;  // with kEnable: memory to line
 // Register offsets inside a channel's 16-byte block.
 inline constexpr std::uint32_t kDmcon = 0x0, kDmcount = 0x2, kDmadrpMS16 = 0x4, kDmadrpLS16 = 0x6;
-inline constexpr std::uint32_t kDmadrpX1 = 0x8, kDmadrpX0 = 0xA;  // bits 63-48 and 47-32 of a host address
 inline constexpr std::uint32_t kChannelStride = 0x10;
 inline constexpr unsigned kChannels = 6;
 inline constexpr std::uint32_t kSystemReg = kChannels * kChannelStride;  // DMA system register
@@ -51,11 +52,14 @@ inline constexpr std::uint32_t kWindowSize = kSystemReg + 4;
 struct DmaChannel {
   std::uint16_t dmcon = 0;
   std::uint16_t dmcount = 0;
-  std::uint16_t adr[4] = {0, 0, 0, 0};  // LS16, MS16, X0, X1: the address, least significant first
-  // Latched at start.
+  std::uint16_t adr[2] = {0, 0};  // LS16, MS16: the bus address
+  // Latched at start: the resolved span and the position in it.
+  std::uint32_t start_address = 0;
   std::uint8_t* base = nullptr;
+  std::uint32_t limit = 0;  // bytes of the span resolved at start
   std::uint32_t ring_size = 0;
   std::uint32_t pos = 0;
+  bool start_refused = false;  // the last start found no binding for its span
   unsigned irq_source = 0;
   bool has_irq = false;
   IrqSink* sink = nullptr;
@@ -63,14 +67,20 @@ struct DmaChannel {
   bool running() const { return (dmcon & dma::kEnable) != 0; }
   bool transmitting() const { return running() && (dmcon & dma::kTransmit) != 0; }
   bool receiving() const { return running() && (dmcon & dma::kTransmit) == 0; }
-  std::uint8_t* address() const;
-  void set_address(std::uint8_t* p);
+  std::uint32_t address() const { return std::uint32_t{adr[1]} << 16 | adr[0]; }
+  void set_address(std::uint32_t a) {
+    adr[0] = static_cast<std::uint16_t>(a);
+    adr[1] = static_cast<std::uint16_t>(a >> 16);
+  }
+  // The byte at the current position, or nullptr past the resolved span.
+  std::uint8_t* at_pos() const { return base && pos < limit ? base + pos : nullptr; }
+  void advance() { set_address(start_address + ++pos); }
   void raise(std::uint16_t flags);
 };
 
 class DmaUnit : public Device {
  public:
-  DmaUnit(Bus& bus, std::uint32_t base);
+  DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory);
   ~DmaUnit() override;
   DmaUnit(const DmaUnit&) = delete;
   DmaUnit& operator=(const DmaUnit&) = delete;
@@ -86,6 +96,7 @@ class DmaUnit : public Device {
 
  private:
   Bus& bus_;
+  const DmaMemory& memory_;
   DmaChannel ch_[dma::kChannels];
   std::function<void()> hooks_[dma::kChannels];
   std::uint16_t sys_ = 0;
@@ -193,6 +204,7 @@ class Uart : public Device {
   void rx_next();
   void deliver(std::uint8_t byte);
   void line_error(std::uint8_t error_flag);
+  bool refused_start(unsigned channel, unsigned source);
   void raise(unsigned source);
 
   Bus& bus_;
