@@ -345,8 +345,10 @@ bool boot_power_on(int argc, char** argv) {
     std::fprintf(stderr, "handset: UART0 on %s; waiting up to 10 s for the PC tool\n",
                  d.uart0_endpoint()->where().c_str());
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!d.uart0_endpoint()->connected() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!d.uart0_endpoint()->connected() && std::chrono::steady_clock::now() < until) {
+      d.uart0_endpoint()->pump();  // the board accepts the client
+      if (!d.uart0_endpoint()->connected()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   } else if (g_opt.start_byte >= 0) {
     // The PC side of the handshake: answers the first 'I' with the chosen byte.
     static bool answered = false;

@@ -62,6 +62,14 @@ void report(board::Cycles ran) {
     std::printf("%7u %6u %6u %9u %11u\n", RTK_FIRST_DYN_POOL + p, d.v_InitialSize, d.v_CurrentSize,
                 d.s_PoolInfo.v_MaxUsedBytes, d.s_PoolInfo.v_MaxBlocksNb);
   }
+  // Register accesses outside every window of the board: the firmware reached
+  // for hardware this board does not have.
+  const board::UnmappedRecord& unmapped = board::unmapped_record();
+  std::printf("\nunmapped register accesses: %llu\n", static_cast<unsigned long long>(unmapped.total));
+  for (const auto& a : unmapped.accesses) std::printf("  %s\n", board::describe(a).c_str());
+  if (unmapped.total != 0)
+    std::fprintf(stderr, "handset: %llu unmapped register accesses (listed in the report)\n",
+                 static_cast<unsigned long long>(unmapped.total));
   bool any = false;
   for (std::uint8_t p = 0; p < RTK_NB_PROCESS; ++p) {
     if (!a_plh_Received[p]) continue;

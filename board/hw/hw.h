@@ -28,8 +28,9 @@ std::uint32_t hw_psr_read();
 // `bits`; returns the previous status word. Unmasking a pending interrupt takes
 // it at once (before this call returns), as the processor does.
 std::uint32_t hw_psr_mask(std::uint32_t bits, std::uint32_t values);
-// Wait for interrupt: the only point where simulated time advances. Returns when
-// an interrupt input is high (taking it first when it is unmasked).
+// Wait for interrupt: where an idle processor lets simulated time advance to the
+// next device event (hw_busy_wait spends it too). Returns when an interrupt
+// input is high (taking it first when it is unmasked).
 void hw_wait_for_interrupt();
 
 // ---- Vectors -----------------------------------------------------------------
@@ -88,8 +89,11 @@ bool hw_running();
 std::uint64_t hw_cycles();
 
 // ---- Start-up and reset support (system devices) -----------------------------
-// One polling-loop round each: the processor spends the time of `rounds` turns
-// of a register-polling loop (simulated time and host input move on).
+// One polling-loop round each (4 cycles): the processor spends the time of
+// `rounds` turns of a register-polling loop. Every loop that polls a device
+// calls it per poll, so device time passes as it would on the handset: the
+// device events of that time fire, and an interrupt they raise is taken after
+// its event when unmasked, as in wait-for-interrupt; host input moves on.
 void hw_busy_wait(std::uint32_t rounds);
 // Declares a RAM region the hardware keeps through a watchdog reset (the
 // protected RAM section, the post-mortem area). After a watchdog reset its

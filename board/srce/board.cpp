@@ -13,6 +13,7 @@ namespace board {
 Board::Board() {
   cpu.attach(&events);
   bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame timer");
+  bus.map(map::kLcdBase, map::kLcdSize, &lcd, "lcd");
 }
 
 void Board::reset() {
@@ -21,25 +22,18 @@ void Board::reset() {
   dma.reset();
   cgu.reset();
   uart1.reset();
-  sim_board().reset();
+  sim.reset();
   flash.reset();  // the content stays: it is the flash
   events.reset();
-  sys().reset_all();
-  lcd().reset();
+  system.reset_all();
+  lcd.reset();
 }
 
 Board& the_board() {
   static Board b;
-  // Device models that live as long as the board attach themselves once.
-  static bool attached = false;
-  if (!attached) {
-    attached = true;
-    i2c_board();
-    sys();
-    sim_board();
-    lcd();
-  }
   return b;
 }
+
+DmaMemory& dma_memory() { return the_board().dma_memory; }
 
 }  // namespace board

@@ -30,10 +30,37 @@ const Bus::Window* Bus::find(std::uint32_t addr) const {
   return addr - it->base < it->size ? &*it : nullptr;
 }
 
-std::uint32_t Bus::read(std::uint32_t addr, unsigned width) {
-  if (const Window* w = find(addr)) return w->dev->read(addr - w->base, width);
+namespace {
+UnmappedRecord g_unmapped;
+constexpr std::size_t kUnmappedKept = 64;
+}  // namespace
+
+const UnmappedRecord& unmapped_record() { return g_unmapped; }
+void clear_unmapped_record() { g_unmapped = {}; }
+
+std::string describe(const UnmappedAccess& a) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s%u 0x%08X x%llu", a.write ? "write" : "read", a.width * 8, a.address,
+                static_cast<unsigned long long>(a.count));
+  return line;
+}
+
+void Bus::note_unmapped(std::uint32_t addr, unsigned width, bool write) {
   ++unmapped_;
   last_unmapped_ = addr;
+  ++g_unmapped.total;
+  for (auto& a : g_unmapped.accesses) {
+    if (a.address == addr && a.width == width && a.write == write) {
+      ++a.count;
+      return;
+    }
+  }
+  if (g_unmapped.accesses.size() < kUnmappedKept) g_unmapped.accesses.push_back({addr, width, write, 1});
+}
+
+std::uint32_t Bus::read(std::uint32_t addr, unsigned width) {
+  if (const Window* w = find(addr)) return w->dev->read(addr - w->base, width);
+  note_unmapped(addr, width, false);
   return 0;
 }
 
@@ -42,8 +69,7 @@ void Bus::write(std::uint32_t addr, std::uint32_t value, unsigned width) {
     w->dev->write(addr - w->base, value, width);
     return;
   }
-  ++unmapped_;
-  last_unmapped_ = addr;
+  note_unmapped(addr, width, true);
 }
 
 void Bus::clear() {

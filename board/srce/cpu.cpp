@@ -7,6 +7,7 @@
 // follows the stack change.
 #include "board/cpu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +232,29 @@ void Cpu::wait_for_interrupt() {
     in_events_ = false;
   }
   deliver_pending();
+}
+
+void Cpu::spend(Cycles span) {
+  if (!events_) return;
+  const Cycles target = events_->now() + span;
+  for (;;) {
+    drain_posted();
+    // Outside a run (host code, standalone tests) there is no limit to stop at.
+    const bool on_processor = running_ && current_ != host_.get();
+    Cycles stop = on_processor ? std::min(target, limit_) : target;
+    pace_until(stop);
+    while (!events_->empty() && events_->next_time() <= stop) {
+      // A device event that itself waits keeps the guard of the event around it.
+      const bool outer = in_events_;
+      in_events_ = true;
+      events_->advance();
+      in_events_ = outer;
+      deliver_pending();
+    }
+    if (events_->now() < stop) events_->run_until(stop);
+    if (events_->now() >= target) return;
+    halt(Halt::TimeLimit);  // the limit came first; continues here on resume
+  }
 }
 
 hw_context* Cpu::create_context(void* stack_low, std::size_t size, Handler entry) {

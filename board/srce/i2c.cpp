@@ -8,8 +8,11 @@
 namespace board {
 
 namespace {
-// One byte on the bus: 9 bit times at 400 kHz.
-constexpr Cycles kByteTime = (9 * kCyclesPerSecond + 399'999) / 400'000;
+// A block on the bus: 9 bit times per byte at 400 kHz (22.5 us a byte), the
+// block's end rounded up to the next cycle.
+constexpr Cycles block_time(std::uint32_t bytes) {
+  return (std::uint64_t{bytes} * 9 * kCyclesPerSecond + 399'999) / 400'000;
+}
 }  // namespace
 
 class I2cController::Regs : public Device {
@@ -34,8 +37,8 @@ class I2cController::DmaRegs : public Device {
   I2cController& c_;
 };
 
-I2cController::I2cController(EventQueue& events, Bus& bus)
-    : events_(events), bus_(bus), regs_(new Regs(*this)), dma_regs_(new DmaRegs(*this)) {
+I2cController::I2cController(EventQueue& events, Bus& bus, const DmaMemory& memory)
+    : events_(events), bus_(bus), memory_(memory), regs_(new Regs(*this)), dma_regs_(new DmaRegs(*this)) {
   bus_.map(map::kI2cBase, map::kI2cSize, regs_, "i2c");
   bus_.map(map::kI2cDmaBase, map::kI2cDmaSize, dma_regs_, "i2c-dma");
 }
@@ -217,7 +220,7 @@ void I2cController::start_dma() {
   if (read_dir_ && cur_->fault.short_read >= 0 && static_cast<std::uint32_t>(cur_->fault.short_read) < n) return;
   if (!read_dir_ && cur_->fault.nack_data_after >= 0 && static_cast<std::uint32_t>(cur_->fault.nack_data_after) < n)
     bytes = static_cast<std::uint32_t>(cur_->fault.nack_data_after) + 1;
-  dma_event_ = events_.after(kByteTime * (bytes ? bytes : 1), [this] {
+  dma_event_ = events_.after(block_time(bytes ? bytes : 1), [this] {
     dma_event_.reset();
     finish_dma();
   });
@@ -225,7 +228,7 @@ void I2cController::start_dma() {
 
 void I2cController::finish_dma() {
   std::uint32_t addr = (static_cast<std::uint32_t>(dma_hi_) << 16) | dma_lo_;
-  std::uint8_t* mem = dma_memory().resolve(addr, dma_len_);
+  std::uint8_t* mem = memory_.resolve(addr, dma_len_);
   if (!mem) {
     dma_ctrl_ |= kDmaError;
     update_irq();
@@ -303,28 +306,6 @@ void I2cController::inject_spurious(std::uint8_t status) {
 void I2cController::inject_spurious_dma(std::uint16_t status_bits) {
   dma_ctrl_ |= status_bits;
   update_irq();
-}
-
-std::uint32_t DmaMemory::bind(void* p, std::uint32_t len) {
-  if (len > kSlotSize) len = kSlotSize;
-  unsigned i = next_;
-  next_ = (next_ + 1) % kSlots;
-  slots_[i] = {static_cast<std::uint8_t*>(p), len};
-  return kBase + i * kSlotSize;
-}
-
-std::uint8_t* DmaMemory::resolve(std::uint32_t addr, std::uint32_t len) const {
-  if (addr < kBase || addr >= kBase + kSlots * kSlotSize) return nullptr;
-  unsigned i = (addr - kBase) / kSlotSize;
-  std::uint32_t off = (addr - kBase) % kSlotSize;
-  const Slot& s = slots_[i];
-  if (!s.p || off > s.len || len > s.len - off) return nullptr;
-  return s.p + off;
-}
-
-DmaMemory& dma_memory() {
-  static DmaMemory m;
-  return m;
 }
 
 }  // namespace board

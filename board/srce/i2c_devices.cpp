@@ -43,7 +43,8 @@ void SerialEeprom::on_stop() {
   wrote_data_ = false;
 }
 
-I2cBoard::I2cBoard(EventQueue& events, Bus& bus) : controller(events, bus), pmu(events), eeprom(events) {
+I2cBoard::I2cBoard(EventQueue& events, Bus& bus, const DmaMemory& memory)
+    : controller(events, bus, memory), pmu(events), eeprom(events) {
   controller.attach(Pmu::kAddress, &pmu);
   controller.attach(SerialEeprom::kAddress, &eeprom);
   controller.attach(AudioAmplifier::kAddress, &amplifier);
@@ -51,10 +52,6 @@ I2cBoard::I2cBoard(EventQueue& events, Bus& bus) : controller(events, bus), pmu(
   controller.attach(kDisplayAddress, &display);
 }
 
-I2cBoard& i2c_board() {
-  Board& board = the_board();  // the board attaches its devices on first use
-  static I2cBoard b(board.events, board.bus);
-  return b;
-}
+I2cBoard& i2c_board() { return the_board().i2c; }
 
 }  // namespace board

@@ -301,15 +301,6 @@ bool LcdController::save_png(const std::string& path, std::string* error) const 
   return write_png_rgb565(path, kWidth, kHeight, shown.data(), error);
 }
 
-LcdController& lcd() {
-  Board& board = the_board();
-  static LcdController c(board.events);
-  static bool mapped = false;
-  if (!mapped) {
-    mapped = true;
-    board.bus.map(map::kLcdBase, map::kLcdSize, &c, "lcd");
-  }
-  return c;
-}
+LcdController& lcd() { return the_board().lcd; }
 
 }  // namespace board

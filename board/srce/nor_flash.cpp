@@ -245,7 +245,7 @@ bool NorFlash::in_busy_bank(std::uint32_t offset) const {
 
 void NorFlash::settle() {
   if (op_ == Op::kNone || op_failed_reported_) return;
-  if (now() < op_done_) return;
+  if (events_.now() < op_done_) return;
   if (op_ == Op::kProgram)
     apply_program(op_offset_, op_value_, op_fail_);
   else
@@ -321,8 +321,7 @@ bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
   op_intel_ = intel;
   op_offset_ = offset;
   op_failed_reported_ = false;
-  spun_ = spin_ = 0;  // what was spun for earlier operations does not shorten this one
-  op_start_ = now();
+  op_start_ = events_.now();
   Cycles t = kind == Op::kProgram ? timing_.word_program : timing_.sector_erase;
   op_done_ = op_start_ + t;
   stats_.busy_cycles += t;
@@ -351,20 +350,6 @@ void NorFlash::start_erase(std::uint32_t offset, bool intel) {
   if (intel) intel_status_ = 0x00;
 }
 
-void NorFlash::poll_wait() {
-  if (op_ == Op::kNone || op_failed_reported_) return;
-  Cycles t = now();
-  if (t >= op_done_) return;
-  // The step grows with the time already spun, not with board time: a single
-  // status read by a timer-driven poll costs one read, a spin loop speeds up.
-  Cycles step = std::min(op_done_ - t, std::max<Cycles>(from_us(1), spin_ / 8));
-  spin_ += step;
-  if (poll_advances_clock_)
-    events_.run_until(events_.now() + step);
-  else
-    spun_ += step;
-}
-
 std::uint16_t NorFlash::jedec_status() {
   toggle_ = !toggle_;
   std::uint16_t st = toggle_ ? 0x40 : 0x00;
@@ -379,15 +364,12 @@ std::uint32_t NorFlash::read(std::uint32_t offset, unsigned width) {
   settle();
   if (op_ != Op::kNone && !op_intel_ && in_busy_bank(offset)) {
     std::uint16_t st = jedec_status();
-    poll_wait();
     return width == 4 ? (static_cast<std::uint32_t>(st) << 16 | st) : st;
   }
   if (mode_ == Mode::kIntelStatus) {
     std::uint8_t st = intel_status_;
     if (op_ != Op::kNone) {
       st = 0x00;
-      poll_wait();
-      settle();
       if (op_ == Op::kNone) st = intel_status_;
     }
     return st;

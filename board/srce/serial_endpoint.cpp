@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,29 +16,39 @@
 
 namespace board {
 
+namespace {
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+}  // namespace
+
 std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint, Uart& uart, std::string* error) {
   std::unique_ptr<SerialEndpoint> ep(new SerialEndpoint(uart));
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return nullptr;
   };
-  if (::pipe(ep->wake_pipe_) != 0) return fail("pipe");
+  if (::pipe2(ep->wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
   if (endpoint.rfind("tcp:", 0) == 0) {
     int port = std::atoi(endpoint.c_str() + 4);
     if (port < 0 || port > 65535) {
       if (error) *error = "bad port in " + endpoint;
       return nullptr;
     }
-    ep->listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ep->listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (ep->listen_fd_ < 0) return fail("socket");
     int one = 1;
     ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Fixed socket buffers (inherited by the clients' sockets): what a client
+    // floods or does not read waits in a bounded space before flow control
+    // holds it back.
+    int size = kSocketBuffer;
+    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::bind(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail("bind " + endpoint);
-    if (::listen(ep->listen_fd_, 1) != 0) return fail("listen");
+    if (::listen(ep->listen_fd_, 4) != 0) return fail("listen");
     socklen_t len = sizeof a;
     ::getsockname(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
     ep->port_ = ntohs(a.sin_port);
@@ -50,28 +61,35 @@ std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint
       ::cfmakeraw(&t);
       ::tcsetattr(ep->pty_fd_, TCSANOW, &t);
     }
+    set_nonblocking(ep->pty_fd_);
     ep->where_ = ::ptsname(ep->pty_fd_);
     ep->client_fd_ = ep->pty_fd_;
   } else {
     if (error) *error = "unknown endpoint '" + endpoint + "' (tcp:PORT or pty)";
     return nullptr;
   }
-  SerialEndpoint* self = ep.get();
-  *ep->out_fd_ = ep->client_fd_.load();
-  uart.add_tx_listener([out = ep->out_fd_](std::uint8_t b) {
-    int fd = out->load();
-    if (fd < 0) return;
-    if (::send(fd, &b, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == ENOTSOCK) {
-      [[maybe_unused]] auto n = ::write(fd, &b, 1);
-    }
+  // The UART outlives nothing here: both hooks reach the endpoint only while it exists.
+  std::weak_ptr<SerialEndpoint*> self = ep->self_;
+  uart.set_rx_source([self] {
+    auto p = self.lock();
+    return p ? (*p)->next_char() : Uart::kNoChar;
   });
-  ep->thread_ = std::thread([self] { self->io_loop(); });
+  uart.add_tx_listener([self](std::uint8_t b) {
+    if (auto p = self.lock()) (*p)->send_byte(b);
+  });
+  SerialEndpoint* raw = ep.get();
+  ep->thread_ = std::thread([raw, self] { raw->io_loop(self); });
+  ep->arm();
   return ep;
 }
 
 SerialEndpoint::~SerialEndpoint() {
-  stop_ = true;
-  *out_fd_ = -1;
+  self_.reset();  // the UART's hooks go quiet
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  cv_.notify_all();
   if (wake_pipe_[1] >= 0) {
     char c = 0;
     [[maybe_unused]] auto n = ::write(wake_pipe_[1], &c, 1);
@@ -83,67 +101,239 @@ SerialEndpoint::~SerialEndpoint() {
     if (fd >= 0) ::close(fd);
 }
 
-void SerialEndpoint::io_loop() {
-  std::uint8_t buf[4096];
-  while (!stop_) {
-    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
-    int client = client_fd_.load();
-    fds[1].fd = client >= 0 ? client : listen_fd_;
-    if (::poll(fds, 2, 500) <= 0) continue;
-    if (fds[0].revents) break;
-    if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    if (client < 0) {
-      int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c >= 0) {
-        client_fd_ = c;
-        *out_fd_ = c;
-      }
-      continue;
-    }
-    ssize_t n = ::read(client, buf, sizeof buf);
-    if (n > 0) {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (post_) {
-        Uart* uart = &uart_;
-        post_([uart, bytes = std::vector<std::uint8_t>(buf, buf + n)] { uart->feed(bytes); });
-      } else {
-        in_.insert(in_.end(), buf, buf + n);
-      }
-    } else if (client != pty_fd_) {
-      client_fd_ = -1;  // the PC tool went away; wait for the next one
-      *out_fd_ = -1;
-      ::close(client);
-    } else {
-      ::poll(nullptr, 0, 50);  // pty without a reader: keep waiting
-    }
-  }
-}
-
 void SerialEndpoint::set_poster(std::function<void(std::function<void()>)> post) {
   std::lock_guard<std::mutex> lock(mu_);
   post_ = std::move(post);
 }
 
-bool SerialEndpoint::pump() {
-  std::vector<std::uint8_t> in;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    in.swap(in_);
+// ---- Board side ------------------------------------------------------------------
+
+int SerialEndpoint::next_char() {
+  if (in_.empty()) read_client();
+  if (in_.empty()) {
+    rx_waiting_ = true;
+    watch_idle();
+    arm();
+    return Uart::kNoChar;
   }
-  if (in.empty()) return false;
-  uart_.feed(in);
-  return true;
+  int c = in_.front();
+  in_.pop_front();
+  if (c == Uart::kBreak) {
+    since_break_ = 0;
+  } else {
+    ++since_break_;
+    last_char_ = uart_.events().now();
+  }
+  return c;
 }
 
-bool SerialEndpoint::wait_input(int ms) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (!in_.empty()) return true;
-    }
-    ::poll(nullptr, 0, 5);
+void SerialEndpoint::read_client() {
+  int fd = client_fd_.load();
+  if (fd < 0 || in_.size() >= kInCapacity) return;
+  std::uint8_t buf[kInCapacity];
+  ssize_t n = ::read(fd, buf, kInCapacity - in_.size());
+  if (n > 0) {
+    in_.insert(in_.end(), buf, buf + n);
+    return;
   }
-  return false;
+  if (fd == pty_fd_) return;  // a pty without a reader: nothing to read yet
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) drop_client();
+}
+
+void SerialEndpoint::accept_clients() {
+  if (listen_fd_ < 0) return;
+  for (;;) {
+    int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0) return;
+    if (client_fd_.load() >= 0) {
+      // The line has one far end: a second client is told so, not kept waiting.
+      std::string msg = "handset: " + where_ + " already has a client; connection refused\n";
+      [[maybe_unused]] auto n = ::send(c, msg.data(), msg.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::close(c);
+      ++refused_;
+      continue;
+    }
+    // A new far end: what the line carried before ends with a break, so the
+    // reception does not take a previous client's half frame as a beginning.
+    if (since_break_ > 0 || std::any_of(in_.begin(), in_.end(), [](int x) { return x != Uart::kBreak; }))
+      in_.push_back(Uart::kBreak);
+    std::lock_guard<std::mutex> lock(mu_);
+    client_fd_ = c;
+  }
+}
+
+void SerialEndpoint::drop_client() {
+  int fd = client_fd_.load();
+  if (fd < 0 || fd == pty_fd_) return;
+  {
+    // The I/O thread must be out of poll() before the descriptor is closed.
+    // It stays out (paused) until the descriptor is gone.
+    std::unique_lock<std::mutex> lock(mu_);
+    paused_ = true;
+    if (polling_) {
+      char c = 0;
+      [[maybe_unused]] auto n = ::write(wake_pipe_[1], &c, 1);
+      cv_.wait(lock, [this] { return !polling_; });
+    }
+    client_fd_ = -1;
+    ::close(fd);
+    paused_ = false;
+  }
+  cv_.notify_all();
+  out_.clear();
+  uart_.hold_tx(false);
+}
+
+void SerialEndpoint::send_byte(std::uint8_t b) {
+  if (client_fd_.load() < 0) return;  // no client: the byte leaves an unplugged line
+  out_.push_back(b);
+  flush_out();
+}
+
+void SerialEndpoint::flush_out() {
+  int fd = client_fd_.load();
+  if (fd < 0) {
+    out_.clear();
+    uart_.hold_tx(false);
+    return;
+  }
+  while (!out_.empty()) {
+    std::uint8_t buf[1024];
+    std::size_t n = std::min(out_.size(), sizeof buf);
+    std::copy_n(out_.begin(), n, buf);
+    ssize_t w = fd == pty_fd_ ? ::write(fd, buf, n) : ::send(fd, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (w > 0) {
+      out_.erase(out_.begin(), out_.begin() + w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // the client is not reading
+    if (fd == pty_fd_) {
+      out_.clear();  // no reader on the pty: an unplugged line
+      break;
+    }
+    drop_client();  // the client went away
+    return;
+  }
+  // Back-pressure: a full buffer holds the transmitter until the client reads.
+  uart_.hold_tx(out_.size() >= kOutCapacity);
+  if (!out_.empty()) arm();
+}
+
+// A silence of kIdleBreak after characters ends the burst with a break.
+void SerialEndpoint::watch_idle() {
+  if (idle_watch_ || since_break_ == 0) return;
+  idle_watch_ = true;
+  std::weak_ptr<SerialEndpoint*> self = self_;
+  EventQueue& ev = uart_.events();
+  ev.at(std::max(ev.now(), last_char_ + kIdleBreak), [self] {
+    auto p = self.lock();
+    if (!p) return;
+    SerialEndpoint& e = **p;
+    e.idle_watch_ = false;
+    if (e.since_break_ == 0) return;
+    e.read_client();
+    if (!e.in_.empty() || e.uart_.events().now() < e.last_char_ + kIdleBreak) {
+      e.watch_idle();
+      return;
+    }
+    e.in_.push_back(Uart::kBreak);
+    e.rx_waiting_ = false;
+    e.uart_.rx_kick();
+  });
+}
+
+bool SerialEndpoint::pump() {
+  std::size_t in_before = in_.size(), out_before = out_.size();
+  int client_before = client_fd_.load();
+  // A client whose connection was reset (a killed tool) takes what it had not
+  // yet got onto the line with it: its socket is not read to the end at the
+  // line's pace. A client that closed normally has its bytes delivered first.
+  if (client_before >= 0 && client_before != pty_fd_) {
+    pollfd p{client_before, 0, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) drop_client();
+  }
+  read_client();  // also notices a client that has closed
+  if (client_fd_.load() < 0) {
+    accept_clients();
+    read_client();
+  } else {
+    accept_clients();  // refuses a second one
+  }
+  if (!in_.empty()) {
+    rx_waiting_ = false;
+    uart_.rx_kick();
+  }
+  flush_out();
+  arm();
+  return in_.size() != in_before || out_.size() != out_before || client_fd_.load() != client_before;
+}
+
+// Tells the I/O thread what to wait for: new clients always, input while the
+// line waits for characters (otherwise the line reads the socket itself as it
+// goes), output room while bytes wait for the client.
+void SerialEndpoint::arm() {
+  std::lock_guard<std::mutex> lock(mu_);
+  bool want_out = !out_.empty();
+  bool want_in = rx_waiting_;
+  if (polling_ && (want_out != want_out_ || want_in != want_in_)) {
+    char c = 0;
+    [[maybe_unused]] auto n = ::write(wake_pipe_[1], &c, 1);
+  }
+  want_out_ = want_out;
+  want_in_ = want_in;
+  armed_ = true;
+  cv_.notify_all();
+}
+
+// ---- I/O thread --------------------------------------------------------------------
+
+void SerialEndpoint::io_loop(std::weak_ptr<SerialEndpoint*> self) {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    cv_.wait(lock, [this] { return stop_ || (armed_ && !paused_); });
+    if (stop_) return;
+    pollfd fds[3];
+    nfds_t n = 0;
+    fds[n++] = {wake_pipe_[0], POLLIN, 0};
+    if (listen_fd_ >= 0) fds[n++] = {listen_fd_, POLLIN, 0};
+    int client = client_fd_.load();
+    short events = static_cast<short>((want_in_ ? POLLIN : 0) | (want_out_ ? POLLOUT : 0));
+    if (client >= 0 && events) fds[n++] = {client, events, 0};
+    polling_ = true;
+    lock.unlock();
+    ::poll(fds, n, -1);
+    lock.lock();
+    polling_ = false;
+    cv_.notify_all();
+    if (fds[0].revents) {
+      char drain[64];
+      while (::read(wake_pipe_[0], drain, sizeof drain) > 0) {
+      }
+    }
+    bool ready = false;
+    for (nfds_t i = 1; i < n; ++i) {
+      short r = fds[i].revents;
+      if (fds[i].fd == pty_fd_ && (r & POLLHUP) && !(r & (POLLIN | POLLOUT))) {
+        // A pty nobody has opened: look again a little later.
+        lock.unlock();
+        ::poll(nullptr, 0, 50);
+        lock.lock();
+        continue;
+      }
+      if (r) ready = true;
+    }
+    if (!ready || stop_) continue;
+    armed_ = false;
+    auto post = post_;
+    lock.unlock();
+    if (post) {
+      post([self] {
+        if (auto p = self.lock()) (*p)->pump();
+      });
+    }
+    lock.lock();
+  }
 }
 
 }  // namespace board

@@ -416,10 +416,6 @@ void SimInterface::write_record(const std::vector<std::uint8_t>& apdu) {
   o.flush();
 }
 
-SimInterface& sim_board() {
-  Board& board = the_board();
-  static SimInterface s(board.events, board.bus, i2c_board().pmu);
-  return s;
-}
+SimInterface& sim_board() { return the_board().sim; }
 
 }  // namespace board

@@ -9,29 +9,30 @@
 
 namespace board {
 
-SystemDevices::SystemDevices()
-    : intc(the_board().cpu),
-      timer0(the_board().events, intc, src::kTimer),
-      timer1(the_board().events, intc, src::kTimer),
-      reset_power(the_board().events, persist),
+SystemDevices::SystemDevices(Board& board)
+    : intc(board.cpu),
+      timer0(board.events, intc, src::kTimer),
+      timer1(board.events, intc, src::kTimer),
+      reset_power(board.events, persist),
       // UART0: 13 MHz reference, DMA channels 0 (receive) and 1 (transmit).
-      uart0(the_board().bus, the_board().events, the_board().dma,
+      uart0(board.bus, board.events, board.dma,
             UartConfig{"uart0", map::kUart0Base, 13'000'000, 0, 1, src::kUart0Stat, src::kUart0Tx, src::kUart0Rx, 25,
                        26}),
-      pmu(i2c_board().pmu) {
+      pmu(board.i2c.pmu),
+      board_(board) {
   timer0.peer = &timer1;
   timer1.peer = &timer0;
   timer0.reset();
   timer1.reset();
   // Interrupt outputs of the other models go through the controller.
   uart0.set_irq_sink([this](unsigned s) { intc.pulse(s); });
-  the_board().uart1.set_irq_sink([this](unsigned s) { intc.pulse(s); });
-  i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
+  board.uart1.set_irq_sink([this](unsigned s) { intc.pulse(s); });
+  board.i2c.controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
   // The PMU's interrupt output enters through the SIM interface, which latches
   // its rising edge as an interface event on source 11.
-  sim_board().irq = [this](unsigned s) { intc.pulse(s); };
-  i2c_board().pmu.irq_line = [](bool level) { sim_board().pmu_line(level); };
-  the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
+  board.sim.irq = [this](unsigned s) { intc.pulse(s); };
+  board.i2c.pmu.irq_line = [&board](bool level) { board.sim.pmu_line(level); };
+  board.frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.
   persist.on_before_reset([this] {
@@ -52,6 +53,8 @@ SystemDevices::SystemDevices()
   // The clock freeze register: the bit reads back at once (the unit's counter
   // transfer needs no time on this board); the rest is plain.
   for (std::uint32_t o = 0; o < 0x10; ++o) rtc_control.add_plain(o, 1);
+  port2.add_plain(0x02, 2);
+  port2.add_plain(0x0B, 1);
   pad_input_ = pads.add_plain(0x02, 2, 0x0020);
   pads.add(
       0x05, 1, [this] { return pad_irq_; },
@@ -70,25 +73,31 @@ SystemDevices::SystemDevices()
   power_mode.add_plain(0x0B, 1);
   power_mode.add_plain(0x0F, 1);
 
-  Bus& bus = the_board().bus;
-  bus.map(map::kSysConfBase, 0x10, &sysconf, "sysconf");
-  bus.map(map::kIntcBase, 0x28, &intc, "intc");
-  bus.map(map::kGpioBase, 0x10, &gpio, "gpio");
-  bus.map(map::kKeypadBase, 0x10, &keypad, "keypad");
-  bus.map(map::kRtcCtrlBase, 0x10, &rtc_control, "rtc-control");
-  bus.map(map::kTimer0Base, 0x20, &timer0, "timer0");
-  bus.map(map::kPadBase, 0x10, &pads, "pads");
-  bus.map(map::kClockBase, 0x04, &clock, "clock");
-  bus.map(map::kResetPowerBase, 0x10, &reset_power, "reset-power");
-  bus.map(map::kPowerModeBase, 0x10, &power_mode, "power-mode");
-  bus.map(map::kTimer1Base, 0x20, &timer1, "timer1");
+  // The register windows of the system devices: one table, mapped here and
+  // unmapped by the destructor.
+  for (const Window& w : windows()) board.bus.map(w.base, w.size, w.device, w.name);
 }
 
 SystemDevices::~SystemDevices() {
   uart0_host_.reset();
-  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &keypad, &rtc_control, &timer0, &pads, &clock,
-                                                  &reset_power, &power_mode, &timer1})
-    the_board().bus.unmap(d);
+  for (const Window& w : windows()) board_.bus.unmap(w.device);
+}
+
+std::vector<SystemDevices::Window> SystemDevices::windows() {
+  return {
+      {"sysconf", map::kSysConfBase, 0x10, &sysconf},
+      {"intc", map::kIntcBase, 0x28, &intc},
+      {"gpio", map::kGpioBase, 0x10, &gpio},
+      {"keypad", map::kKeypadBase, 0x10, &keypad},
+      {"rtc-control", map::kRtcCtrlBase, 0x10, &rtc_control},
+      {"port2", map::kPort2Base, 0x10, &port2},
+      {"timer0", map::kTimer0Base, 0x20, &timer0},
+      {"pads", map::kPadBase, 0x10, &pads},
+      {"clock", map::kClockBase, 0x04, &clock},
+      {"reset-power", map::kResetPowerBase, 0x10, &reset_power},
+      {"power-mode", map::kPowerModeBase, 0x10, &power_mode},
+      {"timer1", map::kTimer1Base, 0x20, &timer1},
+  };
 }
 
 void SystemDevices::power_on(const PowerOnOptions& opt) {
@@ -158,7 +167,7 @@ void SystemDevices::pad_edge(unsigned edge) {
 }
 
 void SystemDevices::busy_wait(std::uint32_t rounds) {
-  EventQueue& ev = the_board().events;
+  EventQueue& ev = board_.events;
   Cycles span = static_cast<Cycles>(rounds) * kCyclesPerRound;
   // A connected PC needs wall time to answer: the loop then follows the wall
   // clock (sleeping whenever simulated time has run a millisecond ahead).
@@ -175,23 +184,21 @@ void SystemDevices::busy_wait(std::uint32_t rounds) {
     }
   }
   pump_host();
-  ev.run_until(ev.now() + span);
+  board_.cpu.spend(span);
 }
 
 bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {
   uart0_host_ = SerialEndpoint::open(spec, uart0, error);
-  return uart0_host_ != nullptr;
+  if (!uart0_host_) return false;
+  // What the PC sends enters at the board's idle points, also after the start-up.
+  uart0_host_->set_poster([this](std::function<void()> fn) { board_.cpu.post(std::move(fn)); });
+  return true;
 }
 
 void SystemDevices::pump_host() {
   if (uart0_host_) uart0_host_->pump();
 }
 
-SystemDevices& sys() {
-  // The board first: it attaches the system devices itself on its first use.
-  the_board();
-  static SystemDevices devices;
-  return devices;
-}
+SystemDevices& sys() { return the_board().system; }
 
 }  // namespace board

@@ -16,6 +16,7 @@ Timer::Timer(EventQueue& events, InterruptController& intc, unsigned source)
   add(
       0x02, 2, [this] { return ctrl_; },
       [this](std::uint32_t v, std::uint32_t m) {
+        latch_compares();
         std::uint16_t old_count = counter();
         ctrl_ = static_cast<std::uint16_t>(merge(ctrl_, v, m));
         base_count_ = old_count;
@@ -24,14 +25,20 @@ Timer::Timer(EventQueue& events, InterruptController& intc, unsigned source)
         update_line();
       });
   add(
-      0x06, 2, [this] { return stat_; },
+      0x06, 2,
+      [this] {
+        latch_compares();
+        return stat_;
+      },
       [this](std::uint32_t v, std::uint32_t m) {
+        latch_compares();
         stat_ &= static_cast<std::uint16_t>(~(m & ~v));
         update_line();
       });
   add(
       0x0A, 2, [this] { return counter(); },
       [this](std::uint32_t v, std::uint32_t m) {
+        latch_compares();
         base_count_ = static_cast<std::uint16_t>(merge(counter(), v, m));
         base_time_ = events_.now();
         reschedule();
@@ -40,14 +47,28 @@ Timer::Timer(EventQueue& events, InterruptController& intc, unsigned source)
     add(
         kCompareOffset[ch], 2, [this, ch] { return compare_[ch]; },
         [this, ch](std::uint32_t v, std::uint32_t m) {
+          latch_compares();
           compare_[ch] = static_cast<std::uint16_t>(merge(compare_[ch], v, m));
           reschedule();
         });
   }
+  // Compare-event byte: bit 1 + n is channel n's event (the same flag as in
+  // STAT, set whether or not the channel's interrupt is enabled); writing 0
+  // clears it, writing 1 keeps it. The other bits are plain.
   add(
-      0x1F, 1, [this] { return (stat_ & kChannelBit[0]) ? 0x02u : 0u; },
+      kEventByte, 1,
+      [this] {
+        latch_compares();
+        std::uint8_t v = static_cast<std::uint8_t>(event_plain_ & ~kEventByteFlags);
+        for (unsigned ch = 0; ch < 4; ++ch)
+          if (stat_ & kChannelBit[ch]) v = static_cast<std::uint8_t>(v | kEventByteBit[ch]);
+        return v;
+      },
       [this](std::uint32_t v, std::uint32_t) {
-        if (!(v & 0x02)) stat_ &= static_cast<std::uint16_t>(~kChannelBit[0]);
+        latch_compares();
+        event_plain_ = static_cast<std::uint8_t>(v & ~kEventByteFlags);
+        for (unsigned ch = 0; ch < 4; ++ch)
+          if (!(v & kEventByteBit[ch])) stat_ &= static_cast<std::uint16_t>(~kChannelBit[ch]);
         update_line();
       });
 }
@@ -88,7 +109,24 @@ void Timer::reschedule() {
   }
 }
 
+// Sets the event flag of every channel whose compare value the counter has
+// reached since the last look (a compare equal to the counter at the last look
+// matches one wrap later, as in reschedule()).
+void Timer::latch_compares() {
+  Cycles now = events_.now();
+  std::uint64_t elapsed = (ctrl_ & kStopBit) ? 0 : counts_at(now) - counts_at(look_time_);
+  if (elapsed > 0) {
+    for (unsigned ch = 0; ch < 4; ++ch) {
+      std::uint16_t delta = static_cast<std::uint16_t>(compare_[ch] - look_count_);
+      if (elapsed >= (delta == 0 ? 65536u : delta)) stat_ |= kChannelBit[ch];
+    }
+  }
+  look_count_ = counter();
+  look_time_ = now;
+}
+
 void Timer::fire(unsigned channel) {
+  latch_compares();
   stat_ |= kChannelBit[channel];
   update_line();
   reschedule();
@@ -104,6 +142,9 @@ void Timer::reset() {
   compare_ = {};
   base_count_ = 0;
   base_time_ = events_.now();
+  look_count_ = 0;
+  look_time_ = base_time_;
+  event_plain_ = 0;
   reschedule();
   update_line();
 }

@@ -9,20 +9,11 @@ void raise_interrupt_source(unsigned /*source*/) {
 
 // ---- DMA unit ------------------------------------------------------------------
 
-std::uint8_t* DmaChannel::address() const {
-  std::uint64_t a =
-      std::uint64_t{adr[0]} | std::uint64_t{adr[1]} << 16 | std::uint64_t{adr[2]} << 32 | std::uint64_t{adr[3]} << 48;
-  return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a));
-}
-
-void DmaChannel::set_address(std::uint8_t* p) {
-  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-  for (int i = 0; i < 4; ++i) adr[i] = static_cast<std::uint16_t>(a >> (16 * i));
-}
-
 void DmaChannel::raise(std::uint16_t flags) { dmcon = static_cast<std::uint16_t>(dmcon | flags); }
 
-DmaUnit::DmaUnit(Bus& bus, std::uint32_t base) : bus_(bus) { bus_.map(base, dma::kWindowSize, this, "dma"); }
+DmaUnit::DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory) : bus_(bus), memory_(memory) {
+  bus_.map(base, dma::kWindowSize, this, "dma");
+}
 DmaUnit::~DmaUnit() { bus_.unmap(this); }
 
 void DmaUnit::reset() {
@@ -31,7 +22,7 @@ void DmaUnit::reset() {
 }
 
 namespace {
-// Index of a register inside a channel block: dmcon, dmcount, MS16, LS16, X1, X0.
+// Index of a register inside a channel block: dmcon, dmcount, MS16, LS16.
 std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
   switch (off) {
     case dma::kDmcon:
@@ -42,10 +33,6 @@ std::uint16_t* channel_reg(DmaChannel& c, std::uint32_t off) {
       return &c.adr[1];
     case dma::kDmadrpLS16:
       return &c.adr[0];
-    case dma::kDmadrpX1:
-      return &c.adr[3];
-    case dma::kDmadrpX0:
-      return &c.adr[2];
     default:
       return nullptr;
   }
@@ -94,9 +81,17 @@ void DmaUnit::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
   std::uint16_t flags = c.dmcon & v & dma::kFlags;
   c.dmcon = static_cast<std::uint16_t>((v & ~dma::kFlags) | flags);
   if (c.running() && !was_running) {
-    c.base = c.address();
+    // The whole span the transfer may touch is resolved now, bounds-checked.
+    c.start_address = c.address();
     c.pos = 0;
     c.ring_size = (c.dmcon & dma::kRing) ? 16u << (2 * ((c.dmcon >> 5) & 3)) : 0;
+    c.limit = c.ring_size ? c.ring_size : c.dmcount;
+    c.base = memory_.resolve(c.start_address, c.limit);
+    c.start_refused = c.base == nullptr;
+    if (c.start_refused) {
+      c.limit = 0;
+      c.dmcon = static_cast<std::uint16_t>((c.dmcon & ~dma::kEnable) | dma::kFlagError);
+    }
   }
   if (hooks_[n]) hooks_[n]();
 }
@@ -123,10 +118,23 @@ void Cgu::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
 Uart::Uart(Bus& bus, EventQueue& events, DmaUnit& dma, const UartConfig& cfg)
     : bus_(bus), events_(events), dma_(dma), cfg_(cfg), sink_(raise_interrupt_source) {
   bus_.map(cfg_.base, uart::kWindowSize, this, cfg_.name);
-  dma_.on_control(cfg_.tx_dma, [this] { kick_tx(); });
+  dma_.on_control(cfg_.tx_dma, [this] {
+    if (!refused_start(cfg_.tx_dma, cfg_.src_tx_dma)) kick_tx();
+  });
+  dma_.on_control(cfg_.rx_dma, [this] { refused_start(cfg_.rx_dma, cfg_.src_rx_dma); });
+}
+
+// A channel whose start found no binding for its span reports the DMA error.
+bool Uart::refused_start(unsigned channel, unsigned source) {
+  DmaChannel& c = dma_.channel(channel);
+  if (!c.start_refused) return false;
+  c.start_refused = false;
+  raise(source);
+  return true;
 }
 
 Uart::~Uart() {
+  dma_.on_control(cfg_.rx_dma, nullptr);
   dma_.on_control(cfg_.tx_dma, nullptr);
   bus_.unmap(this);
 }
@@ -135,9 +143,11 @@ void Uart::reset() {
   for (auto& r : regs_) r = 0;
   usbuf_rx_ = 0;
   polled_.clear();
+  tx_lost_ = 0;
   pending_error_ = 0;
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
+  tx_held_ = false;
 }
 
 Cycles Uart::char_time() const {
@@ -174,17 +184,24 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
   if (offset >= uart::kWindowSize) return;
   auto v = static_cast<std::uint8_t>(value);
   if (offset == uart::kUsbuf) {
-    // The holding register passes the byte on at once; the transmitter-ready
-    // flag rises again immediately so polled output never spins on the clock.
+    // The transmit buffer: a byte written while it is full is lost. The ready
+    // flag drops when the write fills it and rises again when a byte moves on
+    // into the shift register (kick_tx), so polled output waits for the line.
+    if (polled_.size() >= kTxBufferDepth) {
+      ++tx_lost_;
+      return;
+    }
     polled_.push_back(v);
-    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] & ~uart::kTxReady);
     kick_tx();
+    if (polled_.size() < kTxBufferDepth)
+      regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
     return;
   }
   regs_[offset] = v;
   if (offset == uart::kUbcon || offset == uart::kUbregl || offset == uart::kUbregh) {
     kick_tx();
-    if (!rx_line_.empty() && !rx_busy_) rx_next();
+    rx_kick();
   }
 }
 
@@ -203,8 +220,13 @@ bool Uart::rts() const {
   return !(ubcon & uart::kRtsOff);
 }
 
+void Uart::hold_tx(bool held) {
+  tx_held_ = held;
+  if (!held) kick_tx();
+}
+
 void Uart::kick_tx() {
-  if (tx_busy_) return;
+  if (tx_busy_ || tx_held_) return;
   Cycles ct = char_time();
   if (ct == 0) return;
   if ((regs_[uart::kUscon3] & uart::kHwFlow) && !cts_) return;
@@ -214,10 +236,11 @@ void Uart::kick_tx() {
   if (!polled_.empty()) {
     byte = polled_.front();
     polled_.pop_front();
-  } else if (c.transmitting() && c.dmcount > 0 && c.base) {
-    byte = c.base[c.pos++];
+    regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
+  } else if (c.transmitting() && c.dmcount > 0 && c.at_pos()) {
+    byte = *c.at_pos();
+    c.advance();
     --c.dmcount;
-    c.set_address(c.base + c.pos);
     from_dma = true;
   } else {
     return;
@@ -240,21 +263,50 @@ void Uart::kick_tx() {
 
 void Uart::feed(std::span<const std::uint8_t> bytes) {
   rx_line_.insert(rx_line_.end(), bytes.begin(), bytes.end());
+  rx_kick();
+}
+
+void Uart::line_break() {
+  rx_line_.push_back(kBreak);
+  rx_kick();
+}
+
+void Uart::rx_kick() {
   if (!rx_busy_) rx_next();
 }
 
 void Uart::rx_next() {
   Cycles ct = char_time();
-  if (ct == 0 || rx_line_.empty()) return;  // bytes wait until the rate is programmed
+  if (ct == 0) return;  // characters wait until the rate is programmed
+  if (rx_line_.empty()) {
+    int c = rx_source_ ? rx_source_() : kNoChar;
+    if (c == kNoChar) return;
+    rx_line_.push_back(c);
+  }
   rx_busy_ = true;
   events_.after(ct, [this] {
     rx_busy_ = false;
     if (rx_line_.empty()) return;
-    std::uint8_t b = rx_line_.front();
+    int c = rx_line_.front();
     rx_line_.pop_front();
-    deliver(b);
+    if (c == kBreak)
+      line_error(uart::kErrFraming);
+    else
+      deliver(static_cast<std::uint8_t>(c));
     rx_next();
   });
+}
+
+// A damaged character: its error flag, the receive channel's error, the
+// status interrupt; the character is not stored.
+void Uart::line_error(std::uint8_t error_flag) {
+  regs_[uart::kUscon2] = static_cast<std::uint8_t>(regs_[uart::kUscon2] | error_flag);
+  DmaChannel& c = dma_.channel(cfg_.rx_dma);
+  if (c.receiving()) {
+    c.raise(dma::kFlagError);
+    raise(cfg_.src_rx_dma);
+  }
+  raise(cfg_.src_status);
 }
 
 void Uart::deliver(std::uint8_t byte) {
@@ -265,13 +317,8 @@ void Uart::deliver(std::uint8_t byte) {
 
   if (std::uint8_t err = pending_error_) {
     pending_error_ = 0;
-    uscon2 = static_cast<std::uint8_t>(uscon2 | err);
-    if (c.receiving()) {
-      c.raise(dma::kFlagError);
-      raise(cfg_.src_rx_dma);
-    }
-    raise(cfg_.src_status);
-    return;  // the damaged character is not stored
+    line_error(err);
+    return;
   }
   bool status = false;
   if ((uscon4 & uart::kMatchEnable) && byte == regs_[uart::kUrm]) {
@@ -286,24 +333,25 @@ void Uart::deliver(std::uint8_t byte) {
 
   if (c.receiving() && c.base) {
     if (c.ring_size) {
-      c.base[c.pos++] = byte;
+      *c.at_pos() = byte;
+      c.advance();
       std::uint16_t flags = 0;
       if (c.pos == c.ring_size / 2) flags = dma::kFlagHalf;
       if (c.pos == c.ring_size) {
         c.pos = 0;
+        c.set_address(c.start_address);
         flags = dma::kFlagEnd;
       }
-      c.set_address(c.base + c.pos);
       if (flags) {
         c.raise(flags);
         raise(cfg_.src_rx_dma);
       }
       return;
     }
-    if (c.dmcount > 0) {
-      c.base[c.pos++] = byte;
+    if (c.dmcount > 0 && c.at_pos()) {
+      *c.at_pos() = byte;
+      c.advance();
       --c.dmcount;
-      c.set_address(c.base + c.pos);
       if (c.dmcount == 0) {
         c.dmcon = static_cast<std::uint16_t>(c.dmcon & ~dma::kEnable);
         c.raise(dma::kFlagEnd);

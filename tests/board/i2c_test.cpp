@@ -92,10 +92,13 @@ TEST_F(I2cBus, DmaWriteThenReadTakesBusTimeAndStopsByItself) {
   ASSERT_EQ(start_and_address(0x12), 0x18);
   dma(0x0200, out.data(), out.size());
   EXPECT_EQ(hw_read16(map::kI2cDmaControl) & 1, 0);
+  // Four bytes of 9 bits at 400 kHz: 90 us, 1,170 cycles of 13 MHz.
   auto t0 = events.now();
-  run();
-  EXPECT_GT(events.now(), t0);
+  events.run_until(t0 + 1169);
+  EXPECT_EQ(hw_read16(map::kI2cDmaControl) & 1, 0);
+  events.run_until(t0 + 1170);
   EXPECT_EQ(hw_read16(map::kI2cDmaControl) & 1, 1);
+  run();
   EXPECT_EQ(irqs.back(), (std::pair<unsigned, bool>{I2cController::kDmaIrqSource, true}));
   EXPECT_EQ(status(), 0xF8);
   hw_write16(map::kI2cDmaControl, 0);

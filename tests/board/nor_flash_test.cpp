@@ -23,6 +23,8 @@ struct Rig {
   NorFlash flash{ev, &bus, 0};
 
   std::uint16_t rd(std::uint32_t a) { return static_cast<std::uint16_t>(bus.read(a, 2)); }
+  // A poll loop spends time between its status reads (1 us here).
+  void spin() { ev.run_until(ev.now() + board::from_us(1)); }
   void wr(std::uint32_t a, std::uint16_t v) { bus.write(a, v, 2); }
   void unprotect(std::uint32_t a) {
     wr(0xAAA, 0x60);
@@ -37,6 +39,7 @@ struct Rig {
     wr(0xAAA, 0xA0);
     wr(a, v);
     for (int i = 0; i < 100000; ++i) {
+      spin();
       std::uint16_t x = rd(a), y = rd(a);
       if (((x ^ y) & 0x40) == 0) return rd(a) == v ? 1 : 2;
       if (y & 0x20) {
@@ -61,7 +64,8 @@ struct Rig {
   // Erase and wait by toggle polling; true when the sector reads blank.
   bool erase(std::uint32_t a) {
     start_erase(a);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 1000000; ++i) {
+      spin();
       std::uint16_t x = rd(a), y = rd(a);
       if (((x ^ y) & 0x40) == 0) return rd(a) == 0xFFFF;
       if (y & 0x20) {
@@ -102,15 +106,21 @@ TEST(NorFlash, ProgramTakesSimulatedTimeAndTogglesWhileBusy) {
   // The other bank reads array data meanwhile.
   r.fill(0x7A0000, 2, 0xAB);
   EXPECT_EQ(r.rd(0x7A0000), 0xABAB);
-  while (r.flash.busy()) r.rd(0x6A0010);
-  EXPECT_EQ(r.rd(0x6A0010), 0x0F0F);
-  // The spinning took device time, not board time.
+  // Status reads alone take no time: the operation waits for the board clock.
+  for (int i = 0; i < 100000; ++i) r.rd(0x6A0010);
+  EXPECT_TRUE(r.flash.busy());
   EXPECT_EQ(r.ev.now(), 0u);
-  EXPECT_EQ(r.flash.now(), r.flash.timing().word_program);
-  // With polls advancing the board clock the same wait moves the clock.
-  r.flash.set_poll_advances_clock(true);
+  r.ev.run_until(r.flash.timing().word_program - 1);
+  EXPECT_NE(r.rd(0x6A0010), 0x0F0F);
+  r.ev.run_until(r.flash.timing().word_program);
+  EXPECT_EQ(r.rd(0x6A0010), 0x0F0F);
+  EXPECT_FALSE(r.flash.busy());
+  // A driver's poll loop spends the time itself: it ends with the clock at the
+  // end of the program (to within one poll step).
+  board::Cycles t0 = r.ev.now();
   EXPECT_EQ(r.program(0x6A0012, 0x1234), 1);
-  EXPECT_EQ(r.ev.now(), r.flash.timing().word_program);
+  EXPECT_GE(r.ev.now() - t0, r.flash.timing().word_program);
+  EXPECT_LE(r.ev.now() - t0, r.flash.timing().word_program + board::from_us(1));
 }
 
 struct EraseCase {
@@ -193,7 +203,10 @@ TEST(NorFlash, IntelCommandSetEraseAndProgram) {
   r.wr(0x790000, 0x20);
   r.wr(0x790000, 0xD0);  // block erase
   int polls = 0;
-  while ((r.bus.read(0x790000, 2) & 0x80) == 0) ++polls;
+  while ((r.bus.read(0x790000, 2) & 0x80) == 0 && polls < 1000000) {
+    r.spin();
+    ++polls;
+  }
   EXPECT_GT(polls, 0);
   EXPECT_EQ(r.bus.read(0x790000, 2) & 0x30, 0u);
   r.wr(0x790000, 0xFF);
@@ -201,8 +214,7 @@ TEST(NorFlash, IntelCommandSetEraseAndProgram) {
   EXPECT_EQ(r.rd(0x780000), 0xFFFF);  // the same 96 KB sector
   r.wr(0x790000, 0x40);
   r.wr(0x790000, 0xBEEF);
-  while ((r.bus.read(0x790000, 2) & 0x80) == 0) {
-  }
+  while ((r.bus.read(0x790000, 2) & 0x80) == 0) r.spin();
   r.wr(0x790000, 0xFF);
   EXPECT_EQ(r.rd(0x790000), 0xBEEF);
 }
@@ -223,8 +235,7 @@ TEST(NorFlash, InjectedFailuresAreReported) {
   r.wr(0x780000, 0x40);
   r.wr(0x780000, 0x0000);
   std::uint32_t st;
-  while (((st = r.bus.read(0x780000, 2)) & 0x80) == 0) {
-  }
+  while (((st = r.bus.read(0x780000, 2)) & 0x80) == 0) r.spin();
   EXPECT_EQ(st & 0x10, 0x10u);
   r.wr(0x780000, 0x50);
   r.wr(0x780000, 0xFF);

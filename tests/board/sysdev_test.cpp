@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/memory_map.h"
 #include "board/sysdev.h"
+#include "hw.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ constexpr std::uint32_t kImr = map::kIntcBase + 0x17;
 constexpr std::uint32_t kPir = map::kIntcBase + 0x24;
 
 Bus& bus() { return the_board().bus; }
+
+// One board object: its system devices and I2C bus are parts of it, and every
+// window of the memory map answers on its bus.
+TEST(Board, OneObjectWithEveryWindowOfTheMemoryMapMapped) {
+  Board& b = the_board();
+  EXPECT_EQ(&sys(), &b.system);
+  EXPECT_EQ(&i2c_board(), &b.i2c);
+  EXPECT_EQ(&dma_memory(), &b.dma_memory);
+  for (std::uint32_t base : {map::kFlashBase, map::kSysConfBase, map::kIntcBase, map::kGpioBase, map::kKeypadBase,
+                             map::kPort2Base, map::kTimer0Base, map::kUart0Base, map::kPadBase, map::kClockBase,
+                             map::kResetPowerBase, map::kPowerModeBase, map::kTimer1Base, map::kUart1Base,
+                             map::kDmaBase, map::kCguBase, map::kI2cBase, map::kI2cDmaBase, map::kFrameTimerBase})
+    (void)b.bus.read(base, 1);
+  EXPECT_EQ(unmapped_record().total, 0u);
+}
 
 TEST(InterruptController, SignalsHighestLevelAboveMask) {
   SystemDevices& d = sys();
@@ -92,6 +108,29 @@ TEST(TimerUnit, CompareChannelRaisesSourceFourAtItsTime) {
   bus().write(map::kTimer1Base + 0x06, 0xFFFF & ~(1u << 3), 2);
   EXPECT_FALSE(the_board().cpu.irq());
   EXPECT_EQ(d.timer1.status(), 0u);
+}
+
+// Compare events are latched in the event byte whether or not the channel's
+// interrupt is enabled: the power driver's supply-settle wait (channel 3 of
+// timer 0, 5 counts = 20 us ahead) sees its bit rise, and no interrupt.
+TEST(TimerUnit, EventByteLatchesCompareWithoutInterrupt) {
+  SystemDevices& d = sys();
+  auto& ev = the_board().events;
+  std::uint16_t now = static_cast<std::uint16_t>(bus().read(map::kTimer0Base + 0x0A, 2));
+  bus().write(map::kTimer0Base + 0x1A, static_cast<std::uint16_t>(now + 5), 2);
+  bus().write(map::kTimer0Base + 0x1F, 0x0F, 1);  // channel 3's event cleared, the others kept
+  ev.run_until(ev.now() + from_us(19));
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x1F, 1) & 0x10, 0u);
+  ev.run_until(ev.now() + from_us(1));
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x1F, 1) & 0x10, 0x10u);
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x06, 2) & (1u << 9), 1u << 9);
+  EXPECT_EQ(d.timer0.control() & (1u << 9), 0u);
+  EXPECT_FALSE(the_board().cpu.irq());
+  // Writing 0 clears it; 1 keeps it.
+  bus().write(map::kTimer0Base + 0x1F, 0x1F, 1);
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x1F, 1) & 0x10, 0x10u);
+  bus().write(map::kTimer0Base + 0x1F, 0x0F, 1);
+  EXPECT_EQ(bus().read(map::kTimer0Base + 0x1F, 1) & 0x10, 0u);
 }
 
 TEST(TimerUnit, StoppedCounterHolds) {
@@ -296,6 +335,42 @@ TEST(SystemDevices, BusyWaitMovesTimeAndDeliversHostBytes) {
   auto t0 = the_board().events.now();
   d.busy_wait(1000);
   EXPECT_EQ(the_board().events.now() - t0, 1000 * SystemDevices::kCyclesPerRound);
+}
+
+// A device event that raises the interrupt line during a busy wait: the
+// handler runs once the event is over, at the event's instant, as it does in
+// wait-for-interrupt; the wait then goes on to its end.
+namespace busy {
+std::vector<std::string> log;
+bool in_event = false;
+alignas(16) std::uint8_t stack[256 * 1024];
+void Irq() {
+  log.push_back(std::string(in_event ? "irq inside the event" : "irq") + " at " +
+                std::to_string(the_board().events.now()));
+  the_board().cpu.set_irq(false);
+}
+void Task() {
+  the_board().cpu.mask(Cpu::kIrqDisable, 0);
+  hw_busy_wait(1000);
+  log.push_back("done at " + std::to_string(the_board().events.now()));
+  the_board().cpu.halt(Cpu::Halt::Requested);
+}
+}  // namespace busy
+
+TEST(SystemDevices, BusyWaitTakesInterruptsAfterTheDeviceEvent) {
+  sys();
+  Board& b = the_board();
+  b.cpu.install(Cpu::Vector::Irq, busy::Irq);
+  Cycles t0 = b.events.now();
+  b.events.at(t0 + 100, [&] {
+    busy::in_event = true;
+    b.cpu.set_irq(true);
+    busy::log.push_back("event end");
+    busy::in_event = false;
+  });
+  b.cpu.run(b.cpu.create_context(busy::stack, sizeof busy::stack, busy::Task));
+  EXPECT_EQ(busy::log, (std::vector<std::string>{"event end", "irq at " + std::to_string(t0 + 100),
+                                                 "done at " + std::to_string(t0 + 4000)}));
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "board/serial_endpoint.h"
@@ -18,7 +23,8 @@ using namespace board;
 struct Rig {
   EventQueue events;
   Bus bus;
-  DmaUnit dma{bus, 0x1000};
+  DmaMemory memory;
+  DmaUnit dma{bus, 0x1000, memory};
   Uart uart{bus, events, dma, UartConfig{"u", 0x2000, 26'000'000, 3, 2, 5, 6, 7, 22, 23}};
   std::vector<unsigned> irqs;
   std::vector<std::uint8_t> line;
@@ -33,14 +39,11 @@ struct Rig {
     bus.write(0x2000 + uart::kUscon1, 0x50, 1);
   }
   void start(unsigned ch, std::uint8_t* p, std::uint16_t n, std::uint16_t con) {
-    DmaChannel c;
-    c.set_address(p);
+    std::uint32_t a = memory.bind(p, (con & dma::kRing) ? 16u << (2 * ((con >> 5) & 3)) : n);
     std::uint32_t b = 0x1000 + ch * dma::kChannelStride;
     bus.write(b + dma::kDmcount, n, 2);
-    bus.write(b + dma::kDmadrpLS16, c.adr[0], 2);
-    bus.write(b + dma::kDmadrpMS16, c.adr[1], 2);
-    bus.write(b + dma::kDmadrpX0, c.adr[2], 2);
-    bus.write(b + dma::kDmadrpX1, c.adr[3], 2);
+    bus.write(b + dma::kDmadrpLS16, a & 0xFFFF, 2);
+    bus.write(b + dma::kDmadrpMS16, a >> 16, 2);
     bus.write(b + dma::kDmcon, con, 2);
   }
   std::uint16_t dmcon(unsigned ch) { return static_cast<std::uint16_t>(bus.read(0x1000 + ch * 16, 2)); }
@@ -144,39 +147,286 @@ TEST(Uart, PolledByteLeavesWithoutWaiting) {
   EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'I'}));
 }
 
-TEST(SerialEndpoint, TcpClientTalksToTheUart) {
+// DMA goes through checked handles: an address that is no binding stops the
+// channel with its error flag and interrupt, and a count raised while the
+// channel runs never carries it past the span it resolved at its start.
+TEST(Uart, DmaAddressesAreCheckedHandlesNeverHostPointers) {
   Rig r;
-  std::string err;
-  auto ep = SerialEndpoint::open("tcp:0", r.uart, &err);
-  ASSERT_TRUE(ep) << err;
+  std::uint32_t b = 0x1000 + 3 * dma::kChannelStride;
+  r.bus.write(b + dma::kDmcount, 4, 2);
+  r.bus.write(b + dma::kDmadrpLS16, 0x5678, 2);
+  r.bus.write(b + dma::kDmadrpMS16, 0x1234, 2);
+  r.bus.write(b + dma::kDmcon, dma::kEnable, 2);
+  EXPECT_EQ(r.dmcon(3) & (dma::kEnable | dma::kFlagError), dma::kFlagError);
+  EXPECT_EQ(r.irqs, (std::vector<unsigned>{23}));
+  // A linear receive of 2 bytes whose count is raised to 6 on the way stops at 2.
+  std::array<std::uint8_t, 4> guard{0, 0, 0xEE, 0xEE};
+  r.irqs.clear();
+  r.start(3, guard.data(), 2, dma::kEnable);
+  r.bus.write(b + dma::kDmcount, 6, 2);
+  std::array<std::uint8_t, 6> in{1, 2, 3, 4, 5, 6};
+  r.uart.feed(in);
+  r.events.run_until(r.events.now() + 8 * 1130);
+  EXPECT_EQ(guard, (std::array<std::uint8_t, 4>{1, 2, 0xEE, 0xEE}));
+}
+
+// Polled output: the transmit buffer holds one byte in front of the shift
+// register. A write that fills it drops the ready flag until the byte moves on;
+// a byte written while it is full is lost.
+TEST(Uart, PolledTransmitBufferIsFiniteAndItsReadyFlagDrops) {
+  Rig r;
+  auto ready = [&] { return (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady) != 0; };
+  r.bus.write(0x2000 + uart::kUsbuf, 'a', 1);  // straight into the shift register
+  EXPECT_TRUE(ready());
+  r.bus.write(0x2000 + uart::kUsbuf, 'b', 1);  // waits in the buffer
+  EXPECT_FALSE(ready());
+  r.bus.write(0x2000 + uart::kUsbuf, 'c', 1);  // buffer full: lost
+  EXPECT_EQ(r.uart.tx_lost(), 1u);
+  r.events.run_until(1129);
+  EXPECT_FALSE(ready());
+  r.events.run_until(1130);  // 'a' has left, 'b' moves on
+  EXPECT_TRUE(ready());
+  r.events.run_until(2 * 1130);
+  EXPECT_EQ(r.line, (std::vector<std::uint8_t>{'a', 'b'}));
+}
+
+// ---- Host endpoint ------------------------------------------------------------
+// Every case runs in simulated time: the endpoint's socket work happens on the
+// board's side (pump() and the line's requests), and loopback connections and
+// writes are complete when the client's calls return, so nothing waits on the
+// wall clock.
+
+int connect_to(std::uint16_t port, int rcvbuf = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (rcvbuf) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(ep->port());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  std::uint8_t hello[3] = {1, 2, 3};
-  ASSERT_EQ(::write(fd, hello, 3), 3);
-  ASSERT_TRUE(ep->wait_input(5000));
-  for (int i = 0; i < 100 && !ep->connected(); ++i) ::poll(nullptr, 0, 5);
-  std::vector<std::uint8_t> got;
-  while (got.size() < 3) {
-    ep->pump();
-    r.events.run_until(r.events.now() + 1130);
-    if (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady)
-      got.push_back(static_cast<std::uint8_t>(r.bus.read(0x2000 + uart::kUsbuf, 1)));
-    if (r.events.now() > 1'000'000) break;
-    if (got.size() < 3 && r.uart.rx_idle()) ep->wait_input(20);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
   }
-  EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 2, 3}));
+  return fd;
+}
+
+// What the client has been sent so far (without waiting).
+std::vector<std::uint8_t> drain(int fd) {
+  std::vector<std::uint8_t> got;
+  std::uint8_t buf[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+struct EndpointRig : Rig {
+  std::unique_ptr<SerialEndpoint> ep;
+  std::vector<std::string> rx;  // what the receiver saw, in order: bytes and "break"
+  EndpointRig() {
+    std::string err;
+    ep = SerialEndpoint::open("tcp:0", uart, &err);
+    EXPECT_TRUE(ep) << err;
+  }
+  // Runs `chars` character times, pumping the endpoint and reading the
+  // receiver as a polled driver does.
+  void run_chars(unsigned chars) {
+    for (unsigned i = 0; i < chars; ++i) {
+      ep->pump();
+      events.run_until(events.now() + 1130);
+      std::uint8_t st = static_cast<std::uint8_t>(bus.read(0x2000 + uart::kUscon2, 1));
+      if (st & uart::kErrFraming) {
+        rx.push_back("break");
+        bus.write(0x2000 + uart::kUscon2, st & ~uart::kErrors, 1);
+      }
+      if (bus.read(0x2000 + uart::kUscon1, 1) & uart::kRxReady)
+        rx.push_back(std::string(1, static_cast<char>(bus.read(0x2000 + uart::kUsbuf, 1))));
+    }
+  }
+};
+
+TEST(SerialEndpoint, TcpClientTalksToTheUart) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "abc", 3), 3);
+  r.run_chars(5);
+  EXPECT_TRUE(r.ep->connected());
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "c"}));
   r.bus.write(0x2000 + uart::kUsbuf, 0x42, 1);
-  r.events.run_until(r.events.now() + 2000);
-  std::uint8_t b = 0;
-  pollfd p{fd, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  ASSERT_EQ(::read(fd, &b, 1), 1);
-  EXPECT_EQ(b, 0x42);
+  r.run_chars(2);
+  EXPECT_EQ(drain(fd), (std::vector<std::uint8_t>{0x42}));
   ::close(fd);
+}
+
+// A flood is taken at the line's pace: the endpoint holds at most its small
+// read-ahead, the rest stays with the sender, whose writes stop once the
+// socket buffers are full. The UART that nobody reads reports the overrun.
+TEST(SerialEndpoint, FloodIsTakenAtTheLinesPaceWithBoundedMemory) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port());
+  ASSERT_GE(fd, 0);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  std::vector<std::uint8_t> chunk(64 * 1024, 'x');
+  std::size_t written = 0, max_buffered = 0;
+  const Cycles t0 = r.events.now();
+  for (int round = 0; round < 20 && written < (64u << 20); ++round) {
+    for (;;) {
+      ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+      if (written >= (64u << 20)) break;
+    }
+    for (int i = 0; i < 1000; ++i) {
+      r.ep->pump();
+      r.events.run_until(r.events.now() + 1130);
+      max_buffered = std::max(max_buffered, r.ep->buffered_in());
+    }
+  }
+  EXPECT_LT(written, 32u << 20) << "the sender was never held back";
+  EXPECT_LE(max_buffered, SerialEndpoint::kInCapacity);
+  // Nobody read the receiver: one character stays, the others overran it.
+  EXPECT_NE(r.bus.read(0x2000 + uart::kUscon2, 1) & uart::kErrOverrun, 0u);
+  EXPECT_LE(r.events.now() - t0, Cycles{20 * 1000 * 1130});
+  ::close(fd);
+}
+
+// A client that does not read holds the transmitter once the endpoint's buffer
+// is full: polled output waits on the ready flag and nothing is lost; when the
+// client reads, every byte arrives in order.
+TEST(SerialEndpoint, SlowClientHoldsTheTransmitterAndLosesNothing) {
+  EndpointRig r;
+  int fd = connect_to(r.ep->port(), 4096);
+  ASSERT_GE(fd, 0);
+  r.ep->pump();
+  ASSERT_TRUE(r.ep->connected());
+  constexpr std::size_t kTotal = 300'000;
+  std::size_t sent = 0;
+  auto send_some = [&](unsigned chars) {
+    for (unsigned i = 0; i < chars && sent < kTotal; ++i) {
+      // As the polled driver: the first byte goes at once, each next one once
+      // the ready flag is up (cleared before writing).
+      if (sent == 0 || (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady)) {
+        std::uint8_t v = r.bus.read(0x2000 + uart::kUscon1, 1) & ~uart::kTxReady;
+        r.bus.write(0x2000 + uart::kUscon1, v, 1);
+        r.bus.write(0x2000 + uart::kUsbuf, static_cast<std::uint8_t>(sent * 7), 1);
+        ++sent;
+      }
+      r.ep->pump();
+      r.events.run_until(r.events.now() + 1130);
+    }
+  };
+  send_some(kTotal);
+  EXPECT_LT(sent, kTotal) << "the transmitter was never held";
+  EXPECT_GE(r.ep->buffered_out(), SerialEndpoint::kOutCapacity);
+  std::vector<std::uint8_t> got;
+  for (int round = 0; round < 10000 && got.size() < kTotal; ++round) {
+    auto part = drain(fd);
+    got.insert(got.end(), part.begin(), part.end());
+    send_some(64);
+  }
+  EXPECT_EQ(r.uart.tx_lost(), 0u);
+  ASSERT_EQ(got.size(), kTotal);
+  for (std::size_t i = 0; i < kTotal; ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i * 7)) << i;
+  ::close(fd);
+}
+
+// One client at a time: a second one is told so and closed; the first goes on.
+TEST(SerialEndpoint, SecondClientIsRefusedWithAMessage) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.ep->pump();
+  int b = connect_to(r.ep->port());
+  ASSERT_GE(b, 0);
+  r.ep->pump();
+  EXPECT_EQ(r.ep->refused(), 1u);
+  auto msg = drain(b);
+  EXPECT_EQ(std::string(msg.begin(), msg.end()),
+            "handset: 127.0.0.1:" + std::to_string(r.ep->port()) + " already has a client; connection refused\n");
+  char c;
+  EXPECT_EQ(::recv(b, &c, 1, MSG_DONTWAIT), 0) << "closed";
+  r.bus.write(0x2000 + uart::kUsbuf, 'k', 1);
+  r.run_chars(2);
+  EXPECT_EQ(drain(a), (std::vector<std::uint8_t>{'k'}));
+  ::close(a);
+  ::close(b);
+}
+
+// Framing across clients and silences: a new client after characters, and a
+// silence of the idle time after characters, put a break on the line; a quiet
+// line gets none.
+TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.run_chars(100);
+  EXPECT_TRUE(r.rx.empty()) << "no break on a line that carried nothing";
+  ASSERT_EQ(::write(a, "ab", 2), 2);
+  r.run_chars(4);
+  ::close(a);
+  int b = connect_to(r.ep->port());
+  ASSERT_EQ(::write(b, "c", 1), 1);
+  r.run_chars(4);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c"}));
+  // Silence: one break once the idle time has passed, then nothing more.
+  const unsigned idle_chars = static_cast<unsigned>(SerialEndpoint::kIdleBreak / 1130);
+  r.run_chars(idle_chars - 3);
+  EXPECT_EQ(r.rx.size(), 4u);
+  r.run_chars(5);
+  r.run_chars(3 * idle_chars);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c", "break"}));
+  ::close(b);
+}
+
+// A client whose connection is reset (a killed tool) takes what waits in its
+// socket with it, instead of leaving it in front of the next client; at most
+// the endpoint's read-ahead was already on its way to the line.
+TEST(SerialEndpoint, ResetClientTakesItsBacklogWithIt) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  std::vector<std::uint8_t> flood(100'000, 'a');
+  ASSERT_EQ(::send(a, flood.data(), flood.size(), MSG_NOSIGNAL), static_cast<ssize_t>(flood.size()));
+  r.run_chars(2);
+  linger l{1, 0};
+  ::setsockopt(a, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(a);
+  int b = connect_to(r.ep->port());
+  ASSERT_EQ(::write(b, "z", 1), 1);
+  r.run_chars(SerialEndpoint::kInCapacity + 10);
+  ASSERT_GE(r.rx.size(), 2u);
+  EXPECT_LE(r.rx.size(), SerialEndpoint::kInCapacity + 4);  // read ahead, the first two, break, z
+  EXPECT_EQ(r.rx[r.rx.size() - 2], "break");
+  EXPECT_EQ(r.rx.back(), "z");
+  ::close(b);
+}
+
+// Bytes sent after a client went away reach nobody: the endpoint closes the
+// descriptor itself, on the board's side, and a descriptor that reuses its
+// number is never written; the next client gets only what is sent to it.
+TEST(SerialEndpoint, ClosedClientDescriptorIsNeverWrittenAgain) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  r.ep->pump();
+  ASSERT_TRUE(r.ep->connected());
+  ::close(a);
+  r.bus.write(0x2000 + uart::kUsbuf, 'x', 1);
+  r.run_chars(2);
+  EXPECT_FALSE(r.ep->connected());
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_NONBLOCK), 0);  // may take the closed descriptor's number
+  r.bus.write(0x2000 + uart::kUsbuf, 'y', 1);
+  r.run_chars(2);
+  EXPECT_TRUE(drain(p[0]).empty());
+  int b = connect_to(r.ep->port());
+  r.ep->pump();
+  r.bus.write(0x2000 + uart::kUsbuf, 'z', 1);
+  r.run_chars(2);
+  EXPECT_EQ(drain(b), (std::vector<std::uint8_t>{'z'}));
+  EXPECT_TRUE(drain(p[0]).empty());
+  ::close(p[0]);
+  ::close(p[1]);
+  ::close(b);
 }
 
 }  // namespace

@@ -27,12 +27,15 @@ class Bus {
   void unmap(Device* dev);
   std::uint32_t read(std::uint32_t addr, unsigned width);
   void write(std::uint32_t addr, std::uint32_t value, unsigned width);
-  // Accesses outside every window are counted (reads return 0) so tests can see them.
+  // Accesses outside every window: reads give 0, writes go nowhere, and every
+  // one is counted here and in the process-wide record below (a test fails on
+  // it, `handset` reports it).
   std::uint64_t unmapped_accesses() const { return unmapped_; }
   std::uint32_t last_unmapped_address() const { return last_unmapped_; }
   void clear();
 
  private:
+  void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   struct Window {
     std::uint32_t base;
     std::uint32_t size;
@@ -44,5 +47,23 @@ class Bus {
   std::uint64_t unmapped_ = 0;
   std::uint32_t last_unmapped_ = 0;
 };
+
+// Process-wide record of accesses outside every window of any bus, by address.
+struct UnmappedAccess {
+  std::uint32_t address;
+  unsigned width;
+  bool write;
+  std::uint64_t count;
+};
+// Distinct (address, width, direction) entries in the order first seen (the
+// first 64; `total` counts them all).
+struct UnmappedRecord {
+  std::vector<UnmappedAccess> accesses;
+  std::uint64_t total = 0;
+};
+const UnmappedRecord& unmapped_record();
+void clear_unmapped_record();
+// One line per entry: "read16 0xFFFF8F00 x3".
+std::string describe(const UnmappedAccess& a);
 
 }  // namespace board

@@ -61,6 +61,12 @@ class Cpu {
   }
   void raise_exception(Vector v);
   void wait_for_interrupt();
+  // The running code spends `span` cycles in a loop (a register poll, a delay
+  // loop): device events due meanwhile fire one by one under the same guard as
+  // in wait-for-interrupt, and an interrupt they raise is taken after the event,
+  // at its instant, when unmasked. Host input enters; a run limit inside the
+  // span halts the processor there (the loop goes on when it is resumed).
+  void spend(Cycles span);
 
   // ---- execution contexts ----
   hw_context* create_context(void* stack_low, std::size_t size, Handler entry);

@@ -35,6 +35,7 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/dma_memory.h"
 
 namespace board {
 
@@ -70,7 +71,7 @@ class I2cController {
   static constexpr std::uint16_t kDmaEnd = 0x0001, kDmaError = 0x0004, kDmaEndRead = 0x0008, kDmaGo = 0x0200,
                                  kDmaRead = 0x0400;
 
-  I2cController(EventQueue& events, Bus& bus);
+  I2cController(EventQueue& events, Bus& bus, const DmaMemory& memory);
   ~I2cController();
   I2cController(const I2cController&) = delete;
   I2cController& operator=(const I2cController&) = delete;
@@ -112,6 +113,7 @@ class I2cController {
 
   EventQueue& events_;
   Bus& bus_;
+  const DmaMemory& memory_;
   std::map<std::uint8_t, I2cSlave*> slaves_;
   I2cSlave* cur_ = nullptr;
   Phase phase_ = Phase::Idle;
@@ -128,27 +130,5 @@ class I2cController {
   Regs* regs_;
   DmaRegs* dma_regs_;
 };
-
-// Host memory reachable by DMA: hw_dma_bind() hands the firmware a 32-bit bus
-// address for a buffer; DMA channels resolve it here, bounds-checked.
-class DmaMemory {
- public:
-  std::uint32_t bind(void* p, std::uint32_t len);
-  // Host pointer for [addr, addr+len) or nullptr when not inside one binding.
-  std::uint8_t* resolve(std::uint32_t addr, std::uint32_t len) const;
-  static constexpr std::uint32_t kBase = 0x40000000;
-  static constexpr unsigned kSlots = 16;
-  static constexpr std::uint32_t kSlotSize = 0x00100000;
-
- private:
-  struct Slot {
-    std::uint8_t* p = nullptr;
-    std::uint32_t len = 0;
-  };
-  Slot slots_[kSlots];
-  unsigned next_ = 0;
-};
-
-DmaMemory& dma_memory();
 
 }  // namespace board

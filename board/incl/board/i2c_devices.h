@@ -84,7 +84,7 @@ class PresenceOnly : public I2cSlave {
 // The I2C bus as the board carries it: controller and every device attached.
 struct I2cBoard {
   static constexpr std::uint8_t kDisplayAddress = 0x78;
-  I2cBoard(EventQueue& events, Bus& bus);
+  I2cBoard(EventQueue& events, Bus& bus, const DmaMemory& memory);
   I2cController controller;
   Pmu pmu;
   SerialEeprom eeprom;
@@ -93,7 +93,7 @@ struct I2cBoard {
   PresenceOnly display;
 };
 
-// The board's I2C bus (created with the board).
+// The board's I2C bus (the_board().i2c).
 I2cBoard& i2c_board();
 
 }  // namespace board

@@ -21,6 +21,7 @@ inline constexpr std::uint32_t kGpioBase = 0xFFFF8400;     // 0x10: port registe
 inline constexpr std::uint32_t kKeypadBase = 0xFFFF8600;   // 0x10: keypad controller (board/keypad.h)
 inline constexpr std::uint32_t kRtcCtrlBase = 0xFFFF8800;  // 0x10: clock freeze 0xFFFF8803 bit 0 (plain)
 inline constexpr std::uint32_t kTimer0Base = 0xFFFF8900;   // 0x20: timer 0
+inline constexpr std::uint32_t kPort2Base = 0xFFFF8700;    // 0x10: second port block (plain)
 inline constexpr std::uint32_t kUart0Base = 0xFFFFA000;    // 0x20: UART0 (t_UART layout, beside UART1)
 inline constexpr std::uint32_t kPadBase =
     0xFFFF9000;  // 0x10: pad input (+2), pad interrupt (+5), 0xFFFF9006, 0xFFFF900B

@@ -16,16 +16,11 @@
 //    device answers status until 0xFF.
 //
 // Programming only clears bits; erasing sets a whole sector to 0xFF. Operation
-// times are simulated-time cycles (board::EventQueue). A status read while an
-// operation runs stands for the processor spinning in its poll loop: it moves
-// the device's own time on by a step that grows with the time already waited,
-// so both short program polls and second-long erase polls end in few reads.
-// The device's time is the board clock plus what busy-wait polls of the running
-// operation have spun, so
-// an erase that is started and then polled by a timer ends with the board clock,
-// while code that spins on the status never needs the clock to move (code takes
-// no simulated time on this board). Standalone tests may let polls advance the
-// board clock instead (set_poll_advances_clock).
+// times are board-clock cycles (board::EventQueue): an operation ends when the
+// board clock reaches its end, whoever moves the clock. A status read costs no
+// time of its own; code that spins on the status spends board time per poll
+// (hw_busy_wait), so a long erase delays frames, timers and the watchdog as on
+// the handset.
 //
 // Two banks (the data-flash bank from 0x780000 up, the rest below): while one
 // operation runs, reads of the other bank return array data, so the file
@@ -138,13 +133,6 @@ class NorFlash : public Device {
   void power_on();  // a new power-on: device powered, read-array mode, injections cleared
   void clear_injections();
 
-  // A busy-wait status read advances the board clock (default false: it moves
-  // only the device's own time).
-  void set_poll_advances_clock(bool on) { poll_advances_clock_ = on; }
-  // Device time: the board clock plus the time spun in busy-wait polls of the
-  // current (or last) operation.
-  Cycles now() const { return events_.now() + spun_; }
-
  private:
   enum class Mode {
     kRead,
@@ -172,7 +160,6 @@ class NorFlash : public Device {
   bool begin_operation(Op kind, std::uint32_t offset, bool intel);  // false: power cut consumed it
   void apply_program(std::uint32_t offset, std::uint16_t value, bool fail);
   void apply_erase(std::uint32_t offset, bool fail);
-  void poll_wait();
   std::uint16_t jedec_status();
   void command(std::uint32_t offset, std::uint16_t value);
 
@@ -207,9 +194,6 @@ class NorFlash : public Device {
   std::vector<std::uint32_t> stuck_words_;
   std::function<void()> on_cut_;
   bool powered_ = true;
-  bool poll_advances_clock_ = false;
-  Cycles spun_ = 0;  // device time ahead of the board clock
-  Cycles spin_ = 0;  // time spun polling the current operation
 };
 
 }  // namespace board

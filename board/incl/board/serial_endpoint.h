@@ -1,27 +1,52 @@
 // Host end of a board UART: a TCP listener on 127.0.0.1 or a pseudo-terminal,
 // so a PC tool (a terminal, the trace reader) connects as to a real phone.
 //
-// An I/O thread accepts the client and queues what it sends; pump() moves the
-// queued bytes into the UART at the board's next idle point, where they are
-// received one per character time. Bytes the UART sends are written to the
-// client as they leave the line (dropped while nobody is connected).
+// The endpoint is the far end of the serial line, and the line sets its pace:
+//  - intake: the UART asks for the next character at each character time; the
+//    endpoint then reads from the client, at most kInCapacity bytes ahead. What
+//    the line cannot take stays in the socket, whose flow control holds the
+//    sender back, so memory stays bounded whatever the client sends. A full
+//    receive buffer in the UART is the UART's overrun, as on the handset;
+//  - output: bytes leaving the UART go to the client; when the client does not
+//    read and kOutCapacity bytes wait, the UART's transmitter is held until the
+//    client takes them (nothing is dropped while a client is connected; with no
+//    client the bytes leave an unplugged line);
+//  - one client at a time: a second one is told so and closed; a client whose
+//    connection is reset takes what waits in its socket with it;
+//  - framing: when the line has carried characters since its last break, a new
+//    client and a silence of kIdleBreak put a break on the line, so the
+//    firmware's reception starts afresh instead of taking a half frame left by
+//    the previous client (or a stalled one) as the start of the next.
+//
+// Every socket operation runs on the board's thread (pump() and the UART's
+// requests), so a descriptor is never used after it was closed. A small I/O
+// thread only waits for the sockets to become ready and then asks the board to
+// pump (set_poster); without a poster the owner pumps at its idle points.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "board/clock.h"
 #include "board/uart.h"
 
 namespace board {
 
 class SerialEndpoint {
  public:
+  static constexpr std::size_t kInCapacity = 256;    // bytes read ahead of the line
+  static constexpr std::size_t kOutCapacity = 4096;  // bytes waiting for the client
+  static constexpr Cycles kIdleBreak = from_ms(50);  // silence that ends a burst
+  static constexpr int kSocketBuffer = 64 * 1024;    // each way, per client socket
+
   // endpoint: "tcp:PORT" (127.0.0.1, PORT 0 picks a free one) or "pty".
   // Returns nullptr and fills `error` when the endpoint cannot be opened.
   static std::unique_ptr<SerialEndpoint> open(const std::string& endpoint, Uart& uart, std::string* error);
@@ -32,19 +57,31 @@ class SerialEndpoint {
   // Where a client connects: "127.0.0.1:PORT" or the pty's slave path.
   const std::string& where() const { return where_; }
   std::uint16_t port() const { return port_; }
-  // Moves bytes received from the client into the UART; true when there were any.
+  // Board side: accepts a waiting client (refusing a second one), reads what
+  // the line can take next, sends what waits for the client. True when
+  // anything moved.
   bool pump();
-  // Instead of waiting for pump(), hand each batch of received bytes to `post`
-  // (from the I/O thread); it runs the given action at the board's next idle
-  // point (board::Cpu::post).
+  // Asks `post` to run pump() at the board's next idle point (board::Cpu::post)
+  // whenever a socket is ready (without it the owner calls pump() itself).
   void set_poster(std::function<void(std::function<void()>)> post);
-  // Blocks (wall clock) until input is queued or `ms` elapse; for real-time pacing.
-  bool wait_input(int ms);
   bool connected() const { return client_fd_.load() >= 0; }
+  // Bytes read from the client and not yet on the line; bytes waiting for it.
+  std::size_t buffered_in() const { return in_.size(); }
+  std::size_t buffered_out() const { return out_.size(); }
+  // Clients turned away because one was connected.
+  std::uint64_t refused() const { return refused_; }
 
  private:
-  SerialEndpoint(Uart& uart) : uart_(uart) {}
-  void io_loop();
+  explicit SerialEndpoint(Uart& uart) : uart_(uart) {}
+  int next_char();  // the UART's receive source
+  void send_byte(std::uint8_t b);
+  void accept_clients();
+  void read_client();
+  void flush_out();
+  void drop_client();
+  void arm();
+  void watch_idle();
+  void io_loop(std::weak_ptr<SerialEndpoint*> self);
 
   Uart& uart_;
   std::string where_;
@@ -53,11 +90,26 @@ class SerialEndpoint {
   int pty_fd_ = -1;
   int wake_pipe_[2] = {-1, -1};
   std::atomic<int> client_fd_{-1};
-  // The UART's listener holds this and writes there; -1 once the endpoint is gone.
-  std::shared_ptr<std::atomic<int>> out_fd_ = std::make_shared<std::atomic<int>>(-1);
-  std::atomic<bool> stop_{false};
+
+  // Board side.
+  std::deque<int> in_;  // bytes and breaks (Uart::kBreak) for the line
+  std::deque<std::uint8_t> out_;
+  std::uint64_t since_break_ = 0;  // characters on the line since the last break
+  Cycles last_char_ = 0;
+  bool idle_watch_ = false;
+  bool rx_waiting_ = false;  // the UART found nothing: kick it when bytes come
+  std::uint64_t refused_ = 0;
+  std::shared_ptr<SerialEndpoint*> self_ = std::make_shared<SerialEndpoint*>(this);
+
+  // Shared with the I/O thread.
   std::mutex mu_;
-  std::vector<std::uint8_t> in_;
+  std::condition_variable cv_;
+  bool armed_ = false;    // the board wants to hear when a socket is ready
+  bool polling_ = false;  // the I/O thread is inside poll() on the descriptors
+  bool paused_ = false;   // the board is closing a descriptor: no poll() meanwhile
+  bool want_in_ = false;
+  bool want_out_ = false;
+  bool stop_ = false;
   std::function<void(std::function<void()>)> post_;
   std::thread thread_;
 };

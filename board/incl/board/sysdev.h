@@ -1,10 +1,10 @@
 // The system devices of the board: interrupt controller, timer unit, reset and
 // watchdog block, UART0, and the plain port, pad, clock and power-mode
-// registers the start-up touches. Created and mapped on the bus by the first
-// call of sys(), which also wires the interrupt outputs of the other models
-// (UART1, I2C) to the controller and keeps the PMU's registers and clock
-// through resets. `handset` and the tests call power_on() before the
-// firmware's reset vector runs.
+// registers the start-up touches. A part of the one board::Board: built with
+// it (after the serial units, the frame timer and the I2C bus, whose interrupt
+// outputs it wires to the controller) and mapped from its window table; it
+// keeps the PMU's registers and clock through resets. `handset` and the tests
+// call power_on() before the firmware's reset vector runs.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/i2c_devices.h"
 #include "board/intc.h"
@@ -40,10 +41,14 @@ struct PowerOnOptions {
   enum class Cause { kOnKey, kWakeUp, kCharger, kNone } cause = Cause::kOnKey;
 };
 
+struct Board;
+
 class SystemDevices {
  public:
-  SystemDevices();
+  explicit SystemDevices(Board& board);
   ~SystemDevices();
+  SystemDevices(const SystemDevices&) = delete;
+  SystemDevices& operator=(const SystemDevices&) = delete;
 
   // Power-on or restart of the board: reads the state directory; when it
   // records a watchdog reset, the retained RAM and the PMU registers come back
@@ -75,19 +80,26 @@ class SystemDevices {
   Uart uart0;
   Pmu& pmu;
   Keypad keypad;  // interrupt source 3
-  RegisterBlock sysconf, gpio, pads, clock, power_mode, rtc_control;
+  RegisterBlock sysconf, gpio, port2, pads, clock, power_mode, rtc_control;
   // The 16-bit port register 0xFFFF840A (ear switch: bit 10 pressed, bit 7 disabled).
   void set_gpio_input(std::uint16_t bits) { *gpio_input_ = bits; }
   std::uint16_t gpio_input() const { return static_cast<std::uint16_t>(*gpio_input_); }
 
  private:
+  struct Window {
+    const char* name;
+    std::uint32_t base, size;
+    Device* device;
+  };
+  std::vector<Window> windows();
+  Board& board_;
   std::uint32_t* pad_input_ = nullptr;
   std::uint32_t* gpio_input_ = nullptr;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
 };
 
-// The system devices of this process's board (created and mapped on first use).
+// The system devices of this process's board (the_board().system).
 SystemDevices& sys();
 
 }  // namespace board

@@ -9,7 +9,9 @@
 //               the event bits written 0
 //   +0x0A CNT   counter (read; a write loads it)
 //   +0x0E, +0x12, +0x16, +0x1A  compare value of channels 0-3
-//   +0x1F u8    bit 1: the event of channel 0 (writing 0 clears it)
+//   +0x1F u8    bits 1-4: the events of channels 0-3, whether or not their
+//               interrupt is enabled (writing 0 clears, 1 keeps); the power
+//               driver waits on channel 3's bit for the supply to settle
 #pragma once
 
 #include <array>
@@ -27,6 +29,9 @@ class Timer : public RegisterBlock {
   static constexpr std::uint32_t kCountsPerSecond = 250'000;
   static constexpr std::uint16_t kChannelBit[4] = {1u << 3, 1u << 5, 1u << 7, 1u << 9};
   static constexpr std::uint16_t kStopBit = 1u << 0;
+  static constexpr std::uint32_t kEventByte = 0x1F;
+  static constexpr std::uint8_t kEventByteBit[4] = {1u << 1, 1u << 2, 1u << 3, 1u << 4};
+  static constexpr std::uint8_t kEventByteFlags = 0x1E;
 
   Timer(EventQueue& events, InterruptController& intc, unsigned source);
   ~Timer() override;
@@ -39,6 +44,7 @@ class Timer : public RegisterBlock {
  private:
   void reschedule();
   void fire(unsigned channel);
+  void latch_compares();
   void update_line();
   EventQueue& events_;
   InterruptController& intc_;
@@ -48,6 +54,10 @@ class Timer : public RegisterBlock {
   // Counter value at time base_time_ (the counter runs unless stopped).
   std::uint16_t base_count_ = 0;
   Cycles base_time_ = 0;
+  // Last look at the compare channels: counter value and time.
+  std::uint16_t look_count_ = 0;
+  Cycles look_time_ = 0;
+  std::uint8_t event_plain_ = 0;
   std::array<EventQueue::Id, 4> pending_{};
   // Shared line of the unit: the other timer's contribution.
  public:

@@ -7,10 +7,11 @@
 // linear or ring transfers, and raise the channel's interrupt source with the
 // end, half-ring, error and transmit-done flags.
 //
-// DMA addresses: the target's channel holds a 32-bit address in two 16-bit
-// registers. On the host the buffers are host memory, so each channel has a
-// second register pair holding the upper half of the pointer-sized address
-// (the same meaning, a wider word).
+// DMA addresses: a channel holds a 32-bit bus address in two 16-bit registers,
+// a handle from hw_dma_bind() (board/dma_memory.h). The channel resolves it
+// when it starts, for the whole span it may touch (the count, or the ring);
+// an address that resolves to no binding stops the channel with its error flag
+// and interrupt, and a transfer never goes past the span it resolved.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/dma_memory.h"
 
 namespace board {
 
@@ -41,7 +43,6 @@ inline constexpr std::uint16_t kEnable = 0x0200;    // channel running (receive 
 inline constexpr std::uint16_t kTransmit = 0x0400;  // with kEnable: memory to line
 // Register offsets inside a channel's 16-byte block.
 inline constexpr std::uint32_t kDmcon = 0x0, kDmcount = 0x2, kDmadrpMS16 = 0x4, kDmadrpLS16 = 0x6;
-inline constexpr std::uint32_t kDmadrpX1 = 0x8, kDmadrpX0 = 0xA;  // bits 63-48 and 47-32 of a host address
 inline constexpr std::uint32_t kChannelStride = 0x10;
 inline constexpr unsigned kChannels = 6;
 inline constexpr std::uint32_t kSystemReg = kChannels * kChannelStride;  // DMA system register
@@ -51,11 +52,14 @@ inline constexpr std::uint32_t kWindowSize = kSystemReg + 4;
 struct DmaChannel {
   std::uint16_t dmcon = 0;
   std::uint16_t dmcount = 0;
-  std::uint16_t adr[4] = {0, 0, 0, 0};  // LS16, MS16, X0, X1: the address, least significant first
-  // Latched at start.
+  std::uint16_t adr[2] = {0, 0};  // LS16, MS16: the bus address
+  // Latched at start: the resolved span and the position in it.
+  std::uint32_t start_address = 0;
   std::uint8_t* base = nullptr;
+  std::uint32_t limit = 0;  // bytes of the span resolved at start
   std::uint32_t ring_size = 0;
   std::uint32_t pos = 0;
+  bool start_refused = false;  // the last start found no binding for its span
   unsigned irq_source = 0;
   bool has_irq = false;
   IrqSink* sink = nullptr;
@@ -63,14 +67,20 @@ struct DmaChannel {
   bool running() const { return (dmcon & dma::kEnable) != 0; }
   bool transmitting() const { return running() && (dmcon & dma::kTransmit) != 0; }
   bool receiving() const { return running() && (dmcon & dma::kTransmit) == 0; }
-  std::uint8_t* address() const;
-  void set_address(std::uint8_t* p);
+  std::uint32_t address() const { return std::uint32_t{adr[1]} << 16 | adr[0]; }
+  void set_address(std::uint32_t a) {
+    adr[0] = static_cast<std::uint16_t>(a);
+    adr[1] = static_cast<std::uint16_t>(a >> 16);
+  }
+  // The byte at the current position, or nullptr past the resolved span.
+  std::uint8_t* at_pos() const { return base && pos < limit ? base + pos : nullptr; }
+  void advance() { set_address(start_address + ++pos); }
   void raise(std::uint16_t flags);
 };
 
 class DmaUnit : public Device {
  public:
-  DmaUnit(Bus& bus, std::uint32_t base);
+  DmaUnit(Bus& bus, std::uint32_t base, const DmaMemory& memory);
   ~DmaUnit() override;
   DmaUnit(const DmaUnit&) = delete;
   DmaUnit& operator=(const DmaUnit&) = delete;
@@ -86,6 +96,7 @@ class DmaUnit : public Device {
 
  private:
   Bus& bus_;
+  const DmaMemory& memory_;
   DmaChannel ch_[dma::kChannels];
   std::function<void()> hooks_[dma::kChannels];
   std::uint16_t sys_ = 0;
@@ -156,6 +167,19 @@ class Uart : public Device {
   void add_tx_listener(std::function<void(std::uint8_t)> fn) { listeners_.push_back(std::move(fn)); }
   // Bytes arriving from the far end: queued and received one per character time.
   void feed(std::span<const std::uint8_t> bytes);
+  // A far end that is paced by the line (a host endpoint): at the start of each
+  // character time with nothing fed, the receiver asks it for the next
+  // character (kNoChar: none now, kBreak: a break condition, else the byte).
+  // The source calls rx_kick() when it has characters again.
+  static constexpr int kNoChar = -1, kBreak = 0x100;
+  void set_rx_source(std::function<int()> source) { rx_source_ = std::move(source); }
+  void rx_kick();
+  // A break condition on the line (the far end held it low for a character
+  // time): received as a framing error without a character.
+  void line_break();
+  // The far end cannot take more (its buffer is full): the transmitter holds
+  // the next character until released.
+  void hold_tx(bool held);
   // The next received byte carries a line error (uscon2 bit 5, 6 or 7).
   void inject_error(std::uint8_t error_flag) { pending_error_ |= error_flag; }
   // Modem lines: CTS driven by the far end; RTS as the UART drives it.
@@ -163,17 +187,24 @@ class Uart : public Device {
   bool rts() const;
   bool rx_idle() const { return rx_line_.empty() && !rx_busy_; }
   bool tx_idle() const { return !tx_busy_; }
+  // Depth of the transmit buffer in front of the shift register (polled output).
+  static constexpr std::size_t kTxBufferDepth = 1;
+  // Bytes written to the data register while the transmit buffer was full (lost).
+  std::uint64_t tx_lost() const { return tx_lost_; }
 
   // Character time at the programmed rate (0 while the baud generator is off).
   Cycles char_time() const;
   std::uint32_t baud() const;
   const UartConfig& config() const { return cfg_; }
+  EventQueue& events() { return events_; }
 
  private:
   void kick_tx();
   void tx_next();
   void rx_next();
   void deliver(std::uint8_t byte);
+  void line_error(std::uint8_t error_flag);
+  bool refused_start(unsigned channel, unsigned source);
   void raise(unsigned source);
 
   Bus& bus_;
@@ -183,13 +214,16 @@ class Uart : public Device {
   IrqSink sink_;
   std::uint8_t regs_[uart::kWindowSize] = {};
   std::uint8_t usbuf_rx_ = 0;
-  std::deque<std::uint8_t> polled_;  // written to the data register, not yet on the line
+  std::deque<std::uint8_t> polled_;  // the transmit buffer: written, not yet in the shift register
+  std::uint64_t tx_lost_ = 0;
   bool tx_busy_ = false;
   bool tx_dma_done_pending_ = false;
   bool rx_busy_ = false;
   std::uint8_t pending_error_ = 0;
   bool cts_ = true;
-  std::deque<std::uint8_t> rx_line_;
+  std::deque<int> rx_line_;  // bytes and breaks (kBreak) on the line
+  std::function<int()> rx_source_;
+  bool tx_held_ = false;
   std::vector<std::function<void(std::uint8_t)>> listeners_;
 };
 

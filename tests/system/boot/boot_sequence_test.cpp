@@ -17,6 +17,9 @@ namespace {
 constexpr std::uint8_t ACC = 34, ENV = 10;
 constexpr std::uint16_t MOBI_ENV_START_IND = 0x0A0D;
 constexpr unsigned kRunMs = 1500;
+// A blocking error ends in the watchdog reset after the dump: two sector erases
+// (0.7 s each), the dump written, the shortest watchdog time.
+constexpr unsigned kBlockingMs = 4000;
 
 // Runs the reset vector for `ms` of simulated time (returns when the run limit halts the processor).
 void run(unsigned ms) {
@@ -74,12 +77,13 @@ TEST(BootSequence, RestartAfterABlockingErrorReachesTheAccessProcessWithTheResta
     board::the_board().events.at(board::from_ms(kRunMs), [] {
       p_din_AddressFrameInt = [] { din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x22010203); };
     });
-    run(2 * kRunMs);
+    run(kRunMs + kBlockingMs);
   });
   ASSERT_EQ(code, din_test::kExitWatchdog);
-  // Second life: the start after the reset.
+  // Second life: the start after the reset (it first rewrites the crash log:
+  // two more sector erases).
   din_test::power_on(dir);
-  run(kRunMs);
+  run(kRunMs + kBlockingMs);
   EXPECT_EQ(v_din_PowerOnCause, DIN_CAUSE_WATCHDOG);
   EXPECT_EQ(v_din_EnvTypeMsg, HARI_ENV_INIT_ON_REQ) << "a restart is a normal start with the watchdog cause";
   auto starts = received(ACC, MOBI_ENV_START_IND);

@@ -33,11 +33,28 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
   return out;
 }
 
+// How long one life lasts at most when a blocking error ends it, from the
+// flash timings (word program 10 us, sector erase 700 ms) and the handler's
+// own waits; each life's clock starts at 0 at its reset vector, and `--for`
+// is per life.
+// - A start after a watchdog reset rewrites the crash log before the kernel
+//   runs: the scratch sector erased and the 32 KB log copied into it (16,384
+//   words), the log sector erased and its records written (648 bytes each, at
+//   most 21 in a run): 2 x 0.7 s + about 23,000 x 10 us, under 1.7 s.
+// - The blocking handler: its pause of 4,000,000 polling rounds (1.23 s), the
+//   dump: two sector erases (1.4 s) and 86,016 bytes of dump regions plus the
+//   message history (about 43,500 words, 0.44 s), then the watchdog at its
+//   shortest (0x200 / 2048 s = 0.25 s): under 3.4 s.
+// Polls see an operation's end slightly late (a fraction of the time spun),
+// so the sums get a second of slack.
+constexpr const char* kRestartStartUpBound = "3s";  // the start-up after a reset, with its start sequence
+constexpr const char* kLifeBound = "10s";           // start-up, the error at kRestartStartUpBound, its handling
+
 // A restart caused by a blocking error names the code, the task and the
 // process, with the trace switch off (a blank flash holds it off).
 TEST(Reports, RestartNamesCodeTaskAndProcess) {
   program_test::WorkDir dir;
-  Result r = run(dir, H, {"--for", "1s", "--raise-error", "0x11223344@50ms"});
+  Result r = run(dir, H, {"--for", kLifeBound, "--raise-error", "0x11223344@50ms"});
   // Every life meets the error: the run stops after its 20 restarts.
   EXPECT_EQ(r.code, 3) << r.err;
   auto resets = lines_with(r.err, "handset: watchdog reset");
@@ -56,10 +73,14 @@ TEST(Reports, RestartNamesCodeTaskAndProcess) {
 }
 
 // Three blocking errors in a row: the environment manager switches the
-// handset off at the next start, and the switch-off says why.
+// handset off at the next start, and the switch-off says why. The error
+// comes after the environment manager's check of the count in every life,
+// so after the restart's crash-log rewrite.
 TEST(Reports, SwitchOffAfterBlockingErrorsNamesTheLast) {
   program_test::WorkDir dir;
-  Result r = run(dir, H, {"--state", "st", "--for", "4s", "--raise-error", "0x11223344@1s"});
+  Result r =
+      run(dir, H,
+          {"--state", "st", "--for", kLifeBound, "--raise-error", std::string("0x11223344@") + kRestartStartUpBound});
   EXPECT_EQ(r.code, 3) << "a switch-off by blocking errors is no success: " << r.err;
   auto resets = lines_with(r.err, "handset: watchdog reset: blocking error 0x11223344");
   EXPECT_EQ(resets.size(), 3u) << r.err;

@@ -1,7 +1,16 @@
 // The trace link in a whole-handset run: start-up opens it, the PC's command
 // frames reach the trace process through the kernel, refusals come back as
 // error records, and the stream decodes cleanly.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +19,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/serial_endpoint.h"
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "din1exce.h"
@@ -45,9 +55,13 @@ struct Handset {
         kidTra00_ParameterStoreRead(0);
     };
   }
-  // PC bytes arriving at `ms` of simulated time.
+  // Times of these runs count from kLinkUpMs: the start on a blank flash
+  // formats the parameter store (its sector erases take their board time) and
+  // ends by switching the link on, 0.42 s after power-on.
+  static constexpr unsigned kLinkUpMs = 500;
+  // PC bytes arriving at `ms`.
   void at(unsigned ms, const Bytes& bytes) {
-    b.events.at(board::from_ms(ms), [this, bytes] { b.uart1.feed(bytes); });
+    b.events.at(board::from_ms(kLinkUpMs + ms), [this, bytes] { b.uart1.feed(bytes); });
   }
   void command(unsigned ms, const std::string& text) {
     std::string err;
@@ -56,7 +70,7 @@ struct Handset {
     at(ms, tracecodec::command_frame(*m));
   }
   void run(unsigned ms) {
-    b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
+    b.cpu.set_run_limit(b.events.now() + board::from_ms(kLinkUpMs + ms));
     b.frame_timer.start();
     din0_00Startup();  // returns when the run limit halts the processor
     tracecodec::TraceLog log([this](const std::string& l) { lines.push_back(l); });
@@ -156,7 +170,7 @@ TEST(TraceLink, BadCommandFramesAreDroppedWithAnErrorRecordAndTheLinkRecovers) {
 TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
   Handset r;
   r.at(300, frame_with_message(60, 0x1234, {1, 2}));  // TAT in a normal start: refused
-  r.b.events.at(board::from_ms(400), [] {
+  r.b.events.at(board::from_ms(Handset::kLinkUpMs + 400), [] {
     // As in a test-tool start; the link's DMA interrupts keep reaching the framework.
     s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
     p_din_RxUart1DmaInt = din0_5NullProcedure;
@@ -234,6 +248,145 @@ TEST(TraceLink, CaptureOfARealRunDecodesWithTheReader) {
   EXPECT_NE(out.find("non-blocking error 0x01030300"), std::string::npos) << out;
   EXPECT_NE(out.find("version \"@(#)"), std::string::npos) << out;
   EXPECT_EQ(out.find(" rx "), std::string::npos) << out;  // filtered out
+}
+
+// ---- The trace port as a PC reaches it: a TCP endpoint on UART1 ---------------
+// The client's actions run as board events (connections and writes on loopback
+// are complete when the calls return), so these runs stay in simulated time.
+
+int connect_port(std::uint16_t port, int sndbuf = 0) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (sndbuf) ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct PortRig : Handset {
+  std::unique_ptr<board::SerialEndpoint> ep;
+  PortRig() {
+    std::string err;
+    ep = board::SerialEndpoint::open("tcp:0", b.uart1, &err);
+    EXPECT_TRUE(ep) << err;
+  }
+  // Runs `action` at `ms` (counted as at()), then lets the endpoint move bytes.
+  void client_at(unsigned ms, std::function<void()> action) {
+    b.events.at(board::from_ms(kLinkUpMs + ms), [this, action] {
+      action();
+      ep->pump();
+    });
+  }
+};
+
+Bytes command_bytes(const std::string& text) {
+  return tracecodec::command_frame(*tracecodec::build_command(text, nullptr));
+}
+
+// The first part of a frame announcing a 100-byte message.
+Bytes half_frame() {
+  Bytes f = frame_with_message(59, 0x3B88, Bytes(92, 0));
+  f.resize(20);
+  return f;
+}
+
+bool send_all(int fd, const Bytes& b) {
+  return ::send(fd, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
+}
+
+// A client that leaves half a frame and goes away does not swallow the next
+// client's command: the new connection starts the reception afresh.
+TEST(TracePort, HalfFrameOfAClientThatLeftDoesNotSwallowTheNextClientsCommand) {
+  PortRig r;
+  int a = -1, c = -1;
+  r.client_at(100, [&] {
+    a = connect_port(r.ep->port());
+    r.ep->pump();
+    EXPECT_TRUE(send_all(a, half_frame()));
+  });
+  r.client_at(120, [&] {
+    ::close(a);
+    r.ep->pump();
+    c = connect_port(r.ep->port());
+    r.ep->pump();
+    EXPECT_TRUE(send_all(c, command_bytes("appl-on CLK")));
+  });
+  r.run(400);
+  EXPECT_EQ(a_tra0_TCTList[33].v_Flags, 0x90);
+  ::close(c);
+}
+
+// A half frame followed by silence: after the inter-character time-out the
+// reception starts afresh and the next command is taken.
+TEST(TracePort, SilenceAfterAHalfFrameResynchronisesTheReception) {
+  PortRig r;
+  int a = -1;
+  r.client_at(100, [&] {
+    a = connect_port(r.ep->port());
+    r.ep->pump();
+    EXPECT_TRUE(send_all(a, half_frame()));
+  });
+  r.client_at(300, [&] { EXPECT_TRUE(send_all(a, command_bytes("appl-on CLK"))); });
+  r.run(600);
+  EXPECT_EQ(a_tra0_TCTList[33].v_Flags, 0x90);
+  ::close(a);
+}
+
+long resident_kb() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0;
+  f >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A client that floods the port for a second is held back by the socket's flow
+// control: the handset takes the bytes at the line's pace and its memory stays
+// bounded. The flooding tool is stopped (its connection reset) and the next
+// client's command is served.
+TEST(TracePort, FloodIsHeldBackWithBoundedMemoryAndTheNextClientIsServed) {
+  PortRig r;
+  int a = -1, c = -1;
+  std::size_t written = 0, max_buffered = 0;
+  constexpr std::size_t kCap = 256u << 20;
+  const long rss0 = resident_kb();
+  r.client_at(100, [&] {
+    a = connect_port(r.ep->port(), 64 * 1024);  // its own buffer fixed, not grown by the kernel
+    ::fcntl(a, F_SETFL, O_NONBLOCK);
+  });
+  Bytes garbage(64 * 1024, 0x00);
+  for (unsigned ms = 105; ms < 1100; ms += 5) {
+    r.client_at(ms, [&] {
+      while (written < kCap) {
+        ssize_t n = ::send(a, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+      }
+      max_buffered = std::max(max_buffered, r.ep->buffered_in());
+    });
+  }
+  r.client_at(1200, [&] {
+    // The flooding tool is stopped: its connection is reset, its backlog dropped.
+    linger l{1, 0};
+    ::setsockopt(a, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(a);
+  });
+  r.client_at(1210, [&] {
+    c = connect_port(r.ep->port());
+    r.ep->pump();
+    EXPECT_TRUE(send_all(c, command_bytes("appl-on CLK")));
+  });
+  r.run(1500);
+  // A second at 115,200 baud is 11.5 KB; the sockets hold a few hundred KB.
+  EXPECT_LT(written, 1u << 20);
+  EXPECT_LE(max_buffered, board::SerialEndpoint::kInCapacity);
+  EXPECT_LT(resident_kb() - rss0, 32 * 1024);
+  EXPECT_EQ(a_tra0_TCTList[33].v_Flags, 0x90);
+  ::close(c);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace real_run {
 using tracecodec::Kind;
 
 struct Command {
-  unsigned at_ms;             // when the PC sends it (after the start sequence)
+  unsigned at_ms;             // when the PC sends it: ms after the start sequence has ended
   const char* text;           // tracereader command syntax
   std::uint16_t op;           // the request's operation type
   bool reception_traced;      // TD_SC's input level is on when it arrives: its reception is an Rx record
@@ -45,7 +45,13 @@ inline const std::vector<Command> kCommands = {
     {342, "proc-end", 0x3BD0, true, {Kind::Config}},
     {350, "version", 0x3B90, true, {Kind::Version, Kind::Config}},
 };
-inline constexpr unsigned kRunMs = 500;  // the last answers are on the line by then (115200 baud)
+// The run goes on this long after the start sequence has ended: the last
+// answers are on the line by then (115200 baud).
+inline constexpr unsigned kRunMs = 500;
+// The start sequence on a blank flash ends within this time: the parameter
+// store writes its default copies, at most its five 64 KB sectors word by
+// word (163,840 words x 10 us, under 2 s), besides the start's own steps.
+inline constexpr unsigned kStartBoundMs = 3000;
 inline constexpr std::uint32_t kUnknownRequestError = 0x01030300;  // TD_SC, unknown request
 inline constexpr unsigned kTraceProcess = 59, kMmi = 51;
 // Table nibbles (bit 0 input, 1 output, 2 application, 3 marked) after all-on 1 0,

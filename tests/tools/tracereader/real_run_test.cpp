@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -19,29 +20,45 @@
 
 namespace {
 
+// The PC's commands, each sent its time after the start sequence has ended.
+std::vector<std::pair<board::Cycles, std::vector<std::uint8_t>>> g_frames;
+board::Cycles g_start_ended = 0;
+bool g_ended = false;
+
 TEST(RealRun, HandsetAnswersTheScenario) {
   board::Board& b = board::the_board();
   std::vector<std::uint8_t> line;
   b.uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
   board::sys().power_on({});
-  // A handset whose stored trace switch is on: the parameter store of a blank
-  // flash holds it off, and the environment manager applies what is stored
-  // during its start; here the stored value "on" is applied when the start
-  // sequence ends at the access process (start cause sent, 0x0A0D).
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
-      kidTra00_ParameterStoreRead(0);
-  };
   for (const auto& c : real_run::kCommands) {
     std::string err;
     auto m = tracecodec::build_command(c.text, &err);
     ASSERT_TRUE(m) << c.text << ": " << err;
-    auto frame = tracecodec::command_frame(*m);
-    b.events.at(board::from_ms(c.at_ms), [&b, frame] { b.uart1.feed(frame); });
+    g_frames.emplace_back(board::from_ms(c.at_ms), tracecodec::command_frame(*m));
   }
-  b.cpu.set_run_limit(board::from_ms(real_run::kRunMs));
+  // A handset whose stored trace switch is on: the parameter store of a blank
+  // flash holds it off, and the environment manager applies what is stored
+  // during its start; here the stored value "on" is applied when the start
+  // sequence ends at the access process (start cause sent, 0x0A0D). The PC
+  // starts its commands from then on.
+  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+    if (g_ended || process != 34 || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+        obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
+      return;
+    g_ended = true;
+    kidTra00_ParameterStoreRead(0);
+    board::Board& b = board::the_board();
+    g_start_ended = b.events.now();
+    for (const auto& [after, frame] : g_frames)
+      b.events.at(g_start_ended + after, [&b, f = frame] { b.uart1.feed(f); });
+    b.cpu.set_run_limit(g_start_ended + board::from_ms(real_run::kRunMs));
+  };
+  b.cpu.set_run_limit(board::from_ms(real_run::kStartBoundMs));
   b.frame_timer.start();
   din0_00Startup();  // returns when the run limit halts the processor
+  p_plh_TestHook = nullptr;
+  ASSERT_TRUE(g_ended) << "the start sequence did not end within " << real_run::kStartBoundMs << " ms";
+  EXPECT_EQ(b.events.now(), g_start_ended + board::from_ms(real_run::kRunMs));
 
   std::vector<tracecodec::Record> recs;
   tracecodec::TraceLog log([](const std::string&) {});

@@ -1,5 +1,6 @@
 // ENV's interrupt functions: run in the PMU process's task, so they reach the
 // PMU on the direct path (a synchronous request would block HECI on itself).
+#include "dinhw.h"
 #include "hen_priv.h"
 
 static void hen0_1ClearAlarmWakeUpAndTell() {
@@ -20,6 +21,6 @@ void hen0_8LowBat_Interrupt() {
   (void)heci1_3WriteAccess(HECI_REG_CONTROL, &v_Value, 1);
   v_Value = static_cast<uint8_t>(v_Control & ~0x02);
   (void)heci1_3WriteAccess(HECI_REG_CONTROL, &v_Value, 1);
-  hw_write8(0xFFFF9407, 0xA5);
+  hw_write8(DIN_PMU_LINE_ACK, DIN_PMU_LINE_ACK_VALUE);
   din3_0GeneralDefense(DIN_NON_BLOCKING, HEN_ERR_LOW_BATTERY | ((v_hbat_CurrentVoltage1 + 81) & 0xFF));
 }

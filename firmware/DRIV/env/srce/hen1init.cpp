@@ -1,6 +1,7 @@
 // ENV: power-on modes and the start sequence, one confirmation at a time.
 #include <cstring>
 
+#include "dinhw.h"
 #include "hen_priv.h"
 
 t_env_MobileState s_env_MobileState DIN_PROTECTED_RAM;
@@ -20,23 +21,19 @@ uint8_t v_hacd_BackchargingState;
 static constexpr uint32_t HEN_SETTINGS_MASK = 0x00008000;
 static constexpr uint32_t HEN_OTHER_SECTIONS_MASK = 0x1FFF7FFF;
 static constexpr uint32_t HEN_ALL_SECTIONS_MASK = 0x1FFFFFFF;
-static constexpr uint32_t HEN_WATCHDOG = 0xFFFF940A;
-static constexpr uint32_t HEN_PORT_9402 = 0xFFFF9402;
-static constexpr uint32_t HEN_KEYLIGHT_PORT = 0xFFFF9502;
-static constexpr uint32_t HEN_PORT_840A = 0xFFFF840A;
 static constexpr uint8_t PMU_REG_START = 0x2B;
 
 static const uint8_t* hen1_0Body(t_RtkObject* pp_Obj) {
   return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
 }
 
-static void hen1_31KickWatchdog() { hw_write16(HEN_WATCHDOG, 0x3FFF); }
+static void hen1_31KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Common preamble of every start request; the steps listed are run.
 static void hen1_32Preamble(bool v_InitMasks, bool v_InitRegisters) {
   din2_2EnableInterrupt(0x1700);
-  hw_write8(0xFFFF8503, static_cast<uint8_t>(hw_read8(0xFFFF8503) & ~0x80));
-  hw_write8(0xFFFF8503, static_cast<uint8_t>(hw_read8(0xFFFF8503) | 0x80));
+  hw_write8(DIN_I2C_CONTROL, static_cast<uint8_t>(hw_read8(DIN_I2C_CONTROL) & ~DIN_I2C_RESET_LINE));
+  hw_write8(DIN_I2C_CONTROL, static_cast<uint8_t>(hw_read8(DIN_I2C_CONTROL) | DIN_I2C_RESET_LINE));
   if (v_InitMasks) heci0_0InitReq(HEN_SEM, HEN_PROC);
   if (v_InitRegisters) dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
 }
@@ -61,9 +58,9 @@ static void hen1_35DspAndSupply() {
 }
 
 static void hen1_36PulseSimLine() {
-  uint16_t v_Port = hw_read16(HEN_PORT_840A);
-  hw_write16(HEN_PORT_840A, static_cast<uint16_t>(v_Port & ~0x1000));
-  hw_write16(HEN_PORT_840A, static_cast<uint16_t>(v_Port | 0x1000));
+  uint16_t v_Port = hw_read16(DIN_PORT_OUT);
+  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(v_Port & ~0x1000));
+  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(v_Port | 0x1000));
 }
 
 void hen1_30PowerSavingDefaults(bool v_KeepStartBit) {
@@ -80,7 +77,7 @@ void hen1_30PowerSavingDefaults(bool v_KeepStartBit) {
 const t_OperationDescriptor* hen1_01InitOnReq(t_RtkObject*) {
   gv_MainContrastLevel = 3;
   hen1_32Preamble(false, true);
-  (void)hw_read16(HEN_PORT_9402);
+  (void)hw_read16(DIN_RESET_POWER_CTRL);
   uint8_t a_Status[2];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 2);
   (void)hen_ReadPmu(HECI_REG_CONTROL);
@@ -136,12 +133,12 @@ const t_OperationDescriptor* hen1_04InitTATReq(t_RtkObject*) {
   lcd_MainInit();
   lcd_InitScreen();
   dpc_60MainlightOn(3, HEN_SEM, HEN_PROC);
-  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(hw_read16(HEN_KEYLIGHT_PORT) | 0x0004));
+  hw_write16(DIN_POWER_MODE, static_cast<uint16_t>(hw_read16(DIN_POWER_MODE) | DIN_POWER_MODE_KEYLIGHT));
   dpc_53KeyBacklightOn(HEN_SEM, HEN_PROC);
   hen_StartTimer(HEN_PROC, HEN_TIM_TAT_GUARD, 3251, 109);
   v_env_InitType = HEN_INIT_ONKEY;
   hen1_33SetFlags(true, false, false);
-  hw_write16(0xFFFF8006, 0x0603);
+  hw_write16(DIN_EMC_CS3, 0x0603);
   hen1_34AskParameters(1, HEN_ALL_SECTIONS_MASK);
   return nullptr;
 }
@@ -299,7 +296,7 @@ const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
     hen1_36PulseSimLine();
     dsmc1_14InitTaskNumber();
   }
-  hw_write16(HEN_PORT_9402, static_cast<uint16_t>(hw_read16(HEN_PORT_9402) & ~0x004F));
+  hw_write16(DIN_RESET_POWER_CTRL, static_cast<uint16_t>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
   uint8_t a_Status[2];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 2);
   din2_49SetExt2Int(hkbd1_16EarSW_Interrupt);
@@ -357,7 +354,7 @@ const t_OperationDescriptor* hen1_21Init_Start_OnPlugged(t_RtkObject*) {
   heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_CONTROL, 0x02, 1);
   if (v_env_OnkeyInhibition) return nullptr;
   hen_SetMobileFlag(ENV_MOBILE_ON, true);
-  hw_write8(0xFFFF860B, 0);
+  hw_write8(DIN_KEYPAD_INT, 0);
   din2_2EnableInterrupt(1u << 3);
   v_hen_PowerOn_OffPlugged = 1;
   v_hacd_BackchargingState = 0;
@@ -393,7 +390,7 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
   tat0_05TatConfiguration();
   p_din_AddressFrameInt = tat1_06Idle;
   hen1_35DspAndSupply();
-  hw_write16(HEN_PORT_9402, static_cast<uint16_t>(hw_read16(HEN_PORT_9402) & ~0x004F));
+  hw_write16(DIN_RESET_POWER_CTRL, static_cast<uint16_t>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
   (void)hen_ReadPmu(HECI_REG_STATUS0);
   din2_2EnableInterrupt(0x77FC);
   din2_2EnableInterrupt(0x0800);
@@ -422,11 +419,11 @@ const t_OperationDescriptor* hen1_17TatActivationInd(t_RtkObject*) {
 const t_OperationDescriptor* hen1_16SemL1CInitTATCnf(t_RtkObject*) {
   din2_10SetDspResultInt(l1s60_0HandleResults);
   din2_6SetFrameInt(l1s58_9TdmaInterrupt);
-  hw_write16(0xFFFF8402, 0x3803);
-  hw_write16(0xFFFF8406, 0x604E);
-  hw_write16(0xFFFF840A, 0x0004);
-  hw_write16(0xFFFF8702, 0);
-  hw_write8(0xFFFF870B, 0xFF);
+  hw_write16(DIN_PORT_DATA, 0x3803);
+  hw_write16(DIN_PORT_INT_ENABLE, 0x604E);
+  hw_write16(DIN_PORT_OUT, DIN_PORT_LCD_ON);
+  hw_write16(DIN_PORT2_DATA, 0);
+  hw_write8(DIN_PORT2_INT, 0xFF);
   s_din_InitStatus |= DIN_TATCOM_IN_PROGRESS;
   hen_Send(HEN_PROC, PROCESS_ACC, MOBI_ENV_START_AUTO_HANG_ON_IND, nullptr, 0);
   return nullptr;

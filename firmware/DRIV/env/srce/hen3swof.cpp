@@ -1,18 +1,16 @@
 // ENV: on-key, switch-off and the in-line module test.
 #include <initializer_list>
 
+#include "dinhw.h"
 #include "hen_priv.h"
 
 uint8_t v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
-
-static constexpr uint32_t HEN_PORT_840A = 0xFFFF840A;
-static constexpr uint32_t HEN_KEYLIGHT_PORT = 0xFFFF9502;
 
 void hen_AckOnkey() {
   uint8_t v_Control = hen_ReadPmu(HECI_REG_CONTROL);
   hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control | 0x02));
   hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control & ~0x02));
-  hw_write8(0xFFFF9407, 0xA5);
+  hw_write8(DIN_PMU_LINE_ACK, DIN_PMU_LINE_ACK_VALUE);
 }
 
 // PMU sources the switch-off indication masked while they were enabled; a
@@ -89,9 +87,9 @@ const t_OperationDescriptor* hen3_05SemSwitchOffFMMReq(t_RtkObject* pp_Obj) {
 
 // Power cut.
 void hen3_01EnvSwoffTim() {
-  hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) & ~0x0004));
+  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) & ~DIN_PORT_LCD_ON));
   dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
-  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(hw_read16(HEN_KEYLIGHT_PORT) & ~0x0004));
+  hw_write16(DIN_POWER_MODE, static_cast<uint16_t>(hw_read16(DIN_POWER_MODE) & ~DIN_POWER_MODE_KEYLIGHT));
   dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
   Dfm0_15CtrlLM4845(4, 8);
   if (v_din_NbGeneralDefense < 3) {
@@ -135,8 +133,9 @@ void hen3_23PartTestProgramEnd() {
 }
 
 static void hen3_26KeyLights(bool v_On) {
-  uint16_t v_Port = hw_read16(HEN_KEYLIGHT_PORT);
-  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(v_On ? (v_Port | 0x0004) : (v_Port & ~0x0004)));
+  uint16_t v_Port = hw_read16(DIN_POWER_MODE);
+  hw_write16(DIN_POWER_MODE,
+             static_cast<uint16_t>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
   if (v_On)
     dpc_53KeyBacklightOn(CYC_SEM, CYC_PROC);
   else
@@ -146,7 +145,7 @@ static void hen3_26KeyLights(bool v_On) {
 void hen3_21PartTestProgramInLine(uint8_t v_Step) {
   if (v_hen_TestMel && v_Step != 4) v_hen_TestMel = 0;
   if (v_hen_TestVib && v_Step != 10) {
-    hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) & ~0x0008));
+    hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) & ~0x0008));
     v_hen_TestVib = 0;
   }
   if (v_Step != 17 && v_Step != 8) {
@@ -170,7 +169,7 @@ void hen3_21PartTestProgramInLine(uint8_t v_Step) {
       break;
     case 10:
       if (!v_hen_TestVib) {
-        hw_write16(HEN_PORT_840A, static_cast<uint16_t>(hw_read16(HEN_PORT_840A) | 0x0008));
+        hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) | 0x0008));
         v_hen_TestVib = 1;
       }
       break;
@@ -207,13 +206,13 @@ const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj
   v_env_PhaseSwitchoff = 0;
   uint32_t v_Saved = mc_rtk_save_disable_int();
   p_din_AddressFrameInt = tat1_06Idle;
-  hw_write16(0xFFFF940A, 0x3FFF);
+  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
   mc_rtk_restore_int(v_Saved);
   dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
   v_Saved = mc_rtk_save_disable_int();
   DSP7_0InitAll(0);
-  hw_write16(0xFFFF8126, 0xBFFF);
-  hw_write16(0xFFFF940A, 0x3FFF);
+  hw_write16(DIN_INTC_PIR_LOW, 0xBFFF);
+  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
   v_dpw_SleepBitField &= ~((1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 10));
   mc_rtk_restore_int(v_Saved);
   tat0_07TatModeDisplay();

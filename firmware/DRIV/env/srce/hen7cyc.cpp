@@ -1,5 +1,6 @@
 // Cyclic process CYC: backlight, main light phases, key lock, radio
 // temperature, power-amplifier identity and debug statistics.
+#include "dinhw.h"
 #include "hen_priv.h"
 
 #include <cstring>
@@ -28,7 +29,6 @@ uint8_t v_hen_GSMstringALLUInitMin DIN_PROTECTED_RAM;
 uint8_t v_hen_LowBat_LcdControl;
 
 static constexpr uint32_t HEN_FOREVER = 0xFFFFFFFF;
-static constexpr uint32_t HEN_KEYLIGHT_PORT = 0xFFFF9502;
 static constexpr uint16_t HEN_BLOCK_PA_IDENT = 0x0701;
 static constexpr uint16_t HEN_BLOCK_DEBUG = 0x0E13;
 
@@ -43,8 +43,9 @@ static const uint8_t* hen7_0Body(t_RtkObject* pp_Obj) {
 // ---- Lights -----------------------------------------------------------------------------
 
 static void hen7_2KeyLight(bool v_On) {
-  uint16_t v_Port = hw_read16(HEN_KEYLIGHT_PORT);
-  hw_write16(HEN_KEYLIGHT_PORT, static_cast<uint16_t>(v_On ? (v_Port | 0x0004) : (v_Port & ~0x0004)));
+  uint16_t v_Port = hw_read16(DIN_POWER_MODE);
+  hw_write16(DIN_POWER_MODE,
+             static_cast<uint16_t>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
   if (v_On)
     dpc_53KeyBacklightOn(CYC_SEM, CYC_PROC);
   else

@@ -3,6 +3,7 @@
 
 #include "dpcpmu.h"
 
+#include "dinhw.h"
 #include "heci_priv.h"
 #include "heci_ext.h"
 
@@ -18,6 +19,14 @@ static constexpr uint8_t DPC_REG_AVDD = 0x17;
 static constexpr uint8_t DPC_SUPPLY_SEMAPHORE = 23;
 static constexpr uint8_t DPC_TEST_TOOL_SEMAPHORE = 55, DPC_TEST_TOOL_PROCESS = 60;
 static constexpr uint8_t DPC_HACD_SEMAPHORE = 52, DPC_HACD_PROCESS = 11;
+// Supply settle: channel 3 of timer 0 compares 5 counts (20 us) ahead; the wait
+// polls its event bit, one poll round each, for at most 100,000 rounds (31 ms).
+static constexpr uint16_t DPC_SUPPLY_SETTLE_COUNTS = 5;
+static constexpr uint32_t DPC_SUPPLY_SETTLE_MAX_POLLS = 100000;
+static constexpr uint32_t DPC_SETTLE_COMPARE = DIN_TIMER0 + a_din_TimerCompare[3];
+static constexpr uint32_t DPC_SETTLE_EVENT = DIN_TIMER0 + DIN_TIMER_EVENT;
+// Written to the event byte: bit 0 and the events of channels 0-2 kept.
+static constexpr uint8_t DPC_SETTLE_EVENT_KEEP = 0x0F;
 static constexpr uint8_t DPC_HAU_PROCESS = 13;
 static constexpr uint8_t Dpc_MainLcdAATBacklightTab[6] = {15, 11, 7, 4, 2, 1};
 
@@ -68,10 +77,13 @@ void dpc_2AVDDSSON(uint8_t, uint8_t, uint8_t v_RequesterBit) {
     dpc_71SerialControl(1);
     // Let the supply settle: a short compare of the hardware timer.
     v_Saved = mc_rtk_save_disable_all_int();
-    hw_write16(0xFFFF891A, static_cast<uint16_t>(hw_read16(0xFFFF890A) + 5));
-    hw_write8(0xFFFF891F, static_cast<uint8_t>((hw_read8(0xFFFF891F) & 0xEF) | 0x0F));
-    for (unsigned v_Poll = 0; v_Poll < 100000 && !(hw_read8(0xFFFF891F) & 0x10); ++v_Poll) {
-    }
+    hw_write16(DPC_SETTLE_COMPARE,
+               static_cast<uint16_t>(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT) + DPC_SUPPLY_SETTLE_COUNTS));
+    hw_write8(DPC_SETTLE_EVENT,
+              static_cast<uint8_t>((hw_read8(DPC_SETTLE_EVENT) & ~DIN_TIMER_EVENT_CH3) | DPC_SETTLE_EVENT_KEEP));
+    for (uint32_t v_Poll = 0;
+         v_Poll < DPC_SUPPLY_SETTLE_MAX_POLLS && !(hw_read8(DPC_SETTLE_EVENT) & DIN_TIMER_EVENT_CH3); ++v_Poll)
+      hw_busy_wait(1);
     mc_rtk_restore_all_int(v_Saved);
   }
   v_dpw_AVDDSSONBitField |= v_RequesterBit;

@@ -16,6 +16,7 @@ void dpw0_12WakeUpTreatment() {}
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"
 #include "din1frame.h"
+#include "dinhw.h"
 #include "dinkern.h"
 #include "hw.h"
 #include "rtkconf.h"
@@ -23,8 +24,6 @@ void dpw0_12WakeUpTreatment() {}
 
 namespace {
 constexpr std::uint8_t DPW_PROCESS_ENV = 10;
-constexpr std::uint32_t DPW_WATCHDOG = 0xFFFF940A;
-constexpr std::uint16_t DPW_WATCHDOG_RESTART = 0x3FFF;
 }  // namespace
 
 std::uint8_t v_dpw_StartMsgSent = 0;
@@ -51,7 +50,7 @@ void Task0() {
   // before the kernel ran go out here, once nothing else is ready.
   for (;;) {
     din_kern_SendPendingErrorsToTestTool();
-    hw_write16(DPW_WATCHDOG, DPW_WATCHDOG_RESTART);
+    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
     hw_wait_for_interrupt();
   }
 }

@@ -127,7 +127,6 @@ inline constexpr std::uint8_t UART_USCON1_RX_READY = 0x01, UART_USCON1_TX_READY 
 inline constexpr std::uint8_t UART_UBCON_BAUD_ON = 0x02;
 // DMA channel registers (16-bit) and control bits.
 inline constexpr std::uint32_t DMAU_DMCON = 0x0, DMAU_DMCOUNT = 0x2, DMAU_DMADRPMS16 = 0x4, DMAU_DMADRPLS16 = 0x6;
-inline constexpr std::uint32_t DMAU_DMADRPX1 = 0x8, DMAU_DMADRPX0 = 0xA;  // upper half of a host address
 inline constexpr std::uint32_t DMAU_SYSTEM = KID_DMAU_BASE + 0x60;
 inline constexpr std::uint16_t DMAU_FLAG_END = 0x01, DMAU_FLAG_HALF = 0x02, DMAU_FLAG_ERROR = 0x04,
                                DMAU_FLAG_TXDONE = 0x08, DMAU_FLAGS = 0x0F, DMAU_RING = 0x10;

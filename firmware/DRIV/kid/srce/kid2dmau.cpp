@@ -14,14 +14,12 @@ t_kidError DMAU2_00Init(std::uint16_t, std::uint16_t vp_kdn, const t_kidInitData
 }
 
 void DMAU1_32LoadChannel(std::uint32_t vp_Channel, std::uint8_t* pp_Address, std::uint16_t vp_Count) {
-  // The channel takes a pointer-sized address: the usual 32 bits and, on a
-  // 64-bit host, the upper half in the extension registers.
-  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pp_Address));
+  // The channel takes the buffer's bus address (on this board a handle bound
+  // for exactly the bytes it may move).
+  std::uint32_t a = hw_dma_bind(pp_Address, vp_Count);
   hw_write16(vp_Channel + DMAU_DMCOUNT, vp_Count);
   hw_write16(vp_Channel + DMAU_DMADRPLS16, static_cast<std::uint16_t>(a));
   hw_write16(vp_Channel + DMAU_DMADRPMS16, static_cast<std::uint16_t>(a >> 16));
-  hw_write16(vp_Channel + DMAU_DMADRPX0, static_cast<std::uint16_t>(a >> 32));
-  hw_write16(vp_Channel + DMAU_DMADRPX1, static_cast<std::uint16_t>(a >> 48));
 }
 
 void DMAU1_30StartChannel(std::uint32_t vp_Channel, std::uint16_t vp_Control) {

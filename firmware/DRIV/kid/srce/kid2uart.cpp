@@ -134,10 +134,15 @@ void UART1_03IST_STAT(std::uint8_t, t_ICU_RoutingTable* e) {
 }
 
 namespace {
+// Polls for the transmit buffer to take the byte on, one poll round each; a
+// transmitter that never gets ready (baud generator off) is given up after
+// 100,000 rounds (31 ms, hundreds of character times) so it cannot hang.
+constexpr std::uint32_t KID_PUTC_MAX_POLLS = 100000;
+
 void putc_polled(std::uint32_t regs, std::uint8_t c) {
   hw_write8(regs + UART_USBUF, c);
-  while (!(hw_read8(regs + UART_USCON1) & UART_USCON1_TX_READY)) {
-  }
+  for (std::uint32_t i = 0; i < KID_PUTC_MAX_POLLS && !(hw_read8(regs + UART_USCON1) & UART_USCON1_TX_READY); ++i)
+    hw_busy_wait(1);
   hw_write8(regs + UART_USCON1, static_cast<std::uint8_t>(hw_read8(regs + UART_USCON1) & ~UART_USCON1_TX_READY));
 }
 }  // namespace

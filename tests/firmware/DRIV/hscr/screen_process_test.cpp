@@ -33,7 +33,8 @@ class ScreenProcess : public ::testing::Test {
   void SetUp() override {
     board::lcd().reset();
     rig.call_in(PROCESS_MMI, [] { lcd_MainInit(); });
-    rig.settle();
+    // The start sequence's waits (booster steps, display on) take their board time.
+    rig.settle_long();
     ASSERT_TRUE(board::lcd().display_on());
   }
   void invalidate(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, std::uint8_t back,
@@ -80,7 +81,7 @@ TEST_F(ScreenProcess, StandbyControlRunsInTheScreenTaskWhileTheHandsetIsOn) {
   EXPECT_FALSE(board::lcd().display_on());
   EXPECT_EQ(v_dsc0_LcdCtrlStateMain, 1);
   rig.call_in(PROCESS_SPE, [] { dsc0_LcdCtrlReq(2, 0); });
-  rig.settle();
+  rig.settle_long();  // the wake-up sequence waits for the booster
   EXPECT_TRUE(board::lcd().display_on());
   EXPECT_TRUE(board::lcd().protocol_errors().empty()) << board::lcd().protocol_errors().front();
 }

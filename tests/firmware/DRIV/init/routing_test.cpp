@@ -80,7 +80,7 @@ TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
               board::sys().reset_power.set_action(action);
               hw_write32(DIN_INTC_IER, (1u << 13) | (1u << 14));
               board::sys().intc.pulse(13);
-              kh::run(board::from_ms(20));
+              kh::run(board::from_s(5));  // the dump erases two sectors before the reset
             }),
             kExitWatchdog);
   power_on(dir);
@@ -115,7 +115,7 @@ TEST_P(UnclaimedFiqSlot, IsAnExceptionInFiqMode) {
               hw_write32(DIN_INTC_ICR, c.fiq_type);
               hw_write32(DIN_INTC_IER, c.enable | (1u << 14));
               board::sys().intc.pulse(c.source);
-              kh::run(board::from_ms(20));
+              kh::run(board::from_s(5));  // the error path erases the crash-log blocks first
             }),
             kExitWatchdog);
   power_on(dir);

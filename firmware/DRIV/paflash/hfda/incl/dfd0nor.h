@@ -32,6 +32,16 @@ std::uint8_t dfd0_30invalidRange(std::uint32_t vp_Address, std::uint32_t vp_Leng
 std::uint16_t dfd0_7VerifyFlashState(std::uint32_t vp_Address);
 std::uint16_t toggle_read(std::uint32_t vp_Address);
 bool dfd0_Mbox_StartAndCheckEraseBlock(std::uint32_t vp_Address);
+// Status polling of a program or erase: the processor spends the time of the
+// poll loop (hw_busy_wait) before each read. The pause grows with the time
+// already spun (an eighth of it, at least one read's worth, at most a
+// millisecond), so a 10 us program ends within a few polls and a 700 ms erase
+// within a few hundred; dfd0_PollPause returns false once the device has had
+// DFD_POLL_LIMIT_ROUNDS (10 s) without answering.
+inline constexpr std::uint32_t DFD_POLL_MIN_ROUNDS = 4;             // 16 cycles: two status reads
+inline constexpr std::uint32_t DFD_POLL_MAX_ROUNDS = 3'250;         // 1 ms of 13 MHz cycles
+inline constexpr std::uint32_t DFD_POLL_LIMIT_ROUNDS = 32'500'000;  // 10 s
+bool dfd0_PollPause(std::uint32_t* pp_SpentRounds);
 void MemoryMove(std::uint8_t* pp_Destination, const std::uint8_t* pp_Source, std::uint32_t vp_Length);
 
 // Reads of the flash in place.

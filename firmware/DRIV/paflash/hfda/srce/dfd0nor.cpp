@@ -10,9 +10,9 @@ namespace {
 constexpr std::uint32_t kUnlockA = 0xAAA;  // word 0x555
 constexpr std::uint32_t kUnlockB = 0x554;  // word 0x2AA
 constexpr std::uint16_t kDq7 = 0x80, kDq6 = 0x40, kDq5 = 0x20;
-// Bound on erase re-issues and on poll rounds so a broken device cannot hang the task.
+// Bound on erase re-issues so a broken device cannot hang the task (each
+// attempt's polling is bounded by dfd0_PollPause).
 constexpr int kMaxEraseAttempts = 16;
-constexpr long kMaxPollRounds = 50'000'000;
 
 bool in_range(std::uint32_t a) { return a >= DFD_WRITABLE_START && a < DFD_WRITABLE_END; }
 
@@ -35,6 +35,16 @@ void erase_command(std::uint32_t a) {
 
 }  // namespace
 
+bool dfd0_PollPause(std::uint32_t* pp_SpentRounds) {
+  if (*pp_SpentRounds >= DFD_POLL_LIMIT_ROUNDS) return false;
+  std::uint32_t v_Rounds = *pp_SpentRounds / 8;
+  if (v_Rounds < DFD_POLL_MIN_ROUNDS) v_Rounds = DFD_POLL_MIN_ROUNDS;
+  if (v_Rounds > DFD_POLL_MAX_ROUNDS) v_Rounds = DFD_POLL_MAX_ROUNDS;
+  hw_busy_wait(v_Rounds);
+  *pp_SpentRounds += v_Rounds;
+  return true;
+}
+
 std::uint8_t dfd0_ReadByte(std::uint32_t a) { return hw_read8(a); }
 std::uint16_t dfd0_ReadHalf(std::uint32_t a) { return hw_read16(a); }
 std::uint32_t dfd0_ReadWord(std::uint32_t a) { return hw_read32(a); }
@@ -56,7 +66,7 @@ std::uint8_t dfd0_0WriteWordFlash(std::uint32_t vp_Address, std::uint16_t vp_Val
   hw_write16(kUnlockA, 0xA0);
   hw_write16(vp_Address, vp_Value);
   mc_rtk_restore_all_int(sr);
-  for (long i = 0; i < kMaxPollRounds; ++i) {
+  for (std::uint32_t spent = 0; dfd0_PollPause(&spent);) {
     std::uint16_t a = hw_read16(vp_Address);
     std::uint16_t b = hw_read16(vp_Address);
     if (((a ^ b) & kDq6) == 0) return hw_read16(vp_Address) == vp_Value ? DFD_OK : DFD_FAILED;
@@ -108,7 +118,7 @@ bool dfd0_4StartAndCheckEraseBlock(std::uint32_t vp_Address) {
   for (int attempt = 0; attempt < kMaxEraseAttempts; ++attempt) {
     unprotect(vp_Address);
     erase_command(vp_Address);
-    for (long i = 0; i < kMaxPollRounds; ++i) {
+    for (std::uint32_t spent = 0; dfd0_PollPause(&spent);) {
       std::uint16_t a = hw_read16(vp_Address);
       std::uint16_t b = hw_read16(vp_Address);
       if (((a ^ b) & kDq6) == 0) {
@@ -156,7 +166,7 @@ void dfd0_5GetFlashInfo(std::uint16_t* pp_Manufacturer, std::uint16_t* pp_Device
 
 std::uint16_t dfd0_7VerifyFlashState(std::uint32_t vp_Address) {
   std::uint16_t a = hw_read16(vp_Address), b = hw_read16(vp_Address);
-  for (long i = 0; i < kMaxPollRounds && ((a ^ b) & kDq6); ++i) {
+  for (std::uint32_t spent = 0; ((a ^ b) & kDq6) && dfd0_PollPause(&spent);) {
     a = b;
     b = hw_read16(vp_Address);
   }

@@ -10,12 +10,11 @@ namespace {
 
 constexpr std::uint8_t kStatusReady = 0x80;
 constexpr std::uint8_t kStatusErrors = 0x30;  // erase (5) and program (4) errors
-constexpr long kMaxPollRounds = 50'000'000;
 
 std::uint8_t wait_ready(std::uint32_t a) {
   hw_write16(a, 0x70);
   std::uint8_t st = 0;
-  for (long i = 0; i < kMaxPollRounds; ++i) {
+  for (std::uint32_t spent = 0; dfd0_PollPause(&spent);) {
     st = static_cast<std::uint8_t>(hw_read16(a));
     if (st & kStatusReady) break;
   }

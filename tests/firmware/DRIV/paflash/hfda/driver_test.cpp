@@ -32,6 +32,36 @@ TEST(Driver, WordProgramRules) {
   EXPECT_EQ(dfd0_0WriteWordFlash(0x7A0004, 0x0000), DFD_OK);
 }
 
+// Polling spends board time: a synchronous erase takes the board clock through
+// the erase time (and not much more), with the device events of that time
+// firing meanwhile; a word program takes its 10 us.
+TEST(Driver, PollingSpendsBoardTime) {
+  auto& ev = board::the_board().events;
+  const board::Cycles erase = flash().timing().sector_erase, program = flash().timing().word_program;
+  board::Cycles t0 = ev.now();
+  bool fired_during = false;
+  ev.at(t0 + erase / 2, [&] { fired_during = flash().busy(); });
+  EXPECT_TRUE(dfd0_4StartAndCheckEraseBlock(0x7D0000));
+  EXPECT_GE(ev.now() - t0, erase);
+  EXPECT_LE(ev.now() - t0, erase + board::from_ms(1));
+  EXPECT_TRUE(fired_during);
+  t0 = ev.now();
+  EXPECT_EQ(dfd0_0WriteWordFlash(0x7D0000, 0x1234), DFD_OK);
+  EXPECT_GE(ev.now() - t0, program);
+  EXPECT_LE(ev.now() - t0, program + program / 4);
+}
+
+// A device that never finishes is given up after the polling limit (10 s of
+// board time), not after an unbounded spin.
+TEST(Driver, PollingOfAStuckDeviceIsBounded) {
+  flash().set_timing({board::from_us(10), board::from_s(3600)});
+  auto& ev = board::the_board().events;
+  board::Cycles t0 = ev.now();
+  EXPECT_FALSE(dfd0_4StartAndCheckEraseBlock(0x7D0000));
+  EXPECT_GE(ev.now() - t0, board::from_s(10));
+  EXPECT_LT(ev.now() - t0, board::from_s(3600));
+}
+
 TEST(Driver, DataProgramStopsAtTheFirstFailure) {
   const std::uint8_t d[6] = {1, 2, 3, 4, 5, 6};
   flash().inject_failure_at(2);

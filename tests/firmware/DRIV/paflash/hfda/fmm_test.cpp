@@ -457,7 +457,9 @@ INSTANTIATE_TEST_SUITE_P(Damage, FmmFlashRead,
 // A save pass that compacts a sector restarts the save timer right after the
 // sector swap: the sections still dirty follow 28 ticks later, which lies
 // inside the old sector's erase, so they reach flash as soon as the first poll
-// (109 ticks) ends the erase, not 28 ticks after it.
+// (109 ticks) ends the erase, not 28 ticks after it. The compaction itself
+// programs the spare sector word by word before the swap, and the ticks go on
+// meanwhile.
 TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
   format_before_start();
   std::uint8_t pa = 0;
@@ -488,9 +490,22 @@ TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
   };
   run_for(board::from_s(4));
   ASSERT_NE(t_in_flash, 0u);
-  // Save timer 28 ticks, then the compaction and the first erase poll 109 ticks on.
-  EXPECT_GE(t_in_flash - t_saved, 28u + 109u);
-  EXPECT_LE(t_in_flash - t_saved, 28u + 109u + 3u);
+  // The compaction's programming: the spare sector's two header halfwords,
+  // every section of the sector at its block-table size, the status halfword
+  // that completes it. Each word takes the device's program time; its status
+  // poll sees the end at most one poll pause (two status reads) late.
+  const std::uint8_t sector = a_SectionToSector[3];
+  std::uint32_t words = 2 + 1;
+  for (int i = 0; a_SectionInSector[sector][i] != 0xFF; ++i)
+    words += hee_SectionSize(a_SectionInSector[sector][i]) / 2u;
+  const board::Cycles program = board::the_board().flash.timing().word_program;
+  const board::Cycles poll = DFD_POLL_MIN_ROUNDS * 4;  // a polling-loop round is 4 cycles
+  constexpr board::Cycles kTick = 120'000;             // two TDMA frames
+  const auto build_min = static_cast<std::uint32_t>(words * program / kTick);
+  const auto build_max = static_cast<std::uint32_t>((words * (program + poll) + kTick - 1) / kTick);
+  // Save timer 28 ticks, the compaction, then the first erase poll 109 ticks on.
+  EXPECT_GE(t_in_flash - t_saved, 28u + build_min + 109u);
+  EXPECT_LE(t_in_flash - t_saved, 28u + build_max + 109u + 3u);
   EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 60), 0x66);
 }
 
