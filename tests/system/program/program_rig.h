@@ -56,11 +56,18 @@ class WorkDir {
   std::filesystem::path dir_;
 };
 
-// `tool` is "app/handset" or "tools/tracereader/tracereader"; a run that does
-// not end within 60 s of wall time is killed (a hang fails the case).
+// A run that does not end within this wall time is killed (a hang fails the
+// case); a sanitizer build runs the handset many times slower.
+#ifdef HANDSET_ASAN
+inline constexpr const char* kRunWallLimit = "600";
+#else
+inline constexpr const char* kRunWallLimit = "60";
+#endif
+
+// `tool` is "app/handset" or "tools/tracereader/tracereader".
 inline Result run(const std::filesystem::path& dir, const std::string& tool, const std::vector<std::string>& args) {
   std::string cmd =
-      "cd " + quote(dir.string()) + " && timeout 60 " + quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
+      "cd " + quote(dir.string()) + " && timeout " + kRunWallLimit + " " + quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " >" + quote((dir / "stdout.txt").string()) + " 2>" + quote((dir / "stderr.txt").string());
   int status = std::system(cmd.c_str());
