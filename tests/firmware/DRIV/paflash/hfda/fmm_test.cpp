@@ -377,7 +377,7 @@ namespace {
 std::vector<std::uint32_t> g_reports;
 void record_report(std::uint8_t, std::uint32_t code) { g_reports.push_back(code); }
 
-// In the test-tool start, requests this store does not serve yet are reported
+// In the test-tool start, requests this store does not serve are reported
 // (state, then the object) and released; none stays in the mailbox unanswered.
 class FmmTestToolUnserved : public ::testing::TestWithParam<t_OperationType> {};
 
@@ -396,9 +396,7 @@ TEST_P(FmmTestToolUnserved, IsReportedInTheTestToolState) {
   EXPECT_EQ(st, s_FMM_Tat);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved,
-                         ::testing::Values(0x2300, 0x2310, 0x2318, 0x2320, 0x2328, 0x2330, 0x2338, 0x6E68, 0x6E70,
-                                           0x6E78, 0x6E5B, 0x6E1E));
+INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved, ::testing::Values(0x6E68, 0x6E70, 0x6E78, 0x6E5B, 0x6E1E));
 
 // A read from the valid flash copy (test-tool state) checks the copy's address
 // first; the answer carries the block's bytes from the fifth body byte.
@@ -492,6 +490,260 @@ TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
   EXPECT_GE(t_in_flash - t_saved, 28u + 109u);
   EXPECT_LE(t_in_flash - t_saved, 28u + 109u + 3u);
   EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 60), 0x66);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Test-tool access to parameter sections -------------------------------------------------
+//
+// The requests come from a supervisor placeholder (process 38); its task
+// receives the answers. `tat` marks a test start (the test flag of start-up)
+// and FMM's test-tool state.
+struct TatRun {
+  std::vector<std::vector<std::uint8_t>> answers;  // whole messages received by process 38
+  std::vector<t_OperationType> ops;
+  std::vector<std::uint32_t> reports;
+};
+TatRun* g_tat = nullptr;
+
+void tat_record_report(std::uint8_t, std::uint32_t code) { g_tat->reports.push_back(code); }
+
+template <class T>
+void tat_send(t_OperationType op, T body, std::size_t size = sizeof(T)) {
+  send(kSpe, kFmm, op, &body, size);
+}
+
+t_fmm_TatSectionReq section_req(std::uint16_t index, std::uint8_t target = 0) {
+  t_fmm_TatSectionReq r{};
+  r.v_BlockNameSection = index;
+  r.v_Target = target;
+  return r;
+}
+
+// Runs `script` once the store is loaded (in the test-tool start when `tat`), then
+// collects what process 38 receives for a second of simulated time.
+TatRun tat_run(bool tat, std::function<void()> script, unsigned seconds = 1) {
+  static TatRun run;
+  run = {};
+  g_tat = &run;
+  g_start_mode = tat ? 1 : 0;
+  if (tat) s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  g_step = [script](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
+    if (p == PROCESS_SPE && g_msg != nullptr && (op & 0xFF00) == 0x2300) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
+      g_tat->answers.emplace_back(b, b + g_msg->v_Length);
+      g_tat->ops.push_back(op);
+    }
+  };
+  p_din3_ReportHook = tat_record_report;
+  run_for(board::from_s(seconds));
+  p_din3_ReportHook = nullptr;
+  return run;
+}
+
+template <class T>
+T as(const std::vector<std::uint8_t>& m) {
+  T t{};
+  std::memcpy(&t, m.data(), std::min(sizeof(T), m.size()));
+  return t;
+}
+
+TEST(FmmTestTool, StatusOfTheAddressMapIndexIsAbsentWithZeroFields) {
+  TatRun r = tat_run(true, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(14)); });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_STATUS_SECTION_CNF});
+  auto c = as<t_fmm_TatStatusSectionCnf>(r.answers[0]);
+  EXPECT_EQ(c.v_BlockNameSection, 14);
+  EXPECT_EQ(c.v_StatusSection, 1);
+  EXPECT_EQ(c.v_SizeOfSection, 0);
+  EXPECT_EQ(c.v_RamAddressOfsection, 0u);
+  EXPECT_EQ(c.v_FlashAddressOfsection, 0u);
+  EXPECT_EQ(c.v_AddressOfDefaultSection, 0u);
+  EXPECT_EQ(c.v_Checksum, 0);
+  EXPECT_EQ(c.v_Version, 0);
+  EXPECT_EQ(c.v_InRamImage, 1);
+}
+
+TEST(FmmTestTool, StatusOfTheSettingsSection) {
+  TatRun r = tat_run(false, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(13)); });
+  ASSERT_EQ(r.ops.size(), 1u);
+  auto c = as<t_fmm_TatStatusSectionCnf>(r.answers[0]);
+  EXPECT_EQ(c.v_BlockNameSection, 13);
+  EXPECT_EQ(c.v_SizeOfSection, 5732);
+  EXPECT_EQ(c.v_RamAddressOfsection, hfd5_RamAddress(15));
+  EXPECT_EQ(c.v_FlashAddressOfsection, a_AddressValidSection[15]);
+  EXPECT_EQ(c.v_StatusSection, 0);
+  EXPECT_EQ(c.v_Version, 50);
+  EXPECT_EQ(c.v_Checksum, dfd0_ReadByte(a_AddressValidSection[15]));
+  EXPECT_EQ(c.v_InRamImage, 1);
+}
+
+// An index from the PC outside 0-39 is outside input: reported, answered as no
+// section, never a restart.
+TEST(FmmTestTool, StatusOfAnIndexOutOfRangeIsReportedNotFatal) {
+  TatRun r = tat_run(true, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(50)); });
+  ASSERT_EQ(r.ops.size(), 1u);
+  EXPECT_EQ(as<t_fmm_TatStatusSectionCnf>(r.answers[0]).v_StatusSection, 1);
+  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), 0x41050032u), 1);
+}
+
+struct PeekCase {
+  const char* name;
+  bool tat;
+  std::uint32_t address;
+  std::uint32_t size;
+  bool served;
+};
+class FmmTestToolPeek : public ::testing::TestWithParam<PeekCase> {};
+
+// A peek is served only in the test starts, inside flash, a RAM image or the
+// defaults, and for at most 1,024 bytes; otherwise the answer carries no byte.
+TEST_P(FmmTestToolPeek, ServedOnlyInsideTheRanges) {
+  const PeekCase& c = GetParam();
+  TatRun r = tat_run(c.tat, [&c] {
+    t_fmm_TatReadReq q{};
+    q.v_AddressOfData = c.address;
+    q.v_SizeOfData = c.size;
+    tat_send(MOBI_FMM_TAT_READ_REQ, q);
+  });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_READ_CNF});
+  auto size = as<t_fmm_TatReadReq>(r.answers[0]).v_AddressOfData;  // the first body word: v_SizeOfData
+  EXPECT_EQ(size, c.served ? c.size : 0u);
+  EXPECT_EQ(r.answers[0].size(), sizeof(t_MsgHeader) + 4 + (c.served ? c.size : 0));
+  if (c.served && c.address == hfd5_RamAddress(15)) {
+    // The settings record's header: version 50, size 5732, "1234".
+    const std::uint8_t* d = r.answers[0].data() + sizeof(t_MsgHeader) + 4;
+    EXPECT_EQ(d[1], 50);
+    EXPECT_EQ(d[2], 0x16);
+    EXPECT_EQ(d[3], 0x64);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d + 4), 4), "1234");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FmmTestToolPeek,
+                         ::testing::Values(PeekCase{"SettingsRamImage", true, hfd5_RamAddress(15), 8, true},
+                                           PeekCase{"FlashStart", true, 0, 16, true},
+                                           PeekCase{"FlashEnd", true, 0x7FFFF0, 16, true},
+                                           PeekCase{"PastTheFlash", true, 0x7FFFF0, 17, false},
+                                           PeekCase{"PastTheSection", true, hfd5_RamAddress(15, 5730), 4, false},
+                                           PeekCase{"SectionWithoutRamImage", true, hfd5_RamAddress(12), 4, false},
+                                           PeekCase{"Unmapped", true, 0x20000000, 4, false},
+                                           PeekCase{"TooLong", true, 0x100000, 1025, false},
+                                           PeekCase{"Empty", true, 0x100000, 0, false},
+                                           PeekCase{"NormalStart", false, hfd5_RamAddress(15), 8, false}),
+                         [](const ::testing::TestParamInfo<PeekCase>& i) { return std::string(i.param.name); });
+
+// A poke into the RAM image, then the section written from RAM to flash: the
+// trace switch (block 0x0F71) set this way is in flash for the next start.
+TEST(FmmTestTool, RamSaveThenUpdateSectionToFlash) {
+  TatRun r = tat_run(true, [] {
+    std::uint8_t m[sizeof(t_fmm_TatSaveReq)] = {};
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = hfd5_RamAddress(15, hee_Block(0x0F71)->v_BlockOffset);
+    q.v_SizeOfData = 1;
+    q.v_Target = 0;
+    q.a_Data[0] = 0x5C;
+    std::memcpy(m, &q, sizeof q);
+    send(kSpe, kFmm, MOBI_FMM_TAT_SAVE_REQ, m, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
+    tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(13, 1));
+  });
+  ASSERT_EQ(r.ops, (std::vector<t_OperationType>{MOBI_FMM_TAT_SAVE_CNF, MOBI_FMM_TAT_UPDATE_SECTION_CNF}));
+  EXPECT_EQ(as<t_fmm_TatSectionCnf>(r.answers[1]).v_BlockNameSection, 0x0F00);
+  const std::uint8_t want = 0x5C;
+  EXPECT_TRUE(in_flash(0x0F71, &want));
+  EXPECT_EQ(hfd2_1GetSectionStatus(15), 0) << "the written copy is valid";
+}
+
+// A save whose size claims more bytes than the message carries is refused.
+TEST(FmmTestTool, SaveLongerThanItsMessageIsRefused) {
+  TatRun r = tat_run(true, [] {
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = hfd5_RamAddress(15, 8);
+    q.v_SizeOfData = 200;
+    tat_send(MOBI_FMM_TAT_SAVE_REQ, q, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
+  });
+  EXPECT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_SAVE_ERR});
+}
+
+struct FlashSaveCase {
+  const char* name;
+  std::uint32_t offset;  // from the free space of logical sector 2
+  std::uint32_t size;
+  bool ok;
+};
+class FmmTestToolFlashSave : public ::testing::TestWithParam<FlashSaveCase> {};
+
+// A flash save of size 2 writes one byte (the first data byte) and keeps its
+// neighbour in the halfword; odd sizes, odd addresses of other sizes and
+// addresses outside the writable flash are refused.
+TEST_P(FmmTestToolFlashSave, OneByteOnly) {
+  const FlashSaveCase& c = GetParam();
+  static std::uint32_t at;
+  at = c.offset == 0xFFFFFFFF ? 0x100001 : 0;
+  TatRun r = tat_run(true, [&c] {
+    if (at == 0) at = a_DefineSector[2].v_AddressFreeSector + c.offset;
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = at;
+    q.v_SizeOfData = c.size;
+    q.v_Target = 1;
+    q.a_Data[0] = 0x5A;
+    q.a_Data[1] = 0x00;
+    q.a_Data[2] = 0x00;
+    tat_send(MOBI_FMM_TAT_SAVE_REQ, q, offsetof(t_fmm_TatSaveReq, a_Data) + c.size);
+  });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{c.ok ? MOBI_FMM_TAT_SAVE_CNF : MOBI_FMM_TAT_SAVE_ERR});
+  if (c.ok) {
+    EXPECT_EQ(dfd0_ReadByte(at), 0x5A);
+    EXPECT_EQ(dfd0_ReadByte(at ^ 1), 0xFF) << "the other byte of the halfword is kept";
+    EXPECT_EQ(dfd0_ReadByte((at | 1) + 1), 0xFF);
+  } else if (c.offset != 0xFFFFFFFF) {
+    EXPECT_EQ(dfd0_ReadByte(at), 0xFF);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FmmTestToolFlashSave,
+                         ::testing::Values(FlashSaveCase{"OddAddress", 101, 2, true},
+                                           FlashSaveCase{"EvenAddress", 100, 2, true},
+                                           FlashSaveCase{"OddSize", 100, 3, false},
+                                           FlashSaveCase{"OddAddressOtherSize", 101, 1, false},
+                                           FlashSaveCase{"OutsideTheWritableFlash", 0xFFFFFFFF, 2, false}),
+                         [](const ::testing::TestParamInfo<FlashSaveCase>& i) { return std::string(i.param.name); });
+
+// A reset of the settings section (index 13) answers at once when the sector
+// has room; the store's next start finds the defaults.
+TEST(FmmTestTool, ResetOfTheSettingsSectionGivesDefaultsAfterTheRestart) {
+  const std::uint8_t changed = 3;
+  TatRun r = tat_run(
+      true,
+      [&] {
+        hfd2_31SaveBlockNameInRamImage(0x0F50, &changed);  // v_hee_DefaultLanguage, default 1
+        tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(13, 1));
+        tat_send(MOBI_FMM_TAT_RESET_SECTION_REQ, section_req(13));
+      },
+      2);
+  ASSERT_EQ(r.ops, (std::vector<t_OperationType>{MOBI_FMM_TAT_UPDATE_SECTION_CNF, MOBI_FMM_TAT_RESET_SECTION_CNF}));
+  EXPECT_EQ(as<t_fmm_TatSectionCnf>(r.answers[1]).v_BlockNameSection, 13);
+  // The next start: the layout and the settings section read again from flash.
+  std::uint8_t* ram = hfd2_30ReadBlockNameInRamImage(0x0F50);
+  *ram = 0xEE;
+  hfd3_0ReadLayout();
+  hfd2_0CheckValidityData(15);
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(*hfd2_30ReadBlockNameInRamImage(0x0F50), 1);
+}
+
+TEST(FmmTestTool, UpdateAndResetOfAnIndexWithoutSectionAreReported) {
+  TatRun r = tat_run(true, [] {
+    tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(4, 1));  // index 4 names no section
+    tat_send(MOBI_FMM_TAT_RESET_SECTION_REQ, section_req(45));
+    tat_send(MOBI_FMM_TAT_READ_BLOCKNAME_REQ, section_req(0));
+  });
+  EXPECT_TRUE(r.ops.empty());
+  for (std::uint32_t code : {0x41050504u, 0x4105072Du, 0x41050320u})
+    EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), code), 1) << std::hex << code;
 }
 
 }  // namespace
