@@ -11,6 +11,7 @@
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
 #include "hfd2pro.h"
+#include "hfd2rst.h"
 #include "hfd3sect.h"
 #include "din0init.h"
 #include "din3def.h"
@@ -109,6 +110,7 @@ t_RtkState after_write(std::uint8_t r) {
 t_OperationType v_TatAnswerOp;
 std::uint16_t v_TatAnswerBlock;
 void send_tat_answer();
+void restart_if_saved();
 
 t_RtkState operation_done() {
   send_tat_answer();
@@ -136,6 +138,7 @@ t_RtkState operation_done() {
   produce_owed();
   if (v_hfd_RestartSaveTimer || (hfd1_42AnyDirty() && !v_SaveTimerRunning)) start_save_timer();
   v_hfd_RestartSaveTimer = 0;
+  restart_if_saved();
   return v_FmmStateNormal;
 }
 
@@ -268,7 +271,9 @@ t_RtkState hfd1_50SaveBlockNameRamFmm(t_RtkObject* o) {
 t_RtkState hfd1_5SaveTimer(t_RtkObject*) {
   v_SaveTimerRunning = false;
   s_FMM_Global.v_Reply = 0;
-  return after_write(hfd1_5SaveBlockNameRam());
+  t_RtkState next = after_write(hfd1_5SaveBlockNameRam());
+  if (next == v_FmmStateNormal) restart_if_saved();
+  return next;
 }
 
 t_RtkState hfd1_7FreeSpace(t_RtkObject* o) {
@@ -356,6 +361,143 @@ t_RtkState hfd1_9SwitchOff(t_RtkObject*) {
     Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_SWITCH_OFF_REQ, &again->s_MsgHeader);
   }
   return after_write(r);
+}
+
+// ---- resets --------------------------------------------------------------------------------
+
+std::uint8_t v_ResetWaitRetries;
+
+// The defaults of a region are in flash: the handset restarts so that every
+// module starts from them; the code tells the reset type in the error log.
+void reset_restart(std::uint32_t vp_Code, bool vp_Masked) {
+  if (vp_Masked) (void)mc_rtk_save_disable_int();
+  din3_0GeneralDefense(DIN_BLOCKING_ERROR, vp_Code);
+}
+
+t_RtkState hfd2_73E2pSectionsResetInFlash(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_E2pSectionResetInd*>(msg_of(o));
+  std::uint8_t type = m->s_MsgHeader.v_Length >= sizeof(t_fmm_E2pSectionResetInd) ? m->v_ResetType : 0xFF;
+  RtkStopTimer(Rtk_TimerId(kFmm, FMM_SAVE_TIMER));
+  v_SaveTimerRunning = false;
+  switch (type) {
+    case HFD_RESET_FULL:
+    case HFD_RESET_MASS:
+      hfd2_74WriteRegionDefaults(FullResetRegion, 14);
+      reset_restart(0x410249A9, true);
+      break;
+    case HFD_RESET_SERVICE:
+      hfd2_74WriteRegionDefaults(FullResetRegion, 14);
+      reset_restart(0x410249B4, true);
+      break;
+    case HFD_RESET_CUSTOMER:
+      hfd2_74WriteRegionDefaults(CustomResetRegion, 9);
+      reset_restart(0x410249AE, true);
+      break;
+    case HFD_RESET_WAP: {
+      constexpr std::uint16_t kSections[] = {0x1300, 0x1500, 0x1600, 0};
+      hfd2_74WriteRegionDefaults(kSections, 4);
+      reset_restart(0x410249AF, false);
+      break;
+    }
+    case HFD_RESET_MVT:
+      hfd2_74WriteRegionDefaults(MVTResetRegion, HFD_MVT_REGION_LENGTH);
+      reset_restart(0x410249B0, false);
+      break;
+    case HFD_RESET_CONNECTION:
+      hfd2_74WriteRegionDefaults(WapResetRegion, 5);
+      reset_restart(0x410249B3, false);
+      break;
+    case HFD_RESET_MULTIMEDIA:
+      reset_restart(0x410249B6, false);
+      break;
+    default:
+      reset_restart(0x410249FF, false);
+      break;
+  }
+  return nullptr;
+}
+
+// Waits for the conditions of a reset; a reset whose defaults never come gives
+// up after its bound with a report instead of waiting for ever.
+t_RtkState hfd2_731MCE2pSectionCustomResetInFlash(t_RtkObject*) {
+  auto post = [](std::uint8_t type) {
+    auto* m = new_msg<t_fmm_E2pSectionResetInd>();
+    if (!m) return;
+    m->v_ResetType = type;
+    Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, &m->s_MsgHeader);
+  };
+  std::uint8_t type = v_fmm_ResetType;
+  bool ready = true;
+  if (type == HFD_RESET_MULTIMEDIA) ready = IsDefaultMulmiSetting();
+  if (type == HFD_RESET_WAP) ready = IsDefaultWapSettings();
+  if (ready) {
+    v_ResetWaitRetries = 0;
+    post(type);
+    return nullptr;
+  }
+  if (++v_ResetWaitRetries > FMM_RESET_WAIT_MAX_RETRIES) {
+    v_ResetWaitRetries = 0;
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_RESET_WAIT_GAVE_UP + type);
+    return nullptr;
+  }
+  start_timer(FMM_RESET_WAIT_TIMER, FMM_RESET_RETRY_TICKS);
+  return nullptr;
+}
+
+t_RtkState hfd2_70ResetSectionsInFlash(t_RtkObject*) {
+  constexpr std::uint16_t kSections[] = {0x0700, 0x0F00, 0x0C00, 0x1300, 0x1400, 0};
+  hfd2_74WriteRegionDefaults(kSections, 6);
+  reset_restart(0x410246A7, false);
+  return nullptr;
+}
+
+// After-sales reset: hot keys, melodies and settings go back to their defaults
+// in the working copies (the settings keep the user's currency, calendar
+// format, emergency numbers, default language and welcome and goodbye texts);
+// the call lists get their flash default at once. The restart follows once
+// the writer has every dirty section in flash.
+t_RtkState hfd2_71ResetFlashSettingsForSAV(t_RtkObject*) {
+  auto from_default = [](std::uint8_t s, std::uint16_t off, std::uint16_t len) {
+    const std::uint8_t* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
+    std::uint8_t* w = a_ConvertRamFmmTable[s];
+    if (d && w) std::memcpy(w + off, d + off, len);
+    a_FlashUpdateTable[s] = 1;
+  };
+  from_default(9, 0, hee_SectionSize(9));
+  from_default(10, 8, 33);
+  from_default(10, 253, 1);
+  from_default(10, 255, 1);
+  hfd2_72WriteSectionDefault(12);
+  struct Kept {
+    std::uint16_t off, len;
+  };
+  constexpr Kept kKept[] = {{292, 4}, {916, 1}, {917, 1}, {1005, 3}, {1010, 1}, {1041, 23}, {1064, 23}};
+  std::uint8_t* w = a_ConvertRamFmmTable[15];
+  if (w != nullptr) {
+    std::uint8_t kept[4 + 1 + 1 + 3 + 1 + 23 + 23];
+    std::size_t at = 0;
+    for (const Kept& k : kKept) {
+      std::memcpy(kept + at, w + k.off, k.len);
+      at += k.len;
+    }
+    from_default(15, 0, hee_SectionSize(15));
+    at = 0;
+    for (const Kept& k : kKept) {
+      std::memcpy(w + k.off, kept + at, k.len);
+      at += k.len;
+    }
+  }
+  v_RSavBool = 1;
+  start_save_timer();
+  return nullptr;
+}
+
+// The after-sales reset restarts once nothing is dirty any more.
+void restart_if_saved() {
+  if (v_RSavBool && !hfd1_42AnyDirty()) {
+    v_RSavBool = 0;
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x410105A8);
+  }
 }
 
 // ---- test-tool access to parameter sections ---------------------------------------------
@@ -759,12 +901,15 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
       RTK_ROW(MOBI_FMM_TAT_READ_BLOCKNAME_REQ, hfd5_RefusedBlockName, nullptr),                                       \
       RTK_ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_RefusedBlockName, nullptr)
 
-// Requests of the factory section and the section resets that this store does
-// not serve yet: answered by the unexpected-request report and released, as in
-// the normal state, rather than kept in the mailbox by the save row behind them.
-#define FMM_NOT_SERVED_ROWS                                                                                            \
-  RTK_ROW(0x6E68, hfd1_0Error, nullptr), RTK_ROW(0x6E70, hfd1_0Error, nullptr), RTK_ROW(0x6E78, hfd1_0Error, nullptr), \
-      RTK_ROW(0x6E5B, hfd1_0Error, nullptr), RTK_ROW(0x6E1E, hfd1_0Error, nullptr)
+#define FMM_RESET_ROWS                                                                       \
+  RTK_ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash, nullptr), \
+      RTK_ROW(FMM_RESET_WAIT_TIMER, hfd2_731MCE2pSectionCustomResetInFlash, nullptr)
+
+// Requests of the factory section that this store does not serve yet:
+// answered by the unexpected-request report and released, as in the normal
+// state, rather than kept in the mailbox by the save row behind them.
+#define FMM_NOT_SERVED_ROWS \
+  RTK_ROW(0x6E68, hfd1_0Error, nullptr), RTK_ROW(0x6E70, hfd1_0Error, nullptr), RTK_ROW(0x6E78, hfd1_0Error, nullptr)
 
 extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
@@ -778,6 +923,9 @@ extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
     FMM_TFFS_ROWS,
     FMM_TAT_ROWS,
+    FMM_RESET_ROWS,
+    RTK_ROW(MOBI_FMM_RESET_SECTION_IN_FLASH_IND, hfd2_70ResetSectionsInFlash, nullptr),
+    RTK_ROW(MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND, hfd2_71ResetFlashSettingsForSAV, nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };
 
@@ -801,6 +949,7 @@ extern const t_OperationDescriptor s_FMM_Tat[] = {
     RTK_ROW(FMM_SAVE_TIMER, hfd1_5SaveTimer, FMM_NEXT),
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
     FMM_TAT_ROWS,
+    FMM_RESET_ROWS,
     FMM_NOT_SERVED_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),

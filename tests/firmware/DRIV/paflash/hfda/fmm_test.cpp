@@ -23,6 +23,8 @@
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
 #include "hfd2pro.h"
+#include "hfd2rst.h"
+#include "hw.h"
 #include "hfd3sect.h"
 #include "rtkconf.h"
 
@@ -396,7 +398,7 @@ TEST_P(FmmTestToolUnserved, IsReportedInTheTestToolState) {
   EXPECT_EQ(st, s_FMM_Tat);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved, ::testing::Values(0x6E68, 0x6E70, 0x6E78, 0x6E5B, 0x6E1E));
+INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved, ::testing::Values(0x6E68, 0x6E70, 0x6E78));
 
 // A read from the valid flash copy (test-tool state) checks the copy's address
 // first; the answer carries the block's bytes from the fifth body byte.
@@ -744,6 +746,139 @@ TEST(FmmTestTool, UpdateAndResetOfAnIndexWithoutSectionAreReported) {
   EXPECT_TRUE(r.ops.empty());
   for (std::uint32_t code : {0x41050504u, 0x4105072Du, 0x41050320u})
     EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), code), 1) << std::hex << code;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Parameter resets --------------------------------------------------------------------------
+//
+// Every completed reset ends in a blocking error that restarts the handset; the
+// tests record it (the processor halts there) and then read the store again as
+// the next start does.
+std::vector<std::uint32_t> g_blocking;
+std::vector<std::uint32_t> g_nonblocking;
+void reset_stop_hook(std::uint32_t code) {
+  g_blocking.push_back(code);
+  v_din3_Stopped = false;  // expected: the test looks at the code
+  for (;;) hw_halt();
+}
+void reset_report_hook(std::uint8_t type, std::uint32_t code) {
+  if (type != DIN_BLOCKING_ERROR) g_nonblocking.push_back(code);
+}
+
+void run_reset(std::function<void()> in_env_task, unsigned seconds = 3) {
+  g_blocking.clear();
+  g_nonblocking.clear();
+  format_before_start();
+  p_din3_BlockingStop = reset_stop_hook;
+  p_din3_ReportHook = reset_report_hook;
+  when_loaded(in_env_task);
+  run_for(board::from_s(seconds));
+  p_din3_ReportHook = nullptr;
+}
+
+// The next start: the layout and every section read again from flash.
+void restart_store() {
+  gv_SaveLanguage = 0;
+  hfd3_0ReadLayout();
+  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s) hfd2_0CheckValidityData(s);
+}
+
+const std::uint8_t* settings_default(std::uint16_t block) {
+  return v_hee_SectionInformation[15].p_DefaultSectionAddress + hee_Block(block)->v_BlockOffset;
+}
+
+void save_bytes(std::uint16_t block, std::vector<std::uint8_t> bytes) {
+  std::vector<std::uint8_t> b(hfd2_30ReadBlockNameInRamImage(block),
+                              hfd2_30ReadBlockNameInRamImage(block) + hee_Block(block)->v_BlockLength);
+  std::copy(bytes.begin(), bytes.end(), b.begin());
+  hfd2_31SaveBlockNameInRamImage(block, b.data());
+}
+
+TEST(FmmReset, FullResetKeepsTheTextLanguage) {
+  run_reset([] {
+    save_bytes(0x0F09, {2});  // text language (first byte of the phone settings)
+    save_bytes(0x0F50, {3});  // default language, default 1
+    save_bytes(0x0F58, {'H', 'i'});
+    hfd2_730MCE2pSectionResetInFlash(HFD_RESET_FULL);
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410249A9});
+  restart_store();
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[0], 2) << "the language survives the reset";
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F50)[0], 1);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F58), settings_default(0x0F58), 23), 0);
+}
+
+TEST(FmmReset, AfterSalesResetKeepsWelcomeGoodbyeAndEmergencyNumbers) {
+  run_reset([] {
+    save_bytes(0x0F58, {'W', 'E', 'L', 'C'});
+    save_bytes(0x0F59, {'B', 'Y', 'E'});
+    save_bytes(0x0F4D, {0x99, 0xF9, 0xFF});
+    save_bytes(0x0F57, {0x42});  // equalizer: not kept
+    hfd2_710MCResetFlashSettingsForSAV();
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410105A8}) << "restart once the sections are in flash";
+  restart_store();
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F58), "WELC", 4), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F59), "BYE", 3), 0);
+  const std::uint8_t emergency[] = {0x99, 0xF9, 0xFF};
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F4D), emergency, 3), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F57)[0], settings_default(0x0F57)[0]);
+}
+
+struct ResetCase {
+  const char* name;
+  std::uint8_t type;
+  std::uint32_t code;
+};
+class FmmResetType : public ::testing::TestWithParam<ResetCase> {};
+
+// Each reset type ends with the restart code of its region; reset type 8
+// rewrites the WAP region.
+TEST_P(FmmResetType, EndsWithItsRestartCode) {
+  const ResetCase& c = GetParam();
+  run_reset([&c] { hfd2_730MCE2pSectionResetInFlash(c.type); });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{c.code});
+  restart_store();
+  for (std::uint8_t s : {19, 20, 21, 22}) EXPECT_EQ(hee0_43ReadStatus(s), 0) << int(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FmmResetType,
+                         ::testing::Values(ResetCase{"Full", 1, 0x410249A9}, ResetCase{"Customer", 2, 0x410249AE},
+                                           ResetCase{"Wap", 3, 0x410249AF}, ResetCase{"Mvt", 4, 0x410249B0},
+                                           ResetCase{"WapRegion", 8, 0x410249B3}, ResetCase{"Service", 9, 0x410249B4},
+                                           ResetCase{"Mass", 12, 0x410249A9}, ResetCase{"Unknown", 77, 0x410249FF}),
+                         [](const ::testing::TestParamInfo<ResetCase>& i) { return std::string(i.param.name); });
+
+// A WAP reset restores the WAP blocks before the sections are rewritten: a
+// changed profile is back at its default after the restart.
+TEST(FmmReset, WapResetRestoresTheProfiles) {
+  run_reset([] {
+    save_bytes(0x1402, {'X', 'Y'});
+    hfd2_730MCE2pSectionResetInFlash(HFD_RESET_WAP);
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410249AF});
+  restart_store();
+  const std::uint8_t* d = v_hee_SectionInformation[20].p_DefaultSectionAddress + hee_Block(0x1402)->v_BlockOffset;
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1402), d, 2), 0);
+}
+
+// A reset whose defaults never come (the multimedia settings) gives up after
+// its bound with a report, without restarting.
+TEST(FmmReset, WaitForDefaultsThatNeverComeEndsWithAnError) {
+  run_reset([] { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_MULTIMEDIA); }, 45);
+  EXPECT_TRUE(g_blocking.empty());
+  EXPECT_EQ(std::count(g_nonblocking.begin(), g_nonblocking.end(), HFD_ERR_RESET_WAIT_GAVE_UP + 11), 1);
+}
+
+// The phone-lock reset changes nothing and posts nothing.
+TEST(FmmReset, PhoneLockResetDoesNothing) {
+  run_reset([] { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_PHONE_LOCK); }, 2);
+  EXPECT_TRUE(g_blocking.empty());
 }
 
 }  // namespace
