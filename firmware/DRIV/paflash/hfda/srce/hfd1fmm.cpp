@@ -10,6 +10,7 @@
 #include "dfd0nor.h"
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
+#include "hfd12fac.h"
 #include "hfd2pro.h"
 #include "hfd2rst.h"
 #include "hfd3sect.h"
@@ -905,11 +906,11 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
   RTK_ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash, nullptr), \
       RTK_ROW(FMM_RESET_WAIT_TIMER, hfd2_731MCE2pSectionCustomResetInFlash, nullptr)
 
-// Requests of the factory section that this store does not serve yet:
-// answered by the unexpected-request report and released, as in the normal
-// state, rather than kept in the mailbox by the save row behind them.
-#define FMM_NOT_SERVED_ROWS \
-  RTK_ROW(0x6E68, hfd1_0Error, nullptr), RTK_ROW(0x6E70, hfd1_0Error, nullptr), RTK_ROW(0x6E78, hfd1_0Error, nullptr)
+// The factory section service (normal and test-tool states).
+#define FMM_FACTORY_ROWS                                                                            \
+  RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, hfd12_1ModifySection_ImeiProgram, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, hfd12_3ReadSection_ImeiProgram, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, hfd12_4ResetSection_ImeiProgram, nullptr)
 
 extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
@@ -924,6 +925,7 @@ extern const t_OperationDescriptor s_FMM_Idle[] = {
     FMM_TFFS_ROWS,
     FMM_TAT_ROWS,
     FMM_RESET_ROWS,
+    FMM_FACTORY_ROWS,
     RTK_ROW(MOBI_FMM_RESET_SECTION_IN_FLASH_IND, hfd2_70ResetSectionsInFlash, nullptr),
     RTK_ROW(MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND, hfd2_71ResetFlashSettingsForSAV, nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
@@ -950,7 +952,7 @@ extern const t_OperationDescriptor s_FMM_Tat[] = {
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
     FMM_TAT_ROWS,
     FMM_RESET_ROWS,
-    FMM_NOT_SERVED_ROWS,
+    FMM_FACTORY_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };

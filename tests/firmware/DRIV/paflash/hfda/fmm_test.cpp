@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "din3def.h"
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
+#include "hfd12fac.h"
 #include "hfd2pro.h"
 #include "hfd2rst.h"
 #include "hw.h"
@@ -378,27 +380,6 @@ namespace {
 
 std::vector<std::uint32_t> g_reports;
 void record_report(std::uint8_t, std::uint32_t code) { g_reports.push_back(code); }
-
-// In the test-tool start, requests this store does not serve are reported
-// (state, then the object) and released; none stays in the mailbox unanswered.
-class FmmTestToolUnserved : public ::testing::TestWithParam<t_OperationType> {};
-
-TEST_P(FmmTestToolUnserved, IsReportedInTheTestToolState) {
-  g_start_mode = 1;
-  p_din3_ReportHook = record_report;
-  const t_OperationType op = GetParam();
-  when_loaded([op] { send(kEnv, kFmm, op, nullptr, sizeof(t_MsgHeader) + 8); });
-  run_for(board::from_s(1));
-  p_din3_ReportHook = nullptr;
-  const std::vector<std::uint32_t> want = {0x41016D05, 0x416E0000u + op};
-  ASSERT_GE(g_reports.size(), 2u);
-  EXPECT_EQ(std::vector<std::uint32_t>(g_reports.end() - 2, g_reports.end()), want);
-  t_RtkState st = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
-  EXPECT_EQ(st, s_FMM_Tat);
-}
-
-INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved, ::testing::Values(0x6E68, 0x6E70, 0x6E78));
 
 // A read from the valid flash copy (test-tool state) checks the copy's address
 // first; the answer carries the block's bytes from the fifth body byte.
@@ -879,6 +860,140 @@ TEST(FmmReset, WaitForDefaultsThatNeverComeEndsWithAnError) {
 TEST(FmmReset, PhoneLockResetDoesNothing) {
   run_reset([] { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_PHONE_LOCK); }, 2);
   EXPECT_TRUE(g_blocking.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Factory section service ------------------------------------------------------------------
+struct FacAnswer {
+  t_OperationType op;
+  std::vector<std::uint8_t> msg;
+};
+std::vector<FacAnswer> g_fac;
+
+std::vector<FacAnswer> fac_run(bool tat, std::function<void()> script) {
+  g_fac.clear();
+  g_start_mode = tat ? 1 : 0;
+  if (tat) s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  g_step = [script](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
+    if (p == PROCESS_SPE && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
+      g_fac.push_back({op, std::vector<std::uint8_t>(b, b + g_msg->v_Length)});
+    }
+  };
+  run_for(board::from_s(1));
+  return g_fac;
+}
+
+void fac_send(t_OperationType op, std::uint16_t group, std::array<std::uint8_t, 4> p,
+              std::vector<std::uint8_t> payload = {}) {
+  t_fmm_ImeiProgramReq q{};
+  q.v_GroupId = group;
+  std::memcpy(q.a_Param, p.data(), 4);
+  std::copy(payload.begin(), payload.end(), q.a_Payload);
+  send(kSpe, kFmm, op, &q, offsetof(t_fmm_ImeiProgramReq, a_Payload) + payload.size());
+}
+
+std::uint16_t err_code(const FacAnswer& a) {
+  t_fmm_ImeiProgramErr e{};
+  std::memcpy(&e, a.msg.data(), std::min(sizeof e, a.msg.size()));
+  return e.v_Result;
+}
+
+constexpr t_OperationType kModify = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ;
+constexpr t_OperationType kRead = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ;
+constexpr t_OperationType kReset = MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ;
+
+TEST(FmmFactory, FavouriteModifiedAndReadBack) {
+  std::vector<std::uint8_t> fav(176, 0);
+  std::memcpy(fav.data(), "Quorvel", 7);
+  std::memcpy(fav.data() + 32, "http://wap.example/", 19);
+  auto a = fac_run(true, [&] {
+    fac_send(kModify, 5, {3, 2, 0, 0}, fav);
+    fac_send(kRead, 5, {3, 2, 0, 0});
+  });
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].op, MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_CNF);
+  ASSERT_EQ(a[1].op, MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF);
+  std::size_t head = offsetof(t_fmm_ImeiProgramCnf, a_Payload);
+  ASSERT_EQ(a[1].msg.size(), head + 176);
+  EXPECT_EQ(std::memcmp(a[1].msg.data() + head, fav.data(), 173), 0);
+  // The favourite is the second 180-byte bookmark of block 0x130B.
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x130B) + 180, "Quorvel", 7), 0);
+}
+
+struct FacErrCase {
+  const char* name;
+  bool tat;
+  t_OperationType op;
+  std::uint16_t group;
+  std::array<std::uint8_t, 4> p;
+  std::size_t payload;
+  t_OperationType answer;
+  std::uint16_t code;
+};
+class FmmFactoryAnswer : public ::testing::TestWithParam<FacErrCase> {};
+
+TEST_P(FmmFactoryAnswer, Code) {
+  const FacErrCase& c = GetParam();
+  auto a = fac_run(c.tat, [&c] { fac_send(c.op, c.group, c.p, std::vector<std::uint8_t>(c.payload, 0x31)); });
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].op, c.answer);
+  if (c.answer == c.op + 2) {
+    EXPECT_EQ(err_code(a[0]), c.code);
+  }
+}
+
+constexpr t_OperationType kModErr = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_ERR;
+constexpr t_OperationType kModCnf = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_CNF;
+constexpr t_OperationType kReadErr = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_ERR;
+constexpr t_OperationType kReadCnf = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF;
+
+INSTANTIATE_TEST_SUITE_P(Groups, FmmFactoryAnswer,
+                         ::testing::Values(FacErrCase{"Favourite11", true, kModify, 5, {3, 11, 0, 0}, 176, kModErr, 2},
+                                           FacErrCase{"Group5OtherP0", true, kModify, 5, {7, 1, 0, 0}, 176, kModErr, 1},
+                                           FacErrCase{"ShortPayload", true, kModify, 5, {3, 1, 0, 0}, 100, kModErr, 1},
+                                           FacErrCase{"Preset3", false, kModify, 11, {0, 3, 0, 0}, 142, kModCnf, 0},
+                                           FacErrCase{"Preset0", false, kModify, 11, {0, 0, 0, 0}, 142, kModErr, 255},
+                                           FacErrCase{"GprsBit", false, kModify, 10, {0, 0, 0, 0}, 4, kModCnf, 0},
+                                           FacErrCase{"Group8Modify", false, kModify, 8, {0, 0, 0, 0}, 0, kModErr, 170},
+                                           FacErrCase{"Group7Modify", false, kModify, 7, {0, 0, 0, 0}, 0, kModCnf, 0},
+                                           FacErrCase{"Group13Read", true, kRead, 13, {0, 0, 0, 0}, 0, kReadErr, 170},
+                                           FacErrCase{"IspPassword", true, kRead, 4, {1, 1, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"GprsPassword", true, kRead, 4, {2, 1, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"ImeiNormalStart", false, kRead, 6, {0, 0, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"ImeiTestStart", true, kRead, 6, {0, 0, 0, 0}, 0, kReadCnf, 0}),
+                         [](const ::testing::TestParamInfo<FacErrCase>& i) { return std::string(i.param.name); });
+
+TEST(FmmFactory, VersionReadCarriesTheVersionTag) {
+  auto a = fac_run(false, [] { fac_send(kRead, 7, {0, 0, 0, 0}); });
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].op, kReadCnf);
+  std::size_t head = offsetof(t_fmm_ImeiProgramCnf, a_Payload);
+  ASSERT_EQ(a[0].msg.size(), head + 28);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a[0].msg.data() + head)), "K204WFPTN5");
+}
+
+// Destructive resets only in the test-tool starts.
+TEST(FmmFactory, WapResetRefusedInANormalStartDoneInATestStart) {
+  for (bool tat : {false, true}) {
+    if (::fork() == 0) {
+      auto a = fac_run(tat, [] { fac_send(kReset, 8, {0, 0, 0, 0}); });
+      t_fmm_ImeiProgramResetAnswer r{};
+      if (a.size() == 1) std::memcpy(&r, a[0].msg.data(), sizeof r);
+      bool ok = a.size() == 1 && r.v_ResetId == 8 &&
+                (tat ? a[0].op == MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_CNF && r.v_Status == 0
+                     : a[0].op == MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_ERR && r.v_Status == HFD_FAC_RESET_REFUSED);
+      ::_exit(ok && !testing::Test::HasFailure() ? 0 : 1);
+    }
+    int status = 0;
+    ::wait(&status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (tat ? "test start" : "normal start");
+  }
 }
 
 }  // namespace
