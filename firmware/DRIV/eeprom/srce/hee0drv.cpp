@@ -12,7 +12,9 @@ std::uint16_t v_hee_PulseDuration = 50;  // the default charge pulse
 std::uint8_t v_hee_I2CStatus;
 
 namespace {
-constexpr std::uint16_t HEE_WRITE_CYCLE_COUNTS = 510;
+// 510 counts of 10 us (5.1 ms, above the device's 5 ms write cycle), measured on the free-running
+// timer 0 at 250,000 counts a second.
+constexpr std::uint16_t HEE_WRITE_CYCLE_COUNTS = 510 * 10 / 4;
 constexpr std::uint32_t HEE_WRITE_CYCLE_MAX_ROUNDS = 200000;  // a stopped timer cannot hold the caller for ever
 constexpr std::uint8_t HEE_TRIES = 2;
 constexpr std::size_t HEE_MAX_CHUNKS = 64;
@@ -104,7 +106,7 @@ bool hee0_02EepromWrite(std::uint16_t vp_Address, const std::uint8_t* pp_Data, s
   return true;
 }
 
-// The EEPROM's write cycle: 510 counts of the free-running timer.
+// The EEPROM's write cycle: 510 counts of 10 us on the free-running timer.
 void hee0_17WaitEepromWriteCycle() {
   std::uint16_t start = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
   for (std::uint32_t r = 0; r < HEE_WRITE_CYCLE_MAX_ROUNDS; ++r) {
