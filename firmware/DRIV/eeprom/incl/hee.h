@@ -53,3 +53,16 @@ bool hee0_39ResetEEpromSettingsForSAV();
 // of TAC, FAC and SNR, given as BCD bytes (two digits a byte, first digit in
 // the high nibble).
 void hee2_18ComputeCheckDigit(const std::uint8_t* pp_BcdImei, std::uint8_t* pp_Digit);
+
+// EEPROM address of EEPROM section k (1 to 29): entry k-1 of the address map
+// in the RAM image (section 0); 0xFFFF for a number outside 1-29.
+std::uint16_t hee0_00ConversionSection(std::uint8_t vp_EepromSection);
+
+// The IMEI of the IMEI record in the RAM image: TAC (3 bytes), FAC, SNR (3 bytes).
+typedef struct st_hee_Imei {
+  std::uint8_t v_hee_Tac[3];
+  std::uint8_t v_hee_Fac;
+  std::uint8_t v_hee_Snr[3];
+} t_hee_Imei;
+inline constexpr std::uint16_t HEE_IMEI_OFFSET = 8;  // TAC, FAC and SNR behind the section header
+void hee2_01ImeiReturn(t_hee_Imei* pp_Imei);

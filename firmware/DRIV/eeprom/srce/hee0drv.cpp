@@ -5,6 +5,7 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "hee.h"
+#include "hfd2pro.h"
 #include "hi2c.h"
 #include "hw.h"
 
@@ -154,4 +155,24 @@ void hee2_18ComputeCheckDigit(const std::uint8_t* pp_BcdImei, std::uint8_t* pp_D
     sum += d;
   }
   *pp_Digit = static_cast<std::uint8_t>((10 - sum % 10) % 10);
+}
+
+std::uint16_t hee0_00ConversionSection(std::uint8_t vp_EepromSection) {
+  if (vp_EepromSection < 1 || vp_EepromSection > 29) return 0xFFFF;
+  // a_hee_ConvSectionTable: u16 entries behind the section header.
+  const std::uint8_t* image = a_hee_RamSection[0];
+  if (image == nullptr) return 0xFFFF;
+  const std::uint8_t* map = image + 8 + 2 * (vp_EepromSection - 1);
+  return static_cast<std::uint16_t>((map[0] << 8) | map[1]);
+}
+
+void hee2_01ImeiReturn(t_hee_Imei* pp_Imei) {
+  const std::uint8_t* rec = hfd2_30ReadBlockNameInRamImage(0x0100);
+  if (rec == nullptr) {
+    std::memset(pp_Imei, 0xFF, sizeof *pp_Imei);
+    return;
+  }
+  std::memcpy(pp_Imei->v_hee_Tac, rec + HEE_IMEI_OFFSET, 3);
+  pp_Imei->v_hee_Fac = rec[HEE_IMEI_OFFSET + 3];
+  std::memcpy(pp_Imei->v_hee_Snr, rec + HEE_IMEI_OFFSET + 4, 3);
 }

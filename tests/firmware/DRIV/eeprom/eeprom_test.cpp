@@ -75,3 +75,20 @@ TEST(Eeprom, ChecksumOfARecord) {
 }
 
 }  // namespace
+
+#include "hfd2pro.h"
+
+namespace {
+
+// The address map's default gives each EEPROM section its start address.
+TEST(Eeprom, ConversionSectionFromTheAddressMap) {
+  hfd2_8SetDefaultRAMValues(0);
+  EXPECT_EQ(hee0_00ConversionSection(1), 0x0000);
+  EXPECT_EQ(hee0_00ConversionSection(2), 0x0060);
+  EXPECT_EQ(hee0_00ConversionSection(16), 0x5AC0);
+  EXPECT_EQ(hee0_00ConversionSection(28), 0xBFA0);
+  EXPECT_EQ(hee0_00ConversionSection(0), 0xFFFF);
+  EXPECT_EQ(hee0_00ConversionSection(30), 0xFFFF);
+}
+
+}  // namespace
