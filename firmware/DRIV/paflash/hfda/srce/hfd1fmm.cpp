@@ -615,10 +615,13 @@ t_RtkState hfd5_0TatStatusSection(t_RtkObject* o) {
 t_RtkState hfd5_1TatRead(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_TatReadReq*>(msg_of(o));
   remember_requester(&m->s_MsgHeader, 0);
-  auto* c = new_msg<t_fmm_TatReadCnf>();
-  if (!c) return nullptr;
   t_tat_Range r = tat_start() ? tat_resolve(m->v_AddressOfData, m->v_SizeOfData) : t_tat_Range{};
   std::uint32_t n = r.kind == t_tat_Range::NONE ? 0 : m->v_SizeOfData;
+  // The answer takes only the pool block its bytes need.
+  const std::size_t bytes = offsetof(t_fmm_TatReadCnf, a_Data) + n;
+  auto* c = static_cast<t_fmm_TatReadCnf*>(RtkGetMemory(static_cast<std::uint16_t>(bytes)));
+  if (!c) return nullptr;
+  std::memset(c, 0, bytes);
   if (r.kind == t_tat_Range::NONE) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_PEEK_REFUSED + 0x28);
   if (r.kind == t_tat_Range::FLASH)
     for (std::uint32_t i = 0; i < n; ++i) c->a_Data[i] = dfd0_ReadByte(m->v_AddressOfData + i);

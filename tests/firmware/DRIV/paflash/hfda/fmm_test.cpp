@@ -997,3 +997,45 @@ TEST(FmmFactory, WapResetRefusedInANormalStartDoneInATestStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the PC sends to the test-tool and factory requests (any length up
+// to 64 body bytes, any content), one request after the other as the test tool
+// sends them, the store answers or refuses: it never stops the handset.
+TEST(FmmTestTool, RandomRequestsNeverStopTheHandset) {
+  g_start_mode = 1;
+  s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  static std::uint32_t x;
+  static int sent;
+  x = 0x12345678;
+  sent = 0;
+  g_step = [](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) send(kEnv, kSpe, kKick);
+    if (p != PROCESS_SPE || op != kKick || sent++ >= 400) return;
+    auto next = [] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return x;
+    };
+    const t_OperationType ops[] = {0x2300, 0x2310, 0x2318, 0x2320, 0x2328, 0x2330, 0x2338, 0x6E68, 0x6E70, 0x6E78};
+    t_OperationType rop = ops[next() % std::size(ops)];
+    std::size_t len = sizeof(t_MsgHeader) + next() % 64;
+    std::vector<std::uint8_t> m(len);
+    for (auto& b : m) b = static_cast<std::uint8_t>(next());
+    // Small indices and groups now and then, so that the served paths run too.
+    if (len >= sizeof(t_MsgHeader) + 2 && (next() & 1)) {
+      m[sizeof(t_MsgHeader)] = static_cast<std::uint8_t>(next() % 48);
+      m[sizeof(t_MsgHeader) + 1] = 0;
+    }
+    send(kSpe, kFmm, rop, m.data(), m.size());
+    send(kSpe, kSpe, kKick);
+  };
+  run_for(board::from_s(5));
+  EXPECT_GE(sent, 400);
+  EXPECT_FALSE(v_din3_Stopped) << std::hex << v_din_ErrorCode;
+}
+
+}  // namespace
