@@ -1,4 +1,5 @@
 #include "boot.h"
+#include "keys.h"
 
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ bool g_store_was_blank = false;
 t_din3_ReportHook g_next_report = nullptr;
 void note_report(u8 vp_Type, u32 vp_Code) {
   if (g_next_report) g_next_report(vp_Type, vp_Code);
-  if (!g_store_reported && (vp_Code >> 24) == 0x41) g_store_reports.push_back(vp_Code);
+  if (!g_store_reported && (vp_Code >> 24) == 0x41 && g_store_reports.size() < 256) g_store_reports.push_back(vp_Code);
 }
 
 struct StartMode {
@@ -179,6 +180,8 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
 
 bool boot_list_crash_log_requested() { return g_opt.crash_log; }
 
+std::string boot_state_dir() { return g_opt.state_dir; }
+
 bool boot_flash_image(const char* option_value, bool given, std::string* image) {
   if (!g_opt.state_dir.empty()) {
     // The state directory is made when missing; anything else by that name is refused.
@@ -193,6 +196,12 @@ bool boot_flash_image(const char* option_value, bool given, std::string* image) 
     if (ec) {
       std::fprintf(stderr, "handset: --state %s: cannot create the directory (%s)\n", g_opt.state_dir.c_str(),
                    ec.message().c_str());
+      return false;
+    }
+    // What a reset keeps is written there: a directory that cannot take it is refused now.
+    if (::access(g_opt.state_dir.c_str(), W_OK | X_OK) != 0) {
+      std::fprintf(stderr, "handset: --state %s: cannot write there (%s)\n", g_opt.state_dir.c_str(),
+                   std::strerror(errno));
       return false;
     }
   }
@@ -275,8 +284,9 @@ std::string describe_blocking() {
 constexpr unsigned kBlockingErrorsBeforeSwitchOff = 3;
 
 void reset_action(board::ResetKind kind) {
+  keys_restore_terminal();
   if (kind == board::ResetKind::kPowerOff) {
-    // A restart of this run passed on what stopped the life before.
+    // The last blocking error of an earlier life of this run, passed on by its restart.
     const char* last = std::getenv("HANDSET_LAST_STOP");
     if (v_din3_Stopped) {
       std::fprintf(stderr, "handset: switched off by %s\n", describe_blocking().c_str());
@@ -305,7 +315,8 @@ void reset_action(board::ResetKind kind) {
   }
   std::string next = std::to_string(restarts + 1);
   setenv("HANDSET_RESTARTS", next.c_str(), 1);
-  setenv("HANDSET_LAST_STOP", why.c_str(), 1);
+  // The last blocking error travels to the next life (for its switch-off message).
+  if (v_din3_Stopped) setenv("HANDSET_LAST_STOP", why.c_str(), 1);
   execv("/proc/self/exe", g_args.data());
   std::fprintf(stderr, "handset: cannot restart: %s\n", std::strerror(errno));
   std::_Exit(3);

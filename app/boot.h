@@ -24,6 +24,8 @@ void boot_report_start_sequence();
 // `--crash-log`: true when the listing was asked for (it has been printed).
 bool boot_list_crash_log_requested();
 int boot_list_crash_log(const std::string& image);
+// The state directory of --state (empty without it).
+std::string boot_state_dir();
 // The flash image file: DIR/flash.img with --state DIR unless --flash named one.
 // Makes the state directory; false with a message when it cannot be used.
 bool boot_flash_image(const char* option_value, bool given, std::string* image);

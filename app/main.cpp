@@ -7,6 +7,8 @@
 
 #include "board/board.h"
 #include "boot.h"
+#include "keys.h"
+#include "sim.h"
 #include "options.h"
 #include "trace.h"
 #include "din1frame.h"
@@ -27,6 +29,8 @@ void usage(std::FILE* f) {
       "  --help          this text\n",
       f);
   app::boot_usage(f);
+  app::keys_usage(f);
+  app::sim_usage(f);
   app::trace_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -97,12 +101,15 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
     } else if (std::string error;
-               app::boot_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error)) {
+               app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
     }
   }
+
+  if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
 
   // With --state the image lives in the state directory unless --flash names one.
   std::string image;
@@ -121,12 +128,15 @@ int main(int argc, char** argv) {
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
+  if (!app::sim_insert()) return 1;
   if (!app::trace_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.
   app::boot_watch_start_sequence();
+  app::keys_attach(realtime);
   app::boot_start();
+  app::keys_restore_terminal();
   app::trace_finish();
   app::boot_report_start_sequence();
   report(b.events.now());

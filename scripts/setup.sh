@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need (idempotent).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
-      zlib1g-dev libpng-dev libjpeg-dev libssl-dev python3 libc-bin)
+      zlib1g-dev libpng-dev libjpeg-dev libssl-dev python3 libc-bin pkg-config
+      libosmocore-dev libosmocore-utils tshark)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

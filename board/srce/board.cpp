@@ -2,6 +2,7 @@
 
 #include "board/i2c_devices.h"
 #include "board/memory_map.h"
+#include "board/sim.h"
 #include "board/sysdev.h"
 
 namespace board {
@@ -19,6 +20,7 @@ void Board::reset() {
   dma.reset();
   cgu.reset();
   uart1.reset();
+  sim_board().reset();
   flash.reset();  // the content stays: it is the flash
   events.reset();
   sys().reset_all();
@@ -32,6 +34,7 @@ Board& the_board() {
     attached = true;
     i2c_board();
     sys();
+    sim_board();
   }
   return b;
 }

@@ -10,6 +10,8 @@ constexpr Cycles kHoldTime = from_s(1);
 Pmu::Pmu(EventQueue& events) : events_(events) {
   regs_[kRegMask0] = regs_[kRegMask0 + 1] = regs_[kRegMask0 + 2] = 0xFF;
   regs_[kRegStartCause] = 1;
+  regs_[kRegControl] = kControlAlarmPowerOn;
+  set_alarm_seconds(0xFFFFFFFF);
 }
 
 Pmu::~Pmu() {
@@ -39,8 +41,9 @@ void Pmu::on_stop() {}
 
 std::uint8_t Pmu::read_reg(std::uint8_t r) {
   if (r == kRegRtc) rtc_latch_ = rtc_seconds();
-  if (r >= kRegRtc && r < kRegRtc + 4) return static_cast<std::uint8_t>(rtc_latch_ >> (8 * (3 - (r - kRegRtc))));
+  if (r >= kRegRtc && r < kRegRtc + 4) return static_cast<std::uint8_t>(rtc_latch_ >> (8 * (r - kRegRtc)));
   std::uint8_t v = regs_[r];
+  if (r == kRegSimStatus && sim_status) v = static_cast<std::uint8_t>((v & ~0x03) | (sim_status() & 0x03));
   if (r <= 2) {  // interrupt status: cleared by reading
     regs_[r] = 0;
     update_line();
@@ -51,9 +54,14 @@ std::uint8_t Pmu::read_reg(std::uint8_t r) {
 void Pmu::write_reg(std::uint8_t r, std::uint8_t v) {
   ++writes_;
   if (r <= 2) return;  // status is read-only
+  if (r == kRegSimControl || r == kRegSimStatus) {
+    regs_[r] = v;
+    if (sim_write) sim_write(r, v);
+    return;
+  }
   if (r >= kRegRtc && r < kRegRtc + 4) {
     std::uint32_t s = rtc_seconds();
-    unsigned shift = 8 * (3 - (r - kRegRtc));
+    unsigned shift = 8 * (r - kRegRtc);
     s = (s & ~(0xFFu << shift)) | (std::uint32_t{v} << shift);
     set_rtc_seconds(s);
     return;
@@ -70,8 +78,9 @@ void Pmu::write_reg(std::uint8_t r, std::uint8_t v) {
   if (r >= kRegMask0 && r <= kRegMask0 + 2) {
     update_line();
     schedule_minute();
+    schedule_alarm();
   }
-  if (r >= kRegAlarm && r <= kRegAlarmEnable) schedule_alarm();
+  if (r >= kRegAlarm && r < kRegAlarm + 4) schedule_alarm();
 }
 
 void Pmu::raise(unsigned source) {
@@ -102,6 +111,8 @@ void Pmu::power_up(std::uint8_t cause) {
   regs_[kRegStartCause] = cause;
   regs_[kRegMask0] = regs_[kRegMask0 + 1] = regs_[kRegMask0 + 2] = 0xFF;
   update_line();
+  schedule_minute();
+  schedule_alarm();
 }
 
 void Pmu::press_onkey() {
@@ -199,19 +210,33 @@ void Pmu::schedule_minute() {
 void Pmu::schedule_alarm() {
   if (alarm_ev_) events_.cancel(*alarm_ev_);
   alarm_ev_.reset();
-  if (!(regs_[kRegAlarmEnable] & 1)) return;
-  std::uint32_t alarm = (std::uint32_t{regs_[kRegAlarm]} << 24) | (std::uint32_t{regs_[kRegAlarm + 1]} << 16) |
-                        (std::uint32_t{regs_[kRegAlarm + 2]} << 8) | regs_[kRegAlarm + 3];
+  // The alarm runs only while its interrupt is enabled (source 3 unmasked);
+  // the mask set at power-off stays while the handset is off.
+  if (regs_[kRegMask0] & (1u << kAlarm)) return;
+  std::uint32_t alarm = alarm_seconds();
   std::uint32_t now = rtc_seconds();
+  // A counter that has passed the alarm never meets it again (the 32-bit
+  // counter would take 136 years to wrap).
   if (alarm <= now) return;
   Cycles into_second = (events_.now() - rtc_epoch_) % kCyclesPerSecond;
   alarm_ev_ = events_.after((alarm - now) * kCyclesPerSecond - into_second, [this] {
     alarm_ev_.reset();
     if (powered_)
       raise(kAlarm);
-    else
+    else if (regs_[kRegControl] & kControlAlarmPowerOn)
       wake(2);
   });
+}
+
+std::uint32_t Pmu::alarm_seconds() const {
+  return static_cast<std::uint32_t>(regs_[kRegAlarm]) | static_cast<std::uint32_t>(regs_[kRegAlarm + 1]) << 8 |
+         static_cast<std::uint32_t>(regs_[kRegAlarm + 2]) << 16 |
+         static_cast<std::uint32_t>(regs_[kRegAlarm + 3]) << 24;
+}
+
+void Pmu::set_alarm_seconds(std::uint32_t s) {
+  for (unsigned i = 0; i < 4; ++i) regs_[kRegAlarm + i] = static_cast<std::uint8_t>(s >> (8 * i));
+  schedule_alarm();
 }
 
 }  // namespace board

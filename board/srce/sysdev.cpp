@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/memory_map.h"
+#include "board/sim.h"
 
 namespace board {
 
@@ -28,9 +29,8 @@ SystemDevices::SystemDevices()
   i2c_board().controller.irq = [this](unsigned s, bool level) { intc.set_line(s, level); };
   // The PMU's interrupt output enters through the SIM interface, which latches
   // its rising edge as an interface event on source 11.
-  i2c_board().pmu.irq_line = [this](bool level) {
-    if (level) intc.pulse(src::kSimStat);
-  };
+  sim_board().irq = [this](unsigned s) { intc.pulse(s); };
+  i2c_board().pmu.irq_line = [](bool level) { sim_board().pmu_line(level); };
   the_board().frame_timer.irq_out = [this](bool level) { intc.set_line(src::kFrame, level); };
   pmu.on_power_off = [this] { reset_power.trigger(ResetKind::kPowerOff); };
   // The PMU keeps its registers and its clock while the baseband resets.
@@ -44,7 +44,14 @@ SystemDevices::SystemDevices()
   });
 
   for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
-  for (std::uint32_t o = 0; o < 0x10; o += 2) gpio.add_plain(o, 2);
+  for (std::uint32_t o = 0; o < 0x10; o += 2) {
+    std::uint32_t* r = gpio.add_plain(o, 2);
+    if (o == 0x0A) gpio_input_ = r;
+  }
+  keypad.irq_line = [this](bool level) { intc.set_line(src::kKeypad, level); };
+  // The clock freeze register: the bit reads back at once (the unit's counter
+  // transfer needs no time on this board); the rest is plain.
+  for (std::uint32_t o = 0; o < 0x10; ++o) rtc_control.add_plain(o, 1);
   pad_input_ = pads.add_plain(0x02, 2, 0x0020);
   pads.add(
       0x05, 1, [this] { return pad_irq_; },
@@ -67,6 +74,8 @@ SystemDevices::SystemDevices()
   bus.map(map::kSysConfBase, 0x10, &sysconf, "sysconf");
   bus.map(map::kIntcBase, 0x28, &intc, "intc");
   bus.map(map::kGpioBase, 0x10, &gpio, "gpio");
+  bus.map(map::kKeypadBase, 0x10, &keypad, "keypad");
+  bus.map(map::kRtcCtrlBase, 0x10, &rtc_control, "rtc-control");
   bus.map(map::kTimer0Base, 0x20, &timer0, "timer0");
   bus.map(map::kPadBase, 0x10, &pads, "pads");
   bus.map(map::kClockBase, 0x04, &clock, "clock");
@@ -77,8 +86,8 @@ SystemDevices::SystemDevices()
 
 SystemDevices::~SystemDevices() {
   uart0_host_.reset();
-  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &timer0, &pads, &clock, &reset_power,
-                                                  &power_mode, &timer1})
+  for (Device* d : std::initializer_list<Device*>{&sysconf, &intc, &gpio, &keypad, &rtc_control, &timer0, &pads, &clock,
+                                                  &reset_power, &power_mode, &timer1})
     the_board().bus.unmap(d);
 }
 
@@ -97,7 +106,21 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
     pmu.set_rtc_seconds(static_cast<std::uint32_t>(b[257] << 24 | b[258] << 16 | b[259] << 8 | b[260]));
     return;
   }
-  // A power-on: the PMU's status as the start-up reads it (register 0x00 bit 3
+  // A power-on. The unit's clock ran on while the handset was off: it comes
+  // back with its alarm counter and its alarm power-on bit. A wake-up by the
+  // alarm means the handset stayed off until the alarm counter was reached.
+  if (persist.load_blob("pmu", b) && b.size() == 261) {
+    std::uint32_t seconds = static_cast<std::uint32_t>(b[257] << 24 | b[258] << 16 | b[259] << 8 | b[260]);
+    std::uint8_t control = static_cast<std::uint8_t>((pmu.reg(Pmu::kRegControl) & ~Pmu::kControlAlarmPowerOn) |
+                                                     (b[Pmu::kRegControl] & Pmu::kControlAlarmPowerOn));
+    pmu.set_reg(Pmu::kRegControl, control);
+    std::uint32_t alarm = 0;
+    for (unsigned i = 0; i < 4; ++i) alarm |= static_cast<std::uint32_t>(b[Pmu::kRegAlarm + i]) << (8 * i);
+    if (opt.cause == PowerOnOptions::Cause::kWakeUp && alarm > seconds) seconds = alarm;
+    pmu.set_rtc_seconds(seconds);
+    pmu.set_alarm_seconds(alarm);
+  }
+  // The PMU's status as the start-up reads it (register 0x00 bit 3
   // wake-up, bit 4 on-key released; 0x04 bit 0 on-key line, bit 1 supply
   // line; 0x26 bits 4-3 charger).
   using C = PowerOnOptions::Cause;
@@ -121,6 +144,7 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
 
 void SystemDevices::reset_all() {
   intc.reset();
+  keypad.reset();
   timer0.reset();
   timer1.reset();
   reset_power.enable(false);

@@ -230,21 +230,54 @@ TEST_F(PmuModel, PowerOffWithChargerPowersUpAgainAsCharging) {
 
 TEST_F(PmuModel, ClockRunsWhileOffAndTheAlarmWakesTheHandset) {
   pmu.set_rtc_seconds(1000);
+  // Counters are little-endian register runs: seconds at 0x06, alarm at 0x0A.
   pmu.on_start(false);
-  pmu.on_write(0x34);
-  for (std::uint8_t b : {0x00, 0x00, 0x03, 0xE8 + 0}) pmu.on_write(b);  // alarm at 1000 s: in the past
-  pmu.on_write(0x01);
+  pmu.on_write(0x0A);
+  for (std::uint8_t b : {0xF0, 0x03, 0x00, 0x00}) pmu.on_write(b);  // alarm at 1008 s
   pmu.on_start(false);
-  pmu.on_write(0x37);
-  pmu.on_write(0xF0);  // alarm at 1008 s
+  pmu.on_write(0x0F);
+  pmu.on_write(static_cast<std::uint8_t>(~0x08));  // alarm interrupt enabled
   pmu.on_start(false);
   pmu.on_write(0x03);
-  pmu.on_write(0x01);  // off, no charger: stays off
+  pmu.on_write(0x11);  // off, no charger, alarm power-on kept: stays off
   EXPECT_FALSE(pmu.pending_power_on());
-  events.run_until(events.now() + board::from_s(8));
+  events.run_until(events.now() + board::from_s(7));
+  EXPECT_FALSE(pmu.pending_power_on());
+  events.run_until(events.now() + board::from_s(1));
   EXPECT_EQ(pmu.rtc_seconds(), 1008u);
   ASSERT_TRUE(pmu.pending_power_on());
   EXPECT_EQ(*pmu.pending_power_on(), 2);
+}
+
+TEST_F(PmuModel, AlarmWithoutPowerOnBitOrWithItsInterruptMaskedLeavesTheHandsetOff) {
+  for (std::uint8_t control : {0x01, 0x11}) {
+    board::Pmu p(events);
+    p.set_rtc_seconds(0);
+    p.set_alarm_seconds(5);
+    p.set_reg(0x0F, control == 0x01 ? static_cast<std::uint8_t>(~0x08) : 0xFF);
+    p.on_start(false);
+    p.on_write(0x0F);
+    p.on_write(p.reg(0x0F));
+    p.on_start(false);
+    p.on_write(0x03);
+    p.on_write(control);
+    events.run_until(events.now() + board::from_s(10));
+    EXPECT_FALSE(p.pending_power_on()) << "control 0x" << std::hex << int(control);
+  }
+}
+
+TEST_F(PmuModel, SecondsCounterReadsLatchedLeastSignificantByteFirst) {
+  pmu.set_rtc_seconds(0x12345678);
+  pmu.on_start(false);
+  pmu.on_write(0x06);
+  pmu.on_start(true);
+  std::vector<std::uint8_t> got;
+  for (int i = 0; i < 4; ++i) got.push_back(pmu.on_read());
+  EXPECT_EQ(got, (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
+  pmu.on_start(false);
+  pmu.on_write(0x06);
+  for (std::uint8_t b : {0x01, 0x00, 0x00, 0x00}) pmu.on_write(b);
+  EXPECT_EQ(pmu.rtc_seconds(), 1u);
 }
 
 TEST_F(PmuModel, MinuteTickOnlyWhileUnmasked) {

@@ -364,7 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, FlashImageRefused,
     testing::Values(
         RefusedImage{"directory", [](const std::filesystem::path& d) { return d.string(); }, "is a directory"},
-        RefusedImage{"device", [](const std::filesystem::path&) { return std::string("/dev/null"); }, "is a device"},
+        // Through a link of the test's own: a regression would rename the link, never /dev/null.
+        RefusedImage{"device",
+                     [](const std::filesystem::path& d) {
+                       std::filesystem::create_symlink("/dev/null", d / "null");
+                       return (d / "null").string();
+                     },
+                     "is a device"},
         RefusedImage{"fifo",
                      [](const std::filesystem::path& d) {
                        std::string p = (d / "fifo").string();

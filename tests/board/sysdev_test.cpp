@@ -255,6 +255,31 @@ TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
   EXPECT_EQ(d.pmu.reg(0x26) & 0x18, 0x18);
 }
 
+TEST(SystemDevices, ClockAndAlarmSurviveAPowerOffAndTheAlarmWakeUpFindsItsTime) {
+  auto dir = std::filesystem::path(testing::TempDir()) / "pmu-clock-state";
+  std::filesystem::remove_all(dir);
+  SystemDevices& d = sys();
+  d.power_on({dir, PowerOnOptions::Cause::kOnKey});
+  d.reset_power.set_action([](ResetKind) {});
+  d.pmu.set_rtc_seconds(5000);
+  d.pmu.set_alarm_seconds(9000);
+  d.pmu.set_reg(0x21, 0x5A);
+  d.reset_power.trigger(ResetKind::kPowerOff);
+  d.pmu.set_rtc_seconds(0);
+  d.pmu.set_alarm_seconds(0xFFFFFFFF);
+  // Switched on by the on-key: the clock goes on from where it was, the alarm is kept.
+  d.power_on({dir, PowerOnOptions::Cause::kOnKey});
+  EXPECT_EQ(d.pmu.rtc_seconds(), 5000u);
+  EXPECT_EQ(d.pmu.alarm_seconds(), 9000u);
+  EXPECT_EQ(d.pmu.reg(0x03) & 0x10, 0x10) << "alarm power-on bit kept";
+  d.reset_power.trigger(ResetKind::kPowerOff);
+  // Switched on by the alarm: the handset stayed off until the alarm counter.
+  d.power_on({dir, PowerOnOptions::Cause::kWakeUp});
+  EXPECT_EQ(d.pmu.rtc_seconds(), 9000u);
+  EXPECT_EQ(d.pmu.reg(0x00) & 0x08, 0x08) << "alarm source pending at the start";
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SystemDevices, PmuSwitchOffCutsPower) {
   SystemDevices& d = sys();
   std::vector<ResetKind> resets;

@@ -29,13 +29,13 @@ Rig* g_rig = nullptr;
 // Every scripted step from the moment the test queues it until it has run.
 struct Step {
   std::string what;
-  std::source_location where;
+  test_support::SourceLine where;
   bool started = false;
 };
 std::map<unsigned, Step> g_steps;
 unsigned g_next_step = 1;
 
-unsigned new_step(std::string what, std::source_location where) {
+unsigned new_step(std::string what, test_support::SourceLine where) {
   unsigned id = g_next_step++;
   g_steps.emplace(id, Step{std::move(what), where});
   return id;
@@ -110,15 +110,17 @@ std::vector<Received> g_sent;
 struct Loss {
   std::uint8_t to;
   std::uint16_t type;
-  std::source_location where;
+  test_support::SourceLine where;
 };
 std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-  Received r{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}};
+  Received r{
+      Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
+  r.full.assign(body, body + length);
   g_sent.push_back(r);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
     if (it->to == r.process && it->type == r.type) {
@@ -173,7 +175,8 @@ Rig::Rig() {
   // looks at the board (the PMU shows the cut), when it announced it.
   d.reset_power.set_action(on_reset);
   // The PMU's line reaches HECI as the SIM interface driver passes it on: an
-  // event of HECI's task (that driver is not built yet).
+  // event of HECI's task (the driver serves the line only once the SIM card
+  // handler has initialised it, which the power scenarios do not do).
   board::i2c_board().pmu.irq_line = [](bool level) {
     if (!level) return;
     g_queue.emplace_back(0, [] { RtkSetEvent(22, 0); });
@@ -234,18 +237,18 @@ void Rig::run_for(board::Cycles c) {
 
 void Rig::run_ticks(std::uint32_t ticks) { run_for(static_cast<board::Cycles>(ticks) * 2 * board::kCyclesPerFrame); }
 
-void Rig::at_interrupt(std::function<void()> action, std::source_location where) {
+void Rig::at_interrupt(std::function<void()> action, test_support::SourceLine where) {
   post_interrupt(new_step("action at interrupt level", where), std::move(action));
 }
 
 void Rig::send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body,
-               std::source_location where) {
+               test_support::SourceLine where) {
   unsigned id = new_step(
       "message " + hex(type) + " from process " + std::to_string(from) + " to process " + std::to_string(to), where);
   post_interrupt(id, [=] { send_now(from, to, type, body); });
 }
 
-void Rig::call_in(std::uint8_t process, std::function<void()> fn, std::source_location where) {
+void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::SourceLine where) {
   unsigned id = new_step("call in process " + std::to_string(process), where);
   g_calls.emplace(id, Call{process, std::move(fn)});
   std::vector<std::uint8_t> body(sizeof id);
@@ -277,7 +280,7 @@ std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
 
 namespace {
 // The body bytes of `r` the rig holds, or a failure at the caller's line.
-bool field_ok(const Received* r, std::size_t end, const std::source_location& where) {
+bool field_ok(const Received* r, std::size_t end, const test_support::SourceLine& where) {
   if (!r) {
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "no such message was received";
     return false;
@@ -292,24 +295,26 @@ bool field_ok(const Received* r, std::size_t end, const std::source_location& wh
 }
 }  // namespace
 
-std::uint32_t u32_at(const Received* r, std::size_t offset, std::source_location where) {
+std::uint32_t u32_at(const Received* r, std::size_t offset, test_support::SourceLine where) {
   std::uint32_t v = 0;
   if (field_ok(r, offset + 4, where)) std::memcpy(&v, r->body.data() + offset, 4);
   return v;
 }
 
-std::uint16_t u16_at(const Received* r, std::size_t offset, std::source_location where) {
+std::uint16_t u16_at(const Received* r, std::size_t offset, test_support::SourceLine where) {
   std::uint16_t v = 0;
   if (field_ok(r, offset + 2, where)) std::memcpy(&v, r->body.data() + offset, 2);
   return v;
 }
 
-std::vector<std::uint8_t> body(const Received* r, std::size_t n, std::source_location where) {
+std::vector<std::uint8_t> body(const Received* r, std::size_t n, test_support::SourceLine where) {
   if (!field_ok(r, n, where)) return {};
   return std::vector<std::uint8_t>(r->body.begin(), r->body.begin() + static_cast<long>(n));
 }
 
-void Rig::lose(std::uint8_t to, std::uint16_t type, std::source_location where) { g_lost.push_back({to, type, where}); }
+void Rig::lose(std::uint8_t to, std::uint16_t type, test_support::SourceLine where) {
+  g_lost.push_back({to, type, where});
+}
 
 std::vector<Received> Rig::received_by(std::uint8_t process) const {
   std::vector<Received> out;

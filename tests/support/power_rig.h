@@ -13,7 +13,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
+#include "source_line.h"
 #include <string>
 #include <vector>
 
@@ -33,6 +33,7 @@ struct Received {
   std::uint8_t from;               // transmitter process
   std::size_t length;              // body length as the kernel sent it (a pool length, rounded to 4)
   std::vector<std::uint8_t> body;  // first body bytes (12; zeros beyond `length`)
+  std::vector<std::uint8_t> full;  // the whole body (`length` bytes)
 };
 
 // Message bodies are host-native records: u32 fields as the host stores them.
@@ -41,11 +42,11 @@ std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values);
 // message's body fails the test (and gives 0 / an empty vector), so an
 // expected 0 cannot pass for a message that never came.
 std::uint32_t u32_at(const Received* r, std::size_t offset,
-                     std::source_location where = std::source_location::current());
+                     test_support::SourceLine where = test_support::SourceLine::current());
 std::uint16_t u16_at(const Received* r, std::size_t offset,
-                     std::source_location where = std::source_location::current());
+                     test_support::SourceLine where = test_support::SourceLine::current());
 std::vector<std::uint8_t> body(const Received* r, std::size_t n,
-                               std::source_location where = std::source_location::current());
+                               test_support::SourceLine where = test_support::SourceLine::current());
 
 class Rig {
  public:
@@ -66,16 +67,16 @@ class Rig {
   void settle_long() { run_for(board::from_s(2)); }
 
   // Runs `action` at interrupt level at the next idle point (may send messages).
-  void at_interrupt(std::function<void()> action, std::source_location where = std::source_location::current());
+  void at_interrupt(std::function<void()> action, test_support::SourceLine where = test_support::SourceLine::current());
   // Sends a message with the given body from process `from` to process `to`.
   void send(std::uint8_t from, std::uint8_t to, std::uint16_t type, std::vector<std::uint8_t> body = {},
-            std::source_location where = std::source_location::current());
+            test_support::SourceLine where = test_support::SourceLine::current());
   // Runs `fn` in the task of placeholder process `process` (so it may block on
   // semaphores, as a synchronous caller does); returns at once, `fn` runs when
   // simulated time is run. Each call runs in the process it names, whatever
   // order the tasks receive their calls in.
   void call_in(std::uint8_t process, std::function<void()> fn,
-               std::source_location where = std::source_location::current());
+               test_support::SourceLine where = test_support::SourceLine::current());
 
   std::vector<Report> reports;
   bool has_report(std::uint32_t code) const;
@@ -92,7 +93,7 @@ class Rig {
 
   // The next message of this type to this process is lost on its way (it arrives as
   // an on-key indication, which ENV ignores while switching off).
-  void lose(std::uint8_t to, std::uint16_t type, std::source_location where = std::source_location::current());
+  void lose(std::uint8_t to, std::uint16_t type, test_support::SourceLine where = test_support::SourceLine::current());
   // Messages sent to each process since the rig started (or since clear()).
   std::vector<Received> received() const;
   std::vector<Received> received_by(std::uint8_t process) const;

@@ -18,6 +18,8 @@ inline constexpr std::uint32_t kFlashSize = 0x00800000;  // 8 MB; writable part 
 inline constexpr std::uint32_t kSysConfBase = 0xFFFF8000;  // 0x10: memory controller, system config (plain)
 inline constexpr std::uint32_t kIntcBase = 0xFFFF8100;     // 0x28: interrupt controller (IMR at +0x17 = 0xFFFF8117)
 inline constexpr std::uint32_t kGpioBase = 0xFFFF8400;     // 0x10: port registers 0xFFFF8402/8406/840A (plain)
+inline constexpr std::uint32_t kKeypadBase = 0xFFFF8600;   // 0x10: keypad controller (board/keypad.h)
+inline constexpr std::uint32_t kRtcCtrlBase = 0xFFFF8800;  // 0x10: clock freeze 0xFFFF8803 bit 0 (plain)
 inline constexpr std::uint32_t kTimer0Base = 0xFFFF8900;   // 0x20: timer 0
 inline constexpr std::uint32_t kUart0Base = 0xFFFFA000;    // 0x20: UART0 (t_UART layout, beside UART1)
 inline constexpr std::uint32_t kPadBase =
@@ -40,6 +42,9 @@ inline constexpr std::uint32_t kI2cControl = 0xFFFF8503, kI2cStatus = 0xFFFF850B
 inline constexpr std::uint32_t kI2cDmaBase = 0xFFFF8250, kI2cDmaSize = 0x10;
 inline constexpr std::uint32_t kI2cDmaControl = 0xFFFF8252, kI2cDmaLength = 0xFFFF8256;
 inline constexpr std::uint32_t kI2cDmaAddrHigh = 0xFFFF8258, kI2cDmaAddrLow = 0xFFFF825A;
+// SIM interface (board/sim.h): SIM block and its DMA channel (the board's choice).
+inline constexpr std::uint32_t kSimBase = 0xFFFF8C00, kSimSize = 0x18;  // free of the keypad block at 0xFFFF8600
+inline constexpr std::uint32_t kSimDmaBase = 0xFFFF8270, kSimDmaSize = 0x10;
 // Bus addresses handed out by hw_dma_bind() for host buffers (16 slots of 1 MB).
 inline constexpr std::uint32_t kDmaWindowBase = 0x40000000, kDmaWindowSize = 0x01000000;
 

@@ -5,14 +5,19 @@
 //
 // Registers modelled (the rest is plain storage):
 //   0x00-0x02 interrupt status of sources 0-23 (cleared by reading)
-//   0x03      control: bit 0 power off, bit 1 on-key acknowledge, 2 mic bias, 6 second receiver
+//   0x03      control: bit 0 power off, bit 1 on-key acknowledge, 2 mic bias, 4 switch the handset
+//             on when the alarm counter is reached (set at the unit's first power-up), 6 second receiver
 //   0x04      accessory inputs (bits set while plugged, see plug_accessory)
 //   0x05      start cause of this power-up (1 on-key, 2 alarm, 4 charger, 6 other): this board's choice
 //   0x0F-0x11 interrupt masks of sources 0-23 (bit set = masked; 0xFF at power-up)
 //   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
+//   0x22      SIM card interface control, 0x23 SIM card interface status (bit 0
+//             interface active, bit 1 card present: read from the SIM interface)
 //   0x26      charger state: bit 0 charger voltage present
-//   0x30-0x33 real-time clock, seconds (big-endian; reading 0x30 latches the count): this board's choice
-//   0x34-0x37 alarm time in seconds, 0x38 bit 0 alarm enable: this board's choice
+//   0x06-0x09 real-time clock: 32-bit seconds counter, least significant byte in 0x06 (reading 0x06
+//             latches the whole count for the three reads that follow)
+//   0x0A-0x0D alarm counter, least significant byte in 0x0A: while source 3 is unmasked it is
+//             raised when the seconds counter reaches the alarm counter (all ones at first power-up)
 // Interrupt sources driven by the inputs: 0 low battery, 2 minute tick, 3 alarm,
 // 4 on-key released, 5 pressed, 6 held 1 s, 8/23 charger voltage rise, 9/22 fall,
 // 10/11 remote key pressed/released, 12/13 accessory plug-in/out.
@@ -20,9 +25,9 @@
 //
 // The clock and alarm keep running while the handset is off. Setting the
 // power-off bit cuts the supply; the PMU powers the handset up again by itself
-// when a charger is plugged (cause 4), the alarm fires (cause 2) or the on-key
-// is pressed (cause 1): pending_power_on() tells which (a power-up is a fresh
-// process, as every reset).
+// when a charger is plugged (cause 4), the alarm counter is reached with bit 4
+// of register 0x03 set (cause 2) or the on-key is pressed (cause 1):
+// pending_power_on() tells which (a power-up is a fresh process, as every reset).
 #pragma once
 
 #include <array>
@@ -41,7 +46,8 @@ class Pmu : public I2cSlave {
   static constexpr std::uint8_t kRegStatus0 = 0x00, kRegControl = 0x03, kRegAccessory = 0x04, kRegStartCause = 0x05,
                                 kRegMask0 = 0x0F, kRegKeyLight = 0x15, kRegAnalogSupply = 0x17,
                                 kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
-                                kRegRtc = 0x30, kRegAlarm = 0x34, kRegAlarmEnable = 0x38;
+                                kRegRtc = 0x06, kRegAlarm = 0x0A;
+  static constexpr std::uint8_t kControlAlarmPowerOn = 0x10;
   enum Source : unsigned {
     kLowBattery = 0,
     kMinute = 2,
@@ -77,6 +83,19 @@ class Pmu : public I2cSlave {
   void raise(unsigned source);
   bool irq_level() const { return line_; }
   std::function<void(bool)> irq_line;  // to the SIM interface's PMU input
+  // The SIM card interface of the PMU (registers 0x22 and 0x23) lives in the
+  // SIM interface model: it sees the writes and supplies the status bits.
+  static constexpr std::uint8_t kRegSimControl = 0x22, kRegSimStatus = 0x23;
+  enum SimSource : unsigned {
+    kSimSupplyError = 16,
+    kSimInserted = 17,
+    kSimExtracted = 18,
+    kSimMute = 19,
+    kSimEarlyAnswer = 20,
+    kSimReady = 21
+  };
+  std::function<void(std::uint8_t reg, std::uint8_t value)> sim_write;
+  std::function<std::uint8_t()> sim_status;  // bits 0-1 of register 0x23
 
   // Inputs.
   void press_onkey();
@@ -92,6 +111,8 @@ class Pmu : public I2cSlave {
   // Real-time clock.
   std::uint32_t rtc_seconds() const;
   void set_rtc_seconds(std::uint32_t s);
+  std::uint32_t alarm_seconds() const;
+  void set_alarm_seconds(std::uint32_t s);
 
   // Supply.
   bool powered() const { return powered_; }

@@ -15,6 +15,7 @@
 
 #include "board/i2c_devices.h"
 #include "board/intc.h"
+#include "board/keypad.h"
 #include "board/pmu.h"
 #include "board/regblock.h"
 #include "board/reset.h"
@@ -73,10 +74,15 @@ class SystemDevices {
   ResetPower reset_power;
   Uart uart0;
   Pmu& pmu;
-  RegisterBlock sysconf, gpio, pads, clock, power_mode;
+  Keypad keypad;  // interrupt source 3
+  RegisterBlock sysconf, gpio, pads, clock, power_mode, rtc_control;
+  // The 16-bit port register 0xFFFF840A (ear switch: bit 10 pressed, bit 7 disabled).
+  void set_gpio_input(std::uint16_t bits) { *gpio_input_ = bits; }
+  std::uint16_t gpio_input() const { return static_cast<std::uint16_t>(*gpio_input_); }
 
  private:
   std::uint32_t* pad_input_ = nullptr;
+  std::uint32_t* gpio_input_ = nullptr;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
 };

@@ -79,14 +79,14 @@ TEST(PowerRig, CallThatNeverReturnsFailsTheTest) {
 
 TEST(PowerRig, CallsRunInTheProcessTheyNameWhateverTheirTasksOrder) {
   power_rig::Rig rig;
-  std::uint8_t in60 = 0, in33 = 0;
-  // Process 60 runs in task 18, process 33 in task 11 (the higher priority):
-  // 33's call is delivered first although it was queued second.
+  std::uint8_t in60 = 0, in34 = 0;
+  // Process 60 runs in task 18, placeholder process 34 in task 11 (the higher
+  // priority): 34's call is delivered first although it was queued second.
   rig.call_in(60, [&] { in60 = running_process(); });
-  rig.call_in(33, [&] { in33 = running_process(); });
+  rig.call_in(34, [&] { in34 = running_process(); });
   rig.settle();
   EXPECT_EQ(in60, 60);
-  EXPECT_EQ(in33, 33);
+  EXPECT_EQ(in34, 34);
 }
 
 TEST(PowerRig, UnannouncedBlockingErrorFailsAndStopsTheScript) {

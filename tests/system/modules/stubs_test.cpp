@@ -2,11 +2,11 @@
 // directory holds a stub and no sources, and `handset --stubs` lists them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +26,17 @@ bool has_sources(const fs::path& dir) {
   return false;
 }
 
+// The NAME of "handset_module(NAME ...)", or "" when the text declares none.
+std::string module_name(const std::string& text) {
+  const std::string key = "handset_module(";
+  const auto at = text.find(key);
+  if (at == std::string::npos) return "";
+  const auto begin = at + key.size();
+  auto end = begin;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+  return text.substr(begin, end - begin);
+}
+
 struct Modules {
   std::set<std::string> stubbed, built;
 };
@@ -34,18 +45,16 @@ struct Modules {
 Modules scan() {
   Modules m;
   const fs::path root = fs::path(HANDSET_SOURCE_DIR) / "firmware";
-  const std::regex decl(R"(handset_module\((\w+))");
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (e.path().filename() != "CMakeLists.txt" || e.path().parent_path() == root) continue;
     std::ifstream in(e.path());
     std::stringstream text;
     text << in.rdbuf();
-    std::smatch match;
-    const std::string s = text.str();
-    if (!std::regex_search(s, match, decl)) continue;
+    const std::string name = module_name(text.str());
+    if (name.empty()) continue;
     const fs::path dir = e.path().parent_path();
-    if (has_sources(dir / "srce")) m.built.insert(match[1]);
-    if (has_sources(dir / "stub")) m.stubbed.insert(match[1]);
+    if (has_sources(dir / "srce")) m.built.insert(name);
+    if (has_sources(dir / "stub")) m.stubbed.insert(name);
   }
   return m;
 }

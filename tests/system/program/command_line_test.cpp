@@ -3,6 +3,7 @@
 // hang, an abort or undefined behaviour; every path that is not a usable image
 // or state directory is refused and left as it was.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,13 @@ const Case kCases[] = {
      kRefused,
      "handset: flash image .: is a directory, not an image file",
      {}},
+    // A device, reached through a link of the case's own: a regression renames the link, never /dev/null.
     {"flash_device",
      H,
-     {"--flash", "/dev/null", "--for", "1ms"},
+     {"--flash", "null", "--for", "1ms"},
      kRefused,
-     "handset: flash image /dev/null: is a device",
-     {}},
+     "handset: flash image null: is a device",
+     [](const fs::path& d) { fs::create_symlink("/dev/null", d / "null"); }},
     {"flash_fifo",
      H,
      {"--flash", "fifo", "--for", "1ms"},
@@ -170,7 +172,7 @@ class CommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, ExitCodeAndMessage) {
   const Case& c = GetParam();
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   if (c.make) c.make(dir);
   Result r = run(dir, c.tool, c.args);
   EXPECT_EQ(r.code, c.code) << r.err;
@@ -187,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases),
 
 // A refused FIFO, directory or device is left exactly as it was.
 TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   fs::create_directories(dir / "img");
   for (const char* p : {"fifo", "img"}) {
@@ -201,7 +203,7 @@ TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
 
 // An image of the wrong size is set aside beside every earlier one.
 TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   std::ofstream(dir / "flash.img.bad") << "earlier";
   std::ofstream(dir / "flash.img") << "short";
   Result r = run(dir, H, {"--flash", "flash.img", "--for", "1ms"});
@@ -212,9 +214,25 @@ TEST(CommandLineFlash, WrongSizeImagesAreSetAsideNumbered) {
   EXPECT_EQ(fs::file_size(dir / "flash.img"), 0x800000u);
 }
 
+// Files the program may not write (meaningless for root, who may write anything).
+TEST(CommandLineFlash, ReadOnlyImageAndStateDirectoryAreRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  program_test::WorkDir dir;
+  ASSERT_EQ(run(dir, H, {"--flash", "ro.img", "--for", "1ms"}).code, 0);
+  fs::permissions(dir / "ro.img", fs::perms::owner_read);
+  Result r = run(dir, H, {"--flash", "ro.img", "--for", "1ms"});
+  EXPECT_EQ(r.code, kRefused);
+  EXPECT_NE(r.err.find("handset: flash image ro.img: cannot open for reading and writing"), std::string::npos) << r.err;
+  fs::create_directories(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  r = run(dir, H, {"--state", "ro", "--for", "1ms"});
+  EXPECT_EQ(r.code, kRefused);
+  EXPECT_NE(r.err.find("handset: --state ro: cannot write there"), std::string::npos) << r.err;
+}
+
 // --state DIR keeps the image there, and the run after uses it.
 TEST(CommandLineState, DirectoryKeepsTheImage) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   Result r = run(dir, H, {"--state", "st", "--for", "200ms"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(fs::file_size(dir / "st" / "flash.img"), 0x800000u);

@@ -32,15 +32,29 @@ inline std::string read_file(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A directory of its own for each test case.
-inline std::filesystem::path work_dir() {
-  auto dir =
-      std::filesystem::path(testing::TempDir()) /
-      ("program-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A directory of its own for each test case, removed with its images when
+// the case ends.
+class WorkDir {
+ public:
+  WorkDir()
+      : dir_(std::filesystem::path(testing::TempDir()) /
+             ("program-" + std::to_string(::getpid()) + "-" +
+              testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~WorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  operator const std::filesystem::path&() const { return dir_; }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 // `tool` is "app/handset" or "tools/tracereader/tracereader"; a run that does
 // not end within 60 s of wall time is killed (a hang fails the case).

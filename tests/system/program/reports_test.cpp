@@ -36,7 +36,7 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
 // A restart caused by a blocking error names the code, the task and the
 // process, with the trace switch off (a blank flash holds it off).
 TEST(Reports, RestartNamesCodeTaskAndProcess) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   Result r = run(dir, H, {"--for", "1s", "--raise-error", "0x11223344@50ms"});
   // Every life meets the error: the run stops after its 20 restarts.
   EXPECT_EQ(r.code, 3) << r.err;
@@ -58,7 +58,7 @@ TEST(Reports, RestartNamesCodeTaskAndProcess) {
 // Three blocking errors in a row: the environment manager switches the
 // handset off at the next start, and the switch-off says why.
 TEST(Reports, SwitchOffAfterBlockingErrorsNamesTheLast) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   Result r = run(dir, H, {"--state", "st", "--for", "4s", "--raise-error", "0x11223344@1s"});
   EXPECT_EQ(r.code, 3) << "a switch-off by blocking errors is no success: " << r.err;
   auto resets = lines_with(r.err, "handset: watchdog reset: blocking error 0x11223344");
@@ -74,7 +74,7 @@ TEST(Reports, SwitchOffAfterBlockingErrorsNamesTheLast) {
 
 // A plain watchdog expiry says so too.
 TEST(Reports, QuietRunSaysNothingAboutRestarts) {
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   Result r = run(dir, H, {"--for", "2s"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("watchdog"), std::string::npos) << r.err;
@@ -120,7 +120,7 @@ class StoreDamage : public testing::TestWithParam<Damage> {};
 
 TEST_P(StoreDamage, IsReportedAtStart) {
   const Damage& c = GetParam();
-  fs::path dir = program_test::work_dir();
+  program_test::WorkDir dir;
   // A store made by a first run, then damaged as the case says.
   Result first = run(dir, H, {"--state", "st", "--for", "1s"});
   ASSERT_EQ(first.code, 0) << first.err;

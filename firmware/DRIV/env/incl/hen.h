@@ -123,6 +123,7 @@ extern t_env_DeviceStatus s_env_DeviceStatus;
 // ---- Variables read by other modules ---------------------------------------------
 extern uint8_t v_env_InitType;
 extern uint8_t v_hen_KeypadLockInd;
+extern uint8_t v_hen_HW_ModuleTest;  // 1 during the hardware line test
 extern uint8_t v_hen_LowBat_LcdControl;
 extern uint8_t MelodyLevel[6];
 extern uint8_t PowerMelodyLevel[6];

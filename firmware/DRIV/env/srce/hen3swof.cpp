@@ -95,7 +95,7 @@ void hen3_01EnvSwoffTim() {
   dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
   Dfm0_15CtrlLM4845(4, 8);
   if (v_din_NbGeneralDefense < 3) {
-    if (hen_IsOn()) dsmc1_15ExternalSimDeactivation();
+    if (hen_IsOn()) dsmc1_15ExternalSimDeactivation(HEN_SEM, HEN_PROC);
     heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, 0x10, 0);
     heci1_9ModifyBitRegister(HEN_SEM, HEN_PROC, HECI_REG_CONTROL, 0x01, 1);
   } else {

@@ -13,3 +13,6 @@ void hacd0_23EarJackInterruptDetect() {}
 // present only when it is what started the handset (the start-up's power-on
 // cause), and absent otherwise.
 bool hacd0_13ChargerState() { return v_din_PowerOnCause == DIN_CAUSE_CHARGER; }
+
+// No headset is seen without the accessory detection.
+bool hacd0_20HeadSetState() { return false; }

@@ -65,5 +65,24 @@ constexpr u32 DIN_CLOCK_CTRL = 0xFFFF9102;  // u16, low two bits: clock setting
 constexpr u32 DIN_EMC_CS0 = 0xFFFF8000;     // external memory controller chip-select timings
 constexpr u32 DIN_POWER_MODE = 0xFFFF9502;  // u16
 
+// ---- SIM interface (SIM UART block and its DMA channel; sources 11 and 27) ------
+constexpr u32 DIN_SIM = 0xFFFF8C00;
+constexpr u32 DIN_SIM_CONTROL = DIN_SIM + 0x02;  // u16
+constexpr u32 DIN_SIM_STATUS = DIN_SIM + 0x06;   // u16, flags cleared by writing them 0
+constexpr u32 DIN_SIM_RX = DIN_SIM + 0x0B;       // u8
+constexpr u32 DIN_SIM_TX = DIN_SIM + 0x0F;       // u8
+constexpr u32 DIN_SIM_DIVISOR = DIN_SIM + 0x13;  // u8
+constexpr u32 DIN_SIM_WAITING = DIN_SIM + 0x17;  // u8
+constexpr u32 DIN_SIM_DMA = 0xFFFF8270;
+constexpr u32 DIN_SIM_DMA_CONTROL = DIN_SIM_DMA + 0x02;  // u16
+constexpr u32 DIN_SIM_DMA_COUNT = DIN_SIM_DMA + 0x06;    // u16
+constexpr u32 DIN_SIM_DMA_ADDR_HIGH = DIN_SIM_DMA + 0x08;
+constexpr u32 DIN_SIM_DMA_ADDR_LOW = DIN_SIM_DMA + 0x0A;
+constexpr u32 DIN_DMA_SYSTEM = 0xFFFFA160;          // u16: bits 0-1 held clear while a channel is started
+constexpr u32 DIN_CGU_CONTROL = 0xFFFFA200;         // u16: bit 7 SIM block clock
+constexpr u32 DIN_PERIPHERAL_CONTROL = 0xFFFF800A;  // u16: bit 12 SIM block released
+constexpr u32 DIN_TIMER_MASK = 0x1F;                // u8 in a timer's window: bit 1 channel 0 event
+constexpr u8 DIN_SIM_SOURCE = 11, DIN_SIM_DMA_SOURCE = 27;
+
 // ---- I2C (power-management unit) -----------------------------------------------
 constexpr u8 DIN_PMU_I2C_ADDRESS = 0x12;

@@ -8,4 +8,3 @@
 
 extern const t_OperationDescriptor s_mis_Init[];  // initial state
 void mis6_0MisModuleInit();                       // creates the process instance
-void hsi1_50SendTDAInitReq();

@@ -7,4 +7,3 @@
 
 PLH_ANSWERING_STATE(s_mis_Init)
 void mis6_0MisModuleInit() { plh_CreateInstance(PROCESS_MIS); }
-void hsi1_50SendTDAInitReq() {}

@@ -98,7 +98,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   // The power-management unit as the start leaves it.
   EXPECT_EQ(rig.pmu().reg(0x2B), 1);
   EXPECT_EQ(rig.pmu().reg(0x03) & 0x02, 0x02);
-  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8E) << "on-key and low-battery sources enabled";
+  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8A) << "on-key, low-battery and clock minute sources enabled";
   EXPECT_EQ(rig.pmu().reg(0x12), 0x29);
   EXPECT_TRUE(rig.pmu().powered());
   EXPECT_EQ(rig.blocking, 0u);
@@ -114,7 +114,7 @@ TEST(EnvStart, ChargerStartChargesWhileOff) {
   EXPECT_EQ(rig.env_state(), s_env_OffPlugged);
   EXPECT_EQ(s_env_MobileState.v_Flags & 0xE0, 0x40);
   EXPECT_EQ(p_din_AddressFrameInt, DSP0_3Send);
-  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8F) << "charging: on-key pressed, released and held";
+  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8B) << "charging: on-key pressed, released and held, clock minute";
   EXPECT_TRUE(rig.pmu().powered());
 }
 
@@ -162,7 +162,7 @@ TEST(EnvStart, TwoBlockingRestartsStartNormallyAndTheCountClearsAfterAMinute) {
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0x80, 15}));
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{0x80});
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
-  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8E);
+  EXPECT_EQ(rig.pmu().reg(0x0F), 0x8A) << "with the clock minute source";
   rig.run_for(board::from_s(56));  // 58 s after the start
   EXPECT_EQ(v_din_NbGeneralDefense, 2);
   rig.run_for(board::from_s(4));

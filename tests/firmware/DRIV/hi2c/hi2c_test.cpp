@@ -68,8 +68,8 @@ TEST(Hi2c, RequestsFromTwoTasksAreServedInArrivalOrder) {
   std::array<std::uint8_t, 4> a{1, 2, 3, 4}, b{5, 6};
   std::uint8_t sa = 9, sb = 9;
   bool a_returned = false;
-  // Process 60 (task 18, pair 55 / 60) asks first; process 33 (task 11, pair
-  // 47 / 33) asks while the first transfer is on the bus (5 bytes at 400 kHz
+  // Process 60 (task 18, pair 55 / 60) asks first; task 11 (pair 47 / 33, run
+  // in its placeholder process 34) asks while the first transfer is on the bus (5 bytes at 400 kHz
   // take 112.5 us), although its task has the higher priority.
   rig.call_in(60, [&] {
     hi2c3_1SendWriteReq(55, 60, 0xF8, 4, a.data(), &sa);
@@ -77,7 +77,7 @@ TEST(Hi2c, RequestsFromTwoTasksAreServedInArrivalOrder) {
   });
   rig.run_for(board::from_us(20));
   EXPECT_FALSE(a_returned) << "the first transfer is still on the bus";
-  rig.call_in(33, [&] { hi2c3_1SendWriteReq(47, 33, 0xF8, 2, b.data(), &sb); });
+  rig.call_in(34, [&] { hi2c3_1SendWriteReq(47, 33, 0xF8, 2, b.data(), &sb); });
   rig.settle();
   EXPECT_EQ(sa, 1);
   EXPECT_EQ(sb, 1);

@@ -23,6 +23,7 @@
 #include "din2func.h"
 #include "din3def.h"
 #include "hw.h"
+#include "test_end.h"
 
 namespace din_test {
 
@@ -49,6 +50,11 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
       (name + "-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // Gone when the test ends (a forked child ends without reaching this).
+  test_end::at_end([dir] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   return dir;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "din_harness.h"
@@ -89,6 +90,34 @@ TEST(HandshakeGarbage, BytesBeforeThePromptAreDropped) {
   EXPECT_EQ(v_din_InitStatus, 0);
   EXPECT_EQ(s_din_InitStatus & 0x1F, 0u);
   EXPECT_EQ(v_din_EnvTypeMsg, HARI_ENV_INIT_ON_REQ);
+}
+
+// Bytes sent before the prompt but still on the line when it goes out (more
+// than the settling time holds) are no answer either: one of them would select
+// the customer start.
+TEST(HandshakeGarbage, BytesStillArrivingAtThePromptAreDropped) {
+  for (std::size_t n : {8u, 9u, 20u, 63u}) {
+    auto dir = fresh_dir("garbage-" + std::to_string(n));
+    power_on(dir);
+    const std::vector<std::uint8_t> garbage(n, 0xB0);
+    board::sys().uart0.feed(std::span<const std::uint8_t>(garbage.data(), garbage.size()));
+    start_up_without_kernel();
+    EXPECT_EQ(v_din_InitStatus, 0) << n;
+    EXPECT_EQ(s_din_InitStatus & 0x1F, 0u) << n;
+    EXPECT_EQ(p_tatmain_BackgroundLoop, din0_5NullProcedure) << n;
+  }
+}
+
+// An answer right behind the garbage still counts.
+TEST(HandshakeGarbage, AnswerAfterLongGarbageStillCounts) {
+  auto dir = fresh_dir("garbage3");
+  power_on(dir);
+  const std::vector<std::uint8_t> garbage(20, 0x55);
+  board::sys().uart0.feed(std::span<const std::uint8_t>(garbage.data(), garbage.size()));
+  answer_handshake({'X'}, 1);
+  start_up_without_kernel();
+  EXPECT_EQ(v_din_InitStatus, 'X');
+  EXPECT_TRUE(s_din_InitStatus & DIN_SSITT_IN_PROGRESS);
 }
 
 TEST(HandshakeGarbage, AnswerAfterGarbageStillCounts) {

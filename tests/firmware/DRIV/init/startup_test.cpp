@@ -94,6 +94,8 @@ TEST_P(KilledDuringCrashRecord, NextStartWritesTheRecord) {
   start_up_without_kernel();
   EXPECT_EQ(v_din_InitType, 1);
   EXPECT_EQ(crash_codes(), std::vector<std::uint32_t>{0x01020304u});
+  board::the_board().flash.detach_image();
+  std::filesystem::remove_all(dir);
 }
 
 // Cut at the first operation (the scratch copy's erase), inside the scratch

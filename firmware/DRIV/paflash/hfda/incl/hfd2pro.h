@@ -123,6 +123,10 @@ extern const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS];
 // The radio default with the calibration of both power-amplifier variants.
 inline constexpr std::size_t HEE_DEFAULT_BASEBAND_SIZE = 3696;
 extern const std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand;
+// The keypad default record (section 16): a_hee_KbdConf (used code per physical
+// code 0..27) at offset 8, v_hee_KbdHWConfig at offset 36.
+extern const std::array<std::uint8_t, 40> s_hee_DefaultKbdParam;
+inline constexpr std::size_t HEE_KBD_CONF_OFFSET = 8, HEE_KBD_HWCONFIG_OFFSET = 36;
 
 // Section size from its block table (0 when the section has no record).
 std::uint16_t hee_SectionSize(std::uint8_t vp_Section);

@@ -52,6 +52,45 @@ typedef struct st_hfd_Update {
 
 // Start-up reader of the layout (forgets and rebuilds all run-time state).
 void hfd3_0ReadLayout();
+
+// ---- What the start-up reader reads --------------------------------------------
+// The reader's parsing of sector headers, record headers and chain links reads
+// through a view: the flash in place (s_hfd_FlashView), or an image in memory
+// for tests that check the parsing alone on any content.
+typedef struct st_hfd_View {
+  std::uint16_t (*p_ReadHalf)(std::uint32_t vp_Address);
+  std::uint32_t (*p_ReadWord)(std::uint32_t vp_Address);
+  bool (*p_IsErased)(std::uint32_t vp_Address, std::uint32_t vp_Bytes);  // every byte 0xFF
+} t_hfd_View;
+extern const t_hfd_View s_hfd_FlashView;
+// Kind of a physical sector as its header and content show it.
+enum e_hfd_SectorKind : std::uint8_t {
+  HFD_KIND_FREE = 0,      // erased
+  HFD_KIND_TO_ERASE = 1,  // no valid header but not erased, or a build never finished: erased, then free
+  HFD_KIND_VALID = 2,     // the sector of a logical sector
+  HFD_KIND_COMPLETE = 3,  // a finished build not yet promoted
+  HFD_KIND_SUSPECT = 4,   // damaged header
+};
+// Classifies physical sector p; *pp_Logical is its logical sector (valid and complete kinds).
+e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t vp_Physical, std::uint8_t* pp_Logical);
+// Does the sector at vp_Address hold logical sector n's base copies (its first two sections)?
+bool hfd3_21LooksLike(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint8_t vp_Logical);
+// The bytes the copy at vp_Address says it spans: its own size field, when
+// that is a multiple of 4, holds at least the header and the copy with its
+// link word ends before vp_End; 0 for a damaged field. A copy written by
+// another layout version keeps its own size, so its link word is found behind
+// it whatever the block table says now.
+std::uint32_t hfd3_24CopySpan(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint32_t vp_End);
+// The last copy of a section's chain from its base copy inside the sector
+// [vp_Begin, vp_End): each copy's link word lies behind it by its own size;
+// links go upwards, aligned, to copies with a signature that fit the sector;
+// anything else (or a damaged size field) ends the chain.
+std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base, std::uint16_t vp_Size,
+                               std::uint32_t vp_Begin, std::uint32_t vp_End);
+// The newest copy between vp_Base and vp_Tail (along the links, inside a
+// sector ending at vp_End) whose header and checksum are good, HFD_NONE when none is.
+std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_Section, std::uint32_t vp_Base,
+                                    std::uint32_t vp_Tail, std::uint32_t vp_End);
 // Appends a new copy of a section. vp_WholeRun: the record's header is already
 // sealed and it is programmed in one run; else the first halfword {checksum,
 // version} is computed and programmed first. Returns DFD_OK or DFD_FAILED.

@@ -350,7 +350,16 @@ constexpr auto k10 = melody_default();
 constexpr auto k11 = plain<7848>(1);
 constexpr auto k13 = plain<104>(3);
 constexpr auto k15 = settings_default();
-constexpr auto k16 = plain<40>(9);
+// Keypad record: used code per physical code, controller configuration 0x0C.
+constexpr std::array<std::uint8_t, 40> kbd_default() {
+  Image<40> im;
+  constexpr std::uint8_t a_Conf[28] = {29, 16, 18, 6, 3,  0,  2,  19, 9,  7,  4,  1,  8,  12,
+                                       10, 20, 28, 5, 21, 13, 11, 25, 23, 24, 22, 15, 29, 29};
+  for (std::size_t i = 0; i < 28; ++i) im.b[8 + i] = a_Conf[i];
+  im.b[36] = 0x0C;
+  return im.seal(9).b;
+}
+constexpr auto k16 = kbd_default();
 constexpr auto k17 = data_default();
 constexpr auto k18 = plain<124>(1);
 constexpr auto k19 = wap_default();
@@ -371,6 +380,8 @@ constinit const std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> s_hee_Defaul
 
 // Flags: special writer, special checksum, special verify, special copy,
 // no action if corrupted, RAM default only, flash default from the RAM image.
+const std::array<std::uint8_t, 40> s_hee_DefaultKbdParam = k16;
+
 const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS] = {
     {k0.data(), 0, 0, 0, 0, 0, 1, 0},  {k1.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 1, 0, 0, 0, 0, 0, 0},
     {k3.data(), 0, 0, 0, 0, 0, 0, 0},  {k4.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 0, 0, 0, 0, 0, 0, 1},

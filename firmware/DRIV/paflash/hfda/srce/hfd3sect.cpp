@@ -47,20 +47,10 @@ std::uint8_t size_class(std::uint8_t code) { return code == 0 ? 0 : 1; }
 
 std::uint32_t sector_bytes(std::uint8_t n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
 
-// The bytes a copy at a says it spans: its own size field, when that is a
-// multiple of 4, holds at least the header and the copy with its link word ends
-// inside the sector; 0 for a damaged field. A copy written by another layout
-// version keeps its own size, so the link word and the next base copy are found
-// behind it whatever the block table says now.
-std::uint32_t own_span(std::uint32_t a, std::uint32_t end) {
-  std::uint32_t field = dfd0_ReadHalf(a + 2);
-  if (field < 8 || field % 4 != 0 || a + field + 4u > end) return 0;
-  return field;
-}
+// The bytes a copy at a says it spans: its own size field (see hfd3_24CopySpan).
+std::uint32_t own_span(std::uint32_t a, std::uint32_t end) { return hfd3_24CopySpan(s_hfd_FlashView, a, end); }
 
 std::uint32_t sector_end(std::uint8_t n) { return a_DefineSector[n].v_AddressBeginSector + sector_bytes(n); }
-
-std::uint32_t read32(std::uint32_t a) { return dfd0_ReadWord(a); }
 
 std::uint8_t program(std::uint32_t a, const std::uint8_t* src, std::uint32_t bytes) {
   return dfd0_1WriteDataFlash(a, src, bytes / 2);
@@ -80,12 +70,6 @@ std::uint8_t copy_flash(std::uint32_t to, std::uint32_t from, std::uint32_t byte
     if (program(to + done, a_Chunk, n) != DFD_OK) return DFD_FAILED;
   }
   return DFD_OK;
-}
-
-bool blank(std::uint32_t a, std::uint32_t bytes) {
-  for (std::uint32_t i = 0; i < bytes; i += 4)
-    if (read32(a + i) != 0xFFFFFFFF) return false;
-  return true;
 }
 
 // Header that marks a never-written section: it fails the version check and so
@@ -152,16 +136,37 @@ std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
 
 std::uint32_t hfd3_FreeSize(std::uint8_t vp_Sector) { return a_DefineSector[vp_Sector].v_FreeSize; }
 
-std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
+namespace {
+std::uint8_t view_byte(const t_hfd_View& v, std::uint32_t a) {
+  std::uint16_t h = v.p_ReadHalf(a & ~1u);
+  return static_cast<std::uint8_t>((a & 1) ? h : h >> 8);
+}
+
+std::uint8_t view_checksum(const t_hfd_View& v, std::uint32_t vp_Address, std::uint16_t vp_Size) {
   // Copies are 4-byte aligned and sized: sum word by word, less byte 0.
   std::uint32_t sum = 0;
   for (std::uint32_t i = 0; i + 4 <= vp_Size; i += 4) {
-    std::uint32_t w = dfd0_ReadWord(vp_Address + i);
+    std::uint32_t w = v.p_ReadWord(vp_Address + i);
     sum += (w >> 24) + ((w >> 16) & 0xFF) + ((w >> 8) & 0xFF) + (w & 0xFF);
   }
-  for (std::uint32_t i = vp_Size & ~3u; i < vp_Size; ++i) sum += dfd0_ReadByte(vp_Address + i);
-  sum -= dfd0_ReadByte(vp_Address);
+  for (std::uint32_t i = vp_Size & ~3u; i < vp_Size; ++i) sum += view_byte(v, vp_Address + i);
+  sum -= view_byte(v, vp_Address);
   return static_cast<std::uint8_t>(sum);
+}
+}  // namespace
+
+namespace {
+bool flash_erased(std::uint32_t vp_Address, std::uint32_t vp_Bytes) {
+  for (std::uint32_t i = 0; i < vp_Bytes; i += 4)
+    if (dfd0_ReadWord(vp_Address + i) != 0xFFFFFFFF) return false;
+  return true;
+}
+}  // namespace
+
+const t_hfd_View s_hfd_FlashView = {dfd0_ReadHalf, dfd0_ReadWord, flash_erased};
+
+std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
+  return view_checksum(s_hfd_FlashView, vp_Address, vp_Size);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,21 +313,82 @@ namespace {
 
 enum PhysKind : std::uint8_t { kFree, kValid, kComplete, kSuspect };
 
-// Does the sector at a hold logical sector n's base copies (first two sections)?
-bool looks_like(std::uint32_t a, std::uint8_t n) {
-  std::uint32_t p = a + 4;
+void erase_sync(std::uint32_t a) { dfd0_4StartAndCheckEraseBlock(a); }
+
+}  // namespace
+
+bool hfd3_21LooksLike(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint8_t vp_Logical) {
+  std::uint32_t p = vp_Address + 4;
   for (int i = 0; i < 2; ++i) {
-    std::uint8_t s = a_SectionInSector[n][i];
+    std::uint8_t s = a_SectionInSector[vp_Logical][i];
     std::uint16_t size = hee_SectionSize(s);
-    if (dfd0_ReadHalf(p + 2) != size || read32(p + 4) != HEE_SIGNATURE) return false;
+    if (vp_View.p_ReadHalf(p + 2) != size || vp_View.p_ReadWord(p + 4) != HEE_SIGNATURE) return false;
     p += size + 4u;
   }
   return true;
 }
 
-void erase_sync(std::uint32_t a) { dfd0_4StartAndCheckEraseBlock(a); }
+e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t vp_Physical, std::uint8_t* pp_Logical) {
+  const t_hfd_PhysicalSector& ps = a_AddressSector[vp_Physical];
+  std::uint32_t bytes = hfd3_11SizeOfSector(ps.v_SizeCode);
+  std::uint16_t w = vp_View.p_ReadHalf(ps.v_Address);
+  std::uint16_t v = vp_View.p_ReadHalf(ps.v_Address + 2);
+  std::uint8_t st = static_cast<std::uint8_t>(w >> 8), n = static_cast<std::uint8_t>(w);
+  if (w == 0xFFFF) return vp_View.p_IsErased(ps.v_Address, bytes) ? HFD_KIND_FREE : HFD_KIND_TO_ERASE;
+  if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL && a_SectorType[n] == ps.v_SizeCode &&
+      v == 0xFF00 + a_SectorVersion[n]) {
+    if (st == 0xFF) return HFD_KIND_TO_ERASE;  // a build that never finished
+    *pp_Logical = n;
+    return st == 0x00 ? HFD_KIND_VALID : HFD_KIND_COMPLETE;
+  }
+  return HFD_KIND_SUSPECT;
+}
 
-}  // namespace
+std::uint32_t hfd3_24CopySpan(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint32_t vp_End) {
+  std::uint32_t field = vp_View.p_ReadHalf(vp_Address + 2);
+  if (field < 8 || field % 4 != 0 || vp_Address > vp_End || vp_End - vp_Address < field + 4u) return 0;
+  return field;
+}
+
+std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base, std::uint16_t vp_Size,
+                               std::uint32_t vp_Begin, std::uint32_t vp_End) {
+  std::uint32_t tail = vp_Base;
+  for (;;) {
+    // A copy whose size field is damaged ends the chain: its link word cannot be found.
+    std::uint32_t span = hfd3_24CopySpan(vp_View, tail, vp_End);
+    if (span == 0) break;
+    std::uint32_t link = vp_View.p_ReadWord(tail + span);
+    if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
+    // Appends only go upwards: a link must point behind its own copy, to a
+    // copy that fits the sector (compared without wrapping around 2^32).
+    if (link % 4 != 0 || link < tail + span + 4u || link < vp_Begin + 4 || link > vp_End ||
+        vp_End - link < vp_Size + 4u)
+      break;
+    if (vp_View.p_ReadWord(link + 4) != HEE_SIGNATURE) break;
+    tail = link;
+  }
+  return tail;
+}
+
+std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_Section, std::uint32_t vp_Base,
+                                    std::uint32_t vp_Tail, std::uint32_t vp_End) {
+  std::uint16_t size = hee_SectionSize(vp_Section);
+  std::uint32_t best = HFD_NONE;
+  std::uint32_t c = vp_Base;
+  for (;;) {
+    if (vp_View.p_ReadWord(c + 4) == HEE_SIGNATURE && vp_View.p_ReadHalf(c + 2) == size &&
+        hee0_05VerifyVersion(vp_Section, view_byte(vp_View, c + 1)) &&
+        view_checksum(vp_View, c, size) == view_byte(vp_View, c))
+      best = c;
+    if (c == vp_Tail) break;
+    std::uint32_t span = hfd3_24CopySpan(vp_View, c, vp_End);
+    if (span == 0) break;
+    std::uint32_t link = vp_View.p_ReadWord(c + span);
+    if (link <= c || link > vp_Tail) break;
+    c = link;
+  }
+  return best;
+}
 
 void hfd3_0ReadLayout() {
   for (auto& s : a_DefineSector) s = {HFD_NONE, HFD_NONE, 0};
@@ -342,23 +408,23 @@ void hfd3_0ReadLayout() {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_SIZE_CODE + p);
       return;
     }
-    std::uint32_t bytes = hfd3_11SizeOfSector(ps.v_SizeCode);
-    std::uint16_t w = dfd0_ReadHalf(ps.v_Address);
-    std::uint16_t v = dfd0_ReadHalf(ps.v_Address + 2);
-    std::uint8_t st = static_cast<std::uint8_t>(w >> 8), n = static_cast<std::uint8_t>(w);
-    kind[p] = kSuspect;
-    if (w == 0xFFFF) {
-      if (!blank(ps.v_Address, bytes)) erase_sync(ps.v_Address);
-      kind[p] = kFree;
-    } else if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL && a_SectorType[n] == ps.v_SizeCode &&
-               v == 0xFF00 + a_SectorVersion[n]) {
-      if (st == 0xFF) {
+    switch (hfd3_20ClassifySector(s_hfd_FlashView, static_cast<std::uint8_t>(p), &logical[p])) {
+      case HFD_KIND_FREE:
+        kind[p] = kFree;
+        break;
+      case HFD_KIND_TO_ERASE:
         erase_sync(ps.v_Address);
         kind[p] = kFree;
-      } else {
-        kind[p] = st == 0x00 ? kValid : kComplete;
-        logical[p] = n;
-      }
+        break;
+      case HFD_KIND_VALID:
+        kind[p] = kValid;
+        break;
+      case HFD_KIND_COMPLETE:
+        kind[p] = kComplete;
+        break;
+      default:
+        kind[p] = kSuspect;
+        break;
     }
   }
   // Second pass: a complete sector wins over the other sectors of its logical
@@ -395,7 +461,9 @@ void hfd3_0ReadLayout() {
     if (kind[p] != kSuspect) continue;
     bool adopted = false;
     for (std::uint8_t n = 0; n < HFD_NB_LOGICAL && !adopted; ++n) {
-      if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE || !looks_like(a_AddressSector[p].v_Address, n)) continue;
+      if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE ||
+          !hfd3_21LooksLike(s_hfd_FlashView, a_AddressSector[p].v_Address, n))
+        continue;
       a_DefineSector[n].v_AddressBeginSector = a_AddressSector[p].v_Address;
       a_DefineSector[n].v_AddressFreeSector = a_AddressSector[p].v_Address + 4;
       repair[n] = true;
@@ -457,18 +525,7 @@ void hfd3_0ReadLayout() {
         hfd4_30ManageError(begin);
         return;
       }
-      std::uint32_t tail = p;
-      for (;;) {
-        // A copy whose size field is damaged ends the chain: its link word cannot be found.
-        std::uint32_t span = own_span(tail, end);
-        if (span == 0) break;
-        std::uint32_t link = read32(tail + span);
-        if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
-        // Appends only go upwards: a link must point behind its own copy.
-        if (link % 4 != 0 || link < tail + span + 4u || link < begin + 4 || link + size + 4u > end) break;
-        if (read32(link + 4) != HEE_SIGNATURE) break;
-        tail = link;
-      }
+      std::uint32_t tail = hfd3_22ChainTail(s_hfd_FlashView, p, size, begin, end);
       a_AddressBaseSection[s] = p;
       a_AddressValidSection[s] = a_AddressTailSection[s] = tail;
       std::uint32_t tail_span = own_span(tail, end);
@@ -493,19 +550,6 @@ void hfd3_0ReadLayout() {
 std::uint32_t hfd3_5NewestGoodCopy(std::uint8_t vp_Section) {
   std::uint8_t n = a_SectionToSector[vp_Section];
   if (n >= HFD_NB_LOGICAL || a_AddressBaseSection[vp_Section] == HFD_NONE) return HFD_NONE;
-  std::uint16_t size = hee_SectionSize(vp_Section);
-  std::uint32_t best = HFD_NONE;
-  std::uint32_t c = a_AddressBaseSection[vp_Section];
-  for (;;) {
-    if (read32(c + 4) == HEE_SIGNATURE && dfd0_ReadHalf(c + 2) == size &&
-        hee0_05VerifyVersion(vp_Section, dfd0_ReadByte(c + 1)) && hfd3_6FlashChecksum(c, size) == dfd0_ReadByte(c))
-      best = c;
-    if (c == a_AddressTailSection[vp_Section]) break;
-    std::uint32_t span = own_span(c, sector_end(n));
-    if (span == 0) break;
-    std::uint32_t link = read32(c + span);
-    if (link <= c || link > a_AddressTailSection[vp_Section]) break;
-    c = link;
-  }
-  return best;
+  return hfd3_23NewestGoodCopy(s_hfd_FlashView, vp_Section, a_AddressBaseSection[vp_Section],
+                               a_AddressTailSection[vp_Section], sector_end(n));
 }

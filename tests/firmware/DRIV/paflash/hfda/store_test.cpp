@@ -3,8 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "din3def.h"
 #include "store_rig.h"
@@ -277,6 +282,47 @@ namespace {
 
 using namespace rig;
 
+// The reader's chain walk on an image in memory: a link so high that the
+// copy's end wraps around 2^32 ends the chain like any other link that does
+// not fit, and no read leaves the sector (on the handset a read up there
+// reaches peripheral registers).
+TEST(StoreBadInput, ChainWalkNeverReadsOutsideItsSector) {
+  static std::vector<std::uint8_t> sector;
+  static std::vector<std::uint32_t> strays;
+  constexpr std::uint32_t kBegin = 0x7A0000, kSize = 0x10000;
+  sector.assign(kSize, 0xFF);
+  strays.clear();
+  auto at = [](std::uint32_t a) -> const std::uint8_t* {
+    if (a < kBegin || a - kBegin > kSize - 4) {
+      strays.push_back(a);
+      return nullptr;
+    }
+    return sector.data() + (a - kBegin);
+  };
+  static decltype(at) s_at = at;
+  const t_hfd_View view = {
+      [](std::uint32_t a) -> std::uint16_t {
+        const std::uint8_t* p = s_at(a);
+        return p ? static_cast<std::uint16_t>(p[0] << 8 | p[1]) : 0;
+      },
+      [](std::uint32_t a) -> std::uint32_t {
+        const std::uint8_t* p = s_at(a);
+        return p ? static_cast<std::uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]) : HEE_SIGNATURE;
+      },
+      [](std::uint32_t, std::uint32_t) { return false; },
+  };
+  const std::uint16_t size = 24;
+  const std::uint32_t base = kBegin + 4;
+  sector[4 + 2] = 0;  // the copy's own size field: its link word lies behind it
+  sector[4 + 3] = size;
+  for (std::uint32_t link : {0xFFFFFF00u, 0xFFFFFFF0u, 0xFFFFFFE4u, kBegin + kSize - 4, kBegin + kSize}) {
+    strays.clear();
+    for (int i = 0; i < 4; ++i) sector[4 + size + i] = static_cast<std::uint8_t>(link >> (24 - 8 * i));
+    EXPECT_EQ(hfd3_22ChainTail(view, base, size, kBegin, kBegin + kSize), base) << std::hex << link;
+    EXPECT_TRUE(strays.empty()) << std::hex << "link 0x" << link << " read 0x" << strays.front();
+  }
+}
+
 TEST(StoreBadInput, BadChainLinksAreIgnored) {
   struct Case {
     const char* what;
@@ -308,6 +354,43 @@ TEST(StoreBadInput, BadChainLinksAreIgnored) {
     flush();
     boot();
     EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1503), b, 4), 0) << c.what;
+  }
+}
+
+// The fuzz target checks the start-up reader's parsing alone; each input of
+// its seed corpus also goes through the whole start-up here, repairs and all:
+// no blocking error, every section readable, and the store settles: a later
+// start finds nothing to repair. (A base copy whose size field is damaged is
+// copied as it is by the first repair's compaction and replaced by the
+// second start's: the store settles at the third.)
+TEST(StoreBadInput, SeedCorpusThroughTheWholeStart) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = fs::path(TEST_FIXTURES_DIR).parent_path() / "store_fuzz_corpus";
+  std::vector<fs::path> inputs;
+  for (const auto& e : fs::directory_iterator(corpus)) inputs.push_back(e.path());
+  ASSERT_GE(inputs.size(), 10u) << corpus;
+  boot();
+  const std::vector<std::uint8_t> formatted(flash().data() + 0x7A0000, flash().data() + 0x7F0000);
+  for (const auto& path : inputs) {
+    SCOPED_TRACE(path.filename().string());
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::uint8_t> input(std::istreambuf_iterator<char>(f), {});
+    flash().power_on();
+    std::memcpy(flash().data() + 0x7A0000, formatted.data(), formatted.size());
+    // As the fuzz target lays it: over the five sectors' first 4096 bytes.
+    for (std::size_t i = 0; i < input.size(); ++i)
+      flash().data()[0x7A0000 + (i / 4096) % 5 * 0x10000 + i % 4096] = input[i];
+    ASSERT_NO_THROW(boot());
+    for (std::uint8_t sec = 1; sec < HEE_NB_SECTIONS; ++sec) {
+      if (sec == 8 || sec == 12 || sec == 14 || sec == 18) continue;  // no block 0 in the RAM image
+      EXPECT_NE(hfd2_30ReadBlockNameInRamImage(static_cast<std::uint16_t>(sec << 8)), nullptr) << int(sec);
+    }
+    ASSERT_NO_THROW(boot());
+    const std::vector<std::uint8_t> repaired(flash().data() + 0x7A0000, flash().data() + 0x7F0000);
+    clear_errors();
+    ASSERT_NO_THROW(boot());
+    EXPECT_TRUE(g_errors.empty()) << "a third start still reported 0x" << std::hex << g_errors.front().second;
+    EXPECT_TRUE(std::equal(repaired.begin(), repaired.end(), flash().data() + 0x7A0000)) << "a third start wrote";
   }
 }
 

@@ -1,0 +1,285 @@
+#include "keys.h"
+
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "board/board.h"
+#include "board/i2c_devices.h"
+#include "board/keypad.h"
+#include "board/sysdev.h"
+#include "hkbd.h"
+#include "plh.h"
+#include "rtkgener.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> g_scripts;
+std::vector<KeyStep> g_steps;
+
+// Timing of the script's presses (simulated time).
+constexpr double kStartSeconds = 2.0;    // after power-on, once the start is done
+constexpr double kShortHold = 0.12;      // a short press
+constexpr double kLongHold = 1.5;        // beyond the 103-tick long-press time
+constexpr double kGapAfterPress = 0.25;  // between two presses
+
+bool parse_seconds(const std::string& text, double* out) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || v < 0) return false;
+  std::string unit(end);
+  if (unit == "ms")
+    v /= 1000;
+  else if (unit == "min")
+    v *= 60;
+  else if (unit != "s" && !unit.empty())
+    return false;
+  *out = v;
+  return true;
+}
+
+void press(const board::KeyName& k, bool down) {
+  if (k.code) {
+    if (down)
+      board::sys().keypad.press(*k.code);
+    else
+      board::sys().keypad.release(*k.code);
+  } else if (down) {
+    board::i2c_board().pmu.press_onkey();
+  } else {
+    board::i2c_board().pmu.release_onkey();
+  }
+}
+
+board::Cycles cycles(double s) { return static_cast<board::Cycles>(s * board::kCyclesPerSecond); }
+
+// ---- What the editor process receives --------------------------------------------------------------
+const char* event_name(std::uint8_t e) {
+  static const char* const names[] = {"NO_KEY", "CANCEL", "CLEAR", "DIGIT",   "UP",     "DOWN", "LEFT",     "RIGHT",
+                                      "SEND",   "END",    "MENU",  "STAR",    "HASH",   "OK",   "SOFTKEY1", "SOFTKEY2",
+                                      "VOLUP",  "EAR",    "INT",   "VOLDOWN", "CAMERA", "EXTRA"};
+  return e < sizeof(names) / sizeof(names[0]) ? names[e] : "?";
+}
+void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
+constexpr std::uint8_t kEditor = 55, kUserInterface = 51;
+void print_key_event(std::uint8_t process, t_RtkObject* obj) {
+  if (g_next_hook) g_next_hook(process, obj);
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(m + 1);
+  double t = static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond;
+  static const char* const types[] = {"short", "long", "repeat"};
+  if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_PRESSED_IND) {
+    std::printf("key %9.3f s  pressed   %s", t, event_name(b[0]));
+    if (b[0] == KBD_DIGIT) std::printf(" %d", b[1] == 10 ? 0 : b[1]);
+    std::printf("\n");
+  } else if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_INFO_IND) {
+    std::printf("key %9.3f s  %-9s %s", t, b[1] < 3 ? types[b[1]] : "?", event_name(b[0]));
+    if (b[0] == KBD_DIGIT) std::printf(" %d", b[2] == 10 ? 0 : b[2]);
+    std::printf("\n");
+  } else if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_RELEASED_IND) {
+    std::printf("key %9.3f s  released  %s\n", t, event_name(b[0]));
+  } else if (process == kUserInterface && m->v_OperationType == MOBI_HKBD_NO_MEANING_KEY_IND) {
+    std::printf("key %9.3f s  (display woken, key not passed on)\n", t);
+  } else {
+    return;
+  }
+  std::fflush(stdout);
+}
+
+// ---- The PC keyboard ---------------------------------------------------------------------------------
+termios g_saved{};
+std::atomic<bool> g_raw{false};
+std::atomic<bool> g_hold_next{false};
+
+void press_from_keyboard(const char* name) {
+  auto k = board::find_key(name);
+  if (!k) return;
+  double hold = g_hold_next.exchange(false) ? kLongHold : kShortHold;
+  board::KeyName key = *k;
+  board::the_board().cpu.post([key, hold] {
+    press(key, true);
+    board::the_board().events.after(cycles(hold), [key] { press(key, false); });
+  });
+}
+
+void keyboard_loop() {
+  for (;;) {
+    unsigned char c = 0;
+    if (::read(STDIN_FILENO, &c, 1) != 1) return;
+    if (c == 'q' || c == 3) {  // q or Ctrl-C: end the run
+      board::the_board().cpu.post([] { board::the_board().cpu.set_run_limit(board::the_board().events.now()); });
+      return;
+    }
+    if (c == 27) {  // Esc alone is END; Esc [ A..D are the arrows
+      unsigned char seq[2] = {};
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(STDIN_FILENO, &set);
+      timeval tv{0, 50'000};
+      if (select(STDIN_FILENO + 1, &set, nullptr, nullptr, &tv) == 1 && ::read(STDIN_FILENO, seq, 2) == 2 &&
+          seq[0] == '[') {
+        const char* arrow = seq[1] == 'A'   ? "UP"
+                            : seq[1] == 'B' ? "DOWN"
+                            : seq[1] == 'C' ? "RIGHT"
+                            : seq[1] == 'D' ? "LEFT"
+                                            : nullptr;
+        if (arrow) press_from_keyboard(arrow);
+        continue;
+      }
+      press_from_keyboard("END");
+      continue;
+    }
+    char name[2] = {static_cast<char>(c), 0};
+    switch (c) {
+      case '\r':
+      case '\n':
+        press_from_keyboard("SEND");
+        break;
+      case 127:
+      case 8:
+        press_from_keyboard("CLEAR");
+        break;
+      case '[':
+        press_from_keyboard("SOFT1");
+        break;
+      case ']':
+        press_from_keyboard("SOFT2");
+        break;
+      case '+':
+        press_from_keyboard("VOLUP");
+        break;
+      case '-':
+        press_from_keyboard("VOLDOWN");
+        break;
+      case '\t':
+        g_hold_next = true;
+        std::printf("key: next key held long\n");
+        std::fflush(stdout);
+        break;
+      default:
+        if ((c >= '0' && c <= '9') || c == '*' || c == '#') press_from_keyboard(name);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, std::string* error) {
+  std::istringstream in(script);
+  std::string word;
+  while (in >> word) {
+    KeyStep s{KeyStep::Kind::kPress, word};
+    auto colon = word.find(':');
+    if (colon != std::string::npos) {
+      std::string what = word.substr(0, colon), arg = word.substr(colon + 1);
+      if (what == "wait") {
+        s.kind = KeyStep::Kind::kWait;
+        s.key.clear();
+        if (!parse_seconds(arg, &s.seconds)) return *error = "bad wait '" + word + "'", false;
+        steps->push_back(s);
+        continue;
+      }
+      if (what == "long")
+        s.kind = KeyStep::Kind::kLong;
+      else if (what == "down")
+        s.kind = KeyStep::Kind::kDown;
+      else if (what == "up")
+        s.kind = KeyStep::Kind::kUp;
+      else
+        return *error = "unknown step '" + word + "'", false;
+      s.key = arg;
+    }
+    auto k = board::find_key(s.key);
+    if (!k) return *error = "unknown key '" + s.key + "'", false;
+    s.key = std::string(k->name);
+    steps->push_back(s);
+  }
+  return true;
+}
+
+bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
+  if (std::strcmp(argv[i], "--keys") != 0) return false;
+  if (i + 1 >= argc) return *error = "--keys needs a script", true;
+  g_scripts.push_back(argv[++i]);
+  return true;
+}
+
+void keys_usage(std::FILE* f) {
+  std::fputs(
+      "  --keys SCRIPT      press keys in simulated time, from 2 s after power-on: key names\n"
+      "                     (0-9 * # UP DOWN LEFT RIGHT SEND END CLEAR SOFT1 SOFT2 VOLUP VOLDOWN\n"
+      "                     HEADSET INT), long:KEY (held 1.5 s), down:KEY, up:KEY, wait:2s / 500ms;\n"
+      "                     e.g. \"1 2 3 SEND wait:2s END long:CLEAR\"; several --keys run in turn.\n"
+      "                     With --realtime the PC keyboard drives the keys too (key map printed).\n",
+      f);
+}
+
+bool keys_check(std::string* error) {
+  g_steps.clear();
+  for (const std::string& s : g_scripts)
+    if (!keys_parse_script(s, &g_steps, error)) return false;
+  return true;
+}
+
+void keys_attach(bool keyboard) {
+  g_next_hook = p_plh_TestHook;
+  p_plh_TestHook = print_key_event;
+  board::EventQueue& ev = board::the_board().events;
+  double t = kStartSeconds;
+  for (const KeyStep& s : g_steps) {
+    if (s.kind == KeyStep::Kind::kWait) {
+      t += s.seconds;
+      continue;
+    }
+    board::KeyName k = *board::find_key(s.key);
+    switch (s.kind) {
+      case KeyStep::Kind::kPress:
+      case KeyStep::Kind::kLong: {
+        double hold = s.kind == KeyStep::Kind::kLong ? kLongHold : kShortHold;
+        ev.at(cycles(t), [k] { press(k, true); });
+        ev.at(cycles(t + hold), [k] { press(k, false); });
+        t += hold + kGapAfterPress;
+        break;
+      }
+      case KeyStep::Kind::kDown:
+        ev.at(cycles(t), [k] { press(k, true); });
+        break;
+      case KeyStep::Kind::kUp:
+        ev.at(cycles(t), [k] { press(k, false); });
+        t += kGapAfterPress;
+        break;
+      case KeyStep::Kind::kWait:
+        break;
+    }
+  }
+  if (!keyboard || !isatty(STDIN_FILENO)) return;
+  if (tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+    termios raw = g_saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw = true;
+    std::atexit(keys_restore_terminal);
+  }
+  std::printf(
+      "keyboard: 0-9 * # digits and keys, arrows UP/DOWN/LEFT/RIGHT, Enter SEND, Esc END (on-key),\n"
+      "          Backspace CLEAR, [ ] soft keys, + - volume, Tab holds the next key long, q quits\n");
+  std::fflush(stdout);
+  std::thread(keyboard_loop).detach();
+}
+
+void keys_restore_terminal() {
+  if (g_raw.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+}
+
+}  // namespace app

@@ -1,0 +1,232 @@
+// A GSM SIM card: the subscriber's files and commands (GSM 11.11 / 3GPP TS
+// 51.011) behind the ISO/IEC 7816-3 character protocol T=0.
+//
+// SimFiles is the card's application: the file system (MF, DF GSM, DF TELECOM
+// and their EFs), the CHV codes with their counters, the access conditions and
+// RUN GSM ALGORITHM (COMP128 v1, v2 or v3). It answers whole commands (APDUs).
+//
+// SimCard is the card at the contacts: it sends its answer to reset (direct or
+// inverse convention), answers a PPS request, and runs T=0 character by
+// character (procedure bytes ACK, INS^0xFF for one byte at a time, NULL 0x60,
+// then SW1 SW2). Faults a test can inject: no answer at all, an early answer,
+// parity errors on chosen characters, NULL bytes, one byte at a time, 0x6F00
+// answers, silence after a header and extraction during a command.
+//
+// Profile file (text, one statement per line, '#' starts a comment):
+//   algorithm comp128v1|comp128v2|comp128v3
+//   ki <32 hex digits>
+//   chv1 <4-8 digits> <attempts left 0-3> [disabled]
+//   unblock-chv1 <8 digits> <attempts left 0-10>
+//   chv2 <4-8 digits> <attempts left 0-3>
+//   unblock-chv2 <8 digits> <attempts left 0-10>
+//   convention direct|inverse
+//   supply 3v|1.8v|3v,1.8v              supply voltages the card works with
+//   clock-stop none|any|low|high          clock stop the card allows (DF GSM answer)
+//   atr <hex>                            whole answer to reset (logical bytes)
+//   ef <path> transparent|linear|cyclic [record length] read=AC update=AC
+//      increase=AC invalidate=AC rehabilitate=AC [invalidated] [readable-invalidated]
+//      data=<hex>                        (one line; records back to back)
+// Paths name the file from the MF: 3F00/7F20/6F07. Access conditions AC:
+// always, chv1, chv2, adm, never. The card writes the whole profile back to its
+// file after every change of a file, a code or a counter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace board {
+
+// The inverse convention as a direct-convention receiver sees it: bit order
+// reversed and every bit complemented (its own inverse).
+std::uint8_t sim_inverse(std::uint8_t b);
+
+struct SimApdu {
+  std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0, p3 = 0;
+  std::vector<std::uint8_t> data;  // data sent to the card (incoming commands)
+};
+
+struct SimResponse {
+  std::vector<std::uint8_t> data;  // data sent by the card (outgoing commands)
+  std::uint8_t sw1 = 0x90, sw2 = 0x00;
+};
+
+enum class SimAlgorithm { kComp128v1, kComp128v2, kComp128v3 };
+
+// COMP128 of the given version: SRES (4 bytes) and Kc (8 bytes).
+void sim_comp128(SimAlgorithm alg, const std::array<std::uint8_t, 16>& ki, const std::uint8_t* rand, std::uint8_t* sres,
+                 std::uint8_t* kc);
+
+class SimFiles {
+ public:
+  enum class Ac : std::uint8_t { kAlways = 0, kChv1 = 1, kChv2 = 2, kAdm = 4, kNever = 15 };
+  enum class Structure : std::uint8_t { kTransparent = 0, kLinear = 1, kCyclic = 3 };
+  struct Ef {
+    std::uint16_t fid = 0, parent = 0;
+    Structure structure = Structure::kTransparent;
+    unsigned record_length = 0;
+    Ac read = Ac::kChv1, update = Ac::kChv1, increase = Ac::kNever, invalidate = Ac::kAdm, rehabilitate = Ac::kAdm;
+    bool invalidated = false, readable_invalidated = false;
+    std::vector<std::uint8_t> data;
+    unsigned records() const { return record_length ? static_cast<unsigned>(data.size() / record_length) : 0; }
+  };
+  struct Chv {
+    std::string code;  // digits
+    unsigned left = 3, max = 3;
+  };
+
+  // The default test card: IMSI 001010000000001, Ki 000102...0F (COMP128v1),
+  // CHV1 1234, UNBLOCK CHV1 12345678, CHV2 5678, UNBLOCK CHV2 87654321.
+  static std::string default_profile();
+  // Parses a profile; false with `error` (line number and reason) when malformed.
+  bool load_text(const std::string& text, std::string* error);
+  std::string save_text() const;
+  // Profile file: loaded now, written back after every change.
+  bool load_file(const std::filesystem::path& path, std::string* error);
+  void write_back_to(const std::filesystem::path& path) { file_ = path; }
+
+  // One command. The selection, the verified codes and the pending response
+  // live until reset().
+  SimResponse execute(const SimApdu& apdu);
+  void reset();  // a new session (activation): MF selected, codes not verified
+
+  // Whether a command sends data to the card (its data field follows the header)
+  // or receives data from it; unknown instructions answer 6D00 at the header.
+  static bool known_instruction(std::uint8_t ins);
+  static bool incoming(std::uint8_t ins);
+
+  // Direct views for tests and the tools.
+  const Ef* ef(std::uint16_t parent, std::uint16_t fid) const;
+  Ef* ef(std::uint16_t parent, std::uint16_t fid);
+  const Chv& chv(unsigned n) const { return chv_[n - 1]; }
+  const Chv& unblock(unsigned n) const { return unblock_[n - 1]; }
+  bool chv1_enabled() const { return chv1_enabled_; }
+  SimAlgorithm algorithm() const { return alg_; }
+  bool inverse() const { return inverse_; }
+  bool supports_3v() const { return supply_3v_; }
+  bool supports_1v8() const { return supply_1v8_; }
+  const std::vector<std::uint8_t>& atr() const { return atr_; }
+  unsigned writes() const { return writes_; }
+  std::optional<std::uint16_t> current_ef() const { return cur_ef_; }
+
+ private:
+  SimResponse select(const SimApdu& a);
+  SimResponse read_binary(const SimApdu& a);
+  SimResponse update_binary(const SimApdu& a);
+  SimResponse read_record(const SimApdu& a);
+  SimResponse update_record(const SimApdu& a);
+  SimResponse seek(const SimApdu& a);
+  SimResponse increase(const SimApdu& a);
+  SimResponse chv_command(const SimApdu& a);
+  SimResponse invalidate(const SimApdu& a, bool rehabilitate);
+  SimResponse run_gsm(const SimApdu& a);
+  SimResponse get_response(const SimApdu& a);
+  SimResponse status(const SimApdu& a);
+  std::vector<std::uint8_t> df_response(std::uint16_t fid) const;
+  std::vector<std::uint8_t> ef_response(const Ef& e) const;
+  bool granted(Ac ac) const;
+  bool is_df(std::uint16_t fid) const { return fid == 0x3F00 || fid == 0x7F20 || fid == 0x7F10; }
+  void changed();
+  static std::string chv_digits(const std::uint8_t* p);
+  SimResponse with_response(std::vector<std::uint8_t> r, std::uint8_t sw1);
+
+  std::map<std::uint32_t, Ef> efs_;  // key: parent << 16 | fid
+  std::array<Chv, 2> chv_{}, unblock_{};
+  bool chv1_enabled_ = true;
+  std::array<bool, 2> verified_{};
+  std::array<std::uint8_t, 16> ki_{};
+  SimAlgorithm alg_ = SimAlgorithm::kComp128v1;
+  bool inverse_ = false;
+  bool supply_3v_ = true, supply_1v8_ = true;
+  std::string clock_stop_ = "any";
+  std::vector<std::uint8_t> atr_;
+  std::uint16_t cur_df_ = 0x3F00;
+  std::optional<std::uint16_t> cur_ef_;
+  int cur_record_ = -1;  // 0-based record pointer of the current EF, -1 none
+  std::vector<std::uint8_t> pending_;
+  std::optional<std::filesystem::path> file_;
+  unsigned writes_ = 0;
+};
+
+// Faults a test injects into the card at the contacts.
+struct SimCardFaults {
+  bool mute = false;          // no answer to reset
+  bool early_answer = false;  // answers before the reset line is released
+  bool supply_error = false;  // overloads the supply at activation
+  enum class Pps { kEcho, kReject, kSilent } pps = Pps::kEcho;
+  unsigned answer_6f00 = 0;                         // the next n commands answer 6F00 at once
+  unsigned null_bytes = 0;                          // NULL bytes before every procedure byte
+  bool one_byte_at_a_time = false;                  // INS^0xFF before each data byte sent to the card
+  unsigned silent_after_header = 0;                 // the next n commands get no answer at all
+  bool extract_during_command = false;              // pulled out after the next command's header
+  std::optional<std::vector<std::uint8_t>> answer;  // sent (logical bytes) after the next header instead
+  std::map<unsigned, unsigned> parity;              // n-th character of the next answer -> parity errors
+  std::map<unsigned, unsigned> atr_parity;          // n-th ATR character -> parity errors
+  std::set<unsigned> error_frame;                   // n-th character of the next answer arrives as a bad frame
+  std::optional<std::vector<std::uint8_t>> atr;     // answer to reset (logical bytes) instead of the profile's
+};
+
+// A character the card puts on the I/O line (as a direct-convention receiver
+// reads it), how many times it is received with a parity error first, and
+// whether its frame arrives damaged (no stop bit: an error frame).
+struct SimChar {
+  std::uint8_t line = 0;
+  unsigned parity_errors = 0;
+  bool bad_frame = false;
+};
+
+class SimCard {
+ public:
+  explicit SimCard(SimFiles files) : files_(std::move(files)) {}
+
+  // Contacts. activate(): supply on and reset released; returns the answer to
+  // reset (nothing when the card stays mute, e.g. at a supply it does not take).
+  std::vector<SimChar> activate(bool three_volts);
+  void deactivate();
+  // A character from the terminal; returns the card's answer characters.
+  std::vector<SimChar> receive(std::uint8_t line);
+  void set_clock(bool running);
+  bool clock_running() const { return clock_; }
+  unsigned clock_stops() const { return clock_stops_; }
+  bool active() const { return active_; }
+  // Set by the card when it wants to be pulled out (extraction fault).
+  bool wants_extraction() const { return extract_now_; }
+  void extracted() { extract_now_ = false; }
+
+  SimFiles& files() { return files_; }
+  SimCardFaults faults;
+  // Every completed command: header, data, response data, SW1, SW2, with the
+  // secrets masked (CHV and unblock codes, Kc; sizes kept).
+  std::function<void(const std::vector<std::uint8_t>&)> on_apdu;
+  unsigned commands() const { return commands_; }
+  bool pps_done() const { return pps_done_; }
+
+ private:
+  enum class Phase { kOff, kAfterAtr, kPps, kHeader, kDataIn, kSilent };
+  std::uint8_t out(std::uint8_t logical) const { return conv_inverse_ ? sim_inverse(logical) : logical; }
+  void put(std::vector<SimChar>& o, std::uint8_t logical);
+  void procedure(std::vector<SimChar>& o, std::uint8_t logical);
+  void finish(std::vector<SimChar>& o, const SimResponse& r);
+  void header_complete(std::vector<SimChar>& o);
+
+  SimFiles files_;
+  Phase phase_ = Phase::kOff;
+  bool conv_inverse_ = false;
+  bool active_ = false, clock_ = false;
+  unsigned clock_stops_ = 0;
+  std::vector<std::uint8_t> in_;
+  SimApdu apdu_;
+  unsigned answer_index_ = 0;
+  bool extract_now_ = false;
+  bool pps_done_ = false;
+  unsigned commands_ = 0;
+  bool last_was_run_gsm_ = false;
+};
+
+}  // namespace board

@@ -1,0 +1,10 @@
+// Organiser application: what the drivers call.
+#pragma once
+
+#include "basictypes.h"
+
+// Weekday of a date, 0 Sunday to 6 Saturday: the Julian calendar up to 1752,
+// the Gregorian after it; 0 for a year outside 1..9999 or a month outside 1..12.
+u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day);
+// Reprograms the organiser's alarms after a change of the date or time.
+void Org_ReloadAlarm();

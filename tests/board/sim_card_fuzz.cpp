@@ -1,0 +1,24 @@
+// Fuzz target: any characters from the terminal at the card's contacts (headers,
+// data, PPS requests), on a card in either convention; the card answers or stays
+// silent, never reads or writes past its files.
+#include <cstdint>
+#include <string>
+
+#include "board/sim_card.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  board::SimFiles files;
+  std::string profile = board::SimFiles::default_profile();
+  if (data[0] & 1) profile.replace(profile.find("convention direct"), 17, "convention inverse");
+  if (!files.load_text(profile, nullptr)) return 0;
+  board::SimCard card(files);
+  card.faults.one_byte_at_a_time = (data[0] & 2) != 0;
+  card.faults.null_bytes = (data[0] >> 2) & 3;
+  card.activate((data[0] & 0x10) != 0);
+  for (std::size_t i = 1; i < size; ++i) {
+    card.receive(data[i]);
+    if (card.wants_extraction()) break;
+  }
+  return 0;
+}

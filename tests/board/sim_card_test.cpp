@@ -1,0 +1,341 @@
+// SIM card model: GSM 11.11 commands on the default test card, CHV codes and
+// their counters, the profile file and its write-back, COMP128 against
+// osmo-auc-gen, and the T=0 character level (procedure bytes, conventions, PPS).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "board/sim_card.h"
+
+namespace {
+
+using board::SimApdu;
+using board::SimCard;
+using board::SimFiles;
+using board::SimResponse;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes hex(const std::string& s) {
+  Bytes b;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+
+std::uint16_t sw(const SimResponse& r) { return static_cast<std::uint16_t>(r.sw1 << 8 | r.sw2); }
+
+SimFiles default_card() {
+  SimFiles f;
+  std::string err;
+  EXPECT_TRUE(f.load_text(SimFiles::default_profile(), &err)) << err;
+  return f;
+}
+
+SimResponse run(SimFiles& f, const std::string& header, const std::string& data = "") {
+  Bytes h = hex(header);
+  SimApdu a{h[0], h[1], h[2], h[3], h[4], hex(data)};
+  return f.execute(a);
+}
+
+// CHV digits padded with 0xFF to 8 bytes (GSM 11.11 9.2.9).
+std::string chv(const std::string& digits) {
+  std::string s;
+  char b[3];
+  for (char c : digits) std::snprintf(b, sizeof b, "%02x", c), s += b;
+  while (s.size() < 16) s += "ff";
+  return s;
+}
+
+TEST(SimFiles, SelectAnswersWithTheResponseLengthAndGetResponseDeliversIt) {
+  SimFiles f = default_card();
+  SimResponse r = run(f, "a0a4000002", "3f00");
+  EXPECT_EQ(sw(r), 0x9F17);
+  r = run(f, "a0c0000017");
+  ASSERT_EQ(sw(r), 0x9000);
+  ASSERT_EQ(r.data.size(), 23u);
+  EXPECT_EQ(r.data[4], 0x3F);  // file ID
+  EXPECT_EQ(r.data[5], 0x00);
+  EXPECT_EQ(r.data[6], 0x01);   // type MF
+  EXPECT_EQ(r.data[18], 0x83);  // CHV1 initialised, 3 attempts
+  EXPECT_EQ(r.data[19], 0x8A);  // UNBLOCK CHV1, 10 attempts
+  // An EF's answer: 15 bytes with size, structure and access conditions.
+  run(f, "a0a4000002", "7f10");
+  EXPECT_EQ(sw(run(f, "a0a4000002", "6f3a")), 0x9F0F);
+  r = run(f, "a0c000000f");
+  ASSERT_EQ(r.data.size(), 15u);
+  EXPECT_EQ(r.data[2] << 8 | r.data[3], 280);  // 10 records of 28 bytes
+  EXPECT_EQ(r.data[8], 0x11);                  // read CHV1, update CHV1
+  EXPECT_EQ(r.data[13], 0x01);                 // linear fixed
+  EXPECT_EQ(r.data[14], 28);
+  // GET RESPONSE asking more than there is: 67 with the available length.
+  run(f, "a0a4000002", "3f00");
+  EXPECT_EQ(sw(run(f, "a0c0000020")), 0x6717);
+}
+
+TEST(SimFiles, StatusWordsOfTheStandard) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;
+    std::string header, data;
+    std::uint16_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"wrong class", {}, "a4a4000002", "3f00", 0x6E00},
+      {"unknown instruction", {}, "a0ee000000", "", 0x6D00},
+      {"file not found", {}, "a0a4000002", "6f99", 0x9404},
+      {"EF of another DF", {}, "a0a4000002", "6f07", 0x9404},
+      {"no EF selected", {}, "a0b0000001", "", 0x9400},
+      {"read before CHV1", {{"a0a4000002", "7f20"}, {"a0a4000002", "6f07"}}, "a0b0000009", "", 0x9804},
+      {"read always", {{"a0a4000002", "7f20"}, {"a0a4000002", "6fae"}}, "a0b0000001", "", 0x9000},
+      {"beyond the file", {{"a0a4000002", "7f20"}, {"a0a4000002", "6fae"}}, "a0b0000002", "", 0x9402},
+      {"record on a transparent EF", {{"a0a4000002", "7f20"}, {"a0a4000002", "6fae"}}, "a0b2010401", "", 0x9408},
+      {"update needs ADM", {{"a0a4000002", "7f20"}, {"a0a4000002", "6fae"}}, "a0d6000001", "02", 0x9804},
+      {"invalidate needs ADM", {{"a0a4000002", "7f20"}, {"a0a4000002", "6fae"}}, "a0040000", "", 0x9804},
+      {"RUN GSM outside DF GSM", {}, "a088000010", "00112233445566778899aabbccddeeff", 0x9400},
+      {"RUN GSM before CHV1", {{"a0a4000002", "7f20"}}, "a088000010", "00112233445566778899aabbccddeeff", 0x9804},
+      {"CHV2 is not CHV1", {}, "a026000208", chv("5678"), 0x6B00},
+      {"FETCH with nothing pending", {}, "a012000010", "", 0x6F00},
+  };
+  for (const Case& c : cases) {
+    SimFiles f = default_card();
+    for (auto& [h, d] : c.before) run(f, h, d);
+    std::string header = c.header.size() == 8 ? c.header + "00" : c.header;
+    EXPECT_EQ(sw(run(f, header, c.data)), c.expected) << c.what;
+  }
+}
+
+TEST(SimFiles, ChvCountersBlockAndUnblock) {
+  SimFiles f = default_card();
+  EXPECT_EQ(sw(run(f, "a020000108", chv("0000"))), 0x9804);
+  EXPECT_EQ(f.chv(1).left, 2u);
+  EXPECT_EQ(sw(run(f, "a020000108", chv("1234"))), 0x9000);
+  EXPECT_EQ(f.chv(1).left, 3u);  // a right code restores the counter
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(sw(run(f, "a020000108", chv("9999"))), 0x9804);
+  EXPECT_EQ(sw(run(f, "a020000108", chv("9999"))), 0x9840);
+  EXPECT_EQ(sw(run(f, "a020000108", chv("1234"))), 0x9840);  // blocked: even the right code fails
+  // UNBLOCK CHV (P2 0 names CHV1): wrong code counts down, right code sets a new CHV1.
+  EXPECT_EQ(sw(run(f, "a02c000010", chv("00000000") + chv("4321"))), 0x9804);
+  EXPECT_EQ(f.unblock(1).left, 9u);
+  EXPECT_EQ(sw(run(f, "a02c000010", chv("12345678") + chv("4321"))), 0x9000);
+  EXPECT_EQ(f.unblock(1).left, 10u);
+  EXPECT_EQ(sw(run(f, "a020000108", chv("4321"))), 0x9000);
+  // CHANGE CHV, DISABLE and ENABLE CHV1.
+  EXPECT_EQ(sw(run(f, "a024000110", chv("4321") + chv("2468"))), 0x9000);
+  EXPECT_EQ(sw(run(f, "a026000108", chv("2468"))), 0x9000);
+  EXPECT_FALSE(f.chv1_enabled());
+  EXPECT_EQ(sw(run(f, "a020000108", chv("2468"))), 0x9808);  // disabled: verification contradicts
+  EXPECT_EQ(sw(run(f, "a028000108", chv("2468"))), 0x9000);
+  EXPECT_TRUE(f.chv1_enabled());
+}
+
+TEST(SimFiles, RecordsSeekAndTheChv2OfFixedDialling) {
+  SimFiles f = default_card();
+  run(f, "a020000108", chv("1234"));
+  run(f, "a0a4000002", "7f10");
+  run(f, "a0a4000002", "6f3a");
+  // "Alice", 1001 (international).
+  const std::string rec = "416c696365" + std::string(18, 'f') + "03910110" + std::string(20, 'f');
+  EXPECT_EQ(sw(run(f, "a0dc03041c", rec)), 0x9000);
+  SimResponse r = run(f, "a0b203041c");
+  EXPECT_EQ(r.data, hex(rec));
+  EXPECT_EQ(sw(run(f, "a0b203041b")), 0x671C);                // P3 must be the record length
+  EXPECT_EQ(sw(run(f, "a0b20b041c")), 0x9402);                // there are 10 records
+  EXPECT_EQ(sw(run(f, "a0a2001005", "416c696365")), 0x9F01);  // type 2 seek: record number follows
+  EXPECT_EQ(run(f, "a0c0000001").data, Bytes{3});
+  EXPECT_EQ(sw(run(f, "a0a2000003", "424242")), 0x9404);
+  // Fixed dialling numbers are written under CHV2.
+  run(f, "a0a4000002", "6f3b");
+  EXPECT_EQ(sw(run(f, "a0dc01041c", rec)), 0x9804);
+  EXPECT_EQ(sw(run(f, "a020000208", chv("5678"))), 0x9000);
+  EXPECT_EQ(sw(run(f, "a0dc01041c", rec)), 0x9000);
+}
+
+// Values published with osmo-auc-gen (libosmocore-utils) for Ki 000102...0f, RAND 0011...ff.
+TEST(SimFiles, RunGsmAlgorithmGivesTheKnownSresAndKc) {
+  SimFiles f = default_card();
+  run(f, "a020000108", chv("1234"));
+  run(f, "a0a4000002", "7f20");
+  EXPECT_EQ(sw(run(f, "a088000010", "00112233445566778899aabbccddeeff")), 0x9F0C);
+  SimResponse r = run(f, "a0c000000c");
+  EXPECT_EQ(r.data, hex("f5688422c0db4dad86445c00"));
+}
+
+std::string osmo_auc_gen(const char* alg, const std::string& ki, const std::string& rand) {
+  std::string cmd = std::string("osmo-auc-gen -2 -a ") + alg + " -k " + ki + " -r " + rand + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+std::string field(const std::string& out, const std::string& name) {
+  auto pos = out.find(name + ":");
+  if (pos == std::string::npos) return {};
+  std::istringstream in(out.substr(pos + name.size() + 1));
+  std::string v;
+  in >> v;
+  return v;
+}
+
+TEST(SimFiles, Comp128VersionsAgreeWithOsmoAucGen) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff"},
+      {"0f0e0d0c0b0a09080706050403020100", "ffeeddccbbaa99887766554433221100"},
+      {"465b5ce8b199b49faa5f0a2ee238a6bc", "23553cbe9637a89d218ae64dae47bf35"},
+      {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
+  };
+  const std::vector<std::pair<const char*, board::SimAlgorithm>> algs = {
+      {"COMP128v1", board::SimAlgorithm::kComp128v1},
+      {"COMP128v2", board::SimAlgorithm::kComp128v2},
+      {"COMP128v3", board::SimAlgorithm::kComp128v3},
+  };
+  for (auto& [name, alg] : algs) {
+    for (auto& [ki, rand] : pairs) {
+      std::string out = osmo_auc_gen(name, ki, rand);
+      ASSERT_FALSE(field(out, "SRES").empty()) << "osmo-auc-gen (libosmocore-utils, scripts/setup.sh) gave: " << out;
+      std::array<std::uint8_t, 16> k{};
+      Bytes kb = hex(ki), rb = hex(rand);
+      std::copy(kb.begin(), kb.end(), k.begin());
+      std::uint8_t sres[4], kc[8];
+      board::sim_comp128(alg, k, rb.data(), sres, kc);
+      EXPECT_EQ(Bytes(sres, sres + 4), hex(field(out, "SRES"))) << name << " " << ki;
+      EXPECT_EQ(Bytes(kc, kc + 8), hex(field(out, "Kc"))) << name << " " << ki;
+    }
+  }
+}
+
+TEST(SimFiles, ProfileRoundTripsAndMalformedProfilesAreRefused) {
+  SimFiles f = default_card();
+  SimFiles g;
+  std::string err;
+  ASSERT_TRUE(g.load_text(f.save_text(), &err)) << err;
+  EXPECT_EQ(g.save_text(), f.save_text());
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"ki 0011\n", "line 1"},
+      {"algorithm a5\n", "unknown algorithm"},
+      {"chv1 12 3\n", "chv1 needs a code"},
+      {"chv1 1234 4\n", "above the maximum"},
+      {"ef 3f00/7f20/6f07 transparent read=sometimes data=00\n", "bad attribute"},
+      {"ef 3f00/7f20/6f3a linear 28 data=00\n", "whole records"},
+      {"ef 3f00/7f99/6f07 transparent data=00\n", "unknown DF"},
+      {"atr 3b\n", "2 to 33"},
+      {"frobnicate\n", "unknown statement"},
+  };
+  for (auto& [text, why] : bad) {
+    SimFiles h;
+    std::string e;
+    EXPECT_FALSE(h.load_text(text, &e)) << text;
+    EXPECT_NE(e.find(why), std::string::npos) << text << " -> " << e;
+  }
+}
+
+TEST(SimFiles, ChangesAreWrittenBackToTheProfileFile) {
+  auto path = std::filesystem::temp_directory_path() / ("sim_profile_" + std::to_string(::getpid()) + ".txt");
+  { std::ofstream(path) << SimFiles::default_profile(); }
+  {
+    SimFiles f;
+    std::string err;
+    ASSERT_TRUE(f.load_file(path, &err)) << err;
+    run(f, "a020000108", chv("0000"));  // one wrong CHV1
+    run(f, "a020000108", chv("1234"));
+    run(f, "a0a4000002", "7f20");
+    run(f, "a0a4000002", "6f7e");
+    EXPECT_EQ(sw(run(f, "a0d600000b", "1234567800f1100001ff00")), 0x9000);
+    run(f, "a020000108", chv("0000"));
+  }
+  SimFiles again;
+  std::string err;
+  ASSERT_TRUE(again.load_file(path, &err)) << err;
+  EXPECT_EQ(again.chv(1).left, 2u);
+  EXPECT_EQ(again.ef(0x7F20, 0x6F7E)->data, hex("1234567800f1100001ff00"));
+  std::filesystem::remove(path);
+}
+
+// ---- Character level ---------------------------------------------------------------------
+
+Bytes line(const std::vector<board::SimChar>& v) {
+  Bytes b;
+  for (auto& c : v) b.push_back(c.line);
+  return b;
+}
+
+Bytes feed(SimCard& card, const Bytes& bytes) {
+  Bytes out;
+  for (auto b : bytes) {
+    Bytes o = line(card.receive(b));
+    out.insert(out.end(), o.begin(), o.end());
+  }
+  return out;
+}
+
+TEST(SimCard, AnswerToResetAndPpsEcho) {
+  SimCard card(default_card());
+  Bytes atr = line(card.activate(true));
+  EXPECT_EQ(atr, card.files().atr());
+  EXPECT_EQ(atr.front(), 0x3B);
+  EXPECT_EQ(feed(card, {0xFF, 0x00, 0xFF}), (Bytes{0xFF, 0x00, 0xFF}));
+  EXPECT_TRUE(card.pps_done());
+  // A card that takes only 1.8 V stays mute at 3 V.
+  SimFiles lv = default_card();
+  std::string text = lv.save_text();
+  text.replace(text.find("supply 3v,1.8v"), 14, "supply 1.8v");
+  ASSERT_TRUE(lv.load_text(text, nullptr));
+  SimCard low(lv);
+  EXPECT_TRUE(low.activate(true).empty());
+  EXPECT_FALSE(low.activate(false).empty());
+}
+
+TEST(SimCard, InverseConventionOnTheLine) {
+  SimFiles f = default_card();
+  std::string text = f.save_text();
+  text.replace(text.find("convention direct"), 17, "convention inverse");
+  ASSERT_TRUE(f.load_text(text, nullptr));
+  SimCard card(f);
+  Bytes atr = line(card.activate(true));
+  EXPECT_EQ(atr.front(), 0x03);  // TS 0x3F as a direct receiver reads it
+  EXPECT_EQ(board::sim_inverse(0x3F), 0x03);
+  EXPECT_EQ(board::sim_inverse(0x60), 0xF9);
+  // STATUS: ACK (INS), 22 data bytes, 90 00 - all inverse-coded.
+  Bytes out = feed(card, {board::sim_inverse(0xA0), board::sim_inverse(0xF2), 0xFF, 0xFF, board::sim_inverse(0x16)});
+  ASSERT_EQ(out.size(), 1u + 22 + 2);
+  EXPECT_EQ(out[0], board::sim_inverse(0xF2));
+  EXPECT_EQ(out[23], board::sim_inverse(0x90));
+}
+
+TEST(SimCard, ProcedureBytes) {
+  SimCard card(default_card());
+  card.activate(true);
+  // READ BINARY of EF PHASE: ACK, the byte, 90 00.
+  feed(card, hex("a0a40000027f20"));
+  Bytes sel = feed(card, hex("a0a4000002"));
+  EXPECT_EQ(sel, Bytes{0xA4});  // ACK: the data may follow
+  EXPECT_EQ(feed(card, hex("6fae")), (Bytes{0x9F, 0x0F}));
+  EXPECT_EQ(feed(card, hex("a0b0000001")), (Bytes{0xB0, 0x03, 0x90, 0x00}));
+  // NULL bytes before each procedure byte; an error is answered at once (no ACK).
+  card.faults.null_bytes = 2;
+  EXPECT_EQ(feed(card, hex("a0b0000005")), (Bytes{0x60, 0x60, 0x94, 0x02}));
+  card.faults.null_bytes = 0;
+  // One byte at a time: INS^0xFF before each data byte of VERIFY CHV.
+  card.faults.one_byte_at_a_time = true;
+  Bytes out = feed(card, hex("a020000108"));
+  EXPECT_EQ(out, Bytes{0xDF});
+  Bytes pin = hex(chv("1234"));
+  for (std::size_t i = 0; i + 1 < pin.size(); ++i) EXPECT_EQ(feed(card, {pin[i]}), Bytes{0xDF}) << i;
+  EXPECT_EQ(feed(card, {pin.back()}), (Bytes{0x90, 0x00}));
+  // 6F00 on demand.
+  card.faults.answer_6f00 = 1;
+  EXPECT_EQ(feed(card, hex("a0f2000016")), (Bytes{0x6F, 0x00}));
+  EXPECT_EQ(feed(card, hex("a0f2000016")).size(), 1u + 22 + 2);
+}
+
+}  // namespace
