@@ -69,6 +69,41 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerOnCase{"AlarmWakeUp", board::PowerOnOptions::Cause::kWakeUp, DIN_CAUSE_WAKEUP, 0x41}),
     [](const testing::TestParamInfo<PowerOnCase>& i) { return std::string(i.param.name); });
 
+// Every answer to the start-mode handshake boots the whole system without a
+// blocking error: the normal, customer-mode and test-tool starts end with the
+// start indication at the access process; the serial test start does not get
+// there. The customer-mode start keeps the trace link on UART1 although its
+// test flag is set.
+struct StartModeCase {
+  const char* name;
+  int reply;  // -1: no answer (normal start)
+  std::uint16_t env_msg;
+  bool reaches_access;
+};
+class BootStartMode : public testing::TestWithParam<StartModeCase> {};
+
+TEST_P(BootStartMode, WholeSystemStartsWithoutBlockingError) {
+  const StartModeCase& c = GetParam();
+  auto dir = din_test::fresh_dir("boot");
+  din_test::power_on(dir);
+  if (c.reply >= 0) din_test::answer_handshake({static_cast<std::uint8_t>(c.reply)});
+  run(kRunMs);
+  EXPECT_EQ(v_din_ErrorCode, 0u);
+  EXPECT_EQ(v_din_EnvTypeMsg, c.env_msg);
+  EXPECT_EQ(v_dpw_StartMsgSent, 1);
+  EXPECT_EQ(received(ACC, MOBI_ENV_START_IND).size(), c.reaches_access ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BootStartMode,
+                         testing::Values(StartModeCase{"Normal", -1, HARI_ENV_INIT_ON_REQ, true},
+                                         StartModeCase{"Customer", 0xB0, HARI_ENV_INIT_ON_REQ, true},
+                                         StartModeCase{"TestToolO", 'O', HARI_ENV_INIT_TAT_REQ, true},
+                                         StartModeCase{"TestToolY", 'Y', HARI_ENV_INIT_TAT_REQ, true},
+                                         StartModeCase{"TestToolZ", 'Z', HARI_ENV_INIT_TAT_REQ, true},
+                                         StartModeCase{"TestToolFlow", 0xCB, HARI_ENV_INIT_TAT_REQ, true},
+                                         StartModeCase{"SerialTest", 'X', HARI_ENV_INIT_SSITT_REQ, false}),
+                         [](const testing::TestParamInfo<StartModeCase>& i) { return std::string(i.param.name); });
+
 TEST(BootSequence, RestartAfterABlockingErrorReachesTheAccessProcessWithTheRestartCause) {
   auto dir = din_test::fresh_dir("boot");
   // First life: a full start, then a blocking error at interrupt level; it ends in the watchdog reset.

@@ -29,6 +29,10 @@
 #include "tra.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
+#include "dfd0nor.h"
+#include "hfd1fmm.h"
+#include "hfd2pro.h"
+#include "hfd3sect.h"
 
 namespace {
 
@@ -388,5 +392,37 @@ TEST(TracePort, FloodIsHeldBackWithBoundedMemoryAndTheNextClientIsServed) {
   EXPECT_EQ(a_tra0_TCTList[33].v_Flags, 0x90);
   ::close(c);
 }
+
+}  // namespace
+
+namespace {
+
+// A fresh flash image holds the stored trace switch off. In the customer-mode
+// start (0xB0) the trace link is open and accepts messages for any process:
+// the trace reader pokes the switch into the settings RAM image and has the
+// settings section written to flash, so every later start has its traces.
+class TraceStore : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TraceStore, TraceReaderWritesTheStoredSwitchThroughTheTestToolAccess) {
+  const bool on = GetParam();
+  Handset r;
+  board::SystemDevices& d = board::sys();
+  d.uart0.add_tx_listener([&d](std::uint8_t b) {
+    static bool answered = false;
+    if (b != DIN_HANDSHAKE_PROMPT || answered) return;
+    answered = true;
+    const std::uint8_t customer = 0xB0;
+    d.uart0.feed(std::span<const std::uint8_t>(&customer, 1));
+  });
+  static_assert(tracecodec::kSettingsRamAddress == hfd5_RamAddress(15));
+  ASSERT_EQ(hee_Block(0x0F71)->v_BlockOffset, tracecodec::kTraceSwitchOffset);
+  r.command(600, on ? "trace-store on" : "trace-store off");
+  r.command(700, "tat-update 13");
+  r.run(1500);
+  EXPECT_EQ(s_din_InitStatus & DIN_TAT_IN_PROGRESS, DIN_TAT_IN_PROGRESS) << "customer-mode start";
+  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[15] + tracecodec::kTraceSwitchOffset), on ? 1 : 0);
+  EXPECT_EQ(hfd2_1GetSectionStatus(15), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Switch, TraceStore, ::testing::Values(false, true));
 
 }  // namespace

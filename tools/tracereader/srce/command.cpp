@@ -113,6 +113,27 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     if (body.empty()) return fail("usage: proc-start PROC...");
     return kernel_message(op::kStartProcTrace, body);
   }
+  // The parameter store's test-tool section access (served in the test starts,
+  // the customer-mode start included): the trace switch in the settings RAM
+  // image, then the settings section written to flash.
+  if (c == "trace-store") {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("usage: trace-store on|off");
+    std::vector<std::uint8_t> body;
+    auto put32 = [&body](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(kSettingsRamAddress + kTraceSwitchOffset);
+    put32(1);
+    body.push_back(0);  // target: RAM image
+    body.push_back(w[1] == "on" ? 1 : 0);
+    return kernel_message(op::kTatSaveReq, body, kParameterStoreProcess);
+  }
+  if (c == "tat-update") {
+    auto index = num(1, 63, 0);
+    if (w.size() != 2 || !index) return fail("usage: tat-update INDEX (0-63; the settings are 13)");
+    std::vector<std::uint8_t> body = {static_cast<std::uint8_t>(*index), 0, 1, 0};  // RAM image to flash
+    return kernel_message(op::kTatUpdateSectionReq, body, kParameterStoreProcess);
+  }
   if (c == "raw") {
     auto o = num(1, 0xFFFF, 0);
     if (w.size() < 2 || !o) return fail("usage: raw OP [HEXBYTES]");
@@ -131,7 +152,7 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
   }
   return fail("unknown command '" + c +
               "' (version, sys-on, sys-off, appl-on, appl-off, select, all-on, off, "
-              "proc-start, proc-end, raw)");
+              "proc-start, proc-end, trace-store, tat-update, raw)");
 }
 
 }  // namespace tracecodec

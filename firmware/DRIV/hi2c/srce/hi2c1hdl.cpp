@@ -21,8 +21,12 @@ static void hi2c1_10ForbidSleep(bool vp_Forbid) {
   mc_rtk_restore_int(v_Saved);
 }
 
+// The watchdog allows the transfer's own bus time on top of its two ticks: at
+// 400 kHz a byte takes 9 bit times, so 400 bytes take about one tick, and a
+// 1,024-byte EEPROM read (23 ms) must not be cut off by a 2-tick (18 ms) guard.
 static void hi2c1_11StartWatchdog() {
-  RtkStartTimer(mc_hi2c_TimerId(I2C_WATCHDOG_TIMER), v_hi2c_TaskNumber, HI2C_WATCHDOG_TICKS, 0, 0);
+  RtkStartTimer(mc_hi2c_TimerId(I2C_WATCHDOG_TIMER), v_hi2c_TaskNumber,
+                HI2C_WATCHDOG_TICKS + v_hi2c_Length / HI2C_BYTES_PER_TICK, 0, 0);
 }
 
 // Common start of every request: note the task, forbid deep sleep.

@@ -24,6 +24,7 @@ inline constexpr uint16_t HI2C_DMA_END = 0x0001, HI2C_DMA_ERROR = 0x0004, HI2C_D
 
 inline constexpr uint32_t HI2C_SLEEP_FORBID_BIT = 0x200;  // bit 9 `Iic`
 inline constexpr uint8_t HI2C_WATCHDOG_TICKS = 2;
+inline constexpr uint16_t HI2C_BYTES_PER_TICK = 400;  // bus time of 400 bytes at 400 kHz: about one tick
 
 // Request bodies.
 typedef struct st_hi2c_TransferReq {

@@ -1,6 +1,7 @@
 // Start-up and start modes (din0init): the reset vector's path from the
 // post-mortem record through the start-mode handshake to the kernel.
 #include "din0init.h"
+#include "dinrand.h"
 
 #include "din1exce.h"
 #include "din2func.h"
@@ -351,6 +352,7 @@ void din0_0Main() {
   }
   // 6.
   mat73_03InitLCD();
+  din7_0SeedEntropy();  // the separate random source, before any task can draw from it
   din2_1InitRtk();
 }
 

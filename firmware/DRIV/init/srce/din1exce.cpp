@@ -106,6 +106,13 @@ struct st_din_SlotInit {
 
 bool din1_TestStart() { return (s_din_InitStatus & DIN_TAT_IN_PROGRESS) != 0; }
 
+// UART1 belongs to the test tool's link only in the test-tool starts, which do
+// not start the trace link (v_din_TatStatus). The customer-mode start is a
+// normal start with the test flag set: the trace link owns UART1 there, so its
+// interrupts go to the link's services and not to test-tool slots nobody
+// claimed (which would stop the handset at its first trace byte).
+bool din1_Uart1ToTestTool() { return din1_TestStart() && v_din_TatStatus; }
+
 u8 din1_SourceLevel(u8 vp_Source) {
   if (vp_Source >= DIN_NB_INT_SOURCES) return 0;
   u16 v = hw_read16(a_din_IntcLevelReg[vp_Source / 4]);
@@ -173,7 +180,7 @@ void din1_5KBDInterrupt(u8) { din1_Serve(3, dkb0_0Interrupt); }
 void din1_3TimerInterrupt(u8) { din1_Serve(4, din1_3TimerTreatment); }
 void din1_19Uart1StatInterrupt(u8) {
   din1_Serve(5, [] {
-    if (din1_TestStart())
+    if (din1_Uart1ToTestTool())
       p_din_Uart1StatInt();
     else
       ICU1_16ExecuteIST(0);
@@ -183,7 +190,7 @@ void din1_18TxUart1Interrupt(u8) {
   din1_ServeMarked(
       6,
       [] {
-        if (din1_TestStart()) p_din_TxUart1Int();
+        if (din1_Uart1ToTestTool()) p_din_TxUart1Int();
       },
       0xB702, 0xB802);
 }
@@ -191,7 +198,7 @@ void din1_17RxUart1Interrupt(u8) {
   din1_ServeMarked(
       7,
       [] {
-        if (din1_TestStart()) p_din_FIQ_RxUart1Int();
+        if (din1_Uart1ToTestTool()) p_din_FIQ_RxUart1Int();
       },
       0xB502, 0xB602);
 }
@@ -212,7 +219,7 @@ void din1_21TxUart1DmaInterrupt(u8) {
   din1_ServeMarked(
       6,
       [] {
-        if (din1_TestStart())
+        if (din1_Uart1ToTestTool())
           p_din_TxUart1DmaInt();
         else
           ICU1_16ExecuteIST(2);
@@ -223,7 +230,7 @@ void din1_20RxUart1DmaInterrupt(u8) {
   din1_ServeMarked(
       7,
       [] {
-        if (din1_TestStart()) p_din_RxUart1DmaInt();
+        if (din1_Uart1ToTestTool()) p_din_RxUart1DmaInt();
         ICU1_16ExecuteIST(1);
       },
       0xB502, 0xB602);

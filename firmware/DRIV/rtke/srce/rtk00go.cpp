@@ -1,5 +1,6 @@
 // The start routine and the memory of this configuration: pools, stacks.
 #include <array>
+#include "rtkhooks.h"
 #include <cstring>
 
 #include "din4rtkg.h"
@@ -85,6 +86,7 @@ void PrepareStack(std::uint8_t* low, std::size_t size) {
 }  // namespace
 
 void Rtk00Go() {
+  trace_Rtk00Go();
   // 1. Configuration marker, counts, trace points, empty instance lists.
   v_RtkInitFlag = 1;
   v_Rtk_DebugLevel = RTK_CONFIG_MARKER;

@@ -574,6 +574,4 @@ extern t_RtkTracePoint3 p_RtkProcessTracePoint3;  // process replacement
 void tra0_7TraceSysP1(t_RtkObject* pp_Obj);
 void tra0_6TraceSysP2(t_MsgHeader* pp_Msg);
 
-// Per-call hooks (trace_RtkSend, trace_RtkGetMemory, ...) are empty in this
-// system; they compile to nothing.
-#define RTK_CALL_HOOK(name, ...) ((void)0)
+// Per-call hooks (trace_RtkSend, trace_RtkGetMemory, ...): rtkhooks.h.

@@ -1,5 +1,6 @@
 // Kernel initialisation, task creation and start, the process table.
 #include <cstring>
+#include "rtkhooks.h"
 
 #include "hw.h"
 #include "rtkconf.h"
@@ -17,6 +18,8 @@ t_RtkExceptionHandler ExcptHandler = nullptr;
 std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemaphore* pp_SemDescTable,
                            t_RtkEnvelop* pp_EnvDescTable, t_RtkTimer* pp_TimDescTable, t_RtkPoolDesc* pp_PoolDescTable,
                            t_RtkDynPoolDesc* pp_DynPoolDescTable) {
+  trace_RtkInitKernel(pp_PtrInitTable, pp_SemDescTable, pp_EnvDescTable, pp_TimDescTable, pp_PoolDescTable,
+                      pp_DynPoolDescTable);
   ExcptHandler = pp_PtrInitTable->rtkExceptionHandlerAdress;
   mc_rtk_init_image_int();
   if (v_Rtk_DebugLevel != RTK_CONFIG_MARKER) {
@@ -53,6 +56,7 @@ std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemapho
 }
 
 std::uint8_t RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
+  trace_RtkInitTask(pp_PtrTaskInfo);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTaskDesc* t = &a_TaskDescTable[pp_PtrTaskInfo->rtkTaskNumber];
   t->p_PtrNext = nullptr;
@@ -96,6 +100,7 @@ std::uint8_t RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
 }
 
 std::uint8_t RtkStartTask(std::uint8_t vp_TaskID) {
+  trace_RtkStartTask(vp_TaskID);
   if (vp_TaskID == 0 || vp_TaskID >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_START_TASK);
     return 0;
@@ -116,12 +121,14 @@ std::uint8_t RtkStartTask(std::uint8_t vp_TaskID) {
 }
 
 std::uint16_t Rtk06_1CreateRamProcessTable() {
+  trace_Rtk06_1CreateRamProcessTable();
   for (std::uint8_t i = 0; i < v_NbProcessInSys; ++i)
     s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
   return RTK_OK;
 }
 
 std::uint16_t Rtk06_2ReplaceProcess(std::uint8_t vp_OldProcess, std::uint8_t vp_NewProcess) {
+  trace_Rtk06_2ReplaceProcess(vp_OldProcess, vp_NewProcess);
   if (p_RtkProcessTracePoint3) p_RtkProcessTracePoint3(vp_OldProcess, vp_NewProcess);
   if (vp_OldProcess >= v_NbProcessInSys || vp_NewProcess >= v_NbProcessInSys) {
     RtkI_Error(RTK_ERR_REPLACE_RANGE);
@@ -132,6 +139,7 @@ std::uint16_t Rtk06_2ReplaceProcess(std::uint8_t vp_OldProcess, std::uint8_t vp_
 }
 
 std::uint8_t Rtk06_3DetermineTaskNumber(std::uint8_t vp_ProcessName) {
+  trace_Rtk06_3DetermineTaskNumber(vp_ProcessName);
   if (vp_ProcessName >= v_NbProcessInSys) {
     RtkI_Error(RTK_ERR_TASKOF_RANGE);
     return 0;
@@ -139,7 +147,10 @@ std::uint8_t Rtk06_3DetermineTaskNumber(std::uint8_t vp_ProcessName) {
   return s_ProcessImplementationTable[vp_ProcessName].p_TaskDescriptors->s_TaskNumber;
 }
 
-std::uint8_t RtkCurrentTask() { return p_Rtk_PtrCurrentTask ? p_Rtk_PtrCurrentTask->v_Id : 0; }
+std::uint8_t RtkCurrentTask() {
+  trace_RtkCurrentTask();
+  return p_Rtk_PtrCurrentTask ? p_Rtk_PtrCurrentTask->v_Id : 0;
+}
 
 namespace {
 // Reads another context's stack bytes: the sanitizer keeps its own marks on
@@ -157,6 +168,7 @@ CountUnused(const std::uint8_t* pp_Low, std::size_t vp_Size) {
 }  // namespace
 
 std::uint32_t Rtk50_10UnusedStack(std::uint8_t vp_TaskID) {
+  trace_Rtk50_10UnusedStack(vp_TaskID);
   const std::uint8_t* low;
   std::size_t size;
   if (vp_TaskID == 255) {

@@ -1,5 +1,6 @@
 // Mailboxes, messages, events, process instances and the dispatch loop.
 #include "rtkconf.h"
+#include "rtkhooks.h"
 #include "rtkpriv.h"
 
 const std::uint16_t a_ProcessMask[4] = {0x000F, 0x00F0, 0x0F00, 0xF000};
@@ -97,6 +98,7 @@ void RtkI_MbxAppend(t_RtkTaskDesc* t, void* el, t_RtkWord kind) {
 }
 
 std::uint8_t RtkSend(std::uint8_t vp_TaskId, void* E_pp_Msg) {
+  trace_RtkSend(vp_TaskId, E_pp_Msg);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_SEND_TASK);
     return 0;
@@ -114,6 +116,7 @@ std::uint8_t RtkSend(std::uint8_t vp_TaskId, void* E_pp_Msg) {
 }
 
 std::uint8_t RtkSendWithPrio(std::uint8_t vp_TaskId, void* E_pp_Msg) {
+  trace_RtkSendWithPrio(vp_TaskId, E_pp_Msg);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_SENDPRIO_TASK);
     return 0;
@@ -131,6 +134,7 @@ std::uint8_t RtkSendWithPrio(std::uint8_t vp_TaskId, void* E_pp_Msg) {
 }
 
 std::uint8_t RtkTimerSend(std::uint8_t vp_TaskId, t_RtkTimer* pp_Timer) {
+  trace_RtkTimerSend(vp_TaskId, pp_Timer);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   RtkI_MbxAppend(&a_TaskDescTable[vp_TaskId], pp_Timer, RTK_KIND_TIMER);
   mc_rtk_restore_int(w);
@@ -174,25 +178,30 @@ std::uint16_t SendFilled(t_MsgHeader* msg, std::uint32_t err, bool prio) {
 
 std::uint16_t Rtk05_2SendMsgToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
                                       t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
+  trace_Rtk05_2SendMsgToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message);
   return SendToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message, RTK_ERR_SEND_RECEIVER, false);
 }
 
 std::uint16_t Rtk05_5SendMsgPrioToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
                                           t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
+  trace_Rtk05_5SendMsgPrioToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message);
   return SendToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message, RTK_ERR_SENDPRIO_RECEIVER, true);
 }
 
 std::uint16_t Rtk05_10SendFilledMsgToProcess(t_MsgHeader* pp_Message) {
+  trace_Rtk05_10SendFilledMsgToProcess(pp_Message);
   return SendFilled(pp_Message, RTK_ERR_SENDFILLED_RECEIVER, false);
 }
 
 std::uint16_t Rtk05_11SendFilledMsgPrioToProcess(t_MsgHeader* pp_Message) {
+  trace_Rtk05_11SendFilledMsgPrioToProcess(pp_Message);
   return SendFilled(pp_Message, RTK_ERR_SENDFILLEDPRIO_RECEIVER, true);
 }
 
 // ---- waiting and receiving -------------------------------------------------------
 
 void* RtkWaitEvSysMsg(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
+  trace_RtkWaitEvSysMsg(vp_TaskId, pp_Object);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_WAIT_TASK);
     return nullptr;
@@ -219,6 +228,7 @@ void* RtkWaitEvSysMsg(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
 }
 
 std::uint8_t RtkReceive(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
+  trace_RtkReceive(vp_TaskId, pp_Object);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_RECEIVE_TASK);
     return 0;
@@ -237,6 +247,7 @@ std::uint8_t RtkReceive(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
 }
 
 void RtkSaveMsgQueue(void* pp_Msg, std::uint8_t vp_Type) {
+  trace_RtkSaveMsgQueue(pp_Msg, vp_Type);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   if (vp_Type == RTK_OBJ_MESSAGE && *RtkI_Link(pp_Msg) != RTK_FREE_MARKER) {
     mc_rtk_restore_int(w);
@@ -259,6 +270,7 @@ void RtkSaveMsgQueue(void* pp_Msg, std::uint8_t vp_Type) {
 }
 
 void RtkRestoreMsgQueue() {
+  trace_RtkRestoreMsgQueue();
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTaskDesc* t = p_Rtk_PtrCurrentTask;
   t_rtk_CounterQueue& saved = t->s_MbxQueue.s_MsgQueue.s_MemorisedQueue;
@@ -281,6 +293,7 @@ void RtkRestoreMsgQueue() {
 // ---- events -----------------------------------------------------------------------
 
 void RtkSetEvent(std::uint8_t vp_TaskID, std::uint8_t bit_Number) {
+  trace_RtkSetEvent(vp_TaskID, bit_Number);
   if (vp_TaskID >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_EVENT_TASK);
     return;
@@ -297,6 +310,7 @@ void RtkSetEvent(std::uint8_t vp_TaskID, std::uint8_t bit_Number) {
 }
 
 void RtkClearEvents(std::uint16_t vp_EventList) {
+  trace_RtkClearEvents(vp_EventList);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   p_Rtk_PtrCurrentTask->v_Set_Event &= ~static_cast<std::uint32_t>(vp_EventList);
   mc_rtk_restore_int(w);
@@ -305,6 +319,7 @@ void RtkClearEvents(std::uint16_t vp_EventList) {
 // ---- the dispatch loop --------------------------------------------------------------
 
 std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
+  trace_Rtk05_1RunProcess(pp_TaskDescriptor);
   const std::uint8_t task = pp_TaskDescriptor->s_TaskNumber;
   t_RtkTaskDesc* self = &a_TaskDescTable[task];
   std::uint16_t waitMask = 0xFFFF;
@@ -314,7 +329,6 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
     obj.v_UserEventMask = waitMask;
     obj.v_TypeOfObj = 2;  // stays unknown if the wait is refused
     void* el = RtkWaitEvSysMsg(task, &obj);
-    RTK_CALL_HOOK(Rtk05_1RunProcess, pp_TaskDescriptor);
 
     t_ProcessIdentity receiver = 0;
     t_OperationType op = 0;
@@ -428,6 +442,7 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
 
 std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
                                            std::uint8_t* pp_AddressFor_InstanceCreated_id) {
+  trace_Rtk05_3CreateProcessInstance(sp_ProcessName, pp_AddressFor_InstanceCreated_id);
   const t_ProcessDescriptor* d = sp_ProcessName < v_NbProcessInSys ? DescriptorOf(sp_ProcessName) : nullptr;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
     RtkI_Error(RTK_ERR_CREATE_PROCESS);
@@ -464,6 +479,7 @@ std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
 
 std::uint16_t Rtk05_6SetProcessInstanceUserData(std::uint8_t sp_ProcessName, std::uint8_t vp_ProcessInstance_id,
                                                 t_RtkWord vp_InstanceUserData) {
+  trace_Rtk05_6SetProcessInstanceUserData(sp_ProcessName, vp_ProcessInstance_id, vp_InstanceUserData);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -480,6 +496,7 @@ std::uint16_t Rtk05_6SetProcessInstanceUserData(std::uint8_t sp_ProcessName, std
 }
 
 std::uint16_t Rtk05_7GetProcessInstance(std::uint8_t sp_ProcessName, std::uint8_t* pp_AddressFor_Instance_id) {
+  trace_Rtk05_7GetProcessInstance(sp_ProcessName, pp_AddressFor_Instance_id);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -491,6 +508,7 @@ std::uint16_t Rtk05_7GetProcessInstance(std::uint8_t sp_ProcessName, std::uint8_
 }
 
 std::uint16_t Rtk05_8GetPrecedentProcessState(std::uint8_t sp_ProcessName, t_RtkState* sp_AddressFor_PrecedentState) {
+  trace_Rtk05_8GetPrecedentProcessState(sp_ProcessName, sp_AddressFor_PrecedentState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -502,6 +520,7 @@ std::uint16_t Rtk05_8GetPrecedentProcessState(std::uint8_t sp_ProcessName, t_Rtk
 }
 
 std::uint16_t Rtk05_9GetActiveProcessState(std::uint8_t sp_ProcessName, t_RtkState* pp_AddressFor_ActiveState) {
+  trace_Rtk05_9GetActiveProcessState(sp_ProcessName, pp_AddressFor_ActiveState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -514,6 +533,7 @@ std::uint16_t Rtk05_9GetActiveProcessState(std::uint8_t sp_ProcessName, t_RtkSta
 
 std::uint16_t Rtk05_13GetCurrentInstanceState(std::uint8_t sp_ProcessName, std::uint8_t vp_InstanceId,
                                               t_RtkState* sp_AddressFor_CurrentState) {
+  trace_Rtk05_13GetCurrentInstanceState(sp_ProcessName, vp_InstanceId, sp_AddressFor_CurrentState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -530,6 +550,7 @@ std::uint16_t Rtk05_13GetCurrentInstanceState(std::uint8_t sp_ProcessName, std::
 }
 
 std::uint16_t Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* pp_ProcessIdentity) {
+  trace_Rtk05_12GetCurrentProcessIdentity(pp_ProcessIdentity);
   if (v_RtkInitFlag) {
     *pp_ProcessIdentity = {RTK_INSTANCE_START, RTK_NO_PROCESS};
   } else if (RtkI_AtInterruptLevel()) {
@@ -543,6 +564,7 @@ std::uint16_t Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* pp_Proc
 // ---- mailbox maintenance ----------------------------------------------------------------
 
 std::uint16_t RtkNumberMsgInMailBox(std::uint8_t vp_TaskId, std::uint8_t vp_Filter) {
+  trace_RtkNumberMsgInMailBox(vp_TaskId, vp_Filter);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_NBMSG_TASK);
     return 0;
@@ -555,6 +577,7 @@ std::uint16_t RtkNumberMsgInMailBox(std::uint8_t vp_TaskId, std::uint8_t vp_Filt
 }
 
 std::uint16_t Rtk70_11MaxMsgInMailbox(std::uint8_t vp_TaskId) {
+  trace_Rtk70_11MaxMsgInMailbox(vp_TaskId);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_MAXMSG_TASK);
     return 0;
@@ -563,6 +586,7 @@ std::uint16_t Rtk70_11MaxMsgInMailbox(std::uint8_t vp_TaskId) {
 }
 
 std::uint8_t RtkInitMailBox(std::uint8_t vp_TaskId) {
+  trace_RtkInitMailBox(vp_TaskId);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_INITMBX_TASK);
     return 0;

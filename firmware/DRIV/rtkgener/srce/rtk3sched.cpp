@@ -1,5 +1,6 @@
 // Scheduling by fixed priority, regions and counting semaphores.
 #include "rtkpriv.h"
+#include "rtkhooks.h"
 
 t_RtkTaskDesc* p_Rtk_PtrHighPrio = nullptr;
 t_RtkTaskDesc* p_Rtk_PtrCurrentTask = nullptr;
@@ -52,6 +53,7 @@ void Rtk3_Schedule(t_RtkTaskDesc* pp_PtrTaskForStartSearch) {
 }
 
 std::uint32_t Rtk30_PreemptionAsked() {
+  trace_Rtk30_PreemptionAsked();
   if (!v_Rtk_Reschedule) return 0;
   v_Rtk_Reschedule = 0;
   t_RtkTaskDesc* t = FirstReady(p_Rtk_PtrHighPrio);
@@ -63,6 +65,7 @@ std::uint32_t Rtk30_PreemptionAsked() {
 }
 
 std::uint8_t RtkEnterRegion() {
+  trace_RtkEnterRegion();
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   if (v_Rtk_RegionCount == 255) {
     RtkI_Error(RTK_ERR_REGION_FULL);
@@ -74,6 +77,7 @@ std::uint8_t RtkEnterRegion() {
 }
 
 std::uint8_t RtkLeaveRegion() {
+  trace_RtkLeaveRegion();
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   if (v_Rtk_RegionCount == 0) {
     RtkI_Error(RTK_ERR_REGION_EMPTY);
@@ -92,6 +96,7 @@ void RtkI_InitSemaphores() {
 }
 
 std::uint8_t RtkInitSem(std::uint8_t vp_semID, std::uint8_t vp_InitVal, std::uint8_t vp_MaxVal) {
+  trace_RtkInitSem(vp_semID, vp_InitVal, vp_MaxVal);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMINIT_ID);
     return RTK_SEM_BAD_ID;
@@ -114,6 +119,7 @@ std::uint8_t RtkInitSem(std::uint8_t vp_semID, std::uint8_t vp_InitVal, std::uin
 }
 
 std::uint8_t RtkSemConsume(std::uint8_t vp_semID) {
+  trace_RtkSemConsume(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMCONSUME_ID);
     return RTK_SEM_BAD_ID;
@@ -161,6 +167,7 @@ std::uint8_t RtkSemConsume(std::uint8_t vp_semID) {
 }
 
 std::uint8_t RtkSemProduce(std::uint8_t vp_semID) {
+  trace_RtkSemProduce(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMPRODUCE_ID);
     return RTK_SEM_BAD_ID;
@@ -186,6 +193,7 @@ std::uint8_t RtkSemProduce(std::uint8_t vp_semID) {
 }
 
 std::uint8_t RtkSemTest(std::uint8_t vp_semID) {
+  trace_RtkSemTest(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMTEST_ID);
     return RTK_SEM_BAD_ID;

@@ -2,6 +2,7 @@
 // variable-size blocks (next-fit search, split and merge). Every block carries a
 // kernel header with its pool number, link counter and queue link word.
 #include <cstring>
+#include "rtkhooks.h"
 
 #include "rtkpriv.h"
 
@@ -452,6 +453,7 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
 // ---- queries ----------------------------------------------------------------------------
 
 bool RtkIsMemory(const void* pp_Pointer) {
+  trace_RtkIsMemory(pp_Pointer);
   if (!pp_Pointer) {
     RtkI_Error(RTK_ERR_ISMEM_NULL);
     return false;
@@ -464,6 +466,7 @@ bool RtkIsMemory(const void* pp_Pointer) {
 }
 
 std::uint8_t Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
+  trace_Rtk50_16GetPoolIdentifier(pp_Pointer);
   if (!pp_Pointer) {
     RtkI_Error(RTK_ERR_POOLID_NULL);
     return 84;
@@ -481,6 +484,7 @@ std::uint8_t Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
 }
 
 std::int16_t Rtk50_7UnusedCluster(std::uint8_t vp_PoolId) {
+  trace_Rtk50_7UnusedCluster(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_UNUSED_ID);
     return 0;
@@ -490,6 +494,7 @@ std::int16_t Rtk50_7UnusedCluster(std::uint8_t vp_PoolId) {
 }
 
 std::uint16_t Rtk50_8MinSizeUsedClusters(std::uint8_t vp_PoolId) {
+  trace_Rtk50_8MinSizeUsedClusters(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_MINSIZE_ID);
     return 0;
@@ -499,6 +504,7 @@ std::uint16_t Rtk50_8MinSizeUsedClusters(std::uint8_t vp_PoolId) {
 }
 
 std::uint16_t Rtk50_9MaxSizeUsedClusters(std::uint8_t vp_PoolId) {
+  trace_Rtk50_9MaxSizeUsedClusters(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_MAXSIZE_ID);
     return 0;
@@ -507,6 +513,7 @@ std::uint16_t Rtk50_9MaxSizeUsedClusters(std::uint8_t vp_PoolId) {
 }
 
 std::uint32_t Rtk50_13AvailableDynPoolSize(std::uint8_t vp_PoolId) {
+  trace_Rtk50_13AvailableDynPoolSize(vp_PoolId);
   if (vp_PoolId < RTK_FIRST_DYN_POOL || vp_PoolId >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) {
     RtkI_Error(RTK_ERR_AVAILDYN_ID);
     return 0;
@@ -515,6 +522,7 @@ std::uint32_t Rtk50_13AvailableDynPoolSize(std::uint8_t vp_PoolId) {
 }
 
 std::uint32_t Rtk50_14InitialDynPoolSize(std::uint8_t vp_PoolId) {
+  trace_Rtk50_14InitialDynPoolSize(vp_PoolId);
   if (vp_PoolId < RTK_FIRST_DYN_POOL || vp_PoolId >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) {
     RtkI_Error(RTK_ERR_INITDYN_ID);
     return 0;
@@ -526,16 +534,31 @@ std::uint32_t Rtk50_14InitialDynPoolSize(std::uint8_t vp_PoolId) {
 
 #define RTK_CALLER reinterpret_cast<t_RtkWord>(__builtin_return_address(0))
 
-void* RtkGetMemory(std::uint16_t vp_Length) { return RtkGetMemory_ClusterDebug(RTK_CALLER, vp_Length); }
-void* RtkGetPoolMemory(std::uint8_t vp_PoolId) { return RtkGetPoolMemory_ClusterDebug(RTK_CALLER, vp_PoolId); }
+void* RtkGetMemory(std::uint16_t vp_Length) {
+  trace_RtkGetMemory(vp_Length);
+  return RtkGetMemory_ClusterDebug(RTK_CALLER, vp_Length);
+}
+void* RtkGetPoolMemory(std::uint8_t vp_PoolId) {
+  trace_RtkGetPoolMemory(vp_PoolId);
+  return RtkGetPoolMemory_ClusterDebug(RTK_CALLER, vp_PoolId);
+}
 void* RtkGetPoolMemoryNoTrap(std::uint8_t vp_PoolId) {
+  trace_RtkGetPoolMemoryNoTrap(vp_PoolId);
   return RtkGetPoolMemoryNoTrap_ClusterDebug(RTK_CALLER, vp_PoolId);
 }
-std::uint8_t RtkReleaseMemory(void* pp_Pointer) { return RtkReleaseMemory_ClusterDebug(RTK_CALLER, pp_Pointer); }
-std::uint8_t RtkLinkMemory(void* pp_Pointer) { return RtkLinkMemory_ClusterDebug(RTK_CALLER, pp_Pointer); }
+std::uint8_t RtkReleaseMemory(void* pp_Pointer) {
+  trace_RtkReleaseMemory(pp_Pointer);
+  return RtkReleaseMemory_ClusterDebug(RTK_CALLER, pp_Pointer);
+}
+std::uint8_t RtkLinkMemory(void* pp_Pointer) {
+  trace_RtkLinkMemory(pp_Pointer);
+  return RtkLinkMemory_ClusterDebug(RTK_CALLER, pp_Pointer);
+}
 void* Rtk50_11GetDynMemory(std::uint16_t vp_TypePool, std::uint32_t vp_Size) {
+  trace_Rtk50_11GetDynMemory(vp_TypePool, vp_Size);
   return Rtk50_11GetDynMemory_ClusterDebug(RTK_CALLER, vp_TypePool, vp_Size);
 }
 void* Rtk50_12DynReallocBlock(void* pp_Pointer, std::uint32_t vp_NewSize, std::uint8_t vp_Trap) {
+  trace_Rtk50_12DynReallocBlock(pp_Pointer, vp_NewSize, vp_Trap);
   return Rtk50_12DynReallocBlock_ClusterDebug(RTK_CALLER, pp_Pointer, vp_NewSize, vp_Trap);
 }

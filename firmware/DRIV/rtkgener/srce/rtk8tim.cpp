@@ -2,6 +2,7 @@
 // list of entries whose expiry travels through a mailbox, and a free list. The
 // entries link by 16-bit byte distances from the table's start.
 #include "rtkpriv.h"
+#include "rtkhooks.h"
 
 t_RtkTimer a_TimDescTable[RTK_NB_TIMER];
 std::uint32_t v_Rtk_TickCounter = 0;
@@ -164,6 +165,7 @@ void RtkI_InitTimers() {
 
 std::uint8_t RtkStartTimer(t_TimerID vp_TimerID, std::uint8_t vp_Task, std::uint32_t vp_Count,
                            std::uint8_t vp_TypeOfTimer, std::uint32_t vp_Precision) {
+  trace_RtkStartTimer(vp_TimerID, vp_Task, vp_Count, vp_TypeOfTimer, vp_Precision);
   if (v_Rtk_EnableTimer) return 0;
   if (vp_Task >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_TIMER_TASK);
@@ -203,6 +205,7 @@ std::uint8_t RtkStartTimer(t_TimerID vp_TimerID, std::uint8_t vp_Task, std::uint
 }
 
 std::uint8_t RtkStopTimer(t_TimerID vp_TimerID) {
+  trace_RtkStopTimer(vp_TimerID);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* prev = nullptr;
   if (t_RtkTimer* t = FindRunning(vp_TimerID, &prev)) {
@@ -223,6 +226,7 @@ std::uint8_t RtkStopTimer(t_TimerID vp_TimerID) {
 }
 
 std::uint32_t RtkTimerExtractValue(t_TimerID vp_TimerID) {
+  trace_RtkTimerExtractValue(vp_TimerID);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   std::uint32_t sum = 0;
   for (t_RtkTimer* t = At(p_Rtk_PtrFirstUsedTimer); t; t = At(t->v_NextPtrTimer)) {
@@ -318,6 +322,7 @@ std::uint8_t Rtk8_TimerExtract(std::uint8_t vp_TaskId, t_TimerID vp_TimerID) {
 }
 
 std::uint32_t RtkDetermineSleep() {
+  trace_RtkDetermineSleep();
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* t = At(p_Rtk_PtrFirstUsedTimer);
   if (!t) {
@@ -336,6 +341,7 @@ std::uint32_t RtkDetermineSleep() {
 }
 
 std::uint8_t RtkUpdateTimerAfterSleep(std::uint32_t vp_SleepDuration) {
+  trace_RtkUpdateTimerAfterSleep(vp_SleepDuration);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   v_Rtk_TickCounter += vp_SleepDuration;
   v_Rtk_TailTimerCount = vp_SleepDuration >= v_Rtk_TailTimerCount ? 0 : v_Rtk_TailTimerCount - vp_SleepDuration;
@@ -363,5 +369,11 @@ std::uint8_t RtkUpdateTimerAfterSleep(std::uint32_t vp_SleepDuration) {
   return RTK_OK;
 }
 
-void Rtk80_13SetTickCounterValue(std::uint32_t vp_Value) { v_Rtk_TickCounter = vp_Value; }
-std::uint32_t Rtk80_14GetTickCounterValue() { return v_Rtk_TickCounter; }
+void Rtk80_13SetTickCounterValue(std::uint32_t vp_Value) {
+  trace_Rtk80_13SetTickCounterValue(vp_Value);
+  v_Rtk_TickCounter = vp_Value;
+}
+std::uint32_t Rtk80_14GetTickCounterValue() {
+  trace_Rtk80_14GetTickCounterValue();
+  return v_Rtk_TickCounter;
+}

@@ -1,6 +1,7 @@
 // Block queues (linked through the blocks' own header link word) and envelope
 // queues (any pointer, one envelope each from the kernel's shared envelopes).
 #include "rtkpriv.h"
+#include "rtkhooks.h"
 
 t_RtkEnvelop a_EnvDescTable[RTK_NB_ENV];
 t_RtkEnvelop* p_Rtk_Ptr1stFreeEnv = nullptr;
@@ -38,12 +39,14 @@ void Rtk9_ReleaseEnvelop(t_RtkEnvelop* pp_Env) {
 // ---- block queues ----
 
 std::uint8_t RtkInitQueue(t_RtkQueue* pp_Queue) {
+  trace_RtkInitQueue(pp_Queue);
   if (!pp_Queue) return 0;
   pp_Queue->p_First = pp_Queue->p_Last = nullptr;
   return RTK_OK;
 }
 
 std::uint8_t RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
+  trace_RtkQueue(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -63,6 +66,7 @@ std::uint8_t RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
 }
 
 std::uint8_t RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element) {
+  trace_RtkQueueFirst(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -79,6 +83,7 @@ std::uint8_t RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element) {
 }
 
 std::uint8_t RtkInsertQueue(t_RtkQueue* pp_Queue, void* pp_EleRef, void* pp_Element) {
+  trace_RtkInsertQueue(pp_Queue, pp_EleRef, pp_Element);
   if (!pp_Queue || !pp_EleRef || !pp_Element) return 0;
   t_RtkCluster* ref = Hdr(pp_EleRef);
   t_RtkCluster* c = Hdr(pp_Element);
@@ -102,6 +107,7 @@ std::uint8_t RtkInsertQueue(t_RtkQueue* pp_Queue, void* pp_EleRef, void* pp_Elem
 }
 
 void* RtkDeQueue(t_RtkQueue* pp_Queue) {
+  trace_RtkDeQueue(pp_Queue);
   if (!pp_Queue) return nullptr;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkCluster* c = pp_Queue->p_First;
@@ -117,6 +123,7 @@ void* RtkDeQueue(t_RtkQueue* pp_Queue) {
 }
 
 std::uint8_t RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
+  trace_RtkDeleteQueue(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -141,6 +148,7 @@ std::uint8_t RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
 }
 
 void* RtkTopQueue(t_RtkQueue* pp_Queue, void** pp_QueueEnv) {
+  trace_RtkTopQueue(pp_Queue, pp_QueueEnv);
   if (!pp_Queue || !pp_QueueEnv) return nullptr;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkCluster* c = pp_Queue->p_First;
@@ -150,6 +158,7 @@ void* RtkTopQueue(t_RtkQueue* pp_Queue, void** pp_QueueEnv) {
 }
 
 void* RtkNextQueue(void** pp_QueueEnv) {
+  trace_RtkNextQueue(pp_QueueEnv);
   if (!pp_QueueEnv || !*pp_QueueEnv) return nullptr;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkCluster* c = NextOf(static_cast<t_RtkCluster*>(*pp_QueueEnv));
@@ -161,12 +170,14 @@ void* RtkNextQueue(void** pp_QueueEnv) {
 // ---- envelope queues ----
 
 std::uint8_t RtkInitQueueEnv(t_RtkQueueEnv* pp_Queue) {
+  trace_RtkInitQueueEnv(pp_Queue);
   if (!pp_Queue) return 0;
   pp_Queue->p_First = pp_Queue->p_Last = nullptr;
   return RTK_OK;
 }
 
 std::uint8_t RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+  trace_RtkQueueEnv(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkEnvelop* e = Rtk9_GetEnvelop();
@@ -187,6 +198,7 @@ std::uint8_t RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
 }
 
 std::uint8_t RtkQueueEnvFirst(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+  trace_RtkQueueEnvFirst(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkEnvelop* e = Rtk9_GetEnvelop();
@@ -204,6 +216,7 @@ std::uint8_t RtkQueueEnvFirst(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
 }
 
 std::uint8_t RtkInsertQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_EleRef, void* pp_Element) {
+  trace_RtkInsertQueueEnv(pp_Queue, pp_EleRef, pp_Element);
   if (!pp_Queue || !pp_EleRef || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkEnvelop* ref = pp_Queue->p_First;
@@ -227,6 +240,7 @@ std::uint8_t RtkInsertQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_EleRef, void* p
 }
 
 void* RtkDeQueueEnv(t_RtkQueueEnv* pp_Queue) {
+  trace_RtkDeQueueEnv(pp_Queue);
   if (!pp_Queue) return nullptr;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkEnvelop* e = pp_Queue->p_First;
@@ -243,6 +257,7 @@ void* RtkDeQueueEnv(t_RtkQueueEnv* pp_Queue) {
 }
 
 std::uint8_t RtkDeleteQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+  trace_RtkDeleteQueueEnv(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkEnvelop* prev = nullptr;
@@ -266,6 +281,7 @@ std::uint8_t RtkDeleteQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
 }
 
 void* RtkTopQueueEnv(t_RtkQueueEnv* pp_Queue, void** pp_QueueEnv) {
+  trace_RtkTopQueueEnv(pp_Queue, pp_QueueEnv);
   if (!pp_Queue || !pp_QueueEnv) return nullptr;
   t_RtkEnvelop* e = pp_Queue->p_First;
   *pp_QueueEnv = e;
@@ -273,6 +289,7 @@ void* RtkTopQueueEnv(t_RtkQueueEnv* pp_Queue, void** pp_QueueEnv) {
 }
 
 void* RtkNextQueueEnv(void** pp_QueueEnv) {
+  trace_RtkNextQueueEnv(pp_QueueEnv);
   if (!pp_QueueEnv || !*pp_QueueEnv) return nullptr;
   t_RtkEnvelop* e = static_cast<t_RtkEnvelop*>(*pp_QueueEnv)->p_PtrNext;
   *pp_QueueEnv = e;

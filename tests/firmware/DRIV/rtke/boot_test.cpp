@@ -213,3 +213,34 @@ TEST(Boot, BlockingErrorStopsTheHandset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dispatcher returns only after a kernel error inside it; the task body then
+// reports 0x2000D + 0x200 x task. Here a message to an instance that does not
+// exist (instance 5 of the I2C bus handler, task 21) stops task 21's dispatcher.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_kernel_errors;
+t_RtkExceptionHandler g_saved_handler = nullptr;
+void RecordKernelError(std::uint8_t blocking, std::uint32_t code) {
+  if (g_kernel_errors.size() < 2) g_kernel_errors.emplace_back(blocking, code);
+}
+void SendToAMissingInstance() {
+  if (v_din1_RtkTick != 5) return;
+  g_saved_handler = ExcptHandler;
+  ExcptHandler = RecordKernelError;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1S), Rtk_Identity(5, PROCESS_HI2C), 0x4400, m);
+}
+
+TEST(Boot, ReturningDispatcherIsABlockingErrorWithTheTaskNumber) {
+  g_kernel_errors.clear();
+  Boot(board::from_ms(100), SendToAMissingInstance);
+  ExcptHandler = g_saved_handler;
+  g_stops.clear();
+  ASSERT_EQ(g_kernel_errors.size(), 2u);
+  // Source task 21 in bits 31-24, the word shifted right by one below.
+  EXPECT_EQ(g_kernel_errors[0], std::make_pair(1u, (21u << 24) | (0xA0205u >> 1)));
+  EXPECT_EQ(g_kernel_errors[1], std::make_pair(1u, (21u << 24) | ((0x2000Du + 0x200u * 21) >> 1)));
+}
+
+}  // namespace

@@ -485,3 +485,25 @@ TEST(Mailbox, UnknownReceiverInAMailboxStopsTheDispatcher) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry function that returns is entered again from its beginning (the
+// IP stack's body, task 13, relies on it); nothing is reported.
+int g_entries = 0;
+void ReturningBody() {
+  if (++g_entries == 3) kh::finish();
+  RtkSemConsume(50);  // a short wait between entries: produced by the frame hook
+}
+
+TEST(TaskEntry, ReturningEntryIsEnteredAgain) {
+  g_entries = 0;
+  kh::init({{13, 120, ReturningBody}});
+  RtkInitSem(50, 0, 1);
+  kh::on_frame([] { RtkSemProduce(50); });
+  kh::run(board::from_ms(200));
+  EXPECT_EQ(g_entries, 3);
+  EXPECT_TRUE(kh::errors().empty());
+}
+
+}  // namespace

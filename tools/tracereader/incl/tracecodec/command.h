@@ -13,6 +13,14 @@
 //   proc-start PROC...              mark processes for process traces
 //   proc-end                        end process traces
 //   raw OP [HEXBYTES]               any request with a hex body
+//   trace-store on|off              the stored trace switch in the settings RAM image (test-tool poke)
+//   tat-update INDEX                write a section's RAM image to flash (settings: index 13)
+//
+// trace-store and tat-update go to the parameter store (process 35), which
+// serves them in the test starts (the customer-mode start 0xB0 included, where
+// the trace link is open): a fresh flash image, whose stored switch is off, gets
+// its traces back for every later start with
+//   trace-store on, then tat-update 13.
 //
 // Byte order: the kernel message header is big-endian; the body goes to the
 // handset as it must lie in the handset's memory, little-endian and with the
@@ -26,6 +34,12 @@
 #include <vector>
 
 namespace tracecodec {
+
+// Where the handset's parameter store shows the settings section's RAM image
+// to the test tool, and the trace switch's place in it (block 0x0F71).
+inline constexpr std::uint32_t kSettingsRamAddress = 0x100F0000;
+inline constexpr std::uint32_t kTraceSwitchOffset = 3218;
+inline constexpr std::uint16_t kParameterStoreProcess = 35;
 
 // The kernel message (big-endian header, body in the handset's order) for a command, or nullopt with `error` set.
 std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, std::string* error);

@@ -24,6 +24,8 @@ inline constexpr std::uint16_t kVersionReq = 0x3B90, kVersionRsp = 0x3B98, kGlob
 inline constexpr std::uint16_t kGlobalVarEnable = 0x3BA8, kGlobalVarDisable = 0x3BB0, kTargConfig = 0x3BC0;
 inline constexpr std::uint16_t kStartProcTrace = 0x3BC8, kEndProcTrace = 0x3BD0, kIsProcTrace = 0x3BD8;
 inline constexpr std::uint16_t kProgCntSendToPc = 0x3BF0, kLnkCntSendToPc = 0x3BF8;
+// The parameter store's test-tool section access (save to memory, update a section).
+inline constexpr std::uint16_t kTatSaveReq = 0x2320, kTatUpdateSectionReq = 0x2300;
 // Separators between the polled records of a blocking error (the last one ends them).
 inline constexpr std::uint16_t kSeparator = 0x0077, kLastSeparator = 0x0075;
 inline constexpr std::uint16_t kSeparator77 = 0x0077, kSeparator75 = 0x0075;

@@ -138,3 +138,87 @@ inline constexpr std::uint32_t FMM_ERR_FLASH_READ_LONG = 0x410103A0;
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_RANGE = 0x4101031A;      // block outside the sector
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_ALIGN = 0x4101031C;      // valid copy not 4-byte aligned
 inline constexpr std::uint32_t FMM_ERR_FLASH_READ_SIGNATURE = 0x4101031D;  // valid copy without "1234"
+
+// ---- Test-tool access to parameter sections ----------------------------------------------
+inline constexpr t_OperationType MOBI_FMM_TAT_UPDATE_SECTION_REQ = 0x2300;
+inline constexpr t_OperationType MOBI_FMM_TAT_UPDATE_SECTION_CNF = 0x2301;
+inline constexpr t_OperationType MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ = 0x2310;
+inline constexpr t_OperationType MOBI_FMM_TAT_READ_BLOCKNAME_REQ = 0x2318;
+inline constexpr t_OperationType MOBI_FMM_TAT_SAVE_REQ = 0x2320;
+inline constexpr t_OperationType MOBI_FMM_TAT_SAVE_CNF = 0x2321;
+inline constexpr t_OperationType MOBI_FMM_TAT_SAVE_ERR = 0x2322;
+inline constexpr t_OperationType MOBI_FMM_TAT_READ_REQ = 0x2328;
+inline constexpr t_OperationType MOBI_FMM_TAT_READ_CNF = 0x2329;
+inline constexpr t_OperationType MOBI_FMM_TAT_STATUS_SECTION_REQ = 0x2330;
+inline constexpr t_OperationType MOBI_FMM_TAT_STATUS_SECTION_CNF = 0x2331;
+inline constexpr t_OperationType MOBI_FMM_TAT_RESET_SECTION_REQ = 0x2338;
+inline constexpr t_OperationType MOBI_FMM_TAT_RESET_SECTION_CNF = 0x2339;
+
+// The test tool's section index (0-39 valid): the block name of the whole
+// section, 0xFFFF for none.
+inline constexpr std::uint8_t HFD_TAT_NB_INDEX = 40;
+extern const std::uint16_t a_ConvEmbPCIndex[64];
+
+// Addresses the test tool sees. Flash is the NOR address itself. The RAM image
+// of section s lies at HFD_TAT_RAM_BASE + (s << 16) and its constant default
+// record at HFD_TAT_DEFAULT_BASE + (s << 16) (read only), so that a 32-bit
+// address names them on any host. Peek and poke reach nothing else, and at
+// most HFD_TAT_MAX_TRANSFER bytes at a time.
+inline constexpr std::uint32_t HFD_TAT_FLASH_END = 0x800000;
+inline constexpr std::uint32_t HFD_TAT_RAM_BASE = 0x10000000;
+inline constexpr std::uint32_t HFD_TAT_DEFAULT_BASE = 0x18000000;
+inline constexpr std::uint32_t HFD_TAT_MAX_TRANSFER = 1024;
+inline constexpr std::uint32_t hfd5_RamAddress(std::uint8_t vp_Section, std::uint32_t vp_Offset = 0) {
+  return HFD_TAT_RAM_BASE + (static_cast<std::uint32_t>(vp_Section) << 16) + vp_Offset;
+}
+
+typedef struct st_fmm_TatSectionReq {  // status, reset (index); update adds the target
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockNameSection;
+  std::uint8_t v_Target;  // update: 0 flash to RAM, else RAM to flash
+} t_fmm_TatSectionReq;
+typedef struct st_fmm_TatSectionCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockNameSection;
+} t_fmm_TatSectionCnf;
+typedef struct st_fmm_TatStatusSectionCnf {
+  t_MsgHeader s_MsgHeader;
+  std::uint16_t v_BlockNameSection;
+  std::uint16_t v_SizeOfSection;
+  std::uint32_t v_RamAddressOfsection;
+  std::uint32_t v_FlashAddressOfsection;
+  std::uint32_t v_AddressOfDefaultSection;
+  std::uint8_t v_StatusSection;
+  std::uint8_t v_Checksum;
+  std::uint8_t v_Version;
+  std::uint8_t v_InRamImage;  // 0 for sections 1, 7 and 20, else 1
+} t_fmm_TatStatusSectionCnf;
+typedef struct st_fmm_TatReadReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint32_t v_AddressOfData;
+  std::uint32_t v_SizeOfData;
+} t_fmm_TatReadReq;
+typedef struct st_fmm_TatReadCnf {  // a refused read answers size 0
+  t_MsgHeader s_MsgHeader;
+  std::uint32_t v_SizeOfData;
+  std::uint8_t a_Data[HFD_TAT_MAX_TRANSFER];
+} t_fmm_TatReadCnf;
+typedef struct st_fmm_TatSaveReq {
+  t_MsgHeader s_MsgHeader;
+  std::uint32_t v_AddressOfData;
+  std::uint32_t v_SizeOfData;
+  std::uint8_t v_Target;   // 0 RAM, else flash
+  std::uint8_t a_Data[3];  // v_SizeOfData bytes, as far as the message holds them
+} t_fmm_TatSaveReq;
+
+inline constexpr std::uint32_t HFD_ERR_TAT_STATUS_INDEX = 0x41050000;  // + index
+inline constexpr std::uint32_t HFD_ERR_TAT_SAVE_RAM = 0x4105020E;
+inline constexpr std::uint32_t HFD_ERR_TAT_SAVE_FLASH = 0x4105020F;
+inline constexpr std::uint32_t HFD_ERR_TAT_SAVE_BLOCKNAME = 0x41050421;
+inline constexpr std::uint32_t HFD_ERR_TAT_READ_BLOCKNAME = 0x41050320;
+inline constexpr std::uint32_t HFD_ERR_TAT_UPDATE = 0x41050500;  // + index / + section
+inline constexpr std::uint32_t HFD_ERR_TAT_UPDATE_INDEX_BYTE = 0x4105050B;
+inline constexpr std::uint32_t HFD_ERR_TAT_UPDATE_NOT_IN_IMAGE = 0x4105050C;
+inline constexpr std::uint32_t HFD_ERR_TAT_UPDATE_SIZE = 0x4105051E;
+inline constexpr std::uint32_t HFD_ERR_TAT_RESET = 0x41050700;         // + index / + section
+inline constexpr std::uint32_t HFD_ERR_TAT_PEEK_REFUSED = 0x41050800;  // peek/poke outside its rules

@@ -4,17 +4,30 @@
 // working copies, writes them a save-timer period after the last one, polls the
 // erases of compactions by timer, answers message reads and saves, serves the
 // file system's flash requests and flushes everything at switch-off.
+#include <cstddef>
 #include <cstring>
 
 #include "dfd0nor.h"
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
+#include "hfd12fac.h"
 #include "hfd2pro.h"
+#include "hfd2rst.h"
 #include "hfd3sect.h"
+#include "din0init.h"
 #include "din3def.h"
 #include "rtkconf.h"
 
 std::uint8_t TAT_Mode;
+
+// The test tool's section index: the whole-section block name, 0xFFFF for none
+// (indices 40-63 are never valid).
+const std::uint16_t a_ConvEmbPCIndex[64] = {
+    0x0200, 0x0500, 0x1000, 0x0D00, 0xFFFF, 0x0900, 0xFFFF, 0xFFFF, 0x0400, 0x0300, 0x0600, 0xFFFF, 0x0700,
+    0x0F00, 0x0000, 0xFFFF, 0xFFFF, 0x0E00, 0x0100, 0x1200, 0x0C00, 0x0A00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0x1300, 0x1400, 0x1100, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x1500, 0x1600, 0x1700,
+    0x1800, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
 namespace {
 
@@ -94,7 +107,14 @@ t_RtkState after_write(std::uint8_t r) {
 }
 
 // A compaction or recovery has ended: answer the requester, go on with what is dirty.
+// The answer a test-tool update or reset owes once its compaction has ended.
+t_OperationType v_TatAnswerOp;
+std::uint16_t v_TatAnswerBlock;
+void send_tat_answer();
+void restart_if_saved();
+
 t_RtkState operation_done() {
+  send_tat_answer();
   if (s_FMM_Global.v_Reply) {
     switch (s_FMM_Global.v_OperationTypeOrigine) {
       case MOBI_FMM_SAVE_BLOCKNAME_REQ:
@@ -119,6 +139,7 @@ t_RtkState operation_done() {
   produce_owed();
   if (v_hfd_RestartSaveTimer || (hfd1_42AnyDirty() && !v_SaveTimerRunning)) start_save_timer();
   v_hfd_RestartSaveTimer = 0;
+  restart_if_saved();
   return v_FmmStateNormal;
 }
 
@@ -251,7 +272,9 @@ t_RtkState hfd1_50SaveBlockNameRamFmm(t_RtkObject* o) {
 t_RtkState hfd1_5SaveTimer(t_RtkObject*) {
   v_SaveTimerRunning = false;
   s_FMM_Global.v_Reply = 0;
-  return after_write(hfd1_5SaveBlockNameRam());
+  t_RtkState next = after_write(hfd1_5SaveBlockNameRam());
+  if (next == v_FmmStateNormal) restart_if_saved();
+  return next;
 }
 
 t_RtkState hfd1_7FreeSpace(t_RtkObject* o) {
@@ -339,6 +362,405 @@ t_RtkState hfd1_9SwitchOff(t_RtkObject*) {
     Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_SWITCH_OFF_REQ, &again->s_MsgHeader);
   }
   return after_write(r);
+}
+
+// ---- resets --------------------------------------------------------------------------------
+
+std::uint8_t v_ResetWaitRetries;
+
+// The defaults of a region are in flash: the handset restarts so that every
+// module starts from them; the code tells the reset type in the error log.
+void reset_restart(std::uint32_t vp_Code, bool vp_Masked) {
+  if (vp_Masked) (void)mc_rtk_save_disable_int();
+  din3_0GeneralDefense(DIN_BLOCKING_ERROR, vp_Code);
+}
+
+t_RtkState hfd2_73E2pSectionsResetInFlash(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_E2pSectionResetInd*>(msg_of(o));
+  std::uint8_t type = m->s_MsgHeader.v_Length >= sizeof(t_fmm_E2pSectionResetInd) ? m->v_ResetType : 0xFF;
+  RtkStopTimer(Rtk_TimerId(kFmm, FMM_SAVE_TIMER));
+  v_SaveTimerRunning = false;
+  switch (type) {
+    case HFD_RESET_FULL:
+    case HFD_RESET_MASS:
+      hfd2_74WriteRegionDefaults(FullResetRegion, 14);
+      reset_restart(0x410249A9, true);
+      break;
+    case HFD_RESET_SERVICE:
+      hfd2_74WriteRegionDefaults(FullResetRegion, 14);
+      reset_restart(0x410249B4, true);
+      break;
+    case HFD_RESET_CUSTOMER:
+      hfd2_74WriteRegionDefaults(CustomResetRegion, 9);
+      reset_restart(0x410249AE, true);
+      break;
+    case HFD_RESET_WAP: {
+      constexpr std::uint16_t kSections[] = {0x1300, 0x1500, 0x1600, 0};
+      hfd2_74WriteRegionDefaults(kSections, 4);
+      reset_restart(0x410249AF, false);
+      break;
+    }
+    case HFD_RESET_MVT:
+      hfd2_74WriteRegionDefaults(MVTResetRegion, HFD_MVT_REGION_LENGTH);
+      reset_restart(0x410249B0, false);
+      break;
+    case HFD_RESET_CONNECTION:
+      hfd2_74WriteRegionDefaults(WapResetRegion, 5);
+      reset_restart(0x410249B3, false);
+      break;
+    case HFD_RESET_MULTIMEDIA:
+      reset_restart(0x410249B6, false);
+      break;
+    default:
+      reset_restart(0x410249FF, false);
+      break;
+  }
+  return nullptr;
+}
+
+// Waits for the conditions of a reset; a reset whose defaults never come gives
+// up after its bound with a report instead of waiting for ever.
+t_RtkState hfd2_731MCE2pSectionCustomResetInFlash(t_RtkObject*) {
+  auto post = [](std::uint8_t type) {
+    auto* m = new_msg<t_fmm_E2pSectionResetInd>();
+    if (!m) return;
+    m->v_ResetType = type;
+    Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, &m->s_MsgHeader);
+  };
+  std::uint8_t type = v_fmm_ResetType;
+  bool ready = true;
+  if (type == HFD_RESET_MULTIMEDIA) ready = IsDefaultMulmiSetting();
+  if (type == HFD_RESET_WAP) ready = IsDefaultWapSettings();
+  if (ready) {
+    v_ResetWaitRetries = 0;
+    post(type);
+    return nullptr;
+  }
+  if (++v_ResetWaitRetries > FMM_RESET_WAIT_MAX_RETRIES) {
+    v_ResetWaitRetries = 0;
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_RESET_WAIT_GAVE_UP + type);
+    return nullptr;
+  }
+  start_timer(FMM_RESET_WAIT_TIMER, FMM_RESET_RETRY_TICKS);
+  return nullptr;
+}
+
+t_RtkState hfd2_70ResetSectionsInFlash(t_RtkObject*) {
+  constexpr std::uint16_t kSections[] = {0x0700, 0x0F00, 0x0C00, 0x1300, 0x1400, 0};
+  hfd2_74WriteRegionDefaults(kSections, 6);
+  reset_restart(0x410246A7, false);
+  return nullptr;
+}
+
+// After-sales reset: hot keys, melodies and settings go back to their defaults
+// in the working copies (the settings keep the user's currency, calendar
+// format, emergency numbers, default language and welcome and goodbye texts);
+// the call lists get their flash default at once. The restart follows once
+// the writer has every dirty section in flash.
+t_RtkState hfd2_71ResetFlashSettingsForSAV(t_RtkObject*) {
+  auto from_default = [](std::uint8_t s, std::uint16_t off, std::uint16_t len) {
+    const std::uint8_t* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
+    std::uint8_t* w = a_ConvertRamFmmTable[s];
+    if (d && w) std::memcpy(w + off, d + off, len);
+    a_FlashUpdateTable[s] = 1;
+  };
+  from_default(9, 0, hee_SectionSize(9));
+  from_default(10, 8, 33);
+  from_default(10, 253, 1);
+  from_default(10, 255, 1);
+  hfd2_72WriteSectionDefault(12);
+  struct Kept {
+    std::uint16_t off, len;
+  };
+  constexpr Kept kKept[] = {{292, 4}, {916, 1}, {917, 1}, {1005, 3}, {1010, 1}, {1041, 23}, {1064, 23}};
+  std::uint8_t* w = a_ConvertRamFmmTable[15];
+  if (w != nullptr) {
+    std::uint8_t kept[4 + 1 + 1 + 3 + 1 + 23 + 23];
+    std::size_t at = 0;
+    for (const Kept& k : kKept) {
+      std::memcpy(kept + at, w + k.off, k.len);
+      at += k.len;
+    }
+    from_default(15, 0, hee_SectionSize(15));
+    at = 0;
+    for (const Kept& k : kKept) {
+      std::memcpy(w + k.off, kept + at, k.len);
+      at += k.len;
+    }
+  }
+  v_RSavBool = 1;
+  start_save_timer();
+  return nullptr;
+}
+
+// The after-sales reset restarts once nothing is dirty any more.
+void restart_if_saved() {
+  if (v_RSavBool && !hfd1_42AnyDirty()) {
+    v_RSavBool = 0;
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x410105A8);
+  }
+}
+
+// ---- test-tool access to parameter sections ---------------------------------------------
+//
+// The test tool's requests come from outside (the serial link): an index, an
+// address or a size out of its range is reported as a non-blocking error and
+// answered as refused, never by a restart. Answers go to the requester; a
+// requester that is a virtual sender (the PC links) cannot receive, so its
+// answer goes to the serial medium switch, which carries test-tool traffic.
+
+struct t_fmm_Header {
+  t_MsgHeader s_MsgHeader;
+};
+
+t_ProcessIdentity tat_reply_to(t_ProcessIdentity vp_Tx) {
+  if (Rtk_IdentityProcess(vp_Tx) >= RTK_NB_PROCESS) return Rtk_Identity(0, PROCESS_MIS);
+  return vp_Tx;
+}
+
+void send_tat_section_cnf(t_OperationType vp_Op, std::uint16_t vp_Value) {
+  auto* c = new_msg<t_fmm_TatSectionCnf>();
+  if (!c) return;
+  c->v_BlockNameSection = vp_Value;
+  Rtk05_2SendMsgToProcess(kFmm, tat_reply_to(requester()), vp_Op, &c->s_MsgHeader);
+}
+
+void send_tat_answer() {
+  if (v_TatAnswerOp == 0) return;
+  send_tat_section_cnf(v_TatAnswerOp, v_TatAnswerBlock);
+  v_TatAnswerOp = 0;
+}
+
+bool tat_start() { return (s_din_InitStatus & DIN_TAT_IN_PROGRESS) != 0; }
+
+std::uint32_t clamp_index(std::uint16_t vp_Index) { return vp_Index > 0xFF ? 0xFFu : vp_Index; }
+
+// The section behind a test-tool index: HEE_NB_SECTIONS when none (or the
+// index is out of range).
+std::uint8_t tat_section(std::uint16_t vp_Index) {
+  if (vp_Index >= HFD_TAT_NB_INDEX || a_ConvEmbPCIndex[vp_Index] == 0xFFFF) return HEE_NB_SECTIONS;
+  return static_cast<std::uint8_t>(a_ConvEmbPCIndex[vp_Index] >> 8);
+}
+
+// Where a test-tool address range lies: in flash, in one section's RAM image or
+// in one section's constant defaults (read only); nowhere else.
+struct t_tat_Range {
+  enum { NONE, FLASH, RAM, DEFAULTS } kind = NONE;
+  std::uint8_t* p_Ram = nullptr;
+  const std::uint8_t* p_Const = nullptr;
+  std::uint8_t v_Section = 0;
+  std::uint32_t v_Offset = 0;
+};
+
+t_tat_Range tat_resolve(std::uint32_t vp_Address, std::uint32_t vp_Size) {
+  t_tat_Range r;
+  if (vp_Size == 0 || vp_Size > HFD_TAT_MAX_TRANSFER) return r;
+  std::uint64_t end = static_cast<std::uint64_t>(vp_Address) + vp_Size;
+  if (end <= HFD_TAT_FLASH_END) {
+    r.kind = t_tat_Range::FLASH;
+    return r;
+  }
+  for (std::uint32_t base : {HFD_TAT_RAM_BASE, HFD_TAT_DEFAULT_BASE}) {
+    if (vp_Address < base) continue;
+    std::uint32_t s = (vp_Address - base) >> 16;
+    std::uint32_t off = (vp_Address - base) & 0xFFFF;
+    if (s >= HEE_NB_SECTIONS || off + vp_Size > hee_SectionSize(static_cast<std::uint8_t>(s))) continue;
+    r.v_Section = static_cast<std::uint8_t>(s);
+    r.v_Offset = off;
+    if (base == HFD_TAT_RAM_BASE && hee_InRamImage(r.v_Section) && a_hee_RamSection[s] != nullptr) {
+      r.kind = t_tat_Range::RAM;
+      r.p_Ram = a_hee_RamSection[s] + off;
+      return r;
+    }
+    const std::uint8_t* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
+    if (base == HFD_TAT_DEFAULT_BASE && d != nullptr) {
+      r.kind = t_tat_Range::DEFAULTS;
+      r.p_Const = d + off;
+      return r;
+    }
+  }
+  return t_tat_Range{};
+}
+
+t_RtkState hfd5_0TatStatusSection(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_TatSectionReq*>(msg_of(o));
+  remember_requester(&m->s_MsgHeader, 0);
+  auto* c = new_msg<t_fmm_TatStatusSectionCnf>();
+  if (!c) return nullptr;
+  c->v_BlockNameSection = m->v_BlockNameSection;
+  c->v_StatusSection = HEE_STATUS_CHECKSUM;
+  c->v_InRamImage = 1;
+  if (m->v_BlockNameSection >= HFD_TAT_NB_INDEX)
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_STATUS_INDEX + clamp_index(m->v_BlockNameSection));
+  std::uint8_t s = tat_section(m->v_BlockNameSection);
+  if (s < HEE_NB_SECTIONS && a_SectionToSector[s] != HEE_NO_SECTOR) {
+    c->v_SizeOfSection = hee_SectionSize(s);
+    c->v_RamAddressOfsection = hee_InRamImage(s) ? hfd5_RamAddress(s) : 0;
+    c->v_FlashAddressOfsection = a_AddressValidSection[s] == HFD_NONE ? 0 : a_AddressValidSection[s];
+    c->v_AddressOfDefaultSection =
+        v_hee_SectionInformation[s].p_DefaultSectionAddress ? HFD_TAT_DEFAULT_BASE + (std::uint32_t{s} << 16) : 0;
+    c->v_StatusSection = hfd2_1GetSectionStatus(s);
+    if (a_AddressValidSection[s] != HFD_NONE) {
+      c->v_Checksum = dfd0_ReadByte(a_AddressValidSection[s]);
+      c->v_Version = dfd0_ReadByte(a_AddressValidSection[s] + 1);
+    }
+    c->v_InRamImage = (s == 1 || s == 7 || s == 20) ? 0 : 1;
+  }
+  Rtk05_2SendMsgToProcess(kFmm, tat_reply_to(requester()), MOBI_FMM_TAT_STATUS_SECTION_CNF, &c->s_MsgHeader);
+  return nullptr;
+}
+
+// Peek: only in the test starts, only inside flash, a RAM image or defaults,
+// at most HFD_TAT_MAX_TRANSFER bytes; a refusal answers size 0.
+t_RtkState hfd5_1TatRead(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_TatReadReq*>(msg_of(o));
+  remember_requester(&m->s_MsgHeader, 0);
+  t_tat_Range r = tat_start() ? tat_resolve(m->v_AddressOfData, m->v_SizeOfData) : t_tat_Range{};
+  std::uint32_t n = r.kind == t_tat_Range::NONE ? 0 : m->v_SizeOfData;
+  // The answer takes only the pool block its bytes need.
+  const std::size_t bytes = offsetof(t_fmm_TatReadCnf, a_Data) + n;
+  auto* c = static_cast<t_fmm_TatReadCnf*>(RtkGetMemory(static_cast<std::uint16_t>(bytes)));
+  if (!c) return nullptr;
+  std::memset(c, 0, bytes);
+  if (r.kind == t_tat_Range::NONE) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_PEEK_REFUSED + 0x28);
+  if (r.kind == t_tat_Range::FLASH)
+    for (std::uint32_t i = 0; i < n; ++i) c->a_Data[i] = dfd0_ReadByte(m->v_AddressOfData + i);
+  else if (r.kind == t_tat_Range::RAM)
+    std::memcpy(c->a_Data, r.p_Ram, n);
+  else if (r.kind == t_tat_Range::DEFAULTS)
+    std::memcpy(c->a_Data, r.p_Const, n);
+  c->v_SizeOfData = n;
+  c->s_MsgHeader.v_Length = static_cast<std::uint16_t>(offsetof(t_fmm_TatReadCnf, a_Data) + n);
+  Rtk05_2SendMsgToProcess(kFmm, tat_reply_to(requester()), MOBI_FMM_TAT_READ_CNF, &c->s_MsgHeader);
+  return nullptr;
+}
+
+// Poke: RAM target inside one section's RAM image (the working copy follows,
+// so a later save pass keeps the change); flash target one byte inside the
+// writable flash, programmed as its halfword with the neighbour byte kept.
+t_RtkState hfd5_2TatSave(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_TatSaveReq*>(msg_of(o));
+  remember_requester(&m->s_MsgHeader, 0);
+  std::uint32_t carried = m->s_MsgHeader.v_Length > offsetof(t_fmm_TatSaveReq, a_Data)
+                              ? m->s_MsgHeader.v_Length - offsetof(t_fmm_TatSaveReq, a_Data)
+                              : 0;
+  bool ok = false;
+  if (tat_start() && m->v_SizeOfData <= carried) {
+    if (m->v_Target == 0) {
+      t_tat_Range r = tat_resolve(m->v_AddressOfData, m->v_SizeOfData);
+      if (r.kind == t_tat_Range::RAM) {
+        std::memcpy(r.p_Ram, m->a_Data, m->v_SizeOfData);
+        ok = std::memcmp(r.p_Ram, m->a_Data, m->v_SizeOfData) == 0;
+        if (!ok) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_SAVE_RAM);
+        if (std::uint8_t* w = a_ConvertRamFmmTable[r.v_Section];
+            ok && w != nullptr && w != a_hee_RamSection[r.v_Section])
+          std::memcpy(w + r.v_Offset, m->a_Data, m->v_SizeOfData);
+      }
+    } else if (m->v_SizeOfData == 2 && m->v_AddressOfData >= DFD_WRITABLE_START &&
+               m->v_AddressOfData < DFD_WRITABLE_END) {
+      std::uint32_t even = m->v_AddressOfData & ~1u;
+      std::uint16_t cur = dfd0_ReadHalf(even);
+      std::uint16_t v = (m->v_AddressOfData & 1) ? static_cast<std::uint16_t>((cur & 0xFF00) | m->a_Data[0])
+                                                 : static_cast<std::uint16_t>((m->a_Data[0] << 8) | (cur & 0x00FF));
+      ok = dfd0_0WriteWordFlash(even, v) == DFD_OK && dfd0_ReadHalf(even) == v;
+      if (!ok) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_SAVE_FLASH);
+    }
+  }
+  if (!ok && !tat_start()) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_PEEK_REFUSED + 0x20);
+  auto* c = new_msg<t_fmm_Header>();
+  if (c)
+    Rtk05_2SendMsgToProcess(kFmm, tat_reply_to(requester()), ok ? MOBI_FMM_TAT_SAVE_CNF : MOBI_FMM_TAT_SAVE_ERR,
+                            &c->s_MsgHeader);
+  return nullptr;
+}
+
+// Checks of a section named by a test-tool index; HEE_NB_SECTIONS when refused.
+std::uint8_t tat_checked_section(std::uint16_t vp_Index, std::uint32_t vp_Base) {
+  if (vp_Index >= HFD_TAT_NB_INDEX) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Base + clamp_index(vp_Index));
+    return HEE_NB_SECTIONS;
+  }
+  std::uint8_t s = tat_section(vp_Index);
+  if (s >= HEE_NB_SECTIONS || a_SectionToSector[s] == HEE_NO_SECTOR) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Base + (s >= HEE_NB_SECTIONS ? clamp_index(vp_Index) : s));
+    return HEE_NB_SECTIONS;
+  }
+  return s;
+}
+
+t_RtkState hfd5_5TatUpdateSection(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_TatSectionReq*>(msg_of(o));
+  remember_requester(&m->s_MsgHeader, 0);
+  std::uint8_t s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_UPDATE);
+  if (s >= HEE_NB_SECTIONS) return v_FmmStateNormal;
+  std::uint16_t bn = a_ConvEmbPCIndex[m->v_BlockNameSection];
+  std::uint8_t* ram = a_hee_RamSection[s];
+  std::uint16_t size = hee_SectionSize(s);
+  if (!hee_InRamImage(s) || ram == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_UPDATE_NOT_IN_IMAGE);
+    return v_FmmStateNormal;
+  }
+  if (reinterpret_cast<const t_hee_SectionHeader*>(ram)->v_hee_SectionSize.get() != size) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_UPDATE_SIZE);
+    return v_FmmStateNormal;
+  }
+  std::uint8_t* work = a_ConvertRamFmmTable[s];
+  if (m->v_Target == 0) {
+    // Flash to RAM: the valid copy over the RAM image (and the working copy).
+    if (a_AddressValidSection[s] == HFD_NONE) {
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_UPDATE + s);
+      return v_FmmStateNormal;
+    }
+    dfd0_0Read(a_AddressValidSection[s], ram, size / 2u);
+    if (work != nullptr && work != ram) std::memcpy(work, ram, size);
+    a_FlashUpdateTable[s] = 0;
+    send_tat_section_cnf(MOBI_FMM_TAT_UPDATE_SECTION_CNF, bn);
+    return v_FmmStateNormal;
+  }
+  // RAM to flash; the working copy takes the RAM image so that no older save overwrites it.
+  std::uint8_t r = hfd1_8UpdateSectionWrite(s);
+  if (work != nullptr && work != ram) std::memcpy(work, ram, size);
+  a_FlashUpdateTable[s] = 0;
+  if (r == HFD_W_NORMAL) {
+    send_tat_section_cnf(MOBI_FMM_TAT_UPDATE_SECTION_CNF, bn);
+    return after_write(r);
+  }
+  v_TatAnswerOp = MOBI_FMM_TAT_UPDATE_SECTION_CNF;
+  v_TatAnswerBlock = bn;
+  return after_write(r);
+}
+
+// Reset: the section's defaults are written to flash at once (the RAM image
+// and working copy take them too), so the next start finds the defaults as a
+// valid copy. A blank copy linked behind the valid one would not be followed
+// by the start-up reader, which would keep the old values.
+t_RtkState hfd5_7TatResetSection(t_RtkObject* o) {
+  auto* m = reinterpret_cast<const t_fmm_TatSectionReq*>(msg_of(o));
+  remember_requester(&m->s_MsgHeader, 0);
+  std::uint8_t s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_RESET);
+  if (s >= HEE_NB_SECTIONS) return nullptr;
+  hfd2_7SetDefaultValues(s);
+  std::uint8_t* work = a_ConvertRamFmmTable[s];
+  std::uint16_t size = hee_SectionSize(s);
+  if (work != nullptr) {
+    if (hee_InRamImage(s) && a_hee_RamSection[s] != nullptr) {
+      if (work != a_hee_RamSection[s]) std::memcpy(work, a_hee_RamSection[s], size);
+    } else if (a_AddressValidSection[s] != HFD_NONE) {
+      dfd0_0Read(a_AddressValidSection[s], work, size / 2u);
+    }
+  }
+  a_FlashUpdateTable[s] = 0;
+  send_tat_section_cnf(MOBI_FMM_TAT_RESET_SECTION_CNF, m->v_BlockNameSection);
+  return nullptr;
+}
+
+// Block reads and saves by name through the test-tool messages are not
+// offered (the block messages of the store serve them); refused.
+t_RtkState hfd5_RefusedBlockName(t_RtkObject* o) {
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, msg_of(o)->v_OperationType == MOBI_FMM_TAT_READ_BLOCKNAME_REQ
+                                                   ? HFD_ERR_TAT_READ_BLOCKNAME
+                                                   : HFD_ERR_TAT_SAVE_BLOCKNAME);
+  return nullptr;
 }
 
 // ---- the file system's flash requests ------------------------------------------------
@@ -473,17 +895,25 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
       RTK_ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReq, FMM_NEXT),                                         \
       RTK_ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_Serve, nullptr)
 
-// Requests of the test-tool state that this store does not serve yet (the
-// test-tool section access, the factory section and the section resets):
-// answered by the unexpected-request report and released, as in the normal
-// state, rather than kept in the mailbox by the save row behind them.
-#define FMM_NOT_SERVED_ROWS                                                                                            \
-  RTK_ROW(0x2300, hfd1_0Error, nullptr), RTK_ROW(0x2310, hfd1_0Error, nullptr), RTK_ROW(0x2318, hfd1_0Error, nullptr), \
-      RTK_ROW(0x2320, hfd1_0Error, nullptr), RTK_ROW(0x2328, hfd1_0Error, nullptr),                                    \
-      RTK_ROW(0x2330, hfd1_0Error, nullptr), RTK_ROW(0x2338, hfd1_0Error, nullptr),                                    \
-      RTK_ROW(0x6E68, hfd1_0Error, nullptr), RTK_ROW(0x6E70, hfd1_0Error, nullptr),                                    \
-      RTK_ROW(0x6E78, hfd1_0Error, nullptr), RTK_ROW(0x6E5B, hfd1_0Error, nullptr),                                    \
-      RTK_ROW(0x6E1E, hfd1_0Error, nullptr)
+// Test-tool section access, served in the normal and the test-tool states
+// (peek and poke themselves refuse outside the test starts).
+#define FMM_TAT_ROWS                                                                                                  \
+  RTK_ROW(MOBI_FMM_TAT_STATUS_SECTION_REQ, hfd5_0TatStatusSection, nullptr),                                          \
+      RTK_ROW(MOBI_FMM_TAT_READ_REQ, hfd5_1TatRead, nullptr), RTK_ROW(MOBI_FMM_TAT_SAVE_REQ, hfd5_2TatSave, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_UPDATE_SECTION_REQ, hfd5_5TatUpdateSection, FMM_NEXT),                                     \
+      RTK_ROW(MOBI_FMM_TAT_RESET_SECTION_REQ, hfd5_7TatResetSection, nullptr),                                        \
+      RTK_ROW(MOBI_FMM_TAT_READ_BLOCKNAME_REQ, hfd5_RefusedBlockName, nullptr),                                       \
+      RTK_ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_RefusedBlockName, nullptr)
+
+#define FMM_RESET_ROWS                                                                       \
+  RTK_ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash, nullptr), \
+      RTK_ROW(FMM_RESET_WAIT_TIMER, hfd2_731MCE2pSectionCustomResetInFlash, nullptr)
+
+// The factory section service (normal and test-tool states).
+#define FMM_FACTORY_ROWS                                                                            \
+  RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, hfd12_1ModifySection_ImeiProgram, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, hfd12_3ReadSection_ImeiProgram, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, hfd12_4ResetSection_ImeiProgram, nullptr)
 
 extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),
@@ -496,6 +926,11 @@ extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_UPDATE_SECTION_REQ, hfd1_8UpdateSection, FMM_NEXT),
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
     FMM_TFFS_ROWS,
+    FMM_TAT_ROWS,
+    FMM_RESET_ROWS,
+    FMM_FACTORY_ROWS,
+    RTK_ROW(MOBI_FMM_RESET_SECTION_IN_FLASH_IND, hfd2_70ResetSectionsInFlash, nullptr),
+    RTK_ROW(MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND, hfd2_71ResetFlashSettingsForSAV, nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };
 
@@ -518,7 +953,9 @@ extern const t_OperationDescriptor s_FMM_Tat[] = {
     RTK_ROW(MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, hfd1_50SaveBlockNameRamFmm, nullptr),
     RTK_ROW(FMM_SAVE_TIMER, hfd1_5SaveTimer, FMM_NEXT),
     RTK_ROW(MOBI_FMM_SWITCH_OFF_REQ, hfd1_9SwitchOff, FMM_NEXT),
-    FMM_NOT_SERVED_ROWS,
+    FMM_TAT_ROWS,
+    FMM_RESET_ROWS,
+    FMM_FACTORY_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(hfd1_0Error, nullptr),
 };

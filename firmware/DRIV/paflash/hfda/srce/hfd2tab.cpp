@@ -327,7 +327,20 @@ constexpr std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> baseband_default()
   return im.b;
 }
 
-constexpr auto k0 = plain<68>(13);
+// The address map: each EEPROM section's start address (entry k-1 for EEPROM
+// section k). Its header carries the record's true checksum (0x54), like every
+// other default record, so a check of the image finds it consistent.
+constexpr std::array<std::uint8_t, 68> address_map_default() {
+  constexpr std::uint16_t kAddress[29] = {0x0000, 0x0060, 0x0080, 0x1240, 0x13A0, 0x15E0, 0x1660, 0x16E0,
+                                          0x1720, 0x1B20, 0x2E20, 0x3060, 0x4F20, 0x5980, 0x5A00, 0x5AC0,
+                                          0x7140, 0x7180, 0x7320, 0x73A0, 0x7CC0, 0x8D00, 0x8D40, 0x8D80,
+                                          0x8E80, 0x8F40, 0xA020, 0xBFA0, 0x0000};
+  Image<68> im;
+  for (std::size_t k = 0; k < 29; ++k) im.put16(8 + 2 * k, kAddress[k]);
+  return im.seal(13).b;
+}
+
+constexpr auto k0 = address_map_default();
 constexpr auto k1 = plain<24>(1);
 constexpr auto k3 = plain<320>(5);
 constexpr auto k4 = plain<568>(57);

@@ -108,3 +108,49 @@ TEST(Catalogue, TellingDefaults) {
 }
 
 }  // namespace
+
+// Every block of the catalogue by name: its identity, offset and length are the
+// ones the store's block tables hold, and the typed accessors reach them.
+#include "hfd2blk.h"
+
+namespace {
+
+TEST(CatalogueNames, EveryNamedBlockMatchesTheBlockTables) {
+  for (const t_hee_CatalogueEntry& e : a_hee_BlockCatalogue) {
+    const t_hee_BlockName* b = hee_Block(e.v_BlockName);
+    ASSERT_NE(b, nullptr) << std::hex << e.v_BlockName << " " << e.p_Field;
+    EXPECT_EQ(b->v_BlockOffset, e.v_Offset) << std::hex << e.v_BlockName << " " << e.p_Field;
+    EXPECT_EQ(b->v_BlockLength, e.v_Length) << std::hex << e.v_BlockName << " " << e.p_Field;
+  }
+}
+
+TEST(CatalogueNames, NamesCarryTheCataloguePositions) {
+  static_assert(hee_SettingParam::v_hee_TotalIcomTimerL1::name == 0x0F0D);
+  static_assert(hee_SettingParam::v_hee_TotalIcomTimerL1::offset == 228);
+  static_assert(std::is_same_v<hee_SettingParam::v_hee_TotalIcomTimerL1::value_type, std::uint32_t>);
+  static_assert(hee_SettingParam::s_hee_ExtE_a_hee_Record8::length == 13);
+  static_assert(hee_SettingParam::s_hee_CcpE_a_hee_Record1::length == 14);
+  static_assert(hee_CALLListParam::a_hee_NumberList::name(59) == 0x0C3D);
+  static_assert(hee_CALLListParam::a_hee_NumberList::offset(59) == 2608);
+  static_assert(hee_HotKeyParam::a_hee_SpeedDial::name(3) == 0x0907);
+  static_assert(hee_SetupParam::no_bytes_0704::length == 0);
+  static_assert(hee_WapEncryptedDataParam::a_hee_UAProfURL::offset == 4024);
+  static_assert(hee_ProductionParam::v_hee_phone_BdAddr::name == 0x1701);
+  static_assert(hee_SysErrorRecord::s_hee_GSMstring::name == 0x0E13);
+  SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+TEST(CatalogueNames, CallListAndDebugConstants) {
+  static_assert(HEE_CALLLIST_RECORD(60) == HEE_CALLLIST_RECORD_60);
+  static_assert(HEE_CALLLIST_RECORD(1) == hee_CALLListParam::a_hee_NumberList::name(0));
+  static_assert(HEE_CALLLIST_END == HEE_CALLLIST_RECORD_60 + 1);
+  static_assert(HEE_DEBUG_ERROR(15) == HEE_DEBUG_ERROR_15);
+  static_assert(HEE_DEBUG_ERROR(1) == hee_SysErrorRecord::a_hee_Errors::name(0));
+  static_assert(HEE_DEBUG_GSM_STRING == hee_SysErrorRecord::s_hee_GSMstring::name);
+  EXPECT_EQ(hee_Block(HEE_DEBUG_END), nullptr);
+  EXPECT_EQ(hee_Block(HEE_CALLLIST_END), nullptr);
+}
+}  // namespace

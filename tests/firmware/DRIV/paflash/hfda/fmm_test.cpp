@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,7 +23,10 @@
 #include "din3def.h"
 #include "hfd1fmm.h"
 #include "hfd1wri.h"
+#include "hfd12fac.h"
 #include "hfd2pro.h"
+#include "hfd2rst.h"
+#include "hw.h"
 #include "hfd3sect.h"
 #include "rtkconf.h"
 
@@ -377,29 +381,6 @@ namespace {
 std::vector<std::uint32_t> g_reports;
 void record_report(std::uint8_t, std::uint32_t code) { g_reports.push_back(code); }
 
-// In the test-tool start, requests this store does not serve yet are reported
-// (state, then the object) and released; none stays in the mailbox unanswered.
-class FmmTestToolUnserved : public ::testing::TestWithParam<t_OperationType> {};
-
-TEST_P(FmmTestToolUnserved, IsReportedInTheTestToolState) {
-  g_start_mode = 1;
-  p_din3_ReportHook = record_report;
-  const t_OperationType op = GetParam();
-  when_loaded([op] { send(kEnv, kFmm, op, nullptr, sizeof(t_MsgHeader) + 8); });
-  run_for(board::from_s(1));
-  p_din3_ReportHook = nullptr;
-  const std::vector<std::uint32_t> want = {0x41016D05, 0x416E0000u + op};
-  ASSERT_GE(g_reports.size(), 2u);
-  EXPECT_EQ(std::vector<std::uint32_t>(g_reports.end() - 2, g_reports.end()), want);
-  t_RtkState st = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &st);
-  EXPECT_EQ(st, s_FMM_Tat);
-}
-
-INSTANTIATE_TEST_SUITE_P(Requests, FmmTestToolUnserved,
-                         ::testing::Values(0x2300, 0x2310, 0x2318, 0x2320, 0x2328, 0x2330, 0x2338, 0x6E68, 0x6E70,
-                                           0x6E78, 0x6E5B, 0x6E1E));
-
 // A read from the valid flash copy (test-tool state) checks the copy's address
 // first; the answer carries the block's bytes from the fifth body byte.
 struct FlashReadCase {
@@ -507,6 +488,570 @@ TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
   EXPECT_GE(t_in_flash - t_saved, 28u + build_min + 109u);
   EXPECT_LE(t_in_flash - t_saved, 28u + build_max + 109u + 3u);
   EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[3] + 60), 0x66);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Test-tool access to parameter sections -------------------------------------------------
+//
+// The requests come from a supervisor placeholder (process 38); its task
+// receives the answers. `tat` marks a test start (the test flag of start-up)
+// and FMM's test-tool state.
+struct TatRun {
+  std::vector<std::vector<std::uint8_t>> answers;  // whole messages received by process 38
+  std::vector<t_OperationType> ops;
+  std::vector<std::uint32_t> reports;
+};
+TatRun* g_tat = nullptr;
+
+void tat_record_report(std::uint8_t, std::uint32_t code) { g_tat->reports.push_back(code); }
+
+template <class T>
+void tat_send(t_OperationType op, T body, std::size_t size = sizeof(T)) {
+  send(kSpe, kFmm, op, &body, size);
+}
+
+t_fmm_TatSectionReq section_req(std::uint16_t index, std::uint8_t target = 0) {
+  t_fmm_TatSectionReq r{};
+  r.v_BlockNameSection = index;
+  r.v_Target = target;
+  return r;
+}
+
+// Runs `script` once the store is loaded (in the test-tool start when `tat`), then
+// collects what process 38 receives for a second of simulated time.
+TatRun tat_run(bool tat, std::function<void()> script, unsigned seconds = 1) {
+  static TatRun run;
+  run = {};
+  g_tat = &run;
+  g_start_mode = tat ? 1 : 0;
+  if (tat) s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  g_step = [script](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
+    if (p == PROCESS_SPE && g_msg != nullptr && (op & 0xFF00) == 0x2300) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
+      g_tat->answers.emplace_back(b, b + g_msg->v_Length);
+      g_tat->ops.push_back(op);
+    }
+  };
+  p_din3_ReportHook = tat_record_report;
+  run_for(board::from_s(seconds));
+  p_din3_ReportHook = nullptr;
+  return run;
+}
+
+template <class T>
+T as(const std::vector<std::uint8_t>& m) {
+  T t{};
+  std::memcpy(&t, m.data(), std::min(sizeof(T), m.size()));
+  return t;
+}
+
+TEST(FmmTestTool, StatusOfTheAddressMapIndexIsAbsentWithZeroFields) {
+  TatRun r = tat_run(true, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(14)); });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_STATUS_SECTION_CNF});
+  auto c = as<t_fmm_TatStatusSectionCnf>(r.answers[0]);
+  EXPECT_EQ(c.v_BlockNameSection, 14);
+  EXPECT_EQ(c.v_StatusSection, 1);
+  EXPECT_EQ(c.v_SizeOfSection, 0);
+  EXPECT_EQ(c.v_RamAddressOfsection, 0u);
+  EXPECT_EQ(c.v_FlashAddressOfsection, 0u);
+  EXPECT_EQ(c.v_AddressOfDefaultSection, 0u);
+  EXPECT_EQ(c.v_Checksum, 0);
+  EXPECT_EQ(c.v_Version, 0);
+  EXPECT_EQ(c.v_InRamImage, 1);
+}
+
+TEST(FmmTestTool, StatusOfTheSettingsSection) {
+  TatRun r = tat_run(false, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(13)); });
+  ASSERT_EQ(r.ops.size(), 1u);
+  auto c = as<t_fmm_TatStatusSectionCnf>(r.answers[0]);
+  EXPECT_EQ(c.v_BlockNameSection, 13);
+  EXPECT_EQ(c.v_SizeOfSection, 5732);
+  EXPECT_EQ(c.v_RamAddressOfsection, hfd5_RamAddress(15));
+  EXPECT_EQ(c.v_FlashAddressOfsection, a_AddressValidSection[15]);
+  EXPECT_EQ(c.v_StatusSection, 0);
+  EXPECT_EQ(c.v_Version, 50);
+  EXPECT_EQ(c.v_Checksum, dfd0_ReadByte(a_AddressValidSection[15]));
+  EXPECT_EQ(c.v_InRamImage, 1);
+}
+
+// An index from the PC outside 0-39 is outside input: reported, answered as no
+// section, never a restart.
+TEST(FmmTestTool, StatusOfAnIndexOutOfRangeIsReportedNotFatal) {
+  TatRun r = tat_run(true, [] { tat_send(MOBI_FMM_TAT_STATUS_SECTION_REQ, section_req(50)); });
+  ASSERT_EQ(r.ops.size(), 1u);
+  EXPECT_EQ(as<t_fmm_TatStatusSectionCnf>(r.answers[0]).v_StatusSection, 1);
+  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), 0x41050032u), 1);
+}
+
+struct PeekCase {
+  const char* name;
+  bool tat;
+  std::uint32_t address;
+  std::uint32_t size;
+  bool served;
+};
+class FmmTestToolPeek : public ::testing::TestWithParam<PeekCase> {};
+
+// A peek is served only in the test starts, inside flash, a RAM image or the
+// defaults, and for at most 1,024 bytes; otherwise the answer carries no byte.
+TEST_P(FmmTestToolPeek, ServedOnlyInsideTheRanges) {
+  const PeekCase& c = GetParam();
+  TatRun r = tat_run(c.tat, [&c] {
+    t_fmm_TatReadReq q{};
+    q.v_AddressOfData = c.address;
+    q.v_SizeOfData = c.size;
+    tat_send(MOBI_FMM_TAT_READ_REQ, q);
+  });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_READ_CNF});
+  auto size = as<t_fmm_TatReadReq>(r.answers[0]).v_AddressOfData;  // the first body word: v_SizeOfData
+  EXPECT_EQ(size, c.served ? c.size : 0u);
+  EXPECT_EQ(r.answers[0].size(), sizeof(t_MsgHeader) + 4 + (c.served ? c.size : 0));
+  if (c.served && c.address == hfd5_RamAddress(15)) {
+    // The settings record's header: version 50, size 5732, "1234".
+    const std::uint8_t* d = r.answers[0].data() + sizeof(t_MsgHeader) + 4;
+    EXPECT_EQ(d[1], 50);
+    EXPECT_EQ(d[2], 0x16);
+    EXPECT_EQ(d[3], 0x64);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d + 4), 4), "1234");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FmmTestToolPeek,
+                         ::testing::Values(PeekCase{"SettingsRamImage", true, hfd5_RamAddress(15), 8, true},
+                                           PeekCase{"FlashStart", true, 0, 16, true},
+                                           PeekCase{"FlashEnd", true, 0x7FFFF0, 16, true},
+                                           PeekCase{"PastTheFlash", true, 0x7FFFF0, 17, false},
+                                           PeekCase{"PastTheSection", true, hfd5_RamAddress(15, 5730), 4, false},
+                                           PeekCase{"SectionWithoutRamImage", true, hfd5_RamAddress(12), 4, false},
+                                           PeekCase{"Unmapped", true, 0x20000000, 4, false},
+                                           PeekCase{"TooLong", true, 0x100000, 1025, false},
+                                           PeekCase{"Empty", true, 0x100000, 0, false},
+                                           PeekCase{"NormalStart", false, hfd5_RamAddress(15), 8, false}),
+                         [](const ::testing::TestParamInfo<PeekCase>& i) { return std::string(i.param.name); });
+
+// A poke into the RAM image, then the section written from RAM to flash: the
+// trace switch (block 0x0F71) set this way is in flash for the next start.
+TEST(FmmTestTool, RamSaveThenUpdateSectionToFlash) {
+  TatRun r = tat_run(true, [] {
+    std::uint8_t m[sizeof(t_fmm_TatSaveReq)] = {};
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = hfd5_RamAddress(15, hee_Block(0x0F71)->v_BlockOffset);
+    q.v_SizeOfData = 1;
+    q.v_Target = 0;
+    q.a_Data[0] = 0x5C;
+    std::memcpy(m, &q, sizeof q);
+    send(kSpe, kFmm, MOBI_FMM_TAT_SAVE_REQ, m, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
+    tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(13, 1));
+  });
+  ASSERT_EQ(r.ops, (std::vector<t_OperationType>{MOBI_FMM_TAT_SAVE_CNF, MOBI_FMM_TAT_UPDATE_SECTION_CNF}));
+  EXPECT_EQ(as<t_fmm_TatSectionCnf>(r.answers[1]).v_BlockNameSection, 0x0F00);
+  const std::uint8_t want = 0x5C;
+  EXPECT_TRUE(in_flash(0x0F71, &want));
+  EXPECT_EQ(hfd2_1GetSectionStatus(15), 0) << "the written copy is valid";
+}
+
+// A save whose size claims more bytes than the message carries is refused.
+TEST(FmmTestTool, SaveLongerThanItsMessageIsRefused) {
+  TatRun r = tat_run(true, [] {
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = hfd5_RamAddress(15, 8);
+    q.v_SizeOfData = 200;
+    tat_send(MOBI_FMM_TAT_SAVE_REQ, q, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
+  });
+  EXPECT_EQ(r.ops, std::vector<t_OperationType>{MOBI_FMM_TAT_SAVE_ERR});
+}
+
+struct FlashSaveCase {
+  const char* name;
+  std::uint32_t offset;  // from the free space of logical sector 2
+  std::uint32_t size;
+  bool ok;
+};
+class FmmTestToolFlashSave : public ::testing::TestWithParam<FlashSaveCase> {};
+
+// A flash save of size 2 writes one byte (the first data byte) and keeps its
+// neighbour in the halfword; odd sizes, odd addresses of other sizes and
+// addresses outside the writable flash are refused.
+TEST_P(FmmTestToolFlashSave, OneByteOnly) {
+  const FlashSaveCase& c = GetParam();
+  static std::uint32_t at;
+  at = c.offset == 0xFFFFFFFF ? 0x100001 : 0;
+  TatRun r = tat_run(true, [&c] {
+    if (at == 0) at = a_DefineSector[2].v_AddressFreeSector + c.offset;
+    t_fmm_TatSaveReq q{};
+    q.v_AddressOfData = at;
+    q.v_SizeOfData = c.size;
+    q.v_Target = 1;
+    q.a_Data[0] = 0x5A;
+    q.a_Data[1] = 0x00;
+    q.a_Data[2] = 0x00;
+    tat_send(MOBI_FMM_TAT_SAVE_REQ, q, offsetof(t_fmm_TatSaveReq, a_Data) + c.size);
+  });
+  ASSERT_EQ(r.ops, std::vector<t_OperationType>{c.ok ? MOBI_FMM_TAT_SAVE_CNF : MOBI_FMM_TAT_SAVE_ERR});
+  if (c.ok) {
+    EXPECT_EQ(dfd0_ReadByte(at), 0x5A);
+    EXPECT_EQ(dfd0_ReadByte(at ^ 1), 0xFF) << "the other byte of the halfword is kept";
+    EXPECT_EQ(dfd0_ReadByte((at | 1) + 1), 0xFF);
+  } else if (c.offset != 0xFFFFFFFF) {
+    EXPECT_EQ(dfd0_ReadByte(at), 0xFF);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FmmTestToolFlashSave,
+                         ::testing::Values(FlashSaveCase{"OddAddress", 101, 2, true},
+                                           FlashSaveCase{"EvenAddress", 100, 2, true},
+                                           FlashSaveCase{"OddSize", 100, 3, false},
+                                           FlashSaveCase{"OddAddressOtherSize", 101, 1, false},
+                                           FlashSaveCase{"OutsideTheWritableFlash", 0xFFFFFFFF, 2, false}),
+                         [](const ::testing::TestParamInfo<FlashSaveCase>& i) { return std::string(i.param.name); });
+
+// A reset of the settings section (index 13) answers at once when the sector
+// has room; the store's next start finds the defaults.
+TEST(FmmTestTool, ResetOfTheSettingsSectionGivesDefaultsAfterTheRestart) {
+  const std::uint8_t changed = 3;
+  TatRun r = tat_run(
+      true,
+      [&] {
+        hfd2_31SaveBlockNameInRamImage(0x0F50, &changed);  // v_hee_DefaultLanguage, default 1
+        tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(13, 1));
+        tat_send(MOBI_FMM_TAT_RESET_SECTION_REQ, section_req(13));
+      },
+      2);
+  ASSERT_EQ(r.ops, (std::vector<t_OperationType>{MOBI_FMM_TAT_UPDATE_SECTION_CNF, MOBI_FMM_TAT_RESET_SECTION_CNF}));
+  EXPECT_EQ(as<t_fmm_TatSectionCnf>(r.answers[1]).v_BlockNameSection, 13);
+  // The next start: the layout and the settings section read again from flash.
+  std::uint8_t* ram = hfd2_30ReadBlockNameInRamImage(0x0F50);
+  *ram = 0xEE;
+  hfd3_0ReadLayout();
+  hfd2_0CheckValidityData(15);
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(*hfd2_30ReadBlockNameInRamImage(0x0F50), 1);
+}
+
+TEST(FmmTestTool, UpdateAndResetOfAnIndexWithoutSectionAreReported) {
+  TatRun r = tat_run(true, [] {
+    tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(4, 1));  // index 4 names no section
+    tat_send(MOBI_FMM_TAT_RESET_SECTION_REQ, section_req(45));
+    tat_send(MOBI_FMM_TAT_READ_BLOCKNAME_REQ, section_req(0));
+  });
+  EXPECT_TRUE(r.ops.empty());
+  for (std::uint32_t code : {0x41050504u, 0x4105072Du, 0x41050320u})
+    EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), code), 1) << std::hex << code;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Parameter resets --------------------------------------------------------------------------
+//
+// Every completed reset ends in a blocking error that restarts the handset; the
+// tests record it (the processor halts there) and then read the store again as
+// the next start does.
+std::vector<std::uint32_t> g_blocking;
+std::vector<std::uint32_t> g_nonblocking;
+void reset_stop_hook(std::uint32_t code) {
+  g_blocking.push_back(code);
+  v_din3_Stopped = false;  // expected: the test looks at the code
+  for (;;) hw_halt();
+}
+void reset_report_hook(std::uint8_t type, std::uint32_t code) {
+  if (type != DIN_BLOCKING_ERROR) g_nonblocking.push_back(code);
+}
+
+void run_reset(std::function<void()> in_env_task, unsigned seconds = 3) {
+  g_blocking.clear();
+  g_nonblocking.clear();
+  format_before_start();
+  p_din3_BlockingStop = reset_stop_hook;
+  p_din3_ReportHook = reset_report_hook;
+  when_loaded(in_env_task);
+  run_for(board::from_s(seconds));
+  p_din3_ReportHook = nullptr;
+}
+
+// The next start: the layout and every section read again from flash.
+void restart_store() {
+  gv_SaveLanguage = 0;
+  hfd3_0ReadLayout();
+  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s) hfd2_0CheckValidityData(s);
+}
+
+const std::uint8_t* settings_default(std::uint16_t block) {
+  return v_hee_SectionInformation[15].p_DefaultSectionAddress + hee_Block(block)->v_BlockOffset;
+}
+
+void save_bytes(std::uint16_t block, std::vector<std::uint8_t> bytes) {
+  std::vector<std::uint8_t> b(hfd2_30ReadBlockNameInRamImage(block),
+                              hfd2_30ReadBlockNameInRamImage(block) + hee_Block(block)->v_BlockLength);
+  std::copy(bytes.begin(), bytes.end(), b.begin());
+  hfd2_31SaveBlockNameInRamImage(block, b.data());
+}
+
+TEST(FmmReset, FullResetKeepsTheTextLanguage) {
+  run_reset([] {
+    save_bytes(0x0F09, {2});  // text language (first byte of the phone settings)
+    save_bytes(0x0F50, {3});  // default language, default 1
+    save_bytes(0x0F58, {'H', 'i'});
+    hfd2_730MCE2pSectionResetInFlash(HFD_RESET_FULL);
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410249A9});
+  restart_store();
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[0], 2) << "the language survives the reset";
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F50)[0], 1);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F58), settings_default(0x0F58), 23), 0);
+}
+
+TEST(FmmReset, AfterSalesResetKeepsWelcomeGoodbyeAndEmergencyNumbers) {
+  run_reset([] {
+    save_bytes(0x0F58, {'W', 'E', 'L', 'C'});
+    save_bytes(0x0F59, {'B', 'Y', 'E'});
+    save_bytes(0x0F4D, {0x99, 0xF9, 0xFF});
+    save_bytes(0x0F57, {0x42});  // equalizer: not kept
+    hfd2_710MCResetFlashSettingsForSAV();
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410105A8}) << "restart once the sections are in flash";
+  restart_store();
+  EXPECT_EQ(hee0_43ReadStatus(15), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F58), "WELC", 4), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F59), "BYE", 3), 0);
+  const std::uint8_t emergency[] = {0x99, 0xF9, 0xFF};
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F4D), emergency, 3), 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F57)[0], settings_default(0x0F57)[0]);
+}
+
+struct ResetCase {
+  const char* name;
+  std::uint8_t type;
+  std::uint32_t code;
+};
+class FmmResetType : public ::testing::TestWithParam<ResetCase> {};
+
+// Each reset type ends with the restart code of its region; reset type 8
+// rewrites the WAP region.
+TEST_P(FmmResetType, EndsWithItsRestartCode) {
+  const ResetCase& c = GetParam();
+  run_reset([&c] { hfd2_730MCE2pSectionResetInFlash(c.type); });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{c.code});
+  restart_store();
+  for (std::uint8_t s : {19, 20, 21, 22}) EXPECT_EQ(hee0_43ReadStatus(s), 0) << int(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FmmResetType,
+                         ::testing::Values(ResetCase{"Full", 1, 0x410249A9}, ResetCase{"Customer", 2, 0x410249AE},
+                                           ResetCase{"Wap", 3, 0x410249AF}, ResetCase{"Mvt", 4, 0x410249B0},
+                                           ResetCase{"WapRegion", 8, 0x410249B3}, ResetCase{"Service", 9, 0x410249B4},
+                                           ResetCase{"Mass", 12, 0x410249A9}, ResetCase{"Unknown", 77, 0x410249FF}),
+                         [](const ::testing::TestParamInfo<ResetCase>& i) { return std::string(i.param.name); });
+
+// A WAP reset restores the WAP blocks before the sections are rewritten: a
+// changed profile is back at its default after the restart.
+TEST(FmmReset, WapResetRestoresTheProfiles) {
+  run_reset([] {
+    save_bytes(0x1402, {'X', 'Y'});
+    hfd2_730MCE2pSectionResetInFlash(HFD_RESET_WAP);
+  });
+  ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410249AF});
+  restart_store();
+  const std::uint8_t* d = v_hee_SectionInformation[20].p_DefaultSectionAddress + hee_Block(0x1402)->v_BlockOffset;
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1402), d, 2), 0);
+}
+
+// A reset whose defaults never come (the multimedia settings) gives up after
+// its bound with a report, without restarting.
+TEST(FmmReset, WaitForDefaultsThatNeverComeEndsWithAnError) {
+  run_reset([] { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_MULTIMEDIA); }, 45);
+  EXPECT_TRUE(g_blocking.empty());
+  EXPECT_EQ(std::count(g_nonblocking.begin(), g_nonblocking.end(), HFD_ERR_RESET_WAIT_GAVE_UP + 11), 1);
+}
+
+// The phone-lock reset changes nothing and posts nothing.
+TEST(FmmReset, PhoneLockResetDoesNothing) {
+  run_reset([] { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_PHONE_LOCK); }, 2);
+  EXPECT_TRUE(g_blocking.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Factory section service ------------------------------------------------------------------
+struct FacAnswer {
+  t_OperationType op;
+  std::vector<std::uint8_t> msg;
+};
+std::vector<FacAnswer> g_fac;
+
+std::vector<FacAnswer> fac_run(bool tat, std::function<void()> script) {
+  g_fac.clear();
+  g_start_mode = tat ? 1 : 0;
+  if (tat) s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  g_step = [script](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
+    if (p == PROCESS_SPE && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
+      g_fac.push_back({op, std::vector<std::uint8_t>(b, b + g_msg->v_Length)});
+    }
+  };
+  run_for(board::from_s(1));
+  return g_fac;
+}
+
+void fac_send(t_OperationType op, std::uint16_t group, std::array<std::uint8_t, 4> p,
+              std::vector<std::uint8_t> payload = {}) {
+  t_fmm_ImeiProgramReq q{};
+  q.v_GroupId = group;
+  std::memcpy(q.a_Param, p.data(), 4);
+  std::copy(payload.begin(), payload.end(), q.a_Payload);
+  send(kSpe, kFmm, op, &q, offsetof(t_fmm_ImeiProgramReq, a_Payload) + payload.size());
+}
+
+std::uint16_t err_code(const FacAnswer& a) {
+  t_fmm_ImeiProgramErr e{};
+  std::memcpy(&e, a.msg.data(), std::min(sizeof e, a.msg.size()));
+  return e.v_Result;
+}
+
+constexpr t_OperationType kModify = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ;
+constexpr t_OperationType kRead = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ;
+constexpr t_OperationType kReset = MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ;
+
+TEST(FmmFactory, FavouriteModifiedAndReadBack) {
+  std::vector<std::uint8_t> fav(176, 0);
+  std::memcpy(fav.data(), "Quorvel", 7);
+  std::memcpy(fav.data() + 32, "http://wap.example/", 19);
+  auto a = fac_run(true, [&] {
+    fac_send(kModify, 5, {3, 2, 0, 0}, fav);
+    fac_send(kRead, 5, {3, 2, 0, 0});
+  });
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].op, MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_CNF);
+  ASSERT_EQ(a[1].op, MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF);
+  std::size_t head = offsetof(t_fmm_ImeiProgramCnf, a_Payload);
+  ASSERT_EQ(a[1].msg.size(), head + 176);
+  EXPECT_EQ(std::memcmp(a[1].msg.data() + head, fav.data(), 173), 0);
+  // The favourite is the second 180-byte bookmark of block 0x130B.
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x130B) + 180, "Quorvel", 7), 0);
+}
+
+struct FacErrCase {
+  const char* name;
+  bool tat;
+  t_OperationType op;
+  std::uint16_t group;
+  std::array<std::uint8_t, 4> p;
+  std::size_t payload;
+  t_OperationType answer;
+  std::uint16_t code;
+};
+class FmmFactoryAnswer : public ::testing::TestWithParam<FacErrCase> {};
+
+TEST_P(FmmFactoryAnswer, Code) {
+  const FacErrCase& c = GetParam();
+  auto a = fac_run(c.tat, [&c] { fac_send(c.op, c.group, c.p, std::vector<std::uint8_t>(c.payload, 0x31)); });
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].op, c.answer);
+  if (c.answer == c.op + 2) {
+    EXPECT_EQ(err_code(a[0]), c.code);
+  }
+}
+
+constexpr t_OperationType kModErr = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_ERR;
+constexpr t_OperationType kModCnf = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_CNF;
+constexpr t_OperationType kReadErr = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_ERR;
+constexpr t_OperationType kReadCnf = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF;
+
+INSTANTIATE_TEST_SUITE_P(Groups, FmmFactoryAnswer,
+                         ::testing::Values(FacErrCase{"Favourite11", true, kModify, 5, {3, 11, 0, 0}, 176, kModErr, 2},
+                                           FacErrCase{"Group5OtherP0", true, kModify, 5, {7, 1, 0, 0}, 176, kModErr, 1},
+                                           FacErrCase{"ShortPayload", true, kModify, 5, {3, 1, 0, 0}, 100, kModErr, 1},
+                                           FacErrCase{"Preset3", false, kModify, 11, {0, 3, 0, 0}, 142, kModCnf, 0},
+                                           FacErrCase{"Preset0", false, kModify, 11, {0, 0, 0, 0}, 142, kModErr, 255},
+                                           FacErrCase{"GprsBit", false, kModify, 10, {0, 0, 0, 0}, 4, kModCnf, 0},
+                                           FacErrCase{"Group8Modify", false, kModify, 8, {0, 0, 0, 0}, 0, kModErr, 170},
+                                           FacErrCase{"Group7Modify", false, kModify, 7, {0, 0, 0, 0}, 0, kModCnf, 0},
+                                           FacErrCase{"Group13Read", true, kRead, 13, {0, 0, 0, 0}, 0, kReadErr, 170},
+                                           FacErrCase{"IspPassword", true, kRead, 4, {1, 1, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"GprsPassword", true, kRead, 4, {2, 1, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"ImeiNormalStart", false, kRead, 6, {0, 0, 0, 0}, 0, kReadErr, 1},
+                                           FacErrCase{"ImeiTestStart", true, kRead, 6, {0, 0, 0, 0}, 0, kReadCnf, 0}),
+                         [](const ::testing::TestParamInfo<FacErrCase>& i) { return std::string(i.param.name); });
+
+TEST(FmmFactory, VersionReadCarriesTheVersionTag) {
+  auto a = fac_run(false, [] { fac_send(kRead, 7, {0, 0, 0, 0}); });
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].op, kReadCnf);
+  std::size_t head = offsetof(t_fmm_ImeiProgramCnf, a_Payload);
+  ASSERT_EQ(a[0].msg.size(), head + 28);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a[0].msg.data() + head)), "K204WFPTN5");
+}
+
+// Destructive resets only in the test-tool starts.
+TEST(FmmFactory, WapResetRefusedInANormalStartDoneInATestStart) {
+  for (bool tat : {false, true}) {
+    if (::fork() == 0) {
+      auto a = fac_run(tat, [] { fac_send(kReset, 8, {0, 0, 0, 0}); });
+      t_fmm_ImeiProgramResetAnswer r{};
+      if (a.size() == 1) std::memcpy(&r, a[0].msg.data(), sizeof r);
+      bool ok = a.size() == 1 && r.v_ResetId == 8 &&
+                (tat ? a[0].op == MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_CNF && r.v_Status == 0
+                     : a[0].op == MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_ERR && r.v_Status == HFD_FAC_RESET_REFUSED);
+      ::_exit(ok && !testing::Test::HasFailure() ? 0 : 1);
+    }
+    int status = 0;
+    ::wait(&status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (tat ? "test start" : "normal start");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the PC sends to the test-tool and factory requests (any length up
+// to 64 body bytes, any content), one request after the other as the test tool
+// sends them, the store answers or refuses: it never stops the handset.
+TEST(FmmTestTool, RandomRequestsNeverStopTheHandset) {
+  g_start_mode = 1;
+  s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  format_before_start();
+  static std::uint32_t x;
+  static int sent;
+  x = 0x12345678;
+  sent = 0;
+  g_step = [](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) send(kEnv, kSpe, kKick);
+    if (p != PROCESS_SPE || op != kKick || sent++ >= 400) return;
+    auto next = [] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return x;
+    };
+    const t_OperationType ops[] = {0x2300, 0x2310, 0x2318, 0x2320, 0x2328, 0x2330, 0x2338, 0x6E68, 0x6E70, 0x6E78};
+    t_OperationType rop = ops[next() % std::size(ops)];
+    std::size_t len = sizeof(t_MsgHeader) + next() % 64;
+    std::vector<std::uint8_t> m(len);
+    for (auto& b : m) b = static_cast<std::uint8_t>(next());
+    // Small indices and groups now and then, so that the served paths run too.
+    if (len >= sizeof(t_MsgHeader) + 2 && (next() & 1)) {
+      m[sizeof(t_MsgHeader)] = static_cast<std::uint8_t>(next() % 48);
+      m[sizeof(t_MsgHeader) + 1] = 0;
+    }
+    send(kSpe, kFmm, rop, m.data(), m.size());
+    send(kSpe, kSpe, kKick);
+  };
+  // Writes among the requests take their flash time (programs and erases).
+  run_for(board::from_s(30));
+  EXPECT_GE(sent, 400);
+  EXPECT_FALSE(v_din3_Stopped) << std::hex << v_din_ErrorCode;
 }
 
 }  // namespace

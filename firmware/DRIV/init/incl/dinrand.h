@@ -1,0 +1,26 @@
+// Random numbers.
+//
+// `rand`/`srand` (the standard library interface, external.cpp) keep the
+// radio layer's generator for the users that rely on it. Numbers that must not
+// be guessable from outside (the IP stack's sequence numbers and ports, message
+// tokens) come from a separate source, seeded at start-up from what the board
+// offers that differs from start to start (the PMU clock, the free-running
+// timers, the power-on cause, the crash count) and stirred with the timer at
+// every draw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// rand/srand state: seedValid is 1 after srand until the next rand.
+extern std::uint8_t seedValid;
+extern std::uint32_t seedValue;
+
+// Seeds the separate source (start-up, before the kernel runs; polled I2C).
+void din7_0SeedEntropy();
+// Mixes a value into the separate source (callers with fresh event timing).
+void din7_2StirEntropy(std::uint64_t vp_Value);
+// A 32-bit number of the separate source.
+std::uint32_t din7_1EntropyRandom32();
+// Fills a buffer from the separate source.
+void din7_3EntropyBytes(std::uint8_t* pp_Buffer, std::size_t vp_Length);

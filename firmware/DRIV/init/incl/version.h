@@ -1,0 +1,25 @@
+// Build identity: every question about the build's identity is answered from
+// these constant strings, so the AT commands, the browser's user agent, the
+// synchronisation's device information, the test screens and the RAM dump all
+// show the same texts.
+#pragma once
+
+#include <cstdint>
+
+std::uint32_t GetSoftwareVersion();
+const char* GetRevisionId();
+const char* GetTcdNumber();
+const char* GetDeviceLayerVersionId();
+const char* GetManufacturerId();
+const char* GetModelId();
+const char* GetATModelID();  // the model string from its ninth character (same storage)
+const char* GetSWVername();
+const char* GetBuildSoftwareVersion();  // the same string as GetSWVername
+std::uint16_t GetDSPFWMVersion();
+
+inline constexpr unsigned MAT_VERSION_ENTRIES = 7;
+inline constexpr unsigned MAT_FTA_VERSION_ENTRIES = 4;
+// "S/W Version ", the version tag, "D114", build time, build date, "GK204.05", "Dev. Version".
+extern const char* const a_MAT_Version[MAT_VERSION_ENTRIES];
+// The versions shown for type approval.
+extern const char* const a_MAT_FTATestApprovalVersion[MAT_FTA_VERSION_ENTRIES];
