@@ -115,11 +115,14 @@ extern std::uint8_t v_bai_AudioClosingRequest;
 extern std::uint8_t v_bai_save_AudioRequested;
 extern std::uint8_t v_bai_startup_by_reset;
 extern st_bai_QMBReg s_bai_QMB4425Reg;
-extern std::uint16_t v_bai_ADCState;
-extern std::uint32_t v_bai_ADC_fifo2send;
-extern std::uint8_t v_bai_ADC_nb2send;
-extern std::uint8_t v_bai_ADCasked_idle;
-extern std::uint8_t v_bai_ADCBurstRequest;
+// ADC bookkeeping shared with the DSP driver: conversions to request (count and
+// FIFO of 3-bit channels, first in the low bits), conversions requested by
+// burst commands still to be read, the channel of the value being delivered,
+// per-channel request bits (module x 5 + channel) and the callback the value goes to.
+extern std::uint8_t v_bai_ADC_nb2send, v_bai_ADC_nb2read, v_bai_ADCasked_idle, v_bai_SciCode, v_bai_ADC_In_Burst_Asked;
+extern std::uint32_t v_bai_ADC_fifo2send, v_bai_ADC_fifo2read, v_bai_ADCState;
+extern void (*p_BAI_ADC_RESULT)(std::uint16_t vp_Value);
+inline constexpr std::uint8_t BAI_ADC_FIFO_ENTRIES = 7;  // the DSP driver keeps 7 entries of 3 bits
 
 void BAI0_0InitCodecRegisters();
 void BAI0_1NullProcedure(std::uint16_t, std::uint8_t);

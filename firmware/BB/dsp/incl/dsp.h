@@ -36,7 +36,7 @@ extern std::uint8_t v_dsp_DAI;             // digital-audio test interface on
 extern std::uint8_t v_dsp_Forbid_All_ADC;  // ADC conversions forbidden while non-zero
 extern std::uint8_t v_dsp_waitframe;
 extern std::uint16_t v_dsp_AudioFeature_control;  // bit 8: feature level per volume step
-extern std::int16_t v_dsp_CAFC_value;
+extern std::int32_t v_dsp_CAFC_value;
 extern std::uint8_t v_dsp_StopMwPending_StartMw;
 void DSP9_2MutingAudio(std::uint8_t vp_Mute, std::uint8_t vp_Direction);
 void DSP9_8CtrlSetAudioFeatures(std::uint8_t vp_Mode, std::uint8_t vp_Level);

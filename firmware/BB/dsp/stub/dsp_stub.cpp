@@ -29,7 +29,7 @@ std::uint8_t v_dsp_DAI = 0;
 std::uint8_t v_dsp_Forbid_All_ADC = 0;
 std::uint8_t v_dsp_waitframe = 0;
 std::uint16_t v_dsp_AudioFeature_control = 0;
-std::int16_t v_dsp_CAFC_value = 0;
+std::int32_t v_dsp_CAFC_value = 0;
 std::uint8_t v_dsp_StopMwPending_StartMw = 0;
 void DSP0_3Send() {
   p_dsp_SciBuffPtr = a_stub_SciBuffer;

@@ -453,7 +453,19 @@ TEST_F(Bai, AdcConversionStartsAtOnceOrIsQueued) {
   BAI2_0ReadADCLevel(0, 0);
   BAI2_0ReadADCLevel(4, 0);
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(v_bai_ADCBurstRequest, 1);
+  EXPECT_EQ(v_bai_ADC_In_Burst_Asked, 1);
+}
+
+TEST_F(Bai, AdcQueueKeepsItsOldestSevenRequests) {
+  v_bai_ADCState = 0;
+  v_bai_ADC_nb2send = 0;
+  v_bai_ADC_fifo2send = 0;
+  v_dsp_Forbid_All_ADC = 1;
+  const std::uint8_t channels[] = {0, 1, 2, 3, 0, 1, 2, 3};
+  for (std::uint8_t c : channels) BAI2_0ReadADCLevel(c, 0);
+  EXPECT_EQ(v_bai_ADC_nb2send, 7);
+  // 3-bit entries, first in the low bits: 0 1 2 3 0 1 2; the eighth is not kept.
+  EXPECT_EQ(v_bai_ADC_fifo2send, 0u | 1u << 3 | 2u << 6 | 3u << 9 | 0u << 12 | 1u << 15 | 2u << 18);
 }
 
 TEST_F(Bai, AdcChannelOutOfRangeIsRefused) {
