@@ -48,6 +48,7 @@ I2cBoard::I2cBoard(EventQueue& events, Bus& bus) : controller(events, bus), pmu(
   controller.attach(SerialEeprom::kAddress, &eeprom);
   controller.attach(AudioAmplifier::kAddress, &amplifier);
   controller.attach(FmTuner::kAddress, &tuner);
+  controller.attach(FmRadioTuner::kAddress, &fm_radio);
   controller.attach(kDisplayAddress, &display);
 }
 
