@@ -14,3 +14,17 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+
+# MIDI synthesizer stand-in: FluidSynth and the small TimGM6mb soundfont, without
+# the recommended GUI and large soundfont.
+audio=(fluidsynth libfluidsynth-dev timgm6mb-soundfont)
+missing=()
+for p in "${audio[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

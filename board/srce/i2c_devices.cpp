@@ -49,6 +49,7 @@ I2cBoard::I2cBoard(EventQueue& events, Bus& bus, const DmaMemory& memory)
   controller.attach(SerialEeprom::kAddress, &eeprom);
   controller.attach(AudioAmplifier::kAddress, &amplifier);
   controller.attach(FmTuner::kAddress, &tuner);
+  controller.attach(FmRadioTuner::kAddress, &fm_radio);
   controller.attach(kDisplayAddress, &display);
 }
 

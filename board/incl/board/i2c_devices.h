@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/clock.h"
+#include "board/fm_tuner.h"
 #include "board/i2c.h"
 #include "board/pmu.h"
 
@@ -90,6 +91,7 @@ struct I2cBoard {
   SerialEeprom eeprom;
   AudioAmplifier amplifier;
   FmTuner tuner;
+  FmRadioTuner fm_radio;  // the FM radio's receiver at 0x20
   PresenceOnly display;
 };
 

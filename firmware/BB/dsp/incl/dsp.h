@@ -22,3 +22,21 @@ void DSP0_4ResultTreatment();
 void DSP7_0InitAll(std::uint8_t vp_Mode);
 void DSP0_3Send();
 void dpc_AppendDspCommand(std::uint16_t vp_Word, std::uint16_t vp_Value);
+
+// Audio: the buffers the audio codec fills for the driver's next frame job and
+// the driver state the audio parts read or write.
+extern std::uint16_t* p_dsp_SciBuffPtr;  // next free word of the serial-control buffer
+extern std::uint16_t* p_dsp_TxBuffPtr;   // next free word of the command buffer
+extern std::uint16_t v_dsp_JobId;
+extern const std::uint16_t* p_dsp_tab_compression;  // 63-word compressor table
+extern std::uint8_t v_dsp_update_compression;
+extern std::uint8_t v_dsp_stop_compression;
+extern std::uint8_t v_dsp_compression_OnOff;
+extern std::uint8_t v_dsp_DAI;             // digital-audio test interface on
+extern std::uint8_t v_dsp_Forbid_All_ADC;  // ADC conversions forbidden while non-zero
+extern std::uint8_t v_dsp_waitframe;
+extern std::uint16_t v_dsp_AudioFeature_control;  // bit 8: feature level per volume step
+extern std::int32_t v_dsp_CAFC_value;
+extern std::uint8_t v_dsp_StopMwPending_StartMw;
+void DSP9_2MutingAudio(std::uint8_t vp_Mute, std::uint8_t vp_Direction);
+void DSP9_8CtrlSetAudioFeatures(std::uint8_t vp_Mode, std::uint8_t vp_Level);

@@ -7,3 +7,4 @@
 #include "rtkgener.h"
 
 void l1a0_2AsynchTask();
+extern std::uint8_t v_l1a_Mode;  // layer 1's mode

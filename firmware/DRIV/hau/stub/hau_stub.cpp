@@ -11,3 +11,8 @@ void LM_Init() {}
 // Neutral answer: no audio session is active.
 bool hau2_20IsThereAnyActiveSession() { return false; }
 void hau2_22LM4946KeytonePath(std::uint8_t, std::uint8_t, std::uint8_t) {}
+// Neutral: no call audio, whisper off, no kept gain; the equaliser request has no receiver yet.
+std::uint8_t v_hau_Call_Active = 0;
+std::uint8_t v_Hau_Wisper_OnOff = 0;
+std::uint32_t v_Hau_Wisper_TxPGA = 0;
+void hau3_12PostSetEqualizerReq(std::uint8_t) {}
