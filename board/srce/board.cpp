@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/dsp.h"
 #include "board/i2c_devices.h"
 #include "board/memory_map.h"
 #include "board/sim.h"
@@ -21,6 +22,7 @@ void Board::reset() {
   cgu.reset();
   uart1.reset();
   sim_board().reset();
+  dsp_board().reset();
   flash.reset();  // the content stays: it is the flash
   events.reset();
   sys().reset_all();
@@ -35,6 +37,7 @@ Board& the_board() {
     i2c_board();
     sys();
     sim_board();
+    dsp_board();
   }
   return b;
 }
