@@ -3,6 +3,7 @@
 
 #include "bai.h"
 #include "din3def.h"
+#include "dpw0sleep.h"
 #include "dsp.h"
 #include "dsp_int.h"
 #include "hw.h"
@@ -81,8 +82,8 @@ void t_dsp_Log::frame_header() {
                          0,
                          0,
                          0,
-                         0,
-                         0,
+                         static_cast<std::uint16_t>(v_dpw_SleepBitField >> 16),
+                         static_cast<std::uint16_t>(v_dpw_SleepBitField),
                          static_cast<std::uint16_t>(v_dsp_DSPFeaturesConfig >> 16),
                          static_cast<std::uint16_t>(v_dsp_DSPFeaturesConfig)};
   words(h, 13);
@@ -296,6 +297,9 @@ void DSP0_3Send() {
     v_dsp_CtxMod51 = 0;
     v_dsp_CtxDiv51 = 0;
   }
+  // The result interrupt, which logs too, waits until the flush has committed
+  // its records (the log has one write position).
+  const t_RtkStatusWord v_Int = mc_rtk_save_disable_int();
   t_dsp_Log log;
   log.wrap_check();
   log.frame_header();
@@ -314,11 +318,13 @@ void DSP0_3Send() {
   if (p_dsp_TxBuffPtr < h || p_dsp_TxBuffPtr > h + DSP_TX_HALF) {
     log.stamp(0xA602);
     log.commit();
+    mc_rtk_restore_int(v_Int);
     dsp0_Blocking(DSP_CODE_TX_FULL);
     return;
   }
   if (m > DSP_SCI_HALF) {
     log.commit();
+    mc_rtk_restore_int(v_Int);
     dsp0_Blocking(DSP_CODE_SCI_FULL);
     return;
   }
@@ -331,7 +337,10 @@ void DSP0_3Send() {
         (static_cast<std::uint32_t>(hi) << 16 | lo) + 2u * static_cast<std::uint32_t>(s - a_dsp_SciBuffer);
     const std::uint16_t d[5] = {0x0005, 0x0006, static_cast<std::uint16_t>((m << 3) | 1),
                                 static_cast<std::uint16_t>(a >> 16), static_cast<std::uint16_t>(a)};
-    if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) return;
+    if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {
+      mc_rtk_restore_int(v_Int);
+      return;
+    }
   }
   if (k != 0) {
     dsp0_LogRecords(log, t, k);
@@ -341,7 +350,10 @@ void DSP0_3Send() {
     std::uint32_t a = (static_cast<std::uint32_t>(hi) << 16 | lo) + 2u * static_cast<std::uint32_t>(t - a_dsp_TxBuffer);
     const std::uint16_t d[5] = {0x0005, 0x0006, static_cast<std::uint16_t>(k << 3), static_cast<std::uint16_t>(a >> 16),
                                 static_cast<std::uint16_t>(a)};
-    if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) return;
+    if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {
+      mc_rtk_restore_int(v_Int);
+      return;
+    }
   }
 
   // The other half opens.
@@ -355,6 +367,7 @@ void DSP0_3Send() {
     v_dsp_DownBuffer = 1;
   }
   log.commit();
+  mc_rtk_restore_int(v_Int);
 
   v_bai_ADCasked_idle = 0;
   if (v_dsp_waitframe != 0) --v_dsp_waitframe;
