@@ -102,6 +102,8 @@ class Dsp : public Device {
   unsigned oversize_next_result = 0;  // extra words added to the next job result
   // Sends a fatal report with `code` now.
   void inject_fatal(std::uint16_t code);
+  // Words queued for the ARM vanish (a word announced that never arrives).
+  void drop_pending() { out_.clear(); }
   // The DSP stops answering altogether (no word taken, none sent).
   void kill() {
     phase_ = Phase::kDead;
@@ -127,6 +129,7 @@ class Dsp : public Device {
   const std::vector<HandOver>& handed_over() const { return handed_; }
   const std::vector<std::uint16_t>& received() const { return received_; }  // every word written to the port
   std::size_t pending_words() const { return out_.size(); }
+  unsigned status_reads() const { return status_reads_; }
   std::uint16_t memory(std::uint16_t addr) const;
   const std::vector<std::uint32_t>& transceiver_frames() const { return rf_frames_; }
   unsigned sleep_orders() const { return sleeps_; }

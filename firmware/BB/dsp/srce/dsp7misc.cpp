@@ -314,8 +314,11 @@ void DSP7_7DwlDSPModule(const t_dsp_DwlDSP* pp_Dwl) {
 void DSP7_3CtrlAdjustToi(std::int16_t vp_Delta) {
   std::uint16_t job = dsp0_NextJob(0xA7);
   const std::uint16_t w[6] = {0x0006, 0x3105, job, 0x800C, 0x0001, static_cast<std::uint16_t>(vp_Delta)};
+  // A result interrupt between the words would log over the words not yet committed.
+  t_RtkStatusWord v = mc_rtk_save_disable_int();
   t_dsp_Log log;
   if (dsp0_WriteWords(log, w, 6, 0x19070330, 0x190703F6)) log.commit();
+  mc_rtk_restore_int(v);
 }
 
 void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher) {

@@ -309,6 +309,19 @@ TEST_F(DspDriver, StalledPortDrainsWaitingWordsIntoAnErrorBlock) {
   EXPECT_TRUE(framed);
 }
 
+TEST_F(DspDriver, DrainedWordThatNeverArrivesIsTheWordMissingCode) {
+  boot();
+  model().send({0xC004, 0x0001, 0x1234, 0x5678}, false);
+  model().stalled = true;
+  // 200 refused polls, the drain's check, the first word's poll, the status
+  // logged after it, the next check: the second word's poll finds nothing.
+  model().hook_at_status_read = model().status_reads() + 205;
+  model().status_hook = [] { model().drop_pending(); };
+  DSP0_3Send();
+  EXPECT_TRUE(probe_.Blocking(0x190003F6));
+  EXPECT_FALSE(probe_.Blocking(0x19000330));
+}
+
 struct SleepCase {
   std::uint16_t phase;
   bool sent;
