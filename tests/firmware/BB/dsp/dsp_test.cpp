@@ -77,8 +77,10 @@ TEST_F(DspDriver, FullStartRunsTheFirmwareWithTheFeatureSetAndTheVersionChecked)
   ASSERT_FALSE(model().handed_over().empty());
   const Words& first = model().handed_over().back().words;
   ASSERT_GE(first.size(), 13u);
-  EXPECT_EQ(Words(first.begin(), first.begin() + 7),
-            (Words{0x0107, static_cast<std::uint16_t>(0x0100 | 0x07), 0x00BC, 0xB123, 0x0000, 0x0001, 0x0259}));
+  EXPECT_EQ(first[1] & 0xFF, 0x07);  // the job counter | 0x07
+  Words table(first.begin(), first.begin() + 7);
+  table[1] = 0;
+  EXPECT_EQ(table, (Words{0x0107, 0, 0x00BC, 0xB123, 0x0000, 0x0001, 0x0259}));
   EXPECT_EQ(first[7], 0x0106);
   EXPECT_EQ(first.back(), 0x2101);
   // The standard table carries the four parameter words; the download record keeps them.
