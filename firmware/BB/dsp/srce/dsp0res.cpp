@@ -3,6 +3,7 @@
 #include "bai.h"
 #include "din1exce.h"
 #include "dsp.h"
+#include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "hw.h"
 #include "rtkgener.h"
@@ -155,6 +156,10 @@ bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
     v_bai_SciCode = static_cast<std::uint8_t>(v_bai_ADC_fifo2read & 7);
     v_bai_ADC_fifo2read = (v_bai_ADC_fifo2read >> 3) & 0x3FFFF;
   } else if (id == 5) {
+    // End of the codec switching sequence.
+    t_RtkStatusWord v = mc_rtk_save_disable_int();
+    v_dpw_SleepBitField &= ~0x04000000u;
+    mc_rtk_restore_int(v);
     if (v_dsp_Forbid_All_ADC != 0) --v_dsp_Forbid_All_ADC;
   } else {
     v_bai_SciCode = static_cast<std::uint8_t>(id - 1);
@@ -186,6 +191,10 @@ bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
           }
         }
       }
+      // No conversion left but the standing ones (bits 4 and 9): sleep allowed again.
+      t_RtkStatusWord v = mc_rtk_save_disable_int();
+      if ((v_bai_ADCState & ~((1u << 4) | (1u << 9))) == 0) v_dpw_SleepBitField &= ~0x10u;
+      mc_rtk_restore_int(v);
     } else {
       v_dsp_BBIRegisterValue = static_cast<std::uint16_t>((v >> 8) & 0x1FFF);
       if (p_dsp_AddressADCReturn != nullptr) p_dsp_AddressADCReturn(sel);
@@ -227,6 +236,18 @@ bool dsp0_Info(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
       v_dsp_ReadRegisterNumber = static_cast<std::uint16_t>(v_dsp_MsgId >> 8);
       v_dsp_ReadRegisterAck = 1;
     }
+  } else if (info == 0x100C) {
+    // The LLC frame job has ended: its semaphore, the watchdog and the sleep bit.
+    if (!dsp0_Skip(log, 1)) return false;
+    dsp0_Ack();
+    RtkSemProduce(63);
+    v_dsp_LlcTiming = 0;
+    v_dsp_DSPFeaturesConfig &= ~(1u << 17);
+    t_RtkStatusWord v = mc_rtk_save_disable_int();
+    v_dpw_SleepBitField &= ~0x800000u;
+    mc_rtk_restore_int(v);
+    dsp0_SetLevel(l);
+    return true;
   } else if (info == 0x1015 || info == 0x1016) {
     if (!dsp0_ReadInto(log, a_dsp_MIDIResult, n, 2)) {
       dsp0_Ack();

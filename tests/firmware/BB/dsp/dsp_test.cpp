@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "din1exce.h"
+#include "dpw0sleep.h"
 #include "dsp.h"
 #include "error_probe.h"
 #include "hw.h"
@@ -226,6 +227,30 @@ TEST_F(DspDriver, AdcReplyOfRequesterFourIsChannelThreeForItsOwner) {
     g_adc = 0;
   }
   p_BAI_ADC_RESULT = nullptr;
+}
+
+TEST_F(DspDriver, LlcJobEndStopsTheWatchdogAndAllowsSleep) {
+  boot();
+  v_dsp_LlcTiming = 20;
+  v_dsp_DSPFeaturesConfig |= 1u << 17;
+  v_dpw_SleepBitField |= 0x800000u;
+  DSP0_3Send();
+  model().send({0xC004, 0x0000, 0x100C, 0x0000});
+  DSP0_4ResultTreatment();
+  EXPECT_EQ(v_dsp_LlcTiming, 0);
+  EXPECT_EQ(v_dsp_DSPFeaturesConfig & (1u << 17), 0u);
+  EXPECT_EQ(v_dpw_SleepBitField & 0x800000u, 0u);
+  for (int f = 0; f < 25; ++f) DSP0_3Send();
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(DspDriver, LlcWatchdogReportsInTheNineteenthFlush) {
+  boot();
+  v_dsp_LlcTiming = 20;
+  for (int f = 0; f < 18; ++f) DSP0_3Send();
+  EXPECT_FALSE(probe_.Reported());
+  DSP0_3Send();
+  EXPECT_TRUE(probe_.Blocking(0x19000309));
 }
 
 TEST_F(DspDriver, SerialReplyFromAnotherDeviceIsBlocking) {
