@@ -16,3 +16,7 @@ void BAI2_0ReadADCLevel(std::uint8_t vp_Level);
 extern std::uint8_t v_bai_ADC_nb2send, v_bai_ADC_nb2read, v_bai_ADCasked_idle, v_bai_SciCode, v_bai_ADC_In_Burst_Asked;
 extern std::uint32_t v_bai_ADC_fifo2send, v_bai_ADC_fifo2read, v_bai_ADCState;
 extern void (*p_BAI_ADC_RESULT)(std::uint16_t vp_Value);
+// Codec register words left for the DSP's next flush (n words of a_bai_later_tab,
+// sent once v_bai_nb_wait_frame flushes have passed).
+extern std::uint8_t v_bai_nb_sci_later, v_bai_nb_wait_frame;
+extern std::uint16_t a_bai_later_tab[10];

@@ -269,6 +269,23 @@ void DSP0_3Send() {
     DSP0_0AppendSerial(r, 8);
   }
 
+  // Codec words left for this flush, unless a frequency-burst search runs.
+  std::uint8_t later = v_bai_nb_sci_later;
+  if (later > 10) later = 10;  // never more than the table holds
+  if (later != 0 && !v_dsp_SearchFch) {
+    if (v_bai_nb_wait_frame != 0) {
+      --v_bai_nb_wait_frame;
+    } else {
+      std::uint16_t r[14] = {static_cast<std::uint16_t>((later + 4) | 0x0200), v_dsp_JobId,
+                             static_cast<std::uint16_t>(3 * (later / 2)), static_cast<std::uint16_t>(later / 2)};
+      for (std::uint8_t i = 0; i < later; ++i) r[4 + i] = a_bai_later_tab[i];
+      DSP0_0AppendSerial(r, static_cast<std::size_t>(later) + 4);
+      v_bai_nb_sci_later = 0;
+      for (std::uint16_t& w : a_bai_later_tab) w = 0;
+      v_bai_nb_wait_frame = 2;
+    }
+  }
+
   // End marker (the append keeps a word free for it).
   if (p_dsp_TxBuffPtr >= h && p_dsp_TxBuffPtr < h + DSP_TX_HALF) *p_dsp_TxBuffPtr++ = 0x2101;
 

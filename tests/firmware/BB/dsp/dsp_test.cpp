@@ -208,6 +208,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, DspAdcMode,
                          ::testing::Values(AdcCase{0, true}, AdcCase{1, true}, AdcCase{2, true}, AdcCase{5, true},
                                            AdcCase{3, false}, AdcCase{4, false}, AdcCase{6, false}, AdcCase{7, false}));
 
+TEST_F(DspDriver, DeferredCodecWordsWaitForTheFrequencySearchToEnd) {
+  boot();
+  v_bai_nb_sci_later = 4;
+  v_bai_nb_wait_frame = 0;
+  const Words frames{0x0460, 0x1234, 0x0460, 0x5678};
+  std::copy(frames.begin(), frames.end(), a_bai_later_tab);
+  v_dsp_SearchFch = true;
+  std::size_t n = model().handed_over().size();
+  DSP0_3Send();
+  DSP0_3Send();
+  for (std::size_t i = n; i < model().handed_over().size(); ++i) EXPECT_FALSE(model().handed_over()[i].serial);
+  v_dsp_SearchFch = false;
+  DSP0_3Send();
+  const auto& h = model().handed_over();
+  auto serial = std::find_if(h.rbegin(), h.rend(), [](const board::Dsp::HandOver& o) { return o.serial; });
+  ASSERT_NE(serial, h.rend());
+  Words want{0x0208, v_dsp_JobId, 6, 2};
+  want.insert(want.end(), frames.begin(), frames.end());
+  EXPECT_EQ(serial->words, want);
+  EXPECT_EQ(v_bai_nb_sci_later, 0);
+  EXPECT_EQ(v_bai_nb_wait_frame, 2);
+  EXPECT_EQ(a_bai_later_tab[0], 0);
+}
+
 std::uint16_t g_adc = 0;
 void adc_result(std::uint16_t v) { g_adc = v; }
 
