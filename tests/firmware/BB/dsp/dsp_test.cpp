@@ -296,6 +296,19 @@ TEST_F(DspDriver, PartialSixAndFinalFourReachTheHandlerAsTenWords) {
   EXPECT_EQ(a_dsp_PtrJobResult[q], a_Dsp_JobResult[q].words);
 }
 
+TEST_F(DspDriver, ResultArrivingInsideTheFlushWaitsForTheResultInterrupt) {
+  boot();
+  model().hook_at_status_read = model().status_reads() + 1;
+  model().status_hook = [] { model().send({0x8105, 0x0303, 0x4040, 11, 12}); };
+  DSP0_3Send();
+  EXPECT_EQ(model().pending_words(), 5u);
+  EXPECT_EQ(model().handed_over().back().words, Words{0x2101});
+  DSP0_4ResultTreatment();
+  ASSERT_EQ(g_queues, std::vector<std::uint8_t>{3});
+  EXPECT_EQ(Words(g_record.begin(), g_record.begin() + 2), (Words{11, 12}));
+  EXPECT_FALSE(probe_.Reported());
+}
+
 struct ResultCase {
   const char* name;
   Words message;
