@@ -113,6 +113,20 @@ typedef struct st_dsp_DwlDSP {
 } t_dsp_DwlDSP;
 void DSP7_7DwlDSPModule(const t_dsp_DwlDSP* pp_Dwl);
 void DSP7_3CtrlAdjustToi(std::int16_t vp_Delta);
+typedef struct st_dsp_CtrlAdjustFoi {
+  std::int16_t Foi;  // frequency offset estimate
+  std::uint8_t FreqBand;
+} t_dsp_CtrlAdjustFoi;
+// Frequency-control steps per band (GSM 900, DCS 1800, PCS 1900, GSM 850): the
+// calibration values of the baseband section belong here; zero (no correction)
+// until the calibration loader fills them.
+typedef struct st_dsp_FoiSteps {
+  std::uint16_t GSM, DCS, PCS, GSM850;
+} t_dsp_FoiSteps;
+extern t_dsp_FoiSteps s_dsp_FoiSteps;
+// Adds the AFC correction for a frequency-offset estimate: magnitude
+// ceil(|Foi| x step / 65536), the sign of Foi.
+void DSP7_4CtrlAdjustFoi(const t_dsp_CtrlAdjustFoi* pp_Foi);
 typedef struct st_dsp_CipherInit {
   std::uint8_t CipherKey[8];
   std::uint16_t T1;

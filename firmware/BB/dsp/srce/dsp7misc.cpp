@@ -5,6 +5,7 @@
 #include "bai.h"
 #include "din3def.h"
 #include "dsp.h"
+#include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "hw.h"
 #include "rtkgener.h"
@@ -319,6 +320,37 @@ void DSP7_3CtrlAdjustToi(std::int16_t vp_Delta) {
   t_dsp_Log log;
   if (dsp0_WriteWords(log, w, 6, 0x19070330, 0x190703F6)) log.commit();
   mc_rtk_restore_int(v);
+}
+
+t_dsp_FoiSteps s_dsp_FoiSteps = {0, 0, 0, 0};
+
+void DSP7_4CtrlAdjustFoi(const t_dsp_CtrlAdjustFoi* pp_Foi) {
+  if (pp_Foi == nullptr) return;
+  const std::int16_t foi = pp_Foi->Foi;
+  v_dpw_SumDeltaFoi = static_cast<std::int16_t>(v_dpw_SumDeltaFoi + foi);
+  std::int32_t step = 0;
+  switch (pp_Foi->FreqBand) {
+    case 1:
+    case 2:
+      step = s_dsp_FoiSteps.GSM;
+      break;
+    case 4:
+      step = s_dsp_FoiSteps.DCS;
+      break;
+    case 8:
+      step = s_dsp_FoiSteps.PCS;
+      break;
+    case 16:
+      step = s_dsp_FoiSteps.GSM850;
+      break;
+    default:
+      dsp0_Blocking(0x19070401);
+      return;
+  }
+  const std::int32_t mag = foi < 0 ? -static_cast<std::int32_t>(foi) : foi;
+  std::int32_t corr = (-mag * step) >> 16;  // arithmetic shift: -ceil(|Foi| x step / 65536)
+  if (foi > 0) corr = static_cast<std::int16_t>(-corr);
+  v_dsp_CAFC_value += corr;
 }
 
 void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher) {

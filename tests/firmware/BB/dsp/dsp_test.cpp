@@ -309,6 +309,41 @@ TEST_F(DspDriver, ResultArrivingInsideTheFlushWaitsForTheResultInterrupt) {
   EXPECT_FALSE(probe_.Reported());
 }
 
+struct FoiCase {
+  std::int16_t foi;
+  std::uint8_t band;
+  std::int32_t correction;
+};
+class DspFoi : public DspDriver, public ::testing::WithParamInterface<FoiCase> {};
+
+// Steps 1,000 (GSM), 2,000 (DCS), 3,000 (PCS), 4,000 (GSM 850): the correction is
+// ceil(|Foi| x step / 65536) with the sign of Foi.
+TEST_P(DspFoi, CorrectionIsTheCeilingWithTheSignOfTheEstimate) {
+  s_dsp_FoiSteps = {1000, 2000, 3000, 4000};
+  v_dsp_CAFC_value = 100;
+  v_dpw_SumDeltaFoi = 0;
+  const t_dsp_CtrlAdjustFoi f{GetParam().foi, GetParam().band};
+  DSP7_4CtrlAdjustFoi(&f);
+  EXPECT_EQ(v_dsp_CAFC_value, 100 + GetParam().correction);
+  EXPECT_EQ(v_dpw_SumDeltaFoi, GetParam().foi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DspFoi,
+                         ::testing::Values(FoiCase{0, 2, 0}, FoiCase{1, 1, 1}, FoiCase{-1, 1, -1},
+                                           FoiCase{65, 2, 1},                          // 65,000 / 65,536 -> 1
+                                           FoiCase{66, 2, 2},                          // 66,000 / 65,536 -> 2
+                                           FoiCase{-66, 2, -2}, FoiCase{1000, 4, 31},  // 2,000,000 / 65,536 = 30.5
+                                           FoiCase{-1000, 8, -46},                     // 3,000,000 / 65,536 = 45.8
+                                           FoiCase{32767, 16, 2000}));                 // 131,068,000 / 65,536 = 1999.9
+
+TEST_F(DspDriver, FoiOfAnUnknownBandIsBlockingAndChangesNothing) {
+  v_dsp_CAFC_value = 7;
+  const t_dsp_CtrlAdjustFoi f{100, 3};
+  DSP7_4CtrlAdjustFoi(&f);
+  EXPECT_TRUE(probe_.Blocking(0x19070401));
+  EXPECT_EQ(v_dsp_CAFC_value, 7);
+}
+
 struct ResultCase {
   const char* name;
   Words message;
