@@ -8,6 +8,7 @@
 #include "dsp_int.h"
 #include "hw.h"
 #include "l1a.h"
+#include "rf.h"
 #include "rtkgener.h"
 
 // ---- Driver state ----------------------------------------------------------------------------
@@ -254,6 +255,12 @@ void DSP0_1CtxTime(t_dsp_Time* pp_time) {
 void DSP0_3Send() {
   std::uint16_t* const h = dsp0_TxHalfStart();
   std::uint16_t* const s = dsp0_SciHalfStart();
+
+  // The transceiver's registers are refreshed in the first frames after the start.
+  if (v_dsp_RFinit_frames != 0) {
+    RF0_0InitRfRegisters();
+    --v_dsp_RFinit_frames;
+  }
 
   // Stand-alone ADC request in the modes without bursts of their own.
   std::uint8_t mode = v_l1a_Mode;

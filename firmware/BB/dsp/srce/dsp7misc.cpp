@@ -8,6 +8,7 @@
 #include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "hw.h"
+#include "rf.h"
 #include "rtkgener.h"
 
 std::uint16_t a_dsp_Temp_Store[16];
@@ -191,7 +192,8 @@ bool dsp7_FullStart() {
   log.stamp(0xAD02);
   log.commit();
 
-  // 16: time-base registers.
+  // 16: radio parameters, time-base registers.
+  RF0_1InitRAMRadioParameter();
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
   hw_write8(0xFFFF950F, 0);
@@ -208,7 +210,8 @@ bool dsp7_FullStart() {
   for (std::size_t i = 0; i < a_DSP_Debug.size(); ++i) dbg[3 + i] = a_DSP_Debug[i];
   if (!DSP0_0AppendCommand(dbg, 17)) return false;
 
-  // 18: the standard feature set, then one memory write.
+  // 18: the radio signal state, the standard feature set, then one memory write.
+  RF1_1CtrlRfsigState(0, 0);
   std::uint16_t params[4];
   dsp0_Address(a_dsp_Temp_Store, sizeof a_dsp_Temp_Store, params[0], params[1]);
   dsp0_Address(smem_cv5_ld, sizeof smem_cv5_ld, params[2], params[3]);
