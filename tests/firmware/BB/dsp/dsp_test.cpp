@@ -344,6 +344,69 @@ TEST_F(DspDriver, FoiOfAnUnknownBandIsBlockingAndChangesNothing) {
   EXPECT_EQ(v_dsp_CAFC_value, 7);
 }
 
+// Download tables: header H = L << 8 | M << 2 | address bit | together bit.
+struct DwlCase {
+  const char* name;
+  Words table;
+  Words params;
+  std::uint8_t param_words;
+  std::uint16_t list_len;  // 0: no list command
+  Words start_head;        // the start command's first word and its arguments after the job id, or none
+};
+class DspDownload : public DspDriver, public ::testing::WithParamInterface<DwlCase> {};
+
+TEST_P(DspDownload, QueuesTheListAndStartCommandsOfItsTable) {
+  boot();
+  static std::uint16_t tab[64];
+  static const std::uint16_t feature[4] = {board::Dsp::kIdFeature, 1, 2, 3};
+  std::fill(std::begin(tab), std::end(tab), 0);
+  std::copy(GetParam().table.begin(), GetParam().table.end(), tab);
+  const t_dsp_DwlDSP d{tab, feature, GetParam().params.data(), static_cast<std::uint16_t>(GetParam().table.size()), 4};
+  std::uint16_t* before = p_dsp_TxBuffPtr;
+  DSP7_7DwlDSPModule(&d);
+  EXPECT_TRUE(v_dsp_download);
+  EXPECT_EQ(v_dsp_download_param_lenght, GetParam().param_words);
+  for (std::size_t k = 0; k < GetParam().params.size(); ++k) {
+    EXPECT_EQ(a_dsp_download_parameters[k], GetParam().params[k]);
+    EXPECT_EQ(tab[5 + k], GetParam().params[k]);  // over the placeholders
+  }
+  Words q(before, p_dsp_TxBuffPtr);
+  std::size_t i = 0;
+  if (GetParam().list_len != 0) {
+    ASSERT_GE(q.size(), 10u);
+    EXPECT_EQ(q[0], 0x410A);
+    EXPECT_EQ(q[7], GetParam().list_len);
+    i = 10;
+  }
+  if (GetParam().start_head.empty()) {
+    EXPECT_EQ(q.size(), i);
+  } else {
+    ASSERT_GT(q.size(), i + 4);
+    EXPECT_EQ(q[i], GetParam().start_head[0]);
+    EXPECT_EQ(q.size() - i, static_cast<std::size_t>(q[i] & 0xFF));
+    EXPECT_EQ(Words(q.begin() + static_cast<std::ptrdiff_t>(i) + 2, q.begin() + static_cast<std::ptrdiff_t>(i) + 5),
+              (Words{0xB43E, 0x0004, 0x0022}));
+  }
+  DSP0_3Send();
+  run_frames(1);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DspDownload,
+    ::testing::Values(
+        // Together bit: L + M words by the list command, a start command of 5 words.
+        DwlCase{"together", {0x0205, 0x0011, 0x0022, 1, 2, 3}, {}, 0, 3, {0x4105}},
+        // Together and address bits: the start command carries the extra words' address (7 words).
+        DwlCase{"address", {0x0207, 0x0011, 0x0022, 1, 2, 3}, {}, 0, 3, {0x4107}},
+        // Neither, M = 0: the list only.
+        DwlCase{"list_only", {0x0200, 0x0011, 0x0022, 1, 2}, {}, 0, 2, {}},
+        // Neither, M = 2: the two extra words inline in the start command (5 + 2).
+        DwlCase{"inline", {0x0108, 0x0011, 0x0022, 1, 7, 8}, {}, 0, 1, {0x4107}},
+        // One parameter descriptor (2 words at offset 5) before the header.
+        DwlCase{"parameters", {0x8282, 0x0100, 0x0011, 0x0022, 1, 0xCAFE, 0xCAFE}, {0xAAAA, 0xBBBB}, 2, 1, {}}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 struct ResultCase {
   const char* name;
   Words message;
