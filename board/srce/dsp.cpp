@@ -130,6 +130,9 @@ void Dsp::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
   if (offset != kToDsp || width != 2) return;
   std::uint16_t w = static_cast<std::uint16_t>(value);
   received_.push_back(w);
+  // Observation keeps the recent words only: a long run must not grow without bound.
+  if (received_.size() > 2 * kKeepWords)
+    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kKeepWords));
   if (stalled || phase_ == Phase::kHeld || phase_ == Phase::kDead) return;
   feed(w);
 }
@@ -292,6 +295,7 @@ void Dsp::firmware_message() {
     queue_last_ = {};
   } else if (len == 4 && code == 0x0004) {
     rf_frames_.push_back(static_cast<std::uint32_t>(c[2]) << 16 | c[3]);
+    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
   } else if ((code >> 8) == 0x41 && len >= 7 && c[3] == 0xB443) {
     const std::uint16_t job = c[2];
     if (c[5] == 0xF161) {
@@ -408,6 +412,7 @@ void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
     const std::uint16_t* r = &w[i];
     for (std::size_t k = 4; k + 1 < len; k += 2)
       rf_frames_.push_back(static_cast<std::uint32_t>(r[k]) << 16 | r[k + 1]);
+    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
     if ((r[3] & 0x8000) && len >= 8) {
       unsigned c = ((r[5] >> 12) - 6) & 7;
       unsigned sel = 5 + c % 5;

@@ -60,6 +60,8 @@ class Dsp : public Device {
                                  kFatalOversize = 0x00B3;
   static constexpr std::uint16_t kFirmwareVersion = 0x0C05;
   static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
+  // Observation lists (received words, transceiver frames) keep at least this many recent entries.
+  static constexpr std::size_t kKeepWords = 65536;
 
   // The boot answers in order; a test may make any of them wrong.
   enum Answer : unsigned {
