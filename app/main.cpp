@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/air.h"
 #include "board/board.h"
 #include "boot.h"
 #include "keys.h"
@@ -25,6 +26,7 @@ void usage(std::FILE* f) {
       "usage: handset [options]\n"
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
+      "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
       "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
       "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
       "  --help          this text\n",
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   bool realtime = false;
   const char* flash_image = "handset-flash.img";
   bool flash_given = false;
+  const char* gsmtap = nullptr;
   auto bad_usage = [](const std::string& message) {
     std::fprintf(stderr, "handset: %s\n", message.c_str());
     usage(stderr);
@@ -110,6 +113,10 @@ int main(int argc, char** argv) {
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
+    } else if (!std::strcmp(argv[i], "--gsmtap")) {
+      if (!has_value) return bad_usage("--gsmtap needs a file name");
+      gsmtap = argv[++i];
+      if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
@@ -134,6 +141,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::boot_note_flash_content();
+  if (gsmtap != nullptr && !board::air_board().open_capture(gsmtap)) {
+    std::fprintf(stderr, "handset: --gsmtap: cannot write '%s'\n", gsmtap);
+    return 1;
+  }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.

@@ -110,3 +110,10 @@ void hw_set_reset_snapshot(void (*hook)());
 // PC the board needs a 32-bit handle for a host pointer. A handle stays valid
 // until 16 further bindings have been made.
 std::uint32_t hw_dma_bind(void* buffer, std::uint32_t length);
+
+// ---- DSP ---------------------------------------------------------------------
+// Address under which the DSP reaches `buffer` (`length` bytes) when it fetches
+// handed-over buffers, ramp tables and images from ARM RAM by itself. Below
+// 0x20000000; binding the same buffer again gives the same address; valid until
+// the board resets. 0 when no address is left.
+std::uint32_t hw_dsp_bind(const void* buffer, std::uint32_t length);

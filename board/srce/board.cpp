@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "board/dsp.h"
 #include "board/i2c_devices.h"
 #include "board/lcd.h"
 #include "board/memory_map.h"
@@ -14,6 +15,7 @@ Board::Board() {
   cpu.attach(&events);
   bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame timer");
   bus.map(map::kLcdBase, map::kLcdSize, &lcd, "lcd");
+  dsp.map_windows(bus);
 }
 
 void Board::reset() {
@@ -23,6 +25,7 @@ void Board::reset() {
   cgu.reset();
   uart1.reset();
   sim.reset();
+  dsp.reset();
   flash.reset();  // the content stays: it is the flash
   events.reset();
   system.reset_all();

@@ -8,6 +8,7 @@ void FrameTimer::start() {
   // Frames keep their phase relative to time 0, as the radio's frame clock does.
   Cycles now = events_.now();
   Cycles next = (now / kCyclesPerFrame + 1) * kCyclesPerFrame;
+  next_due_ = next;
   next_ = events_.at(next, [this] { frame(); });
 }
 
@@ -17,9 +18,20 @@ void FrameTimer::stop() {
   events_.cancel(next_);
 }
 
+void FrameTimer::shift(std::int64_t cycles) {
+  if (!running_ || !events_.pending(next_)) return;
+  events_.cancel(next_);
+  Cycles base = next_due_;
+  std::int64_t t = static_cast<std::int64_t>(base) + cycles;
+  if (t < static_cast<std::int64_t>(events_.now())) t = static_cast<std::int64_t>(events_.now());
+  next_due_ = static_cast<Cycles>(t);
+  next_ = events_.at(next_due_, [this] { frame(); });
+}
+
 void FrameTimer::frame() {
   ++frames_;
-  next_ = events_.after(kCyclesPerFrame, [this] { frame(); });
+  next_due_ = events_.now() + kCyclesPerFrame;
+  next_ = events_.at(next_due_, [this] { frame(); });
   pending_ = true;
   if (irq_out) irq_out(true);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "board/board.h"
+#include "board/dsp.h"
 #include "board/memory_map.h"
 #include "board/sim.h"
 
@@ -46,9 +47,18 @@ SystemDevices::SystemDevices(Board& board)
 
   for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
   for (std::uint32_t o = 0; o < 0x10; o += 2) {
-    std::uint32_t* r = gpio.add_plain(o, 2);
-    if (o == 0x0A) gpio_input_ = r;
+    if (o == 0x0A) continue;
+    gpio.add_plain(o, 2);
   }
+  // 0xFFFF840A: plain, but bit 11 is the DSP's reset line (low holds it in reset).
+  gpio_input_storage_ = 0;
+  gpio_input_ = &gpio_input_storage_;
+  gpio.add(
+      0x0A, 2, [this] { return *gpio_input_; },
+      [this](std::uint32_t v, std::uint32_t m) {
+        *gpio_input_ = RegisterBlock::merge(*gpio_input_, v, m) & 0xFFFF;
+        if (m & 0x0800) dsp_board().set_reset_line((*gpio_input_ & 0x0800) != 0);
+      });
   keypad.irq_line = [this](bool level) { intc.set_line(src::kKeypad, level); };
   // The clock freeze register: the bit reads back at once (the unit's counter
   // transfer needs no time on this board); the rest is plain.

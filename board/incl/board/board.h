@@ -13,6 +13,7 @@
 #include "board/uart.h"
 #include "board/frame_timer.h"
 #include "board/dma_memory.h"
+#include "board/dsp.h"
 #include "board/i2c_devices.h"
 #include "board/lcd.h"
 #include "board/sim.h"
@@ -40,6 +41,8 @@ struct Board {
   I2cBoard i2c{events, bus, dma_memory};
   // The SIM interface (the PMU's card registers and interrupt line pass through it).
   SimInterface sim{events, bus, i2c.pmu};
+  // The DSP (host port, time base).
+  Dsp dsp;
   // The LCD controller and its panel.
   LcdController lcd{events};
   SystemDevices system{*this};

@@ -29,6 +29,10 @@ class FrameTimer : public Device {
   // Signals a frame interrupt now (test and debug use; frames keep their phase).
   void raise_now();
   void stop();
+  // Moves the frame boundary by `cycles` (the DSP's timing-offset adjustment):
+  // the next frame interrupt comes that much later (earlier when negative, never
+  // before now).
+  void shift(std::int64_t cycles);
   bool running() const { return running_; }
   bool pending() const { return pending_; }
   std::uint32_t frames() const { return frames_; }
@@ -47,6 +51,7 @@ class FrameTimer : public Device {
   bool pending_ = false;
   std::uint32_t frames_ = 0;
   EventQueue::Id next_ = 0;
+  Cycles next_due_ = 0;
 };
 
 }  // namespace board

@@ -46,6 +46,10 @@ inline constexpr std::uint32_t kI2cDmaAddrHigh = 0xFFFF8258, kI2cDmaAddrLow = 0x
 // SIM interface (board/sim.h): SIM block and its DMA channel (the board's choice).
 inline constexpr std::uint32_t kSimBase = 0xFFFF8C00, kSimSize = 0x18;  // free of the keypad block at 0xFFFF8600
 inline constexpr std::uint32_t kSimDmaBase = 0xFFFF8270, kSimDmaSize = 0x10;
+// DSP host port (board/dsp.h): status +3, word from the DSP +6, word to the DSP +0xA.
+inline constexpr std::uint32_t kDspPortBase = 0xFFFF8300, kDspPortSize = 0x10;
+// Time-base unit: frame phase at 0xFFFF9602 (board/dsp.h).
+inline constexpr std::uint32_t kTimeBaseBase = 0xFFFF9600, kTimeBaseSize = 0x10;
 // Bus addresses handed out by hw_dma_bind() for host buffers (16 slots of 1 MB).
 inline constexpr std::uint32_t kDmaWindowBase = 0x40000000, kDmaWindowSize = 0x01000000;
 

@@ -95,6 +95,7 @@ class SystemDevices {
   Board& board_;
   std::uint32_t* pad_input_ = nullptr;
   std::uint32_t* gpio_input_ = nullptr;
+  std::uint32_t gpio_input_storage_ = 0;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
 };

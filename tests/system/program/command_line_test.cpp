@@ -67,6 +67,8 @@ const Case kCases[] = {
     {"uart0_missing", H, {"--uart0"}, kUsage, "handset: --uart0 needs an endpoint", {}},
     // Other missing or bad values.
     {"flash_missing", H, {"--flash"}, kUsage, "handset: --flash needs an image file name", {}},
+    {"gsmtap_missing", H, {"--gsmtap"}, kUsage, "handset: --gsmtap needs a file name", {}},
+    {"gsmtap_empty", H, {"--gsmtap", ""}, kUsage, "handset: --gsmtap: empty file name", {}},
     {"flash_empty", H, {"--flash", ""}, kUsage, "handset: --flash: empty file name", {}},
     {"state_missing", H, {"--state"}, kUsage, "handset: --state needs a directory", {}},
     {"state_empty", H, {"--state", ""}, kUsage, "handset: --state: empty directory name", {}},

@@ -6,5 +6,4 @@
 #include "rtkconf.h"
 
 void l1a0_2AsynchTask() { plh_ReceiveForever(1, PROCESS_L1A); }
-// Layer 1 has not started: mode 0.
-std::uint8_t v_l1a_Mode = 0;
+std::uint8_t v_l1a_Mode = 0;  // null mode: layer 1 does not run

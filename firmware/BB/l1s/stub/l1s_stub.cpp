@@ -5,7 +5,6 @@
 #include "plh.h"
 #include "rtkconf.h"
 
-std::uint16_t* p_TRA_BuffPtr = nullptr;  // no layer-1 trace buffer
 std::uint8_t RachFlagCount = 0;
 void l1s58_9TdmaInterrupt() {}
-void l1s60_0HandleResults() {}
+void l1s60_0HandleResults(std::uint8_t) {}

@@ -6,3 +6,7 @@
 #include "rtkconf.h"
 
 std::int32_t v_rf_RadioTemperature = 0;
+// No transceiver driver yet: nothing to set up, no serial-control record appended.
+void RF0_1InitRAMRadioParameter() {}
+void RF0_0InitRfRegisters() {}
+void RF1_1CtrlRfsigState(std::uint8_t, std::uint8_t) {}

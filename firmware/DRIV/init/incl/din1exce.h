@@ -6,6 +6,8 @@
 #include "dintypes.h"
 
 typedef void (*t_din_Handler)();
+// The DSP result slot: the handler takes the number of the result queue.
+typedef void (*t_din_ResultHandler)(u8 vp_Queue);
 typedef void (*t_din_RoutEntry)(u8 vp_Source);
 
 // ---- Routing ------------------------------------------------------------------------
@@ -26,7 +28,7 @@ u8 din1_30ServedLevel(u8 vp_Source);
 
 // ---- Second-level handler slots ----------------------------------------------------------
 extern t_din_Handler p_din_AddressFrameInt, p_din_AddressFrameIntSaved;
-extern t_din_Handler p_din_AddressDspResultInt, p_din_AddressDspResultIntSaved;
+extern t_din_ResultHandler p_din_AddressDspResultInt, p_din_AddressDspResultIntSaved;
 extern t_din_Handler p_din_AddressExt1Int, p_din_AddressExt1IntSaved;
 extern t_din_Handler p_din_AddressExt2Int, p_din_AddressExt2IntSaved;
 extern t_din_Handler p_din_AddressExt3Int, p_din_AddressExt3IntSaved;

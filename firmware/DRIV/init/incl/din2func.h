@@ -23,9 +23,9 @@ constexpr u16 DIN_GROUP_UART1 = 0x00E0;      // UART1 status, transmit, receive
 void din2_6SetFrameInt(t_din_Handler);
 void din2_7RestoreFrameInt();
 void din2_8ResetFrameIntTo(t_din_Handler);
-void din2_10SetDspResultInt(t_din_Handler);
+void din2_10SetDspResultInt(t_din_ResultHandler);
 void din2_10RestoreDspResultInt();
-void din2_9ResetDspResultIntTo(t_din_Handler);
+void din2_9ResetDspResultIntTo(t_din_ResultHandler);
 void din2_15SetRxUart0Int(t_din_Handler);
 void din2_16RestoreRxUart0Int();
 void din2_17SetTxUart0Int(t_din_Handler);

@@ -26,7 +26,7 @@
 
 // ---- Second-level slots ---------------------------------------------------------------
 t_din_Handler p_din_AddressFrameInt, p_din_AddressFrameIntSaved;
-t_din_Handler p_din_AddressDspResultInt, p_din_AddressDspResultIntSaved;
+t_din_ResultHandler p_din_AddressDspResultInt, p_din_AddressDspResultIntSaved;
 t_din_Handler p_din_AddressExt1Int, p_din_AddressExt1IntSaved;
 t_din_Handler p_din_AddressExt2Int, p_din_AddressExt2IntSaved;
 t_din_Handler p_din_AddressExt3Int, p_din_AddressExt3IntSaved;
@@ -60,7 +60,11 @@ t_din_StructureError s_din_StructureError;
 DIN_PROTECTED_RAM u32 v_din_IllegalExceptionInfo;
 t_din_ExceptionContext s_din_ExceptionContext;
 
+// A DSP result with no handler installed is reported as an exception.
+static void din1_0IllegalResult(u8) { din1_0IllegalException(); }
+
 void din1_31InitSlots() {
+  p_din_AddressDspResultIntSaved = nullptr;
   // Slots nobody claims by default report an interrupt as an exception.
   p_din_AddressFrameInt = p_din_AddressExt2Int = p_din_AddressExt3Int = din0_5NullProcedure;
   p_din_AddressTimer_1Channel_1Int = p_din_AddressTimer_1Channel_2Int = din0_5NullProcedure;
@@ -68,11 +72,11 @@ void din1_31InitSlots() {
   p_din_RxUart0DmaInt = p_din_TxUart0DmaInt = din0_5NullProcedure;
   p_din_AddressUART1RXInt = p_din_TxUart1Int = din0_5NullProcedure;
   p_din_FIQ_RxUart0Int = p_din_FIQ_RxUart1Int = din0_5NullProcedure;
-  p_din_AddressDspResultInt = p_din_AddressExt1Int = p_din_Uart1StatInt = din1_0IllegalException;
+  p_din_AddressDspResultInt = din1_0IllegalResult;
+  p_din_AddressExt1Int = p_din_Uart1StatInt = din1_0IllegalException;
   p_din_RxUart1DmaInt = p_din_TxUart1DmaInt = p_din_OOLCInt = din1_0IllegalException;
   p_din_FIQ_RxUart0DmaInt = p_din_FIQ_RxUart1DmaInt = p_din_AutobaudingInt = din1_0IllegalException;
   for (t_din_Handler* p : {&p_din_AddressFrameIntSaved,
-                           &p_din_AddressDspResultIntSaved,
                            &p_din_AddressExt1IntSaved,
                            &p_din_AddressExt2IntSaved,
                            &p_din_AddressExt3IntSaved,
@@ -121,11 +125,8 @@ u8 din1_SourceLevel(u8 vp_Source) {
 
 // Marker and free-running timer value in the layer-1 trace buffer.
 void din1_Marker(u16 vp_Marker) {
-  u16* p = p_TRA_BuffPtr;
-  if (p == nullptr) return;
-  *p++ = vp_Marker;
-  *p++ = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
-  p_TRA_BuffPtr = p;
+  const u16 a_Words[2] = {vp_Marker, hw_read16(DIN_TIMER0 + DIN_TIMER_CNT)};
+  DSP0_6LogWords(a_Words, 2);
 }
 
 // First-level pattern: hold back every level up to the served one + 1, let

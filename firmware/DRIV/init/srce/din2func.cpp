@@ -36,7 +36,8 @@ constexpr u32 DIN_I2C_DMA_CTRL = 0xFFFF8252;
 constexpr u32 DIN_FRAME_TIMER_CTRL = 0xFFFE4000;
 
 // One slot and its kept handler, with the function number of each member.
-void din2_Set(t_din_Handler& slot, t_din_Handler& saved, t_din_Handler handler, u8 vp_Function) {
+template <typename H>
+void din2_Set(H& slot, H& saved, H handler, u8 vp_Function) {
   u32 v_Previous = din_kern_SaveDisableInt();
   bool v_Ok = saved == nullptr;
   if (v_Ok) {
@@ -47,7 +48,8 @@ void din2_Set(t_din_Handler& slot, t_din_Handler& saved, t_din_Handler handler, 
   if (!v_Ok) din3_0GeneralDefense(DIN_BLOCKING_ERROR, DIN_CODE_SLOT_BASE + (static_cast<u32>(vp_Function) << 8));
 }
 
-void din2_Restore(t_din_Handler& slot, t_din_Handler& saved, u8 vp_Function) {
+template <typename H>
+void din2_Restore(H& slot, H& saved, u8 vp_Function) {
   u32 v_Previous = din_kern_SaveDisableInt();
   bool v_Ok = saved != nullptr;
   if (v_Ok) {
@@ -58,7 +60,8 @@ void din2_Restore(t_din_Handler& slot, t_din_Handler& saved, u8 vp_Function) {
   if (!v_Ok) din3_0GeneralDefense(DIN_BLOCKING_ERROR, DIN_CODE_SLOT_BASE + (static_cast<u32>(vp_Function) << 8));
 }
 
-void din2_ResetTo(t_din_Handler& slot, t_din_Handler& saved, t_din_Handler handler) {
+template <typename H>
+void din2_ResetTo(H& slot, H& saved, H handler) {
   u32 v_Previous = din_kern_SaveDisableInt();
   slot = handler;
   saved = nullptr;
@@ -78,9 +81,9 @@ __attribute__((no_sanitize("address"))) void din2_ClearSection(u8* pp_Start, u8*
 void din2_6SetFrameInt(t_din_Handler h) { din2_Set(DIN_SLOT(p_din_AddressFrameInt), h, 6); }
 void din2_7RestoreFrameInt() { din2_Restore(DIN_SLOT(p_din_AddressFrameInt), 7); }
 void din2_8ResetFrameIntTo(t_din_Handler h) { din2_ResetTo(DIN_SLOT(p_din_AddressFrameInt), h); }
-void din2_10SetDspResultInt(t_din_Handler h) { din2_Set(DIN_SLOT(p_din_AddressDspResultInt), h, 10); }
+void din2_10SetDspResultInt(t_din_ResultHandler h) { din2_Set(DIN_SLOT(p_din_AddressDspResultInt), h, 10); }
 void din2_10RestoreDspResultInt() { din2_Restore(DIN_SLOT(p_din_AddressDspResultInt), 10); }
-void din2_9ResetDspResultIntTo(t_din_Handler h) { din2_ResetTo(DIN_SLOT(p_din_AddressDspResultInt), h); }
+void din2_9ResetDspResultIntTo(t_din_ResultHandler h) { din2_ResetTo(DIN_SLOT(p_din_AddressDspResultInt), h); }
 void din2_15SetRxUart0Int(t_din_Handler h) { din2_Set(DIN_SLOT(p_din_RxUart0Int), h, 15); }
 void din2_16RestoreRxUart0Int() { din2_Restore(DIN_SLOT(p_din_RxUart0Int), 16); }
 void din2_17SetTxUart0Int(t_din_Handler h) { din2_Set(DIN_SLOT(p_din_TxUart0Int), h, 17); }

@@ -197,24 +197,26 @@ void din3_2StopActivity() {
 namespace {
 
 void din3_AppendDspMarker(u32 vp_Code) {
-  u16* p = p_TRA_BuffPtr;
-  if (p == nullptr) return;
+  if (p_TRA_BuffPtr == nullptr) return;
+  u16 a_Words[16];
+  std::size_t n = 0;
   u8 v_Module = static_cast<u8>(vp_Code >> 24);
   bool v_Dsp = false;
   for (u8 m : a_din_DspModules) v_Dsp = v_Dsp || m == v_Module;
   if (v_Dsp) {
     if (vp_Code == DIN_CODE_DSP_WITH_PREFIX) {
-      *p++ = 0;
-      *p++ = 0;
+      a_Words[n++] = 0;
+      a_Words[n++] = 0;
     }
-    *p++ = DIN_DSP_MARKER;
-    *p++ = v_Module;
-    *p++ = static_cast<u8>(vp_Code >> 16);
-    *p++ = static_cast<u16>(vp_Code);
-    *p++ = v_dsp_fwm_version;
+    a_Words[n++] = DIN_DSP_MARKER;
+    a_Words[n++] = v_Module;
+    a_Words[n++] = static_cast<u8>(vp_Code >> 16);
+    a_Words[n++] = static_cast<u16>(vp_Code);
+    a_Words[n++] = v_dsp_fwm_version;
   }
-  for (u16 w : a_din_DspEndMarker) *p++ = w;
-  p_TRA_BuffPtr = p;
+  for (u16 w : a_din_DspEndMarker)
+    if (n < 16) a_Words[n++] = w;
+  DSP0_6LogWords(a_Words, n);
 }
 
 // Polled output on the trace UART: 115,200 baud from its 26 MHz reference,

@@ -34,12 +34,12 @@ constexpr u8 DIN_KEYLOCK_TASK = 5;
 constexpr u16 DIN_KEYLOCK_EVENT = 0x0001;
 
 void din1_FrameMarker(u16 vp_Marker, const u16* pp_Extra, int vp_Count) {
-  u16* p = p_TRA_BuffPtr;
-  if (p == nullptr) return;
-  *p++ = vp_Marker;
-  for (int i = 0; i < vp_Count; ++i) *p++ = pp_Extra[i];
-  *p++ = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
-  p_TRA_BuffPtr = p;
+  u16 a_Words[8];
+  int n = 0;
+  a_Words[n++] = vp_Marker;
+  for (int i = 0; i < vp_Count && n < 7; ++i) a_Words[n++] = pp_Extra[i];
+  a_Words[n++] = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
+  DSP0_6LogWords(a_Words, static_cast<std::size_t>(n));
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "board/dsp.h"
 #include "din1exce.h"
 #include "din_harness.h"
 #include "dinhw.h"
@@ -67,7 +68,8 @@ TEST(Routing, SpuriousRequestIsIgnored) {
   EXPECT_EQ(v_din_ErrorCode, 0u);
 }
 
-// An unclaimed slot reports the interrupt as an exception of the interrupt mode.
+// An unclaimed slot reports the interrupt as an exception of the interrupt mode
+// (here the final result of a job in queue 7 reaches the slot).
 TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
   auto dir = fresh_dir("slot");
   ASSERT_EQ(in_child([&] {
@@ -79,7 +81,7 @@ TEST(Routing, UnclaimedDspResultSlotIsAnExceptionInIrqMode) {
               din0_10DeclareRetainedRam();
               board::sys().reset_power.set_action(action);
               hw_write32(DIN_INTC_IER, (1u << 13) | (1u << 14));
-              board::sys().intc.pulse(13);
+              board::dsp_board().send({0x8104, 0x0007, 0x0040, 0x0000});
               kh::run(board::from_s(5));  // the dump erases two sectors before the reset
             }),
             kExitWatchdog);

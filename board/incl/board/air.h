@@ -1,0 +1,103 @@
+// The radio environment around the handset: the cells it can hear, a
+// per-frame source of downlink blocks and a sink for uplink bursts. The DSP
+// model asks it for what a receive job hears and hands it what a transmit job
+// sends; a test script or a bridge to a real network stands behind the same
+// interface. FCCH and SCH are synthesised from the cell record.
+//
+// Every value arriving from the environment is outside input: cell records
+// are checked when added (ARFCN, BSIC, level and offsets in range, at most
+// kMaxCells), blocks from the source are exactly 23 bytes or refused.
+//
+// Capture: every block passing the air, both ways, can be written as GSMTAP
+// version 2 over UDP/IPv4 (port 4729) in a pcap file with simulated time stamps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace board {
+
+// GSMTAP channel types (the sub-type of a GSMTAP Um header).
+enum class AirChannel : std::uint8_t {
+  kBcch = 0x01,
+  kCcch = 0x02,
+  kRach = 0x03,
+  kAgch = 0x04,
+  kPch = 0x05,
+  kSdcch = 0x06,
+  kTchF = 0x09,
+  kPdch = 0x0D,
+};
+
+struct AirCell {
+  std::uint16_t arfcn = 0;          // 0..1023
+  std::uint8_t bsic = 0;            // 0..63
+  std::int32_t offset_qb = 0;       // frame timing against the handset's, quarter bits (-5,000..5,000)
+  std::int16_t level_dbm = -70;     // received level, -120..-10 dBm
+  std::int32_t freq_offset_hz = 0;  // -50,000..50,000 Hz
+  std::uint8_t combination = 5;     // GSM 05.02 channel combination of timeslot 0 (4 or 5)
+};
+
+struct AirBlock {
+  AirChannel kind = AirChannel::kBcch;
+  std::array<std::uint8_t, 23> data{};
+};
+
+// The synchronisation burst's information (GSM 05.02 3.3.2.2).
+struct AirSch {
+  std::uint8_t bsic;
+  std::uint16_t t1;  // FN div 1326
+  std::uint8_t t2;   // FN mod 26
+  std::uint8_t t3p;  // (FN mod 51 - 1) / 10
+};
+
+class Air {
+ public:
+  static constexpr std::size_t kMaxCells = 32;
+  static constexpr std::uint32_t kHyperframe = 2'715'648;
+
+  // Adds or replaces the cell of its ARFCN; false (nothing changed) for a record out of range.
+  bool add_cell(const AirCell& c);
+  const AirCell* cell(std::uint16_t arfcn) const;
+  void clear();
+
+  // Downlink: the source answers (arfcn, timeslot, frame number) with a block or nothing.
+  using Source =
+      std::function<std::optional<std::vector<std::uint8_t>>(std::uint16_t, std::uint8_t, std::uint32_t, AirChannel&)>;
+  void set_downlink(Source s) { source_ = std::move(s); }
+  // What a receiver tuned to (arfcn, ts) hears in frame fn: only from a known cell, only a
+  // 23-byte block; captured when a capture is open.
+  std::optional<AirBlock> receive(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn);
+  // The SCH of a cell in frame fn (nullopt: no such cell).
+  std::optional<AirSch> sch(std::uint16_t arfcn, std::uint32_t fn) const;
+
+  // Uplink: what the handset transmits (an access burst carries 1 byte, a block 23).
+  using Sink =
+      std::function<void(std::uint16_t, std::uint8_t, std::uint32_t, AirChannel, const std::vector<std::uint8_t>&)>;
+  void set_uplink(Sink s) { sink_ = std::move(s); }
+  void transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
+                const std::vector<std::uint8_t>& data);
+
+  // GSMTAP capture into a pcap file; false when it cannot be opened.
+  bool open_capture(const std::filesystem::path& file);
+  void close_capture();
+  ~Air() { close_capture(); }
+
+ private:
+  void capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, std::int8_t level,
+               const std::uint8_t* data, std::size_t n);
+  std::vector<AirCell> cells_;
+  Source source_;
+  Sink sink_;
+  std::FILE* pcap_ = nullptr;
+};
+
+// The radio environment of this process's board.
+Air& air_board();
+
+}  // namespace board

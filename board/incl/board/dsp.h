@@ -1,0 +1,189 @@
+// The baseband DSP as the ARM sees it: its 16-bit host port, its reset line,
+// the time-base unit's frame phase, and the DSP's own fetches from ARM RAM.
+//
+// Host port (window map::kDspPortBase, 0x10 bytes):
+//   +0x03 u8  status: bit 0 the DSP can take a word, bit 1 a word is waiting
+//   +0x06 u16 next word from the DSP (reading consumes it; 0 when none)
+//   +0x0A u16 next word to the DSP
+// Reset line: bit 11 of the port register 0xFFFF840A (low holds the DSP in
+// reset; the rising edge starts its boot ROM). Result interrupt: source 13,
+// pulsed for every message the running firmware queues.
+// Time base (window map::kTimeBaseBase): +0x02 u16 frame phase 0..19,999
+// (three board cycles a step; phase 0 is the frame interrupt, moved by the
+// DSP's timing-offset adjustment).
+//
+// The DSP fetches handed-over buffers, ramp tables and feature images from ARM
+// RAM by itself: the firmware names them by DSP-visible addresses from
+// hw_dsp_bind() (below 0x20000000). An address outside every binding is a DSP
+// fatal error (code kFatalBadAddress), never a host access.
+//
+// Boot: the ROM takes 0x000B (answer 0x0026), 0x0001 addr N + N words (load),
+// 0x0003 addr (run). Running the loader at 0xDC00 answers 0x0000, 0xFFFF; the
+// loader takes 0x00FA, N/2 and N firmware words and answers 0x0000, 0xFFFF;
+// after the boot stream, run at 0 starts the firmware, which sends
+// 0xFF03, 0x0000, 0x0001. Each image block begins with its identity word and its
+// words sum to 0 (mod 65536); a block that fails is refused (the answer that
+// should follow it is wrong, or a patch block is a fatal error).
+//
+// The running firmware takes class-0 messages (word 0 = their length): 0x0005
+// 0x0006 (length << 3 | serial) addr-high addr-low hands over a buffer; system
+// codes 2 (sleep), 3 (reset of the job queues), 4 (a transceiver frame);
+// 0x0000 0x0000 count addr data... writes DSP memory; 0x0006 addr count reads
+// `count` words of DSP memory back (the dump); a class-0x41 record wrapped in a
+// length word reads (0xF161) or writes (0xF164) a DSP register; a class-0x31
+// record 0x3105 with 0x800C moves the frame boundary. Jobs of a buffer handed
+// over at the end of frame N run in frame N+1 at their start quarter bit;
+// results of one queue leave strictly in job order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "board/bus.h"
+#include "board/clock.h"
+
+namespace board {
+
+class Dsp : public Device {
+ public:
+  // Maps the host port and the time base (the board does it once).
+  void map_windows(Bus& bus);
+  static constexpr std::uint32_t kStatus = 0x03, kFromDsp = 0x06, kToDsp = 0x0A;
+  // Identities of the images (first word of each block).
+  static constexpr std::uint16_t kIdLoader = 0x4C44, kIdFirmware = 0x4657, kIdBootStream = 0x4253, kIdPatch = 0x5054,
+                                 kIdFeature = 0x4654, kIdDumpRoutine = 0x4452;
+  // Fatal codes this model reports (class 0xFF).
+  static constexpr std::uint16_t kFatalBadAddress = 0x00BA, kFatalBadImage = 0x00B1, kFatalProtocol = 0x00B2,
+                                 kFatalOversize = 0x00B3;
+  static constexpr std::uint16_t kFirmwareVersion = 0x0C05;
+  static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
+  // Observation lists (received words, transceiver frames) keep at least this many recent entries.
+  static constexpr std::size_t kKeepWords = 65536;
+
+  // The boot answers in order; a test may make any of them wrong.
+  enum Answer : unsigned {
+    kRomPing1,       // 0x0026 to the first 0x000B
+    kRomPing2,       // 0x0026 after the loader was loaded
+    kLoaderStart1,   // 0x0000
+    kLoaderStart2,   // 0xFFFF
+    kFirmwareDone1,  // 0x0000
+    kFirmwareDone2,  // 0xFFFF
+    kRomPing3,       // 0x0026 after the boot stream
+    kStartMsg1,      // 0xFF03
+    kStartMsg2,      // 0x0000
+    kStartMsg3,      // 0x0001
+    kVersion,        // 0x0C05 in the acknowledgement of the version read
+    kAnswerCount
+  };
+  std::array<std::uint16_t, kAnswerCount> answers{};
+
+  enum class Phase { kHeld, kRom, kLoader, kRunning, kDead };
+
+  Dsp();
+
+  std::uint32_t read(std::uint32_t offset, unsigned width) override;
+  void write(std::uint32_t offset, std::uint32_t value, unsigned width) override;
+  void reset() override;
+
+  // The reset line (bit 11 of 0xFFFF840A).
+  void set_reset_line(bool high);
+  // Frame phase of the time base (0..19,999).
+  std::uint16_t frame_phase() const;
+
+  // ---- Host-RAM bindings (hw_dsp_bind) ------------------------------------------
+  std::uint32_t bind(const void* buffer, std::uint32_t length);
+  // Words at a DSP-visible address; nullopt when [addr, addr + 2n) lies outside every binding.
+  std::optional<std::vector<std::uint16_t>> fetch(std::uint32_t addr, std::uint32_t words) const;
+
+  // ---- Knobs --------------------------------------------------------------------------
+  bool stalled = false;               // the port never takes a word
+  bool drop_next_result = false;      // the next job result is not sent
+  unsigned oversize_next_result = 0;  // extra words added to the next job result
+  // Sends a fatal report with `code` now.
+  void inject_fatal(std::uint16_t code);
+  // Words queued for the ARM vanish (a word announced that never arrives).
+  void drop_pending() { out_.clear(); }
+  // The DSP stops answering altogether (no word taken, none sent).
+  void kill() {
+    phase_ = Phase::kDead;
+    out_.clear();
+  }
+  // Queues a message from the DSP now and raises the result interrupt.
+  void send(const std::vector<std::uint16_t>& message, bool interrupt = true);
+  // Value an ADC channel (0..7) converts to.
+  std::array<std::uint16_t, 8> adc{};
+  // Called once while the firmware reads the port status for the n-th time
+  // (counted from 1; 0 = never): a test uses it to raise the result interrupt
+  // inside a port access.
+  unsigned hook_at_status_read = 0;
+  std::function<void()> status_hook;
+
+  // ---- Observation -----------------------------------------------------------------------
+  Phase phase() const { return phase_; }
+  struct HandOver {
+    std::uint32_t frame;  // frame (counted by this model) in which the descriptor came
+    bool serial;
+    std::vector<std::uint16_t> words;
+  };
+  const std::vector<HandOver>& handed_over() const { return handed_; }
+  const std::vector<std::uint16_t>& received() const { return received_; }  // every word written to the port
+  std::size_t pending_words() const { return out_.size(); }
+  unsigned status_reads() const { return status_reads_; }
+  std::uint16_t memory(std::uint16_t addr) const;
+  const std::vector<std::uint32_t>& transceiver_frames() const { return rf_frames_; }
+  unsigned sleep_orders() const { return sleeps_; }
+  unsigned resets() const { return job_resets_; }
+  std::int32_t toi_shift_qb() const { return toi_shift_; }                      // sum of the timing-offset moves
+  const std::array<std::uint16_t, 4>& cipher_state() const { return cipher_; }  // B44B table words 0..3
+  bool feature_loaded() const { return feature_ok_; }
+  std::uint16_t register_value(std::uint16_t reg) const;
+
+  // Number of frames counted since the firmware started (frame interrupts).
+  std::uint32_t frame() const;
+
+ private:
+  void feed(std::uint16_t w);
+  void rom_command();
+  void firmware_message();
+  void hand_over(bool serial, std::uint32_t addr, std::uint32_t words);
+  void run_command_records(const std::vector<std::uint16_t>& words, Cycles at);
+  void run_serial_records(const std::vector<std::uint16_t>& words, Cycles at);
+  void schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg);
+  void fatal(std::uint16_t code);
+  static bool block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity);
+  Cycles next_frame_start() const;
+
+  Phase phase_ = Phase::kHeld;
+  bool line_ = true;
+  std::deque<std::uint16_t> out_;
+  std::vector<std::uint16_t> cmd_;
+  std::vector<std::uint16_t> received_;
+  bool loader_ok_ = false, firmware_ok_ = false, boot_ok_ = false, feature_ok_ = false;
+  unsigned status_reads_ = 0;
+  std::map<std::uint16_t, std::uint16_t> mem_;
+  std::map<std::uint16_t, std::uint16_t> regs_;
+  std::vector<HandOver> handed_;
+  std::vector<std::uint32_t> rf_frames_;
+  unsigned sleeps_ = 0, job_resets_ = 0;
+  std::int32_t toi_shift_ = 0;
+  std::array<std::uint16_t, 4> cipher_{};
+  std::array<Cycles, 10> queue_last_{};
+  std::uint64_t generation_ = 0;  // results scheduled before a reset are dropped
+  struct Binding {
+    std::uint32_t addr;
+    const std::uint8_t* host;
+    std::uint32_t length;
+  };
+  std::vector<Binding> bindings_;
+  std::uint32_t next_addr_ = 0x00100000;
+};
+
+// The DSP of this process's board (created with the board, mapped on first use).
+Dsp& dsp_board();
+
+}  // namespace board

@@ -1,0 +1,486 @@
+#include "board/dsp.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/memory_map.h"
+#include "board/sysdev.h"
+#include "hw.h"
+
+namespace board {
+
+namespace {
+
+constexpr Cycles kCyclesPerQuarterBit = 12;  // 5,000 quarter bits a frame
+constexpr Cycles kCyclesPerPhaseStep = 3;    // 20,000 steps a frame
+
+// The time-base unit's frame phase (window map::kTimeBaseBase).
+class TimeBase : public Device {
+ public:
+  explicit TimeBase(Dsp& dsp) : dsp_(dsp) {}
+  std::uint32_t read(std::uint32_t offset, unsigned width) override {
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < width; ++i) {
+      std::uint32_t o = offset + i;
+      std::uint8_t b = 0;
+      if (o == 0x02) b = static_cast<std::uint8_t>(dsp_.frame_phase() >> 8);
+      if (o == 0x03) b = static_cast<std::uint8_t>(dsp_.frame_phase());
+      v = v << 8 | b;
+    }
+    return v;
+  }
+  void write(std::uint32_t, std::uint32_t, unsigned) override {}
+
+ private:
+  Dsp& dsp_;
+};
+
+}  // namespace
+
+Dsp::Dsp() { reset(); }
+
+void Dsp::reset() {
+  answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
+  phase_ = Phase::kHeld;
+  line_ = true;
+  out_.clear();
+  cmd_.clear();
+  received_.clear();
+  loader_ok_ = firmware_ok_ = boot_ok_ = feature_ok_ = false;
+  status_reads_ = 0;
+  mem_.clear();
+  regs_.clear();
+  handed_.clear();
+  rf_frames_.clear();
+  sleeps_ = job_resets_ = 0;
+  toi_shift_ = 0;
+  cipher_ = {};
+  queue_last_ = {};
+  ++generation_;
+  bindings_.clear();
+  next_addr_ = 0x00100000;
+  stalled = drop_next_result = false;
+  oversize_next_result = 0;
+  adc = {};
+  hook_at_status_read = 0;
+  status_hook = nullptr;
+  // Out of reset at power-on the DSP sits in its boot ROM.
+  phase_ = Phase::kRom;
+}
+
+void Dsp::set_reset_line(bool high) {
+  if (high == line_) return;
+  line_ = high;
+  if (phase_ == Phase::kDead) return;
+  if (!high) {
+    phase_ = Phase::kHeld;
+    out_.clear();
+    cmd_.clear();
+    ++generation_;
+    return;
+  }
+  // Rising edge: the boot ROM runs; what was loaded into DSP RAM stays.
+  phase_ = Phase::kRom;
+}
+
+std::uint16_t Dsp::frame_phase() const {
+  std::int64_t t = static_cast<std::int64_t>(the_board().events.now()) -
+                   static_cast<std::int64_t>(toi_shift_) * static_cast<std::int64_t>(kCyclesPerQuarterBit);
+  std::int64_t in = t % static_cast<std::int64_t>(kCyclesPerFrame);
+  if (in < 0) in += static_cast<std::int64_t>(kCyclesPerFrame);
+  return static_cast<std::uint16_t>(in / static_cast<std::int64_t>(kCyclesPerPhaseStep));
+}
+
+std::uint32_t Dsp::frame() const { return static_cast<std::uint32_t>(the_board().events.now() / kCyclesPerFrame); }
+
+Cycles Dsp::next_frame_start() const {
+  Cycles now = the_board().events.now();
+  Cycles phase_cycles = static_cast<Cycles>(frame_phase()) * kCyclesPerPhaseStep;
+  return now - phase_cycles + kCyclesPerFrame;
+}
+
+std::uint32_t Dsp::read(std::uint32_t offset, unsigned width) {
+  std::uint32_t v = 0;
+  for (unsigned i = 0; i < width; ++i) {
+    std::uint32_t o = offset + i;
+    std::uint8_t b = 0;
+    if (o == kStatus) {
+      ++status_reads_;
+      if (hook_at_status_read != 0 && status_reads_ == hook_at_status_read && status_hook) {
+        auto h = status_hook;
+        hook_at_status_read = 0;
+        h();
+      }
+      bool can_take = !stalled && phase_ != Phase::kHeld && phase_ != Phase::kDead;
+      b = static_cast<std::uint8_t>((can_take ? 1 : 0) | (out_.empty() ? 0 : 2));
+    } else if (o == kFromDsp && width == 2 && i == 0) {
+      std::uint16_t w = 0;
+      if (!out_.empty()) {
+        w = out_.front();
+        out_.pop_front();
+      }
+      return w;
+    }
+    v = v << 8 | b;
+  }
+  return v;
+}
+
+void Dsp::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
+  if (offset != kToDsp || width != 2) return;
+  std::uint16_t w = static_cast<std::uint16_t>(value);
+  received_.push_back(w);
+  // Observation keeps the recent words only: a long run must not grow without bound.
+  if (received_.size() > 2 * kKeepWords)
+    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kKeepWords));
+  if (stalled || phase_ == Phase::kHeld || phase_ == Phase::kDead) return;
+  feed(w);
+}
+
+std::uint16_t Dsp::memory(std::uint16_t addr) const {
+  auto it = mem_.find(addr);
+  // Memory never written reads as a pattern of its address.
+  return it != mem_.end() ? it->second : static_cast<std::uint16_t>(addr ^ 0x5A5A);
+}
+
+std::uint16_t Dsp::register_value(std::uint16_t reg) const {
+  auto it = regs_.find(reg);
+  return it != regs_.end() ? it->second : static_cast<std::uint16_t>(0x1000 | reg);
+}
+
+bool Dsp::block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity) {
+  if (data.empty() || data[0] != identity) return false;
+  std::uint16_t sum = 0;
+  for (std::uint16_t w : data) sum = static_cast<std::uint16_t>(sum + w);
+  return sum == 0;
+}
+
+void Dsp::send(const std::vector<std::uint16_t>& message, bool interrupt) {
+  if (phase_ == Phase::kDead) return;
+  for (std::uint16_t w : message) out_.push_back(w);
+  if (interrupt) sys().intc.pulse(src::kDspResult);
+}
+
+void Dsp::inject_fatal(std::uint16_t code) { send({0xFF03, 0x0000, code}); }
+
+void Dsp::fatal(std::uint16_t code) { inject_fatal(code); }
+
+void Dsp::feed(std::uint16_t w) {
+  cmd_.push_back(w);
+  if (phase_ == Phase::kRom || phase_ == Phase::kLoader)
+    rom_command();
+  else if (phase_ == Phase::kRunning)
+    firmware_message();
+}
+
+// Boot ROM and stage-1 loader commands.
+void Dsp::rom_command() {
+  const std::vector<std::uint16_t>& c = cmd_;
+  if (phase_ == Phase::kLoader) {
+    // 0x00FA, N/2, then N firmware words.
+    if (c[0] != 0x00FA) {
+      cmd_.clear();
+      return;
+    }
+    if (c.size() < 2) return;
+    std::size_t n = 2u * c[1];
+    if (c.size() < 2 + n) return;
+    firmware_ok_ = block_ok(std::vector<std::uint16_t>(c.begin() + 2, c.end()), kIdFirmware);
+    out_.push_back(firmware_ok_ ? answers[kFirmwareDone1] : 0x0001);
+    out_.push_back(firmware_ok_ ? answers[kFirmwareDone2] : 0x0001);
+    cmd_.clear();
+    phase_ = Phase::kRom;
+    return;
+  }
+  switch (c[0]) {
+    case 0x000B:
+      out_.push_back(boot_ok_ ? answers[kRomPing3] : loader_ok_ ? answers[kRomPing2] : answers[kRomPing1]);
+      cmd_.clear();
+      return;
+    case 0x0001: {
+      if (c.size() < 3) return;
+      std::size_t n = c[2];
+      if (c.size() < 3 + n) return;
+      std::vector<std::uint16_t> data(c.begin() + 3, c.end());
+      if (c[1] >= 0xDC00)
+        loader_ok_ = block_ok(data, kIdLoader);
+      else if (firmware_ok_)
+        boot_ok_ = block_ok(data, kIdBootStream);
+      cmd_.clear();
+      return;
+    }
+    case 0x0003:
+      if (c.size() < 2) return;
+      if (c[1] == 0xDC00) {
+        if (loader_ok_) {
+          out_.push_back(answers[kLoaderStart1]);
+          out_.push_back(answers[kLoaderStart2]);
+          phase_ = Phase::kLoader;
+        } else {
+          out_.push_back(0x0001);
+          out_.push_back(0x0001);
+        }
+      } else if (c[1] == 0x0000 && boot_ok_ && firmware_ok_) {
+        phase_ = Phase::kRunning;
+        for (unsigned k = kStartMsg1; k <= kStartMsg3; ++k) out_.push_back(answers[k]);
+      }
+      cmd_.clear();
+      return;
+    default:
+      cmd_.clear();  // the ROM ignores what it does not know
+      return;
+  }
+}
+
+// Messages to the running firmware.
+void Dsp::firmware_message() {
+  const std::vector<std::uint16_t> c = cmd_;
+  const std::size_t n = c.size();
+  switch (c[0]) {
+    case 0x0000: {  // memory write: 0, 0, count, addr, data
+      if (n < 4) return;
+      if (c[1] != 0) {
+        cmd_.clear();
+        fatal(kFatalProtocol);
+        return;
+      }
+      if (n < 4u + c[2]) return;
+      std::vector<std::uint16_t> data(c.begin() + 4, c.end());
+      for (std::size_t i = 0; i < data.size(); ++i) mem_[static_cast<std::uint16_t>(c[3] + i)] = data[i];
+      // A patch block carries its identity: it must be whole.
+      if (!data.empty() && data[0] == kIdPatch && !block_ok(data, kIdPatch)) fatal(kFatalBadImage);
+      cmd_.clear();
+      return;
+    }
+    case 0x0001: {  // load into program memory: addr, count, data (the register dump routine)
+      if (n < 3 || n < 3u + c[2]) return;
+      std::vector<std::uint16_t> data(c.begin() + 3, c.end());
+      if (!block_ok(data, kIdDumpRoutine)) fatal(kFatalBadImage);
+      cmd_.clear();
+      return;
+    }
+    case 0x0003:  // run a loaded routine: the dump routine answers the read that follows
+      if (n < 2) return;
+      cmd_.clear();
+      return;
+    case 0x0006:
+      if (n < 2) return;
+      if ((c[1] >> 8) != 0x31) {  // memory read-back: addr, count
+        if (n < 3) return;
+        for (std::uint32_t i = 0; i < c[2]; ++i) out_.push_back(memory(static_cast<std::uint16_t>(c[1] + i)));
+        cmd_.clear();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  std::size_t len = c[0];
+  if (len < 2 || len > 16) {
+    cmd_.clear();
+    fatal(kFatalProtocol);
+    return;
+  }
+  if (n < len) return;
+  cmd_.clear();
+  const std::uint16_t code = c[1];
+  if (len == 5 && code == 0x0006) {
+    hand_over((c[2] & 1) != 0, static_cast<std::uint32_t>(c[3]) << 16 | c[4], c[2] >> 3);
+  } else if (len == 2 && code == 0x0002) {
+    ++sleeps_;
+  } else if (len == 4 && code == 0x0003) {
+    // Reset of the job queues: results not yet sent are dropped.
+    ++job_resets_;
+    ++generation_;
+    queue_last_ = {};
+  } else if (len == 4 && code == 0x0004) {
+    rf_frames_.push_back(static_cast<std::uint32_t>(c[2]) << 16 | c[3]);
+    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
+  } else if ((code >> 8) == 0x41 && len >= 7 && c[3] == 0xB443) {
+    const std::uint16_t job = c[2];
+    if (c[5] == 0xF161) {
+      std::uint16_t reg = c[6];
+      send({0xC005, job, 0x1004, 0xF161, register_value(reg)});
+    } else if (c[5] == 0xF164 && len >= 9) {
+      regs_[c[6]] = c[7];
+    }
+  } else if (code == 0x3105 && len == 6 && c[3] == 0x800C) {
+    // Timing-offset adjustment: the frame boundary moves by the signed delta.
+    std::int16_t delta = static_cast<std::int16_t>(c[5]);
+    toi_shift_ += delta;
+    the_board().frame_timer.shift(static_cast<std::int64_t>(delta) * static_cast<std::int64_t>(kCyclesPerQuarterBit));
+  } else {
+    fatal(kFatalProtocol);
+  }
+}
+
+void Dsp::hand_over(bool serial, std::uint32_t addr, std::uint32_t words) {
+  std::uint32_t limit = serial ? kMaxSerialWords : kMaxCommandWords;
+  if (words > limit) {
+    fatal(kFatalOversize);
+    return;
+  }
+  auto data = fetch(addr, words);
+  if (!data) {
+    fatal(kFatalBadAddress);
+    return;
+  }
+  handed_.push_back({frame(), serial, *data});
+  if (handed_.size() > 4096) handed_.erase(handed_.begin(), handed_.begin() + 2048);
+  Cycles at = next_frame_start();
+  if (serial)
+    run_serial_records(*data, at);
+  else
+    run_command_records(*data, at);
+}
+
+// Records of a command buffer: word 0 = class << 8 | length, word 1 = job id.
+void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
+  std::size_t i = 0;
+  while (i < w.size()) {
+    std::uint16_t cls = w[i] >> 8;
+    std::size_t len = w[i] & 0xFF;
+    if (len == 0 || i + len > w.size()) {
+      fatal(kFatalProtocol);
+      return;
+    }
+    const std::uint16_t* r = &w[i];
+    if (cls == 0x21) break;  // end marker
+    std::uint16_t job = len > 1 ? r[1] : 0;
+    if (cls == 0x01 && len >= 6) {
+      std::uint16_t kind = r[2];
+      if (kind == 0x00A8) {
+        // Memory read: acknowledged with the words read (the version at 0xEFA0).
+        std::uint16_t v = r[3] == 0xEFA0 ? answers[kVersion] : memory(r[3]);
+        schedule_result(job & 0x0F, at, {0x8104, static_cast<std::uint16_t>((job & 0xFF1F) | 0xA0), 0x00A8, v});
+      } else if (kind == 0x00BC && len >= 7) {
+        std::uint16_t table = r[3];
+        std::size_t count = r[5];
+        if (7 - 1 + count > len) {
+          fatal(kFatalProtocol);
+          return;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+          mem_[static_cast<std::uint16_t>(table + r[4] + k)] = r[6 + k];
+          if (table == 0xB44B && r[4] + k >= 4 && r[4] + k < 8) cipher_[r[4] + k - 4] = r[6 + k];
+        }
+      } else if (kind == 0x008C && len >= 10) {
+        std::uint32_t src = static_cast<std::uint32_t>(r[7]) << 16 | r[8];
+        auto data = fetch(src, r[9]);
+        if (!data) {
+          fatal(kFatalBadAddress);
+          return;
+        }
+        for (std::size_t k = 0; k < data->size(); ++k) mem_[static_cast<std::uint16_t>(r[5] + k)] = (*data)[k];
+      }
+    } else if (cls == 0x31 && len == 6 && r[2] == 0x8004) {
+      // PA ramp: the DSP reads the ramp table.
+      if (!fetch(static_cast<std::uint32_t>(r[3]) << 16 | r[4], 1)) {
+        fatal(kFatalBadAddress);
+        return;
+      }
+    } else if (cls == 0x41 && len >= 10 && r[2] == 0xB43E && r[3] == 0x0002) {
+      // Feature download list: the descriptor list and the image come from ARM RAM.
+      auto list = fetch(static_cast<std::uint32_t>(r[5]) << 16 | r[6], r[7]);
+      auto image = fetch(static_cast<std::uint32_t>(r[8]) << 16 | r[9], 1);
+      if (!list || !image) {
+        fatal(kFatalBadAddress);
+        return;
+      }
+      if ((*image)[0] != kIdFeature) {
+        fatal(kFatalBadImage);
+        return;
+      }
+      feature_ok_ = true;
+    }
+    (void)job;
+    i += len;
+  }
+}
+
+// Serial-control records: class 0x02; word 3 bit 15 asks for the value read
+// back by the second frame (an ADC conversion: channel in bits 15..12 of that
+// frame's low half, less 6).
+void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
+  std::size_t i = 0;
+  while (i < w.size()) {
+    std::size_t len = w[i] & 0xFF;
+    if ((w[i] >> 8) != 0x02 || len < 4 || i + len > w.size()) {
+      fatal(kFatalProtocol);
+      return;
+    }
+    const std::uint16_t* r = &w[i];
+    for (std::size_t k = 4; k + 1 < len; k += 2)
+      rf_frames_.push_back(static_cast<std::uint32_t>(r[k]) << 16 | r[k + 1]);
+    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
+    if ((r[3] & 0x8000) && len >= 8) {
+      unsigned c = ((r[5] >> 12) - 6) & 7;
+      unsigned sel = 5 + c % 5;
+      std::uint32_t v = static_cast<std::uint32_t>(adc[c]) << 8 | sel << 4 | 9;
+      std::uint16_t requester = r[1];
+      std::uint64_t gen = generation_;
+      the_board().events.at(at, [this, gen, requester, v] {
+        if (gen != generation_) return;
+        send({0x8204, requester, static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v)});
+      });
+    }
+    i += len;
+  }
+}
+
+void Dsp::schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg) {
+  if (queue >= queue_last_.size()) queue = 0;
+  if (at < queue_last_[queue]) at = queue_last_[queue];
+  queue_last_[queue] = at;
+  if (drop_next_result) {
+    drop_next_result = false;
+    return;
+  }
+  if (oversize_next_result) {
+    msg.insert(msg.end(), oversize_next_result, 0xEEEE);
+    msg[0] = static_cast<std::uint16_t>((msg[0] & 0xFF00) | (msg.size() & 0xFF));
+    oversize_next_result = 0;
+  }
+  std::uint64_t gen = generation_;
+  the_board().events.at(at, [this, gen, msg] {
+    if (gen == generation_) send(msg);
+  });
+}
+
+std::uint32_t Dsp::bind(const void* buffer, std::uint32_t length) {
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  for (Binding& b : bindings_)
+    if (b.host == p) {
+      if (length > b.length) break;  // grown: a fresh binding
+      return b.addr;
+    }
+  std::uint32_t addr = next_addr_;
+  next_addr_ = (next_addr_ + length + 15) & ~15u;
+  if (next_addr_ >= 0x20000000) return 0;  // no DSP-visible address left
+  bindings_.push_back({addr, p, length});
+  return addr;
+}
+
+std::optional<std::vector<std::uint16_t>> Dsp::fetch(std::uint32_t addr, std::uint32_t words) const {
+  std::uint64_t bytes = 2ull * words;
+  for (const Binding& b : bindings_) {
+    if (addr < b.addr || addr - b.addr >= b.length) continue;
+    if (bytes > b.length - (addr - b.addr)) return std::nullopt;
+    std::vector<std::uint16_t> out(words);
+    if (words) std::memcpy(out.data(), b.host + (addr - b.addr), bytes);
+    return out;
+  }
+  return std::nullopt;
+}
+
+void Dsp::map_windows(Bus& bus) {
+  static TimeBase tb(*this);  // one board, one time base
+  bus.map(map::kDspPortBase, map::kDspPortSize, this, "dsp-port");
+  bus.map(map::kTimeBaseBase, map::kTimeBaseSize, &tb, "time-base");
+}
+
+Dsp& dsp_board() { return the_board().dsp; }
+
+}  // namespace board
+
+std::uint32_t hw_dsp_bind(const void* buffer, std::uint32_t length) { return board::dsp_board().bind(buffer, length); }
