@@ -66,8 +66,8 @@ inline constexpr const char* kRunWallLimit = "60";
 
 // `tool` is "app/handset" or "tools/tracereader/tracereader".
 inline Result run(const std::filesystem::path& dir, const std::string& tool, const std::vector<std::string>& args) {
-  std::string cmd =
-      "cd " + quote(dir.string()) + " && timeout " + kRunWallLimit + " " + quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
+  std::string cmd = "cd " + quote(dir.string()) + " && timeout " + kRunWallLimit + " " +
+                    quote(std::string(HANDSET_BINARY_DIR) + "/" + tool);
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " >" + quote((dir / "stdout.txt").string()) + " 2>" + quote((dir / "stderr.txt").string());
   int status = std::system(cmd.c_str());
