@@ -11,6 +11,7 @@ Pmu::Pmu(EventQueue& events) : events_(events) {
   regs_[kRegMask0] = regs_[kRegMask0 + 1] = regs_[kRegMask0 + 2] = 0xFF;
   regs_[kRegStartCause] = 1;
   regs_[kRegControl] = kControlAlarmPowerOn;
+  regs_[kRegAccessory] = kAccessoryNoJig;
   set_alarm_seconds(0xFFFFFFFF);
 }
 
@@ -143,7 +144,7 @@ void Pmu::plug_charger(bool in) {
   if (in == charger_) return;
   charger_ = in;
   if (in) {
-    regs_[kRegChargerState] |= 0x01;
+    regs_[kRegChargerState] |= kChargerPresent;
     if (!powered_) {
       wake(4);
       return;
@@ -151,7 +152,7 @@ void Pmu::plug_charger(bool in) {
     raise(kChargerRise);
     raise(kChargerRise2);
   } else {
-    regs_[kRegChargerState] &= 0xFE;
+    regs_[kRegChargerState] &= static_cast<std::uint8_t>(~kChargerPresent);
     if (!powered_) return;
     raise(kChargerFall);
     raise(kChargerFall2);

@@ -45,7 +45,8 @@ SystemDevices::SystemDevices()
 
   for (std::uint32_t o = 0; o < 0x10; o += 2) sysconf.add_plain(o, 2);
   for (std::uint32_t o = 0; o < 0x10; o += 2) {
-    std::uint32_t* r = gpio.add_plain(o, 2);
+    // Port 0xFFFF840A: bit 7 is high while no headset plug is in the ear jack.
+    std::uint32_t* r = gpio.add_plain(o, 2, o == 0x0A ? 0x0080 : 0);
     if (o == 0x0A) gpio_input_ = r;
   }
   keypad.irq_line = [this](bool level) { intc.set_line(src::kKeypad, level); };

@@ -184,6 +184,7 @@ TEST(EnvCharger, UnplugWhileOffCutsAfterTheFlush) {
 
 TEST(EnvCharger, OnkeyWhileChargingPowersTheHandsetOn) {
   Rig rig;
+  rig.pmu().set_reg(0x26, 0x19);  // the charger that started the handset is on its input
   started(rig, 4);
   rig.run_for(board::from_s(2));
   hold_onkey(rig, board::from_ms(1200));
