@@ -7,7 +7,8 @@ namespace {
 constexpr Cycles kHoldTime = from_s(1);
 }
 
-Pmu::Pmu(EventQueue& events) : events_(events) {
+Pmu::Pmu(EventQueue& events) : events_(events), battery_(events) {
+  battery_.set_open_circuit_uv(3'900'000);
   regs_[kRegMask0] = regs_[kRegMask0 + 1] = regs_[kRegMask0 + 2] = 0xFF;
   regs_[kRegStartCause] = 1;
   regs_[kRegControl] = kControlAlarmPowerOn;
@@ -143,6 +144,7 @@ void Pmu::release_onkey() {
 void Pmu::plug_charger(bool in) {
   if (in == charger_) return;
   charger_ = in;
+  battery_.set_charger(in);
   if (in) {
     regs_[kRegChargerState] |= kChargerPresent;
     if (!powered_) {
@@ -170,8 +172,8 @@ void Pmu::plug_accessory(std::uint8_t bits, bool in) {
 void Pmu::remote_key(bool pressed) { raise(pressed ? kRemotePressed : kRemoteReleased); }
 
 void Pmu::set_battery_uv(std::uint32_t uv) {
-  bool was_low = battery_uv_ < kLowBatteryUv;
-  battery_uv_ = uv;
+  bool was_low = battery_uv() < kLowBatteryUv;
+  battery_.set_open_circuit_uv(uv);
   if (!was_low && uv < kLowBatteryUv) raise(kLowBattery);
 }
 

@@ -36,6 +36,7 @@
 #include <functional>
 #include <optional>
 
+#include "board/battery.h"
 #include "board/clock.h"
 #include "board/i2c.h"
 
@@ -106,8 +107,12 @@ class Pmu : public I2cSlave {
   bool charger() const { return charger_; }
   void plug_accessory(std::uint8_t bits, bool in);
   void remote_key(bool pressed);
+  // The battery's open-circuit voltage (its state of charge follows); the
+  // low-battery source is raised when it falls below 3.3 V.
   void set_battery_uv(std::uint32_t uv);
-  std::uint32_t battery_uv() const { return battery_uv_; }
+  std::uint32_t battery_uv() const { return battery_.terminal_uv(); }
+  Battery& battery() { return battery_; }
+  const Battery& battery() const { return battery_; }
 
   // Real-time clock.
   std::uint32_t rtc_seconds() const;
@@ -141,7 +146,7 @@ class Pmu : public I2cSlave {
   bool onkey_down_ = false;
   bool charger_ = false;
   bool powered_ = true;
-  std::uint32_t battery_uv_ = 3'900'000;
+  Battery battery_;
   std::uint32_t rtc_base_ = 0;  // seconds at rtc_epoch_
   Cycles rtc_epoch_ = 0;
   std::uint32_t rtc_latch_ = 0;
