@@ -27,3 +27,12 @@ void hbt1_12LoadDischargeThresholds();
 // Level decision for the average battery voltage, from the current level
 // `v_hbat_StateOfChargeLevel`, which it updates.
 t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(uint32_t v_AverageUv);
+
+// ---- Pulsed charge helpers ----------------------------------------------------------------
+// Kernel ticks of a duration of `v_Seconds` (a tick is two 4.615 ms frames; one more
+// tick so the timer never ends early). The one conversion for every pulsed-charge timer.
+uint32_t hbt3_40SecondsToTicks(uint32_t v_Seconds);
+// Mean relaxation time in milliseconds between the pulses of a relaxation delay of
+// `v_DelaySeconds`: (delay - pulses x pulse duration) / pulses, 0 without a pulse
+// and when the pulses filled the whole delay.
+uint32_t hbt3_41MeanRelaxation(uint32_t v_DelaySeconds, uint32_t v_Pulses, uint32_t v_PulseMs);
