@@ -161,6 +161,12 @@ void Pmu::plug_charger(bool in) {
   }
 }
 
+void Pmu::set_charger_at_power_up() {
+  charger_ = true;
+  regs_[kRegChargerState] |= kChargerPresent;
+  battery_.set_charger(true);
+}
+
 void Pmu::plug_accessory(std::uint8_t bits, bool in) {
   if (in)
     regs_[kRegAccessory] |= bits;

@@ -134,7 +134,7 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
       pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x08));
       break;
     case C::kCharger:
-      pmu.set_reg(0x26, static_cast<std::uint8_t>(pmu.reg(0x26) | 0x19));
+      pmu.set_charger_at_power_up();
       break;
     case C::kNone:
       pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x10));

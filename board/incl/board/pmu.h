@@ -104,6 +104,8 @@ class Pmu : public I2cSlave {
   void release_onkey();
   bool onkey_down() const { return onkey_down_; }
   void plug_charger(bool in);
+  // The charger is on the input from power-up (no edge is raised).
+  void set_charger_at_power_up();
   bool charger() const { return charger_; }
   void plug_accessory(std::uint8_t bits, bool in);
   void remote_key(bool pressed);

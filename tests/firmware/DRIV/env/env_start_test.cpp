@@ -106,7 +106,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
 
 TEST(EnvStart, ChargerStartChargesWhileOff) {
   Rig rig;
-  rig.pmu().set_reg(0x26, 0x19);  // the charger that started the handset is on its input
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   v_din_PowerOnCause = 4;
   start(rig);
   EXPECT_EQ(body(rig.last_to(FMM, MOBI_FMM_INIT_START_MODE_IND), 1), B{0});

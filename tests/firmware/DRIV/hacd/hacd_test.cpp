@@ -49,7 +49,7 @@ TEST(AccessoryDetection, NothingPluggedReportsNothingAtStart) {
 
 TEST(AccessoryDetection, ChargerPresentAtStartIsReportedOnce) {
   Rig rig;
-  rig.pmu().set_reg(0x26, 0x19);  // present since power-up, as when the charger started the handset
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   started(rig);
   rig.run_for(board::from_s(1));
   EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_CHARGER});
@@ -113,6 +113,26 @@ TEST(AccessoryDetection, AccessoryLineWithJackInsertedIsNoHeadset) {
   rig.run_for(board::from_ms(200));
   EXPECT_TRUE(reports_to_env(rig, HACD_PLUG_IN_IND).empty());
   EXPECT_FALSE(hacd0_20HeadSetState());
+}
+
+TEST(AccessoryDetection, ChargerRemovedWhileOffReportsThePlugOutAndNoCharger) {
+  Rig rig;
+  rig.expect_power_off();               // the environment manager then cuts the supply
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
+  v_din_PowerOnCause = DIN_CAUSE_CHARGER;
+  rig.send(0, ENV, HARI_ENV_INIT_ON_REQ);
+  rig.run_for(board::from_s(3));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_CHARGER});
+  EXPECT_EQ(s_env_MobileState.v_Flags & ENV_MOBILE_ON, 0) << "charging while off";
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().plug_charger(false); });
+  rig.run_for(board::from_ms(250));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_OUT_IND), std::vector<std::uint32_t>{HACD_ACC_CHARGER});
+  std::size_t no_charger = 0;
+  for (auto& r : rig.received_by(ENV)) no_charger += r.type == HACD_OFFPLUGGED_NO_CHARGER_IND && r.from == HACD;
+  EXPECT_EQ(no_charger, 1u);
+  rig.run_for(board::from_s(2));
+  EXPECT_FALSE(rig.pmu().powered());
 }
 
 TEST(AccessoryDetection, UnexpectedMessageIsReported) {
