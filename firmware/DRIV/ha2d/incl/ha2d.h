@@ -17,7 +17,11 @@ inline constexpr uint16_t MOBI_HA2D_READ_REQ = 0x0800, MOBI_HA2D_READ_CNF = 0x08
 // charge current, battery voltage during a transmit burst (asked as 0, mode 2).
 inline constexpr uint32_t HA2D_CH_BATTERY = 0, HA2D_CH_AUDIO = 1, HA2D_CH_TEMPERATURE = 2, HA2D_CH_CURRENT = 3,
                           HA2D_CH_BURST = 4;
-inline constexpr uint32_t HA2D_CAUSE_INVALID_CHANNEL = 3;
+inline constexpr uint32_t HA2D_CAUSE_INVALID_CHANNEL = 3, HA2D_CAUSE_NO_RESULT = 4;
+// A conversion the codec does not end within this many ticks is started once more,
+// then answered with an error (cause 4) so that the queue goes on.
+inline constexpr uint16_t HA2D_TIM_CONVERSION = 0x083E;
+inline constexpr uint32_t HA2D_CONVERSION_TICKS = 22;
 inline constexpr uint8_t HA2D_QUEUE_MAX = 11;
 
 // Request body (after the message header).
@@ -46,7 +50,7 @@ typedef struct st_ha2d_ReadErr {
 // Error codes (non-blocking).
 inline constexpr uint32_t HA2D_ERR_REQUEST = 0x4F010100, HA2D_ERR_UNEXPECTED = 0x4F010A00,
                           HA2D_ERR_CONVERSION_FLAG = 0x4F011500, HA2D_ERR_NEXT_START = 0x4F011600,
-                          HA2D_ERR_CHANNEL = 0x4F016400;
+                          HA2D_ERR_CHANNEL = 0x4F016400, HA2D_ERR_NO_RESULT = 0x4F011700;
 
 // Called by the codec at the end of a conversion (interrupt level): the 12-bit
 // two's-complement result is sign-extended and posted to the handler.

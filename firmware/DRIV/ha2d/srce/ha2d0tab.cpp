@@ -5,6 +5,7 @@ const t_OperationDescriptor s_ha2d_Idle[] = {
     RTK_ROW(MOBI_HA2D_READ_REQ, ha2d1_1ReadReq, nullptr),
     RTK_ROW(MOBI_HA2D_ADC_MEAS_IND, ha2d1_21SsmeHa2dReadCnf, nullptr),
     RTK_ROW(MOBI_HA2D_CONVERT_TO_ADC_REQ, ha2d1_30ConvertToAdcReq, nullptr),
+    RTK_ROW(HA2D_TIM_CONVERSION, ha2d1_31ConversionTimeout, nullptr),
     RTK_DEFAULT_ROW(ha2d1_99Unexpected, nullptr),
 };
 

@@ -40,7 +40,28 @@ const uint8_t* ha2d_Body(const t_RtkObject* pp_Obj, uint16_t v_Need) {
   return reinterpret_cast<const uint8_t*>(p_Msg + 1);
 }
 
-void ha2d_StartConversion(uint32_t v_Channel) { BAI2_0ReadADCLevel(static_cast<uint8_t>(v_Channel)); }
+uint8_t v_ha2d_Retries;  // restarts of the head's conversion after a time-out
+
+t_TimerID ha2d_Timer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_HA2D_NUMBER), HA2D_TIM_CONVERSION); }
+
+void ha2d_StartConversion(uint32_t v_Channel) {
+  RtkStopTimer(ha2d_Timer());
+  RtkStartTimer(ha2d_Timer(), HA2D_TASK, HA2D_CONVERSION_TICKS, RTK_TIMER_ONE_SHOT, 0);
+  BAI2_0ReadADCLevel(static_cast<uint8_t>(v_Channel));
+}
+
+// Removes the head and starts the next conversion, if any.
+void ha2d_NextRequest() {
+  for (uint8_t i = 1; i < v_ha2d_QueueCount; ++i) a_ha2d_Queue[i - 1] = a_ha2d_Queue[i];
+  --v_ha2d_QueueCount;
+  v_ha2d_RequestCheck = 2;
+  v_ha2d_Retries = 0;
+  RtkStopTimer(ha2d_Timer());
+  if (v_ha2d_QueueCount > 0) {
+    v_ha2d_RequestCheck = 1;
+    ha2d_StartConversion(a_ha2d_Queue[0].v_Channel);
+  }
+}
 
 bool ha2d_SameRequest(const t_ha2d_ReadReq& a, const t_ha2d_ReadReq& b) {
   auto v_Ch = [](uint32_t c) { return c == HA2D_CH_BURST ? HA2D_CH_BATTERY : c; };
@@ -121,6 +142,7 @@ t_RtkState ha2d1_1ReadReq(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   if (v_ha2d_RequestCheck != 1 || v_ha2d_QueueCount == 0) {
+    v_ha2d_Retries = 0;
     a_ha2d_Queue[0] = s_Req;
     v_ha2d_QueueCount = 1;
     v_ha2d_RequestCheck = 1;
@@ -175,14 +197,25 @@ t_RtkState ha2d1_21SsmeHa2dReadCnf(t_RtkObject* pp_Obj) {
                        s_Head.v_RequestId, s_Head.v_Mode};
   ha2d_Send(s_Head.v_Requester, MOBI_HA2D_READ_CNF, &s_Cnf, 11);
 
-  for (uint8_t i = 1; i < v_ha2d_QueueCount; ++i) a_ha2d_Queue[i - 1] = a_ha2d_Queue[i];
-  --v_ha2d_QueueCount;
-  v_ha2d_RequestCheck = 2;
-  if (v_ha2d_QueueCount > 0) {
-    if (v_ha2d_RequestCheck != 2) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HA2D_ERR_NEXT_START);
-    v_ha2d_RequestCheck = 1;
-    ha2d_StartConversion(a_ha2d_Queue[0].v_Channel);
+  ha2d_NextRequest();
+  return nullptr;
+}
+
+// The codec ended no conversion in time: start it once more, then answer the
+// requester with an error and go on with the queue (no restart of the handset).
+t_RtkState ha2d1_31ConversionTimeout(t_RtkObject*) {
+  if (v_ha2d_QueueCount == 0 || v_ha2d_RequestCheck != 1) return nullptr;
+  const t_ha2d_ReadReq s_Head = a_ha2d_Queue[0];
+  if (v_ha2d_Retries == 0) {
+    v_ha2d_Retries = 1;
+    ha2d_StartConversion(s_Head.v_Channel);
+    return nullptr;
   }
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HA2D_ERR_NO_RESULT);
+  t_ha2d_ReadErr s_Err{s_Head.v_Channel == HA2D_CH_BURST ? HA2D_CH_BATTERY : s_Head.v_Channel, HA2D_CAUSE_NO_RESULT,
+                       s_Head.v_RequestId};
+  ha2d_Send(s_Head.v_Requester, MOBI_HA2D_READ_ERR, &s_Err, 10);
+  ha2d_NextRequest();
   return nullptr;
 }
 

@@ -13,4 +13,5 @@ extern const int8_t a_TempDegreeTable[HA2D_TEMP_POINTS];
 t_RtkState ha2d1_1ReadReq(t_RtkObject* pp_Obj);
 t_RtkState ha2d1_21SsmeHa2dReadCnf(t_RtkObject* pp_Obj);
 t_RtkState ha2d1_30ConvertToAdcReq(t_RtkObject* pp_Obj);
+t_RtkState ha2d1_31ConversionTimeout(t_RtkObject* pp_Obj);
 t_RtkState ha2d1_99Unexpected(t_RtkObject* pp_Obj);

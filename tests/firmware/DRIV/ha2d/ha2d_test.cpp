@@ -40,12 +40,12 @@ std::vector<std::uint8_t> request(std::uint32_t channel, std::uint16_t id, std::
 void ask(Rig& rig, std::uint8_t from, std::uint32_t channel, std::uint16_t id, std::uint8_t conversion,
          std::uint8_t mode) {
   rig.send(from, HA2D, MOBI_HA2D_READ_REQ, request(channel, id, from, conversion, mode));
-  rig.settle();
+  rig.run_for(board::from_ms(5));  // well within a conversion's time-out
 }
 
 void conversion_ends(Rig& rig, std::uint16_t raw, std::uint8_t channel) {
   rig.at_interrupt([=] { ha2d1_20HwlAdcReadCnf(raw, channel); });
-  rig.settle();
+  rig.run_for(board::from_ms(5));
 }
 
 struct Cnf {
@@ -122,6 +122,24 @@ TEST(AdcRequests, FirstAccessoryReadingIsDiscarded) {
   EXPECT_TRUE(cnfs(rig, P1).empty());
   conversion_ends(rig, 60, 1);
   EXPECT_EQ(cnfs(rig, P1), (std::vector<Cnf>{{1, 60'000, 1, 0}}));
+}
+
+TEST(AdcRequests, ConversionThatNeverEndsIsRetriedThenAnsweredWithAnError) {
+  Rig rig;
+  ask(rig, P1, HA2D_CH_TEMPERATURE, 4, 1, 0);
+  ask(rig, P2, HA2D_CH_BATTERY, 5, 1, 1);
+  rig.run_ticks(30);  // past one time-out: started again, nothing answered yet
+  EXPECT_EQ(rig.last_to(P1, MOBI_HA2D_READ_ERR), nullptr);
+  EXPECT_FALSE(rig.has_report(HA2D_ERR_NO_RESULT));
+  rig.run_ticks(20);
+  const auto* err = rig.last_to(P1, MOBI_HA2D_READ_ERR);
+  EXPECT_EQ(power_rig::u32_at(err, 0), HA2D_CH_TEMPERATURE);
+  EXPECT_EQ(power_rig::u32_at(err, 4), HA2D_CAUSE_NO_RESULT);
+  EXPECT_EQ(power_rig::u16_at(err, 8), 4u);
+  EXPECT_EQ(rig.count_report(HA2D_ERR_NO_RESULT), 1u);
+  conversion_ends(rig, 1000, 0);  // the next request goes on
+  EXPECT_EQ(cnfs(rig, P2), (std::vector<Cnf>{{0, 2'500'000, 5, 1}}));
+  EXPECT_EQ(v_ha2d_QueueCount, 0);
 }
 
 TEST(AdcRequests, MalformedInputIsRefusedWithoutHarm) {
