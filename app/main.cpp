@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "boot.h"
 #include "keys.h"
+#include "power.h"
 #include "sim.h"
 #include "options.h"
 #include "screen.h"
@@ -32,6 +33,7 @@ void usage(std::FILE* f) {
       "  --help          this text\n",
       f);
   app::boot_usage(f);
+  app::power_usage(f);
   app::keys_usage(f);
   app::sim_usage(f);
   app::trace_usage(f);
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
-               app::screen_parse_option(argc, argv, i, &error)) {
+               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();
   if (!app::boot_power_on(argc, argv)) return 1;
+  app::power_attach();
   if (!app::sim_insert()) return 1;
   if (!app::trace_attach()) return 1;
   if (!app::screen_attach()) return 1;

@@ -7,10 +7,12 @@ namespace {
 constexpr Cycles kHoldTime = from_s(1);
 }
 
-Pmu::Pmu(EventQueue& events) : events_(events) {
+Pmu::Pmu(EventQueue& events) : events_(events), battery_(events) {
+  battery_.set_open_circuit_uv(3'900'000);
   regs_[kRegMask0] = regs_[kRegMask0 + 1] = regs_[kRegMask0 + 2] = 0xFF;
   regs_[kRegStartCause] = 1;
   regs_[kRegControl] = kControlAlarmPowerOn;
+  regs_[kRegAccessory] = kAccessoryNoJig;
   set_alarm_seconds(0xFFFFFFFF);
 }
 
@@ -142,8 +144,9 @@ void Pmu::release_onkey() {
 void Pmu::plug_charger(bool in) {
   if (in == charger_) return;
   charger_ = in;
+  battery_.set_charger(in);
   if (in) {
-    regs_[kRegChargerState] |= 0x01;
+    regs_[kRegChargerState] |= kChargerPresent;
     if (!powered_) {
       wake(4);
       return;
@@ -151,11 +154,17 @@ void Pmu::plug_charger(bool in) {
     raise(kChargerRise);
     raise(kChargerRise2);
   } else {
-    regs_[kRegChargerState] &= 0xFE;
+    regs_[kRegChargerState] &= static_cast<std::uint8_t>(~kChargerPresent);
     if (!powered_) return;
     raise(kChargerFall);
     raise(kChargerFall2);
   }
+}
+
+void Pmu::set_charger_at_power_up() {
+  charger_ = true;
+  regs_[kRegChargerState] |= kChargerPresent;
+  battery_.set_charger(true);
 }
 
 void Pmu::plug_accessory(std::uint8_t bits, bool in) {
@@ -169,8 +178,8 @@ void Pmu::plug_accessory(std::uint8_t bits, bool in) {
 void Pmu::remote_key(bool pressed) { raise(pressed ? kRemotePressed : kRemoteReleased); }
 
 void Pmu::set_battery_uv(std::uint32_t uv) {
-  bool was_low = battery_uv_ < kLowBatteryUv;
-  battery_uv_ = uv;
+  bool was_low = battery_uv() < kLowBatteryUv;
+  battery_.set_open_circuit_uv(uv);
   if (!was_low && uv < kLowBatteryUv) raise(kLowBattery);
 }
 

@@ -50,8 +50,9 @@ SystemDevices::SystemDevices(Board& board)
     if (o == 0x0A) continue;
     gpio.add_plain(o, 2);
   }
-  // 0xFFFF840A: plain, but bit 11 is the DSP's reset line (low holds it in reset).
-  gpio_input_storage_ = 0;
+  // 0xFFFF840A: plain, but bit 11 is the DSP's reset line (low holds it in reset);
+  // bit 7 is high while no headset plug is in the ear jack.
+  gpio_input_storage_ = 0x0080;
   gpio_input_ = &gpio_input_storage_;
   gpio.add(
       0x0A, 2, [this] { return *gpio_input_; },
@@ -152,7 +153,7 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
       pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x08));
       break;
     case C::kCharger:
-      pmu.set_reg(0x26, static_cast<std::uint8_t>(pmu.reg(0x26) | 0x19));
+      pmu.set_charger_at_power_up();
       break;
     case C::kNone:
       pmu.set_reg(0x00, static_cast<std::uint8_t>(pmu.reg(0x00) | 0x10));

@@ -7,13 +7,14 @@
 //   0x00-0x02 interrupt status of sources 0-23 (cleared by reading)
 //   0x03      control: bit 0 power off, bit 1 on-key acknowledge, 2 mic bias, 4 switch the handset
 //             on when the alarm counter is reached (set at the unit's first power-up), 6 second receiver
-//   0x04      accessory inputs (bits set while plugged, see plug_accessory)
+//   0x04      accessory inputs (bits set while plugged, see plug_accessory); bit 1 is set while no
+//             test jig pulls it low (set at the unit's first power-up)
 //   0x05      start cause of this power-up (1 on-key, 2 alarm, 4 charger, 6 other): this board's choice
 //   0x0F-0x11 interrupt masks of sources 0-23 (bit set = masked; 0xFF at power-up)
 //   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
 //   0x22      SIM card interface control, 0x23 SIM card interface status (bit 0
 //             interface active, bit 1 card present: read from the SIM interface)
-//   0x26      charger state: bit 0 charger voltage present
+//   0x26      charger state: bits 0, 3 and 4 set while the charger voltage is present
 //   0x06-0x09 real-time clock: 32-bit seconds counter, least significant byte in 0x06 (reading 0x06
 //             latches the whole count for the three reads that follow)
 //   0x0A-0x0D alarm counter, least significant byte in 0x0A: while source 3 is unmasked it is
@@ -35,6 +36,7 @@
 #include <functional>
 #include <optional>
 
+#include "board/battery.h"
 #include "board/clock.h"
 #include "board/i2c.h"
 
@@ -47,7 +49,7 @@ class Pmu : public I2cSlave {
                                 kRegMask0 = 0x0F, kRegKeyLight = 0x15, kRegAnalogSupply = 0x17,
                                 kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
                                 kRegRtc = 0x06, kRegAlarm = 0x0A;
-  static constexpr std::uint8_t kControlAlarmPowerOn = 0x10;
+  static constexpr std::uint8_t kControlAlarmPowerOn = 0x10, kAccessoryNoJig = 0x02, kChargerPresent = 0x19;
   enum Source : unsigned {
     kLowBattery = 0,
     kMinute = 2,
@@ -102,11 +104,17 @@ class Pmu : public I2cSlave {
   void release_onkey();
   bool onkey_down() const { return onkey_down_; }
   void plug_charger(bool in);
+  // The charger is on the input from power-up (no edge is raised).
+  void set_charger_at_power_up();
   bool charger() const { return charger_; }
   void plug_accessory(std::uint8_t bits, bool in);
   void remote_key(bool pressed);
+  // The battery's open-circuit voltage (its state of charge follows); the
+  // low-battery source is raised when it falls below 3.3 V.
   void set_battery_uv(std::uint32_t uv);
-  std::uint32_t battery_uv() const { return battery_uv_; }
+  std::uint32_t battery_uv() const { return battery_.terminal_uv(); }
+  Battery& battery() { return battery_; }
+  const Battery& battery() const { return battery_; }
 
   // Real-time clock.
   std::uint32_t rtc_seconds() const;
@@ -140,7 +148,7 @@ class Pmu : public I2cSlave {
   bool onkey_down_ = false;
   bool charger_ = false;
   bool powered_ = true;
-  std::uint32_t battery_uv_ = 3'900'000;
+  Battery battery_;
   std::uint32_t rtc_base_ = 0;  // seconds at rtc_epoch_
   Cycles rtc_epoch_ = 0;
   std::uint32_t rtc_latch_ = 0;

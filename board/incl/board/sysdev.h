@@ -81,7 +81,9 @@ class SystemDevices {
   Pmu& pmu;
   Keypad keypad;  // interrupt source 3
   RegisterBlock sysconf, gpio, port2, pads, clock, power_mode, rtc_control;
-  // The 16-bit port register 0xFFFF840A (ear switch: bit 10 pressed, bit 7 disabled).
+  // The 16-bit port register 0xFFFF840A (ear switch: bit 10 pressed, bit 7 disabled; bit 7 is
+  // also the ear jack: 0 while a headset plug is in, 1 at power-up; bit 5 the accessory line;
+  // bit 11 the DSP's reset line).
   void set_gpio_input(std::uint16_t bits) { *gpio_input_ = bits; }
   std::uint16_t gpio_input() const { return static_cast<std::uint16_t>(*gpio_input_); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ha2d.h"      // MOBI_HA2D_READ_REQ, _CNF, _ERR
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
@@ -86,9 +87,6 @@ inline constexpr uint16_t HARI_CYC_SWITCH_OFF_AVDDSS_REQ = 0x0990;
 inline constexpr uint16_t MOBI_CYC_KEY_BACKLIGHT_REQ = 0x09A0;
 inline constexpr uint16_t MOBI_CYC_ACTIVE_MAINDIMMING_REQ = 0x09B0;
 inline constexpr uint16_t MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB;
-inline constexpr uint16_t MOBI_HA2D_READ_REQ = 0x0800;
-inline constexpr uint16_t MOBI_HA2D_READ_CNF = 0x0809;
-inline constexpr uint16_t MOBI_HA2D_READ_ERR = 0x0812;
 
 // ---- Error codes -------------------------------------------------------------
 inline constexpr uint32_t HEN_ERR_UNKNOWN_CAUSE = 0x3C010100;

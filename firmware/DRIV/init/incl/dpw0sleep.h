@@ -27,3 +27,30 @@ inline constexpr std::uint32_t DPW_SLEEP_FLASH = 1u << 24;
 // Set by the background task once it has sent the start message to the
 // environment manager (every task had settled).
 extern std::uint8_t v_dpw_StartMsgSent;
+
+// ---- Deep-sleep decision rules --------------------------------------------------------
+// Masks of the sleep-forbid word: the whole background step stops; neither deep
+// sleep nor the processor's idle request; deep sleep forbidden, idle allowed.
+inline constexpr std::uint32_t DPW_MASK_STOP_STEP = 0x00103000, DPW_MASK_NO_IDLE = 0x646EC5A0,
+                               DPW_MASK_NO_DEEP_SLEEP = 0x5FFFFFF4;
+enum t_dpw_SleepDecision : std::uint8_t {
+  DPW_STEP_STOPPED = 0,  // only the watchdog is kicked
+  DPW_NO_SLEEP = 1,      // neither deep sleep nor idle
+  DPW_IDLE_ONLY = 2,     // the processor idles until the next interrupt
+  DPW_DEEP_SLEEP_ALLOWED = 3
+};
+t_dpw_SleepDecision dpw0_32SleepDecision(std::uint32_t vp_Word);
+extern std::uint16_t v_dpw_MaxSleepDuration;  // frames
+extern std::uint16_t v_dpw_L1SleepTime;
+extern std::uint16_t v_dpw_ProgrammedSleepTime;
+// Layer 1's allowance in frames (0 forbids, 1 only marks the frame, n >= 2 allows n - 1).
+void dpw0_1SetSleepTime(std::uint16_t vp_AskedSleepTime);
+// Frames a sleep may last now: the kernel timers' limit (2 x ticks - the odd
+// frame - 1), layer 1's allowance and the maximum, the smallest of the three.
+std::uint16_t dpw0_30ProgrammedSleepTime();
+// After S frames slept: the kernel timers advance by (S + odd frame) / 2 ticks,
+// the odd frame left is kept for the next tick.
+void dpw0_31AdvanceTimersAfterSleep(std::uint16_t vp_SleptFrames);
+// Whether the 32 kHz clock needs calibrating for drift D and temperature change
+// K (64-bit: a large drift must not wrap below the threshold).
+bool dpw0_33CalibrationNeeded(std::int32_t vp_Drift, std::uint32_t vp_TempChange, std::uint32_t vp_Word);

@@ -17,6 +17,7 @@ namespace {
 TEST(DspStart, StartedHandsetRunsTheDspFrameByFrame) {
   power_rig::Rig rig;
   v_din_PowerOnCause = 4;
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   rig.send(0, 10, HARI_ENV_INIT_ON_REQ);
   rig.settle_long();
   ASSERT_EQ(p_din_AddressFrameInt, DSP0_3Send);

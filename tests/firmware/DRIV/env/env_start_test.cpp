@@ -88,7 +88,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0, 1}));
   EXPECT_EQ(body(rig.last_to(CLK, CLK_INIT_REQ), 1), B{1});
-  EXPECT_EQ(rig.types_to(HACD), V{MOBI_HACD_INIT_REQ});
+  EXPECT_EQ(rig.types_to(HACD), (V{MOBI_HACD_INIT_REQ, 0x0BAB}));  // the detection's own start indication
   EXPECT_EQ(power_rig::u32_at(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 0), 0x00080000u);
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{0});
   ASSERT_NE(rig.last_to(EDP, MAT_ACCESS_STATE_IND), nullptr);
@@ -108,6 +108,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
 
 TEST(EnvStart, ChargerStartChargesWhileOff) {
   Rig rig;
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   v_din_PowerOnCause = 4;
   start(rig);
   EXPECT_EQ(body(rig.last_to(FMM, MOBI_FMM_INIT_START_MODE_IND), 1), B{0});

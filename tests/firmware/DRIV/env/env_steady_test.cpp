@@ -166,7 +166,8 @@ TEST(EnvCharger, PlugAndUnplugWhileOn) {
 
 TEST(EnvCharger, UnplugWhileOffCutsAfterTheFlush) {
   Rig rig;
-  rig.expect_power_off();  // the scenario ends with the supply cut
+  rig.expect_power_off();               // the scenario ends with the supply cut
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   started(rig, 4);
   rig.send(HACD, 10, HACD_PLUG_IN_IND, power_rig::u32s({1}));
   rig.settle();
@@ -184,6 +185,7 @@ TEST(EnvCharger, UnplugWhileOffCutsAfterTheFlush) {
 
 TEST(EnvCharger, OnkeyWhileChargingPowersTheHandsetOn) {
   Rig rig;
+  rig.pmu().set_charger_at_power_up();  // the charger started the handset
   started(rig, 4);
   rig.run_for(board::from_s(2));
   hold_onkey(rig, board::from_ms(1200));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "board/i2c_devices.h"
 #include "din_harness.h"
 #include "lk4tim.h"
 
@@ -34,6 +35,8 @@ TEST_P(PowerOnCause, FirstRuleThatHolds) {
   const CauseCase& c = GetParam();
   power_on(fresh_dir("cause"), c.cause);
   board::sys().set_pad_input(c.pads);
+  // A low pad comes with a test jig on the connector, which holds the PMU's input bit 1 low.
+  if (c.pads == 0) board::i2c_board().pmu.set_reg(0x04, 0);
   start_up_without_kernel();
   EXPECT_EQ(v_din_PowerOnCause, c.expect);
   EXPECT_EQ(v_MMI_InitCause, c.mmi);

@@ -1,0 +1,25 @@
+// Accessory detection: shared between the interrupt side and the handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "hacd.h"
+
+inline constexpr uint8_t HACD_PROCESS = 11, HACD_TASK = 5, HACD_SEMAPHORE = 52;
+inline constexpr uint8_t HACD_FIRST_FALL = 5, HACD_FIRST_RISE = 6;
+inline constexpr uint32_t HACD_PORT = 0xFFFF840A;
+inline constexpr uint16_t HACD_PORT_ACCESSORY = 0x0020, HACD_PORT_EAR_JACK_OUT = 0x0080;
+inline constexpr uint8_t HACD_PMU_ACCESSORY = 0x04, HACD_PMU_CHARGER = 0x26;
+
+void hacd_StartTimer(uint16_t v_Type, uint32_t v_Ticks, uint32_t v_Precision);
+void hacd_StopTimer(uint16_t v_Type);
+void hacd_Send(uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length);
+
+t_RtkState hacd1_01InitReq(t_RtkObject* pp_Obj);
+t_RtkState hacd1_02AccDetect(t_RtkObject* pp_Obj);
+t_RtkState hacd1_09CheckAccState(t_RtkObject* pp_Obj);
+t_RtkState hacd1_11ChargerDebounce(t_RtkObject* pp_Obj);
+t_RtkState hacd1_12EarJackDebounce(t_RtkObject* pp_Obj);
+t_RtkState hacd1_13AudioOpen(t_RtkObject* pp_Obj);
+t_RtkState hacd1_14AudioClose(t_RtkObject* pp_Obj);
+t_RtkState hacd1_99Unexpected(t_RtkObject* pp_Obj);
