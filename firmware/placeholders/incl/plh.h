@@ -1,33 +1,33 @@
 // What the placeholder processes received (see placeholders.cpp).
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
 typedef struct st_plh_Record {
-  std::uint32_t v_Tick;
+  u32 v_Tick;
   t_OperationType v_OperationType;  // the timer's operation type for expiries, 0xFFF0 for events
   t_ProcessIdentity s_Transmitter;  // the timer's receiver for expiries, the event bits for events
-  std::uint8_t v_Process;
-  std::uint8_t v_Kind;      // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
-  std::uint8_t a_Body[12];  // first body bytes of a message (zeros beyond its length)
+  u8 v_Process;
+  u8 v_Kind;      // RTK_OBJ_MESSAGE, RTK_OBJ_TIMER, RTK_OBJ_EVENTS
+  u8 a_Body[12];  // first body bytes of a message (zeros beyond its length)
 } t_plh_Record;
 
-inline constexpr std::uint32_t PLH_LOG_SIZE = 256;
-extern t_plh_Record a_plh_Log[PLH_LOG_SIZE];          // ring of the last records
-extern std::uint32_t v_plh_LogCount;                  // records ever made
-extern std::uint32_t a_plh_Received[RTK_NB_PROCESS];  // objects received per process
+inline constexpr u32 PLH_LOG_SIZE = 256;
+extern t_plh_Record a_plh_Log[PLH_LOG_SIZE];  // ring of the last records
+extern u32 v_plh_LogCount;                    // records ever made
+extern u32 a_plh_Received[RTK_NB_PROCESS];    // objects received per process
 
-void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj);
+void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj);
 
 // Placeholders that answer the environment manager's start requests with the
 // confirmation it expects (serial medium switch, volume manager, battery manager). A test sets a process's entry to 1
 // to make it silent (it then only records).
-extern std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
+extern u8 a_plh_Silent[RTK_NB_PROCESS];
 // Tests run code in a placeholder's task: called with every object a
 // placeholder receives, before it is recorded.
-extern void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj);
+extern void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj);
 
 // Handlers for the stand-ins of absent modules (each module's stub/):
 // consume and record what arrives; the answering one also gives the
@@ -36,9 +36,9 @@ t_RtkState plh_Consume(t_RtkObject* pp_Obj);
 t_RtkState plh_ConsumeAndAnswer(t_RtkObject* pp_Obj);
 void plh_ConsumePlain(t_RtkObject* pp_Obj);
 // Creates the process's instance, as the module's initialisation would.
-void plh_CreateInstance(std::uint8_t vp_Process);
+void plh_CreateInstance(u8 vp_Process);
 // Own-loop task: receives for ever, records and releases.
-[[noreturn]] void plh_ReceiveForever(std::uint8_t vp_Task, std::uint8_t vp_Process);
+[[noreturn]] void plh_ReceiveForever(u8 vp_Task, u8 vp_Process);
 
 // An initial state table whose default row records (and, answering, replies).
 #define PLH_STATE(table) extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(plh_Consume, nullptr)};

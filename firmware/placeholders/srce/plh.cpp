@@ -1,6 +1,7 @@
 // What the placeholder processes of absent modules share: the record of what
 // they received, the answers to the environment manager's start requests, and
 // the handlers their stand-ins (stub/ of each module) put in their tables.
+#include "basictypes.h"
 #include "din1frame.h"
 #include "plh.h"
 
@@ -8,21 +9,21 @@
 #include "rtkconf.h"
 
 t_plh_Record a_plh_Log[PLH_LOG_SIZE];
-std::uint32_t v_plh_LogCount = 0;
-std::uint32_t a_plh_Received[RTK_NB_PROCESS];
+u32 v_plh_LogCount = 0;
+u32 a_plh_Received[RTK_NB_PROCESS];
 
-void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
+void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj) {
   if (p_plh_TestHook) p_plh_TestHook(vp_Process, const_cast<t_RtkObject*>(pp_Obj));
   t_plh_Record& r = a_plh_Log[v_plh_LogCount++ % PLH_LOG_SIZE];
   r.v_Process = vp_Process;
   r.v_Kind = pp_Obj->v_TypeOfObj;
   r.v_Tick = v_Rtk_TickCounter;
-  for (std::uint8_t& b : r.a_Body) b = 0;
+  for (u8& b : r.a_Body) b = 0;
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
     r.v_OperationType = m->v_OperationType;
     r.s_Transmitter = m->s_Transmitter;
-    const std::uint8_t* body = reinterpret_cast<const std::uint8_t*>(m + 1);
+    const u8* body = reinterpret_cast<const u8*>(m + 1);
     for (std::size_t i = 0; i + sizeof(t_MsgHeader) < m->v_Length && i < sizeof(r.a_Body); ++i) r.a_Body[i] = body[i];
   } else if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     r.v_OperationType = static_cast<t_OperationType>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);
@@ -34,21 +35,20 @@ void plh_Record(std::uint8_t vp_Process, const t_RtkObject* pp_Obj) {
   if (vp_Process < RTK_NB_PROCESS) ++a_plh_Received[vp_Process];
 }
 
-std::uint8_t a_plh_Silent[RTK_NB_PROCESS];
-void (*p_plh_TestHook)(std::uint8_t vp_Process, t_RtkObject* pp_Obj) = nullptr;
+u8 a_plh_Silent[RTK_NB_PROCESS];
+void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj) = nullptr;
 
 namespace {
 // Sends `type` with `body` from process `from` to the transmitter of `req`.
-void Reply(const t_MsgHeader* req, std::uint8_t from, t_OperationType type, const std::uint8_t* body,
-           std::uint16_t len) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + len)));
+void Reply(const t_MsgHeader* req, u8 from, t_OperationType type, const u8* body, u16 len) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + len)));
   if (m == nullptr) return;
-  auto* dst = reinterpret_cast<std::uint8_t*>(m + 1);
-  for (std::uint16_t i = 0; i < len; ++i) dst[i] = body[i];
+  auto* dst = reinterpret_cast<u8*>(m + 1);
+  for (u16 i = 0; i < len; ++i) dst[i] = body[i];
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), req->s_Transmitter, type, m);
 }
 // The start requests of the environment manager and their answers.
-void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
+void AnswerEnv(u8 vp_Process, t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || a_plh_Silent[vp_Process]) return;
   const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
   switch (req->v_OperationType) {
@@ -62,7 +62,7 @@ void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
       Reply(req, vp_Process, 0x4731, nullptr, 0);
       break;
     case 0x3A00: {  // MOBI_HBAT_INIT_REQ: battery measured, no battery test
-      std::uint8_t cnf[3] = {0, 0, 0};
+      u8 cnf[3] = {0, 0, 0};
       Reply(req, vp_Process, 0x3A01, cnf, sizeof(cnf));
       break;
     }
@@ -71,7 +71,7 @@ void AnswerEnv(std::uint8_t vp_Process, t_RtkObject* pp_Obj) {
   }
 }
 // The process whose handler runs (set by the dispatcher before the call).
-std::uint8_t Running() {
+u8 Running() {
   t_ProcessIdentityFields id;
   Rtk05_12GetCurrentProcessIdentity(&id);
   return id.v_ProcessName;
@@ -84,17 +84,17 @@ t_RtkState plh_Consume(t_RtkObject* pp_Obj) {
 }
 void plh_ConsumePlain(t_RtkObject* pp_Obj) { plh_Record(Running(), pp_Obj); }
 t_RtkState plh_ConsumeAndAnswer(t_RtkObject* pp_Obj) {
-  std::uint8_t process = Running();
+  u8 process = Running();
   plh_Record(process, pp_Obj);
   AnswerEnv(process, pp_Obj);
   return nullptr;
 }
-void plh_CreateInstance(std::uint8_t vp_Process) {
-  std::uint8_t id;
+void plh_CreateInstance(u8 vp_Process) {
+  u8 id;
   Rtk05_3CreateProcessInstance(vp_Process, &id);
 }
 // Own-loop placeholder: receives for ever, records and releases.
-[[noreturn]] void plh_ReceiveForever(std::uint8_t vp_Task, std::uint8_t vp_Process) {
+[[noreturn]] void plh_ReceiveForever(u8 vp_Task, u8 vp_Process) {
   for (;;) {
     t_RtkObject obj{};
     if (RtkReceive(vp_Task, &obj) != RTK_OK) continue;

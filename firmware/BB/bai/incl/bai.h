@@ -6,24 +6,23 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
 // Register banks (byte 0 of a control word).
-inline constexpr std::uint8_t BAI_BANK_SWITCH = 0xA9;
-inline constexpr std::uint8_t BAI_BANK_GAIN = 0xB9;
-inline constexpr std::uint8_t BAI_BANK_PATH = 0xC9;
-inline constexpr std::uint8_t BAI_BANK_EQUALISER = 0xD9;
-inline constexpr std::uint8_t BAI_BANK_E9 = 0xE9;
-inline constexpr std::uint8_t BAI_BANK_AFC = 0x29;
-inline constexpr std::uint8_t BAI_BANK_RF = 0x39;
-inline constexpr std::uint8_t BAI_BANK_ADC = 0x09;
+inline constexpr u8 BAI_BANK_SWITCH = 0xA9;
+inline constexpr u8 BAI_BANK_GAIN = 0xB9;
+inline constexpr u8 BAI_BANK_PATH = 0xC9;
+inline constexpr u8 BAI_BANK_EQUALISER = 0xD9;
+inline constexpr u8 BAI_BANK_E9 = 0xE9;
+inline constexpr u8 BAI_BANK_AFC = 0x29;
+inline constexpr u8 BAI_BANK_RF = 0x39;
+inline constexpr u8 BAI_BANK_ADC = 0x09;
 
 // Control word: byte 3 0x0C, bits 23..8 0xA000 | register << 9 | data, byte 0 the bank.
-constexpr std::uint32_t bai_ControlWord(std::uint8_t vp_Bank, std::uint8_t vp_Register, std::uint16_t vp_Data) {
-  return 0x0C000000u | (static_cast<std::uint32_t>(0xA000u | ((vp_Register & 15u) << 9) | (vp_Data & 0x1FFu)) << 8) |
-         vp_Bank;
+constexpr u32 bai_ControlWord(u8 vp_Bank, u8 vp_Register, u16 vp_Data) {
+  return 0x0C000000u | (static_cast<u32>(0xA000u | ((vp_Register & 15u) << 9) | (vp_Data & 0x1FFu)) << 8) | vp_Bank;
 }
 
 inline constexpr std::size_t BAI_MAX_WORDS = 20;        // control words in one serial-control command
@@ -32,113 +31,113 @@ inline constexpr std::size_t BAI_COMP_TABLE_SIZE = 63;  // compressor table entr
 inline constexpr std::size_t BAI_RXVOL_LEVELS = 16;     // receive-volume table entries per accessory
 
 // Blocking errors.
-inline constexpr std::uint32_t BAI_ERR_UNKNOWN_MODE = 0x36010001;
-inline constexpr std::uint32_t BAI_ERR_UNKNOWN_REQUEST = 0x36010002;
-inline constexpr std::uint32_t BAI_ERR_COMMAND_FULL = 0x360100EE;
-inline constexpr std::uint32_t BAI_ERR_LATER_FULL = 0x360100EF;
-inline constexpr std::uint32_t BAI_ERR_FEATURE_MODE = 0x36010103;
-inline constexpr std::uint32_t BAI_ERR_CLOSE_REQUEST = 0x36010201;
-inline constexpr std::uint32_t BAI_ERR_ADC_CHANNEL = 0x36020001;
-inline constexpr std::uint32_t BAI_ERR_ADJUST_AFC = 0x36030001;
+inline constexpr u32 BAI_ERR_UNKNOWN_MODE = 0x36010001;
+inline constexpr u32 BAI_ERR_UNKNOWN_REQUEST = 0x36010002;
+inline constexpr u32 BAI_ERR_COMMAND_FULL = 0x360100EE;
+inline constexpr u32 BAI_ERR_LATER_FULL = 0x360100EF;
+inline constexpr u32 BAI_ERR_FEATURE_MODE = 0x36010103;
+inline constexpr u32 BAI_ERR_CLOSE_REQUEST = 0x36010201;
+inline constexpr u32 BAI_ERR_ADC_CHANNEL = 0x36020001;
+inline constexpr u32 BAI_ERR_ADJUST_AFC = 0x36030001;
 
 // Manage-state bits (`v_bai_AudioManage_state`).
-inline constexpr std::uint16_t BAI_MIC_SWITCH = 0x0001;
-inline constexpr std::uint16_t BAI_TX_BOOST = 0x0002;
-inline constexpr std::uint16_t BAI_OUT_SWITCH = 0x003C;
-inline constexpr std::uint16_t BAI_CLOSING_DONE = 0x0080;
-inline constexpr std::uint16_t BAI_SIDE_TONE = 0x0100;
-inline constexpr std::uint16_t BAI_EQUALISER = 0x0600;
-inline constexpr std::uint16_t BAI_DOWNLINK = 0x4000;
-inline constexpr std::uint16_t BAI_UPLINK = 0x8000;
+inline constexpr u16 BAI_MIC_SWITCH = 0x0001;
+inline constexpr u16 BAI_TX_BOOST = 0x0002;
+inline constexpr u16 BAI_OUT_SWITCH = 0x003C;
+inline constexpr u16 BAI_CLOSING_DONE = 0x0080;
+inline constexpr u16 BAI_SIDE_TONE = 0x0100;
+inline constexpr u16 BAI_EQUALISER = 0x0600;
+inline constexpr u16 BAI_DOWNLINK = 0x4000;
+inline constexpr u16 BAI_UPLINK = 0x8000;
 
 typedef struct st_bai_QMBReg {
-  std::int32_t DAC1;
-  std::int32_t DAC2;
+  s32 DAC1;
+  s32 DAC2;
 } st_bai_QMBReg;
 
 // Gains of one audio mode from the audio parameter section.
 typedef struct st_bai_ModeGains {
-  std::uint8_t v_TXPGA;
-  std::uint8_t v_RXPGA;
-  std::uint8_t v_Analog;  // low nibble for levels below 6, high nibble from 6 up
+  u8 v_TXPGA;
+  u8 v_RXPGA;
+  u8 v_Analog;  // low nibble for levels below 6, high nibble from 6 up
 } t_bai_ModeGains;
 
 // Test-tool audio parameters.
 typedef struct st_bai_TATAudioParam {
-  std::uint8_t v_in_switch;
-  std::uint8_t v_out_switch;
-  std::uint8_t v_out_mode;
-  std::uint8_t v_TX_boost;
-  std::uint8_t v_TXPGA_value;
-  std::uint8_t v_RXPGA_value;
-  std::uint8_t v_VBtune_value;
-  std::uint8_t v_SidePGA_value;
-  std::uint8_t v_RXVOL_value;
-  std::uint8_t v_Equalizer_value;
+  u8 v_in_switch;
+  u8 v_out_switch;
+  u8 v_out_mode;
+  u8 v_TX_boost;
+  u8 v_TXPGA_value;
+  u8 v_RXPGA_value;
+  u8 v_VBtune_value;
+  u8 v_SidePGA_value;
+  u8 v_RXVOL_value;
+  u8 v_Equalizer_value;
 } t_bai_TATAudioParam;
 
 // Audio parameters (audio and baseband sections of the parameter store).
 extern t_bai_ModeGains v_bai_Gains_normal, v_bai_Gains_headset, v_bai_Gains_carkit, v_bai_Gains_HDCK,
     v_bai_Gains_handsfree, v_bai_Gains_earcarkit, v_bai_Gains_loudspk, v_bai_Gains_melody;
-extern std::uint8_t v_bai_TxBoost_normal, v_bai_TxBoost_headset, v_bai_TxBoost_carkit, v_bai_TxBoost_loudspk,
+extern u8 v_bai_TxBoost_normal, v_bai_TxBoost_headset, v_bai_TxBoost_carkit, v_bai_TxBoost_loudspk,
     v_bai_TxBoost_melody;
-extern std::uint8_t v_bai_equaliser_normal, v_bai_equaliser_headset, v_bai_equaliser_carkit, v_bai_equaliser_earcarkit,
+extern u8 v_bai_equaliser_normal, v_bai_equaliser_headset, v_bai_equaliser_carkit, v_bai_equaliser_earcarkit,
     v_bai_equaliser_loudspk, v_bai_equaliser_melody;
-extern std::uint8_t v_bai_SIDEPGA;
-extern std::uint16_t v_bai_FoiInit;
-extern std::uint16_t v_pa_TxBIEN0_Default;
-extern std::uint8_t a_bai_RXVOL_level_normal[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_headset[BAI_RXVOL_LEVELS],
+extern u8 v_bai_SIDEPGA;
+extern u16 v_bai_FoiInit;
+extern u16 v_pa_TxBIEN0_Default;
+extern u8 a_bai_RXVOL_level_normal[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_headset[BAI_RXVOL_LEVELS],
     a_bai_RXVOL_level_carkit[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_earcarkit[BAI_RXVOL_LEVELS],
     a_bai_RXVOL_level_loudspk[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_melodyspk[BAI_RXVOL_LEVELS];
 // Voice-clarity maximum linear gain per level modulo 5 (normal, headset, ear car kit).
-extern std::uint16_t a_bai_VCGain_normal[5], a_bai_VCGain_headset[5], a_bai_VCGain_earcarkit[5];
+extern u16 a_bai_VCGain_normal[5], a_bai_VCGain_headset[5], a_bai_VCGain_earcarkit[5];
 
 // Compressor tables (Q11, 2,048 = unity gain).
-extern const std::uint16_t a_bai_ac2_WN_55[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_ac2_WN_52[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_ac2_WN_49[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_ac2_WN_46[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_ac2_HS_01[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_comp_ac2_0606C[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_comp_ac2_LD_1[BAI_COMP_TABLE_SIZE];
-extern const std::uint16_t a_bai_comp_ac2_LD_2[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_ac2_WN_55[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_ac2_WN_52[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_ac2_WN_49[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_ac2_WN_46[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_ac2_HS_01[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_comp_ac2_0606C[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_comp_ac2_LD_1[BAI_COMP_TABLE_SIZE];
+extern const u16 a_bai_comp_ac2_LD_2[BAI_COMP_TABLE_SIZE];
 
 // State.
-extern std::uint8_t v_bai_AudioMode;  // 10 (none) after start-up
-extern std::uint8_t v_bai_level;
-extern std::uint16_t v_bai_AudioManage_state;
-extern std::uint8_t v_bai_AudioTXPGA_gain, v_bai_AudioRXPGA_gain, v_bai_AudioAnalog_gain, v_bai_LastAnalog_gain;
-extern std::uint16_t a_bai_later_tab[BAI_LATER_HALVES];
-extern std::uint8_t v_bai_nb_sci_later;
-extern std::uint8_t v_bai_nb_wait_frame;
-extern std::uint8_t v_bai_AudioClosingRequest;
-extern std::uint8_t v_bai_save_AudioRequested;
-extern std::uint8_t v_bai_startup_by_reset;
+extern u8 v_bai_AudioMode;  // 10 (none) after start-up
+extern u8 v_bai_level;
+extern u16 v_bai_AudioManage_state;
+extern u8 v_bai_AudioTXPGA_gain, v_bai_AudioRXPGA_gain, v_bai_AudioAnalog_gain, v_bai_LastAnalog_gain;
+extern u16 a_bai_later_tab[BAI_LATER_HALVES];
+extern u8 v_bai_nb_sci_later;
+extern u8 v_bai_nb_wait_frame;
+extern u8 v_bai_AudioClosingRequest;
+extern u8 v_bai_save_AudioRequested;
+extern u8 v_bai_startup_by_reset;
 extern st_bai_QMBReg s_bai_QMB4425Reg;
 // ADC bookkeeping shared with the DSP driver: conversions to request (count and
 // FIFO of 3-bit channels, first in the low bits), conversions requested by
 // burst commands still to be read, the channel of the value being delivered,
 // per-channel request bits (module x 5 + channel) and the callback the value goes to.
-extern std::uint8_t v_bai_ADC_nb2send, v_bai_ADC_nb2read, v_bai_ADCasked_idle, v_bai_SciCode, v_bai_ADC_In_Burst_Asked;
-extern std::uint32_t v_bai_ADC_fifo2send, v_bai_ADC_fifo2read, v_bai_ADCState;
-extern void (*p_BAI_ADC_RESULT)(std::uint16_t vp_Value);
-inline constexpr std::uint8_t BAI_ADC_FIFO_ENTRIES = 7;  // the DSP driver keeps 7 entries of 3 bits
+extern u8 v_bai_ADC_nb2send, v_bai_ADC_nb2read, v_bai_ADCasked_idle, v_bai_SciCode, v_bai_ADC_In_Burst_Asked;
+extern u32 v_bai_ADC_fifo2send, v_bai_ADC_fifo2read, v_bai_ADCState;
+extern void (*p_BAI_ADC_RESULT)(u16 vp_Value);
+inline constexpr u8 BAI_ADC_FIFO_ENTRIES = 7;  // the DSP driver keeps 7 entries of 3 bits
 
 void BAI0_0InitCodecRegisters();
-void BAI0_1NullProcedure(std::uint16_t, std::uint8_t);
-void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequested, std::uint8_t vp_level);
-void BAI1_1CtrlSetAudioLevel(std::uint8_t vp_mode, std::uint8_t vp_level);
-void BAI1_2CtrlSetAudioOFF(std::uint8_t vp_AudioRequested);
-void BAI1_2CtrlSetAudioOFFBis(std::uint8_t vp_AudioRequested);
+void BAI0_1NullProcedure(u16, u8);
+void BAI1_0CtrlSetAudioOnMode(u8 vp_mode, u8 vp_AudioRequested, u8 vp_level);
+void BAI1_1CtrlSetAudioLevel(u8 vp_mode, u8 vp_level);
+void BAI1_2CtrlSetAudioOFF(u8 vp_AudioRequested);
+void BAI1_2CtrlSetAudioOFFBis(u8 vp_AudioRequested);
 void BAI1_3CtrlDisableAudio();
-void BAI1_4CtrlSetAudioChannel(std::uint8_t vp_AudioChannel);
+void BAI1_4CtrlSetAudioChannel(u8 vp_AudioChannel);
 void BAI1_6TATSetAudioON(const t_bai_TATAudioParam* pp_Param);
 void BAI1_7TATSetAudioOFF();
-void BAI1_8CtrlSetTxVOL(std::uint8_t vp_Mode, std::uint8_t vp_OnOff);
-void BAI1_9CtrlSetTxPGA(std::uint8_t vp_AudioMode, std::uint8_t vp_OnOff);
+void BAI1_8CtrlSetTxVOL(u8 vp_Mode, u8 vp_OnOff);
+void BAI1_9CtrlSetTxPGA(u8 vp_AudioMode, u8 vp_OnOff);
 void BAI1_10TATSwitchAmpCtrl(bool vp_polarity);
-void BAI1_11TATAccessExperimentBits(std::uint8_t vp_value);
+void BAI1_11TATAccessExperimentBits(u8 vp_value);
 // One ADC conversion of a channel (0-4) for a module (0 or 1).
-void BAI2_0ReadADCLevel(std::uint8_t vp_ADC_channel, std::uint8_t vp_Module = 0);
-void BAI3_0CtrlAdjustAFC(std::int16_t vp_DacValue);
+void BAI2_0ReadADCLevel(u8 vp_ADC_channel, u8 vp_Module = 0);
+void BAI3_0CtrlAdjustAFC(s16 vp_DacValue);
 void BAI3_2ResetAFC();

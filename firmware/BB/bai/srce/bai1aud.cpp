@@ -1,4 +1,5 @@
 // Audio paths per mode, gains, receive level, closing, channel and test-tool access.
+#include "basictypes.h"
 #include "bai_priv.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
@@ -8,17 +9,17 @@
 
 namespace {
 
-constexpr std::uint32_t kAudioControlPort = 0xFFFF840A;
-constexpr std::uint16_t kAudioDisableBit = 0x0800;
-constexpr std::uint32_t kSleepAudioClosing = 0x04000000;
-constexpr std::uint16_t kDspRxVolume = 0xB121;
-constexpr std::uint16_t kDspTxVolume = 0xB122;
-constexpr std::uint16_t kDspFeatureLevel = 0xB097;
+constexpr u32 kAudioControlPort = 0xFFFF840A;
+constexpr u16 kAudioDisableBit = 0x0800;
+constexpr u32 kSleepAudioClosing = 0x04000000;
+constexpr u16 kDspRxVolume = 0xB121;
+constexpr u16 kDspTxVolume = 0xB122;
+constexpr u16 kDspFeatureLevel = 0xB097;
 
 // Mode-set bits: 10..0 except 6.
-constexpr std::uint16_t kModeBits = 0x07BF;
+constexpr u16 kModeBits = 0x07BF;
 
-const t_bai_ModeGains* bai_ModeGains(std::uint8_t vp_Mode) {
+const t_bai_ModeGains* bai_ModeGains(u8 vp_Mode) {
   switch (vp_Mode) {
     case 0:
       return &v_bai_Gains_normal;
@@ -44,12 +45,12 @@ const t_bai_ModeGains* bai_ModeGains(std::uint8_t vp_Mode) {
   }
 }
 
-std::uint16_t bai_EqBits(std::uint8_t vp_Eq) { return static_cast<std::uint16_t>((vp_Eq & 3u) << 9); }
-std::uint16_t bai_Boost(std::uint8_t vp_Boost) { return vp_Boost ? BAI_TX_BOOST : 0; }
+u16 bai_EqBits(u8 vp_Eq) { return static_cast<u16>((vp_Eq & 3u) << 9); }
+u16 bai_Boost(u8 vp_Boost) { return vp_Boost ? BAI_TX_BOOST : 0; }
 
 // Switch bits a mode sets (step 4 of an opening).
-std::uint16_t bai_ModeSwitchBits(std::uint8_t vp_Mode) {
-  constexpr std::uint16_t b0 = 1, b1 = 2, b2 = 4, b3 = 8, b4 = 16, b5 = 32, b7 = 128, b8 = 256;
+u16 bai_ModeSwitchBits(u8 vp_Mode) {
+  constexpr u16 b0 = 1, b1 = 2, b2 = 4, b3 = 8, b4 = 16, b5 = 32, b7 = 128, b8 = 256;
   switch (vp_Mode) {
     case 0:
       return bai_EqBits(v_bai_equaliser_normal) | bai_Boost(v_bai_TxBoost_normal) | b2 | b3 | b7 | b8;
@@ -77,27 +78,27 @@ std::uint16_t bai_ModeSwitchBits(std::uint8_t vp_Mode) {
 }
 
 // Deferred output-switch write: sent by the DSP driver one frame later.
-void bai_Later(std::uint32_t vp_Word) {
+void bai_Later(u32 vp_Word) {
   if (v_bai_nb_sci_later + 2u > BAI_LATER_HALVES) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, BAI_ERR_LATER_FULL);
     return;
   }
-  a_bai_later_tab[v_bai_nb_sci_later++] = static_cast<std::uint16_t>(vp_Word >> 16);
-  a_bai_later_tab[v_bai_nb_sci_later++] = static_cast<std::uint16_t>(vp_Word);
+  a_bai_later_tab[v_bai_nb_sci_later++] = static_cast<u16>(vp_Word >> 16);
+  a_bai_later_tab[v_bai_nb_sci_later++] = static_cast<u16>(vp_Word);
   v_bai_nb_wait_frame = 1;
 }
 
 }  // namespace
 
-std::uint8_t bai_ModeKind(std::uint8_t vp_Mode) {
+u8 bai_ModeKind(u8 vp_Mode) {
   if (vp_Mode == 5 || vp_Mode == 11) return 0;
   if (vp_Mode == 1) return 1;
   return 2;
 }
 
-void bai_ChooseCompressor(std::uint8_t vp_Mode, std::uint8_t vp_Level) {
-  const std::uint16_t* p_Table = nullptr;
-  const std::uint8_t v_Step = vp_Level % 5;
+void bai_ChooseCompressor(u8 vp_Mode, u8 vp_Level) {
+  const u16* p_Table = nullptr;
+  const u8 v_Step = vp_Level % 5;
   switch (bai_ModeKind(vp_Mode)) {
     case 0:
       p_Table = v_Step == 2   ? a_bai_comp_ac2_0606C
@@ -128,7 +129,7 @@ void bai_ChooseCompressor(std::uint8_t vp_Mode, std::uint8_t vp_Level) {
   }
 }
 
-const std::uint8_t* bai_RxVolTable(std::uint8_t vp_Mode) {
+const u8* bai_RxVolTable(u8 vp_Mode) {
   switch (vp_Mode) {
     case 1:
       return a_bai_RXVOL_level_headset;
@@ -146,22 +147,22 @@ const std::uint8_t* bai_RxVolTable(std::uint8_t vp_Mode) {
 }
 
 // A level beyond the table takes its last entry: the table is never read past its end.
-std::uint8_t bai_RxVolume(std::uint8_t vp_Mode, std::uint8_t vp_Level) {
-  const std::uint8_t v_Index = vp_Level < BAI_RXVOL_LEVELS ? vp_Level : BAI_RXVOL_LEVELS - 1;
+u8 bai_RxVolume(u8 vp_Mode, u8 vp_Level) {
+  const u8 v_Index = vp_Level < BAI_RXVOL_LEVELS ? vp_Level : BAI_RXVOL_LEVELS - 1;
   return bai_RxVolTable(vp_Mode)[v_Index];
 }
 
-void bai_WriteRxVolume(t_bai_SciCmd* pp_Cmd, std::uint8_t vp_Mode, std::uint8_t vp_Level) {
-  const std::uint8_t v_Volume = bai_RxVolume(vp_Mode, vp_Level);
+void bai_WriteRxVolume(t_bai_SciCmd* pp_Cmd, u8 vp_Mode, u8 vp_Level) {
+  const u8 v_Volume = bai_RxVolume(vp_Mode, vp_Level);
   if (v_dsp_DAI) {
     bai_CmdAdd(pp_Cmd, BAI_BANK_GAIN, 2, v_Volume & 63);
     return;
   }
-  bai_DspWrite(kDspRxVolume, static_cast<std::uint16_t>((v_Volume << 9) | 2));
+  bai_DspWrite(kDspRxVolume, static_cast<u16>((v_Volume << 9) | 2));
   if (vp_Mode == 7) bai_DspWrite(kDspTxVolume, 0x5C02);
 }
 
-void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequested, std::uint8_t vp_level) {
+void BAI1_0CtrlSetAudioOnMode(u8 vp_mode, u8 vp_AudioRequested, u8 vp_level) {
   if (vp_AudioRequested < 1 || vp_AudioRequested > 3) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, BAI_ERR_UNKNOWN_REQUEST);
     return;
@@ -172,7 +173,7 @@ void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequest
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, BAI_ERR_UNKNOWN_MODE);
     return;
   }
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   if (vp_mode == 0) v_dsp_stop_compression = 0;
   const bool v_ModeChanged = vp_mode != v_bai_AudioMode;
   const bool v_LevelChanged = vp_level != v_bai_level;
@@ -180,13 +181,13 @@ void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequest
   DSP9_8CtrlSetAudioFeatures(vp_mode, vp_level);
   hau3_12PostSetEqualizerReq(vp_mode);
 
-  const std::uint16_t v_Old = v_bai_AudioManage_state;
-  std::uint16_t v_New = static_cast<std::uint16_t>((v_Old & ~kModeBits) | bai_ModeSwitchBits(vp_mode));
-  std::uint8_t v_Tx = p_Gains->v_TXPGA;
+  const u16 v_Old = v_bai_AudioManage_state;
+  u16 v_New = static_cast<u16>((v_Old & ~kModeBits) | bai_ModeSwitchBits(vp_mode));
+  u8 v_Tx = p_Gains->v_TXPGA;
   if (vp_mode == 0 && !v_hau_Call_Active) v_Tx = 63;
-  if (v_Hau_Wisper_OnOff) v_Tx = static_cast<std::uint8_t>(v_Hau_Wisper_TxPGA);
-  const std::uint8_t v_Analog = vp_level < 6 ? static_cast<std::uint8_t>(p_Gains->v_Analog & 0x0F)
-                                             : static_cast<std::uint8_t>(p_Gains->v_Analog >> 4);
+  if (v_Hau_Wisper_OnOff) v_Tx = static_cast<u8>(v_Hau_Wisper_TxPGA);
+  const u8 v_Analog =
+      vp_level < 6 ? static_cast<u8>(p_Gains->v_Analog & 0x0F) : static_cast<u8>(p_Gains->v_Analog >> 4);
 
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
@@ -204,13 +205,13 @@ void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequest
 
   // Direction: a one-way opening keeps the other way's switches as they were.
   if (vp_AudioRequested == 1) {
-    v_New = static_cast<std::uint16_t>((v_New & ~BAI_MIC_SWITCH) | (v_Old & BAI_MIC_SWITCH) | BAI_DOWNLINK);
+    v_New = static_cast<u16>((v_New & ~BAI_MIC_SWITCH) | (v_Old & BAI_MIC_SWITCH) | BAI_DOWNLINK);
   } else if (vp_AudioRequested == 2) {
-    v_New = static_cast<std::uint16_t>((v_New & ~BAI_OUT_SWITCH) | (v_Old & BAI_OUT_SWITCH) | BAI_UPLINK);
+    v_New = static_cast<u16>((v_New & ~BAI_OUT_SWITCH) | (v_Old & BAI_OUT_SWITCH) | BAI_UPLINK);
   } else {
     v_New |= BAI_DOWNLINK | BAI_UPLINK;
   }
-  const std::uint16_t v_Changed = v_Old ^ v_New;
+  const u16 v_Changed = v_Old ^ v_New;
 
   bool v_MicOnce = false;
   if (v_bai_startup_by_reset && vp_AudioRequested != 1 && vp_mode != 1) {
@@ -236,13 +237,13 @@ void BAI1_0CtrlSetAudioOnMode(std::uint8_t vp_mode, std::uint8_t vp_AudioRequest
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_1CtrlSetAudioLevel(std::uint8_t vp_mode, std::uint8_t vp_level) {
+void BAI1_1CtrlSetAudioLevel(u8 vp_mode, u8 vp_level) {
   if (vp_mode == 7) vp_level = 4;
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   const bool v_LevelChanged = vp_level != v_bai_level;
   if (v_LevelChanged) bai_ChooseCompressor(vp_mode, vp_level);
   if ((v_dsp_AudioFeature_control & 0x100) && v_LevelChanged) {
-    const std::uint8_t v_Step = vp_level % 5;
+    const u8 v_Step = vp_level % 5;
     switch (vp_mode) {
       case 0:
         bai_DspWriteFeature(kDspFeatureLevel, a_bai_VCGain_normal[v_Step]);
@@ -271,27 +272,27 @@ void BAI1_1CtrlSetAudioLevel(std::uint8_t vp_mode, std::uint8_t vp_level) {
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_2CtrlSetAudioOFF(std::uint8_t vp_AudioRequested) {
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+void BAI1_2CtrlSetAudioOFF(u8 vp_AudioRequested) {
+  u32 v_Saved = mc_rtk_save_disable_int();
   v_bai_save_AudioRequested = vp_AudioRequested;
   v_bai_AudioClosingRequest = 2;
   ++v_dsp_Forbid_All_ADC;
   v_bai_nb_sci_later = 0;
-  for (std::uint16_t& h : a_bai_later_tab) h = 0;
+  for (u16& h : a_bai_later_tab) h = 0;
   v_bai_nb_wait_frame = 2;
   v_dpw_SleepBitField |= kSleepAudioClosing;
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_2CtrlSetAudioOFFBis(std::uint8_t vp_AudioRequested) {
+void BAI1_2CtrlSetAudioOFFBis(u8 vp_AudioRequested) {
   if (vp_AudioRequested < 1 || vp_AudioRequested > 3) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, BAI_ERR_CLOSE_REQUEST);
     return;
   }
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
-  std::uint16_t v_State = v_bai_AudioManage_state;
+  u16 v_State = v_bai_AudioManage_state;
   if (vp_AudioRequested & 1) {
     if (!(v_State & BAI_CLOSING_DONE)) {
       bai_CmdAdd(&v_Cmd, BAI_BANK_SWITCH, 3, 1);
@@ -299,11 +300,11 @@ void BAI1_2CtrlSetAudioOFFBis(std::uint8_t vp_AudioRequested) {
     }
     bai_CmdAdd(&v_Cmd, BAI_BANK_PATH, 2, 0x100);
     bai_CmdAdd(&v_Cmd, BAI_BANK_SWITCH, 1, 0);
-    v_State = static_cast<std::uint16_t>(v_State & ~(BAI_DOWNLINK | BAI_OUT_SWITCH));
+    v_State = static_cast<u16>(v_State & ~(BAI_DOWNLINK | BAI_OUT_SWITCH));
   }
   if (vp_AudioRequested & 2) {
     bai_CmdAdd(&v_Cmd, BAI_BANK_PATH, 2, 0);
-    v_State = static_cast<std::uint16_t>(v_State & ~BAI_UPLINK);
+    v_State = static_cast<u16>(v_State & ~BAI_UPLINK);
   }
   v_bai_AudioManage_state = v_State;
   bai_CmdAppend(&v_Cmd, v_dsp_JobId);
@@ -316,15 +317,15 @@ void BAI1_2CtrlSetAudioOFFBis(std::uint8_t vp_AudioRequested) {
 }
 
 void BAI1_3CtrlDisableAudio() {
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
-  const std::uint16_t v_Port = hw_read16(kAudioControlPort);
-  hw_write16(kAudioControlPort, static_cast<std::uint16_t>(v_Port & ~kAudioDisableBit));
-  hw_write16(kAudioControlPort, static_cast<std::uint16_t>(v_Port | kAudioDisableBit));
+  u32 v_Saved = mc_rtk_save_disable_int();
+  const u16 v_Port = hw_read16(kAudioControlPort);
+  hw_write16(kAudioControlPort, static_cast<u16>(v_Port & ~kAudioDisableBit));
+  hw_write16(kAudioControlPort, static_cast<u16>(v_Port | kAudioDisableBit));
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_4CtrlSetAudioChannel(std::uint8_t vp_AudioChannel) {
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+void BAI1_4CtrlSetAudioChannel(u8 vp_AudioChannel) {
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
   bai_CmdAdd(&v_Cmd, BAI_BANK_SWITCH, 4, vp_AudioChannel & 0x0F);
@@ -336,7 +337,7 @@ void BAI1_4CtrlSetAudioChannel(std::uint8_t vp_AudioChannel) {
 void BAI1_6TATSetAudioON(const t_bai_TATAudioParam* pp_Param) {
   if (pp_Param == nullptr) return;
   DSP9_2MutingAudio(0, 1);
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
   bai_CmdAdd(&v_Cmd, BAI_BANK_SWITCH, 0, (pp_Param->v_in_switch >> 3) & 1);
@@ -358,28 +359,28 @@ void BAI1_6TATSetAudioON(const t_bai_TATAudioParam* pp_Param) {
 
 void BAI1_7TATSetAudioOFF() {
   DSP9_2MutingAudio(1, 1);
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
   bai_CmdAdd(&v_Cmd, BAI_BANK_PATH, 2, 0);
   bai_CmdAdd(&v_Cmd, BAI_BANK_PATH, 2, 0x100);
   bai_CmdAdd(&v_Cmd, BAI_BANK_EQUALISER, 4, 0);
   bai_CmdAppend(&v_Cmd, v_dsp_JobId);
-  v_bai_AudioManage_state = static_cast<std::uint16_t>(v_bai_AudioManage_state & ~(BAI_DOWNLINK | BAI_UPLINK));
+  v_bai_AudioManage_state = static_cast<u16>(v_bai_AudioManage_state & ~(BAI_DOWNLINK | BAI_UPLINK));
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_8CtrlSetTxVOL(std::uint8_t vp_Mode, std::uint8_t) {
+void BAI1_8CtrlSetTxVOL(u8 vp_Mode, u8) {
   if (vp_Mode == 7) bai_DspWrite(kDspTxVolume, 0x6602);
 }
 
-void BAI1_9CtrlSetTxPGA(std::uint8_t vp_AudioMode, std::uint8_t vp_OnOff) {
-  std::uint8_t v_Gain = 63;
+void BAI1_9CtrlSetTxPGA(u8 vp_AudioMode, u8 vp_OnOff) {
+  u8 v_Gain = 63;
   if (vp_OnOff != 0)
     v_Gain = vp_AudioMode == 5    ? v_bai_Gains_headset.v_TXPGA
              : vp_AudioMode == 14 ? v_bai_Gains_loudspk.v_TXPGA
                                   : v_bai_Gains_normal.v_TXPGA;
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   v_Hau_Wisper_TxPGA = v_Gain;
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
@@ -390,7 +391,7 @@ void BAI1_9CtrlSetTxPGA(std::uint8_t vp_AudioMode, std::uint8_t vp_OnOff) {
 }
 
 void BAI1_10TATSwitchAmpCtrl(bool vp_polarity) {
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
   bai_CmdAdd(&v_Cmd, BAI_BANK_SWITCH, 3, vp_polarity ? 1 : 0);
@@ -398,8 +399,8 @@ void BAI1_10TATSwitchAmpCtrl(bool vp_polarity) {
   mc_rtk_restore_int(v_Saved);
 }
 
-void BAI1_11TATAccessExperimentBits(std::uint8_t vp_value) {
-  std::uint32_t v_Saved = mc_rtk_save_disable_int();
+void BAI1_11TATAccessExperimentBits(u8 vp_value) {
+  u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
   bai_CmdAdd(&v_Cmd, BAI_BANK_GAIN, 5, vp_value & 63);

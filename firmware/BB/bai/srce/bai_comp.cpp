@@ -1,15 +1,16 @@
 // Compressor curves: 63 gains in Q11 (2,048 = unity), one per input-level step.
+#include "basictypes.h"
 #include <array>
 
 #include "bai.h"
 
 namespace {
 
-using Table = std::array<std::uint16_t, BAI_COMP_TABLE_SIZE>;
+using Table = std::array<u16, BAI_COMP_TABLE_SIZE>;
 
 // Rises through the given points, then holds the last one.
 template <std::size_t N>
-constexpr Table Rising(const std::uint16_t (&points)[N]) {
+constexpr Table Rising(const u16 (&points)[N]) {
   Table t{};
   for (std::size_t i = 0; i < BAI_COMP_TABLE_SIZE; ++i) t[i] = points[i < N ? i : N - 1];
   return t;
@@ -17,24 +18,24 @@ constexpr Table Rising(const std::uint16_t (&points)[N]) {
 
 // Rises linearly from `low` to `high` over `rise` steps, holds until `fall`, then
 // falls linearly back to `end` at the last step (loud inputs are limited).
-constexpr Table RiseFall(std::uint16_t low, std::uint16_t high, std::size_t rise, std::size_t fall, std::uint16_t end) {
+constexpr Table RiseFall(u16 low, u16 high, std::size_t rise, std::size_t fall, u16 end) {
   Table t{};
   for (std::size_t i = 0; i < BAI_COMP_TABLE_SIZE; ++i) {
     if (i < rise)
-      t[i] = static_cast<std::uint16_t>(low + (high - low) * i / (rise - 1));
+      t[i] = static_cast<u16>(low + (high - low) * i / (rise - 1));
     else if (i < fall)
       t[i] = high;
     else
-      t[i] = static_cast<std::uint16_t>(high - (high - end) * (i - fall + 1) / (BAI_COMP_TABLE_SIZE - fall));
+      t[i] = static_cast<u16>(high - (high - end) * (i - fall + 1) / (BAI_COMP_TABLE_SIZE - fall));
   }
   return t;
 }
 
-constexpr std::uint16_t kWN55[] = {519, 569, 691, 891, 1122, 1378, 1653, 1877, 2015, 2048};
-constexpr std::uint16_t kWN52[] = {450, 498, 610, 796, 1012, 1255, 1516, 1739, 1902, 2000, 2048};
-constexpr std::uint16_t kWN49[] = {390, 432, 540, 712, 914, 1144, 1393, 1616, 1790, 1922, 2010, 2048};
-constexpr std::uint16_t kWN46[] = {338, 377, 476, 636, 826, 1043, 1281, 1500, 1684, 1840, 1960, 2030, 2048};
-constexpr std::uint16_t kHS01[] = {600, 660, 790, 990, 1210, 1440, 1680, 1870, 1990, 2048};
+constexpr u16 kWN55[] = {519, 569, 691, 891, 1122, 1378, 1653, 1877, 2015, 2048};
+constexpr u16 kWN52[] = {450, 498, 610, 796, 1012, 1255, 1516, 1739, 1902, 2000, 2048};
+constexpr u16 kWN49[] = {390, 432, 540, 712, 914, 1144, 1393, 1616, 1790, 1922, 2010, 2048};
+constexpr u16 kWN46[] = {338, 377, 476, 636, 826, 1043, 1281, 1500, 1684, 1840, 1960, 2030, 2048};
+constexpr u16 kHS01[] = {600, 660, 790, 990, 1210, 1440, 1680, 1870, 1990, 2048};
 
 constexpr Table kTabWN55 = Rising(kWN55);
 constexpr Table kTabWN52 = Rising(kWN52);
@@ -48,7 +49,7 @@ constexpr Table kTabLD2 = RiseFall(560, 3200, 18, 46, 1900);
 }  // namespace
 
 #define BAI_TABLE(name, src)                                                                             \
-  const std::uint16_t name[BAI_COMP_TABLE_SIZE] = {                                                      \
+  const u16 name[BAI_COMP_TABLE_SIZE] = {                                                                \
       src[0],  src[1],  src[2],  src[3],  src[4],  src[5],  src[6],  src[7],  src[8],  src[9],  src[10], \
       src[11], src[12], src[13], src[14], src[15], src[16], src[17], src[18], src[19], src[20], src[21], \
       src[22], src[23], src[24], src[25], src[26], src[27], src[28], src[29], src[30], src[31], src[32], \

@@ -1,4 +1,5 @@
 // DSP host port, per-frame command buffers and the exchange log.
+#include "basictypes.h"
 #include <cstring>
 
 #include "bai.h"
@@ -12,44 +13,44 @@
 #include "rtkgener.h"
 
 // ---- Driver state ----------------------------------------------------------------------------
-alignas(4) std::uint8_t v_dsp_PhysicalTrace[DSP_PHYSICAL_TRACE_SIZE];
-std::uint16_t* const RAM_HWL_Base = reinterpret_cast<std::uint16_t*>(v_dsp_PhysicalTrace);
-std::uint16_t* RAM_HWL_END = nullptr;
-std::uint16_t* p_TRA_BuffPtr = nullptr;
+alignas(4) u8 v_dsp_PhysicalTrace[DSP_PHYSICAL_TRACE_SIZE];
+u16* const RAM_HWL_Base = reinterpret_cast<u16*>(v_dsp_PhysicalTrace);
+u16* RAM_HWL_END = nullptr;
+u16* p_TRA_BuffPtr = nullptr;
 t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr = nullptr;
 t_dsp_Time* p_TRA_CtxTimePtr = nullptr;
-std::uint16_t a_dsp_version = 0x0C05;
-std::uint16_t v_dsp_fwm_version = 0;
+u16 a_dsp_version = 0x0C05;
+u16 v_dsp_fwm_version = 0;
 
-std::uint16_t a_dsp_TxBuffer[2 * DSP_TX_HALF];
-std::uint16_t a_dsp_SciBuffer[2 * DSP_SCI_HALF];
-std::uint16_t* p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
-std::uint16_t* p_dsp_SciBuffPtr = a_dsp_SciBuffer;
-std::uint8_t v_dsp_DownBuffer = 0;
-std::uint16_t v_dsp_CtrlxCounter = 0, v_dsp_JobId = 0;
-std::int8_t v_dsp_CtxMod51 = 0;
-std::uint16_t v_dsp_CtxDiv51 = 0, v_dsp_CtxMod42432 = 0;
-std::uint8_t v_dsp_waitframe = 0, v_dsp_RFinit_frames = 0, v_dsp_NewRampSent = 0, v_dsp_NewGprsFrame = 0;
-std::uint8_t v_dsp_CondRach = 0, v_dsp_Rachwaitframe = 0, v_dsp_Forbid_All_ADC = 0, v_dsp_Forbid_Other_ADC_Reading = 0;
+u16 a_dsp_TxBuffer[2 * DSP_TX_HALF];
+u16 a_dsp_SciBuffer[2 * DSP_SCI_HALF];
+u16* p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
+u16* p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+u8 v_dsp_DownBuffer = 0;
+u16 v_dsp_CtrlxCounter = 0, v_dsp_JobId = 0;
+s8 v_dsp_CtxMod51 = 0;
+u16 v_dsp_CtxDiv51 = 0, v_dsp_CtxMod42432 = 0;
+u8 v_dsp_waitframe = 0, v_dsp_RFinit_frames = 0, v_dsp_NewRampSent = 0, v_dsp_NewGprsFrame = 0;
+u8 v_dsp_CondRach = 0, v_dsp_Rachwaitframe = 0, v_dsp_Forbid_All_ADC = 0, v_dsp_Forbid_Other_ADC_Reading = 0;
 bool v_dsp_download = false, v_dsp_First_Time = false, v_dsp_SearchFch = false, v_dsp_no_blocking_activated = false;
-std::uint16_t v_dsp_Download_Type = 0;
-std::uint16_t a_dsp_download_parameters[9];
-std::uint8_t v_dsp_download_param_lenght = 0;
-std::int8_t v_dsp_LlcTiming = 0;
-std::uint16_t v_dsp_LlcSemProduce = 0;
-std::uint32_t v_dsp_DSPFeaturesConfig = 0;
-std::int32_t v_dsp_CAFC_value = 0;
+u16 v_dsp_Download_Type = 0;
+u16 a_dsp_download_parameters[9];
+u8 v_dsp_download_param_lenght = 0;
+s8 v_dsp_LlcTiming = 0;
+u16 v_dsp_LlcSemProduce = 0;
+u32 v_dsp_DSPFeaturesConfig = 0;
+s32 v_dsp_CAFC_value = 0;
 t_dsp_PdchDesc v_dsp_PdchDes = {0, 0, 0};
 
 namespace {
-constexpr std::uint32_t DSP_CODE_TX_FULL = 0x19000301, DSP_CODE_SCI_FULL = 0x19000302;
-constexpr std::uint32_t DSP_CODE_SEND_NOT_READY = 0x19000330, DSP_CODE_SEND_MISSING = 0x190003F6;
-constexpr std::uint32_t DSP_CODE_LLC_WATCHDOG = 0x19000309;
+constexpr u32 DSP_CODE_TX_FULL = 0x19000301, DSP_CODE_SCI_FULL = 0x19000302;
+constexpr u32 DSP_CODE_SEND_NOT_READY = 0x19000330, DSP_CODE_SEND_MISSING = 0x190003F6;
+constexpr u32 DSP_CODE_LLC_WATCHDOG = 0x19000309;
 // Cipher-initialisation record: its key words are never copied into the log.
-constexpr std::uint16_t DSP_CIPHER_HEAD = 0x010E, DSP_CIPHER_TABLE = 0xB44B;
+constexpr u16 DSP_CIPHER_HEAD = 0x010E, DSP_CIPHER_TABLE = 0xB44B;
 constexpr std::size_t DSP_CIPHER_KEY_FIRST = 10, DSP_CIPHER_KEY_WORDS = 4;
 
-std::uint16_t* dsp0_LogEnd() { return RAM_HWL_Base + DSP_LOG_WORDS; }
+u16* dsp0_LogEnd() { return RAM_HWL_Base + DSP_LOG_WORDS; }
 }  // namespace
 
 // ---- Exchange log ----------------------------------------------------------------------------------
@@ -57,16 +58,16 @@ t_dsp_Log::t_dsp_Log() : p(p_TRA_BuffPtr != nullptr ? p_TRA_BuffPtr : RAM_HWL_Ba
   if (p < RAM_HWL_Base || p >= dsp0_LogEnd()) p = RAM_HWL_Base;
 }
 
-void t_dsp_Log::word(std::uint16_t w) {
+void t_dsp_Log::word(u16 w) {
   if (p < RAM_HWL_Base || p >= dsp0_LogEnd()) p = RAM_HWL_Base;
   *p++ = w;
 }
 
-void t_dsp_Log::words(const std::uint16_t* w, std::size_t n) {
+void t_dsp_Log::words(const u16* w, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) word(w[i]);
 }
 
-void t_dsp_Log::stamp(std::uint16_t tag) {
+void t_dsp_Log::stamp(u16 tag) {
   word(tag);
   word(dsp0_FrameTimer());
 }
@@ -74,19 +75,19 @@ void t_dsp_Log::stamp(std::uint16_t tag) {
 void t_dsp_Log::commit() { p_TRA_BuffPtr = p; }
 
 void t_dsp_Log::frame_header() {
-  std::uint16_t h[13] = {0x990D,
-                         static_cast<std::uint16_t>(static_cast<std::int16_t>(v_dsp_CtxMod51)),
-                         v_dsp_CtxDiv51,
-                         0,
-                         0,
-                         0,
-                         0,
-                         0,
-                         0,
-                         static_cast<std::uint16_t>(v_dpw_SleepBitField >> 16),
-                         static_cast<std::uint16_t>(v_dpw_SleepBitField),
-                         static_cast<std::uint16_t>(v_dsp_DSPFeaturesConfig >> 16),
-                         static_cast<std::uint16_t>(v_dsp_DSPFeaturesConfig)};
+  u16 h[13] = {0x990D,
+               static_cast<u16>(static_cast<s16>(v_dsp_CtxMod51)),
+               v_dsp_CtxDiv51,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               static_cast<u16>(v_dpw_SleepBitField >> 16),
+               static_cast<u16>(v_dpw_SleepBitField),
+               static_cast<u16>(v_dsp_DSPFeaturesConfig >> 16),
+               static_cast<u16>(v_dsp_DSPFeaturesConfig)};
   words(h, 13);
 }
 
@@ -99,7 +100,7 @@ void t_dsp_Log::wrap_check() {
 }
 
 void t_dsp_Log::error_block() {
-  std::uint16_t* start = p_TRA_BuffPtr;
+  u16* start = p_TRA_BuffPtr;
   if (start == nullptr || start < RAM_HWL_Base || start >= dsp0_LogEnd() || p < start) {
     commit();
     return;
@@ -112,30 +113,30 @@ void t_dsp_Log::error_block() {
     n = 254;
   }
   if (start + n + 1 > dsp0_LogEnd()) n = static_cast<std::size_t>(dsp0_LogEnd() - start) - 1;
-  std::memmove(start + 1, start, n * sizeof(std::uint16_t));
-  *start = static_cast<std::uint16_t>(0xBD00 | ((n + 1) & 0xFF));
+  std::memmove(start + 1, start, n * sizeof(u16));
+  *start = static_cast<u16>(0xBD00 | ((n + 1) & 0xFF));
   p = start + n + 1;
   commit();
 }
 
-std::uint16_t dsp0_FrameTimer() { return hw_read16(DSP_FRAME_TIMER); }
+u16 dsp0_FrameTimer() { return hw_read16(DSP_FRAME_TIMER); }
 
-void dsp0_Blocking(std::uint32_t code) { din3_0GeneralDefense(DIN_BLOCKING_ERROR, code); }
+void dsp0_Blocking(u32 code) { din3_0GeneralDefense(DIN_BLOCKING_ERROR, code); }
 
-std::uint16_t dsp0_NextJob(std::uint16_t low) {
-  v_dsp_CtrlxCounter = static_cast<std::uint16_t>(v_dsp_CtrlxCounter + 0x100);
-  v_dsp_JobId = static_cast<std::uint16_t>(v_dsp_CtrlxCounter | low);
+u16 dsp0_NextJob(u16 low) {
+  v_dsp_CtrlxCounter = static_cast<u16>(v_dsp_CtrlxCounter + 0x100);
+  v_dsp_JobId = static_cast<u16>(v_dsp_CtrlxCounter | low);
   return v_dsp_JobId;
 }
 
-void dsp0_Address(const void* p, std::size_t bytes, std::uint16_t& hi, std::uint16_t& lo) {
-  std::uint32_t a = hw_dsp_bind(p, static_cast<std::uint32_t>(bytes));
-  hi = static_cast<std::uint16_t>(a >> 16);
-  lo = static_cast<std::uint16_t>(a);
+void dsp0_Address(const void* p, std::size_t bytes, u16& hi, u16& lo) {
+  u32 a = hw_dsp_bind(p, static_cast<u32>(bytes));
+  hi = static_cast<u16>(a >> 16);
+  lo = static_cast<u16>(a);
 }
 
 // ---- Host-port words -------------------------------------------------------------------------------
-bool dsp0_ReadWord(t_dsp_Log& log, std::uint16_t& w, std::uint32_t missing) {
+bool dsp0_ReadWord(t_dsp_Log& log, u16& w, u32 missing) {
   for (unsigned i = 0; i < DSP_READ_POLLS; ++i) {
     if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
       w = hw_read16(DSP_PORT_FROM);
@@ -148,8 +149,8 @@ bool dsp0_ReadWord(t_dsp_Log& log, std::uint16_t& w, std::uint32_t missing) {
   return false;
 }
 
-bool dsp0_WriteWord(t_dsp_Log& log, std::uint16_t w, std::uint32_t not_ready, std::uint32_t missing) {
-  std::uint8_t s = 0;
+bool dsp0_WriteWord(t_dsp_Log& log, u16 w, u32 not_ready, u32 missing) {
+  u8 s = 0;
   for (unsigned i = 0; i < DSP_WRITE_POLLS; ++i) {
     s = hw_read8(DSP_PORT_STATUS);
     if (s & DSP_STATUS_CAN_TAKE) {
@@ -162,19 +163,18 @@ bool dsp0_WriteWord(t_dsp_Log& log, std::uint16_t w, std::uint32_t not_ready, st
   log.word(s);
   unsigned done = 0;
   while (done < DSP_DRAIN_MAX && (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING)) {
-    std::uint16_t d = 0;
+    u16 d = 0;
     if (!dsp0_ReadWord(log, d, missing)) return false;
     log.word(hw_read8(DSP_PORT_STATUS));
     ++done;
   }
-  log.word(static_cast<std::uint16_t>(DSP_DRAIN_MAX - done));
+  log.word(static_cast<u16>(DSP_DRAIN_MAX - done));
   log.error_block();
   dsp0_Blocking(not_ready);
   return false;
 }
 
-bool dsp0_WriteWords(t_dsp_Log& log, const std::uint16_t* w, std::size_t n, std::uint32_t not_ready,
-                     std::uint32_t missing) {
+bool dsp0_WriteWords(t_dsp_Log& log, const u16* w, std::size_t n, u32 not_ready, u32 missing) {
   for (std::size_t i = 0; i < n; ++i)
     if (!dsp0_WriteWord(log, w[i], not_ready, missing)) return false;
   return true;
@@ -182,12 +182,12 @@ bool dsp0_WriteWords(t_dsp_Log& log, const std::uint16_t* w, std::size_t n, std:
 
 // ---- Appending records ----------------------------------------------------------------------------
 namespace {
-std::uint16_t* dsp0_TxHalfStart() { return a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer; }
-std::uint16_t* dsp0_SciHalfStart() { return a_dsp_SciBuffer + DSP_SCI_HALF * v_dsp_DownBuffer; }
+u16* dsp0_TxHalfStart() { return a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer; }
+u16* dsp0_SciHalfStart() { return a_dsp_SciBuffer + DSP_SCI_HALF * v_dsp_DownBuffer; }
 
 // Copies the words into the log; the key words of a cipher-initialisation
 // record are logged as zeros (the record keeps its length).
-void dsp0_LogRecords(t_dsp_Log& log, const std::uint16_t* w, std::size_t n) {
+void dsp0_LogRecords(t_dsp_Log& log, const u16* w, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
     std::size_t len = w[i] & 0xFF;
@@ -205,40 +205,40 @@ void dsp0_LogRecords(t_dsp_Log& log, const std::uint16_t* w, std::size_t n) {
 }
 }  // namespace
 
-bool DSP0_0AppendCommand(const std::uint16_t* pp_Words, std::size_t vp_Count) {
-  std::uint16_t* p = p_dsp_TxBuffPtr;
-  std::uint16_t* end = dsp0_TxHalfStart() + DSP_TX_HALF;
+bool DSP0_0AppendCommand(const u16* pp_Words, std::size_t vp_Count) {
+  u16* p = p_dsp_TxBuffPtr;
+  u16* end = dsp0_TxHalfStart() + DSP_TX_HALF;
   // One word stays free for the end marker of the flush.
   if (p < dsp0_TxHalfStart() || p + vp_Count + 1 > end) {
     dsp0_Blocking(DSP_CODE_TX_FULL);
     return false;
   }
-  std::memcpy(p, pp_Words, vp_Count * sizeof(std::uint16_t));
+  std::memcpy(p, pp_Words, vp_Count * sizeof(u16));
   p_dsp_TxBuffPtr = p + vp_Count;
   return true;
 }
 
-bool DSP0_0AppendSerial(const std::uint16_t* pp_Words, std::size_t vp_Count) {
-  std::uint16_t* p = p_dsp_SciBuffPtr;
-  std::uint16_t* end = dsp0_SciHalfStart() + DSP_SCI_HALF;
+bool DSP0_0AppendSerial(const u16* pp_Words, std::size_t vp_Count) {
+  u16* p = p_dsp_SciBuffPtr;
+  u16* end = dsp0_SciHalfStart() + DSP_SCI_HALF;
   if (p < dsp0_SciHalfStart() || p + vp_Count > end) {
     dsp0_Blocking(DSP_CODE_SCI_FULL);
     return false;
   }
-  std::memcpy(p, pp_Words, vp_Count * sizeof(std::uint16_t));
+  std::memcpy(p, pp_Words, vp_Count * sizeof(u16));
   p_dsp_SciBuffPtr = p + vp_Count;
   return true;
 }
 
-void DSP0_6LogWords(const std::uint16_t* pp_Words, std::size_t vp_Count) {
+void DSP0_6LogWords(const u16* pp_Words, std::size_t vp_Count) {
   if (p_TRA_BuffPtr == nullptr) return;
   t_dsp_Log log;
   log.words(pp_Words, vp_Count);
   log.commit();
 }
 
-void dpc_AppendDspCommand(std::uint16_t vp_Word, std::uint16_t vp_Value) {
-  const std::uint16_t r[2] = {vp_Word, vp_Value};
+void dpc_AppendDspCommand(u16 vp_Word, u16 vp_Value) {
+  const u16 r[2] = {vp_Word, vp_Value};
   DSP0_0AppendCommand(r, 2);
 }
 
@@ -253,8 +253,8 @@ void DSP0_1CtxTime(t_dsp_Time* pp_time) {
 
 // ---- End-of-frame flush ---------------------------------------------------------------------------
 void DSP0_3Send() {
-  std::uint16_t* const h = dsp0_TxHalfStart();
-  std::uint16_t* const s = dsp0_SciHalfStart();
+  u16* const h = dsp0_TxHalfStart();
+  u16* const s = dsp0_SciHalfStart();
 
   // The transceiver's registers are refreshed in the first frames after the start.
   if (v_dsp_RFinit_frames != 0) {
@@ -263,32 +263,30 @@ void DSP0_3Send() {
   }
 
   // Stand-alone ADC request in the modes without bursts of their own.
-  std::uint8_t mode = v_l1a_Mode;
+  u8 mode = v_l1a_Mode;
   if ((mode == 0 || mode == 1 || mode == 2 || mode == 5) && v_dsp_waitframe == 0 && v_bai_ADCasked_idle == 0 &&
       v_bai_ADC_nb2send != 0 && v_dsp_Forbid_All_ADC == 0) {
     --v_bai_ADC_nb2send;
-    std::uint16_t c = static_cast<std::uint16_t>(v_bai_ADC_fifo2send & 7);
+    u16 c = static_cast<u16>(v_bai_ADC_fifo2send & 7);
     v_bai_ADC_fifo2send = (v_bai_ADC_fifo2send >> 3) & 0x3FFFF;
-    const std::uint16_t r[8] = {0x0208, static_cast<std::uint16_t>(c + 1),
-                                6,      0x8002,
-                                0x0CA0, static_cast<std::uint16_t>(((c + 6) << 12) | 0x0009),
-                                0x0EA0, 0x0009};
+    const u16 r[8] = {
+        0x0208, static_cast<u16>(c + 1), 6, 0x8002, 0x0CA0, static_cast<u16>(((c + 6) << 12) | 0x0009), 0x0EA0, 0x0009};
     DSP0_0AppendSerial(r, 8);
   }
 
   // Codec words left for this flush, unless a frequency-burst search runs.
-  std::uint8_t later = v_bai_nb_sci_later;
+  u8 later = v_bai_nb_sci_later;
   if (later > 10) later = 10;  // never more than the table holds
   if (later != 0 && !v_dsp_SearchFch) {
     if (v_bai_nb_wait_frame != 0) {
       --v_bai_nb_wait_frame;
     } else {
-      std::uint16_t r[14] = {static_cast<std::uint16_t>((later + 4) | 0x0200), v_dsp_JobId,
-                             static_cast<std::uint16_t>(3 * (later / 2)), static_cast<std::uint16_t>(later / 2)};
-      for (std::uint8_t i = 0; i < later; ++i) r[4 + i] = a_bai_later_tab[i];
+      u16 r[14] = {static_cast<u16>((later + 4) | 0x0200), v_dsp_JobId, static_cast<u16>(3 * (later / 2)),
+                   static_cast<u16>(later / 2)};
+      for (u8 i = 0; i < later; ++i) r[4 + i] = a_bai_later_tab[i];
       DSP0_0AppendSerial(r, static_cast<std::size_t>(later) + 4);
       v_bai_nb_sci_later = 0;
-      for (std::uint16_t& w : a_bai_later_tab) w = 0;
+      for (u16& w : a_bai_later_tab) w = 0;
       v_bai_nb_wait_frame = 2;
     }
   }
@@ -297,15 +295,15 @@ void DSP0_3Send() {
   if (p_dsp_TxBuffPtr >= h && p_dsp_TxBuffPtr < h + DSP_TX_HALF) *p_dsp_TxBuffPtr++ = 0x2101;
 
   // GPRS PA ramp pair in the reserved head of the half.
-  std::uint16_t g = 0;
+  u16 g = 0;
   if (v_dsp_NewGprsFrame != 0) {
     if (v_dsp_NewGprsFrame == 4 || v_dsp_PdchDes.Mode == 0 || v_dsp_CondRach == 2) {
       --v_dsp_NewGprsFrame;
     } else {
-      std::uint16_t job = dsp0_NextJob(0x07);
-      std::uint16_t hi = 0, lo = 0;
-      dsp0_Address(h, DSP_TX_HALF * sizeof(std::uint16_t), hi, lo);  // ramp table: the PA driver's, when built
-      const std::uint16_t r[10] = {0x3106, job, 0x8004, hi, lo, 0x0200, 0x3104, job, 0x8008, 0xF8BA};
+      u16 job = dsp0_NextJob(0x07);
+      u16 hi = 0, lo = 0;
+      dsp0_Address(h, DSP_TX_HALF * sizeof(u16), hi, lo);  // ramp table: the PA driver's, when built
+      const u16 r[10] = {0x3106, job, 0x8004, hi, lo, 0x0200, 0x3104, job, 0x8008, 0xF8BA};
       std::memcpy(h, r, sizeof r);
       v_dsp_NewRampSent = 6;
       --v_dsp_NewGprsFrame;
@@ -328,15 +326,15 @@ void DSP0_3Send() {
   log.wrap_check();
   log.frame_header();
   if (v_dsp_download) {
-    std::uint8_t n = v_dsp_download_param_lenght;
+    u8 n = v_dsp_download_param_lenght;
     if (n > 9) n = 9;
-    log.word(static_cast<std::uint16_t>(0xA800 | (n + 2)));
+    log.word(static_cast<u16>(0xA800 | (n + 2)));
     log.word(v_dsp_Download_Type);
     log.words(a_dsp_download_parameters, n);
     v_dsp_download = false;
   }
 
-  std::uint16_t* const t = h + 10 - v_dsp_NewRampSent - g;
+  u16* const t = h + 10 - v_dsp_NewRampSent - g;
   std::size_t k = p_dsp_TxBuffPtr >= t ? static_cast<std::size_t>(p_dsp_TxBuffPtr - t) : 0;
   std::size_t m = p_dsp_SciBuffPtr >= s ? static_cast<std::size_t>(p_dsp_SciBuffPtr - s) : 0;
   if (p_dsp_TxBuffPtr < h || p_dsp_TxBuffPtr > h + DSP_TX_HALF) {
@@ -355,12 +353,10 @@ void DSP0_3Send() {
 
   if (m != 0) {
     log.words(s, m);
-    std::uint16_t hi = 0, lo = 0;
+    u16 hi = 0, lo = 0;
     dsp0_Address(a_dsp_SciBuffer, sizeof a_dsp_SciBuffer, hi, lo);
-    std::uint32_t a =
-        (static_cast<std::uint32_t>(hi) << 16 | lo) + 2u * static_cast<std::uint32_t>(s - a_dsp_SciBuffer);
-    const std::uint16_t d[5] = {0x0005, 0x0006, static_cast<std::uint16_t>((m << 3) | 1),
-                                static_cast<std::uint16_t>(a >> 16), static_cast<std::uint16_t>(a)};
+    u32 a = (static_cast<u32>(hi) << 16 | lo) + 2u * static_cast<u32>(s - a_dsp_SciBuffer);
+    const u16 d[5] = {0x0005, 0x0006, static_cast<u16>((m << 3) | 1), static_cast<u16>(a >> 16), static_cast<u16>(a)};
     if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {
       mc_rtk_restore_int(v_Int);
       return;
@@ -369,11 +365,10 @@ void DSP0_3Send() {
   if (k != 0) {
     dsp0_LogRecords(log, t, k);
     log.stamp(0xA602);
-    std::uint16_t hi = 0, lo = 0;
+    u16 hi = 0, lo = 0;
     dsp0_Address(a_dsp_TxBuffer, sizeof a_dsp_TxBuffer, hi, lo);
-    std::uint32_t a = (static_cast<std::uint32_t>(hi) << 16 | lo) + 2u * static_cast<std::uint32_t>(t - a_dsp_TxBuffer);
-    const std::uint16_t d[5] = {0x0005, 0x0006, static_cast<std::uint16_t>(k << 3), static_cast<std::uint16_t>(a >> 16),
-                                static_cast<std::uint16_t>(a)};
+    u32 a = (static_cast<u32>(hi) << 16 | lo) + 2u * static_cast<u32>(t - a_dsp_TxBuffer);
+    const u16 d[5] = {0x0005, 0x0006, static_cast<u16>(k << 3), static_cast<u16>(a >> 16), static_cast<u16>(a)};
     if (!dsp0_WriteWords(log, d, 5, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {
       mc_rtk_restore_int(v_Int);
       return;

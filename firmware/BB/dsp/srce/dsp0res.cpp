@@ -1,5 +1,6 @@
 // DSP result reading: the messages the DSP queues at the host port, read in
 // its result interrupt into their owners' storage.
+#include "basictypes.h"
 #include "bai.h"
 #include "din1exce.h"
 #include "dsp.h"
@@ -9,44 +10,44 @@
 #include "rtkgener.h"
 
 t_DspResult a_Dsp_JobResult[10];
-std::uint16_t* a_dsp_PtrJobResult[10];
-std::uint16_t a_Dsp_ProcId[10];
-std::uint16_t v_dsp_MsgId = 0, v_dsp_ProcId = 0, v_dsp_InfoId = 0, v_dsp_blocking = 0;
-std::uint8_t v_dsp_MsgLen = 0, v_dsp_QueueId = 0;
-std::uint16_t v_dsp_ADC = 0, v_dsp_BBIRegisterValue = 0;
-std::uint16_t v_dsp_ReadRegisterValue = 0, v_dsp_ReadRegisterNumber = 0;
-std::uint8_t v_dsp_ReadRegisterAck = 0;
-std::uint16_t a_dsp_MIDIResult[2];
+u16* a_dsp_PtrJobResult[10];
+u16 a_Dsp_ProcId[10];
+u16 v_dsp_MsgId = 0, v_dsp_ProcId = 0, v_dsp_InfoId = 0, v_dsp_blocking = 0;
+u8 v_dsp_MsgLen = 0, v_dsp_QueueId = 0;
+u16 v_dsp_ADC = 0, v_dsp_BBIRegisterValue = 0;
+u16 v_dsp_ReadRegisterValue = 0, v_dsp_ReadRegisterNumber = 0;
+u8 v_dsp_ReadRegisterAck = 0;
+u16 a_dsp_MIDIResult[2];
 t_dsp_c_i_amr s_dsp_c_i_amr;
-std::uint16_t v_dsp_AudioFeatureAckStatus = 0;
-void (*p_dsp_AddressADCReturn)(std::uint8_t) = DSP7_13NullProcedure;
-std::uint16_t v_dsp_MpFatalCount = 0;
-std::uint8_t v_dsp_MpFatalBlock = 0;
+u16 v_dsp_AudioFeatureAckStatus = 0;
+void (*p_dsp_AddressADCReturn)(u8) = DSP7_13NullProcedure;
+u16 v_dsp_MpFatalCount = 0;
+u8 v_dsp_MpFatalBlock = 0;
 
 namespace {
-constexpr std::uint32_t DSP_CODE_RES_MISSING = 0x190004F6, DSP_CODE_RES_KIND = 0x190004FC;
-constexpr std::uint32_t DSP_CODE_RES_VERSION = 0x190004FD, DSP_CODE_RES_QUEUE = 0x190004FE;
-constexpr std::uint32_t DSP_CODE_RES_SCI = 0x190004FF, DSP_CODE_RES_FATAL = 0x19000400;
-constexpr std::uint8_t DSP_BLOCK_UNKNOWN = 0x94, DSP_BLOCK_Q6 = 0x9A, DSP_BLOCK_Q3 = 0x9B;
+constexpr u32 DSP_CODE_RES_MISSING = 0x190004F6, DSP_CODE_RES_KIND = 0x190004FC;
+constexpr u32 DSP_CODE_RES_VERSION = 0x190004FD, DSP_CODE_RES_QUEUE = 0x190004FE;
+constexpr u32 DSP_CODE_RES_SCI = 0x190004FF, DSP_CODE_RES_FATAL = 0x19000400;
+constexpr u8 DSP_BLOCK_UNKNOWN = 0x94, DSP_BLOCK_Q6 = 0x9A, DSP_BLOCK_Q3 = 0x9B;
 
 void dsp0_Ack() { hw_write16(DSP_INTC_PENDING, 0xDFFF); }
 
-std::uint8_t dsp0_Level() { return hw_read8(DSP_INTC_LEVEL); }
-void dsp0_SetLevel(std::uint8_t l) {
+u8 dsp0_Level() { return hw_read8(DSP_INTC_LEVEL); }
+void dsp0_SetLevel(u8 l) {
   t_RtkStatusWord v = mc_rtk_save_disable_int();
   hw_write8(DSP_INTC_LEVEL, l);
   mc_rtk_restore_int(v);
 }
 // Raises the level just above the frame interrupt's; returns the previous one.
-std::uint8_t dsp0_RaiseAboveFrame() {
-  std::uint8_t l = dsp0_Level();
-  std::uint8_t f = static_cast<std::uint8_t>((hw_read16(DSP_INTC_FRAME_LEVEL) >> 8) & 7);
-  if (l <= f) dsp0_SetLevel(static_cast<std::uint8_t>(f + 1));
+u8 dsp0_RaiseAboveFrame() {
+  u8 l = dsp0_Level();
+  u8 f = static_cast<u8>((hw_read16(DSP_INTC_FRAME_LEVEL) >> 8) & 7);
+  if (l <= f) dsp0_SetLevel(static_cast<u8>(f + 1));
   return l;
 }
 
-void dsp0_CallHandler(t_dsp_Log& log, std::uint8_t q) {
-  std::uint8_t l2 = dsp0_RaiseAboveFrame();
+void dsp0_CallHandler(t_dsp_Log& log, u8 q) {
+  u8 l2 = dsp0_RaiseAboveFrame();
   log.stamp(0xAC02);
   log.commit();
   if (p_din_AddressDspResultInt != nullptr) p_din_AddressDspResultInt(q);
@@ -60,10 +61,10 @@ void dsp0_CallHandler(t_dsp_Log& log, std::uint8_t q) {
 // Reads n words into dst (capacity cap words). A message longer than its
 // destination is not copied: its words go into an error block and the DSP is
 // asked for its fatal report (unknown message). False then, or after a missing word.
-bool dsp0_ReadInto(t_dsp_Log& log, std::uint16_t* dst, std::size_t n, std::size_t cap) {
+bool dsp0_ReadInto(t_dsp_Log& log, u16* dst, std::size_t n, std::size_t cap) {
   if (n > cap) {
     for (std::size_t i = 0; i < n; ++i) {
-      std::uint16_t w = 0;
+      u16 w = 0;
       if (!dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING)) return false;
     }
     log.error_block();
@@ -77,15 +78,15 @@ bool dsp0_ReadInto(t_dsp_Log& log, std::uint16_t* dst, std::size_t n, std::size_
 
 bool dsp0_Skip(t_dsp_Log& log, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint16_t w = 0;
+    u16 w = 0;
     if (!dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING)) return false;
   }
   return true;
 }
 
-std::size_t dsp0_Room(std::uint8_t q) {
-  std::uint16_t* start = a_Dsp_JobResult[q].words;
-  std::uint16_t* p = a_dsp_PtrJobResult[q];
+std::size_t dsp0_Room(u8 q) {
+  u16* start = a_Dsp_JobResult[q].words;
+  u16* p = a_dsp_PtrJobResult[q];
   if (p < start || p > start + DSP_RESULT_WORDS) {
     a_dsp_PtrJobResult[q] = start;
     return DSP_RESULT_WORDS;
@@ -94,9 +95,9 @@ std::size_t dsp0_Room(std::uint8_t q) {
 }
 
 // Job results (classes 0x81, 0x90). Returns false when reading must stop.
-bool dsp0_JobResult(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
-  std::uint8_t q = static_cast<std::uint8_t>(v_dsp_MsgId & 0x0F);
-  std::uint8_t kind = static_cast<std::uint8_t>((v_dsp_MsgId >> 5) & 7);
+bool dsp0_JobResult(t_dsp_Log& log, u8 l, std::size_t n) {
+  u8 q = static_cast<u8>(v_dsp_MsgId & 0x0F);
+  u8 kind = static_cast<u8>((v_dsp_MsgId >> 5) & 7);
   v_dsp_QueueId = q;
   if (q >= 10) {
     log.commit();
@@ -104,7 +105,7 @@ bool dsp0_JobResult(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
     return false;
   }
   if (kind == 0 || kind == 1 || kind == 2) {
-    std::uint16_t w = 0;
+    u16 w = 0;
     if (!dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING)) return false;
     if (kind == 0) {
       v_dsp_ProcId = w;
@@ -128,7 +129,7 @@ bool dsp0_JobResult(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
   }
   if (kind == 5) {
     if (!dsp0_ReadWord(log, v_dsp_ProcId, DSP_CODE_RES_MISSING)) return false;
-    std::uint16_t last = 0;
+    u16 last = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (!dsp0_ReadWord(log, last, DSP_CODE_RES_MISSING)) return false;
     if (v_dsp_ProcId == 0x00A8 && v_dsp_First_Time) {
@@ -149,11 +150,11 @@ bool dsp0_JobResult(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
   return false;
 }
 
-bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
-  std::uint16_t id = v_dsp_MsgId;
+bool dsp0_SerialReply(t_dsp_Log& log, u8 l) {
+  u16 id = v_dsp_MsgId;
   if (id == 0) {
     if (v_bai_ADC_nb2read != 0) --v_bai_ADC_nb2read;
-    v_bai_SciCode = static_cast<std::uint8_t>(v_bai_ADC_fifo2read & 7);
+    v_bai_SciCode = static_cast<u8>(v_bai_ADC_fifo2read & 7);
     v_bai_ADC_fifo2read = (v_bai_ADC_fifo2read >> 3) & 0x3FFFF;
   } else if (id == 5) {
     // End of the codec switching sequence.
@@ -162,21 +163,21 @@ bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
     mc_rtk_restore_int(v);
     if (v_dsp_Forbid_All_ADC != 0) --v_dsp_Forbid_All_ADC;
   } else {
-    v_bai_SciCode = static_cast<std::uint8_t>(id - 1);
+    v_bai_SciCode = static_cast<u8>(id - 1);
   }
-  std::uint16_t hi = 0, lo = 0;
+  u16 hi = 0, lo = 0;
   if (!dsp0_ReadWord(log, hi, DSP_CODE_RES_MISSING) || !dsp0_ReadWord(log, lo, DSP_CODE_RES_MISSING)) return false;
-  std::uint32_t v = static_cast<std::uint32_t>(hi) << 16 | lo;
+  u32 v = static_cast<u32>(hi) << 16 | lo;
   if ((v & 0xF) != 9) {
     log.commit();
     dsp0_Blocking(DSP_CODE_RES_SCI);
     return false;
   }
   if (id != 5) {
-    std::uint8_t sel = static_cast<std::uint8_t>((v >> 4) & 0xF);
+    u8 sel = static_cast<u8>((v >> 4) & 0xF);
     if (sel >= 5 && sel <= 9) {
-      v_dsp_ADC = static_cast<std::uint16_t>(v >> 8);
-      std::uint8_t c = static_cast<std::uint8_t>(v_bai_SciCode & 0x1F);
+      v_dsp_ADC = static_cast<u16>(v >> 8);
+      u8 c = static_cast<u8>(v_bai_SciCode & 0x1F);
       if (c < 27) {
         if (v_bai_ADCState & (1u << c)) {
           v_bai_ADCState &= ~(1u << c);
@@ -196,7 +197,7 @@ bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
       if ((v_bai_ADCState & ~((1u << 4) | (1u << 9))) == 0) v_dpw_SleepBitField &= ~0x10u;
       mc_rtk_restore_int(v);
     } else {
-      v_dsp_BBIRegisterValue = static_cast<std::uint16_t>((v >> 8) & 0x1FFF);
+      v_dsp_BBIRegisterValue = static_cast<u16>((v >> 8) & 0x1FFF);
       if (p_dsp_AddressADCReturn != nullptr) p_dsp_AddressADCReturn(sel);
     }
   }
@@ -204,12 +205,12 @@ bool dsp0_SerialReply(t_dsp_Log& log, std::uint8_t l) {
   return true;
 }
 
-bool dsp0_Info(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
+bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
   if (!dsp0_ReadWord(log, v_dsp_InfoId, DSP_CODE_RES_MISSING)) return false;
-  std::uint16_t info = v_dsp_InfoId;
+  u16 info = v_dsp_InfoId;
   if (info == 0x1003 || info == 0x1009 || info == 0x100E) {
-    std::uint8_t q = info == 0x100E ? 6 : 3;
-    std::uint16_t low = static_cast<std::uint16_t>(v_dsp_MsgId & 0xF);
+    u8 q = info == 0x100E ? 6 : 3;
+    u16 low = static_cast<u16>(v_dsp_MsgId & 0xF);
     bool ok = info == 0x100E ? low == 15 : (low == 3 || low == 15);
     if (!ok) {
       log.error_block();
@@ -227,13 +228,13 @@ bool dsp0_Info(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
     return true;
   }
   if (info == 0x1004) {
-    std::uint16_t w = 0, v = 0;
+    u16 w = 0, v = 0;
     for (std::size_t i = 0; i + 1 < n; ++i)
       if (!dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING)) return false;
     if (n != 0 && !dsp0_ReadWord(log, v, DSP_CODE_RES_MISSING)) return false;
     if (n >= 2 && w == 0xF161 && (v_dsp_MsgId & 0xF) == 2) {
       v_dsp_ReadRegisterValue = v;
-      v_dsp_ReadRegisterNumber = static_cast<std::uint16_t>(v_dsp_MsgId >> 8);
+      v_dsp_ReadRegisterNumber = static_cast<u16>(v_dsp_MsgId >> 8);
       v_dsp_ReadRegisterAck = 1;
     }
   } else if (info == 0x100C) {
@@ -263,9 +264,9 @@ bool dsp0_Info(t_dsp_Log& log, std::uint8_t l, std::size_t n) {
 }
 }  // namespace
 
-void DSP7_13NullProcedure(std::uint8_t) {}
+void DSP7_13NullProcedure(u8) {}
 
-void DSP8_23MpFatal(std::uint8_t, std::uint8_t vp_BlockName) {
+void DSP8_23MpFatal(u8, u8 vp_BlockName) {
   ++v_dsp_MpFatalCount;
   v_dsp_MpFatalBlock = vp_BlockName;
 }
@@ -280,14 +281,14 @@ void DSP0_4ResultTreatment() {
     return;
   }
   do {
-    std::uint8_t l = dsp0_RaiseAboveFrame();
-    std::uint16_t w0 = 0;
+    u8 l = dsp0_RaiseAboveFrame();
+    u16 w0 = 0;
     if (!dsp0_ReadWord(log, w0, DSP_CODE_RES_MISSING) || !dsp0_ReadWord(log, v_dsp_MsgId, DSP_CODE_RES_MISSING)) {
       dsp0_SetLevel(l);
       return;
     }
-    v_dsp_MsgLen = static_cast<std::uint8_t>(w0 & 0xFF);
-    std::uint8_t cls = static_cast<std::uint8_t>(w0 >> 8);
+    v_dsp_MsgLen = static_cast<u8>(w0 & 0xFF);
+    u8 cls = static_cast<u8>(w0 >> 8);
     std::size_t n = v_dsp_MsgLen >= 3 ? v_dsp_MsgLen - 3u : 0;
     bool go_on = true;
     switch (cls) {
@@ -299,17 +300,17 @@ void DSP0_4ResultTreatment() {
         go_on = dsp0_SerialReply(log, l);
         break;
       case 0x83: {
-        std::uint16_t w = 0;
+        u16 w = 0;
         go_on = dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING) &&
-                (dsp0_ReadInto(log, &s_dsp_c_i_amr.t2, n, sizeof s_dsp_c_i_amr / sizeof(std::uint16_t)) || true);
+                (dsp0_ReadInto(log, &s_dsp_c_i_amr.t2, n, sizeof s_dsp_c_i_amr / sizeof(u16)) || true);
         dsp0_Ack();
         dsp0_SetLevel(l);
         break;
       }
       case 0xA0: {
-        std::uint16_t ev = static_cast<std::uint16_t>(v_dsp_MsgId & 0x3E0);
+        u16 ev = static_cast<u16>(v_dsp_MsgId & 0x3E0);
         if (ev == 0x3E0) {
-          std::uint16_t b = static_cast<std::uint16_t>(v_dsp_MsgId & 0xF);
+          u16 b = static_cast<u16>(v_dsp_MsgId & 0xF);
           if (b == 1) v_dsp_AudioFeatureAckStatus |= 0x0001;
           if (b == 2) v_dsp_AudioFeatureAckStatus |= 0x0800;
           if (b == 5) v_dsp_AudioFeatureAckStatus |= 0x0200;
@@ -336,7 +337,7 @@ void DSP0_4ResultTreatment() {
         // Unknown class: everything waiting goes into one error block.
         unsigned left = 512;
         while (left-- != 0 && (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING)) {
-          std::uint16_t w = 0;
+          u16 w = 0;
           if (!dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING)) break;
         }
         log.error_block();

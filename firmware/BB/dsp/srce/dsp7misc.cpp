@@ -1,5 +1,6 @@
 // DSP start-up, feature download, timing-offset adjustment, cipher
 // parameters and the post-mortem dump of the DSP's memory.
+#include "basictypes.h"
 #include <cstring>
 
 #include "bai.h"
@@ -11,30 +12,30 @@
 #include "rf.h"
 #include "rtkgener.h"
 
-std::uint16_t a_dsp_Temp_Store[16];
-std::uint16_t smem_cv5_ld[64];
+u16 a_dsp_Temp_Store[16];
+u16 smem_cv5_ld[64];
 
 namespace {
-constexpr std::uint32_t DSP_CODE_NO_WORD = 0x190700F6, DSP_CODE_NOT_READY = 0x19070030;
-constexpr std::uint16_t DSP_BOOT_ACK = 0x0026;
+constexpr u32 DSP_CODE_NO_WORD = 0x190700F6, DSP_CODE_NOT_READY = 0x19070030;
+constexpr u16 DSP_BOOT_ACK = 0x0026;
 constexpr unsigned DSP_BOOT_POLLS = 5000;
-constexpr std::uint16_t a_dsp_ResetMsg[3] = {0xFF03, 0x0000, 0x0001};
+constexpr u16 a_dsp_ResetMsg[3] = {0xFF03, 0x0000, 0x0001};
 
 // The standard feature table: one parameter descriptor (4 words at offset 56),
 // header H = 0x4995 (73 descriptor words, 37 extra words sent with them).
-constexpr std::array<std::uint16_t, 114> dsp7_Cv5Table() {
-  std::array<std::uint16_t, 114> a{};
-  a[0] = static_cast<std::uint16_t>(0x8000 | (56 << 7) | 4);
+constexpr std::array<u16, 114> dsp7_Cv5Table() {
+  std::array<u16, 114> a{};
+  a[0] = static_cast<u16>(0x8000 | (56 << 7) | 4);
   a[1] = 0x4995;
   a[2] = 0x0011;  // list argument
   a[3] = 0x0012;  // start argument
-  for (std::size_t i = 4; i < 114; ++i) a[i] = static_cast<std::uint16_t>(0x3000 + i);
+  for (std::size_t i = 4; i < 114; ++i) a[i] = static_cast<u16>(0x3000 + i);
   for (std::size_t i = 56; i < 60; ++i) a[i] = 0xCAFE;
   return a;
 }
 
 // Boot phase: a read polls `polls` times; false after the blocking report.
-bool dsp7_BootRead(std::uint16_t& w, unsigned polls) {
+bool dsp7_BootRead(u16& w, unsigned polls) {
   for (unsigned i = 0; i < polls; ++i)
     if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
       w = hw_read16(DSP_PORT_FROM);
@@ -43,9 +44,9 @@ bool dsp7_BootRead(std::uint16_t& w, unsigned polls) {
   dsp0_Blocking(DSP_CODE_NO_WORD);
   return false;
 }
-void dsp7_BootWrite(std::uint16_t w) { hw_write16(DSP_PORT_TO, w); }
-bool dsp7_BootExpect(std::uint16_t want, unsigned polls, std::uint32_t code) {
-  std::uint16_t w = 0;
+void dsp7_BootWrite(u16 w) { hw_write16(DSP_PORT_TO, w); }
+bool dsp7_BootExpect(u16 want, unsigned polls, u32 code) {
+  u16 w = 0;
   if (!dsp7_BootRead(w, polls)) return false;
   if (w != want) {
     dsp0_Blocking(code);
@@ -54,21 +55,21 @@ bool dsp7_BootExpect(std::uint16_t want, unsigned polls, std::uint32_t code) {
   return true;
 }
 void dsp7_ResetPulse() {
-  std::uint16_t p = hw_read16(DSP_RESET_PORT);
-  hw_write16(DSP_RESET_PORT, static_cast<std::uint16_t>(p & ~DSP_RESET_BIT));
+  u16 p = hw_read16(DSP_RESET_PORT);
+  hw_write16(DSP_RESET_PORT, static_cast<u16>(p & ~DSP_RESET_BIT));
   hw_busy_wait(30);
-  hw_write16(DSP_RESET_PORT, static_cast<std::uint16_t>(p | DSP_RESET_BIT));
+  hw_write16(DSP_RESET_PORT, static_cast<u16>(p | DSP_RESET_BIT));
 }
 void dsp7_Watchdog() { hw_write16(DSP_WATCHDOG, 0x3FFF); }
 
-bool dsp7_Write(t_dsp_Log& log, const std::uint16_t* w, std::size_t n) {
+bool dsp7_Write(t_dsp_Log& log, const u16* w, std::size_t n) {
   return dsp0_WriteWords(log, w, n, DSP_CODE_NOT_READY, DSP_CODE_NO_WORD);
 }
 
 // Waits (bounded) until the frame timer reads from lo to hi.
-bool dsp7_WaitPhase(std::uint16_t lo, std::uint16_t hi) {
+bool dsp7_WaitPhase(u16 lo, u16 hi) {
   for (unsigned i = 0; i < 3 * 20000; ++i) {
-    std::uint16_t t = dsp0_FrameTimer();
+    u16 t = dsp0_FrameTimer();
     if (t >= lo && t <= hi) return true;
     hw_busy_wait(8);
   }
@@ -76,17 +77,17 @@ bool dsp7_WaitPhase(std::uint16_t lo, std::uint16_t hi) {
   return false;
 }
 
-bool dsp7_Table(std::uint16_t table, std::uint16_t offset, std::initializer_list<std::uint16_t> data) {
-  std::uint16_t r[16];
+bool dsp7_Table(u16 table, u16 offset, std::initializer_list<u16> data) {
+  u16 r[16];
   std::size_t n = 6 + data.size();
-  r[0] = static_cast<std::uint16_t>(0x0100 | n);
+  r[0] = static_cast<u16>(0x0100 | n);
   r[1] = v_dsp_JobId;
   r[2] = 0x00BC;
   r[3] = table;
   r[4] = offset;
-  r[5] = static_cast<std::uint16_t>(data.size());
+  r[5] = static_cast<u16>(data.size());
   std::size_t i = 6;
-  for (std::uint16_t d : data) r[i++] = d;
+  for (u16 d : data) r[i++] = d;
   return DSP0_0AppendCommand(r, n);
 }
 
@@ -99,14 +100,14 @@ void dsp7_CommonTail() {
 bool dsp7_FullStart() {
   // 1-9: boot ROM, stage-1 loader, firmware.
   dsp7_ResetPulse();
-  std::uint16_t w = 0;
+  u16 w = 0;
   if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING)
     if (!dsp7_BootRead(w, DSP_BOOT_POLLS)) return false;
   dsp7_BootWrite(0x000B);
   if (!dsp7_BootExpect(DSP_BOOT_ACK, DSP_BOOT_POLLS, 0x1907000B)) return false;
-  const std::uint16_t n = pmem_44252_down[1];
+  const u16 n = pmem_44252_down[1];
   dsp7_BootWrite(0x0001);
-  dsp7_BootWrite(static_cast<std::uint16_t>(pmem_44252_down[2] + 0xDC00));
+  dsp7_BootWrite(static_cast<u16>(pmem_44252_down[2] + 0xDC00));
   dsp7_BootWrite(n);
   for (std::size_t i = 0; i < n && 3 + i < pmem_44252_down.size(); ++i) dsp7_BootWrite(pmem_44252_down[3 + i]);
   dsp7_BootWrite(0x000B);
@@ -117,8 +118,8 @@ bool dsp7_FullStart() {
   if (!dsp7_BootExpect(0x0000, DSP_READ_POLLS, 0x1907000F)) return false;
   if (!dsp7_BootExpect(0xFFFF, DSP_READ_POLLS, 0x19070010)) return false;
   dsp7_BootWrite(0x00FA);
-  dsp7_BootWrite(static_cast<std::uint16_t>(pmem_vbfirm.size() / 2));
-  for (std::uint16_t x : pmem_vbfirm) dsp7_BootWrite(x);
+  dsp7_BootWrite(static_cast<u16>(pmem_vbfirm.size() / 2));
+  for (u16 x : pmem_vbfirm) dsp7_BootWrite(x);
   dsp7_Watchdog();
   if (!dsp7_BootExpect(0x0000, DSP_READ_POLLS, 0x19070011)) return false;
   if (!dsp7_BootExpect(0xFFFF, DSP_READ_POLLS, 0x19070012)) return false;
@@ -142,7 +143,7 @@ bool dsp7_FullStart() {
     if (!dsp7_BootRead(w, DSP_READ_POLLS)) return false;
     RAM_HWL_Base[0] = w;
   }
-  for (std::uint16_t x : asi_array) dsp7_BootWrite(x);
+  for (u16 x : asi_array) dsp7_BootWrite(x);
   dsp7_BootWrite(0x000B);
   if (!dsp7_BootExpect(DSP_BOOT_ACK, DSP_BOOT_POLLS, 0x19070006)) return false;
   dsp7_BootWrite(0x0003);
@@ -159,8 +160,8 @@ bool dsp7_FullStart() {
 
   // 13: the firmware's start message.
   t_dsp_Log log;
-  for (std::uint16_t want : a_dsp_ResetMsg) {
-    std::uint16_t got = 0;
+  for (u16 want : a_dsp_ResetMsg) {
+    u16 got = 0;
     if (!dsp0_ReadWord(log, got, DSP_CODE_NO_WORD)) return false;
     if (got != want) {
       log.commit();
@@ -183,11 +184,11 @@ bool dsp7_FullStart() {
     dsp0_Blocking(0x1907000F);
     return false;
   }
-  const std::uint16_t z[2] = {0, 0};
+  const u16 z[2] = {0, 0};
   if (!dsp7_Write(log, z, 2) || !dsp7_Write(log, &pt[2], n1 + 2)) return false;
   if (n2 != 0 && (!dsp7_Write(log, z, 2) || !dsp7_Write(log, &pt[n1 + 6], n2 + 2))) return false;
-  const std::uint16_t m1[7] = {0, 0, 0x0002, 0xB562, 0xF94C, 0xF94F, 0};
-  const std::uint16_t m2[5] = {0, 0, 0x0001, 0xB486, 0xF939};
+  const u16 m1[7] = {0, 0, 0x0002, 0xB562, 0xF94C, 0xF94F, 0};
+  const u16 m2[5] = {0, 0, 0x0001, 0xB486, 0xF939};
   if (!dsp7_Write(log, m1, 6) || !dsp7_Write(log, m2, 5)) return false;
   log.stamp(0xAD02);
   log.commit();
@@ -197,32 +198,31 @@ bool dsp7_FullStart() {
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
   hw_write8(0xFFFF950F, 0);
-  std::uint16_t* v_SciNoted = p_dsp_SciBuffPtr;
+  u16* v_SciNoted = p_dsp_SciBuffPtr;
 
   // 17: first records.
   dsp0_NextJob(0x07);
   if (!dsp7_Table(0xB123, 0x0000, {0x0259})) return false;
-  const std::uint16_t rv[6] = {0x0106, v_dsp_JobId, 0x00A8, 0xEFA0, 0x0000, 0x0001};
+  const u16 rv[6] = {0x0106, v_dsp_JobId, 0x00A8, 0xEFA0, 0x0000, 0x0001};
   if (!DSP0_0AppendCommand(rv, 6)) return false;
   v_dsp_First_Time = true;
   if (!dsp7_Table(0xAC91, 0x0000, {0x0001})) return false;
-  std::uint16_t dbg[17] = {0x0111, v_dsp_JobId, 0x0088};
+  u16 dbg[17] = {0x0111, v_dsp_JobId, 0x0088};
   for (std::size_t i = 0; i < a_DSP_Debug.size(); ++i) dbg[3 + i] = a_DSP_Debug[i];
   if (!DSP0_0AppendCommand(dbg, 17)) return false;
 
   // 18: the radio signal state, the standard feature set, then one memory write.
   RF1_1CtrlRfsigState(0, 0);
-  std::uint16_t params[4];
+  u16 params[4];
   dsp0_Address(a_dsp_Temp_Store, sizeof a_dsp_Temp_Store, params[0], params[1]);
   dsp0_Address(smem_cv5_ld, sizeof smem_cv5_ld, params[2], params[3]);
-  const t_dsp_DwlDSP dwl = {smem_cv5tmtab.data(), smem_cv5patch.data(), params,
-                            static_cast<std::uint16_t>(smem_cv5tmtab.size()),
-                            static_cast<std::uint16_t>(smem_cv5patch.size())};
+  const t_dsp_DwlDSP dwl = {smem_cv5tmtab.data(), smem_cv5patch.data(), params, static_cast<u16>(smem_cv5tmtab.size()),
+                            static_cast<u16>(smem_cv5patch.size())};
   DSP7_7DwlDSPModule(&dwl);
   t_dsp_Log log2;
-  const std::uint16_t m3[5] = {0, 0, 0x0001, 0xB45E, 0x0400};
+  const u16 m3[5] = {0, 0, 0x0001, 0xB45E, 0x0400};
   if (!dsp7_Write(log2, m3, 5)) return false;
-  std::uint16_t* v_LogAfter = log2.p;
+  u16* v_LogAfter = log2.p;
 
   // 19: table writes.
   if (!dsp7_Table(0xB44B, 0x17, {0x000F, 0x0007, 0x0004, 0x0004}) || !dsp7_Table(0xB44B, 0x35, {0x0014}) ||
@@ -240,9 +240,9 @@ bool dsp7_FullStart() {
 }
 }  // namespace
 
-std::array<std::uint16_t, 114> smem_cv5tmtab = dsp7_Cv5Table();
+std::array<u16, 114> smem_cv5tmtab = dsp7_Cv5Table();
 
-void DSP7_0InitAll(std::uint8_t vp_Mode) {
+void DSP7_0InitAll(u8 vp_Mode) {
   RAM_HWL_END = RAM_HWL_Base + DSP_LOG_WORDS;
   if (vp_Mode == 0 || vp_Mode == 3) dsp7_FullStart();
   dsp7_CommonTail();
@@ -251,25 +251,25 @@ void DSP7_0InitAll(std::uint8_t vp_Mode) {
 void DSP7_7DwlDSPModule(const t_dsp_DwlDSP* pp_Dwl) {
   if (pp_Dwl == nullptr || pp_Dwl->p_tab == nullptr || pp_Dwl->p_feature == nullptr) return;
   t_RtkStatusWord v = mc_rtk_save_disable_int();
-  std::uint16_t* t = pp_Dwl->p_tab;
+  u16* t = pp_Dwl->p_tab;
   const std::size_t size = pp_Dwl->v_tab_words;
   v_dsp_download = true;
   std::size_t i = 0, np = 0;
   while (i < size && (t[i] & 0x8000)) {
     std::size_t off = (t[i] >> 7) & 0xFF, cnt = t[i] & 0x7F;
     for (std::size_t k = 0; k < cnt; ++k, ++np) {
-      std::uint16_t p = pp_Dwl->p_param_table != nullptr ? pp_Dwl->p_param_table[np] : 0;
+      u16 p = pp_Dwl->p_param_table != nullptr ? pp_Dwl->p_param_table[np] : 0;
       if (off + k < size) t[off + k] = p;
       if (np < 9) a_dsp_download_parameters[np] = p;
     }
     ++i;
   }
-  v_dsp_download_param_lenght = static_cast<std::uint8_t>(np);
+  v_dsp_download_param_lenght = static_cast<u8>(np);
   if (i + 3 > size) {
     mc_rtk_restore_int(v);
     return;
   }
-  const std::uint16_t h = t[i], a1 = t[i + 1], a2 = t[i + 2];
+  const u16 h = t[i], a1 = t[i + 1], a2 = t[i + 2];
   const std::size_t desc = i + 3, l = h >> 8, m = (h >> 2) & 0x3F;
   const bool together = h & 1, address = h & 2;
   if (desc + l + m > size) {
@@ -278,36 +278,36 @@ void DSP7_7DwlDSPModule(const t_dsp_DwlDSP* pp_Dwl) {
   }
   std::size_t list = together ? l + m : l;
   std::size_t inl = together ? 0 : m;
-  std::uint16_t th = 0, tl = 0, fh = 0, fl = 0;
-  dsp0_Address(t, size * sizeof(std::uint16_t), th, tl);
-  dsp0_Address(pp_Dwl->p_feature, pp_Dwl->v_feature_words * sizeof(std::uint16_t), fh, fl);
-  std::uint32_t ta = static_cast<std::uint32_t>(th) << 16 | tl;
-  std::uint32_t da = ta + 2u * static_cast<std::uint32_t>(desc);
+  u16 th = 0, tl = 0, fh = 0, fl = 0;
+  dsp0_Address(t, size * sizeof(u16), th, tl);
+  dsp0_Address(pp_Dwl->p_feature, pp_Dwl->v_feature_words * sizeof(u16), fh, fl);
+  u32 ta = static_cast<u32>(th) << 16 | tl;
+  u32 da = ta + 2u * static_cast<u32>(desc);
   if (list != 0) {
-    const std::uint16_t r[10] = {0x410A,
-                                 v_dsp_JobId,
-                                 0xB43E,
-                                 0x0002,
-                                 a1,
-                                 static_cast<std::uint16_t>(da >> 16),
-                                 static_cast<std::uint16_t>(da),
-                                 static_cast<std::uint16_t>(list),
-                                 fh,
-                                 fl};
+    const u16 r[10] = {0x410A,
+                       v_dsp_JobId,
+                       0xB43E,
+                       0x0002,
+                       a1,
+                       static_cast<u16>(da >> 16),
+                       static_cast<u16>(da),
+                       static_cast<u16>(list),
+                       fh,
+                       fl};
     DSP0_0AppendCommand(r, 10);
   }
   if (inl != 0 || together) {
-    std::uint16_t r[80];
+    u16 r[80];
     std::size_t n = 0;
-    r[n++] = static_cast<std::uint16_t>(0x4100 | ((address ? 7 : 5) + inl));
+    r[n++] = static_cast<u16>(0x4100 | ((address ? 7 : 5) + inl));
     r[n++] = v_dsp_JobId;
     r[n++] = 0xB43E;
     r[n++] = 0x0004;
     r[n++] = a2;
     if (address) {
-      std::uint32_t xa = ta + 2u * static_cast<std::uint32_t>(desc + l);
-      r[n++] = static_cast<std::uint16_t>(xa >> 16);
-      r[n++] = static_cast<std::uint16_t>(xa);
+      u32 xa = ta + 2u * static_cast<u32>(desc + l);
+      r[n++] = static_cast<u16>(xa >> 16);
+      r[n++] = static_cast<u16>(xa);
     }
     for (std::size_t k = 0; k < inl && n < 80; ++k) r[n++] = t[desc + l + k];
     DSP0_0AppendCommand(r, n);
@@ -315,9 +315,9 @@ void DSP7_7DwlDSPModule(const t_dsp_DwlDSP* pp_Dwl) {
   mc_rtk_restore_int(v);
 }
 
-void DSP7_3CtrlAdjustToi(std::int16_t vp_Delta) {
-  std::uint16_t job = dsp0_NextJob(0xA7);
-  const std::uint16_t w[6] = {0x0006, 0x3105, job, 0x800C, 0x0001, static_cast<std::uint16_t>(vp_Delta)};
+void DSP7_3CtrlAdjustToi(s16 vp_Delta) {
+  u16 job = dsp0_NextJob(0xA7);
+  const u16 w[6] = {0x0006, 0x3105, job, 0x800C, 0x0001, static_cast<u16>(vp_Delta)};
   // A result interrupt between the words would log over the words not yet committed.
   t_RtkStatusWord v = mc_rtk_save_disable_int();
   t_dsp_Log log;
@@ -329,9 +329,9 @@ t_dsp_FoiSteps s_dsp_FoiSteps = {0, 0, 0, 0};
 
 void DSP7_4CtrlAdjustFoi(const t_dsp_CtrlAdjustFoi* pp_Foi) {
   if (pp_Foi == nullptr) return;
-  const std::int16_t foi = pp_Foi->Foi;
-  v_dpw_SumDeltaFoi = static_cast<std::int16_t>(v_dpw_SumDeltaFoi + foi);
-  std::int32_t step = 0;
+  const s16 foi = pp_Foi->Foi;
+  v_dpw_SumDeltaFoi = static_cast<s16>(v_dpw_SumDeltaFoi + foi);
+  s32 step = 0;
   switch (pp_Foi->FreqBand) {
     case 1:
     case 2:
@@ -350,30 +350,30 @@ void DSP7_4CtrlAdjustFoi(const t_dsp_CtrlAdjustFoi* pp_Foi) {
       dsp0_Blocking(0x19070401);
       return;
   }
-  const std::int32_t mag = foi < 0 ? -static_cast<std::int32_t>(foi) : foi;
-  std::int32_t corr = (-mag * step) >> 16;  // arithmetic shift: -ceil(|Foi| x step / 65536)
-  if (foi > 0) corr = static_cast<std::int16_t>(-corr);
+  const s32 mag = foi < 0 ? -static_cast<s32>(foi) : foi;
+  s32 corr = (-mag * step) >> 16;  // arithmetic shift: -ceil(|Foi| x step / 65536)
+  if (foi > 0) corr = static_cast<s16>(-corr);
   v_dsp_CAFC_value += corr;
 }
 
 void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher) {
   if (pp_Cipher == nullptr) return;
-  std::uint16_t job = dsp0_NextJob(0xA7);
-  const std::uint8_t* k = pp_Cipher->CipherKey;
-  const std::uint16_t r[14] = {0x010E,
-                               job,
-                               0x00BC,
-                               0xB44B,
-                               0x0000,
-                               0x0008,
-                               static_cast<std::uint16_t>(pp_Cipher->CipheringFlag & 0x7),
-                               pp_Cipher->T1,
-                               pp_Cipher->T2,
-                               pp_Cipher->T3,
-                               static_cast<std::uint16_t>(k[6] << 8 | k[7]),
-                               static_cast<std::uint16_t>(k[4] << 8 | k[5]),
-                               static_cast<std::uint16_t>(k[2] << 8 | k[3]),
-                               static_cast<std::uint16_t>(k[0] << 8 | k[1])};
+  u16 job = dsp0_NextJob(0xA7);
+  const u8* k = pp_Cipher->CipherKey;
+  const u16 r[14] = {0x010E,
+                     job,
+                     0x00BC,
+                     0xB44B,
+                     0x0000,
+                     0x0008,
+                     static_cast<u16>(pp_Cipher->CipheringFlag & 0x7),
+                     pp_Cipher->T1,
+                     pp_Cipher->T2,
+                     pp_Cipher->T3,
+                     static_cast<u16>(k[6] << 8 | k[7]),
+                     static_cast<u16>(k[4] << 8 | k[5]),
+                     static_cast<u16>(k[2] << 8 | k[3]),
+                     static_cast<u16>(k[0] << 8 | k[1])};
   DSP0_0AppendCommand(r, 14);
 }
 
@@ -382,7 +382,7 @@ void DSP7_11DumpFirmwareToRam() {
   dsp0_NextJob(0xA7);
   v_dsp_no_blocking_activated = false;
   // Messages the DSP still has: read and dropped, each word within 5,000 polls.
-  auto read5000 = [](std::uint16_t& w) {
+  auto read5000 = [](u16& w) {
     for (unsigned i = 0; i < DSP_BOOT_POLLS; ++i)
       if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
         w = hw_read16(DSP_PORT_FROM);
@@ -391,12 +391,12 @@ void DSP7_11DumpFirmwareToRam() {
     return false;
   };
   for (unsigned msgs = 0; msgs < 64 && (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING); ++msgs) {
-    std::uint16_t l = 0, x = 0;
+    u16 l = 0, x = 0;
     if (!read5000(l) || !read5000(v_dsp_MsgId) || !read5000(x)) {
       dsp0_Blocking(0x19070BF6);
       break;
     }
-    v_dsp_MsgLen = static_cast<std::uint8_t>(l & 0xFF);
+    v_dsp_MsgLen = static_cast<u8>(l & 0xFF);
     bool ok = true;
     for (int k = 0; k < static_cast<int>(v_dsp_MsgLen) - 3 && ok; ++k) ok = read5000(x);
     if (!ok) {
@@ -404,9 +404,9 @@ void DSP7_11DumpFirmwareToRam() {
       break;
     }
   }
-  std::uint16_t* out = RAM_HWL_Base;
-  std::uint16_t last = 0;
-  auto write = [&](std::uint16_t w) {
+  u16* out = RAM_HWL_Base;
+  u16 last = 0;
+  auto write = [&](u16 w) {
     if (v_dsp_no_blocking_activated) return;
     for (unsigned i = 0; i < DSP_WRITE_POLLS; ++i)
       if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_CAN_TAKE) {
@@ -430,16 +430,16 @@ void DSP7_11DumpFirmwareToRam() {
   std::size_t o = 0;
   out[o++] = 0xBAFE;
   struct Region {
-    std::uint16_t addr, count;
+    u16 addr, count;
   };
   for (Region r : {Region{0x9800, 0x2800}, Region{0x0000, 0x1FFE}}) {
     write(0x0006);
     write(r.addr);
     write(r.count);
-    for (std::uint32_t i = 0; i < r.count; ++i) {
-      std::uint16_t w = read();
+    for (u32 i = 0; i < r.count; ++i) {
+      u16 w = read();
       // The cipher key (table 0xB44B, words 4 to 7) never leaves the DSP.
-      std::uint32_t a = r.addr + i;
+      u32 a = r.addr + i;
       if (a >= 0xB44Bu + 4 && a < 0xB44Bu + 8) w = last = 0;
       out[o++] = w;
     }

@@ -1,9 +1,10 @@
 // Stand-in for the layer 1 asynchronous task until the module is built: its processes
 // record what they receive, its functions do nothing and its values are neutral.
+#include "basictypes.h"
 #include "l1a.h"
 
 #include "plh.h"
 #include "rtkconf.h"
 
 void l1a0_2AsynchTask() { plh_ReceiveForever(1, PROCESS_L1A); }
-std::uint8_t v_l1a_Mode = 0;  // null mode: layer 1 does not run
+u8 v_l1a_Mode = 0;  // null mode: layer 1 does not run

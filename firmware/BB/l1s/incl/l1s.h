@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
-extern std::uint8_t RachFlagCount;
+extern u8 RachFlagCount;
 void l1s58_9TdmaInterrupt();
-void l1s60_0HandleResults(std::uint8_t vp_Queue);
+void l1s60_0HandleResults(u8 vp_Queue);

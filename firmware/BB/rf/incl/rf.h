@@ -2,14 +2,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
-extern std::int32_t v_rf_RadioTemperature;
+extern s32 v_rf_RadioTemperature;
 // Transceiver set-up at the DSP start (RAM copy of the radio parameters), the
 // refresh of its registers by serial-control records in the first frames, and
 // the radio signal state (operation, band).
 void RF0_1InitRAMRadioParameter();
 void RF0_0InitRfRegisters();
-void RF1_1CtrlRfsigState(std::uint8_t vp_Operation, std::uint8_t vp_Band);
+void RF1_1CtrlRfsigState(u8 vp_Operation, u8 vp_Band);

@@ -1,12 +1,13 @@
 // Stand-in for the rf driver until the module is built: its processes
 // record what they receive, its functions do nothing and its values are neutral.
+#include "basictypes.h"
 #include "rf.h"
 
 #include "plh.h"
 #include "rtkconf.h"
 
-std::int32_t v_rf_RadioTemperature = 0;
+s32 v_rf_RadioTemperature = 0;
 // No transceiver driver yet: nothing to set up, no serial-control record appended.
 void RF0_1InitRAMRadioParameter() {}
 void RF0_0InitRfRegisters() {}
-void RF1_1CtrlRfsigState(std::uint8_t, std::uint8_t) {}
+void RF1_1CtrlRfsigState(u8, u8) {}

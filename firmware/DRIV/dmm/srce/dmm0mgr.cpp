@@ -1,5 +1,6 @@
 // Data memory manager: pool association, user registration, taking and
 // releasing memory with the congestion thresholds (IRQ masked throughout).
+#include "basictypes.h"
 #include "din3def.h"
 #include "dmm.h"
 #include "rtkconf.h"
@@ -8,11 +9,11 @@ t_PoolTable* s_PoolTablePointer = nullptr;
 
 namespace {
 
-constexpr std::uint8_t DMM_FIRST = RTK_FIRST_DYN_POOL, DMM_LAST = RTK_FIRST_DYN_POOL + DMM_NB_DYN_POOLS - 1;
+constexpr u8 DMM_FIRST = RTK_FIRST_DYN_POOL, DMM_LAST = RTK_FIRST_DYN_POOL + DMM_NB_DYN_POOLS - 1;
 
 // Pool number checks shared by the calls: the call's error number base + 1
 // (below the first dynamic pool), + 2 (above the last), + 4 (no control block).
-t_PoolControlBlock* dmm_Check(std::uint8_t vp_Pool, std::uint32_t vp_Base, bool vp_NeedBlock) {
+t_PoolControlBlock* dmm_Check(u8 vp_Pool, u32 vp_Base, bool vp_NeedBlock) {
   if (vp_Pool < DMM_FIRST) {
     dmm1_0ExceptionHandler(DIN_BLOCKING_ERROR, vp_Base + 1);
     return nullptr;
@@ -27,18 +28,18 @@ t_PoolControlBlock* dmm_Check(std::uint8_t vp_Pool, std::uint32_t vp_Base, bool 
   return p;
 }
 
-void dmm_CallUsers(const t_PoolControlBlock* p, std::uint8_t vp_Stop) {
+void dmm_CallUsers(const t_PoolControlBlock* p, u8 vp_Stop) {
   for (const t_RegisteringQueue* q = p->p_FunctionList; q != nullptr; q = q->p_NextFunction)
     if (q->p_Function2Call != nullptr) q->p_Function2Call(vp_Stop);
 }
 
-void* dmm_Get(std::uint8_t vp_Pool, std::uint8_t vp_Entity, std::uint32_t vp_Size, bool vp_Trap) {
-  const std::uint32_t v_Base = vp_Trap ? 0x900 : 0x400;
+void* dmm_Get(u8 vp_Pool, u8 vp_Entity, u32 vp_Size, bool vp_Trap) {
+  const u32 v_Base = vp_Trap ? 0x900 : 0x400;
   if (vp_Pool < DMM_FIRST || vp_Pool > DMM_LAST) {
     dmm_Check(vp_Pool, v_Base, false);
     return nullptr;
   }
-  const std::uint16_t v_Type = static_cast<std::uint16_t>(vp_Pool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP));
+  const u16 v_Type = static_cast<u16>(vp_Pool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP));
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_PoolControlBlock* p =
       s_PoolTablePointer != nullptr ? s_PoolTablePointer->p_PoolControlBlock[vp_Pool - DMM_FIRST] : nullptr;
@@ -61,14 +62,12 @@ void* dmm_Get(std::uint8_t vp_Pool, std::uint8_t vp_Entity, std::uint32_t vp_Siz
 
 }  // namespace
 
-std::uint8_t dmm2_0GetNbOfStaticPools() { return RTK_FIRST_DYN_POOL; }
-std::uint8_t dmm2_1GetNbOfDynamicPools() { return DMM_NB_DYN_POOLS; }
+u8 dmm2_0GetNbOfStaticPools() { return RTK_FIRST_DYN_POOL; }
+u8 dmm2_1GetNbOfDynamicPools() { return DMM_NB_DYN_POOLS; }
 
-void dmm1_0ExceptionHandler(std::uint8_t vp_Flag, std::uint32_t vp_Number) {
-  din3_0GeneralDefense(vp_Flag, DMM_ERR_BASE | vp_Number);
-}
+void dmm1_0ExceptionHandler(u8 vp_Flag, u32 vp_Number) { din3_0GeneralDefense(vp_Flag, DMM_ERR_BASE | vp_Number); }
 
-std::uint8_t dmm0_0Init() {
+u8 dmm0_0Init() {
   static t_PoolTable s_Table;
   s_Table.v_NbStaticPools = dmm2_0GetNbOfStaticPools();
   s_Table.v_FirstDynPoolNb = DMM_FIRST;
@@ -78,7 +77,7 @@ std::uint8_t dmm0_0Init() {
   return 0;
 }
 
-std::uint8_t dmm0_1AssociatePool(std::uint8_t vp_PoolNumber, std::uint8_t vp_LowLimit, std::uint8_t vp_HighLimit) {
+u8 dmm0_1AssociatePool(u8 vp_PoolNumber, u8 vp_LowLimit, u8 vp_HighLimit) {
   if (vp_LowLimit > 100 || vp_HighLimit > 100) {
     dmm1_0ExceptionHandler(DIN_BLOCKING_ERROR, 0x105);
     return 0;
@@ -97,9 +96,9 @@ std::uint8_t dmm0_1AssociatePool(std::uint8_t vp_PoolNumber, std::uint8_t vp_Low
   if (p == nullptr) return 0;
   // The pool's configured size rounded to a multiple of 4, as the target lays its pools out
   // (the host kernel aligns its pools further, to 16 bytes, which must not move the thresholds).
-  const std::uint64_t v_Size = (a_RtkDynPoolSize[vp_PoolNumber - DMM_FIRST] + 3u) & ~3u;
-  p->v_LowSize = static_cast<std::uint32_t>(v_Size * vp_LowLimit / 100);
-  p->v_HighSize = static_cast<std::uint32_t>(v_Size * vp_HighLimit / 100);
+  const u64 v_Size = (a_RtkDynPoolSize[vp_PoolNumber - DMM_FIRST] + 3u) & ~3u;
+  p->v_LowSize = static_cast<u32>(v_Size * vp_LowLimit / 100);
+  p->v_HighSize = static_cast<u32>(v_Size * vp_HighLimit / 100);
   p->v_AccesState = 0;
   p->v_Configuration = 0xFFFFFFFF;
   p->p_FunctionList = nullptr;
@@ -110,13 +109,13 @@ std::uint8_t dmm0_1AssociatePool(std::uint8_t vp_PoolNumber, std::uint8_t vp_Low
   return 0;
 }
 
-std::uint8_t dmm0_2Configure(std::uint8_t vp_PoolNumber, const std::uint32_t* pp_BitConfig) {
+u8 dmm0_2Configure(u8 vp_PoolNumber, const u32* pp_BitConfig) {
   t_PoolControlBlock* p = dmm_Check(vp_PoolNumber, 0x200, true);
   if (p != nullptr && pp_BitConfig != nullptr) p->v_Configuration = *pp_BitConfig;
   return 0;
 }
 
-std::uint8_t dmm0_3Register(std::uint8_t vp_PoolNumber, t_dmm_FlowFunction pp_Function) {
+u8 dmm0_3Register(u8 vp_PoolNumber, t_dmm_FlowFunction pp_Function) {
   t_PoolControlBlock* p = dmm_Check(vp_PoolNumber, 0x300, true);
   if (p == nullptr) return 0;
   auto* q = static_cast<t_RegisteringQueue*>(RtkGetMemory(sizeof(t_RegisteringQueue)));
@@ -129,17 +128,17 @@ std::uint8_t dmm0_3Register(std::uint8_t vp_PoolNumber, t_dmm_FlowFunction pp_Fu
   return 0;
 }
 
-void* dmm0_4GetMemoryNoTrap(std::uint8_t vp_PoolNumber, std::uint8_t vp_EntityId, std::uint32_t vp_RequestedSize) {
+void* dmm0_4GetMemoryNoTrap(u8 vp_PoolNumber, u8 vp_EntityId, u32 vp_RequestedSize) {
   return dmm_Get(vp_PoolNumber, vp_EntityId, vp_RequestedSize, false);
 }
 
-void* dmm0_9GetMemory(std::uint8_t vp_PoolNumber, std::uint8_t vp_EntityId, std::uint32_t vp_RequestedSize) {
+void* dmm0_9GetMemory(u8 vp_PoolNumber, u8 vp_EntityId, u32 vp_RequestedSize) {
   return dmm_Get(vp_PoolNumber, vp_EntityId, vp_RequestedSize, true);
 }
 
-std::uint8_t dmm0_5ReleaseMemory(void* pp_PtrMem) {
+u8 dmm0_5ReleaseMemory(void* pp_PtrMem) {
   t_RtkStatusWord w = mc_rtk_save_disable_int();
-  const std::uint8_t v_Pool = Rtk50_16GetPoolIdentifier(pp_PtrMem);
+  const u8 v_Pool = Rtk50_16GetPoolIdentifier(pp_PtrMem);
   RtkReleaseMemory(pp_PtrMem);
   if (v_Pool >= DMM_FIRST && v_Pool <= DMM_LAST && s_PoolTablePointer != nullptr) {
     t_PoolControlBlock* p = s_PoolTablePointer->p_PoolControlBlock[v_Pool - DMM_FIRST];
@@ -152,25 +151,25 @@ std::uint8_t dmm0_5ReleaseMemory(void* pp_PtrMem) {
   return 0;
 }
 
-std::uint8_t dmm0_10LinkMemory(void* pp_PtrMem) {
+u8 dmm0_10LinkMemory(void* pp_PtrMem) {
   RtkLinkMemory(pp_PtrMem);
   return 0;
 }
 
-std::uint8_t dmm0_6UnlimitAcces(std::uint8_t vp_PoolNumber) {
+u8 dmm0_6UnlimitAcces(u8 vp_PoolNumber) {
   t_PoolControlBlock* p = dmm_Check(vp_PoolNumber, 0x600, true);
   if (p != nullptr) p->v_AccesState = 0;
   return 0;
 }
 
-std::uint8_t dmm0_7LimitAcces(std::uint8_t vp_PoolNumber) {
+u8 dmm0_7LimitAcces(u8 vp_PoolNumber) {
   t_PoolControlBlock* p = dmm_Check(vp_PoolNumber, 0x700, true);
   if (p != nullptr) p->v_AccesState = 1;
   return 0;
 }
 
-std::uint8_t dmm0_8GetAccesState(std::uint8_t vp_PoolNumber, std::uint8_t* pp_AccesState) {
+u8 dmm0_8GetAccesState(u8 vp_PoolNumber, u8* pp_AccesState) {
   t_PoolControlBlock* p = dmm_Check(vp_PoolNumber, 0x800, true);
-  if (p != nullptr && pp_AccesState != nullptr) *pp_AccesState = static_cast<std::uint8_t>(p->v_AccesState);
+  if (p != nullptr && pp_AccesState != nullptr) *pp_AccesState = static_cast<u8>(p->v_AccesState);
   return 0;
 }

@@ -1,4 +1,5 @@
 // Serial EEPROM driver and section helpers (hee.h).
+#include "basictypes.h"
 #include <algorithm>
 #include <cstring>
 
@@ -9,19 +10,19 @@
 #include "hi2c.h"
 #include "hw.h"
 
-std::uint16_t v_hee_PulseDuration = 50;  // the default charge pulse
-std::uint8_t v_hee_I2CStatus;
+u16 v_hee_PulseDuration = 50;  // the default charge pulse
+u8 v_hee_I2CStatus;
 
 namespace {
 // 510 counts of 10 us (5.1 ms, above the device's 5 ms write cycle), measured on the free-running
 // timer 0 at 250,000 counts a second.
-constexpr std::uint16_t HEE_WRITE_CYCLE_COUNTS = 510 * 10 / 4;
-constexpr std::uint32_t HEE_WRITE_CYCLE_MAX_ROUNDS = 200000;  // a stopped timer cannot hold the caller for ever
-constexpr std::uint8_t HEE_TRIES = 2;
+constexpr u16 HEE_WRITE_CYCLE_COUNTS = 510 * 10 / 4;
+constexpr u32 HEE_WRITE_CYCLE_MAX_ROUNDS = 200000;  // a stopped timer cannot hold the caller for ever
+constexpr u8 HEE_TRIES = 2;
 constexpr std::size_t HEE_MAX_CHUNKS = 64;
 
-bool transfer_write(std::uint16_t vp_Length, std::uint8_t* pp_Data) {
-  for (std::uint8_t t = 0; t < HEE_TRIES; ++t) {
+bool transfer_write(u16 vp_Length, u8* pp_Data) {
+  for (u8 t = 0; t < HEE_TRIES; ++t) {
     v_hee_I2CStatus = 0;
     hi2c3_1SendWriteReq(HEE_SEM_I2C, HEE_I2C_PROCESS, HEE_EEPROM_DEVICE, vp_Length, pp_Data, &v_hee_I2CStatus);
     if (v_hee_I2CStatus == 1) return true;
@@ -30,38 +31,35 @@ bool transfer_write(std::uint16_t vp_Length, std::uint8_t* pp_Data) {
 }
 }  // namespace
 
-std::size_t hee0_ReadChunks(std::uint16_t vp_Address, std::uint16_t vp_Length, t_hee_Chunk* pp_Out,
-                            std::size_t vp_Max) {
+std::size_t hee0_ReadChunks(u16 vp_Address, u16 vp_Length, t_hee_Chunk* pp_Out, std::size_t vp_Max) {
   std::size_t n = 0;
-  for (std::uint32_t done = 0; done < vp_Length && n < vp_Max; ++n) {
-    std::uint16_t len = static_cast<std::uint16_t>(std::min<std::uint32_t>(HEE_EEPROM_READ_CHUNK, vp_Length - done));
-    pp_Out[n] = {static_cast<std::uint16_t>(vp_Address + done), len};
+  for (u32 done = 0; done < vp_Length && n < vp_Max; ++n) {
+    u16 len = static_cast<u16>(std::min<u32>(HEE_EEPROM_READ_CHUNK, vp_Length - done));
+    pp_Out[n] = {static_cast<u16>(vp_Address + done), len};
     done += len;
   }
   return n;
 }
 
-std::size_t hee0_WriteChunks(std::uint16_t vp_Address, std::uint16_t vp_Length, t_hee_Chunk* pp_Out,
-                             std::size_t vp_Max) {
+std::size_t hee0_WriteChunks(u16 vp_Address, u16 vp_Length, t_hee_Chunk* pp_Out, std::size_t vp_Max) {
   std::size_t n = 0;
-  std::uint32_t at = vp_Address, end = std::uint32_t{vp_Address} + vp_Length;
+  u32 at = vp_Address, end = u32{vp_Address} + vp_Length;
   while (at < end && n < vp_Max) {
-    std::uint32_t page_end = (at / HEE_EEPROM_PAGE + 1) * HEE_EEPROM_PAGE;
-    std::uint16_t len = static_cast<std::uint16_t>(std::min(page_end, end) - at);
-    pp_Out[n++] = {static_cast<std::uint16_t>(at), len};
+    u32 page_end = (at / HEE_EEPROM_PAGE + 1) * HEE_EEPROM_PAGE;
+    u16 len = static_cast<u16>(std::min(page_end, end) - at);
+    pp_Out[n++] = {static_cast<u16>(at), len};
     at += len;
   }
   return n;
 }
 
-bool hee0_01EepromRead(std::uint16_t vp_Address, std::uint8_t* pp_Buffer, std::uint16_t vp_Length) {
+bool hee0_01EepromRead(u16 vp_Address, u8* pp_Buffer, u16 vp_Length) {
   t_hee_Chunk chunks[HEE_MAX_CHUNKS];
   std::size_t n = hee0_ReadChunks(vp_Address, vp_Length, chunks, HEE_MAX_CHUNKS);
   RtkSemConsume(HEE_SEM_EEPROM);
-  std::uint8_t* out = pp_Buffer;
+  u8* out = pp_Buffer;
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t addr[2] = {static_cast<std::uint8_t>(chunks[i].v_Address >> 8),
-                            static_cast<std::uint8_t>(chunks[i].v_Address)};
+    u8 addr[2] = {static_cast<u8>(chunks[i].v_Address >> 8), static_cast<u8>(chunks[i].v_Address)};
     if (!transfer_write(2, addr)) {
       RtkSemProduce(HEE_SEM_EEPROM);
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HEE_ERR_ADDRESS_TRANSFER);
@@ -69,7 +67,7 @@ bool hee0_01EepromRead(std::uint16_t vp_Address, std::uint8_t* pp_Buffer, std::u
     }
     hee0_17WaitEepromWriteCycle();
     bool ok = false;
-    for (std::uint8_t t = 0; t < HEE_TRIES && !ok; ++t) {
+    for (u8 t = 0; t < HEE_TRIES && !ok; ++t) {
       v_hee_I2CStatus = 0;
       hi2c3_0SendReadReq(HEE_SEM_I2C, HEE_I2C_PROCESS, HEE_EEPROM_DEVICE, chunks[i].v_Length, out, &v_hee_I2CStatus);
       ok = v_hee_I2CStatus == 1;
@@ -85,17 +83,17 @@ bool hee0_01EepromRead(std::uint16_t vp_Address, std::uint8_t* pp_Buffer, std::u
   return true;
 }
 
-bool hee0_02EepromWrite(std::uint16_t vp_Address, const std::uint8_t* pp_Data, std::uint16_t vp_Length) {
+bool hee0_02EepromWrite(u16 vp_Address, const u8* pp_Data, u16 vp_Length) {
   t_hee_Chunk pages[256];
   std::size_t n = hee0_WriteChunks(vp_Address, vp_Length, pages, 256);
   RtkSemConsume(HEE_SEM_EEPROM);
-  const std::uint8_t* in = pp_Data;
+  const u8* in = pp_Data;
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t buf[2 + HEE_EEPROM_PAGE];
-    buf[0] = static_cast<std::uint8_t>(pages[i].v_Address >> 8);
-    buf[1] = static_cast<std::uint8_t>(pages[i].v_Address);
+    u8 buf[2 + HEE_EEPROM_PAGE];
+    buf[0] = static_cast<u8>(pages[i].v_Address >> 8);
+    buf[1] = static_cast<u8>(pages[i].v_Address);
     std::memcpy(buf + 2, in, pages[i].v_Length);
-    if (!transfer_write(static_cast<std::uint16_t>(2 + pages[i].v_Length), buf)) {
+    if (!transfer_write(static_cast<u16>(2 + pages[i].v_Length), buf)) {
       RtkSemProduce(HEE_SEM_EEPROM);
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HEE_ERR_WRITE_TRANSFER);
       return false;
@@ -109,30 +107,30 @@ bool hee0_02EepromWrite(std::uint16_t vp_Address, const std::uint8_t* pp_Data, s
 
 // The EEPROM's write cycle: 510 counts of 10 us on the free-running timer.
 void hee0_17WaitEepromWriteCycle() {
-  std::uint16_t start = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
-  for (std::uint32_t r = 0; r < HEE_WRITE_CYCLE_MAX_ROUNDS; ++r) {
-    if (static_cast<std::uint16_t>(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT) - start) >= HEE_WRITE_CYCLE_COUNTS) return;
+  u16 start = hw_read16(DIN_TIMER0 + DIN_TIMER_CNT);
+  for (u32 r = 0; r < HEE_WRITE_CYCLE_MAX_ROUNDS; ++r) {
+    if (static_cast<u16>(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT) - start) >= HEE_WRITE_CYCLE_COUNTS) return;
     hw_busy_wait(1);
   }
 }
 
-std::uint8_t hee0_09ComputesChecksumInRam(const std::uint8_t* pp_Bytes, std::uint16_t vp_Length) {
-  std::uint8_t s = 0;
-  for (std::uint16_t i = 0; i < vp_Length; ++i) s = static_cast<std::uint8_t>(s + pp_Bytes[i]);
+u8 hee0_09ComputesChecksumInRam(const u8* pp_Bytes, u16 vp_Length) {
+  u8 s = 0;
+  for (u16 i = 0; i < vp_Length; ++i) s = static_cast<u8>(s + pp_Bytes[i]);
   return s;
 }
 
-bool hee0_08VerifyChecksumInRam(const std::uint8_t* pp_Record, std::uint16_t vp_Length) {
+bool hee0_08VerifyChecksumInRam(const u8* pp_Record, u16 vp_Length) {
   if (vp_Length < 1) return false;
-  return hee0_09ComputesChecksumInRam(pp_Record + 1, static_cast<std::uint16_t>(vp_Length - 1)) == pp_Record[0];
+  return hee0_09ComputesChecksumInRam(pp_Record + 1, static_cast<u16>(vp_Length - 1)) == pp_Record[0];
 }
 
-bool hee0_06VerifySignature(const std::uint8_t* pp_Header) { return std::memcmp(pp_Header + 4, "1234", 4) == 0; }
+bool hee0_06VerifySignature(const u8* pp_Header) { return std::memcmp(pp_Header + 4, "1234", 4) == 0; }
 
-void hee0_15StatusTranslation(std::uint32_t vp_Packed, std::uint32_t* pp_First, std::uint32_t* pp_Second) {
-  std::uint32_t first = 0, second = 0;
+void hee0_15StatusTranslation(u32 vp_Packed, u32* pp_First, u32* pp_Second) {
+  u32 first = 0, second = 0;
   for (unsigned f = 0; f < 16; ++f) {
-    std::uint32_t v = (vp_Packed >> (2 * f)) & 3u;
+    u32 v = (vp_Packed >> (2 * f)) & 3u;
     if (f < 8)
       second |= v << (4 * f);
     else
@@ -144,7 +142,7 @@ void hee0_15StatusTranslation(std::uint32_t vp_Packed, std::uint32_t* pp_First, 
 
 bool hee0_39ResetEEpromSettingsForSAV() { return true; }
 
-void hee2_18ComputeCheckDigit(const std::uint8_t* pp_BcdImei, std::uint8_t* pp_Digit) {
+void hee2_18ComputeCheckDigit(const u8* pp_BcdImei, u8* pp_Digit) {
   unsigned sum = 0;
   for (unsigned i = 0; i < 14; ++i) {
     unsigned d = (i % 2 == 0) ? pp_BcdImei[i / 2] >> 4 : pp_BcdImei[i / 2] & 0x0F;
@@ -154,20 +152,20 @@ void hee2_18ComputeCheckDigit(const std::uint8_t* pp_BcdImei, std::uint8_t* pp_D
     }
     sum += d;
   }
-  *pp_Digit = static_cast<std::uint8_t>((10 - sum % 10) % 10);
+  *pp_Digit = static_cast<u8>((10 - sum % 10) % 10);
 }
 
-std::uint16_t hee0_00ConversionSection(std::uint8_t vp_EepromSection) {
+u16 hee0_00ConversionSection(u8 vp_EepromSection) {
   if (vp_EepromSection < 1 || vp_EepromSection > 29) return 0xFFFF;
   // a_hee_ConvSectionTable: u16 entries behind the section header.
-  const std::uint8_t* image = a_hee_RamSection[0];
+  const u8* image = a_hee_RamSection[0];
   if (image == nullptr) return 0xFFFF;
-  const std::uint8_t* map = image + 8 + 2 * (vp_EepromSection - 1);
-  return static_cast<std::uint16_t>((map[0] << 8) | map[1]);
+  const u8* map = image + 8 + 2 * (vp_EepromSection - 1);
+  return static_cast<u16>((map[0] << 8) | map[1]);
 }
 
 void hee2_01ImeiReturn(t_hee_Imei* pp_Imei) {
-  const std::uint8_t* rec = hfd2_30ReadBlockNameInRamImage(0x0100);
+  const u8* rec = hfd2_30ReadBlockNameInRamImage(0x0100);
   if (rec == nullptr) {
     std::memset(pp_Imei, 0xFF, sizeof *pp_Imei);
     return;

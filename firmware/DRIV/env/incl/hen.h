@@ -3,149 +3,148 @@
 // switch-off, error log; lights, key lock and radio temperature.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "ha2d.h"      // MOBI_HA2D_READ_REQ, _CNF, _ERR
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
 
-inline constexpr uint8_t PROCESS_CYC_NUMBER = 9;
-inline constexpr uint8_t PROCESS_ENV_NUMBER = 10;
+inline constexpr u8 PROCESS_CYC_NUMBER = 9;
+inline constexpr u8 PROCESS_ENV_NUMBER = 10;
 
 // ---- Messages received by ENV ------------------------------------------------
-inline constexpr uint16_t HARI_ENV_ONKEY_IND = 0x0A00;
-inline constexpr uint16_t HARI_ENV_LOWVOLT_IND = 0x0A01;
-inline constexpr uint16_t HARI_ENV_INIT_ERROR_REQ = 0x0A03;
-inline constexpr uint16_t HARI_ENV_INIT_RESTART_REQ = 0x0A04;
-inline constexpr uint16_t ENV_START_COM_TAT_REQ = 0x0A0B;
-inline constexpr uint16_t MOBI_ENV_SWITCHOFF_REQ = 0x0A11;
-inline constexpr uint16_t MOBI_ENV_COM_START_REQ = 0x0A12;
-inline constexpr uint16_t MOBI_ENV_COM_END_REQ = 0x0A13;
-inline constexpr uint16_t MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15;
-inline constexpr uint16_t MOBI_ENV_RADIO_ON_REQ = 0x0A16;
-inline constexpr uint16_t MOBI_ENV_RADIO_OFF_REQ = 0x0A18;
-inline constexpr uint16_t MOBI_ENV_MEA_INIT_RSP = 0x0A27;
-inline constexpr uint16_t MOBI_ENV_KEYLOCK_IND = 0x0A29;
-inline constexpr uint16_t ENV_HW_MODULE_TEST_REQ = 0x0A2C;
-inline constexpr uint16_t CYC_READ_PA_IDENT_CNF = 0x0999;
-inline constexpr uint16_t HACD_PLUG_IN_IND = 0x0B0B;
-inline constexpr uint16_t HACD_PLUG_OUT_IND = 0x0B13;
-inline constexpr uint16_t HACD_REMOTE_HEADSET_IND = 0x0B1B;
-inline constexpr uint16_t HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
-inline constexpr uint16_t PART_TEST_IN_LINE_IND = 0x1E23;
-inline constexpr uint16_t MOBI_HBAT_INIT_CNF = 0x3A01;
-inline constexpr uint16_t MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A1B;
-inline constexpr uint16_t MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A23;
-inline constexpr uint16_t MOBI_HBAT_BATT_EXIST_IND = 0x3A2B;
-inline constexpr uint16_t MOBI_HBAT_BATTERY_LOW_IND = 0x3A9B;
-inline constexpr uint16_t MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
-inline constexpr uint16_t APPI_ENV_EGSTO_SYNC_IND = 0x7813;
-inline constexpr uint16_t L1C_INIT_TAT_CNF = 0x0002;
-inline constexpr uint16_t TAT_ENV_ACTIVATION_IND = 0x3C11;
+inline constexpr u16 HARI_ENV_ONKEY_IND = 0x0A00;
+inline constexpr u16 HARI_ENV_LOWVOLT_IND = 0x0A01;
+inline constexpr u16 HARI_ENV_INIT_ERROR_REQ = 0x0A03;
+inline constexpr u16 HARI_ENV_INIT_RESTART_REQ = 0x0A04;
+inline constexpr u16 ENV_START_COM_TAT_REQ = 0x0A0B;
+inline constexpr u16 MOBI_ENV_SWITCHOFF_REQ = 0x0A11;
+inline constexpr u16 MOBI_ENV_COM_START_REQ = 0x0A12;
+inline constexpr u16 MOBI_ENV_COM_END_REQ = 0x0A13;
+inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15;
+inline constexpr u16 MOBI_ENV_RADIO_ON_REQ = 0x0A16;
+inline constexpr u16 MOBI_ENV_RADIO_OFF_REQ = 0x0A18;
+inline constexpr u16 MOBI_ENV_MEA_INIT_RSP = 0x0A27;
+inline constexpr u16 MOBI_ENV_KEYLOCK_IND = 0x0A29;
+inline constexpr u16 ENV_HW_MODULE_TEST_REQ = 0x0A2C;
+inline constexpr u16 CYC_READ_PA_IDENT_CNF = 0x0999;
+inline constexpr u16 HACD_PLUG_IN_IND = 0x0B0B;
+inline constexpr u16 HACD_PLUG_OUT_IND = 0x0B13;
+inline constexpr u16 HACD_REMOTE_HEADSET_IND = 0x0B1B;
+inline constexpr u16 HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
+inline constexpr u16 PART_TEST_IN_LINE_IND = 0x1E23;
+inline constexpr u16 MOBI_HBAT_INIT_CNF = 0x3A01;
+inline constexpr u16 MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A1B;
+inline constexpr u16 MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A23;
+inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A2B;
+inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A9B;
+inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
+inline constexpr u16 APPI_ENV_EGSTO_SYNC_IND = 0x7813;
+inline constexpr u16 L1C_INIT_TAT_CNF = 0x0002;
+inline constexpr u16 TAT_ENV_ACTIVATION_IND = 0x3C11;
 
 // ---- Messages sent by ENV --------------------------------------------------------
-inline constexpr uint16_t CYC_READ_PA_IDENT_REQ = 0x0998;
-inline constexpr uint16_t MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x6090;
-inline constexpr uint16_t MOBI_ENV_MEA_INIT_IND = 0x0A26;
-inline constexpr uint16_t MOBI_HBAT_INIT_REQ = 0x3A00;
-inline constexpr uint16_t CLK_INIT_REQ = 0x2140;
-inline constexpr uint16_t MOBI_HACD_INIT_REQ = 0x0B80;
-inline constexpr uint16_t MOBI_HBAT_START_DISCHARGE_REQ = 0x3A10;
-inline constexpr uint16_t MOBI_HBAT_START_CHARGE_REQ = 0x3A08;
-inline constexpr uint16_t CYC_DEBUG_REQ = 0x0978;
-inline constexpr uint16_t CYC_DEBUG_ERROR_REQ = 0x0980;
-inline constexpr uint16_t MOBI_ENV_START_IND = 0x0A0D;
-inline constexpr uint16_t MAT_ACCESS_STATE_IND = 0x3D03;
-inline constexpr uint16_t MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14;
-inline constexpr uint16_t ENV_START_COM_TAT_CNF = 0x0A0C;
-inline constexpr uint16_t TAT_ENV_ACTIVATION_REQ = 0x3C07;
-inline constexpr uint16_t L1C_INIT_TAT_REQ = 0x0001;
-inline constexpr uint16_t MOBI_ENV_PLUG_IN_IND = 0x0A0E;
-inline constexpr uint16_t MOBI_ENV_PLUG_OUT_IND = 0x0A0F;
-inline constexpr uint16_t MOBI_ENV_SWITCHOFF_IND = 0x0A10;
-inline constexpr uint16_t MOBI_ENV_REMOTE_HEADSET_PRESSED_IND = 0x0A1A;
-inline constexpr uint16_t MOBI_ENV_REMOTE_HEADSET_INFO_IND = 0x0A1B;
-inline constexpr uint16_t MOBI_ENV_BAT_STATUS_IND = 0x0A1C;
-inline constexpr uint16_t MOBI_ENV_RADIO_ON_CNF = 0x0A17;
-inline constexpr uint16_t MOBI_ENV_RADIO_OFF_CNF = 0x0A19;
-inline constexpr uint16_t ENV_COM_IN_PROGRESS_IND = 0x0A09;
-inline constexpr uint16_t ENV_COM_RELEASED_IND = 0x0A0A;
-inline constexpr uint16_t ENV_MEL_CALL_STATE_IND = 0x0C4B;
-inline constexpr uint16_t MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
-inline constexpr uint16_t MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28;
+inline constexpr u16 CYC_READ_PA_IDENT_REQ = 0x0998;
+inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x6090;
+inline constexpr u16 MOBI_ENV_MEA_INIT_IND = 0x0A26;
+inline constexpr u16 MOBI_HBAT_INIT_REQ = 0x3A00;
+inline constexpr u16 CLK_INIT_REQ = 0x2140;
+inline constexpr u16 MOBI_HACD_INIT_REQ = 0x0B80;
+inline constexpr u16 MOBI_HBAT_START_DISCHARGE_REQ = 0x3A10;
+inline constexpr u16 MOBI_HBAT_START_CHARGE_REQ = 0x3A08;
+inline constexpr u16 CYC_DEBUG_REQ = 0x0978;
+inline constexpr u16 CYC_DEBUG_ERROR_REQ = 0x0980;
+inline constexpr u16 MOBI_ENV_START_IND = 0x0A0D;
+inline constexpr u16 MAT_ACCESS_STATE_IND = 0x3D03;
+inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14;
+inline constexpr u16 ENV_START_COM_TAT_CNF = 0x0A0C;
+inline constexpr u16 TAT_ENV_ACTIVATION_REQ = 0x3C07;
+inline constexpr u16 L1C_INIT_TAT_REQ = 0x0001;
+inline constexpr u16 MOBI_ENV_PLUG_IN_IND = 0x0A0E;
+inline constexpr u16 MOBI_ENV_PLUG_OUT_IND = 0x0A0F;
+inline constexpr u16 MOBI_ENV_SWITCHOFF_IND = 0x0A10;
+inline constexpr u16 MOBI_ENV_REMOTE_HEADSET_PRESSED_IND = 0x0A1A;
+inline constexpr u16 MOBI_ENV_REMOTE_HEADSET_INFO_IND = 0x0A1B;
+inline constexpr u16 MOBI_ENV_BAT_STATUS_IND = 0x0A1C;
+inline constexpr u16 MOBI_ENV_RADIO_ON_CNF = 0x0A17;
+inline constexpr u16 MOBI_ENV_RADIO_OFF_CNF = 0x0A19;
+inline constexpr u16 ENV_COM_IN_PROGRESS_IND = 0x0A09;
+inline constexpr u16 ENV_COM_RELEASED_IND = 0x0A0A;
+inline constexpr u16 ENV_MEL_CALL_STATE_IND = 0x0C4B;
+inline constexpr u16 MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
+inline constexpr u16 MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28;
 
 // ---- Cyclic process messages ---------------------------------------------------
-inline constexpr uint16_t MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;
-inline constexpr uint16_t MOBI_CYC_DEACTIVE_BACKLIGHT_REQ = 0x0908;
-inline constexpr uint16_t MOBI_CYC_ACTIVE_MAINLIGHT_REQ = 0x0910;
-inline constexpr uint16_t MOBI_CYC_DEACTIVE_MAINLIGHT_REQ = 0x0918;
-inline constexpr uint16_t MOBI_ENV_LCDON_INCALL_REQ = 0x092A;
-inline constexpr uint16_t CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940;
-inline constexpr uint16_t CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948;
-inline constexpr uint16_t HARI_CYC_SWITCH_OFF_AVDDSS_REQ = 0x0990;
-inline constexpr uint16_t MOBI_CYC_KEY_BACKLIGHT_REQ = 0x09A0;
-inline constexpr uint16_t MOBI_CYC_ACTIVE_MAINDIMMING_REQ = 0x09B0;
-inline constexpr uint16_t MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB;
+inline constexpr u16 MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;
+inline constexpr u16 MOBI_CYC_DEACTIVE_BACKLIGHT_REQ = 0x0908;
+inline constexpr u16 MOBI_CYC_ACTIVE_MAINLIGHT_REQ = 0x0910;
+inline constexpr u16 MOBI_CYC_DEACTIVE_MAINLIGHT_REQ = 0x0918;
+inline constexpr u16 MOBI_ENV_LCDON_INCALL_REQ = 0x092A;
+inline constexpr u16 CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940;
+inline constexpr u16 CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948;
+inline constexpr u16 HARI_CYC_SWITCH_OFF_AVDDSS_REQ = 0x0990;
+inline constexpr u16 MOBI_CYC_KEY_BACKLIGHT_REQ = 0x09A0;
+inline constexpr u16 MOBI_CYC_ACTIVE_MAINDIMMING_REQ = 0x09B0;
+inline constexpr u16 MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB;
 
 // ---- Error codes -------------------------------------------------------------
-inline constexpr uint32_t HEN_ERR_UNKNOWN_CAUSE = 0x3C010100;
-inline constexpr uint32_t HEN_ERR_TOO_MANY_RESTARTS = 0x3C010B00;
-inline constexpr uint32_t HEN_ERR_RAM_TEST = 0x3C010B01;
-inline constexpr uint32_t HEN_ERR_INIT_TYPE = 0x3C016300;
-inline constexpr uint32_t HEN_ERR_TAT_SWITCHOFF = 0x3C030900;
-inline constexpr uint32_t HEN_ERR_LOW_BATTERY = 0x3C000800;
+inline constexpr u32 HEN_ERR_UNKNOWN_CAUSE = 0x3C010100;
+inline constexpr u32 HEN_ERR_TOO_MANY_RESTARTS = 0x3C010B00;
+inline constexpr u32 HEN_ERR_RAM_TEST = 0x3C010B01;
+inline constexpr u32 HEN_ERR_INIT_TYPE = 0x3C016300;
+inline constexpr u32 HEN_ERR_TAT_SWITCHOFF = 0x3C030900;
+inline constexpr u32 HEN_ERR_LOW_BATTERY = 0x3C000800;
 
 // ---- Protected RAM records -----------------------------------------------------
 typedef struct st_env_MobileState {
-  uint8_t v_Flags;  // bit 7 MobileOnOff, bit 6 PluggedUnplugged, bit 5 AlarmWakeUp
-  uint8_t v_dummy1;
-  uint16_t v_dummy2;
+  u8 v_Flags;  // bit 7 MobileOnOff, bit 6 PluggedUnplugged, bit 5 AlarmWakeUp
+  u8 v_dummy1;
+  u16 v_dummy2;
 } t_env_MobileState;
 
 typedef struct st_env_DeviceStatus {
-  uint8_t v_Flags;  // charger, ear jack, jig, data, car kit, hand strap, cradle, from bit 7 down
-  uint8_t v_dummy1;
-  uint16_t v_dummy2;
+  u8 v_Flags;  // charger, ear jack, jig, data, car kit, hand strap, cradle, from bit 7 down
+  u8 v_dummy1;
+  u16 v_dummy2;
 } t_env_DeviceStatus;
 
-inline constexpr uint8_t ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP = 0x20;
+inline constexpr u8 ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP = 0x20;
 // Device status bits (byte 0 of s_env_DeviceStatus).
-inline constexpr uint8_t ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20,
-                         ENV_DEVICE_DATA = 0x10, ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04,
-                         ENV_DEVICE_CRADLE = 0x02;
+inline constexpr u8 ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20, ENV_DEVICE_DATA = 0x10,
+                    ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04, ENV_DEVICE_CRADLE = 0x02;
 
 extern t_env_MobileState s_env_MobileState;
 extern t_env_DeviceStatus s_env_DeviceStatus;
 
 // ---- Variables read by other modules ---------------------------------------------
-extern uint8_t v_env_InitType;
-extern uint8_t v_hen_KeypadLockInd;
-extern uint8_t v_hen_HW_ModuleTest;  // 1 during the hardware line test
-extern uint8_t v_hen_LowBat_LcdControl;
-extern uint8_t MelodyLevel[6];
-extern uint8_t PowerMelodyLevel[6];
-extern uint8_t EarMelodyVol[6];
-extern uint8_t v_hacd_BackchargingState;
-extern uint8_t v_hen_PA_TypeSource2;  // power-amplifier type flag (second variant's calibration)
+extern u8 v_env_InitType;
+extern u8 v_hen_KeypadLockInd;
+extern u8 v_hen_HW_ModuleTest;  // 1 during the hardware line test
+extern u8 v_hen_LowBat_LcdControl;
+extern u8 MelodyLevel[6];
+extern u8 PowerMelodyLevel[6];
+extern u8 EarMelodyVol[6];
+extern u8 v_hacd_BackchargingState;
+extern u8 v_hen_PA_TypeSource2;  // power-amplifier type flag (second variant's calibration)
 
 // ---- Functions other modules call --------------------------------------------
-bool hen2_30GetDeviceStatus(uint8_t v_type);
+bool hen2_30GetDeviceStatus(u8 v_type);
 // Initial states of the environment manager's processes (kernel configuration).
 extern const t_OperationDescriptor s_env_CycProc[];
 extern const t_OperationDescriptor s_env_Init[];
 // Fields of the set-up record (block 0x0700) read from the RAM image.
-uint8_t hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
-uint8_t hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
-uint8_t hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
+u8 hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
+u8 hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
+u8 hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
 // The environment manager's application traces.
-void hen_Trace2(const char* p_Format, uint32_t v_A, uint32_t v_B);
-void hen_Trace4(const char* p_Format, uint32_t v_A, uint32_t v_B, uint32_t v_C, uint32_t v_D);
+void hen_Trace2(const char* p_Format, u32 v_A, u32 v_B);
+void hen_Trace4(const char* p_Format, u32 v_A, u32 v_B, u32 v_C, u32 v_D);
 void hen3_17SwitchOffTooManyBlockingDefenses();
 void hen3_22InitPartTestProgramInLine();
 void hen3_23PartTestProgramEnd();
 void hen5_4ResetDBGErrorInfos();
-void hen5_3SaveDBGErrorInParam(uint8_t v_Type, uint8_t v_Unused, uint32_t v_Code);
+void hen5_3SaveDBGErrorInParam(u8 v_Type, u8 v_Unused, u32 v_Code);
 
 // Interrupt functions installed at the PMU process (run in its task).
 void hen0_3IndicateOnkeyPressed();
@@ -157,11 +156,11 @@ void hen7_10SwitchOnBacklight();
 void hen7_11SwitchOffBacklight();
 bool hen7_73GetLowBattLevelState();
 void hen7_08SwitchOffAVDDSS();
-uint8_t hen7_71ReturnRadioTemperatureInDegree(int32_t* out);
-uint8_t hen7_72ReturnRadioTemperatureAsRawADC(uint16_t* out);
-void hen7_74SetRadioTemperatureInDegree(int32_t v_Degree);
+u8 hen7_71ReturnRadioTemperatureInDegree(s32* out);
+u8 hen7_72ReturnRadioTemperatureAsRawADC(u16* out);
+void hen7_74SetRadioTemperatureInDegree(s32 v_Degree);
 bool hen7_42BacklightStatus();
 // Key-lock countdown (the frame-interrupt treatment compares the ticks).
-extern uint32_t v_hen_KeyLockTimerStartTick;
-extern uint32_t v_hen_KeyLockTimerExpireedTick;
-extern uint8_t v_hen_KeyLockTimerStatus;
+extern u32 v_hen_KeyLockTimerStartTick;
+extern u32 v_hen_KeyLockTimerExpireedTick;
+extern u8 v_hen_KeyLockTimerStatus;

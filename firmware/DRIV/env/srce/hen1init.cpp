@@ -1,4 +1,5 @@
 // ENV: power-on modes and the start sequence, one confirmation at a time.
+#include "basictypes.h"
 #include <cstring>
 
 #include "dinhw.h"
@@ -7,33 +8,31 @@
 t_env_MobileState s_env_MobileState DIN_PROTECTED_RAM;
 t_env_DeviceStatus s_env_DeviceStatus DIN_PROTECTED_RAM;
 
-uint8_t v_env_InitType;
-uint8_t v_env_PhaseSwitchoff;
-uint8_t v_env_OnkeyInhibition;
-uint8_t v_hen_PowerOn_OffPlugged;
-uint8_t v_hen_LcdPresent;
-uint8_t v_hen_CRTPActivated;
-uint8_t MelodyLevel[6];
-uint8_t PowerMelodyLevel[6];
-uint8_t EarMelodyVol[6];
-uint8_t v_hacd_BackchargingState;
+u8 v_env_InitType;
+u8 v_env_PhaseSwitchoff;
+u8 v_env_OnkeyInhibition;
+u8 v_hen_PowerOn_OffPlugged;
+u8 v_hen_LcdPresent;
+u8 v_hen_CRTPActivated;
+u8 MelodyLevel[6];
+u8 PowerMelodyLevel[6];
+u8 EarMelodyVol[6];
+u8 v_hacd_BackchargingState;
 
-static constexpr uint32_t HEN_SETTINGS_MASK = 0x00008000;
-static constexpr uint32_t HEN_OTHER_SECTIONS_MASK = 0x1FFF7FFF;
-static constexpr uint32_t HEN_ALL_SECTIONS_MASK = 0x1FFFFFFF;
-static constexpr uint8_t PMU_REG_START = 0x2B;
+static constexpr u32 HEN_SETTINGS_MASK = 0x00008000;
+static constexpr u32 HEN_OTHER_SECTIONS_MASK = 0x1FFF7FFF;
+static constexpr u32 HEN_ALL_SECTIONS_MASK = 0x1FFFFFFF;
+static constexpr u8 PMU_REG_START = 0x2B;
 
-static const uint8_t* hen1_0Body(t_RtkObject* pp_Obj) {
-  return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
-}
+static const u8* hen1_0Body(t_RtkObject* pp_Obj) { return reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1); }
 
 static void hen1_31KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Common preamble of every start request; the steps listed are run.
 static void hen1_32Preamble(bool v_InitMasks, bool v_InitRegisters) {
   din2_2EnableInterrupt(0x1700);
-  hw_write8(DIN_I2C_CONTROL, static_cast<uint8_t>(hw_read8(DIN_I2C_CONTROL) & ~DIN_I2C_RESET_LINE));
-  hw_write8(DIN_I2C_CONTROL, static_cast<uint8_t>(hw_read8(DIN_I2C_CONTROL) | DIN_I2C_RESET_LINE));
+  hw_write8(DIN_I2C_CONTROL, static_cast<u8>(hw_read8(DIN_I2C_CONTROL) & ~DIN_I2C_RESET_LINE));
+  hw_write8(DIN_I2C_CONTROL, static_cast<u8>(hw_read8(DIN_I2C_CONTROL) | DIN_I2C_RESET_LINE));
   if (v_InitMasks) heci0_0InitReq(HEN_SEM, HEN_PROC);
   if (v_InitRegisters) dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
 }
@@ -44,7 +43,7 @@ static void hen1_33SetFlags(bool v_On, bool v_Plugged, bool v_Alarm) {
   hen_SetMobileFlag(ENV_ALARM_WAKEUP, v_Alarm);
 }
 
-static void hen1_34AskParameters(uint8_t v_Mode, uint32_t v_Mask) {
+static void hen1_34AskParameters(u8 v_Mode, u32 v_Mask) {
   hen_SendByte(HEN_PROC, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, v_Mode);
   hen_SendU32(HEN_PROC, PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, v_Mask);
 }
@@ -53,18 +52,18 @@ static void hen1_35DspAndSupply() {
   hen1_31KickWatchdog();
   DSP7_0InitAll(0);
   dpc_2AVDDSSON(HEN_PROC, HEN_SEM, 0x10);
-  for (uint8_t v_Level = 0; v_Level < 4; ++v_Level) BAI2_0ReadADCLevel(v_Level);
+  for (u8 v_Level = 0; v_Level < 4; ++v_Level) BAI2_0ReadADCLevel(v_Level);
   hen1_31KickWatchdog();
 }
 
 static void hen1_36PulseSimLine() {
-  uint16_t v_Port = hw_read16(DIN_PORT_OUT);
-  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(v_Port & ~0x1000));
-  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(v_Port | 0x1000));
+  u16 v_Port = hw_read16(DIN_PORT_OUT);
+  hw_write16(DIN_PORT_OUT, static_cast<u16>(v_Port & ~0x1000));
+  hw_write16(DIN_PORT_OUT, static_cast<u16>(v_Port | 0x1000));
 }
 
 void hen1_30PowerSavingDefaults(bool v_KeepStartBit) {
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   v_dpw_FrameInterruptInSleep = 1;
   v_dpw_AskedSleepTime = 0xFFFF;
   v_dpw_DSPSleep = 1;
@@ -78,7 +77,7 @@ const t_OperationDescriptor* hen1_01InitOnReq(t_RtkObject*) {
   gv_MainContrastLevel = 3;
   hen1_32Preamble(false, true);
   (void)hw_read16(DIN_RESET_POWER_CTRL);
-  uint8_t a_Status[2];
+  u8 a_Status[2];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 2);
   (void)hen_ReadPmu(HECI_REG_CONTROL);
   hen_WritePmu(PMU_REG_START, 1);
@@ -123,17 +122,17 @@ const t_OperationDescriptor* hen1_02InitErrorReq(t_RtkObject*) {
 
 const t_OperationDescriptor* hen1_04InitTATReq(t_RtkObject*) {
   hen1_32Preamble(true, true);
-  uint8_t a_Status[3];
+  u8 a_Status[3];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 3);
   hen_WritePmu(PMU_REG_START, 1);
-  uint8_t v_Present = 0;
+  u8 v_Present = 0;
   hi2c3_2SendTestSlavePresenceReq(HEN_LCD_PRESENCE_SEM, HEN_PROC, 0x78, &v_Present);
   v_hen_LcdPresent = v_Present == 1 ? 1 : 0;
   v_MMI_InitCause = 7;
   lcd_MainInit();
   lcd_InitScreen();
   dpc_60MainlightOn(3, HEN_SEM, HEN_PROC);
-  hw_write16(DIN_POWER_MODE, static_cast<uint16_t>(hw_read16(DIN_POWER_MODE) | DIN_POWER_MODE_KEYLIGHT));
+  hw_write16(DIN_POWER_MODE, static_cast<u16>(hw_read16(DIN_POWER_MODE) | DIN_POWER_MODE_KEYLIGHT));
   dpc_53KeyBacklightOn(HEN_SEM, HEN_PROC);
   hen_StartTimer(HEN_PROC, HEN_TIM_TAT_GUARD, 3251, 109);
   v_env_InitType = HEN_INIT_ONKEY;
@@ -167,7 +166,7 @@ static bool hen1_37NoStartYet(t_RtkObject* pp_Obj) {
 
 const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_RtkObject* pp_Obj) {
   if (hen1_37NoStartYet(pp_Obj)) return nullptr;
-  uint32_t v_Mask = reinterpret_cast<const t_fmm_InitParamCnf*>(mc_rtk_Message(pp_Obj))->v_SectionTable;
+  u32 v_Mask = reinterpret_cast<const t_fmm_InitParamCnf*>(mc_rtk_Message(pp_Obj))->v_SectionTable;
   if (v_Mask == HEN_SETTINGS_MASK)
     hen_SendU32(HEN_PROC, PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, HEN_OTHER_SECTIONS_MASK);
   else
@@ -220,14 +219,14 @@ const t_OperationDescriptor* hen1_13SemPrmReadBlockReq(t_RtkObject* pp_Obj) {
 const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
   if (hen1_37NoStartYet(pp_Obj)) return nullptr;
   const t_fmm_ReadBlockNameCnf* p_Cnf = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(mc_rtk_Message(pp_Obj));
-  uint8_t v_Number = p_Cnf->a_Data[0];
-  uint8_t v_Index = p_Cnf->a_Data[1];
+  u8 v_Number = p_Cnf->a_Data[0];
+  u8 v_Index = p_Cnf->a_Data[1];
   v_hen_DBGNumberOfErrors = v_Number > 15 ? 15 : v_Number;
   v_hen_DBGLastErrorIndex = v_Index < 15 ? v_Index : 0;
   v_hen_DefenseSaveMode = 1;
   if (v_env_InitType != HEN_INIT_WATCHDOG && v_env_InitType != HEN_INIT_ERROR) {
     hen5_7SaveDefenses();
-    uint8_t a_Req[2] = {0, v_env_InitType};
+    u8 a_Req[2] = {0, v_env_InitType};
     hen_Send(HEN_PROC, PROCESS_HBAT, MOBI_HBAT_INIT_REQ, a_Req, 2);
     return nullptr;
   }
@@ -235,7 +234,7 @@ const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
   hen5_7SaveDefenses();
   if (v_din_NbGeneralDefense < 3) {
     hen_StartTimer(HEN_PROC, HEN_TIM_DEFENSE_RECONF, HEN_TICKS_60S, 109);
-    uint8_t a_Req[2] = {0x80, v_env_InitType};
+    u8 a_Req[2] = {0x80, v_env_InitType};
     hen_Send(HEN_PROC, PROCESS_HBAT, MOBI_HBAT_INIT_REQ, a_Req, 2);
     return nullptr;
   }
@@ -246,9 +245,9 @@ const t_OperationDescriptor* hen1_11SemPrmReadBlockCnf(t_RtkObject* pp_Obj) {
 
 const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
   if (hen1_37NoStartYet(pp_Obj)) return nullptr;
-  const uint8_t* p_Body = hen1_0Body(pp_Obj);
+  const u8* p_Body = hen1_0Body(pp_Obj);
   bool v_BatteryTest = p_Body[1] != 0;
-  uint8_t v_Cause = 0;
+  u8 v_Cause = 0;
   const t_OperationDescriptor* p_Next = nullptr;
   v_hacd_BackchargingState = 0;
   switch (v_env_InitType) {
@@ -296,8 +295,8 @@ const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
     hen1_36PulseSimLine();
     dsmc1_14InitTaskNumber();
   }
-  hw_write16(DIN_RESET_POWER_CTRL, static_cast<uint16_t>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
-  uint8_t a_Status[2];
+  hw_write16(DIN_RESET_POWER_CTRL, static_cast<u16>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
+  u8 a_Status[2];
   heci1_5ReadRegister(HEN_SEM, HEN_PROC, HECI_REG_STATUS0, a_Status, 2);
   din2_49SetExt2Int(hkbd1_16EarSW_Interrupt);
   din2_52SetExt3Int(hacd0_23EarJackInterruptDetect);
@@ -319,17 +318,17 @@ const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_RtkObject* pp_Obj) {
   if (p_tatmain_BackgroundLoop) p_tatmain_BackgroundLoop();
   LM_Init();
   for (int i = 0; i < 3; ++i) {
-    static constexpr uint16_t a_Blocks[3] = {0x0F02, 0x0F03, 0x0F04};
-    uint8_t* p_Levels = i == 0 ? MelodyLevel : i == 1 ? PowerMelodyLevel : EarMelodyVol;
-    uint32_t v_Word = hen_ReadBlockWord(a_Blocks[i]);
+    static constexpr u16 a_Blocks[3] = {0x0F02, 0x0F03, 0x0F04};
+    u8* p_Levels = i == 0 ? MelodyLevel : i == 1 ? PowerMelodyLevel : EarMelodyVol;
+    u32 v_Word = hen_ReadBlockWord(a_Blocks[i]);
     p_Levels[0] = 0;
-    for (int k = 0; k < 5; ++k) p_Levels[k + 1] = static_cast<uint8_t>((v_Word >> (26 - 6 * k)) & 0x3F);
+    for (int k = 0; k < 5; ++k) p_Levels[k + 1] = static_cast<u8>((v_Word >> (26 - 6 * k)) & 0x3F);
   }
   v_din_RamDumpOn = hen_ReadBlockByte(0x0F73);
   return p_Next;
 }
 
-void hen1_28InitPMUIntTreatment(uint8_t v_Cause) {
+void hen1_28InitPMUIntTreatment(u8 v_Cause) {
   heci0_2DisableInterrupt(HEN_SEM, HEN_PROC, 0x71);
   if (v_Cause == 66) {
     heci0_30SetInterruptFunction(HEN_SEM, HEN_PROC, 0x40, hen0_3IndicateOnkeyPressed);
@@ -342,9 +341,9 @@ void hen1_28InitPMUIntTreatment(uint8_t v_Cause) {
   heci0_1EnableInterrupt(HEN_SEM, HEN_PROC, 0x71);
 }
 
-void hen1_25SendStartInd(uint8_t v_Cause) {
+void hen1_25SendStartInd(u8 v_Cause) {
   hen_SendByte(HEN_PROC, PROCESS_ACC, MOBI_ENV_START_IND, v_Cause);
-  uint8_t v_State = hen_MatAccessState();
+  u8 v_State = hen_MatAccessState();
   if (v_State != 2 && v_State != 4) v_State = 2;
   hen_SendByte(PROCESS_MAT, PROCESS_EDP, MAT_ACCESS_STATE_IND, v_State);
 }
@@ -363,7 +362,7 @@ const t_OperationDescriptor* hen1_21Init_Start_OnPlugged(t_RtkObject*) {
   v_env_OnkeyInhibition = 1;
   hen_StartTimer(HEN_PROC, HEN_TIM_ONKEY_INHIBIT, 867, 11);
   if (hen_ReadBlockByte(0x0F52) != 1) {
-    uint8_t a_Req[2] = {1, hen_SetupCopyCat()};
+    u8 a_Req[2] = {1, hen_SetupCopyCat()};
     hen_Send(HEN_PROC, PROCESS_HBAT, MOBI_HBAT_START_CHARGE_REQ, a_Req, 2);
   } else {
     v_hen_CRTPActivated = 1;
@@ -390,7 +389,7 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
   tat0_05TatConfiguration();
   p_din_AddressFrameInt = tat1_06Idle;
   hen1_35DspAndSupply();
-  hw_write16(DIN_RESET_POWER_CTRL, static_cast<uint16_t>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
+  hw_write16(DIN_RESET_POWER_CTRL, static_cast<u16>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
   (void)hen_ReadPmu(HECI_REG_STATUS0);
   din2_2EnableInterrupt(0x77FC);
   din2_2EnableInterrupt(0x0800);
@@ -402,8 +401,8 @@ const t_OperationDescriptor* hen1_26EndSemMobiPrmInitParam_MobileTAT(t_RtkObject
   hen1_25SendStartInd(3);
   if (v_hen_LcdPresent) tat0_07TatModeDisplay();
   // u16 the answer expected, u8 1: in memory order, as every body of ENV.
-  uint8_t a_Req[3];
-  const uint16_t v_Answer = TAT_ENV_ACTIVATION_IND;
+  u8 a_Req[3];
+  const u16 v_Answer = TAT_ENV_ACTIVATION_IND;
   std::memcpy(a_Req, &v_Answer, sizeof v_Answer);
   a_Req[2] = 1;
   hen_Send(HEN_PROC, PROCESS_TAT, TAT_ENV_ACTIVATION_REQ, a_Req, 3);

@@ -1,45 +1,46 @@
 // ENV: accessories and charger, battery indications, device status.
+#include "basictypes.h"
 #include "hen_priv.h"
 
-uint32_t v_hen_AccessoryPlugged;
-uint8_t v_hen_RemoteActivated;
+u32 v_hen_AccessoryPlugged;
+u8 v_hen_RemoteActivated;
 
 typedef struct st_hen_MobiEnvBatStatusInd {
-  uint8_t v_BatLevel;
-  uint8_t v_InCharge;
-  uint8_t v_LowBattery;
-  uint8_t v_BatType;
-  uint8_t v_90_of_charge_reached;
-  uint8_t v_Plugged_PowerOn;
+  u8 v_BatLevel;
+  u8 v_InCharge;
+  u8 v_LowBattery;
+  u8 v_BatType;
+  u8 v_90_of_charge_reached;
+  u8 v_Plugged_PowerOn;
 } t_hen_MobiEnvBatStatusInd;
 
-static uint32_t hen2_0Bits(t_RtkObject* pp_Obj) { return hen_BodyU32(pp_Obj, 0); }
+static u32 hen2_0Bits(t_RtkObject* pp_Obj) { return hen_BodyU32(pp_Obj, 0); }
 
-static void hen2_40SendBatStatus(uint8_t v_Level, uint8_t v_InCharge, uint8_t v_Low, uint8_t v_90, uint8_t v_PowerOn) {
+static void hen2_40SendBatStatus(u8 v_Level, u8 v_InCharge, u8 v_Low, u8 v_90, u8 v_PowerOn) {
   // The battery type is not known here; 0 is sent rather than stale buffer bytes.
   t_hen_MobiEnvBatStatusInd s_Ind = {v_Level, v_InCharge, v_Low, 0, v_90, v_PowerOn};
   hen_Send(HEN_PROC, PROCESS_SPP, MOBI_ENV_BAT_STATUS_IND, &s_Ind, sizeof(s_Ind));
 }
 
-void hen2_20InformSPPPlugin(uint32_t v_Bits) {
+void hen2_20InformSPPPlugin(u32 v_Bits) {
   v_hen_AccessoryPlugged |= v_Bits;
   hen_SendU32(HEN_PROC, PROCESS_SPP, MOBI_ENV_PLUG_IN_IND, v_Bits);
 }
 
-void hen2_23InformSPPPlugout(uint32_t v_Bits) {
+void hen2_23InformSPPPlugout(u32 v_Bits) {
   v_hen_AccessoryPlugged &= ~v_Bits;
   hen_SendU32(HEN_PROC, PROCESS_SPP, MOBI_ENV_PLUG_OUT_IND, v_Bits);
 }
 
-static bool hen2_18ChargerPluginTreatment(uint32_t v_Bits) {
+static bool hen2_18ChargerPluginTreatment(u32 v_Bits) {
   if (v_hen_AccessoryPlugged & HEN_ACC_CHARGING_CLASS) hen5_113ErrorAccessories(v_Bits, 1);
   if (hen_ReadBlockByte(0x0F52) == 1) {
     v_hen_CRTPActivated = 1;
     hen_ForbidSleep(0x2000, true);
     return false;
   }
-  uint8_t v_On = hen_IsOn() ? 1 : 0;
-  uint8_t a_Req[2] = {v_On, hen_SetupCopyCat()};
+  u8 v_On = hen_IsOn() ? 1 : 0;
+  u8 a_Req[2] = {v_On, hen_SetupCopyCat()};
   hen_Trace2("hen2_18:MOBI_HBAT_START_CHARGE_REQ:v_MobileState(%d)v_ChargerDetection(%d)", a_Req[0], a_Req[1]);
   hen_Send(HEN_PROC, PROCESS_HBAT, MOBI_HBAT_START_CHARGE_REQ, a_Req, 2);
   hen_SendU32(HEN_PROC, PROCESS_RR, MOBI_ENV_PLUG_IN_IND, 1);
@@ -48,7 +49,7 @@ static bool hen2_18ChargerPluginTreatment(uint32_t v_Bits) {
   return true;
 }
 
-static bool hen2_22ChargerPlugoutTreatment(uint32_t v_Bits) {
+static bool hen2_22ChargerPlugoutTreatment(u32 v_Bits) {
   if (!(v_hen_AccessoryPlugged & HEN_ACC_CHARGING_CLASS) || v_hen_CRTPActivated) {
     if (v_hen_CRTPActivated) {
       hen_ForbidSleep(0x2000, false);
@@ -58,28 +59,28 @@ static bool hen2_22ChargerPlugoutTreatment(uint32_t v_Bits) {
   }
   hen_Send(HEN_PROC, PROCESS_HBAT, MOBI_HBAT_START_DISCHARGE_REQ, nullptr, 0);
   hen2_23InformSPPPlugout(v_Bits);
-  uint8_t v_Level = v_hbat_StateOfChargeLevel;
+  u8 v_Level = v_hbat_StateOfChargeLevel;
   hen2_40SendBatStatus(v_Level, 0, v_Level == 0 ? 1 : 0, 0, hen_IsOn() ? 1 : 0);
   hen_SendU32(HEN_PROC, PROCESS_RR, MOBI_ENV_PLUG_OUT_IND, 1);
   return true;
 }
 
-static void hen2_41AmplifierOff(uint8_t v_LastIdentity) {
+static void hen2_41AmplifierOff(u8 v_LastIdentity) {
   Dfm0_15CtrlLM4845(3, 128);
-  Dfm0_15CtrlLM4845(0, static_cast<uint8_t>(gv_Lm4946_receiver_ear | 0xC0));
-  Dfm0_15CtrlLM4845(0, static_cast<uint8_t>(gv_Lm4946_receiver_ear | 0xE0));
+  Dfm0_15CtrlLM4845(0, static_cast<u8>(gv_Lm4946_receiver_ear | 0xC0));
+  Dfm0_15CtrlLM4845(0, static_cast<u8>(gv_Lm4946_receiver_ear | 0xE0));
   Dfm0_15CtrlLM4845(v_LastIdentity, 8);
   v_LM4845_OnOff_State = 0;
 }
 
-static void hen2_19AudioPluginTreatment(uint32_t v_Bit, uint8_t v_Path) {
+static void hen2_19AudioPluginTreatment(u32 v_Bit, u8 v_Path) {
   hen_Trace2("hen2_19 plug[%d], newpath[%d]", v_Bit, v_Path);
   if (v_hen_AccessoryPlugged & v_Bit) hen5_113ErrorAccessories(v_Bit, 1);
   if (hau2_20IsThereAnyActiveSession()) {
     if (v_LM4845_OnOff_State == 0) {
       Dfm0_15CtrlLM4845(4, 12);
-      Dfm0_15CtrlLM4845(4, static_cast<uint8_t>(gv_Lm4946_receiver_ear | 0xC0));
-      Dfm0_15CtrlLM4845(4, static_cast<uint8_t>(gv_Lm4946_receiver_ear | 0xE0));
+      Dfm0_15CtrlLM4845(4, static_cast<u8>(gv_Lm4946_receiver_ear | 0xC0));
+      Dfm0_15CtrlLM4845(4, static_cast<u8>(gv_Lm4946_receiver_ear | 0xE0));
       v_LM4845_OnOff_State = 1;
       hen_Trace2("ENV_ON=== [%d]", v_Path, 0);
     } else {
@@ -89,14 +90,14 @@ static void hen2_19AudioPluginTreatment(uint32_t v_Bit, uint8_t v_Path) {
   hen_SendByte(HEN_PROC, PROCESS_HAU, MOBI_HAU_SET_DEFAULT_ORGAN_REQ, v_Path);
 }
 
-static void hen2_21AudioPlugoutTreatment(uint32_t v_Bits) {
-  uint32_t v_Going = v_Bits & HEN_ACC_AUDIO_CLASS & v_hen_AccessoryPlugged;
+static void hen2_21AudioPlugoutTreatment(u32 v_Bits) {
+  u32 v_Going = v_Bits & HEN_ACC_AUDIO_CLASS & v_hen_AccessoryPlugged;
   if (!v_Going) {
     hen5_113ErrorAccessories(v_Bits, 0);
     return;
   }
-  uint32_t v_Remaining = v_hen_AccessoryPlugged & HEN_ACC_AUDIO_CLASS & ~v_Going;
-  uint8_t v_Path = 2;
+  u32 v_Remaining = v_hen_AccessoryPlugged & HEN_ACC_AUDIO_CLASS & ~v_Going;
+  u8 v_Path = 2;
   if (v_Remaining & HEN_ACC_HEADSET)
     v_Path = 5;
   else if (v_Remaining & HEN_ACC_CARKIT)
@@ -108,7 +109,7 @@ static void hen2_21AudioPlugoutTreatment(uint32_t v_Bits) {
   hen_SendByte(HEN_PROC, PROCESS_HAU, MOBI_HAU_SET_DEFAULT_ORGAN_REQ, v_Path);
 }
 
-bool hen2_01PlugInMobile(uint32_t v_Bits) {
+bool hen2_01PlugInMobile(u32 v_Bits) {
   if (v_Bits & HEN_ACC_HEADSET) {
     hen2_19AudioPluginTreatment(HEN_ACC_HEADSET, (v_hen_AccessoryPlugged & HEN_ACC_CARKIT) ? 13 : 5);
     hen2_20InformSPPPlugin(HEN_ACC_HEADSET);
@@ -129,7 +130,7 @@ bool hen2_01PlugInMobile(uint32_t v_Bits) {
   return v_Charging;
 }
 
-bool hen2_02PlugOutMobile(uint32_t v_Bits) {
+bool hen2_02PlugOutMobile(u32 v_Bits) {
   if (v_Bits & HEN_ACC_AUDIO_CLASS) {
     hen2_21AudioPlugoutTreatment(v_Bits & HEN_ACC_AUDIO_CLASS);
     if (v_Bits & HEN_ACC_HEADSET) hen2_23InformSPPPlugout(HEN_ACC_HEADSET);
@@ -196,7 +197,7 @@ const t_OperationDescriptor* hen2_071PlugOutMobileOffPlugged(t_RtkObject*) {
 // ---- Battery indications -----------------------------------------------------------------
 
 const t_OperationDescriptor* hen2_10ChargeLevelInd(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   hen2_40SendBatStatus(p[0], p[1], p[2], p[3], v_hen_PowerOn_OffPlugged);
   v_hen_PowerOn_OffPlugged = 0;
   v_hen_LowBat_LcdControl = p[2] != 0 ? 1 : 0;
@@ -209,7 +210,7 @@ const t_OperationDescriptor* hen2_11WrongChargerInd(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen2_12BattExistInd(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   if (p[0] == 0) {
     dpc_62MainlightFullOff(HEN_SEM, HEN_PROC);
     hen_StartTimer(HEN_PROC, HEN_TIM_UNPLUG_CUT, 33, 6);
@@ -223,7 +224,7 @@ const t_OperationDescriptor* hen2_13NoChargerOffPlugged(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen2_14RemoteHeadsetInd(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   if (p[0] == 0) {
     hen_Send(HEN_PROC, PROCESS_MMI, MOBI_ENV_REMOTE_HEADSET_PRESSED_IND, nullptr, 0);
     v_hen_RemoteActivated = 1;
@@ -234,8 +235,8 @@ const t_OperationDescriptor* hen2_14RemoteHeadsetInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-bool hen2_30GetDeviceStatus(uint8_t v_type) {
-  static constexpr uint8_t a_Bit[8] = {0, 0x80, 0x40, 0x20, 0x10, 0x08, 0, 0x02};
+bool hen2_30GetDeviceStatus(u8 v_type) {
+  static constexpr u8 a_Bit[8] = {0, 0x80, 0x40, 0x20, 0x10, 0x08, 0, 0x02};
   if (v_type == 0 || v_type > 7) return false;
   return (s_env_DeviceStatus.v_Flags & a_Bit[v_type]) != 0;
 }

@@ -1,24 +1,25 @@
 // ENV: on-key, switch-off and the in-line module test.
+#include "basictypes.h"
 #include <initializer_list>
 
 #include "dinhw.h"
 #include "hen_priv.h"
 
-uint8_t v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
 
 void hen_AckOnkey() {
-  uint8_t v_Control = hen_ReadPmu(HECI_REG_CONTROL);
-  hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control | 0x02));
-  hen_WritePmu(HECI_REG_CONTROL, static_cast<uint8_t>(v_Control & ~0x02));
+  u8 v_Control = hen_ReadPmu(HECI_REG_CONTROL);
+  hen_WritePmu(HECI_REG_CONTROL, static_cast<u8>(v_Control | 0x02));
+  hen_WritePmu(HECI_REG_CONTROL, static_cast<u8>(v_Control & ~0x02));
   hw_write8(DIN_PMU_LINE_ACK, DIN_PMU_LINE_ACK_VALUE);
 }
 
 // PMU sources the switch-off indication masked while they were enabled; a
 // cancelled switch-off enables them again (the keypad too), so the handset
 // does not stay on with a dead keypad and no accessory detection.
-static uint32_t v_hen_SourcesMaskedForSwitchOff;
+static u32 v_hen_SourcesMaskedForSwitchOff;
 
-void hen3_10SendSPPSwitchOffInd(uint8_t v_Reason) {
+void hen3_10SendSPPSwitchOffInd(u8 v_Reason) {
   v_env_PhaseSwitchoff = 1;
   v_hen_SourcesMaskedForSwitchOff = heci0_31GetInterruptStatus(0x3F30);
   gv_Lowbattery_off = v_Reason == 1 ? 1 : 0;
@@ -66,7 +67,7 @@ const t_OperationDescriptor* hen3_24DelaySwitchOff(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen3_05SemSwitchOffFMMReq(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   hen_Trace2(" hen3_05 : Switch Off (%d) ", p[0], 0);
   if (p[0] == 1) {
     hen_StartTimer(HEN_PROC, HEN_TIM_FLUSH_GUARD, HEN_TICKS_60S, 109);
@@ -87,9 +88,9 @@ const t_OperationDescriptor* hen3_05SemSwitchOffFMMReq(t_RtkObject* pp_Obj) {
 
 // Power cut.
 void hen3_01EnvSwoffTim() {
-  hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) & ~DIN_PORT_LCD_ON));
+  hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) & ~DIN_PORT_LCD_ON));
   dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
-  hw_write16(DIN_POWER_MODE, static_cast<uint16_t>(hw_read16(DIN_POWER_MODE) & ~DIN_POWER_MODE_KEYLIGHT));
+  hw_write16(DIN_POWER_MODE, static_cast<u16>(hw_read16(DIN_POWER_MODE) & ~DIN_POWER_MODE_KEYLIGHT));
   dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
   Dfm0_15CtrlLM4845(4, 8);
   if (v_din_NbGeneralDefense < 3) {
@@ -110,9 +111,9 @@ void hen3_17SwitchOffTooManyBlockingDefenses() {
   (void)mc_rtk_save_disable_all_int();
   // With interrupts masked the I2C handler cannot run: the power-off bit goes
   // out on the polled path.
-  uint8_t v_Control = 0;
+  u8 v_Control = 0;
   (void)hi2c2_12ReadByPolling(HECI_PMU_SLAVE, HECI_REG_CONTROL, &v_Control);
-  uint8_t a_Write[2] = {HECI_REG_CONTROL, static_cast<uint8_t>(v_Control | 0x01)};
+  u8 a_Write[2] = {HECI_REG_CONTROL, static_cast<u8>(v_Control | 0x01)};
   (void)hi2c2_11WriteByPolling(HECI_PMU_SLAVE, 2, a_Write);
 }
 
@@ -133,26 +134,26 @@ void hen3_23PartTestProgramEnd() {
 }
 
 static void hen3_26KeyLights(bool v_On) {
-  uint16_t v_Port = hw_read16(DIN_POWER_MODE);
+  u16 v_Port = hw_read16(DIN_POWER_MODE);
   hw_write16(DIN_POWER_MODE,
-             static_cast<uint16_t>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
+             static_cast<u16>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
   if (v_On)
     dpc_53KeyBacklightOn(CYC_SEM, CYC_PROC);
   else
     dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
 }
 
-void hen3_21PartTestProgramInLine(uint8_t v_Step) {
+void hen3_21PartTestProgramInLine(u8 v_Step) {
   if (v_hen_TestMel && v_Step != 4) v_hen_TestMel = 0;
   if (v_hen_TestVib && v_Step != 10) {
-    hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) & ~0x0008));
+    hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) & ~0x0008));
     v_hen_TestVib = 0;
   }
   if (v_Step != 17 && v_Step != 8) {
     dpc_60MainlightOn(5, CYC_SEM, CYC_PROC);
     hen7_10SwitchOnBacklight();
     hen3_26KeyLights(true);
-    for (uint16_t v_Timer : {CYC_TIM_BACKLIGHT, CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM, CYC_TIM_INCALL})
+    for (u16 v_Timer : {CYC_TIM_BACKLIGHT, CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM, CYC_TIM_INCALL})
       hen_StopTimer(CYC_PROC, v_Timer);
   }
   switch (v_Step) {
@@ -169,7 +170,7 @@ void hen3_21PartTestProgramInLine(uint8_t v_Step) {
       break;
     case 10:
       if (!v_hen_TestVib) {
-        hw_write16(DIN_PORT_OUT, static_cast<uint16_t>(hw_read16(DIN_PORT_OUT) | 0x0008));
+        hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) | 0x0008));
         v_hen_TestVib = 1;
       }
       break;
@@ -187,7 +188,7 @@ const t_OperationDescriptor* hen3_20ModuleTestReq(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen3_27ModuleTestStep(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   if (p[0] == 1) {
     hen3_23PartTestProgramEnd();
     return nullptr;
@@ -198,13 +199,13 @@ const t_OperationDescriptor* hen3_27ModuleTestStep(t_RtkObject* pp_Obj) {
 
 // Test-tool state: switch-off request.
 const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
+  const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
   if (p[0] != 1) {
     din3_0GeneralDefense(DIN_BLOCKING, HEN_ERR_TAT_SWITCHOFF);
     return nullptr;
   }
   v_env_PhaseSwitchoff = 0;
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   p_din_AddressFrameInt = tat1_06Idle;
   hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
   mc_rtk_restore_int(v_Saved);

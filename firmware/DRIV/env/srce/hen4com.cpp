@@ -1,22 +1,21 @@
 // ENV: calls, radio requests, key lock, timers of the steady states, test-tool
 // communication start.
+#include "basictypes.h"
 #include "hen_priv.h"
 
-uint8_t v_hen_NbComInProgress;
-uint8_t v_hen_KeypadLockInd;
+u8 v_hen_NbComInProgress;
+u8 v_hen_KeypadLockInd;
 
-static const uint8_t* hen4_0Body(t_RtkObject* pp_Obj) {
-  return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
-}
+static const u8* hen4_0Body(t_RtkObject* pp_Obj) { return reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1); }
 
-static void hen4_20SetDebugTimer(uint8_t v_Minutes) {
+static void hen4_20SetDebugTimer(u8 v_Minutes) {
   if (hen_MatAccessState() != 2) return;
   v_hen_DebugTimer = v_Minutes;
   hen_StartTimer(CYC_PROC, CYC_TIM_DEBUG, (12960u * v_Minutes) / 2 + 1, v_Minutes == 1 ? 11 : 542);
 }
 
 const t_OperationDescriptor* hen4_02EnvComStartReq(t_RtkObject* pp_Obj) {
-  uint8_t v_Type = hen4_0Body(pp_Obj)[0];
+  u8 v_Type = hen4_0Body(pp_Obj)[0];
   hen_SendByte(HEN_PROC, PROCESS_SAP, MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, 1);
   if (v_hen_NbComInProgress == 0) hen_Send(HEN_PROC, PROCESS_HBAT, ENV_COM_IN_PROGRESS_IND, nullptr, 0);
   ++v_hen_NbComInProgress;
@@ -71,9 +70,9 @@ const t_OperationDescriptor* hen4_09DefenseReconfTim(t_RtkObject*) {
 // ---- Test-tool state -----------------------------------------------------------------
 
 const t_OperationDescriptor* hen4_07SemEnvStartComTATReq(t_RtkObject* pp_Obj) {
-  const uint8_t* p = hen4_0Body(pp_Obj);
+  const u8* p = hen4_0Body(pp_Obj);
   if (p[0] == 1) {
-    uint8_t a_Req[3] = {p[2], p[3], p[1]};  // u16 parameter B, u8 parameter A
+    u8 a_Req[3] = {p[2], p[3], p[1]};  // u16 parameter B, u8 parameter A
     hen_Send(HEN_PROC, PROCESS_L1C, L1C_INIT_TAT_REQ, a_Req, 3);
   } else {
     extern const t_OperationDescriptor* hen1_16SemL1CInitTATCnf(t_RtkObject*);
@@ -84,8 +83,8 @@ const t_OperationDescriptor* hen4_07SemEnvStartComTATReq(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen4_11AutoHangOnRsp(t_RtkObject* pp_Obj) {
-  const uint8_t* p = hen4_0Body(pp_Obj);
-  uint8_t a_Cnf[2] = {p[0], p[1]};
+  const u8* p = hen4_0Body(pp_Obj);
+  u8 a_Cnf[2] = {p[0], p[1]};
   hen_Send(HEN_PROC, PROCESS_MIS, ENV_START_COM_TAT_CNF, a_Cnf, 2);
   return nullptr;
 }

@@ -1,4 +1,5 @@
 // State tables of ENV and CYC.
+#include "basictypes.h"
 #include "hen_priv.h"
 
 // Handlers (hen1..hen7).
@@ -85,33 +86,33 @@ static const t_OperationDescriptor* hen6_0Ignore(t_RtkObject*) { return nullptr;
 
 // In s_env_Switch_Off every message ENV knows is ignored; others are reported.
 static const t_OperationDescriptor* hen6_1IgnoreKnown(t_RtkObject* pp_Obj) {
-  static constexpr uint16_t a_Known[] = {HARI_ENV_ONKEY_IND,
-                                         HARI_ENV_LOWVOLT_IND,
-                                         MOBI_ENV_SWITCHOFF_REQ,
-                                         MOBI_ENV_COM_START_REQ,
-                                         MOBI_ENV_COM_END_REQ,
-                                         MOBI_ENV_RADIO_ON_REQ,
-                                         MOBI_ENV_RADIO_OFF_REQ,
-                                         MOBI_ENV_KEYLOCK_IND,
-                                         HACD_PLUG_OUT_IND,
-                                         HACD_REMOTE_HEADSET_IND,
-                                         HACD_OFFPLUGGED_NO_CHARGER_IND,
-                                         MOBI_HBAT_CHARGE_LEVEL_IND,
-                                         MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND,
-                                         MOBI_HBAT_BATT_EXIST_IND,
-                                         MOBI_HBAT_BATTERY_LOW_IND,
-                                         APPI_ENV_EGSTO_SYNC_IND,
-                                         ENV_HW_MODULE_TEST_REQ,
-                                         PART_TEST_IN_LINE_IND,
-                                         0x0A1E,
-                                         0x0A1F,
-                                         0x0A22,
-                                         0x0A2D,
-                                         0x0A2F};
-  uint16_t v_Type = mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE ? mc_rtk_Message(pp_Obj)->v_OperationType
-                    : mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER ? static_cast<uint16_t>(mc_rtk_TimerId(pp_Obj))
-                                                                 : 0xFFFF;
-  for (uint16_t v_Known : a_Known)
+  static constexpr u16 a_Known[] = {HARI_ENV_ONKEY_IND,
+                                    HARI_ENV_LOWVOLT_IND,
+                                    MOBI_ENV_SWITCHOFF_REQ,
+                                    MOBI_ENV_COM_START_REQ,
+                                    MOBI_ENV_COM_END_REQ,
+                                    MOBI_ENV_RADIO_ON_REQ,
+                                    MOBI_ENV_RADIO_OFF_REQ,
+                                    MOBI_ENV_KEYLOCK_IND,
+                                    HACD_PLUG_OUT_IND,
+                                    HACD_REMOTE_HEADSET_IND,
+                                    HACD_OFFPLUGGED_NO_CHARGER_IND,
+                                    MOBI_HBAT_CHARGE_LEVEL_IND,
+                                    MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND,
+                                    MOBI_HBAT_BATT_EXIST_IND,
+                                    MOBI_HBAT_BATTERY_LOW_IND,
+                                    APPI_ENV_EGSTO_SYNC_IND,
+                                    ENV_HW_MODULE_TEST_REQ,
+                                    PART_TEST_IN_LINE_IND,
+                                    0x0A1E,
+                                    0x0A1F,
+                                    0x0A22,
+                                    0x0A2D,
+                                    0x0A2F};
+  u16 v_Type = mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_MESSAGE ? mc_rtk_Message(pp_Obj)->v_OperationType
+               : mc_rtk_ObjectKind(pp_Obj) == RTK_OBJ_TIMER ? static_cast<u16>(mc_rtk_TimerId(pp_Obj))
+                                                            : 0xFFFF;
+  for (u16 v_Known : a_Known)
     if (v_Known == v_Type) return nullptr;
   return hen5_109SemError(pp_Obj);
 }

@@ -1,51 +1,48 @@
 // Cyclic process CYC: backlight, main light phases, key lock, radio
 // temperature, power-amplifier identity and debug statistics.
+#include "basictypes.h"
 #include "dinhw.h"
 #include "hen_priv.h"
 
 #include <cstring>
 
-uint16_t v_hen_BacklightActiveTime;
-uint16_t v_hen_BacklightLoop;
-uint32_t v_hen_MainlightActiveTime;
-uint32_t v_hen_MainlightDimTime;
-uint16_t v_hen_MainlightLoop;
-uint8_t v_hen_LcdSleepState = 1;
-uint8_t v_hen_KeyLockTimerStatus;
-uint32_t v_hen_KeyLockTimerStartTick;
-uint32_t v_hen_KeyLockTimerStoppedTick;
-uint32_t v_hen_KeyLockTimerExpireedTick;
-int32_t v_hen_OldTempInDegree;
-int32_t v_hen_NewTempInDegree;
-int32_t v_hen_TemperatureRawADCValue;
-uint8_t v_hen_FirstRadioTempMeasurementInDegreeDone;
-uint8_t v_hen_FirstRadioTempMeasurementInRawADCDone;
-uint8_t v_hen_PA_TypeSource2;
-uint8_t v_hen_DebugTimer = 15;
-uint8_t v_hen_GSMstringALLUDay, v_hen_GSMstringALLUHour, v_hen_GSMstringALLUMin;
-uint8_t v_hen_GSMstringALLUInitDay DIN_PROTECTED_RAM;
-uint8_t v_hen_GSMstringALLUInitHour DIN_PROTECTED_RAM;
-uint8_t v_hen_GSMstringALLUInitMin DIN_PROTECTED_RAM;
-uint8_t v_hen_LowBat_LcdControl;
+u16 v_hen_BacklightActiveTime;
+u16 v_hen_BacklightLoop;
+u32 v_hen_MainlightActiveTime;
+u32 v_hen_MainlightDimTime;
+u16 v_hen_MainlightLoop;
+u8 v_hen_LcdSleepState = 1;
+u8 v_hen_KeyLockTimerStatus;
+u32 v_hen_KeyLockTimerStartTick;
+u32 v_hen_KeyLockTimerStoppedTick;
+u32 v_hen_KeyLockTimerExpireedTick;
+s32 v_hen_OldTempInDegree;
+s32 v_hen_NewTempInDegree;
+s32 v_hen_TemperatureRawADCValue;
+u8 v_hen_FirstRadioTempMeasurementInDegreeDone;
+u8 v_hen_FirstRadioTempMeasurementInRawADCDone;
+u8 v_hen_PA_TypeSource2;
+u8 v_hen_DebugTimer = 15;
+u8 v_hen_GSMstringALLUDay, v_hen_GSMstringALLUHour, v_hen_GSMstringALLUMin;
+u8 v_hen_GSMstringALLUInitDay DIN_PROTECTED_RAM;
+u8 v_hen_GSMstringALLUInitHour DIN_PROTECTED_RAM;
+u8 v_hen_GSMstringALLUInitMin DIN_PROTECTED_RAM;
+u8 v_hen_LowBat_LcdControl;
 
-static constexpr uint32_t HEN_FOREVER = 0xFFFFFFFF;
-static constexpr uint16_t HEN_BLOCK_PA_IDENT = 0x0701;
-static constexpr uint16_t HEN_BLOCK_DEBUG = 0x0E13;
+static constexpr u32 HEN_FOREVER = 0xFFFFFFFF;
+static constexpr u16 HEN_BLOCK_PA_IDENT = 0x0701;
+static constexpr u16 HEN_BLOCK_DEBUG = 0x0E13;
 
-uint32_t hen_MsToTicks(uint32_t v_Ms) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(v_Ms) * 1000 / 4615) / 2 + 1);
-}
+u32 hen_MsToTicks(u32 v_Ms) { return static_cast<u32>((static_cast<u64>(v_Ms) * 1000 / 4615) / 2 + 1); }
 
-static const uint8_t* hen7_0Body(t_RtkObject* pp_Obj) {
-  return reinterpret_cast<const uint8_t*>(mc_rtk_Message(pp_Obj) + 1);
-}
+static const u8* hen7_0Body(t_RtkObject* pp_Obj) { return reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1); }
 
 // ---- Lights -----------------------------------------------------------------------------
 
 static void hen7_2KeyLight(bool v_On) {
-  uint16_t v_Port = hw_read16(DIN_POWER_MODE);
+  u16 v_Port = hw_read16(DIN_POWER_MODE);
   hw_write16(DIN_POWER_MODE,
-             static_cast<uint16_t>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
+             static_cast<u16>(v_On ? (v_Port | DIN_POWER_MODE_KEYLIGHT) : (v_Port & ~DIN_POWER_MODE_KEYLIGHT)));
   if (v_On)
     dpc_53KeyBacklightOn(CYC_SEM, CYC_PROC);
   else
@@ -68,8 +65,8 @@ bool hen7_73GetLowBattLevelState() { return v_hen_LowBat_LcdControl != 0; }
 
 void hen7_08SwitchOffAVDDSS() { hen_Send(CYC_PROC, CYC_PROC, HARI_CYC_SWITCH_OFF_AVDDSS_REQ, nullptr, 0); }
 
-static void hen7_40KeyLockStart(uint32_t v_Count) {
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+static void hen7_40KeyLockStart(u32 v_Count) {
+  u32 v_Saved = mc_rtk_save_disable_int();
   v_hen_KeyLockTimerStatus = 1;
   v_hen_KeyLockTimerStartTick = v_Rtk_TickCounter;
   v_hen_KeyLockTimerExpireedTick = v_hen_KeyLockTimerStartTick + v_Count;
@@ -77,7 +74,7 @@ static void hen7_40KeyLockStart(uint32_t v_Count) {
 }
 
 static void hen7_41KeyLockStop() {
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   v_hen_KeyLockTimerStatus = 2;
   v_hen_KeyLockTimerStoppedTick = v_Rtk_TickCounter;
   mc_rtk_restore_int(v_Saved);
@@ -90,8 +87,8 @@ const t_OperationDescriptor* hen7_61KeyLockExpired(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_12SemMobiCycActiveBacklightReq(t_RtkObject* pp_Obj) {
-  uint32_t v_Time = hen_BodyU32(pp_Obj, 0);
-  v_hen_BacklightActiveTime = static_cast<uint16_t>(v_Time);
+  u32 v_Time = hen_BodyU32(pp_Obj, 0);
+  v_hen_BacklightActiveTime = static_cast<u16>(v_Time);
   hen_Trace2("hen7_12SemMobiCycActiveBacklightReq___ActTime = [%d]", v_hen_BacklightActiveTime, 0);
   hen_StopTimer(CYC_PROC, CYC_TIM_BACKLIGHT);
   if (v_hen_BacklightActiveTime != 0) hen7_10SwitchOnBacklight();
@@ -166,7 +163,7 @@ const t_OperationDescriptor* hen7_84MainlightTim(t_RtkObject*) {
   if (v_hen_MainlightDimTime != 0) dpc_61MainlightOff(CYC_SEM, CYC_PROC);
   hen7_2KeyLight(false);
   if (v_hen_MainlightDimTime != HEN_FOREVER) {
-    uint32_t v_Ticks = (v_hen_KeypadLockInd & 0x01) ? 542 : hen_MsToTicks(v_hen_MainlightDimTime);
+    u32 v_Ticks = (v_hen_KeypadLockInd & 0x01) ? 542 : hen_MsToTicks(v_hen_MainlightDimTime);
     hen_StartTimer(CYC_PROC, CYC_TIM_DIM, v_Ticks, 1);
   }
   return nullptr;
@@ -186,7 +183,7 @@ const t_OperationDescriptor* hen7_86DeactiveMainlightReq(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_87ActiveMainDimmingReq(t_RtkObject* pp_Obj) {
-  uint32_t v_Ticks = hen_MsToTicks(hen_BodyU32(pp_Obj, 0));
+  u32 v_Ticks = hen_MsToTicks(hen_BodyU32(pp_Obj, 0));
   if (Flip_On_Off_Flag && v_din_LcdlightOn != 1) {
     hen_StartTimer(CYC_PROC, CYC_TIM_DIM, v_Ticks, 1);
     return nullptr;
@@ -202,7 +199,7 @@ const t_OperationDescriptor* hen7_87ActiveMainDimmingReq(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen7_88LcdOnIncallReq(t_RtkObject* pp_Obj) {
-  uint8_t v_Type = hen7_0Body(pp_Obj)[0];
+  u8 v_Type = hen7_0Body(pp_Obj)[0];
   if (v_Type == 0) {
     hen7_30MainlightFullOff();
   } else if (v_Type <= 3) {
@@ -217,7 +214,7 @@ const t_OperationDescriptor* hen7_88LcdOnIncallReq(t_RtkObject* pp_Obj) {
 // ---- Radio temperature --------------------------------------------------------------------
 
 const t_OperationDescriptor* hen7_50StartRadioTemp(t_RtkObject*) {
-  uint8_t a_Req[5] = {2, 1, CYC_PROC, 1, 0};
+  u8 a_Req[5] = {2, 1, CYC_PROC, 1, 0};
   hen_Send(CYC_PROC, PROCESS_HA2D, MOBI_HA2D_READ_REQ, a_Req, 5);
   hen_StartTimer(CYC_PROC, CYC_TIM_RADIO_TEMP, 3251, 109);
   return nullptr;
@@ -229,43 +226,43 @@ const t_OperationDescriptor* hen7_51StopRadioTemp(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_52RadioTempCnf(t_RtkObject* pp_Obj) {
-  const uint8_t* p = hen7_0Body(pp_Obj);
+  const u8* p = hen7_0Body(pp_Obj);
   // Body: request id, status, two filler bytes, the converted value (s32), the raw value (u16).
-  int32_t v_Degree = static_cast<int32_t>(hen_BodyU32(pp_Obj, 4));
+  s32 v_Degree = static_cast<s32>(hen_BodyU32(pp_Obj, 4));
   v_rf_RadioTemperature = v_Degree;
   v_hen_OldTempInDegree = v_hen_NewTempInDegree;
   v_hen_NewTempInDegree = v_Degree;
-  uint16_t v_Raw = 0;
+  u16 v_Raw = 0;
   std::memcpy(&v_Raw, p + 8, sizeof(v_Raw));
   v_hen_TemperatureRawADCValue = v_Raw;
   v_hen_FirstRadioTempMeasurementInDegreeDone = 1;
   v_hen_FirstRadioTempMeasurementInRawADCDone = 1;
-  int16_t v_Delta = v_dpw_SumDeltaFoi;
-  v_dpw_CumulDeltaFoi += static_cast<uint32_t>(v_Delta < 0 ? -v_Delta : v_Delta);
+  s16 v_Delta = v_dpw_SumDeltaFoi;
+  v_dpw_CumulDeltaFoi += static_cast<u32>(v_Delta < 0 ? -v_Delta : v_Delta);
   ++v_dpw_NbOfSample;
   return nullptr;
 }
 
 const t_OperationDescriptor* hen7_53RadioTempErr(t_RtkObject* pp_Obj) {
-  uint32_t v_Status = hen_BodyU32(pp_Obj, 0);
-  uint32_t n = v_Status == 0xFFFFFFFF ? 1 : v_Status == 0 ? 0 : v_Status == 3 ? 2 : 3;
+  u32 v_Status = hen_BodyU32(pp_Obj, 0);
+  u32 n = v_Status == 0xFFFFFFFF ? 1 : v_Status == 0 ? 0 : v_Status == 3 ? 2 : 3;
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C074C00 | n);
   return nullptr;
 }
 
-uint8_t hen7_71ReturnRadioTemperatureInDegree(int32_t* out) {
+u8 hen7_71ReturnRadioTemperatureInDegree(s32* out) {
   if (!v_hen_FirstRadioTempMeasurementInDegreeDone) return 1;
   *out = v_hen_NewTempInDegree;
   return 0;
 }
 
-uint8_t hen7_72ReturnRadioTemperatureAsRawADC(uint16_t* out) {
+u8 hen7_72ReturnRadioTemperatureAsRawADC(u16* out) {
   if (!v_hen_FirstRadioTempMeasurementInRawADCDone) return 1;
-  *out = static_cast<uint16_t>(v_hen_TemperatureRawADCValue);
+  *out = static_cast<u16>(v_hen_TemperatureRawADCValue);
   return 0;
 }
 
-void hen7_74SetRadioTemperatureInDegree(int32_t v_Degree) {
+void hen7_74SetRadioTemperatureInDegree(s32 v_Degree) {
   v_hen_NewTempInDegree = v_Degree;
   v_hen_FirstRadioTempMeasurementInDegreeDone = 1;
 }
@@ -282,16 +279,16 @@ const t_OperationDescriptor* hen7_20ReadPaIdentReq(t_RtkObject*) {
   t_fmm_ReadBlockNameCnf* p_Cnf = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
   if (p_Cnf == nullptr) return nullptr;
   p_Cnf->v_BlockName = HEN_BLOCK_PA_IDENT;
-  uint32_t v_Word = hen_ReadBlockWord(HEN_BLOCK_PA_IDENT);
-  for (int i = 0; i < 4; ++i) p_Cnf->a_Data[i] = static_cast<uint8_t>(v_Word >> (24 - 8 * i));
+  u32 v_Word = hen_ReadBlockWord(HEN_BLOCK_PA_IDENT);
+  for (int i = 0; i < 4; ++i) p_Cnf->a_Data[i] = static_cast<u8>(v_Word >> (24 - 8 * i));
   Rtk05_2SendMsgToProcess(mc_rtk_Identity(CYC_PROC), mc_rtk_Identity(CYC_PROC), MOBI_FMM_READ_BLOCKNAME_CNF,
                           &p_Cnf->s_MsgHeader);
   return nullptr;
 }
 
 static void hen7_22SaveDebugBlock() {
-  uint8_t a_Data[40] = {v_hen_GSMstringALLUDay,     v_hen_GSMstringALLUHour,     v_hen_GSMstringALLUMin,
-                        v_hen_GSMstringALLUInitDay, v_hen_GSMstringALLUInitHour, v_hen_GSMstringALLUInitMin};
+  u8 a_Data[40] = {v_hen_GSMstringALLUDay,     v_hen_GSMstringALLUHour,     v_hen_GSMstringALLUMin,
+                   v_hen_GSMstringALLUInitDay, v_hen_GSMstringALLUInitHour, v_hen_GSMstringALLUInitMin};
   hen_SaveBlockReq(CYC_PROC, HEN_BLOCK_DEBUG, a_Data, sizeof(a_Data));
 }
 
@@ -333,7 +330,7 @@ const t_OperationDescriptor* hen7_25DebugTim(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_99SemCycError(t_RtkObject* pp_Obj) {
-  const uint32_t v_First = hen_UnexpectedEventCode(pp_Obj, 0x3C077000);
+  const u32 v_First = hen_UnexpectedEventCode(pp_Obj, 0x3C077000);
   din3_0GeneralDefense(DIN_NON_BLOCKING, v_First);
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C076D01);
   return nullptr;

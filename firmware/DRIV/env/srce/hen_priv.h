@@ -1,7 +1,7 @@
 // Internal declarations of the environment manager and the cyclic process.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "dpcpmu.h"
 #include "hen.h"
@@ -10,122 +10,122 @@
 #include "hi2c.h"
 
 // ---- Pairs, tasks, processes -----------------------------------------------------
-inline constexpr uint8_t HEN_TASK = 5;
-inline constexpr uint8_t HEN_SEM = 46, HEN_PROC = PROCESS_ENV_NUMBER;
-inline constexpr uint8_t CYC_SEM = 54, CYC_PROC = PROCESS_CYC_NUMBER;
-inline constexpr uint8_t HEN_LCD_PRESENCE_SEM = 28;
-inline constexpr uint8_t PROCESS_RR = 3, PROCESS_SAP = 20, PROCESS_ACC = 34, PROCESS_FMM = 35, PROCESS_SPP = 41,
-                         PROCESS_SPN = 44, PROCESS_MIS = 19, PROCESS_MEA = 71, PROCESS_HBAT = 58, PROCESS_CLK = 33,
-                         PROCESS_HACD = 11, PROCESS_MEL = 12, PROCESS_HAU = 13, PROCESS_MMI = 51, PROCESS_EDP = 55,
-                         PROCESS_MAT = 61, PROCESS_TAT = 60, PROCESS_L1C = 0, PROCESS_HA2D = 8;
+inline constexpr u8 HEN_TASK = 5;
+inline constexpr u8 HEN_SEM = 46, HEN_PROC = PROCESS_ENV_NUMBER;
+inline constexpr u8 CYC_SEM = 54, CYC_PROC = PROCESS_CYC_NUMBER;
+inline constexpr u8 HEN_LCD_PRESENCE_SEM = 28;
+inline constexpr u8 PROCESS_RR = 3, PROCESS_SAP = 20, PROCESS_ACC = 34, PROCESS_FMM = 35, PROCESS_SPP = 41,
+                    PROCESS_SPN = 44, PROCESS_MIS = 19, PROCESS_MEA = 71, PROCESS_HBAT = 58, PROCESS_CLK = 33,
+                    PROCESS_HACD = 11, PROCESS_MEL = 12, PROCESS_HAU = 13, PROCESS_MMI = 51, PROCESS_EDP = 55,
+                    PROCESS_MAT = 61, PROCESS_TAT = 60, PROCESS_L1C = 0, PROCESS_HA2D = 8;
 
 // ---- Timers (operation types) -------------------------------------------------------
-inline constexpr uint16_t HEN_TIM_ONKEY_INHIBIT = 0x0A1E;
-inline constexpr uint16_t HEN_TIM_DEFENSE_RECONF = 0x0A1F;
-inline constexpr uint16_t HEN_TIM_IMMEDIATE_SWOFF = 0x0A20;
-inline constexpr uint16_t HEN_TIM_TAT_GUARD = 0x0A21;
-inline constexpr uint16_t HEN_TIM_RADIO_OFF = 0x0A22;
-inline constexpr uint16_t HEN_TIM_FLUSH_GUARD = 0x0A24;
-inline constexpr uint16_t HEN_TIM_ONKEY_GUARD = 0x0A25;
-inline constexpr uint16_t HEN_TIM_UNPLUG_CUT = 0x0A2B;
-inline constexpr uint16_t HEN_TIM_FORBID_ONKEY = 0x0A2D;
-inline constexpr uint16_t HEN_TIM_AUTO_ANSWER = 0x0A2F;
+inline constexpr u16 HEN_TIM_ONKEY_INHIBIT = 0x0A1E;
+inline constexpr u16 HEN_TIM_DEFENSE_RECONF = 0x0A1F;
+inline constexpr u16 HEN_TIM_IMMEDIATE_SWOFF = 0x0A20;
+inline constexpr u16 HEN_TIM_TAT_GUARD = 0x0A21;
+inline constexpr u16 HEN_TIM_RADIO_OFF = 0x0A22;
+inline constexpr u16 HEN_TIM_FLUSH_GUARD = 0x0A24;
+inline constexpr u16 HEN_TIM_ONKEY_GUARD = 0x0A25;
+inline constexpr u16 HEN_TIM_UNPLUG_CUT = 0x0A2B;
+inline constexpr u16 HEN_TIM_FORBID_ONKEY = 0x0A2D;
+inline constexpr u16 HEN_TIM_AUTO_ANSWER = 0x0A2F;
 
-inline constexpr uint16_t CYC_TIM_BACKLIGHT = 0x0916;
-inline constexpr uint16_t CYC_TIM_BACKLIGHT_OFF = 0x090E;
-inline constexpr uint16_t CYC_TIM_MAINLIGHT = 0x0926;
-inline constexpr uint16_t CYC_TIM_MAINLIGHT_OFF = 0x091E;
-inline constexpr uint16_t CYC_TIM_MAINLIGHT_ON_DELAY = 0x092E;
-inline constexpr uint16_t CYC_TIM_INCALL = 0x0936;
-inline constexpr uint16_t CYC_TIM_DIM = 0x093E;
-inline constexpr uint16_t CYC_TIM_RADIO_TEMP = 0x0956;
-inline constexpr uint16_t CYC_TIM_DEBUG = 0x095E;
-inline constexpr uint16_t CYC_TIM_SLEEP_CALIB = 0x0966;
+inline constexpr u16 CYC_TIM_BACKLIGHT = 0x0916;
+inline constexpr u16 CYC_TIM_BACKLIGHT_OFF = 0x090E;
+inline constexpr u16 CYC_TIM_MAINLIGHT = 0x0926;
+inline constexpr u16 CYC_TIM_MAINLIGHT_OFF = 0x091E;
+inline constexpr u16 CYC_TIM_MAINLIGHT_ON_DELAY = 0x092E;
+inline constexpr u16 CYC_TIM_INCALL = 0x0936;
+inline constexpr u16 CYC_TIM_DIM = 0x093E;
+inline constexpr u16 CYC_TIM_RADIO_TEMP = 0x0956;
+inline constexpr u16 CYC_TIM_DEBUG = 0x095E;
+inline constexpr u16 CYC_TIM_SLEEP_CALIB = 0x0966;
 
-inline constexpr uint32_t HEN_TICKS_60S = 6501;
+inline constexpr u32 HEN_TICKS_60S = 6501;
 
 // Init types.
-inline constexpr uint8_t HEN_INIT_ONKEY = 1, HEN_INIT_WAKEUP = 2, HEN_INIT_WATCHDOG = 3, HEN_INIT_CHARGER = 4,
-                         HEN_INIT_OTHER = 6, HEN_INIT_ERROR = 15;
+inline constexpr u8 HEN_INIT_ONKEY = 1, HEN_INIT_WAKEUP = 2, HEN_INIT_WATCHDOG = 3, HEN_INIT_CHARGER = 4,
+                    HEN_INIT_OTHER = 6, HEN_INIT_ERROR = 15;
 
 // Accessory bits.
-inline constexpr uint32_t HEN_ACC_CHARGER = 0x01, HEN_ACC_HEADSET = 0x02, HEN_ACC_DATA = 0x04, HEN_ACC_CARKIT = 0x10,
-                          HEN_ACC_JIG = 0x20, HEN_ACC_CHARGING_CLASS = 0x95, HEN_ACC_AUDIO_CLASS = 0x12,
-                          HEN_ACC_VIBRATOR = 0x80000;
+inline constexpr u32 HEN_ACC_CHARGER = 0x01, HEN_ACC_HEADSET = 0x02, HEN_ACC_DATA = 0x04, HEN_ACC_CARKIT = 0x10,
+                     HEN_ACC_JIG = 0x20, HEN_ACC_CHARGING_CLASS = 0x95, HEN_ACC_AUDIO_CLASS = 0x12,
+                     HEN_ACC_VIBRATOR = 0x80000;
 
 // ---- State of ENV ------------------------------------------------------------------
-extern uint8_t v_env_PhaseSwitchoff;
-extern uint8_t v_env_OnkeyInhibition;
-extern uint8_t v_hen_PowerOn_OffPlugged;
-extern uint8_t v_hen_LcdPresent;
-extern uint8_t v_hen_CRTPActivated;
-extern uint32_t v_hen_AccessoryPlugged;
-extern uint8_t v_hen_RemoteActivated;
-extern uint8_t v_hen_NbComInProgress;
-extern uint8_t v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
-extern uint8_t v_hen_DefenseSaveMode;
-extern uint8_t v_hen_NbDefenseInBuffer;
-extern uint8_t v_hen_DBGNumberOfErrors;
-extern uint8_t v_hen_DBGLastErrorIndex;
+extern u8 v_env_PhaseSwitchoff;
+extern u8 v_env_OnkeyInhibition;
+extern u8 v_hen_PowerOn_OffPlugged;
+extern u8 v_hen_LcdPresent;
+extern u8 v_hen_CRTPActivated;
+extern u32 v_hen_AccessoryPlugged;
+extern u8 v_hen_RemoteActivated;
+extern u8 v_hen_NbComInProgress;
+extern u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+extern u8 v_hen_DefenseSaveMode;
+extern u8 v_hen_NbDefenseInBuffer;
+extern u8 v_hen_DBGNumberOfErrors;
+extern u8 v_hen_DBGLastErrorIndex;
 typedef struct st_hen_DefenseEntry {
-  uint32_t v_Code;
-  uint8_t v_Type;
+  u32 v_Code;
+  u8 v_Type;
 } t_hen_DefenseEntry;
-inline constexpr uint8_t HEN_DEFENSE_BUFFER = 5;
+inline constexpr u8 HEN_DEFENSE_BUFFER = 5;
 extern t_hen_DefenseEntry v_hen_DefenseBuffer[HEN_DEFENSE_BUFFER];
-extern uint8_t v_hen_DebugTimer;
+extern u8 v_hen_DebugTimer;
 
 // ---- Helpers ------------------------------------------------------------------------
 bool hen_IsOn();
-void hen_SetMobileFlag(uint8_t v_Flag, bool v_Set);
+void hen_SetMobileFlag(u8 v_Flag, bool v_Set);
 // Sends a message with the given body from ENV (or another process) to a process.
-void hen_Send(uint8_t v_From, uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length);
-void hen_SendByte(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint8_t v_Byte);
-void hen_SendU32(uint8_t v_From, uint8_t v_To, uint16_t v_Type, uint32_t v_Value);
+void hen_Send(u8 v_From, u8 v_To, u16 v_Type, const void* p_Body, u16 v_Length);
+void hen_SendByte(u8 v_From, u8 v_To, u16 v_Type, u8 v_Byte);
+void hen_SendU32(u8 v_From, u8 v_To, u16 v_Type, u32 v_Value);
 // A native u32 of a received body (0 when the message is too short).
-uint32_t hen_BodyU32(t_RtkObject* pp_Obj, uint16_t v_Offset);
+u32 hen_BodyU32(t_RtkObject* pp_Obj, u16 v_Offset);
 // A big-endian u32 of stored data (parameter blocks).
-uint32_t hen_StoredU32(const uint8_t* p);
+u32 hen_StoredU32(const u8* p);
 // Parameter-store requests.
-void hen_ReadBlockReq(uint8_t v_From, uint16_t v_Block);
-void hen_SaveBlockReq(uint8_t v_From, uint16_t v_Block, const uint8_t* p_Data, uint8_t v_Length);
-void hen_StartTimer(uint8_t v_Process, uint16_t v_Type, uint32_t v_Count, uint32_t v_Precision);
-void hen_StopTimer(uint8_t v_Process, uint16_t v_Type);
-void hen_ForbidSleep(uint32_t v_Bits, bool v_Forbid);
-uint8_t hen_ReadPmu(uint8_t v_Register);
-void hen_WritePmu(uint8_t v_Register, uint8_t v_Value);
+void hen_ReadBlockReq(u8 v_From, u16 v_Block);
+void hen_SaveBlockReq(u8 v_From, u16 v_Block, const u8* p_Data, u8 v_Length);
+void hen_StartTimer(u8 v_Process, u16 v_Type, u32 v_Count, u32 v_Precision);
+void hen_StopTimer(u8 v_Process, u16 v_Type);
+void hen_ForbidSleep(u32 v_Bits, bool v_Forbid);
+u8 hen_ReadPmu(u8 v_Register);
+void hen_WritePmu(u8 v_Register, u8 v_Value);
 void hen_AckOnkey();
-uint32_t hen_MsToTicks(uint32_t v_Ms);
-uint8_t hen_MatAccessState();
+u32 hen_MsToTicks(u32 v_Ms);
+u8 hen_MatAccessState();
 // First word of a settings block, big-endian (0 when the block is not readable).
-uint32_t hen_ReadBlockWord(uint16_t v_Block);
-uint8_t hen_ReadBlockByte(uint16_t v_Block);
-uint8_t hen_StateNumber(const t_OperationDescriptor* p_State);
+u32 hen_ReadBlockWord(u16 v_Block);
+u8 hen_ReadBlockByte(u16 v_Block);
+u8 hen_StateNumber(const t_OperationDescriptor* p_State);
 // First word of an unexpected-event report: the operation type of a message,
 // the timer identity of an expiry, or `vp_Other` for any other object.
-uint32_t hen_UnexpectedEventCode(t_RtkObject* pp_Obj, uint32_t vp_Other);
+u32 hen_UnexpectedEventCode(t_RtkObject* pp_Obj, u32 vp_Other);
 const t_OperationDescriptor* hen_CurrentState();
 
 // Start (hen1).
-void hen1_25SendStartInd(uint8_t v_Cause);
-void hen1_28InitPMUIntTreatment(uint8_t v_Cause);
+void hen1_25SendStartInd(u8 v_Cause);
+void hen1_28InitPMUIntTreatment(u8 v_Cause);
 void hen1_30PowerSavingDefaults(bool v_KeepStartBit);
 
 // Accessories (hen2).
-bool hen2_01PlugInMobile(uint32_t v_Bits);
-bool hen2_02PlugOutMobile(uint32_t v_Bits);
-void hen2_20InformSPPPlugin(uint32_t v_Bits);
-void hen2_23InformSPPPlugout(uint32_t v_Bits);
+bool hen2_01PlugInMobile(u32 v_Bits);
+bool hen2_02PlugOutMobile(u32 v_Bits);
+void hen2_20InformSPPPlugin(u32 v_Bits);
+void hen2_23InformSPPPlugout(u32 v_Bits);
 
 // Switch-off (hen3).
 void hen3_01EnvSwoffTim();
-void hen3_10SendSPPSwitchOffInd(uint8_t v_Reason);
-void hen3_21PartTestProgramInLine(uint8_t v_Step);
+void hen3_10SendSPPSwitchOffInd(u8 v_Reason);
+void hen3_21PartTestProgramInLine(u8 v_Step);
 
 // Errors (hen5).
 void hen5_5ErrorCodeSaving();
 void hen5_7SaveDefenses();
-void hen5_113ErrorAccessories(uint32_t v_Bits, uint8_t v_PlugIn);
+void hen5_113ErrorAccessories(u32 v_Bits, u8 v_PlugIn);
 
 // Cyclic process (hen7).
 void hen7_30MainlightFullOff();

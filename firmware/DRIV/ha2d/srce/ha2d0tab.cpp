@@ -1,4 +1,5 @@
 // ADC request handler: its single state and the temperature table.
+#include "basictypes.h"
 #include "ha2d_priv.h"
 
 const t_OperationDescriptor s_ha2d_Idle[] = {
@@ -10,5 +11,5 @@ const t_OperationDescriptor s_ha2d_Idle[] = {
 };
 
 // Thermistor: raw readings for -20 .. 60 degrees Celsius in steps of 10.
-const uint16_t a_TempAdcTable[HA2D_TEMP_POINTS] = {815, 759, 681, 580, 491, 371, 267, 190, 127};
-const int8_t a_TempDegreeTable[HA2D_TEMP_POINTS] = {-20, -10, 0, 10, 20, 30, 40, 50, 60};
+const u16 a_TempAdcTable[HA2D_TEMP_POINTS] = {815, 759, 681, 580, 491, 371, 267, 190, 127};
+const s8 a_TempDegreeTable[HA2D_TEMP_POINTS] = {-20, -10, 0, 10, 20, 30, 40, 50, 60};

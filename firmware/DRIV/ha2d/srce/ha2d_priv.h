@@ -1,14 +1,14 @@
 // ADC request handler: shared between its table and its handlers.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "ha2d.h"
 
-inline constexpr uint8_t HA2D_TASK = 4;
+inline constexpr u8 HA2D_TASK = 4;
 inline constexpr unsigned HA2D_TEMP_POINTS = 9;
-extern const uint16_t a_TempAdcTable[HA2D_TEMP_POINTS];
-extern const int8_t a_TempDegreeTable[HA2D_TEMP_POINTS];
+extern const u16 a_TempAdcTable[HA2D_TEMP_POINTS];
+extern const s8 a_TempDegreeTable[HA2D_TEMP_POINTS];
 
 t_RtkState ha2d1_1ReadReq(t_RtkObject* pp_Obj);
 t_RtkState ha2d1_21SsmeHa2dReadCnf(t_RtkObject* pp_Obj);

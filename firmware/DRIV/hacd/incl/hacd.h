@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
@@ -15,26 +15,26 @@ bool hacd0_20HeadSetState();  // true while a headset is plugged
 
 // Accessory bits of a raw connector code (bit 2 PMU accessory input, bit 0
 // accessory line, bit 1 ear jack inserted, bit 3 charger present).
-inline constexpr uint32_t HACD_ACC_CHARGER = 0x01, HACD_ACC_HEADSET = 0x02, HACD_ACC_JIG = 0x20;
-uint32_t hacd1_45GetAccState(uint8_t v_RawCode);
-uint8_t hacd1_42ReadJigRec();
+inline constexpr u32 HACD_ACC_CHARGER = 0x01, HACD_ACC_HEADSET = 0x02, HACD_ACC_JIG = 0x20;
+u32 hacd1_45GetAccState(u8 v_RawCode);
+u8 hacd1_42ReadJigRec();
 
 // Interrupt functions on the charger-voltage edges (run in the PMU process's task).
 void hacd0_10ChargerFallInt();
 void hacd0_11ChargerRiseInt();
 
 // Internal indications and timers.
-inline constexpr uint16_t HARI_HACD_ACCESSORY_DETECT_IND = 0x0B23, HARI_HACD_ACCESSORY_REMOVE_IND = 0x0B2B,
-                          HARI_HACD_REMOTE_PRESS_IND = 0x0B33, HARI_HACD_REMOTE_RELEASE_IND = 0x0B43,
-                          HARI_HACD_CHARGER_PLUG_IND = 0x0B4B, HARI_HACD_CHARGER_UNPLUG_IND = 0x0B53,
-                          HARI_HACD_ACC_DETECT_IND = 0x0BAB, MOBI_AUDIO_OPEN_REQ = 0x0B90,
-                          MOBI_AUDIO_CLOSE_REQ = 0x0B98, HACD_EAR_JACK_OFF_IND = 0x0BA3;
-inline constexpr uint16_t HACD_TIM_ACCESSORY = 0x0B5E, HACD_TIM_REMOTE = 0x0B66, HACD_TIM_CHARGER = 0x0B6E,
-                          HACD_TIM_REMOTE_HELD = 0x0B76, HACD_TIM_RECOGNITION = 0x0B7E, HACD_TIM_EAR_JACK = 0x0B8E;
+inline constexpr u16 HARI_HACD_ACCESSORY_DETECT_IND = 0x0B23, HARI_HACD_ACCESSORY_REMOVE_IND = 0x0B2B,
+                     HARI_HACD_REMOTE_PRESS_IND = 0x0B33, HARI_HACD_REMOTE_RELEASE_IND = 0x0B43,
+                     HARI_HACD_CHARGER_PLUG_IND = 0x0B4B, HARI_HACD_CHARGER_UNPLUG_IND = 0x0B53,
+                     HARI_HACD_ACC_DETECT_IND = 0x0BAB, MOBI_AUDIO_OPEN_REQ = 0x0B90, MOBI_AUDIO_CLOSE_REQ = 0x0B98,
+                     HACD_EAR_JACK_OFF_IND = 0x0BA3;
+inline constexpr u16 HACD_TIM_ACCESSORY = 0x0B5E, HACD_TIM_REMOTE = 0x0B66, HACD_TIM_CHARGER = 0x0B6E,
+                     HACD_TIM_REMOTE_HELD = 0x0B76, HACD_TIM_RECOGNITION = 0x0B7E, HACD_TIM_EAR_JACK = 0x0B8E;
 // Error codes.
-inline constexpr uint32_t HACD_ERR_CHARGER_BOUNCE = 0x4B000705, HACD_ERR_UNEXPECTED = 0x4BFF0000;
+inline constexpr u32 HACD_ERR_CHARGER_BOUNCE = 0x4B000705, HACD_ERR_UNEXPECTED = 0x4BFF0000;
 
 // Edge state of the charger debounce (5 fall, 6 rise as first edge).
-extern uint8_t v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
-extern uint32_t v_hacd_AccState;
-extern uint8_t v_hacd_AccessoryState;
+extern u8 v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
+extern u32 v_hacd_AccState;
+extern u8 v_hacd_AccessoryState;

@@ -1,16 +1,17 @@
 // Accessory detection, interrupt side: the charger-voltage edges (run in the
 // PMU process's task), the ear-jack line and the presence queries of other modules.
+#include "basictypes.h"
 #include "din3def.h"
 #include "hacd_priv.h"
 #include "heci.h"
 #include "hen.h"
 #include "hw.h"
 
-uint8_t v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
+u8 v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
 
 namespace {
 // Both charger edges only note the edge and (re)start the debounce.
-void hacd0_12ChargerEdge(uint8_t v_State, uint8_t v_First) {
+void hacd0_12ChargerEdge(u8 v_State, u8 v_First) {
   v_hacd_StateVChg = v_State;
   if (v_hacd_FirstStateCh == 0) v_hacd_FirstStateCh = v_First;
   hacd_StopTimer(HACD_TIM_CHARGER);
@@ -29,7 +30,7 @@ void hacd0_23EarJackInterruptDetect() {
 
 // The charger is present when bits 4-3 of the PMU's charger state are not zero.
 bool hacd0_13ChargerState() {
-  uint8_t v_State = 0;
+  u8 v_State = 0;
   heci1_5ReadRegister(HACD_SEMAPHORE, HACD_PROCESS, HACD_PMU_CHARGER, &v_State, 1);
   return (v_State & 0x18) != 0;
 }

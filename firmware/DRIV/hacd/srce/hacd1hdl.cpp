@@ -1,5 +1,6 @@
 // Accessory detection HACD (process 11, task 5): start, charger and ear-jack
 // debounce, evaluation of the connector and the reports to the environment manager.
+#include "basictypes.h"
 #include "din3def.h"
 #include "hacd_priv.h"
 #include "dpcpmu.h"
@@ -8,26 +9,24 @@
 #include "hw.h"
 #include "rtkconf.h"
 
-uint32_t v_hacd_AccState;
-uint8_t v_hacd_AccessoryState;
+u32 v_hacd_AccState;
+u8 v_hacd_AccessoryState;
 
 namespace {
-constexpr uint8_t PROCESS_UI = 51;
-constexpr uint8_t HACD_AUDIO_SEMAPHORE = 51, HACD_AUDIO_PROCESS = 13;
+constexpr u8 PROCESS_UI = 51;
+constexpr u8 HACD_AUDIO_SEMAPHORE = 51, HACD_AUDIO_PROCESS = 13;
 
-void hacd_SendU32(uint8_t v_To, uint16_t v_Type, uint32_t v_Value) {
-  hacd_Send(v_To, v_Type, &v_Value, sizeof(v_Value));
-}
+void hacd_SendU32(u8 v_To, u16 v_Type, u32 v_Value) { hacd_Send(v_To, v_Type, &v_Value, sizeof(v_Value)); }
 
-void hacd_SetDevice(uint8_t v_Bit, bool v_On) {
+void hacd_SetDevice(u8 v_Bit, bool v_On) {
   if (v_On)
-    s_env_DeviceStatus.v_Flags = static_cast<uint8_t>(s_env_DeviceStatus.v_Flags | v_Bit);
+    s_env_DeviceStatus.v_Flags = static_cast<u8>(s_env_DeviceStatus.v_Flags | v_Bit);
   else
-    s_env_DeviceStatus.v_Flags = static_cast<uint8_t>(s_env_DeviceStatus.v_Flags & ~v_Bit);
+    s_env_DeviceStatus.v_Flags = static_cast<u8>(s_env_DeviceStatus.v_Flags & ~v_Bit);
 }
 
 // Reports one accessory's change; false when it did not change.
-bool hacd_Report(uint32_t v_Old, uint32_t v_New, uint32_t v_Acc, uint8_t v_DeviceBit) {
+bool hacd_Report(u32 v_Old, u32 v_New, u32 v_Acc, u8 v_DeviceBit) {
   bool v_Was = (v_Old & v_Acc) != 0, v_Is = (v_New & v_Acc) != 0;
   if (v_Was == v_Is) return false;
   hacd_SendU32(PROCESS_ENV_NUMBER, v_Is ? HACD_PLUG_IN_IND : HACD_PLUG_OUT_IND, v_Acc);
@@ -36,8 +35,8 @@ bool hacd_Report(uint32_t v_Old, uint32_t v_New, uint32_t v_Acc, uint8_t v_Devic
 }
 
 // hacd1_10AccInOutTreatment: reports the differences, headset first, then jig, then charger.
-void hacd1_10AccInOutTreatment(uint32_t v_New) {
-  uint32_t v_Old = v_hacd_AccState;
+void hacd1_10AccInOutTreatment(u32 v_New) {
+  u32 v_Old = v_hacd_AccState;
   if (hacd_Report(v_Old, v_New, HACD_ACC_HEADSET, ENV_DEVICE_EARJACK) && !(v_New & HACD_ACC_HEADSET))
     hacd_Send(PROCESS_UI, HACD_EAR_JACK_OFF_IND, nullptr, 0);
   hacd_Report(v_Old, v_New, HACD_ACC_JIG, ENV_DEVICE_JIG);
@@ -48,22 +47,22 @@ void hacd1_10AccInOutTreatment(uint32_t v_New) {
 }
 }  // namespace
 
-void hacd_Send(uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length) {
-  auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<uint16_t>(sizeof(t_MsgHeader) + v_Length)));
+void hacd_Send(u8 v_To, u16 v_Type, const void* p_Body, u16 v_Length) {
+  auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + v_Length)));
   if (p_Msg == nullptr) return;
-  auto* p_Dst = reinterpret_cast<uint8_t*>(p_Msg + 1);
-  for (uint16_t i = 0; i < v_Length; ++i) p_Dst[i] = static_cast<const uint8_t*>(p_Body)[i];
+  auto* p_Dst = reinterpret_cast<u8*>(p_Msg + 1);
+  for (u16 i = 0; i < v_Length; ++i) p_Dst[i] = static_cast<const u8*>(p_Body)[i];
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, HACD_PROCESS), Rtk_Identity(0, v_To), v_Type, p_Msg);
 }
 
-void hacd_StartTimer(uint16_t v_Type, uint32_t v_Ticks, uint32_t v_Precision) {
+void hacd_StartTimer(u16 v_Type, u32 v_Ticks, u32 v_Precision) {
   RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, HACD_PROCESS), v_Type), HACD_TASK, v_Ticks, RTK_TIMER_ONE_SHOT,
                 v_Precision);
 }
 
-void hacd_StopTimer(uint16_t v_Type) { RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, HACD_PROCESS), v_Type)); }
+void hacd_StopTimer(u16 v_Type) { RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, HACD_PROCESS), v_Type)); }
 
-uint32_t hacd1_45GetAccState(uint8_t v_RawCode) {
+u32 hacd1_45GetAccState(u8 v_RawCode) {
   switch (v_RawCode) {
     case 0:
       return HACD_ACC_JIG;
@@ -82,11 +81,11 @@ uint32_t hacd1_45GetAccState(uint8_t v_RawCode) {
   }
 }
 
-uint8_t hacd1_42ReadJigRec() {
-  uint8_t v_Acc = 0;
+u8 hacd1_42ReadJigRec() {
+  u8 v_Acc = 0;
   heci1_5ReadRegister(HACD_SEMAPHORE, HACD_PROCESS, HACD_PMU_ACCESSORY, &v_Acc, 1);
-  uint16_t v_Port = hw_read16(HACD_PORT);
-  uint8_t v_Code = 0;
+  u16 v_Port = hw_read16(HACD_PORT);
+  u8 v_Code = 0;
   if (v_Acc & 0x02) v_Code |= 4;
   if (v_Port & HACD_PORT_ACCESSORY) v_Code |= 1;
   if (!(v_Port & HACD_PORT_EAR_JACK_OUT)) v_Code |= 2;
@@ -95,7 +94,7 @@ uint8_t hacd1_42ReadJigRec() {
 }
 
 void hacd1_00Init() {
-  uint8_t v_Instance = 0;
+  u8 v_Instance = 0;
   Rtk05_3CreateProcessInstance(HACD_PROCESS, &v_Instance);
   v_hacd_AccState = 0;
   v_hacd_FirstStateCh = 0;
@@ -159,9 +158,9 @@ t_RtkState hacd1_14AudioClose(t_RtkObject*) {
 }
 
 t_RtkState hacd1_99Unexpected(t_RtkObject* pp_Obj) {
-  uint16_t v_Type = 0;
+  u16 v_Type = 0;
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER)
-    v_Type = static_cast<uint16_t>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);
+    v_Type = static_cast<u16>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);
   else if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE && pp_Obj->u_ReceivedObj.p_Message != nullptr)
     v_Type = pp_Obj->u_ReceivedObj.p_Message->v_OperationType;
   din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_UNEXPECTED | v_Type);

@@ -1,19 +1,19 @@
 // Accessory detection: shared between the interrupt side and the handlers.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "hacd.h"
 
-inline constexpr uint8_t HACD_PROCESS = 11, HACD_TASK = 5, HACD_SEMAPHORE = 52;
-inline constexpr uint8_t HACD_FIRST_FALL = 5, HACD_FIRST_RISE = 6;
-inline constexpr uint32_t HACD_PORT = 0xFFFF840A;
-inline constexpr uint16_t HACD_PORT_ACCESSORY = 0x0020, HACD_PORT_EAR_JACK_OUT = 0x0080;
-inline constexpr uint8_t HACD_PMU_ACCESSORY = 0x04, HACD_PMU_CHARGER = 0x26;
+inline constexpr u8 HACD_PROCESS = 11, HACD_TASK = 5, HACD_SEMAPHORE = 52;
+inline constexpr u8 HACD_FIRST_FALL = 5, HACD_FIRST_RISE = 6;
+inline constexpr u32 HACD_PORT = 0xFFFF840A;
+inline constexpr u16 HACD_PORT_ACCESSORY = 0x0020, HACD_PORT_EAR_JACK_OUT = 0x0080;
+inline constexpr u8 HACD_PMU_ACCESSORY = 0x04, HACD_PMU_CHARGER = 0x26;
 
-void hacd_StartTimer(uint16_t v_Type, uint32_t v_Ticks, uint32_t v_Precision);
-void hacd_StopTimer(uint16_t v_Type);
-void hacd_Send(uint8_t v_To, uint16_t v_Type, const void* p_Body, uint16_t v_Length);
+void hacd_StartTimer(u16 v_Type, u32 v_Ticks, u32 v_Precision);
+void hacd_StopTimer(u16 v_Type);
+void hacd_Send(u8 v_To, u16 v_Type, const void* p_Body, u16 v_Length);
 
 t_RtkState hacd1_01InitReq(t_RtkObject* pp_Obj);
 t_RtkState hacd1_02AccDetect(t_RtkObject* pp_Obj);

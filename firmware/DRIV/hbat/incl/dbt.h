@@ -2,42 +2,42 @@
 // Runs in the battery manager's task (PMU pair 50 / 58).
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
 // Initial state of the battery manager process.
 extern const t_OperationDescriptor s_hbat_INIT[];
 
-inline constexpr uint16_t HBAT_CHARGE_CURRENT_INT = 0x3AAB;
-inline constexpr uint8_t DBT_REG_CHARGE_CONTROL = 0x24, DBT_REG_CHARGE_PARAM = 0x25, DBT_REG_BVMC = 0x1B;
-inline constexpr uint32_t DBT_CHARGE_PORT = 0xFFFF9502;        // bit 4 charge path, bit 1 stop
-inline constexpr uint32_t DBT_COMPARATOR_PORT = 0xFFFF840A;    // bit 10 comparator input
-inline constexpr uint32_t DBT_COMPARATOR_ENABLE = 0xFFFF8406;  // bit 10 its interrupt enable
-inline constexpr uint32_t DBT_END_OF_CHARGE_SOURCE = 0x4000;
+inline constexpr u16 HBAT_CHARGE_CURRENT_INT = 0x3AAB;
+inline constexpr u8 DBT_REG_CHARGE_CONTROL = 0x24, DBT_REG_CHARGE_PARAM = 0x25, DBT_REG_BVMC = 0x1B;
+inline constexpr u32 DBT_CHARGE_PORT = 0xFFFF9502;        // bit 4 charge path, bit 1 stop
+inline constexpr u32 DBT_COMPARATOR_PORT = 0xFFFF840A;    // bit 10 comparator input
+inline constexpr u32 DBT_COMPARATOR_ENABLE = 0xFFFF8406;  // bit 10 its interrupt enable
+inline constexpr u32 DBT_END_OF_CHARGE_SOURCE = 0x4000;
 
-extern uint8_t v_hbat_DeactivateSwitchOffinBurst;
+extern u8 v_hbat_DeactivateSwitchOffinBurst;
 // Battery state read by the environment manager.
-extern uint8_t v_hbat_StateOfChargeLevel;
-extern uint32_t v_hbat_CurrentVoltage1;
+extern u8 v_hbat_StateOfChargeLevel;
+extern u32 v_hbat_CurrentVoltage1;
 void hbat_PostChargeCurrentInt();
 // The battery manager's application traces.
 void hbat_Trace(const char* p_Text);
 
-void dbt1_01SetChargeMode(uint8_t v_Path, uint8_t v_SubPath);
+void dbt1_01SetChargeMode(u8 v_Path, u8 v_SubPath);
 void dbt3_01SetChargeModeCCCVMain();
 void dbt3_14RegisterCCCVInterrupt();
 void hbt4_20CCCVInterruprTreatment();
-void dbt1_04StopChargeInCharge(uint8_t v_Path, uint8_t v_SubPath);
-void dbt1_06SetTrickleChargeMode(uint8_t v_Path, uint8_t v_SubPath);
-void dbt1_16GetIntRawDataInCharge(uint8_t v_Path, uint8_t v_SubPath);
+void dbt1_04StopChargeInCharge(u8 v_Path, u8 v_SubPath);
+void dbt1_06SetTrickleChargeMode(u8 v_Path, u8 v_SubPath);
+void dbt1_16GetIntRawDataInCharge(u8 v_Path, u8 v_SubPath);
 void dbt0_04SetPMUStopCharge();
 void dbt0_05SetPMUCharge();
 void dbt0_01SetPreChargeMode();
 void dbt0_02SetFullChargeMode();
 void dbt0_03SetStopChargeMode();
 bool dbt0_06ComparatorState();
-uint8_t dbt0_10ReadBVMCRegister();
+u8 dbt0_10ReadBVMCRegister();
 void dbt0_11SetBVMCRegister();
 void dbt2_10SetTimer();
 void dbt2_11StopTimer();

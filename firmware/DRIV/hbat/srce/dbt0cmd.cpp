@@ -1,7 +1,8 @@
 // Charger driver: PMU charge enable, baseband charge lines, comparator, burst monitor.
+#include "basictypes.h"
 #include "dbt_priv.h"
 
-uint8_t v_hbat_DeactivateSwitchOffinBurst;
+u8 v_hbat_DeactivateSwitchOffinBurst;
 
 void dbt0_04SetPMUStopCharge() { heci1_9ModifyBitRegister(DBT_SEMAPHORE, DBT_PROCESS, DBT_REG_CHARGE_PARAM, 0x80, 0); }
 
@@ -10,10 +11,10 @@ void dbt0_05SetPMUCharge() {
   heci1_9ModifyBitRegister(DBT_SEMAPHORE, DBT_PROCESS, DBT_REG_CHARGE_PARAM, 0x80, 1);
 }
 
-static void dbt0_20ChargeLines(uint16_t v_Set, uint16_t v_Clear) {
-  uint32_t v_Saved = mc_rtk_save_disable_int();
-  uint16_t v_Port = hw_read16(DBT_CHARGE_PORT);
-  hw_write16(DBT_CHARGE_PORT, static_cast<uint16_t>((v_Port | v_Set) & ~v_Clear));
+static void dbt0_20ChargeLines(u16 v_Set, u16 v_Clear) {
+  u32 v_Saved = mc_rtk_save_disable_int();
+  u16 v_Port = hw_read16(DBT_CHARGE_PORT);
+  hw_write16(DBT_CHARGE_PORT, static_cast<u16>((v_Port | v_Set) & ~v_Clear));
   mc_rtk_restore_int(v_Saved);
 }
 
@@ -22,11 +23,11 @@ void dbt0_02SetFullChargeMode() { dbt0_20ChargeLines(0x0010, 0x0002); }
 void dbt0_03SetStopChargeMode() { dbt0_20ChargeLines(0x0012, 0); }
 
 bool dbt0_06ComparatorState() {
-  hw_write16(DBT_COMPARATOR_ENABLE, static_cast<uint16_t>(hw_read16(DBT_COMPARATOR_ENABLE) & ~0x0400));
+  hw_write16(DBT_COMPARATOR_ENABLE, static_cast<u16>(hw_read16(DBT_COMPARATOR_ENABLE) & ~0x0400));
   return (hw_read16(DBT_COMPARATOR_PORT) & 0x0400) != 0;
 }
 
-uint8_t dbt0_10ReadBVMCRegister() { return static_cast<uint8_t>(dbt_ReadReg(DBT_REG_BVMC) & 0x0E); }
+u8 dbt0_10ReadBVMCRegister() { return static_cast<u8>(dbt_ReadReg(DBT_REG_BVMC) & 0x0E); }
 
 void dbt0_11SetBVMCRegister() {
   v_hbat_DeactivateSwitchOffinBurst = 1;

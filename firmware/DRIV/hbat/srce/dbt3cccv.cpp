@@ -1,9 +1,10 @@
 // Charger driver: constant-current / constant-voltage charge of the main charger.
+#include "basictypes.h"
 #include "dbt_priv.h"
 
 void dbt3_01SetChargeModeCCCVMain() {
   dbt_WriteReg(DBT_REG_CHARGE_CONTROL, 0x01);
-  uint8_t v_Control = static_cast<uint8_t>((dbt_ReadReg(DBT_REG_CHARGE_CONTROL) | 0x0C) & ~0x40);
+  u8 v_Control = static_cast<u8>((dbt_ReadReg(DBT_REG_CHARGE_CONTROL) | 0x0C) & ~0x40);
   dbt_WriteReg(DBT_REG_CHARGE_CONTROL, v_Control);
   dbt_WriteReg(DBT_REG_CHARGE_PARAM, 0x52);
   dbt3_14RegisterCCCVInterrupt();

@@ -1,4 +1,5 @@
 // Battery state the environment manager reads, and the battery manager's traces.
+#include "basictypes.h"
 #include "dbt.h"
 #include "hbat.h"
 #include "plh.h"
@@ -7,8 +8,8 @@
 // Battery management proper (state of charge, measurements) is not built yet:
 // the level and voltage stay at zero, which the environment manager reads as
 // "not measured", and the post-charge current interrupt has nothing to update.
-uint8_t v_hbat_StateOfChargeLevel = 0;
-uint32_t v_hbat_CurrentVoltage1 = 0;
+u8 v_hbat_StateOfChargeLevel = 0;
+u32 v_hbat_CurrentVoltage1 = 0;
 void hbat_PostChargeCurrentInt() {}
 
 void hbat_Trace(const char* p_Text) { tra1_3trace(0, "%s", p_Text); }
@@ -20,4 +21,4 @@ PLH_ANSWERING_STATE(s_hbat_INIT)
 
 // Average battery temperature (millionths of a degree Celsius): room temperature
 // until the measurements are built, which leaves the display contrast uncompensated.
-std::int32_t v_hbat_TemperatureAverage = 25000000;
+s32 v_hbat_TemperatureAverage = 25000000;

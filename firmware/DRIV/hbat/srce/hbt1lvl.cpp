@@ -1,13 +1,14 @@
 // Battery manager: the level decision while discharging, with the hysteresis
 // that keeps the bars from rising again during one discharge.
+#include "basictypes.h"
 #include "dbt.h"
 #include "hbat.h"
 
-uint32_t v_hbt1_DischargeLevel0 = HBAT_DISCHARGE_L0, v_hbt1_DischargeLevel1 = HBAT_DISCHARGE_L1,
-         v_hbt1_DischargeLevel2 = HBAT_DISCHARGE_L2, v_hbt1_DischargeLevel3 = HBAT_DISCHARGE_L3;
-uint8_t v_hbat_TransitionChargeDischarge = 0;
-uint8_t v_hbat_EndCharge = 1;
-uint8_t v_hbat_LowIndSent = 0;
+u32 v_hbt1_DischargeLevel0 = HBAT_DISCHARGE_L0, v_hbt1_DischargeLevel1 = HBAT_DISCHARGE_L1,
+    v_hbt1_DischargeLevel2 = HBAT_DISCHARGE_L2, v_hbt1_DischargeLevel3 = HBAT_DISCHARGE_L3;
+u8 v_hbat_TransitionChargeDischarge = 0;
+u8 v_hbat_EndCharge = 1;
+u8 v_hbat_LowIndSent = 0;
 
 void hbt1_12LoadDischargeThresholds() {
   v_hbt1_DischargeLevel0 = HBAT_DISCHARGE_L0;
@@ -17,7 +18,7 @@ void hbt1_12LoadDischargeThresholds() {
   v_hbat_LowIndSent = 0;
 }
 
-t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(uint32_t v) {
+t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(u32 v) {
   t_hbat_LevelDecision s{};
   if (v_hbat_EndCharge == 0) {  // right after a complete charge
     v_hbat_EndCharge = 1;
@@ -28,11 +29,11 @@ t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(uint32_t v) {
   }
   const bool v_Transition = v_hbat_TransitionChargeDischarge != 0;
   if (v_Transition) hbt1_12LoadDischargeThresholds();
-  const uint8_t v_Previous = v_hbat_StateOfChargeLevel;
+  const u8 v_Previous = v_hbat_StateOfChargeLevel;
   const bool v_Unknown = v_Previous == HBAT_LEVEL_UNKNOWN || v_Transition;
   // Below L0 the handset is told once per discharge (it then switches off).
   const bool v_BelowL0 = v <= v_hbt1_DischargeLevel0 && v_hbat_LowIndSent == 0;
-  uint8_t v_Level;
+  u8 v_Level;
   if (v > v_hbt1_DischargeLevel3)
     v_Level = HBAT_LEVEL_THREE;
   else if (v > v_hbt1_DischargeLevel2)

@@ -1,5 +1,6 @@
 // Interrupt functions of other modules in HECI's initial table.
 #pragma once
+#include "basictypes.h"
 #include "bai.h"
 #include "call.h"
 #include "dbt.h"
@@ -29,4 +30,4 @@
 #include "tatman.h"
 #include "wctr.h"
 #include "hen.h"
-inline constexpr uint8_t HECI_PMU_INTERRUPT_SOURCE = 11;
+inline constexpr u8 HECI_PMU_INTERRUPT_SOURCE = 11;

@@ -1,4 +1,5 @@
 // HI2C's states.
+#include "basictypes.h"
 #include "hi2c_priv.h"
 
 extern const t_OperationDescriptor s_hi2c_Idle[];
@@ -21,6 +22,6 @@ const t_OperationDescriptor s_hi2c_Wait[] = {
 };
 
 void hi2c0_0InitProcess() {
-  uint8_t v_Id = 0;
+  u8 v_Id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_HI2C_NUMBER, &v_Id);
 }

@@ -1,19 +1,20 @@
 // HI2C's handlers: start of a request, end of a transfer, watchdog.
+#include "basictypes.h"
 #include "hi2c_priv.h"
 
-uint8_t v_hi2c_TaskNumber = 0xFF;
-uint8_t v_hi2c_Direction;
-uint8_t v_hi2c_Slave;
-uint8_t v_hi2c_SemaphoreId;
-uint8_t v_hi2c_TestSlave;
-uint8_t v_hi2c_Defense;
-volatile uint8_t v_hi2c_TransfertInProgress;
-uint16_t v_hi2c_Length;
-uint8_t* pp_hi2c_Data;
-uint8_t* pp_hi2c_Status;
+u8 v_hi2c_TaskNumber = 0xFF;
+u8 v_hi2c_Direction;
+u8 v_hi2c_Slave;
+u8 v_hi2c_SemaphoreId;
+u8 v_hi2c_TestSlave;
+u8 v_hi2c_Defense;
+volatile u8 v_hi2c_TransfertInProgress;
+u16 v_hi2c_Length;
+u8* pp_hi2c_Data;
+u8* pp_hi2c_Status;
 
 static void hi2c1_10ForbidSleep(bool vp_Forbid) {
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   if (vp_Forbid)
     v_dpw_SleepBitField |= HI2C_SLEEP_FORBID_BIT;
   else
@@ -38,22 +39,22 @@ static void hi2c1_12Begin() {
 
 static void hi2c1_13StartTransfer() {
   hi2c1_11StartWatchdog();
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   hi2c2_1InitController();
   hi2c2_2StartCondition();
   mc_rtk_restore_int(v_Saved);
 }
 
-static const t_OperationDescriptor* hi2c1_4TransferReq(t_RtkObject* pp_Obj, uint8_t vp_Direction) {
+static const t_OperationDescriptor* hi2c1_4TransferReq(t_RtkObject* pp_Obj, u8 vp_Direction) {
   const t_hi2c_TransferReq* p_Req = reinterpret_cast<const t_hi2c_TransferReq*>(mc_rtk_Message(pp_Obj));
   hi2c1_12Begin();
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   pp_hi2c_Status = p_Req->pp_Status;
   *pp_hi2c_Status = 1;
   v_hi2c_TransfertInProgress = 1;
   v_hi2c_Direction = vp_Direction;
   v_hi2c_TestSlave = 0;
-  v_hi2c_Slave = static_cast<uint8_t>(p_Req->v_SlaveAdr & 0xFE);
+  v_hi2c_Slave = static_cast<u8>(p_Req->v_SlaveAdr & 0xFE);
   v_hi2c_Length = p_Req->v_Length;
   pp_hi2c_Data = p_Req->pp_Data;
   v_hi2c_SemaphoreId = p_Req->v_SemaphoreId;
@@ -68,12 +69,12 @@ const t_OperationDescriptor* hi2c1_2WriteReq(t_RtkObject* pp_Obj) { return hi2c1
 const t_OperationDescriptor* hi2c1_3TestSlavePresenceReq(t_RtkObject* pp_Obj) {
   const t_hi2c_TestSlaveReq* p_Req = reinterpret_cast<const t_hi2c_TestSlaveReq*>(mc_rtk_Message(pp_Obj));
   hi2c1_12Begin();
-  uint32_t v_Saved = mc_rtk_save_disable_int();
+  u32 v_Saved = mc_rtk_save_disable_int();
   pp_hi2c_Status = p_Req->pp_Status;
   v_hi2c_TransfertInProgress = 1;
   v_hi2c_Direction = 0;
   v_hi2c_TestSlave = 1;
-  v_hi2c_Slave = static_cast<uint8_t>(p_Req->v_SlaveAdr & 0xFE);
+  v_hi2c_Slave = static_cast<u8>(p_Req->v_SlaveAdr & 0xFE);
   v_hi2c_Length = 0;
   pp_hi2c_Data = nullptr;
   v_hi2c_SemaphoreId = p_Req->v_SemaphoreId;

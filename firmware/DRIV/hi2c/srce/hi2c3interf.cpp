@@ -1,13 +1,14 @@
 // Synchronous calls into HI2C: run in the caller's task.
+#include "basictypes.h"
 #include "hi2c_priv.h"
 
-static void hi2c3_3Post(uint8_t vp_ProcessId, uint16_t vp_Type, t_MsgHeader* pp_Msg, uint8_t vp_SemaphoreId) {
+static void hi2c3_3Post(u8 vp_ProcessId, u16 vp_Type, t_MsgHeader* pp_Msg, u8 vp_SemaphoreId) {
   Rtk05_2SendMsgToProcess(mc_rtk_Identity(vp_ProcessId), mc_rtk_Identity(PROCESS_HI2C_NUMBER), vp_Type, pp_Msg);
   RtkSemConsume(vp_SemaphoreId);
 }
 
-static void hi2c3_4Transfer(uint16_t vp_Type, uint8_t vp_SemaphoreId, uint8_t vp_ProcessId, uint8_t vp_SlaveAdr,
-                            uint16_t vp_Length, uint8_t* pp_Data, uint8_t* pp_Status) {
+static void hi2c3_4Transfer(u16 vp_Type, u8 vp_SemaphoreId, u8 vp_ProcessId, u8 vp_SlaveAdr, u16 vp_Length, u8* pp_Data,
+                            u8* pp_Status) {
   t_hi2c_TransferReq* p_Req = static_cast<t_hi2c_TransferReq*>(RtkGetMemory(sizeof(t_hi2c_TransferReq)));
   if (p_Req == nullptr) {
     *pp_Status = 0;
@@ -21,18 +22,16 @@ static void hi2c3_4Transfer(uint16_t vp_Type, uint8_t vp_SemaphoreId, uint8_t vp
   hi2c3_3Post(vp_ProcessId, vp_Type, &p_Req->s_Header, vp_SemaphoreId);
 }
 
-void hi2c3_0SendReadReq(uint8_t vp_SemaphoreId, uint8_t vp_ProcessId, uint8_t vp_SlaveAdr, uint16_t vp_Length,
-                        uint8_t* pp_Data, uint8_t* pp_Status) {
+void hi2c3_0SendReadReq(u8 vp_SemaphoreId, u8 vp_ProcessId, u8 vp_SlaveAdr, u16 vp_Length, u8* pp_Data, u8* pp_Status) {
   hi2c3_4Transfer(I2C_READ_REQ, vp_SemaphoreId, vp_ProcessId, vp_SlaveAdr, vp_Length, pp_Data, pp_Status);
 }
 
-void hi2c3_1SendWriteReq(uint8_t vp_SemaphoreId, uint8_t vp_ProcessId, uint8_t vp_SlaveAdr, uint16_t vp_Length,
-                         uint8_t* pp_Data, uint8_t* pp_Status) {
+void hi2c3_1SendWriteReq(u8 vp_SemaphoreId, u8 vp_ProcessId, u8 vp_SlaveAdr, u16 vp_Length, u8* pp_Data,
+                         u8* pp_Status) {
   hi2c3_4Transfer(I2C_WRITE_REQ, vp_SemaphoreId, vp_ProcessId, vp_SlaveAdr, vp_Length, pp_Data, pp_Status);
 }
 
-void hi2c3_2SendTestSlavePresenceReq(uint8_t vp_SemaphoreId, uint8_t vp_ProcessId, uint8_t vp_SlaveAdr,
-                                     uint8_t* pp_Status) {
+void hi2c3_2SendTestSlavePresenceReq(u8 vp_SemaphoreId, u8 vp_ProcessId, u8 vp_SlaveAdr, u8* pp_Status) {
   t_hi2c_TestSlaveReq* p_Req = static_cast<t_hi2c_TestSlaveReq*>(RtkGetMemory(sizeof(t_hi2c_TestSlaveReq)));
   if (p_Req == nullptr) {
     *pp_Status = 0;

@@ -40,10 +40,10 @@ inline constexpr t_OperationType HSMC_TIMER_RESTART_CARD = 0x1276;
 inline constexpr t_OperationType HSMC_TIMER_SLEEP = 0x127E;
 inline constexpr t_OperationType HSMC_TIMER_RESTART_CMD = 0x1286;
 inline constexpr t_OperationType HSMC_TIMER_SIM_READY = 0x128E;
-inline constexpr std::uint32_t HSMC_SLEEP_TICKS = 217;
-inline constexpr std::uint32_t HSMC_RESTART_CMD_TICKS = 163;
-inline constexpr std::uint32_t HSMC_DISCONNECT_TICKS = 2;
-inline constexpr std::uint32_t HSMC_RESTART_CARD_TICKS = 2;
+inline constexpr u32 HSMC_SLEEP_TICKS = 217;
+inline constexpr u32 HSMC_RESTART_CMD_TICKS = 163;
+inline constexpr u32 HSMC_DISCONNECT_TICKS = 2;
+inline constexpr u32 HSMC_RESTART_CARD_TICKS = 2;
 
 // v_TypeOfError of TDA_ERROR_IND.
 inline constexpr u8 HSMC_ERR_UNEXPECTED = 0;

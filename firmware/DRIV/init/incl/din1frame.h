@@ -3,14 +3,14 @@
 // (din1_1FrameInterrupt of the interrupt routing, source 14).
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "din1exce.h"
 
 typedef t_din_Handler t_din_IntHandler;
 
 // Frames counted by the frame treatment.
-extern std::uint32_t v_din1_RtkTick;
+extern u32 v_din1_RtkTick;
 
 void din0_5NullProcedure();
 // Starts and stops the TDMA frame timer (with its interrupt source).

@@ -10,17 +10,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 // rand/srand state: seedValid is 1 after srand until the next rand.
-extern std::uint8_t seedValid;
-extern std::uint32_t seedValue;
+extern u8 seedValid;
+extern u32 seedValue;
 
 // Seeds the separate source (start-up, before the kernel runs; polled I2C).
 void din7_0SeedEntropy();
 // Mixes a value into the separate source (callers with fresh event timing).
-void din7_2StirEntropy(std::uint64_t vp_Value);
+void din7_2StirEntropy(u64 vp_Value);
 // A 32-bit number of the separate source.
-std::uint32_t din7_1EntropyRandom32();
+u32 din7_1EntropyRandom32();
 // Fills a buffer from the separate source.
-void din7_3EntropyBytes(std::uint8_t* pp_Buffer, std::size_t vp_Length);
+void din7_3EntropyBytes(u8* pp_Buffer, std::size_t vp_Length);

@@ -2,55 +2,55 @@
 // put into deep sleep and clears it afterwards (bit 31 most significant).
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
-extern std::uint32_t v_dpw_SleepBitField;
+extern u32 v_dpw_SleepBitField;
 // Deep-sleep bookkeeping shared with the environment manager.
-extern std::uint8_t v_dpw_DSPSleep;
-extern std::uint8_t v_dpw_FrameInterruptInSleep;
-extern std::uint16_t v_dpw_AskedSleepTime;
-extern std::int16_t v_dpw_SumDeltaFoi;
-extern std::uint32_t v_dpw_CumulDeltaFoi;
-extern std::uint32_t v_dpw_NbOfSample;
+extern u8 v_dpw_DSPSleep;
+extern u8 v_dpw_FrameInterruptInSleep;
+extern u16 v_dpw_AskedSleepTime;
+extern s16 v_dpw_SumDeltaFoi;
+extern u32 v_dpw_CumulDeltaFoi;
+extern u32 v_dpw_NbOfSample;
 // Treatment of the wake-up interrupt.
 void dpw0_12WakeUpTreatment();
 
-inline constexpr std::uint32_t DPW_SLEEP_UART_USED = 1u << 7;
-inline constexpr std::uint32_t DPW_SLEEP_SIM = 1u << 10;
-inline constexpr std::uint32_t DPW_SLEEP_UART_TX = 1u << 14;
-inline constexpr std::uint32_t DPW_SLEEP_UART_RX = 1u << 15;
-inline constexpr std::uint32_t DPW_SLEEP_UART1_USED = 1u << 17;
-inline constexpr std::uint32_t DPW_SLEEP_UART1_TX = 1u << 18;
-inline constexpr std::uint32_t DPW_SLEEP_UART1_RX = 1u << 19;
-inline constexpr std::uint32_t DPW_SLEEP_FLASH = 1u << 24;
+inline constexpr u32 DPW_SLEEP_UART_USED = 1u << 7;
+inline constexpr u32 DPW_SLEEP_SIM = 1u << 10;
+inline constexpr u32 DPW_SLEEP_UART_TX = 1u << 14;
+inline constexpr u32 DPW_SLEEP_UART_RX = 1u << 15;
+inline constexpr u32 DPW_SLEEP_UART1_USED = 1u << 17;
+inline constexpr u32 DPW_SLEEP_UART1_TX = 1u << 18;
+inline constexpr u32 DPW_SLEEP_UART1_RX = 1u << 19;
+inline constexpr u32 DPW_SLEEP_FLASH = 1u << 24;
 
 // Set by the background task once it has sent the start message to the
 // environment manager (every task had settled).
-extern std::uint8_t v_dpw_StartMsgSent;
+extern u8 v_dpw_StartMsgSent;
 
 // ---- Deep-sleep decision rules --------------------------------------------------------
 // Masks of the sleep-forbid word: the whole background step stops; neither deep
 // sleep nor the processor's idle request; deep sleep forbidden, idle allowed.
-inline constexpr std::uint32_t DPW_MASK_STOP_STEP = 0x00103000, DPW_MASK_NO_IDLE = 0x646EC5A0,
-                               DPW_MASK_NO_DEEP_SLEEP = 0x5FFFFFF4;
-enum t_dpw_SleepDecision : std::uint8_t {
+inline constexpr u32 DPW_MASK_STOP_STEP = 0x00103000, DPW_MASK_NO_IDLE = 0x646EC5A0,
+                     DPW_MASK_NO_DEEP_SLEEP = 0x5FFFFFF4;
+enum t_dpw_SleepDecision : u8 {
   DPW_STEP_STOPPED = 0,  // only the watchdog is kicked
   DPW_NO_SLEEP = 1,      // neither deep sleep nor idle
   DPW_IDLE_ONLY = 2,     // the processor idles until the next interrupt
   DPW_DEEP_SLEEP_ALLOWED = 3
 };
-t_dpw_SleepDecision dpw0_32SleepDecision(std::uint32_t vp_Word);
-extern std::uint16_t v_dpw_MaxSleepDuration;  // frames
-extern std::uint16_t v_dpw_L1SleepTime;
-extern std::uint16_t v_dpw_ProgrammedSleepTime;
+t_dpw_SleepDecision dpw0_32SleepDecision(u32 vp_Word);
+extern u16 v_dpw_MaxSleepDuration;  // frames
+extern u16 v_dpw_L1SleepTime;
+extern u16 v_dpw_ProgrammedSleepTime;
 // Layer 1's allowance in frames (0 forbids, 1 only marks the frame, n >= 2 allows n - 1).
-void dpw0_1SetSleepTime(std::uint16_t vp_AskedSleepTime);
+void dpw0_1SetSleepTime(u16 vp_AskedSleepTime);
 // Frames a sleep may last now: the kernel timers' limit (2 x ticks - the odd
 // frame - 1), layer 1's allowance and the maximum, the smallest of the three.
-std::uint16_t dpw0_30ProgrammedSleepTime();
+u16 dpw0_30ProgrammedSleepTime();
 // After S frames slept: the kernel timers advance by (S + odd frame) / 2 ticks,
 // the odd frame left is kept for the next tick.
-void dpw0_31AdvanceTimersAfterSleep(std::uint16_t vp_SleptFrames);
+void dpw0_31AdvanceTimersAfterSleep(u16 vp_SleptFrames);
 // Whether the 32 kHz clock needs calibrating for drift D and temperature change
 // K (64-bit: a large drift must not wrap below the threshold).
-bool dpw0_33CalibrationNeeded(std::int32_t vp_Drift, std::uint32_t vp_TempChange, std::uint32_t vp_Word);
+bool dpw0_33CalibrationNeeded(s32 vp_Drift, u32 vp_TempChange, u32 vp_Word);

@@ -4,9 +4,9 @@
 // show the same texts.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
-std::uint32_t GetSoftwareVersion();
+u32 GetSoftwareVersion();
 const char* GetRevisionId();
 const char* GetTcdNumber();
 const char* GetDeviceLayerVersionId();
@@ -15,7 +15,7 @@ const char* GetModelId();
 const char* GetATModelID();  // the model string from its ninth character (same storage)
 const char* GetSWVername();
 const char* GetBuildSoftwareVersion();  // the same string as GetSWVername
-std::uint16_t GetDSPFWMVersion();
+u16 GetDSPFWMVersion();
 
 inline constexpr unsigned MAT_VERSION_ENTRIES = 7;
 inline constexpr unsigned MAT_FTA_VERSION_ENTRIES = 4;

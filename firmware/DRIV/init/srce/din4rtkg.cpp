@@ -1,22 +1,23 @@
 // The kernel's error hook: kernel error words become system errors of module 0x22.
+#include "basictypes.h"
 #include "din4rtkg.h"
 
 #include "din3def.h"
 #include "rtkgener.h"
 
-void din4_1RtkException(std::uint8_t vp_ErrorType, std::uint32_t vp_RtkErrorStatus) {
-  std::uint32_t b3 = (vp_RtkErrorStatus >> 24) & 0xFF;
-  std::uint32_t b1 = (vp_RtkErrorStatus >> 8) & 0xFF;
-  std::uint32_t b0 = vp_RtkErrorStatus & 0xFF;
-  std::uint32_t code = (0x22u << 24) | (b1 << 16) | (b3 << 8) | b0;
+void din4_1RtkException(u8 vp_ErrorType, u32 vp_RtkErrorStatus) {
+  u32 b3 = (vp_RtkErrorStatus >> 24) & 0xFF;
+  u32 b1 = (vp_RtkErrorStatus >> 8) & 0xFF;
+  u32 b0 = vp_RtkErrorStatus & 0xFF;
+  u32 code = (0x22u << 24) | (b1 << 16) | (b3 << 8) | b0;
   din3_0GeneralDefense(vp_ErrorType == 1 ? DIN_BLOCKING_ERROR : DIN_NON_BLOCKING_ERROR, code);
 }
 
 namespace {
 struct st_din_SemInit {
-  std::uint8_t v_First;
-  std::uint8_t v_Last;
-  std::uint8_t v_Initial;
+  u8 v_First;
+  u8 v_Last;
+  u8 v_Initial;
 };
 // The semaphores of the start configuration (maximum 1 each).
 constexpr st_din_SemInit a_din_SemInit[] = {
@@ -28,6 +29,6 @@ constexpr st_din_SemInit a_din_SemInit[] = {
 
 void din4_2InitSem() {
   for (const auto& s : a_din_SemInit) {
-    for (unsigned id = s.v_First; id <= s.v_Last; ++id) RtkInitSem(static_cast<std::uint8_t>(id), s.v_Initial, 1);
+    for (unsigned id = s.v_First; id <= s.v_Last; ++id) RtkInitSem(static_cast<u8>(id), s.v_Initial, 1);
   }
 }

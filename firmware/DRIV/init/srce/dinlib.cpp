@@ -1,4 +1,5 @@
 // Time-critical interrupt handlers (dinlib): the TDMA frame interrupt.
+#include "basictypes.h"
 #include "din1exce.h"
 #include "din1frame.h"
 #include "dfd0nor.h"
@@ -23,7 +24,7 @@
 DIN_RESET_RAM u32 v_HistoryFintTaskIndex;
 DIN_RESET_RAM FintDebugInfo v_HistoryFintTask[DIN_FINT_HISTORY_ENTRIES];
 
-std::uint32_t v_din1_RtkTick = 0;
+u32 v_din1_RtkTick = 0;
 
 namespace {
 constexpr u8 DIN_FRAME_SOURCE = 14;

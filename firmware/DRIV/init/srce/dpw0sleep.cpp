@@ -1,13 +1,14 @@
 // The sleep-forbid word shared by every module (its owner is the background task's power saving).
+#include "basictypes.h"
 #include "dpw0sleep.h"
 
-std::uint32_t v_dpw_SleepBitField = 0;
-std::uint8_t v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
-std::uint8_t v_dpw_FrameInterruptInSleep = 0;
-std::uint16_t v_dpw_AskedSleepTime = 0;
-std::int16_t v_dpw_SumDeltaFoi = 0;
-std::uint32_t v_dpw_CumulDeltaFoi = 0;
-std::uint32_t v_dpw_NbOfSample = 0;
+u32 v_dpw_SleepBitField = 0;
+u8 v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
+u8 v_dpw_FrameInterruptInSleep = 0;
+u16 v_dpw_AskedSleepTime = 0;
+s16 v_dpw_SumDeltaFoi = 0;
+u32 v_dpw_CumulDeltaFoi = 0;
+u32 v_dpw_NbOfSample = 0;
 
 // Deep sleep is never entered (see Task0), so a wake-up interrupt finds no
 // sleep to account for.
@@ -23,10 +24,10 @@ void dpw0_12WakeUpTreatment() {}
 #include "rtkgener.h"
 
 namespace {
-constexpr std::uint8_t DPW_PROCESS_ENV = 10;
+constexpr u8 DPW_PROCESS_ENV = 10;
 }  // namespace
 
-std::uint8_t v_dpw_StartMsgSent = 0;
+u8 v_dpw_StartMsgSent = 0;
 
 // Task 0, the lowest priority: it continues past the start region only when
 // every other task has run its body and is blocked, so the environment manager

@@ -1,5 +1,6 @@
 // The standard library's rand/srand pair and the separate entropy source
 // (dinrand.h).
+#include "basictypes.h"
 #include <cstdlib>
 
 #include "din0init.h"
@@ -9,8 +10,8 @@
 #include "hw.h"
 #include "l23rrm.h"
 
-std::uint8_t seedValid = 0;
-std::uint32_t seedValue = 0;
+u8 seedValid = 0;
+u32 seedValue = 0;
 
 // A seed affects only the first call after it: one step of the radio layer's
 // formula scaled to 0..255; every other call is the radio layer's number.
@@ -29,22 +30,21 @@ int rand() noexcept {
 
 // ---- the separate source: xoshiro256** over a SplitMix64-expanded state --------------------
 namespace {
-std::uint64_t a_din_EntState[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
-                                   0x2545F4914F6CDD1Dull};
+u64 a_din_EntState[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
 
-std::uint64_t din7_SplitMix(std::uint64_t& x) {
-  std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+u64 din7_SplitMix(u64& x) {
+  u64 z = (x += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
 
-std::uint64_t din7_Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+u64 din7_Rotl(u64 x, int k) { return (x << k) | (x >> (64 - k)); }
 
-std::uint64_t din7_Next() {
-  std::uint64_t* s = a_din_EntState;
-  std::uint64_t result = din7_Rotl(s[1] * 5, 7) * 9;
-  std::uint64_t t = s[1] << 17;
+u64 din7_Next() {
+  u64* s = a_din_EntState;
+  u64 result = din7_Rotl(s[1] * 5, 7) * 9;
+  u64 t = s[1] << 17;
   s[2] ^= s[0];
   s[3] ^= s[1];
   s[1] ^= s[2];
@@ -54,35 +54,35 @@ std::uint64_t din7_Next() {
   return result;
 }
 
-constexpr std::uint8_t DIN_PMU_REG_CLOCK = 0x30;  // seconds counter, 4 bytes
+constexpr u8 DIN_PMU_REG_CLOCK = 0x30;  // seconds counter, 4 bytes
 }  // namespace
 
-void din7_2StirEntropy(std::uint64_t vp_Value) {
-  std::uint64_t x = vp_Value ^ a_din_EntState[0];
+void din7_2StirEntropy(u64 vp_Value) {
+  u64 x = vp_Value ^ a_din_EntState[0];
   for (auto& w : a_din_EntState) w ^= din7_SplitMix(x);
   if ((a_din_EntState[0] | a_din_EntState[1] | a_din_EntState[2] | a_din_EntState[3]) == 0) a_din_EntState[0] = 1;
 }
 
 void din7_0SeedEntropy() {
-  std::uint64_t v = 0;
-  for (std::uint8_t r = 0; r < 4; ++r) {
-    std::uint8_t b = 0;
-    hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, static_cast<std::uint8_t>(DIN_PMU_REG_CLOCK + r), &b);
+  u64 v = 0;
+  for (u8 r = 0; r < 4; ++r) {
+    u8 b = 0;
+    hi2c2_12ReadByPolling(DIN_PMU_I2C_ADDRESS, static_cast<u8>(DIN_PMU_REG_CLOCK + r), &b);
     v = (v << 8) | b;
   }
   din7_2StirEntropy(v);
-  din7_2StirEntropy((static_cast<std::uint64_t>(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT)) << 32) |
-                    (static_cast<std::uint64_t>(v_din_PowerOnCause) << 16) | v_din_InitType);
+  din7_2StirEntropy((static_cast<u64>(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT)) << 32) |
+                    (static_cast<u64>(v_din_PowerOnCause) << 16) | v_din_InitType);
 }
 
-std::uint32_t din7_1EntropyRandom32() {
+u32 din7_1EntropyRandom32() {
   din7_2StirEntropy(hw_read16(DIN_TIMER0 + DIN_TIMER_CNT));
-  return static_cast<std::uint32_t>(din7_Next() >> 32);
+  return static_cast<u32>(din7_Next() >> 32);
 }
 
-void din7_3EntropyBytes(std::uint8_t* pp_Buffer, std::size_t vp_Length) {
+void din7_3EntropyBytes(u8* pp_Buffer, std::size_t vp_Length) {
   for (std::size_t i = 0; i < vp_Length; i += 4) {
-    std::uint32_t r = din7_1EntropyRandom32();
-    for (std::size_t k = 0; k < 4 && i + k < vp_Length; ++k) pp_Buffer[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+    u32 r = din7_1EntropyRandom32();
+    for (std::size_t k = 0; k < 4 && i + k < vp_Length; ++k) pp_Buffer[i + k] = static_cast<u8>(r >> (8 * k));
   }
 }

@@ -1,17 +1,18 @@
 // Build identity strings (see version.h).
+#include "basictypes.h"
 #include "version.h"
 
 namespace {
 constexpr char kModel[] = "QUORVEL TLM-K204";
 constexpr unsigned kAtModelOffset = 8;  // "QUORVEL " before the AT model
 constexpr char kVersionTag[] = "K204WFPTN5";
-constexpr std::uint32_t kSoftwareVersion = 0x120107A1;
-constexpr std::uint16_t kDspFirmwareVersion = 81;
+constexpr u32 kSoftwareVersion = 0x120107A1;
+constexpr u16 kDspFirmwareVersion = 81;
 // Platform tag of this build (four characters).
 constexpr char kTcdNumber[] = "PCSM";
 }  // namespace
 
-std::uint32_t GetSoftwareVersion() { return kSoftwareVersion; }
+u32 GetSoftwareVersion() { return kSoftwareVersion; }
 const char* GetRevisionId() { return "05/01/2004"; }
 const char* GetTcdNumber() { return kTcdNumber; }
 const char* GetDeviceLayerVersionId() { return "1.0"; }
@@ -20,7 +21,7 @@ const char* GetModelId() { return kModel; }
 const char* GetATModelID() { return kModel + kAtModelOffset; }
 const char* GetSWVername() { return kVersionTag; }
 const char* GetBuildSoftwareVersion() { return kVersionTag; }
-std::uint16_t GetDSPFWMVersion() { return kDspFirmwareVersion; }
+u16 GetDSPFWMVersion() { return kDspFirmwareVersion; }
 
 // The build time and date are those of this file's compilation.
 const char* const a_MAT_Version[MAT_VERSION_ENTRIES] = {"S/W Version ", kVersionTag, "D114",        __TIME__,

@@ -1,10 +1,11 @@
 // Trace transport: start of the trace link on UART1.
+#include "basictypes.h"
 #include "kidtra.h"
 
 // 8 data bits, no parity, one stop bit, receiver on.
 const t_UART kKidTraceUart_8N1 = {0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-std::uint8_t kidTraceEnable = 1;
-std::uint8_t v_E2pInitialised = 0;
+u8 kidTraceEnable = 1;
+u8 v_E2pInitialised = 0;
 
 void kidTra00_Init() {
   ICU2_00Init(ICU, 0, nullptr, nullptr);
@@ -21,7 +22,7 @@ void kidTra00_Init() {
   kidTra04_InitReceive();
 }
 
-void kidTra00_ParameterStoreRead(std::uint8_t vp_Uart1TxSetting) {
+void kidTra00_ParameterStoreRead(u8 vp_Uart1TxSetting) {
   kidTraceEnable = vp_Uart1TxSetting == 0 ? 1 : 0;
   v_E2pInitialised = 1;
 }

@@ -1,34 +1,34 @@
 // Trace transport: the management entity and the DMA write request that drains
 // the buffer.
+#include "basictypes.h"
 #include <cstring>
 
 #include "kidtra.h"
 
-std::uint8_t* pTraceBufferBase = nullptr;
-std::uint16_t TraceMaxIndex = 0, TraceWriteIndex = 0, TraceReadIndex = 0;
+u8* pTraceBufferBase = nullptr;
+u16 TraceMaxIndex = 0, TraceWriteIndex = 0, TraceReadIndex = 0;
 t_IORB vIorb;
-std::uint8_t vIorbBusy = 0;
-std::uint16_t vLengthCheck = 0;
-std::uint16_t usKidTra02_MsgSeq = 0;
+u8 vIorbBusy = 0;
+u16 vLengthCheck = 0;
+u16 usKidTra02_MsgSeq = 0;
 
 namespace {
 bool s_SendingLost = false;  // the lost-message record is what the request carries
 
-std::uint16_t frame_length(std::uint16_t at) {
-  return static_cast<std::uint16_t>((pTraceBufferBase[at + 2] << 8 | pTraceBufferBase[at + 3]) + KIDTRA_OVERHEAD);
+u16 frame_length(u16 at) {
+  return static_cast<u16>((pTraceBufferBase[at + 2] << 8 | pTraceBufferBase[at + 3]) + KIDTRA_OVERHEAD);
 }
 
 // The closed frame at `at` carries the number that follows the reserved one.
-bool follows_reservation(std::uint16_t at) {
+bool follows_reservation(u16 at) {
   if (tTraLostMsg.ulNrOfLostMsg <= 0 || frame_length(at) < 10) return false;
-  std::uint16_t s = static_cast<std::uint16_t>(vLostMsgSeqNo + 1);
-  return pTraceBufferBase[at + 8] == static_cast<std::uint8_t>(s / 255) &&
-         pTraceBufferBase[at + 9] == static_cast<std::uint8_t>(s % 255);
+  u16 s = static_cast<u16>(vLostMsgSeqNo + 1);
+  return pTraceBufferBase[at + 8] == static_cast<u8>(s / 255) && pTraceBufferBase[at + 9] == static_cast<u8>(s % 255);
 }
 
-void load_request(std::uint8_t* start, std::uint16_t len) {
+void load_request(u8* start, u16 len) {
   vIorb.pucDataStart = start;
-  vIorb.ssLen = static_cast<std::int16_t>(len);
+  vIorb.ssLen = static_cast<s16>(len);
   vIorb.ucMode = 0x24;
   vIorb.pfnWhenDone = kidTra02_WhenDone;
   vIorb.ucDirection = KID_DIR_WRITE;
@@ -39,7 +39,7 @@ void load_request(std::uint8_t* start, std::uint16_t len) {
 // Chooses what goes out next from R: the lost-message record when it is due,
 // else a group of closed frames. Returns false when there is nothing to send.
 bool choose_next() {
-  std::uint16_t r = TraceReadIndex;
+  u16 r = TraceReadIndex;
   if (r == TraceWriteIndex) return false;
   if (pTraceBufferBase[r] == KIDTRA_WRAP) {
     if (pTraceBufferBase[0] != KIDTRA_START) return false;
@@ -54,22 +54,22 @@ bool choose_next() {
     return true;
   }
   s_SendingLost = false;
-  std::uint32_t len = 0;
-  std::uint16_t pos = r;
+  u32 len = 0;
+  u16 pos = r;
   while (pos != TraceWriteIndex && pTraceBufferBase[pos] == KIDTRA_START) {
-    std::uint16_t flen = frame_length(pos);
+    u16 flen = frame_length(pos);
     if (len > 0 && (len + flen > KIDTRA_GROUP_MAX || follows_reservation(pos))) break;
     len += flen;
-    pos = static_cast<std::uint16_t>(pos + flen);
+    pos = static_cast<u16>(pos + flen);
   }
-  load_request(pTraceBufferBase + r, static_cast<std::uint16_t>(len));
+  load_request(pTraceBufferBase + r, static_cast<u16>(len));
   return true;
 }
 }  // namespace
 
 void kidTra02_InitMgmtEntity() {
   pTraceBufferBase = tra7_GetBufferBase();
-  TraceMaxIndex = static_cast<std::uint16_t>(tra7_GetBufferSize() - 2);
+  TraceMaxIndex = static_cast<u16>(tra7_GetBufferSize() - 2);
   TraceWriteIndex = TraceReadIndex = 0;
   std::memset(pTraceBufferBase, 0, tra7_GetBufferSize());
   std::memset(&vIorb, 0, sizeof vIorb);
@@ -93,7 +93,7 @@ t_kidError kidTra02_WhenDone(t_IORB* pp_Iorb) {
   kidTra07_AllowSleep();
   pp_Iorb->pucDataStart[0] = KIDTRA_SENT;
   if (!s_SendingLost) {
-    TraceReadIndex = static_cast<std::uint16_t>(pp_Iorb->pucDataStart - pTraceBufferBase + pp_Iorb->ssLen);
+    TraceReadIndex = static_cast<u16>(pp_Iorb->pucDataStart - pTraceBufferBase + pp_Iorb->ssLen);
   }
   if (choose_next()) {
     kidTra07_ForbidSleep();

@@ -3,14 +3,15 @@
 // A command frame is the link frame: a 4-byte header (start byte, type, length
 // L high byte first), L bytes forming a complete kernel message and a checksum
 // byte. Two chained requests receive it: the header, then L + 1 bytes.
+#include "basictypes.h"
 #include <cstring>
 
 #include "kidtra.h"
 
-std::uint8_t tTra04_Msg[KIDTRA_RX_BUFFER];
+u8 tTra04_Msg[KIDTRA_RX_BUFFER];
 t_IORB kidTra04_ReceiveHdr, kidTra04_ReceiveMsg;
 
-inline constexpr std::uint16_t KIDTRA_MIN_COMMAND = 8;  // a kernel message header
+inline constexpr u16 KIDTRA_MIN_COMMAND = 8;  // a kernel message header
 
 void kidTra04_PrepareRead() {
   kidTra04_ReceiveHdr.pucDataStart = tTra04_Msg;
@@ -33,7 +34,7 @@ void kidTra04_InitReceive() {
 }
 
 t_kidError kidTra04_HdrWhenDone(t_IORB*) {
-  std::uint8_t* h = tTra04_Msg;
+  u8* h = tTra04_Msg;
   if (h[0] != KIDTRA_START) {
     // Out of step with the PC: keep the bytes from the next start byte on and
     // receive only what is missing of the header.
@@ -41,13 +42,13 @@ t_kidError kidTra04_HdrWhenDone(t_IORB*) {
     while (k < 4 && h[k] != KIDTRA_START) ++k;
     std::memmove(h, h + k, 4 - k);
     kidTra04_ReceiveHdr.pucDataStart = h + (4 - k);
-    kidTra04_ReceiveHdr.ssLen = static_cast<std::int16_t>(k);
+    kidTra04_ReceiveHdr.ssLen = static_cast<s16>(k);
     kidTra04_ReceiveMsg.ssLen = 0;
     return KIDERR_OK;
   }
   kidTra04_ReceiveHdr.pucDataStart = h;
   kidTra04_ReceiveHdr.ssLen = 4;
-  std::uint16_t len = static_cast<std::uint16_t>(h[2] << 8 | h[3]);
+  u16 len = static_cast<u16>(h[2] << 8 | h[3]);
   if (len < KIDTRA_MIN_COMMAND) {
     kidTra04_PrepareRead();
     return KIDERR_OK;
@@ -59,11 +60,11 @@ t_kidError kidTra04_HdrWhenDone(t_IORB*) {
     kidTra07_BadCommand(KIDTRA_ERR_TOO_LONG);
     return KIDERR_OK;
   }
-  kidTra04_ReceiveMsg.ssLen = static_cast<std::int16_t>(len + 1);
+  kidTra04_ReceiveMsg.ssLen = static_cast<s16>(len + 1);
   return KIDERR_OK;
 }
 
-t_kidError kidTra04_OnError(std::uint16_t, std::uint16_t, t_kidError vp_Error) {
+t_kidError kidTra04_OnError(u16, u16, t_kidError vp_Error) {
   if (vp_Error == KIDERR_ABORTED) kidTra04_InitReceive();
   return KIDERR_IGNORE;
 }

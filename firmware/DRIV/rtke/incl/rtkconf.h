@@ -2,12 +2,12 @@
 // the task descriptors and the task bodies.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
 // Process numbers (0-83 implemented; 84-122 name virtual senders).
-enum : std::uint8_t {
+enum : u8 {
   PROCESS_L1A = 0,
   PROCESS_L2M = 1,
   PROCESS_MAC = 2,
@@ -136,14 +136,14 @@ enum : std::uint8_t {
 
 // Identity of code outside any handler, and the identities reported for the
 // start routine and for interrupt level.
-inline constexpr std::uint8_t RTK_NO_PROCESS = 255;
-inline constexpr std::uint8_t RTK_INSTANCE_START = 253;
-inline constexpr std::uint8_t RTK_INSTANCE_INTERRUPT = 254;
+inline constexpr u8 RTK_NO_PROCESS = 255;
+inline constexpr u8 RTK_INSTANCE_START = 253;
+inline constexpr u8 RTK_INSTANCE_INTERRUPT = 254;
 
 // Per-task configuration (priorities and target stack sizes).
 typedef struct st_RtkTaskConfig {
-  std::uint8_t v_Priority;
-  std::uint16_t v_StackBytes;  // target stack size; the host stack is larger
+  u8 v_Priority;
+  u16 v_StackBytes;  // target stack size; the host stack is larger
   t_ProcessIdentityFields s_Identity;
   void (*p_Entry)();  // null for task 0
 } t_RtkTaskConfig;
@@ -157,19 +157,19 @@ inline constexpr std::size_t Rtk_HostStackBytes(std::size_t vp_Target) { return 
 #else
 inline constexpr std::size_t Rtk_HostStackBytes(std::size_t vp_Target) { return 64 * 1024 + vp_Target * 8; }
 #endif
-inline constexpr std::uint16_t v_InterruptStackSize = 1100;  // target bytes
+inline constexpr u16 v_InterruptStackSize = 1100;  // target bytes
 inline constexpr std::size_t v_InterruptStackHostBytes =
     (Rtk_HostStackBytes(v_InterruptStackSize) + 15) & ~std::size_t{15};
 // The stack every interrupt handler runs on (all nesting levels share it).
-extern std::uint8_t InterruptStack[];
+extern u8 InterruptStack[];
 // The stack of task n.
-std::uint8_t* Rtk_TaskStack(std::uint8_t vp_Task);
-std::size_t Rtk_TaskStackBytes(std::uint8_t vp_Task);
+u8* Rtk_TaskStack(u8 vp_Task);
+std::size_t Rtk_TaskStackBytes(u8 vp_Task);
 
 // Fixed pools and dynamic pools of this configuration.
-extern const std::uint16_t a_RtkPoolLength[RTK_NB_POOL];
-extern const std::uint16_t a_RtkPoolClusters[RTK_NB_POOL];
-extern const std::uint32_t a_RtkDynPoolSize[RTK_NB_DYN_POOL];
+extern const u16 a_RtkPoolLength[RTK_NB_POOL];
+extern const u16 a_RtkPoolClusters[RTK_NB_POOL];
+extern const u32 a_RtkDynPoolSize[RTK_NB_DYN_POOL];
 extern t_RtkInitPool a_RtkInitPool[RTK_NB_POOL];
 extern t_RtkInitDynPool a_RtkInitDynPool[RTK_NB_DYN_POOL];
 extern t_rtk_KernelInit s_RtkKernelInit;
@@ -215,7 +215,7 @@ void RtkTask28();
 void RtkTask29();
 
 // The processes whose instances the start routine creates (instance 0 each).
-extern const std::uint8_t a_RtkStartInstances[20];
+extern const u8 a_RtkStartInstances[20];
 
 // Every state block of a table-driven process (the start routine empties them).
 extern t_FsmCtx* const a_RtkFsmBlocks[];

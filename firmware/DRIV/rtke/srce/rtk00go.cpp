@@ -1,4 +1,5 @@
 // The start routine and the memory of this configuration: pools, stacks.
+#include "basictypes.h"
 #include <array>
 #include "rtkhooks.h"
 #include <cstring>
@@ -8,18 +9,18 @@
 #include "rtkconf.h"
 
 // ---- pools ----
-const std::uint16_t a_RtkPoolLength[RTK_NB_POOL] = {12,   20,   44,   52,   96,   180,   288, 512, 576, 750, 780, 800,
-                                                    1331, 1568, 3100, 8352, 9000, 55000, 16,  60,  60,  400, 512};
-const std::uint16_t a_RtkPoolClusters[RTK_NB_POOL] = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
-                                                      5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
-const std::uint32_t a_RtkDynPoolSize[RTK_NB_DYN_POOL] = {18450, 19108, 30000, 70000, 300000};
+const u16 a_RtkPoolLength[RTK_NB_POOL] = {12,   20,   44,   52,   96,   180,   288, 512, 576, 750, 780, 800,
+                                          1331, 1568, 3100, 8352, 9000, 55000, 16,  60,  60,  400, 512};
+const u16 a_RtkPoolClusters[RTK_NB_POOL] = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
+                                            5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
+const u32 a_RtkDynPoolSize[RTK_NB_DYN_POOL] = {18450, 19108, 30000, 70000, 300000};
 
 namespace {
-constexpr std::array<std::uint16_t, RTK_NB_POOL> kLen = {
-    12, 20, 44, 52, 96, 180, 288, 512, 576, 750, 780, 800, 1331, 1568, 3100, 8352, 9000, 55000, 16, 60, 60, 400, 512};
-constexpr std::array<std::uint16_t, RTK_NB_POOL> kCount = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
-                                                           5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
-constexpr std::array<std::uint32_t, RTK_NB_DYN_POOL> kDyn = {18450, 19108, 30000, 70000, 300000};
+constexpr std::array<u16, RTK_NB_POOL> kLen = {12,   20,   44,   52,   96,   180,   288, 512, 576, 750, 780, 800,
+                                               1331, 1568, 3100, 8352, 9000, 55000, 16,  60,  60,  400, 512};
+constexpr std::array<u16, RTK_NB_POOL> kCount = {140, 250, 253, 50, 16, 36, 20, 40, 2,  1, 1, 4,
+                                                 5,   12,  4,   10, 1,  2,  30, 30, 80, 3, 3};
+constexpr std::array<u32, RTK_NB_DYN_POOL> kDyn = {18450, 19108, 30000, 70000, 300000};
 
 constexpr std::size_t PoolBytes() {
   std::size_t n = 0;
@@ -33,39 +34,39 @@ constexpr std::size_t DynBytes() {
 }
 
 // The fixed pools back to back in pool order, then the dynamic pools.
-alignas(64) std::uint8_t Pool[PoolBytes()];
-alignas(64) std::uint8_t DynPool[DynBytes()];
+alignas(64) u8 Pool[PoolBytes()];
+alignas(64) u8 DynPool[DynBytes()];
 
 // ---- stacks ----
-constexpr std::array<std::uint16_t, RTK_NB_TASK> kStack = {
-    500,   1000,  548,  1000, 3000, 2000, 3000, 1024, 752,  1024, 580, 2000, 4096,  2048, 4800,
-    36000, 22240, 2048, 512,  1024, 9216, 1000, 1000, 4096, 2048, 512, 512,  10240, 512,  12000};
+constexpr std::array<u16, RTK_NB_TASK> kStack = {500,  1000, 548,  1000, 3000, 2000,  3000,  1024,  752, 1024,
+                                                 580,  2000, 4096, 2048, 4800, 36000, 22240, 2048,  512, 1024,
+                                                 9216, 1000, 1000, 4096, 2048, 512,   512,   10240, 512, 12000};
 constexpr std::size_t StackBytes(std::size_t i) { return (Rtk_HostStackBytes(kStack[i]) + 15) & ~std::size_t{15}; }
 constexpr std::size_t StackOffset(std::size_t task) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < task; ++i) n += StackBytes(i);
   return n;
 }
-alignas(64) std::uint8_t s_RtkStacks[StackOffset(RTK_NB_TASK)];
+alignas(64) u8 s_RtkStacks[StackOffset(RTK_NB_TASK)];
 }  // namespace
 
-alignas(64) std::uint8_t InterruptStack[v_InterruptStackHostBytes];
+alignas(64) u8 InterruptStack[v_InterruptStackHostBytes];
 t_RtkInitPool a_RtkInitPool[RTK_NB_POOL];
 t_RtkInitDynPool a_RtkInitDynPool[RTK_NB_DYN_POOL];
 t_rtk_KernelInit s_RtkKernelInit;
 
-std::uint8_t* Rtk_TaskStack(std::uint8_t vp_Task) { return s_RtkStacks + StackOffset(vp_Task); }
-std::size_t Rtk_TaskStackBytes(std::uint8_t vp_Task) { return StackBytes(vp_Task); }
+u8* Rtk_TaskStack(u8 vp_Task) { return s_RtkStacks + StackOffset(vp_Task); }
+std::size_t Rtk_TaskStackBytes(u8 vp_Task) { return StackBytes(vp_Task); }
 
 void Rtk00_FillKernelInit(t_RtkExceptionHandler pp_Handler) {
   std::memset(Pool, 0, sizeof Pool);
-  std::uint8_t* p = Pool;
-  for (std::uint8_t i = 0; i < RTK_NB_POOL; ++i) {
+  u8* p = Pool;
+  for (u8 i = 0; i < RTK_NB_POOL; ++i) {
     a_RtkInitPool[i] = {p, kLen[i], kCount[i]};
     p += std::size_t{kCount[i]} * Rtk_PoolStride(kLen[i]);
   }
-  std::uint8_t* d = DynPool;
-  for (std::uint8_t i = 0; i < RTK_NB_DYN_POOL; ++i) {
+  u8* d = DynPool;
+  for (u8 i = 0; i < RTK_NB_DYN_POOL; ++i) {
     a_RtkInitDynPool[i] = {d, kDyn[i]};
     d += Rtk_DynPoolSize(kDyn[i]);
   }
@@ -77,7 +78,7 @@ void Rtk00_FillKernelInit(t_RtkExceptionHandler pp_Handler) {
 void Rtk_TdPcProcess(t_RtkObject*) {}
 
 namespace {
-void PrepareStack(std::uint8_t* low, std::size_t size) {
+void PrepareStack(u8* low, std::size_t size) {
   // Guard byte at the bottom, zeros up to (not including) the top byte.
   hw_stack_fresh(low, size);
   low[0] = RTK_GUARD_BYTE;
@@ -107,22 +108,22 @@ void Rtk00Go() {
 
   // 4-5. Stacks and tasks.
   PrepareStack(InterruptStack, v_InterruptStackHostBytes);
-  for (std::uint8_t n = 0; n < RTK_NB_TASK; ++n) {
+  for (u8 n = 0; n < RTK_NB_TASK; ++n) {
     const t_RtkTaskConfig& c = a_RtkTaskConfig[n];
-    std::uint8_t* low = Rtk_TaskStack(n);
+    u8* low = Rtk_TaskStack(n);
     std::size_t size = Rtk_TaskStackBytes(n);
     PrepareStack(low, size);
-    t_rtk_TaskInit ti{c.p_Entry, low + size, c.s_Identity, static_cast<std::uint32_t>(size), n, c.v_Priority};
+    t_rtk_TaskInit ti{c.p_Entry, low + size, c.s_Identity, static_cast<u32>(size), n, c.v_Priority};
     RtkInitTask(&ti);
   }
 
   // 6-9. Pool rights, mailboxes, process table, the instances that exist before any message.
   v_Rtk_PoolDroit = 0xFF83FFFF;
   v_DefaultDynPool = RTK_FIRST_DYN_POOL;
-  for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);
+  for (u8 n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);
   Rtk06_1CreateRamProcessTable();
-  for (std::uint8_t p : a_RtkStartInstances) {
-    std::uint8_t id;
+  for (u8 p : a_RtkStartInstances) {
+    u8 id;
     Rtk05_3CreateProcessInstance(p, &id);
   }
 
@@ -133,7 +134,7 @@ void Rtk00Go() {
 
   // 12-13. Start every task inside a region: each start only requests a switch.
   RtkEnterRegion();
-  for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkStartTask(n);
+  for (u8 n = 1; n < RTK_NB_TASK; ++n) RtkStartTask(n);
   v_Rtk_EnableTimer = 0;
   v_RtkInitFlag = 0;
 

@@ -7,15 +7,16 @@
 // interrupt stack's context and, back on the interrupted context, performs the
 // deferred switch at the end of the outermost interrupt as a plain context
 // switch away from the interrupted task, which resumes inside its exit later.
+#include "basictypes.h"
 #include "../../rtkgener/srce/rtkpriv.h"
 #include "hw.h"
 #include "rtkconf.h"
 
-std::uint8_t* p_Rtk_InterruptStackTop = nullptr;
-std::uint8_t v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
-std::uint16_t Rtk_ImageInt = 0;
-std::uint8_t v_Rtk_InterruptLevel = 0;
-std::uint8_t v_Rtk_FiqLevel = 0;
+u8* p_Rtk_InterruptStackTop = nullptr;
+u8 v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
+u16 Rtk_ImageInt = 0;
+u8 v_Rtk_InterruptLevel = 0;
+u8 v_Rtk_FiqLevel = 0;
 
 namespace {
 // The context that runs interrupt handlers on InterruptStack.
@@ -46,12 +47,12 @@ void mc_rtk_enable_irq() { hw_psr_mask(HW_PSR_IRQ_DISABLE, 0); }
 t_RtkStatusWord mc_rtk_save_disable_irq() { return hw_psr_mask(HW_PSR_IRQ_DISABLE, HW_PSR_IRQ_DISABLE); }
 void mc_rtk_restore_irq(t_RtkStatusWord vp_Previous) { hw_psr_mask(HW_PSR_IRQ_DISABLE, vp_Previous); }
 void mc_rtk_init_image_int() {
-  Rtk_ImageInt = static_cast<std::uint16_t>(hw_psr_read() & ~(HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE));
+  Rtk_ImageInt = static_cast<u16>(hw_psr_read() & ~(HW_PSR_IRQ_DISABLE | HW_PSR_FIQ_DISABLE));
 }
 
 bool RtkI_AtInterruptLevel() { return v_Rtk_InterruptLevel != 0 || v_Rtk_FiqLevel != 0; }
 
-std::uint8_t Rtk07_Determine_Source() { return RtkI_AtInterruptLevel() ? 0xFF : RtkCurrentTask(); }
+u8 Rtk07_Determine_Source() { return RtkI_AtInterruptLevel() ? 0xFF : RtkCurrentTask(); }
 
 void Rtk07_TargetSpecificInit() {
   p_Rtk_InterruptStackTop = InterruptStack + v_InterruptStackHostBytes;
@@ -77,9 +78,9 @@ void Rtk07_ActivateTask() {
   hw_context_switch(from->s_Reg.p_SP, to->s_Reg.p_SP);
 }
 
-void Rtk07_ActivateTask0(std::uint8_t* pp_StackTop, void (*pp_Entry)()) {
+void Rtk07_ActivateTask0(u8* pp_StackTop, void (*pp_Entry)()) {
   t_RtkTaskDesc* t0 = &a_TaskDescTable[0];
-  std::uint8_t* low = pp_StackTop - t0->v_StackSize;
+  u8* low = pp_StackTop - t0->v_StackSize;
   // Task 0 continues in system mode with IRQ masked, FIQ enabled.
   t0->s_Reg.p_SP = hw_context_create(low, t0->v_StackSize, pp_Entry);
   hw_context_set_status(t0->s_Reg.p_SP, HW_PSR_IRQ_DISABLE);

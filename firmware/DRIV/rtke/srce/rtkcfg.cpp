@@ -2,6 +2,7 @@
 // stacks, the processes each task runs, the process-number space and the
 // process names. Table-driven processes name their state block and initial
 // state table; the modules define the tables and plain functions.
+#include "basictypes.h"
 #include "rtkconf.h"
 
 #include "accessi.h"
@@ -522,8 +523,7 @@ const t_RtkTaskConfig a_RtkTaskConfig[RTK_NB_TASK] = {
     {105, 10240, {255, 255}, RtkTask27},     {129, 512, {255, 255}, RtkTask28},    {95, 12000, {255, 255}, RtkTask29},
 };
 
-const std::uint8_t a_RtkStartInstances[20] = {3,  9,  10, 16, 32, 33, 35, 46, 58, 60,
-                                              61, 62, 64, 69, 73, 74, 75, 76, 78, 83};
+const u8 a_RtkStartInstances[20] = {3, 9, 10, 16, 32, 33, 35, 46, 58, 60, 61, 62, 64, 69, 73, 74, 75, 76, 78, 83};
 
 // Every state block (the start routine empties their instance lists).
 t_FsmCtx* const a_RtkFsmBlocks[] = {

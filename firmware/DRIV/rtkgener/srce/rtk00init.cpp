@@ -1,4 +1,5 @@
 // Kernel initialisation, task creation and start, the process table.
+#include "basictypes.h"
 #include <cstring>
 #include "rtkhooks.h"
 
@@ -6,18 +7,18 @@
 #include "rtkconf.h"
 #include "rtkpriv.h"
 
-std::uint8_t v_RtkNbTask = RTK_NB_TASK, v_RtkNbSem = RTK_NB_SEM, v_RtkNbTimer = RTK_NB_TIMER, v_RtkNbPool = RTK_NB_POOL,
-             v_RtkNbDynPool = RTK_NB_DYN_POOL, v_NbProcessInSys = RTK_NB_PROCESS;
-std::uint16_t v_RtkNbEnv = RTK_NB_ENV;
-std::uint8_t v_Rtk_DebugLevel = RTK_CONFIG_MARKER;
-std::uint8_t v_RtkInitFlag = 0;
+u8 v_RtkNbTask = RTK_NB_TASK, v_RtkNbSem = RTK_NB_SEM, v_RtkNbTimer = RTK_NB_TIMER, v_RtkNbPool = RTK_NB_POOL,
+   v_RtkNbDynPool = RTK_NB_DYN_POOL, v_NbProcessInSys = RTK_NB_PROCESS;
+u16 v_RtkNbEnv = RTK_NB_ENV;
+u8 v_Rtk_DebugLevel = RTK_CONFIG_MARKER;
+u8 v_RtkInitFlag = 0;
 t_RtkTaskDesc a_TaskDescTable[RTK_NB_TASK];
 t_ProcessTaskSpecification s_ProcessImplementationTable[RTK_NB_PROCESS];
 t_RtkExceptionHandler ExcptHandler = nullptr;
 
-std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemaphore* pp_SemDescTable,
-                           t_RtkEnvelop* pp_EnvDescTable, t_RtkTimer* pp_TimDescTable, t_RtkPoolDesc* pp_PoolDescTable,
-                           t_RtkDynPoolDesc* pp_DynPoolDescTable) {
+u8 RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemaphore* pp_SemDescTable,
+                 t_RtkEnvelop* pp_EnvDescTable, t_RtkTimer* pp_TimDescTable, t_RtkPoolDesc* pp_PoolDescTable,
+                 t_RtkDynPoolDesc* pp_DynPoolDescTable) {
   trace_RtkInitKernel(pp_PtrInitTable, pp_SemDescTable, pp_EnvDescTable, pp_TimDescTable, pp_PoolDescTable,
                       pp_DynPoolDescTable);
   ExcptHandler = pp_PtrInitTable->rtkExceptionHandlerAdress;
@@ -31,8 +32,8 @@ std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemapho
   v_RtkNbSem = pp_PtrInitTable->rtkNbOfSemaphor;
   v_RtkNbTimer = pp_PtrInitTable->rtkNbOfTimer;
   v_RtkNbEnv = pp_PtrInitTable->rtkNbOfEnvelop;
-  v_RtkNbPool = static_cast<std::uint8_t>(pp_PtrInitTable->rtkNbOfPool);
-  v_RtkNbDynPool = static_cast<std::uint8_t>(pp_PtrInitTable->rtkNbOfDynPool);
+  v_RtkNbPool = static_cast<u8>(pp_PtrInitTable->rtkNbOfPool);
+  v_RtkNbDynPool = static_cast<u8>(pp_PtrInitTable->rtkNbOfDynPool);
 
   for (auto& t : a_TaskDescTable) t = t_RtkTaskDesc{};
   p_Rtk_PtrCurrentTask = &a_TaskDescTable[0];
@@ -55,7 +56,7 @@ std::uint8_t RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, t_RtkSemapho
   return RTK_OK;
 }
 
-std::uint8_t RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
+u8 RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
   trace_RtkInitTask(pp_PtrTaskInfo);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTaskDesc* t = &a_TaskDescTable[pp_PtrTaskInfo->rtkTaskNumber];
@@ -99,7 +100,7 @@ std::uint8_t RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo) {
   return RTK_OK;
 }
 
-std::uint8_t RtkStartTask(std::uint8_t vp_TaskID) {
+u8 RtkStartTask(u8 vp_TaskID) {
   trace_RtkStartTask(vp_TaskID);
   if (vp_TaskID == 0 || vp_TaskID >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_START_TASK);
@@ -120,14 +121,13 @@ std::uint8_t RtkStartTask(std::uint8_t vp_TaskID) {
   return RTK_OK;
 }
 
-std::uint16_t Rtk06_1CreateRamProcessTable() {
+u16 Rtk06_1CreateRamProcessTable() {
   trace_Rtk06_1CreateRamProcessTable();
-  for (std::uint8_t i = 0; i < v_NbProcessInSys; ++i)
-    s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
+  for (u8 i = 0; i < v_NbProcessInSys; ++i) s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
   return RTK_OK;
 }
 
-std::uint16_t Rtk06_2ReplaceProcess(std::uint8_t vp_OldProcess, std::uint8_t vp_NewProcess) {
+u16 Rtk06_2ReplaceProcess(u8 vp_OldProcess, u8 vp_NewProcess) {
   trace_Rtk06_2ReplaceProcess(vp_OldProcess, vp_NewProcess);
   if (p_RtkProcessTracePoint3) p_RtkProcessTracePoint3(vp_OldProcess, vp_NewProcess);
   if (vp_OldProcess >= v_NbProcessInSys || vp_NewProcess >= v_NbProcessInSys) {
@@ -138,7 +138,7 @@ std::uint16_t Rtk06_2ReplaceProcess(std::uint8_t vp_OldProcess, std::uint8_t vp_
   return RTK_OK;
 }
 
-std::uint8_t Rtk06_3DetermineTaskNumber(std::uint8_t vp_ProcessName) {
+u8 Rtk06_3DetermineTaskNumber(u8 vp_ProcessName) {
   trace_Rtk06_3DetermineTaskNumber(vp_ProcessName);
   if (vp_ProcessName >= v_NbProcessInSys) {
     RtkI_Error(RTK_ERR_TASKOF_RANGE);
@@ -147,7 +147,7 @@ std::uint8_t Rtk06_3DetermineTaskNumber(std::uint8_t vp_ProcessName) {
   return s_ProcessImplementationTable[vp_ProcessName].p_TaskDescriptors->s_TaskNumber;
 }
 
-std::uint8_t RtkCurrentTask() {
+u8 RtkCurrentTask() {
   trace_RtkCurrentTask();
   return p_Rtk_PtrCurrentTask ? p_Rtk_PtrCurrentTask->v_Id : 0;
 }
@@ -158,18 +158,18 @@ namespace {
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize("address")))
 #endif
-std::uint32_t
-CountUnused(const std::uint8_t* pp_Low, std::size_t vp_Size) {
+u32
+CountUnused(const u8* pp_Low, std::size_t vp_Size) {
   if (pp_Low[0] != RTK_GUARD_BYTE) return 0;
   std::size_t n = 1;
   while (n < vp_Size && pp_Low[n] == 0) ++n;
-  return static_cast<std::uint32_t>(n);
+  return static_cast<u32>(n);
 }
 }  // namespace
 
-std::uint32_t Rtk50_10UnusedStack(std::uint8_t vp_TaskID) {
+u32 Rtk50_10UnusedStack(u8 vp_TaskID) {
   trace_Rtk50_10UnusedStack(vp_TaskID);
-  const std::uint8_t* low;
+  const u8* low;
   std::size_t size;
   if (vp_TaskID == 255) {
     low = InterruptStack;
@@ -183,7 +183,7 @@ std::uint32_t Rtk50_10UnusedStack(std::uint8_t vp_TaskID) {
     return 0;
   }
   t_RtkStatusWord w = mc_rtk_save_disable_int();
-  std::uint32_t n = CountUnused(low, size);
+  u32 n = CountUnused(low, size);
   mc_rtk_restore_int(w);
   return n;
 }

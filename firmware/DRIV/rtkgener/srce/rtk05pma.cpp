@@ -1,20 +1,21 @@
 // Mailboxes, messages, events, process instances and the dispatch loop.
+#include "basictypes.h"
 #include "rtkconf.h"
 #include "rtkhooks.h"
 #include "rtkpriv.h"
 
-const std::uint16_t a_ProcessMask[4] = {0x000F, 0x00F0, 0x0F00, 0xF000};
+const u16 a_ProcessMask[4] = {0x000F, 0x00F0, 0x0F00, 0xF000};
 const t_OperationDescriptor a_RtkNextFromHandler[1] = {RTK_DEFAULT_ROW(nullptr, nullptr)};
 
 namespace {
 
-inline std::uint8_t MbxOfProcess(std::uint8_t vp_Process) {
+inline u8 MbxOfProcess(u8 vp_Process) {
   return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskMbx_id;
 }
 
 void UpdateHighWater(t_RtkTaskDesc* t) {
-  std::uint16_t n = t->s_MbxQueue.s_MsgQueue.s_NormalQueue.v_NumberMsgInQueue +
-                    t->s_MbxQueue.s_MsgQueue.s_MemorisedQueue.v_NumberMsgInQueue;
+  u16 n = t->s_MbxQueue.s_MsgQueue.s_NormalQueue.v_NumberMsgInQueue +
+          t->s_MbxQueue.s_MsgQueue.s_MemorisedQueue.v_NumberMsgInQueue;
   if (n > t->s_MbxQueue.v_MaxNumberMsgMailbox) t->s_MbxQueue.v_MaxNumberMsgMailbox = n;
 }
 
@@ -49,20 +50,19 @@ void* MbxTakeHead(t_RtkTaskDesc* t, t_RtkObject* obj) {
     obj->v_TypeOfObj = RTK_OBJ_TIMER;
   } else {
     *RtkI_Link(el) = RTK_FREE_MARKER;
-    obj->u_ReceivedObj.p_Message =
-        reinterpret_cast<t_MsgHeader*>(static_cast<std::uint8_t*>(el) + RTK_CLUSTER_HEADER_SIZE);
+    obj->u_ReceivedObj.p_Message = reinterpret_cast<t_MsgHeader*>(static_cast<u8*>(el) + RTK_CLUSTER_HEADER_SIZE);
     obj->v_TypeOfObj = RTK_OBJ_MESSAGE;
   }
   return el;
 }
 
-const t_ProcessDescriptor* DescriptorOf(std::uint8_t vp_Process) {
+const t_ProcessDescriptor* DescriptorOf(u8 vp_Process) {
   const t_ProcessTaskSpecification& s = s_ProcessImplementationTable[vp_Process];
   if (!s.p_TaskDescriptors || !s.p_TaskDescriptors->p_AllProcessDescriptors) return nullptr;
   return &s.p_TaskDescriptors->p_AllProcessDescriptors[s.v_ProcessNumberInTask];
 }
 
-t_InstanceCtx* FindInstance(t_FsmCtx* fsm, std::uint8_t id) {
+t_InstanceCtx* FindInstance(t_FsmCtx* fsm, u8 id) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i; i = i->p_Next) {
     if (i->v_Instance_id == id) return i;
   }
@@ -97,7 +97,7 @@ void RtkI_MbxAppend(t_RtkTaskDesc* t, void* el, t_RtkWord kind) {
   UpdateHighWater(t);
 }
 
-std::uint8_t RtkSend(std::uint8_t vp_TaskId, void* E_pp_Msg) {
+u8 RtkSend(u8 vp_TaskId, void* E_pp_Msg) {
   trace_RtkSend(vp_TaskId, E_pp_Msg);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_SEND_TASK);
@@ -115,7 +115,7 @@ std::uint8_t RtkSend(std::uint8_t vp_TaskId, void* E_pp_Msg) {
   return RTK_OK;
 }
 
-std::uint8_t RtkSendWithPrio(std::uint8_t vp_TaskId, void* E_pp_Msg) {
+u8 RtkSendWithPrio(u8 vp_TaskId, void* E_pp_Msg) {
   trace_RtkSendWithPrio(vp_TaskId, E_pp_Msg);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_SENDPRIO_TASK);
@@ -133,7 +133,7 @@ std::uint8_t RtkSendWithPrio(std::uint8_t vp_TaskId, void* E_pp_Msg) {
   return RTK_OK;
 }
 
-std::uint8_t RtkTimerSend(std::uint8_t vp_TaskId, t_RtkTimer* pp_Timer) {
+u8 RtkTimerSend(u8 vp_TaskId, t_RtkTimer* pp_Timer) {
   trace_RtkTimerSend(vp_TaskId, pp_Timer);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   RtkI_MbxAppend(&a_TaskDescTable[vp_TaskId], pp_Timer, RTK_KIND_TIMER);
@@ -142,8 +142,8 @@ std::uint8_t RtkTimerSend(std::uint8_t vp_TaskId, t_RtkTimer* pp_Timer) {
 }
 
 namespace {
-std::uint16_t SendToProcess(t_ProcessIdentity tx, t_ProcessIdentity rx, t_OperationType op, t_MsgHeader* msg,
-                            std::uint32_t err, bool prio) {
+u16 SendToProcess(t_ProcessIdentity tx, t_ProcessIdentity rx, t_OperationType op, t_MsgHeader* msg, u32 err,
+                  bool prio) {
   msg->s_Transmitter = tx;
   if (Rtk_IdentityProcess(rx) >= v_NbProcessInSys) {
     RtkI_Error(err);
@@ -152,7 +152,7 @@ std::uint16_t SendToProcess(t_ProcessIdentity tx, t_ProcessIdentity rx, t_Operat
   msg->s_Receiver = rx;
   msg->v_OperationType = op;
   if (p_RtkProcessTracePoint2) p_RtkProcessTracePoint2(msg);
-  std::uint8_t mbx = MbxOfProcess(Rtk_IdentityProcess(rx));
+  u8 mbx = MbxOfProcess(Rtk_IdentityProcess(rx));
   // The append's own refusal is reported there; the send still reports done.
   if (prio)
     RtkSendWithPrio(mbx, msg);
@@ -161,13 +161,13 @@ std::uint16_t SendToProcess(t_ProcessIdentity tx, t_ProcessIdentity rx, t_Operat
   return RTK_OK;
 }
 
-std::uint16_t SendFilled(t_MsgHeader* msg, std::uint32_t err, bool prio) {
+u16 SendFilled(t_MsgHeader* msg, u32 err, bool prio) {
   if (Rtk_IdentityProcess(msg->s_Receiver) >= v_NbProcessInSys) {
     RtkI_Error(err);
     return 1;
   }
   if (p_RtkProcessTracePoint2) p_RtkProcessTracePoint2(msg);
-  std::uint8_t mbx = MbxOfProcess(Rtk_IdentityProcess(msg->s_Receiver));
+  u8 mbx = MbxOfProcess(Rtk_IdentityProcess(msg->s_Receiver));
   if (prio)
     RtkSendWithPrio(mbx, msg);
   else
@@ -176,31 +176,31 @@ std::uint16_t SendFilled(t_MsgHeader* msg, std::uint32_t err, bool prio) {
 }
 }  // namespace
 
-std::uint16_t Rtk05_2SendMsgToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
-                                      t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
+u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
+                            t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
   trace_Rtk05_2SendMsgToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message);
   return SendToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message, RTK_ERR_SEND_RECEIVER, false);
 }
 
-std::uint16_t Rtk05_5SendMsgPrioToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
-                                          t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
+u16 Rtk05_5SendMsgPrioToProcess(t_ProcessIdentity sp_Transmitter, t_ProcessIdentity sp_Receiver,
+                                t_OperationType sp_OperationType, t_MsgHeader* pp_Message) {
   trace_Rtk05_5SendMsgPrioToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message);
   return SendToProcess(sp_Transmitter, sp_Receiver, sp_OperationType, pp_Message, RTK_ERR_SENDPRIO_RECEIVER, true);
 }
 
-std::uint16_t Rtk05_10SendFilledMsgToProcess(t_MsgHeader* pp_Message) {
+u16 Rtk05_10SendFilledMsgToProcess(t_MsgHeader* pp_Message) {
   trace_Rtk05_10SendFilledMsgToProcess(pp_Message);
   return SendFilled(pp_Message, RTK_ERR_SENDFILLED_RECEIVER, false);
 }
 
-std::uint16_t Rtk05_11SendFilledMsgPrioToProcess(t_MsgHeader* pp_Message) {
+u16 Rtk05_11SendFilledMsgPrioToProcess(t_MsgHeader* pp_Message) {
   trace_Rtk05_11SendFilledMsgPrioToProcess(pp_Message);
   return SendFilled(pp_Message, RTK_ERR_SENDFILLEDPRIO_RECEIVER, true);
 }
 
 // ---- waiting and receiving -------------------------------------------------------
 
-void* RtkWaitEvSysMsg(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
+void* RtkWaitEvSysMsg(u8 vp_TaskId, t_RtkObject* pp_Object) {
   trace_RtkWaitEvSysMsg(vp_TaskId, pp_Object);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_WAIT_TASK);
@@ -211,12 +211,12 @@ void* RtkWaitEvSysMsg(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
     return nullptr;
   }
   t_RtkTaskDesc* t = &a_TaskDescTable[vp_TaskId];
-  const std::uint32_t mask = pp_Object->v_UserEventMask;
+  const u32 mask = pp_Object->v_UserEventMask;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   while (!(t->v_Set_Event & (mask | 0xFFFF0000u))) RtkI_Block(mask | 0xFFFF0000u);
   if (t->v_Set_Event & mask & 0xFFFFu) {
     pp_Object->u_ReceivedObj.v_Word = 0;
-    pp_Object->u_ReceivedObj.v_Events = static_cast<std::uint16_t>(t->v_Set_Event & mask);
+    pp_Object->u_ReceivedObj.v_Events = static_cast<u16>(t->v_Set_Event & mask);
     pp_Object->v_TypeOfObj = RTK_OBJ_EVENTS;
     mc_rtk_restore_int(w);
     return nullptr;
@@ -227,7 +227,7 @@ void* RtkWaitEvSysMsg(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
   return el;
 }
 
-std::uint8_t RtkReceive(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
+u8 RtkReceive(u8 vp_TaskId, t_RtkObject* pp_Object) {
   trace_RtkReceive(vp_TaskId, pp_Object);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_RECEIVE_TASK);
@@ -246,7 +246,7 @@ std::uint8_t RtkReceive(std::uint8_t vp_TaskId, t_RtkObject* pp_Object) {
   return RTK_OK;
 }
 
-void RtkSaveMsgQueue(void* pp_Msg, std::uint8_t vp_Type) {
+void RtkSaveMsgQueue(void* pp_Msg, u8 vp_Type) {
   trace_RtkSaveMsgQueue(pp_Msg, vp_Type);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   if (vp_Type == RTK_OBJ_MESSAGE && *RtkI_Link(pp_Msg) != RTK_FREE_MARKER) {
@@ -283,7 +283,7 @@ void RtkRestoreMsgQueue() {
       t_RtkWord* last = RtkI_Link(saved.p_Last);
       *last = (*last & RTK_KIND_TIMER) | reinterpret_cast<t_RtkWord>(normal.p_First);
       normal.p_First = saved.p_First;
-      normal.v_NumberMsgInQueue = static_cast<std::uint16_t>(normal.v_NumberMsgInQueue + saved.v_NumberMsgInQueue);
+      normal.v_NumberMsgInQueue = static_cast<u16>(normal.v_NumberMsgInQueue + saved.v_NumberMsgInQueue);
     }
     saved = t_rtk_CounterQueue{nullptr, nullptr, 0};
   }
@@ -292,7 +292,7 @@ void RtkRestoreMsgQueue() {
 
 // ---- events -----------------------------------------------------------------------
 
-void RtkSetEvent(std::uint8_t vp_TaskID, std::uint8_t bit_Number) {
+void RtkSetEvent(u8 vp_TaskID, u8 bit_Number) {
   trace_RtkSetEvent(vp_TaskID, bit_Number);
   if (vp_TaskID >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_EVENT_TASK);
@@ -309,21 +309,21 @@ void RtkSetEvent(std::uint8_t vp_TaskID, std::uint8_t bit_Number) {
   mc_rtk_restore_int(w);
 }
 
-void RtkClearEvents(std::uint16_t vp_EventList) {
+void RtkClearEvents(u16 vp_EventList) {
   trace_RtkClearEvents(vp_EventList);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
-  p_Rtk_PtrCurrentTask->v_Set_Event &= ~static_cast<std::uint32_t>(vp_EventList);
+  p_Rtk_PtrCurrentTask->v_Set_Event &= ~static_cast<u32>(vp_EventList);
   mc_rtk_restore_int(w);
 }
 
 // ---- the dispatch loop --------------------------------------------------------------
 
-std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
+u16 Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
   trace_Rtk05_1RunProcess(pp_TaskDescriptor);
-  const std::uint8_t task = pp_TaskDescriptor->s_TaskNumber;
+  const u8 task = pp_TaskDescriptor->s_TaskNumber;
   t_RtkTaskDesc* self = &a_TaskDescTable[task];
-  std::uint16_t waitMask = 0xFFFF;
-  std::uint16_t lastGroup = 0;
+  u16 waitMask = 0xFFFF;
+  u16 lastGroup = 0;
   for (;;) {
     t_RtkObject obj{};
     obj.v_UserEventMask = waitMask;
@@ -332,7 +332,7 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
 
     t_ProcessIdentity receiver = 0;
     t_OperationType op = 0;
-    std::uint8_t index = 0;
+    u8 index = 0;
     switch (obj.v_TypeOfObj) {
       case RTK_OBJ_MESSAGE:
         receiver = obj.u_ReceivedObj.p_Message->s_Receiver;
@@ -350,14 +350,14 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
                     : 0xFF;
         break;
       case RTK_OBJ_EVENTS: {
-        std::uint8_t k = 0;
+        u8 k = 0;
         while (k < 3 && !(obj.u_ReceivedObj.v_Events & a_ProcessMask[k])) ++k;
-        std::uint16_t delivered = obj.u_ReceivedObj.v_Events & a_ProcessMask[k];
-        waitMask &= static_cast<std::uint16_t>(~a_ProcessMask[k]);
+        u16 delivered = obj.u_ReceivedObj.v_Events & a_ProcessMask[k];
+        waitMask &= static_cast<u16>(~a_ProcessMask[k]);
         lastGroup = a_ProcessMask[k];
         obj.u_ReceivedObj.v_Events = delivered;
         t_RtkStatusWord w = mc_rtk_save_disable_int();
-        self->v_Set_Event &= ~static_cast<std::uint32_t>(delivered);
+        self->v_Set_Event &= ~static_cast<u32>(delivered);
         mc_rtk_restore_int(w);
         index = k;
         op = RTK_OP_EVENTS;
@@ -431,17 +431,16 @@ std::uint16_t Rtk05_1RunProcess(const t_TaskDescriptor* pp_TaskDescriptor) {
     }
 
     self->s_CurrentProcess = {RTK_NO_PROCESS, RTK_NO_PROCESS};
-    if (index < 4) waitMask |= static_cast<std::uint16_t>(lastGroup & obj.v_UserEventMask);
+    if (index < 4) waitMask |= static_cast<u16>(lastGroup & obj.v_UserEventMask);
     if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE && !saved) {
-      RtkReleaseMemory(reinterpret_cast<std::uint8_t*>(el) + RTK_CLUSTER_HEADER_SIZE);
+      RtkReleaseMemory(reinterpret_cast<u8*>(el) + RTK_CLUSTER_HEADER_SIZE);
     }
   }
 }
 
 // ---- instances and states ------------------------------------------------------------
 
-std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
-                                           std::uint8_t* pp_AddressFor_InstanceCreated_id) {
+u16 Rtk05_3CreateProcessInstance(u8 sp_ProcessName, u8* pp_AddressFor_InstanceCreated_id) {
   trace_Rtk05_3CreateProcessInstance(sp_ProcessName, pp_AddressFor_InstanceCreated_id);
   const t_ProcessDescriptor* d = sp_ProcessName < v_NbProcessInSys ? DescriptorOf(sp_ProcessName) : nullptr;
   if (!d || d->v_ProcessType != RTK_PROCESS_FSM) {
@@ -451,7 +450,7 @@ std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
   t_FsmCtx* fsm = d->u_PtrProcess.p_Fsm;
   t_InstanceCtx* prev = nullptr;
   t_InstanceCtx* cur = fsm->p_InstanceCtxTop;
-  std::uint8_t id = 0;
+  u8 id = 0;
   while (cur && cur->v_Instance_id == id) {
     prev = cur;
     cur = cur->p_Next;
@@ -477,8 +476,7 @@ std::uint16_t Rtk05_3CreateProcessInstance(std::uint8_t sp_ProcessName,
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_6SetProcessInstanceUserData(std::uint8_t sp_ProcessName, std::uint8_t vp_ProcessInstance_id,
-                                                t_RtkWord vp_InstanceUserData) {
+u16 Rtk05_6SetProcessInstanceUserData(u8 sp_ProcessName, u8 vp_ProcessInstance_id, t_RtkWord vp_InstanceUserData) {
   trace_Rtk05_6SetProcessInstanceUserData(sp_ProcessName, vp_ProcessInstance_id, vp_InstanceUserData);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
@@ -495,7 +493,7 @@ std::uint16_t Rtk05_6SetProcessInstanceUserData(std::uint8_t sp_ProcessName, std
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_7GetProcessInstance(std::uint8_t sp_ProcessName, std::uint8_t* pp_AddressFor_Instance_id) {
+u16 Rtk05_7GetProcessInstance(u8 sp_ProcessName, u8* pp_AddressFor_Instance_id) {
   trace_Rtk05_7GetProcessInstance(sp_ProcessName, pp_AddressFor_Instance_id);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
@@ -507,7 +505,7 @@ std::uint16_t Rtk05_7GetProcessInstance(std::uint8_t sp_ProcessName, std::uint8_
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_8GetPrecedentProcessState(std::uint8_t sp_ProcessName, t_RtkState* sp_AddressFor_PrecedentState) {
+u16 Rtk05_8GetPrecedentProcessState(u8 sp_ProcessName, t_RtkState* sp_AddressFor_PrecedentState) {
   trace_Rtk05_8GetPrecedentProcessState(sp_ProcessName, sp_AddressFor_PrecedentState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
@@ -519,7 +517,7 @@ std::uint16_t Rtk05_8GetPrecedentProcessState(std::uint8_t sp_ProcessName, t_Rtk
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_9GetActiveProcessState(std::uint8_t sp_ProcessName, t_RtkState* pp_AddressFor_ActiveState) {
+u16 Rtk05_9GetActiveProcessState(u8 sp_ProcessName, t_RtkState* pp_AddressFor_ActiveState) {
   trace_Rtk05_9GetActiveProcessState(sp_ProcessName, pp_AddressFor_ActiveState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
@@ -531,8 +529,7 @@ std::uint16_t Rtk05_9GetActiveProcessState(std::uint8_t sp_ProcessName, t_RtkSta
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_13GetCurrentInstanceState(std::uint8_t sp_ProcessName, std::uint8_t vp_InstanceId,
-                                              t_RtkState* sp_AddressFor_CurrentState) {
+u16 Rtk05_13GetCurrentInstanceState(u8 sp_ProcessName, u8 vp_InstanceId, t_RtkState* sp_AddressFor_CurrentState) {
   trace_Rtk05_13GetCurrentInstanceState(sp_ProcessName, vp_InstanceId, sp_AddressFor_CurrentState);
   const t_ProcessDescriptor* d = DescriptorOf(sp_ProcessName);
   if (d && d->v_ProcessType == RTK_PROCESS_PLAIN) return RTK_OK;
@@ -549,7 +546,7 @@ std::uint16_t Rtk05_13GetCurrentInstanceState(std::uint8_t sp_ProcessName, std::
   return RTK_OK;
 }
 
-std::uint16_t Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* pp_ProcessIdentity) {
+u16 Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* pp_ProcessIdentity) {
   trace_Rtk05_12GetCurrentProcessIdentity(pp_ProcessIdentity);
   if (v_RtkInitFlag) {
     *pp_ProcessIdentity = {RTK_INSTANCE_START, RTK_NO_PROCESS};
@@ -563,20 +560,20 @@ std::uint16_t Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* pp_Proc
 
 // ---- mailbox maintenance ----------------------------------------------------------------
 
-std::uint16_t RtkNumberMsgInMailBox(std::uint8_t vp_TaskId, std::uint8_t vp_Filter) {
+u16 RtkNumberMsgInMailBox(u8 vp_TaskId, u8 vp_Filter) {
   trace_RtkNumberMsgInMailBox(vp_TaskId, vp_Filter);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_NBMSG_TASK);
     return 0;
   }
   const t_rtk_AssociatedQueues& q = a_TaskDescTable[vp_TaskId].s_MbxQueue.s_MsgQueue;
-  std::uint16_t n = 0;
-  if (vp_Filter & 1) n = static_cast<std::uint16_t>(n + q.s_NormalQueue.v_NumberMsgInQueue);
-  if (vp_Filter & 2) n = static_cast<std::uint16_t>(n + q.s_MemorisedQueue.v_NumberMsgInQueue);
+  u16 n = 0;
+  if (vp_Filter & 1) n = static_cast<u16>(n + q.s_NormalQueue.v_NumberMsgInQueue);
+  if (vp_Filter & 2) n = static_cast<u16>(n + q.s_MemorisedQueue.v_NumberMsgInQueue);
   return n;
 }
 
-std::uint16_t Rtk70_11MaxMsgInMailbox(std::uint8_t vp_TaskId) {
+u16 Rtk70_11MaxMsgInMailbox(u8 vp_TaskId) {
   trace_Rtk70_11MaxMsgInMailbox(vp_TaskId);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_MAXMSG_TASK);
@@ -585,7 +582,7 @@ std::uint16_t Rtk70_11MaxMsgInMailbox(std::uint8_t vp_TaskId) {
   return a_TaskDescTable[vp_TaskId].s_MbxQueue.v_MaxNumberMsgMailbox;
 }
 
-std::uint8_t RtkInitMailBox(std::uint8_t vp_TaskId) {
+u8 RtkInitMailBox(u8 vp_TaskId) {
   trace_RtkInitMailBox(vp_TaskId);
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_INITMBX_TASK);
@@ -595,7 +592,7 @@ std::uint8_t RtkInitMailBox(std::uint8_t vp_TaskId) {
   t_rtk_CounterQueue* queues[2] = {&t->s_MbxQueue.s_MsgQueue.s_NormalQueue, &t->s_MbxQueue.s_MsgQueue.s_MemorisedQueue};
   for (t_rtk_CounterQueue* q : queues) {
     t_RtkStatusWord w = mc_rtk_save_disable_int();
-    std::uint16_t n = q->v_NumberMsgInQueue;
+    u16 n = q->v_NumberMsgInQueue;
     void* el = q->p_First;
     *q = t_rtk_CounterQueue{nullptr, nullptr, 0};
     mc_rtk_restore_int(w);
@@ -607,7 +604,7 @@ std::uint8_t RtkInitMailBox(std::uint8_t vp_TaskId) {
         Rtk8_ClearTimer(static_cast<t_RtkTimer*>(el)->v_TimerID);
       } else {
         *RtkI_Link(el) = RTK_FREE_MARKER;
-        RtkReleaseMemory(static_cast<std::uint8_t*>(el) + RTK_CLUSTER_HEADER_SIZE);
+        RtkReleaseMemory(static_cast<u8*>(el) + RTK_CLUSTER_HEADER_SIZE);
       }
       el = next;
     }

@@ -1,12 +1,13 @@
 // Scheduling by fixed priority, regions and counting semaphores.
+#include "basictypes.h"
 #include "rtkpriv.h"
 #include "rtkhooks.h"
 
 t_RtkTaskDesc* p_Rtk_PtrHighPrio = nullptr;
 t_RtkTaskDesc* p_Rtk_PtrCurrentTask = nullptr;
 t_RtkTaskDesc* p_Rtk_PtrNextTask = nullptr;
-std::uint8_t v_Rtk_RegionCount = 0;
-std::uint8_t v_Rtk_Reschedule = 0;
+u8 v_Rtk_RegionCount = 0;
+u8 v_Rtk_Reschedule = 0;
 t_RtkSemaphore a_SemDescTable[RTK_NB_SEM];
 
 namespace {
@@ -19,7 +20,7 @@ t_RtkTaskDesc* FirstReady(t_RtkTaskDesc* pp_From) {
 
 void RtkI_WakeUp(t_RtkTaskDesc* pp_Task) {
   if (pp_Task->v_Set_Event & pp_Task->v_Waited_Event) {
-    pp_Task->v_Task_State &= static_cast<std::uint8_t>(~RTK_TASK_BLOCKED);
+    pp_Task->v_Task_State &= static_cast<u8>(~RTK_TASK_BLOCKED);
     pp_Task->v_Waited_Event = 0;
   }
   if (pp_Task->v_Task_State == RTK_TASK_READY && pp_Task->v_Prio > p_Rtk_PtrCurrentTask->v_Prio) {
@@ -32,7 +33,7 @@ void RtkI_WakeUp(t_RtkTaskDesc* pp_Task) {
   }
 }
 
-void RtkI_Block(std::uint32_t vp_Bits) {
+void RtkI_Block(u32 vp_Bits) {
   t_RtkTaskDesc* cur = p_Rtk_PtrCurrentTask;
   cur->v_Waited_Event = vp_Bits;
   cur->v_Task_State |= RTK_TASK_BLOCKED;
@@ -52,7 +53,7 @@ void Rtk3_Schedule(t_RtkTaskDesc* pp_PtrTaskForStartSearch) {
   }
 }
 
-std::uint32_t Rtk30_PreemptionAsked() {
+u32 Rtk30_PreemptionAsked() {
   trace_Rtk30_PreemptionAsked();
   if (!v_Rtk_Reschedule) return 0;
   v_Rtk_Reschedule = 0;
@@ -64,7 +65,7 @@ std::uint32_t Rtk30_PreemptionAsked() {
   return 0;
 }
 
-std::uint8_t RtkEnterRegion() {
+u8 RtkEnterRegion() {
   trace_RtkEnterRegion();
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   if (v_Rtk_RegionCount == 255) {
@@ -76,7 +77,7 @@ std::uint8_t RtkEnterRegion() {
   return RTK_OK;
 }
 
-std::uint8_t RtkLeaveRegion() {
+u8 RtkLeaveRegion() {
   trace_RtkLeaveRegion();
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   if (v_Rtk_RegionCount == 0) {
@@ -95,7 +96,7 @@ void RtkI_InitSemaphores() {
   for (auto& s : a_SemDescTable) s = t_RtkSemaphore{nullptr, nullptr, 0, 0};
 }
 
-std::uint8_t RtkInitSem(std::uint8_t vp_semID, std::uint8_t vp_InitVal, std::uint8_t vp_MaxVal) {
+u8 RtkInitSem(u8 vp_semID, u8 vp_InitVal, u8 vp_MaxVal) {
   trace_RtkInitSem(vp_semID, vp_InitVal, vp_MaxVal);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMINIT_ID);
@@ -118,7 +119,7 @@ std::uint8_t RtkInitSem(std::uint8_t vp_semID, std::uint8_t vp_InitVal, std::uin
   return RTK_OK;
 }
 
-std::uint8_t RtkSemConsume(std::uint8_t vp_semID) {
+u8 RtkSemConsume(u8 vp_semID) {
   trace_RtkSemConsume(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMCONSUME_ID);
@@ -166,7 +167,7 @@ std::uint8_t RtkSemConsume(std::uint8_t vp_semID) {
   return RTK_OK;
 }
 
-std::uint8_t RtkSemProduce(std::uint8_t vp_semID) {
+u8 RtkSemProduce(u8 vp_semID) {
   trace_RtkSemProduce(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMPRODUCE_ID);
@@ -192,7 +193,7 @@ std::uint8_t RtkSemProduce(std::uint8_t vp_semID) {
   return RTK_OK;
 }
 
-std::uint8_t RtkSemTest(std::uint8_t vp_semID) {
+u8 RtkSemTest(u8 vp_semID) {
   trace_RtkSemTest(vp_semID);
   if (vp_semID >= v_RtkNbSem) {
     RtkI_Error(RTK_ERR_SEMTEST_ID);

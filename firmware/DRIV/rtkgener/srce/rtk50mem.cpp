@@ -1,6 +1,7 @@
 // Memory pools: fixed-size pools chosen by size or number, and dynamic pools of
 // variable-size blocks (next-fit search, split and merge). Every block carries a
 // kernel header with its pool number, link counter and queue link word.
+#include "basictypes.h"
 #include <cstring>
 #include "rtkhooks.h"
 
@@ -10,34 +11,32 @@ t_RtkPoolDesc a_PoolDescTable[RTK_NB_POOL];
 t_RtkDynPoolDesc a_DynPoolDescTable[RTK_NB_DYN_POOL];
 t_RtkPoolDesc* p_Rtk_PtrPoolDesc = a_PoolDescTable;
 t_RtkDynPoolDesc* p_Rtk_DynPoolDesc = a_DynPoolDescTable;
-std::uint8_t* p_Rtk_Ptr1stPoolMem = nullptr;
-std::uint8_t* p_Rtk_PtrLastPoolMem = nullptr;
-std::uint8_t* p_Rtk_FirstDynPoolMem = nullptr;
-std::uint8_t* p_Rtk_LastDynPoolMem = nullptr;
-std::uint32_t v_Rtk_PoolDroit = 0xFF83FFFF;
-std::uint8_t v_DefaultDynPool = RTK_FIRST_DYN_POOL;
-std::uint16_t v_Rtk_MemoryLengthRequired = 0;
+u8* p_Rtk_Ptr1stPoolMem = nullptr;
+u8* p_Rtk_PtrLastPoolMem = nullptr;
+u8* p_Rtk_FirstDynPoolMem = nullptr;
+u8* p_Rtk_LastDynPoolMem = nullptr;
+u32 v_Rtk_PoolDroit = 0xFF83FFFF;
+u8 v_DefaultDynPool = RTK_FIRST_DYN_POOL;
+u16 v_Rtk_MemoryLengthRequired = 0;
 t_Rtk_StoreProgCounter s_Rtk_StoreProgCounter = {0, 0};
 
 namespace {
 
-std::uint8_t* a_PoolStart[RTK_NB_POOL];
-std::uint32_t a_PoolStride[RTK_NB_POOL];
+u8* a_PoolStart[RTK_NB_POOL];
+u32 a_PoolStride[RTK_NB_POOL];
 
-inline std::uint8_t* UserOf(t_RtkCluster* c) { return reinterpret_cast<std::uint8_t*>(c) + RTK_CLUSTER_HEADER_SIZE; }
+inline u8* UserOf(t_RtkCluster* c) { return reinterpret_cast<u8*>(c) + RTK_CLUSTER_HEADER_SIZE; }
 inline t_RtkDynBlock* DynOf(t_RtkCluster* c) {
-  return reinterpret_cast<t_RtkDynBlock*>(reinterpret_cast<std::uint8_t*>(c) - offsetof(t_RtkDynBlock, s_DynCluster));
+  return reinterpret_cast<t_RtkDynBlock*>(reinterpret_cast<u8*>(c) - offsetof(t_RtkDynBlock, s_DynCluster));
 }
-inline std::uint8_t* DynUser(t_RtkDynBlock* b) { return reinterpret_cast<std::uint8_t*>(b) + RTK_DYN_HEADER_SIZE; }
-inline std::uint32_t Usable(t_RtkDynBlock* b) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uint8_t*>(b->p_NextBlock) - DynUser(b));
-}
+inline u8* DynUser(t_RtkDynBlock* b) { return reinterpret_cast<u8*>(b) + RTK_DYN_HEADER_SIZE; }
+inline u32 Usable(t_RtkDynBlock* b) { return static_cast<u32>(reinterpret_cast<u8*>(b->p_NextBlock) - DynUser(b)); }
 inline bool InDynArea(const void* p) {
-  auto* a = static_cast<const std::uint8_t*>(p);
+  auto* a = static_cast<const u8*>(p);
   return p_Rtk_FirstDynPoolMem && a >= p_Rtk_FirstDynPoolMem && a <= p_Rtk_LastDynPoolMem;
 }
-inline void WriteLength(void* user, std::uint32_t v) {
-  std::uint16_t l = static_cast<std::uint16_t>(v);
+inline void WriteLength(void* user, u32 v) {
+  u16 l = static_cast<u16>(v);
   std::memcpy(user, &l, sizeof l);
 }
 
@@ -46,19 +45,19 @@ inline void WriteLength(void* user, std::uint32_t v) {
 t_RtkCluster* HandedOut(const void* pp_User) {
   auto a = reinterpret_cast<std::uintptr_t>(pp_User);
   if (a < RTK_CLUSTER_HEADER_SIZE) return nullptr;
-  auto* hdr = reinterpret_cast<std::uint8_t*>(a - RTK_CLUSTER_HEADER_SIZE);
+  auto* hdr = reinterpret_cast<u8*>(a - RTK_CLUSTER_HEADER_SIZE);
   if (p_Rtk_Ptr1stPoolMem && hdr >= p_Rtk_Ptr1stPoolMem && hdr < p_Rtk_PtrLastPoolMem) {
     auto* c = reinterpret_cast<t_RtkCluster*>(hdr);
-    std::uint8_t n = c->v_PoolNumber;
+    u8 n = c->v_PoolNumber;
     if (n >= v_RtkNbPool) return nullptr;
     // It must be the start of one of that pool's clusters.
-    std::uint8_t* start = a_PoolStart[n];
+    u8* start = a_PoolStart[n];
     if (hdr < start) return nullptr;
-    auto offset = static_cast<std::uint32_t>(hdr - start);  // pools are far below 4 GiB
+    auto offset = static_cast<u32>(hdr - start);  // pools are far below 4 GiB
     if (offset % a_PoolStride[n] != 0 || offset / a_PoolStride[n] >= a_PoolDescTable[n].v_NbCluster) return nullptr;
     return c->v_Linkcounter ? c : nullptr;
   }
-  auto* blk = reinterpret_cast<std::uint8_t*>(a - RTK_DYN_HEADER_SIZE);
+  auto* blk = reinterpret_cast<u8*>(a - RTK_DYN_HEADER_SIZE);
   if (InDynArea(blk) && blk < p_Rtk_LastDynPoolMem) {
     auto* c = reinterpret_cast<t_RtkCluster*>(hdr);
     if (c->v_PoolNumber < RTK_FIRST_DYN_POOL || c->v_PoolNumber >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) return nullptr;
@@ -67,14 +66,14 @@ t_RtkCluster* HandedOut(const void* pp_User) {
   return nullptr;
 }
 
-void ChargeHome(t_RtkPoolDesc& d, std::uint16_t vp_Length) {
-  d.v_NeededClusters = static_cast<std::uint16_t>(d.v_NeededClusters + 1);
+void ChargeHome(t_RtkPoolDesc& d, u16 vp_Length) {
+  d.v_NeededClusters = static_cast<u16>(d.v_NeededClusters + 1);
   if (d.v_NeededClusters > d.v_MaxNeededClusters) d.v_MaxNeededClusters = d.v_NeededClusters;
   if (vp_Length > d.v_MaxSize) d.v_MaxSize = vp_Length;
   if (vp_Length < d.v_MinSize) d.v_MinSize = vp_Length;
 }
 
-t_RtkCluster* Unlink(std::uint8_t vp_Pool, t_RtkWord vp_Caller, std::uint8_t vp_Home) {
+t_RtkCluster* Unlink(u8 vp_Pool, t_RtkWord vp_Caller, u8 vp_Home) {
   t_RtkPoolDesc& d = a_PoolDescTable[vp_Pool];
   t_RtkCluster* c = d.p_First;
   d.p_First = reinterpret_cast<t_RtkCluster*>(c->p_PtrNext);
@@ -85,7 +84,7 @@ t_RtkCluster* Unlink(std::uint8_t vp_Pool, t_RtkWord vp_Caller, std::uint8_t vp_
   return c;
 }
 
-void* GetPool(t_RtkWord vp_Caller, std::uint8_t vp_PoolId, bool trap) {
+void* GetPool(t_RtkWord vp_Caller, u8 vp_PoolId, bool trap) {
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(trap ? RTK_ERR_GETPOOL_ID : RTK_ERR_GETPOOLNT_ID);
     return nullptr;
@@ -96,7 +95,7 @@ void* GetPool(t_RtkWord vp_Caller, std::uint8_t vp_PoolId, bool trap) {
     if (trap) {
       ChargeHome(d, d.v_ClusterLength);
     } else if (d.v_NeededClusters + 1 > d.v_MaxNeededClusters) {
-      d.v_MaxNeededClusters = static_cast<std::uint16_t>(d.v_NeededClusters + 1);
+      d.v_MaxNeededClusters = static_cast<u16>(d.v_NeededClusters + 1);
     }
     mc_rtk_restore_int(w);
     if (trap) RtkI_Error(RTK_ERR_GETPOOL_EMPTY);
@@ -105,23 +104,23 @@ void* GetPool(t_RtkWord vp_Caller, std::uint8_t vp_PoolId, bool trap) {
   ChargeHome(d, d.v_ClusterLength);
   t_RtkCluster* c = Unlink(vp_PoolId, vp_Caller, vp_PoolId);
   mc_rtk_restore_int(w);
-  std::uint8_t* u = UserOf(c);
+  u8* u = UserOf(c);
   if (d.v_ClusterLength >= 2) WriteLength(u, d.v_ClusterLength);
   return u;
 }
 
-std::uint32_t Grant(std::uint32_t vp_Size) {
+u32 Grant(u32 vp_Size) {
   return vp_Size < RTK_DYN_MIN_GRANT ? RTK_DYN_MIN_GRANT : (vp_Size + RTK_DYN_ALIGN - 1) & ~(RTK_DYN_ALIGN - 1);
 }
 
-void DynStats(t_RtkDynPoolDesc& d, std::uint32_t granted) {
+void DynStats(t_RtkDynPoolDesc& d, u32 granted) {
   t_RtkDynPoolInfo& i = d.s_PoolInfo;
   if (granted > i.v_BlockMaxSize) i.v_BlockMaxSize = granted;
   if (d.v_InitialSize - d.v_CurrentSize > i.v_MaxUsedBytes) i.v_MaxUsedBytes = d.v_InitialSize - d.v_CurrentSize;
 }
 
 // Splits a block after `granted` bytes: the tail becomes a free block.
-t_RtkDynBlock* SplitAfter(t_RtkDynBlock* b, std::uint32_t granted, std::uint8_t pool) {
+t_RtkDynBlock* SplitAfter(t_RtkDynBlock* b, u32 granted, u8 pool) {
   auto* nb = reinterpret_cast<t_RtkDynBlock*>(DynUser(b) + granted);
   nb->p_NextBlock = b->p_NextBlock;
   nb->p_PrevBlock = b;
@@ -140,8 +139,8 @@ void AbsorbNext(t_RtkDynPoolDesc& d, t_RtkDynBlock* b) {
   d.p_SearchPtr = b;
 }
 
-void* GetDyn(t_RtkWord vp_Caller, std::uint16_t vp_TypePool, std::uint32_t vp_Size) {
-  std::uint8_t pool = vp_TypePool & 0xFF;
+void* GetDyn(t_RtkWord vp_Caller, u16 vp_TypePool, u32 vp_Size) {
+  u8 pool = vp_TypePool & 0xFF;
   bool noTrap = (vp_TypePool & RTK_DYN_NO_TRAP) != 0;
   if (pool < RTK_FIRST_DYN_POOL || pool >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) {
     RtkI_Error(RTK_ERR_DYNGET_ID);
@@ -152,12 +151,12 @@ void* GetDyn(t_RtkWord vp_Caller, std::uint16_t vp_TypePool, std::uint32_t vp_Si
     return nullptr;
   }
   t_RtkDynPoolDesc& d = a_DynPoolDescTable[pool - RTK_FIRST_DYN_POOL];
-  std::uint32_t granted = Grant(vp_Size);
+  u32 granted = Grant(vp_Size);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkDynBlock* start = d.p_SearchPtr;
   t_RtkDynBlock* b = start;
   t_RtkDynBlock* found = nullptr;
-  std::uint16_t loops = 0;
+  u16 loops = 0;
   do {
     if (!InDynArea(b) || !InDynArea(b->p_NextBlock)) {
       s_Rtk_StoreProgCounter.FctProgCounter = vp_Caller;
@@ -179,7 +178,7 @@ void* GetDyn(t_RtkWord vp_Caller, std::uint16_t vp_TypePool, std::uint32_t vp_Si
     if (!noTrap) RtkI_Error(RTK_ERR_DYNGET_NOROOM);
     return nullptr;
   }
-  std::uint32_t usable = Usable(found);
+  u32 usable = Usable(found);
   if (usable < granted + RTK_DYN_SPLIT_MIN) {
     granted = usable;
     d.v_CurrentSize -= usable;
@@ -205,41 +204,39 @@ void* GetDyn(t_RtkWord vp_Caller, std::uint16_t vp_TypePool, std::uint32_t vp_Si
 
 // ---- initialisation -----------------------------------------------------------------
 
-bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, std::uint16_t vp_NbPool, const t_RtkInitDynPool* pp_Dyn,
-                    std::uint16_t vp_NbDyn) {
+bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, u16 vp_NbPool, const t_RtkInitDynPool* pp_Dyn, u16 vp_NbDyn) {
   p_Rtk_Ptr1stPoolMem = p_Rtk_PtrLastPoolMem = nullptr;
-  for (std::uint16_t n = 0; n < vp_NbPool; ++n) {
+  for (u16 n = 0; n < vp_NbPool; ++n) {
     const t_RtkInitPool& ip = pp_Pools[n];
     t_RtkPoolDesc& d = a_PoolDescTable[n];
     d = t_RtkPoolDesc{
-        nullptr, ip.v_NbOfCluster, static_cast<std::uint16_t>(Rtk_PoolClusterLength(ip.v_ClusterLength)), 0xFFFF, 0, 0,
-        0};
+        nullptr, ip.v_NbOfCluster, static_cast<u16>(Rtk_PoolClusterLength(ip.v_ClusterLength)), 0xFFFF, 0, 0, 0};
     a_PoolStart[n] = ip.p_PtrOfPool;
     a_PoolStride[n] = Rtk_PoolStride(ip.v_ClusterLength);
     t_RtkCluster* prev = nullptr;
-    for (std::uint16_t k = 0; k < ip.v_NbOfCluster; ++k) {
+    for (u16 k = 0; k < ip.v_NbOfCluster; ++k) {
       auto* c = reinterpret_cast<t_RtkCluster*>(ip.p_PtrOfPool + std::size_t{k} * a_PoolStride[n]);
-      *c = t_RtkCluster{static_cast<std::uint8_t>(n), 0, 0, 0, 0, 255};
+      *c = t_RtkCluster{static_cast<u8>(n), 0, 0, 0, 0, 255};
       if (prev)
         prev->p_PtrNext = reinterpret_cast<t_RtkWord>(c);
       else
         d.p_First = c;
       prev = c;
     }
-    std::uint8_t* end = ip.p_PtrOfPool + std::size_t{ip.v_NbOfCluster} * a_PoolStride[n];
+    u8* end = ip.p_PtrOfPool + std::size_t{ip.v_NbOfCluster} * a_PoolStride[n];
     if (!p_Rtk_Ptr1stPoolMem || ip.p_PtrOfPool < p_Rtk_Ptr1stPoolMem) p_Rtk_Ptr1stPoolMem = ip.p_PtrOfPool;
     if (!p_Rtk_PtrLastPoolMem || end > p_Rtk_PtrLastPoolMem) p_Rtk_PtrLastPoolMem = end;
   }
   p_Rtk_FirstDynPoolMem = p_Rtk_LastDynPoolMem = nullptr;
-  for (std::uint16_t n = 0; n < vp_NbDyn; ++n) {
+  for (u16 n = 0; n < vp_NbDyn; ++n) {
     const t_RtkInitDynPool& ip = pp_Dyn[n];
     t_RtkDynPoolDesc& d = a_DynPoolDescTable[n];
-    std::uint32_t size = Rtk_DynPoolSize(ip.v_InitialSize);
+    u32 size = Rtk_DynPoolSize(ip.v_InitialSize);
     if (size < 2 * RTK_DYN_HEADER_SIZE) {
       RtkI_Error(RTK_ERR_DYNPOOL_SMALL);
       return false;
     }
-    auto pool = static_cast<std::uint8_t>(RTK_FIRST_DYN_POOL + n);
+    auto pool = static_cast<u8>(RTK_FIRST_DYN_POOL + n);
     auto* first = reinterpret_cast<t_RtkDynBlock*>(ip.p_PtrOfPool);
     auto* sentinel = reinterpret_cast<t_RtkDynBlock*>(ip.p_PtrOfPool + size - RTK_DYN_HEADER_SIZE);
     first->p_NextBlock = sentinel;
@@ -248,11 +245,11 @@ bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, std::uint16_t vp_NbPool, cons
     sentinel->p_NextBlock = first;
     sentinel->p_PrevBlock = first;
     sentinel->s_DynCluster = t_RtkCluster{255, 1, 0, RTK_FREE_MARKER, 0, 255};
-    d = t_RtkDynPoolDesc{first, first, size, static_cast<std::uint32_t>(size - 2 * RTK_DYN_HEADER_SIZE),
-                         t_RtkDynPoolInfo{0, static_cast<std::uint32_t>(2 * RTK_DYN_HEADER_SIZE), 0, 0, 0}};
+    d = t_RtkDynPoolDesc{first, first, size, static_cast<u32>(size - 2 * RTK_DYN_HEADER_SIZE),
+                         t_RtkDynPoolInfo{0, static_cast<u32>(2 * RTK_DYN_HEADER_SIZE), 0, 0, 0}};
     if (!p_Rtk_FirstDynPoolMem || ip.p_PtrOfPool < p_Rtk_FirstDynPoolMem) p_Rtk_FirstDynPoolMem = ip.p_PtrOfPool;
-    if (!p_Rtk_LastDynPoolMem || reinterpret_cast<std::uint8_t*>(sentinel) > p_Rtk_LastDynPoolMem) {
-      p_Rtk_LastDynPoolMem = reinterpret_cast<std::uint8_t*>(sentinel);
+    if (!p_Rtk_LastDynPoolMem || reinterpret_cast<u8*>(sentinel) > p_Rtk_LastDynPoolMem) {
+      p_Rtk_LastDynPoolMem = reinterpret_cast<u8*>(sentinel);
     }
   }
   return true;
@@ -260,14 +257,14 @@ bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, std::uint16_t vp_NbPool, cons
 
 // ---- fixed pools ------------------------------------------------------------------------
 
-void* RtkGetMemory_ClusterDebug(t_RtkWord vp_Caller, std::uint16_t vp_Length) {
+void* RtkGetMemory_ClusterDebug(t_RtkWord vp_Caller, u16 vp_Length) {
   if (vp_Length == 0) {
     RtkI_Error(RTK_ERR_GETMEM_ZERO);
     return nullptr;
   }
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   int home = -1;
-  for (std::uint8_t n = 0; n < v_RtkNbPool; ++n) {
+  for (u8 n = 0; n < v_RtkNbPool; ++n) {
     t_RtkPoolDesc& d = a_PoolDescTable[n];
     if (d.v_ClusterLength < vp_Length || !(v_Rtk_PoolDroit & (1u << n))) continue;
     if (home < 0) {
@@ -275,9 +272,9 @@ void* RtkGetMemory_ClusterDebug(t_RtkWord vp_Caller, std::uint16_t vp_Length) {
       ChargeHome(d, vp_Length);
     }
     if (d.p_First) {
-      t_RtkCluster* c = Unlink(n, vp_Caller, static_cast<std::uint8_t>(home));
+      t_RtkCluster* c = Unlink(n, vp_Caller, static_cast<u8>(home));
       mc_rtk_restore_int(w);
-      std::uint8_t* u = UserOf(c);
+      u8* u = UserOf(c);
       if (vp_Length >= 2) WriteLength(u, vp_Length);
       return u;
     }
@@ -288,15 +285,13 @@ void* RtkGetMemory_ClusterDebug(t_RtkWord vp_Caller, std::uint16_t vp_Length) {
   return nullptr;
 }
 
-void* RtkGetPoolMemory_ClusterDebug(t_RtkWord vp_Caller, std::uint8_t vp_PoolId) {
-  return GetPool(vp_Caller, vp_PoolId, true);
-}
+void* RtkGetPoolMemory_ClusterDebug(t_RtkWord vp_Caller, u8 vp_PoolId) { return GetPool(vp_Caller, vp_PoolId, true); }
 
-void* RtkGetPoolMemoryNoTrap_ClusterDebug(t_RtkWord vp_Caller, std::uint8_t vp_PoolId) {
+void* RtkGetPoolMemoryNoTrap_ClusterDebug(t_RtkWord vp_Caller, u8 vp_PoolId) {
   return GetPool(vp_Caller, vp_PoolId, false);
 }
 
-std::uint8_t RtkLinkMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer) {
+u8 RtkLinkMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer) {
   if (!pp_Pointer) {
     RtkI_Error(RTK_ERR_LINK_NULL);
     return 84;
@@ -314,7 +309,7 @@ std::uint8_t RtkLinkMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer) {
   return RTK_OK;
 }
 
-std::uint8_t RtkReleaseMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer) {
+u8 RtkReleaseMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer) {
   if (!pp_Pointer) {
     RtkI_Error(RTK_ERR_RELEASE_NULL);
     return 84;
@@ -337,7 +332,7 @@ std::uint8_t RtkReleaseMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
   }
   c->ProgCounter = vp_Caller;
   if (c->v_PoolNumber < RTK_FIRST_DYN_POOL) {
-    std::uint8_t charged = c->v_EmptyPool == 255 ? c->v_PoolNumber : c->v_EmptyPool;
+    u8 charged = c->v_EmptyPool == 255 ? c->v_PoolNumber : c->v_EmptyPool;
     t_RtkPoolDesc& home = a_PoolDescTable[charged];
     if (home.v_NeededClusters) --home.v_NeededClusters;
     t_RtkPoolDesc& own = a_PoolDescTable[c->v_PoolNumber];
@@ -369,12 +364,11 @@ std::uint8_t RtkReleaseMemory_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
 
 // ---- dynamic pools ------------------------------------------------------------------------
 
-void* Rtk50_11GetDynMemory_ClusterDebug(t_RtkWord vp_Caller, std::uint16_t vp_TypePool, std::uint32_t vp_Size) {
+void* Rtk50_11GetDynMemory_ClusterDebug(t_RtkWord vp_Caller, u16 vp_TypePool, u32 vp_Size) {
   return GetDyn(vp_Caller, vp_TypePool, vp_Size);
 }
 
-void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer, std::uint32_t vp_NewSize,
-                                           std::uint8_t vp_Trap) {
+void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer, u32 vp_NewSize, u8 vp_Trap) {
   if (!pp_Pointer && vp_NewSize == 0) {
     RtkI_Error(RTK_ERR_REALLOC_NULL);
     return nullptr;
@@ -384,14 +378,12 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
     return nullptr;
   }
   if (!pp_Pointer) {
-    return GetDyn(vp_Caller, static_cast<std::uint16_t>(v_DefaultDynPool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP)),
-                  vp_NewSize);
+    return GetDyn(vp_Caller, static_cast<u16>(v_DefaultDynPool | (vp_Trap ? 0 : RTK_DYN_NO_TRAP)), vp_NewSize);
   }
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   auto a = reinterpret_cast<std::uintptr_t>(pp_Pointer);
   auto* b = reinterpret_cast<t_RtkDynBlock*>(a - RTK_DYN_HEADER_SIZE);
-  bool dynBlock = a >= RTK_DYN_HEADER_SIZE && InDynArea(b) &&
-                  reinterpret_cast<std::uint8_t*>(b) < p_Rtk_LastDynPoolMem &&
+  bool dynBlock = a >= RTK_DYN_HEADER_SIZE && InDynArea(b) && reinterpret_cast<u8*>(b) < p_Rtk_LastDynPoolMem &&
                   b->s_DynCluster.v_PoolNumber >= RTK_FIRST_DYN_POOL &&
                   b->s_DynCluster.v_PoolNumber < RTK_FIRST_DYN_POOL + v_RtkNbDynPool;
   if (!dynBlock || b->s_DynCluster.v_Linkcounter == 0) {
@@ -408,10 +400,10 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
     RtkI_Error(RTK_ERR_REALLOC_RING);
     return nullptr;
   }
-  std::uint8_t pool = b->s_DynCluster.v_PoolNumber;
+  u8 pool = b->s_DynCluster.v_PoolNumber;
   t_RtkDynPoolDesc& d = a_DynPoolDescTable[pool - RTK_FIRST_DYN_POOL];
-  std::uint32_t want = Grant(vp_NewSize);
-  std::uint32_t cur = Usable(b);
+  u32 want = Grant(vp_NewSize);
+  u32 cur = Usable(b);
   if (want <= cur) {
     if (cur - want >= RTK_DYN_SPLIT_MIN) {
       t_RtkDynBlock* tail = SplitAfter(b, want, pool);
@@ -428,7 +420,7 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
     if (d.p_SearchPtr == n) d.p_SearchPtr = n->p_NextBlock;
     b->p_NextBlock = n->p_NextBlock;
     n->p_NextBlock->p_PrevBlock = b;
-    std::uint32_t grown = Usable(b);
+    u32 grown = Usable(b);
     if (grown - want >= RTK_DYN_SPLIT_MIN) {
       t_RtkDynBlock* tail = SplitAfter(b, want, pool);
       d.v_CurrentSize += Usable(tail);
@@ -440,7 +432,7 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(t_RtkWord vp_Caller, void* pp_Pointer
     return pp_Pointer;
   }
   mc_rtk_restore_int(w);
-  void* moved = GetDyn(vp_Caller, static_cast<std::uint16_t>(pool | RTK_DYN_NO_TRAP), vp_NewSize);
+  void* moved = GetDyn(vp_Caller, static_cast<u16>(pool | RTK_DYN_NO_TRAP), vp_NewSize);
   if (!moved) {
     if (vp_Trap == 1) RtkI_Error(RTK_ERR_REALLOC_NOROOM);
     return nullptr;
@@ -459,13 +451,13 @@ bool RtkIsMemory(const void* pp_Pointer) {
     return false;
   }
   auto a = reinterpret_cast<std::uintptr_t>(pp_Pointer);
-  auto* hdr = reinterpret_cast<std::uint8_t*>(a - RTK_CLUSTER_HEADER_SIZE);
+  auto* hdr = reinterpret_cast<u8*>(a - RTK_CLUSTER_HEADER_SIZE);
   if (p_Rtk_Ptr1stPoolMem && hdr >= p_Rtk_Ptr1stPoolMem && hdr < p_Rtk_PtrLastPoolMem) return true;
-  auto* blk = reinterpret_cast<std::uint8_t*>(a - RTK_DYN_HEADER_SIZE);
+  auto* blk = reinterpret_cast<u8*>(a - RTK_DYN_HEADER_SIZE);
   return InDynArea(blk) && blk < p_Rtk_LastDynPoolMem;
 }
 
-std::uint8_t Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
+u8 Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
   trace_Rtk50_16GetPoolIdentifier(pp_Pointer);
   if (!pp_Pointer) {
     RtkI_Error(RTK_ERR_POOLID_NULL);
@@ -475,7 +467,7 @@ std::uint8_t Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
     RtkI_Error(RTK_ERR_POOLID_RANGE);
     return 81;
   }
-  std::uint8_t n = Rtk_ClusterOf(pp_Pointer)->v_PoolNumber;
+  u8 n = Rtk_ClusterOf(pp_Pointer)->v_PoolNumber;
   if (n >= RTK_FIRST_DYN_POOL + RTK_NB_DYN_POOL) {
     RtkI_Error(RTK_ERR_POOLID_RANGE);
     return 81;
@@ -483,27 +475,27 @@ std::uint8_t Rtk50_16GetPoolIdentifier(const void* pp_Pointer) {
   return n;
 }
 
-std::int16_t Rtk50_7UnusedCluster(std::uint8_t vp_PoolId) {
+s16 Rtk50_7UnusedCluster(u8 vp_PoolId) {
   trace_Rtk50_7UnusedCluster(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_UNUSED_ID);
     return 0;
   }
   const t_RtkPoolDesc& d = a_PoolDescTable[vp_PoolId];
-  return static_cast<std::int16_t>(d.v_NbCluster - d.v_MaxNeededClusters);
+  return static_cast<s16>(d.v_NbCluster - d.v_MaxNeededClusters);
 }
 
-std::uint16_t Rtk50_8MinSizeUsedClusters(std::uint8_t vp_PoolId) {
+u16 Rtk50_8MinSizeUsedClusters(u8 vp_PoolId) {
   trace_Rtk50_8MinSizeUsedClusters(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_MINSIZE_ID);
     return 0;
   }
-  std::uint16_t v = a_PoolDescTable[vp_PoolId].v_MinSize;
+  u16 v = a_PoolDescTable[vp_PoolId].v_MinSize;
   return v == 0xFFFF ? 0 : v;
 }
 
-std::uint16_t Rtk50_9MaxSizeUsedClusters(std::uint8_t vp_PoolId) {
+u16 Rtk50_9MaxSizeUsedClusters(u8 vp_PoolId) {
   trace_Rtk50_9MaxSizeUsedClusters(vp_PoolId);
   if (vp_PoolId >= v_RtkNbPool) {
     RtkI_Error(RTK_ERR_MAXSIZE_ID);
@@ -512,7 +504,7 @@ std::uint16_t Rtk50_9MaxSizeUsedClusters(std::uint8_t vp_PoolId) {
   return a_PoolDescTable[vp_PoolId].v_MaxSize;
 }
 
-std::uint32_t Rtk50_13AvailableDynPoolSize(std::uint8_t vp_PoolId) {
+u32 Rtk50_13AvailableDynPoolSize(u8 vp_PoolId) {
   trace_Rtk50_13AvailableDynPoolSize(vp_PoolId);
   if (vp_PoolId < RTK_FIRST_DYN_POOL || vp_PoolId >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) {
     RtkI_Error(RTK_ERR_AVAILDYN_ID);
@@ -521,7 +513,7 @@ std::uint32_t Rtk50_13AvailableDynPoolSize(std::uint8_t vp_PoolId) {
   return a_DynPoolDescTable[vp_PoolId - RTK_FIRST_DYN_POOL].v_CurrentSize;
 }
 
-std::uint32_t Rtk50_14InitialDynPoolSize(std::uint8_t vp_PoolId) {
+u32 Rtk50_14InitialDynPoolSize(u8 vp_PoolId) {
   trace_Rtk50_14InitialDynPoolSize(vp_PoolId);
   if (vp_PoolId < RTK_FIRST_DYN_POOL || vp_PoolId >= RTK_FIRST_DYN_POOL + v_RtkNbDynPool) {
     RtkI_Error(RTK_ERR_INITDYN_ID);
@@ -534,31 +526,31 @@ std::uint32_t Rtk50_14InitialDynPoolSize(std::uint8_t vp_PoolId) {
 
 #define RTK_CALLER reinterpret_cast<t_RtkWord>(__builtin_return_address(0))
 
-void* RtkGetMemory(std::uint16_t vp_Length) {
+void* RtkGetMemory(u16 vp_Length) {
   trace_RtkGetMemory(vp_Length);
   return RtkGetMemory_ClusterDebug(RTK_CALLER, vp_Length);
 }
-void* RtkGetPoolMemory(std::uint8_t vp_PoolId) {
+void* RtkGetPoolMemory(u8 vp_PoolId) {
   trace_RtkGetPoolMemory(vp_PoolId);
   return RtkGetPoolMemory_ClusterDebug(RTK_CALLER, vp_PoolId);
 }
-void* RtkGetPoolMemoryNoTrap(std::uint8_t vp_PoolId) {
+void* RtkGetPoolMemoryNoTrap(u8 vp_PoolId) {
   trace_RtkGetPoolMemoryNoTrap(vp_PoolId);
   return RtkGetPoolMemoryNoTrap_ClusterDebug(RTK_CALLER, vp_PoolId);
 }
-std::uint8_t RtkReleaseMemory(void* pp_Pointer) {
+u8 RtkReleaseMemory(void* pp_Pointer) {
   trace_RtkReleaseMemory(pp_Pointer);
   return RtkReleaseMemory_ClusterDebug(RTK_CALLER, pp_Pointer);
 }
-std::uint8_t RtkLinkMemory(void* pp_Pointer) {
+u8 RtkLinkMemory(void* pp_Pointer) {
   trace_RtkLinkMemory(pp_Pointer);
   return RtkLinkMemory_ClusterDebug(RTK_CALLER, pp_Pointer);
 }
-void* Rtk50_11GetDynMemory(std::uint16_t vp_TypePool, std::uint32_t vp_Size) {
+void* Rtk50_11GetDynMemory(u16 vp_TypePool, u32 vp_Size) {
   trace_Rtk50_11GetDynMemory(vp_TypePool, vp_Size);
   return Rtk50_11GetDynMemory_ClusterDebug(RTK_CALLER, vp_TypePool, vp_Size);
 }
-void* Rtk50_12DynReallocBlock(void* pp_Pointer, std::uint32_t vp_NewSize, std::uint8_t vp_Trap) {
+void* Rtk50_12DynReallocBlock(void* pp_Pointer, u32 vp_NewSize, u8 vp_Trap) {
   trace_Rtk50_12DynReallocBlock(pp_Pointer, vp_NewSize, vp_Trap);
   return Rtk50_12DynReallocBlock_ClusterDebug(RTK_CALLER, pp_Pointer, vp_NewSize, vp_Trap);
 }

@@ -1,30 +1,29 @@
 // Kernel timers: one delta list of running timers ordered by expiry, an expired
 // list of entries whose expiry travels through a mailbox, and a free list. The
 // entries link by 16-bit byte distances from the table's start.
+#include "basictypes.h"
 #include "rtkpriv.h"
 #include "rtkhooks.h"
 
 t_RtkTimer a_TimDescTable[RTK_NB_TIMER];
-std::uint32_t v_Rtk_TickCounter = 0;
-std::uint8_t v_Rtk_EnableTimer = 0;
-std::uint16_t p_Rtk_PtrFirstFreeTimer = 0xFFFF;
-std::uint16_t p_Rtk_PtrFirstUsedTimer = 0xFFFF;
-std::uint16_t p_Rtk_PtrLastUsedTimer = 0xFFFF;
-std::uint32_t v_Rtk_TailTimerCount = 0;
-std::uint16_t p_Rtk_PtrFirstExpiredTimer = 0xFFFF;
-std::uint16_t p_Rtk_PtrLastExpiredTimer = 0xFFFF;
+u32 v_Rtk_TickCounter = 0;
+u8 v_Rtk_EnableTimer = 0;
+u16 p_Rtk_PtrFirstFreeTimer = 0xFFFF;
+u16 p_Rtk_PtrFirstUsedTimer = 0xFFFF;
+u16 p_Rtk_PtrLastUsedTimer = 0xFFFF;
+u32 v_Rtk_TailTimerCount = 0;
+u16 p_Rtk_PtrFirstExpiredTimer = 0xFFFF;
+u16 p_Rtk_PtrLastExpiredTimer = 0xFFFF;
 
 namespace {
 
-constexpr std::uint16_t kNone = 0xFFFF;
+constexpr u16 kNone = 0xFFFF;
 
-inline t_RtkTimer* At(std::uint16_t off) {
-  return off == kNone ? nullptr : reinterpret_cast<t_RtkTimer*>(reinterpret_cast<std::uint8_t*>(a_TimDescTable) + off);
+inline t_RtkTimer* At(u16 off) {
+  return off == kNone ? nullptr : reinterpret_cast<t_RtkTimer*>(reinterpret_cast<u8*>(a_TimDescTable) + off);
 }
-inline std::uint16_t Off(const t_RtkTimer* t) {
-  return t ? static_cast<std::uint16_t>(reinterpret_cast<const std::uint8_t*>(t) -
-                                        reinterpret_cast<const std::uint8_t*>(a_TimDescTable))
-           : kNone;
+inline u16 Off(const t_RtkTimer* t) {
+  return t ? static_cast<u16>(reinterpret_cast<const u8*>(t) - reinterpret_cast<const u8*>(a_TimDescTable)) : kNone;
 }
 
 void PushFree(t_RtkTimer* t) {
@@ -59,7 +58,7 @@ void UnlinkRunning(t_RtkTimer* t, t_RtkTimer* prev) {
 }
 
 // Inserts an entry by expiry `count` ticks from now, keeping deltas.
-void InsertRunning(t_RtkTimer* t, std::uint32_t count) {
+void InsertRunning(t_RtkTimer* t, u32 count) {
   t_RtkTimer* head = At(p_Rtk_PtrFirstUsedTimer);
   if (!head) {
     t->v_Counter = count;
@@ -85,7 +84,7 @@ void InsertRunning(t_RtkTimer* t, std::uint32_t count) {
   }
   // In the middle: before the first entry (after the head) expiring not before it.
   t_RtkTimer* prev = head;
-  std::uint32_t sum = head->v_Counter;
+  u32 sum = head->v_Counter;
   t_RtkTimer* cur = At(head->v_NextPtrTimer);
   while (sum + cur->v_Counter < count) {
     sum += cur->v_Counter;
@@ -135,8 +134,7 @@ void AppendExpired(t_RtkTimer* t) {
 }
 
 // Starts a timer (interrupts masked); false when no entry is free.
-bool StartLocked(t_TimerID id, std::uint8_t task, std::uint32_t count, std::uint8_t type, std::uint32_t precision,
-                 std::uint32_t initial) {
+bool StartLocked(t_TimerID id, u8 task, u32 count, u8 type, u32 precision, u32 initial) {
   t_RtkTimer* t = PopFree();
   if (!t) return false;
   t->v_TimerID = id;
@@ -163,8 +161,7 @@ void RtkI_InitTimers() {
   v_Rtk_TickCounter = 0;
 }
 
-std::uint8_t RtkStartTimer(t_TimerID vp_TimerID, std::uint8_t vp_Task, std::uint32_t vp_Count,
-                           std::uint8_t vp_TypeOfTimer, std::uint32_t vp_Precision) {
+u8 RtkStartTimer(t_TimerID vp_TimerID, u8 vp_Task, u32 vp_Count, u8 vp_TypeOfTimer, u32 vp_Precision) {
   trace_RtkStartTimer(vp_TimerID, vp_Task, vp_Count, vp_TypeOfTimer, vp_Precision);
   if (v_Rtk_EnableTimer) return 0;
   if (vp_Task >= v_RtkNbTask) {
@@ -178,7 +175,7 @@ std::uint8_t RtkStartTimer(t_TimerID vp_TimerID, std::uint8_t vp_Task, std::uint
   // One-shot timers count one tick more (the current tick is partly gone). A
   // periodic timer of 0 ticks would expire for ever within one tick: it runs
   // with a period of 1.
-  std::uint32_t count = vp_TypeOfTimer == RTK_TIMER_ONE_SHOT ? vp_Count + 1 : (vp_Count ? vp_Count : 1);
+  u32 count = vp_TypeOfTimer == RTK_TIMER_ONE_SHOT ? vp_Count + 1 : (vp_Count ? vp_Count : 1);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* prev = nullptr;
   if (t_RtkTimer* t = FindRunning(vp_TimerID, &prev)) {
@@ -204,7 +201,7 @@ std::uint8_t RtkStartTimer(t_TimerID vp_TimerID, std::uint8_t vp_Task, std::uint
   return RTK_OK;
 }
 
-std::uint8_t RtkStopTimer(t_TimerID vp_TimerID) {
+u8 RtkStopTimer(t_TimerID vp_TimerID) {
   trace_RtkStopTimer(vp_TimerID);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* prev = nullptr;
@@ -215,7 +212,7 @@ std::uint8_t RtkStopTimer(t_TimerID vp_TimerID) {
     return RTK_OK;
   }
   if (t_RtkTimer* t = TakeExpired(vp_TimerID)) {
-    std::uint8_t task = t->v_TaskId;
+    u8 task = t->v_TaskId;
     PushFree(t);
     Rtk8_TimerExtract(task, vp_TimerID);
     mc_rtk_restore_int(w);
@@ -225,10 +222,10 @@ std::uint8_t RtkStopTimer(t_TimerID vp_TimerID) {
   return RTK_TIMER_NOT_FOUND;
 }
 
-std::uint32_t RtkTimerExtractValue(t_TimerID vp_TimerID) {
+u32 RtkTimerExtractValue(t_TimerID vp_TimerID) {
   trace_RtkTimerExtractValue(vp_TimerID);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
-  std::uint32_t sum = 0;
+  u32 sum = 0;
   for (t_RtkTimer* t = At(p_Rtk_PtrFirstUsedTimer); t; t = At(t->v_NextPtrTimer)) {
     sum += t->v_Counter;
     if (t->v_TimerID == vp_TimerID) {
@@ -262,7 +259,7 @@ void Rtk8_TimerHandler() {
   }
 }
 
-std::uint8_t Rtk8_ClearTimer(t_TimerID vp_TimerID) {
+u8 Rtk8_ClearTimer(t_TimerID vp_TimerID) {
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* t = TakeExpired(vp_TimerID);
   if (!t) {
@@ -275,10 +272,10 @@ std::uint8_t Rtk8_ClearTimer(t_TimerID vp_TimerID) {
   return RTK_OK;
 }
 
-std::uint8_t Rtk8_ExtractTimerOfQueue(t_rtk_CounterQueue* pp_Queue, t_TimerID vp_TimerID) {
+u8 Rtk8_ExtractTimerOfQueue(t_rtk_CounterQueue* pp_Queue, t_TimerID vp_TimerID) {
   void* prev = nullptr;
   void* el = pp_Queue->p_First;
-  for (std::uint16_t n = pp_Queue->v_NumberMsgInQueue; n > 0 && el; --n) {
+  for (u16 n = pp_Queue->v_NumberMsgInQueue; n > 0 && el; --n) {
     t_RtkWord link = *RtkI_Link(el);
     void* next = reinterpret_cast<void*>(link & ~t_RtkWord{1});
     if ((link & RTK_KIND_TIMER) && static_cast<t_RtkTimer*>(el)->v_TimerID == vp_TimerID) {
@@ -299,7 +296,7 @@ std::uint8_t Rtk8_ExtractTimerOfQueue(t_rtk_CounterQueue* pp_Queue, t_TimerID vp
   return RTK_TIMER_NOT_FOUND;
 }
 
-std::uint8_t Rtk8_TimerExtract(std::uint8_t vp_TaskId, t_TimerID vp_TimerID) {
+u8 Rtk8_TimerExtract(u8 vp_TaskId, t_TimerID vp_TimerID) {
   if (vp_TaskId >= v_RtkNbTask) {
     RtkI_Error(RTK_ERR_TIMEXTRACT_TASK);
     return 0;
@@ -321,7 +318,7 @@ std::uint8_t Rtk8_TimerExtract(std::uint8_t vp_TaskId, t_TimerID vp_TimerID) {
   return 0;
 }
 
-std::uint32_t RtkDetermineSleep() {
+u32 RtkDetermineSleep() {
   trace_RtkDetermineSleep();
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   t_RtkTimer* t = At(p_Rtk_PtrFirstUsedTimer);
@@ -329,32 +326,32 @@ std::uint32_t RtkDetermineSleep() {
     mc_rtk_restore_int(w);
     return 0xFFFFFFFF;
   }
-  std::int64_t e = t->v_Counter;
-  std::int64_t limit = e + t->v_Precision;
+  s64 e = t->v_Counter;
+  s64 limit = e + t->v_Precision;
   for (t = At(t->v_NextPtrTimer); t; t = At(t->v_NextPtrTimer)) {
     e += t->v_Counter;
-    if (e - static_cast<std::int64_t>(t->v_Precision) > limit) break;
-    if (e + static_cast<std::int64_t>(t->v_Precision) < limit) limit = e + t->v_Precision;
+    if (e - static_cast<s64>(t->v_Precision) > limit) break;
+    if (e + static_cast<s64>(t->v_Precision) < limit) limit = e + t->v_Precision;
   }
   mc_rtk_restore_int(w);
-  return static_cast<std::uint32_t>(limit);
+  return static_cast<u32>(limit);
 }
 
-std::uint8_t RtkUpdateTimerAfterSleep(std::uint32_t vp_SleepDuration) {
+u8 RtkUpdateTimerAfterSleep(u32 vp_SleepDuration) {
   trace_RtkUpdateTimerAfterSleep(vp_SleepDuration);
   t_RtkStatusWord w = mc_rtk_save_disable_int();
   v_Rtk_TickCounter += vp_SleepDuration;
   v_Rtk_TailTimerCount = vp_SleepDuration >= v_Rtk_TailTimerCount ? 0 : v_Rtk_TailTimerCount - vp_SleepDuration;
   bool due = false;
   bool allDue = true;
-  std::int64_t e = 0;
+  s64 e = 0;
   for (t_RtkTimer* t = At(p_Rtk_PtrFirstUsedTimer); t; t = At(t->v_NextPtrTimer)) {
     e += t->v_Counter;
-    if (e - static_cast<std::int64_t>(t->v_Precision) <= static_cast<std::int64_t>(vp_SleepDuration)) {
+    if (e - static_cast<s64>(t->v_Precision) <= static_cast<s64>(vp_SleepDuration)) {
       t->v_Counter = due ? 0 : 1;
       due = true;
     } else {
-      t->v_Counter = static_cast<std::uint32_t>(e - vp_SleepDuration);
+      t->v_Counter = static_cast<u32>(e - vp_SleepDuration);
       allDue = false;
       break;
     }
@@ -369,11 +366,11 @@ std::uint8_t RtkUpdateTimerAfterSleep(std::uint32_t vp_SleepDuration) {
   return RTK_OK;
 }
 
-void Rtk80_13SetTickCounterValue(std::uint32_t vp_Value) {
+void Rtk80_13SetTickCounterValue(u32 vp_Value) {
   trace_Rtk80_13SetTickCounterValue(vp_Value);
   v_Rtk_TickCounter = vp_Value;
 }
-std::uint32_t Rtk80_14GetTickCounterValue() {
+u32 Rtk80_14GetTickCounterValue() {
   trace_Rtk80_14GetTickCounterValue();
   return v_Rtk_TickCounter;
 }

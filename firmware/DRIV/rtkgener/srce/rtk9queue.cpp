@@ -1,5 +1,6 @@
 // Block queues (linked through the blocks' own header link word) and envelope
 // queues (any pointer, one envelope each from the kernel's shared envelopes).
+#include "basictypes.h"
 #include "rtkpriv.h"
 #include "rtkhooks.h"
 
@@ -8,13 +9,13 @@ t_RtkEnvelop* p_Rtk_Ptr1stFreeEnv = nullptr;
 
 namespace {
 inline t_RtkCluster* Hdr(void* user) { return Rtk_ClusterOf(user); }
-inline void* User(t_RtkCluster* c) { return reinterpret_cast<std::uint8_t*>(c) + RTK_CLUSTER_HEADER_SIZE; }
+inline void* User(t_RtkCluster* c) { return reinterpret_cast<u8*>(c) + RTK_CLUSTER_HEADER_SIZE; }
 inline t_RtkCluster* NextOf(t_RtkCluster* c) { return reinterpret_cast<t_RtkCluster*>(c->p_PtrNext); }
 }  // namespace
 
 void RtkI_InitEnvelopes() {
   p_Rtk_Ptr1stFreeEnv = v_RtkNbEnv ? &a_EnvDescTable[0] : nullptr;
-  for (std::uint16_t i = 0; i < v_RtkNbEnv; ++i) {
+  for (u16 i = 0; i < v_RtkNbEnv; ++i) {
     a_EnvDescTable[i].u_obj = nullptr;
     a_EnvDescTable[i].p_PtrNext = i + 1 < v_RtkNbEnv ? &a_EnvDescTable[i + 1] : nullptr;
   }
@@ -38,14 +39,14 @@ void Rtk9_ReleaseEnvelop(t_RtkEnvelop* pp_Env) {
 
 // ---- block queues ----
 
-std::uint8_t RtkInitQueue(t_RtkQueue* pp_Queue) {
+u8 RtkInitQueue(t_RtkQueue* pp_Queue) {
   trace_RtkInitQueue(pp_Queue);
   if (!pp_Queue) return 0;
   pp_Queue->p_First = pp_Queue->p_Last = nullptr;
   return RTK_OK;
 }
 
-std::uint8_t RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
+u8 RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
   trace_RtkQueue(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
@@ -65,7 +66,7 @@ std::uint8_t RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
   return RTK_OK;
 }
 
-std::uint8_t RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element) {
+u8 RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element) {
   trace_RtkQueueFirst(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
@@ -82,7 +83,7 @@ std::uint8_t RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element) {
   return RTK_OK;
 }
 
-std::uint8_t RtkInsertQueue(t_RtkQueue* pp_Queue, void* pp_EleRef, void* pp_Element) {
+u8 RtkInsertQueue(t_RtkQueue* pp_Queue, void* pp_EleRef, void* pp_Element) {
   trace_RtkInsertQueue(pp_Queue, pp_EleRef, pp_Element);
   if (!pp_Queue || !pp_EleRef || !pp_Element) return 0;
   t_RtkCluster* ref = Hdr(pp_EleRef);
@@ -122,7 +123,7 @@ void* RtkDeQueue(t_RtkQueue* pp_Queue) {
   return User(c);
 }
 
-std::uint8_t RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
+u8 RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element) {
   trace_RtkDeleteQueue(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkCluster* c = Hdr(pp_Element);
@@ -169,14 +170,14 @@ void* RtkNextQueue(void** pp_QueueEnv) {
 
 // ---- envelope queues ----
 
-std::uint8_t RtkInitQueueEnv(t_RtkQueueEnv* pp_Queue) {
+u8 RtkInitQueueEnv(t_RtkQueueEnv* pp_Queue) {
   trace_RtkInitQueueEnv(pp_Queue);
   if (!pp_Queue) return 0;
   pp_Queue->p_First = pp_Queue->p_Last = nullptr;
   return RTK_OK;
 }
 
-std::uint8_t RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+u8 RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   trace_RtkQueueEnv(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -197,7 +198,7 @@ std::uint8_t RtkQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   return RTK_OK;
 }
 
-std::uint8_t RtkQueueEnvFirst(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+u8 RtkQueueEnvFirst(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   trace_RtkQueueEnvFirst(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -215,7 +216,7 @@ std::uint8_t RtkQueueEnvFirst(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   return RTK_OK;
 }
 
-std::uint8_t RtkInsertQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_EleRef, void* pp_Element) {
+u8 RtkInsertQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_EleRef, void* pp_Element) {
   trace_RtkInsertQueueEnv(pp_Queue, pp_EleRef, pp_Element);
   if (!pp_Queue || !pp_EleRef || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();
@@ -256,7 +257,7 @@ void* RtkDeQueueEnv(t_RtkQueueEnv* pp_Queue) {
   return obj;
 }
 
-std::uint8_t RtkDeleteQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
+u8 RtkDeleteQueueEnv(t_RtkQueueEnv* pp_Queue, void* pp_Element) {
   trace_RtkDeleteQueueEnv(pp_Queue, pp_Element);
   if (!pp_Queue || !pp_Element) return 0;
   t_RtkStatusWord w = mc_rtk_save_disable_int();

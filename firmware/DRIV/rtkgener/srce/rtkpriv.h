@@ -1,10 +1,11 @@
 // Kernel-internal declarations shared by the kernel's source files.
 #pragma once
 
+#include "basictypes.h"
 #include "rtkgener.h"
 
 // ---- Kernel error words (bit 0 = blocking) ----
-enum : std::uint32_t {
+enum : u32 {
   RTK_ERR_DISPATCH_KIND = 0xA0203,
   RTK_ERR_DISPATCH_INSTANCE = 0xA0205,
   RTK_ERR_DISPATCH_OBJECT = 0xA0209,
@@ -102,9 +103,9 @@ enum : std::uint32_t {
 };
 
 // Blocking error of a task whose dispatcher returned.
-inline constexpr std::uint32_t Rtk_DispatcherReturnedError(std::uint8_t vp_Task) { return 0x2000Du + 0x200u * vp_Task; }
+inline constexpr u32 Rtk_DispatcherReturnedError(u8 vp_Task) { return 0x2000Du + 0x200u * vp_Task; }
 
-inline void RtkI_Error(std::uint32_t vp_Word) { Rtk91_1IndirectExcptHandler(vp_Word); }
+inline void RtkI_Error(u32 vp_Word) { Rtk91_1IndirectExcptHandler(vp_Word); }
 
 // Mailbox element kinds (bit 0 of an element's link word).
 inline constexpr t_RtkWord RTK_KIND_MESSAGE = 0;
@@ -117,7 +118,7 @@ inline t_RtkWord* RtkI_Link(void* pp_Element) { return &static_cast<t_RtkCluster
 // and switches to it (or requests a reschedule) when it now outranks the running task.
 void RtkI_WakeUp(t_RtkTaskDesc* pp_Task);
 // Blocks the running task until one of the bits is set, switching to the next ready task.
-void RtkI_Block(std::uint32_t vp_Bits);
+void RtkI_Block(u32 vp_Bits);
 // True at interrupt level (IRQ or FIQ handler running).
 bool RtkI_AtInterruptLevel();
 
@@ -125,8 +126,7 @@ bool RtkI_AtInterruptLevel();
 void RtkI_MbxAppend(t_RtkTaskDesc* pp_Task, void* pp_Element, t_RtkWord vp_Kind);
 
 // Pools and timers initialisation (called by RtkInitKernel).
-bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, std::uint16_t vp_NbPool, const t_RtkInitDynPool* pp_Dyn,
-                    std::uint16_t vp_NbDyn);
+bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, u16 vp_NbPool, const t_RtkInitDynPool* pp_Dyn, u16 vp_NbDyn);
 void RtkI_InitTimers();
 void RtkI_InitEnvelopes();
 void RtkI_InitSemaphores();

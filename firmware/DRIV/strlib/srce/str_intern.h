@@ -1,12 +1,12 @@
 // Shared helpers of the string library's source files.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtk05pma.h"
 #include "strlib.h"
 
-typedef std::uint64_t u64;
+typedef u64 u64;
 
 // Applies the transfer encodings to the bytes of one character: quoted-printable
 // escapes with soft line breaks, then Versit escapes.

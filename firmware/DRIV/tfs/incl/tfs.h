@@ -20,7 +20,7 @@ extern const t_OperationDescriptor ar_gc_Idle[];  // initial state
 void gc0_01InitInstance();                        // creates the process instance
 inline constexpr t_OperationType GC_DO_RECYCLE_REQ = 0x5200;
 inline constexpr t_OperationType GC_TIMER = 0x5206;
-inline constexpr std::uint32_t GC_TIMER_TICKS = 326;
+inline constexpr u32 GC_TIMER_TICKS = 326;
 inline constexpr u32 GC_ERR_CLEAN = 0xFC010300;  // | error number, non-blocking
 // Whether the handset is idle (no menu open, main light off); tests replace it.
 extern bool (*p_gc_IsIdle)();

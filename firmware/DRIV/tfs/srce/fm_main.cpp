@@ -1,4 +1,5 @@
 // File table of the volume and small whole-file functions over the file API.
+#include "basictypes.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,7 @@ extern const char* const TFS3FsFiles[TFS_NB_FILES] = {
 };
 
 // Traces of the file functions go out as application traces of process 51.
-constexpr std::uint8_t kTfsTraceProcess = 51;
+constexpr u8 kTfsTraceProcess = 51;
 
 void TFS_trace(const char* pp_Format, ...) {
   char buf[400];
@@ -87,7 +88,7 @@ void TFS_trace(const char* pp_Format, ...) {
   va_start(ap, pp_Format);
   std::vsnprintf(buf, sizeof buf, pp_Format, ap);
   va_end(ap);
-  tra1_2TraceApplOutput(kTfsTraceProcess, 0, 0, reinterpret_cast<const std::uint8_t*>(buf), sizeof buf, nullptr);
+  tra1_2TraceApplOutput(kTfsTraceProcess, 0, 0, reinterpret_cast<const u8*>(buf), sizeof buf, nullptr);
 }
 
 namespace {

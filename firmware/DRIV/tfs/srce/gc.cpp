@@ -1,5 +1,6 @@
 // Garbage collection (process 82, task 29): cleans the "app" volume in steps
 // while the handset is idle.
+#include "basictypes.h"
 #include "din3def.h"
 #include "dpcpmu.h"
 #include "gfl.h"
@@ -9,7 +10,7 @@
 
 namespace {
 constexpr t_ProcessIdentity kGc = Rtk_Identity(0, PROCESS_GC);
-constexpr std::uint8_t kGcTask = 29;
+constexpr u8 kGcTask = 29;
 constexpr u32 kGcUnexpected = 0xFC000000;  // | operation type, non-blocking
 
 void start_gc_timer() {
@@ -52,6 +53,6 @@ extern const t_OperationDescriptor ar_gc_Idle[] = {
 };
 
 void gc0_01InitInstance() {
-  std::uint8_t id = 0;
+  u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_GC, &id);
 }

@@ -21,7 +21,7 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "din3def.h"
 #include "rtkgener.h"
@@ -51,58 +51,58 @@ inline constexpr t_OperationType TRA_END_PROC_TRACE = 0x3BD0;
 inline constexpr t_OperationType TRA_IS_PROC_TRACE = 0x3BD8;
 inline constexpr t_OperationType TRA_ASSERT_ACK = 0x3753;  // user interface's acknowledgement of an assertion
 
-inline constexpr std::uint8_t TRA_PROCESS = 59;     // TD_SC
-inline constexpr std::uint8_t TRA_PC_PROCESS = 63;  // TD_PC
+inline constexpr u8 TRA_PROCESS = 59;     // TD_SC
+inline constexpr u8 TRA_PC_PROCESS = 63;  // TD_PC
 inline constexpr unsigned TRA_NB_TCT = 123;
 
 // Error codes of the trace service (module 0x01).
-inline constexpr std::uint32_t TRA_ERR_UNKNOWN_REQUEST = 0x01030300;  // unknown request to TD_SC (non-blocking here)
-inline constexpr std::uint32_t TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for another process in a normal start
+inline constexpr u32 TRA_ERR_UNKNOWN_REQUEST = 0x01030300;  // unknown request to TD_SC (non-blocking here)
+inline constexpr u32 TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for another process in a normal start
 
 static_assert(std::endian::native == std::endian::little, "the trace link carries bodies little-endian");
 
 // ---- Request bodies from the PC (memory order, natural alignment) -----------------------
 typedef struct st_tra_SelectEventReq {
-  std::uint8_t v_Process;
-  std::uint8_t v_Instance;
-  std::uint8_t v_AllInstance;
-  std::uint8_t v_Type;  // 0 the list selects, other: the list excludes
-  std::uint8_t v_Reserved;
-  std::uint16_t a_EventList[5];  // at body offset 6, behind one alignment byte
+  u8 v_Process;
+  u8 v_Instance;
+  u8 v_AllInstance;
+  u8 v_Type;  // 0 the list selects, other: the list excludes
+  u8 v_Reserved;
+  u16 a_EventList[5];  // at body offset 6, behind one alignment byte
 } t_tra_SelectEventReq;
 static_assert(offsetof(t_tra_SelectEventReq, a_EventList) == 6 && sizeof(t_tra_SelectEventReq) == 16);
 
 // ---- Trace control table ----------------------------------------------------------------
-inline constexpr std::uint8_t TRA_FLAG_ALL_OPS = 0x80;    // no event selection
-inline constexpr std::uint8_t TRA_FLAG_EXCLUDE = 0x40;    // the event list excludes
-inline constexpr std::uint8_t TRA_FLAG_PROC_MARK = 0x20;  // process trace marked
-inline constexpr std::uint8_t TRA_FLAG_APPL = 0x10;       // application traces on
-inline constexpr std::uint8_t TRA_FLAG_OUT_LEVEL = 0x0C;  // level at sending (bits 3-2)
-inline constexpr std::uint8_t TRA_FLAG_IN_LEVEL = 0x03;   // level at reception (bits 1-0)
+inline constexpr u8 TRA_FLAG_ALL_OPS = 0x80;    // no event selection
+inline constexpr u8 TRA_FLAG_EXCLUDE = 0x40;    // the event list excludes
+inline constexpr u8 TRA_FLAG_PROC_MARK = 0x20;  // process trace marked
+inline constexpr u8 TRA_FLAG_APPL = 0x10;       // application traces on
+inline constexpr u8 TRA_FLAG_OUT_LEVEL = 0x0C;  // level at sending (bits 3-2)
+inline constexpr u8 TRA_FLAG_IN_LEVEL = 0x03;   // level at reception (bits 1-0)
 
 typedef struct st_TCTEntry {
-  std::uint8_t v_Flags;
-  std::uint8_t v_MaxInputLengthSys;
-  std::uint8_t v_MaxOutputLengthSys;   // units of 4 bytes
-  std::uint8_t v_MaxOutputLengthAppl;  // units of 4 bytes; 0 = no limit
-  std::uint16_t a_SystemEventList[5];
+  u8 v_Flags;
+  u8 v_MaxInputLengthSys;
+  u8 v_MaxOutputLengthSys;   // units of 4 bytes
+  u8 v_MaxOutputLengthAppl;  // units of 4 bytes; 0 = no limit
+  u16 a_SystemEventList[5];
 } t_TCTEntry;
 extern t_TCTEntry a_tra0_TCTList[TRA_NB_TCT];
 
 // ---- Message history (a ring of 64 entries, words stored big-endian) ----------------------
 inline constexpr unsigned TRA_HISTORY_ENTRIES = 64;
-extern std::uint32_t v_HistoryMsgIdx;  // next entry to write, 0-63
-extern std::uint8_t v_HistoryFrame[4 * TRA_HISTORY_ENTRIES];
-extern std::uint8_t v_HistoryTxRx[4 * TRA_HISTORY_ENTRIES];
-extern std::uint8_t v_HistoryTypeLen[4 * TRA_HISTORY_ENTRIES];
-extern std::uint8_t v_HistoryMsgPtr[4 * TRA_HISTORY_ENTRIES];  // low 32 bits of the message's address
-std::uint32_t tra0_15HistoryWord(const std::uint8_t* pp_Array, unsigned vp_Entry);
+extern u32 v_HistoryMsgIdx;  // next entry to write, 0-63
+extern u8 v_HistoryFrame[4 * TRA_HISTORY_ENTRIES];
+extern u8 v_HistoryTxRx[4 * TRA_HISTORY_ENTRIES];
+extern u8 v_HistoryTypeLen[4 * TRA_HISTORY_ENTRIES];
+extern u8 v_HistoryMsgPtr[4 * TRA_HISTORY_ENTRIES];  // low 32 bits of the message's address
+u32 tra0_15HistoryWord(const u8* pp_Array, unsigned vp_Entry);
 
 // ---- Interfaces ------------------------------------------------------------------------------
-std::uint8_t IsTraceEnable();
-void tra1_3trace(std::uint16_t trace_level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void tra1_2TraceApplOutput(std::uint8_t vp_Process, std::uint8_t vp_Instance, std::uint8_t vp_Code,
-                           const std::uint8_t* pp_String, std::int16_t vp_Size, const void* pp_Data);
+u8 IsTraceEnable();
+void tra1_3trace(u16 trace_level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void tra1_2TraceApplOutput(u8 vp_Process, u8 vp_Instance, u8 vp_Code, const u8* pp_String, s16 vp_Size,
+                           const void* pp_Data);
 void tra1_assert(const char* aFile, int aLine, const char* p_exp, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 extern char tra1_trace_buffer[1000];
@@ -113,28 +113,28 @@ bool GetDT_Cable();
 void tra0_7TraceSysP1(t_RtkObject* pp_Obj);
 void tra0_6TraceSysP2(t_MsgHeader* pp_Msg);
 bool tra0_11IsTraceRequired(const t_TCTEntry* pp_Entry, t_OperationType vp_Op);
-std::uint16_t tra0_12TraceLength(std::uint8_t vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg);
+u16 tra0_12TraceLength(u8 vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg);
 void tra0_13ResetTable();
-void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, std::uint8_t vp_OutPointLevel, std::uint16_t vp_BodyLength);
+void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLength);
 
 // Process trace.
 typedef struct st_tra5_ProcTrace {
-  std::uint8_t* p_Write;
-  std::uint16_t v_Count;  // 0xFFFF idle
+  u8* p_Write;
+  u16 v_Count;  // 0xFFFF idle
 } t_tra5_ProcTrace;
-inline constexpr std::uint16_t TRA_PROC_IDLE = 0xFFFF;
+inline constexpr u16 TRA_PROC_IDLE = 0xFFFF;
 inline constexpr unsigned TRA_PROC_MAX_ENTRIES = 30;
 extern t_tra5_ProcTrace vt_tra5_ProcTrace;
-extern std::uint8_t vt_tra5_TraceMessage[136];
-extern std::uint8_t v_tra5_ProcTraceOn;
+extern u8 vt_tra5_TraceMessage[136];
+extern u8 v_tra5_ProcTraceOn;
 void tra5_1PrepareProcTrace(t_ProcessIdentity vp_Process);
 void tra5_2SendPendingProcTrace();
-void tra5_3AddEntry(std::uint32_t vp_Entry);
+void tra5_3AddEntry(u32 vp_Entry);
 
 // Target configuration and version.
-extern std::uint8_t v_tra_AutomaticStart;
+extern u8 v_tra_AutomaticStart;
 extern char szTheTargetSWVersion[];
-void tra6_1PackTable(std::uint8_t* pp_Out62);
+void tra6_1PackTable(u8* pp_Out62);
 void tra12_1SendTargetConfig();
 void tra12_2SendVersion();
 void tra12_0InitTraceModule();
@@ -144,8 +144,8 @@ extern const t_OperationDescriptor s_tra_INIT[];
 
 // Trace record helpers: reserve an element of the given body length with the
 // record header filled (transmitter 59, operation); returns the element or none.
-std::uint8_t* tra7_1StartRecord(t_OperationType vp_Op, std::uint16_t vp_BodyLength);
-void tra7_2Put32(std::uint8_t* pp_Element, std::uint32_t vp_Value);
-void tra7_3Put16(std::uint8_t* pp_Element, std::uint16_t vp_Value);
+u8* tra7_1StartRecord(t_OperationType vp_Op, u16 vp_BodyLength);
+void tra7_2Put32(u8* pp_Element, u32 vp_Value);
+void tra7_3Put16(u8* pp_Element, u16 vp_Value);
 // Restarts the hardware watchdog (the emergency flush polls for a long time).
 void tra7_KickWatchdog();

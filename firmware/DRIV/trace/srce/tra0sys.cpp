@@ -1,20 +1,21 @@
 // Trace service: system traces at reception and sending, timer expiries and
 // the message history.
+#include "basictypes.h"
 #include <cstring>
 
 #include "kidtra.h"
 #include "tra.h"
 
 namespace {
-void put_be32(std::uint8_t* a, unsigned entry, std::uint32_t v) {
-  std::uint8_t* p = a + 4 * entry;
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
+void put_be32(u8* a, unsigned entry, u32 v) {
+  u8* p = a + 4 * entry;
+  p[0] = static_cast<u8>(v >> 24);
+  p[1] = static_cast<u8>(v >> 16);
+  p[2] = static_cast<u8>(v >> 8);
+  p[3] = static_cast<u8>(v);
 }
 
-void history(std::uint32_t vp_TxRx, std::uint32_t vp_TypeLen, std::uint32_t vp_Ptr) {
+void history(u32 vp_TxRx, u32 vp_TypeLen, u32 vp_Ptr) {
   unsigned i = v_HistoryMsgIdx % TRA_HISTORY_ENTRIES;
   put_be32(v_HistoryFrame, i, kidTra07_GetTime());
   put_be32(v_HistoryTxRx, i, vp_TxRx);
@@ -23,15 +24,15 @@ void history(std::uint32_t vp_TxRx, std::uint32_t vp_TypeLen, std::uint32_t vp_P
   v_HistoryMsgIdx = (i + 1) % TRA_HISTORY_ENTRIES;
 }
 
-const t_TCTEntry* entry_of(std::uint16_t vp_Identity) {
+const t_TCTEntry* entry_of(u16 vp_Identity) {
   unsigned p = vp_Identity & 0xFF;
   return p < TRA_NB_TCT ? &a_tra0_TCTList[p] : nullptr;
 }
 }  // namespace
 
-std::uint32_t tra0_15HistoryWord(const std::uint8_t* pp_Array, unsigned vp_Entry) {
-  const std::uint8_t* p = pp_Array + 4 * (vp_Entry % TRA_HISTORY_ENTRIES);
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+u32 tra0_15HistoryWord(const u8* pp_Array, unsigned vp_Entry) {
+  const u8* p = pp_Array + 4 * (vp_Entry % TRA_HISTORY_ENTRIES);
+  return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3];
 }
 
 void tra0_13ResetTable() {
@@ -44,19 +45,18 @@ void tra0_13ResetTable() {
 bool tra0_11IsTraceRequired(const t_TCTEntry* pp_Entry, t_OperationType vp_Op) {
   if (pp_Entry->v_Flags & TRA_FLAG_ALL_OPS) return true;
   bool found = false;
-  for (std::uint16_t op : pp_Entry->a_SystemEventList) found |= op == vp_Op;
+  for (u16 op : pp_Entry->a_SystemEventList) found |= op == vp_Op;
   bool exclude = (pp_Entry->v_Flags & TRA_FLAG_EXCLUDE) != 0;
   return found ? !exclude : exclude;
 }
 
-std::uint16_t tra0_12TraceLength(std::uint8_t vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg) {
-  std::uint16_t body =
-      pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<std::uint16_t>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
+u16 tra0_12TraceLength(u8 vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeader* pp_Msg) {
+  u16 body = pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
   switch (vp_Level) {
     case 2:
       return body;
     case 3: {
-      std::uint16_t max = static_cast<std::uint16_t>(pp_Entry->v_MaxOutputLengthSys * 4u);
+      u16 max = static_cast<u16>(pp_Entry->v_MaxOutputLengthSys * 4u);
       return body < max ? body : max;
     }
     default:
@@ -64,40 +64,39 @@ std::uint16_t tra0_12TraceLength(std::uint8_t vp_Level, const t_TCTEntry* pp_Ent
   }
 }
 
-void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, std::uint8_t vp_OutPointLevel, std::uint16_t vp_BodyLength) {
+void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLength) {
   kidTra07_FlushL1Buffers();
-  std::uint8_t* e = tra7_1StartRecord(TRA_SYS_SEND_TO_PC, static_cast<std::uint16_t>(12 + vp_BodyLength));
+  u8* e = tra7_1StartRecord(TRA_SYS_SEND_TO_PC, static_cast<u16>(12 + vp_BodyLength));
   if (!e) return;  // no room: the transport counts the lost record
   tra7_2Put32(e, kidTra07_GetTime());
-  std::uint8_t level[2] = {vp_OutPointLevel, 0};
+  u8 level[2] = {vp_OutPointLevel, 0};
   kidTra01_FillBuffer(e, level, 2);
   tra7_3Put16(e, pp_Msg->s_Transmitter);
   tra7_3Put16(e, pp_Msg->s_Receiver);
   tra7_3Put16(e, pp_Msg->v_OperationType);
-  kidTra01_FillBuffer(e, reinterpret_cast<const std::uint8_t*>(pp_Msg) + sizeof(t_MsgHeader), vp_BodyLength);
+  kidTra01_FillBuffer(e, reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader), vp_BodyLength);
   kidTra01_ExecuteBuffer(e);
 }
 
 void tra0_7TraceSysP1(t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-    history(std::uint32_t{m->s_Transmitter} << 16 | m->s_Receiver,
-            std::uint32_t{m->v_OperationType} << 16 | m->v_Length,
-            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(m)));
+    history(u32{m->s_Transmitter} << 16 | m->s_Receiver, u32{m->v_OperationType} << 16 | m->v_Length,
+            static_cast<u32>(reinterpret_cast<std::uintptr_t>(m)));
     const t_TCTEntry* t = entry_of(m->s_Receiver);
     if (t) {
-      std::uint8_t level = t->v_Flags & TRA_FLAG_IN_LEVEL;
+      u8 level = t->v_Flags & TRA_FLAG_IN_LEVEL;
       if (level && tra0_11IsTraceRequired(t, m->v_OperationType))
         tra0_14Sys2PC(m, level, tra0_12TraceLength(level, t, m));
     }
     tra5_1PrepareProcTrace(m->s_Receiver);
   } else if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     t_TimerID id = pp_Obj->u_ReceivedObj.v_TimerID;
-    std::uint16_t receiver = static_cast<std::uint16_t>(id >> 16);
+    u16 receiver = static_cast<u16>(id >> 16);
     history(0xFFFF0000u | (receiver & 0xFF), id, 0);
     const t_TCTEntry* t = entry_of(receiver);
     if (t && (t->v_Flags & 0x0F) && tra0_11IsTraceRequired(t, static_cast<t_OperationType>(id))) {
-      if (std::uint8_t* e = tra7_1StartRecord(TRA_TIMEOUT_SEND_TO_PC, 8)) {
+      if (u8* e = tra7_1StartRecord(TRA_TIMEOUT_SEND_TO_PC, 8)) {
         tra7_2Put32(e, kidTra07_GetTime());
         tra7_2Put32(e, id);
         kidTra01_ExecuteBuffer(e);
@@ -112,7 +111,7 @@ void tra0_6TraceSysP2(t_MsgHeader* pp_Msg) {
   tra5_1PrepareProcTrace(pp_Msg->s_Transmitter);
   const t_TCTEntry* t = entry_of(pp_Msg->s_Transmitter);
   if (!t) return;
-  std::uint8_t level = (t->v_Flags & TRA_FLAG_OUT_LEVEL) >> 2;
+  u8 level = (t->v_Flags & TRA_FLAG_OUT_LEVEL) >> 2;
   if (level && tra0_11IsTraceRequired(t, pp_Msg->v_OperationType))
     tra0_14Sys2PC(pp_Msg, t->v_Flags & TRA_FLAG_OUT_LEVEL, tra0_12TraceLength(level, t, pp_Msg));
 }

@@ -1,4 +1,5 @@
 // Trace service: initialisation, the version record and the target configuration.
+#include "basictypes.h"
 #include <cstring>
 
 #include "kidtra.h"
@@ -10,47 +11,47 @@
 #include "hfd2pro.h"
 
 namespace {
-constexpr std::uint16_t kSectionSize = 104;
+constexpr u16 kSectionSize = 104;
 constexpr std::size_t kTctOffset = 10, kTriggerOffset = 74, kInitFlagOffset = 102;
 }  // namespace
 
 // The RAM image of the trace parameter section, as the parameter store read it at start.
-const std::uint8_t* tra12_TraceSectionImage() { return reinterpret_cast<const std::uint8_t*>(&s_hee_Trace); }
+const u8* tra12_TraceSectionImage() { return reinterpret_cast<const u8*>(&s_hee_Trace); }
 
 void tra12_1SendTargetConfig() {
-  std::uint8_t rec[kSectionSize];
-  if (const std::uint8_t* img = tra12_TraceSectionImage()) {
+  u8 rec[kSectionSize];
+  if (const u8* img = tra12_TraceSectionImage()) {
     std::memcpy(rec, img, sizeof rec);
   } else {
     // No stored section: its header and empty triggers.
     std::memset(rec, 0, sizeof rec);
-    rec[2] = static_cast<std::uint8_t>(kSectionSize >> 8);
-    rec[3] = static_cast<std::uint8_t>(kSectionSize);
+    rec[2] = static_cast<u8>(kSectionSize >> 8);
+    rec[3] = static_cast<u8>(kSectionSize);
     std::memcpy(rec + 4, "1234", 4);
     unsigned sum = 0;
     for (std::size_t i = 1; i < sizeof rec; ++i) sum += rec[i];
-    rec[0] = static_cast<std::uint8_t>(sum);
+    rec[0] = static_cast<u8>(sum);
   }
   rec[8] = rec[9] = 0;  // v_traceL1C
   std::memset(rec + kTctOffset, 0, kTriggerOffset - kTctOffset);
   tra6_1PackTable(rec + kTctOffset);
   rec[kInitFlagOffset] = v_tra_AutomaticStart;
-  if (std::uint8_t* e = tra7_1StartRecord(TRA_TARG_CONFIG, kSectionSize)) {
+  if (u8* e = tra7_1StartRecord(TRA_TARG_CONFIG, kSectionSize)) {
     kidTra01_FillBuffer(e, rec, kSectionSize);
     kidTra01_ExecuteBuffer(e);
   }
 }
 
 void tra12_2SendVersion() {
-  std::uint16_t n = static_cast<std::uint16_t>(std::strlen(szTheTargetSWVersion) + 1);
-  if (std::uint8_t* e = tra7_1StartRecord(TRA_VERSION_RSP, n)) {
-    kidTra01_FillBuffer(e, reinterpret_cast<const std::uint8_t*>(szTheTargetSWVersion), n);
+  u16 n = static_cast<u16>(std::strlen(szTheTargetSWVersion) + 1);
+  if (u8* e = tra7_1StartRecord(TRA_VERSION_RSP, n)) {
+    kidTra01_FillBuffer(e, reinterpret_cast<const u8*>(szTheTargetSWVersion), n);
     kidTra01_ExecuteBuffer(e);
   }
 }
 
 void tra12_0InitTraceModule() {
-  std::uint8_t id = 0;
+  u8 id = 0;
   Rtk05_3CreateProcessInstance(TRA_PROCESS, &id);
   tra0_13ResetTable();
   // The last four characters of the version text name the DSP firmware.

@@ -1,4 +1,5 @@
 // Trace service: application traces (printf-style texts and data) and assertions.
+#include "basictypes.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,41 +11,41 @@
 void (*p_tra1_AssertDisplay)(const char* pp_Text) = nullptr;
 
 namespace {
-constexpr std::uint16_t kTextMax = 1000;  // a text part never runs past this
+constexpr u16 kTextMax = 1000;  // a text part never runs past this
 }
 
-std::uint8_t IsTraceEnable() { return kidTraceEnable; }
+u8 IsTraceEnable() { return kidTraceEnable; }
 
-void tra1_2TraceApplOutput(std::uint8_t vp_Process, std::uint8_t vp_Instance, std::uint8_t vp_Code,
-                           const std::uint8_t* pp_String, std::int16_t vp_Size, const void* pp_Data) {
+void tra1_2TraceApplOutput(u8 vp_Process, u8 vp_Instance, u8 vp_Code, const u8* pp_String, s16 vp_Size,
+                           const void* pp_Data) {
   tra5_1PrepareProcTrace(static_cast<t_ProcessIdentity>(vp_Instance << 8 | vp_Process));
   if (vp_Process >= TRA_NB_TCT) return;
   const t_TCTEntry& t = a_tra0_TCTList[vp_Process];
   if (!(t.v_Flags & TRA_FLAG_APPL)) return;
   // Text part: up to and including the first 0x04 or NUL.
-  std::uint16_t text = 0;
+  u16 text = 0;
   if (vp_Code == 255 && pp_String) {
     while (text < kTextMax && pp_String[text] != 0x04 && pp_String[text] != 0) ++text;
     if (text < kTextMax) ++text;
   }
-  std::uint16_t data = 0;
+  u16 data = 0;
   if (pp_Data && vp_Size > 0) {
-    data = static_cast<std::uint16_t>(vp_Size);
+    data = static_cast<u16>(vp_Size);
     if (t.v_MaxOutputLengthAppl && data > t.v_MaxOutputLengthAppl * 4u)
-      data = static_cast<std::uint16_t>(t.v_MaxOutputLengthAppl * 4u);
+      data = static_cast<u16>(t.v_MaxOutputLengthAppl * 4u);
   }
-  std::uint8_t* e = tra7_1StartRecord(TRA_APPL_SEND_TO_PC, static_cast<std::uint16_t>(8 + text + data));
+  u8* e = tra7_1StartRecord(TRA_APPL_SEND_TO_PC, static_cast<u16>(8 + text + data));
   if (!e) return;
   tra7_2Put32(e, kidTra07_GetTime());
   // The code, then the three fill bytes, which carry the tracing process and instance.
-  const std::uint8_t code[4] = {vp_Code, vp_Process, vp_Instance, 0};
+  const u8 code[4] = {vp_Code, vp_Process, vp_Instance, 0};
   kidTra01_FillBuffer(e, code, 4);
   if (text) kidTra01_FillBuffer(e, pp_String, text);
-  if (data) kidTra01_FillBuffer(e, static_cast<const std::uint8_t*>(pp_Data), data);
+  if (data) kidTra01_FillBuffer(e, static_cast<const u8*>(pp_Data), data);
   kidTra01_ExecuteBuffer(e);
 }
 
-void tra1_3trace(std::uint16_t trace_level, const char* format, ...) {
+void tra1_3trace(u16 trace_level, const char* format, ...) {
   // Each caller formats on its own stack, so traces of several tasks and of
   // interrupts never share a half-written text.
   char text[sizeof tra1_trace_buffer];
@@ -53,8 +54,7 @@ void tra1_3trace(std::uint16_t trace_level, const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
-  tra1_2TraceApplOutput(static_cast<std::uint8_t>(trace_level), 0, 255, nullptr,
-                        static_cast<std::int16_t>(std::strlen(text)), text);
+  tra1_2TraceApplOutput(static_cast<u8>(trace_level), 0, 255, nullptr, static_cast<s16>(std::strlen(text)), text);
 }
 
 void tra1_assert(const char* aFile, int aLine, const char* p_exp, const char* format, ...) {

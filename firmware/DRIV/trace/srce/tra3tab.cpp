@@ -1,4 +1,5 @@
 // Trace service: the trace process TD_SC (59) and its requests from the PC.
+#include "basictypes.h"
 #include <cstring>
 
 #include "din3def.h"
@@ -8,23 +9,23 @@
 namespace {
 
 // Refusals of malformed requests (the PC is outside input: never a restart).
-constexpr std::uint32_t kErrShort = 0x01030301;    // body shorter than the request's layout
-constexpr std::uint32_t kErrProcess = 0x01030302;  // process number outside 0-122
+constexpr u32 kErrShort = 0x01030301;    // body shorter than the request's layout
+constexpr u32 kErrProcess = 0x01030302;  // process number outside 0-122
 
-const std::uint8_t* body(const t_RtkObject* o) {
-  return reinterpret_cast<const std::uint8_t*>(o->u_ReceivedObj.p_Message) + sizeof(t_MsgHeader);
+const u8* body(const t_RtkObject* o) {
+  return reinterpret_cast<const u8*>(o->u_ReceivedObj.p_Message) + sizeof(t_MsgHeader);
 }
-std::uint16_t body_length(const t_RtkObject* o) {
-  std::uint16_t l = o->u_ReceivedObj.p_Message->v_Length;
-  return l > sizeof(t_MsgHeader) ? static_cast<std::uint16_t>(l - sizeof(t_MsgHeader)) : 0;
+u16 body_length(const t_RtkObject* o) {
+  u16 l = o->u_ReceivedObj.p_Message->v_Length;
+  return l > sizeof(t_MsgHeader) ? static_cast<u16>(l - sizeof(t_MsgHeader)) : 0;
 }
 // The entry named by the request's first byte, or none (after reporting why).
-t_TCTEntry* entry(const t_RtkObject* o, std::uint16_t need) {
+t_TCTEntry* entry(const t_RtkObject* o, u16 need) {
   if (body_length(o) < need) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, kErrShort);
     return nullptr;
   }
-  std::uint8_t p = body(o)[0];
+  u8 p = body(o)[0];
   if (p >= TRA_NB_TCT) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, kErrProcess);
     return nullptr;
@@ -37,8 +38,8 @@ void clear_events(t_TCTEntry* e) {
 
 t_RtkState SysOn(t_RtkObject* o) {
   if (t_TCTEntry* e = entry(o, 6)) {
-    const std::uint8_t* b = body(o);
-    e->v_Flags = static_cast<std::uint8_t>(e->v_Flags | (b[3] & 0x0F) | TRA_FLAG_ALL_OPS);
+    const u8* b = body(o);
+    e->v_Flags = static_cast<u8>(e->v_Flags | (b[3] & 0x0F) | TRA_FLAG_ALL_OPS);
     e->v_MaxInputLengthSys = b[4];
     e->v_MaxOutputLengthSys = b[5];
     clear_events(e);
@@ -52,14 +53,14 @@ t_RtkState SelectEvent(t_RtkObject* o) {
     t_tra_SelectEventReq req;
     std::memcpy(&req, body(o), sizeof req);
     for (unsigned i = 0; i < 5; ++i) e->a_SystemEventList[i] = req.a_EventList[i];
-    e->v_Flags = static_cast<std::uint8_t>(e->v_Flags & ~TRA_FLAG_ALL_OPS);
-    e->v_Flags = static_cast<std::uint8_t>(req.v_Type ? e->v_Flags | TRA_FLAG_EXCLUDE : e->v_Flags & ~TRA_FLAG_EXCLUDE);
+    e->v_Flags = static_cast<u8>(e->v_Flags & ~TRA_FLAG_ALL_OPS);
+    e->v_Flags = static_cast<u8>(req.v_Type ? e->v_Flags | TRA_FLAG_EXCLUDE : e->v_Flags & ~TRA_FLAG_EXCLUDE);
   }
   return nullptr;
 }
 
 t_RtkState SysOff(t_RtkObject* o) {
-  if (t_TCTEntry* e = entry(o, 1)) e->v_Flags = static_cast<std::uint8_t>((e->v_Flags & 0xB0) | TRA_FLAG_ALL_OPS);
+  if (t_TCTEntry* e = entry(o, 1)) e->v_Flags = static_cast<u8>((e->v_Flags & 0xB0) | TRA_FLAG_ALL_OPS);
   tra12_1SendTargetConfig();
   return nullptr;
 }
@@ -75,7 +76,7 @@ t_RtkState Nothing(t_RtkObject*) { return nullptr; }
 t_RtkState ApplOn(t_RtkObject* o) {
   if (t_TCTEntry* e = entry(o, 5)) {
     e->v_MaxOutputLengthAppl = body(o)[4];
-    e->v_Flags = static_cast<std::uint8_t>(e->v_Flags | TRA_FLAG_APPL);
+    e->v_Flags = static_cast<u8>(e->v_Flags | TRA_FLAG_APPL);
   }
   return nullptr;
 }
@@ -83,17 +84,17 @@ t_RtkState ApplOn(t_RtkObject* o) {
 t_RtkState ApplOff(t_RtkObject* o) {
   if (t_TCTEntry* e = entry(o, 1)) {
     e->v_MaxOutputLengthAppl = 0;
-    e->v_Flags = static_cast<std::uint8_t>(e->v_Flags & ~TRA_FLAG_APPL);
+    e->v_Flags = static_cast<u8>(e->v_Flags & ~TRA_FLAG_APPL);
   }
   return nullptr;
 }
 
 t_RtkState SysApplOn(t_RtkObject* o) {
-  const std::uint8_t* b = body(o);
+  const u8* b = body(o);
   unsigned n = body_length(o) / 4;
   for (unsigned p = 0; p < n && p < TRA_NB_TCT; ++p) {
     t_TCTEntry& e = a_tra0_TCTList[p];
-    e.v_Flags = static_cast<std::uint8_t>(e.v_Flags | (b[4 * p] & 0x1F) | TRA_FLAG_ALL_OPS);
+    e.v_Flags = static_cast<u8>(e.v_Flags | (b[4 * p] & 0x1F) | TRA_FLAG_ALL_OPS);
     e.v_MaxInputLengthSys = b[4 * p + 1];
     e.v_MaxOutputLengthSys = b[4 * p + 2];
     e.v_MaxOutputLengthAppl = b[4 * p + 3];
@@ -110,8 +111,8 @@ t_RtkState Version(t_RtkObject*) {
 }
 
 t_RtkState StartProcTrace(t_RtkObject* o) {
-  const std::uint8_t* b = body(o);
-  for (std::uint16_t i = 0; i < body_length(o); ++i)
+  const u8* b = body(o);
+  for (u16 i = 0; i < body_length(o); ++i)
     if (b[i] >= 1 && b[i] < TRA_NB_TCT) a_tra0_TCTList[b[i]].v_Flags |= TRA_FLAG_PROC_MARK;
   v_tra5_ProcTraceOn = 1;
   tra12_1SendTargetConfig();
@@ -120,7 +121,7 @@ t_RtkState StartProcTrace(t_RtkObject* o) {
 
 t_RtkState EndProcTrace(t_RtkObject*) {
   tra5_2SendPendingProcTrace();
-  for (auto& e : a_tra0_TCTList) e.v_Flags = static_cast<std::uint8_t>(e.v_Flags & ~TRA_FLAG_PROC_MARK);
+  for (auto& e : a_tra0_TCTList) e.v_Flags = static_cast<u8>(e.v_Flags & ~TRA_FLAG_PROC_MARK);
   v_tra5_ProcTraceOn = 0;
   vt_tra5_ProcTrace.v_Count = TRA_PROC_IDLE;
   tra12_1SendTargetConfig();

@@ -1,4 +1,5 @@
 // Trace service: glue to the trace transport of the device framework.
+#include "basictypes.h"
 #include <cstring>
 
 #include "din3def.h"
@@ -14,31 +15,31 @@
 #include "hfd2pro.h"
 
 namespace {
-std::uint8_t CIRCULAR_BUFFER_Base[8192];
-constexpr std::uint32_t kSleepBitsUart1 = DPW_SLEEP_UART1_USED | DPW_SLEEP_UART1_TX | DPW_SLEEP_UART1_RX;
+u8 CIRCULAR_BUFFER_Base[8192];
+constexpr u32 kSleepBitsUart1 = DPW_SLEEP_UART1_USED | DPW_SLEEP_UART1_TX | DPW_SLEEP_UART1_RX;
 }  // namespace
 
-std::uint8_t* tra7_GetBufferBase() { return CIRCULAR_BUFFER_Base; }
-std::uint16_t tra7_GetBufferSize() { return sizeof CIRCULAR_BUFFER_Base; }
+u8* tra7_GetBufferBase() { return CIRCULAR_BUFFER_Base; }
+u16 tra7_GetBufferSize() { return sizeof CIRCULAR_BUFFER_Base; }
 
-std::uint32_t kidTra07_GetTime() {
+u32 kidTra07_GetTime() {
   const t_dsp_Time* t = p_dsp_CtxTimeTraceAppliPtr;
   if (!t) return 0;
-  return static_cast<std::uint32_t>(51 * t->Div51 + t->Mod51);
+  return static_cast<u32>(51 * t->Div51 + t->Mod51);
 }
 
-void kidTra07_FillinTraceMessage(std::uint8_t* pp_Frame) {
+void kidTra07_FillinTraceMessage(u8* pp_Frame) {
   pp_Frame[0] = KIDTRA_START;
   pp_Frame[1] = KIDTRA_TYPE;
 }
 
-void kidTra07_FinishErrorMessage(std::uint8_t* pp_Frame, std::uint16_t vp_Seq) {
+void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq) {
   pp_Frame[6] = 0;
   pp_Frame[7] = KIDTRA_PROCESS;
-  pp_Frame[8] = static_cast<std::uint8_t>(vp_Seq >> 8);
-  pp_Frame[9] = static_cast<std::uint8_t>(vp_Seq);
-  pp_Frame[10] = static_cast<std::uint8_t>(TRA_SATURATION_IND >> 8);
-  pp_Frame[11] = static_cast<std::uint8_t>(TRA_SATURATION_IND);
+  pp_Frame[8] = static_cast<u8>(vp_Seq >> 8);
+  pp_Frame[9] = static_cast<u8>(vp_Seq);
+  pp_Frame[10] = static_cast<u8>(TRA_SATURATION_IND >> 8);
+  pp_Frame[11] = static_cast<u8>(TRA_SATURATION_IND);
 }
 
 void kidTra07_FlushL1Buffers() {}
@@ -62,52 +63,52 @@ void kidTra07_EmergencyFlush() {
   // element by element, each byte added to the running checksum of the polled
   // records. A wrap marker can only stand where an element would start.
   tra7_KickWatchdog();
-  std::uint8_t* b = tra7_GetBufferBase();
-  std::uint16_t r = TraceReadIndex;
+  u8* b = tra7_GetBufferBase();
+  u16 r = TraceReadIndex;
   for (unsigned guard = 0; r != TraceWriteIndex && guard < tra7_GetBufferSize(); ++guard) {
     if (b[r] == KIDTRA_WRAP) {
       if (r == 0) break;
       r = 0;
       continue;
     }
-    std::uint32_t n = (std::uint32_t{b[r + 2]} << 8 | b[r + 3]) + KIDTRA_OVERHEAD;
+    u32 n = (u32{b[r + 2]} << 8 | b[r + 3]) + KIDTRA_OVERHEAD;
     if (r + n > TraceMaxIndex) break;  // not an element: stop rather than run past the buffer
     din3_KickWatchdog();               // a long flush must not let the watchdog expire
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (u32 i = 0; i < n; ++i) {
       UART1_putc(b[r + i]);
-      v_din_FrameChecksum = static_cast<std::uint8_t>(v_din_FrameChecksum + b[r + i]);
+      v_din_FrameChecksum = static_cast<u8>(v_din_FrameChecksum + b[r + i]);
     }
-    r = static_cast<std::uint16_t>(r + n);
+    r = static_cast<u16>(r + n);
   }
 }
 
-void kidTra07_BadCommand(std::uint32_t vp_ErrorCode) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_ErrorCode); }
+void kidTra07_BadCommand(u32 vp_ErrorCode) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_ErrorCode); }
 
 namespace {
 // A pool block for a PC command: the smallest cluster, among the pools chosen
 // by size, that is free. None when every fitting pool is empty: a flood of PC
 // commands must not end in the kernel's blocking "no memory" error.
-void* command_block(std::uint16_t vp_Length) {
+void* command_block(u16 vp_Length) {
   int best = -1;
-  for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
+  for (u8 p = 0; p < RTK_NB_POOL; ++p) {
     const t_RtkPoolDesc& d = a_PoolDescTable[p];
     if (!(v_Rtk_PoolDroit & (1u << p)) || d.v_ClusterLength < vp_Length || Rtk50_7UnusedCluster(p) <= 0) continue;
     if (best < 0 || d.v_ClusterLength < a_PoolDescTable[best].v_ClusterLength) best = p;
   }
-  return best < 0 ? nullptr : RtkGetPoolMemoryNoTrap(static_cast<std::uint8_t>(best));
+  return best < 0 ? nullptr : RtkGetPoolMemoryNoTrap(static_cast<u8>(best));
 }
 }  // namespace
 
 t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
   if (pp_Iorb->ssLen <= 0) return KIDERR_OK;  // nothing was expected: the header is being resynchronised
-  const std::uint8_t* h = tTra04_Msg;
-  std::uint16_t len = static_cast<std::uint16_t>(h[2] << 8 | h[3]);
-  const std::uint8_t* m = tTra04_Msg + 4;
+  const u8* h = tTra04_Msg;
+  u16 len = static_cast<u16>(h[2] << 8 | h[3]);
+  const u8* m = tTra04_Msg + 4;
   unsigned sum = 0;
   for (unsigned i = 1; i < 4u + len + 1u; ++i) sum += tTra04_Msg[i];
-  std::uint16_t msg_len = static_cast<std::uint16_t>(m[0] << 8 | m[1]);
-  std::uint16_t rx = static_cast<std::uint16_t>(m[4] << 8 | m[5]);
-  std::uint32_t refusal = 0;
+  u16 msg_len = static_cast<u16>(m[0] << 8 | m[1]);
+  u16 rx = static_cast<u16>(m[4] << 8 | m[5]);
+  u32 refusal = 0;
   if ((sum & 0xFF) != 0)
     refusal = KIDTRA_ERR_CHECKSUM;
   else if (msg_len != len)
@@ -127,7 +128,7 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     msg->s_Transmitter = static_cast<t_ProcessIdentity>(m[2] << 8 | m[3]);
     msg->s_Receiver = rx;
     msg->v_OperationType = static_cast<t_OperationType>(m[6] << 8 | m[7]);
-    std::memcpy(reinterpret_cast<std::uint8_t*>(msg) + sizeof(t_MsgHeader), m + 8, len - 8u);
+    std::memcpy(reinterpret_cast<u8*>(msg) + sizeof(t_MsgHeader), m + 8, len - 8u);
     Rtk05_10SendFilledMsgToProcess(msg);
   } else {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, KIDTRA_ERR_NO_MEMORY);

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
 bool CheckInCallState();
-bool cal4_28IsSpeechCallInState(std::uint8_t vp_State);
+bool cal4_28IsSpeechCallInState(u8 vp_State);

@@ -1,5 +1,6 @@
 // Stand-in for the call application until the module is built: its processes
 // record what they receive, its functions do nothing and its values are neutral.
+#include "basictypes.h"
 #include "call.h"
 
 #include "plh.h"
@@ -7,4 +8,4 @@
 
 // Neutral answer: no call.
 bool CheckInCallState() { return false; }
-bool cal4_28IsSpeechCallInState(std::uint8_t) { return false; }
+bool cal4_28IsSpeechCallInState(u8) { return false; }

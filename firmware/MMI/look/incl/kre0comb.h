@@ -2,8 +2,8 @@
 // library when it steps over combining characters.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 // Non-zero when a combining character (Thai vowel or tone mark) or a combined
 // glyph code (U+F000-U+F07F) starts at pp_Code.
-std::uint8_t kreIsCombineChar(const std::uint16_t* pp_Code);
+u8 kreIsCombineChar(const u16* pp_Code);

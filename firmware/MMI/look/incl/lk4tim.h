@@ -2,15 +2,15 @@
 // the power-on cause copy, the last clock reading and the running-timer tick.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
-extern std::uint8_t v_MMI_InitCause;
+extern u8 v_MMI_InitCause;
 // Last reading of the real-time clock (kept through a watchdog reset: the
 // start-up packs it into the post-mortem record).
-extern std::uint8_t dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
+extern u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 // Running-timer tick on timer 1, channel 0 (interrupt treatment).
 void lk4_13TimerInterrupt();
 // Running-timer state: accumulator and units counted.
-extern std::uint32_t v_lk4_TimerAccumulator;
-extern std::uint32_t v_lk4_RunningTimerUnits;
+extern u32 v_lk4_TimerAccumulator;
+extern u32 v_lk4_RunningTimerUnits;
 extern bool v_lk4_TimedApplicationActive;

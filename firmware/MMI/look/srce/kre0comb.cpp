@@ -1,12 +1,13 @@
 // Combining-character test: looks only at the Thai block U+0E00-U+0E7F and at
 // the combined-glyph codes U+F000-U+F07F.
+#include "basictypes.h"
 #include "kre0comb.h"
 
-std::uint8_t kreIsCombineChar(const std::uint16_t* pp_Code) {
+u8 kreIsCombineChar(const u16* pp_Code) {
   if (pp_Code == nullptr) {
     return 0;
   }
-  const std::uint16_t v_Code = *pp_Code;
+  const u16 v_Code = *pp_Code;
   if (v_Code >= 0xF000 && v_Code <= 0xF07F) {
     return 1;
   }

@@ -3,7 +3,7 @@
 // It also does the one thing a key needs of the engine: a key pressed while
 // the display is off switches the main light on (10 s active, 5 s dimmed), so
 // that the next presses reach the editor process.
-#include <cstdint>
+#include "basictypes.h"
 #include <cstring>
 
 #include "hen.h"
@@ -13,11 +13,11 @@
 #include "rtkconf.h"
 
 namespace {
-constexpr std::uint32_t LK_WAKE_ACTIVE_MS = 10000, LK_WAKE_DIM_MS = 5000;
+constexpr u32 LK_WAKE_ACTIVE_MS = 10000, LK_WAKE_DIM_MS = 5000;
 
 t_RtkState lk_WakeLight(t_RtkObject* pp_Obj) {
   plh_Consume(pp_Obj);
-  const std::uint32_t a_Times[2] = {LK_WAKE_ACTIVE_MS, LK_WAKE_DIM_MS};
+  const u32 a_Times[2] = {LK_WAKE_ACTIVE_MS, LK_WAKE_DIM_MS};
   auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + sizeof(a_Times)));
   if (p_Msg == nullptr) return nullptr;
   std::memcpy(p_Msg + 1, a_Times, sizeof(a_Times));

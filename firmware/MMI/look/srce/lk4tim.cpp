@@ -1,5 +1,6 @@
 // The user-interface engine's running-timer tick and the start-up data it
 // shares with the system services.
+#include "basictypes.h"
 #include "lk4tim.h"
 
 #include "dinhw.h"
@@ -7,20 +8,20 @@
 #include "rtkgener.h"
 #include "hw.h"
 
-std::uint8_t v_MMI_InitCause;
-DIN_RESET_RAM std::uint8_t dbgYear;
-DIN_RESET_RAM std::uint8_t dbgMonth;
-DIN_RESET_RAM std::uint8_t dbgDay;
-DIN_RESET_RAM std::uint8_t dbgHour;
-DIN_RESET_RAM std::uint8_t dbgMin;
-std::uint32_t v_lk4_TimerAccumulator;
-std::uint32_t v_lk4_RunningTimerUnits;
+u8 v_MMI_InitCause;
+DIN_RESET_RAM u8 dbgYear;
+DIN_RESET_RAM u8 dbgMonth;
+DIN_RESET_RAM u8 dbgDay;
+DIN_RESET_RAM u8 dbgHour;
+DIN_RESET_RAM u8 dbgMin;
+u32 v_lk4_TimerAccumulator;
+u32 v_lk4_RunningTimerUnits;
 bool v_lk4_TimedApplicationActive;
 
 namespace {
-constexpr std::uint32_t LK4_TICK_STEP = 4000;
-constexpr std::uint32_t LK4_UNIT = 1000000;
-constexpr std::uint16_t LK4_COMPARE_STEP = 1000;
+constexpr u32 LK4_TICK_STEP = 4000;
+constexpr u32 LK4_UNIT = 1000000;
+constexpr u16 LK4_COMPARE_STEP = 1000;
 }  // namespace
 
 void lk4_13TimerInterrupt() {

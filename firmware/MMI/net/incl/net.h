@@ -1,7 +1,7 @@
 // Network application: state that other modules read.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 // 0 while the handset is not registered to a network.
-extern std::uint8_t gv_RegState;
+extern u8 gv_RegState;

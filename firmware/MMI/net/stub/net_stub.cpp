@@ -1,4 +1,5 @@
 // Stand-in for the network application until it is built: not registered.
+#include "basictypes.h"
 #include "net.h"
 
-std::uint8_t gv_RegState = 0;
+u8 gv_RegState = 0;

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
-extern std::uint8_t gv_MainContrastLevel;
-extern std::uint8_t gv_MainUfbContrastLevel;
-extern std::uint8_t gv_Lm4946_receiver_ear;
-extern std::uint8_t gv_Lowbattery_off;
+extern u8 gv_MainContrastLevel;
+extern u8 gv_MainUfbContrastLevel;
+extern u8 gv_Lm4946_receiver_ear;
+extern u8 gv_Lowbattery_off;

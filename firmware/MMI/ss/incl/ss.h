@@ -1,7 +1,7 @@
 // Supplementary-services application: state that other modules read.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 // Image of the call-divert status icon (0..4).
-extern std::uint8_t gv_DivertIconFlag;
+extern u8 gv_DivertIconFlag;

@@ -1,4 +1,5 @@
 // Stand-in for the supplementary-services application until it is built: no divert.
+#include "basictypes.h"
 #include "ss.h"
 
-std::uint8_t gv_DivertIconFlag = 0;
+u8 gv_DivertIconFlag = 0;

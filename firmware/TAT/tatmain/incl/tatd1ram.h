@@ -2,7 +2,7 @@
 // hooks of the manual test and the customer-mode background loop.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 void tatd1_00RamTest();
 bool tatd1_03RamTestChecking();
@@ -10,4 +10,4 @@ void mat73_03InitLCD();
 void tat10_12BackGroundLoopInCustomerMode();
 // Display hooks of the manual test (write, zone clear), set by mat73_03InitLCD.
 extern void (*p_mat_DisplayWrite)(const char* text);
-extern void (*p_mat_DisplayClearZone)(std::uint8_t zone);
+extern void (*p_mat_DisplayClearZone)(u8 zone);

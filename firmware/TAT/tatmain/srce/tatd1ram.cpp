@@ -1,4 +1,5 @@
 // RAM test of the start-up and the manual test's display hooks.
+#include "basictypes.h"
 #include "tatd1ram.h"
 
 #include <array>
@@ -8,11 +9,11 @@ namespace {
 // Test area: the first words of external RAM. Patterns: each address line
 // alone (1 << n, 16 lines), then walking ones and zeros over a word.
 constexpr std::size_t TAT_RAM_TEST_WORDS = 47;
-std::array<std::uint32_t, TAT_RAM_TEST_WORDS> a_tat_RamTestArea;
-std::array<std::uint32_t, TAT_RAM_TEST_WORDS> a_tat_RamTestResult;
+std::array<u32, TAT_RAM_TEST_WORDS> a_tat_RamTestArea;
+std::array<u32, TAT_RAM_TEST_WORDS> a_tat_RamTestResult;
 
-constexpr std::array<std::uint32_t, TAT_RAM_TEST_WORDS> tat_MakePatterns() {
-  std::array<std::uint32_t, TAT_RAM_TEST_WORDS> p{};
+constexpr std::array<u32, TAT_RAM_TEST_WORDS> tat_MakePatterns() {
+  std::array<u32, TAT_RAM_TEST_WORDS> p{};
   std::size_t i = 0;
   for (unsigned n = 0; n < 16; ++n) p[i++] = 1u << n;
   for (unsigned n = 0; n < 16; ++n) p[i++] = ~(1u << (2 * n));
@@ -21,16 +22,16 @@ constexpr std::array<std::uint32_t, TAT_RAM_TEST_WORDS> tat_MakePatterns() {
 }
 
 void tat_NullWrite(const char*) {}
-void tat_NullClear(std::uint8_t) {}
+void tat_NullClear(u8) {}
 
 }  // namespace
 
-const std::array<std::uint32_t, TAT_RAM_TEST_WORDS> v_tat_RamPattern = tat_MakePatterns();
+const std::array<u32, TAT_RAM_TEST_WORDS> v_tat_RamPattern = tat_MakePatterns();
 void (*p_mat_DisplayWrite)(const char*) = tat_NullWrite;
-void (*p_mat_DisplayClearZone)(std::uint8_t) = tat_NullClear;
+void (*p_mat_DisplayClearZone)(u8) = tat_NullClear;
 
 void tatd1_00RamTest() {
-  volatile std::uint32_t* area = a_tat_RamTestArea.data();
+  volatile u32* area = a_tat_RamTestArea.data();
   for (std::size_t i = 0; i < TAT_RAM_TEST_WORDS; ++i) area[i] = v_tat_RamPattern[i];
   for (std::size_t i = 0; i < TAT_RAM_TEST_WORDS; ++i) a_tat_RamTestResult[i] = area[i];
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
@@ -11,6 +11,6 @@ extern const t_OperationDescriptor s_mat_INIT[];  // initial state
 extern const t_OperationDescriptor s_mat_OFF[];   // initial state
 void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
-void tat1_02BackGroundLoop(std::uint8_t vp_A, std::uint8_t vp_B);
+void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);
 void tat1_06Idle();
-void tat_AbortDisplayTest(std::uint16_t vp_Text);
+void tat_AbortDisplayTest(u16 vp_Text);

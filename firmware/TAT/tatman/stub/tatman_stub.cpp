@@ -1,5 +1,6 @@
 // Stand-in for the test-tool manager until the module is built: its processes
 // record what they receive, its functions do nothing and its values are neutral.
+#include "basictypes.h"
 #include "tatman.h"
 
 #include "plh.h"
@@ -10,6 +11,6 @@ PLH_STATE(s_mat_INIT)
 PLH_STATE(s_mat_OFF)
 void tat0_05TatConfiguration() {}
 void tat0_07TatModeDisplay() {}
-void tat1_02BackGroundLoop(std::uint8_t, std::uint8_t) {}
+void tat1_02BackGroundLoop(u8, u8) {}
 void tat1_06Idle() {}
-void tat_AbortDisplayTest(std::uint16_t) {}
+void tat_AbortDisplayTest(u16) {}

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
@@ -20,42 +20,42 @@ inline constexpr t_OperationType MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_ERR = 0
 inline constexpr std::size_t HFD_FAC_MAX_PAYLOAD = 232;
 
 // Result codes besides those of the values that did not read back.
-inline constexpr std::uint16_t HFD_FAC_DONE = 0;
-inline constexpr std::uint16_t HFD_FAC_BAD_PARAMETER = 1;  // also: payload shorter than the group's
-inline constexpr std::uint16_t HFD_FAC_BAD_NUMBER = 2;     // a number out of range, or not offered
-inline constexpr std::uint16_t HFD_FAC_UNKNOWN_GROUP = 170;
+inline constexpr u16 HFD_FAC_DONE = 0;
+inline constexpr u16 HFD_FAC_BAD_PARAMETER = 1;  // also: payload shorter than the group's
+inline constexpr u16 HFD_FAC_BAD_NUMBER = 2;     // a number out of range, or not offered
+inline constexpr u16 HFD_FAC_UNKNOWN_GROUP = 170;
 // A reset refused outside the test-tool starts answers this status.
-inline constexpr std::uint16_t HFD_FAC_RESET_REFUSED = 0xFFFF;
+inline constexpr u16 HFD_FAC_RESET_REFUSED = 0xFFFF;
 
 typedef struct st_fmm_ImeiProgramReq {
   t_MsgHeader s_MsgHeader;
-  std::uint16_t v_GroupId;  // the reset identifier for a reset
-  std::uint16_t v_Reserved;
-  std::uint8_t a_Param[4];
-  std::uint8_t a_Payload[HFD_FAC_MAX_PAYLOAD];  // as far as the message carries it
+  u16 v_GroupId;  // the reset identifier for a reset
+  u16 v_Reserved;
+  u8 a_Param[4];
+  u8 a_Payload[HFD_FAC_MAX_PAYLOAD];  // as far as the message carries it
 } t_fmm_ImeiProgramReq;
 
 typedef struct st_fmm_ImeiProgramCnf {
   t_MsgHeader s_MsgHeader;
-  std::uint16_t v_GroupId;
-  std::uint16_t v_Detail;
-  std::uint8_t a_Param[4];
-  std::uint8_t a_Payload[HFD_FAC_MAX_PAYLOAD];  // read only; the length says how much
+  u16 v_GroupId;
+  u16 v_Detail;
+  u8 a_Param[4];
+  u8 a_Payload[HFD_FAC_MAX_PAYLOAD];  // read only; the length says how much
 } t_fmm_ImeiProgramCnf;
 
 typedef struct st_fmm_ImeiProgramErr {
   t_MsgHeader s_MsgHeader;
-  std::uint16_t v_GroupId;
-  std::uint16_t v_Detail;
-  std::uint8_t a_Param[4];
-  std::uint16_t v_Result;
-  std::uint16_t v_Zero;
+  u16 v_GroupId;
+  u16 v_Detail;
+  u8 a_Param[4];
+  u16 v_Result;
+  u16 v_Zero;
 } t_fmm_ImeiProgramErr;
 
 typedef struct st_fmm_ImeiProgramResetAnswer {
   t_MsgHeader s_MsgHeader;
-  std::uint16_t v_ResetId;
-  std::uint16_t v_Status;
+  u16 v_ResetId;
+  u16 v_Status;
 } t_fmm_ImeiProgramResetAnswer;
 
 // FMM handlers (normal and test-tool states).

@@ -13,56 +13,55 @@
 // hfd2_31SaveBlockNameInRamImage) and so only for sections in the RAM image.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 #include <type_traits>
 
 #include "hfd2pro.h"
 
-template <std::uint16_t Name, std::uint16_t Offset, std::uint16_t Length>
+template <u16 Name, u16 Offset, u16 Length>
 struct t_hee_Block {
-  static constexpr std::uint16_t name = Name;
-  static constexpr std::uint8_t section = Name >> 8;
-  static constexpr std::uint16_t offset = Offset;
-  static constexpr std::uint16_t length = Length;
-  using value_type =
-      std::conditional_t<Length == 1, std::uint8_t, std::conditional_t<Length == 2, std::uint16_t, std::uint32_t>>;
+  static constexpr u16 name = Name;
+  static constexpr u8 section = Name >> 8;
+  static constexpr u16 offset = Offset;
+  static constexpr u16 length = Length;
+  using value_type = std::conditional_t<Length == 1, u8, std::conditional_t<Length == 2, u16, u32>>;
 
-  static std::uint8_t* ram() { return hfd2_30ReadBlockNameInRamImage(Name); }
-  static std::uint8_t* save(const std::uint8_t* pp_Data) { return hfd2_31SaveBlockNameInRamImage(Name, pp_Data); }
+  static u8* ram() { return hfd2_30ReadBlockNameInRamImage(Name); }
+  static u8* save(const u8* pp_Data) { return hfd2_31SaveBlockNameInRamImage(Name, pp_Data); }
   static value_type get() requires(Length == 1 || Length == 2 || Length == 4) {
-    const std::uint8_t* p = ram();
-    std::uint32_t v = 0;
+    const u8* p = ram();
+    u32 v = 0;
     if (p != nullptr)
-      for (std::uint16_t i = 0; i < Length; ++i) v = (v << 8) | p[i];
+      for (u16 i = 0; i < Length; ++i) v = (v << 8) | p[i];
     return static_cast<value_type>(v);
   }
   static void set(value_type vp_Value) requires(Length == 1 || Length == 2 || Length == 4) {
-    std::uint8_t b[Length];
-    for (std::uint16_t i = 0; i < Length; ++i) b[i] = static_cast<std::uint8_t>(vp_Value >> (8 * (Length - 1 - i)));
+    u8 b[Length];
+    for (u16 i = 0; i < Length; ++i) b[i] = static_cast<u8>(vp_Value >> (8 * (Length - 1 - i)));
     save(b);
   }
 };
 
 // A run of like blocks over an array: element i is block First + i.
-template <std::uint16_t First, std::uint16_t Count, std::uint16_t From, std::uint16_t Length>
+template <u16 First, u16 Count, u16 From, u16 Length>
 struct t_hee_BlockArray {
-  static constexpr std::uint16_t first = First;
-  static constexpr std::uint16_t count = Count;
-  static constexpr std::uint16_t from = From;
-  static constexpr std::uint16_t length = Length;
+  static constexpr u16 first = First;
+  static constexpr u16 count = Count;
+  static constexpr u16 from = From;
+  static constexpr u16 length = Length;
   // The block name of element i (i below count).
-  static constexpr std::uint16_t name(unsigned i) { return static_cast<std::uint16_t>(First + i); }
-  static constexpr std::uint16_t offset(unsigned i) { return static_cast<std::uint16_t>(From + i * Length); }
-  static std::uint8_t* ram(unsigned i) { return i < Count ? hfd2_30ReadBlockNameInRamImage(name(i)) : nullptr; }
-  static std::uint8_t* save(unsigned i, const std::uint8_t* pp_Data) {
+  static constexpr u16 name(unsigned i) { return static_cast<u16>(First + i); }
+  static constexpr u16 offset(unsigned i) { return static_cast<u16>(From + i * Length); }
+  static u8* ram(unsigned i) { return i < Count ? hfd2_30ReadBlockNameInRamImage(name(i)) : nullptr; }
+  static u8* save(unsigned i, const u8* pp_Data) {
     return i < Count ? hfd2_31SaveBlockNameInRamImage(name(i), pp_Data) : nullptr;
   }
 };
 
 typedef struct st_hee_CatalogueEntry {
-  std::uint16_t v_BlockName;
-  std::uint16_t v_Offset;
-  std::uint16_t v_Length;
+  u16 v_BlockName;
+  u16 v_Offset;
+  u16 v_Length;
   const char* p_Field;
 } t_hee_CatalogueEntry;
 
@@ -1203,7 +1202,7 @@ inline constexpr t_hee_CatalogueEntry a_hee_BlockCatalogue[] = {
 };
 
 // Named block constants of the call-list (section 12) and debug (section 14) records.
-enum : std::uint16_t {
+enum : u16 {
   HEE_CALLLIST_SECTION = 0x0C00,
   HEE_CALLLIST_SCHEDULE_TABLE = 0x0C01,
   HEE_CALLLIST_RECORD_1 = 0x0C02,
@@ -1211,8 +1210,8 @@ enum : std::uint16_t {
   HEE_CALLLIST_END = 0x0C3E,  // one past the last block
 };
 // HEE_CALLLIST_RECORD_n = HEE_CALLLIST_RECORD_1 + n - 1 (n = 1 to 60).
-inline constexpr std::uint16_t HEE_CALLLIST_RECORD(unsigned n) { return static_cast<std::uint16_t>(0x0C01 + n); }
-enum : std::uint16_t {
+inline constexpr u16 HEE_CALLLIST_RECORD(unsigned n) { return static_cast<u16>(0x0C01 + n); }
+enum : u16 {
   HEE_DEBUG_SECTION = 0x0E00,
   HEE_DEBUG_ERROR_INFO = 0x0E01,
   HEE_DEBUG_ERROR_1 = 0x0E02,
@@ -1223,4 +1222,4 @@ enum : std::uint16_t {
   HEE_DEBUG_END = 0x0E14,  // one past the last block
 };
 // HEE_DEBUG_ERROR_n = HEE_DEBUG_ERROR_1 + n - 1 (n = 1 to 15).
-inline constexpr std::uint16_t HEE_DEBUG_ERROR(unsigned n) { return static_cast<std::uint16_t>(0x0E01 + n); }
+inline constexpr u16 HEE_DEBUG_ERROR(unsigned n) { return static_cast<u16>(0x0E01 + n); }

@@ -10,55 +10,54 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 // ---- Big-endian fields of stored records ---------------------------------------
 struct hee_be16 {
-  std::uint8_t a[2];
-  constexpr std::uint16_t get() const { return static_cast<std::uint16_t>(a[0] << 8 | a[1]); }
-  constexpr void set(std::uint16_t v) {
-    a[0] = static_cast<std::uint8_t>(v >> 8);
-    a[1] = static_cast<std::uint8_t>(v);
+  u8 a[2];
+  constexpr u16 get() const { return static_cast<u16>(a[0] << 8 | a[1]); }
+  constexpr void set(u16 v) {
+    a[0] = static_cast<u8>(v >> 8);
+    a[1] = static_cast<u8>(v);
   }
 };
 struct hee_be32 {
-  std::uint8_t a[4];
-  constexpr std::uint32_t get() const {
-    return static_cast<std::uint32_t>(a[0]) << 24 | static_cast<std::uint32_t>(a[1]) << 16 |
-           static_cast<std::uint32_t>(a[2]) << 8 | a[3];
+  u8 a[4];
+  constexpr u32 get() const {
+    return static_cast<u32>(a[0]) << 24 | static_cast<u32>(a[1]) << 16 | static_cast<u32>(a[2]) << 8 | a[3];
   }
-  constexpr void set(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) a[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  constexpr void set(u32 v) {
+    for (int i = 0; i < 4; ++i) a[i] = static_cast<u8>(v >> (24 - 8 * i));
   }
 };
 
 typedef struct st_hee_SectionHeader {
-  std::uint8_t v_hee_CheckSum;  // 8-bit sum of bytes 1 .. size-1
-  std::uint8_t v_hee_Version;
+  u8 v_hee_CheckSum;  // 8-bit sum of bytes 1 .. size-1
+  u8 v_hee_Version;
   hee_be16 v_hee_SectionSize;  // whole record, header included
   hee_be32 v_hee_Signature;    // "1234"
 } t_hee_SectionHeader;
 static_assert(sizeof(t_hee_SectionHeader) == 8);
 
-inline constexpr std::uint32_t HEE_SIGNATURE = 0x31323334;  // "1234"
-inline constexpr std::uint8_t HEE_NB_SECTIONS = 29;
-inline constexpr std::uint32_t v_hee_RamImageSections = 0x1FFBAFFF;  // bit n: section n in the RAM image
-inline constexpr std::uint8_t HEE_NO_SECTOR = 255;
+inline constexpr u32 HEE_SIGNATURE = 0x31323334;  // "1234"
+inline constexpr u8 HEE_NB_SECTIONS = 29;
+inline constexpr u32 v_hee_RamImageSections = 0x1FFBAFFF;  // bit n: section n in the RAM image
+inline constexpr u8 HEE_NO_SECTOR = 255;
 
 // Section status (2 bits).
-inline constexpr std::uint8_t HEE_STATUS_VALID = 0;
-inline constexpr std::uint8_t HEE_STATUS_CHECKSUM = 1;
-inline constexpr std::uint8_t HEE_STATUS_VERSION_OR_SIZE = 2;
-inline constexpr std::uint8_t HEE_STATUS_ABSENT = 3;
+inline constexpr u8 HEE_STATUS_VALID = 0;
+inline constexpr u8 HEE_STATUS_CHECKSUM = 1;
+inline constexpr u8 HEE_STATUS_VERSION_OR_SIZE = 2;
+inline constexpr u8 HEE_STATUS_ABSENT = 3;
 
 // A record of N bytes: the header and the body behind it, 4-byte aligned.
 template <std::size_t N>
 struct alignas(4) st_hee_Record {
   static_assert(N % 4 == 0 && N >= 8);
   t_hee_SectionHeader s_Header;
-  std::uint8_t a_Body[N - 8];
-  std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(this); }
-  const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(this); }
+  u8 a_Body[N - 8];
+  u8* bytes() { return reinterpret_cast<u8*>(this); }
+  const u8* bytes() const { return reinterpret_cast<const u8*>(this); }
 };
 
 typedef st_hee_Record<68> t_hee_AddrParam;
@@ -95,44 +94,44 @@ typedef st_hee_Record<3248> t_hee_CallRecordParam;
 // RAM address of a block of a RAM-image section is the section's RAM record plus
 // the offset (entry 0 covers the whole record).
 typedef struct st_hee_BlockName {
-  std::uint16_t v_BlockOffset;
-  std::uint16_t v_BlockLength;
+  u16 v_BlockOffset;
+  u16 v_BlockLength;
 } t_hee_BlockName;
 
 typedef struct st_hee_SectionTable {
   const t_hee_BlockName* p_Blocks;  // none for section 8 (no record)
-  std::uint8_t v_NbBlocks;          // entries, index 0 included
+  u8 v_NbBlocks;                    // entries, index 0 included
 } t_hee_SectionTable;
 extern const t_hee_SectionTable a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS];
 
 // Expected layout version per section (0 where no record exists).
-extern const std::uint8_t a_hee_SectionVersion[HEE_NB_SECTIONS];
+extern const u8 a_hee_SectionVersion[HEE_NB_SECTIONS];
 
 typedef struct st_hee_SectionInformation {
-  const std::uint8_t* p_DefaultSectionAddress;  // constant default record, or none
-  std::uint8_t v_SpecialWriteInEEPROM : 1;
-  std::uint8_t v_SpecialChecksum : 1;
-  std::uint8_t v_SpecialVerify : 1;
-  std::uint8_t v_SpecialCopy : 1;
-  std::uint8_t v_NoActionIfCorrupted : 1;
-  std::uint8_t v_RAMDefaultOnlyIfCorrupted : 1;
-  std::uint8_t v_CopyDefaultValuesSinceRamImage : 1;
+  const u8* p_DefaultSectionAddress;  // constant default record, or none
+  u8 v_SpecialWriteInEEPROM : 1;
+  u8 v_SpecialChecksum : 1;
+  u8 v_SpecialVerify : 1;
+  u8 v_SpecialCopy : 1;
+  u8 v_NoActionIfCorrupted : 1;
+  u8 v_RAMDefaultOnlyIfCorrupted : 1;
+  u8 v_CopyDefaultValuesSinceRamImage : 1;
 } t_hee_SectionInformation;
 extern const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS];
 
 // The radio default with the calibration of both power-amplifier variants.
 inline constexpr std::size_t HEE_DEFAULT_BASEBAND_SIZE = 3696;
-extern const std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand;
+extern const std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand;
 // The keypad default record (section 16): a_hee_KbdConf (used code per physical
 // code 0..27) at offset 8, v_hee_KbdHWConfig at offset 36.
-extern const std::array<std::uint8_t, 40> s_hee_DefaultKbdParam;
+extern const std::array<u8, 40> s_hee_DefaultKbdParam;
 inline constexpr std::size_t HEE_KBD_CONF_OFFSET = 8, HEE_KBD_HWCONFIG_OFFSET = 36;
 
 // Section size from its block table (0 when the section has no record).
-std::uint16_t hee_SectionSize(std::uint8_t vp_Section);
+u16 hee_SectionSize(u8 vp_Section);
 // Block entry, or none when the name is unknown.
-const t_hee_BlockName* hee_Block(std::uint16_t vp_BlockName);
-inline constexpr bool hee_InRamImage(std::uint8_t vp_Section) {
+const t_hee_BlockName* hee_Block(u16 vp_BlockName);
+inline constexpr bool hee_InRamImage(u8 vp_Section) {
   return vp_Section < HEE_NB_SECTIONS && ((v_hee_RamImageSections >> vp_Section) & 1) != 0;
 }
 
@@ -164,59 +163,59 @@ extern t_hee_CallNameParam s_hee_CallNameParam;
 extern t_hee_CallRecordParam s_hee_CallRecordParam;
 
 // RAM record of each RAM-image section (none for the others and for section 8).
-extern std::uint8_t* const a_hee_RamSection[HEE_NB_SECTIONS];
+extern u8* const a_hee_RamSection[HEE_NB_SECTIONS];
 // The store's working copy of each section with a flash copy (what FMM writes).
-extern std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS];
+extern u8* const a_ConvertRamFmmTable[HEE_NB_SECTIONS];
 // Dirty flag per section: working copy differs from flash.
-extern std::uint8_t a_FlashUpdateTable[HEE_NB_SECTIONS];
+extern u8 a_FlashUpdateTable[HEE_NB_SECTIONS];
 // Language kept across a settings reset.
-extern std::uint8_t gv_SaveLanguage;
+extern u8 gv_SaveLanguage;
 // Offset of v_hee_TextLanguage in the settings record (first byte of s_hee_PhoneSettings).
-inline constexpr std::uint16_t HEE_TEXT_LANGUAGE_OFFSET = 136;
+inline constexpr u16 HEE_TEXT_LANGUAGE_OFFSET = 136;
 
 // ---- Library calls (caller's task) ---------------------------------------------
-std::uint8_t* hfd2_30ReadBlockNameInRamImage(std::uint16_t vp_BlockName);
-std::uint8_t* hfd2_31SaveBlockNameInRamImage(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data);
-std::uint8_t* hfd2_33SaveBlockNameInRamImageSemaphore(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data);
-std::uint8_t* hfd2_31SaveBlockNameInRamImage_2(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data);
-void hfd2_32WritePrepaidSection(std::uint16_t vp_BlockName);
-std::uint32_t hfd2_29BlockNameOffset(std::uint16_t vp_BlockName);
-std::uint32_t hfd2_15ConversionSection(std::uint8_t vp_Section);
-std::uint8_t hfd2_16TatGetSectionStatus(std::uint8_t vp_Section);
-std::uint8_t hfd2_80IsCalSectionDefaultValue(std::uint8_t vp_CalNumber);
-std::uint8_t hfd2_5ComputesChecksum(const std::uint8_t* pp_Start, std::uint16_t vp_Length);
-std::uint8_t hfd1_23CmpNumber(const std::uint8_t* pp_A, const std::uint8_t* pp_B, std::uint16_t vp_Length);
+u8* hfd2_30ReadBlockNameInRamImage(u16 vp_BlockName);
+u8* hfd2_31SaveBlockNameInRamImage(u16 vp_BlockName, const u8* pp_Data);
+u8* hfd2_33SaveBlockNameInRamImageSemaphore(u16 vp_BlockName, const u8* pp_Data);
+u8* hfd2_31SaveBlockNameInRamImage_2(u16 vp_BlockName, const u8* pp_Data);
+void hfd2_32WritePrepaidSection(u16 vp_BlockName);
+u32 hfd2_29BlockNameOffset(u16 vp_BlockName);
+u32 hfd2_15ConversionSection(u8 vp_Section);
+u8 hfd2_16TatGetSectionStatus(u8 vp_Section);
+u8 hfd2_80IsCalSectionDefaultValue(u8 vp_CalNumber);
+u8 hfd2_5ComputesChecksum(const u8* pp_Start, u16 vp_Length);
+u8 hfd1_23CmpNumber(const u8* pp_A, const u8* pp_B, u16 vp_Length);
 
 // ---- Used by FMM (its own task) ----------------------------------------------------
-void hfd2_0CheckValidityData(std::uint8_t vp_Section);
-std::uint8_t hfd2_1GetSectionStatus(std::uint8_t vp_Section);
-void hfd2_7SetDefaultValues(std::uint8_t vp_Section);
-void hfd2_8SetDefaultRAMValues(std::uint8_t vp_Section);
-void hfd2_11SpecialRAMDefault(std::uint8_t vp_Section, std::uint8_t* pp_Record);
-void hfd2_110SpecialRAMFMMDefault(std::uint8_t vp_Section);
-std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t vp_FlashAddress);
+void hfd2_0CheckValidityData(u8 vp_Section);
+u8 hfd2_1GetSectionStatus(u8 vp_Section);
+void hfd2_7SetDefaultValues(u8 vp_Section);
+void hfd2_8SetDefaultRAMValues(u8 vp_Section);
+void hfd2_11SpecialRAMDefault(u8 vp_Section, u8* pp_Record);
+void hfd2_110SpecialRAMFMMDefault(u8 vp_Section);
+u8 hfd2_14SpecialEEPROMDefault(u8 vp_Section, u32 vp_FlashAddress);
 // Puts the checksum of a record into its header.
-void hee_SetChecksum(std::uint8_t* pp_Record, std::uint16_t vp_Size);
+void hee_SetChecksum(u8* pp_Record, u16 vp_Size);
 
 // Section status record (2 bits per section).
-void hee0_16SetSectionStatus(std::uint8_t vp_Section, std::uint8_t vp_Status);
-std::uint8_t hee0_43ReadStatus(std::uint8_t vp_Section);
+void hee0_16SetSectionStatus(u8 vp_Section, u8 vp_Status);
+u8 hee0_43ReadStatus(u8 vp_Section);
 // True when the version matches the expected one.
-bool hee0_05VerifyVersion(std::uint8_t vp_Section, std::uint8_t vp_Version);
+bool hee0_05VerifyVersion(u8 vp_Section, u8 vp_Version);
 
 // Error codes (module 0x41).
-inline constexpr std::uint32_t HFD_ERR_READ_NOT_IN_IMAGE = 0x41021E06;
-inline constexpr std::uint32_t HFD_ERR_READ_NO_SECTOR = 0x41021E00;
-inline constexpr std::uint32_t HFD_ERR_READ_UNKNOWN_BLOCK = 0x41021E07;
-inline constexpr std::uint32_t HFD_ERR_SAVE_NOT_IN_IMAGE = 0x41021F06;
-inline constexpr std::uint32_t HFD_ERR_SAVE_NO_SECTOR = 0x41021F00;
-inline constexpr std::uint32_t HFD_ERR_SAVE_NO_COPY = 0x41021FA5;
-inline constexpr std::uint32_t HFD_ERR_SAVE_UNKNOWN_BLOCK = 0x41021F07;
-inline constexpr std::uint32_t HFD_ERR_PREPAID_INDEX = 0x41022009;
-inline constexpr std::uint32_t HFD_ERR_PREPAID_SECTION = 0x4102200A;
-inline constexpr std::uint32_t HFD_ERR_STATUS_SECTION = 0x41021000;
-inline constexpr std::uint32_t HFD_ERR_SIZE_FIELD = 0x41020100;       // + section
-inline constexpr std::uint32_t HFD_ERR_CHECKSUM = 0x41020200;         // + section
-inline constexpr std::uint32_t HFD_ERR_OLDER_COPY_KEPT = 0x41020300;  // + section
-inline constexpr std::uint32_t HFD_ERR_NO_DEFAULT = 0x41020B00;       // + section
-inline constexpr std::uint32_t HEE_ERR_UNKNOWN_SECTION = 0x38000501;
+inline constexpr u32 HFD_ERR_READ_NOT_IN_IMAGE = 0x41021E06;
+inline constexpr u32 HFD_ERR_READ_NO_SECTOR = 0x41021E00;
+inline constexpr u32 HFD_ERR_READ_UNKNOWN_BLOCK = 0x41021E07;
+inline constexpr u32 HFD_ERR_SAVE_NOT_IN_IMAGE = 0x41021F06;
+inline constexpr u32 HFD_ERR_SAVE_NO_SECTOR = 0x41021F00;
+inline constexpr u32 HFD_ERR_SAVE_NO_COPY = 0x41021FA5;
+inline constexpr u32 HFD_ERR_SAVE_UNKNOWN_BLOCK = 0x41021F07;
+inline constexpr u32 HFD_ERR_PREPAID_INDEX = 0x41022009;
+inline constexpr u32 HFD_ERR_PREPAID_SECTION = 0x4102200A;
+inline constexpr u32 HFD_ERR_STATUS_SECTION = 0x41021000;
+inline constexpr u32 HFD_ERR_SIZE_FIELD = 0x41020100;       // + section
+inline constexpr u32 HFD_ERR_CHECKSUM = 0x41020200;         // + section
+inline constexpr u32 HFD_ERR_OLDER_COPY_KEPT = 0x41020300;  // + section
+inline constexpr u32 HFD_ERR_NO_DEFAULT = 0x41020B00;       // + section
+inline constexpr u32 HEE_ERR_UNKNOWN_SECTION = 0x38000501;

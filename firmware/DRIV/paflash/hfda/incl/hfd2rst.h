@@ -4,7 +4,7 @@
 // error whose code tells the reset type in the error log.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
@@ -12,42 +12,42 @@ inline constexpr t_OperationType MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND = 0x6E0
 inline constexpr t_OperationType MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND = 0x6E5B;
 inline constexpr t_OperationType MOBI_FMM_RESET_SECTION_IN_FLASH_IND = 0x6E63;
 inline constexpr t_OperationType FMM_RESET_WAIT_TIMER = 0x6E1E;
-inline constexpr std::uint32_t FMM_RESET_WAIT_TICKS = 56;
-inline constexpr std::uint32_t FMM_RESET_RETRY_TICKS = 28;
+inline constexpr u32 FMM_RESET_WAIT_TICKS = 56;
+inline constexpr u32 FMM_RESET_RETRY_TICKS = 28;
 // A reset waiting for defaults that never come gives up after this many
 // retries (about 30 s) with HFD_ERR_RESET_WAIT_GAVE_UP + type, and no restart.
-inline constexpr std::uint8_t FMM_RESET_WAIT_MAX_RETRIES = 120;
-inline constexpr std::uint32_t HFD_ERR_RESET_WAIT_GAVE_UP = 0x41024A00;  // + type (non-blocking)
+inline constexpr u8 FMM_RESET_WAIT_MAX_RETRIES = 120;
+inline constexpr u32 HFD_ERR_RESET_WAIT_GAVE_UP = 0x41024A00;  // + type (non-blocking)
 
 // Reset types (as the test tools use them).
-inline constexpr std::uint8_t HFD_RESET_FULL = 1;
-inline constexpr std::uint8_t HFD_RESET_CUSTOMER = 2;
-inline constexpr std::uint8_t HFD_RESET_WAP = 3;
-inline constexpr std::uint8_t HFD_RESET_MVT = 4;
-inline constexpr std::uint8_t HFD_RESET_CONNECTION = 8;  // ends with the WAP region (FMM's table)
-inline constexpr std::uint8_t HFD_RESET_SERVICE = 9;
-inline constexpr std::uint8_t HFD_RESET_MULTIMEDIA = 11;
-inline constexpr std::uint8_t HFD_RESET_MASS = 12;
-inline constexpr std::uint8_t HFD_RESET_PHONE_LOCK = 13;
+inline constexpr u8 HFD_RESET_FULL = 1;
+inline constexpr u8 HFD_RESET_CUSTOMER = 2;
+inline constexpr u8 HFD_RESET_WAP = 3;
+inline constexpr u8 HFD_RESET_MVT = 4;
+inline constexpr u8 HFD_RESET_CONNECTION = 8;  // ends with the WAP region (FMM's table)
+inline constexpr u8 HFD_RESET_SERVICE = 9;
+inline constexpr u8 HFD_RESET_MULTIMEDIA = 11;
+inline constexpr u8 HFD_RESET_MASS = 12;
+inline constexpr u8 HFD_RESET_PHONE_LOCK = 13;
 
 typedef struct st_fmm_E2pSectionResetInd {
   t_MsgHeader s_MsgHeader;
-  std::uint8_t v_ResetType;
+  u8 v_ResetType;
 } t_fmm_E2pSectionResetInd;
 
 // Reset regions: whole-section block names (section in the high byte), ended by 0.
-extern const std::uint16_t FullResetRegion[14];
-extern const std::uint16_t CustomResetRegion[9];
-extern const std::uint16_t WapResetRegion[5];
+extern const u16 FullResetRegion[14];
+extern const u16 CustomResetRegion[9];
+extern const u16 WapResetRegion[5];
 inline constexpr unsigned HFD_MVT_REGION_LENGTH = 15;  // no end marker: read for its length
-extern const std::uint16_t MVTResetRegion[HFD_MVT_REGION_LENGTH];
-extern const std::uint16_t FullsectionResetRegion[22];
+extern const u16 MVTResetRegion[HFD_MVT_REGION_LENGTH];
+extern const u16 FullsectionResetRegion[22];
 
-extern std::uint8_t v_fmm_ResetType;
-extern std::uint8_t v_RSavBool;  // 1: restart once the pending saves are in flash
+extern u8 v_fmm_ResetType;
+extern u8 v_RSavBool;  // 1: restart once the pending saves are in flash
 
 // Caller's task.
-void hfd2_730MCE2pSectionResetInFlash(std::uint8_t vp_ResetType);
+void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType);
 void hfd2_700MCResetSectionsInFlash();
 void hfd2_710MCResetFlashSettingsForSAV();
 bool IsDefaultWapSettings();
@@ -55,6 +55,6 @@ bool IsDefaultMulmiSetting();
 
 // FMM: writes the flash default of a section (the settings keep the language
 // saved in gv_SaveLanguage), and of every section of a region.
-void hfd2_72WriteSectionDefault(std::uint8_t vp_Section);
+void hfd2_72WriteSectionDefault(u8 vp_Section);
 // Returns the status of the last section written.
-std::uint8_t hfd2_74WriteRegionDefaults(const std::uint16_t* pp_Region, unsigned vp_MaxLength);
+u8 hfd2_74WriteRegionDefaults(const u16* pp_Region, unsigned vp_MaxLength);

@@ -2,46 +2,47 @@
 // handset these routines are copied into RAM and run there with every interrupt
 // masked (the flash cannot be read while it programs); on this board the code
 // does not live in the flash, so the RAM buffer argument is accepted and unused.
+#include "basictypes.h"
 #include "dfd0nor.h"
 #include "hw.h"
 #include "rtkgener.h"
 
 namespace {
 
-constexpr std::uint8_t kStatusReady = 0x80;
-constexpr std::uint8_t kStatusErrors = 0x30;  // erase (5) and program (4) errors
+constexpr u8 kStatusReady = 0x80;
+constexpr u8 kStatusErrors = 0x30;  // erase (5) and program (4) errors
 
-std::uint8_t wait_ready(std::uint32_t a) {
+u8 wait_ready(u32 a) {
   hw_write16(a, 0x70);
-  std::uint8_t st = 0;
-  for (std::uint32_t spent = 0; dfd0_PollPause(&spent);) {
-    st = static_cast<std::uint8_t>(hw_read16(a));
+  u8 st = 0;
+  for (u32 spent = 0; dfd0_PollPause(&spent);) {
+    st = static_cast<u8>(hw_read16(a));
     if (st & kStatusReady) break;
   }
   return st;
 }
 
-std::uint8_t dfs0_1EraseBlock(std::uint32_t a) {
+u8 dfs0_1EraseBlock(u32 a) {
   hw_write16(a, 0x60);
   hw_write16(a, 0xD0);  // unlock
   hw_write16(a, 0x20);
   hw_write16(a, 0xD0);  // erase
-  std::uint8_t st = wait_ready(a);
+  u8 st = wait_ready(a);
   hw_write16(a, 0x50);
   hw_write16(a, 0xFF);  // read array
   return (st & kStatusErrors) ? 2 : 1;
 }
 
-std::uint8_t dfs0_3WriteBlockFlash(std::uint32_t a, const std::uint8_t* data, std::uint32_t n) {
-  for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t at = a + 2 * i;
-    std::uint16_t v = static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
-    if ((at & 1) != 0 || (v & static_cast<std::uint16_t>(~hw_read16(at))) != 0) return 3;
+u8 dfs0_3WriteBlockFlash(u32 a, const u8* data, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    u32 at = a + 2 * i;
+    u16 v = static_cast<u16>(data[2 * i] << 8 | data[2 * i + 1]);
+    if ((at & 1) != 0 || (v & static_cast<u16>(~hw_read16(at))) != 0) return 3;
     hw_write16(at, 0x60);
     hw_write16(at, 0xD0);
     hw_write16(at, 0x40);
     hw_write16(at, v);
-    std::uint8_t st = wait_ready(at);
+    u8 st = wait_ready(at);
     hw_write16(at, 0x50);
     hw_write16(at, 0xFF);
     if (st & kStatusErrors) return 2;
@@ -51,36 +52,34 @@ std::uint8_t dfs0_3WriteBlockFlash(std::uint32_t a, const std::uint8_t* data, st
 
 }  // namespace
 
-std::uint8_t dfs0_0EraseBlockInRam(std::uint32_t vp_BlockAddress, std::uint8_t*) {
+u8 dfs0_0EraseBlockInRam(u32 vp_BlockAddress, u8*) {
   if (dfd0_30invalidRange(vp_BlockAddress, 2)) return 2;
   t_RtkStatusWord sr = mc_rtk_save_disable_all_int();
-  std::uint8_t r = dfs0_1EraseBlock(vp_BlockAddress);
+  u8 r = dfs0_1EraseBlock(vp_BlockAddress);
   mc_rtk_restore_all_int(sr);
   return r;
 }
 
-std::uint8_t dfs0_2WriteBlockFlashInRam(std::uint32_t vp_BlockAddress, const std::uint8_t* pp_Data,
-                                        std::uint32_t vp_LengthHalfwords, std::uint8_t*) {
+u8 dfs0_2WriteBlockFlashInRam(u32 vp_BlockAddress, const u8* pp_Data, u32 vp_LengthHalfwords, u8*) {
   if (dfd0_30invalidRange(vp_BlockAddress, 2 * vp_LengthHalfwords)) return 3;
   t_RtkStatusWord sr = mc_rtk_save_disable_all_int();
-  std::uint8_t r = dfs0_3WriteBlockFlash(vp_BlockAddress, pp_Data, vp_LengthHalfwords);
+  u8 r = dfs0_3WriteBlockFlash(vp_BlockAddress, pp_Data, vp_LengthHalfwords);
   mc_rtk_restore_all_int(sr);
   return r;
 }
 
-void dfs0_4CopyBlockFlashToRAM(std::uint32_t vp_Address, std::uint8_t* pp_Buffer, std::uint32_t vp_LengthHalfwords) {
+void dfs0_4CopyBlockFlashToRAM(u32 vp_Address, u8* pp_Buffer, u32 vp_LengthHalfwords) {
   dfd0_0Read(vp_Address, pp_Buffer, vp_LengthHalfwords);
 }
 
-bool dfs0_5VirginFlashBlock(std::uint32_t vp_Address, std::uint32_t vp_LengthHalfwords) {
-  for (std::uint32_t i = 0; i < vp_LengthHalfwords; ++i)
+bool dfs0_5VirginFlashBlock(u32 vp_Address, u32 vp_LengthHalfwords) {
+  for (u32 i = 0; i < vp_LengthHalfwords; ++i)
     if (hw_read16(vp_Address + 2 * i) != 0xFFFF) return false;
   return true;
 }
 
-std::uint8_t dfs1_0trace(std::uint8_t vp_Index, const std::uint32_t* pp_LengthHalfwords, const std::uint8_t* pp_Data,
-                         std::uint8_t* pp_RamBuffer) {
-  std::uint32_t block;
+u8 dfs1_0trace(u8 vp_Index, const u32* pp_LengthHalfwords, const u8* pp_Data, u8* pp_RamBuffer) {
+  u32 block;
   switch (vp_Index) {
     case 251:
       block = 0x790000;
@@ -94,7 +93,7 @@ std::uint8_t dfs1_0trace(std::uint8_t vp_Index, const std::uint32_t* pp_LengthHa
     default:
       return 2;  // 250, 252 and 254 name a block in the code area
   }
-  std::uint32_t n = *pp_LengthHalfwords;
+  u32 n = *pp_LengthHalfwords;
   if (!dfs0_5VirginFlashBlock(block, n) && dfs0_0EraseBlockInRam(block, pp_RamBuffer) != 1) return 2;
   return dfs0_2WriteBlockFlashInRam(block, pp_Data, n, pp_RamBuffer) == 1 ? 1 : 2;
 }

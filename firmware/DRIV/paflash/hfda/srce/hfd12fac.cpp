@@ -4,6 +4,7 @@
 // of range or a group not offered is answered by an error, never a restart.
 // Passwords are never read back in clear; resets that destroy settings and the
 // IMEI read are accepted only in the test-tool starts.
+#include "basictypes.h"
 #include "hfd12fac.h"
 
 #include <cstring>
@@ -31,8 +32,8 @@ std::size_t carried(const t_fmm_ImeiProgramReq* m) {
   return m->s_MsgHeader.v_Length > head ? m->s_MsgHeader.v_Length - head : 0;
 }
 
-void answer(const t_fmm_ImeiProgramReq* m, t_OperationType vp_Cnf, t_OperationType vp_Err, std::uint16_t vp_Result,
-            const std::uint8_t* pp_Payload, std::size_t vp_Size) {
+void answer(const t_fmm_ImeiProgramReq* m, t_OperationType vp_Cnf, t_OperationType vp_Err, u16 vp_Result,
+            const u8* pp_Payload, std::size_t vp_Size) {
   if (vp_Result != HFD_FAC_DONE) {
     auto* e = static_cast<t_fmm_ImeiProgramErr*>(RtkGetMemory(sizeof(t_fmm_ImeiProgramErr)));
     if (e == nullptr) return;
@@ -47,7 +48,7 @@ void answer(const t_fmm_ImeiProgramReq* m, t_OperationType vp_Cnf, t_OperationTy
   auto* c = static_cast<t_fmm_ImeiProgramCnf*>(RtkGetMemory(sizeof(t_fmm_ImeiProgramCnf)));
   if (c == nullptr) return;
   std::memset(c, 0, sizeof *c);
-  c->s_MsgHeader.v_Length = static_cast<std::uint16_t>(offsetof(t_fmm_ImeiProgramCnf, a_Payload) + vp_Size);
+  c->s_MsgHeader.v_Length = static_cast<u16>(offsetof(t_fmm_ImeiProgramCnf, a_Payload) + vp_Size);
   c->v_GroupId = m->v_GroupId;
   std::memcpy(c->a_Param, m->a_Param, 4);
   if (vp_Size) std::memcpy(c->a_Payload, pp_Payload, vp_Size);
@@ -56,30 +57,30 @@ void answer(const t_fmm_ImeiProgramReq* m, t_OperationType vp_Cnf, t_OperationTy
 
 // Changes bytes of a block in the RAM image (saved through the library call);
 // the check compares them back.
-void put(std::uint16_t vp_Block, std::uint16_t vp_At, const std::uint8_t* pp_Data, std::uint16_t vp_Len) {
-  const std::uint8_t* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
+void put(u16 vp_Block, u16 vp_At, const u8* pp_Data, u16 vp_Len) {
+  const u8* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
   const t_hee_BlockName* b = hee_Block(vp_Block);
   if (cur == nullptr || b == nullptr || vp_At + vp_Len > b->v_BlockLength) return;
-  std::uint8_t buf[2048];
+  u8 buf[2048];
   if (b->v_BlockLength > sizeof buf) return;
   std::memcpy(buf, cur, b->v_BlockLength);
   std::memcpy(buf + vp_At, pp_Data, vp_Len);
   hfd2_31SaveBlockNameInRamImage(vp_Block, buf);
 }
-bool same(std::uint16_t vp_Block, std::uint16_t vp_At, const std::uint8_t* pp_Data, std::uint16_t vp_Len) {
-  const std::uint8_t* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
+bool same(u16 vp_Block, u16 vp_At, const u8* pp_Data, u16 vp_Len) {
+  const u8* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
   return cur != nullptr && std::memcmp(cur + vp_At, pp_Data, vp_Len) == 0;
 }
-void get(std::uint16_t vp_Block, std::uint16_t vp_At, std::uint8_t* pp_Out, std::uint16_t vp_Len) {
-  const std::uint8_t* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
+void get(u16 vp_Block, u16 vp_At, u8* pp_Out, u16 vp_Len) {
+  const u8* cur = hfd2_30ReadBlockNameInRamImage(vp_Block);
   if (cur != nullptr) std::memcpy(pp_Out, cur + vp_At, vp_Len);
 }
 
 // Group layouts.
-constexpr std::uint16_t kBookmarkSize = 180;  // one favourite of a_hee_Favourite
-constexpr std::uint16_t kBookmarkName = 32;   // bytes 0-31 of a bookmark: its name
-constexpr std::uint16_t kBookmarkUrl = 141;   // bytes 32-172: its URL
-constexpr std::uint16_t kPresetSize = 142;
+constexpr u16 kBookmarkSize = 180;  // one favourite of a_hee_Favourite
+constexpr u16 kBookmarkName = 32;   // bytes 0-31 of a bookmark: its name
+constexpr u16 kBookmarkUrl = 141;   // bytes 32-172: its URL
+constexpr u16 kPresetSize = 142;
 using Favourite = hee_WapDataParam::a_hee_Favourite;
 using PushMessage = hee_WapDataParam::v_hee_wap_push_message;
 using PushOptional = hee_WapDataParam::a_hee_wap_push_message_optional;
@@ -87,7 +88,7 @@ using BdAddr = hee_ProductionParam::v_hee_phone_BdAddr;
 using GprsFeatures = hee_GprsAppliParam::s_hee_UserFeatures;
 
 // Payload size a modify of the group needs (0: none; -1: not offered).
-int modify_size(std::uint16_t vp_Group, const std::uint8_t* p) {
+int modify_size(u16 vp_Group, const u8* p) {
   switch (vp_Group) {
     case 2:
       return p[0] == 2 ? 8 : -1;
@@ -107,7 +108,7 @@ int modify_size(std::uint16_t vp_Group, const std::uint8_t* p) {
 }
 
 // Writes the group's values; returns a parameter error, or 0 for the check to follow.
-std::uint16_t modify(std::uint16_t vp_Group, const std::uint8_t* p, const std::uint8_t* d) {
+u16 modify(u16 vp_Group, const u8* p, const u8* d) {
   switch (vp_Group) {
     case 2:
       put(BdAddr::name, 0, d, 7);
@@ -115,8 +116,8 @@ std::uint16_t modify(std::uint16_t vp_Group, const std::uint8_t* p, const std::u
     case 5:
       if (p[0] == 3) {
         if (p[1] < 1 || p[1] > 10) return HFD_FAC_BAD_NUMBER;
-        std::uint16_t at = static_cast<std::uint16_t>((p[1] - 1) * kBookmarkSize);
-        std::uint8_t bm[kBookmarkName + kBookmarkUrl];
+        u16 at = static_cast<u16>((p[1] - 1) * kBookmarkSize);
+        u8 bm[kBookmarkName + kBookmarkUrl];
         std::memcpy(bm, d, sizeof bm);
         put(Favourite::name, at, bm, sizeof bm);
       } else {
@@ -125,7 +126,7 @@ std::uint16_t modify(std::uint16_t vp_Group, const std::uint8_t* p, const std::u
       }
       return 0;
     case 10: {
-      std::uint32_t v = GprsFeatures::get();
+      u32 v = GprsFeatures::get();
       GprsFeatures::set((v & ~1u) | (d[0] & 1u));
       return 0;
     }
@@ -139,16 +140,16 @@ std::uint16_t modify(std::uint16_t vp_Group, const std::uint8_t* p, const std::u
 }
 
 // The code of the first value that does not read back as written, 0 if all do.
-std::uint16_t check(std::uint16_t vp_Group, const std::uint8_t* p, const std::uint8_t* d) {
+u16 check(u16 vp_Group, const u8* p, const u8* d) {
   switch (vp_Group) {
     case 2:
       if (!same(BdAddr::name, 0, d, 4)) return 1;
-      for (std::uint16_t i = 4; i < 7; ++i)
-        if (!same(BdAddr::name, i, d + i, 1)) return static_cast<std::uint16_t>(i - 2);
+      for (u16 i = 4; i < 7; ++i)
+        if (!same(BdAddr::name, i, d + i, 1)) return static_cast<u16>(i - 2);
       return 0;
     case 5:
       if (p[0] == 3) {
-        std::uint16_t at = static_cast<std::uint16_t>((p[1] - 1) * kBookmarkSize);
+        u16 at = static_cast<u16>((p[1] - 1) * kBookmarkSize);
         if (!same(Favourite::name, at, d, kBookmarkName)) return 49;
         if (!same(Favourite::name, at + kBookmarkName, d + kBookmarkName, kBookmarkUrl)) return 50;
       } else {
@@ -166,7 +167,7 @@ std::uint16_t check(std::uint16_t vp_Group, const std::uint8_t* p, const std::ui
 }
 
 // The group's payload as read; returns its size, or an error code in *pp_Err.
-std::size_t read_group(std::uint16_t vp_Group, const std::uint8_t* p, std::uint8_t* out, std::uint16_t* pp_Err) {
+std::size_t read_group(u16 vp_Group, const u8* p, u8* out, u16* pp_Err) {
   switch (vp_Group) {
     case 2:
       if (p[0] != 2) break;
@@ -180,7 +181,7 @@ std::size_t read_group(std::uint16_t vp_Group, const std::uint8_t* p, std::uint8
     case 5:
       if (p[0] == 3) {
         if (p[1] < 1 || p[1] > 10) break;
-        get(Favourite::name, static_cast<std::uint16_t>((p[1] - 1) * kBookmarkSize), out, kBookmarkName + kBookmarkUrl);
+        get(Favourite::name, static_cast<u16>((p[1] - 1) * kBookmarkSize), out, kBookmarkName + kBookmarkUrl);
         return 176;
       }
       if (p[0] == 4) {
@@ -192,7 +193,7 @@ std::size_t read_group(std::uint16_t vp_Group, const std::uint8_t* p, std::uint8
     case 6: {
       // The IMEI: only in the test-tool starts.
       if (!tat_start()) break;
-      const std::uint8_t* imei = hfd2_30ReadBlockNameInRamImage(0x0100);
+      const u8* imei = hfd2_30ReadBlockNameInRamImage(0x0100);
       if (imei != nullptr) std::memcpy(out, imei + 8, 7);
       out[7] = 0;
       return 8;
@@ -203,7 +204,7 @@ std::size_t read_group(std::uint16_t vp_Group, const std::uint8_t* p, std::uint8
       return 28;
     }
     case 10:
-      out[0] = static_cast<std::uint8_t>(GprsFeatures::get() & 1u);
+      out[0] = static_cast<u8>(GprsFeatures::get() & 1u);
       return 4;
     case 11:
       if (p[1] < 1 || p[1] > 10) {
@@ -233,12 +234,12 @@ std::size_t read_group(std::uint16_t vp_Group, const std::uint8_t* p, std::uint8
 t_RtkState hfd12_1ModifySection_ImeiProgram(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_ImeiProgramReq*>(o->u_ReceivedObj.p_Message);
   int need = modify_size(m->v_GroupId, m->a_Param);
-  std::uint16_t r;
+  u16 r;
   if (need < 0) {
     // Group 5 with another p0 is a bad parameter; the settings payloads of
     // group 2, the organiser, WAP profile and factory-flag groups are not
     // offered by this build; anything else is an unknown group.
-    std::uint16_t g = m->v_GroupId;
+    u16 g = m->v_GroupId;
     r = g == 5                                   ? HFD_FAC_BAD_PARAMETER
         : (g == 2 || g == 3 || g == 4 || g == 9) ? HFD_FAC_BAD_NUMBER
                                                  : HFD_FAC_UNKNOWN_GROUP;
@@ -252,8 +253,8 @@ t_RtkState hfd12_1ModifySection_ImeiProgram(t_RtkObject* o) {
 
 t_RtkState hfd12_3ReadSection_ImeiProgram(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_ImeiProgramReq*>(o->u_ReceivedObj.p_Message);
-  std::uint8_t out[HFD_FAC_MAX_PAYLOAD] = {};
-  std::uint16_t err = 0;
+  u8 out[HFD_FAC_MAX_PAYLOAD] = {};
+  u16 err = 0;
   std::size_t n = read_group(m->v_GroupId, m->a_Param, out, &err);
   answer(m, MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF, MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_ERR, err, out, n);
   return nullptr;
@@ -261,9 +262,9 @@ t_RtkState hfd12_3ReadSection_ImeiProgram(t_RtkObject* o) {
 
 t_RtkState hfd12_4ResetSection_ImeiProgram(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_ImeiProgramReq*>(o->u_ReceivedObj.p_Message);
-  std::uint16_t id = m->v_GroupId;
+  u16 id = m->v_GroupId;
   if (id == 7) return nullptr;  // the power-management register: no answer
-  std::uint16_t status = HEE_STATUS_VALID;
+  u16 status = HEE_STATUS_VALID;
   bool destructive = id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 15;
   if (destructive && !tat_start()) {
     status = HFD_FAC_RESET_REFUSED;

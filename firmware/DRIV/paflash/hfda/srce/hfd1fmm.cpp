@@ -4,6 +4,7 @@
 // working copies, writes them a save-timer period after the last one, polls the
 // erases of compactions by timer, answers message reads and saves, serves the
 // file system's flash requests and flushes everything at switch-off.
+#include "basictypes.h"
 #include <cstddef>
 #include <cstring>
 
@@ -18,11 +19,11 @@
 #include "din3def.h"
 #include "rtkconf.h"
 
-std::uint8_t TAT_Mode;
+u8 TAT_Mode;
 
 // The test tool's section index: the whole-section block name, 0xFFFF for none
 // (indices 40-63 are never valid).
-const std::uint16_t a_ConvEmbPCIndex[64] = {
+const u16 a_ConvEmbPCIndex[64] = {
     0x0200, 0x0500, 0x1000, 0x0D00, 0xFFFF, 0x0900, 0xFFFF, 0xFFFF, 0x0400, 0x0300, 0x0600, 0xFFFF, 0x0700,
     0x0F00, 0x0000, 0xFFFF, 0xFFFF, 0x0E00, 0x0100, 0x1200, 0x0C00, 0x0A00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
     0xFFFF, 0xFFFF, 0x1300, 0x1400, 0x1100, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x1500, 0x1600, 0x1700,
@@ -36,15 +37,15 @@ t_RtkState v_FmmStateBusy = s_FMM_Busy;
 bool v_SaveTimerRunning;
 // File-system erase in progress.
 t_RtkState v_EraseReturnState;
-std::uint32_t v_EraseAddress;
-std::int32_t* p_EraseResult;
-std::uint8_t v_ErasePolls;
+u32 v_EraseAddress;
+s32* p_EraseResult;
+u8 v_ErasePolls;
 
 constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
 constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
-constexpr std::uint8_t kTask = FMM_TASK;
+constexpr u8 kTask = FMM_TASK;
 
-void start_timer(t_OperationType op, std::uint32_t ticks) {
+void start_timer(t_OperationType op, u32 ticks) {
   RtkStopTimer(Rtk_TimerId(kFmm, op));
   RtkStartTimer(Rtk_TimerId(kFmm, op), kTask, ticks, RTK_TIMER_ONE_SHOT, 0);
 }
@@ -73,13 +74,13 @@ T* new_msg() {
 
 t_ProcessIdentity requester() { return Rtk_Identity(s_FMM_Global.v_Trans_Instance, s_FMM_Global.v_Trans_Name); }
 
-void remember_requester(const t_MsgHeader* m, std::uint8_t reply) {
+void remember_requester(const t_MsgHeader* m, u8 reply) {
   s_FMM_Global.v_Trans_Name = Rtk_IdentityProcess(m->s_Transmitter);
   s_FMM_Global.v_Trans_Instance = Rtk_IdentityInstance(m->s_Transmitter);
   s_FMM_Global.v_Reply = reply;
 }
 
-void send_block_cnf(t_OperationType op, std::uint16_t block) {
+void send_block_cnf(t_OperationType op, u16 block) {
   auto* c = new_msg<t_fmm_SaveBlockNameCnf>();
   if (!c) return;
   c->v_BlockName = block;
@@ -87,7 +88,7 @@ void send_block_cnf(t_OperationType op, std::uint16_t block) {
 }
 
 // Where a writer result leaves FMM.
-t_RtkState after_write(std::uint8_t r) {
+t_RtkState after_write(u8 r) {
   produce_owed();
   // A save pass swapped the sectors: the sections still dirty follow one save
   // period later, while the old sector is being erased.
@@ -109,7 +110,7 @@ t_RtkState after_write(std::uint8_t r) {
 // A compaction or recovery has ended: answer the requester, go on with what is dirty.
 // The answer a test-tool update or reset owes once its compaction has ended.
 t_OperationType v_TatAnswerOp;
-std::uint16_t v_TatAnswerBlock;
+u16 v_TatAnswerBlock;
 void send_tat_answer();
 void restart_if_saved();
 
@@ -165,8 +166,8 @@ t_RtkState hfd1_1InitStartMode(t_RtkObject* o) {
 
 t_RtkState hfd1_2InitParam(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_InitParamReq*>(msg_of(o));
-  std::uint32_t mask = m->v_SectionTable;
-  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s)
+  u32 mask = m->v_SectionTable;
+  for (u8 s = 0; s < HEE_NB_SECTIONS; ++s)
     if (mask & (1u << s)) hfd2_0CheckValidityData(s);
   hfd1_41RefreshWorkingCopies();
   if (hfd1_42AnyDirty()) start_save_timer();  // an older copy was kept: write it as the newest
@@ -181,8 +182,8 @@ t_RtkState hfd1_2InitParam(t_RtkObject* o) {
 // Message read of one block: from the working copy, or (test-tool state) from
 // the valid flash copy. Misuse by the requester is reported and refused.
 void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
-  std::uint16_t bn = m->v_BlockName;
-  std::uint8_t s = static_cast<std::uint8_t>(bn >> 8);
+  u16 bn = m->v_BlockName;
+  u8 s = static_cast<u8>(bn >> 8);
   const t_hee_BlockName* b = hee_Block(bn);
   if (b == nullptr || s >= HEE_NB_SECTIONS) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_UNKNOWN_BLOCK);
@@ -205,10 +206,10 @@ void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
     // The valid copy's address comes from the flash layout read at start-up:
     // it is checked before a byte is read through it.
     const t_hfd_Sector& sec = a_DefineSector[a_SectionToSector[s]];
-    std::uint32_t v = a_AddressValidSection[s];
-    std::uint32_t at = v + b->v_BlockOffset;
-    std::uint32_t end = sec.v_AddressBeginSector + hfd3_11SizeOfSector(a_SectorType[a_SectionToSector[s]]);
-    std::uint32_t error = 0;
+    u32 v = a_AddressValidSection[s];
+    u32 at = v + b->v_BlockOffset;
+    u32 end = sec.v_AddressBeginSector + hfd3_11SizeOfSector(a_SectorType[a_SectionToSector[s]]);
+    u32 error = 0;
     if (v == HFD_NONE || sec.v_AddressBeginSector == HFD_NONE || at < sec.v_AddressBeginSector ||
         at + b->v_BlockLength > end)
       error = FMM_ERR_FLASH_READ_RANGE;
@@ -225,7 +226,7 @@ void read_block(const t_fmm_ReadBlockNameReq* m, bool from_flash) {
   if (!c) return;
   c->v_BlockName = bn;
   if (from_flash)
-    for (std::uint16_t i = 0; i < b->v_BlockLength; ++i)
+    for (u16 i = 0; i < b->v_BlockLength; ++i)
       c->a_Data[i] = dfd0_ReadByte(a_AddressValidSection[s] + b->v_BlockOffset + i);
   else
     std::memcpy(c->a_Data, a_ConvertRamFmmTable[s] + b->v_BlockOffset, b->v_BlockLength);
@@ -304,13 +305,13 @@ t_RtkState hfd1_6CleanUpSector(t_RtkObject* o) {
 
 t_RtkState hfd1_8UpdateSection(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_UpdateSectionReq*>(msg_of(o));
-  std::uint8_t s = static_cast<std::uint8_t>(m->v_BlockNameSection >> 8);
+  u8 s = static_cast<u8>(m->v_BlockNameSection >> 8);
   if (!hee_InRamImage(s) || a_SectionToSector[s] == HEE_NO_SECTOR) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_PREPAID_SECTION);
     return v_FmmStateNormal;
   }
   remember_requester(&m->s_MsgHeader, m->v_Reply);
-  std::uint8_t r = hfd1_8UpdateSectionWrite(s);
+  u8 r = hfd1_8UpdateSectionWrite(s);
   if (r == HFD_W_NORMAL) {
     if (s_FMM_Global.v_Reply == 1) send_block_cnf(MOBI_FMM_UPDATE_SECTION_CNF, m->v_BlockNameSection);
     s_FMM_Global.v_Reply = 0;
@@ -319,7 +320,7 @@ t_RtkState hfd1_8UpdateSection(t_RtkObject* o) {
 }
 
 t_RtkState hfd1_22TimerCleanUpEraseOldSavingSector(t_RtkObject*) {
-  std::uint8_t r = hfd1_22PollOldSector();
+  u8 r = hfd1_22PollOldSector();
   if (r == HFD_W_RUNNING) {
     start_timer(FMM_OLD_POLL_TIMER, FMM_POLL_NEXT_TICKS);
     return v_FmmStateBusy;
@@ -329,7 +330,7 @@ t_RtkState hfd1_22TimerCleanUpEraseOldSavingSector(t_RtkObject*) {
 }
 
 t_RtkState hfd1_19TimerCleanSectorWithSection(t_RtkObject*) {
-  std::uint8_t r = hfd1_19PollSpare();
+  u8 r = hfd1_19PollSpare();
   if (r == HFD_W_RUNNING) {
     start_timer(FMM_SPARE_POLL_TIMER, FMM_POLL_NEXT_TICKS);
     return v_FmmStateBusy;
@@ -339,7 +340,7 @@ t_RtkState hfd1_19TimerCleanSectorWithSection(t_RtkObject*) {
 }
 
 t_RtkState hfd1_9SwitchOff(t_RtkObject*) {
-  std::uint8_t r = HFD_W_NORMAL;
+  u8 r = HFD_W_NORMAL;
   if (v_SaveTimerRunning || hfd1_42AnyDirty()) {
     RtkStopTimer(Rtk_TimerId(kFmm, FMM_SAVE_TIMER));
     v_SaveTimerRunning = false;
@@ -366,18 +367,18 @@ t_RtkState hfd1_9SwitchOff(t_RtkObject*) {
 
 // ---- resets --------------------------------------------------------------------------------
 
-std::uint8_t v_ResetWaitRetries;
+u8 v_ResetWaitRetries;
 
 // The defaults of a region are in flash: the handset restarts so that every
 // module starts from them; the code tells the reset type in the error log.
-void reset_restart(std::uint32_t vp_Code, bool vp_Masked) {
+void reset_restart(u32 vp_Code, bool vp_Masked) {
   if (vp_Masked) (void)mc_rtk_save_disable_int();
   din3_0GeneralDefense(DIN_BLOCKING_ERROR, vp_Code);
 }
 
 t_RtkState hfd2_73E2pSectionsResetInFlash(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_E2pSectionResetInd*>(msg_of(o));
-  std::uint8_t type = m->s_MsgHeader.v_Length >= sizeof(t_fmm_E2pSectionResetInd) ? m->v_ResetType : 0xFF;
+  u8 type = m->s_MsgHeader.v_Length >= sizeof(t_fmm_E2pSectionResetInd) ? m->v_ResetType : 0xFF;
   RtkStopTimer(Rtk_TimerId(kFmm, FMM_SAVE_TIMER));
   v_SaveTimerRunning = false;
   switch (type) {
@@ -395,7 +396,7 @@ t_RtkState hfd2_73E2pSectionsResetInFlash(t_RtkObject* o) {
       reset_restart(0x410249AE, true);
       break;
     case HFD_RESET_WAP: {
-      constexpr std::uint16_t kSections[] = {0x1300, 0x1500, 0x1600, 0};
+      constexpr u16 kSections[] = {0x1300, 0x1500, 0x1600, 0};
       hfd2_74WriteRegionDefaults(kSections, 4);
       reset_restart(0x410249AF, false);
       break;
@@ -421,13 +422,13 @@ t_RtkState hfd2_73E2pSectionsResetInFlash(t_RtkObject* o) {
 // Waits for the conditions of a reset; a reset whose defaults never come gives
 // up after its bound with a report instead of waiting for ever.
 t_RtkState hfd2_731MCE2pSectionCustomResetInFlash(t_RtkObject*) {
-  auto post = [](std::uint8_t type) {
+  auto post = [](u8 type) {
     auto* m = new_msg<t_fmm_E2pSectionResetInd>();
     if (!m) return;
     m->v_ResetType = type;
     Rtk05_2SendMsgToProcess(kFmm, kFmm, MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, &m->s_MsgHeader);
   };
-  std::uint8_t type = v_fmm_ResetType;
+  u8 type = v_fmm_ResetType;
   bool ready = true;
   if (type == HFD_RESET_MULTIMEDIA) ready = IsDefaultMulmiSetting();
   if (type == HFD_RESET_WAP) ready = IsDefaultWapSettings();
@@ -446,7 +447,7 @@ t_RtkState hfd2_731MCE2pSectionCustomResetInFlash(t_RtkObject*) {
 }
 
 t_RtkState hfd2_70ResetSectionsInFlash(t_RtkObject*) {
-  constexpr std::uint16_t kSections[] = {0x0700, 0x0F00, 0x0C00, 0x1300, 0x1400, 0};
+  constexpr u16 kSections[] = {0x0700, 0x0F00, 0x0C00, 0x1300, 0x1400, 0};
   hfd2_74WriteRegionDefaults(kSections, 6);
   reset_restart(0x410246A7, false);
   return nullptr;
@@ -458,9 +459,9 @@ t_RtkState hfd2_70ResetSectionsInFlash(t_RtkObject*) {
 // the call lists get their flash default at once. The restart follows once
 // the writer has every dirty section in flash.
 t_RtkState hfd2_71ResetFlashSettingsForSAV(t_RtkObject*) {
-  auto from_default = [](std::uint8_t s, std::uint16_t off, std::uint16_t len) {
-    const std::uint8_t* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
-    std::uint8_t* w = a_ConvertRamFmmTable[s];
+  auto from_default = [](u8 s, u16 off, u16 len) {
+    const u8* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
+    u8* w = a_ConvertRamFmmTable[s];
     if (d && w) std::memcpy(w + off, d + off, len);
     a_FlashUpdateTable[s] = 1;
   };
@@ -470,12 +471,12 @@ t_RtkState hfd2_71ResetFlashSettingsForSAV(t_RtkObject*) {
   from_default(10, 255, 1);
   hfd2_72WriteSectionDefault(12);
   struct Kept {
-    std::uint16_t off, len;
+    u16 off, len;
   };
   constexpr Kept kKept[] = {{292, 4}, {916, 1}, {917, 1}, {1005, 3}, {1010, 1}, {1041, 23}, {1064, 23}};
-  std::uint8_t* w = a_ConvertRamFmmTable[15];
+  u8* w = a_ConvertRamFmmTable[15];
   if (w != nullptr) {
-    std::uint8_t kept[4 + 1 + 1 + 3 + 1 + 23 + 23];
+    u8 kept[4 + 1 + 1 + 3 + 1 + 23 + 23];
     std::size_t at = 0;
     for (const Kept& k : kKept) {
       std::memcpy(kept + at, w + k.off, k.len);
@@ -518,7 +519,7 @@ t_ProcessIdentity tat_reply_to(t_ProcessIdentity vp_Tx) {
   return vp_Tx;
 }
 
-void send_tat_section_cnf(t_OperationType vp_Op, std::uint16_t vp_Value) {
+void send_tat_section_cnf(t_OperationType vp_Op, u16 vp_Value) {
   auto* c = new_msg<t_fmm_TatSectionCnf>();
   if (!c) return;
   c->v_BlockNameSection = vp_Value;
@@ -533,46 +534,46 @@ void send_tat_answer() {
 
 bool tat_start() { return (s_din_InitStatus & DIN_TAT_IN_PROGRESS) != 0; }
 
-std::uint32_t clamp_index(std::uint16_t vp_Index) { return vp_Index > 0xFF ? 0xFFu : vp_Index; }
+u32 clamp_index(u16 vp_Index) { return vp_Index > 0xFF ? 0xFFu : vp_Index; }
 
 // The section behind a test-tool index: HEE_NB_SECTIONS when none (or the
 // index is out of range).
-std::uint8_t tat_section(std::uint16_t vp_Index) {
+u8 tat_section(u16 vp_Index) {
   if (vp_Index >= HFD_TAT_NB_INDEX || a_ConvEmbPCIndex[vp_Index] == 0xFFFF) return HEE_NB_SECTIONS;
-  return static_cast<std::uint8_t>(a_ConvEmbPCIndex[vp_Index] >> 8);
+  return static_cast<u8>(a_ConvEmbPCIndex[vp_Index] >> 8);
 }
 
 // Where a test-tool address range lies: in flash, in one section's RAM image or
 // in one section's constant defaults (read only); nowhere else.
 struct t_tat_Range {
   enum { NONE, FLASH, RAM, DEFAULTS } kind = NONE;
-  std::uint8_t* p_Ram = nullptr;
-  const std::uint8_t* p_Const = nullptr;
-  std::uint8_t v_Section = 0;
-  std::uint32_t v_Offset = 0;
+  u8* p_Ram = nullptr;
+  const u8* p_Const = nullptr;
+  u8 v_Section = 0;
+  u32 v_Offset = 0;
 };
 
-t_tat_Range tat_resolve(std::uint32_t vp_Address, std::uint32_t vp_Size) {
+t_tat_Range tat_resolve(u32 vp_Address, u32 vp_Size) {
   t_tat_Range r;
   if (vp_Size == 0 || vp_Size > HFD_TAT_MAX_TRANSFER) return r;
-  std::uint64_t end = static_cast<std::uint64_t>(vp_Address) + vp_Size;
+  u64 end = static_cast<u64>(vp_Address) + vp_Size;
   if (end <= HFD_TAT_FLASH_END) {
     r.kind = t_tat_Range::FLASH;
     return r;
   }
-  for (std::uint32_t base : {HFD_TAT_RAM_BASE, HFD_TAT_DEFAULT_BASE}) {
+  for (u32 base : {HFD_TAT_RAM_BASE, HFD_TAT_DEFAULT_BASE}) {
     if (vp_Address < base) continue;
-    std::uint32_t s = (vp_Address - base) >> 16;
-    std::uint32_t off = (vp_Address - base) & 0xFFFF;
-    if (s >= HEE_NB_SECTIONS || off + vp_Size > hee_SectionSize(static_cast<std::uint8_t>(s))) continue;
-    r.v_Section = static_cast<std::uint8_t>(s);
+    u32 s = (vp_Address - base) >> 16;
+    u32 off = (vp_Address - base) & 0xFFFF;
+    if (s >= HEE_NB_SECTIONS || off + vp_Size > hee_SectionSize(static_cast<u8>(s))) continue;
+    r.v_Section = static_cast<u8>(s);
     r.v_Offset = off;
     if (base == HFD_TAT_RAM_BASE && hee_InRamImage(r.v_Section) && a_hee_RamSection[s] != nullptr) {
       r.kind = t_tat_Range::RAM;
       r.p_Ram = a_hee_RamSection[s] + off;
       return r;
     }
-    const std::uint8_t* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
+    const u8* d = v_hee_SectionInformation[s].p_DefaultSectionAddress;
     if (base == HFD_TAT_DEFAULT_BASE && d != nullptr) {
       r.kind = t_tat_Range::DEFAULTS;
       r.p_Const = d + off;
@@ -592,13 +593,13 @@ t_RtkState hfd5_0TatStatusSection(t_RtkObject* o) {
   c->v_InRamImage = 1;
   if (m->v_BlockNameSection >= HFD_TAT_NB_INDEX)
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_STATUS_INDEX + clamp_index(m->v_BlockNameSection));
-  std::uint8_t s = tat_section(m->v_BlockNameSection);
+  u8 s = tat_section(m->v_BlockNameSection);
   if (s < HEE_NB_SECTIONS && a_SectionToSector[s] != HEE_NO_SECTOR) {
     c->v_SizeOfSection = hee_SectionSize(s);
     c->v_RamAddressOfsection = hee_InRamImage(s) ? hfd5_RamAddress(s) : 0;
     c->v_FlashAddressOfsection = a_AddressValidSection[s] == HFD_NONE ? 0 : a_AddressValidSection[s];
     c->v_AddressOfDefaultSection =
-        v_hee_SectionInformation[s].p_DefaultSectionAddress ? HFD_TAT_DEFAULT_BASE + (std::uint32_t{s} << 16) : 0;
+        v_hee_SectionInformation[s].p_DefaultSectionAddress ? HFD_TAT_DEFAULT_BASE + (u32{s} << 16) : 0;
     c->v_StatusSection = hfd2_1GetSectionStatus(s);
     if (a_AddressValidSection[s] != HFD_NONE) {
       c->v_Checksum = dfd0_ReadByte(a_AddressValidSection[s]);
@@ -616,21 +617,21 @@ t_RtkState hfd5_1TatRead(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_TatReadReq*>(msg_of(o));
   remember_requester(&m->s_MsgHeader, 0);
   t_tat_Range r = tat_start() ? tat_resolve(m->v_AddressOfData, m->v_SizeOfData) : t_tat_Range{};
-  std::uint32_t n = r.kind == t_tat_Range::NONE ? 0 : m->v_SizeOfData;
+  u32 n = r.kind == t_tat_Range::NONE ? 0 : m->v_SizeOfData;
   // The answer takes only the pool block its bytes need.
   const std::size_t bytes = offsetof(t_fmm_TatReadCnf, a_Data) + n;
-  auto* c = static_cast<t_fmm_TatReadCnf*>(RtkGetMemory(static_cast<std::uint16_t>(bytes)));
+  auto* c = static_cast<t_fmm_TatReadCnf*>(RtkGetMemory(static_cast<u16>(bytes)));
   if (!c) return nullptr;
   std::memset(c, 0, bytes);
   if (r.kind == t_tat_Range::NONE) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_PEEK_REFUSED + 0x28);
   if (r.kind == t_tat_Range::FLASH)
-    for (std::uint32_t i = 0; i < n; ++i) c->a_Data[i] = dfd0_ReadByte(m->v_AddressOfData + i);
+    for (u32 i = 0; i < n; ++i) c->a_Data[i] = dfd0_ReadByte(m->v_AddressOfData + i);
   else if (r.kind == t_tat_Range::RAM)
     std::memcpy(c->a_Data, r.p_Ram, n);
   else if (r.kind == t_tat_Range::DEFAULTS)
     std::memcpy(c->a_Data, r.p_Const, n);
   c->v_SizeOfData = n;
-  c->s_MsgHeader.v_Length = static_cast<std::uint16_t>(offsetof(t_fmm_TatReadCnf, a_Data) + n);
+  c->s_MsgHeader.v_Length = static_cast<u16>(offsetof(t_fmm_TatReadCnf, a_Data) + n);
   Rtk05_2SendMsgToProcess(kFmm, tat_reply_to(requester()), MOBI_FMM_TAT_READ_CNF, &c->s_MsgHeader);
   return nullptr;
 }
@@ -641,9 +642,9 @@ t_RtkState hfd5_1TatRead(t_RtkObject* o) {
 t_RtkState hfd5_2TatSave(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_TatSaveReq*>(msg_of(o));
   remember_requester(&m->s_MsgHeader, 0);
-  std::uint32_t carried = m->s_MsgHeader.v_Length > offsetof(t_fmm_TatSaveReq, a_Data)
-                              ? m->s_MsgHeader.v_Length - offsetof(t_fmm_TatSaveReq, a_Data)
-                              : 0;
+  u32 carried = m->s_MsgHeader.v_Length > offsetof(t_fmm_TatSaveReq, a_Data)
+                    ? m->s_MsgHeader.v_Length - offsetof(t_fmm_TatSaveReq, a_Data)
+                    : 0;
   bool ok = false;
   if (tat_start() && m->v_SizeOfData <= carried) {
     if (m->v_Target == 0) {
@@ -652,16 +653,15 @@ t_RtkState hfd5_2TatSave(t_RtkObject* o) {
         std::memcpy(r.p_Ram, m->a_Data, m->v_SizeOfData);
         ok = std::memcmp(r.p_Ram, m->a_Data, m->v_SizeOfData) == 0;
         if (!ok) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_SAVE_RAM);
-        if (std::uint8_t* w = a_ConvertRamFmmTable[r.v_Section];
-            ok && w != nullptr && w != a_hee_RamSection[r.v_Section])
+        if (u8* w = a_ConvertRamFmmTable[r.v_Section]; ok && w != nullptr && w != a_hee_RamSection[r.v_Section])
           std::memcpy(w + r.v_Offset, m->a_Data, m->v_SizeOfData);
       }
     } else if (m->v_SizeOfData == 2 && m->v_AddressOfData >= DFD_WRITABLE_START &&
                m->v_AddressOfData < DFD_WRITABLE_END) {
-      std::uint32_t even = m->v_AddressOfData & ~1u;
-      std::uint16_t cur = dfd0_ReadHalf(even);
-      std::uint16_t v = (m->v_AddressOfData & 1) ? static_cast<std::uint16_t>((cur & 0xFF00) | m->a_Data[0])
-                                                 : static_cast<std::uint16_t>((m->a_Data[0] << 8) | (cur & 0x00FF));
+      u32 even = m->v_AddressOfData & ~1u;
+      u16 cur = dfd0_ReadHalf(even);
+      u16 v = (m->v_AddressOfData & 1) ? static_cast<u16>((cur & 0xFF00) | m->a_Data[0])
+                                       : static_cast<u16>((m->a_Data[0] << 8) | (cur & 0x00FF));
       ok = dfd0_0WriteWordFlash(even, v) == DFD_OK && dfd0_ReadHalf(even) == v;
       if (!ok) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_SAVE_FLASH);
     }
@@ -675,12 +675,12 @@ t_RtkState hfd5_2TatSave(t_RtkObject* o) {
 }
 
 // Checks of a section named by a test-tool index; HEE_NB_SECTIONS when refused.
-std::uint8_t tat_checked_section(std::uint16_t vp_Index, std::uint32_t vp_Base) {
+u8 tat_checked_section(u16 vp_Index, u32 vp_Base) {
   if (vp_Index >= HFD_TAT_NB_INDEX) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Base + clamp_index(vp_Index));
     return HEE_NB_SECTIONS;
   }
-  std::uint8_t s = tat_section(vp_Index);
+  u8 s = tat_section(vp_Index);
   if (s >= HEE_NB_SECTIONS || a_SectionToSector[s] == HEE_NO_SECTOR) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Base + (s >= HEE_NB_SECTIONS ? clamp_index(vp_Index) : s));
     return HEE_NB_SECTIONS;
@@ -691,11 +691,11 @@ std::uint8_t tat_checked_section(std::uint16_t vp_Index, std::uint32_t vp_Base) 
 t_RtkState hfd5_5TatUpdateSection(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_TatSectionReq*>(msg_of(o));
   remember_requester(&m->s_MsgHeader, 0);
-  std::uint8_t s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_UPDATE);
+  u8 s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_UPDATE);
   if (s >= HEE_NB_SECTIONS) return v_FmmStateNormal;
-  std::uint16_t bn = a_ConvEmbPCIndex[m->v_BlockNameSection];
-  std::uint8_t* ram = a_hee_RamSection[s];
-  std::uint16_t size = hee_SectionSize(s);
+  u16 bn = a_ConvEmbPCIndex[m->v_BlockNameSection];
+  u8* ram = a_hee_RamSection[s];
+  u16 size = hee_SectionSize(s);
   if (!hee_InRamImage(s) || ram == nullptr) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_UPDATE_NOT_IN_IMAGE);
     return v_FmmStateNormal;
@@ -704,7 +704,7 @@ t_RtkState hfd5_5TatUpdateSection(t_RtkObject* o) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TAT_UPDATE_SIZE);
     return v_FmmStateNormal;
   }
-  std::uint8_t* work = a_ConvertRamFmmTable[s];
+  u8* work = a_ConvertRamFmmTable[s];
   if (m->v_Target == 0) {
     // Flash to RAM: the valid copy over the RAM image (and the working copy).
     if (a_AddressValidSection[s] == HFD_NONE) {
@@ -718,7 +718,7 @@ t_RtkState hfd5_5TatUpdateSection(t_RtkObject* o) {
     return v_FmmStateNormal;
   }
   // RAM to flash; the working copy takes the RAM image so that no older save overwrites it.
-  std::uint8_t r = hfd1_8UpdateSectionWrite(s);
+  u8 r = hfd1_8UpdateSectionWrite(s);
   if (work != nullptr && work != ram) std::memcpy(work, ram, size);
   a_FlashUpdateTable[s] = 0;
   if (r == HFD_W_NORMAL) {
@@ -737,11 +737,11 @@ t_RtkState hfd5_5TatUpdateSection(t_RtkObject* o) {
 t_RtkState hfd5_7TatResetSection(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_TatSectionReq*>(msg_of(o));
   remember_requester(&m->s_MsgHeader, 0);
-  std::uint8_t s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_RESET);
+  u8 s = tat_checked_section(m->v_BlockNameSection, HFD_ERR_TAT_RESET);
   if (s >= HEE_NB_SECTIONS) return nullptr;
   hfd2_7SetDefaultValues(s);
-  std::uint8_t* work = a_ConvertRamFmmTable[s];
-  std::uint16_t size = hee_SectionSize(s);
+  u8* work = a_ConvertRamFmmTable[s];
+  u16 size = hee_SectionSize(s);
   if (work != nullptr) {
     if (hee_InRamImage(s) && a_hee_RamSection[s] != nullptr) {
       if (work != a_hee_RamSection[s]) std::memcpy(work, a_hee_RamSection[s], size);
@@ -767,7 +767,7 @@ t_RtkState hfd5_RefusedBlockName(t_RtkObject* o) {
 
 t_RtkState htf0_Serve(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_TFFSData*>(msg_of(o));
-  std::int32_t r = -1;
+  s32 r = -1;
   switch (m->s_MsgHeader.v_OperationType) {
     case MOBI_TFFS_READ_PAGE_REQ:
       r = dtf0_2read_page(m->buffer, m->addr, m->vol);
@@ -801,7 +801,7 @@ t_RtkState htf0_4EraseBlockReq(t_RtkObject* o) {
 }
 
 t_RtkState htf0_6EraseTimerHandler(t_RtkObject*) {
-  std::uint8_t r = dfd0_3CheckEraseSector(v_EraseAddress);
+  u8 r = dfd0_3CheckEraseSector(v_EraseAddress);
   if (r == DFD_ERASE_RUNNING && ++v_ErasePolls <= FMM_FFS_MAX_POLLS) {
     start_timer(FMM_FFS_ERASE_TIMER, FMM_FFS_POLL_NEXT_TICKS);
     return s_EraseTimer;
@@ -814,7 +814,7 @@ t_RtkState htf0_6EraseTimerHandler(t_RtkObject*) {
 // ---- unexpected objects ------------------------------------------------------------------
 
 t_RtkState hfd1_0Error(t_RtkObject* o) {
-  std::uint32_t state_code = 0x41016D00;
+  u32 state_code = 0x41016D00;
   t_ProcessIdentityFields id{};
   Rtk05_12GetCurrentProcessIdentity(&id);
   if (id.v_ProcessName == PROCESS_FMM) {
@@ -845,8 +845,7 @@ t_RtkState hfd1_0Error(t_RtkObject* o) {
 
 }  // namespace
 
-std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::uint32_t vp_Address,
-                          std::uint8_t vp_Byte) {
+s32 htf0_Request(t_OperationType vp_Op, u8* pp_Buffer, u32 vp_Address, u8 vp_Byte) {
   if (TAT_Mode == 1) {
     switch (vp_Op) {
       case MOBI_TFFS_READ_PAGE_REQ:
@@ -868,7 +867,7 @@ std::int32_t htf0_Request(t_OperationType vp_Op, std::uint8_t* pp_Buffer, std::u
     }
     return 0;
   }
-  std::int32_t result = -1;
+  s32 result = -1;
   auto* m = new_msg<t_TFFSData>();
   if (!m) return -1;
   m->buffer = pp_Buffer;

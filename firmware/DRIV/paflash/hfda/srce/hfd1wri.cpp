@@ -1,5 +1,6 @@
 // Flash writer of the parameter-store process: save passes, update-section and
 // clean-sector writes, and the erase polls that finish a compaction.
+#include "basictypes.h"
 #include "hfd1wri.h"
 
 #include <cstring>
@@ -10,16 +11,16 @@
 #include "din3def.h"
 
 t_FMM_Global s_FMM_Global;
-std::uint32_t v_hfd_PendingErase = HFD_NONE;
-std::uint32_t v_hfd_SyncSections;
-std::uint8_t v_hfd_SemToProduce;
-std::uint8_t v_hfd_RestartSaveTimer;
+u32 v_hfd_PendingErase = HFD_NONE;
+u32 v_hfd_SyncSections;
+u8 v_hfd_SemToProduce;
+u8 v_hfd_RestartSaveTimer;
 
 namespace {
 
-std::uint8_t* working(std::uint8_t s) { return a_ConvertRamFmmTable[s]; }
+u8* working(u8 s) { return a_ConvertRamFmmTable[s]; }
 
-void record(std::uint8_t s, std::uint16_t origin, std::uint16_t block, std::uintptr_t data) {
+void record(u8 s, u16 origin, u16 block, std::uintptr_t data) {
   s_FMM_Global.v_SectionToUpdateNumber = s;
   s_FMM_Global.v_SectorNumber = a_SectionToSector[s];
   s_FMM_Global.v_OperationTypeOrigine = origin;
@@ -28,26 +29,26 @@ void record(std::uint8_t s, std::uint16_t origin, std::uint16_t block, std::uint
 }
 
 // A section's working copy is in flash.
-void written(std::uint8_t s) {
+void written(u8 s) {
   a_FlashUpdateTable[s] = 0;
   if (v_hfd_SyncSections & (1u << s)) {
     v_hfd_SyncSections &= ~(1u << s);
     if (v_hfd_SyncSections == 0) {
-      v_hfd_SemToProduce = static_cast<std::uint8_t>(v_hfd_SemToProduce + s_FMM_Global.v_SynchroSaveBlocknameRam);
+      v_hfd_SemToProduce = static_cast<u8>(v_hfd_SemToProduce + s_FMM_Global.v_SynchroSaveBlocknameRam);
       s_FMM_Global.v_SynchroSaveBlocknameRam = 0;
     }
   }
 }
 
-std::uint8_t erase_then(std::uint32_t a, std::uint8_t kind) {
+u8 erase_then(u32 a, u8 kind) {
   v_hfd_PendingErase = a;
   dfd0_2StartEraseSector(a);
   return kind;
 }
 
 // After a failed compaction the spare is erased and the operation redone.
-std::uint8_t spare_failed(std::uint8_t n) {
-  std::uint32_t spare = a_EraseSector[a_SectorType[n] == 0 ? 0 : 1];
+u8 spare_failed(u8 n) {
+  u32 spare = a_EraseSector[a_SectorType[n] == 0 ? 0 : 1];
   if (spare == HFD_NONE) return HFD_W_NORMAL;
   return erase_then(spare, HFD_W_SPARE_POLL);
 }
@@ -55,17 +56,16 @@ std::uint8_t spare_failed(std::uint8_t n) {
 }  // namespace
 
 bool hfd1_42AnyDirty() {
-  for (std::uint8_t f : a_FlashUpdateTable)
+  for (u8 f : a_FlashUpdateTable)
     if (f) return true;
   return false;
 }
 
-void hfd1_40SaveIntoWorkingCopy(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data, std::uint8_t vp_Synchronized,
-                                std::uint32_t vp_SizeErr) {
-  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
+void hfd1_40SaveIntoWorkingCopy(u16 vp_BlockName, const u8* pp_Data, u8 vp_Synchronized, u32 vp_SizeErr) {
+  u8 s = static_cast<u8>(vp_BlockName >> 8);
   const t_hee_BlockName* b = hee_Block(vp_BlockName);
-  std::uint8_t* w = s < HEE_NB_SECTIONS ? working(s) : nullptr;
-  std::uint16_t size = hee_SectionSize(s);
+  u8* w = s < HEE_NB_SECTIONS ? working(s) : nullptr;
+  u16 size = hee_SectionSize(s);
   if (b == nullptr || w == nullptr || b->v_BlockOffset + b->v_BlockLength > size) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SAVE_UNKNOWN_BLOCK);
     return;
@@ -87,10 +87,10 @@ void hfd1_40SaveIntoWorkingCopy(std::uint16_t vp_BlockName, const std::uint8_t* 
 }
 
 void hfd1_41RefreshWorkingCopies() {
-  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s) {
-    std::uint8_t* w = working(s);
+  for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
+    u8* w = working(s);
     if (w == nullptr) continue;
-    std::uint16_t size = hee_SectionSize(s);
+    u16 size = hee_SectionSize(s);
     if (hee_InRamImage(s))
       std::memcpy(w, a_hee_RamSection[s], size);
     else if (a_AddressValidSection[s] != HFD_NONE)
@@ -98,18 +98,18 @@ void hfd1_41RefreshWorkingCopies() {
   }
 }
 
-std::uint8_t hfd1_5SaveBlockNameRam() {
+u8 hfd1_5SaveBlockNameRam() {
   v_hfd_RestartSaveTimer = 0;
-  for (std::uint8_t s = 0; s < HEE_NB_SECTIONS; ++s) {
+  for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
     if (!a_FlashUpdateTable[s]) continue;
-    std::uint8_t* w = working(s);
-    std::uint8_t n = a_SectionToSector[s];
+    u8* w = working(s);
+    u8 n = a_SectionToSector[s];
     if (w == nullptr || n == HEE_NO_SECTOR) {
       written(s);
       continue;
     }
-    record(s, MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, static_cast<std::uint16_t>(s << 8), reinterpret_cast<std::uintptr_t>(w));
-    std::uint16_t size = hee_SectionSize(s);
+    record(s, MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, static_cast<u16>(s << 8), reinterpret_cast<std::uintptr_t>(w));
+    u16 size = hee_SectionSize(s);
     if (reinterpret_cast<t_hee_SectionHeader*>(w)->v_hee_SectionSize.get() != size) {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_WRITER_SIZE);
       return HFD_W_NORMAL;
@@ -119,14 +119,14 @@ std::uint8_t hfd1_5SaveBlockNameRam() {
         written(s);
         continue;
       }
-      std::uint32_t old = hfd4_3SaveRamError(n, s, w);
+      u32 old = hfd4_3SaveRamError(n, s, w);
       if (old == HFD_NONE) return HFD_W_NORMAL;
       written(s);
       v_hfd_RestartSaveTimer = 1;
       return erase_then(old, HFD_W_OLD_POLL);
     }
     t_hfd_Update up{s, HFD_SRC_RECORD, w, 0};
-    std::uint32_t old = hfd3_3BuildIntoSpare(n, &up);
+    u32 old = hfd3_3BuildIntoSpare(n, &up);
     if (old == HFD_NONE) return spare_failed(n);
     written(s);
     v_hfd_RestartSaveTimer = 1;
@@ -135,64 +135,64 @@ std::uint8_t hfd1_5SaveBlockNameRam() {
   return HFD_W_NORMAL;
 }
 
-std::uint8_t hfd1_8UpdateSectionWrite(std::uint8_t vp_Section) {
-  std::uint8_t* ram = a_hee_RamSection[vp_Section];
-  std::uint8_t n = a_SectionToSector[vp_Section];
+u8 hfd1_8UpdateSectionWrite(u8 vp_Section) {
+  u8* ram = a_hee_RamSection[vp_Section];
+  u8 n = a_SectionToSector[vp_Section];
   if (ram == nullptr || n == HEE_NO_SECTOR) return HFD_W_NORMAL;
-  std::uint16_t size = hee_SectionSize(vp_Section);
-  record(vp_Section, MOBI_FMM_UPDATE_SECTION_REQ, static_cast<std::uint16_t>(vp_Section << 8),
+  u16 size = hee_SectionSize(vp_Section);
+  record(vp_Section, MOBI_FMM_UPDATE_SECTION_REQ, static_cast<u16>(vp_Section << 8),
          reinterpret_cast<std::uintptr_t>(ram));
   hee_SetChecksum(ram, size);
   if (hfd3_FreeSize(n) >= size + 4u) {
     if (hfd3_1AppendSection(vp_Section, ram, true) == DFD_OK) return HFD_W_NORMAL;
-    std::uint32_t old = hfd4_5UpdateError(n, vp_Section, ram);
+    u32 old = hfd4_5UpdateError(n, vp_Section, ram);
     if (old == HFD_NONE) return HFD_W_NORMAL;
     return erase_then(old, HFD_W_OLD_POLL);
   }
   t_hfd_Update up{vp_Section, HFD_SRC_SEALED, ram, 0};
-  std::uint32_t old = hfd3_3BuildIntoSpare(n, &up);
+  u32 old = hfd3_3BuildIntoSpare(n, &up);
   if (old == HFD_NONE) return spare_failed(n);
   return erase_then(old, HFD_W_OLD_POLL);
 }
 
-std::uint8_t hfd1_6CleanUpSectorWrite(std::uint8_t vp_Sector) {
+u8 hfd1_6CleanUpSectorWrite(u8 vp_Sector) {
   s_FMM_Global.v_SectorNumber = vp_Sector;
   s_FMM_Global.v_OperationTypeOrigine = MOBI_FMM_CLEAN_SECTOR_REQ;
-  std::uint32_t old = hfd4_2CleanUpSector(vp_Sector);
+  u32 old = hfd4_2CleanUpSector(vp_Sector);
   if (old == HFD_NONE) return HFD_W_NORMAL;
   dfd0_4StartAndCheckEraseBlock(old);
   v_hfd_PendingErase = old;
   return HFD_W_OLD_POLL;
 }
 
-std::uint8_t hfd1_22PollOldSector() {
-  std::uint8_t r = dfd0_3CheckEraseSector(v_hfd_PendingErase);
+u8 hfd1_22PollOldSector() {
+  u8 r = dfd0_3CheckEraseSector(v_hfd_PendingErase);
   if (r == DFD_ERASE_RUNNING) return HFD_W_RUNNING;
   if (r == DFD_ERASE_FAILED) {
     hfd4_30ManageError(v_hfd_PendingErase);
     return HFD_W_NORMAL;
   }
   v_hfd_PendingErase = HFD_NONE;
-  std::uint8_t n = s_FMM_Global.v_SectorNumber;
+  u8 n = s_FMM_Global.v_SectorNumber;
   if (hfd3_4PromoteSector(n) != DFD_OK) {
-    std::uint32_t old = hfd4_2CleanUpSector(n);
+    u32 old = hfd4_2CleanUpSector(n);
     if (old == HFD_NONE) return HFD_W_NORMAL;
     return erase_then(old, HFD_W_OLD_POLL);
   }
   return HFD_W_NORMAL;
 }
 
-std::uint8_t hfd1_19PollSpare() {
-  std::uint8_t r = dfd0_3CheckEraseSector(v_hfd_PendingErase);
+u8 hfd1_19PollSpare() {
+  u8 r = dfd0_3CheckEraseSector(v_hfd_PendingErase);
   if (r == DFD_ERASE_RUNNING) return HFD_W_RUNNING;
   if (r == DFD_ERASE_FAILED) {
     hfd4_30ManageError(v_hfd_PendingErase);
     return HFD_W_NORMAL;
   }
   v_hfd_PendingErase = HFD_NONE;
-  std::uint8_t n = s_FMM_Global.v_SectorNumber;
-  std::uint8_t s = s_FMM_Global.v_SectionToUpdateNumber;
-  std::uint32_t old;
+  u8 n = s_FMM_Global.v_SectorNumber;
+  u8 s = s_FMM_Global.v_SectionToUpdateNumber;
+  u32 old;
   switch (s_FMM_Global.v_OperationTypeOrigine) {
     case MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ:
       old = hfd4_3SaveRamError(n, s, working(s));

@@ -1,5 +1,6 @@
 // Library calls that save blocks: the RAM image changes at once and the
 // parameter-store process is asked to write the section to flash.
+#include "basictypes.h"
 #include <cstring>
 
 #include "hfd1fmm.h"
@@ -12,8 +13,8 @@
 namespace {
 
 // Checks a save and returns the block's RAM address (none when refused).
-std::uint8_t* save_target(std::uint16_t vp_BlockName, const t_hee_BlockName** pp_Block) {
-  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
+u8* save_target(u16 vp_BlockName, const t_hee_BlockName** pp_Block) {
+  u8 s = static_cast<u8>(vp_BlockName >> 8);
   if (!hee_InRamImage(s)) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SAVE_NOT_IN_IMAGE);
     return nullptr;
@@ -35,12 +36,12 @@ std::uint8_t* save_target(std::uint16_t vp_BlockName, const t_hee_BlockName** pp
   return a_hee_RamSection[s] + b->v_BlockOffset;
 }
 
-std::uint8_t* save(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data, std::uint8_t vp_Sync) {
+u8* save(u16 vp_BlockName, const u8* pp_Data, u8 vp_Sync) {
   const t_hee_BlockName* b = nullptr;
-  std::uint8_t* p = save_target(vp_BlockName, &b);
+  u8* p = save_target(vp_BlockName, &b);
   if (p == nullptr) return nullptr;
   // Two copies before returning (RAM image and message): the caller's buffer is free at once.
-  auto* copy = static_cast<std::uint8_t*>(RtkGetMemory(b->v_BlockLength ? b->v_BlockLength : 1));
+  auto* copy = static_cast<u8*>(RtkGetMemory(b->v_BlockLength ? b->v_BlockLength : 1));
   if (copy == nullptr) return p;
   std::memcpy(copy, pp_Data, b->v_BlockLength);
   std::memmove(p, pp_Data, b->v_BlockLength);
@@ -60,30 +61,28 @@ std::uint8_t* save(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data, std:
 
 }  // namespace
 
-std::uint8_t* hfd2_31SaveBlockNameInRamImage(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data) {
-  return save(vp_BlockName, pp_Data, 0);
-}
+u8* hfd2_31SaveBlockNameInRamImage(u16 vp_BlockName, const u8* pp_Data) { return save(vp_BlockName, pp_Data, 0); }
 
-std::uint8_t* hfd2_33SaveBlockNameInRamImageSemaphore(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data) {
+u8* hfd2_33SaveBlockNameInRamImageSemaphore(u16 vp_BlockName, const u8* pp_Data) {
   if (RtkCurrentTask() == FMM_TASK) {
     // FMM's own task would wait for itself: save without waiting.
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SYNC_IN_FMM_TASK);
     return save(vp_BlockName, pp_Data, 0);
   }
-  std::uint8_t* p = save(vp_BlockName, pp_Data, 1);
+  u8* p = save(vp_BlockName, pp_Data, 1);
   if (p != nullptr) RtkSemConsume(FMM_SEM_SAVE);
   return p;
 }
 
-std::uint8_t* hfd2_31SaveBlockNameInRamImage_2(std::uint16_t vp_BlockName, const std::uint8_t* pp_Data) {
+u8* hfd2_31SaveBlockNameInRamImage_2(u16 vp_BlockName, const u8* pp_Data) {
   const t_hee_BlockName* b = nullptr;
-  std::uint8_t* p = save_target(vp_BlockName, &b);
+  u8* p = save_target(vp_BlockName, &b);
   if (p != nullptr) std::memmove(p, pp_Data, b->v_BlockLength);
   return p;
 }
 
-void hfd2_32WritePrepaidSection(std::uint16_t vp_BlockName) {
-  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
+void hfd2_32WritePrepaidSection(u16 vp_BlockName) {
+  u8 s = static_cast<u8>(vp_BlockName >> 8);
   if ((vp_BlockName & 0xFF) != 0) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_PREPAID_INDEX);
     return;

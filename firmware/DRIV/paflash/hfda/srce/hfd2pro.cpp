@@ -1,5 +1,6 @@
 // Parameter sections: the RAM image, its working copies, section checks and
 // defaults, and the read calls of the library.
+#include "basictypes.h"
 #include "hfd2pro.h"
 
 #include <cstring>
@@ -66,7 +67,7 @@ static t_hee_OrganizerCallParam s_hee_OrganizerCallParamBis;
 static t_hee_CallNameParam s_hee_CallNameParamBis;
 static t_hee_CallRecordParam s_hee_CallRecordParamBis;
 
-std::uint8_t* const a_hee_RamSection[HEE_NB_SECTIONS] = {
+u8* const a_hee_RamSection[HEE_NB_SECTIONS] = {
     s_hee_AddrParam.bytes(),
     s_hee_ImeiParam.bytes(),
     s_hee_EepromBaseBand.bytes(),
@@ -98,7 +99,7 @@ std::uint8_t* const a_hee_RamSection[HEE_NB_SECTIONS] = {
     s_hee_CallRecordParam.bytes(),
 };
 
-std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
+u8* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
     nullptr,
     s_hee_ImeiParamBis.bytes(),
     s_hee_EepromBaseBandBis.bytes(),
@@ -130,29 +131,29 @@ std::uint8_t* const a_ConvertRamFmmTable[HEE_NB_SECTIONS] = {
     s_hee_CallRecordParamBis.bytes(),
 };
 
-std::uint8_t a_FlashUpdateTable[HEE_NB_SECTIONS];
-std::uint8_t gv_SaveLanguage;
+u8 a_FlashUpdateTable[HEE_NB_SECTIONS];
+u8 gv_SaveLanguage;
 
 namespace {
-std::uint32_t a_hee_SectionStatus[3];
-std::uint8_t a_RadioBuild[4528];  // assembled radio record of the special writer
+u32 a_hee_SectionStatus[3];
+u8 a_RadioBuild[4528];  // assembled radio record of the special writer
 }  // namespace
 
 // ---- Status --------------------------------------------------------------------------
 
-void hee0_16SetSectionStatus(std::uint8_t vp_Section, std::uint8_t vp_Status) {
+void hee0_16SetSectionStatus(u8 vp_Section, u8 vp_Status) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
-  std::uint32_t& w = a_hee_SectionStatus[vp_Section / 16];
+  u32& w = a_hee_SectionStatus[vp_Section / 16];
   unsigned shift = (vp_Section % 16) * 2;
-  w = (w & ~(3u << shift)) | (static_cast<std::uint32_t>(vp_Status & 3) << shift);
+  w = (w & ~(3u << shift)) | (static_cast<u32>(vp_Status & 3) << shift);
 }
 
-std::uint8_t hee0_43ReadStatus(std::uint8_t vp_Section) {
+u8 hee0_43ReadStatus(u8 vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return HEE_STATUS_ABSENT;
-  return static_cast<std::uint8_t>((a_hee_SectionStatus[vp_Section / 16] >> ((vp_Section % 16) * 2)) & 3);
+  return static_cast<u8>((a_hee_SectionStatus[vp_Section / 16] >> ((vp_Section % 16) * 2)) & 3);
 }
 
-bool hee0_05VerifyVersion(std::uint8_t vp_Section, std::uint8_t vp_Version) {
+bool hee0_05VerifyVersion(u8 vp_Section, u8 vp_Version) {
   if (vp_Section >= HEE_NB_SECTIONS) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, HEE_ERR_UNKNOWN_SECTION);
     return false;
@@ -162,34 +163,34 @@ bool hee0_05VerifyVersion(std::uint8_t vp_Section, std::uint8_t vp_Version) {
 
 // ---- Small helpers ------------------------------------------------------------------
 
-std::uint8_t hfd2_5ComputesChecksum(const std::uint8_t* pp_Start, std::uint16_t vp_Length) {
+u8 hfd2_5ComputesChecksum(const u8* pp_Start, u16 vp_Length) {
   // Another task may be writing the RAM image: sum until two passes agree.
   for (;;) {
-    std::uint8_t a = 0, b = 0;
-    for (std::uint16_t i = 0; i < vp_Length; ++i) a = static_cast<std::uint8_t>(a + pp_Start[i]);
-    for (std::uint16_t i = 0; i < vp_Length; ++i) b = static_cast<std::uint8_t>(b + pp_Start[i]);
+    u8 a = 0, b = 0;
+    for (u16 i = 0; i < vp_Length; ++i) a = static_cast<u8>(a + pp_Start[i]);
+    for (u16 i = 0; i < vp_Length; ++i) b = static_cast<u8>(b + pp_Start[i]);
     if (a == b) return a;
   }
 }
 
-void hee_SetChecksum(std::uint8_t* pp_Record, std::uint16_t vp_Size) {
-  pp_Record[0] = hfd2_5ComputesChecksum(pp_Record + 1, static_cast<std::uint16_t>(vp_Size - 1));
+void hee_SetChecksum(u8* pp_Record, u16 vp_Size) {
+  pp_Record[0] = hfd2_5ComputesChecksum(pp_Record + 1, static_cast<u16>(vp_Size - 1));
 }
 
-std::uint8_t hfd1_23CmpNumber(const std::uint8_t* pp_A, const std::uint8_t* pp_B, std::uint16_t vp_Length) {
+u8 hfd1_23CmpNumber(const u8* pp_A, const u8* pp_B, u16 vp_Length) {
   return std::memcmp(pp_A, pp_B, vp_Length) == 0 ? 0 : 1;
 }
 
-std::uint32_t hfd2_29BlockNameOffset(std::uint16_t vp_BlockName) {
+u32 hfd2_29BlockNameOffset(u16 vp_BlockName) {
   const t_hee_BlockName* b = hee_Block(vp_BlockName);
   return b ? b->v_BlockOffset : 0;
 }
 
-std::uint32_t hfd2_15ConversionSection(std::uint8_t vp_Section) {
+u32 hfd2_15ConversionSection(u8 vp_Section) {
   return vp_Section < HEE_NB_SECTIONS ? a_AddressValidSection[vp_Section] : HFD_NONE;
 }
 
-std::uint8_t hfd2_16TatGetSectionStatus(std::uint8_t vp_Section) {
+u8 hfd2_16TatGetSectionStatus(u8 vp_Section) {
   if (vp_Section >= 30) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_STATUS_SECTION);
     return 0;
@@ -197,7 +198,7 @@ std::uint8_t hfd2_16TatGetSectionStatus(std::uint8_t vp_Section) {
   return hee0_43ReadStatus(vp_Section);
 }
 
-std::uint8_t hfd2_80IsCalSectionDefaultValue(std::uint8_t vp_CalNumber) {
+u8 hfd2_80IsCalSectionDefaultValue(u8 vp_CalNumber) {
   if (vp_CalNumber == 3)
     return hfd1_23CmpNumber(s_hee_EepromBaseBand.bytes() + 28, s_hee_DefaultEepromBaseBand.data() + 28, 24);
   if (vp_CalNumber == 4)
@@ -208,8 +209,8 @@ std::uint8_t hfd2_80IsCalSectionDefaultValue(std::uint8_t vp_CalNumber) {
 
 // ---- Reads ----------------------------------------------------------------------------
 
-std::uint8_t* hfd2_30ReadBlockNameInRamImage(std::uint16_t vp_BlockName) {
-  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
+u8* hfd2_30ReadBlockNameInRamImage(u16 vp_BlockName) {
+  u8 s = static_cast<u8>(vp_BlockName >> 8);
   if (!hee_InRamImage(s)) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_READ_NOT_IN_IMAGE);
     return nullptr;
@@ -228,13 +229,13 @@ std::uint8_t* hfd2_30ReadBlockNameInRamImage(std::uint16_t vp_BlockName) {
 
 // ---- Section check and defaults -----------------------------------------------------------
 
-std::uint8_t hfd2_1GetSectionStatus(std::uint8_t vp_Section) {
+u8 hfd2_1GetSectionStatus(u8 vp_Section) {
   if (a_SectionToSector[vp_Section] == HEE_NO_SECTOR || a_AddressValidSection[vp_Section] == HFD_NONE)
     return HEE_STATUS_ABSENT;
-  std::uint32_t v = a_AddressValidSection[vp_Section];
-  std::uint16_t size = hee_SectionSize(vp_Section);
+  u32 v = a_AddressValidSection[vp_Section];
+  u16 size = hee_SectionSize(vp_Section);
   if (dfd0_ReadWord(v + 4) != HEE_SIGNATURE) return HEE_STATUS_ABSENT;
-  std::uint8_t version = dfd0_ReadByte(v + 1);
+  u8 version = dfd0_ReadByte(v + 1);
   if (!hee0_05VerifyVersion(vp_Section, version)) return HEE_STATUS_VERSION_OR_SIZE;
   if (dfd0_ReadHalf(v + 2) != size) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_SIZE_FIELD + vp_Section);
@@ -244,20 +245,20 @@ std::uint8_t hfd2_1GetSectionStatus(std::uint8_t vp_Section) {
   return hfd3_6FlashChecksum(v, size) == dfd0_ReadByte(v) ? HEE_STATUS_VALID : HEE_STATUS_CHECKSUM;
 }
 
-void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
+void hfd2_0CheckValidityData(u8 vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
   // A whole store is checked section after section at start-up: the watchdog
   // is restarted before each one.
   hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
-  std::uint16_t size = hee_SectionSize(vp_Section);
-  std::uint8_t status = hfd2_1GetSectionStatus(vp_Section);
+  u16 size = hee_SectionSize(vp_Section);
+  u8 status = hfd2_1GetSectionStatus(vp_Section);
   if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {
     // The newest copy is damaged (or of another layout): an older good copy of
     // the chain is kept rather than the defaults, and rewritten as the newest.
-    std::uint32_t v = a_AddressValidSection[vp_Section];
+    u32 v = a_AddressValidSection[vp_Section];
     bool blank_marked = dfd0_ReadHalf(v) == 0xFFFF;
     if (status == HEE_STATUS_CHECKSUM) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_CHECKSUM + vp_Section);
-    std::uint32_t good = blank_marked ? HFD_NONE : hfd3_5NewestGoodCopy(vp_Section);
+    u32 good = blank_marked ? HFD_NONE : hfd3_5NewestGoodCopy(vp_Section);
     if (good != HFD_NONE) {
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_OLDER_COPY_KEPT + vp_Section);
       a_AddressValidSection[vp_Section] = good;
@@ -278,8 +279,8 @@ void hfd2_0CheckValidityData(std::uint8_t vp_Section) {
   }
 }
 
-void hfd2_11SpecialRAMDefault(std::uint8_t vp_Section, std::uint8_t* pp_Record) {
-  auto header = [pp_Record](std::uint8_t cs, std::uint8_t ver, std::uint16_t size) {
+void hfd2_11SpecialRAMDefault(u8 vp_Section, u8* pp_Record) {
+  auto header = [pp_Record](u8 cs, u8 ver, u16 size) {
     auto* h = reinterpret_cast<t_hee_SectionHeader*>(pp_Record);
     h->v_hee_CheckSum = cs;
     h->v_hee_Version = ver;
@@ -314,14 +315,14 @@ void hfd2_11SpecialRAMDefault(std::uint8_t vp_Section, std::uint8_t* pp_Record) 
   }
 }
 
-void hfd2_110SpecialRAMFMMDefault(std::uint8_t vp_Section) {
+void hfd2_110SpecialRAMFMMDefault(u8 vp_Section) {
   if (vp_Section == 5 || vp_Section == 6) hfd2_11SpecialRAMDefault(vp_Section, a_ConvertRamFmmTable[vp_Section]);
 }
 
-void hfd2_8SetDefaultRAMValues(std::uint8_t vp_Section) {
+void hfd2_8SetDefaultRAMValues(u8 vp_Section) {
   if (!hee_InRamImage(vp_Section) || a_hee_RamSection[vp_Section] == nullptr) return;
-  std::uint8_t* ram = a_hee_RamSection[vp_Section];
-  std::uint16_t size = hee_SectionSize(vp_Section);
+  u8* ram = a_hee_RamSection[vp_Section];
+  u16 size = hee_SectionSize(vp_Section);
   const t_hee_SectionInformation& info = v_hee_SectionInformation[vp_Section];
   if (info.p_DefaultSectionAddress != nullptr) {
     std::memcpy(ram, info.p_DefaultSectionAddress, size);
@@ -336,10 +337,10 @@ void hfd2_8SetDefaultRAMValues(std::uint8_t vp_Section) {
   }
 }
 
-std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t vp_FlashAddress) {
+u8 hfd2_14SpecialEEPROMDefault(u8 vp_Section, u32 vp_FlashAddress) {
   switch (vp_Section) {
     case 2: {
-      const std::uint8_t* d = s_hee_DefaultEepromBaseBand.data();
+      const u8* d = s_hee_DefaultEepromBaseBand.data();
       bool second = v_hen_PA_TypeSource2 != 0;
       std::memset(a_RadioBuild, 0xFF, sizeof a_RadioBuild);
       std::memcpy(a_RadioBuild, d, 280);                                  // header and receive calibration
@@ -351,14 +352,14 @@ std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t 
       return dfd0_1WriteDataFlash(vp_FlashAddress, a_RadioBuild, 2264) == DFD_OK ? 1 : 2;
     }
     case 12: {
-      for (std::uint32_t o = 16; o < 2648; o += 2)
+      for (u32 o = 16; o < 2648; o += 2)
         if (dfd0_0WriteWordFlash(vp_FlashAddress + o, 0xFFFF) != DFD_OK || dfd0_ReadHalf(vp_FlashAddress + o) != 0xFFFF)
           return 2;
-      const std::uint8_t h[8] = {0xDD, 1, 0x0A, 0x58, '1', '2', '3', '4'};
+      const u8 h[8] = {0xDD, 1, 0x0A, 0x58, '1', '2', '3', '4'};
       return dfd0_1WriteDataFlash(vp_FlashAddress, h, 4) == DFD_OK ? 1 : 2;
     }
     case 14: {
-      const std::uint8_t h[12] = {0xD6, 0, 0, 180, '1', '2', '3', '4', 0, 0, 0, 0};
+      const u8 h[12] = {0xD6, 0, 0, 180, '1', '2', '3', '4', 0, 0, 0, 0};
       return dfd0_1WriteDataFlash(vp_FlashAddress, h, 6) == DFD_OK ? 1 : 2;
     }
     default:
@@ -366,21 +367,20 @@ std::uint8_t hfd2_14SpecialEEPROMDefault(std::uint8_t vp_Section, std::uint32_t 
   }
 }
 
-void hfd2_7SetDefaultValues(std::uint8_t vp_Section) {
+void hfd2_7SetDefaultValues(u8 vp_Section) {
   if (a_SectionToSector[vp_Section] == HEE_NO_SECTOR) {
     hfd2_8SetDefaultRAMValues(vp_Section);
     return;
   }
   if (hee_InRamImage(vp_Section)) hfd2_8SetDefaultRAMValues(vp_Section);
   const t_hee_SectionInformation& info = v_hee_SectionInformation[vp_Section];
-  std::uint8_t n = a_SectionToSector[vp_Section];
-  std::uint16_t size = hee_SectionSize(vp_Section);
+  u8 n = a_SectionToSector[vp_Section];
+  u16 size = hee_SectionSize(vp_Section);
   // The source record is staged in the working copy (refreshed after the checks anyway).
-  std::uint8_t* work = a_ConvertRamFmmTable[vp_Section];
+  u8* work = a_ConvertRamFmmTable[vp_Section];
   t_hfd_Update up{vp_Section, HFD_SRC_SPECIAL, nullptr, 0};
   if (!info.v_SpecialWriteInEEPROM) {
-    const std::uint8_t* src =
-        info.v_CopyDefaultValuesSinceRamImage ? a_hee_RamSection[vp_Section] : info.p_DefaultSectionAddress;
+    const u8* src = info.v_CopyDefaultValuesSinceRamImage ? a_hee_RamSection[vp_Section] : info.p_DefaultSectionAddress;
     if (src == nullptr || work == nullptr) {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_NO_DEFAULT + vp_Section);
       return;
@@ -389,8 +389,7 @@ void hfd2_7SetDefaultValues(std::uint8_t vp_Section) {
     up = {vp_Section, HFD_SRC_RECORD, work, 0};
   }
   if (hfd3_FreeSize(n) >= size + 4u) {
-    std::uint8_t r =
-        info.v_SpecialWriteInEEPROM ? hfd3_2AppendSpecial(vp_Section) : hfd3_1AppendSection(vp_Section, work, false);
+    u8 r = info.v_SpecialWriteInEEPROM ? hfd3_2AppendSpecial(vp_Section) : hfd3_1AppendSection(vp_Section, work, false);
     if (r == DFD_OK) return;
   }
   hfd2_9CleanUpInitSectorWithSectionUpdate(n, &up);

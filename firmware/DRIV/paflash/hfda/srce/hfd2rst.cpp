@@ -1,5 +1,6 @@
 // Parameter resets (hfd2rst.h): regions, the preparation in the caller's task
 // and the writing of region defaults used by FMM.
+#include "basictypes.h"
 #include "hfd2rst.h"
 
 #include <cstring>
@@ -12,25 +13,24 @@
 #include "hfd3sect.h"
 #include "rtkconf.h"
 
-const std::uint16_t FullResetRegion[14] = {0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00,
-                                           0x1B00, 0x0400, 0x1300, 0x1400, 0x1500, 0x1600, 0};
-const std::uint16_t CustomResetRegion[9] = {0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00, 0x1B00, 0};
-const std::uint16_t WapResetRegion[5] = {0x1300, 0x1400, 0x1500, 0x1600, 0};
-const std::uint16_t MVTResetRegion[HFD_MVT_REGION_LENGTH] = {0x0400, 0x0700, 0x0900, 0x1800, 0x0B00,
-                                                             0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00,
-                                                             0x1B00, 0x1300, 0x1400, 0x1500, 0x1600};
-const std::uint16_t FullsectionResetRegion[22] = {0x0200, 0x1000, 0x0D00, 0x0400, 0x0300, 0x0700, 0x0A00, 0x1700,
-                                                  0x1800, 0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00,
-                                                  0x1B00, 0x1300, 0x1400, 0x1500, 0x1600, 0};
+const u16 FullResetRegion[14] = {0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00,
+                                 0x1B00, 0x0400, 0x1300, 0x1400, 0x1500, 0x1600, 0};
+const u16 CustomResetRegion[9] = {0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00, 0x1B00, 0};
+const u16 WapResetRegion[5] = {0x1300, 0x1400, 0x1500, 0x1600, 0};
+const u16 MVTResetRegion[HFD_MVT_REGION_LENGTH] = {0x0400, 0x0700, 0x0900, 0x1800, 0x0B00, 0x0F00, 0x1100, 0x1900,
+                                                   0x1A00, 0x1C00, 0x1B00, 0x1300, 0x1400, 0x1500, 0x1600};
+const u16 FullsectionResetRegion[22] = {0x0200, 0x1000, 0x0D00, 0x0400, 0x0300, 0x0700, 0x0A00, 0x1700,
+                                        0x1800, 0x0900, 0x0B00, 0x0F00, 0x1100, 0x1900, 0x1A00, 0x1C00,
+                                        0x1B00, 0x1300, 0x1400, 0x1500, 0x1600, 0};
 
-std::uint8_t v_fmm_ResetType;
-std::uint8_t v_RSavBool;
+u8 v_fmm_ResetType;
+u8 v_RSavBool;
 
 namespace {
 
 constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
 
-void post_to_fmm(t_OperationType vp_Op, std::uint8_t vp_Type, bool vp_WithType) {
+void post_to_fmm(t_OperationType vp_Op, u8 vp_Type, bool vp_WithType) {
   auto* m = static_cast<t_fmm_E2pSectionResetInd*>(RtkGetMemory(sizeof(t_fmm_E2pSectionResetInd)));
   if (m == nullptr) return;
   std::memset(m, 0, sizeof *m);
@@ -45,28 +45,28 @@ void start_reset_wait() {
 }
 
 // The constant default bytes of a block (none for sections without a constant record).
-const std::uint8_t* default_of(std::uint16_t vp_BlockName) {
+const u8* default_of(u16 vp_BlockName) {
   const t_hee_BlockName* b = hee_Block(vp_BlockName);
-  const std::uint8_t* d = v_hee_SectionInformation[vp_BlockName >> 8].p_DefaultSectionAddress;
+  const u8* d = v_hee_SectionInformation[vp_BlockName >> 8].p_DefaultSectionAddress;
   if (b == nullptr || d == nullptr) return nullptr;
   return d + b->v_BlockOffset;
 }
 
 // The WAP blocks a WAP reset restores before the sections are rewritten.
-constexpr std::uint16_t kWapBlocks[] = {0x1402, 0x1403, 0x1404, 0x1405, 0x1406, 0x130B, 0x1401, 0x140C, 0x140D, 0x140E};
+constexpr u16 kWapBlocks[] = {0x1402, 0x1403, 0x1404, 0x1405, 0x1406, 0x130B, 0x1401, 0x140C, 0x140D, 0x140E};
 
-void save_default(std::uint16_t vp_BlockName) {
-  if (const std::uint8_t* d = default_of(vp_BlockName)) hfd2_31SaveBlockNameInRamImage(vp_BlockName, d);
+void save_default(u16 vp_BlockName) {
+  if (const u8* d = default_of(vp_BlockName)) hfd2_31SaveBlockNameInRamImage(vp_BlockName, d);
 }
 
-void clear_bit32(std::uint16_t vp_BlockName, std::uint32_t vp_Bit) {
-  const std::uint8_t* p = hfd2_30ReadBlockNameInRamImage(vp_BlockName);
+void clear_bit32(u16 vp_BlockName, u32 vp_Bit) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_BlockName);
   if (p == nullptr) return;
-  std::uint8_t v[4];
+  u8 v[4];
   std::memcpy(v, p, 4);
-  std::uint32_t w = (std::uint32_t{v[0]} << 24) | (std::uint32_t{v[1]} << 16) | (std::uint32_t{v[2]} << 8) | v[3];
+  u32 w = (u32{v[0]} << 24) | (u32{v[1]} << 16) | (u32{v[2]} << 8) | v[3];
   w &= ~vp_Bit;
-  for (int i = 0; i < 4; ++i) v[i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) v[i] = static_cast<u8>(w >> (24 - 8 * i));
   hfd2_31SaveBlockNameInRamImage(vp_BlockName, v);
 }
 
@@ -75,8 +75,8 @@ void clear_bit32(std::uint16_t vp_BlockName, std::uint32_t vp_Bit) {
 // The file-level preparations (the file-system version file, the phonebook
 // record files) belong to the file layer and are made by it when it is built;
 // the sections are reset here.
-void hfd2_730MCE2pSectionResetInFlash(std::uint8_t vp_ResetType) {
-  const std::uint8_t* lang = hfd2_30ReadBlockNameInRamImage(0x0F09);
+void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType) {
+  const u8* lang = hfd2_30ReadBlockNameInRamImage(0x0F09);
   if (lang != nullptr) gv_SaveLanguage = lang[0];
   v_fmm_ResetType = vp_ResetType;
   switch (vp_ResetType) {
@@ -88,7 +88,7 @@ void hfd2_730MCE2pSectionResetInFlash(std::uint8_t vp_ResetType) {
       start_reset_wait();
       break;
     case HFD_RESET_WAP:
-      for (std::uint16_t b : kWapBlocks) save_default(b);
+      for (u16 b : kWapBlocks) save_default(b);
       start_reset_wait();
       break;
     case HFD_RESET_CONNECTION:
@@ -109,12 +109,12 @@ void hfd2_700MCResetSectionsInFlash() { post_to_fmm(MOBI_FMM_RESET_SECTION_IN_FL
 void hfd2_710MCResetFlashSettingsForSAV() { post_to_fmm(MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND, 0, false); }
 
 bool IsDefaultWapSettings() {
-  for (std::uint16_t bn : kWapBlocks) {
+  for (u16 bn : kWapBlocks) {
     const t_hee_BlockName* b = hee_Block(bn);
-    const std::uint8_t* d = default_of(bn);
-    const std::uint8_t* r = hfd2_30ReadBlockNameInRamImage(bn);
+    const u8* d = default_of(bn);
+    const u8* r = hfd2_30ReadBlockNameInRamImage(bn);
     if (b == nullptr || d == nullptr || r == nullptr) continue;
-    std::uint16_t n = bn == 0x130B ? 180 : b->v_BlockLength;  // the first bookmark of the favourites
+    u16 n = bn == 0x130B ? 180 : b->v_BlockLength;  // the first bookmark of the favourites
     if (std::memcmp(d, r, n) != 0) return false;
   }
   return true;
@@ -124,15 +124,15 @@ bool IsDefaultWapSettings() {
 // at their defaults, so a type-11 reset waits until its bound.
 bool IsDefaultMulmiSetting() { return false; }
 
-void hfd2_72WriteSectionDefault(std::uint8_t vp_Section) {
+void hfd2_72WriteSectionDefault(u8 vp_Section) {
   hfd2_7SetDefaultValues(vp_Section);
-  std::uint8_t* ram = a_hee_RamSection[vp_Section];
-  std::uint8_t* work = a_ConvertRamFmmTable[vp_Section];
+  u8* ram = a_hee_RamSection[vp_Section];
+  u8* work = a_ConvertRamFmmTable[vp_Section];
   if (vp_Section == 15 && ram != nullptr && work != nullptr) {
     // The RAM default keeps the language saved before the reset: that record
     // is the one stored, so the language survives the restart.
-    std::uint16_t size = hee_SectionSize(15);
-    std::uint8_t n = a_SectionToSector[15];
+    u16 size = hee_SectionSize(15);
+    u8 n = a_SectionToSector[15];
     hee_SetChecksum(ram, size);
     std::memcpy(work, ram, size);
     if (hfd3_FreeSize(n) < size + 4u || hfd3_1AppendSection(15, work, false) != DFD_OK) {
@@ -143,10 +143,10 @@ void hfd2_72WriteSectionDefault(std::uint8_t vp_Section) {
   a_FlashUpdateTable[vp_Section] = 0;
 }
 
-std::uint8_t hfd2_74WriteRegionDefaults(const std::uint16_t* pp_Region, unsigned vp_MaxLength) {
-  std::uint8_t status = HEE_STATUS_VALID;
+u8 hfd2_74WriteRegionDefaults(const u16* pp_Region, unsigned vp_MaxLength) {
+  u8 status = HEE_STATUS_VALID;
   for (unsigned i = 0; i < vp_MaxLength && pp_Region[i] != 0; ++i) {
-    std::uint8_t s = static_cast<std::uint8_t>(pp_Region[i] >> 8);
+    u8 s = static_cast<u8>(pp_Region[i] >> 8);
     hfd2_72WriteSectionDefault(s);
     status = hfd2_1GetSectionStatus(s);
     hee0_16SetSectionStatus(s, status);

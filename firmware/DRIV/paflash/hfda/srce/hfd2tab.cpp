@@ -1,5 +1,6 @@
 // Block tables of every section, section information and the constant
 // default records.
+#include "basictypes.h"
 #include <array>
 
 #include "hfd2pro.h"
@@ -9,23 +10,22 @@ namespace {
 // A run of like blocks: `count` consecutive indices from `first`, each `length`
 // bytes, the first at `offset` and each next one right behind it.
 struct BlockRun {
-  std::uint8_t first;
-  std::uint8_t count;
-  std::uint16_t offset;
-  std::uint16_t length;
+  u8 first;
+  u8 count;
+  u16 offset;
+  u16 length;
 };
 
 template <std::size_t N, std::size_t R>
-constexpr std::array<t_hee_BlockName, N> make_table(std::uint16_t size, const BlockRun (&runs)[R]) {
+constexpr std::array<t_hee_BlockName, N> make_table(u16 size, const BlockRun (&runs)[R]) {
   std::array<t_hee_BlockName, N> t{};
   t[0] = {0, size};
   for (const BlockRun& r : runs)
-    for (std::size_t i = 0; i < r.count; ++i)
-      t[r.first + i] = {static_cast<std::uint16_t>(r.offset + i * r.length), r.length};
+    for (std::size_t i = 0; i < r.count; ++i) t[r.first + i] = {static_cast<u16>(r.offset + i * r.length), r.length};
   return t;
 }
 template <std::size_t N>
-constexpr std::array<t_hee_BlockName, N> make_table(std::uint16_t size) {
+constexpr std::array<t_hee_BlockName, N> make_table(u16 size) {
   std::array<t_hee_BlockName, N> t{};
   t[0] = {0, size};
   return t;
@@ -154,17 +154,17 @@ const t_hee_SectionTable a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS] = {
     {a_hee_CallRecordSectionTable.data(), 61},
 };
 
-const std::uint8_t a_hee_SectionVersion[HEE_NB_SECTIONS] = {13, 1, 8,  5, 57, 4,  5, 39, 0, 9, 9, 1, 1, 3, 0,
-                                                            50, 9, 15, 1, 23, 30, 2, 4,  1, 2, 1, 1, 1, 1};
+const u8 a_hee_SectionVersion[HEE_NB_SECTIONS] = {13, 1, 8,  5, 57, 4,  5, 39, 0, 9, 9, 1, 1, 3, 0,
+                                                  50, 9, 15, 1, 23, 30, 2, 4,  1, 2, 1, 1, 1, 1};
 
-std::uint16_t hee_SectionSize(std::uint8_t vp_Section) {
+u16 hee_SectionSize(u8 vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS || a_hee_BlockNameSectionsTables[vp_Section].p_Blocks == nullptr) return 0;
   return a_hee_BlockNameSectionsTables[vp_Section].p_Blocks[0].v_BlockLength;
 }
 
-const t_hee_BlockName* hee_Block(std::uint16_t vp_BlockName) {
-  std::uint8_t s = static_cast<std::uint8_t>(vp_BlockName >> 8);
-  std::uint8_t i = static_cast<std::uint8_t>(vp_BlockName);
+const t_hee_BlockName* hee_Block(u16 vp_BlockName) {
+  u8 s = static_cast<u8>(vp_BlockName >> 8);
+  u8 i = static_cast<u8>(vp_BlockName);
   if (s >= HEE_NB_SECTIONS) return nullptr;
   const t_hee_SectionTable& t = a_hee_BlockNameSectionsTables[s];
   if (t.p_Blocks == nullptr || i >= t.v_NbBlocks) return nullptr;
@@ -177,44 +177,44 @@ namespace {
 
 template <std::size_t N>
 struct Image {
-  std::array<std::uint8_t, N> b{};
-  constexpr void put16(std::size_t o, std::uint16_t v) {
-    b[o] = static_cast<std::uint8_t>(v >> 8);
-    b[o + 1] = static_cast<std::uint8_t>(v);
+  std::array<u8, N> b{};
+  constexpr void put16(std::size_t o, u16 v) {
+    b[o] = static_cast<u8>(v >> 8);
+    b[o + 1] = static_cast<u8>(v);
   }
-  constexpr void put32(std::size_t o, std::uint32_t v) {
-    put16(o, static_cast<std::uint16_t>(v >> 16));
-    put16(o + 2, static_cast<std::uint16_t>(v));
+  constexpr void put32(std::size_t o, u32 v) {
+    put16(o, static_cast<u16>(v >> 16));
+    put16(o + 2, static_cast<u16>(v));
   }
-  constexpr void fill(std::size_t o, std::size_t n, std::uint8_t v) {
+  constexpr void fill(std::size_t o, std::size_t n, u8 v) {
     for (std::size_t i = 0; i < n; ++i) b[o + i] = v;
   }
   // Header with version and size, signature, and the checksum over bytes 1..N-1.
-  constexpr Image& seal(std::uint8_t version) {
+  constexpr Image& seal(u8 version) {
     b[1] = version;
-    put16(2, static_cast<std::uint16_t>(N));
+    put16(2, static_cast<u16>(N));
     put32(4, HEE_SIGNATURE);
-    std::uint8_t sum = 0;
-    for (std::size_t i = 1; i < N; ++i) sum = static_cast<std::uint8_t>(sum + b[i]);
+    u8 sum = 0;
+    for (std::size_t i = 1; i < N; ++i) sum = static_cast<u8>(sum + b[i]);
     b[0] = sum;
     return *this;
   }
 };
 
 template <std::size_t N>
-constexpr std::array<std::uint8_t, N> plain(std::uint8_t version) {
+constexpr std::array<u8, N> plain(u8 version) {
   Image<N> im;
   return im.seal(version).b;
 }
 
-constexpr std::array<std::uint8_t, 56> setup_default() {
+constexpr std::array<u8, 56> setup_default() {
   Image<56> im;
   im.b[28] = 'A';
   im.b[29] = 'T';
   return im.seal(39).b;
 }
 
-constexpr std::array<std::uint8_t, 544> melody_default() {
+constexpr std::array<u8, 544> melody_default() {
   Image<544> im;
   im.fill(8, 100, 0xFF);  // a_hee_UserMelody
   im.put16(256, 0x1500);
@@ -226,7 +226,7 @@ constexpr std::array<std::uint8_t, 544> melody_default() {
   return im.seal(9).b;
 }
 
-constexpr std::array<std::uint8_t, 5732> settings_default() {
+constexpr std::array<u8, 5732> settings_default() {
   Image<5732> im;
   im.fill(304, 20, 0xFF);      // s_hee_CBMIR
   im.fill(324, 32, 0xFF);      // s_hee_CBMI
@@ -252,13 +252,13 @@ constexpr std::array<std::uint8_t, 5732> settings_default() {
   return im.seal(50).b;
 }
 
-constexpr std::array<std::uint8_t, 400> data_default() {
+constexpr std::array<u8, 400> data_default() {
   Image<400> im;
-  const std::uint8_t rlp[] = {0, 7, 61, 61, 48, 6};
+  const u8 rlp[] = {0, 7, 61, 61, 48, 6};
   for (int i = 0; i < 6; ++i) im.b[22 + i] = rlp[i];
   im.b[30] = 'S';
   im.b[31] = 'M';
-  const std::uint8_t sreg[] = {0, 0, 13, 10, 8, 50, 2, 14};  // S0 S1 S3 S4 S5 S7 S8 S10
+  const u8 sreg[] = {0, 0, 13, 10, 8, 50, 2, 14};  // S0 S1 S3 S4 S5 S7 S8 S10
   for (int i = 0; i < 8; ++i) im.b[40 + i] = sreg[i];
   for (int p = 0; p < 2; ++p)  // the stored profiles: S3 S4 S5 S7 S8 S10
     for (int i = 0; i < 6; ++i) im.b[48 + 12 * p + i] = sreg[2 + i];
@@ -266,7 +266,7 @@ constexpr std::array<std::uint8_t, 400> data_default() {
   return im.seal(15).b;
 }
 
-constexpr std::array<std::uint8_t, 2316> wap_default() {
+constexpr std::array<u8, 2316> wap_default() {
   Image<2316> im;
   im.put16(12, 106);
   im.put16(14, 2000);
@@ -279,7 +279,7 @@ constexpr std::array<std::uint8_t, 2316> wap_default() {
   return im.seal(23).b;
 }
 
-constexpr std::array<std::uint8_t, 36> gprs_appli_default() {
+constexpr std::array<u8, 36> gprs_appli_default() {
   Image<36> im;
   im.put32(8, 1);
   im.put32(12, 0xFFFFFFFF);
@@ -288,7 +288,7 @@ constexpr std::array<std::uint8_t, 36> gprs_appli_default() {
   return im.seal(2).b;
 }
 
-constexpr std::array<std::uint8_t, 48> gprs_stack_default() {
+constexpr std::array<u8, 48> gprs_stack_default() {
   Image<48> im;
   im.put32(8, 1);
   im.fill(18, 8, 0xFF);
@@ -304,7 +304,7 @@ constexpr std::array<std::uint8_t, 48> gprs_stack_default() {
   return im.seal(4).b;
 }
 
-constexpr std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> baseband_default() {
+constexpr std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> baseband_default() {
   // Layout: 0-279 as in the record (header, receive calibration); 280-1183 the
   // first amplifier's transmit table; 1184-1239 s_Generic; 1240-2143 the second
   // amplifier's transmit table; 2144-2159 s_TransceiverParam; 2160-2927 and
@@ -313,16 +313,16 @@ constexpr std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> baseband_default()
   im.b[1] = 8;
   im.put16(2, 4528);
   im.put32(4, HEE_SIGNATURE);
-  for (std::size_t i = 8; i < 280; ++i) im.b[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 8; i < 280; ++i) im.b[i] = static_cast<u8>(i);
   for (std::size_t i = 0; i < 904; ++i) {
-    im.b[280 + i] = static_cast<std::uint8_t>(0x10 + i % 64);
-    im.b[1240 + i] = static_cast<std::uint8_t>(0x80 + i % 64);
+    im.b[280 + i] = static_cast<u8>(0x10 + i % 64);
+    im.b[1240 + i] = static_cast<u8>(0x80 + i % 64);
   }
   im.fill(1184, 56, 0x5A);
   im.fill(2144, 16, 0x3C);
   for (std::size_t i = 0; i < 768; ++i) {
-    im.b[2160 + i] = static_cast<std::uint8_t>(i);
-    im.b[2928 + i] = static_cast<std::uint8_t>(255 - i % 256);
+    im.b[2160 + i] = static_cast<u8>(i);
+    im.b[2928 + i] = static_cast<u8>(255 - i % 256);
   }
   return im.b;
 }
@@ -330,11 +330,10 @@ constexpr std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> baseband_default()
 // The address map: each EEPROM section's start address (entry k-1 for EEPROM
 // section k). Its header carries the record's true checksum (0x54), like every
 // other default record, so a check of the image finds it consistent.
-constexpr std::array<std::uint8_t, 68> address_map_default() {
-  constexpr std::uint16_t kAddress[29] = {0x0000, 0x0060, 0x0080, 0x1240, 0x13A0, 0x15E0, 0x1660, 0x16E0,
-                                          0x1720, 0x1B20, 0x2E20, 0x3060, 0x4F20, 0x5980, 0x5A00, 0x5AC0,
-                                          0x7140, 0x7180, 0x7320, 0x73A0, 0x7CC0, 0x8D00, 0x8D40, 0x8D80,
-                                          0x8E80, 0x8F40, 0xA020, 0xBFA0, 0x0000};
+constexpr std::array<u8, 68> address_map_default() {
+  constexpr u16 kAddress[29] = {0x0000, 0x0060, 0x0080, 0x1240, 0x13A0, 0x15E0, 0x1660, 0x16E0, 0x1720, 0x1B20,
+                                0x2E20, 0x3060, 0x4F20, 0x5980, 0x5A00, 0x5AC0, 0x7140, 0x7180, 0x7320, 0x73A0,
+                                0x7CC0, 0x8D00, 0x8D40, 0x8D80, 0x8E80, 0x8F40, 0xA020, 0xBFA0, 0x0000};
   Image<68> im;
   for (std::size_t k = 0; k < 29; ++k) im.put16(8 + 2 * k, kAddress[k]);
   return im.seal(13).b;
@@ -351,10 +350,10 @@ constexpr auto k11 = plain<7848>(1);
 constexpr auto k13 = plain<104>(3);
 constexpr auto k15 = settings_default();
 // Keypad record: used code per physical code, controller configuration 0x0C.
-constexpr std::array<std::uint8_t, 40> kbd_default() {
+constexpr std::array<u8, 40> kbd_default() {
   Image<40> im;
-  constexpr std::uint8_t a_Conf[28] = {29, 16, 18, 6, 3,  0,  2,  19, 9,  7,  4,  1,  8,  12,
-                                       10, 20, 28, 5, 21, 13, 11, 25, 23, 24, 22, 15, 29, 29};
+  constexpr u8 a_Conf[28] = {29, 16, 18, 6, 3,  0,  2,  19, 9,  7,  4,  1,  8,  12,
+                             10, 20, 28, 5, 21, 13, 11, 25, 23, 24, 22, 15, 29, 29};
   for (std::size_t i = 0; i < 28; ++i) im.b[8 + i] = a_Conf[i];
   im.b[36] = 0x0C;
   return im.seal(9).b;
@@ -376,11 +375,11 @@ constexpr auto kBB = baseband_default();
 
 }  // namespace
 
-constinit const std::array<std::uint8_t, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand = kBB;
+constinit const std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand = kBB;
 
 // Flags: special writer, special checksum, special verify, special copy,
 // no action if corrupted, RAM default only, flash default from the RAM image.
-const std::array<std::uint8_t, 40> s_hee_DefaultKbdParam = k16;
+const std::array<u8, 40> s_hee_DefaultKbdParam = k16;
 
 const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS] = {
     {k0.data(), 0, 0, 0, 0, 0, 1, 0},  {k1.data(), 0, 0, 0, 0, 0, 0, 0},  {nullptr, 1, 0, 0, 0, 0, 0, 0},

@@ -1,5 +1,6 @@
 // Flash sector format of the parameter store: start-up reader, appends and
 // compactions.
+#include "basictypes.h"
 #include "hfd3sect.h"
 
 #include <array>
@@ -10,62 +11,60 @@
 
 const t_hfd_PhysicalSector a_AddressSector[HFD_NB_PHYSICAL] = {
     {0x7A0000, 0}, {0x7B0000, 0}, {0x7C0000, 0}, {0x7D0000, 0}, {0x7E0000, 0}};
-const std::uint8_t a_SectorType[HFD_NB_LOGICAL] = {0, 0, 0, 0};
-const std::uint8_t a_SectorVersion[HFD_NB_LOGICAL] = {4, 4, 4, 4};
-constexpr std::uint8_t kSectionLists[HFD_NB_LOGICAL][12] = {
+const u8 a_SectorType[HFD_NB_LOGICAL] = {0, 0, 0, 0};
+const u8 a_SectorVersion[HFD_NB_LOGICAL] = {4, 4, 4, 4};
+constexpr u8 kSectionLists[HFD_NB_LOGICAL][12] = {
     {12, 27, 11, 25, 28, 0xFF},
     {1, 2, 3, 5, 23, 0xFF},
     {9, 10, 13, 14, 4, 17, 24, 20, 19, 21, 22, 0xFF},
     {15, 6, 7, 16, 18, 26, 0xFF},
 };
-constexpr std::array<std::uint8_t, 29> section_to_sector() {
-  std::array<std::uint8_t, 29> t{};
+constexpr std::array<u8, 29> section_to_sector() {
+  std::array<u8, 29> t{};
   for (auto& v : t) v = 255;
-  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n)
+  for (u8 n = 0; n < HFD_NB_LOGICAL; ++n)
     for (int i = 0; kSectionLists[n][i] != 0xFF; ++i) t[kSectionLists[n][i]] = n;
   return t;
 }
 constexpr auto kSectionToSector = section_to_sector();
 static_assert(kSectionToSector[26] == 3 && kSectionToSector[0] == 255 && kSectionToSector[8] == 255 &&
               kSectionToSector[23] == 1 && kSectionToSector[12] == 0);
-const std::uint8_t (&a_SectionInSector)[HFD_NB_LOGICAL][12] = kSectionLists;
-const std::array<std::uint8_t, 29>& a_SectionToSector = kSectionToSector;
+const u8 (&a_SectionInSector)[HFD_NB_LOGICAL][12] = kSectionLists;
+const std::array<u8, 29>& a_SectionToSector = kSectionToSector;
 
 t_hfd_Sector a_DefineSector[HFD_NB_LOGICAL];
-std::uint32_t a_EraseSector[2] = {HFD_NONE, HFD_NONE};
-std::uint32_t a_AddressValidSection[29];
-std::uint32_t a_AddressTailSection[29];
+u32 a_EraseSector[2] = {HFD_NONE, HFD_NONE};
+u32 a_AddressValidSection[29];
+u32 a_AddressTailSection[29];
 // Base copy of each section (start of its chain).
-static std::uint32_t a_AddressBaseSection[29];
+static u32 a_AddressBaseSection[29];
 
 namespace {
 
 constexpr int kMaxAttempts = 4;  // compaction / header retries before the flash counts as broken
-std::uint8_t a_Chunk[256];       // flash-to-flash copy buffer
+u8 a_Chunk[256];                 // flash-to-flash copy buffer
 
-std::uint8_t size_class(std::uint8_t code) { return code == 0 ? 0 : 1; }
+u8 size_class(u8 code) { return code == 0 ? 0 : 1; }
 
-std::uint32_t sector_bytes(std::uint8_t n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
+u32 sector_bytes(u8 n) { return hfd3_11SizeOfSector(a_SectorType[n]); }
 
 // The bytes a copy at a says it spans: its own size field (see hfd3_24CopySpan).
-std::uint32_t own_span(std::uint32_t a, std::uint32_t end) { return hfd3_24CopySpan(s_hfd_FlashView, a, end); }
+u32 own_span(u32 a, u32 end) { return hfd3_24CopySpan(s_hfd_FlashView, a, end); }
 
-std::uint32_t sector_end(std::uint8_t n) { return a_DefineSector[n].v_AddressBeginSector + sector_bytes(n); }
+u32 sector_end(u8 n) { return a_DefineSector[n].v_AddressBeginSector + sector_bytes(n); }
 
-std::uint8_t program(std::uint32_t a, const std::uint8_t* src, std::uint32_t bytes) {
-  return dfd0_1WriteDataFlash(a, src, bytes / 2);
+u8 program(u32 a, const u8* src, u32 bytes) { return dfd0_1WriteDataFlash(a, src, bytes / 2); }
+
+u8 program16(u32 a, u16 v) { return dfd0_0WriteWordFlash(a, v); }
+
+u8 program32(u32 a, u32 v) {
+  if (program16(a, static_cast<u16>(v >> 16)) != DFD_OK) return DFD_FAILED;
+  return program16(a + 2, static_cast<u16>(v));
 }
 
-std::uint8_t program16(std::uint32_t a, std::uint16_t v) { return dfd0_0WriteWordFlash(a, v); }
-
-std::uint8_t program32(std::uint32_t a, std::uint32_t v) {
-  if (program16(a, static_cast<std::uint16_t>(v >> 16)) != DFD_OK) return DFD_FAILED;
-  return program16(a + 2, static_cast<std::uint16_t>(v));
-}
-
-std::uint8_t copy_flash(std::uint32_t to, std::uint32_t from, std::uint32_t bytes) {
-  for (std::uint32_t done = 0; done < bytes; done += sizeof a_Chunk) {
-    std::uint32_t n = bytes - done < sizeof a_Chunk ? bytes - done : sizeof a_Chunk;
+u8 copy_flash(u32 to, u32 from, u32 bytes) {
+  for (u32 done = 0; done < bytes; done += sizeof a_Chunk) {
+    u32 n = bytes - done < sizeof a_Chunk ? bytes - done : sizeof a_Chunk;
     dfd0_0Read(from + done, a_Chunk, n / 2);
     if (program(to + done, a_Chunk, n) != DFD_OK) return DFD_FAILED;
   }
@@ -74,52 +73,48 @@ std::uint8_t copy_flash(std::uint32_t to, std::uint32_t from, std::uint32_t byte
 
 // Header that marks a never-written section: it fails the version check and so
 // receives defaults.
-std::uint8_t write_blank_marked(std::uint32_t a, std::uint16_t size) {
+u8 write_blank_marked(u32 a, u16 size) {
   if (program16(a + 2, size) != DFD_OK) return DFD_FAILED;
   return program32(a + 4, HEE_SIGNATURE);
 }
 
-std::uint8_t checksum_of(const std::uint8_t* rec, std::uint16_t size) {
-  return hfd2_5ComputesChecksum(rec + 1, static_cast<std::uint16_t>(size - 1));
-}
+u8 checksum_of(const u8* rec, u16 size) { return hfd2_5ComputesChecksum(rec + 1, static_cast<u16>(size - 1)); }
 
 // Record with its first halfword {checksum, version} computed: rest first is
 // not allowed by the layout, so the first halfword goes first, then the rest.
-std::uint8_t program_record(std::uint32_t a, const std::uint8_t* rec, std::uint16_t size) {
-  std::uint16_t first = static_cast<std::uint16_t>(checksum_of(rec, size) << 8 | rec[1]);
+u8 program_record(u32 a, const u8* rec, u16 size) {
+  u16 first = static_cast<u16>(checksum_of(rec, size) << 8 | rec[1]);
   if (program16(a, first) != DFD_OK) return DFD_FAILED;
   return program(a + 2, rec + 2, size - 2u);
 }
 
 // One block spliced into the valid copy V; the checksum is adjusted by the
 // block's old and new sums, and the first halfword is programmed last.
-std::uint8_t program_splice(std::uint32_t a, std::uint32_t v, std::uint16_t size, std::uint16_t block_name,
-                            const std::uint8_t* d) {
+u8 program_splice(u32 a, u32 v, u16 size, u16 block_name, const u8* d) {
   const t_hee_BlockName* b = hee_Block(block_name);
   if (b == nullptr || b->v_BlockOffset + b->v_BlockLength > size) return DFD_FAILED;
-  std::uint32_t o = b->v_BlockOffset, len = b->v_BlockLength;
-  std::uint8_t old_sum = 0, new_sum = 0;
-  for (std::uint32_t i = 0; i < len; ++i) {
-    old_sum = static_cast<std::uint8_t>(old_sum + dfd0_ReadByte(v + o + i));
-    new_sum = static_cast<std::uint8_t>(new_sum + d[i]);
+  u32 o = b->v_BlockOffset, len = b->v_BlockLength;
+  u8 old_sum = 0, new_sum = 0;
+  for (u32 i = 0; i < len; ++i) {
+    old_sum = static_cast<u8>(old_sum + dfd0_ReadByte(v + o + i));
+    new_sum = static_cast<u8>(new_sum + d[i]);
   }
-  std::uint16_t k =
-      static_cast<std::uint16_t>((dfd0_ReadByte(v) * 256 - old_sum * 256 + dfd0_ReadByte(v + 1)) & 0xFFFF);
-  for (std::uint32_t at = 2; at < size; at += sizeof a_Chunk) {
-    std::uint32_t n = size - at < sizeof a_Chunk ? size - at : sizeof a_Chunk;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint32_t pos = at + i;
+  u16 k = static_cast<u16>((dfd0_ReadByte(v) * 256 - old_sum * 256 + dfd0_ReadByte(v + 1)) & 0xFFFF);
+  for (u32 at = 2; at < size; at += sizeof a_Chunk) {
+    u32 n = size - at < sizeof a_Chunk ? size - at : sizeof a_Chunk;
+    for (u32 i = 0; i < n; ++i) {
+      u32 pos = at + i;
       a_Chunk[i] = (pos >= o && pos < o + len) ? d[pos - o] : dfd0_ReadByte(v + pos);
     }
     if (program(a + at, a_Chunk, n) != DFD_OK) return DFD_FAILED;
   }
-  std::uint16_t first = static_cast<std::uint16_t>((((k >> 8) + new_sum) & 0xFF) << 8 | (k & 0xFF));
+  u16 first = static_cast<u16>((((k >> 8) + new_sum) & 0xFF) << 8 | (k & 0xFF));
   return program16(a, first);
 }
 
 }  // namespace
 
-std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
+u32 hfd3_11SizeOfSector(u8 vp_SizeCode) {
   switch (vp_SizeCode) {
     case 0:
       return 0x10000;
@@ -134,30 +129,30 @@ std::uint32_t hfd3_11SizeOfSector(std::uint8_t vp_SizeCode) {
   }
 }
 
-std::uint32_t hfd3_FreeSize(std::uint8_t vp_Sector) { return a_DefineSector[vp_Sector].v_FreeSize; }
+u32 hfd3_FreeSize(u8 vp_Sector) { return a_DefineSector[vp_Sector].v_FreeSize; }
 
 namespace {
-std::uint8_t view_byte(const t_hfd_View& v, std::uint32_t a) {
-  std::uint16_t h = v.p_ReadHalf(a & ~1u);
-  return static_cast<std::uint8_t>((a & 1) ? h : h >> 8);
+u8 view_byte(const t_hfd_View& v, u32 a) {
+  u16 h = v.p_ReadHalf(a & ~1u);
+  return static_cast<u8>((a & 1) ? h : h >> 8);
 }
 
-std::uint8_t view_checksum(const t_hfd_View& v, std::uint32_t vp_Address, std::uint16_t vp_Size) {
+u8 view_checksum(const t_hfd_View& v, u32 vp_Address, u16 vp_Size) {
   // Copies are 4-byte aligned and sized: sum word by word, less byte 0.
-  std::uint32_t sum = 0;
-  for (std::uint32_t i = 0; i + 4 <= vp_Size; i += 4) {
-    std::uint32_t w = v.p_ReadWord(vp_Address + i);
+  u32 sum = 0;
+  for (u32 i = 0; i + 4 <= vp_Size; i += 4) {
+    u32 w = v.p_ReadWord(vp_Address + i);
     sum += (w >> 24) + ((w >> 16) & 0xFF) + ((w >> 8) & 0xFF) + (w & 0xFF);
   }
-  for (std::uint32_t i = vp_Size & ~3u; i < vp_Size; ++i) sum += view_byte(v, vp_Address + i);
+  for (u32 i = vp_Size & ~3u; i < vp_Size; ++i) sum += view_byte(v, vp_Address + i);
   sum -= view_byte(v, vp_Address);
-  return static_cast<std::uint8_t>(sum);
+  return static_cast<u8>(sum);
 }
 }  // namespace
 
 namespace {
-bool flash_erased(std::uint32_t vp_Address, std::uint32_t vp_Bytes) {
-  for (std::uint32_t i = 0; i < vp_Bytes; i += 4)
+bool flash_erased(u32 vp_Address, u32 vp_Bytes) {
+  for (u32 i = 0; i < vp_Bytes; i += 4)
     if (dfd0_ReadWord(vp_Address + i) != 0xFFFFFFFF) return false;
   return true;
 }
@@ -165,26 +160,24 @@ bool flash_erased(std::uint32_t vp_Address, std::uint32_t vp_Bytes) {
 
 const t_hfd_View s_hfd_FlashView = {dfd0_ReadHalf, dfd0_ReadWord, flash_erased};
 
-std::uint8_t hfd3_6FlashChecksum(std::uint32_t vp_Address, std::uint16_t vp_Size) {
-  return view_checksum(s_hfd_FlashView, vp_Address, vp_Size);
-}
+u8 hfd3_6FlashChecksum(u32 vp_Address, u16 vp_Size) { return view_checksum(s_hfd_FlashView, vp_Address, vp_Size); }
 
 // ---------------------------------------------------------------------------
 // Appends
 
-std::uint8_t hfd3_1AppendSection(std::uint8_t vp_Section, std::uint8_t* pp_Record, bool vp_WholeRun) {
-  std::uint8_t n = a_SectionToSector[vp_Section];
-  std::uint16_t size = hee_SectionSize(vp_Section);
+u8 hfd3_1AppendSection(u8 vp_Section, u8* pp_Record, bool vp_WholeRun) {
+  u8 n = a_SectionToSector[vp_Section];
+  u16 size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
   // The link word lies behind the last copy by that copy's own size field; a
   // damaged field cannot be linked from: the caller compacts instead.
-  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  u32 span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
   if (span == 0) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
-  std::uint32_t at = sec.v_AddressFreeSector;
+  u32 link = a_AddressTailSection[vp_Section] + span;
+  u32 at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
-  std::uint8_t r;
+  u8 r;
   if (vp_WholeRun) {
     r = program(at, pp_Record, size);
   } else {
@@ -200,17 +193,17 @@ std::uint8_t hfd3_1AppendSection(std::uint8_t vp_Section, std::uint8_t* pp_Recor
   return DFD_OK;
 }
 
-std::uint8_t hfd3_2AppendSpecial(std::uint8_t vp_Section) {
-  std::uint8_t n = a_SectionToSector[vp_Section];
-  std::uint16_t size = hee_SectionSize(vp_Section);
+u8 hfd3_2AppendSpecial(u8 vp_Section) {
+  u8 n = a_SectionToSector[vp_Section];
+  u16 size = hee_SectionSize(vp_Section);
   t_hfd_Sector& sec = a_DefineSector[n];
   if (sec.v_FreeSize < size + 4u || a_AddressTailSection[vp_Section] == HFD_NONE) return DFD_FAILED;
   // The link word lies behind the last copy by that copy's own size field; a
   // damaged field cannot be linked from: the caller compacts instead.
-  std::uint32_t span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
+  u32 span = own_span(a_AddressTailSection[vp_Section], sector_end(n));
   if (span == 0) return DFD_FAILED;
-  std::uint32_t link = a_AddressTailSection[vp_Section] + span;
-  std::uint32_t at = sec.v_AddressFreeSector;
+  u32 link = a_AddressTailSection[vp_Section] + span;
+  u32 at = sec.v_AddressFreeSector;
   if (program32(link, HFD_LINK_IN_PROGRESS) != DFD_OK) return DFD_FAILED;
   if (hfd2_14SpecialEEPROMDefault(vp_Section, at) != 1) return DFD_FAILED;
   sec.v_AddressFreeSector += size + 4u;
@@ -224,21 +217,21 @@ std::uint8_t hfd3_2AppendSpecial(std::uint8_t vp_Section) {
 // ---------------------------------------------------------------------------
 // Compaction
 
-std::uint32_t hfd3_3BuildIntoSpare(std::uint8_t vp_Sector, const t_hfd_Update* pp_Update) {
-  std::uint8_t cls = size_class(a_SectorType[vp_Sector]);
-  std::uint32_t spare = a_EraseSector[cls];
+u32 hfd3_3BuildIntoSpare(u8 vp_Sector, const t_hfd_Update* pp_Update) {
+  u8 cls = size_class(a_SectorType[vp_Sector]);
+  u32 spare = a_EraseSector[cls];
   if (spare == HFD_NONE) return HFD_NONE;
-  if (program16(spare, static_cast<std::uint16_t>(0xFF00 + vp_Sector)) != DFD_OK ||
-      program16(spare + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[vp_Sector])) != DFD_OK)
+  if (program16(spare, static_cast<u16>(0xFF00 + vp_Sector)) != DFD_OK ||
+      program16(spare + 2, static_cast<u16>(0xFF00 + a_SectorVersion[vp_Sector])) != DFD_OK)
     return HFD_NONE;
-  std::uint32_t pos[12];
-  std::uint32_t p = spare + 4;
+  u32 pos[12];
+  u32 p = spare + 4;
   int i = 0;
   for (; a_SectionInSector[vp_Sector][i] != 0xFF; ++i) {
-    std::uint8_t s = a_SectionInSector[vp_Sector][i];
-    std::uint16_t size = hee_SectionSize(s);
-    std::uint32_t valid = a_AddressValidSection[s];
-    std::uint8_t r;
+    u8 s = a_SectionInSector[vp_Sector][i];
+    u16 size = hee_SectionSize(s);
+    u32 valid = a_AddressValidSection[s];
+    u8 r;
     if (pp_Update != nullptr && pp_Update->v_Section == s && pp_Update->v_Kind != HFD_SRC_COPY) {
       switch (pp_Update->v_Kind) {
         case HFD_SRC_RECORD:
@@ -264,14 +257,14 @@ std::uint32_t hfd3_3BuildIntoSpare(std::uint8_t vp_Sector, const t_hfd_Update* p
     pos[i] = p;
     p += size + 4u;
   }
-  if (program16(spare, static_cast<std::uint16_t>(0x0100 + vp_Sector)) != DFD_OK) return HFD_NONE;
+  if (program16(spare, static_cast<u16>(0x0100 + vp_Sector)) != DFD_OK) return HFD_NONE;
   // Complete: the new sector replaces the old one.
   for (int j = 0; j < i; ++j) {
-    std::uint8_t s = a_SectionInSector[vp_Sector][j];
+    u8 s = a_SectionInSector[vp_Sector][j];
     a_AddressValidSection[s] = a_AddressTailSection[s] = a_AddressBaseSection[s] = pos[j];
   }
   t_hfd_Sector& sec = a_DefineSector[vp_Sector];
-  std::uint32_t old = sec.v_AddressBeginSector;
+  u32 old = sec.v_AddressBeginSector;
   sec.v_AddressBeginSector = spare;
   sec.v_AddressFreeSector = p;
   sec.v_FreeSize = sector_bytes(vp_Sector) - (p - spare);
@@ -279,16 +272,16 @@ std::uint32_t hfd3_3BuildIntoSpare(std::uint8_t vp_Sector, const t_hfd_Update* p
   return old;
 }
 
-std::uint8_t hfd3_4PromoteSector(std::uint8_t vp_Sector) {
-  return program16(a_DefineSector[vp_Sector].v_AddressBeginSector, static_cast<std::uint16_t>(vp_Sector));
+u8 hfd3_4PromoteSector(u8 vp_Sector) {
+  return program16(a_DefineSector[vp_Sector].v_AddressBeginSector, static_cast<u16>(vp_Sector));
 }
 
-bool hfd2_9CleanUpInitSectorWithSectionUpdate(std::uint8_t vp_Sector, const t_hfd_Update* pp_Update) {
-  std::uint8_t cls = size_class(a_SectorType[vp_Sector]);
+bool hfd2_9CleanUpInitSectorWithSectionUpdate(u8 vp_Sector, const t_hfd_Update* pp_Update) {
+  u8 cls = size_class(a_SectorType[vp_Sector]);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    std::uint32_t spare = a_EraseSector[cls];
+    u32 spare = a_EraseSector[cls];
     if (spare == HFD_NONE) return false;
-    std::uint32_t old = hfd3_3BuildIntoSpare(vp_Sector, pp_Update);
+    u32 old = hfd3_3BuildIntoSpare(vp_Sector, pp_Update);
     if (old == HFD_NONE) {
       dfd0_4StartAndCheckEraseBlock(spare);  // start again on a blank spare
       continue;
@@ -302,38 +295,36 @@ bool hfd2_9CleanUpInitSectorWithSectionUpdate(std::uint8_t vp_Sector, const t_hf
   return false;
 }
 
-bool hfd2_13CleanUpInitSector(std::uint8_t vp_Sector) {
-  return hfd2_9CleanUpInitSectorWithSectionUpdate(vp_Sector, nullptr);
-}
+bool hfd2_13CleanUpInitSector(u8 vp_Sector) { return hfd2_9CleanUpInitSectorWithSectionUpdate(vp_Sector, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Start-up reader
 
 namespace {
 
-enum PhysKind : std::uint8_t { kFree, kValid, kComplete, kSuspect };
+enum PhysKind : u8 { kFree, kValid, kComplete, kSuspect };
 
-void erase_sync(std::uint32_t a) { dfd0_4StartAndCheckEraseBlock(a); }
+void erase_sync(u32 a) { dfd0_4StartAndCheckEraseBlock(a); }
 
 }  // namespace
 
-bool hfd3_21LooksLike(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint8_t vp_Logical) {
-  std::uint32_t p = vp_Address + 4;
+bool hfd3_21LooksLike(const t_hfd_View& vp_View, u32 vp_Address, u8 vp_Logical) {
+  u32 p = vp_Address + 4;
   for (int i = 0; i < 2; ++i) {
-    std::uint8_t s = a_SectionInSector[vp_Logical][i];
-    std::uint16_t size = hee_SectionSize(s);
+    u8 s = a_SectionInSector[vp_Logical][i];
+    u16 size = hee_SectionSize(s);
     if (vp_View.p_ReadHalf(p + 2) != size || vp_View.p_ReadWord(p + 4) != HEE_SIGNATURE) return false;
     p += size + 4u;
   }
   return true;
 }
 
-e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t vp_Physical, std::uint8_t* pp_Logical) {
+e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, u8 vp_Physical, u8* pp_Logical) {
   const t_hfd_PhysicalSector& ps = a_AddressSector[vp_Physical];
-  std::uint32_t bytes = hfd3_11SizeOfSector(ps.v_SizeCode);
-  std::uint16_t w = vp_View.p_ReadHalf(ps.v_Address);
-  std::uint16_t v = vp_View.p_ReadHalf(ps.v_Address + 2);
-  std::uint8_t st = static_cast<std::uint8_t>(w >> 8), n = static_cast<std::uint8_t>(w);
+  u32 bytes = hfd3_11SizeOfSector(ps.v_SizeCode);
+  u16 w = vp_View.p_ReadHalf(ps.v_Address);
+  u16 v = vp_View.p_ReadHalf(ps.v_Address + 2);
+  u8 st = static_cast<u8>(w >> 8), n = static_cast<u8>(w);
   if (w == 0xFFFF) return vp_View.p_IsErased(ps.v_Address, bytes) ? HFD_KIND_FREE : HFD_KIND_TO_ERASE;
   if ((st == 0x00 || st == 0x01 || st == 0xFF) && n < HFD_NB_LOGICAL && a_SectorType[n] == ps.v_SizeCode &&
       v == 0xFF00 + a_SectorVersion[n]) {
@@ -344,20 +335,19 @@ e_hfd_SectorKind hfd3_20ClassifySector(const t_hfd_View& vp_View, std::uint8_t v
   return HFD_KIND_SUSPECT;
 }
 
-std::uint32_t hfd3_24CopySpan(const t_hfd_View& vp_View, std::uint32_t vp_Address, std::uint32_t vp_End) {
-  std::uint32_t field = vp_View.p_ReadHalf(vp_Address + 2);
+u32 hfd3_24CopySpan(const t_hfd_View& vp_View, u32 vp_Address, u32 vp_End) {
+  u32 field = vp_View.p_ReadHalf(vp_Address + 2);
   if (field < 8 || field % 4 != 0 || vp_Address > vp_End || vp_End - vp_Address < field + 4u) return 0;
   return field;
 }
 
-std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base, std::uint16_t vp_Size,
-                               std::uint32_t vp_Begin, std::uint32_t vp_End) {
-  std::uint32_t tail = vp_Base;
+u32 hfd3_22ChainTail(const t_hfd_View& vp_View, u32 vp_Base, u16 vp_Size, u32 vp_Begin, u32 vp_End) {
+  u32 tail = vp_Base;
   for (;;) {
     // A copy whose size field is damaged ends the chain: its link word cannot be found.
-    std::uint32_t span = hfd3_24CopySpan(vp_View, tail, vp_End);
+    u32 span = hfd3_24CopySpan(vp_View, tail, vp_End);
     if (span == 0) break;
-    std::uint32_t link = vp_View.p_ReadWord(tail + span);
+    u32 link = vp_View.p_ReadWord(tail + span);
     if (link == 0xFFFFFFFF || (link & 0x1FFFFFFF) == 0x1FFFFFFF) break;
     // Appends only go upwards: a link must point behind its own copy, to a
     // copy that fits the sector (compared without wrapping around 2^32).
@@ -370,20 +360,19 @@ std::uint32_t hfd3_22ChainTail(const t_hfd_View& vp_View, std::uint32_t vp_Base,
   return tail;
 }
 
-std::uint32_t hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, std::uint8_t vp_Section, std::uint32_t vp_Base,
-                                    std::uint32_t vp_Tail, std::uint32_t vp_End) {
-  std::uint16_t size = hee_SectionSize(vp_Section);
-  std::uint32_t best = HFD_NONE;
-  std::uint32_t c = vp_Base;
+u32 hfd3_23NewestGoodCopy(const t_hfd_View& vp_View, u8 vp_Section, u32 vp_Base, u32 vp_Tail, u32 vp_End) {
+  u16 size = hee_SectionSize(vp_Section);
+  u32 best = HFD_NONE;
+  u32 c = vp_Base;
   for (;;) {
     if (vp_View.p_ReadWord(c + 4) == HEE_SIGNATURE && vp_View.p_ReadHalf(c + 2) == size &&
         hee0_05VerifyVersion(vp_Section, view_byte(vp_View, c + 1)) &&
         view_checksum(vp_View, c, size) == view_byte(vp_View, c))
       best = c;
     if (c == vp_Tail) break;
-    std::uint32_t span = hfd3_24CopySpan(vp_View, c, vp_End);
+    u32 span = hfd3_24CopySpan(vp_View, c, vp_End);
     if (span == 0) break;
-    std::uint32_t link = vp_View.p_ReadWord(c + span);
+    u32 link = vp_View.p_ReadWord(c + span);
     if (link <= c || link > vp_Tail) break;
     c = link;
   }
@@ -399,7 +388,7 @@ void hfd3_0ReadLayout() {
   a_EraseSector[0] = a_EraseSector[1] = HFD_NONE;
 
   PhysKind kind[HFD_NB_PHYSICAL];
-  std::uint8_t logical[HFD_NB_PHYSICAL] = {};
+  u8 logical[HFD_NB_PHYSICAL] = {};
   // First pass: classify; blank-marked sectors with content and unfinished
   // builds are erased.
   for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
@@ -408,7 +397,7 @@ void hfd3_0ReadLayout() {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_SIZE_CODE + p);
       return;
     }
-    switch (hfd3_20ClassifySector(s_hfd_FlashView, static_cast<std::uint8_t>(p), &logical[p])) {
+    switch (hfd3_20ClassifySector(s_hfd_FlashView, static_cast<u8>(p), &logical[p])) {
       case HFD_KIND_FREE:
         kind[p] = kFree;
         break;
@@ -433,7 +422,7 @@ void hfd3_0ReadLayout() {
   bool repair[HFD_NB_LOGICAL] = {};
   for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
     if (kind[p] != kComplete) continue;
-    std::uint8_t n = logical[p];
+    u8 n = logical[p];
     for (int q = 0; q < HFD_NB_PHYSICAL; ++q) {
       if (q == p || (kind[q] != kValid && kind[q] != kComplete) || logical[q] != n) continue;
       if (kind[q] == kComplete) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFD_ERR_TWO_COMPLETE + n);
@@ -460,7 +449,7 @@ void hfd3_0ReadLayout() {
   for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
     if (kind[p] != kSuspect) continue;
     bool adopted = false;
-    for (std::uint8_t n = 0; n < HFD_NB_LOGICAL && !adopted; ++n) {
+    for (u8 n = 0; n < HFD_NB_LOGICAL && !adopted; ++n) {
       if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE ||
           !hfd3_21LooksLike(s_hfd_FlashView, a_AddressSector[p].v_Address, n))
         continue;
@@ -480,15 +469,14 @@ void hfd3_0ReadLayout() {
   // Missing logical sectors are created while one free sector stays as spare.
   int free_count = 0;
   for (int p = 0; p < HFD_NB_PHYSICAL; ++p) free_count += kind[p] == kFree;
-  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n) {
+  for (u8 n = 0; n < HFD_NB_LOGICAL; ++n) {
     if (a_DefineSector[n].v_AddressBeginSector != HFD_NONE || free_count < 2) continue;
     for (int p = 0; p < HFD_NB_PHYSICAL; ++p) {
       if (kind[p] != kFree || a_AddressSector[p].v_SizeCode != a_SectorType[n]) continue;
-      std::uint32_t a = a_AddressSector[p].v_Address;
+      u32 a = a_AddressSector[p].v_Address;
       bool ok = false;
       for (int attempt = 0; attempt < kMaxAttempts && !ok; ++attempt) {
-        ok = program16(a, n) == DFD_OK &&
-             program16(a + 2, static_cast<std::uint16_t>(0xFF00 + a_SectorVersion[n])) == DFD_OK;
+        ok = program16(a, n) == DFD_OK && program16(a + 2, static_cast<u16>(0xFF00 + a_SectorVersion[n])) == DFD_OK;
         if (!ok) erase_sync(a);
       }
       if (!ok) {
@@ -508,32 +496,32 @@ void hfd3_0ReadLayout() {
       break;
     }
   // Chains.
-  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n) {
+  for (u8 n = 0; n < HFD_NB_LOGICAL; ++n) {
     t_hfd_Sector& sec = a_DefineSector[n];
-    std::uint32_t begin = sec.v_AddressBeginSector;
+    u32 begin = sec.v_AddressBeginSector;
     if (begin == HFD_NONE || begin + 4 < DFD_WRITABLE_START || begin + 4 >= DFD_WRITABLE_END) {
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, HFD_ERR_BEGIN_RANGE);
       return;
     }
-    std::uint32_t end = begin + sector_bytes(n);
-    std::uint32_t p = begin + 4;
-    std::uint32_t canonical = begin + 4;  // where this layout puts the base copies
+    u32 end = begin + sector_bytes(n);
+    u32 p = begin + 4;
+    u32 canonical = begin + 4;  // where this layout puts the base copies
     for (int i = 0; a_SectionInSector[n][i] != 0xFF; ++i) {
-      std::uint8_t s = a_SectionInSector[n][i];
-      std::uint16_t size = hee_SectionSize(s);
+      u8 s = a_SectionInSector[n][i];
+      u16 size = hee_SectionSize(s);
       if (dfd0_ReadHalf(p + 2) == 0xFFFF && write_blank_marked(p, size) != DFD_OK) {
         hfd4_30ManageError(begin);
         return;
       }
-      std::uint32_t tail = hfd3_22ChainTail(s_hfd_FlashView, p, size, begin, end);
+      u32 tail = hfd3_22ChainTail(s_hfd_FlashView, p, size, begin, end);
       a_AddressBaseSection[s] = p;
       a_AddressValidSection[s] = a_AddressTailSection[s] = tail;
-      std::uint32_t tail_span = own_span(tail, end);
+      u32 tail_span = own_span(tail, end);
       if (tail_span == 0) tail_span = size;
       if (tail + tail_span + 4u > sec.v_AddressFreeSector) sec.v_AddressFreeSector = tail + tail_span + 4u;
       // The next base copy lies behind this one by its own size field (the
       // block-table size when the field is damaged).
-      std::uint32_t base_span = own_span(p, end);
+      u32 base_span = own_span(p, end);
       p += (base_span ? base_span : size) + 4u;
       canonical += size + 4u;
       // A base copy of the next section that could not fit in the sector any
@@ -543,12 +531,12 @@ void hfd3_0ReadLayout() {
     }
     sec.v_FreeSize = sector_bytes(n) - (sec.v_AddressFreeSector - begin);
   }
-  for (std::uint8_t n = 0; n < HFD_NB_LOGICAL; ++n)
+  for (u8 n = 0; n < HFD_NB_LOGICAL; ++n)
     if (repair[n]) hfd2_13CleanUpInitSector(n);
 }
 
-std::uint32_t hfd3_5NewestGoodCopy(std::uint8_t vp_Section) {
-  std::uint8_t n = a_SectionToSector[vp_Section];
+u32 hfd3_5NewestGoodCopy(u8 vp_Section) {
+  u8 n = a_SectionToSector[vp_Section];
   if (n >= HFD_NB_LOGICAL || a_AddressBaseSection[vp_Section] == HFD_NONE) return HFD_NONE;
   return hfd3_23NewestGoodCopy(s_hfd_FlashView, vp_Section, a_AddressBaseSection[vp_Section],
                                a_AddressTailSection[vp_Section], sector_end(n));

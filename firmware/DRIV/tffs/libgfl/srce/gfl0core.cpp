@@ -1,6 +1,6 @@
 // Generic file layer: process slots, routing, path preparation, error storage,
 // and the stream, descriptor, directory, path and volume calls.
-#include <cstdint>
+#include "basictypes.h"
 #include <cstring>
 
 #include "din3def.h"
@@ -255,7 +255,7 @@ namespace {
 // Bytes of `count` elements of `size`, or -1 when negative or beyond 32 bits.
 t_gfl_size_t bytes_of(t_gfl_size_t size, t_gfl_size_t count) {
   if (size < 0 || count < 0) return -1;
-  const std::int64_t n = static_cast<std::int64_t>(size) * count;
+  const s64 n = static_cast<s64>(size) * count;
   return n > INT32_MAX ? -1 : static_cast<t_gfl_size_t>(n);
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // Binding of the flash file system into the generic file layer: its operation
 // table, mode, flag and record conversions, and its error translation.
-#include <cstdint>
+#include "basictypes.h"
 #include <cstring>
 
 #include "din3def.h"
@@ -205,7 +205,7 @@ t_gfl_DIR* gfl20_13TffsOpendir(const t_gfl_Path* p) {
   return d;
 }
 t_gfl_size_t gfl20_14TffsRead(t_gfl_filedes_t fd, void* b, t_gfl_size_t n) {
-  return readFFS(low(fd), b, static_cast<std::uint32_t>(n));
+  return readFFS(low(fd), b, static_cast<u32>(n));
 }
 t_gfl_dirent* gfl20_15TffsReaddir(t_gfl_DIR* d) {
   t_FfsDirent* e = readdirFFS(static_cast<FFS_DIR*>(d->p_DirStruct));
@@ -238,7 +238,7 @@ int gfl20_21TffsVstat(const t_gfl_VolName* v, t_gfl_Vstat* out) {
   return 0;
 }
 t_gfl_size_t gfl20_22TffsWrite(t_gfl_filedes_t fd, const void* b, t_gfl_size_t n) {
-  return writeFFS(low(fd), b, static_cast<std::uint32_t>(n));
+  return writeFFS(low(fd), b, static_cast<u32>(n));
 }
 int gfl20_24TffsSync(t_gfl_filedes_t fd) { return syncFFS(low(fd)); }
 int gfl20_29TffsFfileno(t_gfl_FILE* f) {

@@ -8,7 +8,7 @@
 // on the PC they never stand in for the host's own chdir, stat or mkdir.
 #pragma once
 
-#include <cstdint>
+#include "basictypes.h"
 
 // Error numbers of the file system.
 inline constexpr int FFS_EPERM = 1;
@@ -41,25 +41,25 @@ inline constexpr int FFS_O_CREAT = 0x08;
 inline constexpr int FFS_O_EXCL = 0x10;
 inline constexpr int FFS_O_TRUNC = 0x20;
 // Mode bits: POSIX permissions, set-id bits and the directory type bit.
-inline constexpr std::uint16_t FFS_S_IFDIR = 0x4000;
-inline constexpr std::uint16_t FFS_S_ISUID = 0x0800;
-inline constexpr std::uint16_t FFS_S_ISGID = 0x0400;
+inline constexpr u16 FFS_S_IFDIR = 0x4000;
+inline constexpr u16 FFS_S_ISUID = 0x0800;
+inline constexpr u16 FFS_S_ISGID = 0x0400;
 // access() bits.
 inline constexpr int FFS_R_OK = 4;
 inline constexpr int FFS_W_OK = 2;
 inline constexpr int FFS_X_OK = 1;
 
 typedef struct st_FfsStat {
-  std::uint32_t st_dev, st_ino, st_nlink, st_rdev;
-  std::int32_t st_size;
-  std::uint32_t st_access_time, st_modify_time, st_change_time;  // packed date and time stamps (timeAL)
-  std::uint16_t st_mode, st_uid, st_gid;
+  u32 st_dev, st_ino, st_nlink, st_rdev;
+  s32 st_size;
+  u32 st_access_time, st_modify_time, st_change_time;  // packed date and time stamps (timeAL)
+  u16 st_mode, st_uid, st_gid;
 } t_FfsStat;
 
 // Volume status: word 0 the type (1 sector-organised: sector size, number of
 // sectors, used, available, to recycle, one further word, wear count).
 typedef struct st_FfsVstat {
-  std::uint32_t a_Word[8];
+  u32 a_Word[8];
 } t_FfsVstat;
 
 typedef struct st_FfsDirent {
@@ -71,19 +71,19 @@ typedef struct st_FfsFile FFS_FILE;  // the file system's stream of an open desc
 
 // The flash driver of a volume: the porting layer's hooks.
 typedef struct st_FfsDriver {
-  int (*write_byte)(std::uint32_t addr, std::uint8_t data, void* vol);
-  int (*write_page)(const std::uint8_t* buffer, std::uint32_t addr, void* vol);
-  int (*read_page)(std::uint8_t* buffer, std::uint32_t addr, void* vol);
-  int (*erase_block)(std::uint32_t addr, void* vol);
-  int (*page_erased)(std::uint32_t addr, void* vol);
+  int (*write_byte)(u32 addr, u8 data, void* vol);
+  int (*write_page)(const u8* buffer, u32 addr, void* vol);
+  int (*read_page)(u8* buffer, u32 addr, void* vol);
+  int (*erase_block)(u32 addr, void* vol);
+  int (*page_erased)(u32 addr, void* vol);
 } t_FfsDriver;
 
 typedef struct st_FfsVol {
   const char* name;
   int type;
-  std::uint32_t block_size, page_size, num_blocks, mem_base;
+  u32 block_size, page_size, num_blocks, mem_base;
   void* vol;
-  std::uint32_t flags;
+  u32 flags;
   t_FfsDriver driver;
 } FfsVol;
 
@@ -107,10 +107,10 @@ int enable_syncFFS(const char* volume);
 int openFFS(const char* path, int flags, int perm);
 int creatFFS(const char* path, int mode);
 int closeFFS(int fd);
-int readFFS(int fd, void* buffer, std::uint32_t count);
-int writeFFS(int fd, const void* buffer, std::uint32_t count);
-std::int32_t lseekFFS(int fd, std::int32_t offset, int origin);
-int ftruncateFFS(int fd, std::int32_t length);
+int readFFS(int fd, void* buffer, u32 count);
+int writeFFS(int fd, const void* buffer, u32 count);
+s32 lseekFFS(int fd, s32 offset, int origin);
+int ftruncateFFS(int fd, s32 length);
 int fstatFFS(int fd, t_FfsStat* pp_Stat);
 int syncFFS(int fd);
 FFS_FILE* fdopenFFS(int fd, const char* mode);
@@ -121,12 +121,12 @@ int filenoFFS(FFS_FILE* stream);
 void setbufFFS(FFS_FILE* stream, char* buffer);
 
 int mkdirFFS(const char* path, int mode);
-int mkdir_min_maxFFS(const char* path, int mode, std::uint32_t reserved, std::uint32_t quota);
+int mkdir_min_maxFFS(const char* path, int mode, u32 reserved, u32 quota);
 int rmdirFFS(const char* path);
 int removeFFS(const char* path);
 int unlinkFFS(const char* path);
 int renameFFS(const char* from, const char* to);
-int truncateFFS(const char* path, std::int32_t length);
+int truncateFFS(const char* path, s32 length);
 int chmodFFS(const char* path, int mode);
 int linkFFS(const char* existing, const char* link);
 int accessFFS(const char* path, int bits);

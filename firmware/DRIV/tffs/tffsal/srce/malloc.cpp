@@ -1,4 +1,5 @@
 // Memory of the file system: blocks of the kernel's dynamic pool 27.
+#include "basictypes.h"
 #include <cstring>
 
 #include "rtkgener.h"
@@ -7,7 +8,7 @@
 void* mallocAL(u32 vp_Size) { return Rtk50_11GetDynMemory(TFFSAL_DYN_POOL, vp_Size); }
 
 void* callocAL(u32 vp_Number, u32 vp_Size) {
-  const std::uint64_t n = static_cast<std::uint64_t>(vp_Number) * vp_Size;
+  const u64 n = static_cast<u64>(vp_Number) * vp_Size;
   if (n > 0xFFFFFFFFu) return nullptr;
   void* p = mallocAL(static_cast<u32>(n));
   if (p) std::memset(p, 0, static_cast<std::size_t>(n));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include "basictypes.h"
 
 #include "rtkgener.h"
 
@@ -10,6 +10,6 @@ extern const t_OperationDescriptor s_rrm_Null[];  // initial state
 
 // The radio layer's pseudo-random generator: a 16-bit linear congruential
 // state advanced at each call; returns a number from 0 to vp_Max.
-std::uint16_t rrm54_30GenerateRandomNumber(std::uint32_t vp_Max);
+u16 rrm54_30GenerateRandomNumber(u32 vp_Max);
 // One step of its formula (also used by `rand` on a fresh seed).
-inline constexpr std::uint32_t rrm54_LcgStep(std::uint32_t vp_State) { return vp_State * 25173u + 13849u; }
+inline constexpr u32 rrm54_LcgStep(u32 vp_State) { return vp_State * 25173u + 13849u; }

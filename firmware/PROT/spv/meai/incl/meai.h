@@ -41,8 +41,8 @@ inline constexpr t_OperationType MAPI_MEA_SHUT_DOWN_CNF = 0x4739;
 inline constexpr t_OperationType MEA_INIT_REQ = 0x4748;
 // The switch-off guard timer's expiry: a code of its own, not a request's.
 inline constexpr t_OperationType MEA_GUARD_TIMER = 0x4746;
-inline constexpr std::uint32_t MEA_GUARD_TICKS = 651;
-inline constexpr std::uint32_t MEA_GUARD_PRECISION = 109;
+inline constexpr u32 MEA_GUARD_TICKS = 651;
+inline constexpr u32 MEA_GUARD_PRECISION = 109;
 
 typedef struct st_mea_MapiErr {
   t_MsgHeader s_MsgHeader;

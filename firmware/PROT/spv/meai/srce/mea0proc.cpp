@@ -1,5 +1,6 @@
 // Volume and application-directory manager: start, requests, directory walk,
 // switch-off.
+#include "basictypes.h"
 #include <cstddef>
 #include <cstring>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr t_ProcessIdentity kMea = Rtk_Identity(0, PROCESS_MEA);
-constexpr std::uint8_t kMeaTask = 23;
+constexpr u8 kMeaTask = 23;
 constexpr const char* kVolume = "app";
 
 // Requester of the request being served and of the switch-off.
@@ -24,10 +25,10 @@ bool v_mea_Mounted;
 
 template <class T>
 T* new_msg(std::size_t size = sizeof(T)) {
-  auto* m = static_cast<T*>(RtkGetMemory(static_cast<std::uint16_t>(size)));
+  auto* m = static_cast<T*>(RtkGetMemory(static_cast<u16>(size)));
   if (m) {
     std::memset(m, 0, size);
-    m->s_MsgHeader.v_Length = static_cast<std::uint16_t>(size);
+    m->s_MsgHeader.v_Length = static_cast<u16>(size);
   }
   return m;
 }
@@ -140,7 +141,7 @@ t_RtkState mea3_00ApplicationPathReq(t_RtkObject* o) {
     return nullptr;
   }
   const std::size_t n = std::strlen(row->p_DirPath) + 1;
-  auto* path = static_cast<char*>(RtkGetMemory(static_cast<std::uint16_t>(n)));
+  auto* path = static_cast<char*>(RtkGetMemory(static_cast<u16>(n)));
   auto* m = new_msg<t_mea_GetApplicationPathCnf>();
   if (!path || !m) {
     if (path) RtkReleaseMemory(path);
@@ -326,7 +327,7 @@ t_RtkState mea3_03GlobalMemoryStatusReq(t_RtkObject* o) {
     return nullptr;
   }
   auto* detail = static_cast<t_mea_DetailledMemoryStatus*>(
-      RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_mea_DetailledMemoryStatus) * MEA_NB_ROWS)));
+      RtkGetMemory(static_cast<u16>(sizeof(t_mea_DetailledMemoryStatus) * MEA_NB_ROWS)));
   if (!detail) {
     RtkReleaseMemory(m);
     return nullptr;
@@ -479,6 +480,6 @@ extern const t_OperationDescriptor a_mea_ShutDown[] = {
 };
 
 void mea0_0InitInstance() {
-  std::uint8_t id = 0;
+  u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MEA, &id);
 }

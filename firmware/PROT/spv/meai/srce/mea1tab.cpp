@@ -1,5 +1,6 @@
 // The application table of the volume manager and its direct functions
 // (content types, extensions, volume names, directory creation).
+#include "basictypes.h"
 #include <algorithm>
 #include <cstring>
 
@@ -72,7 +73,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 char* copy_to_pool(const char* s) {
   const std::size_t n = std::strlen(s) + 1;
-  auto* p = static_cast<char*>(RtkGetMemory(static_cast<std::uint16_t>(n)));
+  auto* p = static_cast<char*>(RtkGetMemory(static_cast<u16>(n)));
   if (p) std::memcpy(p, s, n);
   return p;
 }
@@ -126,7 +127,7 @@ char* mea1_4ExtractFileExtension(const u16* pp_Name, u16 vp_Length) {
   }
   if (i < 0) return nullptr;
   const unsigned n = vp_Length - 1 - static_cast<unsigned>(i);
-  auto* out = static_cast<char*>(RtkGetMemory(static_cast<std::uint16_t>(n + 1)));
+  auto* out = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
   if (!out) return nullptr;
   for (unsigned k = 0; k < n; ++k) out[k] = static_cast<char>(pp_Name[i + 1 + k]);
   out[n] = 0;

@@ -3,6 +3,7 @@
 //
 // One request at a time: while the volume manager is asked, later requests
 // are saved by the waiting states. Every request gets exactly one answer.
+#include "basictypes.h"
 #include <cstdio>
 #include <cstring>
 
@@ -300,7 +301,7 @@ t_RtkState do_read() {
       return a_spa_Ready;
     }
     if (!own_buffer) {
-      block.p_Data = static_cast<u8*>(RtkGetMemory(static_cast<std::uint16_t>(size)));
+      block.p_Data = static_cast<u8*>(RtkGetMemory(static_cast<u16>(size)));
       block.v_DataLength = size;
       if (!block.p_Data) {
         gfl02_01Fclose(f);
@@ -748,6 +749,6 @@ extern const t_OperationDescriptor a_spa_GetFreeSize[] = {
 void spa0_0InitInstance() {
   v_spa_ApplicationID = kNoApplication;
   std::memset(a_spa_FilenameInPOSIX, 0, sizeof a_spa_FilenameInPOSIX);
-  std::uint8_t id = 0;
+  u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_SPA, &id);
 }
