@@ -112,6 +112,18 @@ bool NorFlash::attach_image(const std::string& path) {
     image_report_ = "flash image " + path + ": " + why;
     return false;
   };
+  // Maps the open, sized image; the descriptor is closed when that fails.
+  auto map_image = [this, &refuse](int fd) {
+    void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) {
+      ::close(fd);
+      return refuse("cannot map (" + errno_text() + ")");
+    }
+    fd_ = fd;
+    map_ = m;
+    mem_ = static_cast<std::uint8_t*>(m);
+    return true;
+  };
   if (path.empty()) return refuse("empty file name");
   // Only a regular file is opened (opening a device can act on it); the kind
   // is checked again on the open descriptor, and O_NONBLOCK keeps a FIFO put
@@ -160,14 +172,7 @@ bool NorFlash::attach_image(const std::string& path) {
       ::close(fd);
       return refuse("cannot size a new image (" + errno_text() + ")");
     }
-    void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (m == MAP_FAILED) {
-      ::close(fd);
-      return refuse("cannot map (" + errno_text() + ")");
-    }
-    fd_ = fd;
-    map_ = m;
-    mem_ = static_cast<std::uint8_t*>(m);
+    if (!map_image(fd)) return false;
     std::memset(mem_, 0xFF, kSize);
     std::memcpy(mem_, carry.data(), carry.size());
     image_report_ = "flash image " + path + " had " + std::to_string(st.st_size) + " bytes instead of " +
@@ -180,14 +185,7 @@ bool NorFlash::attach_image(const std::string& path) {
     ::unlink(path.c_str());
     return refuse("cannot size a new image (" + errno_text() + ")");
   }
-  void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (m == MAP_FAILED) {
-    ::close(fd);
-    return refuse("cannot map (" + errno_text() + ")");
-  }
-  fd_ = fd;
-  map_ = m;
-  mem_ = static_cast<std::uint8_t*>(m);
+  if (!map_image(fd)) return false;
   if (fresh) std::memset(mem_, 0xFF, kSize);
   return true;
 }

@@ -260,13 +260,17 @@ t_gfl_size_t bytes_of(t_gfl_size_t size, t_gfl_size_t count) {
 }
 }  // namespace
 
-t_gfl_size_t gfl02_03Fread(void* pp_Buffer, t_gfl_size_t vp_Size, t_gfl_size_t vp_Count, t_gfl_FILE* pp_Stream) {
-  if (!pp_Stream || !pp_Buffer) return -1;
+namespace {
+// What fread and fwrite share: the stream's file system and either its own
+// stream call or the size check and the descriptor call, an error kept per task.
+template <typename StreamCall, typename DescriptorCall>
+t_gfl_size_t stream_transfer(t_gfl_FILE* pp_Stream, t_gfl_size_t vp_Size, t_gfl_size_t vp_Count, StreamCall by_stream,
+                             DescriptorCall by_descriptor) {
   const u8 fs = pp_Stream->v_UsedFS;
   const t_gfl_FSCommands* c = fs_of(fs);
   if (!c) return -1;
   if (a_gfl_FSSpecificities[fs].v_FopenInterface) {
-    t_gfl_size_t r = c->p_Fread(pp_Buffer, vp_Size, vp_Count, pp_Stream);
+    t_gfl_size_t r = by_stream(*c);
     if (r < 0) store_error(fs);
     return r;
   }
@@ -275,35 +279,29 @@ t_gfl_size_t gfl02_03Fread(void* pp_Buffer, t_gfl_size_t vp_Size, t_gfl_size_t v
     store_value(GFL_EINVAL);
     return -1;
   }
-  t_gfl_size_t r = c->p_Read(stream_fd(pp_Stream), pp_Buffer, n);
+  t_gfl_size_t r = by_descriptor(*c, stream_fd(pp_Stream), n);
   if (r < 0) {
     store_error(fs);
     return -1;
   }
   return r;
 }
+}  // namespace
+
+t_gfl_size_t gfl02_03Fread(void* pp_Buffer, t_gfl_size_t vp_Size, t_gfl_size_t vp_Count, t_gfl_FILE* pp_Stream) {
+  if (!pp_Stream || !pp_Buffer) return -1;
+  return stream_transfer(
+      pp_Stream, vp_Size, vp_Count,
+      [&](const t_gfl_FSCommands& c) { return c.p_Fread(pp_Buffer, vp_Size, vp_Count, pp_Stream); },
+      [&](const t_gfl_FSCommands& c, auto fd, t_gfl_size_t n) { return c.p_Read(fd, pp_Buffer, n); });
+}
 
 t_gfl_size_t gfl02_04Fwrite(const void* pp_Buffer, t_gfl_size_t vp_Size, t_gfl_size_t vp_Count, t_gfl_FILE* pp_Stream) {
   if (!pp_Stream || !pp_Buffer) return -1;
-  const u8 fs = pp_Stream->v_UsedFS;
-  const t_gfl_FSCommands* c = fs_of(fs);
-  if (!c) return -1;
-  if (a_gfl_FSSpecificities[fs].v_FopenInterface) {
-    t_gfl_size_t r = c->p_Fwrite(pp_Buffer, vp_Size, vp_Count, pp_Stream);
-    if (r < 0) store_error(fs);
-    return r;
-  }
-  const t_gfl_size_t n = bytes_of(vp_Size, vp_Count);
-  if (n < 0) {
-    store_value(GFL_EINVAL);
-    return -1;
-  }
-  t_gfl_size_t r = c->p_Write(stream_fd(pp_Stream), pp_Buffer, n);
-  if (r < 0) {
-    store_error(fs);
-    return -1;
-  }
-  return r;
+  return stream_transfer(
+      pp_Stream, vp_Size, vp_Count,
+      [&](const t_gfl_FSCommands& c) { return c.p_Fwrite(pp_Buffer, vp_Size, vp_Count, pp_Stream); },
+      [&](const t_gfl_FSCommands& c, auto fd, t_gfl_size_t n) { return c.p_Write(fd, pp_Buffer, n); });
 }
 
 int gfl02_035Fseek(t_gfl_FILE* pp_Stream, t_gfl_off_t vp_Offset, int vp_Origin) {
