@@ -73,7 +73,10 @@ void power_attach() {
   board::Pmu& pmu = board::i2c_board().pmu;
   if (g_battery_uv != 0) pmu.set_battery_uv(g_battery_uv);
   board::EventQueue& ev = board::the_board().events;
-  for (auto [when, on] : g_charger) ev.at(std::max(when, ev.now()), [on] { board::i2c_board().pmu.plug_charger(on); });
+  for (const auto& [when, plugged] : g_charger) {
+    const bool on = plugged;  // a structured binding cannot be captured by every compiler the build uses
+    ev.at(std::max(when, ev.now()), [on] { board::i2c_board().pmu.plug_charger(on); });
+  }
 }
 
 }  // namespace app
