@@ -214,8 +214,14 @@ const t_OperationDescriptor* hen7_88LcdOnIncallReq(t_RtkObject* pp_Obj) {
 // ---- Radio temperature --------------------------------------------------------------------
 
 const t_OperationDescriptor* hen7_50StartRadioTemp(t_RtkObject*) {
-  u8 a_Req[5] = {2, 1, CYC_PROC, 1, 0};
-  hen_Send(CYC_PROC, PROCESS_HA2D, MOBI_HA2D_READ_REQ, a_Req, 5);
+  // Channel 2 (radio temperature), request 1, from this process, converted, mode 0.
+  t_ha2d_ReadReq s_Req{};
+  s_Req.v_Channel = HA2D_CH_TEMPERATURE;
+  s_Req.v_RequestId = 1;
+  s_Req.v_Requester = CYC_PROC;
+  s_Req.v_Conversion = 1;
+  s_Req.v_Mode = 0;
+  hen_Send(CYC_PROC, PROCESS_HA2D, MOBI_HA2D_READ_REQ, reinterpret_cast<const u8*>(&s_Req), HA2D_READ_REQ_LENGTH);
   hen_StartTimer(CYC_PROC, CYC_TIM_RADIO_TEMP, 3251, 109);
   return nullptr;
 }
@@ -226,15 +232,11 @@ const t_OperationDescriptor* hen7_51StopRadioTemp(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen7_52RadioTempCnf(t_RtkObject* pp_Obj) {
-  const u8* p = hen7_0Body(pp_Obj);
-  // Body: request id, status, two filler bytes, the converted value (s32), the raw value (u16).
-  s32 v_Degree = static_cast<s32>(hen_BodyU32(pp_Obj, 4));
+  // Body (t_ha2d_ReadCnf): channel, the converted value in millionths of a degree, request id, mode.
+  s32 v_Degree = static_cast<s32>(hen_BodyU32(pp_Obj, offsetof(t_ha2d_ReadCnf, v_Value)));
   v_rf_RadioTemperature = v_Degree;
   v_hen_OldTempInDegree = v_hen_NewTempInDegree;
   v_hen_NewTempInDegree = v_Degree;
-  u16 v_Raw = 0;
-  std::memcpy(&v_Raw, p + 8, sizeof(v_Raw));
-  v_hen_TemperatureRawADCValue = v_Raw;
   v_hen_FirstRadioTempMeasurementInDegreeDone = 1;
   v_hen_FirstRadioTempMeasurementInRawADCDone = 1;
   s16 v_Delta = v_dpw_SumDeltaFoi;
@@ -244,7 +246,8 @@ const t_OperationDescriptor* hen7_52RadioTempCnf(t_RtkObject* pp_Obj) {
 }
 
 const t_OperationDescriptor* hen7_53RadioTempErr(t_RtkObject* pp_Obj) {
-  u32 v_Status = hen_BodyU32(pp_Obj, 0);
+  // Body (t_ha2d_ReadErr): channel, cause, request id.
+  u32 v_Status = hen_BodyU32(pp_Obj, offsetof(t_ha2d_ReadErr, v_Cause));
   u32 n = v_Status == 0xFFFFFFFF ? 1 : v_Status == 0 ? 0 : v_Status == 3 ? 2 : 3;
   din3_0GeneralDefense(DIN_NON_BLOCKING, 0x3C074C00 | n);
   return nullptr;

@@ -132,15 +132,15 @@ TEST(CycTemperature, PeriodicMeasurementAndResults) {
   rig.settle();
   const auto* req = rig.last_to(HA2D, MOBI_HA2D_READ_REQ);
   ASSERT_NE(req, nullptr);
-  EXPECT_EQ(B(req->body.begin(), req->body.begin() + 5), (B{2, 1, 9, 1, 0}));
-  // Result: request id, status, value in millionths of a degree, raw value.
-  B cnf{1, 0, 0, 0};
-  B deg = u32s({25'000'000});
-  cnf.insert(cnf.end(), deg.begin(), deg.end());
-  cnf.push_back(0x10);
-  cnf.push_back(0x02);
+  // The ADC handler's request: channel u32 2, request id u16 1, requester 9, converted, mode 0.
+  EXPECT_EQ(u32_at(req, 0), 2u);
+  EXPECT_EQ(u16_at(req, 4), 1u);
+  EXPECT_EQ(B(req->body.begin() + 6, req->body.begin() + 9), (B{9, 1, 0}));
+  // Result: channel u32, value s32 in millionths of a degree, request id u16, mode u8.
+  B cnf = u32s({2, 25'000'000});
+  cnf.insert(cnf.end(), {1, 0, 0, 0});
   rig.send(HA2D, CYC, MOBI_HA2D_READ_CNF, cnf);
-  rig.send(HA2D, CYC, MOBI_HA2D_READ_ERR, u32s({3}));
+  rig.send(HA2D, CYC, MOBI_HA2D_READ_ERR, u32s({2, 3, 1}));  // channel, cause 3 (invalid channel), request
   rig.settle();
   EXPECT_EQ(hen7_71ReturnRadioTemperatureInDegree(&t), 0);
   EXPECT_EQ(t, 25'000'000);
