@@ -123,6 +123,19 @@ void format_before_start() {
   while (hfd1_42AnyDirty()) ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
 }
 
+// A formatted store whose logical sector 1 is so full that the battery section
+// (3) no longer fits, prepared with the store's own writer on the board's flash.
+void format_with_sector_1_full() {
+  ASSERT_NO_FATAL_FAILURE(format_before_start());
+  std::uint8_t pa = 0;
+  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
+    ++pa;
+    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
+    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
+    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
+  }
+}
+
 TEST(Fmm, TenSavesWithin100msGiveOneFlashPass) {
   format_before_start();
   constexpr t_OperationType kNextSave = 0x0A0C;
@@ -206,14 +219,7 @@ TEST(Fmm, FileSystemEraseAnsweredAfterTheThirdPoll) {
 }
 
 TEST(Fmm, SaveDuringAnErasePollReachesFlashAfterThePoll) {
-  format_before_start();
-  std::uint8_t pa = 0;
-  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
-    ++pa;
-    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
-    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
-    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
-  }
+  ASSERT_NO_FATAL_FAILURE(format_with_sector_1_full());
   constexpr t_OperationType kLater = 0x0A0E;
   std::uint8_t bat[320];
   const std::uint8_t counter[4] = {4, 4, 4, 4};
@@ -285,16 +291,7 @@ TEST_P(FmmSwitchOff, FlushesPendingSavesIncludingACompaction) {
   g_start_mode = GetParam();
   // Before the start: logical sector 1 so full that the battery section no
   // longer fits (prepared with the store's own writer on the board's flash).
-  {
-    format_before_start();
-    std::uint8_t pa = 0;
-    while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
-      ++pa;
-      std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
-      hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
-      ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(format_with_sector_1_full());
   std::uint8_t bat[320];
   const std::uint8_t counter[4] = {1, 2, 3, 4};
   std::uint32_t old_begin = 0;
@@ -442,14 +439,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, FmmFlashRead,
 // programs the spare sector word by word before the swap, and the ticks go on
 // meanwhile.
 TEST(Fmm, SaveTimerRestartsAtTheSectorSwap) {
-  format_before_start();
-  std::uint8_t pa = 0;
-  while (hfd3_FreeSize(1) >= hee_SectionSize(3) + 4u) {
-    ++pa;
-    std::uint8_t* p = hfd2_31SaveBlockNameInRamImage_2(0x0501, &pa);
-    hfd1_40SaveIntoWorkingCopy(0x0501, p, 0, 0);
-    ASSERT_EQ(hfd1_5SaveBlockNameRam(), HFD_W_NORMAL);
-  }
+  ASSERT_NO_FATAL_FAILURE(format_with_sector_1_full());
   constexpr t_OperationType kWatch = 0x0A0F;
   std::uint8_t bat[320];
   const std::uint8_t counter[4] = {7, 7, 7, 7};
