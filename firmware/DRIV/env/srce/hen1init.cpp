@@ -1,4 +1,5 @@
 // ENV: power-on modes and the start sequence, one confirmation at a time.
+#include "din3def.h"
 #include "basictypes.h"
 #include <cstring>
 
@@ -26,7 +27,7 @@ static constexpr u8 PMU_REG_START = 0x2B;
 
 static const u8* hen1_0Body(t_RtkObject* pp_Obj) { return reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1); }
 
-static void hen1_31KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
+static void hen1_31KickWatchdog() { din3_KickWatchdog(); }
 
 // Common preamble of every start request; the steps listed are run.
 static void hen1_32Preamble(bool v_InitMasks, bool v_InitRegisters) {

@@ -1,4 +1,5 @@
 // ENV: on-key, switch-off and the in-line module test.
+#include "din3def.h"
 #include "basictypes.h"
 #include <initializer_list>
 
@@ -207,13 +208,13 @@ const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj
   v_env_PhaseSwitchoff = 0;
   u32 v_Saved = mc_rtk_save_disable_int();
   p_din_AddressFrameInt = tat1_06Idle;
-  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+  din3_KickWatchdog();
   mc_rtk_restore_int(v_Saved);
   dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
   v_Saved = mc_rtk_save_disable_int();
   DSP7_0InitAll(0);
   hw_write16(DIN_INTC_PIR_LOW, 0xBFFF);
-  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+  din3_KickWatchdog();
   v_dpw_SleepBitField &= ~((1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 10));
   mc_rtk_restore_int(v_Saved);
   tat0_07TatModeDisplay();

@@ -64,7 +64,7 @@ bool din3_GetByte(u8* pp_Byte, u32 vp_Rounds) {
       *pp_Byte = hw_read8(DIN_UART0 + DIN_USBUF);
       return true;
     }
-    if ((i & 0xFFFFF) < DIN_DUMP_POLL_STEP) hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    if ((i & 0xFFFFF) < DIN_DUMP_POLL_STEP) din3_KickWatchdog();
     hw_busy_wait(DIN_DUMP_POLL_STEP);
   }
   return false;
@@ -169,12 +169,12 @@ void din3_10RamDumpMode(u32 vp_Code) {
   u8 v_Mode = 0;
   const u8 v_KeyCount = 0;  // presses of key 7 are not read here: the keypad scan is not polled
   for (u32 v_Round = 0; v_Round < DIN_DUMP_GIVE_UP_ROUNDS; v_Round += DIN_DUMP_ROUND_PERIOD) {
-    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    din3_KickWatchdog();
     if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
       break;
     din3_12ShowCode(vp_Code, v_KeyCount);
     din3_Backlight(true);
-    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    din3_KickWatchdog();
     if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
       break;
     din3_13ClearScreen();

@@ -1,4 +1,5 @@
 // The sleep-forbid word shared by every module (its owner is the background task's power saving).
+#include "din3def.h"
 #include "basictypes.h"
 #include "dpw0sleep.h"
 
@@ -51,7 +52,7 @@ void Task0() {
   // before the kernel ran go out here, once nothing else is ready.
   for (;;) {
     din_kern_SendPendingErrorsToTestTool();
-    hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+    din3_KickWatchdog();
     hw_wait_for_interrupt();
   }
 }

@@ -44,7 +44,7 @@ void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq) {
 
 void kidTra07_FlushL1Buffers() {}
 
-void tra7_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
+void tra7_KickWatchdog() { din3_KickWatchdog(); }
 
 void kidTra07_ForbidSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();

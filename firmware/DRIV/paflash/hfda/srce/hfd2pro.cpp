@@ -249,7 +249,7 @@ void hfd2_0CheckValidityData(u8 vp_Section) {
   if (vp_Section >= HEE_NB_SECTIONS) return;
   // A whole store is checked section after section at start-up: the watchdog
   // is restarted before each one.
-  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK);
+  din3_KickWatchdog();
   u16 size = hee_SectionSize(vp_Section);
   u8 status = hfd2_1GetSectionStatus(vp_Section);
   if (status != HEE_STATUS_VALID && status != HEE_STATUS_ABSENT) {
