@@ -184,7 +184,16 @@ extern const t_TaskDescriptor TaskDesc2, TaskDesc3, TaskDesc4, TaskDesc5, TaskDe
 // Descriptors of the tasks with their own loop (no process descriptors).
 extern const t_TaskDescriptor TaskDesc1, TaskDesc13, TaskDesc24;
 
-// Task bodies.
+// Task bodies. Every task but 0 is started at Rtk_TaskBody, which runs the
+// task's entry of a_RtkTaskConfig: an entry that returns is entered again for
+// the IP stack's task only; for any other task it is the blocking kernel error
+// 0x2000D + 0x200 x task. The order in which the bodies were first entered is
+// kept for the start's diagnostics (Rtk00Go clears it).
+inline constexpr u8 RTK_TASK_IPSTACK = 13;
+void Rtk_TaskBody();
+void Rtk_ForgetBodies();
+extern u8 a_Rtk_BodyOrder[RTK_NB_TASK];
+extern u8 v_Rtk_NbBodiesEntered;
 void Task0();
 void RtkTask1();
 void RtkTask2();

@@ -108,12 +108,18 @@ void Rtk00Go() {
 
   // 4-5. Stacks and tasks.
   PrepareStack(InterruptStack, v_InterruptStackHostBytes);
+  Rtk_ForgetBodies();
   for (u8 n = 0; n < RTK_NB_TASK; ++n) {
     const t_RtkTaskConfig& c = a_RtkTaskConfig[n];
     u8* low = Rtk_TaskStack(n);
     std::size_t size = Rtk_TaskStackBytes(n);
     PrepareStack(low, size);
-    t_rtk_TaskInit ti{c.p_Entry, low + size, c.s_Identity, static_cast<u32>(size), n, c.v_Priority};
+    t_rtk_TaskInit ti{c.p_Entry != nullptr ? Rtk_TaskBody : nullptr,
+                      low + size,
+                      c.s_Identity,
+                      static_cast<u32>(size),
+                      n,
+                      c.v_Priority};
     RtkInitTask(&ti);
   }
 

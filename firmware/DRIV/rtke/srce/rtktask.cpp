@@ -1,6 +1,7 @@
 // Task bodies: each calls the initialisation functions of the modules whose
 // processes it hosts, in a fixed order, then runs the process dispatcher. A
-// dispatcher returns only after a kernel error inside it, which the body reports.
+// dispatcher returns only after a kernel error inside it. Every body is entered
+// through Rtk_TaskBody, which reports a body that returns (task 13's excepted).
 #include "rtkconf.h"
 #include "../../rtkgener/srce/rtkpriv.h"
 
@@ -9,11 +10,13 @@
 #include "atpi.h"
 #include "dcmi.h"
 #include "dkb.h"
+#include "dmm.h"
 #include "dnr.h"
 #include "dsm.h"
 #include "duart.h"
 #include "edp.h"
 #include "fax.h"
+#include "gfl.h"
 #include "ha2d.h"
 #include "hacd.h"
 #include "hau.h"
@@ -67,14 +70,56 @@
 
 // Module initialisation functions (defined by the modules).
 
+u8 a_Rtk_BodyOrder[RTK_NB_TASK];
+u8 v_Rtk_NbBodiesEntered;
+
 namespace {
-void RunTask(const t_TaskDescriptor* pp_Desc) {
-  Rtk05_1RunProcess(pp_Desc);
-  RtkI_Error(Rtk_DispatcherReturnedError(pp_Desc->s_TaskNumber));
-}
+bool s_Entered[RTK_NB_TASK];
+
+// The dispatcher returns only after a kernel error inside it; Rtk_TaskBody
+// reports the body's return.
+void RunTask(const t_TaskDescriptor* pp_Desc) { Rtk05_1RunProcess(pp_Desc); }
 }  // namespace
 
-void RtkTask1() { l1a0_2AsynchTask(); }
+void Rtk_ForgetBodies() {
+  v_Rtk_NbBodiesEntered = 0;
+  for (bool& e : s_Entered) e = false;
+  for (u8& t : a_Rtk_BodyOrder) t = 0;
+}
+
+void Rtk_TaskBody() {
+  const u8 n = RtkCurrentTask();
+  if (n == 0 || n >= RTK_NB_TASK || a_RtkTaskConfig[n].p_Entry == nullptr) return;
+  if (!s_Entered[n]) {
+    s_Entered[n] = true;
+    if (v_Rtk_NbBodiesEntered < RTK_NB_TASK) a_Rtk_BodyOrder[v_Rtk_NbBodiesEntered++] = n;
+  }
+  a_RtkTaskConfig[n].p_Entry();
+  // The IP stack's body returns when the stack is told to stop; the kernel
+  // enters it again from its beginning.
+  if (n == RTK_TASK_IPSTACK) return;
+  RtkI_Error(Rtk_DispatcherReturnedError(n));
+  // A blocking error restarts the handset; should the report come back, the
+  // task stays out of the way: its processes' initialisation must not run twice.
+  for (;;) {
+    t_RtkObject obj{};
+    if (RtkReceive(n, &obj) != RTK_OK) continue;
+    if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(obj.u_ReceivedObj.p_Message);
+  }
+}
+
+// Task 1: the data memory manager's pools for the packet-data path (pool 23
+// the PC and IP side, limited to the configured entities; pool 25 the logical
+// link), the file layer's process slots, then layer 1's own loop.
+void RtkTask1() {
+  constexpr u8 kPoolPcIp = 23, kPoolLink = 25;
+  dmm0_0Init();
+  dmm0_1AssociatePool(kPoolPcIp, 30, 70);
+  dmm0_1AssociatePool(kPoolLink, 55, 80);
+  dmm0_7LimitAcces(kPoolPcIp);
+  gfl00_01Initialisations();
+  l1a0_2AsynchTask();
+}
 
 void RtkTask2() {
   l2m11_05InitTask();

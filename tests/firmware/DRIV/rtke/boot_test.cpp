@@ -12,6 +12,7 @@
 #include "din0init.h"
 #include "din1frame.h"
 #include "din3def.h"
+#include "dmm.h"
 #include "hw.h"
 #include "plh.h"
 #include "rtkconf.h"
@@ -121,6 +122,45 @@ TEST(Boot, TaskBodiesRunInPriorityOrder) {
   }
 }
 
+// Every task's body is entered once, in the order of the priorities: task 1
+// (240) first, then 2 (230), 21 (228), 22 (225), 3 (220) ... down to 26 (55).
+TEST(Boot, EveryBodyIsEnteredOnceInPriorityOrder) {
+  Boot(board::from_ms(10));
+  const std::vector<std::uint8_t> expected = {1,  2,  21, 22, 3,  4,  5,  6,  7,  20, 8,  9,  10, 11, 19,
+                                              18, 12, 28, 13, 24, 23, 14, 27, 15, 29, 16, 17, 25, 26};
+  ASSERT_EQ(v_Rtk_NbBodiesEntered, expected.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(a_Rtk_BodyOrder, a_Rtk_BodyOrder + v_Rtk_NbBodiesEntered), expected);
+  for (std::size_t i = 1; i < expected.size(); ++i)
+    EXPECT_GT(a_RtkTaskConfig[expected[i - 1]].v_Priority, a_RtkTaskConfig[expected[i]].v_Priority);
+}
+
+// Task 1's body sets the data memory manager up before layer 1's loop: pool 23
+// at 30 % / 70 % of 18,452 bytes with access limited (every entity configured),
+// pool 25 at 55 % / 80 % of 30,000 open to all, no other pool managed.
+TEST(Boot, TaskOneSetsUpTheDataMemoryManager) {
+  Boot(board::from_ms(10));
+  ASSERT_NE(s_PoolTablePointer, nullptr);
+  const t_PoolControlBlock* p23 = s_PoolTablePointer->p_PoolControlBlock[0];
+  const t_PoolControlBlock* p25 = s_PoolTablePointer->p_PoolControlBlock[2];
+  ASSERT_NE(p23, nullptr);
+  ASSERT_NE(p25, nullptr);
+  EXPECT_EQ(p23->v_LowSize, 5535u);
+  EXPECT_EQ(p23->v_HighSize, 12916u);
+  EXPECT_EQ(p23->v_AccesState, 1u);
+  EXPECT_EQ(p23->v_Configuration, 0xFFFFFFFFu);
+  EXPECT_EQ(p23->v_FlowState, DMM_FLOWING);
+  EXPECT_EQ(p25->v_LowSize, 16500u);
+  EXPECT_EQ(p25->v_HighSize, 24000u);
+  EXPECT_EQ(p25->v_AccesState, 0u);
+  EXPECT_EQ(s_PoolTablePointer->p_PoolControlBlock[1], nullptr);
+  EXPECT_EQ(s_PoolTablePointer->p_PoolControlBlock[3], nullptr);
+  EXPECT_EQ(s_PoolTablePointer->p_PoolControlBlock[4], nullptr);
+  // Limited access with every entity configured: any entity is served.
+  void* b = dmm0_4GetMemoryNoTrap(23, 5, 100);
+  EXPECT_NE(b, nullptr);
+  dmm0_5ReleaseMemory(b);
+}
+
 // From the 5th frame: route process 3 to process 19 and send to 3 from interrupt level.
 void ReplaceAndSend() {
   if (v_din1_RtkTick != 5) return;
@@ -222,7 +262,7 @@ namespace {
 std::vector<std::pair<std::uint32_t, std::uint32_t>> g_kernel_errors;
 t_RtkExceptionHandler g_saved_handler = nullptr;
 void RecordKernelError(std::uint8_t blocking, std::uint32_t code) {
-  if (g_kernel_errors.size() < 2) g_kernel_errors.emplace_back(blocking, code);
+  if (g_kernel_errors.size() < 8) g_kernel_errors.emplace_back(blocking, code);
 }
 void SendToAMissingInstance() {
   if (v_din1_RtkTick != 5) return;
@@ -241,6 +281,10 @@ TEST(Boot, ReturningDispatcherIsABlockingErrorWithTheTaskNumber) {
   // Source task 21 in bits 31-24, the word shifted right by one below.
   EXPECT_EQ(g_kernel_errors[0], std::make_pair(1u, (21u << 24) | (0xA0205u >> 1)));
   EXPECT_EQ(g_kernel_errors[1], std::make_pair(1u, (21u << 24) | ((0x2000Du + 0x200u * 21) >> 1)));
+  // The body is not entered again (its initialisation would run twice): the
+  // task waits, and nothing more is reported.
+  EXPECT_EQ(v_Rtk_NbBodiesEntered, RTK_NB_TASK - 1);
+  EXPECT_EQ(a_TaskDescTable[21].v_Task_State, RTK_TASK_READY | RTK_TASK_BLOCKED);
 }
 
 }  // namespace

@@ -217,6 +217,29 @@ void RunScript(const t_OperationType* script) {
   kh::run(board::from_ms(50));
 }
 
+// A task body creates its processes' instances before it enters the
+// dispatcher: a message sent earlier by a higher-priority task (whose body runs
+// first) waits in the mailbox and reaches the instance the body created.
+void CreatingFsmBody() {
+  note("body");
+  std::uint8_t id = 99;
+  Rtk05_3CreateProcessInstance(kRecvProc, &id);
+  note("instance " + std::to_string(id));
+  Rtk05_1RunProcess(&kFsmTask);
+}
+
+TEST(TaskBody, MessageSentBeforeTheBodyRanReachesTheInstanceItCreates) {
+  const t_OperationType script[] = {OP_A, 0};
+  g_script = script;
+  kh::init({{kRecvTask, 100, CreatingFsmBody}, {kSendTask, 150, ScriptSender}});
+  kh::bind(kRecvProc, &kFsmTask, 0);
+  RtkInitSem(kIdleSem, 0, 1);
+  s_PROCESS_TEST = t_FsmCtx{};
+  kh::run(board::from_ms(50));
+  EXPECT_EQ(Joined(), "body,instance 0,1:1000");
+  EXPECT_TRUE(kh::errors().empty());
+}
+
 TEST(StateTables, SavedMessageComesBackFirstAfterTheStateChange) {
   const t_OperationType script[] = {OP_A, OP_B, OP_C, OP_GO, OP_D, 0};
   RunScript(script);

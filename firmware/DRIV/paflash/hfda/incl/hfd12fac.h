@@ -27,6 +27,19 @@ inline constexpr u16 HFD_FAC_UNKNOWN_GROUP = 170;
 // A reset refused outside the test-tool starts answers this status.
 inline constexpr u16 HFD_FAC_RESET_REFUSED = 0xFFFF;
 
+// Fields of the settings words the factory payloads reach besides those of the
+// catalogue (bit numbers of the block's first big-endian word): in 0x0F06
+// v_hee_AutoRedial bit 9, v_hee_CLIR bit 11 (the bit the connection reset
+// clears), v_hee_EarpieceVolume bits 2-0.
+inline constexpr u8 HFD_BIT_AUTOREDIAL = 9, HFD_BIT_CLIR = 11, HFD_BITS_EARPIECE_HI = 2;
+// The production record (block 0x1700): a_hee_FacFlag 8 bytes at 8,
+// a_hee_HwVer1 9 bytes at 16.
+inline constexpr u16 HFD_PROD_FAC_FLAG = 8, HFD_FAC_FLAG_SIZE = 8;
+inline constexpr u16 HFD_PROD_HW_VERSION = 16, HFD_HW_VERSION_SIZE = 9;
+// Call records: blocks 0x1C01-0x1C3C; byte 46 not 0 = in use.
+inline constexpr u16 HFD_CALL_RECORD_FIRST = 0x1C01, HFD_CALL_RECORD_LAST = 0x1C3C;
+inline constexpr u16 HFD_CALL_RECORD_IN_USE = 46;
+
 typedef struct st_fmm_ImeiProgramReq {
   t_MsgHeader s_MsgHeader;
   u16 v_GroupId;  // the reset identifier for a reset
@@ -57,6 +70,9 @@ typedef struct st_fmm_ImeiProgramResetAnswer {
   u16 v_ResetId;
   u16 v_Status;
 } t_fmm_ImeiProgramResetAnswer;
+
+// The number of call records in use.
+u8 hfd12_5DGetCalllogNb();
 
 // FMM handlers (normal and test-tool states).
 t_RtkState hfd12_1ModifySection_ImeiProgram(t_RtkObject* pp_Obj);

@@ -43,6 +43,15 @@ inline constexpr unsigned HFD_MVT_REGION_LENGTH = 15;  // no end marker: read fo
 extern const u16 MVTResetRegion[HFD_MVT_REGION_LENGTH];
 extern const u16 FullsectionResetRegion[22];
 
+// The phonebook record directories whose files the resets delete.
+inline constexpr unsigned HFD_NB_SMPB_DIRS = 10;
+inline constexpr unsigned HFD_SMPB_DIR_SIZE = 30;
+extern const char a_hfd_SmpbDirs[HFD_NB_SMPB_DIRS][HFD_SMPB_DIR_SIZE];
+// The file system's version file: without it the volume is formatted at the next start.
+inline constexpr char HFD_TFS_VERSION_FILE[] = "/app/tfsVersionCode.tfs";
+inline constexpr u32 HFD_ERR_SMPB_REMOVE = 0x41024970;          // blocking: a phonebook file not removed
+inline constexpr u32 HFD_ERR_FACTORY_SMPB_REMOVE = 0x410C0470;  // the same in a factory reset
+
 extern u8 v_fmm_ResetType;
 extern u8 v_RSavBool;  // 1: restart once the pending saves are in flash
 
@@ -50,6 +59,16 @@ extern u8 v_RSavBool;  // 1: restart once the pending saves are in flash
 void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType);
 void hfd2_700MCResetSectionsInFlash();
 void hfd2_710MCResetFlashSettingsForSAV();
+// Deletes every file (not the directories) of the phonebook record
+// directories, with the file system's flash operations in the calling task
+// (TAT_Mode 1) for the duration; returns 0, or the error of the first removal
+// that failed (the removals stop there).
+int hfd2_80DeleteSmpbFiles();
+// The same; a failed removal is the blocking error HFD_ERR_SMPB_REMOVE.
+void hfd2_800Delete_SmpbOnTffsAppVol();
+// Total size of the phonebook record files, each rounded up to a multiple of
+// 256 bytes; -1 when a file's status cannot be read.
+s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol();
 bool IsDefaultWapSettings();
 bool IsDefaultMulmiSetting();
 

@@ -983,6 +983,206 @@ TEST(FmmFactory, VersionReadCarriesTheVersionTag) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a[0].msg.data() + head)), "K204WFPTN5");
 }
 
+std::vector<std::uint8_t> payload_of(const FacAnswer& a) {
+  const std::size_t head = offsetof(t_fmm_ImeiProgramCnf, a_Payload);
+  return a.msg.size() > head ? std::vector<std::uint8_t>(a.msg.begin() + head, a.msg.end())
+                             : std::vector<std::uint8_t>{};
+}
+
+std::uint32_t word_at(std::uint16_t block, std::uint16_t off = 0) {
+  const std::uint8_t* p = hfd2_30ReadBlockNameInRamImage(block) + off;
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// A modify of the settings payload that repeats what a read gave answers the
+// confirmation and changes nothing in the settings record.
+TEST(FmmFactory, SettingsPayloadRepeatingTheStoredValuesChangesNothing) {
+  static std::vector<std::uint8_t> before;
+  g_fac.clear();
+  g_start_mode = 0;
+  format_before_start();
+  // The read is sent once the store is loaded; its answer, received in the
+  // supervisor placeholder's task, is sent back as the modify.
+  g_step = [](std::uint8_t p, t_OperationType op) {
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
+      // Sound word: line-1 and line-2 melodies 1 (bits 31-26, 25-20), ring
+      // volume 4 (19-17), key-tone volume 3 (7-5), speaker volume 4 (4-2).
+      save_bytes(0x0F01, {0x04, 0x18, 0x00, 0x70});
+      std::vector<std::uint8_t> phone(hfd2_30ReadBlockNameInRamImage(0x0F09),
+                                      hfd2_30ReadBlockNameInRamImage(0x0F09) + 78);
+      phone[73] = 1;  // side key
+      phone[75] = 1;  // key lock
+      hfd2_31SaveBlockNameInRamImage(0x0F09, phone.data());
+      const std::uint8_t* ram = hfd2_30ReadBlockNameInRamImage(0x0F00);
+      before.assign(ram, ram + hee_SectionSize(15));
+      fac_send(kRead, 2, {0, 0, 0, 0});
+    }
+    if (p == PROCESS_SPE && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
+      g_fac.push_back({op, std::vector<std::uint8_t>(b, b + g_msg->v_Length)});
+      if (op == kReadCnf) fac_send(kModify, 2, {0, 0, 0, 0}, payload_of(g_fac.back()));
+    }
+  };
+  run_for(board::from_s(1));
+  ASSERT_EQ(g_fac.size(), 2u);
+  ASSERT_EQ(g_fac[0].op, kReadCnf);
+  EXPECT_EQ(g_fac[1].op, kModCnf);
+  const std::vector<std::uint8_t> settings = payload_of(g_fac[0]);
+  ASSERT_EQ(settings.size(), 232u);
+  const std::uint8_t sound[11] = {1, 1, 4, 0, 0, 0, 0, 0, 0, 3, 4};
+  EXPECT_EQ(std::memcmp(settings.data(), sound, 11), 0);
+  EXPECT_EQ(settings[87], 1) << "side key";
+  EXPECT_EQ(settings[143], 1) << "key lock";
+  const std::uint8_t* ram = hfd2_30ReadBlockNameInRamImage(0x0F00);
+  for (std::size_t i = 1; i < before.size(); ++i)  // byte 0, the checksum, follows the save pass
+    ASSERT_EQ(ram[i], before[i]) << "byte " << i << " of the settings record";
+}
+
+// New values land in the fields the payload names: bit fields of the sound
+// and settings words at their bit positions, bytes of the phone settings.
+TEST(FmmFactory, SettingsPayloadWritesItsFields) {
+  static std::vector<std::uint8_t> pay(232, 0);
+  pay[0] = 0x2A;  // line-1 melody, 6 bits
+  pay[2] = 5;     // ring volume, 3 bits
+  pay[10] = 7;    // speaker volume
+  pay[84] = 3;    // language
+  pay[88] = 1;    // auto redial
+  pay[91] = 4;    // backlight
+  pay[92] = 1;    // any-key answer
+  pay[143] = 0;   // key lock
+  std::memcpy(pay.data() + 100, "\x12\x34", 2);
+  pay[224] = 2;  // input mode
+  auto a = fac_run(false, [] {
+    fac_send(kModify, 2, {0, 0, 0, 0}, pay);
+    fac_send(kRead, 2, {0, 0, 0, 0});
+  });
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].op, kModCnf);
+  ASSERT_EQ(a[1].op, kReadCnf);
+  const std::vector<std::uint8_t> back = payload_of(a[1]);
+  ASSERT_EQ(back.size(), 232u);
+  for (std::size_t i : {0u, 2u, 10u, 84u, 88u, 91u, 92u, 143u, 100u, 101u, 224u}) EXPECT_EQ(back[i], pay[i]) << i;
+  const std::uint32_t sound = word_at(0x0F01);
+  EXPECT_EQ(sound >> 26, 0x2Au);
+  EXPECT_EQ((sound >> 17) & 7u, 5u);
+  EXPECT_EQ((sound >> 2) & 7u, 7u);
+  EXPECT_EQ((word_at(0x0F05) >> 21) & 7u, 4u);
+  EXPECT_EQ((word_at(0x0F05) >> 20) & 1u, 1u);
+  EXPECT_EQ((word_at(0x0F06) >> 9) & 1u, 1u);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[68], 3);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[71], 2);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F6C)[0], 0x12);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F6D)[1], 0x34);
+}
+
+// The organiser's alarm tones and world time, a WAP profile's gateway
+// variant and the factory flags are modified and read back.
+TEST(FmmFactory, OrganiserProfileAndFactoryFlagsReadBack) {
+  static std::vector<std::uint8_t> org(29, 0), gw(164, 0), flags(8, 0);
+  org[0] = 7;
+  org[1] = 8;
+  org[2] = 9;
+  org[4] = 21;
+  org[5] = 1;
+  org[27] = 1;
+  std::memcpy(gw.data(), "http://home.example/", 20);
+  gw[144] = 10;
+  gw[149] = 0x50;
+  gw[160] = 0;
+  for (std::uint8_t i = 0; i < 8; ++i) flags[i] = static_cast<std::uint8_t>(0xA0 + i);
+  auto a = fac_run(false, [] {
+    fac_send(kModify, 3, {0, 0, 0, 0}, org);
+    fac_send(kRead, 3, {0, 0, 0, 0});
+    fac_send(kModify, 4, {1, 3, 1, 0}, gw);
+    fac_send(kRead, 4, {1, 3, 1, 0});
+    fac_send(kModify, 9, {0, 0, 0, 0}, flags);
+    fac_send(kRead, 9, {0, 0, 0, 0});
+  });
+  ASSERT_EQ(a.size(), 6u);
+  for (int i : {0, 2, 4}) EXPECT_EQ(a[i].op, kModCnf) << i;
+  for (int i : {1, 3, 5}) ASSERT_EQ(a[i].op, kReadCnf) << i;
+  std::vector<std::uint8_t> org_back = payload_of(a[1]);
+  org[3] = 0;  // unused
+  EXPECT_EQ(org_back, org);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x1903)[12], 8) << "alarm 1's tone";
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x1901)[0], 21) << "home city";
+  std::vector<std::uint8_t> gw_back = payload_of(a[3]);
+  ASSERT_EQ(gw_back.size(), 164u);
+  EXPECT_EQ(std::memcmp(gw_back.data(), gw.data(), 141), 0);
+  EXPECT_EQ(gw_back[144], 10);
+  EXPECT_EQ(gw_back[149], 0x50);
+  EXPECT_EQ(gw_back[160], 0);
+  // Profile 3 is block 0x1404: home page at 132, gateway at 273, proxy use at 782.
+  const std::uint8_t* prof = hfd2_30ReadBlockNameInRamImage(0x1404);
+  EXPECT_EQ(std::memcmp(prof + 132, "http://home.example/", 20), 0);
+  EXPECT_EQ(prof[273], 10);
+  EXPECT_EQ(prof[782], 0);
+  EXPECT_EQ(payload_of(a[5]), flags);
+}
+
+// The profile variants with a password are written but never read back; a
+// profile number outside 1-5 is refused with 2.
+TEST(FmmFactory, PasswordVariantsAreWrittenNotReadAndProfileSixIsRefused) {
+  static std::vector<std::uint8_t> dial(128, 0), gprs(184, 0);
+  std::memcpy(dial.data(), "Office", 6);
+  std::memcpy(dial.data() + 107, "s3cret", 6);
+  std::memcpy(gprs.data(), "internet.example", 16);
+  std::memcpy(gprs.data() + 140, "pw", 2);
+  gprs[172] = 2;
+  gprs[173] = 1;
+  auto a = fac_run(true, [] {
+    fac_send(kModify, 4, {1, 1, 0, 0}, dial);
+    fac_send(kRead, 4, {1, 1, 0, 0});
+    fac_send(kModify, 4, {2, 5, 0, 0}, gprs);
+    fac_send(kRead, 4, {2, 5, 0, 0});
+    fac_send(kModify, 4, {2, 6, 0, 0}, gprs);
+  });
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[0].op, kModCnf);
+  EXPECT_EQ(a[1].op, kReadErr);
+  EXPECT_EQ(err_code(a[1]), 1);
+  EXPECT_EQ(a[2].op, kModCnf);
+  EXPECT_EQ(a[3].op, kReadErr);
+  EXPECT_EQ(a[4].op, kModErr);
+  EXPECT_EQ(err_code(a[4]), 2);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1402) + 111, "s3cret", 6), 0);
+  EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x1406) + 471, "internet.example", 16), 0);
+  // Bits 3-2 and 1 of the operator features word (default 0x00000008).
+  EXPECT_EQ(word_at(0x1406, 796), 0x0000000Au);
+}
+
+// The reset status names the call timers that are not zero; the
+// multimedia-directory read answers its counts, or 0xFFFF for an unknown one.
+TEST(FmmFactory, ResetStatusAndDirectoryCounts) {
+  auto a = fac_run(false, [] {
+    const std::uint8_t timer[4] = {0, 0, 1, 0};
+    hfd2_31SaveBlockNameInRamImage(0x0F0F, timer);  // the outgoing-call timer of line 1
+    fac_send(kRead, 100, {1, 0, 0, 0});
+    fac_send(kRead, 100, {2, 9, 0, 0});
+    fac_send(kRead, 100, {3, 0, 0, 0});
+    fac_send(kRead, 8, {0, 0, 0, 0});
+    fac_send(kModify, 8, {0, 0, 0, 0});
+  });
+  ASSERT_EQ(a.size(), 5u);
+  ASSERT_EQ(a[0].op, kReadCnf);
+  std::vector<std::uint8_t> st = payload_of(a[0]);
+  ASSERT_EQ(st.size(), 4u);
+  std::uint32_t status = 0;
+  std::memcpy(&status, st.data(), 4);
+  EXPECT_EQ(status, 0x00200000u);
+  ASSERT_EQ(a[1].op, kReadCnf);
+  std::vector<std::uint8_t> dir = payload_of(a[1]);
+  ASSERT_EQ(dir.size(), 8u);
+  EXPECT_EQ(dir[0], 0xFF);
+  EXPECT_EQ(dir[1], 0xFF);
+  EXPECT_EQ(a[2].op, kReadErr);
+  EXPECT_EQ(err_code(a[2]), 1);
+  EXPECT_EQ(a[3].op, kReadCnf);
+  EXPECT_EQ(payload_of(a[3]).size(), 8u);
+  EXPECT_EQ(a[4].op, kModErr);
+  EXPECT_EQ(err_code(a[4]), 170);
+}
+
 // Destructive resets only in the test-tool starts.
 TEST(FmmFactory, WapResetRefusedInANormalStartDoneInATestStart) {
   for (bool tat : {false, true}) {
