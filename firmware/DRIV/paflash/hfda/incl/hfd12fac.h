@@ -24,6 +24,8 @@ inline constexpr u16 HFD_FAC_DONE = 0;
 inline constexpr u16 HFD_FAC_BAD_PARAMETER = 1;  // also: payload shorter than the group's
 inline constexpr u16 HFD_FAC_BAD_NUMBER = 2;     // a number out of range, or not offered
 inline constexpr u16 HFD_FAC_UNKNOWN_GROUP = 170;
+// Reset identifier 7 sets this bit of this power-management register.
+inline constexpr u8 HFD_FAC_PMU_REGISTER = 57, HFD_FAC_PMU_BIT = 0x08;
 // A reset refused outside the test-tool starts answers this status.
 inline constexpr u16 HFD_FAC_RESET_REFUSED = 0xFFFF;
 

@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "gfl.h"
 #include "hcl.h"
+#include "heci.h"
 #include "hfd1fmm.h"
 #include "hfd2blk.h"
 #include "hfd2pro.h"
@@ -581,7 +582,16 @@ void delete_user_files(bool vp_Phonebook) {
 t_RtkState hfd12_4ResetSection_ImeiProgram(t_RtkObject* o) {
   auto* m = reinterpret_cast<const t_fmm_ImeiProgramReq*>(o->u_ReceivedObj.p_Message);
   u16 id = m->v_GroupId;
-  if (id == 7) return nullptr;  // the power-management register: no answer
+  if (id == 7) {
+    // Bit 3 of power-management register 57, on the I2C pair of this task; a
+    // power setting from the PC is taken only in the test-tool starts. No answer.
+    u8 v = 0;
+    if (tat_start() && heci1_2ReadAccess(HFD_FAC_PMU_REGISTER, &v, 1)) {
+      v = static_cast<u8>(v | HFD_FAC_PMU_BIT);
+      heci1_3WriteAccess(HFD_FAC_PMU_REGISTER, &v, 1);
+    }
+    return nullptr;
+  }
   u16 status = HEE_STATUS_VALID;
   bool destructive = id == 1 || id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 15;
   if (destructive && !tat_start()) {

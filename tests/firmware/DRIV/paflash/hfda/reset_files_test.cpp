@@ -185,6 +185,23 @@ TEST(FactoryReadFiles, ResetStatusAndDirectorySizeSeeTheFiles) {
   EXPECT_EQ(size, 128u);
 }
 
+// Reset identifier 7 sets bit 3 of power-management register 57 and is not
+// answered; outside the test-tool starts the register is left alone.
+TEST(FactoryReset, PowerManagementBitOnlyInTheTestToolStarts) {
+  for (bool tat : {false, true}) {
+    if (tat) s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+    file_rig::Rig rig(false);
+    rig.pmu().set_reg(57, 0x41);
+    constexpr std::uint8_t kSpe = 38;
+    std::vector<std::uint8_t> req(8, 0);
+    req[0] = 7;
+    rig.send(kSpe, file_rig::kFmm, MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, req);
+    rig.settle();
+    EXPECT_TRUE(rig.received_by(kSpe).empty()) << "no answer";
+    EXPECT_EQ(rig.pmu().reg(57), tat ? 0x49 : 0x41) << (tat ? "test-tool start" : "normal start");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ids, FactoryResetFiles,
                          ::testing::Values(FactoryCase{"Full4", 4, true}, FactoryCase{"CustomFull3", 3, true},
                                            FactoryCase{"CustomWap15", 15, true}, FactoryCase{"Service9", 9, false}),
