@@ -219,6 +219,8 @@ constexpr Layout L(const Field (&f)[N], u16 size, u16 profile = 0, bool password
 
 u32 word_of(const u8* p) { return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3]; }
 
+u32 width_mask(const Field& f) { return (2u << (f.hi - f.lo)) - 1u; }
+
 u16 block_of(const Field& f, const Layout& l) { return f.block == kProfile ? l.profile : f.block; }
 
 // Writes a field's payload bytes into the RAM image (through the block save).
@@ -230,29 +232,29 @@ void write_field(const Field& f, const Layout& l, const u8* d) {
   }
   const u8* cur = hfd2_30ReadBlockNameInRamImage(block);
   if (cur == nullptr) return;
-  const u32 mask = ((2u << (f.hi - f.lo)) - 1u) << f.lo;
+  const u32 mask = width_mask(f) << f.lo;
   u32 w = (word_of(cur + f.off) & ~mask) | ((u32{d[f.at]} << f.lo) & mask);
   u8 v[4] = {static_cast<u8>(w >> 24), static_cast<u8>(w >> 16), static_cast<u8>(w >> 8), static_cast<u8>(w)};
   put(block, f.off, v, 4);
 }
 
+// The value of a bit field as stored.
+u8 bits_of(const Field& f, const Layout& l) {
+  const u8* cur = hfd2_30ReadBlockNameInRamImage(block_of(f, l));
+  return cur == nullptr ? 0 : static_cast<u8>((word_of(cur + f.off) >> f.lo) & width_mask(f));
+}
+
 // Reads a field into the payload.
 void read_field(const Field& f, const Layout& l, u8* out) {
-  const u16 block = block_of(f, l);
-  if (f.hi == kBytes) {
-    get(block, f.off, out + f.at, f.len);
-    return;
-  }
-  const u8* cur = hfd2_30ReadBlockNameInRamImage(block);
-  if (cur == nullptr) return;
-  out[f.at] = static_cast<u8>((word_of(cur + f.off) >> f.lo) & ((2u << (f.hi - f.lo)) - 1u));
+  if (f.hi == kBytes)
+    get(block_of(f, l), f.off, out + f.at, f.len);
+  else
+    out[f.at] = bits_of(f, l);
 }
 
 bool field_holds(const Field& f, const Layout& l, const u8* d) {
   if (f.hi == kBytes) return same(block_of(f, l), f.off, d + f.at, f.len);
-  u8 v = 0;
-  read_field(f, l, &v - f.at);
-  return v == (d[f.at] & ((2u << (f.hi - f.lo)) - 1u));
+  return bits_of(f, l) == (d[f.at] & width_mask(f));
 }
 
 // The layout a request names; false when its parameters name none (with the
