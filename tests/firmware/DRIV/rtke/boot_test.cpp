@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/sysdev.h"
+#include "cust.h"
 #include "din0init.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -159,6 +160,23 @@ TEST(Boot, TaskOneSetsUpTheDataMemoryManager) {
   void* b = dmm0_4GetMemoryNoTrap(23, 5, 100);
   EXPECT_NE(b, nullptr);
   dmm0_5ReleaseMemory(b);
+}
+
+// A customer process of this build is a stub: a message to it is taken by its
+// default row and leaves the process in its state.
+void SendToCustomerProcess() {
+  if (v_din1_RtkTick != 5) return;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1S), Rtk_Identity(0, PROCESS_ADD_PROC_CUST1), 0x7301, m);
+}
+
+TEST(Boot, MessageToACustomerProcessIsConsumedAndChangesNothing) {
+  Boot(board::from_ms(100), SendToCustomerProcess);
+  EXPECT_EQ(a_plh_Received[PROCESS_ADD_PROC_CUST1], 1u);
+  t_RtkState st = nullptr;
+  ASSERT_EQ(Rtk05_13GetCurrentInstanceState(PROCESS_ADD_PROC_CUST1, 0, &st), RTK_OK);
+  EXPECT_EQ(st, a_cust1_Init);
+  EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0) << "the message went back to its pool";
 }
 
 // From the 5th frame: route process 3 to process 19 and send to 3 from interrupt level.

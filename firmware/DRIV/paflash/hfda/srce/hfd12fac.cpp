@@ -494,6 +494,10 @@ std::size_t read_group(u16 vp_Group, const u8* p, u8* out, u16* pp_Err) {
       }
       get(hee_SettingParam::a_hee_SmsPresetMsg_1::name + (p[1] - 1), 0, out, kPresetSize);
       return 144;
+    case 12:
+      // The multimedia profile: not offered by this build.
+      *pp_Err = HFD_FAC_BAD_NUMBER;
+      return 0;
     case 14:
       out[0] = hee_SettingParam::v_hee_ModulationGain::get();
       return 4;

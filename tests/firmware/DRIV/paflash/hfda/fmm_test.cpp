@@ -958,21 +958,28 @@ constexpr t_OperationType kModCnf = MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_CNF
 constexpr t_OperationType kReadErr = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_ERR;
 constexpr t_OperationType kReadCnf = MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_CNF;
 
-INSTANTIATE_TEST_SUITE_P(Groups, FmmFactoryAnswer,
-                         ::testing::Values(FacErrCase{"Favourite11", true, kModify, 5, {3, 11, 0, 0}, 176, kModErr, 2},
-                                           FacErrCase{"Group5OtherP0", true, kModify, 5, {7, 1, 0, 0}, 176, kModErr, 1},
-                                           FacErrCase{"ShortPayload", true, kModify, 5, {3, 1, 0, 0}, 100, kModErr, 1},
-                                           FacErrCase{"Preset3", false, kModify, 11, {0, 3, 0, 0}, 142, kModCnf, 0},
-                                           FacErrCase{"Preset0", false, kModify, 11, {0, 0, 0, 0}, 142, kModErr, 255},
-                                           FacErrCase{"GprsBit", false, kModify, 10, {0, 0, 0, 0}, 4, kModCnf, 0},
-                                           FacErrCase{"Group8Modify", false, kModify, 8, {0, 0, 0, 0}, 0, kModErr, 170},
-                                           FacErrCase{"Group7Modify", false, kModify, 7, {0, 0, 0, 0}, 0, kModCnf, 0},
-                                           FacErrCase{"Group13Read", true, kRead, 13, {0, 0, 0, 0}, 0, kReadErr, 170},
-                                           FacErrCase{"IspPassword", true, kRead, 4, {1, 1, 0, 0}, 0, kReadErr, 1},
-                                           FacErrCase{"GprsPassword", true, kRead, 4, {2, 1, 0, 0}, 0, kReadErr, 1},
-                                           FacErrCase{"ImeiNormalStart", false, kRead, 6, {0, 0, 0, 0}, 0, kReadErr, 1},
-                                           FacErrCase{"ImeiTestStart", true, kRead, 6, {0, 0, 0, 0}, 0, kReadCnf, 0}),
-                         [](const ::testing::TestParamInfo<FacErrCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Groups, FmmFactoryAnswer,
+    ::testing::Values(FacErrCase{"Favourite11", true, kModify, 5, {3, 11, 0, 0}, 176, kModErr, 2},
+                      FacErrCase{"Group5OtherP0", true, kModify, 5, {7, 1, 0, 0}, 176, kModErr, 1},
+                      FacErrCase{"ShortPayload", true, kModify, 5, {3, 1, 0, 0}, 100, kModErr, 1},
+                      FacErrCase{"Preset3", false, kModify, 11, {0, 3, 0, 0}, 142, kModCnf, 0},
+                      FacErrCase{"Preset0", false, kModify, 11, {0, 0, 0, 0}, 142, kModErr, 255},
+                      FacErrCase{"GprsBit", false, kModify, 10, {0, 0, 0, 0}, 4, kModCnf, 0},
+                      FacErrCase{"Group8Modify", false, kModify, 8, {0, 0, 0, 0}, 0, kModErr, 170},
+                      FacErrCase{"Group7Modify", false, kModify, 7, {0, 0, 0, 0}, 0, kModCnf, 0},
+                      FacErrCase{"Group13Read", true, kRead, 13, {0, 0, 0, 0}, 0, kReadErr, 170},
+                      FacErrCase{"Group12Read", true, kRead, 12, {0, 0, 0, 0}, 0, kReadErr, 2},
+                      FacErrCase{"Group2OtherP0", false, kModify, 2, {3, 0, 0, 0}, 8, kModErr, 1},
+                      FacErrCase{"ShortSettings", false, kModify, 2, {0, 0, 0, 0}, 231, kModErr, 1},
+                      FacErrCase{"Profile0Read", false, kRead, 4, {1, 0, 1, 0}, 0, kReadErr, 2},
+                      FacErrCase{"Group4OtherP0", false, kModify, 4, {3, 1, 0, 0}, 184, kModErr, 1},
+                      FacErrCase{"Group100OtherP0", false, kRead, 100, {0, 0, 0, 0}, 0, kReadErr, 1},
+                      FacErrCase{"IspPassword", true, kRead, 4, {1, 1, 0, 0}, 0, kReadErr, 1},
+                      FacErrCase{"GprsPassword", true, kRead, 4, {2, 1, 0, 0}, 0, kReadErr, 1},
+                      FacErrCase{"ImeiNormalStart", false, kRead, 6, {0, 0, 0, 0}, 0, kReadErr, 1},
+                      FacErrCase{"ImeiTestStart", true, kRead, 6, {0, 0, 0, 0}, 0, kReadCnf, 0}),
+    [](const ::testing::TestParamInfo<FacErrCase>& i) { return std::string(i.param.name); });
 
 TEST(FmmFactory, VersionReadCarriesTheVersionTag) {
   auto a = fac_run(false, [] { fac_send(kRead, 7, {0, 0, 0, 0}); });
