@@ -170,8 +170,11 @@ extern u8* const a_ConvertRamFmmTable[HEE_NB_SECTIONS];
 extern u8 a_FlashUpdateTable[HEE_NB_SECTIONS];
 // Language kept across a settings reset.
 extern u8 gv_SaveLanguage;
-// Offset of v_hee_TextLanguage in the settings record (first byte of s_hee_PhoneSettings).
-inline constexpr u16 HEE_TEXT_LANGUAGE_OFFSET = 136;
+// v_hee_TextLanguage: byte 69 of s_hee_PhoneSettings (block 0x0F09, at 136 in
+// the settings record), behind the 68-byte greeting and v_hee_Language.
+inline constexpr u16 HEE_PHONE_SETTINGS_OFFSET = 136;
+inline constexpr u16 HEE_TEXT_LANGUAGE_IN_BLOCK = 69;
+inline constexpr u16 HEE_TEXT_LANGUAGE_OFFSET = HEE_PHONE_SETTINGS_OFFSET + HEE_TEXT_LANGUAGE_IN_BLOCK;
 
 // ---- Library calls (caller's task) ---------------------------------------------
 u8* hfd2_30ReadBlockNameInRamImage(u16 vp_BlockName);

@@ -329,7 +329,7 @@ void hfd2_8SetDefaultRAMValues(u8 vp_Section) {
     if (vp_Section == 15) {
       // A settings reset keeps the language chosen before it.
       ram[HEE_TEXT_LANGUAGE_OFFSET] = gv_SaveLanguage;
-      hfd2_31SaveBlockNameInRamImage(0x0F09, ram + HEE_TEXT_LANGUAGE_OFFSET);
+      hfd2_31SaveBlockNameInRamImage(0x0F09, ram + HEE_PHONE_SETTINGS_OFFSET);
     }
     hee_SetChecksum(ram, size);
   } else {

@@ -143,7 +143,7 @@ s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol() {
 // next start) and the phonebook record files.
 void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType) {
   const u8* lang = hfd2_30ReadBlockNameInRamImage(0x0F09);
-  if (lang != nullptr) gv_SaveLanguage = lang[0];
+  if (lang != nullptr) gv_SaveLanguage = lang[HEE_TEXT_LANGUAGE_IN_BLOCK];
   v_fmm_ResetType = vp_ResetType;
   switch (vp_ResetType) {
     case HFD_RESET_FULL:

@@ -785,7 +785,10 @@ void save_bytes(std::uint16_t block, std::vector<std::uint8_t> bytes) {
 
 TEST(FmmReset, FullResetKeepsTheTextLanguage) {
   run_reset([] {
-    save_bytes(0x0F09, {2});  // text language (first byte of the phone settings)
+    std::vector<std::uint8_t> phone(70, 0);
+    phone[69] = 2;  // v_hee_TextLanguage
+    phone[68] = 4;  // v_hee_Language: not kept
+    save_bytes(0x0F09, phone);
     save_bytes(0x0F50, {3});  // default language, default 1
     save_bytes(0x0F58, {'H', 'i'});
     hfd2_730MCE2pSectionResetInFlash(HFD_RESET_FULL);
@@ -793,7 +796,8 @@ TEST(FmmReset, FullResetKeepsTheTextLanguage) {
   ASSERT_EQ(g_blocking, std::vector<std::uint32_t>{0x410249A9});
   restart_store();
   EXPECT_EQ(hee0_43ReadStatus(15), 0);
-  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[0], 2) << "the language survives the reset";
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[69], 2) << "the text language survives the reset";
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F09)[68], settings_default(0x0F09)[68]);
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F50)[0], 1);
   EXPECT_EQ(std::memcmp(hfd2_30ReadBlockNameInRamImage(0x0F58), settings_default(0x0F58), 23), 0);
 }
