@@ -40,6 +40,9 @@ class ResetFiles : public ::testing::Test {
       made = 0;
       made |= make_file("/app/phonebookRecords/sb/0001.vcf", 10);     // 256 bytes counted
       made |= make_file("/app/phonebookRecords/sb3/0002.vcf", 256);   // 256
+      made |= make_file("/app/phonebookRecords/sb3/0006.vcf", 1);     // 256
+      made |= make_file("/app/phonebookRecords/sb3/0007.vcf", 0);     // 0
+      made |= make_file("/app/phonebookRecords/sb3/0008.vcf", 512);   // 512
       made |= make_file("/app/phonebookRecords/sb9/0003.vcf", 257);   // 512
       made |= gfl05_03Mkdir("/app/phonebookRecords/sb9/keep", 0777);  // a directory is not deleted
       made |= make_file("/app/sms/note.txt", 5);                      // not a phonebook file
@@ -51,7 +54,7 @@ class ResetFiles : public ::testing::Test {
 TEST_F(ResetFiles, TotalSizeRoundsEveryFileUpTo256Bytes) {
   s32 total = 0;
   ASSERT_TRUE(rig.run([&total] { total = hfd2_900GetTotalSize_SmpbOnTffsAppVol(); }));
-  EXPECT_EQ(total, 256 + 256 + 512);
+  EXPECT_EQ(total, 256 + 256 + 256 + 0 + 512 + 512);
 }
 
 TEST_F(ResetFiles, DeletionRemovesThePhonebookFilesOnly) {
@@ -62,7 +65,8 @@ TEST_F(ResetFiles, DeletionRemovesThePhonebookFilesOnly) {
     hfd2_800Delete_SmpbOnTffsAppVol();
     mode_after = TAT_Mode;
     gone = !exists("/app/phonebookRecords/sb/0001.vcf") && !exists("/app/phonebookRecords/sb3/0002.vcf") &&
-           !exists("/app/phonebookRecords/sb9/0003.vcf");
+           !exists("/app/phonebookRecords/sb3/0006.vcf") && !exists("/app/phonebookRecords/sb3/0007.vcf") &&
+           !exists("/app/phonebookRecords/sb3/0008.vcf") && !exists("/app/phonebookRecords/sb9/0003.vcf");
     kept = exists("/app/phonebookRecords/sb9/keep");
     other = exists("/app/sms/note.txt");
     dirs = exists("/app/phonebookRecords/sb") && exists("/app/phonebookRecords/sb3");
