@@ -158,8 +158,47 @@ void drawbitmapColor_v10(s16 x, s16 y, Bitmap_t b, u8, u32) {
     }
 }
 
-// The first compressed format is not used by any picture of this handset.
-void drawbitmapColor_TMIHiF(s16, s16, Bitmap_t, u8, u32) {}
+// Run-length picture: decoded into 16-bit pixels on the caller's stack and
+// drawn as a 16-bit bitmap with the same header fields and raster operation.
+void drawbitmapColor_TMIHiF(s16 x, s16 y, Bitmap_t b, u8 rop, u32 extra) {
+  if (b.bitmap == nullptr || b.width <= 0 || b.height <= 0) return;
+  const u32 v_Pixels = static_cast<u32>(b.width) * static_cast<u32>(b.height);
+  if (v_Pixels > u32{LCD_WIDTH} * LCD_HEIGHT) return;
+  u8 a_Decoded[LCD_WIDTH * LCD_HEIGHT * 2];
+  if (kreRleDecode(a_Decoded, v_Pixels * 2, b.bitmap, b.size) != v_Pixels * 2) return;
+  Bitmap_t s_Image = b;
+  s_Image.size = v_Pixels * 2;
+  s_Image.version = BITMAP_16BIT_COLOR;
+  s_Image.bitmap = a_Decoded;
+  drawbitmapColor_v6(x, y, s_Image, rop, extra);
+}
+
+u32 kreRleDecode(u8* out, u32 cap, const u8* in, u32 size) {
+  if (out == nullptr || in == nullptr || size < KRE_RLE_HEADER) return 0;
+  const u32 v_Length = static_cast<u32>(in[0] | in[1] << 8);
+  if (v_Length > size - KRE_RLE_HEADER) return 0;  // run data beyond the picture
+  const u8* p = in + KRE_RLE_HEADER;
+  const u8 m0 = in[4], m1 = in[5];
+  u32 n = 0;
+  for (u32 i = 0; i + 1 < v_Length && n < cap;) {
+    if (p[i] != m0 || p[i + 1] != m1) {
+      out[n] = p[i];
+      out[n + 1] = p[i + 1];
+      n += 2;
+      i += 2;
+      continue;
+    }
+    if (i + 6 > v_Length) return 0;  // a run cut short
+    const u32 v_Count = static_cast<u32>(p[i + 2] | p[i + 3] << 8);
+    for (u32 k = 0; k < v_Count && n < cap; ++k) {
+      out[n] = p[i + 4];
+      out[n + 1] = p[i + 5];
+      n += 2;
+    }
+    i += 6;
+  }
+  return n;
+}
 
 // MF04 picture: decoded into RGB565 and drawn as a 16-bit bitmap. A picture
 // that does not decode draws nothing.
@@ -246,42 +285,65 @@ u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
   return n;
 }
 
+// Copies the text, rewriting each Thai run (codes of U+0E00-U+0E7F and
+// U+F000-U+F07F) into presentation forms; stops at a 0 code or when the next
+// step does not fit.
 void kreGlyphRendering(u16* d, u16 cap, const u16* s, u16* len) {
   u16 n = 0;
   if (d && s && len) {
-    for (; n < *len && n < cap && s[n] != 0; ++n) d[n] = s[n];
+    const u16 v_Length = *len;
+    auto thai = [](u16 c) { return (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0xF000 && c <= 0xF07F); };
+    u16 i = 0;
+    while (i < v_Length && n < cap && s[i] != 0) {
+      if (!thai(s[i])) {
+        d[n++] = s[i++];
+        continue;
+      }
+      u16 run = 0;
+      while (i + run < v_Length && s[i + run] != 0 && thai(s[i + run])) ++run;
+      u16 v_Used = 0;
+      n = static_cast<u16>(n + kreThaiGlyphRendering(d + n, static_cast<u16>(cap - n), s + i, run, &v_Used));
+      if (v_Used < run) break;  // the rest did not fit
+      i = static_cast<u16>(i + run);
+    }
   }
   if (len) *len = n;
 }
 
+// The composed Thai cell at the codes: the glyph of each code OR-ed into one
+// bitmap of the first code's width, narrower glyphs set against its right
+// edge. Codes that start no composed cell give 1 (nothing built).
 u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
-  if (!codes || left == 0) return 0;
+  if (!codes || !out || left == 0) return 0;
+  // The cell rules read up to three codes: a text cut at `left` ends there.
+  const u16 a_Cell[4] = {codes[0], left > 1 ? codes[1] : u16{0}, left > 2 ? codes[2] : u16{0}, 0};
+  if (!kreIsCombineChar(a_Cell)) return 1;
+  u16 used = kreGetCombinedCode(nullptr, a_Cell);
+  if (used <= 1) return 1;
   const u8* base = SearchFontTablebyCode(size, style, codes[0]);
   const kreFontIndex_t* r = GetFontIdx(size, style, codes[0]);
   if (!base || !r) return 1;
   const u8 h = dsc0_GlyphHeight(size, style, codes[0]);
-  const u32 n = kre_BandBytes(base[0] & 0x7F, h, r->bpp);
+  const s32 bw = base[0] & 0x7F, planes = r->bpp;
+  const u32 n = kre_BandBytes(static_cast<s16>(bw), h, r->bpp);
   if (n + 1 > KRE_COMBINED_MAX) return 1;
   std::memcpy(out, base, n + 1);
-  u8 used = 1;
-  while (used < left && used < 4 && kreIsCombineChar(&codes[used])) {
-    const u8* mark = SearchFontTablebyCode(size, style, codes[used]);
-    const kreFontIndex_t* mr = GetFontIdx(size, style, codes[used]);
-    if (mark && mr && mr->bpp == r->bpp && dsc0_GlyphHeight(size, style, codes[used]) == h) {
-      // Marks are drawn over the right end of the base glyph.
-      // (A mark wider than its base keeps only the columns over the base.)
-      const s32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
-      for (s32 band = 0; band < (h + 7) / 8; ++band)
-        for (s32 c = 0; c < mw; ++c) {
-          const s32 d = bw - mw + c;
-          if (d < 0 || d >= bw) continue;
-          for (s32 pl = 0; pl < planes; ++pl)
-            out[1 + (band * bw + d) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
-        }
-    }
-    ++used;
+  for (u16 k = 1; k < used; ++k) {
+    const u8* mark = SearchFontTablebyCode(size, style, codes[k]);
+    const kreFontIndex_t* mr = GetFontIdx(size, style, codes[k]);
+    // A glyph of another depth or line height (a fallback size) is left out.
+    if (!mark || !mr || mr->bpp != r->bpp || dsc0_GlyphHeight(size, style, codes[k]) != h) continue;
+    const s32 mw = mark[0] & 0x7F;
+    for (s32 band = 0; band < (h + 7) / 8; ++band)
+      for (s32 c = 0; c < mw; ++c) {
+        // At least as wide as the base: its first columns; narrower: right-aligned.
+        const s32 dcol = mw >= bw ? c : bw - mw + c;
+        if (dcol < 0 || dcol >= bw) continue;
+        for (s32 pl = 0; pl < planes; ++pl)
+          out[1 + (band * bw + dcol) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
+      }
   }
-  return used;
+  return static_cast<u8>(used);
 }
 
 u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length) {

@@ -343,8 +343,10 @@ TEST_F(Text, ThaiMarkCombinesWithItsBaseIntoOneGlyph) {
   std::map<std::pair<int, int>, std::uint16_t> want;
   const int bw = base[0] & 0x7F, mw = mark[0] & 0x7F;
   for (const auto& p : GlyphPixels(base, 16, 10, 30)) want[p] = DSC_BLACK;
-  for (const auto& p : GlyphPixels(mark, 16, 10 + bw - mw, 30))
-    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;  // over the base's right end, within it
+  // A mark narrower than its base sits over the base's right end; one at least
+  // as wide gives its first columns, cut to the base's width.
+  for (const auto& p : GlyphPixels(mark, 16, mw >= bw ? 10 : 10 + bw - mw, 30))
+    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;
   EXPECT_TRUE(Shows(want, 0, 20, 60, 60, DSC_WHITE));
 }
 
