@@ -217,8 +217,11 @@ Bitmap trim(const Bitmap& s, bool spacing_mark) {
     b.px.assign(b.w * b.h, 0);
     return b;
   }
-  if (spacing_mark) lo = 0, hi = s.w - 1;  // marks keep their place over the base
-  b.w = hi - lo + 2;
+  // Marks keep their whole cell and no spacing column: the cell's right end is
+  // where the base's glyph (with its spacing column) ends, and the combined
+  // glyph sets marks against the base's right edge.
+  if (spacing_mark) lo = 0, hi = s.w - 1;
+  b.w = hi - lo + (spacing_mark ? 1 : 2);
   b.px.assign(b.w * b.h, 0);
   for (int y = 0; y < s.h; ++y)
     for (int x = lo; x <= hi; ++x) b.px[y * b.w + x - lo] = s.at(x, y);
@@ -333,11 +336,17 @@ Bitmap thai_down(const Bitmap& s, int rows) {
   return r;
 }
 
+// Moved left by kThaiShift columns, or less when the mark would leave its cell.
 Bitmap thai_shift_left(const Bitmap& s) {
+  int first = s.w;
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x)
+      if (s.at(x, y)) first = std::min(first, x);
+  const int by = std::min(kThaiShift, first);
   Bitmap r = s;
   r.px.assign(r.w * r.h, 0);
   for (int y = 0; y < r.h; ++y)
-    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = s.at(x + kThaiShift, y);
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = s.at(x + by, y);
   return r;
 }
 

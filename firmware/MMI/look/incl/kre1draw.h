@@ -59,9 +59,9 @@ u16 UTF8Decode(const u8* pp_Utf8, u16* pp_Dst, u16 vp_Length, u16 vp_Capacity);
 void kreGlyphRendering(u16* pp_Dst, u16 vp_Capacity, const u16* pp_Src, u16* pp_Length);
 // Builds the glyph of the composed Thai cell at pp_Codes (vp_Left codes
 // available) into pp_Out (KRE_COMBINED_MAX bytes): the first code's width,
-// each glyph OR-ed in (narrower ones right-aligned, wider ones cut to the
-// width). Returns the codes used: 1 when no composed cell starts there (nothing
-// built), 0 for no codes.
+// each glyph OR-ed in against its right edge (columns of a wider glyph left of
+// the base are dropped: the fonts draw marks in a cell that ends where the base ends). Returns the codes used: 1 when
+// no composed cell starts there (nothing built), 0 for no codes.
 inline constexpr u16 KRE_COMBINED_MAX = 1024;
 u8 kreGetCombinedFont(u8 vp_Size, u8 vp_Style, u8* pp_Out, const u16* pp_Codes, u16 vp_Left);
 // Position and text style of the engine's display records (each declared with a

@@ -311,8 +311,8 @@ void kreGlyphRendering(u16* d, u16 cap, const u16* s, u16* len) {
 }
 
 // The composed Thai cell at the codes: the glyph of each code OR-ed into one
-// bitmap of the first code's width, narrower glyphs set against its right
-// edge. Codes that start no composed cell give 1 (nothing built).
+// bitmap of the first code's width, each set against its right edge. Codes that start no composed cell give 1 (nothing
+// built).
 u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
   if (!codes || !out || left == 0) return 0;
   // The cell rules read up to three codes: a text cut at `left` ends there.
@@ -336,8 +336,9 @@ u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
     const s32 mw = mark[0] & 0x7F;
     for (s32 band = 0; band < (h + 7) / 8; ++band)
       for (s32 c = 0; c < mw; ++c) {
-        // At least as wide as the base: its first columns; narrower: right-aligned.
-        const s32 dcol = mw >= bw ? c : bw - mw + c;
+        // Set against the base's right edge (the fonts draw a mark in a cell
+        // whose right end is the base's); columns left of the base are dropped.
+        const s32 dcol = bw - mw + c;
         if (dcol < 0 || dcol >= bw) continue;
         for (s32 pl = 0; pl < planes; ++pl)
           out[1 + (band * bw + dcol) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
