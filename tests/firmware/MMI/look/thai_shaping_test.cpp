@@ -128,4 +128,24 @@ TEST(ThaiShaping, ClassesAndShiftConsonants) {
   EXPECT_EQ(KreIsThaiCombine2Char(0x0E39, 0x0E4C), 0);
 }
 
+// Combining marks merge into the letter before them: the Unicode canonical
+// composition where there is one (U+0340/U+0341 count as U+0300/U+0301),
+// else the mark is dropped; a mark at the start is kept.
+TEST(VietnameseComposition, MarksMergeIntoTheLetterBefore) {
+  struct Case {
+    std::u16string in;
+    std::vector<u16> out;
+  } cases[] = {
+      {u"a\u0309", {0x1EA3}},                               // a with hook above
+      {u"A\u0340", {0x00C0}},                               // the grave tone mark as the grave accent
+      {u"e\u0308", {'e'}},                                  // no precomposed letter of the table: dropped
+      {u"\u00ea\u0301t", {0x1EBF, 't'}},                    // e circumflex with acute
+      {u"\u01b0\u0323", {0x1EF1}},                          // u horn with dot below
+      {u"x\u0301", {'x'}},                                  // not a base letter
+      {u"\u0301a", {0x0301, 'a'}},                          // nothing before the mark
+      {u"Vi\u0065\u0323\u0302t", {'V', 'i', 0x1EB9, 't'}},  // one mark merges, the next is dropped
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shape(c.in), c.out) << std::string(c.in.begin(), c.in.end());
+}
+
 }  // namespace
