@@ -80,7 +80,8 @@ inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT =
 // `wrap` is set), into the calling task's working screen; returns the lines used.
 u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
                       u16 vp_Length);
-// Number of bytes of a UTF-8 string whose glyphs fit in the width.
+// Number of bytes of a UTF-8 string whose glyphs fit in the width (a Thai mark
+// after a character takes no width, so a cell is never split).
 u16 kreGetEnableNbChar(u16 vp_Width, u8 vp_Size, u8 vp_Style, const u8* pp_Utf8);
 
 extern u16 SoftColor;

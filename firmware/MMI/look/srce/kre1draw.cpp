@@ -452,7 +452,8 @@ u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
     for (u16 k = 0; k < step; ++k)
       if (s[i + k] == 0) return i;
     UTF8Decode(s + i, &code, step, 1);
-    const u16 w = kreGetFontWidthNew(size, style, code);
+    // A Thai mark after a character joins its cell and takes no width.
+    const u16 w = i > 0 && kreGetThaiItemProperty(code) == THAI_DEAD ? 0 : kreGetFontWidthNew(size, style, code);
     if (total + w > width) break;
     total = static_cast<u16>(total + w);
     i = static_cast<u16>(i + step);

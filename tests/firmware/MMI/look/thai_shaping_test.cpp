@@ -148,4 +148,14 @@ TEST(VietnameseComposition, MarksMergeIntoTheLetterBefore) {
   for (const auto& c : cases) EXPECT_EQ(Shape(c.in), c.out) << std::string(c.in.begin(), c.in.end());
 }
 
+// Fitting UTF-8 text in a width: Thai marks join their consonant's cell, so
+// two cells of KO KAI with SARA I fit where two KO KAI fit, and a cell is not split.
+TEST(ThaiShaping, FittingKeepsCellsWhole) {
+  const u16 ko = kreGetFontWidthNew(3, 0, 0x0E01);
+  ASSERT_GT(ko, 0);
+  const u8 text[] = "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81\xE0\xB8\xB4";
+  EXPECT_EQ(kreGetEnableNbChar(static_cast<u16>(2 * ko), 3, 0, text), 12);
+  EXPECT_EQ(kreGetEnableNbChar(static_cast<u16>(2 * ko - 1), 3, 0, text), 6);
+}
+
 }  // namespace
