@@ -486,15 +486,18 @@ u16 dsc0_DisplayStringSpecial(const u8* s, u16 start, u16 length) {
   const u16 n = dsc0_Shape(s, dsc0_Utf8Len(s), a_Shaped, DSC_MAX_SHAPED);
   s16 x = 0, y = 0;
   u16 total = 0;
-  for (u16 i = 0; i < n && total < DSC_SPECIAL_LIMIT; ++i) {
+  // Cell by cell (a composed Thai cell is one glyph) until the width reaches 256.
+  dsc0_Walk(a_Shaped, n, FontSizeTable[font], FontStyleTable[font], [&](u16 code, const u8* comb) -> u16 {
+    if (total >= DSC_SPECIAL_LIMIT) return 0;
     if (y == 0 && x > static_cast<s16>(LCD_WIDTH)) {
       x = 0;
       y = h;
     }
-    const u16 w = lcd_WriteCharSpecial(x, y, a_Shaped[i], font);
+    const u16 w = comb ? lcd_WriteCharSpecial2(x, y, code, comb, font) : lcd_WriteCharSpecial(x, y, code, font);
     x = static_cast<s16>(x + w);
     total = static_cast<u16>(total + w);
-  }
+    return w;
+  });
   // Export the window start..start+length of each row; columns of 128 and up
   // come from the second line.
   u32 o = 0;
@@ -520,15 +523,19 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   u16 a_Shaped[DSC_MAX_SHAPED];
   const u16 n = dsc0_Shape(s, length, a_Shaped, DSC_MAX_SHAPED);
   s32 x = 0;
-  for (u16 i = 0; i < n; ++i) {
-    const st_Glyph g = dsc0_DrawGlyph(size, style, a_Shaped[i]);
-    if (!g.p) continue;
+  // Cell by cell: a composed Thai cell is drawn as its combined glyph.
+  dsc0_Walk(a_Shaped, n, size, style, [&](u16 code, const u8* comb) -> u16 {
+    const st_Glyph g = dsc0_DrawGlyph(size, style, code);
+    if (!g.p) return 0;
+    const u8* p = comb ? comb : g.p;
     if (g.r->bpp == 2)
-      lcd_DrawSlidingBitmap4G(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
+      lcd_DrawSlidingBitmap4G(static_cast<s16>(x), 0, p, g.h, strip, colour);
     else
-      lcd_DrawSlidingBitmap(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
-    x += g.p[0] & 0x7F;
-  }
+      lcd_DrawSlidingBitmap(static_cast<s16>(x), 0, p, g.h, strip, colour);
+    const u16 w = p[0] & 0x7F;
+    x += w;
+    return w;
+  });
   return static_cast<u16>(x);
 }
 

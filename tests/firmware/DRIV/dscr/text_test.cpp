@@ -504,3 +504,30 @@ TEST_F(Text, CountImagLength2LeavesOutAThaiCellThatCrosses256) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sliding strips and the special string draw a composed Thai cell as one glyph:
+// KO KAI with SARA I, then KO KAI, is two cells wide; the strip holds the
+// combined glyph of the first cell (base and mark) and the plain second one.
+TEST_F(Text, SlidingAndSpecialTextDrawThaiCells) {
+  const std::uint8_t *base = Glyph(3, 0, 0x0E01), *mark = Glyph(3, 0, 0x0E34);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(mark, nullptr);
+  const int bw = base[0] & 0x7F, mw = mark[0] & 0x7F;
+  const char* s = "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81";
+  EXPECT_EQ(dsc0_DisplaySlidingText(reinterpret_cast<const std::uint8_t*>(s), 9, DSC_DEFAULT_FONT, TEXT_SLIDING_SCREEN,
+                                    DSC_WHITE, DSC_BLACK),
+            2 * bw);
+  Pixels want = GlyphPixels(base, 16, 0, 0);
+  for (const auto& p : GlyphPixels(mark, 16, bw - mw, 0))
+    if (p.first >= 0 && p.first < bw) want.insert(p);
+  for (const auto& p : GlyphPixels(base, 16, bw, 0)) want.insert(p);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 3 * bw; ++x)
+      ASSERT_EQ(ListTextSlidingImage[y * 384 + x], want.count({x, y}) ? DSC_BLACK : DSC_WHITE) << x << "," << y;
+  EXPECT_EQ(dsc0_DisplayStringSpecial(reinterpret_cast<const std::uint8_t*>(s), 0, 16), 2 * bw);
+  lcd_SetWorkingScreen(0);
+}
+
+}  // namespace
