@@ -739,7 +739,11 @@ void dsc0_CountOffset(const u16* s, u16 len, u16 lineWidth, u16 areaHeight, u8 f
   while (s && n < len && s[n]) ++n;
   u16 line = 1, sum = startWidth, i = n;
   while (i > 0) {
-    const u16 w = kreGetFontWidthNew(size, style, s[i - 1]);
+    // The cell that ends at i: a Thai base with the marks after it is one
+    // character, as wide as its base, never split between lines.
+    u16 j = static_cast<u16>(i - 1);
+    while (j > 0 && kreGetThaiItemProperty(s[j]) == THAI_DEAD) --j;
+    const u16 w = kreGetFontWidthNew(size, style, s[j]);
     if (sum + w > lineWidth) {
       if (line == lines) break;
       ++line;
@@ -747,7 +751,7 @@ void dsc0_CountOffset(const u16* s, u16 len, u16 lineWidth, u16 areaHeight, u8 f
       continue;  // the character that overshoots starts the next line
     }
     sum = static_cast<u16>(sum + w);
-    --i;
+    i = j;
   }
   *index = i;
   *left = static_cast<u16>(lineWidth > sum ? lineWidth - sum : 0);

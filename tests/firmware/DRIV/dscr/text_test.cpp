@@ -531,3 +531,18 @@ TEST_F(Text, SlidingAndSpecialTextDrawThaiCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Backward fitting counts a Thai cell as one character as wide as its base:
+// with room for two cells on the line, the last two cells (KO KAI with SARA I,
+// KO KAI with MAI EK) begin at index 1, and nothing of the line is left.
+TEST_F(Text, BackwardFittingKeepsThaiCellsWhole) {
+  const std::uint16_t ko = GetImageLengthNew(0x0E01, DSC_DEFAULT_FONT);
+  auto s = Ucs2(u"\u0e01\u0e01\u0e34\u0e01\u0e48");
+  EXPECT_EQ(CountOffsetNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko), 16, DSC_DEFAULT_FONT, 0), 1);
+  EXPECT_EQ(CountOffsetRightNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko), 16, DSC_DEFAULT_FONT, 0), 0);
+  EXPECT_EQ(CountOffsetNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko + 1), 16, DSC_DEFAULT_FONT, 0), 1);
+}
+
+}  // namespace
