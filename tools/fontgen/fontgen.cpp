@@ -217,8 +217,11 @@ Bitmap trim(const Bitmap& s, bool spacing_mark) {
     b.px.assign(b.w * b.h, 0);
     return b;
   }
-  if (spacing_mark) lo = 0, hi = s.w - 1;  // marks keep their place over the base
-  b.w = hi - lo + 2;
+  // Marks keep their whole cell and no spacing column: the cell's right end is
+  // where the base's glyph (with its spacing column) ends, and the combined
+  // glyph sets marks against the base's right edge.
+  if (spacing_mark) lo = 0, hi = s.w - 1;
+  b.w = hi - lo + (spacing_mark ? 1 : 2);
   b.px.assign(b.w * b.h, 0);
   for (int y = 0; y < s.h; ++y)
     for (int x = lo; x <= hi; ++x) b.px[y * b.w + x - lo] = s.at(x, y);
@@ -281,7 +284,6 @@ const SizeSpec kSizes[14] = {
 
 // Where the glyph of a private code is taken from.
 std::uint32_t private_source(std::uint32_t c) {
-  if (c >= 0xF000 && c <= 0xF05F) return 0x0E00 + (c - 0xF000);  // combined Thai glyph codes
   if (c >= 0xE810 && c <= 0xE81F) return 0x2460 + (c - 0xE810);  // circled numbers
   if (c >= 0xE820 && c <= 0xE82F) return 0x2776 + (c - 0xE820);  // negative circled numbers
   if (c >= 0xE8E0 && c <= 0xE8EF) return 0x2190 + (c - 0xE8E0);  // arrows
@@ -289,8 +291,121 @@ std::uint32_t private_source(std::uint32_t c) {
   return c;
 }
 
+// ---- Thai presentation forms (U+F000-U+F05F) ----------------------------------------
+// Built from Unifont's Thai glyphs (8 x 16 cells, marks drawn where they sit
+// over or under a consonant): an above vowel with a tone stacked over it, a
+// tone with the NIKHAHIT of SARA AM, the marks shifted left (for consonants
+// with a tall right stroke), consonants without their lower tail, and
+// consonants joined with a below vowel.
+constexpr std::uint32_t kAboveVowels[5] = {0x0E31, 0x0E34, 0x0E35, 0x0E36, 0x0E37};
+constexpr std::uint32_t kShiftable[13] = {0x0E31, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E47, 0x0E48,
+                                          0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E4D, 0x0E4E};
+constexpr int kThaiShift = 2;  // columns the shifted marks move left
+
+Bitmap thai_or(const Bitmap& a, const Bitmap& b) {
+  Bitmap r = a;
+  r.w = std::max(a.w, b.w);
+  r.px.assign(r.w * r.h, 0);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = a.at(x, y) || b.at(x, y);
+  return r;
+}
+
+// A mark moved up so that its lowest row ends above `under`'s top row.
+Bitmap thai_over(const Bitmap& mark, const Bitmap& under) {
+  int mark_bottom = -1, under_top = under.h;
+  for (int y = 0; y < mark.h; ++y)
+    for (int x = 0; x < mark.w; ++x)
+      if (mark.at(x, y)) mark_bottom = std::max(mark_bottom, y);
+  for (int y = under.h - 1; y >= 0; --y)
+    for (int x = 0; x < under.w; ++x)
+      if (under.at(x, y)) under_top = std::min(under_top, y);
+  const int up = std::max(0, mark_bottom - (under_top - 1));
+  Bitmap r = mark;
+  r.px.assign(r.w * r.h, 0);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = mark.at(x, y + up);
+  return r;
+}
+
+Bitmap thai_down(const Bitmap& s, int rows) {
+  Bitmap r = s;
+  r.px.assign(r.w * r.h, 0);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = s.at(x, y - rows);
+  return r;
+}
+
+// Moved left by kThaiShift columns, or less when the mark would leave its cell.
+Bitmap thai_shift_left(const Bitmap& s) {
+  int first = s.w;
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x)
+      if (s.at(x, y)) first = std::min(first, x);
+  const int by = std::min(kThaiShift, first);
+  Bitmap r = s;
+  r.px.assign(r.w * r.h, 0);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = s.at(x + by, y);
+  return r;
+}
+
+Bitmap thai_cut_bottom(const Bitmap& s, int from_row) {
+  Bitmap r = s;
+  for (int y = from_row; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) r.px[y * r.w + x] = 0;
+  return r;
+}
+
+// The consonant's own rows end before the vowel below it: the rows from the
+// vowel's top are cleared, then the vowel set under the consonant's right side.
+Bitmap thai_join_below(const Bitmap& cons, const Bitmap& vowel) {
+  int top = vowel.h;
+  for (int y = 0; y < vowel.h; ++y)
+    for (int x = 0; x < vowel.w; ++x)
+      if (vowel.at(x, y)) top = std::min(top, y);
+  return thai_or(thai_cut_bottom(cons, top), vowel);
+}
+
+// The 16-row source of a presentation form; none for the codes without a glyph.
+std::optional<Bitmap> thai_form(const Font& u, std::uint32_t c) {
+  auto g = [&](std::uint32_t k) { return u.count(k) ? u.at(k) : Bitmap{}; };
+  // The NIKHAHIT of SARA AM sits at the height of an above vowel under the tone.
+  auto stacked = [&](std::uint32_t vowel, std::uint32_t tone) {
+    const Bitmap v = vowel == 0x0E4D ? thai_down(g(vowel), 2) : g(vowel);
+    return thai_or(v, thai_over(g(tone), v));
+  };
+  if (!u.count(0x0E01)) return std::nullopt;
+  if (c >= 0xF000 && c <= 0xF013) return stacked(kAboveVowels[(c - 0xF000) / 4], 0x0E48 + (c - 0xF000) % 4);
+  if (c >= 0xF014 && c <= 0xF017) return stacked(0x0E4D, 0x0E48 + (c - 0xF014));
+  if (c == 0xF018) return stacked(0x0E34, 0x0E4C);
+  if (c >= 0xF020 && c <= 0xF02C) return thai_shift_left(g(kShiftable[c - 0xF020]));
+  if (c >= 0xF02D && c <= 0xF040)
+    return thai_shift_left(stacked(kAboveVowels[(c - 0xF02D) / 4], 0x0E48 + (c - 0xF02D) % 4));
+  if (c >= 0xF041 && c <= 0xF044) return thai_shift_left(stacked(0x0E4D, 0x0E48 + (c - 0xF041)));
+  if (c == 0xF045) return thai_shift_left(stacked(0x0E34, 0x0E4C));
+  if (c == 0xF050) return thai_cut_bottom(g(0x0E0D), 14);
+  if (c == 0xF051) return thai_cut_bottom(g(0x0E10), 14);
+  const std::uint32_t below[3] = {0x0E38, 0x0E39, 0x0E3A};
+  for (int k = 0; k < 3; ++k) {
+    if (c == 0xF052 + 4u * k) return thai_join_below(g(0x0E0E), g(below[k]));
+    if (c == 0xF053 + 4u * k) return thai_join_below(g(0x0E0F), g(below[k]));
+  }
+  return std::nullopt;
+}
+
+bool thai_form_is_mark(std::uint32_t c) { return c >= 0xF000 && c <= 0xF045; }
+
 std::optional<Bitmap> source_glyph(Sources& src, int size, int style, std::uint32_t code) {
   const SizeSpec& s = kSizes[size];
+  if (code >= 0xF000 && code <= 0xF05F) {
+    auto form = thai_form(src.unifont, code);
+    if (!form) return form;
+    Bitmap b = scale_to(*form, s.height);
+    if (style == 1) b = embolden(b);
+    if (style == 2) b = slant(b);
+    return trim(b, thai_form_is_mark(code));
+  }
   std::uint32_t c = private_source(code);
   std::optional<Bitmap> b;
   const Font* bold = style == 1 ? src.get(s.bold) : nullptr;

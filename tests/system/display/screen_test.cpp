@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "board/lcd.h"
 
 namespace {
@@ -48,8 +50,11 @@ class Screen : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
+    // One directory per process: runs of the same test from other builds at the
+    // same time must not share (and remove) each other's files.
     dir = fs::temp_directory_path() /
-          ("handset_screen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("handset_screen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -131,6 +131,9 @@ extern const u8 FontSizeTable[DSC_NB_FONT];
 extern const u8 FontStyleTable[DSC_NB_FONT];
 extern const u8 aFontHeight[DSC_NB_FONT + 1];
 extern const u8 kreFontHeight[15];
+// Font number (0..27) of each (size, style): index size * 4 + style, sizes 0..14.
+inline constexpr u8 DSC_NB_FONT_ID = 60;
+extern const u8 kreFontIdTable[DSC_NB_FONT_ID];
 
 typedef struct st_kreFontIndex {
   u16 CodeFirst;

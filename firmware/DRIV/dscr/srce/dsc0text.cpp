@@ -17,6 +17,27 @@ const u8 FontStyleTable[DSC_NB_FONT] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0
 const u8 aFontHeight[DSC_NB_FONT + 1] = {8,  12, 12, 12, 14, 14, 14, 16, 16, 16, 18, 18, 18, 20, 20,
                                          20, 24, 24, 24, 28, 28, 28, 32, 32, 26, 22, 30, 42, 43};
 const u8 kreFontHeight[15] = {8, 12, 14, 16, 18, 20, 24, 28, 32, 32, 26, 22, 30, 42, 43};
+// Font number per (size, style), four styles per size: the font of that size
+// and style; a style the size lacks (and style 3) its style-0 font or, for
+// sizes with styles 0-2, style 2 for style 3. Size 14 (line height 43) has no
+// font of its own: the largest font, 27, serves it.
+const u8 kreFontIdTable[DSC_NB_FONT_ID] = {
+    0,  0,  0,  0,   // size 0
+    1,  2,  3,  3,   // size 1
+    4,  5,  6,  6,   // size 2
+    7,  8,  9,  9,   // size 3
+    10, 11, 12, 12,  // size 4
+    13, 14, 15, 15,  // size 5
+    16, 17, 18, 18,  // size 6
+    19, 20, 21, 21,  // size 7
+    22, 22, 22, 22,  // size 8
+    23, 23, 23, 23,  // size 9
+    24, 24, 24, 24,  // size 10
+    25, 25, 25, 25,  // size 11
+    26, 26, 26, 26,  // size 12
+    27, 27, 27, 27,  // size 13
+    27, 27, 27, 27,  // size 14
+};
 
 const Img_Display_t bitmap_drawFuncColor[BITMAP_NB] = {
     {0, nullptr},
@@ -201,6 +222,15 @@ u16 dsc0_Utf8Len(const u8* s) {
   return n;
 }
 
+// Codes of the composed cell at codes[i] (1 when none starts there); the
+// text ends at n.
+u16 dsc0_CellLength(const u16* codes, u16 i, u16 n) {
+  const u16 a_Cell[4] = {codes[i], i + 1 < n ? codes[i + 1] : u16{0}, i + 2 < n ? codes[i + 2] : u16{0}, 0};
+  if (!kreIsCombineChar(a_Cell)) return 1;
+  const u16 v_Used = kreGetCombinedCode(nullptr, a_Cell);
+  return v_Used == 0 ? 1 : v_Used;
+}
+
 // Walks shaped codes; `draw` gets (index, code, combined glyph or null) and returns the advance.
 template <typename F>
 u16 dsc0_Walk(const u16* codes, u16 n, u8 size, u8 style, F draw) {
@@ -209,7 +239,7 @@ u16 dsc0_Walk(const u16* codes, u16 n, u8 size, u8 style, F draw) {
     u8 a_Combined[KRE_COMBINED_MAX];
     u8 used = 1;
     const u8* comb = nullptr;
-    if (i + 1 < n && kreIsCombineChar(&codes[i + 1])) {
+    if (dsc0_CellLength(codes, i, n) > 1) {
       used = kreGetCombinedFont(size, style, a_Combined, &codes[i], static_cast<u16>(n - i));
       if (used > 1) comb = a_Combined;
       if (used == 0) used = 1;
@@ -456,15 +486,18 @@ u16 dsc0_DisplayStringSpecial(const u8* s, u16 start, u16 length) {
   const u16 n = dsc0_Shape(s, dsc0_Utf8Len(s), a_Shaped, DSC_MAX_SHAPED);
   s16 x = 0, y = 0;
   u16 total = 0;
-  for (u16 i = 0; i < n && total < DSC_SPECIAL_LIMIT; ++i) {
+  // Cell by cell (a composed Thai cell is one glyph) until the width reaches 256.
+  dsc0_Walk(a_Shaped, n, FontSizeTable[font], FontStyleTable[font], [&](u16 code, const u8* comb) -> u16 {
+    if (total >= DSC_SPECIAL_LIMIT) return 0;
     if (y == 0 && x > static_cast<s16>(LCD_WIDTH)) {
       x = 0;
       y = h;
     }
-    const u16 w = lcd_WriteCharSpecial(x, y, a_Shaped[i], font);
+    const u16 w = comb ? lcd_WriteCharSpecial2(x, y, code, comb, font) : lcd_WriteCharSpecial(x, y, code, font);
     x = static_cast<s16>(x + w);
     total = static_cast<u16>(total + w);
-  }
+    return w;
+  });
   // Export the window start..start+length of each row; columns of 128 and up
   // come from the second line.
   u32 o = 0;
@@ -490,15 +523,19 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   u16 a_Shaped[DSC_MAX_SHAPED];
   const u16 n = dsc0_Shape(s, length, a_Shaped, DSC_MAX_SHAPED);
   s32 x = 0;
-  for (u16 i = 0; i < n; ++i) {
-    const st_Glyph g = dsc0_DrawGlyph(size, style, a_Shaped[i]);
-    if (!g.p) continue;
+  // Cell by cell: a composed Thai cell is drawn as its combined glyph.
+  dsc0_Walk(a_Shaped, n, size, style, [&](u16 code, const u8* comb) -> u16 {
+    const st_Glyph g = dsc0_DrawGlyph(size, style, code);
+    if (!g.p) return 0;
+    const u8* p = comb ? comb : g.p;
     if (g.r->bpp == 2)
-      lcd_DrawSlidingBitmap4G(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
+      lcd_DrawSlidingBitmap4G(static_cast<s16>(x), 0, p, g.h, strip, colour);
     else
-      lcd_DrawSlidingBitmap(static_cast<s16>(x), 0, g.p, g.h, strip, colour);
-    x += g.p[0] & 0x7F;
-  }
+      lcd_DrawSlidingBitmap(static_cast<s16>(x), 0, p, g.h, strip, colour);
+    const u16 w = p[0] & 0x7F;
+    x += w;
+    return w;
+  });
   return static_cast<u16>(x);
 }
 
@@ -645,16 +682,13 @@ u16 dsc0_Measure(const u16* codes, u16 n, u8 font, u16 limit, bool stopPast) {
   font = dsc0_FontOf(font);
   const u8 size = FontSizeTable[font], style = FontStyleTable[font];
   u16 total = 0;
-  for (u16 i = 0; i < n; ++i) {
-    if (i + 1 < n && kreIsCombineChar(&codes[i + 1])) {
-      // The marks of a combined glyph take no width of their own.
-      total = static_cast<u16>(total + kreGetFontWidthNew(size, style, codes[i]));
-      while (i + 1 < n && kreIsCombineChar(&codes[i + 1])) ++i;
-    } else {
-      const u16 w = kreGetFontWidthNew(size, style, codes[i]);
-      if (stopPast && total + w > limit) return total;
-      total = static_cast<u16>(total + w);
-    }
+  for (u16 i = 0; i < n;) {
+    // A composed cell is as wide as its first code: its marks take no width.
+    const u16 cell = dsc0_CellLength(codes, i, n);
+    const u16 w = kreGetFontWidthNew(size, style, codes[i]);
+    if (stopPast && total + w > limit) return total;
+    total = static_cast<u16>(total + w);
+    i = static_cast<u16>(i + cell);
   }
   return total;
 }
@@ -705,7 +739,11 @@ void dsc0_CountOffset(const u16* s, u16 len, u16 lineWidth, u16 areaHeight, u8 f
   while (s && n < len && s[n]) ++n;
   u16 line = 1, sum = startWidth, i = n;
   while (i > 0) {
-    const u16 w = kreGetFontWidthNew(size, style, s[i - 1]);
+    // The cell that ends at i: a Thai base with the marks after it is one
+    // character, as wide as its base, never split between lines.
+    u16 j = static_cast<u16>(i - 1);
+    while (j > 0 && kreGetThaiItemProperty(s[j]) == THAI_DEAD) --j;
+    const u16 w = kreGetFontWidthNew(size, style, s[j]);
     if (sum + w > lineWidth) {
       if (line == lines) break;
       ++line;
@@ -713,7 +751,7 @@ void dsc0_CountOffset(const u16* s, u16 len, u16 lineWidth, u16 areaHeight, u8 f
       continue;  // the character that overshoots starts the next line
     }
     sum = static_cast<u16>(sum + w);
-    --i;
+    i = j;
   }
   *index = i;
   *left = static_cast<u16>(lineWidth > sum ? lineWidth - sum : 0);

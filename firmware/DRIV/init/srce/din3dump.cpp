@@ -11,6 +11,7 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dkb.h"
 #include "hw.h"
 #include "lcd.h"
 
@@ -34,6 +35,8 @@ constexpr u32 DIN_DUMP_ACK_ROUNDS = 13000000;  // about 4 s for one acknowledgem
 // no byte of the PC is overwritten.
 constexpr u32 DIN_DUMP_POLL_STEP = 256;
 constexpr int DIN_DUMP_MAX_RESENDS = 16;
+// The key that changes the digits' colour, and the press that gives up the dump.
+constexpr u8 DIN_DUMP_KEY = 7, DIN_DUMP_KEY_GIVE_UP = 3;
 
 struct st_din_Region {
   const u8* p;
@@ -161,22 +164,67 @@ void din3_12ShowCode(u32 vp_Code, u8 vp_KeyCount) {
   lcd_Unlock();
 }
 
+namespace {
+
+// What one wait of the dump screen ended with.
+enum class t_din_DumpWait { Quiet, Mode, GiveUp };
+
+// Empties the keypad controller: reports made before the dump mode (the keys
+// that asked for it among them) are not presses of the dump screen.
+void din3_DrainKeys() {
+  for (u8 v_Guard = 0; v_Guard < 64 && hw_read8(DKB_REG_STATUS) != 0; ++v_Guard) hw_write8(DKB_REG_STATUS, 0);
+}
+
+// Looks at the keypad controller directly (interrupts are masked): a press of
+// the dump key counts and shows the code at once in the colour of the new count.
+bool din3_PollKey(u32 vp_Code, u8* pp_KeyCount) {
+  const u8 v_Status = hw_read8(DKB_REG_STATUS);
+  if (v_Status == 0) return false;
+  const u8 v_Key = hw_read8(DKB_REG_CODE);
+  hw_write8(DKB_REG_STATUS, 0);
+  if (v_Key != DIN_DUMP_KEY || (v_Status != DKB_ACTION_PRESS && v_Status != DKB_ACTION_PRESS_RELEASE)) return false;
+  if (*pp_KeyCount < 0xFF) ++*pp_KeyCount;
+  din3_12ShowCode(vp_Code, *pp_KeyCount);
+  din3_Backlight(true);
+  return *pp_KeyCount >= DIN_DUMP_KEY_GIVE_UP;
+}
+
+// Waits vp_Rounds for the PC's mode byte, serving the keypad meanwhile.
+t_din_DumpWait din3_WaitDumpScreen(u32 vp_Code, u32 vp_Rounds, u8* pp_Mode, u8* pp_KeyCount) {
+  for (u32 i = 0; i < vp_Rounds; i += DIN_DUMP_POLL_STEP) {
+    if (hw_read8(DIN_UART0 + DIN_USCON1) & DIN_USCON1_RX_READY) {
+      *pp_Mode = hw_read8(DIN_UART0 + DIN_USBUF);
+      if (*pp_Mode == DIN_DUMP_ANNOTATED || *pp_Mode == DIN_DUMP_PLAIN) return t_din_DumpWait::Mode;
+    }
+    if (din3_PollKey(vp_Code, pp_KeyCount)) return t_din_DumpWait::GiveUp;
+    if ((i & 0xFFFFF) < DIN_DUMP_POLL_STEP) din3_KickWatchdog();
+    hw_busy_wait(DIN_DUMP_POLL_STEP);
+  }
+  return t_din_DumpWait::Quiet;
+}
+
+}  // namespace
+
 void din3_10RamDumpMode(u32 vp_Code) {
   din2_91Uart0Polled();
+  din3_DrainKeys();
   din3_13ClearScreen();
   // Every period: the code shown (backlight on) half-way, then white again
-  // (backlight off), so that a person sees the code blink.
+  // (backlight off), so that a person sees the code blink. Presses of the
+  // dump key change the colour; the third gives the dump up.
   u8 v_Mode = 0;
-  const u8 v_KeyCount = 0;  // presses of key 7 are not read here: the keypad scan is not polled
+  u8 v_KeyCount = 0;
   for (u32 v_Round = 0; v_Round < DIN_DUMP_GIVE_UP_ROUNDS; v_Round += DIN_DUMP_ROUND_PERIOD) {
     din3_KickWatchdog();
-    if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
-      break;
+    t_din_DumpWait v_End = din3_WaitDumpScreen(vp_Code, DIN_DUMP_ROUND_PERIOD / 2, &v_Mode, &v_KeyCount);
+    if (v_End == t_din_DumpWait::GiveUp) return;
+    if (v_End == t_din_DumpWait::Mode) break;
     din3_12ShowCode(vp_Code, v_KeyCount);
     din3_Backlight(true);
     din3_KickWatchdog();
-    if (din3_GetByte(&v_Mode, DIN_DUMP_ROUND_PERIOD / 2) && (v_Mode == DIN_DUMP_ANNOTATED || v_Mode == DIN_DUMP_PLAIN))
-      break;
+    v_End = din3_WaitDumpScreen(vp_Code, DIN_DUMP_ROUND_PERIOD / 2, &v_Mode, &v_KeyCount);
+    if (v_End == t_din_DumpWait::GiveUp) return;
+    if (v_End == t_din_DumpWait::Mode) break;
     din3_13ClearScreen();
     din3_Backlight(false);
     v_Mode = 0;

@@ -1003,7 +1003,9 @@ const u8* FindNextUTF8Combined(const u8* pp_Text, u16* pp_Length) {
   while (p != nullptr && v_Len != 0 && *p != 0) {
     UCS2 c;
     const u16 v_Used = UTF8toUCS2_char(&c, p);
-    if (kreIsCombineChar(&c) == 0) {
+    // The test reads the code after a base: give it the one code, ended.
+    const UCS2 a_One[2] = {c, 0};
+    if (kreIsCombineChar(a_One) == 0) {
       break;
     }
     p = FindNextUTF8(p, &v_Len);

@@ -30,6 +30,16 @@ void drawbitmapColor_v10(s16 vp_X, s16 vp_Y, Bitmap_t sp_Bitmap, u8 vp_Rop, u32 
 void drawbitmapColor_TMIHiF(s16 vp_X, s16 vp_Y, Bitmap_t sp_Bitmap, u8 vp_Rop, u32 vp_Extra);
 void drawbitmapColor_v12(s16 vp_X, s16 vp_Y, Bitmap_t sp_Bitmap, u8 vp_Rop, u32 vp_Extra);
 
+// Run-length pictures (format 11): a header of the run data's byte length and
+// the pixel count (each two bytes, low first) and a marker unit, then the run
+// data: 2-byte units, each one pixel, except the marker, which is followed by
+// a count (low byte first) and the pixel repeated count times. Decodes into at
+// most vp_Capacity bytes (output stops there); returns the bytes written, 0
+// when the run data lies beyond the picture's size or a run is cut short. The
+// drawer draws only a picture that decodes to exactly width x height pixels.
+inline constexpr u32 KRE_RLE_HEADER = 6;
+u32 kreRleDecode(u8* pp_Out, u32 vp_Capacity, const u8* pp_In, u32 vp_Size);
+
 // Fills a rectangle of a screen memory (0..4) or a sliding strip (16..19),
 // clipped to it; raster operation 1 inverts the pixels instead.
 void dsc0_FillBox(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u16 vp_Colour, u16 vp_Rop, u8 vp_Screen);
@@ -43,12 +53,15 @@ void lk4_9LcdInvalidate(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u8 vp_Back, u8 v
 // vp_Capacity codes; a 4-byte sequence or a malformed byte gives '?'. Returns
 // the number of codes written.
 u16 UTF8Decode(const u8* pp_Utf8, u16* pp_Dst, u16 vp_Length, u16 vp_Capacity);
-// Shapes *pp_Length codes into at most vp_Capacity glyph codes; *pp_Length
-// becomes the number written.
+// Shapes *pp_Length codes (stopping at a 0 code) into at most vp_Capacity
+// glyph codes: Thai runs are rewritten into the presentation forms of the
+// fonts (kre0comb.h), other codes copied; *pp_Length becomes the number written.
 void kreGlyphRendering(u16* pp_Dst, u16 vp_Capacity, const u16* pp_Src, u16* pp_Length);
-// Builds the glyph of a base character and the combining marks after it
-// (bitmaps OR-ed, the base's width) into pp_Out (KRE_COMBINED_MAX bytes).
-// Returns the number of codes used (1 when nothing combines).
+// Builds the glyph of the composed Thai cell at pp_Codes (vp_Left codes
+// available) into pp_Out (KRE_COMBINED_MAX bytes): the first code's width,
+// each glyph OR-ed in against its right edge (columns of a wider glyph left of
+// the base are dropped: the fonts draw marks in a cell that ends where the base ends). Returns the codes used: 1 when
+// no composed cell starts there (nothing built), 0 for no codes.
 inline constexpr u16 KRE_COMBINED_MAX = 1024;
 u8 kreGetCombinedFont(u8 vp_Size, u8 vp_Style, u8* pp_Out, const u16* pp_Codes, u16 vp_Left);
 // Position and text style of the engine's display records (each declared with a
@@ -67,7 +80,8 @@ inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT =
 // `wrap` is set), into the calling task's working screen; returns the lines used.
 u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
                       u16 vp_Length);
-// Number of bytes of a UTF-8 string whose glyphs fit in the width.
+// Number of bytes of a UTF-8 string whose glyphs fit in the width (a Thai mark
+// after a character takes no width, so a cell is never split).
 u16 kreGetEnableNbChar(u16 vp_Width, u8 vp_Size, u8 vp_Style, const u8* pp_Utf8);
 
 extern u16 SoftColor;

@@ -158,8 +158,47 @@ void drawbitmapColor_v10(s16 x, s16 y, Bitmap_t b, u8, u32) {
     }
 }
 
-// The first compressed format is not used by any picture of this handset.
-void drawbitmapColor_TMIHiF(s16, s16, Bitmap_t, u8, u32) {}
+// Run-length picture: decoded into 16-bit pixels on the caller's stack and
+// drawn as a 16-bit bitmap with the same header fields and raster operation.
+void drawbitmapColor_TMIHiF(s16 x, s16 y, Bitmap_t b, u8 rop, u32 extra) {
+  if (b.bitmap == nullptr || b.width <= 0 || b.height <= 0) return;
+  const u32 v_Pixels = static_cast<u32>(b.width) * static_cast<u32>(b.height);
+  if (v_Pixels > u32{LCD_WIDTH} * LCD_HEIGHT) return;
+  u8 a_Decoded[LCD_WIDTH * LCD_HEIGHT * 2];
+  if (kreRleDecode(a_Decoded, v_Pixels * 2, b.bitmap, b.size) != v_Pixels * 2) return;
+  Bitmap_t s_Image = b;
+  s_Image.size = v_Pixels * 2;
+  s_Image.version = BITMAP_16BIT_COLOR;
+  s_Image.bitmap = a_Decoded;
+  drawbitmapColor_v6(x, y, s_Image, rop, extra);
+}
+
+u32 kreRleDecode(u8* out, u32 cap, const u8* in, u32 size) {
+  if (out == nullptr || in == nullptr || size < KRE_RLE_HEADER) return 0;
+  const u32 v_Length = static_cast<u32>(in[0] | in[1] << 8);
+  if (v_Length > size - KRE_RLE_HEADER) return 0;  // run data beyond the picture
+  const u8* p = in + KRE_RLE_HEADER;
+  const u8 m0 = in[4], m1 = in[5];
+  u32 n = 0;
+  for (u32 i = 0; i + 1 < v_Length && n < cap;) {
+    if (p[i] != m0 || p[i + 1] != m1) {
+      out[n] = p[i];
+      out[n + 1] = p[i + 1];
+      n += 2;
+      i += 2;
+      continue;
+    }
+    if (i + 6 > v_Length) return 0;  // a run cut short
+    const u32 v_Count = static_cast<u32>(p[i + 2] | p[i + 3] << 8);
+    for (u32 k = 0; k < v_Count && n < cap; ++k) {
+      out[n] = p[i + 4];
+      out[n + 1] = p[i + 5];
+      n += 2;
+    }
+    i += 6;
+  }
+  return n;
+}
 
 // MF04 picture: decoded into RGB565 and drawn as a 16-bit bitmap. A picture
 // that does not decode draws nothing.
@@ -246,42 +285,122 @@ u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
   return n;
 }
 
+namespace {
+
+// Vietnamese composition: the Unicode canonical composition (NFC) of each base
+// letter with each combining mark, 0 where Unicode has no precomposed letter.
+constexpr u16 a_kre_CombBody[24] = {0x0041, 0x0045, 0x0049, 0x004F, 0x0055, 0x0059, 0x0061, 0x0065,
+                                    0x0069, 0x006F, 0x0075, 0x0079, 0x00C2, 0x00CA, 0x00D4, 0x00E2,
+                                    0x00EA, 0x00F4, 0x0102, 0x0103, 0x01A0, 0x01AF, 0x01A1, 0x01B0};
+constexpr u16 a_kre_CombAccent[8] = {0x0300, 0x0301, 0x0302, 0x0303, 0x0306, 0x0309, 0x031B, 0x0323};
+constexpr u16 a_kre_CombCombine[24][8] = {
+    {0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x0102, 0x1EA2, 0x0000, 0x1EA0},
+    {0x00C8, 0x00C9, 0x00CA, 0x1EBC, 0x0114, 0x1EBA, 0x0000, 0x1EB8},
+    {0x00CC, 0x00CD, 0x00CE, 0x0128, 0x012C, 0x1EC8, 0x0000, 0x1ECA},
+    {0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x014E, 0x1ECE, 0x01A0, 0x1ECC},
+    {0x00D9, 0x00DA, 0x00DB, 0x0168, 0x016C, 0x1EE6, 0x01AF, 0x1EE4},
+    {0x1EF2, 0x00DD, 0x0176, 0x1EF8, 0x0000, 0x1EF6, 0x0000, 0x1EF4},
+    {0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x0103, 0x1EA3, 0x0000, 0x1EA1},
+    {0x00E8, 0x00E9, 0x00EA, 0x1EBD, 0x0115, 0x1EBB, 0x0000, 0x1EB9},
+    {0x00EC, 0x00ED, 0x00EE, 0x0129, 0x012D, 0x1EC9, 0x0000, 0x1ECB},
+    {0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x014F, 0x1ECF, 0x01A1, 0x1ECD},
+    {0x00F9, 0x00FA, 0x00FB, 0x0169, 0x016D, 0x1EE7, 0x01B0, 0x1EE5},
+    {0x1EF3, 0x00FD, 0x0177, 0x1EF9, 0x0000, 0x1EF7, 0x0000, 0x1EF5},
+    {0x1EA6, 0x1EA4, 0x0000, 0x1EAA, 0x0000, 0x1EA8, 0x0000, 0x1EAC},
+    {0x1EC0, 0x1EBE, 0x0000, 0x1EC4, 0x0000, 0x1EC2, 0x0000, 0x1EC6},
+    {0x1ED2, 0x1ED0, 0x0000, 0x1ED6, 0x0000, 0x1ED4, 0x0000, 0x1ED8},
+    {0x1EA7, 0x1EA5, 0x0000, 0x1EAB, 0x0000, 0x1EA9, 0x0000, 0x1EAD},
+    {0x1EC1, 0x1EBF, 0x0000, 0x1EC5, 0x0000, 0x1EC3, 0x0000, 0x1EC7},
+    {0x1ED3, 0x1ED1, 0x0000, 0x1ED7, 0x0000, 0x1ED5, 0x0000, 0x1ED9},
+    {0x1EB0, 0x1EAE, 0x0000, 0x1EB4, 0x0000, 0x1EB2, 0x0000, 0x1EB6},
+    {0x1EB1, 0x1EAF, 0x0000, 0x1EB5, 0x0000, 0x1EB3, 0x0000, 0x1EB7},
+    {0x1EDC, 0x1EDA, 0x0000, 0x1EE0, 0x0000, 0x1EDE, 0x0000, 0x1EE2},
+    {0x1EEA, 0x1EE8, 0x0000, 0x1EEE, 0x0000, 0x1EEC, 0x0000, 0x1EF0},
+    {0x1EDD, 0x1EDB, 0x0000, 0x1EE1, 0x0000, 0x1EDF, 0x0000, 0x1EE3},
+    {0x1EEB, 0x1EE9, 0x0000, 0x1EEF, 0x0000, 0x1EED, 0x0000, 0x1EF1},
+};
+
+// The letter of `body` with `accent`, or 0.
+u16 kre_Compose(u16 body, u16 accent) {
+  if (accent == 0x0340) accent = 0x0300;
+  if (accent == 0x0341) accent = 0x0301;
+  for (u16 b = 0; b < 24; ++b)
+    if (a_kre_CombBody[b] == body)
+      for (u16 a = 0; a < 8; ++a)
+        if (a_kre_CombAccent[a] == accent) return a_kre_CombCombine[b][a];
+  return 0;
+}
+
+}  // namespace
+
+// Copies the text, merging combining marks (U+0300-U+037F) into the letter
+// before them (the precomposed letter where Unicode has one, else the mark is
+// dropped; a mark with no letter before it is kept) and rewriting each Thai
+// run (codes of U+0E00-U+0E7F and U+F000-U+F07F) into presentation forms;
+// stops at a 0 code or when the next step does not fit.
 void kreGlyphRendering(u16* d, u16 cap, const u16* s, u16* len) {
   u16 n = 0;
   if (d && s && len) {
-    for (; n < *len && n < cap && s[n] != 0; ++n) d[n] = s[n];
+    const u16 v_Length = *len;
+    auto thai = [](u16 c) { return (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0xF000 && c <= 0xF07F); };
+    u16 i = 0;
+    while (i < v_Length && n < cap && s[i] != 0) {
+      if (s[i] >= 0x0300 && s[i] <= 0x037F && n > 0) {
+        const u16 v_Letter = kre_Compose(d[n - 1], s[i]);
+        if (v_Letter != 0) d[n - 1] = v_Letter;
+        ++i;
+        continue;
+      }
+      if (!thai(s[i])) {
+        d[n++] = s[i++];
+        continue;
+      }
+      u16 run = 0;
+      while (i + run < v_Length && s[i + run] != 0 && thai(s[i + run])) ++run;
+      u16 v_Used = 0;
+      n = static_cast<u16>(n + kreThaiGlyphRendering(d + n, static_cast<u16>(cap - n), s + i, run, &v_Used));
+      if (v_Used < run) break;  // the rest did not fit
+      i = static_cast<u16>(i + run);
+    }
   }
   if (len) *len = n;
 }
 
+// The composed Thai cell at the codes: the glyph of each code OR-ed into one
+// bitmap of the first code's width, each set against its right edge. Codes that start no composed cell give 1 (nothing
+// built).
 u8 kreGetCombinedFont(u8 size, u8 style, u8* out, const u16* codes, u16 left) {
-  if (!codes || left == 0) return 0;
+  if (!codes || !out || left == 0) return 0;
+  // The cell rules read up to three codes: a text cut at `left` ends there.
+  const u16 a_Cell[4] = {codes[0], left > 1 ? codes[1] : u16{0}, left > 2 ? codes[2] : u16{0}, 0};
+  if (!kreIsCombineChar(a_Cell)) return 1;
+  u16 used = kreGetCombinedCode(nullptr, a_Cell);
+  if (used <= 1) return 1;
   const u8* base = SearchFontTablebyCode(size, style, codes[0]);
   const kreFontIndex_t* r = GetFontIdx(size, style, codes[0]);
   if (!base || !r) return 1;
   const u8 h = dsc0_GlyphHeight(size, style, codes[0]);
-  const u32 n = kre_BandBytes(base[0] & 0x7F, h, r->bpp);
+  const s32 bw = base[0] & 0x7F, planes = r->bpp;
+  const u32 n = kre_BandBytes(static_cast<s16>(bw), h, r->bpp);
   if (n + 1 > KRE_COMBINED_MAX) return 1;
   std::memcpy(out, base, n + 1);
-  u8 used = 1;
-  while (used < left && used < 4 && kreIsCombineChar(&codes[used])) {
-    const u8* mark = SearchFontTablebyCode(size, style, codes[used]);
-    const kreFontIndex_t* mr = GetFontIdx(size, style, codes[used]);
-    if (mark && mr && mr->bpp == r->bpp && dsc0_GlyphHeight(size, style, codes[used]) == h) {
-      // Marks are drawn over the right end of the base glyph.
-      // (A mark wider than its base keeps only the columns over the base.)
-      const s32 bw = base[0] & 0x7F, mw = mark[0] & 0x7F, planes = r->bpp;
-      for (s32 band = 0; band < (h + 7) / 8; ++band)
-        for (s32 c = 0; c < mw; ++c) {
-          const s32 d = bw - mw + c;
-          if (d < 0 || d >= bw) continue;
-          for (s32 pl = 0; pl < planes; ++pl)
-            out[1 + (band * bw + d) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
-        }
-    }
-    ++used;
+  for (u16 k = 1; k < used; ++k) {
+    const u8* mark = SearchFontTablebyCode(size, style, codes[k]);
+    const kreFontIndex_t* mr = GetFontIdx(size, style, codes[k]);
+    // A glyph of another depth or line height (a fallback size) is left out.
+    if (!mark || !mr || mr->bpp != r->bpp || dsc0_GlyphHeight(size, style, codes[k]) != h) continue;
+    const s32 mw = mark[0] & 0x7F;
+    for (s32 band = 0; band < (h + 7) / 8; ++band)
+      for (s32 c = 0; c < mw; ++c) {
+        // Set against the base's right edge (the fonts draw a mark in a cell
+        // whose right end is the base's); columns left of the base are dropped.
+        const s32 dcol = bw - mw + c;
+        if (dcol < 0 || dcol >= bw) continue;
+        for (s32 pl = 0; pl < planes; ++pl)
+          out[1 + (band * bw + dcol) * planes + pl] |= mark[1 + (band * mw + c) * planes + pl];
+      }
   }
-  return used;
+  return static_cast<u8>(used);
 }
 
 u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length) {
@@ -333,7 +452,8 @@ u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
     for (u16 k = 0; k < step; ++k)
       if (s[i + k] == 0) return i;
     UTF8Decode(s + i, &code, step, 1);
-    const u16 w = kreGetFontWidthNew(size, style, code);
+    // A Thai mark after a character joins its cell and takes no width.
+    const u16 w = i > 0 && kreGetThaiItemProperty(code) == THAI_DEAD ? 0 : kreGetFontWidthNew(size, style, code);
     if (total + w > width) break;
     total = static_cast<u16>(total + w);
     i = static_cast<u16>(i + step);

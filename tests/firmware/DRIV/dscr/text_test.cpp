@@ -343,8 +343,9 @@ TEST_F(Text, ThaiMarkCombinesWithItsBaseIntoOneGlyph) {
   std::map<std::pair<int, int>, std::uint16_t> want;
   const int bw = base[0] & 0x7F, mw = mark[0] & 0x7F;
   for (const auto& p : GlyphPixels(base, 16, 10, 30)) want[p] = DSC_BLACK;
+  // The mark is set against the base's right end, cut to the base's width.
   for (const auto& p : GlyphPixels(mark, 16, 10 + bw - mw, 30))
-    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;  // over the base's right end, within it
+    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;
   EXPECT_TRUE(Shows(want, 0, 20, 60, 60, DSC_WHITE));
 }
 
@@ -376,6 +377,172 @@ TEST_F(Text, DisplayStringDrawsAPartOfTheTextAlignedInItsArea) {
   FillScreen(0, DSC_WHITE);
   EXPECT_EQ(dsc0_DisplayString(0, 40, 128, 16, 3, 0, KDX_ALIGN_LEFT, 0, s.data(), 200, 5), 0);
   EXPECT_TRUE(Shows({}, 0, 0, 127, 127, DSC_WHITE));
+}
+
+}  // namespace
+
+namespace {
+
+// The font of each size and style is the font number whose size and style
+// tables name them; a style the size lacks, and style 3, give a font of the
+// same size.
+TEST_F(Text, FontIdTableNamesTheFontOfEachSizeAndStyle) {
+  for (std::uint8_t f = 0; f < DSC_NB_FONT; ++f)
+    EXPECT_EQ(kreFontIdTable[FontSizeTable[f] * 4 + FontStyleTable[f]], f) << "font " << int(f);
+  for (int size = 0; size < 14; ++size)
+    for (int style = 0; style < 4; ++style) {
+      const std::uint8_t f = kreFontIdTable[size * 4 + style];
+      ASSERT_LT(f, DSC_NB_FONT);
+      EXPECT_EQ(FontSizeTable[f], size) << size << "/" << style;
+    }
+  EXPECT_EQ(aFontHeight[kreFontIdTable[14 * 4]], 42) << "size 14 is served by the largest font";
+}
+
+// Format 11: 2-byte units, the marker followed by a count and a pixel; the
+// header gives the run data's length and the pixel count.
+std::vector<std::uint8_t> Rle(std::uint16_t marker, const std::vector<std::uint16_t>& units) {
+  std::vector<std::uint8_t> v = {0, 0, 0, 0, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(marker >> 8)};
+  for (std::uint16_t u : units) {
+    v.push_back(static_cast<std::uint8_t>(u));
+    v.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  const std::size_t n = v.size() - 6;
+  v[0] = static_cast<std::uint8_t>(n);
+  v[1] = static_cast<std::uint8_t>(n >> 8);
+  return v;
+}
+
+TEST_F(Text, RunLengthPicturesDecodeRunsAndRefuseBadData) {
+  constexpr std::uint16_t M = 0x1234;  // the marker
+  const std::uint16_t R = DSC_RED, G = DSC_GREEN, B = DSC_BLUE;
+  // 4 x 2: red, a run of 3 green, a run of 0 (nothing), a run of 2 blue, red, green.
+  const auto good = Rle(M, {R, M, 3, G, M, 0, B, M, 2, B, R, G});
+  auto draw = [&](std::vector<std::uint8_t> data, std::int16_t w = 4, std::int16_t h = 2) {
+    FillScreen(0, DSC_GREY);
+    lcd_DrawBitmap(20, 30, Bitmap_t{w, h, static_cast<std::uint32_t>(data.size()), 3, BITMAP_COMPRESS, data.data()}, 0,
+                   0);
+  };
+  draw(good);
+  const std::uint16_t want[2][4] = {{R, G, G, G}, {B, B, R, G}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Screen(0, 20 + x, 30 + y), want[y][x]) << x << "," << y;
+  EXPECT_EQ(Screen(0, 24, 30), DSC_GREY);
+  // Magenta follows the 16-bit format's rule (skipped under raster operation 21).
+  const auto magenta = Rle(M, {DSC_MAGENTA, R});
+  FillScreen(0, DSC_GREY);
+  lcd_DrawBitmap(0, 0, Bitmap_t{2, 1, static_cast<std::uint32_t>(magenta.size()), 3, BITMAP_COMPRESS, magenta.data()},
+                 21, 0);
+  EXPECT_EQ(Screen(0, 0, 0), DSC_GREY);
+  EXPECT_EQ(Screen(0, 1, 0), DSC_RED);
+  // Bad pictures draw nothing.
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> data;
+    std::int16_t w, h;
+  } bad[] = {
+      {"run data longer than the picture",
+       [&] {
+         auto d = good;
+         d.pop_back();
+         return d;
+       }(),
+       4, 2},
+      {"a run cut short", Rle(M, {R, R, R, R, R, R, R, M, 1}), 4, 2},
+      {"fewer pixels than the picture", Rle(M, {R, G, B}), 4, 2},
+      {"no header", {0x02, 0x00, 0x01}, 1, 1},
+      {"larger than the screen", good, 200, 200},
+  };
+  for (const auto& c : bad) {
+    draw(c.data, c.w, c.h);
+    EXPECT_TRUE(Shows({}, 0, 0, 127, 127)) << c.what;
+  }
+  // More pixels than the picture: the picture's pixels are drawn, the rest dropped.
+  draw(Rle(M, {M, 9, R}), 4, 2);
+  EXPECT_EQ(Screen(0, 23, 31), DSC_RED);
+  EXPECT_EQ(Screen(0, 24, 31), DSC_GREY);
+}
+
+// Thai text: KO KAI, SARA II, MAI THO is shaped into KO KAI and the stacked
+// form U+F009, drawn as one cell as wide as KO KAI; its pixels are those of
+// the two glyphs, the form set against the base's right edge.
+TEST_F(Text, ThaiIsShapedAndDrawnAsOneCell) {
+  const std::uint8_t *base = Glyph(3, 0, 0x0E01), *form = Glyph(3, 0, 0xF009);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(form, nullptr);
+  auto s = Ucs2(u"\u0e01\u0e35\u0e49");
+  FillScreen(0, DSC_WHITE);
+  const std::uint16_t w = dsc0_DrawString(10, 30, s.data(), DSC_BLACK, 0, 0);
+  const int bw = base[0] & 0x7F, fw = form[0] & 0x7F;
+  EXPECT_EQ(w, bw);
+  EXPECT_EQ(CountImagLengthNew(s.data(), 3, DSC_DEFAULT_FONT), bw);
+  std::map<std::pair<int, int>, std::uint16_t> want;
+  for (const auto& p : GlyphPixels(base, 16, 10, 30)) want[p] = DSC_BLACK;
+  for (const auto& p : GlyphPixels(form, 16, 10 + bw - fw, 30))
+    if (p.first >= 10 && p.first < 10 + bw) want[p] = DSC_BLACK;
+  EXPECT_TRUE(Shows(want, 0, 20, 60, 60, DSC_WHITE));
+  // The stacked form holds both marks: every pixel of SARA II and of MAI THO.
+  const std::uint8_t *vowel = Glyph(3, 0, 0x0E35), *tone = Glyph(3, 0, 0x0E49);
+  ASSERT_EQ(vowel[0] & 0x7F, fw);
+  const Pixels all = GlyphPixels(form, 16, 0, 0);
+  for (const auto& p : GlyphPixels(vowel, 16, 0, 0))
+    EXPECT_TRUE(all.count(p)) << "vowel " << p.first << "," << p.second;
+  for (const auto& p : GlyphPixels(tone, 16, 0, 0)) EXPECT_TRUE(all.count(p)) << "tone " << p.first << "," << p.second;
+}
+
+// A composed cell that crosses 256 pixels is left out of CountImagLength2 as a
+// whole (the width up to the cell before it).
+TEST_F(Text, CountImagLength2LeavesOutAThaiCellThatCrosses256) {
+  const std::uint16_t ko = GetImageLengthNew(0x0E01, DSC_DEFAULT_FONT);
+  ASSERT_GT(ko, 0);
+  std::string s;
+  const int n = 256 / ko;  // n cells of KO KAI fit; the next one with SARA I crosses
+  for (int i = 0; i < n; ++i) s += "\xE0\xB8\x81";
+  s += "\xE0\xB8\x81\xE0\xB8\xB4";
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.c_str());
+  EXPECT_EQ(CountImagLength2(p, static_cast<std::uint16_t>(s.size()), DSC_DEFAULT_FONT), n * ko);
+  EXPECT_EQ(CountImagLength(p, static_cast<std::uint16_t>(s.size()), DSC_DEFAULT_FONT), (n + 1) * ko);
+}
+
+}  // namespace
+
+namespace {
+
+// Sliding strips and the special string draw a composed Thai cell as one glyph:
+// KO KAI with SARA I, then KO KAI, is two cells wide; the strip holds the
+// combined glyph of the first cell (base and mark) and the plain second one.
+TEST_F(Text, SlidingAndSpecialTextDrawThaiCells) {
+  const std::uint8_t *base = Glyph(3, 0, 0x0E01), *mark = Glyph(3, 0, 0x0E34);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(mark, nullptr);
+  const int bw = base[0] & 0x7F, mw = mark[0] & 0x7F;
+  const char* s = "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81";
+  EXPECT_EQ(dsc0_DisplaySlidingText(reinterpret_cast<const std::uint8_t*>(s), 9, DSC_DEFAULT_FONT, TEXT_SLIDING_SCREEN,
+                                    DSC_WHITE, DSC_BLACK),
+            2 * bw);
+  Pixels want = GlyphPixels(base, 16, 0, 0);
+  for (const auto& p : GlyphPixels(mark, 16, bw - mw, 0))
+    if (p.first >= 0 && p.first < bw) want.insert(p);
+  for (const auto& p : GlyphPixels(base, 16, bw, 0)) want.insert(p);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 3 * bw; ++x)
+      ASSERT_EQ(ListTextSlidingImage[y * 384 + x], want.count({x, y}) ? DSC_BLACK : DSC_WHITE) << x << "," << y;
+  EXPECT_EQ(dsc0_DisplayStringSpecial(reinterpret_cast<const std::uint8_t*>(s), 0, 16), 2 * bw);
+  lcd_SetWorkingScreen(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Backward fitting counts a Thai cell as one character as wide as its base:
+// with room for two cells on the line, the last two cells (KO KAI with SARA I,
+// KO KAI with MAI EK) begin at index 1, and nothing of the line is left.
+TEST_F(Text, BackwardFittingKeepsThaiCellsWhole) {
+  const std::uint16_t ko = GetImageLengthNew(0x0E01, DSC_DEFAULT_FONT);
+  auto s = Ucs2(u"\u0e01\u0e01\u0e34\u0e01\u0e48");
+  EXPECT_EQ(CountOffsetNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko), 16, DSC_DEFAULT_FONT, 0), 1);
+  EXPECT_EQ(CountOffsetRightNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko), 16, DSC_DEFAULT_FONT, 0), 0);
+  EXPECT_EQ(CountOffsetNew(s.data(), 5, static_cast<std::uint16_t>(2 * ko + 1), 16, DSC_DEFAULT_FONT, 0), 1);
 }
 
 }  // namespace
