@@ -163,7 +163,7 @@ std::uint32_t NandFlash::read(std::uint32_t offset, unsigned /*width*/) {
     case Mode::kStatus:
       return status_;
     case Mode::kId: {
-      const std::uint8_t v = id_pos_ == 0 ? kMaker : id_pos_ == 1 ? kDevice : 0xFF;
+      const std::uint8_t v = id_pos_ == 0 ? maker_ : id_pos_ == 1 ? device_ : 0xFF;
       ++id_pos_;
       return v;
     }

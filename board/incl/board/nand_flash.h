@@ -83,6 +83,11 @@ class NandFlash : public Device {
   void power_on();
   // Corrupts the unique-identifier area (so the chip identity is not accepted).
   void corrupt_unique_id() { unique_id_ok_ = false; }
+  // Another chip's maker and device codes.
+  void set_identity(std::uint8_t maker, std::uint8_t device) {
+    maker_ = maker;
+    device_ = device;
+  }
 
   // ---- statistics --------------------------------------------------------------------
   struct Stats {
@@ -120,6 +125,7 @@ class NandFlash : public Device {
   unsigned id_pos_ = 0;
   std::vector<std::uint8_t> uid_;
   bool unique_id_ok_ = true;
+  std::uint8_t maker_ = kMaker, device_ = kDevice;
   std::uint64_t ops_ = 0, cut_at_ = 0;
   CutEffect cut_effect_ = CutEffect::kNone;
   bool powered_ = true;
