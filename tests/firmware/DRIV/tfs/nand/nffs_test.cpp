@@ -453,4 +453,33 @@ TEST_F(NffsTest, PowerCutAtEveryOperationLeavesEveryFileOldOrNew) {
   }
 }
 
+// Blocks that fail under the volume (factory bad ones, programs and erases that
+// fail in the data, alternate, map and master areas): each is replaced and its
+// data moved, and no written file is lost.
+TEST(NffsBadBlocks, FailingBlocksAreReplacedAndNoFileIsLost) {
+  Rig rig;
+  for (unsigned b : {7u, 9u, 1u}) rig.chip.set_factory_bad(b);  // data blocks 2 and 4, a master candidate
+  ASSERT_EQ(nffs_FormatVol(0), FFS_SUCCESS);
+  ASSERT_EQ(nffs_MountVol(0), FFS_SUCCESS);
+  for (unsigned b : {5u + 2u, 1975u, 1980u, 2006u, 3u, 2005u}) rig.chip.fail_programs_in(b);
+  for (unsigned b : {1990u, 1985u, 5u + 3u}) rig.chip.fail_erases_in(b);
+  Files files;
+  Workload w;
+  const auto states = expected_states(w);
+  for (const auto& s : w.steps) ASSERT_EQ(s.op(), FFS_SUCCESS) << s.what;
+  files = states.back();
+  for (int round = 0; round < 40; ++round) {
+    const std::string p = "/app/r" + std::to_string(round % 7);
+    files[p] = pattern(static_cast<std::size_t>(500 + round * 911 % 20000), static_cast<unsigned>(round));
+    ASSERT_EQ(write_file(p.c_str(), files[p]), FFS_SUCCESS) << round;
+  }
+  EXPECT_GE(GBBM_NumRemaps(), 6u);
+  rig.power_on();
+  ASSERT_EQ(nffs_MountVol(0), FFS_SUCCESS);
+  u32 repairs = 99;
+  ASSERT_EQ(nffs_Check(0, &repairs), FFS_SUCCESS);
+  EXPECT_EQ(repairs, 0u);
+  for (const auto& [path, content] : files) EXPECT_EQ(read_file(path.c_str()), content) << path;
+}
+
 }  // namespace
