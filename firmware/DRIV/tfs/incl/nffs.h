@@ -145,7 +145,7 @@ int nffs_GetVolInfo(int vp_Drv, VOL_INFO* pp_Info);
 // Consistency check and repair; the number of repairs made.
 int nffs_Check(int vp_Drv, u32* pp_Repairs);
 // Free-space probe of the wear levelling: the first sector of a free cluster
-// (0 none) and the disk-cache cluster; 0.
+// (0 none) and the disk-cache cluster (0xFFFFFFFF while not mounted); 0.
 int ffsNotUsedArea(int vp_Drv, u32* pp_FirstSector, u32* pp_CacheCluster);
 // Forgets the engine's RAM state, as a power-on does.
 void nffs_PowerOnReset();

@@ -711,7 +711,7 @@ void nffs_PowerOnReset() { gs_fs = Fs{}; }
 
 int ffsNotUsedArea(int vp_Drv, u32* pp_FirstSector, u32* pp_CacheCluster) {
   Fs& f = gs_fs;
-  *pp_CacheCluster = f.br.fat_disk_cache_start;
+  *pp_CacheCluster = f.mounted ? f.br.fat_disk_cache_start : 0xFFFFFFFF;  // none known while not mounted
   *pp_FirstSector = 0;
   if (vp_Drv != 0 || !f.mounted) return 0;
   for (auto& s : f.fat) {

@@ -692,7 +692,10 @@ int FDM_Write_General(const u8* pp_Buf, int vp_Drv, u32 vp_Block, u32 vp_Page, u
 
 // ---- public operations -------------------------------------------------------------------------
 
-void ftl_PowerOnReset() { gs_ftl = Ftl{}; }
+void ftl_PowerOnReset() {
+  gs_ftl = Ftl{};
+  gp_ftl_Probe = nullptr;
+}
 void ftl_SetFreeAreaProbe(t_ftl_FreeAreaProbe pp_Probe) { gp_ftl_Probe = pp_Probe; }
 const FTL_CONFIG_T* ftl_Config(int) { return &gs_ftl.cfg; }
 const MAP_PAGE_T* ftl_MapPage(int) { return &gs_ftl.map; }

@@ -482,4 +482,17 @@ TEST(NffsBadBlocks, FailingBlocksAreReplacedAndNoFileIsLost) {
   for (const auto& [path, content] : files) EXPECT_EQ(read_file(path.c_str()), content) << path;
 }
 
+// One small file rewritten again and again: the table's cluster and the
+// directory's are rewritten at every commit, yet no block's erase count passes
+// the last wear-levelling trigger (250) by more than a few erases.
+TEST_F(NffsTest, RewritingOneFileSpreadsTheErases) {
+  rig.chip.reset_erase_counts();
+  for (int i = 0; i < 1500; ++i) ASSERT_EQ(write_file("/hot", pattern(300, static_cast<unsigned>(i))), FFS_SUCCESS);
+  const auto& counts = rig.chip.erase_counts();
+  EXPECT_LE(*std::max_element(counts.begin(), counts.end()), 260u);
+  remount();
+  EXPECT_EQ(read_file("/hot"), pattern(300, 1499));
+  EXPECT_EQ(check(), 0u);
+}
+
 }  // namespace
