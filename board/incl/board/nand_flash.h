@@ -119,7 +119,6 @@ class NandFlash : public Device {
   std::vector<std::uint8_t> addr_;
   unsigned column_ = 0, row_ = 0;
   std::array<std::uint8_t, kPageBytes> prog_buf_{};
-  bool prog_touched_ = false;
   std::uint8_t last_cmd_ = 0;
   std::uint8_t status_ = 0xC0;
   unsigned id_pos_ = 0;

@@ -84,6 +84,15 @@ struct Fs {
 };
 Fs gs_fs;
 
+// The last chain position looked up, so that walks through a directory's slots
+// do not follow its chain from the start each time (forgotten at every table write).
+struct ChainHint {
+  bool valid;
+  u32 first, k, cluster;
+};
+ChainHint gs_hint{};
+void forget_hint() { gs_hint.valid = false; }
+
 void put16(u8* p, u16 v) {
   p[0] = static_cast<u8>(v >> 8);
   p[1] = static_cast<u8>(v);
@@ -210,6 +219,7 @@ u16 FAT_read(u32 c) {
 }
 
 bool FAT_write(u32 c, u16 v) {
+  forget_hint();
   if (c >= gs_fs.br.num_clusters) return false;
   FatSec* s = fat_cache_get(c / NFFS_FAT_PER_SECTOR);
   if (!s) return false;
@@ -326,8 +336,25 @@ int ffs_checkpoint() {
 }
 
 // ---- directory slots -------------------------------------------------------------------------------
+long chain_at_hinted(u32 first, u32 k) {
+  u32 c = first, i = 0;
+  if (gs_hint.valid && gs_hint.first == first && gs_hint.k <= k) {
+    c = gs_hint.cluster;
+    i = gs_hint.k;
+  } else if (!data_cluster(first)) {
+    return -1;
+  }
+  for (; i < k; ++i) {
+    const long n = chain_next(c);
+    if (n <= 0) return -1;
+    c = static_cast<u32>(n);
+  }
+  gs_hint = ChainHint{true, first, k, c};
+  return c;
+}
+
 bool slot_place(u32 dir, u32 s, u32* sector, u32* off) {
-  const long c = chain_at(dir, s / NFFS_SLOTS_PER_CLUSTER);
+  const long c = chain_at_hinted(dir, s / NFFS_SLOTS_PER_CLUSTER);
   if (c < 0) return false;
   const u32 in = s % NFFS_SLOTS_PER_CLUSTER;
   *sector = static_cast<u32>(c) * NFFS_SECTORS_IN_CLUSTER + in / 8;
@@ -707,7 +734,10 @@ bool check_dir(u32 dir, u32 parent, unsigned depth) {
 
 // ---- volume -----------------------------------------------------------------------------------------------
 
-void nffs_PowerOnReset() { gs_fs = Fs{}; }
+void nffs_PowerOnReset() {
+  gs_fs = Fs{};
+  forget_hint();
+}
 
 int ffsNotUsedArea(int vp_Drv, u32* pp_FirstSector, u32* pp_CacheCluster) {
   Fs& f = gs_fs;
@@ -732,6 +762,7 @@ int ffsNotUsedArea(int vp_Drv, u32* pp_FirstSector, u32* pp_CacheCluster) {
 int nffs_FormatVol(int vp_Drv) {
   if (vp_Drv != 0) return FFS_MEDIAERR;
   gs_fs = Fs{};
+  forget_hint();
   if (ftl_format(0) != FTL_OK || ftl_open(0) != FTL_OK) return FFS_MEDIAERR;
   FTL_STAT st{};
   ftl_stat(0, &st);
@@ -807,6 +838,7 @@ int nffs_MountVol(int vp_Drv) {
   Fs& f = gs_fs;
   if (f.mounted) return FFS_MOUNTED;
   f = Fs{};
+  forget_hint();
   const int o = ftl_open(0);
   if (o != FTL_OK && o != FTL_ALREADY_OPEN) return o == FTL_NO_MAP ? FFS_FORMATERR : FFS_MEDIAERR;
   FTL_STAT st{};
