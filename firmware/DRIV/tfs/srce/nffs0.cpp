@@ -81,6 +81,7 @@ struct Fs {
   DirHandle dh[kDirHandles]{};
   u32 repairs = 0;
   u8 check_bitmap[247]{};
+  bool wrote = false;  // a sector went to the translation layer since the last commit
 };
 Fs gs_fs;
 
@@ -131,7 +132,10 @@ void ffs_panic(const char* what) {
 
 // ---- device and transactions ----------------------------------------------------------------
 int dev_read(u32 sector, u8* buf) { return ftl_read(0, sector, buf) == FTL_OK ? FFS_SUCCESS : FFS_MEDIAERR; }
-int dev_write(u32 sector, const u8* buf) { return ftl_write(0, sector, buf) == FTL_OK ? FFS_SUCCESS : FFS_MEDIAERR; }
+int dev_write(u32 sector, const u8* buf) {
+  gs_fs.wrote = true;
+  return ftl_write(0, sector, buf) == FTL_OK ? FFS_SUCCESS : FFS_MEDIAERR;
+}
 
 // ---- block cache ---------------------------------------------------------------------------------
 int buf_flush(Buf& b) {
@@ -319,8 +323,12 @@ void ffs_begin_tr() {
   if (!ftl_q_in_tr(0)) ftl_begin_tr(0, 0);
 }
 
+// Syncs and commits; a transaction that wrote nothing (a read, a seek) writes
+// no map page: reading never wears the flash.
 int ffs_end_tr() {
   const int r = sync_vol_internal();
+  if (!gs_fs.wrote) return r;
+  gs_fs.wrote = false;
   ftl_setlog(0, 1, 0);
   const int c = ftl_commit_tr(0);
   return r != FFS_SUCCESS ? r : (c == FTL_OK ? FFS_SUCCESS : FFS_MEDIAERR);

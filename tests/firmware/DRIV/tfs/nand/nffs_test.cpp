@@ -413,6 +413,12 @@ TEST_F(NffsTest, PowerCutAtEveryOperationLeavesEveryFileOldOrNew) {
   }
   const std::uint64_t total = ends.back();
   ASSERT_GT(total, 100u);
+  // The cuts fall in area shifts and block exchanges too: the workload moved the
+  // alternate area along the ring and left exchanged pairs.
+  const MAP_PAGE_T* m = ftl_MapPage(0);
+  EXPECT_NE(m->AltStart, ftl_Config(0)->DataSize);
+  EXPECT_TRUE(std::any_of(m->swap_table, m->swap_table + FTL_SWAP_PAIRS,
+                          [](const SWAP_TBL_T& p) { return p.blkno1 != 0xFFFF; }));
   const board::NandFlash::CutEffect effects[] = {board::NandFlash::CutEffect::kNone,
                                                  board::NandFlash::CutEffect::kPartial,
                                                  board::NandFlash::CutEffect::kComplete};
