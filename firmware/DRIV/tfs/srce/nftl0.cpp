@@ -354,6 +354,41 @@ bool tracked(u16 phys) {
   return false;
 }
 
+// All pairs in use: pair (worn mod 16) = (A, B) gives way. A's contents (those
+// of ring position B) go into the worn block, B's (ring position A) home into A,
+// and the pair becomes (worn, B); the caller writes into B. The exchange is
+// logged (swap_log1 = worn, swap_log2 = A) while A is rewritten, so that an
+// open after a power loss puts A back as it was.
+u16 exchange_full(u16 worn) {
+  Ftl& f = F();
+  SWAP_TBL_T& s = f.map.swap_table[worn % FTL_SWAP_PAIRS];
+  const u16 a = s.blkno1, b = s.blkno2;
+  if (a == kFree || a == worn || b == worn || is_phy_new(a) || is_phy_new(b)) return worn;
+  if (!copy_block(a, worn)) return worn;
+  for (unsigned i = 0; i < f.ntr; ++i) {
+    Entry& e = f.tr[i];
+    for (u16* x : {&e.phy_old, &e.phy_new}) {
+      if (*x == a)
+        *x = worn;
+      else if (*x == b)
+        *x = a;
+      else if (*x == worn)
+        *x = b;
+    }
+  }
+  f.map.swap_log1 = worn;
+  f.map.swap_log2 = a;
+  write_l2(false);
+  if (!erase_plain(a)) return worn;
+  copy_block(b, a);
+  s = {worn, b};
+  f.map.swap_log1 = f.map.swap_log2 = kFree;
+  // The new pair reaches the flash before B, which holds nothing needed any more, is erased.
+  write_l2(false);
+  if (!erase_plain(b)) return worn;
+  return b;
+}
+
 // Exchanges a worn block (just erased) with a less used data block: the partner's
 // contents move into the worn block, the pair enters the swap table, and the
 // caller writes into the partner, which is handed back erased.
@@ -362,7 +397,7 @@ u16 exchange_new(u16 worn) {
   int slot = -1;
   for (unsigned i = 0; i < FTL_SWAP_PAIRS && slot < 0; ++i)
     if (f.map.swap_table[i].blkno1 == kFree) slot = static_cast<int>(i);
-  if (slot < 0) return worn;
+  if (slot < 0) return exchange_full(worn);
   u16 partner = kFree;
   bool copy = true;
   if (gp_ftl_Probe) {
@@ -385,8 +420,9 @@ u16 exchange_new(u16 worn) {
   if (copy && !copy_block(partner, worn)) return worn;
   f.map.swap_table[slot] = {worn, partner};
   repoint(worn, partner);
-  if (!erase_plain(partner)) return worn;
+  // The pair reaches the flash before the partner's old contents are erased.
   write_l2(false);
+  if (!erase_plain(partner)) return worn;
   return partner;
 }
 

@@ -237,3 +237,71 @@ TEST(FtlOpen, BlankChipHasNoMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A power cut at every operation of a run of commits that trigger block
+// exchanges (the first triggers are 5 and 10 erases) with data in the blocks
+// taken as partners: after each, the hot sector holds the version committed
+// last or the one being committed, and every other sector its contents.
+TEST(FtlPowerCut, CutsDuringExchangesLoseNothing) {
+  Rig rig;
+  ASSERT_EQ(ftl_format(0), FTL_OK);
+  ASSERT_EQ(ftl_open(0), FTL_OK);
+  std::vector<u32> cold;
+  for (u32 b = 1; b <= 12; ++b) cold.push_back(b * 32 + b);
+  auto put = [](u32 sector, unsigned v) { return ftl_write(0, sector, sector_data(sector, v).data()); };
+  auto holds = [](u32 sector, unsigned v) {
+    std::array<u8, 512> b{};
+    return ftl_read(0, sector, b.data()) == FTL_OK && b == sector_data(sector, v);
+  };
+  // Written twice: the first commit puts the blocks in alternate slots, the
+  // second back into their data blocks, where the exchange takes its partners.
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_EQ(ftl_begin_tr(0, 12), FTL_OK);
+    for (u32 s : cold) ASSERT_EQ(put(s, 1), FTL_OK);
+    ASSERT_EQ(ftl_commit_tr(0), FTL_OK);
+  }
+  ASSERT_EQ(ftl_close(0), FTL_OK);
+  const auto base = rig.chip.image();
+  constexpr unsigned kCommits = 30;
+  auto run = [&](std::vector<std::uint64_t>* ends) {
+    const std::uint64_t start = rig.chip.operations();
+    EXPECT_EQ(ftl_open(0), FTL_OK);
+    if (ends) ends->push_back(rig.chip.operations() - start);
+    for (unsigned v = 1; v <= kCommits; ++v) {
+      EXPECT_EQ(ftl_begin_tr(0, 1), FTL_OK);
+      EXPECT_EQ(put(0, v), FTL_OK);
+      EXPECT_EQ(ftl_commit_tr(0), FTL_OK);
+      if (ends) ends->push_back(rig.chip.operations() - start);
+    }
+  };
+  std::vector<std::uint64_t> ends;
+  rig.power_on();
+  rig.chip.reset_erase_counts();
+  run(&ends);
+  // The hot block's writes went over to its partner, data block 1 (block 6 after
+  // the masters and L1 blocks), which this run would otherwise never erase; the
+  // area shift that followed took the pair apart again.
+  ASSERT_GE(rig.chip.erase_counts()[6], 3u);
+  for (std::uint64_t cut = 1; cut <= ends.back(); ++cut) {
+    rig.chip.set_image(base);
+    rig.power_on();
+    rig.cut_at(cut, cut % 2 ? board::NandFlash::CutEffect::kPartial : board::NandFlash::CutEffect::kComplete);
+    try {
+      run(nullptr);
+      FAIL() << "no cut at " << cut;
+    } catch (const nand_rig::PowerCut&) {
+    }
+    // Commit k was under way (0: the open).
+    const unsigned k = static_cast<unsigned>(std::lower_bound(ends.begin(), ends.end(), cut) - ends.begin());
+    rig.power_on();
+    ASSERT_EQ(ftl_open(0), FTL_OK) << cut;
+    if (k > 0) {
+      ASSERT_TRUE(holds(0, k) || k == 1 || holds(0, k - 1)) << "cut " << cut << " in commit " << k;
+    }
+    for (u32 s : cold) ASSERT_TRUE(holds(s, 1)) << "cut " << cut << " in commit " << k << ": sector " << s;
+  }
+}
+
+}  // namespace
