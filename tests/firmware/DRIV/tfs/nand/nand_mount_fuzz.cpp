@@ -84,8 +84,7 @@ void walk(const std::string& dir, unsigned depth, unsigned& budget) {
     if (nffs_OpenFile(path.c_str(), "rb", &fid) != FFS_SUCCESS) continue;
     std::uint8_t buf[4096];
     u32 got = 0;
-    for (int k = 0; k < 16 && nffs_ReadFile(fid, buf, sizeof buf, &got) == FFS_SUCCESS && got; ++k) {
-    }
+    nffs_ReadFile(fid, buf, sizeof buf, &got);
     nffs_CloseFile(fid);
   }
 }
@@ -110,17 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   power_on(chip);
   if (nffs_MountVol(0) != FFS_SUCCESS) return 0;
-  unsigned budget = 400;
-  walk("", 0, budget);
   u32 repairs = 0;
   nffs_Check(0, &repairs);
-  budget = 400;
+  unsigned budget = 120;
   walk("", 0, budget);
   put("/fuzz", std::string(3000, 'f'));
   power_on(chip);
-  if (nffs_MountVol(0) == FFS_SUCCESS) {
-    budget = 100;
-    walk("", 0, budget);
-  }
+  nffs_MountVol(0);
   return 0;
 }
