@@ -157,7 +157,12 @@ int GBBM_LoadBadMapTable() {
   for (unsigned m = 0; m < found; ++m)
     for (unsigned p = 0; p < FM_PAGES_PER_BLOCK; ++p) {
       const u32 row = gs_bbm.map_block[m] * FM_PAGES_PER_BLOCK + p;
-      if (!raw_read(row, page)) continue;
+      // A page whose spare area is blank carries neither ECC nor completion mark: no map.
+      u8 spare[FM_SPARE_SIZE];
+      if (FM_OEMRead(row, FM_AREA_SPARE, spare, FM_SPARE_SIZE) != FM_OK) continue;
+      bool written = false;
+      for (u8 v : spare) written = written || v != 0xFF;
+      if (!written || !raw_read(row, page)) continue;
       const u16 type = be16(page);
       bool candidate = false;
       if (type == 0xFDFE || type == 0xFEFE || type == GBBM_TRANS_WRITE || type == GBBM_TRANS_ERASE) {

@@ -254,6 +254,15 @@ bool all_ff(const u8* p, unsigned n) {
   return true;
 }
 
+// Reads a page of the layer's own (configuration or map) only when its spare
+// area says it is complete (Flag2 0x3F 0xFF): the others are not read whole.
+bool rd_complete(u16 phys, unsigned page, u8* buf) {
+  u8 spare[FM_SPARE_SIZE];
+  if (FDM_Read_Spare(0, phys, page, spare) != FDM_SUCCESS) return false;
+  if (spare[FM_SPARE_FLAG2] != 0x3F || spare[FM_SPARE_FLAG2 + 1] != 0xFF) return false;
+  return rd(phys, page, buf, FM_PAGE_SIZE);
+}
+
 bool erase_plain(u16 phys) {
   ++F().shift_erase_count;
   if (FDM_Erase(0, phys) == 0) return true;
@@ -754,13 +763,13 @@ int ftl_open(int vp_Drv) {
   u16 masters[2] = {kFree, kFree};
   unsigned n = 0;
   for (u16 b = 0; b < 6 && n < 2; ++b)
-    if (rd(b, 0, glob_buf, FM_PAGE_SIZE) && decode_config(glob_buf, f.cfg)) masters[n++] = b;
+    if (rd_complete(b, 0, glob_buf) && decode_config(glob_buf, f.cfg)) masters[n++] = b;
   if (n == 0) return FTL_NO_MAP;
   if (n == 1) masters[1] = masters[0];
   bool have = false;
   for (int p = kPages - 1; p >= 0 && !have; --p)
     for (u16 mb : masters)
-      if (!have && rd(mb, static_cast<u32>(p), glob_buf, FM_PAGE_SIZE) && decode_config(glob_buf, f.cfg)) have = true;
+      if (!have && rd_complete(mb, static_cast<u32>(p), glob_buf) && decode_config(glob_buf, f.cfg)) have = true;
   if (!have) return FTL_NO_MAP;
   if (f.cfg.AltSize >= 204) return FTL_TOO_SMALL;
   if (!config_sane(f.cfg)) return FTL_NO_MAP;
@@ -769,7 +778,7 @@ int ftl_open(int vp_Drv) {
   int l1_blk = -1, l1_pg = -1, l2_blk = -1, l2_pg = -1;
   for (unsigned b = 0; b < FTL_L1_SIZE; ++b)
     for (unsigned p = 0; p < kPages; ++p)
-      if (rd(l1_phys(b), p, glob_buf, FM_PAGE_SIZE) && decode_map(glob_buf, f.cfg, cand) &&
+      if (rd_complete(l1_phys(b), p, glob_buf) && decode_map(glob_buf, f.cfg, cand) &&
           (l1_blk < 0 || cand.map_seq > l1.map_seq)) {
         l1 = cand;
         l1_blk = static_cast<int>(b);
@@ -779,7 +788,7 @@ int ftl_open(int vp_Drv) {
   f.map = l1;
   for (unsigned b = 0; b + 1 < FTL_L2_SIZE; ++b)
     for (unsigned p = 0; p < kPages; ++p)
-      if (rd(l2_phys(b), p, glob_buf, FM_PAGE_SIZE) && decode_map(glob_buf, f.cfg, cand) &&
+      if (rd_complete(l2_phys(b), p, glob_buf) && decode_map(glob_buf, f.cfg, cand) &&
           cand.L2_map_start == l1.L2_map_start && (l2_blk < 0 || cand.map_seq > l2.map_seq)) {
         l2 = cand;
         l2_blk = static_cast<int>(b);
