@@ -398,6 +398,20 @@ TEST_F(NffsTest, ScriptedWorkloadLeavesDirectoriesAndTableConsistent) {
   EXPECT_EQ(v.UsedClusters, used);
 }
 
+// Every operation is cut; a sanitizer build (many times slower) cuts every
+// fifth one, which still meets every kind of step and all three effects.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kCutStride = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uint64_t kCutStride = 5;
+#else
+constexpr std::uint64_t kCutStride = 1;
+#endif
+#else
+constexpr std::uint64_t kCutStride = 1;
+#endif
+
 // A power cut at every program and erase of the workload (effects in turn:
 // nothing, half the bits, complete), each followed by a power-on and a mount:
 // the volume is consistent and every file is as before or as after the step cut.
@@ -422,7 +436,7 @@ TEST_F(NffsTest, PowerCutAtEveryOperationLeavesEveryFileOldOrNew) {
   const board::NandFlash::CutEffect effects[] = {board::NandFlash::CutEffect::kNone,
                                                  board::NandFlash::CutEffect::kPartial,
                                                  board::NandFlash::CutEffect::kComplete};
-  for (std::uint64_t cut = 1; cut <= total; ++cut) {
+  for (std::uint64_t cut = 1; cut <= total; cut += kCutStride) {
     rig.chip.set_image(base);
     rig.power_on();
     ASSERT_EQ(nffs_MountVol(0), FFS_SUCCESS);
