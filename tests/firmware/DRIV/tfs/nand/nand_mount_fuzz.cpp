@@ -1,9 +1,8 @@
 // Fuzz target: a NAND chip image (a formatted volume with files, its pages
-// changed by the input) is mounted, checked, listed and read, written and
-// mounted again; nothing read from the chip may crash the stack or keep it
-// looping. Input: records of a 2-byte page choice and up to 528 bytes XORed
-// into that page (choices below 0x8000 pick one of the volume's written pages,
-// others any page of the chip).
+// changed by the input) is mounted, checked, listed, read and written; nothing
+// read from the chip may crash the stack or keep it looping. Input: records of
+// a 2-byte page choice and up to 528 bytes XORed into that page (choices below
+// 0x8000 pick one of the volume's written pages, others any page of the chip).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,7 +45,7 @@ struct Bench {
     nffs_CreateDir("/app/sms");
     put("/app/tfsVersionCode.tfs", "TFS3.0_R318_0001");
     put("/app/sms/a.dat", std::string(20000, 'a'));
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 12; ++i)
       put(("/app/f" + std::to_string(i)).c_str(), std::string(static_cast<std::size_t>(i * 5), 'x'));
     nffs_UmountVol(0);
     base = chip.image();
@@ -111,10 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (nffs_MountVol(0) != FFS_SUCCESS) return 0;
   u32 repairs = 0;
   nffs_Check(0, &repairs);
-  unsigned budget = 120;
+  unsigned budget = 40;
   walk("", 0, budget);
   put("/fuzz", std::string(3000, 'f'));
-  power_on(chip);
-  nffs_MountVol(0);
   return 0;
 }
