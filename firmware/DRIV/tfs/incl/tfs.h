@@ -47,6 +47,19 @@ bool tfs_VersionFileValid();
 // Writes the version file (new content first, then renamed over any old one); 0 or the error number.
 int tfs_WriteVersionFile();
 
+// ---- NAND volume start (not called in this build) -------------------------------------------------
+// Mounts the NAND volume (a chip without a file system is formatted first),
+// checks its version file and creates the 31 directories; a missing or wrong
+// version file formats this volume only and writes it anew. A mount that still
+// fails is the blocking error TFS_ERR_NAND_MOUNT | result. Always false.
+bool FileSystemInit();
+void tfs_CreateDirectories();
+inline constexpr u32 TFS_ERR_NAND_MOUNT = 0x41414100;
+extern bool gv_tfs_Mounted;
+// Index and code of the first directory that could not be created (-1, 0 none).
+extern int a_tfs_CreateDirFailIndex[1];
+extern int a_tfs_CreateDirFailCode[1];
+
 // ---- file API by application directory ---------------------------------------------------
 typedef s32 TFS_ERROR;
 typedef struct st_DIR_ENTRY {

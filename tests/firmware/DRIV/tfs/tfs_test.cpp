@@ -10,6 +10,7 @@
 #include "ffs/volume.h"
 #include "file_rig.h"
 #include "gfl.h"
+#include "nffs.h"
 #include "tfs.h"
 
 namespace {
@@ -296,6 +297,36 @@ TEST_F(TfsOnVolume, EmptyingDirectories) {
   EXPECT_EQ(recursive, 0);
   EXPECT_EQ(deep, -1) << "emptied recursively and removed";
   EXPECT_EQ(missing, -1);
+}
+
+// The two NAND operations bridged onto the generic file layer.
+TEST_F(TfsOnVolume, NandAttributeAndCountOperationsUseTheFileLayer) {
+  int attr_ok = -9, attr_missing = -9, attr_long = -9, count_result = -9;
+  u32 count = 0;
+  t_gfl_Stat st{};
+  std::vector<std::string> names;
+  ASSERT_TRUE(rig.run([&] {
+    TFFS_01CreateFile(kTest, "a", "1", 1);
+    TFFS_01CreateFile(kTest, "b", "22", 2);
+    attr_ok = ffsChangeFileAttr("/app/test/a", FM_READONLY);
+    gfl05_06Stat("/app/test/a", &st);
+    attr_missing = ffsChangeFileAttr("/app/test/none", FM_NORMAL);
+    attr_long = ffsChangeFileAttr(("/app/test/" + std::string(300, 'x')).c_str(), FM_NORMAL);
+    t_gfl_DIR* d = gfl04_02Opendir("/app/test");
+    while (t_gfl_dirent* e = gfl04_03Readdir(d)) names.push_back(e->v_gfl_d_name);
+    gfl04_01Closedir(d);
+    d = gfl04_02Opendir("/app/test");
+    count_result = ffsGetNumOfFiles(d, &count, kTest);
+    gfl04_01Closedir(d);
+  }));
+  EXPECT_EQ(attr_ok, FFS_SUCCESS);
+  EXPECT_EQ(st.s_gfl_st_mode & 0777, 4u);  // FM_READONLY: mode 4
+  EXPECT_EQ(attr_missing, FFS_ERROR);
+  EXPECT_EQ(attr_long, FFS_INVALIDPATH);  // the file layer's GFL_ENAMETOOLONG
+  EXPECT_EQ(count_result, FFS_SUCCESS);
+  // Every entry the directory lists whose status can be taken: ".", "..", a and b.
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b"}));
+  EXPECT_EQ(count, 4u);
 }
 
 }  // namespace
