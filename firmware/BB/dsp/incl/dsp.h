@@ -57,6 +57,26 @@ extern s8 v_dsp_LlcTiming;
 extern u16 v_dsp_LlcSemProduce;
 extern u32 v_dsp_DSPFeaturesConfig;
 extern s32 v_dsp_CAFC_value;
+// Deferred feature call of the flush (a DSP feature download and start, made
+// v_dsp_FlagRequest flushes later; 5 more when a packet data channel starts
+// within 3 frames of it).
+struct st_dsp_DwlDSP;
+extern u8 v_dsp_FlagRequest;
+// PA ramp bookkeeping: which packet ramp table is current (0: the second),
+// which the next packet build fills, and the traffic loop's mute.
+extern u8 v_dsp_CurrentPowerArray, v_dsp_Power1, v_dsp_Tchloop_Mute;
+extern void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*);
+extern const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params;
+// Frame number (modulo 42432) at which a packet data channel starts (0xFFFF: none)
+// and the flushes until it is forgotten.
+extern u16 v_dsp_NextPdtchExecTime;
+extern u8 v_dsp_PdtchExecTimer;
+// Deferred MIDI stop: flushes until it is made, and its confirmation.
+extern u8 v_dsp_MwDelay;
+extern void (*pp_save_ReturnStopCnf_Fct)();
+void DSP21_1StopMidiPlaybackBis(void (*pp_ReturnStopCnf)());
+// Audio features switched on or off at the end of a frame (called by the flush).
+void DSP9_5CtrlActivateAudioFeatures();
 typedef struct st_dsp_PdchDesc {
   u16 Mode, USF, TS_USFNb;
 } t_dsp_PdchDesc;

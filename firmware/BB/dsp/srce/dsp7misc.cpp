@@ -9,6 +9,7 @@
 #include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "hw.h"
+#include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
 
@@ -93,8 +94,12 @@ bool dsp7_Table(u16 table, u16 offset, std::initializer_list<u16> data) {
 
 void dsp7_CommonTail() {
   v_dsp_NewRampSent = 0;
+  v_dsp_Power1 = 0;
   v_dsp_CondRach = 0;
   v_dsp_Rachwaitframe = 0;
+  std::memcpy(a_pa_OldRamp, a_pa_NullRamp, sizeof a_pa_OldRamp);
+  std::memcpy(a_pa_Ramp, a_pa_NullRamp, sizeof a_pa_Ramp);
+  v_dsp_Tchloop_Mute = 0;
 }
 
 bool dsp7_FullStart() {
@@ -151,6 +156,7 @@ bool dsp7_FullStart() {
   hw_busy_wait(1000);
 
   // 12: buffers.
+  v_pa_TxPower = 5;
   p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
   p_dsp_SciBuffPtr = a_dsp_SciBuffer;
   v_dsp_DownBuffer = 0;
@@ -193,12 +199,15 @@ bool dsp7_FullStart() {
   log.stamp(0xAD02);
   log.commit();
 
-  // 16: radio parameters, time-base registers.
+  // 16: radio parameters, ramp shapes, time-base registers, audio muted, the
+  // codec's registers in the serial-control buffer.
   RF0_1InitRAMRadioParameter();
+  PA0_2InitHammingValue();
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
   hw_write8(0xFFFF950F, 0);
-  u16* v_SciNoted = p_dsp_SciBuffPtr;
+  DSP9_2MutingAudio(1, 1);
+  BAI0_0InitCodecRegisters();
 
   // 17: first records.
   dsp0_NextJob(0x07);
@@ -230,8 +239,8 @@ bool dsp7_FullStart() {
       !dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003}))
     return false;
 
-  // 20.
-  p_dsp_SciBuffPtr = v_SciNoted;
+  // 20. The codec's words stay in the serial-control buffer for the first
+  // flush: winding its pointer back would leave the codec uninitialised.
   p_TRA_BuffPtr = v_LogAfter;
   v_dsp_LlcSemProduce = 0;
   v_dsp_LlcTiming = 0;

@@ -7,6 +7,9 @@
 #include "rtkgener.h"
 
 extern s32 v_rf_RadioTemperature;
+// Transceiver values of the calibration: crystal DAC start value and the
+// configuration words of registers 0x05 and 0x08.
+extern u16 v_rf_DcxoCdac, v_rf_Config05h, v_rf_Config08h;
 // Transceiver set-up at the DSP start (RAM copy of the radio parameters), the
 // refresh of its registers by serial-control records in the first frames, and
 // the radio signal state (operation, band).

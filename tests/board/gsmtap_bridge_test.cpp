@@ -1,0 +1,184 @@
+// The bridge between the radio environment and a GSMTAP network over UDP,
+// against a loopback fixture: downlink blocks enter only whole and as GSMTAP
+// v2 Um, the first block numbers the cell's frames, the uplink leaves as the
+// GSMTAP header of the standard layout, and the pacing follows 4.615 ms a frame
+// on an injected clock.
+#include "board/gsmtap_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "gsmtap_fixture.h"
+
+namespace {
+
+using board::AirCell;
+using board::AirChannel;
+using board::GsmtapBridge;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kSi3 = {0x49, 0x06, 0x1B, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x49, 0x03,
+                    0x05, 0x27, 0x47, 0x40, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(net_.ok());
+    GsmtapBridge::Config c;
+    c.downlink_address = "127.0.0.1";
+    c.downlink_port = 0;
+    c.uplink_address = "127.0.0.1";
+    c.uplink_port = net_.port();
+    c.pacing = false;
+    std::string error;
+    ASSERT_TRUE(bridge_.open(c, &error)) << error;
+    ASSERT_NE(bridge_.downlink_port(), 0);
+    bridge_.set_handset_frame([this] { return handset_frame_; });
+    ASSERT_TRUE(bridge_.attach(air_, AirCell{62, 7, 0, -70, 0, 5}));
+  }
+  GsmtapFixture net_;
+  GsmtapBridge bridge_;
+  board::Air air_;
+  std::uint64_t handset_frame_ = 100;
+};
+
+TEST_F(Bridge, DownlinkBlockIsHeardOnItsChannelAndNumbersTheCellsFrames) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 2 * 51 + 2, 1, kSi3)));
+  auto b = air_.receive(62, 0, 2 * 51 + 2);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->kind, AirChannel::kBcch);
+  EXPECT_EQ(Bytes(b->data.begin(), b->data.end()), kSi3);
+  // The handset's frame 100 is the network's 104 from now on.
+  ASSERT_NE(air_.cell(62), nullptr);
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 104u);
+  // Taken once.
+  EXPECT_FALSE(air_.receive(62, 0, 2 * 51 + 2));
+  EXPECT_EQ(bridge_.refused(), 0u);
+}
+
+TEST_F(Bridge, BlockStampedWithALaterFrameOfItsFourIsFound) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 2, 1000 + 3, 5, Bytes(23, 0x2B))));
+  EXPECT_FALSE(air_.receive(62, 2, 1004));
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 2, 1000 + 3, 5, Bytes(23, 0x2B))));
+  auto b = air_.receive(62, 2, 1000);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->kind, AirChannel::kPch);
+}
+
+struct BadCase {
+  const char* name;
+  Bytes datagram;
+};
+class BridgeRefuses : public Bridge, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BridgeRefuses, DatagramThatIsNoWholeDownlinkBlock) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GetParam().datagram));
+  EXPECT_EQ(bridge_.poll(), 0u);
+  EXPECT_EQ(bridge_.refused(), 1u);
+  EXPECT_EQ(bridge_.waiting(), 0u);
+}
+
+Bytes with(Bytes d, std::size_t at, std::uint8_t v) {
+  d[at] = v;
+  return d;
+}
+const Bytes kGood = GsmtapFixture::downlink(62, 0, 104, 1, kSi3);
+
+INSTANTIATE_TEST_SUITE_P(Input, BridgeRefuses,
+                         ::testing::Values(BadCase{"version3", with(kGood, 0, 3)},
+                                           BadCase{"short", Bytes(kGood.begin(), kGood.begin() + 15)},
+                                           BadCase{"headerPastEnd", with(kGood, 1, 11)},
+                                           BadCase{"typeAbis", with(kGood, 2, 2)},
+                                           BadCase{"timeslot8", with(kGood, 3, 8)},
+                                           BadCase{"uplink", with(kGood, 4, 0x40)},
+                                           BadCase{"arfcn2000", with(with(kGood, 4, 0x07), 5, 0xD0)},
+                                           BadCase{"fnPastHyperframe", with(kGood, 8, 0x7F)},
+                                           BadCase{"blockOf22", Bytes(kGood.begin(), kGood.end() - 1)},
+                                           BadCase{"blockOf24",
+                                                   [] {
+                                                     Bytes d = kGood;
+                                                     d.push_back(0x2B);
+                                                     return d;
+                                                   }()}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Bridge, UplinkLeavesAsGsmtapUmWithTheUplinkFlag) {
+  air_.transmit(62, 0, 51 + 20, AirChannel::kRach, {0x23});
+  auto got = net_.received();
+  ASSERT_EQ(got.size(), 1u);
+  // version 2, 4 words, Um, timeslot 0, ARFCN 62 | uplink, signal, SNR, FN 71, RACH, antenna, sub-slot, spare, RA.
+  EXPECT_EQ(got[0], (Bytes{2, 4, 1, 0, 0x40, 62, 0, 0, 0, 0, 0, 71, 3, 0, 0, 0, 0x23}));
+  EXPECT_EQ(bridge_.sent(), 1u);
+}
+
+TEST_F(Bridge, WaitingBlocksAreBounded) {
+  // In batches the socket's receive buffer holds.
+  for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, i, 2, Bytes(23, 0x2B))));
+    if (i % 64 == 63) bridge_.poll();
+  }
+  bridge_.poll();
+  EXPECT_EQ(bridge_.waiting(), GsmtapBridge::kMaxBlocks);
+  // The oldest went first.
+  AirChannel k{};
+  EXPECT_FALSE(bridge_.block(62, 0, 0, k));
+  EXPECT_TRUE(bridge_.block(62, 0, GsmtapBridge::kMaxBlocks + 9, k));
+}
+
+TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
+  using namespace std::chrono;
+  GsmtapBridge b;
+  GsmtapBridge::Config c;
+  c.downlink_address = "127.0.0.1";
+  c.downlink_port = 0;
+  c.uplink_address = "127.0.0.1";
+  ASSERT_TRUE(b.open(c));
+  const GsmtapBridge::TimePoint t0{};
+  GsmtapBridge::TimePoint now = t0 + seconds(5);
+  std::vector<nanoseconds> waits;
+  b.set_clock([&] { return now; },
+              [&](GsmtapBridge::TimePoint until) {
+                waits.push_back(until - (t0 + seconds(5)));
+                now = until;
+              });
+  b.pace(1000);  // the first frame starts the clock
+  EXPECT_TRUE(waits.empty());
+  b.pace(1001);
+  b.pace(1013);  // 26 frames are 120 ms
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0], nanoseconds(4'615'385));
+  EXPECT_EQ(waits[1], 13 * nanoseconds(4'615'385));
+  // A frame already past is not waited for.
+  now += milliseconds(100);
+  b.pace(1014);
+  EXPECT_EQ(waits.size(), 2u);
+  // Across the hyperframe's end the frames keep counting.
+  GsmtapBridge w;
+  ASSERT_TRUE(w.open(c));
+  waits.clear();
+  now = t0 + seconds(5);
+  w.set_clock([&] { return now; },
+              [&](GsmtapBridge::TimePoint until) {
+                waits.push_back(until - (t0 + seconds(5)));
+                now = until;
+              });
+  w.pace(board::Air::kHyperframe - 1);
+  w.pace(1);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0], 2 * nanoseconds(4'615'385));
+}
+
+TEST(BridgeOpen, BadAddressIsRefusedWithItsReason) {
+  GsmtapBridge b;
+  GsmtapBridge::Config c;
+  c.downlink_address = "not-an-address";
+  std::string error;
+  EXPECT_FALSE(b.open(c, &error));
+  EXPECT_FALSE(b.is_open());
+  EXPECT_NE(error.find("bad address"), std::string::npos);
+}
+
+}  // namespace
