@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -179,6 +185,70 @@ TEST(BridgeOpen, BadAddressIsRefusedWithItsReason) {
   EXPECT_FALSE(b.open(c, &error));
   EXPECT_FALSE(b.is_open());
   EXPECT_NE(error.find("bad address"), std::string::npos);
+}
+
+// The groups of a virtual base station (239.193.23.1 down, .2 up) on the
+// loopback interface, on free ports. Needs multicast on the loopback interface
+// (a network namespace with "ip link set lo multicast on" and a route for
+// 224.0.0.0/4); without it the case is skipped, saying so.
+TEST(BridgeMulticast, DefaultGroupsCarryBothWays) {
+  // The network's end: joined to the uplink group, sending to the downlink group.
+  int net = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(net, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(net, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(net, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::uint16_t net_port = ntohs(a.sin_port);
+  ip_mreq m{};
+  ::inet_pton(AF_INET, "239.193.23.2", &m.imr_multiaddr);
+  ::inet_pton(AF_INET, "127.0.0.1", &m.imr_interface);
+  in_addr itf{};
+  ::inet_pton(AF_INET, "127.0.0.1", &itf);
+  unsigned char loop = 1;
+  if (::setsockopt(net, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0 ||
+      ::setsockopt(net, IPPROTO_IP, IP_MULTICAST_IF, &itf, sizeof itf) != 0 ||
+      ::setsockopt(net, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast on the loopback interface here";
+  }
+
+  GsmtapBridge b;
+  GsmtapBridge::Config c;  // the default groups
+  c.downlink_port = 0;
+  c.uplink_port = net_port;
+  c.pacing = false;
+  std::string error;
+  if (!b.open(c, &error)) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast on the loopback interface here: " << error;
+  }
+  board::Air air;
+  b.set_handset_frame([] { return std::uint64_t{0}; });
+  ASSERT_TRUE(b.attach(air, AirCell{868, 7, 0, -70, 0, 5}));
+
+  sockaddr_in down{};
+  down.sin_family = AF_INET;
+  down.sin_port = htons(b.downlink_port());
+  ::inet_pton(AF_INET, "239.193.23.1", &down.sin_addr);
+  const Bytes d = GsmtapFixture::downlink(868, 0, 2, 1, kSi3);
+  if (::sendto(net, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&down), sizeof down) !=
+      static_cast<ssize_t>(d.size())) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast route on the loopback interface here";
+  }
+  auto heard = air.receive(868, 0, 2);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(Bytes(heard->data.begin(), heard->data.end()), kSi3);
+
+  air.transmit(868, 0, 20, AirChannel::kRach, {0x05});
+  std::array<std::uint8_t, 64> buf{};
+  ssize_t n = ::recv(net, buf.data(), buf.size(), MSG_DONTWAIT);
+  ::close(net);
+  ASSERT_EQ(n, 17);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + n), (Bytes{2, 4, 1, 0, 0x43, 0x64, 0, 0, 0, 0, 0, 20, 3, 0, 0, 0, 0x05}));
 }
 
 }  // namespace
