@@ -64,8 +64,9 @@ bool GsmtapBridge::open(const Config& config, std::string* error) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(config.downlink_port);
-  // A group is received on the wildcard address (what arrives for the group); a unicast address is bound itself.
-  a.sin_addr = down_multicast ? in_addr{htonl(INADDR_ANY)} : down;
+  // Bound to the group (or the unicast address) itself: a wildcard socket would
+  // also get the uplink group that a base station on this host joined.
+  a.sin_addr = down;
   if (::bind(rx_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     bool r = fail(error, "downlink bind");
     close();
@@ -75,6 +76,8 @@ bool GsmtapBridge::open(const Config& config, std::string* error) {
     ip_mreq m{};
     m.imr_multiaddr = down;
     m.imr_interface = itf;
+    int none = 0;
+    ::setsockopt(rx_, IPPROTO_IP, IP_MULTICAST_ALL, &none, sizeof none);
     if (::setsockopt(rx_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) {
       bool r = fail(error, "downlink group");
       close();
@@ -162,6 +165,12 @@ void GsmtapBridge::take(const Downlink& d) {
     const std::uint64_t now = handset_frame_() % Air::kHyperframe;
     air_->set_fn_base(cell_arfcn_, static_cast<std::uint32_t>((d.fn + Air::kHyperframe - now) % Air::kHyperframe));
     numbered_ = true;
+    // The network is at this frame now: the pacing counts from here.
+    if (config_.pacing) {
+      paced_ = true;
+      wall0_ = now_();
+      fn0_ = d.fn;
+    }
   }
   blocks_[{d.fn, d.arfcn, d.ts}] = {d.kind, d.data};
   while (blocks_.size() > kMaxBlocks) blocks_.erase(blocks_.begin());
@@ -188,7 +197,7 @@ std::size_t GsmtapBridge::poll() {
 std::optional<std::vector<std::uint8_t>> GsmtapBridge::block(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                              AirChannel& kind) {
   poll();
-  pace((fn + 3) % Air::kHyperframe);  // the block's last frame
+  pace((fn + 4) % Air::kHyperframe);  // the end of the block's last frame
   poll();
   // A network may stamp a block with any of its four frames.
   for (std::uint32_t k = 0; k < 4; ++k) {
@@ -203,7 +212,8 @@ std::optional<std::vector<std::uint8_t>> GsmtapBridge::block(std::uint16_t arfcn
 }
 
 std::vector<std::uint8_t> GsmtapBridge::uplink_datagram(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
-                                                        AirChannel kind, const std::vector<std::uint8_t>& data) {
+                                                        AirChannel kind, const std::vector<std::uint8_t>& data,
+                                                        std::int8_t signal_dbm, std::int8_t snr) {
   const std::uint16_t a = static_cast<std::uint16_t>((arfcn & 0x3FF) | kUplinkFlag);
   // version, header words, Um, timeslot, ARFCN, signal, SNR, FN, sub-type, antenna, sub-slot, spare.
   std::vector<std::uint8_t> g(16 + data.size(), 0);
@@ -213,6 +223,8 @@ std::vector<std::uint8_t> GsmtapBridge::uplink_datagram(std::uint16_t arfcn, std
   g[3] = ts;
   g[4] = static_cast<std::uint8_t>(a >> 8);
   g[5] = static_cast<std::uint8_t>(a);
+  g[6] = static_cast<std::uint8_t>(signal_dbm);
+  g[7] = static_cast<std::uint8_t>(snr);
   for (int k = 0; k < 4; ++k) g[8 + k] = static_cast<std::uint8_t>(fn >> (24 - 8 * k));
   g[12] = static_cast<std::uint8_t>(kind);
   for (std::size_t k = 0; k < data.size(); ++k) g[16 + k] = data[k];
@@ -222,8 +234,9 @@ std::vector<std::uint8_t> GsmtapBridge::uplink_datagram(std::uint16_t arfcn, std
 bool GsmtapBridge::send(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                         const std::vector<std::uint8_t>& data) {
   if (tx_ < 0 || arfcn > 1023 || ts > 7 || data.empty() || data.size() > 23) return false;
-  pace(fn);
-  const auto g = uplink_datagram(arfcn, ts, fn % Air::kHyperframe, kind, data);
+  pace((fn + 1) % Air::kHyperframe);  // the end of the frame it is sent in: never ahead of the network
+  const auto g =
+      uplink_datagram(arfcn, ts, fn % Air::kHyperframe, kind, data, config_.uplink_signal_dbm, config_.uplink_snr);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(config_.uplink_port);

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -115,8 +117,9 @@ TEST_F(Bridge, UplinkLeavesAsGsmtapUmWithTheUplinkFlag) {
   air_.transmit(62, 0, 51 + 20, AirChannel::kRach, {0x23});
   auto got = net_.received();
   ASSERT_EQ(got.size(), 1u);
-  // version 2, 4 words, Um, timeslot 0, ARFCN 62 | uplink, signal, SNR, FN 71, RACH, antenna, sub-slot, spare, RA.
-  EXPECT_EQ(got[0], (Bytes{2, 4, 1, 0, 0x40, 62, 0, 0, 0, 0, 0, 71, 3, 0, 0, 0, 0x23}));
+  // version 2, 4 words, Um, timeslot 0, ARFCN 62 | uplink, signal -60 dBm, SNR 20, FN 71, RACH, antenna,
+  // sub-slot, spare, RA.
+  EXPECT_EQ(got[0], (Bytes{2, 4, 1, 0, 0x40, 62, 0xC4, 20, 0, 0, 0, 71, 3, 0, 0, 0, 0x23}));
   EXPECT_EQ(bridge_.sent(), 1u);
 }
 
@@ -248,7 +251,59 @@ TEST(BridgeMulticast, DefaultGroupsCarryBothWays) {
   ssize_t n = ::recv(net, buf.data(), buf.size(), MSG_DONTWAIT);
   ::close(net);
   ASSERT_EQ(n, 17);
-  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + n), (Bytes{2, 4, 1, 0, 0x43, 0x64, 0, 0, 0, 0, 0, 20, 3, 0, 0, 0, 0x05}));
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + n),
+            (Bytes{2, 4, 1, 0, 0x43, 0x64, 0xC4, 20, 0, 0, 0, 20, 3, 0, 0, 0, 0x05}));
+}
+
+// Against a real virtual base station (osmo-bts-virtual with osmo-bsc, cell on
+// ARFCN 868 with a combined CCCH, in a network namespace whose loopback carries
+// multicast): run with HANDSET_VIRTUAL_BTS=1 inside that namespace. The bridge
+// paces in wall time here (a real network runs in real time): the handset
+// hears SI3, sends an access burst in a RACH slot and hears its Immediate
+// Assignment, whose request reference carries the RA and the burst's frame.
+TEST(BridgeVirtualBts, Si3AndAnImmediateAssignmentForTheAccessBurst) {
+  const char* on = std::getenv("HANDSET_VIRTUAL_BTS");
+  if (on == nullptr || std::string(on) != "1") GTEST_SKIP() << "no virtual base station (HANDSET_VIRTUAL_BTS=1)";
+  GsmtapBridge b;
+  std::string error;
+  ASSERT_TRUE(b.open(GsmtapBridge::Config{}, &error)) << error;
+  board::Air air;
+  b.set_handset_frame([] { return std::uint64_t{0}; });
+  ASSERT_TRUE(b.attach(air, AirCell{868, 63, 0, -70, 0, 5}));
+  // The first block numbers the frames (handset frame 0 = the network's frame then).
+  const auto t0 = std::chrono::steady_clock::now();
+  while (b.poll() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "nothing from the base station";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::uint32_t fn = board::Air::frame_number(*air.cell(868), 0);
+  bool si3 = false;
+  for (int i = 0; i < 8 * 51 && !si3; ++i, ++fn) {
+    auto blk = air.receive(868, 0, fn % board::Air::kHyperframe);
+    if (blk && blk->kind == AirChannel::kBcch && blk->data[2] == 0x1B) {
+      si3 = true;
+      EXPECT_EQ(blk->data[3], 0x00);  // cell identity 1
+      EXPECT_EQ(blk->data[4], 0x01);
+    }
+  }
+  ASSERT_TRUE(si3) << "no SI3 in 8 multiframes";
+  // A RACH slot of the combined CCCH (t3 = 20).
+  std::uint32_t rach = fn + 51 - fn % 51 + 20;
+  air.transmit(868, 0, rach % board::Air::kHyperframe, AirChannel::kRach, {0x05});
+  bool assigned = false;
+  for (fn = rach; fn < rach + 4 * 51 && !assigned; ++fn) {
+    auto blk = air.receive(868, 0, fn % board::Air::kHyperframe);
+    if (!blk || blk->data[1] != 0x06 || blk->data[2] != 0x3F) continue;
+    // Request reference: RA, then T1'/T3/T2 of the access burst's frame (GSM 04.08 10.5.2.30).
+    const std::uint8_t* ref = &blk->data[7];
+    const std::uint32_t t1 = ref[1] >> 3, t3 = (ref[1] & 7u) << 3 | ref[2] >> 5, t2 = ref[2] & 0x1Fu;
+    if (ref[0] != 0x05) continue;
+    EXPECT_EQ(t1, (rach / 1326) % 32);
+    EXPECT_EQ(t3, rach % 51);
+    EXPECT_EQ(t2, rach % 26);
+    assigned = true;
+  }
+  EXPECT_TRUE(assigned) << "no Immediate Assignment for RA 0x05";
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 //
 // Frame numbers: the first downlink block of the attached cell sets its
 // numbering (AirCell::fn_base) so that the handset's current frame is the
-// network's. Real-time pacing: before a block is looked up or sent, the bridge
-// waits until the wall time of its frame (4.615 ms a frame from the first
-// paced frame); the clock and the wait are injectable so tests need not sleep.
+// network's, and the network's frame then is where the pacing starts.
+// Real-time pacing: a block is looked up at the end of its last frame, an
+// uplink burst or block sent at the end of its frame (never ahead of the
+// network), 4.615 ms a frame; the clock and the wait are injectable so tests
+// need not sleep.
 #pragma once
 
 #include <chrono>
@@ -44,6 +46,10 @@ class GsmtapBridge {
     std::uint16_t uplink_port = kPort;
     std::string interface = "127.0.0.1";  // interface of the multicast groups
     bool pacing = true;
+    // How the network hears the handset (GSMTAP signal and SNR of the uplink): a
+    // base station drops access bursts of a poor link quality.
+    std::int8_t uplink_signal_dbm = -60;
+    std::int8_t uplink_snr = 20;
   };
   using TimePoint = std::chrono::steady_clock::time_point;
   using Clock = std::function<TimePoint()>;
@@ -99,7 +105,8 @@ class GsmtapBridge {
   static std::optional<Downlink> parse(const std::uint8_t* p, std::size_t n);
   // The GSMTAP v2 Um datagram of an uplink burst or block.
   static std::vector<std::uint8_t> uplink_datagram(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
-                                                   AirChannel kind, const std::vector<std::uint8_t>& data);
+                                                   AirChannel kind, const std::vector<std::uint8_t>& data,
+                                                   std::int8_t signal_dbm, std::int8_t snr);
 
  private:
   void take(const Downlink& d);

@@ -297,7 +297,7 @@ TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
   auto up = net.received();
   ASSERT_EQ(up.size(), 1u);
   const std::uint32_t fn = 51 + 6;
-  EXPECT_EQ(up[0], (std::vector<std::uint8_t>{2, 4, 1, 0, 0x40, kArfcn, 0, 0, 0, 0, 0, fn, 3, 0, 0, 0, 0x05}));
+  EXPECT_EQ(up[0], (std::vector<std::uint8_t>{2, 4, 1, 0, 0x40, kArfcn, 0xC4, 20, 0, 0, 0, fn, 3, 0, 0, 0, 0x05}));
   board::air_board().clear();
 }
 
