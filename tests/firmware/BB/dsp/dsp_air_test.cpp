@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -298,6 +301,85 @@ TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
   ASSERT_EQ(up.size(), 1u);
   const std::uint32_t fn = 51 + 6;
   EXPECT_EQ(up[0], (std::vector<std::uint8_t>{2, 4, 1, 0, 0x40, kArfcn, 0xC4, 20, 0, 0, 0, fn, 3, 0, 0, 0, 0x05}));
+  board::air_board().clear();
+}
+
+// The DSP's jobs against a real virtual base station (osmo-bts-virtual with
+// osmo-bsc, cell on ARFCN 868 with a combined CCCH, in a network namespace whose
+// loopback carries multicast; run with HANDSET_VIRTUAL_BTS=1 inside it). The
+// bridge keeps the simulated frames at the network's pace: receive jobs on the
+// BCCH decode SI3, an access burst in a RACH slot is answered by an Immediate
+// Assignment that receive jobs on the CCCH decode.
+TEST_F(DspAir, JobsAgainstAVirtualBaseStation) {
+  const char* on = std::getenv("HANDSET_VIRTUAL_BTS");
+  if (on == nullptr || std::string(on) != "1") GTEST_SKIP() << "no virtual base station (HANDSET_VIRTUAL_BTS=1)";
+  constexpr std::uint16_t kCell = 868;
+  board::GsmtapBridge bridge;
+  std::string error;
+  ASSERT_TRUE(bridge.open(board::GsmtapBridge::Config{}, &error)) << error;
+  ASSERT_TRUE(bridge.attach(board::air_board(), board::AirCell{kCell, 63, 0, -70, 0, 5}));
+  const auto t0 = std::chrono::steady_clock::now();
+  while (bridge.poll() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "nothing from the base station";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const board::AirCell& cell = *board::air_board().cell(kCell);
+  auto fn_next = [&] { return board::Air::frame_number(cell, model().frame() + 1); };
+  const std::uint32_t r21 = (kCell & 0x3FFu) << 6 | 0x600021u;
+  // Reads the block whose first frame is the next frame with fn % 51 == first; its decoded bytes.
+  auto read_at = [&](std::uint32_t first) {
+    while (fn_next() % 51 != first) {
+      DSP0_3Send();
+      run_frames(1);
+      DSP0_4ResultTreatment();
+    }
+    g_records.clear();
+    for (unsigned b = 0; b < 4; ++b) {
+      Words r = rx_record(b, 0);
+      r[16] = static_cast<std::uint16_t>(r21 >> 16);
+      r[17] = static_cast<std::uint16_t>(r21);
+      DSP0_0AppendCommand(r.data(), r.size());
+      DSP0_3Send();
+      run_frames(1);
+      DSP0_4ResultTreatment();
+    }
+    std::vector<std::uint8_t> out;
+    if (g_records.size() == 4 && (g_records[3][6] & 0xFF) == 0)
+      for (std::size_t i = 0; i < 23; ++i)
+        out.push_back(static_cast<std::uint8_t>(i % 2 ? g_records[3][7 + i / 2] >> 8 : g_records[3][7 + i / 2]));
+    return out;
+  };
+  bool si3 = false;
+  for (int m = 0; m < 8 && !si3; ++m) {
+    auto blk = read_at(2);
+    si3 = blk.size() == 23 && blk[2] == 0x1B;
+  }
+  ASSERT_TRUE(si3) << "no SI3 in 8 multiframes";
+  // Access burst in the RACH slot t3 = 20.
+  while (fn_next() % 51 != 20) {
+    DSP0_3Send();
+    run_frames(1);
+  }
+  const std::uint32_t rach = fn_next();
+  Words r = rach_record(0x05);
+  r[8] = static_cast<std::uint16_t>(r21 >> 16);
+  r[9] = static_cast<std::uint16_t>(r21);
+  ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+  DSP0_3Send();
+  run_frames(2);
+  bool assigned = false;
+  for (int m = 0; m < 4 && !assigned; ++m)
+    for (std::uint32_t first : {6u, 12u, 16u}) {
+      auto blk = read_at(first);
+      if (blk.size() != 23 || blk[1] != 0x06 || blk[2] != 0x3F || blk[7] != 0x05) continue;
+      // Request reference (GSM 04.08 10.5.2.30): T1', T3, T2 of the burst's frame.
+      EXPECT_EQ(blk[8] >> 3, (rach / 1326) % 32);
+      EXPECT_EQ((blk[8] & 7u) << 3 | blk[9] >> 5, rach % 51);
+      EXPECT_EQ(blk[9] & 0x1Fu, rach % 26);
+      assigned = true;
+      break;
+    }
+  EXPECT_TRUE(assigned) << "no Immediate Assignment for RA 0x05";
   board::air_board().clear();
 }
 
