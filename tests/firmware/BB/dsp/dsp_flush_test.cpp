@@ -192,4 +192,20 @@ TEST_F(DspFlush, CodecStartWordsGoOutWithTheFirstFlush) {
   }
 }
 
+TEST_F(DspFlush, AudioPathIsSwitchedOffWhenItsClosingDelayRunsOut) {
+  boot();
+  v_bai_save_AudioRequested = 2;  // uplink
+  v_bai_AudioClosingRequest = 2;
+  std::vector<bool> serial;
+  for (int f = 0; f < 3; ++f) {
+    const std::size_t n = model().handed_over().size();
+    DSP0_3Send();
+    bool any = false;
+    for (std::size_t i = n; i < model().handed_over().size(); ++i) any = any || model().handed_over()[i].serial;
+    serial.push_back(any);
+  }
+  EXPECT_EQ(serial, (std::vector<bool>{false, true, false})) << "the codec's switch-off words in the second flush";
+  EXPECT_EQ(v_bai_AudioClosingRequest, 0);
+}
+
 }  // namespace
