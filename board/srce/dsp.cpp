@@ -63,6 +63,7 @@ void Dsp::reset() {
   stalled = drop_next_result = false;
   oversize_next_result = 0;
   adc = {};
+  dc_offsets = {};
   hook_at_status_read = 0;
   status_hook = nullptr;
   // Out of reset at power-on the DSP sits in its boot ROM.
@@ -348,7 +349,14 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
     std::uint16_t job = len > 1 ? r[1] : 0;
-    if (cls == 0x11) {
+    if (cls == 0x11 && len >= 9 && r[2] == kProcDcOffset) {
+      // DC-offset measurement: the four offsets at its start time.
+      const unsigned start = r[7] & 0x3FFF;
+      schedule_result(job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+                      {0x8107, static_cast<std::uint16_t>(job & 0xFF), kProcDcOffset,
+                       static_cast<std::uint16_t>(dc_offsets[0]), static_cast<std::uint16_t>(dc_offsets[1]),
+                       static_cast<std::uint16_t>(dc_offsets[2]), static_cast<std::uint16_t>(dc_offsets[3])});
+    } else if (cls == 0x11) {
       if (!receive_job(r, len, at) && !access_burst_job(r, len, at)) {
         // Other receive and search jobs come with the layer that orders them.
       }

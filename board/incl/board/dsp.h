@@ -40,7 +40,8 @@
 // its information record, and burst 3 with the block decoder on answers the
 // decoded block the environment gives for the block's first frame (bad-frame
 // indication set when it gives none); an access burst (class 0x11, access
-// codes 0x6064..0x6074) sends its 8 information bits on the uplink. The
+// codes 0x6064..0x6074) sends its 8 information bits on the uplink; a DC-offset
+// measurement (procedure 0x4028) answers dc_offsets. The
 // timeslot is the job's start quarter bit / 625 (an uplink one three slots
 // earlier), the ARFCN that of the channel register word (register 0x21), the
 // frame number the cell's (AirCell::fn_base).
@@ -72,7 +73,8 @@ class Dsp : public Device {
                                  kFatalOversize = 0x00B3;
   static constexpr std::uint16_t kFirmwareVersion = 0x0C05;
   // Procedure identities of the radio jobs this model runs.
-  static constexpr std::uint16_t kProcRxNormal = 0x4038, kProcRxCmi = 0x403C, kProcRxIdle52 = 0x40CC;
+  static constexpr std::uint16_t kProcRxNormal = 0x4038, kProcRxCmi = 0x403C, kProcRxIdle52 = 0x40CC,
+                                 kProcDcOffset = 0x4028;
   static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
   // Observation lists (received words, transceiver frames) keep at least this many recent entries.
   static constexpr std::size_t kKeepWords = 65536;
@@ -129,6 +131,8 @@ class Dsp : public Device {
   void send(const std::vector<std::uint16_t>& message, bool interrupt = true);
   // Value an ADC channel (0..7) converts to.
   std::array<std::uint16_t, 8> adc{};
+  // What a DC-offset measurement (procedure 0x4028) finds: I1, Q1, I2, Q2.
+  std::array<std::int16_t, 4> dc_offsets{};
   // Called once while the firmware reads the port status for the n-th time
   // (counted from 1; 0 = never): a test uses it to raise the result interrupt
   // inside a port access.

@@ -153,6 +153,51 @@ typedef struct st_dsp_CipherInit {
   u8 T2, T3, CipheringFlag;
 } t_dsp_CipherInit;
 void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher);
+
+// ---- Radio control ---------------------------------------------------------------------------------
+typedef struct st_dsp_tch_control {
+  u8 Speech_codec, TCH_mode, Volume_info, HF_mode, HF_active, Init_HF_only, Init_Decoder_only, DTX_Flag,
+      Compress_EFR_HR;
+} t_dsp_tch_control;
+typedef struct st_dsp_tch_control_bis {
+  u8 ConfigType, RateAdaptation, RATSCCH_Enable, HandoverBS_Flag, NoiseSupress;
+} t_dsp_tch_control_bis;
+extern t_dsp_tch_control v_dsp_tch_control;
+extern t_dsp_tch_control_bis v_dsp_tch_control_bis;
+// Traffic channel state (set by the traffic-channel start and stop).
+extern u8 v_dsp_TchActive, v_dsp_TchData, v_dsp_SpeechCodecInit_HF_Flag;
+extern u16 v_dsp_LastStartTchJobId;
+// Queues the traffic-channel control word while a speech channel runs.
+void DSP7_10UpdateTchControlWord();
+void DSP7_1CtrlUseDtx(bool vp_UseDtx);
+typedef struct st_dsp_CtrlSetPower {
+  u8 PwrInd[8];  // up to four pairs: power level, timeslot
+  u8 TS_nb;      // number of pairs; bit 3: an access burst (one pair)
+  u8 FreqBand;   // 1 or 2 GSM 900, 4 DCS 1800, 8 PCS 1900, 16 GSM 850
+} t_dsp_CtrlSetPower;
+extern s16 v_dsp_CompensatePwr;
+extern u8 v_dsp_CtrlSetPwrInd[8];
+extern s16 a_dsp_NewCompensatePwr[8], a_dsp_OldCompensatePwr[8];
+extern bool v_dsp_TxRamping;
+// Prepares TX power and PA ramps for the next transmission.
+void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
+void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb);
+bool DSP7_17GetCompensationTxPower(u16 vp_Freq);
+bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand);
+typedef struct st_dsp_DcParam {
+  u16 ProcId, QueueType;
+  s16 Start;  // quarter bits
+  u8 FreqBand, AgcOffset;
+} t_dsp_DcParam;
+typedef struct st_dsp_DcOffsetMeasure {
+  s16 IOffset1, QOffset1, IOffset2, QOffset2;
+} t_dsp_DcOffsetMeasure;
+// Queues a DC-offset measurement job (result queue 0, procedure 0x4028).
+void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param);
+void DSP7_6ReadDcOffsetMeasure(const t_dsp_DcOffsetMeasure* pp_Result);
+void DSP7_9CtrlFifoRadioDsp();
+// After a blocking error: loads the register-dump routine and reads the DSP's registers into the log area.
+void DSP7_15DumpDSPRegisterToRam();
 void DSP7_11DumpFirmwareToRam();
 void DSP7_13NullProcedure(u8 param);
 void dpc_AppendDspCommand(u16 vp_Word, u16 vp_Value);
