@@ -75,6 +75,13 @@ extern u8 v_dsp_PdtchExecTimer;
 extern u8 v_dsp_MwDelay;
 extern void (*pp_save_ReturnStopCnf_Fct)();
 void DSP21_1StopMidiPlaybackBis(void (*pp_ReturnStopCnf)());
+// Tones and melodies the DSP plays (its end reports count them down), and the
+// speech codec in use (logged with the traffic-channel reports).
+extern s16 v_dsp_ToneCounter;
+extern u8 v_dsp_ToneActive;
+extern u8 v_dsp_current_codec;
+// The DSP's MIDI reports (information 0x1015, 0x1016), words in a_dsp_MIDIResult.
+void DSP21_4MidiReturnInfoTreament(u16 vp_InfoId);
 // Audio features switched on or off at the end of a frame (called by the flush).
 void DSP9_5CtrlActivateAudioFeatures();
 typedef struct st_dsp_PdchDesc {
