@@ -235,11 +235,13 @@ bool dsp7_FullStart() {
   if (!dsp7_Write(log2, m3, 5)) return false;
   u16* v_LogAfter = log2.p;
 
-  // 19: table writes.
+  // 19: table writes; the hands-free path starts off (the audio features and
+  // the equaliser of the settings come with the audio commands).
   if (!dsp7_Table(0xB44B, 0x17, {0x000F, 0x0007, 0x0004, 0x0004}) || !dsp7_Table(0xB44B, 0x35, {0x0014}) ||
-      !dsp7_Table(0xB44B, 0x36, {0x001A}) || !dsp7_Table(0xB44B, 0x2F, {0x0000}) ||
-      !dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003}))
+      !dsp7_Table(0xB44B, 0x36, {0x001A}) || !dsp7_Table(0xB44B, 0x2F, {0x0000}))
     return false;
+  v_dsp_tch_control.HF_active = 0;
+  if (!dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003})) return false;
 
   // 20. The codec's words stay in the serial-control buffer for the first
   // flush: winding its pointer back would leave the codec uninitialised.
