@@ -476,8 +476,8 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                [this, job, proc, arfcn, ts, decode, burst]() -> std::optional<std::vector<std::uint16_t>> {
                  Air& air = air_board();
                  const AirCell* c = air.cell(arfcn);
-                 // Levels in 1/8 dB; the timing offset of a burst on time; the frequency
-                 // offset as its imaginary part over 869 (the driver's scale).
+                 // Levels in 1/8 dB; the timing offset of a burst on time (12); the frequency
+                 // offset such that the driver's Foi_Im x 869 / Foi_Re is it in units of 100 Hz.
                  const std::int16_t power = static_cast<std::int16_t>(c != nullptr ? c->level_dbm * 8 : -120 * 8);
                  const std::uint16_t snr = c != nullptr ? 0x0400 : 0x0000;
                  const std::int16_t foi_re = 0x0400;
