@@ -7,7 +7,7 @@ namespace board {
 bool Air::add_cell(const AirCell& c) {
   if (c.arfcn > 1023 || c.bsic > 63 || c.offset_qb < -5000 || c.offset_qb > 5000 || c.level_dbm < -120 ||
       c.level_dbm > -10 || c.freq_offset_hz < -50000 || c.freq_offset_hz > 50000 ||
-      (c.combination != 4 && c.combination != 5))
+      (c.combination != 4 && c.combination != 5) || c.fn_base >= kHyperframe)
     return false;
   for (AirCell& k : cells_)
     if (k.arfcn == c.arfcn) {
@@ -23,6 +23,15 @@ const AirCell* Air::cell(std::uint16_t arfcn) const {
   for (const AirCell& k : cells_)
     if (k.arfcn == arfcn) return &k;
   return nullptr;
+}
+
+bool Air::set_fn_base(std::uint16_t arfcn, std::uint32_t fn_base) {
+  for (AirCell& k : cells_)
+    if (k.arfcn == arfcn) {
+      k.fn_base = fn_base % kHyperframe;
+      return true;
+    }
+  return false;
 }
 
 void Air::clear() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/air.h"
 #include "board/board.h"
 #include "board/memory_map.h"
 #include "board/sysdev.h"
@@ -62,6 +63,7 @@ void Dsp::reset() {
   stalled = drop_next_result = false;
   oversize_next_result = 0;
   adc = {};
+  dc_offsets = {};
   hook_at_status_read = 0;
   status_hook = nullptr;
   // Out of reset at power-on the DSP sits in its boot ROM.
@@ -347,7 +349,18 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
     std::uint16_t job = len > 1 ? r[1] : 0;
-    if (cls == 0x01 && len >= 6) {
+    if (cls == 0x11 && len >= 9 && r[2] == kProcDcOffset) {
+      // DC-offset measurement: the four offsets at its start time.
+      const unsigned start = r[7] & 0x3FFF;
+      schedule_result(job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+                      {0x8107, static_cast<std::uint16_t>(job & 0xFF), kProcDcOffset,
+                       static_cast<std::uint16_t>(dc_offsets[0]), static_cast<std::uint16_t>(dc_offsets[1]),
+                       static_cast<std::uint16_t>(dc_offsets[2]), static_cast<std::uint16_t>(dc_offsets[3])});
+    } else if (cls == 0x11) {
+      if (!receive_job(r, len, at) && !access_burst_job(r, len, at)) {
+        // Other receive and search jobs come with the layer that orders them.
+      }
+    } else if (cls == 0x01 && len >= 6) {
       std::uint16_t kind = r[2];
       if (kind == 0x00A8) {
         // Memory read: acknowledged with the words read (the version at 0xEFA0).
@@ -428,12 +441,104 @@ void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
   }
 }
 
-void Dsp::schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg) {
-  if (queue >= queue_last_.size()) queue = 0;
-  if (at < queue_last_[queue]) at = queue_last_[queue];
-  queue_last_[queue] = at;
+namespace {
+// Channel register word (0x21) of a radio job: ARFCN in bits 15..6.
+std::uint16_t channel_arfcn(std::uint16_t hi, std::uint16_t lo) {
+  std::uint32_t w = static_cast<std::uint32_t>(hi) << 16 | lo;
+  return static_cast<std::uint16_t>((w >> 6) & 0x3FF);
+}
+}  // namespace
+
+std::uint32_t Dsp::network_frame(std::uint16_t arfcn) const {
+  const AirCell* c = air_board().cell(arfcn);
+  std::uint64_t f = frame();
+  return c != nullptr ? Air::frame_number(*c, f) : static_cast<std::uint32_t>(f % Air::kHyperframe);
+}
+
+// Normal-burst receive: ..., CM, 0x9E94, 0x012A, Start, count, R05 (2), R21 (2), ...
+bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  const std::uint16_t proc = r[2];
+  if (proc != kProcRxNormal && proc != kProcRxCmi && proc != kProcRxIdle52) return false;
+  std::size_t k = 3;
+  while (k + 1 < len && !(r[k] == 0x9E94 && r[k + 1] == 0x012A)) ++k;
+  if (k + 7 >= len) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const std::uint16_t cm = r[k - 1];
+  const unsigned start = r[k + 2] & 0x3FFF;
+  const std::uint16_t arfcn = channel_arfcn(r[k + 6], r[k + 7]);
+  const unsigned burst = (cm >> 3) & 3;
+  const bool decode = (cm & 0x20) != 0 && burst == 3;
+  const std::uint8_t ts = static_cast<std::uint8_t>(((start + 312) / 625) % 8);
+  const std::uint16_t job = r[1];
+  schedule_job(job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+               [this, job, proc, arfcn, ts, decode, burst]() -> std::optional<std::vector<std::uint16_t>> {
+                 Air& air = air_board();
+                 const AirCell* c = air.cell(arfcn);
+                 // Levels in 1/8 dB; the timing offset of a burst on time (12); the frequency
+                 // offset such that the driver's Foi_Im x 869 / Foi_Re is it in units of 100 Hz.
+                 const std::int16_t power = static_cast<std::int16_t>(c != nullptr ? c->level_dbm * 8 : -120 * 8);
+                 const std::uint16_t snr = c != nullptr ? 0x0400 : 0x0000;
+                 const std::int16_t foi_re = 0x0400;
+                 const std::int16_t foi_im =
+                     static_cast<std::int16_t>(c != nullptr ? c->freq_offset_hz * foi_re / 869 / 100 : 0);
+                 const std::uint16_t id = static_cast<std::uint16_t>(job & 0x00FF);
+                 std::vector<std::uint16_t> m{0,
+                                              id,
+                                              proc,
+                                              static_cast<std::uint16_t>(power),
+                                              snr,
+                                              12,
+                                              static_cast<std::uint16_t>(foi_re),
+                                              static_cast<std::uint16_t>(foi_im)};
+                 if (!decode) {
+                   m.push_back(0);  // Foi, computed by the driver
+                 } else {
+                   const std::uint32_t fn = network_frame(arfcn);
+                   auto block = air.receive(arfcn, ts, (fn + Air::kHyperframe - burst) % Air::kHyperframe);
+                   m.push_back(block ? 0 : 0x0700);        // RxQual
+                   m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
+                   for (std::size_t i = 0; i < 12; ++i) {  // each pair second byte first
+                     std::uint16_t a = block ? block->data[2 * i] : 0;
+                     std::uint16_t b = block && 2 * i + 1 < 23 ? block->data[2 * i + 1] : 0;
+                     m.push_back(static_cast<std::uint16_t>(b << 8 | a));
+                   }
+                   m.push_back(0);  // Foi
+                 }
+                 m[0] = static_cast<std::uint16_t>(0x8100 | m.size());
+                 return m;
+               });
+  return true;
+}
+
+// Access burst: A, [0x0001], B, information, 0x2000, T, 0x0026/0x0022, R21 (2), ...
+bool Dsp::access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  const std::uint16_t a = static_cast<std::uint16_t>(r[2] & ~0x1000);
+  if (a != 0x6064 && a != 0x6068 && a != 0x6070 && a != 0x6074) return false;
+  const std::size_t o = (r[2] & 0x1000) ? 1 : 0;
+  if (len < 10 + o) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const std::uint8_t info = static_cast<std::uint8_t>(r[4 + o]);
+  const unsigned t = r[6 + o] & 0x3FFF;
+  const std::uint16_t arfcn = channel_arfcn(r[8 + o], r[9 + o]);
+  // The uplink runs three timeslots behind the downlink of the same number.
+  const std::uint8_t ts = static_cast<std::uint8_t>((t / 625 + 5) % 8);
+  const std::uint64_t gen = generation_;
+  the_board().events.at(at + static_cast<Cycles>(t % 5000) * kCyclesPerQuarterBit, [this, gen, arfcn, ts, info] {
+    if (gen != generation_) return;
+    air_board().transmit(arfcn, ts, network_frame(arfcn), AirChannel::kRach, {info});
+  });
+  return true;
+}
+
+void Dsp::apply_result_knobs(std::vector<std::uint16_t>& msg, bool& drop) {
+  drop = false;
   if (drop_next_result) {
     drop_next_result = false;
+    drop = true;
     return;
   }
   if (oversize_next_result) {
@@ -441,6 +546,30 @@ void Dsp::schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> 
     msg[0] = static_cast<std::uint16_t>((msg[0] & 0xFF00) | (msg.size() & 0xFF));
     oversize_next_result = 0;
   }
+}
+
+void Dsp::schedule_job(unsigned queue, Cycles at, std::function<std::optional<std::vector<std::uint16_t>>()> build) {
+  if (queue >= queue_last_.size()) queue = 0;
+  if (at < queue_last_[queue]) at = queue_last_[queue];
+  queue_last_[queue] = at;
+  std::uint64_t gen = generation_;
+  the_board().events.at(at, [this, gen, build = std::move(build)] {
+    if (gen != generation_) return;
+    auto msg = build();
+    if (!msg) return;
+    bool drop = false;
+    apply_result_knobs(*msg, drop);
+    if (!drop) send(*msg);
+  });
+}
+
+void Dsp::schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg) {
+  if (queue >= queue_last_.size()) queue = 0;
+  if (at < queue_last_[queue]) at = queue_last_[queue];
+  queue_last_[queue] = at;
+  bool drop = false;
+  apply_result_knobs(msg, drop);
+  if (drop) return;
   std::uint64_t gen = generation_;
   the_board().events.at(at, [this, gen, msg] {
     if (gen == generation_) send(msg);

@@ -30,6 +30,8 @@ enum class AirChannel : std::uint8_t {
   kAgch = 0x04,
   kPch = 0x05,
   kSdcch = 0x06,
+  kSdcch4 = 0x07,
+  kSdcch8 = 0x08,
   kTchF = 0x09,
   kPdch = 0x0D,
 };
@@ -41,6 +43,7 @@ struct AirCell {
   std::int16_t level_dbm = -70;     // received level, -120..-10 dBm
   std::int32_t freq_offset_hz = 0;  // -50,000..50,000 Hz
   std::uint8_t combination = 5;     // GSM 05.02 channel combination of timeslot 0 (4 or 5)
+  std::uint32_t fn_base = 0;        // the cell's frame number while the handset counts its frame 0
 };
 
 struct AirBlock {
@@ -73,6 +76,12 @@ class Air {
   // What a receiver tuned to (arfcn, ts) hears in frame fn: only from a known cell, only a
   // 23-byte block; captured when a capture is open.
   std::optional<AirBlock> receive(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn);
+  // The cell's frame number in the handset's frame `frame` (counted from 0 by the DSP model).
+  static std::uint32_t frame_number(const AirCell& c, std::uint64_t frame) {
+    return static_cast<std::uint32_t>((frame + c.fn_base) % kHyperframe);
+  }
+  // Moves a known cell's frame numbering (a bridge learns it from the network); false for an unknown cell.
+  bool set_fn_base(std::uint16_t arfcn, std::uint32_t fn_base);
   // The SCH of a cell in frame fn (nullopt: no such cell).
   std::optional<AirSch> sch(std::uint16_t arfcn, std::uint32_t fn) const;
 

@@ -34,6 +34,17 @@
 // record 0x3105 with 0x800C moves the frame boundary. Jobs of a buffer handed
 // over at the end of frame N run in frame N+1 at their start quarter bit;
 // results of one queue leave strictly in job order.
+//
+// Radio jobs go through the radio environment (board::Air): a normal-burst
+// receive (class 0x11, procedures 0x4038/0x403C/0x40CC) answers each burst with
+// its information record, and burst 3 with the block decoder on answers the
+// decoded block the environment gives for the block's first frame (bad-frame
+// indication set when it gives none); an access burst (class 0x11, access
+// codes 0x6064..0x6074) sends its 8 information bits on the uplink; a DC-offset
+// measurement (procedure 0x4028) answers dc_offsets. The
+// timeslot is the job's start quarter bit / 625 (an uplink one three slots
+// earlier), the ARFCN that of the channel register word (register 0x21), the
+// frame number the cell's (AirCell::fn_base).
 #pragma once
 
 #include <array>
@@ -61,6 +72,9 @@ class Dsp : public Device {
   static constexpr std::uint16_t kFatalBadAddress = 0x00BA, kFatalBadImage = 0x00B1, kFatalProtocol = 0x00B2,
                                  kFatalOversize = 0x00B3;
   static constexpr std::uint16_t kFirmwareVersion = 0x0C05;
+  // Procedure identities of the radio jobs this model runs.
+  static constexpr std::uint16_t kProcRxNormal = 0x4038, kProcRxCmi = 0x403C, kProcRxIdle52 = 0x40CC,
+                                 kProcDcOffset = 0x4028;
   static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
   // Observation lists (received words, transceiver frames) keep at least this many recent entries.
   static constexpr std::size_t kKeepWords = 65536;
@@ -117,6 +131,8 @@ class Dsp : public Device {
   void send(const std::vector<std::uint16_t>& message, bool interrupt = true);
   // Value an ADC channel (0..7) converts to.
   std::array<std::uint16_t, 8> adc{};
+  // What a DC-offset measurement (procedure 0x4028) finds: I1, Q1, I2, Q2.
+  std::array<std::int16_t, 4> dc_offsets{};
   // Called once while the firmware reads the port status for the n-th time
   // (counted from 1; 0 = never): a test uses it to raise the result interrupt
   // inside a port access.
@@ -154,6 +170,12 @@ class Dsp : public Device {
   void run_command_records(const std::vector<std::uint16_t>& words, Cycles at);
   void run_serial_records(const std::vector<std::uint16_t>& words, Cycles at);
   void schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg);
+  // As schedule_result, the message built when the job runs (nullopt: no result).
+  void schedule_job(unsigned queue, Cycles at, std::function<std::optional<std::vector<std::uint16_t>>()> build);
+  void apply_result_knobs(std::vector<std::uint16_t>& msg, bool& drop);
+  bool receive_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  bool access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  std::uint32_t network_frame(std::uint16_t arfcn) const;
   void fatal(std::uint16_t code);
   static bool block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity);
   Cycles next_frame_start() const;

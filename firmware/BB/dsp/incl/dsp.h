@@ -57,6 +57,33 @@ extern s8 v_dsp_LlcTiming;
 extern u16 v_dsp_LlcSemProduce;
 extern u32 v_dsp_DSPFeaturesConfig;
 extern s32 v_dsp_CAFC_value;
+// Deferred feature call of the flush (a DSP feature download and start, made
+// v_dsp_FlagRequest flushes later; 5 more when a packet data channel starts
+// within 3 frames of it).
+struct st_dsp_DwlDSP;
+extern u8 v_dsp_FlagRequest;
+// PA ramp bookkeeping: which packet ramp table is current (0: the second),
+// which the next packet build fills, and the traffic loop's mute.
+extern u8 v_dsp_CurrentPowerArray, v_dsp_Power1, v_dsp_Tchloop_Mute;
+extern void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*);
+extern const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params;
+// Frame number (modulo 42432) at which a packet data channel starts (0xFFFF: none)
+// and the flushes until it is forgotten.
+extern u16 v_dsp_NextPdtchExecTime;
+extern u8 v_dsp_PdtchExecTimer;
+// Deferred MIDI stop: flushes until it is made, and its confirmation.
+extern u8 v_dsp_MwDelay;
+extern void (*pp_save_ReturnStopCnf_Fct)();
+void DSP21_1StopMidiPlaybackBis(void (*pp_ReturnStopCnf)());
+// Tones and melodies the DSP plays (its end reports count them down), and the
+// speech codec in use (logged with the traffic-channel reports).
+extern s16 v_dsp_ToneCounter;
+extern u8 v_dsp_ToneActive;
+extern u8 v_dsp_current_codec;
+// The DSP's MIDI reports (information 0x1015, 0x1016), words in a_dsp_MIDIResult.
+void DSP21_4MidiReturnInfoTreament(u16 vp_InfoId);
+// Audio features switched on or off at the end of a frame (called by the flush).
+void DSP9_5CtrlActivateAudioFeatures();
 typedef struct st_dsp_PdchDesc {
   u16 Mode, USF, TS_USFNb;
 } t_dsp_PdchDesc;
@@ -133,6 +160,51 @@ typedef struct st_dsp_CipherInit {
   u8 T2, T3, CipheringFlag;
 } t_dsp_CipherInit;
 void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher);
+
+// ---- Radio control ---------------------------------------------------------------------------------
+typedef struct st_dsp_tch_control {
+  u8 Speech_codec, TCH_mode, Volume_info, HF_mode, HF_active, Init_HF_only, Init_Decoder_only, DTX_Flag,
+      Compress_EFR_HR;
+} t_dsp_tch_control;
+typedef struct st_dsp_tch_control_bis {
+  u8 ConfigType, RateAdaptation, RATSCCH_Enable, HandoverBS_Flag, NoiseSupress;
+} t_dsp_tch_control_bis;
+extern t_dsp_tch_control v_dsp_tch_control;
+extern t_dsp_tch_control_bis v_dsp_tch_control_bis;
+// Traffic channel state (set by the traffic-channel start and stop).
+extern u8 v_dsp_TchActive, v_dsp_TchData, v_dsp_SpeechCodecInit_HF_Flag;
+extern u16 v_dsp_LastStartTchJobId;
+// Queues the traffic-channel control word while a speech channel runs.
+void DSP7_10UpdateTchControlWord();
+void DSP7_1CtrlUseDtx(bool vp_UseDtx);
+typedef struct st_dsp_CtrlSetPower {
+  u8 PwrInd[8];  // up to four pairs: power level, timeslot
+  u8 TS_nb;      // number of pairs; bit 3: an access burst (one pair)
+  u8 FreqBand;   // 1 or 2 GSM 900, 4 DCS 1800, 8 PCS 1900, 16 GSM 850
+} t_dsp_CtrlSetPower;
+extern s16 v_dsp_CompensatePwr;
+extern u8 v_dsp_CtrlSetPwrInd[8];
+extern s16 a_dsp_NewCompensatePwr[8], a_dsp_OldCompensatePwr[8];
+extern bool v_dsp_TxRamping;
+// Prepares TX power and PA ramps for the next transmission.
+void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
+void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb);
+bool DSP7_17GetCompensationTxPower(u16 vp_Freq);
+bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand);
+typedef struct st_dsp_DcParam {
+  u16 ProcId, QueueType;
+  s16 Start;  // quarter bits
+  u8 FreqBand, AgcOffset;
+} t_dsp_DcParam;
+typedef struct st_dsp_DcOffsetMeasure {
+  s16 IOffset1, QOffset1, IOffset2, QOffset2;
+} t_dsp_DcOffsetMeasure;
+// Queues a DC-offset measurement job (result queue 0, procedure 0x4028).
+void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param);
+void DSP7_6ReadDcOffsetMeasure(const t_dsp_DcOffsetMeasure* pp_Result);
+void DSP7_9CtrlFifoRadioDsp();
+// After a blocking error: loads the register-dump routine and reads the DSP's registers into the log area.
+void DSP7_15DumpDSPRegisterToRam();
 void DSP7_11DumpFirmwareToRam();
 void DSP7_13NullProcedure(u8 param);
 void dpc_AppendDspCommand(u16 vp_Word, u16 vp_Value);

@@ -9,8 +9,10 @@
 #include "dsp_int.h"
 #include "hw.h"
 #include "l1a.h"
+#include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
+#include "tra.h"
 
 // ---- Driver state ----------------------------------------------------------------------------
 alignas(4) u8 v_dsp_PhysicalTrace[DSP_PHYSICAL_TRACE_SIZE];
@@ -41,11 +43,21 @@ u16 v_dsp_LlcSemProduce = 0;
 u32 v_dsp_DSPFeaturesConfig = 0;
 s32 v_dsp_CAFC_value = 0;
 t_dsp_PdchDesc v_dsp_PdchDes = {0, 0, 0};
+u8 v_dsp_FlagRequest = 0;
+u8 v_dsp_CurrentPowerArray = 0, v_dsp_Power1 = 0, v_dsp_Tchloop_Mute = 0;
+void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*) = nullptr;
+const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params = nullptr;
+u16 v_dsp_NextPdtchExecTime = 0xFFFF;
+u8 v_dsp_PdtchExecTimer = 0;
+u8 v_dsp_MwDelay = 0;
+void (*pp_save_ReturnStopCnf_Fct)() = nullptr;
 
 namespace {
 constexpr u32 DSP_CODE_TX_FULL = 0x19000301, DSP_CODE_SCI_FULL = 0x19000302;
 constexpr u32 DSP_CODE_SEND_NOT_READY = 0x19000330, DSP_CODE_SEND_MISSING = 0x190003F6;
 constexpr u32 DSP_CODE_LLC_WATCHDOG = 0x19000309;
+constexpr u8 DSP_LLC_SEMAPHORE = 64;
+constexpr u8 DSP_LLC_TRACE_PROCESS = 2, DSP_LLC_TRACE_CODE = 0x67;
 // Cipher-initialisation record: its key words are never copied into the log.
 constexpr u16 DSP_CIPHER_HEAD = 0x010E, DSP_CIPHER_TABLE = 0xB44B;
 constexpr std::size_t DSP_CIPHER_KEY_FIRST = 10, DSP_CIPHER_KEY_WORDS = 4;
@@ -262,6 +274,24 @@ void DSP0_3Send() {
     --v_dsp_RFinit_frames;
   }
 
+  // Deferred feature call: never within 3 frames of a packet data channel's start
+  // (either side of the wrap at 42432); then 5 frames later, the codec words 7.
+  if (v_dsp_FlagRequest != 0) {
+    if (v_dsp_NextPdtchExecTime != 0xFFFF) {
+      u16 d = v_dsp_NextPdtchExecTime > v_dsp_CtxMod42432
+                  ? static_cast<u16>(v_dsp_NextPdtchExecTime - v_dsp_CtxMod42432)
+                  : static_cast<u16>(v_dsp_CtxMod42432 - v_dsp_NextPdtchExecTime);
+      if (d < 3 || d > 42429) {
+        v_dsp_FlagRequest = 6;
+        v_bai_nb_wait_frame = 7;
+      }
+      v_dsp_NextPdtchExecTime = 0xFFFF;
+    }
+    if (--v_dsp_FlagRequest == 0 && p_dsp_downloaded_feature_called != nullptr)
+      p_dsp_downloaded_feature_called(p_dsp_saved_downloaded_feature_params);
+  }
+  if (v_dsp_PdtchExecTimer != 0 && --v_dsp_PdtchExecTimer == 0) v_dsp_NextPdtchExecTime = 0xFFFF;
+
   // Stand-alone ADC request in the modes without bursts of their own.
   u8 mode = v_l1a_Mode;
   if ((mode == 0 || mode == 1 || mode == 2 || mode == 5) && v_dsp_waitframe == 0 && v_bai_ADCasked_idle == 0 &&
@@ -273,6 +303,14 @@ void DSP0_3Send() {
         0x0208, static_cast<u16>(c + 1), 6, 0x8002, 0x0CA0, static_cast<u16>(((c + 6) << 12) | 0x0009), 0x0EA0, 0x0009};
     DSP0_0AppendSerial(r, 8);
   }
+
+  // Audio path switched off once its closing delay has run out.
+  if (v_bai_AudioClosingRequest != 0 && --v_bai_AudioClosingRequest == 0)
+    BAI1_2CtrlSetAudioOFFBis(v_bai_save_AudioRequested);
+  DSP9_5CtrlActivateAudioFeatures();
+  // MIDI start/stop transitions and the deferred MIDI stop.
+  if (v_dsp_StopMwPending_StartMw != 0) --v_dsp_StopMwPending_StartMw;
+  if (v_dsp_MwDelay != 0 && --v_dsp_MwDelay == 0) DSP21_1StopMidiPlaybackBis(pp_save_ReturnStopCnf_Fct);
 
   // Codec words left for this flush, unless a frequency-burst search runs.
   u8 later = v_bai_nb_sci_later;
@@ -302,7 +340,8 @@ void DSP0_3Send() {
     } else {
       u16 job = dsp0_NextJob(0x07);
       u16 hi = 0, lo = 0;
-      dsp0_Address(h, DSP_TX_HALF * sizeof(u16), hi, lo);  // ramp table: the PA driver's, when built
+      const s16* ramp = v_dsp_CurrentPowerArray == 0 ? a_pa_PowerRamp_Control2 : a_pa_PowerRamp_Control;
+      dsp0_Address(ramp, PA_RAMP_WORDS * sizeof(s16), hi, lo);
       const u16 r[10] = {0x3106, job, 0x8004, hi, lo, 0x0200, 0x3104, job, 0x8008, 0xF8BA};
       std::memcpy(h, r, sizeof r);
       v_dsp_NewRampSent = 6;
@@ -337,7 +376,11 @@ void DSP0_3Send() {
   u16* const t = h + 10 - v_dsp_NewRampSent - g;
   std::size_t k = p_dsp_TxBuffPtr >= t ? static_cast<std::size_t>(p_dsp_TxBuffPtr - t) : 0;
   std::size_t m = p_dsp_SciBuffPtr >= s ? static_cast<std::size_t>(p_dsp_SciBuffPtr - s) : 0;
+  // Overflow: the offending words (as far as the buffer holds them) go into the log first.
   if (p_dsp_TxBuffPtr < h || p_dsp_TxBuffPtr > h + DSP_TX_HALF) {
+    u16* const end = a_dsp_TxBuffer + 2 * DSP_TX_HALF;
+    u16* const last = p_dsp_TxBuffPtr > t && p_dsp_TxBuffPtr <= end ? p_dsp_TxBuffPtr : end;
+    log.words(t, static_cast<std::size_t>(last - t));
     log.stamp(0xA602);
     log.commit();
     mc_rtk_restore_int(v_Int);
@@ -345,10 +388,31 @@ void DSP0_3Send() {
     return;
   }
   if (m > DSP_SCI_HALF) {
+    const std::size_t held = static_cast<std::size_t>(a_dsp_SciBuffer + 2 * DSP_SCI_HALF - s);
+    log.words(s, m < held ? m : held);
     log.commit();
     mc_rtk_restore_int(v_Int);
     dsp0_Blocking(DSP_CODE_SCI_FULL);
     return;
+  }
+
+  // After a deep sleep that restarted the DSP: the transceiver's frames at once.
+  if (v_dpw_StopSleepExit == 1) {
+    dsp0_NextJob(0xA7);
+    log.stamp(0xA602);
+    const u32 f[4] = {0x04604004u, 0x04604003u | (static_cast<u32>(v_rf_DcxoCdac) << 6),
+                      0x04600005u | ((static_cast<u32>(v_rf_Config05h) & 0x7F) << 7) |
+                          ((static_cast<u32>(v_rf_Config05h) & 0x1F80) << 8),
+                      0x04620008u | ((static_cast<u32>(v_rf_Config08h) & 0xF) << 11)};
+    for (u32 x : f) {
+      const u16 w[4] = {0x0004, 0x0004, static_cast<u16>(x >> 16), static_cast<u16>(x)};
+      if (!dsp0_WriteWords(log, w, 4, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {
+        mc_rtk_restore_int(v_Int);
+        return;
+      }
+    }
+    log.stamp(0xA602);
+    v_dpw_StopSleepExit = 0;
   }
 
   if (m != 0) {
@@ -401,5 +465,12 @@ void DSP0_3Send() {
   if (v_dsp_LlcTiming != 0) {
     --v_dsp_LlcTiming;
     if (v_dsp_LlcTiming == 1) dsp0_Blocking(DSP_CODE_LLC_WATCHDOG);
+  }
+  // Delayed release of the LLC frame job's semaphore (traffic channel stopped).
+  if (v_dsp_LlcSemProduce != 0 && --v_dsp_LlcSemProduce == 1) {
+    const u8 datum[2] = {0x00, 0x19};
+    tra1_2TraceApplOutput(DSP_LLC_TRACE_PROCESS, 0, DSP_LLC_TRACE_CODE, nullptr, sizeof datum, datum);
+    RtkSemProduce(DSP_LLC_SEMAPHORE);
+    v_dsp_LlcSemProduce = 0;
   }
 }

@@ -6,7 +6,13 @@
 #include "dsp.h"
 #include "dpw0sleep.h"
 #include "dsp_int.h"
+#include "dsm.h"
+#include "hau.h"
+#include "hen.h"
+#include "hmel.h"
 #include "hw.h"
+#include "tra.h"
+#include "version.h"
 #include "rtkgener.h"
 
 t_DspResult a_Dsp_JobResult[10];
@@ -27,7 +33,8 @@ u8 v_dsp_MpFatalBlock = 0;
 namespace {
 constexpr u32 DSP_CODE_RES_MISSING = 0x190004F6, DSP_CODE_RES_KIND = 0x190004FC;
 constexpr u32 DSP_CODE_RES_VERSION = 0x190004FD, DSP_CODE_RES_QUEUE = 0x190004FE;
-constexpr u32 DSP_CODE_RES_SCI = 0x190004FF, DSP_CODE_RES_FATAL = 0x19000400;
+constexpr u32 DSP_CODE_RES_SCI = 0x190004FF, DSP_CODE_RES_FATAL = 0x19000400, DSP_CODE_RES_TONE = 0x190004F7;
+constexpr u8 DSP_TRACE_L1S = 0x55, DSP_TRACE_AMR = 0x50;
 constexpr u8 DSP_BLOCK_UNKNOWN = 0x94, DSP_BLOCK_Q6 = 0x9A, DSP_BLOCK_Q3 = 0x9B;
 
 void dsp0_Ack() { hw_write16(DSP_INTC_PENDING, 0xDFFF); }
@@ -158,6 +165,7 @@ bool dsp0_SerialReply(t_dsp_Log& log, u8 l) {
     v_bai_ADC_fifo2read = (v_bai_ADC_fifo2read >> 3) & 0x3FFFF;
   } else if (id == 5) {
     // End of the codec switching sequence.
+    hau4_6SendHwlReadyInd();
     t_RtkStatusWord v = mc_rtk_save_disable_int();
     v_dpw_SleepBitField &= ~0x04000000u;
     mc_rtk_restore_int(v);
@@ -181,6 +189,7 @@ bool dsp0_SerialReply(t_dsp_Log& log, u8 l) {
       if (c < 27) {
         if (v_bai_ADCState & (1u << c)) {
           v_bai_ADCState &= ~(1u << c);
+          if (c == 2) hen7_08SwitchOffAVDDSS();
         } else {
           if (c == 4) {
             v_dsp_Forbid_Other_ADC_Reading = 0;
@@ -227,6 +236,31 @@ bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
     dsp0_CallHandler(log, q);
     return true;
   }
+  if (info == 0x1001) {
+    // A tone or melody has ended.
+    if (--v_dsp_ToneCounter < 0) {
+      log.commit();
+      dsp0_Blocking(DSP_CODE_RES_TONE);
+      return false;
+    }
+    if (!dsp0_Skip(log, 1)) return false;
+    dsp0_Ack();
+    dsp0_SetLevel(l);
+    hmel1_38MelodyEndingTreatment(v_mel_buffer_audio, 1);
+    v_dsp_ToneActive = 0;
+    v_dsp_DSPFeaturesConfig &= ~(1u << 16);
+    t_RtkStatusWord v = mc_rtk_save_disable_int();
+    v_dpw_SleepBitField &= ~0x20u;
+    mc_rtk_restore_int(v);
+    return true;
+  }
+  if (info == 0x1002) {
+    if (!dsp0_Skip(log, 1)) return false;
+    dsp0_Ack();
+    dsp0_SetLevel(l);
+    hmel1_34AckNotePlayed(v_mel_buffer_audio);
+    return true;
+  }
   if (info == 0x1004) {
     u16 w = 0, v = 0;
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -255,6 +289,7 @@ bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
       dsp0_SetLevel(l);
       return true;
     }
+    DSP21_4MidiReturnInfoTreament(info);
   } else {
     if (!dsp0_Skip(log, n)) return false;
   }
@@ -301,9 +336,11 @@ void DSP0_4ResultTreatment() {
         break;
       case 0x83: {
         u16 w = 0;
-        go_on = dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING) &&
-                (dsp0_ReadInto(log, &s_dsp_c_i_amr.t2, n, sizeof s_dsp_c_i_amr / sizeof(u16)) || true);
+        go_on = dsp0_ReadWord(log, w, DSP_CODE_RES_MISSING);
+        const bool kept = go_on && dsp0_ReadInto(log, &s_dsp_c_i_amr.t2, n, sizeof s_dsp_c_i_amr / sizeof(u16));
         dsp0_Ack();
+        // The report as it is kept (its 13 words, nothing behind them).
+        if (kept) tra1_2TraceApplOutput(DSP_TRACE_L1S, 0, DSP_TRACE_AMR, nullptr, sizeof s_dsp_c_i_amr, &s_dsp_c_i_amr);
         dsp0_SetLevel(l);
         break;
       }
@@ -316,6 +353,8 @@ void DSP0_4ResultTreatment() {
           if (b == 5) v_dsp_AudioFeatureAckStatus |= 0x0200;
         }
         if (ev == 0x120) a_Dsp_ProcId[4] = 0x0120;
+        if (ev == 0x1C0) dsm4_02DownlinkData();
+        if (ev == 0x1E0) dsm4_01UplinkData();
         dsp0_Ack();
         dsp0_SetLevel(l);
         if (ev == 0x120) dsp0_CallHandler(log, 4);
@@ -327,7 +366,7 @@ void DSP0_4ResultTreatment() {
       case 0xFF:
         if (dsp0_ReadWord(log, v_dsp_blocking, DSP_CODE_RES_MISSING)) {
           log.word(0xA202);
-          log.word(a_dsp_version);
+          log.word(static_cast<u16>(GetSoftwareVersion()));
           log.commit();
           dsp0_Blocking(DSP_CODE_RES_FATAL | (v_dsp_blocking & 0xFF));
         }

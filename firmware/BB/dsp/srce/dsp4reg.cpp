@@ -1,6 +1,7 @@
 // Direct orders to the DSP: reset of its job queues, register access,
 // time-base configuration and sleep. Each is one host-port message, sent at once.
 #include "basictypes.h"
+#include "din3def.h"
 #include "dsp.h"
 #include "dsp_int.h"
 #include "rtkgener.h"
@@ -37,7 +38,9 @@ void DSP4_1ConfigTBUC(u8 vp_action, u8 vp_value) {
 void DSP4_2SleepDSP() {
   u16 t = dsp0_FrameTimer();
   if (t >= 1860 && t <= 2200) {
-    dsp0_Blocking(0x19040201);
+    // Refused inside the window; the power manager keeps out of it, so a caller
+    // that did not is reported without stopping the handset.
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x19040201);
     return;
   }
   dsp0_NextJob(0xA7);

@@ -8,7 +8,10 @@
 #include "dsp.h"
 #include "dpw0sleep.h"
 #include "dsp_int.h"
+#include "din0init.h"
 #include "hw.h"
+#include "l1s.h"
+#include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
 
@@ -93,8 +96,12 @@ bool dsp7_Table(u16 table, u16 offset, std::initializer_list<u16> data) {
 
 void dsp7_CommonTail() {
   v_dsp_NewRampSent = 0;
+  v_dsp_Power1 = 0;
   v_dsp_CondRach = 0;
   v_dsp_Rachwaitframe = 0;
+  std::memcpy(a_pa_OldRamp, a_pa_NullRamp, sizeof a_pa_OldRamp);
+  std::memcpy(a_pa_Ramp, a_pa_NullRamp, sizeof a_pa_Ramp);
+  v_dsp_Tchloop_Mute = 0;
 }
 
 bool dsp7_FullStart() {
@@ -151,6 +158,7 @@ bool dsp7_FullStart() {
   hw_busy_wait(1000);
 
   // 12: buffers.
+  v_pa_TxPower = 5;
   p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
   p_dsp_SciBuffPtr = a_dsp_SciBuffer;
   v_dsp_DownBuffer = 0;
@@ -193,12 +201,15 @@ bool dsp7_FullStart() {
   log.stamp(0xAD02);
   log.commit();
 
-  // 16: radio parameters, time-base registers.
+  // 16: radio parameters, ramp shapes, time-base registers, audio muted, the
+  // codec's registers in the serial-control buffer.
   RF0_1InitRAMRadioParameter();
+  PA0_2InitHammingValue();
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
   hw_write8(0xFFFF950F, 0);
-  u16* v_SciNoted = p_dsp_SciBuffPtr;
+  DSP9_2MutingAudio(1, 1);
+  BAI0_0InitCodecRegisters();
 
   // 17: first records.
   dsp0_NextJob(0x07);
@@ -224,20 +235,70 @@ bool dsp7_FullStart() {
   if (!dsp7_Write(log2, m3, 5)) return false;
   u16* v_LogAfter = log2.p;
 
-  // 19: table writes.
+  // 19: table writes; the hands-free path starts off (the audio features and
+  // the equaliser of the settings come with the audio commands).
   if (!dsp7_Table(0xB44B, 0x17, {0x000F, 0x0007, 0x0004, 0x0004}) || !dsp7_Table(0xB44B, 0x35, {0x0014}) ||
-      !dsp7_Table(0xB44B, 0x36, {0x001A}) || !dsp7_Table(0xB44B, 0x2F, {0x0000}) ||
-      !dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003}))
+      !dsp7_Table(0xB44B, 0x36, {0x001A}) || !dsp7_Table(0xB44B, 0x2F, {0x0000}))
     return false;
+  v_dsp_tch_control.HF_active = 0;
+  if (!dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003})) return false;
 
-  // 20.
-  p_dsp_SciBuffPtr = v_SciNoted;
+  // 20. The codec's words stay in the serial-control buffer for the first
+  // flush: winding its pointer back would leave the codec uninitialised.
   p_TRA_BuffPtr = v_LogAfter;
   v_dsp_LlcSemProduce = 0;
   v_dsp_LlcTiming = 0;
   v_dsp_DSPFeaturesConfig &= ~(1u << 17);
   return true;
 }
+// Messages the DSP still has when a dump starts: read and dropped, each word
+// within 5,000 polls; a message that stops half-way is the caller's code.
+void dsp7_DrainPending(u32 vp_Code) {
+  auto read5000 = [](u16& w) {
+    for (unsigned i = 0; i < DSP_BOOT_POLLS; ++i)
+      if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
+        w = hw_read16(DSP_PORT_FROM);
+        return true;
+      }
+    return false;
+  };
+  for (unsigned msgs = 0; msgs < 64 && (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING); ++msgs) {
+    u16 l = 0, x = 0;
+    if (!read5000(l) || !read5000(v_dsp_MsgId) || !read5000(x)) {
+      dsp0_Blocking(vp_Code);
+      return;
+    }
+    v_dsp_MsgLen = static_cast<u8>(l & 0xFF);
+    for (int k = 0; k < static_cast<int>(v_dsp_MsgLen) - 3; ++k)
+      if (!read5000(x)) {
+        dsp0_Blocking(vp_Code);
+        return;
+      }
+  }
+}
+
+// Dump port access: at most 200 polls per word; the first failure leaves the
+// DSP alone (v_dsp_no_blocking_activated) and every word after it repeats the
+// last one read.
+struct t_dsp7_DumpPort {
+  u16 last = 0;
+  void write(u16 w) {
+    if (v_dsp_no_blocking_activated) return;
+    for (unsigned i = 0; i < DSP_WRITE_POLLS; ++i)
+      if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_CAN_TAKE) {
+        hw_write16(DSP_PORT_TO, w);
+        return;
+      }
+    v_dsp_no_blocking_activated = true;
+  }
+  u16 read() {
+    if (v_dsp_no_blocking_activated) return last;
+    for (unsigned i = 0; i < DSP_WRITE_POLLS; ++i)
+      if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) return last = hw_read16(DSP_PORT_FROM);
+    v_dsp_no_blocking_activated = true;
+    return last;
+  }
+};
 }  // namespace
 
 std::array<u16, 114> smem_cv5tmtab = dsp7_Cv5Table();
@@ -381,29 +442,7 @@ void DSP7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher) {
 void DSP7_11DumpFirmwareToRam() {
   dsp0_NextJob(0xA7);
   v_dsp_no_blocking_activated = false;
-  // Messages the DSP still has: read and dropped, each word within 5,000 polls.
-  auto read5000 = [](u16& w) {
-    for (unsigned i = 0; i < DSP_BOOT_POLLS; ++i)
-      if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
-        w = hw_read16(DSP_PORT_FROM);
-        return true;
-      }
-    return false;
-  };
-  for (unsigned msgs = 0; msgs < 64 && (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING); ++msgs) {
-    u16 l = 0, x = 0;
-    if (!read5000(l) || !read5000(v_dsp_MsgId) || !read5000(x)) {
-      dsp0_Blocking(0x19070BF6);
-      break;
-    }
-    v_dsp_MsgLen = static_cast<u8>(l & 0xFF);
-    bool ok = true;
-    for (int k = 0; k < static_cast<int>(v_dsp_MsgLen) - 3 && ok; ++k) ok = read5000(x);
-    if (!ok) {
-      dsp0_Blocking(0x19070BF6);
-      break;
-    }
-  }
+  dsp7_DrainPending(0x19070BF6);
   u16* out = RAM_HWL_Base;
   u16 last = 0;
   auto write = [&](u16 w) {
@@ -448,4 +487,258 @@ void DSP7_11DumpFirmwareToRam() {
   // A DSP that stopped answering is left in v_dsp_no_blocking_activated: the
   // dump runs inside the blocking error's handling, whose record a second
   // report would replace.
+}
+
+void DSP7_15DumpDSPRegisterToRam() {
+  dsp0_NextJob(0xA7);
+  v_dsp_no_blocking_activated = false;
+  dsp7_DrainPending(0x19070FF6);
+  t_dsp7_DumpPort port;
+  u16* out = RAM_HWL_Base;
+  std::size_t o = 0;
+  out[o++] = 0xBAFE;
+  out[o++] = 0xEFAB;
+  port.write(0x0001);
+  port.write(0xF800);
+  port.write(static_cast<u16>(pmem_rom_rdump.size()));
+  for (u16 w : pmem_rom_rdump) port.write(w);
+  port.write(0x0003);
+  port.write(0xF800);
+  port.write(0x0006);
+  port.write(0x0000);
+  port.write(0x00B2);
+  for (unsigned i = 0; i < 0xB2; ++i) out[o++] = port.read();
+  out[o++] = 0xBAFE;
+  out[o++] = 0xEFAB;
+  // As the firmware dump: a DSP that stopped answering is left in
+  // v_dsp_no_blocking_activated, not reported over the blocking error.
+}
+
+// ---- Radio control ----------------------------------------------------------------------------------
+t_dsp_tch_control v_dsp_tch_control = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+t_dsp_tch_control_bis v_dsp_tch_control_bis = {0, 0, 0, 0, 0};
+u8 v_dsp_TchActive = 0, v_dsp_TchData = 0, v_dsp_SpeechCodecInit_HF_Flag = 0;
+u16 v_dsp_LastStartTchJobId = 0;
+s16 v_dsp_CompensatePwr = 0;
+u8 v_dsp_CtrlSetPwrInd[8] = {};
+s16 a_dsp_NewCompensatePwr[8] = {}, a_dsp_OldCompensatePwr[8] = {};
+bool v_dsp_TxRamping = false;
+
+void DSP7_10UpdateTchControlWord() {
+  const t_RtkStatusWord v = mc_rtk_save_disable_int();
+  if (v_dsp_TchActive == 1 && v_dsp_TchData == 0) {
+    const t_dsp_tch_control& c = v_dsp_tch_control;
+    u16 low = 0;
+    switch (c.Speech_codec) {
+      case 0:
+        low = 0x0003;
+        break;
+      case 2:
+        low = 0x0103;
+        break;
+      case 3:
+        low = 0x030F;
+        break;
+      case 4:
+        low = 0x040F;
+        break;
+      default:
+        mc_rtk_restore_int(v);
+        dsp0_Blocking(0x19070A01);
+        return;
+    }
+    const u16 id = static_cast<u16>((v_dsp_LastStartTchJobId & 0xF800) + low);
+    v_dsp_JobId = id;
+    u16 init = 3;
+    if (v_dsp_SpeechCodecInit_HF_Flag == 1) {
+      init = 1;
+      v_dsp_SpeechCodecInit_HF_Flag = 0;
+    }
+    const u16 w1 =
+        static_cast<u16>((c.Compress_EFR_HR & 1) << 14 | (c.DTX_Flag & 1) << 13 | (c.Init_Decoder_only & 1) << 12 |
+                         (c.Init_HF_only & 1) << 11 | (c.HF_active & 1) << 10 | (c.HF_mode & 1) << 9 |
+                         (c.Volume_info & 7) << 6 | (c.TCH_mode & 1) << 5 | (c.Speech_codec & 0x1F));
+    const t_dsp_tch_control_bis& b = v_dsp_tch_control_bis;
+    const u16 w2 =
+        static_cast<u16>((b.NoiseSupress & 1) << 15 | (b.HandoverBS_Flag & 1) << 14 | (b.RATSCCH_Enable & 1) << 13 |
+                         (b.RateAdaptation & 1) << 12 | (b.ConfigType & 1) << 11);
+    const u16 r[12] = {0x410C, id, 0xB440, 0x0020, init, 0x0000, w1, w2, 0x0000, 0x0000, 0x0000, id};
+    DSP0_0AppendCommand(r, 12);
+  }
+  mc_rtk_restore_int(v);
+}
+
+void DSP7_1CtrlUseDtx(bool vp_UseDtx) {
+  v_dsp_tch_control.DTX_Flag = vp_UseDtx ? 1 : 0;
+  DSP7_10UpdateTchControlWord();
+}
+
+bool DSP7_17GetCompensationTxPower(u16 vp_Freq) {
+  if (vp_Freq >= 512 && vp_Freq <= 660)
+    v_dsp_CompensatePwr = -20;
+  else if (vp_Freq >= 661 && vp_Freq <= 885)
+    v_dsp_CompensatePwr = -30;
+  else
+    v_dsp_CompensatePwr = 0;
+  return v_dsp_CompensatePwr != 0;
+}
+
+bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand) {
+  return ((vp_FreqBand == 1 || vp_FreqBand == 2) && vp_TxPwrLevel == 5) ||
+         ((vp_FreqBand == 4 || vp_FreqBand == 8) && vp_TxPwrLevel == 0);
+}
+
+namespace {
+u8 dsp7_BandOfArfcn(u16 vp_Arfcn) {
+  if (vp_Arfcn & 0x8000) return 8;
+  if (vp_Arfcn >= 512 && vp_Arfcn <= 885) return 4;
+  if (vp_Arfcn >= 128 && vp_Arfcn <= 251) return 16;
+  return 2;
+}
+}  // namespace
+
+void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
+  if (pp_Power == nullptr) return;
+  std::memcpy(v_dsp_CtrlSetPwrInd, pp_Power->PwrInd, sizeof v_dsp_CtrlSetPwrInd);
+  const bool access = (pp_Power->TS_nb & 0x08) != 0;
+  // The descriptor holds four pairs: a larger count never reads past them.
+  const u8 pairs = access ? 1 : (pp_Power->TS_nb > 4 ? 4 : pp_Power->TS_nb);
+  const u8* pi = v_dsp_CtrlSetPwrInd;
+  const bool comp = v_dsp_PdchDes.Mode != 0 && s_pa_RampParam.v_BurstType != PA_BURST_ACCESS && pp_Power->TS_nb != 8;
+  if (comp)
+    for (u8 i = 0; i < pairs; ++i)
+      if (DSP7_16TxPowerLevelCheck(pi[2 * i], pp_Power->FreqBand)) {
+        DSP7_17GetCompensationTxPower(l1s8_20GprsTxFreq());
+        a_dsp_NewCompensatePwr[pi[2 * i + 1] & 7] = v_dsp_CompensatePwr;
+      }
+  s16* const table = access ? a_pa_PowerRamp_Control_AB : a_pa_PowerRamp_Control;
+  s_pa_RampParam.v_BurstType = access ? PA_BURST_ACCESS : PA_BURST_NORMAL;
+  switch (pp_Power->FreqBand) {
+    case 1:
+    case 2:
+      s_pa_RampParam.v_FreqBand = s_pa_CtrlRampParam.s_New.v_FreqBand = 1;
+      break;
+    case 4:
+    case 8:
+    case 16:
+      s_pa_RampParam.v_FreqBand = s_pa_CtrlRampParam.s_New.v_FreqBand = pp_Power->FreqBand;
+      break;
+    default:
+      break;
+  }
+  // Timeslots outside 0..7 name no byte of the ramp.
+  for (u8 i = pairs; i-- > 0;) a_pa_Ramp[pi[2 * i + 1] & 7] = pi[2 * i];
+  const u8 temp = v_rf_RadioTemperature > a_pa_TempBound[0] ? 0 : v_rf_RadioTemperature > a_pa_TempBound[1] ? 1 : 2;
+  s_pa_RampParam.v_TempBand = s_pa_CtrlRampParam.s_New.v_TempBand = temp;
+  if (comp && !access) {
+    s_pa_CtrlRampParam.p_PwrInd = v_dsp_CtrlSetPwrInd;
+    s_pa_CtrlRampParam.v_TS_nb = pairs;
+    PA0_3CtrlPowerLevelGPRS(&s_pa_CtrlRampParam);
+    std::memcpy(a_pa_Ramp_saved, a_pa_Ramp, sizeof a_pa_Ramp_saved);
+    const s16* t = v_dsp_Power1 ? a_pa_PowerRamp_Control : a_pa_PowerRamp_Control2;
+    if (!(v_pa_FreqCompDone & 1)) v_pa_CurrPkPwrBeforeFreqCorrGPRS_NB1 = t[16];
+    if (!(v_pa_FreqCompDone & 2)) v_pa_CurrPkPwrBeforeFreqCorrGPRS_NB2 = t[67];
+    if (v_dsp_PdchDes.Mode == 0x10) v_pa_CurrPkPwrBeforeFreqCorrGSM_NB = v_pa_CurrPkPwrBeforeFreqCorrGPRS_NB1;
+  } else {
+    v_dsp_TxRamping = true;
+    s_pa_RampParam.v_CurrentPower = pi[0];
+    v_pa_TxPower = pi[0];
+    s_pa_RampParam.v_GprsMode = 0;
+    s_pa_RampParam.v_TS_nb = 0xFF;
+    PA0_0BuildRampUpAndDown(&s_pa_RampParam, table);
+    if (access)
+      v_pa_CurrPkPwrBeforeFreqCorrGSM_AB = table[16];
+    else
+      v_pa_CurrPkPwrBeforeFreqCorrGSM_NB = table[16];
+  }
+  s_pa_CtrlRampParam.s_Old.v_FreqBand = s_pa_CtrlRampParam.s_New.v_FreqBand;
+  const bool keep = !access && (v_dsp_PdchDes.Mode & 0x0F) != 0 && (s_din_InitStatus & DIN_TAT_IN_PROGRESS) == 0;
+  std::memcpy(a_pa_OldRamp, keep ? a_pa_Ramp : a_pa_NullRamp, sizeof a_pa_OldRamp);
+  std::memcpy(a_pa_Ramp, a_pa_NullRamp, sizeof a_pa_Ramp);
+  if (comp) {
+    for (u8 i = 0; i < pairs; ++i) {
+      const u8 ts = pi[2 * i + 1] & 7;
+      a_dsp_OldCompensatePwr[ts] = a_dsp_NewCompensatePwr[ts];
+      a_dsp_NewCompensatePwr[ts] = 0;
+    }
+    v_dsp_CompensatePwr = 0;
+  }
+}
+
+void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb) {
+  const u8 band = dsp7_BandOfArfcn(vl_Freq);
+  if (DSP7_17GetCompensationTxPower(vl_Freq) && DSP7_16TxPowerLevelCheck(s_pa_RampParam.v_CurrentPower, band)) {
+    t_dsp_CtrlSetPower p;
+    std::memcpy(p.PwrInd, v_dsp_CtrlSetPwrInd, sizeof p.PwrInd);
+    p.TS_nb = vl_nb;
+    p.FreqBand = band;
+    DSP7_2CtrlSetTxPower(&p);
+  }
+  v_dsp_CompensatePwr = 0;
+}
+
+void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param) {
+  if (pp_Param == nullptr) return;
+  u16 arfcn = 0;
+  const u8 band = pp_Param->FreqBand;
+  switch (band) {
+    case 1:
+    case 2:
+      arfcn = 37;
+      break;
+    case 4:
+    case 8:
+      arfcn = 698;
+      break;
+    case 16:
+      arfcn = 165;
+      break;
+    default:
+      dsp0_Blocking(0x19070501);
+      return;
+  }
+  const u16 id = dsp0_NextJob(0x00);
+  pp_Param->ProcId = 0x4028;
+  pp_Param->QueueType = 0;
+  const u32 p05 = v_rf_Config05h;
+  const u32 r05 = ((p05 & 0x7F) << 7) | ((p05 & 0x1F80) << 8) | 0x600005u;
+  const u32 r21 = (static_cast<u32>(arfcn & 0x3FF) << 6) | (band == 8 ? 0x10000u : 0u) | 0x600021u;
+  const u32 r22 = ((static_cast<u32>(v_dsp_CAFC_value) & 0x1FFF) << 6) | 0x600022u;
+  const u32 r20 = (static_cast<u32>(pp_Param->AgcOffset) << 6) | 0x600020u;
+  const bool high = band == 4 || band == 8;
+  const u16 r[19] = {0x1113,
+                     id,
+                     0x4028,
+                     0x1040,
+                     0x00A0,
+                     0x0094,
+                     0x0070,
+                     static_cast<u16>(pp_Param->Start),
+                     0x000A,
+                     static_cast<u16>(r05 >> 16),
+                     static_cast<u16>(r05),
+                     static_cast<u16>(r21 >> 16),
+                     static_cast<u16>(r21),
+                     static_cast<u16>(r22 >> 16),
+                     static_cast<u16>(r22),
+                     static_cast<u16>(r20 >> 16),
+                     static_cast<u16>(r20),
+                     static_cast<u16>(high ? 0x0000 : 0x0002),
+                     0x0000};
+  DSP0_0AppendCommand(r, 19);
+}
+
+void DSP7_6ReadDcOffsetMeasure(const t_dsp_DcOffsetMeasure* pp_Result) {
+  if (pp_Result == nullptr) return;
+  a_rf_DcOffsetCompensation[0] = pp_Result->IOffset1;
+  a_rf_DcOffsetCompensation[1] = pp_Result->QOffset1;
+  a_rf_DcOffsetCompensation[2] = pp_Result->IOffset2;
+  a_rf_DcOffsetCompensation[3] = pp_Result->QOffset2;
+}
+
+void DSP7_9CtrlFifoRadioDsp() {
+  const t_RtkStatusWord v = mc_rtk_save_disable_int();
+  const u16 r[4] = {0x0104, dsp0_NextJob(0xA7), 0x0080, 0x0003};
+  DSP0_0AppendCommand(r, 4);
+  mc_rtk_restore_int(v);
 }

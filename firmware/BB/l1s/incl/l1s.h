@@ -9,3 +9,5 @@
 extern u8 RachFlagCount;
 void l1s58_9TdmaInterrupt();
 void l1s60_0HandleResults(u8 vp_Queue);
+// ARFCN of the current packet data channel (uplink transmissions).
+u16 l1s8_20GprsTxFreq();

@@ -7,6 +7,11 @@
 #include "rtkgener.h"
 
 extern s32 v_rf_RadioTemperature;
+// Transceiver values of the calibration: crystal DAC start value and the
+// configuration words of registers 0x05 and 0x08.
+extern u16 v_rf_DcxoCdac, v_rf_Config05h, v_rf_Config08h;
+// Receive DC-offset compensation: I1, Q1, I2, Q2 as measured by the DSP.
+extern s16 a_rf_DcOffsetCompensation[4];
 // Transceiver set-up at the DSP start (RAM copy of the radio parameters), the
 // refresh of its registers by serial-control records in the first frames, and
 // the radio signal state (operation, band).

@@ -7,6 +7,9 @@
 #include "rtkconf.h"
 
 s32 v_rf_RadioTemperature = 0;
+// No calibration loaded: the transceiver's reset values.
+u16 v_rf_DcxoCdac = 0, v_rf_Config05h = 0, v_rf_Config08h = 0;
+s16 a_rf_DcOffsetCompensation[4] = {0, 0, 0, 0};
 // No transceiver driver yet: nothing to set up, no serial-control record appended.
 void RF0_1InitRAMRadioParameter() {}
 void RF0_0InitRfRegisters() {}

@@ -7,3 +7,6 @@
 
 PLH_STATE(s_dsm_Close)
 void dsm0_01Init() { plh_CreateInstance(PROCESS_DSM); }
+// No data mode runs yet: nothing to supply, nothing to take.
+void dsm4_01UplinkData() {}
+void dsm4_02DownlinkData() {}

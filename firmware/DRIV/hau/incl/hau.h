@@ -16,3 +16,5 @@ extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain
 extern u32 v_Hau_Wisper_TxPGA;
 // Posts MOBI_HAU_SET_EQUALIZER_REQ {mode} to the audio path manager (after every codec mode change).
 void hau3_12PostSetEqualizerReq(u8 vp_Mode);
+// The codec's switching sequence has ended (the DSP's reply to requester 5).
+void hau4_6SendHwlReadyInd();

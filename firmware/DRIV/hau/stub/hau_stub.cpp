@@ -17,3 +17,5 @@ u8 v_hau_Call_Active = 0;
 u8 v_Hau_Wisper_OnOff = 0;
 u32 v_Hau_Wisper_TxPGA = 0;
 void hau3_12PostSetEqualizerReq(u8) {}
+// No audio path manager to tell yet.
+void hau4_6SendHwlReadyInd() {}

@@ -7,3 +7,7 @@
 
 PLH_STATE(s_mel_INIT)
 void hmel1_22InstanceMelody() { plh_CreateInstance(PROCESS_MEL); }
+// No melody plays yet: no buffer, nothing to end or acknowledge.
+std::uint8_t v_mel_buffer_audio = 0;
+void hmel1_38MelodyEndingTreatment(std::uint8_t, std::uint8_t) {}
+void hmel1_34AckNotePlayed(std::uint8_t) {}

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "din1exce.h"
+#include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "error_probe.h"
@@ -497,9 +498,9 @@ TEST_P(DspSleep, RefusedFrom1860To2200) {
   unsigned before = model().sleep_orders();
   DSP4_2SleepDSP();
   EXPECT_EQ(model().sleep_orders() - before, GetParam().sent ? 1u : 0u);
-  if (!GetParam().sent) {
-    EXPECT_TRUE(probe_.Blocking(0x19040201));
-  }
+  // Refused inside the window, reported without stopping the handset.
+  EXPECT_FALSE(probe_.Blocking(0x19040201));
+  EXPECT_EQ(din3ErrorCode, GetParam().sent ? 0u : 0x19040201u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, DspSleep,

@@ -1,0 +1,309 @@
+// The bridge between the radio environment and a GSMTAP network over UDP,
+// against a loopback fixture: downlink blocks enter only whole and as GSMTAP
+// v2 Um, the first block numbers the cell's frames, the uplink leaves as the
+// GSMTAP header of the standard layout, and the pacing follows 4.615 ms a frame
+// on an injected clock.
+#include "board/gsmtap_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "gsmtap_fixture.h"
+
+namespace {
+
+using board::AirCell;
+using board::AirChannel;
+using board::GsmtapBridge;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kSi3 = {0x49, 0x06, 0x1B, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x49, 0x03,
+                    0x05, 0x27, 0x47, 0x40, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(net_.ok());
+    GsmtapBridge::Config c;
+    c.downlink_address = "127.0.0.1";
+    c.downlink_port = 0;
+    c.uplink_address = "127.0.0.1";
+    c.uplink_port = net_.port();
+    c.pacing = false;
+    std::string error;
+    ASSERT_TRUE(bridge_.open(c, &error)) << error;
+    ASSERT_NE(bridge_.downlink_port(), 0);
+    bridge_.set_handset_frame([this] { return handset_frame_; });
+    ASSERT_TRUE(bridge_.attach(air_, AirCell{62, 7, 0, -70, 0, 5}));
+  }
+  GsmtapFixture net_;
+  GsmtapBridge bridge_;
+  board::Air air_;
+  std::uint64_t handset_frame_ = 100;
+};
+
+TEST_F(Bridge, DownlinkBlockIsHeardOnItsChannelAndNumbersTheCellsFrames) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 2 * 51 + 2, 1, kSi3)));
+  auto b = air_.receive(62, 0, 2 * 51 + 2);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->kind, AirChannel::kBcch);
+  EXPECT_EQ(Bytes(b->data.begin(), b->data.end()), kSi3);
+  // The handset's frame 100 is the network's 104 from now on.
+  ASSERT_NE(air_.cell(62), nullptr);
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 104u);
+  // Taken once.
+  EXPECT_FALSE(air_.receive(62, 0, 2 * 51 + 2));
+  EXPECT_EQ(bridge_.refused(), 0u);
+}
+
+TEST_F(Bridge, BlockStampedWithALaterFrameOfItsFourIsFound) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 2, 1000 + 3, 5, Bytes(23, 0x2B))));
+  EXPECT_FALSE(air_.receive(62, 2, 1004));
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 2, 1000 + 3, 5, Bytes(23, 0x2B))));
+  auto b = air_.receive(62, 2, 1000);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->kind, AirChannel::kPch);
+}
+
+struct BadCase {
+  const char* name;
+  Bytes datagram;
+};
+class BridgeRefuses : public Bridge, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BridgeRefuses, DatagramThatIsNoWholeDownlinkBlock) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GetParam().datagram));
+  EXPECT_EQ(bridge_.poll(), 0u);
+  EXPECT_EQ(bridge_.refused(), 1u);
+  EXPECT_EQ(bridge_.waiting(), 0u);
+}
+
+Bytes with(Bytes d, std::size_t at, std::uint8_t v) {
+  d[at] = v;
+  return d;
+}
+const Bytes kGood = GsmtapFixture::downlink(62, 0, 104, 1, kSi3);
+
+INSTANTIATE_TEST_SUITE_P(Input, BridgeRefuses,
+                         ::testing::Values(BadCase{"version3", with(kGood, 0, 3)},
+                                           BadCase{"short", Bytes(kGood.begin(), kGood.begin() + 15)},
+                                           BadCase{"headerPastEnd", with(kGood, 1, 11)},
+                                           BadCase{"typeAbis", with(kGood, 2, 2)},
+                                           BadCase{"timeslot8", with(kGood, 3, 8)},
+                                           BadCase{"uplink", with(kGood, 4, 0x40)},
+                                           BadCase{"arfcn2000", with(with(kGood, 4, 0x07), 5, 0xD0)},
+                                           BadCase{"fnPastHyperframe", with(kGood, 8, 0x7F)},
+                                           BadCase{"blockOf22", Bytes(kGood.begin(), kGood.end() - 1)},
+                                           BadCase{"blockOf24",
+                                                   [] {
+                                                     Bytes d = kGood;
+                                                     d.push_back(0x2B);
+                                                     return d;
+                                                   }()}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Bridge, UplinkLeavesAsGsmtapUmWithTheUplinkFlag) {
+  air_.transmit(62, 0, 51 + 20, AirChannel::kRach, {0x23});
+  auto got = net_.received();
+  ASSERT_EQ(got.size(), 1u);
+  // version 2, 4 words, Um, timeslot 0, ARFCN 62 | uplink, signal -60 dBm, SNR 20, FN 71, RACH, antenna,
+  // sub-slot, spare, RA.
+  EXPECT_EQ(got[0], (Bytes{2, 4, 1, 0, 0x40, 62, 0xC4, 20, 0, 0, 0, 71, 3, 0, 0, 0, 0x23}));
+  EXPECT_EQ(bridge_.sent(), 1u);
+}
+
+TEST_F(Bridge, WaitingBlocksAreBounded) {
+  // In batches the socket's receive buffer holds.
+  for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, i, 2, Bytes(23, 0x2B))));
+    if (i % 64 == 63) bridge_.poll();
+  }
+  bridge_.poll();
+  EXPECT_EQ(bridge_.waiting(), GsmtapBridge::kMaxBlocks);
+  // The oldest went first.
+  AirChannel k{};
+  EXPECT_FALSE(bridge_.block(62, 0, 0, k));
+  EXPECT_TRUE(bridge_.block(62, 0, GsmtapBridge::kMaxBlocks + 9, k));
+}
+
+TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
+  using namespace std::chrono;
+  GsmtapBridge b;
+  GsmtapBridge::Config c;
+  c.downlink_address = "127.0.0.1";
+  c.downlink_port = 0;
+  c.uplink_address = "127.0.0.1";
+  ASSERT_TRUE(b.open(c));
+  const GsmtapBridge::TimePoint t0{};
+  GsmtapBridge::TimePoint now = t0 + seconds(5);
+  std::vector<nanoseconds> waits;
+  b.set_clock([&] { return now; },
+              [&](GsmtapBridge::TimePoint until) {
+                waits.push_back(until - (t0 + seconds(5)));
+                now = until;
+              });
+  b.pace(1000);  // the first frame starts the clock
+  EXPECT_TRUE(waits.empty());
+  b.pace(1001);
+  b.pace(1013);  // 26 frames are 120 ms
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0], nanoseconds(4'615'385));
+  EXPECT_EQ(waits[1], 13 * nanoseconds(4'615'385));
+  // A frame already past is not waited for.
+  now += milliseconds(100);
+  b.pace(1014);
+  EXPECT_EQ(waits.size(), 2u);
+  // Across the hyperframe's end the frames keep counting.
+  GsmtapBridge w;
+  ASSERT_TRUE(w.open(c));
+  waits.clear();
+  now = t0 + seconds(5);
+  w.set_clock([&] { return now; },
+              [&](GsmtapBridge::TimePoint until) {
+                waits.push_back(until - (t0 + seconds(5)));
+                now = until;
+              });
+  w.pace(board::Air::kHyperframe - 1);
+  w.pace(1);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0], 2 * nanoseconds(4'615'385));
+}
+
+TEST(BridgeOpen, BadAddressIsRefusedWithItsReason) {
+  GsmtapBridge b;
+  GsmtapBridge::Config c;
+  c.downlink_address = "not-an-address";
+  std::string error;
+  EXPECT_FALSE(b.open(c, &error));
+  EXPECT_FALSE(b.is_open());
+  EXPECT_NE(error.find("bad address"), std::string::npos);
+}
+
+// The groups of a virtual base station (239.193.23.1 down, .2 up) on the
+// loopback interface, on free ports. Needs multicast on the loopback interface
+// (a network namespace with "ip link set lo multicast on" and a route for
+// 224.0.0.0/4); without it the case is skipped, saying so.
+TEST(BridgeMulticast, DefaultGroupsCarryBothWays) {
+  // The network's end: joined to the uplink group, sending to the downlink group.
+  int net = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(net, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(net, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(net, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::uint16_t net_port = ntohs(a.sin_port);
+  ip_mreq m{};
+  ::inet_pton(AF_INET, "239.193.23.2", &m.imr_multiaddr);
+  ::inet_pton(AF_INET, "127.0.0.1", &m.imr_interface);
+  in_addr itf{};
+  ::inet_pton(AF_INET, "127.0.0.1", &itf);
+  unsigned char loop = 1;
+  if (::setsockopt(net, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0 ||
+      ::setsockopt(net, IPPROTO_IP, IP_MULTICAST_IF, &itf, sizeof itf) != 0 ||
+      ::setsockopt(net, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast on the loopback interface here";
+  }
+
+  GsmtapBridge b;
+  GsmtapBridge::Config c;  // the default groups
+  c.downlink_port = 0;
+  c.uplink_port = net_port;
+  c.pacing = false;
+  std::string error;
+  if (!b.open(c, &error)) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast on the loopback interface here: " << error;
+  }
+  board::Air air;
+  b.set_handset_frame([] { return std::uint64_t{0}; });
+  ASSERT_TRUE(b.attach(air, AirCell{868, 7, 0, -70, 0, 5}));
+
+  sockaddr_in down{};
+  down.sin_family = AF_INET;
+  down.sin_port = htons(b.downlink_port());
+  ::inet_pton(AF_INET, "239.193.23.1", &down.sin_addr);
+  const Bytes d = GsmtapFixture::downlink(868, 0, 2, 1, kSi3);
+  if (::sendto(net, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&down), sizeof down) !=
+      static_cast<ssize_t>(d.size())) {
+    ::close(net);
+    GTEST_SKIP() << "no multicast route on the loopback interface here";
+  }
+  auto heard = air.receive(868, 0, 2);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(Bytes(heard->data.begin(), heard->data.end()), kSi3);
+
+  air.transmit(868, 0, 20, AirChannel::kRach, {0x05});
+  std::array<std::uint8_t, 64> buf{};
+  ssize_t n = ::recv(net, buf.data(), buf.size(), MSG_DONTWAIT);
+  ::close(net);
+  ASSERT_EQ(n, 17);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + n),
+            (Bytes{2, 4, 1, 0, 0x43, 0x64, 0xC4, 20, 0, 0, 0, 20, 3, 0, 0, 0, 0x05}));
+}
+
+// Against a real virtual base station (osmo-bts-virtual with osmo-bsc, cell on
+// ARFCN 868 with a combined CCCH, in a network namespace whose loopback carries
+// multicast): run with HANDSET_VIRTUAL_BTS=1 inside that namespace. The bridge
+// paces in wall time here (a real network runs in real time): the handset
+// hears SI3, sends an access burst in a RACH slot and hears its Immediate
+// Assignment, whose request reference carries the RA and the burst's frame.
+TEST(BridgeVirtualBts, Si3AndAnImmediateAssignmentForTheAccessBurst) {
+  const char* on = std::getenv("HANDSET_VIRTUAL_BTS");
+  if (on == nullptr || std::string(on) != "1") GTEST_SKIP() << "no virtual base station (HANDSET_VIRTUAL_BTS=1)";
+  GsmtapBridge b;
+  std::string error;
+  ASSERT_TRUE(b.open(GsmtapBridge::Config{}, &error)) << error;
+  board::Air air;
+  b.set_handset_frame([] { return std::uint64_t{0}; });
+  ASSERT_TRUE(b.attach(air, AirCell{868, 63, 0, -70, 0, 5}));
+  // The first block numbers the frames (handset frame 0 = the network's frame then).
+  const auto t0 = std::chrono::steady_clock::now();
+  while (b.poll() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "nothing from the base station";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::uint32_t fn = board::Air::frame_number(*air.cell(868), 0);
+  bool si3 = false;
+  for (int i = 0; i < 8 * 51 && !si3; ++i, ++fn) {
+    auto blk = air.receive(868, 0, fn % board::Air::kHyperframe);
+    if (blk && blk->kind == AirChannel::kBcch && blk->data[2] == 0x1B) {
+      si3 = true;
+      EXPECT_EQ(blk->data[3], 0x00);  // cell identity 1
+      EXPECT_EQ(blk->data[4], 0x01);
+    }
+  }
+  ASSERT_TRUE(si3) << "no SI3 in 8 multiframes";
+  // A RACH slot of the combined CCCH (t3 = 20).
+  std::uint32_t rach = fn + 51 - fn % 51 + 20;
+  air.transmit(868, 0, rach % board::Air::kHyperframe, AirChannel::kRach, {0x05});
+  bool assigned = false;
+  for (fn = rach; fn < rach + 4 * 51 && !assigned; ++fn) {
+    auto blk = air.receive(868, 0, fn % board::Air::kHyperframe);
+    if (!blk || blk->data[1] != 0x06 || blk->data[2] != 0x3F) continue;
+    // Request reference: RA, then T1'/T3/T2 of the access burst's frame (GSM 04.08 10.5.2.30).
+    const std::uint8_t* ref = &blk->data[7];
+    const std::uint32_t t1 = ref[1] >> 3, t3 = (ref[1] & 7u) << 3 | ref[2] >> 5, t2 = ref[2] & 0x1Fu;
+    if (ref[0] != 0x05) continue;
+    EXPECT_EQ(t1, (rach / 1326) % 32);
+    EXPECT_EQ(t3, rach % 51);
+    EXPECT_EQ(t2, rach % 26);
+    assigned = true;
+  }
+  EXPECT_TRUE(assigned) << "no Immediate Assignment for RA 0x05";
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The DSP's radio jobs through the radio environment: a scripted SI3 block
+// read by four normal-burst receive jobs and decoded by the last, an access
+// burst sent on the uplink, both seen by Wireshark's GSMTAP dissector in the
+// capture the environment writes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/air.h"
+#include "board/board.h"
+#include "board/dsp.h"
+#include "din1exce.h"
+#include "dsp.h"
+#include "board/gsmtap_bridge.h"
+#include "error_probe.h"
+#include "gsmtap_fixture.h"
+#include "l1a.h"
+
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+
+// SI3 of GSM 04.18 9.1.35 with its L2 pseudo length: cell 1, MCC 001 MNC 01 LAC 1.
+constexpr std::array<std::uint8_t, 23> kSi3 = {0x49, 0x06, 0x1B, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x49, 0x03,
+                                               0x05, 0x27, 0x47, 0x40, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+constexpr std::uint16_t kArfcn = 62;
+
+std::vector<std::uint8_t> g_queues;
+std::vector<Words> g_records;
+void record_handler(std::uint8_t q) {
+  g_queues.push_back(q);
+  g_records.emplace_back(a_Dsp_JobResult[q].words, a_Dsp_JobResult[q].words + DSP_RESULT_WORDS);
+}
+
+board::Dsp& model() { return board::dsp_board(); }
+
+void run_frames(unsigned n) {
+  auto& ev = board::the_board().events;
+  ev.run_until(ev.now() + n * board::kCyclesPerFrame);
+}
+
+std::uint16_t next_job(std::uint16_t low) {
+  v_dsp_CtrlxCounter = static_cast<std::uint16_t>(v_dsp_CtrlxCounter + 0x100);
+  v_dsp_JobId = static_cast<std::uint16_t>(v_dsp_CtrlxCounter | low);
+  return v_dsp_JobId;
+}
+
+// Transceiver channel word (register 0x21) of an ARFCN.
+constexpr std::uint32_t kR21 = (kArfcn & 0x3FFu) << 6 | 0x600021u;
+
+// Normal-burst receive into the normal buffer (record 0x1118), burst b, block decoder on the last.
+Words rx_record(unsigned b, std::uint16_t start) {
+  const std::uint16_t cm = static_cast<std::uint16_t>(0x0001 | 0x0002 | b << 3 | 0x0020);
+  return {0x1118,
+          next_job(0x00),
+          0x4038,
+          static_cast<std::uint16_t>(0xAA86 + 29 * b),
+          static_cast<std::uint16_t>(0xB0E6 + 3 * b),
+          5,
+          0,
+          0,
+          0,
+          cm,
+          0x9E94,
+          0x012A,
+          start,
+          0x0004,
+          0x0060,
+          0x0005,
+          static_cast<std::uint16_t>(kR21 >> 16),
+          static_cast<std::uint16_t>(kR21),
+          0x0060,
+          0x0022,
+          0x0060,
+          0x0020,
+          0x0002,
+          0x0000};
+}
+
+// Access burst (record 0x111E) with information bits `ra`, transmit time 1,875 quarter bits.
+Words rach_record(std::uint8_t ra) {
+  Words w{0x111E,
+          next_job(0x07),
+          0x6064,
+          0x0000,
+          ra,
+          0x2000,
+          static_cast<std::uint16_t>(1875 | 0x4000),
+          0x0022,
+          static_cast<std::uint16_t>(kR21 >> 16),
+          static_cast<std::uint16_t>(kR21),
+          0x0060,
+          0x0022,
+          0x0060,
+          0x0023};
+  const Words pa{0x04E0, 0x0000, 0x04A0, 0x0839, 0x04A0, 0x0939, 0x00A3,
+                 0x01C9, 0x00A3, 0x00C9, 0x04E0, 0x0000, 0x04E0, 0x0000};
+  w.insert(w.end(), pa.begin(), pa.end());
+  w.push_back(0x0002);
+  w.push_back(0x0000);
+  return w;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::string text;
+  std::FILE* f = std::fopen(p.c_str(), "r");
+  if (f == nullptr) return text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+class DspAir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::the_board().reset();
+    board::air_board().clear();
+    v_l1a_Mode = 0;
+    g_queues.clear();
+    g_records.clear();
+    p_din_AddressDspResultInt = record_handler;
+    DSP7_0InitAll(0);
+    ASSERT_EQ(model().phase(), board::Dsp::Phase::kRunning);
+    DSP0_3Send();
+    run_frames(1);
+    DSP0_4ResultTreatment();
+    g_queues.clear();
+    g_records.clear();
+  }
+  void TearDown() override {
+    board::air_board().close_capture();
+    board::air_board().clear();
+  }
+  // Puts the cell so that the frame after the current one is its frame `fn`.
+  void cell_with_next_frame(std::uint32_t fn, std::int16_t level = -70) {
+    board::AirCell c{kArfcn, 7, 0, level, 0, 5};
+    c.fn_base = static_cast<std::uint32_t>(
+        (fn + board::Air::kHyperframe - (model().frame() + 1) % board::Air::kHyperframe) % board::Air::kHyperframe);
+    ASSERT_TRUE(board::air_board().add_cell(c));
+  }
+  // Four frames, one receive job each; the results of each frame are read in the next.
+  void read_block() {
+    for (unsigned b = 0; b < 4; ++b) {
+      Words r = rx_record(b, 0);
+      ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+      DSP0_3Send();
+      run_frames(1);
+      DSP0_4ResultTreatment();
+    }
+  }
+  ErrorProbe probe_;
+};
+
+TEST_F(DspAir, ScriptedBlockIsDecodedByTheFourthBurstOfItsFrames) {
+  cell_with_next_frame(2);  // BCCH norm: frames 2 to 5 of the 51-multiframe
+  std::vector<std::uint32_t> asked;
+  board::air_board().set_downlink([&](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, board::AirChannel& k) {
+    asked.push_back(fn);
+    EXPECT_EQ(arfcn, kArfcn);
+    EXPECT_EQ(ts, 0);
+    k = board::AirChannel::kBcch;
+    return fn % 51 == 2 ? std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(kSi3.begin(), kSi3.end()))
+                        : std::nullopt;
+  });
+  read_block();
+  ASSERT_EQ(g_queues, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{2}));
+  for (unsigned b = 0; b < 3; ++b) {
+    EXPECT_EQ(static_cast<std::int16_t>(g_records[b][0]), -70 * 8) << "burst " << b;
+    EXPECT_EQ(a_Dsp_ProcId[0], 0x4038);
+  }
+  const Words& d = g_records[3];
+  EXPECT_EQ(d[6] & 0xFF, 0) << "bad-frame indication";
+  std::array<std::uint8_t, 23> got{};
+  for (std::size_t i = 0; i < 23; ++i) got[i] = static_cast<std::uint8_t>(i % 2 ? d[7 + i / 2] >> 8 : d[7 + i / 2]);
+  EXPECT_EQ(got, kSi3);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(DspAir, NothingHeardIsABadFrame) {
+  cell_with_next_frame(2);
+  board::air_board().set_downlink([](std::uint16_t, std::uint8_t, std::uint32_t, board::AirChannel&) {
+    return std::optional<std::vector<std::uint8_t>>();
+  });
+  read_block();
+  ASSERT_EQ(g_records.size(), 4u);
+  EXPECT_EQ(g_records[3][6] & 0xFF, 1);
+}
+
+TEST_F(DspAir, AccessBurstGoesOutOnTheUplinkInTheNextFrame) {
+  cell_with_next_frame(51 + 20);
+  struct Sent {
+    std::uint16_t arfcn;
+    std::uint8_t ts;
+    std::uint32_t fn;
+    board::AirChannel kind;
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<Sent> sent;
+  board::air_board().set_uplink(
+      [&](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, board::AirChannel k, const std::vector<std::uint8_t>& d) {
+        sent.push_back({a, ts, fn, k, d});
+      });
+  Words r = rach_record(0x23);
+  ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+  DSP0_3Send();
+  EXPECT_TRUE(sent.empty());
+  run_frames(2);  // its transmit time lies in the next frame
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arfcn, kArfcn);
+  EXPECT_EQ(sent[0].ts, 0);
+  EXPECT_EQ(sent[0].fn, 51u + 20u);
+  EXPECT_EQ(sent[0].kind, board::AirChannel::kRach);
+  EXPECT_EQ(sent[0].data, (std::vector<std::uint8_t>{0x23}));
+}
+
+TEST_F(DspAir, CaptureShowsTheSi3ReadAndTheAccessBurstToWireshark) {
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  auto dir = std::filesystem::temp_directory_path() / ("dsp_air_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pcap = dir / "air.pcap";
+  ASSERT_TRUE(board::air_board().open_capture(pcap));
+  cell_with_next_frame(2);
+  board::air_board().set_downlink([](std::uint16_t, std::uint8_t, std::uint32_t fn, board::AirChannel& k) {
+    k = board::AirChannel::kBcch;
+    return fn % 51 == 2 ? std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(kSi3.begin(), kSi3.end()))
+                        : std::nullopt;
+  });
+  read_block();
+  Words r = rach_record(0x23);
+  ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+  DSP0_3Send();
+  run_frames(2);  // its transmit time lies in the next frame
+  board::air_board().close_capture();
+
+  const auto out = dir / "tshark.txt";
+  std::string cmd = "tshark -r '" + pcap.string() + "' -V > '" + out.string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto experts = dir / "expert.txt";
+  cmd = "tshark -r '" + pcap.string() +
+        "' -Y '_ws.malformed || _ws.expert.severity >= \"Warning\"' -T fields -e frame.number > '" + experts.string() +
+        "' 2> '" + (dir / "stderr.txt").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string text = read_file(out);
+  const std::string bad = read_file(experts);
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(text.find("System Information Type 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cell CI: 0x0001"), std::string::npos) << text;
+  EXPECT_NE(text.find("Location Area Code (LAC): 0x0001"), std::string::npos) << text;
+  EXPECT_NE(text.find("GSM Frame Number: 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Channel Type: RACH (3)"), std::string::npos) << text;
+  EXPECT_NE(text.find("ARFCN: 62 (Uplink)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+  EXPECT_TRUE(bad.empty()) << bad;
+}
+
+// The same jobs against a network behind the GSMTAP bridge (a loopback
+// fixture in its place): the network's block numbers the cell's frames, the
+// decoded block is the network's, and the access burst reaches the network.
+TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
+  GsmtapFixture net;
+  ASSERT_TRUE(net.ok());
+  board::GsmtapBridge bridge;
+  board::GsmtapBridge::Config c;
+  c.downlink_address = "127.0.0.1";
+  c.downlink_port = 0;
+  c.uplink_address = "127.0.0.1";
+  c.uplink_port = net.port();
+  c.pacing = false;
+  std::string error;
+  ASSERT_TRUE(bridge.open(c, &error)) << error;
+  ASSERT_TRUE(bridge.attach(board::air_board(), board::AirCell{kArfcn, 7, 0, -70, 0, 5}));
+  // The network's frame 51 + 1 is the handset's current frame; the block of frames 51 + 2 .. 51 + 5 follows.
+  ASSERT_TRUE(net.send_to(bridge.downlink_port(),
+                          GsmtapFixture::downlink(kArfcn, 0, 51 + 1, 2, std::vector<std::uint8_t>(23, 0x2B))));
+  ASSERT_TRUE(
+      net.send_to(bridge.downlink_port(),
+                  GsmtapFixture::downlink(kArfcn, 0, 51 + 2, 1, std::vector<std::uint8_t>(kSi3.begin(), kSi3.end()))));
+  bridge.poll();
+  EXPECT_EQ(board::Air::frame_number(*board::air_board().cell(kArfcn), model().frame()), 51u + 1u);
+  read_block();
+  ASSERT_EQ(g_records.size(), 4u);
+  EXPECT_EQ(g_records[3][6] & 0xFF, 0) << "bad-frame indication";
+  EXPECT_EQ(g_records[3][7], 0x0649);  // SI3's first two bytes, second first
+  Words r = rach_record(0x05);
+  ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+  DSP0_3Send();
+  run_frames(2);
+  auto up = net.received();
+  ASSERT_EQ(up.size(), 1u);
+  const std::uint32_t fn = 51 + 6;
+  EXPECT_EQ(up[0], (std::vector<std::uint8_t>{2, 4, 1, 0, 0x40, kArfcn, 0xC4, 20, 0, 0, 0, fn, 3, 0, 0, 0, 0x05}));
+  board::air_board().clear();
+}
+
+// The DSP's jobs against a real virtual base station (osmo-bts-virtual with
+// osmo-bsc, cell on ARFCN 868 with a combined CCCH, in a network namespace whose
+// loopback carries multicast; run with HANDSET_VIRTUAL_BTS=1 inside it). The
+// bridge keeps the simulated frames at the network's pace: receive jobs on the
+// BCCH decode SI3, an access burst in a RACH slot is answered by an Immediate
+// Assignment that receive jobs on the CCCH decode.
+TEST_F(DspAir, JobsAgainstAVirtualBaseStation) {
+  const char* on = std::getenv("HANDSET_VIRTUAL_BTS");
+  if (on == nullptr || std::string(on) != "1") GTEST_SKIP() << "no virtual base station (HANDSET_VIRTUAL_BTS=1)";
+  constexpr std::uint16_t kCell = 868;
+  board::GsmtapBridge bridge;
+  std::string error;
+  ASSERT_TRUE(bridge.open(board::GsmtapBridge::Config{}, &error)) << error;
+  ASSERT_TRUE(bridge.attach(board::air_board(), board::AirCell{kCell, 63, 0, -70, 0, 5}));
+  const auto t0 = std::chrono::steady_clock::now();
+  while (bridge.poll() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "nothing from the base station";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const board::AirCell& cell = *board::air_board().cell(kCell);
+  auto fn_next = [&] { return board::Air::frame_number(cell, model().frame() + 1); };
+  const std::uint32_t r21 = (kCell & 0x3FFu) << 6 | 0x600021u;
+  // Reads the block whose first frame is the next frame with fn % 51 == first; its decoded bytes.
+  auto read_at = [&](std::uint32_t first) {
+    while (fn_next() % 51 != first) {
+      DSP0_3Send();
+      run_frames(1);
+      DSP0_4ResultTreatment();
+    }
+    g_records.clear();
+    for (unsigned b = 0; b < 4; ++b) {
+      Words r = rx_record(b, 0);
+      r[16] = static_cast<std::uint16_t>(r21 >> 16);
+      r[17] = static_cast<std::uint16_t>(r21);
+      DSP0_0AppendCommand(r.data(), r.size());
+      DSP0_3Send();
+      run_frames(1);
+      DSP0_4ResultTreatment();
+    }
+    std::vector<std::uint8_t> out;
+    if (g_records.size() == 4 && (g_records[3][6] & 0xFF) == 0)
+      for (std::size_t i = 0; i < 23; ++i)
+        out.push_back(static_cast<std::uint8_t>(i % 2 ? g_records[3][7 + i / 2] >> 8 : g_records[3][7 + i / 2]));
+    return out;
+  };
+  bool si3 = false;
+  for (int m = 0; m < 8 && !si3; ++m) {
+    auto blk = read_at(2);
+    si3 = blk.size() == 23 && blk[2] == 0x1B;
+  }
+  ASSERT_TRUE(si3) << "no SI3 in 8 multiframes";
+  // Access burst in the RACH slot t3 = 20.
+  while (fn_next() % 51 != 20) {
+    DSP0_3Send();
+    run_frames(1);
+  }
+  const std::uint32_t rach = fn_next();
+  Words r = rach_record(0x05);
+  r[8] = static_cast<std::uint16_t>(r21 >> 16);
+  r[9] = static_cast<std::uint16_t>(r21);
+  ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
+  DSP0_3Send();
+  run_frames(2);
+  bool assigned = false;
+  for (int m = 0; m < 4 && !assigned; ++m)
+    for (std::uint32_t first : {6u, 12u, 16u}) {
+      auto blk = read_at(first);
+      if (blk.size() != 23 || blk[1] != 0x06 || blk[2] != 0x3F || blk[7] != 0x05) continue;
+      // Request reference (GSM 04.08 10.5.2.30): T1', T3, T2 of the burst's frame.
+      EXPECT_EQ(blk[8] >> 3, (rach / 1326) % 32);
+      EXPECT_EQ((blk[8] & 7u) << 3 | blk[9] >> 5, rach % 51);
+      EXPECT_EQ(blk[9] & 0x1Fu, rach % 26);
+      assigned = true;
+      break;
+    }
+  EXPECT_TRUE(assigned) << "no Immediate Assignment for RA 0x05";
+  board::air_board().clear();
+}
+
+}  // namespace
