@@ -308,4 +308,39 @@ TEST(FmProcess, UnknownMessageIsReported) {
   EXPECT_TRUE(rig.has_report(0x7A016363));
 }
 
+TEST(FmRequests, ApplicationSwitchesAtOnceInItsOwnTask) {
+  FmRig rig;
+  gv_FmLastSaveFreq = 10300;
+  gv_FmPower_onoff = 0;
+  rig.call_in(UI, [] { Hfm_MMI_FM_Radio_PowerOnOffReq(); });  // off: no change from the start
+  rig.run_ticks(3);
+  EXPECT_FALSE(rig.tuner().enabled());
+  gv_FmPower_onoff = 1;
+  rig.call_in(UI, [] { Hfm_MMI_FM_Radio_PowerOnOffReq(); });
+  rig.run_ticks(3);
+  EXPECT_TRUE(rig.tuner().enabled());
+  EXPECT_EQ(rig.tuner().image()[3], (10300 - 8750) / 5 & 0xFF) << "the last saved frequency's channel";
+  gv_FmPower_onoff = 0;
+  rig.call_in(UI, [] { Hfm_MMI_FM_Radio_PowerOnOffReq(); });
+  rig.run_ticks(3);
+  EXPECT_FALSE(rig.tuner().enabled());
+  gv_FmLastSaveFreq = 8750;
+  gv_FmPower_onoff = 1;
+}
+
+TEST(FmRequests, SettingRequestCarriesTheApplicationsVolume) {
+  FmRig rig;
+  rig.power_on();
+  v_Current_Volume = 6;
+  gv_FmRadioStatus = 4;  // the application plays the radio on the loudspeaker
+  rig.i2c().amplifier.received.clear();
+  rig.call_in(UI, [] { Hfm_SettingReq(1); });
+  rig.run_ticks(5);
+  EXPECT_EQ(FMRadioMode, 2u);
+  ASSERT_GE(rig.i2c().amplifier.received.size(), 2u);
+  EXPECT_EQ(rig.i2c().amplifier.received.back(), 6 | 0xE0);
+  v_Current_Volume = 0;
+  gv_FmRadioStatus = 0;
+}
+
 }  // namespace
