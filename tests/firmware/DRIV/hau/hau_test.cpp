@@ -463,6 +463,23 @@ TEST(HauVolume, StepsStayInsideTheStoredRange) {
   }
 }
 
+TEST(HauVolume, HandsfreeVolumeStepsUpToTen) {
+  for (std::uint8_t stored : {9, 10}) {
+    SCOPED_TRACE(int(stored));
+    AudioRig rig;
+    rig.organ(HANDSFREE);
+    hfd2_30ReadBlockNameInRamImage(0x0F07)[2] = stored;  // bits 15..8 of the big-endian word
+    t_NewVolume r{};
+    rig.call_in(UI, [&] { r = hau3_3SetVolume(0, 0); });
+    rig.run_ticks(3);
+    EXPECT_EQ(r.v_Organ, HANDSFREE);
+    EXPECT_EQ(r.v_UserVolumeLevel, 10);
+    EXPECT_EQ(r.v_Error, stored == 10 ? 1 : 0);
+    EXPECT_EQ(rig.last_to(HAU, HAU_SET_VOLUME_REQ) != nullptr, stored == 9) << "nothing sent at the limit";
+    EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F07)[2], 10);
+  }
+}
+
 TEST(HauVolume, UnknownModeIsReported) {
   AudioRig rig;
   t_NewVolume r{};
