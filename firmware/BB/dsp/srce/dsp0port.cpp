@@ -7,6 +7,7 @@
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "dsp_int.h"
+#include "hau.h"
 #include "hw.h"
 #include "l1a.h"
 #include "rf.h"
@@ -272,6 +273,17 @@ void DSP0_3Send() {
     const u16 r[8] = {
         0x0208, static_cast<u16>(c + 1), 6, 0x8002, 0x0CA0, static_cast<u16>(((c + 6) << 12) | 0x0009), 0x0EA0, 0x0009};
     DSP0_0AppendSerial(r, 8);
+  }
+
+  // A path closing the codec interface was asked for: its words go with this
+  // flush, the conversions and the sleep it held back are given free, and the
+  // audio path manager learns that the command has been carried out.
+  if (v_bai_AudioClosingRequest == 2) {
+    v_bai_AudioClosingRequest = 0;
+    BAI1_2CtrlSetAudioOFFBis(v_bai_save_AudioRequested);
+    if (v_dsp_Forbid_All_ADC != 0) --v_dsp_Forbid_All_ADC;
+    v_dpw_SleepBitField &= ~DSP_SLEEP_AUDIO_CLOSING;
+    hau4_6SendHwlReadyInd();
   }
 
   // Codec words left for this flush, unless a frequency-burst search runs.
