@@ -618,33 +618,44 @@ TEST_F(DspDriver, BufferOutsideEveryBindingIsADspFatalNeverAHostAccess) {
 
 namespace {
 
-TEST_F(DspDriver, AudioPathClosingGoesWithTheNextFlushAndReleasesConversionsAndSleep) {
+TEST_F(DspDriver, AudioPathClosingGoesWithTheSecondFlushAndItsReplyReleasesConversionsAndSleep) {
   boot();
   const std::uint8_t forbid = v_dsp_Forbid_All_ADC;
   BAI1_2CtrlSetAudioOFF(2);  // the uplink
   ASSERT_EQ(v_bai_AudioClosingRequest, 2);
   ASSERT_NE(v_dpw_SleepBitField & DSP_SLEEP_AUDIO_CLOSING, 0u);
+  ASSERT_EQ(v_dsp_Forbid_All_ADC, forbid + 1);
+  // The serial-control buffer carries the uplink's closing word (bank 0xC9
+  // register 2 data 0) and the fixed closing command (0x0CA0C509, 0x0EA00009)
+  // in the second flush from the request, not the first.
+  auto closing_words_since = [&](std::size_t from) {
+    for (std::size_t n = from; n < model().handed_over().size(); ++n) {
+      const auto& h = model().handed_over()[n];
+      if (!h.serial) continue;
+      const Words& w = h.words;
+      auto has = [&](std::uint16_t hi, std::uint16_t lo) {
+        for (std::size_t i = 0; i + 1 < w.size(); ++i)
+          if (w[i] == hi && w[i + 1] == lo) return true;
+        return false;
+      };
+      if (has(0x0CA4, 0x00C9) && has(0x0CA0, 0xC509) && has(0x0EA0, 0x0009)) return true;
+    }
+    return false;
+  };
+  std::size_t from = model().handed_over().size();
   DSP0_3Send();
+  EXPECT_FALSE(closing_words_since(from));
+  EXPECT_EQ(v_bai_AudioClosingRequest, 1);
+  from = model().handed_over().size();
+  DSP0_3Send();
+  EXPECT_TRUE(closing_words_since(from));
   EXPECT_EQ(v_bai_AudioClosingRequest, 0);
+  // Holds stay until the DSP answers the closing command (requester 5).
+  EXPECT_NE(v_dpw_SleepBitField & DSP_SLEEP_AUDIO_CLOSING, 0u);
+  run_frames(2);
+  if (model().pending_words() != 0) DSP0_4ResultTreatment();
   EXPECT_EQ(v_dsp_Forbid_All_ADC, forbid);
   EXPECT_EQ(v_dpw_SleepBitField & DSP_SLEEP_AUDIO_CLOSING, 0u);
-  // The serial-control buffer carries the uplink's closing word (bank 0xC9
-  // register 2 data 0) and the fixed closing command (0x0CA0C509, 0x0EA00009).
-  bool serial_found = false;
-  for (const auto& h : model().handed_over()) {
-    if (!h.serial) continue;
-    const Words& w = h.words;
-    auto has = [&](std::uint16_t hi, std::uint16_t lo) {
-      for (std::size_t i = 0; i + 1 < w.size(); ++i)
-        if (w[i] == hi && w[i + 1] == lo) return true;
-      return false;
-    };
-    if (has(0x0CA4, 0x00C9) && has(0x0CA0, 0xC509) && has(0x0EA0, 0x0009)) serial_found = true;
-  }
-  EXPECT_TRUE(serial_found);
-  // Nothing more at the next flush.
-  DSP0_3Send();
-  EXPECT_EQ(v_bai_AudioClosingRequest, 0);
 }
 
 }  // namespace
