@@ -8,6 +8,12 @@
 
 extern const t_OperationDescriptor s_rrm_Null[];  // initial state
 
+// Band of the camped cell or channel in use: 1 or 2 GSM 900, 4 DCS 1800,
+// 8 PCS 1900, 16 GSM 850; 0 before the first camping.
+extern u8 v_rrm_FreqBandInUse;
+// The band indicator broadcast in SI1 and PSI1: 1 when ARFCNs 512-810 are PCS 1900.
+extern u8 v_rrm_BandIndicator;
+
 // The radio layer's pseudo-random generator: a 16-bit linear congruential
 // state advanced at each call; returns a number from 0 to vp_Max.
 u16 rrm54_30GenerateRandomNumber(u32 vp_Max);

@@ -8,6 +8,11 @@
 
 PLH_STATE(s_rrm_Null)
 
+// Not camped yet: no band in use, and the band indicator of a cell that sent
+// none (512-810 read as DCS 1800).
+u8 v_rrm_FreqBandInUse = 0;
+u8 v_rrm_BandIndicator = 0;
+
 // The generator is kept whole in the stand-in: `rand` relies on it for the
 // radio layer's random numbers. State 16 bits, scaled to 0..vp_Max.
 namespace {
