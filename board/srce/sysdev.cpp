@@ -66,7 +66,7 @@ SystemDevices::SystemDevices(Board& board)
   for (std::uint32_t o = 0; o < 0x10; ++o) rtc_control.add_plain(o, 1);
   port2.add_plain(0x02, 2);
   port2.add_plain(0x0B, 1);
-  pad_input_ = pads.add_plain(0x02, 2, 0x0020);
+  pad_input_ = pads.add_plain(0x02, 2, kPadInputIdle);
   pads.add(
       0x05, 1, [this] { return pad_irq_; },
       [this](std::uint32_t v, std::uint32_t) {
@@ -169,7 +169,16 @@ void SystemDevices::reset_all() {
   timer1.reset();
   reset_power.enable(false);
   pad_irq_ = 0;
-  *pad_input_ = 0x0020;
+  *pad_input_ = kPadInputIdle;
+}
+
+void SystemDevices::set_dtr(bool asserted) {
+  std::uint32_t before = *pad_input_;
+  if (asserted)
+    *pad_input_ &= ~kPadDtr;
+  else
+    *pad_input_ |= kPadDtr;
+  if (*pad_input_ != before) intc.pulse(src::kExt1);
 }
 
 void SystemDevices::pad_edge(unsigned edge) {

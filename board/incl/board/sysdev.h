@@ -60,6 +60,13 @@ class SystemDevices {
 
   // Pad inputs driven by the outside world.
   void set_pad_input(std::uint16_t bits) { *pad_input_ = bits; }
+  // UART0's DTR line from the PC: the pad input's bit 9, low while asserted;
+  // every change raises external interrupt 1 (source 1).
+  void set_dtr(bool asserted);
+  bool dtr() const { return (*pad_input_ & kPadDtr) == 0; }
+  static constexpr std::uint32_t kPadDtr = 0x0200;
+  // Pad input at power-up: bit 5 high (no test jig), DTR not asserted.
+  static constexpr std::uint32_t kPadInputIdle = 0x0020 | kPadDtr;
   // Raises the pad interrupt (edge 1: bit 6, edge 2: bit 7) on source 0.
   void pad_edge(unsigned edge);
 
