@@ -90,6 +90,7 @@ SystemDevices::SystemDevices(Board& board)
 }
 
 SystemDevices::~SystemDevices() {
+  uart0_lines_.reset();
   uart0_host_.reset();
   for (const Window& w : windows()) board_.bus.unmap(w.device);
 }
@@ -213,6 +214,12 @@ bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {
   // What the PC sends enters at the board's idle points, also after the start-up.
   uart0_host_->set_poster([this](std::function<void()> fn) { board_.cpu.post(std::move(fn)); });
   return true;
+}
+
+bool SystemDevices::bind_uart0_lines(const std::string& spec, std::string* error) {
+  uart0_lines_ = ModemLines::open(
+      spec, *this, [this](std::function<void()> fn) { board_.cpu.post(std::move(fn)); }, error);
+  return uart0_lines_ != nullptr;
 }
 
 void SystemDevices::pump_host() {

@@ -17,6 +17,7 @@
 #include "board/i2c_devices.h"
 #include "board/intc.h"
 #include "board/keypad.h"
+#include "board/modem_lines.h"
 #include "board/pmu.h"
 #include "board/regblock.h"
 #include "board/reset.h"
@@ -77,6 +78,10 @@ class SystemDevices {
   // Binds UART0 to a host endpoint ("tcp:PORT", "pty"); false with `error` set.
   bool bind_uart0(const std::string& spec, std::string* error);
   SerialEndpoint* uart0_endpoint() { return uart0_host_.get(); }
+  // Binds UART0's modem lines (DTR in; DCD, RI, RTS out) to a text side channel
+  // on "tcp:PORT" (board/modem_lines.h); false with `error` set.
+  bool bind_uart0_lines(const std::string& spec, std::string* error);
+  ModemLines* uart0_lines() { return uart0_lines_.get(); }
   // Host input of every endpoint enters the board (idle points call this).
   void pump_host();
 
@@ -107,6 +112,7 @@ class SystemDevices {
   std::uint32_t gpio_input_storage_ = 0;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
+  std::unique_ptr<ModemLines> uart0_lines_;
 };
 
 // The system devices of this process's board (the_board().system).
