@@ -4,7 +4,7 @@
 //           [--lines LPORT --dtr on|off]
 //
 // Connects to `handset --uart0 tcp:PORT` (run it with --realtime), answers the
-// start-mode handshake (default: normal), waits MS milliseconds (default 2000)
+// start-mode handshake (default: normal), waits MS milliseconds (default 5000)
 // for the handset to open its link, sends the given kernel messages (from the
 // PC's process 87) in test-tool frames, then prints every frame the handset
 // sends until the connection closes.
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   int port = std::atoi(argv[1]), lines_port = 0;
-  int start = -1, delay_ms = 2000;
+  int start = -1, delay_ms = 5000;
   const char* dtr = nullptr;
   std::vector<sl3link::Message> sends;
   for (int i = 2; i < argc; ++i) {
