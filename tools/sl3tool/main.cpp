@@ -38,10 +38,10 @@ int connect_to(int port) {
   return fd;
 }
 
-bool parse_send(const char* spec, sl3link::Message* m) {
+bool parse_send(const char* text, sl3link::Message* m) {
   unsigned rx = 0, op = 0;
   char hex[2048] = {};
-  int n = std::sscanf(spec, "%u:%x:%2047s", &rx, &op, hex);
+  int n = std::sscanf(text, "%u:%x:%2047s", &rx, &op, hex);
   if (n < 2 || rx > 255 || op > 0xFFFF) return false;
   m->transmitter = 87;  // the PC's data process
   m->receiver = static_cast<std::uint16_t>(rx);
