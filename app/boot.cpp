@@ -35,8 +35,9 @@ namespace {
 
 struct Options {
   std::string state_dir;
-  std::string uart0;    // host endpoint of UART0 ("tcp:PORT", "pty")
-  int start_byte = -1;  // answer to the handshake; -1: none (normal start)
+  std::string uart0;        // host endpoint of UART0 ("tcp:PORT", "pty")
+  std::string uart0_lines;  // UART0's modem lines as text ("tcp:PORT")
+  int start_byte = -1;      // answer to the handshake; -1: none (normal start)
   board::PowerOnOptions::Cause cause = board::PowerOnOptions::Cause::kOnKey;
   bool crash_log = false;
   // --raise-error: a blocking error for trying the restart path.
@@ -115,6 +116,8 @@ void boot_usage(std::FILE* f) {
       "  --start-mode MODE  answer the start-mode handshake: normal, tat, ssitt, ccenter, mtx,\n"
       "                     tat-flow, customer, or a byte value (e.g. 0x41)\n"
       "  --uart0 ENDPOINT   bind UART0 to tcp:PORT (127.0.0.1) or pty; a PC tool answers the handshake\n"
+      "  --uart0-lines tcp:PORT  UART0's modem lines as text on 127.0.0.1:PORT: send \"DTR 1\", \"DTR 0\",\n"
+      "                     \"?\"; read \"DCD 1\", \"DCD 0\" and the state line\n"
       "  --power-on CAUSE   onkey (default), wakeup, charger or none\n"
       "  --crash-log        list the crash log of the flash image and exit\n"
       "  --raise-error CODE@TIME  raise blocking error CODE in the first process that runs at or after\n"
@@ -146,6 +149,14 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
     if (!v) return *error = "--uart0 needs an endpoint (tcp:PORT or pty)", true;
     if (std::string why; !check_endpoint(v, &why)) return *error = "--uart0: " + why, true;
     g_opt.uart0 = v;
+    return true;
+  }
+  if (!std::strcmp(a, "--uart0-lines")) {
+    const char* v = value();
+    if (!v) return *error = "--uart0-lines needs tcp:PORT", true;
+    if (std::string why; std::strncmp(v, "tcp:", 4) != 0 || !check_endpoint(v, &why))
+      return *error = std::string("--uart0-lines: ") + (why.empty() ? "needs tcp:PORT" : why), true;
+    g_opt.uart0_lines = v;
     return true;
   }
   if (!std::strcmp(a, "--power-on")) {
@@ -336,6 +347,14 @@ bool boot_power_on(int argc, char** argv) {
   g_next_report = p_din3_ReportHook;
   p_din3_ReportHook = note_report;
 
+  if (!g_opt.uart0_lines.empty()) {
+    std::string error;
+    if (!d.bind_uart0_lines(g_opt.uart0_lines, &error)) {
+      std::fprintf(stderr, "handset: UART0 lines: %s\n", error.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "handset: UART0 modem lines on 127.0.0.1:%u\n", d.uart0_lines()->port());
+  }
   if (!g_opt.uart0.empty()) {
     std::string error;
     if (!d.bind_uart0(g_opt.uart0, &error)) {

@@ -66,7 +66,7 @@ SystemDevices::SystemDevices(Board& board)
   for (std::uint32_t o = 0; o < 0x10; ++o) rtc_control.add_plain(o, 1);
   port2.add_plain(0x02, 2);
   port2.add_plain(0x0B, 1);
-  pad_input_ = pads.add_plain(0x02, 2, 0x0020);
+  pad_input_ = pads.add_plain(0x02, 2, kPadInputIdle);
   pads.add(
       0x05, 1, [this] { return pad_irq_; },
       [this](std::uint32_t v, std::uint32_t) {
@@ -90,6 +90,7 @@ SystemDevices::SystemDevices(Board& board)
 }
 
 SystemDevices::~SystemDevices() {
+  uart0_lines_.reset();
   uart0_host_.reset();
   for (const Window& w : windows()) board_.bus.unmap(w.device);
 }
@@ -169,7 +170,16 @@ void SystemDevices::reset_all() {
   timer1.reset();
   reset_power.enable(false);
   pad_irq_ = 0;
-  *pad_input_ = 0x0020;
+  *pad_input_ = kPadInputIdle;
+}
+
+void SystemDevices::set_dtr(bool asserted) {
+  std::uint32_t before = *pad_input_;
+  if (asserted)
+    *pad_input_ &= ~kPadDtr;
+  else
+    *pad_input_ |= kPadDtr;
+  if (*pad_input_ != before) intc.pulse(src::kExt1);
 }
 
 void SystemDevices::pad_edge(unsigned edge) {
@@ -204,6 +214,12 @@ bool SystemDevices::bind_uart0(const std::string& spec, std::string* error) {
   // What the PC sends enters at the board's idle points, also after the start-up.
   uart0_host_->set_poster([this](std::function<void()> fn) { board_.cpu.post(std::move(fn)); });
   return true;
+}
+
+bool SystemDevices::bind_uart0_lines(const std::string& spec, std::string* error) {
+  uart0_lines_ = ModemLines::open(
+      spec, *this, [this](std::function<void()> fn) { board_.cpu.post(std::move(fn)); }, error);
+  return uart0_lines_ != nullptr;
 }
 
 void SystemDevices::pump_host() {

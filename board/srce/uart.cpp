@@ -148,6 +148,7 @@ void Uart::reset() {
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
   tx_held_ = false;
+  honours_rts_ = true;
 }
 
 Cycles Uart::char_time() const {
@@ -198,7 +199,10 @@ void Uart::write(std::uint32_t offset, std::uint32_t value, unsigned /*width*/) 
       regs_[uart::kUscon1] = static_cast<std::uint8_t>(regs_[uart::kUscon1] | uart::kTxReady);
     return;
   }
+  std::uint8_t before = regs_[offset];
   regs_[offset] = v;
+  if (offset == uart::kUmodem && before != v)
+    for (auto& l : modem_listeners_) l(v);
   if (offset == uart::kUbcon || offset == uart::kUbregl || offset == uart::kUbregh) {
     kick_tx();
     rx_kick();
@@ -277,7 +281,8 @@ void Uart::rx_kick() {
 
 void Uart::rx_next() {
   Cycles ct = char_time();
-  if (ct == 0) return;  // characters wait until the rate is programmed
+  if (ct == 0) return;                 // characters wait until the rate is programmed
+  if (honours_rts_ && !rts()) return;  // the far end waits for RTS (a ubcon write kicks it)
   if (rx_line_.empty()) {
     int c = rx_source_ ? rx_source_() : kNoChar;
     if (c == kNoChar) return;

@@ -17,6 +17,7 @@
 #include "board/i2c_devices.h"
 #include "board/intc.h"
 #include "board/keypad.h"
+#include "board/modem_lines.h"
 #include "board/pmu.h"
 #include "board/regblock.h"
 #include "board/reset.h"
@@ -60,6 +61,13 @@ class SystemDevices {
 
   // Pad inputs driven by the outside world.
   void set_pad_input(std::uint16_t bits) { *pad_input_ = bits; }
+  // UART0's DTR line from the PC: the pad input's bit 9, low while asserted;
+  // every change raises external interrupt 1 (source 1).
+  void set_dtr(bool asserted);
+  bool dtr() const { return (*pad_input_ & kPadDtr) == 0; }
+  static constexpr std::uint32_t kPadDtr = 0x0200;
+  // Pad input at power-up: bit 5 high (no test jig), DTR not asserted.
+  static constexpr std::uint32_t kPadInputIdle = 0x0020 | kPadDtr;
   // Raises the pad interrupt (edge 1: bit 6, edge 2: bit 7) on source 0.
   void pad_edge(unsigned edge);
 
@@ -70,6 +78,10 @@ class SystemDevices {
   // Binds UART0 to a host endpoint ("tcp:PORT", "pty"); false with `error` set.
   bool bind_uart0(const std::string& spec, std::string* error);
   SerialEndpoint* uart0_endpoint() { return uart0_host_.get(); }
+  // Binds UART0's modem lines (DTR in; DCD, RI, RTS out) to a text side channel
+  // on "tcp:PORT" (board/modem_lines.h); false with `error` set.
+  bool bind_uart0_lines(const std::string& spec, std::string* error);
+  ModemLines* uart0_lines() { return uart0_lines_.get(); }
   // Host input of every endpoint enters the board (idle points call this).
   void pump_host();
 
@@ -100,6 +112,7 @@ class SystemDevices {
   std::uint32_t gpio_input_storage_ = 0;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
+  std::unique_ptr<ModemLines> uart0_lines_;
 };
 
 // The system devices of this process's board (the_board().system).

@@ -125,6 +125,9 @@ namespace uart {
 inline constexpr std::uint32_t kUscon2 = 0x02, kUscon1 = 0x03, kUscon4 = 0x06, kUscon3 = 0x07;
 inline constexpr std::uint32_t kUbcon = 0x0B, kUbregh = 0x0E, kUbregl = 0x0F, kUsbuf = 0x13;
 inline constexpr std::uint32_t kUrm = 0x17, kUrma = 0x1B;
+// Modem-line outputs towards the far end (the board's own register): bit 0 DCD, bit 1 RI asserted.
+inline constexpr std::uint32_t kUmodem = 0x1F;
+inline constexpr std::uint8_t kModemDcd = 0x01, kModemRi = 0x02;
 inline constexpr std::uint32_t kWindowSize = 0x20;
 // uscon1
 inline constexpr std::uint8_t kRxReady = 0x01, kTxReady = 0x02, kRxEnable = 0x10;
@@ -184,7 +187,16 @@ class Uart : public Device {
   void inject_error(std::uint8_t error_flag) { pending_error_ |= error_flag; }
   // Modem lines: CTS driven by the far end; RTS as the UART drives it.
   void set_cts(bool asserted);
+  // Whether the far end waits while RTS is off (default) or sends on regardless.
+  void set_far_end_honours_rts(bool honours) {
+    honours_rts_ = honours;
+    rx_kick();
+  }
   bool rts() const;
+  // DCD and RI as the UART drives them (modem register); listeners hear every change.
+  bool dcd() const { return (regs_[uart::kUmodem] & uart::kModemDcd) != 0; }
+  bool ri() const { return (regs_[uart::kUmodem] & uart::kModemRi) != 0; }
+  void add_modem_listener(std::function<void(std::uint8_t)> fn) { modem_listeners_.push_back(std::move(fn)); }
   bool rx_idle() const { return rx_line_.empty() && !rx_busy_; }
   bool tx_idle() const { return !tx_busy_; }
   // Depth of the transmit buffer in front of the shift register (polled output).
@@ -224,7 +236,9 @@ class Uart : public Device {
   std::deque<int> rx_line_;  // bytes and breaks (kBreak) on the line
   std::function<int()> rx_source_;
   bool tx_held_ = false;
+  bool honours_rts_ = true;
   std::vector<std::function<void(std::uint8_t)>> listeners_;
+  std::vector<std::function<void(std::uint8_t)>> modem_listeners_;
 };
 
 }  // namespace board

@@ -37,6 +37,8 @@ void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj) {
 
 u8 a_plh_Silent[RTK_NB_PROCESS];
 void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj) = nullptr;
+void (*p_plh_DsmWriteData)(const u8* pp_Data, u16 vp_Length) = nullptr;
+u16 (*p_plh_DsmReadData)(u8* pp_Buffer, u16 vp_Size) = nullptr;
 
 namespace {
 // Sends `type` with `body` from process `from` to the transmitter of `req`.

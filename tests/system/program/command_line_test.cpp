@@ -249,3 +249,18 @@ TEST(CommandLineState, DirectoryKeepsTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The customer-mode start: the switch opens its test-tool port on UART0 and
+// the start sequence runs to its end, once, without a restart.
+TEST(CommandLineStartMode, CustomerStartReachesTheIdleState) {
+  program_test::WorkDir dir;
+  Result r = run(dir, H, {"--start-mode", "customer", "--for", "3s"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("start sequence: completed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("watchdog reset"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("PROCESS_MIS"), std::string::npos) << "the switch is no placeholder any more";
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "basictypes.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_dsm_Close[];  // initial state
@@ -12,3 +13,15 @@ void dsm0_01Init();                                // creates the process instan
 // the next uplink frame is supplied, the received downlink frame taken.
 void dsm4_01UplinkData();
 void dsm4_02DownlinkData();
+
+// The data path towards the serial medium switch in circuit-switched data mode.
+// Bytes from the PC: vp_Length bytes at pp_Data (vp_Flags 0).
+void dsm3_02WriteData(const u8* pp_Data, u16 vp_Length, u8 vp_Flags);
+// Bytes towards the PC: at most vp_Size bytes into pp_Buffer; answers the count.
+u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_Size, u8 vp_Flags);
+// The 4-byte flow record the switch reads (byte 0 bit 0: the X flag, the
+// peer asked to stop; byte 1 bit 0: CTS off towards the PC).
+inline constexpr u8 DSM_FLOW_X = 0x01, DSM_FLOW_CTS_OFF = 0x01;
+u8* dsm5_00FlowRecord();
+// Clears the flow record.
+void dsm5_02WriteFlow();

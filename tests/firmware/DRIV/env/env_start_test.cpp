@@ -10,6 +10,7 @@
 #include "din2func.h"
 #include "din3def.h"
 #include "meai.h"
+#include "mis.h"
 #include "dkb.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
@@ -82,7 +83,8 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x00008000u);
   EXPECT_EQ(power_rig::u32_at(&fmm[2], 0), 0x1FFF7FFFu);
   EXPECT_EQ(power_rig::u16_at(&fmm[3], 0), 0x0E01);
-  EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
+  // The switch opens the test-tool port on SL3, whose confirmation ends its start.
+  EXPECT_EQ(rig.types_to(MIS), (V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, MOBI_DRV_CONNECT_CNF}));
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
@@ -205,7 +207,8 @@ TEST(EnvStart, TestToolStart) {
   ASSERT_GE(fmm.size(), 2u);
   EXPECT_EQ(body(&fmm[0], 1), B{1});
   EXPECT_EQ(power_rig::u32_at(&fmm[1], 0), 0x1FFFFFFFu);
-  EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
+  // The switch opens the test-tool port on SL3, whose confirmation ends its start.
+  EXPECT_EQ(rig.types_to(MIS), (V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, MOBI_DRV_CONNECT_CNF}));
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(body(rig.last_to(ACC, MOBI_ENV_START_IND), 1), B{3});
@@ -227,7 +230,8 @@ TEST(EnvStart, SerialTestStartEndsWithoutStartIndication) {
   Rig rig;
   start(rig, HARI_ENV_INIT_SSITT_REQ);
   EXPECT_EQ(rig.env_state(), s_env_MobileSSITT);
-  EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
+  // The switch opens the test-tool port on SL3, whose confirmation ends its start.
+  EXPECT_EQ(rig.types_to(MIS), (V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, MOBI_DRV_CONNECT_CNF}));
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
   EXPECT_EQ(rig.last_to(ACC, MOBI_ENV_START_IND), nullptr);
@@ -236,9 +240,10 @@ TEST(EnvStart, SerialTestStartEndsWithoutStartIndication) {
 
 TEST(EnvStart, SequenceWaitsForEachConfirmation) {
   Rig rig;
-  a_plh_Silent[MIS] = 1;
+  rig.lose(MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);  // the switch never starts
   start(rig);
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
+  EXPECT_TRUE(rig.has_report(0x48060400)) << "the switch got what was lost as a message it does not expect";
   EXPECT_TRUE(rig.types_to(MEA).empty());
   EXPECT_EQ(rig.env_state(), s_env_Init);
   rig.run_for(board::from_s(5));

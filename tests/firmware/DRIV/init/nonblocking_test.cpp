@@ -10,7 +10,10 @@
 
 #include "din0init.h"
 #include "din3def.h"
+#include "hen.h"
 #include "kidtra.h"
+#include "mis.h"
+#include "rtkconf.h"
 #include "plh.h"
 #include "power_rig.h"
 #include "tra.h"
@@ -51,7 +54,7 @@ TEST_P(NonBlockingReport, OneTraceRecordAndTheTestToolCopyWhereItBelongs) {
   const std::uint16_t before = TraceWriteIndex;
   auto report = [] { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, kCode); };
   if (c.level == Level::kTask)
-    rig.call_in(19, report);
+    rig.call_in(20, report);  // a placeholder of task 8
   else
     rig.at_interrupt(report);
   rig.settle();
@@ -81,24 +84,28 @@ INSTANTIATE_TEST_SUITE_P(StartModesAndLevels, NonBlockingReport,
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Reported before the kernel runs (in a test-tool start): the copy waits and
-// goes to process 19 once a task can send it.
+// goes to process 19 once a task can send it. The switch keeps it until its
+// start is done, then sends it to the PC on the test-tool port.
 TEST(NonBlockingReport, BeforeTheKernelRunsTheTestToolCopyFollowsLater) {
   s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
+  v_din_KernelStartMode = DIN_KERNEL_START_TEST;
   din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x3B0000A6);
   power_rig::Rig rig;  // boots the kernel: the background task sends the copy
   rig.settle();
-  // What the serial medium switch received (the rig's send log starts after the boot).
+  rig.send(10, 19, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);  // the environment manager starts the switch
+  rig.settle();
+  // What went to the PC through SL3: the kernel message, header in wire order.
   unsigned copies = 0;
-  const std::uint32_t n = std::min<std::uint32_t>(v_plh_LogCount, PLH_LOG_SIZE);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const t_plh_Record& r = a_plh_Log[i];
+  for (const auto& r : rig.received_by(PROCESS_SL3)) {
+    if (r.type != MOBI_DRV_DATA_REQ || r.full.size() < 24) continue;
+    const std::uint8_t* d = r.full.data() + 4;  // object, control, length, then the data
     std::uint32_t code = 0;
-    std::memcpy(&code, r.a_Body + 8, 4);
-    if (r.v_Process == 19 && r.v_OperationType == TRA_ERR_SEND_TO_PC && r.s_Transmitter == 59 && code == 0x3B0000A6u)
-      ++copies;
+    std::memcpy(&code, d + 16, 4);
+    if (d[6] == 0x3B && d[7] == 0x60 && d[3] == 59 && code == 0x3B0000A6u) ++copies;
   }
   EXPECT_EQ(copies, 1u);
   EXPECT_FALSE(v_din3_Stopped);
+  v_din_KernelStartMode = DIN_KERNEL_START_NORMAL;
 }
 
 }  // namespace
