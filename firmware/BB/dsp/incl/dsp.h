@@ -152,3 +152,13 @@ extern u16 v_dsp_AudioFeature_control;  // bit 8: feature level per volume step
 extern u8 v_dsp_StopMwPending_StartMw;
 void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction);
 void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
+
+// ---- Tone generator ------------------------------------------------------------------------------
+// Starts the DSP tone generator on vp_Count 16-word slots (the melody player's
+// tone buffer): the downlink speech is muted, deep sleep is forbidden (bit 0x20)
+// and the melody player's start hook is called. A second start while one runs
+// is a blocking error (0x19090001).
+void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
+void DSP9_1CtrlStopTone();
+extern s16 v_dsp_ToneCounter;  // tone sequences started and not yet ended
+extern u8 v_dsp_ToneActive;

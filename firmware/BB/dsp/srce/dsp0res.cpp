@@ -249,6 +249,16 @@ bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
     mc_rtk_restore_int(v);
     dsp0_SetLevel(l);
     return true;
+  } else if (info == 0x1001 || info == 0x1002) {
+    // Tone generator: the end of the sequence, or a half of the buffer played.
+    if (!dsp0_Skip(log, n)) return false;
+    dsp0_Ack();
+    dsp0_SetLevel(l);
+    if (info == 0x1001)
+      dsp9_ToneEnded();
+    else
+      dsp9_NotePlayed();
+    return true;
   } else if (info == 0x1015 || info == 0x1016) {
     if (!dsp0_ReadInto(log, a_dsp_MIDIResult, n, 2)) {
       dsp0_Ack();

@@ -73,7 +73,6 @@ inline constexpr u16 ENV_COM_IN_PROGRESS_IND = 0x0A09;
 inline constexpr u16 ENV_COM_RELEASED_IND = 0x0A0A;
 inline constexpr u16 ENV_MEL_CALL_STATE_IND = 0x0C4B;
 inline constexpr u16 MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
-inline constexpr u16 MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28;
 
 // ---- Cyclic process messages ---------------------------------------------------
 inline constexpr u16 MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;

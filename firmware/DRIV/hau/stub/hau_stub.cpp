@@ -17,3 +17,6 @@ u8 v_hau_Call_Active = 0;
 u8 v_Hau_Wisper_OnOff = 0;
 u32 v_Hau_Wisper_TxPGA = 0;
 void hau3_12PostSetEqualizerReq(u8) {}
+// Neutral: no polyphonic melody path; the earpiece is the current, previous and default organ.
+u8 destinct_Melody = 0;
+u8 v_hau_CurrentOrgan = 2, v_hau_PreviousOrgan = 2, v_hau_DefaultOrgan = 2;

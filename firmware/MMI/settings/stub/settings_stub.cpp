@@ -10,3 +10,6 @@ u8 gv_MainContrastLevel = 0;
 u8 gv_MainUfbContrastLevel = 0;
 u8 gv_Lm4946_receiver_ear = 0;
 u8 gv_Lowbattery_off = 0;
+// Neutral: the FM radio is off and was not switched off for a melody.
+u8 gv_FmRadioStatus = 0;
+u8 gv_FmTempOff = 0;
