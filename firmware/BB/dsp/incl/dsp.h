@@ -150,7 +150,16 @@ extern u8 v_dsp_compression_OnOff;
 extern u8 v_dsp_DAI;                    // digital-audio test interface on
 extern u16 v_dsp_AudioFeature_control;  // bit 8: feature level per volume step
 extern u8 v_dsp_StopMwPending_StartMw;
+// vp_Mute 1 mutes, 0 unmutes; vp_Direction 0 the uplink (microphone), 1 the downlink.
+// The state is kept in v_dsp_AudioMuted (bit 0 uplink, bit 1 downlink muted).
 void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction);
+extern u8 v_dsp_AudioMuted;
+inline constexpr u8 DSP_MUTED_UPLINK = 0x01, DSP_MUTED_DOWNLINK = 0x02;
+// The DSP's equaliser value (kept in v_dsp_EqualizerValue) and voice clarity on (1) or off (0).
+void DSP9_4CtrlChangeEqualizer(u16 vp_Value);
+void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff);
+extern u16 v_dsp_EqualizerValue;
+extern u8 v_dsp_VoiceClarity;
 void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
 
 // ---- Tone generator ------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// Audio side of the DSP driver: the state the codec interface sets for the
-// DSP's audio features. The DSP's audio commands (compressor download, muting,
-// feature levels) are not sent yet: the state is kept and the calls do
-// nothing, so the codec interface runs as it will with them.
+// Audio side of the DSP driver: the state the codec interface and the audio
+// path manager set for the DSP's audio features. The DSP's audio commands
+// (compressor download, muting, equaliser, voice clarity, feature levels) are
+// not sent yet: the state is kept (mute per direction, equaliser value, voice
+// clarity), so their callers run as they will with them.
 #include "basictypes.h"
 #include "dsp.h"
 
@@ -12,5 +13,14 @@ u8 v_dsp_compression_OnOff = 0;
 u8 v_dsp_DAI = 0;
 u16 v_dsp_AudioFeature_control = 0;
 u8 v_dsp_StopMwPending_StartMw = 0;
-void DSP9_2MutingAudio(u8, u8) {}
+u8 v_dsp_AudioMuted = 0;
+u16 v_dsp_EqualizerValue = 0;
+u8 v_dsp_VoiceClarity = 0;
+
+void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction) {
+  u8 v_Bit = vp_Direction == 0 ? DSP_MUTED_UPLINK : DSP_MUTED_DOWNLINK;
+  v_dsp_AudioMuted = static_cast<u8>(vp_Mute ? (v_dsp_AudioMuted | v_Bit) : (v_dsp_AudioMuted & ~v_Bit));
+}
+void DSP9_4CtrlChangeEqualizer(u16 vp_Value) { v_dsp_EqualizerValue = vp_Value; }
+void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff) { v_dsp_VoiceClarity = vp_OnOff; }
 void DSP9_8CtrlSetAudioFeatures(u8, u8) {}

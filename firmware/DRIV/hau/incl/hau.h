@@ -1,4 +1,7 @@
-// Audio path manager: what other modules call.
+// Audio path manager HAU (process 13, task 5): audio sessions (communication,
+// melody, voice recognition), the organ that carries them (earpiece, headset,
+// car kits, handsfree, loudspeaker), the codec's mode, direction and level, the
+// DSP mute and equaliser and the external amplifier's audio switch path.
 #pragma once
 
 #include <cstddef>
@@ -150,15 +153,58 @@ typedef struct st_hau_Mobi_ChangeOrganInd {
   u8 v_Organ;
 } t_hau_Mobi_ChangeOrganInd;
 
+// ---- Process -------------------------------------------------------------------------------------
 extern const t_OperationDescriptor s_hau_Idle[];  // initial state
+extern const t_OperationDescriptor s_hau_Wait[];  // waiting for a codec confirmation or a handsfree timer
 void hau0_0InitProcess();                         // creates the process instance
+// Amplifier state at start: off, no mode.
 void LM_Init();
-bool hau2_20IsThereAnyActiveSession();
+
+// ---- Functions other tasks call --------------------------------------------------------------------
+// Bit set: 0x01 communication, 0x02 melody, 0x08 polyphonic melody playing,
+// 0x20 a call's audio is up, 0x40 FM radio on.
+inline constexpr u8 HAU_ACTIVE_COMM = 0x01, HAU_ACTIVE_MELODY = 0x02, HAU_ACTIVE_POLY = 0x08, HAU_ACTIVE_CALL = 0x20,
+                    HAU_ACTIVE_FM = 0x40;
+u8 hau2_20IsThereAnyActiveSession();
 void hau2_22LM4946KeytonePath(u8 vp_Mode, u8 vp_Semaphore, u8 vp_Process);
-extern u8 v_hau_Call_Active;   // 1 while a call's audio is up
-extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain applies
-extern u32 v_Hau_Wisper_TxPGA;
+void hau2_15SetAudioPath(u8 vp_mode, u16 vp_delay, u8 vp_audiopath);
+void hau2_12SetAudioSwitch(u8 vp_Path);
+void hau2_10AudioSwitchControl(u8 vp_Organ);
+void hau2_21CtrlLM4845(u8 vp_Path);
+t_NewVolume hau3_3SetVolume(u8 v_VolumeMode, u8 v_VolumeLevelConfig);
+u8 hau3_4GetUserMicroStatus();
+void hau3_5BaiCtrlSetAudioOnMode(u8 vp_Mode, u8 vp_Request, u8 vp_Level);
+// Returns vp_Next while codec changes are suspended, else the waiting state.
+t_RtkState hau3_6BaiCtrlSetAudioOff(u8 vp_Request, t_RtkState vp_Next);
+void hau4_1InitOpenConfig(u8 v_AudioType, t_AudioConfig* pp_Config);
+void hau4_5NullProcedure(u8 vp_Command, u16* pp_Notes);
+// The DSP driver's report that a codec command has been carried out.
+void hau4_6SendHwlReadyInd();
 // Posts MOBI_HAU_SET_EQUALIZER_REQ {mode} to the audio path manager (after every codec mode change).
 void hau3_12PostSetEqualizerReq(u8 vp_Mode);
+// Direction arithmetic (exposed for the codec's callers and tests).
+u8 hau4_4ComputeHauDir(u8 vp_MicroStatus, u8 vp_LoudSPKStatus);
+typedef struct st_hau_OpenAndCloseCmd {
+  u8 v_SendOpen;
+  u8 v_OpenReq;
+  u8 v_SendClose;
+  u8 v_CloseReq;
+} t_hau_OpenAndCloseCmd;
+t_hau_OpenAndCloseCmd hau4_2ComputeOpenAndClosingDir(u8 vp_Old, u8 vp_New);
+u8 hau4_3ComputeBAIOpenDir(u8 vp_Direction);
+
+// ---- State other modules read or set --------------------------------------------------------------
+extern u8 v_hau_Call_Active;   // 1 while a call's audio is up (set by the call supervisor)
+extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain applies
+extern u32 v_Hau_Wisper_TxPGA;
 extern u8 destinct_Melody;  // a polyphonic melody plays: earpiece and headset use codec mode 15
 extern u8 v_hau_CurrentOrgan, v_hau_PreviousOrgan, v_hau_DefaultOrgan;
+extern u8 v_hau_CurrentSession, v_hau_ActiveSessions;
+extern u8 v_hau_AudioSwitchPath;
+extern u8 v_hau_ActiveMuteTimer, v_hau_ActiveMuteTimer1;
+extern u8 v_hau_Yamaha_Current_Spk_Vol;
+extern u8 VCChangerByLDFlag;  // the loudspeaker toggled the voice clarity
+// Audio-section values HAU uses (built-in defaults until the audio record is laid out).
+extern u8 v_hau_Yamaha_SpkVol;
+extern u16 v_dsp_equalizer_normal, v_dsp_equalizer_headset, v_dsp_equalizer_carkit, v_dsp_equalizer_loudspk,
+    v_dsp_equalizer_melody;

@@ -155,6 +155,8 @@ inline u8 hkbd_DefaultUsedCode(u8 vp_PhyCode) {
 
 void hkbd0_1Initialization();
 void hkbd1_11SendFlipIndToAPPLI();
+// 1 when the next switch to the loudspeaker skips its volume ramp once (the audio path manager clears it).
+extern u8 FlipLoudspkToggle;
 void hkbd1_15SendAutoAnswer();
 void hkbd1_16EarSW_Interrupt();
 void hkbd1_16SendMsgToApplication(u8 vp_Event, u8 vp_Digit, u8 vp_Type);

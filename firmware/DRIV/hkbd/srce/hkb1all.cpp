@@ -19,6 +19,7 @@ u8 v_hkbd_PrevKeyMode;
 u8 v_hkbd_Delivered;
 u32 v_hkbd_EarDebounce;
 u8 v_hdkb_u8Flags;
+u8 FlipLoudspkToggle = 0;
 u8 gv_IsKeyTraceOK, gv_IsKeyTraceOnOff;
 u32 v_hkbd_CongestionDrops;
 

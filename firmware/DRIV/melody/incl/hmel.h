@@ -188,6 +188,8 @@ u32 hmel1_31CtrlSetTones(u8 vp_Id, u16 vp_Volume);
 void hmel1_34AckNotePlayed(t_hmel_melo* pp_UserData);
 void hmel1_38MelodyEndingTreatment(t_hmel_melo* pp_UserData, u8 vp_Organ);
 void hmel1_DSP_MELODY_START();
+// The DSP function of the melody session (the audio path manager calls it at the open).
+void hmel1_39StartToneForSession(u8 vp_Count, u16* pp_Notes);
 extern t_hmel_melo* v_mel_buffer_audio;  // the record the DSP driver passes back
 
 // ---- Polyphonic player ------------------------------------------------------------------------
@@ -216,7 +218,12 @@ extern char v_hmel_FileName[64];  // the file of file identifier 40 (the file se
 extern u16 v_mel_Acoustic_Shock_volume;
 extern u8 v_Is_Acoustic_Shock_Mel;
 extern u8 s_hm_MelodyInProgress;  // 0x80 generator, 0x20 session open, 0x10 vibrator
+// Size of an SMF in memory: 14 plus 8 and the length of each counted track; 0
+// when that runs past vp_Available bytes.
 u32 Sizeof_MID(const u8* pp_File, u32 vp_Available);
+// True when a Standard MIDI File from outside is whole: vp_Size fits the melody
+// buffer, and its header, every chunk and every event of its tracks lie inside vp_Size.
+bool hmel_CheckSmf(const u8* pp_File, u32 vp_Size);
 // Melody gain of the engine: 100 melody, 101 headset, others high volume.
 u16 hmel3_5ReturnDSPGainFromEEPROM(u8 vp_Entry);
 void hmel3_4CallDMIDIToStartPlaying(u8 vp_Command, u16* pp_Notes);

@@ -236,7 +236,7 @@ void hmel1_3PlayMel(t_hmel_melo* pp_Rec) {
 void hmel1_35AudioActivation(t_hmel_melo* pp_Rec) {
   t_AudioConfig v_Config{};
   v_Config.v_AudioType = HAU_MELODY;
-  v_Config.u_Config.st_MelConfig.p_DSPFunctionToCall = DSP9_0CtrlStartTone;
+  v_Config.u_Config.st_MelConfig.p_DSPFunctionToCall = hmel1_39StartToneForSession;
   v_Config.u_Config.st_MelConfig.p_MeloNotes = reinterpret_cast<u16*>(&s_mel_notes_buf);
   v_Config.u_Config.st_MelConfig.v_OpenVolumeLevel =
       hmel1_43VolumeLevel(pp_Rec->v_hm_CurrentMelody, static_cast<u8>(pp_Rec->v_hm_volume));
@@ -279,6 +279,18 @@ void hmel1_AmplifierOff() {
 }
 
 }  // namespace
+
+// The session's DSP function: the audio path manager calls it when it opens the
+// melody session. A sound that ended before the session opened (a stop that
+// came first) is not started: the generator would play a sequence nobody owns.
+void hmel1_39StartToneForSession(u8 vp_Count, u16* pp_Notes) {
+  if (!(s_hm_MelodyInProgress & MEL_BIT_SESSION) || a_hmel_Instance[0].v_hm_CurrentMelody == 0 ||
+      a_hmel_Instance[0].v_hm_CurrentMelody == MEL_ID_POLY || v_dsp_ToneActive) {
+    return;
+  }
+  s_hm_MelodyInProgress |= MEL_BIT_GENERATOR;
+  DSP9_0CtrlStartTone(vp_Count, pp_Notes);
+}
 
 bool hmel1_IsShortTone(u8 vp_Id) {
   if (vp_Id < 62 || vp_Id > 102) return false;

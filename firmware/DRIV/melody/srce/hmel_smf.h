@@ -4,9 +4,6 @@
 
 #include "basictypes.h"
 
-// True when the file's header, every chunk and every event of its tracks lie
-// inside vp_Size bytes and vp_Size fits the melody buffer.
-bool hmel_CheckSmf(const u8* pp_File, u32 vp_Size);
 // The built-in file of a file identifier (1-8, 112-117, 118-127, 129-137,
 // 138-149); false (and no data) for any other identifier.
 bool hmel_BuiltInSmf(u16 vp_FileId, const u8** pp_Data, u32* pp_Size);

@@ -17,6 +17,7 @@
 #include "ha2d.h"
 #include "hacd.h"
 #include "hau.h"
+#include "hfm.h"
 #include "hi2c.h"
 #include "hkbd.h"
 #include "hmel.h"
@@ -225,5 +226,6 @@ void RtkTask29() {
   smo2_00InitInstance();
   smb0_0InitInstance();
   gc0_01InitInstance();
+  hfm0_0InitProcess();
   RunTask(&TaskDesc29);
 }

@@ -1,7 +1,11 @@
 // User-interface engine: state queries other modules make.
 #pragma once
 
+#include "basictypes.h"
+
 // True while no menu is open.
 bool CheckIdleMenu();
 // True while the script machine waits in the alarm display state.
 bool lk_IsAlarmOrTimeoutState();
+// 1 while a key tone asks the amplifier for its key-tone gain (the amplifier rule clears it).
+extern u8 gv_Xylophone;

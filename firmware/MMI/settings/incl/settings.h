@@ -10,7 +10,18 @@ extern u8 gv_MainContrastLevel;
 extern u8 gv_MainUfbContrastLevel;
 extern u8 gv_Lm4946_receiver_ear;
 extern u8 gv_Lowbattery_off;
+// Amplifier gains of the audio settings (the low bits of the gain byte 0x80 | gain).
+extern u8 gv_Lm4946_receiver_main, gv_Lm4946_receiver_loud, gv_Lm4946_melody_main, gv_Lm4946_melody_ear,
+    gv_Lm4946_melody_main_keytone, gv_Lm4946_melody_ear_keytone;
+// The user's speaker volume (1-based).
+extern u8 speaker_volume;
 // FM radio application: status (0 off, 1 and 2 other states, 3 playing on the headset, 4 on the
-// loudspeaker) and the melody's temporary switch-off mark (3).
+// loudspeaker), last saved frequency (10 kHz units), current volume, on/off setting, volume control,
+// the melody's temporary switch-off mark (3) and the radio-test mark.
 extern u8 gv_FmRadioStatus;
+extern u16 gv_FmLastSaveFreq;
+extern u8 v_Current_Volume;
+extern u8 gv_FmPower_onoff;
+extern u8 gv_FmVolumeLevel_Cont;
 extern u8 gv_FmTempOff;
+extern u8 gv_AtRadioTest;

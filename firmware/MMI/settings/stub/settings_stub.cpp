@@ -10,6 +10,16 @@ u8 gv_MainContrastLevel = 0;
 u8 gv_MainUfbContrastLevel = 0;
 u8 gv_Lm4946_receiver_ear = 0;
 u8 gv_Lowbattery_off = 0;
-// Neutral: the FM radio is off and was not switched off for a melody.
+// Neutral audio settings: every amplifier gain 0, speaker volume 4.
+u8 gv_Lm4946_receiver_main = 0, gv_Lm4946_receiver_loud = 0, gv_Lm4946_melody_main = 0, gv_Lm4946_melody_ear = 0,
+   gv_Lm4946_melody_main_keytone = 0, gv_Lm4946_melody_ear_keytone = 0;
+u8 speaker_volume = 4;
+// Neutral FM radio application: off, no saved frequency (the band start is taken), volume 0,
+// power allowed, no temporary switch-off, no radio test.
 u8 gv_FmRadioStatus = 0;
+u16 gv_FmLastSaveFreq = 8750;
+u8 v_Current_Volume = 0;
+u8 gv_FmPower_onoff = 1;
+u8 gv_FmVolumeLevel_Cont = 0;
 u8 gv_FmTempOff = 0;
+u8 gv_AtRadioTest = 0;

@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kMel = 12, kHau = 13;
 
 inline bool hau_is_stub() {
   for (const char* s : k_StubsInUse)
-    if (std::string_view(s) == "hau") return true;
+    if (s != nullptr && std::string_view(s) == "hau") return true;
   return false;
 }
 

@@ -116,15 +116,22 @@ TEST(Melody, StopTypeOneFlushesBothQueuesAndTheEndClosesTheSession) {
   EXPECT_EQ(rig.opens(), 1u) << "nothing was started again";
 }
 
-TEST(Melody, StopBeforeTheToneReachedTheDspStillEndsTheSound) {
+TEST(Melody, StopBeforeTheSessionOpenedStillEndsTheSound) {
   MelRig rig;
-  rig.start(kBusyTone, 3, 2);  // the session is asked for, the DSP not started yet
-  ASSERT_EQ(v_dsp_ToneActive, 0);
-  rig.start(kPositive, 3, 2);
-  rig.stop(0, 0);
-  // The end is treated at once: the session closes and the queue moves on.
+  // The start, a queued sound and the stop reach the melody process before the
+  // audio path manager has opened the first session.
+  rig.call_in(mel_test::kCaller, [] {
+    hmel1_20SendStartMessageExt(kBusyTone, 3, 2, 0, 0, 1, nullptr);
+    hmel1_20SendStartMessageExt(kPositive, 3, 2, 0, 0, 1, nullptr);
+    hmel1_21SendStopMessage(0, 0);
+  });
+  rig.settle();
+  // The end is treated at once: the session closes, the queue moves on, and
+  // only the queued sound reaches the tone generator.
   EXPECT_EQ(rig.closes(), 1u);
+  EXPECT_EQ(rig.opens(), 2u);
   EXPECT_EQ(MelRig::current(), kPositive);
+  EXPECT_EQ(v_dsp_ToneCounter, 1);
 }
 
 TEST(Melody, SimToolkitMelodyIsConfirmedAtItsStop) {
