@@ -274,6 +274,10 @@ void DSP0_3Send() {
     DSP0_0AppendSerial(r, 8);
   }
 
+  // Audio closing: the codec path goes off at the second flush after the request.
+  if (v_bai_AudioClosingRequest != 0 && --v_bai_AudioClosingRequest == 0)
+    BAI1_2CtrlSetAudioOFFBis(v_bai_save_AudioRequested);
+
   // Codec words left for this flush, unless a frequency-burst search runs.
   u8 later = v_bai_nb_sci_later;
   if (later > 10) later = 10;  // never more than the table holds

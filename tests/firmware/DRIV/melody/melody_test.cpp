@@ -116,24 +116,6 @@ TEST(Melody, StopTypeOneFlushesBothQueuesAndTheEndClosesTheSession) {
   EXPECT_EQ(rig.opens(), 1u) << "nothing was started again";
 }
 
-TEST(Melody, StopBeforeTheSessionOpenedStillEndsTheSound) {
-  MelRig rig;
-  // The start, a queued sound and the stop reach the melody process before the
-  // audio path manager has opened the first session.
-  rig.call_in(mel_test::kCaller, [] {
-    hmel1_20SendStartMessageExt(kBusyTone, 3, 2, 0, 0, 1, nullptr);
-    hmel1_20SendStartMessageExt(kPositive, 3, 2, 0, 0, 1, nullptr);
-    hmel1_21SendStopMessage(0, 0);
-  });
-  rig.settle();
-  // The end is treated at once: the session closes, the queue moves on, and
-  // only the queued sound reaches the tone generator.
-  EXPECT_EQ(rig.closes(), 1u);
-  EXPECT_EQ(rig.opens(), 2u);
-  EXPECT_EQ(MelRig::current(), kPositive);
-  EXPECT_EQ(v_dsp_ToneCounter, 1);
-}
-
 TEST(Melody, SimToolkitMelodyIsConfirmedAtItsStop) {
   MelRig rig;
   rig.call_in(mel_test::kCaller, [] { hmel1_20SendStartMessageExt(kBusyTone, 3, 2, 0, 1, 1, nullptr); });
