@@ -403,7 +403,7 @@ void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32
   }
   if ((v_Id == 77 || v_Id == 78) && v_hmel_midiplay) return;
   if (v_Id != MEL_ID_POLY && smafplaying2) return;
-  if (vp_Level == 0 || vp_MelodId == 0) return;
+  if (vp_Level == 0 || v_Id == 0) return;
   if (vp_Level == 5 && hmel1_RingVolume() == 0 && !(v_Id >= 70 && v_Id <= 104)) return;
   if (v_Id >= MEL_NB_MELODIES) {
     // Outside the table: refused with a report (and the toolkit's confirmation).

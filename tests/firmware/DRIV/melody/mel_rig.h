@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board.h"
+#include "din0init.h"
 #include "dsp.h"
+#include "hen.h"
 #include "hau.h"
 #include "hmel.h"
 #include "power_rig.h"
@@ -82,6 +85,30 @@ class MelRig : public power_rig::Rig {
   static u8 endless_queued() {
     const t_hm_StartMelodyReq* p = a_hmel_Instance[0].p_hm_InfiniteMelodyQueue;
     return p ? p->v_MelodyId : 0;
+  }
+};
+
+// A handset started by the charger: the DSP runs and the frame interrupt hands it a buffer every frame.
+class AudioRig : public MelRig {
+ public:
+  AudioRig() {
+    v_din_PowerOnCause = 4;
+    pmu().set_charger_at_power_up();
+    send(0, 10, HARI_ENV_INIT_ON_REQ);
+    settle_long();
+    EXPECT_EQ(board::dsp_board().phase(), board::Dsp::Phase::kRunning);
+    board::the_board().audio.clear();
+  }
+  // Everything played since the last call, whatever output carried it.
+  std::vector<std::int16_t> played() {
+    std::vector<std::int16_t> all;
+    auto& a = board::the_board().audio;
+    for (unsigned o = 0; o < board::AudioOutputs::kCount; ++o) {
+      const auto& p = a.pcm(static_cast<board::AudioOutputs::Output>(o));
+      all.insert(all.end(), p.begin(), p.end());
+    }
+    a.clear();
+    return all;
   }
 };
 

@@ -16,31 +16,8 @@
 
 namespace {
 
+using mel_test::AudioRig;
 using mel_test::MelRig;
-
-// A handset started by the charger: the DSP runs and the frame interrupt hands it a buffer every frame.
-class AudioRig : public MelRig {
- public:
-  AudioRig() {
-    v_din_PowerOnCause = 4;
-    pmu().set_charger_at_power_up();
-    send(0, 10, HARI_ENV_INIT_ON_REQ);
-    settle_long();
-    EXPECT_EQ(board::dsp_board().phase(), board::Dsp::Phase::kRunning);
-    board::the_board().audio.clear();
-  }
-  // Everything played since the last call, whatever output carried it.
-  std::vector<std::int16_t> played() {
-    std::vector<std::int16_t> all;
-    auto& a = board::the_board().audio;
-    for (unsigned o = 0; o < board::AudioOutputs::kCount; ++o) {
-      const auto& p = a.pcm(static_cast<board::AudioOutputs::Output>(o));
-      all.insert(all.end(), p.begin(), p.end());
-    }
-    a.clear();
-    return all;
-  }
-};
 
 double goertzel(const std::vector<std::int16_t>& x, double f) {
   const double w = 2 * M_PI * f / 8000.0, c = 2 * std::cos(w);
