@@ -292,6 +292,16 @@ void hmel1_39StartToneForSession(u8 vp_Count, u16* pp_Notes) {
   DSP9_0CtrlStartTone(vp_Count, pp_Notes);
 }
 
+// The FM radio a melody switched off plays again with its previous output.
+void hmel1_RestoreFmRadio() {
+  if (gv_FmTempOff != 3) return;
+  gv_FmTempOff = 0;
+  if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) {
+    Hfm_FM_Radio_PowerOnOffReq(1);
+    Hfm_SettingReq(gv_FmRadioStatus == 3 ? 0 : 1);
+  }
+}
+
 bool hmel1_IsShortTone(u8 vp_Id) {
   if (vp_Id < 62 || vp_Id > 102) return false;
   const u16 d = a_DTMF_Length_Table[vp_Id - 62];
@@ -560,7 +570,10 @@ void hmel1_7StartMelody(t_hmel_melo* pp_Rec, const t_hm_StartMelodyReq* pp_Req) 
     hmel1_35AudioActivation(pp_Rec);
   else
     hmel_SendVolume(hmel1_43VolumeLevel(v_Id, static_cast<u8>(pp_Rec->v_hm_volume)));
-  if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) gv_FmTempOff = 3;
+  if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) {
+    Hfm_FM_Radio_PowerOnOffReq(0);
+    gv_FmTempOff = 3;
+  }
 }
 
 void hmel1_StkConfirm(u8 vp_Instance) {
@@ -645,19 +658,22 @@ void hmel1_38MelodyEndingTreatment(t_hmel_melo* pp_UserData, u8 vp_Organ) {
     hmel_StopTimer(v_Inst, MEL_TIM_STK_DURATION);
     hmel1_StkConfirm(v_Inst);
   }
-  if (gv_FmTempOff == 3) gv_FmTempOff = 0;
+  hmel1_RestoreFmRadio();
   if (vp_Organ == MEL_ORGAN_AUDIO && !v_mel_StartPending && pp_UserData->v_hm_CurrentMelody == 0) v_DSP_Melody_ID = 0;
 }
 
-void hmel1_DSP_MELODY_START() { hmel_StartTimer(0, MEL_TIM_AMP_ON, 1); }
+void hmel1_DSP_MELODY_START() {
+  v_hau_AudioSwitchPath = v_hau_CurrentOrgan == HAU_ORGAN_HEADSET ? 1 : 0;
+  hmel_StartTimer(0, MEL_TIM_AMP_ON, 1);
+}
 
 void hmel1_LM4845_On() {
-  const bool v_Headset = v_hau_CurrentOrgan == HAU_ORGAN_HEADSET;
-  if (!v_Headset) {
-    Dfm0_15CtrlLM4845(0, static_cast<u8>(0x80 | 3));
+  const bool v_Headset = v_hau_AudioSwitchPath == 1;
+  if (!v_Headset && v_LM4946CtrlMode != 1) {
+    Dfm0_15CtrlLM4845(0, static_cast<u8>(0x80 | ((gv_Lm4946_receiver_main + 3) & 0x7F)));
     Dfm0_15CtrlLM4845(0, 9);
-  } else {
-    Dfm0_15CtrlLM4845(0, 0x80);
+  } else if (v_Headset && v_LM4946CtrlMode != 2) {
+    Dfm0_15CtrlLM4845(0, static_cast<u8>(0x80 | (gv_Lm4946_receiver_ear & 0x7F)));
     Dfm0_15CtrlLM4845(0, 10);
   }
   v_LM4845_OnOff_State = 1;

@@ -8,6 +8,7 @@
 #include "dmidi.h"
 #include "hau.h"
 #include "hfd2blk.h"
+#include "hfm.h"
 #include "hmel_priv.h"
 #include "hmel_smf.h"
 #include "rtkconf.h"
@@ -166,7 +167,16 @@ void hmel3_PostStop(t_hmel_melo* pp_Rec) {
 void hmel3_3PlayMIDIMelody() {
   t_hmel_melo* p_Rec = hmel_Record(0);
   t_hm_Melody_Detail* d = hmel3_Detail();
-  if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) gv_FmTempOff = 3;
+  if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) {
+    // The FM radio yields to the melody: muted, powered off, the amplifier off.
+    Hfm_FM_Radio_PowerOnOffReq(0);
+    if (v_LM4845_OnOff_State) {
+      Dfm0_15CtrlLM4845(0, 8);
+      v_LM4845_OnOff_State = 0;
+    }
+    gv_FmTempOff = 3;
+  }
+  v_hmel_melody_priority = v_hmel_midiplay;
   const u16 v_Gain = v_hau_CurrentOrgan == HAU_ORGAN_HEADSET && v_select_melody_mode != 1
                          ? hmel3_5ReturnDSPGainFromEEPROM(101)
                          : hmel3_5ReturnDSPGainFromEEPROM(100);
@@ -272,7 +282,7 @@ t_RtkState hmel3_9HandleMidiStopCnf(t_RtkObject*) {
   s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~MEL_BIT_SESSION);
   smafplaying2 = 0;
   hmel3_AfterStop(hmel_Record(0), true);
-  if (gv_FmTempOff == 3) gv_FmTempOff = 0;
+  hmel1_RestoreFmRadio();
   return s_mel_INIT;
 }
 

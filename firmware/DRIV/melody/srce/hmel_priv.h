@@ -43,6 +43,7 @@ void hmel1_StkConfirm(u8 vp_Instance);
 void hmel1_LM4845_On();
 void hmel1_LM4845_Off();
 bool hmel1_IsShortTone(u8 vp_Id);
+void hmel1_RestoreFmRadio();
 extern u8 v_mel_StartPending;  // the generator start waits for the end of the previous sequence
 extern u8 v_mel_requested_volume;
 

@@ -9,6 +9,7 @@
 
 #include "mel_rig.h"
 #include "midi_synth.h"
+#include "settings.h"
 
 namespace {
 
@@ -200,6 +201,35 @@ TEST(MelodyPoly, WithoutTheIncomingMarkTheVolumeIsSentAtOnce) {
   rig.run_ticks(500);
   EXPECT_EQ(volumes(rig), (std::vector<int>{6}));
   rig.stop(0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// FM radio requests to the FM handler (process 83): control {on/off} and setting {.., output path}.
+std::vector<std::pair<std::uint16_t, int>> fm_requests(const MelRig& rig) {
+  std::vector<std::pair<std::uint16_t, int>> v;
+  for (const auto& r : rig.received()) {
+    if (r.process != 83) continue;
+    if (r.type == 0x5300) v.push_back({r.type, r.body[0]});  // HFM_CONTROL_REQ: on/off
+    if (r.type == 0x5308) v.push_back({r.type, r.body[1]});  // HFM_SETTING_REQ: output path
+  }
+  return v;
+}
+
+TEST(MelodyPoly, FmRadioYieldsAndComesBackWithItsOutput) {
+  AudioRig rig;
+  gv_FmRadioStatus = 4;  // playing on the loudspeaker
+  rig.start(kPowerOn, 3, kPoly | kQueue);
+  ASSERT_EQ(status(), 2);
+  EXPECT_EQ(fm_requests(rig), (std::vector<std::pair<std::uint16_t, int>>{{0x5300, 0}}));
+  EXPECT_EQ(gv_FmTempOff, 3);
+  rig.run_for(board::from_s(6));  // the melody ends by itself
+  ASSERT_EQ(status(), 0);
+  EXPECT_EQ(fm_requests(rig), (std::vector<std::pair<std::uint16_t, int>>{{0x5300, 0}, {0x5300, 1}, {0x5308, 1}}));
+  EXPECT_EQ(gv_FmTempOff, 0);
+  gv_FmRadioStatus = 0;
 }
 
 }  // namespace
