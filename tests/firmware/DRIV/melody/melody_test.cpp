@@ -180,6 +180,19 @@ TEST(Melody, LevelZeroIdentifierZeroAndOutOfTableIdentifiersAreRefused) {
   rig.reports.clear();
 }
 
+TEST(Melody, FilesOutsideTheirDirectoryOrListAreNeverRead) {
+  MelRig rig;
+  rig.call_in(mel_test::kCaller, [] {
+    Play_MMSSound("../../user/sounds/tune.mid");
+    Play_MMSSound("tune.mp3");  // only MIDI files are played
+    Play_Imelody(10);           // beyond the ten-entry user list
+    Play_Imelody_for_Modify(200);
+    EXPECT_EQ(Get_MMSSound("../tune.mid"), 0);
+  });
+  rig.settle();
+  EXPECT_EQ(rig.count_to(mel_test::kMel, MOBI_MEL_MELODY_REQ), 0u);
+}
+
 TEST(Melody, ConnectedAndDisconnectedShortcutsStartTheirTones) {
   MelRig rig;
   rig.start(131, 3, 2);
