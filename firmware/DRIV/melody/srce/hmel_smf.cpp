@@ -112,8 +112,8 @@ u32 Sizeof_MID(const u8* pp_File, u32 vp_Available) {
 bool hmel_BuiltInSmf(u16 vp_FileId, const u8** pp_Data, u32* pp_Size) {
   using namespace hmel_builtin;
   struct Entry {
-    const std::uint8_t* data;
-    std::uint32_t size;
+    const u8* data;
+    u32 size;
   };
 #define HMEL_E(n) \
   Entry { n, n##_size }
