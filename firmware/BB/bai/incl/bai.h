@@ -35,6 +35,8 @@ inline constexpr u32 BAI_ERR_UNKNOWN_MODE = 0x36010001;
 inline constexpr u32 BAI_ERR_UNKNOWN_REQUEST = 0x36010002;
 inline constexpr u32 BAI_ERR_COMMAND_FULL = 0x360100EE;
 inline constexpr u32 BAI_ERR_LATER_FULL = 0x360100EF;
+// Non-blocking: the DSP driver's buffer half is full (nothing handed it over): the write is dropped.
+inline constexpr u32 BAI_ERR_BUFFER_FULL = 0x360100ED;
 inline constexpr u32 BAI_ERR_FEATURE_MODE = 0x36010103;
 inline constexpr u32 BAI_ERR_CLOSE_REQUEST = 0x36010201;
 inline constexpr u32 BAI_ERR_ADC_CHANNEL = 0x36020001;

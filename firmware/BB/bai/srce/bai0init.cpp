@@ -1,4 +1,6 @@
 // Codec start-up values, command building and the audio parameters.
+#include <cstddef>
+
 #include "basictypes.h"
 #include "bai_priv.h"
 #include "din3def.h"
@@ -61,10 +63,27 @@ void bai_CmdAdd(t_bai_SciCmd* pp_Cmd, u8 vp_Bank, u8 vp_Register, u16 vp_Data) {
   bai_CmdAddWord(pp_Cmd, bai_ControlWord(vp_Bank, vp_Register, vp_Data));
 }
 
+namespace {
+// True when n more words fit in the half of the driver's buffer that p fills
+// (the driver hands the halves over in turn). A buffer outside the driver's
+// arrays is its owner's to size.
+bool bai_Room(const u16* p, std::size_t n, const u16* pp_Base, std::size_t vp_Half) {
+  if (p < pp_Base || p > pp_Base + 2 * vp_Half) return true;
+  const u16* end = p < pp_Base + vp_Half ? pp_Base + vp_Half : pp_Base + 2 * vp_Half;
+  return p + n <= end;
+}
+}  // namespace
+
 void bai_CmdAppend(const t_bai_SciCmd* pp_Cmd, u16 vp_Job, u16 vp_Count) {
   const u16 v_Halves = static_cast<u16>(2 * pp_Cmd->v_NbWords);
   u32 v_Saved = mc_rtk_save_disable_int();
   u16* p = p_dsp_SciBuffPtr;
+  if (!bai_Room(p, v_Halves + 4u, a_dsp_SciBuffer, DSP_SCI_HALF)) {
+    // Nothing handed the buffer over since it filled: the command cannot be written.
+    mc_rtk_restore_int(v_Saved);
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, BAI_ERR_BUFFER_FULL);
+    return;
+  }
   *p++ = static_cast<u16>(0x200 | (v_Halves + 4));
   *p++ = vp_Job;
   *p++ = static_cast<u16>(3 * pp_Cmd->v_NbWords);
@@ -77,6 +96,11 @@ void bai_CmdAppend(const t_bai_SciCmd* pp_Cmd, u16 vp_Job, u16 vp_Count) {
 void bai_DspWrite(u16 vp_Address, u16 vp_Value) {
   u32 v_Saved = mc_rtk_save_disable_int();
   u16* p = p_dsp_TxBuffPtr;
+  if (!bai_Room(p, 7u + 1u, a_dsp_TxBuffer, DSP_TX_HALF)) {  // one word stays for the end marker
+    mc_rtk_restore_int(v_Saved);
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, BAI_ERR_BUFFER_FULL);
+    return;
+  }
   const u16 a_Record[] = {0x107, v_dsp_JobId, 0xBC, vp_Address, 0, 1, vp_Value};
   for (u16 w : a_Record) *p++ = w;
   p_dsp_TxBuffPtr = p;
@@ -86,6 +110,11 @@ void bai_DspWrite(u16 vp_Address, u16 vp_Value) {
 void bai_DspWriteFeature(u16 vp_Address, u16 vp_Value) {
   u32 v_Saved = mc_rtk_save_disable_int();
   u16* p = p_dsp_TxBuffPtr;
+  if (!bai_Room(p, 8u + 1u, a_dsp_TxBuffer, DSP_TX_HALF)) {  // one word stays for the end marker
+    mc_rtk_restore_int(v_Saved);
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, BAI_ERR_BUFFER_FULL);
+    return;
+  }
   const u16 a_Record[] = {0x108, v_dsp_JobId, 0xBC, vp_Address, 0, 2, vp_Value, 6};
   for (u16 w : a_Record) *p++ = w;
   p_dsp_TxBuffPtr = p;

@@ -159,6 +159,8 @@ inline constexpr u8 DSP_MUTED_UPLINK = 0x01, DSP_MUTED_DOWNLINK = 0x02;
 void DSP9_4CtrlChangeEqualizer(u16 vp_Value);
 void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff);
 extern u16 v_dsp_EqualizerValue;
+// Sleep-forbid bit the codec interface sets while a path closing waits for the DSP's frame.
+inline constexpr u32 DSP_SLEEP_AUDIO_CLOSING = 0x04000000;
 extern u8 v_dsp_VoiceClarity;
 void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
 

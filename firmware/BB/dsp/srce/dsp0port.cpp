@@ -7,6 +7,7 @@
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "dsp_int.h"
+#include "hau.h"
 #include "hw.h"
 #include "l1a.h"
 #include "rf.h"
@@ -274,9 +275,16 @@ void DSP0_3Send() {
     DSP0_0AppendSerial(r, 8);
   }
 
-  // Audio closing: the codec path goes off at the second flush after the request.
-  if (v_bai_AudioClosingRequest != 0 && --v_bai_AudioClosingRequest == 0)
+  // A path closing the codec interface was asked for: its words go with this
+  // flush, the conversions and the sleep it held back are given free, and the
+  // audio path manager learns that the command has been carried out.
+  if (v_bai_AudioClosingRequest == 2) {
+    v_bai_AudioClosingRequest = 0;
     BAI1_2CtrlSetAudioOFFBis(v_bai_save_AudioRequested);
+    if (v_dsp_Forbid_All_ADC != 0) --v_dsp_Forbid_All_ADC;
+    v_dpw_SleepBitField &= ~DSP_SLEEP_AUDIO_CLOSING;
+    hau4_6SendHwlReadyInd();
+  }
 
   // Codec words left for this flush, unless a frequency-burst search runs.
   u8 later = v_bai_nb_sci_later;

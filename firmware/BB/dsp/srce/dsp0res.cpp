@@ -4,7 +4,6 @@
 #include "bai.h"
 #include "din1exce.h"
 #include "dsp.h"
-#include "hau.h"
 #include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "hw.h"
@@ -158,8 +157,7 @@ bool dsp0_SerialReply(t_dsp_Log& log, u8 l) {
     v_bai_SciCode = static_cast<u8>(v_bai_ADC_fifo2read & 7);
     v_bai_ADC_fifo2read = (v_bai_ADC_fifo2read >> 3) & 0x3FFFF;
   } else if (id == 5) {
-    // End of the codec switching sequence: the audio path manager's waiting requests proceed.
-    hau4_6SendHwlReadyInd();
+    // End of the codec switching sequence.
     t_RtkStatusWord v = mc_rtk_save_disable_int();
     v_dpw_SleepBitField &= ~0x04000000u;
     mc_rtk_restore_int(v);

@@ -1,5 +1,8 @@
 // Audio path manager: opening and closing sessions, restoring the current
 // session, the audio mute and the mute and ramp timers.
+#include <cstddef>
+#include <cstring>
+
 #include "bai.h"
 #include "basictypes.h"
 #include "dsp.h"
@@ -127,10 +130,11 @@ void hau1_RunPendingMuteTimers() {
 
 // ---- Opening ---------------------------------------------------------------------------------------------
 t_RtkState hau1_0SemOpenReq(t_RtkObject* pp_Obj) {
-  const u8* p = hau_Body(pp_Obj, sizeof(t_AudioConfig));
+  constexpr u16 NEED = offsetof(t_AudioConfig, v_AudioType) + 1;
+  const u8* p = hau_Body(pp_Obj, NEED);
   if (p == nullptr) return hau_NextState();
-  const t_AudioConfig s_Config =
-      reinterpret_cast<const t_hau_Mobi_OpenReq*>(pp_Obj->u_ReceivedObj.p_Message)->st_AudioConfig;
+  t_AudioConfig s_Config{};
+  std::memcpy(&s_Config, p, NEED);
   const u8 v_Type = s_Config.v_AudioType;
   if (v_Type > HAU_SR) {
     // A session of an unknown type has no path to open: reported, nothing counted.

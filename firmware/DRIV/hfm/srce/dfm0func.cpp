@@ -38,6 +38,12 @@ void dfm0_SetPowerLine(bool vp_On) {
   hw_write16(DFM_POWER_PORT, static_cast<u16>(vp_On ? (v | DFM_POWER_BIT) : (v & ~DFM_POWER_BIT)));
 }
 
+void dfm0_ResetImage() {
+  v_bVariableInitialized = 0;
+  v_bAudioInitialized = 0;
+  gv_OutMode = 0;
+}
+
 void dfm0_15InitFmRadio() { dfm0_SetPowerLine(false); }
 
 void dfm0_00InitVariable(bool vp_Tune) {

@@ -19,6 +19,13 @@ extern const t_OperationDescriptor s_hfm_IDLE[] = {
 t_RtkState dummy0_hfm(t_RtkObject*) { return nullptr; }
 
 void hfm0_0InitProcess() {
+  // The radio is off and every handler variable starts afresh (also after a restart in the same run).
+  v_OnOffMode = v_SearchingStop = 0;
+  gv_LockedFreq = 0;
+  vg_hfm_FmPower_onoff = 1;
+  gv_dfm_SkipRadioOn = 0;
+  FMRadioMode = 0;
+  dfm0_ResetImage();
   u8 v_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_HFM_NUMBER, &v_Instance);
 }

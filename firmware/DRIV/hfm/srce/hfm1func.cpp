@@ -1,5 +1,6 @@
 // FM radio handler: control (power, tune, seek), output setting, the full
 // search and the request functions other tasks call.
+#include <cstddef>
 #include <cstring>
 
 #include "basictypes.h"
@@ -104,12 +105,12 @@ void Hfm_MMI_FM_Radio_PowerOnOffReq() {
 // ---- Control ------------------------------------------------------------------------------------------------
 t_RtkState hfm1_00Control(t_RtkObject* pp_Obj) {
   const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;
-  if (p_Msg == nullptr || p_Msg->v_Length < sizeof(t_hfm_Control_Req)) {
+  if (p_Msg == nullptr || p_Msg->v_Length < offsetof(t_hfm_Control_Req, v_TunningDirection) + 1) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFM_ERR_UNEXPECTED);
     return nullptr;
   }
-  t_hfm_Control_Req s_Req;
-  std::memcpy(&s_Req, p_Msg, sizeof(s_Req));
+  t_hfm_Control_Req s_Req{};
+  std::memcpy(&s_Req, p_Msg, offsetof(t_hfm_Control_Req, v_TunningDirection) + 1);
 
   // 1.
   WriteRegs[2] &= static_cast<u8>(~DFM_B2_TUNE_START);
@@ -176,13 +177,13 @@ t_RtkState hfm1_00Control(t_RtkObject* pp_Obj) {
 // ---- Output and volume ---------------------------------------------------------------------------------------
 t_RtkState hfm1_01Setting(t_RtkObject* pp_Obj) {
   const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;
-  if (p_Msg == nullptr || p_Msg->v_Length < sizeof(t_hfm_Setting_Req)) {
+  if (p_Msg == nullptr || p_Msg->v_Length < offsetof(t_hfm_Setting_Req, v_SoundMode) + 1) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HFM_ERR_UNEXPECTED);
     return nullptr;
   }
   if (gv_FmTempOff == 3) return nullptr;  // a melody has the radio switched off
-  t_hfm_Setting_Req s_Req;
-  std::memcpy(&s_Req, p_Msg, sizeof(s_Req));
+  t_hfm_Setting_Req s_Req{};
+  std::memcpy(&s_Req, p_Msg, offsetof(t_hfm_Setting_Req, v_SoundMode) + 1);
   FMRadioMode = s_Req.v_OutputPath != 0 ? 2 : 1;
   dfm0_06Setaudio(s_Req.v_OutputPath != 0 ? 1 : 0, s_Req.v_VolumeLevel);
   return nullptr;

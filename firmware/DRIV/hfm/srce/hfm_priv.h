@@ -25,6 +25,8 @@ inline constexpr u8 DFM_R0_STC = 0x40, DFM_R0_SF_BL = 0x20;
 bool dfm0_PowerLineOn();
 void dfm0_SetPowerLine(bool vp_On);
 void dfm0_00InitVariable(bool vp_Tune);
+// Forgets the register image and the output path: the next use fills them again.
+void dfm0_ResetImage();
 bool dfm0_01RadioOnOff(u8 vp_Mode, u8 ID);
 void dfm0_SetChannel(u16 vp_Freq);
 u16 dfm0_ReadChannelFreq();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bai.h"
+#include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "error_probe.h"
@@ -483,6 +484,43 @@ TEST_F(Bai, AfcResetAndUnsupportedAdjustment) {
   ErrorProbe probe;
   BAI3_0CtrlAdjustAFC(12);
   EXPECT_TRUE(probe.Blocking(0x36030001));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_reports;
+void record_report(std::uint8_t, std::uint32_t code) { g_reports.push_back(code); }
+
+// The driver's buffer half that nothing handed over is full: the codec's
+// command is dropped and reported, nothing is written past the half.
+TEST(BaiBuffers, FullDriverHalfDropsTheCommandInsteadOfWritingPastIt) {
+  g_reports.clear();
+  auto previous = p_din3_ReportHook;
+  p_din3_ReportHook = record_report;
+  v_hau_Call_Active = 1;
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+  BAI0_0InitCodecRegisters();
+  for (std::uint16_t& w : a_dsp_SciBuffer) w = 0xA5A5;
+  u16* const near_end = a_dsp_SciBuffer + DSP_SCI_HALF - 3;
+  p_dsp_SciBuffPtr = near_end;
+  BAI1_0CtrlSetAudioOnMode(0, 3, 3);
+  EXPECT_EQ(p_dsp_SciBuffPtr, near_end);
+  for (std::size_t i = DSP_SCI_HALF - 3; i < 2 * DSP_SCI_HALF; ++i) EXPECT_EQ(a_dsp_SciBuffer[i], 0xA5A5) << i;
+  EXPECT_NE(std::find(g_reports.begin(), g_reports.end(), BAI_ERR_BUFFER_FULL), g_reports.end());
+  // The same near the end of the DSP command buffer's second half.
+  g_reports.clear();
+  u16* const tx_end = a_dsp_TxBuffer + 2 * DSP_TX_HALF - 5;
+  p_dsp_TxBuffPtr = tx_end;
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+  BAI1_1CtrlSetAudioLevel(0, 7);
+  EXPECT_EQ(p_dsp_TxBuffPtr, tx_end);
+  EXPECT_NE(std::find(g_reports.begin(), g_reports.end(), BAI_ERR_BUFFER_FULL), g_reports.end());
+  p_din3_ReportHook = previous;
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
 }
 
 }  // namespace

@@ -614,3 +614,36 @@ TEST_F(DspDriver, BufferOutsideEveryBindingIsADspFatalNeverAHostAccess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DspDriver, AudioPathClosingGoesWithTheNextFlushAndReleasesConversionsAndSleep) {
+  boot();
+  const std::uint8_t forbid = v_dsp_Forbid_All_ADC;
+  BAI1_2CtrlSetAudioOFF(2);  // the uplink
+  ASSERT_EQ(v_bai_AudioClosingRequest, 2);
+  ASSERT_NE(v_dpw_SleepBitField & DSP_SLEEP_AUDIO_CLOSING, 0u);
+  DSP0_3Send();
+  EXPECT_EQ(v_bai_AudioClosingRequest, 0);
+  EXPECT_EQ(v_dsp_Forbid_All_ADC, forbid);
+  EXPECT_EQ(v_dpw_SleepBitField & DSP_SLEEP_AUDIO_CLOSING, 0u);
+  // The serial-control buffer carries the uplink's closing word (bank 0xC9
+  // register 2 data 0) and the fixed closing command (0x0CA0C509, 0x0EA00009).
+  bool serial_found = false;
+  for (const auto& h : model().handed_over()) {
+    if (!h.serial) continue;
+    const Words& w = h.words;
+    auto has = [&](std::uint16_t hi, std::uint16_t lo) {
+      for (std::size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i] == hi && w[i + 1] == lo) return true;
+      return false;
+    };
+    if (has(0x0CA4, 0x00C9) && has(0x0CA0, 0xC509) && has(0x0EA0, 0x0009)) serial_found = true;
+  }
+  EXPECT_TRUE(serial_found);
+  // Nothing more at the next flush.
+  DSP0_3Send();
+  EXPECT_EQ(v_bai_AudioClosingRequest, 0);
+}
+
+}  // namespace

@@ -463,6 +463,23 @@ TEST(HauVolume, StepsStayInsideTheStoredRange) {
   }
 }
 
+TEST(HauVolume, HandsfreeVolumeStepsUpToTen) {
+  for (std::uint8_t stored : {9, 10}) {
+    SCOPED_TRACE(int(stored));
+    AudioRig rig;
+    rig.organ(HANDSFREE);
+    hfd2_30ReadBlockNameInRamImage(0x0F07)[2] = stored;  // bits 15..8 of the big-endian word
+    t_NewVolume r{};
+    rig.call_in(UI, [&] { r = hau3_3SetVolume(0, 0); });
+    rig.run_ticks(3);
+    EXPECT_EQ(r.v_Organ, HANDSFREE);
+    EXPECT_EQ(r.v_UserVolumeLevel, 10);
+    EXPECT_EQ(r.v_Error, stored == 10 ? 1 : 0);
+    EXPECT_EQ(rig.last_to(HAU, HAU_SET_VOLUME_REQ) != nullptr, stored == 9) << "nothing sent at the limit";
+    EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F07)[2], 10);
+  }
+}
+
 TEST(HauVolume, UnknownModeIsReported) {
   AudioRig rig;
   t_NewVolume r{};
@@ -557,6 +574,136 @@ TEST(HauSwitch, ActiveSessionBits) {
   gv_FmRadioStatus = 3;
   EXPECT_EQ(hau2_20IsThereAnyActiveSession(), HAU_ACTIVE_MELODY | HAU_ACTIVE_CALL | HAU_ACTIVE_FM);
   gv_FmRadioStatus = 0;
+  v_hau_Call_Active = 0;
+}
+
+// ---- Audio mute, mode change, delayed path, whisper, keytone path ------------------------------------------------
+
+TEST(HauMute, AudioMuteClosesTheCallPathOrSuspendsTheCodec) {
+  {
+    AudioRig rig;
+    rig.open(HAU_COMMUNICATION);
+    rig.send(UI, HAU, MOBI_HAU_AUDIO_MUTE_REQ, {1});
+    rig.run_ticks(2);
+    EXPECT_TRUE(receiver_muted());
+    EXPECT_EQ(v_bai_AudioClosingRequest, 2);
+    EXPECT_EQ(v_bai_save_AudioRequested, 3);
+    rig.dsp_frame();
+    EXPECT_FALSE(rig.downlink_open());
+  }
+  {
+    AudioRig rig;
+    rig.open(HAU_COMMUNICATION);
+    rig.send(UI, HAU, MOBI_HAU_AUDIO_MUTE_REQ, {0});
+    rig.run_ticks(2);
+    EXPECT_EQ(v_bai_AudioClosingRequest, 0) << "suspended, not closed";
+    // Codec changes are ignored until the call closes.
+    rig.organ(HEADSET);
+    EXPECT_EQ(v_bai_AudioMode, 0);
+    rig.close(HAU_COMMUNICATION);
+    rig.dsp_frame();
+    rig.open(HAU_COMMUNICATION);
+    EXPECT_EQ(v_bai_AudioMode, 1) << "the next call opens the codec again";
+  }
+}
+
+TEST(HauMode, ChangeModeRequestReopensTheCodecInTheRequestedMode) {
+  AudioRig rig;
+  rig.open(HAU_MELODY, 0, 4);
+  rig.send(MEL, HAU, MOBI_HAU_CHANGE_MODE_REQ, {HAU_MELODY, 15});
+  rig.run_ticks(2);
+  EXPECT_EQ(v_bai_AudioMode, 15);
+  EXPECT_EQ(v_bai_level, 4);
+}
+
+TEST(HauMode, MelodyVolumeUsesTheMelodyTable) {
+  AudioRig rig;
+  rig.open(HAU_MELODY, 0, 4);
+  a_bai_RXVOL_level_melodyspk[2] = 0x1B;
+  rig.rewind();
+  rig.send(MEL, HAU, HAU_SET_VOLUME_REQ, {3, HAU_MELODY});
+  rig.run_ticks(2);
+  EXPECT_EQ(v_bai_level, 2);
+  // The receive volume of mode 15's table went to the DSP: (volume << 9) | 2 at 0xB121.
+  EXPECT_EQ(a_dsp_TxBuffer[13], 0xB121);
+  EXPECT_EQ(a_dsp_TxBuffer[16], (0x1B << 9) | 2);
+}
+
+TEST(HauPath, DelayedAudioPathInSecondsAndMilliseconds) {
+  struct Case {
+    std::uint16_t delay;
+    std::uint32_t ticks;  // delay x 1,000,000 / 9,230 + 1, or (delay x 1,000 / 4,615) / 2 + 1
+  };
+  for (Case c : {Case{1, 109}, Case{2, 217}, Case{500, 55}, Case{10, 2}}) {
+    SCOPED_TRACE(c.delay);
+    AudioRig rig;
+    gv_Lm4946_receiver_main = 0x05;
+    rig.amp().clear();
+    rig.call_in(60, [&] { hau2_15SetAudioPath(0, c.delay, 0); });  // a placeholder task (MEL is built)
+    rig.run_ticks(c.ticks - 1);
+    EXPECT_TRUE(rig.amp().empty()) << "not before " << c.ticks << " ticks";
+    rig.run_ticks(2);
+    EXPECT_EQ(rig.amp(), (std::vector<std::uint8_t>{0x85, 9, 8})) << "path 0 applied, then off without a session";
+    gv_Lm4946_receiver_main = 0;
+  }
+}
+
+TEST(HauPath, MelodyModeRequestedForAPriorityPath) {
+  AudioRig rig;
+  rig.open(HAU_MELODY, 0, 4);
+  rig.call_in(60, [] { hau2_15SetAudioPath(1, 0, 4); });
+  rig.run_ticks(3);
+  EXPECT_EQ(v_bai_AudioMode, 15);
+}
+
+TEST(HauWhisper, DuringACallTheOrgansTransmitGainOrTheWhisperGain) {
+  AudioRig rig;
+  v_bai_Gains_normal.v_TXPGA = 0x18;
+  v_hau_Call_Active = 1;
+  v_Hau_Wisper_OnOff = 1;
+  rig.send(UI, HAU, HAU_TIM_WHISPER);
+  rig.run_ticks(2);
+  EXPECT_EQ(v_Hau_Wisper_TxPGA, 0x18u);
+  v_Hau_Wisper_OnOff = 0;
+  rig.send(UI, HAU, HAU_TIM_WHISPER);
+  rig.run_ticks(2);
+  EXPECT_EQ(v_Hau_Wisper_TxPGA, 63u);
+  v_hau_Call_Active = 0;
+  v_Hau_Wisper_TxPGA = 0;
+  rig.send(UI, HAU, HAU_TIM_WHISPER);
+  rig.run_ticks(2);
+  EXPECT_EQ(v_Hau_Wisper_TxPGA, 0u) << "nothing outside a call";
+}
+
+TEST(HauKeytone, AmplifierOffOnlyWhenNoSessionIsActive) {
+  AudioRig rig;
+  v_LM4845_OnOff_State = 1;
+  rig.amp().clear();
+  rig.call_in(UI, [] { hau2_22LM4946KeytonePath(1, 44, 51); });
+  rig.run_ticks(2);
+  EXPECT_TRUE(rig.amp().empty()) << "mode 1 keeps it";
+  rig.call_in(UI, [] { hau2_22LM4946KeytonePath(0, 44, 51); });
+  rig.run_ticks(2);
+  EXPECT_EQ(rig.amp(), std::vector<std::uint8_t>{8});
+  EXPECT_EQ(v_LM4845_OnOff_State, 0);
+}
+
+TEST(HauOrgans, EarpieceAsDefaultDuringALoudspeakerCallKeepsTheLoudspeaker) {
+  AudioRig rig;
+  rig.send(10, HAU, MOBI_HAU_SET_DEFAULT_ORGAN_REQ, {HEADSET});
+  rig.run_ticks(2);
+  rig.open(HAU_COMMUNICATION);
+  rig.organ(LOUDSPEAKER);
+  v_hau_Call_Active = 1;
+  // The headset is pulled during the call: the earpiece becomes default, the call stays on the loudspeaker.
+  rig.send(10, HAU, MOBI_HAU_SET_DEFAULT_ORGAN_REQ, {EARPIECE});
+  rig.run_ticks(2);
+  EXPECT_EQ(v_hau_DefaultOrgan, EARPIECE);
+  EXPECT_EQ(v_hau_CurrentOrgan, LOUDSPEAKER);
+  // At the call's end the path goes back to the default organ.
+  rig.close(HAU_COMMUNICATION);
+  EXPECT_EQ(v_hau_CurrentOrgan, EARPIECE);
+  EXPECT_EQ(rig.indications(MOBI_HAU_CLOSE_IND).back(), (std::vector<std::uint8_t>{0, LOUDSPEAKER}));
   v_hau_Call_Active = 0;
 }
 
