@@ -8,6 +8,7 @@
 // the caller's task, as the engine's context does on the handset.
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,27 @@ struct Pending {
   std::uint64_t generation;
   std::function<void()> action;
 };
+// Actions waiting for their device event, by number (owned here, so one that
+// never fires is freed with the engine).
+std::map<std::uintptr_t, Pending>& pending() {
+  static std::map<std::uintptr_t, Pending> p;
+  return p;
+}
 
 void run_pending(void* ctx) {
-  auto* p = static_cast<Pending*>(ctx);
-  if (p->generation == engine().generation) p->action();
-  delete p;
+  auto& all = pending();
+  auto it = all.find(reinterpret_cast<std::uintptr_t>(ctx));
+  if (it == all.end()) return;
+  Pending p = std::move(it->second);
+  all.erase(it);
+  if (p.generation == engine().generation) p.action();
 }
 
 void later(std::uint64_t cycles, std::function<void()> action) {
-  hw_device_after(cycles, run_pending, new Pending{engine().generation, std::move(action)});
+  static std::uintptr_t next = 0;
+  const std::uintptr_t id = ++next;
+  pending().emplace(id, Pending{engine().generation, std::move(action)});
+  hw_device_after(cycles, run_pending, reinterpret_cast<void*>(id));
 }
 
 void note(const std::string& s) {
