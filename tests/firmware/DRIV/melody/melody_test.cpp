@@ -193,6 +193,31 @@ TEST(Melody, FilesOutsideTheirDirectoryOrListAreNeverRead) {
   EXPECT_EQ(rig.count_to(mel_test::kMel, MOBI_MEL_MELODY_REQ), 0u);
 }
 
+TEST(Melody, ToneLevelsByIdentifierInAndOutsideACall) {
+  MelRig rig;
+  ASSERT_EQ(v_hau_CurrentOrgan, HAU_ORGAN_EARPIECE);
+  // Outside a call.
+  EXPECT_EQ(hmel1_31CtrlSetTones(66, 3), 592u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(MEL_ID_IMELODY, 3), 36864u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(81, 3), 4096u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(kRingMelody1, 2), 2906u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(kRingMelody1, 3), 7301u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(kRingMelody1, 5), 919u);
+  // In a call (the environment manager's call-state indication).
+  rig.send(10, mel_test::kMel, 0x0C4B, {1});
+  rig.settle();
+  EXPECT_EQ(hmel1_31CtrlSetTones(91, 3), 1280u) << "a DTMF key tone";
+  EXPECT_EQ(hmel1_31CtrlSetTones(kKeyTone, 3), 1280u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(kBusyTone, 3), 4096u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(kRingingTone, 3), 12288u) << "on the earpiece";
+  EXPECT_EQ(hmel1_31CtrlSetTones(70, 3), 1280u);
+  EXPECT_EQ(hmel1_31CtrlSetTones(79, 3), 592u);
+  // The volume given to the audio path manager.
+  EXPECT_EQ(hmel1_43VolumeLevel(kKeyTone, 0), 5u);
+  EXPECT_EQ(hmel1_43VolumeLevel(kKeyTone, 3), 7u);
+  EXPECT_EQ(hmel1_43VolumeLevel(MEL_ID_IMELODY, 3), 12u);
+}
+
 TEST(Melody, ConnectedAndDisconnectedShortcutsStartTheirTones) {
   MelRig rig;
   rig.start(131, 3, 2);
