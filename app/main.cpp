@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "board/air.h"
@@ -29,6 +30,8 @@ void usage(std::FILE* f) {
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
       "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
+      "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
+      "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
       "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
       "  --help          this text\n",
       f);
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   const char* flash_image = "handset-flash.img";
   bool flash_given = false;
   const char* gsmtap = nullptr;
+  const char* audio_out = nullptr;
   auto bad_usage = [](const std::string& message) {
     std::fprintf(stderr, "handset: %s\n", message.c_str());
     usage(stderr);
@@ -119,6 +123,10 @@ int main(int argc, char** argv) {
       if (!has_value) return bad_usage("--gsmtap needs a file name");
       gsmtap = argv[++i];
       if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
+    } else if (!std::strcmp(argv[i], "--audio-out")) {
+      if (!has_value) return bad_usage("--audio-out needs a directory");
+      audio_out = argv[++i];
+      if (!*audio_out) return bad_usage("--audio-out: empty directory name");
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
@@ -147,6 +155,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "handset: --gsmtap: cannot write '%s'\n", gsmtap);
     return 1;
   }
+  if (audio_out != nullptr) {
+    std::error_code ec;
+    std::filesystem::create_directories(audio_out, ec);
+    if (ec || !std::filesystem::is_directory(audio_out)) {
+      std::fprintf(stderr, "handset: --audio-out: cannot use directory '%s'\n", audio_out);
+      return 1;
+    }
+  }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.
@@ -166,6 +182,10 @@ int main(int argc, char** argv) {
   app::trace_finish();
   app::screen_finish();
   app::boot_report_start_sequence();
+  if (audio_out != nullptr) {
+    std::string failure;
+    if (!b.audio.write_wavs(audio_out, &failure)) std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());
+  }
   report(b.events.now());
   return 0;
 }

@@ -117,3 +117,11 @@ std::uint32_t hw_dma_bind(void* buffer, std::uint32_t length);
 // 0x20000000; binding the same buffer again gives the same address; valid until
 // the board resets. 0 when no address is left.
 std::uint32_t hw_dsp_bind(const void* buffer, std::uint32_t length);
+
+// ---- Audio -------------------------------------------------------------------
+// PCM (8 kHz, 16-bit) the DSP plays from the MIDI engine's output buffers: it
+// goes to the output the audio amplifier selects (earpiece, loudspeaker, headset).
+void hw_audio_out(const std::int16_t* samples, std::size_t count);
+// Runs fn(ctx) as a device event `cycles` from now (the MIDI engine's output
+// clock); the event is dropped when the board resets first.
+void hw_device_after(std::uint64_t cycles, void (*fn)(void*), void* ctx);

@@ -41,6 +41,9 @@ class TimeBase : public Device {
 Dsp::Dsp() { reset(); }
 
 void Dsp::reset() {
+  tone_.stop();
+  tone_stepping_ = false;
+  tone_starts_ = 0;
   answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
   phase_ = Phase::kHeld;
   line_ = true;
@@ -392,6 +395,15 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
         fatal(kFatalBadAddress);
         return;
       }
+    } else if (cls == 0x41 && len >= 8 && r[2] == 0xB43F && r[3] == 0x0008) {
+      // Tone start: the slots come from ARM RAM.
+      if (r[5] != ToneGenerator::kSlots || !fetch(static_cast<std::uint32_t>(r[6]) << 16 | r[7], r[5] * 16u)) {
+        fatal(kFatalBadAddress);
+        return;
+      }
+      tone_start(static_cast<std::uint32_t>(r[6]) << 16 | r[7], r[5], at);
+    } else if (cls == 0x41 && len >= 4 && r[2] == 0xB43F && r[3] == 0x0002) {
+      tone_stop(at);
     } else if (cls == 0x41 && len >= 10 && r[2] == 0xB43E && r[3] == 0x0002) {
       // Feature download list: the descriptor list and the image come from ARM RAM.
       auto list = fetch(static_cast<std::uint32_t>(r[5]) << 16 | r[6], r[7]);
@@ -573,6 +585,80 @@ void Dsp::schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> 
   std::uint64_t gen = generation_;
   the_board().events.at(at, [this, gen, msg] {
     if (gen == generation_) send(msg);
+  });
+}
+
+// ---- Tone generator ----------------------------------------------------------------------------
+namespace {
+ToneSlot slot_from(const std::uint16_t* w) {
+  ToneSlot s;
+  s.ampl_input = w[0];
+  s.start_att = w[1];
+  s.start_att_inc = w[2];
+  for (int k = 0; k < 3; ++k) {
+    s.partial[k].cos_omega = static_cast<std::int16_t>(w[3 + 4 * k]);
+    s.partial[k].sin_omega = static_cast<std::int16_t>(w[4 + 4 * k]);
+    s.partial[k].decay = w[5 + 4 * k];
+    s.partial[k].ampl = w[6 + 4 * k];
+  }
+  s.ack_tone = w[15];
+  return s;
+}
+}  // namespace
+
+void Dsp::tone_info(std::uint16_t info) { send({0xC004, 0x0000, info, 0x0000}); }
+
+void Dsp::tone_start(std::uint32_t addr, unsigned count, Cycles at) {
+  tone_addr_ = addr;
+  tone_count_ = count;
+  const std::uint64_t gen = generation_;
+  the_board().events.at(at, [this, gen] {
+    if (gen != generation_) return;
+    auto words = fetch(tone_addr_, tone_count_ * 16);
+    if (!words) return;
+    std::array<ToneSlot, ToneGenerator::kSlots> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = slot_from(words->data() + 16 * i);
+    tone_.on_half = [this](int) { tone_info(0x1002); };
+    tone_.on_end = [this] { tone_info(0x1001); };
+    ++tone_starts_;
+    tone_.start(slots);
+    if (!tone_.running()) return;  // an empty sequence ended at once
+    if (!tone_stepping_) {
+      tone_stepping_ = true;
+      tone_step();
+    }
+  });
+}
+
+void Dsp::tone_stop(Cycles at) {
+  const std::uint64_t gen = generation_;
+  the_board().events.at(at, [this, gen] {
+    if (gen != generation_ || !tone_.running()) return;
+    tone_.stop();
+    tone_info(0x1001);
+  });
+}
+
+// Every 20 ms while the generator runs: the slots are read again from ARM RAM
+// (the player refills acknowledged halves), then 160 samples are played.
+void Dsp::tone_step() {
+  if (!tone_.running()) {
+    tone_stepping_ = false;
+    return;
+  }
+  if (auto words = fetch(tone_addr_, tone_count_ * 16)) {
+    for (std::size_t i = 0; i < ToneGenerator::kSlots; ++i)
+      if (i != tone_.slot()) tone_.write_slot(i, slot_from(words->data() + 16 * i));
+  }
+  std::vector<std::int16_t> pcm;
+  tone_.render(ToneGenerator::kSamplesPerUnit, pcm);
+  the_board().audio.play(pcm, the_board().events.now());
+  const std::uint64_t gen = generation_;
+  the_board().events.after(from_ms(20), [this, gen] {
+    if (gen == generation_)
+      tone_step();
+    else
+      tone_stepping_ = false;
   });
 }
 

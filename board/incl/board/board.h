@@ -13,6 +13,7 @@
 #include "board/uart.h"
 #include "board/frame_timer.h"
 #include "board/dma_memory.h"
+#include "board/audio_out.h"
 #include "board/dsp.h"
 #include "board/i2c_devices.h"
 #include "board/lcd.h"
@@ -41,7 +42,9 @@ struct Board {
   I2cBoard i2c{events, bus, dma_memory};
   // The SIM interface (the PMU's card registers and interrupt line pass through it).
   SimInterface sim{events, bus, i2c.pmu};
-  // The DSP (host port, time base).
+  // What the handset plays on its earpiece, loudspeaker and headset.
+  AudioOutputs audio{i2c.amplifier};
+  // The DSP (host port, time base, tone generator).
   Dsp dsp;
   // The LCD controller and its panel.
   LcdController lcd{events};

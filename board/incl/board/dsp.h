@@ -57,6 +57,7 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/tone_generator.h"
 
 namespace board {
 
@@ -158,6 +159,9 @@ class Dsp : public Device {
   const std::array<std::uint16_t, 4>& cipher_state() const { return cipher_; }  // B44B table words 0..3
   bool feature_loaded() const { return feature_ok_; }
   std::uint16_t register_value(std::uint16_t reg) const;
+  // The tone generator (started by the tone command on the ARM's ten-slot buffer).
+  const ToneGenerator& tone() const { return tone_; }
+  unsigned tone_starts() const { return tone_starts_; }
 
   // Number of frames counted since the firmware started (frame interrupts).
   std::uint32_t frame() const;
@@ -177,6 +181,15 @@ class Dsp : public Device {
   bool access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at);
   std::uint32_t network_frame(std::uint16_t arfcn) const;
   void fatal(std::uint16_t code);
+  void tone_start(std::uint32_t addr, unsigned count, Cycles at);
+  void tone_stop(Cycles at);
+  void tone_step();
+  void tone_info(std::uint16_t info);
+  ToneGenerator tone_;
+  std::uint32_t tone_addr_ = 0;
+  unsigned tone_count_ = 0;
+  unsigned tone_starts_ = 0;
+  bool tone_stepping_ = false;
   static bool block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity);
   Cycles next_frame_start() const;
 

@@ -48,6 +48,8 @@ class ToneGenerator {
   void start(std::span<const ToneSlot, kSlots> slots);
   void stop();
   bool running() const { return running_; }
+  // The slot being played.
+  std::size_t slot() const { return slot_; }
   // The writer refills a slot (after its half was acknowledged).
   void write_slot(std::size_t index, const ToneSlot& slot);
   // Renders n samples (silence when stopped) and appends them to out.

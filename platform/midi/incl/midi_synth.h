@@ -53,6 +53,15 @@ struct Rendering {
 // (a file whose events last longer is cut there).
 Rendering render_smf(std::span<const std::uint8_t> data, int rate = 22050, double max_seconds = 120.0);
 
+// The rate of the handset's audio (the DSP's output buffers).
+inline constexpr int AudioRate = 8000;
+
+// The engine's record of the Dmi_*_SM calls it received, in order ("start1
+// mode M gain G", "start2", "start3", "pause", "resume", "stop", "gain G",
+// "end", "refused: reason").
+std::vector<std::string> dmi_log();
+void dmi_clear_log();
+
 // The soundfont the stand-in loads.
 std::string soundfont_path();
 

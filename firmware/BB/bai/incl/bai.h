@@ -86,6 +86,8 @@ extern u8 v_bai_TxBoost_normal, v_bai_TxBoost_headset, v_bai_TxBoost_carkit, v_b
 extern u8 v_bai_equaliser_normal, v_bai_equaliser_headset, v_bai_equaliser_carkit, v_bai_equaliser_earcarkit,
     v_bai_equaliser_loudspk, v_bai_equaliser_melody;
 extern u8 v_bai_SIDEPGA;
+// DTMF and tone levels per organ: indexes into the melody player's 25-entry tone gain table.
+extern u8 a_bai_DTMF_normal, a_bai_DTMF_headset, a_bai_DTMF_carkit, a_bai_DTMF_earcarkit, a_bai_DTMF_loudspk;
 extern u16 v_bai_FoiInit;
 extern u16 v_pa_TxBIEN0_Default;
 extern u8 a_bai_RXVOL_level_normal[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_headset[BAI_RXVOL_LEVELS],

@@ -20,6 +20,9 @@ u8 v_bai_TxBoost_normal = 1, v_bai_TxBoost_headset = 0, v_bai_TxBoost_carkit = 0
 u8 v_bai_equaliser_normal = 1, v_bai_equaliser_headset = 2, v_bai_equaliser_carkit = 0, v_bai_equaliser_earcarkit = 2,
    v_bai_equaliser_loudspk = 3, v_bai_equaliser_melody = 3;
 u8 v_bai_SIDEPGA = 0x2A;
+// Built-in tone levels (8,192 on the earpiece and car kits, 5,376 on the headset, 12,288 on the loudspeaker).
+u8 a_bai_DTMF_normal = 7, a_bai_DTMF_headset = 5, a_bai_DTMF_carkit = 7, a_bai_DTMF_earcarkit = 7,
+   a_bai_DTMF_loudspk = 11;
 u16 v_bai_FoiInit = 0x0E10;
 u16 v_pa_TxBIEN0_Default = 0x0A5C;
 u8 a_bai_RXVOL_level_normal[BAI_RXVOL_LEVELS] = {40, 36, 32, 28, 24, 20, 16, 12, 8, 6, 4, 2, 1, 1, 1, 1};

@@ -235,3 +235,13 @@ extern u16 v_dsp_EqualizerValue;
 inline constexpr u32 DSP_SLEEP_AUDIO_CLOSING = 0x04000000;
 extern u8 v_dsp_VoiceClarity;
 void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
+
+// ---- Tone generator ------------------------------------------------------------------------------
+// Starts the DSP tone generator on vp_Count 16-word slots (the melody player's
+// tone buffer): the downlink speech is muted, deep sleep is forbidden (bit 0x20)
+// and the melody player's start hook is called. A second start while one runs
+// is a blocking error (0x19090001).
+void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
+void DSP9_1CtrlStopTone();
+extern s16 v_dsp_ToneCounter;  // tone sequences started and not yet ended
+extern u8 v_dsp_ToneActive;

@@ -58,3 +58,5 @@ extern const std::array<u16, 213> smem_cv5patch_dma;
 extern const std::array<u16, 773> smem_cv5patch;
 extern const std::array<u16, 269> pmem_rom_rdump;
 extern const std::array<u16, 14> a_DSP_Debug;
+
+// Tone generator results (information 0x1001 and 0x1002).

@@ -554,11 +554,12 @@ TEST(HauSwitch, OrganChangeTableAndItsReports) {
   rig.send(MEL, HAU, MOBI_HAU_CHANGE_AUDIO_SWITCH_REQ, {0, 0, 0, 0});
   rig.run_ticks(2);
   ASSERT_EQ(v_hau_AudioSwitchPath, 3);
-  rig.call_in(MEL, [] { hau2_10AudioSwitchControl(EARPIECE); });
+  // The melody process is built: a placeholder task (the test tool's) makes the calls.
+  rig.call_in(60, [] { hau2_10AudioSwitchControl(EARPIECE); });
   rig.run_ticks(2);
   EXPECT_EQ(v_hau_AudioSwitchPath, 2);
   v_hau_AudioSwitchPath = 0;
-  rig.call_in(MEL, [] { hau2_10AudioSwitchControl(EARPIECE); });
+  rig.call_in(60, [] { hau2_10AudioSwitchControl(EARPIECE); });
   rig.run_ticks(2);
   EXPECT_TRUE(rig.has_report(0x4A020A02));
   EXPECT_EQ(v_hau_AudioSwitchPath, 0);
@@ -638,7 +639,7 @@ TEST(HauPath, DelayedAudioPathInSecondsAndMilliseconds) {
     AudioRig rig;
     gv_Lm4946_receiver_main = 0x05;
     rig.amp().clear();
-    rig.call_in(MEL, [&] { hau2_15SetAudioPath(0, c.delay, 0); });
+    rig.call_in(60, [&] { hau2_15SetAudioPath(0, c.delay, 0); });  // a placeholder task (MEL is built)
     rig.run_ticks(c.ticks - 1);
     EXPECT_TRUE(rig.amp().empty()) << "not before " << c.ticks << " ticks";
     rig.run_ticks(2);
@@ -650,7 +651,7 @@ TEST(HauPath, DelayedAudioPathInSecondsAndMilliseconds) {
 TEST(HauPath, MelodyModeRequestedForAPriorityPath) {
   AudioRig rig;
   rig.open(HAU_MELODY, 0, 4);
-  rig.call_in(MEL, [] { hau2_15SetAudioPath(1, 0, 4); });
+  rig.call_in(60, [] { hau2_15SetAudioPath(1, 0, 4); });
   rig.run_ticks(3);
   EXPECT_EQ(v_bai_AudioMode, 15);
 }

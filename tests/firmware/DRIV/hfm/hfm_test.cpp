@@ -294,9 +294,14 @@ TEST(FmMelody, RadioYieldsToAPolyphonicMelody) {
 
 TEST(FmAmplifier, CallerOutsideTheTableIsReported) {
   FmRig rig;
-  rig.call_in(12, [] { Dfm0_15CtrlLM4845(7, 9); });
+  // The melody process is built: the test tool's placeholder (its task has no pair of its own) calls.
+  std::uint8_t task = 0;
+  rig.call_in(60, [&] {
+    task = RtkCurrentTask();
+    Dfm0_15CtrlLM4845(7, 9);
+  });
   rig.run_ticks(3);
-  EXPECT_TRUE(rig.has_report(0x7B000F05));
+  EXPECT_TRUE(rig.has_report(0x7B000F00u | task));
   EXPECT_EQ(rig.i2c().amplifier.received.back(), 9) << "written all the same";
   EXPECT_EQ(v_LM4946CtrlMode, 1);
 }
