@@ -243,5 +243,3 @@ void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
 // is a blocking error (0x19090001).
 void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
 void DSP9_1CtrlStopTone();
-extern s16 v_dsp_ToneCounter;  // tone sequences started and not yet ended
-extern u8 v_dsp_ToneActive;

@@ -24,7 +24,6 @@ void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction) {
 void DSP9_4CtrlChangeEqualizer(u16 vp_Value) { v_dsp_EqualizerValue = vp_Value; }
 void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff) { v_dsp_VoiceClarity = vp_OnOff; }
 void DSP9_8CtrlSetAudioFeatures(u8, u8) {}
-u8 v_dsp_ToneActive = 0;
 u8 v_dsp_current_codec = 0;
 // MIDI playback is not driven yet: its reports are kept in a_dsp_MIDIResult only.
 void DSP21_4MidiReturnInfoTreament(u16) {}
