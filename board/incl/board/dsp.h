@@ -115,8 +115,10 @@ class Dsp : public Device {
   }
   // Queues a message from the DSP now and raises the result interrupt.
   void send(const std::vector<std::uint16_t>& message, bool interrupt = true);
-  // Value an ADC channel (0..7) converts to.
+  // Value an ADC channel (0..7) converts to: from `adc_source` when set (the
+  // board wires the battery model's channels), else from `adc`.
   std::array<std::uint16_t, 8> adc{};
+  std::function<std::uint16_t(unsigned)> adc_source;
   // Called once while the firmware reads the port status for the n-th time
   // (counted from 1; 0 = never): a test uses it to raise the result interrupt
   // inside a port access.

@@ -1,7 +1,8 @@
 // Battery manager: pulsed-charge helpers (timer durations and the relaxation
 // time measured between pulses).
 #include "basictypes.h"
-#include "hbat.h"
+#include "hbat_priv.h"
+#include "tra.h"
 
 u32 hbt3_40SecondsToTicks(u32 v_Seconds) {
   const u64 v_Frames = static_cast<u64>(v_Seconds) * 1'000'000u / 4'615u;
@@ -15,4 +16,33 @@ u32 hbt3_41MeanRelaxation(u32 v_DelaySeconds, u32 v_Pulses, u32 v_PulseMs) {
   const u64 v_Busy = static_cast<u64>(v_Pulses) * v_PulseMs;
   if (v_Busy >= v_Delay) return 0;
   return static_cast<u32>((v_Delay - v_Busy) / v_Pulses);
+}
+
+// Bars while charging: the row of the charge thresholds by temperature range
+// (3 below 35 C, else 0); from an unknown level up to five steps, else one.
+u8 hbt3_30IndicateChargeLevel(s32 v, s32 v_Temperature) {
+  const u8 v_Range = v_Temperature < 35'000'000 ? 3 : 0;
+  const s32* p_Row = s_hee_BatParam.a_hee_LiIonChargeLevel[v_Range];
+  u8 v_Level = v_hbat_StateOfChargeLevel;
+  const u8 v_Previous = v_Level;
+  int v_Steps = 1;
+  if (v_Level == HBAT_LEVEL_UNKNOWN) {
+    v_Level = HBAT_LEVEL_EMPTY;
+    v_Steps = 5;
+  }
+  for (; v_Steps > 0; --v_Steps) {
+    if (v_Level == HBAT_LEVEL_EMPTY && v > p_Row[0])
+      v_Level = HBAT_LEVEL_ONE;
+    else if (v_Level == HBAT_LEVEL_ONE && v > p_Row[1])
+      v_Level = HBAT_LEVEL_TWO;
+    else if (v_Level == HBAT_LEVEL_TWO && v > p_Row[2])
+      v_Level = HBAT_LEVEL_THREE;
+    else
+      break;
+  }
+  tra1_3trace(0, "hbt3_30:vl_TempRange(%d)vp_ChargeValue(%d)", v_Range, static_cast<int>(v));
+  v_hbat_StateOfChargeLevel = v_Level;
+  v_hbat_StateOfChargeStatus[0] = v_Level;
+  if (v_Level != v_Previous) hbt5_03InformMMI();
+  return v_Level;
 }

@@ -7,3 +7,5 @@
 
 PLH_ANSWERING_STATE(s_mis_Init)
 void mis6_0MisModuleInit() { plh_CreateInstance(PROCESS_MIS); }
+// No port is open while the switch is not built.
+std::uint8_t mis1_40PortOfApplication(std::uint8_t) { return MIS_NO_PORT; }

@@ -85,7 +85,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(rig.types_to(MIS), V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ});
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
-  EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
+  EXPECT_EQ(types_from_env(rig, HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0, 1}));
   EXPECT_EQ(body(rig.last_to(CLK, CLK_INIT_REQ), 1), B{1});
   EXPECT_EQ(rig.types_to(HACD), (V{MOBI_HACD_INIT_REQ, 0x0BAB}));  // the detection's own start indication
