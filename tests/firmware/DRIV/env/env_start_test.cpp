@@ -96,7 +96,8 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(body(rig.last_to(EDP, MAT_ACCESS_STATE_IND), 1), B{2});
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
   EXPECT_EQ(s_env_MobileState.v_Flags & 0xE0, 0x80);
-  EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
+  // Layer 1's frame treatment, or the one it installs while it grants deep sleep.
+  EXPECT_TRUE(p_din_AddressFrameInt == l1s58_9TdmaInterrupt || p_din_AddressFrameInt == dpw0_3L1SleepMode);
   // The power-management unit as the start leaves it.
   EXPECT_EQ(rig.pmu().reg(0x2B), 1);
   EXPECT_EQ(rig.pmu().reg(0x03) & 0x02, 0x02);
