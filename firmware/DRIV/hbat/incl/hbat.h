@@ -88,7 +88,9 @@ extern u8 v_hbat_ChargerConnected;  // 1 while discharging, 0 while the charge p
 extern s32 v_hbat_CurrentTemperature, v_hbat_Voltage1Average;
 extern u8 v_hbat_StartSuspendedDueToTempPb, v_hbat_StartSuspendedDueToVoltPb, v_hbat_StartSuspendedDueToAdcCalPb,
     v_hbat_StartSuspendedDueToSecTimPb;
-extern u8 v_hbat_TemperatureFault;  // the last temperature reading failed or was implausible
+extern u8 v_hbat_TemperatureFault;
+extern u8 v_hbat_SecurityExpired;  // the security timer ended the charge: no recharge until a new plug-in  // the last
+                                   // temperature reading failed or was implausible
 extern u32 v_hbat_RemainingTimeForFullCharge;
 extern u16 v_hbat_BatteryType;
 extern u8 v_hbat_Status;  // bit 0 call in progress, bit 2 backlight on

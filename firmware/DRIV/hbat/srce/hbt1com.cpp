@@ -153,6 +153,7 @@ void hbt1_11StartDischarge() {
   v_hbat_StartSuspendedDueToTempPb = v_hbat_StartSuspendedDueToVoltPb = v_hbat_StartSuspendedDueToAdcCalPb =
       v_hbat_StartSuspendedDueToSecTimPb = 0;
   v_hbat_ChargerConnected = 1;
+  v_hbat_SecurityExpired = 0;
   if (v_hbat_StateOfChargeLevel != HBAT_LEVEL_UNKNOWN) {
     hbt5_05Report(v_hbat_StateOfChargeLevel, 0, 0, 0);
     hbt1_RestartMeasurement(3251, 326);
@@ -346,7 +347,11 @@ t_RtkState hbt1_60SuspendedVoltTreatement(t_RtkObject*) {
 
 t_RtkState hbt1_58BatVoltDropInAdcCal(t_RtkObject*) {
   if (!hbt1_VoltSample(HBAT_TIM_FULL_CHECK)) return nullptr;
-  if (v_hbat_Voltage1Average < s_hee_BatParam.v_hee_BatDropVolt && !v_hbat_StartSuspendedDueToVoltPb)
+  // After the security timer the charge does not start again by itself (a
+  // battery that never completes would be charged for ever): only a new
+  // plug-in does.
+  if (v_hbat_Voltage1Average < s_hee_BatParam.v_hee_BatDropVolt && !v_hbat_StartSuspendedDueToVoltPb &&
+      !v_hbat_SecurityExpired)
     return hbt1_Recharge();
   hbt3_30IndicateChargeLevel(v_hbat_Voltage1Average, v_hbat_TemperatureAverage);
   hbt5_02StartTimer(HBAT_TIM_FULL_CHECK, 217);

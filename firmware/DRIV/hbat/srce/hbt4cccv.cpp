@@ -158,6 +158,7 @@ t_RtkState hbt4_31BatVoltDropInd(t_RtkObject*) {
 
 t_RtkState hbt4_32SecurityTimer(t_RtkObject*) {
   v_hbat_StartSuspendedDueToSecTimPb = 1;
+  v_hbat_SecurityExpired = 1;
   hbt1_50StartSuspendedCharge();
   return nullptr;
 }

@@ -41,6 +41,7 @@ u8 v_hbat_ChargerConnected = 1;
 u8 v_hbat_StartSuspendedDueToTempPb, v_hbat_StartSuspendedDueToVoltPb, v_hbat_StartSuspendedDueToAdcCalPb,
     v_hbat_StartSuspendedDueToSecTimPb;
 u8 v_hbat_TemperatureFault;
+u8 v_hbat_SecurityExpired;
 u32 v_hbat_RemainingTimeForFullCharge;
 u16 v_hbat_BatteryType;
 u8 v_hbat_Status;
