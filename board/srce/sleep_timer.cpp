@@ -23,7 +23,7 @@ void SleepTimer::power_mode_written(std::uint16_t value) {
   ++sleeps_;
   programmed_ = count;
   start_ = events_.now();
-  first_boundary_ = (start_ / kCyclesPerFrame + 1) * kCyclesPerFrame;
+  first_boundary_ = frames_.next_frame();
   status_ = kAsleep;
   frames_.stop();
   if (on_sleep) on_sleep(true);
@@ -48,7 +48,7 @@ void SleepTimer::wake(bool interrupted) {
   status_ = interrupted ? kInterrupted : kRanOut;
   slept_ += now - start_;
   ++wake_ups_;
-  frames_.start();
+  frames_.resume_at(first_boundary_ + static_cast<Cycles>(slept) * kCyclesPerFrame);
   if (on_sleep) on_sleep(false);
   intc_.pulse(wake_source_);
 }
