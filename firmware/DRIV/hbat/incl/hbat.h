@@ -105,3 +105,18 @@ extern const t_OperationDescriptor s_hbat_DISCHARGE[], s_hbat_CCCV_CHARGE[], s_h
 u8 hbt3_30IndicateChargeLevel(s32 v_AverageUv, s32 v_AverageTemp);
 // Kernel ticks of the next discharge measurement (below L1 or above, in a call or not).
 u32 hbt1_34DischargePeriod(bool v_BelowL1, bool v_InCall);
+
+// ---- Pulsed-charge phases (1, 3 continuous; 2, 4 pulsed) ------------------------------------
+inline constexpr u8 HBAT_PHASE_SUSPENDED = 6;
+void hbt3_09StartPulsedCharge();  // nothing in this system enters the pulsed charge
+// The phase a phase start leads to with the comparator's state (1: below the threshold).
+u8 hbt3_42PhaseAtStart(u8 v_Phase, bool v_Comparator);
+// The phase after a continuous phase's time-out.
+u8 hbt3_43PhaseAtTimeOut(u8 v_Phase, bool v_Comparator);
+// The phase after 16 voltage samples of a pulsed phase (their average, the comparator).
+u8 hbt3_44PhaseAfterSampling(u8 v_Phase, s32 v_AverageUv, bool v_Comparator);
+bool hbt3_45PhaseForbidsSleep(u8 v_Phase);
+// Whether the relaxation measurement of a pulsed phase goes on (else phase 2 moves to 3).
+bool hbt3_46RelaxationGoesOn(u8 v_Phase, u32 v_MeanRelaxMs);
+// Kernel ticks of a phase's time-out, from its setting in seconds.
+u32 hbt3_47PhaseTimeOut(u8 v_Phase);
