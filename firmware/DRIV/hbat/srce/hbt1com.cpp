@@ -179,7 +179,8 @@ t_RtkState hbt1_32VoltAndTempTreatment(t_RtkObject*) {
   s_hbat_VoltWindow.add(v_Voltage);
   if (!v_hbat_TemperatureFault) s_hbat_TempWindow.add(v_hbat_CurrentTemperature);
   if (s_hbat_TempWindow.full()) v_hbat_TemperatureAverage = s_hbat_TempWindow.v_Average;
-  if (!s_hbat_VoltWindow.full() || !s_hbat_TempWindow.full()) {
+  // A failed thermistor does not hold the level back: the bars need the voltage only.
+  if (!s_hbat_VoltWindow.full() || (!s_hbat_TempWindow.full() && !v_hbat_TemperatureFault)) {
     hbt5_02StartTimer(HBAT_TIM_VOLTAGE, 3);
     return nullptr;
   }

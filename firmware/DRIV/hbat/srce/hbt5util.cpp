@@ -169,8 +169,9 @@ void hbt5_40TreatTemperature(s32 v, bool v_InInit) {
     heci1_5ReadRegister(HBAT_PMU_SEMAPHORE, HBAT_PROCESS, 0x14, &v_Reg, 1);
     v_Reg = 0xF1;
     heci1_6WriteRegister(HBAT_PMU_SEMAPHORE, HBAT_PROCESS, 0x14, &v_Reg, 1);
+    // Not asked again at once: a failed thermistor would keep the converter busy
+    // for ever; the next periodic measurement asks.
     v_hbat_TemperatureFault = 1;
-    hbt5_12AskTemperature();
     return;
   }
   if (s_hbat_TempWindow.full()) {

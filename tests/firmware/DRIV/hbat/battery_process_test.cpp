@@ -75,6 +75,18 @@ INSTANTIATE_TEST_SUITE_P(Voltages, BatteryFirstLevel,
                                            FirstLevel{3'660'000, {10, 0, 0, 0}},  // 3.69 V with the compensation
                                            FirstLevel{3'600'000, {5, 0, 0, 0}}, FirstLevel{3'450'000, {0, 0, 1, 0}}));
 
+TEST(BatteryProcess, AFailedThermistorDoesNotHoldTheLevelBack) {
+  Rig rig;
+  rig.pmu().battery().set_thermistor_failed(true);
+  started(rig, 3'600'000);
+  EXPECT_EQ(last_report(rig), (B{5, 0, 0, 0}));
+  EXPECT_EQ(v_hbat_TemperatureFault, 1);
+  // Measured at the discharge period, not every 3 ticks.
+  rig.clear();
+  rig.run_for(board::from_s(10));
+  EXPECT_LT(rig.received_by(HBAT).size(), 10u);
+}
+
 TEST(BatteryProcess, BarsDoNotRiseDuringOneDischarge) {
   Rig rig;
   started(rig, 3'700'000);
