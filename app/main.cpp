@@ -8,6 +8,7 @@
 
 #include "board/air.h"
 #include "board/board.h"
+#include "board/sysdev.h"
 #include "boot.h"
 #include "keys.h"
 #include "power.h"
@@ -43,14 +44,20 @@ void usage(std::FILE* f) {
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
-      "the ticks elapsed, each task's unused stack and the pool peaks.\n",
+      "the ticks elapsed, the time spent in deep sleep and the wake-ups from it, each task's\n"
+      "unused stack and the pool peaks.\n",
       f);
 }
 
 void report(board::Cycles ran) {
   std::printf("simulated time: %.3f s\n", static_cast<double>(ran) / board::kCyclesPerSecond);
-  std::printf("frames: %u  kernel ticks: %u\n", static_cast<unsigned>(v_din1_RtkTick),
+  std::printf("frames: %u  kernel ticks: %u\n", static_cast<unsigned>(board::the_board().frame_timer.frames()),
               static_cast<unsigned>(v_Rtk_TickCounter));
+  const board::SleepTimer& sleep = board::sys().sleep_timer;
+  const double asleep = static_cast<double>(sleep.time_asleep()) / board::kCyclesPerSecond;
+  std::printf("deep sleep: %.3f s asleep (%.1f %%), %llu wake-ups\n", asleep,
+              ran != 0 ? 100.0 * static_cast<double>(sleep.time_asleep()) / static_cast<double>(ran) : 0.0,
+              static_cast<unsigned long long>(sleep.wake_ups()));
   std::printf("\ntask prio  stack(host)  unused  max-mailbox\n");
   for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
     std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),

@@ -16,6 +16,8 @@ Board::Board() {
   bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame timer");
   bus.map(map::kLcdBase, map::kLcdSize, &lcd, "lcd");
   dsp.map_windows(bus);
+  // The codec's converter reads the battery model's channels.
+  dsp.adc_source = [this](unsigned channel) { return i2c.pmu.battery().adc_code(channel); };
 }
 
 void Board::reset() {

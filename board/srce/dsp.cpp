@@ -441,7 +441,8 @@ void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
     if ((r[3] & 0x8000) && len >= 8) {
       unsigned c = ((r[5] >> 12) - 6) & 7;
       unsigned sel = 5 + c % 5;
-      std::uint32_t v = static_cast<std::uint32_t>(adc[c]) << 8 | sel << 4 | 9;
+      const std::uint16_t code = adc_source ? adc_source(c) : adc[c];
+      std::uint32_t v = static_cast<std::uint32_t>(code) << 8 | sel << 4 | 9;
       std::uint16_t requester = r[1];
       std::uint64_t gen = generation_;
       the_board().events.at(at, [this, gen, requester, v] {

@@ -12,6 +12,14 @@ void FrameTimer::start() {
   next_ = events_.at(next, [this] { frame(); });
 }
 
+void FrameTimer::resume_at(Cycles first) {
+  if (running_) return;
+  running_ = true;
+  if (first < events_.now()) first = events_.now();
+  next_due_ = first;
+  next_ = events_.at(first, [this] { frame(); });
+}
+
 void FrameTimer::stop() {
   if (!running_) return;
   running_ = false;

@@ -113,6 +113,7 @@ void InterruptController::set_line(unsigned source, bool level) {
 void InterruptController::update() {
   cpu_.set_irq(signalled(false) != kNoSource);
   cpu_.set_fiq(signalled(true) != kNoSource);
+  if (on_pending && (pir() & ier_)) on_pending();
 }
 
 void InterruptController::reset() {

@@ -138,6 +138,25 @@ void ResetPower::enable(bool on) {
   }
 }
 
+void ResetPower::freeze(bool frozen) {
+  if (frozen == frozen_) return;
+  frozen_ = frozen;
+  if (frozen) {
+    if (!wdg_event_) return;
+    frozen_left_ = deadline_ > events_.now() ? deadline_ - events_.now() : 0;
+    events_.cancel(wdg_event_);
+    wdg_event_ = 0;
+    return;
+  }
+  if (!enabled_ || frozen_left_ == 0) return;
+  deadline_ = events_.now() + frozen_left_;
+  frozen_left_ = 0;
+  wdg_event_ = events_.at(deadline_, [this] {
+    wdg_event_ = 0;
+    trigger(ResetKind::kWatchdog);
+  });
+}
+
 void ResetPower::set_watchdog_status(bool v) {
   if (v)
     rpc_ |= kWatchdogStatusBit;

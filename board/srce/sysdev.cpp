@@ -20,6 +20,7 @@ SystemDevices::SystemDevices(Board& board)
             UartConfig{"uart0", map::kUart0Base, 13'000'000, 0, 1, src::kUart0Stat, src::kUart0Tx, src::kUart0Rx, 25,
                        26}),
       pmu(board.i2c.pmu),
+      sleep_timer(board.events, board.frame_timer, intc, src::kWakeUp),
       board_(board) {
   timer0.peer = &timer1;
   timer1.peer = &timer0;
@@ -79,7 +80,17 @@ SystemDevices::SystemDevices(Board& board)
   pads.add_plain(0x06, 1);
   pads.add_plain(0x0B, 1);
   clock.add_plain(0x02, 2, 0x0003);
-  power_mode.add_plain(0x02, 2);
+  // Power mode: plain, and bit 10 (processor clock stop) starts a programmed sleep.
+  power_mode_storage_ = 0;
+  power_mode.add(
+      0x02, 2, [this] { return sleep_timer.asleep() ? power_mode_storage_ : (power_mode_storage_ & ~0x0400u); },
+      [this](std::uint32_t v, std::uint32_t m) {
+        power_mode_storage_ = RegisterBlock::merge(power_mode_storage_, v, m) & 0xFFFF;
+        if (m & 0x0400) sleep_timer.power_mode_written(static_cast<std::uint16_t>(power_mode_storage_));
+        if (!sleep_timer.asleep()) power_mode_storage_ &= ~0x0400u;
+      });
+  intc.on_pending = [this] { sleep_timer.interrupt_pending(); };
+  sleep_timer.on_sleep = [this](bool asleep) { reset_power.freeze(asleep); };
   power_mode.add_plain(0x06, 2);
   power_mode.add_plain(0x0B, 1);
   power_mode.add_plain(0x0F, 1);
@@ -109,6 +120,7 @@ std::vector<SystemDevices::Window> SystemDevices::windows() {
       {"reset-power", map::kResetPowerBase, 0x10, &reset_power},
       {"power-mode", map::kPowerModeBase, 0x10, &power_mode},
       {"timer1", map::kTimer1Base, 0x20, &timer1},
+      {"sleep-timer", map::kSleepTimerBase, 0x10, &sleep_timer},
   };
 }
 

@@ -130,8 +130,10 @@ class Dsp : public Device {
   }
   // Queues a message from the DSP now and raises the result interrupt.
   void send(const std::vector<std::uint16_t>& message, bool interrupt = true);
-  // Value an ADC channel (0..7) converts to.
+  // Value an ADC channel (0..7) converts to: from `adc_source` when set (the
+  // board wires the battery model's channels), else from `adc`.
   std::array<std::uint16_t, 8> adc{};
+  std::function<std::uint16_t(unsigned)> adc_source;
   // What a DC-offset measurement (procedure 0x4028) finds: I1, Q1, I2, Q2.
   std::array<std::int16_t, 4> dc_offsets{};
   // Called once while the firmware reads the port status for the n-th time

@@ -34,6 +34,10 @@ class FrameTimer : public Device {
   // before now).
   void shift(std::int64_t cycles);
   bool running() const { return running_; }
+  // Time of the next frame boundary while running.
+  Cycles next_frame() const { return next_due_; }
+  // Runs again with its first frame at `first` (after a deep sleep: the frames keep their phase).
+  void resume_at(Cycles first);
   bool pending() const { return pending_; }
   std::uint32_t frames() const { return frames_; }
 

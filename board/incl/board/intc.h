@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "board/cpu.h"
 #include "board/regblock.h"
@@ -45,6 +46,10 @@ class InterruptController : public RegisterBlock {
   std::uint8_t signalled(bool fiq) const;
 
   void reset() override;
+
+  // Called whenever an enabled source is pending, whatever the mask level (the
+  // deep-sleep hardware wakes on it).
+  std::function<void()> on_pending;
 
  private:
   void update();

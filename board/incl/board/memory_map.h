@@ -30,6 +30,8 @@ inline constexpr std::uint32_t kResetPowerBase =
     0xFFFF9400;  // 0x10: reset and power control (+2), watchdog (+0x0A = 0xFFFF940A)
 inline constexpr std::uint32_t kPowerModeBase = 0xFFFF9500;  // 0x10: power mode 0xFFFF9502 (plain)
 inline constexpr std::uint32_t kTimer1Base = 0xFFFF9700;     // 0x20: timer 1
+inline constexpr std::uint32_t kSleepTimerBase =
+    0xFFFF9300;  // 0x10: sleep counters, 32 kHz counter (board/sleep_timer.h)
 
 // Serial units of the trace link (the board's choice of addresses).
 inline constexpr std::uint32_t kUart1Base = 0xFFFFA040;  // UART1 registers, 0x20 bytes (t_UART layout)

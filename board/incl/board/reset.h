@@ -91,6 +91,7 @@ class Persistence {
 //   +0x0C WDG_CTRL u16: bit 0 enable. The watchdog counts only once start-up
 //         has enabled it (it then runs with 0x3FFF until the next restart);
 //         clearing the bit stops it. Restarts while it is off are ignored.
+//         It stands still during a deep sleep (the processor clock is stopped).
 class ResetPower : public RegisterBlock {
  public:
   static constexpr std::uint16_t kWatchdogStatusBit = 1u << 6;
@@ -106,12 +107,16 @@ class ResetPower : public RegisterBlock {
   // code 3 (watchdog) or 4 (power-off), so that nobody mistakes it for success.
   void set_action(Action a) { action_ = std::move(a); }
   static void default_action(ResetKind k);
+
   // Watchdog status after this boot (set from the persistence at power-on).
   void set_watchdog_status(bool v);
   std::uint16_t rpc() const { return rpc_; }
 
   void kick(std::uint16_t value);
   void enable(bool on);
+  // The watchdog runs on the processor clock: it stands still while a deep
+  // sleep has stopped that clock (the time left is kept).
+  void freeze(bool frozen);
   bool watchdog_enabled() const { return enabled_; }
   bool watchdog_pending() const { return wdg_event_ != 0; }
   Cycles watchdog_deadline() const { return deadline_; }
@@ -127,6 +132,8 @@ class ResetPower : public RegisterBlock {
   std::uint16_t rpc_ = 0x0400;
   std::uint64_t wdg_event_ = 0;
   Cycles deadline_ = 0;
+  bool frozen_ = false;
+  Cycles frozen_left_ = 0;
   std::uint64_t kicks_ = 0;
   bool enabled_ = false;
 };

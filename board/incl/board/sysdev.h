@@ -23,6 +23,7 @@
 #include "board/reset.h"
 #include "board/serial_endpoint.h"
 #include "board/timer.h"
+#include "board/sleep_timer.h"
 #include "board/uart.h"
 
 namespace board {
@@ -93,6 +94,7 @@ class SystemDevices {
   Pmu& pmu;
   Keypad keypad;  // interrupt source 3
   RegisterBlock sysconf, gpio, port2, pads, clock, power_mode, rtc_control;
+  SleepTimer sleep_timer;
   // The 16-bit port register 0xFFFF840A (ear switch: bit 10 pressed, bit 7 disabled; bit 7 is
   // also the ear jack: 0 while a headset plug is in, 1 at power-up; bit 5 the accessory line;
   // bit 11 the DSP's reset line).
@@ -110,6 +112,7 @@ class SystemDevices {
   std::uint32_t* pad_input_ = nullptr;
   std::uint32_t* gpio_input_ = nullptr;
   std::uint32_t gpio_input_storage_ = 0;
+  std::uint32_t power_mode_storage_ = 0;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;
   std::unique_ptr<ModemLines> uart0_lines_;

@@ -59,6 +59,9 @@ TEST(RealRun, HandsetAnswersTheScenario) {
   p_plh_TestHook = nullptr;
   ASSERT_TRUE(g_ended) << "the start sequence did not end within " << real_run::kStartBoundMs << " ms";
   EXPECT_EQ(b.events.now(), g_start_ended + board::from_ms(real_run::kRunMs));
+  // The limit may halt the processor while a frame is on the line: the UART and
+  // its DMA finish sending it (the processor stays halted, nothing new is queued).
+  b.events.run_until(b.events.now() + board::from_ms(20));
 
   std::vector<tracecodec::Record> recs;
   tracecodec::TraceLog log([](const std::string&) {});

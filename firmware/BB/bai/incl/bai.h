@@ -143,5 +143,8 @@ void BAI1_10TATSwitchAmpCtrl(bool vp_polarity);
 void BAI1_11TATAccessExperimentBits(u8 vp_value);
 // One ADC conversion of a channel (0-4) for a module (0 or 1).
 void BAI2_0ReadADCLevel(u8 vp_ADC_channel, u8 vp_Module = 0);
+// End of a conversion: hands the value to the ADC request handler, which
+// installs it as p_BAI_ADC_RESULT.
+void BAI2_1AdcConversionEnd(u16 vp_Value);
 void BAI3_0CtrlAdjustAFC(s16 vp_DacValue);
 void BAI3_2ResetAFC();

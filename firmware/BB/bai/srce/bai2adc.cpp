@@ -4,6 +4,7 @@
 #include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
+#include "ha2d.h"
 #include "l1a.h"
 
 u8 v_bai_ADC_nb2send = 0, v_bai_ADC_nb2read = 0, v_bai_ADCasked_idle = 0, v_bai_SciCode = 0,
@@ -67,3 +68,7 @@ void BAI2_0ReadADCLevel(u8 vp_ADC_channel, u8 vp_Module) {
   }
   mc_rtk_restore_int(v_Saved);
 }
+
+// End of a conversion (DSP result interrupt): the value of the channel just
+// converted goes to the ADC request handler.
+void BAI2_1AdcConversionEnd(u16 vp_Value) { ha2d1_20HwlAdcReadCnf(vp_Value, static_cast<u8>(v_bai_SciCode & 0x1F)); }

@@ -3,11 +3,23 @@
 #include "basictypes.h"
 #include "l1s.h"
 
+#include "dpw0sleep.h"
+#include "dsp.h"
 #include "plh.h"
 #include "rtkconf.h"
 
 u8 RachFlagCount = 0;
-void l1s58_9TdmaInterrupt() {}
+u8 v_l1s_FoiStabilized = 0;
+namespace {
+constexpr u16 L1S_STANDIN_ALLOWANCE = 0xF000;  // frames, about 4.5 minutes
+}
+// Without layer 1 there is no paging to listen to: its frame treatment hands
+// the frame's pending DSP commands (codec and ADC) over and grants deep sleep
+// for as long as its allowance can say (the other bounds still apply).
+void l1s58_9TdmaInterrupt() {
+  DSP0_3Send();
+  dpw0_1SetSleepTime(L1S_STANDIN_ALLOWANCE);
+}
 void l1s60_0HandleResults(u8) {}
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }

@@ -35,10 +35,12 @@ inline constexpr u16 HACD_REMOTE_HEADSET_IND = 0x0B1B;
 inline constexpr u16 HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
 inline constexpr u16 PART_TEST_IN_LINE_IND = 0x1E23;
 inline constexpr u16 MOBI_HBAT_INIT_CNF = 0x3A01;
-inline constexpr u16 MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A1B;
-inline constexpr u16 MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A23;
-inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A2B;
-inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A9B;
+// The battery manager's level report and low-battery indication; the two others
+// take the remaining battery indication codes.
+inline constexpr u16 MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A23;
+inline constexpr u16 MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A1B;
+inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A9B;
+inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A2B;
 inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
 inline constexpr u16 APPI_ENV_EGSTO_SYNC_IND = 0x7813;
 inline constexpr u16 L1C_INIT_TAT_CNF = 0x0002;

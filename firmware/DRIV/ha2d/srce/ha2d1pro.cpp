@@ -48,7 +48,7 @@ t_TimerID ha2d_Timer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_HA2D_NUMBER)
 void ha2d_StartConversion(u32 v_Channel) {
   RtkStopTimer(ha2d_Timer());
   RtkStartTimer(ha2d_Timer(), HA2D_TASK, HA2D_CONVERSION_TICKS, RTK_TIMER_ONE_SHOT, 0);
-  BAI2_0ReadADCLevel(static_cast<u8>(v_Channel));
+  BAI2_0ReadADCLevel(static_cast<u8>(v_Channel), 1);  // module 1: the result comes back through p_BAI_ADC_RESULT
 }
 
 // Removes the head and starts the next conversion, if any.
@@ -88,6 +88,7 @@ void ha2d1_0Init() {
   v_ha2d_RequestCheck = 0;
   v_ha2d_L1TempAdcRequest = 1;
   v_ha2d_AudioAdcRequest = 1;
+  p_BAI_ADC_RESULT = BAI2_1AdcConversionEnd;
 }
 
 void ha2d1_20HwlAdcReadCnf(u16 v_Raw, u8 v_Channel) {

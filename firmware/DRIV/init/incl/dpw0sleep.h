@@ -7,7 +7,7 @@
 extern u32 v_dpw_SleepBitField;
 // Deep-sleep bookkeeping shared with the environment manager.
 extern u8 v_dpw_DSPSleep;
-extern u8 v_dpw_FrameInterruptInSleep;
+extern u16 v_dpw_FrameInterruptInSleep;
 extern u16 v_dpw_AskedSleepTime;
 extern s16 v_dpw_SumDeltaFoi;
 // Set when a wake-up from deep sleep restarted the DSP: the next DSP flush
@@ -57,3 +57,24 @@ void dpw0_31AdvanceTimersAfterSleep(u16 vp_SleptFrames);
 // Whether the 32 kHz clock needs calibrating for drift D and temperature change
 // K (64-bit: a large drift must not wrap below the threshold).
 bool dpw0_33CalibrationNeeded(s32 vp_Drift, u32 vp_TempChange, u32 vp_Word);
+
+// ---- Deep sleep ------------------------------------------------------------------------
+// One background step of task 0 (forbid word, calibration, a sleep attempt or an idle wait).
+void dpw0_0BackgroundLoop();
+// One deep-sleep attempt; the processor idles when no sleep can be made.
+void dpw0_2PutMobileInSleepMode();
+// Layer 1's frame treatment while its allowance runs.
+void dpw0_3L1SleepMode();
+// The catch-up after a sleep: DSP restarted, kernel timers advanced by the frames slept.
+void dpw0_13WakeUp();
+void dpw0_10StartCaliIfNeeded();
+void dpw0_11DoCalibration();
+// End of a calibration (the cyclic process's timer 0x0966).
+void dpw0_20EndCalibration();
+void dpw2_0SetSleepMode();
+extern u8 v_dpw_WakeUpInterrupt, v_dpw_ModePWSEntered, v_dpw_StopModeByMacro, v_dpw_StopSleepExit, v_dpw_StopDuringCali,
+    v_dpw_sleepflagcount;
+extern u16 v_dpw_SCounter;
+extern u32 v_dpw_NumberSleepEntries, v_dpw_SleptTimeNew, v_dpw_WakeUp, v_dpw_CumWakeUpL1, v_dpw_CumWakeUpOther,
+    v_dpw_NbCalibrationNew, v_dpw_NbCalibrationFailed;
+extern u32 a_dpw_SleepBit[32];

@@ -5,16 +5,12 @@
 
 u32 v_dpw_SleepBitField = 0;
 u8 v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
-u8 v_dpw_FrameInterruptInSleep = 0;
+u16 v_dpw_FrameInterruptInSleep = 0;
 u16 v_dpw_AskedSleepTime = 0;
 s16 v_dpw_SumDeltaFoi = 0;
 u8 v_dpw_StopSleepExit = 0;
 u32 v_dpw_CumulDeltaFoi = 0;
 u32 v_dpw_NbOfSample = 0;
-
-// Deep sleep is never entered (see Task0), so a wake-up interrupt finds no
-// sleep to account for.
-void dpw0_12WakeUpTreatment() {}
 
 // ---- The background task ---------------------------------------------------------------
 #include "din0init.h"
@@ -48,12 +44,18 @@ void Task0() {
       v_dpw_StartMsgSent = 1;
     }
   }
-  // Deep sleep is not entered: the processor idles until the next interrupt.
   // Test-tool copies of non-blocking errors reported at interrupt level or
-  // before the kernel ran go out here, once nothing else is ready.
+  // before the kernel ran go out here, once nothing else is ready. The test-tool
+  // starts only idle; every other start (the customer-mode start too, whose
+  // forbid word the environment manager rewrites at its start) sleeps when the
+  // forbid word and the bounds allow.
+  const bool v_TestToolStart = v_din_EnvTypeMsg == HARI_ENV_INIT_TAT_REQ || v_din_EnvTypeMsg == HARI_ENV_INIT_SSITT_REQ;
   for (;;) {
     din_kern_SendPendingErrorsToTestTool();
     din3_KickWatchdog();
-    hw_wait_for_interrupt();
+    if (v_TestToolStart || v_din_EnvTypeMsg == 0)
+      hw_wait_for_interrupt();
+    else
+      dpw0_0BackgroundLoop();
   }
 }

@@ -13,7 +13,6 @@ u16 v_dpw_L1SleepTime = 0;
 u16 v_dpw_ProgrammedSleepTime = 0;
 
 namespace {
-constexpr u16 DPW_SLEEP_FORBIDDEN = 0xFFFF;
 constexpr u32 DPW_CALI_MUST_BE_DONE = 1u << 2, DPW_CALI_IN_PROGRESS = 1u << 1;
 constexpr s64 DPW_CALI_THRESHOLD = 1'920'000'000;
 }  // namespace
@@ -25,21 +24,10 @@ t_dpw_SleepDecision dpw0_32SleepDecision(u32 vp_Word) {
   return DPW_DEEP_SLEEP_ALLOWED;
 }
 
-void dpw0_1SetSleepTime(u16 vp_AskedSleepTime) {
-  if (vp_AskedSleepTime == 0) {
-    v_dpw_AskedSleepTime = DPW_SLEEP_FORBIDDEN;
-    return;
-  }
-  v_dpw_FrameInterruptInSleep = 1;
-  if (vp_AskedSleepTime == 1) return;
-  v_dpw_AskedSleepTime = static_cast<u16>(vp_AskedSleepTime - 1);
-  v_dpw_L1SleepTime = static_cast<u16>(vp_AskedSleepTime - 1);
-}
-
 u16 dpw0_30ProgrammedSleepTime() {
   s64 v_Limit = 0xFFFF;
   const u32 v_Ticks = RtkDetermineSleep();
-  if (v_Ticks != 0xFFFFFFFF) v_Limit = std::max<s64>(0, 2 * static_cast<s64>(v_Ticks) - v_din1_RtkTick - 1);
+  if (v_Ticks != 0xFFFFFFFF) v_Limit = std::max<s64>(0, 2 * static_cast<s64>(v_Ticks) - (v_din1_RtkTick & 1) - 1);
   v_Limit = std::min<s64>({v_Limit, v_dpw_AskedSleepTime, v_dpw_MaxSleepDuration});
   v_dpw_ProgrammedSleepTime = static_cast<u16>(v_Limit);
   return v_dpw_ProgrammedSleepTime;

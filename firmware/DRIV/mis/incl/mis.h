@@ -12,6 +12,10 @@ extern const t_OperationDescriptor s_mis_Init[];  // initial state
 extern const t_OperationDescriptor s_mis_Idle[];
 extern const t_OperationDescriptor s_mis_Freeze[];
 void mis6_0MisModuleInit();  // creates the process instance
+// The port of the port table an application process (the AT command
+// interpreter, 53) is connected to; MIS_NO_PORT when none is open for it.
+inline constexpr u8 MIS_NO_PORT = 0xFF;
+u8 mis1_40PortOfApplication(u8 vp_Process);
 
 // ---- Application side (MOBI_MIS_*) ----
 inline constexpr u16 MOBI_MIS_ACTIVATE_REQ = 0x1300, MOBI_MIS_ACTIVATE_CNF = 0x1301, MOBI_MIS_ACTIVATE_ERR = 0x1302;

@@ -359,3 +359,11 @@ t_RtkState mis1_32ApplGetCurrentMediumReq(t_RtkObject* o) {
   mis_Send(mis_Sender(o), MOBI_MIS_GET_CURRENT_MEDIUM_CNF, m);
   return nullptr;
 }
+
+u8 mis1_40PortOfApplication(u8 vp_Process) {
+  for (u8 p = 0; p < MIS_NB_PORTS; ++p) {
+    const t_mis_PortCom& e = a_PortComEnv[p];
+    if (e.v_ConnectionState == MIS_CONNECTION_OPEN && e.v_AppliProcess == vp_Process) return p;
+  }
+  return MIS_NO_PORT;
+}

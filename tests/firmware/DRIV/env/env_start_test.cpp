@@ -87,7 +87,7 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(rig.types_to(MIS), (V{MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, MOBI_DRV_CONNECT_CNF}));
   // The volume manager answers and sends itself its own start request.
   EXPECT_EQ(rig.types_to(MEA), (V{MOBI_ENV_MEA_INIT_IND, MEA_INIT_REQ}));
-  EXPECT_EQ(rig.types_to(HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
+  EXPECT_EQ(types_from_env(rig, HBAT), (V{MOBI_HBAT_INIT_REQ, MOBI_HBAT_START_DISCHARGE_REQ}));
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_INIT_REQ), 2), (B{0, 1}));
   EXPECT_EQ(body(rig.last_to(CLK, CLK_INIT_REQ), 1), B{1});
   EXPECT_EQ(rig.types_to(HACD), (V{MOBI_HACD_INIT_REQ, 0x0BAB}));  // the detection's own start indication
@@ -98,7 +98,8 @@ TEST(EnvStart, OnKeyStartRunsTheWholeSequence) {
   EXPECT_EQ(body(rig.last_to(EDP, MAT_ACCESS_STATE_IND), 1), B{2});
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
   EXPECT_EQ(s_env_MobileState.v_Flags & 0xE0, 0x80);
-  EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
+  // Layer 1's frame treatment, or the one it installs while it grants deep sleep.
+  EXPECT_TRUE(p_din_AddressFrameInt == l1s58_9TdmaInterrupt || p_din_AddressFrameInt == dpw0_3L1SleepMode);
   // The power-management unit as the start leaves it.
   EXPECT_EQ(rig.pmu().reg(0x2B), 1);
   EXPECT_EQ(rig.pmu().reg(0x03) & 0x02, 0x02);

@@ -153,12 +153,14 @@ TEST(EnvCharger, PlugAndUnplugWhileOn) {
   EXPECT_EQ(body(rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ), 2), (B{1, 0}));
   EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_IN_IND), 4), power_rig::u32s({1}));
   EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_PLUG_IN_IND), 4), power_rig::u32s({1}));
-  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 6), (B{0, 1, 0, 0, 0, 1}));
+  // The rig's battery at 3.9 V shows three bars (above 3.78 V), now charging
+  // (level, in charge, low battery, complete).
+  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 4), (B{15, 1, 0, 0}));
   EXPECT_EQ(s_env_MobileState.v_Flags & 0x40, 0x40);
   rig.send(HACD, 10, HACD_PLUG_OUT_IND, power_rig::u32s({1}));
   rig.settle();
   EXPECT_EQ(rig.env_state(), s_env_OnUnplugged);
-  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 6), (B{0, 0, 1, 0, 0, 1})) << "level 0: low battery";
+  EXPECT_EQ(body(rig.last_to(SPP, MOBI_ENV_BAT_STATUS_IND), 4), (B{15, 0, 0, 0})) << "discharging again";
   EXPECT_EQ(body(rig.last_to(RR, MOBI_ENV_PLUG_OUT_IND), 4), power_rig::u32s({1}));
   EXPECT_EQ(s_env_MobileState.v_Flags & 0x40, 0);
   EXPECT_TRUE(rig.reports.empty());
@@ -235,7 +237,8 @@ TEST(EnvServices, LowBatteryInterruptIsReported) {
   started(rig);
   rig.at_interrupt([&] { rig.pmu().set_battery_uv(3'200'000); });
   rig.settle();
-  EXPECT_TRUE(rig.has_report(HEN_ERR_LOW_BATTERY | 81));
+  // The report carries the battery manager's last measured voltage (+81, low byte).
+  EXPECT_TRUE(rig.has_report(HEN_ERR_LOW_BATTERY | ((v_hbat_CurrentVoltage1 + 81) & 0xFF)));
 }
 
 TEST(EnvServices, DeviceStatus) {

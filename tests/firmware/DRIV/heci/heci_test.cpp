@@ -183,10 +183,13 @@ TEST(Heci, KeyLightAndMicBiasCommands) {
 }
 
 // ---- Charger driver (battery manager's task, pair 50 / 58) ----
+// The battery manager is a real process: the driver is called from a placeholder's
+// task, with the driver's own semaphore and process pair all the same.
+constexpr std::uint8_t kChargerCaller = 41;
 
 TEST(Charger, ConstantCurrentModeProgramsTheChargerAndTheEndOfChargeSource) {
   Rig rig;
-  rig.call_in(58, [&] {
+  rig.call_in(kChargerCaller, [&] {
     heci0_0InitReq(50, 58);
     dbt1_01SetChargeMode(0, 0);
   });
@@ -196,18 +199,18 @@ TEST(Charger, ConstantCurrentModeProgramsTheChargerAndTheEndOfChargeSource) {
   EXPECT_EQ(rig.pmu().reg(0x10) & 0x40, 0) << "source 14 enabled";
   EXPECT_FALSE(rig.has_report(HECI_ERR_INSTALL));
   // Every recharge installs again: refused with a report, the source enabled again.
-  rig.call_in(58, [&] { dbt1_01SetChargeMode(0, 0); });
+  rig.call_in(kChargerCaller, [&] { dbt1_01SetChargeMode(0, 0); });
   rig.settle();
   EXPECT_TRUE(rig.has_report(HECI_ERR_INSTALL));
   EXPECT_EQ(rig.pmu().reg(0x10) & 0x40, 0);
-  rig.call_in(58, [&] { dbt1_04StopChargeInCharge(0, 0); });
+  rig.call_in(kChargerCaller, [&] { dbt1_04StopChargeInCharge(0, 0); });
   rig.settle();
   EXPECT_EQ(rig.pmu().reg(0x24), 0x0C);
 }
 
 TEST(Charger, OtherChargerPathsChangeNothing) {
   Rig rig;
-  rig.call_in(58, [&] {
+  rig.call_in(kChargerCaller, [&] {
     dbt1_01SetChargeMode(1, 0);
     dbt1_01SetChargeMode(0, 1);
     dbt1_04StopChargeInCharge(1, 1);
@@ -219,10 +222,10 @@ TEST(Charger, OtherChargerPathsChangeNothing) {
 
 TEST(Charger, PmuChargeEnableBit) {
   Rig rig;
-  rig.call_in(58, [&] { dbt0_05SetPMUCharge(); });
+  rig.call_in(kChargerCaller, [&] { dbt0_05SetPMUCharge(); });
   rig.settle();
   EXPECT_EQ(rig.pmu().reg(0x25) & 0x80, 0x80);
-  rig.call_in(58, [&] { dbt0_04SetPMUStopCharge(); });
+  rig.call_in(kChargerCaller, [&] { dbt0_04SetPMUStopCharge(); });
   rig.settle();
   EXPECT_EQ(rig.pmu().reg(0x25) & 0x80, 0);
 }

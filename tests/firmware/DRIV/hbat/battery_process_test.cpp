@@ -1,0 +1,229 @@
+// The battery manager as a process: a started handset whose battery model is
+// measured through the ADC handler, the codec and the DSP. The first level from
+// unknown, bars that do not rise during one discharge, the single switch-off
+// indication below L0, and the charge: security timer, temperature suspend and
+// restart at the charging limits, a failed thermistor, the recharge below the
+// drop voltage after a complete charge.
+#include <gtest/gtest.h>
+
+#include "dbt.h"
+#include "din0init.h"
+#include "dpw0sleep.h"
+#include "hbat.h"
+#include "hen.h"
+#include "power_rig.h"
+#include "rtkgener.h"
+
+namespace {
+
+using power_rig::body;
+using power_rig::Rig;
+using B = std::vector<std::uint8_t>;
+constexpr std::uint8_t ENV = 10, HBAT = 58, AT = 53;
+
+void started(Rig& rig, std::uint32_t battery_uv) {
+  rig.pmu().set_battery_uv(battery_uv);
+  v_din_PowerOnCause = 1;
+  rig.send(0, ENV, HARI_ENV_INIT_ON_REQ);
+  rig.run_for(board::from_s(3));
+}
+
+// Level reports to the environment manager: {level, in charge, low battery, complete}.
+std::vector<B> level_reports(const Rig& rig) {
+  std::vector<B> out;
+  for (const auto& r : rig.received_by(ENV))
+    if (r.type == MOBI_HBAT_CHARGE_LEVEL_IND && r.from == HBAT) out.push_back(B(r.body.begin(), r.body.begin() + 4));
+  return out;
+}
+B last_report(const Rig& rig) {
+  auto all = level_reports(rig);
+  return all.empty() ? B{} : all.back();
+}
+
+// The PC asks the battery to be measured again (16 fresh samples).
+void measure_again(Rig& rig) {
+  rig.send(AT, HBAT, MOBI_HBAT_SEND_BATUPDATE_REQ);
+  rig.run_for(board::from_ms(800));
+}
+
+t_RtkState hbat_state() {
+  t_RtkState s = nullptr;
+  Rtk05_9GetActiveProcessState(HBAT, &s);
+  return s;
+}
+
+struct FirstLevel {
+  std::uint32_t uv;
+  B report;
+};
+class BatteryFirstLevel : public ::testing::TestWithParam<FirstLevel> {};
+
+// One boot per case (a handset boots once per test process).
+TEST_P(BatteryFirstLevel, FromUnknownCanBeAnyBar) {
+  const FirstLevel& c = GetParam();
+  Rig rig;
+  started(rig, c.uv);
+  EXPECT_EQ(last_report(rig), c.report);
+  EXPECT_EQ(hbat_state(), s_hbat_DISCHARGE);
+  EXPECT_EQ(v_hbat_StateOfChargeLevel, c.report[0]);
+  EXPECT_EQ(rig.blocking, 0u);
+}
+// L3 3.78 V, L2 3.67 V, L1 3.52 V, L0 3.35 V; an unknown level reads 30 mV more
+// between 3.65 and 4.2 V.
+INSTANTIATE_TEST_SUITE_P(Voltages, BatteryFirstLevel,
+                         ::testing::Values(FirstLevel{3'900'000, {15, 0, 0, 0}}, FirstLevel{3'700'000, {10, 0, 0, 0}},
+                                           FirstLevel{3'660'000, {10, 0, 0, 0}},  // 3.69 V with the compensation
+                                           FirstLevel{3'600'000, {5, 0, 0, 0}}, FirstLevel{3'450'000, {0, 0, 1, 0}}));
+
+TEST(BatteryProcess, AFailedThermistorDoesNotHoldTheLevelBack) {
+  Rig rig;
+  rig.pmu().battery().set_thermistor_failed(true);
+  started(rig, 3'600'000);
+  EXPECT_EQ(last_report(rig), (B{5, 0, 0, 0}));
+  EXPECT_EQ(v_hbat_TemperatureFault, 1);
+  // Measured at the discharge period, not every 3 ticks.
+  rig.clear();
+  rig.run_for(board::from_s(10));
+  EXPECT_LT(rig.received_by(HBAT).size(), 10u);
+}
+
+TEST(BatteryProcess, BarsDoNotRiseDuringOneDischarge) {
+  Rig rig;
+  started(rig, 3'700'000);
+  ASSERT_EQ(last_report(rig), (B{10, 0, 0, 0}));
+  rig.pmu().set_battery_uv(3'600'000);
+  measure_again(rig);
+  EXPECT_EQ(last_report(rig), (B{5, 0, 0, 0}));
+  rig.clear();
+  rig.pmu().set_battery_uv(3'750'000);  // the voltage recovers by 150 mV
+  measure_again(rig);
+  EXPECT_TRUE(level_reports(rig).empty()) << "no new level";
+  EXPECT_EQ(v_hbat_StateOfChargeLevel, HBAT_LEVEL_ONE);
+}
+
+TEST(BatteryProcess, BelowL0OneLowBatteryIndicationThenTheSwitchOff) {
+  Rig rig;
+  started(rig, 3'450'000);
+  ASSERT_EQ(last_report(rig), (B{0, 0, 1, 0}));
+  rig.pmu().set_battery_uv(3'340'000);
+  measure_again(rig);
+  rig.run_for(board::from_s(5));
+  std::size_t low = 0;
+  for (const auto& r : rig.received_by(ENV))
+    if (r.type == MOBI_HBAT_BATTERY_LOW_IND && r.from == HBAT) ++low;
+  EXPECT_EQ(low, 1u);
+  EXPECT_EQ(last_report(rig), (B{0, 0, 1, 0}));
+  // The environment manager starts the switch-off (the user interface then ends it).
+  EXPECT_NE(rig.last_to(41, MOBI_ENV_SWITCHOFF_IND), nullptr);
+}
+
+// Charging: the charger plugged on a started handset at `uv`.
+void charging(Rig& rig, std::uint32_t uv) {
+  started(rig, uv);
+  rig.at_interrupt([&] { rig.pmu().plug_charger(true); });
+  rig.run_for(board::from_s(1));
+  ASSERT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+  ASSERT_NE(v_dpw_SleepBitField & (1u << 8), 0u) << "no deep sleep while charging";
+}
+
+void set_temperature(Rig& rig, std::int32_t millidegrees) { rig.pmu().battery().set_temperature_mdeg(millidegrees); }
+
+TEST(BatteryProcess, SecurityTimerSuspendsTheChargeWithTheFullLevel) {
+  s_hee_BatParam.v_hee_SecurityTimerEndCharge = 1;  // minutes
+  Rig rig;
+  charging(rig, 3'700'000);
+  EXPECT_EQ(last_report(rig)[1], 1) << "in charge";
+  rig.run_for(board::from_s(50));
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE) << "before the minute";
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  EXPECT_EQ(last_report(rig), (B{20, 0, 0, 1})) << "suspended reads as not charging, complete";
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
+  // The battery is still below the drop voltage, yet no recharge follows a
+  // security time-out (only a new plug-in starts a charge).
+  rig.run_for(board::from_s(10));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  s_hee_BatParam = c_hee_BatParamDefaults;
+}
+
+TEST(BatteryProcess, TemperatureSuspendsAtTheLimitAndRestartsWithinTheRestartWindow) {
+  Rig rig;
+  charging(rig, 3'700'000);
+  // Charging needs an average strictly between 0 C and 45 C (thermistor readings
+  // quantised: 44.805 C and 45.194 C).
+  set_temperature(rig, 44'800);
+  rig.run_for(board::from_s(6));
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+  set_temperature(rig, 45'200);
+  rig.run_for(board::from_s(6));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  EXPECT_EQ(v_hbat_StartSuspendedDueToTempPb, 1);
+  // The restart needs an average within 3 C .. 42 C (42.208 C, then 41.948 C).
+  set_temperature(rig, 42'200);
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  set_temperature(rig, 42'000);
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+  EXPECT_EQ(last_report(rig)[1], 1) << "charging again";
+  // The cold side: 2.772 C stays suspended, 3.168 C restarts.
+  set_temperature(rig, -1'000);
+  rig.run_for(board::from_s(6));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  set_temperature(rig, 2'800);
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  set_temperature(rig, 3'200);
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+TEST(BatteryProcess, FailedThermistorStopsTheCharge) {
+  Rig rig;
+  charging(rig, 3'700'000);
+  rig.pmu().battery().set_thermistor_failed(true);
+  rig.run_for(board::from_s(3));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  EXPECT_TRUE(rig.has_report(0x70052C01));
+  EXPECT_EQ(rig.pmu().reg(0x24) & 0x01, 0) << "charger off";
+  rig.run_for(board::from_s(10));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE) << "no restart on a failed reading";
+  rig.pmu().battery().set_thermistor_failed(false);
+  rig.run_for(board::from_s(12));
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+}
+
+TEST(BatteryProcess, CompleteChargeThenRechargeBelowTheDropVoltage) {
+  Rig rig;
+  charging(rig, 4'150'000);
+  // The charger reports its end current with the state of a finished charge.
+  rig.pmu().battery().set_charge_current_ua(0);
+  rig.pmu().set_reg(0x26, 0x09);
+  rig.send(HBAT, HBAT, HBAT_CHARGE_CURRENT_INT);
+  rig.run_for(board::from_ms(200));
+  EXPECT_EQ(last_report(rig), (B{20, 0, 0, 1}));
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
+  rig.clear();
+  rig.run_for(board::from_s(8));  // 4.15 V: at or above 4.1 V, no recharge
+  EXPECT_EQ(rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ), nullptr);
+  rig.pmu().set_battery_uv(4'050'000);
+  rig.run_for(board::from_s(5));
+  const power_rig::Received* again = rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->from, HBAT);
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
+  EXPECT_NE(v_dpw_SleepBitField & (1u << 8), 0u);
+}
+
+TEST(BatteryProcess, BatteryTextForThePcWithoutAnAtPortIsReportedNotFatal) {
+  Rig rig;
+  started(rig, 3'900'000);
+  rig.send(AT, HBAT, MOBI_HBAT_SEND_BATTABLE_TO_PC_REQ);
+  rig.settle();
+  EXPECT_TRUE(rig.has_report(0x70016000));
+  EXPECT_NE(rig.last_to(AT, MOBI_HBAT_SEND_AT_BATTERY_CNF), nullptr);
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+}  // namespace

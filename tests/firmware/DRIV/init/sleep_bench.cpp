@@ -1,0 +1,101 @@
+// Idle standby: simulated hours of a whole handset, booted from its reset
+// vector and left idle, per wall-clock second, with deep sleep and with deep
+// sleep forbidden. Each run is a fresh process (a forked child), as every
+// handset boot is.
+//
+// The SIM access process is not built, so nothing stops the card's clock: the
+// run does what its clock stop would do once the start sequence has ended and
+// releases the SIM driver's sleep-forbid bit.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/sysdev.h"
+#include "din0init.h"
+#include "dpw0sleep.h"
+#include "dsmc.h"
+#include "plh.h"
+#include "rtkgener.h"
+
+namespace {
+
+constexpr double kSimulatedHours = 1.0;
+bool g_forbid = false;
+bool g_started = false;
+
+struct Result {
+  double wall_s;
+  double asleep_s;
+  unsigned long long wake_ups;
+};
+
+// The child: boots, idles for the simulated time, writes its result to `fd`.
+[[noreturn]] void run_child(int fd, bool forbid) {
+  g_forbid = forbid;
+  board::Board& b = board::the_board();
+  board::sys().power_on({});
+  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+    if (g_started || process != 34 || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+        obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
+      return;
+    g_started = true;
+    dsmc1_20ForbidSleep(false);
+    if (g_forbid) v_dpw_SleepBitField |= DPW_SLEEP_UART_USED;
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  b.cpu.set_run_limit(static_cast<board::Cycles>(kSimulatedHours * 3600.0 * board::kCyclesPerSecond));
+  b.frame_timer.start();
+  din0_00Startup();
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
+  const Result r{wall.count(), static_cast<double>(board::sys().sleep_timer.time_asleep()) / board::kCyclesPerSecond,
+                 board::sys().sleep_timer.wake_ups()};
+  (void)!write(fd, &r, sizeof r);
+  _exit(g_started ? 0 : 1);
+}
+
+Result run(bool forbid) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    run_child(fds[1], forbid);
+  }
+  close(fds[1]);
+  Result r{};
+  const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return r;
+}
+
+void idle_standby(benchmark::State& s, bool forbid) {
+  Result last{};
+  for (auto _ : s) {
+    last = run(forbid);
+    if (last.wall_s <= 0) {
+      s.SkipWithError("the handset did not complete its start or its run");
+      return;
+    }
+    s.SetIterationTime(last.wall_s);
+  }
+  s.counters["sim_hours_per_wall_s"] = kSimulatedHours / last.wall_s;
+  s.counters["asleep_pct"] = 100.0 * last.asleep_s / (kSimulatedHours * 3600.0);
+  s.counters["wake_ups"] = static_cast<double>(last.wake_ups);
+}
+
+void BM_IdleStandbyHour(benchmark::State& s) { idle_standby(s, false); }
+void BM_IdleStandbyHourSleepForbidden(benchmark::State& s) { idle_standby(s, true); }
+BENCHMARK(BM_IdleStandbyHour)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleStandbyHourSleepForbidden)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+// The idle handset from the reset vector sleeps: with nothing to do, task 0
+// stops the processor for as many frames as the kernel timers, layer 1's
+// allowance and the maximum allow, the clock jumps to the wake-up, and the
+// kernel timers catch up so that kernel time keeps pace with real time.
+// A forbid bit keeps it awake; a key press ends a sleep at once.
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "board/sysdev.h"
+#include "din0init.h"
+#include "dpw0sleep.h"
+#include "dsmc.h"
+#include "plh.h"
+#include "rtkgener.h"
+
+namespace {
+
+constexpr std::uint8_t ACC = 34;
+constexpr std::uint16_t MOBI_ENV_START_IND = 0x0A0D;
+bool g_started = false;
+std::uint32_t g_extra_forbid = 0;
+board::Cycles g_start_time = 0;
+std::uint32_t g_start_ticks = 0;
+
+// Boots and runs `seconds` of simulated time. The SIM access process is not
+// built: once the start has ended the run does what its clock stop would do and
+// releases the SIM driver's forbid bit.
+void boot_and_idle(double seconds) {
+  board::Board& b = board::the_board();
+  board::sys().power_on({});
+  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
+    if (g_started || process != ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+        obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+      return;
+    g_started = true;
+    g_start_time = board::the_board().events.now();
+    g_start_ticks = v_Rtk_TickCounter;
+    dsmc1_20ForbidSleep(false);
+    v_dpw_SleepBitField |= g_extra_forbid;
+  };
+  b.cpu.set_run_limit(static_cast<board::Cycles>(seconds * board::kCyclesPerSecond));
+  b.frame_timer.start();
+  din0_00Startup();
+  p_plh_TestHook = nullptr;
+}
+
+TEST(IdleSleep, TheIdleHandsetSleepsAndKernelTimeKeepsPace) {
+  boot_and_idle(600);
+  ASSERT_TRUE(g_started);
+  const board::SleepTimer& st = board::sys().sleep_timer;
+  const board::Cycles idle = board::the_board().events.now() - g_start_time;
+  EXPECT_GT(static_cast<double>(st.time_asleep()), 0.95 * static_cast<double>(idle)) << "asleep most of the time";
+  // The longest sleep is 2,000 frames (9.2 s): at least one wake-up per maximum.
+  EXPECT_GE(st.wake_ups(), idle / (2000 * board::kCyclesPerFrame));
+  EXPECT_EQ(st.wake_ups(), v_dpw_NumberSleepEntries);
+  // Every frame is either signalled or slept: none lost, none counted twice.
+  EXPECT_EQ(board::the_board().frame_timer.frames() + v_dpw_SleptTimeNew,
+            board::the_board().events.now() / board::kCyclesPerFrame);
+  // A kernel tick is two frames: the ticks counted across the sleeps keep pace
+  // with the time (the kernel counts one more tick when it expires a timer that
+  // fell due during a sleep, at most one per sleep).
+  const std::uint32_t frames_at_start = static_cast<std::uint32_t>(g_start_time / board::kCyclesPerFrame);
+  const std::uint32_t frames_idle =
+      static_cast<std::uint32_t>(board::the_board().events.now() / board::kCyclesPerFrame) - frames_at_start;
+  const std::uint32_t ticks = v_Rtk_TickCounter - g_start_ticks;
+  EXPECT_GE(ticks + 1, frames_idle / 2);
+  EXPECT_LE(ticks, frames_idle / 2 + 1 + st.wake_ups());
+}
+
+TEST(IdleSleep, AForbidBitKeepsTheHandsetAwake) {
+  g_extra_forbid = DPW_SLEEP_UART_USED;  // the serial port in use
+  boot_and_idle(60);
+  ASSERT_TRUE(g_started);
+  EXPECT_EQ(board::sys().sleep_timer.wake_ups(), 0u);
+  EXPECT_EQ(board::sys().sleep_timer.time_asleep(), 0u);
+}
+
+}  // namespace
