@@ -10,9 +10,6 @@ extern u8 v_dpw_DSPSleep;
 extern u16 v_dpw_FrameInterruptInSleep;
 extern u16 v_dpw_AskedSleepTime;
 extern s16 v_dpw_SumDeltaFoi;
-// Set when a wake-up from deep sleep restarted the DSP: the next DSP flush
-// re-programs the transceiver (and clears it).
-extern u8 v_dpw_StopSleepExit;
 extern u32 v_dpw_CumulDeltaFoi;
 extern u32 v_dpw_NbOfSample;
 // Treatment of the wake-up interrupt.

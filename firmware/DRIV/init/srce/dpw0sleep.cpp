@@ -8,7 +8,6 @@ u8 v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
 u16 v_dpw_FrameInterruptInSleep = 0;
 u16 v_dpw_AskedSleepTime = 0;
 s16 v_dpw_SumDeltaFoi = 0;
-u8 v_dpw_StopSleepExit = 0;
 u32 v_dpw_CumulDeltaFoi = 0;
 u32 v_dpw_NbOfSample = 0;
 
