@@ -151,7 +151,8 @@ TEST_P(StoreDamage, IsReportedAtStart) {
   c.spoil(image);
   std::ofstream(dir / "st" / "flash.img", std::ios::binary) << image;
 
-  Result r = run(dir, H, {"--state", "st", "--for", "1s"});
+  // A damaged sector is erased (700 ms of board time) before the start goes on.
+  Result r = run(dir, H, {"--state", "st", "--for", "2s"});
   EXPECT_EQ(r.code, 0) << r.err;
   std::size_t at = r.err.find("handset: parameter store damaged at start:");
   ASSERT_NE(at, std::string::npos) << r.err;
