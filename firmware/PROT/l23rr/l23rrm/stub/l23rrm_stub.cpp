@@ -17,3 +17,7 @@ u16 rrm54_30GenerateRandomNumber(u32 vp_Max) {
   v_rrm_RandomState = static_cast<u16>(rrm54_LcgStep(v_rrm_RandomState));
   return static_cast<u16>((static_cast<u64>(v_rrm_RandomState) * (vp_Max + 1)) >> 16);
 }
+
+// Stand-in band values: E-GSM in use, band indicator DCS 1800.
+u8 v_rrm_BandInUse = 2;
+u8 v_rrm_BandIndicator = 0;
