@@ -26,8 +26,7 @@ typedef struct st_l3_chn_msg {
   u8 msg[251];
 } T_l3_chn_msg;
 
-typedef T_l3_message T_dl_data_req, T_dl_data_ind, T_dl_unit_data_req, T_dl_unit_data_ind, T_rr_data_req,
-    T_rr_data_ind;
+typedef T_l3_message T_dl_data_req, T_dl_data_ind, T_dl_unit_data_req, T_dl_unit_data_ind, T_rr_data_req, T_rr_data_ind;
 
 // A PLMN in the GSM 04.08 coding: mcc[0] = MCC2|MCC1, mcc[1] = MNC3|MCC3,
 // mnc = MNC2|MNC1 (high|low nibble). 0xFF octets: no PLMN.
@@ -109,7 +108,7 @@ typedef struct st_guf_DecoderState {
   u8 v_guf_StartParam;
   u8 v_guf_EndParam;
   u8 v_guf_IE_found;
-  u8 v_Result;  // v_guf_CheckMsgResult
+  u8 v_Result;         // v_guf_CheckMsgResult
   u16 v_guf_ie_start;  // read position in half-octets
   const u8* p_guf_SlotList;
   u8 v_guf_SlotListLen;
@@ -159,8 +158,7 @@ typedef struct st_guf_CapiValue {
   const u8* p_Data;
   u16 v_Length;
 } t_guf_CapiValue;
-u16 guf3_5CapiBuildMsg(u16 vp_Event, u8* pp_Message, u16 vp_Size, const t_guf_CapiValue* pp_Values,
-                       u8 vp_NbValues);
+u16 guf3_5CapiBuildMsg(u16 vp_Event, u8* pp_Message, u16 vp_Size, const t_guf_CapiValue* pp_Values, u8 vp_NbValues);
 
 // ---- Facility component scanner (GSM 04.80) -------------------------------------------
 

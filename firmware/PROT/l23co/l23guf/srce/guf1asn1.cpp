@@ -63,10 +63,10 @@ constexpr u8 INTEGER = 0x02, NULL_TAG = 0x05, SEQUENCE = 0x30, LINKED_ID = 0x80;
 // One BER element inside [lo, hi).
 struct Elem {
   u8 tag;
-  u16 start;     // identifier octet
-  u16 content;   // first contents octet
-  u16 end;       // one past the contents (before the end-of-contents pair when indefinite)
-  u16 next;      // one past the element
+  u16 start;    // identifier octet
+  u16 content;  // first contents octet
+  u16 end;      // one past the contents (before the end-of-contents pair when indefinite)
+  u16 next;     // one past the element
   bool indefinite;
 };
 

@@ -142,50 +142,50 @@ constexpr u8 NONE = 255;
 
 constexpr st_guf_MSG_Info a_guf_MessageType[37] = {
     // call control, rows 0-23
-    {0x05, 0, 20},      // SETUP
-    {0x07, 21, 25},     // CONNECT
-    {0x0F, NONE, NONE}, // CONNECT ACKNOWLEDGE
-    {0x02, 26, 31},     // CALL PROCEEDING
-    {0x03, 32, 33},     // PROGRESS
-    {0x01, 34, 36},     // ALERTING
-    {0x3E, 37, 37},     // NOTIFY
-    {0x25, 38, 41},     // DISCONNECT
-    {0x2D, 42, 45},     // RELEASE
-    {0x2A, 46, 48},     // RELEASE COMPLETE
-    {0x3A, 49, 49},     // FACILITY
-    {0x36, 50, 50},     // START DTMF ACKNOWLEDGE
-    {0x37, 51, 51},     // START DTMF REJECT
-    {0x32, NONE, NONE}, // STOP DTMF ACKNOWLEDGE
-    {0x17, 52, 55},     // MODIFY
-    {0x1F, 52, 55},     // MODIFY COMPLETE
-    {0x13, 56, 59},     // MODIFY REJECT
-    {0x19, NONE, NONE}, // HOLD ACKNOWLEDGE
-    {0x1A, 51, 51},     // HOLD REJECT
-    {0x1D, NONE, NONE}, // RETRIEVE ACKNOWLEDGE
-    {0x1E, 51, 51},     // RETRIEVE REJECT
-    {0x3D, 60, 62},     // STATUS
-    {0x34, NONE, NONE}, // STATUS ENQUIRY
-    {0x39, 63, 64},     // CONGESTION CONTROL
+    {0x05, 0, 20},       // SETUP
+    {0x07, 21, 25},      // CONNECT
+    {0x0F, NONE, NONE},  // CONNECT ACKNOWLEDGE
+    {0x02, 26, 31},      // CALL PROCEEDING
+    {0x03, 32, 33},      // PROGRESS
+    {0x01, 34, 36},      // ALERTING
+    {0x3E, 37, 37},      // NOTIFY
+    {0x25, 38, 41},      // DISCONNECT
+    {0x2D, 42, 45},      // RELEASE
+    {0x2A, 46, 48},      // RELEASE COMPLETE
+    {0x3A, 49, 49},      // FACILITY
+    {0x36, 50, 50},      // START DTMF ACKNOWLEDGE
+    {0x37, 51, 51},      // START DTMF REJECT
+    {0x32, NONE, NONE},  // STOP DTMF ACKNOWLEDGE
+    {0x17, 52, 55},      // MODIFY
+    {0x1F, 52, 55},      // MODIFY COMPLETE
+    {0x13, 56, 59},      // MODIFY REJECT
+    {0x19, NONE, NONE},  // HOLD ACKNOWLEDGE
+    {0x1A, 51, 51},      // HOLD REJECT
+    {0x1D, NONE, NONE},  // RETRIEVE ACKNOWLEDGE
+    {0x1E, 51, 51},      // RETRIEVE REJECT
+    {0x3D, 60, 62},      // STATUS
+    {0x34, NONE, NONE},  // STATUS ENQUIRY
+    {0x39, 63, 64},      // CONGESTION CONTROL
     // supplementary services, rows 24-26
     {0x3B, 65, 65},  // REGISTER
     {0x3A, 66, 66},  // FACILITY
     {0x2A, 67, 69},  // RELEASE COMPLETE
     // mobility management, rows 27-36
-    {0x02, 70, 72},     // LOCATION UPDATING ACCEPT
-    {0x04, 73, 73},     // LOCATION UPDATING REJECT
-    {0x12, 74, 76},     // AUTHENTICATION REQUEST
-    {0x11, NONE, NONE}, // AUTHENTICATION REJECT
-    {0x18, 77, 78},     // IDENTITY REQUEST
-    {0x1A, 79, 80},     // TMSI REALLOCATION COMMAND
-    {0x21, NONE, NONE}, // CM SERVICE ACCEPT
-    {0x22, 73, 73},     // CM SERVICE REJECT
-    {0x31, 73, 73},     // MM STATUS
-    {0x29, 73, 73},     // ABORT
+    {0x02, 70, 72},      // LOCATION UPDATING ACCEPT
+    {0x04, 73, 73},      // LOCATION UPDATING REJECT
+    {0x12, 74, 76},      // AUTHENTICATION REQUEST
+    {0x11, NONE, NONE},  // AUTHENTICATION REJECT
+    {0x18, 77, 78},      // IDENTITY REQUEST
+    {0x1A, 79, 80},      // TMSI REALLOCATION COMMAND
+    {0x21, NONE, NONE},  // CM SERVICE ACCEPT
+    {0x22, 73, 73},      // CM SERVICE REJECT
+    {0x31, 73, 73},      // MM STATUS
+    {0x29, 73, 73},      // ABORT
 };
 
 constexpr u8 a_guf_cm_MMCC_IEI_loc_lookup_table[23] = {0x04, 0x14, 0x1C, 0x5D, 0x5E, 0x6D, 0x7C, 0x7D,
-                                                        0x7E, 0x1E, 0x34, 0x5C, 0x08, 0x27, 0x2C, 0x4C,
-                                                        0x4D, 0x0B, 0xA3, 0x74, 0x75, 0x08, 0x19};
+                                                       0x7E, 0x1E, 0x34, 0x5C, 0x08, 0x27, 0x2C, 0x4C,
+                                                       0x4D, 0x0B, 0xA3, 0x74, 0x75, 0x08, 0x19};
 constexpr u8 a_guf_mma_MM_IEI_loc_lookup_table[8] = {0x17, 0xA1, 0x13, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4};
 constexpr u8 a_guf_sse_MMSS_IEI_loc_lookup_table[3] = {0x08, 0x1C, 0x7E};
 
@@ -202,7 +202,9 @@ bool RowMatches(const st_guf_IEI_Info& r, u8 o) {
   return o == r.v_IEI;
 }
 
-u8 SlotOf(const t_guf_DecoderState* s, u8 iei) { return guf2_03SearchLookup(iei, s->p_guf_SlotList, s->v_guf_SlotListLen); }
+u8 SlotOf(const t_guf_DecoderState* s, u8 iei) {
+  return guf2_03SearchLookup(iei, s->p_guf_SlotList, s->v_guf_SlotListLen);
+}
 
 void Diagnostic(const t_guf_DecoderState* s, u8 v) {
   if (s->v_guf_Pd == 3) cmr10_01CreDiagnosticField(v);
@@ -555,8 +557,7 @@ void guf2_30DecodeL3Msg(u8* pp_Msg, u8* pp_Length) {
       if (e.v_IE_offset == GUF_ABSENT) {
         e.v_IE_offset = off;
       } else if (e.v_IE_repeat == GUF_ABSENT) {
-        const bool after_repeat_row =
-            r >= s->v_guf_StartParam + 2u && a_guf_MessageContent[r - 2].v_IEI == 0x0D;
+        const bool after_repeat_row = r >= s->v_guf_StartParam + 2u && a_guf_MessageContent[r - 2].v_IEI == 0x0D;
         if (e.v_IE_repeat_ind == GUF_ABSENT && s->v_guf_Pd == 3 && after_repeat_row) {
           // A second occurrence without repeat indicator: only the first counts.
           guf6_02ExcludeIncorrectIe(s, pp_Msg, s->v_guf_actual_octet, OctetPos(s));

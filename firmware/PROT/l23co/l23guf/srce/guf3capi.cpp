@@ -22,34 +22,30 @@ struct t_guf_CapiOp {
 };
 
 constexpr t_guf_CapiOp a_guf_capi_call[] = {
-    {0x1600, "1"},      {0x1610, "LLLLLLLLLLL"}, {0x1618, ""},     {0x1611, "111"},    {0x1613, "1LLLLLLLLLLL"},
-    {0x1623, "1LLL"},   {0x1624, "111L"},        {0x1628, "1"},    {0x1634, "1L"},     {0x163B, "1LL"},
-    {0x1640, "1111LL"}, {0x1641, "111"},         {0x1643, "111"},  {0x1648, "11"},     {0x1650, "1"},
-    {0x1658, "1L"},     {0x1663, "111"},         {0x1668, "1"},    {0x1669, "111"},    {0x1670, "111L"},
-    {0x1673, "111L"},   {0x1678, "111111"},      {0x1693, "1"},    {0x1680, "1"},      {0x1681, "111"},
+    {0x1600, "1"},      {0x1610, "LLLLLLLLLLL"}, {0x1618, ""},    {0x1611, "111"}, {0x1613, "1LLLLLLLLLLL"},
+    {0x1623, "1LLL"},   {0x1624, "111L"},        {0x1628, "1"},   {0x1634, "1L"},  {0x163B, "1LL"},
+    {0x1640, "1111LL"}, {0x1641, "111"},         {0x1643, "111"}, {0x1648, "11"},  {0x1650, "1"},
+    {0x1658, "1L"},     {0x1663, "111"},         {0x1668, "1"},   {0x1669, "111"}, {0x1670, "111L"},
+    {0x1673, "111L"},   {0x1678, "111111"},      {0x1693, "1"},   {0x1680, "1"},   {0x1681, "111"},
     {0x1614, "111L1"},  {0x168B, "1"},
 };
 // 0x1050 carries the header only.
 constexpr t_guf_CapiOp a_guf_capi_reg[] = {
-    {0x1000, ""},        {0x1001, "11L"},  {0x1020, "L"},    {0x1008, "11"},      {0x1009, ""},      {0x1010, "11111LL"},
-    {0x1018, "1L"},      {0x1019, ""},     {0x102B, "11"},   {0x1033, "11112L"},  {0x1038, ""},      {0x1043, "1111"},
-    {0x1058, "11L"},     {0x1063, "11112L"}, {0x1048, "11111LL"}, {0x1050, ""},
+    {0x1000, ""},    {0x1001, "11L"},    {0x1020, "L"},       {0x1008, "11"},     {0x1009, ""}, {0x1010, "11111LL"},
+    {0x1018, "1L"},  {0x1019, ""},       {0x102B, "11"},      {0x1033, "11112L"}, {0x1038, ""}, {0x1043, "1111"},
+    {0x1058, "11L"}, {0x1063, "11112L"}, {0x1048, "11111LL"}, {0x1050, ""},
 };
 constexpr t_guf_CapiOp a_guf_capi_sms[] = {
     {0x1800, "1L"}, {0x1801, "111L"}, {0x180B, "1L"}, {0x180C, "11L"}, {0x1810, "1"}, {0x1811, "111"},
 };
 // CAPI_SS_FACILITY_COMPLETE_IND carries no parameters.
 constexpr t_guf_CapiOp a_guf_capi_ss[] = {
-    {0x1708, ""},
-    {0x1700, "11LLLLLLL"},
-    {0x1701, "11LLLLLLLLLLLLL"},
-    {0x1703, "11LLLLL"},
-    {0x1704, "11LLL"},
-    {CAPI_SS_FACILITY_COMPLETE_IND, ""},
+    {0x1708, ""},        {0x1700, "11LLLLLLL"}, {0x1701, "11LLLLLLLLLLLLL"},
+    {0x1703, "11LLLLL"}, {0x1704, "11LLL"},     {CAPI_SS_FACILITY_COMPLETE_IND, ""},
 };
 constexpr t_guf_CapiOp a_guf_capi_rmi[] = {
-    {0x0303, ""}, {0x0308, "1LL"}, {0x0310, "L"}, {0x031B, "L"}, {0x0320, ""},
-    {0x0321, "LL"}, {0x0328, ""},  {0x0329, "11"}, {0x033B, "1"},
+    {0x0303, ""},   {0x0308, "1LL"}, {0x0310, "L"},  {0x031B, "L"}, {0x0320, ""},
+    {0x0321, "LL"}, {0x0328, ""},    {0x0329, "11"}, {0x033B, "1"},
 };
 
 constexpr u8 a_guf_CapiInterfaceId[CAPI_NB_INTERFACES] = {0x16, 0x10, 0x18, 0x17, 0x03};
@@ -121,9 +117,15 @@ u8 guf3_1CapiDecodeMsg(u16 vp_Event, u8* pp_Message, T_capi_decode_table* pp_Dcd
     if (cut) continue;
     u32 size = 0;
     switch (sizes[n]) {
-      case '1': size = 1; break;
-      case '2': size = 2; break;
-      case '4': size = 4; break;
+      case '1':
+        size = 1;
+        break;
+      case '2':
+        size = 2;
+        break;
+      case '4':
+        size = 4;
+        break;
       default:
         if (pos + 1u > end) break;
         if (pp_Message[pos] == 0) {
@@ -171,9 +173,15 @@ u16 guf3_5CapiBuildMsg(u16 vp_Event, u8* pp_Message, u16 vp_Size, const t_guf_Ca
     const t_guf_CapiValue v = n < vp_NbValues && pp_Values != nullptr ? pp_Values[n] : t_guf_CapiValue{0, nullptr, 0};
     u32 width = 0;
     switch (sizes[n]) {
-      case '1': width = 1; break;
-      case '2': width = 2; break;
-      case '4': width = 4; break;
+      case '1':
+        width = 1;
+        break;
+      case '2':
+        width = 2;
+        break;
+      case '4':
+        width = 4;
+        break;
       default: {
         const u16 len = v.p_Data == nullptr ? 0 : v.v_Length;
         const u32 need = len == 0 ? 1u : len < 255 ? 1u + len : 3u + len;

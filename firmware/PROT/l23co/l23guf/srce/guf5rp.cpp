@@ -69,10 +69,14 @@ u8 guf5_11GetPlmnSlowDisplay() { return Bit(Features1(), 13); }
 
 u8 guf5_10GetCurrentFreqBand() {
   switch (v_rrm_BandInUse) {
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    default: return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -130,9 +134,9 @@ void guf5_6ReadClassmark3(u8* pp_Out) {
   const bool egsm = cap & GUF_BAND_EGSM, pgsm = !egsm && (cap & GUF_BAND_GSM900);
   const bool g900 = egsm || pgsm;
   BitWriter w{pp_Out + 2, 12};
-  w.put(0, 1);                                   // spare
+  w.put(0, 1);                                            // spare
   w.put(dcs ? 1 : 0, 1), w.put(egsm, 1), w.put(pgsm, 1);  // multiband supported
-  w.put(0, 4);                                   // A5/7, A5/6, A5/5, A5/4 not available
+  w.put(0, 4);                                            // A5/7, A5/6, A5/5, A5/4 not available
   if (dcs && g900) {
     w.put(1, 4), w.put(4, 4);  // radio capability 2 (DCS class 1), 1 (GSM class 4)
   } else if (dcs) {
@@ -140,11 +144,11 @@ void guf5_6ReadClassmark3(u8* pp_Out) {
   } else if (g900) {
     w.put(0, 4), w.put(4, 4);
   }
-  w.put(0, 1);                      // R support absent
-  w.put(0, 1);                      // HSCSD multislot capability absent
-  w.put(Bit(Features(), 7), 1);     // UCS2 treatment
-  w.put(0, 1);                      // extended measurement capability
-  w.put(0, 6);                      // MS measurement, positioning, EDGE multislot, EDGE, GSM 400 absent
+  w.put(0, 1);                   // R support absent
+  w.put(0, 1);                   // HSCSD multislot capability absent
+  w.put(Bit(Features(), 7), 1);  // UCS2 treatment
+  w.put(0, 1);                   // extended measurement capability
+  w.put(0, 6);                   // MS measurement, positioning, EDGE multislot, EDGE, GSM 400 absent
   if (cap & GUF_BAND_850) {
     w.put(1, 1), w.put(4, 4);
   } else {
