@@ -128,15 +128,17 @@ struct Scanner {
 };
 
 // Writes into a_cm_formatbuf, refusing anything past its end.
+// A dry run (write = false) measures what a real one would write.
 struct Writer {
   u16 pos;
+  bool write;
   bool overflow = false;
   void Put(const u8* d, u16 n) {
     if (overflow || pos + static_cast<u32>(n) > GUF_FORMATBUF_SIZE) {
       overflow = true;
       return;
     }
-    std::memcpy(a_cm_formatbuf + pos, d, n);
+    if (write) std::memcpy(a_cm_formatbuf + pos, d, n);
     pos = static_cast<u16>(pos + n);
   }
   void Param(const u8* d, u16 n) {
@@ -248,22 +250,24 @@ u8 guf1_6Asn1ScanFacilityComponent(u8* fac_param, u8* vp_overall_len_ptr, u8 vp_
   u8 value = 0;
   if (code != nullptr && !SmallInt(s, *code, value)) return GUF_FAC_GRAMMAR_ERROR;
 
-  // Write the CAPI parameters; on overflow nothing past the buffer is written.
-  Writer w{v_cm_facility_length};
-  if (kind != 3) w.Param(&comp.tag, 1);
-  w.Param(&invoke_id, 1);
-  if (code != nullptr) {
-    const u8 tv[2] = {code->tag, value};
-    w.Param(tv, 2);
-  } else {
-    w.Param(nullptr, 0);
-  }
-  if (params != nullptr) {
-    w.Param(fac_param + params->start, static_cast<u16>(params->next - params->start));
-  } else {
-    w.Param(nullptr, 0);
-  }
-  if (w.overflow) return GUF_FAC_GRAMMAR_ERROR;
+  // Write the CAPI parameters once they are known to fit: a component that
+  // does not fit writes nothing.
+  const u8 tv[2] = {code != nullptr ? code->tag : u8{0}, value};
+  auto emit = [&](Writer& w) {
+    if (kind != 3) w.Param(&comp.tag, 1);
+    w.Param(&invoke_id, 1);
+    w.Param(code != nullptr ? tv : nullptr, code != nullptr ? 2 : 0);
+    if (params != nullptr) {
+      w.Param(fac_param + params->start, static_cast<u16>(params->next - params->start));
+    } else {
+      w.Param(nullptr, 0);
+    }
+  };
+  Writer dry{v_cm_facility_length, false};
+  emit(dry);
+  if (dry.overflow) return GUF_FAC_GRAMMAR_ERROR;
+  Writer w{v_cm_facility_length, true};
+  emit(w);
 
   v_uaf_component_type = comp.tag;
   v_uaf_network_invoke_id = invoke_id;
