@@ -148,7 +148,7 @@ void guf5_6ReadClassmark3(u8* pp_Out) {
   w.put(0, 1);                   // HSCSD multislot capability absent
   w.put(Bit(Features(), 7), 1);  // UCS2 treatment
   w.put(0, 1);                   // extended measurement capability
-  w.put(0, 6);                   // MS measurement, positioning, EDGE multislot, EDGE, GSM 400 absent
+  w.put(0, 5);                   // MS measurement, positioning, EDGE multislot, EDGE structure, GSM 400 absent
   if (cap & GUF_BAND_850) {
     w.put(1, 1), w.put(4, 4);
   } else {
