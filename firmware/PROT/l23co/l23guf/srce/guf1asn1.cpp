@@ -104,8 +104,7 @@ struct Scanner {
     }
     if (l == 0x81) {
       if (c + 1u > hi) return false;
-      l = p[c];
-      if (l < 0x80) return false;  // a long form must be needed
+      l = p[c];  // a long form where the short one would do is accepted (BER)
       ++c;
     } else if (l > 0x80) {
       return false;  // more than one length octet

@@ -4,6 +4,7 @@
 // Parameters are packed behind the kernel header with size codes 1, 2, 4
 // octets (big-endian) or length-prefixed (L, with L = 255 escaping to a
 // two-octet length). Every read and write stays inside the message's v_Length.
+#include <cstddef>
 #include <cstring>
 
 #include "basictypes.h"
@@ -207,7 +208,7 @@ u16 guf3_5CapiBuildMsg(u16 vp_Event, u8* pp_Message, u16 vp_Size, const t_guf_Ca
     pos = static_cast<u16>(pos + width);
   }
   std::memcpy(pp_Message, &pos, sizeof pos);
-  t_MsgHeader* h = reinterpret_cast<t_MsgHeader*>(pp_Message);
-  h->v_OperationType = vp_Event;
+  const t_OperationType op = vp_Event;
+  std::memcpy(pp_Message + offsetof(t_MsgHeader, v_OperationType), &op, sizeof op);
   return pos;
 }
