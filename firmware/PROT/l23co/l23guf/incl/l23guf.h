@@ -126,6 +126,9 @@ bool guf2_6IEPosition(u8 vp_Slot);
 bool guf2_8RepeatIndPosition(u8 vp_Slot);
 bool guf2_9RepeatIEPosition(u8 vp_Slot);
 void guf2_15ResetTheIETable();
+// True when, among IE rows vp_Start..vp_End, the first naming either IEI names
+// vp_IEITable and a later one vp_IEIMessage (the IE met belongs further down).
+bool guf2_20InTheIETable(const u8* pp_Msg, u8 vp_IEITable, u8 vp_IEIMessage, u8 vp_Start, u8 vp_End);
 u8 guf2_03SearchLookup(u8 vp_Byte, const u8* pp_List, u8 vp_Length);
 u8 guf2_04SearchMsgType(u8 vp_Type, u8 vp_Start, u8 vp_End);
 

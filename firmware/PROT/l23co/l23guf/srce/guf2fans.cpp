@@ -440,6 +440,20 @@ u8 guf2_04SearchMsgType(u8 vp_Type, u8 vp_Start, u8 vp_End) {
   return GUF_ABSENT;
 }
 
+bool guf2_20InTheIETable(const u8* pp_Msg, u8 vp_IEITable, u8 vp_IEIMessage, u8 vp_Start, u8 vp_End) {
+  (void)pp_Msg;
+  constexpr u16 rows = sizeof a_guf_MessageContent / sizeof a_guf_MessageContent[0];
+  u16 r = vp_Start;
+  for (; r <= vp_End && r < rows; ++r) {
+    const u8 iei = a_guf_MessageContent[r].v_IEI;
+    if (iei == vp_IEITable || iei == vp_IEIMessage) break;
+  }
+  if (r > vp_End || r >= rows || a_guf_MessageContent[r].v_IEI != vp_IEITable) return false;
+  for (++r; r <= vp_End && r < rows; ++r)
+    if (a_guf_MessageContent[r].v_IEI == vp_IEIMessage) return true;
+  return false;
+}
+
 void guf2_15ResetTheIETable() {
   t_guf_DecoderState* s = guf2_31DecoderState();
   for (auto& e : s->a_Slots) e = {GUF_ABSENT, GUF_ABSENT, GUF_ABSENT};

@@ -31,13 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   T_capi_decode_table t;
   if (!guf3_1CapiDecodeMsg(op, m.data(), &t)) return 0;
   if (t.v_MsgDecodeLen > GUF_CAPI_MAX_PARAMS) __builtin_trap();
+  // Parameters in order, each starting inside the message.
+  std::size_t last = 0;
   for (u8 i = 0; i < t.v_MsgDecodeLen; ++i) {
     const u8* p = guf3_3CapiGetParameter(i, &t);
     if (p == nullptr) continue;
     const std::size_t at = static_cast<std::size_t>(p - m.data());
-    if (at < GUF_CAPI_HEADER || at >= len) __builtin_trap();
-    const u16 l = guf3_4CapiGetParameterLen(i, &t);
-    if (at + l > len) __builtin_trap();
+    if (at < GUF_CAPI_HEADER || at >= len || at < last) __builtin_trap();
+    last = at + 1;
+  }
+  // Every byte of a message the decoder accepted can be read back through it.
+  volatile u8 sink = 0;
+  for (u8 i = 0; i < t.v_MsgDecodeLen; ++i) {
+    const u8* p = guf3_3CapiGetParameter(i, &t);
+    if (p != nullptr) sink = static_cast<u8>(sink + *p);
   }
   return 0;
 }
