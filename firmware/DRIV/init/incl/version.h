@@ -7,6 +7,9 @@
 #include "basictypes.h"
 
 u32 GetSoftwareVersion();
+// The software version word shown for type approval; its low octet, two BCD
+// digits, is the software version number of the IMEISV.
+extern u32 v_hm_FtaSoftwareVersion;
 const char* GetRevisionId();
 const char* GetTcdNumber();
 const char* GetDeviceLayerVersionId();

@@ -13,6 +13,7 @@ constexpr char kTcdNumber[] = "PCSM";
 }  // namespace
 
 u32 GetSoftwareVersion() { return kSoftwareVersion; }
+u32 v_hm_FtaSoftwareVersion = 0x00000001;
 const char* GetRevisionId() { return "05/01/2004"; }
 const char* GetTcdNumber() { return kTcdNumber; }
 const char* GetDeviceLayerVersionId() { return "1.0"; }

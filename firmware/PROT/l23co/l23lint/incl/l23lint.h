@@ -45,13 +45,6 @@ s32 lint03_04Put1to32Bits(u8* pp_Buffer, s32 vp_Position, u32 vp_Value, u32 vp_N
 // position at or past the end, or negative (a refused write), changes nothing.
 void lint03_05PadRemainingBits(s32 vp_Position, u8* pp_Buffer, u32 vp_LengthOctets);
 
-// ORs the low vp_ElementLength (1 to 32) bits of vp_ElementValue, MSB first, at
-// bit vp_PosOfInsertion of a zeroed buffer of vp_MaxBytesInMsg octets; returns
-// the new bit position. A field that would pass the buffer's end (or a width
-// outside 1 to 32) is not written and 0 is returned.
-u32 guf5_12Put1to32Bits(u8* pp_O_Destination, u32 vp_PosOfInsertion, u32 vp_ElementValue, u32 vp_ElementLength,
-                        u32 vp_MaxBytesInMsg);
-
 // ---- GPRS capability elements (values of the GMM information elements) ------
 
 // MS network capability (3GPP TS 24.008 10.5.5.12): two octets. GEA/1 is not

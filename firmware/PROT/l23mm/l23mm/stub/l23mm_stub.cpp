@@ -6,3 +6,10 @@
 #include "rtkconf.h"
 
 PLH_STATE(s_mm_Initial)
+
+// Stand-in content checks: every IE valid (0) until MM is built.
+u8 mma3_37EvalMobileIdentity(u8*) { return 0; }
+u8 mma3_38EvalIdentityType(u8*) { return 0; }
+u8 mma3_39EvalCiphKeySequenceNb(u8*) { return 0; }
+// Stand-in location area PLMN: none set (0xFF).
+u8 v_mcc1vigit = 0xFF, v_mcc2vigit = 0xFF, v_mncvigit = 0xFF;

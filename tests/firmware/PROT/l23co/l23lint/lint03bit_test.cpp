@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "l23guf.h"
 #include "l23lint.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The layer-3 utilities' bit writer: ORs a field into a zeroed buffer.
 #include "basictypes.h"
-#include "l23lint.h"
+#include "l23guf.h"
 
 u32 guf5_12Put1to32Bits(u8* pp_O_Destination, u32 vp_PosOfInsertion, u32 vp_ElementValue, u32 vp_ElementLength,
                         u32 vp_MaxBytesInMsg) {

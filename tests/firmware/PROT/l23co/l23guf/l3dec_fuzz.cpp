@@ -1,0 +1,37 @@
+// Fuzz target: downlink CC, MM and SS messages from the network. The decoder
+// never reads or writes outside the message, never restarts the handset, and
+// leaves a result 0 to 3 with a length no longer than before and positions
+// inside the message.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "din3def.h"
+#include "error_probe.h"
+#include "l23guf.h"
+
+namespace {
+[[noreturn]] void Stop(u32) { __builtin_trap(); }
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitKernelPoolsForTest();
+  p_din3_BlockingStop = Stop;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::size_t n = size > sizeof(T_l3_message::msg) ? sizeof(T_l3_message::msg) : size;
+  std::vector<u8> msg(data, data + n);  // exactly the message: any overrun is seen
+  if (n >= 1) msg[0] = static_cast<u8>((msg[0] & 0xF0) | (data[0] % 3 == 0 ? 3 : data[0] % 3 == 1 ? 5 : 11));
+  u8 length = static_cast<u8>(n);
+  guf2_30DecodeL3Msg(msg.empty() ? nullptr : msg.data(), &length);
+  if (v_guf_CheckMsgResult > 3 || length > n) __builtin_trap();
+  if (v_guf_CheckMsgResult <= 1) {
+    for (u8 s = 0; s < GUF_NB_IE_SLOTS; ++s) {
+      if (guf2_6IEPosition(s) && sdl_base_offset >= length) __builtin_trap();
+      if (guf2_9RepeatIEPosition(s) && sdl_base_offset >= length) __builtin_trap();
+    }
+  }
+  return 0;
+}
