@@ -26,7 +26,7 @@ u8 a_dsl_Uart1Zeros[8];
 bool dsl0_DtrInputLow() { return (hw_read16(DIN_PAD_INPUT) & 0x0200) == 0; }
 
 void dsl0_SendHeaderOnly(u16 vp_Op) {
-  auto* m = static_cast<t_MsgHeader*>(duart_BlockNoTrap(sizeof(t_MsgHeader)));
+  auto* m = static_cast<t_MsgHeader*>(RtkGetFittingMemoryNoTrap(sizeof(t_MsgHeader)));
   if (m == nullptr) return;
   m->v_Length = sizeof(t_MsgHeader);
   duart_Send(PROCESS_DSL, PROCESS_MIS, vp_Op, m);
@@ -76,7 +76,7 @@ void dsl0_0RxTimerExpired() {
   u16 n = dua2Rx_1ReadStatus(p_dsl_duart_services);
   if (n > 0) {
     if (n > DSL_MAX_DATA_IND) n = DSL_MAX_DATA_IND;
-    auto* d = static_cast<t_mis_Data*>(duart_BlockNoTrap(mis_DataMsgLength(n)));
+    auto* d = static_cast<t_mis_Data*>(RtkGetFittingMemoryNoTrap(mis_DataMsgLength(n)));
     if (d) {  // none free: the bytes wait in the ring for the next poll
       std::memset(d, 0, MIS_DATA_HEADER);
       d->s_Header.v_Length = mis_DataMsgLength(n);

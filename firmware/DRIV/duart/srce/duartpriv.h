@@ -10,10 +10,6 @@
 #include "sl3.h"
 
 inline constexpr u8 DUART_TASK = 20;
-// A pool block of at least vp_Length bytes without the kernel's trap: none
-// when every fitting pool is empty (outside input must not end in the
-// kernel's blocking "no memory" error).
-void* duart_BlockNoTrap(u16 vp_Length);
 // A message from vp_From to vp_To with a zeroed body of vp_Body bytes.
 t_MsgHeader* duart_NewMsg(u16 vp_Body);
 void duart_Send(u8 vp_From, u8 vp_To, u16 vp_Op, t_MsgHeader* pp_Msg);

@@ -21,7 +21,7 @@ void sl304_10EndOfRx() {
   u32 v_TooLong = s_sl3_RxStats.v_TooLong;
   if (sl304_21RxDone(&s_sl3_Rx, DSL_BUFFER_Base)) {
     u16 n = s_sl3_Rx.v_FrameLength;
-    auto* m = static_cast<t_MsgHeader*>(duart_BlockNoTrap(static_cast<u16>(sizeof(t_MsgHeader) + n)));
+    auto* m = static_cast<t_MsgHeader*>(RtkGetFittingMemoryNoTrap(static_cast<u16>(sizeof(t_MsgHeader) + n)));
     if (m) {
       std::memcpy(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), DSL_BUFFER_Base, n);
       m->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + n);
@@ -90,16 +90,6 @@ void sl304_02CloseUart0() {
 void sl304_03WriteFrame(u8* pp_Frame, u16 vp_Length) { dua3Tx_1Write(p_sl3_Uart0ConnexionId, vp_Length, pp_Frame); }
 
 // ---- helpers shared with the serial data link ----
-void* duart_BlockNoTrap(u16 vp_Length) {
-  int best = -1;
-  for (u8 p = 0; p < RTK_NB_POOL; ++p) {
-    const t_RtkPoolDesc& d = a_PoolDescTable[p];
-    if (!(v_Rtk_PoolDroit & (1u << p)) || d.v_ClusterLength < vp_Length || Rtk50_7UnusedCluster(p) <= 0) continue;
-    if (best < 0 || d.v_ClusterLength < a_PoolDescTable[best].v_ClusterLength) best = p;
-  }
-  return best < 0 ? nullptr : RtkGetPoolMemoryNoTrap(static_cast<u8>(best));
-}
-
 t_MsgHeader* duart_NewMsg(u16 vp_Body) {
   u16 v_Len = static_cast<u16>(sizeof(t_MsgHeader) + vp_Body);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(v_Len));

@@ -390,6 +390,11 @@ extern t_RtkDynPoolDesc a_DynPoolDescTable[RTK_NB_DYN_POOL];
 void* RtkGetMemory(u16 vp_Length);
 void* RtkGetPoolMemory(u8 vp_PoolId);
 void* RtkGetPoolMemoryNoTrap(u8 vp_PoolId);
+// A block of at least vp_Length bytes from the smallest-cluster pool, among the
+// pools the caller may use, that still has a free cluster; nullptr when none
+// has. For receivers of outside input: a flood from a PC must not end in the
+// kernel's blocking "no memory" error.
+void* RtkGetFittingMemoryNoTrap(u16 vp_Length);
 u8 RtkReleaseMemory(void* pp_Pointer);
 u8 RtkLinkMemory(void* pp_Pointer);
 inline constexpr u16 RTK_DYN_NO_TRAP = 0x8000;  // bit 15 of vp_TypePool

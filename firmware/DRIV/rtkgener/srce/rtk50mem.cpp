@@ -538,6 +538,15 @@ void* RtkGetPoolMemoryNoTrap(u8 vp_PoolId) {
   trace_RtkGetPoolMemoryNoTrap(vp_PoolId);
   return RtkGetPoolMemoryNoTrap_ClusterDebug(RTK_CALLER, vp_PoolId);
 }
+void* RtkGetFittingMemoryNoTrap(u16 vp_Length) {
+  int best = -1;
+  for (u8 p = 0; p < RTK_NB_POOL; ++p) {
+    const t_RtkPoolDesc& d = a_PoolDescTable[p];
+    if (!(v_Rtk_PoolDroit & (1u << p)) || d.v_ClusterLength < vp_Length || Rtk50_7UnusedCluster(p) <= 0) continue;
+    if (best < 0 || d.v_ClusterLength < a_PoolDescTable[best].v_ClusterLength) best = p;
+  }
+  return best < 0 ? nullptr : RtkGetPoolMemoryNoTrap(static_cast<u8>(best));
+}
 u8 RtkReleaseMemory(void* pp_Pointer) {
   trace_RtkReleaseMemory(pp_Pointer);
   return RtkReleaseMemory_ClusterDebug(RTK_CALLER, pp_Pointer);

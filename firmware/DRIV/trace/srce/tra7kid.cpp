@@ -84,21 +84,6 @@ void kidTra07_EmergencyFlush() {
 
 void kidTra07_BadCommand(u32 vp_ErrorCode) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_ErrorCode); }
 
-namespace {
-// A pool block for a PC command: the smallest cluster, among the pools chosen
-// by size, that is free. None when every fitting pool is empty: a flood of PC
-// commands must not end in the kernel's blocking "no memory" error.
-void* command_block(u16 vp_Length) {
-  int best = -1;
-  for (u8 p = 0; p < RTK_NB_POOL; ++p) {
-    const t_RtkPoolDesc& d = a_PoolDescTable[p];
-    if (!(v_Rtk_PoolDroit & (1u << p)) || d.v_ClusterLength < vp_Length || Rtk50_7UnusedCluster(p) <= 0) continue;
-    if (best < 0 || d.v_ClusterLength < a_PoolDescTable[best].v_ClusterLength) best = p;
-  }
-  return best < 0 ? nullptr : RtkGetPoolMemoryNoTrap(static_cast<u8>(best));
-}
-}  // namespace
-
 t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
   if (pp_Iorb->ssLen <= 0) return KIDERR_OK;  // nothing was expected: the header is being resynchronised
   const u8* h = tTra04_Msg;
@@ -121,7 +106,7 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
     refusal = TRA_ERR_PC_RECEIVER;
   if (refusal) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, refusal);
-  } else if (auto* msg = static_cast<t_MsgHeader*>(command_block(len))) {
+  } else if (auto* msg = static_cast<t_MsgHeader*>(RtkGetFittingMemoryNoTrap(len))) {
     // The header arrives in wire order; the kernel works with it in the
     // processor's own. The body is handed over as it came.
     msg->v_Length = len;
