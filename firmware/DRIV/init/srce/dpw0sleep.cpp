@@ -12,11 +12,15 @@ u32 v_dpw_CumulDeltaFoi = 0;
 u32 v_dpw_NbOfSample = 0;
 
 // ---- The background task ---------------------------------------------------------------
+#include <clocale>
+
 #include "din0init.h"
 #include "din1frame.h"
 #include "dinhw.h"
+#include "dfd0nor.h"
 #include "dinkern.h"
 #include "hw.h"
+#include "rap.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -32,9 +36,15 @@ u8 v_dpw_StartMsgSent = 0;
 // the one start-up chose for this kind of start; a restart after a blocking
 // error is a normal start whose power-on cause is the watchdog.
 void Task0() {
+  // The flash device's identity is asked once (the answer is not used further)
+  // and the runtime library runs in the "C" locale.
+  u16 v_Manufacturer = 0, v_Device = 0;
+  dfd0_5GetFlashInfo(&v_Manufacturer, &v_Device);
+  std::setlocale(LC_ALL, "C");
   din1_32EnableFrameInterrupt();  // the kernel tick, until layer 1 installs the frame interrupt
   mc_rtk_enable_int();
   RtkLeaveRegion();
+  rap1_7Init();
   // Every task has settled.
   if (v_din_EnvTypeMsg != 0) {
     auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));

@@ -9,3 +9,5 @@ u8 rap1_1SendAppiMessage(u8 vp_TransmitterProcess, u8 vp_TransmitterInstance, u8
                                                  Rtk_Identity(vp_ReceiverInstance, vp_ReceiverProcess),
                                                  vp_OperationType, pp_Message));
 }
+// No broadcast table to clear while the router is not built.
+void rap1_7Init() {}
