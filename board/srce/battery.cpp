@@ -59,20 +59,39 @@ Battery::Battery(const EventQueue& clock) : clock_(clock), last_(clock.now()) {}
 void Battery::set_open_circuit_uv(std::uint32_t uv) {
   advance();
   soc_ = soc_of(uv);
-  complete_ = false;
+  // A charge that has ended stays ended until the charger is switched on again or re-plugged.
+  changed();
 }
 
 void Battery::set_charger(bool plugged) {
   advance();
   charger_ = plugged;
   complete_ = false;
+  changed();
+}
+
+void Battery::set_charge_current_ua(std::uint32_t ua) {
+  advance();
+  charge_ua_ = ua;
+  changed();
+}
+
+void Battery::restart_charge() {
+  advance();
+  if (!complete_) return;
+  complete_ = false;
+  changed();
 }
 
 std::uint32_t Battery::current_now_ua() const {
   if (!charger_ || complete_) return 0;
+  return current_at_ua(soc_);
+}
+
+std::uint32_t Battery::current_at_ua(double soc) const {
   // Constant current until the terminal voltage reaches the charge voltage, then the current the
   // remaining voltage difference drives through the internal resistance.
-  const double ocv = ocv_of(soc_);
+  const double ocv = ocv_of(soc);
   const double cv_ua = (kChargeVoltageUv - ocv) * 1000.0 / kInternalMilliohm;
   const double ua = std::min<double>(charge_ua_, std::max(0.0, cv_ua));
   return static_cast<std::uint32_t>(ua);
@@ -100,6 +119,21 @@ void Battery::advance() const {
 double Battery::state_of_charge() const {
   advance();
   return soc_;
+}
+
+// Runs the same integration as advance() on a copy of the state of charge.
+std::optional<Cycles> Battery::time_to_charge_end(Cycles horizon) const {
+  advance();
+  if (!charger_) return std::nullopt;
+  if (complete_) return Cycles{0};
+  double soc = soc_;
+  const double step_hours = static_cast<double>(kStep) / static_cast<double>(kCyclesPerSecond) / 3600.0;
+  for (Cycles t = 0; t <= horizon; t += kStep) {
+    const std::uint32_t in = current_at_ua(soc);
+    if (in < kEndOfChargeUa) return t;
+    soc = std::min(1.0, soc + in * step_hours / kCapacityUah);
+  }
+  return std::nullopt;
 }
 
 bool Battery::charge_complete() const {

@@ -5,7 +5,9 @@ namespace board {
 
 namespace {
 constexpr Cycles kHoldTime = from_s(1);
-}
+// The end of a charge is planned at most this far ahead, then planned again.
+constexpr Cycles kEndOfChargeHorizon = from_s(24 * 3600);
+}  // namespace
 
 Pmu::Pmu(EventQueue& events) : events_(events), battery_(events) {
   battery_.set_open_circuit_uv(3'900'000);
@@ -14,10 +16,12 @@ Pmu::Pmu(EventQueue& events) : events_(events), battery_(events) {
   regs_[kRegControl] = kControlAlarmPowerOn;
   regs_[kRegAccessory] = kAccessoryNoJig;
   set_alarm_seconds(0xFFFFFFFF);
+  battery_.on_change = [this] { schedule_end_of_charge(); };
 }
 
 Pmu::~Pmu() {
-  for (auto* ev : {&held_ev_, &minute_ev_, &alarm_ev_})
+  battery_.on_change = nullptr;
+  for (auto* ev : {&held_ev_, &minute_ev_, &alarm_ev_, &end_of_charge_ev_})
     if (*ev) events_.cancel(**ev);
 }
 
@@ -68,7 +72,15 @@ void Pmu::write_reg(std::uint8_t r, std::uint8_t v) {
     set_rtc_seconds(s);
     return;
   }
+  const std::uint8_t old = regs_[r];
   regs_[r] = v;
+  if (r == kRegChargeControl && (v & kChargerOn) && !(old & kChargerOn) && charger_) {
+    // The charger is switched on again: a finished charge starts over.
+    regs_[kRegChargerState] |= kChargerPresent;
+    battery_.restart_charge();
+    schedule_end_of_charge();
+    return;
+  }
   if (r == kRegControl && (v & 0x01) && powered_) {
     powered_ = false;
     ++power_offs_;
@@ -147,6 +159,7 @@ void Pmu::plug_charger(bool in) {
   battery_.set_charger(in);
   if (in) {
     regs_[kRegChargerState] |= kChargerPresent;
+    schedule_end_of_charge();
     if (!powered_) {
       wake(4);
       return;
@@ -155,6 +168,7 @@ void Pmu::plug_charger(bool in) {
     raise(kChargerRise2);
   } else {
     regs_[kRegChargerState] &= static_cast<std::uint8_t>(~kChargerPresent);
+    schedule_end_of_charge();
     if (!powered_) return;
     raise(kChargerFall);
     raise(kChargerFall2);
@@ -165,6 +179,33 @@ void Pmu::set_charger_at_power_up() {
   charger_ = true;
   regs_[kRegChargerState] |= kChargerPresent;
   battery_.set_charger(true);
+  schedule_end_of_charge();
+}
+
+// The charge ends when the battery's charge current falls below its end-of-charge
+// current: the charger state then shows an ended charge and source 14 is raised.
+// The end is planned as one event from the battery model (re-planned whenever a
+// setting of the model changes), so a charge costs no periodic events.
+void Pmu::schedule_end_of_charge() {
+  if (end_of_charge_ev_) events_.cancel(*end_of_charge_ev_);
+  end_of_charge_ev_.reset();
+  if (!charger_ || (regs_[kRegChargerState] & kChargeStateMask) != kChargeStateMask) return;
+  const std::optional<Cycles> in = battery_.time_to_charge_end(kEndOfChargeHorizon);
+  // One cycle past the planned step, so the model has integrated over it when read.
+  end_of_charge_ev_ = events_.after((in ? *in : kEndOfChargeHorizon) + 1, [this] {
+    end_of_charge_ev_.reset();
+    check_end_of_charge();
+  });
+}
+
+void Pmu::check_end_of_charge() {
+  if (!charger_ || (regs_[kRegChargerState] & kChargeStateMask) != kChargeStateMask) return;
+  if (!battery_.charge_complete()) {
+    schedule_end_of_charge();
+    return;
+  }
+  regs_[kRegChargerState] = static_cast<std::uint8_t>((regs_[kRegChargerState] & ~kChargeStateMask) | kChargeEnded);
+  if (powered_) raise(kEndOfCharge);
 }
 
 void Pmu::plug_accessory(std::uint8_t bits, bool in) {

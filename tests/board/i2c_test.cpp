@@ -217,6 +217,59 @@ TEST_F(PmuModel, MaskedSourcesLatchButDoNotRaiseTheLine) {
   EXPECT_EQ(pmu.reg(0x26) & 1, 1);
 }
 
+// The charger's end of charge: once the charge current falls below the battery's
+// 50 mA end-of-charge current, source 14 (register 0x01 bit 6) is raised and the
+// charger state's bits 4-3 drop from 3 (charging) to 1 (charger present, charge
+// ended): bit 0 and a non-zero bits 4-3 still tell the charger is plugged.
+TEST_F(PmuModel, EndOfChargeRaisesItsSourceWhenTheCurrentFallsBelowTheEndCurrent) {
+  constexpr std::uint8_t kEndOfCharge = 0x40;  // source 14
+  pmu.set_battery_uv(3'400'000);
+  pmu.plug_charger(true);
+  (void)pmu.reg(1);
+  pmu.set_reg(1, 0);
+  EXPECT_EQ(pmu.reg(0x26), 0x19);
+  // 750 mAh from about 3 % at 500 mA cannot end within the first hour.
+  events.run_until(events.now() + board::from_s(3600));
+  EXPECT_EQ(pmu.reg(1) & kEndOfCharge, 0);
+  EXPECT_EQ(pmu.reg(0x26), 0x19);
+  bool ended = false;
+  for (int minute = 0; minute < 5 * 60 && !ended; ++minute) {
+    const bool current_above = pmu.battery().charge_current_ua() >= board::Battery::kEndOfChargeUa;
+    events.run_until(events.now() + board::from_s(60));
+    ended = (pmu.reg(1) & kEndOfCharge) != 0;
+    // Raised in the minute the current fell below the end current, not later.
+    EXPECT_EQ(ended, pmu.battery().charge_complete()) << minute;
+    if (ended) {
+      EXPECT_TRUE(current_above) << "raised in the minute the current fell";
+    }
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(pmu.reg(0x26), 0x09);
+  EXPECT_EQ((pmu.reg(0x26) >> 3) & 3, 1) << "charger still present";
+  // Raised once: nothing more while the charger stays plugged.
+  pmu.set_reg(1, 0);
+  events.run_until(events.now() + board::from_s(3600));
+  EXPECT_EQ(pmu.reg(1) & kEndOfCharge, 0);
+
+  // The battery drops; the charger is switched off and on again: a new charge runs and ends.
+  pmu.set_battery_uv(4'050'000);
+  pmu.on_start(false);
+  pmu.on_write(0x24);
+  pmu.on_write(0x00);
+  pmu.on_start(false);
+  pmu.on_write(0x24);
+  pmu.on_write(0x01);
+  EXPECT_EQ(pmu.reg(0x26), 0x19);
+  EXPECT_GT(pmu.battery().charge_current_ua(), board::Battery::kEndOfChargeUa);
+  events.run_until(events.now() + board::from_s(3 * 3600));
+  EXPECT_NE(pmu.reg(1) & kEndOfCharge, 0);
+  EXPECT_EQ(pmu.reg(0x26), 0x09);
+
+  // Unplugged: the charger state is clear and nothing more is raised.
+  pmu.plug_charger(false);
+  EXPECT_EQ(pmu.reg(0x26), 0x00);
+}
+
 TEST_F(PmuModel, PowerOffWithChargerPowersUpAgainAsCharging) {
   pmu.plug_charger(true);
   std::array<std::uint8_t, 2> w{0x03, 0x01};

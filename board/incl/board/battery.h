@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "board/clock.h"
 
@@ -31,14 +33,19 @@ class Battery {
   void set_temperature_mdeg(std::int32_t millidegrees) { temperature_mdeg_ = millidegrees; }
   void set_thermistor_failed(bool failed) { thermistor_failed_ = failed; }
   void set_charger(bool plugged);
-  void set_charge_current_ua(std::uint32_t ua) { charge_ua_ = ua; }  // constant-current phase
-  void set_load_ua(std::uint32_t ua) { load_ua_ = ua; }              // drain while not charging
+  void set_charge_current_ua(std::uint32_t ua);  // constant-current phase
+  // The charger is switched on again after it was stopped: a finished charge starts over.
+  void restart_charge();
+  void set_load_ua(std::uint32_t ua) { load_ua_ = ua; }  // drain while not charging
 
   // Readings at the current simulated time.
   std::uint32_t open_circuit_uv() const;
   std::uint32_t terminal_uv() const;        // with the charge or load current through the resistance
   std::uint32_t charge_current_ua() const;  // 0 without a charger or once the charge has ended
   bool charge_complete() const;
+  // Simulated time from now until the charge current falls below kEndOfChargeUa at the
+  // present settings (nothing while no charge runs; looks at most `horizon` ahead).
+  std::optional<Cycles> time_to_charge_end(Cycles horizon) const;
   double state_of_charge() const;  // 0..1
   std::int32_t temperature_mdeg() const { return temperature_mdeg_; }
 
@@ -46,9 +53,17 @@ class Battery {
   // 3 charge current, 4 battery voltage during a transmit burst.
   std::uint16_t adc_code(unsigned channel) const;
 
+  // Called after a setting that moves the end of the charge changed (the PMU plans its
+  // end-of-charge interrupt with it).
+  std::function<void()> on_change;
+
  private:
   void advance() const;
   std::uint32_t current_now_ua() const;  // charge current at the present state
+  std::uint32_t current_at_ua(double soc) const;
+  void changed() {
+    if (on_change) on_change();
+  }
 
   const EventQueue& clock_;
   mutable Cycles last_ = 0;

@@ -14,14 +14,17 @@
 //   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
 //   0x22      SIM card interface control, 0x23 SIM card interface status (bit 0
 //             interface active, bit 1 card present: read from the SIM interface)
-//   0x26      charger state: bits 0, 3 and 4 set while the charger voltage is present
+//   0x26      charger state: bit 0 and bits 4-3 non-zero while the charger voltage is present;
+//             bits 4-3 are 3 while a charge runs and 1 once it has ended (the charge current fell
+//             below the battery's end-of-charge current: source 14 is raised then). Switching the
+//             charger on again (register 0x24 bit 0 from 0 to 1) starts a finished charge over.
 //   0x06-0x09 real-time clock: 32-bit seconds counter, least significant byte in 0x06 (reading 0x06
 //             latches the whole count for the three reads that follow)
 //   0x0A-0x0D alarm counter, least significant byte in 0x0A: while source 3 is unmasked it is
 //             raised when the seconds counter reaches the alarm counter (all ones at first power-up)
 // Interrupt sources driven by the inputs: 0 low battery, 2 minute tick, 3 alarm,
 // 4 on-key released, 5 pressed, 6 held 1 s, 8/23 charger voltage rise, 9/22 fall,
-// 10/11 remote key pressed/released, 12/13 accessory plug-in/out.
+// 10/11 remote key pressed/released, 12/13 accessory plug-in/out, 14 end of charge.
 // The interrupt output is high while any unmasked status bit is set.
 //
 // The clock and alarm keep running while the handset is off. Setting the
@@ -49,7 +52,8 @@ class Pmu : public I2cSlave {
                                 kRegMask0 = 0x0F, kRegKeyLight = 0x15, kRegAnalogSupply = 0x17,
                                 kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
                                 kRegRtc = 0x06, kRegAlarm = 0x0A;
-  static constexpr std::uint8_t kControlAlarmPowerOn = 0x10, kAccessoryNoJig = 0x02, kChargerPresent = 0x19;
+  static constexpr std::uint8_t kControlAlarmPowerOn = 0x10, kAccessoryNoJig = 0x02, kChargerPresent = 0x19,
+                                kChargeStateMask = 0x18, kChargeEnded = 0x08, kChargerOn = 0x01;
   enum Source : unsigned {
     kLowBattery = 0,
     kMinute = 2,
@@ -138,6 +142,8 @@ class Pmu : public I2cSlave {
   void schedule_minute();
   void schedule_alarm();
   void wake(std::uint8_t cause);
+  void schedule_end_of_charge();
+  void check_end_of_charge();
 
   EventQueue& events_;
   std::array<std::uint8_t, 256> regs_{};
@@ -155,7 +161,7 @@ class Pmu : public I2cSlave {
   std::optional<std::uint8_t> pending_;
   unsigned power_offs_ = 0;
   std::uint64_t writes_ = 0;
-  std::optional<EventQueue::Id> held_ev_, minute_ev_, alarm_ev_;
+  std::optional<EventQueue::Id> held_ev_, minute_ev_, alarm_ev_, end_of_charge_ev_;
 };
 
 }  // namespace board

@@ -77,6 +77,7 @@ HEN_H(hen7_21ReadBlockCnf);
 HEN_H(hen7_23DebugReq);
 HEN_H(hen7_24DebugErrorReq);
 HEN_H(hen7_25DebugTim);
+HEN_H(hen7_55EndSleepCalibration);
 HEN_H(hen7_61KeyLockExpired);
 HEN_H(hen7_99SemCycError);
 #undef HEN_H
@@ -274,5 +275,6 @@ const t_OperationDescriptor s_env_CycProc[] = {
     RTK_ROW(0x093E, hen7_85DimTim, nullptr),
     RTK_ROW(0x0956, hen7_50StartRadioTemp, nullptr),
     RTK_ROW(0x095E, hen7_25DebugTim, nullptr),
+    RTK_ROW(CYC_TIM_SLEEP_CALIB, hen7_55EndSleepCalibration, nullptr),
     RTK_DEFAULT_ROW(hen7_99SemCycError, nullptr),
 };

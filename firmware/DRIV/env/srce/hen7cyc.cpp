@@ -2,6 +2,7 @@
 // temperature, power-amplifier identity and debug statistics.
 #include "basictypes.h"
 #include "dinhw.h"
+#include "dpw0sleep.h"
 #include "hen_priv.h"
 
 #include <cstring>
@@ -274,6 +275,13 @@ void hen7_74SetRadioTemperatureInDegree(s32 v_Degree) {
 
 const t_OperationDescriptor* hen7_54SwitchOffAvddss(t_RtkObject*) {
   dpc_3AVDDSSOFF(CYC_PROC, CYC_SEM, 0x10);
+  return nullptr;
+}
+
+// The sleep-clock calibration the power manager started in this task has run its time:
+// the power manager decides whether it holds.
+const t_OperationDescriptor* hen7_55EndSleepCalibration(t_RtkObject*) {
+  dpw0_20EndCalibration();
   return nullptr;
 }
 

@@ -154,6 +154,39 @@ TEST(CycTemperature, PeriodicMeasurementAndResults) {
   EXPECT_TRUE(rig.received_by(HA2D).empty());
 }
 
+// The power manager starts a sleep-clock calibration with the cyclic process's
+// one-shot timer 0x0966 (412 ticks); at its expiry the cyclic process ends the
+// calibration: a drift strictly between -160 and 160 holds, otherwise the
+// calibration is asked again and counted as failed.
+struct CaliCase {
+  std::int16_t drift;
+  bool holds;
+};
+class CycSleepCalibration : public ::testing::TestWithParam<CaliCase> {};
+
+TEST_P(CycSleepCalibration, TimerEndsTheCalibration) {
+  constexpr std::uint32_t kRunning = 1u << 1, kNeeded = 1u << 2;
+  Rig rig;
+  const std::uint32_t failed_before = v_dpw_NbCalibrationFailed;
+  rig.call_in(60, [] { dpw0_11DoCalibration(); });
+  rig.run_ticks(2);
+  ASSERT_NE(v_dpw_SleepBitField & kRunning, 0u);
+  EXPECT_EQ(v_dpw_StopDuringCali, 1);
+  v_dpw_SumDeltaFoi = GetParam().drift;  // drift measured while calibrating
+  rig.run_ticks(260);                    // 412 ticks with a precision of 141: not before 271
+  EXPECT_NE(v_dpw_SleepBitField & kRunning, 0u) << "still calibrating";
+  rig.run_ticks(300);
+  EXPECT_EQ(v_dpw_SleepBitField & kRunning, 0u);
+  EXPECT_EQ(v_dpw_StopDuringCali, 0);
+  EXPECT_EQ((v_dpw_SleepBitField & kNeeded) != 0, !GetParam().holds);
+  EXPECT_EQ(v_dpw_NbCalibrationFailed - failed_before, GetParam().holds ? 0u : 1u);
+  EXPECT_FALSE(rig.has_report(0x3C6E0966)) << "the timer is the cyclic process's own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drifts, CycSleepCalibration,
+                         ::testing::Values(CaliCase{0, true}, CaliCase{159, true}, CaliCase{-159, true},
+                                           CaliCase{160, false}, CaliCase{-160, false}, CaliCase{2000, false}));
+
 TEST(CycErrors, UnexpectedMessage) {
   Rig rig;
   rig.send(MMI, CYC, 0x0977);
