@@ -108,7 +108,18 @@ u32 hbt1_34DischargePeriod(bool v_BelowL1, bool v_InCall);
 
 // ---- Pulsed-charge phases (1, 3 continuous; 2, 4 pulsed) ------------------------------------
 inline constexpr u8 HBAT_PHASE_SUSPENDED = 6;
-void hbt3_09StartPulsedCharge();  // nothing in this system enters the pulsed charge
+// 1: a charge started from discharge runs the four-phase pulsed charge instead of
+// the constant-current / constant-voltage one (0, the default).
+extern u8 v_hbat_PulsedChargeSelected;
+// The phase (1-4; 6 suspended; 0 none), the pulses of the current relaxation window,
+// the mean relaxation time (ms) and the phase changes.
+extern u8 v_hbt3_CurrentPhase;
+extern u16 v_hbt3_NbPulse;
+extern u32 v_hbt3_MoyTimeRelaxTick;
+extern u16 v_hbt3_NbGoToPhase2, v_hbt3_NbGoToPhase3, v_hbt3_NbGoToPhase4;
+extern u16 v_hbt3_NbComeBackPhase1, v_hbt3_NbComeBackPhase2, v_hbt3_NbComeBackPhase3;
+// Starts the pulsed charge (timers of the charge, then phase 1).
+void hbt3_09StartPulsedCharge();
 // The phase a phase start leads to with the comparator's state (1: below the threshold).
 u8 hbt3_42PhaseAtStart(u8 v_Phase, bool v_Comparator);
 // The phase after a continuous phase's time-out.

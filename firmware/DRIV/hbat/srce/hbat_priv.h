@@ -106,3 +106,14 @@ t_RtkState hbt4_33StartSuspended(t_RtkObject* pp_Obj);
 t_RtkState hbt4_34RestartCharge(t_RtkObject* pp_Obj);
 t_RtkState hbt4_35SuspendStartRecharge(t_RtkObject* pp_Obj);
 t_RtkState hbt4_36StartDischarge(t_RtkObject* pp_Obj);
+// hbt3puls: the pulsed charge.
+t_RtkState hbt3_10StartPhase(t_RtkObject* pp_Obj);
+t_RtkState hbt3_11ContinuousVoltage(t_RtkObject* pp_Obj);
+t_RtkState hbt3_12ContinuousTimeOut(t_RtkObject* pp_Obj);
+t_RtkState hbt3_13Pulse(t_RtkObject* pp_Obj);
+t_RtkState hbt3_14PulseEnd(t_RtkObject* pp_Obj);
+t_RtkState hbt3_15PulsedSample(t_RtkObject* pp_Obj);
+t_RtkState hbt3_16Relaxation(t_RtkObject* pp_Obj);
+t_RtkState hbt3_17StartSuspended(t_RtkObject* pp_Obj);
+t_RtkState hbt3_18StartDischarge(t_RtkObject* pp_Obj);
+t_RtkState hbt3_19SecurityTimer(t_RtkObject* pp_Obj);

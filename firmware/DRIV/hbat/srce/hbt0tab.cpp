@@ -65,15 +65,37 @@ const t_OperationDescriptor s_hbat_SUSPENDED_CHARGE[] = {
     RTK_CONTINUE_ROW(s_hbat_CommonState),
 };
 
-// Pulsed charge: nothing in this system sends its entry, so these states only
-// leave for discharge and report whatever else arrives.
+// Pulsed charge: phases 1 and 3 charge continuously, 2 and 4 in pulses; each
+// phase starts by the process's own request, which also moves the state.
 const t_OperationDescriptor s_hbat_CONTINUOUS_CHARGE_LI_ION[] = {
-    RTK_ROW(MOBI_HBAT_START_DISCHARGE_REQ, hbt4_36StartDischarge, s_hbat_DISCHARGE),
-    RTK_ROW(HBAT_START_SUSPENDED_CHARGE_IND, hbt4_33StartSuspended, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(MOBI_HBAT_START_PHASE1_REQ, hbt3_10StartPhase, s_hbat_CONTINUOUS_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE3_REQ, hbt3_10StartPhase, s_hbat_CONTINUOUS_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE2_REQ, hbt3_10StartPhase, s_hbat_TRICKLE_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE4_REQ, hbt3_10StartPhase, s_hbat_TRICKLE_CHARGE_LI_ION),
+    RTK_ROW(HBAT_TIM_VOLTAGE, hbt3_11ContinuousVoltage, nullptr),
+    RTK_ROW(HBAT_TIM_PHASE1, hbt3_12ContinuousTimeOut, nullptr),
+    RTK_ROW(HBAT_TIM_PHASE3, hbt3_12ContinuousTimeOut, nullptr),
+    RTK_ROW(HBAT_TIM_TEMPERATURE, hbt4_15TemperatureTreatment, nullptr),
+    RTK_ROW(HBAT_TIM_SECURITY, hbt3_19SecurityTimer, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(HBAT_START_SUSPENDED_CHARGE_IND, hbt3_17StartSuspended, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(MOBI_HBAT_START_DISCHARGE_REQ, hbt3_18StartDischarge, s_hbat_DISCHARGE),
     RTK_CONTINUE_ROW(s_hbat_CommonState),
 };
 const t_OperationDescriptor s_hbat_TRICKLE_CHARGE_LI_ION[] = {
-    RTK_ROW(MOBI_HBAT_START_DISCHARGE_REQ, hbt4_36StartDischarge, s_hbat_DISCHARGE),
-    RTK_ROW(HBAT_START_SUSPENDED_CHARGE_IND, hbt4_33StartSuspended, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(MOBI_HBAT_START_PHASE1_REQ, hbt3_10StartPhase, s_hbat_CONTINUOUS_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE3_REQ, hbt3_10StartPhase, s_hbat_CONTINUOUS_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE2_REQ, hbt3_10StartPhase, s_hbat_TRICKLE_CHARGE_LI_ION),
+    RTK_ROW(MOBI_HBAT_START_PHASE4_REQ, hbt3_10StartPhase, s_hbat_TRICKLE_CHARGE_LI_ION),
+    RTK_ROW(HBAT_TIM_PHASE2, hbt3_13Pulse, nullptr),
+    RTK_ROW(HBAT_TIM_PHASE4, hbt3_13Pulse, nullptr),
+    RTK_ROW(HBAT_TIM_PULSE_END, hbt3_14PulseEnd, nullptr),
+    RTK_ROW(HBAT_TIM_SAMPLE2, hbt3_15PulsedSample, nullptr),
+    RTK_ROW(HBAT_TIM_SAMPLE4, hbt3_15PulsedSample, nullptr),
+    RTK_ROW(HBAT_TIM_RELAX2, hbt3_16Relaxation, nullptr),
+    RTK_ROW(HBAT_TIM_RELAX4, hbt3_16Relaxation, nullptr),
+    RTK_ROW(HBAT_TIM_TEMPERATURE, hbt4_15TemperatureTreatment, nullptr),
+    RTK_ROW(HBAT_TIM_SECURITY, hbt3_19SecurityTimer, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(HBAT_START_SUSPENDED_CHARGE_IND, hbt3_17StartSuspended, s_hbat_SUSPENDED_CHARGE),
+    RTK_ROW(MOBI_HBAT_START_DISCHARGE_REQ, hbt3_18StartDischarge, s_hbat_DISCHARGE),
     RTK_CONTINUE_ROW(s_hbat_CommonState),
 };

@@ -77,6 +77,10 @@ t_RtkState hbt1_02InitCharge(t_RtkObject* pp_Obj) {
   v_hbat_ChargerConnected = 0;
   for (u16 v_Op : {HBAT_TIM_VOLTAGE, HBAT_TIM_CALL_END, HBAT_TIM_CALL_START}) hbt5_04StopTimer(v_Op);
   hbt5_05Report(v_hbat_StateOfChargeLevel, 1, 0, 0);
+  if (v_hbat_PulsedChargeSelected) {
+    hbt3_09StartPulsedCharge();
+    return s_hbat_CONTINUOUS_CHARGE_LI_ION;
+  }
   hbt4_02StartCharge();
   return s_hbat_CCCV_CHARGE;
 }

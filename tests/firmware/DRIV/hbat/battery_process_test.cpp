@@ -11,6 +11,7 @@
 #include "dpw0sleep.h"
 #include "hbat.h"
 #include "hen.h"
+#include "board/sysdev.h"
 #include "power_rig.h"
 #include "rtkgener.h"
 
@@ -198,14 +199,12 @@ TEST(BatteryProcess, CompleteChargeThenRechargeBelowTheDropVoltage) {
   Rig rig;
   charging(rig, 4'150'000);
   // The charger reports its end current with the state of a finished charge.
-  rig.pmu().battery().set_charge_current_ua(0);
-  rig.pmu().set_reg(0x26, 0x09);
-  rig.send(HBAT, HBAT, HBAT_CHARGE_CURRENT_INT);
-  rig.run_for(board::from_ms(200));
+  for (int i = 0; i < 60 && last_report(rig) != B{20, 0, 0, 1}; ++i) rig.run_for(board::from_s(60));
+  EXPECT_EQ(rig.pmu().reg(0x26), 0x09);
   EXPECT_EQ(last_report(rig), (B{20, 0, 0, 1}));
   EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
   rig.clear();
-  rig.run_for(board::from_s(8));  // 4.15 V: at or above 4.1 V, no recharge
+  rig.run_for(board::from_s(8));  // full: at or above 4.1 V, no recharge
   EXPECT_EQ(rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ), nullptr);
   rig.pmu().set_battery_uv(4'050'000);
   rig.run_for(board::from_s(5));
@@ -214,6 +213,117 @@ TEST(BatteryProcess, CompleteChargeThenRechargeBelowTheDropVoltage) {
   EXPECT_EQ(again->from, HBAT);
   EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE);
   EXPECT_NE(v_dpw_SleepBitField & (1u << 8), 0u);
+}
+
+// A real charge from a low battery (level 0 at 3.5 V): the power-management unit's
+// charger reports the end of charge once the current falls below its end current,
+// and the battery manager ends the charge with the full level, well before the
+// 300-minute security timer, the charger switched off and deep sleep allowed again.
+TEST(BatteryProcess, ChargeFromALowBatteryEndsByTheChargerNotTheSecurityTimer) {
+  Rig rig;
+  charging(rig, 3'500'000);
+  const board::Cycles start = board::the_board().events.now();
+  const board::Cycles security = board::from_s(300 * 60);
+  bool ended = false;
+  while (!ended && board::the_board().events.now() - start < security) {
+    rig.run_for(board::from_s(120));
+    const B last = last_report(rig);
+    ended = last == B{20, 0, 0, 1};
+  }
+  ASSERT_TRUE(ended) << "no end of charge within the security time";
+  EXPECT_LT(board::the_board().events.now() - start, board::from_s(4 * 3600));
+  EXPECT_EQ(v_hbat_StartSuspendedDueToSecTimPb, 0);
+  EXPECT_EQ(v_hbat_StartSuspendedDueToVoltPb, 0) << "the charger state showed a finished charge";
+  EXPECT_EQ(hbat_state(), s_hbat_CCCV_CHARGE) << "waiting for the drop voltage";
+  EXPECT_EQ(rig.pmu().reg(0x26), 0x09) << "charger present, charge ended";
+  EXPECT_EQ(rig.pmu().reg(0x24) & 0x01, 0) << "charger off";
+  EXPECT_TRUE(rig.pmu().battery().charge_complete());
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
+  // The full battery stays above the drop voltage: no new charge.
+  rig.clear();
+  rig.run_for(board::from_s(30));
+  EXPECT_EQ(rig.last_to(HBAT, MOBI_HBAT_START_CHARGE_REQ), nullptr);
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+// The pulsed charge selected: the phases run from the process with the charge
+// comparator (port 0xFFFF840A bit 10; 1 = battery below its threshold).
+// Phase 1 starting above the threshold goes to phase 2 at once; phase 2 pulses
+// (every 4 s) with deep sleep forbidden; after the 30 s relaxation delay a mean
+// relaxation of at least 100 ms moves to phase 3, which above the threshold goes on
+// to phase 4 at once with the bars full. Below the threshold again, phase 4's
+// sampling goes back to phase 3; phase 3's 60 s time-out below the threshold goes
+// back to phase 2, whose start goes back to phase 1. A discharge request ends it.
+void set_comparator(bool below) {
+  const std::uint16_t g = board::sys().gpio_input();
+  board::sys().set_gpio_input(static_cast<std::uint16_t>(below ? (g | 0x0400) : (g & ~0x0400)));
+}
+
+TEST(BatteryProcess, PulsedChargePhasesRunFromTheProcess) {
+  v_hbat_PulsedChargeSelected = 1;
+  Rig rig;
+  started(rig, 3'700'000);
+  set_comparator(false);
+  rig.at_interrupt([&] { rig.pmu().plug_charger(true); });
+  rig.run_for(board::from_s(1));
+  EXPECT_EQ(hbat_state(), s_hbat_TRICKLE_CHARGE_LI_ION);
+  EXPECT_EQ(v_hbt3_CurrentPhase, 2);
+  EXPECT_EQ(v_hbt3_NbGoToPhase2, 1);
+  EXPECT_NE(v_dpw_SleepBitField & (1u << 8), 0u) << "no deep sleep in a pulsed phase";
+  EXPECT_EQ(last_report(rig)[1], 1) << "in charge";
+
+  rig.run_for(board::from_s(9));
+  EXPECT_GE(v_hbt3_NbPulse, 2u) << "a pulse every 4 s";
+  rig.run_for(board::from_s(22));
+  EXPECT_GE(v_hbt3_MoyTimeRelaxTick, 100u);
+  EXPECT_EQ(v_hbt3_NbGoToPhase3, 1);
+  EXPECT_EQ(v_hbt3_NbGoToPhase4, 1);
+  EXPECT_EQ(v_hbt3_CurrentPhase, 4);
+  EXPECT_EQ(hbat_state(), s_hbat_TRICKLE_CHARGE_LI_ION);
+  EXPECT_EQ(v_hbat_StateOfChargeLevel, 15) << "the bars show full";
+
+  set_comparator(true);
+  rig.run_for(board::from_s(11));
+  EXPECT_EQ(v_hbt3_CurrentPhase, 3);
+  EXPECT_EQ(v_hbt3_NbComeBackPhase3, 1);
+  EXPECT_EQ(hbat_state(), s_hbat_CONTINUOUS_CHARGE_LI_ION);
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u) << "deep sleep allowed in a continuous phase";
+
+  rig.run_for(board::from_s(61));
+  EXPECT_EQ(v_hbt3_NbComeBackPhase2, 1);
+  EXPECT_EQ(v_hbt3_NbComeBackPhase1, 1);
+  EXPECT_EQ(v_hbt3_CurrentPhase, 1);
+  EXPECT_EQ(hbat_state(), s_hbat_CONTINUOUS_CHARGE_LI_ION);
+
+  rig.at_interrupt([&] { rig.pmu().plug_charger(false); });
+  rig.run_for(board::from_s(2));
+  EXPECT_EQ(hbat_state(), s_hbat_DISCHARGE);
+  EXPECT_EQ(v_hbt3_CurrentPhase, 0);
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
+  EXPECT_EQ(rig.blocking, 0u);
+  v_hbat_PulsedChargeSelected = 0;
+}
+
+// Phase 1's time-out with the battery above its threshold suspends the charge
+// (voltage cause).
+TEST(BatteryProcess, PulsedChargePhaseOneTimeOutAboveTheThresholdSuspends) {
+  v_hbat_PulsedChargeSelected = 1;
+  s_hee_BatParam.v_hee_TimeOutPhase1 = 10;  // seconds
+  Rig rig;
+  started(rig, 3'700'000);
+  set_comparator(true);
+  rig.at_interrupt([&] { rig.pmu().plug_charger(true); });
+  rig.run_for(board::from_s(1));
+  EXPECT_EQ(hbat_state(), s_hbat_CONTINUOUS_CHARGE_LI_ION);
+  EXPECT_EQ(v_hbt3_CurrentPhase, 1);
+  set_comparator(false);
+  rig.run_for(board::from_s(11));
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  EXPECT_EQ(v_hbat_StartSuspendedDueToVoltPb, 1);
+  EXPECT_EQ(v_hbt3_CurrentPhase, HBAT_PHASE_SUSPENDED);
+  EXPECT_EQ(v_dpw_SleepBitField & (1u << 8), 0u);
+  s_hee_BatParam = c_hee_BatParamDefaults;
+  v_hbat_PulsedChargeSelected = 0;
 }
 
 TEST(BatteryProcess, BatteryTextForThePcWithoutAnAtPortIsReportedNotFatal) {
