@@ -1,5 +1,6 @@
-// Battery manager: pulsed-charge helpers (timer durations and the relaxation
-// time measured between pulses).
+// Battery manager: the bars while charging and the four-phase pulsed charge (its
+// timer durations, the relaxation time measured between pulses, the phase rules
+// and the handlers of its two states).
 #include "basictypes.h"
 #include "hbat_priv.h"
 #include "tra.h"

@@ -3,7 +3,8 @@
 // unknown, bars that do not rise during one discharge, the single switch-off
 // indication below L0, and the charge: security timer, temperature suspend and
 // restart at the charging limits, a failed thermistor, the recharge below the
-// drop voltage after a complete charge.
+// drop voltage after a complete charge, a charge from a low battery ended by the
+// board's charger, and the pulsed-charge phases.
 #include <gtest/gtest.h>
 
 #include "dbt.h"
