@@ -327,6 +327,25 @@ TEST(BatteryProcess, PulsedChargePhaseOneTimeOutAboveTheThresholdSuspends) {
   v_hbat_PulsedChargeSelected = 0;
 }
 
+// A continuous phase whose voltage average goes above the charge limit suspends
+// the charge (voltage cause) rather than charging on until its time-out.
+TEST(BatteryProcess, PulsedChargeContinuousPhaseAboveTheLimitSuspends) {
+  v_hbat_PulsedChargeSelected = 1;
+  Rig rig;
+  started(rig, 3'950'000);
+  s_hee_BatParam.v_hee_VoltageMaxToCharge = 3'900'000;
+  set_comparator(true);
+  rig.at_interrupt([&] { rig.pmu().plug_charger(true); });
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(hbat_state(), s_hbat_CONTINUOUS_CHARGE_LI_ION);
+  rig.run_for(board::from_s(2));  // 16 samples 6 ticks apart
+  EXPECT_EQ(hbat_state(), s_hbat_SUSPENDED_CHARGE);
+  EXPECT_EQ(v_hbat_StartSuspendedDueToVoltPb, 1);
+  EXPECT_EQ(v_hbt3_CurrentPhase, HBAT_PHASE_SUSPENDED);
+  s_hee_BatParam = c_hee_BatParamDefaults;
+  v_hbat_PulsedChargeSelected = 0;
+}
+
 TEST(BatteryProcess, BatteryTextForThePcWithoutAnAtPortIsReportedNotFatal) {
   Rig rig;
   started(rig, 3'900'000);
