@@ -157,6 +157,7 @@ TEST(EnvModuleTest, SleepStepPutsTheHandsetToSleepAndTheNextStepWakesIt) {
   ASSERT_TRUE(board::lcd().display_on());
   const std::uint32_t ier_before = board::sys().intc.ier();
   const std::uint32_t pmu_enabled_before = heci0_31GetInterruptStatus(0x0E);
+  ASSERT_NE(pmu_enabled_before, 0u) << "the started handset listens to some of the sources";
   v_dpw_SleepBitField |= SLEEP_TEST_BITS | (1u << 8);
   rig.clear();
 
