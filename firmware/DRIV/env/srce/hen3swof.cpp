@@ -4,7 +4,12 @@
 #include <initializer_list>
 
 #include "dinhw.h"
+#include "dsc0low.h"
+#include "hbat.h"
 #include "hen_priv.h"
+#include "hmel.h"
+#include "l23mm.h"
+#include "lcd.h"
 
 u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
 
@@ -119,6 +124,28 @@ void hen3_17SwitchOffTooManyBlockingDefenses() {
 }
 
 // ---- In-line module test -----------------------------------------------------------
+//
+// The production line steps through the lights, the screen colours, the
+// melody, the vibrator and a sleep step, one PART_TEST_IN_LINE_IND per step.
+
+// 1 while the sleep step (8) has put the display and the handset to sleep; the
+// next step wakes everything first.
+u8 v_hen_TestDisplayAsleep;
+// Power-management sources of the sleep step's mask that were enabled before
+// it: the wake-up enables them again, so that the on-key, the minute tick and
+// the alarm do not stay dead after the test.
+static u32 v_hen_TestPmuSourcesMasked;
+
+inline constexpr u8 HEN_TEST_MELODY = 5;
+// The test melody plays at level 4: level 5 follows the ring volume, which may be
+// 0 on a handset fresh from the line.
+inline constexpr u8 HEN_TEST_MELODY_LEVEL = 4, HEN_TEST_MELODY_PRIORITY = 3;
+inline constexpr u16 HEN_TEST_VIBRATOR_LINE = 0x0008;  // bit 3 of the port 0xFFFF840A
+inline constexpr u32 HEN_TEST_PMU_SOURCES = 0x0E;
+inline constexpr u8 HEN_CLK_SEM = 47;
+inline constexpr u16 HEN_MMI_TIM_A = 0x3303, HEN_MMI_TIM_B = 0x3309;
+inline constexpr u8 HEN_TEST_RR_ACT_REASON = 4;
+inline constexpr u16 HEN_LCD_STANDBY = 1, HEN_LCD_WAKE = 2;
 
 void hen3_22InitPartTestProgramInLine() {
   v_hen_HW_ModuleTest = 1;
@@ -144,10 +171,66 @@ static void hen3_26KeyLights(bool v_On) {
     dpc_54KeyBacklightOff(CYC_SEM, CYC_PROC);
 }
 
+// Display standby or wake-up while a colour of the test holds the panel: the
+// panel's self-test lock drops every controller write, so it is lifted for the
+// command sequence and put back afterwards (the colour stays on the panel).
+static void hen3_30LcdCtrl(u16 v_Ctrl) {
+  const u8 v_Locked = MainLcdDisp_sema1_test_sw;
+  MainLcdDisp_sema1_test_sw = 0;
+  dsc0_LcdCtrl(v_Ctrl, 0);
+  MainLcdDisp_sema1_test_sw = v_Locked;
+}
+
+// Wake-up at the first step after the sleep step. Interrupts were never masked
+// by the sleep step (see below), so they are on; the watchdog runs again, the
+// radio-temperature measurement and radio resource management start again and
+// the display leaves its standby.
+static void hen3_28WakeFromSleepTest() {
+  hw_write16(DIN_WATCHDOG_CTRL, 1);
+  din3_KickWatchdog();
+  hen_Send(HEN_PROC, CYC_PROC, CYC_START_RADIO_TEMP_TIMER_REQ, nullptr, 0);
+  mma4_03CreateRrActMsg(HEN_TEST_RR_ACT_REASON);
+  mma7_01PmbP0(PROCESS_RR, MMA_RR_ACT_REQ);
+  hen3_30LcdCtrl(HEN_LCD_WAKE);
+  v_hen_LcdSleepState = 1;
+  if (v_hen_TestPmuSourcesMasked) heci0_1EnableInterrupt(HEN_CLK_SEM, PROCESS_CLK, v_hen_TestPmuSourcesMasked);
+  v_hen_TestPmuSourcesMasked = 0;
+  v_hen_TestDisplayAsleep = 0;
+}
+
+// The sleep step: everything that keeps the handset awake is stopped, the
+// display goes to standby and the forbid word lets the background task put the
+// handset into deep sleep at its next step. Interrupts stay enabled: with them
+// masked nothing (not even the next test step coming in on the serial link)
+// could wake the handset again. The power-management sources are disabled
+// before the deep sleep, while the I2C transfer can still complete.
+static void hen3_29SleepTest() {
+  for (u32 v_Bit : {7u, 14u, 15u, 17u, 18u, 19u}) hen_ForbidSleep(1u << v_Bit, false);
+  hw_write16(DIN_WATCHDOG_CTRL, 0);
+  hen_Send(HEN_PROC, CYC_PROC, CYC_STOP_RADIO_TEMP_TIMER_REQ, nullptr, 0);
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_RR, MMA_RR_DEACT_REQ);
+  for (u16 v_Timer : {CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM}) hen_StopTimer(CYC_PROC, v_Timer);
+  hen_StopTimer(PROCESS_HBAT, HBAT_TIM_VOLTAGE);
+  hen_StopTimer(PROCESS_MMI, HEN_MMI_TIM_A);
+  hen_StopTimer(PROCESS_MMI, HEN_MMI_TIM_B);
+  dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
+  hen3_26KeyLights(false);
+  hen3_30LcdCtrl(HEN_LCD_STANDBY);
+  v_hen_LcdSleepState = 0;
+  v_hen_TestDisplayAsleep = 1;
+  v_hen_TestPmuSourcesMasked |= heci0_31GetInterruptStatus(HEN_TEST_PMU_SOURCES);
+  heci0_2DisableInterrupt(HEN_CLK_SEM, PROCESS_CLK, HEN_TEST_PMU_SOURCES);
+}
+
 void hen3_21PartTestProgramInLine(u8 v_Step) {
-  if (v_hen_TestMel && v_Step != 4) v_hen_TestMel = 0;
+  if (v_hen_TestDisplayAsleep) hen3_28WakeFromSleepTest();
+  if (v_hen_TestMel && v_Step != 4) {
+    hmel1_21SendStopMessage(0, 0);
+    v_hen_TestMel = 0;
+  }
   if (v_hen_TestVib && v_Step != 10) {
-    hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) & ~0x0008));
+    hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) & ~HEN_TEST_VIBRATOR_LINE));
     v_hen_TestVib = 0;
   }
   if (v_Step != 17 && v_Step != 8) {
@@ -157,8 +240,42 @@ void hen3_21PartTestProgramInLine(u8 v_Step) {
     for (u16 v_Timer : {CYC_TIM_BACKLIGHT, CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM, CYC_TIM_INCALL})
       hen_StopTimer(CYC_PROC, v_Timer);
   }
+  const bool v_SleepLeft = !v_hen_TestSleep || v_Step == 17;
+  const bool v_DimLeft = !v_hen_TestDiming || v_Step == 8;
+  if (!(v_SleepLeft && v_DimLeft)) {
+    hen3_30LcdCtrl(HEN_LCD_WAKE);
+    dpc_60MainlightOn(5, CYC_SEM, CYC_PROC);
+    v_hen_TestSleep = v_hen_TestDiming = 0;
+  }
   switch (v_Step) {
+    case 1:
+      hen3_23PartTestProgramEnd();
+      break;
+    case 4:
+      MainLcdDisplayTest_DispColor(DSC_WHITE);
+      if (!v_hen_TestMel) {
+        hmel1_20SendStartMessageExt(HEN_TEST_MELODY, HEN_TEST_MELODY_LEVEL, HEN_TEST_MELODY_PRIORITY, 0, 0, 1, nullptr);
+        v_hen_TestMel = 1;
+      }
+      break;
+    case 5:
+      MainLcdDisplayTest_DispColor(DSC_RED);
+      break;
+    case 6:
+      MainLcdDisplayTest_DispColor(DSC_BLUE);
+      break;
+    case 10:
+      MainLcdDisplayTest_DispColor(0);
+      if (!v_hen_TestVib) {
+        hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) | HEN_TEST_VIBRATOR_LINE));
+        v_hen_TestVib = 1;
+      }
+      break;
+    case 11:
+      MainLcdDisplayTest_DispColor(DSC_GREEN);
+      break;
     case 17:
+      MainLcdDisplayTest_DispColor(1);  // colour 1: the start picture
       if (v_hen_TestSleep) {
         dpc_60MainlightOn(1, CYC_SEM, CYC_PROC);
         hen3_26KeyLights(true);
@@ -169,14 +286,8 @@ void hen3_21PartTestProgramInLine(u8 v_Step) {
         v_hen_TestSleep = 1;
       }
       break;
-    case 10:
-      if (!v_hen_TestVib) {
-        hw_write16(DIN_PORT_OUT, static_cast<u16>(hw_read16(DIN_PORT_OUT) | 0x0008));
-        v_hen_TestVib = 1;
-      }
-      break;
-    case 4:
-      v_hen_TestMel = 1;
+    case 8:
+      hen3_29SleepTest();
       break;
     default:
       break;
@@ -188,12 +299,10 @@ const t_OperationDescriptor* hen3_20ModuleTestReq(t_RtkObject*) {
   return nullptr;
 }
 
+// Every step, the end (1) too, goes through the step treatment, so that an end
+// right after the sleep step wakes the handset before the test closes.
 const t_OperationDescriptor* hen3_27ModuleTestStep(t_RtkObject* pp_Obj) {
   const u8* p = reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1);
-  if (p[0] == 1) {
-    hen3_23PartTestProgramEnd();
-    return nullptr;
-  }
   hen3_21PartTestProgramInLine(p[0]);
   return nullptr;
 }

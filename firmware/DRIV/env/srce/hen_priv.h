@@ -63,6 +63,8 @@ extern u32 v_hen_AccessoryPlugged;
 extern u8 v_hen_RemoteActivated;
 extern u8 v_hen_NbComInProgress;
 extern u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+extern u8 v_hen_TestDisplayAsleep;  // 1 while the module test's sleep step holds the display asleep
+extern u8 v_hen_LcdSleepState;      // 0 while the display is in standby
 extern u8 v_hen_DefenseSaveMode;
 extern u8 v_hen_NbDefenseInBuffer;
 extern u8 v_hen_DBGNumberOfErrors;

@@ -19,3 +19,12 @@ u8 mma3_39EvalCiphKeySequenceNb(u8* pp_Ie);
 // The three PLMN octets of the current location area (GSM 04.08 coding), set
 // whenever MM takes new system information.
 extern u8 v_mcc1vigit, v_mcc2vigit, v_mncvigit;
+
+// Requests to radio resource management built outside MM's own states (the
+// hardware module test's sleep step and its wake-up): the build functions fill
+// MM's pending message buffer, `mma7_01PmbP0` sends it to the process with the
+// operation type given.
+inline constexpr u16 MMA_RR_ACT_REQ = 0x7248, MMA_RR_DEACT_REQ = 0x7250;
+void mma4_03CreateRrActMsg(u8 vp_Reason);
+void mma4_01CreateEmptyMsgBuf();
+void mma7_01PmbP0(u8 vp_Process, u16 vp_Type);
