@@ -481,7 +481,8 @@ void hmel1_21SendStopMessage(u8 vp_MelodId, u8 vp_StopType) {
     return;
   }
   if (vp_MelodId == 1) return;
-  const u8 v_Instance = vp_MelodId == 2 ? 1 : 0;
+  // Stop types 2 and 3 stop the polyphonic melody, which instance 0 plays, whatever player is named.
+  const u8 v_Instance = vp_MelodId == 2 && vp_StopType < 2 ? 1 : 0;
   if (vp_StopType >= 2) {
     if (!smafplaying2) return;
     if (v_LM4845_OnOff_State &&

@@ -157,6 +157,15 @@ TEST(MelodyStop, PolyphonicStopTypeTwoAsksTheAudioSwitchOffAndStops) {
   }
 }
 
+TEST(MelodyStop, StopTypeTwoNamingTheVibratorStillStopsThePolyphonicMelody) {
+  AudioRig rig;
+  rig.start(kPowerOn, 3, kPoly | kQueue);
+  ASSERT_EQ(status(), 2);
+  rig.stop(2, 2);
+  EXPECT_EQ(smafplaying2, 0);
+  EXPECT_EQ(MelRig::current(), 0);
+}
+
 TEST(MelodyStop, InACallWithTheFmRadioTheHeadsetBecomesTheDefaultOrganInstead) {
   AudioRig rig;
   rig.start(kPowerOn, 3, kPoly | kQueue);
