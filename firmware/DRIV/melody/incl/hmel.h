@@ -196,7 +196,6 @@ u8 hmel1_MultiPolyOrganVolume();
 extern u8 v_MelodyVolume_save_for_loud, v_MelodyVolume_save_for_ear;
 extern u8 v_mel_IncomingRequestedLevel;  // the level an incoming-call ring melody asked for
 extern u8 gv_StRepeatTone;               // identifier 134 plays once the next time
-extern u8 FolderCloseId;                 // 0 while the folder is closed
 // The acoustic-shock ramp of incoming-call melodies, steps 217 or 326 ticks apart.
 void hmel1_45AcousticShockVolume();
 void hmel1_44TemperatureCheckRange(s32 vp_OldTempDegree, s32 vp_NewTempDegree);

@@ -14,6 +14,7 @@
 #include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel_priv.h"
+#include "lk0state.h"
 #include "rtkconf.h"
 #include "settings.h"
 
@@ -37,7 +38,6 @@ u8 v_MelodyVolume_save_for_loud = 0;
 u8 v_MelodyVolume_save_for_ear = 0;
 u8 v_mel_IncomingRequestedLevel = 0;
 u8 gv_StRepeatTone = 0;
-u8 FolderCloseId = 1;
 
 namespace {
 
@@ -443,6 +443,7 @@ void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32
                           (v_FileId == 40 || (v_FileId != 41 && v_FileId == s_hm_Melody_Data.v_InRamMelodyIdentifier));
   }
   if ((v_Id == 77 || v_Id == 78) && v_hmel_midiplay) return;
+  if (v_FileId >= 118 && v_FileId <= 127 && (GetLookFlag() & 0x04)) return;  // EMS melodies not wanted now
   if (v_Id != MEL_ID_POLY && smafplaying2) return;
   if (vp_Level == 0 || v_Id == 0) return;
   if (vp_Level == 5 && hmel1_RingVolume() == 0 && !(v_Id >= 70 && v_Id <= 104)) return;

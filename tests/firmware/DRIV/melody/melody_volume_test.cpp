@@ -15,6 +15,7 @@
 #include "dpw0sleep.h"
 #include "hfd2blk.h"
 #include "hfm.h"
+#include "lk0state.h"
 #include "mel_rig.h"
 #include "settings.h"
 
@@ -131,6 +132,30 @@ TEST(MelodyVolume, SetVolumeKeepsTheLoudspeakerAndEarpieceValues) {
   rig.settle();
   EXPECT_EQ(v_MelodyVolume_save_for_loud, 7);
   EXPECT_EQ(v_MelodyVolume_save_for_ear, 7);
+}
+
+// ---- The look flag and the predefined EMS melodies -------------------------------------------------------------
+TEST(MelodyLook, EmsMelodiesAreDroppedWhileTheLookFlagAsks) {
+  MelRig rig;
+  struct Case {
+    u8 id;
+    u32 flags;
+    bool posted;
+  };
+  const Case cases[] = {{118, 0x04, false}, {127, 0x04, false}, {122, 0xFF, false}, {118, 0x00, true},
+                        {127, 0xFB, true},  {117, 0x04, true},  {128, 0x04, true}};
+  for (const auto& c : cases) {
+    const std::size_t before = rig.count_to(mel_test::kMel, MOBI_MEL_MELODY_REQ);
+    v_lk_LookFlags = c.flags;
+    rig.call_in(mel_test::kCaller,
+                [id = c.id] { hmel1_20SendStartMessageExt(id, 3, kPoly | kQueue, 0, 0, 1, nullptr); });
+    rig.settle();
+    v_lk_LookFlags = 0;
+    EXPECT_EQ(rig.count_to(mel_test::kMel, MOBI_MEL_MELODY_REQ) - before, c.posted ? 1u : 0u)
+        << "file " << int(c.id) << " flags " << c.flags;
+    rig.stop(0, 1);
+    rig.settle_long();
+  }
 }
 
 // ---- Stop types 2 and 3 -----------------------------------------------------------------------------------------
