@@ -45,7 +45,8 @@ inline constexpr u16 MOBI_MEL_TAT_SET_DSP_GAIN_REQ = 0x0CA8;
 inline constexpr u16 MOBI_MEL_ACOUSTIC_SHOCK = 0x0CB3;  // 217 ticks
 inline constexpr u16 MEL_TIM_AMP_OFF = 0x0CC6;
 inline constexpr u16 MEL_TIM_AMP_ON = 0x0CCE;
-inline constexpr u32 MEL_CALL_WAITING_TICKS = 445, MEL_END_TICKS = 542, MEL_ACOUSTIC_SHOCK_TICKS = 217;
+inline constexpr u32 MEL_CALL_WAITING_TICKS = 445, MEL_END_TICKS = 542, MEL_ACOUSTIC_SHOCK_TICKS = 217,
+                     MEL_ACOUSTIC_SHOCK_LONG_TICKS = 326;
 
 // Request commands.
 inline constexpr u8 MEL_CMD_START = 0, MEL_CMD_STOP = 1, MEL_CMD_PAUSE = 5, MEL_CMD_RESUME = 6;
@@ -179,6 +180,24 @@ void hmel1_54ResumeMelody(u8 vp_MelodId);
 void hmel1_55SetDefaultMelody(u16 vp_MelodyFileId);
 void hmel1_SetMultiPolyMelodyVolume(u8 vp_Volume);
 void hmel1_73AdjustMidiMelodyVolume(u8 vp_Volume);
+// Volume helpers for the polyphonic player. A level picks entry (level modulo
+// 6) of the environment manager's six-entry level tables.
+u8 hmel1_GetMelodyVolume(u8 v_MelodyIndex, u8 vp_Level);
+bool hmel1_CheckRingtoneMelody(u8 v_MelodyIndex);
+u8 hmel1_GetMultiPolyMelodyVolume(u8 v_MelodyIndex, u8 vp_Level);
+// Play mode of a polyphonic melody by its identifier (0 once, 1 repeat); also
+// written to *p_PlayMode when given.
+u8 hmel1_GetPlayMode(u8 v_MelodyIndex, u8* p_PlayMode);
+// The earpiece equivalent of a loudspeaker melody volume.
+u8 hmel1_GetEarMelodyGain(u8 vp_Volume);
+// The polyphonic melody volume in use on the current organ (the earpiece
+// equivalent on the headset and on organ 13).
+u8 hmel1_MultiPolyOrganVolume();
+extern u8 v_MelodyVolume_save_for_loud, v_MelodyVolume_save_for_ear;
+extern u8 v_mel_IncomingRequestedLevel;  // the level an incoming-call ring melody asked for
+extern u8 gv_StRepeatTone;               // identifier 134 plays once the next time
+// The acoustic-shock ramp of incoming-call melodies, steps 217 or 326 ticks apart.
+void hmel1_45AcousticShockVolume();
 void hmel1_44TemperatureCheckRange(s32 vp_OldTempDegree, s32 vp_NewTempDegree);
 u8 hmel1_43VolumeLevel(u8 vp_Id, u8 vp_Volume);
 // Tone level of a note for the identifier on the current organ.

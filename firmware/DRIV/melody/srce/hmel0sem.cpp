@@ -353,7 +353,7 @@ t_RtkState Hmel1_60RestartWaitingTone(t_RtkObject*) {
 }
 
 t_RtkState hmel0_AcousticShockTimer(t_RtkObject*) {
-  hmel1_74AcousticShockVolume();
+  hmel1_AcousticShockTimer();
   return nullptr;
 }
 

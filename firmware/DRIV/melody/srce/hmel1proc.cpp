@@ -6,11 +6,15 @@
 
 #include "bai.h"
 #include "dpw0sleep.h"
+#include "din0init.h"
 #include "dsp.h"
 #include "hau.h"
+#include "hen.h"
+#include "hfd2blk.h"
 #include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel_priv.h"
+#include "lk0state.h"
 #include "rtkconf.h"
 #include "settings.h"
 
@@ -30,6 +34,10 @@ u8 Flag_For_Yamaha_Play_Continue = 0;
 u8 gv_incomingMelody_Playing = 0;
 u8 v_hmel_melody_priority = 0;
 u8 v_mel_DeactivateVibrator = 0;
+u8 v_MelodyVolume_save_for_loud = 0;
+u8 v_MelodyVolume_save_for_ear = 0;
+u8 v_mel_IncomingRequestedLevel = 0;
+u8 gv_StRepeatTone = 0;
 
 namespace {
 
@@ -39,7 +47,12 @@ u8 v_mel_notes_buf_size = 0;  // the slot being filled
 u8 v_mel_buffer_empty = 1;    // 1 until the first ten slots are filled
 u8 v_mel_EndingtreatTimerstart = 0;
 u8 v_mel_HandsfreeOnOff = 0;
-u8 v_hmel_PlayingShort = 0;  // the current tone is a short one
+u8 v_hmel_PlayingShort = 0;                               // the current tone is a short one
+u32 v_mel_AcousticShockTicks = MEL_ACOUSTIC_SHOCK_TICKS;  // the running ramp's step
+
+// The user melody of the parameter store (33 words, the last always an end word).
+inline constexpr std::size_t MEL_USER_WORDS = hee_MelodyParam::a_hee_OperatorMelody::length / 4;
+u32 a_mel_UserMelody[MEL_USER_WORDS + 1];
 
 // Repeat counters by the repeat word's position (nested repeats keep their own).
 struct RepeatCounter {
@@ -75,6 +88,10 @@ bool hmel1_QuietPasses(u8 vp_Id) {
 // Play mode of a polyphonic melody by its identifier.
 u8 hmel1_76GetPlayMode(u8 vp_Id) {
   if (vp_Id >= 1 && vp_Id <= 8) return 0;
+  if (vp_Id == 134 && gv_StRepeatTone) {
+    gv_StRepeatTone = 0;  // played once this time only
+    return 0;
+  }
   if (vp_Id >= 129 && vp_Id <= 137) return 1;
   if (vp_Id == 0 || vp_Id == 117 || vp_Id == 151 || (vp_Id >= 9 && vp_Id <= 38)) return 0;
   return 1;
@@ -271,6 +288,20 @@ void hmel1_41SetOrganOFF() {
   }
 }
 
+// The user melody of the parameter store when block 0x0A05 says one is set:
+// block 0x0A02 holds its words (big-endian, as the store keeps numbers). The
+// stored words come from outside, so the copy always ends with an end word
+// and a repeat can never go back before the first word.
+const u32* hmel1_UserMelody() {
+  if (hee_MelodyParam::v_hee_OperatorMelody::get() == 0) return nullptr;
+  const u8* p = hee_MelodyParam::a_hee_OperatorMelody::ram();
+  if (p == nullptr) return nullptr;
+  for (std::size_t i = 0; i < MEL_USER_WORDS; ++i, p += 4)
+    a_mel_UserMelody[i] = (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
+  a_mel_UserMelody[MEL_USER_WORDS] = MEL_WORD_END;
+  return a_mel_UserMelody;
+}
+
 void hmel1_AmplifierOff() {
   if (v_LM4845_OnOff_State) {
     Dfm0_15CtrlLM4845(0, 8);
@@ -412,6 +443,7 @@ void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32
                           (v_FileId == 40 || (v_FileId != 41 && v_FileId == s_hm_Melody_Data.v_InRamMelodyIdentifier));
   }
   if ((v_Id == 77 || v_Id == 78) && v_hmel_midiplay) return;
+  if (v_FileId >= 118 && v_FileId <= 127 && (GetLookFlag() & 0x04)) return;  // EMS melodies not wanted now
   if (v_Id != MEL_ID_POLY && smafplaying2) return;
   if (vp_Level == 0 || v_Id == 0) return;
   if (vp_Level == 5 && hmel1_RingVolume() == 0 && !(v_Id >= 70 && v_Id <= 104)) return;
@@ -450,10 +482,25 @@ void hmel1_21SendStopMessage(u8 vp_MelodId, u8 vp_StopType) {
     return;
   }
   if (vp_MelodId == 1) return;
-  const u8 v_Instance = vp_MelodId == 2 ? 1 : 0;
+  // Stop types 2 and 3 stop the polyphonic melody, which instance 0 plays, whatever player is named.
+  const u8 v_Instance = vp_MelodId == 2 && vp_StopType < 2 ? 1 : 0;
   if (vp_StopType >= 2) {
     if (!smafplaying2) return;
-    hmel_SendAudioSwitch(1, 0);
+    if (v_LM4845_OnOff_State &&
+        (hau2_20IsThereAnyActiveSession() & (HAU_ACTIVE_COMM | HAU_ACTIVE_MELODY | HAU_ACTIVE_CALL)) == 0)
+      hmel1_AmplifierOff();
+    if (v_hau_CurrentOrgan != HAU_ORGAN_HEADSET && v_hau_Call_Active &&
+        (gv_FmRadioStatus == 2 || gv_FmRadioStatus == 4)) {
+      // The call goes back to the headset the FM radio uses: asked in the FM process's name.
+      u8* p_Organ = static_cast<u8*>(RtkGetMemory(sizeof(t_MsgHeader) + 1));
+      if (p_Organ != nullptr) {
+        p_Organ[sizeof(t_MsgHeader)] = HAU_ORGAN_HEADSET;
+        Rtk05_2SendMsgToProcess(Rtk_Identity(0, MEL_FM_PROC), Rtk_Identity(0, PROCESS_HAU),
+                                MOBI_HAU_SET_DEFAULT_ORGAN_REQ, reinterpret_cast<t_MsgHeader*>(p_Organ));
+      }
+    } else {
+      hmel_SendAudioSwitch(1, 0);
+    }
   }
   if (v_Instance == 0) hmel_StopTimer(0, MOBI_MEL_ACOUSTIC_SHOCK);
   auto* p = static_cast<t_hm_StopMelodyReq*>(RtkGetMemory(sizeof(t_hm_StopMelodyReq)));
@@ -484,9 +531,53 @@ void hmel1_55SetDefaultMelody(u16 vp_MelodyFileId) {
             sizeof vp_MelodyFileId);
 }
 
+u8 hmel1_GetEarMelodyGain(u8 vp_Volume) {
+  for (std::size_t i = 0; i < 6; ++i)
+    if (MelodyLevel[i] == vp_Volume) return EarMelodyVol[i];
+  return vp_Volume;  // not a level of the table: kept
+}
+
 void hmel1_SetMultiPolyMelodyVolume(u8 vp_Volume) {
   u8 v_Body[2] = {2, vp_Volume};
   hmel_Send(0, Rtk_Identity(0, MEL_PROC), MOBI_MEL_MULTIPOLY_MELODY_REQ, v_Body, sizeof v_Body);
+  v_MelodyVolume_save_for_loud = vp_Volume;
+  v_MelodyVolume_save_for_ear = hmel1_GetEarMelodyGain(vp_Volume);
+}
+
+u8 hmel1_MultiPolyOrganVolume() {
+  if (v_hmel_melody_priority != 128) {
+    if (v_hau_CurrentOrgan == HAU_ORGAN_HEADSET && gv_FmRadioStatus != 2 && gv_FmRadioStatus != 4)
+      return v_MelodyVolume_save_for_ear;
+    if (v_hau_CurrentOrgan == HAU_ORGAN_HEADSET_ACCESSORY) return v_MelodyVolume_save_for_ear;
+  }
+  return v_MelodyVolume_save_for_loud;
+}
+
+u8 hmel1_GetMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
+  const u8* v_Table = v_MelodyIndex >= 129 && v_MelodyIndex <= 135 ? PowerMelodyLevel : MelodyLevel;
+  return v_Table[vp_Level % 6];
+}
+
+bool hmel1_CheckRingtoneMelody(u8 v_MelodyIndex) {
+  return (v_MelodyIndex >= 1 && v_MelodyIndex <= 38) || v_MelodyIndex == 117 || v_MelodyIndex == 152;
+}
+
+u8 hmel1_GetMultiPolyMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
+  u8 v_Volume;
+  if (hmel1_CheckRingtoneMelody(v_MelodyIndex) && gv_incomingMelody_Playing == 1 && FolderCloseId == 0) {
+    v_mel_IncomingRequestedLevel = vp_Level;
+    v_Volume = MelodyLevel[1];
+  } else {
+    v_Volume = hmel1_GetMelodyVolume(v_MelodyIndex, vp_Level);
+  }
+  gv_incomingMelody_Playing = 0;
+  return v_Volume;
+}
+
+u8 hmel1_GetPlayMode(u8 v_MelodyIndex, u8* p_PlayMode) {
+  const u8 v_Mode = hmel1_76GetPlayMode(v_MelodyIndex);
+  if (p_PlayMode != nullptr) *p_PlayMode = v_Mode;
+  return v_Mode;
 }
 
 void hmel1_73AdjustMidiMelodyVolume(u8 vp_Volume) {
@@ -549,6 +640,15 @@ void hmel1_7StartMelody(t_hmel_melo* pp_Rec, const t_hm_StartMelodyReq* pp_Req) 
   v_Melody_ID = v_Id;
   const u32* v_Words = a_hmel_MelodyDescriber[v_Id].p_Melody;
   if (v_Id == MEL_ID_EDIT) v_Words = pp_Req->p_EditBuffAddr;
+  if (v_Id == 1) {
+    if (const u32* v_User = hmel1_UserMelody(); v_User != nullptr) {
+      // The user melody plays as identifier 47 (its levels are not a ring melody's).
+      v_Words = v_User;
+      v_DSP_Melody_ID = MEL_ID_USER;
+      v_Melody_ID = MEL_ID_USER;
+      pp_Rec->v_hm_CurrentMelody = MEL_ID_USER;
+    }
+  }
   pp_Rec->p_hm_MelStart = v_Words;
   pp_Rec->p_hm_MelPtr = v_Words;
   if (v_Words == nullptr) {
@@ -560,16 +660,17 @@ void hmel1_7StartMelody(t_hmel_melo* pp_Rec, const t_hm_StartMelodyReq* pp_Req) 
     hmel1_PlayVibrator(pp_Rec);
     return;
   }
+  const u8 v_Played = pp_Rec->v_hm_CurrentMelody;
   hmel1_ResetBuffer();
-  v_hmel_PlayingShort = hmel1_IsShortTone(v_Id) ? 1 : 0;
-  hmel1_40SetOrganON(v_Id);
+  v_hmel_PlayingShort = hmel1_IsShortTone(v_Played) ? 1 : 0;
+  hmel1_40SetOrganON(v_Played);
   const bool v_Open = (s_hm_MelodyInProgress & MEL_BIT_SESSION) != 0;
   hmel1_3PlayMel(pp_Rec);
-  if (v_Id == 70) hmel_StartTimer(0, MEL_TIM_CALL_WAITING, MEL_CALL_WAITING_TICKS);
+  if (v_Played == 70) hmel_StartTimer(0, MEL_TIM_CALL_WAITING, MEL_CALL_WAITING_TICKS);
   if (!v_Open)
     hmel1_35AudioActivation(pp_Rec);
   else
-    hmel_SendVolume(hmel1_43VolumeLevel(v_Id, static_cast<u8>(pp_Rec->v_hm_volume)));
+    hmel_SendVolume(hmel1_43VolumeLevel(v_Played, static_cast<u8>(pp_Rec->v_hm_volume)));
   if (gv_FmRadioStatus == 3 || gv_FmRadioStatus == 4) {
     Hfm_FM_Radio_PowerOnOffReq(0);
     gv_FmTempOff = 3;
@@ -627,25 +728,32 @@ void hmel1_38MelodyEndingTreatment(t_hmel_melo* pp_UserData, u8 vp_Organ) {
       v_mel_EndingtreatTimerstart = 0;
       hmel_StopTimer(0, MEL_TIM_END);
     }
-    s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~MEL_BIT_GENERATOR);
-    const u8 v_Flush = v_mel_audio_infinit_stop;
-    v_mel_audio_infinit_stop = 0;
-    if (v_mel_StartPending) {
-      // The next sequence is already in the buffer: start it in the open session.
-      v_mel_StartPending = 0;
-      hmel1_32StartTone();
-    } else {
-      if (!v_Flush) {
-        t_RtkStatusWord s = mc_rtk_save_disable_int();
-        v_dpw_SleepBitField &= ~0x20u;
-        mc_rtk_restore_int(s);
-      }
+    if ((s_din_InitStatus & DIN_TAT_IN_PROGRESS) && pp_UserData->v_hm_CurrentMelody == 0) {
+      // Started by the test tool with no melody current: the session closes and no queue moves.
+      // The session mark goes with it, so the next melody opens a session again.
       if (s_hm_MelodyInProgress & MEL_BIT_SESSION) hmel1_25TurnAudioOff();
-      hmel1_41SetOrganOFF();
-      s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~(MEL_BIT_SESSION | MEL_BIT_02));
-      pp_UserData->v_hm_CurrentMelody = 0;
+      s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~(MEL_BIT_GENERATOR | MEL_BIT_SESSION));
+    } else {
+      s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~MEL_BIT_GENERATOR);
+      const u8 v_Flush = v_mel_audio_infinit_stop;
+      v_mel_audio_infinit_stop = 0;
+      if (v_mel_StartPending) {
+        // The next sequence is already in the buffer: start it in the open session.
+        v_mel_StartPending = 0;
+        hmel1_32StartTone();
+      } else {
+        if (!v_Flush) {
+          t_RtkStatusWord s = mc_rtk_save_disable_int();
+          v_dpw_SleepBitField &= ~0x20u;
+          mc_rtk_restore_int(s);
+        }
+        if (s_hm_MelodyInProgress & MEL_BIT_SESSION) hmel1_25TurnAudioOff();
+        hmel1_41SetOrganOFF();
+        s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~(MEL_BIT_SESSION | MEL_BIT_02));
+        pp_UserData->v_hm_CurrentMelody = 0;
+      }
+      hmel0_RepostNext(pp_UserData, 0);
     }
-    hmel0_RepostNext(pp_UserData, 0);
   } else if (vp_Organ == MEL_ORGAN_VIBRATOR) {
     pp_UserData->v_hm_CurrentMelody = 0;
     s_hm_MelodyInProgress = static_cast<u8>(s_hm_MelodyInProgress & ~MEL_BIT_VIBRATOR);
@@ -694,18 +802,27 @@ void hmel1_LM4845_Off() {
   if (hau2_20IsThereAnyActiveSession() == 0 && (s_hm_MelodyInProgress & MEL_BIT_SESSION)) hmel1_AmplifierOff();
 }
 
-void hmel1_74AcousticShockVolume() {
+namespace {
+void hmel1_AcousticShockStep(u32 vp_Ticks) {
+  v_mel_AcousticShockTicks = vp_Ticks;
   const u8 v_Target = v_mel_requested_volume < 3 ? v_mel_requested_volume : 3;
   if (v_mel_Acoustic_Shock_volume < v_Target) {
-    hmel_StartTimer(0, MOBI_MEL_ACOUSTIC_SHOCK, MEL_ACOUSTIC_SHOCK_TICKS);
+    hmel_StartTimer(0, MOBI_MEL_ACOUSTIC_SHOCK, vp_Ticks);
     hmel_SendVolume(static_cast<u8>(v_mel_Acoustic_Shock_volume));
     ++v_mel_Acoustic_Shock_volume;
     return;
   }
   v_mel_Acoustic_Shock_volume = 1;
   v_Is_Acoustic_Shock_Mel = 0;
+  v_mel_AcousticShockTicks = MEL_ACOUSTIC_SHOCK_TICKS;
   hmel_SendVolume(v_mel_requested_volume);
 }
+}  // namespace
+
+void hmel1_74AcousticShockVolume() { hmel1_AcousticShockStep(MEL_ACOUSTIC_SHOCK_TICKS); }
+void hmel1_45AcousticShockVolume() { hmel1_AcousticShockStep(MEL_ACOUSTIC_SHOCK_LONG_TICKS); }
+// The ramp's timer: the next step at the pace the ramp began with.
+void hmel1_AcousticShockTimer() { hmel1_AcousticShockStep(v_mel_AcousticShockTicks); }
 
 // The vibrator's step timer: the next word of the pattern.
 t_RtkState hmel0_VibratorStep(t_RtkObject*) {

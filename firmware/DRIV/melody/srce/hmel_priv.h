@@ -7,7 +7,10 @@
 
 inline constexpr u8 MEL_PROC = 12;
 inline constexpr u8 MEL_MMI_PROC = 51;
-inline constexpr u8 MEL_STK_PROC = 51;  // receiver of the SIM-toolkit melody confirmation
+inline constexpr u8 MEL_STK_PROC = 51;
+inline constexpr u8 MEL_FM_PROC = 83;  // the FM radio process (its default-organ request)
+inline constexpr u8 MEL_ID_USER = 47;  // the user melody of the parameter store plays as this identifier  // receiver
+                                       // of the SIM-toolkit melody confirmation
 
 // ---- Process (hmel0sem) ---------------------------------------------------------------------------
 extern u8 v_hm_Instance_id;
@@ -39,6 +42,7 @@ void hmel1_7StartMelody(t_hmel_melo* pp_Rec, const t_hm_StartMelodyReq* pp_Req);
 void hmel1_8StopMelody(t_hmel_melo* pp_Rec, u8 vp_StopType);
 void hmel1_36TreatMelodyRequest(t_hmel_melo* pp_Rec, const t_hm_StartMelodyReq* pp_Req);
 void hmel1_74AcousticShockVolume();
+void hmel1_AcousticShockTimer();
 void hmel1_StkConfirm(u8 vp_Instance);
 void hmel1_LM4845_On();
 void hmel1_LM4845_Off();

@@ -9,3 +9,8 @@ bool CheckIdleMenu();
 bool lk_IsAlarmOrTimeoutState();
 // 1 while a key tone asks the amplifier for its key-tone gain (the amplifier rule clears it).
 extern u8 gv_Xylophone;
+// The user-interface engine's flag word; bit 0x04: the predefined EMS melodies are not played.
+u32 GetLookFlag();
+extern u32 v_lk_LookFlags;
+// 0 while the folder is closed.
+extern u8 FolderCloseId;
