@@ -49,6 +49,13 @@ class MelRig : public power_rig::Rig {
       if (r.process == process && r.type == type) ++n;
     return n;
   }
+  // Melody volumes sent to the audio path manager (HAU_SET_VOLUME_REQ, session 1), oldest first.
+  std::vector<int> volumes() const {
+    std::vector<int> v;
+    for (const auto& r : received())
+      if (r.process == kHau && r.type == HAU_SET_VOLUME_REQ && r.from == kMel && r.body[1] == 1) v.push_back(r.body[0]);
+    return v;
+  }
   // The audio path manager's open of the newest melody session: it calls the
   // session's DSP function (the stand-in of that module does not).
   void hau_opens() {

@@ -35,15 +35,6 @@ std::size_t played(const board::AudioOutputs& a) {
   return n;
 }
 
-// Melody volumes sent to the audio path manager (HAU_SET_VOLUME_REQ, session 1).
-std::vector<int> volumes(const MelRig& rig) {
-  std::vector<int> v;
-  for (const auto& r : rig.received())
-    if (r.process == mel_test::kHau && r.type == HAU_SET_VOLUME_REQ && r.from == mel_test::kMel && r.body[1] == 1)
-      v.push_back(r.body[0]);
-  return v;
-}
-
 TEST(MelodyPoly, StartPauseResumeStop) {
   AudioRig rig;
   midi::dmi_clear_log();
@@ -52,7 +43,7 @@ TEST(MelodyPoly, StartPauseResumeStop) {
   EXPECT_EQ(status(), 2) << "playing once the engine confirmed the start";
   EXPECT_EQ(smafplaying2, 1);
   EXPECT_EQ(engine_calls(), (std::vector<std::string>{"start1", "start2", "start3"}));
-  EXPECT_EQ(volumes(rig), (std::vector<int>{3}));
+  EXPECT_EQ(rig.volumes(), (std::vector<int>{3}));
   EXPECT_EQ(rig.opens(), 1u);
 
   auto& audio = board::the_board().audio;
@@ -169,15 +160,15 @@ TEST_P(AcousticShock, IncomingCallMelodyRampsUp) {
   ASSERT_EQ(status(), 2);
   // Tick by tick: when each volume went out.
   std::vector<unsigned> at;
-  std::size_t seen = volumes(rig).size();
+  std::size_t seen = rig.volumes().size();
   ASSERT_EQ(seen, 1u);
   for (unsigned t = 1; t <= 700; ++t) {
     rig.run_ticks(1);
-    const std::size_t n = volumes(rig).size();
+    const std::size_t n = rig.volumes().size();
     if (n != seen) at.push_back(t);
     seen = n;
   }
-  EXPECT_EQ(volumes(rig), c.steps);
+  EXPECT_EQ(rig.volumes(), c.steps);
   ASSERT_EQ(at.size() + 1, c.steps.size());
   for (std::size_t i = 1; i < at.size(); ++i) {
     EXPECT_GE(at[i] - at[i - 1], 216u);
@@ -199,7 +190,7 @@ TEST(MelodyPoly, WithoutTheIncomingMarkTheVolumeIsSentAtOnce) {
   rig.start(1, 6, kPoly | kRing | kQueue);
   ASSERT_EQ(status(), 2);
   rig.run_ticks(500);
-  EXPECT_EQ(volumes(rig), (std::vector<int>{6}));
+  EXPECT_EQ(rig.volumes(), (std::vector<int>{6}));
   rig.stop(0, 0);
 }
 

@@ -284,19 +284,12 @@ TEST(MelodyUser, AStoredMelodyWithoutAnEndWordStillEnds) {
 }
 
 // ---- Acoustic-shock ramp with 326-tick steps -------------------------------------------------------------------
-std::vector<int> volumes(const MelRig& rig) {
-  std::vector<int> v;
-  for (const auto& r : rig.received())
-    if (r.process == mel_test::kHau && r.type == HAU_SET_VOLUME_REQ && r.from == mel_test::kMel && r.body[1] == 1)
-      v.push_back(r.body[0]);
-  return v;
-}
 
 TEST(MelodyVolume, LongRampSteps326TicksApart) {
   AudioRig rig;
   rig.start(1, 6, kPoly | kRing | kQueue);  // ring melody 1 at volume 6, no ramp at its start
   ASSERT_EQ(status(), 2);
-  ASSERT_EQ(volumes(rig), (std::vector<int>{6}));
+  ASSERT_EQ(rig.volumes(), (std::vector<int>{6}));
   rig.call_in(mel_test::kCaller, [] {
     v_Is_Acoustic_Shock_Mel = 1;
     v_mel_Acoustic_Shock_volume = 1;
@@ -306,11 +299,11 @@ TEST(MelodyVolume, LongRampSteps326TicksApart) {
   std::size_t seen = 1;
   for (unsigned t = 1; t <= 1000; ++t) {
     rig.run_ticks(1);
-    const std::size_t n = volumes(rig).size();
+    const std::size_t n = rig.volumes().size();
     if (n != seen) at.push_back(t);
     seen = n;
   }
-  EXPECT_EQ(volumes(rig), (std::vector<int>{6, 1, 2, 6}));
+  EXPECT_EQ(rig.volumes(), (std::vector<int>{6, 1, 2, 6}));
   ASSERT_EQ(at.size(), 3u);
   EXPECT_GE(at[1] - at[0], 325u);
   EXPECT_LE(at[1] - at[0], 327u);
