@@ -78,36 +78,15 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   put16(v, static_cast<std::uint16_t>(x >> 16));
   put16(v, static_cast<std::uint16_t>(x));
 }
-void le32(std::FILE* f, std::uint32_t x) {
-  std::uint8_t b[4] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
-                       static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 24)};
-  std::fwrite(b, 1, 4, f);
-}
 }  // namespace
 
-bool Air::open_capture(const std::filesystem::path& file) {
-  close_capture();
-  pcap_ = std::fopen(file.c_str(), "wb");
-  if (pcap_ == nullptr) return false;
-  // pcap header (little-endian), link type 101: raw IPv4.
-  le32(pcap_, 0xA1B2C3D4);
-  const std::uint8_t ver[4] = {2, 0, 4, 0};
-  std::fwrite(ver, 1, 4, pcap_);
-  le32(pcap_, 0);
-  le32(pcap_, 0);
-  le32(pcap_, 65535);
-  le32(pcap_, 101);
-  return true;
-}
+bool Air::open_capture(const std::filesystem::path& file) { return pcap_.open(file); }
 
-void Air::close_capture() {
-  if (pcap_ != nullptr) std::fclose(pcap_);
-  pcap_ = nullptr;
-}
+void Air::close_capture() { pcap_.close(); }
 
 void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                   std::int8_t level, const std::uint8_t* data, std::size_t n) {
-  if (pcap_ == nullptr) return;
+  if (!pcap_.is_open()) return;
   // GSMTAP v2 header: version, length in words, type 1 (Um), timeslot, ARFCN
   // (bit 14: uplink), signal, SNR, frame number, sub-type, antenna, sub-slot, spare.
   std::vector<std::uint8_t> g{2, 4, 1, ts};
@@ -120,38 +99,11 @@ void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32
   g.push_back(0);
   g.push_back(0);
   g.insert(g.end(), data, data + n);
-  // UDP to 4729 and IPv4 (the multicast groups of a virtual base station).
-  std::vector<std::uint8_t> p;
-  const std::uint16_t udp_len = static_cast<std::uint16_t>(8 + g.size());
-  const std::uint16_t ip_len = static_cast<std::uint16_t>(20 + udp_len);
-  const std::uint32_t src = uplink ? 0xEFC11702 : 0xEFC11701;  // 239.193.23.2 / .1
+  // Between the multicast groups of a virtual base station: 239.193.23.1
+  // downlink, .2 uplink; don't fragment, TTL 1.
+  const std::uint32_t src = uplink ? 0xEFC11702 : 0xEFC11701;
   const std::uint32_t dst = uplink ? 0xEFC11701 : 0xEFC11702;
-  p = {0x45, 0x00};
-  put16(p, ip_len);
-  put16(p, 0);
-  put16(p, 0x4000);
-  p.push_back(1);   // TTL
-  p.push_back(17);  // UDP
-  put16(p, 0);      // checksum below
-  put32(p, src);
-  put32(p, dst);
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  p[10] = static_cast<std::uint8_t>(~sum >> 8);
-  p[11] = static_cast<std::uint8_t>(~sum);
-  put16(p, 4729);
-  put16(p, 4729);
-  put16(p, udp_len);
-  put16(p, 0);  // no UDP checksum
-  p.insert(p.end(), g.begin(), g.end());
-  std::uint64_t us = to_us(the_board().events.now());
-  le32(pcap_, static_cast<std::uint32_t>(us / 1'000'000));
-  le32(pcap_, static_cast<std::uint32_t>(us % 1'000'000));
-  le32(pcap_, static_cast<std::uint32_t>(p.size()));
-  le32(pcap_, static_cast<std::uint32_t>(p.size()));
-  std::fwrite(p.data(), 1, p.size(), pcap_);
-  std::fflush(pcap_);
+  pcap_.write({0, 0x4000, 1, src, dst}, g, to_us(the_board().events.now()));
 }
 
 Air& air_board() {

@@ -1,6 +1,8 @@
 // SIM interface model (see board/sim.h).
 #include "board/sim.h"
 
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/i2c.h"
 #include "board/i2c_devices.h"
@@ -357,63 +359,19 @@ void SimInterface::dma_write(std::uint32_t off, std::uint16_t v) {
 
 // ---- GSMTAP capture ---------------------------------------------------------------------------
 
-namespace {
-void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
-  v.push_back(static_cast<std::uint8_t>(x >> 8));
-  v.push_back(static_cast<std::uint8_t>(x));
-}
-void put32le(std::ostream& o, std::uint32_t x) {
-  for (int i = 0; i < 4; ++i) o.put(static_cast<char>(x >> (8 * i)));
-}
-}  // namespace
-
-bool SimInterface::capture(const std::filesystem::path& path) {
-  pcap_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*pcap_) {
-    pcap_.reset();
-    return false;
-  }
-  std::ostream& o = *pcap_;
-  put32le(o, 0xA1B2C3D4);
-  o.put(2), o.put(0), o.put(4), o.put(0);  // version 2.4, little-endian fields
-  put32le(o, 0);
-  put32le(o, 0);
-  put32le(o, 65535);
-  put32le(o, 101);  // LINKTYPE_RAW: IPv4
-  o.flush();
-  return true;
-}
+bool SimInterface::capture(const std::filesystem::path& path) { return pcap_.open(path); }
 
 void SimInterface::write_record(const std::vector<std::uint8_t>& apdu) {
-  if (!pcap_) return;
+  if (!pcap_.is_open()) return;
   // GSMTAP v2 header (16 bytes): type 4 = SIM, the rest zero.
-  std::vector<std::uint8_t> gsmtap = {2, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  gsmtap.insert(gsmtap.end(), apdu.begin(), apdu.end());
-  std::vector<std::uint8_t> p;
-  std::uint16_t total = static_cast<std::uint16_t>(20 + 8 + gsmtap.size());
-  p = {0x45, 0x00};
-  put16(p, total);
-  put16(p, static_cast<std::uint16_t>(gsmtap_count_));
-  p.insert(p.end(), {0x00, 0x00, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1});
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  p[10] = static_cast<std::uint8_t>(~sum >> 8);
-  p[11] = static_cast<std::uint8_t>(~sum);
-  put16(p, 4729);
-  put16(p, 4729);
-  put16(p, static_cast<std::uint16_t>(8 + gsmtap.size()));
-  put16(p, 0);  // no UDP checksum
-  p.insert(p.end(), gsmtap.begin(), gsmtap.end());
+  std::vector<std::uint8_t> gsmtap(16 + apdu.size(), 0);
+  gsmtap[0] = 2;
+  gsmtap[1] = 4;
+  gsmtap[2] = 4;
+  std::copy(apdu.begin(), apdu.end(), gsmtap.begin() + 16);
+  // From and to 127.0.0.1, numbered by record, TTL 64.
+  pcap_.write({static_cast<std::uint16_t>(gsmtap_count_), 0, 64, 0x7F000001, 0x7F000001}, gsmtap, to_us(events_.now()));
   ++gsmtap_count_;
-  std::uint64_t us = to_us(events_.now());
-  std::ostream& o = *pcap_;
-  put32le(o, static_cast<std::uint32_t>(us / 1'000'000));
-  put32le(o, static_cast<std::uint32_t>(us % 1'000'000));
-  put32le(o, static_cast<std::uint32_t>(p.size()));
-  put32le(o, static_cast<std::uint32_t>(p.size()));
-  o.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
-  o.flush();
 }
 
 SimInterface& sim_board() { return the_board().sim; }

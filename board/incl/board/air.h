@@ -14,11 +14,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "board/gsmtap_pcap.h"
 
 namespace board {
 
@@ -103,7 +104,7 @@ class Air {
   std::vector<AirCell> cells_;
   Source source_;
   Sink sink_;
-  std::FILE* pcap_ = nullptr;
+  GsmtapPcap pcap_;
 };
 
 // The radio environment of this process's board.

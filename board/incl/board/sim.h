@@ -34,14 +34,13 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/gsmtap_pcap.h"
 #include "board/memory_map.h"
 #include "board/pmu.h"
 #include "board/sim_card.h"
@@ -140,7 +139,7 @@ class SimInterface {
   std::vector<EventQueue::Id> pending_;  // scheduled card characters and sends
   std::optional<EventQueue::Id> wwt_ev_, tx_ev_;
   std::vector<std::uint8_t> sent_;
-  std::unique_ptr<std::ofstream> pcap_;
+  GsmtapPcap pcap_;
   std::uint32_t gsmtap_count_ = 0;
 };
 

@@ -443,43 +443,22 @@ void DSP7_11DumpFirmwareToRam() {
   dsp0_NextJob(0xA7);
   v_dsp_no_blocking_activated = false;
   dsp7_DrainPending(0x19070BF6);
+  t_dsp7_DumpPort port;
   u16* out = RAM_HWL_Base;
-  u16 last = 0;
-  auto write = [&](u16 w) {
-    if (v_dsp_no_blocking_activated) return;
-    for (unsigned i = 0; i < DSP_WRITE_POLLS; ++i)
-      if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_CAN_TAKE) {
-        hw_write16(DSP_PORT_TO, w);
-        return;
-      }
-    v_dsp_no_blocking_activated = true;
-  };
-  auto read = [&]() {
-    if (!v_dsp_no_blocking_activated) {
-      bool got = false;
-      for (unsigned i = 0; i < DSP_WRITE_POLLS && !got; ++i)
-        if (hw_read8(DSP_PORT_STATUS) & DSP_STATUS_WAITING) {
-          last = hw_read16(DSP_PORT_FROM);
-          got = true;
-        }
-      if (!got) v_dsp_no_blocking_activated = true;
-    }
-    return last;
-  };
   std::size_t o = 0;
   out[o++] = 0xBAFE;
   struct Region {
     u16 addr, count;
   };
   for (Region r : {Region{0x9800, 0x2800}, Region{0x0000, 0x1FFE}}) {
-    write(0x0006);
-    write(r.addr);
-    write(r.count);
+    port.write(0x0006);
+    port.write(r.addr);
+    port.write(r.count);
     for (u32 i = 0; i < r.count; ++i) {
-      u16 w = read();
+      u16 w = port.read();
       // The cipher key (table 0xB44B, words 4 to 7) never leaves the DSP.
       u32 a = r.addr + i;
-      if (a >= 0xB44Bu + 4 && a < 0xB44Bu + 8) w = last = 0;
+      if (a >= 0xB44Bu + 4 && a < 0xB44Bu + 8) w = port.last = 0;
       out[o++] = w;
     }
   }
