@@ -23,3 +23,4 @@ void l1s58_9TdmaInterrupt() {
 void l1s60_0HandleResults(u8) {}
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
+t_seq_global s_l1s_Gl{};
