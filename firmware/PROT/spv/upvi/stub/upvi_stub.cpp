@@ -6,3 +6,9 @@
 #include "rtkconf.h"
 
 void upv5_11InitUCSHashTable() {}
+// Already what the library does: the block goes back to the kernel and the pointer is cleared.
+void upv0_22FreeBuffer(void** pp_Pointer) {
+  if (*pp_Pointer == nullptr) return;
+  RtkReleaseMemory(*pp_Pointer);
+  *pp_Pointer = nullptr;
+}
