@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "din0init.h"
+#include "dpw0sleep.h"
 #include "rtkgener.h"
 
 namespace l1_rig {
@@ -67,6 +68,11 @@ std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
     if (all[i].from == kL1a) out.push_back(all[i]);
   seen_[process] = all.size();
   return out;
+}
+
+void layer1_every_frame() {
+  dpw0_1SetSleepTime(0);
+  v_dpw_FrameInterruptInSleep = 1;
 }
 
 std::vector<std::uint16_t> Rig::types_sent_to(std::uint8_t process) {

@@ -45,6 +45,11 @@ class Rig : public power_rig::Rig {
   std::size_t seen_[256] = {};
 };
 
+// From interrupt level: L1S runs in every frame from the next one on, as after a
+// posted order (an allowance to sleep, which L1S gives while no order has
+// started it, is cancelled and no slept frames are pending).
+void layer1_every_frame();
+
 // A body of `n` zero bytes with the bytes of `v` at `offset` (host order, as the records are laid out).
 template <class T>
 void put(std::vector<std::uint8_t>& body, std::size_t offset, T v) {

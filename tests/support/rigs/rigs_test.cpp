@@ -60,6 +60,11 @@ std::uint8_t running_process() {
 TEST(L1Rig, BootsLayerOneWithTheFrameInterruptRunning) {
   l1_rig::Rig rig;
   EXPECT_EQ(v_l1a_Mode, 0);
+  rig.at_interrupt([] {
+    s_l1s_Gl.mode = L1S_MODE_NULL;  // no allowance to sleep: L1S counts every frame
+    l1_rig::layer1_every_frame();
+  });
+  rig.frames(1);
   const std::int32_t before = s_l1s_Gl.fn;
   rig.frames(10);
   EXPECT_EQ(s_l1s_Gl.fn - before, 10) << "one frame interrupt per TDMA frame";

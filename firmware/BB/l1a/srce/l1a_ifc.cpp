@@ -3,6 +3,7 @@
 // posting of an order, the per-frame queue check with its 510-frame window,
 // the message allocation and the confirmation senders of L1S, the temperature
 // exchange, LAPDm's hooks and the record checks of the primitives.
+#include <cstddef>
 #include <cstring>
 
 #include "basictypes.h"
@@ -397,22 +398,18 @@ void l1s9_46CheckTempMeasQueue() {
 }
 
 void l1a1_46Ha2dReadReq() {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + 8)));
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + HA2D_READ_REQ_LENGTH)));
   if (m == nullptr) return;
-  u8* b = reinterpret_cast<u8*>(m + 1);
-  std::memset(b, 0, 8);
-  b[0] = 2;  // ADC input 2: temperature; request 1, requester 0, mode 1, time 0
-  const u16 v_Id = 1;
-  std::memcpy(b + 2, &v_Id, 2);
-  b[4] = 0;
-  b[5] = 1;
-  b[6] = 0;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, 0), Rtk_Identity(0, 8), MOBI_HA2D_READ_REQ, m);
+  // The temperature input, request 1 of requester 0, in physical units, no burst timing.
+  const t_ha2d_ReadReq r{HA2D_CH_TEMPERATURE, 1, 0, 1, 0};
+  std::memcpy(m + 1, &r, HA2D_READ_REQ_LENGTH);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, 0), Rtk_Identity(0, PROCESS_HA2D_NUMBER), MOBI_HA2D_READ_REQ, m);
 }
 
 void l1a1_47Ha2dReadCnf(const t_MsgHeader* pp_Confirm) {
   s32 v_Value = 0;
-  std::memcpy(&v_Value, reinterpret_cast<const u8*>(pp_Confirm + 1) + 4, sizeof v_Value);
+  std::memcpy(&v_Value, reinterpret_cast<const u8*>(pp_Confirm + 1) + offsetof(t_ha2d_ReadCnf, v_Value),
+              sizeof v_Value);
   auto* r = static_cast<t_temp_meas_cnf*>(l1a2_17FifoAlloc(MP_temp_meas_cnf));
   r->exec_time = {s_l1s_Gl.fn_mod42432, 0};
   r->temperature = v_Value;

@@ -4,6 +4,7 @@
 
 #include "basictypes.h"
 #include "din3def.h"
+#include "dpw0sleep.h"
 #include "dsp.h"
 #include "hw.h"
 #include "l1a_mp.h"
@@ -31,6 +32,7 @@ const u16 a_l1s_TabQbFcbToiMax[12] = {4, 5124, 10244, 15364, 20484, 25604, 30724
 namespace {
 constexpr u32 L1S_FRAME_TIMER = 0xFFFF9602;  // 0 .. 19,999 within each frame
 constexpr u32 L1S_TICKS_PER_FRAME = 20000;
+constexpr s16 L1S_NOT_STARTED_ALLOWANCE = 0x7000;  // frames, about 2.2 minutes
 constexpr u8 L1S_FILE_CTRL = 0x3A;  // mode queue
 constexpr u8 L1S_FN_MODE_QUEUE = 0x05, L1S_FN_HIGH_PRIO = 0x0E;
 
@@ -308,7 +310,15 @@ void l1s_ModeWork() {
       for (t_rx_ptr& rx : s_l1s_Lo.tran.ts_attribute.rx_ptr)
         for (t_pdu_down& d : rx.pdu_down_array) upv0_22FreeBuffer(&d.pdu_block);
       break;
-    default:  // 0, 5, 10, 16, 17, 40 and above 40: nothing
+    case L1S_MODE_NOT_STARTED:
+      // No order has started layer 1: no cell to listen to, nothing to do in the
+      // coming frames. They may be slept through (the first order posted cancels
+      // the allowance, so L1S runs in the frame after it); the counter the sleeps
+      // are measured against covers the allowance.
+      s_l1s_Gl.SleepCounter = L1S_NOT_STARTED_ALLOWANCE;
+      dpw0_1SetSleepTime(L1S_NOT_STARTED_ALLOWANCE);
+      break;
+    default:  // 5, 10, 16, 17, 40 and above 40: nothing
       break;
   }
 }

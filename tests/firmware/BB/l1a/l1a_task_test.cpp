@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "din0init.h"
+#include "ha2d.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -286,7 +287,11 @@ TEST(L1aHold, TicksOfAHold) {
 
 TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackNineToTenFramesLater) {
   Rig rig;
-  rig.at_interrupt([] { v_l1a_Mode = 4; });
+  rig.at_interrupt([] {
+    v_l1a_Mode = 4;
+    s_l1s_Gl.mode = L1S_MODE_NULL;  // L1S counts every frame
+    l1_rig::layer1_every_frame();
+  });
   std::int32_t held_at = -1;
   rig.call_in(kRr, [&] {
     auto* m = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<Ph_DedicatedReq_t>));
@@ -446,6 +451,30 @@ TEST(L1aResults, DownlinkFrameBeforeLapdmInstalledItsHookIsBlocking) {
   rig.at_interrupt([] { v_l1a_Mode = 4; });
   rig.from_l1s(MP_rx_DCCH_ind, mp_body(t_DCCH_ind{}));
   rig.frames(2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1aTemperature, L1sRequestGoesToTheAdcHandlerAndItsAnswerToL1s) {
+  Rig rig;
+  rig.from_l1s(MP_temp_meas_req, mp_body(stamped(0)));
+  rig.frames(40);
+  auto to_adc = rig.take(l1_rig::kAdc);
+  ASSERT_EQ(to_adc.size(), 1u);
+  EXPECT_EQ(to_adc[0].type, MOBI_HA2D_READ_REQ);
+  EXPECT_EQ(power_rig::u32_at(&to_adc[0], 0), 2u) << "the temperature input";
+  EXPECT_EQ(power_rig::u16_at(&to_adc[0], 4), 1u) << "request 1";
+  EXPECT_EQ(power_rig::body(&to_adc[0], 7)[6], 0) << "requester: L1A, process 0";
+  // The handler's answer reached L1A and went on to L1S on the temperature queue.
+  const power_rig::Received* cnf = rig.last_to(0, MOBI_HA2D_READ_CNF);
+  ASSERT_NE(cnf, nullptr);
+  EXPECT_EQ(cnf->from, l1_rig::kAdc);
+  const auto* q = reinterpret_cast<const t_temp_meas_cnf*>(s_l1s_Fifo[L1_QUEUE_TEMP].buf);
+  EXPECT_EQ(q->s_MsgHeader.s_FsmHeader.v_OperationType, MP_temp_meas_cnf);
+  EXPECT_EQ(q->temperature, static_cast<std::int32_t>(power_rig::u32_at(cnf, 4)));
+  EXPECT_EQ(s_l1s_Fifo[L1_QUEUE_TEMP].count, 0) << "taken by L1S";
 }
 
 }  // namespace

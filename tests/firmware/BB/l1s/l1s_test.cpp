@@ -157,6 +157,7 @@ TEST(L1sFrame, SleepCounterBelowZeroAfterAWakeUpIsBlocking) {
   Rig rig;
   rig.expect_blocking(0x13380000);
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     set_frame(1000);
     s_l1s_Gl.SleepCounter = 3;
     v_dpw_FrameInterruptInSleep = 6;
@@ -176,6 +177,7 @@ Observed observe() { return {s_l1s_Gl.mode, s_l1s_Gl.queue_idx[0]}; }
 TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     s_l1s_Gl.mode = L1S_MODE_TCH_FR;
     s_l1s_Gl.TestMode = 0;
@@ -198,6 +200,7 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
 TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     s_l1s_Gl.mode = L1S_MODE_TCH_FR;
     s_l1s_Gl.TestMode = 4;
@@ -217,6 +220,7 @@ TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
 TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefore) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 6;    // L1A takes an SDCCH confirmation in modes 3, 4 and 6
     set_frame(42429);  // the next frame interrupt is frame 42,430
     s_l1s_Gl.mode = L1S_MODE_TRANSFER;
@@ -248,6 +252,7 @@ TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefo
 TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 3;
     set_frame(5000);
     s_l1s_Gl.mode = L1S_MODE_IDLE;
@@ -269,6 +274,7 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
 TEST(L1sModeQueue, AccessOrderWaitsOneFrameAtATimeWhileANeighbourSearchRuns) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 2;
     set_frame(7000);
     s_l1s_Gl.mode = L1S_MODE_IDLE;
@@ -302,6 +308,7 @@ TEST_P(L1sModeQueueDefence, OrderTheModeCannotTakeStopsTheHandset) {
   Rig rig;
   rig.expect_blocking(c.defence);
   rig.at_interrupt([c] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 2;
     s_l1s_Gl.mode = c.mode;
     // Written into queue 0 as L1A writes an order, due in the next frame.
@@ -328,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(L1sModeQueue, TestLoopOrderOnAnSdcchIsReportedAndConfirmed) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     s_l1s_Gl.mode = L1S_MODE_SDCCH;
     post<t_test_req>(MP_test_req, [](t_test_req& r) { r.test_mode = 4; });
@@ -341,6 +349,7 @@ TEST(L1sModeQueue, TestLoopOrderOnAnSdcchIsReportedAndConfirmed) {
 TEST(L1sModeQueue, CipheringOrderKeepsTheKeyForTheDspAndConfirms) {
   Rig rig;
   rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     set_frame(3000);
     s_l1s_Gl.mode = L1S_MODE_SDCCH;
