@@ -4,6 +4,7 @@
 #include <cstddef>
 #include "basictypes.h"
 
+#include "dsp.h"
 #include "l1a_mp.h"
 #include "rtkgener.h"
 
@@ -39,3 +40,12 @@ typedef struct st_seq_global {
   u8 QueueType;                // DSP result record being handled
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
+
+// Control-loop entries the interface hands values to: the temperature reading
+// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
+// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+
+// The frame time record L1S hands to the DSP driver (t3, fn / 51, fn_mod42432).
+extern t_dsp_Time s_l1s_CtxTime;
