@@ -1,5 +1,7 @@
 // Level mapping and record checks of the layer-1 service primitives.
+#include <cstddef>
 #include "basictypes.h"
+#include "l1a_mp.h"
 #include "l1a_prim.h"
 
 namespace {
@@ -53,4 +55,21 @@ u32 l1a2_43CheckAllocation(u8 vp_FreqBand, u8 vp_NbFreq) {
   // The lists hold 64 frequencies: a larger count would read past them.
   if (vp_NbFreq == 0 || vp_NbFreq > L1_MA_MAX) return L1A_ERR_ALLOC_EMPTY;
   return 0;
+}
+
+u16 l1a2_44CipherKeyOffset(t_OperationType vp_Code) {
+  switch (vp_Code) {
+    case PH_DEDICATED_REQ:
+      return static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_DedicatedReq_t, CiphKey));
+    case PH_CIPHERING_REQ:
+      return static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_CipheringReq_t, CiphKey));
+    case MP_ciphering_req:
+      return static_cast<u16>(offsetof(t_ciphering_req, ciphering) + offsetof(t_ciphering, cipherkey));
+    case MP_mode_SDCCH_req:
+      return static_cast<u16>(offsetof(t_mode_SDCCH_req, ciphering) + offsetof(t_ciphering, cipherkey));
+    case MP_mode_TCH_req:
+      return static_cast<u16>(offsetof(t_mode_TCH_req, ciphering) + offsetof(t_ciphering, cipherkey));
+    default:
+      return 0;
+  }
 }

@@ -29,3 +29,12 @@ t_seq_global s_l1s_Gl{};
 void l1s6_24TempMeasResult(s32) {}
 void l1s6_12PutAgc(u16, s16) {}
 t_dsp_Time s_l1s_CtxTime{};
+// Senders whose contents come from the measurement treatments, the CBCH
+// reader and the PBCCH reader: those are not built yet, so nothing is sent.
+void l1s9_6SendMpRxSacchInd() {}
+void l1s9_11SendMpMeasInd() {}
+void l1s9_14SendMpRxCbchInd() {}
+void l1s9_23SendMpPackNC12MeasInd() {}
+void l1s9_24SendMpPackExtMeasInd() {}
+void l1s9_25SendMpPackMeasInd() {}
+void l1s9_30SendMpPackRxPbcchInd() {}

@@ -202,4 +202,17 @@ TEST(MpLayout, TableRowsOfTheGprsOrders) {
   EXPECT_EQ(offsetof(t_default, exec_time), 12u);
 }
 
+// The cipher key's place in each message that carries one (header of 8 bytes
+// for the primitives, 12 for the MP_* messages, fields in their order).
+TEST(CipherKey, OffsetsOfTheKeyInEveryMessageCarryingOne) {
+  EXPECT_EQ(l1a2_44CipherKeyOffset(PH_DEDICATED_REQ), 8 + 260);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(PH_CIPHERING_REQ), 8 + 2);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(MP_ciphering_req), 12 + 2);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(MP_mode_SDCCH_req), 32 + 2);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(MP_mode_TCH_req), 32 + 2);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(PH_IDLE_REQ), 0);
+  EXPECT_EQ(l1a2_44CipherKeyOffset(MP_chan_mode_req), 0);
+  EXPECT_EQ(L1_KC_SIZE, 8);
+}
+
 }  // namespace
