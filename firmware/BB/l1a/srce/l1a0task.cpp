@@ -22,6 +22,8 @@
 #include "upvi.h"
 
 u8 v_l1a_Mode = 0;
+t_OperationType v_l1a_WaitMsg = 0;
+u16 v_l1a_RefTime = 0;
 u8 v_l1a_OldMode = 0, v_l1a_PreviousMode = 0;
 u16 v_l1a_LastRRMsg = 0;
 Msg_t* pl_l1a_SavedMsg[L1A_RING_SIZE];

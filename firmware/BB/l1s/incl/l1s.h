@@ -187,6 +187,12 @@ bool l1s58_14CheckHighPrioNcellQueue();
 s16 l1s56_21RestrictHalfDbPower(s32 vp_Power);
 s16 l1s55_0AdjustAgc(s16 vp_New, s16 vp_Old, s16 vp_Step);
 
+// Control-loop entries the interface hands values to: the temperature reading
+// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
+// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+
 // ---- DSP results (expectation queues and dispatch) ----------------------------------------------
 void l1s60_0HandleResults(u8 vp_Queue);
 void l1s58_10CheckWraparound();

@@ -3,12 +3,10 @@
 
 #include "basictypes.h"
 #include "l1a_mp.h"
+#include "l1s_int.h"
 
 inline constexpr u32 L1S_FN_MOD = 42432;        // frame numbers travel modulo 42,432
 inline constexpr u32 L1S_HYPERFRAME = 2715648;  // 2048 x 26 x 51 frames
-
-// A defence record in the layer-1 trace, then the report (type 1 blocking, 2 reported).
-void l1s_Defense(u8 vp_Type, u32 vp_Code);
 
 // The orders at the head of the mode queue (FIFO 0) and of the pre-emptive neighbour queue (FIFO 2).
 t_l1s_Header* l1s_ModeQueueMsg();

@@ -254,9 +254,13 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 3;
-    set_frame(5000);
+    set_frame(4999);
     s_l1s_Gl.mode = L1S_MODE_IDLE;
     s_l1s_Gl.SleepCounter = 100;
+  });
+  rig.frames(1);  // frame 5000, checked awake
+  ASSERT_EQ(s_l1s_Gl.fn_mod42432, 5000);
+  rig.at_interrupt([] {
     post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) { r.exec_time.tdma_frame = 5003; });
     // The order was posted while the handset slept: the next frame interrupt
     // comes after 5 slept frames, at frame 5006.
@@ -264,7 +268,7 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   });
   rig.frames(1);
   EXPECT_EQ(s_l1s_Gl.fn_mod42432, 5006);
-  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_SDCCH_ORDERED + 1) << "executed on the wake-up frame (7, then 8)";
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_SDCCH_ENTRY) << "executed on the wake-up frame (7, then 8)";
   EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
   EXPECT_FALSE(rig.has_report(0x133B1202)) << "no window error for a frame the sleep passed over";
   rig.frames(3);

@@ -7,5 +7,6 @@
 #include "rtkgener.h"
 
 void upv5_11InitUCSHashTable();
-// Gives the block *pp_Pointer points to back to the kernel (when not null) and clears the pointer.
+// When the pointer at pp_Pointer is not null, gives its block back to the
+// kernel and sets the pointer to null.
 void upv0_22FreeBuffer(void** pp_Pointer);
