@@ -376,3 +376,125 @@ TEST(L1sModeQueue, CipheringOrderKeepsTheKeyForTheDspAndConfirms) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Pre-emptive neighbour queue ------------------------------------------------------------------------
+
+// A pre-emptive neighbour BCCH order in queue 2 (exec_time, agc_arfcn, tsc, ext_bcch), ready in this frame.
+void put_pack_bcch(std::uint16_t frame, std::uint16_t arfcn) {
+  auto* h = reinterpret_cast<t_BCCH_req*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf);
+  std::memset(h, 0, 28);
+  h->s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_rx_BCCH_req;
+  h->s_MsgHeader.v_message_id = 17;
+  h->exec_time = {frame, 1250};
+  h->agc_arfcn = {arfcn, -80};
+  h->tsc = 5;
+  s_l1s_Gl.queue_idx[L1_QUEUE_PREEMPTIVE_NCELL] = 1;
+}
+
+struct TransferBcchCase {
+  std::uint16_t ahead;
+  std::uint16_t arfcn;
+  std::uint8_t state, counter, band;
+};
+
+TEST(L1sHighPrio, NeighbourBcchInTransferIsScheduledByItsDistance) {
+  Rig rig;
+  // BCCH_ACT when due now (6 frames counted from this one) or next frame, BCCH_DUE later;
+  // the band code of the ARFCN as every DSP order carries it.
+  const TransferBcchCase cases[] = {{0, 600, L1S_BCCH_ACT, 6, 4},
+                                    {1, 0x8000 | 600, L1S_BCCH_ACT, 0, 8},
+                                    {5, 200, L1S_BCCH_DUE, 0, 16},
+                                    {510, 50, L1S_BCCH_DUE, 0, 2}};
+  for (const TransferBcchCase& c : cases) {
+    bool taken = true;
+    t_ncell_queue_var q{};
+    rig.at_interrupt([&] {
+      s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+      s_l1s_Lo.tran.ncell_queue_var = {};
+      put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + c.ahead) % 42432), c.arfcn);
+      taken = l1s58_14CheckHighPrioNcellQueue();
+      q = s_l1s_Lo.tran.ncell_queue_var;
+    });
+    rig.frames(1);
+    EXPECT_FALSE(taken) << c.ahead;
+    EXPECT_EQ(q.bcch_state, c.state) << c.ahead;
+    EXPECT_EQ(q.bcch_frame_cntr, c.counter) << c.ahead;
+    EXPECT_EQ(q.arfcn, c.arfcn) << c.ahead;
+    EXPECT_EQ(q.freqband, c.band) << c.ahead;
+    EXPECT_EQ(q.tsc, 5) << c.ahead;
+    EXPECT_EQ(q.agc, -80) << c.ahead;
+    EXPECT_EQ(q.bcch_act_qb, 1250) << c.ahead;
+  }
+}
+
+std::uint16_t g_pack_error = 0;
+std::uint8_t g_pack_error_id = 0;
+t_RtkTracePoint1 g_point1 = nullptr;
+void watch_pack_errors(t_RtkObject* o) {
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE && o->u_ReceivedObj.p_Message->v_OperationType == MP_pack_error_ind) {
+    const auto* e = reinterpret_cast<const t_pack_error_ind*>(o->u_ReceivedObj.p_Message);
+    g_pack_error = e->gprs_error_code;
+    g_pack_error_id = e->s_MsgHeader.v_message_id;
+  }
+  if (g_point1) g_point1(o);
+}
+
+TEST(L1sHighPrio, NeighbourBcchTooFarAheadInTransferIsAnsweredWithCauseEleven) {
+  Rig rig;
+  bool taken = true;
+  rig.at_interrupt([&] {
+    g_point1 = p_RtkProcessTracePoint1;
+    p_RtkProcessTracePoint1 = watch_pack_errors;
+    v_l1a_Mode = 7;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 511) % 42432), 600);
+    taken = l1s58_14CheckHighPrioNcellQueue();
+  });
+  rig.frames(2);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(g_pack_error, 11);
+  EXPECT_EQ(g_pack_error_id, 17) << "the identity of the order it answers";
+  EXPECT_EQ(s_l1s_Lo.tran.ncell_queue_var.bcch_state, 0) << "nothing scheduled";
+  rig.at_interrupt([] { p_RtkProcessTracePoint1 = g_point1; });
+  rig.frames(1);
+}
+
+TEST(L1sHighPrio, NeighbourBcchInPacketIdleIsScheduledInItsSleepSlot) {
+  Rig rig;
+  bool taken = false;
+  std::int16_t slot = 0;
+  std::uint8_t ext = 0;
+  rig.at_interrupt([&] {
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.SleepCounter = 40;
+    s_l1s_Lo.idle.OldSleepCounter = 50;  // 10 frames since the schedule was built
+    put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 7) % 42432), 600);
+    reinterpret_cast<std::uint8_t*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf)[22] = 1;  // ext_bcch, after tsc
+    taken = l1s58_14CheckHighPrioNcellQueue();
+    slot = s_l1s_Lo.idle.Sleep[8];
+    ext = s_l1s_Lo.idle.ext_bcch;
+  });
+  rig.frames(1);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(slot, 7 + 10) << "measured from the schedule's OldSleepCounter";
+  EXPECT_EQ(ext, 1);
+}
+
+TEST(L1sHighPrio, PowerRequestWhileSendingAControlAcknowledgementIsBlocking) {
+  Rig rig;
+  rig.expect_blocking(0x133A0E01);
+  rig.at_interrupt([] {
+    s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
+    auto* h = reinterpret_cast<t_default*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf);
+    std::memset(h, 0, sizeof *h);
+    h->s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_power_req;
+    h->exec_time.tdma_frame = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 3) % 42432);
+    s_l1s_Gl.queue_idx[L1_QUEUE_PREEMPTIVE_NCELL] = 1;
+    (void)l1s58_14CheckHighPrioNcellQueue();
+  });
+  rig.frames(1);
+}
+
+}  // namespace
