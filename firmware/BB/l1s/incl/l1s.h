@@ -258,6 +258,10 @@ void l1s13_41PackCtrlAckInit(const void* pp_Req);
 void l1s14_0PackFullCcchInit(const void* pp_Req);
 void l1s14_4PackFullCcchSeq();
 void l1s15_0TranInit();
+// The uplink sequencer of packet transfer in use, and two of its kinds.
+extern void (*pf_transfer_ul)();
+void l1s15_5DynamicSeq();
+void l1s15_44DynamicTestSeq();
 void l1s65_41TranInitFast();
 void l1s65_10TranSeq();
 void l1s16_28UpdateMode();

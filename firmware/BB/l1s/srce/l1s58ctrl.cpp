@@ -33,7 +33,7 @@ namespace {
 constexpr u32 L1S_FRAME_TIMER = 0xFFFF9602;  // 0 .. 19,999 within each frame
 constexpr u32 L1S_TICKS_PER_FRAME = 20000;
 constexpr s16 L1S_NOT_STARTED_ALLOWANCE = 0x7000;  // frames, about 2.2 minutes
-constexpr u8 L1S_FILE_CTRL = 0x3A;  // mode queue
+constexpr u8 L1S_FILE_CTRL = 0x3A;                 // mode queue
 constexpr u8 L1S_FN_MODE_QUEUE = 0x05, L1S_FN_HIGH_PRIO = 0x0E;
 
 u32 l1s_FrameTimer() { return hw_read16(L1S_FRAME_TIMER); }
@@ -716,6 +716,7 @@ bool l1s_Execute(t_l1s_Header* m) {
       u16 v_First;
       std::memcpy(&v_First, reinterpret_cast<const u8*>(m) + sizeof(t_l1s_Header), sizeof v_First);
       s_l1s_Gl.TestMode = static_cast<u8>(v_First);
+      pf_transfer_ul = s_l1s_Gl.TestMode != 0 ? l1s15_44DynamicTestSeq : l1s15_5DynamicSeq;
       l1s9_1SendCnfMsg(MP_pack_test_cnf);
       return true;
     }

@@ -11,6 +11,7 @@
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 
 namespace {
@@ -495,6 +496,30 @@ TEST(L1sHighPrio, PowerRequestWhileSendingAControlAcknowledgementIsBlocking) {
     (void)l1s58_14CheckHighPrioNcellQueue();
   });
   rig.frames(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, PacketTestOrderInTransferSwitchesTheUplinkSequencer) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 7;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    // Test mode 2 in the low byte of the order's first word.
+    post<t_default>(MP_pack_test_req, [](t_default& r) { r.exec_time.tdma_frame = 0x0102; });
+  });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 2);
+  EXPECT_EQ(pf_transfer_ul, &l1s15_44DynamicTestSeq);
+  EXPECT_EQ(rig.types_sent_to(l1_rig::kMac), (std::vector<std::uint16_t>{MACPH_PACK_TEST_MODE_CNF}));
+  rig.at_interrupt([] { post<t_default>(MP_pack_test_req, [](t_default& r) { r.exec_time.tdma_frame = 0; }); });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 0);
+  EXPECT_EQ(pf_transfer_ul, &l1s15_5DynamicSeq) << "test mode 0: the dynamic sequencer again";
+  EXPECT_EQ(rig.types_sent_to(l1_rig::kMac), (std::vector<std::uint16_t>{MACPH_PACK_TEST_MODE_CNF}));
 }
 
 }  // namespace
