@@ -673,6 +673,7 @@ bool l1s_Execute(t_l1s_Header* m) {
         l1s8_12StopDspFchSearch();
         auto* r = reinterpret_cast<t_default*>(m);
         r->exec_time.tdma_frame = static_cast<u16>((r->exec_time.tdma_frame + 1) % L1S_FN_MOD);
+        if (v_Code == MP_pack_mode_CCCH_req) l1s_GsmTimePlusOne(reinterpret_cast<t_pack_mode_CCCH_req*>(m)->gsm_time);
         return false;
       }
       if (v_Code == MP_pack_mode_CCCH_req) {

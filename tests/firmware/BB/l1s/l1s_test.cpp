@@ -523,3 +523,31 @@ TEST(L1sModeQueue, PacketTestOrderInTransferSwitchesTheUplinkSequencer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, PacketAccessOrderMovesBothItsTimesWhileANeighbourSearchRuns) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 5;
+    set_frame(9000);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.FCH_search_active = 1;
+    post<t_pack_mode_CCCH_req>(MP_pack_mode_CCCH_req, [](t_pack_mode_CCCH_req& r) {
+      r.exec_time.tdma_frame = 9002;
+      r.gsm_time = {9002, 0};
+    });
+  });
+  rig.frames(4);  // frames 9001 to 9004: due at 9002, then retried at 9003 and 9004
+  auto* r = reinterpret_cast<const t_pack_mode_CCCH_req*>(s_l1s_Fifo[0].buf);
+  EXPECT_EQ(r->exec_time.tdma_frame, 9005);
+  EXPECT_EQ(r->gsm_time.fn_mod42432, 9005);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  rig.at_interrupt([] { s_l1s_Gl.FCH_search_active = 0; });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+  EXPECT_EQ(v_l1a_Mode, 6) << "MP_pack_mode_CCCH_cnf reached L1A";
+}
+
+}  // namespace
