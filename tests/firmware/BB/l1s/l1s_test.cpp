@@ -551,3 +551,27 @@ TEST(L1sModeQueue, PacketAccessOrderMovesBothItsTimesWhileANeighbourSearchRuns) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    set_frame(2715646);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Lo.idle.paging_action = 0;
+    s_l1s_Lo.idle.fn51_for_ext_split_pg = 9;
+    s_l1s_Lo.idle.OldSleepCounter = 20;
+    s_l1s_Gl.SleepCounter = 7;
+  });
+  rig.frames(1);  // frame 2,715,647
+  EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 9) << "no wrap yet";
+  rig.frames(1);  // the wrap: frame 0
+  EXPECT_EQ(s_l1s_Gl.fn, 0);
+  EXPECT_EQ(s_l1s_Gl.t1, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 0) << "fn_mod42432 mod 51 of frame 0";
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 20 - 5) << "OldSleepCounter - SleepCounter at the wrap";
+}
+
+}  // namespace
