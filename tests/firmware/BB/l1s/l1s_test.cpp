@@ -575,3 +575,44 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packet idle on the 52-multiframe ordered for frame 20,000 during a TCH: taken
+// one frame early, or up to two frames early while a test loop runs, so that the
+// channel is stopped (16) when the order's frame comes.
+TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) {
+  struct Case {
+    std::uint8_t test_mode;
+    std::vector<std::uint8_t> modes;  // after frames 19,998, 19,999 and 20,000 (26 then 27 in that frame)
+  };
+  const Case cases[] = {
+      {0, {L1S_MODE_TCH_FR, L1S_MODE_TCH_STOPPED, L1S_MODE_PACK_IDLE_52_ENTRY}},
+      {4, {L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, L1S_MODE_PACK_IDLE_52_ENTRY}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.at_interrupt([&] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 4;
+      set_frame(19996);
+      s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+      s_l1s_Gl.TestMode = c.test_mode;
+      auto* r = static_cast<t_default*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+      r->exec_time.tdma_frame = 20000;
+      l1a2_16FifoSend(r);
+    });
+    rig.frames(1);  // 19,997: three frames ahead, nothing
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_FR) << "test mode " << int(c.test_mode);
+    std::vector<std::uint8_t> modes;
+    for (int i = 0; i < 3; ++i) {
+      rig.frames(1);
+      modes.push_back(s_l1s_Gl.mode);
+    }
+    EXPECT_EQ(modes, c.modes) << "test mode " << int(c.test_mode);
+    rig.frames(2);
+    EXPECT_EQ(v_l1a_Mode, 5) << "MP_pack_mode_idle_52_cnf reached L1A";
+  }
+}
+
+}  // namespace
