@@ -53,6 +53,15 @@ inline constexpr u8 L1S_MODE_TRANSFER_CNF = 38;        // becomes 34
 inline constexpr u8 L1S_MODE_TRANSFER_STOP = 39;       // becomes 40
 inline constexpr u8 L1S_MODE_TRANSFER_STOPPED = 40;    // the next mode request may execute
 
+// PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
+// later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
+// hr_lr, 2 PSI1 only, 3 nothing.
+typedef struct st_psi_to_decode {
+  u8 period_start;
+  u8 psi_to_decode;
+  u16 hr_lr[5];
+} t_psi_to_decode;
+
 // ---- Global state ------------------------------------------------------------------------------
 typedef struct st_seq_global {
   s32 fn;                                 // full frame number, 0 .. 2,715,647
@@ -79,6 +88,9 @@ typedef struct st_seq_global {
   u8 PowerCnfMsgUsed;
   void* PowerCnfMsg;  // confirmation of a running power-measurement request
   s16 c_value;        // C-algorithm value of the serving cell
+  u8 pbcch_ts;        // timeslot of the PBCCH (255: none)
+  u8 first_slot;      // first timeslot of the packet channel's allocation
+  t_psi_to_decode psi_to_decode;
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
 
@@ -114,6 +126,7 @@ typedef struct st_pack_idle_52_local {
   u8 fn52_for_ext_split_pg;
   u8 HighNeighAction;
   u8 ext_bcch;
+  u8 pccch_ts;              // timeslot of the PCCCH
   const void* p_meas_list;  // frequency list of a pre-emptive power request
 } t_pack_idle_52_local;
 typedef struct st_pdu_down {
@@ -265,3 +278,5 @@ void l1s15_44DynamicTestSeq();
 void l1s65_41TranInitFast();
 void l1s65_10TranSeq();
 void l1s16_28UpdateMode();
+// Frames to the next PBCCH block worth reading; 32,767 when there is none.
+s16 l1s16_22IdlePbcchDist();

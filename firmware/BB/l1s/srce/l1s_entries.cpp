@@ -87,3 +87,4 @@ void l1s15_44DynamicTestSeq() {}
 void l1s65_41TranInitFast() {}
 void l1s65_10TranSeq() {}
 void l1s16_28UpdateMode() {}
+s16 l1s16_22IdlePbcchDist() { return L1S_NEVER; }  // no PBCCH known

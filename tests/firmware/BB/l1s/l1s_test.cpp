@@ -616,3 +616,26 @@ TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    set_frame(2715647);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Lo.pack_idle_52.paging_action = 0;
+    s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg = 11;
+    s_l1s_Lo.pack_idle_52.OldSleepCounter = 30;
+    s_l1s_Lo.pack_idle_52.Sleep[0] = 12;
+    s_l1s_Gl.SleepCounter = 9;
+  });
+  rig.frames(1);  // the wrap: frame 0
+  EXPECT_EQ(s_l1s_Gl.fn, 0);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg, 0);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PBCCH block known: the slot stays idle";
+}
+
+}  // namespace
