@@ -553,6 +553,16 @@ bool l1s_Execute(t_l1s_Header* m) {
         s_l1s_Lo.tran.pdtch_maio = r->ma.maio;
         s_l1s_Lo.tran.pdtch_hsn = r->ma.hsn;
         s_l1s_Gl.FreqBand = r->FreqBand;
+        // The packet channel's allocation from a temporary block: the count, then the list.
+        const u16 v_Count = r->ma.length <= L1_MA_MAX ? r->ma.length : L1_MA_MAX;
+        auto* p_Block = static_cast<u16*>(RtkGetMemory(static_cast<u16>(sizeof(u16) * (1u + v_Count))));
+        if (p_Block != nullptr) {
+          p_Block[0] = v_Count;
+          std::memcpy(p_Block + 1, r->ma.ma, sizeof(u16) * v_Count);
+          l1s16_18HoppingInit(33, 1, p_Block);
+          void* p = p_Block;
+          upv0_22FreeBuffer(&p);
+        }
       }
       l1s9_1SendCnfMsg(MP_freq_redef_cnf);
       return true;

@@ -87,4 +87,5 @@ void l1s15_44DynamicTestSeq() {}
 void l1s65_41TranInitFast() {}
 void l1s65_10TranSeq() {}
 void l1s16_28UpdateMode() {}
+void l1s16_18HoppingInit(u8, u8, const u16*) {}
 s16 l1s16_22IdlePbcchDist() { return L1S_NEVER; }  // no PBCCH known

@@ -639,3 +639,37 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, FrequencyRedefinitionInTransferTakesTheNewPacketAllocationAtItsTime) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 7;
+    set_frame(12000);
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    s_l1s_Gl.FreqBand = 2;
+    post<t_freq_redef_req>(MP_freq_redef_req, [](t_freq_redef_req& r) {
+      r.gsm_time = {12003, 0};
+      r.ma.maio = 3;
+      r.ma.hsn = 9;
+      r.ma.length = 2;
+      r.ma.ma[0] = 600;
+      r.ma.ma[1] = 610;
+      r.FreqBand = 4;
+    });
+  });
+  rig.frames(2);  // frames 12,001 and 12,002: not yet
+  EXPECT_EQ(s_l1s_Gl.FreqBand, 2);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 1);
+  rig.frames(1);  // frame 12,003
+  EXPECT_EQ(s_l1s_Lo.tran.pdtch_maio, 3);
+  EXPECT_EQ(s_l1s_Lo.tran.pdtch_hsn, 9);
+  EXPECT_EQ(s_l1s_Gl.FreqBand, 4);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_WaitMsg, 0) << "MP_freq_redef_cnf reached L1A";
+}
+
+}  // namespace
