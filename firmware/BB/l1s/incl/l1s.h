@@ -149,6 +149,10 @@ typedef struct st_ncell_queue_var {
   u16 arfcn;
   u8 freqband;
 } t_ncell_queue_var;
+typedef struct st_scell_queue_var {
+  u16 pbcch_act_fn;  // when the serving PBCCH is next read (32,767: not planned)
+  u8 pbcch_action;
+} t_scell_queue_var;
 typedef struct st_tran_local {
   t_ts_attribute ts_attribute;
   u16 qb;              // execution quarter bit of the transfer order (0 in transfer: fast re-initialisation)
@@ -156,6 +160,7 @@ typedef struct st_tran_local {
   u8 last_mode;
   u8 pdtch_maio, pdtch_hsn;
   t_ncell_queue_var ncell_queue_var;
+  t_scell_queue_var scell_queue_var;
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;

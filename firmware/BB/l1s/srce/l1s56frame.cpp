@@ -67,8 +67,14 @@ void l1s_HyperframeWrap() {
 void l1s_PsiResyncAfterWrap() {
   if (s_l1s_Gl.psi_to_decode.psi_to_decode == 3) return;
   const u8 v_Mode = s_l1s_Gl.mode;
-  if (v_Mode == L1S_MODE_PACK_IDLE_52 || v_Mode == L1S_MODE_PACK_PCCCH || v_Mode == L1S_MODE_PACK_CTRL_ACK)
+  if (v_Mode == L1S_MODE_PACK_IDLE_52 || v_Mode == L1S_MODE_PACK_PCCCH || v_Mode == L1S_MODE_PACK_CTRL_ACK) {
     l1s_NextPbcchSleep();
+  } else if (v_Mode == L1S_MODE_TRANSFER) {
+    const s16 d = l1s16_22IdlePbcchDist();
+    if (d != L1S_NEVER)
+      s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn =
+          static_cast<u16>(d - (s_l1s_Gl.pbcch_ts < s_l1s_Gl.first_slot ? 1 : 0));
+  }
 }
 }  // namespace
 
