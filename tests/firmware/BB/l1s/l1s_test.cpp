@@ -51,7 +51,7 @@ TEST(L1sAgc, StepLimitedGainUpdate) {
   struct Case {
     std::int16_t next, old, step, expected;
   };
-  // Rows of the specification's cases, plus the clamps at both ends.
+  // Steps up and down, limited to one or two steps, and the clamps at both ends.
   const Case cases[] = {
       {150, 0, 20, 40},        // beyond twice the step: twice the step
       {30, 0, 20, 20},         // beyond the step only: one step
