@@ -1,10 +1,250 @@
-// Connection management router: what other modules call.
+// Connection management router: what other modules call, and the CAPI call,
+// supplementary-services and short-message families it exchanges with the
+// supervisor (operation types, parameter positions, cause pairs, records).
+// Parameters are those of the CAPI message format (l23guf.h): one-octet ones
+// and length-prefixed ones (L; 0 = absent, 255 escapes to a two-octet length).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "basictypes.h"
+#include "l23guf.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_cmr_Idle[];  // initial state
 void cmr_InitTask();                              // creates the process instance
+
+// ---- Call family (0x16): supervisor process 45 --------------------------------------
+inline constexpr u16 CAPI_CALL_ALERT_REQ = 0x1600;            // TI
+inline constexpr u16 CAPI_CALL_SETUP_REQ = 0x1610;            // 11 L (CMR_SETUP_*)
+inline constexpr u16 CAPI_CALL_SETUP_EMERGENCY_REQ = 0x1618;  // none
+inline constexpr u16 CAPI_CALL_SETUP_CNF = 0x1611;            // TI, class, value
+inline constexpr u16 CAPI_CALL_SETUP_IND = 0x1613;            // TI, 11 L (CMR_SETUP_IND_*)
+inline constexpr u16 CAPI_CALL_SETUP_RSP = 0x1614;            // TI, class, cause, bearer (L), 1
+inline constexpr u16 CAPI_CALL_CONNECT_RSP = 0x1634;          // TI, connected subaddress (L)
+inline constexpr u16 CAPI_CALL_CONNECT_ACTIVE_IND = 0x163B;   // TI, number (L), subaddress (L)
+inline constexpr u16 CAPI_CALL_DISCONNECT_REQ = 0x1640;       // TI, class, value, flag, number (L), subaddr (L)
+inline constexpr u16 CAPI_CALL_DISCONNECT_CNF = 0x1641;       // TI, class, value
+inline constexpr u16 CAPI_CALL_DISCONNECT_IND = 0x1643;       // TI, class, value
+inline constexpr u16 CAPI_CALL_DTMF_START_REQ = 0x1648;       // TI, IA5 digit
+inline constexpr u16 CAPI_CALL_DTMF_STOP_REQ = 0x1650;        // TI
+inline constexpr u16 CAPI_CALL_DTMF_SEND_REQ = 0x1658;        // TI, digits (L)
+inline constexpr u16 CAPI_CALL_DTMF_FINISH_IND = 0x1663;      // TI, class, value
+inline constexpr u16 CAPI_CALL_HOLD_REQ = 0x1668;             // TI
+inline constexpr u16 CAPI_CALL_HOLD_CNF = 0x1669;             // TI, class, value
+inline constexpr u16 CAPI_CALL_INFO_REQ = 0x1670;             // TI, 2 unread octets, SS operation (L)
+inline constexpr u16 CAPI_CALL_INFO_IND = 0x1673;             // TI, class, option, information (L)
+inline constexpr u16 CAPI_CALL_LISTEN_REQ = 0x1678;           // mask 1, mask 2, exclusion mask, 3 unread
+inline constexpr u16 CAPI_CALL_RETRIEVE_REQ = 0x1680;         // TI
+inline constexpr u16 CAPI_CALL_RETRIEVE_CNF = 0x1681;         // TI, class, value
+inline constexpr u16 CAPI_CALL_CDUR_SUSPEND_IND = 0x168B;     // TI
+inline constexpr u16 CAPI_CALL_CDUR_RESUME_IND = 0x1693;      // TI
+
+// CAPI_CALL_SETUP_REQ parameters (7 and 8 are not read by the stack).
+enum {
+  CMR_SETUP_BEARER = 0,  // count (1 or 2), [repeat indicator], bearer capability IE values with their lengths
+  CMR_SETUP_CUG,         // flags (bit 0 suppress preferential CUG, bit 1 suppress OA), CUG index
+  CMR_SETUP_CALLING_SUBADDRESS,
+  CMR_SETUP_CALLED_NUMBER,
+  CMR_SETUP_CALLED_SUBADDRESS,
+  CMR_SETUP_LLC,  // count, [repeat indicator], IE values
+  CMR_SETUP_HLC,
+  CMR_SETUP_UNREAD_7,
+  CMR_SETUP_UNREAD_8,
+  CMR_SETUP_CLIR,  // one-octet IE: 0xA1 suppression, 0xA2 invocation
+  CMR_SETUP_LINE,  // non-zero: line 2
+};
+// CAPI_CALL_SETUP_IND parameters behind the TI (positions in the message: + 1).
+enum {
+  CMR_SETUP_IND_BEARER = 0,
+  CMR_SETUP_IND_SIGNAL,
+  CMR_SETUP_IND_CALLING_NUMBER,
+  CMR_SETUP_IND_CALLING_SUBADDRESS,
+  CMR_SETUP_IND_CALLED_NUMBER,
+  CMR_SETUP_IND_CALLED_SUBADDRESS,
+  CMR_SETUP_IND_REDIRECTING_NUMBER,
+  CMR_SETUP_IND_REDIRECTING_SUBADDRESS,
+  CMR_SETUP_IND_LLC,
+  CMR_SETUP_IND_HLC,
+  CMR_SETUP_IND_LINE,
+};
+
+// ---- Supplementary-services family (0x17): supervisor process 43 -----------------------
+// CAPI_SS_FACILITY_COMPLETE_IND (0x1713, none) is the layer-3 utilities' (l23guf.h).
+inline constexpr u16 CAPI_SS_CLEAR_REQ = 0x1708;     // none
+inline constexpr u16 CAPI_SS_FACILITY_REQ = 0x1700;  // 1 unread, operation, 7 L (CMR_SSREQ_*)
+inline constexpr u16 CAPI_SS_FACILITY_CNF = 0x1701;  // two octets, 13 L
+inline constexpr u16 CAPI_SS_FACILITY_IND = 0x1703;  // two octets, 5 L
+inline constexpr u16 CAPI_SS_FACILITY_RSP = 0x1704;  // component, code, dcs (L), string (L), password (L)
+
+enum {
+  CMR_SSREQ_UNREAD = 0,
+  CMR_SSREQ_OPERATION,
+  CMR_SSREQ_SS_CODE,
+  CMR_SSREQ_BASIC_SERVICE,  // type (0 teleservice, otherwise bearer service), code
+  CMR_SSREQ_FWD_NUMBER,
+  CMR_SSREQ_FWD_SUBADDRESS,
+  CMR_SSREQ_NO_REPLY_TIME,
+  CMR_SSREQ_USSD_DCS,
+  CMR_SSREQ_USSD_STRING,
+};
+enum {
+  CMR_SSRSP_COMPONENT = 0,  // 0xA2 return result, otherwise return error
+  CMR_SSRSP_CODE,           // operation code (result) or error code (error)
+  CMR_SSRSP_USSD_DCS,
+  CMR_SSRSP_USSD_STRING,
+  CMR_SSRSP_PASSWORD,
+};
+// CAPI_SS_FACILITY_IND and CAPI_SS_FACILITY_CNF carry either a cause pair in
+// their two octets (the other parameters absent) or the network's component as
+// the facility scanner lays it out (l23guf.h): octets 01 and the component tag,
+// then the code (tag, value) and the operation's positions.
+enum {
+  CMR_SSFAC_CLASS = 0,  // cause class, or 1 ahead of a component
+  CMR_SSFAC_VALUE,      // cause value, or the component tag
+  CMR_SSFAC_CODE,       // code as tag and value
+  CMR_SSFAC_PARAM0,     // the code's first position
+};
+inline constexpr u8 CMR_SSFAC_COMPONENT = 1;
+
+// The limits of GSM 04.80 that a facility request's strings must keep to.
+inline constexpr u8 CMR_MAX_USSD_STRING = 160;
+inline constexpr u8 CMR_MAX_FWD_NUMBER = 20;
+inline constexpr u8 CMR_MAX_FWD_SUBADDRESS = 21;
+inline constexpr u8 CMR_PASSWORD_DIGITS = 4;
+inline constexpr u16 CMR_MAX_CUG_INDEX = 32767;
+
+// ---- Short-message family (0x18): supervisor process 39 ---------------------------------
+inline constexpr u16 CAPI_SMS_TRANSMIT_REQ = 0x1800;
+inline constexpr u16 CAPI_SMS_TRANSMIT_CNF = 0x1801;
+inline constexpr u16 CAPI_SMS_RECEIVE_IND = 0x180B;
+inline constexpr u16 CAPI_SMS_RECEIVE_RSP = 0x180C;
+inline constexpr u16 CAPI_SMS_MEMORY_AVAIL_REQ = 0x1810;
+inline constexpr u16 CAPI_SMS_MEMORY_AVAIL_CNF = 0x1811;
+
+inline constexpr u8 CMR_SMS_BEARER_CS = 0, CMR_SMS_BEARER_GPRS = 1;
+// A length-prefixed message: its length octet, then at most 250 octets (no
+// RP message comes near the 255 escape).
+inline constexpr u16 CMR_SMS_CM_MESSAGE_SIZE = 251;
+
+// The family's records: header, then the parameters packed as they travel.
+typedef struct st_capi_sms_TransmitReq {
+  t_MsgHeader s_Header;
+  u8 v_BearerService;
+  u8 a_CmMessage[CMR_SMS_CM_MESSAGE_SIZE];  // service-centre address (with its length octet), TPDU
+} T_capi_sms_TransmitReq;
+typedef struct st_capi_sms_TransmitCnf {
+  t_MsgHeader s_Header;
+  u8 v_BearerService;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 a_CmMessage[CMR_SMS_CM_MESSAGE_SIZE];  // listed by the format, not sent: the message ends at the cause
+} T_capi_sms_TransmitCnf;
+typedef struct st_capi_sms_MemoryAvailReq {
+  t_MsgHeader s_Header;
+  u8 v_BearerService;
+} T_capi_sms_MemoryAvailReq;
+typedef struct st_capi_sms_MemoryAvailCnf {
+  t_MsgHeader s_Header;
+  u8 v_BearerService;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+} T_capi_sms_MemoryAvailCnf;
+typedef struct st_capi_sms_ReceiveInd {
+  t_MsgHeader s_Header;
+  u8 v_BearerService;
+  u8 a_CmMessage[CMR_SMS_CM_MESSAGE_SIZE];  // RP originator address (length octet, value), then the TPDU
+} T_capi_sms_ReceiveInd;
+typedef struct st_capi_sms_ReceiveRsp {
+  t_MsgHeader s_Header;
+  u8 v_CauseSelect;  // 0 acknowledges
+  u8 v_Cause;
+  u8 a_CmMessage[CMR_SMS_CM_MESSAGE_SIZE];  // RP user data of the report
+} T_capi_sms_ReceiveRsp;
+
+// ---- Cause pairs --------------------------------------------------------------------------
+inline constexpr u8 CMR_CLASS_OK = 0;           // success, value 0
+inline constexpr u8 CMR_CLASS_LOCAL = 0x41;     // the handset's own cause (below)
+inline constexpr u8 CMR_CLASS_CC = 0x43;        // GSM 04.08 cause value of a received cause IE
+inline constexpr u8 CMR_CLASS_RP = 0x45;        // RP cause of an RP-ERROR (GSM 04.11)
+inline constexpr u8 CMR_CLASS_CP = 0x46;        // CP cause of a CP-ERROR (GSM 04.11)
+inline constexpr u8 CMR_CLASS_SS = 0x49;        // cause of a supplementary-services RELEASE COMPLETE
+inline constexpr u8 CMR_CLASS_FACILITY = 0xA1;  // disconnect request: the value is an SS operation
+
+// Local cause values (class 0x41).
+inline constexpr u8 CMR_LOCAL_SS_REJECTED = 1;        // the network's component rejected by the handset
+inline constexpr u8 CMR_LOCAL_SETUP_REFUSED = 2;      // no free instance, or call exclusion
+inline constexpr u8 CMR_LOCAL_NO_CALL = 3;            // no call with this TI; hold or retrieve refused
+inline constexpr u8 CMR_LOCAL_SMS_BUSY = 4;           // an SMS transfer is running
+inline constexpr u8 CMR_LOCAL_SS_BUSY = 5;            // an SS transaction is running
+inline constexpr u8 CMR_LOCAL_DTMF_REFUSED = 6;       // tone refused locally
+inline constexpr u8 CMR_LOCAL_TIMER = 7;              // hold, retrieve or call-related SS supervision expired
+inline constexpr u8 CMR_LOCAL_SS_NO_RESULT = 19;      // transaction ended without a result
+inline constexpr u8 CMR_LOCAL_SS_BAD_COMPONENT = 20;  // badly structured or unexpected network component
+inline constexpr u8 CMR_LOCAL_FAILURE = 32;           // SMS and MM failures without a more precise value
+inline constexpr u8 CMR_LOCAL_TIMEOUT = 38;           // SS call-related timer, DTMF, SMS
+inline constexpr u8 CMR_LOCAL_REEST_RELEASE = 40;     // released during re-establishment
+inline constexpr u8 CMR_LOCAL_MM_RELEASE = 41;        // released by an MM release or error indication
+// A request whose parameter does not fit what GSM 04.80 allows (the value of
+// GSM 04.08's "invalid mandatory information"): refused before anything is built.
+inline constexpr u8 CMR_LOCAL_BAD_REQUEST = 96;
+
+// Local cause (33 to 45, 32) of an MM error cause (octet 2 of an MM release or
+// error indication), for a call (vp_ForSs false) or an SS transaction; for a
+// call 0, 14, 15 and 17 depend on the SIM card type (acc3_20GetSimConfig).
+u8 cmr09_10FillWithLocalCause(u8 vp_MmCause, bool vp_ForSs);
+
+// Cause pair of a call confirmation or indication (CAPI_CALL_DISCONNECT_CNF,
+// _DISCONNECT_IND, _HOLD_CNF, _RETRIEVE_CNF, _DTMF_FINISH_IND) by the builder's
+// internal code. The received facts: the MM error cause of the indication in
+// hand, the value of a received cause IE (255 none), the call's stored cause
+// (255 none) and whether an MM release or error indication ended the call.
+typedef struct st_cmr_CauseFacts {
+  u8 v_MmCause;
+  u8 v_CauseIe;
+  u8 v_StoredCause;
+  bool v_MmReleased;
+} T_cmr_CauseFacts;
+void cmr09_11CallCausePair(u16 vp_Op, u8 vp_Code, const T_cmr_CauseFacts* pp_Facts, u8* pp_Class, u8* pp_Value);
+
+// Cause pair of CAPI_SS_FACILITY_CNF by code; false for the codes that carry
+// the network's component instead (152, 158). vp_ReleaseCause: the cause of the
+// received RELEASE COMPLETE (255 none) for code 170.
+bool cmr09_12SsCausePair(u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, u8* pp_Class, u8* pp_Value);
+
+// Cause value of a received cause IE (pp_Ie at its length octet): octet 4, or
+// octet 3 when octet 3 lacks its extension bit; 0 when the IE is too short.
+u8 cmr09_14CauseIeValue(const u8* pp_Ie);
+
+// Class and option octets of CAPI_CALL_INFO_IND by internal code, from the
+// listen request's masks; false for a code the table does not list.
+bool cmr09_15InfoIndHead(u8 vp_Code, u8 vp_Mask1, u8 vp_Mask2, u8* pp_Class, u8* pp_Option);
+
+// The supervisor process of a family's operation type (45, 43, 39), 0 for
+// any other.
+u8 cmr09_16SupervisorOf(u16 vp_Op);
+
+// Checks a decoded CAPI_SS_FACILITY_REQ (or CAPI_SS_FACILITY_RSP) against the
+// limits of GSM 04.80 before any facility is built: USSD string, forwarded-to
+// number and subaddress, password of four digits. 0 when it fits, otherwise
+// the local cause to refuse it with (class 0x41).
+u8 cmr09_17CheckSsRequest(u16 vp_Op, const T_capi_decode_table* pp_Dcd);
+// The same for the closed-user-group parameter of CAPI_CALL_SETUP_REQ (flags,
+// CUG index of at most two octets, 0 to 32767).
+u8 cmr09_18CheckCugParameter(const T_capi_decode_table* pp_Dcd);
+
+// Builds a family member into pp_Message (vp_Size octets) with the values in
+// order (see guf3_5CapiBuildMsg), addressed from vp_Transmitter to instance 0
+// of the family's supervisor. Returns the message length, 0 when the values do
+// not fit or the operation is not one of the three families.
+u16 cmr09_19FillCapiMsg(u16 vp_Op, t_ProcessIdentity vp_Transmitter, u8* pp_Message, u16 vp_Size,
+                        const t_guf_CapiValue* pp_Values, u8 vp_NbValues);
+
+// Requests to the data service manager built for a call (first body octet the TI).
+inline constexpr u16 CMR_DSM_BODY_MAX = 2 + 2 + 16;
+// Body of a DSM request: open (TI, bearer length + 2, 1, the bearer capability
+// IE value with its length octet) or close, pause, resume (TI, value). Returns
+// the body length, 0 for any other operation (reported non-blocking 0x08091401)
+// or a bearer capability that does not fit.
+u8 cmr09_20BldDsmBody(u16 vp_Op, u8 vp_Ti, u8 vp_Value, const u8* pp_BearerCap, u8* pp_Body, u8 vp_Size);

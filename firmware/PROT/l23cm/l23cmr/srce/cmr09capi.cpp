@@ -1,0 +1,288 @@
+// The CAPI call, supplementary-services and short-message families on the
+// stack side: cause pairs of confirmations and indications, the information
+// indication's head, the MM cause mapping, the checks of the supervisor's
+// requests against GSM 04.80 limits, the addressing of each family's messages
+// and the requests to the data service manager.
+#include <cstring>
+
+#include "accessi.h"
+#include "din3def.h"
+#include "dsm.h"
+#include "l23cmr.h"
+#include "rtkconf.h"
+
+u8 cmr09_10FillWithLocalCause(u8 vp_MmCause, bool vp_ForSs) {
+  switch (vp_MmCause) {
+    case 1:
+      return 33;
+    case 3:
+      return 34;
+    case 4:
+      return 35;
+    case 6:
+      return 36;
+    case 13:
+      return 37;
+    case 16:
+      return 39;
+    case 0:
+    case 14:
+    case 15:
+      if (vp_ForSs) return 45;
+      return acc3_20GetSimConfig() == 128 ? 44 : 43;
+    case 17:
+      return vp_ForSs ? 45 : 44;
+    default:
+      return CMR_LOCAL_FAILURE;
+  }
+}
+
+void cmr09_11CallCausePair(u16 vp_Op, u8 vp_Code, const T_cmr_CauseFacts* pp_Facts, u8* pp_Class, u8* pp_Value) {
+  const T_cmr_CauseFacts none = {0, 255, 255, false};
+  const T_cmr_CauseFacts& f = pp_Facts != nullptr ? *pp_Facts : none;
+  const u8 ie = f.v_CauseIe == 255 ? 0 : f.v_CauseIe;
+  u8 c = CMR_CLASS_OK, v = 0;
+  switch (vp_Code) {
+    case 3:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SETUP_REFUSED;
+      break;
+    case 4:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_NO_CALL;
+      break;
+    case 103:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_DTMF_REFUSED;
+      break;
+    case 107:
+      if (vp_Op == CAPI_CALL_DTMF_FINISH_IND) {
+        c = CMR_CLASS_LOCAL, v = 0;
+      } else if (vp_Op == CAPI_CALL_HOLD_CNF || vp_Op == CAPI_CALL_RETRIEVE_CNF) {
+        c = CMR_CLASS_CC, v = ie;
+      } else {
+        c = CMR_CLASS_LOCAL, v = cmr09_10FillWithLocalCause(f.v_MmCause, false);
+      }
+      break;
+    case 110:
+      c = CMR_CLASS_CC, v = 0;
+      break;
+    case 112:
+      // The call's stored cause, else the local cause of an MM release (41 is
+      // a local value: it goes with the local class), else the received IE's.
+      if (f.v_StoredCause != 255) {
+        c = CMR_CLASS_CC, v = f.v_StoredCause;
+      } else if (f.v_MmReleased) {
+        c = CMR_CLASS_LOCAL, v = CMR_LOCAL_MM_RELEASE;
+      } else {
+        c = CMR_CLASS_CC, v = ie;
+      }
+      break;
+    case 189:
+    case 199:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_TIMEOUT;
+      break;
+    case 193:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_REEST_RELEASE;
+      break;
+    case 197:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_TIMER;
+      break;
+    default:  // 100, 111 and any code not listed: success
+      break;
+  }
+  if (pp_Class != nullptr) *pp_Class = c;
+  if (pp_Value != nullptr) *pp_Value = v;
+}
+
+bool cmr09_12SsCausePair(u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, u8* pp_Class, u8* pp_Value) {
+  u8 c = CMR_CLASS_OK, v = 0;
+  bool pair = true;
+  switch (vp_Code) {
+    case 107:
+      c = CMR_CLASS_LOCAL, v = cmr09_10FillWithLocalCause(vp_MmCause, true);
+      break;
+    case 151:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SS_NO_RESULT;
+      break;
+    case 152:
+    case 158:
+      pair = false;  // the network's component
+      break;
+    case 153:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SS_BUSY;
+      break;
+    case 154:
+    case 155:
+    case 156:
+    case 157:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SS_REJECTED;
+      break;
+    case 159:
+    case 183:
+    case 184:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SS_BAD_COMPONENT;
+      break;
+    case 170:
+      if (vp_ReleaseCause != 255) c = CMR_CLASS_SS, v = vp_ReleaseCause;
+      break;
+    case 174:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_TIMEOUT;
+      break;
+    default:
+      break;
+  }
+  if (pp_Class != nullptr) *pp_Class = c;
+  if (pp_Value != nullptr) *pp_Value = v;
+  return pair;
+}
+
+u8 cmr09_14CauseIeValue(const u8* pp_Ie) {
+  if (pp_Ie == nullptr || pp_Ie[0] < 2) return 0;
+  // Octet 3 (pp_Ie[1]) with its extension bit set: octet 4 follows at once.
+  if ((pp_Ie[1] & 0x80) != 0) return pp_Ie[2] & 0x7F;
+  if (pp_Ie[0] < 3) return 0;
+  return pp_Ie[3] & 0x7F;
+}
+
+bool cmr09_15InfoIndHead(u8 vp_Code, u8 vp_Mask1, u8 vp_Mask2, u8* pp_Class, u8* pp_Option) {
+  u8 c = 0, o = 0;
+  switch (vp_Code) {
+    case 4:
+    case 5:
+    case 174:
+    case 197:
+      c = vp_Mask1 & 0x20;
+      break;
+    case 99:
+      o = vp_Mask2 & 0x01;
+      break;
+    case 101:
+      o = vp_Mask2 & 0x20;
+      break;
+    case 102:
+      o = vp_Mask2 & 0x40;
+      break;
+    case 108:
+      c = 0x10;
+      break;
+    case 119:
+      o = vp_Mask2 & 0x80;
+      break;
+    case 129:
+      c = 0x20;
+      break;
+    case 130:
+      c = 0x08;
+      break;
+    default:
+      return false;
+  }
+  if (pp_Class != nullptr) *pp_Class = c;
+  if (pp_Option != nullptr) *pp_Option = o;
+  return true;
+}
+
+u8 cmr09_16SupervisorOf(u16 vp_Op) {
+  switch (vp_Op >> 8) {
+    case 0x16:
+      return PROCESS_SPC;
+    case 0x17:
+      return PROCESS_SPS;
+    case 0x18:
+      return PROCESS_SPM;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// Value length of a length-prefixed parameter (0 when absent).
+u16 ValueLen(u8 vp_Id, const T_capi_decode_table* pp_Dcd) {
+  const u16 n = guf3_4CapiGetParameterLen(vp_Id, pp_Dcd);
+  if (n == 0) return 0;
+  return static_cast<u16>(n - (guf3_3CapiGetParameter(vp_Id, pp_Dcd)[0] == 255 ? 3 : 1));
+}
+const u8* Value(u8 vp_Id, const T_capi_decode_table* pp_Dcd) {
+  const u8* p = guf3_3CapiGetParameter(vp_Id, pp_Dcd);
+  if (p == nullptr) return nullptr;
+  return p + (p[0] == 255 ? 3 : 1);
+}
+
+}  // namespace
+
+u8 cmr09_17CheckSsRequest(u16 vp_Op, const T_capi_decode_table* pp_Dcd) {
+  if (pp_Dcd == nullptr) return CMR_LOCAL_BAD_REQUEST;
+  if (vp_Op == CAPI_SS_FACILITY_REQ) {
+    const u8* op = guf3_3CapiGetParameter(CMR_SSREQ_OPERATION, pp_Dcd);
+    // processUnstructuredSS-Data carries an IA5 string of up to 200 characters.
+    const u16 max_string = op != nullptr && *op == 19 ? 200 : CMR_MAX_USSD_STRING;
+    if (ValueLen(CMR_SSREQ_USSD_STRING, pp_Dcd) > max_string) return CMR_LOCAL_BAD_REQUEST;
+    if (ValueLen(CMR_SSREQ_FWD_NUMBER, pp_Dcd) > CMR_MAX_FWD_NUMBER) return CMR_LOCAL_BAD_REQUEST;
+    if (ValueLen(CMR_SSREQ_FWD_SUBADDRESS, pp_Dcd) > CMR_MAX_FWD_SUBADDRESS) return CMR_LOCAL_BAD_REQUEST;
+    if (ValueLen(CMR_SSREQ_SS_CODE, pp_Dcd) > 1 || ValueLen(CMR_SSREQ_USSD_DCS, pp_Dcd) > 1 ||
+        ValueLen(CMR_SSREQ_NO_REPLY_TIME, pp_Dcd) > 1 || ValueLen(CMR_SSREQ_BASIC_SERVICE, pp_Dcd) > 2)
+      return CMR_LOCAL_BAD_REQUEST;
+    return 0;
+  }
+  if (vp_Op == CAPI_SS_FACILITY_RSP) {
+    if (ValueLen(CMR_SSRSP_USSD_STRING, pp_Dcd) > CMR_MAX_USSD_STRING) return CMR_LOCAL_BAD_REQUEST;
+    if (ValueLen(CMR_SSRSP_USSD_DCS, pp_Dcd) > 1) return CMR_LOCAL_BAD_REQUEST;
+    const u16 pw = ValueLen(CMR_SSRSP_PASSWORD, pp_Dcd);
+    if (pw != 0) {
+      if (pw != CMR_PASSWORD_DIGITS) return CMR_LOCAL_BAD_REQUEST;
+      const u8* d = Value(CMR_SSRSP_PASSWORD, pp_Dcd);
+      for (u16 i = 0; i < pw; ++i)
+        if (d[i] < '0' || d[i] > '9') return CMR_LOCAL_BAD_REQUEST;
+    }
+    return 0;
+  }
+  return CMR_LOCAL_BAD_REQUEST;
+}
+
+u8 cmr09_18CheckCugParameter(const T_capi_decode_table* pp_Dcd) {
+  const u16 n = ValueLen(CMR_SETUP_CUG, pp_Dcd);
+  if (n <= 1) return 0;  // absent, or flags without an index
+  if (n > 3) return CMR_LOCAL_BAD_REQUEST;
+  const u8* v = Value(CMR_SETUP_CUG, pp_Dcd);
+  u16 index = v[1];
+  if (n == 3) index = static_cast<u16>((index << 8) | v[2]);
+  return index > CMR_MAX_CUG_INDEX ? CMR_LOCAL_BAD_REQUEST : 0;
+}
+
+u16 cmr09_19FillCapiMsg(u16 vp_Op, t_ProcessIdentity vp_Transmitter, u8* pp_Message, u16 vp_Size,
+                        const t_guf_CapiValue* pp_Values, u8 vp_NbValues) {
+  const u8 sup = cmr09_16SupervisorOf(vp_Op);
+  if (sup == 0) return 0;
+  const u16 len = guf3_5CapiBuildMsg(vp_Op, pp_Message, vp_Size, pp_Values, vp_NbValues);
+  if (len == 0) return 0;
+  const t_ProcessIdentity receiver = sup;  // instance 0
+  std::memcpy(pp_Message + offsetof(t_MsgHeader, s_Transmitter), &vp_Transmitter, sizeof vp_Transmitter);
+  std::memcpy(pp_Message + offsetof(t_MsgHeader, s_Receiver), &receiver, sizeof receiver);
+  return len;
+}
+
+u8 cmr09_20BldDsmBody(u16 vp_Op, u8 vp_Ti, u8 vp_Value, const u8* pp_BearerCap, u8* pp_Body, u8 vp_Size) {
+  if (pp_Body == nullptr) return 0;
+  switch (vp_Op) {
+    case DSM_CC_OPEN_REQ: {
+      if (pp_BearerCap == nullptr) return 0;
+      const u8 bc = pp_BearerCap[0];  // value length
+      const u16 n = static_cast<u16>(3 + 1 + bc);
+      if (n > vp_Size || bc + 2 > 255) return 0;
+      pp_Body[0] = vp_Ti;
+      pp_Body[1] = static_cast<u8>(bc + 2);
+      pp_Body[2] = 1;
+      std::memcpy(pp_Body + 3, pp_BearerCap, 1u + bc);
+      return static_cast<u8>(n);
+    }
+    case DSM_CC_CLOSE_REQ:
+    case DSM_CC_PAUSE_REQ:
+    case DSM_CC_RESUME_REQ:
+      if (vp_Size < 2) return 0;
+      pp_Body[0] = vp_Ti;
+      pp_Body[1] = vp_Value;
+      return 2;
+    default:
+      din3_0GeneralDefense(2, 0x08091401);
+      return 0;
+  }
+}
