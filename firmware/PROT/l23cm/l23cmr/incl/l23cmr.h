@@ -241,6 +241,35 @@ u8 cmr09_18CheckCugParameter(const T_capi_decode_table* pp_Dcd);
 u16 cmr09_19FillCapiMsg(u16 vp_Op, t_ProcessIdentity vp_Transmitter, u8* pp_Message, u16 vp_Size,
                         const t_guf_CapiValue* pp_Values, u8 vp_NbValues);
 
+// ---- Call set-up ---------------------------------------------------------------------------
+// True when the decoded CAPI_CALL_SETUP_REQ asks for a data call: its bearer
+// capabilities all have an information transfer capability other than 0
+// (speech) and 6 (line 2).
+bool cmr09_24IsDataCallReq(const T_capi_decode_table* pp_Dcd);
+// The SETUP for a decoded CAPI_CALL_SETUP_REQ (octet 0 = TI << 4 | 3): bearer
+// capabilities (the request's, with a repeat indicator 0xD0 + its value when
+// two, their information transfer capability set to 6 or 0 when the line
+// parameter is given; else pp_SpeechBearer, the handset's speech bearer as
+// length and value), a forwardCUG-Info invoke in a facility IE for the closed
+// user group, the subaddresses and called number, low and high layer
+// compatibilities, the SS version indicator after a facility, CLIR. The first
+// bearer capability (length, value) goes to pp_SavedBearer. Returns the
+// message length, 0 when a parameter is malformed or the message does not fit.
+u8 cmr09_buildSetupReq(const T_capi_decode_table* pp_Dcd, u8 vp_Ti, const u8* pp_SpeechBearer, u8* pp_Msg, u8 vp_Size,
+                       u8* pp_SavedBearer, u8 vp_SavedSize);
+// EMERGENCY SETUP with the speech bearer capability only.
+u8 cmr09_23BuildEmergencySetup(u8 vp_Ti, const u8* pp_SpeechBearer, u8* pp_Msg, u8 vp_Size);
+// CAPI_CALL_SETUP_IND for a received SETUP that the layer-3 decoder has just
+// checked (its IE positions are read): TI, the vp_BearerCount bearer
+// capabilities the compatibility check reports (count, repeat indicator when
+// two, values with their lengths), signal, calling, called and redirecting
+// numbers and subaddresses (values with their lengths), low and high layer
+// compatibilities, and the line (1 for capability 6, 0 for speech or none,
+// absent for a data call). *pp_NoSignal tells whether the SETUP had no signal
+// IE. Returns the CAPI message length, 0 when it does not fit.
+u16 cmr09_25BldSetupInd(const u8* pp_Msg, u8 vp_Len, u8 vp_Ti, u8 vp_BearerCount, bool vp_DataCall,
+                        t_ProcessIdentity vp_Transmitter, u8* pp_Capi, u16 vp_Size, bool* pp_NoSignal);
+
 // Requests to the data service manager built for a call (first body octet the TI).
 inline constexpr u16 CMR_DSM_BODY_MAX = 2 + 2 + 16;
 // Body of a DSM request: open (TI, bearer length + 2, 1, the bearer capability
