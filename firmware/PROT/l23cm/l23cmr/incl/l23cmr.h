@@ -70,6 +70,17 @@ enum {
   CMR_SETUP_IND_LINE,
 };
 
+// CAPI_CALL_DISCONNECT_REQ parameters.
+enum {
+  CMR_DISC_TI = 0,
+  CMR_DISC_CLASS,  // CMR_CLASS_FACILITY: the value is an SS operation code
+  CMR_DISC_VALUE,  // cause value or SS operation code
+  CMR_DISC_DEFLECTION_FLAG,
+  CMR_DISC_DEFLECTED_NUMBER,
+  CMR_DISC_DEFLECTED_SUBADDRESS,
+};
+inline constexpr u8 CMR_OP_CALL_DEFLECTION = 117;
+
 // ---- Supplementary-services family (0x17): supervisor process 43 -----------------------
 // CAPI_SS_FACILITY_COMPLETE_IND (0x1713, none) is the layer-3 utilities' (l23guf.h).
 inline constexpr u16 CAPI_SS_CLEAR_REQ = 0x1708;     // none
@@ -220,6 +231,22 @@ u8 cmr09_14CauseIeValue(const u8* pp_Ie);
 // Class and option octets of CAPI_CALL_INFO_IND by internal code, from the
 // listen request's masks; false for a code the table does not list.
 bool cmr09_15InfoIndHead(u8 vp_Code, u8 vp_Mask1, u8 vp_Mask2, u8* pp_Class, u8* pp_Option);
+
+// The information of CAPI_CALL_INFO_IND for the local-cause codes (4 and 5:
+// the router, no call; 197 and 174: supervision timers): 8 octets, class 0x41,
+// the local cause, six zero octets. False for any other code.
+inline constexpr u8 CMR_INFO_CAUSE_SIZE = 8;
+bool cmr09_26InfoIndCauseInfo(u8 vp_Code, u8* pp_Info);
+
+// What a decoded CAPI_CALL_DISCONNECT_REQ asks of the DISCONNECT: the cause
+// value (the request's, or 16 with class 0xA1) and, with class 0xA1, the IEs
+// after the cause: a facility IE with the invoke of the SS operation (invoke ID
+// 1; callDeflection only in the call-confirmed state, its argument the
+// deflected-to number [0] and subaddress [1] when the deflection flag is set)
+// and the SS version indicator. False when the request is malformed or a
+// deflected-to number or subaddress passes GSM 04.80's limits.
+bool cmr09_27DisconnectReq(const T_capi_decode_table* pp_Dcd, bool vp_CallConfirmed, u8* pp_Ies, u8 vp_Size,
+                           u8* pp_IesLen, u8* pp_Cause);
 
 // The supervisor process of a family's operation type (45, 43, 39), 0 for
 // any other.

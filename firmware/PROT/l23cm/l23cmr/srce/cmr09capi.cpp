@@ -286,3 +286,76 @@ u8 cmr09_20BldDsmBody(u16 vp_Op, u8 vp_Ti, u8 vp_Value, const u8* pp_BearerCap, 
       return 0;
   }
 }
+
+bool cmr09_26InfoIndCauseInfo(u8 vp_Code, u8* pp_Info) {
+  u8 value = 0;
+  switch (vp_Code) {
+    case 4:
+    case 5:
+      value = CMR_LOCAL_NO_CALL;
+      break;
+    case 197:
+      value = CMR_LOCAL_TIMER;
+      break;
+    case 174:
+      value = CMR_LOCAL_TIMEOUT;
+      break;
+    default:
+      return false;
+  }
+  if (pp_Info == nullptr) return false;
+  std::memset(pp_Info, 0, CMR_INFO_CAUSE_SIZE);
+  pp_Info[0] = CMR_CLASS_LOCAL;
+  pp_Info[1] = value;
+  return true;
+}
+
+bool cmr09_27DisconnectReq(const T_capi_decode_table* pp_Dcd, bool vp_CallConfirmed, u8* pp_Ies, u8 vp_Size,
+                           u8* pp_IesLen, u8* pp_Cause) {
+  if (pp_Dcd == nullptr || pp_Ies == nullptr || pp_IesLen == nullptr || pp_Cause == nullptr) return false;
+  *pp_IesLen = 0;
+  const u8* cls = guf3_3CapiGetParameter(CMR_DISC_CLASS, pp_Dcd);
+  const u8* value = guf3_3CapiGetParameter(CMR_DISC_VALUE, pp_Dcd);
+  if (cls == nullptr || value == nullptr) return false;
+  if (*cls != CMR_CLASS_FACILITY) {
+    *pp_Cause = *value & 0x7F;
+    return true;
+  }
+  *pp_Cause = 16;  // normal clearing
+  const u8 op = *value;
+  if (op == CMR_OP_CALL_DEFLECTION && !vp_CallConfirmed) return true;  // no facility
+  u8 arg[2 + 2 + CMR_MAX_FWD_NUMBER + 2 + CMR_MAX_FWD_SUBADDRESS];
+  u8 arg_len = 0;
+  const u8* flag = guf3_3CapiGetParameter(CMR_DISC_DEFLECTION_FLAG, pp_Dcd);
+  if (op == CMR_OP_CALL_DEFLECTION && flag != nullptr && *flag != 0) {
+    const u16 nl = ValueLen(CMR_DISC_DEFLECTED_NUMBER, pp_Dcd), sl = ValueLen(CMR_DISC_DEFLECTED_SUBADDRESS, pp_Dcd);
+    if (nl == 0 || nl > CMR_MAX_FWD_NUMBER || sl > CMR_MAX_FWD_SUBADDRESS) return false;
+    arg[arg_len++] = 0x30;
+    arg[arg_len++] = static_cast<u8>(2 + nl + (sl != 0 ? 2 + sl : 0));
+    arg[arg_len++] = 0x80;
+    arg[arg_len++] = static_cast<u8>(nl);
+    std::memcpy(arg + arg_len, Value(CMR_DISC_DEFLECTED_NUMBER, pp_Dcd), nl);
+    arg_len = static_cast<u8>(arg_len + nl);
+    if (sl != 0) {
+      arg[arg_len++] = 0x81;
+      arg[arg_len++] = static_cast<u8>(sl);
+      std::memcpy(arg + arg_len, Value(CMR_DISC_DEFLECTED_SUBADDRESS, pp_Dcd), sl);
+      arg_len = static_cast<u8>(arg_len + sl);
+    }
+  }
+  // Facility IE with the invoke (invoke ID 1), then the SS version indicator.
+  const u8 comp_len = static_cast<u8>(6 + arg_len);
+  const u16 total = static_cast<u16>(2 + 2 + comp_len + 3);
+  if (total > vp_Size) return false;
+  u8* o = pp_Ies;
+  *o++ = 0x1C;
+  *o++ = static_cast<u8>(2 + comp_len);
+  const u8 head[] = {0xA1, comp_len, 0x02, 0x01, 0x01, 0x02, 0x01, op};
+  std::memcpy(o, head, sizeof head);
+  o += sizeof head;
+  std::memcpy(o, arg, arg_len);
+  o += arg_len;
+  *o++ = 0x7F, *o++ = 0x01, *o++ = 0x00;
+  *pp_IesLen = static_cast<u8>(total);
+  return true;
+}

@@ -159,40 +159,150 @@ TEST(CallSetup, DataCallsAreToldFromTheirBearers) {
   }
 }
 
-TEST(CallSetup, TheClosedUserGroupFacilityDecodesWithTshark) {
-  if (std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no tshark on this machine";
-  Req r = Request({{CMR_SETUP_CUG, {0x01, 0x01, 0x2C}}, {CMR_SETUP_CALLED_NUMBER, kCalled}, {CMR_SETUP_CLIR, {0xA2}}});
-  u8 msg[251];
-  const u8 n = cmr09_buildSetupReq(&r.t, 0, kSpeech.data(), msg, sizeof msg, nullptr, 0);
-  ASSERT_NE(n, 0);
+bool HaveTshark() {
+  return std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") == 0;
+}
+
+// tshark's gsm_a_dtap dissection of one message, as text.
+std::string Dissect(const u8* msg, std::size_t n) {
   const auto dir = std::filesystem::temp_directory_path() / ("cmr_setup_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ofstream in(dir / "in.txt");
     in << "0000";
     char b[4];
-    for (u8 i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       std::snprintf(b, sizeof b, " %02x", msg[i]);
       in << b;
     }
     in << "\n";
   }
   const std::string cmd = "text2pcap -q -P gsm_a_dtap '" + (dir / "in.txt").string() + "' '" +
-                          (dir / "o.pcapng").string() + "' > /dev/null 2>&1 && tshark -r '" +
+                          (dir / "o.pcapng").string() + "' > '" + (dir / "t2p.txt").string() + "' 2>&1 && tshark -r '" +
                           (dir / "o.pcapng").string() + "' -V > '" + (dir / "out.txt").string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   std::stringstream ss;
   ss << std::ifstream(dir / "out.txt").rdbuf();
   std::filesystem::remove_all(dir);
-  ASSERT_EQ(rc, 0);
-  const std::string text = ss.str();
+  EXPECT_EQ(rc, 0);
+  return ss.str();
+}
+
+TEST(CallSetup, TheClosedUserGroupFacilityDecodesWithTshark) {
+  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  Req r = Request({{CMR_SETUP_CUG, {0x01, 0x01, 0x2C}}, {CMR_SETUP_CALLED_NUMBER, kCalled}, {CMR_SETUP_CLIR, {0xA2}}});
+  u8 msg[251];
+  const u8 n = cmr09_buildSetupReq(&r.t, 0, kSpeech.data(), msg, sizeof msg, nullptr, 0);
+  ASSERT_NE(n, 0);
+  const std::string text = Dissect(msg, n);
   for (const char* want : {"DTAP Call Control Message Type: Setup (0x05)", "localValue: forwardCUG-Info (120)",
                            "cug-Index: 300", "suppressPrefCUG", "Called Party BCD Number: 1234567",
                            "SS Version Indicator", "CLIR Invocation", "Information transfer capability: Speech"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   EXPECT_EQ(text.find("suppressOA"), std::string::npos);
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+}
+
+// A disconnect request decoded from its CAPI parameters.
+Req Disconnect(u8 cls, u8 value, u8 flag, const Bytes& number, const Bytes& sub) {
+  Req r;
+  const t_guf_CapiValue v[] = {{1, nullptr, 0},
+                               {cls, nullptr, 0},
+                               {value, nullptr, 0},
+                               {flag, nullptr, 0},
+                               {0, number.empty() ? nullptr : number.data(), static_cast<u16>(number.size())},
+                               {0, sub.empty() ? nullptr : sub.data(), static_cast<u16>(sub.size())}};
+  EXPECT_NE(guf3_5CapiBuildMsg(CAPI_CALL_DISCONNECT_REQ, r.msg.data(), 600, v, 6), 0);
+  EXPECT_TRUE(guf3_1CapiDecodeMsg(CAPI_CALL_DISCONNECT_REQ, r.msg.data(), &r.t));
+  return r;
+}
+
+TEST(CallSetup, DisconnectRequestsGiveTheCauseAndTheFacility) {
+  const Bytes number = {0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  struct Row {
+    const char* name;
+    u8 cls, value, flag;
+    Bytes number, sub;
+    bool confirmed;
+    bool ok;
+    u8 cause;
+    Bytes ies;
+  };
+  const std::vector<Row> rows = {
+      {"plain_cause", 0, 17, 0, {}, {}, false, true, 17, {}},
+      {"deflection",
+       0xA1,
+       117,
+       1,
+       number,
+       {0x50, 0x01},
+       true,
+       true,
+       16,
+       Cat({{0x1C, 0x17, 0xA1, 0x15, 0x02, 0x01, 0x01, 0x02, 0x01, 0x75, 0x30, 0x0D, 0x80, 0x07},
+            number,
+            {0x81, 0x02, 0x50, 0x01, 0x7F, 0x01, 0x00}})},
+      {"deflection_outside_call_confirmed", 0xA1, 117, 1, number, {}, false, true, 16, {}},
+      {"deflection_without_flag",
+       0xA1,
+       117,
+       0,
+       {},
+       {},
+       true,
+       true,
+       16,
+       {0x1C, 0x08, 0xA1, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x75, 0x7F, 0x01, 0x00}},
+      {"explicit_transfer",
+       0xA1,
+       126,
+       0,
+       {},
+       {},
+       false,
+       true,
+       16,
+       {0x1C, 0x08, 0xA1, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x7E, 0x7F, 0x01, 0x00}},
+      {"number_too_long", 0xA1, 117, 1, Bytes(21, 0x11), {}, true, false, 0, {}},
+      {"number_missing", 0xA1, 117, 1, {}, {}, true, false, 0, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Req q = Disconnect(r.cls, r.value, r.flag, r.number, r.sub);
+    u8 ies[64];
+    u8 n = 0xEE, cause = 0xEE;
+    ASSERT_EQ(cmr09_27DisconnectReq(&q.t, r.confirmed, ies, sizeof ies, &n, &cause), r.ok);
+    if (!r.ok) continue;
+    EXPECT_EQ(cause, r.cause);
+    EXPECT_EQ(Bytes(ies, ies + n), r.ies);
+  }
+  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  // The DISCONNECT of a deflection (cause 16 in LV form, then the IEs) as tshark reads it.
+  Req q = Disconnect(0xA1, 117, 1, number, {});
+  u8 msg[64] = {0x83, 0x25, 0x02, 0xE0, 0x90};
+  u8 n = 0, cause = 0;
+  ASSERT_TRUE(cmr09_27DisconnectReq(&q.t, true, msg + 5, sizeof msg - 5, &n, &cause));
+  const std::string text = Dissect(msg, 5u + n);
+  for (const char* want : {"DTAP Call Control Message Type: Disconnect (0x25)", "localValue: callDeflection (117)",
+                           "deflectedToNumber", "SS Version Indicator"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+}
+
+TEST(CallSetup, InformationIndicationsOfLocalCauses) {
+  struct Row {
+    u8 code;
+    bool listed;
+    u8 cause;
+  };
+  for (const Row r : {Row{4, true, 3}, Row{5, true, 3}, Row{197, true, 7}, Row{174, true, 38}, Row{99, false, 0}}) {
+    u8 info[CMR_INFO_CAUSE_SIZE];
+    std::memset(info, 0xEE, sizeof info);
+    ASSERT_EQ(cmr09_26InfoIndCauseInfo(r.code, info), r.listed) << int(r.code);
+    if (r.listed) {
+      EXPECT_EQ(Bytes(info, info + 8), (Bytes{0x41, r.cause, 0, 0, 0, 0, 0, 0})) << int(r.code);
+    }
+  }
 }
 
 // A network SETUP made by libosmogsm's encoders.
