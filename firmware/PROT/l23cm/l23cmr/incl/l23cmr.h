@@ -174,6 +174,17 @@ typedef struct st_capi_sms_ReceiveRsp {
   u8 a_CmMessage[CMR_SMS_CM_MESSAGE_SIZE];  // RP user data of the report
 } T_capi_sms_ReceiveRsp;
 
+// CAPI_SMS_RECEIVE_IND for a received RP-DATA (network to MS, GSM 04.11): the
+// bearer service, then one parameter of the RP originator address (length
+// octet and value) followed directly by the TPDU of the RP user data. Returns
+// the CAPI message length; 0 when the RP-DATA is inconsistent (an address or
+// the user data passing the message, an address longer than 11 octets, user
+// data absent or longer than 233 octets), which the SMS entity answers with
+// RP-ERROR 96.
+inline constexpr u8 CMR_RP_DATA_N_MS = 1, CMR_RP_ADDRESS_MAX = 11, CMR_RP_USER_DATA_MAX = 233;
+u16 cmr09_28BldSmsReceiveInd(u8 vp_Bearer, const u8* pp_Rp, u16 vp_RpLen, t_ProcessIdentity vp_Transmitter, u8* pp_Capi,
+                             u16 vp_Size);
+
 // ---- Cause pairs --------------------------------------------------------------------------
 inline constexpr u8 CMR_CLASS_OK = 0;           // success, value 0
 inline constexpr u8 CMR_CLASS_LOCAL = 0x41;     // the handset's own cause (below)

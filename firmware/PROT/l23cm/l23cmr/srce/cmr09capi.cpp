@@ -359,3 +359,26 @@ bool cmr09_27DisconnectReq(const T_capi_decode_table* pp_Dcd, bool vp_CallConfir
   *pp_IesLen = static_cast<u8>(total);
   return true;
 }
+
+u16 cmr09_28BldSmsReceiveInd(u8 vp_Bearer, const u8* pp_Rp, u16 vp_RpLen, t_ProcessIdentity vp_Transmitter, u8* pp_Capi,
+                             u16 vp_Size) {
+  // RP-DATA network to MS (GSM 04.11 7.3.1.1): MTI, reference, RP-OA (LV),
+  // RP-DA (LV, empty), RP-UD (LV: the TPDU). Every length is checked against
+  // the message before anything is copied.
+  if (pp_Rp == nullptr || vp_RpLen < 5 || (pp_Rp[0] & 0x07) != CMR_RP_DATA_N_MS) return 0;
+  u16 at = 2;
+  const u8 oa = pp_Rp[at];
+  if (oa == 0 || oa > CMR_RP_ADDRESS_MAX || at + 1u + oa >= vp_RpLen) return 0;
+  const u8* oa_lv = pp_Rp + at;
+  at = static_cast<u16>(at + 1 + oa);
+  const u8 da = pp_Rp[at];
+  if (da > CMR_RP_ADDRESS_MAX || at + 1u + da >= vp_RpLen) return 0;
+  at = static_cast<u16>(at + 1 + da);
+  const u8 ud = pp_Rp[at];
+  if (ud == 0 || ud > CMR_RP_USER_DATA_MAX || at + 1u + ud > vp_RpLen) return 0;
+  u8 value[1 + CMR_RP_ADDRESS_MAX + CMR_RP_USER_DATA_MAX];
+  std::memcpy(value, oa_lv, 1u + oa);
+  std::memcpy(value + 1 + oa, pp_Rp + at + 1, ud);
+  const t_guf_CapiValue v[] = {{vp_Bearer, nullptr, 0}, {0, value, static_cast<u16>(1 + oa + ud)}};
+  return cmr09_19FillCapiMsg(CAPI_SMS_RECEIVE_IND, vp_Transmitter, pp_Capi, vp_Size, v, 2);
+}

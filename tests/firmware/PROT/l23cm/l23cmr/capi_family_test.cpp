@@ -16,6 +16,13 @@
 #include "l23cmr.h"
 #include "rtkconf.h"
 
+extern "C" {
+#include <osmocom/core/msgb.h>
+#include <osmocom/gsm/protocol/gsm_04_11.h>
+#include <osmocom/gsm/gsm0411_utils.h>
+#include <osmocom/gsm/tlv.h>
+}
+
 namespace {
 
 // One family member: operation, supervisor, parameter sizes in order ('1' one
@@ -431,6 +438,61 @@ TEST(CapiFamilies, EachFamilyGoesToItsSupervisor) {
   EXPECT_EQ(PROCESS_SPM, 39);
   EXPECT_EQ(cmr09_16SupervisorOf(0x1010), 0);
   EXPECT_EQ(cmr09_16SupervisorOf(0x0303), 0);
+}
+
+TEST(CapiFamilies, ReceivedShortMessagesBecomeReceiveIndications) {
+  // An SMS-DELIVER TPDU from +447785016005 with the text "hello" (GSM 03.40).
+  const std::vector<u8> tpdu = {0x04, 0x0C, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50, 0x00, 0x00, 0x62,
+                                0x21, 0x71, 0x80, 0x00, 0x00, 0x40, 0x05, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+  const std::vector<u8> oa = {0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};  // service centre, LV
+  // RP-DATA network to MS put together with libosmogsm's GSM 04.11 header helper.
+  struct msgb* m = gsm411_msgb_alloc();
+  msgb_lv_put(m, oa[0], oa.data() + 1);
+  msgb_put_u8(m, 0);  // RP-DA empty
+  msgb_lv_put(m, static_cast<std::uint8_t>(tpdu.size()), tpdu.data());
+  gsm411_push_rp_header(m, GSM411_MT_RP_DATA_MT, 42);
+  // The helper puts the CP user data's length octet in front of the RP message.
+  ASSERT_EQ(m->data[0], msgb_length(m) - 1);
+  const std::vector<u8> rp(m->data + 1, m->data + msgb_length(m));
+  msgb_free(m);
+
+  T_capi_sms_ReceiveInd ind{};
+  const t_ProcessIdentity from = (1 << 8) | 24;  // SMS instance 1
+  const u16 n = cmr09_28BldSmsReceiveInd(CMR_SMS_BEARER_CS, rp.data(), static_cast<u16>(rp.size()), from,
+                                         reinterpret_cast<u8*>(&ind), sizeof ind);
+  ASSERT_EQ(n, offsetof(T_capi_sms_ReceiveInd, a_CmMessage) + 1 + oa.size() + tpdu.size());
+  EXPECT_EQ(ind.s_Header.v_OperationType, CAPI_SMS_RECEIVE_IND);
+  EXPECT_EQ(ind.s_Header.s_Receiver, 39);
+  EXPECT_EQ(ind.v_BearerService, 0);
+  std::vector<u8> expect = {static_cast<u8>(oa.size() + tpdu.size())};
+  expect.insert(expect.end(), oa.begin(), oa.end());
+  expect.insert(expect.end(), tpdu.begin(), tpdu.end());
+  EXPECT_EQ(std::vector<u8>(ind.a_CmMessage, ind.a_CmMessage + expect.size()), expect);
+
+  // Inconsistent RP-DATA: nothing built.
+  struct Bad {
+    const char* name;
+    std::vector<u8> rp;
+  };
+  std::vector<u8> ud_past = rp;
+  ud_past.pop_back();
+  std::vector<u8> no_ud = {0x01, 42, 0x02, 0x91, 0x44, 0x00, 0x00};
+  std::vector<u8> oa_12 = {0x01, 42, 12};
+  oa_12.resize(3 + 12, 0x11);
+  oa_12.insert(oa_12.end(), {0x00, 0x01, 0x04});
+  std::vector<u8> oa_past = {0x01, 42, 0x09, 0x91, 0x44};
+  std::vector<u8> ms_to_net = rp;
+  ms_to_net[0] = 0x00;  // RP-DATA MS to network
+  std::vector<u8> ud_234 = {0x01, 42, 0x02, 0x91, 0x44, 0x00, 234};
+  ud_234.resize(ud_234.size() + 234, 0x00);
+  for (const Bad& b : {Bad{"ud_past_end", ud_past}, Bad{"no_user_data", no_ud}, Bad{"address_12", oa_12},
+                       Bad{"address_past_end", oa_past}, Bad{"wrong_direction", ms_to_net}, Bad{"ud_234", ud_234},
+                       Bad{"short", {0x01, 42, 0x00}}}) {
+    EXPECT_EQ(cmr09_28BldSmsReceiveInd(0, b.rp.data(), static_cast<u16>(b.rp.size()), from, reinterpret_cast<u8*>(&ind),
+                                       sizeof ind),
+              0)
+        << b.name;
+  }
 }
 
 }  // namespace
