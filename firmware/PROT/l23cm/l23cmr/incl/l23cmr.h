@@ -249,6 +249,13 @@ bool cmr09_15InfoIndHead(u8 vp_Code, u8 vp_Mask1, u8 vp_Mask2, u8* pp_Class, u8*
 inline constexpr u8 CMR_INFO_CAUSE_SIZE = 8;
 bool cmr09_26InfoIndCauseInfo(u8 vp_Code, u8* pp_Info);
 
+// The information of the channel-synchronisation indication (code 119): body
+// octets 1 to 3 of the last MMCM_SYNC_IND as the router saved them (channel
+// mode first; 255 after a channel release). False, nothing to send, unless
+// the channel mode is a speech one (1 or 2).
+inline constexpr u8 CMR_SYNC_INFO_SIZE = 3;
+bool cmr09_29ChannelSyncInfo(const u8* pp_SyncParams, u8* pp_Info);
+
 // What a decoded CAPI_CALL_DISCONNECT_REQ asks of the DISCONNECT: the cause
 // value (the request's, or 16 with class 0xA1) and, with class 0xA1, the IEs
 // after the cause: a facility IE with the invoke of the SS operation (invoke ID

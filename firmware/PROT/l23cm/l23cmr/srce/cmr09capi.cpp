@@ -382,3 +382,12 @@ u16 cmr09_28BldSmsReceiveInd(u8 vp_Bearer, const u8* pp_Rp, u16 vp_RpLen, t_Proc
   const t_guf_CapiValue v[] = {{vp_Bearer, nullptr, 0}, {0, value, static_cast<u16>(1 + oa + ud)}};
   return cmr09_19FillCapiMsg(CAPI_SMS_RECEIVE_IND, vp_Transmitter, pp_Capi, vp_Size, v, 2);
 }
+
+bool cmr09_29ChannelSyncInfo(const u8* pp_SyncParams, u8* pp_Info) {
+  // Octet 1 of the saved MMCM_SYNC_IND parameters is the channel mode: only a
+  // speech mode (1 or 2) is worth telling the supervisor.
+  if (pp_SyncParams == nullptr || pp_Info == nullptr) return false;
+  if (pp_SyncParams[0] != 1 && pp_SyncParams[0] != 2) return false;
+  std::memcpy(pp_Info, pp_SyncParams, CMR_SYNC_INFO_SIZE);
+  return true;
+}

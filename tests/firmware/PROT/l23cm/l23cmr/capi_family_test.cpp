@@ -320,6 +320,20 @@ TEST(CapiFamilies, InformationIndicationHeads) {
     EXPECT_EQ(c, r.cls) << int(r.code);
     EXPECT_EQ(o, r.option) << int(r.code);
   }
+  // The channel-synchronisation information is sent only while a speech
+  // channel mode (1 full rate, 2 half rate) is known.
+  struct Sync {
+    u8 saved[3];
+    bool sent;
+  };
+  for (const Sync& sy : {Sync{{1, 0x21, 0x05}, true}, Sync{{2, 0x00, 0x01}, true}, Sync{{255, 255, 255}, false},
+                         Sync{{0, 0x00, 0x00}, false}, Sync{{3, 0x00, 0x00}, false}}) {
+    u8 info[CMR_SYNC_INFO_SIZE] = {0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(cmr09_29ChannelSyncInfo(sy.saved, info), sy.sent) << int(sy.saved[0]);
+    if (sy.sent) {
+      EXPECT_EQ(std::vector<u8>(info, info + 3), std::vector<u8>(sy.saved, sy.saved + 3));
+    }
+  }
   // Masks cleared by the listen request silence the masked fields.
   u8 c = 0xEE, o = 0xEE;
   ASSERT_TRUE(cmr09_15InfoIndHead(99, 0, 0, &c, &o));
