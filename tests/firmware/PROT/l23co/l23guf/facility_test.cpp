@@ -346,13 +346,14 @@ TEST(Facility, ComponentsOfAnIndependentEncoderScanToTheirParameters) {
     EXPECT_EQ(p_cm_facility_params_ptr[0], 0x30);
     EXPECT_EQ(v_cm_facility_params_length, c.size() - 10);
   }
-  // unstructuredSS-Notify with an alerting pattern: the indication's four positions.
-  {
+  // unstructuredSS-Notify and -Request with an alerting pattern: the indication's four positions.
+  for (const u8 op : {u8{61}, u8{60}}) {
+    SCOPED_TRACE(int(op));
     struct msgb* m = gsm0480_create_unstructuredSS_Notify(1, "Hi");
-    ASSERT_EQ(gsm0480_wrap_invoke(m, 61, 0), 0);
+    ASSERT_EQ(gsm0480_wrap_invoke(m, op, 0), 0);
     const Scan s = ScanComp(Bytes(m));
     EXPECT_EQ(s.result, 0xA2);
-    std::vector<u8> expect = {1, 0xA1, 2, 0x02, 61, 1, 0x0F};
+    std::vector<u8> expect = {1, 0xA1, 2, 0x02, op, 1, 0x0F};
     const std::vector<u8> packed = Packed("Hi");
     expect.push_back(static_cast<u8>(packed.size()));
     expect.insert(expect.end(), packed.begin(), packed.end());
@@ -407,9 +408,38 @@ TEST(Facility, RegisterMessageOfTheIndependentEncoderDecodesAndItsFacilityScans)
   const u8 at = sdl_base_offset;
   EXPECT_EQ(m.msg[at], 0x1C);
   std::vector<u8> comp(m.msg + at + 2, m.msg + at + 2 + m.msg[at + 1]);
-  const Scan s = ScanComp(comp);
+  const Scan s = ScanComp(comp, 0, 1);
   EXPECT_EQ(s.result, 0xA2);
   EXPECT_EQ(ss_operation_or_error_value, 61);
+  std::vector<u8> expect = {1, 0xA1, 2, 0x02, 61, 1, 0x0F};
+  const std::vector<u8> packed = Packed("Hi");
+  expect.push_back(static_cast<u8>(packed.size()));
+  expect.insert(expect.end(), packed.begin(), packed.end());
+  expect.insert(expect.end(), {1, 1, 0});  // the encoder's level 1 as alerting pattern, no MSISDN
+  EXPECT_EQ(s.capi, expect);
+}
+
+TEST(Facility, ReleaseCompleteOfTheIndependentEncoderCarriesAUssdResult) {
+  // RELEASE COMPLETE (SS) with a processUnstructuredSS-Request return result "OK".
+  std::vector<u8> msg = Bytes(gsm0480_create_ussd_resp(3, 1, "OK"));
+  ASSERT_EQ(msg[1] & 0x3F, 0x2A);
+  T_l3_message m{};
+  std::memcpy(m.msg, msg.data(), msg.size());
+  m.length = static_cast<u8>(msg.size());
+  guf2_30DecodeL3Msg(m.msg, &m.length);
+  EXPECT_EQ(v_guf_CheckMsgResult, 0);
+  ASSERT_TRUE(guf2_6IEPosition(1));
+  const u8 at = sdl_base_offset;
+  ASSERT_EQ(m.msg[at], 0x1C);
+  const Scan s = ScanComp(std::vector<u8>(m.msg + at + 2, m.msg + at + 2 + m.msg[at + 1]));
+  EXPECT_EQ(s.result, 0x98);
+  EXPECT_EQ(v_uaf_network_invoke_id, 3);
+  std::vector<u8> expect = {1, 0xA2, 2, 0x02, 59, 1, 0x0F};
+  const std::vector<u8> packed = Packed("OK");
+  expect.push_back(static_cast<u8>(packed.size()));
+  expect.insert(expect.end(), packed.begin(), packed.end());
+  expect.resize(expect.size() + 10, 0);
+  EXPECT_EQ(s.capi, expect);
 }
 
 }  // namespace
