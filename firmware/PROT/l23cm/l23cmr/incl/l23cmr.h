@@ -235,6 +235,16 @@ void cmr09_11CallCausePair(u16 vp_Op, u8 vp_Code, const T_cmr_CauseFacts* pp_Fac
 // received RELEASE COMPLETE (255 none) for code 170.
 bool cmr09_12SsCausePair(u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, u8* pp_Class, u8* pp_Value);
 
+// CAPI_SS_FACILITY_CNF or CAPI_SS_FACILITY_IND into pp_Capi: for a
+// confirmation code with a cause pair (cmr09_12SsCausePair) the pair and 13
+// absent parameters; otherwise (an indication, codes 152 and 158) the
+// network's component as the facility scanner laid it out for a
+// supplementary-services message (pp_Formatted, vp_FormattedLen octets of
+// a_cm_formatbuf), which must be exactly the member's parameters. Returns the
+// message length, 0 when it does not fit or the layout is not the member's.
+u16 cmr09_30BldSsFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, const u8* pp_Formatted,
+                             u8 vp_FormattedLen, t_ProcessIdentity vp_Transmitter, u8* pp_Capi, u16 vp_Size);
+
 // Cause value of a received cause IE (pp_Ie at its length octet): octet 4, or
 // octet 3 when octet 3 lacks its extension bit; 0 when the IE is too short.
 u8 cmr09_14CauseIeValue(const u8* pp_Ie);

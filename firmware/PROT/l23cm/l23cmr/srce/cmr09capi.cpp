@@ -391,3 +391,42 @@ bool cmr09_29ChannelSyncInfo(const u8* pp_SyncParams, u8* pp_Info) {
   std::memcpy(pp_Info, pp_SyncParams, CMR_SYNC_INFO_SIZE);
   return true;
 }
+
+u16 cmr09_30BldSsFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, const u8* pp_Formatted,
+                             u8 vp_FormattedLen, t_ProcessIdentity vp_Transmitter, u8* pp_Capi, u16 vp_Size) {
+  if (pp_Capi == nullptr || vp_Size < GUF_CAPI_HEADER) return 0;
+  if (vp_Op != CAPI_SS_FACILITY_CNF && vp_Op != CAPI_SS_FACILITY_IND) return 0;
+  u8 cls = 0, value = 0;
+  const bool pair =
+      vp_Op == CAPI_SS_FACILITY_CNF && cmr09_12SsCausePair(vp_Code, vp_MmCause, vp_ReleaseCause, &cls, &value);
+  if (pair) {
+    // The cause pair, then the 13 parameters absent.
+    const t_guf_CapiValue v[] = {{cls, nullptr, 0}, {value, nullptr, 0}};
+    return cmr09_19FillCapiMsg(vp_Op, vp_Transmitter, pp_Capi, vp_Size, v, 2);
+  }
+  // The network's component as the facility scanner laid it out: it must be
+  // exactly the family member's parameters, nothing more, nothing cut.
+  if (pp_Formatted == nullptr || vp_FormattedLen < 2 || pp_Formatted[0] != CMR_SSFAC_COMPONENT ||
+      GUF_CAPI_HEADER + vp_FormattedLen > vp_Size)
+    return 0;
+  // An invoke is indicated, the other kinds confirm.
+  if ((pp_Formatted[1] == 0xA1) != (vp_Op == CAPI_SS_FACILITY_IND) || pp_Formatted[1] < 0xA1 || pp_Formatted[1] > 0xA4)
+    return 0;
+  const u16 len = static_cast<u16>(GUF_CAPI_HEADER + vp_FormattedLen);
+  std::memcpy(pp_Capi + GUF_CAPI_HEADER, pp_Formatted, vp_FormattedLen);
+  std::memcpy(pp_Capi + offsetof(t_MsgHeader, v_Length), &len, sizeof len);
+  std::memcpy(pp_Capi + offsetof(t_MsgHeader, v_OperationType), &vp_Op, sizeof vp_Op);
+  const t_ProcessIdentity receiver = PROCESS_SPS;
+  std::memcpy(pp_Capi + offsetof(t_MsgHeader, s_Transmitter), &vp_Transmitter, sizeof vp_Transmitter);
+  std::memcpy(pp_Capi + offsetof(t_MsgHeader, s_Receiver), &receiver, sizeof receiver);
+  // Two one-octet parameters, then the member's length-prefixed ones, ending
+  // exactly at the end of the list.
+  const u8 count = vp_Op == CAPI_SS_FACILITY_IND ? 5 : 13;
+  u16 pos = GUF_CAPI_HEADER + 2;
+  for (u8 k = 0; k < count; ++k) {
+    if (pos >= len || pp_Capi[pos] == 255) return 0;
+    pos = static_cast<u16>(pos + 1 + pp_Capi[pos]);
+  }
+  if (pos != len) return 0;
+  return len;
+}

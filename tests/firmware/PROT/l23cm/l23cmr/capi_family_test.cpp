@@ -20,6 +20,8 @@ extern "C" {
 #include <osmocom/core/msgb.h>
 #include <osmocom/gsm/protocol/gsm_04_11.h>
 #include <osmocom/gsm/gsm0411_utils.h>
+#include <osmocom/gsm/gsm0480.h>
+#include <osmocom/gsm/gsm_utils.h>
 #include <osmocom/gsm/tlv.h>
 }
 
@@ -507,6 +509,77 @@ TEST(CapiFamilies, ReceivedShortMessagesBecomeReceiveIndications) {
               0)
         << b.name;
   }
+}
+
+// A component of libosmogsm's GSM 04.80 encoders as the facility scanner lays
+// it out for a supplementary-services message.
+std::vector<u8> Scanned(struct msgb* m, u8 msg_type) {
+  std::vector<u8> c(m->data, m->data + msgb_length(m));
+  msgb_free(m);
+  v_cm_facility_length = 0;
+  u8 overall = static_cast<u8>(c.size());
+  const u8 r = guf1_6Asn1ScanFacilityComponent(c.data(), &overall, msg_type, 1);
+  EXPECT_NE(r, GUF_FAC_GRAMMAR_ERROR);
+  return std::vector<u8>(a_cm_formatbuf, a_cm_formatbuf + v_cm_facility_length);
+}
+
+std::vector<u8> Packed(const char* text) {
+  std::uint8_t out[200];
+  int octets = 0;
+  gsm_7bit_encode_n_ussd(out, sizeof out, text, &octets);
+  return std::vector<u8>(out, out + octets);
+}
+
+TEST(CapiFamilies, SsConfirmationsAndIndicationsCarryTheScannedComponent) {
+  const t_ProcessIdentity from = 23;  // SS instance 0
+  u8 capi[300];
+  T_capi_decode_table t;
+  // The network's processUnstructuredSS-Request result (code 152).
+  const std::vector<u8> result = Scanned(gsm0480_gen_ussd_resp_7bit(5, "Balance 10"), 0);
+  u16 n = cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_CNF, 152, 0, 255, result.data(), static_cast<u8>(result.size()),
+                                   from, capi, sizeof capi);
+  ASSERT_EQ(n, GUF_CAPI_HEADER + result.size());
+  EXPECT_EQ(Field<u16>(capi, offsetof(t_MsgHeader, s_Receiver)), 43);
+  ASSERT_TRUE(guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_CNF, capi, &t));
+  EXPECT_EQ(*guf3_3CapiGetParameter(CMR_SSFAC_CLASS, &t), CMR_SSFAC_COMPONENT);
+  EXPECT_EQ(*guf3_3CapiGetParameter(CMR_SSFAC_VALUE, &t), 0xA2);
+  const u8* code = guf3_3CapiGetParameter(CMR_SSFAC_CODE, &t);
+  EXPECT_EQ(std::vector<u8>(code, code + 3), (std::vector<u8>{2, 0x02, 59}));
+  const u8* dcs = guf3_3CapiGetParameter(CMR_SSFAC_PARAM0, &t);
+  EXPECT_EQ(std::vector<u8>(dcs, dcs + 2), (std::vector<u8>{1, 0x0F}));
+  const u8* str = guf3_3CapiGetParameter(CMR_SSFAC_PARAM0 + 1, &t);
+  EXPECT_EQ(std::vector<u8>(str + 1, str + 1 + str[0]), Packed("Balance 10"));
+  for (u8 i = CMR_SSFAC_PARAM0 + 2; i < 15; ++i) EXPECT_EQ(guf3_3CapiGetParameter(i, &t), nullptr) << int(i);
+
+  // The network's unstructuredSS-Request invoke in a REGISTER: the indication.
+  struct msgb* inv = gsm0480_create_unstructuredSS_Notify(1, "Menu");
+  ASSERT_EQ(gsm0480_wrap_invoke(inv, 60, 0), 0);
+  const std::vector<u8> invoke = Scanned(inv, 1);
+  n = cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_IND, 162, 0, 255, invoke.data(), static_cast<u8>(invoke.size()), from,
+                               capi, sizeof capi);
+  ASSERT_EQ(n, GUF_CAPI_HEADER + invoke.size());
+  ASSERT_TRUE(guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_IND, capi, &t));
+  EXPECT_EQ(*guf3_3CapiGetParameter(CMR_SSFAC_VALUE, &t), 0xA1);
+  str = guf3_3CapiGetParameter(CMR_SSFAC_PARAM0 + 1, &t);
+  EXPECT_EQ(std::vector<u8>(str + 1, str + 1 + str[0]), Packed("Menu"));
+  // A list of the other member's count is not sent.
+  EXPECT_EQ(cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_CNF, 152, 0, 255, invoke.data(), static_cast<u8>(invoke.size()),
+                                     from, capi, sizeof capi),
+            0);
+  EXPECT_EQ(cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_IND, 162, 0, 255, result.data(), static_cast<u8>(result.size()),
+                                     from, capi, sizeof capi),
+            0);
+  std::vector<u8> cut = result;
+  cut.pop_back();
+  EXPECT_EQ(cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_CNF, 152, 0, 255, cut.data(), static_cast<u8>(cut.size()), from,
+                                     capi, sizeof capi),
+            0);
+
+  // A RELEASE COMPLETE with cause 29 and no facility (code 170): the pair and 13 absent parameters.
+  n = cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_CNF, 170, 0, 29, nullptr, 0, from, capi, sizeof capi);
+  ASSERT_EQ(n, GUF_CAPI_HEADER + 2 + 13);
+  EXPECT_EQ(std::vector<u8>(capi + GUF_CAPI_HEADER, capi + n),
+            (std::vector<u8>{0x49, 29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace
