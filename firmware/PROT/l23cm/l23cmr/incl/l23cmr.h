@@ -245,6 +245,13 @@ bool cmr09_12SsCausePair(u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, u8* pp_C
 u16 cmr09_30BldSsFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, const u8* pp_Formatted,
                              u8 vp_FormattedLen, t_ProcessIdentity vp_Transmitter, u8* pp_Capi, u16 vp_Size);
 
+// Cause pair of the short-message confirmations by outcome: 0, 0 on success;
+// 0x45 and the RP cause of an RP-ERROR; 0x46 and the CP cause of a CP-ERROR;
+// 0x41, 38 when the entity's timers expired; 0x41, 4 when the router refuses
+// a request while a transfer runs; 0x41, 32 for any other failure.
+enum { CMR_SMS_OK = 0, CMR_SMS_RP_ERROR, CMR_SMS_CP_ERROR, CMR_SMS_TIMEOUT, CMR_SMS_BUSY, CMR_SMS_FAILURE };
+void cmr09_31SmsCausePair(u8 vp_Outcome, u8 vp_Cause, u8* pp_Class, u8* pp_Value);
+
 // Cause value of a received cause IE (pp_Ie at its length octet): octet 4, or
 // octet 3 when octet 3 lacks its extension bit; 0 when the IE is too short.
 u8 cmr09_14CauseIeValue(const u8* pp_Ie);

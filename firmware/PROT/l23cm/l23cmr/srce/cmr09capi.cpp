@@ -430,3 +430,28 @@ u16 cmr09_30BldSsFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_Release
   if (pos != len) return 0;
   return len;
 }
+
+void cmr09_31SmsCausePair(u8 vp_Outcome, u8 vp_Cause, u8* pp_Class, u8* pp_Value) {
+  u8 c = CMR_CLASS_OK, v = 0;
+  switch (vp_Outcome) {
+    case CMR_SMS_OK:
+      break;
+    case CMR_SMS_RP_ERROR:
+      c = CMR_CLASS_RP, v = vp_Cause & 0x7F;  // GSM 04.11 8.2.5.4: bit 8 is the extension bit
+      break;
+    case CMR_SMS_CP_ERROR:
+      c = CMR_CLASS_CP, v = vp_Cause;
+      break;
+    case CMR_SMS_TIMEOUT:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_TIMEOUT;
+      break;
+    case CMR_SMS_BUSY:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_SMS_BUSY;
+      break;
+    default:
+      c = CMR_CLASS_LOCAL, v = CMR_LOCAL_FAILURE;
+      break;
+  }
+  if (pp_Class != nullptr) *pp_Class = c;
+  if (pp_Value != nullptr) *pp_Value = v;
+}

@@ -305,6 +305,26 @@ TEST(CapiFamilies, SsConfirmationsCarryACausePairOrTheComponent) {
   EXPECT_EQ(cmr09_14CauseIeValue(ie_cut), 0);
 }
 
+TEST(CapiFamilies, ShortMessageConfirmationsCarryTheCausePairOfTheirOutcome) {
+  struct Row {
+    u8 outcome, cause, cls, value;
+  };
+  // RP cause 42 (congestion) with its extension bit clear and set, CP cause 81.
+  const Row rows[] = {{CMR_SMS_OK, 0, 0, 0},
+                      {CMR_SMS_RP_ERROR, 42, 0x45, 42},
+                      {CMR_SMS_RP_ERROR, 0x80 | 42, 0x45, 42},
+                      {CMR_SMS_CP_ERROR, 81, 0x46, 81},
+                      {CMR_SMS_TIMEOUT, 0, 0x41, 38},
+                      {CMR_SMS_BUSY, 0, 0x41, 4},
+                      {CMR_SMS_FAILURE, 0, 0x41, 32}};
+  for (const Row& r : rows) {
+    u8 c = 0xEE, v = 0xEE;
+    cmr09_31SmsCausePair(r.outcome, r.cause, &c, &v);
+    EXPECT_EQ(c, r.cls) << int(r.outcome);
+    EXPECT_EQ(v, r.value) << int(r.outcome);
+  }
+}
+
 TEST(CapiFamilies, InformationIndicationHeads) {
   struct Row {
     u8 code;
