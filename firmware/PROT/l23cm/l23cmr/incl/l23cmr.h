@@ -266,6 +266,13 @@ bool cmr09_15InfoIndHead(u8 vp_Code, u8 vp_Mask1, u8 vp_Mask2, u8* pp_Class, u8*
 inline constexpr u8 CMR_INFO_CAUSE_SIZE = 8;
 bool cmr09_26InfoIndCauseInfo(u8 vp_Code, u8* pp_Info);
 
+// The information of CAPI_CALL_INFO_IND from a received IE (pp_Ie at its
+// length octet): 99 the notification description, 108 the progress
+// description (its extension bit cleared, 0x80 when it came in a DISCONNECT),
+// 130 the user-user value with its length octet. Returns the information's
+// length, 0 for another code or an IE too short or too long for pp_Info.
+u8 cmr09_32InfoIndValue(u8 vp_Code, const u8* pp_Ie, bool vp_InDisconnect, u8* pp_Info, u8 vp_Size);
+
 // The information of the channel-synchronisation indication (code 119): body
 // octets 1 to 3 of the last MMCM_SYNC_IND as the router saved them (channel
 // mode first; 255 after a channel release). False, nothing to send, unless

@@ -455,3 +455,23 @@ void cmr09_31SmsCausePair(u8 vp_Outcome, u8 vp_Cause, u8* pp_Class, u8* pp_Value
   if (pp_Class != nullptr) *pp_Class = c;
   if (pp_Value != nullptr) *pp_Value = v;
 }
+
+u8 cmr09_32InfoIndValue(u8 vp_Code, const u8* pp_Ie, bool vp_InDisconnect, u8* pp_Info, u8 vp_Size) {
+  // pp_Ie at the IE's length octet.
+  if (pp_Ie == nullptr || pp_Info == nullptr || vp_Size == 0 || pp_Ie[0] == 0) return 0;
+  switch (vp_Code) {
+    case 99:  // notification description (GSM 04.08 10.5.4.20), extension bit cleared
+      pp_Info[0] = pp_Ie[1] & 0x7F;
+      return 1;
+    case 108:  // progress description (octet 4 of 10.5.4.21), 0x80 marking a DISCONNECT's
+      if (pp_Ie[0] < 2) return 0;
+      pp_Info[0] = static_cast<u8>((pp_Ie[2] & 0x7F) | (vp_InDisconnect ? 0x80 : 0));
+      return 1;
+    case 130:  // user-user: the value with its length octet
+      if (1u + pp_Ie[0] > vp_Size) return 0;
+      std::memcpy(pp_Info, pp_Ie, 1u + pp_Ie[0]);
+      return static_cast<u8>(1 + pp_Ie[0]);
+    default:
+      return 0;
+  }
+}

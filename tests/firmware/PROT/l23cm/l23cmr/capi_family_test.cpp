@@ -356,6 +356,26 @@ TEST(CapiFamilies, InformationIndicationHeads) {
       EXPECT_EQ(std::vector<u8>(info, info + 3), std::vector<u8>(sy.saved, sy.saved + 3));
     }
   }
+  // Information from received IEs (GSM 04.08 10.5.4.20, .21, .25), each at its length octet.
+  struct Value {
+    u8 code;
+    std::vector<u8> ie;
+    bool in_disconnect;
+    std::vector<u8> info;
+  };
+  const Value values[] = {
+      {99, {0x01, 0x81}, false, {0x01}},                                 // user resumed
+      {108, {0x02, 0xE2, 0x88}, false, {0x08}},                          // in-band information available
+      {108, {0x02, 0xE2, 0x88}, true, {0x88}},                           // the same in a DISCONNECT
+      {130, {0x03, 0x04, 0x68, 0x69}, false, {0x03, 0x04, 0x68, 0x69}},  // IA5 "hi"
+      {108, {0x01, 0xE2}, false, {}},                                    // no octet 4
+      {101, {0x01, 0x00}, false, {}},                                    // not a code with information
+  };
+  for (const Value& val : values) {
+    u8 info[8] = {};
+    const u8 n = cmr09_32InfoIndValue(val.code, val.ie.data(), val.in_disconnect, info, sizeof info);
+    EXPECT_EQ(std::vector<u8>(info, info + n), val.info) << int(val.code);
+  }
   // Masks cleared by the listen request silence the masked fields.
   u8 c = 0xEE, o = 0xEE;
   ASSERT_TRUE(cmr09_15InfoIndHead(99, 0, 0, &c, &o));
