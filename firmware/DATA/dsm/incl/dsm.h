@@ -25,3 +25,12 @@ inline constexpr u8 DSM_FLOW_X = 0x01, DSM_FLOW_CTS_OFF = 0x01;
 u8* dsm5_00FlowRecord();
 // Clears the flow record.
 void dsm5_02WriteFlow();
+
+// Requests from call control (first body octet the call's TI) and their
+// confirmations, routed back by the CM router to the call.
+inline constexpr u16 DSM_CC_OPEN_REQ = 0x1D00;    // TI, bearer length + 2, 1, bearer capability (LV)
+inline constexpr u16 DSM_CC_OPEN_CNF = 0x1D01;    // TI, result (1 = success)
+inline constexpr u16 DSM_CC_CLOSE_REQ = 0x1D08;   // TI, value
+inline constexpr u16 DSM_CC_CLOSE_CNF = 0x1D09;   // TI
+inline constexpr u16 DSM_CC_PAUSE_REQ = 0x1D10;   // TI, 0: before re-establishment
+inline constexpr u16 DSM_CC_RESUME_REQ = 0x1D18;  // TI, 0: after it

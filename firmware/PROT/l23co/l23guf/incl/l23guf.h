@@ -179,6 +179,55 @@ extern u8 v_cm_facility_seq_length_undefined_flag;
 extern u8 a_cm_facilitybuf[4];
 
 inline constexpr u8 GUF_FAC_GRAMMAR_ERROR = 0x9F;
+// vp_msg_type: the message that carried the component.
+inline constexpr u8 GUF_FAC_IN_SS_OTHER = 0, GUF_FAC_IN_SS_REGISTER = 1, GUF_FAC_IN_CC = 2;
+// Parameters laid out behind the component tag in a supplementary-services
+// message: the code and 4 for an invoke (CAPI_SS_FACILITY_IND: two octets then
+// 5 L), the code and 12 for the other kinds (CAPI_SS_FACILITY_CNF: two octets
+// then 13 L). In a call-control message the list is not completed.
+inline constexpr u8 GUF_FAC_IND_PARAMS = 4, GUF_FAC_CNF_PARAMS = 12;
+
+// Scans one component into a_cm_formatbuf from v_cm_facility_length on, every
+// parameter length-prefixed (0 = absent): the component tag (01 A1..A4: the two
+// leading one-octet parameters of the indication and confirmation), the code
+// as tag and value (02 02 op, 02 02 error, 02 8x problem; absent in a return
+// result without result), then the positions of the code's parameters below.
+// A constructed element is a nested list of its own positions (three lists
+// deep at most, deeper ones go as their contents received), a sequence-of a
+// nested list of its items; integers and strings go as their contents octets;
+// a basic service as its type (0 teleservice, 1 bearer service) and code,
+// as the facility request carries it; "tag" marks an alternative or a NULL
+// indicator written as its tag octet followed by its contents.
+//   invoke unstructuredSS-Request (60), -Notify (61): data coding scheme,
+//     USSD string, alerting pattern, MSISDN
+//   invoke getPassword (18): guidance info; forwardCheckSS-Indication (38): none
+//   invoke notifySS (16): ss-Code, ss-Status, notification (tag: ss-Notification
+//     85, call waiting 8E, call on hold 8F, MPTY 90, CLIR suppression rejected 92),
+//     CUG index
+//   invoke forwardChargeAdvice (125): ss-Code, charging information {e1 .. e7}
+//   invoke forwardCUG-Info (120): CUG index, suppress preferential CUG (tag 81),
+//     suppress outgoing access (tag 82)
+//   result registerSS, eraseSS, activateSS, deactivateSS (10-13): forwarding info
+//     {ss-Code, [features]}, call barring info {ss-Code, [features]}, SS data
+//     {ss-Code, ss-Status, subscription option (tag), [basic services], default
+//     priority, number of users}; a forwarding feature {basic service, ss-Status,
+//     forwarded-to number, forwarded-to subaddress, forwarding options,
+//     no-reply condition time, long forwarded-to number}; a barring feature
+//     {basic service, ss-Status}
+//   result interrogateSS (14): ss-Status, [basic services], [forwarding
+//     features], generic service info {ss-Status, CLIR option, maximum priority}
+//   result registerPassword (17): password; processUnstructuredSS-Data (19):
+//     user data; processUnstructuredSS-Request (59): data coding scheme, USSD
+//     string; eraseCC-Entry (77): ss-Code, ss-Status; accessRegisterCCEntry
+//     (119): the result element as received; callDeflection (117): none
+//   error callBarred (13): barring cause; ss-ErrorStatus (17): ss-Status;
+//     ss-SubscriptionViolation (19): subscription option (tag);
+//     ss-Incompatibility (20): ss-Code, basic service, ss-Status; systemFailure
+//     (34): network resource; pw-RegistrationFailure (37): cause; the other
+//     listed errors: their parameter element as received
+//   reject: none
+// An operation or error outside the lists (0x9D, 0x9A, 0x9B) gives the tag and
+// the code only.
 u8 guf1_6Asn1ScanFacilityComponent(u8* fac_param, u8* vp_overall_len_ptr, u8 vp_msg_type, u8 vp_TypeCheck);
 
 // ---- Identities, classmarks, band and codec settings, PLMN rules ----------------------

@@ -1,12 +1,16 @@
 // Fuzz target: CAPI messages from the supervisor side. The decoder stays inside
 // the message's v_Length, refuses unknown operations without a restart, and
-// every parameter it hands out lies wholly inside the message.
+// every parameter it hands out lies wholly inside the message. The CM router's
+// readers of call requests (set-up into SETUP, disconnect, SS limits) stay
+// inside their outputs, exactly sized so that the address sanitizer sees any
+// write past them.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "din3def.h"
 #include "error_probe.h"
+#include "l23cmr.h"
 #include "l23guf.h"
 
 namespace {
@@ -45,6 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (u8 i = 0; i < t.v_MsgDecodeLen; ++i) {
     const u8* p = guf3_3CapiGetParameter(i, &t);
     if (p != nullptr) sink = static_cast<u8>(sink + *p);
+  }
+  if (op == CAPI_CALL_SETUP_REQ) {
+    std::vector<u8> setup(251), saved(16);
+    const u8 speech[] = {0x03, 0x40, 0x01, 0x80};
+    const u8 n = cmr09_buildSetupReq(&t, 1, speech, setup.data(), static_cast<u8>(setup.size()), saved.data(),
+                                     static_cast<u8>(saved.size()));
+    if (n != 0 && (n < 4 || setup[1] != 0x05)) __builtin_trap();
+    (void)cmr09_24IsDataCallReq(&t);
+    (void)cmr09_18CheckCugParameter(&t);
+  } else if (op == CAPI_CALL_DISCONNECT_REQ) {
+    std::vector<u8> ies(48);
+    u8 n = 0, cause = 0;
+    if (cmr09_27DisconnectReq(&t, (size & 1) != 0, ies.data(), static_cast<u8>(ies.size()), &n, &cause) &&
+        n > ies.size())
+      __builtin_trap();
+  } else if (op == CAPI_SS_FACILITY_REQ || op == CAPI_SS_FACILITY_RSP) {
+    (void)cmr09_17CheckSsRequest(op, &t);
   }
   return 0;
 }
