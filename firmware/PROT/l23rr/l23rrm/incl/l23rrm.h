@@ -55,11 +55,120 @@ typedef struct {
   u8 reconf;          // non-zero: try the last serving cell first
 } T_rr_act_req;
 static_assert(sizeof(T_rr_act_req) == 34);
+// Routing area: the LAI (MCC/MNC as in T_plmn_selected, LAC high octet first) and the RAC.
+typedef struct {
+  u8 lai[5];
+  u8 rac;
+} T_rai;
+// RR_ACT_CNF, RR_ACT_IND and RR_GET_HPLMN_CNF (32 octets with the record's padding).
+typedef struct alignas(4) {
+  T_rai rai;
+  u16 cell_identity;  // high octet first in memory
+  bool att;
+  u8 neighbor_cell[16];
+  u8 t3212;
+  u8 new_camped_cell;
+  u8 network_mode;  // 0 I, 1 II, 2 III; 255 packet access not allowed
+  u8 split_pg_cycle;
+} T_rr_act_cnf;
+typedef T_rr_act_cnf T_rr_act_ind, T_rr_get_hplmn_cnf;
+static_assert(sizeof(T_rr_act_cnf) == 32);
+typedef struct {
+  u8 mcc[2];
+  u8 mnc;
+  u8 CellInfo;  // 1: a cell of this PLMN is not in a forbidden location area
+} T_plmn_cellinfo_selected;
+typedef struct {
+  T_plmn_cellinfo_selected possible_plmn[10];  // three zero octets end the list
+  u8 previous_selected_plmn[3];
+  u8 lai[5];
+  u8 cell_identity[2];
+} T_rr_act_rej;
+typedef struct {
+  T_rai rai;
+  u8 cell_identity[2];
+} T_rr_act_rsp;
+typedef struct {
+  u8 sapi;
+  u8 calltype;  // 255 when not a call
+  u8 length;
+  u8 msg[251];  // the initial layer-3 message
+} T_rr_establish_req;
+typedef struct {
+  u8 sapi;
+} T_rr_establish_cnf;
+typedef struct {
+  u8 sapi;
+  u8 estab_cause;  // 1 answer to a paging, 2 without MM's request
+} T_rr_establish_ind;
+typedef struct {
+  u8 sapi;
+  u8 length;
+  u8 msg[4];
+} T_rr_abort_req;
+typedef struct {
+  u8 cause;  // 1 LAPDm released the link, 0 RR released it locally
+} T_rr_abort_ind;
+typedef struct {
+  u8 sel_plmn[3];
+} T_rr_get_hplmn_req;
+typedef struct {
+  u8 mcc[2];
+  u8 mnc;
+  u8 CellInfo;
+  u8 a_Lac[2];
+} T_plmn_cellinfo_selected_with_lac;
+typedef struct {
+  T_plmn_cellinfo_selected_with_lac possible_plmn[10];
+} T_rr_get_plmn_cnf;
+typedef struct {
+  bool tmsi_valid;
+  u8 tmsi[4];
+  u8 enc_key_sequence;
+  u8 encr_key[8];
+  u8 forb_lai_for_national_raom[5];
+} T_rr_new_la_param_req;
+typedef struct {
+  u8 sapi;
+  u8 reason;
+  u8 gprs_resumption;
+} T_rr_release_ind;
+typedef struct {
+  u8 sync_id;
+  u8 chan_desc;
+  u8 chan_mode;
+} T_rr_sync_ind;
+typedef struct {
+  T_rai stored_rai;
+  u8 tlli_flag;
+  u8 tlli[4];
+  u8 ptmsi_flag;
+  u8 ptmsi[4];
+} T_rr_new_gprs_param_req;
+typedef struct {
+  u8 gmm_state;
+} T_rr_gprs_state_req;
+typedef struct {
+  u8 identity_type;  // 1 IMSI, 4 P-TMSI
+} T_rr_packet_paging_ind;
 
 // The supervisor's requests to RR (CAPI RMI interface 0x03).
 inline constexpr u16 CAPI_RMI_SMSCB_LISTEN_REQ = 0x0308;
 inline constexpr u16 CAPI_RMI_SMSCB_RESEND_PAGES_REQ = 0x0310;
 inline constexpr u16 CAPI_RMI_TIMING_ADVANCE_REQ = 0x0328;
+// RR's indications to the supervisor.
+inline constexpr u16 CAPI_RMI_FIELD_STRENGTH_IND = 0x0303;  // to the phone-parameters supervisor (41)
+inline constexpr u16 CAPI_RMI_CIPHER_IND = 0x0333;          // to the phone-parameters supervisor (41)
+inline constexpr u16 CAPI_RMI_NMO_CHANGE_IND = 0x033B;      // to the network supervisor (44)
+typedef struct {
+  u8 v_FieldStrength;
+} t_CRmiFieldStrengthInd;
+typedef struct {
+  u8 v_Ciphering;  // 1 ciphered, 2 not ciphered
+} t_CRmiCipherInd;
+typedef struct {
+  u8 v_Nmo;
+} t_CRmiNmoChangeInd;
 
 // ---- The process ---------------------------------------------------------------------------------
 // RR's state tables (process 3, one instance; `s_rrm_Null` is the initial state). Every

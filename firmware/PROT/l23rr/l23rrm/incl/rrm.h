@@ -18,7 +18,7 @@ typedef struct t_FsmMsg {
 } T_FsmMsg;
 inline constexpr u16 RRM_HEADER_LENGTH = sizeof(t_MsgHeader);
 static_assert(RRM_HEADER_LENGTH == 8);
-inline u8* rrm_Body(T_FsmMsg* pp_Msg) { return &pp_Msg->v_MsgData; }
+inline u8* rrm_Body(T_FsmMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) + RRM_HEADER_LENGTH; }
 
 extern T_FsmMsg* p_rrm_InFsmMsgPtr;   // the message being handled
 extern T_FsmMsg* p_rrm_OutFsmMsgPtr;  // the message being built
@@ -175,6 +175,7 @@ typedef struct {
 } T_channel_desc;
 typedef struct {
   T_channel_desc chan_desc;
+  u8 channel_mode;  // 0x00 signalling only, 0x01/0x21/0x41 speech versions 1-3, 0x03/0x0B/0x13 data
 } T_assign_data;
 extern T_assign_data s_rrm_Assign;
 
@@ -266,6 +267,74 @@ extern T_rrm_SaveBaList s_rrm_SaveBaList;
 extern u8 v_rrm_FastPwr;          // the first campaign measures the stored carriers only
 extern u8 v_rrm_BaListNoService;  // the stored list is tried first; without service scan everything
 extern u16 v_rrm_LastReqArfcn;    // the carrier of the last BCCH reading request, 0xFFFF none
+
+// ---- Service primitives towards MM, GMM, LAPDm and the supervisor ------------------------------------
+typedef struct {
+  T_plmn_cellinfo_selected Plmn[11];
+  u8 Rxlevel[11];
+  u8 Number;
+  u16 arfcn[11];
+  u8 info[11];
+  u16 lac[11];
+} T_rrm_PlmnList;
+extern T_rrm_PlmnList s_rrm_PlmnList, s_rrm_VisiblePlmnList;
+inline constexpr u8 RRM_MAX_PLMNS = 10;
+extern T_plmn_selected s_rrm_HomePlmn;
+extern T_imsi v_rrm_MsIdentity;
+extern u8 v_rrm_SendStateVariable;  // V(SD), 0 or 1
+extern u8 v_rrm_LastEstabChannelType, v_rrm_LastChannelTypeConnected, v_rrm_LastChannelModeConnected;
+extern u8 v_rrm_CampedFieldStrength;   // 255 no service
+extern u8 v_rrm_NMO, v_rrm_OldNMO;     // network mode of operation; 254 changing, 255 unknown
+extern u8 v_rrm_GprsResumptionStatus;  // 255 none
+extern u8 v_rrm_RegistrationAccepted;
+extern u8 v_rrm_SyncIndType;
+extern u8 v_rrm_ReduceDelayCounter;
+extern u8 v_rrm_ActReqReceived;
+extern u8 v_rrm_OwnMsAccessControlClass[2];
+extern u8 v_rrm_EncryptKeyLength;
+extern u8 v_rrm_RrCause;
+
+u8 rrm54_18NewPlmn();
+void rrm54_02CreRrAbortInd(u8 vp_Cause);
+void rrm54_06CreRrEstCnf(u8 vp_Sapi);
+void rrm54_07CreRrEstInd(u8 vp_Sapi, u8 vp_Cause);
+void rrm54_09CreRrGetPlmnRej();
+void rrm54_10CreRrRelInd(u8 vp_Sapi, u8 vp_Reason);
+void rrm54_11CreRrSyncInd(u8 vp_SyncId);
+void rrm54_24CreRrCiphInd();
+void rrm54_26CreRrGetHplmnRej();
+void rrm54_29CreRrAbortCnf();
+void rrm54_31CrePacketPagingInd(u8 vp_IdentityType);
+void rrm54_08CreRrGetPlmnCnf();
+bool rrm54_13DataForSapi3();
+bool rrm54_16EstReqForSapi3();
+bool rrm54_15EmergencyCall();
+void rrm54_14DallocEstMsg();
+void rrm54_20PreRrDataInd();
+void rrm54_21PreRrEstInd();
+void rrm54_22StoreRrData();
+bool rrm54_23SyncIndNeeded(u8 vp_Kind);
+// Randomised PLMN lists (GSM 03.22): the strong PLMNs (level >= 26) in random order, then the others by level.
+void rrm54_27RandomPlmnList(T_plmn_cellinfo_selected* pp_Out);
+void rrm54_32RandomPlmnList(T_plmn_cellinfo_selected_with_lac* pp_Out);
+
+void rrm52_07CreConnectReq(u16 vp_Dest);
+void rrm53_01CreDlEstablishReq(u8 vp_Sapi3);
+void rrm53_02CreDlReconnectReq(u8 vp_MsgType, u8 vp_Cause);
+void rrm53_03CreDlReleaseReq(u8 vp_Mode, u8 vp_Sapi3);
+void rrm53_04CreDlResumeReq(u8 vp_MsgType);
+void rrm53_05CreDlSuspendReq();
+void rrm53_06CreMdlReleaseReq(u8 vp_Sapi3);
+void rrm53_07CreStoredDlDataReq();
+u16 rrm53_12PreDlDataReq();
+// Channel-type half of the first octet of a frame for a channel type (1 TCH/F, 2 TCH/H, 3-4 SDCCH).
+u8 rrm53_ChannelTypeHalf(u8 vp_ChannelType);
+
+void rrm55_01CreFieldStrengthInd(u8 vp_Kind);
+void rrm55_02HandleBatteryInfoInd();
+void rrm55_03sendFieldBarInfoToMMI(u8 vp_Kind);
+void rrm55_04SendCiphIndToMMI(u8 vp_State);
+void rrm55_06SendNMOChangeIndToMMI();
 
 // ---- Error reports ------------------------------------------------------------------------------------
 // Non-blocking report of RR (module octet 0x0C).

@@ -1,5 +1,4 @@
 // RR's handlers shared by every state (the rows of s_rrm_Common) and deactivation.
-#include "hen.h"
 #include "rrhdl.h"
 #include "rtkconf.h"
 
@@ -55,8 +54,8 @@ t_RtkState rr01_16All_T3142_EXPIRED(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState rr01_06All_CAPI_BAT_INFO_IND(t_RtkObject* pp_Obj) {
-  const t_OperationType op = rr_TakeObject(pp_Obj);
-  v_rrm_ExternalPowerAttached = op == MOBI_ENV_PLUG_IN_IND ? 1 : 0;
+  rr_TakeObject(pp_Obj);
+  rrm55_02HandleBatteryInfoInd();
   if (rr_ActiveState() == s_rrm_Sel) rr02_16StartMeasCampaign();
   return nullptr;
 }

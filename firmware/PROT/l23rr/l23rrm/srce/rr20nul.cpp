@@ -25,7 +25,6 @@ t_RtkState rr20_01Null_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   rrm60_52InitSupportedFreqBand();
   rrm60_22Init();
   v_rrm_MsMode = req.ms_mode;
-  v_rrm_SimAdOpMode = req.sim_ad_op_mode;
   rrm54_18NewPlmn();
   // 2. The SIM's BCCH list with the last serving cell.
   std::memcpy(s_rrm_SaveBaList.ba, req.neighbor_cell, sizeof s_rrm_SaveBaList.ba);

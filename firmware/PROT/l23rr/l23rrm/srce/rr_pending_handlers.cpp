@@ -54,16 +54,16 @@ bool rrm_IsInCellList(u16) { return false; }
 bool rrm_IsInCampedBaList(u16) { return false; }
 bool rrm_AccessAnswersPaging() { return false; }
 bool rrm54_01BaListFound() { return false; }
-// PLMN handling: the requested PLMN is not taken over yet (none requested).
-u8 rrm54_18NewPlmn() { return 0; }
+// Cell data: no camped cell record yet, no speech-version settings read yet.
+bool rrm_AmrOrHalfRateSupported() { return false; }
+bool rrm_CampedCellHasPbcch() { return false; }
+bool rrm_CampedCellPlmn(T_plmn_selected*) { return false; }
 
 // Requests to layer 1 and LAPDm, and the indications to the user interface.
 void rrm52_12CreInitReq() { rrm_NotYetDone(PH_INIT_REQ); }
 void rrm52_13CreIsBcchReq(u8) { rrm_NotYetDone(PH_IS_BCCH_REQ); }
 void rrm52_18CrePowerReq(u8) { rrm_NotYetDone(PH_POWER_REQ); }
 void rrm52_20CreStopRachReq() { rrm_NotYetDone(PH_STOP_RACH_REQ); }
-void rrm53_06CreMdlReleaseReq(u8) { rrm_NotYetDone(MDL_RELEASE_REQ); }
 void rrm80_20NMOChangeIndNeeded(u8) {}
-void rrm55_03sendFieldBarInfoToMMI(u8) {}
 void rr02_11RejectPlmnSearch(u8) {}
 void rr02_16StartMeasCampaign() {}

@@ -56,15 +56,12 @@ t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj);
 // PLMN handling, GPRS reselection, the user-interface indications).
 void rrm60_52InitSupportedFreqBand();
 void rrm60_22Init();
-u8 rrm54_18NewPlmn();
 bool rrm54_01BaListFound();
 void rrm52_12CreInitReq();
 void rrm52_13CreIsBcchReq(u8 vp_Kind);
 void rrm52_18CrePowerReq(u8 vp_Keep);
 void rrm52_20CreStopRachReq();
-void rrm53_06CreMdlReleaseReq(u8 vp_Sapi3);
 void rrm80_20NMOChangeIndNeeded(u8 vp_Mode);
-void rrm55_03sendFieldBarInfoToMMI(u8 vp_Kind);
 void rr02_11RejectPlmnSearch(u8 vp_Kind);
 void rr02_16StartMeasCampaign();
 // Makes a carrier the only entry of the cell list (receive level 18, flags cleared).

@@ -7,3 +7,8 @@
 // the current camping (the dedicated list on a dedicated channel, else the idle list).
 bool rrm_IsInCellList(u16 vp_Arfcn);
 bool rrm_IsInCampedBaList(u16 vp_Arfcn);
+// Whether the mobile supports AMR or half-rate speech; whether the camped cell has a PBCCH;
+// the camped cell's PLMN (false when not camped).
+bool rrm_AmrOrHalfRateSupported();
+bool rrm_CampedCellHasPbcch();
+bool rrm_CampedCellPlmn(T_plmn_selected* pp_Plmn);
