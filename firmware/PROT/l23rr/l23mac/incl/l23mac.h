@@ -35,3 +35,13 @@ inline constexpr u16 RAA_UPDATE_PSI13_REQ = 0x0288;
 inline constexpr u16 RAA_START_MAC_PROCEDURE_RSP = 0x0294;
 // GMM's test-mode request.
 inline constexpr u16 RAG_TEST_MODE_REQ = 0x02C8;
+
+// RAM_START_MAC_PROCEDURE_IND: the MAC asks RR to start a packet procedure (an uplink access).
+typedef struct {
+  u8 v_MacProcedureType;
+  u8 v_RadioPrio;
+  u8 v_RlcMode;
+  u8 v_LlPduType;
+  u16 v_NbOctetCount;
+  u8 v_PeakThroughput;
+} t_mac_RamStartMacProcedureInd;

@@ -7,6 +7,7 @@
 #include "basictypes.h"
 
 #include "l23guf.h"
+#include "l23mac.h"
 #include "l23rrm.h"
 #include "rtkgener.h"
 
@@ -318,7 +319,26 @@ bool rrm54_23SyncIndNeeded(u8 vp_Kind);
 void rrm54_27RandomPlmnList(T_plmn_cellinfo_selected* pp_Out);
 void rrm54_32RandomPlmnList(T_plmn_cellinfo_selected_with_lac* pp_Out);
 
+// The access in hand (the CHANNEL REQUEST's establishment cause octet, 0x7F none; the last three bursts).
+typedef struct {
+  u8 establish_reason;
+  u8 random_size;
+  u8 ra_retrans_counter;
+  u8 request_reference[3][3];
+} T_access_data;
+extern T_access_data s_rrm_Access;
+// GPRS values the GPRS messages carry: the TLLI and routing area last given by GMM, the ciphering key
+// sequence number last given by MM, the MAC's pending procedure, the measurement results of the
+// dedicated channel's confirmation.
+extern u8 a_rrm_Tlli[4];
+extern T_rai s_rrm_StoredRai;
+extern u8 v_rrm_EncryptKeySeq;
+extern t_mac_RamStartMacProcedureInd s_rrm_MacProcedureReq;
+extern u8 v_rrm_C_Value, v_rrm_RxQual, v_rrm_SignVar;
+
 void rrm52_07CreConnectReq(u16 vp_Dest);
+void rrm53_18CreDlEstabInitialisationReq();
+void rrm53_19CreGprsSuspensionReq();
 void rrm53_01CreDlEstablishReq(u8 vp_Sapi3);
 void rrm53_02CreDlReconnectReq(u8 vp_MsgType, u8 vp_Cause);
 void rrm53_03CreDlReleaseReq(u8 vp_Mode, u8 vp_Sapi3);

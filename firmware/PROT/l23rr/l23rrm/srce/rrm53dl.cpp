@@ -159,3 +159,73 @@ u16 rrm53_12PreDlDataReq() {
   }
   return 0;
 }
+
+T_access_data s_rrm_Access = {0x7F, 0, 0, {}};
+u8 a_rrm_Tlli[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+T_rai s_rrm_StoredRai = {};
+u8 v_rrm_EncryptKeySeq = 7;  // no key
+t_mac_RamStartMacProcedureInd s_rrm_MacProcedureReq = {};
+u8 v_rrm_C_Value = 0, v_rrm_RxQual = 0, v_rrm_SignVar = 0;
+
+void rrm53_18CreDlEstabInitialisationReq() {
+  // GSM 04.18 RR INITIALISATION REQUEST behind the channel type over SAPI 0 and the length 18.
+  rrm50_01AllocMsgBuffer(20);
+  u8* b = rrm_Body(p_rrm_OutFsmMsgPtr);
+  const u8 channel_type = s_rrm_Assign.chan_desc.channel_type;
+  b[0] = static_cast<u8>(rrm53_ChannelTypeHalf(channel_type) << 4);
+  b[1] = 18;
+  b[2] = kPdRr;
+  b[3] = 0x3C;
+  b[4] = static_cast<u8>(0x10 | (v_rrm_EncryptKeySeq & 0x07));
+  guf5_3ReadClassmark2(b + 5, v_rrm_FreqBandInUse);  // length and three octets
+  std::memcpy(b + 9, a_rrm_Tlli, 4);
+  const t_mac_RamStartMacProcedureInd& r = s_rrm_MacProcedureReq;
+  b[13] = static_cast<u8>(0x80 | (r.v_RadioPrio & 0x03) << 2 | (r.v_RlcMode & 0x01) << 1 | (r.v_LlPduType & 0x01));
+  const u16 peak = static_cast<u16>(40u << (r.v_PeakThroughput & 0x0F));
+  b[14] = static_cast<u8>(peak >> 8);
+  b[15] = static_cast<u8>(peak);
+  b[16] = static_cast<u8>(r.v_NbOctetCount >> 8);
+  b[17] = static_cast<u8>(r.v_NbOctetCount);
+  b[18] = static_cast<u8>((v_rrm_C_Value & 0x3F) << 2 | (v_rrm_RxQual & 0x07) >> 1);
+  b[19] = static_cast<u8>((v_rrm_RxQual & 0x01) << 7 | (v_rrm_SignVar & 0x3F));
+  v_rrm_SendStateVariable = 0;
+  v_rrm_LastEstabChannelType = channel_type;
+  rrm53_Send(RRM_DEST_LAPDM_SAPI0, DL_ESTABLISH_REQ);
+}
+
+void rrm53_19CreGprsSuspensionReq() {
+  // GSM 04.18 GPRS SUSPENSION REQUEST in a DL_DATA_REQ on SAPI 0.
+  u8 cm_service_type = 0xFF;
+  if (p_rrm_Layer3MessagePtr != nullptr) {
+    // The kept establishment request: sapi, calltype, length, then the message.
+    const u8* k = rrm_Body(p_rrm_Layer3MessagePtr);
+    const u16 body = static_cast<u16>(p_rrm_Layer3MessagePtr->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+    if (body >= 6 && k[2] >= 3 && (k[4] & ~kNsdBit) == 0x24) cm_service_type = k[5] & 0x0F;
+  }
+  const u8 cause = s_rrm_Access.establish_reason;
+  u8 suspension;
+  if (cm_service_type == 4) {
+    suspension = 2;  // short message
+  } else if (cm_service_type == 1 && cause == 0xE0) {
+    suspension = 0;  // call
+  } else if (cause == 0) {
+    suspension = 1;  // location area update
+  } else if (cause == 17 || cause == 32 || cause == 48 || cause == 128) {
+    suspension = 5;  // mobile-terminated connection
+  } else if (cause == 64 || cause == 104 || cause == 160 || cause == 192) {
+    suspension = 0;
+  } else {
+    suspension = 3;
+  }
+  rrm50_01AllocMsgBuffer(15);
+  u8* b = rrm_Body(p_rrm_OutFsmMsgPtr);
+  b[0] = 0;
+  b[1] = 13;
+  b[2] = kPdRr;
+  b[3] = 0x34;
+  std::memcpy(b + 4, a_rrm_Tlli, 4);
+  std::memcpy(b + 8, &s_rrm_StoredRai, 6);
+  b[14] = suspension;
+  v_rrm_GprsResumptionStatus = 0;
+  rrm53_Send(RRM_DEST_LAPDM_SAPI0, DL_DATA_REQ);
+}

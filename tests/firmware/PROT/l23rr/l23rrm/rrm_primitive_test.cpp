@@ -352,3 +352,78 @@ TEST(RrPlmnList, GetPlmnConfirmationKeepsWeakPlmnsWithTheirAreas) {
 }
 
 }  // namespace
+
+namespace {
+
+// GSM 04.18 9.1.13b GPRS SUSPENSION REQUEST: TLLI, routing area identification (10.5.5.15),
+// suspension cause (10.5.2.47: 0 MO call, 1 location area update, 2 SMS, 3 other, 5 MT call).
+TEST(RrGprsMessages, SuspensionRequestBodyAndCause) {
+  struct Case {
+    Bytes kept;  // the kept RR_ESTABLISH_REQ body (empty: none)
+    u8 establish_reason;
+    u8 cause;
+  };
+  const Bytes cm_call = {0, 255, 4, 0x05, 0x24, 0x01, 0x33}, cm_sms = {0, 255, 4, 0x05, 0x64, 0x04, 0x33};
+  const std::vector<Case> cases = {
+      {cm_sms, 0xE0, 2}, {cm_call, 0xE0, 0}, {{}, 0x00, 1},      {{}, 17, 5},  {{}, 32, 5},
+      {{}, 48, 5},       {{}, 128, 5},       {{}, 64, 0},        {{}, 104, 0}, {{}, 160, 0},
+      {{}, 192, 0},      {{}, 0x10, 3},      {cm_call, 0xA0, 0},  // a call answered by the cause of its access
+  };
+  for (const Case& c : cases) {
+    RrRig rig;
+    rig.clear();
+    rig.in_task([&c] {
+      const u8 tlli[4] = {0xC0, 0x01, 0x02, 0x03};
+      std::memcpy(a_rrm_Tlli, tlli, 4);
+      s_rrm_StoredRai = T_rai{{0x00, 0xF1, 0x10, 0x12, 0x34}, 0x56};
+      s_rrm_Access.establish_reason = c.establish_reason;
+      p_rrm_Layer3MessagePtr = c.kept.empty() ? nullptr : InHand(RR_ESTABLISH_REQ, c.kept);
+      rrm53_19CreGprsSuspensionReq();
+      EXPECT_EQ(v_rrm_GprsResumptionStatus, 0);
+      if (p_rrm_Layer3MessagePtr != nullptr) RtkReleaseMemory(p_rrm_Layer3MessagePtr);
+      p_rrm_Layer3MessagePtr = nullptr;
+    });
+    const auto sent = rig.from_rr();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].process, kLapdm);
+    EXPECT_EQ(sent[0].type, 0x0138);
+    EXPECT_EQ(sent[0].full,
+              (Bytes{0, 13, 0x06, 0x34, 0xC0, 0x01, 0x02, 0x03, 0x00, 0xF1, 0x10, 0x12, 0x34, 0x56, c.cause}))
+        << "establishment cause " << int(c.establish_reason);
+  }
+}
+
+// GSM 04.18 9.1.28a RR INITIALISATION REQUEST on an SDCCH: CKSN 3, classmark 2 of DCS 1800, TLLI,
+// channel request description (radio priority 2, RLC unacknowledged, SNDCP PDU, peak class 3 ->
+// 320, 1000 octets), measurement results (C_VALUE 40, RXQUAL 5, SIGN_VAR 9).
+TEST(RrGprsMessages, InitialisationRequestBody) {
+  RrRig rig;
+  rig.clear();
+  rig.in_task([] {
+    s_rrm_Assign.chan_desc.channel_type = 3;
+    v_rrm_EncryptKeySeq = 3;
+    v_rrm_FreqBandInUse = 4;
+    const u8 tlli[4] = {0xC0, 0x0A, 0x0B, 0x0C};
+    std::memcpy(a_rrm_Tlli, tlli, 4);
+    s_rrm_MacProcedureReq = t_mac_RamStartMacProcedureInd{0, 2, 1, 0, 1000, 3};
+    v_rrm_C_Value = 40;
+    v_rrm_RxQual = 5;
+    v_rrm_SignVar = 9;
+    v_rrm_SendStateVariable = 1;
+    rrm53_18CreDlEstabInitialisationReq();
+    EXPECT_EQ(v_rrm_SendStateVariable, 0);
+    v_rrm_FreqBandInUse = 0;
+  });
+  const auto sent = rig.from_rr();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].type, 0x0110);
+  ASSERT_EQ(sent[0].full.size(), 20u);
+  const Bytes head = {0x20, 18, 0x06, 0x3C, 0x13};
+  EXPECT_EQ(Bytes(sent[0].full.begin(), sent[0].full.begin() + 5), head);
+  EXPECT_EQ(sent[0].full[5], 3);         // classmark 2: length 3
+  EXPECT_EQ(sent[0].full[6] & 0x07, 0);  // RF power class 1 on DCS 1800
+  const Bytes tail = {0xC0, 0x0A, 0x0B, 0x0C, 0x80 | 2 << 2 | 1 << 1, 0x01, 0x40, 0x03, 0xE8, 40 << 2 | 2, 0x80 | 9};
+  EXPECT_EQ(Bytes(sent[0].full.begin() + 9, sent[0].full.end()), tail);
+}
+
+}  // namespace
