@@ -30,7 +30,8 @@ t_RtkState rr20_01Null_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   std::memcpy(s_rrm_SaveBaList.ba, req.neighbor_cell, sizeof s_rrm_SaveBaList.ba);
   s_rrm_SaveBaList.camped_arfcn = lint02_05ReadLastServingCell();
   if (IsTraceEnable()) {
-    tra1_2TraceApplOutput(PROCESS_RR, 0, 0, reinterpret_cast<const u8*>("RR_ACT_REQ BA list"), 18, &s_rrm_SaveBaList);
+    tra1_2TraceApplOutput(PROCESS_RR, 0, 255, reinterpret_cast<const u8*>("RR_ACT_REQ BA list"),
+                          static_cast<s16>(sizeof s_rrm_SaveBaList), &s_rrm_SaveBaList);
   }
   // 3. A fast scan over the stored list when it has carriers and a PLMN is requested.
   if (rrm54_01BaListFound() && !rrm54_19NoPlmnReq()) {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "hkbd.h"
+#include "l23lint.h"
 #include "plh.h"
 #include "power_rig.h"
 #include "rrm.h"
@@ -444,6 +446,94 @@ TEST(RrBuffers, ReceivedMessageIsCopiedUnderANewAddress) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->from, kRr);
   EXPECT_EQ(power_rig::body(r, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// RR_ACT_REQ body (T_rr_act_req): IMSI 001010000000001, the PLMN, the SIM's BCCH list, classes, mode, SIM, reconf.
+std::vector<std::uint8_t> ActReq(std::vector<std::uint8_t> plmn, u8 ms_mode, u8 reconf) {
+  std::vector<std::uint8_t> b(34, 0);
+  const std::vector<std::uint8_t> imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  std::copy(plmn.begin(), plmn.end(), b.begin() + 9);
+  b[30] = ms_mode;
+  b[32] = 0;
+  b[33] = reconf;
+  return b;
+}
+
+TEST(RrActivation, ActRequestInNullLeadsToSelection) {
+  struct Case {
+    u16 last_serving;  // stored by the interface library; 0xFFFF none
+    u8 reconf;
+    u8 reconf_flag;  // RR tries the stored cell first
+  };
+  const std::vector<Case> cases = {{0xFFFF, 1, 0}, {60, 0, 0}, {60, 1, 1}};
+  for (const Case& c : cases) {
+    RrRig rig;
+    rig.in_task([&c] {
+      lint02_04SetLastServingCell(c.last_serving);
+      v_hdkb_u8Flags = 0x05;
+      s_rrm_Flags.reconf = 0;
+      v_rrm_LastReqArfcn = 0xFFFF;
+    });
+    rig.send(kGmm, kRr, RR_ACT_REQ, ActReq({0x00, 0xF1, 0x10}, 3, c.reconf));
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Sel);
+    EXPECT_EQ(v_rrm_MsMode, 3);
+    EXPECT_EQ(s_rrm_SelectedPlmn.mcc[0], 0x00);
+    EXPECT_EQ(s_rrm_SelectedPlmn.mcc[1], 0xF1);
+    EXPECT_EQ(s_rrm_SelectedPlmn.mnc, 0x10);
+    EXPECT_EQ(v_hdkb_u8Flags, 0x04) << "only the radio layer's bit is cleared";
+    EXPECT_EQ(s_rrm_Flags.reconf, c.reconf_flag) << "last serving " << c.last_serving;
+    EXPECT_EQ(v_rrm_LastReqArfcn, c.reconf_flag ? c.last_serving : 0xFFFF);
+    EXPECT_EQ(s_rrm_SaveBaList.camped_arfcn, c.last_serving);
+    rig.in_task([] { v_hdkb_u8Flags = 0; });
+  }
+}
+
+TEST(RrDeactivation, EveryStateReturnsToNullWithItsCleanUp) {
+  struct Case {
+    t_RtkState state;
+    std::vector<std::uint16_t> lapdm;  // operation types sent to LAPDm, in order
+  };
+  const std::vector<Case> cases = {
+      {s_rrm_Es0, {0x0120}},         {s_rrm_Es3, {0x0120, 0x0120}},  // MDL_RELEASE_REQ for SAPI 3, then SAPI 0
+      {s_rrm_Wl3, {0x0120, 0x0120}}, {s_rrm_Lro, {0x0120}},         {s_rrm_Idl, {}}, {s_rrm_Wae, {}},
+  };
+  for (const Case& c : cases) {
+    RrRig rig;
+    rig.in_task([] {
+      rrm51_09StartTimer(T3126);
+      rrm51_09StartTimer(T3146);
+    });
+    rig.set_state(c.state);
+    rig.clear();
+    rig.send(kGmm, kRr, RR_DEACT_REQ);
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Null);
+    std::vector<std::uint16_t> lapdm;
+    for (const auto& r : rig.received())
+      if (r.from == kRr && r.process == 1) lapdm.push_back(r.type);
+    EXPECT_EQ(lapdm, c.lapdm);
+    // No release indication to MM, the field strength of no service to the phone-parameters supervisor.
+    EXPECT_EQ(rig.last_to(16, RR_RELEASE_IND), nullptr);
+    const power_rig::Received* bar = rig.last_to(41, 0x0303);
+    EXPECT_EQ(power_rig::body(bar, 1), std::vector<std::uint8_t>{0});
+    if (c.state == s_rrm_Wae) {
+      EXPECT_EQ(v_rrm_T3126Running, 0);
+      EXPECT_EQ(v_rrm_T3146Running, 0);
+      EXPECT_EQ(Kernel(0x00030326).remaining, 0u);
+      EXPECT_EQ(Kernel(0x00030396).remaining, 0u);
+    } else {
+      rig.in_task([] {
+        rrm51_10StopTimer(T3126);
+        rrm51_10StopTimer(T3146);
+      });
+    }
+  }
 }
 
 }  // namespace
