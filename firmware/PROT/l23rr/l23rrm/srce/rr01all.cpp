@@ -79,9 +79,10 @@ t_RtkState rr01_04All_RR_DEACT_REQ(t_RtkObject* pp_Obj) {
     if (v_rrm_T3178Running) rrm51_10StopTimer(T3178);
   } else if (s == s_rrm_Wae) {
     rrm52_20CreStopRachReq();
-    if (!rrm_AccessAnswersPaging() && p_rrm_KeptEstabMessagePtr != nullptr) {
-      RtkReleaseMemory(p_rrm_KeptEstabMessagePtr);
-      p_rrm_KeptEstabMessagePtr = nullptr;
+    if (!rrm_AccessAnswersPaging()) {
+      // The establishment request of the access (and one put aside) is not used any more.
+      rrm51_02DeallocStoredMessage();
+      rrm54_14DallocEstMsg();
     }
     rrm51_10StopTimer(T3126);
     rrm51_10StopTimer(T3146);
@@ -91,10 +92,7 @@ t_RtkState rr01_04All_RR_DEACT_REQ(t_RtkObject* pp_Obj) {
     rrm53_06CreMdlReleaseReq(1);
     rrm53_06CreMdlReleaseReq(0);
   } else if (s == s_rrm_Lro) {
-    if (p_rrm_KeptEstabMessagePtr != nullptr) {
-      RtkReleaseMemory(p_rrm_KeptEstabMessagePtr);
-      p_rrm_KeptEstabMessagePtr = nullptr;
-    }
+    rrm54_14DallocEstMsg();
     rrm53_06CreMdlReleaseReq(0);
   } else if (s == s_rrm_Wl0) {
     if (!rrm_AccessAnswersPaging()) rrm51_02DeallocStoredMessage();

@@ -537,3 +537,38 @@ TEST(RrDeactivation, EveryStateReturnsToNullWithItsCleanUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RrBuffers, KeptMessagesComeBackToRrWhole) {
+  RrRig rig;
+  rig.clear();
+  rig.in_task([] {
+    const auto keep = [](std::uint16_t op, std::size_t body) {
+      auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(static_cast<u16>(8 + body)));
+      m->s_MsgHeader.v_Length = static_cast<u16>(8 + body);
+      m->s_MsgHeader.v_OperationType = op;
+      for (std::size_t i = 0; i < body; ++i) rrm_Body(m)[i] = static_cast<u8>(i + 1);
+      return m;
+    };
+    p_rrm_KeptPagMessagePtr = keep(7, 28);  // a PH_CCCH_IND with a paging
+    p_rrm_KeptEstabMessagePtr = keep(RR_ESTABLISH_REQ, 6);
+    rrm51_13SendKeptMessage(7);
+    rrm51_13SendKeptMessage(RR_ESTABLISH_REQ);
+    EXPECT_EQ(p_rrm_KeptPagMessagePtr, nullptr);
+    EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
+    rrm51_13SendKeptMessage(7);  // nothing kept: nothing sent
+  });
+  const power_rig::Received* pag = rig.last_to(kRr, 7);
+  const power_rig::Received* est = rig.last_to(kRr, RR_ESTABLISH_REQ);
+  ASSERT_NE(pag, nullptr);
+  ASSERT_NE(est, nullptr);
+  EXPECT_EQ(pag->from, kRr);
+  EXPECT_EQ(pag->full.size(), 28u);
+  EXPECT_EQ(pag->full[27], 28);
+  EXPECT_EQ(est->full, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+  // Both reach RR in Null, where neither has a row.
+  EXPECT_EQ(rig.rr_reports(), (std::vector<std::uint32_t>{0x0C910007, 0x0C917260}));
+}
+
+}  // namespace
