@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "power_rig.h"
@@ -424,6 +425,116 @@ TEST(RrGprsMessages, InitialisationRequestBody) {
   EXPECT_EQ(sent[0].full[6] & 0x07, 0);  // RF power class 1 on DCS 1800
   const Bytes tail = {0xC0, 0x0A, 0x0B, 0x0C, 0x80 | 2 << 2 | 1 << 1, 0x01, 0x40, 0x03, 0xE8, 40 << 2 | 2, 0x80 | 9};
   EXPECT_EQ(Bytes(sent[0].full.begin() + 9, sent[0].full.end()), tail);
+}
+
+}  // namespace
+
+namespace {
+
+// Builders that take the message in hand or a kept one: what LAPDm, MM and the supervisor receive.
+TEST(RrPrimitives, ForwardedAndKeptMessages) {
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    std::vector<std::tuple<std::uint8_t, std::uint16_t, Bytes>> sent;  // (process, op, body) in order
+  };
+  const auto in_hand = [](std::uint16_t op, Bytes body) {
+    return [op, body] { p_rrm_InFsmMsgPtr = InHand(op, body); };
+  };
+  const auto done = [] {
+    if (p_rrm_InFsmMsgPtr != nullptr) RtkReleaseMemory(p_rrm_InFsmMsgPtr);
+    p_rrm_InFsmMsgPtr = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"establishment request to LAPDm without its call type",
+       [=] {
+         in_hand(RR_ESTABLISH_REQ, {0, 255, 3, 0x05, 0x08, 0x70})();
+         rrm51_29PutReceivedEstablishReqToL2();
+         done();
+       },
+       {{kLapdm, 0x0138, {0, 3, 0x05, 0x08, 0x70}}}},
+      {"establishment request whose length passes its end",
+       [=] {
+         in_hand(RR_ESTABLISH_REQ, {0, 255, 200, 0x05, 0x08})();
+         rrm51_29PutReceivedEstablishReqToL2();
+         done();
+       },
+       {{kLapdm, 0x0138, {0, 2, 0x05, 0x08}}}},
+      {"kept establishment request on SAPI 3",
+       [=] {
+         p_rrm_RrDataPtr = InHand(RR_ESTABLISH_REQ, {3, 255, 2, 0x09, 0x01});
+         rrm53_07CreStoredDlDataReq();
+         EXPECT_EQ(p_rrm_RrDataPtr, nullptr);
+       },
+       {{kLapdm, 0x0138, {3, 2, 0x09, 0x01}}}},
+      {"kept data request on SAPI 3",
+       [=] {
+         p_rrm_RrDataPtr = InHand(RR_DATA_REQ, {5, 2, 0x09, 0x01});
+         rrm53_07CreStoredDlDataReq();
+       },
+       {{kLapdm, 0x0138, {3, 2, 0x09, 0x01}}}},
+      {"SAPI 3 establishment over the SACCH of a traffic channel",
+       [] {
+         v_rrm_LastEstabChannelType = 1;
+         rrm53_01CreDlEstablishReq(1);
+       },
+       {{kLapdm, 0x0110, {0x13, 0}}}},
+      {"SAPI 3 establishment over an SDCCH",
+       [] {
+         v_rrm_LastEstabChannelType = 4;
+         rrm53_01CreDlEstablishReq(1);
+       },
+       {{kLapdm, 0x0110, {0x23, 0}}}},
+      {"connect request",
+       [] {
+         rrm52_07CreConnectReq(0x0101);
+         EXPECT_EQ(v_rrm_ReduceDelayCounter, 10);
+       },
+       {{kLapdm, 0x0100, {}}}},
+      {"ciphering started",
+       [=] {
+         in_hand(0x0000, {0, 3, 0x06, 0x35, 0x11})();  // CIPHERING MODE COMMAND, start, A5/1
+         rrm54_24CreRrCiphInd();
+         done();
+       },
+       {{kPhoneParam, 0x0333, {1}}, {kMm, 0x729B, {}}}},
+      {"ciphering not started",
+       [=] {
+         in_hand(0x0000, {0, 3, 0x06, 0x35, 0x10})();
+         rrm54_24CreRrCiphInd();
+         done();
+       },
+       {{kPhoneParam, 0x0333, {2}}, {kMm, 0x729B, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RrRig rig;
+    rig.clear();
+    rig.in_task(c.build);
+    std::vector<std::tuple<std::uint8_t, std::uint16_t, Bytes>> got;
+    for (const auto& r : rig.from_rr()) got.emplace_back(r.process, r.type, r.full);
+    EXPECT_EQ(got, c.sent);
+  }
+}
+
+TEST(RrPrimitives, SapiOctetOfIndicationsForMm) {
+  struct Case {
+    Bytes in;
+    std::uint8_t sapi;
+    bool sapi3;
+  };
+  const std::vector<Case> cases = {{{0, 1, 0x05}, 0, false}, {{3, 1, 0x09}, 3, true}, {{7, 1, 0x09}, 3, false}};
+  RrRig rig;
+  for (const Case& c : cases) {
+    rig.in_task([&c] {
+      p_rrm_InFsmMsgPtr = InHand(0x0000, c.in);
+      EXPECT_EQ(rrm54_13DataForSapi3(), c.sapi3);
+      rrm54_20PreRrDataInd();
+      EXPECT_EQ(rrm_Body(p_rrm_InFsmMsgPtr)[0], c.sapi);
+      RtkReleaseMemory(p_rrm_InFsmMsgPtr);
+      p_rrm_InFsmMsgPtr = nullptr;
+    });
+  }
 }
 
 }  // namespace
