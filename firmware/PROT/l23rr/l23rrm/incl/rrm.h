@@ -224,6 +224,8 @@ bool rrm51_44IsNonGsmCell(u16 vp_Arfcn);
 u16 rrm51_32GetNextHighestCell(u8 vp_Mode, u8 vp_MinRxLev, u8* pp_Level, u8 vp_NoMark);
 
 // ---- Other helpers ----------------------------------------------------------------------------------
+// The carrier of the layer-1 indication in hand (by operation type; 0xFFFF none).
+u16 rrm51_16GiveArfcnInMessage(u16 vp_Op);
 u8 rrm51_24PowerLevelToNominalPower(u8 vp_Level);
 u8 rrm51_25MaxOutputRFPower();
 extern const u8 a_rrm_NomMaxOutputPower_900_850_400[5];

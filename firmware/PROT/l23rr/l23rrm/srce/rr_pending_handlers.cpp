@@ -57,6 +57,7 @@ bool rrm54_01BaListFound() { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }
+u16 rrm_CampedCellArfcn() { return RRM_NO_ARFCN; }
 bool rrm_CampedCellPlmn(T_plmn_selected*) { return false; }
 
 // Requests to layer 1 and LAPDm, and the indications to the user interface.

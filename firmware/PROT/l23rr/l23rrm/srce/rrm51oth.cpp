@@ -1,6 +1,11 @@
 // RR's small helpers: output powers, the state number of error reports, the test
 // SIM, the false-near-cell table.
+#include <cstddef>
+#include <cstring>
+
+#include "l1a_prim.h"
 #include "rrm.h"
+#include "rrmpriv.h"
 #include "rtkconf.h"
 
 bool rrm51_15SimTestCard() { return v_rrm_SimAdOpMode == 128 || v_rrm_SimAdOpMode == 129 || v_rrm_SimAdOpMode == 4; }
@@ -89,4 +94,27 @@ bool rrm51_31AddArfcnInFalseNearInfo(u16 vp_Arfcn, u8* pp_Slot) {
   }
   rrm_Report(0x0C331F00);
   return false;
+}
+
+u16 rrm51_16GiveArfcnInMessage(u16 vp_Op) {
+  // The carrier field of the layer-1 indication in hand; a message too short for it gives none.
+  std::size_t at;
+  if (vp_Op == PH_BSIC_IND || vp_Op == PH_SYNC_ERROR_IND || vp_Op == 0 || vp_Op == 2) {
+    at = 0;
+  } else if (vp_Op == PH_CCCH_IND || vp_Op == 1) {
+    at = offsetof(Ph_CcchInd_t, Arfcn);
+  } else if (vp_Op == PH_PACK_PBCCH_IND) {
+    at = offsetof(t_l1a_Ph_PackPbcchInd, Arfcn);
+  } else if (vp_Op == PH_ERROR_IND || vp_Op == PH_PACK_ERROR_IND) {
+    return rrm_CampedCellArfcn();
+  } else {
+    rrm_Report(0x0C331000);
+    return RRM_NO_ARFCN;
+  }
+  if (p_rrm_InFsmMsgPtr == nullptr || p_rrm_InFsmMsgPtr->s_MsgHeader.v_Length < RRM_HEADER_LENGTH + at + 2) {
+    return RRM_NO_ARFCN;
+  }
+  u16 arfcn;
+  std::memcpy(&arfcn, rrm_Body(p_rrm_InFsmMsgPtr) + at, sizeof arfcn);
+  return arfcn;
 }

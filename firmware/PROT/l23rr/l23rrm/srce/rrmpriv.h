@@ -12,3 +12,5 @@ bool rrm_IsInCampedBaList(u16 vp_Arfcn);
 bool rrm_AmrOrHalfRateSupported();
 bool rrm_CampedCellHasPbcch();
 bool rrm_CampedCellPlmn(T_plmn_selected* pp_Plmn);
+// The camped cell's carrier (0xFFFF none).
+u16 rrm_CampedCellArfcn();

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "l1a_prim.h"
 #include "power_rig.h"
 #include "rrm.h"
 
@@ -535,6 +536,42 @@ TEST(RrPrimitives, SapiOctetOfIndicationsForMm) {
       p_rrm_InFsmMsgPtr = nullptr;
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RrIndications, CarrierOfTheLayer1IndicationInHand) {
+  struct Case {
+    std::uint16_t op;
+    std::uint16_t given;  // operation type given to the function
+    std::size_t body;     // body length of the message in hand
+    std::size_t at;       // where the carrier stands
+    std::uint16_t expected;
+  };
+  const std::vector<Case> cases = {
+      {8, 8, 4, 0, 0x8000 | 600},                                         // PH_BSIC_IND
+      {11, 11, 4, 0, 77},                                                 // PH_SYNC_ERROR_IND
+      {7, 7, sizeof(Ph_CcchInd_t), offsetof(Ph_CcchInd_t, Arfcn), 1000},  // PH_CCCH_IND
+      {7, 1, sizeof(Ph_CcchInd_t), offsetof(Ph_CcchInd_t, Arfcn), 12},
+      {74, 74, sizeof(t_l1a_Ph_PackPbcchInd), offsetof(t_l1a_Ph_PackPbcchInd, Arfcn), 520},  // PH_PACK_PBCCH_IND
+      {7, 7, 20, 0, 0xFFFF},   // too short for its carrier
+      {10, 10, 4, 0, 0xFFFF},  // PH_ERROR_IND: no camped cell
+  };
+  RrRig rig;
+  for (const Case& c : cases) {
+    rig.in_task([&c] {
+      Bytes body(c.body, 0);
+      if (c.at + 2 <= c.body) std::memcpy(body.data() + c.at, &c.expected, 2);
+      p_rrm_InFsmMsgPtr = InHand(c.op, body);
+      EXPECT_EQ(rrm51_16GiveArfcnInMessage(c.given), c.expected) << "op " << c.op;
+      RtkReleaseMemory(p_rrm_InFsmMsgPtr);
+      p_rrm_InFsmMsgPtr = nullptr;
+    });
+  }
+  rig.in_task([] { EXPECT_EQ(rrm51_16GiveArfcnInMessage(0x7258), 0xFFFF); });
+  EXPECT_TRUE(rig.has_report(0x0C331000));
 }
 
 }  // namespace
