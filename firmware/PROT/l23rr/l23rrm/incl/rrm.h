@@ -19,6 +19,12 @@ typedef struct t_FsmMsg {
 } T_FsmMsg;
 inline constexpr u16 RRM_HEADER_LENGTH = sizeof(t_MsgHeader);
 static_assert(RRM_HEADER_LENGTH == 8);
+// Body length of a message whose header holds its whole length (0 for a header alone or less).
+inline u16 rrm_BodyLength(const T_FsmMsg* pp_Msg) {
+  return pp_Msg->s_MsgHeader.v_Length > RRM_HEADER_LENGTH
+             ? static_cast<u16>(pp_Msg->s_MsgHeader.v_Length - RRM_HEADER_LENGTH)
+             : 0;
+}
 inline u8* rrm_Body(T_FsmMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) + RRM_HEADER_LENGTH; }
 
 extern T_FsmMsg* p_rrm_InFsmMsgPtr;   // the message being handled

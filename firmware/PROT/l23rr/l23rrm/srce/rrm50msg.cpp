@@ -78,7 +78,7 @@ void rrm51_13SendKeptMessage(u16 vp_Op) {
   T_FsmMsg* m = *kept;
   *kept = nullptr;
   // The kept block still carries its whole length; the send adds the header again.
-  m->s_MsgHeader.v_Length = static_cast<u16>(m->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+  m->s_MsgHeader.v_Length = rrm_BodyLength(m);
   p_rrm_OutFsmMsgPtr = m;
   v_rrm_DestProcess = RRM_DEST_RR;
   v_rrm_OpType = m->s_MsgHeader.v_OperationType;
@@ -89,7 +89,7 @@ void rrm51_13SendKeptMessage(u16 vp_Op) {
 void rrm51_29PutReceivedEstablishReqToL2() {
   // RR_ESTABLISH_REQ: sapi, calltype, length, msg[251]; DL_DATA_REQ: sapi, length, msg.
   const u8* in = rrm_Body(p_rrm_InFsmMsgPtr);
-  const u16 in_body = static_cast<u16>(p_rrm_InFsmMsgPtr->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+  const u16 in_body = rrm_BodyLength(p_rrm_InFsmMsgPtr);
   u8 len = in_body >= 3 ? in[2] : 0;
   if (3u + len > in_body) len = static_cast<u8>(in_body >= 3 ? in_body - 3 : 0);  // never read past the block
   rrm50_01AllocMsgBuffer(static_cast<u16>(2 + len));

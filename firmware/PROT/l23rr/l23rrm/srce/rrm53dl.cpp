@@ -49,11 +49,15 @@ void rrm53_01CreDlEstablishReq(u8 vp_Sapi3) {
     rrm_Report(0x0C350100);  // no establishment request kept
     return;
   }
+  if (!s_rrm_Flags.imm_ass_repeated && rrm_BodyLength(m) < 3) {
+    rrm_Report(0x0C350101);  // an establishment request without its length octet: nothing to send
+    return;
+  }
   RtkLinkMemory(m);
   u8* b = rrm_Body(m);
   if (!s_rrm_Flags.imm_ass_repeated) {
     // sapi, calltype, length, msg -> channel type over SAPI 0, length, msg.
-    const u16 body = static_cast<u16>(m->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+    const u16 body = rrm_BodyLength(m);
     u8 len = b[2];
     if (3u + len > body) len = static_cast<u8>(body - 3);
     std::memmove(b + 2, b + 3, len);
@@ -68,7 +72,7 @@ void rrm53_01CreDlEstablishReq(u8 vp_Sapi3) {
   v_rrm_SendStateVariable = 1;
   // The kept block itself is sent: its length loses the header the send adds again.
   T_FsmMsg* saved_out = p_rrm_OutFsmMsgPtr;
-  m->s_MsgHeader.v_Length = static_cast<u16>(m->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+  m->s_MsgHeader.v_Length = rrm_BodyLength(m);
   p_rrm_OutFsmMsgPtr = m;
   rrm53_Send(RRM_DEST_LAPDM_SAPI0, DL_ESTABLISH_REQ);
   p_rrm_OutFsmMsgPtr = saved_out;
@@ -121,7 +125,7 @@ void rrm53_07CreStoredDlDataReq() {
   T_FsmMsg* kept = p_rrm_RrDataPtr;
   if (kept == nullptr) return;
   p_rrm_RrDataPtr = nullptr;
-  const u16 body = static_cast<u16>(kept->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+  const u16 body = rrm_BodyLength(kept);
   const u8* k = rrm_Body(kept);
   if (kept->s_MsgHeader.v_OperationType == RR_ESTABLISH_REQ) {
     // Copied without its call-type octet.
@@ -134,7 +138,7 @@ void rrm53_07CreStoredDlDataReq() {
     std::memcpy(b + 2, k + 3, len);
     RtkReleaseMemory(kept);
   } else {
-    kept->s_MsgHeader.v_Length = static_cast<u16>(kept->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+    kept->s_MsgHeader.v_Length = rrm_BodyLength(kept);
     if (body >= 1) rrm_Body(kept)[0] = 3;
     p_rrm_OutFsmMsgPtr = kept;
   }
@@ -143,7 +147,7 @@ void rrm53_07CreStoredDlDataReq() {
 
 u16 rrm53_12PreDlDataReq() {
   T_FsmMsg* m = p_rrm_InFsmMsgPtr;
-  const u16 body = static_cast<u16>(m->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+  const u16 body = rrm_BodyLength(m);
   u8* b = rrm_Body(m);
   if (body < 1) return 0;
   if (b[0] != 0) {
@@ -199,7 +203,7 @@ void rrm53_19CreGprsSuspensionReq() {
   if (p_rrm_Layer3MessagePtr != nullptr) {
     // The kept establishment request: sapi, calltype, length, then the message.
     const u8* k = rrm_Body(p_rrm_Layer3MessagePtr);
-    const u16 body = static_cast<u16>(p_rrm_Layer3MessagePtr->s_MsgHeader.v_Length - RRM_HEADER_LENGTH);
+    const u16 body = rrm_BodyLength(p_rrm_Layer3MessagePtr);
     if (body >= 6 && k[2] >= 3 && (k[4] & ~kNsdBit) == 0x24) cm_service_type = k[5] & 0x0F;
   }
   const u8 cause = s_rrm_Access.establish_reason;
