@@ -82,7 +82,68 @@ extern u8 v_mcc1vigit, v_mcc2vigit, v_mncvigit;
 inline constexpr u16 MMA_RR_ACT_REQ = 0x7248, MMA_RR_DEACT_REQ = 0x7250, MMA_RR_DATA_REQ = 0x7258,
                      MMA_RR_ESTABLISH_REQ = 0x7260;
 // Operation types MM receives from RR that its library reads.
-inline constexpr u16 MMA_RR_ACT_CNF = 0x7249, MMA_RR_ACT_IND = 0x724B, MMA_RR_DATA_IND = 0x725B;
+inline constexpr u16 MMA_RR_ACT_CNF = 0x7249, MMA_RR_ACT_IND = 0x724B, MMA_RR_DATA_IND = 0x725B,
+                     MMA_RR_RELEASE_IND = 0x728B, MMA_RR_SYNC_IND = 0x7293, MMA_RR_CIPH_IND = 0x729B;
+// Octets of RR_RELEASE_IND (sapi, reason, gprs_resumption) and RR_SYNC_IND
+// (sync_id, chan_desc, chan_mode) bodies.
+inline constexpr u8 MMA_REL_SAPI = 0, MMA_REL_REASON = 1, MMA_REL_GPRS_RESUMPTION = 2;
+
+// ---- MMCM_*: MM and the CM router (process 21), circuit side (interface 0x10) ------------
+inline constexpr u16 MMCM_DATA_REQ = 0x1068, MMCM_DATA_IND = 0x106B, MMCM_EST_EM_REQ = 0x1070, MMCM_EST_REQ = 0x1078,
+                     MMCM_EST_CNF = 0x1079, MMCM_EST_IND = 0x107B, MMCM_REEST_REQ = 0x1080, MMCM_REEST_CNF = 0x1081,
+                     MMCM_REL_REQ = 0x1088, MMCM_REL_IND = 0x108B, MMCM_ERR_IND = 0x1093, MMCM_SYNC_IND = 0x109B,
+                     MMCM_CS_CONNECTION_REL_IND = 0x10A3;
+// Requests and confirmations naming one transaction: TI (with its flag) in the
+// high nibble, protocol discriminator in the low nibble.
+typedef struct st_mmcm_est_req {
+  u8 cm_transaction_id;
+  u8 filler;  // the call type for a call; 255 in confirmations
+} T_mmcm_est_req, T_mmcm_est_cnf, T_mmcm_reest_req, T_mmcm_reest_cnf, T_mmcm_rel_req;
+typedef struct st_mmcm_rel_ind {
+  u8 cm_transaction_id;
+  u8 filler;  // 255
+  u8 error_cause;
+  u8 fill_byte;  // 0xFF
+} T_mmcm_rel_ind, T_mmcm_err_ind;
+typedef struct st_mmcm_sync_ind {
+  u8 cm_transaction_id;  // TI << 4 | 3
+  u8 sync_id;
+  u8 chan_desc;
+  u8 chan_mode;
+} T_mmcm_sync_ind;
+
+// ---- MM connection table ---------------------------------------------------------------------
+// Entry values: 0 active, 1 active after a CM SERVICE ACCEPT for a mobile-originated
+// request, 2 interrupted (re-establishment possible), 3 none.
+inline constexpr u8 MMA_CT_ACTIVE = 0, MMA_CT_ACTIVE_MO = 1, MMA_CT_INTERRUPTED = 2, MMA_CT_FREE = 3;
+u8 mma1_06RetrieveTiPd();
+bool mma1_01CompCtable(u8 vp_State);
+void mma1_02CtableUpdate(u8 vp_State);
+u8 mma1_17GetNbConnectionsExceptSavedOne();
+bool mma1_03LastConnection();
+bool mma1_04ReestPossible();
+void mma1_07SaveEstMes();
+void mma1_08RelSavedEstMes();
+u8 mma1_12CmMessageOrigin();
+u8 mma1_14ReadOriginatCallType();
+bool mma1_15ReleasePendingRequest();
+
+// ---- MMCM_* builders (each builds and sends to the CM router) ------------------------------
+// Cause argument asking for the cause derived from the message being handled.
+inline constexpr u8 MMA_CAUSE_FROM_MESSAGE = 16;
+// Release type of mma5_04CreateMmCmRelMsg: 1 = for the saved request.
+inline constexpr u8 MMA_REL_SAVED_REQUEST = 1;
+void mma5_01CreateMmCmDataMsg(u16 vp_Type);
+void mma5_02MmCmEstCnf();
+void mma5_03MmCmReestCnfToAll();
+void mma5_04CreateMmCmRelMsg(u8 vp_Cause, u8 vp_MessageType);
+void mma5_05MmCmRelIndToAll(u8 vp_Cause, u8 vp_ReleaseType);
+void mma5_06MmCmErrIndToAll();
+void mma5_07MmCmSyncIndToAll();
+void mma5_08CreateMmCmMsg(u8 vp_TiPd, u8 vp_Cause);
+void mma5_10SendMmCmCsConnectionRelInd();
+// Forwards the message being handled (linked once more) to a process with a new operation type.
+void mma7_03PrmP0(u8 vp_Process, u16 vp_Type);
 
 // The body of RR_ESTABLISH_REQ: the initial layer-3 message of an RR connection.
 typedef struct st_mma_RrEstablishReq {

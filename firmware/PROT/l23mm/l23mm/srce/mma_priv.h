@@ -10,7 +10,7 @@
 #include "rtkgener.h"
 
 // Connection-table value of a transaction without an MM connection.
-inline constexpr u8 MMA_CT_NONE = 3;
+inline constexpr u8 MMA_CT_NONE = MMA_CT_FREE;
 // What mma2_04DelInformation deletes.
 inline constexpr u8 MMA_DEL_TMSI = 1, MMA_DEL_LAI = 2, MMA_DEL_KC = 3, MMA_DEL_CKSN = 4;
 

@@ -27,7 +27,7 @@ bool HaveTshark() {
   return std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") == 0;
 }
 
-// One line of fields per message: the values tshark shows, '|' between them.
+// One line of fields per message: the values tshark shows (the TMSI in decimal), "|" between them.
 const std::vector<std::string> kFields = {"gsm_a.dtap.msg_mm_type",
                                           "gsm_a.dtap.updating_type",
                                           "gsm_a.dtap.ciphering_key_sequence_number",

@@ -317,3 +317,194 @@ TEST(MmMessages, ReceivedMessageTypeGoesToTheHistory) {
 }
 
 }  // namespace
+
+// ---- Connection table and MMCM_* to the CM router --------------------------------------------
+
+namespace ctab {
+
+constexpr u16 kHeader = sizeof(t_MsgHeader);
+
+struct Sent {
+  u16 op;
+  V body;
+};
+
+// What reached the CM router (bound to MM's test task) since the last call.
+std::vector<Sent> TakeSent() {
+  std::vector<Sent> out;
+  while (RtkNumberMsgInMailBox(kMmTask, 1) > 0) {
+    t_RtkObject o{};
+    RtkReceive(kMmTask, &o);
+    if (o.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
+    t_MsgHeader* m = o.u_ReceivedObj.p_Message;
+    EXPECT_EQ(m->s_Receiver, Rtk_Identity(0, PROCESS_CMR));
+    const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
+    out.push_back({m->v_OperationType, V(b, b + (m->v_Length - kHeader))});
+    RtkReleaseMemory(m);
+  }
+  return out;
+}
+
+// Makes a message of this type and body the message being handled.
+void Handling(u16 op, const V& body) {
+  if (p_mma_InFsmMsgPtr != nullptr) RtkReleaseMemory(p_mma_InFsmMsgPtr);
+  p_mma_InFsmMsgPtr = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
+  ASSERT_NE(p_mma_InFsmMsgPtr, nullptr);
+  p_mma_InFsmMsgPtr->v_OperationType = op;
+  p_mma_InFsmMsgPtr->v_Length = static_cast<u16>(kHeader + body.size());
+  std::memcpy(reinterpret_cast<u8*>(p_mma_InFsmMsgPtr) + kHeader, body.data(), body.size());
+}
+// An RR_DATA_IND body holding a layer-3 message.
+V DataInd(const V& l3) {
+  V b(2 + l3.size());
+  b[1] = static_cast<u8>(l3.size());
+  for (std::size_t i = 0; i < l3.size(); ++i) b[2 + i] = l3[i];
+  return b;
+}
+
+std::vector<u32> g_reports;
+void RecordReport(u8 type, u32 code) {
+  if (type == DIN_NON_BLOCKING_ERROR) g_reports.push_back(code);
+}
+
+void RunCtable(std::function<void()> scenario) {
+  g_reports.clear();
+  const t_din3_ReportHook saved = p_din3_ReportHook;
+  p_din3_ReportHook = RecordReport;
+  RunInMm([&] {
+    kh::bind(PROCESS_CMR, &kMmTaskDesc, 0);
+    mma3_04InternalInit();
+    scenario();
+    if (p_mma_InFsmMsgPtr != nullptr) RtkReleaseMemory(p_mma_InFsmMsgPtr);
+    p_mma_InFsmMsgPtr = nullptr;
+    mma1_08RelSavedEstMes();
+  });
+  p_din3_ReportHook = saved;
+}
+
+}  // namespace ctab
+
+TEST(MmConnections, ReleaseReasonTenEndsTheCallAndTheShortMessage) {
+  std::vector<ctab::Sent> sent;
+  ctab::RunCtable([&] {
+    a_mma_Ctable[3][0] = MMA_CT_ACTIVE;     // call TI 0
+    a_mma_Ctable[9][1] = MMA_CT_ACTIVE_MO;  // short message TI 1
+    ctab::Handling(MMA_RR_RELEASE_IND, {0, 10, 255});
+    mma5_05MmCmRelIndToAll(MMA_CAUSE_FROM_MESSAGE, 0);
+    sent = ctab::TakeSent();
+    EXPECT_EQ(a_mma_Ctable[3][0], MMA_CT_FREE);
+    EXPECT_EQ(a_mma_Ctable[9][1], MMA_CT_FREE);
+    EXPECT_TRUE(mma1_03LastConnection());
+  });
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].op, MMCM_REL_IND);
+  EXPECT_EQ(sent[0].body, (V{0x03, 255, 10, 0xFF}));
+  EXPECT_EQ(sent[1].op, MMCM_REL_IND);
+  EXPECT_EQ(sent[1].body, (V{0x19, 255, 10, 0xFF}));
+}
+
+TEST(MmConnections, ReleaseOfSapi3EndsOnlyTheShortMessage) {
+  std::vector<ctab::Sent> sent;
+  ctab::RunCtable([&] {
+    a_mma_Ctable[3][0] = MMA_CT_ACTIVE;
+    a_mma_Ctable[9][1] = MMA_CT_ACTIVE;
+    ctab::Handling(MMA_RR_RELEASE_IND, {3, 1, 255});
+    mma5_05MmCmRelIndToAll(MMA_CAUSE_FROM_MESSAGE, 0);
+    sent = ctab::TakeSent();
+    EXPECT_EQ(a_mma_Ctable[3][0], MMA_CT_ACTIVE);
+    EXPECT_EQ(a_mma_Ctable[9][1], MMA_CT_FREE);
+  });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, (V{0x19, 255, 15, 0xFF}));
+}
+
+TEST(MmConnections, ReleaseCauseFromTheMessageBeingHandled) {
+  const struct {
+    u16 op;
+    V body;
+    u8 cause;
+  } cases[] = {{MMA_RR_RELEASE_IND, {0, 0, 255}, 14},
+               {MMA_RR_RELEASE_IND, {0, 10, 255}, 10},
+               {MMA_RR_RELEASE_IND, {0, 4, 255}, 15},
+               {MMCM_REL_REQ, {0x03, 0}, 17}};
+  std::vector<ctab::Sent> sent;
+  ctab::RunCtable([&] {
+    for (const auto& c : cases) {
+      ctab::Handling(c.op, c.body);
+      mma5_08CreateMmCmMsg(0x13, MMA_CAUSE_FROM_MESSAGE);
+    }
+    mma5_08CreateMmCmMsg(0x13, 5);  // any other value as given
+    sent = ctab::TakeSent();
+  });
+  ASSERT_EQ(sent.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sent[i].body[2], cases[i].cause) << i;
+  EXPECT_EQ(sent[4].body[2], 5);
+}
+
+TEST(MmConnections, NetworkTransactionIsFoundUnderItsOwnTiValue) {
+  ctab::RunCtable([&] {
+    a_mma_Ctable[3][2] = MMA_CT_ACTIVE;                            // TI 2, flag 0 (the mobile's side)
+    ctab::Handling(MMA_RR_DATA_IND, ctab::DataInd({0xA3, 0x2D}));  // RELEASE from the network: flag 1, TI 2
+    EXPECT_EQ(mma1_06RetrieveTiPd(), 0x23);
+    EXPECT_TRUE(mma1_01CompCtable(MMA_CT_ACTIVE));
+    EXPECT_EQ(mma1_12CmMessageOrigin(), 3);
+  });
+  EXPECT_TRUE(ctab::g_reports.empty());
+}
+
+TEST(MmConnections, UnsolicitedAnswersWithoutASavedRequestAreIgnored) {
+  std::vector<ctab::Sent> sent;
+  ctab::RunCtable([&] {
+    ctab::Handling(MMA_RR_DATA_IND, ctab::DataInd({0x05, 0x21}));  // CM SERVICE ACCEPT
+    EXPECT_EQ(mma1_06RetrieveTiPd(), 0);
+    ctab::Handling(MMA_RR_CIPH_IND, {});
+    EXPECT_EQ(mma1_06RetrieveTiPd(), 0);
+    SetState(s_mm_IdleUpdated);
+    EXPECT_EQ(mma1_14ReadOriginatCallType(), 0);
+    ctab::Handling(MMCM_REL_REQ, {0x03, 0});
+    EXPECT_FALSE(mma1_15ReleasePendingRequest());
+    mma5_04CreateMmCmRelMsg(10, MMA_REL_SAVED_REQUEST);
+    sent = ctab::TakeSent();
+  });
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(ctab::g_reports, (std::vector<u32>{0x0D010607, 0x0D010607, 0x0D010E07, 0x0D010F07, 0x0D050407}));
+}
+
+TEST(MmConnections, SavedRequestIsConfirmedThenInterruptedAndReestablished) {
+  std::vector<ctab::Sent> sent;
+  ctab::RunCtable([&] {
+    ctab::Handling(MMCM_EST_REQ, {0x13, 0x02});  // TI 1 call, call type 2
+    mma1_07SaveEstMes();
+    v_mma_ChkEstInWork = 1;
+    EXPECT_EQ(mma1_17GetNbConnectionsExceptSavedOne(), 1);
+    EXPECT_EQ(mma1_14ReadOriginatCallType(), 2);
+    EXPECT_TRUE(mma1_15ReleasePendingRequest());
+    mma1_02CtableUpdate(MMA_CT_ACTIVE_MO);
+    mma5_02MmCmEstCnf();
+    EXPECT_EQ(p_mma_SavedEstMsgPtr, nullptr);
+    EXPECT_EQ(v_mma_ChkEstInWork, 0);
+    mma5_06MmCmErrIndToAll();
+    EXPECT_EQ(a_mma_Ctable[3][1], MMA_CT_INTERRUPTED);
+    ctab::Handling(MMCM_REEST_REQ, {0x13, 0});
+    EXPECT_TRUE(mma1_04ReestPossible());
+    mma5_03MmCmReestCnfToAll();
+    EXPECT_EQ(a_mma_Ctable[3][1], MMA_CT_ACTIVE);
+    ctab::Handling(MMA_RR_SYNC_IND, {2, 0x08, 0x01});
+    mma5_07MmCmSyncIndToAll();
+    v_mma_SendMmCmCsConnectionRelInd = 1;
+    mma5_10SendMmCmCsConnectionRelInd();
+    mma5_10SendMmCmCsConnectionRelInd();  // once only
+    sent = ctab::TakeSent();
+  });
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0].op, MMCM_EST_CNF);
+  EXPECT_EQ(sent[0].body, (V{0x13, 255}));
+  EXPECT_EQ(sent[1].op, MMCM_ERR_IND);
+  EXPECT_EQ(sent[1].body, (V{0x13, 255, 17, 0xFF}));
+  EXPECT_EQ(sent[2].op, MMCM_REEST_CNF);
+  EXPECT_EQ(sent[2].body, (V{0x13, 255}));
+  EXPECT_EQ(sent[3].op, MMCM_SYNC_IND);
+  EXPECT_EQ(sent[3].body, (V{0x13, 2, 0x08, 0x01}));
+  EXPECT_EQ(sent[4].op, MMCM_CS_CONNECTION_REL_IND);
+  EXPECT_TRUE(sent[4].body.empty());
+}
