@@ -319,3 +319,20 @@ void mma4_04WriteIdentity(T_mob_ident* pp_Out);
 // request's filler.
 void mma4_05CreateRrDataMsg(u8 vp_MessageType);
 void mma4_09CreateRrEstMsg(u8 vp_MessageType);
+
+// ---- MMGM_* requests to GMM (process 17) ---------------------------------------------------------
+// Each is sent only while GMM is activated (v_mma_GmmActivated), except the attach request,
+// which activates it.
+void mma8_01CreateAndSendMmGmDetachReqMsg(u8 vp_DetachType, u8 vp_CauseSelect, u8 vp_Cause);
+void mma8_02SendMmGmAttachReq();
+// MMGM_CELL_IND when the network mode is known, else MMGM_NO_CELL_IND.
+void mma8_03SendMmGmCellInd();
+void mma8_04SendMmGmNoCellInd();
+void mma8_05SendMmGmSuspendReq();
+void mma8_06SendMmGmResumeReq();
+void mma8_07SendMmGmLauReq();
+// True when a cell indication now would repeat the last one sent.
+bool mma8_08SameCellInd();
+void mma8_09SendMmGmForceToUpdateInd();
+// Takes the GPRS resumption value of the RR_RELEASE_IND being handled.
+void mma9_02StGprsResumption();

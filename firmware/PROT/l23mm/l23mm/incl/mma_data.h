@@ -102,6 +102,9 @@ extern u8 v_mma_ChkImsidet, v_mma_ChkCmPend, v_mma_ChkEstInWork, v_mma_ChkReestI
     v_mma_SendMmCmCsConnectionRelInd, v_mma_GmmActivated, v_mma_GmmSuspended, v_mma_ClassBReqDuringCall,
     v_mma_CombinedUpdate, v_mma_ConnectionRelease, v_mma_RrEstabCnfReceived, v_mma_SwitchOn, v_mma_PlmnModeReqPending,
     v_mma_ReestInWork;
+// GMM coordination: the GPRS resumption value of the last RR release (255 none),
+// a combined update with IMSI attach to ask for, an IMSI detach for power-down or reset.
+extern u8 v_mma_GprsResumption, v_mma_CombinedImsiAttach, v_mma_DetachPowerDown;
 // Timer running flags.
 extern u8 v_mma_ChkT3210Running, v_mma_ChkT3211Running, v_mma_ChkT3212Running, v_mma_ChkT3213Running,
     v_mma_ChkT3220Running, v_mma_ChkT3230Running, v_mma_ChkT3240Running, v_mma_ChkTmmaForbLaiRunning,

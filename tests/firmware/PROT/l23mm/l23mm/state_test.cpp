@@ -12,6 +12,7 @@
 #include "error_probe.h"
 #include "hw.h"
 #include "kernel_harness.h"
+#include "l23gmm.h"
 #include "l23mm.h"
 #include "mm_rig.h"
 
@@ -507,4 +508,152 @@ TEST(MmConnections, SavedRequestIsConfirmedThenInterruptedAndReestablished) {
   EXPECT_EQ(sent[3].body, (V{0x13, 2, 0x08, 0x01}));
   EXPECT_EQ(sent[4].op, MMCM_CS_CONNECTION_REL_IND);
   EXPECT_TRUE(sent[4].body.empty());
+}
+
+// ---- MMGM_* to GMM ---------------------------------------------------------------------------
+
+namespace gmm {
+
+std::vector<ctab::Sent> TakeSent() {
+  std::vector<ctab::Sent> out;
+  while (RtkNumberMsgInMailBox(kMmTask, 1) > 0) {
+    t_RtkObject o{};
+    RtkReceive(kMmTask, &o);
+    t_MsgHeader* m = o.u_ReceivedObj.p_Message;
+    EXPECT_EQ(m->s_Receiver, Rtk_Identity(0, PROCESS_GMM));
+    const u8* b = reinterpret_cast<const u8*>(m) + ctab::kHeader;
+    out.push_back({m->v_OperationType, V(b, b + (m->v_Length - ctab::kHeader))});
+    RtkReleaseMemory(m);
+  }
+  return out;
+}
+
+void RunGmm(std::function<void()> scenario) {
+  RunInMm([&] {
+    kh::bind(PROCESS_GMM, &kMmTaskDesc, 0);
+    mma3_04InternalInit();
+    scenario();
+    if (p_mma_InFsmMsgPtr != nullptr) RtkReleaseMemory(p_mma_InFsmMsgPtr);
+    p_mma_InFsmMsgPtr = nullptr;
+  });
+}
+
+}  // namespace gmm
+
+TEST(MmGmm, AttachTypeFromServiceStatusAndUpdates) {
+  const struct {
+    u8 service, status, lu_type, combined;
+    u8 want;
+  } cases[] = {
+      {1, MMA_UPDATED, MMA_LU_IMSI_ATTACH, 0, 0},  // GPRS only
+      {4, MMA_UPDATED, MMA_LU_IMSI_ATTACH, 0, 1},  // IMSI attached
+      {4, MMA_UPDATED, MMA_LU_PERIODIC, 0, 1},     //
+      {4, MMA_UPDATED, MMA_LU_NORMAL, 0, 2},       // combined
+      {4, MMA_NOT_UPDATED, MMA_LU_IMSI_ATTACH, 0, 2},
+      {4, MMA_NOT_UPDATED, MMA_LU_NORMAL, 1, 3},  // combined with IMSI attach marked
+  };
+  std::vector<ctab::Sent> sent;
+  gmm::RunGmm([&] {
+    for (const auto& c : cases) {
+      v_mma_GmmActivated = 0;
+      v_mma_CurrentService = c.service;
+      v_mma_UpdateStatus = c.status;
+      v_mma_LocUpdType = c.lu_type;
+      v_mma_CombinedImsiAttach = c.combined;
+      mma8_02SendMmGmAttachReq();
+      EXPECT_EQ(v_mma_GmmActivated, 1);
+      EXPECT_EQ(v_mma_CombinedImsiAttach, 0);
+      EXPECT_EQ(v_mma_GprsResumption, 255);
+    }
+    sent = gmm::TakeSent();
+  });
+  ASSERT_EQ(sent.size(), std::size(cases));
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].op, MMGM_ATTACH_REQ);
+    EXPECT_EQ(sent[i].body, (V{cases[i].want, 255})) << i;
+  }
+}
+
+TEST(MmGmm, CellIndicationsOnlyWhileActivatedAndTheirRepetition) {
+  std::vector<ctab::Sent> sent;
+  gmm::RunGmm([&] {
+    const u8 lai[5] = {0x62, 0xF2, 0x10, 0x12, 0x34};
+    std::memcpy(s_mma_Rai.lai, lai, 5);
+    s_mma_Rai.rac = 7;
+    v_mma_cell_identity = 0x0ABC;
+    v_mma_LocupdTime = 10;
+    v_mma_FlagNewCell = 1;
+    v_mma_Nmo = 1;
+    v_mma_SplitPgCycle = 1;
+    v_mma_RequestedMsMode = 2;
+    mma8_03SendMmGmCellInd();  // GMM not activated: nothing
+    v_mma_GmmActivated = 1;
+    EXPECT_FALSE(mma8_08SameCellInd());
+    mma8_03SendMmGmCellInd();
+    EXPECT_EQ(v_mma_FlagNewCell, 0);  // class-B mode 2: the new-cell mark is taken
+    v_mma_FlagNewCell = 1;
+    EXPECT_TRUE(mma8_08SameCellInd());
+    v_mma_RequestedMsMode = 3;
+    v_mma_AttemptCounter = 4;  // four failed updates: GMM gets T3212 1
+    EXPECT_FALSE(mma8_08SameCellInd());
+    mma8_03SendMmGmCellInd();
+    v_mma_Nmo = 255;
+    mma8_03SendMmGmCellInd();  // unknown mode: no cell
+    v_mma_FlagNewCell = 5;
+    mma8_04SendMmGmNoCellInd();  // not for 3 or 5
+    sent = gmm::TakeSent();
+  });
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].op, MMGM_CELL_IND);
+  EXPECT_EQ(sent[0].body, (V{0x62, 0xF2, 0x10, 0x12, 0x34, 7, 0x0A, 0xBC, 10, 1, 1, 1}));
+  EXPECT_EQ(sent[1].body, (V{0x62, 0xF2, 0x10, 0x12, 0x34, 7, 0x0A, 0xBC, 1, 1, 1, 1}));
+  EXPECT_EQ(sent[2].op, MMGM_NO_CELL_IND);
+  EXPECT_TRUE(sent[2].body.empty());
+}
+
+TEST(MmGmm, SuspendOnceAndResumeWithTheReleaseResult) {
+  const struct {
+    const char* name;
+    u8 release_resumption;  // of the RR_RELEASE_IND, or 0xEE for an RR_ABORT_IND
+    u8 auth_failure, imsi_detach, power_down;
+    V want;
+  } cases[] = {
+      {"resumed", 1, 0, 0, 0, {1, 0}},
+      {"not_resumed", 0, 0, 0, 0, {0, 0}},
+      {"none_counts_as_resumed", 255, 0, 0, 0, {1, 0}},
+      {"after_abort", 0xEE, 0, 0, 0, {0, 0}},
+      {"sim_invalid", 1, 1, 0, 0, {1, 1}},
+      {"imsi_detach", 0, 0, 1, 0, {0, 3}},
+      {"imsi_detach_power_down", 0, 0, 1, 1, {1, 2}},
+  };
+  std::vector<ctab::Sent> sent;
+  gmm::RunGmm([&] {
+    v_mma_GmmActivated = 1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      mma8_05SendMmGmSuspendReq();
+      mma8_05SendMmGmSuspendReq();  // already suspended: once
+      if (c.release_resumption == 0xEE) {
+        v_mma_RrAbortIndReceived = 1;
+      } else {
+        ctab::Handling(MMA_RR_RELEASE_IND, {0, 0, c.release_resumption});
+        mma9_02StGprsResumption();
+      }
+      v_mma_ChkAuthFailure = c.auth_failure;
+      v_mma_ChkImsidet = c.imsi_detach;
+      v_mma_DetachPowerDown = c.power_down;
+      mma8_06SendMmGmResumeReq();
+      mma8_06SendMmGmResumeReq();  // no longer suspended: nothing
+      EXPECT_EQ(v_mma_GprsResumption, 255);
+      EXPECT_EQ(v_mma_RrAbortIndReceived, 0);
+    }
+    sent = gmm::TakeSent();
+  });
+  ASSERT_EQ(sent.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(sent[2 * i].op, MMGM_SUSPEND_REQ);
+    EXPECT_EQ(sent[2 * i + 1].op, MMGM_RESUME_REQ);
+    EXPECT_EQ(sent[2 * i + 1].body, cases[i].want);
+  }
 }
