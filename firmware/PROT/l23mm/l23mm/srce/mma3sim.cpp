@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "l23guf.h"
+#include "l23lint.h"
 #include "l23mm.h"
 #include "mma_priv.h"
 
@@ -216,7 +217,7 @@ void TakeT3212(u8 vp_New) {
     case MMA_ST_IDLE_NOT_UPDATED:
       if (v_mma_Nmo == 0)
         v_mma_LocupdTime = vp_New;
-      else if (v_mma_ChkT3211Running == 0 && v_mma_RequestedMsMode != 2)
+      else if (v_mma_ChkT3211Running == 0 && !mma_SimMode2())
         v_mma_LocupdTime = 1;
       return;
     case MMA_ST_IDLE_UPDATED:

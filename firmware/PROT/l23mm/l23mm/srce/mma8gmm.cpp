@@ -30,7 +30,7 @@ t_mmgm_CellInd CellInd() {
   ind.s_Rai[5] = s_mma_Rai.rac;
   ind.v_CellIdentity[0] = static_cast<u8>(v_mma_cell_identity >> 8);
   ind.v_CellIdentity[1] = static_cast<u8>(v_mma_cell_identity);
-  ind.v_T3212 = (v_mma_RequestedMsMode != 2 && v_mma_AttemptCounter >= 4) ? 1 : v_mma_LocupdTime;
+  ind.v_T3212 = (!mma_SimMode2() && v_mma_AttemptCounter >= 4) ? 1 : v_mma_LocupdTime;
   ind.v_NewCampedCell = v_mma_FlagNewCell;
   ind.v_Nmo = v_mma_Nmo;
   ind.v_SplitPgCycle = v_mma_SplitPgCycle;
@@ -76,7 +76,7 @@ void mma8_03SendMmGmCellInd() {
   s_mma_OldCellInd = CellInd();
   v_mma_OldCellIndSent = true;
   SendToGmm(MMGM_CELL_IND, &s_mma_OldCellInd, sizeof s_mma_OldCellInd);
-  if (v_mma_RequestedMsMode == 2 && v_mma_FlagNewCell == 1) v_mma_FlagNewCell = 0;
+  if (mma_SimMode2() && v_mma_FlagNewCell == 1) v_mma_FlagNewCell = 0;
 }
 
 void mma8_04SendMmGmNoCellInd() {

@@ -6,6 +6,7 @@
 #include "basictypes.h"
 
 #include "l23guf.h"
+#include "l23lint.h"
 #include "l23mm.h"
 #include "rtkgener.h"
 
@@ -32,3 +33,6 @@ inline bool mma_SamePlmnOctets(const T_plmn_selected& a, const T_plmn_selected& 
 }
 // Derives the home PLMN again from the IMSI (or the acting HPLMN).
 void mma3_54DeriveHomePlmn();
+
+// The SIM is in administrative operation mode 2 (as the registration request recorded it).
+inline bool mma_SimMode2() { return lint04_02IsSimMode(LINT_SIM_OPERATION_2); }

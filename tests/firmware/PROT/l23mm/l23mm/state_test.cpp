@@ -13,6 +13,7 @@
 #include "hw.h"
 #include "kernel_harness.h"
 #include "l23gmm.h"
+#include "l23lint.h"
 #include "l23mm.h"
 #include "mm_rig.h"
 
@@ -161,7 +162,7 @@ TEST(MmSysInfo, T3212PeriodByStateAndNetworkMode) {
       v_mma_Nmo = c.nmo;
       v_mma_LocupdTime = 10;
       v_mma_LocUpdType = MMA_LU_NORMAL;
-      v_mma_RequestedMsMode = 1;
+      lint04_01SetSimMode(1);  // a normal SIM
       v_mma_ChkT3211Running = c.t3211 ? 1 : 0;
       mma2_05StartTimer(MMA_T3212);
       RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), MMA_T3212), kMmTask, Ticks(kLeft), 0, 0);
@@ -183,6 +184,22 @@ TEST(MmSysInfo, T3212PeriodByStateAndNetworkMode) {
       EXPECT_EQ(v_mcc1vigit, 0x62);
       mma2_06StopTimer(MMA_T3212);
     }
+  });
+}
+
+TEST(MmSysInfo, NotUpdatedWithTheSimInOperationMode2KeepsItsPeriod) {
+  RunInMm([] {
+    mma3_04InternalInit();
+    SetState(s_mm_IdleNotUpdated);
+    lint04_01SetSimMode(2);
+    v_mma_LocupdTime = 10;
+    t_mma_RrActCnf cnf{};
+    cnf.t3212 = 20;
+    cnf.new_camped_cell = 1;
+    cnf.network_mode = 1;
+    mma3_21CheckSysInfo(&cnf);
+    EXPECT_EQ(v_mma_LocupdTime, 10);
+    lint04_01SetSimMode(1);
   });
 }
 
@@ -585,15 +602,15 @@ TEST(MmGmm, CellIndicationsOnlyWhileActivatedAndTheirRepetition) {
     v_mma_FlagNewCell = 1;
     v_mma_Nmo = 1;
     v_mma_SplitPgCycle = 1;
-    v_mma_RequestedMsMode = 2;
+    lint04_01SetSimMode(2);    // SIM in operation mode 2
     mma8_03SendMmGmCellInd();  // GMM not activated: nothing
     v_mma_GmmActivated = 1;
     EXPECT_FALSE(mma8_08SameCellInd());
     mma8_03SendMmGmCellInd();
-    EXPECT_EQ(v_mma_FlagNewCell, 0);  // class-B mode 2: the new-cell mark is taken
+    EXPECT_EQ(v_mma_FlagNewCell, 0);  // SIM mode 2: the new-cell mark is taken
     v_mma_FlagNewCell = 1;
     EXPECT_TRUE(mma8_08SameCellInd());
-    v_mma_RequestedMsMode = 3;
+    lint04_01SetSimMode(1);
     v_mma_AttemptCounter = 4;  // four failed updates: GMM gets T3212 1
     EXPECT_FALSE(mma8_08SameCellInd());
     mma8_03SendMmGmCellInd();
