@@ -252,6 +252,150 @@ TEST_F(MmData, PreferredListTakesAtMost85Triplets) {
   EXPECT_EQ(Bytes(a_mma_PlmnList[85].mcc, 3), (V{0x02, 0xF0, 0x84}));
 }
 
+// ---- Higher-priority PLMN, home country, temporary forbidden -------------------------------
+
+// Builds MM's list: the home PLMN, then these preferred PLMNs, each found
+// suitable or not in a search.
+void PreferredList(const std::vector<std::pair<T_plmn_selected, bool>>& entries) {
+  V sel, search;
+  for (const auto& [p, suitable] : entries) {
+    sel.insert(sel.end(), {p.mcc[0], p.mcc[1], p.mnc});
+    search.insert(search.end(), {p.mcc[0], p.mcc[1], p.mnc, static_cast<u8>(suitable ? 1 : 0)});
+  }
+  mma3_36MakePlmnListByPrefered(sel.data(), static_cast<u16>(sel.size()));
+  mma3_35UpdatePlmnListByPossible(search.data(), static_cast<u16>(search.size()), false);
+}
+
+TEST_F(MmData, HigherPriorityPlmnIsAnEarlierSuitableOneOfTheVisitedCountryOrHome) {
+  const T_plmn_selected fr1 = {{0x02, 0xF8}, 0x01}, fr2 = {{0x02, 0xF8}, 0x02}, fr3 = {{0x02, 0xF8}, 0x03},
+                        us1 = {{0x13, 0x00}, 0x62}, us2 = {{0x13, 0x01}, 0x41}, be = {{0x06, 0xF2}, 0x01};
+  struct {
+    const char* name;
+    std::vector<std::pair<T_plmn_selected, bool>> list;
+    T_plmn_selected selected, visited;
+    u8 found;
+    T_plmn_selected want;
+  } cases[] = {
+      {"earlier_same_country", {{fr2, true}, {fr1, true}}, fr1, fr1, 1, fr2},
+      {"selected_first", {{fr1, true}, {fr2, true}}, fr1, fr1, 0, {}},
+      {"earlier_not_suitable", {{fr2, false}, {fr1, true}}, fr1, fr1, 0, {}},
+      {"earlier_other_country", {{be, true}, {fr1, true}}, fr1, fr1, 0, {}},
+      {"selected_not_listed", {{fr3, true}}, fr1, fr1, 1, fr3},
+      {"north_america_is_one_country", {{us2, true}, {us1, true}}, us1, us1, 1, us2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mma3_04InternalInit();
+    mm_rig::SetImsi();
+    PreferredList(c.list);
+    s_mma_Plmn = c.selected;
+    T_plmn_selected out{};
+    EXPECT_EQ(mma0_38FindHigherPriorityPlmn(&c.visited, &out), c.found);
+    if (c.found) {
+      EXPECT_EQ(Plmn(out), Plmn(c.want));
+    }
+  }
+  // The home PLMN (first entry) found suitable is higher than any visited one.
+  mma3_04InternalInit();
+  mm_rig::SetImsi();
+  PreferredList({{fr1, true}});
+  const V home_found = {mm_rig::kHome.mcc[0], mm_rig::kHome.mcc[1], mm_rig::kHome.mnc, 1};
+  mma3_35UpdatePlmnListByPossible(home_found.data(), 4, false);
+  s_mma_Plmn = fr1;
+  T_plmn_selected out{};
+  EXPECT_EQ(mma0_38FindHigherPriorityPlmn(&fr1, &out), 1);
+  EXPECT_EQ(Plmn(out), Plmn(mm_rig::kHome));
+}
+
+TEST_F(MmData, VisitorInTheHomeCountry) {
+  struct {
+    T_plmn_selected home, selected;
+    bool want;
+  } cases[] = {
+      {mm_rig::kHome, mm_rig::kHome, false},                // on the home PLMN
+      {mm_rig::kHome, {{0x62, 0xF2}, 0x20}, true},          // 262-02 with home 262
+      {mm_rig::kHome, {{0x02, 0xF8}, 0x01}, false},         // 208-10
+      {{{0x13, 0x00}, 0x62}, {{0x13, 0x06}, 0x41}, true},   // home 310-260, 316-14
+      {{{0x13, 0x00}, 0x62}, {{0x23, 0xF2}, 0x01}, false},  // home 310-260, 322-10
+  };
+  for (const auto& c : cases) {
+    s_mma_HomePlmn = c.home;
+    s_mma_Plmn = c.selected;
+    EXPECT_EQ(mma0_34PmnVisitorOfTheHomeCoutry(), c.want) << int(c.selected.mcc[0]) << " " << int(c.selected.mnc);
+  }
+}
+
+TEST_F(MmData, TemporarilyForbiddenPlmnsHoldFiveAndClearTheirMarks) {
+  const T_plmn_selected a = {{0x02, 0xF8}, 0x01};
+  PreferredList({{a, true}});
+  for (u8 i = 0; i < 6; ++i) {
+    s_mma_Plmn = i == 0 ? a : Nth(i);
+    mma0_36SetCurrentPLMNasTemporaryForbidden();
+  }
+  EXPECT_EQ(v_mma_TmpForbPlmnNb, 5);  // a sixth is not stored
+  EXPECT_EQ(a_mma_PlmnList[1].flags & MMA_PLMN_FORB_MASK, 2 << MMA_PLMN_FORB_SHIFT);
+  EXPECT_TRUE(mma0_23Eol());  // the only suitable PLMN is forbidden for now
+  v_mma_PlmnSelection_CauseTmpForbidden_OnGoing = 1;
+  a_mma_FirstLai_4LAURej[0] = 0x02;
+  mma0_37SClearTemporaryForbiddenPLMN();
+  EXPECT_EQ(v_mma_TmpForbPlmnNb, 0);
+  EXPECT_EQ(a_mma_PlmnList[1].flags & MMA_PLMN_FORB_MASK, 0);
+  EXPECT_EQ(v_mma_PlmnSelection_CauseTmpForbidden_OnGoing, 0);
+  EXPECT_EQ(a_mma_FirstLai_4LAURej[0], 0);
+  EXPECT_FALSE(mma0_23Eol());
+}
+
+TEST_F(MmData, ForbiddenPlmnOfTheCurrentLaiBecomesTheLastNotAllowed) {
+  const T_plmn_selected a = {{0x02, 0xF8}, 0x01};
+  const u8 lai[5] = {0x02, 0xF8, 0x01, 0x00, 0x10};
+  std::memcpy(a_mma_Lai, lai, 5);
+  EXPECT_TRUE(mma0_32NewPlmnAllowed());
+  EXPECT_FALSE(mma3_44CheckForbPlmnList());
+  s_mma_Plmn = a;
+  mma0_24UpdateForbPlmn(0);
+  EXPECT_TRUE(mma3_44CheckForbPlmnList());
+  EXPECT_EQ(Plmn(s_mma_LastPlmnNotAll), Plmn(a));
+  EXPECT_FALSE(mma0_32NewPlmnAllowed());
+}
+
+TEST_F(MmData, InitialisationResetsAndDeletions) {
+  // Initial values.
+  EXPECT_EQ(v_mma_UpdateStatus, MMA_NOT_REGISTERED);
+  EXPECT_EQ(v_mma_LocUpdType, 255);
+  EXPECT_EQ(v_mma_CiphKeySeq, 7);
+  EXPECT_EQ(v_mma_CurrentService, 6);
+  EXPECT_EQ(v_mma_Nmo, 254);
+  EXPECT_EQ(Bytes(a_mma_Lai, 5), (V{0, 0, 0, 0, 0xFE}));
+  EXPECT_EQ(Bytes(a_mma_LaiLastLuAccepted, 5), (V{0, 0, 0, 0, 0xFE}));
+  EXPECT_EQ(Bytes(a_mma_Tmsi, 4), V(4, 0xFF));
+  EXPECT_EQ(a_mma_Ctable[3][0], MMA_CT_FREE);
+  EXPECT_EQ(v_mma_SwitchOn, 1);
+  // Deletions.
+  const u8 accepted[5] = {0x62, 0xF2, 0x10, 0x12, 0x34};
+  std::memcpy(a_mma_LaiLastLuAccepted, accepted, 5);
+  std::memset(a_mma_Tmsi, 0x11, 4);
+  mma2_04DelInformation(1);
+  EXPECT_EQ(Bytes(a_mma_Tmsi, 4), V(4, 0xFF));
+  mma2_04DelInformation(2);
+  EXPECT_EQ(Bytes(a_mma_LaiForSim, 5), (V{0x62, 0xF2, 0x10, 0xFF, 0xFE}));
+  EXPECT_EQ(Bytes(a_mma_LaiForLu, 5), (V{0x62, 0xF2, 0x10, 0xFF, 0xFE}));
+  mma2_04DelInformation(3);
+  EXPECT_EQ(Bytes(a_mma_CiphKey, 8), V(8, 0xFF));
+  v_mma_CiphKeySeq = 2;
+  mma2_04DelInformation(4);
+  EXPECT_EQ(v_mma_CiphKeySeq, 7);
+  // Reset of the conditions: no TMSI, no IMSI, no acting HPLMN.
+  const T_plmn_selected acting = {{0x02, 0xF8}, 0x01};
+  guf5_19SetActingHplmn(&acting);
+  v_mma_ChkAtt = 1, v_mma_GmmActivated = 1, v_mma_ChkRefreshPending = 1;
+  mma2_03ResetAllCond();
+  EXPECT_EQ(v_mma_ImsiLen, 0);
+  EXPECT_EQ(v_mma_ChkAtt, 0);
+  EXPECT_EQ(v_mma_GmmActivated, 0);
+  EXPECT_EQ(v_mma_ChkRefreshPending, 0);
+  EXPECT_EQ(Plmn(s_guf_ActingHplmn), V(3, 0xFF));
+}
+
 // ---- Forbidden location areas -------------------------------------------------------------
 
 TEST_F(MmData, ForbiddenLaiListKeepsFifteenNewestFirst) {
