@@ -9,18 +9,29 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "l23mm.h"
+#include "rtkconf.h"
 
 namespace {
 [[noreturn]] void Stop(u32) { __builtin_trap(); }
+
+// MM as the only process of a task of its own, in a state the input picks
+// (the check answers by the state).
+t_FsmCtx g_MmCtx;
+const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
+const t_TaskDescriptor kMmTask = {kMmProc, 7, 7, 1};
+const t_OperationDescriptor* const kStates[] = {s_mm_IdleUpdated, s_mm_MmConActive, s_mm_WaitNetCmd,
+                                                s_mm_LocUpdRejected};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitKernelPoolsForTest();
   p_din3_BlockingStop = Stop;
+  s_ProcessImplementationTable[PROCESS_MM] = {&kMmTask, 0};
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  g_MmCtx.p_ActiveState = kStates[size > 0 ? (data[size - 1] >> 6) : 0];
   T_l3_message m{};
   const std::size_t n = size > sizeof m.msg ? sizeof m.msg : size;
   if (n > 0) std::memcpy(m.msg, data, n);
