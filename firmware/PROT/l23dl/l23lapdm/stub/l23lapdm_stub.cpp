@@ -6,4 +6,8 @@
 #include "rtkconf.h"
 
 PLH_STATE(s_l2m_NULL)
-void l2m11_05InitTask() { plh_CreateInstance(PROCESS_L2M); }
+// Two instances, as LAPDm has: 0 for SAPI 0, 1 for SAPI 3 (RR addresses both).
+void l2m11_05InitTask() {
+  plh_CreateInstance(PROCESS_L2M);
+  plh_CreateInstance(PROCESS_L2M);
+}

@@ -8,3 +8,6 @@
 
 extern const t_OperationDescriptor s_rlu_UplinkIdle[];  // initial state
 void rlu00_00Init();                                    // creates the process instance
+
+// Request of the radio resource management to the RLC uplink (process 6): the TLLI to use.
+inline constexpr u16 RLM_UP_UPDATE_CONFIG_REQ = 0x0630;

@@ -83,7 +83,8 @@ TEST(GprsBlock, LastServingCellIsSavedAndTheSwitchOffOptionRead) {
   ASSERT_NE(boot(rig), nullptr);
   std::uint8_t* gprs = hfd2_30ReadBlockNameInRamImage(0x1600);
   ASSERT_NE(gprs, nullptr);
-  rig.call_in(3, [] { lint02_04SetLastServingCell(0x8000 | 600); });  // RR: a PCS 1900 cell
+  // RR stores it from its own task; GMM's placeholder task stands in for it (RR is a built process).
+  rig.call_in(17, [] { lint02_04SetLastServingCell(0x8000 | 600); });  // a PCS 1900 cell
   rig.settle();
   EXPECT_EQ(gprs[44], 0x82);
   EXPECT_EQ(gprs[45], 0x58);

@@ -1,0 +1,69 @@
+// Handlers and procedures of RR whose behaviour comes with the subjects they serve (cell
+// selection and reselection, system information, layer-1 and LAPDm requests, GPRS, cell
+// broadcast, PLMN lists). Until then each handler reports the event it received as not yet
+// served (non-blocking, 0x0C000000 + operation type) and keeps the state, and each procedure
+// reports what it would have done the same way and leaves RR's data as it is.
+#include "l1a_prim.h"
+#include "l23lapdm.h"
+#include "rrhdl.h"
+
+namespace {
+t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
+  rrm_Report(RRM_NOT_YET_SERVED + rr_TakeObject(pp_Obj));
+  return nullptr;  // the state stays
+}
+void rrm_NotYetDone(t_OperationType vp_Op) { rrm_Report(RRM_NOT_YET_SERVED + vp_Op); }
+}  // namespace
+
+t_RtkState rr62_03ResetForbidenLaiListAndRestartTimer(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_03All_RR_NEW_LA_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_17All_RR_GPRS_STATE_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_22All_RR_ATTACH_BEGIN_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_23All_RR_ATTACH_END_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_24All_RR_ACT_RSP(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_25All_T3134_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_26All_RAM_SEND_CTRL_BLOCK_REJ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_28All_T_PSI_1_13_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_29All_PH_PACK_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_30All_RLM_DW_FORWARD_PRACH_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_34All_T_RRM_WAITING_FOR_SI13(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
+
+// Cell databases: no cell list and no BA list yet.
+void rrm60_52InitSupportedFreqBand() {}
+void rrm60_22Init() {}
+void rrm_SetOnlyCell(u16) {}
+void rrm_ClearIdleBaList() {}
+bool rrm_IsInCellList(u16) { return false; }
+bool rrm_IsInCampedBaList(u16) { return false; }
+bool rrm_AccessAnswersPaging() { return false; }
+bool rrm54_01BaListFound() { return false; }
+// Cell data: no camped cell record yet, no speech-version settings read yet.
+bool rrm_AmrOrHalfRateSupported() { return false; }
+bool rrm_CampedCellHasPbcch() { return false; }
+bool rrm_CampedCellPlmn(T_plmn_selected*) { return false; }
+
+// Requests to layer 1 and LAPDm, and the indications to the user interface.
+void rrm52_12CreInitReq() { rrm_NotYetDone(PH_INIT_REQ); }
+void rrm52_13CreIsBcchReq(u8) { rrm_NotYetDone(PH_IS_BCCH_REQ); }
+void rrm52_18CrePowerReq(u8) { rrm_NotYetDone(PH_POWER_REQ); }
+void rrm52_20CreStopRachReq() { rrm_NotYetDone(PH_STOP_RACH_REQ); }
+void rrm80_20NMOChangeIndNeeded(u8) {}
+void rr02_11RejectPlmnSearch(u8) {}
+void rr02_16StartMeasCampaign() {}
