@@ -8,6 +8,7 @@
 #include "basictypes.h"
 
 #include "l23guf.h"
+#include "l23rrm.h"
 #include "mma_data.h"
 #include "rtkgener.h"
 
@@ -78,15 +79,15 @@ u8 mma3_39EvalCiphKeySequenceNb(u8* pp_Ie);
 // whenever MM takes new system information.
 extern u8 v_mcc1vigit, v_mcc2vigit, v_mncvigit;
 
-// ---- Operation types MM sends to RR (the RR_* family, interface 0x72) ---------------
-inline constexpr u16 MMA_RR_ACT_REQ = 0x7248, MMA_RR_DEACT_REQ = 0x7250, MMA_RR_DATA_REQ = 0x7258,
-                     MMA_RR_ESTABLISH_REQ = 0x7260;
-// Operation types MM receives from RR that its library reads.
-inline constexpr u16 MMA_RR_ACT_CNF = 0x7249, MMA_RR_ACT_IND = 0x724B, MMA_RR_DATA_IND = 0x725B,
-                     MMA_RR_RELEASE_IND = 0x728B, MMA_RR_SYNC_IND = 0x7293, MMA_RR_CIPH_IND = 0x729B;
-// Octets of RR_RELEASE_IND (sapi, reason, gprs_resumption) and RR_SYNC_IND
-// (sync_id, chan_desc, chan_mode) bodies.
-inline constexpr u8 MMA_REL_SAPI = 0, MMA_REL_REASON = 1, MMA_REL_GPRS_RESUMPTION = 2;
+// ---- The RR_* family (RR's l23rrm.h) under the names MM's callers use --------------------
+inline constexpr u16 MMA_RR_ACT_REQ = RR_ACT_REQ, MMA_RR_DEACT_REQ = RR_DEACT_REQ, MMA_RR_DATA_REQ = RR_DATA_REQ,
+                     MMA_RR_ESTABLISH_REQ = RR_ESTABLISH_REQ, MMA_RR_ACT_CNF = RR_ACT_CNF, MMA_RR_ACT_IND = RR_ACT_IND,
+                     MMA_RR_DATA_IND = RR_DATA_IND, MMA_RR_RELEASE_IND = RR_RELEASE_IND, MMA_RR_SYNC_IND = RR_SYNC_IND,
+                     MMA_RR_CIPH_IND = RR_CIPH_IND;
+// Octets of the RR_RELEASE_IND body (T_rr_release_ind).
+inline constexpr u8 MMA_REL_SAPI = offsetof(T_rr_release_ind, sapi),
+                    MMA_REL_REASON = offsetof(T_rr_release_ind, reason),
+                    MMA_REL_GPRS_RESUMPTION = offsetof(T_rr_release_ind, gprs_resumption);
 
 // ---- MMCM_*: MM and the CM router (process 21), circuit side (interface 0x10) ------------
 inline constexpr u16 MMCM_DATA_REQ = 0x1068, MMCM_DATA_IND = 0x106B, MMCM_EST_EM_REQ = 0x1070, MMCM_EST_REQ = 0x1078,
@@ -145,34 +146,20 @@ void mma5_10SendMmCmCsConnectionRelInd();
 // Forwards the message being handled (linked once more) to a process with a new operation type.
 void mma7_03PrmP0(u8 vp_Process, u16 vp_Type);
 
-// The body of RR_ESTABLISH_REQ: the initial layer-3 message of an RR connection.
-typedef struct st_mma_RrEstablishReq {
-  u8 sapi;
-  u8 calltype;  // the originating call type, 255 when not a call
-  u8 length;
-  u8 msg[251];
-} t_mma_RrEstablishReq;
-
-// The body of RR_ACT_CNF / RR_ACT_IND as MM reads it, octet by octet (the cell
-// identity high octet first).
-typedef struct st_mma_RrActCnf {
-  u8 lai[5];
-  u8 rac;
-  u8 cell_identity[2];
-  u8 att;
-  u8 neighbor_cell[16];
-  u8 t3212;
-  u8 new_camped_cell;
-  u8 network_mode;
-  u8 split_pg_cycle;
-} t_mma_RrActCnf;
-
-// ---- Requests built outside MM's own states -------------------------------------------
-// The hardware module test's sleep step and its wake-up: the build functions
-// fill MM's current outgoing message, `mma7_01PmbP0` sends it to the process
-// with the operation type given.
+// ---- Requests to RR ---------------------------------------------------------------------
+// The build functions fill MM's current outgoing message (also used by the
+// hardware module test's sleep step and its wake-up); `mma7_01PmbP0` sends it
+// to the process with the operation type given.
+// RR_ACT_REQ for a selection reason: 0 no SIM, 1 home PLMN, 2 automatic selection,
+// 3 manual PLMN, 4 last accepted LAI's PLMN, 5 previous activation's PLMN,
+// 6 current PLMN, 7 first allowed list entry, 8 where the rejections began.
 void mma4_03CreateRrActMsg(u8 vp_Reason);
 void mma4_01CreateEmptyMsgBuf();
+// RR_NEW_LA_PARAM_REQ (vp_SuppressTmsi 1: no TMSI), RR_ABORT_REQ (with a CM SERVICE
+// ABORT when vp_WithData is 1), RR_GET_PLMN_REQ.
+void mma4_07CreateRrParaMsg(u8 vp_SuppressTmsi);
+void mma4_08CreateRrAbortMsg(u8 vp_WithData);
+void mma4_10CreateRrGetPlmnMsg();
 void mma7_01PmbP0(u8 vp_Process, u16 vp_Type);
 // The same at the head of the receiver's mailbox (SIM access requests).
 void mma7_02PmbP1(u8 vp_Process, u16 vp_Type);
@@ -233,12 +220,12 @@ void mma3_12StCiphKeySeq(u8 vp_Cksn);
 
 // ---- Location and cell data ------------------------------------------------------------
 // From an RR_ACT_CNF / RR_ACT_IND body.
-void mma3_15StLaiFromAct(const t_mma_RrActCnf* pp_Cnf);
+void mma3_15StLaiFromAct(const T_rr_act_cnf* pp_Cnf);
 // From a LOCATION UPDATING ACCEPT or TMSI REALLOCATION COMMAND (the message from its first octet).
 void mma3_15StLai(const T_l3_message* pp_Msg);
 void mma3_16StLocupdLai();
 void mma3_19StTmsi(const T_l3_message* pp_Msg);
-void mma3_21CheckSysInfo(const t_mma_RrActCnf* pp_Cnf);
+void mma3_21CheckSysInfo(const T_rr_act_cnf* pp_Cnf);
 void mma3_24CheckRrRelInd(u8 vp_Reason);
 
 // ---- Lists ------------------------------------------------------------------------------

@@ -105,6 +105,8 @@ extern u8 v_mma_ChkImsidet, v_mma_ChkCmPend, v_mma_ChkEstInWork, v_mma_ChkReestI
 // GMM coordination: the GPRS resumption value of the last RR release (255 none),
 // a combined update with IMSI attach to ask for, an IMSI detach for power-down or reset.
 extern u8 v_mma_GprsResumption, v_mma_CombinedImsiAttach, v_mma_DetachPowerDown;
+// The last GMM cause received (MMGM_DETACH_IND, MMGM_LAU_REJ), 0 none.
+extern u8 v_mma_GprsRejCause;
 // Timer running flags.
 extern u8 v_mma_ChkT3210Running, v_mma_ChkT3211Running, v_mma_ChkT3212Running, v_mma_ChkT3213Running,
     v_mma_ChkT3220Running, v_mma_ChkT3230Running, v_mma_ChkT3240Running, v_mma_ChkTmmaForbLaiRunning,

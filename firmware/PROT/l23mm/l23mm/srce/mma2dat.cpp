@@ -56,7 +56,7 @@ u8 v_mma_ChkImsidet, v_mma_ChkCmPend, v_mma_ChkEstInWork, v_mma_ChkReestInWork, 
     v_mma_SendMmCmCsConnectionRelInd, v_mma_GmmActivated, v_mma_GmmSuspended, v_mma_ClassBReqDuringCall,
     v_mma_CombinedUpdate, v_mma_ConnectionRelease, v_mma_RrEstabCnfReceived, v_mma_SwitchOn, v_mma_PlmnModeReqPending,
     v_mma_ReestInWork;
-u8 v_mma_GprsResumption = 255, v_mma_CombinedImsiAttach = 0, v_mma_DetachPowerDown = 0;
+u8 v_mma_GprsResumption = 255, v_mma_CombinedImsiAttach = 0, v_mma_DetachPowerDown = 0, v_mma_GprsRejCause = 0;
 u8 v_mma_ChkT3210Running, v_mma_ChkT3211Running, v_mma_ChkT3212Running, v_mma_ChkT3213Running, v_mma_ChkT3220Running,
     v_mma_ChkT3230Running, v_mma_ChkT3240Running, v_mma_ChkTmmaForbLaiRunning, v_mma_ChkTmmaHplmnRunning;
 

@@ -165,9 +165,9 @@ void LaiCopies() {
 }
 }  // namespace
 
-void mma3_15StLaiFromAct(const t_mma_RrActCnf* pp_Cnf) {
-  SetLai(a_mma_Lai, pp_Cnf->lai);
-  std::memcpy(&s_mma_Plmn, pp_Cnf->lai, 3);
+void mma3_15StLaiFromAct(const T_rr_act_cnf* pp_Cnf) {
+  SetLai(a_mma_Lai, pp_Cnf->rai.lai);
+  std::memcpy(&s_mma_Plmn, pp_Cnf->rai.lai, 3);
   LaiCopies();
 }
 
@@ -247,15 +247,16 @@ void TakeT3212(u8 vp_New) {
 
 }  // namespace
 
-void mma3_21CheckSysInfo(const t_mma_RrActCnf* pp_Cnf) {
+void mma3_21CheckSysInfo(const T_rr_act_cnf* pp_Cnf) {
   v_mma_FlagNewCell = pp_Cnf->new_camped_cell;
   if (v_mma_FlagNewCell == 5) return;
-  v_mma_ChkAtt = pp_Cnf->att != 0 ? 1 : 0;
+  v_mma_ChkAtt = pp_Cnf->att ? 1 : 0;
   v_mma_ChkEcCellPresent = 1;
   if (v_mma_FlagNewCell == 3) return;
 
   v_mma_cell_identity_old = v_mma_cell_identity;
-  v_mma_cell_identity = static_cast<u16>(pp_Cnf->cell_identity[0] << 8 | pp_Cnf->cell_identity[1]);
+  const u8* ci = reinterpret_cast<const u8*>(&pp_Cnf->cell_identity);  // high octet first in memory
+  v_mma_cell_identity = static_cast<u16>(ci[0] << 8 | ci[1]);
   std::memcpy(a_mma_NeighbourCell, pp_Cnf->neighbor_cell, MMA_BA_LEN);
   if (v_mma_RequestedMsMode == 2 || v_mma_RequestedMsMode == 3)
     std::memcpy(a_mma_BaListForSim, pp_Cnf->neighbor_cell, MMA_BA_LEN);
@@ -270,13 +271,13 @@ void mma3_21CheckSysInfo(const t_mma_RrActCnf* pp_Cnf) {
 
   std::memcpy(a_mma_OldLai, a_mma_Lai, MMA_LAI_LEN);
   v_mma_SplitPgCycle = pp_Cnf->split_pg_cycle;
-  std::memcpy(s_mma_Rai.lai, pp_Cnf->lai, MMA_LAI_LEN);
-  s_mma_Rai.rac = pp_Cnf->rac;
-  std::memcpy(a_mma_Lai, pp_Cnf->lai, MMA_LAI_LEN);
-  std::memcpy(&s_mma_Plmn, pp_Cnf->lai, 3);
-  v_mcc1vigit = pp_Cnf->lai[0];
-  v_mcc2vigit = pp_Cnf->lai[1];
-  v_mncvigit = pp_Cnf->lai[2];
+  std::memcpy(s_mma_Rai.lai, pp_Cnf->rai.lai, MMA_LAI_LEN);
+  s_mma_Rai.rac = pp_Cnf->rai.rac;
+  std::memcpy(a_mma_Lai, pp_Cnf->rai.lai, MMA_LAI_LEN);
+  std::memcpy(&s_mma_Plmn, pp_Cnf->rai.lai, 3);
+  v_mcc1vigit = pp_Cnf->rai.lai[0];
+  v_mcc2vigit = pp_Cnf->rai.lai[1];
+  v_mncvigit = pp_Cnf->rai.lai[2];
   if (v_mma_UpdateStatus == MMA_UPDATED && std::memcmp(a_mma_Lai, a_mma_LaiLastLuAccepted, 3) == 0)
     std::memcpy(a_mma_LastNeighbourCell, a_mma_NeighbourCell, MMA_BA_LEN);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "l23gmm.h"
 #include "l23guf.h"
 #include "l23mm.h"
 #include "l23rrm.h"
@@ -231,9 +232,9 @@ void mma4_09CreateRrEstMsg(u8 vp_MessageType) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D040800u | vp_MessageType);
     return;
   }
-  u8* body = NewOutgoing(sizeof(t_mma_RrEstablishReq));
+  u8* body = NewOutgoing(sizeof(T_rr_establish_req));
   if (body == nullptr) return;
-  auto* req = reinterpret_cast<t_mma_RrEstablishReq*>(body);
+  auto* req = reinterpret_cast<T_rr_establish_req*>(body);
   req->sapi = 0;
   req->calltype = 255;
   if ((vp_MessageType == MMA_BUILD_CM_SERV_CALL || vp_MessageType == MMA_BUILD_CM_SERV_EMERGENCY) &&
@@ -252,12 +253,162 @@ void mma4_09CreateRrEstMsg(u8 vp_MessageType) {
 
 void mma4_01CreateEmptyMsgBuf() { NewOutgoing(0); }
 
-// The activation request's body is RR's to define with its primitives; until
-// then MM keeps the reason and sends the request with an empty body, so that
-// RR sees the request arrive.
+namespace {
+
+// The first list entry suitable in the last search and allowed, from vp_From on.
+bool FirstPossibleAllowed(u8 vp_From, T_plmn_selected* pp_Out) {
+  for (u8 i = vp_From; i < v_mma_NbOfElementsInPlmnList; ++i) {
+    const T_plmn_list& e = a_mma_PlmnList[i];
+    if ((e.flags & MMA_PLMN_POSS) && (e.flags & MMA_PLMN_FORB_MASK) == 0) {
+      *pp_Out = T_plmn_selected{{e.mcc[0], e.mcc[1]}, e.mnc};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void mma4_03CreateRrActMsg(u8 vp_Reason) {
+  u8* body = NewOutgoing(sizeof(T_rr_act_req));
+  if (body == nullptr) return;
+  auto* req = reinterpret_cast<T_rr_act_req*>(body);
   v_mma_LastRegReason = vp_Reason;
-  NewOutgoing(0);
+  req->imsi.length = v_mma_ImsiLen > MMA_IMSI_MAX ? MMA_IMSI_MAX : v_mma_ImsiLen;
+  std::memcpy(req->imsi.imsi_con, a_mma_Imsi, req->imsi.length);
+  std::memcpy(req->neighbor_cell, a_mma_NeighbourCell, MMA_BA_LEN);
+  std::memcpy(req->ms_access_control_class, a_mma_AccessCtrl, 2);
+  req->sim_phase = v_mma_SimPhase;
+  req->sim_ad_op_mode = v_mma_SimConfig;
+  req->reconf = v_mma_Reconf;
+  v_mma_ClassBReqDuringCall = 0;
+  if (v_mma_HPLMNOrHigherPriorityPLMN_OnGoing == 27) v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;
+
+  // MS mode and RR class by the current service.
+  switch (v_mma_CurrentService) {
+    case 1: {
+      const bool emergency = v_mma_ChkEcCellPresent != 0 && v_mma_ChkCmPend != 0 && v_mma_ServType == 0;
+      req->ms_mode = emergency ? 1 : 2;
+      v_mma_RrClass = emergency ? 1 : 2;
+      break;
+    }
+    case 2:
+    case 3:
+      req->ms_mode = 1;
+      v_mma_RrClass = 1;
+      break;
+    case 4:
+    case 5:
+      req->ms_mode = 3;
+      v_mma_RrClass = 0;
+      break;
+    default:
+      req->ms_mode = 1;
+      v_mma_RrClass = 255;
+      break;
+  }
+
+  T_plmn_selected sel = s_mma_Plmn;
+  switch (vp_Reason) {
+    case 0:  // no SIM: nothing of a subscriber
+      std::memset(&req->imsi, 0, sizeof req->imsi);
+      std::memset(req->neighbor_cell, 0, sizeof req->neighbor_cell);
+      std::memset(req->ms_access_control_class, 0, sizeof req->ms_access_control_class);
+      sel = T_plmn_selected{};
+      break;
+    case 1:
+      sel = s_mma_HomePlmn;
+      break;
+    case 2:
+      if (v_mma_HPLMNOrHigherPriorityPLMN_OnGoing == 1) {
+        T_plmn_selected better{};
+        if (mma0_38FindHigherPriorityPlmn(&s_mma_VPlmnInitial, &better) != 0) {
+          sel = better;
+        } else {
+          sel = s_mma_VPlmnInitial;
+          v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;
+        }
+      } else {
+        // Past the home PLMN's entry when the home PLMN is the one selected.
+        const u8 from = (mma0_22HomePlmn() && v_mma_NbOfElementsInPlmnList > 0) ? 1 : 0;
+        if (!FirstPossibleAllowed(from, &sel)) sel = s_mma_Plmn;
+      }
+      break;
+    case 3:
+      sel = s_mma_ManualPlmn;
+      break;
+    case 4:
+      sel = *mma_LaiPlmn(a_mma_LaiLastLuAccepted);
+      break;
+    case 5:
+      sel = a_mma_PlmnForReconf;
+      break;
+    case 6:
+      sel = s_mma_Plmn;
+      break;
+    case 7: {
+      bool found = false;
+      for (u8 i = 0; i < v_mma_NbOfElementsInPlmnList && !found; ++i) {
+        const T_plmn_list& e = a_mma_PlmnList[i];
+        if ((e.flags & MMA_PLMN_FORB_MASK) != 0) continue;
+        sel = T_plmn_selected{{e.mcc[0], e.mcc[1]}, e.mnc};
+        found = true;
+      }
+      if (!found) sel = s_mma_HomePlmn;
+      break;
+    }
+    case 8:
+      sel = s_mma_FirstPlmn_4LAURej;
+      break;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D040300u + vp_Reason);
+      RtkReleaseMemory(p_mma_OutFsmMsgPtr);
+      p_mma_OutFsmMsgPtr = nullptr;
+      return;
+  }
+  if (vp_Reason != 6) s_mma_Plmn = sel;
+  std::memcpy(req->sel_plmn, &sel, 3);
+  if (!mma_SamePlmnOctets(sel, *mma_LaiPlmn(a_mma_Lai))) std::memset(req->neighbor_cell, 0, sizeof req->neighbor_cell);
+  if (v_mma_ManualRegistration != 255 && mma_SamePlmnOctets(sel, *mma_LaiPlmn(a_mma_LaiLastLuAccepted)))
+    std::memcpy(req->neighbor_cell, a_mma_LastNeighbourCell, MMA_BA_LEN);
+  a_mma_PlmnForReconf = sel;  // for a later activation with reason 5
+  mma7_04PutMsgBuffer(PROCESS_RR, RR_ACT_REQ);
+}
+
+void mma4_07CreateRrParaMsg(u8 vp_SuppressTmsi) {
+  u8* body = NewOutgoing(sizeof(T_rr_new_la_param_req));
+  if (body == nullptr) return;
+  auto* req = reinterpret_cast<T_rr_new_la_param_req*>(body);
+  req->tmsi_valid = vp_SuppressTmsi == 0 && TmsiHeld();
+  std::memcpy(req->tmsi, a_mma_Tmsi, MMA_TMSI_LEN);
+  req->enc_key_sequence = v_mma_CiphKeySeq;
+  std::memcpy(req->encr_key, a_mma_CiphKey, MMA_KC_LEN);
+  const u16 in = p_mma_InFsmMsgPtr != nullptr ? p_mma_InFsmMsgPtr->v_OperationType : 0;
+  const bool national_roaming =
+      (mma3_50GetMMCurrentStateByInt() == MMA_ST_LOC_UPD_REJECTED && v_mma_LuRejCause == 13) ||
+      (v_mma_GprsRejCause == 13 && (in == MMGM_LAU_REJ || in == MMGM_DETACH_IND));
+  if (national_roaming) std::memcpy(req->forb_lai_for_national_raom, a_mma_Lai, MMA_LAI_LEN);
+  mma7_04PutMsgBuffer(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
+}
+
+void mma4_08CreateRrAbortMsg(u8 vp_WithData) {
+  u8* body = NewOutgoing(sizeof(T_rr_abort_req));
+  if (body == nullptr) return;
+  auto* req = reinterpret_cast<T_rr_abort_req*>(body);
+  req->sapi = 0;
+  if (vp_WithData != 0) {
+    req->length = 2;
+    req->msg[0] = 0x05;
+    req->msg[1] = MMA_CM_SERVICE_ABORT;
+  }
+  mma7_04PutMsgBuffer(PROCESS_RR, RR_ABORT_REQ);
+}
+
+void mma4_10CreateRrGetPlmnMsg() {
+  u8* body = NewOutgoing(1);
+  if (body == nullptr) return;
+  body[0] = v_mma_UserPlmnSearchOnGoing;
+  mma7_04PutMsgBuffer(PROCESS_RR, RR_GET_PLMN_REQ);
 }
 
 // ---- Sending -----------------------------------------------------------------------------------

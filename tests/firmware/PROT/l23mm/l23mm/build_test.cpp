@@ -124,7 +124,7 @@ class MmBuild : public ::testing::Test {
     EXPECT_EQ(m->v_OperationType, 0x7260);
     EXPECT_EQ(m->s_Receiver, Rtk_Identity(0, PROCESS_RR));
     EXPECT_EQ(m->s_Transmitter, Rtk_Identity(0, PROCESS_MM));
-    const auto* req = reinterpret_cast<const t_mma_RrEstablishReq*>(reinterpret_cast<u8*>(m) + kHeader);
+    const auto* req = reinterpret_cast<const T_rr_establish_req*>(reinterpret_cast<u8*>(m) + kHeader);
     EXPECT_EQ(req->sapi, 0);
     EXPECT_EQ(req->calltype, calltype);
     V out(req->msg, req->msg + req->length);
@@ -313,6 +313,170 @@ TEST_F(MmBuild, LocationUpdatingTypeOutsideItsValuesIsABlockingError) {
   mma4_05CreateRrDataMsg(MMA_BUILD_LU_REQUEST);
   EXPECT_TRUE(probe.Blocking(0x0D040502));
   EXPECT_EQ(p_mma_OutFsmMsgPtr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using mm_rig::Plmn;
+
+// ---- Requests to RR ---------------------------------------------------------------------------
+
+class MmRrRequests : public MmBuild {
+ protected:
+  // The body of the request built, after checking its header.
+  template <typename T>
+  T Take(u16 op) {
+    T out{};
+    t_MsgHeader* m = p_mma_OutFsmMsgPtr;
+    EXPECT_NE(m, nullptr);
+    if (m == nullptr) return out;
+    EXPECT_EQ(m->v_OperationType, op);
+    EXPECT_EQ(m->s_Receiver, Rtk_Identity(0, PROCESS_RR));
+    EXPECT_EQ(m->v_Length, kHeader + sizeof(T));
+    std::memcpy(&out, reinterpret_cast<u8*>(m) + kHeader, sizeof(T));
+    RtkReleaseMemory(m);
+    p_mma_OutFsmMsgPtr = nullptr;
+    return out;
+  }
+};
+
+V Sel(const T_rr_act_req& r) { return V(r.sel_plmn, r.sel_plmn + 3); }
+
+TEST_F(MmRrRequests, ActivationSelectsThePlmnByReason) {
+  const T_plmn_selected fr = {{0x02, 0xF8}, 0x01}, be = {{0x06, 0xF2}, 0x01}, de2 = {{0x62, 0xF2}, 0x20};
+  // Preferred: home, fr, be; the last search found fr and be suitable, fr forbidden.
+  const V sel = {0x02, 0xF8, 0x01, 0x06, 0xF2, 0x01};
+  mma3_36MakePlmnListByPrefered(sel.data(), 6);
+  const V found = {0x02, 0xF8, 0x01, 1, 0x06, 0xF2, 0x01, 1};
+  mma3_35UpdatePlmnListByPossible(found.data(), 8, false);
+  s_mma_Plmn = fr;
+  mma0_24UpdateForbPlmn(0);
+  s_mma_ManualPlmn = de2;
+  s_mma_FirstPlmn_4LAURej = be;
+  const struct {
+    u8 reason;
+    T_plmn_selected want;
+  } cases[] = {
+      {1, mm_rig::kHome},
+      {3, de2},
+      {4, {{0x62, 0xF2}, 0x10}},  // the last accepted LAI's PLMN
+      {8, be},
+      {2, be},             // first suitable and allowed entry (fr is forbidden)
+      {7, mm_rig::kHome},  // the first entry not forbidden is the home PLMN
+      {5, mm_rig::kHome},  // the previous activation's PLMN
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.reason));
+    mma4_03CreateRrActMsg(c.reason);
+    const auto req = Take<T_rr_act_req>(0x7248);
+    EXPECT_EQ(Sel(req), Plmn(c.want));
+    EXPECT_EQ(Plmn(s_mma_Plmn), Plmn(c.want));
+    EXPECT_EQ(v_mma_LastRegReason, c.reason);
+    EXPECT_EQ(req.imsi.length, 8);
+    EXPECT_EQ(V(req.imsi.imsi_con, req.imsi.imsi_con + 8), mm_rig::kImsi);
+  }
+  // Reason 6: the current PLMN, which stays as it is.
+  s_mma_Plmn = be;
+  mma4_03CreateRrActMsg(6);
+  EXPECT_EQ(Sel(Take<T_rr_act_req>(0x7248)), Plmn(be));
+  // Every entry forbidden: reason 7 asks for the home PLMN.
+  for (const T_plmn_selected& p : {mm_rig::kHome, be}) {
+    s_mma_Plmn = p;
+    mma0_24UpdateForbPlmn(0);
+  }
+  mma4_03CreateRrActMsg(7);
+  EXPECT_EQ(Sel(Take<T_rr_act_req>(0x7248)), Plmn(mm_rig::kHome));
+  // Automatic selection on the home PLMN with nothing suitable: the selected PLMN.
+  s_mma_Plmn = mm_rig::kHome;
+  mma4_03CreateRrActMsg(2);
+  EXPECT_EQ(Sel(Take<T_rr_act_req>(0x7248)), Plmn(mm_rig::kHome));
+  // No SIM: nothing of the subscriber.
+  const u8 acc[2] = {0x02, 0x00};
+  std::memcpy(a_mma_AccessCtrl, acc, 2);
+  mma4_03CreateRrActMsg(0);
+  const auto none = Take<T_rr_act_req>(0x7248);
+  EXPECT_EQ(none.imsi.length, 0);
+  EXPECT_EQ(Sel(none), V(3, 0));
+  EXPECT_EQ(V(none.ms_access_control_class, none.ms_access_control_class + 2), V(2, 0));
+  EXPECT_EQ(Plmn(s_mma_Plmn), V(3, 0));
+}
+
+TEST_F(MmRrRequests, ActivationModeAndCarrierListByService) {
+  V ba(16);
+  for (u8 i = 0; i < 16; ++i) ba[i] = static_cast<u8>(0x40 + i);
+  V last(16, 0x99);
+  const struct {
+    u8 service;
+    bool emergency;  // emergency cell known, CM request pending, service type 0
+    u8 ms_mode, rr_class;
+  } modes[] = {{1, false, 2, 2}, {1, true, 1, 1},  {2, false, 1, 1},  {3, false, 1, 1},
+               {4, false, 3, 0}, {5, false, 3, 0}, {6, false, 1, 255}};
+  for (const auto& m : modes) {
+    v_mma_CurrentService = m.service;
+    v_mma_ChkEcCellPresent = m.emergency ? 1 : 0;
+    v_mma_ChkCmPend = m.emergency ? 1 : 0;
+    v_mma_ServType = 0;
+    std::memcpy(a_mma_NeighbourCell, ba.data(), 16);
+    mma4_03CreateRrActMsg(4);  // the current LAI's PLMN: the carrier list goes along
+    const auto req = Take<T_rr_act_req>(0x7248);
+    EXPECT_EQ(req.ms_mode, m.ms_mode) << int(m.service);
+    EXPECT_EQ(v_mma_RrClass, m.rr_class) << int(m.service);
+    EXPECT_EQ(V(req.neighbor_cell, req.neighbor_cell + 16), ba);
+  }
+  // Another PLMN than the current LAI's: no carrier list.
+  s_mma_HomePlmn = {{0x02, 0xF8}, 0x01};
+  mma4_03CreateRrActMsg(1);
+  auto req = Take<T_rr_act_req>(0x7248);
+  EXPECT_EQ(V(req.neighbor_cell, req.neighbor_cell + 16), V(16, 0));
+  // Manual registration back to the last accepted LAI's PLMN: the last list.
+  std::memcpy(a_mma_LastNeighbourCell, last.data(), 16);
+  v_mma_ManualRegistration = 1;
+  mma4_03CreateRrActMsg(4);
+  req = Take<T_rr_act_req>(0x7248);
+  EXPECT_EQ(V(req.neighbor_cell, req.neighbor_cell + 16), last);
+}
+
+TEST_F(MmRrRequests, ActivationReasonOutsideItsValuesIsABlockingError) {
+  ErrorProbe probe;
+  mma4_03CreateRrActMsg(9);
+  EXPECT_TRUE(probe.Blocking(0x0D040309));
+  EXPECT_EQ(p_mma_OutFsmMsgPtr, nullptr);
+}
+
+TEST_F(MmRrRequests, AbortGetPlmnAndNewLocationAreaParameters) {
+  mma4_08CreateRrAbortMsg(1);
+  auto abort = Take<T_rr_abort_req>(0x7240);
+  EXPECT_EQ(abort.sapi, 0);
+  EXPECT_EQ(abort.length, 2);
+  EXPECT_EQ(V(abort.msg, abort.msg + 2), (V{0x05, 0x23}));
+  mma4_08CreateRrAbortMsg(0);
+  EXPECT_EQ(Take<T_rr_abort_req>(0x7240).length, 0);
+
+  v_mma_UserPlmnSearchOnGoing = 1;
+  mma4_10CreateRrGetPlmnMsg();
+  EXPECT_EQ(Take<u8>(0x7278), 1);
+
+  const V kc = {1, 2, 3, 4, 5, 6, 7, 8, 3};
+  mma3_10StKc(kc.data(), 9);
+  mma4_07CreateRrParaMsg(0);
+  auto para = Take<T_rr_new_la_param_req>(0x7280);
+  EXPECT_TRUE(para.tmsi_valid);
+  EXPECT_EQ(V(para.tmsi, para.tmsi + 4), (V{0xDE, 0xAD, 0xBE, 0xEF}));
+  EXPECT_EQ(para.enc_key_sequence, 3);
+  EXPECT_EQ(V(para.encr_key, para.encr_key + 8), V(kc.begin(), kc.begin() + 8));
+  EXPECT_EQ(V(para.forb_lai_for_national_raom, para.forb_lai_for_national_raom + 5), V(5, 0));
+  mma4_07CreateRrParaMsg(1);  // TMSI suppressed
+  EXPECT_FALSE(Take<T_rr_new_la_param_req>(0x7280).tmsi_valid);
+  // GMM's last cause 13 on MMGM_LAU_REJ: the current LAI is forbidden for national roaming.
+  v_mma_GprsRejCause = 13;
+  p_mma_InFsmMsgPtr = static_cast<t_MsgHeader*>(RtkGetMemory(kHeader + 2));
+  p_mma_InFsmMsgPtr->v_Length = kHeader + 2;
+  p_mma_InFsmMsgPtr->v_OperationType = 0x1155;
+  mma4_07CreateRrParaMsg(0);
+  para = Take<T_rr_new_la_param_req>(0x7280);
+  EXPECT_EQ(V(para.forb_lai_for_national_raom, para.forb_lai_for_national_raom + 5), mm_rig::Bytes(a_mma_Lai, 5));
 }
 
 }  // namespace

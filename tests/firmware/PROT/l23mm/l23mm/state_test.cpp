@@ -166,10 +166,11 @@ TEST(MmSysInfo, T3212PeriodByStateAndNetworkMode) {
       v_mma_ChkT3211Running = c.t3211 ? 1 : 0;
       mma2_05StartTimer(MMA_T3212);
       RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), MMA_T3212), kMmTask, Ticks(kLeft), 0, 0);
-      t_mma_RrActCnf cnf{};
+      T_rr_act_cnf cnf{};
       const u8 lai[5] = {0x62, 0xF2, 0x10, 0x12, 0x34};
-      std::memcpy(cnf.lai, lai, 5);
-      cnf.cell_identity[0] = 0x0A, cnf.cell_identity[1] = 0xBC;
+      std::memcpy(cnf.rai.lai, lai, 5);
+      reinterpret_cast<u8*>(&cnf.cell_identity)[0] = 0x0A;  // high octet first in memory
+      reinterpret_cast<u8*>(&cnf.cell_identity)[1] = 0xBC;
       cnf.t3212 = c.cell_t3212;
       cnf.new_camped_cell = 1;
       cnf.network_mode = c.nmo;
@@ -193,7 +194,7 @@ TEST(MmSysInfo, NotUpdatedWithTheSimInOperationMode2KeepsItsPeriod) {
     SetState(s_mm_IdleNotUpdated);
     lint04_01SetSimMode(2);
     v_mma_LocupdTime = 10;
-    t_mma_RrActCnf cnf{};
+    T_rr_act_cnf cnf{};
     cnf.t3212 = 20;
     cnf.new_camped_cell = 1;
     cnf.network_mode = 1;
@@ -207,10 +208,10 @@ TEST(MmSysInfo, NewCellValuesThreeAndFiveTakeLittleOrNothing) {
   RunInMm([] {
     mma3_04InternalInit();
     SetState(s_mm_IdleUpdated);
-    t_mma_RrActCnf cnf{};
+    T_rr_act_cnf cnf{};
     const u8 lai[5] = {0x62, 0xF2, 0x10, 0x12, 0x34};
-    std::memcpy(cnf.lai, lai, 5);
-    cnf.att = 1;
+    std::memcpy(cnf.rai.lai, lai, 5);
+    cnf.att = true;
     cnf.t3212 = 4;
     cnf.network_mode = 1;
     cnf.new_camped_cell = 5;  // nothing at all
