@@ -491,6 +491,58 @@ TEST_F(MmData, TmsiFromLocationUpdatingAcceptAndReallocationIsRightAligned) {
   }
 }
 
+TEST_F(MmData, LaiFromAcceptAndReallocationAndTheAlgorithmAnswer) {
+  std::memset(a_mma_NeighbourCell, 0x5A, 16);
+  s_mma_Plmn = {{0x02, 0xF8}, 0x01};
+  struct {
+    const char* name;
+    V msg;
+    V plmn;    // selected PLMN afterwards
+    u8 ident;  // mma0_07MobileIdent
+  } cases[] = {
+      {"accept_sets_the_selected_plmn",
+       {0x05, 0x02, 0x62, 0xF2, 0x10, 0x12, 0x34, 0x17, 0x05, 0xF4, 1, 2, 3, 4},
+       {0x62, 0xF2, 0x10},
+       4},
+      {"accept_without_identity", {0x05, 0x02, 0x62, 0xF2, 0x70, 0x00, 0x01}, {0x62, 0xF2, 0x70}, 8},
+      {"reallocation_keeps_it",
+       {0x05, 0x1A, 0x06, 0xF2, 0x01, 0x00, 0x02, 0x08, 0x29, 0x26, 0x10, 0x21, 0x43, 0x65, 0x87, 0x09},
+       {0x62, 0xF2, 0x70},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    T_l3_message m{};
+    m.length = static_cast<u8>(c.msg.size());
+    std::memcpy(m.msg, c.msg.data(), c.msg.size());
+    mma3_15StLai(&m);
+    const V lai(c.msg.begin() + 2, c.msg.begin() + 7);
+    EXPECT_EQ(Bytes(a_mma_Lai, 5), lai);
+    EXPECT_EQ(Bytes(a_mma_LaiForLu, 5), lai);
+    EXPECT_EQ(Bytes(a_mma_LaiForSim, 5), lai);
+    EXPECT_EQ(Bytes(a_mma_BaListForSim, 16), V(16, 0x5A));
+    EXPECT_EQ(Plmn(s_mma_Plmn), c.plmn);
+    EXPECT_EQ(mma0_07MobileIdent(&m), c.ident);
+  }
+  mma3_16StLocupdLai();
+  EXPECT_EQ(Bytes(a_mma_LaiLastLuAccepted, 5), Bytes(a_mma_Lai, 5));
+  // RUN GSM ALGORITHM answer: index, SRES, Kc; a short one gives nothing.
+  const V cnf = {3, 0xA1, 0xA2, 0xA3, 0xA4, 1, 2, 3, 4, 5, 6, 7, 8, 0, 2};
+  mma3_11StRunGsmAlgCnf(cnf.data(), static_cast<u16>(cnf.size()));
+  EXPECT_EQ(Bytes(a_mma_Sres, 4), (V{0xA1, 0xA2, 0xA3, 0xA4}));
+  EXPECT_EQ(Bytes(a_mma_CiphKey, 8), (V{1, 2, 3, 4, 5, 6, 7, 8}));
+  const V short_cnf = {3, 0xB1, 0xB2, 0xB3, 0xB4, 9, 9};
+  mma3_11StRunGsmAlgCnf(short_cnf.data(), static_cast<u16>(short_cnf.size()));
+  EXPECT_EQ(Bytes(a_mma_Sres, 4), (V{0xA1, 0xA2, 0xA3, 0xA4}));
+  // Release reasons: only a change of cell (2) keeps a re-establishment in work.
+  v_mma_ReestInWork = 1;
+  mma3_24CheckRrRelInd(2);
+  EXPECT_EQ(v_mma_ReestInWork, 1);
+  mma3_24CheckRrRelInd(4);
+  EXPECT_EQ(v_mma_ReestInWork, 0);
+  EXPECT_EQ(v_mma_RelReason, 4);
+}
+
 TEST_F(MmData, LocationUpdatePreparationTurnsAttachIntoNormalUpdate) {
   struct {
     u8 type;
