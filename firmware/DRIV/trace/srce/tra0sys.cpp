@@ -74,8 +74,43 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
   tra7_3Put16(e, pp_Msg->s_Transmitter);
   tra7_3Put16(e, pp_Msg->s_Receiver);
   tra7_3Put16(e, pp_Msg->v_OperationType);
-  kidTra01_FillBuffer(e, reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader), vp_BodyLength);
+  const u8* body = reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader);
+  u16 key_at = 0;
+  u16 key_len = tra0_16CipherKeySpan(pp_Msg, &key_at);
+  if (key_at >= vp_BodyLength) key_len = 0;
+  if (key_len > vp_BodyLength - key_at) key_len = static_cast<u16>(vp_BodyLength - key_at);
+  if (key_len == 0) {
+    kidTra01_FillBuffer(e, body, vp_BodyLength);
+  } else {
+    // The ciphering key never leaves the handset: zeros in its place, the size kept.
+    static const u8 k_Zeros[8] = {};
+    kidTra01_FillBuffer(e, body, key_at);
+    kidTra01_FillBuffer(e, k_Zeros, key_len);
+    kidTra01_FillBuffer(e, body + key_at + key_len, static_cast<u16>(vp_BodyLength - key_at - key_len));
+  }
   kidTra01_ExecuteBuffer(e);
+}
+
+u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
+  const u16 body =
+      pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
+  const u8* b = reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader);
+  constexpr u8 k_FileKc = 51;  // the SIM access process's index of EF Kc
+  switch (pp_Msg->v_OperationType) {
+    case 0x7280:  // RR_NEW_LA_PARAM_REQ: tmsi_valid, tmsi[4], CKSN, then Kc
+      *pp_Offset = 6;
+      return 8;
+    case 0x14C1:  // MOBI_SAP_RUN_GSM_ALGO_CNF: index, SRES[4], then Kc
+      *pp_Offset = 5;
+      return 8;
+    case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
+    case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc: index, length u16, then the file
+      if (body < 1 || b[0] != k_FileKc) return 0;
+      *pp_Offset = 3;
+      return 8;
+    default:
+      return 0;
+  }
 }
 
 void tra0_7TraceSysP1(t_RtkObject* pp_Obj) {

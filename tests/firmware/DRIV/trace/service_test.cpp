@@ -109,6 +109,55 @@ TEST(TraceService, TraceAtSendingCarriesTheOutputLevelInBits3To2) {
   EXPECT_TRUE(recs[1].data.empty());
 }
 
+TEST(TraceService, CipheringKeyNeverLeavesInASystemTrace) {
+  Rig r;
+  const Bytes kc = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  auto with_key = [&](Bytes head, const Bytes& tail) {
+    head.insert(head.end(), kc.begin(), kc.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const Bytes zeros(8, 0);
+  struct {
+    std::uint16_t tx, rx, op;
+    Bytes body, want;
+  } cases[] = {
+      // RR_NEW_LA_PARAM_REQ from MM: TMSI valid, TMSI, CKSN 3, Kc, forbidden LAI.
+      {16, 3, 0x7280, with_key({1, 0xDE, 0xAD, 0xBE, 0xEF, 3}, {0, 0, 0, 0, 0}), {}},
+      // RUN GSM ALGORITHM answer: index 3, SRES, Kc, reference and CKSN.
+      {20, 16, 0x14C1, with_key({3, 0xA1, 0xA2, 0xA3, 0xA4}, {0, 2}), {}},
+      // EF Kc (index 51) read and written: index, length 9, Kc, CKSN.
+      {20, 16, 0x14C9, with_key({51, 9, 0}, {2}), {}},
+      {16, 20, 0x14D0, with_key({51, 9, 0}, {2}), {}},
+      // Another file's answer keeps its octets.
+      {20, 16, 0x14C9, with_key({57, 9, 0}, {2}), with_key({57, 9, 0}, {2})},
+  };
+  cases[0].want = Bytes{1, 0xDE, 0xAD, 0xBE, 0xEF, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  cases[1].want = Bytes{3, 0xA1, 0xA2, 0xA3, 0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+  cases[2].want = Bytes{51, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+  cases[3].want = cases[2].want;
+  for (auto& c : cases) {
+    for (std::uint16_t p : {c.tx, c.rx}) a_tra0_TCTList[p].v_Flags = 0x80 | 0x08 | 0x02;  // whole bodies both ways
+    Msg m(c.tx, c.rx, c.op, c.body);
+    receive(m);
+    tra0_6TraceSysP2(m.h());
+    EXPECT_EQ(Bytes(m.buf + 8, m.buf + 8 + c.body.size()), c.body);  // the message itself is untouched
+  }
+  r.drain();
+  auto recs = r.records();
+  ASSERT_EQ(recs.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < recs.size(); ++i) EXPECT_EQ(recs[i].data, cases[i / 2].want) << i;
+  // Only part of the body traced: what is shown of the key is zero as well.
+  a_tra0_TCTList[3].v_Flags = 0x80 | 0x03;  // level 3: at most 4 x v_MaxOutputLengthSys octets
+  a_tra0_TCTList[3].v_MaxOutputLengthSys = 2;
+  Msg m(16, 3, 0x7280, cases[0].body);
+  receive(m);
+  r.drain();
+  recs = r.records();  // the whole line again
+  ASSERT_EQ(recs.size(), 2 * std::size(cases) + 1);
+  EXPECT_EQ(recs.back().data, (Bytes{1, 0xDE, 0xAD, 0xBE, 0xEF, 3, 0, 0}));
+}
+
 TEST(TraceService, EventSelectionAndExclusion) {
   t_TCTEntry e{};
   e.v_Flags = 0x40;

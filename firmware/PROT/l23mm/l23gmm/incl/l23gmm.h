@@ -8,3 +8,35 @@
 
 extern const t_OperationDescriptor s_gmm_Null[];  // initial state
 void gmm44_08InitGmmBirth();                      // creates the process instance
+
+#include "basictypes.h"
+
+// ---- MMGM_*: MM and GMM (operation types carry GMM's process number, 0x11) ---------------
+inline constexpr u16 MMGM_ATTACH_REQ = 0x1130, MMGM_CELL_IND = 0x113B, MMGM_COMBINED_PROC_IND = 0x1143,
+                     MMGM_DETACH_REQ = 0x1148, MMGM_DETACH_CNF = 0x1149, MMGM_DETACH_IND = 0x114B,
+                     MMGM_LAU_REQ = 0x1150, MMGM_LAU_CNF = 0x1151, MMGM_LAU_IND = 0x1153, MMGM_LAU_REJ = 0x1155,
+                     MMGM_NO_CELL_IND = 0x115B, MMGM_SUSPEND_REQ = 0x1160, MMGM_RESUME_REQ = 0x1168,
+                     MMGM_T3312_WHILE_NO_CELL_IND = 0x1173, MMGM_FORCE_TO_UPDATE_IND = 0x117B;
+
+// Bodies (octet records; multi-octet numbers high octet first in memory).
+typedef struct {
+  u8 v_AttachType;  // 0 GPRS only, 1 GPRS with IMSI attached, 2 combined, 3 combined with a change of type
+  u8 v_T3314;       // READY timer value to request (GPRS-timer octet), 255 none
+} t_mmgm_AttachReq;
+typedef struct {
+  u8 s_Rai[6];           // LAI (5 octets) and RAC
+  u8 v_CellIdentity[2];  // high octet first
+  u8 v_T3212;            // periodic location-update period (decihours), GMM's T3302
+  u8 v_NewCampedCell;
+  u8 v_Nmo;  // 0 mode I, 1 mode II, 2 mode III
+  u8 v_SplitPgCycle;
+} t_mmgm_CellInd;
+typedef struct {
+  u8 v_MsDetachType;  // 1 GPRS, 2 IMSI, 3 combined, 4 switch-off, 5 local with a cause, 6 end of combined
+  u8 v_CauseSelect;
+  u8 v_Cause;
+} t_mmgm_DetachReq;
+typedef struct {
+  u8 v_Resumption;   // 1 resumed, 0 not
+  u8 v_ProcPending;  // 0 none, 1 SIM invalid during the connection, 2 and 3 IMSI detach done during it
+} t_mmgm_ResumeReq;
