@@ -25,3 +25,20 @@ void PA0_0BuildRampUpAndDown(t_pa_RampParam* pp_RampParam, s16*) {
   if (pp_RampParam != nullptr) pp_RampParam->v_CurrentVpeak = 0;
 }
 void PA0_3CtrlPowerLevelGPRS(t_pa_CtrlRampParam*) {}
+// No shapes yet: the pointers stay null, the middle ramp flat, no correction.
+const hee_be16 *QuarterCosine_Up_HighLevel_GSM = nullptr, *QuarterCosine_Up_LowLevel_GSM = nullptr,
+               *Hamming_Down_HighLevel_GSM = nullptr, *Hamming_Down_LowLevel_GSM = nullptr,
+               *MiddleHamming_Up_GSM = nullptr, *MiddleHamming_Down_GSM = nullptr;
+const hee_be16 *QuarterCosine_Up_HighLevel_DCS = nullptr, *QuarterCosine_Up_LowLevel_DCS = nullptr,
+               *Hamming_Down_HighLevel_DCS = nullptr, *Hamming_Down_LowLevel_DCS = nullptr,
+               *MiddleHamming_Up_DCS = nullptr, *MiddleHamming_Down_DCS = nullptr;
+const hee_be16 *QuarterCosine_Up_HighLevel_PCS = nullptr, *QuarterCosine_Up_LowLevel_PCS = nullptr,
+               *Hamming_Down_HighLevel_PCS = nullptr, *Hamming_Down_LowLevel_PCS = nullptr,
+               *MiddleHamming_Up_PCS = nullptr, *MiddleHamming_Down_PCS = nullptr;
+const hee_be16 *QuarterCosine_Up_HighLevel_GSM850 = nullptr, *QuarterCosine_Up_LowLevel_GSM850 = nullptr,
+               *Hamming_Down_HighLevel_GSM850 = nullptr, *Hamming_Down_LowLevel_GSM850 = nullptr,
+               *MiddleHamming_Up_GSM850 = nullptr, *MiddleHamming_Down_GSM850 = nullptr;
+void PA0_1BuildRampMid(t_pa_RampMidParam*, s16*) {}
+void PA0_4CtrlFreqTuneVpeak(u8, u16, u8) {}
+void PA0_5SelectPacketTable() {}
+s16* PA0_6LastPacketTable() { return a_pa_PowerRamp_Control; }
