@@ -53,3 +53,6 @@ void PA0_2InitHammingValue();
 void PA0_0BuildRampUpAndDown(t_pa_RampParam* pp_RampParam, s16* pp_AdrRamp);
 // Builds the packet table of one or two slots.
 void PA0_3CtrlPowerLevelGPRS(t_pa_CtrlRampParam* pp_CtrlRampParam);
+// Applies the carrier correction to the peak(s) of the prepared table:
+// vp_mode 1 access burst, 2 normal burst, 3 packet uplink.
+void PA0_4CtrlFreqTuneVpeak(u8 vp_mode, u16 vp_Freq, u8 vp_FreqBand);

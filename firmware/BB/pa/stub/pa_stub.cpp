@@ -25,3 +25,5 @@ void PA0_0BuildRampUpAndDown(t_pa_RampParam* pp_RampParam, s16*) {
   if (pp_RampParam != nullptr) pp_RampParam->v_CurrentVpeak = 0;
 }
 void PA0_3CtrlPowerLevelGPRS(t_pa_CtrlRampParam*) {}
+// No carrier corrections yet: the peaks stay as built.
+void PA0_4CtrlFreqTuneVpeak(u8, u16, u8) {}

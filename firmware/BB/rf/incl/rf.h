@@ -18,3 +18,11 @@ extern s16 a_rf_DcOffsetCompensation[4];
 void RF0_1InitRAMRadioParameter();
 void RF0_0InitRfRegisters();
 void RF1_1CtrlRfsigState(u8 vp_Operation, u8 vp_Band);
+// Receive gain of a burst: the 10-bit gain word for the transceiver's gain
+// register and the reference level for the DSP.
+struct st_rf_RxParam {
+  u16 Agc;
+  s16 Pref;
+};
+// Receive gain and reference level for an expected antenna level (dBm) on an ARFCN.
+void RF1_0CtrlRxGain(s8 vp_AntennaLevel, u16 vp_RadioChannel, st_rf_RxParam* pp_RxParam);

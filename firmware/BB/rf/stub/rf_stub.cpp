@@ -14,3 +14,7 @@ s16 a_rf_DcOffsetCompensation[4] = {0, 0, 0, 0};
 void RF0_1InitRAMRadioParameter() {}
 void RF0_0InitRfRegisters() {}
 void RF1_1CtrlRfsigState(u8, u8) {}
+// No gain tables yet: gain word 0 and reference level 0.
+void RF1_0CtrlRxGain(s8, u16, st_rf_RxParam* pp_RxParam) {
+  if (pp_RxParam != nullptr) *pp_RxParam = st_rf_RxParam{0, 0};
+}
