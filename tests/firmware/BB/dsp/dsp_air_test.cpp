@@ -4,6 +4,7 @@
 // capture the environment writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +43,17 @@ void record_handler(std::uint8_t q) {
 }
 
 board::Dsp& model() { return board::dsp_board(); }
+
+// The block octets of a block-decode result as the driver's read gives them.
+std::array<std::uint8_t, 23> decoded(const Words& record) {
+  t_DspResult r{};
+  std::copy(record.begin(), record.begin() + DSP_RESULT_WORDS, r.words);
+  t_dsp_Rx_NB_Decode d = r.rxnbdecode;
+  DSP5_5ReadRx_NB_Decode(&d);
+  std::array<std::uint8_t, 23> got{};
+  std::copy(d.Data, d.Data + 23, got.begin());
+  return got;
+}
 
 void run_frames(unsigned n) {
   auto& ev = board::the_board().events;
@@ -182,9 +194,9 @@ TEST_F(DspAir, ScriptedBlockIsDecodedByTheFourthBurstOfItsFrames) {
   }
   const Words& d = g_records[3];
   EXPECT_EQ(d[6] & 0xFF, 0) << "bad-frame indication";
-  std::array<std::uint8_t, 23> got{};
-  for (std::size_t i = 0; i < 23; ++i) got[i] = static_cast<std::uint8_t>(i % 2 ? d[7 + i / 2] >> 8 : d[7 + i / 2]);
-  EXPECT_EQ(got, kSi3);
+  // Two octets a word, the first in the high byte; the driver's read puts them in order.
+  EXPECT_EQ(d[7], 0x4906);
+  EXPECT_EQ(decoded(d), kSi3);
   EXPECT_FALSE(probe_.Reported());
 }
 
@@ -292,7 +304,8 @@ TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
   read_block();
   ASSERT_EQ(g_records.size(), 4u);
   EXPECT_EQ(g_records[3][6] & 0xFF, 0) << "bad-frame indication";
-  EXPECT_EQ(g_records[3][7], 0x0649);  // SI3's first two bytes, second first
+  EXPECT_EQ(g_records[3][7], 0x4906);  // SI3's first two bytes, the first in the high byte
+  EXPECT_EQ(decoded(g_records[3]), kSi3);
   Words r = rach_record(0x05);
   ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
   DSP0_3Send();
