@@ -9,6 +9,7 @@
 #include "din3def.h"
 #include "dsp.h"
 #include "dsp_int.h"
+#include "hfd2bb.h"
 #include "l1a.h"
 #include "pa.h"
 #include "rf.h"
@@ -21,12 +22,7 @@ u8 v_dsp_txen = 0, v_dsp_LastTxMode = 0, v_dsp_Always_ADC1A_in_Tx = 0;
 const u8 a_dsp_InvertBsic[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ---- Common encodings ---------------------------------------------------------------------------
-u8 dsp5_Band(u16 vp_Arfcn) {
-  if (vp_Arfcn & 0x8000) return 8;
-  if (vp_Arfcn >= 512 && vp_Arfcn <= 885) return 4;
-  if (vp_Arfcn >= 128 && vp_Arfcn <= 251) return 16;
-  return 2;
-}
+u8 dsp5_Band(u16 vp_Arfcn) { return rf_BandOfArfcn(vp_Arfcn); }
 
 void dsp5_RxGain(s16 vp_Agc, u16 vp_Arfcn, u16& gain, s16& pref) {
   st_rf_RxParam p{0, 0};
@@ -408,20 +404,29 @@ void DSP5_9CtrlResetCchBuff() {
 }
 
 // ---- Calibration values of the baseband section ------------------------------------------------------
+namespace {
+u8 dsp5_CalIndex(u8 vp_Band) { return vp_Band == 4 ? 1 : vp_Band == 8 ? 2 : vp_Band == 16 ? 3 : 0; }
+}  // namespace
+
 u32 dsp5_R05() {
-  const u32 p = v_rf_Config05h;
+  const u32 p = s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.get();
   return ((p & 0x7F) << 7) | ((p & 0x1F80) << 8) | 0x600005u;
 }
+
 u32 dsp5_R23(u8 vp_Band) {
-  (void)vp_Band;
-  const u32 txb = 0;
-  return ((txb & 0x1FF) << 6) | 0x600023u;
+  const t_hee_TransceiverParam& t = s_hee_EepromBaseBand.s_TransceiverParam;
+  const hee_be16* const txb[4] = {&t.v_rf_TxBurstGsm, &t.v_rf_TxBurstDcs, &t.v_rf_TxBurstPcs, &t.v_rf_TxBurstGsm850};
+  return ((static_cast<u32>(txb[dsp5_CalIndex(vp_Band)]->get()) & 0x1FF) << 6) | 0x600023u;
 }
+
 u16 dsp5_TxTime(s16 vp_Start, u8 vp_Band) {
-  (void)vp_Band;
-  const s16 delay = 0;
-  return static_cast<u16>(((vp_Start + delay) & 0x3FFF) | 0x4000);
+  const t_hee_RadioGeneric& g = s_hee_EepromBaseBand.s_Generic;
+  const hee_bes16* const delay[4] = {&g.v_dsp_RadioDelay_GSM, &g.v_dsp_RadioDelay_DCS, &g.v_dsp_RadioDelay_PCS,
+                                     &g.v_dsp_RadioDelay_GSM850};
+  return static_cast<u16>(((vp_Start + delay[dsp5_CalIndex(vp_Band)]->get()) & 0x3FFF) | 0x4000);
 }
-u16 dsp5_Bien1Nb() { return 0; }
-u16 dsp5_Bien1Ab() { return 0; }
-u16 dsp5_Adc1aTiming() { return 0; }
+
+u16 dsp5_Bien1Nb() { return s_hee_EepromBaseBand.s_Generic.v_pa_TxBIEN1_NB_Default.get(); }
+// The baseband section keeps one BIEN1 value: the access burst takes it too.
+u16 dsp5_Bien1Ab() { return s_hee_EepromBaseBand.s_Generic.v_pa_TxBIEN1_NB_Default.get(); }
+u16 dsp5_Adc1aTiming() { return s_hee_EepromBaseBand.s_Generic.v_dsp_ADC1A_timing.get(); }

@@ -9,6 +9,7 @@
 #include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "din0init.h"
+#include "hfd2bb.h"
 #include "hw.h"
 #include "l1s.h"
 #include "pa.h"
@@ -201,9 +202,11 @@ bool dsp7_FullStart() {
   log.stamp(0xAD02);
   log.commit();
 
-  // 16: radio parameters, ramp shapes, time-base registers, audio muted, the
-  // codec's registers in the serial-control buffer.
-  RF0_1InitRAMRadioParameter();
+  // 16: radio parameters (the built-in defaults only when the store could not
+  // give a valid radio section: a calibrated one is kept), ramp shapes,
+  // time-base registers, audio muted, the codec's registers in the
+  // serial-control buffer.
+  if (hee0_43ReadStatus(HEE_RADIO_SECTION) != HEE_STATUS_VALID) RF0_1InitRAMRadioParameter();
   PA0_2InitHammingValue();
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
@@ -670,7 +673,7 @@ void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param) {
   const u16 id = dsp0_NextJob(0x00);
   pp_Param->ProcId = 0x4028;
   pp_Param->QueueType = 0;
-  const u32 p05 = v_rf_Config05h;
+  const u32 p05 = s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.get();
   const u32 r05 = ((p05 & 0x7F) << 7) | ((p05 & 0x1F80) << 8) | 0x600005u;
   const u32 r21 = (static_cast<u32>(arfcn & 0x3FF) << 6) | (band == 8 ? 0x10000u : 0u) | 0x600021u;
   const u32 r22 = ((static_cast<u32>(v_dsp_CAFC_value) & 0x1FFF) << 6) | 0x600022u;

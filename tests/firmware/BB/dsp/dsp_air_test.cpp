@@ -23,6 +23,7 @@
 #include "dsp.h"
 #include "board/gsmtap_bridge.h"
 #include "error_probe.h"
+#include "hfd2bb.h"
 #include "gsmtap_fixture.h"
 #include "l1a.h"
 #include "pa.h"
@@ -438,7 +439,7 @@ class DspAirJobs : public DspAir {
 };
 
 // The radio delay the handset adds to a GSM 900 transmit time (calibration).
-std::int16_t tx_delay() { return 0; }
+std::int16_t tx_delay() { return s_hee_EepromBaseBand.s_Generic.v_dsp_RadioDelay_GSM.get(); }
 
 t_dsp_RxParam rx_at(std::int16_t start) {
   t_dsp_RxParam p{};
@@ -631,17 +632,19 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
         EXPECT_EQ(k, board::AirChannel::kSdcch);
         up.emplace_back(fn, d);
       });
-  a_pa_PowerRamp_Control[16] = 0x0155;
+  v_pa_CurrPkPwrBeforeFreqCorrGSM_NB = 0x0155;  // the peak as built; each burst's carrier correction starts from it
   std::array<std::uint8_t, 23> block{};
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
   DSP5_0CtrlEncodeCch(block.data());
   const unsigned ta = 10;  // timing advance in bits: the burst leaves 4 x TA quarter bits early
+  std::vector<std::int16_t> peak;
   for (std::uint8_t b = 0; b < 4; ++b) {
     t_dsp_TxParam p{};
     p.Freq = kArfcn;
     p.BurstNumber = b;
     p.Start = static_cast<std::int16_t>(3 * 625 - 4 * ta);
     DSP5_2CtrlTxNormalBurst(&p);
+    peak.push_back(a_pa_PowerRamp_Control[16]);
     frame();
   }
   frame();
@@ -656,7 +659,8 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     EXPECT_EQ(tx[b].fn, 51u * 2 + 4 + b);
     EXPECT_FALSE(tx[b].access);
     EXPECT_EQ(tx[b].burst, b);
-    EXPECT_EQ(tx[b].level, 0x0155);
+    EXPECT_EQ(tx[b].level, peak[b]);  // the peak of the table the burst's ramp record names
+    EXPECT_NE(tx[b].level, 0);
     // The advance before the slot's start: 4 x TA less the handset's radio delay.
     EXPECT_EQ(tx[b].advance_qb, static_cast<std::int16_t>(4 * ta - tx_delay()));
   }

@@ -20,6 +20,7 @@
 #include "din1exce.h"
 #include "dsp.h"
 #include "error_probe.h"
+#include "hfd2bb.h"
 #include "l1a.h"
 #include "l1s.h"
 #include "pa.h"
@@ -43,10 +44,24 @@ struct Cal {
   std::uint16_t config05h = 0x0A5A;
   std::array<std::uint16_t, 4> txburst{0x0101, 0x0102, 0x0103, 0x0104};  // GSM 900, DCS, PCS, GSM 850
   std::array<std::int16_t, 4> delay{-31, -29, -27, -25};
-  std::uint16_t bien1_nb = 0x0A5C, bien1_ab = 0x0B3D, adc1a = 0x0123;
+  std::uint16_t bien1_nb = 0x0A5C, adc1a = 0x0123;
 };
 
-void apply_cal(const Cal& c) { v_rf_Config05h = c.config05h; }
+void apply_cal(const Cal& c) {
+  t_hee_TransceiverParam& t = s_hee_EepromBaseBand.s_TransceiverParam;
+  t.v_rf_Config05h.set(c.config05h);
+  t.v_rf_TxBurstGsm.set(c.txburst[0]);
+  t.v_rf_TxBurstDcs.set(c.txburst[1]);
+  t.v_rf_TxBurstPcs.set(c.txburst[2]);
+  t.v_rf_TxBurstGsm850.set(c.txburst[3]);
+  t_hee_RadioGeneric& g = s_hee_EepromBaseBand.s_Generic;
+  g.v_dsp_RadioDelay_GSM.set(c.delay[0]);
+  g.v_dsp_RadioDelay_DCS.set(c.delay[1]);
+  g.v_dsp_RadioDelay_PCS.set(c.delay[2]);
+  g.v_dsp_RadioDelay_GSM850.set(c.delay[3]);
+  g.v_pa_TxBIEN1_NB_Default.set(c.bien1_nb);
+  g.v_dsp_ADC1A_timing.set(c.adc1a);
+}
 
 // Calibration index of a band code.
 unsigned cal_index(std::uint8_t band) { return band == 2 ? 0 : band == 4 ? 1 : band == 8 ? 2 : 3; }
@@ -100,7 +115,7 @@ class DspBurst : public ::testing::Test {
     v_dsp_Control_Mode = {};
     v_dsp_PdchDes.Mode = 0;
     v_dsp_CAFC_value = 0;
-    v_rf_Config05h = 0;
+    apply_cal(Cal{0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0});
     a_rf_DcOffsetCompensation[0] = a_rf_DcOffsetCompensation[1] = 0;
     v_dsp_SearchFch = false;
     v_dsp_NewGprsFrame = v_dsp_NewRampSent = v_dsp_CondRach = 0;
@@ -579,7 +594,7 @@ TEST_F(DspBurst, AccessBurst) {
   p.RachData = 0x23;
   DSP3_0CtrlTxRach(&p);
   EXPECT_EQ(appended(),
-            cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_ab)));
+            cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)));
   EXPECT_EQ(Words(head_ + 4, head_ + 7), (Words{0x3106, 0x1307, 0x8004}));
   EXPECT_EQ(RachFlagCount, 3);
   EXPECT_EQ(v_dsp_NewRampSent, 6);
@@ -598,7 +613,7 @@ TEST_F(DspBurst, AccessBurstWithoutRampAndConditional) {
   p.RachData = 0x7FF;
   DSP3_0CtrlTxRach(&p);
   EXPECT_EQ(appended(), cat(Words{0x111F, 0x1307, 0x7068, 0x0001, 0x003F, 0x07FF, 0x2000, tx_time(1875), 0x0022},
-                            tx_radio(cal_.bien1_ab)));
+                            tx_radio(cal_.bien1_nb)));
   EXPECT_EQ(v_dsp_NewRampSent, 0);
   EXPECT_EQ(head_[4], 0x0000);
 }
@@ -676,8 +691,10 @@ TEST_F(DspBurst, BandOfTheArfcn) {
   const bool tool = std::system("command -v osmo-arfcn > /dev/null 2>&1") == 0;
   const std::vector<std::uint16_t> arfcns = {0,   124, 125, 127, 128,  251,          252,         511,
                                              512, 885, 886, 975, 1023, 0x8000 | 512, 0x8000 | 810};
+  std::uint16_t* const start = p_dsp_TxBuffPtr;
   for (std::uint16_t a : arfcns) {
     SCOPED_TRACE("ARFCN " + std::to_string(a & 0x3FF) + ((a & 0x8000) ? " PCS" : ""));
+    p_dsp_TxBuffPtr = mark_ = start;
     std::uint8_t expect = band_of_table(a);
     if (tool) {
       const int o = band_of_osmo(a);
@@ -685,7 +702,6 @@ TEST_F(DspBurst, BandOfTheArfcn) {
       EXPECT_EQ(o == 0 ? 2 : o, expect) << "GSM 05.05 table and osmo-arfcn differ";
     }
     // The band shows in the transmit record: radio delay, transmit-burst word, channel word and tail.
-    p_dsp_TxBuffPtr = mark_;
     t_dsp_TxParam p{};
     p.Freq = a;
     p.Start = 1000;
