@@ -570,15 +570,6 @@ bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand) {
          ((vp_FreqBand == 4 || vp_FreqBand == 8) && vp_TxPwrLevel == 0);
 }
 
-namespace {
-u8 dsp7_BandOfArfcn(u16 vp_Arfcn) {
-  if (vp_Arfcn & 0x8000) return 8;
-  if (vp_Arfcn >= 512 && vp_Arfcn <= 885) return 4;
-  if (vp_Arfcn >= 128 && vp_Arfcn <= 251) return 16;
-  return 2;
-}
-}  // namespace
-
 void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
   if (pp_Power == nullptr) return;
   std::memcpy(v_dsp_CtrlSetPwrInd, pp_Power->PwrInd, sizeof v_dsp_CtrlSetPwrInd);
@@ -648,7 +639,7 @@ void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
 }
 
 void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb) {
-  const u8 band = dsp7_BandOfArfcn(vl_Freq);
+  const u8 band = dsp5_Band(vl_Freq);
   if (DSP7_17GetCompensationTxPower(vl_Freq) && DSP7_16TxPowerLevelCheck(s_pa_RampParam.v_CurrentPower, band)) {
     t_dsp_CtrlSetPower p;
     std::memcpy(p.PwrInd, v_dsp_CtrlSetPwrInd, sizeof p.PwrInd);
