@@ -14,6 +14,7 @@
 #include "din0init.h"
 #include "din1exce.h"
 #include "dsp.h"
+#include "hfd2bb.h"
 #include "error_probe.h"
 #include "l1a.h"
 #include "pa.h"
@@ -58,7 +59,7 @@ class DspRadio : public ::testing::Test {
     v_dsp_tch_control_bis = {};
     v_dsp_PdchDes.Mode = 0;
     v_dsp_CAFC_value = 0;
-    v_rf_Config05h = 0;
+    s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.set(0);
     s_pa_RampParam = {};
   }
   // The words appended since the set-up (or the last call).
@@ -182,6 +183,10 @@ TEST_F(DspRadio, PacketPowerKeepsItsSlotsLevelsForTheNextFrame) {
 }
 
 TEST_F(DspRadio, TemperatureBandFromTheCalibrationBounds) {
+  // The radio section's bounds, as the PA driver takes them at a DSP start.
+  s_hee_EepromBaseBand.s_Generic.a_pa_TempBound[0].set(45'000'000);
+  s_hee_EepromBaseBand.s_Generic.a_pa_TempBound[1].set(10'000'000);
+  PA0_2InitHammingValue();
   for (auto [t, band] : {std::pair<std::int32_t, std::uint8_t>{45'000'001, 0},
                          {45'000'000, 1},
                          {10'000'001, 1},
@@ -194,6 +199,7 @@ TEST_F(DspRadio, TemperatureBandFromTheCalibrationBounds) {
     EXPECT_EQ(s_pa_CtrlRampParam.s_New.v_TempBand, band) << t;
   }
   v_rf_RadioTemperature = 0;
+  s_hee_EepromBaseBand.s_Generic = {};
 }
 
 TEST_F(DspRadio, PairCountBeyondTheDescriptorStaysInsideIt) {
@@ -204,7 +210,7 @@ TEST_F(DspRadio, PairCountBeyondTheDescriptorStaysInsideIt) {
 }
 
 TEST_F(DspRadio, DcOffsetMeasurementRecordAndItsAnswer) {
-  v_rf_Config05h = 0x1F81;
+  s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.set(0x1F81);
   v_dsp_CAFC_value = 0x123;
   t_dsp_DcParam d{0, 7, 100, 4, 5};
   DSP7_5CtrlDcOffsetMeasure(&d);

@@ -66,6 +66,10 @@ class DspDriver : public ::testing::Test {
     DSP0_4ResultTreatment();
     ASSERT_FALSE(v_dsp_First_Time);
     ASSERT_EQ(model().pending_words(), 0u);
+    // The start's transceiver programming (serial records in the next 24
+    // flushes) is the RF driver's and tested there; these tests look at the
+    // flush's own serial records.
+    v_dsp_RFinit_frames = 0;
   }
   ErrorProbe probe_;
 };
