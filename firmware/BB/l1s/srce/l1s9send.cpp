@@ -13,10 +13,10 @@
 namespace {
 // Word positions in the DSP's result records (the DSP's order of words; the
 // first byte of a byte pair is the high byte of its word).
-constexpr std::size_t NB_BFI_WORD = 6;    // normal-burst block decoding: CS_info | Bfi
-constexpr std::size_t NB_DATA_WORD = 7;   // its 24 data bytes (12 words)
-constexpr std::size_t SCH_TOI_WORD = 2;   // synchronisation burst: time offset
-constexpr std::size_t SCH_BSIC_WORD = 9;  // Bsic | spare
+[[maybe_unused]] constexpr std::size_t NB_BFI_WORD = 6;  // normal-burst block decoding: CS_info | Bfi
+constexpr std::size_t NB_DATA_WORD = 7;                  // its 24 data bytes (12 words)
+constexpr std::size_t SCH_TOI_WORD = 2;                  // synchronisation burst: time offset
+constexpr std::size_t SCH_BSIC_WORD = 9;                 // Bsic | spare
 constexpr std::size_t SCH_T1_WORD = 11;
 constexpr std::size_t SCH_T2_T3P_WORD = 12;
 constexpr std::size_t SCHIM_TOI_WORD = 1;  // the same read during idle frames
