@@ -440,6 +440,20 @@ TEST_F(PaPacket, OtherPairCountsBuildNothing) {
   EXPECT_EQ(words(a_pa_PowerRamp_Control, 85), Words(85, 0));
 }
 
+// A packet maximum power outside the band's table reaches the build unclamped:
+// both the ramp and the middle-ramp time take the nearest entry (PCL 19:
+// 715 + 2 x 14 - 624), each with its report.
+TEST_F(PaPacket, SecondSlotLevelOutsideTheTableTakesTheNearestEntry) {
+  order(0);
+  pairs_[2] = 25;
+  a_pa_Ramp[3] = 25;
+  PA0_3CtrlPowerLevelGPRS(&ctrl_);
+  EXPECT_EQ(a_pa_PowerRamp_Control[34], 119);
+  EXPECT_EQ(words(a_pa_PowerRamp_Control + 51, 34), build(1, 19, 1));
+  expect_report(0x37000001);  // the second slot's ramp
+  expect_report(0x37000303);  // the middle-ramp time
+}
+
 TEST_F(PaPacket, TwoSlotsOfAnUnknownBandBlock) {
   order(0);
   ctrl_.s_New.v_FreqBand = 3;
