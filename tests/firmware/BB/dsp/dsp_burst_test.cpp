@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "bai.h"
 #include "board/board.h"
 #include "board/dsp.h"
