@@ -7,7 +7,13 @@
 #include "board/board.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
+#include "plh.h"
+#include "rtkconf.h"
 #include "rtkgener.h"
+
+// RR as the rig's recording peer: every object reaching it is recorded (and
+// runs the rig's calls), as a placeholder does.
+PLH_STATE(s_l1rig_RrRecorder)
 
 namespace l1_rig {
 
@@ -24,6 +30,10 @@ void send_to_l1a(std::uint8_t from, std::uint16_t type, const std::vector<std::u
 }  // namespace
 
 Rig::Rig() {
+  // RR is a built process; here it gives way to the rig, which speaks for it.
+  const t_ProcessTaskSpecification& rr = s_ProcessImplementationTable[kRr];
+  const t_ProcessDescriptor& d = rr.p_TaskDescriptors->p_AllProcessDescriptors[rr.v_ProcessNumberInTask];
+  d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState = s_l1rig_RrRecorder;
   board::air_board().clear();
   board::AirCell cell;
   cell.arfcn = kArfcn;

@@ -1,7 +1,7 @@
 // Layer 1 on the booted handset: the kernel with every task, the environment
 // manager's start (the DSP started by its driver, layer 1's frame and result
 // treatments installed) and one cell on the radio environment. L1A runs as
-// process 0 in task 1; RR (3), LAPDm (1), the MAC (2), the RLC (6, 7) and the
+// process 0 in task 1; RR (3, its instance put in a recording state), LAPDm (1), the MAC (2), the RLC (6, 7) and the
 // ADC handler (8) are what the rig speaks for: their primitives are sent from
 // their own tasks (call_in), and every message L1A sends them is recorded.
 //
