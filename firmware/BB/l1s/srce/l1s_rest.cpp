@@ -1,0 +1,37 @@
+// The rest of the synchronous part: definitions other modules rely on until
+// the frame interrupt, the sequencers and the packet result handlers are built.
+// Each is neutral: its value means "nothing", its function does nothing beyond
+// what is said.
+#include "basictypes.h"
+
+#include "dpw0sleep.h"
+#include "dsp.h"
+#include "l1s.h"
+
+// The L1S global state (the frame interrupt owns it).
+t_seq_global s_l1s_Gl;
+
+// No access burst sent: a blocking report keeps its own code.
+u8 RachFlagCount = 0;
+// Frequency not yet reported stable.
+u8 v_l1s_FoiStabilized = 0;
+
+namespace {
+constexpr u16 L1S_STANDIN_ALLOWANCE = 0xF000;  // frames, about 4.5 minutes
+}
+// Without the frame work there is no paging to listen to: the frame treatment
+// hands the frame's pending DSP commands (codec and ADC) over and grants deep
+// sleep for as long as its allowance can say (the other bounds still apply).
+void l1s58_9TdmaInterrupt() {
+  DSP0_3Send();
+  dpw0_1SetSleepTime(L1S_STANDIN_ALLOWANCE);
+}
+// No packet channel yet: no ARFCN (a value outside every band).
+u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
+
+// Packet-mode result handlers: the result is consumed.
+void l1s17_0HandleResults(u16) {}
+void l1s67_1HandleResults(u16) {}
+void l1s17_3HandleResults(u16) {}
+// GSM rows handled by the result decoding and the sequencers: the result is consumed.
+void l1s60_4GsmResultRow(u16) {}
