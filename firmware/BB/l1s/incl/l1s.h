@@ -79,11 +79,18 @@ void l1s10_4IgnoreDspRead(u32 code);
 // The DSP-result handler: called once per result message with its queue.
 void l1s60_0HandleResults(u8 vp_Queue);
 // Result handlers of the packet modes: idle and access codes; transfer codes;
-// codes of 272 and above.
+// codes of 272 and above. Each passes the code to its hook (none: the result
+// is consumed).
 void l1s17_0HandleResults(u16 code);
 void l1s67_1HandleResults(u16 code);
 void l1s17_3HandleResults(u16 code);
-// The GSM result rows whose handling lies in the result decoding, the idle,
-// access and dedicated sequencers: called after the row's mode check with the
-// code (GSM codes 1 to 87) or the ignored code (184 to 271).
+// The GSM rows handled by the result decoding and the idle, access and
+// dedicated sequencers: called after the row's mode check with the code (GSM
+// codes 1 to 87 other than those handled here) or the ignored code (184 to
+// 271); passes it to its hook (none: the result is consumed).
 void l1s60_4GsmResultRow(u16 code);
+typedef void (*t_l1s_ResultHook)(u16 code);
+extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults
+extern t_l1s_ResultHook p_l1s_GprsTransferResultHook;  // l1s67_1HandleResults
+extern t_l1s_ResultHook p_l1s_GprsOtherResultHook;     // l1s17_3HandleResults
+extern t_l1s_ResultHook p_l1s_GsmRowResultHook;        // l1s60_4GsmResultRow

@@ -29,9 +29,21 @@ void l1s58_9TdmaInterrupt() {
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
 
-// Packet-mode result handlers: the result is consumed.
-void l1s17_0HandleResults(u16) {}
-void l1s67_1HandleResults(u16) {}
-void l1s17_3HandleResults(u16) {}
-// GSM rows handled by the result decoding and the sequencers: the result is consumed.
-void l1s60_4GsmResultRow(u16) {}
+// Packet-mode result handlers and the GSM rows of the result decoding and the
+// sequencers: the hook gets the code; without one the result is consumed.
+t_l1s_ResultHook p_l1s_GprsIdleResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GprsTransferResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GprsOtherResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GsmRowResultHook = nullptr;
+void l1s17_0HandleResults(u16 code) {
+  if (p_l1s_GprsIdleResultHook != nullptr) p_l1s_GprsIdleResultHook(code);
+}
+void l1s67_1HandleResults(u16 code) {
+  if (p_l1s_GprsTransferResultHook != nullptr) p_l1s_GprsTransferResultHook(code);
+}
+void l1s17_3HandleResults(u16 code) {
+  if (p_l1s_GprsOtherResultHook != nullptr) p_l1s_GprsOtherResultHook(code);
+}
+void l1s60_4GsmResultRow(u16 code) {
+  if (p_l1s_GsmRowResultHook != nullptr) p_l1s_GsmRowResultHook(code);
+}
