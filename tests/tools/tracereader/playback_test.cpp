@@ -35,14 +35,14 @@ TEST(PlaybackDecoder, RecordsOfEveryKindUpToTheTerminator) {
   Bytes rx_sch(24);
   for (std::size_t i = 0; i < rx_sch.size(); ++i) rx_sch[i] = static_cast<std::uint8_t>(i);
   Bytes area = cat({kHeader,
-                    {3, 0x00, 0x00, 0xA5, 0xB0},                                  // frame 42416
-                    {2, 0x00, 0x00, 0xA5, 0xB6, 0x00, 0x05},                      // after 5 frames
-                    {4, 0x03},                                                    // result queue 3
-                    {5, 0x02},                                                    // timer 2
-                    {6, 0x13, 0x0B, 0x19, 0x03},                                  // defence
-                    {44, 0xFF, 0xFD},                                             // TOI -3
+                    {3, 0x00, 0x00, 0xA5, 0xB0},                                      // frame 42416
+                    {2, 0x00, 0x00, 0xA5, 0xB6, 0x00, 0x05},                          // after 5 frames
+                    {4, 0x03},                                                        // result queue 3
+                    {5, 0x02},                                                        // timer 2
+                    {6, 0x13, 0x0B, 0x19, 0x03},                                      // defence
+                    {44, 0xFF, 0xFD},                                                 // TOI -3
                     {1, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x55, 0x55, 0x09, 0xAB, 0xCD},  // 10-byte message
-                    {32},                                                         // CCH buffer reset
+                    {32},                                                             // CCH buffer reset
                     {68},
                     rx_sch,
                     {0, 0xEE, 0xEE}});
@@ -125,7 +125,8 @@ TEST(PlaybackDecoder, ReadsWhatTheHandsetWrites) {
 }
 
 std::string run_reader(const std::string& args) {
-  std::string out = (std::filesystem::temp_directory_path() / ("playback_reader_" + std::to_string(::getpid()) + ".out")).string();
+  std::string out =
+      (std::filesystem::temp_directory_path() / ("playback_reader_" + std::to_string(::getpid()) + ".out")).string();
   std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tools/tracereader/tracereader " + args + " > " + out + " 2>&1";
   int rc = std::system(cmd.c_str());
   std::ifstream in(out);

@@ -7,4 +7,7 @@
 #include "rtkconf.h"
 
 void l1a0_2AsynchTask() { plh_ReceiveForever(1, PROCESS_L1A); }
-u8 v_l1a_Mode = 0;  // null mode: layer 1 does not run
+u8 v_l1a_Mode = 0;                  // null mode: layer 1 does not run
+t_OperationType v_l1a_WaitMsg = 0;  // no confirmation awaited
+u16 v_l1a_RefTime = 0;
+u16 l1a_MainCellFnDiv42432() { return 0; }  // no main cell

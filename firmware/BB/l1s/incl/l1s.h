@@ -4,6 +4,7 @@
 #include <cstddef>
 #include "basictypes.h"
 
+#include "l1a_mp.h"
 #include "rtkgener.h"
 
 extern u8 RachFlagCount;
@@ -30,18 +31,38 @@ inline constexpr t_expect_code L1S_EXPECT_IGNORED = 183;  // added to a code to 
 // Returned by l1s60_1GetExpectCode when the queue holds nothing (after the defence).
 inline constexpr t_expect_code L1S_EXPECT_NONE = 0xFFFF;
 
-// Global state of L1S (only the fields the expectation queues, the dispatch
-// and the trace use are declared here).
+// ---- Global state of L1S ------------------------------------------------------------
+// The frame interrupt owns it. The fields here are those the L1A-L1S interface
+// (request queues, senders) reads and writes; the control loop and the
+// sequencers add theirs.
 typedef struct st_seq_global {
-  s32 fn;           // full frame number, 0 to 2,715,647
-  u16 fn_mod42432;  // frame number modulo 42,432
-  u8 mode;          // L1S mode (1 null, 2 idle, 3/4 all-CCCH, 6 SDCCH, 9-23 TCH, 24 and above packet)
-  u16 FcbToiMax;    // quarter bits: a frequency burst found later is too late for its SCH decode
-  u8 QueueType;     // queue of the result being handled
+  s32 fn;  // full frame number 0 to 2,715,647
+  u16 fn_mod42432;
+  u16 t1;  // GSM 05.02 T1 (0 to 2047), T2 (0 to 25), T3 (0 to 50) of fn
+  u8 t2;
+  u8 t3;
+  u8 mode;  // L1S mode
+  // Timing and power found by the last frequency-correction or synchronisation
+  // search; neigh_power 4095 = none pending.
+  u16 neigh_fn;
+  u16 neigh_qb;
+  s16 neigh_power;
+  // The neighbour orders in progress, taken from queues 1 and 2 (they stay in
+  // the queue's buffer while L1S executes them).
+  t_l1s_NcellOrder* ncell_msg;
+  t_l1s_NcellOrder* high_prio_ncell_msg;
+  u8 queue_idx[L1_NB_QUEUES];  // 1 = the queue's order is ready in this frame
+  u8 QueueType;                // DSP result record being handled
+  // Frequency-burst search: a burst found later than this (quarter bits) is
+  // too late for the synchronisation-burst decode planned behind it.
+  u16 FcbToiMax;
+  // Expected result codes: 25 slots per queue (queue q owns ret[25q] to
+  // ret[25q+24]), with the write and read position of each queue, and the
+  // job's procedure identity beside each code (same layout).
   t_expect_code ret[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
   t_expect_code* wret[L1S_EXPECT_QUEUES];
   t_expect_code* rret[L1S_EXPECT_QUEUES];
-  u16 debug[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];  // the job's procedure identity beside each code
+  u16 debug[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
   u16* wdebug[L1S_EXPECT_QUEUES];
   u16* rdebug[L1S_EXPECT_QUEUES];
 } t_seq_global;

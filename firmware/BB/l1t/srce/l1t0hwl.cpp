@@ -1,12 +1,15 @@
 // Layer-1 playback trace: the ring writer and the frame, short, defence,
 // header and message records.
 #include "basictypes.h"
+#include <cstddef>
 #include <cstring>
 
 #include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "hw.h"
+#include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 #include "l1t.h"
 #include "rtkgener.h"
@@ -22,12 +25,6 @@ namespace {
 constexpr u32 L1T_INTC_LEVEL = 0xFFFF8117;
 constexpr u32 L1T_INTC_SOURCE_LEVELS = 0xFFFF8112;
 
-// Operation types of the primitives that carry a cipher key.
-constexpr t_OperationType L1T_OP_PH_DEDICATED_REQ = 37;
-constexpr t_OperationType L1T_OP_PH_CIPHERING_REQ = 45;
-constexpr t_OperationType L1T_OP_MP_CIPHERING_REQ = 0x5509;
-constexpr t_OperationType L1T_OP_MP_MODE_SDCCH_REQ = 0x5515;
-constexpr t_OperationType L1T_OP_MP_MODE_TCH_REQ = 0x5517;
 constexpr u16 L1T_MSG_HEADER_SIZE = 8;
 
 // Raises the current level above the frame interrupt's when it is not already
@@ -68,17 +65,13 @@ void l1t_Put16(u8* pp_Out, u16 vp_Value) {
 
 }  // namespace
 
+// Offsets from the start of the message (the primitives' bodies follow the kernel header).
 const t_l1t_KeyField a_l1t_KeyFields[] = {
-    // Ph_DedicatedReq_t: Ma, MaBefore (u16[64] each), Arfcn, StartTime, then CiphKey u8[8].
-    {L1T_OP_PH_DEDICATED_REQ, L1T_MSG_HEADER_SIZE + 260, 8},
-    // Ph_CipheringReq_t: CiphMode, CiphAlgo, then CiphKey u8[8].
-    {L1T_OP_PH_CIPHERING_REQ, L1T_MSG_HEADER_SIZE + 2, 8},
-    // t_ciphering_req: the order header (10 bytes), then t_ciphering {ciphermode u16, cipherkey u16[4]}.
-    {L1T_OP_MP_CIPHERING_REQ, 12, 8},
-    // t_mode_SDCCH_req / t_mode_TCH_req: order header, exec_time, gsm_time, access_bursts (3),
-    // chan_desc (6), then t_ciphering at 28 (its key at 30).
-    {L1T_OP_MP_MODE_SDCCH_REQ, 30, 8},
-    {L1T_OP_MP_MODE_TCH_REQ, 30, 8},
+    {PH_DEDICATED_REQ, static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_DedicatedReq_t, CiphKey)), 8},
+    {PH_CIPHERING_REQ, static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_CipheringReq_t, CiphKey)), 8},
+    {MP_ciphering_req, static_cast<u16>(offsetof(t_ciphering_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
+    {MP_mode_SDCCH_req, static_cast<u16>(offsetof(t_mode_SDCCH_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
+    {MP_mode_TCH_req, static_cast<u16>(offsetof(t_mode_TCH_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
     {0, 0, 0},
 };
 

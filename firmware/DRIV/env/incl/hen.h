@@ -9,6 +9,7 @@
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
+#include "l1a_prim.h"  // L1C_INIT_TAT_REQ, L1C_INIT_TAT_CNF
 
 inline constexpr u8 PROCESS_CYC_NUMBER = 9;
 inline constexpr u8 PROCESS_ENV_NUMBER = 10;
@@ -43,7 +44,7 @@ inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A9B;
 inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A2B;
 inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
 inline constexpr u16 APPI_ENV_EGSTO_SYNC_IND = 0x7813;
-inline constexpr u16 L1C_INIT_TAT_CNF = 0x0002;
+// L1C_INIT_TAT_CNF (layer 1's answer to the factory-test start): l1a_prim.h.
 inline constexpr u16 TAT_ENV_ACTIVATION_IND = 0x3C11;
 
 // ---- Messages sent by ENV --------------------------------------------------------
@@ -62,7 +63,7 @@ inline constexpr u16 MAT_ACCESS_STATE_IND = 0x3D03;
 inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14;
 inline constexpr u16 ENV_START_COM_TAT_CNF = 0x0A0C;
 inline constexpr u16 TAT_ENV_ACTIVATION_REQ = 0x3C07;
-inline constexpr u16 L1C_INIT_TAT_REQ = 0x0001;
+// L1C_INIT_TAT_REQ: l1a_prim.h.
 inline constexpr u16 MOBI_ENV_PLUG_IN_IND = 0x0A0E;
 inline constexpr u16 MOBI_ENV_PLUG_OUT_IND = 0x0A0F;
 inline constexpr u16 MOBI_ENV_SWITCHOFF_IND = 0x0A10;

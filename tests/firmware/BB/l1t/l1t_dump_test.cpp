@@ -9,6 +9,8 @@
 #include "../../DRIV/init/din_harness.h"
 #include "board/board.h"
 #include "dsp.h"
+#include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1t.h"
 
 namespace {
@@ -17,11 +19,6 @@ using namespace din_test;
 
 // Key bytes that nothing else in the area holds.
 constexpr std::uint8_t kKey[8] = {0xC3, 0x5A, 0x96, 0xE1, 0x7B, 0x2D, 0xF4, 0x48};
-
-struct RawMessage {
-  t_MsgHeader h;
-  std::uint8_t body[40];
-};
 
 TEST(PlaybackDump, BlockingErrorAfterCipherOrdersLeavesNoKeyByteInTheFlash) {
   auto dir = fresh_dir("l1tdump");
@@ -36,20 +33,19 @@ TEST(PlaybackDump, BlockingErrorAfterCipherOrdersLeavesNoKeyByteInTheFlash) {
                                       c.T3 = 30;
                                       c.CipheringFlag = 1;
                                       dsp7_8CtrlCipherInit(&c);
-                                      // PH_CIPHERING_REQ from RR: CiphMode, CiphAlgo, CiphKey.
-                                      RawMessage ph{};
-                                      ph.h = {18, 3, 0, 45};
-                                      ph.body[0] = 1;
-                                      std::memcpy(ph.body + 2, kKey, 8);
-                                      l1t0_12PlayBackMessage(&ph.h);
-                                      // MP_ciphering_req to L1S: order header, ciphermode, cipherkey.
-                                      RawMessage mp{};
-                                      mp.h = {24, 0, 0x55, 0x5509};
-                                      mp.body[0] = 0;
-                                      mp.body[1] = 255;
-                                      mp.body[2] = 1;
-                                      std::memcpy(mp.body + 4, kKey, 8);
-                                      l1t0_12PlayBackMessage(&mp.h);
+                                      // PH_CIPHERING_REQ from RR.
+                                      Msg_t ph{};
+                                      ph.Header = {L1_MSG_LENGTH<Ph_CipheringReq_t>, 3, 0, PH_CIPHERING_REQ};
+                                      ph.Body.Ph_CipheringReq.CiphMode = 1;
+                                      std::memcpy(ph.Body.Ph_CipheringReq.CiphKey, kKey, 8);
+                                      l1t0_12PlayBackMessage(&ph.Header);
+                                      // MP_ciphering_req to L1S.
+                                      t_ciphering_req mp{};
+                                      mp.s_MsgHeader.s_FsmHeader = {sizeof mp, 0, 0x55, MP_ciphering_req};
+                                      mp.s_MsgHeader.v_message_id = 255;
+                                      mp.ciphering.ciphermode = 1;
+                                      std::memcpy(mp.ciphering.cipherkey, kKey, 8);
+                                      l1t0_12PlayBackMessage(&mp.s_MsgHeader.s_FsmHeader);
                                       l1t0_10Defense(0x13, 0x0B, 0x19, 0x03);
                                     }),
             kExitWatchdog);
@@ -70,12 +66,14 @@ TEST(PlaybackDump, BlockingErrorAfterCipherOrdersLeavesNoKeyByteInTheFlash) {
   // The cipher record, both messages and the defence are there, keys zero.
   EXPECT_EQ(std::vector<std::uint8_t>(area.begin() + 20, area.begin() + 28), std::vector<std::uint8_t>(8, 0));
   std::size_t ph = 19 + 17;
+  const std::uint16_t ph_len = L1_MSG_LENGTH<Ph_CipheringReq_t>;
   EXPECT_EQ(std::vector<std::uint8_t>(area.begin() + ph, area.begin() + ph + 11),
-            (std::vector<std::uint8_t>{1, 0, 18, 0, 3, 0, 0, 0, 45, 1, 0}));
-  std::size_t mp = ph + 19;
+            (std::vector<std::uint8_t>{1, 0, static_cast<std::uint8_t>(ph_len), 0, 3, 0, 0, 0, 45, 1, 0}));
+  std::size_t mp = ph + 1 + ph_len;
+  const std::uint16_t mp_len = sizeof(t_ciphering_req);
   EXPECT_EQ(std::vector<std::uint8_t>(area.begin() + mp, area.begin() + mp + 9),
-            (std::vector<std::uint8_t>{1, 0, 24, 0, 0, 0, 0x55, 0x55, 0x09}));
-  std::size_t def = mp + 25;
+            (std::vector<std::uint8_t>{1, 0, static_cast<std::uint8_t>(mp_len), 0, 0, 0, 0x55, 0x55, 0x09}));
+  std::size_t def = mp + 1 + mp_len;
   EXPECT_EQ(std::vector<std::uint8_t>(area.begin() + def, area.begin() + def + 5),
             (std::vector<std::uint8_t>{6, 0x13, 0x0B, 0x19, 0x03}));
 }
