@@ -96,10 +96,171 @@ extern t_dsp_PdchDesc v_dsp_PdchDes;
 bool DSP0_0AppendCommand(const u16* pp_Words, std::size_t vp_Count);
 bool DSP0_0AppendSerial(const u16* pp_Words, std::size_t vp_Count);
 
+// ---- Burst and measurement jobs: descriptors, results, commands ---------------------------------
+// Job descriptor of a receive or measurement job; the command writes ProcId and
+// QueueType back (what the caller hands to its expectation queue).
+typedef struct st_dsp_RxParam {
+  u16 ProcId, QueueType;
+  s16 Start;  // start of the receive window in the frame, quarter bits
+  u16 Freq;   // ARFCN; bit 15 marks a PCS 1900 channel
+  u8 Tsc;     // training sequence code
+  u8 BurstNumber;
+  s16 Agc;       // expected level; halved and cut to 8 bits it is the antenna level of the RF driver
+  u8 CmiBuffId;  // not 0: receive into the CMI buffer
+  bool SchImmediate;
+  u8 Taf;
+  bool CCH_decoder, CCH_compare, Copy_CCH_CMI_BUFF;
+  u8 EndReportingPeriod, Facch_dec_pos, FreqBand;
+} t_dsp_RxParam;
+typedef struct st_dsp_TxParam {
+  u16 ProcId, QueueType;
+  s16 Start;
+  u16 Freq;
+  u8 Tsc, BurstNumber;
+  s16 UnUsed1;
+  bool InfoBuffId, UnUsed2;
+  u8 Taf, FreqBand;
+} t_dsp_TxParam;
+typedef struct st_dsp_TxRachParam {
+  s16 Start;
+  u16 Freq;
+  u8 Bsic, BurstNumber;
+  u8 ChannelMode;  // 1: access burst on a traffic channel
+  u8 FreqBand;
+  u16 RachData;  // the access burst's information bits
+  u8 AccessType;
+} t_dsp_TxRachParam;
+typedef struct st_dsp_AllowDRX {
+  u16 STC;
+  u8 DRX_Mode;  // bit 0: DRX allowed; bit 1: sent at once by a direct exchange
+} t_dsp_AllowDRX;
+typedef struct st_dsp_InterfParam {
+  u16 ProcId, QueueType;
+  u8 FreqBand;
+  u8 TS_Inter;  // number of timeslots to measure
+  s16 Start;
+  u16 Freq;
+  s16 Agc;
+  u8 EndReportingPeriod;
+} t_dsp_InterfParam;
+typedef struct st_dsp_DummyParam {
+  s16 Start;
+} t_dsp_DummyParam;
+
+// Result records, laid out as the words the DSP sends (a view of t_DspResult).
+// The DSP packs two byte fields into one word with the first-named byte high;
+// on this little-endian host each such pair is declared low byte first.
+typedef struct st_dsp_PwResult {
+  s16 PowerValue;  // DSP level unit, after the level-range correction
+  u8 Spare;
+  u8 EndReportingPeriod;
+} t_dsp_PwResult;
+typedef struct st_dsp_InterfResult {
+  s16 Interference_meas[8];
+} t_dsp_InterfResult;
+typedef struct st_dsp_SearchFch {
+  bool fb_found;
+  u8 Flag;  // bit 7: valid
+  u16 fb_TDMA_toi;
+} t_dsp_SearchFch;
+typedef struct st_dsp_MeasureFreq {
+  u16 FbQual;
+  s16 Foi;
+} t_dsp_MeasureFreq;
+typedef struct st_dsp_RxSchImmediate {
+  u16 Snr;  // bit 15: invalid
+  s16 Toi;
+  u8 Bfi, UnUsed2;
+  u16 Data[2];
+  u8 Spare, Bsic;
+  u16 T1;
+  u8 T3P, T2;
+} t_dsp_RxSchImmediate;
+typedef struct st_dsp_RxSch {
+  u16 Reserved;
+  u16 Snr;
+  s16 Toi;
+  u16 FoiRe, FoiIm;
+  u8 Bfi, UnUsed1;
+  u16 Data[2];
+  u16 Metric;
+  u8 Spare, Bsic;
+  s16 Foi;
+  u16 T1;
+  u8 T3P, T2;
+} t_dsp_RxSch;
+typedef struct st_dsp_Rx_NB_Info {
+  s16 PowerMeasure;
+  u16 Snr;
+  s16 Toi, Foi_Re, Foi_Im, Foi;
+} t_dsp_Rx_NB_Info;
+typedef struct st_dsp_Rx_NB_Decode {
+  s16 PowerMeasure;
+  u16 Snr;
+  s16 Toi, Foi_Re, Foi_Im;
+  u16 RxQual;
+  u8 Bfi, CS_info;  // Bfi 0: block decoded
+  u8 Data[24];      // the block's octets (after the read, in order)
+  s16 Foi;
+} t_dsp_Rx_NB_Decode;
+static_assert(sizeof(t_dsp_PwResult) == 4 && sizeof(t_dsp_SearchFch) == 4 && sizeof(t_dsp_RxSchImmediate) == 16 &&
+              sizeof(t_dsp_RxSch) == 26 && sizeof(t_dsp_Rx_NB_Info) == 12 && sizeof(t_dsp_Rx_NB_Decode) == 40 &&
+              sizeof(t_dsp_InterfResult) == 16 && sizeof(t_dsp_MeasureFreq) == 4);
+
+// Control word of a burst command (bit positions in the command's CM word).
+typedef struct st_dsp_Control_Mode {
+  u8 RW_Mode, Toggle_Mode, Burst_Number, CCH_Decoder, CCH_Compare, Copy_CCH_CMI_BUFF, DTX, TAF, Channel_Mode,
+      SCH_Immediate, ERP, FACCH_dec_pos;
+} t_dsp_Control_Mode;
+extern t_dsp_Control_Mode v_dsp_Control_Mode;
+extern bool v_dsp_fchfound, v_dsp_EndOfCCHBlock;
+extern u8 v_dsp_txen, v_dsp_LastTxMode, v_dsp_Always_ADC1A_in_Tx;
+extern const u8 a_dsp_InvertBsic[8];
+
+// Synchronisation bursts.
+void DSP2_0CtrlStopSearchFch(t_dsp_RxParam* pp_Param);
+void DSP2_1CtrlStartSearchFch(t_dsp_RxParam* pp_Param);
+void DSP2_2CtrlContSearchFch(t_dsp_RxParam* pp_Param);
+void DSP2_3ReadSearchFch(t_dsp_SearchFch* pp_Result);
+void DSP2_4CtrlMeasureFreq(t_dsp_RxParam* pp_Param);
+void DSP2_5ReadRxSchImmediate(t_dsp_RxSchImmediate* pp_Result);
+void DSP2_6CtrlRxSch(t_dsp_RxParam* pp_Param);
+void DSP2_7ReadRxSch(t_dsp_RxSch* pp_Result);
+// Access burst.
+void DSP3_0CtrlTxRach(t_dsp_TxRachParam* pp_Param);
+// Control-channel normal bursts.
+inline constexpr std::size_t DSP_CCH_BLOCK_BYTES = 23;
+void DSP5_0CtrlEncodeCch(const u8* pp_Block);  // 23 bytes
+void DSP5_1CtrlRxNormalBurst(t_dsp_RxParam* pp_Param);
+void DSP5_2CtrlTxNormalBurst(t_dsp_TxParam* pp_Param);
+void DSP5_3CtrlAllowDRX(t_dsp_AllowDRX* pp_Param);
+void DSP5_4ReadRx_NB_Info(t_dsp_Rx_NB_Info* pp_Result);
+void DSP5_5ReadRx_NB_Decode(t_dsp_Rx_NB_Decode* pp_Result);
+bool DSP5_6ReadDtxUsed();
+void DSP5_7CtrlTrigDecodeRxBlock(u8 vp_SubChannelType);
+void DSP5_9CtrlResetCchBuff();
+void DSP5_10CtrlRxNormalBurstIdle52(t_dsp_RxParam* pp_Param);
+// Measurements.
+void DSP1_0CtrlPowerMeasure(t_dsp_RxParam* pp_Param);
+void DSP1_1ReadPowerMeasure(t_dsp_PwResult* pp_Result);
+void DSP1_2CtrlPowerMeasureBis(t_dsp_RxParam* pp_Param, u16 vp_Dac);
+void DSP1_3CtrlOptionalPowerMeasure(t_dsp_RxParam* pp_Param);
+void DSP1_4CtrlInterferenceMeasure(t_dsp_InterfParam* pp_Param);
+void DSP1_5ReadInterferenceMeasure(t_dsp_InterfResult* pp_Result);
+void DSP1_6CtrlInsertDummyPattern(t_dsp_DummyParam* pp_Param);
+
 // ---- Result storage ---------------------------------------------------------------------------
 inline constexpr std::size_t DSP_RESULT_WORDS = 44;
 typedef union un_DspResult {
   u16 words[DSP_RESULT_WORDS];
+  t_dsp_PwResult power;
+  t_dsp_Rx_NB_Info rxnbinfo;
+  t_dsp_SearchFch fch;
+  t_dsp_RxSchImmediate schImm;
+  t_dsp_RxSch sch;
+  t_dsp_Rx_NB_Decode rxnbdecode;
+  t_dsp_MeasureFreq freq;
+  t_dsp_InterfResult inter;
 } t_DspResult;
 extern t_DspResult a_Dsp_JobResult[10];
 extern u16* a_dsp_PtrJobResult[10];
