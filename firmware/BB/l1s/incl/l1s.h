@@ -4,6 +4,7 @@
 #include <cstddef>
 #include "basictypes.h"
 
+#include "dsp.h"
 #include "l1a_mp.h"
 #include "rtkgener.h"
 
@@ -86,6 +87,13 @@ void l1s6_19InitExpectQueues();
 // A queue whose ring has no room left before its last slot (kept for the end
 // marker of the frame check) is not written: blocking defence 0x133A0A01.
 void l1s56_16ExpectOnQueue(u32 code, u8 queue, u16 procId);
+// The same for a job descriptor the DSP command filled: the queue is the low four
+// bits of its QueueType, the procedure identity its ProcId. One call per result
+// the job will deliver, in the order they will come.
+void l1s56_17L1sExpect(u32 code, t_dsp_RxParam* job);
+// For descriptors carrying one queue per burst: the queue is the n-th group of
+// four bits of QueueType (bits 4n to 4n+3).
+void l1s66_14L1sExpect_N(u32 code, t_dsp_RxParam* job, u32 n);
 // Once per frame, before the frame's commands are sent: wraps each queue
 // written beyond slot 18 (an end marker, then back to the region start).
 void l1s58_10CheckWraparound();

@@ -231,6 +231,16 @@ void l1s56_16ExpectOnQueue(u32 code, u8 queue, u16 procId) {
   *s_l1s_Gl.wdebug[q]++ = procId;
 }
 
+void l1s56_17L1sExpect(u32 code, t_dsp_RxParam* job) {
+  l1s56_16ExpectOnQueue(code, static_cast<u8>(job->QueueType & 0x0F), job->ProcId);
+}
+
+void l1s66_14L1sExpect_N(u32 code, t_dsp_RxParam* job, u32 n) {
+  // A descriptor holds four groups of four bits at most.
+  u8 v_Queue = n < 4 ? static_cast<u8>((job->QueueType >> (4 * n)) & 0x0F) : 0xFF;
+  l1s56_16ExpectOnQueue(code, v_Queue, job->ProcId);
+}
+
 void l1s58_10CheckWraparound() {
   for (u8 q = 0; q < L1S_EXPECT_QUEUES; ++q) {
     std::size_t v_Index = l1s_WriteIndex(q);

@@ -107,6 +107,34 @@ TEST_F(Expectations, SeventhAppendAfterIndex18IsRefusedBeforeTheNextQueue) {
   EXPECT_TRUE(found);
 }
 
+TEST_F(Expectations, DescriptorsGiveQueueAndProcedure) {
+  t_dsp_RxParam job{};
+  job.ProcId = 0x4040;
+  job.QueueType = 0x0070;  // high bits are not the queue
+  l1s56_17L1sExpect(80, &job);
+  l1s56_17L1sExpect(81, &job);
+  EXPECT_EQ(windex(0), 2u);
+  EXPECT_EQ(s_l1s_Gl.ret[0], 80);
+  EXPECT_EQ(s_l1s_Gl.ret[1], 81);
+  EXPECT_EQ(s_l1s_Gl.debug[1], 0x4040);
+  // One queue per burst: the n-th group of four bits.
+  t_dsp_RxParam multi{};
+  multi.ProcId = 0x40CC;
+  multi.QueueType = 0x9572;
+  for (std::uint32_t n = 0; n < 4; ++n) l1s66_14L1sExpect_N(150 + n, &multi, n);
+  EXPECT_EQ(s_l1s_Gl.ret[25 * 2], 150);
+  EXPECT_EQ(s_l1s_Gl.ret[25 * 7], 151);
+  EXPECT_EQ(s_l1s_Gl.ret[25 * 5], 152);
+  EXPECT_EQ(s_l1s_Gl.ret[25 * 9], 153);
+  EXPECT_EQ(s_l1s_Gl.debug[25 * 9], 0x40CC);
+  EXPECT_FALSE(probe_.Reported());
+  // A queue number beyond the ten queues is an inconsistency: nothing is written.
+  multi.QueueType = 0x000C;
+  l1s66_14L1sExpect_N(150, &multi, 0);
+  EXPECT_TRUE(probe_.Blocking(0x133A0A01));
+  EXPECT_EQ(s_l1s_Gl.ret[25 * 2 + 1], 0xFFFF);
+}
+
 TEST_F(Expectations, CancelledOnlyQueueCountsEmptyButAResultForItIsAnError) {
   l1s56_16ExpectOnQueue(2, 0, 0x403C);
   l1s56_16ExpectOnQueue(3, 0, 0x403C);
