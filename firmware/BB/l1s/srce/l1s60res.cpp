@@ -258,6 +258,13 @@ void l1s58_10CheckWraparound() {
 t_expect_code l1s60_1GetExpectCode() {
   u8 q = s_l1s_Gl.QueueType;
   for (;;) {
+    // A reader that had taken every code when the frame check wrapped the ring
+    // stands on its end marker: it goes to the region start before reading,
+    // so the marker is never taken for a code.
+    if (*s_l1s_Gl.rret[q] == 0 && s_l1s_Gl.rret[q] != l1s_Region(q)) {
+      s_l1s_Gl.rret[q] = l1s_Region(q);
+      s_l1s_Gl.rdebug[q] = l1s_DebugRegion(q);
+    }
     if (s_l1s_Gl.rret[q] == s_l1s_Gl.wret[q]) {
       l1s_Blocking(L1S_ERR_NOTHING_EXPECTED);
       return L1S_EXPECT_NONE;

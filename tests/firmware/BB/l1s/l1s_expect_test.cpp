@@ -88,6 +88,32 @@ TEST_F(Expectations, SixAppendsAfterIndex18WrapAtTheFrameCheck) {
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
 }
 
+TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
+  // Every result of the first 19 jobs arrived before the frame check wrapped the
+  // queue: the reader stands on the end marker and must not take it for a code.
+  const int q = 0;
+  s_l1s_Gl.QueueType = q;
+  for (int i = 0; i < 19; ++i) {
+    l1s56_16ExpectOnQueue(13, q, 0x403C);
+    a_Dsp_ProcId[0] = 0x403C;
+    l1s60_0HandleResults(q);
+  }
+  l1s58_10CheckWraparound();
+  EXPECT_EQ(s_l1s_Gl.ret[19], 0);
+  EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
+  g_seen.clear();
+  l1s56_16ExpectOnQueue(84, q, 0x403C);
+  EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
+  l1s60_0HandleResults(q);
+  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 84}}));
+  EXPECT_EQ(rindex(q), 1u);
+  EXPECT_FALSE(probe_.Reported());
+  // With nothing new expected, a result finds the queue empty.
+  l1s58_10CheckWraparound();
+  l1s60_0HandleResults(q);
+  EXPECT_TRUE(probe_.Blocking(0x133C0101));
+}
+
 TEST_F(Expectations, SeventhAppendAfterIndex18IsRefusedBeforeTheNextQueue) {
   const int q = 4;
   for (int i = 0; i < 18; ++i) l1s56_16ExpectOnQueue(19, q, 0x402C);
