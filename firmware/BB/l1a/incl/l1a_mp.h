@@ -720,6 +720,13 @@ u8 l1a2_27T1LowerT2Mod42432(u16 vp_T1, u16 vp_T2);
 // context's starting time (pp_CtxStartTime, may be null) becomes 65535.
 u16 l1a2_15CalcDelay(u16 vp_StartTime, u16 vp_Reference, u16* pp_CtxStartTime);
 
+// Where a message carries a cipher key Kc (L1_KC_SIZE bytes): its byte offset
+// from the start of the message (PH_DEDICATED_REQ, PH_CIPHERING_REQ,
+// MP_ciphering_req, MP_mode_SDCCH_req, MP_mode_TCH_req), 0 for every other
+// code. Whoever keeps a copy of a message (the playback ring) masks these bytes.
+inline constexpr u16 L1_KC_SIZE = 8;
+u16 l1a2_44CipherKeyOffset(t_OperationType vp_Code);
+
 // Temperature exchange with the ADC handler: the request to it (on
 // MP_temp_meas_req) and its confirmation, posted to L1S as MP_temp_meas_cnf.
 void l1a1_46Ha2dReadReq();

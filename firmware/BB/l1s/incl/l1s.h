@@ -123,3 +123,12 @@ extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults
 extern t_l1s_ResultHook p_l1s_GprsTransferResultHook;  // l1s67_1HandleResults
 extern t_l1s_ResultHook p_l1s_GprsOtherResultHook;     // l1s17_3HandleResults
 extern t_l1s_ResultHook p_l1s_GsmRowResultHook;        // l1s60_4GsmResultRow
+
+// Control-loop entries the interface hands values to: the temperature reading
+// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
+// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+
+// The frame time record L1S hands to the DSP driver (t3, fn / 51, fn_mod42432).
+extern t_dsp_Time s_l1s_CtxTime;

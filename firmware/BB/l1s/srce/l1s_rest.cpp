@@ -1,21 +1,19 @@
 // The rest of the synchronous part: definitions other modules rely on until
-// the frame interrupt, the sequencers and the packet result handlers are built.
-// Each is neutral: its value means "nothing", its function does nothing beyond
-// what is said.
+// the frame interrupt, the sequencers, the control loops and the packet
+// result handlers are built. Each is neutral: its value means "nothing", its
+// function does nothing beyond what is said.
 #include "basictypes.h"
+#include "l1s.h"
 
 #include "dpw0sleep.h"
 #include "dsp.h"
-#include "l1s.h"
-
-// The L1S global state (the frame interrupt owns it).
-t_seq_global s_l1s_Gl;
+#include "plh.h"
+#include "rtkconf.h"
 
 // No access burst sent: a blocking report keeps its own code.
 u8 RachFlagCount = 0;
 // Frequency not yet reported stable.
 u8 v_l1s_FoiStabilized = 0;
-
 namespace {
 constexpr u16 L1S_STANDIN_ALLOWANCE = 0xF000;  // frames, about 4.5 minutes
 }
@@ -28,6 +26,22 @@ void l1s58_9TdmaInterrupt() {
 }
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
+// The L1S global state (the frame interrupt owns it).
+t_seq_global s_l1s_Gl{};
+// The control loops are not built yet: the temperature reading and a
+// neighbour's gain are taken and not used.
+void l1s6_24TempMeasResult(s32) {}
+void l1s6_12PutAgc(u16, s16) {}
+t_dsp_Time s_l1s_CtxTime{};
+// Senders whose contents come from the measurement treatments, the CBCH
+// reader and the PBCCH reader: those are not built yet, so nothing is sent.
+void l1s9_6SendMpRxSacchInd() {}
+void l1s9_11SendMpMeasInd() {}
+void l1s9_14SendMpRxCbchInd() {}
+void l1s9_23SendMpPackNC12MeasInd() {}
+void l1s9_24SendMpPackExtMeasInd() {}
+void l1s9_25SendMpPackMeasInd() {}
+void l1s9_30SendMpPackRxPbcchInd() {}
 
 // Packet-mode result handlers and the GSM rows of the result decoding and the
 // sequencers: the hook gets the code; without one the result is consumed.

@@ -84,16 +84,6 @@ void l1t0_12PlayBackMessage(const t_MsgHeader* pp_Msg);
 // The defence record for `vp_ErrorCode` followed by the system defence of that type.
 void l1t0_13Defense(u8 vp_Type, u32 vp_ErrorCode);
 
-// Where the cipher key lies in a message that carries one: operation type,
-// byte offset of the key from the start of the message, key bytes.
-typedef struct st_l1t_KeyField {
-  t_OperationType v_OperationType;
-  u16 v_Offset;
-  u8 v_Size;
-} t_l1t_KeyField;
-// The messages of layer 1 that carry a key (the table ends with operation type 0).
-extern const t_l1t_KeyField a_l1t_KeyFields[];
-
 // ---- DSP wrappers ----------------------------------------------------------------------------
 // Each calls the DSP driver's function of the same name in upper case and then,
 // when its class bit is set, records its argument or result.

@@ -9,7 +9,6 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1a_mp.h"
-#include "l1a_prim.h"
 #include "l1s.h"
 #include "l1t.h"
 #include "rtkgener.h"
@@ -64,16 +63,6 @@ void l1t_Put16(u8* pp_Out, u16 vp_Value) {
 }
 
 }  // namespace
-
-// Offsets from the start of the message (the primitives' bodies follow the kernel header).
-const t_l1t_KeyField a_l1t_KeyFields[] = {
-    {PH_DEDICATED_REQ, static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_DedicatedReq_t, CiphKey)), 8},
-    {PH_CIPHERING_REQ, static_cast<u16>(offsetof(Msg_t, Body) + offsetof(Ph_CipheringReq_t, CiphKey)), 8},
-    {MP_ciphering_req, static_cast<u16>(offsetof(t_ciphering_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
-    {MP_mode_SDCCH_req, static_cast<u16>(offsetof(t_mode_SDCCH_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
-    {MP_mode_TCH_req, static_cast<u16>(offsetof(t_mode_TCH_req, ciphering) + offsetof(t_ciphering, cipherkey)), 8},
-    {0, 0, 0},
-};
 
 void l1t0_11CheckTraceCyclic(u32 vp_Offset) {
   if (p_l1t_playback + vp_Offset >= L1C_PLAYBACK_Base + L1T_PLAYBACK_SIZE)
@@ -168,9 +157,10 @@ void l1t0_12PlayBackMessage(const t_MsgHeader* pp_Msg) {
   l1t_Put16(p_Out + 6, pp_Msg->v_OperationType);
   std::memcpy(p_Out + L1T_MSG_HEADER_SIZE, reinterpret_cast<const u8*>(pp_Msg) + L1T_MSG_HEADER_SIZE,
               v_Len - L1T_MSG_HEADER_SIZE);
-  for (const t_l1t_KeyField* k = a_l1t_KeyFields; k->v_OperationType != 0; ++k) {
-    if (k->v_OperationType != pp_Msg->v_OperationType || k->v_Offset >= v_Len) continue;
-    u16 v_End = static_cast<u16>(k->v_Offset + k->v_Size) < v_Len ? static_cast<u16>(k->v_Offset + k->v_Size) : v_Len;
-    std::memset(p_Out + k->v_Offset, 0, v_End - k->v_Offset);
+  // The cipher key of the messages that carry one is written as zero bytes.
+  u16 v_Key = l1a2_44CipherKeyOffset(pp_Msg->v_OperationType);
+  if (v_Key != 0 && v_Key < v_Len) {
+    u16 v_End = v_Len - v_Key > L1_KC_SIZE ? static_cast<u16>(v_Key + L1_KC_SIZE) : v_Len;
+    std::memset(p_Out + v_Key, 0, v_End - v_Key);
   }
 }

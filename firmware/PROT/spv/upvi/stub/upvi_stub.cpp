@@ -6,3 +6,10 @@
 #include "rtkconf.h"
 
 void upv5_11InitUCSHashTable() {}
+// The one call of the utility library that layer 1 makes, complete: the
+// library's other functions wait for it.
+void upv0_22FreeBuffer(void** pp_Pointer) {
+  if (pp_Pointer == nullptr || *pp_Pointer == nullptr) return;
+  RtkReleaseMemory(*pp_Pointer);
+  *pp_Pointer = nullptr;
+}

@@ -1,5 +1,5 @@
-// Stand-in for the layer 1 asynchronous task until the module is built: its processes
-// record what they receive, its functions do nothing and its values are neutral.
+// Definitions of the layer-1 task that its asynchronous-task code takes over:
+// until then its process records what it receives and its values are neutral.
 #include "basictypes.h"
 #include "l1a.h"
 
