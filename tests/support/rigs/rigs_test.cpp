@@ -13,6 +13,10 @@
 #include "error_probe.h"
 #include "heci.h"
 #include "kernel_harness.h"
+#include "l1_rig.h"
+#include "l1a.h"
+#include "l1a_prim.h"
+#include "l1s.h"
 #include "power_rig.h"
 #include "rtkgener.h"
 #include "trace_rig.h"
@@ -49,6 +53,43 @@ std::uint8_t running_process() {
   t_ProcessIdentityFields id;
   Rtk05_12GetCurrentProcessIdentity(&id);
   return id.v_ProcessName;
+}
+
+// ---- layer-1 rig ----
+
+TEST(L1Rig, BootsLayerOneWithTheFrameInterruptRunning) {
+  l1_rig::Rig rig;
+  EXPECT_EQ(v_l1a_Mode, 0);
+  rig.at_interrupt([] {
+    s_l1s_Gl.mode = L1S_MODE_NULL;  // no allowance to sleep: L1S counts every frame
+    l1_rig::layer1_every_frame();
+  });
+  rig.frames(1);
+  const std::int32_t before = s_l1s_Gl.fn;
+  rig.frames(10);
+  EXPECT_EQ(s_l1s_Gl.fn - before, 10) << "one frame interrupt per TDMA frame";
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+TEST(L1Rig, PrimitiveToRrTheTestNeverLookedAtFailsTheTest) {
+  auto f = failures_of([] {
+    l1_rig::Rig rig;
+    rig.at_interrupt([] { v_l1a_Mode = 4; });
+    rig.from_l1s(0x5500, {0, 255, 0, 0, 0, 0, 0, 0, 3, 0});  // MP_error_ind 3: PH_ERROR_IND to RR
+    rig.frames(2);
+  });
+  EXPECT_EQ(f.size(), 1u) << joined(f);
+  EXPECT_TRUE(any_contains(f, "L1A sent primitive 10 to process 3 and the test never looked at it")) << joined(f);
+}
+
+TEST(L1Rig, PrimitivesRunInTheSendersTask) {
+  l1_rig::Rig rig;
+  std::uint8_t sender = 0;
+  rig.call_in(l1_rig::kMac, [&] { sender = running_process(); });
+  rig.primitive(l1_rig::kMac, MACPH_PACK_STOP_PRACH_REQ);
+  rig.frames(2);
+  EXPECT_EQ(sender, l1_rig::kMac);
+  EXPECT_TRUE(rig.has_report(0x1B070001)) << "refused in null mode, as L1A saw it from the MAC";
 }
 
 // ---- power rig ----

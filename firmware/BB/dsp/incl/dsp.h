@@ -335,6 +335,20 @@ extern t_dsp_tch_control_bis v_dsp_tch_control_bis;
 // Traffic channel state (set by the traffic-channel start and stop).
 extern u8 v_dsp_TchActive, v_dsp_TchData, v_dsp_SpeechCodecInit_HF_Flag;
 extern u16 v_dsp_LastStartTchJobId;
+// Traffic-channel start (also its channel-mode change) and stop orders.
+typedef struct st_dsp_StartTch {
+  u16 ProcId, QueueType;  // 0x1003 and 3 when a traffic channel starts
+  u8 TchMode;             // 0 speech, 1 data, 2 signalling only
+  u8 Speech_codec;
+  u8 TestMode;  // 0 normal, 3 digital audio interface, 4 to 9 test loops
+  u8 TchType;   // 7 and 8: the audio path is handed over from melodies
+  u16 DecodeTchId;
+  u16 AMRConfigParams[3];
+  u8 ConfigType;
+} t_dsp_StartTch;
+typedef struct st_dsp_StopTch {
+  u8 TchType, SaveConfig;
+} t_dsp_StopTch;
 // Queues the traffic-channel control word while a speech channel runs.
 void DSP7_10UpdateTchControlWord();
 void DSP7_1CtrlUseDtx(bool vp_UseDtx);

@@ -1,4 +1,5 @@
-// Layer 1 synchronous part: what other modules call.
+// Layer 1 synchronous part (L1S): the frame interrupt, its control loop, the
+// mode queue and the state every sequencer shares. What other modules call.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,49 @@
 #include "l1a_mp.h"
 #include "rtkgener.h"
 
-extern u8 RachFlagCount;
+extern u8 RachFlagCount;  // 3 after an access burst, counted down per frame
 // 1 once layer 1 reports the frequency stable (the sleep clock may then be calibrated).
 extern u8 v_l1s_FoiStabilized;
-void l1s58_9TdmaInterrupt();
-// ARFCN of the current packet data channel (uplink transmissions).
-u16 l1s8_20GprsTxFreq();
+
+// ---- L1S modes (s_l1s_Gl.mode) ------------------------------------------------------------
+inline constexpr u8 L1S_MODE_NOT_STARTED = 0;
+inline constexpr u8 L1S_MODE_NULL = 1;            // no serving cell: measurements, neighbour orders
+inline constexpr u8 L1S_MODE_IDLE = 2;            // GSM idle, normal or extended paging
+inline constexpr u8 L1S_MODE_IDLE_ALL_CCCH = 3;   // GSM idle reading every CCCH block
+inline constexpr u8 L1S_MODE_ACCESS = 4;          // random access on the CCCH
+inline constexpr u8 L1S_MODE_SDCCH = 6;           // SDCCH running
+inline constexpr u8 L1S_MODE_SDCCH_ORDERED = 7;   // becomes 8
+inline constexpr u8 L1S_MODE_SDCCH_ENTRY = 8;     // the SDCCH entry step sets 6
+inline constexpr u8 L1S_MODE_TCH_FR = 9;          // full-rate TCH running
+inline constexpr u8 L1S_MODE_HO_FR = 11;          // full-rate handover access
+inline constexpr u8 L1S_MODE_TCH_ORDERED = 12;    // becomes 13
+inline constexpr u8 L1S_MODE_TCH_ENTRY = 13;      // TCH entry step
+inline constexpr u8 L1S_MODE_TEST_LOOP_END = 14;  // test-loop end, becomes 15
+inline constexpr u8 L1S_MODE_TCH_STOP = 15;       // DSP stop-TCH, becomes 16
+inline constexpr u8 L1S_MODE_TCH_STOPPED = 16;    // the next mode request may execute
+inline constexpr u8 L1S_MODE_HO_HR = 18;          // half-rate handover access
+inline constexpr u8 L1S_MODE_TCH_HR = 19;         // half-rate TCH running
+inline constexpr u8 L1S_MODE_WAIT_HO_HR = 20;     // 20..23: waiting before the TCH test loop,
+inline constexpr u8 L1S_MODE_WAIT_TCH_HR = 21;    // then 18, 19, 9, 11
+inline constexpr u8 L1S_MODE_WAIT_TCH_FR = 22;
+inline constexpr u8 L1S_MODE_WAIT_HO_FR = 23;
+inline constexpr u8 L1S_MODE_PACK_IDLE_51 = 24;        // GPRS idle on the 51-multiframe
+inline constexpr u8 L1S_MODE_PACK_IDLE_52 = 25;        // GPRS idle on the 52-multiframe
+inline constexpr u8 L1S_MODE_PACK_IDLE_52_STEP1 = 26;  // becomes 27
+inline constexpr u8 L1S_MODE_PACK_IDLE_52_ENTRY = 27;  // second part of the entry, becomes 25
+inline constexpr u8 L1S_MODE_PACK_CCCH = 28;           // packet access on the CCCH (also 32)
+inline constexpr u8 L1S_MODE_PACK_PCCCH_STEP1 = 29;    // becomes 30
+inline constexpr u8 L1S_MODE_PACK_PCCCH_ENTRY = 30;    // becomes 31
+inline constexpr u8 L1S_MODE_PACK_PCCCH = 31;          // packet access on the PCCCH
+inline constexpr u8 L1S_MODE_PACK_CCCH_2 = 32;         // packet access on the CCCH
+inline constexpr u8 L1S_MODE_PACK_CTRL_ACK = 33;       // PCCCH, control acknowledgement
+inline constexpr u8 L1S_MODE_TRANSFER = 34;            // packet transfer
+inline constexpr u8 L1S_MODE_TRANSFER_ORDERED = 35;    // becomes 38
+inline constexpr u8 L1S_MODE_TRANSFER_REORDERED = 36;  // becomes 37
+inline constexpr u8 L1S_MODE_TRANSFER_FAST_INIT = 37;  // then as 38
+inline constexpr u8 L1S_MODE_TRANSFER_CNF = 38;        // becomes 34
+inline constexpr u8 L1S_MODE_TRANSFER_STOP = 39;       // becomes 40
+inline constexpr u8 L1S_MODE_TRANSFER_STOPPED = 40;    // the next mode request may execute
 
 // ---- DSP-result expectations ------------------------------------------------------------------
 // Every DSP job whose result layer 1 awaits announces an expected code in the
@@ -32,31 +70,32 @@ inline constexpr t_expect_code L1S_EXPECT_IGNORED = 183;  // added to a code to 
 // Returned by l1s60_1GetExpectCode when the queue holds nothing (after the defence).
 inline constexpr t_expect_code L1S_EXPECT_NONE = 0xFFFF;
 
-// ---- Global state of L1S ------------------------------------------------------------
-// The frame interrupt owns it. The fields here are those the L1A-L1S interface
-// (request queues, senders) reads and writes; the control loop and the
-// sequencers add theirs.
+// ---- Global state ------------------------------------------------------------------------------
 typedef struct st_seq_global {
-  s32 fn;  // full frame number 0 to 2,715,647
-  u16 fn_mod42432;
-  u16 t1;  // GSM 05.02 T1 (0 to 2047), T2 (0 to 25), T3 (0 to 50) of fn
-  u8 t2;
-  u8 t3;
-  u8 mode;  // L1S mode
-  // Timing and power found by the last frequency-correction or synchronisation
-  // search; neigh_power 4095 = none pending.
-  u16 neigh_fn;
-  u16 neigh_qb;
-  s16 neigh_power;
-  // The neighbour orders in progress, taken from queues 1 and 2 (they stay in
-  // the queue's buffer while L1S executes them).
-  t_l1s_NcellOrder* ncell_msg;
-  t_l1s_NcellOrder* high_prio_ncell_msg;
-  u8 queue_idx[L1_NB_QUEUES];  // 1 = the queue's order is ready in this frame
-  u8 QueueType;                // DSP result record being handled
-  // Frequency-burst search: a burst found later than this (quarter bits) is
-  // too late for the synchronisation-burst decode planned behind it.
+  s32 fn;                                 // full frame number, 0 .. 2,715,647
+  u16 fn_mod42432;                        // 0 .. 42,431
+  u16 t1;                                 // 0 .. 2047
+  u8 t2;                                  // 0 .. 25
+  u8 t3;                                  // 0 .. 50
+  u8 mode;                                // L1S mode (above)
+  u8 FreqBand;                            // band of the serving channel
+  u8 queue_idx[L1_NB_QUEUES];             // order ready in this frame, per request queue
+  t_l1s_NcellOrder* ncell_msg;            // neighbour order in progress (queue 1)
+  t_l1s_NcellOrder* high_prio_ncell_msg;  // pre-emptive neighbour order in progress (queue 2)
+  u16 neigh_fn, neigh_qb;                 // timing found by the last FCH/SCH search
+  s16 neigh_power;                        // its power; 4095 = none pending
+  u8 QueueType;                           // index of the DSP result record being handled
+  t_chan_desc chan_desc;
+  t_ciphering ciphering;
+  u8 TestMode;       // TCH test loop or GPRS test mode, with its sub-mode
+  s16 SleepCounter;  // frame down-counter the idle sequencers measure sleeps against
+  u8 FCH_search_active, ncell_BCCH_active, ncell_SCH_active;
+  u8 NbContSearchFch;
   u16 FcbToiMax;
+  u8 ba_length;
+  u8 PowerCnfMsgUsed;
+  void* PowerCnfMsg;  // confirmation of a running power-measurement request
+  s16 c_value;        // C-algorithm value of the serving cell
   // Expected result codes: 25 slots per queue (queue q owns ret[25q] to
   // ret[25q+24]), with the write and read position of each queue, and the
   // job's procedure identity beside each code (same layout).
@@ -69,9 +108,87 @@ typedef struct st_seq_global {
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
 
-// Success and failure counters per channel, the latest burst statistics and
-// the handling time of the DSP-result interrupt (frame-timer steps).
+// ---- Per-mode local state -------------------------------------------------------------------------
+inline constexpr s16 L1S_NEVER = 32767;  // an activity slot with nothing scheduled
+typedef struct st_IDLE_local {
+  u8 Action;
+  u8 Burst;
+  s16 OldSleepCounter;  // SleepCounter at the last rebuild of the schedule
+  s16 Sleep[11];        // frames until each activity, measured from OldSleepCounter
+  s16 Periode[11];
+  s16 AwakeCounter;  // frames during which sleep is forbidden
+  u8 paging_action;
+  u8 fn51_for_ext_split_pg;
+  u8 ext_bcch;
+} t_IDLE_local;
+typedef struct st_ded_local {
+  t_access_bursts access_bursts;
+  u8 access_bursts_sent;
+  u8 txpwr_ordered;
+  u8 rlc_act;
+  u16 rlc;
+  u8 pwr_meas_end_rep_period;
+} t_ded_local;
+typedef struct st_pack_idle_52_local {
+  u8 Action;
+  u8 Burst;
+  s16 OldSleepCounter;
+  s16 Sleep[11];
+  s16 Periode[11];
+  s16 AwakeCounter;
+  u8 paging_action;
+  u8 fn52_for_ext_split_pg;
+  u8 HighNeighAction;
+  u8 ext_bcch;
+  const void* p_meas_list;  // frequency list of a pre-emptive power request
+} t_pack_idle_52_local;
+typedef struct st_pdu_down {
+  void* pdu_block;  // a received downlink block (kernel pool 20)
+} t_pdu_down;
+typedef struct st_rx_ptr {
+  t_pdu_down pdu_down_array[4];
+} t_rx_ptr;
+typedef struct st_ts_attribute {
+  u8 release_flag;
+  t_rx_ptr rx_ptr[2];
+} t_ts_attribute;
+inline constexpr u8 L1S_BCCH_DUE = 1, L1S_BCCH_ACT = 2;
+typedef struct st_ncell_queue_var {
+  u16 bcch_act_fn, bcch_act_qb;
+  u8 bcch_state;
+  u8 bcch_frame_cntr;
+  u8 tsc;
+  s16 agc;
+  u16 arfcn;
+  u8 freqband;
+} t_ncell_queue_var;
+typedef struct st_tran_local {
+  t_ts_attribute ts_attribute;
+  u16 qb;              // execution quarter bit of the transfer order (0 in transfer: fast re-initialisation)
+  u16 msclass_result;  // multislot result confirmed to L1A
+  u8 last_mode;
+  u8 pdtch_maio, pdtch_hsn;
+  t_ncell_queue_var ncell_queue_var;
+} t_tran_local;
+typedef struct st_local {
+  t_IDLE_local idle;
+  t_ded_local ded;
+  t_pack_idle_52_local pack_idle_52;
+  t_tran_local tran;
+} t_local;
+extern t_local s_l1s_Lo;
+
+// ---- Statistics for the error handler's dumps and the field test ------------------------------------
 typedef struct st_l1s_Dbg {
+  u32 FI_L1_Entry, FI_L1_Exit, FI_L1_Length;  // frame-timer ticks (1/16 bit)
+  u32 FI_L1_MaxEntry, FI_L1_MaxExit, FI_L1_MaxLength;
+  s32 Dbg1, Dbg2, Dbg3;  // the last new maximum of entry, exit and length
+  u8 FramesAfterWakeUp;
+  u16 NbPowerReq, NbIsBcchReq;
+  u16 NbReselection;
+  // Success and failure counters per channel of the result handlers, the latest
+  // burst statistics and the handling time of the DSP-result interrupt
+  // (frame-timer steps).
   u32 Fch_OK, Fch_KO, Freq_OK, Freq_KO, Sch_OK, Sch_KO, Ccch_OK, Ccch_KO, BcchS_OK, BcchS_KO, FullCcch_OK, FullCcch_KO,
       FullBcchS_OK, FullBcchS_KO, BcchN_OK, BcchN_KO, Smscb_OK, Smscb_KO, Facch_OK, Facch_KO, Tch_OK, Tch_KO;
   s16 Toi, Foi, Foi_Im, Foi_Re, Serv_Foi, Serv_Foi_Im, Serv_Foi_Re, MeasuredPower;
@@ -80,6 +197,37 @@ typedef struct st_l1s_Dbg {
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 
+// ---- Other L1S globals ----------------------------------------------------------------------------
+extern t_dsp_Time s_l1s_CtxTime;
+extern t_dsp_StartTch s_l1s_InitTch;
+extern t_dsp_StopTch s_l1s_StopTch;
+extern t_dsp_CipherInit s_l1s_CipherInit;
+extern t_dsp_CtrlSetPower s_l1s_SetPwr;
+extern u16 a_l1s_amr_config[3];
+extern u8 v_l1s_load_amr_config, v_l1s_save_amr_config, v_l1s_current_test_mode;
+extern s16 v_l1s_wait_before_tchloop;
+extern const u16 a_l1s_TabQbFcbToiMax[12];
+// Frames a wake-up jumped over in this frame (0 when the frame interrupt came without a sleep):
+// an order whose frame lies in the jump runs now.
+extern u16 v_l1s_WakeUpJump;
+
+// ---- The frame interrupt and its control loop ------------------------------------------------------
+// Installed as the frame treatment; its measured length stays in s_l1s_Dbg.FI_L1_Length.
+void l1s58_9TdmaInterrupt();
+void l1s58_8ControlLoop();
+void l1s56_0NewFrame();
+void l1s58_5CheckModeQueue();
+bool l1s58_14CheckHighPrioNcellQueue();
+s16 l1s56_21RestrictHalfDbPower(s32 vp_Power);
+s16 l1s55_0AdjustAgc(s16 vp_New, s16 vp_Old, s16 vp_Step);
+
+// Control-loop entries the interface hands values to: the temperature reading
+// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
+// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+
+// ---- DSP results (expectation queues and dispatch) ----------------------------------------------
 // Sets every queue empty: positions at the start of their region, every slot 0xFFFF
 // (no stale end marker before the first wrap). Part of the L1S globals' initialisation.
 void l1s6_19InitExpectQueues();
@@ -124,11 +272,66 @@ extern t_l1s_ResultHook p_l1s_GprsTransferResultHook;  // l1s67_1HandleResults
 extern t_l1s_ResultHook p_l1s_GprsOtherResultHook;     // l1s17_3HandleResults
 extern t_l1s_ResultHook p_l1s_GsmRowResultHook;        // l1s60_4GsmResultRow
 
-// Control-loop entries the interface hands values to: the temperature reading
-// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
-// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
-void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+// ARFCN of the current packet data channel (uplink transmissions).
+u16 l1s8_20GprsTxFreq();
 
-// The frame time record L1S hands to the DSP driver (t3, fn / 51, fn_mod42432).
-extern t_dsp_Time s_l1s_CtxTime;
+// ---- Entries of the sequencers and mode changes ----------------------------------------------------
+// Called by the control loop and the mode queue. Until each sequencer is built its
+// entry only sets the L1S mode the entry leads to (and sends the confirmation the
+// entry owns), so L1A's mode follows.
+void l1s0_1NullInit();
+void l1s8_1InitDedicated();
+void l1s8_2ModeIgnDspRead();
+void l1s8_12StopDspFchSearch();
+void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req);
+void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req);
+void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req);
+void l1s8_6CheckNcellQueue();
+s16 l1s8_7WaitBeforeTchLoop();
+void l1s8_0HoppingInit(const t_ma* pp_Ma);
+void l1s8_11InitHoEnd(u8 vp_Ta);
+void l1s8_16GprsModeQueueMessage(t_l1s_Header* pp_Msg);
+void l1s1_3IdleInit(const t_mode_idle_req* pp_Req);
+void l1s1_7IdleSeq();
+void l1s1_0IdleBuildMinSleepTime();
+void l1s1_16AbortDspDrxMode();
+void l1s1_21StopPlmnPowerReq();
+void l1s1_2IdleSetBcch(const t_sysinfo_data* pp_Sys);
+void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req);
+void l1s1_6IdleCbchSkipStop(const t_CBCH_skip_stop_req* pp_Req);
+void l1s1_19UpdPagingAtWrapAround();
+void l1s2_0FullCcchInit(const t_mode_CCCH_req* pp_Req);
+void l1s2_4IdleAllCchSeq();
+void l1s2_7OnStopRachReq();
+void l1s3_5SdcchInit(const t_mode_SDCCH_req* pp_Req);
+void l1s3_6SdcchEnterSeq();
+void l1s3_7SdcchSeq();
+void l1s4_6TchInit(const t_mode_TCH_req* pp_Req);
+void l1s4_7TchEnterSeq();
+void l1s4_11TchSeq();
+void l1s4_14HrSeq();
+void l1s4_10TchHandoverSeq();
+void l1s4_15HrHandoverSeq();
+void l1s4_19TestModeEnd();
+void l1s4_23SetDspSpeechCodec();
+void l1s11_22GeneralIdleInit(const void* pp_Req);
+void l1s11_7IdleSeq();
+void l1s11_0IdleBuildMinSleepTime();
+void l1s11_23CheckNextSplitPaging();
+void l1s11_5IdleCbchRead(const t_CBCH_read_req* pp_Req);
+void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req* pp_Req);
+void l1s12_22GeneralIdleInit(const void* pp_Req);
+void l1s12_29IdleInitPart2();
+void l1s12_7IdleSeq();
+void l1s12_0IdleBuildMinSleepTime();
+void l1s12_21StopPlmnPowerReq();
+void l1s12_23CheckNextSplitPaging();
+void l1s13_0PackFullPccchInit(const void* pp_Req);
+void l1s13_1PackFullPccchSeq();
+void l1s13_41PackCtrlAckInit(const void* pp_Req);
+void l1s14_0PackFullCcchInit(const void* pp_Req);
+void l1s14_4PackFullCcchSeq();
+void l1s15_0TranInit();
+void l1s65_41TranInitFast();
+void l1s65_10TranSeq();
+void l1s16_28UpdateMode();

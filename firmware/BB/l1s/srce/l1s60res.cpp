@@ -12,8 +12,6 @@
 #include "l1t.h"
 #include "tra.h"
 
-t_l1s_Dbg s_l1s_Dbg;
-
 namespace {
 
 constexpr u32 L1S_FRAME_TIMER = 0xFFFF9602;

@@ -6,9 +6,10 @@
 #include "din3def.h"
 
 // Reports a consistency error of L1S (type 1 blocking, 2 reported and
-// execution continues). A blocking report does not return on the handset;
-// callers still leave the function right after it.
-inline void l1s_Defense(u8 vp_Type, u32 vp_Code) { din3_0GeneralDefense(vp_Type, vp_Code); }
+// execution continues), after the defence record of the layer-1 trace. A
+// blocking report does not return on the handset; callers still leave the
+// function right after it.
+void l1s_Defense(u8 vp_Type, u32 vp_Code);
 
 // Forgets the uplink frames handed out last (they belong to a previous start)
 // and restarts the SACCH's SAPI alternation.

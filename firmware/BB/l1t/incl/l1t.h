@@ -58,8 +58,9 @@ inline constexpr t_l1t_BufferHeader L1T_BUFFER_HEADER = {0, 89, 1, 3, 9, 6, 7, 2
 
 // ---- Writers ---------------------------------------------------------------------------------
 // Appends a record of `type` with `bytes` bytes of `msg` (none copied when
-// `msg` is null). Callable from tasks and interrupts.
-void l1t0_0PlayBack(u8 type, u16 bytes, const u8* msg);
+// `msg` is null). Callable from tasks and interrupts. A message record (type 1)
+// is written by l1t0_12PlayBackMessage (its own length, keys masked).
+void l1t0_0PlayBack(u8 type, u16 bytes, const void* msg);
 // The frame record (type 3, or type 2 after a sleep); every frame, class bit 7.
 void l1t0_1PlayBackFi();
 // Two-byte record: type and the low byte of `id`; for callers at or above the
@@ -89,6 +90,12 @@ void l1t0_13Defense(u8 vp_Type, u32 vp_ErrorCode);
 // when its class bit is set, records its argument or result.
 void dsp0_1CtxTime(t_dsp_Time* pp_time);
 void dsp0_3Send();
+// The traffic and packet channel orders are not in the DSP driver yet: these
+// record what layer 1 orders (types 34, 35, 36, 39) and pass nothing on.
+void dsp6_0CtrlStartTch(const t_dsp_StartTch* pp_Tch);
+void dsp6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch);
+void dsp6_2CtrlChangeChannelMode(const t_dsp_StartTch* pp_Tch);
+void dsp6_7CtrlStopPDTCH(u8 vp_ChannelType);
 void dsp7_0InitAll(u8 vp_Mode);  // recorded whatever the class bits (type 41)
 void dsp7_1CtrlUseDtx(bool vp_UseDtx);
 void dsp7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);

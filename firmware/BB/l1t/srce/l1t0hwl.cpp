@@ -69,7 +69,11 @@ void l1t0_11CheckTraceCyclic(u32 vp_Offset) {
     p_l1t_playback = L1C_PLAYBACK_Base + L1T_HEADER_RECORD_SIZE;
 }
 
-void l1t0_0PlayBack(u8 type, u16 bytes, const u8* msg) {
+void l1t0_0PlayBack(u8 type, u16 bytes, const void* msg) {
+  if (type == L1T_TYPE_MESSAGE && msg != nullptr) {
+    l1t0_12PlayBackMessage(static_cast<const t_MsgHeader*>(msg));
+    return;
+  }
   // Reserve the space with the frame interrupt held off; the copy runs after,
   // so a frame record written meanwhile goes behind the reserved space.
   u8 v_Old = l1t_HoldFrameInterrupt();

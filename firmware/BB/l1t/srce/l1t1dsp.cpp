@@ -9,6 +9,7 @@
 namespace {
 
 // Record types of the wrappers.
+constexpr u8 L1T_DSP_START_TCH = 34, L1T_DSP_STOP_TCH = 35, L1T_DSP_CHANGE_MODE = 36, L1T_DSP_STOP_PDTCH = 39;
 constexpr u8 L1T_DSP_INIT_ALL = 41, L1T_DSP_USE_DTX = 42, L1T_DSP_SET_TX_POWER = 43, L1T_DSP_ADJUST_TOI = 44,
              L1T_DSP_ADJUST_FOI = 45, L1T_DSP_DC_OFFSET = 46, L1T_DSP_CIPHER_INIT = 47, L1T_DSP_READ_DC_OFFSET = 76;
 
@@ -29,6 +30,22 @@ bool l1t_Reads() { return (v_l1t_SetupTrace & L1T_CLASS_DSP_READ) != 0; }
 
 void dsp0_1CtxTime(t_dsp_Time* pp_time) { DSP0_1CtxTime(pp_time); }
 void dsp0_3Send() { DSP0_3Send(); }
+
+void dsp6_0CtrlStartTch(const t_dsp_StartTch* pp_Tch) {
+  if (l1t_Commands()) l1t_Record(L1T_DSP_START_TCH, 20, pp_Tch);
+}
+
+void dsp6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch) {
+  if (l1t_Commands()) l1t_Record(L1T_DSP_STOP_TCH, 4, pp_Tch);
+}
+
+void dsp6_2CtrlChangeChannelMode(const t_dsp_StartTch* pp_Tch) {
+  if (l1t_Commands()) l1t_Record(L1T_DSP_CHANGE_MODE, 20, pp_Tch);
+}
+
+void dsp6_7CtrlStopPDTCH(u8 vp_ChannelType) {
+  if (l1t_Commands()) l1t0_0PlayBack(L1T_DSP_STOP_PDTCH, 1, &vp_ChannelType);
+}
 
 void dsp7_0InitAll(u8 vp_Mode) {
   DSP7_0InitAll(vp_Mode);

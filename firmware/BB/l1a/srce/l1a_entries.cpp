@@ -1,0 +1,85 @@
+// Handlers of the primitives, the cell management and the sequencer control,
+// until each is built: the request is consumed (nothing is scheduled for it),
+// the result is dropped, and there is no main cell. The null request posts the
+// null-mode order so that L1S's mode queue runs and L1A's mode follows.
+#include "basictypes.h"
+#include "l1a.h"
+#include "l1a_mp.h"
+#include "l1a_task.h"
+
+void l1a1_0InitReq() {
+  auto* r = static_cast<t_mode_null_req*>(l1a2_17FifoAlloc(MP_mode_null_req));
+  r->exec_time = {0, 0};
+  l1a2_16FifoSend(r);
+}
+void l1a1_1IdleReq(Msg_t*) {}
+void l1a1_2MultiCtxReq(Msg_t*) {}
+void l1a1_3SmscbReadReq(Msg_t*) {}
+void l1a1_4SmscbSkipReq(Msg_t*) {}
+void l1a1_5SmscbStopReq(Msg_t*) {}
+void l1a1_6FullCcchReq(Msg_t*) {}
+void l1a1_7StopRachReq(Msg_t*) {}
+void l1a1_8DedicatedReq(Msg_t*) {}
+void l1a1_9ReestabReq(Msg_t*) {}
+void l1a1_10HoEndReq(Msg_t*) {}
+void l1a1_11ModChannelReq(Msg_t*) {}
+void l1a1_12ModAllocReq(Msg_t*) {}
+void l1a1_13CipheringReq(Msg_t*) {}
+void l1a1_14ModSysinfoReq(Msg_t*) {}
+void l1a1_15TestModeReq(Msg_t*) {}
+void l1a1_16SysDecodeReq(Msg_t*) {}
+void l1a1_18Aloha51Ind(Msg_t*) {}
+void l1a1_19ModeTchCnf(Msg_t*) {}
+void l1a1_20IdleMeasInd(Msg_t*) {}
+void l1a1_21CcchInd(Msg_t*) {}
+void l1a1_22RxSacchInd(Msg_t*) {}
+void l1a1_23RxCbchInd(Msg_t*) {}
+void l1a1_27PagingModeInd(Msg_t*) {}
+void l1a1_31ChangeModeCnf() {}
+void l1a2_0Init() {}
+void l1a2_1InitMainCell(u16) {}
+void l1a2_28InitBestPoolNumbers() {}
+bool l1a2_44MainCellArfcn(u16*) { return false; }
+void l1a3_0SeqCtrl(Msg_t*) {}
+// The serving cell's time is the frame L1S stamped (plus the offset the result asks for).
+void l1a6_5NewServCellTime(u16 vp_Frame, u16 vp_Offset) {
+  v_l1a_RefTime = static_cast<u16>((static_cast<u32>(vp_Frame) + vp_Offset) % L1_FN_MOD);
+}
+void l1a8_0ExtMeasReq(Msg_t*) {}
+void l1a8_1Idle51Req(Msg_t*) {}
+void l1a8_2Idle52Req(Msg_t*) {}
+void l1a8_3IntMeasReq(Msg_t*) {}
+void l1a8_4NcMeasReq(Msg_t*) {}
+void l1a8_5PsiDecodeReq(Msg_t*) {}
+void l1a8_6ReadNearBcchReq(Msg_t*) {}
+void l1a8_7ReestabReq(Msg_t*) {}
+void l1a8_8SchReq(Msg_t*) {}
+void l1a8_9SiDecodeReq(Msg_t*) {}
+void l1a8_10DlSingleBlockReq(Msg_t*) {}
+void l1a8_11FullPccchReq(Msg_t*) {}
+void l1a8_12RepeatAllocReq(Msg_t*) {}
+void l1a8_13StopPrachReq(Msg_t*) {}
+void l1a8_14TransferReq(Msg_t*) {}
+void l1a8_15UlSingleBlockReq(Msg_t*) {}
+void l1a8_16UpdateFullPccchReq(Msg_t*) {}
+void l1a8_17UpdateTaTxReq(Msg_t*) {}
+void l1a8_18PackStopRachReq(Msg_t*) {}
+void l1a8_20Aloha52Ind(Msg_t*) {}
+void l1a8_21StartRepeatAllocInd(Msg_t*) {}
+void l1a8_22TransferCnf(Msg_t*) {}
+void l1a8_23PbcchInd(Msg_t*) {}
+void l1a8_24ExtMeasInd(Msg_t*) {}
+void l1a8_25MeasInd(Msg_t*) {}
+void l1a8_26Nc12MeasInd(Msg_t*) {}
+void l1a8_27PackErrorInd(Msg_t*) {}
+void l1a8_28PagingModeInd(Msg_t*) {}
+void l1a8_29FullCcchReq(Msg_t*) {}
+void l1a8_32Aloha51Ind(Msg_t*) {}
+void l1a8_33StopRepeatAllocCnf(Msg_t*) {}
+void l1a8_34DeleteRepeatAllocCnf() {}
+void l1a8_56TreatUpdateTransferReq(Msg_t*) {}
+void l1a8_57TreatPdchReleaseReq(Msg_t*) {}
+void l1a8_58PackTestModeReq(Msg_t*) {}
+void l1a8_59UlSingleBlockCnf(Msg_t*) {}
+void l1a8_60PackCtrlAckReq(Msg_t*) {}
+void l1a8_61SetMultiframeConfig(u8) {}

@@ -1,0 +1,86 @@
+// Entries of the sequencers and mode changes the control loop and the mode
+// queue call. Until each is built, its entry only sets the L1S mode the entry
+// leads to and sends the confirmation it owns, so that L1A's mode follows the
+// orders; the sequencers' own frame work is empty (nothing is programmed in the
+// DSP for them).
+#include "basictypes.h"
+#include "l1a_mp.h"
+#include "l1s.h"
+
+void l1s0_1NullInit() { s_l1s_Gl.mode = L1S_MODE_NULL; }
+void l1s8_1InitDedicated() {}
+void l1s8_2ModeIgnDspRead() {}
+void l1s8_12StopDspFchSearch() {}
+void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
+void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
+void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
+void l1s8_6CheckNcellQueue() {}
+// The wait before the test loop counts down to 0.
+s16 l1s8_7WaitBeforeTchLoop() {
+  if (v_l1s_wait_before_tchloop > 0) --v_l1s_wait_before_tchloop;
+  return v_l1s_wait_before_tchloop;
+}
+void l1s8_0HoppingInit(const t_ma*) {}
+void l1s8_11InitHoEnd(u8) { l1s9_1SendCnfMsg(MP_HO_end_cnf); }
+// The GPRS orders without a row of their own are consumed.
+void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
+void l1s1_3IdleInit(const t_mode_idle_req*) { s_l1s_Gl.mode = L1S_MODE_IDLE; }
+void l1s1_7IdleSeq() {}
+void l1s1_0IdleBuildMinSleepTime() {}
+void l1s1_16AbortDspDrxMode() {}
+void l1s1_21StopPlmnPowerReq() {}
+void l1s1_2IdleSetBcch(const t_sysinfo_data*) {}
+void l1s1_5IdleCbchRead(const t_CBCH_read_req*) {}
+void l1s1_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
+void l1s1_19UpdPagingAtWrapAround() {}
+void l1s2_0FullCcchInit(const t_mode_CCCH_req*) { s_l1s_Gl.mode = L1S_MODE_ACCESS; }
+void l1s2_4IdleAllCchSeq() {}
+void l1s2_7OnStopRachReq() { l1s9_1SendCnfMsg(MP_stop_rach_cnf); }
+void l1s3_5SdcchInit(const t_mode_SDCCH_req*) {}
+// The SDCCH runs from its entry frame: confirmed with the new channel's frame.
+void l1s3_6SdcchEnterSeq() {
+  s_l1s_Gl.mode = L1S_MODE_SDCCH;
+  l1s9_2SendMpModeChgCnf(MP_mode_SDCCH_cnf);
+}
+void l1s3_7SdcchSeq() {}
+void l1s4_6TchInit(const t_mode_TCH_req*) {}
+void l1s4_7TchEnterSeq() {
+  s_l1s_Gl.mode = (s_l1s_Gl.chan_desc.channel_type & 2) ? L1S_MODE_TCH_HR : L1S_MODE_TCH_FR;
+  l1s9_2SendMpModeChgCnf(MP_mode_TCH_cnf);
+}
+void l1s4_11TchSeq() {}
+void l1s4_14HrSeq() {}
+void l1s4_10TchHandoverSeq() {}
+void l1s4_15HrHandoverSeq() {}
+void l1s4_19TestModeEnd() { s_l1s_Gl.TestMode = 0; }
+void l1s4_23SetDspSpeechCodec() {}
+void l1s11_22GeneralIdleInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51; }
+void l1s11_7IdleSeq() {}
+void l1s11_0IdleBuildMinSleepTime() {}
+void l1s11_23CheckNextSplitPaging() {}
+void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
+void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
+void l1s12_22GeneralIdleInit(const void*) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52_STEP1;
+  l1s9_2SendMpModeChgCnf(MP_pack_mode_idle_52_cnf);
+}
+void l1s12_29IdleInitPart2() {}
+void l1s12_7IdleSeq() {}
+void l1s12_0IdleBuildMinSleepTime() {}
+void l1s12_21StopPlmnPowerReq() {}
+void l1s12_23CheckNextSplitPaging() {}
+void l1s13_0PackFullPccchInit(const void*) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_PCCCH_STEP1;
+  l1s9_28SendMpPackModePccchCnf();
+}
+void l1s13_1PackFullPccchSeq() {}
+void l1s13_41PackCtrlAckInit(const void*) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
+  l1s9_36SendMpPackModeCtrlAckCnf();
+}
+void l1s14_0PackFullCcchInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_CCCH; }
+void l1s14_4PackFullCcchSeq() {}
+void l1s15_0TranInit() {}
+void l1s65_41TranInitFast() {}
+void l1s65_10TranSeq() {}
+void l1s16_28UpdateMode() {}

@@ -1,0 +1,18 @@
+// L1S internals shared by its sources.
+#pragma once
+
+#include "basictypes.h"
+#include "l1a_mp.h"
+#include "l1s_int.h"
+
+inline constexpr u32 L1S_FN_MOD = 42432;        // frame numbers travel modulo 42,432
+inline constexpr u32 L1S_HYPERFRAME = 2715648;  // 2048 x 26 x 51 frames
+
+// The orders at the head of the mode queue (FIFO 0) and of the pre-emptive neighbour queue (FIFO 2).
+t_l1s_Header* l1s_ModeQueueMsg();
+t_l1s_Header* l1s_HighPrioQueueMsg();
+// A pre-emptive power request taken in packet idle on the 52-multiframe.
+void l1s_TakePackPowerReq(t_l1s_Header* pp_Req);
+// Fields of a pre-emptive neighbour BCCH request.
+u8 l1s_PackRxBcchExt(const t_l1s_Header* pp_Req);
+void l1s_PackRxBcchTarget(const t_l1s_Header* pp_Req, u8* pp_Tsc, s16* pp_Agc, u16* pp_Arfcn);

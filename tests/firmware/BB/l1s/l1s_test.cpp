@@ -1,0 +1,378 @@
+// L1S: the frame interrupt's statistics, the new-frame step (one frame, a
+// wake-up, the hyperframe wrap), the mode queue's execution times, the stop of
+// a running TCH or packet transfer before a mode change, and the range
+// functions. The frame interrupt runs on the booted handset (layer-1 rig); the
+// state it starts from is set at interrupt level, as the frame interrupt sees it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dpw0sleep.h"
+#include "l1_rig.h"
+#include "l1a.h"
+#include "l1a_mp.h"
+#include "l1s.h"
+
+namespace {
+
+using l1_rig::Rig;
+
+// GSM 05.02 3.3.2.2: T1 = FN div 1326, T2 = FN mod 26, T3 = FN mod 51.
+struct T123 {
+  std::uint16_t t1;
+  std::uint8_t t2, t3;
+};
+T123 t123(std::uint32_t fn) {
+  return {static_cast<std::uint16_t>(fn / 1326), static_cast<std::uint8_t>(fn % 26),
+          static_cast<std::uint8_t>(fn % 51)};
+}
+
+// L1S's frame counters set to `fn` (the next frame interrupt makes it fn + 1).
+void set_frame(std::uint32_t fn) {
+  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
+  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
+  const T123 t = t123(fn);
+  s_l1s_Gl.t1 = t.t1;
+  s_l1s_Gl.t2 = t.t2;
+  s_l1s_Gl.t3 = t.t3;
+}
+
+// Posts a mode-queue order as L1A does (the buffer of queue 0, its doorbell rung).
+template <class T>
+T* post(std::uint16_t code, void (*fill)(T&) = nullptr) {
+  auto* r = static_cast<T*>(l1a2_17FifoAlloc(code));
+  if (fill) fill(*r);
+  l1a2_16FifoSend(r);
+  return r;
+}
+
+TEST(L1sAgc, StepLimitedGainUpdate) {
+  struct Case {
+    std::int16_t next, old, step, expected;
+  };
+  // Rows of the specification's cases, plus the clamps at both ends.
+  const Case cases[] = {
+      {150, 0, 20, 40},        // beyond twice the step: twice the step
+      {30, 0, 20, 20},         // beyond the step only: one step
+      {-150, 0, 20, -20},      // downwards: one step at most
+      {200, 100, 20, 101},     // clamped at 101, not 100
+      {10, 0, 20, 10},         // within the step: taken as is
+      {-300, -210, 20, -220},  // clamped at -220
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(l1s55_0AdjustAgc(c.next, c.old, c.step), c.expected) << c.next << " from " << c.old << " step " << c.step;
+}
+
+TEST(L1sAgc, HalfDbLevelsAreClampedToTheMeasuredRange) {
+  const std::pair<std::int32_t, std::int16_t> cases[] = {{-500, -220}, {-220, -220}, {-219, -219}, {0, 0},
+                                                         {99, 99},     {100, 100},   {70000, 100}};
+  for (auto [in, out] : cases) EXPECT_EQ(l1s56_21RestrictHalfDbPower(in), out) << in;
+}
+
+TEST(L1sFrame, WorkThatTakesNoTimeCountsAnEmptySpan) {
+  Rig rig;
+  rig.frames(3);
+  // The simulated processor spends no time on the frame's work: entry and exit
+  // read the same frame-timer value, and the length is 0, not a whole frame.
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_Entry, s_l1s_Dbg.FI_L1_Exit);
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_Length, 0u);
+  EXPECT_LT(s_l1s_Dbg.FI_L1_MaxEntry, 20000u);
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_MaxLength, 0u);
+}
+
+TEST(L1sFrame, EachFrameAdvancesTheFrameNumberAndItsComponents) {
+  Rig rig;
+  struct Case {
+    std::uint32_t from;
+    const char* what;
+  };
+  const Case cases[] = {{42431, "fn_mod42432 wraps"}, {1325, "T1 advances"}, {2715646, "last frame of the hyperframe"}};
+  for (const Case& c : cases) {
+    std::uint32_t got_fn = 0;
+    std::uint16_t got_mod = 0;
+    T123 got{};
+    rig.at_interrupt([&] {
+      set_frame(c.from);
+      v_dpw_FrameInterruptInSleep = 1;
+      l1s56_0NewFrame();
+      got_fn = static_cast<std::uint32_t>(s_l1s_Gl.fn);
+      got_mod = s_l1s_Gl.fn_mod42432;
+      got = {s_l1s_Gl.t1, s_l1s_Gl.t2, s_l1s_Gl.t3};
+    });
+    rig.frames(1);
+    const std::uint32_t next = (c.from + 1) % 2715648;
+    EXPECT_EQ(got_fn, next) << c.what;
+    EXPECT_EQ(got_mod, next % 42432) << c.what;
+    EXPECT_EQ(got.t1, t123(next).t1) << c.what;
+    EXPECT_EQ(got.t2, t123(next).t2) << c.what;
+    EXPECT_EQ(got.t3, t123(next).t3) << c.what;
+  }
+}
+
+TEST(L1sFrame, HyperframeWrapGivesFrameZero) {
+  Rig rig;
+  std::int32_t fn = -1;
+  std::uint16_t t1 = 1;
+  rig.at_interrupt([&] {
+    set_frame(2715647);
+    v_dpw_FrameInterruptInSleep = 1;
+    l1s56_0NewFrame();
+    fn = s_l1s_Gl.fn;
+    t1 = s_l1s_Gl.t1;
+  });
+  rig.frames(1);
+  EXPECT_EQ(fn, 0);
+  EXPECT_EQ(t1, 0);
+}
+
+TEST(L1sFrame, WakeUpAfterNineSleptFramesAdvancesByTen) {
+  Rig rig;
+  const std::uint32_t from = 42425;  // the jump crosses the 42432 wrap
+  std::int32_t fn = 0;
+  std::uint16_t mod = 0, sleep_after = 0;
+  std::int16_t counter = 0;
+  T123 got{};
+  rig.at_interrupt([&] {
+    set_frame(from);
+    s_l1s_Gl.SleepCounter = 30;
+    v_dpw_FrameInterruptInSleep = 10;  // 9 frames slept, this is the 10th
+    l1s56_0NewFrame();
+    fn = s_l1s_Gl.fn;
+    mod = s_l1s_Gl.fn_mod42432;
+    counter = s_l1s_Gl.SleepCounter;
+    got = {s_l1s_Gl.t1, s_l1s_Gl.t2, s_l1s_Gl.t3};
+    sleep_after = v_dpw_FrameInterruptInSleep;  // the power manager was told 1: no further sleep
+  });
+  rig.frames(1);
+  EXPECT_EQ(fn, static_cast<std::int32_t>(from + 10));
+  EXPECT_EQ(mod, (from + 10) % 42432);
+  EXPECT_EQ(counter, 20);
+  EXPECT_EQ(got.t1, t123(from + 10).t1);
+  EXPECT_EQ(got.t2, t123(from + 10).t2);
+  EXPECT_EQ(got.t3, t123(from + 10).t3);
+  EXPECT_EQ(sleep_after, 1);
+}
+
+TEST(L1sFrame, SleepCounterBelowZeroAfterAWakeUpIsBlocking) {
+  Rig rig;
+  rig.expect_blocking(0x13380000);
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    set_frame(1000);
+    s_l1s_Gl.SleepCounter = 3;
+    v_dpw_FrameInterruptInSleep = 6;
+    l1s56_0NewFrame();
+  });
+  rig.frames(1);
+}
+
+// ---- Mode queue ------------------------------------------------------------------------------------
+
+struct Observed {
+  std::uint8_t mode;
+  std::uint8_t pending;  // the mode queue's order still waits
+};
+Observed observe() { return {s_l1s_Gl.mode, s_l1s_Gl.queue_idx[0]}; }
+
+TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 4;
+    s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+    s_l1s_Gl.TestMode = 0;
+    post<t_mode_idle_req>(MP_mode_idle_req);
+  });
+  rig.frames(1);
+  // This frame: 9 -> 15 by the mode queue, then 15 -> 16 by the mode's work; the order waits.
+  Observed a = observe();
+  EXPECT_EQ(a.mode, L1S_MODE_TCH_STOPPED);
+  EXPECT_EQ(a.pending, 1);
+  rig.frames(1);
+  Observed b = observe();
+  EXPECT_EQ(b.mode, L1S_MODE_IDLE);
+  EXPECT_EQ(b.pending, 0);
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_Mode, 2) << "MP_mode_idle_cnf reached L1A";
+  EXPECT_EQ(v_l1a_WaitMsg, 0);
+}
+
+TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 4;
+    s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+    s_l1s_Gl.TestMode = 4;
+    post<t_mode_idle_req>(MP_mode_idle_req);
+  });
+  std::vector<std::uint8_t> modes;
+  for (int i = 0; i < 3; ++i) {
+    rig.frames(1);
+    modes.push_back(s_l1s_Gl.mode);
+  }
+  // 14 (test-loop end) then 15 in the first frame, 16 in the second, the order in the third.
+  EXPECT_EQ(modes, (std::vector<std::uint8_t>{L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, L1S_MODE_IDLE}));
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_Mode, 2);
+}
+
+TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefore) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 6;    // L1A takes an SDCCH confirmation in modes 3, 4 and 6
+    set_frame(42429);  // the next frame interrupt is frame 42,430
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) { r.exec_time.tdma_frame = 0; });
+  });
+  struct Step {
+    std::uint16_t fn_mod;
+    Observed seen;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 4; ++i) {
+    rig.frames(1);
+    steps.push_back({s_l1s_Gl.fn_mod42432, observe()});
+  }
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].fn_mod, 42430);
+  EXPECT_EQ(steps[0].seen.mode, L1S_MODE_TRANSFER) << "two frames ahead: nothing yet";
+  EXPECT_EQ(steps[1].fn_mod, 42431);
+  EXPECT_EQ(steps[1].seen.mode, L1S_MODE_TRANSFER_STOPPED) << "one frame early: 39, then 40 in the same frame";
+  EXPECT_EQ(steps[1].seen.pending, 1);
+  EXPECT_EQ(steps[2].fn_mod, 0);
+  EXPECT_EQ(steps[2].seen.mode, L1S_MODE_SDCCH_ENTRY) << "executed on frame 0: 7, then 8";
+  EXPECT_EQ(steps[2].seen.pending, 0);
+  EXPECT_EQ(steps[3].seen.mode, L1S_MODE_SDCCH);
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_Mode, 4) << "MP_mode_SDCCH_cnf reached L1A";
+}
+
+TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 3;
+    set_frame(4999);
+    s_l1s_Gl.mode = L1S_MODE_IDLE;
+    s_l1s_Gl.SleepCounter = 100;
+  });
+  rig.frames(1);  // frame 5000, checked awake
+  ASSERT_EQ(s_l1s_Gl.fn_mod42432, 5000);
+  rig.at_interrupt([] {
+    post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) { r.exec_time.tdma_frame = 5003; });
+    // The order was posted while the handset slept: the next frame interrupt
+    // comes after 5 slept frames, at frame 5006.
+    v_dpw_FrameInterruptInSleep = 6;
+  });
+  rig.frames(1);
+  EXPECT_EQ(s_l1s_Gl.fn_mod42432, 5006);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_SDCCH_ENTRY) << "executed on the wake-up frame (7, then 8)";
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
+  EXPECT_FALSE(rig.has_report(0x133B1202)) << "no window error for a frame the sleep passed over";
+  rig.frames(3);
+  EXPECT_EQ(v_l1a_Mode, 4);
+}
+
+TEST(L1sModeQueue, AccessOrderWaitsOneFrameAtATimeWhileANeighbourSearchRuns) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 2;
+    set_frame(7000);
+    s_l1s_Gl.mode = L1S_MODE_IDLE;
+    s_l1s_Gl.FCH_search_active = 1;
+    post<t_mode_CCCH_req>(MP_mode_CCCH_req, [](t_mode_CCCH_req& r) { r.gsm_time = {7003, 0}; });
+  });
+  rig.frames(5);
+  auto* r = reinterpret_cast<const t_mode_CCCH_req*>(s_l1s_Fifo[0].buf);
+  // Frames 7001..7005: due at 7003, moved to 7004, then 7005, then 7006.
+  EXPECT_EQ(r->gsm_time.fn_mod42432, 7006);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
+  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3) << "no sleep while the order waits";
+  rig.at_interrupt([] { s_l1s_Gl.FCH_search_active = 0; });
+  rig.frames(2);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_ACCESS);
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_Mode, 3) << "MP_mode_CCCH_cnf reached L1A";
+}
+
+struct DefenceCase {
+  const char* name;
+  std::uint16_t code;
+  std::uint8_t mode;
+  std::uint32_t defence;
+};
+
+class L1sModeQueueDefence : public ::testing::TestWithParam<DefenceCase> {};
+
+TEST_P(L1sModeQueueDefence, OrderTheModeCannotTakeStopsTheHandset) {
+  const DefenceCase& c = GetParam();
+  Rig rig;
+  rig.expect_blocking(c.defence);
+  rig.at_interrupt([c] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 2;
+    s_l1s_Gl.mode = c.mode;
+    // Written into queue 0 as L1A writes an order, due in the next frame.
+    auto* h = reinterpret_cast<t_default*>(s_l1s_Fifo[0].buf);
+    std::memset(h, 0, sizeof(t_default));
+    h->s_MsgHeader.s_FsmHeader.v_OperationType = c.code;
+    h->exec_time.tdma_frame = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    ++s_l1s_Fifo[0].count;
+  });
+  rig.frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, L1sModeQueueDefence,
+    ::testing::Values(DefenceCase{"HoEndInIdle", MP_HO_end_req, L1S_MODE_IDLE, 0x133A0501},
+                      DefenceCase{"ChanModeOnSdcch", MP_chan_mode_req, L1S_MODE_SDCCH, 0x133A0502},
+                      DefenceCase{"CipheringInIdle", MP_ciphering_req, L1S_MODE_IDLE, 0x133A0504},
+                      DefenceCase{"ModSysinfoInIdle", MP_mod_sysinfo_req, L1S_MODE_IDLE, 0x133A0505},
+                      DefenceCase{"TestInIdle", MP_test_req, L1S_MODE_IDLE, 0x133A0506},
+                      DefenceCase{"PackTestOutsideTransfer", MP_pack_test_req, L1S_MODE_PACK_IDLE_51, 0x133A0507},
+                      DefenceCase{"NotAModeOrder", MP_temp_meas_req, L1S_MODE_IDLE, 0x133A0500}),
+    [](const ::testing::TestParamInfo<DefenceCase>& i) { return std::string(i.param.name); });
+
+TEST(L1sModeQueue, TestLoopOrderOnAnSdcchIsReportedAndConfirmed) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 4;
+    s_l1s_Gl.mode = L1S_MODE_SDCCH;
+    post<t_test_req>(MP_test_req, [](t_test_req& r) { r.test_mode = 4; });
+  });
+  rig.frames(3);
+  EXPECT_EQ(rig.count_report(0x133A0507), 1u) << "reported, and the order still confirmed";
+  EXPECT_EQ(s_l1s_Gl.TestMode, 0) << "no loop closed outside a TCH";
+  EXPECT_EQ(rig.types_sent_to(l1_rig::kRr), (std::vector<std::uint16_t>{PH_TEST_MODE_CNF}));
+}
+
+TEST(L1sModeQueue, CipheringOrderKeepsTheKeyForTheDspAndConfirms) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 4;
+    set_frame(3000);
+    s_l1s_Gl.mode = L1S_MODE_SDCCH;
+    post<t_ciphering_req>(MP_ciphering_req, [](t_ciphering_req& r) {
+      r.ciphering.ciphermode = 1;
+      const std::uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      std::memcpy(r.ciphering.cipherkey, key, 8);
+    });
+  });
+  rig.frames(2);
+  EXPECT_EQ(s_l1s_CipherInit.CipheringFlag, 1);
+  const std::uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(std::memcmp(s_l1s_CipherInit.CipherKey, key, 8), 0);
+  // T1, T2, T3 of the executing frame, 3001 (GSM 05.02).
+  EXPECT_EQ(s_l1s_CipherInit.T1, t123(3001).t1);
+  EXPECT_EQ(s_l1s_CipherInit.T2, t123(3001).t2);
+  EXPECT_EQ(s_l1s_CipherInit.T3, t123(3001).t3);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
+  EXPECT_EQ(v_l1a_WaitMsg, 0) << "MP_ciphering_cnf reached L1A";
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Layer 1 on the booted handset: the kernel with every task, the environment
+// manager's start (the DSP started by its driver, layer 1's frame and result
+// treatments installed) and one cell on the radio environment. L1A runs as
+// process 0 in task 1; RR (3), LAPDm (1), the MAC (2), the RLC (6, 7) and the
+// ADC handler (8) are what the rig speaks for: their primitives are sent from
+// their own tasks (call_in), and every message L1A sends them is recorded.
+//
+// As power_rig, the rig lets nothing pass silently: a step that never ran, an
+// unannounced blocking error, and a primitive L1A sent to one of those
+// processes that the test never looked at (with sent_to() or take())
+// fail the test at its end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/air.h"
+#include "power_rig.h"
+#include "source_line.h"
+
+namespace l1_rig {
+
+inline constexpr std::uint8_t kRr = 3, kLapdm = 1, kMac = 2, kRlcUp = 6, kRlcDown = 7, kAdc = 8, kEnvProcess = 10;
+inline constexpr std::uint16_t kArfcn = 62;
+
+class Rig : public power_rig::Rig {
+ public:
+  Rig();
+  ~Rig();
+
+  // Runs n TDMA frames of simulated time.
+  void frames(unsigned n);
+  // A primitive from process `from` to L1A, sent from that process's task.
+  void primitive(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body = {},
+                 test_support::SourceLine where = test_support::SourceLine::current());
+  // A message of L1S to L1A (transmitter 0x55), sent at interrupt level as the frame interrupt does.
+  void from_l1s(std::uint16_t type, std::vector<std::uint8_t> body,
+                test_support::SourceLine where = test_support::SourceLine::current());
+  // The primitives L1A sent to `process` since the last take() of it; taking them marks them seen.
+  std::vector<power_rig::Received> take(std::uint8_t process);
+  // Operation types only (also marks them seen).
+  std::vector<std::uint16_t> types_sent_to(std::uint8_t process);
+
+ private:
+  std::size_t seen_[256] = {};
+};
+
+// From interrupt level: L1S runs in every frame from the next one on, as after a
+// posted order (an allowance to sleep, which L1S gives while no order has
+// started it, is cancelled and no slept frames are pending).
+void layer1_every_frame();
+
+// A body of `n` zero bytes with the bytes of `v` at `offset` (host order, as the records are laid out).
+template <class T>
+void put(std::vector<std::uint8_t>& body, std::size_t offset, T v) {
+  if (body.size() < offset + sizeof v) body.resize(offset + sizeof v);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+  for (std::size_t i = 0; i < sizeof v; ++i) body[offset + i] = p[i];
+}
+
+}  // namespace l1_rig
