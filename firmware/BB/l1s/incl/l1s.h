@@ -263,8 +263,9 @@ void l1s67_1HandleResults(u16 code);
 void l1s17_3HandleResults(u16 code);
 // The GSM rows handled by the result decoding and the idle, access and
 // dedicated sequencers: called after the row's mode check with the code (GSM
-// codes 1 to 87 other than those handled here) or the ignored code (184 to
-// 271); passes it to its hook (none: the result is consumed).
+// codes 1 to 87 other than those handled here) or the ignored codes of the
+// idle BA samples and sleep updates (202 to 205, 264, 266); passes it to its
+// hook (none: the result is consumed).
 void l1s60_4GsmResultRow(u16 code);
 typedef void (*t_l1s_ResultHook)(u16 code);
 extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults

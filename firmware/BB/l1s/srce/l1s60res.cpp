@@ -185,10 +185,41 @@ void l1s_GsmResult(t_expect_code vp_Code) {
 }
 
 // The ignore branch: results whose expectation was ignored (a code plus 183),
-// consumed without their handling; 88 has none either.
+// consumed without their handling; 88 has none either. The record is taken as
+// the driver delivered it (no read conversion).
 void l1s_IgnoredResult(t_expect_code vp_Code) {
-  if (vp_Code == 88 || vp_Code == L1S_EXPECT_CANCELLED) return;
-  l1s60_4GsmResultRow(vp_Code);
+  const t_DspResult& r = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  switch (vp_Code) {
+    case 185:
+    case 187:
+    case 189:
+    case 191:
+      // An early paging decode that succeeded makes the final one of its block needless.
+      if (r.rxnbdecode.Bfi == 0) l1s10_3CancelDspRead(185, 192);
+      return;
+    case 198:
+    case 199:
+      // The same for an early cell-broadcast decode.
+      if (r.rxnbdecode.Bfi == 0) l1s10_3CancelDspRead(198, 201);
+      return;
+    case 260:
+      // A frequency-burst search followed by its synchronisation-burst decode:
+      // without a burst, or with one found too late (the raw position is in
+      // symbols, four quarter bits each), the decode's result is consumed here.
+      if (!r.fch.fb_found || 4u * r.fch.fb_TDMA_toi > s_l1s_Gl.FcbToiMax) l1s60_1GetExpectCode();
+      return;
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+    case 264:
+    case 266:
+      // The idle BA samples and the sleep updates belong to the idle sequencer.
+      l1s60_4GsmResultRow(vp_Code);
+      return;
+    default:
+      return;
+  }
 }
 
 void l1s_HandlingTime() {

@@ -199,18 +199,19 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
     std::uint16_t recorded, reported;
     bool reset;
   };
-  s_l1s_Gl.mode = 1;
+  s_l1s_Gl.mode = 2;
   for (Case c : {Case{0x4044, 0x4048, false}, Case{0x4044, 0x404C, false}, Case{0x4044, 0x4044, false},
                  Case{0x4044, 0x4024, true}, Case{0x4048, 0x4044, true}, Case{0x403C, 0x402C, true}}) {
     SCOPED_TRACE(testing::Message() << std::hex << c.recorded << " " << c.reported);
     g_seen.clear();
     unsigned before = board::dsp_board().resets();
-    l1s56_16ExpectOnQueue(76, 0, c.recorded);
+    l1s56_16ExpectOnQueue(19, 0, c.recorded);
     a_Dsp_ProcId[0] = c.reported;
     l1s60_0HandleResults(0);
     EXPECT_EQ(board::dsp_board().resets() - before, c.reset ? 1u : 0u);
-    // A mismatched result reaches only the ignore branch (76 + 183).
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', static_cast<std::uint16_t>(c.reset ? 259 : 76)}}));
+    // A mismatched result reaches only the ignore branch: an idle BA sample (19)
+    // as its ignored form (19 + 183).
+    EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', static_cast<std::uint16_t>(c.reset ? 202 : 19)}}));
   }
   EXPECT_FALSE(probe_.Reported());
 }
@@ -230,8 +231,11 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {182, {{'i', 182}}},
       {272, {{'o', 272}}},
       {300, {{'o', 300}}},
-      {184, {{'g', 184}}},
-      {271, {{'g', 271}}},
+      {184, {}},
+      {271, {}},
+      {264, {{'g', 264}}},
+      {202, {{'g', 202}}},
+      {262, {}},
       {88, {}},
       {29, {}},
       {39, {}},
@@ -272,6 +276,53 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
       EXPECT_FALSE(probe.Reported());
     EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
   }
+}
+
+TEST_F(Expectations, IgnoredEarlyDecodeCancelsTheRestOfItsBlockWhenDecoded) {
+  struct Case {
+    std::uint16_t code;
+    std::uint8_t bfi;
+    std::uint16_t next;        // the expectation behind it
+    std::uint16_t next_after;  // that slot after the handling
+  };
+  const Case cases[] = {
+      {185, 0, 186, 183}, {187, 0, 192, 183}, {191, 1, 192, 192}, {189, 0, 193, 193},
+      {198, 0, 201, 183}, {199, 1, 200, 200}, {198, 0, 202, 202}, {184, 0, 186, 186},
+  };
+  s_l1s_Gl.QueueType = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(c.code, 7, 0x403C);
+    l1s56_16ExpectOnQueue(c.next, 7, 0x403C);
+    a_Dsp_JobResult[7].rxnbdecode.Bfi = c.bfi;
+    l1s60_0HandleResults(7);
+    EXPECT_EQ(s_l1s_Gl.ret[25 * 7 + 1], c.next_after);
+  }
+  EXPECT_TRUE(g_seen.empty());
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(Expectations, IgnoredFrequencyBurstSearchConsumesItsDecodeWhenTooLate) {
+  // The search's raw position is in symbols: four quarter bits each; FcbToiMax in quarter bits.
+  struct Case {
+    bool found;
+    std::uint16_t toi;
+    bool consumed;
+  };
+  s_l1s_Gl.FcbToiMax = 5124;
+  for (Case c : {Case{false, 0, true}, Case{true, 1281, false}, Case{true, 1282, true}, Case{true, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.found << " " << c.toi);
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(77 + 183, 0, 0x4044);
+    l1s56_16ExpectOnQueue(79 + 183, 0, 0x4044);
+    a_Dsp_ProcId[0] = 0x4044;
+    a_Dsp_JobResult[0].fch.fb_found = c.found;
+    a_Dsp_JobResult[0].fch.fb_TDMA_toi = c.toi;
+    l1s60_0HandleResults(0);
+    EXPECT_EQ(rindex(0), c.consumed ? 2u : 1u);
+  }
+  EXPECT_FALSE(probe_.Reported());
 }
 
 TEST_F(Expectations, CodeZeroIsAlwaysAnError) {
