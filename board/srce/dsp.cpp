@@ -1,5 +1,6 @@
 #include "board/dsp.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "board/air.h"
@@ -67,6 +68,15 @@ void Dsp::reset() {
   oversize_next_result = 0;
   adc = {};
   dc_offsets = {};
+  noise_floor_dbm = -110;
+  sensitivity_dbm = -102;
+  block_error = nullptr;
+  search_ = Search{};
+  encoded_ok_ = false;
+  tx_block_fn_ = 0;
+  ramp_peak_ = 0;
+  tx_.clear();
+  drx_allowed_ = false;
   hook_at_status_read = 0;
   status_hook = nullptr;
   // Out of reset at power-on the DSP sits in its boot ROM.
@@ -293,6 +303,8 @@ void Dsp::firmware_message() {
     hand_over((c[2] & 1) != 0, static_cast<std::uint32_t>(c[3]) << 16 | c[4], c[2] >> 3);
   } else if (len == 2 && code == 0x0002) {
     ++sleeps_;
+  } else if (len == 4 && code == 0x0003 && c[2] == 0x0F34) {
+    drx_allowed_ = (c[3] & 1) != 0;  // the DSP may sleep between its jobs
   } else if (len == 4 && code == 0x0003) {
     // Reset of the job queues: results not yet sent are dropped.
     ++job_resets_;
@@ -360,9 +372,15 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
                        static_cast<std::uint16_t>(dc_offsets[0]), static_cast<std::uint16_t>(dc_offsets[1]),
                        static_cast<std::uint16_t>(dc_offsets[2]), static_cast<std::uint16_t>(dc_offsets[3])});
     } else if (cls == 0x11) {
-      if (!receive_job(r, len, at) && !access_burst_job(r, len, at)) {
+      if (!receive_job(r, len, at) && !access_burst_job(r, len, at) && !search_job(r, len, at) &&
+          !sch_job(r, len, at) && !measure_job(r, len, at) && !transmit_job(r, len, at)) {
         // Other receive and search jobs come with the layer that orders them.
       }
+    } else if (cls == 0x01 && len == 15 && r[2] == 0x005C) {
+      // CCH block encoding: 23 octets, the first of each pair in the low byte.
+      for (std::size_t k = 0; k < 23; ++k)
+        encoded_[k] = static_cast<std::uint8_t>(k % 2 ? r[3 + k / 2] >> 8 : r[3 + k / 2]);
+      encoded_ok_ = true;
     } else if (cls == 0x01 && len >= 6) {
       std::uint16_t kind = r[2];
       if (kind == 0x00A8) {
@@ -390,11 +408,13 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
         for (std::size_t k = 0; k < data->size(); ++k) mem_[static_cast<std::uint16_t>(r[5] + k)] = (*data)[k];
       }
     } else if (cls == 0x31 && len == 6 && r[2] == 0x8004) {
-      // PA ramp: the DSP reads the ramp table.
-      if (!fetch(static_cast<std::uint32_t>(r[3]) << 16 | r[4], 1)) {
+      // PA ramp: the DSP reads the ramp table (its peak is word 16).
+      auto ramp = fetch(static_cast<std::uint32_t>(r[3]) << 16 | r[4], 17);
+      if (!ramp) {
         fatal(kFatalBadAddress);
         return;
       }
+      ramp_peak_ = static_cast<std::int16_t>((*ramp)[16]);
     } else if (cls == 0x41 && len >= 8 && r[2] == 0xB43F && r[3] == 0x0008) {
       // Tone start: the slots come from ARM RAM.
       if (r[5] != ToneGenerator::kSlots || !fetch(static_cast<std::uint32_t>(r[6]) << 16 | r[7], r[5] * 16u)) {
@@ -491,7 +511,7 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                  const AirCell* c = air.cell(arfcn);
                  // Levels in 1/8 dB; the timing offset of a burst on time (12); the frequency
                  // offset such that the driver's Foi_Im x 869 / Foi_Re is it in units of 100 Hz.
-                 const std::int16_t power = static_cast<std::int16_t>(c != nullptr ? c->level_dbm * 8 : -120 * 8);
+                 const std::int16_t power = measured_level(arfcn);
                  const std::uint16_t snr = c != nullptr ? 0x0400 : 0x0000;
                  const std::int16_t foi_re = 0x0400;
                  const std::int16_t foi_im =
@@ -509,13 +529,17 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    m.push_back(0);  // Foi, computed by the driver
                  } else {
                    const std::uint32_t fn = network_frame(arfcn);
-                   auto block = air.receive(arfcn, ts, (fn + Air::kHyperframe - burst) % Air::kHyperframe);
+                   const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
+                   auto block = air.receive(arfcn, ts, first);
+                   if (block && (c == nullptr || c->level_dbm < sensitivity_dbm ||
+                                 (block_error && block_error(arfcn, ts, first))))
+                     block.reset();
                    m.push_back(block ? 0 : 0x0700);        // RxQual
                    m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
-                   for (std::size_t i = 0; i < 12; ++i) {  // each pair second byte first
+                   for (std::size_t i = 0; i < 12; ++i) {  // two octets a word, the first in the high byte
                      std::uint16_t a = block ? block->data[2 * i] : 0;
                      std::uint16_t b = block && 2 * i + 1 < 23 ? block->data[2 * i + 1] : 0;
-                     m.push_back(static_cast<std::uint16_t>(b << 8 | a));
+                     m.push_back(static_cast<std::uint16_t>(a << 8 | b));
                    }
                    m.push_back(0);  // Foi
                  }
@@ -537,13 +561,207 @@ bool Dsp::access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint8_t info = static_cast<std::uint8_t>(r[4 + o]);
   const unsigned t = r[6 + o] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[8 + o], r[9 + o]);
-  // The uplink runs three timeslots behind the downlink of the same number.
-  const std::uint8_t ts = static_cast<std::uint8_t>((t / 625 + 5) % 8);
   const std::uint64_t gen = generation_;
-  the_board().events.at(at + static_cast<Cycles>(t % 5000) * kCyclesPerQuarterBit, [this, gen, arfcn, ts, info] {
+  the_board().events.at(at + static_cast<Cycles>(t % 5000) * kCyclesPerQuarterBit, [this, gen, arfcn, t, info] {
     if (gen != generation_) return;
-    air_board().transmit(arfcn, ts, network_frame(arfcn), AirChannel::kRach, {info});
+    std::uint8_t ts = 0;
+    std::uint32_t fn = 0;
+    keep_tx(arfcn, t, true, 0, ts, fn);
+    air_board().transmit(arfcn, ts, fn, AirChannel::kRach, {info});
   });
+  return true;
+}
+
+// A burst leaving now: its timeslot is the one whose nominal start lies nearest
+// to the transmit time (the advance is at most 63 bits plus the radio delay);
+// the uplink runs three timeslots behind the downlink of the same number.
+void Dsp::keep_tx(std::uint16_t arfcn, unsigned t, bool access, unsigned burst, std::uint8_t& ts, std::uint32_t& fn) {
+  const unsigned slot = ((t % 5000) + 312) / 625;
+  ts = static_cast<std::uint8_t>((slot + 5) % 8);
+  fn = network_frame(arfcn);
+  tx_.push_back(TxBurst{arfcn, ts, fn, access, static_cast<std::uint8_t>(burst), ramp_peak_,
+                        static_cast<std::int16_t>(static_cast<int>(slot * 625) - static_cast<int>(t % 5000))});
+  if (tx_.size() > 2 * kKeepWords) tx_.erase(tx_.begin(), tx_.begin() + kKeepWords);
+}
+
+std::int16_t Dsp::measured_level(std::uint16_t arfcn) const {
+  double mw = std::pow(10.0, noise_floor_dbm / 10.0);
+  if (const AirCell* c = air_board().cell(arfcn)) mw += std::pow(10.0, c->level_dbm / 10.0);
+  return static_cast<std::int16_t>(std::lround(80.0 * std::log10(mw)));
+}
+
+namespace {
+bool is_fcch_frame(std::uint32_t fn) {
+  const std::uint32_t t3 = fn % 51;
+  return t3 % 10 == 0 && t3 <= 40;
+}
+bool is_sch_frame(std::uint32_t fn) {
+  const std::uint32_t t3 = fn % 51;
+  return t3 % 10 == 1 && t3 <= 41;
+}
+// The two data words of a decoded SCH: GSM 05.02's 25 information bits (BSIC,
+// T1, T2, T3') from the first, eight to an octet from its top bit, the 25th
+// alone in the low bit of the fourth octet; octets two to a word, the first in
+// the low byte.
+std::array<std::uint16_t, 2> sch_words(const AirSch& s) {
+  const std::uint16_t d0 =
+      static_cast<std::uint16_t>((s.bsic & 0x3F) << 2 | ((s.t1 >> 9) & 3) | ((s.t1 >> 1) & 0xFF) << 8);
+  const std::uint16_t d1 =
+      static_cast<std::uint16_t>((s.t1 & 1) << 7 | (s.t2 & 0x1F) << 2 | ((s.t3p >> 1) & 3) | (s.t3p & 1) << 8);
+  return {d0, d1};
+}
+constexpr std::int64_t kQbPerFrame = 5000;
+}  // namespace
+
+// Frequency-burst search: 0x1118 id 0x4044 DCI DCQ 0x8000 0 CM 0x9894 0 0 0 Start 0x002C R05 R21 ...;
+// continued (0x4048) and stopped (0x404C) by 0x1105 id proc window-start count.
+bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  const std::uint16_t proc = r[2];
+  if (proc == 0x4048) return true;  // the search goes on
+  if (proc == 0x404C) {
+    if (!search_.active) return true;
+    const std::uint64_t serial = search_.serial;
+    const std::uint64_t gen = generation_;
+    const unsigned stop = len >= 4 ? r[3] & 0x3FFF : 0;
+    // Not found by the end of the window: the search reports so.
+    the_board().events.at(at + static_cast<Cycles>(stop % 5000) * kCyclesPerQuarterBit, [this, gen, serial] {
+      if (gen != generation_ || !search_.active || search_.serial != serial) return;
+      search_.active = false;
+      send({0x8105, search_.id, 0x4044, 0x8000, 0x0000});
+    });
+    return true;
+  }
+  if (proc != 0x4044) return false;
+  if (len < 18) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const bool sch_immediate = (r[7] & 0x2000) != 0;
+  const unsigned start = r[12] & 0x3FFF;
+  const std::uint16_t arfcn = channel_arfcn(r[16], r[17]);
+  search_ = Search{true, ++search_serial_, r[1], arfcn};
+  const AirCell* c = air_board().cell(arfcn);
+  if (c == nullptr || c->level_dbm < sensitivity_dbm) return true;  // only the stop ends it
+  // The window opens at the start quarter bit of the frame the job runs in.
+  const std::int64_t w = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + start % 5000;
+  const std::int64_t f0 = w / kQbPerFrame;
+  for (std::int64_t f = f0 - 1; f <= f0 + 52; ++f) {
+    const std::int64_t pos = f * kQbPerFrame + c->offset_qb;
+    const std::uint32_t fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
+    if (pos < w || f < 0 || !is_fcch_frame(fn)) continue;
+    const std::uint64_t serial = search_.serial;
+    const std::uint64_t gen = generation_;
+    const std::uint16_t toi = static_cast<std::uint16_t>((pos - w) / 4);
+    const Cycles found_at = static_cast<Cycles>(pos + 625) * kCyclesPerQuarterBit;
+    the_board().events.at(found_at, [this, gen, serial, toi, sch_immediate, arfcn, fn, pos] {
+      if (gen != generation_ || !search_.active || search_.serial != serial) return;
+      search_.active = false;
+      send({0x8105, search_.id, 0x4044, 0x8001, toi});
+      if (!sch_immediate) return;
+      const std::uint16_t id = search_.id;
+      the_board().events.at(static_cast<Cycles>(pos + kQbPerFrame + 625) * kCyclesPerQuarterBit,
+                            [this, gen, id, arfcn, fn] {
+                              if (gen != generation_) return;
+                              auto sch = air_board().sch(arfcn, (fn + 1) % Air::kHyperframe);
+                              std::array<std::uint16_t, 2> d{};
+                              if (sch) d = sch_words(*sch);
+                              send({0x810B, id, 0x4044, static_cast<std::uint16_t>(sch ? 0x0400 : 0), 46,
+                                    static_cast<std::uint16_t>(sch ? 0 : 1), d[0], d[1], 0, 0, 0});
+                            });
+    });
+    break;
+  }
+  return true;
+}
+
+// SCH receive: 0x1113 id 0x4040 DCI DCQ 0x9E94 0x014E window-start count R05 R21 ...; the
+// burst is expected 34 quarter bits into the window.
+bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  if (r[2] != 0x4040) return false;
+  if (len < 13) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const unsigned win = r[7] & 0x3FFF;
+  const std::uint16_t arfcn = channel_arfcn(r[11], r[12]);
+  const std::uint16_t id = r[1];
+  const std::int64_t expect = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + win % 5000 + 34;
+  schedule_job(id & 0x0F, static_cast<Cycles>(expect + 625) * kCyclesPerQuarterBit,
+               [this, id, arfcn, expect]() -> std::optional<std::vector<std::uint16_t>> {
+                 const AirCell* c = air_board().cell(arfcn);
+                 std::vector<std::uint16_t> m{0x8110, id, 0x4040, 0, 0, 46, 0x0400, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+                 if (c == nullptr || c->level_dbm < sensitivity_dbm) return m;
+                 // The cell frame that starts nearest to the expected position.
+                 const std::int64_t rel = expect - c->offset_qb;
+                 const std::int64_t f = (rel + kQbPerFrame / 2) / kQbPerFrame;
+                 const std::int64_t delta = f * kQbPerFrame + c->offset_qb - expect;
+                 if (f < 0 || delta < -34 || delta > 34) return m;
+                 const std::uint32_t fn = Air::frame_number(*c, static_cast<std::uint64_t>(f));
+                 if (!is_sch_frame(fn)) return m;
+                 auto sch = air_board().sch(arfcn, fn);
+                 const auto d = sch_words(*sch);
+                 m[4] = 0x0400;                                  // Snr
+                 m[5] = static_cast<std::uint16_t>(46 + delta);  // Toi
+                 m[8] = 0;                                       // Bfi
+                 m[9] = d[0];
+                 m[10] = d[1];
+                 return m;
+               });
+  return true;
+}
+
+// Power measurement: 0x1114 id 0x402C Pref DCI DCQ 0x9094 0x0050 Start 0x000E R05 R21 ...;
+// interference: 0x1119 id 0x4034 Pref DCI DCQ 0x9094 0x0138 n Start count R05 R21 ...
+bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  const std::uint16_t proc = r[2];
+  if (proc != 0x402C && proc != 0x4034) return false;
+  const bool interf = proc == 0x4034;
+  const std::size_t k = interf ? 13 : 12;
+  if (len < k + 2) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const std::uint16_t arfcn = channel_arfcn(r[k], r[k + 1]);
+  const unsigned start = r[interf ? 9 : 8] & 0x3FFF;
+  const unsigned n = interf ? (r[8] > 8 ? 8u : r[8]) : 1u;
+  const std::uint16_t id = r[1];
+  schedule_job(id & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+               [this, id, proc, arfcn, n, interf]() -> std::optional<std::vector<std::uint16_t>> {
+                 const std::uint16_t level = static_cast<std::uint16_t>(measured_level(arfcn));
+                 std::vector<std::uint16_t> m{0, id, proc};
+                 m.insert(m.end(), n, level);
+                 if (!interf) m.push_back(0);
+                 m[0] = static_cast<std::uint16_t>(0x8100 | m.size());
+                 return m;
+               });
+  return true;
+}
+
+// Normal-burst transmit: 0x1120 id 0x606C buffer TSC CM 0x2000 buffer2 T 0x0024 R21 R22 R23 PA words ...
+bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
+  if (r[2] != 0x606C) return false;
+  if (len < 12) {
+    fatal(kFatalProtocol);
+    return true;
+  }
+  const unsigned burst = (r[5] >> 3) & 3;
+  const bool cch = r[3] == 0xAAFD + 8 * burst;  // the CCH encoder's buffer
+  const unsigned t = r[8] & 0x3FFF;
+  const std::uint16_t arfcn = channel_arfcn(r[10], r[11]);
+  const std::uint16_t id = r[1];
+  schedule_job(id & 0x0F, at + static_cast<Cycles>(t % 5000) * kCyclesPerQuarterBit,
+               [this, id, arfcn, t, burst, cch]() -> std::optional<std::vector<std::uint16_t>> {
+                 std::uint8_t ts = 0;
+                 std::uint32_t fn = 0;
+                 keep_tx(arfcn, t, false, burst, ts, fn);
+                 if (burst == 0) tx_block_fn_ = fn;
+                 if (cch && burst == 3 && encoded_ok_) {
+                   encoded_ok_ = false;
+                   air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,
+                                        std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
+                 }
+                 return std::vector<std::uint16_t>{0x8103, id, 0x606C};
+               });
   return true;
 }
 

@@ -39,10 +39,29 @@
 // receive (class 0x11, procedures 0x4038/0x403C/0x40CC) answers each burst with
 // its information record, and burst 3 with the block decoder on answers the
 // decoded block the environment gives for the block's first frame (bad-frame
-// indication set when it gives none); an access burst (class 0x11, access
-// codes 0x6064..0x6074) sends its 8 information bits on the uplink; a DC-offset
-// measurement (procedure 0x4028) answers dc_offsets. The
-// timeslot is the job's start quarter bit / 625 (an uplink one three slots
+// indication set when it gives none, when the cell is heard below
+// `sensitivity_dbm` or when `block_error` says so); the block's octets come two
+// to a word, the first in the high byte. An access burst (class 0x11, access
+// codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
+// normal-burst transmit (procedure 0x606C) sends the block of the last CCH
+// encoding (class 0x01, 0x005C) with its fourth burst; both are kept in
+// tx_bursts() with their ARFCN, PA peak level (word 16 of the last ramp table
+// handed over) and timing advance. A DC-offset measurement (procedure 0x4028)
+// answers dc_offsets.
+//
+// Synchronisation and measurement jobs: a frequency-burst search (0x4044, kept
+// alive by 0x4048, ended by 0x404C) finds the next FCCH of the cell on its ARFCN
+// (timeslot 0 of the cell's frames 0, 10, 20, 30, 40 of the 51-multiframe, at
+// the cell's offset_qb) and reports its distance from the window start in bits
+// (not found: the report at the stop); with immediate SCH decoding the SCH of
+// the following frame follows. An SCH receive (0x4040) decodes the SCH of the
+// cell frame that starts within its window (BSIC, T1, T2, T3' of the frame, in
+// the DSP's packing of GSM 05.02's 25 information bits). A power measurement
+// (0x402C) reports the cells on the ARFCN over `noise_floor_dbm`, an
+// interference measurement (0x4034) that level for each of its timeslots;
+// levels are in 1/8 dB.
+//
+// The timeslot is the job's start quarter bit / 625 (an uplink one three slots
 // earlier), the ARFCN that of the channel register word (register 0x21), the
 // frame number the cell's (AirCell::fn_base).
 #pragma once
@@ -136,6 +155,14 @@ class Dsp : public Device {
   std::function<std::uint16_t(unsigned)> adc_source;
   // What a DC-offset measurement (procedure 0x4028) finds: I1, Q1, I2, Q2.
   std::array<std::int16_t, 4> dc_offsets{};
+  // Radio: the level of the receiver's own noise (what a power measurement
+  // finds on an empty carrier), the lowest level at which blocks and
+  // synchronisation bursts are decoded (GSM 05.05 reference sensitivity of a
+  // small handset), and a script of block errors (true: the block of that
+  // carrier, timeslot and first frame is a bad frame).
+  std::int16_t noise_floor_dbm = -110;
+  std::int16_t sensitivity_dbm = -102;
+  std::function<bool(std::uint16_t, std::uint8_t, std::uint32_t)> block_error;
   // Called once while the firmware reads the port status for the n-th time
   // (counted from 1; 0 = never): a test uses it to raise the result interrupt
   // inside a port access.
@@ -168,6 +195,25 @@ class Dsp : public Device {
   // Number of frames counted since the firmware started (frame interrupts).
   std::uint32_t frame() const;
 
+  // Bursts sent on the air: carrier, timeslot, cell frame number, access or
+  // normal burst (with its number in the block), PA peak level and the advance
+  // of the transmit time before its timeslot's nominal start (quarter bits:
+  // timing advance plus the radio delay the handset adds).
+  struct TxBurst {
+    std::uint16_t arfcn;
+    std::uint8_t ts;
+    std::uint32_t fn;
+    bool access;
+    std::uint8_t burst;
+    std::int16_t level;
+    std::int16_t advance_qb;
+  };
+  const std::vector<TxBurst>& tx_bursts() const { return tx_; }
+  // DRX permission given at once (system code 3 on word 0x0F34).
+  bool drx_allowed() const { return drx_allowed_; }
+  // Level (1/8 dB) a receiver tuned to the ARFCN measures: the cells on it over the noise floor.
+  std::int16_t measured_level(std::uint16_t arfcn) const;
+
  private:
   void feed(std::uint16_t w);
   void rom_command();
@@ -181,6 +227,25 @@ class Dsp : public Device {
   void apply_result_knobs(std::vector<std::uint16_t>& msg, bool& drop);
   bool receive_job(const std::uint16_t* r, std::size_t len, Cycles at);
   bool access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  bool search_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  bool sch_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  bool measure_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  bool transmit_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  void keep_tx(std::uint16_t arfcn, unsigned t, bool access, unsigned burst, std::uint8_t& ts, std::uint32_t& fn);
+  // The running frequency-burst search.
+  struct Search {
+    bool active = false;
+    std::uint64_t serial = 0;
+    std::uint16_t id = 0, arfcn = 0;
+  };
+  Search search_;
+  std::uint64_t search_serial_ = 0;
+  std::array<std::uint8_t, 23> encoded_{};
+  bool encoded_ok_ = false;
+  std::uint32_t tx_block_fn_ = 0;
+  std::int16_t ramp_peak_ = 0;
+  std::vector<TxBurst> tx_;
+  bool drx_allowed_ = false;
   std::uint32_t network_frame(std::uint16_t arfcn) const;
   void fatal(std::uint16_t code);
   void tone_start(std::uint32_t addr, unsigned count, Cycles at);

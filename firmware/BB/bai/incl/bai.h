@@ -125,6 +125,13 @@ extern st_bai_QMBReg s_bai_QMB4425Reg;
 extern u8 v_bai_ADC_nb2send, v_bai_ADC_nb2read, v_bai_ADCasked_idle, v_bai_SciCode, v_bai_ADC_In_Burst_Asked;
 extern u32 v_bai_ADC_fifo2send, v_bai_ADC_fifo2read, v_bai_ADCState;
 extern void (*p_BAI_ADC_RESULT)(u16 vp_Value);
+// Carrier and power control level of the transmit burst whose PA current the
+// ADC reads (channel 4 in the burst's serial words).
+typedef struct st_bai_Drop_ADC_Current {
+  u16 Arfcn;
+  u8 TxPower;
+} t_bai_Drop_ADC_Current;
+extern t_bai_Drop_ADC_Current s_bai_Drop_ADC_Current;
 inline constexpr u8 BAI_ADC_FIFO_ENTRIES = 7;  // the DSP driver keeps 7 entries of 3 bits
 
 void BAI0_0InitCodecRegisters();

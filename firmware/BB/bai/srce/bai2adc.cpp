@@ -10,6 +10,7 @@
 u8 v_bai_ADC_nb2send = 0, v_bai_ADC_nb2read = 0, v_bai_ADCasked_idle = 0, v_bai_SciCode = 0,
    v_bai_ADC_In_Burst_Asked = 0;
 u32 v_bai_ADC_fifo2send = 0, v_bai_ADC_fifo2read = 0, v_bai_ADCState = 0;
+t_bai_Drop_ADC_Current s_bai_Drop_ADC_Current = {0, 0};
 void (*p_BAI_ADC_RESULT)(u16) = nullptr;  // no ADC value awaited
 
 namespace {

@@ -65,6 +65,10 @@ extern u8 v_dsp_FlagRequest;
 // PA ramp bookkeeping: which packet ramp table is current (0: the second),
 // which the next packet build fills, and the traffic loop's mute.
 extern u8 v_dsp_CurrentPowerArray, v_dsp_Power1, v_dsp_Tchloop_Mute;
+// Set by a packet ramp build (the flush hands the packet ramp pair over), and
+// the uplink timeslots of the packet transfer (bit n: timeslot n).
+extern u8 v_dsp_GprsTxRamping;
+extern u16 v_dsp_TxAlloc;
 extern void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*);
 extern const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params;
 // Frame number (modulo 42432) at which a packet data channel starts (0xFFFF: none)

@@ -7,6 +7,7 @@
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "dsp_int.h"
+#include "hfd2bb.h"
 #include "hw.h"
 #include "l1a.h"
 #include "pa.h"
@@ -45,6 +46,8 @@ s32 v_dsp_CAFC_value = 0;
 t_dsp_PdchDesc v_dsp_PdchDes = {0, 0, 0};
 u8 v_dsp_FlagRequest = 0;
 u8 v_dsp_CurrentPowerArray = 0, v_dsp_Power1 = 0, v_dsp_Tchloop_Mute = 0;
+u8 v_dsp_GprsTxRamping = 0;
+u16 v_dsp_TxAlloc = 0;
 void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*) = nullptr;
 const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params = nullptr;
 u16 v_dsp_NextPdtchExecTime = 0xFFFF;
@@ -270,7 +273,7 @@ void DSP0_3Send() {
 
   // The transceiver's registers are refreshed in the first frames after the start.
   if (v_dsp_RFinit_frames != 0) {
-    RF0_0InitRfRegisters();
+    RF0_0InitRfRegisters(v_dsp_RFinit_frames);
     --v_dsp_RFinit_frames;
   }
 
@@ -400,10 +403,11 @@ void DSP0_3Send() {
   if (v_dpw_StopSleepExit == 1) {
     dsp0_NextJob(0xA7);
     log.stamp(0xA602);
-    const u32 f[4] = {0x04604004u, 0x04604003u | (static_cast<u32>(v_rf_DcxoCdac) << 6),
-                      0x04600005u | ((static_cast<u32>(v_rf_Config05h) & 0x7F) << 7) |
-                          ((static_cast<u32>(v_rf_Config05h) & 0x1F80) << 8),
-                      0x04620008u | ((static_cast<u32>(v_rf_Config08h) & 0xF) << 11)};
+    const t_hee_TransceiverParam& tp = s_hee_EepromBaseBand.s_TransceiverParam;
+    const u32 p05 = tp.v_rf_Config05h.get();
+    const u32 f[4] = {0x04604004u, 0x04604003u | (static_cast<u32>(tp.v_rf_DcxoCdac) << 6),
+                      0x04600005u | ((p05 & 0x7F) << 7) | ((p05 & 0x1F80) << 8),
+                      0x04620008u | ((static_cast<u32>(tp.v_rf_Config08h) & 0xF) << 11)};
     for (u32 x : f) {
       const u16 w[4] = {0x0004, 0x0004, static_cast<u16>(x >> 16), static_cast<u16>(x)};
       if (!dsp0_WriteWords(log, w, 4, DSP_CODE_SEND_NOT_READY, DSP_CODE_SEND_MISSING)) {

@@ -9,6 +9,7 @@
 #include "dpw0sleep.h"
 #include "dsp_int.h"
 #include "din0init.h"
+#include "hfd2bb.h"
 #include "hw.h"
 #include "l1s.h"
 #include "pa.h"
@@ -201,9 +202,11 @@ bool dsp7_FullStart() {
   log.stamp(0xAD02);
   log.commit();
 
-  // 16: radio parameters, ramp shapes, time-base registers, audio muted, the
-  // codec's registers in the serial-control buffer.
-  RF0_1InitRAMRadioParameter();
+  // 16: radio parameters (the built-in defaults only when the store could not
+  // give a valid radio section: a calibrated one is kept), ramp shapes,
+  // time-base registers, audio muted, the codec's registers in the
+  // serial-control buffer.
+  if (hee0_43ReadStatus(HEE_RADIO_SECTION) != HEE_STATUS_VALID) RF0_1InitRAMRadioParameter();
   PA0_2InitHammingValue();
   hw_write8(0xFFFF9507, 1);
   hw_write8(0xFFFF950B, 0);
@@ -567,15 +570,6 @@ bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand) {
          ((vp_FreqBand == 4 || vp_FreqBand == 8) && vp_TxPwrLevel == 0);
 }
 
-namespace {
-u8 dsp7_BandOfArfcn(u16 vp_Arfcn) {
-  if (vp_Arfcn & 0x8000) return 8;
-  if (vp_Arfcn >= 512 && vp_Arfcn <= 885) return 4;
-  if (vp_Arfcn >= 128 && vp_Arfcn <= 251) return 16;
-  return 2;
-}
-}  // namespace
-
 void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
   if (pp_Power == nullptr) return;
   std::memcpy(v_dsp_CtrlSetPwrInd, pp_Power->PwrInd, sizeof v_dsp_CtrlSetPwrInd);
@@ -645,7 +639,7 @@ void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
 }
 
 void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb) {
-  const u8 band = dsp7_BandOfArfcn(vl_Freq);
+  const u8 band = dsp5_Band(vl_Freq);
   if (DSP7_17GetCompensationTxPower(vl_Freq) && DSP7_16TxPowerLevelCheck(s_pa_RampParam.v_CurrentPower, band)) {
     t_dsp_CtrlSetPower p;
     std::memcpy(p.PwrInd, v_dsp_CtrlSetPwrInd, sizeof p.PwrInd);
@@ -679,7 +673,7 @@ void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param) {
   const u16 id = dsp0_NextJob(0x00);
   pp_Param->ProcId = 0x4028;
   pp_Param->QueueType = 0;
-  const u32 p05 = v_rf_Config05h;
+  const u32 p05 = s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.get();
   const u32 r05 = ((p05 & 0x7F) << 7) | ((p05 & 0x1F80) << 8) | 0x600005u;
   const u32 r21 = (static_cast<u32>(arfcn & 0x3FF) << 6) | (band == 8 ? 0x10000u : 0u) | 0x600021u;
   const u32 r22 = ((static_cast<u32>(v_dsp_CAFC_value) & 0x1FFF) << 6) | 0x600022u;

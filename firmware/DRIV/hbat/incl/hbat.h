@@ -18,6 +18,9 @@ extern u32 v_hbt1_DischargeLevel0, v_hbt1_DischargeLevel1, v_hbt1_DischargeLevel
 extern u8 v_hbat_TransitionChargeDischarge;  // 1 until the first decision after a charge
 extern u8 v_hbat_EndCharge;                  // 0 right after a complete charge
 extern u8 v_hbat_LowIndSent;                 // the low-battery indication of this discharge went out
+// The battery is at its lowest level (level 0 of the last discharge decision);
+// the PA driver lowers the peak at the band's maximum power while it is set.
+extern bool v_hbat_LowBatIndication;
 
 typedef struct st_hbat_LevelDecision {
   u8 v_Level;            // 0, 5, 10, 15

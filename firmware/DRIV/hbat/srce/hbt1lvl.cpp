@@ -9,6 +9,7 @@ u32 v_hbt1_DischargeLevel0 = HBAT_DISCHARGE_L0, v_hbt1_DischargeLevel1 = HBAT_DI
 u8 v_hbat_TransitionChargeDischarge = 0;
 u8 v_hbat_EndCharge = 1;
 u8 v_hbat_LowIndSent = 0;
+bool v_hbat_LowBatIndication = false;
 
 void hbt1_12LoadDischargeThresholds() {
   v_hbt1_DischargeLevel0 = HBAT_DISCHARGE_L0;
@@ -63,6 +64,7 @@ t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(u32 v) {
   v_hbat_TransitionChargeDischarge = 0;
   s.v_Level = v_Level;
   s.v_LowBattery = v_Level == HBAT_LEVEL_EMPTY ? 1 : 0;
+  v_hbat_LowBatIndication = s.v_LowBattery != 0;
   s.v_Report = v_Level != v_Previous;
   s.v_BatteryLowInd = v_BelowL0;
   v_hbat_StateOfChargeLevel = v_Level;

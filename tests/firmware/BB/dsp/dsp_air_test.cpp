@@ -4,6 +4,7 @@
 // capture the environment writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -22,8 +23,10 @@
 #include "dsp.h"
 #include "board/gsmtap_bridge.h"
 #include "error_probe.h"
+#include "hfd2bb.h"
 #include "gsmtap_fixture.h"
 #include "l1a.h"
+#include "pa.h"
 
 namespace {
 
@@ -42,6 +45,17 @@ void record_handler(std::uint8_t q) {
 }
 
 board::Dsp& model() { return board::dsp_board(); }
+
+// The block octets of a block-decode result as the driver's read gives them.
+std::array<std::uint8_t, 23> decoded(const Words& record) {
+  t_DspResult r{};
+  std::copy(record.begin(), record.begin() + DSP_RESULT_WORDS, r.words);
+  t_dsp_Rx_NB_Decode d = r.rxnbdecode;
+  DSP5_5ReadRx_NB_Decode(&d);
+  std::array<std::uint8_t, 23> got{};
+  std::copy(d.Data, d.Data + 23, got.begin());
+  return got;
+}
 
 void run_frames(unsigned n) {
   auto& ev = board::the_board().events;
@@ -182,9 +196,9 @@ TEST_F(DspAir, ScriptedBlockIsDecodedByTheFourthBurstOfItsFrames) {
   }
   const Words& d = g_records[3];
   EXPECT_EQ(d[6] & 0xFF, 0) << "bad-frame indication";
-  std::array<std::uint8_t, 23> got{};
-  for (std::size_t i = 0; i < 23; ++i) got[i] = static_cast<std::uint8_t>(i % 2 ? d[7 + i / 2] >> 8 : d[7 + i / 2]);
-  EXPECT_EQ(got, kSi3);
+  // Two octets a word, the first in the high byte; the driver's read puts them in order.
+  EXPECT_EQ(d[7], 0x4906);
+  EXPECT_EQ(decoded(d), kSi3);
   EXPECT_FALSE(probe_.Reported());
 }
 
@@ -292,7 +306,8 @@ TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
   read_block();
   ASSERT_EQ(g_records.size(), 4u);
   EXPECT_EQ(g_records[3][6] & 0xFF, 0) << "bad-frame indication";
-  EXPECT_EQ(g_records[3][7], 0x0649);  // SI3's first two bytes, second first
+  EXPECT_EQ(g_records[3][7], 0x4906);  // SI3's first two bytes, the first in the high byte
+  EXPECT_EQ(decoded(g_records[3]), kSi3);
   Words r = rach_record(0x05);
   ASSERT_TRUE(DSP0_0AppendCommand(r.data(), r.size()));
   DSP0_3Send();
@@ -344,9 +359,10 @@ TEST_F(DspAir, JobsAgainstAVirtualBaseStation) {
       DSP0_4ResultTreatment();
     }
     std::vector<std::uint8_t> out;
-    if (g_records.size() == 4 && (g_records[3][6] & 0xFF) == 0)
-      for (std::size_t i = 0; i < 23; ++i)
-        out.push_back(static_cast<std::uint8_t>(i % 2 ? g_records[3][7 + i / 2] >> 8 : g_records[3][7 + i / 2]));
+    if (g_records.size() == 4 && (g_records[3][6] & 0xFF) == 0) {
+      const auto d = decoded(g_records[3]);
+      out.assign(d.begin(), d.end());
+    }
     return out;
   };
   bool si3 = false;
@@ -383,4 +399,275 @@ TEST_F(DspAir, JobsAgainstAVirtualBaseStation) {
   board::air_board().clear();
 }
 
+// ---- Synchronisation, measurement and transmit jobs through the radio environment ------------------
+// Results as the handler saw them: queue, procedure identity and record.
+struct Seen {
+  std::uint8_t q;
+  std::uint16_t proc, msg;
+  Words rec;
+};
+std::vector<Seen> g_seen;
+void seen_handler(std::uint8_t q) {
+  g_seen.push_back({q, a_Dsp_ProcId[q], v_dsp_MsgId, Words(a_Dsp_JobResult[q].words, a_Dsp_JobResult[q].words + 16)});
+}
+
+class DspAirJobs : public DspAir {
+ protected:
+  void SetUp() override {
+    DspAir::SetUp();
+    p_din_AddressDspResultInt = seen_handler;
+    g_seen.clear();
+  }
+  void TearDown() override {
+    DspAir::TearDown();
+    model().block_error = nullptr;
+  }
+  // One frame: the flush, the frame, the results.
+  void frame() {
+    DSP0_3Send();
+    run_frames(1);
+    DSP0_4ResultTreatment();
+  }
+  // The cell frame number of the frame after the current one, for a cell numbered from fn_base.
+  void cell(std::uint32_t next_fn, std::int32_t offset_qb, std::int16_t level = -70, std::uint8_t bsic = 7) {
+    board::AirCell c{kArfcn, bsic, offset_qb, level, 0, 5};
+    c.fn_base = static_cast<std::uint32_t>(
+        (next_fn + board::Air::kHyperframe - (model().frame() + 1) % board::Air::kHyperframe) %
+        board::Air::kHyperframe);
+    ASSERT_TRUE(board::air_board().add_cell(c));
+  }
+};
+
+// The radio delay the handset adds to a GSM 900 transmit time (calibration).
+std::int16_t tx_delay() { return s_hee_EepromBaseBand.s_Generic.v_dsp_RadioDelay_GSM.get(); }
+
+t_dsp_RxParam rx_at(std::int16_t start) {
+  t_dsp_RxParam p{};
+  p.Freq = kArfcn;
+  p.Start = start;
+  p.Agc = -140;
+  return p;
+}
+
+// GSM 05.02 3.3.2.2 / 7: the FCCH in timeslot 0 of frames 0, 10, 20, 30 and 40
+// of the 51-multiframe; the SCH one frame later with T1 = FN div 1326, T2 = FN
+// mod 26, T3' = (FN mod 51 - 1) div 10.
+TEST_F(DspAirJobs, FrequencyBurstFoundAtTheCellsPositionWithItsSch) {
+  const std::uint32_t fn0 = 51 * 1000 + 5;  // the search's frame: the FCCH comes 5 frames later
+  cell(fn0, 1000, -70, 0x2D);
+  t_dsp_RxParam p = rx_at(1875);
+  p.SchImmediate = true;
+  DSP2_1CtrlStartSearchFch(&p);
+  for (int f = 0; f < 8 && g_seen.size() < 2; ++f) {
+    frame();
+    DSP2_2CtrlContSearchFch(&p);
+  }
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].q, 0);
+  EXPECT_EQ(g_seen[0].proc, 0x4044);
+  t_DspResult r{};
+  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+  DSP2_3ReadSearchFch(&r.fch);
+  EXPECT_TRUE(r.fch.fb_found);
+  EXPECT_TRUE(v_dsp_fchfound);
+  // 5 frames and the cell's offset after the window start, in whole bits.
+  EXPECT_EQ(r.fch.fb_TDMA_toi, (5 * 5000 + 1000 - 1875) / 4 * 4);
+
+  std::copy(g_seen[1].rec.begin(), g_seen[1].rec.end(), r.words);
+  DSP2_5ReadRxSchImmediate(&r.schImm);
+  const std::uint32_t sch_fn = fn0 + 5 + 1;
+  EXPECT_EQ(r.schImm.Bfi, 0);
+  EXPECT_EQ(r.schImm.Bsic, 0x2D);
+  EXPECT_EQ(r.schImm.T1, sch_fn / 1326);
+  EXPECT_EQ(r.schImm.T2, sch_fn % 26);
+  EXPECT_EQ(r.schImm.T3P, (sch_fn % 51 - 1) / 10);
+  EXPECT_EQ(r.schImm.Toi, 0);
+}
+
+TEST_F(DspAirJobs, NoFrequencyBurstBeforeTheStop) {
+  const std::uint32_t fn0 = 51 * 3 + 11;  // the next FCCH 9 frames later
+  cell(fn0, 0);
+  t_dsp_RxParam p = rx_at(1875);
+  DSP2_1CtrlStartSearchFch(&p);
+  for (int f = 0; f < 3; ++f) {
+    frame();
+    DSP2_2CtrlContSearchFch(&p);
+  }
+  DSP2_0CtrlStopSearchFch(&p);
+  for (int f = 0; f < 12; ++f) frame();
+  ASSERT_EQ(g_seen.size(), 1u);
+  t_DspResult r{};
+  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+  DSP2_3ReadSearchFch(&r.fch);
+  EXPECT_FALSE(r.fch.fb_found);
+}
+
+TEST_F(DspAirJobs, SchOfTheCellFrameInTheWindow) {
+  struct Row {
+    const char* name;
+    std::uint32_t fn;  // cell frame number of the job's frame
+    std::int32_t offset_qb;
+    std::int16_t start, level;
+    bool decoded;
+    std::int16_t toi;
+  };
+  const std::vector<Row> rows = {
+      {"SCH on time", 1326 * 17 + 51 * 2 + 21 - 51 * 2, 1000, 1000, -70, true, 0},
+      {"SCH 20 quarter bits late", 51 * 40 + 41, 1020, 1000, -70, true, 20},
+      {"not an SCH frame", 51 * 40 + 42, 1000, 1000, -70, false, 0},
+      {"outside the window", 51 * 40 + 1, 1100, 1000, -70, false, 0},
+      {"below the sensitivity", 51 * 40 + 31, 1000, 1000, -106, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_seen.clear();
+    cell(row.fn, row.offset_qb, row.level, 0x15);
+    t_dsp_RxParam p = rx_at(row.start);
+    DSP2_6CtrlRxSch(&p);
+    frame();
+    frame();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].proc, 0x4040);
+    t_DspResult r{};
+    std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+    DSP2_7ReadRxSch(&r.sch);
+    EXPECT_EQ(r.sch.Bfi, row.decoded ? 0 : 1);
+    if (!row.decoded) continue;
+    EXPECT_EQ(r.sch.Bsic, 0x15);
+    EXPECT_EQ(r.sch.T1, row.fn / 1326);
+    EXPECT_EQ(r.sch.T2, row.fn % 26);
+    EXPECT_EQ(r.sch.T3P, (row.fn % 51 - 1) / 10);
+    EXPECT_EQ(r.sch.Toi, row.toi);
+  }
+}
+
+// Received power: the cell over the receiver's noise floor, 10 log10 of the sum of the powers.
+TEST_F(DspAirJobs, PowerIsTheCellsOverTheNoiseFloor) {
+  struct Row {
+    bool cell;
+    std::int16_t level;
+    std::int16_t eighths;  // 8 x 10 log10(10^(L/10) + 10^(-110/10))
+  };
+  for (const Row& row : {Row{false, 0, -880}, Row{true, -70, -560}, Row{true, -110, -856}, Row{true, -100, -797}}) {
+    SCOPED_TRACE(row.level);
+    g_seen.clear();
+    board::air_board().clear();
+    if (row.cell) cell(0, 0, row.level);
+    t_dsp_RxParam p = rx_at(2000);
+    p.EndReportingPeriod = 1;
+    DSP1_0CtrlPowerMeasure(&p);
+    frame();
+    frame();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].proc, 0x402C);
+    EXPECT_EQ(static_cast<std::int16_t>(g_seen[0].rec[0]), row.eighths);
+    v_dsp_QueueId = 0;
+    v_dsp_MsgId = g_seen[0].msg;
+    std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), a_Dsp_JobResult[0].words);
+    t_dsp_PwResult out{};
+    DSP1_1ReadPowerMeasure(&out);
+    EXPECT_EQ(out.EndReportingPeriod, 1);
+  }
+}
+
+TEST_F(DspAirJobs, InterferenceOnEachMeasuredSlot) {
+  cell(0, 0, -100);
+  t_dsp_InterfParam p{};
+  p.Freq = kArfcn;
+  p.TS_Inter = 3;
+  p.Start = 625;
+  DSP1_4CtrlInterferenceMeasure(&p);
+  frame();
+  frame();
+  ASSERT_EQ(g_seen.size(), 1u);
+  v_dsp_QueueId = 0;
+  v_dsp_MsgId = g_seen[0].msg;
+  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), a_Dsp_JobResult[0].words);
+  t_dsp_InterfResult out{};
+  DSP1_5ReadInterferenceMeasure(&out);
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(out.Interference_meas[i], -797) << i;
+  for (unsigned i = 3; i < 8; ++i) EXPECT_EQ(out.Interference_meas[i], 0) << i;
+}
+
+TEST_F(DspAirJobs, BadFrameFromTheLevelOrAScriptedError) {
+  struct Row {
+    const char* name;
+    std::int16_t level;
+    bool scripted;
+    int bfi;
+  };
+  for (const Row& row : {Row{"heard", -100, false, 0}, Row{"below the sensitivity", -105, false, 1},
+                         Row{"scripted error", -70, true, 1}}) {
+    SCOPED_TRACE(row.name);
+    g_records.clear();
+    p_din_AddressDspResultInt = record_handler;
+    cell_with_next_frame(2, row.level);
+    std::vector<std::uint32_t> errors;
+    model().block_error = [&](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn) {
+      errors.push_back(fn);
+      EXPECT_EQ(arfcn, kArfcn);
+      EXPECT_EQ(ts, 0);
+      return row.scripted;
+    };
+    board::air_board().set_downlink([](std::uint16_t, std::uint8_t, std::uint32_t, board::AirChannel& k) {
+      k = board::AirChannel::kBcch;
+      return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(kSi3.begin(), kSi3.end()));
+    });
+    read_block();
+    ASSERT_EQ(g_records.size(), 4u);
+    EXPECT_EQ(g_records[3][6] & 0xFF, row.bfi);
+    if (row.level >= -102) {
+      EXPECT_EQ(errors, (std::vector<std::uint32_t>{2}));
+    }
+  }
+}
+
+TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
+  cell_with_next_frame(51 * 2 + 4);
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> up;
+  board::air_board().set_uplink(
+      [&](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, board::AirChannel k, const std::vector<std::uint8_t>& d) {
+        EXPECT_EQ(a, kArfcn);
+        EXPECT_EQ(ts, 0);
+        EXPECT_EQ(k, board::AirChannel::kSdcch);
+        up.emplace_back(fn, d);
+      });
+  v_pa_CurrPkPwrBeforeFreqCorrGSM_NB = 0x0155;  // the peak as built; each burst's carrier correction starts from it
+  std::array<std::uint8_t, 23> block{};
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
+  DSP5_0CtrlEncodeCch(block.data());
+  const unsigned ta = 10;  // timing advance in bits: the burst leaves 4 x TA quarter bits early
+  std::vector<std::int16_t> peak;
+  for (std::uint8_t b = 0; b < 4; ++b) {
+    t_dsp_TxParam p{};
+    p.Freq = kArfcn;
+    p.BurstNumber = b;
+    p.Start = static_cast<std::int16_t>(3 * 625 - 4 * ta);
+    DSP5_2CtrlTxNormalBurst(&p);
+    peak.push_back(a_pa_PowerRamp_Control[16]);
+    frame();
+  }
+  frame();
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].first, 51u * 2 + 4);
+  EXPECT_EQ(up[0].second, std::vector<std::uint8_t>(block.begin(), block.end()));
+  const auto& tx = model().tx_bursts();
+  ASSERT_EQ(tx.size(), 4u);
+  for (std::uint8_t b = 0; b < 4; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(tx[b].arfcn, kArfcn);
+    EXPECT_EQ(tx[b].fn, 51u * 2 + 4 + b);
+    EXPECT_FALSE(tx[b].access);
+    EXPECT_EQ(tx[b].burst, b);
+    EXPECT_EQ(tx[b].level, peak[b]);  // the peak of the table the burst's ramp record names
+    EXPECT_NE(tx[b].level, 0);
+    // The advance before the slot's start: 4 x TA less the handset's radio delay.
+    EXPECT_EQ(tx[b].advance_qb, static_cast<std::int16_t>(4 * ta - tx_delay()));
+  }
+  // Each burst is answered in its queue: burst 0 in queue 1, the others in 7.
+  std::vector<std::uint8_t> queues;
+  for (const Seen& s : g_seen)
+    if (s.proc == 0x606C) queues.push_back(s.q);
+  EXPECT_EQ(queues, (std::vector<std::uint8_t>{1, 7, 7, 7}));
+}
 }  // namespace

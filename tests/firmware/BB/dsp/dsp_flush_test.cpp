@@ -13,6 +13,7 @@
 #include "din1exce.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
+#include "hfd2bb.h"
 #include "error_probe.h"
 #include "hw.h"
 #include "l1a.h"
@@ -121,23 +122,25 @@ TEST_F(DspFlush, PacketChannelStartIsForgottenWhenItsTimerRunsOut) {
 
 TEST_F(DspFlush, AfterADeepSleepTheTransceiverFramesGoOutAtOnce) {
   boot();
-  v_rf_DcxoCdac = 0x0155;
-  v_rf_Config05h = 0x1FFF;
-  v_rf_Config08h = 0x000A;
+  v_dsp_RFinit_frames = 0;  // the start's own programming frames are not looked at here
+  t_hee_TransceiverParam& tp = s_hee_EepromBaseBand.s_TransceiverParam;
+  tp.v_rf_DcxoCdac = 0x55;
+  tp.v_rf_Config05h.set(0x1FFF);
+  tp.v_rf_Config08h = 0x0A;
   v_dpw_StopSleepExit = 1;
   const std::size_t before = model().transceiver_frames().size();
   DSP0_3Send();
   const auto& f = model().transceiver_frames();
   ASSERT_EQ(f.size() - before, 4u);
   EXPECT_EQ(f[before + 0], 0x04604004u);
-  EXPECT_EQ(f[before + 1], 0x04604003u | 0x0155u << 6);
+  EXPECT_EQ(f[before + 1], 0x04604003u | 0x55u << 6);
   EXPECT_EQ(f[before + 2], 0x04600005u | 0x7Fu << 7 | 0x1F80u << 8);
   EXPECT_EQ(f[before + 3], 0x04620008u | 0xAu << 11);
   EXPECT_EQ(v_dsp_JobId & 0xFF, 0xA7);
   EXPECT_EQ(v_dpw_StopSleepExit, 0);
   DSP0_3Send();
   EXPECT_EQ(model().transceiver_frames().size() - before, 4u);
-  v_rf_DcxoCdac = v_rf_Config05h = v_rf_Config08h = 0;
+  tp = {};
 }
 
 TEST_F(DspFlush, LlcSemaphoreIsReleasedWhenTheDelayReachesOne) {

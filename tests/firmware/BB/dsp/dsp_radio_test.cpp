@@ -14,6 +14,7 @@
 #include "din0init.h"
 #include "din1exce.h"
 #include "dsp.h"
+#include "hfd2bb.h"
 #include "error_probe.h"
 #include "l1a.h"
 #include "pa.h"
@@ -58,7 +59,7 @@ class DspRadio : public ::testing::Test {
     v_dsp_tch_control_bis = {};
     v_dsp_PdchDes.Mode = 0;
     v_dsp_CAFC_value = 0;
-    v_rf_Config05h = 0;
+    s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.set(0);
     s_pa_RampParam = {};
   }
   // The words appended since the set-up (or the last call).
@@ -204,7 +205,7 @@ TEST_F(DspRadio, PairCountBeyondTheDescriptorStaysInsideIt) {
 }
 
 TEST_F(DspRadio, DcOffsetMeasurementRecordAndItsAnswer) {
-  v_rf_Config05h = 0x1F81;
+  s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.set(0x1F81);
   v_dsp_CAFC_value = 0x123;
   t_dsp_DcParam d{0, 7, 100, 4, 5};
   DSP7_5CtrlDcOffsetMeasure(&d);

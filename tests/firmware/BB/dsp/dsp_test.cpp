@@ -211,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DspAdcMode,
 
 TEST_F(DspDriver, DeferredCodecWordsWaitForTheFrequencySearchToEnd) {
   boot();
+  v_dsp_RFinit_frames = 0;  // the start's transceiver programming would add serial records of its own
   v_bai_nb_sci_later = 4;
   v_bai_nb_wait_frame = 0;
   const Words frames{0x0460, 0x1234, 0x0460, 0x5678};

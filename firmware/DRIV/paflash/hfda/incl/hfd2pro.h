@@ -31,6 +31,26 @@ struct hee_be32 {
   }
 };
 
+// Signed big-endian fields (two's complement).
+struct hee_bes16 {
+  u8 a[2];
+  constexpr s16 get() const { return static_cast<s16>(static_cast<u16>(a[0] << 8 | a[1])); }
+  constexpr void set(s16 v) {
+    a[0] = static_cast<u8>(static_cast<u16>(v) >> 8);
+    a[1] = static_cast<u8>(v);
+  }
+};
+struct hee_bes32 {
+  u8 a[4];
+  constexpr s32 get() const {
+    return static_cast<s32>(static_cast<u32>(a[0]) << 24 | static_cast<u32>(a[1]) << 16 | static_cast<u32>(a[2]) << 8 |
+                            a[3]);
+  }
+  constexpr void set(s32 v) {
+    for (int i = 0; i < 4; ++i) a[i] = static_cast<u8>(static_cast<u32>(v) >> (24 - 8 * i));
+  }
+};
+
 typedef struct st_hee_SectionHeader {
   u8 v_hee_CheckSum;  // 8-bit sum of bytes 1 .. size-1
   u8 v_hee_Version;
@@ -61,8 +81,9 @@ struct alignas(4) st_hee_Record {
 };
 
 typedef st_hee_Record<68> t_hee_AddrParam;
+// The radio calibration section: typed layout in hfd2bb.h.
+typedef struct st_hee_EepromBaseBand t_hee_EepromBaseBand;
 typedef st_hee_Record<24> t_hee_ImeiParam;
-typedef st_hee_Record<4528> t_hee_EepromBaseBand;
 typedef st_hee_Record<320> t_hee_CharBatParam;
 typedef st_hee_Record<568> t_hee_AudioParam;
 typedef st_hee_Record<120> t_hee_OamParam;
@@ -119,9 +140,9 @@ typedef struct st_hee_SectionInformation {
 } t_hee_SectionInformation;
 extern const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS];
 
-// The radio default with the calibration of both power-amplifier variants.
-inline constexpr std::size_t HEE_DEFAULT_BASEBAND_SIZE = 3696;
-extern const std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand;
+// The radio default with the calibration of both power-amplifier variants
+// (t_hee_DefaultEepromBaseBand, hfd2bb.h).
+inline constexpr std::size_t HEE_DEFAULT_BASEBAND_SIZE = 6200;
 // The keypad default record (section 16): a_hee_KbdConf (used code per physical
 // code 0..27) at offset 8, v_hee_KbdHWConfig at offset 36.
 extern const std::array<u8, 40> s_hee_DefaultKbdParam;

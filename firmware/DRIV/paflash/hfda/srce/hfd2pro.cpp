@@ -2,7 +2,9 @@
 // defaults, and the read calls of the library.
 #include "basictypes.h"
 #include "hfd2pro.h"
+#include "hfd2bb.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dfd0nor.h"
@@ -136,7 +138,7 @@ u8 gv_SaveLanguage;
 
 namespace {
 u32 a_hee_SectionStatus[3];
-u8 a_RadioBuild[4528];  // assembled radio record of the special writer
+t_hee_EepromBaseBand s_RadioBuild;  // assembled radio record of the special writer
 }  // namespace
 
 // ---- Status --------------------------------------------------------------------------
@@ -200,7 +202,9 @@ u8 hfd2_16TatGetSectionStatus(u8 vp_Section) {
 
 u8 hfd2_80IsCalSectionDefaultValue(u8 vp_CalNumber) {
   if (vp_CalNumber == 3)
-    return hfd1_23CmpNumber(s_hee_EepromBaseBand.bytes() + 28, s_hee_DefaultEepromBaseBand.data() + 28, 24);
+    return hfd1_23CmpNumber(s_hee_EepromBaseBand.bytes() + offsetof(t_hee_EepromBaseBand, s_Rx_DCS),
+                            s_hee_DefaultEepromBaseBand.bytes() + offsetof(t_hee_DefaultEepromBaseBand, s_Rx_DCS),
+                            sizeof(t_hee_RxBand));
   if (vp_CalNumber == 4)
     return hfd1_23CmpNumber(s_hee_CharBatParam.bytes() + 8, v_hee_SectionInformation[3].p_DefaultSectionAddress + 8,
                             sizeof(t_hee_CharBatParam) - 8);
@@ -340,16 +344,24 @@ void hfd2_8SetDefaultRAMValues(u8 vp_Section) {
 u8 hfd2_14SpecialEEPROMDefault(u8 vp_Section, u32 vp_FlashAddress) {
   switch (vp_Section) {
     case 2: {
-      const u8* d = s_hee_DefaultEepromBaseBand.data();
-      bool second = v_hen_PA_TypeSource2 != 0;
-      std::memset(a_RadioBuild, 0xFF, sizeof a_RadioBuild);
-      std::memcpy(a_RadioBuild, d, 280);                                  // header and receive calibration
-      std::memcpy(a_RadioBuild + 280, d + (second ? 1240 : 280), 904);    // s_pa_Tx
-      std::memcpy(a_RadioBuild + 1184, d + 1184, 56);                     // s_Generic
-      std::memcpy(a_RadioBuild + 1240, d + 2144, 16);                     // s_TransceiverParam
-      std::memcpy(a_RadioBuild + 3760, d + (second ? 2928 : 2160), 768);  // s_pa_Hamming_Parameters
-      hee_SetChecksum(a_RadioBuild, sizeof a_RadioBuild);
-      return dfd0_1WriteDataFlash(vp_FlashAddress, a_RadioBuild, 2264) == DFD_OK ? 1 : 2;
+      // The header and the receive records as they are, the amplifier variant's
+      // transmit table and ramp shapes; the crystal curve stays erased.
+      const t_hee_DefaultEepromBaseBand& d = s_hee_DefaultEepromBaseBand;
+      const bool second = v_hen_PA_TypeSource2 != 0;
+      t_hee_EepromBaseBand& r = s_RadioBuild;
+      std::memset(r.bytes(), 0xFF, sizeof r);
+      r.s_Header = d.s_Header;
+      r.s_Rx_GSM = d.s_Rx_GSM;
+      r.s_Rx_DCS = d.s_Rx_DCS;
+      r.s_Rx_PCS = d.s_Rx_PCS;
+      r.s_Rx_GSM850 = d.s_Rx_GSM850;
+      r.s_Rx_Generic = d.s_Rx_Generic;
+      r.s_pa_Tx = second ? d.s_pa2_Tx : d.s_pa1_Tx;
+      r.s_Generic = d.s_Generic;
+      r.s_TransceiverParam = d.s_TransceiverParam;
+      r.s_pa_Hamming_Parameters = second ? d.s_pa2_Hamming_Parameters : d.s_pa1_Hamming_Parameters;
+      hee_SetChecksum(r.bytes(), sizeof r);
+      return dfd0_1WriteDataFlash(vp_FlashAddress, r.bytes(), sizeof r / 2) == DFD_OK ? 1 : 2;
     }
     case 12: {
       for (u32 o = 16; o < 2648; o += 2)

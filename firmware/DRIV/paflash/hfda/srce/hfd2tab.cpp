@@ -304,29 +304,6 @@ constexpr std::array<u8, 48> gprs_stack_default() {
   return im.seal(4).b;
 }
 
-constexpr std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> baseband_default() {
-  // Layout: 0-279 as in the record (header, receive calibration); 280-1183 the
-  // first amplifier's transmit table; 1184-1239 s_Generic; 1240-2143 the second
-  // amplifier's transmit table; 2144-2159 s_TransceiverParam; 2160-2927 and
-  // 2928-3695 the two ramp (Hamming) tables.
-  Image<HEE_DEFAULT_BASEBAND_SIZE> im;
-  im.b[1] = 8;
-  im.put16(2, 4528);
-  im.put32(4, HEE_SIGNATURE);
-  for (std::size_t i = 8; i < 280; ++i) im.b[i] = static_cast<u8>(i);
-  for (std::size_t i = 0; i < 904; ++i) {
-    im.b[280 + i] = static_cast<u8>(0x10 + i % 64);
-    im.b[1240 + i] = static_cast<u8>(0x80 + i % 64);
-  }
-  im.fill(1184, 56, 0x5A);
-  im.fill(2144, 16, 0x3C);
-  for (std::size_t i = 0; i < 768; ++i) {
-    im.b[2160 + i] = static_cast<u8>(i);
-    im.b[2928 + i] = static_cast<u8>(255 - i % 256);
-  }
-  return im.b;
-}
-
 // The address map: each EEPROM section's start address (entry k-1 for EEPROM
 // section k). Its header carries the record's true checksum (0x54), like every
 // other default record, so a check of the image finds it consistent.
@@ -371,11 +348,8 @@ constexpr auto k25 = plain<4228>(1);
 constexpr auto k26 = plain<8008>(1);
 constexpr auto k27 = plain<3128>(1);
 constexpr auto k28 = plain<3248>(1);
-constexpr auto kBB = baseband_default();
 
 }  // namespace
-
-constinit const std::array<u8, HEE_DEFAULT_BASEBAND_SIZE> s_hee_DefaultEepromBaseBand = kBB;
 
 // Flags: special writer, special checksum, special verify, special copy,
 // no action if corrupted, RAM default only, flash default from the RAM image.
