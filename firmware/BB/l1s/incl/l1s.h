@@ -128,6 +128,7 @@ typedef struct st_ded_local {
   u8 rlc_act;
   u16 rlc;
   u8 pwr_meas_end_rep_period;
+  u8 fch_frame;  // frame of the frequency-burst search window in SDCCH mode (21: found)
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -295,6 +296,8 @@ void l1s8_16GprsModeQueueMessage(t_l1s_Header* pp_Msg);
 void l1s1_3IdleInit(const t_mode_idle_req* pp_Req);
 void l1s1_7IdleSeq();
 void l1s1_0IdleBuildMinSleepTime();
+// The sleep time after a DSP result of the idle schedule.
+void l1s1_9DspReadSetSleepTime();
 void l1s1_16AbortDspDrxMode();
 void l1s1_21StopPlmnPowerReq();
 void l1s1_2IdleSetBcch(const t_sysinfo_data* pp_Sys);

@@ -9,6 +9,7 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1s.h"
+#include "l1a_mp.h"
 #include "l1t.h"
 #include "tra.h"
 
@@ -22,6 +23,8 @@ constexpr std::size_t L1S_LAST_SLOT = L1S_EXPECT_SLOTS - 1;
 constexpr u32 L1S_ERR_QUEUE_OVERFLOW = 0x133A0A01;
 constexpr u32 L1S_ERR_NOTHING_EXPECTED = 0x133C0101;
 constexpr u32 L1S_ERR_CODE_ZERO = 0x133C0000;
+// MP_error_ind cause: no frequency burst found.
+constexpr u16 L1S_ERR_FCH_NOT_FOUND = 7;
 
 // Procedure identities of the frequency-burst search: a search started may
 // report as continued or stopped.
@@ -167,6 +170,66 @@ constexpr t_l1s_GsmRow a_l1s_GsmRows[88] = {
 // Codes with no handling: never expected, or results only consumed.
 bool l1s_NothingToDo(t_expect_code c) { return c == 29 || c == 30 || (c >= 37 && c <= 39) || c == 88; }
 
+// Sleep may be granted again after a search that needed the handset awake.
+void l1s_AwakeRule() {
+  if (s_l1s_Lo.idle.AwakeCounter <= 1) {
+    s_l1s_Lo.idle.AwakeCounter = 0;
+    l1s1_9DspReadSetSleepTime();
+  }
+}
+
+// A frequency burst found: the neighbour's frame and quarter bit from its
+// position (the burst ends 1,875 quarter bits before the window's reference).
+void l1s_NeighbourTiming(u16 vp_Toi) {
+  u32 x = static_cast<u32>(vp_Toi) + 1875;
+  s_l1s_Gl.neigh_fn = static_cast<u16>(s_l1s_Gl.neigh_fn + x / 5000);
+  s_l1s_Gl.neigh_qb = static_cast<u16>(x % 5000);
+}
+
+// Frequency-burst searches: 76 a single window, 77 with an immediate
+// synchronisation-burst decode behind it (79), 78 in a TCH mode.
+void l1s_FchResult(t_expect_code vp_Code) {
+  t_dsp_SearchFch& r = a_Dsp_JobResult[s_l1s_Gl.QueueType].fch;
+  dsp2_3ReadSearchFch(&r);  // the read gives the position in quarter bits
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (!r.fb_found) {
+    l1s9_15SendErrorInd(L1S_ERR_FCH_NOT_FOUND);
+    if (vp_Code == 77) l1s60_1GetExpectCode();  // the decode behind it is consumed unused
+    ++s_l1s_Dbg.Fch_KO;
+    if (vp_Code != 78) l1s_AwakeRule();
+    return;
+  }
+  if (vp_Code == 78) {
+    u32 x = static_cast<u32>(r.fb_TDMA_toi) + 3437;
+    if (x < 5000) {
+      s_l1s_Gl.neigh_qb = static_cast<u16>(x);
+    } else {
+      s_l1s_Gl.neigh_qb = static_cast<u16>(r.fb_TDMA_toi - 1563);
+      ++s_l1s_Gl.neigh_fn;
+    }
+    l1s9_4SendMpRxFchCnf();
+    ++s_l1s_Dbg.Fch_OK;
+    return;
+  }
+  l1s_NeighbourTiming(r.fb_TDMA_toi);
+  bool v_Confirm = true;
+  if (vp_Code == 77) {
+    if (s_l1s_Gl.mode == L1S_MODE_SDCCH && s_l1s_Gl.FCH_search_active)
+      s_l1s_Lo.ded.fch_frame = 21;
+    else if (idle.Sleep[3] != L1S_NEVER)
+      idle.Action = 52;
+    // Found too late for the planned decode: the burst is confirmed alone and
+    // the decode's result consumed unused.
+    v_Confirm = r.fb_TDMA_toi > s_l1s_Gl.FcbToiMax;
+    if (v_Confirm) l1s60_1GetExpectCode();
+  } else if (idle.Sleep[3] != L1S_NEVER) {
+    idle.Action = 52;
+  }
+  if (v_Confirm) l1s9_4SendMpRxFchCnf();
+  ++s_l1s_Dbg.Fch_OK;
+  s_l1s_Dbg.Toi = static_cast<s16>(r.fb_TDMA_toi);
+}
+
 void l1s_GsmResult(t_expect_code vp_Code) {
   if (vp_Code == 0) {
     l1s_Blocking(L1S_ERR_CODE_ZERO);
@@ -181,7 +244,10 @@ void l1s_GsmResult(t_expect_code vp_Code) {
   const t_l1s_GsmRow& r = a_l1s_GsmRows[vp_Code];
   // A mode outside the row's list is an inconsistency; handling continues.
   if (!l1s_ModeIn(r.v_Modes, s_l1s_Gl.mode)) l1s_Blocking(r.v_Defence);
-  l1s60_4GsmResultRow(vp_Code);
+  if (vp_Code >= 76 && vp_Code <= 78)
+    l1s_FchResult(vp_Code);
+  else
+    l1s60_4GsmResultRow(vp_Code);
 }
 
 // The ignore branch: results whose expectation was ignored (a code plus 183),

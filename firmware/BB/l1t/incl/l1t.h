@@ -96,7 +96,36 @@ void dsp6_0CtrlStartTch(const t_dsp_StartTch* pp_Tch);
 void dsp6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch);
 void dsp6_2CtrlChangeChannelMode(const t_dsp_StartTch* pp_Tch);
 void dsp6_7CtrlStopPDTCH(u8 vp_ChannelType);
-void dsp7_0InitAll(u8 vp_Mode);  // recorded whatever the class bits (type 41)
+void dsp7_0InitAll(u8 vp_Mode);
+// Burst and measurement commands (types 16 to 33) and their reads (64 to 74).
+void dsp1_0CtrlPowerMeasure(t_dsp_RxParam* pp_Param);
+void dsp1_3CtrlOptionalPowerMeasure(t_dsp_RxParam* pp_Param);
+void dsp1_4CtrlInterferenceMeasure(t_dsp_InterfParam* pp_Param);
+void dsp1_6CtrlInsertDummyPattern(t_dsp_DummyParam* pp_Param);
+void dsp1_1ReadPowerMeasure(t_dsp_PwResult* pp_Result);
+void dsp1_5ReadInterferenceMeasure(t_dsp_InterfResult* pp_Result);
+void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* pp_Param);
+void dsp2_1CtrlStartSearchFch(t_dsp_RxParam* pp_Param);
+void dsp2_2CtrlContSearchFch(t_dsp_RxParam* pp_Param);
+void dsp2_4CtrlMeasureFreq(t_dsp_RxParam* pp_Param);
+void dsp2_6CtrlRxSch(t_dsp_RxParam* pp_Param);
+void dsp2_3ReadSearchFch(t_dsp_SearchFch* pp_Result);
+void dsp2_5ReadRxSchImmediate(t_dsp_RxSchImmediate* pp_Result);
+void dsp2_7ReadRxSch(t_dsp_RxSch* pp_Result);  // records 24 of its 26 bytes
+// The frequency measurement has no read of its own: the result as the result
+// path delivered it is recorded.
+void dsp2_10ReadMeasureFreq(const t_dsp_MeasureFreq* pp_Result);
+void dsp3_0CtrlTxRach(t_dsp_TxRachParam* pp_Param);
+void dsp5_0CtrlEncodeCch(const u8* pp_Block);  // the 23 bytes and a zero byte
+void dsp5_1CtrlRxNormalBurst(t_dsp_RxParam* pp_Param);
+void dsp5_2CtrlTxNormalBurst(t_dsp_TxParam* pp_Param);
+void dsp5_3CtrlAllowDRX(t_dsp_AllowDRX* pp_Param);
+void dsp5_7CtrlTrigDecodeRxBlock(u8 vp_SubChannelType);
+void dsp5_10CtrlRxNormalBurstIdle52(t_dsp_RxParam* pp_Param);
+void dsp5_9CtrlResetCchBuff();  // a lone type byte (32) under the read class
+void dsp5_4ReadRx_NB_Info(t_dsp_Rx_NB_Info* pp_Result);
+void dsp5_5ReadRx_NB_Decode(t_dsp_Rx_NB_Decode* pp_Result);
+bool dsp5_6ReadDtxUsed();  // recorded whatever the class bits (type 41)
 void dsp7_1CtrlUseDtx(bool vp_UseDtx);
 void dsp7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
 void dsp7_3CtrlAdjustToi(s16 vp_Delta);

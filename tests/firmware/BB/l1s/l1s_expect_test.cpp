@@ -40,6 +40,8 @@ class Expectations : public ::testing::Test {
     p_l1s_GprsTransferResultHook = [](std::uint16_t c) { g_seen.push_back({'t', c}); };
     p_l1s_GprsOtherResultHook = [](std::uint16_t c) { g_seen.push_back({'o', c}); };
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
+    std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
+    std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
     s_l1s_Gl.mode = 2;
     l1s6_19InitExpectQueues();
     std::memset(a_Dsp_ProcId, 0, sizeof a_Dsp_ProcId);
@@ -260,7 +262,7 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
   };
   const Case cases[] = {
       {2, 1, 0x133C0002},  {2, 2, 0},           {11, 2, 0x133C0008}, {11, 4, 0},          {23, 6, 0x133C001B},
-      {24, 6, 0},          {76, 9, 0x133C001F}, {78, 9, 0},          {86, 3, 0x133C0023}, {86, 1, 0},
+      {24, 6, 0},          {75, 9, 0x133C001E}, {33, 9, 0},          {86, 3, 0x133C0023}, {86, 1, 0},
       {50, 5, 0x133C001C}, {50, 6, 0},          {20, 1, 0x133C000E}, {74, 30, 0},         {8, 1, 0},
   };
   for (const Case& c : cases) {
@@ -369,6 +371,100 @@ TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   l1s56_16ExpectOnQueue(85, 7, 0x403C);
   l1s60_0HandleResults(7);
   EXPECT_EQ(p_l1t_playback, L1C_PLAYBACK_Base + 19);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+}  // namespace
+
+namespace {
+
+// Frequency-burst searches: the read turns the DSP's position (symbols) into
+// quarter bits; a found burst gives the neighbour's timing, a burst found too
+// late for the planned synchronisation decode (77) consumes that decode.
+class FchResults : public Expectations {
+ protected:
+  void result(std::uint16_t code, bool found, std::uint16_t raw_toi) {
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(code, 0, 0x4044);
+    if (code == 77) l1s56_16ExpectOnQueue(79, 0, 0x4044);
+    a_Dsp_ProcId[0] = 0x4044;
+    a_Dsp_JobResult[0].fch.Flag = 0x80;  // valid
+    a_Dsp_JobResult[0].fch.fb_found = found;
+    a_Dsp_JobResult[0].fch.fb_TDMA_toi = raw_toi;
+    l1s60_0HandleResults(0);
+  }
+};
+
+TEST_F(FchResults, FoundBurstGivesTheNeighbourTiming) {
+  s_l1s_Gl.mode = 1;
+  s_l1s_Lo.idle.Sleep[3] = L1S_NEVER;
+  struct Case {
+    std::uint16_t raw_toi;  // symbols
+    std::uint16_t fn_step, qb;
+  };
+  // x = 4 x raw + 1875 quarter bits: frames x div 5000, quarter bit x mod 5000.
+  for (Case c : {Case{0, 0, 1875}, Case{781, 0, 4999}, Case{782, 1, 3}, Case{2000, 1, 4875}}) {
+    SCOPED_TRACE(c.raw_toi);
+    s_l1s_Gl.neigh_fn = 100;
+    result(76, true, c.raw_toi);
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, 100 + c.fn_step);
+    EXPECT_EQ(s_l1s_Gl.neigh_qb, c.qb);
+  }
+  EXPECT_EQ(s_l1s_Dbg.Fch_OK, 4u);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 0) << "no neighbour BCCH scheduled";
+  s_l1s_Lo.idle.Sleep[3] = 12;
+  result(76, true, 10);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 52);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(FchResults, BurstFoundTooLateConsumesTheDecodeBehindIt) {
+  s_l1s_Gl.mode = 2;
+  s_l1s_Gl.FcbToiMax = 5124;
+  struct Case {
+    bool found;
+    std::uint16_t raw_toi;
+    bool consumed;
+  };
+  // The position compared is the read's, in quarter bits: 4 x 1281 = 5124 is in time.
+  for (Case c : {Case{true, 1281, false}, Case{true, 1282, true}, Case{false, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << c.found << " " << c.raw_toi);
+    result(77, c.found, c.raw_toi);
+    EXPECT_EQ(rindex(0), c.consumed ? 2u : 1u);
+  }
+  EXPECT_EQ(s_l1s_Dbg.Fch_OK, 2u);
+  EXPECT_EQ(s_l1s_Dbg.Fch_KO, 1u);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(FchResults, TchSearchPlacesTheBurstInTheNextFrameWhenLate) {
+  s_l1s_Gl.mode = 9;
+  struct Case {
+    std::uint16_t raw_toi;
+    std::uint16_t fn_step, qb;
+  };
+  // x = 4 x raw + 3437: below 5000 the quarter bit; else 4 x raw - 1563 in the next frame.
+  for (Case c : {Case{390, 0, 4997}, Case{391, 1, 1}, Case{1000, 1, 2437}}) {
+    SCOPED_TRACE(c.raw_toi);
+    s_l1s_Gl.neigh_fn = 7;
+    result(78, true, c.raw_toi);
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, 7 + c.fn_step);
+    EXPECT_EQ(s_l1s_Gl.neigh_qb, c.qb);
+  }
+  result(78, false, 0);
+  EXPECT_EQ(s_l1s_Dbg.Fch_KO, 1u);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(FchResults, MissedBurstLetsTheHandsetSleepAgain) {
+  s_l1s_Gl.mode = 2;
+  s_l1s_Lo.idle.AwakeCounter = 1;
+  result(76, false, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 0);
+  s_l1s_Lo.idle.AwakeCounter = 3;
+  result(76, false, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3);
+  EXPECT_EQ(s_l1s_Dbg.Fch_KO, 2u);
   EXPECT_FALSE(probe_.Reported());
 }
 

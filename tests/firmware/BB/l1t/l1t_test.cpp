@@ -160,4 +160,52 @@ TEST_F(PlaybackTrace, MessageShorterThanItsHeaderIsNotRecorded) {
   EXPECT_EQ(offset(), 17u);
 }
 
+TEST_F(PlaybackTrace, BurstCommandsRecordTheirDescriptorUnderTheCommandClass) {
+  t_dsp_RxParam rx{};
+  rx.Start = 100;
+  rx.Freq = 62;
+  rx.Tsc = 5;
+  u16* before = p_dsp_TxBuffPtr;
+  v_l1t_SetupTrace = static_cast<std::uint16_t>(~L1T_CLASS_DSP_CMD);
+  dsp5_1CtrlRxNormalBurst(&rx);
+  EXPECT_NE(p_dsp_TxBuffPtr, before) << "the command still reaches the buffer";
+  EXPECT_EQ(offset(), 17u) << "but nothing is recorded";
+  v_l1t_SetupTrace = 0xFFFF;
+  dsp5_1CtrlRxNormalBurst(&rx);
+  // Type 28 and 24 bytes: the descriptor as the command left it (queue and procedure filled in).
+  Bytes rec = area(17, 26);
+  EXPECT_EQ(rec[0], 28);
+  EXPECT_EQ(rec[25], 0);
+  EXPECT_EQ(std::memcmp(rec.data() + 1, &rx, sizeof rx < 24 ? sizeof rx : 24), 0);
+  EXPECT_NE(rx.ProcId, 0);
+}
+
+TEST_F(PlaybackTrace, ReadsRecordTheirResultUnderTheReadClass) {
+  // The CCH buffer reset writes a lone type byte.
+  dsp5_9CtrlResetCchBuff();
+  EXPECT_EQ(area(17, 2), (Bytes{32, 0}));
+  // The synchronisation burst read records 24 bytes of its 26-byte record.
+  t_dsp_RxSch sch{};
+  sch.Snr = 20;
+  sch.FoiRe = 500;
+  sch.FoiIm = 10;
+  dsp2_7ReadRxSch(&sch);
+  EXPECT_EQ(area(18, 1)[0], 68);
+  EXPECT_EQ(std::memcmp(L1C_PLAYBACK_Base + 19, &sch, 24), 0);
+  EXPECT_EQ(offset(), 18u + 25u);
+  // The frequency measurement is recorded as delivered, nothing is called.
+  const t_dsp_MeasureFreq freq{0x0102, -2};
+  dsp2_10ReadMeasureFreq(&freq);
+  EXPECT_EQ(area(43, 1)[0], 70);
+  EXPECT_EQ(std::memcmp(L1C_PLAYBACK_Base + 44, &freq, 4), 0);
+  // The DTX read records and returns its flag.
+  bool used = dsp5_6ReadDtxUsed();
+  EXPECT_EQ(area(48, 3), (Bytes{74, static_cast<std::uint8_t>(used ? 1 : 0), 0}));
+  // Without the read class nothing more is written.
+  v_l1t_SetupTrace = static_cast<std::uint16_t>(~L1T_CLASS_DSP_READ);
+  dsp5_9CtrlResetCchBuff();
+  dsp2_10ReadMeasureFreq(&freq);
+  EXPECT_EQ(offset(), 50u);
+}
+
 }  // namespace
