@@ -94,8 +94,9 @@ typedef struct st_seq_global {
   u16 FcbToiMax;
   u8 ba_length;
   u8 PowerCnfMsgUsed;
-  void* PowerCnfMsg;  // confirmation of a running power-measurement request
-  s16 c_value;        // C-algorithm value of the serving cell
+  void* PowerCnfMsg;      // confirmation of a running power-measurement request
+  s16 c_value;            // C-algorithm value of the serving cell
+  u8 InitialSynchroFlag;  // 1: the first try of a synchronisation burst failed in null mode
   // Expected result codes: 25 slots per queue (queue q owns ret[25q] to
   // ret[25q+24]), with the write and read position of each queue, and the
   // job's procedure identity beside each code (same layout).
@@ -265,8 +266,8 @@ void l1s17_3HandleResults(u16 code);
 // The GSM rows handled by the result decoding and the idle, access and
 // dedicated sequencers: called after the row's mode check with the code (GSM
 // codes 1 to 87 other than those handled here) or the ignored codes of the
-// idle BA samples and sleep updates (202 to 205, 264, 266); passes it to its
-// hook (none: the result is consumed).
+// idle BA samples (202 to 205); passes it to its hook (none: the result is
+// consumed).
 void l1s60_4GsmResultRow(u16 code);
 typedef void (*t_l1s_ResultHook)(u16 code);
 extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults

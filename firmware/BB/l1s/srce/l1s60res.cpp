@@ -9,6 +9,7 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1s.h"
+#include "bai.h"
 #include "l1a_mp.h"
 #include "l1t.h"
 #include "tra.h"
@@ -25,6 +26,8 @@ constexpr u32 L1S_ERR_NOTHING_EXPECTED = 0x133C0101;
 constexpr u32 L1S_ERR_CODE_ZERO = 0x133C0000;
 // MP_error_ind cause: no frequency burst found.
 constexpr u16 L1S_ERR_FCH_NOT_FOUND = 7;
+// MP_error_ind cause: no synchronisation burst decoded.
+constexpr u16 L1S_ERR_SCH_NOT_DECODED = 8;
 
 // Procedure identities of the frequency-burst search: a search started may
 // report as continued or stopped.
@@ -230,6 +233,64 @@ void l1s_FchResult(t_expect_code vp_Code) {
   s_l1s_Dbg.Toi = static_cast<s16>(r.fb_TDMA_toi);
 }
 
+// A decoded synchronisation burst counts only above this signal-to-noise ratio.
+constexpr u16 L1S_SCH_MIN_SNR = 2;
+
+// A synchronisation burst decoded with too low a signal-to-noise ratio is traced.
+void l1s_SchQuality(u8 vp_Bfi, u16 vp_Snr, u8 vp_TraceId) {
+  if (vp_Bfi == 0 && vp_Snr <= L1S_SCH_MIN_SNR) tra1_2TraceApplOutput(0, 0, vp_TraceId, nullptr, 2, &vp_Snr);
+}
+
+// Synchronisation bursts: 79 the decode right after a frequency burst, 80 and
+// 81 the two tries of a neighbour's burst.
+void l1s_SchResult(t_expect_code vp_Code) {
+  t_DspResult& r = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  s_l1s_Gl.ncell_SCH_active = 0;
+  if (vp_Code == 79) {
+    dsp2_5ReadRxSchImmediate(&r.schImm);
+    l1s_SchQuality(r.schImm.Bfi, r.schImm.Snr, 0xD1);
+    if (r.schImm.Bfi == 0 && r.schImm.Snr > L1S_SCH_MIN_SNR) {
+      ++s_l1s_Gl.neigh_fn;
+      l1s9_19SendMpRxSchImCnf();
+      ++s_l1s_Dbg.Sch_OK;
+      s_l1s_Dbg.Toi = r.schImm.Toi;
+      s_l1s_Dbg.Snr = r.schImm.Snr;
+    } else {
+      l1s9_15SendErrorInd(L1S_ERR_SCH_NOT_DECODED);
+      ++s_l1s_Dbg.Sch_KO;
+    }
+    l1s1_9DspReadSetSleepTime();
+    return;
+  }
+  dsp2_7ReadRxSch(&r.sch);
+  l1s_SchQuality(r.sch.Bfi, r.sch.Snr, vp_Code == 80 ? 0xD2 : 0xD3);
+  if (r.sch.Bfi == 0 && r.sch.Snr > L1S_SCH_MIN_SNR) {
+    l1s9_3SendMpRxSchCnf();
+    // The second try is not needed any more: its result is only consumed.
+    if (vp_Code == 80) l1s10_4IgnoreDspRead(81);
+    ++s_l1s_Dbg.Sch_OK;
+    s_l1s_Dbg.Toi = r.sch.Toi;
+    s_l1s_Dbg.Snr = r.sch.Snr;
+    s_l1s_Dbg.Foi = r.sch.Foi;
+  } else if (vp_Code == 80) {
+    // The second try comes a frame later.
+    ++s_l1s_Gl.neigh_fn;
+    if (s_l1s_Gl.mode == L1S_MODE_NULL) s_l1s_Gl.InitialSynchroFlag = 1;
+  } else {
+    l1s9_15SendErrorInd(L1S_ERR_SCH_NOT_DECODED);
+    ++s_l1s_Dbg.Sch_KO;
+    // The very first synchronisation failed twice: the frequency control starts afresh.
+    if (s_l1s_Gl.InitialSynchroFlag == 1) {
+      BAI3_2ResetAFC();
+      s_l1s_Lo.idle.AwakeCounter = 3;
+    }
+  }
+  if (vp_Code == 81) {
+    l1s1_9DspReadSetSleepTime();
+    s_l1s_Gl.InitialSynchroFlag = 0;
+  }
+}
+
 void l1s_GsmResult(t_expect_code vp_Code) {
   if (vp_Code == 0) {
     l1s_Blocking(L1S_ERR_CODE_ZERO);
@@ -246,6 +307,8 @@ void l1s_GsmResult(t_expect_code vp_Code) {
   if (!l1s_ModeIn(r.v_Modes, s_l1s_Gl.mode)) l1s_Blocking(r.v_Defence);
   if (vp_Code >= 76 && vp_Code <= 78)
     l1s_FchResult(vp_Code);
+  else if (vp_Code >= 79 && vp_Code <= 81)
+    l1s_SchResult(vp_Code);
   else
     l1s60_4GsmResultRow(vp_Code);
 }
@@ -278,10 +341,12 @@ void l1s_IgnoredResult(t_expect_code vp_Code) {
     case 203:
     case 204:
     case 205:
+      // The idle BA samples belong to the idle sequencer.
+      l1s60_4GsmResultRow(vp_Code);
+      return;
     case 264:
     case 266:
-      // The idle BA samples and the sleep updates belong to the idle sequencer.
-      l1s60_4GsmResultRow(vp_Code);
+      l1s1_9DspReadSetSleepTime();
       return;
     default:
       return;

@@ -235,7 +235,7 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {300, {{'o', 300}}},
       {184, {}},
       {271, {}},
-      {264, {{'g', 264}}},
+      {264, {}},
       {202, {{'g', 202}}},
       {262, {}},
       {88, {}},
@@ -465,6 +465,111 @@ TEST_F(FchResults, MissedBurstLetsTheHandsetSleepAgain) {
   result(76, false, 0);
   EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3);
   EXPECT_EQ(s_l1s_Dbg.Fch_KO, 2u);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+}  // namespace
+
+namespace {
+
+// Synchronisation bursts of a neighbour: two tries (80, 81); a good first try
+// makes the second one only consumed (264).
+class SchResults : public Expectations {
+ protected:
+  void sch(std::uint8_t bfi, std::uint16_t snr) {
+    a_Dsp_ProcId[0] = 0x4040;
+    t_dsp_RxSch& r = a_Dsp_JobResult[0].sch;
+    r = t_dsp_RxSch{};
+    r.Bfi = bfi;
+    r.Snr = snr;
+    r.Toi = 50;
+    l1s60_0HandleResults(0);
+  }
+  void expect_two_tries() {
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(80, 0, 0x4040);
+    l1s56_16ExpectOnQueue(81, 0, 0x4040);
+  }
+};
+
+TEST_F(SchResults, GoodFirstTryLeavesTheSecondOnlyConsumed) {
+  s_l1s_Gl.mode = 2;
+  s_l1s_Gl.ncell_SCH_active = 1;
+  expect_two_tries();
+  sch(0, 3);
+  EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0);
+  EXPECT_EQ(s_l1s_Gl.ret[1], 81 + 183);
+  EXPECT_EQ(s_l1s_Dbg.Sch_OK, 1u);
+  sch(0, 3);  // the second result arrives anyway
+  EXPECT_EQ(s_l1s_Dbg.Sch_OK, 1u) << "only consumed";
+  EXPECT_EQ(rindex(0), 2u);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(SchResults, BadTriesMoveOnAFrameAndTheSecondFailureIsCounted) {
+  struct Case {
+    std::uint8_t bfi;
+    std::uint16_t snr;
+  };
+  // Not decoded, or decoded with a signal-to-noise ratio of 2 or less.
+  for (Case c : {Case{1, 10}, Case{0, 2}}) {
+    SCOPED_TRACE(testing::Message() << int(c.bfi) << " " << c.snr);
+    s_l1s_Gl.mode = 2;
+    s_l1s_Gl.neigh_fn = 40;
+    s_l1s_Dbg.Sch_KO = 0;
+    expect_two_tries();
+    sch(c.bfi, c.snr);
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, 41) << "the second try is a frame later";
+    EXPECT_EQ(s_l1s_Gl.ret[1], 81);
+    sch(c.bfi, c.snr);
+    EXPECT_EQ(s_l1s_Dbg.Sch_KO, 1u);
+    EXPECT_EQ(s_l1s_Dbg.Sch_OK, 0u);
+  }
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(SchResults, FirstSynchronisationFailingTwiceInNullModeRestartsTheFrequencyControl) {
+  s_l1s_Gl.mode = 1;
+  s_l1s_Lo.idle.AwakeCounter = 0;
+  expect_two_tries();
+  sch(1, 0);
+  EXPECT_EQ(s_l1s_Gl.InitialSynchroFlag, 1);
+  sch(1, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3);
+  EXPECT_EQ(s_l1s_Gl.InitialSynchroFlag, 0);
+  // Outside null mode a double failure keeps the frequency control as it is.
+  s_l1s_Gl.mode = 2;
+  s_l1s_Lo.idle.AwakeCounter = 0;
+  expect_two_tries();
+  sch(1, 0);
+  sch(1, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 0);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(SchResults, ImmediateDecodeAfterAFrequencyBurst) {
+  s_l1s_Gl.mode = 1;
+  struct Case {
+    std::uint8_t bfi;
+    std::uint16_t snr;
+    bool good;
+  };
+  for (Case c : {Case{0, 3, true}, Case{0, 2, false}, Case{1, 9, false}}) {
+    SCOPED_TRACE(testing::Message() << int(c.bfi) << " " << c.snr);
+    s_l1s_Gl.neigh_fn = 10;
+    std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(79, 0, 0x4044);
+    a_Dsp_ProcId[0] = 0x4044;
+    t_dsp_RxSchImmediate& r = a_Dsp_JobResult[0].schImm;
+    r = t_dsp_RxSchImmediate{};
+    r.Bfi = c.bfi;
+    r.Snr = c.snr;
+    l1s60_0HandleResults(0);
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, c.good ? 11 : 10);
+    EXPECT_EQ(s_l1s_Dbg.Sch_OK, c.good ? 1u : 0u);
+    EXPECT_EQ(s_l1s_Dbg.Sch_KO, c.good ? 0u : 1u);
+  }
   EXPECT_FALSE(probe_.Reported());
 }
 
