@@ -124,7 +124,7 @@ void l1a2_0Init();
 void l1a2_1InitMainCell(u16 vp_Arfcn);
 void l1a2_28InitBestPoolNumbers();
 // The main cell's BCCH carrier; false when there is no main cell.
-bool l1a2_44MainCellArfcn(u16* pp_Arfcn);
+bool l1a_MainCellArfcn(u16* pp_Arfcn);
 void l1a3_0SeqCtrl(Msg_t* pp_Msg);
 // The serving cell's time: frame number modulo 42432 plus the offset.
 void l1a6_5NewServCellTime(u16 vp_Frame, u16 vp_Offset);

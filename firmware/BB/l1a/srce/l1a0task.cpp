@@ -573,7 +573,7 @@ void l1a0_1Protocol(Msg_t* pp_Msg) {
         l1a2_19SendRRMsg(p, PH_ERROR_IND);
       } else if (v_Error == MP_ERR_BCCH_LOST) {
         u16 v_Arfcn;
-        if (!l1a2_44MainCellArfcn(&v_Arfcn)) break;
+        if (!l1a_MainCellArfcn(&v_Arfcn)) break;
         auto* p = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<Ph_CcchInd_t>));
         if (p == nullptr) break;
         std::memset(&p->Body.Ph_CcchInd, 0, sizeof(Ph_CcchInd_t));

@@ -39,7 +39,7 @@ void l1a1_31ChangeModeCnf() {}
 void l1a2_0Init() {}
 void l1a2_1InitMainCell(u16) {}
 void l1a2_28InitBestPoolNumbers() {}
-bool l1a2_44MainCellArfcn(u16*) { return false; }
+bool l1a_MainCellArfcn(u16*) { return false; }
 void l1a3_0SeqCtrl(Msg_t*) {}
 // The serving cell's time is the frame L1S stamped (plus the offset the result asks for).
 void l1a6_5NewServCellTime(u16 vp_Frame, u16 vp_Offset) {

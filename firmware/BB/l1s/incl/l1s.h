@@ -70,6 +70,15 @@ inline constexpr t_expect_code L1S_EXPECT_IGNORED = 183;  // added to a code to 
 // Returned by l1s60_1GetExpectCode when the queue holds nothing (after the defence).
 inline constexpr t_expect_code L1S_EXPECT_NONE = 0xFFFF;
 
+// PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
+// later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
+// hr_lr, 2 PSI1 only, 3 nothing.
+typedef struct st_psi_to_decode {
+  u8 period_start;
+  u8 psi_to_decode;
+  u16 hr_lr[5];
+} t_psi_to_decode;
+
 // ---- Global state ------------------------------------------------------------------------------
 typedef struct st_seq_global {
   s32 fn;                                 // full frame number, 0 .. 2,715,647
@@ -94,8 +103,11 @@ typedef struct st_seq_global {
   u16 FcbToiMax;
   u8 ba_length;
   u8 PowerCnfMsgUsed;
-  void* PowerCnfMsg;      // confirmation of a running power-measurement request
-  s16 c_value;            // C-algorithm value of the serving cell
+  void* PowerCnfMsg;  // confirmation of a running power-measurement request
+  s16 c_value;        // C-algorithm value of the serving cell
+  u8 pbcch_ts;        // timeslot of the PBCCH (255: none)
+  u8 first_slot;      // first timeslot of the packet channel's allocation
+  t_psi_to_decode psi_to_decode;
   u8 InitialSynchroFlag;  // 1: the first try of a synchronisation burst failed in null mode
   // Expected result codes: 25 slots per queue (queue q owns ret[25q] to
   // ret[25q+24]), with the write and read position of each queue, and the
@@ -142,6 +154,7 @@ typedef struct st_pack_idle_52_local {
   u8 fn52_for_ext_split_pg;
   u8 HighNeighAction;
   u8 ext_bcch;
+  u8 pccch_ts;              // timeslot of the PCCCH
   const void* p_meas_list;  // frequency list of a pre-emptive power request
 } t_pack_idle_52_local;
 typedef struct st_pdu_down {
@@ -164,6 +177,10 @@ typedef struct st_ncell_queue_var {
   u16 arfcn;
   u8 freqband;
 } t_ncell_queue_var;
+typedef struct st_scell_queue_var {
+  u16 pbcch_act_fn;  // when the serving PBCCH is next read (32,767: not planned)
+  u8 pbcch_action;
+} t_scell_queue_var;
 typedef struct st_tran_local {
   t_ts_attribute ts_attribute;
   u16 qb;              // execution quarter bit of the transfer order (0 in transfer: fast re-initialisation)
@@ -171,6 +188,7 @@ typedef struct st_tran_local {
   u8 last_mode;
   u8 pdtch_maio, pdtch_hsn;
   t_ncell_queue_var ncell_queue_var;
+  t_scell_queue_var scell_queue_var;
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;
@@ -337,6 +355,15 @@ void l1s13_41PackCtrlAckInit(const void* pp_Req);
 void l1s14_0PackFullCcchInit(const void* pp_Req);
 void l1s14_4PackFullCcchSeq();
 void l1s15_0TranInit();
+// The uplink sequencer of packet transfer in use, and two of its kinds.
+extern void (*pf_transfer_ul)();
+void l1s15_5DynamicSeq();
+void l1s15_44DynamicTestSeq();
 void l1s65_41TranInitFast();
 void l1s65_10TranSeq();
 void l1s16_28UpdateMode();
+// Installs mobile allocation `index` (33: the packet data channel's) from a frequency
+// count and list (u16 each); mode 0 allocation only, 1 with the hopping sequence, 2 always reinstalled.
+void l1s16_18HoppingInit(u8 vp_Index, u8 vp_Mode, const u16* pp_CountAndList);
+// Frames to the next PBCCH block worth reading; 32,767 when there is none.
+s16 l1s16_22IdlePbcchDist();

@@ -28,6 +28,18 @@ bool l1s_ActionIn(u8 vp_Action, std::initializer_list<u8> vp_Values) {
   return false;
 }
 
+// The next PBCCH reading of packet idle on the 52-multiframe, measured from the
+// schedule's OldSleepCounter (one frame less when the PBCCH's timeslot comes first).
+void l1s_NextPbcchSleep() {
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  s16 d = l1s16_22IdlePbcchDist();
+  if (d != L1S_NEVER) {
+    d = static_cast<s16>(d + p.OldSleepCounter - s_l1s_Gl.SleepCounter);
+    if (s_l1s_Gl.pbcch_ts < p.pccch_ts) --d;
+  }
+  p.Sleep[0] = d;
+}
+
 // The schedules that count in hyperframes start again at the wrap.
 void l1s_HyperframeWrap() {
   const u8 v_Mode = s_l1s_Gl.mode;
@@ -46,7 +58,22 @@ void l1s_HyperframeWrap() {
     p.Sleep[1] = static_cast<s16>(p.OldSleepCounter - s_l1s_Gl.SleepCounter);
     p.fn52_for_ext_split_pg = static_cast<u8>(s_l1s_Gl.fn_mod42432 % 52);
     l1s12_23CheckNextSplitPaging();
+    l1s_NextPbcchSleep();
     if (s_l1s_Gl.SleepCounter > 0 || l1s_ActionIn(p.Action, {0, 9, 18, 27})) l1s12_0IdleBuildMinSleepTime();
+  }
+}
+
+// After a wake-up across the wrap the PSI reading is found again.
+void l1s_PsiResyncAfterWrap() {
+  if (s_l1s_Gl.psi_to_decode.psi_to_decode == 3) return;
+  const u8 v_Mode = s_l1s_Gl.mode;
+  if (v_Mode == L1S_MODE_PACK_IDLE_52 || v_Mode == L1S_MODE_PACK_PCCCH || v_Mode == L1S_MODE_PACK_CTRL_ACK) {
+    l1s_NextPbcchSleep();
+  } else if (v_Mode == L1S_MODE_TRANSFER) {
+    const s16 d = l1s16_22IdlePbcchDist();
+    if (d != L1S_NEVER)
+      s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn =
+          static_cast<u16>(d - (s_l1s_Gl.pbcch_ts < s_l1s_Gl.first_slot ? 1 : 0));
   }
 }
 }  // namespace
@@ -80,6 +107,7 @@ void l1s56_0NewFrame() {
     if (g.fn >= static_cast<s32>(L1S_HYPERFRAME)) {
       g.fn -= static_cast<s32>(L1S_HYPERFRAME);
       l1s_HyperframeWrap();
+      l1s_PsiResyncAfterWrap();
     }
     l1s_SetT123FromFn();
     if (g.SleepCounter < 0) l1s_Defense(DIN_BLOCKING_ERROR, 0x13380000);

@@ -553,6 +553,16 @@ bool l1s_Execute(t_l1s_Header* m) {
         s_l1s_Lo.tran.pdtch_maio = r->ma.maio;
         s_l1s_Lo.tran.pdtch_hsn = r->ma.hsn;
         s_l1s_Gl.FreqBand = r->FreqBand;
+        // The packet channel's allocation from a temporary block: the count, then the list.
+        const u16 v_Count = r->ma.length <= L1_MA_MAX ? r->ma.length : L1_MA_MAX;
+        auto* p_Block = static_cast<u16*>(RtkGetMemory(static_cast<u16>(sizeof(u16) * (1u + v_Count))));
+        if (p_Block != nullptr) {
+          p_Block[0] = v_Count;
+          std::memcpy(p_Block + 1, r->ma.ma, sizeof(u16) * v_Count);
+          l1s16_18HoppingInit(33, 1, p_Block);
+          void* p = p_Block;
+          upv0_22FreeBuffer(&p);
+        }
       }
       l1s9_1SendCnfMsg(MP_freq_redef_cnf);
       return true;
@@ -673,6 +683,7 @@ bool l1s_Execute(t_l1s_Header* m) {
         l1s8_12StopDspFchSearch();
         auto* r = reinterpret_cast<t_default*>(m);
         r->exec_time.tdma_frame = static_cast<u16>((r->exec_time.tdma_frame + 1) % L1S_FN_MOD);
+        if (v_Code == MP_pack_mode_CCCH_req) l1s_GsmTimePlusOne(reinterpret_cast<t_pack_mode_CCCH_req*>(m)->gsm_time);
         return false;
       }
       if (v_Code == MP_pack_mode_CCCH_req) {
@@ -716,6 +727,7 @@ bool l1s_Execute(t_l1s_Header* m) {
       u16 v_First;
       std::memcpy(&v_First, reinterpret_cast<const u8*>(m) + sizeof(t_l1s_Header), sizeof v_First);
       s_l1s_Gl.TestMode = static_cast<u8>(v_First);
+      pf_transfer_ul = s_l1s_Gl.TestMode != 0 ? l1s15_44DynamicTestSeq : l1s15_5DynamicSeq;
       l1s9_1SendCnfMsg(MP_pack_test_cnf);
       return true;
     }

@@ -146,6 +146,18 @@ TEST(RequestQueues, CodesWithoutARequestQueueAreRefused) {
   });
 }
 
+TEST(RequestQueues, PostingSomethingElseThanAQueueBufferIsRefused) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    L1Reports rep;
+    t_default other{};
+    other.s_MsgHeader.v_queue_id = 1;
+    l1a2_16FifoSend(&other);
+    EXPECT_EQ(s_l1s_Fifo[1].count, 0);
+    EXPECT_TRUE(rep.probe.Blocking(0x1B021000));
+  });
+}
+
 // ---- execution-time check ----
 
 struct WindowCase {
@@ -444,6 +456,33 @@ TEST(Senders, ModeConfirmationsOfIdleCarryTheNewCellsFrame) {
     EXPECT_EQ(g_Got[1].As<t_mode_SDCCH_cnf>().c_value, 255);
     EXPECT_EQ(g_Got[2].op, MP_mode_null_cnf);
     EXPECT_EQ(g_Got[2].As<t_default>().exec_time.tdma_frame, 400);
+  });
+}
+
+TEST(Senders, PacketErrorsAnswerThePreemptiveOrderExceptError32) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    SetFrame(90);
+    v_l1a_MessageId = 17;
+    auto* r = Alloc<t_BCCH_req>(MP_pack_rx_BCCH_req);
+    s_l1s_Gl.high_prio_ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(r);
+    l1s9_26SendMpPackErrorInd(5);
+    l1s9_26SendMpPackErrorInd(32);
+    s_l1s_Gl.ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(r);
+    s_l1s_Gl.neigh_power = -200;
+    l1s9_31SendMpPackRxAgcCnf(-123);
+    ASSERT_EQ(g_Got.size(), 3u);
+    EXPECT_EQ(g_Got[0].As<t_pack_error_ind>().s_MsgHeader.v_message_id, 17);
+    EXPECT_EQ(g_Got[0].As<t_pack_error_ind>().gprs_error_code, 5);
+    EXPECT_EQ(g_Got[1].As<t_pack_error_ind>().s_MsgHeader.v_message_id, 255);
+    auto a = g_Got[2].As<t_pack_rx_AGC_cnf>();
+    EXPECT_EQ(g_Got[2].op, MP_pack_rx_AGC_cnf);
+    EXPECT_EQ(a.s_MsgHeader.v_message_id, 17);
+    EXPECT_EQ(a.exec_time.tdma_frame, 90);
+    EXPECT_EQ(a.exec_time.qb, 0);
+    EXPECT_EQ(a.value, -123);
+    EXPECT_EQ(s_l1s_Gl.neigh_power, 4095);  // the pending gain was kept
+    EXPECT_EQ(l1s7_1GetFramenum(), 90u);
   });
 }
 

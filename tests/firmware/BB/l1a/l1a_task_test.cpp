@@ -478,3 +478,44 @@ TEST(L1aTemperature, L1sRequestGoesToTheAdcHandlerAndItsAnswerToL1s) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(L1aModes, SynchronisationRequestEndsInModeOneAfterTheNullConfirmation) {
+  Rig rig;
+  Ph_IsBcchReq_t r{};
+  r.Arfcn = l1_rig::kArfcn;
+  rig.primitive(kRr, PH_IS_BCCH_REQ, body_of(r));
+  rig.frames(4);
+  EXPECT_EQ(v_l1a_Mode, 1) << "synchronising to the cell RR gave";
+  EXPECT_EQ(v_l1a_OldMode, 0);
+  EXPECT_EQ(v_l1a_FirstSynchronisation, 1);
+  EXPECT_EQ(v_l1a_WaitMsg, 0);
+  ASSERT_NE(p_l1a_RRMessage, nullptr) << "the request to resume is kept";
+  EXPECT_EQ(p_l1a_RRMessage->Header.v_OperationType, PH_IS_BCCH_REQ);
+}
+
+TEST(L1aModes, PowerRequestKeepingSynchronisationWithACarrierListIsBlocking) {
+  Rig rig;
+  rig.expect_blocking(0x1B000100);
+  Ph_PowerReq_t r{};
+  r.KeepSynchro = 1;
+  r.NbPwrMeas = 3;
+  rig.primitive(kRr, PH_POWER_REQ, body_of(r));
+  rig.frames(2);
+}
+
+TEST(L1aModes, PowerRequestLeavesTheCellThroughNullMode) {
+  Rig rig;
+  Ph_PowerReq_t r{};
+  r.FreqBand = 2;
+  rig.primitive(kRr, PH_POWER_REQ, body_of(r));
+  rig.frames(4);
+  EXPECT_EQ(v_l1a_Mode, 0);
+  EXPECT_EQ(v_l1a_NbPowerReq, 1);
+  EXPECT_EQ(s_l1s_Dbg.NbPowerReq, 1);
+  EXPECT_EQ(s_l1a_Dbg.LastEvent, 10);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_NULL) << "the null order crossed the mode queue";
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(L1sAgc, StepLimitedGainUpdate) {
   struct Case {
     std::int16_t next, old, step, expected;
   };
-  // Rows of the specification's cases, plus the clamps at both ends.
+  // Steps up and down, limited to one or two steps, and the clamps at both ends.
   const Case cases[] = {
       {150, 0, 20, 40},        // beyond twice the step: twice the step
       {30, 0, 20, 20},         // beyond the step only: one step
@@ -373,6 +374,302 @@ TEST(L1sModeQueue, CipheringOrderKeepsTheKeyForTheDspAndConfirms) {
   EXPECT_EQ(s_l1s_CipherInit.T3, t123(3001).t3);
   EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
   EXPECT_EQ(v_l1a_WaitMsg, 0) << "MP_ciphering_cnf reached L1A";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Pre-emptive neighbour queue ------------------------------------------------------------------------
+
+// A pre-emptive neighbour BCCH order in queue 2 (exec_time, agc_arfcn, tsc, ext_bcch), ready in this frame.
+void put_pack_bcch(std::uint16_t frame, std::uint16_t arfcn) {
+  auto* h = reinterpret_cast<t_BCCH_req*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf);
+  std::memset(h, 0, 28);
+  h->s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_rx_BCCH_req;
+  h->s_MsgHeader.v_message_id = 17;
+  h->exec_time = {frame, 1250};
+  h->agc_arfcn = {arfcn, -80};
+  h->tsc = 5;
+  s_l1s_Gl.queue_idx[L1_QUEUE_PREEMPTIVE_NCELL] = 1;
+}
+
+struct TransferBcchCase {
+  std::uint16_t ahead;
+  std::uint16_t arfcn;
+  std::uint8_t state, counter, band;
+};
+
+TEST(L1sHighPrio, NeighbourBcchInTransferIsScheduledByItsDistance) {
+  Rig rig;
+  // BCCH_ACT when due now (6 frames counted from this one) or next frame, BCCH_DUE later;
+  // the band code of the ARFCN as every DSP order carries it.
+  const TransferBcchCase cases[] = {{0, 600, L1S_BCCH_ACT, 6, 4},
+                                    {1, 0x8000 | 600, L1S_BCCH_ACT, 0, 8},
+                                    {5, 200, L1S_BCCH_DUE, 0, 16},
+                                    {510, 50, L1S_BCCH_DUE, 0, 2}};
+  for (const TransferBcchCase& c : cases) {
+    bool taken = true;
+    t_ncell_queue_var q{};
+    rig.at_interrupt([&] {
+      s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+      s_l1s_Lo.tran.ncell_queue_var = {};
+      put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + c.ahead) % 42432), c.arfcn);
+      taken = l1s58_14CheckHighPrioNcellQueue();
+      q = s_l1s_Lo.tran.ncell_queue_var;
+    });
+    rig.frames(1);
+    EXPECT_FALSE(taken) << c.ahead;
+    EXPECT_EQ(q.bcch_state, c.state) << c.ahead;
+    EXPECT_EQ(q.bcch_frame_cntr, c.counter) << c.ahead;
+    EXPECT_EQ(q.arfcn, c.arfcn) << c.ahead;
+    EXPECT_EQ(q.freqband, c.band) << c.ahead;
+    EXPECT_EQ(q.tsc, 5) << c.ahead;
+    EXPECT_EQ(q.agc, -80) << c.ahead;
+    EXPECT_EQ(q.bcch_act_qb, 1250) << c.ahead;
+  }
+}
+
+std::uint16_t g_pack_error = 0;
+std::uint8_t g_pack_error_id = 0;
+t_RtkTracePoint1 g_point1 = nullptr;
+void watch_pack_errors(t_RtkObject* o) {
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE && o->u_ReceivedObj.p_Message->v_OperationType == MP_pack_error_ind) {
+    const auto* e = reinterpret_cast<const t_pack_error_ind*>(o->u_ReceivedObj.p_Message);
+    g_pack_error = e->gprs_error_code;
+    g_pack_error_id = e->s_MsgHeader.v_message_id;
+  }
+  if (g_point1) g_point1(o);
+}
+
+TEST(L1sHighPrio, NeighbourBcchTooFarAheadInTransferIsAnsweredWithCauseEleven) {
+  Rig rig;
+  bool taken = true;
+  rig.at_interrupt([&] {
+    g_point1 = p_RtkProcessTracePoint1;
+    p_RtkProcessTracePoint1 = watch_pack_errors;
+    v_l1a_Mode = 7;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 511) % 42432), 600);
+    taken = l1s58_14CheckHighPrioNcellQueue();
+  });
+  rig.frames(2);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(g_pack_error, 11);
+  EXPECT_EQ(g_pack_error_id, 17) << "the identity of the order it answers";
+  EXPECT_EQ(s_l1s_Lo.tran.ncell_queue_var.bcch_state, 0) << "nothing scheduled";
+  rig.at_interrupt([] { p_RtkProcessTracePoint1 = g_point1; });
+  rig.frames(1);
+}
+
+TEST(L1sHighPrio, NeighbourBcchInPacketIdleIsScheduledInItsSleepSlot) {
+  Rig rig;
+  bool taken = false;
+  std::int16_t slot = 0;
+  std::uint8_t ext = 0;
+  rig.at_interrupt([&] {
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.SleepCounter = 40;
+    s_l1s_Lo.idle.OldSleepCounter = 50;  // 10 frames since the schedule was built
+    put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 7) % 42432), 600);
+    reinterpret_cast<std::uint8_t*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf)[22] = 1;  // ext_bcch, after tsc
+    taken = l1s58_14CheckHighPrioNcellQueue();
+    slot = s_l1s_Lo.idle.Sleep[8];
+    ext = s_l1s_Lo.idle.ext_bcch;
+  });
+  rig.frames(1);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(slot, 7 + 10) << "measured from the schedule's OldSleepCounter";
+  EXPECT_EQ(ext, 1);
+}
+
+TEST(L1sHighPrio, PowerRequestWhileSendingAControlAcknowledgementIsBlocking) {
+  Rig rig;
+  rig.expect_blocking(0x133A0E01);
+  rig.at_interrupt([] {
+    s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
+    auto* h = reinterpret_cast<t_default*>(s_l1s_Fifo[L1_QUEUE_PREEMPTIVE_NCELL].buf);
+    std::memset(h, 0, sizeof *h);
+    h->s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_power_req;
+    h->exec_time.tdma_frame = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 3) % 42432);
+    s_l1s_Gl.queue_idx[L1_QUEUE_PREEMPTIVE_NCELL] = 1;
+    (void)l1s58_14CheckHighPrioNcellQueue();
+  });
+  rig.frames(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, PacketTestOrderInTransferSwitchesTheUplinkSequencer) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 7;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    // Test mode 2 in the low byte of the order's first word.
+    post<t_default>(MP_pack_test_req, [](t_default& r) { r.exec_time.tdma_frame = 0x0102; });
+  });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 2);
+  EXPECT_EQ(pf_transfer_ul, &l1s15_44DynamicTestSeq);
+  EXPECT_EQ(rig.types_sent_to(l1_rig::kMac), (std::vector<std::uint16_t>{MACPH_PACK_TEST_MODE_CNF}));
+  rig.at_interrupt([] { post<t_default>(MP_pack_test_req, [](t_default& r) { r.exec_time.tdma_frame = 0; }); });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 0);
+  EXPECT_EQ(pf_transfer_ul, &l1s15_5DynamicSeq) << "test mode 0: the dynamic sequencer again";
+  EXPECT_EQ(rig.types_sent_to(l1_rig::kMac), (std::vector<std::uint16_t>{MACPH_PACK_TEST_MODE_CNF}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, PacketAccessOrderMovesBothItsTimesWhileANeighbourSearchRuns) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 5;
+    set_frame(9000);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.FCH_search_active = 1;
+    post<t_pack_mode_CCCH_req>(MP_pack_mode_CCCH_req, [](t_pack_mode_CCCH_req& r) {
+      r.exec_time.tdma_frame = 9002;
+      r.gsm_time = {9002, 0};
+    });
+  });
+  rig.frames(4);  // frames 9001 to 9004: due at 9002, then retried at 9003 and 9004
+  auto* r = reinterpret_cast<const t_pack_mode_CCCH_req*>(s_l1s_Fifo[0].buf);
+  EXPECT_EQ(r->exec_time.tdma_frame, 9005);
+  EXPECT_EQ(r->gsm_time.fn_mod42432, 9005);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  rig.at_interrupt([] { s_l1s_Gl.FCH_search_active = 0; });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+  EXPECT_EQ(v_l1a_Mode, 6) << "MP_pack_mode_CCCH_cnf reached L1A";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    set_frame(2715646);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Lo.idle.paging_action = 0;
+    s_l1s_Lo.idle.fn51_for_ext_split_pg = 9;
+    s_l1s_Lo.idle.OldSleepCounter = 20;
+    s_l1s_Gl.SleepCounter = 7;
+  });
+  rig.frames(1);  // frame 2,715,647
+  EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 9) << "no wrap yet";
+  rig.frames(1);  // the wrap: frame 0
+  EXPECT_EQ(s_l1s_Gl.fn, 0);
+  EXPECT_EQ(s_l1s_Gl.t1, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 0) << "fn_mod42432 mod 51 of frame 0";
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 20 - 5) << "OldSleepCounter - SleepCounter at the wrap";
+}
+
+}  // namespace
+
+namespace {
+
+// Packet idle on the 52-multiframe ordered for frame 20,000 during a TCH: taken
+// one frame early, or up to two frames early while a test loop runs, so that the
+// channel is stopped (16) when the order's frame comes.
+TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) {
+  struct Case {
+    std::uint8_t test_mode;
+    std::vector<std::uint8_t> modes;  // after frames 19,998, 19,999 and 20,000 (26 then 27 in that frame)
+  };
+  const Case cases[] = {
+      {0, {L1S_MODE_TCH_FR, L1S_MODE_TCH_STOPPED, L1S_MODE_PACK_IDLE_52_ENTRY}},
+      {4, {L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, L1S_MODE_PACK_IDLE_52_ENTRY}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.at_interrupt([&] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 4;
+      set_frame(19996);
+      s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+      s_l1s_Gl.TestMode = c.test_mode;
+      auto* r = static_cast<t_default*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+      r->exec_time.tdma_frame = 20000;
+      l1a2_16FifoSend(r);
+    });
+    rig.frames(1);  // 19,997: three frames ahead, nothing
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_FR) << "test mode " << int(c.test_mode);
+    std::vector<std::uint8_t> modes;
+    for (int i = 0; i < 3; ++i) {
+      rig.frames(1);
+      modes.push_back(s_l1s_Gl.mode);
+    }
+    EXPECT_EQ(modes, c.modes) << "test mode " << int(c.test_mode);
+    rig.frames(2);
+    EXPECT_EQ(v_l1a_Mode, 5) << "MP_pack_mode_idle_52_cnf reached L1A";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    set_frame(2715647);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Lo.pack_idle_52.paging_action = 0;
+    s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg = 11;
+    s_l1s_Lo.pack_idle_52.OldSleepCounter = 30;
+    s_l1s_Lo.pack_idle_52.Sleep[0] = 12;
+    s_l1s_Gl.SleepCounter = 9;
+  });
+  rig.frames(1);  // the wrap: frame 0
+  EXPECT_EQ(s_l1s_Gl.fn, 0);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg, 0);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PBCCH block known: the slot stays idle";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(L1sModeQueue, FrequencyRedefinitionInTransferTakesTheNewPacketAllocationAtItsTime) {
+  Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 7;
+    set_frame(12000);
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    s_l1s_Gl.FreqBand = 2;
+    post<t_freq_redef_req>(MP_freq_redef_req, [](t_freq_redef_req& r) {
+      r.gsm_time = {12003, 0};
+      r.ma.maio = 3;
+      r.ma.hsn = 9;
+      r.ma.length = 2;
+      r.ma.ma[0] = 600;
+      r.ma.ma[1] = 610;
+      r.FreqBand = 4;
+    });
+  });
+  rig.frames(2);  // frames 12,001 and 12,002: not yet
+  EXPECT_EQ(s_l1s_Gl.FreqBand, 2);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 1);
+  rig.frames(1);  // frame 12,003
+  EXPECT_EQ(s_l1s_Lo.tran.pdtch_maio, 3);
+  EXPECT_EQ(s_l1s_Lo.tran.pdtch_hsn, 9);
+  EXPECT_EQ(s_l1s_Gl.FreqBand, 4);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[0], 0);
+  rig.frames(2);
+  EXPECT_EQ(v_l1a_WaitMsg, 0) << "MP_freq_redef_cnf reached L1A";
 }
 
 }  // namespace
