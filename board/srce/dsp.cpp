@@ -714,6 +714,25 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 // interference: 0x1119 id 0x4034 Pref DCI DCQ 0x9094 0x0138 n Start count R05 R21 ...
 bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t proc = r[2];
+  if (proc == 0x4024) {
+    // Frequency measurement: 0x1114 id 0x4024 3 DCI DCQ 0x9894 0x0138 Start 8 R05 R21 ...; the quality
+    // (0: no frequency burst heard) and the cell's frequency offset in units of 100 Hz.
+    if (len < 14) {
+      fatal(kFatalProtocol);
+      return true;
+    }
+    const std::uint16_t arfcn = channel_arfcn(r[12], r[13]);
+    const std::uint16_t id = r[1];
+    schedule_job(id & 0x0F, at + static_cast<Cycles>((r[8] & 0x3FFF) % 5000) * kCyclesPerQuarterBit,
+                 [this, id, arfcn]() -> std::optional<std::vector<std::uint16_t>> {
+                   const AirCell* c = air_board().cell(arfcn);
+                   const bool heard = c != nullptr && c->level_dbm >= sensitivity_dbm;
+                   return std::vector<std::uint16_t>{
+                       0x8105, id, 0x4024, static_cast<std::uint16_t>(heard ? 0x0400 : 0),
+                       static_cast<std::uint16_t>(heard ? static_cast<std::int16_t>(c->freq_offset_hz / 100) : 0)};
+                 });
+    return true;
+  }
   if (proc != 0x402C && proc != 0x4034) return false;
   const bool interf = proc == 0x4034;
   const std::size_t k = interf ? 13 : 12;

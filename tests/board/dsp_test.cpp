@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/air.h"
 #include "board/board.h"
 #include "board/memory_map.h"
 #include "hw.h"
@@ -126,6 +127,25 @@ TEST_F(DspModel, FramePhaseCountsThreeCyclesAStep) {
   EXPECT_EQ(hw_read16(board::map::kTimeBaseBase + 2), 2400);
   ev.run_until(ev.now() + board::kCyclesPerFrame - 3 * 2400 - 3);
   EXPECT_EQ(hw_read16(board::map::kTimeBaseBase + 2), 19999);
+}
+
+// A receiver tuned to a carrier measures the cell on it over the receiver's noise:
+// 8 x 10 log10(10^(cell/10) + 10^(noise/10)) in 1/8 dB.
+TEST_F(DspModel, MeasuredLevelIsTheCellOverTheNoiseFloor) {
+  board::Air& air = board::air_board();
+  air.clear();
+  EXPECT_EQ(d().measured_level(62), -880);
+  ASSERT_TRUE(air.add_cell(board::AirCell{62, 1, 0, -110, 0, 5}));
+  EXPECT_EQ(d().measured_level(62), -856);  // two equal powers: 3 dB up
+  ASSERT_TRUE(air.add_cell(board::AirCell{62, 1, 0, -47, 0, 5}));
+  EXPECT_EQ(d().measured_level(62), -376);
+  EXPECT_EQ(d().measured_level(63), -880);  // another carrier hears only the noise
+  d().noise_floor_dbm = -100;
+  EXPECT_EQ(d().measured_level(63), -800);
+  board::the_board().reset();
+  EXPECT_EQ(d().noise_floor_dbm, -110);
+  EXPECT_EQ(d().sensitivity_dbm, -102);
+  air.clear();
 }
 
 }  // namespace

@@ -59,7 +59,8 @@
 // the DSP's packing of GSM 05.02's 25 information bits). A power measurement
 // (0x402C) reports the cells on the ARFCN over `noise_floor_dbm`, an
 // interference measurement (0x4034) that level for each of its timeslots;
-// levels are in 1/8 dB.
+// levels are in 1/8 dB. A frequency measurement (0x4024) answers a quality
+// (0: nothing heard) and the cell's frequency offset in units of 100 Hz.
 //
 // The timeslot is the job's start quarter bit / 625 (an uplink one three slots
 // earlier), the ARFCN that of the channel register word (register 0x21), the

@@ -140,7 +140,7 @@ void pa_BuildRamp(const Tx& tx, const t_pa_RampParam& p, s16* pp_Out, u16& vp_Vp
   pp_Out[0] = static_cast<s16>(g.v_pa_TxTRU_Default.get() + tx.a_pa_TRU_DeltaT[i] + u);
   pp_Out[1] = static_cast<s16>((rest + 30) & 1023);
   const s16 span = static_cast<s16>(vpeak - end);
-  for (int n = 1; n <= 14; ++n) {
+  for (s32 n = 1; n <= 14; ++n) {
     const u32 up_n = up != nullptr ? up[n].get() : 0;
     const u32 down_n = down != nullptr ? down[n].get() : 0;
     u16 un = static_cast<u16>(((static_cast<u32>(vpeak) * up_n) >> 10) & 1023);
@@ -164,7 +164,7 @@ bool pa_BuildMid(u16 vp_V1, u16 vp_V2, u8 vp_L1, u8 vp_L2, u8 vp_Band, s16* pp_O
   // The second slot with the same or less power (a higher or equal level) goes down.
   const hee_be16* table = vp_L1 <= vp_L2 ? sh.mid_down : sh.mid_up;
   const s16 span = static_cast<s16>(vp_V2 - vp_V1);
-  for (int n = 0; n < 16; ++n) {
+  for (s32 n = 0; n < 16; ++n) {
     const s32 f = table != nullptr ? table[n].get() : 0;
     pp_Out[n] = static_cast<s16>((vp_V1 + ((static_cast<s32>(span) * f) >> 10)) & 1023);
   }
@@ -324,7 +324,7 @@ void PA0_3CtrlPowerLevelGPRS(t_pa_CtrlRampParam* pp_CtrlRampParam) {
     s16* to = target + (pos == 0 ? 0 : PA_SECOND_RAMP);
     // The other table holds positions 0 and 1 only: a slot whose previous
     // position lies outside them is rebuilt.
-    const int from = s - c.v_SlotMin;
+    const s32 from = s - c.v_SlotMin;
     const bool same = a_pa_OldRamp[s] == a_pa_Ramp[s] && c.s_New.v_FreqBand == c.s_Old.v_FreqBand &&
                       a_dsp_NewCompensatePwr[s] == a_dsp_OldCompensatePwr[s];
     if (same && (from == 0 || from == 1)) {

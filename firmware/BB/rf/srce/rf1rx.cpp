@@ -83,7 +83,7 @@ void RF1_0CtrlRxGain(s8 vp_AntennaLevel, u16 vp_RadioChannel, st_rf_RxParam* pp_
 
   // Gain word. The index stays inside the 87 words whatever the calibration
   // holds (a step count above 86, or bounds that wrapped in 8 bits).
-  int index = pant2 - level;
+  s32 index = pant2 - level;
   if (index < 0) index = 0;
   if (index > 86) index = 86;
   u16 gain = c.s_Rx_Generic.v_rf_RxAgc[index].get();

@@ -670,4 +670,27 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     if (s.proc == 0x606C) queues.push_back(s.q);
   EXPECT_EQ(queues, (std::vector<std::uint8_t>{1, 7, 7, 7}));
 }
+TEST_F(DspAirJobs, FrequencyMeasurementGivesTheCellsOffset) {
+  board::AirCell c{kArfcn, 7, 0, -80, -1200, 5};
+  ASSERT_TRUE(board::air_board().add_cell(c));
+  t_dsp_RxParam p = rx_at(100);
+  DSP2_4CtrlMeasureFreq(&p);
+  frame();
+  frame();
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].proc, 0x4024);
+  t_DspResult r{};
+  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+  EXPECT_NE(r.freq.FbQual, 0);
+  EXPECT_EQ(r.freq.Foi, -12);
+  board::air_board().clear();
+  g_seen.clear();
+  DSP2_4CtrlMeasureFreq(&p);
+  frame();
+  frame();
+  ASSERT_EQ(g_seen.size(), 1u);
+  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+  EXPECT_EQ(r.freq.FbQual, 0);
+}
+
 }  // namespace

@@ -174,64 +174,217 @@ t_dsp_RxParam rx(std::uint16_t arfcn, std::int16_t start, std::int16_t agc = -14
 }
 
 // ---- One row per command ------------------------------------------------------------------------
-TEST_F(DspBurst, SynchronisationCommands) {
+// Each row starts from the job counter 0x1200 (K = 0x1300) on GSM 900 ARFCN 62 with
+// DCI 0x0011, DCQ -2, AFC 0x0123 and the calibration of the set-up.
+TEST_F(DspBurst, GoldenRecordOfEachCommand) {
   const st_rf_RxParam g = gain_of(-140, 62);
   const std::uint16_t pref = static_cast<std::uint16_t>(g.Pref);
   const Words tail{0x0002, 0x0000};
+  const Words rxr = rx_radio(g.Agc);
+  // (ProcId, QueueType) written back, or none.
+  using Back = std::pair<std::uint16_t, std::uint16_t>;
+  const Back none{0xEEEE, 0xEEEE};
   struct Row {
     const char* name;
-    std::function<void(t_dsp_RxParam&)> call;
-    std::int16_t start;
+    std::function<Back()> call;
     Words words;
-    std::uint16_t proc;
+    Back back;
   };
-  v_dsp_tch_control.DTX_Flag = 1;
+  auto rx_call = [](std::int16_t start, std::function<void(t_dsp_RxParam&)> f) {
+    return [start, f]() {
+      t_dsp_RxParam p = rx(62, start);
+      f(p);
+      return Back{p.ProcId, p.QueueType};
+    };
+  };
+  std::array<std::uint8_t, 23> block{};
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i + 1);
   const std::vector<Row> rows = {
-      {"start search, immediate SCH",
-       [](t_dsp_RxParam& p) {
-         p.SchImmediate = true;
-         p.BurstNumber = 3;  // not a field of the search's control word
-         DSP2_1CtrlStartSearchFch(&p);
-       },
-       1875,
+      {"FCCH search start, immediate SCH, DTX",
+       rx_call(1875,
+               [](t_dsp_RxParam& p) {
+                 v_dsp_tch_control.DTX_Flag = 1;
+                 p.SchImmediate = true;
+                 p.BurstNumber = 3;  // not a field of the search's control word
+                 DSP2_1CtrlStartSearchFch(&p);
+               }),
        cat(cat(Words{0x1118, 0x1300, 0x4044, 0x0011, 0xFFFE, 0x8000, 0x0000, 0x2100, 0x9894, 0x0000, 0x0000, 0x0000,
                      0x0753, 0x002C},
-               rx_radio(g.Agc)),
+               rxr),
            tail),
-       0x4044},
-      {"continue search", [](t_dsp_RxParam& p) { DSP2_2CtrlContSearchFch(&p); }, 1875,
-       Words{0x1105, 0x1300, 0x4048, 0x08AB, 0x002E}, 0x4048},
-      {"stop search, window wraps", [](t_dsp_RxParam& p) { DSP2_0CtrlStopSearchFch(&p); }, 16040,
-       Words{0x1105, 0x1300, 0x404C, 0x0000, 0x0030}, 0x404C},
-      {"frequency measurement", [](t_dsp_RxParam& p) { DSP2_4CtrlMeasureFreq(&p); }, 100,
-       cat(cat(Words{0x1114, 0x1300, 0x4024, 0x0003, 0x0011, 0xFFFE, 0x9894, 0x0138, 0x0064, 0x0008}, rx_radio(g.Agc)),
-           tail),
-       0x4024},
-      {"SCH, window before the frame", [](t_dsp_RxParam& p) { DSP2_6CtrlRxSch(&p); }, 20,
-       cat(cat(Words{0x1113, 0x1300, 0x4040, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rx_radio(g.Agc)), tail),
-       0x4040},
-      {"power measurement, end of reporting period",
-       [](t_dsp_RxParam& p) {
-         p.EndReportingPeriod = 1;
-         DSP1_0CtrlPowerMeasure(&p);
+       {0x4044, 0}},
+      {"FCCH search continued", rx_call(1875, [](t_dsp_RxParam& p) { DSP2_2CtrlContSearchFch(&p); }),
+       Words{0x1105, 0x1300, 0x4048, 0x08AB, 0x002E}, {0x4048, 0}},
+      {"FCCH search stopped, window wraps", rx_call(16040, [](t_dsp_RxParam& p) { DSP2_0CtrlStopSearchFch(&p); }),
+       Words{0x1105, 0x1300, 0x404C, 0x0000, 0x0030}, {0x404C, 0}},
+      {"frequency measurement", rx_call(100, [](t_dsp_RxParam& p) { DSP2_4CtrlMeasureFreq(&p); }),
+       cat(cat(Words{0x1114, 0x1300, 0x4024, 0x0003, 0x0011, 0xFFFE, 0x9894, 0x0138, 0x0064, 0x0008}, rxr), tail),
+       {0x4024, 0}},
+      {"SCH, window before the frame", rx_call(20, [](t_dsp_RxParam& p) { DSP2_6CtrlRxSch(&p); }),
+       cat(cat(Words{0x1113, 0x1300, 0x4040, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rxr), tail),
+       {0x4040, 0}},
+      {"CCH encoding, first octet of each pair low",
+       [&block]() {
+         DSP5_0CtrlEncodeCch(block.data());
+         return Back{0xEEEE, 0xEEEE};
        },
-       2000,
-       cat(cat(Words{0x1114, 0x1310, 0x402C, pref, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E}, rx_radio(g.Agc)),
+       Words{0x010F, 0x1307, 0x005C, 0x0201, 0x0403, 0x0605, 0x0807, 0x0A09, 0x0C0B, 0x0E0D, 0x100F, 0x1211, 0x1413,
+             0x1615, 0x0017},
+       none},
+      {"normal burst into the CMI buffer, burst 2",
+       rx_call(0x100,
+               [](t_dsp_RxParam& p) {
+                 p.CmiBuffId = 1;
+                 p.BurstNumber = 2;
+                 p.Tsc = 5;
+                 p.Taf = 1;
+                 p.CCH_decoder = true;
+                 p.EndReportingPeriod = 1;
+                 DSP5_1CtrlRxNormalBurst(&p);
+               }),
+       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEC7, 0xAE8D, 0x0000, 0x0005, pref, 0x0011, 0xFFFE, 0x4233, 0x9E94,
+                     0x012A, 0x0100, 0x0004},
+               rxr),
            tail),
-       0x402C},
-      {"power measurement, fixed gain", [](t_dsp_RxParam& p) { DSP1_2CtrlPowerMeasureBis(&p, 0x12AB); }, 2000,
-       Words{0x1114, 0x1300, 0x402C, 0x0000, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E,
-             0x006A, 0x2D05, 0x0060, 0x0FA1, 0x0060, 0x48E2, 0x0060, 0xAAE0, 0x0002, 0x0000},
-       0x402C},
+       {0x403C, 0}},
+      {"normal burst into the CMI buffer, burst 3",
+       rx_call(0x100,
+               [](t_dsp_RxParam& p) {
+                 p.CmiBuffId = 1;
+                 p.BurstNumber = 3;
+                 p.CCH_compare = true;
+                 p.Copy_CCH_CMI_BUFF = true;
+                 p.Facch_dec_pos = 1;
+                 DSP5_1CtrlRxNormalBurst(&p);
+               }),
+       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEE4, 0xAE8D, 0x0000, 0x0000, pref, 0x0011, 0xFFFE, 0x80DB, 0x9E94,
+                     0x012A, 0x0100, 0x0004},
+               rxr),
+           tail),
+       {0x403C, 0}},
+      {"normal burst into the normal buffer, speech burst 3 does not toggle",
+       rx_call(0x100,
+               [](t_dsp_RxParam& p) {
+                 p.BurstNumber = 3;
+                 p.Tsc = 7;
+                 DSP5_1CtrlRxNormalBurst(&p);
+               }),
+       cat(cat(Words{0x1118, 0x1300, 0x4038, 0xAADD, 0xB0EF, 0x0007, pref, 0x0011, 0xFFFE, 0x0419, 0x9E94, 0x012A,
+                     0x0100, 0x0004},
+               rxr),
+           tail),
+       {0x4038, 0}},
+      {"normal burst on the 52-multiframe idle, burst 1",
+       rx_call(0x100,
+               [](t_dsp_RxParam& p) {
+                 p.BurstNumber = 1;
+                 p.Tsc = 2;
+                 DSP5_10CtrlRxNormalBurstIdle52(&p);
+               }),
+       cat(cat(Words{0x1119, 0x1300, 0x40CC, 0xAEE4, 0xAE8D, 0x0000, 0x0002, pref, 0x0011, 0xFFFE, 0x000B, 0x9E94,
+                     0x012A, 0x0100, 0x0004},
+               rxr),
+           tail),
+       {0x40CC, 0}},
+      {"normal burst transmit, burst 0 (its ramp record is K|07 = 0x1307)",
+       [] {
+         t_dsp_TxParam p{};
+         p.Freq = 62;
+         p.Start = 2500;
+         p.Tsc = 3;
+         DSP5_2CtrlTxNormalBurst(&p);
+         return Back{p.ProcId, p.QueueType};
+       },
+       cat(Words{0x1120, 0x1401, 0x606C, 0xAAFD, 0x0003, 0x0400, 0x2000, 0xAAFA, tx_time(2500), 0x0024},
+           tx_radio(cal_.bien1_nb)),
+       {0x606C, 1}},
+      {"access burst (ramp record 0x1307), BSIC 101001 reversed",
+       [] {
+         t_dsp_TxRachParam p{};
+         p.Start = 1875;
+         p.Freq = 62;
+         p.Bsic = 41;
+         p.RachData = 0x23;
+         DSP3_0CtrlTxRach(&p);
+         return Back{0xEEEE, 0xEEEE};
+       },
+       cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)),
+       none},
+      {"DRX permission queued, a bit of 15..13 set",
+       [] {
+         t_dsp_AllowDRX drx{0x2ABC, 1};
+         DSP5_3CtrlAllowDRX(&drx);
+         return Back{0xEEEE, 0xEEEE};
+       },
+       Words{0x0104, 0x1307, 0x0ABC, 0x0001}, none},
+      {"DRX permission queued, low bits kept",
+       [] {
+         t_dsp_AllowDRX drx{0x0011, 0};
+         DSP5_3CtrlAllowDRX(&drx);
+         return Back{0xEEEE, 0xEEEE};
+       },
+       Words{0x0104, 0x1307, 0x0031, 0x0000}, none},
+      {"block decode trigger, sub-channel type 2",
+       [] {
+         v_dsp_Control_Mode = {1, 1, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+         DSP5_7CtrlTrigDecodeRxBlock(2);
+         return Back{0xEEEE, 0xEEEE};
+       },
+       Words{0x0106, 0x13A7, 0x407C, 0xAAA3, 0x003B, 0xAA83}, none},
+      {"CCH buffer reset under the current job identity",
+       [] {
+         v_dsp_JobId = 0x11A7;
+         DSP5_9CtrlResetCchBuff();
+         return Back{0xEEEE, 0xEEEE};
+       },
+       Words{0x0107, 0x11A7, 0x00A0, 0xAE8D, 0x0000, 0x0000, 0x0074}, none},
+      {"power measurement, end of reporting period in the job identity",
+       rx_call(2000,
+               [](t_dsp_RxParam& p) {
+                 p.EndReportingPeriod = 1;
+                 DSP1_0CtrlPowerMeasure(&p);
+               }),
+       cat(cat(Words{0x1114, 0x1310, 0x402C, pref, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E}, rxr), tail),
+       {0x402C, 0}},
+      {"power measurement with a fixed gain",
+       rx_call(2000, [](t_dsp_RxParam& p) { DSP1_2CtrlPowerMeasureBis(&p, 0x12AB); }),
+       Words{0x1114, 0x1300, 0x402C, 0x0000, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E, 0x006A, 0x2D05, 0x0060,
+             0x0FA1, 0x0060, 0x48E2, 0x0060, 0xAAE0, 0x0002, 0x0000},
+       {0x402C, 0}},
+      {"optional power measurement: nothing", rx_call(2000, [](t_dsp_RxParam& p) { DSP1_3CtrlOptionalPowerMeasure(&p); }),
+       Words{}, none},
+      {"interference measurement on 3 slots, the counter kept",
+       [] {
+         t_dsp_InterfParam p{};
+         p.ProcId = p.QueueType = 0xEEEE;
+         p.Freq = 62;
+         p.Agc = -140;
+         p.TS_Inter = 3;
+         p.Start = 1250;
+         DSP1_4CtrlInterferenceMeasure(&p);
+         return Back{p.ProcId, p.QueueType};
+       },
+       cat(cat(Words{0x1119, 0x0300, 0x4034, pref, 0x0011, 0xFFFE, 0x9094, 0x0138, 0x0003, 0x04E2, 0x0014}, rxr),
+           Words{0x04E0, 0x0000, 0x04E0, 0x0000, 0x0002, 0x0000}),
+       {0x4034, 0}},
+      {"dummy pattern 344 quarter bits later",
+       [] {
+         t_dsp_DummyParam d{4039};
+         DSP1_6CtrlInsertDummyPattern(&d);
+         EXPECT_EQ(d.Start, 4383);
+         return Back{0xEEEE, 0xEEEE};
+       },
+       Words{0x1105, 0x13A7, 0x80C8, 4383, 0x0002}, none},
   };
+  std::uint16_t* const start = p_dsp_TxBuffPtr;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    p_dsp_TxBuffPtr = mark_ = start;
     v_dsp_CtrlxCounter = 0x1200;
-    t_dsp_RxParam p = rx(62, r.start);
-    r.call(p);
+    v_dsp_tch_control = {};
+    const Back back = r.call();
     EXPECT_EQ(appended(), r.words);
-    EXPECT_EQ(p.ProcId, r.proc);
-    EXPECT_EQ(p.QueueType, 0);
+    EXPECT_EQ(back, r.back);
   }
 }
 
@@ -245,113 +398,25 @@ TEST_F(DspBurst, SearchStateAndCodecWait) {
   EXPECT_EQ(v_bai_nb_wait_frame, 3);
 }
 
-TEST_F(DspBurst, ControlChannelCommands) {
-  const st_rf_RxParam g = gain_of(-140, 62);
-  const std::uint16_t pref = static_cast<std::uint16_t>(g.Pref);
-  const Words tail{0x0002, 0x0000};
+TEST_F(DspBurst, EndOfCchBlockOnTheLastBurstIntoTheCmiBuffer) {
   struct Row {
-    const char* name;
-    std::function<void(t_dsp_RxParam&)> call;
-    Words words;
-    std::uint16_t proc;
-    bool end_of_block;
+    bool cmi, idle52;
+    std::uint8_t burst;
+    bool end;
   };
-  const std::vector<Row> rows = {
-      {"CMI buffer, burst 2",
-       [](t_dsp_RxParam& p) {
-         p.CmiBuffId = 1;
-         p.BurstNumber = 2;
-         p.Tsc = 5;
-         p.Taf = 1;
-         p.CCH_decoder = true;
-         p.EndReportingPeriod = 1;
-         DSP5_1CtrlRxNormalBurst(&p);
-       },
-       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEC7, 0xAE8D, 0x0000, 0x0005, pref, 0x0011, 0xFFFE, 0x4233, 0x9E94,
-                     0x012A, 0x0100, 0x0004},
-               rx_radio(g.Agc)),
-           tail),
-       0x403C, false},
-      {"CMI buffer, burst 3 ends the block",
-       [](t_dsp_RxParam& p) {
-         p.CmiBuffId = 1;
-         p.BurstNumber = 3;
-         p.CCH_compare = true;
-         p.Copy_CCH_CMI_BUFF = true;
-         p.Facch_dec_pos = 1;
-         DSP5_1CtrlRxNormalBurst(&p);
-       },
-       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEE4, 0xAE8D, 0x0000, 0x0000, pref, 0x0011, 0xFFFE, 0x80DB, 0x9E94,
-                     0x012A, 0x0100, 0x0004},
-               rx_radio(g.Agc)),
-           tail),
-       0x403C, true},
-      {"normal buffer, speech burst 3 does not toggle",
-       [](t_dsp_RxParam& p) {
-         p.BurstNumber = 3;
-         p.Tsc = 7;
-         DSP5_1CtrlRxNormalBurst(&p);
-       },
-       cat(cat(Words{0x1118, 0x1300, 0x4038, 0xAADD, 0xB0EF, 0x0007, pref, 0x0011, 0xFFFE, 0x0419, 0x9E94, 0x012A,
-                     0x0100, 0x0004},
-               rx_radio(g.Agc)),
-           tail),
-       0x4038, false},
-      {"52-multiframe idle, burst 1",
-       [](t_dsp_RxParam& p) {
-         p.BurstNumber = 1;
-         p.Tsc = 2;
-         DSP5_10CtrlRxNormalBurstIdle52(&p);
-       },
-       cat(cat(Words{0x1119, 0x1300, 0x40CC, 0xAEE4, 0xAE8D, 0x0000, 0x0002, pref, 0x0011, 0xFFFE, 0x000B, 0x9E94,
-                     0x012A, 0x0100, 0x0004},
-               rx_radio(g.Agc)),
-           tail),
-       0x40CC, true},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    v_dsp_CtrlxCounter = 0x1200;
+  for (const Row& r : {Row{true, false, 2, false}, Row{true, false, 3, true}, Row{false, false, 3, false},
+                       Row{false, true, 0, true}}) {
+    SCOPED_TRACE(r.burst);
     v_dsp_EndOfCCHBlock = false;
     t_dsp_RxParam p = rx(62, 0x100);
-    r.call(p);
-    EXPECT_EQ(appended(), r.words);
-    EXPECT_EQ(p.ProcId, r.proc);
-    EXPECT_EQ(p.QueueType, 0);
-    EXPECT_EQ(v_dsp_EndOfCCHBlock, r.end_of_block);
+    p.CmiBuffId = r.cmi ? 1 : 0;
+    p.BurstNumber = r.burst;
+    if (r.idle52)
+      DSP5_10CtrlRxNormalBurstIdle52(&p);
+    else
+      DSP5_1CtrlRxNormalBurst(&p);
+    EXPECT_EQ(v_dsp_EndOfCCHBlock, r.end);
   }
-}
-
-TEST_F(DspBurst, EncodeDrxTriggerResetDummyAndOptional) {
-  std::array<std::uint8_t, 23> block{};
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i + 1);
-  DSP5_0CtrlEncodeCch(block.data());
-  EXPECT_EQ(appended(), (Words{0x010F, 0x1307, 0x005C, 0x0201, 0x0403, 0x0605, 0x0807, 0x0A09, 0x0C0B, 0x0E0D, 0x100F,
-                               0x1211, 0x1413, 0x1615, 0x0017}));
-
-  t_dsp_AllowDRX drx{0x2ABC, 1};  // a bit of 15..13 set: the low bits masked
-  DSP5_3CtrlAllowDRX(&drx);
-  EXPECT_EQ(appended(), (Words{0x0104, 0x1407, 0x0ABC, 0x0001}));
-  drx = {0x0011, 0};
-  DSP5_3CtrlAllowDRX(&drx);
-  EXPECT_EQ(appended(), (Words{0x0104, 0x1507, 0x0031, 0x0000}));
-
-  v_dsp_Control_Mode = {1, 1, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-  DSP5_7CtrlTrigDecodeRxBlock(2);
-  EXPECT_EQ(appended(), (Words{0x0106, 0x16A7, 0x407C, 0xAAA3, 0x003B, 0xAA83}));
-
-  DSP5_9CtrlResetCchBuff();  // the current job identity
-  EXPECT_EQ(appended(), (Words{0x0107, 0x16A7, 0x00A0, 0xAE8D, 0x0000, 0x0000, 0x0074}));
-
-  t_dsp_DummyParam d{4039};
-  DSP1_6CtrlInsertDummyPattern(&d);
-  EXPECT_EQ(d.Start, 4383);
-  EXPECT_EQ(appended(), (Words{0x1105, 0x17A7, 0x80C8, 4383, 0x0002}));
-
-  t_dsp_RxParam p = rx(62, 100);
-  DSP1_3CtrlOptionalPowerMeasure(&p);
-  EXPECT_TRUE(appended().empty());
-  EXPECT_EQ(v_dsp_CtrlxCounter, 0x1700);
 }
 
 TEST_F(DspBurst, DrxAtOnceByADirectExchange) {

@@ -183,6 +183,10 @@ TEST_F(DspRadio, PacketPowerKeepsItsSlotsLevelsForTheNextFrame) {
 }
 
 TEST_F(DspRadio, TemperatureBandFromTheCalibrationBounds) {
+  // The radio section's bounds, as the PA driver takes them at a DSP start.
+  s_hee_EepromBaseBand.s_Generic.a_pa_TempBound[0].set(45'000'000);
+  s_hee_EepromBaseBand.s_Generic.a_pa_TempBound[1].set(10'000'000);
+  PA0_2InitHammingValue();
   for (auto [t, band] : {std::pair<std::int32_t, std::uint8_t>{45'000'001, 0},
                          {45'000'000, 1},
                          {10'000'001, 1},
@@ -195,6 +199,7 @@ TEST_F(DspRadio, TemperatureBandFromTheCalibrationBounds) {
     EXPECT_EQ(s_pa_CtrlRampParam.s_New.v_TempBand, band) << t;
   }
   v_rf_RadioTemperature = 0;
+  s_hee_EepromBaseBand.s_Generic = {};
 }
 
 TEST_F(DspRadio, PairCountBeyondTheDescriptorStaysInsideIt) {

@@ -66,6 +66,10 @@ class DspDriver : public ::testing::Test {
     DSP0_4ResultTreatment();
     ASSERT_FALSE(v_dsp_First_Time);
     ASSERT_EQ(model().pending_words(), 0u);
+    // The start's transceiver programming (serial records in the next 24
+    // flushes) is the RF driver's and tested there; these tests look at the
+    // flush's own serial records.
+    v_dsp_RFinit_frames = 0;
   }
   ErrorProbe probe_;
 };
@@ -211,7 +215,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, DspAdcMode,
 
 TEST_F(DspDriver, DeferredCodecWordsWaitForTheFrequencySearchToEnd) {
   boot();
-  v_dsp_RFinit_frames = 0;  // the start's transceiver programming would add serial records of its own
   v_bai_nb_sci_later = 4;
   v_bai_nb_wait_frame = 0;
   const Words frames{0x0460, 0x1234, 0x0460, 0x5678};

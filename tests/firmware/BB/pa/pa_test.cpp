@@ -16,8 +16,10 @@
 #include "dsp.h"
 #include "error_probe.h"
 #include "hbat.h"
+#include "hen.h"
 #include "hfd2bb.h"
 #include "pa.h"
+#include "rf.h"
 
 namespace {
 
@@ -440,6 +442,20 @@ TEST_F(PaPacket, OtherPairCountsBuildNothing) {
   EXPECT_EQ(words(a_pa_PowerRamp_Control, 85), Words(85, 0));
 }
 
+// A packet maximum power outside the band's table reaches the build unclamped:
+// both the ramp and the middle-ramp time take the nearest entry (PCL 19:
+// 715 + 2 x 14 - 624), each with its report.
+TEST_F(PaPacket, SecondSlotLevelOutsideTheTableTakesTheNearestEntry) {
+  order(0);
+  pairs_[2] = 25;
+  a_pa_Ramp[3] = 25;
+  PA0_3CtrlPowerLevelGPRS(&ctrl_);
+  EXPECT_EQ(a_pa_PowerRamp_Control[34], 119);
+  EXPECT_EQ(words(a_pa_PowerRamp_Control + 51, 34), build(1, 19, 1));
+  expect_report(0x37000001);  // the second slot's ramp
+  expect_report(0x37000303);  // the middle-ramp time
+}
+
 TEST_F(PaPacket, TwoSlotsOfAnUnknownBandBlock) {
   order(0);
   ctrl_.s_New.v_FreqBand = 3;
@@ -572,6 +588,54 @@ TEST_F(PaRamps, ShapePointersPointIntoTheSection) {
             s_hee_EepromBaseBand.s_pa_Hamming_Parameters.s_Hamming_DCS.Hamming_Up_LowLevel_DCS);
   EXPECT_EQ(a_pa_TempBound[0], 45000000);
   EXPECT_EQ(a_pa_TempBound[1], 10000000);
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in defaults of both amplifier variants give sound ramps at every
+// band, level and temperature band: up samples rising to the peak, down
+// samples falling from it, every level word inside 10 bits, and more power
+// (a lower level) never a lower peak.
+TEST(PaDefaults, EveryRampOfBothVariantsRisesAndFalls) {
+  ErrorProbe probe;
+  for (std::uint8_t variant : {0, 1}) {
+    v_hen_PA_TypeSource2 = variant;
+    RF0_1InitRAMRadioParameter();
+    struct Band {
+      std::uint8_t code, first, last;
+    };
+    for (const Band b : {Band{1, 5, 19}, Band{4, 0, 15}, Band{8, 0, 15}, Band{16, 5, 19}}) {
+      for (std::uint8_t t = 0; t < 3; ++t) {
+        std::int16_t previous_peak = 1024;
+        for (std::uint8_t level = b.first; level <= b.last; ++level) {
+          t_pa_RampParam p{0, level, b.code, t, PA_BURST_NORMAL, 0, 0xFF};
+          std::int16_t w[34];
+          PA0_0BuildRampUpAndDown(&p, w);
+          const std::string at = std::to_string(variant) + "/" + std::to_string(b.code) + "/" + std::to_string(level) +
+                                 "/" + std::to_string(t);
+          EXPECT_GT(w[16], 0) << at;
+          EXPECT_LT(w[16], 1024) << at;
+          EXPECT_LE(w[16], previous_peak) << at;
+          previous_peak = w[16];
+          for (int k = 2; k < 15; ++k) EXPECT_LE(w[k], w[k + 1]) << at << " up word " << k;
+          EXPECT_LE(w[15], w[16]) << at;
+          EXPECT_LE(w[18], w[16]) << at;
+          for (int k = 18; k < 32; ++k) EXPECT_GE(w[k], w[k + 1]) << at << " down word " << k;
+          for (int k = 1; k < 34; ++k) {
+            if (k == 17) continue;  // the ramp-down time is no level
+            EXPECT_TRUE(w[k] >= 0 && w[k] < 1024) << at << " word " << k;
+          }
+          EXPECT_GT(w[0], 0) << at;   // ramp-up time
+          EXPECT_GT(w[17], 0) << at;  // ramp-down time
+        }
+      }
+    }
+  }
+  v_hen_PA_TypeSource2 = 0;
+  std::memset(s_hee_EepromBaseBand.bytes(), 0, sizeof s_hee_EepromBaseBand);
+  EXPECT_FALSE(probe.Reported());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ TEST(BatteryLevel, BandsFromUnknown) {
     t_hbat_LevelDecision d = hbt1_33IndicateDischargeLevel(c.uv);
     EXPECT_EQ(d.v_Level, c.level) << c.uv;
     EXPECT_EQ(d.v_LowBattery, c.low) << c.uv;
+    EXPECT_EQ(v_hbat_LowBatIndication, c.low != 0) << "what the PA driver reads, " << c.uv;
     EXPECT_TRUE(d.v_Report) << "the first level is always reported";
     EXPECT_FALSE(d.v_BatteryLowInd);
   }

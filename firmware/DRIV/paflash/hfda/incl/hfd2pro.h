@@ -47,7 +47,7 @@ struct hee_bes32 {
                             a[3]);
   }
   constexpr void set(s32 v) {
-    for (int i = 0; i < 4; ++i) a[i] = static_cast<u8>(static_cast<u32>(v) >> (24 - 8 * i));
+    for (s32 i = 0; i < 4; ++i) a[i] = static_cast<u8>(static_cast<u32>(v) >> (24 - 8 * i));
   }
 };
 

@@ -37,12 +37,12 @@ constexpr u16 kPeakLow2[15] = {885, 738, 622, 529, 457, 400, 355, 319, 291, 268,
 constexpr u16 kPeakHigh2[16] = {885, 742, 627, 536, 463, 404, 357, 320, 291, 266, 247, 232, 219, 210, 201, 196};
 
 constexpr void put(hee_be16 (&to)[16], const u16 (&from)[16]) {
-  for (int k = 0; k < 16; ++k) to[k].set(from[k]);
+  for (s32 k = 0; k < 16; ++k) to[k].set(from[k]);
 }
 
 template <class Tx>
-constexpr void gain_tuning(Tx& tx, const u16* peak, int levels) {
-  for (int i = 0; i < levels; ++i) {
+constexpr void gain_tuning(Tx& tx, const u16* peak, s32 levels) {
+  for (s32 i = 0; i < levels; ++i) {
     // Plausible defaults: the ramp-up floor and the ramp-down end follow the
     // peak a little; the resting level is the amplifier's off level.
     tx.s_pa_GainTuning[i].v_hee_TxPeakPower.set(peak[i]);
@@ -59,7 +59,7 @@ constexpr void gain_tuning(Tx& tx, const u16* peak, int levels) {
   // amplifier gives less and gets more drive, a cold one the other way round.
   constexpr s8 hi_floor[3] = {3, 0, -2}, hi_peak[3] = {6, 0, -4}, hi_tru[3] = {1, 0, -1};
   constexpr s8 lo_floor[3] = {2, 0, -1}, lo_peak[3] = {4, 0, -3}, lo_tru[3] = {0, 0, 0};
-  for (int t = 0; t < 3; ++t) {
+  for (s32 t = 0; t < 3; ++t) {
     tx.a_pa_TxHamming_0_Adjust_HighPCL[t] = hi_floor[t];
     tx.a_pa_PeakPowerAdjust_HighPCL[t] = hi_peak[t];
     tx.a_pa_TRU_Adjust_HighPCL[t] = hi_tru[t];
@@ -71,7 +71,7 @@ constexpr void gain_tuning(Tx& tx, const u16* peak, int levels) {
   // Plausible defaults per sub-band (low to high carriers): the amplifier's
   // response tilts a little across the band, more at high power.
   constexpr s8 f_hi[5] = {-6, -3, 0, 3, 6}, f_mid[5] = {-4, -2, 0, 2, 4}, f_lo[5] = {-2, -1, 0, 1, 2};
-  for (int j = 0; j < 5; ++j) {
+  for (s32 j = 0; j < 5; ++j) {
     tx.a_rf_FreqPeakPowerAdjust_HighPCL[j] = f_hi[j];
     tx.a_rf_FreqPeakPowerAdjust_MidPCL[j] = f_mid[j];
     tx.a_rf_FreqPeakPowerAdjust_LowPCL[j] = f_lo[j];
@@ -89,7 +89,7 @@ constexpr t_pa_TxLowBand low_band(const u16 (&peak)[15], const u8 (&bound)[4]) {
   tx.v_pa_Thresh_HammingLevel = 10;
   tx.v_pa_Thresh_TRM = 12;
   tx.v_pa_Thresh_MiddleHammingLevel = 10;
-  for (int j = 0; j < 4; ++j) tx.a_rf_ChanBound[j] = bound[j];
+  for (s32 j = 0; j < 4; ++j) tx.a_rf_ChanBound[j] = bound[j];
   tx.v_pa_Thresh_PCL1 = 14;
   tx.v_pa_Thresh_PCL2 = 9;
   return tx;
@@ -106,7 +106,7 @@ constexpr t_pa_TxHighBand high_band(const u16 (&peak)[16], const u16 (&bound)[4]
   tx.v_pa_Thresh_HammingLevel = 5;
   tx.v_pa_Thresh_TRM = 7;
   tx.v_pa_Thresh_MiddleHammingLevel = 5;
-  for (int j = 0; j < 4; ++j) tx.a_rf_ChanBound[j].set(bound[j]);
+  for (s32 j = 0; j < 4; ++j) tx.a_rf_ChanBound[j].set(bound[j]);
   tx.v_pa_Thresh_PCL1 = 9;
   tx.v_pa_Thresh_PCL2 = 4;
   return tx;
@@ -168,8 +168,8 @@ constexpr t_pa_Hamming_Parameters shapes(bool second) {
 constexpr s8 kFineGain[15] = {-6, -3, -2, -3, -6, -3, 0, 1, 0, -3, -2, 1, 2, 1, -2};
 
 constexpr void rx_band(t_hee_RxBand& rx, const u16 (&bound)[4], s8 pant1) {
-  for (int j = 0; j < 4; ++j) rx.a_rf_ChanBound[j].set(bound[j]);
-  for (int k = 0; k < 15; ++k) rx.a_rf_FineGain[k] = kFineGain[k];
+  for (s32 j = 0; j < 4; ++j) rx.a_rf_ChanBound[j].set(bound[j]);
+  for (s32 k = 0; k < 15; ++k) rx.a_rf_FineGain[k] = kFineGain[k];
   rx.v_rf_Pant1 = pant1;
 }
 
@@ -180,8 +180,8 @@ constexpr t_hee_DefaultEepromBaseBand make_default() {
   d.s_Header.v_hee_SectionSize.set(4528);
   d.s_Header.v_hee_Signature.set(HEE_SIGNATURE);
 
-  for (int j = 0; j < 4; ++j) d.s_Rx_GSM.a_rf_ChanBound[j] = kBoundGsm[j];
-  for (int k = 0; k < 15; ++k) d.s_Rx_GSM.a_rf_FineGain[k] = kFineGain[k];
+  for (s32 j = 0; j < 4; ++j) d.s_Rx_GSM.a_rf_ChanBound[j] = kBoundGsm[j];
+  for (s32 k = 0; k < 15; ++k) d.s_Rx_GSM.a_rf_FineGain[k] = kFineGain[k];
   d.s_Rx_GSM.v_rf_Pant1 = -111;
   rx_band(d.s_Rx_DCS, kBoundDcs, -108);
   rx_band(d.s_Rx_PCS, kBoundPcs, -107);
@@ -190,7 +190,7 @@ constexpr t_hee_DefaultEepromBaseBand make_default() {
   // Gain words: 0x0008 to 0x000E for the seven strongest levels, then from
   // 0x0200 (bit 9: the low-noise amplifier on) up to 0x033F at index 86; the
   // steps in between rise evenly (plausible default).
-  for (int i = 0; i < 87; ++i)
+  for (s32 i = 0; i < 87; ++i)
     d.s_Rx_Generic.v_rf_RxAgc[i].set(static_cast<u16>(i < 7 ? 8 + i : 0x200 + (0x13F * (i - 7) + 39) / 79));
   d.s_Rx_Generic.v_rf_RxMargin = 43;
   d.s_Rx_Generic.v_rf_AgcStepNumber = 86;
