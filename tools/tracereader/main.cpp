@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tracecodec/command.h"
+#include "tracecodec/playback.h"
 #include "tracecodec/stream.h"
 
 namespace {
@@ -34,6 +35,8 @@ void usage(std::FILE* f) {
       "  CAPTURE, -f FILE        raw bytes of the trace port from a file ('-' = stdin)\n"
       "  -c, --connect [HOST:]PORT  the live trace port over TCP (handset --trace tcp:PORT)\n"
       "  -d, --device PATH       a serial device or pseudo-terminal (handset --trace pty)\n"
+      "  --playback FILE         a layer-1 playback area (up to 32,768 bytes): its records\n"
+      "  --playback-image IMAGE  the layer-1 playback area a blocking error saved in a flash image\n"
       "\n"
       "Filters (repeat or separate with commas):\n"
       "  -p, --process NAME|NUM  only records concerning these processes (MMI, 51, TD_SC, ...)\n"
@@ -114,10 +117,43 @@ bool parse_count(const std::string& text, unsigned long* out) {
   return true;
 }
 
+// Reads the playback area from a file (whole) or from a flash image (the dump
+// region), prints its records and how they end. 0, or 1 for an unreadable or
+// damaged area.
+int print_playback(const std::string& path, bool image) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "tracereader: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::vector<std::uint8_t> area(tracecodec::kPlaybackAreaSize);
+  if (image) {
+    in.seekg(static_cast<std::streamoff>(tracecodec::kPlaybackDumpOffset));
+    in.read(reinterpret_cast<char*>(area.data()), static_cast<std::streamsize>(area.size()));
+    if (!in || in.gcount() != static_cast<std::streamsize>(area.size())) {
+      std::fprintf(stderr, "tracereader: %s: too short for a flash image with a playback dump\n", path.c_str());
+      return 1;
+    }
+  } else {
+    in.read(reinterpret_cast<char*>(area.data()), static_cast<std::streamsize>(area.size()));
+    area.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.peek() != std::ifstream::traits_type::eof()) {
+      std::fprintf(stderr, "tracereader: %s: longer than a playback area (%zu bytes)\n", path.c_str(),
+                   tracecodec::kPlaybackAreaSize);
+      return 1;
+    }
+  }
+  tracecodec::PlaybackDecode d = tracecodec::decode_playback(area);
+  if (!d.header) std::printf("(no header record at the start)\n");
+  for (const auto& r : d.records) std::printf("%s\n", tracecodec::format_playback_record(r).c_str());
+  std::printf("%s\n", tracecodec::format_playback_end(d).c_str());
+  return d.end == tracecodec::PlaybackEnd::kCorrupt ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string file, connect, device, capture;
+  std::string file, connect, device, capture, playback, playback_image;
   std::vector<std::string> sends;
   tracecodec::Filter filter;
   tracecodec::FormatOptions fmt;
@@ -139,6 +175,10 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "-f" || a == "--file") {
       file = value();
+    } else if (a == "--playback") {
+      playback = value();
+    } else if (a == "--playback-image") {
+      playback_image = value();
     } else if (a == "-c" || a == "--connect") {
       connect = value();
     } else if (a == "-d" || a == "--device") {
@@ -190,11 +230,20 @@ int main(int argc, char** argv) {
       file = a;
     }
   }
-  int sources = !file.empty() + !connect.empty() + !device.empty();
+  int sources = !file.empty() + !connect.empty() + !device.empty() + !playback.empty() + !playback_image.empty();
   if (sources != 1) {
-    std::fprintf(stderr, "tracereader: give exactly one input (a capture file, --connect or --device)\n");
+    std::fprintf(
+        stderr,
+        "tracereader: give exactly one input (a capture file, --connect, --device, --playback or --playback-image)\n");
     usage(stderr);
     return 2;
+  }
+  if (!playback.empty() || !playback_image.empty()) {
+    if (!sends.empty()) {
+      std::fprintf(stderr, "tracereader: commands need a live input (--connect or --device)\n");
+      return 2;
+    }
+    return playback.empty() ? print_playback(playback_image, true) : print_playback(playback, false);
   }
   // Check the commands before touching the handset.
   std::vector<std::vector<std::uint8_t>> frames;

@@ -56,7 +56,7 @@ void l1a_Defense(u8 vp_Type, u32 vp_Code) {
   din3_0GeneralDefense(vp_Type, vp_Code);
 }
 
-void l1a_Record(const Msg_t* pp_Msg) { l1t0_0PlayBack(L1A_REC_MESSAGE, pp_Msg->Header.v_Length, pp_Msg); }
+void l1a_Record(const Msg_t* pp_Msg) { l1t0_12PlayBackMessage(&pp_Msg->Header); }
 
 void l1a_Free(Msg_t* pp_Msg) {
   void* p = pp_Msg;

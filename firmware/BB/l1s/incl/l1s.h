@@ -53,6 +53,23 @@ inline constexpr u8 L1S_MODE_TRANSFER_CNF = 38;        // becomes 34
 inline constexpr u8 L1S_MODE_TRANSFER_STOP = 39;       // becomes 40
 inline constexpr u8 L1S_MODE_TRANSFER_STOPPED = 40;    // the next mode request may execute
 
+// ---- DSP-result expectations ------------------------------------------------------------------
+// Every DSP job whose result layer 1 awaits announces an expected code in the
+// queue of its result (one of ten, the DSP's result queues); results are taken
+// back strictly in the order of their queue and dispatched by that code.
+//
+// Code ranges: 0 is never expected (0 in a slot marks the end of the ring);
+// GSM codes below 89; GPRS idle and access codes 89 to 149 and 178 to 182,
+// transfer codes 150 to 177; 183 marks a cancelled expectation and a code plus
+// 183 an ignored one (the result is consumed by the ignore branch).
+typedef u16 t_expect_code;
+inline constexpr std::size_t L1S_EXPECT_QUEUES = 10;
+inline constexpr std::size_t L1S_EXPECT_SLOTS = 25;  // per queue
+inline constexpr t_expect_code L1S_EXPECT_CANCELLED = 183;
+inline constexpr t_expect_code L1S_EXPECT_IGNORED = 183;  // added to a code to ignore it
+// Returned by l1s60_1GetExpectCode when the queue holds nothing (after the defence).
+inline constexpr t_expect_code L1S_EXPECT_NONE = 0xFFFF;
+
 // PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
 // later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
 // hr_lr, 2 PSI1 only, 3 nothing.
@@ -91,6 +108,16 @@ typedef struct st_seq_global {
   u8 pbcch_ts;        // timeslot of the PBCCH (255: none)
   u8 first_slot;      // first timeslot of the packet channel's allocation
   t_psi_to_decode psi_to_decode;
+  u8 InitialSynchroFlag;  // 1: the first try of a synchronisation burst failed in null mode
+  // Expected result codes: 25 slots per queue (queue q owns ret[25q] to
+  // ret[25q+24]), with the write and read position of each queue, and the
+  // job's procedure identity beside each code (same layout).
+  t_expect_code ret[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
+  t_expect_code* wret[L1S_EXPECT_QUEUES];
+  t_expect_code* rret[L1S_EXPECT_QUEUES];
+  u16 debug[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
+  u16* wdebug[L1S_EXPECT_QUEUES];
+  u16* rdebug[L1S_EXPECT_QUEUES];
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
 
@@ -114,6 +141,7 @@ typedef struct st_ded_local {
   u8 rlc_act;
   u16 rlc;
   u8 pwr_meas_end_rep_period;
+  u8 fch_frame;  // frame of the frequency-burst search window in SDCCH mode (21: found)
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -178,6 +206,14 @@ typedef struct st_l1s_Dbg {
   u8 FramesAfterWakeUp;
   u16 NbPowerReq, NbIsBcchReq;
   u16 NbReselection;
+  // Success and failure counters per channel of the result handlers, the latest
+  // burst statistics and the handling time of the DSP-result interrupt
+  // (frame-timer steps).
+  u32 Fch_OK, Fch_KO, Freq_OK, Freq_KO, Sch_OK, Sch_KO, Ccch_OK, Ccch_KO, BcchS_OK, BcchS_KO, FullCcch_OK, FullCcch_KO,
+      FullBcchS_OK, FullBcchS_KO, BcchN_OK, BcchN_KO, Smscb_OK, Smscb_KO, Facch_OK, Facch_KO, Tch_OK, Tch_KO;
+  s16 Toi, Foi, Foi_Im, Foi_Re, Serv_Foi, Serv_Foi_Im, Serv_Foi_Re, MeasuredPower;
+  u16 Snr;
+  u16 DSP_Result_L1_Entry, DSP_Result_L1_Exit, DSP_Result_L1_Length, DSP_Result_L1_MaxLength, Dbg4;
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 
@@ -212,10 +248,51 @@ void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
 void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
 
 // ---- DSP results (expectation queues and dispatch) ----------------------------------------------
-void l1s60_0HandleResults(u8 vp_Queue);
+// Sets every queue empty: positions at the start of their region, every slot 0xFFFF
+// (no stale end marker before the first wrap). Part of the L1S globals' initialisation.
+void l1s6_19InitExpectQueues();
+// Appends `code` to `queue` (low four bits) with the job's procedure identity.
+// A queue whose ring has no room left before its last slot (kept for the end
+// marker of the frame check) is not written: blocking defence 0x133A0A01.
+void l1s56_16ExpectOnQueue(u32 code, u8 queue, u16 procId);
+// The same for a job descriptor the DSP command filled: the queue is the low four
+// bits of its QueueType, the procedure identity its ProcId. One call per result
+// the job will deliver, in the order they will come.
+void l1s56_17L1sExpect(u32 code, t_dsp_RxParam* job);
+// For descriptors carrying one queue per burst: the queue is the n-th group of
+// four bits of QueueType (bits 4n to 4n+3).
+void l1s66_14L1sExpect_N(u32 code, t_dsp_RxParam* job, u32 n);
+// Once per frame, before the frame's commands are sent: wraps each queue
+// written beyond slot 18 (an end marker, then back to the region start).
 void l1s58_10CheckWraparound();
-// Every pending expectation of this code becomes its ignored form.
-void l1s10_4IgnoreDspRead(u32 vp_Code);
+// Removes and returns the next live code of queue QueueType (cancelled ones are skipped).
+t_expect_code l1s60_1GetExpectCode();
+// True when no queue holds a live (not cancelled) expectation.
+bool l1s6_18CheckExpectedCodeArray();
+// In queue QueueType: every slot whose code lies in low..high becomes cancelled.
+void l1s10_3CancelDspRead(u32 low, u32 high);
+// In queue QueueType: every slot holding `code` becomes its ignored form.
+void l1s10_4IgnoreDspRead(u32 code);
+// The DSP-result handler: called once per result message with its queue.
+void l1s60_0HandleResults(u8 vp_Queue);
+// Result handlers of the packet modes: idle and access codes; transfer codes;
+// codes of 272 and above. Each passes the code to its hook (none: the result
+// is consumed).
+void l1s17_0HandleResults(u16 code);
+void l1s67_1HandleResults(u16 code);
+void l1s17_3HandleResults(u16 code);
+// The GSM rows handled by the result decoding and the idle, access and
+// dedicated sequencers: called after the row's mode check with the code (GSM
+// codes 1 to 87 other than those handled here) or the ignored codes of the
+// idle BA samples (202 to 205); passes it to its hook (none: the result is
+// consumed).
+void l1s60_4GsmResultRow(u16 code);
+typedef void (*t_l1s_ResultHook)(u16 code);
+extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults
+extern t_l1s_ResultHook p_l1s_GprsTransferResultHook;  // l1s67_1HandleResults
+extern t_l1s_ResultHook p_l1s_GprsOtherResultHook;     // l1s17_3HandleResults
+extern t_l1s_ResultHook p_l1s_GsmRowResultHook;        // l1s60_4GsmResultRow
+
 // ARFCN of the current packet data channel (uplink transmissions).
 u16 l1s8_20GprsTxFreq();
 
@@ -238,6 +315,8 @@ void l1s8_16GprsModeQueueMessage(t_l1s_Header* pp_Msg);
 void l1s1_3IdleInit(const t_mode_idle_req* pp_Req);
 void l1s1_7IdleSeq();
 void l1s1_0IdleBuildMinSleepTime();
+// The sleep time after a DSP result of the idle schedule.
+void l1s1_9DspReadSetSleepTime();
 void l1s1_16AbortDspDrxMode();
 void l1s1_21StopPlmnPowerReq();
 void l1s1_2IdleSetBcch(const t_sysinfo_data* pp_Sys);

@@ -10,6 +10,7 @@ void l1s7_0InitGlobal() {
   for (t_msg_in_fifo& f : s_l1s_Fifo) f.count = 0;
   s_l1s_Gl.mode = 0;
   s_l1s_Gl.neigh_power = L1_AGC_NONE;
+  l1s6_19InitExpectQueues();
   s_l1s_CtxTime = t_dsp_Time{};
   DSP0_1CtxTime(&s_l1s_CtxTime);
   l1s9_ResetLapdmPick();

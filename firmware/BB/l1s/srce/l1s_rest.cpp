@@ -3,11 +3,6 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-// DSP-result expectation and dispatch: no result is awaited, so every result
-// is left unread by layer 1 and nothing is ignored.
-void l1s60_0HandleResults(u8) {}
-void l1s58_10CheckWraparound() {}
-void l1s10_4IgnoreDspRead(u32) {}
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
 // The control loops are not built yet: the temperature reading and a
@@ -23,3 +18,25 @@ void l1s9_23SendMpPackNC12MeasInd() {}
 void l1s9_24SendMpPackExtMeasInd() {}
 void l1s9_25SendMpPackMeasInd() {}
 void l1s9_30SendMpPackRxPbcchInd() {}
+
+// The idle sequencer is not built yet: no sleep time follows a result.
+void l1s1_9DspReadSetSleepTime() {}
+
+// Packet-mode result handlers and the GSM rows of the result decoding and the
+// sequencers: the hook gets the code; without one the result is consumed.
+t_l1s_ResultHook p_l1s_GprsIdleResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GprsTransferResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GprsOtherResultHook = nullptr;
+t_l1s_ResultHook p_l1s_GsmRowResultHook = nullptr;
+void l1s17_0HandleResults(u16 code) {
+  if (p_l1s_GprsIdleResultHook != nullptr) p_l1s_GprsIdleResultHook(code);
+}
+void l1s67_1HandleResults(u16 code) {
+  if (p_l1s_GprsTransferResultHook != nullptr) p_l1s_GprsTransferResultHook(code);
+}
+void l1s17_3HandleResults(u16 code) {
+  if (p_l1s_GprsOtherResultHook != nullptr) p_l1s_GprsOtherResultHook(code);
+}
+void l1s60_4GsmResultRow(u16 code) {
+  if (p_l1s_GsmRowResultHook != nullptr) p_l1s_GsmRowResultHook(code);
+}
