@@ -213,6 +213,60 @@ struct FileCloser {
   }
 };
 
+// libpng reports its errors by longjmp back to the setjmp of the function that
+// called it. The functions holding a setjmp below create no C++ object after it
+// (no string, no vector), so the jump skips no destructor and clobbers nothing;
+// their callers build the error messages.
+bool png_write_image(png_structp png, png_infop info, std::FILE* f, int width, int height, const std::uint16_t* pixels,
+                     png_byte* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint16_t v = pixels[static_cast<std::size_t>(y) * width + x];
+      unsigned r = v >> 11, gr = (v >> 5) & 0x3F, b = v & 0x1F;
+      row[3 * x] = static_cast<png_byte>(r << 3 | r >> 2);
+      row[3 * x + 1] = static_cast<png_byte>(gr << 2 | gr >> 4);
+      row[3 * x + 2] = static_cast<png_byte>(b << 3 | b >> 2);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// Reads the header and sets the transforms to 8-bit RGB without alpha.
+bool png_read_header(png_structp png, png_infop info, std::FILE* f, png_uint_32* w, png_uint_32* h,
+                     png_size_t* rowbytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  *w = png_get_image_width(png, info);
+  *h = png_get_image_height(png, info);
+  *rowbytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool png_read_image(png_structp png, png_uint_32 w, png_uint_32 h, png_byte* row, std::uint16_t* pixels) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (png_uint_32 y = 0; y < h; ++y) {
+    png_read_row(png, row, nullptr);
+    for (png_uint_32 x = 0; x < w; ++x) {
+      pixels[static_cast<std::size_t>(y) * w + x] =
+          static_cast<std::uint16_t>((row[3 * x] >> 3) << 11 | (row[3 * x + 1] >> 2) << 5 | (row[3 * x + 2] >> 3));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool write_png_rgb565(const std::string& path, int width, int height, const std::uint16_t* pixels, std::string* error) {
@@ -228,25 +282,10 @@ bool write_png_rgb565(const std::string& path, int width, int height, const std:
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-  if (setjmp(png_jmpbuf(g.png))) {
+  if (!png_write_image(g.png, g.info, f.get(), width, height, pixels, row.data())) {
     if (error) *error = "libpng failed writing " + path;
     return false;
   }
-  png_init_io(g.png, f.get());
-  png_set_IHDR(g.png, g.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(g.png, g.info);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint16_t v = pixels[static_cast<std::size_t>(y) * width + x];
-      unsigned r = v >> 11, gr = (v >> 5) & 0x3F, b = v & 0x1F;
-      row[3 * x] = static_cast<png_byte>(r << 3 | r >> 2);
-      row[3 * x + 1] = static_cast<png_byte>(gr << 2 | gr >> 4);
-      row[3 * x + 2] = static_cast<png_byte>(b << 3 | b >> 2);
-    }
-    png_write_row(g.png, row.data());
-  }
-  png_write_end(g.png, nullptr);
   return true;
 }
 
@@ -263,33 +302,23 @@ bool read_png_rgb565(const std::string& path, int* width, int* height, std::vect
     if (error) *error = "libpng could not start";
     return false;
   }
-  std::vector<png_byte> row;
-  if (setjmp(png_jmpbuf(g.png))) {
+  png_uint_32 w = 0, h = 0;
+  png_size_t rowbytes = 0;
+  if (!png_read_header(g.png, g.info, f.get(), &w, &h, &rowbytes)) {
     if (error) *error = path + " is not a readable PNG";
     return false;
   }
-  png_init_io(g.png, f.get());
-  png_read_info(g.png, g.info);
-  // Whatever the file's format, read 8-bit RGB without alpha.
-  png_set_expand(g.png);
-  png_set_strip_16(g.png);
-  png_set_strip_alpha(g.png);
-  png_set_gray_to_rgb(g.png);
-  png_read_update_info(g.png, g.info);
-  const png_uint_32 w = png_get_image_width(g.png, g.info), h = png_get_image_height(g.png, g.info);
-  if (w == 0 || h == 0 || w > 4096 || h > 4096 || png_get_rowbytes(g.png, g.info) != w * 3) {
+  if (w == 0 || h == 0 || w > 4096 || h > 4096 || rowbytes != w * 3) {
     if (error) *error = path + ": unsupported size or format";
     return false;
   }
-  row.resize(static_cast<std::size_t>(w) * 3);
-  pixels->assign(static_cast<std::size_t>(w) * h, 0);
-  for (png_uint_32 y = 0; y < h; ++y) {
-    png_read_row(g.png, row.data(), nullptr);
-    for (png_uint_32 x = 0; x < w; ++x) {
-      (*pixels)[static_cast<std::size_t>(y) * w + x] =
-          static_cast<std::uint16_t>((row[3 * x] >> 3) << 11 | (row[3 * x + 1] >> 2) << 5 | (row[3 * x + 2] >> 3));
-    }
+  std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
+  std::vector<std::uint16_t> image(static_cast<std::size_t>(w) * h, 0);
+  if (!png_read_image(g.png, w, h, row.data(), image.data())) {
+    if (error) *error = path + " is not a readable PNG";
+    return false;
   }
+  *pixels = std::move(image);
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return true;

@@ -113,6 +113,8 @@ void DSP2_7ReadRxSch(t_dsp_RxSch* pp_Result) {
   if (pp_Result == nullptr) return;
   t_dsp_RxSch& r = *pp_Result;
   r.Toi = static_cast<s16>(r.Toi - 46);
-  r.Foi = r.FoiRe >= 450 ? static_cast<s16>(static_cast<u32>(r.FoiIm) * 869u / r.FoiRe) : 0;
+  // The imaginary component is a signed offset: an unsigned product would turn
+  // every negative frequency offset into a large positive one.
+  r.Foi = r.FoiRe >= 450 ? static_cast<s16>(static_cast<s32>(static_cast<s16>(r.FoiIm)) * 869 / r.FoiRe) : 0;
   dsp5_DecodeSch(r.Data, r.Bsic, r.T1, r.T2, r.T3P);
 }

@@ -865,6 +865,11 @@ TEST_F(DspBurst, SchReadsTimingAndFrequency) {
   s.FoiRe = 450;
   DSP2_7ReadRxSch(&s);
   EXPECT_EQ(s.Foi, 100 * 869 / 450);
+  // A negative offset stays negative: -1,000 units over a real part of 869 is -1,000 Hz.
+  s.FoiRe = 869;
+  s.FoiIm = static_cast<std::uint16_t>(-1000);
+  DSP2_7ReadRxSch(&s);
+  EXPECT_EQ(s.Foi, -1000);
   t_dsp_RxSchImmediate i{};
   i.Toi = 46;
   DSP2_5ReadRxSchImmediate(&i);
