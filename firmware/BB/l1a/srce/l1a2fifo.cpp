@@ -6,6 +6,7 @@
 #include "l1a.h"
 #include "l1a_int.h"
 #include "l1a_mp.h"
+#include "l1t.h"
 
 #include "dpw0sleep.h"
 #include "hw.h"
@@ -239,4 +240,6 @@ void l1a2_16FifoSend(void* pp_Request) {
   // L1S must not sleep through the order.
   if (v_dpw_AskedSleepTime != NO_SLEEP_ASKED) dpw0_1SetSleepTime(0);
   l1a2_SetLevel(v_Saved);
+  // The order as L1S got it, for trace playback (a key it carries is written as zeros).
+  if (v_l1t_SetupTrace & L1T_CLASS_MSG_FIFO) l1t0_12PlayBackMessage(&h->s_FsmHeader);
 }

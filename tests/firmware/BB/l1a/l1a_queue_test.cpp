@@ -22,6 +22,7 @@
 #include "l1a_prim.h"
 #include "l1a_report.h"
 #include "l1s.h"
+#include "l1t.h"
 
 namespace {
 
@@ -134,6 +135,34 @@ TEST(RequestQueues, PostingRingsTheDoorbellAndStopsASleep) {
     EXPECT_EQ(s_l1s_Fifo[0].count, 0);
     EXPECT_EQ(v_dpw_AskedSleepTime, 0xFFFF);  // sleep stopped
     EXPECT_EQ(hw_read8(0xFFFF8117), level);   // the interrupt level is back
+  });
+}
+
+// With the request-queue class of the playback trace on, every posted order is
+// recorded as a message record (type, length and operation type high byte
+// first), and a cipher key it carries is written as zeros.
+TEST(RequestQueues, PostedOrdersAreRecordedForPlaybackWithoutTheKey) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    const std::uint16_t saved = v_l1t_SetupTrace;
+    v_l1t_SetupTrace = 0;
+    std::uint8_t* before = p_l1t_playback;
+    l1a2_16FifoSend(Alloc<t_rx_SCH_req>(MP_rx_SCH_req));
+    EXPECT_EQ(p_l1t_playback, before) << "class off: nothing recorded";
+    l1s7_0InitGlobal();
+    v_l1t_SetupTrace = L1T_CLASS_MSG_FIFO;
+    before = p_l1t_playback;
+    auto* c = Alloc<t_ciphering_req>(MP_ciphering_req);
+    c->ciphering.ciphermode = 1;
+    for (auto& w : c->ciphering.cipherkey) w = 0xA5A5;
+    l1a2_16FifoSend(c);
+    v_l1t_SetupTrace = saved;
+    const std::uint16_t len = c->s_MsgHeader.s_FsmHeader.v_Length;
+    ASSERT_EQ(p_l1t_playback, before + 1 + len);
+    EXPECT_EQ(before[0], 1);  // message record
+    EXPECT_EQ(before[1] << 8 | before[2], len);
+    EXPECT_EQ(before[7] << 8 | before[8], MP_ciphering_req);
+    for (std::uint16_t i = 1; i <= len; ++i) EXPECT_NE(before[i], 0xA5) << "key byte at " << i;
   });
 }
 
