@@ -3,10 +3,14 @@
 // SAPI 3) and leaves the latest SACCH SAPI 0 frame in a one-message buffer;
 // layer 1 takes one frame per block, starts LAPDm's T200 through its hook and
 // frees the frame at its next pick.
+#include <cstring>
+
 #include "basictypes.h"
+#include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s_int.h"
+#include "l1t.h"
 
 #include "rtkgener.h"
 #include "upvi.h"
@@ -32,10 +36,20 @@ void l1s9_FreeFrame(Msg_t** pp_Frame) {
   *pp_Frame = nullptr;
 }
 
-// The frame goes out in this block: LAPDm starts its T200 for it.
-u8* l1s9_Hand(Msg_t* pp_Frame, Msg_t** pp_Keep) {
+// The frame goes out in this block: LAPDm starts its T200 for it, and the
+// playback trace gets an image of it (as LAPDm's message to L1S).
+u8* l1s9_Hand(Msg_t* pp_Frame, Msg_t** pp_Keep, t_OperationType vp_Image) {
   if (pp_Frame == nullptr) return nullptr;
   if (p_l1s_StartTimer != nullptr) p_l1s_StartTimer(&pp_Frame->Body.Ph_DataReq);
+  if (v_l1t_SetupTrace & L1T_CLASS_MSG_OTHER_IN) {
+    t_tx_DCCH_req s_Image{};
+    s_Image.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_tx_DCCH_req);
+    s_Image.s_MsgHeader.s_FsmHeader.s_Transmitter = 1;
+    s_Image.s_MsgHeader.s_FsmHeader.s_Receiver = 0x55;
+    s_Image.s_MsgHeader.s_FsmHeader.v_OperationType = vp_Image;
+    std::memcpy(s_Image.data, pp_Frame->Body.Ph_DataReq.Data, sizeof(pp_Frame->Body.Ph_DataReq.Data));
+    l1t0_12PlayBackMessage(&s_Image.s_MsgHeader.s_FsmHeader);
+  }
   *pp_Keep = pp_Frame;
   return pp_Frame->Body.Ph_DataReq.Data;
 }
@@ -59,7 +73,7 @@ u8* l1s9_16CheckServCellQueue() {
   l1s9_FreeFrame(&p_l1s_LastMainFrame);
   // SAPI 3 frames go on the SDCCH only, not on a FACCH.
   if (m == nullptr && s_l1s_Gl.mode < L1S_FIRST_TCH_MODE) m = static_cast<Msg_t*>(RtkDeQueueEnv(l1_Sapi3Queue));
-  return l1s9_Hand(m, &p_l1s_LastMainFrame);
+  return l1s9_Hand(m, &p_l1s_LastMainFrame, MP_tx_DCCH_req);
 }
 
 u8* l1s9_17CheckSacchQueue() {
@@ -78,7 +92,7 @@ u8* l1s9_17CheckSacchQueue() {
     m = static_cast<Msg_t*>(RtkDeQueueEnv(l1_Sapi3Queue));
     if (m == nullptr) m = l1s9_TakeAssocBuffer();
   }
-  return l1s9_Hand(m, &p_l1s_LastSacchFrame);
+  return l1s9_Hand(m, &p_l1s_LastSacchFrame, MP_tx_SACCH_req);
 }
 
 void l1s9_46CheckTempMeasQueue() {

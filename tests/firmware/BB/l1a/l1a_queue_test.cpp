@@ -582,6 +582,42 @@ TEST(LapdmFrames, MainChannelTakesSapi3OnlyOffTraffic) {
   });
 }
 
+// With the incoming-message class of the playback trace on, each frame handed
+// to the DSP leaves its image: 36 bytes from LAPDm (1) to L1S (0x55), the 23
+// octets and one pad byte.
+TEST(LapdmFrames, EachFrameTakenLeavesItsImageForPlayback) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    t_RtkQueueEnv main{};
+    RtkInitQueueEnv(&main);
+    l1_MainSapi0Queue = &main;
+    Msg_t* f = Frame(0x41);
+    for (int i = 1; i < 23; ++i) f->Body.Ph_DataReq.Data[i] = static_cast<u8>(i);
+    RtkQueueEnv(&main, f);
+    s_l1s_Gl.mode = 6;
+    const std::uint16_t saved = v_l1t_SetupTrace;
+    v_l1t_SetupTrace = L1T_CLASS_MSG_OTHER_IN;
+    std::uint8_t* before = p_l1t_playback;
+    ASSERT_NE(l1s9_16CheckServCellQueue(), nullptr);
+    l1_AssocSapi0Buffer = Frame(0x42);
+    std::uint8_t* second = p_l1t_playback;
+    ASSERT_NE(l1s9_17CheckSacchQueue(), nullptr);
+    v_l1t_SetupTrace = saved;
+    ASSERT_EQ(second, before + 37);
+    ASSERT_EQ(p_l1t_playback, second + 37);
+    const std::uint8_t header[] = {1, 0, 36, 0, 1, 0, 0x55, 0x55, 0x26};
+    EXPECT_EQ(0, std::memcmp(before, header, sizeof header));
+    EXPECT_EQ(before[1 + 12], 0x41);
+    for (int i = 1; i < 23; ++i) EXPECT_EQ(before[1 + 12 + i], i);
+    EXPECT_EQ(before[1 + 12 + 23], 0);
+    EXPECT_EQ(second[7] << 8 | second[8], MP_tx_SACCH_req);
+    EXPECT_EQ(second[1 + 12], 0x42);
+    l1_MainSapi0Queue = nullptr;
+    l1s9_16CheckServCellQueue();  // frees the last frames
+    l1s9_17CheckSacchQueue();
+  });
+}
+
 // ---- temperature exchange ----
 
 TEST(Temperature, TheTaskAsksTheAdcHandlerForTheTemperatureInput) {
