@@ -138,6 +138,9 @@ u8 rrm57_53RemoveUnsupportedARFCNs(T_radio_freq_no* pp_List, u8 vp_Capacity);
 void rrm57_51Handle1900Freqs(T_radio_freq_no* pp_List, u8 vp_Capacity, u8 vp_Band, u8 vp_BandIndicator);
 
 // ---- System information ----------------------------------------------------------------------------
+// Forgets the camped cell's system information: rows, reception flags, BA lists (empty,
+// every part awaited), cell allocation and change flags (on a change of camped cell).
+void rrm57_ClearCampedSysinfo();
 // Whether the stored rows hold SI2, SI3, SI4 (and SI1 or nothing in row 0).
 bool rrm57_01CheckBcchData();
 void rrm57_10StoreSysinfo2();
@@ -154,6 +157,11 @@ bool rrm57_16Sysinfo6Changed(const u8* pp_Msg);
 bool rrm57_13Sysinfo3Changed(const u8* pp_Msg);
 bool rrm57_14Sysinfo4Changed(const u8* pp_Msg);
 bool rrm57_12Sysinfo2Changed(const u8* pp_Msg, u8 vp_MsgType);
+// Camped-cell SI1 (pp_Msg: the 23-octet block): RACH parameters, row, rest octets, cell allocation.
+bool rrm57_11Sysinfo1Changed(const u8* pp_Msg);
+void rrm57_18UpdateSysinfo1(const u8* pp_Msg);
+// Camped-cell SI7/SI8 (23-octet block): their rest octets only.
+void rrm57_31UpdateSysinfo7_8(const u8* pp_Msg);
 bool rrm57_17SysinfoCompleted();
 bool rrm57_03IdleReqParamChanged(u8 vp_Kind);
 void rrm57_52DecodeSi1CellChanDesc();

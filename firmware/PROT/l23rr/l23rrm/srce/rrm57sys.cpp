@@ -4,6 +4,7 @@
 // octets (GSM 04.08 10.5.2.32 - 10.5.2.37, L/H against the padding 0x2B). A block failing a
 // check is ignored and the stored one kept.
 #include <cstring>
+#include <initializer_list>
 
 #include "rrm57sys.h"
 
@@ -81,7 +82,7 @@ void BuildBaList(T_neighbor_cell_data* pp_Ba) {
     } else if (RowHolds(bis, t.bis) && BaIndOf(bis) == pp_Ba->ba_ind) {
       pp_Ba->v_StateSIBis = 1;
       rrm57_28DecodeAndAddFreqList(bis + kNcdOctet, kNcdLen, list, RRM_BA_CAPACITY, 0);
-    } else {
+    } else if (pp_Ba->v_StateSIBis != 2) {  // awaited, unless it was given up
       pp_Ba->v_StateSIBis = 0;
     }
   }
@@ -122,6 +123,20 @@ u16 Bits(Pos* pp_P, const u8* pp_Data, u8 vp_Len, u8 vp_N) {
 }
 
 }  // namespace
+
+void rrm57_ClearCampedSysinfo() {
+  std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+  v_rrm_ReceivedSysinfoFlags = 0;
+  for (T_neighbor_cell_data* ba :
+       {&s_rrm_IdleBaCells, &s_rrm_DedicatedBaCells, &s_rrm_UnfilteredIdleBaCells, &s_rrm_UnfilteredDedicatedBaCells}) {
+    *ba = T_neighbor_cell_data{};
+    for (auto& a : ba->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+  }
+  for (auto& a : s_rrm_CellChannelDesc.rf_cell_channels) a = RRM_NO_ARFCN;
+  v_rrm_BaLength = 0;
+  v_rrm_LaParamChanged = v_rrm_PagingParamChanged = v_rrm_CcchConfChanged = 0;
+  v_rrm_SysInfo5RecCounter = 0;
+}
 
 void rrm57_10StoreSysinfo2() { BuildBaList(&s_rrm_IdleBaCells); }
 
@@ -312,6 +327,15 @@ bool rrm57_11Sysinfo1Changed(const u8* pp_Msg) {
   return true;
 }
 
+void rrm57_18UpdateSysinfo1(const u8* pp_Msg) { (void)rrm57_11Sysinfo1Changed(pp_Msg); }
+
+void rrm57_31UpdateSysinfo7_8(const u8* pp_Msg) {
+  if (pp_Msg[1] != kPd || (pp_Msg[2] != RRM_MT_SI7 && pp_Msg[2] != RRM_MT_SI8)) return;
+  if (p_rrm_CampedCellPtr != nullptr) {
+    rrm57_32DecodeSiRestOctets(pp_Msg + 3, RRM_SI_ROW_LEN - 3, p_rrm_CampedCellPtr, pp_Msg[2]);
+  }
+}
+
 void rrm57_52DecodeSi1CellChanDesc() {
   if (p_rrm_CampedCellPtr == nullptr) rrm_Report(0x0C393400);  // decoding proceeds
   T_radio_freq_no* ca = s_rrm_CellChannelDesc.rf_cell_channels;
@@ -422,9 +446,9 @@ bool rrm57_14Sysinfo4Changed(const u8* pp_Msg) {
   if (changed) std::memcpy(row, pp_Msg, 13);
   std::memcpy(row + 13, pp_Msg + 13, RRM_SI_ROW_LEN - 13);
   // Rest octets after the optional CBCH channel description and CBCH mobile allocation.
-  u8 pos = 13;
-  if (pos < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x64) pos = static_cast<u8>(pos + 4);
-  if (pos + 1 < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x72) pos = static_cast<u8>(pos + 2 + pp_Msg[pos + 1]);
+  u16 pos = 13;
+  if (pos < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x64) pos = static_cast<u16>(pos + 4);
+  if (pos + 1 < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x72) pos = static_cast<u16>(pos + 2 + pp_Msg[pos + 1]);
   if (pos < 22 && cell != nullptr) {
     rrm57_32DecodeSiRestOctets(pp_Msg + pos, static_cast<u8>(RRM_SI_ROW_LEN - pos), cell, RRM_MT_SI4);
   }
