@@ -235,9 +235,9 @@ void rrm57_47DecodeFreqListOnly(const u8* pp_Ie, u8 vp_Len, T_radio_freq_no* pp_
 
 void rrm57_28DecodeAndAddFreqList(const u8* pp_Ie, u8 vp_Len, T_radio_freq_no* pp_List, u8 vp_Capacity, u8 vp_Ncd2) {
   const u8 have = Count(pp_List, vp_Capacity);
-  if (have + 1 >= vp_Capacity) return;  // no free place before the terminator's
+  if (have + 2 > vp_Capacity) return;  // no free place before the terminator's
   T_radio_freq_no* tail = pp_List + have;
-  const u8 room = static_cast<u8>(vp_Capacity - have);
+  const u8 room = static_cast<u8>(vp_Capacity - have - 1);  // the list's own terminator place kept
   tail[0] = RRM_NO_ARFCN;
   rrm57_22DecodeFreqList(pp_Ie, vp_Len, tail, room, vp_Ncd2, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
   if ((v_rrm_ConfigFreqBand & RRM_CFG_MULTIBAND) && vp_Ncd2 == 1) {
