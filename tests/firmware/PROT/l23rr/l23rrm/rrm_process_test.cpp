@@ -572,3 +572,24 @@ TEST(RrBuffers, KeptMessagesComeBackToRrWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RrCommon, GmmStateAndAttachFlagAreKept) {
+  RrRig rig;
+  rig.in_task([] { v_rrm_NonDrxFlags = 0x04; });  // a non-DRX period after a transfer
+  rig.send(kGmm, kRr, RR_GPRS_STATE_REQ, {5});
+  rig.send(kGmm, kRr, RR_ATTACH_BEGIN_REQ);
+  rig.settle();
+  EXPECT_EQ(v_rrm_GmmState, 5);
+  EXPECT_EQ(v_rrm_NonDrxFlags, 0x05);
+  rig.send(kGmm, kRr, RR_ATTACH_END_REQ);
+  rig.send(kGmm, kRr, RR_GPRS_STATE_REQ, {1});
+  rig.settle();
+  EXPECT_EQ(v_rrm_NonDrxFlags, 0x04);
+  EXPECT_EQ(v_rrm_GmmState, 1);
+  EXPECT_EQ(rig.state(), s_rrm_Null);
+  EXPECT_TRUE(rig.rr_reports().empty());
+}
+
+}  // namespace
