@@ -117,6 +117,14 @@ extern u8 v_rrm_LaParamChanged, v_rrm_PagingParamChanged, v_rrm_CcchConfChanged;
 extern u8 v_rrm_SysInfo5RecCounter;
 extern T_cell_info* p_rrm_CampedCellPtr;  // null while no cell is camped on
 
+// Cell list of the cell databases (38 records, the one after the last used has ARFCN 0xFFFF);
+// system information finds a block's cell in it by carrier.
+inline constexpr u8 RRM_CELL_LIST_SIZE = 38;
+extern T_cell_info a_rrm_CellList[RRM_CELL_LIST_SIZE];
+// The camped cell's C1 and LAI when it was left (kept by rrm57_09StoreSysinfo's keep-last flag).
+extern s16 v_rrm_LastCampedC1;
+extern u8 v_rrm_LastCampedLai[5];
+
 // ---- Frequency lists ------------------------------------------------------------------------------
 // Decodes one frequency list, cell channel description or neighbour cell description (pp_Ie at
 // the octet with the format identifier) into pp_Out; vp_Ncd2 1 for the SI2ter/SI5ter description
@@ -141,6 +149,11 @@ void rrm57_51Handle1900Freqs(T_radio_freq_no* pp_List, u8 vp_Capacity, u8 vp_Ban
 // Forgets the camped cell's system information: rows, reception flags, BA lists (empty,
 // every part awaited), cell allocation and change flags (on a change of camped cell).
 void rrm57_ClearCampedSysinfo();
+// Stores the BCCH block of the layer-1 indication in hand (PH_CCCH_IND) for the cell of its
+// carrier; vp_Camped 1 when it is the camped cell, vp_KeepLast 1 to keep the camped cell's C1 and
+// LAI as the last camped values. A lost block, a block of another protocol or a carrier without a
+// cell record is ignored.
+void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast);
 // Whether the stored rows hold SI2, SI3, SI4 (and SI1 or nothing in row 0).
 bool rrm57_01CheckBcchData();
 void rrm57_10StoreSysinfo2();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "l1a_prim.h"
 #include "rrm57sys.h"
 
 u8 a_rrm_CampedSysinfo[6][RRM_SI_ROW_LEN];
@@ -22,6 +23,16 @@ u8 v_rrm_AccessControlClass[2];
 u8 v_rrm_LaParamChanged, v_rrm_PagingParamChanged, v_rrm_CcchConfChanged;
 u8 v_rrm_SysInfo5RecCounter;
 T_cell_info* p_rrm_CampedCellPtr;
+namespace {
+constexpr T_cell_info EndRecord() {
+  T_cell_info c{};
+  c.bcch_arfcn = RRM_NO_ARFCN;
+  return c;
+}
+}  // namespace
+T_cell_info a_rrm_CellList[RRM_CELL_LIST_SIZE] = {EndRecord()};  // empty until the cell databases fill it
+s16 v_rrm_LastCampedC1;
+u8 v_rrm_LastCampedLai[5];
 
 namespace {
 
@@ -104,6 +115,15 @@ void BuildBaList(T_neighbor_cell_data* pp_Ba) {
     ApplyRach(si + 20);
   }
   v_rrm_BaLength = rrm57_53RemoveUnsupportedARFCNs(list, RRM_BA_CAPACITY);
+}
+
+// The first octet of the rest octets of an SI4 block: after the optional CBCH channel description
+// (IEI 0x64, 4 octets) and CBCH mobile allocation (IEI 0x72, TLV).
+u16 Si4RestStart(const u8* pp_Msg) {
+  u16 pos = 13;
+  if (pp_Msg[pos] == 0x64) pos = static_cast<u16>(pos + 4);
+  if (pos + 1 < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x72) pos = static_cast<u16>(pos + 2 + pp_Msg[pos + 1]);
+  return pos;
 }
 
 bool PartAwaited(const T_neighbor_cell_data* pp_Ba) {
@@ -445,10 +465,7 @@ bool rrm57_14Sysinfo4Changed(const u8* pp_Msg) {
   ApplyRach(pp_Msg + 10);
   if (changed) std::memcpy(row, pp_Msg, 13);
   std::memcpy(row + 13, pp_Msg + 13, RRM_SI_ROW_LEN - 13);
-  // Rest octets after the optional CBCH channel description and CBCH mobile allocation.
-  u16 pos = 13;
-  if (pos < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x64) pos = static_cast<u16>(pos + 4);
-  if (pos + 1 < RRM_SI_ROW_LEN && pp_Msg[pos] == 0x72) pos = static_cast<u16>(pos + 2 + pp_Msg[pos + 1]);
+  const u16 pos = Si4RestStart(pp_Msg);
   if (pos < 22 && cell != nullptr) {
     rrm57_32DecodeSiRestOctets(pp_Msg + pos, static_cast<u8>(RRM_SI_ROW_LEN - pos), cell, RRM_MT_SI4);
   }
@@ -586,4 +603,137 @@ bool rrm57_32DecodeSiRestOctets(const u8* pp_Rest, u8 vp_Len, T_cell_info* pp_Ce
     c.si13_location = static_cast<u8>(Bits(&p, d, n, 1));
   }
   return applied;
+}
+
+// ---- Blocks of any cell ------------------------------------------------------------------------------
+namespace {
+
+T_cell_info* CellOf(u16 vp_Arfcn) {
+  for (T_cell_info& c : a_rrm_CellList) {
+    if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+    if (c.bcch_arfcn == vp_Arfcn) return &c;
+  }
+  return nullptr;
+}
+
+// Cell selection parameters (10.5.2.4) into a cell record, unless reselection parameters of the
+// packet broadcast replaced them.
+void StoreSelectionParams(T_cell_info* pp_Cell, const u8* pp_Par) {
+  if (pp_Cell->GprsReselParamUpdatedI51Flag) return;
+  pp_Cell->ms_txpwr_max_cch = static_cast<u8>((pp_Cell->ms_txpwr_max_cch & 0xE0) | (pp_Par[0] & 0x1F));
+  pp_Cell->rxlev_access_min = static_cast<u8>((pp_Cell->rxlev_access_min & 0xC0) | (pp_Par[1] & 0x3F));
+}
+
+void StoreBarring(T_cell_info* pp_Cell, const u8* pp_Rach) {
+  pp_Cell->flags = static_cast<u16>((pp_Cell->flags & ~RRM_CELL_BARRED) | ((pp_Rach[0] & 0x02) ? RRM_CELL_BARRED : 0));
+  pp_Cell->acc15_barred = (pp_Rach[1] & 0x80) ? 1 : 0;
+}
+
+}  // namespace
+
+void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast) {
+  T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m == nullptr || rrm_BodyLength(m) < sizeof(Ph_CcchInd_t)) return;
+  Ph_CcchInd_t ind;
+  std::memcpy(&ind, rrm_Body(m), sizeof ind);
+  const u8* d = ind.Data;
+  if (ind.Bfi != 0 || d[0] == 0 || d[1] != kPd) return;  // lost, or not a radio-resource message
+  T_cell_info* cell = CellOf(ind.Arfcn);
+  if (cell == nullptr) return;
+  const u8 type = d[2];
+  cell->counters &= 0x0F;
+  cell->sync_errs = static_cast<u8>((cell->sync_errs & 0xC0) | (cell->rx_level & 0x3F));
+
+  // SI1 settles when a block of position 0 of the cycle (where SI1 would be) is not SI1.
+  if ((type != RRM_MT_SI13 && ind.Scn == 0) || type == RRM_MT_SI1) {
+    if (vp_Camped && !(v_rrm_ReceivedSysinfoFlags & RRM_SI1_SETTLED) && type != RRM_MT_SI1) {
+      std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI1], 0, RRM_SI_ROW_LEN);
+    }
+    v_rrm_ReceivedSysinfoFlags |= RRM_SI1_SETTLED;
+  }
+
+  if (vp_Camped) {
+    p_rrm_CampedCellPtr = cell;
+    switch (type) {
+      case RRM_MT_SI1:
+        rrm57_18UpdateSysinfo1(d);
+        break;
+      case RRM_MT_SI2:
+        v_rrm_ReceivedSysinfoFlags |= RRM_SI2_RECEIVED;
+        if (rrm60_53IsSysInfoBisSupported()) {
+          if (d[kNcdOctet] & kExtInd) {
+            v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_EXPECTED;
+          } else {
+            v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
+          }
+        }
+        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2);
+        break;
+      case RRM_MT_SI2BIS:
+        if (!rrm60_53IsSysInfoBisSupported()) break;
+        v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_RECEIVED;
+        if (rrm60_54IsSysInfoTerSupported()) {
+          if (cell->si2terind) {
+            v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_EXPECTED;
+          } else {
+            v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+          }
+        }
+        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2BIS);
+        break;
+      case RRM_MT_SI2TER:
+        if (!rrm60_54IsSysInfoTerSupported()) break;
+        v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_RECEIVED;
+        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2TER);
+        break;
+      case RRM_MT_SI3:
+        v_rrm_ReceivedSysinfoFlags |= RRM_SI3_RECEIVED;
+        rrm57_13Sysinfo3Changed(d);
+        break;
+      case RRM_MT_SI4:
+        v_rrm_ReceivedSysinfoFlags |= RRM_SI4_RECEIVED;
+        rrm57_14Sysinfo4Changed(d);
+        break;
+      default:
+        break;
+    }
+  }
+
+  const bool other = !vp_Camped;
+  const bool plmnSearch = v_rrm_CampedStatus == RRM_NOT_CAMPED || v_rrm_CampedStatus == RRM_CAMPED_LIMITED;
+  switch (type) {
+    case RRM_MT_SI7:
+    case RRM_MT_SI8:
+      rrm57_32DecodeSiRestOctets(d + 3, RRM_SI_ROW_LEN - 3, cell, type);
+      break;
+    case RRM_MT_SI3:
+      if (other) {
+        std::memcpy(cell->lai, d + 5, 5);
+        StoreSelectionParams(cell, d + 14);
+        rrm57_32DecodeSiRestOctets(d + 19, 4, cell, RRM_MT_SI3);
+      }
+      if (plmnSearch) rrm51_36SetPowerLevListSearchStatus(cell->bcch_arfcn, 2);
+      break;
+    case RRM_MT_SI4: {
+      if (other) {
+        std::memcpy(cell->lai, d + 3, 5);
+        StoreSelectionParams(cell, d + 8);
+        const u16 rest = Si4RestStart(d);
+        if (rest < 22) rrm57_32DecodeSiRestOctets(d + rest, static_cast<u8>(RRM_SI_ROW_LEN - rest), cell, RRM_MT_SI4);
+      }
+      if (plmnSearch) rrm51_36SetPowerLevListSearchStatus(cell->bcch_arfcn, 2);
+      break;
+    }
+    default:
+      break;
+  }
+  if (other) {
+    const u8 rach = type == RRM_MT_SI1 ? 19 : type == RRM_MT_SI2 ? 20 : type == RRM_MT_SI2BIS ? 19
+                  : type == RRM_MT_SI3 ? 16 : type == RRM_MT_SI4 ? 10 : 0;
+    if (rach != 0) StoreBarring(cell, d + rach);
+  }
+  if (vp_KeepLast && p_rrm_CampedCellPtr != nullptr) {
+    v_rrm_LastCampedC1 = p_rrm_CampedCellPtr->c1;
+    std::memcpy(v_rrm_LastCampedLai, p_rrm_CampedCellPtr->lai, 5);
+  }
 }
