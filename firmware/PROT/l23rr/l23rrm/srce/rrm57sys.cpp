@@ -728,8 +728,12 @@ void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast) {
       break;
   }
   if (other) {
-    const u8 rach = type == RRM_MT_SI1 ? 19 : type == RRM_MT_SI2 ? 20 : type == RRM_MT_SI2BIS ? 19
-                  : type == RRM_MT_SI3 ? 16 : type == RRM_MT_SI4 ? 10 : 0;
+    const u8 rach = type == RRM_MT_SI1      ? 19
+                    : type == RRM_MT_SI2    ? 20
+                    : type == RRM_MT_SI2BIS ? 19
+                    : type == RRM_MT_SI3    ? 16
+                    : type == RRM_MT_SI4    ? 10
+                                            : 0;
     if (rach != 0) StoreBarring(cell, d + rach);
   }
   if (vp_KeepLast && p_rrm_CampedCellPtr != nullptr) {

@@ -11,6 +11,7 @@
 
 #include "din3def.h"
 #include "error_probe.h"
+#include "l1a_prim.h"
 #include "rrm57sys.h"
 
 extern "C" {
@@ -412,6 +413,111 @@ TEST_F(Sysinfo, Si4RestOctetsFollowTheOptionalCbchElements) {
   si4[18] = 200;
   rrm57_14Sysinfo4Changed(si4.data());
   EXPECT_EQ(cell.cell_reselect_offset, before.cell_reselect_offset);
+}
+
+}  // namespace
+
+namespace {
+
+// A PH_CCCH_IND in hand carrying a BCCH block read on a carrier.
+struct CcchInd {
+  t_MsgHeader h;
+  Ph_CcchInd_t b;
+};
+CcchInd ind;
+void InHand(const Block& block, u16 arfcn, u8 scn = 3, u8 bfi = 0) {
+  std::memset(&ind, 0, sizeof ind);
+  ind.h.v_Length = sizeof ind;
+  ind.b.ChanType = 2;
+  ind.b.Scn = scn;
+  std::memcpy(ind.b.Data, block.data(), RRM_SI_ROW_LEN);
+  ind.b.Bfi = bfi;
+  ind.b.Arfcn = arfcn;
+  p_rrm_InFsmMsgPtr = reinterpret_cast<T_FsmMsg*>(&ind);
+}
+
+class StoreSysinfo : public Sysinfo {
+ protected:
+  void SetUp() override {
+    Sysinfo::SetUp();
+    for (auto& c : a_rrm_CellList) c = T_cell_info{};
+    a_rrm_CellList[0].bcch_arfcn = 10;
+    a_rrm_CellList[0].rx_level = 40;
+    a_rrm_CellList[0].c1 = 17;
+    a_rrm_CellList[1].bcch_arfcn = 20;
+    a_rrm_CellList[1].rx_level = 33;
+    a_rrm_CellList[1].counters = 0xA5;
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    p_rrm_CampedCellPtr = nullptr;
+  }
+  void TearDown() override { p_rrm_InFsmMsgPtr = nullptr; }
+};
+
+TEST_F(StoreSysinfo, CampedAndOtherCells) {
+  Si3Fields f;
+  f.ro.selection_params.present = 1;
+  f.ro.selection_params.cell_resel_off = 12;
+  Block si3 = Si3(f);
+  si3[16] = 0x02;  // RACH: barred
+  si3[17] = 0x80;  // class 15 barred
+
+  // On the camped cell at cycle position 0: SI3 taken, SI1 settled (not broadcast), the cell camped.
+  InHand(si3, 10, 0);
+  rrm57_09StoreSysinfo(1, 1);
+  EXPECT_EQ(p_rrm_CampedCellPtr, &a_rrm_CellList[0]);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, RRM_SI1_SETTLED | RRM_SI3_RECEIVED);
+  EXPECT_EQ(a_rrm_CellList[0].cell_reselect_offset, 12);
+  EXPECT_EQ(a_rrm_CellList[0].sync_errs & 0x3F, 40) << "reference level";
+  EXPECT_EQ(v_rrm_LastCampedC1, 17);
+  EXPECT_EQ(v_rrm_LastCampedLai[4], 0x01);
+
+  // On another cell: LAI, selection parameters, rest octets and barring.
+  f.lai[4] = 0x07;
+  f.rxlev_min = 22;
+  si3 = Si3(f);
+  si3[16] = 0x02;
+  si3[17] = 0x80;
+  InHand(si3, 20);
+  rrm57_09StoreSysinfo(0, 0);
+  const T_cell_info& o = a_rrm_CellList[1];
+  EXPECT_EQ(o.lai[4], 0x07);
+  EXPECT_EQ(o.rxlev_access_min & 0x3F, 22);
+  EXPECT_EQ(o.cell_reselect_offset, 12);
+  EXPECT_EQ(o.flags & RRM_CELL_BARRED, RRM_CELL_BARRED);
+  EXPECT_EQ(o.acc15_barred, 1);
+  EXPECT_EQ(o.counters, 0x05) << "only the low nibble kept";
+  EXPECT_EQ(p_rrm_CampedCellPtr, &a_rrm_CellList[0]) << "another cell does not become the camped cell";
+}
+
+TEST_F(StoreSysinfo, BlocksThatFailTheirChecksAreIgnored) {
+  const Block si3 = Si3(Si3Fields{});
+  Block other_pd = si3;
+  other_pd[1] = 0x05;
+  struct Case {
+    const char* what;
+    Block block;
+    u16 arfcn;
+    u8 bfi;
+  };
+  const std::vector<Case> cases = {
+      {"lost block", si3, 10, 1},
+      {"not RR", other_pd, 10, 0},
+      {"no cell record", si3, 30, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    InHand(c.block, c.arfcn, 3, c.bfi);
+    rrm57_09StoreSysinfo(1, 0);
+    EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0) << c.what;
+    EXPECT_EQ(a_rrm_CampedSysinfo[RRM_ROW_SI3][0], 0) << c.what;
+    EXPECT_EQ(p_rrm_CampedCellPtr, nullptr) << c.what;
+  }
+  // A message too short for the indication's body.
+  SetUp();
+  InHand(si3, 10);
+  ind.h.v_Length = sizeof(t_MsgHeader) + 4;
+  rrm57_09StoreSysinfo(1, 0);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0);
 }
 
 }  // namespace
