@@ -116,8 +116,8 @@ void rrm57_26CorrectArfcnList(const u8* pp_Ie, u8 vp_Format, T_radio_freq_no* pp
 void rrm57_27DecodeVariableBitMap(const u8* pp_Ie, u8 vp_Len, T_radio_freq_no* pp_Out, u8 vp_Capacity) {
   const u16 orig = OrigArfcn(pp_Ie);
   u8 n = 0;
-  pp_Out[n++] = orig;
-  BitReader bits{pp_Ie, vp_Len, 17};  // bit 7 of the third octet
+  if (vp_Capacity >= 2) pp_Out[n++] = orig;  // else only the terminator fits
+  BitReader bits{pp_Ie, vp_Len, 17};         // bit 7 of the third octet
   u16 rel = 1;
   while (bits.Left() > 0 && n + 1 < vp_Capacity) {
     if (bits.Read(1)) pp_Out[n++] = static_cast<T_radio_freq_no>((orig + rel) % 1024);

@@ -256,6 +256,11 @@ TEST_F(FreqList, CapacityKeepsThePlaceOfTheTerminator) {
     ASSERT_EQ(got.size(), cap - 1u) << "capacity " << int(cap);
     for (u16 i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i + 1);
   }
+  // Variable bit map: ORIG-ARFCN and the first set bit need three places.
+  const std::vector<u8> vbm = {0x8F, 0xFF, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Rr(vbm, 1), std::vector<u16>{});
+  EXPECT_EQ(Rr(vbm, 2), std::vector<u16>{1022});
+  EXPECT_EQ(Rr(vbm, 3), (std::vector<u16>{1022, 1023}));
   // Range 1024 with F0 on a full list: ARFCN 0 is dropped and reported.
   std::vector<int> arfcns = {10, 300, 600, 1000};
   int range = 0;
