@@ -39,7 +39,7 @@ struct t_l1a_CtxSync {
 };
 
 struct t_l1a_SysInfoRead {
-  u16 SysInfo;        // the BCCH bit of the block planned last
+  u16 SysInfo;  // the BCCH bit of the block planned last
   u16 SysInfoMap;
   u16 CurSysInfoMap;  // BCCH bits still to read
   u8 SysInfoMode;
@@ -86,12 +86,10 @@ typedef struct s_l1a_CtxMain {
 // ---- Activities and states --------------------------------------------------------------------
 inline constexpr u8 L1A_ACT_FCH = 0, L1A_ACT_FREQ_EST = 1, L1A_ACT_SCH = 2, L1A_ACT_POWER = 3, L1A_ACT_SCH_RECNF = 4,
                     L1A_ACT_BCCH = 5, L1A_ACT_AT_L1S = 6, L1A_ACT_INIT = 128, L1A_ACT_BSIC_DUE = 129,
-                    L1A_ACT_RESYNC_DUE = 130, L1A_ACT_READ_BCCH = 131, L1A_ACT_OUT_OF_DATE = 132,
-                    L1A_ACT_NOTHING = 134, L1A_ACT_SYNC_DONE = 135, L1A_ACT_SYNC_FAILED = 136,
-                    L1A_ACT_POWER_DONE = 137;
+                    L1A_ACT_RESYNC_DUE = 130, L1A_ACT_READ_BCCH = 131, L1A_ACT_OUT_OF_DATE = 132, L1A_ACT_NOTHING = 134,
+                    L1A_ACT_SYNC_DONE = 135, L1A_ACT_SYNC_FAILED = 136, L1A_ACT_POWER_DONE = 137;
 inline constexpr u8 L1A_ST_FCH = 0, L1A_ST_FCH_RETRY_MAX = 11, L1A_ST_FREQ_EST1 = 12, L1A_ST_FREQ_EST2 = 13,
-                    L1A_ST_SCH = 14, L1A_ST_BCCH = 15, L1A_ST_BSIC_RECNF = 16, L1A_ST_RESYNC = 17,
-                    L1A_ST_SYNCED = 18;
+                    L1A_ST_SCH = 14, L1A_ST_BCCH = 15, L1A_ST_BSIC_RECNF = 16, L1A_ST_RESYNC = 17, L1A_ST_SYNCED = 18;
 inline constexpr u16 L1A_POWER_CELL_ARFCN = 65534;
 inline constexpr u8 L1A_PRIO_SLOTS = 10;
 inline constexpr u8 L1A_MAX_CELLS = 64;  // cell and near records
@@ -188,10 +186,9 @@ inline constexpr u32 L1A_ERR_SCHED_MODE = 0x1B060000, L1A_ERR_SCHED_IDLE_KIND = 
                      L1A_ERR_SCHED_TCH_KIND = 0x1B060300;
 inline constexpr u32 L1A_ERR_BA_TOO_LONG = 0x1B011D00, L1A_ERR_NEAR_SYNCED = 0x1B020500,
                      L1A_ERR_NEAR_WAITING = 0x1B020501, L1A_ERR_NEAR_IN_BA = 0x1B020502,
-                     L1A_ERR_FAR_TO_NEAR = 0x1B020600, L1A_ERR_NEAR_TO_FAR = 0x1B020700,
-                     L1A_ERR_DELETION = 0x1B020800, L1A_ERR_BA_FULL = 0x1B022300, L1A_ERR_FAR_KNOWN = 0x1B022400,
-                     L1A_ERR_CTRL_MODE = 0x1B030000, L1A_ERR_RESULT_ID = 0x1B030100,
-                     L1A_ERR_NULL_CNF_KEPT = 0x1B030101, L1A_ERR_PRIO = 0x1B030600,
+                     L1A_ERR_FAR_TO_NEAR = 0x1B020600, L1A_ERR_NEAR_TO_FAR = 0x1B020700, L1A_ERR_DELETION = 0x1B020800,
+                     L1A_ERR_BA_FULL = 0x1B022300, L1A_ERR_FAR_KNOWN = 0x1B022400, L1A_ERR_CTRL_MODE = 0x1B030000,
+                     L1A_ERR_RESULT_ID = 0x1B030100, L1A_ERR_NULL_CNF_KEPT = 0x1B030101, L1A_ERR_PRIO = 0x1B030600,
                      L1A_ERR_SEQ_ACTIVITY = 0x1B040000, L1A_ERR_SEQ_NOT_L1S = 0x1B040001,
                      L1A_ERR_SEQ_RESULT = 0x1B040002;
 

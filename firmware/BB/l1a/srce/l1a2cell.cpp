@@ -297,8 +297,10 @@ void l1a2_8CellDeletion(u16 vp_Arfcn) {
 t_l1a_CtxCell* l1a2_9NextSynchro() {
   if (s_l1a_WaitSyncCellList.Count == 0) return nullptr;
   t_l1a_CtxCell* c = s_l1a_WaitSyncCellList.Cell[0];
-  if (c->Near == nullptr) c->Near = l1a_NearAlloc();
-  else std::memset(c->Near, 0, sizeof *c->Near);
+  if (c->Near == nullptr)
+    c->Near = l1a_NearAlloc();
+  else
+    std::memset(c->Near, 0, sizeof *c->Near);
   if (c->Near == nullptr) return nullptr;
   c->Near->OrderList.MsgId = L1_NONE_U8;
   l1a_ListAppend(&s_l1a_SyncCellList, c);
@@ -345,12 +347,24 @@ void l1a1_2MultiCtxReq(Msg_t* pp_Msg) {
   for (u8 i = 0; i < n; ++i) {
     const CtxInfo_t& e = r.CtxInfo[i];
     switch (e.CtxParam) {
-      case 1: l1a2_5NearCreation(e.Arfcn, 0); break;
-      case 2: l1a2_36FarCreation(e.Arfcn); break;
-      case 3: l1a2_6FarToNear(e.Arfcn, 0); break;
-      case 4: l1a2_7NearToFar(e.Arfcn); break;
-      case 5: l1a2_8CellDeletion(e.Arfcn); break;
-      case 6: l1a2_5NearCreation(e.Arfcn, 1); break;
+      case 1:
+        l1a2_5NearCreation(e.Arfcn, 0);
+        break;
+      case 2:
+        l1a2_36FarCreation(e.Arfcn);
+        break;
+      case 3:
+        l1a2_6FarToNear(e.Arfcn, 0);
+        break;
+      case 4:
+        l1a2_7NearToFar(e.Arfcn);
+        break;
+      case 5:
+        l1a2_8CellDeletion(e.Arfcn);
+        break;
+      case 6:
+        l1a2_5NearCreation(e.Arfcn, 1);
+        break;
       case 7:
       case 8: {
         // Change of kind of a known neighbour.
@@ -359,9 +373,15 @@ void l1a1_2MultiCtxReq(Msg_t* pp_Msg) {
         if (c != nullptr) c->CellAction = static_cast<u8>(e.CtxParam - 7);
         break;
       }
-      case 9: l1a2_6FarToNear(e.Arfcn, 1); break;
-      case 10: l1a2_5NearCreation(e.Arfcn, 3); break;
-      default: l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_CTX_PARAM); break;
+      case 9:
+        l1a2_6FarToNear(e.Arfcn, 1);
+        break;
+      case 10:
+        l1a2_5NearCreation(e.Arfcn, 3);
+        break;
+      default:
+        l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_CTX_PARAM);
+        break;
     }
   }
   if (v_l1a_NewBaList) l1a1_29CreateNewBaReq();

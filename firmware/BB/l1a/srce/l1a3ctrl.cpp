@@ -123,8 +123,7 @@ void l1a3_6UpdPrioArray(t_l1a_CtxCell* pp_Cell) {
   if (pp_Cell == nullptr || pp_Cell->Near == nullptr) return;
   const t_l1a_Order& o = pp_Cell->Near->OrderList;
   if (o.activity == L1A_ACT_NOTHING || pp_Cell == p_l1a_UserOfL1s || v_l1a_WaitMsg != 0 || v_l1a_Mode == 3) return;
-  if (v_l1a_Mode == 2 && p_l1a_MainCtx != nullptr &&
-      (p_l1a_MainCtx->PagingMode == 2 || p_l1a_MainCtx->PagingMode == 4))
+  if (v_l1a_Mode == 2 && p_l1a_MainCtx != nullptr && (p_l1a_MainCtx->PagingMode == 2 || p_l1a_MainCtx->PagingMode == 4))
     return;
   if (v_l1a_Mode == 4 && l1a2_25T1MinusT2Mod42432(o.exec_time.tdma_frame, v_l1a_RefTime) > 109) return;
   if (o.Prio > 5) {

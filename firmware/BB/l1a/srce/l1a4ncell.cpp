@@ -12,7 +12,9 @@
 
 namespace {
 
-bool OnTch() { return v_l1a_Mode == 4 && p_l1a_MainCtx != nullptr && p_l1a_MainCtx->ChanType >= 1 && p_l1a_MainCtx->ChanType <= 3; }
+bool OnTch() {
+  return v_l1a_Mode == 4 && p_l1a_MainCtx != nullptr && p_l1a_MainCtx->ChanType >= 1 && p_l1a_MainCtx->ChanType <= 3;
+}
 
 void Plan(t_l1a_CtxCell* pp_Cell, u8 vp_Kind, u8 vp_Activity, u8 vp_Prio, u16 vp_Duration) {
   t_l1a_Order& o = pp_Cell->Near->OrderList;

@@ -40,9 +40,7 @@ s16 NextGain(s16 x) {
 }
 u16 Cap(u32 n) { return static_cast<u16>(n > CHUNK_MAX ? CHUNK_MAX : n); }
 
-const Ph_PowerReq_t* Request() {
-  return p_l1a_PhPowerReq != nullptr ? &p_l1a_PhPowerReq->Body.Ph_PowerReq : nullptr;
-}
+const Ph_PowerReq_t* Request() { return p_l1a_PhPowerReq != nullptr ? &p_l1a_PhPowerReq->Body.Ph_PowerReq : nullptr; }
 
 u16 NotFound() {
   u16 n = 0;
@@ -102,8 +100,10 @@ bool l1a5_1InitSeqPow() {
       if (f & L1_BAND_GSM850) v_Total += N_GSM850;
       if (f & L1_BAND_PCS1900) v_Total += N_PCS1900;
     } else {
-      if (f & L1_BAND_EGSM900) v_Total += N_EGSM;
-      else if (f & L1_BAND_GSM900) v_Total += N_GSM900;
+      if (f & L1_BAND_EGSM900)
+        v_Total += N_EGSM;
+      else if (f & L1_BAND_GSM900)
+        v_Total += N_GSM900;
       if (f & L1_BAND_DCS1800) v_Total += N_DCS;
     }
     if (v_Total > L1_POWER_IND_ENTRIES) {

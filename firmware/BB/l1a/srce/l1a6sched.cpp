@@ -329,8 +329,10 @@ void l1a6_1SchedIdle(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell, 
     case L1A_K_SCH_RETRY: {
       c = R + (vp_Kind == L1A_K_SCH_RECNF ? 5 : 204);
       u32 p = c % 51;
-      if (p <= 10) c += 10 - p;
-      else if (p >= 40) c += 61 - p;
+      if (p <= 10)
+        c += 10 - p;
+      else if (p >= 40)
+        c += 61 - p;
       c = ToNextSch(c, pp_Cell);
       pp_Order->qb = static_cast<u16>(CellQb(pp_Cell));
       break;
