@@ -184,10 +184,16 @@ u8 l1a2_34FindCellInBaArray(u16 vp_Arfcn) {
 
 // Outside input decides how full the array gets: a full array refuses the
 // carrier with a report and L1A carries on.
+namespace {
+// Set while a PH_MULTI_CTX_REQ names more carriers than the BA array holds:
+// the entries beyond its room are refused as a list longer than 33.
+bool v_ListTooLong = false;
+}  // namespace
+
 bool l1a2_35InsertInBaArray(u16 vp_Arfcn) {
   u8 i = l1a2_34FindCellInBaArray(L1_NONE_U16);
   if (i == L1_NONE_U8) {
-    l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_BA_FULL);
+    l1a_Defense(DIN_NON_BLOCKING_ERROR, v_ListTooLong ? L1A_ERR_BA_TOO_LONG : L1A_ERR_BA_FULL);
     return false;
   }
   a_l1a_MonCellArray[i] = vp_Arfcn;
@@ -344,6 +350,12 @@ void l1a1_2MultiCtxReq(Msg_t* pp_Msg) {
     v_l1a_NewBaList = true;
   }
   u8 n = r.NbOfCtx <= L1_CTX_MAX ? r.NbOfCtx : static_cast<u8>(L1_CTX_MAX);
+  u8 v_Adding = 0;
+  for (u8 i = 0; i < n; ++i) {
+    const u8 p = r.CtxInfo[i].CtxParam;
+    if (p == 1 || p == 2 || p == 6 || p == 10) ++v_Adding;
+  }
+  v_ListTooLong = v_Adding > L1_BA_MAX;
   for (u8 i = 0; i < n; ++i) {
     const CtxInfo_t& e = r.CtxInfo[i];
     switch (e.CtxParam) {
@@ -384,5 +396,6 @@ void l1a1_2MultiCtxReq(Msg_t* pp_Msg) {
         break;
     }
   }
+  v_ListTooLong = false;
   if (v_l1a_NewBaList) l1a1_29CreateNewBaReq();
 }

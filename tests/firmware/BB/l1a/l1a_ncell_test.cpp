@@ -280,7 +280,7 @@ TEST(L1aNcell, ContradictingEntriesAreRefusedOneByOne) {
   }
 }
 
-TEST(L1aNcell, FullBaArrayRefusesTheCarriersBeyondIt) {
+TEST(L1aNcell, ListOfMoreThan33CarriersRefusesTheCarriersBeyondIt) {
   Rig rig;
   v_l1a_Mode = 2;
   Ph_MultiCtxReq_t r{};
@@ -288,11 +288,51 @@ TEST(L1aNcell, FullBaArrayRefusesTheCarriersBeyondIt) {
   for (std::uint16_t a = 1; a <= 35; ++a) r.CtxInfo[r.NbOfCtx++] = {a, 2};
   rig.primitive(kRr, PH_MULTI_CTX_REQ, body_of(r));
   rig.frames(3);
-  EXPECT_TRUE(rig.has_report(0x1B022300));
+  EXPECT_EQ(rig.count_report(0x1B011D00), 2u);
   EXPECT_NE(l1a2_34FindCellInBaArray(33), 255);
   EXPECT_EQ(l1a2_34FindCellInBaArray(34), 255);
   EXPECT_EQ(l1a2_34FindCellInBaArray(35), 255);
   rig.take(kRr);
+}
+
+TEST(L1aNcell, FullBaArrayRefusesACarrierOfALaterList) {
+  Rig rig;
+  v_l1a_Mode = 2;
+  Ph_MultiCtxReq_t r{};
+  r.NewCtx = 1;
+  for (std::uint16_t a = 1; a <= 33; ++a) r.CtxInfo[r.NbOfCtx++] = {a, 2};
+  rig.primitive(kRr, PH_MULTI_CTX_REQ, body_of(r));
+  rig.frames(3);
+  EXPECT_FALSE(rig.has_report(0x1B022300));
+  Ph_MultiCtxReq_t more{};
+  more.NbOfCtx = 1;
+  more.CtxInfo[0] = {200, 1};
+  rig.primitive(kRr, PH_MULTI_CTX_REQ, body_of(more));
+  rig.frames(3);
+  EXPECT_TRUE(rig.has_report(0x1B022300));
+  EXPECT_EQ(l1a2_34FindCellInBaArray(200), 255);
+  EXPECT_EQ(s_l1a_WaitSyncCellList.Count, 0);
+  rig.take(kRr);
+}
+
+TEST(L1aNcell, IgnoredErrorLeavesTheCellAtL1s) {
+  Rig rig;
+  static t_l1a_CtxMain main{};
+  main.ChanType = 8;  // on an SDCCH/8
+  p_l1a_MainCtx = &main;
+  v_l1a_Mode = 4;
+  FakeL1s l1s(rig);
+  rig.primitive(kRr, PH_MULTI_CTX_REQ, MultiCtx({{10, 1}, {20, 1}}));
+  Order o = l1s.next();
+  ASSERT_EQ(o.arfcn, 10);
+  l1s.error(o, 12);
+  EXPECT_EQ(l1s.next().op, 0) << "no new order while the first one is still at L1S";
+  ASSERT_NE(p_l1a_UserOfL1s, nullptr);
+  EXPECT_EQ(p_l1a_UserOfL1s->BcchFreq, 10);
+  l1s.error(o, 7);
+  EXPECT_EQ(l1s.next().arfcn, 20);
+  EXPECT_EQ(SyncErrorArfcns(rig), (std::vector<std::uint16_t>{10}));
+  p_l1a_MainCtx = nullptr;
 }
 
 }  // namespace
