@@ -324,10 +324,8 @@ void l1a2_4DeleteNeighb() {
       DeleteCellContext(c);
     }
   }
-  s_l1a_WaitSyncCellList.Count = 0;
-  if (p_l1a_MainCell != nullptr && p_l1a_MainCell->Near == nullptr)
-    l1a_ListAppend(&s_l1a_WaitSyncCellList, p_l1a_MainCell);  // still to be synchronised
-  s_l1a_DeletedCellList.Count = 0;
+  // What stays listed is the main cell (still waiting or being synchronised)
+  // and the cells the lookups skip.
   for (u16& a : a_l1a_MonCellArray) a = L1_NONE_U16;
 }
 

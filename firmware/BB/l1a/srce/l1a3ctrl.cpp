@@ -138,7 +138,7 @@ void l1a3_6UpdPrioArray(t_l1a_CtxCell* pp_Cell) {
 
 t_l1a_CtxCell* l1a3_7EvalPrioArray() {
   t_l1a_CtxCell* v_Choice = nullptr;
-  for (int i = 5; i >= 0; --i) {
+  for (s32 i = 5; i >= 0; --i) {
     t_l1a_CtxCell* c = p_l1a_PrioArray[i];
     if (c == nullptr || c->Near == nullptr) continue;
     if (v_Choice == nullptr) {

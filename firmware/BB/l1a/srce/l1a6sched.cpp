@@ -39,9 +39,9 @@ u32 NbPos(u32 vp_Frame, const t_l1a_CtxCell* pp_Cell) {
 // Moves forward to the next frame at which the neighbour sends its SCH
 // (51-multiframe positions 1, 11, 21, 31, 41).
 u32 ToNextSch(u32 vp_Frame, const t_l1a_CtxCell* pp_Cell) {
-  for (int i = 0; i < 51; ++i) {
+  for (u32 i = 0; i < 51; ++i) {
     u32 p = NbPos(vp_Frame, pp_Cell);
-    if (p != 51 - 1 && p % 10 == 1) return vp_Frame;
+    if (p % 10 == 1) return vp_Frame;
     ++vp_Frame;
   }
   return vp_Frame;
