@@ -1,6 +1,6 @@
-// Handlers of the primitives, the cell management and the sequencer control,
+// Handlers of the primitives (idle, access, dedicated and GPRS handlers)
 // until each is built: the request is consumed (nothing is scheduled for it),
-// the result is dropped, and there is no main cell. The null request posts the
+// the result is dropped. The null request posts the
 // null-mode order so that L1S's mode queue runs and L1A's mode follows.
 #include "basictypes.h"
 #include "l1a.h"
@@ -13,7 +13,6 @@ void l1a1_0InitReq() {
   l1a2_16FifoSend(r);
 }
 void l1a1_1IdleReq(Msg_t*) {}
-void l1a1_2MultiCtxReq(Msg_t*) {}
 void l1a1_3SmscbReadReq(Msg_t*) {}
 void l1a1_4SmscbSkipReq(Msg_t*) {}
 void l1a1_5SmscbStopReq(Msg_t*) {}
@@ -35,16 +34,7 @@ void l1a1_21CcchInd(Msg_t*) {}
 void l1a1_22RxSacchInd(Msg_t*) {}
 void l1a1_23RxCbchInd(Msg_t*) {}
 void l1a1_27PagingModeInd(Msg_t*) {}
-void l1a1_31ChangeModeCnf() {}
-void l1a2_0Init() {}
-void l1a2_1InitMainCell(u16) {}
 void l1a2_28InitBestPoolNumbers() {}
-bool l1a_MainCellArfcn(u16*) { return false; }
-void l1a3_0SeqCtrl(Msg_t*) {}
-// The serving cell's time is the frame L1S stamped (plus the offset the result asks for).
-void l1a6_5NewServCellTime(u16 vp_Frame, u16 vp_Offset) {
-  v_l1a_RefTime = static_cast<u16>((static_cast<u32>(vp_Frame) + vp_Offset) % L1_FN_MOD);
-}
 void l1a8_0ExtMeasReq(Msg_t*) {}
 void l1a8_1Idle51Req(Msg_t*) {}
 void l1a8_2Idle52Req(Msg_t*) {}

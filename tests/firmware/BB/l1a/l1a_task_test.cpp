@@ -12,6 +12,7 @@
 #include "ha2d.h"
 #include "l1_rig.h"
 #include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1a_task.h"
@@ -491,8 +492,14 @@ TEST(L1aModes, SynchronisationRequestEndsInModeOneAfterTheNullConfirmation) {
   EXPECT_EQ(v_l1a_OldMode, 0);
   EXPECT_EQ(v_l1a_FirstSynchronisation, 1);
   EXPECT_EQ(v_l1a_WaitMsg, 0);
-  ASSERT_NE(p_l1a_RRMessage, nullptr) << "the request to resume is kept";
-  EXPECT_EQ(p_l1a_RRMessage->Header.v_OperationType, PH_IS_BCCH_REQ);
+  // The request is done with: the cell it names is being synchronised, its
+  // FCH search the order at L1S.
+  EXPECT_EQ(p_l1a_RRMessage, nullptr);
+  ASSERT_NE(p_l1a_MainCell, nullptr);
+  EXPECT_EQ(p_l1a_MainCell->BcchFreq, l1_rig::kArfcn);
+  ASSERT_NE(p_l1a_MainCell->Near, nullptr);
+  EXPECT_EQ(p_l1a_UserOfL1s, p_l1a_MainCell);
+  EXPECT_EQ(p_l1a_MainCell->Near->OrderList.activity, L1A_ACT_AT_L1S);
 }
 
 TEST(L1aModes, PowerRequestKeepingSynchronisationWithACarrierListIsBlocking) {
