@@ -457,3 +457,27 @@ TEST(Lapdm, StateTable) {
     EXPECT_EQ(rig.State(0), c.state);
   }
 }
+
+TEST(Lapdm, NetworkEstablishesSapi3) {
+  Rig rig;
+  rig.Send(0, DL_CONNECT_REQ);
+  rig.Send(1, DL_CONNECT_REQ);
+  rig.Receive(L2M_SDCCH, Cmd(3, 0x3F));  // SABM, SAPI 3, P = 1
+  const UpFrame ua = rig.TakeOne(1);
+  EXPECT_EQ(ua.f[0], 0x0F);  // SAPI 3, response
+  EXPECT_EQ(ua.ctrl(), 0x73);
+  EXPECT_EQ(ua.t200_ref & 0xFF, 0xFF);  // no timer for a response
+  EXPECT_EQ(ua.t200_val, 0xABCD);
+  const auto prims = rig.ToRr();
+  ASSERT_EQ(prims.size(), 1u);
+  EXPECT_EQ(prims[0].op, DL_ESTABLISH_IND);
+  EXPECT_EQ(prims[0].instance, 1);
+  EXPECT_EQ(prims[0].body, Bytes{3});
+  EXPECT_EQ(rig.State(1), s_l2m_MFES);
+  EXPECT_EQ(rig.State(0), s_l2m_IDLE);
+  // An SMS CP-DATA start on SAPI 3 goes out with the SAPI 3 timer value of SDCCH.
+  rig.Send(1, DL_DATA_REQ, {3, 2, 0x09, 0x01});
+  const UpFrame i = rig.TakeOne(1);
+  EXPECT_EQ(i.f[0], 0x0D);
+  EXPECT_EQ(i.t200_val, 98);
+}
