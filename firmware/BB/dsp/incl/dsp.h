@@ -36,6 +36,10 @@ extern t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr;  // none while layer 1 does not r
 extern t_dsp_Time* p_TRA_CtxTimePtr;
 extern u16 a_dsp_version;  // DSP firmware version of the build
 extern u16 v_dsp_fwm_version;
+// Handover marker of the DSP control, counted down around a channel change: RR sets 1 when it
+// accepts a handover or cell change order; LAPDm writes 0 when SAPI 0 is established anew
+// and 40 when the I frame carrying HANDOVER COMPLETE or FAILURE is acknowledged.
+extern u8 v_dsp_hando_inprogress;
 
 // ---- Command buffers and job identifiers -----------------------------------------------------
 inline constexpr std::size_t DSP_TX_HALF = 235, DSP_SCI_HALF = 47;

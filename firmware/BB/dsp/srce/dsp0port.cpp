@@ -23,6 +23,7 @@ u16* p_TRA_BuffPtr = nullptr;
 t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr = nullptr;
 t_dsp_Time* p_TRA_CtxTimePtr = nullptr;
 u16 a_dsp_version = 0x0C05;
+u8 v_dsp_hando_inprogress = 0;
 u16 v_dsp_fwm_version = 0;
 
 u16 a_dsp_TxBuffer[2 * DSP_TX_HALF];

@@ -449,7 +449,11 @@ TEST(L1aResults, DownlinkFrameGoesToTheLapdmInstanceItsHookNames) {
 TEST(L1aResults, DownlinkFrameBeforeLapdmInstalledItsHookIsBlocking) {
   Rig rig;
   rig.expect_blocking(0x1B022500);
-  rig.at_interrupt([] { v_l1a_Mode = 4; });
+  // LAPDm installs its hook when its task starts: taken away again to stand before that.
+  rig.at_interrupt([] {
+    v_l1a_Mode = 4;
+    p_l1s_CalcInstance = nullptr;
+  });
   rig.from_l1s(MP_rx_DCCH_ind, mp_body(t_DCCH_ind{}));
   rig.frames(2);
 }
