@@ -21,8 +21,9 @@ namespace {
 t_FsmCtx g_MmCtx;
 const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_IdleUpdated, RTK_PROCESS_FSM, PROCESS_MM}};
 const t_TaskDescriptor kMmTask = {kMmProc, 7, 7, 1};
-constexpr u16 kOps[] = {CAPI_REG_AVAIL_PLMN_REQ,          CAPI_REG_DEREGISTRATION_REQ, CAPI_REG_REGISTRATION_REQ,
-                        CAPI_REG_SET_PLMN_MODE_REQ,       CAPI_REG_UPD_SEL_PLMN_REQ,   CAPI_REG_GET_PLMN_ABORT_REQ,
+constexpr u16 kOps[] = {CAPI_REG_AVAIL_PLMN_REQ,          CAPI_REG_DEREGISTRATION_REQ,
+                        CAPI_REG_REGISTRATION_REQ,        CAPI_REG_SET_PLMN_MODE_REQ,
+                        CAPI_REG_UPD_SEL_PLMN_REQ,        CAPI_REG_GET_PLMN_ABORT_REQ,
                         CAPI_REG_SIM_REFRESH_REQ,         CAPI_REG_GO_BACK_LAST_PLMN_REQ,
                         CAPI_REG_SIM_REFRESH_PARTIAL_REQ, 0x10FF};
 constexpr u16 kHeader = sizeof(t_MsgHeader);
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h->v_OperationType = op;
   std::memcpy(msg.data() + kHeader, data + 1, body);
   const u8 requested = body > 0 ? data[1] : 0;
-  const bool outOfRange = body > 0 && requested > 5 &&
-                          (op == CAPI_REG_REGISTRATION_REQ || op == CAPI_REG_SIM_REFRESH_REQ ||
-                           op == CAPI_REG_DEREGISTRATION_REQ);
+  const bool outOfRange =
+      body > 0 && requested > 5 &&
+      (op == CAPI_REG_REGISTRATION_REQ || op == CAPI_REG_SIM_REFRESH_REQ || op == CAPI_REG_DEREGISTRATION_REQ);
   v_mma_RegAllowedState = 1;
   p_mma_InFsmMsgPtr = h;
   const bool decoded = mma3_34DecodeCapiMsg();
