@@ -307,6 +307,72 @@ void mma4_04WriteIdentity(T_mob_ident* pp_Out);
 void mma4_05CreateRrDataMsg(u8 vp_MessageType);
 void mma4_09CreateRrEstMsg(u8 vp_MessageType);
 
+// ---- CAPI registration family: MM and the network supervisor (process 44) -------------------
+inline constexpr u16 CAPI_REG_AVAIL_PLMN_REQ = 0x1000, CAPI_REG_AVAIL_PLMN_CNF = 0x1001,
+                     CAPI_REG_DEREGISTRATION_REQ = 0x1008, CAPI_REG_DEREGISTRATION_CNF = 0x1009,
+                     CAPI_REG_REGISTRATION_REQ = 0x1010, CAPI_REG_SET_PLMN_MODE_REQ = 0x1018,
+                     CAPI_REG_SET_PLMN_MODE_CNF = 0x1019, CAPI_REG_UPD_SEL_PLMN_REQ = 0x1020,
+                     CAPI_REG_START_REGISTRATION_IND = 0x102B, CAPI_REG_STATE_IND = 0x1033,
+                     CAPI_REG_GET_PLMN_ABORT_REQ = 0x1038, CAPI_REG_SIM_ERROR_IND = 0x1043,
+                     CAPI_REG_SIM_REFRESH_REQ = 0x1048, CAPI_REG_GO_BACK_LAST_PLMN_REQ = 0x1050,
+                     CAPI_REG_SIM_REFRESH_PARTIAL_REQ = 0x1058, CAPI_REG_STATE_EARLY_IND = 0x1063;
+// Cause select values of the family.
+inline constexpr u8 MMA_CAUSE_SELECT_NONE = 0, MMA_CAUSE_SELECT_INTERNAL = 65, MMA_CAUSE_SELECT_NETWORK = 66;
+// Decoded parameters of the request being handled.
+extern T_capi_decode_table s_mm_capi_dcd_table;
+// Decodes the CAPI request being handled (p_mma_InFsmMsgPtr) and stores its
+// parameters. False (nothing stored) when it does not decode or when the
+// supervisor asks for a registration outside 0 to 5, which is answered with a
+// not-registered indication, cause 254.
+bool mma3_34DecodeCapiMsg();
+// Builders of the current outgoing message (the caller sends it to process 44).
+void mma6_01CreateCapiSetPlmnMode();
+// Kind 0: the PLMNs found; kind 2: the search could not be made or was stopped.
+void mma6_02CreateCapiAvailPlmnCnf(u8 vp_Kind);
+void mma6_03CreateCapiStateIndNreg(u8 vp_Cause);
+void mma6_05CreateCapiStateIndReg(u8 vp_TakePlmn);
+void mma6_31CreateCapiStateIndNoChange(u8 vp_TakePlmn);
+void mma6_06CreateCapiRegStartInd(u8 vp_Refused);
+// Current service and MS mode from the requested registration, and the next
+// state after a registration request in idle (null: MM stays in its state).
+void mma9_03StCapiServiceRequested();
+u8 mma9_04MsModeRequested();
+const t_OperationDescriptor* mma9_05Capi_RegManagement();
+// The record of the camped cell reported while MM is not registered: the
+// RR_ACT_REJ body (PLMNs found, previous PLMN, LAI, cell identity) and its
+// changed flag.
+typedef struct st_CurrentCampedCell {
+  T_rr_act_rej s_Cell;
+  u8 v_Changed;
+} t_CurrentCampedCell;
+extern t_CurrentCampedCell s_mma_CurrentCampedCell;
+bool mma6_12PlmnFound();
+void mma6_17SetRegMode(u8 vp_Mode);
+u8 mma6_32CheckCellInfoChanged(const T_rr_act_rej* pp_Rej);
+void mma6_34StoreCellInfo();
+void mma6_33ResetCellInfo();
+
+// ---- SIM requests to the SIM access process (process 20) ------------------------------
+// File indexes of MM's elementary files (GSM 11.11).
+inline constexpr u8 MMA_FILE_PLMNSEL = 27, MMA_FILE_KC = 51, MMA_FILE_HPLMN = 52, MMA_FILE_BCCH = 54, MMA_FILE_ACC = 55,
+                    MMA_FILE_FPLMN = 56, MMA_FILE_LOCI = 57, MMA_FILE_ACTING_HPLMN = 69;
+// The file index (first body octet) of the SIM answer being handled.
+u8 mma3_07DataId();
+// MOBI_SAP_RUN_GSM_ALGO_REQ with the RAND of the AUTHENTICATION REQUEST being
+// handled, sent at once (RAND kept in s_mma_tat_mm_Rand).
+void mma6_07CreateRunGsmAlgReq();
+void mma6_08CreateBinaryReadReq(u8 vp_Index);
+// Continues the SIM reading at the file given; the next state (null: stay).
+const t_OperationDescriptor* mma6_18NextMobiSapBinaryReadReq(u8 vp_Index);
+void mma6_09CreateBinaryUpdateReq(u8 vp_Index);
+void mma6_19SendBinaryUpdateReq(u8 vp_Index);
+// True when the SIM already holds MM's value (no update needed).
+bool mma6_14LociOnSim();
+bool mma6_15BcchOnSim();
+bool mma6_16KcOnSim();
+// EF LOCI's time value (GSM 11.11 10.3.17 RFU octet used for T3212's remaining periods).
+u8 mma6_20LociTimeValue();
+
 // ---- MMGM_* requests to GMM (process 17) ---------------------------------------------------------
 // Each is sent only while GMM is activated (v_mma_GmmActivated), except the attach request,
 // which activates it.

@@ -107,6 +107,15 @@ extern u8 v_mma_ChkImsidet, v_mma_ChkCmPend, v_mma_ChkEstInWork, v_mma_ChkReestI
 extern u8 v_mma_GprsResumption, v_mma_CombinedImsiAttach, v_mma_DetachPowerDown;
 // The last GMM cause received (MMGM_DETACH_IND, MMGM_LAU_REJ), 0 none.
 extern u8 v_mma_GprsRejCause;
+// Registration interface: requested PLMN mode (0 automatic, 1 manual with a
+// PLMN, 2 manual without), the preferred list of the request being handled,
+// the deregistration's marks and the conditions of the registration management.
+extern u8 v_mma_RegPlmnModeRequested, v_mma_RegUpdatePlmnListLen;
+extern const u8* p_mma_RegUpdatePlmnList;
+extern u8 v_mma_ChkPdnOrReset, v_mma_ChkSimPresent, v_mma_ChkNMO1LUfirst, v_mma_ChkDelaySwitchClassCnf,
+    v_mma_ChkAttOrPeriodicLocUpdDone, v_mma_ChkStkRefreshStart, v_mma_ChkNoCell;
+// RAND of the authentication being answered.
+extern u8 s_mma_tat_mm_Rand[16];
 // Timer running flags.
 extern u8 v_mma_ChkT3210Running, v_mma_ChkT3211Running, v_mma_ChkT3212Running, v_mma_ChkT3213Running,
     v_mma_ChkT3220Running, v_mma_ChkT3230Running, v_mma_ChkT3240Running, v_mma_ChkTmmaForbLaiRunning,

@@ -1,10 +1,15 @@
 // Fuzz target: SIM answers. The first octet picks the elementary file, the rest
 // is the file's data of any length, held in a buffer of exactly that size: each
 // parser reads only the octets present, never restarts the handset, and leaves
-// MM's lists within their sizes and its values within their ranges.
+// MM's lists within their sizes and its values within their ranges. The
+// answer is then handled as the SIM access process's message (its file index
+// read within it), and the updates MM would write from what was taken keep
+// the sizes of GSM 11.11 and agree with the SIM's copy they record.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "accessi.h"
 #include "din3def.h"
 #include "error_probe.h"
 #include "l23mm.h"
@@ -58,6 +63,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (v_mma_NbOfPreferedPlmn > v_mma_NbOfElementsInPlmnList) __builtin_trap();
   if (v_mma_NbOfPreferedPlmn > MMA_PLMNSEL_MAX + 1) __builtin_trap();
   if (v_mma_CiphKeySeq > 7 || v_mma_UpdateStatus > 7 || v_mma_TimerHplmn > 80) __builtin_trap();
+  // The answer as the message being handled: the index is its first octet.
+  std::vector<u8> msg(sizeof(t_MsgHeader) + file.size());
+  auto* h = reinterpret_cast<t_MsgHeader*>(msg.data());
+  h->v_Length = static_cast<u16>(msg.size() > 0xFFFF ? 0xFFFF : msg.size());
+  h->v_OperationType = MOBI_SAP_BINARY_READ_CNF;
+  if (!file.empty()) std::memcpy(msg.data() + sizeof(t_MsgHeader), file.data(), file.size());
+  p_mma_InFsmMsgPtr = h;
+  if (mma3_07DataId() != (file.empty() ? 0 : file[0])) __builtin_trap();
+  p_mma_InFsmMsgPtr = nullptr;
+  // The updates of MM's files: GSM 11.11 sizes, and the SIM's copy then matches.
+  struct {
+    u8 index;
+    u16 size;
+  } const updates[] = {{51, MMA_EF_KC_LEN}, {54, MMA_EF_BCCH_LEN}, {56, MMA_EF_FPLMN_LEN}, {57, MMA_EF_LOCI_LEN}};
+  for (const auto& u : updates) {
+    mma6_09CreateBinaryUpdateReq(u.index);
+    t_MsgHeader* out = p_mma_OutFsmMsgPtr;
+    if (out == nullptr || out->v_Length != sizeof(t_MsgHeader) + MOBI_SAP_BINARY_UPDATE_REQ_BODY) __builtin_trap();
+    const u8* b = reinterpret_cast<const u8*>(out) + sizeof(t_MsgHeader);
+    if (b[0] != u.index || ((b[1] << 8) | b[2]) > u.size) __builtin_trap();
+    RtkReleaseMemory(out);
+    p_mma_OutFsmMsgPtr = nullptr;
+  }
+  if (!mma6_16KcOnSim() || !mma6_15BcchOnSim() || !mma6_14LociOnSim()) __builtin_trap();
   // The forbidden list fills up over runs: start again once it is full.
   if (v_mma_ForbPlmnNb == MMA_FORB_PLMN_MAX) v_mma_ForbPlmnNb = 0;
   return 0;
