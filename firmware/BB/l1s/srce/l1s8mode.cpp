@@ -341,7 +341,13 @@ void l1s8_1InitDedicated() {
     ded.ta_ordered = ded.ta_act = r->ta_power.ta;
     ded.ta_qb = static_cast<u16>(4 * r->ta_power.ta);
     u8 v_Pwr = r->ta_power.power;
-    l1s6_26CheckGmskTxPowerRange(&v_Pwr, g.FreqBand);
+    // The band comes from the channel description: one band bit, else the
+    // level is kept unclamped and the fault reported (no restart).
+    const u8 b = g.FreqBand;
+    if (b == 1 || b == 2 || b == 4 || b == 8 || b == 16)
+      l1s6_26CheckGmskTxPowerRange(&v_Pwr, b);
+    else
+      l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x13080002);
     ded.txpwr_ordered = ded.txpwr_act = ded.txpwr_previous = v_Pwr;
   } else {
     ded.rlc = v_Kept.rlc;

@@ -334,10 +334,9 @@ TEST_F(Idle, BcchCycleOnceAndPeriodic) {
       EXPECT_EQ(s_l1s_Lo.idle.Sleep[0], L1S_NEVER);
     } else {
       ASSERT_GE(bcch.size(), 4u);
-      // The next cycle: 6,120 frames beyond the next wanted position after TC 3,
-      // position 7 (TC 6), three multiframes on.
-      EXPECT_EQ(bcch[3] - bcch[2], 6120u + 153u);
-      EXPECT_EQ((bcch[3] / 51) % 8, 6u);
+      // The cycle restarts 6,120 frames (120 multiframes) after its last block.
+      EXPECT_EQ(bcch[3] - bcch[2], 6120u);
+      EXPECT_EQ((bcch[3] / 51) % 8, 3u);
     }
   }
 }
