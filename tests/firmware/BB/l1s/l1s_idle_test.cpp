@@ -466,4 +466,73 @@ TEST_F(Idle, NoActivityScheduledAllowsTheLongestSleep) {
   EXPECT_EQ(s_l1s_Gl.SleepCounter, 32767);
 }
 
+TEST(L1sModeChange, BandOfArfcn) {
+  const struct {
+    std::uint16_t arfcn;
+    std::uint8_t band;
+  } cases[] = {{1, 2}, {124, 2}, {975, 2}, {128, 16}, {251, 16}, {512, 4}, {885, 4}, {0x8000 | 512, 8}};
+  for (const auto& c : cases) EXPECT_EQ(l1s8_BandOfArfcn(c.arfcn), c.band) << c.arfcn;
+}
+
+TEST(L1sModeChange, OrderedPowerIsLimitedToTheBandsGmskRange) {
+  const struct {
+    std::uint8_t level, band, want;
+  } cases[] = {{3, 2, 5},   {25, 2, 19}, {19, 2, 19}, {40, 2, 5},  {30, 4, 0},
+               {20, 4, 15}, {15, 4, 15}, {29, 4, 0},  {20, 8, 15}, {30, 8, 0}};
+  for (const auto& c : cases) {
+    std::uint8_t p = c.level;
+    l1s6_26CheckGmskTxPowerRange(&p, c.band);
+    EXPECT_EQ(p, c.want) << int(c.level) << " band " << int(c.band);
+  }
+}
+
+TEST_F(Idle, NewBaEntriesStartWithTheServingGainOrNone) {
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  s_l1s_Gl.c0_arfcn = 62;
+  s_l1s_Gl.c0_agc = -130;
+  t_new_ba_req ba{};
+  for (auto& f : ba.ba) f = 0xFFFF;
+  ba.ba[0] = 62;
+  ba.ba[2] = 70;
+  ba.ba_len = 2;
+  l1s8_3UpdBaIdle(&ba);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[0], -130);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[2], -180);
+  EXPECT_EQ(s_l1s_Gl.ba_indexMax, 3);
+  EXPECT_EQ(s_l1s_Lo.idle.NeighPower[10], 2048);
+  EXPECT_EQ(l1s6_11GetAgc(70), -180);
+  EXPECT_EQ(l1s6_11GetAgc(62), -130);
+  EXPECT_EQ(l1s6_11GetAgc(99), -180);
+}
+
+TEST_F(Idle, IdleBaUpdateOutsideTheIdleModesIsBlocking) {
+  s_l1s_Gl.mode = L1S_MODE_SDCCH;
+  t_new_ba_req ba{};
+  l1s8_3UpdBaIdle(&ba);
+  EXPECT_TRUE(probe_.Blocking(0x13080300));
+}
+
+TEST_F(Idle, PendingResultsAreMarkedIgnored) {
+  l1s56_16ExpectOnQueue(19, 0, 0);
+  l1s56_16ExpectOnQueue(84, 0, 0);
+  l1s56_16ExpectOnQueue(2, 1, 0);
+  l1s8_13SelectIgnDspRead(80, 90);
+  EXPECT_EQ(s_l1s_Gl.ret[0], 19);
+  EXPECT_EQ(s_l1s_Gl.ret[1], 84 + 183);
+  EXPECT_EQ(s_l1s_Gl.ret[25], 2);
+  l1s8_2ModeIgnDspRead();
+  EXPECT_EQ(s_l1s_Gl.ret[0], 19 + 183);
+  EXPECT_EQ(s_l1s_Gl.ret[1], 84 + 183) << "already ignored stays so";
+  EXPECT_EQ(s_l1s_Gl.ret[25], 2 + 183);
+}
+
+TEST_F(Idle, PagingIndexOutsideTheMultiframeIsBlocking) {
+  t_mode_idle_req r{};
+  r.paging_param.bs_pa_frms = 4;
+  r.paging_param.paging_mfrm_index = 4;
+  r.paging_param.paging_mode = 0;
+  l1s0_0IdleInit(&r);
+  EXPECT_TRUE(probe_.Blocking(0x13000000));
+}
+
 }  // namespace
