@@ -7,13 +7,13 @@
 
 // ---- Values the requests are built from -----------------------------------------------------------
 // Cell parameters of the camped cell's system information.
-extern u8 v_rrm_CcchConf;          // CCCH_CONF (0 1 2 4 6)
-extern u8 v_rrm_BsAgBlksRes;       // BS_AG_BLKS_RES
-extern u8 v_rrm_BaPaMfrms;         // BS_PA_MFRMS as coded (0 = 2 multiframes)
-extern u8 v_rrm_MaxRetrans;        // coded 0-3
-extern u8 v_rrm_TxInteger;         // coded 0-15
-extern u8 v_rrm_RadioLinkTimeOut;  // bits 3-0 the coded value; bit 7 still to be given to layer 1
-extern u8 v_rrm_PowerControl;      // PWRC
+extern u8 v_rrm_CcchConf;             // CCCH_CONF (0 1 2 4 6)
+extern u8 v_rrm_BsAgBlksRes;          // BS_AG_BLKS_RES
+extern u8 v_rrm_BaPaMfrms;            // BS_PA_MFRMS as coded (0 = 2 multiframes)
+extern u8 v_rrm_MaxRetrans;           // coded 0-3
+extern u8 v_rrm_TxInteger;            // coded 0-15
+extern u8 v_rrm_RadioLinkTimeOut;     // bits 3-0 the coded value; bit 7 still to be given to layer 1
+extern u8 v_rrm_PowerControl;         // PWRC
 extern u8 v_rrm_CampedMsTxPwrMaxCch;  // MS_TXPWR_MAX_CCH of the camped cell
 
 // Ciphering key in use and the key last given by MM (Kc).

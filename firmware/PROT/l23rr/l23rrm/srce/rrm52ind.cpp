@@ -67,7 +67,8 @@ void rrm52_CheckIndication(T_FsmMsg* pp_Msg) {
         Clip(&BodyOf<Ph_SmscbDataInd_t>(pp_Msg)->Scn, 0, 7, op);
       }
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -105,7 +106,8 @@ bool rrm52_05CcchMsgCorrect() {
       return len >= 19;
     case 0x39:  // IMMEDIATE ASSIGNMENT EXTENDED
       return len >= 18;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -118,11 +120,16 @@ bool rrm52_24IndMessageValid(u8 vp_Kind, u16 vp_Op) {
       return camped != RRM_NO_ARFCN && camped == arfcn;
     }
     case 2:
-    case 5: return rrm_IsInCellList(arfcn);
-    case 3: return arfcn == v_rrm_LastReqArfcn;
-    case 6: return arfcn == v_rrm_LastCampedArfcn;
-    case 7: return arfcn == v_rrm_TargetCellArfcn;
-    default: return false;
+    case 5:
+      return rrm_IsInCellList(arfcn);
+    case 3:
+      return arfcn == v_rrm_LastReqArfcn;
+    case 6:
+      return arfcn == v_rrm_LastCampedArfcn;
+    case 7:
+      return arfcn == v_rrm_TargetCellArfcn;
+    default:
+      return false;
   }
 }
 

@@ -103,13 +103,26 @@ u8 rrm52_35BuildMapConf(u8 vp_ChannelType, u8 vp_ChannelMode) {
   if (vp_ChannelType == 1 || vp_ChannelType == 2) v |= 0x01;
   if (vp_ChannelType == 3 || (vp_ChannelType == 2 && rrm_AmrOrHalfRateSupported())) v |= 0x02;
   switch (vp_ChannelMode) {
-    case 0x00: break;
-    case 0x01: v |= 0x04; break;
-    case 0x21: v |= 0x24; break;
-    case 0x41: v |= 0x44; break;
-    case 0x03: v |= 0x10; break;
-    case 0x0B: v |= 0x0C; break;
-    case 0x13: v |= 0x08; break;
+    case 0x00:
+      break;
+    case 0x01:
+      v |= 0x04;
+      break;
+    case 0x21:
+      v |= 0x24;
+      break;
+    case 0x41:
+      v |= 0x44;
+      break;
+    case 0x03:
+      v |= 0x10;
+      break;
+    case 0x0B:
+      v |= 0x0C;
+      break;
+    case 0x13:
+      v |= 0x08;
+      break;
     default:
       rrm_Report(0x0C342300);
       v |= 0x04;
@@ -121,11 +134,17 @@ u8 rrm52_35BuildMapConf(u8 vp_ChannelType, u8 vp_ChannelMode) {
 u8 rrm52_BsCcChans(u8 vp_CcchConf) {
   switch (vp_CcchConf) {
     case 0:
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case 6: return 4;
-    default: rrm_Report(0x0C342600); return 1;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 4:
+      return 3;
+    case 6:
+      return 4;
+    default:
+      rrm_Report(0x0C342600);
+      return 1;
   }
 }
 
@@ -153,7 +172,8 @@ u16 rrm52_ImsiMod1000() {
   }
   if (n > 0 && digits[n - 1] == 0x0F) --n;
   u16 v = 0;
-  for (u8 i = n > 3 ? static_cast<u8>(n - 3) : 0; i < n; ++i) v = static_cast<u16>(v * 10 + (digits[i] > 9 ? 0 : digits[i]));
+  for (u8 i = n > 3 ? static_cast<u8>(n - 3) : 0; i < n; ++i)
+    v = static_cast<u16>(v * 10 + (digits[i] > 9 ? 0 : digits[i]));
   return v;
 }
 
@@ -257,8 +277,7 @@ void rrm52_18CrePowerReq(u8 vp_Keep) {
     for (u8 i = 0; i < n && k < L1_BA_MAX; ++i) {
       b->BaArfcn[k++] = list[i];
       const u16 a = static_cast<u16>(list[i] & 0x7FFF);
-      if ((v_rrm_ConfigFreqBand & RRM_CFG_1900) && !(list[i] & RRM_PCS_BIT) && a >= 512 && a <= 810 &&
-          k < L1_BA_MAX) {
+      if ((v_rrm_ConfigFreqBand & RRM_CFG_1900) && !(list[i] & RRM_PCS_BIT) && a >= 512 && a <= 810 && k < L1_BA_MAX) {
         b->BaArfcn[k++] = static_cast<u16>(a | RRM_PCS_BIT);
       }
     }
@@ -299,10 +318,14 @@ void rrm52_13CreIsBcchReq(u8 vp_Kind) {
   u16 arfcn;
   switch (vp_Kind) {
     case 0:
-    case 2: arfcn = v_rrm_SearchedArfcn; break;
+    case 2:
+      arfcn = v_rrm_SearchedArfcn;
+      break;
     case 1:
     case 3:
-    case 4: arfcn = v_rrm_ActLevArfcn; break;
+    case 4:
+      arfcn = v_rrm_ActLevArfcn;
+      break;
     case 6:
       arfcn = v_rrm_SearchedArfcn;
       v_rrm_CampedCellArfcn = arfcn;
@@ -485,8 +508,8 @@ bool rrm52_08CreDedicatedReq(u8 vp_Mode) {
     std::memcpy(b->CiphKey, a_rrm_EncryptKey, n);
   }
   if (a.before_channel_present) {
-    FillAllocation(a.before_chan_desc, a.before_ma, &b->MaioBefore, &b->HsnBefore, &b->NbFreqBefore,
-                   &b->FreqBandBefore, b->MaBefore);
+    FillAllocation(a.before_chan_desc, a.before_ma, &b->MaioBefore, &b->HsnBefore, &b->NbFreqBefore, &b->FreqBandBefore,
+                   b->MaBefore);
   } else {
     b->MaioBefore = 255;
   }
@@ -590,11 +613,14 @@ void rrm52_21CreTestModeReq() {
       if (loop != 0 && rrm_AmrOrHalfRateSupported()) mode = static_cast<u8>(6 + loop);
       break;
     }
-    case 6: mode = 0; break;  // OPEN_LOOP_CMD
-    case 20:                  // TEST_INTERFACE
+    case 6:
+      mode = 0;
+      break;  // OPEN_LOOP_CMD
+    case 20:  // TEST_INTERFACE
       mode = param == 0 ? 0 : param == 1 ? 1 : param == 2 ? 2 : param == 4 ? 3 : 0xFF;
       break;
-    default: break;
+    default:
+      break;
   }
   auto* b = NewRequest<Ph_TestModeReq_t>(PH_TEST_MODE_REQ);
   b->Mode = mode;
