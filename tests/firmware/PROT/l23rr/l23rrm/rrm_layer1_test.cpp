@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "l1a_prim.h"
+#include "l23lint.h"
 #include "power_rig.h"
 #include "rrml1.h"
 
@@ -414,6 +415,54 @@ TEST(RrLayer1Requests, PowerCampaignAsksForEachBandGroup) {
     EXPECT_EQ(first.NbPwrMeas, 0);
     EXPECT_EQ(Record<Ph_PowerReq_t>(sent[1]).FreqBand, c.second);
     EXPECT_EQ(v_rrm_CampedStatus, 0);
+  }
+}
+
+// RR_ACT_REQ body (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, mode, reconf.
+Bytes ActReq(u8 reconf) {
+  Bytes b(34, 0);
+  const Bytes imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  b[9] = 0x00;
+  b[10] = 0xF1;
+  b[11] = 0x10;
+  b[30] = 1;
+  b[33] = reconf;
+  return b;
+}
+
+TEST(RrLayer1Activation, ActRequestAsksLayer1ForPowerOrTheLastServingCell) {
+  struct Case {
+    u16 last_serving;
+    u8 reconf;
+    std::uint16_t op;
+  };
+  const Case cases[] = {{0xFFFF, 1, PH_POWER_REQ}, {60, 0, PH_POWER_REQ}, {60, 1, PH_IS_BCCH_REQ}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.in_task([&c] {
+      lint02_04SetLastServingCell(c.last_serving);
+      v_rrm_ConfigFreqBand = 0x0C;  // P-GSM 900 and 1800
+      v_rrm_PowerCampaignOccur = 0;
+    });
+    rig.clear();
+    rig.send(kGmm, kRr, RR_ACT_REQ, ActReq(c.reconf));
+    rig.settle();
+    std::vector<std::uint16_t> ops;
+    for (const auto& r : rig.received())
+      if (r.process == kL1 && r.from == kRr) ops.push_back(r.type);
+    ASSERT_EQ(ops, std::vector<std::uint16_t>{c.op}) << c.last_serving << " " << int(c.reconf);
+    if (c.op == PH_POWER_REQ) {
+      const auto b = Record<Ph_PowerReq_t>(rig.to_l1(PH_POWER_REQ)[0]);
+      EXPECT_EQ(b.FreqBand, 1 | 4);
+      EXPECT_EQ(b.KeepSynchro, 0);
+      EXPECT_EQ(v_rrm_PowerCampaignOccur, 1);
+    } else {
+      EXPECT_EQ(Record<Ph_IsBcchReq_t>(rig.to_l1(PH_IS_BCCH_REQ)[0]).Arfcn, 60);
+      EXPECT_EQ(v_rrm_LastReqArfcn, 60);
+      EXPECT_EQ(v_rrm_IsBcchSent, 1);
+    }
+    rig.in_task([] { v_rrm_PowerCampaignOccur = 0; });
   }
 }
 
