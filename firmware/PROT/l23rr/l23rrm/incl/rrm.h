@@ -180,9 +180,40 @@ typedef struct {
   u8 timeslot_no;
   u8 tsc;
 } T_channel_desc;
+// A mobile allocation: the channels in ascending order with ARFCN 0 last.
+typedef struct {
+  u8 rf_chan_cnt;
+  u16 rf_chan_no[64];
+  u8 frequency_band;
+} T_mobile_alloc;
+// A starting time (GSM 04.08 10.5.2.38): T1' (n32), T3 (n51), T2 (n26).
+typedef struct {
+  u8 start_time_present;
+  u8 n32;
+  u8 n51;
+  u8 n26;
+} T_starting_time;
+// For a hopping channel chan_sel holds MAIO (bits 11-6) and HSN (bits 5-0), else the ARFCN.
 typedef struct {
   T_channel_desc chan_desc;
   u8 channel_mode;  // 0x00 signalling only, 0x01/0x21/0x41 speech versions 1-3, 0x03/0x0B/0x13 data
+  T_channel_desc before_chan_desc;
+  u8 txpwr;
+  u8 timing_advance;
+  u8 ho_access;
+  u8 sync_ind;  // 0 non-synchronised, 1 synchronised, 2 pre-synchronised, 3 pseudo-synchronised
+  u8 ciph_algo;
+  u8 ciph_mode;  // 0 off, 1 start, 2 keep
+  u8 before_channel_present;
+  u8 nci;
+  u8 atc;
+  u8 rot;
+  s8 time_difference;
+  T_starting_time starting_time;
+  T_mobile_alloc ma;
+  T_mobile_alloc before_ma;
+  u8 pdch_type;
+  u16 amr_configuration[3];
 } T_assign_data;
 extern T_assign_data s_rrm_Assign;
 

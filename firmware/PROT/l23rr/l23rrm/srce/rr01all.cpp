@@ -1,10 +1,12 @@
 // RR's handlers shared by every state (the rows of s_rrm_Common) and deactivation.
 #include "rrhdl.h"
+#include "rrml1.h"
 #include "rtkconf.h"
 
 t_OperationType rr_TakeObject(const t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     p_rrm_InFsmMsgPtr = reinterpret_cast<T_FsmMsg*>(pp_Obj->u_ReceivedObj.p_Message);
+    rrm52_CheckIndication(p_rrm_InFsmMsgPtr);  // layer-1 indications are checked before any handler reads them
     return p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType;
   }
   p_rrm_InFsmMsgPtr = nullptr;

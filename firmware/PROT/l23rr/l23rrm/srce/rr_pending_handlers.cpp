@@ -6,13 +6,13 @@
 #include "l1a_prim.h"
 #include "l23lapdm.h"
 #include "rrhdl.h"
+#include "rrml1.h"
 
 namespace {
 t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
   rrm_Report(RRM_NOT_YET_SERVED + rr_TakeObject(pp_Obj));
   return nullptr;  // the state stays
 }
-void rrm_NotYetDone(t_OperationType vp_Op) { rrm_Report(RRM_NOT_YET_SERVED + vp_Op); }
 }  // namespace
 
 t_RtkState rr62_03ResetForbidenLaiListAndRestartTimer(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -45,7 +45,8 @@ t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServe
 // Cell databases: no cell list and no BA list yet.
 void rrm60_52InitSupportedFreqBand() {}
 void rrm60_22Init() {}
-void rrm_SetOnlyCell(u16) {}
+// The only cell is also the strongest candidate a BCCH reading asks for.
+void rrm_SetOnlyCell(u16 vp_Arfcn) { v_rrm_ActLevArfcn = vp_Arfcn; }
 void rrm_ClearIdleBaList() {}
 bool rrm_IsInCellList(u16) { return false; }
 bool rrm_IsInCampedBaList(u16) { return false; }
@@ -57,11 +58,13 @@ bool rrm_CampedCellHasPbcch() { return false; }
 u16 rrm_CampedCellArfcn() { return RRM_NO_ARFCN; }
 bool rrm_CampedCellPlmn(T_plmn_selected*) { return false; }
 
-// Requests to layer 1 and LAPDm, and the indications to the user interface.
-void rrm52_12CreInitReq() { rrm_NotYetDone(PH_INIT_REQ); }
-void rrm52_13CreIsBcchReq(u8) { rrm_NotYetDone(PH_IS_BCCH_REQ); }
-void rrm52_18CrePowerReq(u8) { rrm_NotYetDone(PH_POWER_REQ); }
-void rrm52_20CreStopRachReq() { rrm_NotYetDone(PH_STOP_RACH_REQ); }
+// System information of the camped cell: no SI2 extension bit, no SI2ter indicator yet.
+bool rrm_CampedSi2Extension() { return false; }
+bool rrm_CampedSi2ter() { return false; }
+// Packet cell change order: no return to the old cell under way.
+bool rrm_PccoReturnOngoing() { return false; }
+
+// Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}
 void rr02_11RejectPlmnSearch(u8) {}
 void rr02_16StartMeasCampaign() {}

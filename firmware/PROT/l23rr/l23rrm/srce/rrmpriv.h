@@ -14,3 +14,9 @@ bool rrm_CampedCellHasPbcch();
 bool rrm_CampedCellPlmn(T_plmn_selected* pp_Plmn);
 // The camped cell's carrier (0xFFFF none).
 u16 rrm_CampedCellArfcn();
+// Whether the camped cell's SI2 neighbour description has its extension bit set; whether the
+// camped cell announces SI2ter (and the mobile supports it).
+bool rrm_CampedSi2Extension();
+bool rrm_CampedSi2ter();
+// Whether a return to the old cell after a failed cell change order is under way.
+bool rrm_PccoReturnOngoing();
