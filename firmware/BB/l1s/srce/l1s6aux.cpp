@@ -50,8 +50,6 @@ constexpr u16 a_l1s_SeqFoiPeriodMin[2] = {1300, 412};
 constexpr u16 a_l1s_GmskGsmTxPowerMin[5] = {2, 2, 3, 5, 7};
 constexpr u16 a_l1s_GmskDcsTxPowerMin[5] = {0, 3, 29, 29, 29};
 constexpr u16 a_l1s_GmskPcsTxPowerMin[5] = {0, 3, 30, 30, 30};
-// First frame of CCCH blocks 0 to 8 in the 51-multiframe.
-constexpr u8 a_l1s_CcchIndex[9] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
 
 void l1s_Trace(u8 vp_Id, s16 vp_Size, const void* pp_Data) {
   tra1_2TraceApplOutput(L1S_TRACE_CLASS, 0, vp_Id, nullptr, vp_Size, pp_Data);

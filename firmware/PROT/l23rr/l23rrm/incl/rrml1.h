@@ -4,16 +4,10 @@
 
 #include "basictypes.h"
 #include "rrm.h"
+#include "rrm57sys.h"  // the camped cell's system-information values the requests are built from
 
 // ---- Values the requests are built from -----------------------------------------------------------
 // Cell parameters of the camped cell's system information.
-extern u8 v_rrm_CcchConf;             // CCCH_CONF (0 1 2 4 6)
-extern u8 v_rrm_BsAgBlksRes;          // BS_AG_BLKS_RES
-extern u8 v_rrm_BaPaMfrms;            // BS_PA_MFRMS as coded (0 = 2 multiframes)
-extern u8 v_rrm_MaxRetrans;           // coded 0-3
-extern u8 v_rrm_TxInteger;            // coded 0-15
-extern u8 v_rrm_RadioLinkTimeOut;     // bits 3-0 the coded value; bit 7 still to be given to layer 1
-extern u8 v_rrm_PowerControl;         // PWRC
 extern u8 v_rrm_CampedMsTxPwrMaxCch;  // MS_TXPWR_MAX_CCH of the camped cell
 
 // Ciphering key in use and the key last given by MM (Kc).
@@ -38,9 +32,7 @@ extern u8 a_rrm_LastCampedLai[5];
 extern u16 v_rrm_HandoverArfcn;
 extern u16 v_rrm_TargetCellArfcn;
 extern u8 v_rrm_IdxBlocPch;
-extern u8 v_rrm_SysInfo5RecCounter;
 extern u8 v_rrm_LastTestModeReq;
-extern u8 v_rrm_ReceivedSysinfoFlags;
 extern u8 v_rrm_SysinfoL1IsDecoding;
 extern u8 v_rrm_Rac, v_rrm_SpgcCcchSup, v_rrm_BcchChangeMark, v_rrm_StateIdlReqSi13;
 extern u8 v_rrm_ReattemptDelaySubTick;

@@ -8,13 +8,6 @@
 #include "rrhdl.h"
 #include "rrml1.h"
 
-u8 v_rrm_CcchConf = 0;
-u8 v_rrm_BsAgBlksRes = 0;
-u8 v_rrm_BaPaMfrms = 0;
-u8 v_rrm_MaxRetrans = 0;
-u8 v_rrm_TxInteger = 0;
-u8 v_rrm_RadioLinkTimeOut = 0;
-u8 v_rrm_PowerControl = 0;
 u8 v_rrm_CampedMsTxPwrMaxCch = 0;
 u8 a_rrm_EncryptKey[8] = {};
 u8 a_rrm_EncryptKeySimStored[8] = {};
@@ -29,9 +22,7 @@ u8 a_rrm_LastCampedLai[5] = {};
 u16 v_rrm_HandoverArfcn = RRM_NO_ARFCN;
 u16 v_rrm_TargetCellArfcn = RRM_NO_ARFCN;
 u8 v_rrm_IdxBlocPch = 0xFF;
-u8 v_rrm_SysInfo5RecCounter = 0;
 u8 v_rrm_LastTestModeReq = 0xFF;
-u8 v_rrm_ReceivedSysinfoFlags = 0;
 u8 v_rrm_SysinfoL1IsDecoding = 0;
 u8 v_rrm_Rac = 255, v_rrm_SpgcCcchSup = 255, v_rrm_BcchChangeMark = 255, v_rrm_StateIdlReqSi13 = 0;
 u8 v_rrm_ReattemptDelaySubTick = 0;
