@@ -64,7 +64,7 @@ u8 cc24_02EvalBearerCapab(u8* pp_Ie) {
   // Octet 4.
   if (!o.More()) return INVALID;
   last = o.Next();
-  if (((last >> 5) & 3) == 1 || ((last >> 5) & 3) == 2 || (last & 0x05) != 0) return INVALID;
+  if (((last >> 4) & 3) == 1 || ((last >> 4) & 3) == 2 || (last & 0x05) != 0) return INVALID;
   // Octet 5 (5a, 5b skipped by their extension bits).
   if (!o.More()) return INVALID;
   last = o.Next();
