@@ -115,3 +115,17 @@ bool cmr08_25CheckCompModify(const u8* pp_Bc, u8* pp_Saved);
 // octet): false with the pending cause 88 for coding standard or transfer
 // mode set, or facsimile group 3 (information transfer capability 3).
 bool cmr08_02CheckBearer(const u8* pp_Bc);
+
+// ---- Check of a received call-control message ------------------------------------------------
+// What the check asks of call control after a received message.
+inline constexpr u8 CC_CHECK_USABLE = 2;     // return code 2: the message may be used
+inline constexpr u8 CC_CHECK_STATUS = 61;    // answer STATUS with the pending cause 96
+inline constexpr u8 CC_CHECK_REL_COMP = 42;  // answer RELEASE COMPLETE with the pending cause 96
+inline constexpr u8 CC_CHECK_CAUSE_96 = 96;  // DISCONNECT or RELEASE: pending cause 96, the caller clears
+// Decodes the message (pp_Msg from the protocol discriminator octet, *pp_Len
+// octets, never lengthened) with the layer-3 decoder, whose content checks are
+// the cc24_* above, and returns the action: a mandatory IE missing or wrong
+// (GSM 04.08 8.5) makes a SETUP RELEASE COMPLETE 96, a DISCONNECT or RELEASE
+// the pending cause 96, HOLD REJECT, RETRIEVE REJECT and RELEASE COMPLETE
+// usable all the same, any other message STATUS 96.
+u8 cc24_52CheckMsg(u8* pp_Msg, u8* pp_Len);

@@ -371,3 +371,35 @@ TEST(CcFacility, StringsPastTheLimitsAreRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CcCheck, MandatoryErrorsGiveTheAnswerOfGsm0408Clause85) {
+  const struct {
+    const char* name;
+    Bytes msg;
+    u8 action;
+  } cases[] = {
+      {"DISCONNECT with its cause", {0x03, 0x25, 0x02, 0xE0, 0x90}, CC_CHECK_USABLE},
+      {"DISCONNECT without cause", {0x03, 0x25}, CC_CHECK_CAUSE_96},
+      {"CONNECT ACKNOWLEDGE", {0x03, 0x0F}, CC_CHECK_USABLE},
+      // An optional IE with wrong contents is ignored (GSM 04.08 8.8).
+      {"CALL PROCEEDING with a bad progress indicator", {0x83, 0x02, 0x1E, 0x02, 0x00, 0x00}, CC_CHECK_USABLE},
+      // The mandatory progress indicator of PROGRESS with wrong contents.
+      {"PROGRESS with a bad progress indicator", {0x83, 0x03, 0x02, 0x00, 0x00}, CC_CHECK_STATUS},
+      {"RELEASE COMPLETE with a one-octet cause", {0x03, 0x2A, 0x08, 0x01, 0xE0}, CC_CHECK_USABLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    u8 m[251] = {};
+    std::memcpy(m, c.msg.data(), c.msg.size());
+    u8 len = static_cast<u8>(c.msg.size());
+    EXPECT_EQ(cc24_52CheckMsg(m, &len), c.action);
+    EXPECT_LE(len, c.msg.size());
+    if (c.action != CC_CHECK_USABLE) {
+      EXPECT_EQ(v_cm_cause_oct4_cause_value, 96);
+    }
+  }
+}
+
+}  // namespace
