@@ -78,7 +78,8 @@ u8 cmr09_FillBearerIE(u8* pp_Dest, u16 vp_Op, u8 vp_Unused, bool vp_Line2);
 // Invoke (invoke ID 1) of operation vp_Op with its argument from the decoded
 // request: CAPI_SS_FACILITY_REQ for the SS operations, CAPI_CALL_SETUP_REQ for
 // forwardCUG-Info (120), CAPI_CALL_DISCONNECT_REQ for callDeflection (117),
-// none for the call-related operations (121 to 126).
+// none for the call-related operations (121 to 126). Without a request
+// (pp_Dcd null) the invoke has no argument.
 u8 cmr08_17FillFacGsm(u8 vp_Op, const T_capi_decode_table* pp_Dcd);
 // Return result to the network's invoke vp_InvokeId from a decoded
 // CAPI_SS_FACILITY_RSP (getPassword 18: the password; forwardChargeAdvice 125:

@@ -81,6 +81,15 @@ void InvokeId(Back& b, u8 id) { b.Byte(0x02, id); }
 
 u8 cmr08_17FillFacGsm(u8 vp_Op, const T_capi_decode_table* pp_Dcd) {
   u16 n = 0;
+  // Without a request the invoke carries no argument.
+  if (pp_Dcd == nullptr) {
+    Back b;
+    const u16 end = b.Mark();
+    b.Byte(0x02, vp_Op);
+    InvokeId(b, 1);
+    b.Tlv(0xA1, end);
+    return Finish(b);
+  }
   // Checks before building: what GSM 04.80 allows of the request's strings.
   if (vp_Op == OP_FORWARD_CUG) {
     if (cmr09_18CheckCugParameter(pp_Dcd) != 0) return CMR_LOCAL_BAD_REQUEST;

@@ -79,7 +79,7 @@ enum {
   CMR_DISC_DEFLECTED_NUMBER,
   CMR_DISC_DEFLECTED_SUBADDRESS,
 };
-inline constexpr u8 CMR_OP_CALL_DEFLECTION = 117;
+inline constexpr u8 CMR_OP_CALL_DEFLECTION = 117, CMR_OP_FORWARD_CUG_INFO = 120;
 
 // ---- Supplementary-services family (0x17): supervisor process 43 -----------------------
 // CAPI_SS_FACILITY_COMPLETE_IND (0x1713, none) is the layer-3 utilities' (l23guf.h).
