@@ -224,6 +224,23 @@ TEST(CmrProcess, UnknownTransactionsAreAnsweredByTheRouter) {
   }
 }
 
+TEST(CmrProcess, ANetworkSetupTakesAnInstanceWithTheNetworksTransaction) {
+  // SETUP from the network on its TI 2 (flag 0): our side of it is TI 10.
+  const Bytes setup = {0x23, 0x05, 0x04, 0x01, 0xA0};
+  auto got = RunRouter({{MMCM_EST_IND, PROCESS_MM, setup}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].process, PROCESS_CC);
+  EXPECT_EQ(got[0].instance, 0);
+  EXPECT_EQ(got[0].op, MMCM_EST_IND);
+  EXPECT_EQ(got[0].body[0], 0xA3);  // TI flag inverted for call control
+  EXPECT_EQ(a_cm_process_trans_id[0], 10);
+  // A SETUP whose TI flag claims our own transaction: released, nothing created.
+  got = RunRouter({{MMCM_EST_IND, PROCESS_MM, {0xA3, 0x05, 0x04, 0x01, 0xA0}}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].op, MMCM_REL_REQ);
+  EXPECT_EQ(s_cm_inst_list.act, 0);
+}
+
 TEST(CmrProcess, ASecondNetworkUssdIsAnsweredUssdBusy) {
   // REGISTER with an invoke of unstructuredSS-Request (60), invoke ID 7, TI 0 then TI 1.
   const Bytes reg0 = {0x0B, 0x3B, 0x1C, 0x0B, 0xA1, 0x09, 0x02, 0x01, 0x07, 0x02, 0x01, 0x3C, 0x30, 0x01, 0x00};
