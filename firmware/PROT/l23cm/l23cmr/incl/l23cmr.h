@@ -79,7 +79,7 @@ enum {
   CMR_DISC_DEFLECTED_NUMBER,
   CMR_DISC_DEFLECTED_SUBADDRESS,
 };
-inline constexpr u8 CMR_OP_CALL_DEFLECTION = 117;
+inline constexpr u8 CMR_OP_CALL_DEFLECTION = 117, CMR_OP_FORWARD_CUG_INFO = 120;
 
 // ---- Supplementary-services family (0x17): supervisor process 43 -----------------------
 // CAPI_SS_FACILITY_COMPLETE_IND (0x1713, none) is the layer-3 utilities' (l23guf.h).
@@ -346,3 +346,90 @@ inline constexpr u16 CMR_DSM_BODY_MAX = 2 + 2 + 16;
 // the body length, 0 for any other operation (reported non-blocking 0x08091401)
 // or a bearer capability that does not fit.
 u8 cmr09_20BldDsmBody(u16 vp_Op, u8 vp_Ti, u8 vp_Value, const u8* pp_BearerCap, u8* pp_Body, u8 vp_Size);
+
+// ---- Process information shared by the router, CC, SS and SMS (task 9) -----------------------
+// Rewritten by cmr07_08UpdateProcessInfo at the start of every handler of
+// processes 21 to 24.
+extern u8* act_msg_addr;           // the message's body (a dummy empty one for a timer)
+extern t_MsgHeader* p_cm_act_msg;  // the message in hand (null for a timer)
+extern u8 act_msg_param_len;
+extern u16 v_cm_OpType, act_event;
+extern u8 v_cm_Pd, act_pcode, act_instance, v_cmr_TransInstance, act_state;
+extern t_RtkState p_cmr_FsmState;
+extern void *p_cc_LocalDataAddress, *p_ss_local_data_address, *p_sms_local_data_address;
+extern u8 v_cm_act_ti, v_cm_msg_header_ti_value, v_cm_msg_header_msg_type;
+extern u16 v_cm_entity_counter;
+extern u8 v_cm_return_code;
+void cmr07_08UpdateProcessInfo(t_RtkObject* pp_Obj);
+
+// ---- Entity tables -------------------------------------------------------------------------
+inline constexpr u8 CMR_NB_CC = 7;
+inline constexpr u8 CMR_FREE_TI = 255;
+extern u8 a_cm_process_trans_id[CMR_NB_CC];
+typedef struct st_inst_list {
+  u8 act;
+  u8 bearer_type[CMR_NB_CC];
+  u8 hold_aux_state[CMR_NB_CC];
+  u8 mpty_aux_state[CMR_NB_CC];
+} T_inst_list;
+extern T_inst_list s_cm_inst_list;
+extern u8 v_cm_ss_send_ti, v_cm_ss_rec_ti, v_cm_sms_send_ti, v_cm_sms_rec_ti, v_cm_sms_send_old_ti;
+extern u8 v_cm_info_mask_1_clr, v_cm_info_mask_2_clr, v_cm_cip_mask_1_clr;
+extern u8 s_cmr_Sync_Ind_Param[3];
+extern u32 v_cmr_dtmf_state;
+extern u8 v_cmr_cce_active_state, v_cmr_cce_dtmf_preempted_state, v_cm_dtmf_preempted_asked;
+extern u8 v_cm_pending_cause;  // cause of a refused call (44)
+extern u8 v_cc_tch_assign_flag;
+extern T_capi_decode_table s_cm_capi_dcd_table;
+extern t_MsgHeader* alloc_msg_addr;
+extern u16 v_cm_sending_msg_length;
+// Set by the SMS entity while it waits for the acknowledgement of a received
+// message (0 until it is built).
+extern u8 v_cm_sms_wait_ack_flag;
+void cmr_init_local_data();
+
+// GMM's GPRS-side primitives to the router (its operation types).
+inline constexpr u16 CMR_MMCM_RADIO_PRIORITY_IND = 0x1103, CMR_MMCM_REG_STATE_CNF = 0x1109,
+                     CMR_MMCM_REG_STATE_IND = 0x110B;
+
+// ---- Router service functions ------------------------------------------------------------
+t_MsgHeader* cmr07_01AllocMsgBuffer(u16 vp_Len);
+void cmr07_04PutMsgBuf(t_MsgHeader* pp_Msg);
+void cmr07_05PutReceivedMsg(u8 vp_Process, u8 vp_Instance);
+void cmr10_04PrmP0(u8 vp_Process);
+void cmr10_03PmbP0(u8 vp_Process, u16 vp_Op);
+void cmr10_11CreatePrimHeader(u16 vp_Op);
+void cmr07_06StartTimer(u8 vp_Unit, u32 vp_Value, u16 vp_Op);
+void cmr07_07StopTimer(u16 vp_Op);
+u32 cmr07_10TimerTicks(u8 vp_Unit, u32 vp_Value);  // 0 for an unknown unit
+void cmr10_12Exception(u16 vp_Op);
+void cmr10_13SetHoldAuxState(u8 vp_Value);
+bool cmr10_20IsDTMFRunning();
+
+// ---- Instances and transaction identifiers ----------------------------------------------
+void cmr06_02GetMsgInfo(u8* pp_Body);
+u8 cmr10_02MsgType(const u8* pp_Body, u8 vp_Len);
+bool cmr06_06LookUpEntityNr(u16 vp_Op, const u8* pp_Body);
+bool cmr06_22MsgHeaderCheck(u8* pp_Body, u8 vp_Len);
+// Test 27 (mobile-originated call) and test 25 (mobile-terminated call): true
+// when an instance is allocated (v_cm_entity_counter); a refusal sets the
+// pending cause 44.
+bool cmr06_27AllocMoCall(u16 vp_Op, const T_capi_decode_table* pp_Dcd);
+bool cmr06_25AllocMtCall(u8 vp_Ti);
+void cmr06_04DeallocEntityNr(u8 vp_Instance);
+void cmr06_18AllocSSEntity(u16 vp_Op, const u8* pp_Body);
+void cmr06_19AllocSMSEntity(u16 vp_Op, const u8* pp_Body);
+bool cmr06_16SSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len);
+bool cmr06_17SMSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len);
+
+// ---- Router state handlers -------------------------------------------------------------------
+t_RtkState cmr01_01CapiCallListenReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_02CapiCallSetupReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_03CapiCallReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_04MmCmEstInd(t_RtkObject* pp_Obj);
+t_RtkState cmr01_06RouteCmMsg(t_RtkObject* pp_Obj);
+t_RtkState cmr01_12CapiSsFacilityReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_13CapiSmsTransmitReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_14CapiSmsMemAvailReq(t_RtkObject* pp_Obj);
+t_RtkState cmr01_16MmCmCsConnectionRelInd(t_RtkObject* pp_Obj);
+t_RtkState cmr01_20OtherwiseEvent(t_RtkObject* pp_Obj);

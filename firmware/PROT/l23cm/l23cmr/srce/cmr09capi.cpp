@@ -8,6 +8,7 @@
 #include "accessi.h"
 #include "din3def.h"
 #include "dsm.h"
+#include "l23cc.h"
 #include "l23cmr.h"
 #include "rtkconf.h"
 
@@ -324,37 +325,23 @@ bool cmr09_27DisconnectReq(const T_capi_decode_table* pp_Dcd, bool vp_CallConfir
   *pp_Cause = 16;  // normal clearing
   const u8 op = *value;
   if (op == CMR_OP_CALL_DEFLECTION && !vp_CallConfirmed) return true;  // no facility
-  u8 arg[2 + 2 + CMR_MAX_FWD_NUMBER + 2 + CMR_MAX_FWD_SUBADDRESS];
-  u8 arg_len = 0;
   const u8* flag = guf3_3CapiGetParameter(CMR_DISC_DEFLECTION_FLAG, pp_Dcd);
-  if (op == CMR_OP_CALL_DEFLECTION && flag != nullptr && *flag != 0) {
+  const bool deflect = op == CMR_OP_CALL_DEFLECTION && flag != nullptr && *flag != 0;
+  if (deflect) {
     const u16 nl = ValueLen(CMR_DISC_DEFLECTED_NUMBER, pp_Dcd), sl = ValueLen(CMR_DISC_DEFLECTED_SUBADDRESS, pp_Dcd);
     if (nl == 0 || nl > CMR_MAX_FWD_NUMBER || sl > CMR_MAX_FWD_SUBADDRESS) return false;
-    arg[arg_len++] = 0x30;
-    arg[arg_len++] = static_cast<u8>(2 + nl + (sl != 0 ? 2 + sl : 0));
-    arg[arg_len++] = 0x80;
-    arg[arg_len++] = static_cast<u8>(nl);
-    std::memcpy(arg + arg_len, Value(CMR_DISC_DEFLECTED_NUMBER, pp_Dcd), nl);
-    arg_len = static_cast<u8>(arg_len + nl);
-    if (sl != 0) {
-      arg[arg_len++] = 0x81;
-      arg[arg_len++] = static_cast<u8>(sl);
-      std::memcpy(arg + arg_len, Value(CMR_DISC_DEFLECTED_SUBADDRESS, pp_Dcd), sl);
-      arg_len = static_cast<u8>(arg_len + sl);
-    }
   }
-  // Facility IE with the invoke (invoke ID 1), then the SS version indicator.
-  const u8 comp_len = static_cast<u8>(6 + arg_len);
-  const u16 total = static_cast<u16>(2 + 2 + comp_len + 3);
+  // Facility IE with the invoke (call control's facility builder), then the
+  // SS version indicator.
+  if (cmr08_17FillFacGsm(op, deflect ? pp_Dcd : nullptr) != 0) return false;
+  const u8 comp_len = v_cm_facility_length;
+  const u16 total = static_cast<u16>(2 + comp_len + 3);
   if (total > vp_Size) return false;
   u8* o = pp_Ies;
   *o++ = 0x1C;
-  *o++ = static_cast<u8>(2 + comp_len);
-  const u8 head[] = {0xA1, comp_len, 0x02, 0x01, 0x01, 0x02, 0x01, op};
-  std::memcpy(o, head, sizeof head);
-  o += sizeof head;
-  std::memcpy(o, arg, arg_len);
-  o += arg_len;
+  *o++ = comp_len;
+  std::memcpy(o, a_cm_formatbuf + GUF_FORMATBUF_SIZE - comp_len, comp_len);
+  o += comp_len;
   *o++ = 0x7F, *o++ = 0x01, *o++ = 0x00;
   *pp_IesLen = static_cast<u8>(total);
   return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "l23cc.h"
 #include "l23cmr.h"
 
 namespace {
@@ -135,22 +136,10 @@ u8 cmr09_buildSetupReq(const T_capi_decode_table* pp_Dcd, u8 vp_Ti, const u8* pp
   const u8* cug = Param(CMR_SETUP_CUG, pp_Dcd, &n);
   const bool with_cug = cug != nullptr && n != 0;
   if (with_cug) {
-    if (cmr09_18CheckCugParameter(pp_Dcd) != 0) return 0;
-    const u8 index_len = static_cast<u8>(n - 1);
-    const u8 arg_len = static_cast<u8>((index_len != 0 ? 2 + index_len : 0) + ((cug[0] & 1) != 0 ? 2 : 0) +
-                                       ((cug[0] & 2) != 0 ? 2 : 0));
-    const u8 comp_len = static_cast<u8>(3 + 3 + 2 + arg_len);
+    if (cmr08_17FillFacGsm(CMR_OP_FORWARD_CUG_INFO, pp_Dcd) != 0) return 0;
     o.Put(IEI_FACILITY);
-    o.Put(static_cast<u8>(2 + comp_len));
-    const u8 head[] = {0xA1, comp_len, 0x02, 0x01, 0x01, 0x02, 0x01, 120, 0x30, arg_len};
-    o.PutN(head, sizeof head);
-    if (index_len != 0) {
-      o.Put(0x80);
-      o.Put(index_len);
-      o.PutN(cug + 1, index_len);
-    }
-    if ((cug[0] & 1) != 0) o.Put(0x81), o.Put(0x00);
-    if ((cug[0] & 2) != 0) o.Put(0x82), o.Put(0x00);
+    o.Put(v_cm_facility_length);
+    o.PutN(a_cm_formatbuf + GUF_FORMATBUF_SIZE - v_cm_facility_length, v_cm_facility_length);
   }
 
   // Subaddresses and the called number: their values with their length octets.
