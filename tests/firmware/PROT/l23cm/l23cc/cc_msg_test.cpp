@@ -17,6 +17,7 @@
 
 #include "error_probe.h"
 #include "l23cc.h"
+#include "tshark_pdu.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm0480.h>
@@ -28,33 +29,11 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-bool HaveTshark() {
-  return std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") == 0;
-}
+bool HaveTshark() { return tshark_pdu::available(); }
 
 // tshark's gsm_a_dtap dissection of one layer-3 message, as text.
 std::string Dissect(const u8* msg, std::size_t n) {
-  const auto dir = std::filesystem::temp_directory_path() / ("cc_msg_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream in(dir / "in.txt");
-    in << "0000";
-    char b[4];
-    for (std::size_t i = 0; i < n; ++i) {
-      std::snprintf(b, sizeof b, " %02x", msg[i]);
-      in << b;
-    }
-    in << "\n";
-  }
-  const std::string cmd = "text2pcap -q -P gsm_a_dtap '" + (dir / "in.txt").string() + "' '" +
-                          (dir / "o.pcapng").string() + "' > '" + (dir / "t2p.txt").string() + "' 2>&1 && tshark -r '" +
-                          (dir / "o.pcapng").string() + "' -V > '" + (dir / "out.txt").string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::stringstream ss;
-  ss << std::ifstream(dir / "out.txt").rdbuf();
-  std::filesystem::remove_all(dir);
-  EXPECT_EQ(rc, 0);
-  return ss.str();
+  return tshark_pdu::dissect(std::vector<std::uint8_t>(msg, msg + n), "gsm_a_dtap");
 }
 
 Bytes Component() {

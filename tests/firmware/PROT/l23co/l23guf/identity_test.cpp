@@ -18,6 +18,7 @@
 #include "l23guf.h"
 #include "l23rrm.h"
 #include "version.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -41,41 +42,9 @@ void SetImei() {
   std::memcpy(p + sizeof(t_hee_SectionHeader), stored, sizeof stored);
 }
 
-std::string Hex(const std::vector<u8>& m) {
-  std::string s = "0000";
-  char b[4];
-  for (u8 x : m) {
-    std::snprintf(b, sizeof b, " %02x", x);
-    s += b;
-  }
-  return s + "\n";
-}
-
 // Decodes each message with tshark; the text of each, in order.
 std::vector<std::string> Dissect(const std::vector<std::vector<u8>>& msgs) {
-  const auto dir = std::filesystem::temp_directory_path() / ("guf_ident_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream in(dir / "in.txt");
-    for (const auto& m : msgs) in << Hex(m);
-  }
-  const std::string cmd = "text2pcap -q -P gsm_a_dtap '" + (dir / "in.txt").string() + "' '" +
-                          (dir / "o.pcapng").string() + "' > '" + (dir / "t2p.txt").string() + "' 2>&1 && tshark -r '" +
-                          (dir / "o.pcapng").string() + "' -V > '" + (dir / "out.txt").string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::stringstream ss;
-  ss << std::ifstream(dir / "out.txt").rdbuf();
-  std::filesystem::remove_all(dir);
-  EXPECT_EQ(rc, 0);
-  const std::string all = ss.str();
-  std::vector<std::string> parts;
-  std::size_t at = all.find("GSM A-I/F DTAP - ");
-  while (at != std::string::npos) {
-    const std::size_t next = all.find("GSM A-I/F DTAP - ", at + 1);
-    parts.push_back(all.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next;
-  }
-  return parts;
+  return tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
 }
 
 // The value in parentheses ending the line that holds `label`.

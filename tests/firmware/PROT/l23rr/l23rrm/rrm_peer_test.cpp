@@ -15,40 +15,17 @@
 
 #include "power_rig.h"
 #include "rrm.h"
+#include "tshark_pdu.h"
 
 namespace {
 
 constexpr std::uint8_t kRr = 3, kGmm = 17;
 
-std::string Hex(const std::vector<std::uint8_t>& m) {
-  std::string s = "0000";
-  char b[4];
-  for (std::uint8_t x : m) {
-    std::snprintf(b, sizeof b, " %02x", x);
-    s += b;
-  }
-  return s + "\n";
-}
-
 // tshark's text of one DTAP message.
-std::string Dissect(const std::vector<std::uint8_t>& msg) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rrm_peer_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "in.txt") << Hex(msg);
-  const std::string cmd = "text2pcap -q -P gsm_a_dtap '" + (dir / "in.txt").string() + "' '" +
-                          (dir / "o.pcapng").string() + "' > '" + (dir / "t2p.txt").string() + "' 2>&1 && tshark -r '" +
-                          (dir / "o.pcapng").string() + "' -V > '" + (dir / "out.txt").string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::stringstream ss;
-  ss << std::ifstream(dir / "out.txt").rdbuf();
-  std::filesystem::remove_all(dir);
-  EXPECT_EQ(rc, 0);
-  return ss.str();
-}
+std::string Dissect(const std::vector<std::uint8_t>& msg) { return tshark_pdu::dissect(msg, "gsm_a_dtap"); }
 
 TEST(RrPeer, GprsSuspensionRequestDecodesAsSent) {
-  if (std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark on this machine";
   struct Case {
     u8 establish_reason;
     const char* cause;  // tshark's suspension cause value

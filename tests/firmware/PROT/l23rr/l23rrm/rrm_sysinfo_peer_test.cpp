@@ -17,6 +17,7 @@
 
 #include "error_probe.h"
 #include "rrm57sys.h"
+#include "tshark_pdu.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm48_arfcn_range_encode.h>
@@ -26,43 +27,11 @@ extern "C" {
 
 namespace {
 
-bool HaveTshark() {
-  return std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") == 0;
-}
+bool HaveTshark() { return tshark_pdu::available(); }
 
 // tshark's text of each block (one packet each), in order.
 std::vector<std::string> Dissect(const std::vector<std::vector<u8>>& blocks) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rrm_si_peer_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream in(dir / "in.txt");
-    for (const auto& b : blocks) {
-      in << "0000";
-      char h[4];
-      for (u8 x : b) {
-        std::snprintf(h, sizeof h, " %02x", x);
-        in << h;
-      }
-      in << "\n";
-    }
-  }
-  const std::string cmd = "text2pcap -q -P gsm_a_ccch '" + (dir / "in.txt").string() + "' '" +
-                          (dir / "o.pcapng").string() + "' > '" + (dir / "t2p.txt").string() + "' 2>&1 && tshark -r '" +
-                          (dir / "o.pcapng").string() + "' -V > '" + (dir / "out.txt").string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::stringstream ss;
-  ss << std::ifstream(dir / "out.txt").rdbuf();
-  std::filesystem::remove_all(dir);
-  EXPECT_EQ(rc, 0);
-  std::vector<std::string> frames;
-  const std::string text = ss.str();
-  std::size_t at = text.find("Frame 1:");
-  for (std::size_t i = 2; at != std::string::npos; ++i) {
-    const std::size_t next = text.find("Frame " + std::to_string(i) + ":", at);
-    frames.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next;
-  }
-  return frames;
+  return tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
 }
 
 // The ARFCNs of tshark's "List of ARFCNs = ..." line.
