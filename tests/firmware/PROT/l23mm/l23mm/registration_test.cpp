@@ -686,7 +686,7 @@ TEST(MmSimRequests, AuthenticationAsksForTheGsmAlgorithmWithTheRand) {
     EXPECT_EQ(V(sent[0].body.begin() + 1, sent[0].body.begin() + 17), V(l3.begin() + 3, l3.end()));
     EXPECT_EQ(mm_rig::Bytes(s_mma_tat_mm_Rand, 16), V(l3.begin() + 3, l3.end()));
     // A request cut before the end of RAND asks for nothing.
-    body.resize(body.size() - 4);
+    body.erase(body.end() - 4, body.end());
     body[1] = static_cast<u8>(l3.size() - 4);
     SetIn(RR_DATA_IND, body);
     mma6_07CreateRunGsmAlgReq();
