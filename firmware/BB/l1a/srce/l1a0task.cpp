@@ -44,7 +44,7 @@ constexpr u8 L1A_TASK = 1;
 constexpr u8 L1A_PROCESS = 0, L1A_RR = 3, L1A_LAPDM = 1, L1A_MAC = 2, L1A_ENV = 10;
 constexpr u16 L1A_TRACE_FROM_L1S = 0x0004, L1A_TRACE_OTHER_IN = 0x0010, L1A_TRACE_OUT = 0x0020,
               L1A_TRACE_TIMER = 0x0200;
-constexpr u8 L1A_REC_MESSAGE = 1, L1A_REC_TIMER = 5;
+constexpr u8 L1A_REC_TIMER = 5;
 constexpr u32 L1A_INTC_FRAME_LEVEL_REG = 0xFFFF8112;  // bits 10-8: the frame interrupt's level
 
 bool l1a_FromL1s(t_OperationType vp_Op) { return (vp_Op >> 8) == L1S_PROCESS; }
