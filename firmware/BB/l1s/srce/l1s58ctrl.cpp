@@ -33,8 +33,6 @@ namespace {
 constexpr u32 L1S_FRAME_TIMER = 0xFFFF9602;  // 0 .. 19,999 within each frame
 constexpr u32 L1S_TICKS_PER_FRAME = 20000;
 constexpr s16 L1S_NOT_STARTED_ALLOWANCE = 0x7000;  // frames, about 2.2 minutes
-constexpr u8 L1S_FILE_CTRL = 0x3A;                 // mode queue
-constexpr u8 L1S_FN_MODE_QUEUE = 0x05, L1S_FN_HIGH_PRIO = 0x0E;
 
 u32 l1s_FrameTimer() { return hw_read16(L1S_FRAME_TIMER); }
 
