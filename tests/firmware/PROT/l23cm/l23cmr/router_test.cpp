@@ -152,7 +152,7 @@ void RecBody() { Rtk05_1RunProcess(&kRecTaskDesc); }
 void SendBody() {
   for (const In& i : g_script) {
     auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(8 + i.body.size())));
-    std::memcpy(m + 1, i.body.data(), i.body.size());
+    if (!i.body.empty()) std::memcpy(m + 1, i.body.data(), i.body.size());
     Rtk05_2SendMsgToProcess(Rtk_Identity(0, i.from), Rtk_Identity(0, PROCESS_CMR), i.op, m);
   }
   for (;;) RtkSemConsume(kIdleSem);

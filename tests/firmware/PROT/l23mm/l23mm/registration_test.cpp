@@ -107,7 +107,7 @@ void SetCapiIn(u16 op, std::initializer_list<t_guf_CapiValue> values) {
 void SetIn(u16 op, const V& body) {
   if (p_mma_InFsmMsgPtr != nullptr) RtkReleaseMemory(p_mma_InFsmMsgPtr);
   p_mma_InFsmMsgPtr = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  std::memcpy(reinterpret_cast<u8*>(p_mma_InFsmMsgPtr) + kHeader, body.data(), body.size());
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(p_mma_InFsmMsgPtr) + kHeader, body.data(), body.size());
   p_mma_InFsmMsgPtr->v_Length = static_cast<u16>(kHeader + body.size());
   p_mma_InFsmMsgPtr->v_OperationType = op;
 }

@@ -371,7 +371,7 @@ void Handling(u16 op, const V& body) {
   ASSERT_NE(p_mma_InFsmMsgPtr, nullptr);
   p_mma_InFsmMsgPtr->v_OperationType = op;
   p_mma_InFsmMsgPtr->v_Length = static_cast<u16>(kHeader + body.size());
-  std::memcpy(reinterpret_cast<u8*>(p_mma_InFsmMsgPtr) + kHeader, body.data(), body.size());
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(p_mma_InFsmMsgPtr) + kHeader, body.data(), body.size());
 }
 // An RR_DATA_IND body holding a layer-3 message.
 V DataInd(const V& l3) {
