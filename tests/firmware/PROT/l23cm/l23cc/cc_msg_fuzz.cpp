@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   T_l3_message m{};
+  // The router hands call control only messages with their two header octets
+  // (protocol discriminator with TI, message type); shorter ones never reach it.
+  if (size < 2) return 0;
   const std::size_t n = size > sizeof m.msg ? sizeof m.msg : size;
   if (n > 0) std::memcpy(m.msg, data, n);
   if (n > 0) m.msg[0] = static_cast<u8>((m.msg[0] & 0xF0) | 3);  // call control
