@@ -79,6 +79,9 @@ typedef struct st_psi_to_decode {
   u16 hr_lr[5];
 } t_psi_to_decode;
 
+// Hopping table: the MA list repeated so that the permutation index needs no modulo.
+inline constexpr std::size_t L1S_MA_TABLE = 266;
+
 // ---- Global state ------------------------------------------------------------------------------
 typedef struct st_seq_global {
   s32 fn;                                 // full frame number, 0 .. 2,715,647
@@ -118,6 +121,20 @@ typedef struct st_seq_global {
   u16 debug[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
   u16* wdebug[L1S_EXPECT_QUEUES];
   u16* rdebug[L1S_EXPECT_QUEUES];
+  // Serving carrier, hopping and BA list (idle entry, dedicated entry, BA updates).
+  u16 c0_arfcn;
+  s16 c0_agc, cn_agc;
+  u8 maio, hsn, ma_length, cyc_hop_idx;
+  u16 twoNbinLessOne;  // smallest power of two above the MA length, minus 1
+  u16 (*calc_freq)();  // ARFCN of the current frame: no hopping, cyclic or permutation
+  u16 ma[L1S_MA_TABLE];
+  u16 BaFreq[L1_BA_MAX];  // 0xFFFF: empty slot
+  s16 BaAgc[L1_BA_MAX];
+  u8 ba_index, ba_indexMax;
+  u16 dsc, dsc_act;  // downlink signalling counter (GSM 05.08) and its start value
+  t_paging_param paging_param;
+  u16 change_sync;         // quarter-bit shift of a dedicated entry's execution time
+  u8 tch_transition_mode;  // DSP transition between the old and the new speech channel
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
 
@@ -133,6 +150,29 @@ typedef struct st_IDLE_local {
   u8 paging_action;
   u8 fn51_for_ext_split_pg;
   u8 ext_bcch;
+  // GSM idle schedule (null and idle modes).
+  u8 NeighAction;  // first step of the pending neighbour order
+  u8 PagingAction, PagingExpectCode, PagingMode;
+  u16 SysInfo;           // one-hot position of the next BCCH block among ten
+  u16 SysInfoMap;        // set bit: position not read; bit 15 set: read once
+  u16 CurSysInfoMap;     // SysInfoMap with the positions read in this cycle
+  u16 CurSysInfoMapOld;  // its value before the last block
+  s16 BcchPower[5];      // serving level samples (half dB), 2048: empty
+  u8 NbBcchPower, IndexBcchPower;
+  s16 NeighPower[5 * L1_BA_MAX];  // five samples per BA slot, 2048: empty
+  u8 NbNeighPower[L1_BA_MAX];
+  s16* PtrNeighPower;
+  u8 NeighPowerFieldIndex, dsp_read_ba_index;
+  u8 NbMeasuresLeft;  // power campaign
+  const t_agc_arfcn* PtrMeasuresLeft;
+  void* PtrCnfMeasures;
+  u16 cbch_slot0_48[4];  // 49-bit map of the 8-multiframe CBCH slots to read
+  u8 cbch_index, cbch_block, cbch_last_slot, cbch_end_slot;
+  s16 dist_ext_to_normpag;  // frames from the normal to the extended paging block
+  u16 TOI_count;
+  u8 Tsc;
+  u8 check_for_si2ter_tc4, si2ter_tc4_not_found;
+  u8 nb_freq_estim_ok;
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -142,6 +182,11 @@ typedef struct st_ded_local {
   u16 rlc;
   u8 pwr_meas_end_rep_period;
   u8 fch_frame;  // frame of the frequency-burst search window in SDCCH mode (21: found)
+  u8 ta_ordered, ta_act;
+  u16 ta_qb;  // timing advance in quarter bits (4 x ta_act)
+  u8 txpwr_previous, txpwr_act;
+  u8 gprs_access;
+  u32 old_cell_fn;  // fn_mod42432 of the cell left
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -227,6 +272,12 @@ extern u16 a_l1s_amr_config[3];
 extern u8 v_l1s_load_amr_config, v_l1s_save_amr_config, v_l1s_current_test_mode;
 extern s16 v_l1s_wait_before_tchloop;
 extern const u16 a_l1s_TabQbFcbToiMax[12];
+// First frame of each CCCH block in the 51-multiframe (GSM 05.02).
+extern const u8 a_l1s_CcchIndex[9];
+// DSP orders of the GSM idle schedule: serving bursts, CBCH bursts, neighbour jobs.
+extern t_dsp_RxParam s_l1s_Out, s_l1s_Cbch, s_l1s_Neigh;
+extern t_dsp_AllowDRX s_l1s_AllowDRX;
+extern u8 v_l1s_FirstSynchro;
 // Frames a wake-up jumped over in this frame (0 when the frame interrupt came without a sleep):
 // an order whose frame lies in the jump runs now.
 extern u16 v_l1s_WakeUpJump;
@@ -367,3 +418,49 @@ void l1s16_28UpdateMode();
 void l1s16_18HoppingInit(u8 vp_Index, u8 vp_Mode, const u16* pp_CountAndList);
 // Frames to the next PBCCH block worth reading; 32,767 when there is none.
 s16 l1s16_22IdlePbcchDist();
+
+// ---- Mode changes and the GSM idle schedule ---------------------------------------------------------
+// Band code of an ARFCN: 8 PCS 1900 (bit 15), 4 DCS 1800, 16 GSM 850, 2 GSM 900.
+u8 l1s8_BandOfArfcn(u16 vp_Arfcn);
+// Common idle reset and paging schedule (pp_Req may be null: null-mode defaults).
+void l1s0_0IdleInit(const t_mode_idle_req* pp_Req);
+// Marks every pending result whose code lies in low..high as ignored (all queues).
+void l1s8_13SelectIgnDspRead(u16 vp_Low, u16 vp_High);
+// The next non-empty BA slot from `vp_From` (wrapping at ba_indexMax, each wrap
+// counted in *pp_Wraps); 0xFF when the list holds no frequency.
+u8 l1s8_NextBaSlot(u8 vp_From, u8* pp_Wraps);
+s16 l1s1_1IdleBcchDist();
+u8 l1s1_4IdleSmscbSlotDist();
+void l1s1_8SeqSetSleepTime();
+void l1s1_12MeasPowerCampaign(u8 vp_N);
+void l1s1_13LastMeasPowerCampaign(u8 vp_N);
+void l1s1_14SynchMeasAgc();
+void l1s1_15DspAllowDrx(u8 vp_Mode);
+void l1s1_17PowerMeasOnBaList(u8 vp_N);
+void l1s1_18LastPowerMeasOnBaList(u8 vp_N);
+// Page mode (0 normal, 1 extended, 2 reorganisation, 3 same as before) of a decoded own paging block.
+void l1s1_20SetNewPageMode(u8 vp_PageMode);
+void l1s5_1TreatIdleMeasures(t_meas* pp_Meas);
+u8 l1s5_2BerToRxQual(u16 vp_Ber, u8 vp_N);
+// Serving level from the five samples and the count of new ones (510: none).
+s16 l1s5_ServingLevel(const s16* pp_Samples, u8 vp_Count);
+// Neighbour level from its five samples and the count of new ones (510: none).
+s16 l1s5_NeighLevel(const s16* pp_Samples, u8 vp_Count);
+
+// ---- Auxiliaries of the control loops the idle schedule calls ------------------------------------
+extern const u8 a_l1s_RnTable[114];  // RNTABLE of GSM 05.02
+extern u8 v_l1s_Nb_MonitoringB0, v_l1s_Nb_MonitoringB1;
+u16 l1s6_8CalcNormal();
+u16 l1s6_9CalcCycHop();
+u16 l1s6_10CalcPermHop();
+s16 l1s6_11GetAgc(u16 vp_Arfcn);
+void l1s6_14SetT123();
+void l1s6_15CalcExtPag(const t_paging_param* pp_Param);
+void l1s6_16SetNewScellTime(const t_mode_idle_req* pp_Req);
+u8 l1s6_22CalcBer2Rxqual(u16 vp_Ber, u8 vp_NbOfMeas);
+void l1s6_26CheckGmskTxPowerRange(u8* pp_TxPower, u8 vp_FreqBand);
+void l1s6_27ComputeNbMonitoring();
+void l1s6_19ToiHandlingSleepMode();
+void l1s6_23TempMeasOrder();
+void l1s6_4FoiHandling();
+void l1s6_13FoiReset(u8 vp_FoiMode);

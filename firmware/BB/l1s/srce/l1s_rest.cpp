@@ -19,9 +19,6 @@ void l1s9_24SendMpPackExtMeasInd() {}
 void l1s9_25SendMpPackMeasInd() {}
 void l1s9_30SendMpPackRxPbcchInd() {}
 
-// The idle sequencer is not built yet: no sleep time follows a result.
-void l1s1_9DspReadSetSleepTime() {}
-
 // Packet-mode result handlers and the GSM rows of the result decoding and the
 // sequencers: the hook gets the code; without one the result is consumed.
 t_l1s_ResultHook p_l1s_GprsIdleResultHook = nullptr;
