@@ -218,7 +218,7 @@ void l1s1_3IdleInit(const t_mode_idle_req* pp_Req) {
   t_IDLE_local& idle = s_l1s_Lo.idle;
   const u8 v_OldMode = g.mode;
   if (v_OldMode != L1S_MODE_IDLE && v_OldMode != L1S_MODE_IDLE_ALL_CCCH) v_dpw_SleepBitField |= 4;
-  l1s6_16SetNewScellTime(pp_Req);
+  l1s6_16SetNewScellTime(pp_Req->exec_time, pp_Req->gsm_time);
   l1s0_0IdleInit(pp_Req);
   idle.TOI_count = 0;
   idle.Tsc = static_cast<u8>(pp_Req->tsc);
@@ -467,7 +467,8 @@ void l1s1_19UpdPagingAtWrapAround() {
     l1s1_0IdleBuildMinSleepTime();
 }
 
-void l1s1_20SetNewPageMode(u8 vp_PageMode) {
+void l1s1_20SetNewPageMode() {
+  const u8 vp_PageMode = a_Dsp_JobResult[s_l1s_Gl.QueueType].rxnbdecode.Data[3];
   t_IDLE_local& idle = s_l1s_Lo.idle;
   switch (vp_PageMode & 3) {
     case 0:

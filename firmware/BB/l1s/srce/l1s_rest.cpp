@@ -5,10 +5,6 @@
 
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
-// The control loops are not built yet: the temperature reading and a
-// neighbour's gain are taken and not used.
-void l1s6_24TempMeasResult(s32) {}
-void l1s6_12PutAgc(u16, s16) {}
 // Senders whose contents come from the measurement treatments, the CBCH
 // reader and the PBCCH reader: those are not built yet, so nothing is sent.
 void l1s9_6SendMpRxSacchInd() {}
