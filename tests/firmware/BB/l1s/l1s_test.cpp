@@ -196,6 +196,7 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
   rig.frames(2);
   EXPECT_EQ(v_l1a_Mode, 2) << "MP_mode_idle_cnf reached L1A";
   EXPECT_EQ(v_l1a_WaitMsg, 0);
+  EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the idle entry resets the frequency control";
 }
 
 TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
@@ -216,6 +217,7 @@ TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
   EXPECT_EQ(modes, (std::vector<std::uint8_t>{L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, L1S_MODE_IDLE}));
   rig.frames(2);
   EXPECT_EQ(v_l1a_Mode, 2);
+  EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the idle entry resets the frequency control";
 }
 
 TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefore) {
