@@ -90,19 +90,42 @@ void layer1_every_frame() {
   v_dpw_FrameInterruptInSleep = 1;
 }
 
+namespace {
+// L1S's frame number minus the board's frame count. Before an order has
+// started it, L1S sleeps and catches the slept frames up at its next frame
+// interrupt: one frame run with the allowance cancelled makes it current.
+std::int64_t l1s_frame_offset(Rig& rig) {
+  rig.at_interrupt(layer1_every_frame);
+  rig.frames(1);
+  return static_cast<std::int64_t>(s_l1s_Gl.fn) - static_cast<std::int64_t>(board::dsp_board().frame());
+}
+
+// The frame numbers, L1S's (modulo 42,432) and the cell's, of the frame
+// interrupt `ahead` frames on. L1S numbers a frame interrupt after the frame in
+// which the DSP runs the jobs it programs (the next one): that frame's number
+// in the cell is the cell's time valid at the interrupt.
+void next_frame_times(std::int64_t l1s_offset, const board::AirCell& cell, std::uint32_t ahead, t_exec_time& exec,
+                      t_gsm_time& gsm) {
+  const std::uint64_t next = board::dsp_board().frame() + ahead;
+  const std::int64_t l1s_fn = static_cast<std::int64_t>(next) + l1s_offset;
+  exec.tdma_frame = static_cast<std::uint16_t>(((l1s_fn % L1_HYPERFRAME) + L1_HYPERFRAME) % L1_HYPERFRAME % 42432);
+  exec.qb = 0;
+  const std::uint32_t cell_fn = board::Air::frame_number(cell, next + 1);
+  gsm.fn_mod42432 = static_cast<std::uint16_t>(cell_fn % 42432);
+  gsm.fn_div42432 = static_cast<std::uint16_t>(cell_fn / 42432);
+}
+}  // namespace
+
 void Rig::enter_idle(std::uint8_t bs_pa_mfrms, test_support::SourceLine where) {
+  const std::int64_t offset = l1s_frame_offset(*this);
   at_interrupt(
-      [bs_pa_mfrms] {
+      [bs_pa_mfrms, offset] {
         const board::AirCell* cell = board::air_board().cell(kArfcn);
         ASSERT_NE(cell, nullptr);
         auto* r = static_cast<t_mode_idle_req*>(l1a2_17FifoAlloc(MP_mode_idle_req));
         ASSERT_NE(r, nullptr);
-        // The cell's frame number now, valid at L1S's current frame.
-        const std::uint32_t cell_fn = board::Air::frame_number(*cell, board::dsp_board().frame());
-        r->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
-        r->exec_time.qb = 0;
-        r->gsm_time.fn_mod42432 = static_cast<std::uint16_t>(cell_fn % 42432);
-        r->gsm_time.fn_div42432 = static_cast<std::uint16_t>(cell_fn / 42432);
+        // Taken at the next frame interrupt: the cell's time valid at that frame.
+        next_frame_times(offset, *cell, 1, r->exec_time, r->gsm_time);
         r->paging_param.bs_pa_frms = bs_pa_mfrms;
         r->paging_param.paging_mode = 0;  // normal paging
         r->paging_param.paging_mfrm_index = 0;
@@ -131,22 +154,17 @@ void Rig::enter_idle(std::uint8_t bs_pa_mfrms, test_support::SourceLine where) {
 
 void Rig::enter_dedicated(std::uint8_t channel_type, std::uint8_t timeslot, test_support::SourceLine where) {
   const bool tch = channel_type >= 1 && channel_type <= 3;
+  const std::int64_t offset = l1s_frame_offset(*this);
   at_interrupt(
-      [channel_type, timeslot, tch] {
+      [channel_type, timeslot, tch, offset] {
         const board::AirCell* cell = board::air_board().cell(kArfcn);
         ASSERT_NE(cell, nullptr);
         // Both orders begin with the same fields; the TCH order adds the AMR configuration.
         void* p = l1a2_17FifoAlloc(tch ? MP_mode_TCH_req : MP_mode_SDCCH_req);
         ASSERT_NE(p, nullptr);
         auto* r = static_cast<t_mode_SDCCH_req*>(p);
-        // Executed two frames on, with the cell's frame number of that frame.
-        constexpr std::uint32_t kAhead = 2;
-        const std::uint32_t cell_fn =
-            (board::Air::frame_number(*cell, board::dsp_board().frame()) + kAhead) % board::Air::kHyperframe;
-        r->exec_time.tdma_frame = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + kAhead) % 42432);
-        r->exec_time.qb = 0;
-        r->gsm_time.fn_mod42432 = static_cast<std::uint16_t>(cell_fn % 42432);
-        r->gsm_time.fn_div42432 = static_cast<std::uint16_t>(cell_fn / 42432);
+        // Executed at the next frame interrupt, with the cell's time valid there.
+        next_frame_times(offset, *cell, 1, r->exec_time, r->gsm_time);
         r->chan_desc.channel_type = channel_type;
         r->chan_desc.timeslot = timeslot;
         r->chan_desc.mode = 0;  // signalling only

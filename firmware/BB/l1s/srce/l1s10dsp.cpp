@@ -69,26 +69,35 @@ void l1s10_2RxNbDecodeCcch() {
   t_dsp_Rx_NB_Decode& r = l1s_Result().rxnbdecode;
   dsp5_5ReadRx_NB_Decode(&r);
   l1s10_ServingDecode(r);
+  l1s10_BcchCarrierSample(r.PowerMeasure, r.Foi);
+}
+
+void l1s10_BcchCarrierBurst(const t_dsp_Rx_NB_Info& r) {
+  l1s_ServingBurst(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi, r.Foi);
+  l1s10_BcchCarrierSample(r.PowerMeasure, r.Foi);
+}
+
+void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi) {
   t_IDLE_local& idle = s_l1s_Lo.idle;
   idle.NbBcchPower = static_cast<u8>(idle.NbBcchPower + 1);
   if (idle.IndexBcchPower > 4) idle.IndexBcchPower = 0;
   if (idle.NbBcchPower <= 5)
-    idle.BcchPower[idle.IndexBcchPower] = r.PowerMeasure;
+    idle.BcchPower[idle.IndexBcchPower] = vp_Power;
   else
-    idle.BcchPower[idle.IndexBcchPower] = static_cast<s16>(idle.BcchPower[idle.IndexBcchPower] + r.PowerMeasure);
+    idle.BcchPower[idle.IndexBcchPower] = static_cast<s16>(idle.BcchPower[idle.IndexBcchPower] + vp_Power);
   if (++idle.IndexBcchPower > 4) idle.IndexBcchPower = 0;
-  s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.c0_agc, 8);
+  s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.c0_agc, 8);
   switch (s_l1s_Dbg.FramesAfterWakeUp) {
     case 0:
-      s_l1s_Dbg.Foi_B0 = r.Foi;
+      s_l1s_Dbg.Foi_B0 = vp_Foi;
       s_l1s_Dbg.FramesAfterWakeUp = 1;
       break;
     case 1:
-      s_l1s_Dbg.Foi_B1 = r.Foi;
+      s_l1s_Dbg.Foi_B1 = vp_Foi;
       s_l1s_Dbg.FramesAfterWakeUp = 2;
       break;
     case 2:
-      s_l1s_Dbg.Foi_B2 = r.Foi;
+      s_l1s_Dbg.Foi_B2 = vp_Foi;
       s_l1s_Dbg.FramesAfterWakeUp = 3;
       break;
     default:

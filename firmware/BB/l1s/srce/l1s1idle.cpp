@@ -24,19 +24,27 @@ constexpr s16 L1S_SI_RESTART = 6120;
 
 bool l1s1_Scheduled(s16 v) { return v != L1S_NEVER; }
 
-// A serving-cell burst of the current block.
-void l1s1_ServingBurst(u32 vp_Code, bool vp_Decoder, bool vp_Compare, bool vp_Copy) {
+// A serving-cell burst of the current block. The decoder, compare and copy
+// flags of the order are states of the block: set or cleared by the step that
+// names them, they hold for the block's later bursts (the DSP decodes the
+// block with its last burst while the decoder flag is on).
+void l1s1_ServingBurst(u32 vp_Code) {
   s_l1s_Out.Freq = s_l1s_Gl.c0_arfcn;
   s_l1s_Out.FreqBand = s_l1s_Gl.FreqBand;
   s_l1s_Out.BurstNumber = s_l1s_Lo.idle.Burst;
   s_l1s_Out.Agc = s_l1s_Gl.c0_agc;
   s_l1s_Out.Start = 0;
-  s_l1s_Out.CCH_decoder = vp_Decoder;
-  s_l1s_Out.CCH_compare = vp_Compare;
-  s_l1s_Out.Copy_CCH_CMI_BUFF = vp_Copy;
   dsp5_1CtrlRxNormalBurst(&s_l1s_Out);
   l1s56_17L1sExpect(vp_Code, &s_l1s_Out);
   ++s_l1s_Lo.idle.Burst;
+}
+
+// The first burst of a block: every flag set anew.
+void l1s1_FirstBurst(u32 vp_Code, bool vp_Compare) {
+  s_l1s_Out.CCH_decoder = false;
+  s_l1s_Out.CCH_compare = vp_Compare;
+  s_l1s_Out.Copy_CCH_CMI_BUFF = false;
+  l1s1_ServingBurst(vp_Code);
 }
 
 void l1s1_BlockEnd(s16 vp_Awake) {
@@ -529,20 +537,22 @@ void l1s1_7IdleSeq() {
     case 18:
     case 22:
       l1s1_FirstFrameLoops(true);
-      l1s1_ServingBurst((idle.Action == 4 || idle.Action == 22) ? pec : 1, false, idle.Action == 4 || idle.Action == 22,
-                        false);
+      l1s1_FirstBurst((idle.Action == 4 || idle.Action == 22) ? pec : 1u, idle.Action == 4 || idle.Action == 22);
       l1s1_BaGroup(true);
       ++idle.Action;
       break;
     case 1:
     case 19:
-      l1s1_ServingBurst(pec, true, false, true);
+      s_l1s_Out.CCH_decoder = true;
+      s_l1s_Out.Copy_CCH_CMI_BUFF = true;
+      l1s1_ServingBurst(pec);
       l1s1_BaGroup(false);
       ++idle.Action;
       break;
     case 5:
     case 23:
-      l1s1_ServingBurst(pec, true, idle.Action == 23, false);
+      s_l1s_Out.CCH_decoder = true;
+      l1s1_ServingBurst(pec);
       l1s1_BaGroup(false);
       ++idle.Action;
       break;
@@ -550,7 +560,8 @@ void l1s1_7IdleSeq() {
     case 6:
     case 20:
     case 24:
-      l1s1_ServingBurst(pec, false, false, false);
+      if (idle.Action == 6 || idle.Action == 24) s_l1s_Out.CCH_compare = false;
+      l1s1_ServingBurst(pec);
       ++idle.Action;
       break;
     case 3:
@@ -560,7 +571,7 @@ void l1s1_7IdleSeq() {
     case 8:
     case 26: {
       const bool v_Early = idle.Action == 8 || idle.Action == 26;
-      if (!v_Early) l1s1_ServingBurst(pec + 1u, false, false, false);
+      if (!v_Early) l1s1_ServingBurst(pec + 1u);
       l1s1_BlockEnd(v_Early ? 1 : 2);
       idle.Sleep[1] = static_cast<s16>(idle.Sleep[1] + idle.Periode[1]);
       l1s1_IntakeAndRebuild();
@@ -571,23 +582,25 @@ void l1s1_7IdleSeq() {
       l1s6_19ToiHandlingSleepMode();
       l1s6_4FoiHandling();
       l1s1_15DspAllowDrx(1);
-      l1s1_ServingBurst(idle.Action == 9 ? 1 : pec, false, idle.Action == 13, false);
+      l1s1_FirstBurst(idle.Action == 9 ? 1u : pec, idle.Action == 13);
       ++idle.Action;
       break;
     case 10:
     case 14:
-      l1s1_ServingBurst(pec, true, idle.Action == 14, false);
+      s_l1s_Out.CCH_decoder = true;
+      l1s1_ServingBurst(pec);
       ++idle.Action;
       break;
     case 11:
     case 15:
-      l1s1_ServingBurst(pec, false, false, false);
+      if (idle.Action == 15) s_l1s_Out.CCH_compare = false;
+      l1s1_ServingBurst(pec);
       ++idle.Action;
       break;
     case 12:
     case 16:
     case 17:
-      if (idle.Action != 17) l1s1_ServingBurst(pec + 1u, false, false, false);
+      if (idle.Action != 17) l1s1_ServingBurst(pec + 1u);
       l1s1_BlockEnd(idle.Action == 17 ? 1 : 2);
       idle.Sleep[1] = static_cast<s16>(idle.Sleep[1] + idle.dist_ext_to_normpag);
       if (idle.PagingAction >= 4) idle.PagingAction = static_cast<u8>(idle.PagingAction - 4);
@@ -599,19 +612,20 @@ void l1s1_7IdleSeq() {
         idle.Sleep[4] = static_cast<s16>(idle.Sleep[4] + idle.Periode[4]);
       }
       l1s1_FirstFrameLoops(false);
-      l1s1_ServingBurst(1, false, false, false);
+      l1s1_FirstBurst(1, false);
       idle.check_for_si2ter_tc4 = (idle.SysInfo & 0x20) ? 1 : 0;
       idle.si2ter_tc4_not_found = 0;
       ++idle.Action;
       break;
     case 28:
     case 29:
-      l1s1_ServingBurst(8, idle.Action == 28, false, false);
+      if (idle.Action == 28) s_l1s_Out.CCH_decoder = true;
+      l1s1_ServingBurst(8);
       ++idle.Action;
       break;
     case 30:
     case 31: {
-      if (idle.Action == 30) l1s1_ServingBurst(9, false, false, false);
+      if (idle.Action == 30) l1s1_ServingBurst(9);
       l1s1_BlockEnd(2);
       idle.CurSysInfoMapOld = idle.CurSysInfoMap;
       u16 v_Read = idle.SysInfo;
@@ -660,7 +674,7 @@ void l1s1_7IdleSeq() {
         s_l1s_Cbch.Freq = v_Arfcn;
         s_l1s_Cbch.FreqBand = l1s8_BandOfArfcn(v_Arfcn);
         s_l1s_Cbch.BurstNumber = idle.Burst;
-        s_l1s_Cbch.CCH_decoder = idle.Action == 33;
+        if (idle.Action == 33) s_l1s_Cbch.CCH_decoder = true;  // held for the block's last bursts
         s_l1s_Cbch.Agc = v_Serving ? g.c0_agc : g.cn_agc;
         dsp5_1CtrlRxNormalBurst(&s_l1s_Cbch);
         l1s56_17L1sExpect(idle.Action == 35 ? (v_Serving ? 17 : 18) : (v_Serving ? 15 : 16), &s_l1s_Cbch);

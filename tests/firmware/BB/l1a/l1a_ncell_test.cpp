@@ -101,15 +101,30 @@ class FakeL1s {
 
  private:
   // The order is this test-side L1S's to answer. In idle the real L1S takes a
-  // neighbour order into its schedule in the frame it arrives: it forgets it
-  // again here, before its first step is due.
+  // neighbour order into its schedule in the frame it arrives, and starts it
+  // there when it is due at once: it forgets it again here (a started step's
+  // results are ignored, a running frequency-burst search is stopped).
   static void withdraw() {
     s_l1s_Fifo[L1_QUEUE_NCELL].count = 0;
     s_l1s_Gl.queue_idx[1] = 0;
     t_IDLE_local& idle = s_l1s_Lo.idle;
     if (s_l1s_Gl.mode != L1S_MODE_IDLE || idle.Sleep[3] == L1S_NEVER) return;
-    ASSERT_GT(s_l1s_Gl.SleepCounter, 0) << "the real L1S already started the order";
+    const bool started = s_l1s_Gl.SleepCounter <= 0 && idle.Action >= 41 && idle.Action <= 57;
+    if (started && s_l1s_Gl.FCH_search_active) {
+      l1s8_12StopDspFchSearch();  // the sequencer's stop step ends it in the next frame
+      return;
+    }
     idle.Sleep[3] = L1S_NEVER;
+    if (s_l1s_Gl.SleepCounter > 0) {
+      l1s1_0IdleBuildMinSleepTime();  // asleep: the schedule without it
+      return;
+    }
+    if (!started) return;  // a serving block is being read: its end rebuilds the schedule
+    // Ended as the sequencer ends a neighbour step, in the frame it was played.
+    l1s8_13SelectIgnDspRead(75, 87);
+    s_l1s_Gl.ncell_SCH_active = 0;
+    s_l1s_Gl.ncell_BCCH_active = 0;
+    idle.Burst = 0;
     l1s1_0IdleBuildMinSleepTime();
   }
   static void head(t_l1s_Header& h, const Order& o) {
