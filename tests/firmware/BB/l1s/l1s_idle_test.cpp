@@ -290,21 +290,24 @@ TEST_F(Idle, PagingAcrossTheHyperframeWrap) {
 }
 
 TEST_F(Idle, WrapCorrectionOfThePagingDistance) {
+  // The hyperframe holds 53,248 51-multiframes: the block moves by
+  // -51 x ((N - 53,248 mod N) mod N) frames, one paging period later when that
+  // would not leave it ahead.
   const struct {
     std::uint8_t n;
-    std::int16_t shift;
-  } cases[] = {{2, 0}, {3, -102}, {4, 0}, {5, -102}, {6, -102}, {7, -51}, {8, 0}, {9, -255}};
+    std::int16_t from, want;
+  } cases[] = {{2, 400, 400}, {3, 400, 298}, {4, 400, 400}, {5, 400, 298}, {6, 400, 298}, {7, 400, 349}, {8, 400, 400},
+               {9, 400, 145}, {9, 100, 304}, {9, 255, 459}, {9, 256, 1},   {7, 30, 336},  {4, 1, 1},     {3, 102, 153}};
   for (const auto& c : cases) {
     s_l1s_Gl.mode = L1S_MODE_IDLE;
     s_l1s_Gl.paging_param.bs_pa_frms = c.n;
     s_l1s_Lo.idle.Periode[1] = static_cast<std::int16_t>(51 * c.n);
     for (auto& s : s_l1s_Lo.idle.Sleep) s = L1S_NEVER;
-    s_l1s_Lo.idle.Sleep[1] = 400;
+    s_l1s_Lo.idle.Sleep[1] = c.from;
     s_l1s_Lo.idle.OldSleepCounter = 10;
     s_l1s_Gl.SleepCounter = 10;
     l1s1_19UpdPagingAtWrapAround();
-    const std::int16_t want = static_cast<std::int16_t>(400 + c.shift);
-    EXPECT_EQ(s_l1s_Gl.SleepCounter, want) << int(c.n);
+    EXPECT_EQ(s_l1s_Gl.SleepCounter, c.want) << int(c.n) << " from " << c.from;
   }
 }
 
@@ -420,6 +423,45 @@ TEST(L1sIdleMeasures, ServingLevelWithEmptySlots) {
       {{2048, 2048, 2048, 2048, 2048}, 0, 510},
   };
   for (const auto& c : cases) EXPECT_EQ(l1s5_ServingLevel(c.s, c.count), c.level);
+}
+
+// The measurement report built from the windows: the serving level (four
+// values of -101 half-dB and an empty slot give -102; a window refilled seven
+// times gives the plain mean, written back into all five slots), the BA slots
+// in order with empty ones skipped, 510 for a slot never measured.
+TEST(L1sIdleMeasures, ReportFromTheWindows) {
+  std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
+  std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
+  for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  const std::int16_t serving[5] = {-101, -101, -101, -101, 2048};
+  std::memcpy(idle.BcchPower, serving, sizeof serving);
+  idle.NbBcchPower = 4;
+  s_l1s_Gl.BaFreq[0] = 10;
+  s_l1s_Gl.BaFreq[2] = 30;
+  s_l1s_Gl.ba_length = 2;
+  const std::int16_t first[5] = {-180, -181, 2048, 2048, 2048};
+  std::memcpy(&idle.NeighPower[0], first, sizeof first);
+  idle.NbNeighPower[0] = 2;
+  for (int k = 0; k < 5; ++k) idle.NeighPower[10 + k] = 2048;
+  t_meas m{};
+  l1s5_1TreatIdleMeasures(&m);
+  EXPECT_EQ(m.rxlev_full, -102);
+  EXPECT_EQ(m.rxlev_sub, -102);
+  EXPECT_EQ(idle.NbBcchPower, 0);
+  EXPECT_EQ(m.rxlev_neighb[0], -180);
+  EXPECT_EQ(m.freq_neighb[0], 10);
+  EXPECT_EQ(m.rxlev_neighb[1], 510);
+  EXPECT_EQ(m.freq_neighb[1], 30);
+  EXPECT_EQ(m.length, 2 * 2 + 5);
+  EXPECT_EQ(idle.NbNeighPower[0], 0);
+  // Seven samples summed into the five slots: -700 / 7 = -100 everywhere.
+  const std::int16_t summed[5] = {-200, -200, -100, -100, -100};
+  std::memcpy(idle.BcchPower, summed, sizeof summed);
+  idle.NbBcchPower = 7;
+  l1s5_1TreatIdleMeasures(&m);
+  EXPECT_EQ(m.rxlev_full, -100);
+  for (std::int16_t v : idle.BcchPower) EXPECT_EQ(v, -100);
 }
 
 TEST(L1sIdleMeasures, NeighbourLevelWithEmptySlots) {
