@@ -1,5 +1,6 @@
 // One simulated hour of camping on the layer-1 rig's cell (GSM idle through
-// the real mode queue, every own paging block decoded as the idle fill, the
+// the real mode queue, six BA carriers measured in the paging blocks, two of
+// them neighbour cells on the air, every own paging block decoded as the idle fill, the
 // handset asleep between blocks through the power manager), with BS_PA_MFRMS
 // 2 and 9: the wall seconds the hour takes, the share of frames in which L1S
 // ran (awake frames; the others are covered by its sleep allowances), the
@@ -23,6 +24,7 @@
 #include "dpw0sleep.h"
 #include "dsmc.h"
 #include "l1_rig.h"
+#include "l1a_mp.h"
 #include "l1s.h"
 
 namespace {
@@ -49,7 +51,24 @@ void camping_hour(benchmark::State& state) {
       kind = board::AirChannel::kPch;
       return empty_paging();
     });
+    // Two neighbours on the air and six carriers on the BA list, measured in the paging blocks.
+    for (std::uint16_t a : {20, 40}) {
+      board::AirCell n;
+      n.arfcn = a;
+      n.bsic = 9;
+      n.level_dbm = -85;
+      board::air_board().add_cell(n);
+    }
     rig.enter_idle(bs_pa_mfrms);
+    rig.at_interrupt([] {
+      auto* r = static_cast<t_new_ba_req*>(l1a2_17FifoAlloc(MP_new_BA_req));
+      for (auto& f : r->ba) f = 0xFFFF;
+      const std::uint16_t list[] = {20, 40, 60, 80, 100, 120};
+      for (std::size_t i = 0; i < 6; ++i) r->ba[i] = list[i];
+      r->ba_len = 6;
+      l1a2_16FifoSend(r);
+    });
+    rig.frames(4);
     dsmc1_20ForbidSleep(false);
     const board::Cycles asleep0 = board::sys().sleep_timer.time_asleep();
     const auto t0 = std::chrono::steady_clock::now();
