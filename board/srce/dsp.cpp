@@ -502,11 +502,15 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const unsigned start = r[k + 2] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[k + 6], r[k + 7]);
   const unsigned burst = (cm >> 3) & 3;
-  const bool decode = (cm & 0x20) != 0 && burst == 3;
+  const bool decoder = (cm & 0x20) != 0;
+  const bool decode = decoder && burst == 3;
+  // An earlier burst with the decoder on asks for an early decode, which this
+  // model does not make: its record is that of a block not decoded.
+  const bool early = decoder && burst < 3;
   const std::uint8_t ts = static_cast<std::uint8_t>(((start + 312) / 625) % 8);
   const std::uint16_t job = r[1];
   schedule_job(job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
-               [this, job, proc, arfcn, ts, decode, burst]() -> std::optional<std::vector<std::uint16_t>> {
+               [this, job, proc, arfcn, ts, decode, early, burst]() -> std::optional<std::vector<std::uint16_t>> {
                  Air& air = air_board();
                  const AirCell* c = air.cell(arfcn);
                  // Levels in 1/8 dB; the timing offset of a burst on time (12); the frequency
@@ -525,7 +529,12 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                                               12,
                                               static_cast<std::uint16_t>(foi_re),
                                               static_cast<std::uint16_t>(foi_im)};
-                 if (!decode) {
+                 if (early) {
+                   m.push_back(0x0700);  // RxQual
+                   m.push_back(0x0001);  // CS_info, Bfi: not decoded
+                   for (std::size_t i = 0; i < 12; ++i) m.push_back(0);
+                   m.push_back(0);  // Foi
+                 } else if (!decode) {
                    m.push_back(0);  // Foi, computed by the driver
                  } else {
                    const std::uint32_t fn = network_frame(arfcn);

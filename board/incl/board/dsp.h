@@ -41,7 +41,8 @@
 // decoded block the environment gives for the block's first frame (bad-frame
 // indication set when it gives none, when the cell is heard below
 // `sensitivity_dbm` or when `block_error` says so); the block's octets come two
-// to a word, the first in the high byte. An access burst (class 0x11, access
+// to a word, the first in the high byte. An earlier burst with the decoder on
+// (an early-decode attempt) answers the record of a block not decoded. An access burst (class 0x11, access
 // codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
 // normal-burst transmit (procedure 0x606C) sends the block of the last CCH
 // encoding (class 0x01, 0x005C) with its fourth burst; both are kept in

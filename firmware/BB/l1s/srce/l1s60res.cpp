@@ -9,6 +9,7 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1s.h"
+#include "l1s_priv.h"
 #include "bai.h"
 #include "l1a_mp.h"
 #include "l1t.h"
@@ -291,6 +292,345 @@ void l1s_SchResult(t_expect_code vp_Code) {
   }
 }
 
+// Dedicated level samples: FULL into the serving sums (held pending while the
+// adaptive-multi-rate frame type is unknown), SUB into the SUB sums.
+void l1s_DedFull(s16 vp_Power) {
+  t_ded_local& d = s_l1s_Lo.ded;
+  if (s_l1s_Gl.chan_desc.mode == 3) {
+    v_l1s_tmp_rxlev_undefined = static_cast<s16>(v_l1s_tmp_rxlev_undefined + vp_Power);
+    ++v_l1s_tmp_nb_rxlev_undefined;
+    return;
+  }
+  d.rxlev_serv = static_cast<s16>(d.rxlev_serv + vp_Power);
+  ++d.nr_rxlev;
+}
+void l1s_DedSub(s16 vp_Power) {
+  t_ded_local& d = s_l1s_Lo.ded;
+  d.rxlev_sub = static_cast<s16>(d.rxlev_sub + vp_Power);
+  d.rxlev_sub_no_dtx_dl = static_cast<s16>(d.rxlev_sub_no_dtx_dl + vp_Power);
+  ++d.nr_rxlev_sub;
+  ++d.nr_rxlev_sub_no_dtx_dl;
+}
+void l1s_AgcC0(s16 vp_Power) { s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.c0_agc, 8); }
+void l1s_AgcCn(s16 vp_Power) { s_l1s_Gl.cn_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.cn_agc, 8); }
+
+void l1s_InfoStatistics(const t_dsp_Rx_NB_Info& r) {
+  s_l1s_Dbg.Toi = r.Toi;
+  s_l1s_Dbg.Foi = r.Foi;
+  s_l1s_Dbg.Foi_Im = r.Foi_Im;
+  s_l1s_Dbg.Foi_Re = r.Foi_Re;
+  s_l1s_Dbg.Snr = r.Snr;
+}
+
+// ---- Idle rows (paging, serving BCCH, BA samples) ----------------------------------------------
+
+// Rebuild of the idle schedule while asleep.
+void l1s_RebuildSleep() {
+  if (s_l1s_Gl.SleepCounter > 0) l1s1_0IdleBuildMinSleepTime();
+}
+
+// An early decode that succeeded: the DSP ends its discontinuous reception
+// through the sequencer's step `vp_Action`, or the sleep is handed over now.
+void l1s_DrxEnd(u8 vp_Action) {
+  if (s_l1s_AllowDRX.DRX_Mode == 1)
+    s_l1s_Lo.idle.Action = vp_Action;
+  else
+    l1s1_9DspReadSetSleepTime();
+}
+
+// The BCCH position just read counts as unread again; a cycle that it had
+// completed is set up anew.
+void l1s_SiMapStep() {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  const bool v_Complete = idle.CurSysInfoMap == idle.SysInfoMap;
+  idle.CurSysInfoMap = idle.CurSysInfoMapOld;
+  if (v_Complete) {
+    l1s1_2IdleSetBcch(nullptr);
+    l1s_RebuildSleep();
+  }
+}
+
+// A decoded paging block of the own group: forwarded unless empty; a normal
+// block found empty lets the next one be compared with it.
+void l1s_OwnPagingDecoded() {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (l1s10_6FilterPaging() == 1 && idle.PagingAction == 0) {
+    idle.PagingAction = 1;
+    l1s_RebuildSleep();
+  }
+  l1s1_20SetNewPageMode();
+  ++s_l1s_Dbg.Ccch_OK;
+}
+
+// A decoded block of a paging group the handset only watches (PagingAction 2, 3).
+void l1s_WatchedPagingDecoded() {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (idle.PagingAction == 2 && l1s10_5DetectEmptyPaging()) {
+    idle.PagingAction = 3;
+    l1s_RebuildSleep();
+  }
+  ++s_l1s_Dbg.Ccch_OK;
+}
+
+void l1s_BcchCount(bool vp_Ok) {
+  const bool v_Idle = s_l1s_Gl.mode == L1S_MODE_IDLE;
+  if (vp_Ok)
+    ++(v_Idle ? s_l1s_Dbg.BcchS_OK : s_l1s_Dbg.FullBcchS_OK);
+  else
+    ++(v_Idle ? s_l1s_Dbg.BcchS_KO : s_l1s_Dbg.FullBcchS_KO);
+}
+
+// One power measurement of the BA list in idle, into the slot's five-value
+// window; then the next non-empty slot, or after the list's last measurement
+// the first, with the window's next field.
+void l1s_IdleBaSample(bool vp_Last) {
+  const u8 m = s_l1s_Gl.mode;
+  if (m < L1S_MODE_IDLE || m > L1S_MODE_ACCESS) return;
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  t_seq_global& g = s_l1s_Gl;
+  dsp1_1ReadPowerMeasure(&R.power);
+  const s16 v = l1s56_21RestrictHalfDbPower(R.power.PowerValue / 4);
+  u8 i = idle.dsp_read_ba_index;
+  if (i >= L1_BA_MAX || idle.PtrNeighPower == nullptr) {
+    l1s_Blocking(0x133C000F);  // a sample with no BA slot to go to
+    return;
+  }
+  if (++idle.NbNeighPower[i] > 5)
+    *idle.PtrNeighPower = static_cast<s16>(*idle.PtrNeighPower + v);
+  else
+    *idle.PtrNeighPower = v;
+  g.BaAgc[i] = l1s55_0AdjustAgc(v, g.BaAgc[i], 8);
+  s_l1s_Dbg.MeasuredPower = v;
+  // The next slot holding a carrier; at most one turn of the list.
+  if (vp_Last) {
+    idle.NeighPowerFieldIndex = static_cast<u8>((idle.NeighPowerFieldIndex + 1) % 5);
+    i = 0;
+  } else {
+    ++i;
+  }
+  u8 v_Steps = 0;
+  while (i < L1_BA_MAX && g.BaFreq[i] == 0xFFFF && v_Steps++ < L1_BA_MAX) ++i;
+  if (i >= L1_BA_MAX) i = 0;
+  idle.dsp_read_ba_index = i;
+  idle.PtrNeighPower = &idle.NeighPower[5 * i + idle.NeighPowerFieldIndex];
+}
+
+// The GSM rows the result decoding handles; false for the rows of the
+// sequencers (they go to l1s60_4GsmResultRow).
+bool l1s_DecodeRow(t_expect_code vp_Code) {
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_ded_local& d = s_l1s_Lo.ded;
+  const bool v_PwrcOff = s_l1s_Gl.chan_desc.pwrc == 0;
+  switch (vp_Code) {
+    case 1:  // first burst of a CCCH or BCCH block
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s10_BcchCarrierBurst(R.rxnbinfo);
+      return true;
+    case 2:  // own paging block, early decode
+    case 4:  // watched paging block, early decode
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi != 0) return true;
+      s_l1s_Gl.bfi = 0;
+      l1s6_7DscHandling();
+      if (vp_Code == 2)
+        l1s_OwnPagingDecoded();
+      else
+        l1s_WatchedPagingDecoded();
+      l1s10_3CancelDspRead(vp_Code, vp_Code + 1u);
+      l1s_DrxEnd(vp_Code == 2 ? 8 : 26);
+      return true;
+    case 3:  // own paging block, final decode
+    case 5:  // watched paging block, final decode
+      l1s10_2RxNbDecodeCcch();
+      s_l1s_Gl.bfi = R.rxnbdecode.Bfi;
+      l1s6_7DscHandling();
+      if (R.rxnbdecode.Bfi != 0)
+        ++s_l1s_Dbg.Ccch_KO;
+      else if (vp_Code == 3)
+        l1s_OwnPagingDecoded();
+      else
+        l1s_WatchedPagingDecoded();
+      l1s1_9DspReadSetSleepTime();
+      return true;
+    case 6:  // extended-paging block, early decode
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi != 0) return true;
+      l1s10_6FilterPaging();
+      l1s10_3CancelDspRead(6, 7);
+      l1s_DrxEnd(17);
+      ++s_l1s_Dbg.Ccch_OK;
+      return true;
+    case 8: {  // serving BCCH block, early decode
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi != 0) return true;
+      t_IDLE_local& idle = s_l1s_Lo.idle;
+      l1s9_7SendMpRxBcchInd();
+      l1s10_3CancelDspRead(8, 9);
+      if (idle.check_for_si2ter_tc4 && R.rxnbdecode.Data[2] != 3) idle.si2ter_tc4_not_found = 1;
+      if (s_l1s_AllowDRX.DRX_Mode == 1) {
+        if (idle.Burst != 1) idle.Action = 31;
+        return true;
+      }
+      if (idle.si2ter_tc4_not_found) {
+        if (s_l1s_Gl.mode == L1S_MODE_IDLE) l1s_SiMapStep();
+        idle.si2ter_tc4_not_found = 0;
+      }
+      l1s1_9DspReadSetSleepTime();
+      l1s_BcchCount(true);
+      return true;
+    }
+    case 9:     // serving BCCH block, final decode (idle)
+    case 10: {  // the same in the all-CCCH modes
+      l1s10_2RxNbDecodeCcch();
+      t_IDLE_local& idle = s_l1s_Lo.idle;
+      const bool v_Idle = s_l1s_Gl.mode == L1S_MODE_IDLE;
+      if (R.rxnbdecode.Bfi == 0) {
+        l1s9_7SendMpRxBcchInd();
+        if (idle.check_for_si2ter_tc4) {
+          if (R.rxnbdecode.Data[2] == 3)
+            idle.check_for_si2ter_tc4 = 0;
+          else if (v_Idle)
+            l1s_SiMapStep();
+        }
+      } else {
+        l1s9_15SendErrorInd(MP_ERR_BCCH_LOST);
+        if (v_Idle) l1s_SiMapStep();
+      }
+      l1s_BcchCount(R.rxnbdecode.Bfi == 0);
+      l1s1_9DspReadSetSleepTime();
+      return true;
+    }
+    case 19:  // BA measurements in idle
+    case 20:
+    case 21:
+    case 22:
+      if (vp_Code >= 21) l1s1_9DspReadSetSleepTime();
+      l1s_IdleBaSample(vp_Code == 20 || vp_Code == 22);
+      return true;
+    case 7:  // extended-paging block, final decode
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi == 0) {
+        l1s10_6FilterPaging();
+        ++s_l1s_Dbg.Ccch_OK;
+      } else {
+        ++s_l1s_Dbg.Ccch_KO;
+      }
+      l1s1_9DspReadSetSleepTime();
+      return true;
+    case 11:  // all-CCCH: own paging group
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi == 0)
+        ++s_l1s_Dbg.FullCcch_OK;
+      else
+        ++s_l1s_Dbg.FullCcch_KO;
+      s_l1s_Gl.bfi = R.rxnbdecode.Bfi;
+      l1s6_7DscHandling();
+      if (R.rxnbdecode.Bfi == 0) {
+        l1s10_6FilterPaging();
+        if (s_l1s_Gl.mode == L1S_MODE_IDLE_ALL_CCCH) l1s1_20SetNewPageMode();
+      }
+      return true;
+    case 12: {  // all-CCCH: other CCCH block
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      dsp5_5ReadRx_NB_Decode(&r);
+      l1s10_ServingDecode(r);
+      l1s_AgcC0(r.PowerMeasure);
+      if (r.Bfi == 0) {
+        ++s_l1s_Dbg.FullCcch_OK;
+        l1s10_6FilterPaging();
+      } else {
+        ++s_l1s_Dbg.FullCcch_KO;
+      }
+      return true;
+    }
+    case 13:  // burst information on C0
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s10_7RxNbInfo();
+      l1s_AgcC0(R.rxnbinfo.PowerMeasure);
+      return true;
+    case 14:  // burst information on another carrier
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s_AgcCn(R.rxnbinfo.PowerMeasure);
+      l1s_InfoStatistics(R.rxnbinfo);
+      return true;
+    case 24:
+    case 25:
+    case 26:
+    case 27: {  // dedicated burst information
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s10_7RxNbInfo();
+      const s16 p = R.rxnbinfo.PowerMeasure;
+      const bool c0 = vp_Code == 26 || vp_Code == 27;
+      if (!c0 || v_PwrcOff) {
+        if (vp_Code == 24 || vp_Code == 26)
+          l1s_DedFull(p);
+        else
+          l1s_DedSub(p);
+      }
+      if (vp_Code == 24 && s_l1s_Gl.mode < L1S_MODE_TCH_FR) l1s_AgcCn(p);
+      if (vp_Code == 25) l1s_AgcCn(p);
+      if (vp_Code == 26 && s_l1s_Gl.mode < L1S_MODE_TCH_FR) l1s_AgcC0(p);
+      if (vp_Code == 27) l1s_AgcC0(p);
+      return true;
+    }
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36: {  // SACCH and SDCCH blocks
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      dsp5_5ReadRx_NB_Decode(&r);
+      const bool c0 = vp_Code == 32 || vp_Code == 34 || vp_Code == 36;
+      if (!c0 || v_PwrcOff) {
+        if (vp_Code == 33 || vp_Code == 34) {
+          l1s_DedSub(r.PowerMeasure);
+        } else {
+          d.rxlev_serv = static_cast<s16>(d.rxlev_serv + r.PowerMeasure);
+          ++d.nr_rxlev;
+        }
+      }
+      if (c0)
+        l1s_AgcC0(r.PowerMeasure);
+      else
+        l1s_AgcCn(r.PowerMeasure);
+      if (vp_Code <= 34)
+        l1s10_8RxNbDecodeSacch();
+      else
+        l1s10_9RxNbDecodeSdcch();
+      return true;
+    }
+    case 74:  // end of a reporting period without a measurement
+      l1s10_10ServCellMeas();
+      l1s10_11NeighCellMeas();
+      l1s9_6SendMpRxSacchInd();
+      return true;
+    case 84:  // serving burst kept for statistics
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s_InfoStatistics(R.rxnbinfo);
+      return true;
+    default:
+      break;
+  }
+  if (vp_Code >= 41 && vp_Code <= 73) {  // dedicated neighbour sample of BA entry code - 41
+    const u8 i = static_cast<u8>(vp_Code - 41);
+    dsp1_1ReadPowerMeasure(&R.power);
+    const s16 v = l1s56_21RestrictHalfDbPower(R.power.PowerValue / 4);
+    d.rxlev_n[i] = static_cast<s16>(d.rxlev_n[i] + v);
+    s_l1s_Gl.BaAgc[i] = l1s55_0AdjustAgc(v, s_l1s_Gl.BaAgc[i], 8);
+    ++d.nr_meas[i];
+    s_l1s_Dbg.MeasuredPower = v;
+    if (R.power.EndReportingPeriod) {
+      l1s10_11NeighCellMeas();
+      ++d.pwr_meas_end_rep_period;
+      if (d.decode_tch_end_rep_period != 0 && d.pwr_meas_end_rep_period != 0) l1s9_6SendMpRxSacchInd();
+    }
+    return true;
+  }
+  return false;
+}
+
 void l1s_GsmResult(t_expect_code vp_Code) {
   if (vp_Code == 0) {
     l1s_Blocking(L1S_ERR_CODE_ZERO);
@@ -309,7 +649,7 @@ void l1s_GsmResult(t_expect_code vp_Code) {
     l1s_FchResult(vp_Code);
   else if (vp_Code >= 79 && vp_Code <= 81)
     l1s_SchResult(vp_Code);
-  else
+  else if (!l1s_DecodeRow(vp_Code))
     l1s60_4GsmResultRow(vp_Code);
 }
 
@@ -341,8 +681,9 @@ void l1s_IgnoredResult(t_expect_code vp_Code) {
     case 203:
     case 204:
     case 205:
-      // The idle BA samples belong to the idle sequencer.
-      l1s60_4GsmResultRow(vp_Code);
+      // The BA list changed while the samples were pending: still stored,
+      // on the slots the new list gives.
+      l1s_IdleBaSample(vp_Code == 203 || vp_Code == 205);
       return;
     case 264:
     case 266:

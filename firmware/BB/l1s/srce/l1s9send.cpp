@@ -157,6 +157,20 @@ void l1s9_8SendMpRxBcchCnf() { l1s9_SendBlock(MP_rx_BCCH_cnf, s_l1s_Gl.ncell_msg
 void l1s9_9SendMpRxPagchInd() { l1s9_SendBlock(MP_rx_PAGCH_ind, nullptr); }
 void l1s9_32SendMpPackRxBcchCnf() { l1s9_SendBlock(MP_pack_rx_BCCH_cnf, s_l1s_Gl.high_prio_ncell_msg); }
 
+// The idle measurement report: the serving level and the BA list's levels of
+// the period, averaged by the idle measurement treatment (which restarts them).
+void l1s9_11SendMpMeasInd() {
+  const u8 v_Mode = s_l1s_Gl.mode;
+  if (v_Mode != L1S_MODE_IDLE && v_Mode != L1S_MODE_IDLE_ALL_CCCH && v_Mode != L1S_MODE_ACCESS) {
+    l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_MEAS_MODE);
+    return;
+  }
+  auto* m = static_cast<t_meas_ind*>(l1s59_0MsgInit(MP_meas_ind));
+  if (m == nullptr) return;
+  l1s5_1TreatIdleMeasures(&m->meas);
+  l1s9_Send(m);
+}
+
 void l1s9_10SendMpRxDcchInd(const u8* pp_Frame) {
   auto* m = static_cast<t_DCCH_ind*>(l1s59_0MsgInit(MP_rx_DCCH_ind));
   if (m == nullptr) return;

@@ -16,3 +16,10 @@ void l1s_TakePackPowerReq(t_l1s_Header* pp_Req);
 // Fields of a pre-emptive neighbour BCCH request.
 u8 l1s_PackRxBcchExt(const t_l1s_Header* pp_Req);
 void l1s_PackRxBcchTarget(const t_l1s_Header* pp_Req, u8* pp_Tsc, s16* pp_Agc, u16* pp_Arfcn);
+
+// Serving-burst accounting of a block-decode result (frequency and time-offset sums, statistics).
+void l1s10_ServingDecode(const t_dsp_Rx_NB_Decode& r);
+// A serving burst of the BCCH carrier in idle: its information result
+// accounted as the block decodes are, its level into the BCCH-carrier window.
+void l1s10_BcchCarrierBurst(const t_dsp_Rx_NB_Info& r);
+void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi);

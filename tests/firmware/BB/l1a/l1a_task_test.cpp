@@ -286,13 +286,11 @@ TEST(L1aHold, TicksOfAHold) {
   for (auto [d, ticks] : cases) EXPECT_EQ(l1a0_HoldTicks(d), ticks) << d;
 }
 
-TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackNineToTenFramesLater) {
+TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackEightToNineFramesBeforeItsStart) {
   Rig rig;
-  rig.at_interrupt([] {
-    v_l1a_Mode = 4;
-    s_l1s_Gl.mode = L1S_MODE_NULL;  // L1S counts every frame
-    l1_rig::layer1_every_frame();
-  });
+  // On a dedicated channel L1S counts every frame (no sleep on a channel).
+  v_l1a_Mode = 4;
+  rig.enter_dedicated(1, 2);
   std::int32_t held_at = -1;
   rig.call_in(kRr, [&] {
     auto* m = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<Ph_DedicatedReq_t>));
@@ -320,9 +318,12 @@ TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackNineToTenFramesLater) {
   ASSERT_GE(held_at, 0);
   ASSERT_FALSE(waiting.empty());
   // Released in the frame after the last one it still waited in; its starting time is held_at + 20.
+  // The hold is ceil((20 - 10) / 2) = 5 ticks of two frames; a one-shot kernel timer counts one
+  // tick more (the current tick is partly gone), so it expires after more than 10 and at most 12
+  // frames: the request comes back 8 or 9 frames before its starting time.
   const std::int32_t before_start = held_at + 20 - (waiting.back() + 1);
-  EXPECT_GE(before_start, 9);
-  EXPECT_LE(before_start, 10);
+  EXPECT_GE(before_start, 8);
+  EXPECT_LE(before_start, 9);
   EXPECT_EQ(p_l1a_HoMsg, nullptr);
   EXPECT_EQ(v_l1a_LastRRMsg, PH_DEDICATED_REQ) << "handled once released";
 }

@@ -104,10 +104,10 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
   EXPECT_EQ(s_l1s_Gl.ret[19], 0);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
   g_seen.clear();
-  l1s56_16ExpectOnQueue(84, q, 0x403C);
+  l1s56_16ExpectOnQueue(15, q, 0x403C);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   l1s60_0HandleResults(q);
-  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 84}}));
+  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 15}}));
   EXPECT_EQ(rindex(q), 1u);
   EXPECT_FALSE(probe_.Reported());
   // With nothing new expected, a result finds the queue empty.
@@ -207,13 +207,13 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
     SCOPED_TRACE(testing::Message() << std::hex << c.recorded << " " << c.reported);
     g_seen.clear();
     unsigned before = board::dsp_board().resets();
-    l1s56_16ExpectOnQueue(19, 0, c.recorded);
+    l1s56_16ExpectOnQueue(15, 0, c.recorded);
     a_Dsp_ProcId[0] = c.reported;
     l1s60_0HandleResults(0);
     EXPECT_EQ(board::dsp_board().resets() - before, c.reset ? 1u : 0u);
-    // A mismatched result reaches only the ignore branch: an idle BA sample (19)
-    // as its ignored form (19 + 183).
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', static_cast<std::uint16_t>(c.reset ? 202 : 19)}}));
+    // A mismatched result reaches only the ignore branch: a cell-broadcast
+    // block (15) as its ignored form (15 + 183), which has no row of its own.
+    EXPECT_EQ(g_seen, c.reset ? std::vector<Seen>{} : (std::vector<Seen>{{'g', 15}}));
   }
   EXPECT_FALSE(probe_.Reported());
 }
@@ -236,12 +236,11 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {184, {}},
       {271, {}},
       {264, {}},
-      {202, {{'g', 202}}},
       {262, {}},
       {88, {}},
       {29, {}},
       {39, {}},
-      {2, {{'g', 2}}},
+      {15, {{'g', 15}}},
       {87, {{'g', 87}}},
   };
   for (const Case& c : cases) {
@@ -259,11 +258,27 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     std::uint16_t code;
     std::uint8_t mode;
     std::uint32_t defence;  // 0: accepted
+    std::uint32_t decode;   // the CCCH decode's own mode check (0: none raised)
   };
   const Case cases[] = {
-      {2, 1, 0x133C0002},  {2, 2, 0},           {11, 2, 0x133C0008}, {11, 4, 0},          {23, 6, 0x133C001B},
-      {24, 6, 0},          {75, 9, 0x133C001E}, {33, 9, 0},          {86, 3, 0x133C0023}, {86, 1, 0},
-      {50, 5, 0x133C001C}, {50, 6, 0},          {20, 1, 0x133C000E}, {74, 30, 0},         {8, 1, 0},
+      {2, 1, 0x133C0002, 0x130A0200},
+      {2, 2, 0, 0},
+      {11, 2, 0x133C0008, 0},
+      {11, 4, 0, 0},
+      {23, 6, 0x133C001B, 0},
+      {24, 6, 0, 0},
+      {75, 9, 0x133C001E, 0},
+      {33, 9, 0, 0},
+      {86, 3, 0x133C0023, 0},
+      {86, 1, 0, 0},
+      {50, 5, 0x133C001C, 0},
+      {50, 6, 0, 0},
+      {20, 1, 0x133C000E, 0},
+      {74, 30, 0, 0},
+      {8, 1, 0, 0x130A0200},
+      {15, 1, 0x133C000C, 0},
+      {15, 2, 0, 0},
+      {87, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " in mode " << int(c.mode));
@@ -272,11 +287,23 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     s_l1s_Gl.mode = c.mode;
     l1s56_16ExpectOnQueue(c.code, 7, 0x2000);
     l1s60_0HandleResults(7);
-    if (c.defence != 0)
+    if (c.defence != 0) {
       EXPECT_TRUE(probe.Blocking(c.defence));
-    else
+    }
+    if (c.decode != 0) {
+      EXPECT_TRUE(probe.Blocking(c.decode));
+    }
+    if (c.defence == 0 && c.decode == 0) {
       EXPECT_FALSE(probe.Reported());
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
+    }
+    // The block decodes and measurement rows are handled by the result
+    // decoding itself; the sequencers' rows reach their hook.
+    const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 24 ||
+                              c.code == 33 || c.code == 50 || c.code == 74;
+    if (decoded_here)
+      EXPECT_TRUE(g_seen.empty());
+    else
+      EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
   }
 }
 
