@@ -5,8 +5,13 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/dsp.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
+#include "ha2d.h"
+#include "l1a.h"
+#include "l1a_mp.h"
+#include "l1s.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -83,6 +88,104 @@ std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
 void layer1_every_frame() {
   dpw0_1SetSleepTime(0);
   v_dpw_FrameInterruptInSleep = 1;
+}
+
+void Rig::enter_idle(std::uint8_t bs_pa_mfrms, test_support::SourceLine where) {
+  at_interrupt(
+      [bs_pa_mfrms] {
+        const board::AirCell* cell = board::air_board().cell(kArfcn);
+        ASSERT_NE(cell, nullptr);
+        auto* r = static_cast<t_mode_idle_req*>(l1a2_17FifoAlloc(MP_mode_idle_req));
+        ASSERT_NE(r, nullptr);
+        // The cell's frame number now, valid at L1S's current frame.
+        const std::uint32_t cell_fn = board::Air::frame_number(*cell, board::dsp_board().frame());
+        r->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+        r->exec_time.qb = 0;
+        r->gsm_time.fn_mod42432 = static_cast<std::uint16_t>(cell_fn % 42432);
+        r->gsm_time.fn_div42432 = static_cast<std::uint16_t>(cell_fn / 42432);
+        r->paging_param.bs_pa_frms = bs_pa_mfrms;
+        r->paging_param.paging_mode = 0;  // normal paging
+        r->paging_param.paging_mfrm_index = 0;
+        r->paging_param.paging_index = 0;
+        r->paging_param.bs_ag_blk_res = 0;
+        r->paging_param.comb = cell->combination == 5 ? 1 : 0;
+        r->agc_arfcn.arfcn = kArfcn;
+        r->agc_arfcn.agc = static_cast<s16>(2 * cell->level_dbm);  // half-dB
+        r->sys_data.sysinfo_to_decode = 0x80;                      // the usual positions, once
+        r->sys_data.decode_immediately = 1;
+        r->tsc = cell->bsic & 7;  // GSM 05.02: the BCC of the BSIC
+        l1a2_16FifoSend(r);
+      },
+      where);
+  for (int i = 0; i < 8 && (s_l1s_Gl.mode != L1S_MODE_IDLE || v_l1a_Mode != 2); ++i) frames(1);
+  const char* file = where.file_name();
+  const int line = static_cast<int>(where.line());
+  if (s_l1s_Gl.mode != L1S_MODE_IDLE) ADD_FAILURE_AT(file, line) << "L1S did not take the idle order";
+  if (v_l1a_Mode != 2) ADD_FAILURE_AT(file, line) << "L1A did not get the idle confirmation";
+  // The ADC handler's answer comes back within a few frames; the request of
+  // the idle entry's frequency-control reset is the one looked at here.
+  frames(4);
+  if (take_temperature_requests(where) != 1)
+    ADD_FAILURE_AT(file, line) << "the idle entry did not ask for the temperature once";
+}
+
+void Rig::enter_dedicated(std::uint8_t channel_type, std::uint8_t timeslot, test_support::SourceLine where) {
+  const bool tch = channel_type >= 1 && channel_type <= 3;
+  at_interrupt(
+      [channel_type, timeslot, tch] {
+        const board::AirCell* cell = board::air_board().cell(kArfcn);
+        ASSERT_NE(cell, nullptr);
+        // Both orders begin with the same fields; the TCH order adds the AMR configuration.
+        void* p = l1a2_17FifoAlloc(tch ? MP_mode_TCH_req : MP_mode_SDCCH_req);
+        ASSERT_NE(p, nullptr);
+        auto* r = static_cast<t_mode_SDCCH_req*>(p);
+        // Executed two frames on, with the cell's frame number of that frame.
+        constexpr std::uint32_t kAhead = 2;
+        const std::uint32_t cell_fn =
+            (board::Air::frame_number(*cell, board::dsp_board().frame()) + kAhead) % board::Air::kHyperframe;
+        r->exec_time.tdma_frame = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + kAhead) % 42432);
+        r->exec_time.qb = 0;
+        r->gsm_time.fn_mod42432 = static_cast<std::uint16_t>(cell_fn % 42432);
+        r->gsm_time.fn_div42432 = static_cast<std::uint16_t>(cell_fn / 42432);
+        r->chan_desc.channel_type = channel_type;
+        r->chan_desc.timeslot = timeslot;
+        r->chan_desc.mode = 0;  // signalling only
+        r->chan_desc.tsc = cell->bsic & 7;
+        r->ta_power.ta = 0;
+        r->ta_power.power = 5;
+        r->ma.length = 1;  // no hopping
+        r->ma.ma[0] = kArfcn;
+        r->c0_arfcn = kArfcn;
+        r->agc = static_cast<s16>(2 * cell->level_dbm);
+        r->rlc = 16;
+        r->FreqBand = 2;  // GSM 900 (ARFCN 1 to 124)
+        if (tch) static_cast<t_mode_TCH_req*>(p)->config_action = 0;
+        l1a2_16FifoSend(p);
+      },
+      where);
+  auto on_channel = [tch] {
+    const std::uint8_t m = s_l1s_Gl.mode;
+    return tch ? (m == L1S_MODE_TCH_FR || m == L1S_MODE_TCH_HR) : m == L1S_MODE_SDCCH;
+  };
+  for (int i = 0; i < 10 && (!on_channel() || v_l1a_Mode != 4); ++i) frames(1);
+  const char* file = where.file_name();
+  const int line = static_cast<int>(where.line());
+  if (!on_channel()) ADD_FAILURE_AT(file, line) << "L1S did not enter the channel (mode " << int(s_l1s_Gl.mode) << ")";
+  if (v_l1a_Mode != 4) ADD_FAILURE_AT(file, line) << "L1A did not get the channel's confirmation";
+  frames(4);
+  if (take_temperature_requests(where) > 1) ADD_FAILURE_AT(file, line) << "more than one temperature request";
+}
+
+unsigned Rig::take_temperature_requests(test_support::SourceLine where) {
+  unsigned n = 0;
+  for (const power_rig::Received& r : take(kAdc)) {
+    if (r.type == MOBI_HA2D_READ_REQ && power_rig::u32_at(&r, 0) == HA2D_CH_TEMPERATURE)
+      ++n;
+    else
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+          << "L1A sent the ADC handler " << r.type << ", not a temperature request";
+  }
+  return n;
 }
 
 std::vector<std::uint16_t> Rig::types_sent_to(std::uint8_t process) {

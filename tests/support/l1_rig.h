@@ -3,7 +3,10 @@
 // treatments installed) and one cell on the radio environment. L1A runs as
 // process 0 in task 1; RR (3, its instance put in a recording state), LAPDm (1), the MAC (2), the RLC (6, 7) and the
 // ADC handler (8) are what the rig speaks for: their primitives are sent from
-// their own tasks (call_in), and every message L1A sends them is recorded.
+// their own tasks (call_in), and every message L1A sends them is recorded. The
+// ADC handler is the real one: it answers the temperature requests that L1S's
+// frequency control makes at each mode entry (through L1A), and the test takes
+// those requests (take_temperature_requests, or take(kAdc)).
 //
 // As power_rig, the rig lets nothing pass silently: a step that never ran, an
 // unannounced blocking error, and a primitive L1A sent to one of those
@@ -40,6 +43,24 @@ class Rig : public power_rig::Rig {
   std::vector<power_rig::Received> take(std::uint8_t process);
   // Operation types only (also marks them seen).
   std::vector<std::uint16_t> types_sent_to(std::uint8_t process);
+  // Puts L1S into GSM idle on the rig's cell through the real mode queue, with
+  // the order L1A posts for it (own paging block: block 0 of multiframe 0,
+  // every `bs_pa_mfrms` 51-multiframes; BCCH read once), and runs until L1A has
+  // the confirmation: L1S is then in the mode that L1A's mode 2 claims. The
+  // temperature request of the mode entry's frequency-control reset is taken.
+  void enter_idle(std::uint8_t bs_pa_mfrms = 9, test_support::SourceLine where = test_support::SourceLine::current());
+  // Puts L1S on a dedicated channel of the rig's cell through the real mode
+  // queue: an SDCCH order for channel types 4 to 15 (SDCCH/4, SDCCH/8 and their
+  // subchannels), a TCH order for 1 to 3, on `timeslot`, no hopping, signalling
+  // only. L1A is in a mode that takes the channel's confirmation (3, 4 or 6:
+  // the test has put it there). Runs until L1S has entered the channel and L1A
+  // has the confirmation (its mode 4). Temperature requests of the entry are taken.
+  void enter_dedicated(std::uint8_t channel_type, std::uint8_t timeslot,
+                       test_support::SourceLine where = test_support::SourceLine::current());
+  // The temperature requests L1A relayed to the ADC handler (process 8) since
+  // the last look at it: each must ask for the temperature input, else the test
+  // fails. Taking them marks them seen.
+  unsigned take_temperature_requests(test_support::SourceLine where = test_support::SourceLine::current());
 
  private:
   std::size_t seen_[256] = {};

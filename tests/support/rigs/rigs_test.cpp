@@ -61,7 +61,8 @@ TEST(L1Rig, BootsLayerOneWithTheFrameInterruptRunning) {
   l1_rig::Rig rig;
   EXPECT_EQ(v_l1a_Mode, 0);
   rig.at_interrupt([] {
-    s_l1s_Gl.mode = L1S_MODE_NULL;  // no allowance to sleep: L1S counts every frame
+    s_l1s_Gl.mode = L1S_MODE_NULL;
+    s_l1s_Lo.idle.AwakeCounter = 1000;  // sleep refused: L1S counts every frame
     l1_rig::layer1_every_frame();
   });
   rig.frames(1);

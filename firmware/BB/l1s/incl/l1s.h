@@ -79,6 +79,12 @@ typedef struct st_psi_to_decode {
   u16 hr_lr[5];
 } t_psi_to_decode;
 
+// Hopping table: N (at most 64) plus the largest M' + T' + MAIO offset of GSM 05.02,
+// the MA list repeated so that the permutation index needs no modulo.
+inline constexpr std::size_t L1S_MA_TABLE = 266;
+inline constexpr std::size_t L1S_MA_TABLE_SIZE = L1S_MA_TABLE;
+inline constexpr std::size_t L1S_BA_SIZE = L1_BA_MAX;
+
 // ---- Global state ------------------------------------------------------------------------------
 typedef struct st_seq_global {
   s32 fn;                                 // full frame number, 0 .. 2,715,647
@@ -118,6 +124,24 @@ typedef struct st_seq_global {
   u16 debug[L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS];
   u16* wdebug[L1S_EXPECT_QUEUES];
   u16* rdebug[L1S_EXPECT_QUEUES];
+  // Serving carrier, hopping and BA list (idle entry, dedicated entry, BA updates).
+  u16 c0_arfcn;
+  s16 c0_agc, cn_agc;  // gains of the serving carrier C0 and of a dedicated carrier not C0
+  u8 maio, hsn, ma_length, cyc_hop_idx;
+  u16 twoNbinLessOne;  // smallest power of two above the MA length, minus 1 (2^NBIN - 1)
+  u16 (*calc_freq)();  // ARFCN of the current frame: no hopping, cyclic or permutation
+  u16 ma[L1S_MA_TABLE];
+  u16 BaFreq[L1_BA_MAX];  // 0xFFFF: empty slot
+  s16 BaAgc[L1_BA_MAX];
+  u8 ba_index, ba_indexMax;
+  u16 dsc, dsc_act;  // downlink signalling counter (GSM 05.08): its ceiling and current value
+  t_paging_param paging_param;
+  u16 change_sync;         // quarter-bit shift of a dedicated entry's execution time
+  u8 tch_transition_mode;  // DSP transition between the old and the new speech channel
+  // Serving-carrier bookkeeping of the result decoding, consumed by the control loops.
+  u16 toi_count;  // bursts with a usable time offset since the last correction
+  s16 toi_sum;    // their time offsets, quarter bits
+  u8 bfi;         // bad-frame flag of the last block
 } t_seq_global;
 extern t_seq_global s_l1s_Gl;
 
@@ -133,6 +157,30 @@ typedef struct st_IDLE_local {
   u8 paging_action;
   u8 fn51_for_ext_split_pg;
   u8 ext_bcch;
+  // GSM idle schedule (null and idle modes).
+  u8 NeighAction;  // first step of the pending neighbour order
+  u8 PagingAction, PagingExpectCode, PagingMode;
+  u16 SysInfo;           // one-hot position of the next BCCH block among ten
+  u16 SysInfoMap;        // set bit: position not read; bit 15 set: read once
+  u16 CurSysInfoMap;     // SysInfoMap with the positions read in this cycle
+  u16 CurSysInfoMapOld;  // its value before the last block
+  s16 BcchPower[5];      // serving level samples (half dB), 2048: empty
+  u8 NbBcchPower, IndexBcchPower;
+  s16 NeighPower[5 * L1_BA_MAX];  // five samples per BA slot, 2048: empty
+  u8 NbNeighPower[L1_BA_MAX];
+  s16* PtrNeighPower;
+  u8 NeighPowerFieldIndex, dsp_read_ba_index;
+  u8 NbMeasuresLeft;  // power campaign
+  const t_agc_arfcn* PtrMeasuresLeft;
+  void* PtrCnfMeasures;
+  u16 cbch_slot0_48[4];  // 49-bit map of the 8-multiframe CBCH slots to read
+  u8 cbch_index, cbch_block, cbch_last_slot, cbch_end_slot;
+  s16 dist_ext_to_normpag;  // frames from the normal to the extended paging block
+  u16 TOI_count;
+  u8 Tsc;
+  u8 check_for_si2ter_tc4, si2ter_tc4_not_found;
+  u8 nb_freq_estim_ok;
+  u8 split_pg_cycle;  // split paging cycle (GPRS idle on the 51-multiframe)
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -142,6 +190,29 @@ typedef struct st_ded_local {
   u16 rlc;
   u8 pwr_meas_end_rep_period;
   u8 fch_frame;  // frame of the frequency-burst search window in SDCCH mode (21: found)
+  // Timing advance and power ordered by the SACCH header and in force.
+  u8 ta_ordered, ta_act;
+  u16 ta_qb;  // timing advance in quarter bits (4 x ta_act)
+  u8 txpwr_previous, txpwr_act;
+  u8 gprs_access;
+  u32 old_cell_fn;  // fn_mod42432 of the cell left
+  u8 SACCH_received;
+  // Reporting-period accumulators: FULL and SUB level and quality sums with their counts.
+  s16 rxlev_serv, rxlev_sub, rxlev_sub_no_dtx_dl;
+  u16 rxqual_serv, rxqual_sub, rxqual_sub_no_dtx_dl;
+  u8 nr_rxlev, nr_rxlev_sub, nr_rxlev_sub_no_dtx_dl;
+  u8 nr_rxqual, nr_rxqual_sub, nr_rxqual_sub_no_dtx_dl;
+  s16 rxlev_full_average, rxlev_sub_average;
+  u8 rxqual_full_average, rxqual_sub_average;
+  // Per BA entry: level sum and count of the period, then the compacted report.
+  s16 rxlev_n[L1S_BA_SIZE];
+  u8 nr_meas[L1S_BA_SIZE];
+  s16 rxlev_n_average[L1S_BA_SIZE];
+  u16 freq_neighb[L1S_BA_SIZE];
+  // The last SACCH block accepted in the second half of a period (bfi_SACCH 0: valid).
+  u8 in_SACCH[23];
+  u8 bfi_SACCH, SACCH_toggle, report_period_over_2;
+  u8 decode_tch_end_rep_period;  // traffic decodes that closed a reporting period
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -156,6 +227,7 @@ typedef struct st_pack_idle_52_local {
   u8 ext_bcch;
   u8 pccch_ts;              // timeslot of the PCCCH
   const void* p_meas_list;  // frequency list of a pre-emptive power request
+  u8 split_pg_cycle;        // split paging cycle
 } t_pack_idle_52_local;
 typedef struct st_pdu_down {
   void* pdu_block;  // a received downlink block (kernel pool 20)
@@ -214,6 +286,8 @@ typedef struct st_l1s_Dbg {
   s16 Toi, Foi, Foi_Im, Foi_Re, Serv_Foi, Serv_Foi_Im, Serv_Foi_Re, MeasuredPower;
   u16 Snr;
   u16 DSP_Result_L1_Entry, DSP_Result_L1_Exit, DSP_Result_L1_Length, DSP_Result_L1_MaxLength, Dbg4;
+  s16 Foi_B0, Foi_B1, Foi_B2;  // frequency offsets of the first three results after a wake-up
+  u32 Sacch_OK, Sacch_KO, Sdcch_OK, Sdcch_KO;
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 
@@ -227,6 +301,12 @@ extern u16 a_l1s_amr_config[3];
 extern u8 v_l1s_load_amr_config, v_l1s_save_amr_config, v_l1s_current_test_mode;
 extern s16 v_l1s_wait_before_tchloop;
 extern const u16 a_l1s_TabQbFcbToiMax[12];
+// First frame of each CCCH block in the 51-multiframe (GSM 05.02).
+extern const u8 a_l1s_CcchIndex[9];
+// DSP orders of the GSM idle schedule: serving bursts, CBCH bursts, neighbour jobs.
+extern t_dsp_RxParam s_l1s_Out, s_l1s_Cbch, s_l1s_Neigh;
+extern t_dsp_AllowDRX s_l1s_AllowDRX;
+extern u8 v_l1s_FirstSynchro;
 // Frames a wake-up jumped over in this frame (0 when the frame interrupt came without a sleep):
 // an order whose frame lies in the jump runs now.
 extern u16 v_l1s_WakeUpJump;
@@ -240,12 +320,6 @@ void l1s58_5CheckModeQueue();
 bool l1s58_14CheckHighPrioNcellQueue();
 s16 l1s56_21RestrictHalfDbPower(s32 vp_Power);
 s16 l1s55_0AdjustAgc(s16 vp_New, s16 vp_Old, s16 vp_Step);
-
-// Control-loop entries the interface hands values to: the temperature reading
-// (raw, hundred-thousandths of a degree) and a neighbour's gain found by a
-// frequency-correction or synchronisation search (kept when the ARFCN is in the BA list).
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
-void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
 
 // ---- DSP results (expectation queues and dispatch) ----------------------------------------------
 // Sets every queue empty: positions at the start of their region, every slot 0xFFFF
@@ -367,3 +441,148 @@ void l1s16_28UpdateMode();
 void l1s16_18HoppingInit(u8 vp_Index, u8 vp_Mode, const u16* pp_CountAndList);
 // Frames to the next PBCCH block worth reading; 32,767 when there is none.
 s16 l1s16_22IdlePbcchDist();
+
+// ---- Mode changes and the GSM idle schedule ---------------------------------------------------------
+// Band code of an ARFCN: 8 PCS 1900 (bit 15), 4 DCS 1800, 16 GSM 850, 2 GSM 900.
+u8 l1s8_BandOfArfcn(u16 vp_Arfcn);
+// Common idle reset and paging schedule (pp_Req may be null: null-mode defaults).
+void l1s0_0IdleInit(const t_mode_idle_req* pp_Req);
+// Marks every pending result whose code lies in low..high as ignored (all queues).
+void l1s8_13SelectIgnDspRead(u16 vp_Low, u16 vp_High);
+// The next non-empty BA slot from `vp_From` (wrapping at ba_indexMax, each wrap
+// counted in *pp_Wraps); 0xFF when the list holds no frequency.
+u8 l1s8_NextBaSlot(u8 vp_From, u8* pp_Wraps);
+s16 l1s1_1IdleBcchDist();
+u8 l1s1_4IdleSmscbSlotDist();
+void l1s1_8SeqSetSleepTime();
+void l1s1_12MeasPowerCampaign(u8 vp_N);
+void l1s1_13LastMeasPowerCampaign(u8 vp_N);
+void l1s1_14SynchMeasAgc();
+void l1s1_15DspAllowDrx(u8 vp_Mode);
+void l1s1_17PowerMeasOnBaList(u8 vp_N);
+void l1s1_18LastPowerMeasOnBaList(u8 vp_N);
+void l1s5_1TreatIdleMeasures(t_meas* pp_Meas);
+// Serving level from the five samples and the count of new ones (510: none).
+s16 l1s5_ServingLevel(const s16* pp_Samples, u8 vp_Count);
+// Neighbour level from its five samples and the count of new ones (510: none).
+s16 l1s5_NeighLevel(const s16* pp_Samples, u8 vp_Count);
+
+// ---- Result decoding (DSP-result interrupt) ------------------------------------------------------
+// Block decodes of the CCCH and BCCH: reads the result, serving-burst accounting,
+// the BCCH-carrier level window and the serving gain.
+void l1s10_2RxNbDecodeCcch();
+// True for a decoded CCCH block that carries nothing for this handset (GSM 04.08 layout).
+bool l1s10_5DetectEmptyPaging();
+// Forwards a non-empty block to L1A (returns 0); an empty one is dropped (returns 1).
+u8 l1s10_6FilterPaging();
+void l1s10_7RxNbInfo();
+void l1s10_8RxNbDecodeSacch();
+void l1s10_9RxNbDecodeSdcch();
+// End of a reporting period: the serving-cell averages and the neighbours' (compacted).
+void l1s10_10ServCellMeas();
+void l1s10_11NeighCellMeas();
+// Level average of a sum over n samples (n > 0), rounding a remainder of -n or
+// lower downward; that lowering is written back into the accumulator *pp_Sum.
+s16 l1s10_Avg(s16* pp_Sum, u16 n);
+// Level samples of an adaptive-multi-rate channel held until the traffic decode tells the frame type.
+extern s16 v_l1s_tmp_rxlev_undefined;
+extern u8 v_l1s_tmp_nb_rxlev_undefined;
+
+// ---- Control loops --------------------------------------------------------------------------------
+// Frequency control: measured frequency-error sums (written by the result
+// decoding) and the bookkeeping of the measured estimate.
+typedef struct st_l1s_Afc {
+  u16 FoiNb;
+  s32 SumFoiRe, SumFoiIm;
+  s32 DeltaFoi, NewFoi, OldFoi;  // ppb
+  u16 DeltaFn;
+  s32 NewFn, OldFn, LastFn;
+  s32 PpmFoi, HzFoi;
+  s16 FoiCorrection;  // last correction commanded, Hz
+  s16 FoiSlope;
+  u8 FoiMode;  // 0 idle family and packet access, 1 dedicated and transfer
+  u8 FirstFoiComputation;
+  u8 IntTarget;
+  u8 ShortPeriodCount, ShortPeriodDuration;
+  u8 NbCtrlCycles;
+  u16 NbAfcCorr;
+} t_l1s_Afc;
+extern t_l1s_Afc s_l1s_Afc;
+// Crystal drift predicted from the calibrated temperature curve.
+typedef struct st_l1s_Xtal {
+  s32 NewFoi, OldFoi, DeltaFoi;  // ppb
+  s32 CurrentFoi, ResidualFoi;   // Hz
+  u16 DeltaFn;
+  s32 NewFn, OldFn;
+  u32 StartFn;      // frame of the last reset; 0xFFFFFFFF once the loop runs
+  s16 Temperature;  // tenths of a degree
+  s16 FoiSlope;
+  u8 IntTarget, IntPeriod, IntCount;
+  u8 TempInfoAvailable, FirstFoiEstimation, DriftCompensation;
+  u8 EstimationDone[2];
+  u8 EstimationWrToggle, EstimationRdToggle;
+} t_l1s_Xtal;
+extern t_l1s_Xtal s_l1s_Xtal;
+// What the last control cycle did (binary trace), 0x7FFF for nothing.
+typedef struct st_l1s_AfcTrace {
+  s16 DeltaF, FoiCorrection, XtalDeltaF, XtalFoiCor, ResidualFoi, Temperature;
+  u8 EstimationDone[2], EstimationWrToggle, EstimationRdToggle;
+} t_l1s_AfcTrace;
+extern t_l1s_AfcTrace s_l1s_AfcTrace;
+typedef struct st_l1s_AfcDisplay {
+  s32 CumFoi;
+  s16 DeltaF, AdjustFoi;
+} t_l1s_AfcDisplay;
+extern t_l1s_AfcDisplay s_l1s_AfcDisplay;
+extern t_dsp_CtrlAdjustFoi s_l1s_Foi;
+typedef struct st_l1s_ToiTrace {
+  s8 ToiCorrection;
+  u8 NbToiP, NbToiN;
+  s8 ToiGap;
+} t_l1s_ToiTrace;
+extern t_l1s_ToiTrace s_l1s_ToiTrace;
+// Field-test statistics of the loops.
+typedef struct st_l1s_Ftm {
+  u16 RLTC_DBG;
+  u8 TxPower_DBG;
+  u16 NbRlt, NbDsc;
+} t_l1s_Ftm;
+extern t_l1s_Ftm s_l1s_Ftm;
+extern u8 v_l1s_Nb_MonitoringB0, v_l1s_Nb_MonitoringB1;
+
+void l1s6_1TaHandling();
+void l1s6_2TxPwrHandling();
+void l1s6_3ToiHandling();
+void l1s6_19ToiHandlingSleepMode();
+void l1s6_4FoiHandling();
+void l1s6_13FoiReset(u8 vp_FoiMode);
+void l1s6_23TempMeasOrder();
+// The temperature reading, raw in hundred-thousandths of a degree.
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_45XtalDriftEstimation();
+u8 l1s6_46ComputeXtalIntPeriod(s16 vp_Slope);
+s16 l1s6_47DacAfcCorrection(s16 vp_Foi, u8 vp_FreqBand);
+s16 l1s6_48CapBankResolution(u8 vp_FreqBand);
+u8 l1s6_49ComputeShortPeriodDuration();
+// Radio link counter and downlink signalling counter (GSM 05.08), result interrupt.
+void l1s6_6RlcHandling();
+void l1s6_7DscHandling();
+// ARFCN of the current frame: no hopping, cyclic and pseudo-random hopping (GSM 05.02).
+u16 l1s6_8CalcNormal();
+u16 l1s6_9CalcCycHop();
+u16 l1s6_10CalcPermHop();
+// Stored gain of a BA entry (-180: none) and its update (ignored outside the list).
+s16 l1s6_11GetAgc(u16 vp_Arfcn);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+void l1s6_14SetT123();
+// Takes over a new serving cell's time, valid at exec_time of the current timing.
+void l1s6_16SetNewScellTime(const t_exec_time& rp_Exec, const t_gsm_time& rp_Time);
+void l1s6_15CalcExtPag(const t_paging_param* pp_Param);
+u8 l1s6_22CalcBer2Rxqual(u16 vp_Ber, u8 vp_NbOfMeas);
+void l1s6_26CheckGmskTxPowerRange(u8* pp_TxPower, u8 vp_FreqBand);
+void l1s6_27ComputeNbMonitoring();
+// RxQual from a bit-error sum over n blocks; 255 for counts with no mapping.
+u8 l1s5_2BerToRxQual(u16 vp_Ber, u8 vp_Nb);
+// Page mode (low two bits of the fourth octet of a decoded own paging block:
+// 0 normal, 1 extended, 2 reorganisation, 3 same as before).
+void l1s1_20SetNewPageMode();

@@ -9,6 +9,7 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1s.h"
+#include "l1s_priv.h"
 #include "bai.h"
 #include "l1a_mp.h"
 #include "l1t.h"
@@ -291,6 +292,166 @@ void l1s_SchResult(t_expect_code vp_Code) {
   }
 }
 
+// Dedicated level samples: FULL into the serving sums (held pending while the
+// adaptive-multi-rate frame type is unknown), SUB into the SUB sums.
+void l1s_DedFull(s16 vp_Power) {
+  t_ded_local& d = s_l1s_Lo.ded;
+  if (s_l1s_Gl.chan_desc.mode == 3) {
+    v_l1s_tmp_rxlev_undefined = static_cast<s16>(v_l1s_tmp_rxlev_undefined + vp_Power);
+    ++v_l1s_tmp_nb_rxlev_undefined;
+    return;
+  }
+  d.rxlev_serv = static_cast<s16>(d.rxlev_serv + vp_Power);
+  ++d.nr_rxlev;
+}
+void l1s_DedSub(s16 vp_Power) {
+  t_ded_local& d = s_l1s_Lo.ded;
+  d.rxlev_sub = static_cast<s16>(d.rxlev_sub + vp_Power);
+  d.rxlev_sub_no_dtx_dl = static_cast<s16>(d.rxlev_sub_no_dtx_dl + vp_Power);
+  ++d.nr_rxlev_sub;
+  ++d.nr_rxlev_sub_no_dtx_dl;
+}
+void l1s_AgcC0(s16 vp_Power) { s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.c0_agc, 8); }
+void l1s_AgcCn(s16 vp_Power) { s_l1s_Gl.cn_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.cn_agc, 8); }
+
+void l1s_InfoStatistics(const t_dsp_Rx_NB_Info& r) {
+  s_l1s_Dbg.Toi = r.Toi;
+  s_l1s_Dbg.Foi = r.Foi;
+  s_l1s_Dbg.Foi_Im = r.Foi_Im;
+  s_l1s_Dbg.Foi_Re = r.Foi_Re;
+  s_l1s_Dbg.Snr = r.Snr;
+}
+
+// The GSM rows the result decoding handles; false for the rows of the
+// sequencers (they go to l1s60_4GsmResultRow).
+bool l1s_DecodeRow(t_expect_code vp_Code) {
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_ded_local& d = s_l1s_Lo.ded;
+  const bool v_PwrcOff = s_l1s_Gl.chan_desc.pwrc == 0;
+  switch (vp_Code) {
+    case 7:  // extended-paging block, final decode
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi == 0) {
+        l1s10_6FilterPaging();
+        ++s_l1s_Dbg.Ccch_OK;
+      } else {
+        ++s_l1s_Dbg.Ccch_KO;
+      }
+      l1s1_9DspReadSetSleepTime();
+      return true;
+    case 11:  // all-CCCH: own paging group
+      l1s10_2RxNbDecodeCcch();
+      if (R.rxnbdecode.Bfi == 0)
+        ++s_l1s_Dbg.FullCcch_OK;
+      else
+        ++s_l1s_Dbg.FullCcch_KO;
+      s_l1s_Gl.bfi = R.rxnbdecode.Bfi;
+      l1s6_7DscHandling();
+      if (R.rxnbdecode.Bfi == 0) {
+        l1s10_6FilterPaging();
+        if (s_l1s_Gl.mode == L1S_MODE_IDLE_ALL_CCCH) l1s1_20SetNewPageMode();
+      }
+      return true;
+    case 12: {  // all-CCCH: other CCCH block
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      dsp5_5ReadRx_NB_Decode(&r);
+      l1s10_ServingDecode(r);
+      l1s_AgcC0(r.PowerMeasure);
+      if (r.Bfi == 0) {
+        ++s_l1s_Dbg.FullCcch_OK;
+        l1s10_6FilterPaging();
+      } else {
+        ++s_l1s_Dbg.FullCcch_KO;
+      }
+      return true;
+    }
+    case 13:  // burst information on C0
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s10_7RxNbInfo();
+      l1s_AgcC0(R.rxnbinfo.PowerMeasure);
+      return true;
+    case 14:  // burst information on another carrier
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s_AgcCn(R.rxnbinfo.PowerMeasure);
+      l1s_InfoStatistics(R.rxnbinfo);
+      return true;
+    case 24:
+    case 25:
+    case 26:
+    case 27: {  // dedicated burst information
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s10_7RxNbInfo();
+      const s16 p = R.rxnbinfo.PowerMeasure;
+      const bool c0 = vp_Code == 26 || vp_Code == 27;
+      if (!c0 || v_PwrcOff) {
+        if (vp_Code == 24 || vp_Code == 26)
+          l1s_DedFull(p);
+        else
+          l1s_DedSub(p);
+      }
+      if (vp_Code == 24 && s_l1s_Gl.mode < L1S_MODE_TCH_FR) l1s_AgcCn(p);
+      if (vp_Code == 25) l1s_AgcCn(p);
+      if (vp_Code == 26 && s_l1s_Gl.mode < L1S_MODE_TCH_FR) l1s_AgcC0(p);
+      if (vp_Code == 27) l1s_AgcC0(p);
+      return true;
+    }
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36: {  // SACCH and SDCCH blocks
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      dsp5_5ReadRx_NB_Decode(&r);
+      const bool c0 = vp_Code == 32 || vp_Code == 34 || vp_Code == 36;
+      if (!c0 || v_PwrcOff) {
+        if (vp_Code == 33 || vp_Code == 34) {
+          l1s_DedSub(r.PowerMeasure);
+        } else {
+          d.rxlev_serv = static_cast<s16>(d.rxlev_serv + r.PowerMeasure);
+          ++d.nr_rxlev;
+        }
+      }
+      if (c0)
+        l1s_AgcC0(r.PowerMeasure);
+      else
+        l1s_AgcCn(r.PowerMeasure);
+      if (vp_Code <= 34)
+        l1s10_8RxNbDecodeSacch();
+      else
+        l1s10_9RxNbDecodeSdcch();
+      return true;
+    }
+    case 74:  // end of a reporting period without a measurement
+      l1s10_10ServCellMeas();
+      l1s10_11NeighCellMeas();
+      l1s9_6SendMpRxSacchInd();
+      return true;
+    case 84:  // serving burst kept for statistics
+      dsp5_4ReadRx_NB_Info(&R.rxnbinfo);
+      l1s_InfoStatistics(R.rxnbinfo);
+      return true;
+    default:
+      break;
+  }
+  if (vp_Code >= 41 && vp_Code <= 73) {  // dedicated neighbour sample of BA entry code - 41
+    const u8 i = static_cast<u8>(vp_Code - 41);
+    dsp1_1ReadPowerMeasure(&R.power);
+    const s16 v = l1s56_21RestrictHalfDbPower(R.power.PowerValue / 4);
+    d.rxlev_n[i] = static_cast<s16>(d.rxlev_n[i] + v);
+    s_l1s_Gl.BaAgc[i] = l1s55_0AdjustAgc(v, s_l1s_Gl.BaAgc[i], 8);
+    ++d.nr_meas[i];
+    s_l1s_Dbg.MeasuredPower = v;
+    if (R.power.EndReportingPeriod) {
+      l1s10_11NeighCellMeas();
+      ++d.pwr_meas_end_rep_period;
+      if (d.decode_tch_end_rep_period != 0 && d.pwr_meas_end_rep_period != 0) l1s9_6SendMpRxSacchInd();
+    }
+    return true;
+  }
+  return false;
+}
+
 void l1s_GsmResult(t_expect_code vp_Code) {
   if (vp_Code == 0) {
     l1s_Blocking(L1S_ERR_CODE_ZERO);
@@ -309,7 +470,7 @@ void l1s_GsmResult(t_expect_code vp_Code) {
     l1s_FchResult(vp_Code);
   else if (vp_Code >= 79 && vp_Code <= 81)
     l1s_SchResult(vp_Code);
-  else
+  else if (!l1s_DecodeRow(vp_Code))
     l1s60_4GsmResultRow(vp_Code);
 }
 

@@ -7,32 +7,8 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-void l1s0_1NullInit() { s_l1s_Gl.mode = L1S_MODE_NULL; }
-void l1s8_1InitDedicated() {}
-void l1s8_2ModeIgnDspRead() {}
-void l1s8_12StopDspFchSearch() {}
-void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
-void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
-void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req) { s_l1s_Gl.ba_length = pp_Req->ba_len; }
-void l1s8_6CheckNcellQueue() {}
-// The wait before the test loop counts down to 0.
-s16 l1s8_7WaitBeforeTchLoop() {
-  if (v_l1s_wait_before_tchloop > 0) --v_l1s_wait_before_tchloop;
-  return v_l1s_wait_before_tchloop;
-}
-void l1s8_0HoppingInit(const t_ma*) {}
-void l1s8_11InitHoEnd(u8) { l1s9_1SendCnfMsg(MP_HO_end_cnf); }
 // The GPRS orders without a row of their own are consumed.
 void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
-void l1s1_3IdleInit(const t_mode_idle_req*) { s_l1s_Gl.mode = L1S_MODE_IDLE; }
-void l1s1_7IdleSeq() {}
-void l1s1_0IdleBuildMinSleepTime() {}
-void l1s1_16AbortDspDrxMode() {}
-void l1s1_21StopPlmnPowerReq() {}
-void l1s1_2IdleSetBcch(const t_sysinfo_data*) {}
-void l1s1_5IdleCbchRead(const t_CBCH_read_req*) {}
-void l1s1_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
-void l1s1_19UpdPagingAtWrapAround() {}
 void l1s2_0FullCcchInit(const t_mode_CCCH_req*) { s_l1s_Gl.mode = L1S_MODE_ACCESS; }
 void l1s2_4IdleAllCchSeq() {}
 void l1s2_7OnStopRachReq() { l1s9_1SendCnfMsg(MP_stop_rach_cnf); }

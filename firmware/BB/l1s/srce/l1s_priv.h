@@ -16,3 +16,6 @@ void l1s_TakePackPowerReq(t_l1s_Header* pp_Req);
 // Fields of a pre-emptive neighbour BCCH request.
 u8 l1s_PackRxBcchExt(const t_l1s_Header* pp_Req);
 void l1s_PackRxBcchTarget(const t_l1s_Header* pp_Req, u8* pp_Tsc, s16* pp_Agc, u16* pp_Arfcn);
+
+// Serving-burst accounting of a block-decode result (frequency and time-offset sums, statistics).
+void l1s10_ServingDecode(const t_dsp_Rx_NB_Decode& r);

@@ -5,10 +5,6 @@
 
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
-// The control loops are not built yet: the temperature reading and a
-// neighbour's gain are taken and not used.
-void l1s6_24TempMeasResult(s32) {}
-void l1s6_12PutAgc(u16, s16) {}
 // Senders whose contents come from the measurement treatments, the CBCH
 // reader and the PBCCH reader: those are not built yet, so nothing is sent.
 void l1s9_6SendMpRxSacchInd() {}
@@ -18,9 +14,6 @@ void l1s9_23SendMpPackNC12MeasInd() {}
 void l1s9_24SendMpPackExtMeasInd() {}
 void l1s9_25SendMpPackMeasInd() {}
 void l1s9_30SendMpPackRxPbcchInd() {}
-
-// The idle sequencer is not built yet: no sleep time follows a result.
-void l1s1_9DspReadSetSleepTime() {}
 
 // Packet-mode result handlers and the GSM rows of the result decoding and the
 // sequencers: the hook gets the code; without one the result is consumed.

@@ -13,6 +13,7 @@
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1a_task.h"
+#include "l1s.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class FakeL1s {
       if (s_l1s_Fifo[L1_QUEUE_NCELL].count == 0 && h->v_message_id == last_) continue;
       if (h->v_message_id == last_) continue;
       last_ = h->v_message_id;
-      s_l1s_Fifo[L1_QUEUE_NCELL].count = 0;  // taken
+      withdraw();
       const auto* r = reinterpret_cast<const t_rx_FCH_req*>(a_l1s_BufNcell);
       Order o;
       o.op = op;
@@ -99,6 +100,18 @@ class FakeL1s {
   }
 
  private:
+  // The order is this test-side L1S's to answer. In idle the real L1S takes a
+  // neighbour order into its schedule in the frame it arrives: it forgets it
+  // again here, before its first step is due.
+  static void withdraw() {
+    s_l1s_Fifo[L1_QUEUE_NCELL].count = 0;
+    s_l1s_Gl.queue_idx[1] = 0;
+    t_IDLE_local& idle = s_l1s_Lo.idle;
+    if (s_l1s_Gl.mode != L1S_MODE_IDLE || idle.Sleep[3] == L1S_NEVER) return;
+    ASSERT_GT(s_l1s_Gl.SleepCounter, 0) << "the real L1S already started the order";
+    idle.Sleep[3] = L1S_NEVER;
+    l1s1_0IdleBuildMinSleepTime();
+  }
   static void head(t_l1s_Header& h, const Order& o) {
     h.v_queue_id = L1_QUEUE_NCELL;
     h.v_message_id = o.id;
@@ -127,7 +140,7 @@ std::vector<std::uint16_t> SyncErrorArfcns(Rig& rig) {
 
 TEST(L1aNcell, FailedCellIsTriedAgainAfterTheOthers) {
   Rig rig;
-  v_l1a_Mode = 2;
+  rig.enter_idle();
   FakeL1s l1s(rig);
   rig.primitive(kRr, PH_MULTI_CTX_REQ, MultiCtx({{10, 1}, {20, 1}, {30, 1}}));
   Order o = l1s.next();
@@ -153,6 +166,7 @@ TEST(L1aNcell, FchSearchOnATrafficChannelIsRetriedElevenTimes) {
   main.TimeSlotNumber = 2;
   p_l1a_MainCtx = &main;
   v_l1a_Mode = 4;
+  rig.enter_dedicated(1, 2);  // TCH/F on timeslot 2
   FakeL1s l1s(rig);
   rig.primitive(kRr, PH_MULTI_CTX_REQ, MultiCtx({{10, 1}, {20, 1}}));
   for (int attempt = 0; attempt < 12; ++attempt) {
@@ -189,7 +203,7 @@ t_l1a_CtxCell* Synchronise(Rig& rig, FakeL1s& l1s, std::uint16_t arfcn) {
 
 TEST(L1aNcell, IdleReconfirmationAfterSixReportsAndFullResyncAtTheTenthExpiry) {
   Rig rig;
-  v_l1a_Mode = 2;
+  rig.enter_idle();
   FakeL1s l1s(rig);
   t_l1a_CtxCell* c = Synchronise(rig, l1s, 40);
   ASSERT_NE(c, nullptr);
@@ -227,7 +241,7 @@ TEST(L1aNcell, IdleReconfirmationAfterSixReportsAndFullResyncAtTheTenthExpiry) {
 
 TEST(L1aNcell, DedicatedReconfirmationAfterTwentySacchReportsStaysABsicCheck) {
   Rig rig;
-  v_l1a_Mode = 2;
+  rig.enter_idle();
   FakeL1s l1s(rig);
   t_l1a_CtxCell* c = Synchronise(rig, l1s, 40);
   ASSERT_NE(c, nullptr);
@@ -235,6 +249,7 @@ TEST(L1aNcell, DedicatedReconfirmationAfterTwentySacchReportsStaysABsicCheck) {
   main.ChanType = 8;
   p_l1a_MainCtx = &main;
   v_l1a_Mode = 4;
+  rig.enter_dedicated(8, 0);         // SDCCH/8
   c->Near->Time.CmptSleepTime2 = 3;  // the next expiry empties the second counter
   std::uint16_t frame = v_l1a_RefTime;
   for (int report = 1; report <= 20; ++report) {
@@ -266,7 +281,7 @@ TEST(L1aNcell, ContradictingEntriesAreRefusedOneByOne) {
   };
   for (const RefusedCase& rc : cases) {
     Rig rig;
-    v_l1a_Mode = 2;
+    rig.enter_idle();
     std::vector<std::pair<std::uint16_t, std::uint8_t>> e = rc.entries;
     e.push_back({77, 2});  // a later entry still applies
     Ph_MultiCtxReq_t r{};
@@ -282,7 +297,7 @@ TEST(L1aNcell, ContradictingEntriesAreRefusedOneByOne) {
 
 TEST(L1aNcell, ListOfMoreThan33CarriersRefusesTheCarriersBeyondIt) {
   Rig rig;
-  v_l1a_Mode = 2;
+  rig.enter_idle();
   Ph_MultiCtxReq_t r{};
   r.NewCtx = 1;
   for (std::uint16_t a = 1; a <= 35; ++a) r.CtxInfo[r.NbOfCtx++] = {a, 2};
@@ -297,7 +312,7 @@ TEST(L1aNcell, ListOfMoreThan33CarriersRefusesTheCarriersBeyondIt) {
 
 TEST(L1aNcell, FullBaArrayRefusesACarrierOfALaterList) {
   Rig rig;
-  v_l1a_Mode = 2;
+  rig.enter_idle();
   Ph_MultiCtxReq_t r{};
   r.NewCtx = 1;
   for (std::uint16_t a = 1; a <= 33; ++a) r.CtxInfo[r.NbOfCtx++] = {a, 2};
@@ -321,6 +336,7 @@ TEST(L1aNcell, IgnoredErrorLeavesTheCellAtL1s) {
   main.ChanType = 8;  // on an SDCCH/8
   p_l1a_MainCtx = &main;
   v_l1a_Mode = 4;
+  rig.enter_dedicated(8, 0);
   FakeL1s l1s(rig);
   rig.primitive(kRr, PH_MULTI_CTX_REQ, MultiCtx({{10, 1}, {20, 1}}));
   Order o = l1s.next();

@@ -288,11 +288,9 @@ TEST(L1aHold, TicksOfAHold) {
 
 TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackNineToTenFramesLater) {
   Rig rig;
-  rig.at_interrupt([] {
-    v_l1a_Mode = 4;
-    s_l1s_Gl.mode = L1S_MODE_NULL;  // L1S counts every frame
-    l1_rig::layer1_every_frame();
-  });
+  // On a dedicated channel L1S counts every frame (no sleep on a channel).
+  v_l1a_Mode = 4;
+  rig.enter_dedicated(1, 2);
   std::int32_t held_at = -1;
   rig.call_in(kRr, [&] {
     auto* m = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<Ph_DedicatedReq_t>));

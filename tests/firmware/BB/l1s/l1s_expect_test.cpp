@@ -104,10 +104,10 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
   EXPECT_EQ(s_l1s_Gl.ret[19], 0);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
   g_seen.clear();
-  l1s56_16ExpectOnQueue(84, q, 0x403C);
+  l1s56_16ExpectOnQueue(19, q, 0x403C);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   l1s60_0HandleResults(q);
-  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 84}}));
+  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 19}}));
   EXPECT_EQ(rindex(q), 1u);
   EXPECT_FALSE(probe_.Reported());
   // With nothing new expected, a result finds the queue empty.
@@ -276,7 +276,13 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
       EXPECT_TRUE(probe.Blocking(c.defence));
     else
       EXPECT_FALSE(probe.Reported());
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
+    // The block decodes and measurement rows are handled by the result
+    // decoding itself; the sequencers' rows reach their hook.
+    const bool decoded_here = c.code == 11 || c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74;
+    if (decoded_here)
+      EXPECT_TRUE(g_seen.empty());
+    else
+      EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
   }
 }
 

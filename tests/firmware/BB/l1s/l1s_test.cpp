@@ -196,6 +196,7 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
   rig.frames(2);
   EXPECT_EQ(v_l1a_Mode, 2) << "MP_mode_idle_cnf reached L1A";
   EXPECT_EQ(v_l1a_WaitMsg, 0);
+  EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the idle entry resets the frequency control";
 }
 
 TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
@@ -216,6 +217,7 @@ TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
   EXPECT_EQ(modes, (std::vector<std::uint8_t>{L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, L1S_MODE_IDLE}));
   rig.frames(2);
   EXPECT_EQ(v_l1a_Mode, 2);
+  EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the idle entry resets the frequency control";
 }
 
 TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefore) {
@@ -262,7 +264,11 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   rig.frames(1);  // frame 5000, checked awake
   ASSERT_EQ(s_l1s_Gl.fn_mod42432, 5000);
   rig.at_interrupt([] {
-    post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) { r.exec_time.tdma_frame = 5003; });
+    // Same cell: the channel's time, as L1A gives it, is the current frame's.
+    post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) {
+      r.exec_time.tdma_frame = 5003;
+      r.gsm_time = {5006, 0};
+    });
     // The order was posted while the handset slept: the next frame interrupt
     // comes after 5 slept frames, at frame 5006.
     v_dpw_FrameInterruptInSleep = 6;
@@ -291,7 +297,8 @@ TEST(L1sModeQueue, AccessOrderWaitsOneFrameAtATimeWhileANeighbourSearchRuns) {
   // Frames 7001..7005: due at 7003, moved to 7004, then 7005, then 7006.
   EXPECT_EQ(r->gsm_time.fn_mod42432, 7006);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
-  EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3) << "no sleep while the order waits";
+  // The stop sets 3 each frame the order waits; the idle sequencer counts it down in between.
+  EXPECT_GT(s_l1s_Lo.idle.AwakeCounter, 0) << "no sleep while the order waits";
   rig.at_interrupt([] { s_l1s_Gl.FCH_search_active = 0; });
   rig.frames(2);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_ACCESS);
@@ -450,6 +457,7 @@ TEST(L1sHighPrio, NeighbourBcchTooFarAheadInTransferIsAnsweredWithCauseEleven) {
     p_RtkProcessTracePoint1 = watch_pack_errors;
     v_l1a_Mode = 7;
     s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+    s_l1s_Lo.tran.ncell_queue_var.bcch_state = 0;  // L1S's local state outlives a rig
     put_pack_bcch(static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 511) % 42432), 600);
     taken = l1s58_14CheckHighPrioNcellQueue();
   });
