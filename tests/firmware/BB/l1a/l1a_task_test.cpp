@@ -74,6 +74,8 @@ TEST_P(L1aAcceptance, PrimitiveInMode) {
   const AcceptCase& c = GetParam();
   Rig rig;
   if (c.outcome == Outcome::kStops) rig.expect_blocking(c.code);
+  // Idle in L1A is idle in L1S too: a handled request may reach L1S's idle schedule.
+  if (c.mode == 2) rig.enter_idle();
   rig.at_interrupt([c] {
     v_l1a_Mode = c.mode;
     v_l1a_LastRRMsg = 0;
