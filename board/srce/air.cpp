@@ -7,16 +7,58 @@ namespace board {
 bool Air::add_cell(const AirCell& c) {
   if (c.arfcn > 1023 || c.bsic > 63 || c.offset_qb < -5000 || c.offset_qb > 5000 || c.level_dbm < -120 ||
       c.level_dbm > -10 || c.freq_offset_hz < -50000 || c.freq_offset_hz > 50000 ||
-      (c.combination != 4 && c.combination != 5) || c.fn_base >= kHyperframe)
+      (c.combination != 4 && c.combination != 5) || c.fn_base >= kHyperframe || c.timing_drift_mqb_per_s < -10000 ||
+      c.timing_drift_mqb_per_s > 10000 || c.freq_drift_mhz_per_s < -1000000 || c.freq_drift_mhz_per_s > 1000000)
     return false;
-  for (AirCell& k : cells_)
-    if (k.arfcn == c.arfcn) {
-      k = c;
+  const std::uint64_t now = the_board().events.now();
+  for (std::size_t i = 0; i < cells_.size(); ++i)
+    if (cells_[i].arfcn == c.arfcn) {
+      cells_[i] = c;
+      since_[i] = now;
       return true;
     }
   if (cells_.size() >= kMaxCells) return false;
   cells_.push_back(c);
+  since_.push_back(now);
   return true;
+}
+
+bool Air::set_level(std::uint16_t arfcn, std::int16_t level_dbm) {
+  if (level_dbm < -120 || level_dbm > -10) return false;
+  for (AirCell& k : cells_)
+    if (k.arfcn == arfcn) {
+      k.level_dbm = level_dbm;
+      return true;
+    }
+  return false;
+}
+
+std::int64_t Air::elapsed_us(const AirCell& c) const {
+  for (std::size_t i = 0; i < cells_.size(); ++i)
+    if (&cells_[i] == &c) {
+      const std::uint64_t now = the_board().events.now();
+      return now > since_[i] ? static_cast<std::int64_t>(to_us(now - since_[i])) : 0;
+    }
+  return 0;  // a record that is not one of this environment's: no drift
+}
+
+namespace {
+// rate (1/1000 unit a second) x elapsed microseconds, in whole units rounded down.
+std::int32_t drifted(std::int32_t base, std::int32_t rate, std::int64_t us) {
+  const std::int64_t num = static_cast<std::int64_t>(rate) * us;
+  constexpr std::int64_t kDen = 1'000'000'000;
+  std::int64_t q = num / kDen;
+  if (num % kDen != 0 && num < 0) --q;
+  return static_cast<std::int32_t>(base + q);
+}
+}  // namespace
+
+std::int32_t Air::offset_qb_now(const AirCell& c) const {
+  return drifted(c.offset_qb, c.timing_drift_mqb_per_s, elapsed_us(c));
+}
+
+std::int32_t Air::freq_offset_hz_now(const AirCell& c) const {
+  return drifted(c.freq_offset_hz, c.freq_drift_mhz_per_s, elapsed_us(c));
 }
 
 const AirCell* Air::cell(std::uint16_t arfcn) const {
@@ -36,6 +78,7 @@ bool Air::set_fn_base(std::uint16_t arfcn, std::uint32_t fn_base) {
 
 void Air::clear() {
   cells_.clear();
+  since_.clear();
   source_ = nullptr;
   sink_ = nullptr;
 }

@@ -18,6 +18,8 @@ Board::Board() {
   dsp.map_windows(bus);
   // The codec's converter reads the battery model's channels.
   dsp.adc_source = [this](unsigned channel) { return i2c.pmu.battery().adc_code(channel); };
+  // The crystal sits beside the thermistor: both see the battery model's temperature.
+  dsp.crystal_temperature_mdeg = [this] { return i2c.pmu.battery().temperature_mdeg(); };
 }
 
 void Board::reset() {

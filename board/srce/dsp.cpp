@@ -1,5 +1,6 @@
 #include "board/dsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,7 +40,10 @@ class TimeBase : public Device {
 
 }  // namespace
 
-Dsp::Dsp() { reset(); }
+Dsp::Dsp() {
+  reset();
+  crystal_temperature_mdeg = [] { return 25'000; };
+}
 
 void Dsp::reset() {
   tone_.stop();
@@ -59,6 +63,13 @@ void Dsp::reset() {
   rf_frames_.clear();
   sleeps_ = job_resets_ = 0;
   toi_shift_ = 0;
+  afc_word_ = 0x0E10;
+  afc_nominal = 0x0E10;
+  afc_ppb_per_step = 65536.0 / 232 / 925 * 1000;
+  crystal_ppb = [](double celsius) {
+    const double d = celsius - 25.0;
+    return 0.1 * d * d * d - 80.0 * d;
+  };
   cipher_ = {};
   queue_last_ = {};
   ++generation_;
@@ -482,6 +493,43 @@ std::uint16_t channel_arfcn(std::uint16_t hi, std::uint16_t lo) {
 }
 }  // namespace
 
+namespace {
+// Downlink carrier of an ARFCN in MHz (GSM 05.05: P/E-GSM 900, DCS 1800, GSM 850).
+double carrier_mhz(std::uint16_t arfcn) {
+  if (arfcn >= 975) return 935.0 + 0.2 * (arfcn - 1024);
+  if (arfcn >= 512 && arfcn <= 885) return 1805.2 + 0.2 * (arfcn - 512);
+  if (arfcn >= 128 && arfcn <= 251) return 869.2 + 0.2 * (arfcn - 128);
+  return 935.0 + 0.2 * arfcn;
+}
+std::int64_t floor_mod(std::int64_t x, std::int64_t m) { return ((x % m) + m) % m; }
+std::int64_t floor_div(std::int64_t x, std::int64_t m) { return (x - floor_mod(x, m)) / m; }
+// x reduced into [-m/2, m/2).
+std::int64_t centred(std::int64_t x, std::int64_t m) {
+  const std::int64_t r = floor_mod(x, m);
+  return r >= m / 2 ? r - m : r;
+}
+}  // namespace
+
+void Dsp::take_afc(std::uint16_t hi, std::uint16_t lo) {
+  // Register 0x22: 0x60 in bits 23..16 with the word's top bits, the word in bits 18..6, 0x22 below.
+  if ((hi & 0xFFF8) != 0x0060 || (lo & 0x3F) != 0x22) return;
+  afc_word_ = static_cast<std::uint16_t>(((static_cast<std::uint32_t>(hi) << 16 | lo) >> 6) & 0x1FFF);
+}
+
+double Dsp::handset_offset_hz(std::uint16_t arfcn) const {
+  const double celsius = (crystal_temperature_mdeg ? crystal_temperature_mdeg() : 25'000) / 1000.0;
+  const double ppb = (crystal_ppb ? crystal_ppb(celsius) : 0.0) +
+                     (static_cast<double>(afc_word_) - static_cast<double>(afc_nominal)) * afc_ppb_per_step;
+  return ppb * carrier_mhz(arfcn) / 1000.0;
+}
+
+std::int32_t Dsp::heard_offset_hz(std::uint16_t arfcn) const {
+  const Air& air = air_board();
+  const AirCell* c = air.cell(arfcn);
+  const double cell = c != nullptr ? air.freq_offset_hz_now(*c) : 0.0;
+  return static_cast<std::int32_t>(std::lround(cell - handset_offset_hz(arfcn)));
+}
+
 std::uint32_t Dsp::network_frame(std::uint16_t arfcn) const {
   const AirCell* c = air_board().cell(arfcn);
   std::uint64_t f = frame();
@@ -501,60 +549,75 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t cm = r[k - 1];
   const unsigned start = r[k + 2] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[k + 6], r[k + 7]);
+  take_afc(r[k + 8], r[k + 9]);
   const unsigned burst = (cm >> 3) & 3;
   const bool decoder = (cm & 0x20) != 0;
   const bool decode = decoder && burst == 3;
   // An earlier burst with the decoder on asks for an early decode, which this
   // model does not make: its record is that of a block not decoded.
   const bool early = decoder && burst < 3;
-  const std::uint8_t ts = static_cast<std::uint8_t>(((start + 312) / 625) % 8);
   const std::uint16_t job = r[1];
-  schedule_job(job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
-               [this, job, proc, arfcn, ts, decode, early, burst]() -> std::optional<std::vector<std::uint16_t>> {
-                 Air& air = air_board();
-                 const AirCell* c = air.cell(arfcn);
-                 // Levels in 1/8 dB; the timing offset of a burst on time (12); the frequency
-                 // offset such that the driver's Foi_Im x 869 / Foi_Re is it in units of 100 Hz.
-                 const std::int16_t power = measured_level(arfcn);
-                 const std::uint16_t snr = c != nullptr ? 0x0400 : 0x0000;
-                 const std::int16_t foi_re = 0x0400;
-                 const std::int16_t foi_im =
-                     static_cast<std::int16_t>(c != nullptr ? c->freq_offset_hz * foi_re / 869 / 100 : 0);
-                 const std::uint16_t id = static_cast<std::uint16_t>(job & 0x00FF);
-                 std::vector<std::uint16_t> m{0,
-                                              id,
-                                              proc,
-                                              static_cast<std::uint16_t>(power),
-                                              snr,
-                                              12,
-                                              static_cast<std::uint16_t>(foi_re),
-                                              static_cast<std::uint16_t>(foi_im)};
-                 if (early) {
-                   m.push_back(0x0700);  // RxQual
-                   m.push_back(0x0001);  // CS_info, Bfi: not decoded
-                   for (std::size_t i = 0; i < 12; ++i) m.push_back(0);
-                   m.push_back(0);  // Foi
-                 } else if (!decode) {
-                   m.push_back(0);  // Foi, computed by the driver
-                 } else {
-                   const std::uint32_t fn = network_frame(arfcn);
-                   const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
-                   auto block = air.receive(arfcn, ts, first);
-                   if (block && (c == nullptr || c->level_dbm < sensitivity_dbm ||
-                                 (block_error && block_error(arfcn, ts, first))))
-                     block.reset();
-                   m.push_back(block ? 0 : 0x0700);        // RxQual
-                   m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
-                   for (std::size_t i = 0; i < 12; ++i) {  // two octets a word, the first in the high byte
-                     std::uint16_t a = block ? block->data[2 * i] : 0;
-                     std::uint16_t b = block && 2 * i + 1 < 23 ? block->data[2 * i + 1] : 0;
-                     m.push_back(static_cast<std::uint16_t>(a << 8 | b));
-                   }
-                   m.push_back(0);  // Foi
-                 }
-                 m[0] = static_cast<std::uint16_t>(0x8100 | m.size());
-                 return m;
-               });
+  schedule_job(
+      job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+      [this, job, proc, arfcn, start, decode, early, burst]() -> std::optional<std::vector<std::uint16_t>> {
+        Air& air = air_board();
+        const AirCell* c = air.cell(arfcn);
+        // Where the window opens against the cell's frames: the cell's timing less the
+        // frame boundary's moves gives its slot, its frame and the burst's offset.
+        const std::int64_t off = c != nullptr ? air.offset_qb_now(*c) : 0;
+        const std::int64_t in_cell = floor_mod(static_cast<std::int64_t>(start % 5000) - (off - toi_shift_), 5000);
+        const std::uint8_t ts = static_cast<std::uint8_t>(((in_cell + 312) / 625) % 8);
+        const std::int64_t dev = -centred(in_cell, 625);
+        // Levels in 1/8 dB; the timing offset (12 on time); the frequency error such
+        // that the driver's Foi_Im x 869 / Foi_Re is it in Hz.
+        const std::int16_t power = measured_level(arfcn);
+        const std::uint16_t snr = c != nullptr ? 0x0400 : 0x0000;
+        const std::int32_t hz = c != nullptr ? heard_offset_hz(arfcn) : 0;
+        const std::int32_t foi_re = hz > 27'000 || hz < -27'000 ? 0x0100 : 0x0400;
+        const std::int32_t im = static_cast<std::int32_t>(std::lround(static_cast<double>(hz) * foi_re / 869.0));
+        const std::int16_t foi_im = static_cast<std::int16_t>(std::clamp(im, -32768, 32767));
+        const std::uint16_t toi = static_cast<std::uint16_t>(c != nullptr ? 12 + dev : 12);
+        const std::uint16_t id = static_cast<std::uint16_t>(job & 0x00FF);
+        std::vector<std::uint16_t> m{0,
+                                     id,
+                                     proc,
+                                     static_cast<std::uint16_t>(power),
+                                     snr,
+                                     toi,
+                                     static_cast<std::uint16_t>(foi_re),
+                                     static_cast<std::uint16_t>(foi_im)};
+        if (early) {
+          m.push_back(0x0700);  // RxQual
+          m.push_back(0x0001);  // CS_info, Bfi: not decoded
+          for (std::size_t i = 0; i < 12; ++i) m.push_back(0);
+          m.push_back(0);  // Foi
+        } else if (!decode) {
+          m.push_back(0);  // Foi, computed by the driver
+        } else {
+          // The cell frame in which this (the block's last) burst lies.
+          std::uint32_t fn = network_frame(arfcn);
+          if (c != nullptr) {
+            const std::int64_t window = static_cast<std::int64_t>(the_board().events.now() / kCyclesPerQuarterBit);
+            const std::int64_t f = floor_div(window - off - static_cast<std::int64_t>(ts) * 625 + 2500, 5000);
+            fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
+          }
+          const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
+          auto block = air.receive(arfcn, ts, first);
+          if (block &&
+              (c == nullptr || c->level_dbm < sensitivity_dbm || (block_error && block_error(arfcn, ts, first))))
+            block.reset();
+          m.push_back(block ? 0 : 0x0700);        // RxQual
+          m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
+          for (std::size_t i = 0; i < 12; ++i) {  // two octets a word, the first in the high byte
+            std::uint16_t a = block ? block->data[2 * i] : 0;
+            std::uint16_t b = block && 2 * i + 1 < 23 ? block->data[2 * i + 1] : 0;
+            m.push_back(static_cast<std::uint16_t>(a << 8 | b));
+          }
+          m.push_back(0);  // Foi
+        }
+        m[0] = static_cast<std::uint16_t>(0x8100 | m.size());
+        return m;
+      });
   return true;
 }
 
@@ -648,6 +711,7 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const bool sch_immediate = (r[7] & 0x2000) != 0;
   const unsigned start = r[12] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[16], r[17]);
+  if (len >= 20) take_afc(r[18], r[19]);
   search_ = Search{true, ++search_serial_, r[1], arfcn};
   const AirCell* c = air_board().cell(arfcn);
   if (c == nullptr || c->level_dbm < sensitivity_dbm) return true;  // only the stop ends it
@@ -655,7 +719,7 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::int64_t w = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + start % 5000;
   const std::int64_t f0 = w / kQbPerFrame;
   for (std::int64_t f = f0 - 1; f <= f0 + 52; ++f) {
-    const std::int64_t pos = f * kQbPerFrame + c->offset_qb;
+    const std::int64_t pos = f * kQbPerFrame + air_board().offset_qb_now(*c);
     const std::uint32_t fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
     if (pos < w || f < 0 || !is_fcch_frame(fn)) continue;
     const std::uint64_t serial = search_.serial;
@@ -693,6 +757,7 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   }
   const unsigned win = r[7] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[11], r[12]);
+  if (len >= 15) take_afc(r[13], r[14]);
   const std::uint16_t id = r[1];
   const std::int64_t expect = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + win % 5000 + 34;
   schedule_job(id & 0x0F, static_cast<Cycles>(expect + 625) * kCyclesPerQuarterBit,
@@ -701,9 +766,10 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                  std::vector<std::uint16_t> m{0x8110, id, 0x4040, 0, 0, 46, 0x0400, 0, 1, 0, 0, 0, 0, 0, 0, 0};
                  if (c == nullptr || c->level_dbm < sensitivity_dbm) return m;
                  // The cell frame that starts nearest to the expected position.
-                 const std::int64_t rel = expect - c->offset_qb;
+                 const std::int32_t off = air_board().offset_qb_now(*c);
+                 const std::int64_t rel = expect - off;
                  const std::int64_t f = (rel + kQbPerFrame / 2) / kQbPerFrame;
-                 const std::int64_t delta = f * kQbPerFrame + c->offset_qb - expect;
+                 const std::int64_t delta = f * kQbPerFrame + off - expect;
                  if (f < 0 || delta < -34 || delta > 34) return m;
                  const std::uint32_t fn = Air::frame_number(*c, static_cast<std::uint64_t>(f));
                  if (!is_sch_frame(fn)) return m;
@@ -731,6 +797,7 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
       return true;
     }
     const std::uint16_t arfcn = channel_arfcn(r[12], r[13]);
+    if (len >= 16) take_afc(r[14], r[15]);
     const std::uint16_t id = r[1];
     schedule_job(id & 0x0F, at + static_cast<Cycles>((r[8] & 0x3FFF) % 5000) * kCyclesPerQuarterBit,
                  [this, id, arfcn]() -> std::optional<std::vector<std::uint16_t>> {
@@ -738,7 +805,7 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    const bool heard = c != nullptr && c->level_dbm >= sensitivity_dbm;
                    return std::vector<std::uint16_t>{
                        0x8105, id, 0x4024, static_cast<std::uint16_t>(heard ? 0x0400 : 0),
-                       static_cast<std::uint16_t>(heard ? static_cast<std::int16_t>(c->freq_offset_hz / 100) : 0)};
+                       static_cast<std::uint16_t>(heard ? static_cast<std::int16_t>(heard_offset_hz(arfcn) / 100) : 0)};
                  });
     return true;
   }
@@ -750,6 +817,7 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     return true;
   }
   const std::uint16_t arfcn = channel_arfcn(r[k], r[k + 1]);
+  if (len >= k + 4) take_afc(r[k + 2], r[k + 3]);
   const unsigned start = r[interf ? 9 : 8] & 0x3FFF;
   const unsigned n = interf ? (r[8] > 8 ? 8u : r[8]) : 1u;
   const std::uint16_t id = r[1];

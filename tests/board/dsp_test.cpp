@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "board/air.h"
@@ -42,6 +44,54 @@ class DspModel : public ::testing::Test {
     b[n - 1] = static_cast<std::uint16_t>(0x10000u - sum + (bad ? 1 : 0));
     return b;
   }
+  // Hands one command buffer over (it runs in the next frame) and runs until its
+  // results are out; returns them.
+  Words run_jobs(const Words& recs) {
+    static std::uint16_t buf[64];
+    std::copy(recs.begin(), recs.end(), buf);
+    const std::uint32_t a = hw_dsp_bind(buf, sizeof buf);
+    put({0x0005, 0x0006, static_cast<std::uint16_t>(recs.size() << 3), static_cast<std::uint16_t>(a >> 16),
+         static_cast<std::uint16_t>(a)});
+    auto& ev = board::the_board().events;
+    ev.run_until((ev.now() / board::kCyclesPerFrame + 3) * board::kCyclesPerFrame);
+    return take();
+  }
+  // A normal-burst receive of burst `b` (decoder on for the last) on ARFCN 62 with the
+  // AFC word `afc` in register 0x22, as the driver builds it.
+  static Words rx(unsigned b, std::uint16_t start, std::uint16_t afc = 0x0E10) {
+    constexpr std::uint32_t r21 = 62u << 6 | 0x600021u;
+    const std::uint32_t r22 = static_cast<std::uint32_t>(afc & 0x1FFF) << 6 | 0x600022u;
+    return {0x1118,
+            0x0100,
+            0x4038,
+            static_cast<std::uint16_t>(0xAA86 + 29 * b),
+            static_cast<std::uint16_t>(0xB0E6 + 3 * b),
+            5,
+            0,
+            0,
+            0,
+            static_cast<std::uint16_t>(0x0003 | b << 3 | 0x0020),
+            0x9E94,
+            0x012A,
+            start,
+            0x0004,
+            0x0060,
+            0x0005,
+            static_cast<std::uint16_t>(r21 >> 16),
+            static_cast<std::uint16_t>(r21),
+            static_cast<std::uint16_t>(r22 >> 16),
+            static_cast<std::uint16_t>(r22),
+            0x0060,
+            0x0020,
+            0x0002,
+            0x0000,
+            0x2101};
+  }
+  // The driver's Foi (Hz) of a burst result: Foi_Im x 869 / Foi_Re; and its Toi word.
+  static int foi_hz(const Words& m) {
+    return static_cast<std::int16_t>(m.at(7)) * 869 / static_cast<std::int16_t>(m.at(6));
+  }
+  static int toi(const Words& m) { return static_cast<std::int16_t>(m.at(5)); }
   void load_loader(bool bad) {
     Words l = block(board::Dsp::kIdLoader, 77, bad);
     put({0x0001, 0xDC00, 77});
@@ -145,6 +195,88 @@ TEST_F(DspModel, MeasuredLevelIsTheCellOverTheNoiseFloor) {
   board::the_board().reset();
   EXPECT_EQ(d().noise_floor_dbm, -110);
   EXPECT_EQ(d().sensitivity_dbm, -102);
+  air.clear();
+}
+
+// The frequency a burst shows is the cell's offset less the handset's own: the
+// handset's AFC word pulls it (305.4 ppb a step from 0x0E10, at 947.4 MHz on
+// ARFCN 62: 289.3 Hz a step) and the crystal follows its curve with the
+// temperature (0.1 d^3 - 80 d ppb, d degrees from 25: -800 ppb at 45 degrees).
+TEST_F(DspModel, BurstFrequencyFollowsAfcWordAndCrystalTemperature) {
+  boot_to_running();
+  board::Air& air = board::air_board();
+  air.clear();
+  ASSERT_TRUE(air.add_cell(board::AirCell{62, 7, 0, -70, 2000, 5}));
+  const double step_hz = 65536.0 / 232 / 925 * 947.4;
+  struct Row {
+    std::uint16_t afc;
+    std::int32_t mdeg;
+    double hz;
+  };
+  for (const Row& row : {Row{0x0E10, 25'000, 2000.0}, Row{0x0E10 + 5, 25'000, 2000.0 - 5 * step_hz},
+                         Row{0x0E10 - 7, 25'000, 2000.0 + 7 * step_hz}, Row{0x0E10, 45'000, 2000.0 + 0.8 * 947.4},
+                         Row{0x0E10, 5'000, 2000.0 - 0.8 * 947.4}}) {
+    SCOPED_TRACE(row.afc);
+    board::the_board().i2c.pmu.battery().set_temperature_mdeg(row.mdeg);
+    const Words m = run_jobs(rx(0, 0, row.afc));
+    ASSERT_EQ(m.size(), 9u);
+    EXPECT_EQ(d().afc_word(), row.afc);
+    EXPECT_NEAR(foi_hz(m), row.hz, 2.0);
+  }
+  board::the_board().i2c.pmu.battery().set_temperature_mdeg(25'000);
+  air.clear();
+}
+
+// The timing a burst shows is 12 plus the cell's offset against the frame boundary;
+// the TOI adjustment moves the boundary onto the cell, and a drifting cell moves off again.
+TEST_F(DspModel, BurstTimingFollowsTheCellAndTheFrameBoundaryMoves) {
+  boot_to_running();
+  board::Air& air = board::air_board();
+  air.clear();
+  board::AirCell c{62, 7, 30, -70, 0, 5};
+  c.timing_drift_mqb_per_s = 1000;  // a quarter bit a second
+  ASSERT_TRUE(air.add_cell(c));
+  EXPECT_EQ(toi(run_jobs(rx(0, 0))), 12 + 30);
+  EXPECT_EQ(toi(run_jobs(rx(0, 1250))), 12 + 30);  // timeslot 2: the same offset
+  put({0x0006, 0x3105, 0x00A7, 0x800C, 0x0001, 30});
+  EXPECT_EQ(d().toi_shift_qb(), 30);
+  EXPECT_EQ(toi(run_jobs(rx(0, 0))), 12);
+  auto& ev = board::the_board().events;
+  ev.run_until(ev.now() + 13'000'000 * 5);  // five seconds: five quarter bits
+  EXPECT_EQ(toi(run_jobs(rx(0, 0))), 12 + 5);
+  air.clear();
+}
+
+// A decoding receive asks the environment for the block of the cell's timeslot and
+// frame in which the window opens, whatever the cell's timing against the handset's.
+TEST_F(DspModel, BlockIsAskedInTheCellsOwnSlotAndFrame) {
+  boot_to_running();
+  board::Air& air = board::air_board();
+  std::vector<std::tuple<std::uint8_t, std::uint32_t>> asked;
+  struct Row {
+    std::int32_t offset;
+    std::uint16_t start;
+    std::uint8_t ts;
+    int frame_delta;  // the cell frame against the handset frame the job runs in
+  };
+  for (const Row& row :
+       {Row{0, 0, 0, 0}, Row{0, 1250, 2, 0}, Row{2000, 2000, 0, 0}, Row{-2000, 3000, 0, 1}, Row{2000, 3250, 2, 0}}) {
+    SCOPED_TRACE(row.offset);
+    air.clear();
+    ASSERT_TRUE(air.add_cell(board::AirCell{62, 7, row.offset, -70, 0, 5}));
+    air.set_downlink([&](std::uint16_t, std::uint8_t ts, std::uint32_t fn, board::AirChannel&) {
+      asked.emplace_back(ts, fn);
+      return std::nullopt;
+    });
+    asked.clear();
+    auto& ev = board::the_board().events;
+    ev.run_until(ev.now() + 100 * board::kCyclesPerFrame);  // clear of frame 0
+    const std::uint32_t runs_in = static_cast<std::uint32_t>(ev.now() / board::kCyclesPerFrame) + 1;
+    run_jobs(rx(3, row.start));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(std::get<0>(asked[0]), row.ts);
+    EXPECT_EQ(std::get<1>(asked[0]), runs_in + row.frame_delta - 3);  // the block's first frame
+  }
   air.clear();
 }
 

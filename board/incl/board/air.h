@@ -5,8 +5,13 @@
 // interface. FCCH and SCH are synthesised from the cell record.
 //
 // Every value arriving from the environment is outside input: cell records
-// are checked when added (ARFCN, BSIC, level and offsets in range, at most
-// kMaxCells), blocks from the source are exactly 23 bytes or refused.
+// are checked when added (ARFCN, BSIC, level, offsets and drifts in range, at
+// most kMaxCells), blocks from the source are exactly 23 bytes or refused.
+//
+// A cell may drift: its frame timing and its carrier frequency move at a
+// steady rate from the moment its record was added (a base station whose
+// clock is off against the handset's reference), so the handset's timing
+// and frequency loops have something to follow.
 //
 // Capture: every block passing the air, both ways, can be written as GSMTAP
 // version 2 over UDP/IPv4 (port 4729) in a pcap file with simulated time stamps.
@@ -35,16 +40,19 @@ enum class AirChannel : std::uint8_t {
   kSdcch8 = 0x08,
   kTchF = 0x09,
   kPdch = 0x0D,
+  kCbch51 = 0x0F,  // CBCH on an SDCCH/4 or SDCCH/8
 };
 
 struct AirCell {
-  std::uint16_t arfcn = 0;          // 0..1023
-  std::uint8_t bsic = 0;            // 0..63
-  std::int32_t offset_qb = 0;       // frame timing against the handset's, quarter bits (-5,000..5,000)
-  std::int16_t level_dbm = -70;     // received level, -120..-10 dBm
-  std::int32_t freq_offset_hz = 0;  // -50,000..50,000 Hz
-  std::uint8_t combination = 5;     // GSM 05.02 channel combination of timeslot 0 (4 or 5)
-  std::uint32_t fn_base = 0;        // the cell's frame number while the handset counts its frame 0
+  std::uint16_t arfcn = 0;                  // 0..1023
+  std::uint8_t bsic = 0;                    // 0..63
+  std::int32_t offset_qb = 0;               // frame timing against the handset's, quarter bits (-5,000..5,000)
+  std::int16_t level_dbm = -70;             // received level, -120..-10 dBm
+  std::int32_t freq_offset_hz = 0;          // -50,000..50,000 Hz
+  std::uint8_t combination = 5;             // GSM 05.02 channel combination of timeslot 0 (4 or 5)
+  std::uint32_t fn_base = 0;                // the cell's frame number while the handset counts its frame 0
+  std::int32_t timing_drift_mqb_per_s = 0;  // frame timing drift, 1/1000 quarter bit a second (-10,000..10,000)
+  std::int32_t freq_drift_mhz_per_s = 0;    // carrier drift, 1/1000 Hz a second (-1,000,000..1,000,000)
 };
 
 struct AirBlock {
@@ -69,6 +77,13 @@ class Air {
   bool add_cell(const AirCell& c);
   const AirCell* cell(std::uint16_t arfcn) const;
   void clear();
+  // Changes the level of a known cell (a level step); its drifts go on. False for an
+  // unknown cell or a level out of range.
+  bool set_level(std::uint16_t arfcn, std::int16_t level_dbm);
+  // The cell's frame timing against the handset's frames and its carrier offset now:
+  // the record's values moved by its drifts since the record was added.
+  std::int32_t offset_qb_now(const AirCell& c) const;
+  std::int32_t freq_offset_hz_now(const AirCell& c) const;
 
   // Downlink: the source answers (arfcn, timeslot, frame number) with a block or nothing.
   using Source =
@@ -102,6 +117,8 @@ class Air {
   void capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, std::int8_t level,
                const std::uint8_t* data, std::size_t n);
   std::vector<AirCell> cells_;
+  std::vector<std::uint64_t> since_;  // board time each record was added (the drifts start there)
+  std::int64_t elapsed_us(const AirCell& c) const;
   Source source_;
   Sink sink_;
   GsmtapPcap pcap_;

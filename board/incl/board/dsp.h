@@ -61,11 +61,26 @@
 // (0x402C) reports the cells on the ARFCN over `noise_floor_dbm`, an
 // interference measurement (0x4034) that level for each of its timeslots;
 // levels are in 1/8 dB. A frequency measurement (0x4024) answers a quality
-// (0: nothing heard) and the cell's frequency offset in units of 100 Hz.
+// (0: nothing heard) and the frequency error (as for a normal burst) in units of 100 Hz.
 //
-// The timeslot is the job's start quarter bit / 625 (an uplink one three slots
-// earlier), the ARFCN that of the channel register word (register 0x21), the
-// frame number the cell's (AirCell::fn_base).
+// The timeslot is the cell's slot in which the job's window opens (the start
+// quarter bit taken against the cell's frame timing, Air::offset_qb_now, less
+// the frame boundary's moves; an uplink one three slots earlier), the ARFCN
+// that of the channel register word (register 0x21), the frame number the
+// cell's frame in which the burst lies (AirCell::fn_base).
+//
+// Control loops: a normal burst reports its timing offset as 12 plus how far the
+// cell's burst lies from the window start (the cell's timing less the frame
+// boundary's moves less the start, within a timeslot), so the handset's TOI
+// adjustments (0x3105 0x800C, which move the frame boundary and the frame
+// interrupt) pull it back to 12. Its frequency error is the cell's carrier offset
+// now less the handset's own: the crystal's error at its temperature
+// (`crystal_ppb` at `crystal_temperature_mdeg`, by default the battery's
+// temperature that the thermistor also reads) plus the pull of the AFC word the
+// job carries in transceiver register 0x22 (`afc_ppb_per_step` for each step
+// from `afc_nominal`), both scaled to the carrier; the driver's Foi_Im x 869 /
+// Foi_Re is that error in Hz. So the handset's AFC corrections and a temperature
+// change both move what the next burst reports.
 #pragma once
 
 #include <array>
@@ -164,6 +179,15 @@ class Dsp : public Device {
   // carrier, timeslot and first frame is a bad frame).
   std::int16_t noise_floor_dbm = -110;
   std::int16_t sensitivity_dbm = -102;
+  // The handset's frequency reference. The crystal's error in ppb at a temperature
+  // in degrees C (default: an AT-cut cubic turning at 25 degrees, 0.1 ppb per
+  // degree cubed less 80 ppb per degree); where its temperature comes from (the
+  // board wires the battery model's; millidegrees); the AFC word at which the
+  // oscillator is on its nominal frequency and the pull of one AFC step in ppb.
+  std::function<double(double)> crystal_ppb;
+  std::function<std::int32_t()> crystal_temperature_mdeg;
+  std::uint16_t afc_nominal = 0x0E10;
+  double afc_ppb_per_step = 65536.0 / 232 / 925 * 1000;
   std::function<bool(std::uint16_t, std::uint8_t, std::uint32_t)> block_error;
   // Called once while the firmware reads the port status for the n-th time
   // (counted from 1; 0 = never): a test uses it to raise the result interrupt
@@ -186,7 +210,12 @@ class Dsp : public Device {
   const std::vector<std::uint32_t>& transceiver_frames() const { return rf_frames_; }
   unsigned sleep_orders() const { return sleeps_; }
   unsigned resets() const { return job_resets_; }
-  std::int32_t toi_shift_qb() const { return toi_shift_; }                      // sum of the timing-offset moves
+  std::int32_t toi_shift_qb() const { return toi_shift_; }  // sum of the timing-offset moves
+  std::uint16_t afc_word() const { return afc_word_; }      // AFC word of the last radio job that carried one
+  // The handset's own frequency error on the ARFCN's downlink carrier now (Hz), and the
+  // error a burst of the cell on it shows (its carrier offset less the handset's).
+  double handset_offset_hz(std::uint16_t arfcn) const;
+  std::int32_t heard_offset_hz(std::uint16_t arfcn) const;
   const std::array<std::uint16_t, 4>& cipher_state() const { return cipher_; }  // B44B table words 0..3
   bool feature_loaded() const { return feature_ok_; }
   std::uint16_t register_value(std::uint16_t reg) const;
@@ -275,6 +304,9 @@ class Dsp : public Device {
   std::vector<std::uint32_t> rf_frames_;
   unsigned sleeps_ = 0, job_resets_ = 0;
   std::int32_t toi_shift_ = 0;
+  std::uint16_t afc_word_ = 0x0E10;
+  // Takes the AFC word from a register pair when it is transceiver register 0x22.
+  void take_afc(std::uint16_t hi, std::uint16_t lo);
   std::array<std::uint16_t, 4> cipher_{};
   std::array<Cycles, 10> queue_last_{};
   std::uint64_t generation_ = 0;  // results scheduled before a reset are dropped

@@ -116,6 +116,8 @@ struct t_l1a_Reestab {
   t_l1a_CtxMain* Ctx;
 };
 extern t_l1a_Reestab s_Reestab;
+// Forgets the dedicated re-establishment context (its main context goes back to the pool).
+void l1a_ForgetReestab();
 extern const u16 va_l1a_NcOffsetTable[52];
 extern const u8 a_l1s_Sdcch4Shift[4], a_l1s_Sdcch8Shift[8], a_l1s_Sacch4Shift[4], a_l1s_Sacch8Shift[8];
 

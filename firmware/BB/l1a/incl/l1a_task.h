@@ -118,8 +118,33 @@ void l1a1_20IdleMeasInd(Msg_t* pp_Msg);
 void l1a1_21CcchInd(Msg_t* pp_Msg);
 void l1a1_22RxSacchInd(Msg_t* pp_Msg);
 void l1a1_23RxCbchInd(Msg_t* pp_Msg);
-void l1a1_27PagingModeInd(Msg_t* pp_Msg);
+// PH_PAGE_MODE_IND with the main context's PagingMode (the dispatch stored the new one).
+void l1a1_27PagingModeInd();
 void l1a1_31ChangeModeCnf();
+// Posts MP_mode_idle_req built from the main context and the main cell: the
+// execution time, the serving cell's GSM time, the gain and whether the
+// system information is decoded at once; keeps the quarter bit in v_l1a_QbOffset.
+void l1a1_24CreateModeIdleReq(t_exec_time vp_Exec, t_gsm_time vp_Gsm, s16 vp_Agc, u8 vp_DecodeNow);
+// Copies a mobile allocation given as an ARFCN list (count, list, band) to
+// `pp_Dest` and sets the out count. The band must be one of 1, 2, 4, 8, 16 and
+// the count 1 to 64: otherwise a blocking error and nothing is copied (the
+// acceptance check refuses such values from the air before).
+void l1a2_12DecodeMobAlloc(u8 vp_Count, const u16* pp_List, u8 vp_Band, u16* pp_Dest, u8* pp_OutCount);
+// Releases the LLC task when it waits on its semaphore (64).
+void l1a9_44ProduceLLCSem();
+// CBCH slots of a 51-multiframe cycle of eight (GSM 05.02): numbered 1 to 49 in PH_SMSCB_READ_REQ.
+inline constexpr u8 L1A_SMSCB_SLOTS = 49;
+inline constexpr u32 L1A_ERR_IDLE_UNKNOWN_CELL = 0x1B010100;  // new serving cell not synchronised
+inline constexpr u32 L1A_ERR_CBCH_SLOT = 0x1B010300;          // CBCH slot number 0 or above 49
+inline constexpr u32 L1A_ERR_CBCH_SLOT_COUNT = 0x1B010301;    // NbSmscbSlot 50 to 254
+inline constexpr u32 L1A_ERR_CBCH_NO_CONTEXT = 0x1B010302;
+inline constexpr u32 L1A_ERR_CBCH_CHANNEL = 0x1B010303;  // subchannel or timeslot beyond its channel
+inline constexpr u32 L1A_ERR_ACCESS_NO_CONTEXT = 0x1B010600;
+inline constexpr u32 L1A_ERR_IDLE_NO_CONTEXT = 0x1B011800;
+// Whether the CBCH part of a PH_SMSCB_READ_REQ is usable: 0, or the code of its
+// first fault (slot count 50 to 254, a slot number 0 or above 49, a subchannel
+// beyond SDCCH/4's 4 or SDCCH/8's 8, a timeslot above 7). Only reports.
+u32 l1a1_CheckSmscbRead(const Ph_SmscbReadReq_t& sp_Req);
 void l1a2_0Init();
 void l1a2_1InitMainCell(u16 vp_Arfcn);
 void l1a2_28InitBestPoolNumbers();

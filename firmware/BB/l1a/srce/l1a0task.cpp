@@ -13,6 +13,7 @@
 #include "ha2d.h"
 #include "hw.h"
 #include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1a_task.h"
@@ -275,6 +276,7 @@ u32 l1a_CheckAirValues(const Msg_t* pp_Msg) {
     case PH_SMSCB_READ_REQ:
       v_Err = l1a2_40CheckMapConf(b.Ph_SmscbReadReq.MapConf);
       if (!v_Err) v_Err = l1a2_43CheckAllocation(b.Ph_SmscbReadReq.FreqBand, b.Ph_SmscbReadReq.NbFreq);
+      if (!v_Err) v_Err = l1a1_CheckSmscbRead(b.Ph_SmscbReadReq);
       break;
     case PH_MOD_ALLOC_REQ:
       if (b.Ph_ModAllocReq.Maio != L1_NONE_U8)
@@ -614,10 +616,16 @@ void l1a0_1Protocol(Msg_t* pp_Msg) {
       l1a_SendCnf(PH_TEST_MODE_CNF, L1_CRT_DONE, L1A_RR);
       break;
     case MP_paging_mode_ind:
-      if (v_l1a_Mode == 2)
-        l1a1_27PagingModeInd(pp_Msg);
-      else
+      if (v_l1a_Mode != 2) {
         l1a8_28PagingModeInd(pp_Msg);
+      } else if (p_l1a_MainCtx != nullptr && p_l1a_MainCtx->PagingMode != 4) {
+        // Reading every CCCH block (4) ignores the page mode of the own paging block.
+        const auto* m = reinterpret_cast<const t_paging_mode_ind*>(pp_Msg);
+        p_l1a_MainCtx->PagingMode = static_cast<u8>(m->mode);
+        l1a1_27PagingModeInd();
+        l1a1_24CreateModeIdleReq({m->exec_time.tdma_frame, 0}, {m->exec_time.tdma_frame, l1a_MainCellFnDiv42432()},
+                                 L1_AGC_NONE, 0);
+      }
       break;
     case MP_rx_BCCH_ind:
     case MP_rx_PAGCH_ind:

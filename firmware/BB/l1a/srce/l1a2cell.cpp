@@ -149,14 +149,18 @@ void l1a2_0Init() {
     }
     DeleteCellContext(c);
   }
-  s_Reestab.Cell = nullptr;
-  MainFree(s_Reestab.Ctx);
-  s_Reestab.Ctx = nullptr;
+  l1a_ForgetReestab();
   MainFree(p_l1a_MainCtx);
   MainFree(p_l1a_NewMainCtx);
   p_l1a_MainCtx = p_l1a_NewMainCtx = nullptr;
   p_l1a_UserOfL1s = nullptr;
   l1a3_5InitPrioArray();
+}
+
+void l1a_ForgetReestab() {
+  s_Reestab.Cell = nullptr;
+  MainFree(s_Reestab.Ctx);
+  s_Reestab.Ctx = nullptr;
 }
 
 void l1a2_1InitMainCell(u16 vp_Arfcn) {

@@ -219,13 +219,16 @@ void l1a3_2CtrlSync(t_l1a_CtxCell* pp_Cell) {
     RunSeq(pp_Cell, nullptr);
     return;
   }
-  // The serving cell is synchronised: its context takes the BSIC's training
-  // sequence; the idle handlers take the cell from here.
-  if (p_l1a_MainCtx != nullptr) {
-    p_l1a_MainCtx->BsPaMfrms = 0;
-    p_l1a_MainCtx->Tsc = pp_Cell->Near->BSIC & 7u;
-    p_l1a_MainCtx->SysinfoToDecode = 0x9F;
-  }
+  // The serving cell is synchronised: L1A camps on it in idle mode with L1S's
+  // default paging schedule, its BCCH decoded at once.
+  if (p_l1a_MainCtx == nullptr) return;
+  p_l1a_MainCtx->BsPaMfrms = 0;
+  p_l1a_MainCtx->Tsc = pp_Cell->Near->BSIC & 7u;
+  p_l1a_MainCtx->SysinfoToDecode = 0x9F;
+  const t_l1a_CtxTime& t = pp_Cell->Near->Time;
+  t_gsm_time v_Gsm = {v_l1a_RefTime, t.fn_div42432};
+  l1a2_24AddToGsmTime(&v_Gsm, t.fn_mod42432);
+  l1a1_24CreateModeIdleReq({v_l1a_RefTime, static_cast<u16>(t.Qb)}, v_Gsm, v_l1a_Agc, 1);
 }
 
 // ---- Control ---------------------------------------------------------------------------------------------

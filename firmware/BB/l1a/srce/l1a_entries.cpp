@@ -1,23 +1,11 @@
-// Handlers of the primitives (idle, access, dedicated and GPRS handlers)
-// until each is built: the request is consumed (nothing is scheduled for it),
-// the result is dropped. The null request posts the
-// null-mode order so that L1S's mode queue runs and L1A's mode follows.
+// Handlers of the primitives (dedicated and GPRS handlers) until each is
+// built: the request is consumed (nothing is scheduled for it), the result is
+// dropped.
 #include "basictypes.h"
 #include "l1a.h"
 #include "l1a_mp.h"
 #include "l1a_task.h"
 
-void l1a1_0InitReq() {
-  auto* r = static_cast<t_mode_null_req*>(l1a2_17FifoAlloc(MP_mode_null_req));
-  r->exec_time = {0, 0};
-  l1a2_16FifoSend(r);
-}
-void l1a1_1IdleReq(Msg_t*) {}
-void l1a1_3SmscbReadReq(Msg_t*) {}
-void l1a1_4SmscbSkipReq(Msg_t*) {}
-void l1a1_5SmscbStopReq(Msg_t*) {}
-void l1a1_6FullCcchReq(Msg_t*) {}
-void l1a1_7StopRachReq(Msg_t*) {}
 void l1a1_8DedicatedReq(Msg_t*) {}
 void l1a1_9ReestabReq(Msg_t*) {}
 void l1a1_10HoEndReq(Msg_t*) {}
@@ -25,15 +13,8 @@ void l1a1_11ModChannelReq(Msg_t*) {}
 void l1a1_12ModAllocReq(Msg_t*) {}
 void l1a1_13CipheringReq(Msg_t*) {}
 void l1a1_14ModSysinfoReq(Msg_t*) {}
-void l1a1_15TestModeReq(Msg_t*) {}
-void l1a1_16SysDecodeReq(Msg_t*) {}
-void l1a1_18Aloha51Ind(Msg_t*) {}
 void l1a1_19ModeTchCnf(Msg_t*) {}
-void l1a1_20IdleMeasInd(Msg_t*) {}
-void l1a1_21CcchInd(Msg_t*) {}
 void l1a1_22RxSacchInd(Msg_t*) {}
-void l1a1_23RxCbchInd(Msg_t*) {}
-void l1a1_27PagingModeInd(Msg_t*) {}
 void l1a2_28InitBestPoolNumbers() {}
 void l1a8_0ExtMeasReq(Msg_t*) {}
 void l1a8_1Idle51Req(Msg_t*) {}

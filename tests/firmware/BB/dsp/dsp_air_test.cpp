@@ -671,6 +671,8 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
   EXPECT_EQ(queues, (std::vector<std::uint8_t>{1, 7, 7, 7}));
 }
 TEST_F(DspAirJobs, FrequencyMeasurementGivesTheCellsOffset) {
+  // The handset's oscillator at its start value (the baseband start sets it), the crystal at 25 degrees.
+  v_dsp_CAFC_value = 0x0E10;
   board::AirCell c{kArfcn, 7, 0, -80, -1200, 5};
   ASSERT_TRUE(board::air_board().add_cell(c));
   t_dsp_RxParam p = rx_at(100);

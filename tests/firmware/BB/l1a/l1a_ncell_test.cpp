@@ -216,6 +216,9 @@ t_l1a_CtxCell* Synchronise(Rig& rig, FakeL1s& l1s, std::uint16_t arfcn) {
   return nullptr;
 }
 
+// The primitives L1A sent RR since the last look.
+std::vector<std::uint16_t> IdleReportsThenBsic(Rig& rig) { return rig.types_sent_to(kRr); }
+
 TEST(L1aNcell, IdleReconfirmationAfterSixReportsAndFullResyncAtTheTenthExpiry) {
   Rig rig;
   rig.enter_idle();
@@ -242,14 +245,18 @@ TEST(L1aNcell, IdleReconfirmationAfterSixReportsAndFullResyncAtTheTenthExpiry) {
     ASSERT_EQ(o.op, MP_rx_SCH_req) << expiry;
     EXPECT_EQ(o.repetitions, 1);
     EXPECT_EQ(o.agc, L1_AGC_NONE);
-    if (expiry == 10) break;
+    if (expiry == 10) {
+      EXPECT_EQ(IdleReportsThenBsic(rig), std::vector<std::uint16_t>(6, PH_IDLE_MEASURE_IND));
+      break;
+    }
     l1s.sch(o, 0x2A);
     rig.frames(1);
     EXPECT_EQ(c->Near->Time.CmptSleepTime1, 60);
     EXPECT_EQ(c->Near->OrderList.activity, L1A_ACT_NOTHING);
-    auto ind = rig.take(kRr);
-    ASSERT_EQ(ind.size(), 1u);
-    EXPECT_EQ(ind[0].type, PH_BSIC_IND);
+    // Each idle report went on to RR, then the re-confirmation's BSIC.
+    std::vector<std::uint16_t> expected(6, PH_IDLE_MEASURE_IND);
+    expected.push_back(PH_BSIC_IND);
+    EXPECT_EQ(IdleReportsThenBsic(rig), expected);
     frame = o.frame;
   }
 }

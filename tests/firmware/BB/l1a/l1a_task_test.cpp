@@ -74,6 +74,8 @@ TEST_P(L1aAcceptance, PrimitiveInMode) {
   const AcceptCase& c = GetParam();
   Rig rig;
   if (c.outcome == Outcome::kStops) rig.expect_blocking(c.code);
+  // Idle in L1A is idle in L1S too: a handled request may reach L1S's idle schedule.
+  if (c.mode == 2) rig.enter_idle();
   rig.at_interrupt([c] {
     v_l1a_Mode = c.mode;
     v_l1a_LastRRMsg = 0;
@@ -180,6 +182,9 @@ void at_receive(t_RtkObject* o) {
 
 TEST(L1aRing, IdleRequestAfterAnInitRequestWaitsForTheNullConfirmation) {
   Rig rig;
+  // After the null confirmation no cell is synchronised: the idle request,
+  // handled then, names a cell L1A does not know.
+  rig.expect_blocking(0x1B010100);
   rig.at_interrupt([] {
     g_kernel_point1 = p_RtkProcessTracePoint1;
     p_RtkProcessTracePoint1 = at_receive;
@@ -192,7 +197,8 @@ TEST(L1aRing, IdleRequestAfterAnInitRequestWaitsForTheNullConfirmation) {
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_NULL);
   EXPECT_EQ(v_l1a_Mode, 0);
   EXPECT_EQ(v_l1a_WaitMsg, 0);
-  EXPECT_EQ(v_l1a_LastRRMsg, PH_IDLE_REQ);
+  // Then it was taken from the ring and handled (its cell unknown: the defence stops the task).
+  EXPECT_EQ(rig.count_report(0x1B010100), 1u);
   EXPECT_EQ(vl_l1a_WriteRRMIdx, vl_l1a_ReadRRMIdx);
   rig.at_interrupt([] { p_RtkProcessTracePoint1 = g_kernel_point1; });
   rig.frames(1);
