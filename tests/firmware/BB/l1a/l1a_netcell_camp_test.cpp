@@ -1,0 +1,277 @@
+// Camping on a cell of the board's built-in network, end to end through the
+// booted handset's layer 1 (L1A, L1S, the DSP driver and the DSP model): a
+// serving cell and two neighbours with their own timing and level. The test
+// speaks for RR: the power campaign finds the three carriers, the BCCH request
+// synchronises and reads system information, the idle request camps. Camped,
+// the handset reads its own paging block (the group of the IMSI RR computed,
+// cross-checked with libosmogsm's GSM 05.02 computation), forwards a non-empty
+// paging block, reports idle measurements every 1,071 frames and the BSIC of
+// the neighbours. tshark reads the GSMTAP capture of every block the handset
+// decoded: each decodes, nothing is malformed, and the paging blocks read are
+// those of the paging index given.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <osmocom/gsm/gsm0502.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
+
+#include "board/air.h"
+#include "board/board.h"
+#include "board/dsp.h"
+#include "board/net_cell.h"
+#include "l1_rig.h"
+#include "l1a.h"
+#include "l1a_prim.h"
+
+namespace {
+
+using l1_rig::kRr;
+using B = std::vector<std::uint8_t>;
+
+template <class T>
+B body_of(const T& r) {
+  B b(sizeof r);
+  std::memcpy(b.data(), &r, sizeof r);
+  return b;
+}
+template <class T>
+T as(const power_rig::Received& m) {
+  T t{};
+  std::memcpy(&t, m.full.data(), std::min(sizeof t, m.full.size()));
+  return t;
+}
+
+constexpr std::uint16_t kServing = 62, kNeigh1 = 64, kNeigh2 = 66;
+constexpr char kImsi[] = "001010000000123";
+
+board::NetCell::Cell cell(std::uint16_t arfcn, std::uint8_t bsic, std::int16_t level, std::int32_t offset_qb,
+                          std::vector<std::uint16_t> ba) {
+  board::NetCell::Cell c;
+  c.air.arfcn = arfcn;
+  c.air.bsic = bsic;
+  c.air.level_dbm = level;
+  c.air.offset_qb = offset_qb;
+  c.air.combination = 5;
+  c.air.fn_base = 1000 * arfcn;
+  c.cell_id = arfcn;
+  c.bs_ag_blks_res = 1;
+  c.bs_pa_mfrms = 4;
+  c.ba = std::move(ba);
+  return c;
+}
+
+std::string run(const std::string& cmd) {
+  const auto out = std::filesystem::temp_directory_path() / ("camp_cmd_" + std::to_string(::getpid()));
+  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>&1").c_str()), 0) << cmd;
+  std::stringstream ss;
+  ss << std::ifstream(out).rdbuf();
+  std::filesystem::remove(out);
+  return ss.str();
+}
+
+class Camping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("camp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    ASSERT_TRUE(board::air_board().open_capture(dir_ / "air.pcap"));
+    ASSERT_TRUE(net_.add(cell(kServing, 7, -62, 1234, {kNeigh1, kNeigh2})));
+    ASSERT_TRUE(net_.add(cell(kNeigh1, 12, -75, 3100, {kServing, kNeigh2})));
+    ASSERT_TRUE(net_.add(cell(kNeigh2, 33, -88, -2300, {kServing, kNeigh1})));
+  }
+  void TearDown() override {
+    board::air_board().close_capture();
+    std::filesystem::remove_all(dir_);
+  }
+  // Runs up to `max` frames until `done`; the primitives to RR of each frame are kept with their frame.
+  template <class F>
+  unsigned until(unsigned max, F done) {
+    for (unsigned i = 0; i < max; ++i) {
+      rig_.frames(1);
+      for (auto& m : rig_.take(kRr)) seen_.push_back({board::dsp_board().frame(), m});
+      rig_.take_temperature_requests();
+      if (done()) return i + 1;
+    }
+    return max;
+  }
+  std::vector<std::pair<std::uint32_t, power_rig::Received>> of(std::uint16_t type) const {
+    std::vector<std::pair<std::uint32_t, power_rig::Received>> out;
+    for (const auto& s : seen_)
+      if (s.second.type == type) out.push_back(s);
+    return out;
+  }
+  std::uint32_t cell_fn() const {
+    return board::Air::frame_number(*board::air_board().cell(kServing), board::dsp_board().frame());
+  }
+
+  l1_rig::Rig rig_;
+  board::NetCell net_{board::air_board()};
+  std::filesystem::path dir_;
+  std::vector<std::pair<std::uint32_t, power_rig::Received>> seen_;
+};
+
+// Disabled while layer 1 lacks what the scenario runs through: L1S's GSM result
+// rows (the power-campaign measurements, frequency-burst and synchronisation-burst
+// results and the CCCH block decodes are consumed by the neutral row hook) and the
+// idle measurement sender (neutral). Run it with --gtest_also_run_disabled_tests.
+TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
+  // ---- Power campaign over GSM 900: the three carriers at their levels (RXLEV = dBm + 110).
+  Ph_PowerReq_t power{};
+  power.FreqBand = 1;
+  rig_.primitive(kRr, PH_POWER_REQ, body_of(power));
+  until(3000, [&] { return !of(PH_POWER_IND).empty(); });
+  const auto pinds = of(PH_POWER_IND);
+  EXPECT_FALSE(pinds.empty()) << "no PH_POWER_IND";
+  std::map<std::uint16_t, int> rxlev;
+  for (const auto& [f, m] : pinds) {
+    const auto p = as<Ph_PowerInd_t>(m);
+    for (const Measure_t& e : p.Meas)
+      if (e.RxLev != 255 && e.Arfcn != 0) rxlev[e.Arfcn] = e.RxLev;
+  }
+  EXPECT_NEAR(rxlev[kServing], 48, 1);
+  EXPECT_NEAR(rxlev[kNeigh1], 35, 1);
+  EXPECT_NEAR(rxlev[kNeigh2], 22, 1);
+  for (const auto& [arfcn, lev] : rxlev) {
+    if (arfcn != kServing && arfcn != kNeigh1 && arfcn != kNeigh2) {
+      EXPECT_LE(lev, 1) << "carrier " << arfcn;
+    }
+  }
+
+  // ---- BCCH of the serving cell: synchronised, then system information blocks (ChanType 2).
+  rig_.primitive(kRr, PH_IS_BCCH_REQ, body_of(Ph_IsBcchReq_t{kServing}));
+  until(2000, [&] {
+    unsigned n = 0;
+    for (const auto& [f, m] : of(PH_CCCH_IND)) n += as<Ph_CcchInd_t>(m).ChanType == 2;
+    return n >= 4 || !of(PH_SYNC_ERROR_IND).empty();
+  });
+  EXPECT_TRUE(of(PH_SYNC_ERROR_IND).empty()) << "the serving cell was not found";
+  std::set<unsigned> si_types;
+  for (const auto& [f, m] : of(PH_CCCH_IND)) {
+    const auto c = as<Ph_CcchInd_t>(m);
+    if (c.ChanType != 2 || c.Bfi != 0) continue;
+    EXPECT_EQ(c.Arfcn, kServing);
+    si_types.insert(c.Data[2]);
+  }
+  EXPECT_FALSE(si_types.empty()) << "no BCCH block reached RR";
+  for (unsigned t : si_types) EXPECT_TRUE(t >= GSM48_MT_RR_SYSINFO_1 && t <= GSM48_MT_RR_SYSINFO_4) << t;
+
+  // ---- Idle: the paging group of the IMSI (RR's computation, checked with libosmogsm).
+  const board::NetCell::Cell& sc = *net_.cell(kServing);
+  const unsigned group = board::NetCell::paging_group(sc, kImsi);
+  gsm48_control_channel_descr d{};
+  d.ccch_conf = 1;  // one CCCH, combined with SDCCH/4
+  d.bs_ag_blks_res = sc.bs_ag_blks_res;
+  d.bs_pa_mfrms = sc.bs_pa_mfrms - 2;
+  ASSERT_EQ(group, gsm0502_calc_paging_group(&d, std::stoull(kImsi)));
+  const unsigned n = board::NetCell::paging_blocks(sc);
+  Ph_IdleReq_t idle{};
+  idle.Arfcn = kServing;
+  idle.NoMulti51Pch = static_cast<std::uint8_t>(group / n);
+  idle.IdxBlocPch = static_cast<std::uint8_t>(group % n);
+  idle.BsAgBlkRes = sc.bs_ag_blks_res;
+  idle.CchCnfGrp = 0x20;  // combined CCCH on timeslot 0
+  idle.BsPaMfrms = static_cast<std::uint8_t>(sc.bs_pa_mfrms - 2);
+  idle.SysReq = 0;
+  idle.SysinfoToDecode = 0;
+  seen_.clear();
+  const std::uint32_t idle_fn = cell_fn();
+  rig_.primitive(kRr, PH_IDLE_REQ, body_of(idle));
+  Ph_MultiCtxReq_t ctx{};
+  ctx.NbOfCtx = 2;
+  ctx.NewCtx = 1;
+  ctx.CtxInfo[0] = {kNeigh1, 1};
+  ctx.CtxInfo[1] = {kNeigh2, 1};
+  rig_.primitive(kRr, PH_MULTI_CTX_REQ, body_of(ctx));
+  // Page the IMSI in its group a while after the idle entry: one block.
+  const std::uint32_t page_from = idle_fn + 1500;
+  ASSERT_TRUE(net_.page(kServing, {kImsi, 0}, group, page_from));
+  until(3400, [] { return false; });
+  // Asleep between blocks: over the last 1,020 frames the DSP got work in few of them
+  // (paging block, BCCH, measurements and neighbours: well under a third).
+  const std::uint32_t end_frame = board::dsp_board().frame();
+  std::set<std::uint32_t> busy;
+  for (const auto& h : board::dsp_board().handed_over())
+    if (h.frame + 1020 >= end_frame) busy.insert(h.frame);
+  EXPECT_LT(busy.size(), 1020u / 3) << "frames with DSP work while camped";
+
+  // Idle measurements every 1,071 frames, with the neighbours.
+  const auto meas = of(PH_IDLE_MEASURE_IND);
+  EXPECT_GE(meas.size(), 2u) << "idle measurements";
+  for (std::size_t i = 1; i < meas.size(); ++i) EXPECT_EQ(meas[i].first - meas[i - 1].first, 1071u);
+  const auto last = meas.empty() ? Ph_IdleMeasInd_t{} : as<Ph_IdleMeasInd_t>(meas.back().second);
+  EXPECT_EQ(last.Serving.Arfcn, kServing);
+  EXPECT_NEAR(last.Serving.RxLev, 48, 1);
+  std::map<std::uint16_t, int> nlev;
+  for (unsigned i = 0; i < last.NbMeas && i < L1_BA_MAX; ++i) nlev[last.Meas[i].Arfcn] = last.Meas[i].RxLev;
+  EXPECT_NEAR(nlev[kNeigh1], 35, 1);
+  EXPECT_NEAR(nlev[kNeigh2], 22, 1);
+
+  // The neighbours' BSICs.
+  std::map<std::uint16_t, int> bsic;
+  for (const auto& [f, m] : of(PH_BSIC_IND)) {
+    const auto b = as<Ph_BsicInd_t>(m);
+    if (b.Bfi == 0) bsic[b.Arfcn] = b.Bsic;
+  }
+  EXPECT_EQ(bsic[kNeigh1], 12);
+  EXPECT_EQ(bsic[kNeigh2], 33);
+
+  // Only the non-empty paging block reached RR (ChanType 1), carrying the IMSI.
+  std::vector<Ph_CcchInd_t> paging;
+  for (const auto& [f, m] : of(PH_CCCH_IND))
+    if (as<Ph_CcchInd_t>(m).ChanType == 1) paging.push_back(as<Ph_CcchInd_t>(m));
+  EXPECT_EQ(paging.size(), 1u) << "paging blocks forwarded";
+  if (!paging.empty()) {
+    EXPECT_EQ(paging[0].Data[2], GSM48_MT_RR_PAG_REQ_1);
+    EXPECT_EQ(paging[0].Data[4], 8);  // an IMSI of 15 digits
+    EXPECT_EQ(paging[0].Data[5], 0x09);
+  }
+
+  EXPECT_TRUE(of(PH_ERROR_IND).empty());
+
+  // ---- tshark over the capture: every block decodes, and the paging blocks read after the
+  // idle entry are those of the group (FN div 51 mod BS_PA_MFRMS and the block of its index).
+  board::air_board().close_capture();
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  const std::string pcap = (dir_ / "air.pcap").string();
+  const std::string all = run("tshark -r '" + pcap + "' -V");
+  EXPECT_EQ(all.find("Malformed"), std::string::npos);
+  const std::string rows =
+      run("tshark -r '" + pcap +
+          "' -T fields -e gsmtap.arfcn -e gsmtap.frame_nr -e gsmtap.chan_type -e gsm_a.dtap.msg_rr_type");
+  std::istringstream in(rows);
+  std::string line;
+  unsigned pch = 0, undecoded = 0;
+  // First frames of the CCCH blocks on a combined CCCH (GSM 05.02 clause 7, table 5).
+  constexpr unsigned kCcchT3[3] = {6, 12, 16};
+  const unsigned own_t3 = kCcchT3[sc.bs_ag_blks_res + group % n];
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    unsigned arfcn = 0, fn = 0, type = 0;
+    std::string rr;
+    f >> arfcn >> fn >> type >> rr;
+    if (arfcn == 0 && fn == 0) continue;
+    if (rr.empty() && type != 0x0F && type != 0x04) ++undecoded;  // only fill frames and CBCH carry no RR type
+    if (type != 0x05 || arfcn != kServing || fn < idle_fn + 102) continue;
+    ++pch;
+    EXPECT_EQ(fn / 51 % sc.bs_pa_mfrms, group / n) << fn;
+    EXPECT_EQ(fn % 51, own_t3) << fn;
+  }
+  EXPECT_EQ(undecoded, 0u) << rows;
+  EXPECT_GE(pch, 3400u / (51u * sc.bs_pa_mfrms) - 2) << "paging blocks read";
+}
+
+}  // namespace
