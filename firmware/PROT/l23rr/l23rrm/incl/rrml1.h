@@ -93,3 +93,6 @@ bool rrm52_22DedicatedOk();
 u8 rrm52_23ErrorType();
 bool rrm52_34ModAllocOk();
 void rrm52_29StoreRandomAccessData();
+
+// Power-scan results (rrm52pwr.cpp): the dedicated BA list's carriers marked searched.
+void rrm52_26SortPowerCnf();
