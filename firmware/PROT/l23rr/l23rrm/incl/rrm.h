@@ -423,6 +423,10 @@ bool rrm53_11EstIndForSapi3();
 bool rrm53_08DataLinkRelNecessary();
 bool rrm53_17ContentionError();
 bool rrm53_10EstCnfForSapi0();
+// Field-test display (rrm52cel.cpp): the serving values and the first six near cells of the
+// cell list; in dedicated mode only those whose BSIC octet has bits 7-6 clear, C1 shown as -100.
+void rrm51_17DisplayIdleCells();
+void rrm51_18DisplayDedicatedInfo();
 
 // ---- Error reports ------------------------------------------------------------------------------------
 // Non-blocking report of RR (module octet 0x0C).

@@ -1,0 +1,151 @@
+// RR as process 3 with its peers recorded (tests/support/rr_rig): activation by MM, the power
+// campaign per band group with layer 1 as a scripted peer and with the real layer 1, the
+// scan results in the power-level list, and deactivation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "rr_rig.h"
+#include "rrml1.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using rr_rig::kRr;
+using Bytes = std::vector<std::uint8_t>;
+
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
+Bytes ActReq(u8 reconf) {
+  Bytes b(34, 0);
+  const Bytes imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  b[10] = 0xF1;
+  b[11] = 0x10;
+  b[30] = 1;
+  b[33] = reconf;
+  return b;
+}
+
+// A PH_POWER_IND body: the pairs, then the end mark.
+Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = L1_NONE_U16;
+  return rr_rig::bytes_of(ind);
+}
+
+u8 DebugState(rr_rig::Rig& rig) {
+  u8 s = 0;
+  rig.call_in(kGmm, [&s] { s = rrm51_26GetDebugCurrentState(); });
+  rig.settle();
+  return s;
+}
+
+TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    v_rrm_ConfigFreqBand = 0x2D;  // several bands: P-GSM 900, DCS 1800, GSM 850
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 40}, {600, 20}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{130, 33}})});
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+
+  // One request per band group: 900 and 1800 first, then 850; each answered by the peer.
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 2u);
+  const u8 groups[] = {1 | 4, 16};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(reqs[i].type, PH_POWER_REQ);
+    const auto b = Record<Ph_PowerReq_t>(reqs[i]);
+    EXPECT_EQ(b.KeepSynchro, 0) << i;
+    EXPECT_EQ(b.FreqBand, groups[i]) << i;
+    EXPECT_EQ(b.NbPwrMeas, 0) << i;
+  }
+  // The levels are in the list, not yet searched; the campaign is over.
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[10], 40);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM1800[600 - 512], 20);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM850[130 - 128], 33);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[11], 0);
+    EXPECT_EQ(v_rrm_PowerCampaignOccur, 0);
+    EXPECT_EQ(s_rrm_Flags.power_ind_received, 1);
+  });
+  rig.settle();
+  EXPECT_EQ(DebugState(rig), 1);  // Sel
+  // The carrier search that follows comes with cell selection.
+  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
+
+  // Deactivation: layer 1 re-initialised, no service shown to the user; back to Null.
+  rig.to_rr(kMm, RR_DEACT_REQ);
+  rig.settle();
+  const auto init = rig.take(kL1);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].type, PH_INIT_REQ);
+  const auto bar = rig.take(kPhoneParam);
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(bar[0].type, CAPI_RMI_FIELD_STRENGTH_IND);
+  EXPECT_EQ(bar[0].full.at(0), 0);
+  EXPECT_EQ(DebugState(rig), 17);  // Null
+}
+
+TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    v_rrm_ConfigFreqBand = 0x04;  // P-GSM 900 only
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).FreqBand, 1);
+  // Layer 1 measures the band and reports once.
+  std::vector<power_rig::Received> inds;
+  for (int i = 0; i < 400 && inds.empty(); ++i) {
+    rig.frames(10);
+    inds = rig.take_from_l1();
+  }
+  ASSERT_EQ(inds.size(), 1u);
+  EXPECT_EQ(inds[0].type, PH_POWER_IND);
+  rig.settle();
+  // The environment's cell at -70 dBm is RXLEV 40 (GSM 05.08); a carrier without a cell is weak.
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(rrm51_35GetRxLevFromLevelList(rr_rig::kCellArfcn), 40);
+    EXPECT_LT(rrm51_35GetRxLevFromLevelList(20), 10);
+    EXPECT_EQ(v_rrm_PowerCampaignOccur, 0);
+  });
+  rig.settle();
+  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
+  (void)rig.take(kL1);
+}
+
+}  // namespace
