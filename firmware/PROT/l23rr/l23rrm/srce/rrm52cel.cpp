@@ -1,12 +1,15 @@
 // What layer 1 reports about cells, kept in RR's cell list: the BSIC read on a carrier, the
 // error counters of a cell whose block came through, and the near-cell display lists of the
 // field-test screen.
+#include <cstddef>
 #include <cstring>
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
 #include "rrm57sys.h"
 #include "rrml1.h"
+
+u16 v_rrm_LaChangeCounter = 0;
 
 namespace {
 // The record of a carrier in the cell list (null when absent).
@@ -89,6 +92,72 @@ bool rrm52_30BsicUnchanged() {
   if (b == nullptr) return false;
   const T_cell_info* c = FindCell(b->Arfcn);
   return c != nullptr && LaiDecoded(*c) && c->bsic == (b->Bsic & 0x3F);
+}
+
+namespace {
+// A measured level against the stored one: lower levels are averaged, higher ones averaged
+// only while the serving C1 is at least 5 outside limited service; a test SIM takes it as it is.
+u8 Averaged(u8 vp_Old, u8 vp_New, s16 vp_ServingC1) {
+  if (rrm51_15SimTestCard()) return vp_New;
+  if (vp_New < vp_Old) return static_cast<u8>((vp_Old + vp_New) / 2);
+  if (vp_New > vp_Old && vp_ServingC1 >= 5 && v_rrm_CampedStatus != RRM_CAMPED_LIMITED) {
+    return static_cast<u8>((vp_Old + vp_New) / 2);
+  }
+  return vp_New;
+}
+constexpr u16 RRM_CELL_RISING = 0x0010;  // flag value 16: clearly stronger than at its BSIC reading
+}  // namespace
+
+void rrm52_28StoreIdleMeasure() {
+  if (p_rrm_InFsmMsgPtr == nullptr || p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType != PH_IDLE_MEASURE_IND ||
+      rrm_BodyLength(p_rrm_InFsmMsgPtr) < offsetof(Ph_IdleMeasInd_t, Meas)) {
+    return;
+  }
+  const auto* ind = reinterpret_cast<const Ph_IdleMeasInd_t*>(rrm_Body(p_rrm_InFsmMsgPtr));
+  T_cell_info* camped = p_rrm_CampedCellPtr;
+  const bool limited = v_rrm_CampedStatus == RRM_CAMPED_LIMITED;
+  // 1. The serving cell.
+  if (camped != nullptr && ind->Serving.RxLev != L1_RXLEV_NONE) {
+    camped->rx_level = Averaged(camped->rx_level, ind->Serving.RxLev, camped->c1);
+  }
+  // 2. The neighbours of the list (the count was clipped at RR's door; the block may be shorter).
+  const std::size_t room = (rrm_BodyLength(p_rrm_InFsmMsgPtr) - offsetof(Ph_IdleMeasInd_t, Meas)) / sizeof(Measure_t);
+  const std::size_t n = ind->NbMeas < room ? ind->NbMeas : room;
+  const s16 serving_c1 = camped != nullptr ? camped->c1 : 0;
+  for (std::size_t i = 0; i < n && i < L1_BA_MAX; ++i) {
+    const Measure_t& m = ind->Meas[i];
+    T_cell_info* c = FindCell(m.Arfcn);
+    if (c == nullptr || c == camped || m.RxLev == L1_RXLEV_NONE) continue;
+    c->rx_level = Averaged(c->rx_level, m.RxLev, serving_c1);
+    if (ContextType(*c) == 2 || (limited && LaiDecoded(*c))) continue;
+    if (c->rx_level >= (c->sync_errs & 0x3F) + 4) {
+      c->flags = static_cast<u16>(c->flags | RRM_CELL_RISING);
+      if (limited) {
+        c->timer_counters = 0;
+        c->ms_txpwr_max_cch = static_cast<u8>((c->ms_txpwr_max_cch & 0x3F) | 0x40);
+      }
+    } else {
+      c->flags = static_cast<u16>(c->flags & ~RRM_CELL_RISING);
+    }
+  }
+  // 3, 4. Five seconds pass for the counters of every cell.
+  v_rrm_LaChangeCounter = v_rrm_LaChangeCounter > 5 ? static_cast<u16>(v_rrm_LaChangeCounter - 5) : 0;
+  for (T_cell_info& c : a_rrm_CellList) {
+    if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+    if (c.timer_counters / 5 != 0) {
+      c.timer_counters = static_cast<u16>(c.timer_counters - 5);
+    } else if ((c.ms_txpwr_max_cch >> 5) >= 5) {
+      c.ms_txpwr_max_cch = static_cast<u8>((c.ms_txpwr_max_cch & 0x1F) | (2 << 5));
+    }
+    c.t_resel = c.t_resel > 5 ? static_cast<u8>(c.t_resel - 5) : 0;
+    c.pcco_valid_timer = c.pcco_valid_timer > 5 ? static_cast<u8>(c.pcco_valid_timer - 5) : 0;
+    if (ContextType(c) == 2) {
+      const u16 cap = static_cast<u16>(20 * c.penalty_time + 20);
+      c.penalty_time_timer = c.penalty_time_timer + 5 < cap ? static_cast<u16>(c.penalty_time_timer + 5) : cap;
+    }
+  }
+  // 5. The field-test display (C1 of the cells comes with the selection criteria).
+  rrm51_17DisplayIdleCells();
 }
 
 void rrm52_ResetCellErrors(u16 vp_Arfcn, bool vp_Bsic) {

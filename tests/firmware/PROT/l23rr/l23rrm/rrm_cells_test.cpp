@@ -154,4 +154,101 @@ TEST(RrCells, DisplayListsInIdleAndDedicatedMode) {
   });
 }
 
+TEST(RrCells, IdleMeasurementsAveragedAndCountersCountedDown) {
+  struct Case {
+    const char* name;
+    u8 status, sim_mode;
+    s16 serving_c1;
+    u8 serving_new, neighbour_new;
+    u8 serving_expected, neighbour_expected;
+  };
+  // Stored levels: serving 30, neighbour 20.
+  const Case cases[] = {
+      {"lower levels averaged", RRM_CAMPED_NORMAL, 1, 10, 20, 10, 25, 15},
+      {"higher levels averaged with C1 >= 5", RRM_CAMPED_NORMAL, 1, 5, 40, 30, 35, 25},
+      {"higher levels taken with C1 < 5", RRM_CAMPED_NORMAL, 1, 4, 40, 30, 40, 30},
+      {"higher levels taken in limited service", RRM_CAMPED_LIMITED, 1, 10, 40, 30, 40, 30},
+      {"test SIM takes every level", RRM_CAMPED_NORMAL, 4, 10, 20, 10, 20, 10},
+  };
+  for (const Case& c : cases) {
+    InTask([&c] {
+      Cells({10, 20, 30});
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      v_rrm_CampedStatus = c.status;
+      v_rrm_SimAdOpMode = c.sim_mode;
+      a_rrm_CellList[0].rx_level = 30;
+      a_rrm_CellList[0].c1 = c.serving_c1;
+      a_rrm_CellList[1].rx_level = 20;
+      a_rrm_CellList[1].flags = 2 << 5;  // a near cell
+      a_rrm_CellList[1].penalty_time = 1;
+      a_rrm_CellList[1].penalty_time_timer = 38;
+      a_rrm_CellList[1].t_resel = 3;
+      a_rrm_CellList[1].timer_counters = 12;
+      a_rrm_CellList[2].timer_counters = 4;
+      a_rrm_CellList[2].ms_txpwr_max_cch = (6 << 5) | 7;
+      a_rrm_CellList[2].pcco_valid_timer = 9;
+      v_rrm_LaChangeCounter = 7;
+      Ph_IdleMeasInd_t ind{};
+      ind.Serving = Measure_t{10, c.serving_new};
+      ind.NbMeas = 2;
+      ind.Meas[0] = Measure_t{20, c.neighbour_new};
+      ind.Meas[1] = Measure_t{99, 50};  // not in the list
+      T_FsmMsg* m = InHand(PH_IDLE_MEASURE_IND, ind);
+      rrm52_28StoreIdleMeasure();
+      Done(m);
+      EXPECT_EQ(a_rrm_CellList[0].rx_level, c.serving_expected) << c.name;
+      EXPECT_EQ(a_rrm_CellList[1].rx_level, c.neighbour_expected) << c.name;
+      EXPECT_EQ(v_rrm_LaChangeCounter, 2) << c.name;
+      EXPECT_EQ(a_rrm_CellList[1].penalty_time_timer, 40) << c.name;  // capped at 20 x 1 + 20
+      EXPECT_EQ(a_rrm_CellList[1].t_resel, 0) << c.name;
+      EXPECT_EQ(a_rrm_CellList[1].timer_counters, 7) << c.name;
+      EXPECT_EQ(a_rrm_CellList[2].timer_counters, 4) << c.name;
+      EXPECT_EQ(a_rrm_CellList[2].ms_txpwr_max_cch, (2 << 5) | 7) << c.name;
+      EXPECT_EQ(a_rrm_CellList[2].pcco_valid_timer, 4) << c.name;
+      EXPECT_EQ(a_rrm_NearCellList[0].arfcn, 20) << c.name;
+      p_rrm_CampedCellPtr = nullptr;
+      v_rrm_SimAdOpMode = 255;
+    });
+  }
+}
+
+TEST(RrCells, RisingLevelOfACellThatIsNotANearCell) {
+  struct Case {
+    u8 status;
+    bool lai_decoded;
+    u8 level_at_bsic, level;
+    bool rising;
+  };
+  const Case cases[] = {{RRM_CAMPED_NORMAL, true, 20, 24, true},
+                        {RRM_CAMPED_NORMAL, true, 20, 23, false},
+                        {RRM_CAMPED_LIMITED, false, 20, 30, true},
+                        {RRM_CAMPED_LIMITED, true, 20, 30, false}};
+  for (const Case& c : cases) {
+    InTask([&c] {
+      Cells({10, 20});
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      v_rrm_CampedStatus = c.status;
+      v_rrm_SimAdOpMode = 4;  // levels taken as measured
+      T_cell_info& n = a_rrm_CellList[1];
+      if (!c.lai_decoded) n.lai[1] = 0;
+      n.sync_errs = c.level_at_bsic;
+      n.timer_counters = 100;
+      n.ms_txpwr_max_cch = 0xC5;
+      Ph_IdleMeasInd_t ind{};
+      ind.Serving.RxLev = L1_RXLEV_NONE;
+      ind.NbMeas = 1;
+      ind.Meas[0] = Measure_t{20, c.level};
+      T_FsmMsg* m = InHand(PH_IDLE_MEASURE_IND, ind);
+      rrm52_28StoreIdleMeasure();
+      Done(m);
+      EXPECT_EQ((n.flags & 0x10) != 0, c.rising) << int(c.level) << " " << int(c.status);
+      const bool reset = c.rising && c.status == RRM_CAMPED_LIMITED;
+      EXPECT_EQ(n.timer_counters, reset ? 0 : 95);
+      EXPECT_EQ(n.ms_txpwr_max_cch >> 6, reset ? 1 : 3);
+      p_rrm_CampedCellPtr = nullptr;
+      v_rrm_SimAdOpMode = 255;
+    });
+  }
+}
+
 }  // namespace
