@@ -141,6 +141,12 @@ std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
   return out;
 }
 
+t_RtkState Rig::rr_state() const {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[kRr];
+  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState;
+}
+
 std::vector<power_rig::Received> Rig::take_from_l1() {
   const auto all = from_process(received_by(kRr), kL1);
   std::vector<power_rig::Received> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_from_l1_, all.size())),

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "power_rig.h"
+#include "rtkgener.h"
 #include "source_line.h"
 
 namespace rr_rig {
@@ -54,6 +55,8 @@ class Rig : public power_rig::Rig {
   std::vector<power_rig::Received> take(std::uint8_t process);
   // Layer 1's messages to RR since the last take_from_l1 (marks them seen).
   std::vector<power_rig::Received> take_from_l1();
+  // RR's state (the active table of its instance).
+  t_RtkState rr_state() const;
 
  private:
   Layer1 layer1_;

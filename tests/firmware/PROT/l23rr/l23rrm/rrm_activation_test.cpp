@@ -7,6 +7,7 @@
 // GSM 04.08 10.5.2.22 (bit map 0: ARFCN N in octet 16 - (N - 1) div 8, bit (N - 1) mod 8 + 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -40,6 +41,7 @@ class RrRig : public power_rig::Rig {
 
 // A camped cell on `arfcn` of PLMN 001/01 (LAI 00 F1 10, LAC 0x1234), GPRS or not.
 void CampOn(u16 arfcn, bool gprs, bool pbcch) {
+  v_rrm_ConfigFreqBand = 0x0D;  // several bands: P-GSM 900 and DCS 1800
   a_rrm_CellList[0] = T_cell_info{};
   T_cell_info& c = a_rrm_CellList[0];
   c.bcch_arfcn = arfcn;
@@ -72,9 +74,12 @@ void CampOn(u16 arfcn, bool gprs, bool pbcch) {
 
 // The 32-octet body: LAI, RAC, CI, ATT, 16 BA octets, T3212, new cell, mode, split, 3 padding.
 Bytes ActBody(u8 rac, const Bytes& ba, u8 newcell, u8 mode, u8 split) {
-  Bytes b = {0x00, 0xF1, 0x10, 0x12, 0x34, rac, 0xAB, 0xCD, 1};
-  b.insert(b.end(), ba.begin(), ba.end());
-  b.insert(b.end(), {10, newcell, mode, split, 0xFF, 0xFF, 0xFF});
+  const u8 head[9] = {0x00, 0xF1, 0x10, 0x12, 0x34, rac, 0xAB, 0xCD, 1};
+  const u8 tail[7] = {10, newcell, mode, split, 0xFF, 0xFF, 0xFF};
+  Bytes b(32, 0);
+  std::copy(head, head + 9, b.begin());
+  std::copy(ba.begin(), ba.begin() + 16, b.begin() + 9);
+  std::copy(tail, tail + 7, b.begin() + 25);
   return b;
 }
 Bytes BaWith(std::size_t octet, u8 bit) {
@@ -139,7 +144,10 @@ TEST(RrActivationAnswers, ActCnfAndIndBodies) {
     EXPECT_EQ(sent[0].process, kMm) << c.name;
     EXPECT_EQ(sent[0].type, c.op) << c.name;
     EXPECT_EQ(Bytes(sent[0].full.begin(), sent[0].full.begin() + 32), c.body) << c.name;
-    EXPECT_FALSE(rig.has_report(0x0C360300 | 17) || rig.has_report(0x0C360400 | 17)) << c.name;
+    for (const auto& r : rig.reports) {
+      const u32 kind = r.code & 0xFFFFFF00u;
+      EXPECT_TRUE(kind != 0x0C360300u && kind != 0x0C360400u) << c.name << std::hex << r.code;
+    }
   }
 }
 
@@ -290,7 +298,9 @@ T_cell_info Cell(u16 arfcn, u8 mnc, u8 level, u16 flags = 0) {
 
 TEST(RrActivationAnswers, CampedCellOutsideTheSelectedPlmnIsRejectedWithThePlmnsFound) {
   RrRig rig;
-  rig.in_task([] {
+  u32 state = 0;
+  rig.in_task([&state] {
+    state = rrm51_26GetDebugCurrentState();
     CampOn(20, false, false);
     s_rrm_SelectedPlmn = T_plmn_selected{{0x62, 0xF2}, 0x10};  // 262/01: another PLMN
     s_rrm_PlmnList = T_rrm_PlmnList{};
@@ -304,8 +314,8 @@ TEST(RrActivationAnswers, CampedCellOutsideTheSelectedPlmnIsRejectedWithThePlmns
     rrm54_03CreRrActCnf();
     rrm51_04PutMessageBuffer();
   });
-  // The report names the state RR is in (Null, 17); not blocking.
-  EXPECT_TRUE(rig.has_report(0x0C360300 | 17));
+  // The report names the state RR is in; not blocking.
+  EXPECT_TRUE(rig.has_report(0x0C360300 | state));
   EXPECT_EQ(rig.blocking, 0u);
   const auto sent = rig.from_rr();
   ASSERT_EQ(sent.size(), 1u);

@@ -54,13 +54,6 @@ Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pai
   return rr_rig::bytes_of(ind);
 }
 
-u8 DebugState(rr_rig::Rig& rig) {
-  u8 s = 0;
-  rig.call_in(kGmm, [&s] { s = rrm51_26GetDebugCurrentState(); });
-  rig.settle();
-  return s;
-}
-
 TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   rig.call_in(kGmm, [] {
@@ -86,6 +79,9 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
     EXPECT_EQ(b.FreqBand, groups[i]) << i;
     EXPECT_EQ(b.NbPwrMeas, 0) << i;
   }
+  const auto inds = rig.take_from_l1();
+  ASSERT_EQ(inds.size(), 2u);
+  EXPECT_EQ(inds[1].type, PH_POWER_IND);
   // The levels are in the list, not yet searched; the campaign is over.
   rig.call_in(kGmm, [] {
     EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[10], 40);
@@ -96,7 +92,7 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
     EXPECT_EQ(s_rrm_Flags.power_ind_received, 1);
   });
   rig.settle();
-  EXPECT_EQ(DebugState(rig), 1);  // Sel
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
   // The carrier search that follows comes with cell selection.
   EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
 
@@ -110,7 +106,7 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_EQ(bar[0].type, CAPI_RMI_FIELD_STRENGTH_IND);
   EXPECT_EQ(bar[0].full.at(0), 0);
-  EXPECT_EQ(DebugState(rig), 17);  // Null
+  EXPECT_EQ(rig.rr_state(), s_rrm_Null);
 }
 
 TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
