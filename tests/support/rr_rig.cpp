@@ -133,6 +133,10 @@ void Rig::to_rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t>
       from, [from, type, body] { send_now(from, kRr, type, body); }, where);
 }
 
+void Rig::from_l1s(std::uint16_t type, std::vector<std::uint8_t> body, test_support::SourceLine where) {
+  at_interrupt([type, body] { send_now(0x55, kL1, type, body); }, where);
+}
+
 std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
   const auto all = from_process(received_by(process), kRr);
   std::vector<power_rig::Received> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_[process], all.size())),

@@ -51,6 +51,10 @@ class Rig : public power_rig::Rig {
   // sent as layer 1 does, from its task).
   void to_rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body = {},
              test_support::SourceLine where = test_support::SourceLine::current());
+  // A message of L1S to L1A (transmitter 0x55), sent at interrupt level as the frame interrupt does
+  // (the real layer 1 measures no power itself: a test answers L1A's power orders this way).
+  void from_l1s(std::uint16_t type, std::vector<std::uint8_t> body,
+                test_support::SourceLine where = test_support::SourceLine::current());
   // RR's messages to `process` since the last take of it (marks them seen).
   std::vector<power_rig::Received> take(std::uint8_t process);
   // Layer 1's messages to RR since the last take_from_l1 (marks them seen).

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_mp.h"
 #include "l1a_prim.h"
+#include "l1a_task.h"
+#include "board/air.h"
 #include "l23lint.h"
 #include "rr_rig.h"
 #include "rrml1.h"
@@ -109,6 +114,35 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   EXPECT_EQ(rig.rr_state(), s_rrm_Null);
 }
 
+// L1S's part of a power campaign: every power order L1A puts in the neighbour queue is answered
+// with the level (half dBm) the radio environment gives each carrier; L1A's indications to RR
+// are collected until the campaign is over.
+std::vector<power_rig::Received> AnswerPowerOrders(rr_rig::Rig& rig, s16 (*level)(std::uint16_t)) {
+  std::vector<power_rig::Received> inds;
+  int last_id = -1;
+  bool ordered = false;
+  for (unsigned i = 0; i < 2000; ++i) {
+    rig.frames(1);
+    for (auto& m : rig.take_from_l1()) inds.push_back(m);
+    if (p_l1a_PowCamp == nullptr && ordered) break;
+    const auto* r = reinterpret_cast<const t_power_req*>(a_l1s_BufNcell);
+    if (r->s_MsgHeader.s_FsmHeader.v_OperationType != MP_power_req || r->s_MsgHeader.v_message_id == last_id) continue;
+    last_id = r->s_MsgHeader.v_message_id;
+    ordered = true;
+    t_power_cnf cnf{};
+    cnf.s_MsgHeader.v_queue_id = L1_QUEUE_NCELL;
+    cnf.s_MsgHeader.v_message_id = r->s_MsgHeader.v_message_id;
+    cnf.exec_time.tdma_frame = r->exec_time.tdma_frame;
+    for (int k = 0; k < r->NbFreq; ++k) cnf.rxlev[k] = level(r->agc_arfcn[k].arfcn);
+    Bytes b(sizeof cnf - sizeof(t_MsgHeader));
+    std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&cnf) + sizeof(t_MsgHeader), b.size());
+    rig.from_l1s(MP_power_cnf, b);
+  }
+  rig.frames(2);
+  for (auto& m : rig.take_from_l1()) inds.push_back(m);
+  return inds;
+}
+
 TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   rig.call_in(kGmm, [] {
@@ -124,12 +158,11 @@ TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
   EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).FreqBand, 1);
-  // Layer 1 measures the band and reports once.
-  std::vector<power_rig::Received> inds;
-  for (int i = 0; i < 400 && inds.empty(); ++i) {
-    rig.frames(10);
-    inds = rig.take_from_l1();
-  }
+  // L1A runs the campaign; the environment has its cell at -70 dBm, nothing else above -110 dBm.
+  const auto inds = AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
   ASSERT_EQ(inds.size(), 1u);
   EXPECT_EQ(inds[0].type, PH_POWER_IND);
   rig.settle();
@@ -141,6 +174,32 @@ TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   });
   rig.settle();
   EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
+  (void)rig.take(kL1);
+}
+
+TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(rr_rig::kCellArfcn);
+    v_rrm_ConfigFreqBand = 0x04;
+    v_rrm_PowerCampaignOccur = 0;
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(1));
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[0]).Arfcn, rr_rig::kCellArfcn);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_LastReqArfcn, rr_rig::kCellArfcn);
+    EXPECT_EQ(v_rrm_IsBcchSent, 1);
+    EXPECT_EQ(s_rrm_Flags.reconf, 1);
+  });
+  rig.settle();
+  // What layer 1 reports while reading the cell is for cell selection to handle.
+  (void)rig.take_from_l1();
   (void)rig.take(kL1);
 }
 
