@@ -413,6 +413,9 @@ void rrm54_05CreRrActRej(u32 vp_WithPlmns);
 bool rrm54_28MaxRetransAndBetterLevel();
 bool rrm_CampedPsi2Received();
 bool rrm_LaiForbidden(const u8* pp_Lai);
+// The SIM's BCCH list (16 octets of neighbour cell description) as the idle BA list: a plain bit
+// map with one 900 variant configured, else a GSM 04.08 frequency list for 1800, 1900 or 900.
+void rrm54_SimBaListToIdleBaList(const u8* pp_Ncd);
 // Tests on LAPDm's indication in hand (rrm53ind.cpp): the SAPI it concerns (a non-zero SAPI
 // octet counts as SAPI 3); MDL_ERROR_IND causes 1, 5, 7 need a release, 16 is a contention
 // failure; a DL_ESTABLISH_CNF on SAPI 0 records the channel type and mode as the last connected.

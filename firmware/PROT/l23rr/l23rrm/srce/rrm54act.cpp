@@ -220,6 +220,27 @@ void rrm54_05CreRrActRej(u32 vp_WithPlmns) {
   rrm51_04PutMessageBuffer();
 }
 
+void rrm54_SimBaListToIdleBaList(const u8* pp_Ncd) {
+  T_radio_freq_no* out = s_rrm_IdleBaCells.rf_nei_cell_channels;
+  out[0] = RRM_NO_ARFCN;  // a list that does not decode leaves nothing behind
+  const u8 bands = static_cast<u8>(v_rrm_ConfigFreqBand & 0x3E);
+  if (bands == 0x02 || bands == 0x04) {
+    rrm57_02CnvFreqBitPattToFreqList(pp_Ncd, out, RRM_BA_CAPACITY);  // one 900 variant: a plain bit map
+  } else if (v_rrm_ConfigFreqBand & RRM_CFG_1800) {
+    rrm57_22DecodeFreqList(pp_Ncd, 16, out, RRM_BA_CAPACITY, 0, RRM_BAND_1800, v_rrm_BandIndicator);
+  } else if (v_rrm_ConfigFreqBand & RRM_CFG_1900) {
+    rrm57_22DecodeFreqList(pp_Ncd, 16, out, RRM_BA_CAPACITY, 0, RRM_BAND_1900, 1);
+  } else {
+    rrm57_22DecodeFreqList(pp_Ncd, 16, out, RRM_BA_CAPACITY, 0, RRM_BAND_900, 0);
+  }
+}
+
+bool rrm54_01BaListFound() {
+  if (s_rrm_IdleBaCells.rf_nei_cell_channels[0] == RRM_NO_ARFCN) return false;
+  s_rrm_DedicatedBaCells.rf_nei_cell_channels[0] = RRM_NO_ARFCN;
+  return true;
+}
+
 // Stand-ins until the GPRS system-information store and the forbidden-LAI list exist: no PSI2
 // received yet, no forbidden location area.
 bool rrm_CampedPsi2Received() { return false; }

@@ -143,6 +143,39 @@ std::vector<power_rig::Received> AnswerPowerOrders(rr_rig::Rig& rig, s16 (*level
   return inds;
 }
 
+TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(62);
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+    v_rrm_ConfigFreqBand = 0x0D;  // several bands: P-GSM 900 and DCS 1800
+    v_rrm_PowerCampaignOccur = 0;
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 30}, {20, 31}, {62, 32}})});
+  // The SIM's BCCH list in bit map 0 (GSM 04.08 10.5.2.22): ARFCN 10 (octet 14, bit 1) and 20 (octet 13, bit 3).
+  Bytes req = ActReq(0);
+  req[12 + 14] = 0x02;
+  req[12 + 13] = 0x08;
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  const auto b = Record<Ph_PowerReq_t>(reqs[0]);
+  EXPECT_EQ(b.FreqBand, 1 | 4);
+  ASSERT_EQ(b.NbPwrMeas, 3);
+  EXPECT_EQ(b.BaArfcn[0], 10);
+  EXPECT_EQ(b.BaArfcn[1], 20);
+  EXPECT_EQ(b.BaArfcn[2], 62);
+  // A fast scan asks for no further band group.
+  EXPECT_EQ(rig.take_from_l1().size(), 1u);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_FastPwr, 0);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[62], 32);
+  });
+  rig.settle();
+}
+
 TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   rig.call_in(kGmm, [] {
