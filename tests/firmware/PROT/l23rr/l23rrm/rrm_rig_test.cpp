@@ -22,7 +22,6 @@ using rr_rig::kGmm;
 using rr_rig::kL1;
 using rr_rig::kMm;
 using rr_rig::kPhoneParam;
-using rr_rig::kRr;
 using Bytes = std::vector<std::uint8_t>;
 
 template <class T>
