@@ -395,6 +395,42 @@ void rrm55_03sendFieldBarInfoToMMI(u8 vp_Kind);
 void rrm55_04SendCiphIndToMMI(u8 vp_State);
 void rrm55_06SendNMOChangeIndToMMI();
 
+// Answers to the activation (rrm54act.cpp): RR_ACT_CNF / RR_ACT_IND / RR_GET_HPLMN_CNF describe the
+// camped cell (filled, the caller sends); a camped cell outside the selected PLMN is reported
+// (non-blocking, the code ORed with the state number) and answered with RR_ACT_REJ instead.
+inline constexpr u32 RRM_ERR_ACT_CNF_PLMN = 0x0C360300, RRM_ERR_ACT_IND_PLMN = 0x0C360400;
+inline constexpr u16 RRM_CELL_NOT_VALID = 0x0008;  // cell-list flag: the cell is not valid yet
+extern u8 v_rrm_ModeChangeInActReq;  // 1: the RR_ACT_REQ changed the MS mode
+extern u8 v_rrm_CellChInProgress;    // 1 while a packet cell change order is carried out
+extern u8 v_rrm_CauseOfPccoFailure;  // 10: the last packet cell change failed
+extern u8 v_rrm_PriorityAccessThr;   // the camped cell's priority access threshold
+extern u8 v_rrm_GprsParamRecdInPmo;  // GPRS reselection parameters came in a measurement order
+extern u8 v_rrm_MaxRetransLevel;     // camped level when access last failed after all retries, 255 none
+void rrm54_03CreRrActCnf();
+void rrm54_04CreRrActInd();
+void rrm54_25CreRrGetHplmnCnf();
+void rrm54_05CreRrActRej(u32 vp_WithPlmns);
+bool rrm54_28MaxRetransAndBetterLevel();
+bool rrm_CampedPsi2Received();
+bool rrm_LaiForbidden(const u8* pp_Lai);
+// The SIM's BCCH list (16 octets of neighbour cell description) as the idle BA list: a plain bit
+// map with one 900 variant configured, else a GSM 04.08 frequency list for 1800, 1900 or 900.
+void rrm54_SimBaListToIdleBaList(const u8* pp_Ncd);
+// Tests on LAPDm's indication in hand (rrm53ind.cpp): the SAPI it concerns (a non-zero SAPI
+// octet counts as SAPI 3); MDL_ERROR_IND causes 1, 5, 7 need a release, 16 is a contention
+// failure; a DL_ESTABLISH_CNF on SAPI 0 records the channel type and mode as the last connected.
+bool rrm53_13RelIndForSapi0();
+bool rrm53_09ErrorForSapi0();
+bool rrm53_14RelIndForSapi3();
+bool rrm53_11EstIndForSapi3();
+bool rrm53_08DataLinkRelNecessary();
+bool rrm53_17ContentionError();
+bool rrm53_10EstCnfForSapi0();
+// Field-test display (rrm52cel.cpp): the serving values and the first six near cells of the
+// cell list; in dedicated mode only those whose BSIC octet has bits 7-6 clear, C1 shown as -100.
+void rrm51_17DisplayIdleCells();
+void rrm51_18DisplayDedicatedInfo();
+
 // ---- Error reports ------------------------------------------------------------------------------------
 // Non-blocking report of RR (module octet 0x0C).
 void rrm_Report(u32 vp_Code);

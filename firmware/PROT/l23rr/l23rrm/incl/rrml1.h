@@ -93,3 +93,17 @@ bool rrm52_22DedicatedOk();
 u8 rrm52_23ErrorType();
 bool rrm52_34ModAllocOk();
 void rrm52_29StoreRandomAccessData();
+
+// Power-scan results (rrm52pwr.cpp): the dedicated BA list's carriers marked searched.
+void rrm52_26SortPowerCnf();
+// Cell-list stores of layer 1's reports (rrm52cel.cpp): the BSIC of a PH_BSIC_IND (a new cell
+// takes the first free record), whether it is the BSIC already known for a cell with a decoded LAI.
+void rrm52_27StoreBsicData();
+bool rrm52_30BsicUnchanged();
+// A good block or BSIC of a cell of the list resets its error counters (sync_errs 0; counters
+// keep bits 7-4, for a BSIC bits 7-2).
+void rrm52_ResetCellErrors(u16 vp_Arfcn, bool vp_Bsic);
+// PH_IDLE_MEASURE_IND (five seconds for the per-cell counters): serving and neighbour levels
+// averaged, the rising-level flag of cells that are not near cells, counters counted down.
+void rrm52_28StoreIdleMeasure();
+extern u16 v_rrm_LaChangeCounter;

@@ -22,7 +22,6 @@ t_RtkState rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ(t_RtkObject* pp_Obj) { return rr
 t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -51,7 +50,6 @@ void rrm_ClearIdleBaList() {}
 bool rrm_IsInCellList(u16) { return false; }
 bool rrm_IsInCampedBaList(u16) { return false; }
 bool rrm_AccessAnswersPaging() { return false; }
-bool rrm54_01BaListFound() { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }

@@ -74,19 +74,25 @@ void rrm52_CheckIndication(T_FsmMsg* pp_Msg) {
 
 bool rrm52_02BadFrameBsic() {
   const auto* b = InHand<Ph_BsicInd_t>(PH_BSIC_IND);
-  return b == nullptr || b->Bfi != 0;
+  if (b == nullptr || b->Bfi != 0) return true;
+  rrm52_ResetCellErrors(b->Arfcn, true);
+  return false;
 }
 
 bool rrm52_03BadFrameCcchInd() {
   const auto* b = InHand<Ph_CcchInd_t>(PH_CCCH_IND);
-  return b == nullptr || b->Bfi != 0;
+  if (b == nullptr || b->Bfi != 0) return true;
+  rrm52_ResetCellErrors(b->Arfcn, false);
+  return false;
 }
 
 bool rrm52_39BadFramePbcchInd() {
   // PH_PACK_PBCCH_IND: Data[23], then Bfi.
   if (p_rrm_InFsmMsgPtr == nullptr || p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType != PH_PACK_PBCCH_IND) return true;
   if (!Holds(p_rrm_InFsmMsgPtr, 24)) return true;
-  return rrm_Body(p_rrm_InFsmMsgPtr)[23] != 0;
+  if (rrm_Body(p_rrm_InFsmMsgPtr)[23] != 0) return true;
+  rrm52_ResetCellErrors(rrm51_16GiveArfcnInMessage(PH_PACK_PBCCH_IND), false);
+  return false;
 }
 
 bool rrm52_05CcchMsgCorrect() {

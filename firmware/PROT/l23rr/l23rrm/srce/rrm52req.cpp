@@ -257,11 +257,16 @@ void rrm52_18CrePowerReq(u8 vp_Keep) {
     // with 1900 configured a carrier of 512-810 is measured as 1800 and as 1900 carrier.
     u16 list[L1_BA_MAX];
     u8 n = 0;
+    for (u8 i = 0; i + 1 < RRM_BA_CAPACITY && n < L1_BA_MAX; ++i) {
+      const u16 a = s_rrm_IdleBaCells.rf_nei_cell_channels[i];
+      if (a == RRM_NO_ARFCN) break;
+      list[n++] = a;
+    }
     const u16 last = s_rrm_SaveBaList.camped_arfcn;
-    if (last != RRM_NO_ARFCN) {
-      list[n++] = last;
-    } else {
+    if (last == RRM_NO_ARFCN) {
       v_rrm_BaListNoService = 0;
+    } else if (std::find(list, list + n, last) == list + n) {
+      list[n < L1_BA_MAX ? n++ : n - 1] = last;  // a full list gives its last place to the serving cell
     }
     std::sort(list, list + n);
     u8 k = 0;

@@ -265,7 +265,10 @@ u8 rrm54_18NewPlmn() {
   v_rrm_OwnMsAccessControlClass[0] = req.ms_access_control_class[0];
   v_rrm_OwnMsAccessControlClass[1] = req.ms_access_control_class[1];
   v_rrm_SimAdOpMode = rrm54_19NoPlmnReq() ? 255 : req.sim_ad_op_mode;
-  // 4. The SIM's BCCH list as the idle BA list is decoded with the system information (not yet).
+  // 4. The SIM's BCCH list becomes the idle BA list, unless the PLMN stays and RR is camped.
+  const bool camped = v_rrm_CampedStatus == RRM_CAMPED_NORMAL || v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 ||
+                      v_rrm_CampedStatus == RRM_CAMPED_PACKET_52;
+  if (result == 1 || !camped) rrm54_SimBaListToIdleBaList(req.neighbor_cell);
   // 5. No cipher key until MM gives one.
   v_rrm_EncryptKeyLength = 0;
   return result;

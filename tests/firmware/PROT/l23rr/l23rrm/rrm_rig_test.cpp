@@ -1,0 +1,238 @@
+// RR as process 3 with its peers recorded (tests/support/rr_rig): activation by MM, the power
+// campaign per band group with layer 1 as a scripted peer and with the real layer 1, the
+// scan results in the power-level list, and deactivation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_mp.h"
+#include "l1a_prim.h"
+#include "l1a_task.h"
+#include "board/air.h"
+#include "l23lint.h"
+#include "rr_rig.h"
+#include "rrml1.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using Bytes = std::vector<std::uint8_t>;
+
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
+Bytes ActReq(u8 reconf) {
+  Bytes b(34, 0);
+  const Bytes imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  b[10] = 0xF1;
+  b[11] = 0x10;
+  b[30] = 1;
+  b[33] = reconf;
+  return b;
+}
+
+// A PH_POWER_IND body: the pairs, then the end mark.
+Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = L1_NONE_U16;
+  return rr_rig::bytes_of(ind);
+}
+
+TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    v_rrm_ConfigFreqBand = 0x2D;  // several bands: P-GSM 900, DCS 1800, GSM 850
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 40}, {600, 20}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{130, 33}})});
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+
+  // One request per band group: 900 and 1800 first, then 850; each answered by the peer.
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 2u);
+  const u8 groups[] = {1 | 4, 16};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(reqs[i].type, PH_POWER_REQ);
+    const auto b = Record<Ph_PowerReq_t>(reqs[i]);
+    EXPECT_EQ(b.KeepSynchro, 0) << i;
+    EXPECT_EQ(b.FreqBand, groups[i]) << i;
+    EXPECT_EQ(b.NbPwrMeas, 0) << i;
+  }
+  const auto inds = rig.take_from_l1();
+  ASSERT_EQ(inds.size(), 2u);
+  EXPECT_EQ(inds[1].type, PH_POWER_IND);
+  // The levels are in the list, not yet searched; the campaign is over.
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[10], 40);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM1800[600 - 512], 20);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM850[130 - 128], 33);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[11], 0);
+    EXPECT_EQ(v_rrm_PowerCampaignOccur, 0);
+    EXPECT_EQ(s_rrm_Flags.power_ind_received, 1);
+  });
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  // The carrier search that follows comes with cell selection.
+  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
+
+  // Deactivation: layer 1 re-initialised, no service shown to the user; back to Null.
+  rig.to_rr(kMm, RR_DEACT_REQ);
+  rig.settle();
+  const auto init = rig.take(kL1);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].type, PH_INIT_REQ);
+  const auto bar = rig.take(kPhoneParam);
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(bar[0].type, CAPI_RMI_FIELD_STRENGTH_IND);
+  EXPECT_EQ(bar[0].full.at(0), 0);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Null);
+}
+
+// L1S's part of a power campaign: every power order L1A puts in the neighbour queue is answered
+// with the level (half dBm) the radio environment gives each carrier; L1A's indications to RR
+// are collected until the campaign is over.
+std::vector<power_rig::Received> AnswerPowerOrders(rr_rig::Rig& rig, s16 (*level)(std::uint16_t)) {
+  std::vector<power_rig::Received> inds;
+  int last_id = -1;
+  bool ordered = false;
+  for (unsigned i = 0; i < 2000; ++i) {
+    rig.frames(1);
+    for (auto& m : rig.take_from_l1()) inds.push_back(m);
+    if (p_l1a_PowCamp == nullptr && ordered) break;
+    const auto* r = reinterpret_cast<const t_power_req*>(a_l1s_BufNcell);
+    if (r->s_MsgHeader.s_FsmHeader.v_OperationType != MP_power_req || r->s_MsgHeader.v_message_id == last_id) continue;
+    last_id = r->s_MsgHeader.v_message_id;
+    ordered = true;
+    t_power_cnf cnf{};
+    cnf.s_MsgHeader.v_queue_id = L1_QUEUE_NCELL;
+    cnf.s_MsgHeader.v_message_id = r->s_MsgHeader.v_message_id;
+    cnf.exec_time.tdma_frame = r->exec_time.tdma_frame;
+    for (int k = 0; k < r->NbFreq; ++k) cnf.rxlev[k] = level(r->agc_arfcn[k].arfcn);
+    Bytes b(sizeof cnf - sizeof(t_MsgHeader));
+    std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&cnf) + sizeof(t_MsgHeader), b.size());
+    rig.from_l1s(MP_power_cnf, b);
+  }
+  rig.frames(2);
+  for (auto& m : rig.take_from_l1()) inds.push_back(m);
+  return inds;
+}
+
+TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(62);
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+    v_rrm_ConfigFreqBand = 0x0D;  // several bands: P-GSM 900 and DCS 1800
+    v_rrm_PowerCampaignOccur = 0;
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 30}, {20, 31}, {62, 32}})});
+  // The SIM's BCCH list in bit map 0 (GSM 04.08 10.5.2.22): ARFCN 10 (octet 14, bit 1) and 20 (octet 13, bit 3).
+  Bytes req = ActReq(0);
+  req[12 + 14] = 0x02;
+  req[12 + 13] = 0x08;
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  const auto b = Record<Ph_PowerReq_t>(reqs[0]);
+  EXPECT_EQ(b.FreqBand, 1 | 4);
+  ASSERT_EQ(b.NbPwrMeas, 3);
+  EXPECT_EQ(b.BaArfcn[0], 10);
+  EXPECT_EQ(b.BaArfcn[1], 20);
+  EXPECT_EQ(b.BaArfcn[2], 62);
+  // A fast scan asks for no further band group.
+  EXPECT_EQ(rig.take_from_l1().size(), 1u);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_FastPwr, 0);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[62], 32);
+  });
+  rig.settle();
+}
+
+TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    v_rrm_ConfigFreqBand = 0x04;  // P-GSM 900 only
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).FreqBand, 1);
+  // L1A runs the campaign; the environment has its cell at -70 dBm, nothing else above -110 dBm.
+  const auto inds = AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  ASSERT_EQ(inds.size(), 1u);
+  EXPECT_EQ(inds[0].type, PH_POWER_IND);
+  rig.settle();
+  // The environment's cell at -70 dBm is RXLEV 40 (GSM 05.08); a carrier without a cell is weak.
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(rrm51_35GetRxLevFromLevelList(rr_rig::kCellArfcn), 40);
+    EXPECT_LT(rrm51_35GetRxLevFromLevelList(20), 10);
+    EXPECT_EQ(v_rrm_PowerCampaignOccur, 0);
+  });
+  rig.settle();
+  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
+  (void)rig.take(kL1);
+}
+
+TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(rr_rig::kCellArfcn);
+    v_rrm_ConfigFreqBand = 0x04;
+    v_rrm_PowerCampaignOccur = 0;
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(1));
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[0]).Arfcn, rr_rig::kCellArfcn);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_LastReqArfcn, rr_rig::kCellArfcn);
+    EXPECT_EQ(v_rrm_IsBcchSent, 1);
+    EXPECT_EQ(s_rrm_Flags.reconf, 1);
+  });
+  rig.settle();
+  // What layer 1 reports while reading the cell is for cell selection to handle.
+  (void)rig.take_from_l1();
+  (void)rig.take(kL1);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "rr_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "board/air.h"
+#include "board/board.h"
+#include "din0init.h"
+#include "plh.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
+
+// RR's peers as the rig's recorders: every object reaching them is recorded (and runs the
+// rig's calls), as a placeholder does.
+PLH_STATE(s_rrrig_Recorder)
+
+namespace rr_rig {
+
+namespace {
+const std::uint8_t kRecorded[] = {kLapdm, kMm, kGmm, kPhoneParam, kNetwork};
+const std::uint8_t kWatched[] = {kL1, kLapdm, kMm, kGmm, kPhoneParam, kNetwork};
+
+struct PendingAnswer {
+  Answer a;
+  bool used = false;
+};
+std::deque<PendingAnswer> g_answers;
+void (*g_next_trace_point)(t_RtkObject*) = nullptr;
+
+void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
+  ASSERT_NE(m, nullptr) << "no kernel block for message " << type;
+  if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
+}
+
+// Layer 1's task takes RR's request: the peer answers with the first unused row for it.
+void peer_hook(t_RtkObject* obj) {
+  if (g_next_trace_point) g_next_trace_point(obj);
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  if (Rtk_IdentityProcess(m->s_Receiver) != kL1 || Rtk_IdentityProcess(m->s_Transmitter) != kRr) return;
+  for (auto& p : g_answers) {
+    if (p.used || p.a.request != m->v_OperationType) continue;
+    p.used = true;
+    send_now(kL1, kRr, p.a.indication, p.a.body);
+    return;
+  }
+}
+
+// Puts every instance of a table-driven process in the recording state.
+void record_process(std::uint8_t process) {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
+  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
+  ASSERT_EQ(d.v_ProcessType, 1) << "process " << int(process) << " is not table-driven";
+  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
+  fsm->p_ActiveState = s_rrrig_Recorder;
+  for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_rrrig_Recorder;
+}
+
+std::vector<power_rig::Received> from_process(const std::vector<power_rig::Received>& all, std::uint8_t from) {
+  std::vector<power_rig::Received> out;
+  for (const auto& r : all)
+    if (r.from == from) out.push_back(r);
+  return out;
+}
+}  // namespace
+
+Rig::Rig(Layer1 layer1) : layer1_(layer1) {
+  settle();
+  for (std::uint8_t p : kRecorded) record_process(p);
+  g_answers.clear();
+  if (layer1_ == Layer1::Peer) {
+    g_next_trace_point = p_RtkProcessTracePoint1;
+    p_RtkProcessTracePoint1 = peer_hook;
+  } else {
+    board::air_board().clear();
+    board::AirCell cell;
+    cell.arfcn = kCellArfcn;
+    cell.bsic = 7;
+    EXPECT_TRUE(board::air_board().add_cell(cell));
+    send(0, 10, HARI_ENV_INIT_ON_REQ);
+    settle_long();
+  }
+  // What was sent during the start is part of the start, not of the scenario.
+  for (std::uint8_t p : kWatched) seen_[p] = from_process(received_by(p), kRr).size();
+  seen_from_l1_ = from_process(received_by(kRr), kL1).size();
+}
+
+Rig::~Rig() {
+  for (std::uint8_t p : kWatched) {
+    const auto all = from_process(received_by(p), kRr);
+    for (std::size_t i = seen_[p]; i < all.size(); ++i)
+      ADD_FAILURE() << "RR sent message 0x" << std::hex << all[i].type << " to process " << std::dec << int(p)
+                    << " and the test never looked at it";
+  }
+  const auto l1 = from_process(received_by(kRr), kL1);
+  for (std::size_t i = seen_from_l1_; i < l1.size(); ++i)
+    ADD_FAILURE() << "layer 1 sent primitive " << l1[i].type << " to RR and the test never looked at it";
+  for (const auto& p : g_answers) {
+    if (!p.used) {
+      ADD_FAILURE_AT(p.a.where.file_name(), static_cast<int>(p.a.where.line()))
+          << "the layer-1 peer's answer to request " << p.a.request << " was never used";
+    }
+  }
+  g_answers.clear();
+  if (layer1_ == Layer1::Peer) {
+    p_RtkProcessTracePoint1 = g_next_trace_point;
+  } else {
+    board::air_board().clear();
+  }
+}
+
+void Rig::answer(Answer a) {
+  if (layer1_ != Layer1::Peer) {
+    ADD_FAILURE_AT(a.where.file_name(), static_cast<int>(a.where.line())) << "answers need the layer-1 peer";
+    return;
+  }
+  g_answers.push_back(PendingAnswer{std::move(a)});
+}
+
+void Rig::frames(unsigned n) { run_for(static_cast<board::Cycles>(n) * board::kCyclesPerFrame); }
+
+void Rig::to_rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body, test_support::SourceLine where) {
+  if (from == kL1) {
+    send(kL1, kRr, type, std::move(body), where);
+    return;
+  }
+  call_in(
+      from, [from, type, body] { send_now(from, kRr, type, body); }, where);
+}
+
+void Rig::from_l1s(std::uint16_t type, std::vector<std::uint8_t> body, test_support::SourceLine where) {
+  at_interrupt([type, body] { send_now(0x55, kL1, type, body); }, where);
+}
+
+std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
+  const auto all = from_process(received_by(process), kRr);
+  std::vector<power_rig::Received> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_[process], all.size())),
+                                       all.end());
+  seen_[process] = all.size();
+  return out;
+}
+
+t_RtkState Rig::rr_state() const {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[kRr];
+  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState;
+}
+
+std::vector<power_rig::Received> Rig::take_from_l1() {
+  const auto all = from_process(received_by(kRr), kL1);
+  std::vector<power_rig::Received> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_from_l1_, all.size())),
+                                       all.end());
+  seen_from_l1_ = all.size();
+  return out;
+}
+
+}  // namespace rr_rig
