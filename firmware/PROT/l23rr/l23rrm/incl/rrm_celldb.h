@@ -109,6 +109,13 @@ void rrm60_42UpdateLaParam();
 // any other identity against the IMSI. *pp_Ptmsi 1 when a P-TMSI matched.
 bool rrm60_01CompareImsi(const u8* pp_Ie, u8* pp_Ptmsi);
 bool rrm60_02CompareTmsi(const u8* pp_Tmsi);
+// Serving-cell data from the stored system information (on camping).
+void rrm60_07CreateServCellData();
+// LAI and barring of the camped cell from an SI3 or SI4 block (23 octets, L2 pseudo length first).
+void rrm60_05CreateNeiCellData(const u8* pp_Si);
+void rrm60_36SetupGlobalData();
+// Handover completed: the searched cell becomes the camped cell.
+void rrm59_09SetCellChanged();
 // Re-points the four cursors at the records of these ARFCNs (0xFFFF clears a cursor).
 void rrm51_21RestorePointer(u16 vp_Camped, u16 vp_Searched, u16 vp_ActLev, u16 vp_Target);
 
@@ -172,6 +179,9 @@ bool rrm58_40PlmnSearchCellInProgress();
 bool rrm58_12AcceptableCellFound(u8 vp_SelectedOnly);
 bool rrm58_31SixStrongestSearched();
 bool rrm58_29ReselectCellLeft();
+bool rrm58_16CellAccepted();
+// Whether the SI1, SI2, SI2bis, SI3 or SI4 in hand (PH_CCCH_IND) leaves its cell unbarred.
+bool rrm58_20CellNotBarred();
 
 // ---- PLMN lists, band indicators, forbidden location areas ----------------------------------------------
 typedef struct {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "l1a_prim.h"
 #include "rrhdl.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -545,4 +546,58 @@ bool rrm58_24FieldStrengthIndNeeded() {
       v_rrm_CampedFieldStrength == 255 || rrm58_SignalLevel(v_rrm_CampedFieldStrength) != rrm58_SignalLevel(now);
   v_rrm_CampedFieldStrength = now;
   return report;
+}
+
+// ---- Selection steps ---------------------------------------------------------------------------------------
+bool rrm58_16CellAccepted() {
+  T_cell_info* cell = p_rrm_SearchedCellPtr;
+  if (!rrm57_01CheckBcchData() || cell == nullptr || !rrm64_04CrNormalPriorityCell(cell) || rrm60_C1Bad(cell)) {
+    a_rrm_CampedSysinfo[RRM_ROW_SI1][0] = 0;
+    return false;
+  }
+  p_rrm_CampedCellPtr = cell;
+  rrm60_07CreateServCellData();
+  cell->flags &= static_cast<u16>(~RRM_CELL_C1_BAD);
+  v_rrm_AccessAllowed = 1;
+  s_rrm_Flags.emergency_call_allowed = 1;
+  s_rrm_Flags.T3122_has_expired = 0;
+  if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+  v_rrm_MaxRetransLevel = 255;
+  return true;
+}
+
+bool rrm58_20CellNotBarred() {
+  if (p_rrm_InFsmMsgPtr == nullptr || p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType != PH_CCCH_IND ||
+      rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) {
+    return true;
+  }
+  Ph_CcchInd_t ind;
+  std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+  // Octet of the RACH control parameters in each block (GSM 04.08 9.1.31 - 9.1.36).
+  u8 rachAt;
+  switch (ind.Data[2]) {
+    case RRM_MT_SI1:
+      rachAt = 19;
+      break;
+    case RRM_MT_SI2:
+      rachAt = 20;
+      break;
+    case RRM_MT_SI2BIS:
+      if (!rrm60_53IsSysInfoBisSupported()) return true;
+      rachAt = 19;
+      break;
+    case RRM_MT_SI3:
+      rachAt = 16;
+      break;
+    case RRM_MT_SI4:
+      rachAt = 10;
+      break;
+    default:
+      return true;
+  }
+  if (ind.Data[1] != 0x06 || !(ind.Data[rachAt] & 0x02)) return true;
+  for (T_cell_info* c : {p_rrm_CampedCellPtr, p_rrm_SearchedCellPtr}) {
+    if (c != nullptr && c->bcch_arfcn == ind.Arfcn) c->flags |= RRM_CELL_BARRED;
+  }
+  return false;
 }

@@ -703,3 +703,75 @@ bool rrm60_02CompareTmsi(const u8* pp_Tmsi) {
   s_rrm_Flags.tmsi_used = 1;
   return true;
 }
+
+// ---- Serving-cell data -----------------------------------------------------------------------------------
+void rrm60_07CreateServCellData() {
+  rrm57_52DecodeSi1CellChanDesc();  // an empty allocation when no SI1 is stored
+  rrm57_10StoreSysinfo2();
+  const u8* si3 = a_rrm_CampedSysinfo[RRM_ROW_SI3];
+  if (si3[0] == 0 || si3[1] != 0x06 || si3[2] != RRM_MT_SI3) return;
+  // GSM 04.08 9.1.35: cell identity, LAI, control channel description, cell options, cell
+  // selection parameters, RACH control parameters.
+  std::memcpy(v_rrm_CellIdentity, si3 + 3, 2);
+  T_cell_info* cell = p_rrm_CampedCellPtr;
+  if (cell != nullptr) std::memcpy(cell->lai, si3 + 5, 5);
+  v_rrm_Attach = static_cast<u8>((si3[10] >> 6) & 1);
+  v_rrm_BsAgBlksRes = static_cast<u8>((si3[10] >> 3) & 7);
+  v_rrm_CcchConf = static_cast<u8>(si3[10] & 7);
+  v_rrm_BaPaMfrms = static_cast<u8>(si3[11] & 7);
+  v_rrm_T3212Value = si3[12];
+  v_rrm_PowerControl = static_cast<u8>((si3[13] >> 6) & 1);
+  v_rrm_Dtx = static_cast<u8>((si3[13] >> 4) & 3);
+  v_rrm_RadioLinkTimeOut = static_cast<u8>(si3[13] & 0x0F);
+  v_rrm_CellReselectHysteresis = static_cast<u8>(2 * (si3[14] >> 5));
+  if (cell != nullptr) {
+    cell->ms_txpwr_max_cch = static_cast<u8>((cell->ms_txpwr_max_cch & 0xE0) | (si3[14] & 0x1F));
+    cell->rxlev_access_min = static_cast<u8>((cell->rxlev_access_min & 0xC0) | (si3[15] & 0x3F));
+  }
+  rrm59_11RachData(si3 + 16);
+}
+
+void rrm60_05CreateNeiCellData(const u8* pp_Si) {
+  T_cell_info* cell = p_rrm_CampedCellPtr;
+  if (cell == nullptr || pp_Si[1] != 0x06) return;
+  u8 laiAt, rachAt;
+  if (pp_Si[2] == RRM_MT_SI3) {
+    laiAt = 5, rachAt = 16;
+  } else if (pp_Si[2] == RRM_MT_SI4) {
+    laiAt = 3, rachAt = 10;
+  } else {
+    return;
+  }
+  std::memcpy(cell->lai, pp_Si + laiAt, 5);
+  u16 f = static_cast<u16>(cell->flags & ~(RRM_CELL_BARRED | RRM_CELL_EC_BARRED));
+  if (pp_Si[rachAt] & 0x02) f |= RRM_CELL_BARRED;
+  if (pp_Si[rachAt + 1] & 0x04) f |= RRM_CELL_EC_BARRED;
+  cell->flags = f;
+}
+
+void rrm60_36SetupGlobalData() {
+  rrm60_07CreateServCellData();
+  v_rrm_LaChangeCounter = 15;
+  v_rrm_AccessAllowed = 1;
+  s_rrm_Flags.emergency_call_allowed = 1;
+  if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+}
+
+void rrm59_09SetCellChanged() {
+  T_cell_info* old = p_rrm_CampedCellPtr;
+  T_cell_info* cell = p_rrm_SearchedCellPtr;
+  if (cell == nullptr) return;
+  if (old != nullptr && old != cell) {
+    rrm60_SetCellState(old, RRM_CS_NEAR);
+    std::memcpy(cell->lai, old->lai, 3);  // the same PLMN
+  }
+  rrm60_SetCellState(cell, RRM_CS_SERVING);
+  p_rrm_CampedCellPtr = cell;
+  std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+  v_rrm_ReceivedSysinfoFlags = 0;
+  v_rrm_LastCampedArfcn = cell->bcch_arfcn;
+  std::memcpy(v_rrm_LastCampedLai, cell->lai, 5);
+  s_rrm_Flags.handover_occured = 1;
+  if (!s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);  // sets the flag again
+  s_rrm_Flags.decode_full_bcch = 1;
+}

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include <array>
+
 #include "din3def.h"
+#include "l1a_prim.h"
 #include "error_probe.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -526,6 +529,157 @@ TEST(RrmReselection, CountersOfTheLastReselection) {
   rrm58_33UpdateCellDelay();
   EXPECT_EQ(x->timer_counters, 0);
   EXPECT_EQ(rrm60_DelayLevel(x), 0);
+}
+
+// Bit map 0 (GSM 04.08 10.5.2.1b.2 / 10.5.2.22): ARFCN N at octet 16 - (N - 1) div 8 of the
+// 16-octet description, bit (N - 1) mod 8.
+void BitMap0(u8* pp_Desc, std::initializer_list<int> arfcns) {
+  std::memset(pp_Desc, 0, 16);
+  for (int n : arfcns) pp_Desc[15 - (n - 1) / 8] |= static_cast<u8>(1u << ((n - 1) % 8));
+}
+
+TEST(RrmServingCell, DataComesFromTheStoredSystemInformation) {
+  Reset(0x04);  // P-GSM only: bit map 0 lists
+  u8* si1 = a_rrm_CampedSysinfo[RRM_ROW_SI1];
+  si1[0] = (21 << 2) | 1, si1[1] = 0x06, si1[2] = 0x19;
+  BitMap0(si1 + 3, {10, 20});
+  u8* si2 = a_rrm_CampedSysinfo[RRM_ROW_SI2];
+  si2[0] = (22 << 2) | 1, si2[1] = 0x06, si2[2] = 0x1A;
+  BitMap0(si2 + 3, {1, 124});
+  const u8 si3[23] = {(18 << 2) | 1,
+                      0x06,
+                      0x1B,
+                      0x12,
+                      0x34,
+                      0x32,
+                      0xF4,
+                      0x51,
+                      0x00,
+                      0x07,
+                      0x51,  // ATT 1, BS_AG_BLKS_RES 2, CCCH_CONF 1
+                      0x05,  // BS_PA_MFRMS 5
+                      30,    // T3212
+                      0x67,  // PWRC 1, DTX 2, RADIO-LINK-TIMEOUT 7
+                      0x65,  // CELL_RESELECT_HYSTERESIS 3, MS_TXPWR_MAX_CCH 5
+                      8,     // RXLEV_ACCESS_MIN
+                      0x4C,
+                      0x00,
+                      0x00,
+                      0x2B,
+                      0x2B,
+                      0x2B,
+                      0x2B};
+  std::memcpy(a_rrm_CampedSysinfo[RRM_ROW_SI3], si3, 23);
+  u8* si4 = a_rrm_CampedSysinfo[RRM_ROW_SI4];
+  si4[0] = (12 << 2) | 1, si4[1] = 0x06, si4[2] = 0x1C;
+  T_cell_info* cell = Cell(10, 0, kUk15, 1);
+  cell->flags |= RRM_CELL_C1_BAD;
+  p_rrm_SearchedCellPtr = cell;
+  EXPECT_FALSE(rrm58_16CellAccepted());  // a bad C1: not accepted, SI1 forgotten
+  EXPECT_EQ(si1[0], 0);
+  si1[0] = (21 << 2) | 1;
+  cell->flags = 0;
+  EXPECT_TRUE(rrm58_16CellAccepted());
+  EXPECT_EQ(p_rrm_CampedCellPtr, cell);
+  EXPECT_EQ(v_rrm_CellIdentity[0], 0x12);
+  EXPECT_EQ(v_rrm_CellIdentity[1], 0x34);
+  EXPECT_EQ(std::memcmp(cell->lai, si3 + 5, 5), 0);
+  EXPECT_EQ(v_rrm_Attach, 1);
+  EXPECT_EQ(v_rrm_BsAgBlksRes, 2);
+  EXPECT_EQ(v_rrm_CcchConf, 1);
+  EXPECT_EQ(v_rrm_BaPaMfrms, 5);
+  EXPECT_EQ(v_rrm_T3212Value, 30);
+  EXPECT_EQ(v_rrm_PowerControl, 1);
+  EXPECT_EQ(v_rrm_Dtx, 2);
+  EXPECT_EQ(v_rrm_RadioLinkTimeOut & 0x0F, 7);
+  EXPECT_EQ(v_rrm_CellReselectHysteresis, 6);
+  EXPECT_EQ(cell->ms_txpwr_max_cch & 0x1F, 5);
+  EXPECT_EQ(cell->rxlev_access_min & 0x3F, 8);
+  EXPECT_EQ(v_rrm_MaxRetrans, 1);
+  EXPECT_EQ(v_rrm_TxInteger, 3);
+  EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[0], 10);
+  EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[1], 20);
+  EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[2], RRM_NO_ARFCN);
+  EXPECT_EQ(s_rrm_IdleBaCells.rf_nei_cell_channels[0], 1);
+  EXPECT_EQ(s_rrm_IdleBaCells.rf_nei_cell_channels[1], 124);
+  EXPECT_EQ(s_rrm_IdleBaCells.rf_nei_cell_channels[2], RRM_NO_ARFCN);
+  // Without SI1 the cell allocation is empty; the global part adds the reselection counter.
+  si1[0] = 0;
+  v_rrm_LaChangeCounter = 0;
+  rrm60_36SetupGlobalData();
+  EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[0], RRM_NO_ARFCN);
+  EXPECT_EQ(v_rrm_LaChangeCounter, 15);
+  EXPECT_EQ(s_rrm_Flags.emergency_call_allowed, 1);
+  // SI4 of the cell: LAI and barring.
+  u8 si4b[23] = {(12 << 2) | 1, 0x06, 0x1C, 0x62, 0xF2, 0x10, 0x00, 0x09, 0x65, 8, 0x02, 0x04, 0x00};
+  rrm60_05CreateNeiCellData(si4b);
+  EXPECT_EQ(cell->lai[0], 0x62);
+  EXPECT_EQ(cell->flags & (RRM_CELL_BARRED | RRM_CELL_EC_BARRED), RRM_CELL_BARRED | RRM_CELL_EC_BARRED);
+}
+
+// A PH_CCCH_IND in hand carrying one system information block.
+struct CcchInHand {
+  alignas(8) std::array<u8, 8 + sizeof(Ph_CcchInd_t)> buf{};
+  CcchInHand(std::uint16_t arfcn, const u8* pp_Block) {
+    auto* m = reinterpret_cast<T_FsmMsg*>(buf.data());
+    m->s_MsgHeader.v_Length = static_cast<u16>(8 + sizeof(Ph_CcchInd_t));
+    m->s_MsgHeader.v_OperationType = PH_CCCH_IND;
+    Ph_CcchInd_t ind{};
+    ind.ChanType = 2;
+    std::memcpy(ind.Data, pp_Block, 23);
+    ind.Arfcn = arfcn;
+    std::memcpy(rrm_Body(m), &ind, sizeof ind);
+    p_rrm_InFsmMsgPtr = m;
+  }
+  ~CcchInHand() { p_rrm_InFsmMsgPtr = nullptr; }
+};
+
+TEST(RrmServingCell, CellBarAccessOfEachSystemInformationType) {
+  struct Case {
+    u8 type, rach_at;
+    bool counts;  // a type whose CELL_BAR_ACCESS decides
+  };
+  const std::vector<Case> cases = {{0x19, 19, true}, {0x1A, 20, true}, {0x02, 19, true},
+                                   {0x1B, 16, true}, {0x1C, 10, true}, {0x1D, 19, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Reset(0x0D);  // multiband: SI2bis supported
+    T_cell_info* searched = Cell(40, 10, kUk15, 1);
+    p_rrm_SearchedCellPtr = searched;
+    u8 block[23] = {(18 << 2) | 1, 0x06, c.type};
+    {
+      CcchInHand m(40, block);
+      EXPECT_TRUE(rrm58_20CellNotBarred());
+    }
+    block[c.rach_at] = 0x02;
+    CcchInHand m(40, block);
+    EXPECT_EQ(rrm58_20CellNotBarred(), !c.counts);
+    EXPECT_EQ((searched->flags & RRM_CELL_BARRED) != 0, c.counts);
+  }
+}
+
+TEST(RrmServingCell, HandoverMakesTheSearchedCellTheCampedOne) {
+  Reset();
+  T_cell_info* old = Cell(10, 20, kUk15, 1);
+  rrm60_SetCellState(old, RRM_CS_SERVING);
+  T_cell_info* target = Cell(20, 0, kDe01, 2);
+  std::memset(target->lai, 0, 3);
+  p_rrm_CampedCellPtr = old;
+  p_rrm_SearchedCellPtr = target;
+  a_rrm_CampedSysinfo[RRM_ROW_SI3][0] = 0x49;
+  v_rrm_ReceivedSysinfoFlags = 0x1F;
+  s_rrm_Flags.decode_full_bcch = 1;
+  rrm59_09SetCellChanged();
+  EXPECT_EQ(p_rrm_CampedCellPtr, target);
+  EXPECT_EQ(rrm60_CellState(old), RRM_CS_NEAR);
+  EXPECT_EQ(rrm60_CellState(target), RRM_CS_SERVING);
+  EXPECT_EQ(std::memcmp(target->lai, kUk15.o, 3), 0);
+  EXPECT_EQ(target->lai[4], 2);
+  EXPECT_EQ(v_rrm_LastCampedArfcn, 20);
+  EXPECT_EQ(std::memcmp(v_rrm_LastCampedLai, target->lai, 5), 0);
+  EXPECT_EQ(a_rrm_CampedSysinfo[RRM_ROW_SI3][0], 0);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0);
+  EXPECT_EQ(s_rrm_Flags.handover_occured, 1);
 }
 
 }  // namespace
