@@ -180,6 +180,8 @@ bool rrm58_12AcceptableCellFound(u8 vp_SelectedOnly);
 bool rrm58_31SixStrongestSearched();
 bool rrm58_29ReselectCellLeft();
 bool rrm58_16CellAccepted();
+// The newly read cell of a reselection (p_rrm_SearchedCellPtr, its BCCH stored) is taken.
+bool rrm58_17CellChangeAccepted();
 // Whether the SI1, SI2, SI2bis, SI3 or SI4 in hand (PH_CCCH_IND) leaves its cell unbarred.
 bool rrm58_20CellNotBarred();
 

@@ -601,3 +601,74 @@ bool rrm58_20CellNotBarred() {
   }
   return false;
 }
+
+bool rrm58_17CellChangeAccepted() {
+  T_cell_info* cell = p_rrm_SearchedCellPtr;
+  const u8* si3 = a_rrm_CampedSysinfo[RRM_ROW_SI3];
+  if (cell == nullptr || !rrm57_01CheckBcchData()) return false;
+  std::memcpy(cell->lai, si3 + 5, 5);
+  u16 f = static_cast<u16>(cell->flags & ~(RRM_CELL_BARRED | RRM_CELL_EC_BARRED));
+  if (si3[16] & 0x02) f |= RRM_CELL_BARRED;
+  if (si3[17] & 0x04) f |= RRM_CELL_EC_BARRED;
+  cell->flags = f;
+  rrm58_07CalculateC1(cell);
+  if (rrm60_31SelectedPlmn(cell->lai) && rr62_04ValidLai(v_rrm_LastCampedLai) &&
+      SameLai(cell->lai, v_rrm_LastCampedLai) && !rrm60_C1Bad(cell)) {
+    cell->c1 = static_cast<s16>(cell->c1 + v_rrm_CellReselectHysteresis);
+  }
+  if (!rrm58_09CrAcceptableCell(cell)) return false;
+  const u8 r = v_rrm_CellReselectReason;
+  if (!(r == 4 || r == 8 || r == 9 || r == 13 || r == 14 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52)) {
+    // A better candidate still untried: this one waits its turn.
+    const s16 h = rrm64_05GetIntroducedHysteresis();
+    bool better = false;
+    ForEachCell([&](T_cell_info& c) {
+      if (&c != cell && !rrm60_Excluded(&c) && rrm58_09CrAcceptableCell(&c) && c.c1 > cell->c1 + h) better = true;
+    });
+    if (better) {
+      cell->flags &= static_cast<u16>(~RRM_CELL_EXCLUDED);
+      return false;
+    }
+  }
+  p_rrm_CampedCellPtr = cell;
+  rrm60_07CreateServCellData();
+  rrm58_44UpdateLaChangeCounter();
+  v_rrm_AccessAllowed = 1;
+  s_rrm_Flags.emergency_call_allowed = 1;
+  if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+  if (cell->bcch_arfcn != v_rrm_LastCampedArfcn && r != 16) {
+    const u8 st = v_rrm_CampedStatus;
+    const bool camped =
+        st == RRM_CAMPED_NORMAL || st == RRM_CAMPED_LIMITED || st == RRM_CAMPED_PACKET_51 || st == RRM_CAMPED_PACKET_52;
+    ForEachCell([&](T_cell_info& c) {
+      c.better_c2_counter = 0;
+      const u8 s = rrm60_CellState(&c);
+      if ((s == RRM_CS_NEAR || s == RRM_CS_NEAR_PTR) && rrm60_BsicState(&c) == RRM_BSIC_SYNC) {
+        rrm60_SetDelayLevel(&c, 0);
+      } else if (camped && rrm60_DelayLevel(&c) > 2) {
+        rrm60_SetDelayLevel(&c, 2);
+        if (st == RRM_CAMPED_LIMITED && rr62_05NoPlmnDecoded(c.lai)) c.timer_counters = 0;
+      }
+    });
+    v_rrm_MaxRetransLevel = 255;
+  }
+  // The parts of the idle BA list not received yet.
+  const u16 got = v_rrm_ReceivedSysinfoFlags;
+  if (rrm60_53IsSysInfoBisSupported() && !(got & RRM_SI2BIS_RECEIVED)) {
+    if (a_rrm_CampedSysinfo[RRM_ROW_SI2][3] & 0x20) {
+      s_rrm_IdleBaCells.v_StateSIBis = 0;
+    } else {
+      s_rrm_IdleBaCells.v_StateSIBis = 2;
+      std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI2BIS], 0, RRM_SI_ROW_LEN);
+    }
+  }
+  if (rrm60_54IsSysInfoTerSupported() && !(got & RRM_SI2TER_RECEIVED)) {
+    if (cell->si2terind) {
+      s_rrm_IdleBaCells.v_StateSITer = 0;
+    } else {
+      s_rrm_IdleBaCells.v_StateSITer = 2;
+      std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI2TER], 0, RRM_SI_ROW_LEN);
+    }
+  }
+  return true;
+}

@@ -682,4 +682,68 @@ TEST(RrmServingCell, HandoverMakesTheSearchedCellTheCampedOne) {
   EXPECT_EQ(s_rrm_Flags.handover_occured, 1);
 }
 
+TEST(RrmReselection, TheNewCellIsTakenUnlessABetterOneIsStillUntried) {
+  Reset(0x0D);  // multiband: SI2bis and SI2ter supported
+  u8* si2 = a_rrm_CampedSysinfo[RRM_ROW_SI2];
+  si2[0] = (22 << 2) | 1, si2[1] = 0x06, si2[2] = 0x1A;
+  BitMap0(si2 + 3, {1, 124});
+  si2[3] |= 0x20;  // EXT-IND: SI2bis to come
+  const u8 si3[23] = {(18 << 2) | 1, 0x06, 0x1B, 0x00, 0x01, 0x32, 0xF4, 0x51, 0x00, 0x01, 0x00, 0x00,
+                      0x00,          0x00, 0x45, 10,   0x00, 0x00, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+  std::memcpy(a_rrm_CampedSysinfo[RRM_ROW_SI3], si3, 23);
+  u8* si4 = a_rrm_CampedSysinfo[RRM_ROW_SI4];
+  si4[0] = (12 << 2) | 1, si4[1] = 0x06, si4[2] = 0x1C;
+  T_cell_info* old = Cell(10, 20, kUk15, 1);
+  v_rrm_LastCampedArfcn = 10;
+  v_rrm_LastCampedC1 = 20;
+  std::memcpy(v_rrm_LastCampedLai, old->lai, 5);
+  T_cell_info* fresh = Cell(20, 0, kUk15, 1, 32);  // C1 22, + CRH 4 in the last LA: 26 > 20 + 4
+  fresh->rxlev_access_min = 10;
+  fresh->flags |= RRM_CELL_EXCLUDED;
+  T_cell_info* better = Cell(30, 40, kUk15, 1);  // 40 > 26 + 3 and not tried yet
+  T_cell_info* near = Cell(40, 5, kUk15, 1);
+  rrm60_SetCellState(near, RRM_CS_NEAR);
+  rrm60_SetBsicState(near, RRM_BSIC_SYNC);
+  rrm60_SetDelayLevel(near, 3);
+  T_cell_info* far = Cell(50, 5, kUk15, 1);
+  rrm60_SetCellState(far, RRM_CS_FAR);
+  rrm60_SetDelayLevel(far, 4);
+  p_rrm_CampedCellPtr = old;
+  p_rrm_SearchedCellPtr = fresh;
+  v_rrm_CellReselectReason = 1;
+  v_rrm_MaxRetransLevel = 20;
+  EXPECT_FALSE(rrm58_17CellChangeAccepted());
+  EXPECT_EQ(fresh->c1, 26);
+  EXPECT_FALSE(rrm60_Excluded(fresh));  // to be tried again
+  EXPECT_EQ(p_rrm_CampedCellPtr, old);
+  better->flags |= RRM_CELL_EXCLUDED;  // tried and refused meanwhile
+  EXPECT_TRUE(rrm58_17CellChangeAccepted());
+  EXPECT_EQ(p_rrm_CampedCellPtr, fresh);
+  EXPECT_EQ(v_rrm_LaChangeCounter, 15);
+  EXPECT_EQ(v_rrm_MaxRetransLevel, 255);
+  EXPECT_EQ(rrm60_DelayLevel(near), 0);
+  EXPECT_EQ(rrm60_DelayLevel(far), 2);
+  EXPECT_EQ(s_rrm_IdleBaCells.v_StateSIBis, 0);  // awaited
+  EXPECT_EQ(s_rrm_IdleBaCells.v_StateSITer, 2);  // not announced by the new cell
+  // A cell of another LA must beat the last C2 by CELL_RESELECT_HYSTERESIS without the bonus.
+  Reset(0x04);
+  std::memcpy(a_rrm_CampedSysinfo[RRM_ROW_SI3], si3, 23);
+  a_rrm_CampedSysinfo[RRM_ROW_SI3][9] = 0x02;  // LAC 2
+  si2 = a_rrm_CampedSysinfo[RRM_ROW_SI2];
+  si2[0] = (22 << 2) | 1, si2[1] = 0x06, si2[2] = 0x1A;
+  si4 = a_rrm_CampedSysinfo[RRM_ROW_SI4];
+  si4[0] = (12 << 2) | 1, si4[1] = 0x06, si4[2] = 0x1C;
+  v_rrm_LastCampedArfcn = 10;
+  v_rrm_LastCampedC1 = 20;
+  const u8 last_lai[5] = {0x32, 0xF4, 0x51, 0x00, 0x01};
+  std::memcpy(v_rrm_LastCampedLai, last_lai, 5);
+  fresh = Cell(20, 0, kUk15, 1, 34);  // C1 24: not above 20 + 4
+  fresh->rxlev_access_min = 10;
+  p_rrm_CampedCellPtr = p_rrm_SearchedCellPtr = fresh;
+  v_rrm_CellReselectReason = 1;
+  EXPECT_FALSE(rrm58_17CellChangeAccepted());
+  fresh->rx_level = 35;  // C1 25
+  EXPECT_TRUE(rrm58_17CellChangeAccepted());
+}
+
 }  // namespace
