@@ -184,6 +184,11 @@ bool rrm58_16CellAccepted();
 bool rrm58_17CellChangeAccepted();
 // Whether the SI1, SI2, SI2bis, SI3 or SI4 in hand (PH_CCCH_IND) leaves its cell unbarred.
 bool rrm58_20CellNotBarred();
+bool rrm58_21CellSelecPlmnAvailable();
+// On SI1-SI4 of a cell (PH_CCCH_IND in hand): that cell becomes the searched cell; true when usable.
+bool rrm58_22CellSelecPlmnNotBarred();
+bool rrm57_07ReestPossible(u8 vp_Mode);
+bool rrm58_32ThisIsBestEmCell();
 
 // ---- PLMN lists, band indicators, forbidden location areas ----------------------------------------------
 typedef struct {
@@ -218,4 +223,7 @@ void rrm60_49CrePlmnList();
 void rrm60_29SaveCampedCellData();
 void rrm64_09UpdatePlmnBandIndList(const T_plmn_selected* pp_Plmn, u8 vp_BandInd);
 bool rrm64_10SearchPlmnInPlmnBandIndList(const T_plmn_selected* pp_Plmn, u8* pp_BandInd);
+// The SI2 kept for a false near cell (slot of a_rrm_FalseNearInfo): its neighbours are marked searched
+// in the power-level list; the kept message is released.
+void rrm64_11ProcessNearCellBaList(u8 vp_Slot);
 u8 rrm64_01SearchArfcnInBa(u16 vp_Arfcn, const T_radio_freq_no* pp_Ba);

@@ -672,3 +672,63 @@ bool rrm58_17CellChangeAccepted() {
   }
   return true;
 }
+
+namespace {
+// The cell of the SI1-SI4 block in hand (null for another message or an unknown carrier).
+T_cell_info* SiCellInHand() {
+  if (p_rrm_InFsmMsgPtr == nullptr || p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType != PH_CCCH_IND ||
+      rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) {
+    return nullptr;
+  }
+  Ph_CcchInd_t ind;
+  std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+  const u8 t = ind.Data[2];
+  if (t != RRM_MT_SI1 && t != RRM_MT_SI2 && t != RRM_MT_SI3 && t != RRM_MT_SI4) return nullptr;
+  return rrm60_FindCell(ind.Arfcn);
+}
+}  // namespace
+
+bool rrm58_21CellSelecPlmnAvailable() {
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    if (rrm60_31SelectedPlmn(c.lai) && rrm64_04CrNormalPriorityCell(&c) && !rrm60_C1Bad(&c)) {
+      p_rrm_SearchedCellPtr = &c;
+      std::memset(c.lai, 0, sizeof c.lai);  // read again
+      return true;
+    }
+  }
+  return false;
+}
+
+bool rrm58_22CellSelecPlmnNotBarred() {
+  T_cell_info* cell = SiCellInHand();
+  if (cell == nullptr) return false;
+  p_rrm_SearchedCellPtr = cell;
+  if (rrm58_20CellNotBarred() && !rrm60_C1Bad(cell) && rrm60_31SelectedPlmn(cell->lai)) return true;
+  p_rrm_SearchedCellPtr = nullptr;
+  return false;
+}
+
+bool rrm57_07ReestPossible(u8 vp_Mode) {
+  T_cell_info* cell = SiCellInHand();
+  if (cell == nullptr) return false;
+  p_rrm_SearchedCellPtr = cell;
+  bool ok = rrm58_20CellNotBarred() && rrm64_04CrNormalPriorityCell(cell);
+  if (vp_Mode != 2) ok = ok && cell->c1 > kC1Threshold && rrm60_31SelectedPlmn(cell->lai);
+  if (ok) p_rrm_CampedCellPtr = cell;
+  return ok;
+}
+
+bool rrm58_32ThisIsBestEmCell() {
+  T_cell_info* cell = SiCellInHand();
+  if (cell == nullptr || rrm60_C1Bad(cell)) return false;
+  bool stronger = false;
+  ForEachCell([&](T_cell_info& c) {
+    if (&c != cell && c.rx_level > cell->rx_level && !(c.rxlev_access_min & RRM_RXMIN_PLMN_SEARCH) &&
+        (!(c.flags & RRM_CELL_BARRED) || c.cell_bar_qualify == 1) && !rrm60_C1Bad(&c) && !rrm60_31SelectedPlmn(c.lai)) {
+      stronger = true;
+    }
+  });
+  p_rrm_CampedCellPtr = stronger ? nullptr : cell;
+  return !stronger;
+}

@@ -503,7 +503,6 @@ void rrm60_22Init() {
   s_rrm_Flags.valid_amr_config = 0;
   s_rrm_Flags.emi_guard_timer_running = 0;
   v_rrm_MaxNeighCountExceeded = 0;
-  v_rrm_TimeToWaitForSi13Expired = 0;
   v_rrm_Abort = 0;
   v_rrm_CampedStatus = RRM_NOT_CAMPED;
   v_rrm_CellReselectReason = RRM_REASON_NONE;

@@ -316,3 +316,40 @@ u8 rrm64_01SearchArfcnInBa(u16 vp_Arfcn, const T_radio_freq_no* pp_Ba) {
   }
   return kNoSlot;
 }
+
+// ---- False near cells ------------------------------------------------------------------------------------
+void rrm64_11ProcessNearCellBaList(u8 vp_Slot) {
+  if (vp_Slot >= RRM_NB_FALSE_NEAR) return;
+  T_rrm_FalseNearInfo& slot = a_rrm_FalseNearInfo[vp_Slot];
+  T_FsmMsg* msg = slot.msgPtr;
+  if (msg == nullptr) return;
+  const T_cell_info* cell = rrm60_FindCell(slot.arfcn);
+  if (cell != nullptr && !rrm60_C1Bad(cell) && !(cell->flags & RRM_CELL_BARRED) &&
+      msg->s_MsgHeader.v_OperationType == PH_CCCH_IND && rrm_BodyLength(msg) >= sizeof(Ph_CcchInd_t)) {
+    Ph_CcchInd_t ind;
+    std::memcpy(&ind, rrm_Body(msg), sizeof ind);
+    const u8* ncd = ind.Data + 3;  // neighbour cell description of SI2
+    T_radio_freq_no list[RRM_BA_CAPACITY];
+    for (T_radio_freq_no& a : list) a = RRM_NO_ARFCN;
+    const u8 band = rrm64_06ArfcnInWhichBand(cell->bcch_arfcn);
+    const T_plmn_selected plmn = PlmnOf(cell->lai);
+    u8 bandInd = 0;
+    const bool known = rrm64_10SearchPlmnInPlmnBandIndList(&plmn, &bandInd);
+    if ((v_rrm_ConfigFreqBand & 0x3E) == 0x04) {
+      rrm57_02CnvFreqBitPattToFreqList(ncd, list, RRM_BA_CAPACITY);
+    } else {
+      rrm57_22DecodeFreqList(ncd, 16, list, RRM_BA_CAPACITY, 0, band, bandInd);
+    }
+    // Without an indicator for the PLMN, 512-810 are ambiguous on a DCS + PCS handset.
+    const bool ambiguous = !known && band != RRM_BAND_1800 && band != RRM_BAND_1900 &&
+                           (v_rrm_ConfigFreqBand & RRM_CFG_1800) && (v_rrm_ConfigFreqBand & RRM_CFG_1900);
+    for (const T_radio_freq_no a : list) {
+      if (a == RRM_NO_ARFCN) break;
+      const u16 n = static_cast<u16>(a & 0x3FF);
+      if (ambiguous && n >= 512 && n <= 810) continue;
+      rrm51_36SetPowerLevListSearchStatus(a, 1);
+    }
+  }
+  RtkReleaseMemory(msg);
+  slot.msgPtr = nullptr;
+}

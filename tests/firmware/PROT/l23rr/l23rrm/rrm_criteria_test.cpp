@@ -746,4 +746,79 @@ TEST(RrmReselection, TheNewCellIsTakenUnlessABetterOneIsStillUntried) {
   EXPECT_TRUE(rrm58_17CellChangeAccepted());
 }
 
+TEST(RrmSelection, StepsOnTheSystemInformationInHand) {
+  struct Case {
+    const char* what;
+    u8 type;
+    Plmn plmn;
+    bool barred_msg, c1_bad, cell_barred;
+    bool selected, reest, reest_mode2;
+  };
+  const std::vector<Case> cases = {
+      {"usable SI3", 0x1B, kUk15, false, false, false, true, true, true},
+      {"usable SI1", 0x19, kUk15, false, false, false, true, true, true},
+      {"barred by the block", 0x1B, kUk15, true, false, false, false, false, false},
+      {"C1 bad", 0x1C, kUk15, false, true, false, false, false, true},
+      {"other PLMN", 0x1B, kDe01, false, false, false, false, false, true},
+      {"barred cell, CBQ 0", 0x1B, kUk15, false, false, true, true, false, false},
+      {"SI13 is not a selection block", 0x00, kUk15, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    T_cell_info* cell = Cell(40, c.c1_bad ? -10 : 12, c.plmn, 1);
+    if (c.c1_bad) cell->flags |= RRM_CELL_C1_BAD;
+    if (c.cell_barred) cell->flags |= RRM_CELL_BARRED;
+    u8 block[23] = {(18 << 2) | 1, 0x06, c.type};
+    const u8 rach_at = c.type == 0x19 ? 19 : (c.type == 0x1C ? 10 : 16);
+    if (c.barred_msg) block[rach_at] = 0x02;
+    {
+      CcchInHand m(40, block);
+      EXPECT_EQ(rrm58_22CellSelecPlmnNotBarred(), c.selected);
+      EXPECT_EQ(p_rrm_SearchedCellPtr, c.selected ? cell : nullptr);
+    }
+    cell->flags &= static_cast<u16>(~RRM_CELL_BARRED);
+    if (c.cell_barred) cell->flags |= RRM_CELL_BARRED;
+    p_rrm_CampedCellPtr = nullptr;
+    {
+      CcchInHand m(40, block);
+      EXPECT_EQ(rrm57_07ReestPossible(1), c.reest);
+      EXPECT_EQ(p_rrm_CampedCellPtr, c.reest ? cell : nullptr);
+    }
+    cell->flags &= static_cast<u16>(~RRM_CELL_BARRED);
+    if (c.cell_barred) cell->flags |= RRM_CELL_BARRED;
+    p_rrm_CampedCellPtr = nullptr;
+    CcchInHand m(40, block);
+    EXPECT_EQ(rrm57_07ReestPossible(2), c.reest_mode2);
+  }
+}
+
+TEST(RrmSelection, FirstCellOfTheSelectedPlmnAndTheBestEmergencyCell) {
+  Reset();
+  Cell(10, 30, kDe01, 1);
+  Cell(20, 25, kUk15, 1)->flags |= RRM_CELL_C1_BAD;
+  T_cell_info* good = Cell(30, 20, kUk15, 4);
+  EXPECT_TRUE(rrm58_21CellSelecPlmnAvailable());
+  EXPECT_EQ(p_rrm_SearchedCellPtr, good);
+  EXPECT_EQ(good->lai[0] | good->lai[4], 0);  // to be read again
+  EXPECT_FALSE(rrm58_21CellSelecPlmnAvailable());
+
+  // Limited service: the indicated cell is kept unless a stronger usable cell of another PLMN exists.
+  Reset();
+  v_rrm_CampedStatus = RRM_CAMPED_LIMITED;
+  T_cell_info* ind = Cell(10, 10, kUk15, 1, 20);
+  T_cell_info* other = Cell(20, 10, kDe01, 1, 30);
+  other->rxlev_access_min |= RRM_RXMIN_PLMN_SEARCH;  // a PLMN-search cell does not count
+  u8 block[23] = {(18 << 2) | 1, 0x06, 0x1B};
+  {
+    CcchInHand m(10, block);
+    EXPECT_TRUE(rrm58_32ThisIsBestEmCell());
+    EXPECT_EQ(p_rrm_CampedCellPtr, ind);
+  }
+  other->rxlev_access_min = 10;
+  CcchInHand m(10, block);
+  EXPECT_FALSE(rrm58_32ThisIsBestEmCell());
+  EXPECT_EQ(p_rrm_CampedCellPtr, nullptr);
+}
+
 }  // namespace

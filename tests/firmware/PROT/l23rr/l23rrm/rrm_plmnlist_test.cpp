@@ -10,6 +10,7 @@
 
 #include "din3def.h"
 #include "error_probe.h"
+#include "l1a_prim.h"
 #include "power_rig.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -392,6 +393,40 @@ TEST(RrmBand, ArfcnInBaLooksAtTheFirst32) {
   ba[5] = RRM_NO_ARFCN;
   EXPECT_EQ(rrm64_01SearchArfcnInBa(110, ba.data()), 255);  // after the end of the list
   EXPECT_EQ(rrm64_01SearchArfcnInBa(RRM_NO_ARFCN, ba.data()), 255);
+}
+
+// A kept SI2 of a false near cell: its neighbours need no power search; the message goes back
+// to the pool whether it was usable or not.
+TEST(RrmFalseNear, KeptSi2MarksItsNeighboursSearched) {
+  InitKernelPoolsForTest();
+  for (bool barred : {false, true}) {
+    SCOPED_TRACE(barred);
+    Reset();
+    v_rrm_ConfigFreqBand = 0x0D;  // P-GSM 900 and DCS 1800
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+    T_cell_info* c = Cell(40, 30);
+    c->flags = barred ? RRM_CELL_BARRED : 0;
+    const Lai lai = MakeLai(1, 1);
+    std::memcpy(c->lai, lai.data(), 5);
+    auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(static_cast<u16>(8 + sizeof(Ph_CcchInd_t))));
+    ASSERT_NE(m, nullptr);
+    m->s_MsgHeader.v_Length = static_cast<u16>(8 + sizeof(Ph_CcchInd_t));
+    m->s_MsgHeader.v_OperationType = PH_CCCH_IND;
+    Ph_CcchInd_t ind{};
+    ind.Arfcn = 40;
+    ind.Data[0] = (22 << 2) | 1, ind.Data[1] = 0x06, ind.Data[2] = 0x1A;
+    // Bit map 0 (GSM 04.08 10.5.2.22): ARFCN 5 and 60.
+    ind.Data[3 + 15 - (5 - 1) / 8] |= static_cast<u8>(1u << ((5 - 1) % 8));
+    ind.Data[3 + 15 - (60 - 1) / 8] |= static_cast<u8>(1u << ((60 - 1) % 8));
+    std::memcpy(rrm_Body(m), &ind, sizeof ind);
+    a_rrm_FalseNearInfo[0] = {40, 0, m};
+    rrm64_11ProcessNearCellBaList(0);
+    EXPECT_EQ(a_rrm_FalseNearInfo[0].msgPtr, nullptr);
+    EXPECT_EQ(rrm51_37IsAlreadySearched(5), !barred);
+    EXPECT_EQ(rrm51_37IsAlreadySearched(60), !barred);
+    EXPECT_FALSE(rrm51_37IsAlreadySearched(6));
+    a_rrm_FalseNearInfo[0] = {RRM_NO_ARFCN, 0, nullptr};
+  }
 }
 
 }  // namespace
