@@ -15,9 +15,7 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }
 }  // namespace
 
-t_RtkState rr62_03ResetForbidenLaiListAndRestartTimer(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_03All_RR_NEW_LA_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -41,20 +39,13 @@ t_RtkState rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ(t_RtkObject* pp_Obj) { ret
 t_RtkState rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
-// Cell databases: no cell list and no BA list yet.
-void rrm60_52InitSupportedFreqBand() {}
-void rrm60_22Init() {}
-// The only cell is also the strongest candidate a BCCH reading asks for.
-void rrm_SetOnlyCell(u16 vp_Arfcn) { v_rrm_ActLevArfcn = vp_Arfcn; }
+// BA lists of the activation: none yet.
 void rrm_ClearIdleBaList() {}
-bool rrm_IsInCellList(u16) { return false; }
 bool rrm_IsInCampedBaList(u16) { return false; }
 bool rrm_AccessAnswersPaging() { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }
-u16 rrm_CampedCellArfcn() { return RRM_NO_ARFCN; }
-bool rrm_CampedCellPlmn(T_plmn_selected*) { return false; }
 
 // System information of the camped cell: no SI2 extension bit, no SI2ter indicator yet.
 bool rrm_CampedSi2Extension() { return false; }

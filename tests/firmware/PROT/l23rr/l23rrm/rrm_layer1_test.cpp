@@ -15,6 +15,7 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "hfd2blk.h"
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "power_rig.h"
@@ -442,7 +443,11 @@ TEST(RrLayer1Activation, ActRequestAsksLayer1ForPowerOrTheLastServingCell) {
     Rig rig;
     rig.in_task([&c] {
       lint02_04SetLastServingCell(c.last_serving);
-      v_rrm_ConfigFreqBand = 0x0C;  // P-GSM 900 and 1800
+      // The handset's bands, read by RR at activation: P-GSM 900 (bit 13) and DCS 1800 (bit 15)
+      // of the feature word.
+      u8* f = hee_SetupParam::s_hee_Features::ram();
+      ASSERT_NE(f, nullptr);
+      f[2] = static_cast<u8>((f[2] & ~0x78) | 0x80 | 0x20);
       v_rrm_PowerCampaignOccur = 0;
     });
     rig.clear();
