@@ -440,4 +440,51 @@ TEST_F(Csn1Peer, DownlinkMessagesDecodeAsTsharkReadsThem) {
   }
 }
 
+// SI13 on the BCCH (L2 pseudo length, RR protocol discriminator, message type 0, 20 rest octets) as
+// tshark's gsm_a_ccch reads its rest octets, and RR's decoding of the same rest octets.
+TEST_F(Csn1Peer, Si13RestOctetsAsTsharkReadsThem) {
+  Bits rest;
+  rest.s("1").f(5, 3).f(3, 4).s("1").f(2, 2).f(17, 6).s("1").f(3, 4).s("1").f(4, 4).s("0").s("0").f(9, 6);
+  rest.s("1011001101").s("0").f(0x9A, 8).f(1, 1).f(6, 3).f(2, 2);
+  rest.f(1, 2).f(2, 3).f(3, 3).f(4, 3).f(1, 1).f(0, 1).f(10, 4).s("0").s("0").f(7, 4).f(8, 5).f(9, 5).f(1, 1).f(10, 4);
+  rest.s("0");
+  const std::vector<std::uint8_t> octets = rest.octets(20);
+  std::vector<std::uint8_t> block{0x01, 0x06, 0x00};
+  block.insert(block.end(), octets.begin(), octets.end());
+  const std::string t = tshark_pdu::dissect(block, "gsm_a_ccch");
+  ASSERT_NE(t.find("SI 13 Rest Octets"), std::string::npos) << t;
+  ASSERT_EQ(rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_SI13, octets.data(), 20), 0);
+  const t_SI13RestOctetMsgType& m = s_rrm_PakDLinkMsg.s_SI13RestOctetMsg;
+  const t_GprsMobileAllocationType& ma = m.s_ChgMarkGprsMAStructType.s_GprsMobileAllocation;
+  const t_PbcchNotPresentType& n = m.u_PbcchPresence.s_PbcchNotPresent;
+  const struct {
+    const char* field;
+    std::size_t occurrence;
+    std::uint64_t ours;
+  } checks[] = {
+      {"BCCH Change Mark", 0, m.BcchChangeMark},
+      {"SI Change Field", 0, m.SiChangeField},
+      {"SI13 Change Mark", 1, m.s_ChgMarkGprsMAStructType.Si13ChangeMark},
+      {"HSN", 0, ma.Hsn},
+      {"RFL Number", 0, ma.RflNumber[0]},
+      {"RFL Number", 1, ma.RflNumber[1]},
+      {"MA Length", 0, ma.u_ArfcnIndex.s_MaDescription.MaLength},
+      {"RAC", 0, n.Rac},
+      {"Priority Access Thr", 0, n.PriorityAccessThr},
+      {"Network Control Order", 0, n.NetworkControlOrder},
+      {"T3168", 0, n.s_GprsCellOptions.T3168},
+      {"BS CV Max", 0, n.s_GprsCellOptions.BsCvMax},
+      {"Alpha", 0, n.s_GprsPowerControlParams.Alpha},
+      {"T Avg W", 0, n.s_GprsPowerControlParams.TAvgW},
+      {"N Avg I", 0, n.s_GprsPowerControlParams.NAvgI},
+  };
+  EXPECT_EQ(m.Si13RestOctetsFlag, 1);
+  EXPECT_EQ(m.PbcchPresentFlag, 0);
+  for (const auto& c : checks) {
+    const auto shown = Field(t, c.field);
+    ASSERT_GT(shown.size(), c.occurrence) << c.field << "\n" << t;
+    EXPECT_EQ(c.ours, shown[c.occurrence]) << c.field;
+  }
+}
+
 }  // namespace
