@@ -93,3 +93,10 @@ void rrm63_30CreMultiCtxReq(t_rrm_Context* pp_Ctx);
 void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
+
+// Single events: a near cell found bad (synchronisation or BCCH failure) in normal, packet-51 or
+// packet-52 camping; a handover to a new serving cell; the target of a cell change (1 when it is or
+// becomes a near cell). Each sends at most one request.
+void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn);
+void rrm63_03UpdCtxHandoOnNewServCell(T_cell_info* pp_NewCell);
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);

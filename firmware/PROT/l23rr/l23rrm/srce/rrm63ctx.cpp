@@ -13,7 +13,9 @@ u16 v_rrm_ftm_NearCtxCounter = 0;
 namespace {
 
 constexpr u32 kErrSetFlag = 0x0C3F2100, kErrNear = 0x0C3F2200, kErrFar = 0x0C3F2300, kErrPlmnToFar = 0x0C3F2315,
-              kErrDelete = 0x0C3F2400, kErrMode = 0x0C3F3B00, kErrNotListed = 0x0C3F4400;
+              kErrDelete = 0x0C3F2400, kErrMode = 0x0C3F3B00, kErrNotListed = 0x0C3F4400, kErrBadNear = 0x0C3F0700,
+              kErrBadNearMissing = 0x0C3F0701;
+constexpr u8 kNearRoom = 7;       // camped, new and near cells together
 constexpr u8 kMinLevel = 2;       // below it a cell is too weak to synchronise
 constexpr u8 kSwapMarginDb = 6;   // idle and packet modes: a far cell this much stronger replaces a near one
 constexpr u8 kStrongerTwice = 2;  // dedicated mode: measurements in which the far cell was stronger
@@ -439,4 +441,74 @@ void rrm63_13UpdCtxMeasureInd(u8 vp_Mode) {
     rrm_Report(kErrMode + vp_Mode);
   }
   rrm63_30CreMultiCtxReq(&ctx);
+}
+
+void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn) {
+  T_cell_info* cell = Listed(vp_Arfcn);
+  if (cell == nullptr) {
+    rrm_Report(kErrBadNearMissing);
+    return;
+  }
+  if (!rrm63_39IsNearCell(cell)) {
+    // Only a PLMN-search cell is replaced, during a PLMN search.
+    rrm_Report(kErrBadNear);
+    return;
+  }
+  const u8 status = v_rrm_CampedStatus;
+  if (status != RRM_CAMPED_NORMAL && status != RRM_CAMPED_PACKET_51 && status != RRM_CAMPED_PACKET_52) {
+    rrm_Report(kErrBadNear + status);
+    return;
+  }
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  // The replacement is chosen among the far cells before the bad cell joins them.
+  T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
+  rrm63_35CreateFarCell(&ctx, cell, 1);
+  if (far != nullptr) rrm63_34CreateNearCell(&ctx, far, NearPurpose());
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
+namespace {
+// Makes room for one more near cell: with kNearRoom or more camped, new and near cells, the last
+// other near cell in list order becomes far with BSIC state 2.
+void MakeNearRoom(t_rrm_Context* pp_Ctx, const T_cell_info* pp_New) {
+  T_cell_info* last = nullptr;
+  u8 n = 2;  // the camped cell and the new one
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (c == pp_New || c == p_rrm_CampedCellPtr || !rrm63_39IsNearCell(c)) continue;
+    ++n;
+    last = c;
+  }
+  if (n < kNearRoom || last == nullptr) return;
+  rrm63_35CreateFarCell(pp_Ctx, last, 1);
+  rrm_SetBsicState(last, RRM_BSIC_DROPPED);
+}
+}  // namespace
+
+void rrm63_03UpdCtxHandoOnNewServCell(T_cell_info* pp_NewCell) {
+  if (pp_NewCell == nullptr) return;
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  if (rrm63_40IsFarCell(pp_NewCell)) MakeNearRoom(&ctx, pp_NewCell);
+  rrm63_33SetContextFlag(pp_NewCell, 1);
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target) {
+  if (pp_Target == nullptr) return 0;
+  switch (rrm63_38GetContextCellType(pp_Target)) {
+    case RRM_CTX_TYPE_NEAR:
+      return 1;
+    case RRM_CTX_TYPE_FAR:
+    case RRM_CTX_TYPE_NEAR_PACKET: {
+      t_rrm_Context ctx;
+      rrm63_65InitContext(&ctx);
+      if (rrm63_40IsFarCell(pp_Target)) MakeNearRoom(&ctx, pp_Target);
+      const bool made = rrm63_34CreateNearCell(&ctx, pp_Target, 1);
+      rrm63_30CreMultiCtxReq(&ctx);
+      return made ? 1 : 0;
+    }
+    default:  // in no context, or a PLMN-search cell
+      return 0;
+  }
 }

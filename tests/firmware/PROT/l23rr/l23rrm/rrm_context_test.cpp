@@ -209,4 +209,66 @@ TEST(RrContexts, WeakNearCellsGiveWayToTheStrongestFarCells) {
   EXPECT_EQ(rrm63_52GetContextSize(), 7);
 }
 
+TEST(RrContexts, AtMostSixNearCells) {
+  Rig rig;
+  std::vector<Cell> far;
+  for (u16 i = 0; i < 8; ++i) far.push_back({static_cast<u16>(30 + i), static_cast<u8>(10 + i), RRM_STATE_FAR});
+  SetCells(far);
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(1); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{37, RRM_CTX_FAR_TO_NEAR},
+                          {36, RRM_CTX_FAR_TO_NEAR},
+                          {35, RRM_CTX_FAR_TO_NEAR},
+                          {34, RRM_CTX_FAR_TO_NEAR},
+                          {33, RRM_CTX_FAR_TO_NEAR},
+                          {32, RRM_CTX_FAR_TO_NEAR}}));
+  EXPECT_EQ(rrm63_70NoOfNearCells(), 6);
+}
+
+TEST(RrContexts, BadNearCellIsReplacedByTheStrongestFreeFarCell) {
+  Rig rig;
+  SetCells(SixNear({{40, 20, RRM_STATE_FAR}, {41, 25, RRM_STATE_FAR}, {42, 50, RRM_STATE_FAR, 60}}));
+  rig.in_task([] { rrm63_07UpdCtxBadNearCell(23); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{23, RRM_CTX_NEAR_TO_FAR}, {41, RRM_CTX_FAR_TO_NEAR}}));
+  EXPECT_EQ(rrm_BsicState(Of(23)), RRM_BSIC_DROPPED);
+  rig.in_task([] { rrm63_07UpdCtxBadNearCell(99); });  // not listed: reported, nothing sent
+  EXPECT_TRUE(rig.has_report(0x0C3F0701));
+  EXPECT_EQ(rig.requests().size(), 1u);
+}
+
+TEST(RrContexts, HandoverAndCellChangeTargets) {
+  {
+    // A far cell as the new serving cell with six near cells: the last near cell makes room.
+    Rig rig;
+    SetCells(SixNear({{40, 20, RRM_STATE_FAR}}), RRM_DEDICATED_CONFIRMED);
+    rig.in_task([] { rrm63_03UpdCtxHandoOnNewServCell(Of(40)); });
+    const auto reqs = rig.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0], (Req{{25, RRM_CTX_NEAR_TO_FAR}}));
+    EXPECT_EQ(rrm_CellState(Of(40)), RRM_STATE_NEAR);
+  }
+  {
+    Rig rig;
+    SetCells({{20, 30, RRM_STATE_NEAR}, {40, 20, RRM_STATE_FAR}, {41, 20, RRM_STATE_NONE}, {42, 20, RRM_STATE_NONE}});
+    Of(42)->rxlev_access_min = RRM_PLMN_SEARCH_CELL;
+    u8 far = 9, near = 9, none = 9, plmn = 9;
+    rig.in_task([&] {
+      far = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(40));
+      near = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(20));
+      none = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(41));
+      plmn = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(42));
+    });
+    EXPECT_EQ(far, 1);
+    EXPECT_EQ(near, 1);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(plmn, 0);
+    const auto reqs = rig.requests();
+    ASSERT_EQ(reqs.size(), 1u);  // only the far target changed anything
+    EXPECT_EQ(reqs[0], (Req{{40, RRM_CTX_FAR_TO_NEAR}}));
+  }
+}
+
 }  // namespace
