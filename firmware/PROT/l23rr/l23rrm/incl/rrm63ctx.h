@@ -1,0 +1,102 @@
+// Radio resource management: measurement contexts. Layer 1 keeps a synchronisation context
+// for each neighbour it watches; RR decides which listed cells are near cells (synchronised,
+// BSIC decoded) and which are far cells (level only), collects the changes of one event in a
+// context record and sends them as one PH_MULTI_CTX_REQ. RR's task only.
+#pragma once
+
+#include "basictypes.h"
+#include "l1a_prim.h"
+#include "rrm57sys.h"
+
+// ---- Cell-record fields the contexts use -------------------------------------------------------------
+// Cell state in bits 7-5 of `flags`.
+inline constexpr u8 RRM_STATE_NONE = 0, RRM_STATE_SERVING = 1, RRM_STATE_NEAR = 2, RRM_STATE_NEAR_PACKET = 3,
+                    RRM_STATE_FAR = 4;
+inline constexpr u16 RRM_FLAG_FAR_CANDIDATE = 0x0010;
+// BSIC state in the top two bits of `bsic`.
+inline constexpr u8 RRM_BSIC_SYNCHRONISED = 0, RRM_BSIC_SYNC_FAILED = 1, RRM_BSIC_DROPPED = 2,
+                    RRM_BSIC_NEVER_SYNCHRONISED = 3;
+// Marks in `rxlev_access_min`.
+inline constexpr u8 RRM_PLMN_SEARCH_CELL = 0x40, RRM_EVALUATED_CELL = 0x80;
+
+u8 rrm_CellState(const T_cell_info* pp_Cell);
+void rrm_SetCellState(T_cell_info* pp_Cell, u8 vp_State);
+u8 rrm_BsicState(const T_cell_info* pp_Cell);
+void rrm_SetBsicState(T_cell_info* pp_Cell, u8 vp_State);
+
+// ---- The request under construction -----------------------------------------------------------------
+inline constexpr u8 RRM_CTX_NEAR_MAX = 6, RRM_CTX_FAR_MAX = 33, RRM_CTX_DELETE_MAX = 33, RRM_CTX_REQ_MAX = 64;
+typedef struct {
+  u8 NearCellCount, FarCellCount, DeleteCellCount;
+  CtxInfo_t NearCells[RRM_CTX_NEAR_MAX];
+  CtxInfo_t FarCells[RRM_CTX_FAR_MAX];
+  CtxInfo_t DeleteCells[RRM_CTX_DELETE_MAX];
+} t_rrm_Context;
+// CtxParam values.
+enum : u8 {
+  RRM_CTX_NEW_NEAR = 1,
+  RRM_CTX_NEW_FAR = 2,
+  RRM_CTX_FAR_TO_NEAR = 3,
+  RRM_CTX_NEAR_TO_FAR = 4,
+  RRM_CTX_DELETED = 5,
+  RRM_CTX_NEW_NEAR_PACKET = 6,
+  RRM_CTX_PACKET_TO_IDLE = 7,
+  RRM_CTX_IDLE_TO_PACKET = 8,
+  RRM_CTX_FAR_TO_PACKET = 9,
+  RRM_CTX_PLMN_SEARCH_NEAR = 10,
+};
+// Context types of rrm63_38GetContextCellType.
+enum : u8 {
+  RRM_CTX_TYPE_FAR = 0,
+  RRM_CTX_TYPE_NEAR = 1,
+  RRM_CTX_TYPE_NEAR_PACKET = 2,
+  RRM_CTX_TYPE_PLMN = 3,
+  RRM_CTX_TYPE_NONE = 4
+};
+
+// Near cells of the current PLMN: 6, fewer during a PLMN search.
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;
+// Near creations counted for the field-test screen.
+extern u16 v_rrm_ftm_NearCtxCounter;
+
+void rrm63_65InitContext(t_rrm_Context* pp_Ctx);
+u8 rrm63_38GetContextCellType(const T_cell_info* pp_Cell);
+bool rrm63_39IsNearCell(const T_cell_info* pp_Cell);
+bool rrm63_40IsFarCell(const T_cell_info* pp_Cell);
+bool rrm63_41IsPlmnSearchCell(const T_cell_info* pp_Cell);
+void rrm63_33SetContextFlag(T_cell_info* pp_Cell, u8 vp_Flag);
+// Purpose 1 idle, 2 packet transfer, 3 PLMN search (without defaults). False when refused.
+bool rrm63_34CreateNearCell(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, u8 vp_Purpose);
+bool rrm63_35CreateFarCell(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, u8 vp_Defaults);
+bool rrm63_36RemoveFromContext(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell);
+void rrm60_44SetDefaultNearCellInfo(T_cell_info* pp_Cell);
+void rrm60_45SetDefaultFarCellInfo(T_cell_info* pp_Cell);
+// Band mode: 0 another band than the camped cell's, 1 the same band, 2 any. Null when none.
+T_cell_info* rrm60_09FindHighestLevelFarCell(u8 vp_BandMode);
+T_cell_info* rrm60_50FindLowestLevelNearCell(u8 vp_BandMode);
+
+// Counts: near cells in list order up to the current maximum, all near cells, listed cells,
+// near plus far cells.
+u8 rrm63_70CountNearCells();
+u8 rrm63_70NoOfNearCells();
+u8 rrm63_44GetCellListSize();
+u8 rrm63_52GetContextSize();
+bool rrm63_71IsCellInContext(const t_rrm_Context* pp_Ctx, u16 vp_Arfcn);
+// Near entries strongest first; the request's entries in their order (deletions, near cells made
+// far, near cells, new far cells); returns the count.
+void rrm63_68SortContextCategory(t_rrm_Context* pp_Ctx);
+u8 rrm63_64SortMultiContext(const t_rrm_Context* pp_Ctx, CtxInfo_t* pp_Out);
+// Sends the request to layer 1 (nothing when it holds no change).
+void rrm63_30CreMultiCtxReq(t_rrm_Context* pp_Ctx);
+
+// Measurement updates (mode 0 dedicated, 1 idle, 2 packet, 3 limited service); one request.
+void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
+u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode);
+void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
+
+// Single events: a near cell found bad (synchronisation or BCCH failure) in normal, packet-51 or
+// packet-52 camping; a handover to a new serving cell; the target of a cell change (1 when it is or
+// becomes a near cell). Each sends at most one request.
+void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn);
+void rrm63_03UpdCtxHandoOnNewServCell(T_cell_info* pp_NewCell);
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);

@@ -1,0 +1,514 @@
+// Measurement contexts: the near and far cells layer 1 watches. Every change of a cell's context
+// goes through the cell operations below, each adding one entry to the request being built, and
+// the request reaches layer 1 as one PH_MULTI_CTX_REQ when the event is handled: deletions
+// first, then near cells made far, then near cells strongest first, then new far cells.
+#include <cstring>
+
+#include "rrm.h"
+#include "rrm63ctx.h"
+
+u8 v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
+u16 v_rrm_ftm_NearCtxCounter = 0;
+
+namespace {
+
+constexpr u32 kErrSetFlag = 0x0C3F2100, kErrNear = 0x0C3F2200, kErrFar = 0x0C3F2300, kErrPlmnToFar = 0x0C3F2315,
+              kErrDelete = 0x0C3F2400, kErrMode = 0x0C3F3B00, kErrNotListed = 0x0C3F4400, kErrBadNear = 0x0C3F0700,
+              kErrBadNearMissing = 0x0C3F0701;
+constexpr u8 kNearRoom = 7;       // camped, new and near cells together
+constexpr u8 kMinLevel = 2;       // below it a cell is too weak to synchronise
+constexpr u8 kSwapMarginDb = 6;   // idle and packet modes: a far cell this much stronger replaces a near one
+constexpr u8 kStrongerTwice = 2;  // dedicated mode: measurements in which the far cell was stronger
+constexpr u16 kDelayedFrom = 5;   // a delay counter of 5 s or more delays the cell
+constexpr u8 kBlockedDelayLevel = 5;
+constexpr u8 kPccoValidSeconds = 10;
+
+u8 Level(const T_cell_info& c) { return static_cast<u8>(c.rx_level & 0x3F); }
+u8 RefLevel(const T_cell_info& c) { return static_cast<u8>(c.sync_errs & 0x3F); }
+void SetRefLevel(T_cell_info& c, u8 vp_Ref) { c.sync_errs = static_cast<u8>((c.sync_errs & 0xC0) | (vp_Ref & 0x3F)); }
+u8 MeasCounter(const T_cell_info& c) { return static_cast<u8>(c.sync_errs >> 6); }
+void SetMeasCounter(T_cell_info& c, u8 vp_N) {
+  c.sync_errs = static_cast<u8>((c.sync_errs & 0x3F) | ((vp_N > 3 ? 3 : vp_N) << 6));
+}
+u8 DelayLevel(const T_cell_info& c) { return static_cast<u8>(c.ms_txpwr_max_cch >> 5); }
+
+// The listed records (up to the end marker).
+T_cell_info* Begin() { return a_rrm_CellList; }
+T_cell_info* End() { return a_rrm_CellList + rrm63_44GetCellListSize(); }
+
+T_cell_info* Listed(u16 vp_Arfcn) {
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (c->bcch_arfcn == vp_Arfcn) return c;
+  }
+  return nullptr;
+}
+
+// Band group of a carrier: the two 900 bands count as one.
+u8 BandGroup(u16 vp_Arfcn) {
+  const u8 b = rrm64_06ArfcnInWhichBand(vp_Arfcn);
+  return b == 1 ? 2 : b;
+}
+bool InBandMode(const T_cell_info& c, u8 vp_BandMode) {
+  if (vp_BandMode == 2 || p_rrm_CampedCellPtr == nullptr) return true;
+  const bool same = BandGroup(c.bcch_arfcn) == BandGroup(p_rrm_CampedCellPtr->bcch_arfcn);
+  return vp_BandMode == 1 ? same : !same;
+}
+
+// A far cell that may become near: level 2 or more, and a far candidate or free of delays.
+bool EligibleFar(const T_cell_info& c) {
+  if (Level(c) < kMinLevel) return false;
+  if (c.flags & RRM_FLAG_FAR_CANDIDATE) return true;
+  switch (v_rrm_CampedStatus) {
+    case RRM_CAMPED_NORMAL:
+      return c.timer_counters < kDelayedFrom && DelayLevel(c) != kBlockedDelayLevel;
+    case RRM_CAMPED_PACKET_51:
+    case RRM_CAMPED_PACKET_52:
+      return c.timer_counters == 0 && DelayLevel(c) != kBlockedDelayLevel;
+    default:
+      return c.timer_counters < kDelayedFrom;
+  }
+}
+
+// Ceil(level / 2) added to the reference level, modulo 64.
+void RaiseRefLevel(T_cell_info& c) { SetRefLevel(c, static_cast<u8>((RefLevel(c) + (Level(c) + 1) / 2) % 64)); }
+
+u8 NearPurpose() { return v_rrm_CampedStatus == RRM_CAMPED_PACKET_52 ? 2 : 1; }
+
+// A near cell leaves the near set: far with defaults, BSIC state 2, its reference level raised
+// (or 2 for a cell that became too weak).
+void DemoteNear(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell) {
+  const bool weak = Level(*pp_Cell) < kMinLevel;
+  rrm63_35CreateFarCell(pp_Ctx, pp_Cell, 1);
+  rrm_SetBsicState(pp_Cell, RRM_BSIC_DROPPED);
+  if (weak) {
+    SetRefLevel(*pp_Cell, kMinLevel);
+  } else {
+    RaiseRefLevel(*pp_Cell);
+  }
+}
+
+u8 Entries(const t_rrm_Context* pp_Ctx) {
+  return static_cast<u8>(pp_Ctx->NearCellCount + pp_Ctx->FarCellCount + pp_Ctx->DeleteCellCount);
+}
+
+// One entry into a category of the request; a full category drops it (reported).
+bool Add(CtxInfo_t* pp_List, u8* pp_Count, u8 vp_Capacity, u16 vp_Arfcn, u8 vp_Param, u32 vp_Err) {
+  if (*pp_Count >= vp_Capacity) {
+    rrm_Report(vp_Err | 0xFF);
+    return false;
+  }
+  pp_List[*pp_Count].Arfcn = vp_Arfcn;
+  pp_List[(*pp_Count)++].CtxParam = vp_Param;
+  return true;
+}
+
+}  // namespace
+
+u8 rrm_CellState(const T_cell_info* pp_Cell) { return static_cast<u8>((pp_Cell->flags >> 5) & 7); }
+void rrm_SetCellState(T_cell_info* pp_Cell, u8 vp_State) {
+  pp_Cell->flags = static_cast<u16>((pp_Cell->flags & ~0x00E0u) | ((vp_State & 7u) << 5));
+}
+u8 rrm_BsicState(const T_cell_info* pp_Cell) { return static_cast<u8>(pp_Cell->bsic >> 6); }
+void rrm_SetBsicState(T_cell_info* pp_Cell, u8 vp_State) {
+  pp_Cell->bsic = static_cast<u8>((pp_Cell->bsic & 0x3F) | ((vp_State & 3u) << 6));
+}
+
+void rrm63_65InitContext(t_rrm_Context* pp_Ctx) { std::memset(pp_Ctx, 0, sizeof *pp_Ctx); }
+
+u8 rrm63_38GetContextCellType(const T_cell_info* pp_Cell) {
+  switch (rrm_CellState(pp_Cell)) {
+    case RRM_STATE_NEAR:
+      return RRM_CTX_TYPE_NEAR;
+    case RRM_STATE_NEAR_PACKET:
+      return RRM_CTX_TYPE_NEAR_PACKET;
+    case RRM_STATE_FAR:
+      return RRM_CTX_TYPE_FAR;
+    default:
+      return rrm63_41IsPlmnSearchCell(pp_Cell) ? RRM_CTX_TYPE_PLMN : RRM_CTX_TYPE_NONE;
+  }
+}
+
+bool rrm63_39IsNearCell(const T_cell_info* pp_Cell) {
+  const u8 s = rrm_CellState(pp_Cell);
+  return s == RRM_STATE_NEAR || s == RRM_STATE_NEAR_PACKET;
+}
+bool rrm63_40IsFarCell(const T_cell_info* pp_Cell) { return rrm_CellState(pp_Cell) == RRM_STATE_FAR; }
+bool rrm63_41IsPlmnSearchCell(const T_cell_info* pp_Cell) {
+  return (pp_Cell->rxlev_access_min & RRM_PLMN_SEARCH_CELL) != 0;
+}
+
+void rrm63_33SetContextFlag(T_cell_info* pp_Cell, u8 vp_Flag) {
+  switch (vp_Flag) {
+    case 0:
+      rrm_SetCellState(pp_Cell, RRM_STATE_FAR);
+      return;
+    case 1:
+      rrm_SetCellState(pp_Cell, RRM_STATE_NEAR);
+      break;
+    case 2:
+      rrm_SetCellState(pp_Cell, RRM_STATE_NEAR_PACKET);
+      break;
+    case 3:
+      pp_Cell->rxlev_access_min = static_cast<u8>(pp_Cell->rxlev_access_min | RRM_PLMN_SEARCH_CELL);
+      return;
+    case 4:
+    case 6:
+      rrm_SetCellState(pp_Cell, RRM_STATE_NONE);
+      break;
+    case 5:
+      rrm_SetCellState(pp_Cell, RRM_STATE_SERVING);
+      return;
+    default:
+      rrm_Report(kErrSetFlag + vp_Flag);
+      return;
+  }
+  pp_Cell->rxlev_access_min = static_cast<u8>(pp_Cell->rxlev_access_min & ~RRM_PLMN_SEARCH_CELL);
+}
+
+void rrm60_44SetDefaultNearCellInfo(T_cell_info* pp_Cell) {
+  const bool packet = v_rrm_CampedStatus == RRM_CAMPED_PACKET_52;
+  const bool was_near = rrm_CellState(pp_Cell) == RRM_STATE_NEAR;
+  rrm63_33SetContextFlag(pp_Cell, packet ? 2 : 1);
+  if (!(packet && was_near)) rrm_SetBsicState(pp_Cell, RRM_BSIC_NEVER_SYNCHRONISED);
+  if (RefLevel(*pp_Cell) < Level(*pp_Cell)) SetRefLevel(*pp_Cell, Level(*pp_Cell));
+  pp_Cell->flags = static_cast<u16>(pp_Cell->flags & ~RRM_FLAG_FAR_CANDIDATE);
+  SetMeasCounter(*pp_Cell, 0);
+  pp_Cell->timer_counters = 0;
+  pp_Cell->penalty_time_timer = 0;
+  pp_Cell->pcco_valid_timer = 0;
+}
+
+void rrm60_45SetDefaultFarCellInfo(T_cell_info* pp_Cell) {
+  if (rrm_CellState(pp_Cell) == RRM_STATE_NEAR && rrm_BsicState(pp_Cell) != RRM_BSIC_SYNC_FAILED) {
+    rrm_SetBsicState(pp_Cell, RRM_BSIC_DROPPED);
+  }
+  pp_Cell->pcco_valid_timer = kPccoValidSeconds;
+  SetMeasCounter(*pp_Cell, 0);
+  rrm63_33SetContextFlag(pp_Cell, 0);
+  pp_Cell->flags = static_cast<u16>(pp_Cell->flags & ~(RRM_CELL_BARRED | RRM_FLAG_FAR_CANDIDATE));
+}
+
+bool rrm63_34CreateNearCell(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, u8 vp_Purpose) {
+  const u8 type = rrm63_38GetContextCellType(pp_Cell);
+  u8 param = 0;
+  switch (type) {
+    case RRM_CTX_TYPE_FAR:
+      param = vp_Purpose == 1 ? RRM_CTX_FAR_TO_NEAR : (vp_Purpose == 2 ? RRM_CTX_FAR_TO_PACKET : 0);
+      break;
+    case RRM_CTX_TYPE_NEAR:
+      param = vp_Purpose == 2 ? RRM_CTX_IDLE_TO_PACKET : 0;
+      break;
+    case RRM_CTX_TYPE_NEAR_PACKET:
+      param = vp_Purpose == 1 ? RRM_CTX_PACKET_TO_IDLE : 0;
+      break;
+    case RRM_CTX_TYPE_PLMN:
+      param = vp_Purpose == 1 ? RRM_CTX_NEW_NEAR : (vp_Purpose == 3 ? RRM_CTX_PLMN_SEARCH_NEAR : 0);
+      break;
+    default:
+      param = vp_Purpose == 1
+                  ? RRM_CTX_NEW_NEAR
+                  : (vp_Purpose == 2 ? RRM_CTX_NEW_NEAR_PACKET : (vp_Purpose == 3 ? RRM_CTX_PLMN_SEARCH_NEAR : 0));
+      break;
+  }
+  if (param == 0) {
+    rrm_Report(kErrNear + type);
+    return false;
+  }
+  if (!Add(pp_Ctx->NearCells, &pp_Ctx->NearCellCount, RRM_CTX_NEAR_MAX, pp_Cell->bcch_arfcn, param, kErrNear)) {
+    return false;
+  }
+  if (vp_Purpose == 3) {
+    rrm63_33SetContextFlag(pp_Cell, 3);
+  } else {
+    rrm60_44SetDefaultNearCellInfo(pp_Cell);
+  }
+  return true;
+}
+
+bool rrm63_35CreateFarCell(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, u8 vp_Defaults) {
+  const u8 type = rrm63_38GetContextCellType(pp_Cell);
+  u8 param = RRM_CTX_NEW_FAR;
+  if (type == RRM_CTX_TYPE_FAR) {
+    rrm_Report(kErrFar);
+    return false;
+  }
+  if (type != RRM_CTX_TYPE_NONE) param = RRM_CTX_NEAR_TO_FAR;
+  if (!Add(pp_Ctx->FarCells, &pp_Ctx->FarCellCount, RRM_CTX_FAR_MAX, pp_Cell->bcch_arfcn, param, kErrFar)) {
+    return false;
+  }
+  if (type == RRM_CTX_TYPE_PLMN) {
+    pp_Cell->rxlev_access_min =
+        static_cast<u8>((pp_Cell->rxlev_access_min & ~RRM_PLMN_SEARCH_CELL) | RRM_EVALUATED_CELL);
+    rrm_Report(kErrPlmnToFar);
+  }
+  if (vp_Defaults) {
+    rrm60_45SetDefaultFarCellInfo(pp_Cell);
+  } else if (pp_Cell != p_rrm_CampedCellPtr) {
+    rrm_SetCellState(pp_Cell, RRM_STATE_FAR);
+  }
+  return true;
+}
+
+bool rrm63_36RemoveFromContext(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell) {
+  const u8 type = rrm63_38GetContextCellType(pp_Cell);
+  if (type == RRM_CTX_TYPE_NONE) {
+    rrm_Report(kErrDelete);
+    return false;
+  }
+  if (!Add(pp_Ctx->DeleteCells, &pp_Ctx->DeleteCellCount, RRM_CTX_DELETE_MAX, pp_Cell->bcch_arfcn, RRM_CTX_DELETED,
+           kErrDelete)) {
+    return false;
+  }
+  rrm63_33SetContextFlag(pp_Cell, 4);
+  return true;
+}
+
+T_cell_info* rrm60_09FindHighestLevelFarCell(u8 vp_BandMode) {
+  T_cell_info* best = nullptr;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (!rrm63_40IsFarCell(c) || c == p_rrm_CampedCellPtr || !InBandMode(*c, vp_BandMode) || !EligibleFar(*c)) {
+      continue;
+    }
+    if (best == nullptr || Level(*c) > Level(*best)) best = c;
+  }
+  return best;
+}
+
+T_cell_info* rrm60_50FindLowestLevelNearCell(u8 vp_BandMode) {
+  T_cell_info* worst = nullptr;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (!rrm63_39IsNearCell(c) || !InBandMode(*c, vp_BandMode)) continue;
+    if (worst == nullptr || Level(*c) < Level(*worst)) worst = c;
+  }
+  return worst;
+}
+
+u8 rrm63_44GetCellListSize() {
+  u8 n = 0;
+  while (n < RRM_CELL_LIST_SIZE && a_rrm_CellList[n].bcch_arfcn != RRM_NO_ARFCN) ++n;
+  return n;
+}
+
+u8 rrm63_70NoOfNearCells() {
+  u8 n = 0;
+  for (T_cell_info* c = Begin(); c != End(); ++c) n = static_cast<u8>(n + (rrm63_39IsNearCell(c) ? 1 : 0));
+  return n;
+}
+
+u8 rrm63_70CountNearCells() {
+  const u8 n = rrm63_70NoOfNearCells();
+  return n < v_rrm_MaxNearCellsCurrentPlmn ? n : v_rrm_MaxNearCellsCurrentPlmn;
+}
+
+u8 rrm63_52GetContextSize() {
+  u8 n = 0;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    n = static_cast<u8>(n + (rrm63_39IsNearCell(c) || rrm63_40IsFarCell(c) ? 1 : 0));
+  }
+  return n;
+}
+
+bool rrm63_71IsCellInContext(const t_rrm_Context* pp_Ctx, u16 vp_Arfcn) {
+  for (u8 i = 0; i < pp_Ctx->NearCellCount; ++i) {
+    if (pp_Ctx->NearCells[i].Arfcn == vp_Arfcn) return true;
+  }
+  for (u8 i = 0; i < pp_Ctx->FarCellCount; ++i) {
+    if (pp_Ctx->FarCells[i].Arfcn == vp_Arfcn) return true;
+  }
+  return false;
+}
+
+void rrm63_68SortContextCategory(t_rrm_Context* pp_Ctx) {
+  // Insertion sort of at most six entries by the listed level, strongest first (stable).
+  u8 level[RRM_CTX_NEAR_MAX] = {};
+  for (u8 i = 0; i < pp_Ctx->NearCellCount; ++i) {
+    const T_cell_info* c = Listed(pp_Ctx->NearCells[i].Arfcn);
+    if (c == nullptr) rrm_Report(kErrNotListed);
+    level[i] = c != nullptr ? Level(*c) : 0;
+  }
+  for (u8 i = 1; i < pp_Ctx->NearCellCount; ++i) {
+    const CtxInfo_t e = pp_Ctx->NearCells[i];
+    const u8 l = level[i];
+    u8 j = i;
+    for (; j > 0 && level[j - 1] < l; --j) {
+      pp_Ctx->NearCells[j] = pp_Ctx->NearCells[j - 1];
+      level[j] = level[j - 1];
+    }
+    pp_Ctx->NearCells[j] = e;
+    level[j] = l;
+  }
+}
+
+u8 rrm63_64SortMultiContext(const t_rrm_Context* pp_Ctx, CtxInfo_t* pp_Out) {
+  u8 n = 0;
+  const auto put = [&](const CtxInfo_t& e) {
+    if (n < RRM_CTX_REQ_MAX) pp_Out[n++] = e;
+  };
+  for (u8 i = 0; i < pp_Ctx->DeleteCellCount; ++i) put(pp_Ctx->DeleteCells[i]);
+  for (u8 i = 0; i < pp_Ctx->FarCellCount; ++i) {
+    if (pp_Ctx->FarCells[i].CtxParam == RRM_CTX_NEAR_TO_FAR) put(pp_Ctx->FarCells[i]);
+  }
+  for (u8 i = 0; i < pp_Ctx->NearCellCount; ++i) put(pp_Ctx->NearCells[i]);
+  for (u8 i = 0; i < pp_Ctx->FarCellCount; ++i) {
+    if (pp_Ctx->FarCells[i].CtxParam != RRM_CTX_NEAR_TO_FAR) put(pp_Ctx->FarCells[i]);
+  }
+  return n;
+}
+
+void rrm63_30CreMultiCtxReq(t_rrm_Context* pp_Ctx) {
+  if (Entries(pp_Ctx) == 0) return;
+  rrm63_68SortContextCategory(pp_Ctx);
+  CtxInfo_t entries[RRM_CTX_REQ_MAX];
+  const u8 n = rrm63_64SortMultiContext(pp_Ctx, entries);
+  for (u8 i = 0; i < pp_Ctx->NearCellCount; ++i) {
+    const u8 p = pp_Ctx->NearCells[i].CtxParam;
+    if (p == RRM_CTX_NEW_NEAR || p == RRM_CTX_NEW_NEAR_PACKET || p == RRM_CTX_FAR_TO_PACKET ||
+        p == RRM_CTX_FAR_TO_NEAR) {
+      ++v_rrm_ftm_NearCtxCounter;
+    }
+  }
+  // The layer-1 body: count, new-context octet 0, then the entries (4 octets each).
+  const u16 length = static_cast<u16>(4 + 4 * n);
+  rrm50_01AllocMsgBuffer(length);
+  u8* body = rrm_Body(p_rrm_OutFsmMsgPtr);
+  std::memset(body, 0, length);
+  auto* req = reinterpret_cast<Ph_MultiCtxReq_t*>(body);
+  req->NbOfCtx = n;
+  req->NewCtx = 0;
+  for (u8 i = 0; i < n; ++i) req->CtxInfo[i] = entries[i];
+  v_rrm_DestProcess = 0;
+  v_rrm_OpType = PH_MULTI_CTX_REQ;
+  rrm51_04PutMessageBuffer();
+}
+
+u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
+  if (vp_Mode > 2) {
+    rrm_Report(kErrMode + vp_Mode);
+    return rrm63_70NoOfNearCells();
+  }
+  u8 kept = 0;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (!rrm63_39IsNearCell(c)) continue;
+    bool keep = Level(*c) >= kMinLevel;
+    if (vp_Mode == 0) {
+      const u8 bsic = rrm_BsicState(c);
+      keep = kept < RRM_CTX_NEAR_MAX && bsic != RRM_BSIC_SYNC_FAILED && bsic != RRM_BSIC_DROPPED &&
+             (Level(*c) >= kMinLevel || MeasCounter(*c) < 2);
+    }
+    if (keep) {
+      ++kept;
+    } else {
+      DemoteNear(pp_Ctx, c);
+    }
+  }
+  while (rrm63_70NoOfNearCells() < v_rrm_MaxNearCellsCurrentPlmn) {
+    T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
+    if (far == nullptr || !rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) break;
+  }
+  return rrm63_70NoOfNearCells();
+}
+
+void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
+  while (Entries(pp_Ctx) + 2 <= RRM_CTX_REQ_MAX) {
+    T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
+    T_cell_info* near = rrm60_50FindLowestLevelNearCell(2);
+    if (far == nullptr || near == nullptr) return;
+    bool swap = false;
+    if (vp_Mode == 0) {
+      if (Level(*far) <= Level(*near)) return;
+      // Stronger than the weakest near cell: counted, and swapped from the second time on.
+      SetMeasCounter(*far, static_cast<u8>(MeasCounter(*far) + 1));
+      swap = MeasCounter(*far) >= kStrongerTwice;
+    } else {
+      swap = Level(*far) >= Level(*near) + kSwapMarginDb;
+    }
+    if (!swap) return;
+    rrm63_35CreateFarCell(pp_Ctx, near, 1);
+    rrm_SetBsicState(near, RRM_BSIC_DROPPED);
+    RaiseRefLevel(*near);
+    if (!rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) return;
+  }
+}
+
+void rrm63_13UpdCtxMeasureInd(u8 vp_Mode) {
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  if (vp_Mode <= 2) {
+    if (rrm63_59SynchNearCtxWithUpdCellList(&ctx, vp_Mode) >= v_rrm_MaxNearCellsCurrentPlmn) {
+      rrm63_61SwapCells(&ctx, vp_Mode);
+    }
+  } else {
+    rrm_Report(kErrMode + vp_Mode);
+  }
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
+void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn) {
+  T_cell_info* cell = Listed(vp_Arfcn);
+  if (cell == nullptr) {
+    rrm_Report(kErrBadNearMissing);
+    return;
+  }
+  if (!rrm63_39IsNearCell(cell)) {
+    // Only a PLMN-search cell is replaced, during a PLMN search.
+    rrm_Report(kErrBadNear);
+    return;
+  }
+  const u8 status = v_rrm_CampedStatus;
+  if (status != RRM_CAMPED_NORMAL && status != RRM_CAMPED_PACKET_51 && status != RRM_CAMPED_PACKET_52) {
+    rrm_Report(kErrBadNear + status);
+    return;
+  }
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  // The replacement is chosen among the far cells before the bad cell joins them.
+  T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
+  rrm63_35CreateFarCell(&ctx, cell, 1);
+  if (far != nullptr) rrm63_34CreateNearCell(&ctx, far, NearPurpose());
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
+namespace {
+// Makes room for one more near cell: with kNearRoom or more camped, new and near cells, the last
+// other near cell in list order becomes far with BSIC state 2.
+void MakeNearRoom(t_rrm_Context* pp_Ctx, const T_cell_info* pp_New) {
+  T_cell_info* last = nullptr;
+  u8 n = 2;  // the camped cell and the new one
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (c == pp_New || c == p_rrm_CampedCellPtr || !rrm63_39IsNearCell(c)) continue;
+    ++n;
+    last = c;
+  }
+  if (n < kNearRoom || last == nullptr) return;
+  rrm63_35CreateFarCell(pp_Ctx, last, 1);
+  rrm_SetBsicState(last, RRM_BSIC_DROPPED);
+}
+}  // namespace
+
+void rrm63_03UpdCtxHandoOnNewServCell(T_cell_info* pp_NewCell) {
+  if (pp_NewCell == nullptr) return;
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  if (rrm63_40IsFarCell(pp_NewCell)) MakeNearRoom(&ctx, pp_NewCell);
+  rrm63_33SetContextFlag(pp_NewCell, 1);
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target) {
+  if (pp_Target == nullptr) return 0;
+  switch (rrm63_38GetContextCellType(pp_Target)) {
+    case RRM_CTX_TYPE_NEAR:
+      return 1;
+    case RRM_CTX_TYPE_FAR:
+    case RRM_CTX_TYPE_NEAR_PACKET: {
+      t_rrm_Context ctx;
+      rrm63_65InitContext(&ctx);
+      if (rrm63_40IsFarCell(pp_Target)) MakeNearRoom(&ctx, pp_Target);
+      const bool made = rrm63_34CreateNearCell(&ctx, pp_Target, 1);
+      rrm63_30CreMultiCtxReq(&ctx);
+      return made ? 1 : 0;
+    }
+    default:  // in no context, or a PLMN-search cell
+      return 0;
+  }
+}

@@ -1,0 +1,274 @@
+// Measurement contexts: for scripted cell lists, the exact PH_MULTI_CTX_REQ layer 1 receives
+// (deletions, near cells made far, near cells strongest first, new far cells; length 4 + 4n),
+// no request when nothing changes, the swaps of measurement updates (dedicated mode after two
+// stronger measurements, idle and packet modes by 6 dB) and the refusals of wrong operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "l1a_prim.h"
+#include "power_rig.h"
+#include "rrm.h"
+#include "rrm63ctx.h"
+
+namespace {
+
+constexpr std::uint8_t kL1 = 0, kGmm = 17;
+
+struct Cell {
+  u16 arfcn;
+  u8 level;
+  u8 state;
+  u16 delay = 0;  // delay counter, seconds
+};
+
+class Rig : public power_rig::Rig {
+ public:
+  Rig() { settle(); }
+  void in_task(std::function<void()> fn) {
+    call_in(kGmm, std::move(fn));
+    settle();
+  }
+  // The context requests layer 1 received: (ARFCN, CtxParam) pairs, with the length checked.
+  std::vector<std::vector<std::pair<u16, u8>>> requests() const {
+    std::vector<std::vector<std::pair<u16, u8>>> out;
+    for (const auto& r : received()) {
+      if (r.process != kL1 || r.type != PH_MULTI_CTX_REQ) continue;
+      Ph_MultiCtxReq_t req;
+      std::memset(&req, 0, sizeof req);
+      std::memcpy(&req, r.full.data(), std::min(sizeof req, r.full.size()));
+      EXPECT_EQ(r.length, 4u + 4u * req.NbOfCtx);
+      EXPECT_EQ(req.NewCtx, 0);
+      std::vector<std::pair<u16, u8>> v;
+      for (u8 i = 0; i < req.NbOfCtx && i < L1_CTX_MAX; ++i)
+        v.emplace_back(req.CtxInfo[i].Arfcn, req.CtxInfo[i].CtxParam);
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+// The cell list: the camped cell (serving, level 40) first, then the given cells.
+void SetCells(const std::vector<Cell>& cells, u8 camped_status = RRM_CAMPED_NORMAL) {
+  for (T_cell_info& c : a_rrm_CellList) c = T_cell_info{};
+  a_rrm_CellList[0].bcch_arfcn = 10;
+  a_rrm_CellList[0].rx_level = 40;
+  rrm_SetCellState(&a_rrm_CellList[0], RRM_STATE_SERVING);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    T_cell_info& c = a_rrm_CellList[i + 1];
+    c.bcch_arfcn = cells[i].arfcn;
+    c.rx_level = cells[i].level;
+    c.timer_counters = cells[i].delay;
+    rrm_SetCellState(&c, cells[i].state);
+  }
+  a_rrm_CellList[cells.size() + 1].bcch_arfcn = RRM_NO_ARFCN;
+  p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  v_rrm_CampedStatus = camped_status;
+  v_rrm_MaxNearCellsCurrentPlmn = 6;
+  v_rrm_ConfigFreqBand = 0x3B;
+}
+
+T_cell_info* Of(u16 arfcn) {
+  for (T_cell_info& c : a_rrm_CellList) {
+    if (c.bcch_arfcn == arfcn) return &c;
+  }
+  return nullptr;
+}
+
+using Req = std::vector<std::pair<u16, u8>>;
+
+TEST(RrContexts, OneRequestInItsOrder) {
+  Rig rig;
+  SetCells({{20, 30, RRM_STATE_FAR},
+            {21, 25, RRM_STATE_NEAR},
+            {22, 20, RRM_STATE_FAR},
+            {23, 45, RRM_STATE_NONE},
+            {24, 35, RRM_STATE_FAR},
+            {25, 12, RRM_STATE_NONE},
+            {26, 5, RRM_STATE_NEAR}});
+  rig.in_task([] {
+    t_rrm_Context ctx;
+    rrm63_65InitContext(&ctx);
+    rrm63_35CreateFarCell(&ctx, Of(25), 1);   // new far
+    rrm63_34CreateNearCell(&ctx, Of(22), 1);  // far made near, level 20
+    rrm63_36RemoveFromContext(&ctx, Of(26));  // deleted
+    rrm63_34CreateNearCell(&ctx, Of(23), 1);  // new near, level 45
+    rrm63_35CreateFarCell(&ctx, Of(21), 1);   // near made far
+    rrm63_34CreateNearCell(&ctx, Of(24), 1);  // far made near, level 35
+    rrm63_30CreMultiCtxReq(&ctx);
+  });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{26, RRM_CTX_DELETED},
+                          {21, RRM_CTX_NEAR_TO_FAR},
+                          {23, RRM_CTX_NEW_NEAR},
+                          {24, RRM_CTX_FAR_TO_NEAR},
+                          {22, RRM_CTX_FAR_TO_NEAR},
+                          {25, RRM_CTX_NEW_FAR}}));
+  EXPECT_EQ(rrm_CellState(Of(26)), RRM_STATE_NONE);
+  EXPECT_EQ(rrm_CellState(Of(21)), RRM_STATE_FAR);
+  EXPECT_EQ(rrm_BsicState(Of(21)), RRM_BSIC_DROPPED);
+  EXPECT_EQ(rrm_CellState(Of(23)), RRM_STATE_NEAR);
+  EXPECT_EQ(rrm_BsicState(Of(23)), RRM_BSIC_NEVER_SYNCHRONISED);
+  EXPECT_EQ(Of(23)->sync_errs & 0x3F, 45);  // reference level raised to the level
+  EXPECT_EQ(rrm_CellState(Of(25)), RRM_STATE_FAR);
+  EXPECT_EQ(Of(25)->pcco_valid_timer, 10);
+}
+
+TEST(RrContexts, WrongOperationsAreRefusedAndAnEmptyRequestIsNotSent) {
+  Rig rig;
+  SetCells({{20, 30, RRM_STATE_FAR}, {21, 30, RRM_STATE_NONE}, {22, 30, RRM_STATE_NEAR}});
+  rig.in_task([] {
+    t_rrm_Context ctx;
+    rrm63_65InitContext(&ctx);
+    EXPECT_FALSE(rrm63_35CreateFarCell(&ctx, Of(20), 1));   // already far
+    EXPECT_FALSE(rrm63_36RemoveFromContext(&ctx, Of(21)));  // in no context
+    EXPECT_FALSE(rrm63_34CreateNearCell(&ctx, Of(22), 1));  // already an idle near cell
+    rrm63_30CreMultiCtxReq(&ctx);
+  });
+  EXPECT_TRUE(rig.requests().empty());
+  EXPECT_TRUE(rig.has_report(0x0C3F2300));
+  EXPECT_TRUE(rig.has_report(0x0C3F2400));
+  EXPECT_TRUE(rig.has_report(0x0C3F2200 + RRM_CTX_TYPE_NEAR));
+  EXPECT_EQ(rrm_CellState(Of(20)), RRM_STATE_FAR);
+  EXPECT_EQ(rrm_CellState(Of(21)), RRM_STATE_NONE);
+}
+
+// Six near cells at 30..35 and far cells; one measurement update of the given mode.
+std::vector<Cell> SixNear(std::vector<Cell> far) {
+  std::vector<Cell> v = {{20, 30, RRM_STATE_NEAR}, {21, 31, RRM_STATE_NEAR}, {22, 32, RRM_STATE_NEAR},
+                         {23, 33, RRM_STATE_NEAR}, {24, 34, RRM_STATE_NEAR}, {25, 35, RRM_STATE_NEAR}};
+  v.insert(v.end(), far.begin(), far.end());
+  return v;
+}
+
+TEST(RrContexts, IdleAndPacketSwapsNeedSixDb) {
+  const struct {
+    u8 mode, camped_status, far_level;
+    Req want;
+  } cases[] = {
+      {1, RRM_CAMPED_NORMAL, 35, {}},
+      {1, RRM_CAMPED_NORMAL, 36, {{20, RRM_CTX_NEAR_TO_FAR}, {40, RRM_CTX_FAR_TO_NEAR}}},
+      {2, RRM_CAMPED_PACKET_52, 36, {{20, RRM_CTX_NEAR_TO_FAR}, {40, RRM_CTX_FAR_TO_PACKET}}},
+      {2, RRM_CAMPED_PACKET_52, 35, {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    SetCells(SixNear({{40, c.far_level, RRM_STATE_FAR}, {41, 50, RRM_STATE_FAR, 10}}), c.camped_status);
+    const u8 mode = c.mode;
+    rig.in_task([mode] { rrm63_13UpdCtxMeasureInd(mode); });
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << int(c.mode) << " " << int(c.far_level);  // no change, no request
+    } else {
+      ASSERT_EQ(reqs.size(), 1u) << int(c.mode) << " " << int(c.far_level);
+      EXPECT_EQ(reqs[0], c.want);
+      EXPECT_EQ(rrm_BsicState(Of(20)), RRM_BSIC_DROPPED);
+      EXPECT_EQ(Of(20)->sync_errs & 0x3F, 15);  // reference raised by ceil(30 / 2)
+    }
+    EXPECT_EQ(rrm_CellState(Of(41)), RRM_STATE_FAR);  // delayed: never made near
+  }
+}
+
+TEST(RrContexts, DedicatedSwapAfterTwoStrongerMeasurements) {
+  Rig rig;
+  SetCells(SixNear({{40, 31, RRM_STATE_FAR}}), RRM_DEDICATED_CONFIRMED);
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(0); });
+  EXPECT_TRUE(rig.requests().empty());
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(0); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{20, RRM_CTX_NEAR_TO_FAR}, {40, RRM_CTX_FAR_TO_NEAR}}));
+  // The cell now far is not stronger than the weakest near cell (31): nothing more.
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(0); });
+  EXPECT_EQ(rig.requests().size(), 1u);
+}
+
+TEST(RrContexts, WeakNearCellsGiveWayToTheStrongestFarCells) {
+  Rig rig;
+  SetCells({{20, 1, RRM_STATE_NEAR},
+            {21, 30, RRM_STATE_NEAR},
+            {22, 0, RRM_STATE_NEAR},
+            {30, 20, RRM_STATE_FAR},
+            {31, 25, RRM_STATE_FAR},
+            {32, 1, RRM_STATE_FAR},
+            {33, 40, RRM_STATE_FAR, 30}});
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(1); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  // Both weak near cells become far; the free far cells of level 2 or more become near,
+  // strongest first; the delayed and the too weak far cells stay far.
+  EXPECT_EQ(
+      reqs[0],
+      (Req{
+          {20, RRM_CTX_NEAR_TO_FAR}, {22, RRM_CTX_NEAR_TO_FAR}, {31, RRM_CTX_FAR_TO_NEAR}, {30, RRM_CTX_FAR_TO_NEAR}}));
+  EXPECT_EQ(Of(20)->sync_errs & 0x3F, 2);  // reference 2 for a cell that became too weak
+  EXPECT_EQ(rrm63_70NoOfNearCells(), 3);
+  EXPECT_EQ(rrm63_52GetContextSize(), 7);
+}
+
+TEST(RrContexts, AtMostSixNearCells) {
+  Rig rig;
+  std::vector<Cell> far;
+  for (u16 i = 0; i < 8; ++i) far.push_back({static_cast<u16>(30 + i), static_cast<u8>(10 + i), RRM_STATE_FAR});
+  SetCells(far);
+  rig.in_task([] { rrm63_13UpdCtxMeasureInd(1); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{37, RRM_CTX_FAR_TO_NEAR},
+                          {36, RRM_CTX_FAR_TO_NEAR},
+                          {35, RRM_CTX_FAR_TO_NEAR},
+                          {34, RRM_CTX_FAR_TO_NEAR},
+                          {33, RRM_CTX_FAR_TO_NEAR},
+                          {32, RRM_CTX_FAR_TO_NEAR}}));
+  EXPECT_EQ(rrm63_70NoOfNearCells(), 6);
+}
+
+TEST(RrContexts, BadNearCellIsReplacedByTheStrongestFreeFarCell) {
+  Rig rig;
+  SetCells(SixNear({{40, 20, RRM_STATE_FAR}, {41, 25, RRM_STATE_FAR}, {42, 50, RRM_STATE_FAR, 60}}));
+  rig.in_task([] { rrm63_07UpdCtxBadNearCell(23); });
+  const auto reqs = rig.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0], (Req{{23, RRM_CTX_NEAR_TO_FAR}, {41, RRM_CTX_FAR_TO_NEAR}}));
+  EXPECT_EQ(rrm_BsicState(Of(23)), RRM_BSIC_DROPPED);
+  rig.in_task([] { rrm63_07UpdCtxBadNearCell(99); });  // not listed: reported, nothing sent
+  EXPECT_TRUE(rig.has_report(0x0C3F0701));
+  EXPECT_EQ(rig.requests().size(), 1u);
+}
+
+TEST(RrContexts, HandoverAndCellChangeTargets) {
+  {
+    // A far cell as the new serving cell with six near cells: the last near cell makes room.
+    Rig rig;
+    SetCells(SixNear({{40, 20, RRM_STATE_FAR}}), RRM_DEDICATED_CONFIRMED);
+    rig.in_task([] { rrm63_03UpdCtxHandoOnNewServCell(Of(40)); });
+    const auto reqs = rig.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0], (Req{{25, RRM_CTX_NEAR_TO_FAR}}));
+    EXPECT_EQ(rrm_CellState(Of(40)), RRM_STATE_NEAR);
+  }
+  {
+    Rig rig;
+    SetCells({{20, 30, RRM_STATE_NEAR}, {40, 20, RRM_STATE_FAR}, {41, 20, RRM_STATE_NONE}, {42, 20, RRM_STATE_NONE}});
+    Of(42)->rxlev_access_min = RRM_PLMN_SEARCH_CELL;
+    u8 far = 9, near = 9, none = 9, plmn = 9;
+    rig.in_task([&] {
+      far = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(40));
+      near = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(20));
+      none = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(41));
+      plmn = rrm63_14UpdCtxSynchCellChangeTargetCell(Of(42));
+    });
+    EXPECT_EQ(far, 1);
+    EXPECT_EQ(near, 1);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(plmn, 0);
+    const auto reqs = rig.requests();
+    ASSERT_EQ(reqs.size(), 1u);  // only the far target changed anything
+    EXPECT_EQ(reqs[0], (Req{{40, RRM_CTX_FAR_TO_NEAR}}));
+  }
+}
+
+}  // namespace
