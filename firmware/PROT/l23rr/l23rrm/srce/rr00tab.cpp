@@ -8,6 +8,7 @@
 #include "l23lapdm.h"
 #include "l23mac.h"
 #include "l23rlcdw.h"
+#include "rr22wae.h"
 #include "rrhdl.h"
 
 namespace {
@@ -87,10 +88,32 @@ extern const t_OperationDescriptor s_rrm_Null[] = {
 extern const t_OperationDescriptor s_rrm_Sel[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Idl[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Emi[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Wae[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable6b), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Wl0[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable4), RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Idl[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr15_03Idl_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Emi[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr10_04Emi_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Wae[] = {
+    RR_STAY(PH_ALOHA_IND, rr22_01Wae_MPH_ALOHA_IND),
+    RR_RETURNED(rrm_TimerOp(T3126), rr22_02Wae_T3126_EXPIRED),
+    RR_RETURNED(PH_CCCH_IND, rr22_03Wae_MPH_CCCH_IND),
+    RR_RETURNED(RR_ABORT_REQ, rr22_05Wae_RR_ABORT_REQ),
+    RR_RETURNED(RR_DATA_REQ, rr22_11Wae_RR_DATA_REQ),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable6b),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Wl0[] = {
+    RR_RETURNED(PH_DEDICATED_CNF, rr23_01Wl0_MPH_DEDICATED_CNF),
+    RTK_ROW(DL_ESTABLISH_CNF, rr23_02Wl0_DL_ESTABLISH_CNF, s_rrm_Es0),
+    RR_RETURNED(MDL_ERROR_IND, rr23_05Wl0_MDL_ERROR_IND),
+    RR_RETURNED(DL_RELEASE_IND, rr23_06Wl0_DL_RELEASE_IND),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable4),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Wl3[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Es0[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Es3[] = {RR_TO_COMMON};
@@ -104,7 +127,10 @@ extern const t_OperationDescriptor s_rrm_Syn[] = {RTK_SAVE_ROW(s_rrm_SaveInputTa
 extern const t_OperationDescriptor s_rrm_Asy[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Aht[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable2), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Hof[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_I51[] = {RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_I51[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_I52[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Psa[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable7), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Ptr[] = {RR_TO_COMMON};

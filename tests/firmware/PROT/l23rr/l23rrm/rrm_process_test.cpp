@@ -116,7 +116,7 @@ TEST(RrDispatch, SavedMessagesReplayInOrderAfterAChangeOfState) {
 }
 
 TEST(RrDispatch, StateRowsBeforeSaveListsAndSavesOnlyTheirOwnOperations) {
-  // Wl0 saves RR_ESTABLISH_REQ and the MAC's stop; Wae saves only RR_ESTABLISH_REQ, so RR_DATA_REQ is unexpected.
+  // Wl0 saves RR_ESTABLISH_REQ and the MAC's stop; Wae saves only RR_ESTABLISH_REQ, so RR_GET_HPLMN_REQ is unexpected.
   struct Case {
     t_RtkState state;
     std::uint16_t op;
@@ -126,7 +126,7 @@ TEST(RrDispatch, StateRowsBeforeSaveListsAndSavesOnlyTheirOwnOperations) {
       {s_rrm_Wl0, RR_ESTABLISH_REQ, 0},
       {s_rrm_Wl0, 0x029B, 0},
       {s_rrm_Wae, RR_ESTABLISH_REQ, 0},
-      {s_rrm_Wae, RR_DATA_REQ, 0x0C937258},
+      {s_rrm_Wae, RR_GET_HPLMN_REQ, 0x0C937270},
       {s_rrm_Syn, 0x0133, 0},
       {s_rrm_Ass, 0x0133, 0x0C820133},
       {s_rrm_Nro, RR_GET_HPLMN_REQ, 0},
