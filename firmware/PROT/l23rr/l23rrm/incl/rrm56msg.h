@@ -101,12 +101,16 @@ u8 rrm56_57LengthOfUnknownIE(const u8* pp_Ie, u8 vp_Remaining);
 // ---- Storing and conversions ---------------------------------------------------------------------
 void rrm56_32SaveAssCmdMessage();
 void rrm56_33SaveChnModeModifyMessage();
+void rrm56_34SaveFreqRedefMessage();
+void rrm56_35SaveHandoverCmdMessage();
 void rrm56_55SaveImmAssCmdMessage(const u8* pp_Block, u8 vp_DescOffset, u8 vp_TaOffset);
 void rrm56_36SaveLayer3Message();
 void rrm56_56SaveEstablishReasonFromMM();
 void rrm56_54UpdateChannelBeforeTime(u8 vp_BeforeFrequenciesGiven);
 void rrm56_14ConvChannelDescription(const u8* pp_Ie, T_channel_desc* pp_Out);
 void rrm56_15ConvChannelType(u8 vp_Octet, T_channel_desc* pp_Out);
+// Frequency channel sequence (GSM 04.08 10.5.2.12, 900 only) into a mobile allocation.
+void rrm56_16ConvFreqSequence(const u8* pp_V, T_mobile_alloc* pp_Ma);
 // Mobile allocation against the stored cell allocation (ARFCN 0 counts last, GSM 04.08 10.5.2.21).
 void rrm56_17ConvMobileAllocation(u8 vp_Length, const u8* pp_Octets, T_mobile_alloc* pp_Ma);
 void rrm56_43ConvFreqListToMobileAllocation(const u8* pp_V, u8 vp_Length, T_mobile_alloc* pp_Ma);
@@ -123,6 +127,10 @@ enum : u8 {
 };
 u8 rrm56_28ImmediateAssignForUs();
 bool rrm56_30OurPaging();
+// The handover is synchronised, pre- or pseudo-synchronised (empties the idle BA list).
+bool rrm56_37SyncHandover();
+// The last test-loop request was CLOSE_TCH_LOOP_CMD (type 0).
+bool rrm56_40TestModeCnfNeeded();
 // Whether a request reference (3 octets) is one of the last three access bursts.
 bool rrm56_RequestReferenceMatches(const u8* pp_Ref);
 

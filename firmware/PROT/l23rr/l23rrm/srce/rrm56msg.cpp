@@ -267,53 +267,83 @@ void rrm56_55SaveImmAssCmdMessage(const u8* pp_Block, u8 vp_DescOffset, u8 vp_Ta
   if (!extended && p < kBlock) RestOctetsBeforeTime(pp_Block + p, static_cast<u8>(kBlock - p));
 }
 
-void rrm56_32SaveAssCmdMessage() {
-  u8 len = 0;
-  const u8* m = rrm56_DcchMessage(&len);
-  if (m == nullptr || len < 6) return;
-  s_rrm_AssignBackup = s_rrm_Assign;
-  s_rrm_CellChannelDescBackup = s_rrm_CellChannelDesc;
-  v_rrm_LastChannelTypeConnected = s_rrm_Assign.chan_desc.channel_type;
-  v_rrm_LastChannelModeConnected = s_rrm_Assign.channel_mode;
+namespace {
+// Whole length of an optional element at m[p] (GSM 04.08 9.1.2 / 9.1.15 element formats), 0 when it
+// runs past the message.
+u8 ElementLength(const u8* pp_M, u8 vp_P, u8 vp_Len) {
+  const u8 iei = pp_M[vp_P];
+  u8 n;
+  if (iei & 0x80) {
+    n = 1;
+  } else {
+    switch (iei) {
+      case 0x02:
+      case 0x12:
+      case 0x69:
+      case 0x1E:
+        n = 10;
+        break;
+      case 0x62:
+        n = 17;
+        break;
+      case 0x11:
+      case 0x13:
+      case 0x14:
+      case 0x15:
+      case 0x16:
+      case 0x17:
+      case 0x18:
+      case 0x63:
+      case 0x66:
+      case 0x7D:
+        n = 2;
+        break;
+      case 0x7C:
+        n = 3;
+        break;
+      case 0x64:
+      case 0x1C:
+      case 0x1D:
+        n = 4;
+        break;
+      default:
+        if (vp_P + 1 >= vp_Len) return 0;
+        n = static_cast<u8>(2 + pp_M[vp_P + 1]);
+        break;
+    }
+  }
+  return vp_P + n > vp_Len ? 0 : n;
+}
+
+// Stores the optional elements of an ASSIGNMENT or HANDOVER COMMAND (at most vp_Max of them).
+void StoreCommandElements(const u8* pp_M, u8 vp_Len, u8 vp_P, u8 vp_Max, bool vp_Handover) {
   T_assign_data& a = s_rrm_Assign;
-  rrm56_14ConvChannelDescription(m + 2, &a.chan_desc);
-  a.txpwr = m[5] & 0x1F;
-  a.ciph_mode = 2;
-  a.sync_ind = 4;
-  a.before_channel_present = 0;
-  a.before_chan_desc.channel_type = 0;
-  a.before_chan_desc.hopping_chan = 0;
-  NoStartingTime(&a.starting_time);
   bool amr_given = false, amr_mode = a.channel_mode == 0x41, before_freq = false;
-  u8 p = 6;
-  for (u8 count = 0; p < len && count < 14; ++count) {
-    const u8 iei = m[p];
+  for (u8 count = 0; vp_P < vp_Len && count < vp_Max; ++count) {
+    const u8 iei = pp_M[vp_P];
+    const u8 n = ElementLength(pp_M, vp_P, vp_Len);
+    if (n == 0) break;
+    const u8* e = pp_M + vp_P;
     if ((iei >> 4) == 0x9) {  // cipher mode setting
       a.ciph_mode = (iei & 0x01) ? 1 : 0;
       a.ciph_algo = static_cast<u8>((iei >> 1) & 0x07);
-      ++p;
-      continue;
+    } else if (vp_Handover && (iei >> 4) == 0xD) {  // synchronisation indication
+      a.sync_ind = iei & 0x03;
+      a.rot = (iei >> 2) & 0x01;
+      a.nci = (iei >> 3) & 0x01;
     }
-    const bool lv = iei == 0x05 || iei == 0x19 || iei == 0x21 || iei == 0x72 || iei == 0x03 || iei == 0x01 ||
-                    iei == 0x04 ||
-                    (iei < 0x80 && (iei >> 4) != 0 && iei != 0x62 && iei != 0x63 && iei != 0x64 && iei != 0x66 &&
-                     iei != 0x7C && iei != 0x1C && iei != 0x1D && iei != 0x1E);
-    u8 n;
-    if (iei & 0x80) {
-      n = 1;
-    } else if (lv) {
-      if (p + 1 >= len) break;
-      n = static_cast<u8>(2 + m[p + 1]);
-    } else {
-      n = iei == 0x62 ? 17 : iei == 0x63 || iei == 0x66 ? 2 : iei == 0x7C ? 3 : iei == 0x1E ? 10 : 4;
-    }
-    if (p + n > len) break;
-    const u8* e = m + p;
     switch (iei) {
       case 0x03:
         rrm56_67ConvMultiRateConfiguration(1, a.amr_configuration, e[1], e + 2);
         s_rrm_Flags.valid_amr_config = 1;
         amr_given = true;
+        break;
+      case 0x02:
+        rrm56_43ConvFreqListToMobileAllocation(e + 1, 9, &a.ma);
+        break;
+      case 0x12:
+        rrm56_43ConvFreqListToMobileAllocation(e + 1, 9, &a.before_ma);
+        before_freq = true;
         break;
       case 0x05:
         rrm56_43ConvFreqListToMobileAllocation(e + 2, e[1], &a.ma);
@@ -322,16 +352,33 @@ void rrm56_32SaveAssCmdMessage() {
         rrm56_43ConvFreqListToMobileAllocation(e + 2, e[1], &a.before_ma);
         before_freq = true;
         break;
+      case 0x69:
+        if (v_rrm_ConfigFreqBand & RRM_CFG_900) rrm56_16ConvFreqSequence(e + 1, &a.ma);
+        break;
+      case 0x1E:
+        if (v_rrm_ConfigFreqBand & RRM_CFG_900) {
+          rrm56_16ConvFreqSequence(e + 1, &a.before_ma);
+          before_freq = true;
+        }
+        break;
       case 0x62:
         s_rrm_CellChannelDesc.rf_cell_channels[0] = RRM_NO_ARFCN;
         rrm57_47DecodeFreqListOnly(e + 1, 16, s_rrm_CellChannelDesc.rf_cell_channels, RRM_CA_CAPACITY, 0,
                                    v_rrm_FreqBandInUse);
         break;
-      case 0x63:
+      case 0x63: {
+        const u8 old_mode = a.channel_mode;
         a.channel_mode = e[1];
         amr_mode = e[1] == 0x41;
         if (!amr_mode) s_rrm_Flags.valid_amr_config = 0;
+        if (vp_Handover) {
+          const u8 last = v_rrm_LastChannelTypeConnected;
+          const bool was_tch = last == 1 || last == 2,
+                     now_tch = a.chan_desc.channel_type == 1 || a.chan_desc.channel_type == 2;
+          v_rrm_SyncIndType = (!was_tch && now_tch) ? 1 : (was_tch && now_tch && old_mode != e[1]) ? 2 : 0;
+        }
         break;
+      }
       case 0x72:
         rrm56_17ConvMobileAllocation(e[1], e + 2, &a.ma);
         break;
@@ -342,6 +389,12 @@ void rrm56_32SaveAssCmdMessage() {
       case 0x7C:
         rrm56_18ConvStartingTime(e + 1, &a.starting_time);
         break;
+      case 0x7D:
+        if (vp_Handover) a.timing_advance = e[1] & 0x3F;
+        break;
+      case 0x7B:
+        if (vp_Handover && e[1] >= 1) a.time_difference = static_cast<s8>(e[2]);
+        break;
       case 0x1C:
         if (a.starting_time.start_time_present) {
           rrm56_14ConvChannelDescription(e + 1, &a.before_chan_desc);
@@ -351,11 +404,105 @@ void rrm56_32SaveAssCmdMessage() {
       default:
         break;
     }
-    p = static_cast<u8>(p + n);
+    vp_P = static_cast<u8>(vp_P + n);
   }
   if (a.starting_time.start_time_present) rrm56_54UpdateChannelBeforeTime(before_freq ? 1 : 0);
   if (!amr_given && !amr_mode) rrm56_67ConvMultiRateConfiguration(0, a.amr_configuration, 0, nullptr);
 }
+
+// The part common to the assignment and handover commands before their elements.
+void PrepareCommand() {
+  s_rrm_AssignBackup = s_rrm_Assign;
+  s_rrm_CellChannelDescBackup = s_rrm_CellChannelDesc;
+  v_rrm_LastChannelTypeConnected = s_rrm_Assign.chan_desc.channel_type;
+  v_rrm_LastChannelModeConnected = s_rrm_Assign.channel_mode;
+  T_assign_data& a = s_rrm_Assign;
+  a.ciph_mode = 2;
+  a.before_channel_present = 0;
+  a.before_chan_desc.channel_type = 0;
+  a.before_chan_desc.hopping_chan = 0;
+  NoStartingTime(&a.starting_time);
+  NoMobileAllocation(&a.ma);
+  NoMobileAllocation(&a.before_ma);
+}
+}  // namespace
+
+void rrm56_16ConvFreqSequence(const u8* pp_V, T_mobile_alloc* pp_Ma) {
+  // GSM 04.08 10.5.2.12: the lowest ARFCN, then 16 increments; a zero increment adds 15 without a channel.
+  NoMobileAllocation(pp_Ma);
+  u16 arfcn = pp_V[0] & 0x7F;
+  u8 n = 0;
+  pp_Ma->rf_chan_no[n++] = arfcn;
+  for (u8 i = 0; i < 16; ++i) {
+    const u8 inc = static_cast<u8>(i % 2 == 0 ? pp_V[1 + i / 2] >> 4 : pp_V[1 + i / 2] & 0x0F);
+    arfcn = static_cast<u16>(arfcn + (inc == 0 ? 15 : inc));
+    if (inc != 0 && arfcn <= 124) pp_Ma->rf_chan_no[n++] = arfcn;
+  }
+  pp_Ma->rf_chan_cnt = n;
+  pp_Ma->frequency_band = RRM_BAND_900;
+}
+
+void rrm56_32SaveAssCmdMessage() {
+  u8 len = 0;
+  const u8* m = rrm56_DcchMessage(&len);
+  if (m == nullptr || len < 6) return;
+  PrepareCommand();
+  T_assign_data& a = s_rrm_Assign;
+  rrm56_14ConvChannelDescription(m + 2, &a.chan_desc);
+  a.txpwr = m[5] & 0x1F;
+  a.sync_ind = 4;
+  StoreCommandElements(m, len, 6, 14, false);
+}
+
+void rrm56_35SaveHandoverCmdMessage() {
+  u8 len = 0;
+  const u8* m = rrm56_DcchMessage(&len);
+  if (m == nullptr || len < 9) return;
+  PrepareCommand();
+  T_assign_data& a = s_rrm_Assign;
+  u16 target = static_cast<u16>((m[2] >> 6) << 8 | m[3]);
+  rrm51_33SetPCS1900Bit(&target);
+  v_rrm_HandoverArfcn = target;
+  rrm56_14ConvChannelDescription(m + 4, &a.chan_desc);
+  a.ho_access = m[7];
+  a.atc = (m[8] >> 7) & 0x01;
+  a.txpwr = m[8] & 0x1F;
+  a.sync_ind = 0;
+  a.nci = 0;
+  a.rot = 0;
+  a.timing_advance = 255;
+  a.time_difference = 0;
+  v_rrm_SyncIndType = 0;
+  StoreCommandElements(m, len, 9, 20, true);
+  // The new cell's lists must be read again.
+  s_rrm_IdleBaCells.v_Validity = 0;
+  s_rrm_DedicatedBaCells.v_Validity = 0;
+}
+
+void rrm56_34SaveFreqRedefMessage() {
+  u8 len = 0;
+  const u8* m = rrm56_DcchMessage(&len);
+  if (m == nullptr || len < 8) return;
+  const u8 ma_len = m[5];
+  if (6u + ma_len + 2u > len) return;
+  const u8 after = static_cast<u8>(6 + ma_len + 2);
+  if (after + 17u <= len && m[after] == 0x62) {
+    s_rrm_CellChannelDesc.rf_cell_channels[0] = RRM_NO_ARFCN;
+    rrm57_47DecodeFreqListOnly(m + after + 1, 16, s_rrm_CellChannelDesc.rf_cell_channels, RRM_CA_CAPACITY, 0,
+                               v_rrm_FreqBandInUse);
+  }
+  T_assign_data& a = s_rrm_Assign;
+  rrm56_14ConvChannelDescription(m + 2, &a.chan_desc);
+  rrm56_17ConvMobileAllocation(ma_len, m + 6, &a.ma);
+  rrm56_18ConvStartingTime(m + 6 + ma_len, &a.starting_time);
+}
+
+bool rrm56_37SyncHandover() {
+  s_rrm_IdleBaCells.rf_nei_cell_channels[0] = RRM_NO_ARFCN;
+  return s_rrm_Assign.sync_ind >= 1 && s_rrm_Assign.sync_ind <= 3;
+}
+
+bool rrm56_40TestModeCnfNeeded() { return v_rrm_LastTestModeReq == 0; }
 
 void rrm56_33SaveChnModeModifyMessage() {
   u8 len = 0;

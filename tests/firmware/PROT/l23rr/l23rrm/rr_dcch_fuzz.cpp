@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ok && size >= 2) {
     if (data[1] == RRM_MT_ASSIGNMENT_COMMAND) rrm56_32SaveAssCmdMessage();
     if (data[1] == RRM_MT_CHANNEL_MODE_MODIFY) rrm56_33SaveChnModeModifyMessage();
+    if (data[1] == RRM_MT_HANDOVER_COMMAND) rrm56_35SaveHandoverCmdMessage();
+    if (data[1] == RRM_MT_FREQUENCY_REDEFINITION) rrm56_34SaveFreqRedefMessage();
     rrm56_12ChannelInfoComplete();
   }
   if (s_rrm_Assign.ma.rf_chan_cnt > 64 || s_rrm_Assign.before_ma.rf_chan_cnt > 64) __builtin_trap();

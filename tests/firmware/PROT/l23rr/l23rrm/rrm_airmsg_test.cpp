@@ -238,6 +238,103 @@ TEST(RrConversions, ChannelDescriptionsAgreeWithRslChannelNumbers) {
   EXPECT_EQ(d.tsc, 2);
 }
 
+// Bit map 0 cell channel description value (04.08 10.5.2.1b.2): ARFCN n is bit (n - 1) % 8 of octet 16 - (n - 1) / 8.
+Bytes BitMap0(std::initializer_list<int> arfcns) {
+  Bytes v(16, 0);
+  for (int n : arfcns) v[15 - (n - 1) / 8] |= static_cast<std::uint8_t>(1 << ((n - 1) % 8));
+  return v;
+}
+
+std::vector<u16> Channels(const T_mobile_alloc& ma) {
+  return std::vector<u16>(ma.rf_chan_no, ma.rf_chan_no + ma.rf_chan_cnt);
+}
+
+TEST(RrStoring, HandoverCommandElements) {
+  // HANDOVER COMMAND (04.08 9.1.15): cell on ARFCN 30 (NCC 1, BCC 2), hopping TCH/F on timeslot 3 with MAIO 1,
+  // HSN 5, handover reference 0x2A, ATC 1 and power level 7; then a synchronisation indication (NCI 1,
+  // ROT 0, pre-synchronised), the cell channel description {1, 5, 10, 20}, mode speech version 1, a mobile
+  // allocation of channels 2 and 4 of the cell allocation (5 and 20) and a timing advance of 12.
+  gsm48_chan_desc cd{};
+  cd.chan_nr = RSL_CHAN_Bm_ACCHs | 3;
+  cd.h1.tsc = 4;
+  cd.h1.h = 1;
+  cd.h1.maio_high = 0;
+  cd.h1.maio_low = 1;
+  cd.h1.hsn = 5;
+  const auto* cdp = reinterpret_cast<const std::uint8_t*>(&cd);
+  const Bytes msg = Cat({{0x06, 0x2B, 0x0A, 30},
+                         Bytes(cdp, cdp + 3),
+                         {0x2A, 0x87, 0xDA, 0x62},
+                         BitMap0({1, 5, 10, 20}),
+                         {0x63, 0x01, 0x72, 0x01, 0x0A, 0x7D, 0x0C}});
+  Rig rig;
+  rig.in_task([&msg] {
+    ServingBands();
+    s_rrm_Assign = T_assign_data{};
+    s_rrm_Assign.chan_desc.channel_type = 4;  // on an SDCCH/8 before
+    s_rrm_IdleBaCells.v_Validity = 1;
+    InHand in(DL_DATA_IND, DlData(msg));
+    p_rrm_InFsmMsgPtr = in.m;
+    ASSERT_TRUE(rrm56_27DcchMsgCorrect()) << int(v_rrm_RrCause);
+    rrm56_35SaveHandoverCmdMessage();
+    const T_assign_data& a = s_rrm_Assign;
+    EXPECT_EQ(v_rrm_HandoverArfcn, 30);
+    EXPECT_EQ(a.chan_desc.channel_type, 1);
+    EXPECT_EQ(a.chan_desc.timeslot_no, 3);
+    EXPECT_EQ(a.chan_desc.hopping_chan, 1);
+    EXPECT_EQ(a.chan_desc.chan_sel, (1 << 6) | 5);
+    EXPECT_EQ(a.ho_access, 0x2A);
+    EXPECT_EQ(a.atc, 1);
+    EXPECT_EQ(a.txpwr, 7);
+    EXPECT_EQ(a.sync_ind, 2);
+    EXPECT_EQ(a.nci, 1);
+    EXPECT_EQ(a.rot, 0);
+    EXPECT_EQ(a.channel_mode, 0x01);
+    EXPECT_EQ(a.timing_advance, 12);
+    EXPECT_EQ(Channels(a.ma), (std::vector<u16>{5, 20}));
+    EXPECT_EQ(v_rrm_SyncIndType, 1) << "from an SDCCH to a traffic channel";
+    EXPECT_EQ(s_rrm_IdleBaCells.v_Validity, 0);
+    EXPECT_TRUE(rrm56_37SyncHandover());
+    EXPECT_TRUE(rrm56_12ChannelInfoComplete());
+    p_rrm_InFsmMsgPtr = nullptr;
+  });
+}
+
+TEST(RrStoring, FrequencyRedefinitionAndChannelSequence) {
+  Rig rig;
+  rig.in_task([] {
+    ServingBands();
+    // FREQUENCY REDEFINITION (9.1.13): hopping SDCCH/4, mobile allocation 0x05 of the new cell allocation
+    // {1, 5, 10} (channels 1 and 10), starting time T1' 3, T3 17, T2 9, then the cell channel description.
+    gsm48_chan_desc cd{};
+    cd.chan_nr = RSL_CHAN_SDCCH4_ACCH | (1 << 3);
+    cd.h1.h = 1;
+    cd.h1.hsn = 7;
+    const auto* cdp = reinterpret_cast<const std::uint8_t*>(&cd);
+    const Bytes msg = Cat({{0x06, 0x14},
+                           Bytes(cdp, cdp + 3),
+                           {0x01, 0x05},
+                           {static_cast<std::uint8_t>(3 << 3 | 17 >> 3), static_cast<std::uint8_t>((17 & 7) << 5 | 9)},
+                           {0x62},
+                           BitMap0({1, 5, 10})});
+    InHand in(DL_DATA_IND, DlData(msg));
+    p_rrm_InFsmMsgPtr = in.m;
+    ASSERT_TRUE(rrm56_27DcchMsgCorrect()) << int(v_rrm_RrCause);
+    rrm56_34SaveFreqRedefMessage();
+    EXPECT_EQ(Channels(s_rrm_Assign.ma), (std::vector<u16>{1, 10}));
+    EXPECT_EQ(s_rrm_Assign.starting_time.start_time_present, 1);
+    EXPECT_EQ(s_rrm_Assign.starting_time.n32, 3);
+    EXPECT_EQ(s_rrm_Assign.starting_time.n51, 17);
+    EXPECT_EQ(s_rrm_Assign.starting_time.n26, 9);
+    // Frequency channel sequence (10.5.2.12): lowest 10, increments 2, 0 (15 without a channel), 3, rest 0.
+    const std::uint8_t seq[9] = {10, 0x20, 0x30, 0, 0, 0, 0, 0, 0};
+    T_mobile_alloc ma{};
+    rrm56_16ConvFreqSequence(seq, &ma);
+    EXPECT_EQ(Channels(ma), (std::vector<u16>{10, 12, 30}));
+    p_rrm_InFsmMsgPtr = nullptr;
+  });
+}
+
 // The request reference of a burst (04.08 10.5.2.30) as libosmogsm encodes it.
 Bytes RequestReference(std::uint8_t ra, std::uint32_t fn) {
   gsm_time t{};
