@@ -143,3 +143,7 @@ void rrm56_24CrePagingResponseMsg();
 void rrm56_25CreRrStatus(u8 vp_Cause);
 void rrm56_26CreTestModeCnf();
 void rrm56_52CreClassmarkChangeMessage();
+// MEASUREMENT REPORT of the PH_DEDI_MEASURE_IND in hand (DL_UNIT_DATA_REQ), and one neighbour
+// (0-5) written into a measurement results value.
+void rrm56_23CreMeasReport();
+void rrm56_44InsertInMeasReport(u8 vp_Level, u8 vp_BaIndex, u8 vp_Bsic, u8 vp_Position, u8* pp_Ie);

@@ -786,3 +786,97 @@ void rrm56_52CreClassmarkChangeMessage() {
   std::memcpy(b + 10, cm3 + 2, cm3_len);
   SendToSapi0(DL_DATA_REQ);
 }
+
+// ---- MEASUREMENT REPORT --------------------------------------------------------------------------------
+
+namespace {
+// Writes n bits (most significant first) at bit position pos of the measurement results value.
+void PutBits(u8* pp_V, u16* pp_Pos, u8 vp_Value, u8 vp_Bits) {
+  for (u8 i = 0; i < vp_Bits; ++i, ++*pp_Pos) {
+    const u8 bit = static_cast<u8>((vp_Value >> (vp_Bits - 1 - i)) & 1);
+    u8& o = pp_V[*pp_Pos / 8];
+    const u8 mask = static_cast<u8>(0x80 >> (*pp_Pos % 8));
+    o = static_cast<u8>(bit ? (o | mask) : (o & ~mask));
+  }
+}
+
+// The BSIC of the cell-list record of a carrier, or 0xFF when none is known.
+u8 KnownBsic(u16 vp_Arfcn) {
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i)
+    if (a_rrm_CellList[i].bcch_arfcn == vp_Arfcn)
+      return (a_rrm_CellList[i].bsic & 0xC0) ? 0xFF : a_rrm_CellList[i].bsic;
+  return 0xFF;
+}
+}  // namespace
+
+void rrm56_44InsertInMeasReport(u8 vp_Level, u8 vp_BaIndex, u8 vp_Bsic, u8 vp_Position, u8* pp_Ie) {
+  // Neighbour n (0-5) starts at bit 26 + 17 n of the value: RXLEV-NCELL 6, BCCH-FREQ-NCELL 5, BSIC-NCELL 6.
+  u16 pos = static_cast<u16>(26 + 17 * vp_Position);
+  PutBits(pp_Ie, &pos, static_cast<u8>(vp_Level & 0x3F), 6);
+  PutBits(pp_Ie, &pos, static_cast<u8>(vp_BaIndex & 0x1F), 5);
+  PutBits(pp_Ie, &pos, static_cast<u8>(vp_Bsic & 0x3F), 6);
+}
+
+void rrm56_23CreMeasReport() {
+  const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
+  if (in == nullptr || in->s_MsgHeader.v_OperationType != PH_DEDI_MEASURE_IND ||
+      rrm_BodyLength(in) < offsetof(Ph_DediMeasInd_t, MeasFar))
+    return;
+  const auto* m = reinterpret_cast<const Ph_DediMeasInd_t*>(rrm_Body(const_cast<T_FsmMsg*>(in)));
+  rrm50_01AllocMsgBuffer(20);
+  u8* b = rrm_Body(p_rrm_OutFsmMsgPtr);
+  b[0] = 0;
+  b[1] = 18;
+  b[2] = kPdRr;
+  b[3] = RRM_MT_MEASUREMENT_REPORT;
+  u8* v = b + 4;  // measurement results value (GSM 04.08 10.5.2.20), 16 octets
+  std::memset(v, 0, 16);
+  v[0] = static_cast<u8>((s_rrm_DedicatedBaCells.ba_ind ? 0x80 : 0) | ((m->DtxUsed & 1) << 6) | (m->RxLevFull & 0x3F));
+  constexpr u8 kNotMeasured = 255, kNoNeighbourInfo = 7;
+  u16 pos = 23;  // NO-NCELL-M: bit 0 of octet 3, bits 7-6 of octet 4
+  if (m->RxLevFull == kNotMeasured || m->RxLevSub == kNotMeasured || m->RxQualFull == kNotMeasured ||
+      m->RxQualSub == kNotMeasured) {
+    v[1] = 0x40;  // MEAS-VALID: not valid
+    v[2] = 0xFF;
+    v[3] = 0xC0;  // NO-NCELL-M 7: no neighbour information either
+    SendToSapi0(DL_UNIT_DATA_REQ);
+    return;
+  }
+  v[1] = m->RxLevSub & 0x3F;
+  v[2] = static_cast<u8>((m->RxQualFull & 0x07) << 4 | (m->RxQualSub & 0x07) << 1);
+  if (!s_rrm_DedicatedBaCells.v_Validity && !s_rrm_IdleBaCells.v_Validity) {
+    PutBits(v, &pos, kNoNeighbourInfo, 3);
+    SendToSapi0(DL_UNIT_DATA_REQ);
+    return;
+  }
+  // Near cells, strongest first.
+  u8 order[6];
+  const u8 near = m->NbMeasNear < 6 ? m->NbMeasNear : 6;
+  for (u8 i = 0; i < near; ++i) order[i] = i;
+  for (u8 i = 1; i < near; ++i)
+    for (u8 j = i; j > 0 && m->MeasNear[order[j]].RxLev > m->MeasNear[order[j - 1]].RxLev; --j) {
+      const u8 t = order[j];
+      order[j] = order[j - 1];
+      order[j - 1] = t;
+    }
+  const T_radio_freq_no* ba = s_rrm_UnfilteredDedicatedBaCells.rf_nei_cell_channels;
+  u8 reported = 0;
+  for (u8 k = 0; k < near && reported < 6; ++k) {
+    const Measure_t& c = m->MeasNear[order[k]];
+    if (c.RxLev == kNotMeasured) continue;
+    u8 index = 0xFF;
+    for (u8 i = 0; i < RRM_BA_CAPACITY && ba[i] != RRM_NO_ARFCN; ++i)
+      if (ba[i] == c.Arfcn) {
+        index = i;
+        break;
+      }
+    if (index > 31) continue;
+    const u8 bsic = KnownBsic(c.Arfcn);
+    if (bsic == 0xFF) continue;
+    if (!((v_rrm_PlmnsPermitted >> ((bsic >> 3) & 0x07)) & 1)) continue;  // NCC not permitted
+    rrm56_44InsertInMeasReport(c.RxLev, index, bsic, reported, v);
+    ++reported;
+  }
+  PutBits(v, &pos, reported, 3);
+  SendToSapi0(DL_UNIT_DATA_REQ);
+}

@@ -335,6 +335,103 @@ TEST(RrStoring, FrequencyRedefinitionAndChannelSequence) {
   });
 }
 
+// Neighbour n of a measurement results value (04.08 10.5.2.20): 17 bits from bit 26 + 17 n.
+struct Neighbour {
+  int rxlev, index, bsic;
+  bool operator==(const Neighbour&) const = default;
+};
+std::vector<Neighbour> Neighbours(const std::uint8_t* v) {
+  auto bits = [v](int pos, int n) {
+    int x = 0;
+    for (int i = 0; i < n; ++i, ++pos) x = x << 1 | ((v[pos / 8] >> (7 - pos % 8)) & 1);
+    return x;
+  };
+  std::vector<Neighbour> out;
+  const int count = bits(23, 3);
+  for (int k = 0; k < count && k < 6; ++k)
+    out.push_back({bits(26 + 17 * k, 6), bits(32 + 17 * k, 5), bits(37 + 17 * k, 6)});
+  return out;
+}
+
+TEST(RrMeasurementReport, ValuesNeighboursAndNccFilter) {
+  struct Case {
+    const char* name;
+    std::uint8_t rxqual_sub;
+    bool ba_valid;
+    std::uint8_t v1, v2;                // octets 2 and 3 of the value
+    std::vector<Neighbour> neighbours;  // in report order
+  };
+  // BA list 10, 20, 30, 40, 50, 60, 70 (positions 0-6); near cells 10-60 at levels 40, 35, 50, 20, 30, 25.
+  // NCC 3 (the cell on 30, the strongest) is not permitted: the other five are reported strongest first.
+  const std::vector<Case> cases = {
+      {"RXQUAL-SUB not measured", 255, true, 0x40, 0xFF, {}},
+      {"no valid BA list", 2, false, 33, (3 << 4) | (2 << 1) | 1, {}},
+      {"neighbours by level, NCC 3 left out",
+       2,
+       true,
+       33,
+       (3 << 4) | (2 << 1) | 1,  // NO-NCELL-M 5: 1 01
+       {{40, 0, 010 + 2}, {35, 1, 020 + 1}, {30, 4, 050}, {25, 5, 060}, {20, 3, 040}}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.clear();
+    rig.in_task([&c] {
+      ServingBands();
+      const u16 ba[7] = {10, 20, 30, 40, 50, 60, 70};
+      for (int i = 0; i < 7; ++i) s_rrm_UnfilteredDedicatedBaCells.rf_nei_cell_channels[i] = ba[i];
+      s_rrm_UnfilteredDedicatedBaCells.rf_nei_cell_channels[7] = RRM_NO_ARFCN;
+      s_rrm_DedicatedBaCells.v_Validity = c.ba_valid;
+      s_rrm_IdleBaCells.v_Validity = 0;
+      s_rrm_DedicatedBaCells.ba_ind = 1;
+      // BSICs (NCC << 3 | BCC) of the cell list; 70 has none known.
+      const u8 bsic[7] = {010 + 2, 020 + 1, 030, 040, 050, 060, 0xC0};
+      for (int i = 0; i < 7; ++i) {
+        a_rrm_CellList[i] = T_cell_info{};
+        a_rrm_CellList[i].bcch_arfcn = ba[i];
+        a_rrm_CellList[i].bsic = bsic[i];
+      }
+      a_rrm_CellList[7].bcch_arfcn = RRM_NO_ARFCN;
+      v_rrm_PlmnsPermitted = static_cast<u8>(~(1 << 3));
+      Ph_DediMeasInd_t m{};
+      m.Arfcn = 20;
+      m.RxLevFull = 35;
+      m.RxLevSub = 33;
+      m.RxQualFull = 3;
+      m.RxQualSub = c.rxqual_sub;
+      m.DtxUsed = 1;
+      m.NbMeasNear = 6;
+      const std::pair<u16, u8> near[6] = {{10, 40}, {20, 35}, {30, 50}, {40, 20}, {50, 30}, {60, 25}};
+      for (int i = 0; i < 6; ++i) m.MeasNear[i] = Measure_t{near[i].first, near[i].second};
+      const auto* p = reinterpret_cast<const std::uint8_t*>(&m);
+      InHand in(PH_DEDI_MEASURE_IND, Bytes(p, p + sizeof m));
+      p_rrm_InFsmMsgPtr = in.m;
+      rrm56_23CreMeasReport();
+      p_rrm_InFsmMsgPtr = nullptr;
+    });
+    const power_rig::Received* r = rig.last_to(kLapdm, DL_UNIT_DATA_REQ);
+    ASSERT_NE(r, nullptr) << c.name;
+    ASSERT_GE(r->full.size(), 20u);
+    EXPECT_EQ(r->full[1], 18);
+    EXPECT_EQ(r->full[3], 0x15);
+    const std::uint8_t* v = r->full.data() + 4;
+    EXPECT_EQ(v[0], 0x80 | 0x40 | 35) << c.name << ": BA-USED, DTX-USED, RXLEV-FULL";
+    EXPECT_EQ(v[1], c.v1) << c.name;
+    EXPECT_EQ(v[2], c.v2) << c.name;
+    if (c.rxqual_sub != 255 && c.ba_valid) {
+      EXPECT_EQ(Neighbours(v), c.neighbours) << c.name;
+    }
+    if (tshark_pdu::available()) {
+      const std::string text = tshark_pdu::dissect(Bytes(r->full.begin() + 2, r->full.begin() + 20), "gsm_a_dtap");
+      EXPECT_NE(text.find("Measurement Report"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+      if (c.rxqual_sub != 255 && c.ba_valid) {
+        EXPECT_NE(text.find("NO-NCELL-M: 5"), std::string::npos) << text;
+      }
+    }
+  }
+}
+
 // The request reference of a burst (04.08 10.5.2.30) as libosmogsm encodes it.
 Bytes RequestReference(std::uint8_t ra, std::uint32_t fn) {
   gsm_time t{};
