@@ -307,3 +307,39 @@ t_RtkState rr23_06Wl0_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
   s_rrm_Flags.imm_ass_repeated = 0;
   return rrm_AccessReselect(2);
 }
+
+// ---- Requests in the other camped and search states; PLMN requests during the access ------------------------
+
+t_RtkState rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  if (v_rrm_Abort == 2) v_rrm_Abort = 0;
+  return EstablishInCampedState(pp_Obj, s_rrm_I52);
+}
+
+t_RtkState rr29_06Psa_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  if (v_rrm_Abort == 2) v_rrm_Abort = 0;
+  return EstablishInCampedState(pp_Obj, s_rrm_Psa);
+}
+
+t_RtkState rr04_07Sel_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  // No cell to access from: MM is told at once, unless it has aborted the request already.
+  if (v_rrm_Abort == 1) {
+    v_rrm_Abort = 0;
+    return nullptr;
+  }
+  rrm54_10CreRrRelInd(0, 3);
+  return nullptr;
+}
+
+t_RtkState rr22_08Wae_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  rrm54_09CreRrGetPlmnRej();
+  return nullptr;
+}
+
+t_RtkState rr22_09Wae_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm54_26CreRrGetHplmnRej();
+  return nullptr;
+}

@@ -149,6 +149,11 @@ class Rig : public power_rig::Rig {
       v_rrm_Neci = 1;
       v_rrm_Abort = 0;
       v_rrm_MsMode = 1;
+      // What a fresh boot has (several cases may share one process when run by hand).
+      v_rrm_T3122Running = v_rrm_T3126Running = 0;
+      s_rrm_Flags.assign_rej_received = 0;
+      s_rrm_Flags.imm_ass_repeated = 0;
+      p_rrm_Layer3MessagePtr = nullptr;
     });
     settle();
     clear();
@@ -237,6 +242,59 @@ TEST(RrAccess, LocationUpdatingReachesEs0ThroughTheSabm) {
   EXPECT_EQ(cnf[0].full.at(0), 0);
   EXPECT_TRUE(rig.release_reasons().empty());
   EXPECT_EQ(p_rrm_Layer3MessagePtr, nullptr) << "MM's message is freed once the link stands";
+}
+
+TEST(RrAccess, EstablishRequestInEachCampedOrSearchState) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    Bytes l3;
+    std::uint8_t ms_mode;
+    std::uint8_t abort;
+    t_RtkState end;
+    Bytes reasons;       // RR_RELEASE_IND reasons to MM
+    std::size_t bursts;  // PH_FULL_CCCH_REQ sent
+  };
+  const std::vector<Case> cases = {
+      {"Idl", s_rrm_Idl, kLuRequest, 1, 0, s_rrm_Wae, {}, 1},
+      {"I51", s_rrm_I51, kLuRequest, 3, 0, s_rrm_Wae, {}, 1},
+      {"I52", s_rrm_I52, kLuRequest, 3, 2, s_rrm_Wae, {}, 1},
+      {"Psa", s_rrm_Psa, kLuRequest, 3, 0, s_rrm_Wae, {}, 1},
+      {"Emi, emergency call", s_rrm_Emi, kEmergency, 1, 0, s_rrm_Wae, {}, 1},
+      {"Emi, not an emergency call", s_rrm_Emi, kLuRequest, 1, 0, s_rrm_Emi, {3}, 0},
+      {"Sel: no cell", s_rrm_Sel, kLuRequest, 1, 0, s_rrm_Sel, {3}, 0},
+      {"Idl after MM's abort", s_rrm_Idl, kLuRequest, 1, 1, s_rrm_Idl, {}, 0},
+      {"Idl in packet-only mode", s_rrm_Idl, kLuRequest, 2, 0, s_rrm_Idl, {}, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      RrInstance()->p_ActiveState = c.state;
+      v_rrm_MsMode = c.ms_mode;
+      v_rrm_Abort = c.abort;
+    });
+    rig.settle();
+    rig.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(c.l3));
+    EXPECT_TRUE(rig.state() == c.end) << c.name;
+    EXPECT_EQ(rig.release_reasons(), c.reasons) << c.name;
+    EXPECT_EQ(rig.from_rr_to(kL1, PH_FULL_CCCH_REQ).size(), c.bursts) << c.name;
+    if (c.abort == 1) {
+      EXPECT_EQ(v_rrm_Abort, 0) << c.name;
+    }
+    if (c.ms_mode == 2 && c.state == s_rrm_Idl) {
+      EXPECT_TRUE(rig.has_report(0x0C0F0300)) << c.name;
+    }
+  }
+}
+
+TEST(RrAccess, PlmnRequestsDuringTheAccessAreRefused) {
+  Rig rig;
+  rig.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
+  rig.to_rr(kMm, RR_GET_HPLMN_REQ, {0x00, 0xF1, 0x10});
+  rig.to_rr(kMm, RR_GET_PLMN_REQ, {1});
+  EXPECT_EQ(rig.from_rr_to(kMm, RR_GET_HPLMN_REJ).size(), 1u);
+  EXPECT_EQ(rig.from_rr_to(kMm, RR_GET_PLMN_REJ).size(), 1u);
+  EXPECT_EQ(rig.state(), s_rrm_Wae);
 }
 
 TEST(RrAccess, T3126StartsAfterTheLastBurstOfTheMaxRetransCode) {
