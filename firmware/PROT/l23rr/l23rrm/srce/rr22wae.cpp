@@ -50,6 +50,8 @@ void StopAccessTimers() {
 }
 }  // namespace
 
+bool rrm_AccessAnswersPaging() { return v_rrm_AccessAnswersPaging != 0; }
+
 void rrm_DropLayer3Message() {
   if (p_rrm_Layer3MessagePtr != nullptr) {
     RtkReleaseMemory(p_rrm_Layer3MessagePtr);

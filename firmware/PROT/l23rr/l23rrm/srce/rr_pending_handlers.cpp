@@ -50,7 +50,6 @@ void rrm_SetOnlyCell(u16 vp_Arfcn) { v_rrm_ActLevArfcn = vp_Arfcn; }
 void rrm_ClearIdleBaList() {}
 bool rrm_IsInCellList(u16) { return false; }
 bool rrm_IsInCampedBaList(u16) { return false; }
-bool rrm_AccessAnswersPaging() { return false; }
 bool rrm54_01BaListFound() { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }

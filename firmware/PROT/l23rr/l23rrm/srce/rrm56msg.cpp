@@ -123,6 +123,27 @@ bool TakePaging(u8 vp_Match, u8 vp_ChannelNeeded) {
   return true;
 }
 
+// Packet page indications 1 (bit 0) and 2 (bit 1) of the P1 rest octets (GSM 04.08 10.5.2.23): read
+// behind the NLN, priorities and group call information; 0 when a group channel description makes
+// the rest unreadable here.
+u8 P1PacketPages(const u8* pp_Rest, u8 vp_Len) {
+  u8 o = 0, b = 7;
+  auto lh = [&] { return rrm57_41InterperateLHvalue(&o, &b, pp_Rest, vp_Len); };
+  auto bits = [&](u8 n) { return rrm57_42DecodeCSN1Param(&o, &b, pp_Rest, vp_Len, n); };
+  if (lh()) bits(3);  // NLN(PCH) and its status
+  if (lh()) bits(3);  // priority 1
+  if (lh()) bits(3);  // priority 2
+  if (lh()) {         // group call reference (36 bits), then an optional group channel description
+    bits(16);
+    bits(16);
+    bits(4);
+    if (bits(1)) return 0;
+  }
+  const u8 first = lh();
+  const u8 second = lh();
+  return static_cast<u8>(first | second << 1);
+}
+
 // Frequency parameters before time of the IA rest octets (from the first rest octet).
 void RestOctetsBeforeTime(const u8* pp_Rest, u8 vp_Room) {
   s_rrm_Assign.before_channel_present = 0;
@@ -649,10 +670,20 @@ bool rrm56_30OurPaging() {
   const u8 needed = d[3];
   switch (d[2]) {
     case RRM_MT_PAGING_REQUEST_1: {
-      if (TakePaging(IdentityMatches(d + 4, kBlock - 4), static_cast<u8>(needed >> 4))) return true;
+      // The rest octets follow identity 1 and the optional identity 2.
       const u8 p = static_cast<u8>(5 + d[4]);
-      if (p + 2u <= kBlock && d[p] == kIeiMobileIdentity)
-        return TakePaging(IdentityMatches(d + p + 1, static_cast<u8>(kBlock - p - 1)), static_cast<u8>(needed >> 6));
+      const bool second = p + 2u <= kBlock && d[p] == kIeiMobileIdentity;
+      const u8 rest = second ? static_cast<u8>(p + 2 + d[p + 1]) : p;
+      const u8 pages = rest < kBlock ? P1PacketPages(d + rest, static_cast<u8>(kBlock - rest)) : 0;
+      if (TakePaging(IdentityMatches(d + 4, kBlock - 4), static_cast<u8>(needed >> 4))) {
+        if (pages & 0x01) v_rrm_PagingForPacket = 1;
+        return true;
+      }
+      if (second &&
+          TakePaging(IdentityMatches(d + p + 1, static_cast<u8>(kBlock - p - 1)), static_cast<u8>(needed >> 6))) {
+        if (pages & 0x02) v_rrm_PagingForPacket = 1;
+        return true;
+      }
       return false;
     }
     case RRM_MT_PAGING_REQUEST_2: {

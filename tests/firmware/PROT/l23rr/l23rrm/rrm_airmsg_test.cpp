@@ -615,6 +615,7 @@ TEST(RrPaging, IdentitiesAndChannelNeeded) {
     Bytes block;
     bool ours;
     std::uint8_t channel;
+    std::uint8_t packet = 0;
   };
   const std::uint8_t kP1 = 0x21, kP2 = 0x22, kP3 = 0x24;
   // Page-mode octet: channel needed 1 in bits 5-4, channel needed 2 in bits 7-6 (04.08 10.5.2.8).
@@ -623,6 +624,10 @@ TEST(RrPaging, IdentitiesAndChannelNeeded) {
       {"P1 IMSI in identity 2, TCH/F", Cat({{0x00, 0x06, kP1, 0x80}, other, {0x17}, own}), true, 2},
       {"P1 TMSI, any channel", Cat({{0x00, 0x06, kP1, 0xC0}, tmsi_lv}), true, 0},
       {"P1 another IMSI", Cat({{0x00, 0x06, kP1, 0x00}, other}), false, 0},
+      // P1 rest octets (10.5.2.23) against the padding 0x2B: L L L L, then H for packet page indication 1.
+      {"P1 IMSI marked as a packet paging", Cat({{0x00, 0x06, kP1, 0x00}, own, {0x23}}), true, 0, 1},
+      {"P1 IMSI in identity 2, only identity 1 marked", Cat({{0x00, 0x06, kP1, 0x00}, other, {0x17}, own, {0x23}}),
+       true, 0, 0},
       {"P2 TMSI 2, TCH/H or TCH/F", Cat({{0x00, 0x06, kP2, 0xC0}, other_tmsi, {0x12, 0x34, 0x56, 0x78}}), true, 3},
       {"P2 IMSI in identity 3, channel from the rest octets",
        Cat({{0x00, 0x06, kP2, 0x00}, other_tmsi, other_tmsi, {0x17}, own, {0xC0}}), true, 2},
@@ -643,7 +648,7 @@ TEST(RrPaging, IdentitiesAndChannelNeeded) {
       if (c.ours) {
         EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, c.channel) << c.name;
       }
-      EXPECT_EQ(v_rrm_PagingForPacket, 0) << c.name;
+      EXPECT_EQ(v_rrm_PagingForPacket, c.packet) << c.name;
       p_rrm_InFsmMsgPtr = nullptr;
     });
   }
