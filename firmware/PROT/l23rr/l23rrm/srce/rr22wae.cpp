@@ -271,6 +271,9 @@ t_RtkState rr23_01Wl0_MPH_DEDICATED_CNF(t_RtkObject* pp_Obj) {
 
 t_RtkState rr23_02Wl0_DL_ESTABLISH_CNF(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
+  // Early classmark sending (GSM 04.08 3.3.1.4) of a multiband handset where the cell asks for it.
+  if ((v_rrm_ConfigFreqBand & RRM_CFG_MULTIBAND) && p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->ecsc)
+    rrm56_52CreClassmarkChangeMessage();
   if (v_rrm_AccessAnswersPaging) {
     rrm54_07CreRrEstInd(0, 1);
   } else {
@@ -292,6 +295,7 @@ t_RtkState rr23_05Wl0_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
     // The whole access once more: idle on the cell, new bursts (the kept message stays transformed).
     const t_RtkState back = p_rrm_AccessReturnState;
     rrm52_11CreIdleReq(1);
+    v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
     rrm52_09CreFullCcchReq();
     s_rrm_Flags.imm_ass_repeated = 1;
     p_rrm_AccessReturnState = back;

@@ -235,8 +235,19 @@ TEST(RrAccess, LocationUpdatingReachesEs0ThroughTheSabm) {
   EXPECT_EQ(est[0].full[1], kLuRequest.size());
   EXPECT_EQ(Bytes(est[0].full.begin() + 2, est[0].full.begin() + 2 + kLuRequest.size()), kLuRequest);
 
+  // The cell asks for early classmark sending: CLASSMARK CHANGE follows the contention resolution.
+  static T_cell_info cell{};
+  cell.ecsc = 1;
+  rig.call_in(kGmm, [] { p_rrm_CampedCellPtr = &cell; });
+  rig.settle();
   rig.to_rr(kLapdm, DL_ESTABLISH_CNF, {0});
+  rig.call_in(kGmm, [] { p_rrm_CampedCellPtr = nullptr; });
+  rig.settle();
   EXPECT_EQ(rig.state(), s_rrm_Es0);
+  const auto cm = rig.from_rr_to(kLapdm, DL_DATA_REQ);
+  ASSERT_EQ(cm.size(), 1u);
+  ASSERT_GE(cm[0].full.size(), 4u);
+  EXPECT_EQ(cm[0].full[3], 0x16) << "CLASSMARK CHANGE";
   const auto cnf = rig.from_rr_to(kMm, RR_ESTABLISH_CNF);
   ASSERT_EQ(cnf.size(), 1u);
   EXPECT_EQ(cnf[0].full.at(0), 0);
