@@ -8,6 +8,7 @@
 #include "l23lapdm.h"
 #include "l23mac.h"
 #include "l23rlcdw.h"
+#include "rr22wae.h"
 #include "rrhdl.h"
 
 namespace {
@@ -84,13 +85,42 @@ extern const t_OperationDescriptor s_rrm_Null[] = {
     RTK_ROW(RR_ACT_REQ, rr20_01Null_RR_ACT_REQ, s_rrm_Sel),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Sel[] = {RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Sel[] = {
+    RR_STAY(RR_ESTABLISH_REQ, rr04_07Sel_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Idl[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Emi[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Wae[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable6b), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Wl0[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable4), RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Idl[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr15_03Idl_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Emi[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr10_04Emi_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Wae[] = {
+    RR_STAY(PH_ALOHA_IND, rr22_01Wae_MPH_ALOHA_IND),
+    RR_RETURNED(rrm_TimerOp(T3126), rr22_02Wae_T3126_EXPIRED),
+    RR_RETURNED(PH_CCCH_IND, rr22_03Wae_MPH_CCCH_IND),
+    RR_RETURNED(RR_ABORT_REQ, rr22_05Wae_RR_ABORT_REQ),
+    RR_RETURNED(RR_DATA_REQ, rr22_11Wae_RR_DATA_REQ),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(RR_GET_PLMN_REQ, rr22_08Wae_RR_GET_PLMN_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr22_09Wae_RR_GET_HPLMN_REQ),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable6b),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Wl0[] = {
+    RR_RETURNED(PH_DEDICATED_CNF, rr23_01Wl0_MPH_DEDICATED_CNF),
+    RTK_ROW(DL_ESTABLISH_CNF, rr23_02Wl0_DL_ESTABLISH_CNF, s_rrm_Es0),
+    RR_RETURNED(MDL_ERROR_IND, rr23_05Wl0_MDL_ERROR_IND),
+    RR_RETURNED(DL_RELEASE_IND, rr23_06Wl0_DL_RELEASE_IND),
+    RR_STAY(RR_GET_PLMN_REQ, rr22_08Wae_RR_GET_PLMN_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr22_09Wae_RR_GET_HPLMN_REQ),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable4),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Wl3[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Es0[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Es3[] = {RR_TO_COMMON};
@@ -104,9 +134,19 @@ extern const t_OperationDescriptor s_rrm_Syn[] = {RTK_SAVE_ROW(s_rrm_SaveInputTa
 extern const t_OperationDescriptor s_rrm_Asy[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Aht[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable2), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Hof[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_I51[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_I52[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Psa[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable7), RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_I51[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_I52[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr32_08I52_RR_ESTABLISH_REQ),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Psa[] = {
+    RR_RETURNED(RR_ESTABLISH_REQ, rr29_06Psa_RR_ESTABLISH_REQ),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable7),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Ptr[] = {RR_TO_COMMON};
 // GPRS test mode during packet transfer: what it does not list is ignored.
 extern const t_OperationDescriptor s_rrm_PtrTestMode[] = {RTK_DEFAULT_ROW(rr01_01SemDoNothing, nullptr)};

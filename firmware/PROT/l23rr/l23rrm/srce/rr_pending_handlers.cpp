@@ -42,7 +42,6 @@ t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServe
 // BA lists of the activation: none yet.
 void rrm_ClearIdleBaList() {}
 bool rrm_IsInCampedBaList(u16) { return false; }
-bool rrm_AccessAnswersPaging() { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }

@@ -116,22 +116,18 @@ TEST(RrDispatch, SavedMessagesReplayInOrderAfterAChangeOfState) {
 }
 
 TEST(RrDispatch, StateRowsBeforeSaveListsAndSavesOnlyTheirOwnOperations) {
-  // Wl0 saves RR_ESTABLISH_REQ and the MAC's stop; Wae saves only RR_ESTABLISH_REQ, so RR_DATA_REQ is unexpected.
+  // Wl0 saves RR_ESTABLISH_REQ and the MAC's stop; Wae saves only RR_ESTABLISH_REQ, so DL_ESTABLISH_CNF is unexpected.
   struct Case {
     t_RtkState state;
     std::uint16_t op;
     std::uint32_t word;
   };
   const std::vector<Case> cases = {
-      {s_rrm_Wl0, RR_ESTABLISH_REQ, 0},
-      {s_rrm_Wl0, 0x029B, 0},
-      {s_rrm_Wae, RR_ESTABLISH_REQ, 0},
-      {s_rrm_Wae, RR_DATA_REQ, 0x0C937258},
-      {s_rrm_Syn, 0x0133, 0},
-      {s_rrm_Ass, 0x0133, 0x0C820133},
-      {s_rrm_Nro, RR_GET_HPLMN_REQ, 0},
-      {s_rrm_Es0, RR_GET_HPLMN_REQ, 0x0C887270},
-      {s_rrm_Psa, RR_ESTABLISH_REQ, 0x0C987260},
+      {s_rrm_Wl0, RR_ESTABLISH_REQ, 0}, {s_rrm_Wl0, 0x029B, 0},
+      {s_rrm_Wae, RR_ESTABLISH_REQ, 0}, {s_rrm_Wae, 0x0111, 0x0C930111},
+      {s_rrm_Syn, 0x0133, 0},           {s_rrm_Ass, 0x0133, 0x0C820133},
+      {s_rrm_Nro, RR_GET_HPLMN_REQ, 0}, {s_rrm_Es0, RR_GET_HPLMN_REQ, 0x0C887270},
+      {s_rrm_Psa, 0x0111, 0x0C980111},
   };
   for (const Case& c : cases) {
     RrRig rig;

@@ -1,0 +1,351 @@
+// RR access on the CCCH: MM's connection request in the camped states, the random access
+// (state Wae: access bursts counted against the cell's max-retransmission code, T3126, the
+// IMMEDIATE ASSIGNMENT, EXTENDED and REJECT matched against the last three bursts) and the
+// link establishment on the assigned channel (state Wl0: PH_DEDICATED_REQ, the SABM with
+// MM's message or the PAGING RESPONSE, contention resolution, RR_ESTABLISH_CNF).
+// Every failure of an access for MM gives MM exactly one RR_RELEASE_IND; an access
+// answering a paging gives none.
+#include <cstring>
+
+#include "l1a_prim.h"
+#include "l23lapdm.h"
+#include "rr22wae.h"
+#include "rrhdl.h"
+#include "rrm56msg.h"
+#include "rrml1.h"
+
+const u8 a_rrm_ConvMaxRetrans[4] = {1, 2, 4, 7};
+u8 v_rrm_AccessAnswersPaging = 0;
+t_RtkState p_rrm_AccessReturnState = nullptr;
+
+namespace {
+// Causes of the CHANNEL REQUEST answering a paging, by channel needed (GSM 04.08 table 9.9).
+void PagingCause(u8 vp_ChannelNeeded) {
+  T_access_data& a = s_rrm_Access;
+  switch (vp_ChannelNeeded & 0x03) {
+    case 1:  // SDCCH
+      a.establish_reason = 0x11, a.random_size = 4;
+      break;
+    case 2:  // TCH/F
+      a.establish_reason = 0x20, a.random_size = 4;
+      break;
+    case 3:  // TCH/H or TCH/F: TCH/H only for a dual-rate mobile
+      a.establish_reason = rrm_AmrOrHalfRateSupported() ? 0x30 : 0x20, a.random_size = 4;
+      break;
+    default:  // any channel
+      a.establish_reason = 0x80, a.random_size = 5;
+      break;
+  }
+}
+
+bool IsEmergency(u8 vp_Cause) { return vp_Cause == 0xA0; }
+
+// Access allowed in the cell for this request (T3122 holds back non-emergency accesses only).
+bool AccessAllowed(bool vp_Emergency) {
+  return vp_Emergency ? s_rrm_Flags.emergency_call_allowed != 0 : v_rrm_AccessAllowed != 0;
+}
+
+void StopAccessTimers() {
+  if (v_rrm_T3126Running) rrm51_10StopTimer(T3126);
+}
+}  // namespace
+
+bool rrm_AccessAnswersPaging() { return v_rrm_AccessAnswersPaging != 0; }
+
+void rrm_DropLayer3Message() {
+  if (p_rrm_Layer3MessagePtr != nullptr) {
+    RtkReleaseMemory(p_rrm_Layer3MessagePtr);
+    p_rrm_Layer3MessagePtr = nullptr;
+  }
+}
+
+t_RtkState rrm_AccessBackToCamped() {
+  const t_RtkState back = p_rrm_AccessReturnState != nullptr ? p_rrm_AccessReturnState : s_rrm_Idl;
+  rrm52_11CreIdleReq(back == s_rrm_Emi ? 0 : 1);
+  v_rrm_CampedStatus = back == s_rrm_Emi ? RRM_CAMPED_LIMITED : RRM_CAMPED_NORMAL;
+  v_rrm_AccessAnswersPaging = 0;
+  return back;
+}
+
+t_RtkState rrm_AccessReselect(u8 vp_Reason) {
+  // The cell-change procedures take over from the camped state with the reason noted.
+  v_rrm_CellReselectReason = vp_Reason;
+  return rrm_AccessBackToCamped();
+}
+
+void rrm_AccessFailed(u8 vp_Reason) {
+  if (!v_rrm_AccessAnswersPaging) {
+    rrm_DropLayer3Message();
+    rrm54_10CreRrRelInd(0, vp_Reason);
+  }
+}
+
+t_RtkState rrm_StartAccess(t_RtkState vp_From) {
+  p_rrm_AccessReturnState = vp_From;
+  rrm52_09CreFullCcchReq();
+  return s_rrm_Wae;
+}
+
+t_RtkState rrm_StartPagingAccess(t_RtkState vp_From) {
+  PagingCause(s_rrm_Assign.chan_desc.channel_type);
+  v_rrm_AccessAnswersPaging = 1;
+  rrm_DropLayer3Message();
+  return rrm_StartAccess(vp_From);
+}
+
+// ---- Connection requests in the camped states -------------------------------------------------------------
+
+namespace {
+t_RtkState EstablishInCampedState(t_RtkObject* pp_Obj, t_RtkState vp_Here) {
+  rr_TakeObject(pp_Obj);
+  if (v_rrm_Abort == 1) {
+    v_rrm_Abort = 0;
+    return nullptr;
+  }
+  if (v_rrm_MsMode == 2) {
+    rrm_Report(0x0C0F0300);
+    return nullptr;
+  }
+  const bool emergency = rrm54_15EmergencyCall();
+  if (!AccessAllowed(emergency)) {
+    if (!emergency) s_rrm_Flags.ms_class_not_allowed = 1;
+    rrm54_10CreRrRelInd(0, 10);
+    return nullptr;
+  }
+  v_rrm_AccessAnswersPaging = 0;
+  rrm56_36SaveLayer3Message();
+  rrm56_56SaveEstablishReasonFromMM();
+  return rrm_StartAccess(vp_Here);
+}
+}  // namespace
+
+t_RtkState rr15_03Idl_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) { return EstablishInCampedState(pp_Obj, s_rrm_Idl); }
+
+t_RtkState rr31_13I51_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  if (v_rrm_Abort == 2) v_rrm_Abort = 0;
+  return EstablishInCampedState(pp_Obj, s_rrm_I51);
+}
+
+t_RtkState rr10_04Emi_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (!rrm54_15EmergencyCall()) {
+    rrm54_10CreRrRelInd(0, 3);
+    return nullptr;
+  }
+  if (!s_rrm_Flags.emergency_call_allowed) {
+    rrm54_10CreRrRelInd(0, 10);
+    return nullptr;
+  }
+  rrm51_10StopTimer(T_RRM_POWER_REQ);
+  v_rrm_AccessAnswersPaging = 0;
+  rrm56_36SaveLayer3Message();
+  rrm56_56SaveEstablishReasonFromMM();
+  return rrm_StartAccess(s_rrm_Emi);
+}
+
+// ---- Wae ----------------------------------------------------------------------------------------------------
+
+t_RtkState rr22_01Wae_MPH_ALOHA_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm52_29StoreRandomAccessData();
+  if (s_rrm_Access.ra_retrans_counter < 255) ++s_rrm_Access.ra_retrans_counter;
+  // After 1 + max retrans bursts (GSM 04.08 3.3.1.1.2) the answer is awaited for T3126.
+  if (s_rrm_Access.ra_retrans_counter == a_rrm_ConvMaxRetrans[v_rrm_MaxRetrans & 0x03] + 1) {
+    if (s_rrm_Access.establish_reason == 0x70 || s_rrm_Access.establish_reason == 0x78)
+      rrm51_09StartTimer(T3146);
+    else
+      rrm51_09StartTimer(T3126);
+  }
+  return nullptr;
+}
+
+t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_T3126Running = 0;
+  const bool rejected = s_rrm_Flags.assign_rej_received != 0;
+  rrm_AccessFailed(rejected ? 5 : 6);
+  if (s_rrm_Flags.T3122_has_expired) {
+    s_rrm_Flags.T3122_has_expired = 0;
+  }
+  if (rejected) return rrm_AccessBackToCamped();
+  return rrm_AccessReselect(3);
+}
+
+t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (rrm52_03BadFrameCcchInd() || rrm56_73IsMsgBcch()) return nullptr;
+  if (!rrm52_05CcchMsgCorrect()) return nullptr;  // a bad CCCH block is ignored
+  const u8 type = rrm56_29MessageType();
+  switch (type) {
+    case RRM_MT_IMM_ASSIGNMENT:
+    case RRM_MT_IMM_ASSIGNMENT_EXTENDED: {
+      const u8* d = reinterpret_cast<const Ph_CcchInd_t*>(rrm_Body(p_rrm_InFsmMsgPtr))->Data;
+      if (type == RRM_MT_IMM_ASSIGNMENT && (d[3] & 0x10)) return nullptr;  // a TBF: not for a circuit access
+      const u8 r = rrm56_28ImmediateAssignForUs();
+      if (r == RRM_IA_NOT_OURS) return nullptr;
+      if (r == RRM_IA_OURS_INCOMPLETE) {
+        rrm_Report(0x0C160300);  // assignment without its frequencies: ignored
+        return nullptr;
+      }
+      StopAccessTimers();
+      if (v_rrm_T3122Running) {
+        rrm51_10StopTimer(T3122);
+        v_rrm_AccessAllowed = 1;
+        s_rrm_Flags.emergency_call_allowed = 1;
+        s_rrm_Flags.T3122_has_expired = 1;
+      }
+      if (!rrm52_08CreDedicatedReq(0)) {
+        rrm_AccessFailed(4);
+        return rrm_AccessBackToCamped();
+      }
+      return s_rrm_Wl0;
+    }
+    case RRM_MT_IMM_ASSIGNMENT_REJECT: {
+      if (rrm56_28ImmediateAssignForUs() != RRM_IA_REJECT_OURS) return nullptr;
+      rrm52_20CreStopRachReq();
+      if (!v_rrm_T3126Running) rrm51_09StartTimer(T3126);
+      if (v_rrm_WaitIndicationTime != 0) {
+        rrm51_09StartTimer(T3122);
+        v_rrm_AccessAllowed = 0;
+        s_rrm_Flags.T3122_has_expired = 0;
+        // 04.08 3.3.1.1.3.2: emergency calls are held back only after a reject of an emergency access.
+        if (IsEmergency(s_rrm_Access.establish_reason)) s_rrm_Flags.emergency_call_allowed = 0;
+      }
+      return nullptr;
+    }
+    case RRM_MT_PAGING_REQUEST_1:
+    case RRM_MT_PAGING_REQUEST_2:
+    case RRM_MT_PAGING_REQUEST_3: {
+      // Taken only after a reject, T3122 not running: the pending request gives way to the paging.
+      if (!s_rrm_Flags.assign_rej_received || v_rrm_T3122Running || v_rrm_MsMode == 2) return nullptr;
+      if (!rrm56_30OurPaging() || v_rrm_PagingForPacket) return nullptr;
+      rrm_AccessFailed(5);
+      StopAccessTimers();
+      const t_RtkState back = p_rrm_AccessReturnState != nullptr ? p_rrm_AccessReturnState : s_rrm_Idl;
+      rrm_StartPagingAccess(back);
+      return nullptr;  // Wae again, with the new access
+    }
+    default:
+      return nullptr;
+  }
+}
+
+t_RtkState rr22_05Wae_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (v_rrm_AccessAnswersPaging) {
+    v_rrm_Abort = 1;
+    rrm54_29CreRrAbortCnf();
+    return nullptr;
+  }
+  rrm52_20CreStopRachReq();
+  rrm_DropLayer3Message();
+  rrm54_29CreRrAbortCnf();
+  StopAccessTimers();
+  return rrm_AccessBackToCamped();
+}
+
+t_RtkState rr22_11Wae_RR_DATA_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm52_20CreStopRachReq();
+  rrm_AccessFailed(0);
+  StopAccessTimers();
+  return rrm_AccessBackToCamped();
+}
+
+// ---- Wl0 ----------------------------------------------------------------------------------------------------
+
+t_RtkState rr23_01Wl0_MPH_DEDICATED_CNF(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (!rrm52_22DedicatedOk()) {
+    rrm_AccessFailed(4);
+    return rrm_AccessBackToCamped();
+  }
+  rrm52_07CreConnectReq(RRM_DEST_LAPDM_SAPI0);
+  v_rrm_CampedStatus = RRM_DEDICATED_CONFIRMED;
+  if (v_rrm_AccessAnswersPaging)
+    rrm56_24CrePagingResponseMsg();
+  else
+    rrm53_01CreDlEstablishReq(0);
+  return nullptr;
+}
+
+t_RtkState rr23_02Wl0_DL_ESTABLISH_CNF(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  // Early classmark sending (GSM 04.08 3.3.1.4) of a multiband handset where the cell asks for it.
+  if ((v_rrm_ConfigFreqBand & RRM_CFG_MULTIBAND) && p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->ecsc)
+    rrm56_52CreClassmarkChangeMessage();
+  if (v_rrm_AccessAnswersPaging) {
+    rrm54_07CreRrEstInd(0, 1);
+  } else {
+    rrm54_06CreRrEstCnf(0);
+    if (!s_rrm_Flags.imm_ass_repeated) rrm_DropLayer3Message();
+  }
+  v_rrm_AccessAnswersPaging = 0;
+  rrm52_07CreConnectReq(RRM_DEST_LAPDM_SAPI3);
+  return s_rrm_Es0;
+}
+
+t_RtkState rr23_05Wl0_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  constexpr u8 kContentionError = 16;
+  const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
+  if (in == nullptr || rrm_BodyLength(in) < 2) return nullptr;
+  if (rrm_Body(p_rrm_InFsmMsgPtr)[1] != kContentionError) return nullptr;  // other errors are ignored here
+  if (!s_rrm_Flags.imm_ass_repeated) {
+    // The whole access once more: idle on the cell, new bursts (the kept message stays transformed).
+    const t_RtkState back = p_rrm_AccessReturnState;
+    rrm52_11CreIdleReq(1);
+    v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+    rrm52_09CreFullCcchReq();
+    s_rrm_Flags.imm_ass_repeated = 1;
+    p_rrm_AccessReturnState = back;
+    return s_rrm_Wae;
+  }
+  rrm53_03CreDlReleaseReq(1, 0);
+  rrm_AccessFailed(4);
+  s_rrm_Flags.imm_ass_repeated = 0;
+  return rrm_AccessReselect(3);
+}
+
+t_RtkState rr23_06Wl0_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm_AccessFailed(4);
+  s_rrm_Flags.imm_ass_repeated = 0;
+  return rrm_AccessReselect(2);
+}
+
+// ---- Requests in the other camped and search states; PLMN requests during the access ------------------------
+
+t_RtkState rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  if (v_rrm_Abort == 2) v_rrm_Abort = 0;
+  return EstablishInCampedState(pp_Obj, s_rrm_I52);
+}
+
+t_RtkState rr29_06Psa_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  if (v_rrm_Abort == 2) v_rrm_Abort = 0;
+  return EstablishInCampedState(pp_Obj, s_rrm_Psa);
+}
+
+t_RtkState rr04_07Sel_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  // No cell to access from: MM is told at once, unless it has aborted the request already.
+  if (v_rrm_Abort == 1) {
+    v_rrm_Abort = 0;
+    return nullptr;
+  }
+  rrm54_10CreRrRelInd(0, 3);
+  return nullptr;
+}
+
+t_RtkState rr22_08Wae_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  rrm54_09CreRrGetPlmnRej();
+  return nullptr;
+}
+
+t_RtkState rr22_09Wae_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm54_26CreRrGetHplmnRej();
+  return nullptr;
+}
