@@ -68,3 +68,15 @@ t_RtkState mma22_02CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
 t_RtkState mma31_05MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
 t_RtkState mma37_01MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
 t_RtkState mma37_02MobiSapBinaryReadErr(t_RtkObject* pp_Obj);
+
+// ---- Camping after an activation and RR's "no PLMN" (mma25, mma26, mma27) ---------------------
+// An RR_ACT_CNF for a cell whose network mode is not known yet was put aside
+// (the next RR_ACT_IND completes it); the first camping after a registration
+// request is still awaited.
+extern u8 v_mma_WaitActInd, v_mma_SwitchOnPending;
+t_RtkState mma27_01RrActCnfOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma27_02RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma27_03RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma26_01RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma25_01RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj);

@@ -197,18 +197,51 @@ extern const t_OperationDescriptor s_mm_WaitSimPartialRead[] = {
     RTK_DEFAULT_ROW(mma11_11OtherwiseEvent, nullptr),
 };
 
-extern const t_OperationDescriptor s_mm_WaitRrActiv[] = {RTK_SAVE_ROW(s_mm_SaveWaitRrActiv), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {RTK_SAVE_ROW(s_mm_SaveWaitRrActiveReg), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {RTK_SAVE_ROW(s_mm_SaveHplmn), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrActiv[] = {
+    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej), MM_IGNORE(RR_ACT_IND), MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrActiv),        MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
+    MM_RETURNED(RR_ACT_CNF, mma27_01RrActCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_GET_HPLMN_CNF, mma27_01RrActCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_IND, mma27_03RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma27_02RrActRej),
+    MM_IGNORE(RR_RELEASE_IND),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrActiveReg),
+    MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
+    MM_STAY(RR_ACT_IND, mma25_02RrActIndOrCnf),
+    MM_STAY(RR_ACT_CNF, mma25_02RrActIndOrCnf),
+    MM_STAY(RR_ACT_REJ, mma25_01RrActRej),
+    MM_IGNORE(RR_RELEASE_IND),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON,
+};
+#define MM_PLMN_REQUESTS                                            \
+  MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq), \
+      MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq)
+
 extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {RTK_SAVE_ROW(s_mm_SaveHplmn), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
+    MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), RTK_SAVE_ROW(s_mm_SaveT3212),
-    MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS,
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn), RTK_SAVE_ROW(s_mm_SaveT3212), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd), MM_TO_COMMON};

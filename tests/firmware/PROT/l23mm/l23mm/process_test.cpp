@@ -70,6 +70,8 @@ void RunMm(std::function<void()> scenario) {
   g_MmCtx = t_FsmCtx{};
   kh::run(board::from_s(3000));
   p_din3_ReportHook = saved;
+  // The kernel released the last message handled: no later test may take it for MM's.
+  p_mma_InFsmMsgPtr = nullptr;
 }
 
 // Puts MM's instance into a state (the procedures that lead there are other tests' business).
@@ -616,3 +618,298 @@ TEST(MmIndications, NotRegisteredReportsAreSuppressedByCause) {
 }
 
 }  // namespace
+
+// ---- Camping after an activation -------------------------------------------------------------------
+
+namespace {
+
+// The cell RR camped on: the card's home PLMN, LAC 0x0001, cell 0x1234.
+const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};
+
+V ActCnf(bool att, u8 new_cell, u8 nmo) {
+  T_rr_act_cnf c{};
+  std::memcpy(c.rai.lai, kCellLai.data(), 5);
+  const u8 ci[2] = {0x12, 0x34};
+  std::memcpy(&c.cell_identity, ci, 2);
+  c.att = att;
+  c.t3212 = 10;
+  c.new_camped_cell = new_cell;
+  c.network_mode = nmo;
+  c.split_pg_cycle = 255;
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  return V(p, p + sizeof c);
+}
+
+void Subscriber() {
+  mma3_04InternalInit();
+  v_mma_ImsiLen = static_cast<u8>(kCardImsi.size());
+  std::memcpy(a_mma_Imsi, kCardImsi.data(), kCardImsi.size());
+  std::memcpy(&s_mma_HomePlmn, kCardHome.data(), 3);
+  v_mma_RegMode = 0;
+  v_mma_RegistrationType = 2;
+  mma6_33ResetCellInfo();
+}
+
+}  // namespace
+
+TEST(MmCamping, TheRegistrationDecisionByStatusServiceModeAndLai) {
+  enum Lai { kSame, kOther, kForbidden };
+  struct Case {
+    const char* name;
+    u8 status, requested, service, nmo;
+    bool gmm;
+    Lai lai;
+    bool att, done;
+    u8 lu_type, new_cell;
+    std::vector<u16> sent;
+    t_RtkState next;
+    int lu_code;  // GSM 04.08 10.5.3.5 location updating type sent, -1 none
+  };
+  const Case cases[] = {
+      {"updated in the same LAI: no update",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       true,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"ATT without an attach yet: IMSI attach",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       2},
+      {"periodic update pending",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       false,
+       false,
+       3,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       1},
+      {"updated elsewhere: normal update",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kOther,
+       true,
+       true,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"not updated: normal update",
+       1,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"forbidden LAI: cause 12, no update",
+       1,
+       1,
+       2,
+       255,
+       false,
+       kForbidden,
+       true,
+       false,
+       0,
+       1,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"mode I, class B, GMM active: GMM updates",
+       1,
+       4,
+       4,
+       0,
+       true,
+       kOther,
+       true,
+       false,
+       0,
+       1,
+       {MMGM_CELL_IND, RR_NEW_LA_PARAM_REQ, MMGM_LAU_REQ},
+       s_mm_LocUpdPending,
+       -1},
+      {"IMSI invalid: cause 3",
+       4,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND},
+       s_mm_IdleNoImsi,
+       -1},
+      {"class B, cell mode not known yet: wait",
+       1,
+       4,
+       4,
+       0,
+       true,
+       kOther,
+       true,
+       false,
+       0,
+       5,
+       {},
+       s_mm_WaitRrActiveReg,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(s_mm_WaitRrActiveReg);
+      v_mma_UpdateStatus = c.status;
+      v_mma_RegAllowedState = c.requested;
+      v_mma_CurrentService = c.service;
+      v_mma_GmmActivated = c.gmm ? 1 : 0;
+      v_mma_ChkAttOrPeriodicLocUpdDone = c.done ? 1 : 0;
+      v_mma_LocUpdType = c.lu_type;
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      if (c.lai == kOther) a_mma_LaiLastLuAccepted[4] = 0x02;
+      if (c.lai == kForbidden) std::memcpy(a_mma_LaiNotAllowed[0], kCellLai.data(), 5);
+      Send(PROCESS_RR, RR_ACT_CNF, ActCnf(c.att, c.new_cell, c.nmo));
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      for (const Sent& s : sent) {
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleLaNotAllow) {
+          EXPECT_EQ(s.body.at(1), 12) << "cause LA not allowed";
+        }
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleNoImsi) {
+          EXPECT_EQ(s.body.at(1), 3) << "cause illegal MS";
+        }
+        if (s.op == RR_ESTABLISH_REQ) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          ASSERT_GE(e->length, 3);
+          EXPECT_EQ(e->msg[0] & 0x0F, 0x05) << "mobility management";
+          EXPECT_EQ(e->msg[1], MMA_LOCATION_UPDATING_REQUEST);
+          EXPECT_EQ(e->msg[2] & 0x03, c.lu_code);
+        }
+      }
+      if (c.next == s_mm_IdleUpdated) {
+        EXPECT_EQ(v_mma_ChkT3212Running, 1);
+        EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3212), 10 * 38880 + 760, 1);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmCamping, NoPlmnAnswers) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool found, forbidden;
+    std::vector<u16> sent;
+    t_RtkState next;
+    u8 cause;  // of the state indication
+  };
+  const Case cases[] = {
+      {"without registration, PLMNs around: emergency calls only",
+       s_mm_WaitRrActiv,
+       true,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_RegOrEmCall,
+       0},
+      {"without registration, nothing around",
+       s_mm_WaitRrActiv,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_WaitRrActiv,
+       255},
+      {"registration, another PLMN to try",
+       s_mm_WaitRrActiveReg,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"registration, only a forbidden PLMN: not allowed",
+       s_mm_WaitRrActiveReg,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdlePlmnNotAllow,
+       11},
+      // The second indication of the same cause in the cell is suppressed.
+      {"registration, nothing around",
+       s_mm_WaitRrActiveReg,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_WaitRrActiveReg,
+       255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      if (c.forbidden) {
+        a_mma_ForbPlmn[0] = T_plmn_selected{{0x62, 0xF2}, 0x10};
+        v_mma_ForbPlmnNb = 1;
+      }
+      T_rr_act_rej r{};
+      if (c.found) r.possible_plmn[0] = {{0x62, 0xF2}, 0x10, 1};
+      std::memcpy(r.lai, kCellLai.data(), 5);
+      r.cell_identity[0] = 0x12;
+      const u8* p = reinterpret_cast<const u8*>(&r);
+      Send(PROCESS_RR, RR_ACT_REJ, V(p, p + sizeof r));
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      if (!sent.empty()) {
+        // Internal causes 0 (PLMN available, no registration), 17 (no PLMN) or the network's cause.
+        const u8 want = c.cause == 255 ? 17 : c.cause;
+        EXPECT_EQ(sent.front().body.at(1), want);
+      }
+      if (c.next == s_mm_IdlePlmnNotAllow) {
+        EXPECT_EQ(v_mma_UpdateStatus, 7) << "kept aside during the search";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
