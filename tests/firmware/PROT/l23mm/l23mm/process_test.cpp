@@ -244,8 +244,11 @@ std::string Serve(Card& card, std::vector<Sent>* others) {
     if (auto ef = kEfOfIndex.find(index); ef != kEfOfIndex.end()) data = card.Read(ef->second);
     course += " " + std::to_string(index);
     if (data) {
-      V body = {index, static_cast<u8>(data->size() >> 8), static_cast<u8>(data->size())};
-      body.insert(body.end(), data->begin(), data->end());
+      V body(3 + data->size());
+      body[0] = index;
+      body[1] = static_cast<u8>(data->size() >> 8);
+      body[2] = static_cast<u8>(data->size());
+      for (std::size_t i = 0; i < data->size(); ++i) body[3 + i] = (*data)[i];
       Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_CNF, body);
     } else {
       course += "!";
@@ -912,4 +915,76 @@ TEST(MmCamping, NoPlmnAnswers) {
     });
     EXPECT_TRUE(g_nonBlocking.empty());
   }
+}
+
+// ---- SIM refreshes ------------------------------------------------------------------------------------
+
+TEST(MmRefresh, PartialRefreshRereadsTheChangedFileThenReportsAndReturns) {
+  struct Case {
+    const char* name;
+    u8 files;  // bit 0 HPLMN search period, bit 1 acting HPLMN
+    std::string course;
+    u8 period;
+  };
+  const Case cases[] = {
+      {"no file named", 0, " START op4147", 7},
+      {"search period changed", 1, " 52 START op4147", 5},  // the card's 6F31 holds 05
+      {"acting HPLMN changed", 2, " 69! START op4147", 7},  // not on the default card: kept as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Card card(board::SimFiles::default_profile());
+      Subscriber();
+      SetState(s_mm_IdleUpdated);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_TimerHplmn = 7;
+      const V plmn = {0, 0, 0};
+      SendCapi(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, {{c.files, nullptr, 0}, {0, nullptr, 0}, {0, plmn.data(), 3}});
+      if (c.files != 0) {
+        EXPECT_EQ(State(), s_mm_WaitSimPartialRead);
+        // Meanwhile RR's HPLMN answer waits: it is handled once MM is back.
+        Send(PROCESS_RR, RR_GET_HPLMN_REJ, {});
+        EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+      }
+      EXPECT_EQ(Serve(card, nullptr), c.course);
+      EXPECT_EQ(State(), s_mm_IdleUpdated);
+      EXPECT_EQ(v_mma_TimerHplmn, c.period);
+      EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 1);
+      const double want = c.files != 0 ? 38881.0 : c.period * 38880.0 + 760;
+      EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), want, 1);
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmRefresh, ARefreshDuringACallIsRefusedKeptAndServedLater) {
+  RunMm([] {
+    Subscriber();
+    SetState(s_mm_MmConActive);
+    const V plmn = {0, 0, 0};
+    u8 buf[64] = {};
+    const t_guf_CapiValue v[] = {{0, nullptr, 0}, {0, nullptr, 0}, {0, plmn.data(), 3}};
+    const u16 len = guf3_5CapiBuildMsg(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, buf, sizeof buf, v, 3);
+    ASSERT_GT(len, kHeader);
+    // In a call the connection states keep the request; the refusal names the call (cause 42).
+    Call(mma10_27CapiRejectSimRefreshReq, PROCESS_SPN, CAPI_REG_SIM_REFRESH_PARTIAL_REQ, V(buf + kHeader, buf + len));
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_START_REGISTRATION_IND});
+    EXPECT_EQ(sent[0].body, (V{MMA_CAUSE_SELECT_INTERNAL, 42}));
+    // Put back while MM still cannot serve it: kept again, reported, not refused twice.
+    SetState(s_mm_WaitRrConImsiDet);
+    mma11_17RepostKeptRefresh();
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D0A1B00});
+    // Back in idle it is served as MM's own: no second start indication to the supervisor.
+    SetState(s_mm_IdleUpdated);
+    v_mma_UpdateStatus = MMA_UPDATED;
+    mma11_17RepostKeptRefresh();
+    sent = TakeSent();
+    EXPECT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_STATE_IND});
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    mma11_17RepostKeptRefresh();  // nothing kept any more
+    EXPECT_TRUE(TakeSent().empty());
+  });
 }
