@@ -80,3 +80,11 @@ t_RtkState mma27_03RrActInd(t_RtkObject* pp_Obj);
 t_RtkState mma26_01RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma25_01RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj);
+// Cell changes (RR_ACT_IND, RR_ACT_CNF, RR_GET_HPLMN_CNF) in s_mm_IdleUpdated and
+// s_mm_IdleNotUpdated; T3212 and T3211 expiries in the registered idle states;
+// T3212's expiry where it only prepares (s_mm_WaitRrActiveReg) or is only noted.
+t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
+t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
+t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);

@@ -207,6 +207,7 @@ extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
     MM_RETURNED(RR_ACT_IND, mma27_03RrActInd),
     MM_RETURNED(RR_ACT_REJ, mma27_02RrActRej),
     MM_IGNORE(RR_RELEASE_IND),
+    MM_STAY(MMA_T3212, mma27_04T3212Expired),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
@@ -227,9 +228,15 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
   MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq), \
       MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq)
 
+#define MM_CELL_CHANGES(handler)                                                                              \
+  MM_RETURNED(RR_ACT_IND, handler), MM_RETURNED(RR_ACT_CNF, handler), MM_RETURNED(RR_GET_HPLMN_CNF, handler), \
+      MM_RETURNED(MMA_T3212, mma30_05T3212Expired), MM_RETURNED(MMA_T3211, mma30_06T3211Expired)
+
 extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
+    MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
+    MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
     MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
@@ -244,14 +251,16 @@ extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn), RTK_SAVE_ROW(s_mm_SaveT3212), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
+                                                             RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetCmd), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_LocUpdRejected[] = {RTK_SAVE_ROW(s_mm_SaveLocUpdRejected), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitNetRelease[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetRelease), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_RandAccFailled[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
+                                                            RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_MmConActive[] = {RTK_SAVE_ROW(s_mm_SaveMmConActive), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitForReest[] = {RTK_SAVE_ROW(s_mm_SaveWaitForReest), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {RTK_SAVE_ROW(s_mm_SaveImsiDet), MM_TO_COMMON};

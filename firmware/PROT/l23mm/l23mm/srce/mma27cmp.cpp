@@ -346,3 +346,87 @@ t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj) {
   if (const T_rr_act_cnf* cnf = ActBody(); cnf != nullptr) mma3_21CheckSysInfo(cnf);
   return nullptr;
 }
+
+// ---- Cell changes and timers in the registered idle states (mma30, mma21) -----------------------
+
+namespace {
+
+bool NewCell() { return v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2 || v_mma_FlagNewCell == 4; }
+
+// The common start of a cell change: the cell data taken; false when the
+// change waits for the cell's network mode.
+bool TakeCell() {
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1E0400);
+    return false;
+  }
+  mma3_21CheckSysInfo(cnf);
+  if ((v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) && (ClassBRequested() || v_mma_CurrentService == 1))
+    return false;
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  return true;
+}
+
+}  // namespace
+
+t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (!TakeCell()) return nullptr;
+  mma8_03SendMmGmCellInd();
+  // Class B with both services: the GPRS coordination decides (GMM has the cell).
+  if (ClassBRequested() && v_mma_CurrentService != 3) return nullptr;
+  if (ForbiddenLai()) {
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (mma0_05LaiDiffLastAccepted()) return LocUpd(MMA_LU_NORMAL);
+  mma10_07SendReg();
+  return nullptr;
+}
+
+t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (!TakeCell()) return nullptr;
+  if (ClassBRequested() && v_mma_CurrentService != 3) {
+    mma8_03SendMmGmCellInd();
+    return nullptr;
+  }
+  if (ForbiddenLai()) {
+    mma2_06StopTimer(MMA_T3211);
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (NewCell()) {
+    v_mma_AttemptCounter = 0;
+    return LocUpd(MMA_LU_NORMAL);
+  }
+  return nullptr;
+}
+
+t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3212Running = 0;
+  if (v_mma_LocupdTime == 0) return nullptr;
+  v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+  const t_RtkState next = LocUpd(MMA_LU_PERIODIC);
+  v_mma_AttemptCounter = 0;
+  return next;
+}
+
+t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3211Running = 0;
+  if (mma11_15ActiveState() == s_mm_IdleNotUpdated && GmmLocUpdPossible()) return GmmLocUpd();
+  return LocUpd(2);
+}
+
+t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3212Running = 0;
+  if (mma11_15ActiveState() == s_mm_WaitRrActiveReg) {
+    v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+    v_mma_LocUpdType = MMA_LU_PERIODIC;  // made at the next camping
+  }
+  return nullptr;
+}

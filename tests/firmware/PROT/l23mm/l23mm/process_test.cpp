@@ -988,3 +988,174 @@ TEST(MmRefresh, ARefreshDuringACallIsRefusedKeptAndServedLater) {
     EXPECT_TRUE(TakeSent().empty());
   });
 }
+
+// ---- The registered idle states: cell changes and timers ------------------------------------------
+
+TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
+  enum Event { kActInd, kHplmnCnf, kT3212, kT3211 };
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    Event event;
+    u8 new_cell;
+    bool other_lai, forbidden, reported_here;
+    std::vector<u16> sent;
+    t_RtkState next;
+    int lu_code;
+  };
+  const Case cases[] = {
+      {"updated, same cell already reported",
+       s_mm_IdleUpdated,
+       kActInd,
+       0,
+       false,
+       false,
+       true,
+       {},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, a new cell is reported",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       false,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, HPLMN answer: reported again",
+       s_mm_IdleUpdated,
+       kHplmnCnf,
+       0,
+       false,
+       false,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, another LAI: normal update",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       true,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"updated, forbidden LAI",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       true,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"not updated, new cell: normal update",
+       s_mm_IdleNotUpdated,
+       kActInd,
+       1,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"not updated, same cell", s_mm_IdleNotUpdated, kActInd, 0, false, false, true, {}, s_mm_IdleNotUpdated, -1},
+      {"not updated, forbidden LAI",
+       s_mm_IdleNotUpdated,
+       kActInd,
+       1,
+       false,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"T3212 expiry: periodic update",
+       s_mm_IdleUpdated,
+       kT3212,
+       0,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       1},
+      {"T3211 expiry: the update again, type kept",
+       s_mm_IdleNotUpdated,
+       kT3211,
+       0,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       2},
+      {"T3212 expiry while waiting for RR: prepared only",
+       s_mm_WaitRrActiveReg,
+       kT3212,
+       0,
+       false,
+       false,
+       true,
+       {},
+       s_mm_WaitRrActiveReg,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_RegAllowedState = 1;
+      v_mma_CurrentService = 2;
+      v_mma_UpdateStatus = c.state == s_mm_IdleUpdated ? MMA_UPDATED : MMA_NOT_UPDATED;
+      v_mma_LocupdTime = 10;
+      v_mma_LocUpdType = MMA_LU_IMSI_ATTACH;
+      v_mma_AttemptCounter = 2;
+      // MM is in the cell's LAI and has reported it (cell 0x1234) unless the case says otherwise.
+      std::memcpy(a_mma_Lai, kCellLai.data(), 5);
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      if (c.other_lai) a_mma_LaiLastLuAccepted[4] = 0x02;
+      if (c.forbidden) std::memcpy(a_mma_LaiNotAllowed[0], kCellLai.data(), 5);
+      std::memcpy(a_mma_LaiOfRegStateInd, kCellLai.data(), 5);
+      v_mma_CellOfRegStateInd = c.reported_here ? 0x1234 : 0x0001;
+      v_mma_ChkRegSent = 1;
+      switch (c.event) {
+        case kActInd:
+        case kHplmnCnf:
+          Send(PROCESS_RR, c.event == kActInd ? RR_ACT_IND : RR_GET_HPLMN_CNF, ActCnf(false, c.new_cell, 255));
+          break;
+        case kT3212:
+          Expire(MMA_T3212, 1);
+          Wait(3);
+          break;
+        case kT3211:
+          Expire(MMA_T3211, 1);
+          Wait(3);
+          break;
+      }
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      for (const Sent& s : sent) {
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleLaNotAllow) {
+          EXPECT_EQ(s.body.at(1), 12);
+        }
+        if (s.op == RR_ESTABLISH_REQ) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          EXPECT_EQ(e->msg[1], MMA_LOCATION_UPDATING_REQUEST);
+          EXPECT_EQ(e->msg[2] & 0x03, c.lu_code);
+        }
+      }
+      if (c.state == s_mm_WaitRrActiveReg) {
+        EXPECT_EQ(v_mma_LocUpdType, MMA_LU_PERIODIC);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
