@@ -58,6 +58,13 @@ t_RtkState mma10_24MmCmEstEmReq(t_RtkObject* pp_Obj);
 // Kind of mma11_04RrActiv.
 inline constexpr u8 MMA_ACTIV_AUTOMATIC = 0, MMA_ACTIV_MANUAL = 1, MMA_ACTIV_MANUAL_HOME = 2;
 t_RtkState mma11_04RrActiv(u8 vp_Mode);
+// The idle state after a procedure by the update status (report 1: the
+// registered-state indication); the message that ended the procedure is the
+// one being handled (an RR_ACT_IND is handled at once by the idle state).
+t_RtkState mma11_01ContinueOnUpdateStatus(u8 vp_Report);
+// Local detach: limited service (s_mm_WaitRrActiv), or at power-down / reset RR
+// deactivated and s_mm_Initial; the deregistration answered.
+t_RtkState mma11_02LocalDetach();
 t_RtkState mma11_13RefreshRegistration();
 // Puts a kept SIM refresh back into MM's mailbox (when RR is active again).
 void mma11_17RepostKeptRefresh();

@@ -430,3 +430,132 @@ t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj) {
   }
   return nullptr;
 }
+
+// ---- After a procedure: the idle state by the update status (mma11) -----------------------------
+
+t_RtkState mma11_02LocalDetach() {
+  mma2_06StopTimer(MMA_T3212);
+  const bool wanted = v_mma_ChkImsidet != 0;
+  if (v_mma_ChkPdnOrReset == 0) {
+    mma4_03CreateRrActMsg(0);
+    mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+    v_mma_UpdateStatus = MMA_NOT_REGISTERED;
+    mma2_03ResetAllCond();
+    if (wanted) {
+      mma4_01CreateEmptyMsgBuf();
+      mma7_01PmbP0(PROCESS_SPN, CAPI_REG_DEREGISTRATION_CNF);
+    }
+    v_mma_ChkRegSent = 3;
+    return s_mm_WaitRrActiv;
+  }
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_RR, RR_DEACT_REQ);
+  v_mma_UpdateStatus = MMA_NOT_REGISTERED;
+  mma2_03ResetAllCond();
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_SPN, CAPI_REG_DEREGISTRATION_CNF);
+  return s_mm_Initial;
+}
+
+namespace {
+
+// The SIM brought up to date, then the detach: through GMM when it is active
+// (IMSI detach, type 4), else locally.
+t_RtkState UpdSimAndDetach() {
+  mma10_05UpdSimIfPresent();
+  if (v_mma_GmmActivated != 0) {
+    mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+    return s_mm_ImsiDetachPending;
+  }
+  return mma11_02LocalDetach();
+}
+
+// T3211 marked running but run out: the location update again, type kept.
+bool T3211Expired() {
+  if (v_mma_ChkT3211Running == 0 || mma2_07TimerRemaining(MMA_T3211) != 0) return false;
+  v_mma_ChkT3211Running = 0;
+  return true;
+}
+
+void StartT3212IfIdle() {
+  if (v_mma_ChkT3212Running == 0 && (v_mma_Nmo != 0 || v_mma_CurrentService == 2 || v_mma_CurrentService == 3))
+    mma2_05StartTimer(MMA_T3212);
+}
+
+// An RR_ACT_IND that ended the procedure is handled at once by the idle state's cell handler.
+t_RtkState Continue(t_RtkState pp_State, t_RtkState (*pp_Handler)(t_RtkObject*)) {
+  t_MsgHeader* m = p_mma_InFsmMsgPtr;
+  if (m == nullptr || m->v_OperationType != RR_ACT_IND || pp_Handler == nullptr) return pp_State;
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_Message = m;
+  const t_RtkState next = pp_Handler(&o);
+  return next != nullptr ? next : pp_State;
+}
+
+}  // namespace
+
+t_RtkState mma11_01ContinueOnUpdateStatus(u8 vp_Report) {
+  v_mma_ChkIncomingCall = 0;
+  u8 status = v_mma_UpdateStatus;
+  if (status > 8) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D0B0101);
+    status = MMA_NOT_UPDATED;
+  }
+  switch (status) {
+    case MMA_UPDATED:
+      if (v_mma_ChkImsidet != 0) {
+        if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(5);
+        if (v_mma_ChkAtt == 0) return UpdSimAndDetach();
+        if (mma11_16GprsCondition()) mma8_05SendMmGmSuspendReq();
+        mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+        mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+        mma2_05StartTimer(MMA_T3220);
+        return s_mm_WaitRrConImsiDet;
+      }
+      if (T3211Expired()) return LocUpd(2);
+      StartT3212IfIdle();
+      if (vp_Report == 1) mma10_07SendReg();
+      v_mma_RegistrationType = 0;
+      if (ClassBRequested() && v_mma_CurrentService != 1 && v_mma_CurrentService != 3 && v_mma_Nmo == 255 &&
+          v_mma_RrClass != 0 && v_mma_ClassBReqDuringCall != 0)
+        return Reactivate();
+      return Continue(s_mm_IdleUpdated, mma30_04RrActIndOrGetHplmnCnf);
+    case MMA_NOT_UPDATED:
+      if (v_mma_ChkImsidet != 0) {
+        if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(5);
+        return UpdSimAndDetach();
+      }
+      if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(8);
+      if (T3211Expired()) return LocUpd(2);
+      StartT3212IfIdle();
+      if (vp_Report == 1) mma10_07SendReg();
+      return Continue(s_mm_IdleNotUpdated, mma21_02RrActIndOrGetHplmnCnf);
+    case MMA_PLMN_NOT_ALLOWED:
+    case 6:
+    case 7:
+    case 8:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      return s_mm_IdlePlmnNotAllow;
+    case MMA_LA_NOT_ALLOWED:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      return s_mm_IdleLaNotAllow;
+    case MMA_IMSI_INVALID:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      if (v_mma_CurrentService == 1) return s_mm_IdleNoService;
+      if (v_mma_GmmActivated == 0) {
+        mma4_03CreateRrActMsg(0);
+        mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+      } else if (v_mma_CurrentService == 4 || v_mma_CurrentService == 5) {
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 2, 3);
+      } else if (v_mma_CurrentService == 0 && v_mma_ChkAuthFailure != 0) {
+        mma8_06SendMmGmResumeReq();
+        v_mma_ChkAuthFailure = 0;
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 1);
+      }
+      v_mma_CurrentService = 0;
+      return s_mm_IdleNoImsi;
+    default:  // 5: not registered
+      return s_mm_RegOrEmCall;
+  }
+}

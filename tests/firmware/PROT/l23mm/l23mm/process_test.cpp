@@ -16,6 +16,7 @@
 #include "accessi.h"
 #include "board/sim_card.h"
 #include "din3def.h"
+#include "error_probe.h"
 #include "kernel_harness.h"
 #include "l23gmm.h"
 #include "l23guf.h"
@@ -60,6 +61,7 @@ void PeerBody() {
 // Runs the scenario in the peers' task; MM (higher priority) handles each
 // message as soon as it is sent.
 void RunMm(std::function<void()> scenario) {
+  ErrorProbe probe;  // a blocking report fails the test (none is expected here)
   g_nonBlocking.clear();
   const t_din3_ReportHook saved = p_din3_ReportHook;
   p_din3_ReportHook = RecordReport;
@@ -1154,6 +1156,129 @@ TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
       }
       if (c.state == s_mm_WaitRrActiveReg) {
         EXPECT_EQ(v_mma_LocUpdType, MMA_LU_PERIODIC);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmIdle, TheIdleStateAfterAProcedureFollowsTheUpdateStatus) {
+  struct Case {
+    const char* name;
+    u8 status;
+    bool imsi_detach, att, gmm, t3211_ran_out, saved_call;
+    std::vector<u16> sent;
+    t_RtkState next;
+  };
+  const Case cases[] = {
+      {"updated", 0, false, false, false, false, false, {CAPI_REG_STATE_IND}, s_mm_IdleUpdated},
+      {"updated, T3211 ran out: the update again",
+       0,
+       false,
+       false,
+       false,
+       true,
+       false,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd},
+      {"not updated, a saved call is released",
+       1,
+       false,
+       false,
+       false,
+       false,
+       true,
+       {MMCM_REL_IND, CAPI_REG_STATE_IND},
+       s_mm_IdleNotUpdated},
+      {"PLMN not allowed", 2, false, false, false, false, false, {}, s_mm_IdlePlmnNotAllow},
+      {"kept-aside status", 7, false, false, false, false, false, {}, s_mm_IdlePlmnNotAllow},
+      {"LA not allowed", 3, false, false, false, false, false, {}, s_mm_IdleLaNotAllow},
+      {"IMSI invalid without GMM: limited service",
+       4,
+       false,
+       false,
+       false,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_IdleNoImsi},
+      {"not registered", 5, false, false, false, false, false, {}, s_mm_RegOrEmCall},
+      {"updated, detach wanted, ATT: IMSI DETACH INDICATION",
+       0,
+       true,
+       true,
+       false,
+       false,
+       false,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConImsiDet},
+      {"updated, detach wanted, no ATT: local detach",
+       0,
+       true,
+       false,
+       false,
+       false,
+       false,
+       {RR_ACT_REQ, CAPI_REG_DEREGISTRATION_CNF},
+       s_mm_WaitRrActiv},
+      {"not updated, detach wanted, GMM active: GMM detaches",
+       1,
+       true,
+       false,
+       true,
+       false,
+       false,
+       {MMGM_DETACH_REQ},
+       s_mm_ImsiDetachPending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(s_mm_WaitNetRelease);
+      v_mma_UpdateStatus = c.status;
+      v_mma_RegAllowedState = 1;
+      v_mma_CurrentService = 2;
+      v_mma_Nmo = 255;
+      v_mma_ChkImsidet = c.imsi_detach ? 1 : 0;
+      v_mma_ChkAtt = c.att ? 1 : 0;
+      v_mma_GmmActivated = c.gmm ? 1 : 0;
+      v_mma_LocupdTime = 10;
+      v_mma_ChkSimPresent = 0;
+      std::memcpy(a_mma_Lai, kCellLai.data(), 5);
+      v_mma_LocUpdType = MMA_LU_NORMAL;                // the type of the update that just ended
+      if (c.t3211_ran_out) v_mma_ChkT3211Running = 1;  // marked, but the kernel has no such timer running
+      if (c.saved_call) {
+        Call(
+            [](t_RtkObject* o) -> t_RtkState {
+              p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+              mma10_23SaveMmCmEstReq(0);
+              return nullptr;
+            },
+            PROCESS_CMR, MMCM_EST_REQ, {0x03, 0x01});
+      }
+      p_mma_InFsmMsgPtr = nullptr;
+      EXPECT_EQ(mma11_01ContinueOnUpdateStatus(1), c.next);
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      for (const Sent& s : sent) {
+        if (s.op == MMCM_REL_IND) {
+          EXPECT_EQ(s.body.at(0), 0x03) << "the saved call's TI and PD";
+        }
+        if (s.op == RR_ACT_REQ) {
+          EXPECT_EQ(ActReq(s).imsi.length, 0) << "limited service";
+        }
+        if (s.op == RR_ESTABLISH_REQ && c.imsi_detach) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          EXPECT_EQ(e->msg[1], MMA_IMSI_DETACH_INDICATION);
+          EXPECT_EQ(v_mma_ChkT3220Running, 1);
+        }
+      }
+      if (c.next == s_mm_IdleUpdated) {
+        EXPECT_EQ(v_mma_ChkT3212Running, 1);
+      }
+      if (c.status == 4) {
+        EXPECT_EQ(v_mma_CurrentService, 0);
       }
     });
     EXPECT_TRUE(g_nonBlocking.empty());
