@@ -75,6 +75,9 @@ t_RtkState mma22_02CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
 t_RtkState mma31_05MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
 t_RtkState mma37_01MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
 t_RtkState mma37_02MobiSapBinaryReadErr(t_RtkObject* pp_Obj);
+// Full SIM refresh in the idle states, and GMM's detach confirmation that lets it register again.
+t_RtkState mma10_34CapiRegSimRefreshReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_35MmGmDetachCnf(t_RtkObject* pp_Obj);
 
 // ---- Camping after an activation and RR's "no PLMN" (mma25, mma26, mma27) ---------------------
 // An RR_ACT_CNF for a cell whose network mode is not known yet was put aside

@@ -224,6 +224,10 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
+#define MM_REFRESH                                                     \
+  MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma10_34CapiRegSimRefreshReq), \
+      MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf)
+
 #define MM_PLMN_REQUESTS                                            \
   MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq), \
       MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq)
@@ -233,22 +237,27 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
       MM_RETURNED(MMA_T3212, mma30_05T3212Expired), MM_RETURNED(MMA_T3211, mma30_06T3211Expired)
 
 extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
-    MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
+    MM_REFRESH, MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
-    MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
+    MM_REFRESH, MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
+    MM_REFRESH,
     MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
-extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_REFRESH, MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS,
-    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn), RTK_SAVE_ROW(s_mm_SaveT3212), MM_TO_COMMON};
+    MM_REFRESH,
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_PLMN_REQUESTS,
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    RTK_SAVE_ROW(s_mm_SaveT3212),
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
@@ -264,7 +273,8 @@ extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {MM_STAY(MMA_T3212, m
 extern const t_OperationDescriptor s_mm_MmConActive[] = {RTK_SAVE_ROW(s_mm_SaveMmConActive), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitForReest[] = {RTK_SAVE_ROW(s_mm_SaveWaitForReest), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {RTK_SAVE_ROW(s_mm_SaveImsiDet), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {RTK_SAVE_ROW(s_mm_SaveRegistration), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf),
+                                                               RTK_SAVE_ROW(s_mm_SaveRegistration), MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_LocUpdPending[] = {RTK_SAVE_ROW(s_mm_SaveAvailPlmn), MM_TO_COMMON};
 
 namespace {

@@ -309,3 +309,35 @@ t_RtkState mma37_02MobiSapBinaryReadErr(t_RtkObject* pp_Obj) {
     return mma6_18NextMobiSapBinaryReadReq(MMA_FILE_ACTING_HPLMN);
   return FinishPartial(true, p_mma_StateBeforePartialRead);
 }
+
+// A full SIM refresh in an idle state: the subscriber data cleared and the
+// request decoded; GMM detaches first (its confirmation registers again), and
+// without GMM there is nothing to wait for: MM registers again at once.
+t_RtkState mma10_34CapiRegSimRefreshReq(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const u8 gmm = v_mma_GmmActivated;
+  const t_RtkState state = mma11_15ActiveState();
+  mma2_03ResetAllCond();
+  if (!mma3_34DecodeCapiMsg()) return nullptr;
+  if (state == s_mm_IdleUpdated) {
+    mma4_01CreateEmptyMsgBuf();
+    mma7_01PmbP0(PROCESS_RR, RR_DEACT_REQ);
+  }
+  if (gmm == 0) return mma11_13RefreshRegistration();
+  v_mma_GmmActivated = 1;
+  v_mma_ChkRefreshPending = 1;
+  mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 4);
+  return state == s_mm_IdleUpdated ? s_mm_ImsiDetachPending : nullptr;
+}
+
+t_RtkState mma10_35MmGmDetachCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_GmmActivated = 0;
+  v_mma_GmmSuspended = 0;
+  if (v_mma_ChkRefreshPending != 0) {
+    v_mma_ChkRefreshPending = 0;
+    return mma11_13RefreshRegistration();
+  }
+  if (mma11_15ActiveState() == s_mm_ImsiDetachPending) return mma11_02LocalDetach();
+  return nullptr;
+}

@@ -1284,3 +1284,41 @@ TEST(MmIdle, TheIdleStateAfterAProcedureFollowsTheUpdateStatus) {
     EXPECT_TRUE(g_nonBlocking.empty());
   }
 }
+
+TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
+  for (bool gmm : {false, true}) {
+    SCOPED_TRACE(gmm ? "GMM active" : "without GMM");
+    RunMm([&] {
+      Card card(board::SimFiles::default_profile());
+      Subscriber();
+      SetState(s_mm_IdleUpdated);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_GmmActivated = gmm ? 1 : 0;
+      const V manual = {0, 0, 0};
+      SendCapi(CAPI_REG_SIM_REFRESH_REQ, {{1, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {2, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {0, kCardImsi.data(), static_cast<u16>(kCardImsi.size())},
+                                          {0, manual.data(), 3}});
+      std::string course;
+      if (gmm) {
+        EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{RR_DEACT_REQ, MMGM_DETACH_REQ}));
+        EXPECT_EQ(State(), s_mm_ImsiDetachPending);
+        Send(PROCESS_GMM, MMGM_DETACH_CNF, {5});
+      } else {
+        course = " op" + std::to_string(RR_DEACT_REQ);
+      }
+      std::vector<Sent> others;
+      EXPECT_EQ(Serve(card, &others), course + " 54 55 69! 57 ACT 51 56 27 52 START");
+      EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+      for (const Sent& s : others) {
+        if (s.op == RR_ACT_REQ) {
+          EXPECT_EQ(V(ActReq(s).sel_plmn, ActReq(s).sel_plmn + 3), kCardHome) << "after a refresh: the home PLMN";
+        }
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
