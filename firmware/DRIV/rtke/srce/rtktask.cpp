@@ -33,6 +33,7 @@
 #include "l23lapdm.h"
 #include "l23llc.h"
 #include "l23mac.h"
+#include "l23mm.h"
 #include "l23ppp.h"
 #include "l23rlcdw.h"
 #include "l23rlcup.h"
@@ -155,6 +156,7 @@ void RtkTask6() {
 }
 
 void RtkTask7() {
+  mma22_00InitMmBirth();
   gmm44_08InitGmmBirth();
   RunTask(&TaskDesc7);
 }

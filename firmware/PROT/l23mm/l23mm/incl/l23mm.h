@@ -40,6 +40,9 @@ extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[];
 extern const t_OperationDescriptor s_mm_ImsiDetachPending[];
 extern const t_OperationDescriptor s_mm_LocUpdPending[];
 
+// Creates MM's process instance; task 7 calls it at start-up before its loop.
+void mma22_00InitMmBirth();
+
 // State numbers of the active state (field-test and trace records): random-access
 // failure 1 ... idle no service 22, any other state (the partial SIM re-reading) 0.
 enum {
@@ -389,3 +392,18 @@ bool mma8_08SameCellInd();
 void mma8_09SendMmGmForceToUpdateInd();
 // Takes the GPRS resumption value of the RR_RELEASE_IND being handled.
 void mma9_02StGprsResumption();
+
+// ---- Field-test getters (called synchronously from the field-test display) ----------------
+// mma99_01GetMMInfo: 1 update status (0-4, else 255), 2 attempt counter, 3 last LU
+// reject cause, 4 running timers as bits (T3210 bit 0 ... T3240 bit 6), 5 LU type,
+// 6 minutes left on T3212, 7 LAC, 8 MCC and 9 MNC as three digits in nibbles,
+// 10 registration mode, 11 registration type, 12 raw update status, 13 last GPRS
+// reject cause, 14 requested registration; any other code 255.
+u16 mma99_01GetMMInfo(u8 vp_Code);
+// The four-letter code of MM's state ("MIdl" ...).
+const char* mma99_02GetMMState();
+// The last RAND (16 octets) and SRES (4 octets): only while the handset runs a test start.
+const u8* mma99_03GetMMRAND();
+const u8* mma99_04GetMMSRES();
+// "AUTH FAIL: CMM" (1), "AUTH FAIL: GMM" (2), "AUTH FAIL: ---" (3), else fourteen blanks.
+const char* mma99_05DisplayString(u8 vp_Which);

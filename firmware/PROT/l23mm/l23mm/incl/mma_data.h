@@ -114,6 +114,14 @@ extern u8 v_mma_RegPlmnModeRequested, v_mma_RegUpdatePlmnListLen;
 extern const u8* p_mma_RegUpdatePlmnList;
 extern u8 v_mma_ChkPdnOrReset, v_mma_ChkSimPresent, v_mma_ChkNMO1LUfirst, v_mma_ChkDelaySwitchClassCnf,
     v_mma_ChkAttOrPeriodicLocUpdDone, v_mma_ChkStkRefreshStart, v_mma_ChkNoCell;
+// Process frame: a refresh's re-reading is under way; a user PLMN search has
+// suspended GMM; the SIM file whose read answer MM awaits (0 none); the cell
+// identity of the last registration state indication; the partial refresh being
+// served came from MM itself; which side last saw an authentication reject
+// (0 none, 1 MM, 2 GMM).
+extern u8 v_mma_RefreshInProgress, v_mma_SuspendForManualSearching, v_mma_SimReadPending, v_mma_PartialRefreshFromMm,
+    v_mma_AuthRejectSide;
+extern u16 v_mma_CellOfRegStateInd;
 // RAND of the authentication being answered.
 extern u8 s_mma_tat_mm_Rand[16];
 // Timer running flags.

@@ -32,6 +32,7 @@ bool Readable(u8 vp_Index) { return (upv1_13TestAllAccessFiles(vp_Index) & 0x0F)
 bool Updatable(u8 vp_Index) { return (upv1_13TestAllAccessFiles(static_cast<u16>(0x8000u + vp_Index)) & 0x0F) == 2; }
 
 const t_OperationDescriptor* Read(u8 vp_Index) {
+  v_mma_SimReadPending = vp_Index;  // the one answer the reading awaits
   mma6_08CreateBinaryReadReq(vp_Index);
   mma7_02PmbP1(PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ);
   return s_mm_UpdinfReading;
@@ -127,6 +128,7 @@ const t_OperationDescriptor* mma6_18NextMobiSapBinaryReadReq(u8 vp_Index) {
     case MMA_FILE_FPLMN:
       if (Readable(MMA_FILE_FPLMN)) return Read(MMA_FILE_FPLMN);
       for (auto& p : a_mma_ForbPlmn) p = T_plmn_selected{{0xFF, 0xFF}, 0xFF};
+      v_mma_ForbPlmnNb = 0;
       [[fallthrough]];
     case MMA_FILE_PLMNSEL:
       if (Readable(MMA_FILE_PLMNSEL)) return Read(MMA_FILE_PLMNSEL);

@@ -1,0 +1,100 @@
+// MM's process: its state handlers and the routines they share (MM's own
+// sources and its tests include this): the process frame's
+// handlers (common table, shared routines, timers), the start with its SIM
+// reading, the SIM refreshes and the field-test getters.
+#pragma once
+
+#include "basictypes.h"
+
+#include "l23mm.h"
+#include "rtkgener.h"
+
+// ---- Process-frame data -------------------------------------------------------------------
+// The state MM returns to after a partial SIM re-reading.
+extern t_RtkState p_mma_StateBeforePartialRead;
+// A SIM refresh kept while a connection runs, put back into MM's mailbox later (null: none).
+extern t_MsgHeader* p_mma_KeptRefreshMsgPtr;
+
+// State index placed in MM's error codes (0 for a table that is not an MM state).
+u8 mma11_14StateErrorIndex(t_RtkState pp_State);
+t_RtkState mma11_15ActiveState();
+// The GPRS condition: current service 2, 4 or 5 with GMM activated.
+bool mma11_16GprsCondition();
+
+// ---- Handlers of the state tables (mma10npr, mma11xpr) --------------------------------------
+t_RtkState mma10_12RrGetPlmnAbortReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_13MobiSapBinaryReadErr(t_RtkObject* pp_Obj);
+t_RtkState mma10_15MmCmRelReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_16CapiRegUpdSelPlmnReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_17RejCapiSetPlmnModeReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_18AccCapiSetPlmnModeReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_19RejCapiRegAvailPlmnReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_20AccCapiRegAvailPlmnReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_21DoNothing(t_RtkObject* pp_Obj);
+t_RtkState mma10_22MobiSapBinaryUpdErr(t_RtkObject* pp_Obj);
+t_RtkState mma10_25CapiRejectRegistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_26RrAbortCnf(t_RtkObject* pp_Obj);
+t_RtkState mma10_27CapiRejectSimRefreshReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_28CapiRejectRegistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_31GoBackLastPlmn(t_RtkObject* pp_Obj);
+t_RtkState mma10_32CapiRegSimRefreshPartialReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_33ForbLaiTimerExpired(t_RtkObject* pp_Obj);
+t_RtkState mma11_05TimerToReturnHplmnExpired(t_RtkObject* pp_Obj);
+t_RtkState mma11_06RrGetPlmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma11_07RrgetPlmnRej(t_RtkObject* pp_Obj);
+t_RtkState mma11_10RrgetHPlmnRej(t_RtkObject* pp_Obj);
+t_RtkState mma11_11OtherwiseEvent(t_RtkObject* pp_Obj);
+
+// ---- Shared routines called by the state handlers ------------------------------------------
+void mma10_02MmCmEstReqWorking(u8 vp_Kind);
+void mma10_03SendNreg(u8 vp_Cause);
+void mma10_05UpdSimIfPresent();
+void mma10_07SendReg();
+void mma10_09MmCmRelSavMess(u8 vp_Cause);
+void mma10_10DelSimData();
+void mma10_11StartLocUpd(u8 vp_Type);
+void mma10_23SaveMmCmEstReq(u8 vp_Kind);
+t_RtkState mma10_24MmCmEstEmReq(t_RtkObject* pp_Obj);
+// Kind of mma11_04RrActiv.
+inline constexpr u8 MMA_ACTIV_AUTOMATIC = 0, MMA_ACTIV_MANUAL = 1, MMA_ACTIV_MANUAL_HOME = 2;
+t_RtkState mma11_04RrActiv(u8 vp_Mode);
+// The idle state after a procedure by the update status (report 1: the
+// registered-state indication); the message that ended the procedure is the
+// one being handled (an RR_ACT_IND is handled at once by the idle state).
+t_RtkState mma11_01ContinueOnUpdateStatus(u8 vp_Report);
+// Local detach: limited service (s_mm_WaitRrActiv), or at power-down / reset RR
+// deactivated and s_mm_Initial; the deregistration answered.
+t_RtkState mma11_02LocalDetach();
+t_RtkState mma11_13RefreshRegistration();
+// Puts a kept SIM refresh back into MM's mailbox (when RR is active again).
+void mma11_17RepostKeptRefresh();
+
+// ---- Start and SIM reading (mma22, mma31, mma37) ---------------------------------------------
+t_RtkState mma22_01CapiRegRegistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma22_02CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma31_05MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
+t_RtkState mma37_01MobiSapBinaryReadCnf(t_RtkObject* pp_Obj);
+t_RtkState mma37_02MobiSapBinaryReadErr(t_RtkObject* pp_Obj);
+// Full SIM refresh in the idle states, and GMM's detach confirmation that lets it register again.
+t_RtkState mma10_34CapiRegSimRefreshReq(t_RtkObject* pp_Obj);
+t_RtkState mma10_35MmGmDetachCnf(t_RtkObject* pp_Obj);
+
+// ---- Camping after an activation and RR's "no PLMN" (mma25, mma26, mma27) ---------------------
+// An RR_ACT_CNF for a cell whose network mode is not known yet was put aside
+// (the next RR_ACT_IND completes it); the first camping after a registration
+// request is still awaited.
+extern u8 v_mma_WaitActInd, v_mma_SwitchOnPending;
+t_RtkState mma27_01RrActCnfOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma27_02RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma27_03RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma26_01RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma25_01RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj);
+// Cell changes (RR_ACT_IND, RR_ACT_CNF, RR_GET_HPLMN_CNF) in s_mm_IdleUpdated and
+// s_mm_IdleNotUpdated; T3212 and T3211 expiries in the registered idle states;
+// T3212's expiry where it only prepares (s_mm_WaitRrActiveReg) or is only noted.
+t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
+t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
+t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);

@@ -1,0 +1,320 @@
+// MM's state tables. Each state's own rows come first, then its save row (where
+// the state saves anything) and a continue row to s_mm_CommonTable, whose
+// default row reports an unexpected event. s_mm_Initial and
+// s_mm_WaitSimPartialRead do not continue: they end with their own default row.
+// The procedures of the idle, location-update, connection, detach and GPRS
+// states are rows added to these tables as they are built; until then what
+// such a state receives beyond the common rows is reported as unexpected.
+#include "accessi.h"
+#include "l23gmm.h"
+#include "mma_priv.h"
+#include "mma_proc.h"
+#include "rtkconf.h"
+
+namespace {
+
+constexpr t_OperationType HPLMN_EXP = MMA_TMMA_HPLMN;
+constexpr t_OperationType FORB_LAI_EXP = MMA_TMMA_FORB_LAI;
+
+// Save lists (ended by 0xFFFF).
+constexpr t_OperationType s_mm_SaveHplmn[] = {HPLMN_EXP, RR_GET_HPLMN_CNF, RR_GET_HPLMN_REJ, RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveImsiDet[] = {
+    HPLMN_EXP,       RR_GET_HPLMN_CNF, RR_GET_HPLMN_REJ,       CAPI_REG_REGISTRATION_REQ,    MMGM_DETACH_CNF,
+    MMGM_DETACH_IND, MMGM_LAU_REJ,     MMGM_COMBINED_PROC_IND, MMGM_T3312_WHILE_NO_CELL_IND, RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveLocUpdRejected[] = {CAPI_REG_AVAIL_PLMN_REQ,
+                                                       CAPI_REG_SET_PLMN_MODE_REQ,
+                                                       CAPI_REG_SIM_REFRESH_PARTIAL_REQ,
+                                                       MMCM_EST_EM_REQ,
+                                                       HPLMN_EXP,
+                                                       RR_GET_HPLMN_CNF,
+                                                       RR_GET_HPLMN_REJ,
+                                                       RR_GET_PLMN_CNF,
+                                                       RR_GET_PLMN_REJ,
+                                                       MMCM_EST_REQ,
+                                                       CAPI_REG_REGISTRATION_REQ,
+                                                       CAPI_REG_SIM_REFRESH_REQ,
+                                                       MMGM_DETACH_CNF,
+                                                       MMGM_DETACH_IND,
+                                                       MMGM_LAU_REJ,
+                                                       MMGM_COMBINED_PROC_IND,
+                                                       MMGM_T3312_WHILE_NO_CELL_IND,
+                                                       RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveMmConActive[] = {HPLMN_EXP,
+                                                    RR_GET_HPLMN_CNF,
+                                                    RR_GET_HPLMN_REJ,
+                                                    MMGM_DETACH_CNF,
+                                                    MMGM_DETACH_IND,
+                                                    MMGM_LAU_REJ,
+                                                    MMGM_COMBINED_PROC_IND,
+                                                    MMGM_T3312_WHILE_NO_CELL_IND,
+                                                    CAPI_REG_SIM_REFRESH_REQ,
+                                                    CAPI_REG_SIM_REFRESH_PARTIAL_REQ,
+                                                    RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitNetCmd[] = {CAPI_REG_AVAIL_PLMN_REQ,
+                                                   RR_SYNC_IND,
+                                                   HPLMN_EXP,
+                                                   RR_GET_HPLMN_CNF,
+                                                   RR_GET_HPLMN_REJ,
+                                                   RR_GET_PLMN_CNF,
+                                                   RR_GET_PLMN_REJ,
+                                                   MMCM_EST_REQ,
+                                                   MMCM_EST_EM_REQ,
+                                                   CAPI_REG_REGISTRATION_REQ,
+                                                   CAPI_REG_SIM_REFRESH_REQ,
+                                                   CAPI_REG_SIM_REFRESH_PARTIAL_REQ,
+                                                   MMGM_DETACH_CNF,
+                                                   MMGM_DETACH_IND,
+                                                   MMGM_LAU_REJ,
+                                                   MMGM_LAU_IND,
+                                                   MMGM_COMBINED_PROC_IND,
+                                                   MMGM_T3312_WHILE_NO_CELL_IND,
+                                                   RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitNetRelease[] = {CAPI_REG_DEREGISTRATION_REQ,
+                                                       CAPI_REG_AVAIL_PLMN_REQ,
+                                                       CAPI_REG_SIM_REFRESH_PARTIAL_REQ,
+                                                       CAPI_REG_SIM_REFRESH_REQ,
+                                                       CAPI_REG_REGISTRATION_REQ,
+                                                       MMGM_DETACH_CNF,
+                                                       MMGM_DETACH_IND,
+                                                       MMGM_LAU_REJ,
+                                                       MMGM_LAU_IND,
+                                                       MMGM_COMBINED_PROC_IND,
+                                                       MMGM_T3312_WHILE_NO_CELL_IND,
+                                                       HPLMN_EXP,
+                                                       RR_GET_HPLMN_CNF,
+                                                       RR_GET_HPLMN_REJ,
+                                                       RR_GET_PLMN_CNF,
+                                                       RR_GET_PLMN_REJ,
+                                                       RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitForReest[] = {
+    CAPI_REG_AVAIL_PLMN_REQ, CAPI_REG_SET_PLMN_MODE_REQ, MMCM_EST_REQ,    MMCM_EST_EM_REQ, HPLMN_EXP,
+    RR_GET_HPLMN_CNF,        RR_GET_HPLMN_REJ,           RR_GET_PLMN_CNF, RR_GET_PLMN_REJ, CAPI_REG_REGISTRATION_REQ,
+    RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitRrActiv[] = {CAPI_REG_AVAIL_PLMN_REQ,
+                                                    CAPI_REG_SET_PLMN_MODE_REQ,
+                                                    HPLMN_EXP,
+                                                    RR_GET_HPLMN_CNF,
+                                                    RR_GET_HPLMN_REJ,
+                                                    MMGM_DETACH_CNF,
+                                                    MMGM_DETACH_IND,
+                                                    MMGM_LAU_REJ,
+                                                    MMGM_COMBINED_PROC_IND,
+                                                    MMGM_T3312_WHILE_NO_CELL_IND,
+                                                    RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitRrActiveReg[] = {CAPI_REG_REGISTRATION_REQ, MMGM_DETACH_IND, MMGM_DETACH_CNF,
+                                                        MMGM_LAU_REJ, RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitRrConLocUpd[] = {CAPI_REG_AVAIL_PLMN_REQ,
+                                                        HPLMN_EXP,
+                                                        RR_GET_HPLMN_CNF,
+                                                        RR_GET_HPLMN_REJ,
+                                                        RR_GET_PLMN_CNF,
+                                                        RR_GET_PLMN_REJ,
+                                                        CAPI_REG_REGISTRATION_REQ,
+                                                        CAPI_REG_SIM_REFRESH_REQ,
+                                                        MMGM_DETACH_CNF,
+                                                        MMGM_DETACH_IND,
+                                                        MMGM_LAU_REJ,
+                                                        MMGM_COMBINED_PROC_IND,
+                                                        MMGM_T3312_WHILE_NO_CELL_IND,
+                                                        RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveWaitRrConMmCon[] = {MMCM_EST_REQ,
+                                                       MMCM_EST_EM_REQ,
+                                                       HPLMN_EXP,
+                                                       RR_GET_HPLMN_CNF,
+                                                       RR_GET_HPLMN_REJ,
+                                                       RR_GET_PLMN_CNF,
+                                                       RR_GET_PLMN_REJ,
+                                                       CAPI_REG_REGISTRATION_REQ,
+                                                       MMGM_DETACH_CNF,
+                                                       MMGM_DETACH_IND,
+                                                       MMGM_LAU_REJ,
+                                                       MMGM_COMBINED_PROC_IND,
+                                                       MMGM_T3312_WHILE_NO_CELL_IND,
+                                                       RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveUpdinfReading[] = {
+    RR_ACT_CNF,       RR_ACT_REJ, RR_ACT_IND, HPLMN_EXP, RR_GET_HPLMN_CNF, RR_GET_HPLMN_REJ, CAPI_REG_REGISTRATION_REQ,
+    RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveT3212[] = {MMA_T3212, RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveRegistration[] = {CAPI_REG_REGISTRATION_REQ, RTK_SAVE_LIST_END};
+constexpr t_OperationType s_mm_SaveAvailPlmn[] = {CAPI_REG_AVAIL_PLMN_REQ, RTK_SAVE_LIST_END};
+
+}  // namespace
+
+#define MM_STAY(op, handler) RTK_ROW(op, handler, nullptr)
+#define MM_RETURNED(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
+#define MM_IGNORE(op) RTK_ROW(op, nullptr, nullptr)
+#define MM_TO_COMMON RTK_CONTINUE_ROW(s_mm_CommonTable)
+
+extern const t_OperationDescriptor s_mm_CommonTable[];
+
+extern const t_OperationDescriptor s_mm_CommonTable[] = {
+    MM_STAY(MMCM_REL_REQ, mma10_15MmCmRelReq),
+    MM_STAY(FORB_LAI_EXP, mma10_33ForbLaiTimerExpired),
+    MM_RETURNED(HPLMN_EXP, mma11_05TimerToReturnHplmnExpired),
+    MM_STAY(RR_GET_HPLMN_REJ, mma11_10RrgetHPlmnRej),
+    MM_STAY(CAPI_REG_UPD_SEL_PLMN_REQ, mma10_16CapiRegUpdSelPlmnReq),
+    MM_RETURNED(RR_GET_PLMN_CNF, mma11_06RrGetPlmnCnf),
+    MM_STAY(RR_GET_PLMN_REJ, mma11_07RrgetPlmnRej),
+    MM_STAY(RR_ABORT_CNF, mma10_26RrAbortCnf),
+    MM_STAY(CAPI_REG_GET_PLMN_ABORT_REQ, mma10_12RrGetPlmnAbortReq),
+    MM_STAY(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_21DoNothing),
+    MM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, mma10_21DoNothing),
+    MM_RETURNED(MOBI_SAP_BINARY_READ_ERR, mma10_13MobiSapBinaryReadErr),
+    MM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, mma10_22MobiSapBinaryUpdErr),
+    MM_STAY(MOBI_SAP_RUN_GSM_ALGO_ERR, mma10_22MobiSapBinaryUpdErr),
+    MM_STAY(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_25CapiRejectRegistrationReq),
+    RTK_DEFAULT_ROW(mma11_11OtherwiseEvent, nullptr),
+};
+
+// MM not started: waits for the first registration request.
+extern const t_OperationDescriptor s_mm_Initial[] = {
+    MM_STAY(FORB_LAI_EXP, mma10_33ForbLaiTimerExpired),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma22_02CapiRegDeregistrationReq),
+    MM_STAY(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_25CapiRejectRegistrationReq),
+    MM_RETURNED(CAPI_REG_REGISTRATION_REQ, mma22_01CapiRegRegistrationReq),
+    MM_IGNORE(RR_ACT_IND),
+    MM_IGNORE(RR_ACT_REJ),
+    MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),
+    MM_IGNORE(MOBI_SAP_BINARY_UPDATE_CNF),
+    MM_IGNORE(MOBI_SAP_BINARY_UPDATE_ERR),
+    MM_IGNORE(MMGM_DETACH_CNF),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    RTK_DEFAULT_ROW(mma11_11OtherwiseEvent, nullptr),
+};
+
+// Reading MM's SIM files after a registration request or a refresh.
+extern const t_OperationDescriptor s_mm_UpdinfReading[] = {
+    MM_RETURNED(MOBI_SAP_BINARY_READ_CNF, mma31_05MobiSapBinaryReadCnf),
+    RTK_SAVE_ROW(s_mm_SaveUpdinfReading),
+    MM_TO_COMMON,
+};
+
+// Re-reading one SIM file after a partial refresh: everything else waits.
+extern const t_OperationDescriptor s_mm_WaitSimPartialRead[] = {
+    MM_RETURNED(MOBI_SAP_BINARY_READ_CNF, mma37_01MobiSapBinaryReadCnf),
+    MM_RETURNED(MOBI_SAP_BINARY_READ_ERR, mma37_02MobiSapBinaryReadErr),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(mma11_11OtherwiseEvent, nullptr),
+};
+
+extern const t_OperationDescriptor s_mm_WaitRrActiv[] = {
+    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej), MM_IGNORE(RR_ACT_IND), MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrActiv),        MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
+    MM_RETURNED(RR_ACT_CNF, mma27_01RrActCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_GET_HPLMN_CNF, mma27_01RrActCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_IND, mma27_03RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma27_02RrActRej),
+    MM_IGNORE(RR_RELEASE_IND),
+    MM_STAY(MMA_T3212, mma27_04T3212Expired),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrActiveReg),
+    MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
+    MM_STAY(RR_ACT_IND, mma25_02RrActIndOrCnf),
+    MM_STAY(RR_ACT_CNF, mma25_02RrActIndOrCnf),
+    MM_STAY(RR_ACT_REJ, mma25_01RrActRej),
+    MM_IGNORE(RR_RELEASE_IND),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON,
+};
+#define MM_REFRESH                                                     \
+  MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma10_34CapiRegSimRefreshReq), \
+      MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf)
+
+#define MM_PLMN_REQUESTS                                            \
+  MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq), \
+      MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq)
+
+#define MM_CELL_CHANGES(handler)                                                                              \
+  MM_RETURNED(RR_ACT_IND, handler), MM_RETURNED(RR_ACT_CNF, handler), MM_RETURNED(RR_GET_HPLMN_CNF, handler), \
+      MM_RETURNED(MMA_T3212, mma30_05T3212Expired), MM_RETURNED(MMA_T3211, mma30_06T3211Expired)
+
+extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
+    MM_REFRESH, MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
+    MM_REFRESH, MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
+    MM_REFRESH,
+    MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
+    MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON,
+};
+extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_REFRESH, MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
+    MM_REFRESH,
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_PLMN_REQUESTS,
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    RTK_SAVE_ROW(s_mm_SaveT3212),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleNoService[] = {
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
+                                                             RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetCmd), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_LocUpdRejected[] = {RTK_SAVE_ROW(s_mm_SaveLocUpdRejected), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitNetRelease[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetRelease), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_RandAccFailled[] = {
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
+                                                            RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_MmConActive[] = {RTK_SAVE_ROW(s_mm_SaveMmConActive), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitForReest[] = {RTK_SAVE_ROW(s_mm_SaveWaitForReest), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {RTK_SAVE_ROW(s_mm_SaveImsiDet), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf),
+                                                               RTK_SAVE_ROW(s_mm_SaveRegistration), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_LocUpdPending[] = {RTK_SAVE_ROW(s_mm_SaveAvailPlmn), MM_TO_COMMON};
+
+namespace {
+
+struct t_mma_StateName {
+  const t_OperationDescriptor* p_Table;
+  const char* p_Code;
+  u8 v_ErrorIndex;
+};
+const t_mma_StateName k_StateNames[] = {
+    {s_mm_Initial, "MIni", 11},           {s_mm_UpdinfReading, "MUir", 19},   {s_mm_WaitSimPartialRead, "M---", 23},
+    {s_mm_WaitRrActiv, "MWra", 14},       {s_mm_WaitRrActiveReg, "MWrg", 15}, {s_mm_RegOrEmCall, "MRec", 13},
+    {s_mm_IdleUpdated, "MIdl", 18},       {s_mm_IdleNotUpdated, "MInu", 10},  {s_mm_IdleNoImsi, "MIno", 7},
+    {s_mm_IdleLaNotAllow, "MIla", 8},     {s_mm_IdlePlmnNotAllow, "MIpn", 9}, {s_mm_IdleNoService, "MIns", 20},
+    {s_mm_WaitRrConLocUpd, "MWrl", 16},   {s_mm_WaitNetCmd, "MWnc", 5},       {s_mm_LocUpdRejected, "MLur", 3},
+    {s_mm_WaitNetRelease, "MWnr", 6},     {s_mm_RandAccFailled, "MRaf", 1},   {s_mm_WaitRrConMmCon, "MWrm", 17},
+    {s_mm_MmConActive, "MAct", 4},        {s_mm_WaitForReest, "MWre", 12},    {s_mm_WaitRrConImsiDet, "MDwr", 2},
+    {s_mm_ImsiDetachPending, "MDpn", 21}, {s_mm_LocUpdPending, "MLup", 22},
+};
+
+const t_mma_StateName* NameOf(t_RtkState pp_State) {
+  for (const t_mma_StateName& s : k_StateNames)
+    if (s.p_Table == pp_State) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+t_RtkState mma11_15ActiveState() {
+  t_RtkState state = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_MM, &state);
+  return state;
+}
+
+u8 mma11_14StateErrorIndex(t_RtkState pp_State) {
+  const t_mma_StateName* s = NameOf(pp_State);
+  return s != nullptr ? s->v_ErrorIndex : 0;
+}
+
+const char* mma99_02GetMMState() {
+  const t_mma_StateName* s = NameOf(mma11_15ActiveState());
+  return s != nullptr ? s->p_Code : "----";
+}

@@ -1,0 +1,561 @@
+// MM's decision when RR has camped after an activation (s_mm_WaitRrActiveReg):
+// keep the location area, start a location update (normal, periodic or IMSI
+// attach), hand it to GMM in network mode I, or wait in an idle state; and
+// RR's "no PLMN" answers there, in s_mm_WaitRrActiv and s_mm_RegOrEmCall.
+#include <cstring>
+
+#include "din3def.h"
+#include "l23gmm.h"
+#include "mma_priv.h"
+#include "mma_proc.h"
+#include "rtkconf.h"
+
+u8 v_mma_WaitActInd = 0, v_mma_SwitchOnPending = 0;
+
+namespace {
+
+constexpr u16 k_Header = sizeof(t_MsgHeader);
+constexpr u8 k_ActList = 2, k_ActCurrent = 6;
+
+void Take(t_RtkObject* pp_Obj) {
+  p_mma_InFsmMsgPtr = pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? pp_Obj->u_ReceivedObj.p_Message : nullptr;
+}
+
+// The RR_ACT_CNF / RR_ACT_IND / RR_GET_HPLMN_CNF body, when whole.
+const T_rr_act_cnf* ActBody() {
+  const t_MsgHeader* m = p_mma_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length < k_Header + sizeof(T_rr_act_cnf)) return nullptr;
+  return reinterpret_cast<const T_rr_act_cnf*>(reinterpret_cast<const u8*>(m) + k_Header);
+}
+
+bool ClassBRequested() { return v_mma_RegAllowedState == 4 || v_mma_RegAllowedState == 5; }
+bool GmmLocUpdPossible() {
+  return (v_mma_CurrentService == 4 || v_mma_CurrentService == 5) && v_mma_Nmo == 0 && v_mma_GmmActivated == 1;
+}
+// The SIM's administrative mode marks a test SIM (GSM 11.11 EF AD: 128, 129, 4).
+bool TestSim() { return v_mma_SimConfig == 128 || v_mma_SimConfig == 129 || v_mma_SimConfig == 4; }
+
+t_RtkState GmmLocUpd() {
+  mma8_07SendMmGmLauReq();
+  return s_mm_LocUpdPending;
+}
+t_RtkState LocUpd(u8 vp_Type) {
+  mma10_11StartLocUpd(vp_Type);
+  return s_mm_WaitRrConLocUpd;
+}
+t_RtkState GmmOrNormalLocUpd() { return GmmLocUpdPossible() ? GmmLocUpd() : LocUpd(MMA_LU_NORMAL); }
+
+t_RtkState Reactivate() {
+  mma4_03CreateRrActMsg(k_ActCurrent);
+  mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+  return s_mm_WaitRrActiveReg;
+}
+
+bool ForbiddenLai() {
+  if (v_mma_ManualRegistration == 1 && v_mma_PlmnModeReqPending != 0) return false;
+  return mma3_29ForbLaiList();
+}
+
+// Status 0 after camping: keep the LAI, or IMSI attach / periodic update / GMM update.
+t_RtkState Updated(bool vp_HplmnTimer) {
+  if (!mma0_05LaiDiffLastAccepted()) {
+    if (vp_HplmnTimer) {
+      if (mma0_22HomePlmn()) {
+        mma2_06StopTimer(MMA_TMMA_HPLMN);
+      } else if (v_mma_ChkTmmaHplmnRunning == 0) {
+        mma2_05StartTimer(MMA_TMMA_HPLMN);
+      }
+    }
+    const bool done = v_mma_ChkAttOrPeriodicLocUpdDone != 0;
+    if (GmmLocUpdPossible() && !done) return GmmLocUpd();
+    if (v_mma_ChkAtt != 0 && !done && v_mma_LocUpdType != MMA_LU_PERIODIC) return LocUpd(MMA_LU_IMSI_ATTACH);
+    if (!done && v_mma_LocUpdType == MMA_LU_PERIODIC) return LocUpd(2);
+    mma10_07SendReg();
+    if (v_mma_ChkT3212Running == 0 && (v_mma_Nmo != 0 || v_mma_CurrentService == 2 || v_mma_CurrentService == 3))
+      mma2_05StartTimer(MMA_T3212);
+    v_mma_RegistrationType = 0;
+    mma8_06SendMmGmResumeReq();
+    mma8_03SendMmGmCellInd();
+    return s_mm_IdleUpdated;
+  }
+  return GmmOrNormalLocUpd();
+}
+
+// Steps 6 to 9 of the decision: service, forbidden LAI, update status.
+t_RtkState DecideByStatus() {
+  if (v_mma_CurrentService == 1) {
+    if (v_mma_ChkCmPend != 0 && v_mma_ServType == MMA_BUILD_CM_SERV_EMERGENCY) {
+      mma10_02MmCmEstReqWorking(MMA_BUILD_CM_SERV_EMERGENCY);
+      return s_mm_WaitRrConMmCon;
+    }
+    if (v_mma_GmmActivated == 0) mma8_02SendMmGmAttachReq();
+    mma8_03SendMmGmCellInd();
+    mma8_06SendMmGmResumeReq();
+    return s_mm_IdleNoService;
+  }
+  if (ForbiddenLai()) {
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  mma4_07CreateRrParaMsg(mma0_05LaiDiffLastAccepted() ? 1 : 0);
+  mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
+  if (v_mma_RegistrationType == 1) {
+    if (v_mma_UpdateStatus == MMA_UPDATED) return Updated(false);
+    const bool forbiddenPlmn =
+        mma3_44CheckForbPlmnList() && v_mma_UpdateStatus == MMA_PLMN_NOT_ALLOWED && v_mma_PlmnModeReqPending == 0;
+    if (GmmLocUpdPossible()) {
+      if (forbiddenPlmn) {
+        mma8_03SendMmGmCellInd();
+        return s_mm_IdlePlmnNotAllow;
+      }
+      return GmmLocUpd();
+    }
+    if (forbiddenPlmn) {
+      mma10_03SendNreg(11);
+      return s_mm_IdlePlmnNotAllow;
+    }
+    v_mma_UpdateStatus = MMA_NOT_UPDATED;
+    return LocUpd(MMA_LU_NORMAL);
+  }
+  switch (v_mma_UpdateStatus) {
+    case MMA_UPDATED:
+      if (mma0_22HomePlmn() && !TestSim()) mma10_07SendReg();
+      return Updated(true);
+    case MMA_PLMN_NOT_ALLOWED:
+      if (mma0_32NewPlmnAllowed()) {
+        if (GmmLocUpdPossible()) return GmmLocUpd();
+        v_mma_UpdateStatus = MMA_NOT_UPDATED;
+        return LocUpd(MMA_LU_NORMAL);
+      }
+      mma8_06SendMmGmResumeReq();
+      mma8_03SendMmGmCellInd();
+      mma10_03SendNreg(11);
+      return s_mm_IdlePlmnNotAllow;
+    case MMA_LA_NOT_ALLOWED:
+      if (GmmLocUpdPossible()) return GmmLocUpd();
+      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      return LocUpd(MMA_LU_NORMAL);
+    case MMA_IMSI_INVALID:
+      mma10_03SendNreg(3);
+      if ((v_mma_CurrentService == 2 || v_mma_CurrentService == 4 || v_mma_CurrentService == 5) &&
+          v_mma_GmmActivated == 1) {
+        v_mma_CurrentService = 0;
+        mma8_06SendMmGmResumeReq();
+        mma8_03SendMmGmCellInd();
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 2, 3);
+        return s_mm_IdleNoService;
+      }
+      v_mma_CurrentService = 0;
+      return s_mm_IdleNoImsi;
+    default:
+      return GmmOrNormalLocUpd();
+  }
+}
+
+// Step 5: class B with both services, by the cell's network operation mode.
+t_RtkState DecideClassB() {
+  switch (v_mma_Nmo) {
+    case 0:
+      mma2_06StopTimer(MMA_T3212);
+      if (v_mma_GmmActivated == 1) {
+        mma8_03SendMmGmCellInd();
+        mma8_06SendMmGmResumeReq();
+      } else {
+        mma9_03StCapiServiceRequested();
+        mma8_02SendMmGmAttachReq();
+        mma8_03SendMmGmCellInd();
+        v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+        if (v_mma_RrClass != 0) return Reactivate();
+      }
+      break;
+    case 1:
+      if (v_mma_GmmActivated == 0) {
+        mma9_03StCapiServiceRequested();
+        mma8_02SendMmGmAttachReq();
+        if (v_mma_RrClass != 0) return Reactivate();
+      }
+      break;
+    case 255:
+      if (v_mma_GmmActivated == 0) {
+        mma8_02SendMmGmAttachReq();
+      } else {
+        mma8_06SendMmGmResumeReq();
+      }
+      mma8_04SendMmGmNoCellInd();
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) {
+        mma9_03StCapiServiceRequested();
+        return Reactivate();
+      }
+      break;
+    case 2:
+      break;  // service 2 goes on; leaving a service in mode III is the GPRS coordination's
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0108);
+      break;
+  }
+  return DecideByStatus();
+}
+
+}  // namespace
+
+t_RtkState mma27_01RrActCnfOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0100);
+    return nullptr;
+  }
+  v_mma_WaitActInd = 0;
+  mma3_21CheckSysInfo(cnf);
+  v_mma_SwitchOnPending = 0;
+  if ((ClassBRequested() || v_mma_CurrentService == 1) && (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5)) {
+    v_mma_WaitActInd = 1;  // the RR_ACT_IND with the cell's mode completes it
+    return nullptr;
+  }
+  if (v_mma_HPLMNOrHigherPriorityPLMN_OnGoing == 1) v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  if (ClassBRequested() && v_mma_CurrentService != 1 && v_mma_CurrentService != 3) return DecideClassB();
+  return DecideByStatus();
+}
+
+t_RtkState mma27_03RrActInd(t_RtkObject* pp_Obj) {
+  if (v_mma_WaitActInd == 0) {
+    Take(pp_Obj);
+    return nullptr;
+  }
+  return mma27_01RrActCnfOrGetHplmnCnf(pp_Obj);
+}
+
+namespace {
+
+const T_rr_act_rej* RejBody() {
+  const t_MsgHeader* m = p_mma_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length < k_Header + sizeof(T_rr_act_rej)) return nullptr;
+  return reinterpret_cast<const T_rr_act_rej*>(reinterpret_cast<const u8*>(m) + k_Header);
+}
+
+// What every RR_ACT_REJ handler does first: the possible PLMNs merged, GMM
+// told there is no cell, the supervisor told when the cell data changed.
+bool RejCommon(const T_rr_act_rej* pp_Rej) {
+  const bool found = mma6_12PlmnFound();
+  mma3_35UpdatePlmnListByPossible(reinterpret_cast<const u8*>(pp_Rej->possible_plmn), sizeof pp_Rej->possible_plmn,
+                                  false);
+  if (mma11_16GprsCondition()) mma8_04SendMmGmNoCellInd();
+  mma6_34StoreCellInfo();
+  if (s_mma_CurrentCampedCell.v_Changed != 0) mma10_03SendNreg(found ? 11 : 255);
+  return found;
+}
+
+void ParkUpdateStatus() {
+  if (v_mma_UpdateStatus == MMA_UPDATED)
+    v_mma_UpdateStatus = 6;
+  else if (v_mma_UpdateStatus == MMA_NOT_UPDATED)
+    v_mma_UpdateStatus = 7;
+  else if (v_mma_UpdateStatus == MMA_LA_NOT_ALLOWED)
+    v_mma_UpdateStatus = 8;
+}
+
+}  // namespace
+
+t_RtkState mma27_02RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_rej* rej = RejBody();
+  if (rej == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0200);
+    return nullptr;
+  }
+  const T_plmn_selected previous = {{rej->previous_selected_plmn[0], rej->previous_selected_plmn[1]},
+                                    rej->previous_selected_plmn[2]};
+  const T_plmn_selected none{};
+  if (!mma_SamePlmnOctets(previous, none) && !mma_SamePlmnOctets(previous, s_mma_Plmn)) return nullptr;
+  if (!RejCommon(rej)) {
+    v_mma_ChkEcCellPresent = 0;
+    v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;
+    mma2_06StopTimer(MMA_TMMA_HPLMN);
+    mma10_03SendNreg(255);
+    return nullptr;
+  }
+  switch (v_mma_RegMode) {
+    case 0:
+      if (!mma0_23Eol()) {
+        mma4_03CreateRrActMsg(k_ActList);
+        mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+        return nullptr;
+      }
+      mma10_03SendNreg(11);
+      break;
+    case 1:
+      mma10_03SendNreg(11);
+      v_mma_RegistrationType = 1;
+      if (v_mma_PlmnModeReqPending != 0) {
+        mma4_01CreateEmptyMsgBuf();
+        mma7_01PmbP0(PROCESS_MM, CAPI_REG_GO_BACK_LAST_PLMN_REQ);
+      }
+      break;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D1B0204);
+      return nullptr;
+  }
+  ParkUpdateStatus();
+  v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;
+  return s_mm_IdlePlmnNotAllow;
+}
+
+t_RtkState mma26_01RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_rej* rej = RejBody();
+  if (rej == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1A0100);
+    return nullptr;
+  }
+  mma2_06StopTimer(MMA_TMMA_HPLMN);
+  const bool found = mma6_12PlmnFound();
+  if (!found) {
+    mma10_03SendNreg(255);
+    return nullptr;
+  }
+  mma3_35UpdatePlmnListByPossible(reinterpret_cast<const u8*>(rej->possible_plmn), sizeof rej->possible_plmn, false);
+  mma6_34StoreCellInfo();
+  if (v_mma_ChkCmPend != 0 && v_mma_ServType == MMA_BUILD_CM_SERV_EMERGENCY) {
+    if (v_mma_ChkEcCellPresent != 0) {
+      if (s_mma_CurrentCampedCell.v_Changed != 0) mma10_03SendNreg(0);
+      mma10_02MmCmEstReqWorking(MMA_BUILD_CM_SERV_EMERGENCY);
+      return s_mm_WaitRrConMmCon;
+    }
+    mma10_09MmCmRelSavMess(TestSim() ? 3 : 15);
+  }
+  const u8 ec = v_mma_ChkEcCellPresent;
+  mma2_03ResetAllCond();
+  v_mma_ChkEcCellPresent = ec;
+  v_mma_UpdateStatus = MMA_NOT_REGISTERED;
+  if (s_mma_CurrentCampedCell.v_Changed != 0) mma10_03SendNreg(0);
+  return s_mm_RegOrEmCall;
+}
+
+t_RtkState mma25_01RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (RejBody() == nullptr) return nullptr;
+  const bool found = mma6_12PlmnFound();
+  mma6_34StoreCellInfo();
+  if (s_mma_CurrentCampedCell.v_Changed != 0) mma10_03SendNreg(found ? 0 : 255);
+  return nullptr;
+}
+
+t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (const T_rr_act_cnf* cnf = ActBody(); cnf != nullptr) mma3_21CheckSysInfo(cnf);
+  return nullptr;
+}
+
+// ---- Cell changes and timers in the registered idle states (mma30, mma21) -----------------------
+
+namespace {
+
+bool NewCell() { return v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2 || v_mma_FlagNewCell == 4; }
+
+// The common start of a cell change: the cell data taken; false when the
+// change waits for the cell's network mode.
+bool TakeCell() {
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1E0400);
+    return false;
+  }
+  mma3_21CheckSysInfo(cnf);
+  if ((v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) && (ClassBRequested() || v_mma_CurrentService == 1))
+    return false;
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  return true;
+}
+
+}  // namespace
+
+t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (!TakeCell()) return nullptr;
+  mma8_03SendMmGmCellInd();
+  // Class B with both services: the GPRS coordination decides (GMM has the cell).
+  if (ClassBRequested() && v_mma_CurrentService != 3) return nullptr;
+  if (ForbiddenLai()) {
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (mma0_05LaiDiffLastAccepted()) return LocUpd(MMA_LU_NORMAL);
+  mma10_07SendReg();
+  return nullptr;
+}
+
+t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (!TakeCell()) return nullptr;
+  if (ClassBRequested() && v_mma_CurrentService != 3) {
+    mma8_03SendMmGmCellInd();
+    return nullptr;
+  }
+  if (ForbiddenLai()) {
+    mma2_06StopTimer(MMA_T3211);
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (NewCell()) {
+    v_mma_AttemptCounter = 0;
+    return LocUpd(MMA_LU_NORMAL);
+  }
+  return nullptr;
+}
+
+t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3212Running = 0;
+  if (v_mma_LocupdTime == 0) return nullptr;
+  v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+  const t_RtkState next = LocUpd(MMA_LU_PERIODIC);
+  v_mma_AttemptCounter = 0;
+  return next;
+}
+
+t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3211Running = 0;
+  if (mma11_15ActiveState() == s_mm_IdleNotUpdated && GmmLocUpdPossible()) return GmmLocUpd();
+  return LocUpd(2);
+}
+
+t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  v_mma_ChkT3212Running = 0;
+  if (mma11_15ActiveState() == s_mm_WaitRrActiveReg) {
+    v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+    v_mma_LocUpdType = MMA_LU_PERIODIC;  // made at the next camping
+  }
+  return nullptr;
+}
+
+// ---- After a procedure: the idle state by the update status (mma11) -----------------------------
+
+t_RtkState mma11_02LocalDetach() {
+  mma2_06StopTimer(MMA_T3212);
+  const bool wanted = v_mma_ChkImsidet != 0;
+  if (v_mma_ChkPdnOrReset == 0) {
+    mma4_03CreateRrActMsg(0);
+    mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+    v_mma_UpdateStatus = MMA_NOT_REGISTERED;
+    mma2_03ResetAllCond();
+    if (wanted) {
+      mma4_01CreateEmptyMsgBuf();
+      mma7_01PmbP0(PROCESS_SPN, CAPI_REG_DEREGISTRATION_CNF);
+    }
+    v_mma_ChkRegSent = 3;
+    return s_mm_WaitRrActiv;
+  }
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_RR, RR_DEACT_REQ);
+  v_mma_UpdateStatus = MMA_NOT_REGISTERED;
+  mma2_03ResetAllCond();
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_SPN, CAPI_REG_DEREGISTRATION_CNF);
+  return s_mm_Initial;
+}
+
+namespace {
+
+// The SIM brought up to date, then the detach: through GMM when it is active
+// (IMSI detach, type 4), else locally.
+t_RtkState UpdSimAndDetach() {
+  mma10_05UpdSimIfPresent();
+  if (v_mma_GmmActivated != 0) {
+    mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+    return s_mm_ImsiDetachPending;
+  }
+  return mma11_02LocalDetach();
+}
+
+// T3211 marked running but run out: the location update again, type kept.
+bool T3211Expired() {
+  if (v_mma_ChkT3211Running == 0 || mma2_07TimerRemaining(MMA_T3211) != 0) return false;
+  v_mma_ChkT3211Running = 0;
+  return true;
+}
+
+void StartT3212IfIdle() {
+  if (v_mma_ChkT3212Running == 0 && (v_mma_Nmo != 0 || v_mma_CurrentService == 2 || v_mma_CurrentService == 3))
+    mma2_05StartTimer(MMA_T3212);
+}
+
+// An RR_ACT_IND that ended the procedure is handled at once by the idle state's cell handler.
+t_RtkState Continue(t_RtkState pp_State, t_RtkState (*pp_Handler)(t_RtkObject*)) {
+  t_MsgHeader* m = p_mma_InFsmMsgPtr;
+  if (m == nullptr || m->v_OperationType != RR_ACT_IND || pp_Handler == nullptr) return pp_State;
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_Message = m;
+  const t_RtkState next = pp_Handler(&o);
+  return next != nullptr ? next : pp_State;
+}
+
+}  // namespace
+
+t_RtkState mma11_01ContinueOnUpdateStatus(u8 vp_Report) {
+  v_mma_ChkIncomingCall = 0;
+  u8 status = v_mma_UpdateStatus;
+  if (status > 8) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D0B0101);
+    status = MMA_NOT_UPDATED;
+  }
+  switch (status) {
+    case MMA_UPDATED:
+      if (v_mma_ChkImsidet != 0) {
+        if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(5);
+        if (v_mma_ChkAtt == 0) return UpdSimAndDetach();
+        if (mma11_16GprsCondition()) mma8_05SendMmGmSuspendReq();
+        mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+        mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+        mma2_05StartTimer(MMA_T3220);
+        return s_mm_WaitRrConImsiDet;
+      }
+      if (T3211Expired()) return LocUpd(2);
+      StartT3212IfIdle();
+      if (vp_Report == 1) mma10_07SendReg();
+      v_mma_RegistrationType = 0;
+      if (ClassBRequested() && v_mma_CurrentService != 1 && v_mma_CurrentService != 3 && v_mma_Nmo == 255 &&
+          v_mma_RrClass != 0 && v_mma_ClassBReqDuringCall != 0)
+        return Reactivate();
+      return Continue(s_mm_IdleUpdated, mma30_04RrActIndOrGetHplmnCnf);
+    case MMA_NOT_UPDATED:
+      if (v_mma_ChkImsidet != 0) {
+        if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(5);
+        return UpdSimAndDetach();
+      }
+      if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(8);
+      if (T3211Expired()) return LocUpd(2);
+      StartT3212IfIdle();
+      if (vp_Report == 1) mma10_07SendReg();
+      return Continue(s_mm_IdleNotUpdated, mma21_02RrActIndOrGetHplmnCnf);
+    case MMA_PLMN_NOT_ALLOWED:
+    case 6:
+    case 7:
+    case 8:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      return s_mm_IdlePlmnNotAllow;
+    case MMA_LA_NOT_ALLOWED:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      return s_mm_IdleLaNotAllow;
+    case MMA_IMSI_INVALID:
+      if (v_mma_ChkImsidet != 0) return UpdSimAndDetach();
+      if (v_mma_CurrentService == 1) return s_mm_IdleNoService;
+      if (v_mma_GmmActivated == 0) {
+        mma4_03CreateRrActMsg(0);
+        mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+      } else if (v_mma_CurrentService == 4 || v_mma_CurrentService == 5) {
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 2, 3);
+      } else if (v_mma_CurrentService == 0 && v_mma_ChkAuthFailure != 0) {
+        mma8_06SendMmGmResumeReq();
+        v_mma_ChkAuthFailure = 0;
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 1);
+      }
+      v_mma_CurrentService = 0;
+      return s_mm_IdleNoImsi;
+    default:  // 5: not registered
+      return s_mm_RegOrEmCall;
+  }
+}

@@ -1,0 +1,1324 @@
+// MM as a process: its state tables run by the kernel's dispatcher in task 7,
+// a test task playing the peers (network supervisor, RR, GMM and the SIM
+// access process). The SIM access process's part is played against the card
+// model: each read of an MM file index becomes the GSM 11.11 commands (VERIFY
+// CHV, SELECT of MF, DF GSM and the EF, GET RESPONSE, READ BINARY) on the
+// default test card, so MM reads what the card holds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accessi.h"
+#include "board/sim_card.h"
+#include "din3def.h"
+#include "error_probe.h"
+#include "kernel_harness.h"
+#include "l23gmm.h"
+#include "l23guf.h"
+#include "l23mm.h"
+#include "mma_proc.h"
+#include "l23rrm.h"
+#include "rtkconf.h"
+
+namespace {
+
+using V = std::vector<u8>;
+constexpr u16 kHeader = sizeof(t_MsgHeader);
+constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
+
+t_FsmCtx g_MmCtx;
+const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
+const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
+void PeerNothing(t_RtkObject*) {}
+const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
+const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+
+std::vector<u32> g_nonBlocking;
+void RecordReport(u8 type, u32 code) {
+  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
+}
+
+void MmBody() {
+  mma22_00InitMmBirth();
+  Rtk05_1RunProcess(&kMmTaskDesc);
+}
+
+std::function<void()> g_scenario;
+void PeerBody() {
+  g_scenario();
+  kh::finish();
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+  }
+}
+
+// Runs the scenario in the peers' task; MM (higher priority) handles each
+// message as soon as it is sent.
+void RunMm(std::function<void()> scenario) {
+  ErrorProbe probe;  // a blocking report fails the test (none is expected here)
+  g_nonBlocking.clear();
+  const t_din3_ReportHook saved = p_din3_ReportHook;
+  p_din3_ReportHook = RecordReport;
+  g_scenario = std::move(scenario);
+  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
+  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
+  for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
+  g_MmCtx = t_FsmCtx{};
+  kh::run(board::from_s(3000));
+  p_din3_ReportHook = saved;
+  // The kernel released the last message handled: no later test may take it for MM's.
+  p_mma_InFsmMsgPtr = nullptr;
+}
+
+// Puts MM's instance into a state (the procedures that lead there are other tests' business).
+void SetState(t_RtkState s) {
+  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
+  g_MmCtx.p_ActiveState = s;
+}
+t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
+
+struct Sent {
+  u8 to;
+  u16 op;
+  V body;
+};
+
+// What MM sent that Wait() took out of the peers' mailbox.
+std::vector<Sent> g_taken;
+
+Sent Record(t_MsgHeader* m) {
+  EXPECT_EQ(m->s_Transmitter, Rtk_Identity(0, PROCESS_MM));
+  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
+  Sent s{static_cast<u8>(m->s_Receiver & 0xFF), m->v_OperationType, V(b, b + (m->v_Length - kHeader))};
+  RtkReleaseMemory(m);
+  return s;
+}
+
+std::vector<Sent> TakeSent() {
+  std::vector<Sent> out = std::move(g_taken);
+  g_taken.clear();
+  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
+  }
+  return out;
+}
+
+std::vector<u16> Ops(const std::vector<Sent>& s) {
+  std::vector<u16> ops;
+  for (const Sent& m : s) ops.push_back(m.op);
+  return ops;
+}
+
+void Send(u8 from, u16 op, const V& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
+  m->v_Length = static_cast<u16>(kHeader + body.size());
+  m->s_Transmitter = Rtk_Identity(0, from);
+  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
+  m->v_OperationType = op;
+  Rtk05_10SendFilledMsgToProcess(m);
+}
+
+void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 from = PROCESS_SPN) {
+  u8 buf[512] = {};
+  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.begin(), static_cast<u8>(values.size()));
+  ASSERT_GE(len, kHeader);
+  Send(from, op, V(buf + kHeader, buf + len));
+}
+
+// Lets simulated time pass (MM's timers expire meanwhile) in kernel ticks.
+void Wait(u32 ticks) {
+  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
+  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
+  }
+}
+
+// Starts one of MM's timers for a few ticks (its expiry as the kernel delivers it).
+void Expire(u16 timer, u32 ticks) {
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), timer), kMmTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+}
+
+// Calls one of MM's handlers directly with a message, for the handlers whose
+// rows belong to states built elsewhere.
+void Call(t_RtkState (*handler)(t_RtkObject*), u8 from, u16 op, const V& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
+  m->v_Length = static_cast<u16>(kHeader + body.size());
+  m->s_Transmitter = Rtk_Identity(0, from);
+  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
+  m->v_OperationType = op;
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_Message = m;
+  handler(&o);
+  RtkReleaseMemory(m);
+}
+
+// IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.
+const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+// Its home PLMN as derived from the IMSI: MCC 001, MNC digits 0 1, MNC digit 3 =
+// IMSI digit 6 (0).
+const V kCardHome = {0x00, 0x01, 0x10};
+
+void Register(u8 requested) {
+  const V manual = {0, 0, 0};
+  SendCapi(CAPI_REG_REGISTRATION_REQ, {{requested, nullptr, 0},
+                                       {0, nullptr, 0},
+                                       {2, nullptr, 0},
+                                       {0, nullptr, 0},
+                                       {0, nullptr, 0},
+                                       {0, kCardImsi.data(), static_cast<u16>(kCardImsi.size())},
+                                       {0, manual.data(), 3}});
+}
+
+// ---- The SIM access process's part, on the card model ------------------------------------------
+
+// MM's file indexes and their elementary files in DF GSM (GSM 11.11 10.3).
+const std::map<u8, u16> kEfOfIndex = {
+    {MMA_FILE_PLMNSEL, 0x6F30}, {MMA_FILE_KC, 0x6F20},    {MMA_FILE_HPLMN, 0x6F31}, {MMA_FILE_BCCH, 0x6F74},
+    {MMA_FILE_ACC, 0x6F78},     {MMA_FILE_FPLMN, 0x6F7B}, {MMA_FILE_LOCI, 0x6F7E},
+};
+
+struct Card {
+  board::SimFiles files;
+  std::vector<u16> selected;  // EF identifiers selected, in order
+  explicit Card(const std::string& profile) {
+    EXPECT_TRUE(files.load_text(profile, nullptr));
+    files.reset();
+    // VERIFY CHV1 "1234" (GSM 11.11 9.2.9), as the SIM's PIN was entered at start.
+    board::SimApdu verify{0xA0, 0x20, 0x00, 0x01, 0x08, {'1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF}};
+    EXPECT_EQ(files.execute(verify).sw1, 0x90);
+  }
+  board::SimResponse Select(u16 fid) {
+    return files.execute({0xA0, 0xA4, 0x00, 0x00, 0x02, {static_cast<u8>(fid >> 8), static_cast<u8>(fid)}});
+  }
+  // The file's contents by GSM 11.11 commands, or nothing when the card refuses.
+  std::optional<V> Read(u16 fid) {
+    selected.push_back(fid);
+    if (Select(0x3F00).sw1 != 0x9F || Select(0x7F20).sw1 != 0x9F) return std::nullopt;
+    const board::SimResponse sel = Select(fid);
+    if (sel.sw1 != 0x9F) return std::nullopt;
+    const board::SimResponse rsp = files.execute({0xA0, 0xC0, 0x00, 0x00, sel.sw2, {}});
+    if (rsp.sw1 != 0x90 || rsp.data.size() < 4) return std::nullopt;
+    const u8 size = static_cast<u8>(((rsp.data[2] << 8) | rsp.data[3]) & 0xFF);
+    const board::SimResponse data = files.execute({0xA0, 0xB0, 0x00, 0x00, size, {}});
+    if (data.sw1 != 0x90) return std::nullopt;
+    return V(data.data.begin(), data.data.end());
+  }
+};
+
+// Answers MM's SIM reads from the card until MM asks no more; returns the
+// course: each answered index ("!" after a refused one) followed by what else
+// MM sent in answer to it.
+std::string Serve(Card& card, std::vector<Sent>* others) {
+  std::string course;
+  for (;;) {
+    auto sent = TakeSent();
+    int read = -1;
+    for (const Sent& s : sent) {
+      if (s.to == PROCESS_SAP && s.op == MOBI_SAP_BINARY_READ_REQ) {
+        EXPECT_EQ(read, -1) << "one read at a time";
+        read = s.body.at(0);
+        continue;
+      }
+      course += s.op == RR_ACT_REQ                        ? " ACT"
+                : s.op == CAPI_REG_START_REGISTRATION_IND ? " START"
+                : s.op == CAPI_REG_SIM_ERROR_IND          ? " SIMERR"
+                                                          : " op" + std::to_string(s.op);
+      if (others != nullptr) others->push_back(s);
+    }
+    if (read < 0) return course;
+    const u8 index = static_cast<u8>(read);
+    std::optional<V> data;
+    if (auto ef = kEfOfIndex.find(index); ef != kEfOfIndex.end()) data = card.Read(ef->second);
+    course += " " + std::to_string(index);
+    if (data) {
+      V body(3 + data->size());
+      body[0] = index;
+      body[1] = static_cast<u8>(data->size() >> 8);
+      body[2] = static_cast<u8>(data->size());
+      for (std::size_t i = 0; i < data->size(); ++i) body[3 + i] = (*data)[i];
+      Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_CNF, body);
+    } else {
+      course += "!";
+      Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_ERR, {index, 0, 0, 0});
+    }
+  }
+}
+
+// The default card with one file's statement changed.
+std::string Profile(const std::string& ef, const std::string& replacement) {
+  std::string p = board::SimFiles::default_profile();
+  const std::string key = "3f00/7f20/" + ef + " ";
+  const auto at = p.find(key);
+  EXPECT_NE(at, std::string::npos);
+  const auto end = p.find('\n', at);
+  const auto line_start = p.rfind('\n', at) + 1;
+  p.replace(line_start, end - line_start, replacement.empty() ? "" : "ef 3f00/7f20/" + ef + " " + replacement);
+  return p;
+}
+
+const T_rr_act_req& ActReq(const Sent& s) { return *reinterpret_cast<const T_rr_act_req*>(s.body.data()); }
+
+// ---- Start and SIM reading -------------------------------------------------------------------
+
+TEST(MmStart, RegistrationReadsTheCardsFilesInOrderThenAsksRrAndTellsTheSupervisor) {
+  struct Case {
+    const char* name;
+    std::string profile;
+    std::string course;
+    std::vector<u16> efs;  // GSM 11.11 EF identifiers read
+    u8 hplmn_period;
+    V access;
+  };
+  const std::vector<u16> all = {0x6F74, 0x6F78, 0x6F7E, 0x6F20, 0x6F7B, 0x6F30, 0x6F31};
+  const Case cases[] = {
+      // The default card has no acting HPLMN: MM's read of 69 is refused and skipped.
+      {"default card", board::SimFiles::default_profile(), " 54 55 69! 57 ACT 51 56 27 52 START", all, 5, {0x00, 0x02}},
+      // LOCI that may not be read: its default, and RR is asked at once.
+      {"LOCI refused",
+       Profile("6f7e",
+               "transparent read=adm update=adm increase=never invalidate=adm rehabilitate=adm "
+               "data=ffffffff00f110fffeff01"),
+       " 54 55 69! 57! ACT 51 56 27 52 START",
+       all,
+       5,
+       {0x00, 0x02}},
+      // Without the search period file the period is 5; BCCH refused takes its default.
+      {"no HPLMN period, BCCH refused",
+       Profile("6f74", "transparent read=never update=always increase=never invalidate=adm rehabilitate=adm data=" +
+                           std::string(32, '0')) +
+           "",
+       " 54! 55 69! 57 ACT 51 56 27 52 START",
+       all,
+       5,
+       {0x00, 0x02}},
+      {"period 10 on the card",
+       Profile("6f31", "transparent read=chv1 update=adm increase=never invalidate=adm rehabilitate=adm data=0a"),
+       " 54 55 69! 57 ACT 51 56 27 52 START",
+       all,
+       10,
+       {0x00, 0x02}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Card card(c.profile);
+      Register(1);  // circuit-switched registration
+      EXPECT_EQ(State(), s_mm_UpdinfReading);
+      std::vector<Sent> others;
+      EXPECT_EQ(Serve(card, &others), c.course);
+      EXPECT_EQ(card.selected, c.efs);
+      EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+      EXPECT_EQ(v_mma_TimerHplmn, c.hplmn_period);
+      for (const Sent& s : others) {
+        if (s.op == RR_ACT_REQ) {
+          ASSERT_EQ(s.to, PROCESS_RR);
+          const T_rr_act_req& r = ActReq(s);
+          EXPECT_EQ(V(r.imsi.imsi_con, r.imsi.imsi_con + r.imsi.length), kCardImsi);
+          // LOCI's LAC FFFE (deleted) leaves the home PLMN's LAI: RR looks there.
+          EXPECT_EQ(V(r.sel_plmn, r.sel_plmn + 3), kCardHome);
+          EXPECT_EQ(V(r.ms_access_control_class, r.ms_access_control_class + 2), c.access);
+        }
+        if (s.op == CAPI_REG_START_REGISTRATION_IND) {
+          EXPECT_EQ(s.to, PROCESS_SPN);
+          EXPECT_EQ(s.body.at(0), 0) << "registration started, not refused";
+        }
+      }
+      EXPECT_TRUE(g_nonBlocking.empty());
+    });
+  }
+}
+
+TEST(MmStart, RefusedAccessClassesGoToTheSupervisorAndEndTheReading) {
+  RunMm([] {
+    Card card(
+        Profile("6f78", "transparent read=adm update=adm increase=never invalidate=adm rehabilitate=adm data=0002"));
+    Register(1);
+    std::vector<Sent> others;
+    EXPECT_EQ(Serve(card, &others), " 54 55! SIMERR");
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].to, PROCESS_SPN);
+    EXPECT_EQ(others[0].body, (V{MMA_FILE_ACC, 0, 0, 0})) << "the SIM error as MM received it";
+    EXPECT_EQ(State(), s_mm_UpdinfReading);
+  });
+}
+
+TEST(MmStart, EmergencyOnlyRegistrationReadsNoFile) {
+  for (u8 requested : {0, 2}) {
+    SCOPED_TRACE(requested);
+    RunMm([&] {
+      Register(requested);
+      const auto sent = TakeSent();
+      ASSERT_EQ(Ops(sent), std::vector<u16>{RR_ACT_REQ});
+      const T_rr_act_req& r = ActReq(sent[0]);
+      EXPECT_EQ(r.imsi.length, 0);
+      EXPECT_EQ(V(r.sel_plmn, r.sel_plmn + 3), V(3, 0)) << "limited service: no PLMN";
+      EXPECT_EQ(State(), s_mm_WaitRrActiv);
+    });
+  }
+}
+
+TEST(MmStart, AnswersMmDoesNotAwaitAreReportedAndDropped) {
+  RunMm([] {
+    Card card(board::SimFiles::default_profile());
+    Register(1);
+    // A late answer during the reading (LOCI while BCCH is awaited) and after it.
+    Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_CNF, {MMA_FILE_LOCI, 0, 1, 0x00});
+    Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_ERR, {99, 0, 0, 0});
+    EXPECT_EQ(State(), s_mm_UpdinfReading);
+    Serve(card, nullptr);
+    EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+    Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_CNF, {MMA_FILE_HPLMN, 0, 1, 0x07});
+    Send(PROCESS_SAP, MOBI_SAP_BINARY_READ_ERR, {MMA_FILE_KC});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(v_mma_TimerHplmn, 5);
+    EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  });
+  EXPECT_EQ(g_nonBlocking,
+            (std::vector<u32>{0x0D1F0500u + MMA_FILE_LOCI, 0x0D0A0D00u + 99,
+                              0x0D800000u + (15u << 16) + MOBI_SAP_BINARY_READ_CNF, 0x0D0A0D00u + MMA_FILE_KC}));
+}
+
+// ---- The process frame --------------------------------------------------------------------------
+
+TEST(MmFrame, InitialStateAnswersIgnoresSavesAndReports) {
+  RunMm([] {
+    // A deregistration before any registration is answered at once.
+    SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{0, nullptr, 0}, {1, nullptr, 0}});
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_DEREGISTRATION_CNF});
+    EXPECT_EQ(sent[0].to, PROCESS_SPN);
+    EXPECT_TRUE(sent[0].body.empty());
+    // RR's and the SIM's late answers are ignored without a report.
+    Send(PROCESS_RR, RR_ACT_IND, V(32, 0));
+    Send(PROCESS_SAP, MOBI_SAP_BINARY_UPDATE_CNF, {MMA_FILE_LOCI});
+    EXPECT_TRUE(g_nonBlocking.empty());
+    // A CM request is unexpected before the start: index 11.
+    Send(PROCESS_CMR, MMCM_EST_REQ, {0x03, 0x00});
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D8B0000u + MMCM_EST_REQ});
+    // An HPLMN reject is kept until registration has moved MM on: then RR's
+    // reject restarts the HPLMN timer for 38,881 ticks.
+    Send(PROCESS_RR, RR_GET_HPLMN_REJ, {});
+    EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+    EXPECT_EQ(State(), s_mm_Initial);
+    Card card(board::SimFiles::default_profile());
+    Register(1);
+    Serve(card, nullptr);
+    EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+    EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 1);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), 38881.0, 1);
+    EXPECT_STREQ(mma99_02GetMMState(), "MWrg");
+  });
+}
+
+TEST(MmFrame, UnexpectedEventsCarryTheStateIndexAndTheOperation) {
+  struct Case {
+    t_RtkState state;
+    u8 index;
+    const char* code;
+  };
+  const Case cases[] = {{s_mm_WaitNetCmd, 5, "MWnc"},        {s_mm_RandAccFailled, 1, "MRaf"},
+                        {s_mm_IdleNoService, 20, "MIns"},    {s_mm_LocUpdPending, 22, "MLup"},
+                        {s_mm_UpdinfReading, 19, "MUir"},    {s_mm_WaitRrConImsiDet, 2, "MDwr"},
+                        {s_mm_ImsiDetachPending, 21, "MDpn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    RunMm([&] {
+      SetState(c.state);
+      Send(PROCESS_RR, 0x7F33, {1, 2});
+      // An MM timer's expiry without a row: the timer's low identity half.
+      Expire(MMA_T3240, 1);
+      Wait(3);
+      EXPECT_TRUE(TakeSent().empty());
+      EXPECT_EQ(State(), c.state);
+      EXPECT_STREQ(mma99_02GetMMState(), c.code);
+    });
+    EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0x0D800000u + (u32{c.index} << 16) + 0x7F33,
+                                               0x0D800000u + (u32{c.index} << 16) + MMA_T3240}));
+  }
+}
+
+TEST(MmFrame, CommonRowsActInEveryStateButSavedOnesWait) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    u8 from;
+    u16 op;
+    V body;
+    std::vector<u16> sent;
+    std::vector<u32> reports;
+  };
+  const V updErrLoci = {MMA_FILE_LOCI, 0x98, 0x04, 0};
+  const Case cases[] = {
+      {"SIM write error of LOCI forwarded",
+       s_mm_IdleUpdated,
+       PROCESS_SAP,
+       MOBI_SAP_BINARY_UPDATE_ERR,
+       updErrLoci,
+       {CAPI_REG_SIM_ERROR_IND},
+       {}},
+      {"GSM algorithm error forwarded",
+       s_mm_WaitNetCmd,
+       PROCESS_SAP,
+       MOBI_SAP_RUN_GSM_ALGO_ERR,
+       {3, 0, 0, 0},
+       {CAPI_REG_SIM_ERROR_IND},
+       {}},
+      {"write error of a file MM never writes",
+       s_mm_IdleUpdated,
+       PROCESS_SAP,
+       MOBI_SAP_BINARY_UPDATE_ERR,
+       {0x63, 0, 0, 0},
+       {},
+       {0x0D0A1663}},
+      {"PLMN search abort",
+       s_mm_IdleNotUpdated,
+       PROCESS_SPN,
+       CAPI_REG_GET_PLMN_ABORT_REQ,
+       {},
+       {RR_GET_PLMN_ABORT_REQ},
+       {}},
+      {"update confirmation", s_mm_IdleUpdated, PROCESS_SAP, MOBI_SAP_BINARY_UPDATE_CNF, {MMA_FILE_KC}, {}, {}},
+      {"read error outside the reading",
+       s_mm_IdleUpdated,
+       PROCESS_SAP,
+       MOBI_SAP_BINARY_READ_ERR,
+       {MMA_FILE_KC},
+       {},
+       {0x0D0A0D00u + MMA_FILE_KC}},
+      // Saved: no answer, no report while the state lasts.
+      {"registration in WaitRrActiveReg", s_mm_WaitRrActiveReg, PROCESS_SPN, CAPI_REG_REGISTRATION_REQ, {1, 0}, {}, {}},
+      {"PLMN list in LocUpdRejected", s_mm_LocUpdRejected, PROCESS_RR, RR_GET_PLMN_CNF, V(60, 0), {}, {}},
+      {"sync in WaitNetCmd", s_mm_WaitNetCmd, PROCESS_RR, RR_SYNC_IND, {1, 0}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      SetState(c.state);
+      Send(c.from, c.op, c.body);
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      if (c.op == MOBI_SAP_BINARY_UPDATE_ERR && !sent.empty()) {
+        EXPECT_EQ(sent[0].body, c.body);
+      }
+      EXPECT_EQ(State(), c.state);
+    });
+    EXPECT_EQ(g_nonBlocking, c.reports);
+  }
+}
+
+TEST(MmFrame, HplmnRejectRestartsTheSearchTimerForSixMinutesWhateverThePeriod) {
+  RunMm([] {
+    SetState(s_mm_IdleUpdated);
+    v_mma_TimerHplmn = 10;
+    mma2_05StartTimer(MMA_TMMA_HPLMN);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), 10 * 38880 + 760, 1);
+    Send(PROCESS_RR, RR_GET_HPLMN_REJ, {});
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), 38881, 1);
+    // IdleNoImsi keeps the reject for a later state: no report, no timer.
+    SetState(s_mm_IdleNoImsi);
+    mma2_06StopTimer(MMA_TMMA_HPLMN);
+    Send(PROCESS_RR, RR_GET_HPLMN_REJ, {});
+    EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+    EXPECT_TRUE(TakeSent().empty());
+    // Called where a state hands it on, the reject is reported with the state's index.
+    Call(mma11_10RrgetHPlmnRej, PROCESS_RR, RR_GET_HPLMN_REJ, {});
+    EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D0B0A07});
+    g_nonBlocking.clear();
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmFrame, HplmnTimerExpirySearchesOnAVisitedPlmnAndAUserSearchSharesIt) {
+  RunMm([] {
+    SetState(s_mm_IdleUpdated);
+    v_mma_RegMode = 0;
+    s_mma_HomePlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
+    s_mma_Plmn = T_plmn_selected{{0x62, 0xF2}, 0x10};  // visited: 262-01
+    v_mma_TimerHplmn = 1;
+    Expire(MMA_TMMA_HPLMN, 2);
+    v_mma_ChkTmmaHplmnRunning = 1;
+    Wait(4);
+    EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_GET_PLMN_REQ});
+    EXPECT_EQ(v_mma_HPLMNOrHigherPriorityPLMN_OnGoing, 27);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), 38880 + 760, 3) << "restarted with the SIM's period";
+    // The user asks meanwhile: no second request to RR.
+    Call(mma10_20AccCapiRegAvailPlmnReq, PROCESS_SPN, CAPI_REG_AVAIL_PLMN_REQ, {});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(v_mma_UserPlmnSearchOnGoing, 1);
+    // RR's answer serves both: the user gets the list, no better PLMN is found.
+    Send(PROCESS_RR, RR_GET_PLMN_CNF, V(60, 0));
+    const auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_AVAIL_PLMN_CNF});
+    EXPECT_EQ(v_mma_HPLMNOrHigherPriorityPLMN_OnGoing, 0);
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    // On the home PLMN the expiry asks nothing and the timer is not restarted.
+    s_mma_Plmn = s_mma_HomePlmn;
+    Expire(MMA_TMMA_HPLMN, 2);
+    v_mma_ChkTmmaHplmnRunning = 1;
+    Wait(4);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmFrame, ForbiddenLaiTimerExpiryErasesTheListAndRestarts) {
+  RunMm([] {
+    SetState(s_mm_IdleUpdated);
+    std::memset(a_mma_LaiNotAllowed, 0x21, sizeof a_mma_LaiNotAllowed);
+    Expire(MMA_TMMA_FORB_LAI, 2);
+    Wait(4);
+    for (const auto& lai : a_mma_LaiNotAllowed) EXPECT_NE(lai[0], 0x21);
+    EXPECT_EQ(v_mma_ChkTmmaForbLaiRunning, 1);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_FORB_LAI), 4666360.0, 2);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+// ---- Registration state indications -------------------------------------------------------------
+
+TEST(MmIndications, NotRegisteredReportsAreSuppressedByCause) {
+  struct Step {
+    u8 cause;
+    bool sent;
+  };
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"cause 11 twice in a cell: once", {{11, true}, {11, false}}},
+      {"cause 3 always", {{3, true}, {3, true}}},
+      {"cause 254 always", {{254, true}, {254, true}, {11, true}}},
+      {"no PLMN twice: once", {{255, true}, {255, false}, {254, true}}},
+      {"a cause after no PLMN", {{255, true}, {12, true}, {12, false}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    RunMm([&] {
+      SetState(s_mm_IdleUpdated);
+      v_mma_ChkRegSent = 0;
+      for (const Step& s : steps) {
+        SCOPED_TRACE(s.cause);
+        // The routine MM's handlers call when a procedure ends without registration.
+        mma10_03SendNreg(s.cause);
+        const auto sent = TakeSent();
+        EXPECT_EQ(Ops(sent), s.sent ? std::vector<u16>{CAPI_REG_STATE_IND} : std::vector<u16>{});
+        EXPECT_EQ(v_mma_ChkRegSent, (s.cause == 254 || s.cause == 255) ? 3 : 4);
+      }
+    });
+  }
+}
+
+}  // namespace
+
+// ---- Camping after an activation -------------------------------------------------------------------
+
+namespace {
+
+// The cell RR camped on: the card's home PLMN, LAC 0x0001, cell 0x1234.
+const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};
+
+V ActCnf(bool att, u8 new_cell, u8 nmo) {
+  T_rr_act_cnf c{};
+  std::memcpy(c.rai.lai, kCellLai.data(), 5);
+  const u8 ci[2] = {0x12, 0x34};
+  std::memcpy(&c.cell_identity, ci, 2);
+  c.att = att;
+  c.t3212 = 10;
+  c.new_camped_cell = new_cell;
+  c.network_mode = nmo;
+  c.split_pg_cycle = 255;
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  return V(p, p + sizeof c);
+}
+
+void Subscriber() {
+  mma3_04InternalInit();
+  v_mma_ImsiLen = static_cast<u8>(kCardImsi.size());
+  std::memcpy(a_mma_Imsi, kCardImsi.data(), kCardImsi.size());
+  std::memcpy(&s_mma_HomePlmn, kCardHome.data(), 3);
+  v_mma_RegMode = 0;
+  v_mma_RegistrationType = 2;
+  mma6_33ResetCellInfo();
+}
+
+}  // namespace
+
+TEST(MmCamping, TheRegistrationDecisionByStatusServiceModeAndLai) {
+  enum Lai { kSame, kOther, kForbidden };
+  struct Case {
+    const char* name;
+    u8 status, requested, service, nmo;
+    bool gmm;
+    Lai lai;
+    bool att, done;
+    u8 lu_type, new_cell;
+    std::vector<u16> sent;
+    t_RtkState next;
+    int lu_code;  // GSM 04.08 10.5.3.5 location updating type sent, -1 none
+  };
+  const Case cases[] = {
+      {"updated in the same LAI: no update",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       true,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"ATT without an attach yet: IMSI attach",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       2},
+      {"periodic update pending",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       false,
+       false,
+       3,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       1},
+      {"updated elsewhere: normal update",
+       0,
+       1,
+       2,
+       255,
+       false,
+       kOther,
+       true,
+       true,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"not updated: normal update",
+       1,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"forbidden LAI: cause 12, no update",
+       1,
+       1,
+       2,
+       255,
+       false,
+       kForbidden,
+       true,
+       false,
+       0,
+       1,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"mode I, class B, GMM active: GMM updates",
+       1,
+       4,
+       4,
+       0,
+       true,
+       kOther,
+       true,
+       false,
+       0,
+       1,
+       {MMGM_CELL_IND, RR_NEW_LA_PARAM_REQ, MMGM_LAU_REQ},
+       s_mm_LocUpdPending,
+       -1},
+      {"IMSI invalid: cause 3",
+       4,
+       1,
+       2,
+       255,
+       false,
+       kSame,
+       true,
+       false,
+       0,
+       1,
+       {RR_NEW_LA_PARAM_REQ, CAPI_REG_STATE_IND},
+       s_mm_IdleNoImsi,
+       -1},
+      {"class B, cell mode not known yet: wait",
+       1,
+       4,
+       4,
+       0,
+       true,
+       kOther,
+       true,
+       false,
+       0,
+       5,
+       {},
+       s_mm_WaitRrActiveReg,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(s_mm_WaitRrActiveReg);
+      v_mma_UpdateStatus = c.status;
+      v_mma_RegAllowedState = c.requested;
+      v_mma_CurrentService = c.service;
+      v_mma_GmmActivated = c.gmm ? 1 : 0;
+      v_mma_ChkAttOrPeriodicLocUpdDone = c.done ? 1 : 0;
+      v_mma_LocUpdType = c.lu_type;
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      if (c.lai == kOther) a_mma_LaiLastLuAccepted[4] = 0x02;
+      if (c.lai == kForbidden) std::memcpy(a_mma_LaiNotAllowed[0], kCellLai.data(), 5);
+      Send(PROCESS_RR, RR_ACT_CNF, ActCnf(c.att, c.new_cell, c.nmo));
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      for (const Sent& s : sent) {
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleLaNotAllow) {
+          EXPECT_EQ(s.body.at(1), 12) << "cause LA not allowed";
+        }
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleNoImsi) {
+          EXPECT_EQ(s.body.at(1), 3) << "cause illegal MS";
+        }
+        if (s.op == RR_ESTABLISH_REQ) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          ASSERT_GE(e->length, 3);
+          EXPECT_EQ(e->msg[0] & 0x0F, 0x05) << "mobility management";
+          EXPECT_EQ(e->msg[1], MMA_LOCATION_UPDATING_REQUEST);
+          EXPECT_EQ(e->msg[2] & 0x03, c.lu_code);
+        }
+      }
+      if (c.next == s_mm_IdleUpdated) {
+        EXPECT_EQ(v_mma_ChkT3212Running, 1);
+        EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3212), 10 * 38880 + 760, 1);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmCamping, NoPlmnAnswers) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool found, forbidden;
+    std::vector<u16> sent;
+    t_RtkState next;
+    u8 cause;  // of the state indication
+  };
+  const Case cases[] = {
+      {"without registration, PLMNs around: emergency calls only",
+       s_mm_WaitRrActiv,
+       true,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_RegOrEmCall,
+       0},
+      {"without registration, nothing around",
+       s_mm_WaitRrActiv,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_WaitRrActiv,
+       255},
+      {"registration, another PLMN to try",
+       s_mm_WaitRrActiveReg,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"registration, only a forbidden PLMN: not allowed",
+       s_mm_WaitRrActiveReg,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdlePlmnNotAllow,
+       11},
+      // The second indication of the same cause in the cell is suppressed.
+      {"registration, nothing around",
+       s_mm_WaitRrActiveReg,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_WaitRrActiveReg,
+       255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      if (c.forbidden) {
+        a_mma_ForbPlmn[0] = T_plmn_selected{{0x62, 0xF2}, 0x10};
+        v_mma_ForbPlmnNb = 1;
+      }
+      T_rr_act_rej r{};
+      if (c.found) r.possible_plmn[0] = {{0x62, 0xF2}, 0x10, 1};
+      std::memcpy(r.lai, kCellLai.data(), 5);
+      r.cell_identity[0] = 0x12;
+      const u8* p = reinterpret_cast<const u8*>(&r);
+      Send(PROCESS_RR, RR_ACT_REJ, V(p, p + sizeof r));
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      if (!sent.empty()) {
+        // Internal causes 0 (PLMN available, no registration), 17 (no PLMN) or the network's cause.
+        const u8 want = c.cause == 255 ? 17 : c.cause;
+        EXPECT_EQ(sent.front().body.at(1), want);
+      }
+      if (c.next == s_mm_IdlePlmnNotAllow) {
+        EXPECT_EQ(v_mma_UpdateStatus, 7) << "kept aside during the search";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+// ---- SIM refreshes ------------------------------------------------------------------------------------
+
+TEST(MmRefresh, PartialRefreshRereadsTheChangedFileThenReportsAndReturns) {
+  struct Case {
+    const char* name;
+    u8 files;  // bit 0 HPLMN search period, bit 1 acting HPLMN
+    std::string course;
+    u8 period;
+  };
+  const Case cases[] = {
+      {"no file named", 0, " START op4147", 7},
+      {"search period changed", 1, " 52 START op4147", 5},  // the card's 6F31 holds 05
+      {"acting HPLMN changed", 2, " 69! START op4147", 7},  // not on the default card: kept as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Card card(board::SimFiles::default_profile());
+      Subscriber();
+      SetState(s_mm_IdleUpdated);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_TimerHplmn = 7;
+      const V plmn = {0, 0, 0};
+      SendCapi(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, {{c.files, nullptr, 0}, {0, nullptr, 0}, {0, plmn.data(), 3}});
+      if (c.files != 0) {
+        EXPECT_EQ(State(), s_mm_WaitSimPartialRead);
+        // Meanwhile RR's HPLMN answer waits: it is handled once MM is back.
+        Send(PROCESS_RR, RR_GET_HPLMN_REJ, {});
+        EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 0);
+      }
+      EXPECT_EQ(Serve(card, nullptr), c.course);
+      EXPECT_EQ(State(), s_mm_IdleUpdated);
+      EXPECT_EQ(v_mma_TimerHplmn, c.period);
+      EXPECT_EQ(v_mma_ChkTmmaHplmnRunning, 1);
+      const double want = c.files != 0 ? 38881.0 : c.period * 38880.0 + 760;
+      EXPECT_NEAR(mma2_07TimerRemaining(MMA_TMMA_HPLMN), want, 1);
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmRefresh, ARefreshDuringACallIsRefusedKeptAndServedLater) {
+  RunMm([] {
+    Subscriber();
+    SetState(s_mm_MmConActive);
+    const V plmn = {0, 0, 0};
+    u8 buf[64] = {};
+    const t_guf_CapiValue v[] = {{0, nullptr, 0}, {0, nullptr, 0}, {0, plmn.data(), 3}};
+    const u16 len = guf3_5CapiBuildMsg(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, buf, sizeof buf, v, 3);
+    ASSERT_GT(len, kHeader);
+    // In a call the connection states keep the request; the refusal names the call (cause 42).
+    Call(mma10_27CapiRejectSimRefreshReq, PROCESS_SPN, CAPI_REG_SIM_REFRESH_PARTIAL_REQ, V(buf + kHeader, buf + len));
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_START_REGISTRATION_IND});
+    EXPECT_EQ(sent[0].body, (V{MMA_CAUSE_SELECT_INTERNAL, 42}));
+    // Put back while MM still cannot serve it: kept again, reported, not refused twice.
+    SetState(s_mm_WaitRrConImsiDet);
+    mma11_17RepostKeptRefresh();
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D0A1B00});
+    // Back in idle it is served as MM's own: no second start indication to the supervisor.
+    SetState(s_mm_IdleUpdated);
+    v_mma_UpdateStatus = MMA_UPDATED;
+    mma11_17RepostKeptRefresh();
+    sent = TakeSent();
+    EXPECT_EQ(Ops(sent), std::vector<u16>{CAPI_REG_STATE_IND});
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    mma11_17RepostKeptRefresh();  // nothing kept any more
+    EXPECT_TRUE(TakeSent().empty());
+  });
+}
+
+// ---- The registered idle states: cell changes and timers ------------------------------------------
+
+TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
+  enum Event { kActInd, kHplmnCnf, kT3212, kT3211 };
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    Event event;
+    u8 new_cell;
+    bool other_lai, forbidden, reported_here;
+    std::vector<u16> sent;
+    t_RtkState next;
+    int lu_code;
+  };
+  const Case cases[] = {
+      {"updated, same cell already reported",
+       s_mm_IdleUpdated,
+       kActInd,
+       0,
+       false,
+       false,
+       true,
+       {},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, a new cell is reported",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       false,
+       false,
+       false,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, HPLMN answer: reported again",
+       s_mm_IdleUpdated,
+       kHplmnCnf,
+       0,
+       false,
+       false,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleUpdated,
+       -1},
+      {"updated, another LAI: normal update",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       true,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"updated, forbidden LAI",
+       s_mm_IdleUpdated,
+       kActInd,
+       1,
+       true,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"not updated, new cell: normal update",
+       s_mm_IdleNotUpdated,
+       kActInd,
+       1,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"not updated, same cell", s_mm_IdleNotUpdated, kActInd, 0, false, false, true, {}, s_mm_IdleNotUpdated, -1},
+      {"not updated, forbidden LAI",
+       s_mm_IdleNotUpdated,
+       kActInd,
+       1,
+       false,
+       true,
+       true,
+       {CAPI_REG_STATE_IND},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"T3212 expiry: periodic update",
+       s_mm_IdleUpdated,
+       kT3212,
+       0,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       1},
+      {"T3211 expiry: the update again, type kept",
+       s_mm_IdleNotUpdated,
+       kT3211,
+       0,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       2},
+      {"T3212 expiry while waiting for RR: prepared only",
+       s_mm_WaitRrActiveReg,
+       kT3212,
+       0,
+       false,
+       false,
+       true,
+       {},
+       s_mm_WaitRrActiveReg,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_RegAllowedState = 1;
+      v_mma_CurrentService = 2;
+      v_mma_UpdateStatus = c.state == s_mm_IdleUpdated ? MMA_UPDATED : MMA_NOT_UPDATED;
+      v_mma_LocupdTime = 10;
+      v_mma_LocUpdType = MMA_LU_IMSI_ATTACH;
+      v_mma_AttemptCounter = 2;
+      // MM is in the cell's LAI and has reported it (cell 0x1234) unless the case says otherwise.
+      std::memcpy(a_mma_Lai, kCellLai.data(), 5);
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      if (c.other_lai) a_mma_LaiLastLuAccepted[4] = 0x02;
+      if (c.forbidden) std::memcpy(a_mma_LaiNotAllowed[0], kCellLai.data(), 5);
+      std::memcpy(a_mma_LaiOfRegStateInd, kCellLai.data(), 5);
+      v_mma_CellOfRegStateInd = c.reported_here ? 0x1234 : 0x0001;
+      v_mma_ChkRegSent = 1;
+      switch (c.event) {
+        case kActInd:
+        case kHplmnCnf:
+          Send(PROCESS_RR, c.event == kActInd ? RR_ACT_IND : RR_GET_HPLMN_CNF, ActCnf(false, c.new_cell, 255));
+          break;
+        case kT3212:
+          Expire(MMA_T3212, 1);
+          Wait(3);
+          break;
+        case kT3211:
+          Expire(MMA_T3211, 1);
+          Wait(3);
+          break;
+      }
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      EXPECT_EQ(State(), c.next);
+      for (const Sent& s : sent) {
+        if (s.op == CAPI_REG_STATE_IND && c.next == s_mm_IdleLaNotAllow) {
+          EXPECT_EQ(s.body.at(1), 12);
+        }
+        if (s.op == RR_ESTABLISH_REQ) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          EXPECT_EQ(e->msg[1], MMA_LOCATION_UPDATING_REQUEST);
+          EXPECT_EQ(e->msg[2] & 0x03, c.lu_code);
+        }
+      }
+      if (c.state == s_mm_WaitRrActiveReg) {
+        EXPECT_EQ(v_mma_LocUpdType, MMA_LU_PERIODIC);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmIdle, TheIdleStateAfterAProcedureFollowsTheUpdateStatus) {
+  struct Case {
+    const char* name;
+    u8 status;
+    bool imsi_detach, att, gmm, t3211_ran_out, saved_call;
+    std::vector<u16> sent;
+    t_RtkState next;
+  };
+  const Case cases[] = {
+      {"updated", 0, false, false, false, false, false, {CAPI_REG_STATE_IND}, s_mm_IdleUpdated},
+      {"updated, T3211 ran out: the update again",
+       0,
+       false,
+       false,
+       false,
+       true,
+       false,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd},
+      {"not updated, a saved call is released",
+       1,
+       false,
+       false,
+       false,
+       false,
+       true,
+       {MMCM_REL_IND, CAPI_REG_STATE_IND},
+       s_mm_IdleNotUpdated},
+      {"PLMN not allowed", 2, false, false, false, false, false, {}, s_mm_IdlePlmnNotAllow},
+      {"kept-aside status", 7, false, false, false, false, false, {}, s_mm_IdlePlmnNotAllow},
+      {"LA not allowed", 3, false, false, false, false, false, {}, s_mm_IdleLaNotAllow},
+      {"IMSI invalid without GMM: limited service",
+       4,
+       false,
+       false,
+       false,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_IdleNoImsi},
+      {"not registered", 5, false, false, false, false, false, {}, s_mm_RegOrEmCall},
+      {"updated, detach wanted, ATT: IMSI DETACH INDICATION",
+       0,
+       true,
+       true,
+       false,
+       false,
+       false,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConImsiDet},
+      {"updated, detach wanted, no ATT: local detach",
+       0,
+       true,
+       false,
+       false,
+       false,
+       false,
+       {RR_ACT_REQ, CAPI_REG_DEREGISTRATION_CNF},
+       s_mm_WaitRrActiv},
+      {"not updated, detach wanted, GMM active: GMM detaches",
+       1,
+       true,
+       false,
+       true,
+       false,
+       false,
+       {MMGM_DETACH_REQ},
+       s_mm_ImsiDetachPending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(s_mm_WaitNetRelease);
+      v_mma_UpdateStatus = c.status;
+      v_mma_RegAllowedState = 1;
+      v_mma_CurrentService = 2;
+      v_mma_Nmo = 255;
+      v_mma_ChkImsidet = c.imsi_detach ? 1 : 0;
+      v_mma_ChkAtt = c.att ? 1 : 0;
+      v_mma_GmmActivated = c.gmm ? 1 : 0;
+      v_mma_LocupdTime = 10;
+      v_mma_ChkSimPresent = 0;
+      std::memcpy(a_mma_Lai, kCellLai.data(), 5);
+      v_mma_LocUpdType = MMA_LU_NORMAL;                // the type of the update that just ended
+      if (c.t3211_ran_out) v_mma_ChkT3211Running = 1;  // marked, but the kernel has no such timer running
+      if (c.saved_call) {
+        Call(
+            [](t_RtkObject* o) -> t_RtkState {
+              p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+              mma10_23SaveMmCmEstReq(0);
+              return nullptr;
+            },
+            PROCESS_CMR, MMCM_EST_REQ, {0x03, 0x01});
+      }
+      p_mma_InFsmMsgPtr = nullptr;
+      EXPECT_EQ(mma11_01ContinueOnUpdateStatus(1), c.next);
+      const auto sent = TakeSent();
+      EXPECT_EQ(Ops(sent), c.sent);
+      for (const Sent& s : sent) {
+        if (s.op == MMCM_REL_IND) {
+          EXPECT_EQ(s.body.at(0), 0x03) << "the saved call's TI and PD";
+        }
+        if (s.op == RR_ACT_REQ) {
+          EXPECT_EQ(ActReq(s).imsi.length, 0) << "limited service";
+        }
+        if (s.op == RR_ESTABLISH_REQ && c.imsi_detach) {
+          const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+          EXPECT_EQ(e->msg[1], MMA_IMSI_DETACH_INDICATION);
+          EXPECT_EQ(v_mma_ChkT3220Running, 1);
+        }
+      }
+      if (c.next == s_mm_IdleUpdated) {
+        EXPECT_EQ(v_mma_ChkT3212Running, 1);
+      }
+      if (c.status == 4) {
+        EXPECT_EQ(v_mma_CurrentService, 0);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
+  for (bool gmm : {false, true}) {
+    SCOPED_TRACE(gmm ? "GMM active" : "without GMM");
+    RunMm([&] {
+      Card card(board::SimFiles::default_profile());
+      Subscriber();
+      SetState(s_mm_IdleUpdated);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_GmmActivated = gmm ? 1 : 0;
+      const V manual = {0, 0, 0};
+      SendCapi(CAPI_REG_SIM_REFRESH_REQ, {{1, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {2, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {0, nullptr, 0},
+                                          {0, kCardImsi.data(), static_cast<u16>(kCardImsi.size())},
+                                          {0, manual.data(), 3}});
+      std::string course;
+      if (gmm) {
+        EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{RR_DEACT_REQ, MMGM_DETACH_REQ}));
+        EXPECT_EQ(State(), s_mm_ImsiDetachPending);
+        Send(PROCESS_GMM, MMGM_DETACH_CNF, {5});
+      } else {
+        course = " op" + std::to_string(RR_DEACT_REQ);
+      }
+      std::vector<Sent> others;
+      EXPECT_EQ(Serve(card, &others), course + " 54 55 69! 57 ACT 51 56 27 52 START");
+      EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+      for (const Sent& s : others) {
+        if (s.op == RR_ACT_REQ) {
+          EXPECT_EQ(V(ActReq(s).sel_plmn, ActReq(s).sel_plmn + 3), kCardHome) << "after a refresh: the home PLMN";
+        }
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
