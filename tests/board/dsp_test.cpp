@@ -219,7 +219,8 @@ TEST_F(DspModel, BurstFrequencyFollowsAfcWordAndCrystalTemperature) {
     SCOPED_TRACE(row.afc);
     board::the_board().i2c.pmu.battery().set_temperature_mdeg(row.mdeg);
     const Words m = run_jobs(rx(0, 0, row.afc));
-    ASSERT_EQ(m.size(), 9u);
+    // Burst 0 with the decoder on: the record of a block not decoded (information words first).
+    ASSERT_EQ(m.size(), 23u);
     EXPECT_EQ(d().afc_word(), row.afc);
     EXPECT_NEAR(foi_hz(m), row.hz, 2.0);
   }

@@ -72,6 +72,8 @@ void Camp(Rig& rig) {
   r.SysinfoToDecode = 0x9F;
   rig.primitive(kRr, PH_IDLE_REQ, body_of(r));
   rig.frames(4);
+  // L1S's frequency control asks for the temperature once at the idle entry.
+  EXPECT_EQ(rig.take_temperature_requests(), 1u);
 }
 
 TEST(L1aCamp, IdleRequestCampsOnL1sConfirmation) {
@@ -143,6 +145,7 @@ TEST(L1aCamp, PageModeChangeRestartsIdleModeWithIt) {
   EXPECT_EQ(o->paging_param.paging_mode, 1);
   EXPECT_EQ(v_l1a_WaitMsg, 0) << "L1S confirmed the new idle order";
   EXPECT_EQ(v_l1a_Mode, 2);
+  EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the new idle entry";
 }
 
 TEST(L1aCamp, RandomAccessEntersAccessModeAndReportsTheBurst) {

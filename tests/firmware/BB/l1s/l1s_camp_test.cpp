@@ -47,10 +47,12 @@ struct Downlink {
   }
 };
 
-// The downlink-failure indications L1A sent RR since the last look; any other primitive fails the test.
+// The downlink-failure indications L1A sent RR since the last look; the idle measurement
+// report (every 1,071 frames) is passed over, any other primitive fails the test.
 unsigned failures_to_rr(Rig& rig) {
   unsigned n = 0;
   for (const power_rig::Received& m : rig.take(kRr)) {
+    if (m.type == PH_IDLE_MEASURE_IND) continue;
     if (m.type != PH_ERROR_IND) {
       ADD_FAILURE() << "RR got primitive " << m.type;
       continue;

@@ -106,4 +106,3 @@ void rrm52_ResetCellErrors(u16 vp_Arfcn, bool vp_Bsic);
 // PH_IDLE_MEASURE_IND (five seconds for the per-cell counters): serving and neighbour levels
 // averaged, the rising-level flag of cells that are not near cells, counters counted down.
 void rrm52_28StoreIdleMeasure();
-extern u16 v_rrm_LaChangeCounter;

@@ -7,9 +7,8 @@
 #include "l1a_prim.h"
 #include "rrhdl.h"
 #include "rrm57sys.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
-
-u16 v_rrm_LaChangeCounter = 0;
 
 namespace {
 // The record of a carrier in the cell list (null when absent).
@@ -141,7 +140,7 @@ void rrm52_28StoreIdleMeasure() {
     }
   }
   // 3, 4. Five seconds pass for the counters of every cell.
-  v_rrm_LaChangeCounter = v_rrm_LaChangeCounter > 5 ? static_cast<u16>(v_rrm_LaChangeCounter - 5) : 0;
+  v_rrm_LaChangeCounter = v_rrm_LaChangeCounter > 5 ? static_cast<u8>(v_rrm_LaChangeCounter - 5) : 0;
   for (T_cell_info& c : a_rrm_CellList) {
     if (c.bcch_arfcn == RRM_NO_ARFCN) break;
     if (c.timer_counters / 5 != 0) {

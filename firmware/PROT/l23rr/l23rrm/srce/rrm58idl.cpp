@@ -12,9 +12,7 @@
 
 u8 v_rrm_ReselectionType = 2;
 u8 v_rrm_LaChangeCounter = 0;
-u8 v_rrm_MaxRetransLevel = 255;
 u16 v_rrm_OldCellArfcn = RRM_NO_ARFCN;
-u8 v_rrm_GprsParamRecdInPmo = 0;
 
 namespace {
 

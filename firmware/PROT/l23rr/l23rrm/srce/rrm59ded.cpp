@@ -53,8 +53,6 @@ bool rrm59_07PagingPerformed() {
   return false;
 }
 
-bool rrm_AccessAnswersPaging() { return rrm59_07PagingPerformed(); }
-
 bool rrm59_08PlmnPermitted() {
   if (p_rrm_InFsmMsgPtr == nullptr || rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_BsicInd_t)) return false;
   Ph_BsicInd_t ind;

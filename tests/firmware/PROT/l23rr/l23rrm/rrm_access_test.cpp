@@ -20,11 +20,14 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_prim.h"
 #include "l23lapdm.h"
 #include "power_rig.h"
 #include "rrm.h"
 #include "rrm56msg.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 #include "rtkconf.h"
 
@@ -134,6 +137,8 @@ Bytes ImsiLv(const char* imsi) {
   return lv;
 }
 
+constexpr std::uint16_t kCampedArfcn = 62;
+
 class Rig : public power_rig::Rig {
  public:
   Rig() {
@@ -154,6 +159,17 @@ class Rig : public power_rig::Rig {
       s_rrm_Flags.assign_rej_received = 0;
       s_rrm_Flags.imm_ass_repeated = 0;
       p_rrm_Layer3MessagePtr = nullptr;
+      // RR is camped (on the only cell of its list) and layer 1 in idle mode on that
+      // cell, so the idle request of a return to the camped state is one layer 1 takes.
+      rrm60_23InitCell(&a_rrm_CellList[0]);
+      a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
+      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      p_l1a_MainCell = l1a_CellAlloc(kCampedArfcn, 0);
+      p_l1a_MainCell->Near = l1a_NearAlloc();
+      static t_l1a_CtxMain main_ctx{};
+      p_l1a_MainCtx = &main_ctx;
+      v_l1a_Mode = 2;
     });
     settle();
     clear();

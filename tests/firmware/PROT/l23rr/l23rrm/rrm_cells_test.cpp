@@ -10,6 +10,7 @@
 #include "l1a_prim.h"
 #include "power_rig.h"
 #include "rrm57sys.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "l1a_prim.h"
 #include "l1a_task.h"
 #include "board/air.h"
+#include "hfd2blk.h"
 #include "l23lint.h"
 #include "rr_rig.h"
 #include "rrml1.h"
@@ -58,11 +59,19 @@ Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pai
   return rr_rig::bytes_of(ind);
 }
 
+// The handset's bands as RR reads them at activation: bits 11-15 of the feature word
+// (1900, 850, P-GSM 900, E-GSM 900, DCS 1800), the word's second octet from the top.
+void SetBands(bool p_gsm, bool dcs, bool gsm850) {
+  u8* f = hee_SetupParam::s_hee_Features::ram();
+  ASSERT_NE(f, nullptr);
+  f[2] = static_cast<u8>((f[2] & ~0xF8) | (p_gsm ? 0x20 : 0) | (dcs ? 0x80 : 0) | (gsm850 ? 0x10 : 0));
+}
+
 TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   rig.call_in(kGmm, [] {
     lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    v_rrm_ConfigFreqBand = 0x2D;  // several bands: P-GSM 900, DCS 1800, GSM 850
+    SetBands(true, true, true);  // several bands: P-GSM 900, DCS 1800, GSM 850
     v_rrm_PowerCampaignOccur = 0;
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
@@ -147,7 +156,7 @@ TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
   rig.call_in(kGmm, [] {
     lint02_04SetLastServingCell(62);
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-    v_rrm_ConfigFreqBand = 0x0D;  // several bands: P-GSM 900 and DCS 1800
+    SetBands(true, true, false);  // several bands: P-GSM 900 and DCS 1800
     v_rrm_PowerCampaignOccur = 0;
   });
   rig.settle();
@@ -179,7 +188,7 @@ TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   rig.call_in(kGmm, [] {
     lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    v_rrm_ConfigFreqBand = 0x04;  // P-GSM 900 only
+    SetBands(true, false, false);  // P-GSM 900 only
     v_rrm_PowerCampaignOccur = 0;
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
@@ -213,7 +222,7 @@ TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   rig.call_in(kGmm, [] {
     lint02_04SetLastServingCell(rr_rig::kCellArfcn);
-    v_rrm_ConfigFreqBand = 0x04;
+    SetBands(true, false, false);
     v_rrm_PowerCampaignOccur = 0;
   });
   rig.settle();
