@@ -400,12 +400,12 @@ void rrm55_06SendNMOChangeIndToMMI();
 // (non-blocking, the code ORed with the state number) and answered with RR_ACT_REJ instead.
 inline constexpr u32 RRM_ERR_ACT_CNF_PLMN = 0x0C360300, RRM_ERR_ACT_IND_PLMN = 0x0C360400;
 inline constexpr u16 RRM_CELL_NOT_VALID = 0x0008;  // cell-list flag: the cell is not valid yet
-extern u8 v_rrm_ModeChangeInActReq;  // 1: the RR_ACT_REQ changed the MS mode
-extern u8 v_rrm_CellChInProgress;    // 1 while a packet cell change order is carried out
-extern u8 v_rrm_CauseOfPccoFailure;  // 10: the last packet cell change failed
-extern u8 v_rrm_PriorityAccessThr;   // the camped cell's priority access threshold
-extern u8 v_rrm_GprsParamRecdInPmo;  // GPRS reselection parameters came in a measurement order
-extern u8 v_rrm_MaxRetransLevel;     // camped level when access last failed after all retries, 255 none
+extern u8 v_rrm_ModeChangeInActReq;                // 1: the RR_ACT_REQ changed the MS mode
+extern u8 v_rrm_CellChInProgress;                  // 1 while a packet cell change order is carried out
+extern u8 v_rrm_CauseOfPccoFailure;                // 10: the last packet cell change failed
+extern u8 v_rrm_PriorityAccessThr;                 // the camped cell's priority access threshold
+extern u8 v_rrm_GprsParamRecdInPmo;                // GPRS reselection parameters came in a measurement order
+extern u8 v_rrm_MaxRetransLevel;                   // camped level when access last failed after all retries, 255 none
 void rrm54_03CreRrActCnf();
 void rrm54_04CreRrActInd();
 void rrm54_25CreRrGetHplmnCnf();
