@@ -14,17 +14,42 @@
 // fail the test at its end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "board/air.h"
 #include "power_rig.h"
+#include "rtkgener.h"
 #include "source_line.h"
 
 namespace l1_rig {
 
 inline constexpr std::uint8_t kRr = 3, kLapdm = 1, kMac = 2, kRlcUp = 6, kRlcDown = 7, kAdc = 8, kEnvProcess = 10;
 inline constexpr std::uint16_t kArfcn = 62;
+
+// A primitive's body as the test sends it (the whole record).
+template <class T>
+std::vector<std::uint8_t> body_of(const T& r) {
+  std::vector<std::uint8_t> b(sizeof r);
+  std::memcpy(b.data(), &r, sizeof r);
+  return b;
+}
+// The body of an MP_* message (what follows the kernel header).
+template <class T>
+std::vector<std::uint8_t> mp_body(const T& r) {
+  std::vector<std::uint8_t> b(sizeof r - sizeof(t_MsgHeader));
+  std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&r) + sizeof(t_MsgHeader), b.size());
+  return b;
+}
+// A received message read as its record (zeros past what it carried).
+template <class T>
+T body_from(const power_rig::Received& m) {
+  T t{};
+  std::memcpy(&t, m.full.data(), std::min(sizeof t, m.full.size()));
+  return t;
+}
 
 class Rig : public power_rig::Rig {
  public:

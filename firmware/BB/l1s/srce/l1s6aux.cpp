@@ -272,7 +272,8 @@ u16 l1s6_8CalcNormal() { return s_l1s_Gl.ma[0]; }
 
 u16 l1s6_9CalcCycHop() {
   t_seq_global& g = s_l1s_Gl;
-  if (g.cyc_hop_idx >= L1S_MA_TABLE_SIZE) g.cyc_hop_idx = 0;
+  // A new, shorter allocation restarts the cycle (the u8 index always lies inside the table).
+  if (g.cyc_hop_idx >= g.ma_length) g.cyc_hop_idx = 0;
   u16 f = g.ma[g.cyc_hop_idx];
   if (++g.cyc_hop_idx >= g.ma_length) g.cyc_hop_idx = 0;
   return f;

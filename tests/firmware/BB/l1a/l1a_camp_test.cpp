@@ -17,29 +17,14 @@
 
 namespace {
 
+using l1_rig::body_from;
+using l1_rig::body_of;
+using l1_rig::mp_body;
+
 using l1_rig::kArfcn;
 using l1_rig::kRr;
 using l1_rig::Rig;
 using B = std::vector<std::uint8_t>;
-
-template <class T>
-B body_of(const T& r) {
-  B b(sizeof r);
-  std::memcpy(b.data(), &r, sizeof r);
-  return b;
-}
-template <class T>
-B mp_body(const T& r) {
-  B b(sizeof r - sizeof(t_MsgHeader));
-  std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&r) + sizeof(t_MsgHeader), b.size());
-  return b;
-}
-template <class T>
-T body_from(const power_rig::Received& r) {
-  T t{};
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // L1A synchronised on the rig's cell, as after PH_IS_BCCH_REQ: mode 1, the
 // serving cell with its BSIC and timing in the synchronised list, nothing to do for it.

@@ -39,21 +39,11 @@ extern "C" {
 
 namespace {
 
+using l1_rig::body_from;
+using l1_rig::body_of;
+
 using l1_rig::kRr;
 using B = std::vector<std::uint8_t>;
-
-template <class T>
-B body_of(const T& r) {
-  B b(sizeof r);
-  std::memcpy(b.data(), &r, sizeof r);
-  return b;
-}
-template <class T>
-T as(const power_rig::Received& m) {
-  T t{};
-  std::memcpy(&t, m.full.data(), std::min(sizeof t, m.full.size()));
-  return t;
-}
 
 constexpr std::uint16_t kServing = 62, kNeigh1 = 64, kNeigh2 = 66;
 constexpr char kImsi[] = "001010000000123";
@@ -138,7 +128,7 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   EXPECT_FALSE(pinds.empty()) << "no PH_POWER_IND";
   std::map<std::uint16_t, int> rxlev;
   for (const auto& [f, m] : pinds) {
-    const auto p = as<Ph_PowerInd_t>(m);
+    const auto p = body_from<Ph_PowerInd_t>(m);
     for (const Measure_t& e : p.Meas)
       if (e.RxLev != 255 && e.Arfcn != 0) rxlev[e.Arfcn] = e.RxLev;
   }
@@ -155,13 +145,13 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   rig_.primitive(kRr, PH_IS_BCCH_REQ, body_of(Ph_IsBcchReq_t{kServing}));
   until(2000, [&] {
     unsigned n = 0;
-    for (const auto& [f, m] : of(PH_CCCH_IND)) n += as<Ph_CcchInd_t>(m).ChanType == 2;
+    for (const auto& [f, m] : of(PH_CCCH_IND)) n += body_from<Ph_CcchInd_t>(m).ChanType == 2;
     return n >= 4 || !of(PH_SYNC_ERROR_IND).empty();
   });
   EXPECT_TRUE(of(PH_SYNC_ERROR_IND).empty()) << "the serving cell was not found";
   std::set<unsigned> si_types;
   for (const auto& [f, m] : of(PH_CCCH_IND)) {
-    const auto c = as<Ph_CcchInd_t>(m);
+    const auto c = body_from<Ph_CcchInd_t>(m);
     if (c.ChanType != 2 || c.Bfi != 0) continue;
     EXPECT_EQ(c.Arfcn, kServing);
     si_types.insert(c.Data[2]);
@@ -212,7 +202,7 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   const auto meas = of(PH_IDLE_MEASURE_IND);
   EXPECT_GE(meas.size(), 2u) << "idle measurements";
   for (std::size_t i = 1; i < meas.size(); ++i) EXPECT_EQ(meas[i].first - meas[i - 1].first, 1071u);
-  const auto last = meas.empty() ? Ph_IdleMeasInd_t{} : as<Ph_IdleMeasInd_t>(meas.back().second);
+  const auto last = meas.empty() ? Ph_IdleMeasInd_t{} : body_from<Ph_IdleMeasInd_t>(meas.back().second);
   EXPECT_EQ(last.Serving.Arfcn, kServing);
   EXPECT_NEAR(last.Serving.RxLev, 48, 1);
   std::map<std::uint16_t, int> nlev;
@@ -223,7 +213,7 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   // The neighbours' BSICs.
   std::map<std::uint16_t, int> bsic;
   for (const auto& [f, m] : of(PH_BSIC_IND)) {
-    const auto b = as<Ph_BsicInd_t>(m);
+    const auto b = body_from<Ph_BsicInd_t>(m);
     if (b.Bfi == 0) bsic[b.Arfcn] = b.Bsic;
   }
   EXPECT_EQ(bsic[kNeigh1], 12);
@@ -232,7 +222,7 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   // Only the non-empty paging block reached RR (ChanType 1), carrying the IMSI.
   std::vector<Ph_CcchInd_t> paging;
   for (const auto& [f, m] : of(PH_CCCH_IND))
-    if (as<Ph_CcchInd_t>(m).ChanType == 1) paging.push_back(as<Ph_CcchInd_t>(m));
+    if (body_from<Ph_CcchInd_t>(m).ChanType == 1) paging.push_back(body_from<Ph_CcchInd_t>(m));
   EXPECT_EQ(paging.size(), 1u) << "paging blocks forwarded";
   if (!paging.empty()) {
     EXPECT_EQ(paging[0].Data[2], GSM48_MT_RR_PAG_REQ_1);

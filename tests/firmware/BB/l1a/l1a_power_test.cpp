@@ -17,22 +17,12 @@
 
 namespace {
 
+using l1_rig::body_of;
+using l1_rig::mp_body;
+
 using l1_rig::kRr;
 using l1_rig::Rig;
 using B = std::vector<std::uint8_t>;
-
-template <class T>
-B body_of(const T& r) {
-  B b(sizeof r);
-  std::memcpy(b.data(), &r, sizeof r);
-  return b;
-}
-template <class T>
-B mp_body(const T& r) {
-  B b(sizeof r - sizeof(t_MsgHeader));
-  std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&r) + sizeof(t_MsgHeader), b.size());
-  return b;
-}
 
 struct Campaign {
   std::vector<int> chunks;                // NbFreq of every MP_power_req

@@ -21,6 +21,9 @@
 
 namespace {
 
+using l1_rig::body_of;
+using l1_rig::mp_body;
+
 using l1_rig::kEnvProcess;
 using l1_rig::kLapdm;
 using l1_rig::kMac;
@@ -29,19 +32,6 @@ using l1_rig::Rig;
 using B = std::vector<std::uint8_t>;
 
 // The body bytes of a primitive record.
-template <class T>
-B body_of(const T& r) {
-  B b(sizeof r);
-  std::memcpy(b.data(), &r, sizeof r);
-  return b;
-}
-// The body of an MP_* message (what follows the kernel header).
-template <class T>
-B mp_body(const T& r) {
-  B b(sizeof r - sizeof(t_MsgHeader));
-  std::memcpy(b.data(), reinterpret_cast<const std::uint8_t*>(&r) + sizeof(t_MsgHeader), b.size());
-  return b;
-}
 t_default stamped(std::uint16_t frame) {
   t_default d{};
   d.s_MsgHeader.v_message_id = 255;
