@@ -23,6 +23,7 @@ extern "C" {
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
+#include "osmo_identity.h"
 #include "l23lapdm.h"
 #include "power_rig.h"
 #include "rrm.h"
@@ -123,19 +124,7 @@ Bytes ImmAssRej(const Bytes& ref, std::uint8_t wait) {
   return Ccch(buf);
 }
 
-// The mobile identity (LV) of an IMSI as libosmogsm encodes it (04.08 10.5.1.4).
-Bytes ImsiLv(const char* imsi) {
-  osmo_mobile_identity mi{};
-  mi.type = GSM_MI_TYPE_IMSI;
-  std::snprintf(mi.imsi, sizeof mi.imsi, "%s", imsi);
-  std::uint8_t buf[16] = {};
-  const int n = osmo_mobile_identity_encode_buf(buf, sizeof buf, &mi, false);
-  const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
-  Bytes lv(1 + len);
-  lv[0] = static_cast<std::uint8_t>(len);
-  std::copy(buf, buf + len, lv.begin() + 1);
-  return lv;
-}
+using rr_test::ImsiLv;
 
 constexpr std::uint16_t kCampedArfcn = 62;
 
