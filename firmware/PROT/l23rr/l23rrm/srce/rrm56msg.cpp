@@ -327,10 +327,14 @@ u8 ElementLength(const u8* pp_M, u8 vp_P, u8 vp_Len) {
       case 0x1D:
         n = 4;
         break;
-      default:
+      default: {
         if (vp_P + 1 >= vp_Len) return 0;
-        n = static_cast<u8>(2 + pp_M[vp_P + 1]);
+        // Counted wide: a length octet of 254 or 255 must not wrap to a short element.
+        const u16 whole = static_cast<u16>(2u + pp_M[vp_P + 1]);
+        if (vp_P + whole > vp_Len) return 0;
+        n = static_cast<u8>(whole);
         break;
+      }
     }
   }
   return vp_P + n > vp_Len ? 0 : n;
@@ -532,7 +536,7 @@ void rrm56_33SaveChnModeModifyMessage() {
   T_assign_data& a = s_rrm_Assign;
   bool amr_given = false;
   for (u8 p = 6; p + 1 < len;) {
-    const u8 n = static_cast<u8>(2 + m[p + 1]);
+    const u16 n = static_cast<u16>(2u + m[p + 1]);  // wide: 254 or 255 must not wrap
     if (p + n > len) break;
     if (m[p] == 0x03) {
       rrm56_67ConvMultiRateConfiguration(1, a.amr_configuration, m[p + 1], m + p + 2);
