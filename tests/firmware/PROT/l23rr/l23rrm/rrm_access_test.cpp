@@ -70,17 +70,7 @@ Bytes EstablishReq(const Bytes& l3) {
   return b;
 }
 
-Bytes RequestReference(std::uint8_t ra, std::uint32_t fn) {
-  gsm_time t{};
-  gsm_fn2gsmtime(&t, fn);
-  gsm48_req_ref r{};
-  r.ra = ra;
-  r.t1 = t.t1 % 32;
-  r.t3_high = t.t3 >> 3;
-  r.t3_low = t.t3 & 7;
-  r.t2 = t.t2;
-  return Raw(r);
-}
+using rr_test::RequestReference;
 
 Bytes Ccch(const std::uint8_t* block) {
   Ph_CcchInd_t ind{};

@@ -421,19 +421,7 @@ TEST(RrMeasurementReport, ValuesNeighboursAndNccFilter) {
   }
 }
 
-// The request reference of a burst (04.08 10.5.2.30) as libosmogsm encodes it.
-Bytes RequestReference(std::uint8_t ra, std::uint32_t fn) {
-  gsm_time t{};
-  gsm_fn2gsmtime(&t, fn);
-  gsm48_req_ref r{};
-  r.ra = ra;
-  r.t1 = t.t1 % 32;
-  r.t3_high = t.t3 >> 3;
-  r.t3_low = t.t3 & 7;
-  r.t2 = t.t2;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
-  return Bytes(p, p + sizeof r);
-}
+using rr_test::RequestReference;
 
 // A PH_CCCH_IND body carrying a 23-octet block (padded with 0x2B).
 Bytes CcchInd(Bytes block) {
