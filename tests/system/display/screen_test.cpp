@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPictures = fs::path(__FILE__).parent_path() / "../../../firmware/DRIV/dscr/pictures";
+const fs::path kPictures = fs::path(HANDSET_SOURCE_DIR) / "firmware/DRIV/dscr/pictures";
 
 struct Outcome {
   int status;

@@ -23,7 +23,7 @@ struct Picture {
 };
 
 inline std::filesystem::path SourcePictures() {
-  return std::filesystem::path(__FILE__).parent_path() / "../../../../firmware/DRIV/dscr/pictures";
+  return std::filesystem::path(HANDSET_SOURCE_DIR) / "firmware/DRIV/dscr/pictures";
 }
 
 inline Picture Load(const std::string& name) {

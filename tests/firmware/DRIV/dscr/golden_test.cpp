@@ -20,7 +20,9 @@ using namespace display_rig;
 
 namespace {
 
-std::filesystem::path GoldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+std::filesystem::path GoldenDir() {
+  return std::filesystem::path(HANDSET_SOURCE_DIR) / "tests/firmware/DRIV/dscr/golden";
+}
 
 std::vector<std::uint16_t> Ucs2(const std::u16string& s) {
   std::vector<std::uint16_t> v(s.begin(), s.end());

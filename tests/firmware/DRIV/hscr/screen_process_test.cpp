@@ -191,7 +191,7 @@ int BatteryShown() {
   for (int level = 0; level < 5; ++level) {
     int w = 0, h = 0;
     std::vector<std::uint16_t> px;
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../../firmware/DRIV/dscr/pictures" /
+    const auto path = std::filesystem::path(HANDSET_SOURCE_DIR) / "firmware/DRIV/dscr/pictures" /
                       ("batt" + std::to_string(level) + ".png");
     if (!board::read_png_rgb565(path.string(), &w, &h, &px)) return -2;
     bool same = true;
