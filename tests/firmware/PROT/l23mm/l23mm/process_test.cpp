@@ -6,6 +6,7 @@
 // default test card, so MM reads what the card holds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "mma_proc.h"
 #include "l23rrm.h"
 #include "rtkconf.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -1321,4 +1323,179 @@ TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
     });
     EXPECT_TRUE(g_nonBlocking.empty());
   }
+}
+
+// ---- Location updating, authentication and the network release ----------------------------------
+
+namespace {
+
+V Hex(const std::string& s) {
+  V b;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+std::string HexOf(const V& b) {
+  std::string s;
+  char x[3];
+  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
+  return s;
+}
+
+// An RR_DATA_IND carrying a downlink DTAP message on SAPI 0.
+V DataInd(const V& dtap) {
+  V b = {0, static_cast<u8>(dtap.size())};
+  b.insert(b.end(), dtap.begin(), dtap.end());
+  return b;
+}
+// The layer-3 message of an RR_DATA_REQ or RR_ESTABLISH_REQ MM sent.
+V Dtap(const Sent& s) {
+  if (s.op == RR_ESTABLISH_REQ) {
+    const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+    return V(e->msg, e->msg + e->length);
+  }
+  const auto* d = reinterpret_cast<const T_l3_message*>(s.body.data());
+  return V(d->msg, d->msg + d->length);
+}
+const Sent* Find(const std::vector<Sent>& sent, u16 op) {
+  for (const Sent& s : sent)
+    if (s.op == op) return &s;
+  return nullptr;
+}
+
+// RUN GSM ALGORITHM on the card model (DF GSM selected): SRES then Kc.
+V CardAlgorithm(Card& card, const V& rand) {
+  card.Select(0x3F00);
+  card.Select(0x7F20);
+  const board::SimResponse run = card.files.execute({0xA0, 0x88, 0x00, 0x00, 0x10, rand});
+  EXPECT_EQ(run.sw1, 0x9F);
+  const board::SimResponse rsp = card.files.execute({0xA0, 0xC0, 0x00, 0x00, 0x0C, {}});
+  EXPECT_EQ(rsp.sw1, 0x90);
+  return V(rsp.data.begin(), rsp.data.end());
+}
+
+// SRES and Kc of COMP128 v1 as osmo-auc-gen (libosmocore-utils) computes them.
+std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
+  const std::string cmd = "osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return {};
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  auto field = [&](const std::string& name) {
+    const auto at = out.find(name + ":");
+    if (at == std::string::npos) return std::string();
+    std::string v = out.substr(at + name.size() + 1);
+    v.erase(0, v.find_first_not_of(" \t"));
+    return v.substr(0, v.find_first_of(" \t\r\n"));
+  };
+  return field("SRES") + field("Kc");
+}
+
+// The cell of a location area other than the card's LOCI (LAC 0001) with the ATT flag.
+constexpr bool kAtt = true;
+
+// From the start on the card to the LOCATION UPDATING REQUEST in RR_ESTABLISH_REQ.
+V StartToLocationUpdate(Card& card) {
+  Register(1);
+  Serve(card, nullptr);
+  Send(PROCESS_RR, RR_ACT_CNF, ActCnf(kAtt, 1, 255));
+  const auto sent = TakeSent();
+  const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+  EXPECT_NE(est, nullptr);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  return est != nullptr ? Dtap(*est) : V{};
+}
+
+}  // namespace
+
+TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters) {
+  const std::string rand = "00112233445566778899aabbccddeeff", ki = "000102030405060708090a0b0c0d0e0f";
+  const std::string peer = OsmoAucGen(ki, rand);
+  ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen gives SRES and Kc";
+  std::vector<V> uplink, downlink;
+  RunMm([&] {
+    Card card(board::SimFiles::default_profile());
+    uplink.push_back(StartToLocationUpdate(card));
+    EXPECT_EQ(v_mma_ChkT3210Running, 1);
+    Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+
+    // AUTHENTICATION REQUEST, CKSN 2: the SIM runs the algorithm on RAND.
+    downlink.push_back(Hex("051202" + rand));
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(downlink.back()));
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{MOBI_SAP_RUN_GSM_ALGO_REQ});
+    EXPECT_EQ(sent[0].to, PROCESS_SAP);
+    EXPECT_EQ(HexOf(V(sent[0].body.begin(), sent[0].body.begin() + 17)), "03" + rand);
+    V cnf = {3};
+    const V sres_kc = CardAlgorithm(card, Hex(rand));
+    cnf.insert(cnf.end(), sres_kc.begin(), sres_kc.end());
+    Send(PROCESS_SAP, MOBI_SAP_RUN_GSM_ALGO_CNF, cnf);
+    sent = TakeSent();
+    // The key to the card (EF Kc with CKSN 2, at the head of the SIM's mailbox),
+    // the response, the key to RR.
+    ASSERT_EQ(Ops(sent), (std::vector<u16>{MOBI_SAP_BINARY_UPDATE_REQ, RR_DATA_REQ, RR_NEW_LA_PARAM_REQ}));
+    EXPECT_EQ(HexOf(V(sent[0].body.begin(), sent[0].body.begin() + 12)), "330009" + peer.substr(8) + "02");
+    uplink.push_back(Dtap(sent[1]));
+    EXPECT_EQ(HexOf(uplink.back()), "0514" + peer.substr(0, 8)) << "AUTHENTICATION RESPONSE with the SIM's SRES";
+    const auto& para = *reinterpret_cast<const T_rr_new_la_param_req*>(sent[2].body.data());
+    EXPECT_EQ(HexOf(V(para.encr_key, para.encr_key + 8)), peer.substr(8));
+    EXPECT_EQ(para.enc_key_sequence, 2);
+
+    // LOCATION UPDATING ACCEPT: LAI 001 01 LAC 0001, TMSI 0x12345678.
+    downlink.push_back(Hex("0502" + HexOf(kCellLai) + "1705f412345678"));
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(downlink.back()));
+    sent = TakeSent();
+    // The SIM's requests go to the head of its mailbox, so they are taken first.
+    ASSERT_EQ(Ops(sent), (std::vector<u16>{MOBI_SAP_BINARY_UPDATE_REQ, RR_DATA_REQ, RR_NEW_LA_PARAM_REQ}));
+    uplink.push_back(Dtap(sent[1]));
+    EXPECT_EQ(HexOf(uplink.back()), "051b") << "TMSI REALLOCATION COMPLETE";
+    const auto& para2 = *reinterpret_cast<const T_rr_new_la_param_req*>(sent[2].body.data());
+    EXPECT_TRUE(para2.tmsi_valid);
+    EXPECT_EQ(HexOf(V(para2.tmsi, para2.tmsi + 4)), "12345678");
+    // EF LOCI: TMSI, LAI, TMSI time, status 0 (updated), written to the card.
+    const V& loci = sent[0].body;
+    ASSERT_GE(loci.size(), 14u);
+    EXPECT_EQ(loci[0], MMA_FILE_LOCI);
+    const V data(loci.begin() + 3, loci.begin() + 3 + ((loci[1] << 8) | loci[2]));
+    EXPECT_EQ(HexOf(V(data.begin(), data.begin() + 9)), "12345678" + HexOf(kCellLai));
+    EXPECT_EQ(data.back(), 0);
+    card.Select(0x3F00);
+    card.Select(0x7F20);
+    card.Select(0x6F7E);
+    board::SimApdu update{0xA0, 0xD6, 0x00, 0x00, static_cast<u8>(data.size()), data};
+    EXPECT_EQ(card.files.execute(update).sw1, 0x90);
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+    EXPECT_EQ(v_mma_ChkT3240Running, 1);
+
+    // The network releases; RR camps again: registered, idle.
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+    EXPECT_TRUE(TakeSent().empty());
+    Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 255));
+    sent = TakeSent();
+    const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_EQ(ind->body.at(0), MMA_CAUSE_SELECT_NONE);
+    EXPECT_EQ(ind->body.at(2), 2) << "registration state: registered (update status 0)";
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    EXPECT_EQ(v_mma_ChkT3240Running, 0);
+    EXPECT_EQ(HexOf(V(card.files.ef(0x7F20, 0x6F7E)->data)), "12345678" + HexOf(kCellLai) + HexOf(V{data[9]}) + "00");
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const auto up = tshark_pdu::dissect_each(uplink, "gsm_a_dtap");
+  ASSERT_EQ(up.size(), 3u);
+  EXPECT_NE(up[0].find("Location Updating Request"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("Updating Type: Normal"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("IMSI: 001010000000001"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("LAC 65534"), std::string::npos) << "the LAI of the card's LOCI";
+  EXPECT_NE(up[1].find("Authentication Response"), std::string::npos) << up[1];
+  EXPECT_NE(up[2].find("TMSI Reallocation Complete"), std::string::npos) << up[2];
+  const auto down = tshark_pdu::dissect_each(downlink, "gsm_a_dtap");
+  ASSERT_EQ(down.size(), 2u);
+  EXPECT_NE(down[1].find("Mobile Identity - TMSI/P-TMSI (0x12345678)"), std::string::npos) << down[1];
+  for (const auto& t : up) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  for (const auto& t : down) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
 }
