@@ -6,6 +6,7 @@
 // default test card, so MM reads what the card holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1498,4 +1499,182 @@ TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters
   EXPECT_NE(down[1].find("Mobile Identity - TMSI/P-TMSI (0x12345678)"), std::string::npos) << down[1];
   for (const auto& t : up) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   for (const auto& t : down) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+}
+
+namespace {
+
+// A location update under way in s_mm_WaitNetCmd on the cell of `lai`, not
+// updated, a TMSI held, the card present; the home PLMN is the card's.
+void InLocationUpdate(const V& lai) {
+  Subscriber();
+  SetState(s_mm_WaitNetCmd);
+  std::memcpy(a_mma_Lai, lai.data(), 5);
+  std::memcpy(&s_mma_Plmn, lai.data(), 3);
+  std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+  a_mma_LaiLastLuAccepted[4] = 0x09;  // another LA was the last accepted
+  const u8 tmsi[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+  std::memcpy(a_mma_Tmsi, tmsi, 4);
+  v_mma_TmsiLen = 4;
+  v_mma_UpdateStatus = MMA_NOT_UPDATED;
+  v_mma_ChkSimPresent = 1;
+  v_mma_ChkSpecProc = 1;
+  v_mma_RegAllowedState = 1;
+  v_mma_CurrentService = 2;
+  const u8 kc[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::memcpy(a_mma_CiphKey, kc, 8);
+  v_mma_CiphKeySeq = 1;
+  std::memcpy(a_mma_LaiForSim, lai.data(), 5);
+  // The card holds what MM holds: what the procedure writes afterwards is its own doing.
+  mma10_05UpdSimIfPresent();
+  TakeSent();
+  mma2_05StartTimer(MMA_T3210);
+}
+
+// The files written, in index order.
+std::vector<u8> SimWrites(const std::vector<Sent>& sent) {
+  std::vector<u8> files;
+  for (const Sent& s : sent)
+    if (s.op == MOBI_SAP_BINARY_UPDATE_REQ) files.push_back(s.body.at(0));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST(MmLocationUpdate, RejectCausesTakeEffectAtTheReleaseAndTheNextCell) {
+  const V visited = {0x62, 0xF2, 0x10, 0x00, 0x01};  // 262 01, LAC 0001
+  struct Case {
+    const char* name;
+    u8 cause;
+    V lai;
+    u8 status;                   // update status after the release
+    std::vector<u8> at_release;  // files written at the release
+    bool forbidden_la, forbidden_plmn;
+    t_RtkState next;       // after the next RR_ACT_IND
+    int indication_cause;  // cause of the not-registered indication, -1 none
+    bool activation;       // RR_ACT_REQ sent
+  };
+  const Case cases[] = {
+      {"2 IMSI unknown in HLR",
+       2,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       2,
+       true},
+      {"3 illegal MS",
+       3,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       3,
+       true},
+      {"6 illegal ME",
+       6,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       6,
+       true},
+      // The home PLMN is never forbidden: the location area is.
+      {"11 on the home PLMN",
+       11,
+       kCellLai,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       true,
+       false,
+       s_mm_IdleLaNotAllow,
+       12,
+       false},
+      {"11 on a visited PLMN",
+       11,
+       visited,
+       MMA_PLMN_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_FPLMN, MMA_FILE_LOCI},
+       false,
+       true,
+       s_mm_WaitRrActiveReg,
+       11,
+       true},
+      {"12 location area not allowed",
+       12,
+       kCellLai,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       true,
+       false,
+       s_mm_IdleLaNotAllow,
+       12,
+       false},
+      {"13 roaming not allowed in this LA",
+       13,
+       visited,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_WaitRrActiveReg,
+       13,
+       true},
+      // Network failure: nothing at the release, a failed attempt at the next cell.
+      {"17 network failure", 17, kCellLai, MMA_NOT_UPDATED, {}, false, false, s_mm_IdleNotUpdated, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      InLocationUpdate(c.lai);
+      Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x04, c.cause}));
+      EXPECT_TRUE(TakeSent().empty());
+      EXPECT_EQ(State(), s_mm_LocUpdRejected);
+      EXPECT_EQ(v_mma_ChkT3210Running, 0);
+      EXPECT_EQ(v_mma_ChkT3240Running, 1);
+      Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+      auto sent = TakeSent();
+      EXPECT_EQ(v_mma_UpdateStatus, c.status);
+      EXPECT_EQ(SimWrites(sent), c.at_release);
+      if (!c.at_release.empty()) {
+        EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), "ffffffff") << "TMSI deleted";
+        EXPECT_EQ(HexOf(V(a_mma_CiphKey, a_mma_CiphKey + 8)), "ffffffffffffffff") << "Kc deleted";
+        const Sent* para = Find(sent, RR_NEW_LA_PARAM_REQ);
+        ASSERT_NE(para, nullptr);
+        EXPECT_FALSE(reinterpret_cast<const T_rr_new_la_param_req*>(para->body.data())->tmsi_valid);
+      }
+      EXPECT_EQ(std::memcmp(a_mma_LaiNotAllowed[0], c.lai.data(), 5) == 0, c.forbidden_la);
+      bool in_fplmn = false;
+      for (u8 i = 0; i < v_mma_ForbPlmnNb; ++i) in_fplmn |= std::memcmp(&a_mma_ForbPlmn[i], c.lai.data(), 3) == 0;
+      EXPECT_EQ(in_fplmn, c.forbidden_plmn);
+      EXPECT_EQ(State(), s_mm_LocUpdRejected);
+      EXPECT_EQ(v_mma_ChkT3240Running, 0);
+      T_rr_act_cnf cell{};
+      std::memcpy(cell.rai.lai, c.lai.data(), 5);
+      cell.network_mode = 255;
+      cell.t3212 = 10;
+      const u8* p = reinterpret_cast<const u8*>(&cell);
+      Send(PROCESS_RR, RR_ACT_IND, V(p, p + sizeof cell));
+      sent = TakeSent();
+      EXPECT_EQ(State(), c.next);
+      const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+      if (c.indication_cause >= 0) {
+        ASSERT_NE(ind, nullptr);
+        EXPECT_EQ(ind->body.at(0), MMA_CAUSE_SELECT_NETWORK);
+        EXPECT_EQ(ind->body.at(1), c.indication_cause);
+      }
+      EXPECT_EQ(Find(sent, RR_ACT_REQ) != nullptr, c.activation);
+      if (c.cause == 17) {
+        EXPECT_EQ(v_mma_AttemptCounter, 1);
+        EXPECT_EQ(v_mma_ChkT3211Running, 1) << "retried after T3211";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
 }
