@@ -388,8 +388,7 @@ t_RtkState mma28_02RrReleaseInd(t_RtkObject* pp_Obj) {
   }
   ResumeGmmIfClassB();
   if (reason == 6) {
-    // Random access without answer (GSM 04.08 4.4.4.9 c): T3213, counted.
-    if (v_mma_T3213Counter < 3) ++v_mma_T3213Counter;
+    // Random access without answer (GSM 04.08 4.4.4.9 c): T3213 (its start counts).
     mma2_05StartTimer(MMA_T3213);
     return s_mm_RandAccFailled;
   }

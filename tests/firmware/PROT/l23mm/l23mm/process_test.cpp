@@ -1678,3 +1678,256 @@ TEST(MmLocationUpdate, RejectCausesTakeEffectAtTheReleaseAndTheNextCell) {
     EXPECT_TRUE(g_nonBlocking.empty());
   }
 }
+
+TEST(MmLocationUpdate, FailuresCountAttemptsInTheSameAreaAndForbidTheFourth) {
+  struct Case {
+    const char* name;
+    bool same_la;
+    u8 status, counter;  // before
+    u8 status_after, counter_after;
+    bool t3211, tmsi_kept;
+    t_RtkState next;
+  };
+  const Case cases[] = {
+      {"third failure in the last accepted LA keeps the update", true, MMA_UPDATED, 2, MMA_UPDATED, 3, true, true,
+       s_mm_IdleUpdated},
+      // Automatic mode, normal SIM, no other PLMN: temporarily forbidden, RR asked again.
+      {"fourth failure: not updated, data deleted", true, MMA_UPDATED, 3, MMA_NOT_UPDATED, 4, false, false,
+       s_mm_WaitRrActiveReg},
+      {"first failure in another LA: not updated at once", false, MMA_UPDATED, 0, MMA_NOT_UPDATED, 1, true, false,
+       s_mm_IdleNotUpdated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      InLocationUpdate(kCellLai);
+      if (c.same_la) std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      v_mma_UpdateStatus = c.status;
+      v_mma_AttemptCounter = c.counter;
+      v_mma_SimConfig = 0;
+      // T3210 runs out: RR aborts, the failure follows RR's confirmation.
+      Expire(MMA_T3210, 1);
+      Wait(3);
+      EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_ABORT_REQ});
+      EXPECT_EQ(State(), s_mm_WaitNetCmd);
+      Send(PROCESS_RR, RR_ABORT_CNF, {});
+      const auto sent = TakeSent();
+      EXPECT_EQ(State(), c.next);
+      EXPECT_EQ(v_mma_UpdateStatus, c.status_after);
+      EXPECT_EQ(v_mma_AttemptCounter, c.counter_after);
+      EXPECT_EQ(v_mma_ChkT3211Running, c.t3211 ? 1 : 0);
+      EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), c.tmsi_kept ? "aabbccdd" : "ffffffff");
+      EXPECT_NE(Find(sent, CAPI_REG_STATE_IND), nullptr);
+      if (c.next == s_mm_WaitRrActiveReg) {
+        EXPECT_NE(Find(sent, RR_ACT_REQ), nullptr);
+        EXPECT_EQ(v_mma_TmpForbPlmnNb, 1) << "the PLMN temporarily forbidden";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmLocationUpdate, TwoRandomAccessFailuresRetryOnceThenFail) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    SetState(s_mm_WaitRrConLocUpd);
+    v_mma_LocUpdType = MMA_LU_NORMAL;
+    mma0_15ResetT3213Counter();
+    // RR's random access got no answer (release reason 6): T3213.
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 6, 255});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_RandAccFailled);
+    EXPECT_EQ(v_mma_ChkT3213Running, 1);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3213), 462, 1) << "4.3 s";
+    Wait(470);
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{RR_ESTABLISH_REQ});
+    EXPECT_EQ(Dtap(sent[0]).at(1), MMA_LOCATION_UPDATING_REQUEST) << "tried again";
+    EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 6, 255});
+    EXPECT_EQ(State(), s_mm_RandAccFailled);
+    Wait(470);
+    sent = TakeSent();
+    EXPECT_EQ(Find(sent, RR_ESTABLISH_REQ), nullptr) << "the second wait ends the update";
+    EXPECT_EQ(State(), s_mm_IdleNotUpdated);
+    EXPECT_EQ(v_mma_T3213Counter, 1);
+    EXPECT_EQ(v_mma_AttemptCounter, 1);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmLocationUpdate, AuthenticationRejectInvalidatesTheSimAtTheRelease) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x11}));
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+    EXPECT_EQ(v_mma_ChkT3210Running, 0);
+    EXPECT_EQ(v_mma_ChkT3240Running, 1);
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+    auto sent = TakeSent();
+    EXPECT_EQ(v_mma_UpdateStatus, MMA_IMSI_INVALID);
+    EXPECT_EQ(SimWrites(sent), (std::vector<u8>{MMA_FILE_KC, MMA_FILE_LOCI}));
+    const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_EQ(ind->body.at(1), 1) << "cause 1: authentication failure";
+    Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 255));
+    TakeSent();
+    EXPECT_EQ(State(), s_mm_IdleNoImsi);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D100288});
+}
+
+TEST(MmLocationUpdate, AcceptWithoutIdentityKeepsTheTmsiAndSendsNoCompletion) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(Hex("0502" + HexOf(kCellLai))));
+    const auto sent = TakeSent();
+    EXPECT_EQ(Find(sent, RR_DATA_REQ), nullptr);
+    EXPECT_EQ(Find(sent, RR_NEW_LA_PARAM_REQ), nullptr);
+    EXPECT_EQ(SimWrites(sent), std::vector<u8>{MMA_FILE_LOCI});
+    EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), "aabbccdd");
+    EXPECT_EQ(v_mma_UpdateStatus, MMA_UPDATED);
+    EXPECT_EQ(HexOf(V(a_mma_LaiLastLuAccepted, a_mma_LaiLastLuAccepted + 5)), HexOf(kCellLai));
+    EXPECT_EQ(v_mma_AttemptCounter, 0);
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmLocationUpdate, UnknownProtocolsAndMisplacedMessagesOnTheConnection) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    // Protocol discriminator 0 (group call control): ignored (GSM 04.08 8.2).
+    Send(PROCESS_RR, RR_DATA_IND, DataInd({0x00, 0x01, 0x02}));
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+    // A primitive too short to hold its message: reported, dropped.
+    Send(PROCESS_RR, RR_DATA_IND, {0, 40, 0x05});
+    EXPECT_TRUE(TakeSent().empty());
+    // LOCATION UPDATING ACCEPT after the update: MM STATUS 98.
+    SetState(s_mm_WaitNetRelease);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(Hex("0502" + HexOf(kCellLai))));
+    const auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{RR_DATA_REQ});
+    EXPECT_EQ(HexOf(Dtap(sent[0])), "053162");
+  });
+  EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0x0D100203, 0x0D100201}));
+}
+
+namespace {
+
+// Plays RR and GMM until MM rests: connections confirmed, released and RR
+// camped again, GMM's detach confirmed. Returns the deregistration
+// confirmations MM sent meanwhile.
+int DriveToRest() {
+  int cnf = 0;
+  bool released = false;
+  for (int step = 0; step < 16; ++step) {
+    const auto sent = TakeSent();
+    for (const Sent& s : sent) cnf += s.op == CAPI_REG_DEREGISTRATION_CNF ? 1 : 0;
+    const t_RtkState st = State();
+    if (Find(sent, RR_ESTABLISH_REQ) != nullptr) {
+      Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+    } else if (Find(sent, MMGM_DETACH_REQ) != nullptr && v_mma_GmmActivated != 0) {
+      Send(PROCESS_GMM, MMGM_DETACH_CNF, {});
+    } else if (st == s_mm_ImsiDetachPending) {
+      Send(PROCESS_GMM, MMGM_DETACH_CNF, {});
+    } else if (st == s_mm_WaitRrConLocUpd || st == s_mm_WaitNetCmd || st == s_mm_LocUpdRejected ||
+               st == s_mm_WaitNetRelease || st == s_mm_WaitRrConImsiDet) {
+      if (!released) {
+        Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+        released = true;
+      } else {
+        Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 1));
+        released = false;
+      }
+    } else {
+      if (sent.empty()) break;
+    }
+  }
+  return cnf;
+}
+
+}  // namespace
+
+TEST(MmDetach, EveryDeregistrationRequestIsConfirmedOnceInEveryState) {
+  struct Case {
+    t_RtkState state;
+    const char* code;
+    bool gmm;
+  };
+  const Case cases[] = {
+      {s_mm_Initial, "MIni", false},          {s_mm_UpdinfReading, "MUir", false},
+      {s_mm_WaitRrActiv, "MWra", false},      {s_mm_WaitRrActiveReg, "MWrg", false},
+      {s_mm_RegOrEmCall, "MRec", false},      {s_mm_IdleUpdated, "MIdl", false},
+      {s_mm_IdleNotUpdated, "MInu", false},   {s_mm_IdleNoImsi, "MIno", false},
+      {s_mm_IdleLaNotAllow, "MIla", false},   {s_mm_IdlePlmnNotAllow, "MIpn", false},
+      {s_mm_IdleNoService, "MIns", false},    {s_mm_WaitRrConLocUpd, "MWrl", false},
+      {s_mm_WaitNetCmd, "MWnc", false},       {s_mm_LocUpdRejected, "MLur", false},
+      {s_mm_WaitNetRelease, "MWnr", false},   {s_mm_RandAccFailled, "MRaf", false},
+      {s_mm_MmConActive, "MAct", false},      {s_mm_WaitForReest, "MWre", false},
+      {s_mm_WaitRrConImsiDet, "MDwr", false}, {s_mm_ImsiDetachPending, "MDpn", true},
+      {s_mm_LocUpdPending, "MLup", true},
+  };
+  // Requested registration 2: power-down (ends in s_mm_Initial); 0: the
+  // registration ends (limited service or, before any, s_mm_Initial).
+  for (u8 requested : {2, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.code) + (requested == 2 ? " power-down" : " deregistration"));
+      RunMm([&] {
+        InLocationUpdate(kCellLai);
+        std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+        v_mma_UpdateStatus = MMA_UPDATED;
+        v_mma_ChkAtt = 1;
+        v_mma_Nmo = 1;
+        v_mma_LuRejCause = 17;
+        v_mma_ChkSpecProc = c.state == s_mm_WaitRrConLocUpd || c.state == s_mm_WaitNetCmd ? 1 : 0;
+        v_mma_GmmActivated = c.gmm ? 1 : 0;
+        SetState(c.state);
+        SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{requested, nullptr, 0}, {1, nullptr, 0}});
+        EXPECT_EQ(DriveToRest(), 1);
+        if (requested == 2) {
+          EXPECT_EQ(State(), s_mm_Initial);
+        } else {
+          EXPECT_TRUE(State() == s_mm_WaitRrActiv || State() == s_mm_Initial);
+        }
+      });
+    }
+  }
+}
+
+TEST(MmDetach, PowerDownWithAttSendsImsiDetachBoundedByT3220) {
+  for (bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed ? "RR confirms, the network does not release" : "RR never confirms");
+    RunMm([&] {
+      InLocationUpdate(kCellLai);
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_ChkAtt = 1;
+      v_mma_Nmo = 1;
+      v_mma_ChkSpecProc = 0;
+      SetState(s_mm_IdleUpdated);
+      SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{2, nullptr, 0}, {1, nullptr, 0}});
+      auto sent = TakeSent();
+      const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+      ASSERT_NE(est, nullptr);
+      EXPECT_EQ(HexOf(Dtap(*est)).substr(0, 4), "0501") << "IMSI DETACH INDICATION";
+      EXPECT_EQ(State(), s_mm_WaitRrConImsiDet);
+      EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3220), 570, 1) << "5.3 s";
+      if (confirmed) Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+      Wait(580);
+      EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_ABORT_REQ});
+      EXPECT_EQ(State(), s_mm_WaitNetRelease);
+      Send(PROCESS_RR, RR_ABORT_CNF, {});
+      if (confirmed) {
+        TakeSent();
+        Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 1));
+      }
+      sent = TakeSent();
+      EXPECT_NE(Find(sent, RR_DEACT_REQ), nullptr);
+      EXPECT_NE(Find(sent, CAPI_REG_DEREGISTRATION_CNF), nullptr);
+      EXPECT_EQ(State(), s_mm_Initial);
+    });
+  }
+}
