@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../../../DRIV/init/din_harness.h"
 #include "accessi.h"
@@ -378,6 +381,8 @@ TEST(SimAccess, MmReadsItsFilesThroughTheAccessProcessOnTheBootedHandset) {
   SapRig s(pin_free());
   s.rig.clear();
   s.apdus.clear();
+  const auto pcap = std::filesystem::temp_directory_path() / ("mm_sim_" + std::to_string(::getpid()) + ".pcap");
+  ASSERT_TRUE(board::sim_board().capture(pcap));
   // IMSI 001 01 0000000001 of the default card as a mobile identity value.
   const Bytes imsi = hex("0910100000000010"), manual = {0, 0, 0};
   const t_guf_CapiValue values[] = {{1, nullptr, 0},  // circuit-switched registration
@@ -411,6 +416,23 @@ TEST(SimAccess, MmReadsItsFilesThroughTheAccessProcessOnTheBootedHandset) {
   const auto* start = s.rig.last_to(PROCESS_SPN, CAPI_REG_START_REGISTRATION_IND);
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->full.at(0), 0) << "registration started";
+  // The same commands as GSMTAP SIM records, as tshark's gsm_sim dissector reads them.
+  const std::string cmd = "tshark -r " + pcap.string() +
+                          " -T fields -E separator=, -e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.apdu.sw "
+                          "-e _ws.malformed 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) out += line;
+  ASSERT_EQ(pclose(p), 0) << "tshark: " << out;
+  std::string expected;
+  for (const char* ef : {"0x6f74", "0x6f78", "0x6f7e", "0x6f20", "0x6f7b", "0x6f30", "0x6f31"}) {
+    expected += "0xa4,0x3f00,0x9f17,\n0xa4,0x7f20,0x9f17,\n0xa4," + std::string(ef) + ",0x9f0f,\n";
+    expected += "0xc0,,0x9000,\n0xb0,,0x9000,\n";
+  }
+  EXPECT_EQ(out, expected);
+  std::filesystem::remove(pcap);
 }
 
 }  // namespace
