@@ -28,6 +28,11 @@
 #include "rtkconf.h"
 #include "tshark_pdu.h"
 
+extern "C" {
+#include <osmocom/gsm/gsm48.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
+
 namespace {
 
 using V = std::vector<u8>;
@@ -1485,6 +1490,23 @@ TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters
     EXPECT_EQ(HexOf(V(card.files.ef(0x7F20, 0x6F7E)->data)), "12345678" + HexOf(kCellLai) + HexOf(V{data[9]}) + "00");
   });
   EXPECT_TRUE(g_nonBlocking.empty());
+  // libosmogsm reads the LOCATION UPDATING REQUEST: normal updating, no key yet,
+  // LAC 0xFFFE (LOCI holds no valid LAI) in the home PLMN as MM derives it from
+  // the IMSI (MCC 001, three-digit MNC 010), and the card's IMSI.
+  ASSERT_GE(uplink[0].size(), sizeof(gsm48_hdr) + sizeof(gsm48_loc_upd_req));
+  const auto* lu = reinterpret_cast<const gsm48_loc_upd_req*>(uplink[0].data() + sizeof(gsm48_hdr));
+  EXPECT_EQ(lu->type & 0x03, GSM48_LUPD_NORMAL);
+  EXPECT_EQ(lu->key_seq, 7) << "no key yet";
+  osmo_location_area_id lai{};
+  gsm48_decode_lai2(&lu->lai, &lai);
+  EXPECT_EQ(lai.plmn.mcc, 1);
+  EXPECT_EQ(lai.plmn.mnc, 10);
+  EXPECT_TRUE(lai.plmn.mnc_3_digits);
+  EXPECT_EQ(lai.lac, 0xFFFE);
+  osmo_mobile_identity mi{};
+  ASSERT_EQ(osmo_mobile_identity_decode(&mi, lu->mi, lu->mi_len, false), 0);
+  EXPECT_EQ(mi.type, GSM_MI_TYPE_IMSI);
+  EXPECT_STREQ(mi.imsi, "001010000000001");
   if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
   const auto up = tshark_pdu::dissect_each(uplink, "gsm_a_dtap");
   ASSERT_EQ(up.size(), 3u);
