@@ -57,8 +57,9 @@ void sap1_05RecordAdministrativeData(const u8* pp_Ad, u16 vp_Length);
 void sap1_06ForgetCard();
 // Whether a service of the service table is allocated and activated.
 bool sap1_08ServiceAvailable(u8 vp_Service);
-// The verdict of upv1_13TestAllAccessFiles: 2 granted, 1 refused by the card
-// (service, access condition or status), 0 nothing known of the file.
+// The verdict of upv1_13TestAllAccessFiles: 2 granted (or the session still
+// being read: a request then waits for it), 1 refused by the card (service,
+// access condition or status), 0 nothing known of the file.
 u8 sap1_07Verdict(u16 vp_IndexAndUpdateFlag);
 
 // CHV1 verified in this card session (the supervisor's PIN entry sets it).
@@ -67,3 +68,5 @@ extern u8 v_sap_Chv1Verified;
 extern u8 v_sap_Chv1Enabled;
 // EF AD's first octet, the administrative operation mode (0 when unread).
 extern u8 v_sap_SimConfig;
+// The card session is being read (from the card's report to the last header).
+extern u8 v_sap_SessionReading;

@@ -165,6 +165,7 @@ void AnswerDone(const u8* pp_Data, u16 vp_Len) {
 
 void StartSession() {
   sap1_06ForgetCard();
+  v_sap_SessionReading = 1;
   v_sap_Job = JOB_SESSION;
   v_sap_OpCount = v_sap_OpCursor = 0;
   const u16 df[] = {0x3F00, 0x7F20};
@@ -209,6 +210,7 @@ t_RtkState Continue() {
     return s_sap_Busy;
   }
   v_sap_Job = JOB_NONE;
+  v_sap_SessionReading = 0;
   return s_sap_Ready;
 }
 

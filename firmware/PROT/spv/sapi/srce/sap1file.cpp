@@ -53,6 +53,7 @@ bool Granted(u8 vp_Condition) {
 u8 v_sap_Chv1Verified = 0;
 u8 v_sap_Chv1Enabled = 1;
 u8 v_sap_SimConfig = 0;
+u8 v_sap_SessionReading = 0;
 
 u8 sap1_01FilePath(u8 vp_Index, const u16** pp_Path) {
   const int s = Slot(vp_Index);
@@ -95,6 +96,7 @@ void sap1_06ForgetCard() {
   v_sap_Chv1Verified = 0;
   v_sap_Chv1Enabled = 1;
   v_sap_SimConfig = 0;
+  v_sap_SessionReading = 0;
 }
 
 bool sap1_08ServiceAvailable(u8 vp_Service) {
@@ -109,7 +111,11 @@ u8 sap1_07Verdict(u16 vp_IndexAndUpdateFlag) {
   const bool update = (vp_IndexAndUpdateFlag & 0x8000u) != 0;
   const u16 index = vp_IndexAndUpdateFlag & 0x7FFF;
   const int s = index <= 0xFF ? Slot(static_cast<u8>(index)) : -1;
-  if (s < 0 || a_sap_Files[s].v_Known == 0) return 0;
+  if (s < 0) return 0;
+  // While the session is being read a request waits for it and is then
+  // judged by the card's answers: the file is not refused in advance.
+  if (v_sap_SessionReading != 0) return 2;
+  if (a_sap_Files[s].v_Known == 0) return 0;
   const t_sap_FileAccess& f = a_sap_Files[s];
   if (!sap1_08ServiceAvailable(k_Files[s].v_Service)) return 1;
   // An invalidated file may be read only when its status says so, and never updated.

@@ -360,6 +360,35 @@ TEST(SimAccess, RequestsArrivingTogetherAreServedOneAfterTheOther) {
                                               "ffffffff00f110fffeff01"}));
 }
 
+// A request while the session is still being read waits for it; the card's
+// answers then decide (here CHV1 is enabled and not verified: LOCI refused).
+TEST(SimAccess, RequestDuringTheSessionWaitsForItAndIsJudgedByTheCard) {
+  power_rig::Rig rig;
+  board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
+  board::SimFiles f;
+  ASSERT_TRUE(f.load_text(board::SimFiles::default_profile(), nullptr));
+  auto card = std::make_shared<board::SimCard>(f);
+  board::sim_board().insert(card);
+  unsigned loci_reads = 0;
+  card->on_apdu = [&loci_reads, interface = card->on_apdu](const Bytes& a) {
+    if (a.size() >= 7 && a[1] == 0xA4 && a[5] == 0x6F && a[6] == 0x7E) ++loci_reads;
+    if (interface) interface(a);
+  };
+  rig.send(kSap, kHsmc, TDA_INIT_REQ);
+  rig.run_for(board::from_ms(20));
+  EXPECT_EQ(v_sap_SessionReading, 1);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 2) << "not refused before the card has told";
+  rig.send(kClient, kSap, MOBI_SAP_BINARY_READ_REQ, {57});
+  rig.run_for(board::from_s(3));
+  const auto* e = rig.last_to(kClient, MOBI_SAP_BINARY_READ_ERR);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->full.at(0), 57);
+  EXPECT_EQ(rig.last_to(kClient, MOBI_SAP_BINARY_READ_CNF), nullptr);
+  EXPECT_EQ(loci_reads, 1u) << "only the session's header read";
+  EXPECT_EQ(v_sap_SessionReading, 0);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 1);
+}
+
 TEST(SimAccess, WithoutACardRequestsAreAnsweredWithErrors) {
   power_rig::Rig rig;
   board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
