@@ -74,7 +74,7 @@ void AddGsmEf(u8 vp_Group, u16 vp_Fid) {
 }
 
 // Sends the command at the cursor to the card handler.
-void Issue() {
+void SendCommand() {
   const t_sap_Op& op = a_sap_Ops[v_sap_OpCursor];
   u8 cmd[8 + k_MaxData] = {k_Class, 0, 0, 0, 0, 0, 0, 0};
   u16 data = 0;
@@ -206,7 +206,7 @@ bool SkipGroup() {
 // Runs the next command, or ends the job; the state to go to.
 t_RtkState Continue() {
   if (v_sap_OpCursor < v_sap_OpCount) {
-    Issue();
+    SendCommand();
     return s_sap_Busy;
   }
   v_sap_Job = JOB_NONE;
@@ -300,7 +300,7 @@ t_RtkState Request(t_RtkObject* pp_Obj, t_sap_Job vp_Job, bool vp_Ready) {
     Add(OP_GET_RESPONSE, v_sap_Index);
     Add(vp_Job == JOB_READ ? OP_READ : OP_UPDATE, v_sap_Index);
   }
-  Issue();
+  SendCommand();
   return s_sap_Busy;
 }
 
