@@ -1,6 +1,7 @@
 // The SIM path of the whole handset: the environment manager's start sequence
 // starts the SIM card handler, which enables the card-interface sources of the
-// PMU and tells the access process the card interface is there; `handset`
+// PMU and tells the access process the card interface is there, which then
+// reads the card's session; `handset`
 // puts its default card into the slot and keeps the card's profile.
 #include <gtest/gtest.h>
 
@@ -15,11 +16,9 @@
 #include "din0init.h"
 #include "din3def.h"
 #include "hsmc.h"
-#include "plh.h"
+#include "upvi.h"
 
 namespace {
-
-constexpr std::uint8_t kSap = 20, kHsmc = 18;
 
 void run(unsigned ms) {
   board::Board& b = board::the_board();
@@ -28,26 +27,22 @@ void run(unsigned ms) {
   din0_00Startup();
 }
 
-TEST(SimStart, TheStartSequenceStartsTheSimCardHandler) {
+TEST(SimStart, TheStartSequenceStartsTheSimCardHandlerAndTheAccessProcessReadsTheCard) {
   auto dir = din_test::fresh_dir("sim");
   din_test::power_on(dir);
   board::SimFiles files;
   ASSERT_TRUE(files.load_text(board::SimFiles::default_profile(), nullptr));
-  board::sim_board().insert(std::make_shared<board::SimCard>(files));
-  run(1500);
-  unsigned presence = 0;
-  std::uint32_t first = v_plh_LogCount > PLH_LOG_SIZE ? v_plh_LogCount - PLH_LOG_SIZE : 0;
-  for (std::uint32_t i = first; i < v_plh_LogCount; ++i) {
-    const t_plh_Record& r = a_plh_Log[i % PLH_LOG_SIZE];
-    if (r.v_Process == kSap && r.v_Kind == RTK_OBJ_MESSAGE && r.v_OperationType == TDA_CARD_PRESENCE_ACTIVE_IND) {
-      ++presence;
-      EXPECT_EQ(r.s_Transmitter, Rtk_Identity(0, kHsmc));
-    }
-  }
-  EXPECT_EQ(presence, 1u);
+  auto card = std::make_shared<board::SimCard>(files);
+  board::sim_board().insert(card);
+  run(3000);
   // Supply error, mute card and early answer (sources 16, 19, 20) unmasked.
   EXPECT_EQ(board::i2c_board().pmu.reg(0x11) & 0x19, 0);
-  EXPECT_FALSE(board::sim_board().supplied()) << "the card is powered only on the access process's request";
+  // The card handler told the access process, which reset the card and read
+  // its session: EF BCCH may be updated always, EF LOCI only after CHV1.
+  EXPECT_TRUE(board::sim_board().supplied()) << "powered on the access process's request";
+  EXPECT_GT(card->commands(), 0u);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(0x8000 + 54), 2);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 1);
   EXPECT_EQ(v_din_ErrorCode, 0u);
 }
 

@@ -23,6 +23,8 @@
 #include "../init/din_harness.h"
 #include "hsmc.h"
 #include "power_rig.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ std::string test_profile(const std::string& replace_from = "", const std::string
 class SimRig {
  public:
   explicit SimRig(bool with_card = true, const std::string& profile = test_profile()) {
+    // The test plays the SIM access process: its messages go to a recording placeholder.
+    Rtk06_2ReplaceProcess(kSap, PROCESS_ADD_PROC_CUST1);
     // The PMU's line as the board wires it: through the SIM interface, whose
     // driver turns it into HECI's task event.
     board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };

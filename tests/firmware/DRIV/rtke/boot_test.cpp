@@ -179,10 +179,11 @@ TEST(Boot, MessageToACustomerProcessIsConsumedAndChangesNothing) {
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0) << "the message went back to its pool";
 }
 
-// From the 5th frame: route process 3 to process 20 and send to 3 from interrupt level.
+// From the 5th frame: route process 3 to process 34 (a recording placeholder in
+// task 11) and send to 3 from interrupt level.
 void ReplaceAndSend() {
   if (v_din1_RtkTick != 5) return;
-  Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_SAP);
+  Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_ACC);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1S), Rtk_Identity(0, PROCESS_RR), 0x0340, m);
 }
@@ -190,8 +191,8 @@ void ReplaceAndSend() {
 TEST(Boot, ReplacedProcessReceivesTheMessagesOfTheOldNumber) {
   Boot(board::from_ms(100), ReplaceAndSend);
   EXPECT_TRUE(g_stops.empty());
-  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 8);
-  EXPECT_EQ(a_plh_Received[PROCESS_SAP], 1u);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 11);
+  EXPECT_EQ(a_plh_Received[PROCESS_ACC], 1u);
   EXPECT_EQ(a_plh_Received[PROCESS_RR], 0u);
   ASSERT_EQ(v_plh_LogCount, 1u);
   EXPECT_EQ(a_plh_Log[0].v_OperationType, 0x0340);

@@ -98,3 +98,58 @@ t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
 t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
 t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);
+
+// ---- Location updating and the network release (mma11lu: mma11, mma12, mma14, mma16, mma17, mma28) ----
+// Set when MM went back to the last accepted PLMN after a failed manual registration.
+extern u8 v_mma_ChkReturnLast;
+// The failure of a location update: attempt counter, T3211, temporary forbidden PLMN.
+t_RtkState mma11_03LocUpdNotSucceeded();
+t_RtkState mma28_01RrEstablishCnf(t_RtkObject* pp_Obj);
+t_RtkState mma28_02RrReleaseInd(t_RtkObject* pp_Obj);
+t_RtkState mma28_03RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma28_04T3210Expired(t_RtkObject* pp_Obj);
+t_RtkState mma28_05MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma28_06MmCmEstEmReq(t_RtkObject* pp_Obj);
+t_RtkState mma28_07MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma28_08CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma16_02RrDataInd(t_RtkObject* pp_Obj);
+t_RtkState mma16_03RrReleaseOrAbort(t_RtkObject* pp_Obj);
+t_RtkState mma16_04ConnectionTimerExpired(t_RtkObject* pp_Obj);
+t_RtkState mma16_05CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+// The SIM's SRES and Kc: AUTHENTICATION RESPONSE, Kc to the SIM and to RR.
+t_RtkState mma10_14MobiSapRunGsmAlgoCnf(t_RtkObject* pp_Obj);
+t_RtkState mma14_01RrReleaseIndOrAbortInd(t_RtkObject* pp_Obj);
+t_RtkState mma14_02RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma14_04CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma14_05RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma14_06MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma17_01RrDataInd(t_RtkObject* pp_Obj);
+t_RtkState mma17_02RrReleaseOrAbortInd(t_RtkObject* pp_Obj);
+t_RtkState mma17_03RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma17_04RrAbortCnf(t_RtkObject* pp_Obj);
+t_RtkState mma17_05T3220Expired(t_RtkObject* pp_Obj);
+t_RtkState mma17_06RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma17_07MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma12_02T3213Expired(t_RtkObject* pp_Obj);
+t_RtkState mma12_03MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma12_04CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+
+// ---- IMSI detach and deregistration (mma13det) -----------------------------------------------
+// The detach entry: GMM's IMSI detach (type 4), then s_mm_ImsiDetachPending
+// while GMM is active, else the local detach.
+t_RtkState mma11_12Imsidetach();
+t_RtkState mma13_01RrEstablishCnf(t_RtkObject* pp_Obj);
+t_RtkState mma13_02RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma13_03RrReleaseInd(t_RtkObject* pp_Obj);
+t_RtkState mma13_04RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma13_05T3220Expired(t_RtkObject* pp_Obj);
+t_RtkState mma13_06CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma13_07MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma13_08MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma13_10DeregUpdSimAndDetach(t_RtkObject* pp_Obj);
+t_RtkState mma13_11DeregIdleNotUpdated(t_RtkObject* pp_Obj);
+t_RtkState mma13_12DeregWaitRrActiv(t_RtkObject* pp_Obj);
+t_RtkState mma13_13DeregRegOrEmCall(t_RtkObject* pp_Obj);
+t_RtkState mma13_14DeregIdleUpdated(t_RtkObject* pp_Obj);
+t_RtkState mma13_15DeregLocUpdPending(t_RtkObject* pp_Obj);
+t_RtkState mma13_16DeregNoted(t_RtkObject* pp_Obj);

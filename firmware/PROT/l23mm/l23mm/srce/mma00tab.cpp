@@ -185,6 +185,7 @@ extern const t_OperationDescriptor s_mm_Initial[] = {
 // Reading MM's SIM files after a registration request or a refresh.
 extern const t_OperationDescriptor s_mm_UpdinfReading[] = {
     MM_RETURNED(MOBI_SAP_BINARY_READ_CNF, mma31_05MobiSapBinaryReadCnf),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
     RTK_SAVE_ROW(s_mm_SaveUpdinfReading),
     MM_TO_COMMON,
 };
@@ -198,7 +199,8 @@ extern const t_OperationDescriptor s_mm_WaitSimPartialRead[] = {
 };
 
 extern const t_OperationDescriptor s_mm_WaitRrActiv[] = {
-    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej), MM_IGNORE(RR_ACT_IND), MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),
+    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej), MM_IGNORE(RR_ACT_IND),
+    MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),       MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_12DeregWaitRrActiv),
     RTK_SAVE_ROW(s_mm_SaveWaitRrActiv),        MM_TO_COMMON,
 };
 extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
@@ -211,6 +213,7 @@ extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
     RTK_SAVE_ROW(s_mm_SaveWaitRrActiveReg),
     MM_TO_COMMON,
 };
@@ -221,6 +224,7 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
     MM_IGNORE(RR_RELEASE_IND),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_13DeregRegOrEmCall),
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
@@ -237,12 +241,21 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
       MM_RETURNED(MMA_T3212, mma30_05T3212Expired), MM_RETURNED(MMA_T3211, mma30_06T3211Expired)
 
 extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
-    MM_REFRESH, MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_14DeregIdleUpdated),
+    MM_REFRESH,
+    MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_PLMN_REQUESTS,
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
-    MM_REFRESH, MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_PLMN_REQUESTS, MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_11DeregIdleNotUpdated),
+    MM_REFRESH,
+    MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_PLMN_REQUESTS,
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
     MM_REFRESH,
     MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
@@ -250,8 +263,10 @@ extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
-extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {MM_REFRESH, MM_PLMN_REQUESTS, MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach), MM_REFRESH, MM_PLMN_REQUESTS, MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
     MM_REFRESH,
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
@@ -259,23 +274,105 @@ extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     RTK_SAVE_ROW(s_mm_SaveT3212),
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
-                                                             RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetCmd), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_LocUpdRejected[] = {RTK_SAVE_ROW(s_mm_SaveLocUpdRejected), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitNetRelease[] = {RTK_SAVE_ROW(s_mm_SaveWaitNetRelease), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_RandAccFailled[] = {
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), RTK_SAVE_ROW(s_mm_SaveHplmn),
+extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {
+    MM_RETURNED(RR_ESTABLISH_CNF, mma28_01RrEstablishCnf),
+    MM_RETURNED(RR_RELEASE_IND, mma28_02RrReleaseInd),
+    MM_STAY(RR_ACT_IND, mma28_03RrActInd),
+    MM_RETURNED(MMA_T3210, mma28_04T3210Expired),
+    MM_STAY(MMA_T3212, mma27_04T3212Expired),
+    MM_STAY(MMCM_EST_REQ, mma28_05MmCmEstReq),
+    MM_STAY(MMCM_EST_EM_REQ, mma28_06MmCmEstEmReq),
+    MM_STAY(MMCM_REEST_REQ, mma28_07MmCmReestReq),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma28_08CapiRegDeregistrationReq),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrConLocUpd),
     MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {MM_STAY(MMA_T3212, mma27_04T3212Expired),
-                                                            RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_MmConActive[] = {RTK_SAVE_ROW(s_mm_SaveMmConActive), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitForReest[] = {RTK_SAVE_ROW(s_mm_SaveWaitForReest), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {RTK_SAVE_ROW(s_mm_SaveImsiDet), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {
+    MM_RETURNED(RR_DATA_IND, mma16_02RrDataInd),
+    MM_RETURNED(RR_RELEASE_IND, mma16_03RrReleaseOrAbort),
+    MM_RETURNED(RR_ABORT_IND, mma16_03RrReleaseOrAbort),
+    MM_RETURNED(RR_ABORT_CNF, mma16_03RrReleaseOrAbort),
+    MM_STAY(MMA_T3210, mma16_04ConnectionTimerExpired),
+    MM_STAY(MOBI_SAP_RUN_GSM_ALGO_CNF, mma10_14MobiSapRunGsmAlgoCnf),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma16_05CapiRegDeregistrationReq),
+    MM_IGNORE(RR_CIPH_IND),
+    MM_IGNORE(MMCM_REEST_REQ),
+    MM_IGNORE(MMA_T3211),
+    RTK_SAVE_ROW(s_mm_SaveWaitNetCmd),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_LocUpdRejected[] = {
+    MM_STAY(RR_RELEASE_IND, mma14_01RrReleaseIndOrAbortInd),
+    MM_STAY(RR_ABORT_IND, mma14_01RrReleaseIndOrAbortInd),
+    MM_STAY(RR_ABORT_CNF, mma14_01RrReleaseIndOrAbortInd),
+    MM_RETURNED(RR_ACT_IND, mma14_02RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma14_05RrActRej),
+    MM_STAY(MMA_T3240, mma16_04ConnectionTimerExpired),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma14_04CapiRegDeregistrationReq),
+    MM_STAY(MMCM_REEST_REQ, mma14_06MmCmReestReq),
+    RTK_SAVE_ROW(s_mm_SaveLocUpdRejected),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitNetRelease[] = {
+    MM_RETURNED(RR_DATA_IND, mma17_01RrDataInd),
+    MM_STAY(RR_RELEASE_IND, mma17_02RrReleaseOrAbortInd),
+    MM_STAY(RR_ABORT_IND, mma17_02RrReleaseOrAbortInd),
+    MM_RETURNED(RR_ABORT_CNF, mma17_04RrAbortCnf),
+    MM_RETURNED(RR_ACT_IND, mma17_03RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma17_06RrActRej),
+    MM_STAY(MMA_T3240, mma16_04ConnectionTimerExpired),
+    MM_RETURNED(MMA_T3220, mma17_05T3220Expired),
+    MM_STAY(MOBI_SAP_RUN_GSM_ALGO_CNF, mma10_14MobiSapRunGsmAlgoCnf),
+    MM_STAY(MMCM_EST_REQ, mma17_07MmCmEstReq),
+    MM_STAY(MMCM_EST_EM_REQ, mma28_06MmCmEstEmReq),
+    MM_STAY(MMCM_REEST_REQ, mma28_07MmCmReestReq),
+    MM_IGNORE(RR_CIPH_IND),
+    MM_IGNORE(RR_ESTABLISH_CNF),
+    MM_IGNORE(MMA_T3211),
+    RTK_SAVE_ROW(s_mm_SaveWaitNetRelease),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_RandAccFailled[] = {
+    MM_RETURNED(MMA_T3213, mma12_02T3213Expired),
+    MM_STAY(RR_ACT_IND, mma28_03RrActInd),
+    MM_STAY(RR_ACT_CNF, mma28_03RrActInd),
+    MM_RETURNED(MMCM_EST_REQ, mma12_03MmCmEstReq),
+    MM_RETURNED(MMCM_REEST_REQ, mma12_03MmCmEstReq),
+    MM_RETURNED(MMCM_EST_EM_REQ, mma10_24MmCmEstEmReq),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma12_04CapiRegDeregistrationReq),
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    RTK_SAVE_ROW(s_mm_SaveHplmn),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {
+    MM_STAY(MMA_T3212, mma27_04T3212Expired), MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma28_08CapiRegDeregistrationReq),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_MmConActive[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma16_05CapiRegDeregistrationReq), RTK_SAVE_ROW(s_mm_SaveMmConActive),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitForReest[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach), RTK_SAVE_ROW(s_mm_SaveWaitForReest),
+    MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {
+    MM_RETURNED(RR_ESTABLISH_CNF, mma13_01RrEstablishCnf),
+    MM_RETURNED(RR_ESTABLISH_IND, mma13_02RrEstablishInd),
+    MM_RETURNED(RR_RELEASE_IND, mma13_03RrReleaseInd),
+    MM_RETURNED(RR_ACT_REJ, mma13_04RrActRej),
+    MM_STAY(RR_ACT_IND, mma28_03RrActInd),
+    MM_RETURNED(MMA_T3220, mma13_05T3220Expired),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma13_06CapiRegDeregistrationReq),
+    MM_STAY(MMCM_EST_REQ, mma13_07MmCmEstReq),
+    MM_STAY(MMCM_EST_EM_REQ, mma13_07MmCmEstReq),
+    MM_STAY(MMCM_REEST_REQ, mma13_08MmCmReestReq),
+    RTK_SAVE_ROW(s_mm_SaveImsiDet),
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf),
-                                                               RTK_SAVE_ROW(s_mm_SaveRegistration), MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_LocUpdPending[] = {RTK_SAVE_ROW(s_mm_SaveAvailPlmn), MM_TO_COMMON};
+                                                               MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma13_16DeregNoted),
+                                                               MM_STAY(MMCM_EST_REQ, mma13_07MmCmEstReq),
+                                                               MM_STAY(MMCM_EST_EM_REQ, mma13_07MmCmEstReq),
+                                                               MM_STAY(MMCM_REEST_REQ, mma13_08MmCmReestReq),
+                                                               RTK_SAVE_ROW(s_mm_SaveRegistration),
+                                                               MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_LocUpdPending[] = {
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_15DeregLocUpdPending), RTK_SAVE_ROW(s_mm_SaveAvailPlmn),
+    MM_TO_COMMON};
 
 namespace {
 

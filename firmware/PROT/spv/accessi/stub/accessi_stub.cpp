@@ -7,6 +7,4 @@
 
 PLH_STATE(ar_acc_FirstState)
 void acc1_100InitInstance() { plh_CreateInstance(PROCESS_ACC); }
-// Stand-in SIM card type: 0, an ordinary card (not the 128 that changes the
-// router's mapping of MM causes) until the access process records one.
-u8 acc3_20GetSimConfig() { return 0; }
+// acc3_20GetSimConfig is built with the SIM access process (sapi), from EF AD.

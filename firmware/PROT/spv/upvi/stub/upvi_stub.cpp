@@ -13,6 +13,5 @@ void upv0_22FreeBuffer(void** pp_Pointer) {
   RtkReleaseMemory(*pp_Pointer);
   *pp_Pointer = nullptr;
 }
-// Stand-in verdict: 2, every file granted, until the supervisor reads the
-// card's service table and access conditions.
-u8 upv1_13TestAllAccessFiles(u16) { return 2; }
+// upv1_13TestAllAccessFiles is built with the SIM access process (sapi), which
+// reads the card's service table and access conditions.

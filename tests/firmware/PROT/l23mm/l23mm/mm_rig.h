@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "hfd2blk.h"
@@ -38,5 +39,28 @@ inline const std::vector<u8> kImeiLv = {0x08, 0x3A, 0x25, 0x90, 0x09, 0x10, 0x67
 
 inline std::vector<u8> Bytes(const u8* p, std::size_t n) { return std::vector<u8>(p, p + n); }
 inline std::vector<u8> Plmn(const T_plmn_selected& p) { return {p.mcc[0], p.mcc[1], p.mnc}; }
+
+}  // namespace mm_rig
+
+#include "sapi.h"
+
+namespace mm_rig {
+
+// MM's library and process tests run without the SIM access process: its card
+// session is recorded as a card (CHV1 disabled, every service) whose files may
+// all be read and updated, so the card model or the test decides each answer.
+inline void GrantAllSimFiles() {
+  u8 df[23] = {};
+  df[13] = 0x80;  // CHV1 disabled
+  sap1_03RecordDfGsmResponse(df, sizeof df);
+  u8 sst[16];
+  std::memset(sst, 0xFF, sizeof sst);
+  sap1_04RecordServiceTable(sst, sizeof sst);
+  // EF header: size 256, access conditions always, not invalidated.
+  const u8 ef[15] = {0, 0, 0x01, 0x00, 0x6F, 0x00, 0x04, 0, 0x00, 0x00, 0x00, 0x01, 2, 0, 0};
+  for (u8 index : {SAP_FILE_PLMNSEL, SAP_FILE_KC_GPRS, SAP_FILE_LOCI_GPRS, SAP_FILE_KC, SAP_FILE_HPLMN, SAP_FILE_BCCH,
+                   SAP_FILE_ACC, SAP_FILE_FPLMN, SAP_FILE_LOCI, SAP_FILE_ACTING_HPLMN})
+    sap1_02RecordEfResponse(index, ef, sizeof ef);
+}
 
 }  // namespace mm_rig

@@ -6,6 +6,8 @@
 // default test card, so MM reads what the card holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -24,6 +26,12 @@
 #include "mma_proc.h"
 #include "l23rrm.h"
 #include "rtkconf.h"
+#include "tshark_pdu.h"
+
+extern "C" {
+#include <osmocom/gsm/gsm48.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
 
 namespace {
 
@@ -1320,5 +1328,628 @@ TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
       }
     });
     EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+// ---- Location updating, authentication and the network release ----------------------------------
+
+namespace {
+
+V Hex(const std::string& s) {
+  V b;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+std::string HexOf(const V& b) {
+  std::string s;
+  char x[3];
+  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
+  return s;
+}
+
+// An RR_DATA_IND carrying a downlink DTAP message on SAPI 0.
+V DataInd(const V& dtap) {
+  V b = {0, static_cast<u8>(dtap.size())};
+  b.insert(b.end(), dtap.begin(), dtap.end());
+  return b;
+}
+// The layer-3 message of an RR_DATA_REQ or RR_ESTABLISH_REQ MM sent.
+V Dtap(const Sent& s) {
+  if (s.op == RR_ESTABLISH_REQ) {
+    const auto* e = reinterpret_cast<const T_rr_establish_req*>(s.body.data());
+    return V(e->msg, e->msg + e->length);
+  }
+  const auto* d = reinterpret_cast<const T_l3_message*>(s.body.data());
+  return V(d->msg, d->msg + d->length);
+}
+const Sent* Find(const std::vector<Sent>& sent, u16 op) {
+  for (const Sent& s : sent)
+    if (s.op == op) return &s;
+  return nullptr;
+}
+
+// RUN GSM ALGORITHM on the card model (DF GSM selected): SRES then Kc.
+V CardAlgorithm(Card& card, const V& rand) {
+  card.Select(0x3F00);
+  card.Select(0x7F20);
+  const board::SimResponse run = card.files.execute({0xA0, 0x88, 0x00, 0x00, 0x10, rand});
+  EXPECT_EQ(run.sw1, 0x9F);
+  const board::SimResponse rsp = card.files.execute({0xA0, 0xC0, 0x00, 0x00, 0x0C, {}});
+  EXPECT_EQ(rsp.sw1, 0x90);
+  return V(rsp.data.begin(), rsp.data.end());
+}
+
+// SRES and Kc of COMP128 v1 as osmo-auc-gen (libosmocore-utils) computes them.
+std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
+  const std::string cmd = "osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return {};
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  auto field = [&](const std::string& name) {
+    const auto at = out.find(name + ":");
+    if (at == std::string::npos) return std::string();
+    std::string v = out.substr(at + name.size() + 1);
+    v.erase(0, v.find_first_not_of(" \t"));
+    return v.substr(0, v.find_first_of(" \t\r\n"));
+  };
+  return field("SRES") + field("Kc");
+}
+
+// The cell of a location area other than the card's LOCI (LAC 0001) with the ATT flag.
+constexpr bool kAtt = true;
+
+// From the start on the card to the LOCATION UPDATING REQUEST in RR_ESTABLISH_REQ.
+V StartToLocationUpdate(Card& card) {
+  Register(1);
+  Serve(card, nullptr);
+  Send(PROCESS_RR, RR_ACT_CNF, ActCnf(kAtt, 1, 255));
+  const auto sent = TakeSent();
+  const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+  EXPECT_NE(est, nullptr);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  return est != nullptr ? Dtap(*est) : V{};
+}
+
+}  // namespace
+
+TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters) {
+  const std::string rand = "00112233445566778899aabbccddeeff", ki = "000102030405060708090a0b0c0d0e0f";
+  const std::string peer = OsmoAucGen(ki, rand);
+  ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen gives SRES and Kc";
+  std::vector<V> uplink, downlink;
+  RunMm([&] {
+    Card card(board::SimFiles::default_profile());
+    uplink.push_back(StartToLocationUpdate(card));
+    EXPECT_EQ(v_mma_ChkT3210Running, 1);
+    Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+
+    // AUTHENTICATION REQUEST, CKSN 2: the SIM runs the algorithm on RAND.
+    downlink.push_back(Hex("051202" + rand));
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(downlink.back()));
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{MOBI_SAP_RUN_GSM_ALGO_REQ});
+    EXPECT_EQ(sent[0].to, PROCESS_SAP);
+    EXPECT_EQ(HexOf(V(sent[0].body.begin(), sent[0].body.begin() + 17)), "03" + rand);
+    V cnf = {3};
+    const V sres_kc = CardAlgorithm(card, Hex(rand));
+    cnf.insert(cnf.end(), sres_kc.begin(), sres_kc.end());
+    Send(PROCESS_SAP, MOBI_SAP_RUN_GSM_ALGO_CNF, cnf);
+    sent = TakeSent();
+    // The key to the card (EF Kc with CKSN 2, at the head of the SIM's mailbox),
+    // the response, the key to RR.
+    ASSERT_EQ(Ops(sent), (std::vector<u16>{MOBI_SAP_BINARY_UPDATE_REQ, RR_DATA_REQ, RR_NEW_LA_PARAM_REQ}));
+    EXPECT_EQ(HexOf(V(sent[0].body.begin(), sent[0].body.begin() + 12)), "330009" + peer.substr(8) + "02");
+    uplink.push_back(Dtap(sent[1]));
+    EXPECT_EQ(HexOf(uplink.back()), "0514" + peer.substr(0, 8)) << "AUTHENTICATION RESPONSE with the SIM's SRES";
+    const auto& para = *reinterpret_cast<const T_rr_new_la_param_req*>(sent[2].body.data());
+    EXPECT_EQ(HexOf(V(para.encr_key, para.encr_key + 8)), peer.substr(8));
+    EXPECT_EQ(para.enc_key_sequence, 2);
+
+    // LOCATION UPDATING ACCEPT: LAI 001 01 LAC 0001, TMSI 0x12345678.
+    downlink.push_back(Hex("0502" + HexOf(kCellLai) + "1705f412345678"));
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(downlink.back()));
+    sent = TakeSent();
+    // The SIM's requests go to the head of its mailbox, so they are taken first.
+    ASSERT_EQ(Ops(sent), (std::vector<u16>{MOBI_SAP_BINARY_UPDATE_REQ, RR_DATA_REQ, RR_NEW_LA_PARAM_REQ}));
+    uplink.push_back(Dtap(sent[1]));
+    EXPECT_EQ(HexOf(uplink.back()), "051b") << "TMSI REALLOCATION COMPLETE";
+    const auto& para2 = *reinterpret_cast<const T_rr_new_la_param_req*>(sent[2].body.data());
+    EXPECT_TRUE(para2.tmsi_valid);
+    EXPECT_EQ(HexOf(V(para2.tmsi, para2.tmsi + 4)), "12345678");
+    // EF LOCI: TMSI, LAI, TMSI time, status 0 (updated), written to the card.
+    const V& loci = sent[0].body;
+    ASSERT_GE(loci.size(), 14u);
+    EXPECT_EQ(loci[0], MMA_FILE_LOCI);
+    const V data(loci.begin() + 3, loci.begin() + 3 + ((loci[1] << 8) | loci[2]));
+    EXPECT_EQ(HexOf(V(data.begin(), data.begin() + 9)), "12345678" + HexOf(kCellLai));
+    EXPECT_EQ(data.back(), 0);
+    card.Select(0x3F00);
+    card.Select(0x7F20);
+    card.Select(0x6F7E);
+    board::SimApdu update{0xA0, 0xD6, 0x00, 0x00, static_cast<u8>(data.size()), data};
+    EXPECT_EQ(card.files.execute(update).sw1, 0x90);
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+    EXPECT_EQ(v_mma_ChkT3240Running, 1);
+
+    // The network releases; RR camps again: registered, idle.
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+    EXPECT_TRUE(TakeSent().empty());
+    Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 255));
+    sent = TakeSent();
+    const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_EQ(ind->body.at(0), MMA_CAUSE_SELECT_NONE);
+    EXPECT_EQ(ind->body.at(2), 2) << "registration state: registered (update status 0)";
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    EXPECT_EQ(v_mma_ChkT3240Running, 0);
+    EXPECT_EQ(HexOf(V(card.files.ef(0x7F20, 0x6F7E)->data)), "12345678" + HexOf(kCellLai) + HexOf(V{data[9]}) + "00");
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+  // libosmogsm reads the LOCATION UPDATING REQUEST: normal updating, no key yet,
+  // LAC 0xFFFE (LOCI holds no valid LAI) in the home PLMN as MM derives it from
+  // the IMSI (MCC 001, three-digit MNC 010), and the card's IMSI.
+  ASSERT_GE(uplink[0].size(), sizeof(gsm48_hdr) + sizeof(gsm48_loc_upd_req));
+  const auto* lu = reinterpret_cast<const gsm48_loc_upd_req*>(uplink[0].data() + sizeof(gsm48_hdr));
+  EXPECT_EQ(lu->type & 0x03, GSM48_LUPD_NORMAL);
+  EXPECT_EQ(lu->key_seq, 7) << "no key yet";
+  osmo_location_area_id lai{};
+  gsm48_decode_lai2(&lu->lai, &lai);
+  EXPECT_EQ(lai.plmn.mcc, 1);
+  EXPECT_EQ(lai.plmn.mnc, 10);
+  EXPECT_TRUE(lai.plmn.mnc_3_digits);
+  EXPECT_EQ(lai.lac, 0xFFFE);
+  osmo_mobile_identity mi{};
+  ASSERT_EQ(osmo_mobile_identity_decode(&mi, lu->mi, lu->mi_len, false), 0);
+  EXPECT_EQ(mi.type, GSM_MI_TYPE_IMSI);
+  EXPECT_STREQ(mi.imsi, "001010000000001");
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const auto up = tshark_pdu::dissect_each(uplink, "gsm_a_dtap");
+  ASSERT_EQ(up.size(), 3u);
+  EXPECT_NE(up[0].find("Location Updating Request"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("Updating Type: Normal"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("IMSI: 001010000000001"), std::string::npos) << up[0];
+  EXPECT_NE(up[0].find("LAC 65534"), std::string::npos) << "the LAI of the card's LOCI";
+  EXPECT_NE(up[1].find("Authentication Response"), std::string::npos) << up[1];
+  EXPECT_NE(up[2].find("TMSI Reallocation Complete"), std::string::npos) << up[2];
+  const auto down = tshark_pdu::dissect_each(downlink, "gsm_a_dtap");
+  ASSERT_EQ(down.size(), 2u);
+  EXPECT_NE(down[1].find("Mobile Identity - TMSI/P-TMSI (0x12345678)"), std::string::npos) << down[1];
+  for (const auto& t : up) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  for (const auto& t : down) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+}
+
+namespace {
+
+// A location update under way in s_mm_WaitNetCmd on the cell of `lai`, not
+// updated, a TMSI held, the card present; the home PLMN is the card's.
+void InLocationUpdate(const V& lai) {
+  Subscriber();
+  SetState(s_mm_WaitNetCmd);
+  std::memcpy(a_mma_Lai, lai.data(), 5);
+  std::memcpy(&s_mma_Plmn, lai.data(), 3);
+  std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+  a_mma_LaiLastLuAccepted[4] = 0x09;  // another LA was the last accepted
+  const u8 tmsi[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+  std::memcpy(a_mma_Tmsi, tmsi, 4);
+  v_mma_TmsiLen = 4;
+  v_mma_UpdateStatus = MMA_NOT_UPDATED;
+  v_mma_ChkSimPresent = 1;
+  v_mma_ChkSpecProc = 1;
+  v_mma_RegAllowedState = 1;
+  v_mma_CurrentService = 2;
+  const u8 kc[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::memcpy(a_mma_CiphKey, kc, 8);
+  v_mma_CiphKeySeq = 1;
+  std::memcpy(a_mma_LaiForSim, lai.data(), 5);
+  // The card holds what MM holds: what the procedure writes afterwards is its own doing.
+  mma10_05UpdSimIfPresent();
+  TakeSent();
+  mma2_05StartTimer(MMA_T3210);
+}
+
+// The files written, in index order.
+std::vector<u8> SimWrites(const std::vector<Sent>& sent) {
+  std::vector<u8> files;
+  for (const Sent& s : sent)
+    if (s.op == MOBI_SAP_BINARY_UPDATE_REQ) files.push_back(s.body.at(0));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST(MmLocationUpdate, RejectCausesTakeEffectAtTheReleaseAndTheNextCell) {
+  const V visited = {0x62, 0xF2, 0x10, 0x00, 0x01};  // 262 01, LAC 0001
+  struct Case {
+    const char* name;
+    u8 cause;
+    V lai;
+    u8 status;                   // update status after the release
+    std::vector<u8> at_release;  // files written at the release
+    bool forbidden_la, forbidden_plmn;
+    t_RtkState next;       // after the next RR_ACT_IND
+    int indication_cause;  // cause of the not-registered indication, -1 none
+    bool activation;       // RR_ACT_REQ sent
+  };
+  const Case cases[] = {
+      {"2 IMSI unknown in HLR",
+       2,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       2,
+       true},
+      {"3 illegal MS",
+       3,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       3,
+       true},
+      {"6 illegal ME",
+       6,
+       kCellLai,
+       MMA_IMSI_INVALID,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_IdleNoImsi,
+       6,
+       true},
+      // The home PLMN is never forbidden: the location area is.
+      {"11 on the home PLMN",
+       11,
+       kCellLai,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       true,
+       false,
+       s_mm_IdleLaNotAllow,
+       12,
+       false},
+      {"11 on a visited PLMN",
+       11,
+       visited,
+       MMA_PLMN_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_FPLMN, MMA_FILE_LOCI},
+       false,
+       true,
+       s_mm_WaitRrActiveReg,
+       11,
+       true},
+      {"12 location area not allowed",
+       12,
+       kCellLai,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       true,
+       false,
+       s_mm_IdleLaNotAllow,
+       12,
+       false},
+      {"13 roaming not allowed in this LA",
+       13,
+       visited,
+       MMA_LA_NOT_ALLOWED,
+       {MMA_FILE_KC, MMA_FILE_LOCI},
+       false,
+       false,
+       s_mm_WaitRrActiveReg,
+       13,
+       true},
+      // Network failure: nothing at the release, a failed attempt at the next cell.
+      {"17 network failure", 17, kCellLai, MMA_NOT_UPDATED, {}, false, false, s_mm_IdleNotUpdated, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      InLocationUpdate(c.lai);
+      Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x04, c.cause}));
+      EXPECT_TRUE(TakeSent().empty());
+      EXPECT_EQ(State(), s_mm_LocUpdRejected);
+      EXPECT_EQ(v_mma_ChkT3210Running, 0);
+      EXPECT_EQ(v_mma_ChkT3240Running, 1);
+      Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+      auto sent = TakeSent();
+      EXPECT_EQ(v_mma_UpdateStatus, c.status);
+      EXPECT_EQ(SimWrites(sent), c.at_release);
+      if (!c.at_release.empty()) {
+        EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), "ffffffff") << "TMSI deleted";
+        EXPECT_EQ(HexOf(V(a_mma_CiphKey, a_mma_CiphKey + 8)), "ffffffffffffffff") << "Kc deleted";
+        const Sent* para = Find(sent, RR_NEW_LA_PARAM_REQ);
+        ASSERT_NE(para, nullptr);
+        EXPECT_FALSE(reinterpret_cast<const T_rr_new_la_param_req*>(para->body.data())->tmsi_valid);
+      }
+      EXPECT_EQ(std::memcmp(a_mma_LaiNotAllowed[0], c.lai.data(), 5) == 0, c.forbidden_la);
+      bool in_fplmn = false;
+      for (u8 i = 0; i < v_mma_ForbPlmnNb; ++i) in_fplmn |= std::memcmp(&a_mma_ForbPlmn[i], c.lai.data(), 3) == 0;
+      EXPECT_EQ(in_fplmn, c.forbidden_plmn);
+      EXPECT_EQ(State(), s_mm_LocUpdRejected);
+      EXPECT_EQ(v_mma_ChkT3240Running, 0);
+      T_rr_act_cnf cell{};
+      std::memcpy(cell.rai.lai, c.lai.data(), 5);
+      cell.network_mode = 255;
+      cell.t3212 = 10;
+      const u8* p = reinterpret_cast<const u8*>(&cell);
+      Send(PROCESS_RR, RR_ACT_IND, V(p, p + sizeof cell));
+      sent = TakeSent();
+      EXPECT_EQ(State(), c.next);
+      const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+      if (c.indication_cause >= 0) {
+        ASSERT_NE(ind, nullptr);
+        EXPECT_EQ(ind->body.at(0), MMA_CAUSE_SELECT_NETWORK);
+        EXPECT_EQ(ind->body.at(1), c.indication_cause);
+      }
+      EXPECT_EQ(Find(sent, RR_ACT_REQ) != nullptr, c.activation);
+      if (c.cause == 17) {
+        EXPECT_EQ(v_mma_AttemptCounter, 1);
+        EXPECT_EQ(v_mma_ChkT3211Running, 1) << "retried after T3211";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmLocationUpdate, FailuresCountAttemptsInTheSameAreaAndForbidTheFourth) {
+  struct Case {
+    const char* name;
+    bool same_la;
+    u8 status, counter;  // before
+    u8 status_after, counter_after;
+    bool t3211, tmsi_kept;
+    t_RtkState next;
+  };
+  const Case cases[] = {
+      {"third failure in the last accepted LA keeps the update", true, MMA_UPDATED, 2, MMA_UPDATED, 3, true, true,
+       s_mm_IdleUpdated},
+      // Automatic mode, normal SIM, no other PLMN: temporarily forbidden, RR asked again.
+      {"fourth failure: not updated, data deleted", true, MMA_UPDATED, 3, MMA_NOT_UPDATED, 4, false, false,
+       s_mm_WaitRrActiveReg},
+      {"first failure in another LA: not updated at once", false, MMA_UPDATED, 0, MMA_NOT_UPDATED, 1, true, false,
+       s_mm_IdleNotUpdated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      InLocationUpdate(kCellLai);
+      if (c.same_la) std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      v_mma_UpdateStatus = c.status;
+      v_mma_AttemptCounter = c.counter;
+      v_mma_SimConfig = 0;
+      // T3210 runs out: RR aborts, the failure follows RR's confirmation.
+      Expire(MMA_T3210, 1);
+      Wait(3);
+      EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_ABORT_REQ});
+      EXPECT_EQ(State(), s_mm_WaitNetCmd);
+      Send(PROCESS_RR, RR_ABORT_CNF, {});
+      const auto sent = TakeSent();
+      EXPECT_EQ(State(), c.next);
+      EXPECT_EQ(v_mma_UpdateStatus, c.status_after);
+      EXPECT_EQ(v_mma_AttemptCounter, c.counter_after);
+      EXPECT_EQ(v_mma_ChkT3211Running, c.t3211 ? 1 : 0);
+      EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), c.tmsi_kept ? "aabbccdd" : "ffffffff");
+      EXPECT_NE(Find(sent, CAPI_REG_STATE_IND), nullptr);
+      if (c.next == s_mm_WaitRrActiveReg) {
+        EXPECT_NE(Find(sent, RR_ACT_REQ), nullptr);
+        EXPECT_EQ(v_mma_TmpForbPlmnNb, 1) << "the PLMN temporarily forbidden";
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+TEST(MmLocationUpdate, TwoRandomAccessFailuresRetryOnceThenFail) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    SetState(s_mm_WaitRrConLocUpd);
+    v_mma_LocUpdType = MMA_LU_NORMAL;
+    mma0_15ResetT3213Counter();
+    // RR's random access got no answer (release reason 6): T3213.
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 6, 255});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_RandAccFailled);
+    EXPECT_EQ(v_mma_ChkT3213Running, 1);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3213), 462, 1) << "4.3 s";
+    Wait(470);
+    auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{RR_ESTABLISH_REQ});
+    EXPECT_EQ(Dtap(sent[0]).at(1), MMA_LOCATION_UPDATING_REQUEST) << "tried again";
+    EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 6, 255});
+    EXPECT_EQ(State(), s_mm_RandAccFailled);
+    Wait(470);
+    sent = TakeSent();
+    EXPECT_EQ(Find(sent, RR_ESTABLISH_REQ), nullptr) << "the second wait ends the update";
+    EXPECT_EQ(State(), s_mm_IdleNotUpdated);
+    EXPECT_EQ(v_mma_T3213Counter, 1);
+    EXPECT_EQ(v_mma_AttemptCounter, 1);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmLocationUpdate, AuthenticationRejectInvalidatesTheSimAtTheRelease) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x11}));
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+    EXPECT_EQ(v_mma_ChkT3210Running, 0);
+    EXPECT_EQ(v_mma_ChkT3240Running, 1);
+    Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+    auto sent = TakeSent();
+    EXPECT_EQ(v_mma_UpdateStatus, MMA_IMSI_INVALID);
+    EXPECT_EQ(SimWrites(sent), (std::vector<u8>{MMA_FILE_KC, MMA_FILE_LOCI}));
+    const Sent* ind = Find(sent, CAPI_REG_STATE_IND);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_EQ(ind->body.at(1), 1) << "cause 1: authentication failure";
+    Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 255));
+    TakeSent();
+    EXPECT_EQ(State(), s_mm_IdleNoImsi);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D100288});
+}
+
+TEST(MmLocationUpdate, AcceptWithoutIdentityKeepsTheTmsiAndSendsNoCompletion) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(Hex("0502" + HexOf(kCellLai))));
+    const auto sent = TakeSent();
+    EXPECT_EQ(Find(sent, RR_DATA_REQ), nullptr);
+    EXPECT_EQ(Find(sent, RR_NEW_LA_PARAM_REQ), nullptr);
+    EXPECT_EQ(SimWrites(sent), std::vector<u8>{MMA_FILE_LOCI});
+    EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), "aabbccdd");
+    EXPECT_EQ(v_mma_UpdateStatus, MMA_UPDATED);
+    EXPECT_EQ(HexOf(V(a_mma_LaiLastLuAccepted, a_mma_LaiLastLuAccepted + 5)), HexOf(kCellLai));
+    EXPECT_EQ(v_mma_AttemptCounter, 0);
+    EXPECT_EQ(State(), s_mm_WaitNetRelease);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+}
+
+TEST(MmLocationUpdate, UnknownProtocolsAndMisplacedMessagesOnTheConnection) {
+  RunMm([] {
+    InLocationUpdate(kCellLai);
+    // Protocol discriminator 0 (group call control): ignored (GSM 04.08 8.2).
+    Send(PROCESS_RR, RR_DATA_IND, DataInd({0x00, 0x01, 0x02}));
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+    // A primitive too short to hold its message: reported, dropped.
+    Send(PROCESS_RR, RR_DATA_IND, {0, 40, 0x05});
+    EXPECT_TRUE(TakeSent().empty());
+    // LOCATION UPDATING ACCEPT after the update: MM STATUS 98.
+    SetState(s_mm_WaitNetRelease);
+    Send(PROCESS_RR, RR_DATA_IND, DataInd(Hex("0502" + HexOf(kCellLai))));
+    const auto sent = TakeSent();
+    ASSERT_EQ(Ops(sent), std::vector<u16>{RR_DATA_REQ});
+    EXPECT_EQ(HexOf(Dtap(sent[0])), "053162");
+  });
+  EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0x0D100203, 0x0D100201}));
+}
+
+namespace {
+
+// Plays RR and GMM until MM rests: connections confirmed, released and RR
+// camped again, GMM's detach confirmed. Returns the deregistration
+// confirmations MM sent meanwhile.
+int DriveToRest() {
+  int cnf = 0;
+  bool released = false;
+  for (int step = 0; step < 16; ++step) {
+    const auto sent = TakeSent();
+    for (const Sent& s : sent) cnf += s.op == CAPI_REG_DEREGISTRATION_CNF ? 1 : 0;
+    const t_RtkState st = State();
+    if (Find(sent, RR_ESTABLISH_REQ) != nullptr) {
+      Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+    } else if (Find(sent, MMGM_DETACH_REQ) != nullptr && v_mma_GmmActivated != 0) {
+      Send(PROCESS_GMM, MMGM_DETACH_CNF, {});
+    } else if (st == s_mm_ImsiDetachPending) {
+      Send(PROCESS_GMM, MMGM_DETACH_CNF, {});
+    } else if (st == s_mm_WaitRrConLocUpd || st == s_mm_WaitNetCmd || st == s_mm_LocUpdRejected ||
+               st == s_mm_WaitNetRelease || st == s_mm_WaitRrConImsiDet) {
+      if (!released) {
+        Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
+        released = true;
+      } else {
+        Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 1));
+        released = false;
+      }
+    } else {
+      if (sent.empty()) break;
+    }
+  }
+  return cnf;
+}
+
+}  // namespace
+
+TEST(MmDetach, EveryDeregistrationRequestIsConfirmedOnceInEveryState) {
+  struct Case {
+    t_RtkState state;
+    const char* code;
+    bool gmm;
+  };
+  const Case cases[] = {
+      {s_mm_Initial, "MIni", false},          {s_mm_UpdinfReading, "MUir", false},
+      {s_mm_WaitRrActiv, "MWra", false},      {s_mm_WaitRrActiveReg, "MWrg", false},
+      {s_mm_RegOrEmCall, "MRec", false},      {s_mm_IdleUpdated, "MIdl", false},
+      {s_mm_IdleNotUpdated, "MInu", false},   {s_mm_IdleNoImsi, "MIno", false},
+      {s_mm_IdleLaNotAllow, "MIla", false},   {s_mm_IdlePlmnNotAllow, "MIpn", false},
+      {s_mm_IdleNoService, "MIns", false},    {s_mm_WaitRrConLocUpd, "MWrl", false},
+      {s_mm_WaitNetCmd, "MWnc", false},       {s_mm_LocUpdRejected, "MLur", false},
+      {s_mm_WaitNetRelease, "MWnr", false},   {s_mm_RandAccFailled, "MRaf", false},
+      {s_mm_MmConActive, "MAct", false},      {s_mm_WaitForReest, "MWre", false},
+      {s_mm_WaitRrConImsiDet, "MDwr", false}, {s_mm_ImsiDetachPending, "MDpn", true},
+      {s_mm_LocUpdPending, "MLup", true},
+  };
+  // Requested registration 2: power-down (ends in s_mm_Initial); 0: the
+  // registration ends (limited service or, before any, s_mm_Initial).
+  for (u8 requested : {2, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.code) + (requested == 2 ? " power-down" : " deregistration"));
+      RunMm([&] {
+        InLocationUpdate(kCellLai);
+        std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+        v_mma_UpdateStatus = MMA_UPDATED;
+        v_mma_ChkAtt = 1;
+        v_mma_Nmo = 1;
+        v_mma_LuRejCause = 17;
+        v_mma_ChkSpecProc = c.state == s_mm_WaitRrConLocUpd || c.state == s_mm_WaitNetCmd ? 1 : 0;
+        v_mma_GmmActivated = c.gmm ? 1 : 0;
+        SetState(c.state);
+        SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{requested, nullptr, 0}, {1, nullptr, 0}});
+        EXPECT_EQ(DriveToRest(), 1);
+        if (requested == 2) {
+          EXPECT_EQ(State(), s_mm_Initial);
+        } else {
+          EXPECT_TRUE(State() == s_mm_WaitRrActiv || State() == s_mm_Initial);
+        }
+      });
+    }
+  }
+}
+
+TEST(MmDetach, PowerDownWithAttSendsImsiDetachBoundedByT3220) {
+  for (bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed ? "RR confirms, the network does not release" : "RR never confirms");
+    RunMm([&] {
+      InLocationUpdate(kCellLai);
+      std::memcpy(a_mma_LaiLastLuAccepted, kCellLai.data(), 5);
+      v_mma_UpdateStatus = MMA_UPDATED;
+      v_mma_ChkAtt = 1;
+      v_mma_Nmo = 1;
+      v_mma_ChkSpecProc = 0;
+      SetState(s_mm_IdleUpdated);
+      SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{2, nullptr, 0}, {1, nullptr, 0}});
+      auto sent = TakeSent();
+      const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+      ASSERT_NE(est, nullptr);
+      EXPECT_EQ(HexOf(Dtap(*est)).substr(0, 4), "0501") << "IMSI DETACH INDICATION";
+      EXPECT_EQ(State(), s_mm_WaitRrConImsiDet);
+      EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3220), 570, 1) << "5.3 s";
+      if (confirmed) Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
+      Wait(580);
+      EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_ABORT_REQ});
+      EXPECT_EQ(State(), s_mm_WaitNetRelease);
+      Send(PROCESS_RR, RR_ABORT_CNF, {});
+      if (confirmed) {
+        TakeSent();
+        Send(PROCESS_RR, RR_ACT_IND, ActCnf(kAtt, 0, 1));
+      }
+      sent = TakeSent();
+      EXPECT_NE(Find(sent, RR_DEACT_REQ), nullptr);
+      EXPECT_NE(Find(sent, CAPI_REG_DEREGISTRATION_CNF), nullptr);
+      EXPECT_EQ(State(), s_mm_Initial);
+    });
   }
 }
