@@ -201,6 +201,39 @@ TEST(RrCellBroadcast, ListenRequestReadsTheCbchOfSi4Continuously) {
   });
 }
 
+// The serving cell's SI4 on the BCCH, with or without a CBCH on timeslot `tn`.
+Bytes Si4Ind(bool cbch, u8 tn) {
+  Ph_CcchInd_t ind{};
+  ind.ChanType = 2;
+  ind.Arfcn = kCamped;
+  std::memcpy(ind.Data, a_rrm_CampedSysinfo[RRM_ROW_SI4], 23);
+  if (cbch) {
+    ind.Data[14] = static_cast<u8>((ind.Data[14] & 0xF8) | tn);
+  } else {
+    std::memset(ind.Data + 13, 0x2B, 10);
+  }
+  return rr_rig::bytes_of(ind);
+}
+
+TEST(RrCellBroadcast, AChangedCbchInSi4RestartsOrStopsTheReading) {
+  CbRig rig;
+  rig.listen({kId});
+  Bytes moved, gone;
+  rig.in_task([&] {
+    moved = Si4Ind(true, 1);
+    gone = Si4Ind(false, 0);
+  });
+  rig.rr(kL1, PH_CCCH_IND, moved);
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_SMSCB_READ_REQ);
+  EXPECT_EQ(Record<Ph_SmscbReadReq_t>(l1[0]).TimeSlot, 1);
+  rig.rr(kL1, PH_CCCH_IND, moved);  // the same again: nothing
+  EXPECT_TRUE(rig.l1_types().empty());
+  rig.rr(kL1, PH_CCCH_IND, gone);
+  EXPECT_EQ(rig.l1_types(), std::vector<std::uint16_t>{PH_SMSCB_STOP_REQ});
+}
+
 TEST(RrCellBroadcast, TooManyIdentifiersEmptyTheListAndStopReading) {
   struct Case {
     std::size_t ids;

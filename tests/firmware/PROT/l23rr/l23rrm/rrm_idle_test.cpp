@@ -408,3 +408,79 @@ TEST(RrIdle, LimitedServiceMeasurementsFindTheSelectedPlmn) {
 }
 
 }  // namespace
+
+namespace {
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, the PLMN, MS mode.
+Bytes ActReq(u16 mcc, u16 mnc, u8 ms_mode) {
+  T_rr_act_req r{};
+  const Bytes imsi = rr_test::ImsiLv("001010000000001");
+  std::memcpy(&r.imsi, imsi.data(), std::min(imsi.size(), sizeof r.imsi));
+  osmo_plmn_id plmn{};
+  plmn.mcc = mcc;
+  plmn.mnc = mnc;
+  osmo_plmn_to_bcd(r.sel_plmn, &plmn);
+  r.ms_mode = ms_mode;
+  return rr_rig::bytes_of(r);
+}
+
+TEST(RrIdle, ActRequestForTheCampedPlmnIsConfirmed) {
+  IdleRig rig;
+  rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_CNF});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  EXPECT_TRUE(rig.reselections().empty());
+  // Another PLMN with a cell of it known: reselection reason 8.
+  rig.in_task([] {
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
+    std::memcpy(n.lai, lai, 5);
+    n.flags = 0;
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.rr(kMm, RR_ACT_REQ, ActReq(2, 1, 1));
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{8});
+  EXPECT_TRUE(rig.types(kMm).empty());
+}
+
+TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.rr(kMm, RR_GET_PLMN_REQ);
+  EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+  rig.in_task([] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1);
+    EXPECT_NE(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);
+    // A cell of the selected PLMN seen during the search does not end it.
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};
+    std::memcpy(n.lai, lai, 5);
+    n.rx_level = 40;
+    n.ms_txpwr_max_cch = 19;
+    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
+    rrm60_SetCellState(&n, RRM_CS_NEAR);
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
+  EXPECT_TRUE(rig.reselections().empty());
+  // The search's time runs out: one RR_GET_PLMN_CNF, then the selected PLMN's cell is taken.
+  rig.frames(60u * 1000u * 1000u / 4615u);
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_PLMN_CNF});
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{9});
+  rig.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0); });
+  rig.take(kL1);
+  rig.take(kPhoneParam);
+}
+
+TEST(RrIdle, LimitedServiceActRequestWithoutACellOfThePlmnIsRejected) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));  // the PLMN already selected, no cell of it known
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_REJ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+}
+
+}  // namespace
