@@ -203,10 +203,7 @@ t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     rrm_Report(kErrUnexpectedCcchMsg + type);
     return nullptr;
   }
-  if (type == RRM_MT_SI13) {
-    if (v_rrm_MsMode != 1) rrm_Report(kErrGprsCamping);
-    return nullptr;
-  }
+  if (type == RRM_MT_SI13) return nullptr;  // GPRS camping is not done from here (reported on an SI3 change)
   StoreServingSysinfo(type);
   t_RtkState next = nullptr;
   if (type == RRM_MT_SI3) {
@@ -215,7 +212,6 @@ t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   } else if (type == RRM_MT_SI4) {
     Si4CbchCheck();
   }
-  if (v_rrm_MsMode != 1 && CellSupportsGprs() && !v_rrm_StateIdlReqSi13) rrm_Report(kErrGprsCamping);
   return nullptr;
 }
 
