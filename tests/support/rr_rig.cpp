@@ -20,8 +20,8 @@ PLH_STATE(s_rrrig_Recorder)
 namespace rr_rig {
 
 namespace {
-const std::uint8_t kRecorded[] = {kLapdm, kMm, kGmm, kPhoneParam, kNetwork};
-const std::uint8_t kWatched[] = {kL1, kLapdm, kMm, kGmm, kPhoneParam, kNetwork};
+const std::uint8_t kRecorded[] = {kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
+const std::uint8_t kWatched[] = {kL1, kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
 
 struct PendingAnswer {
   Answer a;

@@ -1,7 +1,8 @@
 // RR on the booted handset: the radio resource process runs as process 3 in task 3 and
 // its peers are recorded. MM (16), GMM (17), LAPDm (1, both instances) and the phone-
-// parameters and network supervisors (41, 44) are put in a recording state: every message
-// RR sends them is recorded, and what they send RR is sent from their own tasks (call_in).
+// parameters, network and cell-broadcast supervisors (41, 44, 40) are put in a recording
+// state: every message RR sends them is recorded, and what they send RR is sent from their
+// own tasks (call_in).
 //
 // Layer 1 is one of two:
 // - Layer1::Real: the layer-1 rig's set-up (the environment manager's start with the DSP,
@@ -12,7 +13,7 @@
 //   exact bodies are checked without the radio.
 //
 // Like power_rig and l1_rig the rig lets nothing pass silently: a message RR sent to layer
-// 1, LAPDm, MM, GMM or the two supervisors, or one layer 1 sent RR, that the test never
+// 1, LAPDm, MM, GMM or the three supervisors, or one layer 1 sent RR, that the test never
 // took, and a peer answer that was never used, fail the test at its end.
 #pragma once
 
@@ -26,7 +27,8 @@
 namespace rr_rig {
 
 inline constexpr std::uint8_t kL1 = 0, kLapdm = 1, kRr = 3, kMm = 16, kGmm = 17, kPhoneParam = 41, kNetwork = 44;
-inline constexpr std::uint16_t kCellArfcn = 62;  // the radio environment's cell (real layer 1)
+inline constexpr std::uint8_t kCellBroadcast = 40;  // the cell-broadcast supervisor
+inline constexpr std::uint16_t kCellArfcn = 62;     // the radio environment's cell (real layer 1)
 
 enum class Layer1 { Real, Peer };
 

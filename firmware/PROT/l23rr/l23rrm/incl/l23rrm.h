@@ -156,6 +156,36 @@ typedef struct {
 inline constexpr u16 CAPI_RMI_SMSCB_LISTEN_REQ = 0x0308;
 inline constexpr u16 CAPI_RMI_SMSCB_RESEND_PAGES_REQ = 0x0310;
 inline constexpr u16 CAPI_RMI_TIMING_ADVANCE_REQ = 0x0328;
+inline constexpr u16 CAPI_RMI_NET_MEASURE_INF_REQ = 0x0320;
+// RR's answers and cell-broadcast pages to the supervisor.
+inline constexpr u16 CAPI_RMI_SMSCB_DATA_IND = 0x031B;       // to the cell-broadcast supervisor (40)
+inline constexpr u16 CAPI_RMI_NET_MEASURE_INF_CNF = 0x0321;  // to the phone-parameters supervisor (41)
+inline constexpr u16 CAPI_RMI_TIMING_ADVANCE_CNF = 0x0329;   // to the phone-parameters supervisor (41)
+// A cell-broadcast page: the length octet (22 x blocks, 88 for a whole page), then the blocks.
+typedef struct {
+  u8 v_Length;
+  u8 a_Blocks[88];
+} t_CRmiSmscbDataInd;
+// The GSM 04.08 Measurement Results value (10.5.2.20) behind its length octet (16).
+typedef struct {
+  u8 v_Length;
+  u8 a_Value[16];
+} t_Measures;
+// GSM 11.14 BCCH channel list: the octets used (0 none), then up to 32 ARFCNs of 10 bits, most
+// significant bit first.
+typedef struct {
+  u8 v_Length;
+  u8 a_List[40];
+} t_BcchList;
+typedef struct {
+  t_Measures s_Nmr;
+  t_BcchList s_BcchList;
+} t_CRmiNetMeasureInfCnf;
+static_assert(sizeof(t_CRmiNetMeasureInfCnf) == 58);
+typedef struct {
+  u8 v_Dedicated;  // 1 on a dedicated channel, 0 in the idle, selection and packet states
+  u8 v_TimingAdvance;
+} t_CRmiTimingAdvanceCnf;
 // RR's indications to the supervisor.
 inline constexpr u16 CAPI_RMI_FIELD_STRENGTH_IND = 0x0303;  // to the phone-parameters supervisor (41)
 inline constexpr u16 CAPI_RMI_CIPHER_IND = 0x0333;          // to the phone-parameters supervisor (41)

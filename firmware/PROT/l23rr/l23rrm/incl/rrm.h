@@ -34,7 +34,8 @@ extern u16 v_rrm_DestProcess;
 extern u16 v_rrm_OpType;
 inline constexpr u16 RRM_DEST_AT_HEAD = 0x8000;
 inline constexpr u16 RRM_DEST_LAPDM_SAPI0 = 0x0001, RRM_DEST_LAPDM_SAPI3 = 0x0101, RRM_DEST_RR = 3, RRM_DEST_MM = 16,
-                     RRM_DEST_MM_HEAD = 0x8010, RRM_DEST_GMM = 17, RRM_DEST_PHONE_PARAM = 41, RRM_DEST_NETWORK = 44;
+                     RRM_DEST_MM_HEAD = 0x8010, RRM_DEST_GMM = 17, RRM_DEST_PHONE_PARAM = 41, RRM_DEST_NETWORK = 44,
+                     RRM_DEST_CB = 40;
 
 // Kept messages (null when empty); RR owns each from the moment its pointer is stored.
 extern T_FsmMsg* p_rrm_Layer3MessagePtr;     // RR_ESTABLISH_REQ whose layer-3 message goes into the SABM

@@ -13,13 +13,16 @@ extern u8 v_rrm_StatusToBeSend;  // 1 when the failed check owes an RR STATUS
 extern T_assign_data s_rrm_AssignBackup;
 extern T_cell_channel_data s_rrm_CellChannelDescBackup;
 extern u8 v_rrm_PagingForPacket;  // 1 when the matching paging was for packet service
+extern u8 v_rrm_PagingByPtmsi;    // 1 when the matching paging named the P-TMSI
 extern u8 v_rrm_CmServiceType;    // service type of MM's CM SERVICE REQUEST, 255 none
 extern u8 v_rrm_Mm_Procedure;     // 1 location updating or IMSI detach, 0 CM service or re-establishment
-// The identities pagings are compared with (besides the IMSI of RR_ACT_REQ).
-extern u8 v_rrm_TmsiValid;
-extern u8 a_rrm_Tmsi[4];
-extern u8 v_rrm_PtmsiValid;
-extern u8 a_rrm_Ptmsi[4];
+// The identities pagings are compared with (besides the IMSI of RR_ACT_REQ): names for the
+// fields of the one identity store s_rrm_TmsiData (rrm_celldb.h) that RR_NEW_LA_PARAM_REQ and
+// RR_NEW_GPRS_PARAM_REQ fill, so a paging is matched against what MM and GMM last gave.
+extern u8& v_rrm_TmsiValid;
+extern u8 (&a_rrm_Tmsi)[4];
+extern u8& v_rrm_PtmsiValid;
+extern u8 (&a_rrm_Ptmsi)[4];
 
 // RR causes (GSM 04.08 10.5.2.31) and RR's own refusal of a ciphering algorithm.
 inline constexpr u8 RRM_CAUSE_NORMAL = 0, RRM_CAUSE_MODE_UNACCEPTABLE = 9, RRM_CAUSE_FREQ_NOT_IMPLEMENTED = 10,

@@ -87,16 +87,40 @@ extern const t_OperationDescriptor s_rrm_Null[] = {
 };
 extern const t_OperationDescriptor s_rrm_Sel[] = {
     RR_STAY(RR_ESTABLISH_REQ, rr04_07Sel_RR_ESTABLISH_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Idl[] = {
+    RR_RETURNED(PH_CCCH_IND, rr15_01Idl_MPH_CCCH_IND),
+    RR_RETURNED(PH_IDLE_MEASURE_IND, rr15_02Idl_MPH_IDLE_MEASURE_IND),
     RR_RETURNED(RR_ESTABLISH_REQ, rr15_03Idl_RR_ESTABLISH_REQ),
+    RR_RETURNED(RR_GET_PLMN_REQ, rr15_04Idl_RR_GET_PLMN_REQ),
+    RR_RETURNED(RR_GET_HPLMN_REQ, rr15_05Idl_RR_GET_HPLMN_REQ),
+    RR_RETURNED(RR_ACT_REQ, rr15_06Idl_RR_ACT_REQ),
+    RR_STAY(PH_SMSCB_DATA_IND, rr15_08Idl_MPH_SMSCB_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(RR_DATA_REQ, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Emi[] = {
+    RR_RETURNED(PH_IDLE_MEASURE_IND, rr10_01Emi_MPH_IDLE_MEASURE_IND),
+    RR_RETURNED(PH_CCCH_IND, rr10_02Emi_MPH_CCCH_IND),
+    RR_RETURNED(RR_ACT_REQ, rr10_03Emi_RR_ACT_REQ),
     RR_RETURNED(RR_ESTABLISH_REQ, rr10_04Emi_RR_ESTABLISH_REQ),
+    RR_STAY(RR_GET_PLMN_REQ, rr10_05Emi_RR_GET_PLMN_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr22_09Wae_RR_GET_HPLMN_REQ),
+    RR_RETURNED(rrm_TimerOp(T_RRM_PLMN_REQ), rr10_06Emi_T_RRM_PLMN_REQ),
+    RR_STAY(rrm_TimerOp(T_RRM_POWER_REQ), rr10_09Emi_T_RRM_POWER_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Wae[] = {
@@ -108,6 +132,7 @@ extern const t_OperationDescriptor s_rrm_Wae[] = {
     RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
     RR_STAY(RR_GET_PLMN_REQ, rr22_08Wae_RR_GET_PLMN_REQ),
     RR_STAY(RR_GET_HPLMN_REQ, rr22_09Wae_RR_GET_HPLMN_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable6b),
     RR_TO_COMMON,
 };
@@ -136,14 +161,18 @@ extern const t_OperationDescriptor s_rrm_Aht[] = {RTK_SAVE_ROW(s_rrm_SaveInputTa
 extern const t_OperationDescriptor s_rrm_Hof[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_I51[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
+    RR_STAY(PH_SMSCB_DATA_IND, rr15_08Idl_MPH_SMSCB_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_I52[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr32_08I52_RR_ESTABLISH_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Psa[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr29_06Psa_RR_ESTABLISH_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable7),
     RR_TO_COMMON,
 };

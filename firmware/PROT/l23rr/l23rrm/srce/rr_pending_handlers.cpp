@@ -16,7 +16,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }  // namespace
 
 t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -35,8 +34,6 @@ t_RtkState rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Obj) { return rr_No
 t_RtkState rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_34All_T_RRM_WAITING_FOR_SI13(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
 // BA lists of the activation: none yet.
@@ -51,6 +48,12 @@ bool rrm_CampedSi2Extension() { return false; }
 bool rrm_CampedSi2ter() { return false; }
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }
+
+// Reselection start: reported with the reason (0x0C000200 + reason), the state kept.
+t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
+  rrm_Report(RRM_NOT_YET_SERVED + 0x0200u + vp_Reason);
+  return nullptr;
+}
 
 // Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}

@@ -51,6 +51,26 @@ t_RtkState rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj);
 
+// ---- Camped states: idle mode (Idl) and limited service (Emi) (rr11idl.cpp) --------------------------
+t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr15_02Idl_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr15_04Idl_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr15_05Idl_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr15_06Idl_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr10_01Emi_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr10_02Emi_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr10_03Emi_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr10_05Emi_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr10_06Emi_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr10_09Emi_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
+// A changed SI3 of the camped cell (after the PH_CCCH_IND handler stored it): the next state.
+t_RtkState rrm51_27SysInfo3InMphCcchInd();
+// Cell broadcast blocks (rrm44cb.cpp) and the supervisor's network-measurement request (rrm45nmi.cpp).
+t_RtkState rr15_08Idl_MPH_SMSCB_DATA_IND(t_RtkObject* pp_Obj);
+t_RtkState rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj);
+// Leaves a camped or access state for a reselection with the reason; returns the next state.
+t_RtkState rr02_03InitCellRes(u8 vp_Reason);
+
 // Procedures, builders and data operations that activation and deactivation call; each is
 // built with the subject it belongs to (cell databases, layer-1 requests, LAPDm requests,
 // PLMN handling, GPRS reselection, the user-interface indications).

@@ -9,17 +9,19 @@
 #include "l23lapdm.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 T_assign_data s_rrm_AssignBackup = {};
 T_cell_channel_data s_rrm_CellChannelDescBackup = {};
 u8 v_rrm_PagingForPacket = 0;
+u8 v_rrm_PagingByPtmsi = 0;
 u8 v_rrm_CmServiceType = 255;
 u8 v_rrm_Mm_Procedure = 0;
-u8 v_rrm_TmsiValid = 0;
-u8 a_rrm_Tmsi[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-u8 v_rrm_PtmsiValid = 0;
-u8 a_rrm_Ptmsi[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+u8& v_rrm_TmsiValid = s_rrm_TmsiData.tmsi_valid;
+u8 (&a_rrm_Tmsi)[4] = s_rrm_TmsiData.tmsi;
+u8& v_rrm_PtmsiValid = s_rrm_TmsiData.ptmsi_flag;
+u8 (&a_rrm_Ptmsi)[4] = s_rrm_TmsiData.ptmsi;
 
 namespace {
 constexpr u8 kPdRr = 0x06, kPdMm = 0x05, kPdTest = 0x0F;
@@ -120,6 +122,7 @@ bool TakePaging(u8 vp_Match, u8 vp_ChannelNeeded) {
   if (vp_Match == 0) return false;
   s_rrm_Assign.chan_desc.channel_type = static_cast<u8>(vp_ChannelNeeded & 0x03);
   v_rrm_PagingForPacket = vp_Match == 2 ? 1 : 0;
+  v_rrm_PagingByPtmsi = vp_Match == 2 ? 1 : 0;
   return true;
 }
 

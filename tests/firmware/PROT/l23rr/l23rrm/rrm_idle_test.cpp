@@ -1,0 +1,486 @@
+// RR camped, in its task, with layer 1 as a scripted peer and MM, GMM and the supervisors
+// recorded: pagings on the serving cell (PAGING REQUEST TYPE 1 with identities encoded by
+// libosmogsm) answered with the paging access or handed to GMM, by MS mode; the TMSI of
+// RR_NEW_LA_PARAM_REQ being the one pagings are matched against; SYSTEM INFORMATION TYPE 3
+// (libosmogsm's message layout) turning the cell barred or into another PLMN; limited service
+// ending when the serving cell shows the selected PLMN; PLMN searches refused or started;
+// reselection on measurements only after two evaluations. Reselections leave through the shared
+// reselection start, which reports the reason it was given (0x0C000200 + reason).
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <osmocom/gsm/gsm48.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_prim.h"
+#include "osmo_identity.h"
+#include "rr_rig.h"
+#include "rrm45nmi.h"
+#include "rrm56msg.h"
+#include "rrm_celldb.h"
+#include "rrml1.h"
+#include "rtkconf.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr u16 kCamped = 62, kNeighbour = 70;
+constexpr std::uint32_t kTmsi = 0x1A2B3C4D, kPtmsi = 0xC0FFEE01;
+constexpr std::uint32_t kReselection = 0x0C000200;
+
+t_InstanceCtx* RrInstance() {
+  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
+  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+}
+
+Bytes TmsiLv(std::uint32_t tmsi) {
+  osmo_mobile_identity mi{};
+  mi.type = GSM_MI_TYPE_TMSI;
+  mi.tmsi = tmsi;
+  std::uint8_t buf[16] = {};
+  const int n = osmo_mobile_identity_encode_buf(buf, sizeof buf, &mi, false);
+  Bytes lv(1 + static_cast<std::size_t>(n > 0 ? n : 0));
+  lv[0] = static_cast<std::uint8_t>(lv.size() - 1);
+  std::copy(buf, buf + lv.size() - 1, lv.begin() + 1);
+  return lv;
+}
+
+Bytes Ccch(const std::uint8_t* block, u16 arfcn, u8 chan_type) {
+  Ph_CcchInd_t ind{};
+  ind.ChanType = chan_type;
+  std::memcpy(ind.Data, block, 23);
+  ind.Arfcn = arfcn;
+  return rr_rig::bytes_of(ind);
+}
+
+// PAGING REQUEST TYPE 1 (04.08 9.1.22) with one identity, channel needed "any".
+Bytes Paging1(const Bytes& identity_lv) {
+  std::uint8_t buf[23];
+  std::memset(buf, 0x2B, sizeof buf);
+  auto* p = reinterpret_cast<gsm48_paging1*>(buf);
+  p->l2_plen = static_cast<std::uint8_t>((3 + identity_lv.size()) << 2 | 1);  // up to the rest octets
+  p->proto_discr = GSM48_PDISC_RR;
+  p->msg_type = GSM48_MT_RR_PAG_REQ_1;
+  p->pag_mode = 0;
+  p->cneed1 = 0;
+  p->cneed2 = 0;
+  std::memcpy(p->data, identity_lv.data(), identity_lv.size());
+  return Ccch(buf, kCamped, 1);
+}
+
+// SYSTEM INFORMATION TYPE 3 (04.08 9.1.35) of a cell of MCC/MNC, LAC 1: ATT, BS_AG_BLKS_RES 1,
+// CCCH_CONF 0, BS_PA_MFRMS 2, T3212 as given, cell barred or not.
+Bytes Si3Block(u16 mcc, u16 mnc, u8 t3212, bool barred) {
+  std::uint8_t buf[23];
+  std::memset(buf, 0x2B, sizeof buf);
+  auto* s = reinterpret_cast<gsm48_system_information_type_3*>(buf);
+  s->header.l2_plen = (18 << 2) | 1;
+  s->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s->header.skip_indicator = 0;
+  s->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s->cell_identity = htons(0x0001);
+  osmo_location_area_id lai{};
+  lai.plmn.mcc = mcc;
+  lai.plmn.mnc = mnc;
+  lai.lac = 1;
+  gsm48_generate_lai2(&s->lai, &lai);
+  s->control_channel_desc.att = 1;
+  s->control_channel_desc.bs_ag_blks_res = 1;
+  s->control_channel_desc.ccch_conf = 0;
+  s->control_channel_desc.bs_pa_mfrms = 0;
+  s->control_channel_desc.t3212 = t3212;
+  std::memset(&s->cell_options, 0, sizeof s->cell_options);
+  std::memset(&s->cell_sel_par, 0, sizeof s->cell_sel_par);
+  s->rach_control.max_trans = 1;
+  s->rach_control.tx_integer = 5;
+  s->rach_control.cell_bar = barred ? 1 : 0;
+  s->rach_control.re = 0;
+  s->rach_control.t2 = 0;
+  s->rach_control.t3 = 0;
+  return Bytes(buf, buf + 23);
+}
+
+// What a camped cell has when RR reached idle mode: the cell (LAI as its SI3) first in the list,
+// its SI3 stored and the values read from it.
+void Camp(const Bytes& si3, u8 status) {
+  rrm60_23InitCell(&a_rrm_CellList[0]);
+  T_cell_info& c = a_rrm_CellList[0];
+  c.bcch_arfcn = kCamped;
+  std::memcpy(c.lai, si3.data() + 5, 5);
+  c.rx_level = 20;
+  c.ms_txpwr_max_cch = 19;  // 5 dBm: no power correction in C1
+  c.rxlev_access_min = 0;
+  rrm60_SetBsicState(&c, RRM_BSIC_SYNC);
+  a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+  p_rrm_CampedCellPtr = &c;
+  for (auto& row : a_rrm_CampedSysinfo) std::memset(row, 0, RRM_SI_ROW_LEN);
+  std::memcpy(a_rrm_CampedSysinfo[RRM_ROW_SI3], si3.data(), RRM_SI_ROW_LEN);
+  std::memcpy(v_rrm_CellIdentity, si3.data() + 3, 2);
+  v_rrm_Attach = 1;
+  v_rrm_BsAgBlksRes = 1;
+  v_rrm_CcchConf = 0;
+  v_rrm_BaPaMfrms = 0;
+  v_rrm_T3212Value = si3[12];
+  v_rrm_LaParamChanged = v_rrm_CcchConfChanged = v_rrm_PagingParamChanged = 0;
+  v_rrm_CampedStatus = status;
+  v_rrm_ConfigFreqBand = 0x02;
+  v_rrm_AccessAllowed = 1;
+  s_rrm_Flags.emergency_call_allowed = 1;
+  s_rrm_Flags.all_plmns_search = 0;
+  s_rrm_Flags.hplmn_search = 0;
+  v_rrm_PageMode = 0;
+  v_rrm_NonDrxFlags = 0;
+  v_rrm_TimerCellReselectRunning = 0;
+  v_rrm_PowerCampaignOccur = 0;
+  v_rrm_ActReqReceived = 0;
+  v_rrm_LaChangeCounter = 0;
+  v_rrm_CampedFieldStrength = 20;
+  s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};  // 001-01
+  const Bytes imsi = rr_test::ImsiLv("001010000000001");
+  std::memcpy(&v_rrm_MsIdentity, imsi.data(), std::min(imsi.size(), sizeof v_rrm_MsIdentity));
+  s_rrm_TmsiData = T_rrm_TmsiData{};
+}
+
+class IdleRig : public rr_rig::Rig {
+ public:
+  explicit IdleRig(t_RtkState state = s_rrm_Idl, u8 ms_mode = 1, const Bytes& si3 = Si3Block(1, 1, 10, false))
+      : rr_rig::Rig(rr_rig::Layer1::Peer) {
+    in_task([=] {
+      Camp(si3, state == s_rrm_Emi ? RRM_CAMPED_LIMITED : RRM_CAMPED_NORMAL);
+      v_rrm_MsMode = ms_mode;
+      RrInstance()->p_ActiveState = state;
+    });
+  }
+  void in_task(std::function<void()> fn) {
+    call_in(kGmm, std::move(fn));
+    settle();
+  }
+  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
+    to_rr(from, type, std::move(body));
+    settle();
+    if (from == kL1) take_from_l1();
+  }
+  std::vector<std::uint16_t> types(std::uint8_t process) {
+    std::vector<std::uint16_t> v;
+    for (const auto& r : take(process)) v.push_back(r.type);
+    return v;
+  }
+  // The reasons the shared reselection start was given.
+  std::vector<u8> reselections() const {
+    std::vector<u8> v;
+    for (const auto& r : reports)
+      if ((r.code & 0xFFFFFF00u) == kReselection) v.push_back(static_cast<u8>(r.code & 0xFF));
+    return v;
+  }
+};
+
+Bytes NewLaParam(std::uint32_t tmsi) {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = true;
+  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
+  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
+  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
+  r.tmsi[3] = static_cast<u8>(tmsi);
+  return rr_rig::bytes_of(r);
+}
+
+TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
+  enum class Want { Access, PacketPaging, Nothing };
+  struct Case {
+    u8 ms_mode;
+    std::uint32_t paged;
+    Want want;
+  };
+  const std::vector<Case> cases = {
+      {1, kTmsi, Want::Access},       {3, kTmsi, Want::Access},        {2, kTmsi, Want::Nothing},
+      {1, 0x01020304, Want::Nothing}, {3, kPtmsi, Want::PacketPaging}, {2, kPtmsi, Want::PacketPaging},
+      {1, kPtmsi, Want::Nothing},
+  };
+  for (const Case& c : cases) {
+    IdleRig rig(s_rrm_Idl, c.ms_mode);
+    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+    rig.in_task([] {
+      // GMM's P-TMSI, as RR_NEW_GPRS_PARAM_REQ leaves it.
+      s_rrm_TmsiData.ptmsi_flag = 1;
+      const u8 p[4] = {0xC0, 0xFF, 0xEE, 0x01};
+      std::memcpy(s_rrm_TmsiData.ptmsi, p, 4);
+    });
+    rig.rr(kL1, PH_CCCH_IND, Paging1(TmsiLv(c.paged)));
+    const auto l1 = rig.types(kL1);
+    const auto gmm = rig.take(kGmm);
+    switch (c.want) {
+      case Want::Access:
+        EXPECT_EQ(l1, std::vector<std::uint16_t>{PH_FULL_CCCH_REQ}) << int(c.ms_mode);
+        EXPECT_EQ(rig.rr_state(), s_rrm_Wae);
+        EXPECT_TRUE(gmm.empty());
+        break;
+      case Want::PacketPaging:
+        EXPECT_TRUE(l1.empty());
+        ASSERT_EQ(gmm.size(), 1u);
+        EXPECT_EQ(gmm[0].type, RR_PACKET_PAGING_IND);
+        EXPECT_EQ(gmm[0].full, Bytes{4});  // paged by P-TMSI
+        EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+        break;
+      case Want::Nothing:
+        EXPECT_TRUE(l1.empty()) << int(c.ms_mode) << " " << std::hex << c.paged;
+        EXPECT_TRUE(gmm.empty());
+        EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+        break;
+    }
+  }
+}
+
+TEST(RrIdle, PlmnSearchRequestsRefusedOrStarted) {
+  struct Case {
+    std::uint16_t request;
+    u8 page_mode;
+    u8 guard;
+    std::uint16_t to_mm;  // 0: none
+    bool scan;
+  };
+  const std::vector<Case> cases = {
+      {RR_GET_HPLMN_REQ, 2, 0, RR_GET_HPLMN_REJ, false},
+      {RR_GET_HPLMN_REQ, 0, 0, 0, true},
+      {RR_GET_PLMN_REQ, 0, 1, RR_GET_PLMN_REJ, false},
+      {RR_GET_PLMN_REQ, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    IdleRig rig;
+    rig.in_task([&] {
+      v_rrm_PageMode = c.page_mode;
+      v_rrm_TimerCellReselectRunning = c.guard;
+    });
+    rig.rr(kMm, c.request);
+    const auto mm = rig.types(kMm);
+    if (c.to_mm != 0) {
+      EXPECT_EQ(mm, std::vector<std::uint16_t>{c.to_mm}) << std::hex << c.request;
+      EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+      EXPECT_TRUE(rig.types(kL1).empty());
+    } else {
+      EXPECT_TRUE(mm.empty());
+      EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+      EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+      rig.in_task([&] {
+        if (c.request == RR_GET_PLMN_REQ) {
+          EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1);
+          EXPECT_NE(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);  // the list search's time
+        } else {
+          EXPECT_EQ(s_rrm_Flags.hplmn_search, 1);
+        }
+      });
+    }
+  }
+}
+
+TEST(RrIdle, Si3OfTheServingCellBarredOrInAnotherPlmn) {
+  struct Case {
+    Bytes si3;
+    std::vector<u8> reasons;
+    std::vector<std::uint16_t> to_mm;
+  };
+  const std::vector<Case> cases = {
+      {Si3Block(1, 1, 10, false), {}, {}},            // unchanged
+      {Si3Block(1, 1, 10, true), {5}, {}},            // barred
+      {Si3Block(2, 1, 10, false), {2}, {}},           // PLMN lost
+      {Si3Block(1, 1, 20, false), {}, {RR_ACT_IND}},  // T3212 changed: MM told
+  };
+  for (const Case& c : cases) {
+    IdleRig rig;
+    rig.rr(kL1, PH_CCCH_IND, Ccch(c.si3.data(), kCamped, 2));
+    EXPECT_EQ(rig.reselections(), c.reasons);
+    EXPECT_EQ(rig.types(kMm), c.to_mm);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  }
+}
+
+TEST(RrIdle, LimitedServiceEndsWhenTheServingCellShowsTheSelectedPlmn) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.in_task([] {
+    // Layer 1 in idle mode on the camped cell, so that the new idle request is one it takes.
+    p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
+    p_l1a_MainCell->Near = l1a_NearAlloc();
+    static t_l1a_CtxMain main_ctx{};
+    p_l1a_MainCtx = &main_ctx;
+    v_l1a_Mode = 2;
+  });
+  rig.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(2, 1, 10, false).data(), kCamped, 2));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);  // still another PLMN: nothing
+  EXPECT_TRUE(rig.types(kMm).empty());
+  rig.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(1, 1, 10, false).data(), kCamped, 2));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_IND});
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_IDLE_REQ);
+  Ph_IdleReq_t req{};
+  std::memcpy(&req, l1[0].full.data(), std::min(sizeof req, l1[0].full.size()));
+  EXPECT_NE(req.NoMulti51Pch, 0xFF);  // normal service: the paging block is read again
+  rig.in_task([] { EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL); });
+  EXPECT_TRUE(rig.reselections().empty());
+  rig.take_from_l1();  // layer 1's answers to the idle request
+}
+
+TEST(RrIdle, LimitedServiceLeavesABarredServingCell) {
+  IdleRig emi(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  emi.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(2, 1, 10, true).data(), kCamped, 2));
+  EXPECT_EQ(emi.reselections(), std::vector<u8>{5});
+}
+
+// PH_IDLE_MEASURE_IND: the serving cell and one neighbour.
+Bytes Measure(u8 serving, u8 neighbour) {
+  Ph_IdleMeasInd_t m{};
+  m.Serving.Arfcn = kCamped;
+  m.Serving.RxLev = serving;
+  m.NbMeas = 1;
+  m.Meas[0].Arfcn = kNeighbour;
+  m.Meas[0].RxLev = neighbour;
+  return rr_rig::bytes_of(m);
+}
+
+TEST(RrIdle, ABetterNeighbourIsTakenAfterTwoEvaluationsNotOne) {
+  IdleRig rig;
+  rig.in_task([] {
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    std::memcpy(n.lai, a_rrm_CellList[0].lai, 5);
+    n.rx_level = 40;
+    n.ms_txpwr_max_cch = 19;
+    n.rxlev_access_min = 0;
+    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
+    rrm60_SetCellState(&n, RRM_CS_NEAR);
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    for (T_neighbor_cell_data* l : {&s_rrm_IdleBaCells, &s_rrm_UnfilteredIdleBaCells}) {
+      std::memset(l, 0, sizeof *l);
+      for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+      l->rf_nei_cell_channels[0] = kNeighbour;
+      l->v_Validity = 1;
+    }
+  });
+  rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
+  EXPECT_TRUE(rig.reselections().empty());
+  rig.in_task([] {
+    // The measurement results now name the neighbour (BA index 0, level 40).
+    EXPECT_EQ(s_rrm_NMR.a_Value[0] & 0x3F, 20);
+    EXPECT_EQ(s_rrm_NMR.a_Value[3] >> 6, 1);
+  });
+  rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{1});
+  rig.take(kL1);
+  rig.take(kPhoneParam);
+}
+
+TEST(RrIdle, LimitedServiceMeasurementsFindTheSelectedPlmn) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.in_task([] {
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};  // 001-01: the selected PLMN
+    std::memcpy(n.lai, lai, 5);
+    n.rx_level = 40;
+    n.ms_txpwr_max_cch = 19;
+    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
+    rrm60_SetCellState(&n, RRM_CS_NEAR);
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    s_rrm_PlmnList = T_rrm_PlmnList{};
+  });
+  rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{9});
+  rig.take(kL1);
+  rig.take(kPhoneParam);
+}
+
+}  // namespace
+
+namespace {
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, the PLMN, MS mode.
+Bytes ActReq(u16 mcc, u16 mnc, u8 ms_mode) {
+  T_rr_act_req r{};
+  const Bytes imsi = rr_test::ImsiLv("001010000000001");
+  std::memcpy(&r.imsi, imsi.data(), std::min(imsi.size(), sizeof r.imsi));
+  osmo_plmn_id plmn{};
+  plmn.mcc = mcc;
+  plmn.mnc = mnc;
+  osmo_plmn_to_bcd(r.sel_plmn, &plmn);
+  r.ms_mode = ms_mode;
+  return rr_rig::bytes_of(r);
+}
+
+TEST(RrIdle, ActRequestForTheCampedPlmnIsConfirmed) {
+  IdleRig rig;
+  rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_CNF});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  EXPECT_TRUE(rig.reselections().empty());
+  // Another PLMN with a cell of it known: reselection reason 8.
+  rig.in_task([] {
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
+    std::memcpy(n.lai, lai, 5);
+    n.flags = 0;
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.rr(kMm, RR_ACT_REQ, ActReq(2, 1, 1));
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{8});
+  EXPECT_TRUE(rig.types(kMm).empty());
+}
+
+TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.rr(kMm, RR_GET_PLMN_REQ);
+  EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+  rig.in_task([] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1);
+    EXPECT_NE(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);
+    // A cell of the selected PLMN seen during the search does not end it.
+    T_cell_info& n = a_rrm_CellList[1];
+    rrm60_23InitCell(&n);
+    n.bcch_arfcn = kNeighbour;
+    const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};
+    std::memcpy(n.lai, lai, 5);
+    n.rx_level = 40;
+    n.ms_txpwr_max_cch = 19;
+    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
+    rrm60_SetCellState(&n, RRM_CS_NEAR);
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
+  EXPECT_TRUE(rig.reselections().empty());
+  // The search's time runs out: one RR_GET_PLMN_CNF, then the selected PLMN's cell is taken.
+  rig.frames(60u * 1000u * 1000u / 4615u);
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_PLMN_CNF});
+  EXPECT_EQ(rig.reselections(), std::vector<u8>{9});
+  rig.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0); });
+  rig.take(kL1);
+  rig.take(kPhoneParam);
+}
+
+TEST(RrIdle, LimitedServiceActRequestWithoutACellOfThePlmnIsRejected) {
+  IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+  rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));  // the PLMN already selected, no cell of it known
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_REJ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+}
+
+}  // namespace
