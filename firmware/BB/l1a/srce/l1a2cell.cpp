@@ -157,6 +157,9 @@ void l1a2_0Init() {
   l1a3_5InitPrioArray();
 }
 
+t_l1a_CtxMain* l1a_MainAlloc() { return MainAlloc(); }
+void l1a_MainFree(t_l1a_CtxMain* pp_Ctx) { MainFree(pp_Ctx); }
+
 void l1a_ForgetReestab() {
   s_Reestab.Cell = nullptr;
   MainFree(s_Reestab.Ctx);
