@@ -27,7 +27,10 @@ namespace {
 t_l1a_CtxCell a_CellPool[L1A_MAX_CELLS];
 t_l1a_CtxNear a_NearPool[L1A_MAX_CELLS];
 bool a_NearUsed[L1A_MAX_CELLS];
-t_l1a_CtxMain a_MainPool[2];
+// Main contexts: the current one, a dedicated request's new one, the one a
+// confirmed dedicated channel replaced (kept for the return after a failed
+// handover) and the copy kept when a packet mode leaves the cell.
+t_l1a_CtxMain a_MainPool[4];
 
 void NearFree(t_l1a_CtxNear* pp_Near) {
   if (pp_Near == nullptr) return;

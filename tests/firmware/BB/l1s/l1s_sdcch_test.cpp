@@ -53,6 +53,8 @@ struct Net {
   std::vector<std::uint32_t> asked;
   std::map<std::uint32_t, Block> up;  // uplink blocks by the frame of their first burst
   std::vector<std::uint8_t> access;   // access bursts
+  std::vector<std::uint16_t> access_arfcn;
+  std::map<std::uint32_t, std::uint16_t> up_arfcn;  // carrier of each uplink block
   void install() {
     board::air_board().set_downlink([this](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                            board::AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
@@ -63,12 +65,14 @@ struct Net {
       kind = board::AirChannel::kSdcch4;
       return std::vector<std::uint8_t>(b->begin(), b->end());
     });
-    board::air_board().set_uplink([this](std::uint16_t, std::uint8_t, std::uint32_t fn, board::AirChannel kind,
+    board::air_board().set_uplink([this](std::uint16_t arfcn, std::uint8_t, std::uint32_t fn, board::AirChannel kind,
                                          const std::vector<std::uint8_t>& d) {
       if (kind == board::AirChannel::kRach) {
         access.push_back(d.empty() ? 0 : d[0]);
+        access_arfcn.push_back(arfcn);
         return;
       }
+      up_arfcn[fn] = arfcn;
       Block b{};
       std::memcpy(b.data(), d.data(), std::min(d.size(), b.size()));
       up[fn] = b;
@@ -406,6 +410,55 @@ TEST(Sdcch, LostSacchBlocksEndInRadioLinkFailure) {
   }
   EXPECT_EQ(s.errors.size(), 2u) << "repeated while the counter stays at 0";
   EXPECT_EQ(lost(), 5u);
+}
+
+// A synchronised handover with access bursts (bit 5 of the activation type):
+// type 1, four access bursts with the handover reference on the new channel's
+// uplink, then normal bursts (GSM 04.08 3.4.4.2).
+TEST(Sdcch, SynchronisedHandoverSendsFourAccessBurstsThenBlocks) {
+  Rig rig;
+  Net net;
+  to_sdcch(rig, net);
+  board::AirCell target;
+  target.arfcn = 70;
+  target.bsic = 12;
+  target.level_dbm = -75;
+  target.fn_base = board::air_board().cell(kArfcn)->fn_base;
+  ASSERT_TRUE(board::air_board().add_cell(target));
+  rig.at_interrupt([] {
+    t_l1a_CtxCell* c = l1a_CellAlloc(70, 0);
+    c->Near = l1a_NearAlloc();
+    l1a_ListAppend(&s_l1a_SyncCellList, c);
+    c->Near->OrderList.activity = L1A_ACT_NOTHING;
+    c->Near->BSIC = 12;
+    c->Near->Time.fn_div42432 = p_l1a_MainCell->Near->Time.fn_div42432;
+  });
+  rig.frames(1);
+  Ph_DedicatedReq_t d = sdcch4_request();
+  d.Arfcn = 70;
+  d.Ma[0] = 70;
+  d.ActMode = 0x01 | 0x20;  // synchronised, access bursts
+  d.HandoRef = 0x5A;
+  net.access.clear();
+  net.access_arfcn.clear();
+  rig.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  Seen s;
+  for (int i = 0; i < 4 * 51 && !(s_l1s_Gl.c0_arfcn == 70 && net.access.size() >= 4); ++i) {
+    rig.frames(1);
+    drain(rig, s);
+  }
+  net.up.clear();
+  rig.frames(2 * 102);
+  drain(rig, s);
+  EXPECT_EQ(net.access, (std::vector<std::uint8_t>{0x5A, 0x5A, 0x5A, 0x5A})) << "four access bursts, then no more";
+  for (std::uint16_t a : net.access_arfcn) EXPECT_EQ(a, 70);
+  unsigned blocks = 0;
+  for (const auto& [fn, b] : net.up)
+    if (net.up_arfcn[fn] == 70) ++blocks;
+  EXPECT_GE(blocks, 3u) << "normal bursts after the access bursts";
+  EXPECT_EQ(s_l1s_Lo.ded.access_bursts.type, 0);
+  EXPECT_EQ(s_l1s_Dbg.SHO, 1u);
+  (void)rig.take(kRr);
 }
 
 }  // namespace
