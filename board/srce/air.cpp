@@ -137,9 +137,11 @@ void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32
   g.push_back(static_cast<std::uint8_t>(level));
   g.push_back(0);
   put32(g, fn);
-  g.push_back(static_cast<std::uint8_t>(kind));
+  std::uint8_t chan_type = static_cast<std::uint8_t>(kind), sub_slot = 0;
+  if (tagger_) tagger_(uplink, arfcn, ts, fn, chan_type, sub_slot);
+  g.push_back(chan_type);
   g.push_back(0);
-  g.push_back(0);
+  g.push_back(sub_slot);
   g.push_back(0);
   g.insert(g.end(), data, data + n);
   // Between the multicast groups of a virtual base station: 239.193.23.1

@@ -217,8 +217,9 @@ NetCell::Block NetCell::immediate_assignment(const Cell& c, const Assignment& a)
   std::vector<std::uint8_t> v{
       pseudo_length(11), kRrPd, kMtImmAss,
       static_cast<std::uint8_t>(c.page_mode & 3),  // dedicated mode: a channel
-      // Channel description (10.5.2.5): SDCCH/8 sub-channel, timeslot, TSC, carrier.
-      static_cast<std::uint8_t>((0x08 | (a.subchannel & 7)) << 3 | (a.timeslot & 7)),
+      // Channel description (10.5.2.5): SDCCH/8 (01SSS) or SDCCH/4 (001SS) sub-channel, timeslot, TSC, carrier.
+      static_cast<std::uint8_t>((a.sdcch4 ? 0x04 | (a.subchannel & 3) : 0x08 | (a.subchannel & 7)) << 3 |
+                                (a.timeslot & 7)),
       static_cast<std::uint8_t>((a.tsc & 7) << 5 | ((a.arfcn >> 8) & 3)), static_cast<std::uint8_t>(a.arfcn),
       // Request reference (10.5.2.30).
       a.ra, static_cast<std::uint8_t>(t1p << 3 | t3 >> 3), static_cast<std::uint8_t>((t3 & 7) << 5 | t2),
@@ -244,7 +245,7 @@ bool NetCell::page(std::uint16_t arfcn, const Identity& who, unsigned group, std
 bool NetCell::assign(std::uint16_t arfcn, const Assignment& a, std::uint32_t from_fn) {
   const Cell* c = cell(arfcn);
   if (c == nullptr || c->bs_ag_blks_res == 0 || a.arfcn > 1023 || a.timeslot > 7 || a.subchannel > 7 || a.tsc > 7 ||
-      a.timing_advance > 63)
+      a.timing_advance > 63 || (a.sdcch4 && a.subchannel > 3))
     return false;
   // The first access-grant block from from_fn on that no earlier assignment took.
   for (std::uint32_t fn = from_fn;; ++fn) {

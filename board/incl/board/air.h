@@ -108,6 +108,13 @@ class Air {
   void transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                 const std::vector<std::uint8_t>& data);
 
+  // What the capture records of a block beyond the environment's own view: a
+  // tagger may set the GSMTAP channel type (e.g. with the ACCH flag 0x80 for a
+  // SACCH block) and the sub-slot (a sub-channel) of a block it knows.
+  using Tagger = std::function<void(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                    std::uint8_t& chan_type, std::uint8_t& sub_slot)>;
+  void set_capture_tagger(Tagger t) { tagger_ = std::move(t); }
+
   // GSMTAP capture into a pcap file; false when it cannot be opened.
   bool open_capture(const std::filesystem::path& file);
   void close_capture();
@@ -121,6 +128,7 @@ class Air {
   std::int64_t elapsed_us(const AirCell& c) const;
   Source source_;
   Sink sink_;
+  Tagger tagger_;
   GsmtapPcap pcap_;
 };
 

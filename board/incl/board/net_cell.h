@@ -73,7 +73,8 @@ class NetCell {
     std::uint32_t tmsi = 0;
   };
 
-  // An IMMEDIATE ASSIGNMENT of an SDCCH/8 sub-channel (GSM 04.08 9.1.18).
+  // An IMMEDIATE ASSIGNMENT of an SDCCH/8 sub-channel, or of an SDCCH/4 one
+  // (`sdcch4`, sub-channel 0..3) (GSM 04.08 9.1.18).
   struct Assignment {
     std::uint8_t ra = 0;              // the access burst's information bits
     std::uint32_t access_fn = 0;      // its frame (the request reference's T1', T3, T2)
@@ -82,6 +83,7 @@ class NetCell {
     std::uint8_t subchannel = 0;      // 0..7
     std::uint8_t tsc = 0;             // 0..7
     std::uint8_t timing_advance = 0;  // 0..63
+    bool sdcch4 = false;              // SDCCH/4 of a combined CCCH
   };
 
   enum class Loss { kPaging, kAll };

@@ -116,6 +116,30 @@ struct t_l1a_Reestab {
   t_l1a_CtxMain* Ctx;
 };
 extern t_l1a_Reestab s_Reestab;
+// The cell of a dedicated request until L1S confirms the channel.
+extern t_l1a_CtxCell* p_l1a_NewMainCell;
+// Mobile time difference of the last handover in timing-advance units (signed).
+extern s32 vl_l1a_MobileTimeDiff;
+// A main context from the pool (cleared), none when the pool is empty; and its release.
+t_l1a_CtxMain* l1a_MainAlloc();
+void l1a_MainFree(t_l1a_CtxMain* pp_Ctx);
+
+// ---- Dedicated channels ---------------------------------------------------------------------------
+void l1a2_2MainCtxSet(t_l1a_CtxMain* pp_New, const Ph_DedicatedReq_t& sp_Req);
+void l1a2_3SetChannel(t_l1a_CtxMain* pp_Ctx, u8 vp_MapConf, u8 vp_Sub, const u16* pp_AmrConf);
+// Posts MP_mode_SDCCH_req or MP_mode_TCH_req for the context on the cell,
+// `vp_Delay` frames from the reference time; `vp_Code` is the requesting
+// primitive (PH_DEDICATED_REQ, PH_REESTAB_REQ or PH_MOD_CHANNEL_REQ).
+void l1a1_25CreateModeTchReq(t_l1a_CtxMain* pp_Ctx, t_l1a_CtxCell* pp_Cell, u16 vp_Delay, u16 vp_Code);
+// The execution time (L1S's frame, the cell's quarter bit) and the cell's GSM
+// time of that order; false (reported) for a starting time under 2 frames ahead.
+bool l1a1_ModeTchTiming(const t_l1a_CtxMain* pp_Ctx, const t_l1a_CtxCell* pp_Cell, u16 vp_Delay, t_exec_time* pp_Exec,
+                        t_gsm_time* pp_Gsm);
+void l1a1_26CreateFreqRedefReq(t_l1a_CtxMain* pp_Ctx, t_l1a_CtxCell* pp_Cell, u16 vp_Start);
+void l1a1_30CreateChanModeReq();
+inline constexpr u32 L1A_ERR_START_TOO_CLOSE = 0x1B011900, L1A_ERR_REESTAB_NO_CONTEXT = 0x1B010900,
+                     L1A_ERR_REDEF_NO_START = 0x1B010C00, L1A_ERR_TCHF_MODE = 0x1B020300,
+                     L1A_ERR_TCHH_MODE = 0x1B020301, L1A_ERR_A5_2 = 0x1B010D00, L1A_ERR_DEDI_NO_CONTEXT = 0x1B010800;
 // Forgets the dedicated re-establishment context (its main context goes back to the pool).
 void l1a_ForgetReestab();
 extern const u16 va_l1a_NcOffsetTable[52];

@@ -27,7 +27,10 @@ namespace {
 t_l1a_CtxCell a_CellPool[L1A_MAX_CELLS];
 t_l1a_CtxNear a_NearPool[L1A_MAX_CELLS];
 bool a_NearUsed[L1A_MAX_CELLS];
-t_l1a_CtxMain a_MainPool[2];
+// Main contexts: the current one, a dedicated request's new one, the one a
+// confirmed dedicated channel replaced (kept for the return after a failed
+// handover) and the copy kept when a packet mode leaves the cell.
+t_l1a_CtxMain a_MainPool[4];
 
 void NearFree(t_l1a_CtxNear* pp_Near) {
   if (pp_Near == nullptr) return;
@@ -156,6 +159,9 @@ void l1a2_0Init() {
   p_l1a_UserOfL1s = nullptr;
   l1a3_5InitPrioArray();
 }
+
+t_l1a_CtxMain* l1a_MainAlloc() { return MainAlloc(); }
+void l1a_MainFree(t_l1a_CtxMain* pp_Ctx) { MainFree(pp_Ctx); }
 
 void l1a_ForgetReestab() {
   s_Reestab.Cell = nullptr;

@@ -1,4 +1,4 @@
-// Handlers of the primitives (dedicated and GPRS handlers) until each is
+// Handlers of the primitives (GPRS handlers) until each is
 // built: the request is consumed (nothing is scheduled for it), the result is
 // dropped.
 #include "basictypes.h"
@@ -6,15 +6,6 @@
 #include "l1a_mp.h"
 #include "l1a_task.h"
 
-void l1a1_8DedicatedReq(Msg_t*) {}
-void l1a1_9ReestabReq(Msg_t*) {}
-void l1a1_10HoEndReq(Msg_t*) {}
-void l1a1_11ModChannelReq(Msg_t*) {}
-void l1a1_12ModAllocReq(Msg_t*) {}
-void l1a1_13CipheringReq(Msg_t*) {}
-void l1a1_14ModSysinfoReq(Msg_t*) {}
-void l1a1_19ModeTchCnf(Msg_t*) {}
-void l1a1_22RxSacchInd(Msg_t*) {}
 void l1a2_28InitBestPoolNumbers() {}
 void l1a8_0ExtMeasReq(Msg_t*) {}
 void l1a8_1Idle51Req(Msg_t*) {}

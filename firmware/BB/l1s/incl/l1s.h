@@ -181,6 +181,15 @@ typedef struct st_IDLE_local {
   u8 check_for_si2ter_tc4, si2ter_tc4_not_found;
   u8 nb_freq_estim_ok;
   u8 split_pg_cycle;  // split paging cycle (GPRS idle on the 51-multiframe)
+  // Random access on the CCCH (Sleep[5] counts RACH slots to the next burst).
+  u8 tx_integer;        // T of GSM 04.08 (slots)
+  u8 s;                 // S + 1
+  u8 estabcause;        // the establishment cause bits of the channel request
+  u8 rach_random_size;  // bits of the random reference
+  s16 max_retrans;      // bursts still allowed
+  u16 MAX_retrans;      // M + 1 of the current access
+  u8 power;             // TX power level of the access bursts
+  u8 ab_bsic;           // BSIC coded into the access bursts
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -213,6 +222,14 @@ typedef struct st_ded_local {
   u8 in_SACCH[23];
   u8 bfi_SACCH, SACCH_toggle, report_period_over_2;
   u8 decode_tch_end_rep_period;  // traffic decodes that closed a reporting period
+  // SDCCH sequencer: position in the own SDCCH cycle (0: first downlink burst of
+  // the own block) and in the 102-frame SACCH cycle, which 51-multiframe of it runs.
+  u8 fn_sdcch, fn_sacch, fn_102_toggle;
+  u8 no_sdcch_activity, no_sacch_activity;  // set: the frame carries no own burst
+  u8 acquire_agc;                           // the FCH order measures the neighbour's gain first
+  u8 sd_tx_pwr_suspended;                   // a power change waits for the end of an uplink block
+  u8 report_period_over_1;                  // a whole reporting period has run since the entry
+  u8 out_SACCH[23];                         // uplink SACCH block: ordered power, TA, the layer-2 frame
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -288,6 +305,10 @@ typedef struct st_l1s_Dbg {
   u16 DSP_Result_L1_Entry, DSP_Result_L1_Exit, DSP_Result_L1_Length, DSP_Result_L1_MaxLength, Dbg4;
   s16 Foi_B0, Foi_B1, Foi_B2;  // frequency offsets of the first three results after a wake-up
   u32 Sacch_OK, Sacch_KO, Sdcch_OK, Sdcch_KO;
+  u32 Rach;  // access bursts sent on the CCCH
+  // Dedicated requests of L1A: all, on a TCH, on an SDCCH; synchronised and
+  // non-synchronised handovers, failed handovers (returns to the old channel).
+  u16 NbDedicated, NbTch, NbSdcch, SHO, AHO, HO_Fail;
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 
@@ -400,9 +421,37 @@ void l1s1_19UpdPagingAtWrapAround();
 void l1s2_0FullCcchInit(const t_mode_CCCH_req* pp_Req);
 void l1s2_4IdleAllCchSeq();
 void l1s2_7OnStopRachReq();
+void l1s2_1FullCcchAccessBurst();
+void l1s2_2RxCcchInFullCcch();
+void l1s2_3RxDecCcchInFullCcch();
+void l1s2_5IdleFrameInAllCch();
+void l1s2_6PowerMeasOnBaList();
+// Random value in 0 .. range - 1 from an 8-bit Galois LFSR (x^8 + x^4 + x^3 +
+// x^2 + 1); the second generator serves the packet access. A range of 256 is
+// taken whole (0 .. 255).
+u8 l1s2_8GenRandom(u16 vp_Range);
+u8 l1s2_9GenRandomExtra(u16 vp_Range);
+// Seed of both generators: the low byte of the quarter-bit position of the
+// first frequency burst found after a null start. A seed of 0 would keep the
+// generators at 0 for ever: a fixed non-zero seed replaces it.
+extern u8 v_l1s_RandInit, v_l1s_SeqRand, v_l1s_SeqRandExtra;
+inline constexpr u8 L1S_RAND_SEED_FALLBACK = 0x5B;
+// The access-burst order of the random access (and its power order).
+extern t_dsp_TxRachParam s_l1s_RachOrder;
+// GSM 04.08 random-access tables: T by Tx-integer code, S by code (mod 5) +
+// 5 x combined CCCH, M by max-retrans code; burst index of a CCCH block by t3 mod 10.
+extern const u8 tab_tx_integer_51[16], tab_s_51[10], tab_max_retrans[4], a_l1s_InitBurst[10];
 void l1s3_5SdcchInit(const t_mode_SDCCH_req* pp_Req);
 void l1s3_6SdcchEnterSeq();
 void l1s3_7SdcchSeq();
+void l1s3_0SdcchIncFrameNr();
+void l1s3_1SdcchReportingPeriod();
+void l1s3_2UpdCycHopIdx();
+void l1s3_3RxCch();
+void l1s3_4TxCch();
+// The SDCCH's uplink fill frame (LAPDm has nothing) and the SACCH report sent
+// until LAPDm gives one (a measurement report marked not valid).
+extern const u8 a_l1s_FillFrame[23], a_l1s_EmptyMeasRep[21];
 void l1s4_6TchInit(const t_mode_TCH_req* pp_Req);
 void l1s4_7TchEnterSeq();
 void l1s4_11TchSeq();
@@ -546,6 +595,7 @@ typedef struct st_l1s_Ftm {
   u16 RLTC_DBG;
   u8 TxPower_DBG;
   u16 NbRlt, NbDsc;
+  u8 ChannelMode_DBG, ChannelType_DBG, SdcchCombined_DBG;  // the dedicated channel L1A set last
 } t_l1s_Ftm;
 extern t_l1s_Ftm s_l1s_Ftm;
 extern u8 v_l1s_Nb_MonitoringB0, v_l1s_Nb_MonitoringB1;

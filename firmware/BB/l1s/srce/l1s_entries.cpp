@@ -9,16 +9,6 @@
 
 // The GPRS orders without a row of their own are consumed.
 void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
-void l1s2_0FullCcchInit(const t_mode_CCCH_req*) { s_l1s_Gl.mode = L1S_MODE_ACCESS; }
-void l1s2_4IdleAllCchSeq() {}
-void l1s2_7OnStopRachReq() { l1s9_1SendCnfMsg(MP_stop_rach_cnf); }
-void l1s3_5SdcchInit(const t_mode_SDCCH_req*) {}
-// The SDCCH runs from its entry frame: confirmed with the new channel's frame.
-void l1s3_6SdcchEnterSeq() {
-  s_l1s_Gl.mode = L1S_MODE_SDCCH;
-  l1s9_2SendMpModeChgCnf(MP_mode_SDCCH_cnf);
-}
-void l1s3_7SdcchSeq() {}
 void l1s4_6TchInit(const t_mode_TCH_req*) {}
 void l1s4_7TchEnterSeq() {
   s_l1s_Gl.mode = (s_l1s_Gl.chan_desc.channel_type & 2) ? L1S_MODE_TCH_HR : L1S_MODE_TCH_FR;

@@ -159,12 +159,21 @@ TEST(L1aCamp, RandomAccessEntersAccessModeAndReportsTheBurst) {
   a.random_reference = 0xE7;
   rig.from_l1s(MP_aloha_51_ind, mp_body(a));
   rig.frames(2);
-  auto to_rr = rig.take(kRr);
-  ASSERT_EQ(to_rr.size(), 1u);
-  EXPECT_EQ(to_rr[0].type, PH_ALOHA_IND);
-  const auto al = body_from<Ph_AlohaInd_t>(to_rr[0]);
-  EXPECT_EQ(al.FrameNumber, 12345u);
-  EXPECT_EQ(al.AlohaRef, 0xE7);
+  // L1S's own access bursts are reported too (each with the cause bits 111 of
+  // the request's EstabCause); the one given here comes through as it is.
+  unsigned given = 0;
+  for (const auto& m : rig.take(kRr)) {
+    if (m.type != PH_ALOHA_IND) continue;
+    const auto al = body_from<Ph_AlohaInd_t>(m);
+    if (al.FrameNumber == 12345u) {
+      ++given;
+      EXPECT_EQ(al.AlohaRef, 0xE7);
+    } else {
+      EXPECT_EQ(al.AlohaRef & 0xE0, 0xE0);
+    }
+  }
+  EXPECT_EQ(given, 1u);
+  rig.take_temperature_requests();
 }
 
 }  // namespace

@@ -275,6 +275,8 @@ TEST(L1aNcell, DedicatedReconfirmationAfterTwentySacchReportsStaysABsicCheck) {
   EXPECT_EQ(c->Near->Time.CmptSleepTime2, 0);
   EXPECT_EQ(c->Near->Sync.State, L1A_ST_BSIC_RECNF) << "no full re-synchronisation on a dedicated channel";
   rig.take(kRr);
+  // Each report's SACCH block goes to LAPDm.
+  rig.take(l1_rig::kLapdm);
   p_l1a_MainCtx = nullptr;
 }
 

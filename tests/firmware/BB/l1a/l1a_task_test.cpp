@@ -302,6 +302,18 @@ TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackEightToNineFramesBeforeIt
     r.NbFreq = 1;
     r.MaioBefore = 255;
     held_at = s_l1s_Gl.fn;
+    // The new channel's context and cell, as the fresh request left them.
+    t_l1a_CtxMain* n = l1a_MainAlloc();
+    ASSERT_NE(n, nullptr);
+    n->ChanType = 1;
+    n->MaioBefore = 255;
+    n->NbAlloc = 1;
+    n->Ma[0] = l1_rig::kArfcn;
+    n->FreqBand = 2;
+    n->StartTime = static_cast<u16>((v_l1a_RefTime + 20u) % L1_FN_MOD);
+    p_l1a_NewMainCtx = n;
+    p_l1a_NewMainCell = l1a_CellAlloc(l1_rig::kArfcn, 0);
+    p_l1a_NewMainCell->Near = l1a_NearAlloc();
     l1a0_6HoldRequest(L1A_TIMER_HO, m, 20);
     p_l1a_HoMsg = m;
     RtkReleaseMemory(m);  // the handler's own release: the hold's link remains
@@ -309,7 +321,7 @@ TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackEightToNineFramesBeforeIt
   std::vector<std::int32_t> waiting;
   for (int i = 0; i < 12; ++i) {
     rig.frames(1);
-    if (!v_l1a_HoStartTimeExpired) waiting.push_back(s_l1s_Gl.fn);
+    if (p_l1a_HoMsg != nullptr) waiting.push_back(s_l1s_Gl.fn);
   }
   ASSERT_GE(held_at, 0);
   ASSERT_FALSE(waiting.empty());
@@ -322,6 +334,12 @@ TEST(L1aHold, DedicatedRequestHeldTwentyFramesComesBackEightToNineFramesBeforeIt
   EXPECT_LE(before_start, 9);
   EXPECT_EQ(p_l1a_HoMsg, nullptr);
   EXPECT_EQ(v_l1a_LastRRMsg, PH_DEDICATED_REQ) << "handled once released";
+  // Released, the order went to L1S for the starting time.
+  const auto* o = reinterpret_cast<const t_mode_TCH_req*>(a_l1s_BufMode);
+  EXPECT_EQ(o->s_MsgHeader.s_FsmHeader.v_OperationType, MP_mode_TCH_req);
+  rig.frames(20);
+  for (const auto& m : rig.take(kRr)) EXPECT_EQ(m.type, PH_DEDICATED_CNF);
+  rig.take_temperature_requests();
 }
 
 TEST(L1aHold, StoppingTheGprsHoldsAnswersTheMacForTheWithdrawnRequests) {

@@ -250,6 +250,7 @@ TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefo
   EXPECT_EQ(steps[3].seen.mode, L1S_MODE_SDCCH);
   rig.frames(2);
   EXPECT_EQ(v_l1a_Mode, 4) << "MP_mode_SDCCH_cnf reached L1A";
+  rig.take_temperature_requests();  // the SDCCH's temperature order at its block start
 }
 
 TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
@@ -280,6 +281,7 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   EXPECT_FALSE(rig.has_report(0x133B1202)) << "no window error for a frame the sleep passed over";
   rig.frames(3);
   EXPECT_EQ(v_l1a_Mode, 4);
+  rig.take_temperature_requests();  // the SDCCH's temperature order at its block start
 }
 
 TEST(L1sModeQueue, AccessOrderWaitsOneFrameAtATimeWhileANeighbourSearchRuns) {

@@ -1,0 +1,376 @@
+// A dedicated connection end to end through the booted handset's layer 1 and
+// the board's scripted network (NetCell, NetDedicated): camped on a combined
+// CCCH, RR's random access sends access bursts; the network answers one with
+// an IMMEDIATE ASSIGNMENT of SDCCH/4 sub-channel 2 in its access-grant block;
+// RR (the test) takes it from PH_CCCH_IND and orders the channel; a fake LAPDm
+// (the test, through layer 1's queues and hooks) sends SABM with a
+// layer-3 message and gets the network's UA with it back, then I frames go both
+// ways; the SACCH carries the network's SYSTEM INFORMATION 5 and 6 with the
+// layer-1 header (ordered power and timing advance) down and the handset's
+// measurement reports up; RR gets PH_DEDI_MEASURE_IND each period; the release
+// (PH_IDLE_REQ) brings layer 1 back to idle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "board/air.h"
+#include "board/board.h"
+#include "board/dsp.h"
+#include "board/net_cell.h"
+#include "board/net_dedicated.h"
+#include "l1_rig.h"
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_mp.h"
+#include "l1a_prim.h"
+#include "l1a_task.h"
+#include "l1s.h"
+#include "rtkgener.h"
+#include "upvi.h"
+
+namespace {
+
+using l1_rig::body_from;
+using l1_rig::body_of;
+using l1_rig::kArfcn;
+using l1_rig::kLapdm;
+using l1_rig::kRr;
+using l1_rig::Rig;
+
+t_RtkQueueEnv g_Main{}, g_Sapi3{};
+unsigned g_T200 = 0;
+void start_t200(Ph_DataReq_t*) { ++g_T200; }
+u8 instance_of(Ph_DataInd_t*) { return 0; }
+
+std::string run(const std::string& cmd) {
+  const auto out = std::filesystem::temp_directory_path() / ("ded_cmd_" + std::to_string(::getpid()));
+  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>/dev/null").c_str()), 0) << cmd;
+  std::stringstream ss;
+  ss << std::ifstream(out).rdbuf();
+  std::filesystem::remove(out);
+  return ss.str();
+}
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> v;
+  std::stringstream ss(s);
+  for (std::string l; std::getline(ss, l);)
+    if (!l.empty()) v.push_back(l);
+  return v;
+}
+
+// A PH_DATA_REQ of the fake LAPDm with a 23-octet frame.
+Msg_t* frame(const std::vector<std::uint8_t>& bytes) {
+  auto* m = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<Ph_DataReq_t>));
+  std::memset(&m->Body.Ph_DataReq, 0, sizeof(Ph_DataReq_t));
+  std::memset(m->Body.Ph_DataReq.Data, 0x2B, sizeof m->Body.Ph_DataReq.Data);
+  std::memcpy(m->Body.Ph_DataReq.Data, bytes.data(), std::min<std::size_t>(bytes.size(), 23));
+  return m;
+}
+// LAPDm format B frame, SAPI 0, from the handset (command: C/R = 0).
+std::vector<std::uint8_t> lapdm(std::uint8_t ctrl, const std::vector<std::uint8_t>& l3) {
+  std::vector<std::uint8_t> v{0x01, ctrl, static_cast<std::uint8_t>(l3.size() << 2 | 1)};
+  v.insert(v.end(), l3.begin(), l3.end());
+  return v;
+}
+
+class DedicatedScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pcap_ = (std::filesystem::temp_directory_path() / ("dedicated_" + std::to_string(::getpid()) + ".pcap")).string();
+    ASSERT_TRUE(board::air_board().open_capture(pcap_));
+    board::NetCell::Cell c;
+    c.air.arfcn = kArfcn;
+    c.air.bsic = 7;
+    c.air.level_dbm = -70;
+    c.air.combination = 5;
+    c.bs_ag_blks_res = 1;
+    c.bs_pa_mfrms = 2;
+    ASSERT_TRUE(net_.add(c));
+    channel_.timeslot = 0;
+    channel_.sdcch4 = true;
+    channel_.subchannel = 2;
+    channel_.tsc = 7;
+    ASSERT_TRUE(ded_.assign_on_access(channel_, 3));
+    ded_.sacch_header(7, 4);
+  }
+  void TearDown() override {
+    rig_.at_interrupt([] {
+      l1_MainSapi0Queue = nullptr;
+      l1_Sapi3Queue = nullptr;
+      p_l1s_StartTimer = nullptr;
+      p_l1s_CalcInstance = nullptr;
+    });
+    rig_.frames(1);
+    (void)rig_.take(kLapdm);
+    (void)rig_.take(kRr);
+    rig_.take_temperature_requests();
+    board::air_board().close_capture();
+    std::filesystem::remove(pcap_);
+  }
+  // tshark's fields of the capture's packets that match a display filter, one line a packet.
+  std::vector<std::string> tshark(const std::string& filter, const std::string& fields) {
+    return lines(run("tshark -r '" + pcap_ + "' -Y '" + filter + "' -T fields -E separator=, " + fields));
+  }
+  // The cell numbers its frames as L1S will (L1S names the frame after its interrupt).
+  void align_cell() {
+    rig_.at_interrupt(l1_rig::layer1_every_frame);
+    rig_.frames(1);
+    const std::int64_t off =
+        static_cast<std::int64_t>(s_l1s_Gl.fn) - static_cast<std::int64_t>(board::dsp_board().frame());
+    const std::int64_t h = board::Air::kHyperframe;
+    ASSERT_TRUE(board::air_board().set_fn_base(kArfcn, static_cast<std::uint32_t>(((off - 1) % h + h) % h)));
+  }
+  void camp() {
+    align_cell();
+    rig_.at_interrupt([] {
+      v_l1a_Mode = 1;
+      l1a2_1InitMainCell(kArfcn);
+      t_l1a_CtxCell* c = p_l1a_MainCell;
+      c->Near = l1a_NearAlloc();
+      l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
+      l1a_ListAppend(&s_l1a_SyncCellList, c);
+      l1a3_8CellInitialize(c);
+      c->Near->OrderList.activity = L1A_ACT_NOTHING;
+      c->Near->BSIC = 7;
+      c->Near->Time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / L1_FN_MOD);
+    });
+    rig_.frames(1);
+    Ph_IdleReq_t r{};
+    r.Arfcn = kArfcn;
+    r.NoMulti51Pch = 0;
+    r.IdxBlocPch = 0;
+    r.BsAgBlkRes = 1;
+    r.CchCnfGrp = 0x20;
+    r.BsPaMfrms = 0;  // BS_PA_MFRMS 2
+    r.SysinfoToDecode = 0x9F;
+    rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
+    rig_.frames(4);
+    rig_.take_temperature_requests();
+    rig_.at_interrupt([] { p_l1a_MainCell->Near->Time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / L1_FN_MOD); });
+    rig_.frames(1);
+  }
+  // Runs frame by frame until `done` (at most n frames), keeping what RR and LAPDm got.
+  template <class F>
+  bool run_until(unsigned n, F done) {
+    for (unsigned i = 0; i < n; ++i) {
+      if (done()) return true;
+      rig_.frames(1);
+      rig_.take_temperature_requests();
+      for (auto& m : rig_.take(kRr)) rr_.push_back(m);
+      for (auto& m : rig_.take(kLapdm)) l2_.push_back(m);
+    }
+    return done();
+  }
+  std::vector<Ph_DataInd_t> data_ind(std::uint8_t chan) const {
+    std::vector<Ph_DataInd_t> out;
+    for (const auto& m : l2_)
+      if (m.type == PH_DATA_IND && body_from<Ph_DataInd_t>(m).DataChanType == chan)
+        out.push_back(body_from<Ph_DataInd_t>(m));
+    return out;
+  }
+  unsigned count_rr(std::uint16_t type) const {
+    return static_cast<unsigned>(
+        std::count_if(rr_.begin(), rr_.end(), [type](const auto& m) { return m.type == type; }));
+  }
+
+  Rig rig_;
+  board::NetCell net_{board::air_board()};
+  board::NetDedicated ded_{board::air_board(), net_, kArfcn};
+  board::NetDedicated::Channel channel_;
+  std::vector<power_rig::Received> rr_, l2_;
+  std::string pcap_;
+};
+
+TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
+  camp();
+  // Random access: M = 1 (two bursts), T = 3, cause 111 and 5 random bits.
+  Ph_FullCcchReq_t a{};
+  a.CchCnfGrp = 0x20;
+  a.RachPw = 5;
+  a.RachParam = 0x00;
+  a.EstabCause = 0xE0;
+  a.RandSize = 5;
+  a.SendRach = 1;
+  rig_.primitive(kRr, PH_FULL_CCCH_REQ, body_of(a));
+  // The network's answer reaches RR as a CCCH block: IMMEDIATE ASSIGNMENT (GSM 04.08 9.1.18).
+  auto ia = [this]() -> const power_rig::Received* {
+    for (const auto& m : rr_)
+      if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).Data[2] == 0x3F) return &m;
+    return nullptr;
+  };
+  ASSERT_TRUE(run_until(400, [&] { return ia() != nullptr; }));
+  ASSERT_FALSE(ded_.accesses().empty());
+  const Ph_CcchInd_t block = body_from<Ph_CcchInd_t>(*ia());
+  EXPECT_EQ(block.Data[4], (0x04 | 2) << 3) << "SDCCH/4 sub-channel 2 on timeslot 0";
+  const board::NetDedicated::Access& first = ded_.accesses().front();
+  EXPECT_EQ(block.Data[7], first.ra) << "the request reference names the first burst";
+  EXPECT_EQ(block.Data[8], ((first.fn / 1326) % 32) << 3 | (first.fn % 51) >> 3);
+  EXPECT_EQ(block.Data[9], ((first.fn % 51) & 7) << 5 | first.fn % 26);
+  EXPECT_EQ(first.ra & 0xE0, 0xE0);
+  bool reported = false;
+  for (const auto& m : rr_)
+    if (m.type == PH_ALOHA_IND && body_from<Ph_AlohaInd_t>(m).FrameNumber == first.fn &&
+        body_from<Ph_AlohaInd_t>(m).AlohaRef == first.ra)
+      reported = true;
+  EXPECT_TRUE(reported) << "PH_ALOHA_IND names the burst's frame and reference";
+
+  // RR orders the channel of the assignment.
+  Ph_DedicatedReq_t d{};
+  d.Arfcn = kArfcn;
+  d.StartTime = L1_NONE_U16;
+  d.MapConf = 0x02;
+  d.Scn = 2;
+  d.ActMode = 4;
+  d.TimAdv = block.Data[10] & 0x3F;
+  d.TxPower = 5;
+  d.Rlt = 3;
+  d.Tsc = 7;
+  d.FreqBand = 2;
+  d.NbFreq = 1;
+  d.Ma[0] = kArfcn;
+  d.MaioBefore = L1_NONE_U8;
+  d.AMRConf[1] = d.AMRConf[2] = 0xFFFF;
+  rig_.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_SDCCH; }));
+  EXPECT_EQ(v_l1a_Mode, 4);
+  EXPECT_EQ(s_l1s_Lo.ded.ta_act, 3) << "the assignment's timing advance";
+
+  // The fake LAPDm: SABM with a CM SERVICE REQUEST (GSM 04.08 9.2.9) for contention resolution.
+  const std::vector<std::uint8_t> cm_service = {0x05, 0x24, 0x11, 0x03, 0x33, 0x19, 0x81,
+                                                0x05, 0xF4, 0x01, 0x02, 0x03, 0x04};
+  rig_.at_interrupt([cm_service] {
+    RtkInitQueueEnv(&g_Main);
+    RtkInitQueueEnv(&g_Sapi3);
+    l1_MainSapi0Queue = &g_Main;
+    l1_Sapi3Queue = &g_Sapi3;
+    p_l1s_StartTimer = start_t200;
+    p_l1s_CalcInstance = instance_of;
+    RtkQueueEnv(&g_Main, frame(lapdm(0x3F, cm_service)));
+  });
+  ASSERT_TRUE(run_until(3 * 51, [this] { return ded_.link_up() && !data_ind(2).empty(); }));
+  ASSERT_FALSE(ded_.received().empty());
+  EXPECT_EQ(ded_.received()[0], cm_service);
+  // The UA with the same information field, on the SDCCH (DataChanType 2).
+  bool ua = false;
+  for (const auto& x : data_ind(2))
+    if (x.Data[1] == 0x73 && std::memcmp(x.Data + 3, cm_service.data(), cm_service.size()) == 0) ua = true;
+  ASSERT_TRUE(run_until(2 * 51, [&] {
+    for (const auto& x : data_ind(2))
+      if (x.Data[1] == 0x73 && std::memcmp(x.Data + 3, cm_service.data(), cm_service.size()) == 0) ua = true;
+    return ua;
+  }));
+  EXPECT_GE(g_T200, 1u) << "T200 started for the SABM";
+
+  // I frames both ways: an uplink CLASSMARK CHANGE, a downlink AUTHENTICATION REQUEST.
+  const std::vector<std::uint8_t> classmark = {0x06, 0x16, 0x03, 0x33, 0x19, 0x81};
+  std::vector<std::uint8_t> auth = {0x05, 0x12, 0x00};
+  for (int i = 0; i < 16; ++i) auth.push_back(static_cast<std::uint8_t>(i));
+  ASSERT_TRUE(ded_.send(auth));
+  rig_.at_interrupt([classmark] { RtkQueueEnv(&g_Main, frame(lapdm(0x00, classmark))); });
+  ASSERT_TRUE(run_until(4 * 51, [&] {
+    if (ded_.received().size() < 2) return false;
+    for (const auto& x : data_ind(2))
+      if ((x.Data[1] & 1) == 0 && std::memcmp(x.Data + 3, auth.data(), auth.size()) == 0) return true;
+    return false;
+  }));
+  EXPECT_EQ(ded_.received()[1], classmark);
+
+  // Measurement reports: LAPDm's report goes up the SACCH behind layer 1's header.
+  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x28, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  rig_.at_interrupt([report] {
+    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
+    b.insert(b.end(), report.begin(), report.end());
+    l1_AssocSapi0Buffer = frame(b);
+  });
+  const std::size_t up_before = ded_.sacch_up().size();
+  ASSERT_TRUE(run_until(4 * 102, [&] {
+    for (std::size_t i = up_before; i < ded_.sacch_up().size(); ++i)
+      if (ded_.sacch_up()[i].l3 == report) return count_rr(PH_DEDI_MEASURE_IND) >= 2;
+    return false;
+  }));
+  bool header = false;
+  for (const auto& s : ded_.sacch_up())
+    if (s.l3 == report && s.ta == 4) header = true;
+  EXPECT_TRUE(header) << "the SACCH header carries the ordered timing advance";
+  const auto si = data_ind(1);
+  ASSERT_GE(si.size(), 2u);
+  EXPECT_EQ(si[0].Data[0], 7) << "SACCH header: ordered power level";
+  EXPECT_EQ(si[0].Data[1], 4) << "SACCH header: ordered timing advance";
+  EXPECT_EQ(p_l1a_MainCtx->TimingAdvance, 4);
+  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; });
+  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; });
+  EXPECT_TRUE(si5 && si6) << "SYSTEM INFORMATION 5 and 6 in turn";
+
+  // Release: RR goes back to idle on the cell.
+  Ph_IdleReq_t r{};
+  r.Arfcn = kArfcn;
+  r.NoMulti51Pch = 0;
+  r.IdxBlocPch = 0;
+  r.BsAgBlkRes = 1;
+  r.CchCnfGrp = 0x20;
+  r.SysinfoToDecode = 0x9F;
+  rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
+  ASSERT_TRUE(run_until(60, [] { return v_l1a_Mode == 2 && s_l1s_Gl.mode == L1S_MODE_IDLE; }));
+
+  // ---- tshark over the GSMTAP capture of the whole connection ----
+  board::air_board().close_capture();
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  // The access bursts: uplink RACH (GSMTAP channel type 3) at the frames the network kept.
+  const auto rach = tshark("gsmtap.chan_type == 3 && gsmtap.uplink == 1", "-e gsmtap.frame_nr");
+  ASSERT_FALSE(rach.empty());
+  EXPECT_EQ(rach[0], std::to_string(first.fn));
+  for (const auto& x : ded_.accesses())
+    EXPECT_NE(std::find(rach.begin(), rach.end(), std::to_string(x.fn)), rach.end()) << "burst at " << x.fn;
+  // Every access burst L1S reported to RR is in the capture.
+  EXPECT_EQ(rach.size(), static_cast<std::size_t>(count_rr(PH_ALOHA_IND)));
+  // The assignment on the AGCH.
+  EXPECT_GE(tshark("gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.uplink == 0", "-e gsmtap.frame_nr").size(), 1u);
+  // SABM up, UA down, on SDCCH/4 (type 7) sub-slot 2.
+  const auto sabm =
+      tshark("lapdm.control_field == 0x3f && gsmtap.uplink == 1", "-e gsmtap.chan_type -e gsmtap.sub_slot");
+  ASSERT_FALSE(sabm.empty());
+  EXPECT_EQ(sabm[0], "7,2");
+  const auto ua_seen =
+      tshark("lapdm.control_field == 0x73 && gsmtap.uplink == 0", "-e gsmtap.chan_type -e gsmtap.sub_slot");
+  ASSERT_FALSE(ua_seen.empty());
+  EXPECT_EQ(ua_seen[0], "7,2");
+  // The handset's I frames are decoded (CLASSMARK CHANGE, RR 0x16), the network's AUTHENTICATION REQUEST too.
+  EXPECT_FALSE(tshark("gsm_a.dtap.msg_rr_type == 0x16 && gsmtap.uplink == 1", "-e gsmtap.frame_nr").empty());
+  EXPECT_FALSE(tshark("gsm_a.dtap.msg_mm_type == 0x12 && gsmtap.uplink == 0", "-e gsmtap.frame_nr").empty());
+  // Fill frames 01 03 01 on the uplink SDCCH.
+  EXPECT_FALSE(tshark("gsmtap.uplink == 1 && gsmtap.chan_type == 7 && lapdm.control_field == 0x03 && lapdm.length == 0",
+                      "-e gsmtap.frame_nr")
+                   .empty());
+  // MEASUREMENT REPORT on the uplink SACCH (ACCH flag) behind the layer-1 header: first layer 1's
+  // own (MEAS-VALID 1: not valid), then LAPDm's (valid), with the timing advance the network ordered.
+  const auto mr = tshark("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
+                         "-e gsmtap.chan_type -e gsmtap.sub_slot -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
+  ASSERT_FALSE(mr.empty());
+  bool not_valid = false, valid_ta4 = false;
+  for (const auto& l : mr) {
+    EXPECT_EQ(l.substr(0, 6), "135,2,") << l;  // 0x87: SDCCH/4 with the ACCH flag
+    if (l.find(",1,") != std::string::npos) not_valid = true;
+    if (l.find(",0,4") != std::string::npos) valid_ta4 = true;
+  }
+  EXPECT_TRUE(not_valid);
+  EXPECT_TRUE(valid_ta4);
+  // The network's SACCH header on the downlink: power level 7, timing advance 4.
+  EXPECT_FALSE(
+      tshark("gsmtap.uplink == 0 && gsmtap.sacch_l1.power_lev == 7 && gsmtap.sacch_l1.ta == 4", "-e gsmtap.frame_nr")
+          .empty());
+  // Nothing malformed.
+  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+}
+
+}  // namespace
