@@ -36,6 +36,7 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     traffic_.data = data;
     traffic_.id = r[1];
     traffic_.codec = static_cast<std::uint16_t>((data ? r[4] : r[5]) & 0x1F);
+    facch_up_ok_ = false;  // a block encoded for an earlier channel is not sent on this one
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
     return true;
   }

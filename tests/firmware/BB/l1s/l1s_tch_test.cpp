@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "board/air.h"
+#include "board/board.h"
 #include "board/dsp.h"
+#include "din1exce.h"
 #include "dsp.h"
+#include "error_probe.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -46,9 +49,16 @@ const Channel kChannels[] = {
     {"TCH/H TS6 sub0", 2, 6, 90}, {"TCH/H TS7 sub1", 3, 7, 103},
 };
 
+void no_results(std::uint8_t) {}
+
 class TchUnit : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The DSP started (its command buffers in use), no result handler.
+    board::the_board().reset();
+    v_l1a_Mode = 0;
+    p_din_AddressDspResultInt = no_results;
+    DSP7_0InitAll(0);
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     l1s6_19InitExpectQueues();
@@ -197,6 +207,80 @@ TEST_F(TchUnit, SpeechCodecPerChannelMode) {
   v_l1s_load_amr_config = 0;
 }
 
+// ---- Test-loop end --------------------------------------------------------------------------------------
+TEST_F(TchUnit, TestLoopEndStopsTheLoopKindInTheDsp) {
+  struct Row {
+    std::uint8_t test_mode, stop_type;
+  };
+  const Row rows[] = {{1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 1}, {6, 2}, {7, 1}, {8, 1}, {9, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.test_mode));
+    s_l1s_Gl.TestMode = r.test_mode;
+    v_l1s_save_amr_config = 1;
+    s_l1s_StopTch = {};
+    l1s4_19TestModeEnd();
+    EXPECT_EQ(s_l1s_Gl.TestMode, 0);
+    EXPECT_EQ(s_l1s_StopTch.TchType, r.stop_type);
+    EXPECT_EQ(s_l1s_StopTch.SaveConfig, 1);
+  }
+  v_l1s_save_amr_config = 0;
+  {
+    ErrorProbe probe;
+    s_l1s_Gl.TestMode = 10;
+    l1s4_19TestModeEnd();
+    EXPECT_TRUE(probe.Blocking(0x13041301));
+  }
+  {
+    // Without a loop: reported, the handset goes on.
+    ErrorProbe probe;
+    s_l1s_Gl.TestMode = 0;
+    s_l1s_StopTch = {};
+    l1s4_19TestModeEnd();
+    EXPECT_EQ(s_l1s_StopTch.TchType, 0);
+    EXPECT_FALSE(probe.Blocking(0x13041300));
+  }
+}
+
+TEST_F(TchUnit, FacchCarriesTheFillFrameOnlyOnASignallingChannel) {
+  l1_MainSapi0Queue = nullptr;  // no LAPDm frame waiting
+  for (std::uint8_t mode : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    channel(1, 2, mode);
+    const std::uint16_t* mark = p_dsp_TxBuffPtr;
+    l1s4_13EncodeFacch();
+    EXPECT_EQ(s_l1s_Lo.ded.facch_data, nullptr);
+    if (mode == 1) {
+      EXPECT_EQ(p_dsp_TxBuffPtr, mark) << "speech goes on";
+      continue;
+    }
+    ASSERT_EQ(p_dsp_TxBuffPtr - mark, 19);
+    EXPECT_EQ(mark[0], 0x0113);
+    EXPECT_EQ(mark[3], 0xB0CF);
+    // GSM 04.06 fill frame 01 03 01 then 0x2B, two octets a word, the first low.
+    EXPECT_EQ(mark[7], 0x0301);
+    EXPECT_EQ(mark[8], 0x2B01);
+    EXPECT_EQ(mark[18], 0x2B2B);
+  }
+}
+
+TEST_F(TchUnit, HandoverAccessBurstCarriesTheReferenceAndCountsUnlessType3) {
+  channel(1, 2, 1);
+  s_l1s_Gl.FreqBand = 2;
+  s_l1s_Out.Freq = 62;
+  s_l1s_Out.BurstNumber = 1;
+  s_l1s_Lo.ded.access_bursts = {0x2A, 0x15, 2};
+  l1s4_0TxRach();
+  EXPECT_EQ(s_l1s_Ra.RachData, 0x2A);
+  EXPECT_EQ(s_l1s_Ra.Bsic, 0x15);
+  EXPECT_EQ(s_l1s_Ra.Freq, 62);
+  EXPECT_EQ(s_l1s_Ra.Start, 1875);
+  EXPECT_EQ(s_l1s_Ra.AccessType, 0);
+  EXPECT_EQ(s_l1s_Lo.ded.access_bursts_sent, 1);
+  s_l1s_Lo.ded.access_bursts.type = 3;
+  l1s4_0TxRach();
+  EXPECT_EQ(s_l1s_Lo.ded.access_bursts_sent, 1);
+}
+
 // ---- The whole channel on the booted handset --------------------------------------------------------------
 // A TCH order like the rig's, with the given channel type, mode and access bursts.
 void post_tch(std::uint8_t type, std::uint8_t mode, std::uint8_t access, std::uint8_t ciphermode = 0) {
@@ -273,6 +357,39 @@ TEST(L1sTchRig, EntryChoosesTheRunningMode) {
     EXPECT_EQ(s_l1s_Gl.mode, r.after);
     if (r.loop != 0) {
       EXPECT_EQ(s_l1s_Gl.TestMode, r.loop);
+    }
+    rig.take(l1_rig::kRr);
+    rig.take(l1_rig::kLapdm);
+    rig.take_temperature_requests();
+  }
+}
+
+TEST(L1sTchRig, SignallingChannelSendsFillFramesOnTheFacchSpeechDoesNot) {
+  for (std::uint8_t mode : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Rig rig;
+    rig.enter_idle();
+    wake(rig);
+    static std::uint8_t m;
+    m = mode;
+    rig.at_interrupt([] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 3;
+      post_tch(1, m, 0);
+    });
+    const std::size_t before = board::dsp_board().facch_sent().size();
+    rig.frames(30);
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_FR);
+    const auto& sent = board::dsp_board().facch_sent();
+    if (mode == 1) {
+      EXPECT_EQ(sent.size(), before);
+    } else {
+      ASSERT_GT(sent.size(), before);
+      std::vector<std::uint8_t> fill(23, 0x2B);
+      fill[0] = 0x01;
+      fill[1] = 0x03;
+      fill[2] = 0x01;
+      for (std::size_t i = before; i < sent.size(); ++i) EXPECT_EQ(sent[i], fill);
     }
     rig.take(l1_rig::kRr);
     rig.take(l1_rig::kLapdm);
