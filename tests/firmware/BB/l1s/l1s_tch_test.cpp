@@ -281,6 +281,48 @@ TEST_F(TchUnit, HandoverAccessBurstCarriesTheReferenceAndCountsUnlessType3) {
   EXPECT_EQ(s_l1s_Lo.ded.access_bursts_sent, 1);
 }
 
+// ---- Half-rate sequencer ----------------------------------------------------------------------------------
+// The frames of the 26-frame cycle in which the half-rate sequencer transmits a
+// normal burst (GSM 05.02: subchannel 0 in the even frames before the SACCH
+// frame and the odd ones after it, subchannel 1 in the others; 12 the SACCH
+// frame, sent by both through the SACCH step, and 25 the idle frame).
+std::vector<unsigned> hr_transmit_positions(std::uint8_t type) {
+  s_l1s_Gl.chan_desc.channel_type = type;
+  s_l1s_Gl.chan_desc.timeslot = 0;
+  s_l1s_Gl.chan_desc.mode = 1;
+  s_l1s_Gl.FreqBand = 2;
+  s_l1s_Gl.c0_arfcn = 62;
+  s_l1s_Gl.ma[0] = 62;
+  s_l1s_Gl.ma_length = 1;
+  s_l1s_Gl.calc_freq = l1s6_8CalcNormal;
+  s_l1s_Lo.ded.fn_sh_mod26 = 0;
+  s_l1s_Lo.ded.fn_sh_div26_mod4 = 1;  // no timing-advance or temperature work
+  s_l1s_Lo.ded.foi_toi_counter = 6;
+  v_dsp_tch_control.TCH_mode = 0;
+  v_dsp_tch_control.Speech_codec = 4;  // half-rate speech
+  std::vector<unsigned> out;
+  for (unsigned p = 0; p < 26; ++p) {
+    l1s6_19InitExpectQueues();  // the results are not run here
+    const std::uint16_t* mark = p_dsp_TxBuffPtr;
+    l1s4_14HrSeq();
+    for (const std::uint16_t* w = mark; w < p_dsp_TxBuffPtr && (*w & 0xFF) != 0; w += *w & 0xFF)
+      if (w[0] >> 8 == 0x11 && w[2] == 0x606C && p != 12) out.push_back(p);
+    DSP0_3Send();
+  }
+  v_dsp_tch_control = {};
+  return out;
+}
+
+TEST_F(TchUnit, HalfRateSubchannelsTransmitInTheirOwnFrames) {
+  EXPECT_EQ(hr_transmit_positions(2), (std::vector<unsigned>{0, 2, 4, 6, 8, 10, 13, 15, 17, 19, 21, 23}));
+  std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
+  EXPECT_EQ(hr_transmit_positions(3), (std::vector<unsigned>{1, 3, 5, 7, 9, 11, 14, 16, 18, 20, 22, 24}));
+  // A whole cycle: back at position 0 in the next cycle, (fn div 13) mod 8 counted twice.
+  EXPECT_EQ(s_l1s_Lo.ded.fn_sh_mod26, 0);
+  EXPECT_EQ(s_l1s_Lo.ded.fn_sh_div26_mod4, 2);
+  EXPECT_EQ(s_l1s_Lo.ded.fn_div13_mod8, 2);
+}
+
 // ---- The whole channel on the booted handset --------------------------------------------------------------
 // A TCH order like the rig's, with the given channel type, mode and access bursts.
 void post_tch(std::uint8_t type, std::uint8_t mode, std::uint8_t access, std::uint8_t ciphermode = 0) {
