@@ -58,6 +58,10 @@ void Dsp::reset() {
   loader_ok_ = firmware_ok_ = boot_ok_ = feature_ok_ = false;
   status_reads_ = 0;
   mem_.clear();
+  traffic_ = Traffic{};
+  cipher_inits_.clear();
+  facch_sent_.clear();
+  facch_up_ok_ = false;
   regs_.clear();
   handed_.clear();
   rf_frames_.clear();
@@ -374,6 +378,10 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     }
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
+    if (traffic_record(r, len)) {
+      i += len;
+      continue;
+    }
     std::uint16_t job = len > 1 ? r[1] : 0;
     if (cls == 0x11 && len >= 9 && r[2] == kProcDcOffset) {
       // DC-offset measurement: the four offsets at its start time.
@@ -557,6 +565,7 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   // model does not make: its record is that of a block not decoded.
   const bool early = decoder && burst < 3;
   const std::uint16_t job = r[1];
+  if (proc == kProcRxNormal) traffic_decode(arfcn, start, cm, at);
   schedule_job(
       job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
       [this, job, proc, arfcn, start, decode, early, burst]() -> std::optional<std::vector<std::uint16_t>> {
@@ -851,11 +860,16 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                  std::uint32_t fn = 0;
                  keep_tx(arfcn, t, false, burst, ts, fn);
                  if (burst == 0) tx_block_fn_ = fn;
-                 if (cch && burst == 3 && encoded_ok_) {
+                 if (cch) traffic_transmit(arfcn, ts, tx_block_fn_, burst);
+                 if (cch && burst == 3 && encoded_ok_ && !traffic_.active) {
                    encoded_ok_ = false;
                    air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,
                                         std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
                  }
+                 // Only a traffic block's first burst is reported (its job in queue 1:
+                 // whether the frame went out, for the uplink DTX count); other transmit
+                 // jobs (queue 7, the SACCH's and a signalling channel's) have no result.
+                 if ((id & 0x0F) != 1 || !cch || !traffic_.active) return std::nullopt;
                  return std::vector<std::uint16_t>{0x8103, id, 0x606C};
                });
   return true;

@@ -45,7 +45,8 @@
 // (an early-decode attempt) answers the record of a block not decoded. An access burst (class 0x11, access
 // codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
 // normal-burst transmit (procedure 0x606C) sends the block of the last CCH
-// encoding (class 0x01, 0x005C) with its fourth burst; both are kept in
+// encoding (class 0x01, 0x005C) with its fourth burst (only the first burst of
+// a traffic block is reported, in queue 1; other transmit jobs have no result); both are kept in
 // tx_bursts() with their ARFCN, PA peak level (word 16 of the last ramp table
 // handed over) and timing advance. A DC-offset measurement (procedure 0x4028)
 // answers dc_offsets.
@@ -245,6 +246,40 @@ class Dsp : public Device {
   // Level (1/8 dB) a receiver tuned to the ARFCN measures: the cells on it over the noise floor.
   std::int16_t measured_level(std::uint16_t arfcn) const;
 
+  // ---- Traffic channel ---------------------------------------------------------------------------
+  // A traffic channel runs from its start record (speech 0x410B ... 0xB440, data
+  // 0x410B ... 0xB441 or a data feature download) to its stop (0x4106 ... 0xB440
+  // 0x0002, 0x4104 ... 0xB441 0x0002/0x0080). While it runs, the normal-burst
+  // receive that ends a traffic block (burst 3 of a full-rate channel mode, burst
+  // 1 of a half-rate one) is answered in queue 3 with a traffic decode of 44 words
+  // under the channel's job id (& 0xF800, queue 3): the FACCH block the air
+  // gives for the block's first frame (FACCH flag 1, octets two to a word, the
+  // first in the high byte), else a speech or data frame in the DSP's short
+  // layout whose payload words are opaque (`speech_payload`, zeros when unset).
+  // The TAF and end-of-reporting flags of the burst's control word come back in
+  // bits 15 and 14 of RxQual. A FACCH block encoded by the firmware (0x0113 on
+  // table 0xB0CF) goes out on the air with the next block's fourth burst.
+  struct Traffic {
+    bool active = false;
+    bool data = false;
+    std::uint16_t id = 0;     // job id of the start
+    std::uint16_t codec = 0;  // W1 bits 4..0
+    // The cipher state in force when the channel started: mode word, T1, T2, T3.
+    std::array<std::uint16_t, 4> cipher{};
+    unsigned decodes = 0;  // decode results sent
+  };
+  const Traffic& traffic() const { return traffic_; }
+  // Every cipher initialisation (table 0xB44B from word 0: mode word, T1, T2, T3, key), in order.
+  struct CipherInit {
+    std::uint32_t frame;  // model frame of the record
+    std::uint16_t mode, t1, t2, t3;
+  };
+  const std::vector<CipherInit>& cipher_inits() const { return cipher_inits_; }
+  // Opaque downlink payload of a traffic frame (20 words: Data and NextData) by cell frame number.
+  std::function<std::vector<std::uint16_t>(std::uint32_t)> speech_payload;
+  // FACCH blocks the handset sent (23 octets each).
+  const std::vector<std::vector<std::uint8_t>>& facch_sent() const { return facch_sent_; }
+
  private:
   void feed(std::uint16_t w);
   void rom_command();
@@ -262,6 +297,17 @@ class Dsp : public Device {
   bool sch_job(const std::uint16_t* r, std::size_t len, Cycles at);
   bool measure_job(const std::uint16_t* r, std::size_t len, Cycles at);
   bool transmit_job(const std::uint16_t* r, std::size_t len, Cycles at);
+  // Traffic-channel records (start, stop, FACCH, cipher initialisation); true when consumed.
+  bool traffic_record(const std::uint16_t* r, std::size_t len);
+  // A traffic decode for a block ending with a receive of control word `cm` at `start`.
+  void traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, Cycles at);
+  // The uplink FACCH block goes with the traffic block's fourth burst.
+  void traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst);
+  Traffic traffic_;
+  std::vector<CipherInit> cipher_inits_;
+  std::vector<std::vector<std::uint8_t>> facch_sent_;
+  std::array<std::uint8_t, 24> facch_up_{};
+  bool facch_up_ok_ = false;
   void keep_tx(std::uint16_t arfcn, unsigned t, bool access, unsigned burst, std::uint8_t& ts, std::uint32_t& fn);
   // The running frequency-burst search.
   struct Search {

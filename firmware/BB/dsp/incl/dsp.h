@@ -257,6 +257,39 @@ void DSP1_4CtrlInterferenceMeasure(t_dsp_InterfParam* pp_Param);
 void DSP1_5ReadInterferenceMeasure(t_dsp_InterfResult* pp_Result);
 void DSP1_6CtrlInsertDummyPattern(t_dsp_DummyParam* pp_Param);
 
+// Traffic-channel decode result (44 words, the whole result record): the
+// DSP's header, the FACCH block when one was decoded, the codec and RATSCCH
+// words, the channel's data words; the last three fields are the driver's.
+typedef struct st_dsp_DecodeTch {
+  u16 RxQual;  // bits 12..0 after the read (bit 15 TAF, bit 14 end of reporting period as delivered)
+  u8 Bfi, UnUsed1;
+  u8 FacchFlag;  // 1: the frame carried a FACCH block (the DSP's byte; other values carry none)
+  u8 UnUsed2;
+  u8 FacchData[24];  // the FACCH block's octets in order after the read; 0x2B without a FACCH
+  u8 RX_Flag, FrameType;
+  u16 DLCodecModeIndic, ULCodecModeCom, RATSCCH_ReqType;
+  u16 RATSCCH_ReqMsg[3];
+  u16 Data;
+  u16 NextData[19];
+  u16 DecodeTchId;  // the job id of the channel's start, & 0xF800
+  u8 EndReportingPeriod, Taf;
+} t_dsp_DecodeTch;
+// The same result without a FACCH, as the DSP delivers it (the header before the data words).
+typedef struct st_dsp_DecodeWithoutFA {
+  u16 RxQual;
+  u8 Bfi, UnUsed1;
+  u8 FacchFlag;
+  u8 UnUsed2;
+  u8 RX_Flag, FrameType;
+  u16 DLCodecModeIndic, ULCodecModeCom, RATSCCH_ReqType;
+  u16 RATSCCH_ReqMsg[3];
+  u16 Data;
+  u16 NextData[19];
+  u16 DecodeTchId;
+  u8 EndReportingPeriod, Taf;
+} t_dsp_DecodeWithoutFA;
+static_assert(sizeof(t_dsp_DecodeTch) == 88 && sizeof(t_dsp_DecodeWithoutFA) == 64);
+
 // ---- Result storage ---------------------------------------------------------------------------
 inline constexpr std::size_t DSP_RESULT_WORDS = 44;
 typedef union un_DspResult {
@@ -269,6 +302,7 @@ typedef union un_DspResult {
   t_dsp_Rx_NB_Decode rxnbdecode;
   t_dsp_MeasureFreq freq;
   t_dsp_InterfResult inter;
+  t_dsp_DecodeTch tch;
 } t_DspResult;
 extern t_DspResult a_Dsp_JobResult[10];
 extern u16* a_dsp_PtrJobResult[10];
@@ -357,6 +391,46 @@ typedef struct st_dsp_StartTch {
 typedef struct st_dsp_StopTch {
   u8 TchType, SaveConfig;
 } t_dsp_StopTch;
+// Packet data channel start: transmission time, transfer mode (bit 1: uplink
+// USFs follow), test mode, up to four pairs (USF value, timeslot), the USF
+// granularity and the number of pairs.
+typedef struct st_dsp_StartPacketTransfer {
+  u16 Ttb;
+  u8 TransferMode, TestMode;
+  u8 USF[8];
+  u8 USF_granularity, TS_USFNb;
+} t_dsp_StartPacketTransfer;
+
+// ---- Traffic and packet channel commands ------------------------------------------------------------
+// Starts speech, data, a test loop or the audio interface test; writes ProcId,
+// QueueType and DecodeTchId back into the order.
+void DSP6_0CtrlStartTch(t_dsp_StartTch* pp_Tch);
+// Stops the traffic channel (types 0, 6, 7, 8) or a test (1, 2: loop; 3: audio interface).
+void DSP6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch);
+// Reconfigures the running traffic channel for a new channel mode and codec.
+void DSP6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Tch);
+// Encodes a 24-octet FACCH block.
+void DSP6_4CtrlEncodeFacch(const u8* pp_Block);
+// Post-processes a traffic-channel decode result in place (the record as delivered).
+void DSP6_5ReadDecodeTch(t_dsp_DecodeTch* pp_Result);
+void DSP6_6CtrlStartPDTCH(const t_dsp_StartPacketTransfer* pp_Param);
+void DSP6_7CtrlStopPDTCH(u8 vp_pdtch_type);
+void DSP6_8CtrlStartFullPCCCH(const t_dsp_StartPacketTransfer* pp_Param);
+// Driver state of the traffic and packet channels.
+extern u16 v_dsp_TchIdCounter;
+extern u8 v_dsp_TCH_TestMode, v_dsp_WaitForAECAudioInit;
+extern bool v_dsp_StopMwPending, v_dsp_StopMelPending, v_dsp_AdvMute_hando_activated, v_dsp_Full_PCCCH_Download;
+// Data configuration of a circuit-switched data call: bits 6..5 rate selector, bits 4..0 the configuration.
+extern u16 v_dsp_Data_Config;
+extern u16 a_dsp_PoolParameter[13];
+// Data buffers of the data service handed to the DSP by address.
+inline constexpr std::size_t DSM_DATA_BUFFER_WORDS = 80;
+extern u16 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_WORDS];
+extern u16 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_WORDS];
+// Feature images of the traffic and packet channels and their download tables.
+extern const std::array<u16, 64> smem_ds_rlp_feature, smem_ds_fax_feature, smem_tchloop_feature, smem_start_pdtch;
+extern std::array<u16, 22> smem_ds_rlp_tmtab, smem_ds_fax_tmtab, smem_tchloop_tmtab, smem_tchloop_bbb_tmtab,
+    smem_start_pdtch_tmtab;
 // Queues the traffic-channel control word while a speech channel runs.
 void DSP7_10UpdateTchControlWord();
 void DSP7_1CtrlUseDtx(bool vp_UseDtx);

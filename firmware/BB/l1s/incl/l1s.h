@@ -230,6 +230,14 @@ typedef struct st_ded_local {
   u8 sd_tx_pwr_suspended;                   // a power change waits for the end of an uplink block
   u8 report_period_over_1;                  // a whole reporting period has run since the entry
   u8 out_SACCH[23];                         // uplink SACCH block: ordered power, TA, the layer-2 frame
+  // Traffic channel: position in the 26-frame cycle counted from the channel's
+  // SACCH-multiframe start (12 the own SACCH frame, 25 the idle frame), the
+  // 26-frame cycle of the 104-frame SACCH multiframe, and (fn div 13) mod 8.
+  u8 fn_sh_mod26, fn_sh_div26_mod4, fn_div13_mod8;
+  u8 foi_toi_counter;       // SACCH multiframes to the next time-offset step (from 6; steps at 3 and 0)
+  const u8* facch_data;     // the LAPDm frame taken for the FACCH (null: none)
+  u16 DecodeTchId;          // job id of the channel's start (& 0xF800): older decodes are dropped
+  u8 dtx_used;              // the DSP reported an uplink frame not sent (DTX)
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
@@ -460,6 +468,34 @@ void l1s4_10TchHandoverSeq();
 void l1s4_15HrHandoverSeq();
 void l1s4_19TestModeEnd();
 void l1s4_23SetDspSpeechCodec();
+// Traffic-channel steps (full and half rate): frame counters, cipher times,
+// one receive, transmit or handover access burst, FACCH encoding, the frame's
+// power measurement (also the SDCCH's), the SACCH frame, the neighbour work
+// around the idle frame, the SID/TAF positions of GSM 05.08 and the check of
+// a neighbour order's execution time.
+void l1s4_4TchIncFrameNr();
+// The counters of the current frame (fn_mod42432) for the channel in chan_desc, before any advance.
+void l1s4_24SetTchCounters();
+void l1s4_5SetDspInit();
+void l1s4_0TxRach();
+void l1s4_1TxNormalBurst();
+void l1s4_2RxNormalBurst();
+void l1s4_3Measurements(bool vp_Neighbour);
+void l1s4_13EncodeFacch();
+void l1s4_21SacchFrameHandling();
+void l1s4_22HoSacchFrameHandling();
+void l1s4_18TchPreIdleFrame();
+void l1s4_9TchIdleFrame();
+bool l1s4_12ExecTimeValid(u16 vp_TdmaFrame);
+bool l1s4_16FirstBurstTxSIDFrame();
+bool l1s4_17LastBurstRxSIDFrame();
+bool l1s4_20RxSIDFrame();
+// Traffic-channel results: transmit burst 0 (code 23) and the frame decode (code 28).
+void l1s10_12TxBurst0Result();
+void l1s10_13RxTchDecode();
+// Handover access-burst order, and the SACCH block sent on the traffic channel (layer-1 header first).
+extern t_dsp_TxRachParam s_l1s_Ra;
+extern u8 a_l1s_TchOutSacch[23];
 void l1s11_22GeneralIdleInit(const void* pp_Req);
 void l1s11_7IdleSeq();
 void l1s11_0IdleBuildMinSleepTime();

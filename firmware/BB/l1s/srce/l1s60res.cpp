@@ -601,6 +601,12 @@ bool l1s_DecodeRow(t_expect_code vp_Code) {
         l1s10_9RxNbDecodeSdcch();
       return true;
     }
+    case 23:  // transmit burst 0 on the traffic channel
+      l1s10_12TxBurst0Result();
+      return true;
+    case 28:  // traffic-channel frame decode
+      l1s10_13RxTchDecode();
+      return true;
     case 74:  // end of a reporting period without a measurement
       l1s10_10ServCellMeas();
       l1s10_11NeighCellMeas();

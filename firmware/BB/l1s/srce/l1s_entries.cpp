@@ -9,17 +9,6 @@
 
 // The GPRS orders without a row of their own are consumed.
 void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
-void l1s4_6TchInit(const t_mode_TCH_req*) {}
-void l1s4_7TchEnterSeq() {
-  s_l1s_Gl.mode = (s_l1s_Gl.chan_desc.channel_type & 2) ? L1S_MODE_TCH_HR : L1S_MODE_TCH_FR;
-  l1s9_2SendMpModeChgCnf(MP_mode_TCH_cnf);
-}
-void l1s4_11TchSeq() {}
-void l1s4_14HrSeq() {}
-void l1s4_10TchHandoverSeq() {}
-void l1s4_15HrHandoverSeq() {}
-void l1s4_19TestModeEnd() { s_l1s_Gl.TestMode = 0; }
-void l1s4_23SetDspSpeechCodec() {}
 void l1s11_22GeneralIdleInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51; }
 void l1s11_7IdleSeq() {}
 void l1s11_0IdleBuildMinSleepTime() {}

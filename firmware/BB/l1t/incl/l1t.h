@@ -90,12 +90,15 @@ void l1t0_13Defense(u8 vp_Type, u32 vp_ErrorCode);
 // when its class bit is set, records its argument or result.
 void dsp0_1CtxTime(t_dsp_Time* pp_time);
 void dsp0_3Send();
-// The traffic and packet channel orders are not in the DSP driver yet: these
-// record what layer 1 orders (types 34, 35, 36, 39) and pass nothing on.
-void dsp6_0CtrlStartTch(const t_dsp_StartTch* pp_Tch);
+// The traffic and packet channel orders (types 34 to 40, the decode read 75).
+void dsp6_0CtrlStartTch(t_dsp_StartTch* pp_Tch);
 void dsp6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch);
-void dsp6_2CtrlChangeChannelMode(const t_dsp_StartTch* pp_Tch);
+void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Tch);
+void dsp6_4CtrlEncodeFacch(const u8* pp_Block);  // the 24 octets
+void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* pp_Result);
+void dsp6_6CtrlStartPDTCH(const t_dsp_StartPacketTransfer* pp_Param);
 void dsp6_7CtrlStopPDTCH(u8 vp_ChannelType);
+void dsp6_8CtrlStartFullPCCCH(const t_dsp_StartPacketTransfer* pp_Param);
 void dsp7_0InitAll(u8 vp_Mode);
 // Burst and measurement commands (types 16 to 33) and their reads (64 to 74).
 void dsp1_0CtrlPowerMeasure(t_dsp_RxParam* pp_Param);

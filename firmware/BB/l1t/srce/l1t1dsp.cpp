@@ -9,7 +9,9 @@
 namespace {
 
 // Record types of the wrappers.
-constexpr u8 L1T_DSP_START_TCH = 34, L1T_DSP_STOP_TCH = 35, L1T_DSP_CHANGE_MODE = 36, L1T_DSP_STOP_PDTCH = 39;
+constexpr u8 L1T_DSP_START_TCH = 34, L1T_DSP_STOP_TCH = 35, L1T_DSP_CHANGE_MODE = 36, L1T_DSP_ENCODE_FACCH = 37,
+             L1T_DSP_START_PDTCH = 38, L1T_DSP_STOP_PDTCH = 39, L1T_DSP_START_FULL_PCCCH = 40,
+             L1T_DSP_READ_DECODE_TCH = 75;
 constexpr u8 L1T_DSP_INIT_ALL = 41, L1T_DSP_USE_DTX = 42, L1T_DSP_SET_TX_POWER = 43, L1T_DSP_ADJUST_TOI = 44,
              L1T_DSP_ADJUST_FOI = 45, L1T_DSP_DC_OFFSET = 46, L1T_DSP_CIPHER_INIT = 47, L1T_DSP_READ_DC_OFFSET = 76;
 
@@ -31,20 +33,44 @@ bool l1t_Reads() { return (v_l1t_SetupTrace & L1T_CLASS_DSP_READ) != 0; }
 void dsp0_1CtxTime(t_dsp_Time* pp_time) { DSP0_1CtxTime(pp_time); }
 void dsp0_3Send() { DSP0_3Send(); }
 
-void dsp6_0CtrlStartTch(const t_dsp_StartTch* pp_Tch) {
+void dsp6_0CtrlStartTch(t_dsp_StartTch* pp_Tch) {
+  DSP6_0CtrlStartTch(pp_Tch);
   if (l1t_Commands()) l1t_Record(L1T_DSP_START_TCH, 20, pp_Tch);
 }
 
 void dsp6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch) {
+  DSP6_1CtrlStopTch(pp_Tch);
   if (l1t_Commands()) l1t_Record(L1T_DSP_STOP_TCH, 4, pp_Tch);
 }
 
-void dsp6_2CtrlChangeChannelMode(const t_dsp_StartTch* pp_Tch) {
+void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Tch) {
+  DSP6_2CtrlChangeChannelMode(pp_Tch);
   if (l1t_Commands()) l1t_Record(L1T_DSP_CHANGE_MODE, 20, pp_Tch);
 }
 
+void dsp6_4CtrlEncodeFacch(const u8* pp_Block) {
+  DSP6_4CtrlEncodeFacch(pp_Block);
+  if (l1t_Commands() && pp_Block != nullptr) l1t0_0PlayBack(L1T_DSP_ENCODE_FACCH, 24, pp_Block);
+}
+
+void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* pp_Result) {
+  DSP6_5ReadDecodeTch(pp_Result);
+  if (l1t_Reads()) l1t_Record(L1T_DSP_READ_DECODE_TCH, 88, pp_Result);
+}
+
+void dsp6_6CtrlStartPDTCH(const t_dsp_StartPacketTransfer* pp_Param) {
+  DSP6_6CtrlStartPDTCH(pp_Param);
+  if (l1t_Commands()) l1t_Record(L1T_DSP_START_PDTCH, 16, pp_Param);
+}
+
 void dsp6_7CtrlStopPDTCH(u8 vp_ChannelType) {
+  DSP6_7CtrlStopPDTCH(vp_ChannelType);
   if (l1t_Commands()) l1t0_0PlayBack(L1T_DSP_STOP_PDTCH, 1, &vp_ChannelType);
+}
+
+void dsp6_8CtrlStartFullPCCCH(const t_dsp_StartPacketTransfer* pp_Param) {
+  DSP6_8CtrlStartFullPCCCH(pp_Param);
+  if (l1t_Commands()) l1t_Record(L1T_DSP_START_FULL_PCCCH, 16, pp_Param);
 }
 
 void dsp7_0InitAll(u8 vp_Mode) {

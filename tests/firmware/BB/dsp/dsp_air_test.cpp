@@ -664,11 +664,11 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     // The advance before the slot's start: 4 x TA less the handset's radio delay.
     EXPECT_EQ(tx[b].advance_qb, static_cast<std::int16_t>(4 * ta - tx_delay()));
   }
-  // Each burst is answered in its queue: burst 0 in queue 1, the others in 7.
+  // A signalling block's bursts have no result (only a traffic block's first burst is reported).
   std::vector<std::uint8_t> queues;
   for (const Seen& s : g_seen)
     if (s.proc == 0x606C) queues.push_back(s.q);
-  EXPECT_EQ(queues, (std::vector<std::uint8_t>{1, 7, 7, 7}));
+  EXPECT_TRUE(queues.empty());
 }
 TEST_F(DspAirJobs, FrequencyMeasurementGivesTheCellsOffset) {
   // The handset's oscillator at its start value (the baseband start sets it), the crystal at 25 degrees.

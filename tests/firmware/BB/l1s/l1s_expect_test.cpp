@@ -179,19 +179,23 @@ TEST_F(Expectations, CancelledOnlyQueueCountsEmptyButAResultForItIsAnError) {
 TEST_F(Expectations, TrafficAndReportQueuesNeedNoExpectation) {
   // Queue 3 empty: the traffic-channel decode (28); queue 6: the traced report (40).
   l1s60_0HandleResults(3);
-  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 28}}));
+  EXPECT_TRUE(g_seen.empty()) << "28 is the result decoding's traffic decode (dropped outside a TCH)";
   EXPECT_EQ(rindex(3), 0u);
   EXPECT_EQ(windex(3), 0u);
   l1s56_16ExpectOnQueue(23, 6, 0x1003);
   l1s60_0HandleResults(6);
-  EXPECT_EQ(g_seen.size(), 1u) << "40 is only traced";
+  EXPECT_TRUE(g_seen.empty()) << "40 is only traced";
   EXPECT_EQ(rindex(6), 0u) << "queue 6 untouched";
   EXPECT_EQ(windex(6), 1u);
   // Queue 3 with an expectation takes it.
   s_l1s_Gl.mode = 9;
+  std::memset(&a_Dsp_JobResult[3], 0, sizeof a_Dsp_JobResult[3]);
+  s_l1s_Lo.ded.DecodeTchId = static_cast<std::uint16_t>(v_dsp_MsgId & 0xF800);
+  s_l1s_Dbg.Tch_OK = 0;
   l1s56_16ExpectOnQueue(28, 3, 0x1003);
   l1s60_0HandleResults(3);
   EXPECT_EQ(rindex(3), 1u);
+  EXPECT_EQ(s_l1s_Dbg.Tch_OK, 1u) << "a frame of the channel, decoded";
   EXPECT_FALSE(probe_.Reported());
 }
 
@@ -298,8 +302,8 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     }
     // The block decodes and measurement rows are handled by the result
     // decoding itself; the sequencers' rows reach their hook.
-    const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 24 ||
-                              c.code == 33 || c.code == 50 || c.code == 74;
+    const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 23 ||
+                              c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74;
     if (decoded_here)
       EXPECT_TRUE(g_seen.empty());
     else

@@ -181,6 +181,7 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+    v_dsp_TchActive = 1;  // the channel runs in the DSP
     s_l1s_Gl.TestMode = 0;
     post<t_mode_idle_req>(MP_mode_idle_req);
   });
@@ -205,6 +206,7 @@ TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
     s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+    v_dsp_TchActive = 1;  // the channel runs in the DSP
     s_l1s_Gl.TestMode = 4;
     post<t_mode_idle_req>(MP_mode_idle_req);
   });
@@ -607,6 +609,7 @@ TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) 
       v_l1a_Mode = 4;
       set_frame(19996);
       s_l1s_Gl.mode = L1S_MODE_TCH_FR;
+      v_dsp_TchActive = 1;  // the channel runs in the DSP
       s_l1s_Gl.TestMode = c.test_mode;
       auto* r = static_cast<t_default*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
       r->exec_time.tdma_frame = 20000;
