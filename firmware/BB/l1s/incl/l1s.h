@@ -180,7 +180,8 @@ typedef struct st_IDLE_local {
   u8 Tsc;
   u8 check_for_si2ter_tc4, si2ter_tc4_not_found;
   u8 nb_freq_estim_ok;
-  u8 split_pg_cycle;  // split paging cycle (GPRS idle on the 51-multiframe)
+  u8 split_pg_cycle;       // split paging cycle (GPRS idle on the 51-multiframe)
+  s16 dsp_read_synch_agc;  // gain of the next AGC-acquisition measurement (steps of 48)
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -486,6 +487,12 @@ void l1s10_11NeighCellMeas();
 s16 l1s10_Avg(s16* pp_Sum, u16 n);
 // Level samples of an adaptive-multi-rate channel held until the traffic decode tells the frame type.
 extern s16 v_l1s_tmp_rxlev_undefined;
+// The first of the two frequency measurements of an estimate: found, and its offset (Hz).
+typedef struct st_l1s_FreqOk {
+  u8 ok;
+  s16 foi;
+} t_l1s_FreqOk;
+extern t_l1s_FreqOk v_l1s_freqOK;
 extern u8 v_l1s_tmp_nb_rxlev_undefined;
 
 // ---- Control loops --------------------------------------------------------------------------------

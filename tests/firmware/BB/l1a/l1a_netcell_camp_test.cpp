@@ -36,6 +36,7 @@ extern "C" {
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_prim.h"
+#include "dpw0sleep.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ class Camping : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("camp_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(board::air_board().open_capture(dir_ / "air.pcap"));
+    rig_.deep_sleep();
     ASSERT_TRUE(net_.add(cell(kServing, 7, -62, 1234, {kNeigh1, kNeigh2})));
     ASSERT_TRUE(net_.add(cell(kNeigh1, 12, -75, 3100, {kServing, kNeigh2})));
     ASSERT_TRUE(net_.add(cell(kNeigh2, 33, -88, -2300, {kServing, kNeigh1})));
@@ -114,11 +116,7 @@ class Camping : public ::testing::Test {
   std::vector<std::pair<std::uint32_t, power_rig::Received>> seen_;
 };
 
-// Disabled while layer 1 lacks what the scenario runs through: L1S's GSM result
-// rows (the power-campaign measurements, frequency-burst and synchronisation-burst
-// results and the CCCH block decodes are consumed by the neutral row hook) and the
-// idle measurement sender (neutral). Run it with --gtest_also_run_disabled_tests.
-TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
+TEST_F(Camping, PowerBcchAndIdleOnTheBuiltInCell) {
   // ---- Power campaign over GSM 900: the three carriers at their levels (RXLEV = dBm + 110).
   Ph_PowerReq_t power{};
   power.FreqBand = 1;
@@ -154,6 +152,9 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
     const auto c = body_from<Ph_CcchInd_t>(m);
     if (c.ChanType != 2 || c.Bfi != 0) continue;
     EXPECT_EQ(c.Arfcn, kServing);
+    // L1A asks for the extended BCCH positions too (t3 6 of TC 3 and 7); on this
+    // cell they are CCCH blocks, which carry L2 fill when nothing is assigned.
+    if (c.Data[1] != GSM48_PDISC_RR) continue;
     si_types.insert(c.Data[2]);
   }
   EXPECT_FALSE(si_types.empty()) << "no BCCH block reached RR";
@@ -197,6 +198,10 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   for (const auto& h : board::dsp_board().handed_over())
     if (h.frame + 1020 >= end_frame) busy.insert(h.frame);
   EXPECT_LT(busy.size(), 1020u / 3) << "frames with DSP work while camped";
+  // Through the power manager: the sleep clock was calibrated once the frequency
+  // had settled, and the handset went into deep sleep.
+  EXPECT_GE(v_dpw_NbCalibrationNew, 1u) << "no sleep-clock calibration";
+  EXPECT_GE(v_dpw_NumberSleepEntries, 1u) << "no deep sleep";
 
   // Idle measurements every 1,071 frames, with the neighbours.
   const auto meas = of(PH_IDLE_MEASURE_IND);

@@ -241,7 +241,7 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {29, {}},
       {39, {}},
       {15, {{'g', 15}}},
-      {87, {{'g', 87}}},
+      {87, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -299,7 +299,8 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     // The block decodes and measurement rows are handled by the result
     // decoding itself; the sequencers' rows reach their hook.
     const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 24 ||
-                              c.code == 33 || c.code == 50 || c.code == 74;
+                              c.code == 33 || c.code == 50 || c.code == 74 || c.code == 75 || c.code == 86 ||
+                              c.code == 87;
     if (decoded_here)
       EXPECT_TRUE(g_seen.empty());
     else
@@ -387,7 +388,7 @@ TEST_F(Expectations, CancelAndIgnoreEditEverySlotOfTheQueueOnly) {
 
 TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   p_l1t_playback = L1C_PLAYBACK_Base + 17;
-  l1s56_16ExpectOnQueue(85, 7, 0x403C);
+  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(std::memcmp(L1C_PLAYBACK_Base + 17, "\x04\x07\x00", 3), 0);
   // No simulated time passes in the handling: entry and exit read the same step.
@@ -395,7 +396,7 @@ TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   EXPECT_EQ(s_l1s_Dbg.DSP_Result_L1_Length, 0);
   // Without the class bit there is no record.
   v_l1t_SetupTrace = static_cast<std::uint16_t>(~L1T_CLASS_RESULT_ENTRY);
-  l1s56_16ExpectOnQueue(85, 7, 0x403C);
+  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(p_l1t_playback, L1C_PLAYBACK_Base + 19);
   EXPECT_FALSE(probe_.Reported());
