@@ -409,6 +409,48 @@ namespace {
 // Frequency-burst searches: the read turns the DSP's position (symbols) into
 // quarter bits; a found burst gives the neighbour's timing, a burst found too
 // late for the planned synchronisation decode (77) consumes that decode.
+// Frequency estimation: two measurements a frame apart, one of which lies on
+// the frequency burst; the estimate holds when exactly one heard it.
+TEST_F(Expectations, FrequencyEstimateHoldsWhenExactlyOneMeasurementHeardTheBurst) {
+  struct Meas {
+    std::uint16_t qual;
+    std::int16_t foi;
+  };
+  struct Case {
+    Meas first, second;
+    bool ok;
+    std::int16_t foi;
+  };
+  const Case cases[] = {
+      {{0x400, 300}, {0, 0}, true, 300},
+      {{0, 0}, {0x400, -450}, true, -450},
+      {{0x400, 300}, {0x400, 310}, false, 0},
+      {{0, 0}, {0, 0}, false, 0},
+  };
+  s_l1s_Gl.mode = 1;
+  s_l1s_Gl.FreqBand = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first.qual << " " << c.second.qual);
+    s_l1s_Foi = {};
+    s_l1s_Lo.idle.nb_freq_estim_ok = 0;
+    const std::uint32_t ko = s_l1s_Dbg.Freq_KO;
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(82, 5, 0x4024);
+    l1s56_16ExpectOnQueue(83, 5, 0x4024);
+    a_Dsp_JobResult[5].freq = {c.first.qual, c.first.foi};
+    l1s60_0HandleResults(5);
+    a_Dsp_JobResult[5].freq = {c.second.qual, c.second.foi};
+    l1s60_0HandleResults(5);
+    EXPECT_EQ(s_l1s_Lo.idle.nb_freq_estim_ok, c.ok ? 1 : 0);
+    EXPECT_EQ(s_l1s_Dbg.Freq_KO - ko, c.ok ? 0u : 1u);
+    EXPECT_EQ(s_l1s_Foi.Foi, c.foi) << "the DSP's frequency corrected by the estimate";
+    if (c.ok) {
+      EXPECT_EQ(s_l1s_Foi.FreqBand, 2);
+    }
+  }
+  EXPECT_FALSE(probe_.Reported());
+}
+
 class FchResults : public Expectations {
  protected:
   void result(std::uint16_t code, bool found, std::uint16_t raw_toi) {
