@@ -75,6 +75,8 @@ void Dsp::reset() {
     return 0.1 * d * d * d - 80.0 * d;
   };
   cipher_ = {};
+  cmi_block_.reset();
+  ended_block_.reset();
   queue_last_ = {};
   ++generation_;
   bindings_.clear();
@@ -560,15 +562,21 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   take_afc(r[k + 8], r[k + 9]);
   const unsigned burst = (cm >> 3) & 3;
   const bool decoder = (cm & 0x20) != 0;
+  const bool compare = (cm & 0x40) != 0;
+  const bool copy = (cm & 0x80) != 0;
   const bool decode = decoder && burst == 3;
   // An earlier burst with the decoder on asks for an early decode, which this
-  // model does not make: its record is that of a block not decoded.
-  const bool early = decoder && burst < 3;
+  // model does not make: its record is that of a block not decoded. An earlier
+  // burst with the compare flag compares the block with the one kept in the CMI
+  // buffer: the same block is reported decoded at once, another as not decoded.
+  const bool compared = compare && !decode;
+  const bool early = (decoder || compare) && burst < 3;
   const std::uint16_t job = r[1];
   if (proc == kProcRxNormal) traffic_decode(arfcn, start, cm, at);
   schedule_job(
       job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
-      [this, job, proc, arfcn, start, decode, early, burst]() -> std::optional<std::vector<std::uint16_t>> {
+      [this, job, proc, arfcn, start, decode, early, compared, copy,
+       burst]() -> std::optional<std::vector<std::uint16_t>> {
         Air& air = air_board();
         const AirCell* c = air.cell(arfcn);
         // Where the window opens against the cell's frames: the cell's timing less the
@@ -595,26 +603,39 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                                      toi,
                                      static_cast<std::uint16_t>(foi_re),
                                      static_cast<std::uint16_t>(foi_im)};
-        if (early) {
-          m.push_back(0x0700);  // RxQual
-          m.push_back(0x0001);  // CS_info, Bfi: not decoded
-          for (std::size_t i = 0; i < 12; ++i) m.push_back(0);
-          m.push_back(0);  // Foi
-        } else if (!decode) {
-          m.push_back(0);  // Foi, computed by the driver
-        } else {
-          // The cell frame in which this (the block's last) burst lies.
-          std::uint32_t fn = network_frame(arfcn);
-          if (c != nullptr) {
-            const std::int64_t window = static_cast<std::int64_t>(the_board().events.now() / kCyclesPerQuarterBit);
-            const std::int64_t f = floor_div(window - off - static_cast<std::int64_t>(ts) * 625 + 2500, 5000);
-            fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
-          }
-          const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
+        // The first frame of the cell's block in which this burst lies.
+        std::uint32_t fn = network_frame(arfcn);
+        if (c != nullptr) {
+          const std::int64_t window = static_cast<std::int64_t>(the_board().events.now() / kCyclesPerQuarterBit);
+          const std::int64_t f = floor_div(window - off - static_cast<std::int64_t>(ts) * 625 + 2500, 5000);
+          fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
+        }
+        const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
+        if (burst > 0 && ended_block_ && ended_block_->first == arfcn && ended_block_->second == first)
+          return std::nullopt;
+        auto cell_block = [&]() -> std::optional<AirBlock> {
           auto block = air.receive(arfcn, ts, first);
           if (block &&
               (c == nullptr || c->level_dbm < sensitivity_dbm || (block_error && block_error(arfcn, ts, first))))
             block.reset();
+          return block;
+        };
+        std::optional<AirBlock> same;
+        if (compared && cmi_block_) {
+          same = cell_block();
+          if (same && same->data != *cmi_block_) same.reset();
+          if (same) ended_block_ = std::make_pair(arfcn, first);
+        }
+        if (early && !same) {
+          m.push_back(0x0700);  // RxQual
+          m.push_back(0x0001);  // CS_info, Bfi: not decoded
+          for (std::size_t i = 0; i < 12; ++i) m.push_back(0);
+          m.push_back(0);  // Foi
+        } else if (!decode && !same) {
+          m.push_back(0);  // Foi, computed by the driver
+        } else {
+          auto block = same ? same : cell_block();
+          if (block && decode && copy) cmi_block_ = block->data;
           m.push_back(block ? 0 : 0x0700);        // RxQual
           m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
           for (std::size_t i = 0; i < 12; ++i) {  // two octets a word, the first in the high byte
@@ -800,7 +821,8 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t proc = r[2];
   if (proc == 0x4024) {
     // Frequency measurement: 0x1114 id 0x4024 3 DCI DCQ 0x9894 0x0138 Start 8 R05 R21 ...; the quality
-    // (0: no frequency burst heard) and the cell's frequency offset in units of 100 Hz.
+    // (0: no frequency burst in the window) and the frequency error heard, in Hz. The window
+    // hears a frequency burst only when one of the cell's starts within a timeslot of its start.
     if (len < 14) {
       fatal(kFatalProtocol);
       return true;
@@ -808,13 +830,24 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     const std::uint16_t arfcn = channel_arfcn(r[12], r[13]);
     if (len >= 16) take_afc(r[14], r[15]);
     const std::uint16_t id = r[1];
-    schedule_job(id & 0x0F, at + static_cast<Cycles>((r[8] & 0x3FFF) % 5000) * kCyclesPerQuarterBit,
-                 [this, id, arfcn]() -> std::optional<std::vector<std::uint16_t>> {
+    const unsigned start = r[8] & 0x3FFF;
+    const std::int64_t w = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + start % 5000;
+    schedule_job(id & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
+                 [this, id, arfcn, w]() -> std::optional<std::vector<std::uint16_t>> {
                    const AirCell* c = air_board().cell(arfcn);
-                   const bool heard = c != nullptr && c->level_dbm >= sensitivity_dbm;
-                   return std::vector<std::uint16_t>{
-                       0x8105, id, 0x4024, static_cast<std::uint16_t>(heard ? 0x0400 : 0),
-                       static_cast<std::uint16_t>(heard ? static_cast<std::int16_t>(heard_offset_hz(arfcn) / 100) : 0)};
+                   bool heard = false;
+                   if (c != nullptr && c->level_dbm >= sensitivity_dbm) {
+                     const std::int64_t off = air_board().offset_qb_now(*c);
+                     const std::int64_t f0 = floor_div(w - off, kQbPerFrame);
+                     for (std::int64_t f = f0 - 1; f <= f0 + 1 && !heard; ++f) {
+                       const std::int64_t pos = f * kQbPerFrame + off;
+                       heard = f >= 0 && pos - w <= 625 && w - pos <= 625 &&
+                               is_fcch_frame(Air::frame_number(*c, static_cast<std::uint64_t>(f)));
+                     }
+                   }
+                   const std::int32_t hz = heard ? std::clamp(heard_offset_hz(arfcn), -32768, 32767) : 0;
+                   return std::vector<std::uint16_t>{0x8105, id, 0x4024, static_cast<std::uint16_t>(heard ? 0x0400 : 0),
+                                                     static_cast<std::uint16_t>(static_cast<std::int16_t>(hz))};
                  });
     return true;
   }

@@ -206,6 +206,14 @@ unsigned Rig::take_temperature_requests(test_support::SourceLine where) {
   return n;
 }
 
+void Rig::deep_sleep() {
+  v_din_EnvTypeMsg = HARI_ENV_INIT_ON_REQ;
+  // The SIM interface driver's start forbids sleep until the card handler has
+  // run its session and stopped the card's clock; the rig runs no card, so
+  // the bit is left as a card without a session leaves it: clear.
+  v_dpw_SleepBitField &= ~DPW_SLEEP_SIM;
+}
+
 std::vector<std::uint16_t> Rig::types_sent_to(std::uint8_t process) {
   std::vector<std::uint16_t> out;
   for (auto& r : take(process)) out.push_back(r.type);

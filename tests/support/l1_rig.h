@@ -86,6 +86,12 @@ class Rig : public power_rig::Rig {
   // the last look at it: each must ask for the temperature input, else the test
   // fails. Taking them marks them seen.
   unsigned take_temperature_requests(test_support::SourceLine where = test_support::SourceLine::current());
+  // Lets the background task put the handset into deep sleep between layer 1's
+  // blocks, as after a normal start: the rig sends ENV's start request itself
+  // and boots with no start type, with which the background task only waits
+  // for interrupts (so neither a sleep nor the sleep clock's calibration runs).
+  // No SIM card session runs in the rig: the SIM driver's start forbid is lifted.
+  void deep_sleep();
 
  private:
   std::size_t seen_[256] = {};

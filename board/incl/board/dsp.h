@@ -319,6 +319,12 @@ class Dsp : public Device {
   std::uint64_t search_serial_ = 0;
   std::array<std::uint8_t, 23> encoded_{};
   bool encoded_ok_ = false;
+  // The control-channel block kept in the CMI buffer (a decode with the copy
+  // flag), which bursts with the compare flag are compared with.
+  std::optional<std::array<std::uint8_t, 23>> cmi_block_;
+  // A block found the same early (carrier, first frame): the DSP ends its
+  // reception, so its later bursts give no result.
+  std::optional<std::pair<std::uint16_t, std::uint32_t>> ended_block_;
   std::uint32_t tx_block_fn_ = 0;
   std::int16_t ramp_peak_ = 0;
   std::vector<TxBurst> tx_;

@@ -395,20 +395,22 @@ void DSP7_4CtrlAdjustFoi(const t_dsp_CtrlAdjustFoi* pp_Foi) {
   if (pp_Foi == nullptr) return;
   const s16 foi = pp_Foi->Foi;
   v_dpw_SumDeltaFoi = static_cast<s16>(v_dpw_SumDeltaFoi + foi);
+  // The steps of the calibrated frequency control (EEPROM baseband section).
+  const auto& gen = s_hee_EepromBaseBand.s_Generic;
   s32 step = 0;
   switch (pp_Foi->FreqBand) {
     case 1:
     case 2:
-      step = s_dsp_FoiSteps.GSM;
+      step = gen.v_bai_FoiStep_GSM.get();
       break;
     case 4:
-      step = s_dsp_FoiSteps.DCS;
+      step = gen.v_bai_FoiStep_DCS.get();
       break;
     case 8:
-      step = s_dsp_FoiSteps.PCS;
+      step = gen.v_bai_FoiStep_PCS.get();
       break;
     case 16:
-      step = s_dsp_FoiSteps.GSM850;
+      step = gen.v_bai_FoiStep_GSM850.get();
       break;
     default:
       dsp0_Blocking(0x19070401);

@@ -190,6 +190,7 @@ typedef struct st_IDLE_local {
   u16 MAX_retrans;      // M + 1 of the current access
   u8 power;             // TX power level of the access bursts
   u8 ab_bsic;           // BSIC coded into the access bursts
+  s16 dsp_read_synch_agc;  // gain of the next AGC-acquisition measurement (steps of 48)
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -571,6 +572,12 @@ void l1s10_11NeighCellMeas();
 s16 l1s10_Avg(s16* pp_Sum, u16 n);
 // Level samples of an adaptive-multi-rate channel held until the traffic decode tells the frame type.
 extern s16 v_l1s_tmp_rxlev_undefined;
+// The first of the two frequency measurements of an estimate: found, and its offset (Hz).
+typedef struct st_l1s_FreqOk {
+  u8 ok;
+  s16 foi;
+} t_l1s_FreqOk;
+extern t_l1s_FreqOk v_l1s_freqOK;
 extern u8 v_l1s_tmp_nb_rxlev_undefined;
 
 // ---- Control loops --------------------------------------------------------------------------------

@@ -85,6 +85,19 @@ void l1s1_DropNeighOrder() {
   l1s1_IntakeAndRebuild();
 }
 
+constexpr s16 L1S_AGC_UNKNOWN = -180;       // an order's gain while the acquisition runs
+constexpr s16 L1S_AGC_SEARCH_FIRST = -200;  // gain of the first acquisition measurement
+constexpr s16 L1S_FCH_WINDOW_START = 1875;  // quarter bits
+constexpr s16 L1S_FCH_WINDOW_STEP = 120;
+
+// The carrier and gain of the neighbour order in progress (FCH, SCH and
+// frequency-estimation requests share the layout).
+t_agc_arfcn& l1s1_OrderGain() {
+  t_l1s_NcellOrder* o = s_l1s_Gl.ncell_msg;
+  if (o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_freq_est_req) return o->freqreq.agc_arfcn;
+  return o->fchreq.agc_arfcn;
+}
+
 // Distance from the current CBCH slot to the next one, in frames, after the last block.
 s16 l1s1_NextCbchMessage() { return static_cast<s16>(408 * l1s1_4IdleSmscbSlotDist() - 153); }
 }  // namespace
@@ -409,6 +422,17 @@ void l1s1_12MeasPowerCampaign(u8 vp_N) {
 }
 void l1s1_13LastMeasPowerCampaign(u8 vp_N) { l1s1_12MeasPowerCampaign(vp_N); }
 
+void l1s1_SendPowerCnf() {
+  t_seq_global& g = s_l1s_Gl;
+  if (g.PowerCnfMsgUsed != 1 || g.PowerCnfMsg == nullptr) return;
+  auto* m = static_cast<t_power_cnf*>(g.PowerCnfMsg);
+  m->exec_time.tdma_frame = g.fn_mod42432;
+  g.PowerCnfMsg = nullptr;
+  g.PowerCnfMsgUsed = 0;
+  s_l1s_Lo.idle.PtrCnfMeasures = nullptr;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, L1S_PROCESS), Rtk_Identity(0, 0), MP_power_cnf, &m->s_MsgHeader.s_FsmHeader);
+}
+
 void l1s1_14SynchMeasAgc() {
   for (u8 k = 0; k < 5; ++k) {
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
@@ -438,9 +462,12 @@ void l1s1_BaMeasures(u8 vp_N, bool vp_LastOfFrame) {
   t_seq_global& g = s_l1s_Gl;
   s_l1s_Neigh.Start = 1350;
   for (u8 k = 0; k < vp_N; ++k) {
-    u8 v_Wraps = 0;
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, &v_Wraps);
+    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
     if (v_Slot == 0xFF) return;  // empty list: no neighbour work
+    // The list's last carrier: the slot after it wraps to the start, and the
+    // result handling then moves to the next field of the five-value window.
+    u8 v_Wraps = 0;
+    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
     s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
     s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
     s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
@@ -751,6 +778,8 @@ void l1s1_7IdleSeq() {
       s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
       s_l1s_Neigh.Start = static_cast<s16>(r.exec_time.qb);
       g.neigh_qb = r.exec_time.qb;
+      // The burst's frame: the confirmation gives the cell's timing from it.
+      if (idle.Action == 55) g.neigh_fn = g.fn_mod42432;
       g.ncell_SCH_active = 1;
       dsp2_6CtrlRxSch(&s_l1s_Neigh);
       if (idle.Action == 55 && r.repetitions != 1) {
@@ -763,20 +792,120 @@ void l1s1_7IdleSeq() {
       break;
     }
     case 57:
-      if (idle.NbMeasuresLeft > 5) {
+      if (idle.NbMeasuresLeft == 0) {
+        // A request without carriers: confirmed at once, empty.
+        l1s1_SendPowerCnf();
+        l1s1_DropNeighOrder();
+      } else if (idle.NbMeasuresLeft > 5) {
         l1s1_12MeasPowerCampaign(5);  // played again next frame
       } else {
         l1s1_13LastMeasPowerCampaign(idle.NbMeasuresLeft);
         l1s1_DropNeighOrder();
       }
       break;
-    default:
-      // Neighbour steps without a sequence here (FCH search, AGC acquisition,
-      // frequency estimation) end the order: L1A hears nothing back and retries.
-      if (idle.Action >= 45 && idle.Action <= 54) {
+    case 45: {
+      // AGC acquisition: five measurements at rising gains; the result handling
+      // writes the gain that fits into the order (unknown until then).
+      t_agc_arfcn& a = l1s1_OrderGain();
+      a.agc = L1S_AGC_UNKNOWN;
+      g.neigh_power = L1_AGC_NONE;
+      idle.dsp_read_synch_agc = L1S_AGC_SEARCH_FIRST;
+      s_l1s_Neigh.Agc = L1S_AGC_SEARCH_FIRST;
+      s_l1s_Neigh.Start = 0;
+      s_l1s_Neigh.Freq = a.arfcn;
+      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(a.arfcn);
+      l1s1_14SynchMeasAgc();
+      ++idle.Action;
+      break;
+    }
+    case 46:
+    case 47:
+      ++idle.Action;  // the measurements' results come in
+      break;
+    case 48: {
+      const t_l1s_NcellOrder* o = g.ncell_msg;
+      if (o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_freq_est_req) {
+        idle.Action = 53;
+        break;
+      }
+      if ((o->fchreq.repetitions & 0xF) != 12) {
+        l1s_Defense(DIN_BLOCKING_ERROR, 0x13010703);
         l1s1_DropNeighOrder();
         break;
       }
+      idle.Action = (o->fchreq.repetitions & 0x8000) ? 50 : 49;
+      break;
+    }
+    case 49:
+    case 50: {
+      // Frequency-burst search: a window from the middle of the frame, kept
+      // open `repetitions` frames; 50 decodes the synchronisation burst that
+      // follows a found burst at once.
+      const t_rx_FCH_req& r = g.ncell_msg->fchreq;
+      const bool v_Immediate = idle.Action == 50;
+      s_l1s_Neigh.Start = L1S_FCH_WINDOW_START;
+      s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
+      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
+      s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
+      s_l1s_Neigh.SchImmediate = v_Immediate;
+      if (v_Immediate) {
+        g.FcbToiMax = a_l1s_TabQbFcbToiMax[11];
+        g.NbContSearchFch = 0;
+      }
+      dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
+      if (v_Immediate) {
+        l1s56_17L1sExpect(77, &s_l1s_Neigh);
+        l1s56_17L1sExpect(79, &s_l1s_Neigh);
+      } else {
+        l1s56_17L1sExpect(76, &s_l1s_Neigh);
+      }
+      g.neigh_fn = g.fn_mod42432;
+      idle.Burst = static_cast<u8>(r.repetitions & 0xF);
+      g.FCH_search_active = 1;
+      idle.Action = 51;
+      break;
+    }
+    case 51:
+      if (idle.Burst > 0) --idle.Burst;
+      if (idle.Burst != 0) {
+        s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
+        dsp2_2CtrlContSearchFch(&s_l1s_Neigh);
+        ++g.NbContSearchFch;
+        break;
+      }
+      [[fallthrough]];
+    case 52:
+      s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
+      dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+      g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
+      idle.AwakeCounter = 3;
+      g.FCH_search_active = 0;
+      l1s1_DropNeighOrder();
+      break;
+    case 53:
+    case 54: {
+      // Frequency estimation (null mode): two measurements of the order's carrier.
+      if (g.mode != L1S_MODE_NULL) {
+        l1s_Defense(DIN_BLOCKING_ERROR, idle.Action == 53 ? 0x13010704 : 0x13010705);
+        l1s1_DropNeighOrder();
+        break;
+      }
+      const t_freq_req& r = g.ncell_msg->freqreq;
+      s_l1s_Neigh.Start = static_cast<s16>(r.exec_time.qb);
+      s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
+      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
+      s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
+      dsp2_4CtrlMeasureFreq(&s_l1s_Neigh);
+      if (idle.Action == 53) {
+        l1s56_17L1sExpect(82, &s_l1s_Neigh);
+        ++idle.Action;
+      } else {
+        l1s56_17L1sExpect(83, &s_l1s_Neigh);
+        l1s1_DropNeighOrder();
+      }
+      break;
+    }
+    default:
       l1s_Defense(DIN_BLOCKING_ERROR, 0x13010708);
       break;
   }

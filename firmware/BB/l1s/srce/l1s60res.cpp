@@ -15,6 +15,8 @@
 #include "l1t.h"
 #include "tra.h"
 
+t_l1s_FreqOk v_l1s_freqOK{};
+
 namespace {
 
 constexpr u32 L1S_FRAME_TIMER = 0xFFFF9602;
@@ -29,6 +31,13 @@ constexpr u32 L1S_ERR_CODE_ZERO = 0x133C0000;
 constexpr u16 L1S_ERR_FCH_NOT_FOUND = 7;
 // MP_error_ind cause: no synchronisation burst decoded.
 constexpr u16 L1S_ERR_SCH_NOT_DECODED = 8;
+
+// MP_error_ind cause: the frequency estimate failed (both or neither measurement heard the burst).
+constexpr u16 L1S_ERR_FREQ_ESTIMATE = 9;
+// MP_error_ind cause: a neighbour's BCCH block was not decoded.
+constexpr u16 L1S_ERR_NEIGH_BCCH_LOST = 13;
+// Gains: the marker of an acquisition in progress and the range a found gain is kept in.
+constexpr s16 L1S_AGC_UNKNOWN = -180, L1S_LEVEL_MIN = -220, L1S_AGC_MAX = 101;
 
 // Procedure identities of the frequency-burst search: a search started may
 // report as continued or stopped.
@@ -416,6 +425,82 @@ void l1s_IdleBaSample(bool vp_Last) {
   idle.PtrNeighPower = &idle.NeighPower[5 * i + idle.NeighPowerFieldIndex];
 }
 
+// ---- Synchronisation and power-campaign rows -----------------------------------------------------
+
+// A level measurement of the AGC acquisition (five, at gains 48 apart): the
+// first that falls inside the measuring gain's window gives the order its gain.
+void l1s_SynchAgcSample() {
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  dsp1_1ReadPowerMeasure(&R.power);
+  const s16 v = static_cast<s16>(R.power.PowerValue / 4);
+  s_l1s_Dbg.MeasuredPower = v;
+  t_l1s_NcellOrder* o = s_l1s_Gl.ncell_msg;
+  if (o == nullptr) return;
+  t_agc_arfcn& a =
+      o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_freq_est_req ? o->freqreq.agc_arfcn : o->fchreq.agc_arfcn;
+  if (a.agc != L1S_AGC_UNKNOWN) return;
+  const s16 g = idle.dsp_read_synch_agc;
+  if (v > g - 60 && v < g + 20) {
+    a.agc = v < L1S_LEVEL_MIN ? L1S_LEVEL_MIN : (v > L1S_AGC_MAX ? L1S_AGC_MAX : v);
+    s_l1s_Gl.neigh_power = v;
+  }
+  idle.dsp_read_synch_agc = static_cast<s16>(g + 48);
+}
+
+// The second frequency measurement: the estimate holds when exactly one of
+// the two heard the frequency burst; the DSP's frequency is then corrected.
+void l1s_FreqEstimate() {
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  dsp2_10ReadMeasureFreq(&R.freq);
+  const bool v_Second = R.freq.FbQual != 0;
+  const bool v_First = v_l1s_freqOK.ok != 0;
+  if (v_First != v_Second) {
+    const s16 v_Foi = v_Second ? R.freq.Foi : v_l1s_freqOK.foi;
+    s_l1s_AfcTrace.DeltaF = v_Foi;
+    s_l1s_AfcTrace.FoiCorrection = v_Foi;
+    if (v_First)
+      tra1_2TraceApplOutput(0x55, 0, 2, nullptr, sizeof s_l1s_AfcTrace, &s_l1s_AfcTrace);
+    else
+      tra1_2TraceApplOutput(0x55, 0, 2, nullptr, sizeof v_Foi, &v_Foi);
+    s_l1s_Foi = {v_Foi, s_l1s_Gl.FreqBand};
+    dsp7_4CtrlAdjustFoi(&s_l1s_Foi);
+    ++idle.nb_freq_estim_ok;
+    l1s9_5SendMpFreqEstCnf();
+    ++s_l1s_Dbg.Freq_OK;
+  } else {
+    l1s9_15SendErrorInd(L1S_ERR_FREQ_ESTIMATE);
+    if (s_l1s_Gl.mode == L1S_MODE_NULL && idle.nb_freq_estim_ok != 0) {
+      BAI3_2ResetAFC();
+      idle.AwakeCounter = 3;
+    }
+    ++s_l1s_Dbg.Freq_KO;
+  }
+  l1s1_9DspReadSetSleepTime();
+}
+
+// A power-campaign measurement into the prepared confirmation; the last one
+// of the request sends it. The confirmation's room is never overrun.
+void l1s_PowerCampaignSample(bool vp_Last) {
+  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  dsp1_1ReadPowerMeasure(&R.power);
+  const s16 v = static_cast<s16>(R.power.PowerValue / 4);
+  s_l1s_Dbg.MeasuredPower = v;
+  auto* p = static_cast<s16*>(idle.PtrCnfMeasures);
+  if (s_l1s_Gl.PowerCnfMsgUsed == 1 && s_l1s_Gl.PowerCnfMsg != nullptr && p != nullptr) {
+    const s16* v_End = static_cast<t_power_cnf*>(s_l1s_Gl.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
+    if (p < v_End) {
+      *p = v;
+      if (!vp_Last) idle.PtrCnfMeasures = p + 1;
+    }
+  }
+  if (!vp_Last) return;
+  l1s1_SendPowerCnf();
+  l1s1_9DspReadSetSleepTime();
+}
+
 // The GSM rows the result decoding handles; false for the rows of the
 // sequencers (they go to l1s60_4GsmResultRow).
 bool l1s_DecodeRow(t_expect_code vp_Code) {
@@ -611,6 +696,40 @@ bool l1s_DecodeRow(t_expect_code vp_Code) {
       l1s10_10ServCellMeas();
       l1s10_11NeighCellMeas();
       l1s9_6SendMpRxSacchInd();
+      return true;
+    case 75:  // AGC acquisition of a neighbour
+      l1s_SynchAgcSample();
+      return true;
+    case 82:  // frequency measurement, first
+      dsp2_10ReadMeasureFreq(&R.freq);
+      v_l1s_freqOK = {0, 0};
+      if (R.freq.FbQual != 0) {
+        v_l1s_freqOK = {1, R.freq.Foi};
+        ++s_l1s_Dbg.Freq_OK;
+      }
+      return true;
+    case 83:  // frequency measurement, second: the estimate
+      l1s_FreqEstimate();
+      return true;
+    case 85: {  // neighbour BCCH block
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      dsp5_5ReadRx_NB_Decode(&r);
+      s_l1s_Dbg.Toi = r.Toi;
+      s_l1s_Dbg.Foi = r.Foi;
+      s_l1s_Dbg.Snr = r.Snr;
+      if (r.Bfi == 0) {
+        l1s9_8SendMpRxBcchCnf();
+        ++s_l1s_Dbg.BcchN_OK;
+      } else {
+        l1s9_15SendErrorInd(L1S_ERR_NEIGH_BCCH_LOST);
+        ++s_l1s_Dbg.BcchN_KO;
+      }
+      l1s1_9DspReadSetSleepTime();
+      return true;
+    }
+    case 86:  // power campaign measurement
+    case 87:  // the campaign's last measurement of the request
+      l1s_PowerCampaignSample(vp_Code == 87);
       return true;
     case 84:  // serving burst kept for statistics
       dsp5_4ReadRx_NB_Info(&R.rxnbinfo);

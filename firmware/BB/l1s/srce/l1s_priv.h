@@ -23,3 +23,7 @@ void l1s10_ServingDecode(const t_dsp_Rx_NB_Decode& r);
 // accounted as the block decodes are, its level into the BCCH-carrier window.
 void l1s10_BcchCarrierBurst(const t_dsp_Rx_NB_Info& r);
 void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi);
+
+// The prepared power-campaign confirmation sent to L1A (its measurements stored):
+// stamped with the current frame, handed over and no longer held.
+void l1s1_SendPowerCnf();

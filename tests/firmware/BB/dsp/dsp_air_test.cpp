@@ -670,27 +670,45 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     if (s.proc == 0x606C) queues.push_back(s.q);
   EXPECT_TRUE(queues.empty());
 }
-TEST_F(DspAirJobs, FrequencyMeasurementGivesTheCellsOffset) {
+TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOffsetInHz) {
   // The handset's oscillator at its start value (the baseband start sets it), the crystal at 25 degrees.
   v_dsp_CAFC_value = 0x0E10;
-  board::AirCell c{kArfcn, 7, 0, -80, -1200, 5};
-  ASSERT_TRUE(board::air_board().add_cell(c));
-  t_dsp_RxParam p = rx_at(100);
-  DSP2_4CtrlMeasureFreq(&p);
-  frame();
-  frame();
-  ASSERT_EQ(g_seen.size(), 1u);
-  EXPECT_EQ(g_seen[0].proc, 0x4024);
-  t_DspResult r{};
-  std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
-  EXPECT_NE(r.freq.FbQual, 0);
-  EXPECT_EQ(r.freq.Foi, -12);
+  // A window on the cell's FCCH (frame 20 of the 51-multiframe, timeslot 0 at 1,000
+  // quarter bits): the burst is heard with the cell's 1,200 Hz below nominal; a
+  // window a frame later, on the SCH, hears no frequency burst.
+  struct Case {
+    std::uint32_t next_fn;
+    bool heard;
+  };
+  for (Case k : {Case{51 * 7 + 20, true}, Case{51 * 7 + 21, false}, Case{51 * 7 + 50, false}}) {
+    SCOPED_TRACE(k.next_fn);
+    board::air_board().clear();
+    g_seen.clear();
+    cell(k.next_fn, 1000, -80);
+    board::AirCell c = *board::air_board().cell(kArfcn);
+    c.freq_offset_hz = -1200;
+    board::air_board().clear();
+    ASSERT_TRUE(board::air_board().add_cell(c));
+    t_dsp_RxParam p = rx_at(1000);
+    DSP2_4CtrlMeasureFreq(&p);
+    frame();
+    frame();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].proc, 0x4024);
+    t_DspResult r{};
+    std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
+    EXPECT_EQ(r.freq.FbQual != 0, k.heard);
+    EXPECT_EQ(r.freq.Foi, k.heard ? -1200 : 0);
+  }
+  // No cell on the carrier: nothing heard.
   board::air_board().clear();
   g_seen.clear();
+  t_dsp_RxParam p = rx_at(1000);
   DSP2_4CtrlMeasureFreq(&p);
   frame();
   frame();
   ASSERT_EQ(g_seen.size(), 1u);
+  t_DspResult r{};
   std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
   EXPECT_EQ(r.freq.FbQual, 0);
 }

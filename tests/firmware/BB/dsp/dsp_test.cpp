@@ -15,6 +15,7 @@
 #include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
+#include "hfd2bb.h"
 #include "error_probe.h"
 #include "hw.h"
 #include "l1a.h"
@@ -324,7 +325,11 @@ class DspFoi : public DspDriver, public ::testing::WithParamInterface<FoiCase> {
 // Steps 1,000 (GSM), 2,000 (DCS), 3,000 (PCS), 4,000 (GSM 850): the correction is
 // ceil(|Foi| x step / 65536) with the sign of Foi.
 TEST_P(DspFoi, CorrectionIsTheCeilingWithTheSignOfTheEstimate) {
-  s_dsp_FoiSteps = {1000, 2000, 3000, 4000};
+  auto& gen = s_hee_EepromBaseBand.s_Generic;
+  gen.v_bai_FoiStep_GSM.set(1000);
+  gen.v_bai_FoiStep_DCS.set(2000);
+  gen.v_bai_FoiStep_PCS.set(3000);
+  gen.v_bai_FoiStep_GSM850.set(4000);
   v_dsp_CAFC_value = 100;
   v_dpw_SumDeltaFoi = 0;
   const t_dsp_CtrlAdjustFoi f{GetParam().foi, GetParam().band};

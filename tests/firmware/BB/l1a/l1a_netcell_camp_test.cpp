@@ -36,6 +36,9 @@ extern "C" {
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_prim.h"
+#include "dpw0sleep.h"
+#include "l1s.h"
+#include "board/i2c_devices.h"
 
 namespace {
 
@@ -79,7 +82,11 @@ class Camping : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("camp_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(board::air_board().open_capture(dir_ / "air.pcap"));
-    ASSERT_TRUE(net_.add(cell(kServing, 7, -62, 1234, {kNeigh1, kNeigh2})));
+    rig_.deep_sleep();
+    board::NetCell::Cell serving = cell(kServing, 7, -62, 1234, {kNeigh1, kNeigh2});
+    serving.air.freq_offset_hz = serving_hz_;
+    serving.air.freq_drift_mhz_per_s = serving_drift_mhz_per_s_;
+    ASSERT_TRUE(net_.add(serving));
     ASSERT_TRUE(net_.add(cell(kNeigh1, 12, -75, 3100, {kServing, kNeigh2})));
     ASSERT_TRUE(net_.add(cell(kNeigh2, 33, -88, -2300, {kServing, kNeigh1})));
   }
@@ -108,17 +115,14 @@ class Camping : public ::testing::Test {
     return board::Air::frame_number(*board::air_board().cell(kServing), board::dsp_board().frame());
   }
 
+  std::int32_t serving_hz_ = 0, serving_drift_mhz_per_s_ = 0;
   l1_rig::Rig rig_;
   board::NetCell net_{board::air_board()};
   std::filesystem::path dir_;
   std::vector<std::pair<std::uint32_t, power_rig::Received>> seen_;
 };
 
-// Disabled while layer 1 lacks what the scenario runs through: L1S's GSM result
-// rows (the power-campaign measurements, frequency-burst and synchronisation-burst
-// results and the CCCH block decodes are consumed by the neutral row hook) and the
-// idle measurement sender (neutral). Run it with --gtest_also_run_disabled_tests.
-TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
+TEST_F(Camping, PowerBcchAndIdleOnTheBuiltInCell) {
   // ---- Power campaign over GSM 900: the three carriers at their levels (RXLEV = dBm + 110).
   Ph_PowerReq_t power{};
   power.FreqBand = 1;
@@ -154,6 +158,9 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
     const auto c = body_from<Ph_CcchInd_t>(m);
     if (c.ChanType != 2 || c.Bfi != 0) continue;
     EXPECT_EQ(c.Arfcn, kServing);
+    // L1A asks for the extended BCCH positions too (t3 6 of TC 3 and 7); on this
+    // cell they are CCCH blocks, which carry L2 fill when nothing is assigned.
+    if (c.Data[1] != GSM48_PDISC_RR) continue;
     si_types.insert(c.Data[2]);
   }
   EXPECT_FALSE(si_types.empty()) << "no BCCH block reached RR";
@@ -197,6 +204,10 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   for (const auto& h : board::dsp_board().handed_over())
     if (h.frame + 1020 >= end_frame) busy.insert(h.frame);
   EXPECT_LT(busy.size(), 1020u / 3) << "frames with DSP work while camped";
+  // Through the power manager: the sleep clock was calibrated once the frequency
+  // had settled, and the handset went into deep sleep.
+  EXPECT_GE(v_dpw_NbCalibrationNew, 1u) << "no sleep-clock calibration";
+  EXPECT_GE(v_dpw_NumberSleepEntries, 1u) << "no deep sleep";
 
   // Idle measurements every 1,071 frames, with the neighbours.
   const auto meas = of(PH_IDLE_MEASURE_IND);
@@ -262,6 +273,56 @@ TEST_F(Camping, DISABLED_PowerBcchAndIdleOnTheBuiltInCell) {
   }
   EXPECT_EQ(undecoded, 0u) << rows;
   EXPECT_GE(pch, 3400u / (51u * sc.bs_pa_mfrms) - 2) << "paging blocks read";
+}
+
+// The frequency control on a cell 2 kHz off that drifts 20 Hz a second: the
+// handset synchronises, camps and pulls its frequency to the cell's within one
+// AFC DAC step, and holds it there while the cell drifts and while the crystal
+// warms by 15 degrees (the temperature loop and the measured offsets together).
+class AfcCamping : public Camping {
+ protected:
+  AfcCamping() {
+    serving_hz_ = 2000;
+    serving_drift_mhz_per_s_ = 20'000;
+  }
+  int heard() const { return board::dsp_board().heard_offset_hz(kServing); }
+};
+
+TEST_F(AfcCamping, PullsTwoKilohertzAndHoldsItUnderDriftAndTemperature) {
+  EXPECT_GT(heard(), 1900) << "the cell starts 2 kHz off";
+  rig_.primitive(kRr, PH_IS_BCCH_REQ, body_of(Ph_IsBcchReq_t{kServing}));
+  until(2000, [&] {
+    for (const auto& [f, m] : of(PH_CCCH_IND))
+      if (body_from<Ph_CcchInd_t>(m).ChanType == 2) return true;
+    return !of(PH_SYNC_ERROR_IND).empty();
+  });
+  ASSERT_TRUE(of(PH_SYNC_ERROR_IND).empty());
+  const board::NetCell::Cell& sc = *net_.cell(kServing);
+  Ph_IdleReq_t idle{};
+  idle.Arfcn = kServing;
+  idle.BsAgBlkRes = sc.bs_ag_blks_res;
+  idle.CchCnfGrp = 0x20;
+  idle.BsPaMfrms = static_cast<std::uint8_t>(sc.bs_pa_mfrms - 2);
+  rig_.primitive(kRr, PH_IDLE_REQ, body_of(idle));
+  until(2500, [] { return false; });
+  // One DAC step of the calibrated frequency control, in Hz.
+  const int step = l1s6_48CapBankResolution(s_l1s_Gl.FreqBand);
+  ASSERT_GT(step, 0);
+  EXPECT_LE(std::abs(heard()), step) << "pulled in";
+  // The cell drifts on (20 Hz a second, ~46 Hz in 500 frames): held at every check.
+  for (int i = 0; i < 6; ++i) {
+    until(500, [] { return false; });
+    EXPECT_LE(std::abs(heard()), step) << "drift, check " << i;
+  }
+  // The crystal warms from 25 to 40 degrees (its curve moves it ~-860 ppb, ~-800 Hz).
+  board::i2c_board().pmu.battery().set_temperature_mdeg(40'000);
+  until(3000, [] { return false; });
+  EXPECT_LE(std::abs(heard()), step) << "after the temperature step";
+  for (int i = 0; i < 4; ++i) {
+    until(500, [] { return false; });
+    EXPECT_LE(std::abs(heard()), step) << "warm, check " << i;
+  }
+  EXPECT_TRUE(of(PH_ERROR_IND).empty());
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {29, {}},
       {39, {}},
       {15, {{'g', 15}}},
-      {87, {{'g', 87}}},
+      {87, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -303,7 +303,8 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     // The block decodes and measurement rows are handled by the result
     // decoding itself; the sequencers' rows reach their hook.
     const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 23 ||
-                              c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74;
+                              c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74 || c.code == 75 ||
+                              c.code == 86 || c.code == 87;
     if (decoded_here)
       EXPECT_TRUE(g_seen.empty());
     else
@@ -391,7 +392,7 @@ TEST_F(Expectations, CancelAndIgnoreEditEverySlotOfTheQueueOnly) {
 
 TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   p_l1t_playback = L1C_PLAYBACK_Base + 17;
-  l1s56_16ExpectOnQueue(85, 7, 0x403C);
+  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(std::memcmp(L1C_PLAYBACK_Base + 17, "\x04\x07\x00", 3), 0);
   // No simulated time passes in the handling: entry and exit read the same step.
@@ -399,7 +400,7 @@ TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   EXPECT_EQ(s_l1s_Dbg.DSP_Result_L1_Length, 0);
   // Without the class bit there is no record.
   v_l1t_SetupTrace = static_cast<std::uint16_t>(~L1T_CLASS_RESULT_ENTRY);
-  l1s56_16ExpectOnQueue(85, 7, 0x403C);
+  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(p_l1t_playback, L1C_PLAYBACK_Base + 19);
   EXPECT_FALSE(probe_.Reported());
@@ -412,6 +413,48 @@ namespace {
 // Frequency-burst searches: the read turns the DSP's position (symbols) into
 // quarter bits; a found burst gives the neighbour's timing, a burst found too
 // late for the planned synchronisation decode (77) consumes that decode.
+// Frequency estimation: two measurements a frame apart, one of which lies on
+// the frequency burst; the estimate holds when exactly one heard it.
+TEST_F(Expectations, FrequencyEstimateHoldsWhenExactlyOneMeasurementHeardTheBurst) {
+  struct Meas {
+    std::uint16_t qual;
+    std::int16_t foi;
+  };
+  struct Case {
+    Meas first, second;
+    bool ok;
+    std::int16_t foi;
+  };
+  const Case cases[] = {
+      {{0x400, 300}, {0, 0}, true, 300},
+      {{0, 0}, {0x400, -450}, true, -450},
+      {{0x400, 300}, {0x400, 310}, false, 0},
+      {{0, 0}, {0, 0}, false, 0},
+  };
+  s_l1s_Gl.mode = 1;
+  s_l1s_Gl.FreqBand = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first.qual << " " << c.second.qual);
+    s_l1s_Foi = {};
+    s_l1s_Lo.idle.nb_freq_estim_ok = 0;
+    const std::uint32_t ko = s_l1s_Dbg.Freq_KO;
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(82, 5, 0x4024);
+    l1s56_16ExpectOnQueue(83, 5, 0x4024);
+    a_Dsp_JobResult[5].freq = {c.first.qual, c.first.foi};
+    l1s60_0HandleResults(5);
+    a_Dsp_JobResult[5].freq = {c.second.qual, c.second.foi};
+    l1s60_0HandleResults(5);
+    EXPECT_EQ(s_l1s_Lo.idle.nb_freq_estim_ok, c.ok ? 1 : 0);
+    EXPECT_EQ(s_l1s_Dbg.Freq_KO - ko, c.ok ? 0u : 1u);
+    EXPECT_EQ(s_l1s_Foi.Foi, c.foi) << "the DSP's frequency corrected by the estimate";
+    if (c.ok) {
+      EXPECT_EQ(s_l1s_Foi.FreqBand, 2);
+    }
+  }
+  EXPECT_FALSE(probe_.Reported());
+}
+
 class FchResults : public Expectations {
  protected:
   void result(std::uint16_t code, bool found, std::uint16_t raw_toi) {

@@ -240,9 +240,11 @@ TEST_F(Idle, PagingBlockJobsAndBaMeasurements) {
   for (const Job& j : jobs_)
     if (j.fn >= b && j.fn < b + 4) block.push_back(j);
   // n = ba_length - 1 = 1: ceil(9 x 11 / 20) = 5 measurements, 4 in the first frame, 1 in the second.
-  // Slots 0, 1, then 0 again after the list wrapped (20), then 1; the last of a frame 21/22.
-  const std::vector<Job> want = {{b, 1},     {b, 19},     {b, 19},    {b, 19},   {b, 20},
-                                 {b + 1, 2}, {b + 1, 22}, {b + 2, 2}, {b + 3, 3}};
+  // Slots 0, 1, 0, 1: the list's last slot (1) expects 20, after which the
+  // results go back to slot 0 with the next field of the five-value window;
+  // the second frame's one measurement (slot 0) is the last of its frame: 21.
+  const std::vector<Job> want = {{b, 1},     {b, 19},     {b, 19},    {b, 20},   {b, 20},
+                                 {b + 1, 2}, {b + 1, 21}, {b + 2, 2}, {b + 3, 3}};
   auto less = [](const Job& x, const Job& y) { return x.fn != y.fn ? x.fn < y.fn : x.code < y.code; };
   std::sort(block.begin(), block.end(), less);
   EXPECT_EQ(block, want);

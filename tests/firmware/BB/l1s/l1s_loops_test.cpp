@@ -41,7 +41,8 @@ class Loops : public ::testing::Test {
     s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_GSM.set(kGsmStep);
     s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_DCS.set(116);
     s_hee_EepromBaseBand.s_Dcxo_Afc_Param.v_rf_Temp_Meas_Error.set(0);
-    s_dsp_FoiSteps = {kGsmStep, 116, 108, 246};
+    s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_PCS.set(108);
+    s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_GSM850.set(246);
     v_dsp_CAFC_value = 0;
   }
   t_dsp_Rx_NB_Decode& decode() { return a_Dsp_JobResult[0].rxnbdecode; }
@@ -464,7 +465,8 @@ TEST(AfcClosedLoop, PullsTwoKilohertzInAndHoldsItUnderDriftAndTemperature) {
   // temperature changes over tens of seconds, as a handset's crystal does).
   for (int i = 0; i < 1251; ++i)
     s_hee_EepromBaseBand.s_Dcxo_Afc_Param.a_rf_XtalEstimation[i].set(static_cast<std::int16_t>(2 * (i - 300 - 250)));
-  s_dsp_FoiSteps = {kGsmStep, 116, 108, 246};
+  s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_GSM.set(kGsmStep);
+  s_hee_EepromBaseBand.s_Generic.v_bai_FoiStep_DCS.set(116);
   v_dsp_CAFC_value = 0;
   const double hz_per_step = 65536.0 / kGsmStep;
   auto xtal_hz = [](int tenths) { return 2.0 * (tenths - 250) * 925 / 1000; };

@@ -234,12 +234,14 @@ constexpr t_hee_DefaultEepromBaseBand make_default() {
   t.v_rf_DcxoConfig = 1;
   t.v_rf_Config08h = 8;
 
-  // Crystal frequency error in 1/100 ppm over -40 to +85 degrees C in steps of
-  // 0.1 degree (entry 650 = 25 degrees): the cubic of an AT-cut crystal,
-  // 1e-4 ppm per degree cubed less 0.08 ppm per degree (plausible default).
+  // Crystal frequency error in ppb over -30.0 to +95.0 degrees C in steps of
+  // 0.1 degree (entry 0 = -30.0, entry 550 = 25.0 degrees), as the frequency
+  // control reads it: the cubic of an AT-cut crystal, 0.1 ppb per degree cubed
+  // less 80 ppb per degree from 25 degrees (plausible default; -12,237 to
+  // +28,700 ppb over the range, within 16 bits).
   for (s64 i = 0; i < 1251; ++i) {
-    const s64 dt = i - 650;  // tenths of a degree from 25 degrees
-    d.s_Dcxo_Afc_Param.a_rf_XtalEstimation[i].set(static_cast<s16>(dt * dt * dt / 100000 - 4 * dt / 5));
+    const s64 dt = i - 550;  // tenths of a degree from 25 degrees
+    d.s_Dcxo_Afc_Param.a_rf_XtalEstimation[i].set(static_cast<s16>(dt * dt * dt / 10000 - 8 * dt));
   }
   d.s_Dcxo_Afc_Param.v_rf_Temp_Meas_Error.set(0);
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "board/board.h"
+#include "board/dsp.h"
 #include "dfd0nor.h"
 #include "hen.h"
 #include "hfd2bb.h"
@@ -57,5 +59,19 @@ TEST_P(RadioDefault, BlankStoreWritesTheAssembledRecordOfTheFittedVariant) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, RadioDefault, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? std::string("second") : std::string("first"); });
+
+// The default crystal curve is what the frequency control reads: ppb for every
+// tenth of a degree from -30.0 C (entry 0) to 95.0 C (entry 1,250). It matches
+// the board's crystal, whose error the DSP model adds to every burst.
+TEST(RadioDefaults, CrystalCurveIsInPpbFromMinus30Degrees) {
+  board::the_board().reset();
+  const auto& curve = s_hee_DefaultEepromBaseBand.s_Dcxo_Afc_Param.a_rf_XtalEstimation;
+  for (int tenths : {-300, -100, 0, 250, 251, 400, 600, 950}) {
+    SCOPED_TRACE(tenths);
+    const double ppb = board::dsp_board().crystal_ppb(tenths / 10.0);
+    EXPECT_NEAR(curve[tenths + 300].get(), ppb, 1.0);
+  }
+  EXPECT_EQ(curve[550].get(), 0) << "no error at 25 C";
+}
 
 }  // namespace
