@@ -709,6 +709,10 @@ t_RtkState rr02_09ContinueReestablishment() {
   T_cell_info* cell = v_rr40_ReestabTried < kMaxReestabCandidates ? NextCandidate() : nullptr;
   if (cell == nullptr) return ReestablishmentFailed();
   ++v_rr40_ReestabTried;
+  // The candidate's system information is read afresh (the BA lists are kept: the dedicated
+  // one becomes the idle one once a cell is found).
+  std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+  v_rrm_ReceivedSysinfoFlags = 0;
   cell->flags |= RRM_CELL_EXCLUDED;  // tried: not offered again in this re-establishment
   v_rr40_ReestabArfcn = cell->bcch_arfcn;
   v_rr40_ReestabBadBlocks = 0;
@@ -735,11 +739,16 @@ t_RtkState rr16_04Lro_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   if (!rrm56_73IsMsgBcch()) return nullptr;  // pagings and assignments of the candidate: ignored
-  rrm57_09StoreSysinfo(0, 0);
+  // The candidate's blocks fill the camped rows (it becomes the camped cell); others' their cells.
+  rrm57_09StoreSysinfo(ours ? 1 : 0, 0);
   if (!ours) return nullptr;
   const u8 type = ind->Data[2];
   constexpr u8 kSi3 = 0x1B, kSi4 = 0x1C;
-  if ((type == kSi3 || type == kSi4) && !rrm57_07ReestPossible(0)) return rr02_09ContinueReestablishment();
+  // RACH control parameters (04.08 10.5.2.29) in SI3 at octet 16, in SI4 at octet 10 of the
+  // block; RE (bit 1 of their first octet) set: no call re-establishment in this cell.
+  const u8 rach_at = type == kSi3 ? 16 : 10;
+  if ((type == kSi3 || type == kSi4) && ((ind->Data[rach_at] & 0x01) || !rrm57_07ReestPossible(0)))
+    return rr02_09ContinueReestablishment();
   if (!rrm57_01CheckBcchData()) return nullptr;
   // A cell to re-establish in: the kept request goes to RR itself again, now in idle mode.
   rrm51_10StopTimer(T_RRM_CELL_REEST);

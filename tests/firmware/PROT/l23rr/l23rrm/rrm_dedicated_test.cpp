@@ -81,6 +81,7 @@ std::string OpName(std::uint8_t to, std::uint16_t op) {
       {kL1, PH_MOD_CHANNEL_REQ, "PH_MOD_CHANNEL_REQ"},
       {kL1, PH_MOD_ALLOC_REQ, "PH_MOD_ALLOC_REQ"},
       {kL1, PH_IDLE_REQ, "PH_IDLE_REQ"},
+      {kL1, PH_MOD_SYSINFO_REQ, "PH_MOD_SYSINFO_REQ"},
       {kL1, PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},
       {kL1, PH_REESTAB_REQ, "PH_REESTAB_REQ"},
       {kL1, PH_HO_END_REQ, "PH_HO_END_REQ"},
@@ -313,6 +314,7 @@ TEST(RrDedicated, RrMessagesAreAnsweredByType) {
       {"unknown message type", {0x06, 0x7F}, {"DL_DATA_REQ 12/97"}},
       {"ASSIGNMENT COMMAND to TCH/H without half rate", AssignmentCmd(kTchH2, 0x01), {"DL_DATA_REQ 2F/9"}, 9},
       {"IMMEDIATE ASSIGNMENT on the DCCH", {0x06, 0x3F, 0x00}, {"DL_DATA_REQ 12/97"}},
+      {"ASSIGNMENT COMMAND cut short", {0x06, 0x2E, 0x0A}, {"DL_DATA_REQ 12/96"}, 96},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -487,6 +489,40 @@ TEST(RrDedicated, LinkFailureGivesMmOneIndication) {
   Rig rig;
   rig.in(kLapdm, MDL_ERROR_IND, {0, 8});
   EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+}
+
+TEST(RrDedicated, LinkFailureWithSapi3GivesOneIndicationAfterBothConfirmations) {
+  Rig rig;
+  rig.in(kMm, RR_DATA_REQ, Dl({0x09, 0x01, 0x02, 0x00, 0x00}, 3));
+  rig.in(kLapdm, DL_ESTABLISH_CNF, {3});
+  rig.out();
+  ASSERT_EQ(rig.state(), s_rrm_Es3);
+  rig.in(kLapdm, MDL_ERROR_IND, {0, 1});
+  EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 local"}));
+  EXPECT_EQ(rig.state(), s_rrm_Lrt);
+  rig.in(kLapdm, DL_RELEASE_CNF, {3});
+  EXPECT_EQ(rig.out(), Log{}) << "nothing to MM on the first confirmation";
+  EXPECT_EQ(rig.state(), s_rrm_Lro);
+  rig.in(kLapdm, DL_RELEASE_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}));
+  rig.run_for(board::from_ms(2100));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+}
+
+TEST(RrDedicated, ChangedSystemInformation6OnTheSacchUpdatesLayer1) {
+  Rig rig;
+  // SYSTEM INFORMATION TYPE 6 (04.08 9.1.40): cell identity, LAI 001-01-1, cell options (PWRC,
+  // DTX 2, radio link timeout 3), NCC permitted 0x0F.
+  const Bytes si6 = {0x06, 0x1E, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x62, 0x0F};
+  rig.call_in(kGmm, [] { v_rrm_PlmnsPermitted = 0xFF; });
+  rig.settle();
+  rig.in(kLapdm, DL_UNIT_DATA_IND, Dl(si6));
+  EXPECT_EQ(rig.out(), (Log{"PH_MOD_SYSINFO_REQ"}));
+  EXPECT_EQ(v_rrm_PlmnsPermitted, 0x0F);
+  rig.in(kLapdm, DL_UNIT_DATA_IND, Dl(si6));
+  EXPECT_EQ(rig.out(), Log{}) << "unchanged";
   EXPECT_EQ(rig.state(), s_rrm_Es0);
 }
 
