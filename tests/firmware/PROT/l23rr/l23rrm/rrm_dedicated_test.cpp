@@ -9,6 +9,10 @@
 // against them and by tshark's gsm_a_dtap dissector.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +87,7 @@ std::string OpName(std::uint8_t to, std::uint16_t op) {
       {kL1, PH_IDLE_REQ, "PH_IDLE_REQ"},
       {kL1, PH_MOD_SYSINFO_REQ, "PH_MOD_SYSINFO_REQ"},
       {kL1, PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},
+      {kL1, PH_FULL_CCCH_REQ, "PH_FULL_CCCH_REQ"},
       {kL1, PH_REESTAB_REQ, "PH_REESTAB_REQ"},
       {kL1, PH_HO_END_REQ, "PH_HO_END_REQ"},
       {kL1, PH_TEST_MODE_REQ, "PH_TEST_MODE_REQ"},
@@ -573,6 +578,80 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
   EXPECT_EQ(rig.state(), s_rrm_Idl);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
+}
+
+// A BCCH block of carrier 10 as layer 1 reports it.
+Bytes Bcch(const Bytes& block) {
+  Ph_CcchInd_t ind{};
+  ind.ChanType = 2;
+  ind.Arfcn = 10;
+  std::memcpy(ind.Data, block.data(), std::min<std::size_t>(block.size(), sizeof ind.Data));
+  return rr_rig::bytes_of(ind);
+}
+
+TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAgain) {
+  Rig rig(10);
+  rig.call_in(kGmm, [] {
+    v_rrm_PlmnsPermitted = 0xFF;
+    v_rrm_AccessAllowed = 1;
+    s_rrm_Flags.emergency_call_allowed = 1;
+    s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
+    rrm60_23InitCell(&a_rrm_CellList[0]);
+    a_rrm_CellList[0].bcch_arfcn = 10;
+    a_rrm_CellList[0].rx_level = 40;
+    a_rrm_CellList[0].c1 = 30;
+    a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+    p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  });
+  rig.settle();
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  rig.out();
+  // CM RE-ESTABLISHMENT REQUEST (04.08 9.2.4): CKSN 1, classmark 2, TMSI.
+  const Bytes reest = {0x05, 0x28, 0x01, 0x03, 0x33, 0x19, 0x80, 0x05, 0xF4, 1, 2, 3, 4};
+  Bytes req = {0, 0, static_cast<std::uint8_t>(reest.size())};
+  req.insert(req.end(), reest.begin(), reest.end());
+  rig.in(kMm, RR_ESTABLISH_REQ, req);
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ"}));
+
+  // SYSTEM INFORMATION 2, 3 and 4 of PLMN 001-01 (04.08 9.1.32-9.1.36), RACH control all clear.
+  Bytes si2(23, 0x2B);
+  si2[0] = (22 << 2) | 1, si2[1] = GSM48_PDISC_RR, si2[2] = GSM48_MT_RR_SYSINFO_2;
+  std::fill(si2.begin() + 3, si2.begin() + 19, 0);
+  si2[19] = 0xFF, si2[20] = si2[21] = si2[22] = 0;
+  Bytes si3(23, 0x2B);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+  s3->header.l2_plen = (18 << 2) | 1;
+  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s3->header.skip_indicator = 0;
+  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s3->cell_identity = 0x0100;
+  const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+  std::memcpy(&s3->lai, lai, 5);
+  s3->control_channel_desc = {};
+  s3->control_channel_desc.bs_pa_mfrms = 2;
+  s3->cell_options = {};
+  s3->cell_options.radio_link_timeout = 3;
+  s3->cell_sel_par = {};
+  s3->cell_sel_par.neci = 1;
+  s3->rach_control = {};
+  Bytes si4(23, 0x2B);
+  si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
+  std::copy(lai, lai + 5, si4.begin() + 3);
+  si4[8] = 0x00, si4[9] = 0x00;                  // cell selection parameters
+  si4[10] = 0x00, si4[11] = 0x00, si4[12] = 0x00;  // RACH control: re-establishment allowed
+  rig.in(kL1, PH_CCCH_IND, Bcch(si2));
+  rig.in(kL1, PH_CCCH_IND, Bcch(si3));
+  EXPECT_EQ(rig.out(), Log{}) << "SI4 still missing";
+  EXPECT_EQ(rig.state(), s_rrm_Lro);
+  rig.in(kL1, PH_CCCH_IND, Bcch(si4));
+  // Layer 1 camps on the cell and the kept request, given to RR again, starts the access there.
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "PH_FULL_CCCH_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Wae);
+  EXPECT_EQ(v_rrm_ReestabOngoing, 1) << "until the new connection stands";
+  EXPECT_EQ(v_rrm_TimmerReestabRunning, 0);
+  ASSERT_NE(p_rrm_Layer3MessagePtr, nullptr);
+  const u8* kept = rrm_Body(p_rrm_Layer3MessagePtr);
+  EXPECT_EQ(kept[4] & 0x3F, 0x28) << "MM's CM RE-ESTABLISHMENT REQUEST goes into the SABM";
 }
 
 TEST(RrDedicated, ReEstablishmentTimerEndsWithReason3) {
