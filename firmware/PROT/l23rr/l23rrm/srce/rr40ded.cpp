@@ -174,19 +174,19 @@ void RestoreOldAssignment() {
   s_rrm_CellChannelDesc = s_rrm_CellChannelDescBackup;
 }
 
-t_RtkState CorrectRrMessage(u8 vp_Type, bool vp_Es3, bool vp_Wl3) {
+t_RtkState CorrectRrMessage(u8 vp_Type, bool vp_Es3) {
   switch (vp_Type) {
     case RRM_MT_FREQUENCY_REDEFINITION:
       rrm56_34SaveFreqRedefMessage();
       rrm52_14CreModeAllocReq(0);
-      rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+      rr40_StatusIfAsked();
       return nullptr;
     case RRM_MT_ASSIGNMENT_COMMAND:
       rrm56_32SaveAssCmdMessage();
       if (!rrm56_12ChannelInfoComplete()) {
         rrm56_19CreAssignFailure();
         RestoreOldAssignment();
-        rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+        rr40_StatusIfAsked();
         return nullptr;
       }
       return StartChange(s_rrm_Ass, vp_Es3);
@@ -195,7 +195,7 @@ t_RtkState CorrectRrMessage(u8 vp_Type, bool vp_Es3, bool vp_Wl3) {
       if (!rrm56_12ChannelInfoComplete()) {
         rrm56_22CreHandoverFailure();
         RestoreOldAssignment();
-        rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+        rr40_StatusIfAsked();
         return nullptr;
       }
       if (!vp_Es3) v_dsp_hando_inprogress = 1;
@@ -229,24 +229,23 @@ t_RtkState CorrectRrMessage(u8 vp_Type, bool vp_Es3, bool vp_Wl3) {
       rrm52_06CreCipheringReq();
       rrm56_21CreCipherModeComplete();
       rrm54_24CreRrCiphInd();
-      rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+      rr40_StatusIfAsked();
       return nullptr;
     case RRM_MT_CHANNEL_RELEASE:
-      (void)vp_Wl3;
       return ChannelRelease(vp_Es3, true);
     case RRM_MT_CHANNEL_MODE_MODIFY:
       rrm56_33SaveChnModeModifyMessage();
       rrm52_16CreModeChannelReq();
       rrm56_20CreChannelModeModifyAck(1);
       rrm54_11CreRrSyncInd(2);
-      rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+      rr40_StatusIfAsked();
       return nullptr;
     case RRM_MT_CLASSMARK_ENQUIRY:
       rrm56_52CreClassmarkChangeMessage();
-      rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+      rr40_StatusIfAsked();
       return nullptr;
     case RRM_MT_RR_STATUS:
-      rr40_StatusIfAsked(RRM_CAUSE_PROTOCOL_ERROR);
+      rr40_StatusIfAsked();
       return nullptr;
     case RRM_MT_PARTIAL_RELEASE:
     case RRM_MT_ADDITIONAL_ASSIGNMENT:
@@ -309,13 +308,13 @@ t_RtkState IncorrectRrMessage(u8 vp_Type, bool vp_Es3) {
   return nullptr;
 }
 
-t_RtkState DownlinkData(bool vp_Es3, bool vp_Wl3) {
+t_RtkState DownlinkData(bool vp_Es3) {
   if (!rrm56_31RrMessage()) {
     NonRrMessage();
     return nullptr;
   }
   const u8 type = rrm56_29MessageType();
-  if (rrm56_27DcchMsgCorrect()) return CorrectRrMessage(type, vp_Es3, vp_Wl3);
+  if (rrm56_27DcchMsgCorrect()) return CorrectRrMessage(type, vp_Es3);
   return IncorrectRrMessage(type, vp_Es3);
 }
 
@@ -375,8 +374,7 @@ bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable() {
   return mcc == 255 || (mcc == 515 && mnc == 5) || (mcc == 603 && mnc == 2);
 }
 
-void rr40_StatusIfAsked(u8 vp_Cause) {
-  (void)vp_Cause;
+void rr40_StatusIfAsked() {
   if (v_rrm_StatusToBeSend) rrm56_25CreRrStatus(97);
 }
 
@@ -409,7 +407,7 @@ t_RtkState rr11_02Es0_RR_DATA_REQ(t_RtkObject* pp_Obj) {
 
 t_RtkState rr11_03Es0_DL_DATA_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
-  const t_RtkState next = DownlinkData(false, false);
+  const t_RtkState next = DownlinkData(false);
   return next != nullptr ? next : rr_ActiveState();
 }
 
@@ -516,7 +514,7 @@ t_RtkState rr12_01Es3_RR_DATA_REQ(t_RtkObject* pp_Obj) {
 t_RtkState rr12_02Es3_DL_DATA_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   const t_RtkState here = rr_ActiveState();
-  const t_RtkState next = DownlinkData(true, here == s_rrm_Wl3);
+  const t_RtkState next = DownlinkData(true);
   return next != nullptr ? next : here;
 }
 

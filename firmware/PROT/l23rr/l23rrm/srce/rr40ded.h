@@ -25,7 +25,7 @@ t_RtkState rr40_Reselect(u8 vp_Reason);
 // no answer (MCC 515 MNC 05, MCC 603 MNC 02, any network of MCC 255).
 bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable();
 // RR STATUS 97 when the last check asked for a status.
-void rr40_StatusIfAsked(u8 vp_Cause);
+void rr40_StatusIfAsked();
 // An event the state does not expect: reported (non-blocking), the state kept.
 void rr40_Unexpected();
 

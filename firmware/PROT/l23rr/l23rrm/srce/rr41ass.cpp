@@ -135,7 +135,7 @@ t_RtkState rr05_03Ass_DL_RESUME_CNF(t_RtkObject* pp_Obj) {
   v_rrm_LastChannelModeConnected = s_rrm_Assign.channel_mode;
   v_rrm_LastEstabChannelType = s_rrm_Assign.chan_desc.channel_type;
   rrm54_11CreRrSyncInd(0);
-  rr40_StatusIfAsked(97);
+  rr40_StatusIfAsked();
   return s_rrm_Es0;
 }
 
@@ -171,7 +171,7 @@ t_RtkState rr06_01Asf_DL_RECONNECT_CNF(t_RtkObject* pp_Obj) {
   if (!Sapi0InHand()) return OtherSapi();
   RestoreOldChannel();
   v_rrm_CampedStatus = RRM_DEDICATED_CONFIRMED;
-  rr40_StatusIfAsked(97);
+  rr40_StatusIfAsked();
   return s_rrm_Es0;
 }
 
@@ -356,7 +356,7 @@ t_RtkState rr14_01Hof_DL_RECONNECT_CNF(t_RtkObject* pp_Obj) {
     rrm54_07CreRrEstInd(0, 2);  // MM was told of the end: the connection is back
     rrm59_15ResetRrCcoData();
   }
-  rr40_StatusIfAsked(97);
+  rr40_StatusIfAsked();
   return s_rrm_Es0;
 }
 

@@ -174,6 +174,12 @@ Bytes HandoverCmd(bool synchronised) {
   m.push_back(synchronised ? 0xD1 : 0xD0);
   return m;
 }
+// The command with a timing advance element (IEI 0x7D) appended.
+Bytes TimingAdvance(Bytes m, std::uint8_t ta) {
+  m.push_back(0x7D);
+  m.push_back(ta);
+  return m;
+}
 // RR CELL CHANGE ORDER 9.1.21a: cell description of the target, NC mode 0.
 Bytes CellChangeOrder() { return {0x06, 0x08, (1 << 5) | (2 << 2), kTargetArfcn, 0x00}; }
 // LOCATION UPDATING ACCEPT (MM, 9.2.13): LAI 001-01 LAC 1.
@@ -320,6 +326,11 @@ TEST(RrDedicated, RrMessagesAreAnsweredByType) {
       {"ASSIGNMENT COMMAND to TCH/H without half rate", AssignmentCmd(kTchH2, 0x01), {"DL_DATA_REQ 2F/9"}, 9},
       {"IMMEDIATE ASSIGNMENT on the DCCH", {0x06, 0x3F, 0x00}, {"DL_DATA_REQ 12/97"}},
       {"ASSIGNMENT COMMAND cut short", {0x06, 0x2E, 0x0A}, {"DL_DATA_REQ 12/96"}, 96},
+      // Timing advance 64 is outside 0-63 (10.5.2.40): a conditional element error, cause 100.
+      {"HANDOVER COMMAND with timing advance 0x40",
+       TimingAdvance(HandoverCmd(false), 0x40),
+       {"DL_DATA_REQ 28/100"},
+       100},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -637,7 +648,7 @@ TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAga
   Bytes si4(23, 0x2B);
   si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
   std::copy(lai, lai + 5, si4.begin() + 3);
-  si4[8] = 0x00, si4[9] = 0x00;                  // cell selection parameters
+  si4[8] = 0x00, si4[9] = 0x00;                    // cell selection parameters
   si4[10] = 0x00, si4[11] = 0x00, si4[12] = 0x00;  // RACH control: re-establishment allowed
   rig.in(kL1, PH_CCCH_IND, Bcch(si2));
   rig.in(kL1, PH_CCCH_IND, Bcch(si3));
