@@ -922,3 +922,30 @@ TEST(RrDedicated, UplinkMessagesDecodeWithTshark) {
 }
 
 }  // namespace
+
+namespace {
+// The network's messages of these tests are well-formed GSM 04.08 messages as tshark reads them.
+TEST(RrDedicated, DownlinkFixturesDecodeWithTshark) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const std::vector<std::pair<Bytes, std::string>> fixtures = {
+      {CipherCmd(0, true, true), "Ciphering Mode Command"},
+      {AssignmentCmd(kTchF2, 0x01), "Assignment Command"},
+      {HandoverCmd(false), "Handover Command"},
+      {HandoverCmd(true), "Handover Command"},
+      {CellChangeOrder(), "RR-cell Change Order"},
+      {{0x06, 0x10, 0x51, 0xA0, 20, 0x01}, "Channel Mode Modify"},
+      {{0x06, 0x0D, 0x00}, "Channel Release"},
+      {{0x06, 0x2D, 0x07}, "Physical Information"},
+      {kLuAccept, "Location Updating Accept"},
+  };
+  std::vector<Bytes> pdus;
+  for (const auto& f : fixtures) pdus.push_back(f.first);
+  const auto texts = tshark_pdu::dissect_each(pdus, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), fixtures.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NE(texts[i].find(fixtures[i].second), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Expert Info (Error"), std::string::npos) << texts[i];
+  }
+}
+}  // namespace
