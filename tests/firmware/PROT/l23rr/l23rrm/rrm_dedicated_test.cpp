@@ -320,6 +320,8 @@ TEST(RrDedicated, RrMessagesAreAnsweredByType) {
        {0x06, 0x10, 0x51, 0xA0, 20, 0x01},
        {"PH_MOD_CHANNEL_REQ", "DL_DATA_REQ 17", "RR_SYNC_IND 2"}},
       {"RR STATUS", {0x06, 0x12, 0x00}, {}},
+      // AMR (0x41) without its multirate configuration: acknowledged with the mode in use.
+      {"CHANNEL MODE MODIFY to AMR without configuration", {0x06, 0x10, 0x51, 0xA0, 20, 0x41}, {"DL_DATA_REQ 17"}, 9},
       {"PARTIAL RELEASE", {0x06, 0x0A, 0x51, 0xA0, 20}, {"DL_DATA_REQ 12/97"}},
       {"ADDITIONAL ASSIGNMENT", {0x06, 0x3B, 0x51, 0xA0, 20}, {"DL_DATA_REQ 12/97"}},
       {"unknown message type", {0x06, 0x7F}, {"DL_DATA_REQ 12/97"}},
@@ -435,6 +437,36 @@ TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
     EXPECT_EQ(v_rrm_T3110Running, 0) << c.name;
     EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
   }
+}
+
+TEST(RrDedicated, ChannelReleaseWithSapi3GivesOneReleaseIndication) {
+  Rig rig;
+  rig.in(kMm, RR_DATA_REQ, Dl({0x09, 0x01, 0x02, 0x00, 0x00}, 3));
+  rig.in(kLapdm, DL_ESTABLISH_CNF, {3});
+  rig.out();
+  rig.dl({0x06, 0x0D, 0x00});
+  EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 normal"}));
+  EXPECT_EQ(rig.state(), s_rrm_Nrt);
+  rig.in(kLapdm, DL_RELEASE_CNF, {3});
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Nro);
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+}
+
+TEST(RrDedicated, AbortInTheLinkLostStateEndsTheReEstablishment) {
+  Rig rig;
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+  rig.out();
+  rig.in(kMm, RR_ABORT_REQ, {0, 0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(v_rrm_ReestabOngoing, 0);
+  EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
+  rig.run_for(board::from_s(11));  // neither re-establishment timer is left running
+  EXPECT_EQ(rig.out(), Log{});
 }
 
 TEST(RrDedicated, ReleaseByMm) {
