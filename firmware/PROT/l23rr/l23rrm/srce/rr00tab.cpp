@@ -9,6 +9,7 @@
 #include "l23mac.h"
 #include "l23rlcdw.h"
 #include "rr22wae.h"
+#include "rr40ded.h"
 #include "rrhdl.h"
 
 namespace {
@@ -146,19 +147,166 @@ extern const t_OperationDescriptor s_rrm_Wl0[] = {
     RTK_SAVE_ROW(s_rrm_SaveInputTable4),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Wl3[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Es0[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Es3[] = {RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Nro[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable3), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Nrt[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable3), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Lro[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable3), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Lrt[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable3), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Ass[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1a), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Asf[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1a), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Syn[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable2), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Asy[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Aht[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable2), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Hof[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable1b), RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Wl3[] = {
+    RR_RETURNED(DL_ESTABLISH_CNF, rr24_01Wl3_DL_ESTABLISH_CNF),
+    RR_RETURNED(DL_ESTABLISH_IND, rr24_02Wl3_DL_ESTABLISH_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr11_01Es0_MPH_DEDI_MEASURE_IND),
+    RR_STAY(RR_DATA_REQ, rr24_03Wl3_RR_DATA_REQ),
+    RR_RETURNED(DL_DATA_IND, rr12_02Es3_DL_DATA_IND),
+    RR_RETURNED(DL_RELEASE_IND, rr24_05Wl3_DL_RELEASE_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr24_06Wl3_MDL_ERROR_IND),
+    RR_RETURNED(RR_ABORT_REQ, rr11_06Es0_RR_ABORT_REQ),
+    RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
+    RR_RETURNED(PH_MOD_ALLOC_CNF, rr24_07Wl3_MPH_MOD_ALLOC_CNF),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_TO_COMMON,
+};
+// Dedicated mode, SAPI 0 established.
+extern const t_OperationDescriptor s_rrm_Es0[] = {
+    RR_STAY(PH_DEDI_MEASURE_IND, rr11_01Es0_MPH_DEDI_MEASURE_IND),
+    RR_RETURNED(RR_DATA_REQ, rr11_02Es0_RR_DATA_REQ),
+    RR_RETURNED(DL_DATA_IND, rr11_03Es0_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr11_04Es0_MDL_ERROR_IND),
+    RR_RETURNED(DL_RELEASE_IND, rr11_05Es0_DL_RELEASE_IND),
+    RR_RETURNED(RR_ABORT_REQ, rr11_06Es0_RR_ABORT_REQ),
+    RR_RETURNED(RR_ESTABLISH_REQ, rr11_07Es0_RR_ESTABLISH_REQ),
+    RR_RETURNED(DL_ESTABLISH_IND, rr11_08Es0_DL_ESTABLISH_IND),
+    RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
+    RR_RETURNED(PH_MOD_ALLOC_CNF, rr11_10Es0_MPH_MOD_ALLOC_CNF),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_TO_COMMON,
+};
+// Dedicated mode, SAPI 0 and SAPI 3 established.
+extern const t_OperationDescriptor s_rrm_Es3[] = {
+    RR_STAY(PH_DEDI_MEASURE_IND, rr11_01Es0_MPH_DEDI_MEASURE_IND),
+    RR_STAY(RR_DATA_REQ, rr12_01Es3_RR_DATA_REQ),
+    RR_RETURNED(DL_DATA_IND, rr12_02Es3_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr12_03Es3_MDL_ERROR_IND),
+    RR_RETURNED(DL_RELEASE_IND, rr12_04Es3_DL_RELEASE_IND),
+    RR_RETURNED(RR_ABORT_REQ, rr11_06Es0_RR_ABORT_REQ),
+    RR_STAY(DL_ESTABLISH_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
+    RR_RETURNED(PH_MOD_ALLOC_CNF, rr12_06Es3_MPH_MOD_ALLOC_CNF),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_TO_COMMON,
+};
+// Normal release: SAPI 0 (Nro), SAPI 3 and SAPI 0 (Nrt).
+extern const t_OperationDescriptor s_rrm_Nro[] = {
+    RR_RETURNED(DL_RELEASE_IND, rr18_01Nro_DL_RELEASE_IND),
+    RR_RETURNED(DL_RELEASE_CNF, rr18_01Nro_DL_RELEASE_IND),
+    RR_STAY(rrm_TimerOp(T3110), rr18_02Nro_T3110_EXPIRED),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(MDL_ERROR_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_ESTABLISH_IND, rrm18_04Nro_DL_ESTABLISH_IND),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable3),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Nrt[] = {
+    RTK_ROW(DL_RELEASE_IND, rr19_01Nrt_DL_RELEASE_IND, s_rrm_Nro),
+    RTK_ROW(DL_RELEASE_CNF, rr19_01Nrt_DL_RELEASE_IND, s_rrm_Nro),
+    RR_STAY(rrm_TimerOp(T3110), rr18_02Nro_T3110_EXPIRED),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(DL_DATA_IND, rr01_01SemDoNothing),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable3),
+    RR_TO_COMMON,
+};
+// Link lost: SAPI 0 (Lro, where the re-establishment runs), both links (Lrt).
+extern const t_OperationDescriptor s_rrm_Lro[] = {
+    RR_STAY(DL_RELEASE_IND, rr16_01Lro_DL_RELEASE_IND),
+    RR_STAY(DL_RELEASE_CNF, rr16_01Lro_DL_RELEASE_IND),
+    RR_RETURNED(rrm_TimerOp(T_RRM_EXIT_REEST), rr16_02Lro_T_RRM_EXIT_REEST),
+    RR_RETURNED(RR_ESTABLISH_REQ, rr16_03Lro_RR_ESTABLISH_REQ),
+    RR_RETURNED(RR_ABORT_REQ, rr16_09Lro_RR_ABORT_REQ),
+    RR_RETURNED(PH_CCCH_IND, rr16_04Lro_MPH_CCCH_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_RETURNED(rrm_TimerOp(T_RRM_CELL_REEST), rr16_05Lro_T_RRM_CELL_REEST),
+    RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(PH_SMSCB_DATA_IND, rr01_01SemDoNothing),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable3),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Lrt[] = {
+    RTK_ROW(DL_RELEASE_IND, rr17_01Lrt_DL_RELEASE_IND, s_rrm_Lro),
+    RTK_ROW(DL_RELEASE_CNF, rr17_01Lrt_DL_RELEASE_IND, s_rrm_Lro),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable3),
+    RR_TO_COMMON,
+};
+// Assignment (Ass) and the return to the old channel after its failure (Asf).
+extern const t_OperationDescriptor s_rrm_Ass[] = {
+    RR_RETURNED(DL_SUSPEND_CNF, rr05_01Ass_DL_SUSPEND_CNF),
+    RR_RETURNED(PH_DEDICATED_CNF, rr05_02Ass_MPH_DEDICATED_CNF),
+    RR_RETURNED(DL_RESUME_CNF, rr05_03Ass_DL_RESUME_CNF),
+    RR_STAY(DL_DATA_IND, rr05_04Ass_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr05_05Ass_MDL_ERROR_IND),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable1a),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Asf[] = {
+    RR_STAY(DL_SUSPEND_CNF, rr06_04Asf_DL_SUSPEND_CNF),
+    RR_RETURNED(DL_RECONNECT_CNF, rr06_01Asf_DL_RECONNECT_CNF),
+    RR_STAY(DL_DATA_IND, rr06_02Asf_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr06_03Asf_MDL_ERROR_IND),
+    RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(PH_REESTAB_CNF, rr06_05Asf_MPH_REESTAB_CNF),
+    RR_STAY(PH_PACK_REESTAB_CNF, rr06_05Asf_MPH_REESTAB_CNF),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable1a),
+    RR_TO_COMMON,
+};
+// Handover: synchronised or cell change order (Syn), non-synchronised (Asy, then Aht), failed (Hof).
+extern const t_OperationDescriptor s_rrm_Syn[] = {
+    RR_RETURNED(DL_SUSPEND_CNF, rr21_01Syn_DL_SUSPEND_CNF),
+    RR_RETURNED(PH_DEDICATED_CNF, rr21_02Syn_MPH_DEDICATED_CNF),
+    RR_RETURNED(DL_RESUME_CNF, rr21_03Syn_DL_RESUME_CNF),
+    RR_STAY(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr21_04Syn_MDL_ERROR_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_RETURNED(rrm_TimerOp(T3134), rr21_05Syn_T3134_EXPIRED),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable2),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Asy[] = {
+    RR_RETURNED(DL_SUSPEND_CNF, rr07_01Asy_DL_SUSPEND_CNF),
+    RR_RETURNED(PH_DEDICATED_CNF, rr07_02Asy_MPH_DEDICATED_CNF),
+    RR_STAY(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr07_05Asy_MDL_ERROR_IND),
+    RR_RETURNED(DL_UNIT_DATA_IND, rr07_06Asy_DL_UNIT_DATA_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_RETURNED(rrm_TimerOp(T3124), rr07_03Asy_T3124_EXPIRED),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable1b),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Aht[] = {
+    RR_RETURNED(DL_RESUME_CNF, rr08_01Aht_DL_RESUME_CNF),
+    RR_STAY(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr08_02Aht_MDL_ERROR_IND),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable2),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Hof[] = {
+    RR_STAY(DL_SUSPEND_CNF, rr14_02Hof_DL_SUSPEND_CNF),
+    RR_RETURNED(DL_RECONNECT_CNF, rr14_01Hof_DL_RECONNECT_CNF),
+    RR_STAY(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
+    RR_RETURNED(MDL_ERROR_IND, rr14_03Hof_MDL_ERROR_IND),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(PH_REESTAB_CNF, rr14_04Hof_MPH_REESTAB_CNF),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable1b),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_I51[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
     RR_STAY(PH_SMSCB_DATA_IND, rr15_08Idl_MPH_SMSCB_DATA_IND),

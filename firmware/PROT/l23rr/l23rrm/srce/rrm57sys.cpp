@@ -328,7 +328,12 @@ bool rrm57_16Sysinfo6Changed(const u8* pp_Msg) {
   set(v_rrm_PlmnsPermitted, pp_Msg[11]);
   set(v_rrm_PowerControl, static_cast<u8>((opt >> 6) & 1));
   set(v_rrm_Dtx, dtx);
-  set(v_rrm_RadioLinkTimeOut, static_cast<u8>((opt & 0x0F) + 0x80));
+  // Bit 7 marks a timeout still to be given to layer 1 (cleared when it is sent): only the
+  // value counts as a change, or every SI6 would look new.
+  if ((v_rrm_RadioLinkTimeOut & 0x7F) != (opt & 0x0F)) {
+    v_rrm_RadioLinkTimeOut = static_cast<u8>((opt & 0x0F) | 0x80);
+    changed = true;
+  }
   s_rrm_Flags.dtx_on_tch_f = (dtx & 0x03) != 2;
   s_rrm_Flags.dtx_on_tch_h = dtx > 2;
   rrm57_32DecodeSiRestOctets(pp_Msg + 12, 11, p_rrm_CampedCellPtr, RRM_MT_SI6);

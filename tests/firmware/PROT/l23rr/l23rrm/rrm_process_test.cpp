@@ -123,10 +123,15 @@ TEST(RrDispatch, StateRowsBeforeSaveListsAndSavesOnlyTheirOwnOperations) {
     std::uint32_t word;
   };
   const std::vector<Case> cases = {
-      {s_rrm_Wl0, RR_ESTABLISH_REQ, 0}, {s_rrm_Wl0, 0x029B, 0},
-      {s_rrm_Wae, RR_ESTABLISH_REQ, 0}, {s_rrm_Wae, 0x0111, 0x0C930111},
-      {s_rrm_Syn, 0x0133, 0},           {s_rrm_Ass, 0x0133, 0x0C820133},
-      {s_rrm_Nro, RR_GET_HPLMN_REQ, 0}, {s_rrm_Es0, RR_GET_HPLMN_REQ, 0x0C887270},
+      {s_rrm_Wl0, RR_ESTABLISH_REQ, 0},
+      {s_rrm_Wl0, 0x029B, 0},
+      {s_rrm_Wae, RR_ESTABLISH_REQ, 0},
+      {s_rrm_Wae, 0x0111, 0x0C930111},
+      // Syn saves SACCH messages; Ass takes them, and one without a message is reported as such.
+      {s_rrm_Syn, 0x0133, 0},
+      {s_rrm_Ass, 0x0133, 0x0C4A0133},
+      {s_rrm_Nro, RR_GET_HPLMN_REQ, 0},
+      {s_rrm_Es0, RR_GET_HPLMN_REQ, 0x0C887270},
       {s_rrm_Psa, 0x0111, 0x0C980111},
   };
   for (const Case& c : cases) {

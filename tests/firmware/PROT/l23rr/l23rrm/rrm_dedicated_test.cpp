@@ -1,0 +1,983 @@
+// RR in dedicated mode in its task (tests/support/rr_rig, layer 1 a scripted peer, LAPDm and
+// MM recorded): MM's messages relayed, the network's RR messages answered by GSM 04.08 3.4 and
+// 8 (ciphering, channel mode modify, classmark enquiry, status, incorrect messages), the
+// measurement report, SAPI 3, the release by CHANNEL RELEASE (T3110) and by MM, the link
+// failure with its single indication to MM and the call re-establishment, and the channel
+// changes: assignment, synchronised and non-synchronised handover (PHYSICAL INFORMATION,
+// T3124) and the RR cell change order, each returning to the old channel on failure. The
+// network's messages are built from the 04.08 message layouts; the uplink messages are checked
+// against them and by tshark's gsm_a_dtap dissector.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dsp.h"
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_prim.h"
+#include "l23lapdm.h"
+#include "rr_rig.h"
+#include "rrm.h"
+#include "rrm56msg.h"
+#include "rrm57sys.h"
+#include "rrm_celldb.h"
+#include "rrml1.h"
+#include "rtkconf.h"
+#include "tshark_pdu.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kLapdm;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using Bytes = std::vector<std::uint8_t>;
+using Log = std::vector<std::string>;
+
+constexpr std::uint16_t kCampedArfcn = 62;
+
+t_InstanceCtx* RrInstance() {
+  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
+  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+}
+
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+std::string Hex(std::uint32_t v) {
+  char b[12];
+  std::snprintf(b, sizeof b, "%02X", v);
+  return b;
+}
+
+std::string OpName(std::uint8_t to, std::uint16_t op) {
+  struct N {
+    std::uint8_t to;
+    std::uint16_t op;
+    const char* name;
+  };
+  static const N names[] = {
+      {kLapdm, DL_DATA_REQ, "DL_DATA_REQ"},
+      {kLapdm, DL_UNIT_DATA_REQ, "DL_UNIT_DATA_REQ"},
+      {kLapdm, DL_SUSPEND_REQ, "DL_SUSPEND_REQ"},
+      {kLapdm, DL_RESUME_REQ, "DL_RESUME_REQ"},
+      {kLapdm, DL_RECONNECT_REQ, "DL_RECONNECT_REQ"},
+      {kLapdm, DL_RELEASE_REQ, "DL_RELEASE_REQ"},
+      {kLapdm, DL_ESTABLISH_REQ, "DL_ESTABLISH_REQ"},
+      {kL1, PH_DEDICATED_REQ, "PH_DEDICATED_REQ"},
+      {kL1, PH_CIPHERING_REQ, "PH_CIPHERING_REQ"},
+      {kL1, PH_MOD_CHANNEL_REQ, "PH_MOD_CHANNEL_REQ"},
+      {kL1, PH_MOD_ALLOC_REQ, "PH_MOD_ALLOC_REQ"},
+      {kL1, PH_IDLE_REQ, "PH_IDLE_REQ"},
+      {kL1, PH_MOD_SYSINFO_REQ, "PH_MOD_SYSINFO_REQ"},
+      {kL1, PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},
+      {kL1, PH_FULL_CCCH_REQ, "PH_FULL_CCCH_REQ"},
+      {kL1, PH_REESTAB_REQ, "PH_REESTAB_REQ"},
+      {kL1, PH_HO_END_REQ, "PH_HO_END_REQ"},
+      {kL1, PH_TEST_MODE_REQ, "PH_TEST_MODE_REQ"},
+      {kMm, RR_DATA_IND, "RR_DATA_IND"},
+      {kMm, RR_CIPH_IND, "RR_CIPH_IND"},
+      {kMm, RR_SYNC_IND, "RR_SYNC_IND"},
+      {kMm, RR_RELEASE_IND, "RR_RELEASE_IND"},
+      {kMm, RR_ABORT_IND, "RR_ABORT_IND"},
+      {kMm, RR_ABORT_CNF, "RR_ABORT_CNF"},
+      {kMm, RR_ESTABLISH_IND, "RR_ESTABLISH_IND"},
+      {kPhoneParam, CAPI_RMI_CIPHER_IND, "CIPHER_IND"},
+  };
+  for (const N& n : names)
+    if (n.to == to && n.op == op) return n.name;
+  return std::to_string(to) + ":0x" + Hex(op);
+}
+
+// One line per message RR sent: the primitive, then what identifies it: the RR message type
+// and cause of a LAPDm request carrying one, the SAPI and mode of a release, MM's sapi and
+// reason / cause / kind, the ciphering indication's value.
+std::string Line(std::uint8_t to, const power_rig::Received& r) {
+  std::string s = OpName(to, r.type);
+  const Bytes& b = r.full;
+  if (to == kLapdm) {
+    if (r.type == DL_RELEASE_REQ && b.size() >= 2)
+      return s + " sapi " + std::to_string(b[0]) + (b[1] ? " local" : " normal");
+    if (r.type == DL_ESTABLISH_REQ && b.size() >= 1) return s + " sapi " + std::to_string(b[0] & 0x0F);
+    if (b.size() >= 4 && b[1] >= 2) {
+      if (b[2] == 0x06) {
+        s += " " + Hex(b[3]);
+        if ((b[3] == 0x28 || b[3] == 0x2F || b[3] == 0x12 || b[3] == 0x29 || b[3] == 0x2C) && b.size() >= 5)
+          s += "/" + std::to_string(b[4]);
+      } else {
+        s += " pd " + Hex(b[2] & 0x0F);
+      }
+      if (r.type == DL_DATA_REQ && (b[0] & 0x07) == 3) s += " sapi 3";
+    }
+    return s;
+  }
+  if (to == kMm && !b.empty()) {
+    if (r.type == RR_RELEASE_IND || r.type == RR_ESTABLISH_IND)
+      return s + " " + std::to_string(b[0]) + "/" + std::to_string(b.size() > 1 ? b[1] : 255);
+    if (r.type == RR_ABORT_IND || r.type == RR_SYNC_IND) return s + " " + std::to_string(b[0]);
+  }
+  if (to == kPhoneParam && !b.empty()) return s + " " + std::to_string(b[0]);
+  return s;
+}
+
+// The downlink message as LAPDm hands it over: sapi, length, message.
+Bytes Dl(const Bytes& msg, std::uint8_t sapi = 0) {
+  Bytes b = {sapi, static_cast<std::uint8_t>(msg.size())};
+  b.insert(b.end(), msg.begin(), msg.end());
+  return b;
+}
+
+// ---- Network messages (GSM 04.08 chapter 9; PD 6 = radio resources) ---------------------------
+// CIPHERING MODE COMMAND 9.1.9: cipher mode setting (SC, algorithm - 1) and cipher response (CR).
+Bytes CipherCmd(std::uint8_t algo_minus_1, bool start, bool imeisv) {
+  return {0x06, 0x35, static_cast<std::uint8_t>((imeisv ? 0x10 : 0) | (algo_minus_1 << 1) | (start ? 1 : 0))};
+}
+// Channel Description (2) 10.5.2.5(a): TCH/F + ACCHs on timeslot 2, TSC 5, ARFCN 20, no hopping.
+const Bytes kTchF2 = {0x0A, 0xA0, 20};
+// TCH/H + ACCHs subchannel 0 on timeslot 2.
+const Bytes kTchH2 = {0x12, 0xA0, 20};
+// SDCCH/8 subchannel 2 on timeslot 1 (the channel of the access).
+const Bytes kSdcch = {0x51, 0xA0, 20};
+// ASSIGNMENT COMMAND 9.1.2: description of the first channel, power command, channel mode (IEI 0x63).
+Bytes AssignmentCmd(const Bytes& chan, std::uint8_t mode) {
+  Bytes m = {0x06, 0x2E};
+  m.insert(m.end(), chan.begin(), chan.end());
+  m.push_back(0x05);
+  m.push_back(0x63);
+  m.push_back(mode);
+  return m;
+}
+// HANDOVER COMMAND 9.1.15: cell description (NCC 1, BCC 2, ARFCN 30), channel description 2,
+// handover reference 0x2A, power command and access type; synchronisation indication (0xD-).
+constexpr std::uint16_t kTargetArfcn = 30;
+Bytes HandoverCmd(bool synchronised) {
+  Bytes m = {0x06, 0x2B, (1 << 5) | (2 << 2), kTargetArfcn};
+  m.insert(m.end(), kTchF2.begin(), kTchF2.end());
+  m.push_back(0x2A);
+  m.push_back(0x03);
+  m.push_back(synchronised ? 0xD1 : 0xD0);
+  return m;
+}
+// The command with a timing advance element (IEI 0x7D) appended.
+Bytes TimingAdvance(Bytes m, std::uint8_t ta) {
+  m.push_back(0x7D);
+  m.push_back(ta);
+  return m;
+}
+// RR CELL CHANGE ORDER 9.1.21a: cell description of the target, NC mode 0.
+Bytes CellChangeOrder() { return {0x06, 0x08, (1 << 5) | (2 << 2), kTargetArfcn, 0x00}; }
+// LOCATION UPDATING ACCEPT (MM, 9.2.13): LAI 001-01 LAC 1.
+const Bytes kLuAccept = {0x05, 0x02, 0x00, 0xF1, 0x10, 0x00, 0x01};
+
+class Rig : public rr_rig::Rig {
+ public:
+  // Layer 1 (not started) holds the serving cell `l1_cell`, so a return to idle mode on it is
+  // a request it takes.
+  explicit Rig(std::uint16_t l1_cell = kCampedArfcn) : rr_rig::Rig(rr_rig::Layer1::Peer) {
+    call_in(kGmm, [l1_cell] {
+      p_l1a_MainCell = l1a_CellAlloc(l1_cell, 0);
+      p_l1a_MainCell->Near = l1a_NearAlloc();
+      static t_l1a_CtxMain main_ctx{};
+      p_l1a_MainCtx = &main_ctx;
+      v_l1a_Mode = 2;
+      T_assign_data& a = s_rrm_Assign;
+      std::memset(&a, 0, sizeof a);
+      a.chan_desc.channel_type = 4;  // SDCCH/8
+      a.chan_desc.subchannel = 2;
+      a.chan_desc.timeslot_no = 1;
+      a.chan_desc.tsc = 5;
+      a.chan_desc.chan_sel = 20;
+      a.ciph_mode = 2;
+      s_rrm_AssignBackup = a;
+      v_rrm_LastChannelTypeConnected = v_rrm_LastEstabChannelType = 4;
+      v_rrm_LastChannelModeConnected = 0;
+      v_rrm_SendStateVariable = 1;
+      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
+      v_rrm_FreqBandInUse = 2;
+      v_rrm_CampedStatus = RRM_DEDICATED_CONFIRMED;
+      v_rrm_Abort = 0;
+      v_rrm_MsMode = 1;
+      v_rrm_StatusToBeSend = 0;
+      v_rrm_RegistrationAccepted = 0;
+      s_rrm_Flags.ciph_cmd_received = 0;
+      p_rrm_RrDataPtr = nullptr;
+      p_rrm_KeptEstabMessagePtr = nullptr;
+      v_dsp_hando_inprogress = 0;
+      rrm59_15ResetRrCcoData();
+      // Camped on carrier 62 of PLMN 001-01; the handover target 30 is a known neighbour.
+      rrm60_23InitCell(&a_rrm_CellList[0]);
+      a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
+      a_rrm_CellList[0].lai[0] = 0x00;
+      a_rrm_CellList[0].lai[1] = 0xF1;
+      a_rrm_CellList[0].lai[2] = 0x10;
+      rrm60_23InitCell(&a_rrm_CellList[1]);
+      a_rrm_CellList[1].bcch_arfcn = kTargetArfcn;
+      a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      RrInstance()->p_ActiveState = s_rrm_Es0;
+    });
+    settle();
+  }
+  t_RtkState state() const { return rr_state(); }
+  void in(std::uint8_t from, std::uint16_t op, const Bytes& body = {}) {
+    to_rr(from, op, body);
+    settle();
+  }
+  void dl(const Bytes& msg, std::uint8_t sapi = 0) { in(kLapdm, DL_DATA_IND, Dl(msg, sapi)); }
+  void dedicated_cnf(std::uint8_t crt) {
+    Ph_DedicatedCnf_t c{};
+    c.Crt = crt;
+    in(kL1, PH_DEDICATED_CNF, rr_rig::bytes_of(c));
+  }
+  // Everything RR sent since the last call, by receiver (layer 1, LAPDm, MM, GMM, supervisors).
+  Log out() {
+    Log log;
+    take_from_l1();
+    for (std::uint8_t p : {kL1, kLapdm, kMm, kGmm, kPhoneParam, rr_rig::kNetwork}) {
+      last_[p] = take(p);
+      for (const auto& r : last_[p]) log.push_back(Line(p, r));
+    }
+    return log;
+  }
+  // The messages of the last out() to one receiver.
+  const std::vector<power_rig::Received>& last(std::uint8_t p) { return last_[p]; }
+
+ private:
+  std::vector<power_rig::Received> last_[256];
+};
+
+// ---- Relaying ------------------------------------------------------------------------------------
+
+TEST(RrDedicated, MmMessagesAreRelayedBothWays) {
+  Rig rig;
+  // Uplink: N(SD) alternates on SAPI 0 (04.08 3.1.4.2: the first message after the SABM had 0).
+  const Bytes tmsi_realloc_complete = {0x05, 0x1B};
+  rig.in(kMm, RR_DATA_REQ, Dl(tmsi_realloc_complete));
+  rig.in(kMm, RR_DATA_REQ, Dl(tmsi_realloc_complete));
+  EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ pd 05", "DL_DATA_REQ pd 05"}));
+  const auto& sent = rig.last(kLapdm);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].full.at(3), 0x5B) << "N(SD) 1";
+  EXPECT_EQ(sent[1].full.at(3), 0x1B) << "N(SD) 0";
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+
+  // Downlink: LOCATION UPDATING ACCEPT reaches MM whole and marks the registration.
+  rig.dl(kLuAccept);
+  EXPECT_EQ(rig.out(), (Log{"RR_DATA_IND"}));
+  const auto& to_mm = rig.last(kMm);
+  ASSERT_EQ(to_mm.size(), 1u);
+  EXPECT_EQ(Bytes(to_mm[0].full.begin() + 2, to_mm[0].full.begin() + 2 + kLuAccept.size()), kLuAccept);
+  EXPECT_EQ(v_rrm_RegistrationAccepted, 1);
+  EXPECT_EQ(s_rrm_SaveBaList.camped_arfcn, kCampedArfcn);
+
+  // A further MM connection on the same RR connection: its message goes out as data.
+  Bytes est = {0, 1, 4, 0x05, 0x24, 0x71, 0x02};
+  rig.in(kMm, RR_ESTABLISH_REQ, est);
+  EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ pd 05"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+}
+
+// ---- The network's RR messages in Es0 ----------------------------------------------------------------
+
+TEST(RrDedicated, RrMessagesAreAnsweredByType) {
+  struct Case {
+    const char* name;
+    Bytes msg;
+    Log out;
+    std::uint8_t cause = 0xFF;  // v_rrm_RrCause after the check, 0xFF not checked
+  };
+  const std::vector<Case> cases = {
+      {"CIPHERING MODE COMMAND, A5/1",
+       CipherCmd(0, true, false),
+       {"PH_CIPHERING_REQ", "DL_DATA_REQ 32", "RR_CIPH_IND", "CIPHER_IND 1"}},
+      {"CIPHERING MODE COMMAND, no ciphering",
+       CipherCmd(0, false, false),
+       {"PH_CIPHERING_REQ", "DL_DATA_REQ 32", "RR_CIPH_IND", "CIPHER_IND 2"}},
+      {"CIPHERING MODE COMMAND, A5/2: refused without an answer", CipherCmd(1, true, false), {}, 254},
+      {"CIPHERING MODE COMMAND, reserved algorithm 8", CipherCmd(7, true, false), {}, 254},
+      {"CLASSMARK ENQUIRY", {0x06, 0x13}, {"DL_DATA_REQ 16"}},
+      // An unknown element with a comprehension-required IEI (04.08 8.5.5): RR STATUS 96;
+      // a type-1 element of IEI 0x8- is skipped.
+      {"CLASSMARK ENQUIRY with IEI 0x0A", {0x06, 0x13, 0x0A, 0x01, 0x00}, {"DL_DATA_REQ 12/96"}, 96},
+      {"CLASSMARK ENQUIRY with IEI 0x8A", {0x06, 0x13, 0x8A}, {"DL_DATA_REQ 16"}},
+      {"CHANNEL MODE MODIFY to speech version 1",
+       {0x06, 0x10, 0x51, 0xA0, 20, 0x01},
+       {"PH_MOD_CHANNEL_REQ", "DL_DATA_REQ 17", "RR_SYNC_IND 2"}},
+      {"RR STATUS", {0x06, 0x12, 0x00}, {}},
+      // AMR (0x41) without its multirate configuration: acknowledged with the mode in use.
+      {"CHANNEL MODE MODIFY to AMR without configuration", {0x06, 0x10, 0x51, 0xA0, 20, 0x41}, {"DL_DATA_REQ 17"}, 9},
+      {"PARTIAL RELEASE", {0x06, 0x0A, 0x51, 0xA0, 20}, {"DL_DATA_REQ 12/97"}},
+      {"ADDITIONAL ASSIGNMENT", {0x06, 0x3B, 0x51, 0xA0, 20}, {"DL_DATA_REQ 12/97"}},
+      {"unknown message type", {0x06, 0x7F}, {"DL_DATA_REQ 12/97"}},
+      {"ASSIGNMENT COMMAND to TCH/H without half rate", AssignmentCmd(kTchH2, 0x01), {"DL_DATA_REQ 2F/9"}, 9},
+      {"IMMEDIATE ASSIGNMENT on the DCCH", {0x06, 0x3F, 0x00}, {"DL_DATA_REQ 12/97"}},
+      {"ASSIGNMENT COMMAND cut short", {0x06, 0x2E, 0x0A}, {"DL_DATA_REQ 12/96"}, 96},
+      // Timing advance 64 is outside 0-63 (10.5.2.40): a conditional element error, cause 100.
+      {"HANDOVER COMMAND with timing advance 0x40",
+       TimingAdvance(HandoverCmd(false), 0x40),
+       {"DL_DATA_REQ 28/100"},
+       100},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.dl(c.msg);
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Es0) << c.name;
+    if (c.cause != 0xFF) {
+      EXPECT_EQ(v_rrm_RrCause, c.cause) << c.name;
+    }
+  }
+}
+
+TEST(RrDedicated, CipheringStartsA51WithMmsKeyAndAnswersWithTheImeisv) {
+  Rig rig;
+  const u8 kc[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  rig.call_in(kGmm, [&kc] { std::memcpy(a_rrm_EncryptKeySimStored, kc, 8); });
+  rig.settle();
+  rig.dl(CipherCmd(0, true, true));
+  EXPECT_EQ(rig.out(), (Log{"PH_CIPHERING_REQ", "DL_DATA_REQ 32", "RR_CIPH_IND", "CIPHER_IND 1"}));
+  const auto req = Record<Ph_CipheringReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.CiphMode, 1);
+  EXPECT_EQ(req.CiphAlgo, 0) << "A5/1";
+  EXPECT_EQ(Bytes(req.CiphKey, req.CiphKey + 8), Bytes(kc, kc + 8));
+  const Bytes& complete = rig.last(kLapdm).at(0).full;
+  ASSERT_GE(complete.size(), 15u);
+  EXPECT_EQ(complete[1], 13) << "PD, type, mobile identity IE of 11 octets";
+  EXPECT_EQ(complete[4], 0x17) << "mobile identity IEI (04.08 9.1.10)";
+  EXPECT_EQ(complete[5], 9);
+  EXPECT_EQ(complete[6] & 0x07, 3) << "type of identity: IMEISV";
+  if (tshark_pdu::available()) {
+    const std::string text = tshark_pdu::dissect(Bytes(complete.begin() + 2, complete.begin() + 15), "gsm_a_dtap");
+    EXPECT_NE(text.find("Ciphering Mode Complete"), std::string::npos) << text;
+    EXPECT_NE(text.find("IMEISV"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+  }
+}
+
+TEST(RrDedicated, MeasurementReportEachSacchPeriod) {
+  Rig rig;
+  Ph_DediMeasInd_t m{};
+  m.RxLevFull = 255;  // not measured
+  m.RxLevSub = 255;
+  m.RxQualFull = 255;
+  m.RxQualSub = 255;
+  rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
+  m.RxLevFull = 30;
+  m.RxLevSub = 28;
+  m.RxQualFull = 1;
+  m.RxQualSub = 2;
+  rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
+  EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15", "DL_UNIT_DATA_REQ 15"}));
+  const Bytes& invalid = rig.last(kLapdm).at(0).full;
+  ASSERT_GE(invalid.size(), 8u);
+  EXPECT_EQ(invalid[5], 0x40) << "MEAS-VALID: not valid (04.08 10.5.2.20)";
+  EXPECT_EQ(invalid[6], 0xFF);
+  const Bytes& valid = rig.last(kLapdm).at(1).full;
+  ASSERT_GE(valid.size(), 8u);
+  EXPECT_EQ(valid[4] & 0x3F, 30) << "RXLEV-FULL-SERVING-CELL";
+  EXPECT_EQ(valid[5] & 0x3F, 28) << "RXLEV-SUB-SERVING-CELL";
+  EXPECT_EQ(valid[6] & 0xFE, (1 << 4) | (2 << 1)) << "RXQUAL-FULL, RXQUAL-SUB";
+  EXPECT_EQ((valid[6] & 1) << 2 | valid[7] >> 6, 7) << "NO-NCELL-M: no neighbour information without a BA list";
+  EXPECT_EQ(v_rrm_CampedCellRx, 30);
+  if (tshark_pdu::available()) {
+    const auto texts = tshark_pdu::dissect_each(
+        {Bytes(invalid.begin() + 2, invalid.begin() + 20), Bytes(valid.begin() + 2, valid.begin() + 20)}, "gsm_a_dtap");
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string& t : texts) {
+      EXPECT_NE(t.find("Measurement Report"), std::string::npos) << t;
+      EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    }
+  }
+}
+
+// ---- Release --------------------------------------------------------------------------------------------
+
+TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
+  struct Case {
+    const char* name;
+    Bytes msg;
+    bool t3110_expires;
+  };
+  const std::vector<Case> cases = {
+      {"CHANNEL RELEASE, the network's DISC", {0x06, 0x0D, 0x00}, false},
+      {"CHANNEL RELEASE without its cause (incorrect), released all the same", {0x06, 0x0D}, false},
+      {"CHANNEL RELEASE, no DISC: T3110 expiry", {0x06, 0x0D, 0x00}, true},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.dl(c.msg);
+    EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 0 normal"})) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Nro) << c.name;
+    EXPECT_EQ(v_rrm_T3110Running, 1) << c.name;
+    if (c.t3110_expires) {
+      rig.run_for(board::from_ms(700));  // T3110: 670 ms on an SDCCH
+      EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 0 local"})) << c.name;
+      rig.in(kLapdm, DL_RELEASE_CNF, {0});
+    } else {
+      rig.in(kLapdm, DL_RELEASE_IND, {0});
+    }
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"})) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
+    EXPECT_EQ(v_rrm_T3110Running, 0) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+  }
+}
+
+TEST(RrDedicated, ChannelReleaseWithSapi3GivesOneReleaseIndication) {
+  Rig rig;
+  rig.in(kMm, RR_DATA_REQ, Dl({0x09, 0x01, 0x02, 0x00, 0x00}, 3));
+  rig.in(kLapdm, DL_ESTABLISH_CNF, {3});
+  rig.out();
+  rig.dl({0x06, 0x0D, 0x00});
+  EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 normal"}));
+  EXPECT_EQ(rig.state(), s_rrm_Nrt);
+  rig.in(kLapdm, DL_RELEASE_CNF, {3});
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Nro);
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+}
+
+TEST(RrDedicated, AbortInTheLinkLostStateEndsTheReEstablishment) {
+  Rig rig;
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+  rig.out();
+  rig.in(kMm, RR_ABORT_REQ, {0, 0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(v_rrm_ReestabOngoing, 0);
+  EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
+  rig.run_for(board::from_s(11));  // neither re-establishment timer is left running
+  EXPECT_EQ(rig.out(), Log{});
+}
+
+TEST(RrDedicated, ReleaseByMm) {
+  // With a message: the message goes out, the connection stays.
+  {
+    Rig rig;
+    rig.in(kMm, RR_ABORT_REQ, Dl({0x05, 0x01}));  // IMSI DETACH INDICATION's place: any MM message
+    EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ pd 05"}));
+    EXPECT_EQ(rig.state(), s_rrm_Es0);
+  }
+  // Without: the link is released normally and MM's release is confirmed, not indicated.
+  {
+    Rig rig;
+    rig.in(kMm, RR_ABORT_REQ, {0, 0});
+    EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 0 normal"}));
+    EXPECT_EQ(rig.state(), s_rrm_Nro);
+    rig.in(kLapdm, DL_RELEASE_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_CNF", "CIPHER_IND 2"}));
+    EXPECT_EQ(rig.state(), s_rrm_Idl);
+  }
+}
+
+// ---- Link failure and re-establishment --------------------------------------------------------------------
+
+TEST(RrDedicated, LinkFailureGivesMmOneIndication) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> fail;
+    Log at_failure;
+    Log on_confirmation;  // empty: no confirmation awaited
+  };
+  const std::vector<Case> cases = {
+      {"DL_RELEASE_IND on SAPI 0",
+       [](Rig& r) { r.in(kLapdm, DL_RELEASE_IND, {0}); },
+       {"RR_ABORT_IND 1", "CIPHER_IND 2"},
+       {}},
+      {"MDL_ERROR_IND T200 expired N200+1 times",
+       [](Rig& r) {
+         r.in(kLapdm, MDL_ERROR_IND, {0, 1});
+       },
+       {"DL_RELEASE_REQ sapi 0 local"},
+       {"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}},
+      {"failed PH_MOD_ALLOC_CNF (starting time passed)",
+       [](Rig& r) {
+         Ph_Cnf_t c{};
+         c.Crt = L1_CRT_START_TIME_PASSED;
+         r.in(kL1, PH_MOD_ALLOC_CNF, rr_rig::bytes_of(c));
+       },
+       {"DL_RELEASE_REQ sapi 0 local"},
+       {"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    c.fail(rig);
+    EXPECT_EQ(rig.out(), c.at_failure) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Lro) << c.name;
+    if (!c.on_confirmation.empty()) {
+      rig.in(kLapdm, DL_RELEASE_CNF, {0});
+      EXPECT_EQ(rig.out(), c.on_confirmation) << c.name;
+    }
+    // MM does not ask for a re-establishment: after 2 s the cell-change procedures take over.
+    rig.run_for(board::from_ms(2100));
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"})) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+  }
+  // An MDL error that needs no release (a sequence error, cause 8) leaves the link.
+  Rig rig;
+  rig.in(kLapdm, MDL_ERROR_IND, {0, 8});
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+}
+
+TEST(RrDedicated, LinkFailureWithSapi3GivesOneIndicationAfterBothConfirmations) {
+  Rig rig;
+  rig.in(kMm, RR_DATA_REQ, Dl({0x09, 0x01, 0x02, 0x00, 0x00}, 3));
+  rig.in(kLapdm, DL_ESTABLISH_CNF, {3});
+  rig.out();
+  ASSERT_EQ(rig.state(), s_rrm_Es3);
+  rig.in(kLapdm, MDL_ERROR_IND, {0, 1});
+  EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 local"}));
+  EXPECT_EQ(rig.state(), s_rrm_Lrt);
+  rig.in(kLapdm, DL_RELEASE_CNF, {3});
+  EXPECT_EQ(rig.out(), Log{}) << "nothing to MM on the first confirmation";
+  EXPECT_EQ(rig.state(), s_rrm_Lro);
+  rig.in(kLapdm, DL_RELEASE_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}));
+  rig.run_for(board::from_ms(2100));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+}
+
+TEST(RrDedicated, ChangedSystemInformation6OnTheSacchUpdatesLayer1) {
+  Rig rig;
+  // SYSTEM INFORMATION TYPE 6 (04.08 9.1.40): cell identity, LAI 001-01-1, cell options (PWRC,
+  // DTX 2, radio link timeout 3), NCC permitted 0x0F.
+  const Bytes si6 = {0x06, 0x1E, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x62, 0x0F};
+  rig.call_in(kGmm, [] { v_rrm_PlmnsPermitted = 0xFF; });
+  rig.settle();
+  rig.in(kLapdm, DL_UNIT_DATA_IND, Dl(si6));
+  EXPECT_EQ(rig.out(), (Log{"PH_MOD_SYSINFO_REQ"}));
+  EXPECT_EQ(v_rrm_PlmnsPermitted, 0x0F);
+  rig.in(kLapdm, DL_UNIT_DATA_IND, Dl(si6));
+  EXPECT_EQ(rig.out(), Log{}) << "unchanged";
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+}
+
+TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
+  Rig rig(10);
+  rig.call_in(kGmm, [] {
+    // Seven cells around with a permitted NCC, none synchronised yet.
+    v_rrm_PlmnsPermitted = 0xFF;
+    for (u8 i = 0; i < 7; ++i) {
+      rrm60_23InitCell(&a_rrm_CellList[i]);
+      a_rrm_CellList[i].bcch_arfcn = static_cast<u16>(10 + i);
+      a_rrm_CellList[i].rx_level = static_cast<u8>(40 - i);
+    }
+    a_rrm_CellList[7].bcch_arfcn = RRM_NO_ARFCN;
+    p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  });
+  rig.settle();
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_ABORT_IND 1", "CIPHER_IND 2"}));
+  // A SAPI 3 request is refused at once (reason 4).
+  rig.in(kMm, RR_ESTABLISH_REQ, {3, 0, 2, 0x09, 0x01});
+  EXPECT_EQ(rig.out(), (Log{"RR_RELEASE_IND 3/4"}));
+  // MM asks for the call re-establishment: the strongest candidate is tried first.
+  rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ"}));
+  EXPECT_EQ(v_rrm_ReestabOngoing, 1);
+  std::vector<u16> tried = {Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn};
+  // Each candidate whose BCCH is lost block after block is given up for the next; after six the
+  // re-establishment ends.
+  for (int candidate = 0; candidate < 6; ++candidate) {
+    for (int block = 0; block < 4; ++block) {
+      Ph_CcchInd_t ind{};
+      ind.ChanType = 2;
+      ind.Arfcn = tried.back();
+      ind.Bfi = 1;
+      std::memset(ind.Data, 0x2B, sizeof ind.Data);
+      rig.in(kL1, PH_CCCH_IND, rr_rig::bytes_of(ind));
+    }
+    const Log log = rig.out();
+    if (candidate < 5) {
+      EXPECT_EQ(log, (Log{"PH_IS_BCCH_REQ"})) << "candidate " << candidate + 1;
+      tried.push_back(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn);
+    } else {
+      EXPECT_EQ(log, (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
+    }
+  }
+  EXPECT_EQ(tried, (std::vector<u16>{10, 11, 12, 13, 14, 15})) << "the six strongest, strongest first";
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(v_rrm_ReestabOngoing, 0);
+  EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
+}
+
+// A BCCH block of carrier 10 as layer 1 reports it.
+Bytes Bcch(const Bytes& block) {
+  Ph_CcchInd_t ind{};
+  ind.ChanType = 2;
+  ind.Arfcn = 10;
+  std::memcpy(ind.Data, block.data(), std::min<std::size_t>(block.size(), sizeof ind.Data));
+  return rr_rig::bytes_of(ind);
+}
+
+TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAgain) {
+  Rig rig(10);
+  rig.call_in(kGmm, [] {
+    v_rrm_PlmnsPermitted = 0xFF;
+    v_rrm_AccessAllowed = 1;
+    s_rrm_Flags.emergency_call_allowed = 1;
+    s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
+    rrm60_23InitCell(&a_rrm_CellList[0]);
+    a_rrm_CellList[0].bcch_arfcn = 10;
+    a_rrm_CellList[0].rx_level = 40;
+    a_rrm_CellList[0].c1 = 30;
+    a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+    p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  });
+  rig.settle();
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  rig.out();
+  // CM RE-ESTABLISHMENT REQUEST (04.08 9.2.4): CKSN 1, classmark 2, TMSI.
+  const Bytes reest = {0x05, 0x28, 0x01, 0x03, 0x33, 0x19, 0x80, 0x05, 0xF4, 1, 2, 3, 4};
+  Bytes req = {0, 0, static_cast<std::uint8_t>(reest.size())};
+  req.insert(req.end(), reest.begin(), reest.end());
+  rig.in(kMm, RR_ESTABLISH_REQ, req);
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ"}));
+
+  // SYSTEM INFORMATION 2, 3 and 4 of PLMN 001-01 (04.08 9.1.32-9.1.36), RACH control all clear.
+  Bytes si2(23, 0x2B);
+  si2[0] = (22 << 2) | 1, si2[1] = GSM48_PDISC_RR, si2[2] = GSM48_MT_RR_SYSINFO_2;
+  std::fill(si2.begin() + 3, si2.begin() + 19, 0);
+  si2[19] = 0xFF, si2[20] = si2[21] = si2[22] = 0;
+  Bytes si3(23, 0x2B);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+  s3->header.l2_plen = (18 << 2) | 1;
+  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s3->header.skip_indicator = 0;
+  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s3->cell_identity = 0x0100;
+  const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+  std::memcpy(&s3->lai, lai, 5);
+  s3->control_channel_desc = {};
+  s3->control_channel_desc.bs_pa_mfrms = 2;
+  s3->cell_options = {};
+  s3->cell_options.radio_link_timeout = 3;
+  s3->cell_sel_par = {};
+  s3->cell_sel_par.neci = 1;
+  s3->rach_control = {};
+  Bytes si4(23, 0x2B);
+  si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
+  std::copy(lai, lai + 5, si4.begin() + 3);
+  si4[8] = 0x00, si4[9] = 0x00;                    // cell selection parameters
+  si4[10] = 0x00, si4[11] = 0x00, si4[12] = 0x00;  // RACH control: re-establishment allowed
+  rig.in(kL1, PH_CCCH_IND, Bcch(si2));
+  rig.in(kL1, PH_CCCH_IND, Bcch(si3));
+  EXPECT_EQ(rig.out(), Log{}) << "SI4 still missing";
+  EXPECT_EQ(rig.state(), s_rrm_Lro);
+  rig.in(kL1, PH_CCCH_IND, Bcch(si4));
+  // Layer 1 camps on the cell and the kept request, given to RR again, starts the access there.
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "PH_FULL_CCCH_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Wae);
+  EXPECT_EQ(v_rrm_ReestabOngoing, 1) << "until the new connection stands";
+  EXPECT_EQ(v_rrm_TimmerReestabRunning, 0);
+  ASSERT_NE(p_rrm_Layer3MessagePtr, nullptr);
+  const u8* kept = rrm_Body(p_rrm_Layer3MessagePtr);
+  EXPECT_EQ(kept[4] & 0x3F, 0x28) << "MM's CM RE-ESTABLISHMENT REQUEST goes into the SABM";
+}
+
+TEST(RrDedicated, ReEstablishmentTimerEndsWithReason3) {
+  Rig rig;
+  rig.in(kLapdm, DL_RELEASE_IND, {0});
+  rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+  rig.out();
+  rig.run_for(board::from_s(11));  // T_RRM_CELL_REEST: 10 s
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
+  EXPECT_EQ(rig.state(), s_rrm_Idl);
+}
+
+// ---- SAPI 3 -------------------------------------------------------------------------------------------------
+
+TEST(RrDedicated, Sapi3IsEstablishedForMmsDataAndReleased) {
+  Rig rig;
+  const Bytes cp_data = {0x09, 0x01, 0x02, 0x00, 0x00};  // SMS CP-DATA (04.11)
+  rig.in(kMm, RR_DATA_REQ, Dl(cp_data, 3));
+  EXPECT_EQ(rig.out(), (Log{"DL_ESTABLISH_REQ sapi 3"}));
+  EXPECT_EQ(rig.state(), s_rrm_Wl3);
+  rig.in(kLapdm, DL_ESTABLISH_CNF, {3});
+  EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ pd 09 sapi 3"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es3);
+  // SAPI 0 still carries RR: a CELL CHANGE ORDER is not for this state.
+  rig.dl(CellChangeOrder());
+  EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 12/98"}));
+  EXPECT_TRUE(rig.has_report(0x0C4A0000 + DL_DATA_IND));
+  rig.in(kLapdm, DL_RELEASE_IND, {3});
+  EXPECT_EQ(rig.out(), (Log{"RR_RELEASE_IND 3/1"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+}
+
+// ---- Assignment -----------------------------------------------------------------------------------------------
+
+TEST(RrDedicated, AssignmentToTchF) {
+  Rig rig;
+  rig.dl(AssignmentCmd(kTchF2, 0x01));
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Ass);
+  // Another ASSIGNMENT COMMAND meanwhile is not compatible with the state.
+  rig.dl(AssignmentCmd(kTchF2, 0x01));
+  EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 12/98"}));
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.TimeSlot, 2);
+  EXPECT_EQ(req.Tsc, 5);
+  EXPECT_EQ(req.NbFreq, 1);
+  EXPECT_EQ(req.Ma[0], 20);
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
+  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 3) << "the link resumes on a TCH/F";
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 1);
+  EXPECT_EQ(s_rrm_Assign.channel_mode, 0x01);
+}
+
+TEST(RrDedicated, FailedAssignmentReturnsToTheOldChannel) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> fail;
+    Log at_failure;
+    Log reconnect;
+  };
+  const std::vector<Case> cases = {
+      // 04.08 3.4.3.3: the mobile goes back and sends ASSIGNMENT FAILURE, cause 8 when it cannot take the channel.
+      {"layer 1 refuses the channel (result 1)", [](Rig& r) { r.dedicated_cnf(1); }, {"DL_RECONNECT_REQ 2F/8"}, {}},
+      {"the link fails on the new channel",
+       [](Rig& r) {
+         r.dedicated_cnf(0);
+         r.out();
+         r.in(kLapdm, MDL_ERROR_IND, {0, 1});
+       },
+       {"PH_REESTAB_REQ"},
+       {"DL_RECONNECT_REQ 2F/111"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.dl(AssignmentCmd(kTchF2, 0x01));
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    rig.out();
+    c.fail(rig);
+    EXPECT_EQ(rig.out(), c.at_failure) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Asf) << c.name;
+    if (!c.reconnect.empty()) {
+      Ph_Cnf_t ok{};
+      rig.in(kL1, PH_REESTAB_CNF, rr_rig::bytes_of(ok));
+      EXPECT_EQ(rig.out(), c.reconnect) << c.name;
+    }
+    EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 2) << c.name << ": the old link is an SDCCH";
+    rig.in(kLapdm, DL_RECONNECT_CNF, {0});
+    EXPECT_EQ(rig.out(), Log{}) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Es0) << c.name;
+    EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 4) << c.name << ": the old channel again";
+  }
+}
+
+// ---- Handover --------------------------------------------------------------------------------------------------
+
+TEST(RrDedicated, NonSynchronisedHandoverWithPhysicalInformation) {
+  Rig rig;
+  rig.dl(HandoverCmd(false));
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Asy);
+  EXPECT_EQ(v_dsp_hando_inprogress, 1);
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.Arfcn, kTargetArfcn);
+  EXPECT_EQ(req.HandoRef, 0x2A);
+  EXPECT_EQ(req.ActMode & 0x03, 0) << "non-synchronised";
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(v_rrm_T3124Running, 1);
+  // PHYSICAL INFORMATION (04.08 9.1.28) with timing advance 7 ends the access bursts.
+  rig.in(kLapdm, DL_UNIT_DATA_IND, Dl({0x06, 0x2D, 0x07}));
+  EXPECT_EQ(rig.out(), (Log{"PH_HO_END_REQ", "DL_RESUME_REQ 2C/0"}));
+  EXPECT_EQ(Record<Ph_HoEndReq_t>(rig.last(kL1).at(0)).TimAdv, 7);
+  EXPECT_EQ(v_rrm_T3124Running, 0);
+  EXPECT_EQ(rig.state(), s_rrm_Aht);
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, kTargetArfcn) << "the target is the serving cell now";
+  rig.out();
+}
+
+TEST(RrDedicated, HandoverWithoutPhysicalInformationFailsWithCause111) {
+  Rig rig;
+  rig.dl(HandoverCmd(false));
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  rig.dedicated_cnf(0);
+  rig.out();
+  rig.run_for(board::from_ms(700));  // T3124: 675 ms on an SDCCH
+  EXPECT_EQ(rig.out(), (Log{"PH_REESTAB_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Hof);
+  Ph_Cnf_t ok{};
+  rig.in(kL1, PH_REESTAB_CNF, rr_rig::bytes_of(ok));
+  EXPECT_EQ(rig.out(), (Log{"DL_RECONNECT_REQ 28/111"}));
+  rig.in(kLapdm, DL_RECONNECT_CNF, {0});
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 4);
+  EXPECT_EQ(rig.out(), Log{});
+}
+
+TEST(RrDedicated, SynchronisedHandover) {
+  Rig rig;
+  rig.dl(HandoverCmd(true));
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ", "DL_SUSPEND_REQ", "DL_RESUME_REQ 2C/0"}));
+  EXPECT_EQ(Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0)).ActMode & 0x03, 1) << "synchronised";
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  rig.out();
+}
+
+TEST(RrDedicated, IncorrectHandoverCommandIsAnsweredOutsideTheListedNetworks) {
+  // A channel description of a TCH/H the handset does not support.
+  Bytes bad = HandoverCmd(false);
+  std::copy(kTchH2.begin(), kTchH2.end(), bad.begin() + 4);
+  struct Case {
+    const char* name;
+    std::uint8_t mcc_octet0, mcc_octet1, mnc;
+    Log out;
+  };
+  const std::vector<Case> cases = {
+      {"PLMN 001-01", 0x00, 0xF1, 0x10, {"DL_DATA_REQ 28/9"}},
+      {"PLMN 255-01: no answer", 0x52, 0xF5, 0x10, {}},
+      {"PLMN 515-05: no answer", 0x15, 0xF5, 0x50, {}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      a_rrm_CellList[0].lai[0] = c.mcc_octet0;
+      a_rrm_CellList[0].lai[1] = c.mcc_octet1;
+      a_rrm_CellList[0].lai[2] = c.mnc;
+    });
+    rig.settle();
+    rig.dl(bad);
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), s_rrm_Es0) << c.name;
+  }
+}
+
+// ---- RR cell change order -------------------------------------------------------------------------------------
+
+TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
+  Rig rig;
+  rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
+  rig.settle();
+  rig.dl(CellChangeOrder());
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  EXPECT_EQ(v_rrm_T3134Running, 1);
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/2"}));
+  EXPECT_EQ(v_rrm_CellReselectReason, 13);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+}
+
+TEST(RrDedicated, CellChangeOrderWhoseTargetNeverShowsReturnsOnT3134) {
+  Rig rig;
+  rig.dl(CellChangeOrder());
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"}));
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  rig.run_for(board::from_s(6));  // T3134: 5 s
+  EXPECT_EQ(rig.out(), (Log{"DL_RECONNECT_REQ 28/0"}));
+  EXPECT_EQ(rig.state(), s_rrm_Hof);
+  rig.in(kLapdm, DL_RECONNECT_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_ESTABLISH_IND 0/2"})) << "MM has its connection back";
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_RrCellChangeOrder.active, 0);
+}
+
+// ---- The uplink messages of the dedicated states, as tshark reads them ------------------------------------------
+
+TEST(RrDedicated, UplinkMessagesDecodeWithTshark) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  std::vector<Bytes> pdus;
+  auto collect = [&pdus](Rig& rig) {
+    rig.out();
+    for (const auto& r : rig.last(kLapdm))
+      if (r.full.size() >= 4 && r.full[2] == 0x06)
+        pdus.emplace_back(r.full.begin() + 2, r.full.begin() + 2 + r.full[1]);
+  };
+  {
+    Rig rig;
+    rig.dl(CipherCmd(0, true, false));
+    rig.dl({0x06, 0x13});
+    rig.dl({0x06, 0x10, 0x51, 0xA0, 20, 0x01});
+    rig.dl({0x06, 0x7F});
+    rig.dl(AssignmentCmd(kTchH2, 0x01));
+    collect(rig);
+  }
+  {
+    Rig rig;
+    rig.dl(HandoverCmd(false));
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    rig.dedicated_cnf(0);
+    rig.in(kLapdm, DL_UNIT_DATA_IND, Dl({0x06, 0x2D, 0x07}));
+    rig.in(kLapdm, DL_RESUME_CNF, {0});
+    collect(rig);
+  }
+  const std::vector<std::string> expected = {
+      "Ciphering Mode Complete", "Classmark Change", "Channel Mode Modify Acknowledge", "RR Status",
+      "Assignment Failure",      "Handover Complete"};
+  const auto texts = tshark_pdu::dissect_each(pdus, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), expected.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+// The network's messages of these tests are well-formed GSM 04.08 messages as tshark reads them.
+TEST(RrDedicated, DownlinkFixturesDecodeWithTshark) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const std::vector<std::pair<Bytes, std::string>> fixtures = {
+      {CipherCmd(0, true, true), "Ciphering Mode Command"},
+      {AssignmentCmd(kTchF2, 0x01), "Assignment Command"},
+      {HandoverCmd(false), "Handover Command"},
+      {HandoverCmd(true), "Handover Command"},
+      {CellChangeOrder(), "RR-cell Change Order"},
+      {{0x06, 0x10, 0x51, 0xA0, 20, 0x01}, "Channel Mode Modify"},
+      {{0x06, 0x0D, 0x00}, "Channel Release"},
+      {{0x06, 0x2D, 0x07}, "Physical Information"},
+      {kLuAccept, "Location Updating Accept"},
+  };
+  std::vector<Bytes> pdus;
+  for (const auto& f : fixtures) pdus.push_back(f.first);
+  const auto texts = tshark_pdu::dissect_each(pdus, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), fixtures.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NE(texts[i].find(fixtures[i].second), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Expert Info (Error"), std::string::npos) << texts[i];
+  }
+}
+}  // namespace
