@@ -169,7 +169,7 @@ std::vector<Bytes> Dtap(const std::vector<Msg>& got) {
 bool HaveTshark() { return tshark_pdu::available(); }
 
 // Speech set-up request: bearer capability from the handset's codec list,
-// called number 12345667 (national, ISDN plan).
+// called number 1234567 (unknown type, ISDN plan).
 const Bytes kCalled = {0x05, 0x81, 0x21, 0x43, 0x65, 0xF7};
 Bytes SetupReq() {
   std::vector<t_guf_CapiValue> v(11);
@@ -277,12 +277,12 @@ TEST(CcEntity, TheHandsetsMessagesAreWhatTsharkReads) {
     EXPECT_NE(texts[i].find(std::string("Message Type: ") + want[i]), std::string::npos) << texts[i];
     EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
   }
-  EXPECT_NE(texts[0].find("Radio channel requirement: Full rate support only MS"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Radio channel requirement: MS supports at least full rate speech version 1 but does not support half rate"), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("GSM full rate speech version 1"), std::string::npos) << texts[0];
-  EXPECT_NE(texts[0].find("BCD Digits: 12345667"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Called Party BCD Number: 1234567"), std::string::npos) << texts[0];
   EXPECT_NE(texts[2].find("(16) Normal call clearing"), std::string::npos) << texts[2];
   EXPECT_NE(texts[3].find("(102) Recovery on timer expiry"), std::string::npos) << texts[3];
-  EXPECT_NE(texts[5].find("Keypad information: 1"), std::string::npos) << texts[5];
+  EXPECT_NE(texts[5].find("Keypad information: '1'"), std::string::npos) << texts[5];
 }
 
 // The messages the entity sent in a whole call, dissected together.
@@ -319,8 +319,8 @@ TEST(CcEntity, AWholeCallsMessagesHaveNoMalformedItem) {
   }
   // STATUS: cause 30, call state active (10), auxiliary states: call held.
   EXPECT_NE(text.find("(30) Response to STATUS ENQUIRY"), std::string::npos) << text;
-  EXPECT_NE(text.find("Call state value (state): active (U10)"), std::string::npos) << text;
-  EXPECT_NE(text.find("Hold auxiliary state: Call held"), std::string::npos) << text;
+  EXPECT_NE(text.find("Call state: U10/N10 - active (10)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hold auxiliary state: Call held (2)"), std::string::npos) << text;
 }
 
 // ---- Call timers -------------------------------------------------------------------------------
