@@ -52,6 +52,3 @@ void plh_CreateInstance(u8 vp_Process);
 // to read).
 extern void (*p_plh_DsmWriteData)(const u8* pp_Data, u16 vp_Length);
 extern u16 (*p_plh_DsmReadData)(u8* pp_Buffer, u16 vp_Size);
-// The data services manager's stand-in answers call control's open request
-// with this result (1 success); 0 unless a test sets it.
-extern u8 v_plh_DsmOpenResult;

@@ -640,6 +640,154 @@ TEST(CcEntity, ReestablishmentKeepsTheRemainingHoldTime) {
   }
 }
 
+
+// ---- Events by state -----------------------------------------------------------------------------
+
+t_RtkState StateOf(u8 instance) {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_CC, instance, &s);
+  return s;
+}
+
+// Drives a call to a state: MO set-up, MT set-up or clearing steps.
+enum class To { Initiated, Present, CallCnf, DiscReq, RelReq };
+void Reach(Rig& r, To to) {
+  switch (to) {
+    case To::Initiated:
+      r.spc(CAPI_CALL_SETUP_REQ, SetupReq());
+      r.mm(MMCM_EST_CNF, {0x03, 0xFF});
+      break;
+    case To::Present:
+    case To::CallCnf:
+      r.mm(MMCM_EST_IND, kNetSetup);
+      if (to == To::CallCnf)
+        r.spc(CAPI_CALL_SETUP_RSP,
+              CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
+      break;
+    case To::DiscReq:
+    case To::RelReq:
+      MoActive(r);
+      r.spc(CAPI_CALL_DISCONNECT_REQ, DisconnectReq(0, 16));
+      if (to == To::RelReq) r.net(NetDisconnect(16));
+      break;
+  }
+  r.take();
+}
+
+TEST(CcEntity, EventsByStateTable) {
+  const struct {
+    const char* name;
+    To state;
+    u16 op;
+    Bytes body;
+    std::vector<Want> want;
+    const t_OperationDescriptor* after;
+    u32 report;  // non-blocking report expected (0 none)
+  } cases[] = {
+      // DTMF before the call is connected and without in-band tones: ignored.
+      {"DTMF start while initiated", To::Initiated, CAPI_CALL_DTMF_START_REQ, {0, '1'}, {}, s_cc_Initiated, 0},
+      // Hold is no request of an establishing call: reported with the state (U1) and type.
+      {"hold while initiated", To::Initiated, CAPI_CALL_HOLD_REQ, {0}, {}, s_cc_Initiated, 0x09811668},
+      {"DTMF while presented", To::Present, CAPI_CALL_DTMF_START_REQ, {8, '1'}, {}, s_cc_Present, 0},
+      {"alert request", To::CallCnf, CAPI_CALL_ALERT_REQ, {8}, {{kMm, MMCM_DATA_REQ, {0x83, 0x01}}}, s_cc_Received,
+       0},
+      {"second disconnect request while disconnecting", To::DiscReq, CAPI_CALL_DISCONNECT_REQ,
+       DisconnectReq(0, 16), {}, s_cc_DiscReq, 0},
+      {"retrieve while releasing", To::RelReq, CAPI_CALL_RETRIEVE_REQ, {0},
+       {{kSpc, CAPI_CALL_RETRIEVE_CNF, {0, 0x41, 7}}}, s_cc_RelReq, 0},
+      {"connect response while releasing", To::RelReq, CAPI_CALL_CONNECT_RSP,
+       CapiBody(CAPI_CALL_CONNECT_RSP, {{0, nullptr, 0}, {}}), {}, s_cc_RelReq, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    Reach(r, c.state);
+    r.spc(c.op, c.body);
+    Expect(r.take(), c.want);
+    EXPECT_EQ(StateOf(0), c.after);
+    if (c.report != 0) r.expect_report(c.report);
+  }
+}
+
+TEST(CcEntity, NetworkMessagesOutOfPlaceOrMalformedNeverStopTheCall) {
+  // Each message is answered (STATUS or a clearing step) or ignored; no
+  // blocking error, and the call still answers STATUS ENQUIRY afterwards
+  // unless the message cleared it.
+  const std::vector<Bytes> inputs = {
+      {0x83},                                      // no message type
+      {0x83, 0x25},                                // DISCONNECT without its cause
+      {0x83, 0x25, 0x09, 0xE0},                    // cause length past the message
+      {0x83, 0x3A, 0xFF, 0xA1},                    // FACILITY whose IE passes the end
+      {0x83, 0x3A, 0x04, 0xA1, 0x82, 0x02, 0x01},  // component with a long-form length
+      {0x83, 0x05, 0x04, 0x01, 0xA0},              // SETUP on an existing call
+      {0x83, 0x3D, 0x02, 0xE0, 0x9E},              // STATUS without the call state
+      {0x83, 0x17, 0x03, 0xA1, 0x88, 0x81},        // MODIFY to a data bearer
+      {0x83, 0x39, 0x00},                          // CONGESTION CONTROL
+  };
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    Rig r;
+    MoActive(r);
+    r.net(inputs[i]);
+    r.take();
+    if (s_cm_inst_list.act == 0) continue;  // cleared
+    r.net({0x83, 0x34});
+    auto got = r.take();
+    ASSERT_EQ(got.size(), 1u) << Describe(got);
+    EXPECT_EQ(got[0].body[1], 0x3D);
+  }
+}
+
+TEST(CcEntity, ModifyToADataBearerIsRejectedWithCause58) {
+  Rig r;
+  MoActive(r);
+  r.net({0x83, 0x17, 0x07, 0xA1, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA0});
+  auto got = r.take();
+  ASSERT_EQ(got.size(), 1u) << Describe(got);
+  // MODIFY REJECT: bearer capability (speech), cause 58 with diagnostic.
+  EXPECT_EQ(got[0].body[1], 0x13);
+  EXPECT_EQ(Bytes(got[0].body.begin() + 2, got[0].body.begin() + 4), (Bytes{0x01, 0xA0}));
+  ASSERT_GE(got[0].body.size(), 7u);
+  EXPECT_EQ(got[0].body[6], 0x80 | 58);
+  if (HaveTshark()) {
+    const std::string t = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+    EXPECT_NE(t.find("Message Type: Modify Reject"), std::string::npos) << t;
+    EXPECT_NE(t.find("(58) Bearer capability not presently available"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  }
+}
+
+TEST(CcEntity, AToneOnOneCallHoldsBackTheDigitsOfTheHeldCall) {
+  Rig r;
+  MoActive(r);
+  r.spc(CAPI_CALL_HOLD_REQ, {0});
+  r.net({0x83, 0x19});
+  // A second call on TI 1.
+  r.spc(CAPI_CALL_SETUP_REQ, SetupReq());
+  r.mm(MMCM_EST_CNF, {0x13, 0xFF});
+  r.net({0x93, 0x02});
+  r.net({0x93, 0x07});
+  r.take();
+  ASSERT_EQ(a_cm_process_trans_id[1], 1);
+  EXPECT_EQ(StateOf(1), s_cc_Active);
+  r.spc(CAPI_CALL_DTMF_START_REQ, {1, '4'});
+  Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x13, 0x35, 0x2C, '4'}}});
+  EXPECT_EQ(StateOf(1), s_cc_ActiveDTMFCurrent);
+  EXPECT_EQ(StateOf(0), s_cc_ActiveDTMFPreempted);
+  // The held call's digit waits in its buffer.
+  r.spc(CAPI_CALL_DTMF_START_REQ, {0, '8'});
+  EXPECT_TRUE(r.take().empty());
+  r.net({0x93, 0x36, 0x2C, '4'});
+  r.spc(CAPI_CALL_DTMF_STOP_REQ, {1});
+  r.ms(100);
+  Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x13, 0x31}}, {kSpc, CAPI_CALL_DTMF_FINISH_IND, {1, 0, 0}}});
+  r.net({0x93, 0x32});
+  r.ms(100);
+  EXPECT_EQ(StateOf(1), s_cc_Active);
+  EXPECT_EQ(StateOf(0), s_cc_Active);
+  EXPECT_TRUE(r.take().empty());  // the held call does not play while held
+}
+
 // ---- Data calls ----------------------------------------------------------------------------------
 
 TEST(CcEntity, DataCallOpensTheDataPathOrDisconnectsWhenItIsRefused) {
