@@ -16,16 +16,18 @@ constexpr t_RtkState OWN = RTK_NEXT_FROM_HANDLER;
 // Operations saved while a state cannot take them.
 constexpr t_OperationType a_cc_SaveDtmfMsgs[] = {CC_DTMF_PLAY, CC_DTMF_PREEMPTED, CC_DTMF_PREEMPT_END,
                                                  RTK_SAVE_LIST_END};
-constexpr t_OperationType a_cc_SaveActiveReqs[] = {CAPI_CALL_HOLD_REQ, CAPI_CALL_RETRIEVE_REQ,   CAPI_CALL_INFO_REQ,
-                                                   CC_SS_EXP,          CC_HOLD_EXP,              CC_RETRIEVE_EXP,
-                                                   RTK_SAVE_LIST_END};
+constexpr t_OperationType a_cc_SaveActiveReqs[] = {
+    CAPI_CALL_HOLD_REQ, CAPI_CALL_RETRIEVE_REQ, CAPI_CALL_INFO_REQ, CC_SS_EXP,
+    CC_HOLD_EXP,        CC_RETRIEVE_EXP,        RTK_SAVE_LIST_END};
 constexpr t_OperationType a_cc_SavePreempted[] = {CAPI_CALL_HOLD_REQ, CAPI_CALL_RETRIEVE_REQ, CAPI_CALL_INFO_REQ,
                                                   RTK_SAVE_LIST_END};
-constexpr t_OperationType a_cc_SaveReest[] = {
-    CAPI_CALL_DTMF_START_REQ, CAPI_CALL_DTMF_STOP_REQ,  CAPI_CALL_HOLD_REQ, CAPI_CALL_RETRIEVE_REQ,
-    CAPI_CALL_DISCONNECT_REQ, CAPI_CALL_INFO_REQ,       DSM_CC_OPEN_CNF,    DSM_CC_CLOSE_CNF,
-    CAPI_CALL_DTMF_SEND_REQ,  CC_DTMF_PLAY,             CC_DTMF_PREEMPT_END, CC_DTMF_PREEMPTED,
-    RTK_SAVE_LIST_END};
+constexpr t_OperationType a_cc_SaveReest[] = {CAPI_CALL_DTMF_START_REQ, CAPI_CALL_DTMF_STOP_REQ,
+                                              CAPI_CALL_HOLD_REQ,       CAPI_CALL_RETRIEVE_REQ,
+                                              CAPI_CALL_DISCONNECT_REQ, CAPI_CALL_INFO_REQ,
+                                              DSM_CC_OPEN_CNF,          DSM_CC_CLOSE_CNF,
+                                              CAPI_CALL_DTMF_SEND_REQ,  CC_DTMF_PLAY,
+                                              CC_DTMF_PREEMPT_END,      CC_DTMF_PREEMPTED,
+                                              RTK_SAVE_LIST_END};
 }  // namespace
 
 #define CC_DEFAULT RTK_DEFAULT_ROW(cc10_13Otherwise_Event, nullptr)
@@ -65,13 +67,11 @@ extern const t_OperationDescriptor s_cc_CnxPend[] = {
 };
 
 // Rows common to the establishment states after the MM connection.
-#define CC_ESTABLISHMENT_ROWS                                                \
-  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN),                           \
-      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),                   \
-      RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN),                         \
-      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null),                   \
-      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc10_19CapiCallDtmfStartInEstablishment, OWN), \
-      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc10_19CapiCallDtmfStartInEstablishment, OWN),  \
+#define CC_ESTABLISHMENT_ROWS                                                                             \
+  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),   \
+      RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN), RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null), \
+      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc10_19CapiCallDtmfStartInEstablishment, OWN),                    \
+      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc10_19CapiCallDtmfStartInEstablishment, OWN),                     \
       CC_IGNORE(CAPI_CALL_DTMF_STOP_REQ), RTK_ROW(CC_DTMF_PLAY, cc10_41DtmfOn, OWN)
 
 extern const t_OperationDescriptor s_cc_Initiated[] = {
@@ -96,13 +96,11 @@ extern const t_OperationDescriptor s_cc_Deliver[] = {
 
 // Rows of the states where the network's messages, MM and the supervisor's
 // disconnect are taken and DTMF requests are ignored.
-#define CC_MT_ROWS                                            \
-  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN),            \
-      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),    \
-      RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN),          \
-      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null),    \
-      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc22_07CapiCallDtmfReq, nullptr), \
-      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc22_07CapiCallDtmfReq, nullptr),  \
+#define CC_MT_ROWS                                                                                        \
+  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),   \
+      RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN), RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null), \
+      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc22_07CapiCallDtmfReq, nullptr),                                 \
+      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc22_07CapiCallDtmfReq, nullptr),                                  \
       RTK_ROW(CAPI_CALL_DTMF_STOP_REQ, cc22_07CapiCallDtmfReq, nullptr)
 
 extern const t_OperationDescriptor s_cc_Present[] = {
@@ -137,11 +135,9 @@ extern const t_OperationDescriptor s_cc_CnxReq[] = {
 };
 
 // Rows shared by the active states.
-#define CC_ACTIVE_COMMON_ROWS                                      \
-  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN),                 \
-      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),         \
-      RTK_ROW(MMCM_ERR_IND, cc10_09MmccErrInd, s_cc_ReestCnf),     \
-      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null),         \
+#define CC_ACTIVE_COMMON_ROWS                                                                                       \
+  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),             \
+      RTK_ROW(MMCM_ERR_IND, cc10_09MmccErrInd, s_cc_ReestCnf), RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null), \
       RTK_ROW(CAPI_CALL_DISCONNECT_REQ, cc_CapiCallDisconnectReq, OWN)
 
 extern const t_OperationDescriptor s_cc_Active[] = {
@@ -161,13 +157,13 @@ extern const t_OperationDescriptor s_cc_Active[] = {
     CC_DEFAULT,
 };
 
-#define CC_DTMF_CURRENT_ROWS                                              \
-  CC_ACTIVE_COMMON_ROWS, RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc10_02CapiCallDtmfStartReq, nullptr), \
-      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc10_18CapiCallDtmfSendReq, nullptr),                      \
-      RTK_ROW(CC_DTMF_PERIOD_EXP, cc10_10DtmfPeriodTimeout, OWN),                                 \
-      RTK_ROW(CC_DTMF_PAUSE_EXP, cc10_11DtmfPauseTimeout, OWN),                                   \
-      RTK_ROW(CC_DTMF_ACTION_EXP, cc10_15DtmfActionTimeout, OWN),                                 \
-      RTK_ROW(CC_T303_EXP, cc18_03T303Expired, OWN), RTK_ROW(CC_T310_EXP, cc12_03T310Expired, OWN)
+#define CC_DTMF_CURRENT_ROWS                                                                                     \
+  CC_ACTIVE_COMMON_ROWS, RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc10_02CapiCallDtmfStartReq, nullptr),                \
+      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc10_18CapiCallDtmfSendReq, nullptr),                                     \
+      RTK_ROW(CC_DTMF_PERIOD_EXP, cc10_10DtmfPeriodTimeout, OWN),                                                \
+      RTK_ROW(CC_DTMF_PAUSE_EXP, cc10_11DtmfPauseTimeout, OWN),                                                  \
+      RTK_ROW(CC_DTMF_ACTION_EXP, cc10_15DtmfActionTimeout, OWN), RTK_ROW(CC_T303_EXP, cc18_03T303Expired, OWN), \
+      RTK_ROW(CC_T310_EXP, cc12_03T310Expired, OWN)
 
 extern const t_OperationDescriptor s_cc_ActiveDTMFCurrent[] = {
     CC_DTMF_CURRENT_ROWS,
@@ -199,12 +195,10 @@ extern const t_OperationDescriptor s_cc_ActiveDTMFPreempted[] = {
     CC_DEFAULT,
 };
 
-#define CC_DATA_ROWS                                                     \
-  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN),                       \
-      RTK_ROW(CAPI_CALL_DISCONNECT_REQ, cc_CapiCallDisconnectReq, OWN),  \
-      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr),               \
-      RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN), RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, OWN), \
-      RTK_SAVE_ROW(a_cc_SaveDtmfMsgs)
+#define CC_DATA_ROWS                                                                                                 \
+  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(CAPI_CALL_DISCONNECT_REQ, cc_CapiCallDisconnectReq, OWN), \
+      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr), RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN),            \
+      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, OWN), RTK_SAVE_ROW(a_cc_SaveDtmfMsgs)
 
 extern const t_OperationDescriptor s_cc_OpenData[] = {
     RTK_ROW(DSM_CC_OPEN_CNF, cc10_30DsmOpenCnf, OWN),
@@ -219,18 +213,17 @@ extern const t_OperationDescriptor s_cc_CloseData[] = {
 };
 
 // Rows of the clearing states.
-#define CC_CLEARING_ROWS                                                                 \
-  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN), \
-      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null),                              \
-      RTK_ROW(CC_SS_EXP, cc10_14CallRelatedSSTimeout, nullptr),                          \
-      RTK_ROW(CAPI_CALL_HOLD_REQ, cc22_03CapiCallHoldReq, nullptr),                      \
-      RTK_ROW(CAPI_CALL_RETRIEVE_REQ, cc22_03CapiCallHoldReq, nullptr),                  \
-      RTK_ROW(CAPI_CALL_INFO_REQ, cc22_03CapiCallHoldReq, nullptr),                      \
-      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc22_07CapiCallDtmfReq, nullptr),                \
-      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc22_07CapiCallDtmfReq, nullptr),                 \
-      RTK_ROW(CAPI_CALL_DTMF_STOP_REQ, cc22_07CapiCallDtmfReq, nullptr),                 \
-      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr), CC_IGNORE(CC_DTMF_PLAY),      \
-      CC_IGNORE(CC_DTMF_PREEMPTED), CC_IGNORE(CC_DTMF_PREEMPT_END), CC_IGNORE(DSM_CC_CLOSE_CNF)
+#define CC_CLEARING_ROWS                                                                                             \
+  RTK_ROW(MMCM_DATA_IND, cc10_01MmccDataInd, OWN), RTK_ROW(MMCM_ERR_IND, cc11_06MmccErrInd, OWN),                    \
+      RTK_ROW(MMCM_REL_IND, cc10_12MmccRelInd, s_cc_Null), RTK_ROW(CC_SS_EXP, cc10_14CallRelatedSSTimeout, nullptr), \
+      RTK_ROW(CAPI_CALL_HOLD_REQ, cc22_03CapiCallHoldReq, nullptr),                                                  \
+      RTK_ROW(CAPI_CALL_RETRIEVE_REQ, cc22_03CapiCallHoldReq, nullptr),                                              \
+      RTK_ROW(CAPI_CALL_INFO_REQ, cc22_03CapiCallHoldReq, nullptr),                                                  \
+      RTK_ROW(CAPI_CALL_DTMF_START_REQ, cc22_07CapiCallDtmfReq, nullptr),                                            \
+      RTK_ROW(CAPI_CALL_DTMF_SEND_REQ, cc22_07CapiCallDtmfReq, nullptr),                                             \
+      RTK_ROW(CAPI_CALL_DTMF_STOP_REQ, cc22_07CapiCallDtmfReq, nullptr),                                             \
+      RTK_ROW(MMCM_SYNC_IND, cc10_07MmccSyncInd, nullptr), CC_IGNORE(CC_DTMF_PLAY), CC_IGNORE(CC_DTMF_PREEMPTED),    \
+      CC_IGNORE(CC_DTMF_PREEMPT_END), CC_IGNORE(DSM_CC_CLOSE_CNF)
 
 extern const t_OperationDescriptor s_cc_DiscInd[] = {
     RTK_ROW(CAPI_CALL_DISCONNECT_REQ, cc16_02CapiCallDisconnectReq, s_cc_RelReq),
@@ -288,8 +281,7 @@ u8 cc_InternalState(t_RtkState s) {
   if (s == s_cc_Present) return CC_IS_PRESENT;
   if (s == s_cc_Received) return CC_IS_RECEIVED;
   if (s == s_cc_RelReq) return CC_IS_RELREQ;
-  if (s == s_cc_ActiveDTMFCurrent || s == s_cc_ActiveDTMFCurrentEnd || s == s_cc_ActiveDTMFPreempted)
-    return CC_IS_DTMF;
+  if (s == s_cc_ActiveDTMFCurrent || s == s_cc_ActiveDTMFCurrentEnd || s == s_cc_ActiveDTMFPreempted) return CC_IS_DTMF;
   if (s == s_cc_Null) return CC_IS_NULL;
   if (s == s_cc_OpenData) return CC_IS_OPENDATA;
   if (s == s_cc_CloseData) return CC_IS_CLOSEDATA;

@@ -24,10 +24,18 @@ struct TimerRow {
   u16 flag;
 };
 constexpr TimerRow timer_table[CC_NB_TIMERS] = {
-    {2, 30, CC_T303_EXP, CM_T303_FLAG},  {2, 30, CC_T305_EXP, CM_T305_FLAG},   {2, 30, CC_T308_EXP, CM_T308_FLAG},
-    {2, 30, CC_T310_EXP, CM_T310_FLAG},  {2, 30, CC_T313_EXP, CM_T313_FLAG},   {2, 30, 0, 0},
-    {2, 30, 0, 0},                       {1, 90, CC_DTMF_PERIOD_EXP, 0},       {1, 2500, CC_DTMF_PAUSE_EXP, 0},
-    {2, 6, CC_DTMF_ACTION_EXP, 0},       {2, 15, CC_SS_EXP, 0},                {2, 15, CC_HOLD_EXP, 0},
+    {2, 30, CC_T303_EXP, CM_T303_FLAG},
+    {2, 30, CC_T305_EXP, CM_T305_FLAG},
+    {2, 30, CC_T308_EXP, CM_T308_FLAG},
+    {2, 30, CC_T310_EXP, CM_T310_FLAG},
+    {2, 30, CC_T313_EXP, CM_T313_FLAG},
+    {2, 30, 0, 0},
+    {2, 30, 0, 0},
+    {1, 90, CC_DTMF_PERIOD_EXP, 0},
+    {1, 2500, CC_DTMF_PAUSE_EXP, 0},
+    {2, 6, CC_DTMF_ACTION_EXP, 0},
+    {2, 15, CC_SS_EXP, 0},
+    {2, 15, CC_HOLD_EXP, 0},
     {2, 15, CC_RETRIEVE_EXP, 0},
 };
 }  // namespace

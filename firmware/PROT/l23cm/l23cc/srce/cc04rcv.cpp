@@ -48,29 +48,30 @@ constexpr u8 a_cc_Types[R_NONE] = {0x05, 0x07, 0x0F, 0x02, 0x03, 0x01, 0x3E, 0x2
                                    0x37, 0x32, 0x17, 0x1F, 0x13, 0x19, 0x1A, 0x1D, 0x1E, 0x3D, 0x34, 0x39};
 
 constexpr u32 Bit(u8 r) { return 1u << r; }
-constexpr u32 CLEAR = Bit(R_DISCONNECT) | Bit(R_RELEASE) | Bit(R_RELEASE_COMPLETE) | Bit(R_FACILITY) |
-                      Bit(R_STATUS) | Bit(R_STATUS_ENQ);
+constexpr u32 CLEAR =
+    Bit(R_DISCONNECT) | Bit(R_RELEASE) | Bit(R_RELEASE_COMPLETE) | Bit(R_FACILITY) | Bit(R_STATUS) | Bit(R_STATUS_ENQ);
 constexpr u32 ACTIVE = CLEAR | Bit(R_NOTIFY) | Bit(R_START_DTMF_ACK) | Bit(R_START_DTMF_REJ) | Bit(R_STOP_DTMF_ACK) |
                        Bit(R_MODIFY) | Bit(R_HOLD_ACK) | Bit(R_HOLD_REJ) | Bit(R_RETRIEVE_ACK) | Bit(R_RETRIEVE_REJ);
-constexpr u32 RELEASING = Bit(R_RELEASE) | Bit(R_RELEASE_COMPLETE) | Bit(R_FACILITY) | Bit(R_STATUS) | Bit(R_STATUS_ENQ);
+constexpr u32 RELEASING =
+    Bit(R_RELEASE) | Bit(R_RELEASE_COMPLETE) | Bit(R_FACILITY) | Bit(R_STATUS) | Bit(R_STATUS_ENQ);
 constexpr u32 ESTABLISHING = Bit(R_CONNECT) | Bit(R_CALL_PROCEEDING) | Bit(R_PROGRESS) | Bit(R_ALERTING);
 // Accepted messages by internal state (CC_IS_*).
 constexpr u32 a_cce_DataIndAction[CC_IS_OTHER + 1] = {
-    ACTIVE,                                                            // Active
-    CLEAR,                                                             // CallCnf
-    CLEAR | Bit(R_CONNECT) | Bit(R_PROGRESS) | Bit(R_ALERTING),        // CallProc
-    CLEAR | Bit(R_CONNECT_ACK),                                        // CnxReq
-    CLEAR | Bit(R_CONNECT) | Bit(R_PROGRESS),                          // Deliver
-    RELEASING,                                                         // DiscInd
-    CLEAR,                                                             // DiscReq
-    CLEAR | ESTABLISHING,                                              // Initiated
-    CLEAR,                                                             // Present
-    CLEAR,                                                             // Received
-    RELEASING,                                                         // RelReq
-    ACTIVE | ESTABLISHING,                                             // DTMF states
-    Bit(R_SETUP) | Bit(R_STATUS) | Bit(R_STATUS_ENQ),                  // Null
-    CLEAR | Bit(R_NOTIFY),                                             // OpenData
-    CLEAR | Bit(R_NOTIFY),                                             // CloseData
+    ACTIVE,                                                      // Active
+    CLEAR,                                                       // CallCnf
+    CLEAR | Bit(R_CONNECT) | Bit(R_PROGRESS) | Bit(R_ALERTING),  // CallProc
+    CLEAR | Bit(R_CONNECT_ACK),                                  // CnxReq
+    CLEAR | Bit(R_CONNECT) | Bit(R_PROGRESS),                    // Deliver
+    RELEASING,                                                   // DiscInd
+    CLEAR,                                                       // DiscReq
+    CLEAR | ESTABLISHING,                                        // Initiated
+    CLEAR,                                                       // Present
+    CLEAR,                                                       // Received
+    RELEASING,                                                   // RelReq
+    ACTIVE | ESTABLISHING,                                       // DTMF states
+    Bit(R_SETUP) | Bit(R_STATUS) | Bit(R_STATUS_ENQ),            // Null
+    CLEAR | Bit(R_NOTIFY),                                       // OpenData
+    CLEAR | Bit(R_NOTIFY),                                       // CloseData
     0,
 };
 
@@ -148,8 +149,8 @@ t_RtkState Setup(u8 rc) {
   s_cm_inst_list.bearer_type[act_instance] = data ? 1 : 0;
   u8 capi[300];
   bool no_signal = true;
-  const u16 n = cmr09_25BldSetupInd(a_cc_Msg, v_cc_MsgLen, cc_Ti(), count, data,
-                                    Rtk_Identity(act_instance, PROCESS_CC), capi, sizeof capi, &no_signal);
+  const u16 n = cmr09_25BldSetupInd(a_cc_Msg, v_cc_MsgLen, cc_Ti(), count, data, Rtk_Identity(act_instance, PROCESS_CC),
+                                    capi, sizeof capi, &no_signal);
   if (n == 0) {
     cc_SendCause(CC_MT_RELEASE_COMPLETE, 47);  // resources unavailable
     cc_SendMm(MMCM_REL_REQ);
@@ -176,8 +177,7 @@ t_RtkState Alerting() {
   const t_RtkState s = cc_IsDtmfState(State()) && p_cc_return_state != nullptr ? p_cc_return_state : State();
   cc_ReportIes(true, true, true, false);
   u8 c = 0, o = 0;
-  if (s != s_cc_CallProc ||
-      (cmr09_15InfoIndHead(101, v_cm_info_mask_1_clr, v_cm_info_mask_2_clr, &c, &o) && o != 0))
+  if (s != s_cc_CallProc || (cmr09_15InfoIndHead(101, v_cm_info_mask_1_clr, v_cm_info_mask_2_clr, &c, &o) && o != 0))
     cc_InfoInd(101, nullptr, 0);
   cc24_29TimerStop(T303_DURATION);
   cc24_29TimerStop(T310_DURATION);

@@ -185,8 +185,8 @@ Bytes DataSetupReq() {
   return CapiBody(CAPI_CALL_SETUP_REQ, v);
 }
 Bytes DisconnectReq(u8 ti, u8 cause) {
-  return CapiBody(CAPI_CALL_DISCONNECT_REQ, {{ti, nullptr, 0}, {0x43, nullptr, 0}, {cause, nullptr, 0}, {0, nullptr, 0},
-                                             {}, {}});
+  return CapiBody(CAPI_CALL_DISCONNECT_REQ,
+                  {{ti, nullptr, 0}, {0x43, nullptr, 0}, {cause, nullptr, 0}, {0, nullptr, 0}, {}, {}});
 }
 
 // The handset's SETUP with the default codec list (full rate version 1 only):
@@ -249,8 +249,8 @@ TEST(CcEntity, MobileOriginatedCallRunsFromSetupToRelease) {
   Expect(r.take(), {{kSpc, CAPI_CALL_INFO_IND, {0, 0, 0x20, 0}}});
   r.net({0x83, 0x07, 0x4C, 0x03, 0x81, 0x21, 0xF3});  // CONNECT with the connected number
   got = r.take();
-  Expect(got, {{kMm, MMCM_DATA_REQ, {0x03, 0x0F}},
-               {kSpc, CAPI_CALL_CONNECT_ACTIVE_IND, {0, 4, 0x03, 0x81, 0x21, 0xF3, 0}}});
+  Expect(got,
+         {{kMm, MMCM_DATA_REQ, {0x03, 0x0F}}, {kSpc, CAPI_CALL_CONNECT_ACTIVE_IND, {0, 4, 0x03, 0x81, 0x21, 0xF3, 0}}});
   // No call timer runs in the active state.
   r.ms(40000);
   EXPECT_TRUE(r.take().empty());
@@ -266,18 +266,23 @@ TEST(CcEntity, MobileOriginatedCallRunsFromSetupToRelease) {
 
 TEST(CcEntity, TheHandsetsMessagesAreWhatTsharkReads) {
   if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
-  const std::vector<Bytes> msgs = {kSetup, {0x03, 0x0F}, Disconnect(0, 16), Release(0, 102), ReleaseComplete(0, 16),
-                                   {0x03, 0x35, 0x2C, '1'}, {0x03, 0x31}, {0x03, 0x18}, {0x83, 0x08}};
+  const std::vector<Bytes> msgs = {kSetup,          {0x03, 0x0F},           Disconnect(0, 16),
+                                   Release(0, 102), ReleaseComplete(0, 16), {0x03, 0x35, 0x2C, '1'},
+                                   {0x03, 0x31},    {0x03, 0x18},           {0x83, 0x08}};
   const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), msgs.size());
-  const char* want[] = {"Setup", "Connect Acknowledge", "Disconnect", "Release", "Release Complete", "Start DTMF",
-                        "Stop DTMF", "Hold", "Call Confirmed"};
+  const char* want[] = {"Setup",      "Connect Acknowledge", "Disconnect", "Release",       "Release Complete",
+                        "Start DTMF", "Stop DTMF",           "Hold",       "Call Confirmed"};
   for (std::size_t i = 0; i < msgs.size(); ++i) {
     SCOPED_TRACE(want[i]);
     EXPECT_NE(texts[i].find(std::string("Message Type: ") + want[i]), std::string::npos) << texts[i];
     EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
   }
-  EXPECT_NE(texts[0].find("Radio channel requirement: MS supports at least full rate speech version 1 but does not support half rate"), std::string::npos) << texts[0];
+  EXPECT_NE(
+      texts[0].find(
+          "Radio channel requirement: MS supports at least full rate speech version 1 but does not support half rate"),
+      std::string::npos)
+      << texts[0];
   EXPECT_NE(texts[0].find("GSM full rate speech version 1"), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("Called Party BCD Number: 1234567"), std::string::npos) << texts[0];
   EXPECT_NE(texts[2].find("(16) Normal call clearing"), std::string::npos) << texts[2];
@@ -383,7 +388,8 @@ TEST(CcEntity, MobileTerminatedCallIsPresentedConfirmedAlertedAndConnected) {
   ASSERT_EQ(got.size(), 1u) << Describe(got);
   EXPECT_EQ(got[0].op, CAPI_CALL_SETUP_IND);
   EXPECT_EQ(got[0].body[0], 8);  // the handset's TI
-  r.spc(CAPI_CALL_SETUP_RSP, CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
+  r.spc(CAPI_CALL_SETUP_RSP,
+        CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
   Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x83, 0x08}}});
   r.spc(CAPI_CALL_ALERT_REQ, {8});
   Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x83, 0x01}}});
@@ -396,7 +402,8 @@ TEST(CcEntity, MobileTerminatedCallIsPresentedConfirmedAlertedAndConnected) {
 TEST(CcEntity, T313WithoutConnectAcknowledgeDisconnectsWithCause102) {
   Rig r;
   r.mm(MMCM_EST_IND, kNetSetup);
-  r.spc(CAPI_CALL_SETUP_RSP, CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
+  r.spc(CAPI_CALL_SETUP_RSP,
+        CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
   r.spc(CAPI_CALL_CONNECT_RSP, CapiBody(CAPI_CALL_CONNECT_RSP, {{8, nullptr, 0}, {}}));
   r.take();
   r.ms(29500);
@@ -415,8 +422,7 @@ TEST(CcEntity, ARejectedOrIncompatibleSetupIsReleasedComplete) {
       // Facsimile group 3 (ITC 3): incompatible destination.
       {"fax", {0x03, 0x05, 0x04, 0x07, 0xA3, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA0}, {}, ReleaseComplete(8, 88)},
       // The supervisor rejects with user busy (17).
-      {"user busy",
-       kNetSetup,
+      {"user busy", kNetSetup,
        CapiBody(CAPI_CALL_SETUP_RSP, {{8, nullptr, 0}, {0x43, nullptr, 0}, {17, nullptr, 0}, {}, {0, nullptr, 0}}),
        ReleaseComplete(8, 17)},
   };
@@ -548,9 +554,12 @@ TEST(CcEntity, DtmfStringWithPausePlaysTonesGapsAndWaits) {
   // START '1', STOP, START '2', STOP, START '3', STOP, then the finish indication.
   std::vector<std::pair<u16, u8>> kinds;
   for (const Msg& m : tones) kinds.push_back({m.op, m.op == MMCM_DATA_REQ ? m.body[1] : 0});
-  const std::vector<std::pair<u16, u8>> want_kinds = {{MMCM_DATA_REQ, 0x35}, {MMCM_DATA_REQ, 0x31},
-                                                      {MMCM_DATA_REQ, 0x35}, {MMCM_DATA_REQ, 0x31},
-                                                      {MMCM_DATA_REQ, 0x35}, {MMCM_DATA_REQ, 0x31},
+  const std::vector<std::pair<u16, u8>> want_kinds = {{MMCM_DATA_REQ, 0x35},
+                                                      {MMCM_DATA_REQ, 0x31},
+                                                      {MMCM_DATA_REQ, 0x35},
+                                                      {MMCM_DATA_REQ, 0x31},
+                                                      {MMCM_DATA_REQ, 0x35},
+                                                      {MMCM_DATA_REQ, 0x31},
                                                       {kSpc, CAPI_CALL_DTMF_FINISH_IND}};
   ASSERT_EQ(tones.size(), want_kinds.size()) << Describe(tones);
   for (std::size_t i = 0; i + 1 < tones.size(); ++i) EXPECT_EQ(kinds[i], want_kinds[i]) << i;
@@ -640,7 +649,6 @@ TEST(CcEntity, ReestablishmentKeepsTheRemainingHoldTime) {
   }
 }
 
-
 // ---- Events by state -----------------------------------------------------------------------------
 
 t_RtkState StateOf(u8 instance) {
@@ -689,14 +697,28 @@ TEST(CcEntity, EventsByStateTable) {
       // Hold is no request of an establishing call: reported with the state (U1) and type.
       {"hold while initiated", To::Initiated, CAPI_CALL_HOLD_REQ, {0}, {}, s_cc_Initiated, 0x09811668},
       {"DTMF while presented", To::Present, CAPI_CALL_DTMF_START_REQ, {8, '1'}, {}, s_cc_Present, 0},
-      {"alert request", To::CallCnf, CAPI_CALL_ALERT_REQ, {8}, {{kMm, MMCM_DATA_REQ, {0x83, 0x01}}}, s_cc_Received,
+      {"alert request", To::CallCnf, CAPI_CALL_ALERT_REQ, {8}, {{kMm, MMCM_DATA_REQ, {0x83, 0x01}}}, s_cc_Received, 0},
+      {"second disconnect request while disconnecting",
+       To::DiscReq,
+       CAPI_CALL_DISCONNECT_REQ,
+       DisconnectReq(0, 16),
+       {},
+       s_cc_DiscReq,
        0},
-      {"second disconnect request while disconnecting", To::DiscReq, CAPI_CALL_DISCONNECT_REQ,
-       DisconnectReq(0, 16), {}, s_cc_DiscReq, 0},
-      {"retrieve while releasing", To::RelReq, CAPI_CALL_RETRIEVE_REQ, {0},
-       {{kSpc, CAPI_CALL_RETRIEVE_CNF, {0, 0x41, 7}}}, s_cc_RelReq, 0},
-      {"connect response while releasing", To::RelReq, CAPI_CALL_CONNECT_RSP,
-       CapiBody(CAPI_CALL_CONNECT_RSP, {{0, nullptr, 0}, {}}), {}, s_cc_RelReq, 0},
+      {"retrieve while releasing",
+       To::RelReq,
+       CAPI_CALL_RETRIEVE_REQ,
+       {0},
+       {{kSpc, CAPI_CALL_RETRIEVE_CNF, {0, 0x41, 7}}},
+       s_cc_RelReq,
+       0},
+      {"connect response while releasing",
+       To::RelReq,
+       CAPI_CALL_CONNECT_RSP,
+       CapiBody(CAPI_CALL_CONNECT_RSP, {{0, nullptr, 0}, {}}),
+       {},
+       s_cc_RelReq,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -786,6 +808,39 @@ TEST(CcEntity, AToneOnOneCallHoldsBackTheDigitsOfTheHeldCall) {
   EXPECT_EQ(StateOf(1), s_cc_Active);
   EXPECT_EQ(StateOf(0), s_cc_Active);
   EXPECT_TRUE(r.take().empty());  // the held call does not play while held
+}
+
+
+// Random messages of every call-control type, with random IE octets, to a call
+// that is set up again whenever one clears it: no blocking error, no report,
+// never more than one instance, and whatever the handset sends is a message
+// of its own transaction.
+TEST(CcEntity, RandomNetworkMessagesKeepTheEntityConsistent) {
+  Rig r;
+  const u8 types[] = {0x05, 0x07, 0x0F, 0x02, 0x03, 0x01, 0x3E, 0x25, 0x2D, 0x2A, 0x3A, 0x36, 0x37,
+                      0x32, 0x17, 0x1F, 0x13, 0x19, 0x1A, 0x1D, 0x1E, 0x3D, 0x34, 0x39, 0x0B, 0x3F};
+  u32 seed = 0x1234567u;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<u8>(seed >> 16);
+  };
+  MoActive(r);
+  for (int i = 0; i < 300; ++i) {
+    Bytes m = {0x83, types[next() % sizeof types]};
+    const u8 n = next() % 12;
+    for (u8 k = 0; k < n; ++k) m.push_back(next() % 3 == 0 ? 0x08 : next());
+    r.net(m);
+    for (const Msg& out : r.take()) {
+      if (out.to == kMm && out.op == MMCM_DATA_REQ) {
+        ASSERT_GE(out.body.size(), 2u);
+        EXPECT_EQ(out.body[0], 0x03) << i;
+      }
+    }
+    ASSERT_LE(s_cm_inst_list.act, 1) << i;
+    if (s_cm_inst_list.act == 0) MoActive(r);
+  }
+  r.ms(100000);  // whatever timers run end their clearing
+  r.take();
 }
 
 // ---- Data calls ----------------------------------------------------------------------------------
