@@ -810,7 +810,6 @@ TEST(CcEntity, AToneOnOneCallHoldsBackTheDigitsOfTheHeldCall) {
   EXPECT_TRUE(r.take().empty());  // the held call does not play while held
 }
 
-
 // Random messages of every call-control type, with random IE octets, to a call
 // that is set up again whenever one clears it: no blocking error, no report,
 // never more than one instance, and whatever the handset sends is a message
@@ -841,6 +840,49 @@ TEST(CcEntity, RandomNetworkMessagesKeepTheEntityConsistent) {
   }
   r.ms(100000);  // whatever timers run end their clearing
   r.take();
+}
+
+TEST(CcEntity, EmergencyCallSendsEmergencySetupWithTheSpeechBearer) {
+  Rig r;
+  r.spc(CAPI_CALL_SETUP_EMERGENCY_REQ, {});
+  Expect(r.take(), {{kSpc, CAPI_CALL_SETUP_CNF, {0, 0, 0}}, {kMm, MMCM_EST_EM_REQ, {0x03, 0xFF}}});
+  r.mm(MMCM_EST_CNF, {0x03, 0xFF});
+  auto got = r.take();
+  Expect(got, {{kMm, MMCM_DATA_REQ, {0x03, 0x0E, 0x04, 0x02, 0x20, 0x80}}});
+  if (HaveTshark() && !got.empty()) {
+    const std::string t = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+    EXPECT_NE(t.find("Message Type: Emergency Setup"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  }
+}
+
+TEST(CcEntity, MmFailuresBeforeTheCallIsActiveEndIt) {
+  const struct {
+    const char* name;
+    bool connected;  // MM connection confirmed before the failure
+    u16 op;
+    bool rel_req;  // the handset releases the MM connection itself
+  } cases[] = {
+      {"refused MM connection", false, MMCM_REL_IND, false},
+      {"release while initiated", true, MMCM_REL_IND, false},
+      {"error while initiated", true, MMCM_ERR_IND, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    r.spc(CAPI_CALL_SETUP_REQ, SetupReq());
+    if (c.connected) r.mm(MMCM_EST_CNF, {0x03, 0xFF});
+    r.take();
+    r.mm(c.op, {0x03, 0xFF, 0x11, 0xFF});
+    std::vector<Want> want = {
+        {kSpc, CAPI_CALL_DISCONNECT_IND, {0, CMR_CLASS_LOCAL, cmr09_10FillWithLocalCause(0x11, false)}}};
+    if (c.rel_req) want.push_back({kMm, MMCM_REL_REQ, {0x03, 0xFF}});
+    Expect(r.take(), want);
+    EXPECT_EQ(s_cm_inst_list.act, 0);
+    // No call timer is left: nothing happens any more.
+    r.ms(40000);
+    EXPECT_TRUE(r.take().empty());
+  }
 }
 
 // ---- Data calls ----------------------------------------------------------------------------------
