@@ -34,3 +34,12 @@ inline constexpr u16 DSM_CC_CLOSE_REQ = 0x1D08;   // TI, value
 inline constexpr u16 DSM_CC_CLOSE_CNF = 0x1D09;   // TI
 inline constexpr u16 DSM_CC_PAUSE_REQ = 0x1D10;   // TI, 0: before re-establishment
 inline constexpr u16 DSM_CC_RESUME_REQ = 0x1D18;  // TI, 0: after it
+
+// Sets the data service manager's service and DSP configuration from a data
+// call's bearer capability (pp_BearerCap at its length octet) and clears its
+// transmit and receive buffers; call control calls it when it builds the
+// SETUP or CALL CONFIRMED of a data call.
+void dsm1_21ConfigureDsp(const u8* pp_BearerCap);
+// While the module is a stand-in it answers call control's open request with
+// this result (1 success); 0 unless a test sets it.
+extern u8 v_plh_DsmOpenResult;

@@ -130,3 +130,75 @@ inline constexpr u8 CC_CHECK_CAUSE_96 = 96;  // DISCONNECT or RELEASE: pending c
 // the pending cause 96, HOLD REJECT, RETRIEVE REJECT and RELEASE COMPLETE
 // usable all the same, any other message STATUS 96.
 u8 cc24_52CheckMsg(u8* pp_Msg, u8* pp_Len);
+
+// ---- Call-control entity (process 22, seven instances, task 9) ---------------------------------
+// A call's message waiting for its MM connection (SETUP or EMERGENCY SETUP).
+typedef struct st_cm_Message {
+  u8 length;
+  u8 msg[251];
+} cm_Message;
+
+// Flag word bits, from the most significant.
+inline constexpr u16 CM_EARLY_ASSIGNMENT_MODE = 0x8000;
+inline constexpr u16 CM_DISCONNECT_FLAG = 0x4000;    // condition 0
+inline constexpr u16 CM_CLEAR_TERM_FLAG = 0x2000;    // condition 1: the network clears
+inline constexpr u16 CM_UAF_CLEAR_FLAG = 0x1000;     // condition 2: the user clears
+inline constexpr u16 CM_STATUS_NR97_FLAG = 0x0800;   // condition 3: STATUS cause 97 received
+inline constexpr u16 CM_SAVED_BEARER_FLAG = 0x0400;  // the saved bearer capability is valid
+inline constexpr u16 CM_T303_FLAG = 0x0200, CM_T305_FLAG = 0x0100, CM_T308_FLAG = 0x0080, CM_T310_FLAG = 0x0040,
+                     CM_T313_FLAG = 0x0020;
+
+inline constexpr u8 CC_DTMF_BUFFER_SIZE = 42;
+typedef struct st_cm_based_data {
+  u16 flags;
+  u8 cm_t308_loop_counter;
+  u8 cm_clearing_msg_nr;
+  u8 cm_cause_stored;  // 255 none
+  u8 v_dtmf_buffer_first_index, v_dtmf_buffer_last_index;
+  u8 cm_saved_bearer_capab_ie[20];  // length octet, then the octets
+  cm_Message* kept_setup_ptr;
+  u8* p_dtmf_buffer;  // digits (IA5), bit 7 the stop mark
+} T_cm_based_data;
+extern T_cm_based_data v_cc_based_data[CMR_NB_CC];
+
+// Timers (indices of t_TimerType) and the operation types of their expiries.
+typedef enum {
+  T303_DURATION = 0,
+  T305_DURATION,
+  T308_DURATION,
+  T310_DURATION,
+  T313_DURATION,
+  T322_DURATION,
+  T323_DURATION,
+  CCE_DTMF_PERIOD,
+  CCE_DTMF_PAUSE,
+  CCE_DTMF_ACTION,
+  CALL_RELATED_SS_DURATION,
+  CCE_HOLD_ACTION,
+  CCE_RETRIEVE_ACTION,
+  CC_NB_TIMERS
+} t_TimerType;
+inline constexpr u16 CC_T303_EXP = 0x169E, CC_T305_EXP = 0x16A6, CC_T308_EXP = 0x16AE, CC_T310_EXP = 0x16B6,
+                     CC_T313_EXP = 0x16BE, CC_DTMF_PERIOD_EXP = 0x16C6, CC_DTMF_PAUSE_EXP = 0x16CE,
+                     CC_DTMF_ACTION_EXP = 0x16D6, CC_SS_EXP = 0x16DE, CC_HOLD_EXP = 0x16E6, CC_RETRIEVE_EXP = 0x16EE;
+void cc24_28TimerStart(u8 vp_Timer);
+void cc24_29TimerStop(u8 vp_Timer);
+
+// Messages between the call instances (header only).
+inline constexpr u16 CC_DTMF_PLAY = 0x6300, CC_DTMF_PREEMPT_END = 0x6308, CC_DTMF_PREEMPTED = 0x6310;
+
+// DTMF states of a call (3 bits of v_cmr_dtmf_state per instance).
+inline constexpr u8 CC_DTMF_IDLE = 0, CC_DTMF_START_SENT = 1, CC_DTMF_TONE_ON = 2, CC_DTMF_STOP_SENT = 3,
+                    CC_DTMF_TONE_OFF = 4, CC_DTMF_PAUSE = 5;
+u8 cc_DtmfState(u8 vp_Instance);
+
+// The states.
+extern const t_OperationDescriptor s_cc_CnxPend[], s_cc_Initiated[], s_cc_CallProc[], s_cc_Deliver[], s_cc_Present[],
+    s_cc_CallCnf[], s_cc_Received[], s_cc_CnxReq[], s_cc_Active[], s_cc_ActiveDTMFCurrent[],
+    s_cc_ActiveDTMFCurrentEnd[], s_cc_ActiveDTMFPreempted[], s_cc_OpenData[], s_cc_CloseData[], s_cc_DiscInd[],
+    s_cc_DiscReq[], s_cc_RelReq[], s_cc_ReestCnf[];
+extern t_RtkState p_cc_return_state;  // state after a DTMF sequence started during establishment (null: Active)
+extern u32 a_cc_SuspTimer[6];         // DTMF period, pause, action, hold, retrieve, call-related SS
+extern u8 lv_dtmfFinishState;         // 1 while a DTMF outcome is owed to the supervisor
+// The GSM 04.08 call state a state reports (STATUS).
+u8 cc_CallStateOf(t_RtkState vp_State);
