@@ -8,6 +8,7 @@
 #include "l23lapdm.h"
 #include "l23mac.h"
 #include "l23rlcdw.h"
+#include "rr04sel.h"
 #include "rr22wae.h"
 #include "rrhdl.h"
 
@@ -87,6 +88,15 @@ extern const t_OperationDescriptor s_rrm_Null[] = {
 };
 extern const t_OperationDescriptor s_rrm_Sel[] = {
     RR_STAY(RR_ESTABLISH_REQ, rr04_07Sel_RR_ESTABLISH_REQ),
+    RR_RETURNED(PH_CCCH_IND, rr04_03Sel_MPH_CCCH_IND),
+    RR_STAY(RR_ACT_REQ, rr04_04Sel_RR_ACT_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr04_06Sel_RR_GET_HPLMN_REQ),
+    RR_STAY(rrm_TimerOp(T_RRM_POWER_REQ), rr04_08Sel_T_RRM_POWER_REQ),
+    RR_STAY(rrm_TimerOp(T_RRM_TIME_TO_READ_BCCH), rr04_11Sel_T_RRM_TIME_TO_READ_BCCH),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_IDLE_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};

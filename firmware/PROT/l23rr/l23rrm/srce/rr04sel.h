@@ -1,0 +1,51 @@
+// Cell selection (state Sel) and the shared procedures that enter idle after it.
+#pragma once
+
+#include "rrm.h"
+#include "rrm57sys.h"
+#include "rtkgener.h"
+
+// ---- Data of the selection ----------------------------------------------------------------------
+extern u8 v_rrm_BaList;                    // 1 while the BA list of a cell read is tried first
+extern u8 v_rrm_Before_Gap_State;          // 1 a PLMN search started from I51, 2 from I52, else 0
+extern u8 v_rrm_C1BelowThresholdCounter;   // evaluations of the camped cell with C1 below its threshold
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;    // near cells of the current PLMN (6 outside a PLMN search)
+
+// Non-blocking reports: an idle kind that is none of 0, 1, 5, 6, 7 (+ kind); an RR message
+// that has no business on a BCCH being read in Sel (+ message type).
+inline constexpr u32 RR_ERR_IDLE_KIND = 0x0C021400, RR_ERR_SEL_UNEXPECTED_MSG = 0x0C040300;
+
+// ---- Shared procedures ---------------------------------------------------------------------------
+// Idle after a selection with an idle kind (0 limited service, 1 normal; 5, 6, 7 packet idle).
+void rr02_20ProcessIdleMode(u8 vp_Kind);
+// Starts reading the cell broadcast channel when camped and the supervisor asked for it.
+void rr02_10SmscbToListen();
+// A new selection: cell databases cleared, no service shown, a power scan of every band.
+void rr02_01StartCellSelection();
+// The next step of a selection: the next carrier to read, a cell to camp on, or the end.
+void rr02_04SearchCell();
+void rr02_13SearchNextCell();
+void rr02_12SearchEmCell();
+// Entering idle from Sel with a kind; the next state.
+t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind);
+// Camping on the accepted cell of the selected PLMN (p_rrm_CampedCellPtr); the next state.
+t_RtkState rrm04_20EnterNextState();
+// Whether the carriers to search are exhausted: 40 carriers searched in each configured 900,
+// 1800 and 1900 band and 30 in GSM 850, or no unsearched carrier of level 2 or more left.
+bool rrm58_1130Searched();
+
+// ---- Neighbours of other subjects used here ----------------------------------------------------------
+// The neighbour list for layer 1 after an event of the measurement contexts.
+void rrm_SendNeighbourList(u8 vp_Event);
+// Whether the supervisor asked for cell broadcast; starting to read it on the camped cell.
+bool rrm_SmscbWanted();
+void rrm_SmscbStartReading();
+
+// ---- Handlers of Sel ------------------------------------------------------------------------------
+t_RtkState rr04_03Sel_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr04_04Sel_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_06Sel_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_08Sel_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_11Sel_T_RRM_TIME_TO_READ_BCCH(t_RtkObject* pp_Obj);
+// The synchronisation and BSIC results of the carrier read in Sel (the common handlers' Sel part).
+void rr04_SelSyncResult(bool vp_Bsic);

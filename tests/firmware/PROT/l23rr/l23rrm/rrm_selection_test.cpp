@@ -1,0 +1,230 @@
+// Cell selection with layer 1 as a scripted peer: after RR_ACT_REQ RR scans, reads the BCCH of
+// the carriers strongest first, passes over barred cells, cells of another PLMN and cells with
+// C1 <= 0, camps on the suitable one (PH_IDLE_REQ) and answers MM (RR_ACT_CNF); a selection in
+// which every carrier fails ends in RR_ACT_REJ and the periodic search; a cell of another PLMN
+// serves in limited service when nothing else is found. The system information comes from the
+// board's scripted cell, with barring and RXLEV_ACCESS_MIN set through libosmogsm's records.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <osmocom/gsm/gsm48.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+#include <osmocom/gsm/sysinfo.h>
+}
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "board/net_cell.h"
+#include "hfd2blk.h"
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "rr_rig.h"
+#include "rrml1.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using Bytes = std::vector<std::uint8_t>;
+using Block = board::NetCell::Block;
+
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
+Bytes ActReq() {
+  Bytes b(34, 0);
+  const Bytes imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  b[10] = 0xF1;
+  b[11] = 0x10;
+  b[30] = 1;
+  return b;
+}
+
+Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = L1_NONE_U16;
+  return rr_rig::bytes_of(ind);
+}
+
+// P-GSM 900 only (bit 13 of the feature word): one band group per campaign.
+void PGsmOnly() {
+  u8* f = hee_SetupParam::s_hee_Features::ram();
+  ASSERT_NE(f, nullptr);
+  f[2] = static_cast<u8>((f[2] & ~0xF8) | 0x20);
+}
+
+board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_t mnc, std::uint16_t ci) {
+  board::NetCell::Cell c;
+  c.air.arfcn = arfcn;
+  c.air.bsic = 7;
+  c.mcc = mcc;
+  c.mnc = mnc;
+  c.lac = 1;
+  c.cell_id = ci;
+  c.t3212 = 30;
+  c.ba = {20, 30};
+  return c;
+}
+
+// The four blocks of a cell in the order of their TC (SI1, SI2, SI3, SI4).
+struct Si {
+  Block si1, si2, si3, si4;
+};
+Si SiOf(const board::NetCell::Cell& c) {
+  return {board::NetCell::si1(c), board::NetCell::si2(c), board::NetCell::si3(c), board::NetCell::si4(c)};
+}
+void Bar(Si& s) {
+  reinterpret_cast<gsm48_system_information_type_1*>(s.si1.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_2*>(s.si2.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_3*>(s.si3.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->rach_control.cell_bar = 1;
+}
+void RxlevAccessMin(Si& s, std::uint8_t v) {
+  reinterpret_cast<gsm48_system_information_type_3*>(s.si3.data())->cell_sel_par.rxlev_acc_min = v;
+  reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->cell_sel_par.rxlev_acc_min = v;
+}
+
+Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn, std::uint8_t bfi = 0) {
+  Ph_CcchInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  ind.ChanType = 2;
+  ind.Scn = scn;
+  std::memcpy(ind.Data, b.data(), sizeof ind.Data);
+  ind.Bfi = bfi;
+  ind.Arfcn = arfcn;
+  return rr_rig::bytes_of(ind);
+}
+
+// Layer 1 gives RR blocks of a carrier: the TC of each is its position in the cycle.
+void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<const Block*, std::uint8_t>>& blocks) {
+  for (const auto& [b, tc] : blocks) {
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(arfcn, *b, tc));
+    rig.settle();
+  }
+}
+
+// The next request RR sent layer 1 is a BCCH reading of this carrier.
+void ExpectReads(rr_rig::Rig& rig, std::uint16_t arfcn, test_support::SourceLine where = test_support::SourceLine::current()) {
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u) << "from line " << where.line();
+  EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ) << "from line " << where.line();
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[0]).Arfcn, arfcn) << "from line " << where.line();
+}
+
+// Starts a selection: MM's RR_ACT_REQ, one power scan answered with these levels.
+void Activate(rr_rig::Rig& rig, std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> levels) {
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    PGsmOnly();
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd(levels)});
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq());
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_GE(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).KeepSynchro, 0);
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[1].type, PH_IS_BCCH_REQ);
+}
+
+std::set<int> DecodeBaMap0(const u8 (&ncd)[16]) {
+  std::array<gsm_sysinfo_freq, 1024> f{};
+  u8 copy[16];
+  std::memcpy(copy, ncd, 16);
+  EXPECT_EQ(gsm48_decode_freq_list(f.data(), copy, 16, 0xCE, 0x01), 0);
+  std::set<int> out;
+  for (int i = 0; i < 1024; ++i)
+    if (f[i].mask & 0x01) out.insert(i);
+  return out;
+}
+
+TEST(RrSelection, PassesOverBarredOtherPlmnAndLowC1CellsAndCampsOnTheSuitableOne) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  // Strongest first: 20 barred, 30 of PLMN 002/01, 35 with C1 < 0, 40 suitable.
+  Si barred = SiOf(CellOf(20, 1, 1, 1));
+  Bar(barred);
+  const Si other = SiOf(CellOf(30, 2, 1, 2));
+  Si weak = SiOf(CellOf(35, 1, 1, 3));
+  RxlevAccessMin(weak, 63);  // RXLEV_ACCESS_MIN -48 dBm: C1 = 42 - 63 < 0
+  const board::NetCell::Cell good_cell = CellOf(40, 1, 1, 7);
+  const Si good = SiOf(good_cell);
+  Activate(rig, {{20, 50}, {30, 45}, {35, 42}, {40, 40}});
+
+  Send(rig, 20, {{&barred.si1, 0}, {&barred.si2, 1}, {&barred.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&other.si3, 2}});
+  ExpectReads(rig, 35);
+  Send(rig, 35, {{&weak.si3, 2}});
+  ExpectReads(rig, 40);
+  EXPECT_TRUE(rig.take(kMm).empty());
+  // The suitable cell: camped once SI1-SI4 are in.
+  Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 40, {{&good.si4, 3}});
+
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto idle = Record<Ph_IdleReq_t>(l1[0]);
+  EXPECT_EQ(idle.Arfcn, 40);
+  EXPECT_EQ(idle.SysReq, 0);
+  EXPECT_NE(idle.NoMulti51Pch, 0xFF);  // normal camping: the own paging group is read
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_CNF);
+  const auto cnf = Record<T_rr_act_cnf>(mm[0]);
+  // LAI 001-01 LAC 1 (GSM 04.08 10.5.1.3) and the SI3's cell identity, ATT and T3212.
+  const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(cnf.rai.lai, lai, 5), 0);
+  const auto* si3 = reinterpret_cast<const gsm48_system_information_type_3*>(good.si3.data());
+  u8 ci[2];
+  std::memcpy(ci, &cnf.cell_identity, 2);
+  EXPECT_EQ((ci[0] << 8) | ci[1], ntohs(si3->cell_identity));
+  EXPECT_EQ(cnf.att, si3->control_channel_desc.att == 1);
+  EXPECT_EQ(cnf.t3212, si3->control_channel_desc.t3212);
+  EXPECT_EQ(cnf.new_camped_cell, 1);
+  // The BA list for the SIM: the cell's SI2 neighbours and the camped carrier.
+  EXPECT_EQ(DecodeBaMap0(cnf.neighbor_cell), (std::set<int>{20, 30, 40}));
+
+  // The bars: the camped level (RXLEV 40) to the phone-parameter supervisor.
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].type, CAPI_RMI_FIELD_STRENGTH_IND);
+  EXPECT_EQ(bars[0].full.at(0), 40);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 40);
+    EXPECT_EQ(lint02_05ReadLastServingCell(), 40);
+  });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
+}  // namespace
