@@ -329,7 +329,9 @@ t_RtkState rr04_03Sel_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       return nullptr;
     }
     const T_plmn_selected plmn{{cell->lai[0], cell->lai[1]}, cell->lai[2]};
-    rrm64_03AddPlmnInPlmnList(cell, &plmn);
+    if (rrm64_02SearchPlmnInPlmnList(s_rrm_PlmnList.Number, &plmn) >= s_rrm_PlmnList.Number) {
+      rrm64_03AddPlmnInPlmnList(cell, &plmn);
+    }
     const bool complete = rrm57_17SysinfoCompleted();
     if (rrm60_31SelectedPlmn(cell->lai)) {
       if (cell->c1 <= 0) {

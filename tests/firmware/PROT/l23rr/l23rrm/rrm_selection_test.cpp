@@ -20,7 +20,9 @@ extern "C" {
 #include <vector>
 
 #include "board/net_cell.h"
+#include "hen.h"
 #include "hfd2blk.h"
+#include "hkbd.h"
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr_rig.h"
@@ -222,6 +224,120 @@ TEST(RrSelection, PassesOverBarredOtherPlmnAndLowC1CellsAndCampsOnTheSuitableOne
     EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
     EXPECT_EQ(v_rrm_LastCampedArfcn, 40);
     EXPECT_EQ(lint02_05ReadLastServingCell(), 40);
+  });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
+// Every carrier fails (a synchronisation failure, then three lost blocks): layer 1 is reset, MM
+// gets RR_ACT_REJ without PLMNs and the periodic search runs; its expiry, a key press or a
+// charger plugged in scans again. Meanwhile a home-PLMN search is refused.
+TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
+  struct Case {
+    const char* what;
+    std::uint16_t op;  // 0: the timer's expiry
+  };
+  const Case cases[] = {{"timer 9", 0}, {"key press", MOBI_HKBD_KEY_PRESSED_IND}, {"charger", MOBI_ENV_PLUG_IN_IND}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    Activate(rig, {{20, 50}, {30, 45}});
+    Ph_SyncErrorInd_t sync{};
+    sync.Arfcn = 20;
+    rig.to_rr(kL1, PH_SYNC_ERROR_IND, rr_rig::bytes_of(sync));
+    rig.settle();
+    ExpectReads(rig, 30);
+    const Si si = SiOf(CellOf(30, 1, 1, 2));
+    for (int i = 0; i < 2; ++i) {
+      rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+      rig.settle();
+    }
+    EXPECT_TRUE(rig.take(kL1).empty());
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+    rig.settle();
+    const auto l1 = rig.take(kL1);
+    ASSERT_EQ(l1.size(), 1u);
+    EXPECT_EQ(l1[0].type, PH_INIT_REQ);
+    const auto mm = rig.take(kMm);
+    ASSERT_EQ(mm.size(), 1u);
+    ASSERT_EQ(mm[0].type, RR_ACT_REJ);
+    const auto rej = Record<T_rr_act_rej>(mm[0]);
+    EXPECT_EQ(rej.possible_plmn[0].mcc[0] | rej.possible_plmn[0].mcc[1] | rej.possible_plmn[0].mnc, 0);
+    const u8 previous[3] = {0x00, 0xF1, 0x10};
+    EXPECT_EQ(std::memcmp(rej.previous_selected_plmn, previous, 3), 0);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+    rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_TimerPowerReqRunning, 1); });
+    rig.settle();
+
+    // A home-PLMN search finds nothing to camp on.
+    rig.to_rr(kMm, RR_GET_HPLMN_REQ);
+    rig.settle();
+    const auto hplmn = rig.take(kMm);
+    ASSERT_EQ(hplmn.size(), 1u);
+    EXPECT_EQ(hplmn[0].type, RR_GET_HPLMN_REJ);
+
+    // Nothing before the first period (5 s).
+    rig.frames(800);
+    EXPECT_TRUE(rig.take(kL1).empty());
+    if (c.op == 0) {
+      rig.frames(600);
+    } else {
+      rig.to_rr(kMm, c.op);
+      rig.settle();
+    }
+    const auto again = rig.take(kL1);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].type, PH_POWER_REQ);
+    EXPECT_EQ(Record<Ph_PowerReq_t>(again[0]).FreqBand, 1);
+    rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_TimerPowerReqRunning, 0); });
+    rig.settle();
+    (void)rig.take(kPhoneParam);
+    (void)rig.take_from_l1();
+  }
+}
+
+// Only a cell of another PLMN is found: once the carriers are exhausted it is read again and
+// serves in limited service (PH_IDLE_REQ kind 0, a new scan), MM gets RR_ACT_REJ with its PLMN.
+TEST(RrSelection, ACellOfAnotherPlmnServesInLimitedServiceWhenNothingElseIsFound) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{30, 45}});
+  const Si other = SiOf(CellOf(30, 2, 1, 2));
+  Send(rig, 30, {{&other.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&other.si1, 0}, {&other.si2, 1}, {&other.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 30, {{&other.si4, 3}});
+
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 2u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto idle = Record<Ph_IdleReq_t>(l1[0]);
+  EXPECT_EQ(idle.Arfcn, 30);
+  EXPECT_EQ(idle.NoMulti51Pch, 0xFF);  // limited service: no paging group read
+  // No neighbour known: a scan for neighbours at once.
+  EXPECT_EQ(l1[1].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(l1[1]).KeepSynchro, 2);
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto rej = Record<T_rr_act_rej>(mm[0]);
+  // PLMN 002/01 in GSM 04.08 coding, usable; the list ends there.
+  EXPECT_EQ(rej.possible_plmn[0].mcc[0], 0x00);
+  EXPECT_EQ(rej.possible_plmn[0].mcc[1], 0xF2);
+  EXPECT_EQ(rej.possible_plmn[0].mnc, 0x10);
+  EXPECT_EQ(rej.possible_plmn[0].CellInfo, 1);
+  EXPECT_EQ(rej.possible_plmn[1].mcc[0] | rej.possible_plmn[1].mcc[1] | rej.possible_plmn[1].mnc, 0);
+  const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(rej.lai, lai, 5), 0);
+
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].full.at(0), 45);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_LIMITED);
+    EXPECT_EQ(v_rrm_TimerPowerReqRunning, 1);
   });
   rig.settle();
   (void)rig.take_from_l1();
