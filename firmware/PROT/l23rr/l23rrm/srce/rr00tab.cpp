@@ -99,7 +99,20 @@ extern const t_OperationDescriptor s_rrm_Sel[] = {
     RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Cch[] = {
+    RR_RETURNED(PH_CCCH_IND, rr09_01Cch_MPH_CCCH_IND),
+    RR_STAY(PH_IDLE_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_SMSCB_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_PACK_MEAS_IND, rr01_01SemDoNothing),
+    RR_RETURNED(rrm_TimerOp(T_RRM_CELL_RES), rr09_03Cch_T_RRM_CELL_RES),
+    RR_STAY(rrm_TimerOp(T_RRM_CR_CAMP_ALLOW), rr09_04Cch_T_RRM_CR_CAMP_ALLOW),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable5),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
 extern const t_OperationDescriptor s_rrm_Idl[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr15_03Idl_RR_ESTABLISH_REQ),

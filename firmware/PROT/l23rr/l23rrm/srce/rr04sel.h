@@ -49,3 +49,19 @@ t_RtkState rr04_08Sel_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr04_11Sel_T_RRM_TIME_TO_READ_BCCH(t_RtkObject* pp_Obj);
 // The synchronisation and BSIC results of the carrier read in Sel (the common handlers' Sel part).
 void rr04_SelSyncResult(bool vp_Bsic);
+
+// ---- Reselection (Cch) ------------------------------------------------------------------------------
+// No cell found within the reselection's 10 s (+ the received system-information flags).
+inline constexpr u32 RR_ERR_NO_CELL_IN_RESELECTION = 0x0C090300;
+// Leaves the camped cell for a reselection with a reason (Part of the cell criteria's reasons);
+// the next state (null: the state is kept).
+t_RtkState rr02_03InitCellRes(u8 vp_Reason);
+// The candidate failed: the next one is tried (or a new selection); the next state.
+t_RtkState rr02_02ContinueCellRes();
+// Starts the reselection's supervision (10 s) and camping guard (3 s).
+void rr09_06StartReSelection();
+// Camping on the accepted candidate; the next state.
+t_RtkState rrm09_07EnterNextState();
+t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr09_03Cch_T_RRM_CELL_RES(t_RtkObject* pp_Obj);
+t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj);

@@ -17,7 +17,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }  // namespace
 
 t_RtkState rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }

@@ -26,6 +26,7 @@ extern "C" {
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr_rig.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
@@ -340,6 +341,133 @@ TEST(RrSelection, ACellOfAnotherPlmnServesInLimitedServiceWhenNothingElseIsFound
     EXPECT_EQ(v_rrm_TimerPowerReqRunning, 1);
   });
   rig.settle();
+  (void)rig.take_from_l1();
+}
+
+// Camps on cell 40 (the only carrier) and takes what the selection sent.
+void CampOn40(rr_rig::Rig& rig) {
+  Activate(rig, {{40, 40}});
+  const Si good = SiOf(CellOf(40, 1, 1, 7));
+  Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}, {&good.si4, 3}});
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_CNF);
+  (void)rig.take(kPhoneParam);
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+}
+
+// A neighbour of the camped cell as idle measurements leave it in the cell list: level 45, PLMN
+// not read yet, never synchronised.
+void AddNeighbour50(rr_rig::Rig& rig) {
+  rig.call_in(kGmm, [] {
+    T_cell_info* c = rrm60_30SearchCellInList(50);
+    ASSERT_NE(c, nullptr);
+    rrm60_23InitCell(c);
+    c->bcch_arfcn = 50;
+    c->rx_level = 45;
+    c->c1 = 45;
+    c->flags = 0;
+    (c + 1)->bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.settle();
+}
+
+// A downlink signalling failure (PH_ERROR_IND 17) in idle starts a reselection: the neighbour's
+// BCCH is read (PH_IS_BCCH_REQ), the cell is camped on once its system information is in, and
+// MM gets RR_ACT_IND with the new location area and cell.
+TEST(RrReselection, Layer1FailureInIdleMovesToTheNeighbour) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 1);
+    EXPECT_EQ(lint02_05ReadLastServingCell(), RRM_NO_ARFCN);
+  });
+  rig.settle();
+
+  board::NetCell::Cell n = CellOf(50, 1, 1, 9);
+  n.lac = 2;
+  const Si si = SiOf(n);
+  Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 50, {{&si.si4, 3}});
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(l1[0]).Arfcn, 50);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(l1[0]).SysReq, 0);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_IND);
+  const auto ind = Record<T_rr_act_ind>(mm[0]);
+  const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
+  EXPECT_EQ(std::memcmp(ind.rai.lai, lai, 5), 0);
+  u8 ci[2];
+  std::memcpy(ci, &ind.cell_identity, 2);
+  EXPECT_EQ((ci[0] << 8) | ci[1], 9);
+  EXPECT_EQ(ind.new_camped_cell, 1);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 0);
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 50);
+  });
+  rig.settle();
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+}
+
+// No cell within the reselection's 10 s: a full selection (PH_POWER_REQ), RR_ACT_REJ, no service.
+TEST(RrReselection, NoCellWithinTenSecondsFallsBackToASelection) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  rig.frames(2000);  // 9.2 s
+  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.frames(300);
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(l1[0]).KeepSynchro, 0);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].full.at(0), 0);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  (void)rig.take_from_l1();
+}
+
+// The layer-1 failure keeps the state where nothing is camped on or another procedure owns it.
+TEST(RrReselection, Layer1FailureKeepsSelAndNull) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Null);
+  Activate(rig, {{40, 40}});
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(rig.take(kMm).empty());
   (void)rig.take_from_l1();
 }
 
