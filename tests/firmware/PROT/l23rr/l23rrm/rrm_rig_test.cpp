@@ -253,4 +253,35 @@ TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
   (void)rig.take(kL1);
 }
 
+// The selection end to end on the real layer 1: the campaign finds the environment's cell, its
+// BCCH is read and RR camps on it with RR_ACT_CNF.
+TEST(RrRig, DISABLED_SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
+  // Disabled: the real layer 1 does not yet deliver the BCCH blocks of a PH_IS_BCCH_REQ.
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  (void)rig.take(kL1);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  // A few 51-multiframe cycles of BCCH reading.
+  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) rig.frames(51 * 8);
+  (void)rig.take(kL1);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  const auto mm = rig.take(kMm);
+  ASSERT_FALSE(mm.empty());
+  EXPECT_EQ(mm.back().type, RR_ACT_CNF);
+}
+
 }  // namespace
