@@ -91,6 +91,8 @@ extern const t_OperationDescriptor s_rrm_Sel[] = {
     RR_RETURNED(PH_CCCH_IND, rr04_03Sel_MPH_CCCH_IND),
     RR_STAY(RR_ACT_REQ, rr04_04Sel_RR_ACT_REQ),
     RR_STAY(RR_GET_HPLMN_REQ, rr04_06Sel_RR_GET_HPLMN_REQ),
+    RR_RETURNED(RR_GET_PLMN_REQ, rr04_05Sel_RR_GET_PLMN_REQ),
+    RR_RETURNED(RR_GET_PLMN_ABORT_REQ, rr13_08Gap_RR_GET_PLMN_ABORT_REQ),
     RR_STAY(rrm_TimerOp(T_RRM_POWER_REQ), rr04_08Sel_T_RRM_POWER_REQ),
     RR_STAY(rrm_TimerOp(T_RRM_TIME_TO_READ_BCCH), rr04_11Sel_T_RRM_TIME_TO_READ_BCCH),
     RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
@@ -113,7 +115,12 @@ extern const t_OperationDescriptor s_rrm_Cch[] = {
     RTK_SAVE_ROW(s_rrm_SaveInputTable5),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Gap[] = {
+    RR_RETURNED(PH_CCCH_IND, rr13_01Gap_MPH_CCCH_IND),
+    RR_RETURNED(RR_GET_PLMN_ABORT_REQ, rr13_08Gap_RR_GET_PLMN_ABORT_REQ),
+    RR_RETURNED(rrm_TimerOp(T_RRM_PLMN_REQ), rr13_10Gap_T_RRM_PLMN_REQ),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Idl[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr15_03Idl_RR_ESTABLISH_REQ),
     RR_TO_COMMON,

@@ -40,13 +40,11 @@ void rr02_10SmscbToListen() {
 void rr02_11RejectPlmnSearch(u8 vp_Kind) {
   v_rrm_Before_Gap_State = 0;
   const u8 st = v_rrm_CampedStatus;
-  if (st == RRM_CAMPED_NORMAL || st == RRM_CAMPED_LIMITED || st == RRM_CAMPED_PACKET_51 ||
-      st == RRM_CAMPED_PACKET_52) {
+  if (st == RRM_CAMPED_NORMAL || st == RRM_CAMPED_LIMITED || st == RRM_CAMPED_PACKET_51 || st == RRM_CAMPED_PACKET_52) {
     rrm51_10StopTimer(T_RRM_PLMN_REQ);
     if (st != RRM_CAMPED_LIMITED) rrm_SendNeighbourList(vp_Kind == 1 ? 17 : 16);
   }
-  const bool deact =
-      p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType == RR_DEACT_REQ;
+  const bool deact = p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType == RR_DEACT_REQ;
   if (s_rrm_Flags.hplmn_search && !deact) {
     s_rrm_Flags.hplmn_search = 0;
     rrm54_26CreRrGetHplmnRej();
@@ -66,6 +64,7 @@ void rr02_16StartMeasCampaign() {
   rrm51_10StopTimer(T_RRM_POWER_REQ);
   v_rrm_PowerReqIntervall = 0;
   rrm60_19DeleteCellDataBases(0);
+  rr_ForgetSearchMarks();
   rrm52_18CrePowerReq(0);
 }
 
@@ -95,6 +94,8 @@ t_RtkState rr01_SyncResult(t_RtkObject* pp_Obj, bool vp_Bsic) {
   const t_RtkState s = rr_ActiveState();
   if (s == s_rrm_Sel) {
     rr04_SelSyncResult(vp_Bsic);
+  } else if (s == s_rrm_Gap && !vp_Bsic) {
+    return rr13_SyncFailure();
   } else if (s != s_rrm_Null) {
     rrm_Report(RRM_NOT_YET_SERVED + op);
   }

@@ -136,6 +136,8 @@ t_RtkState SelectedPlmnCell(T_cell_info* pp_Cell) {
 }  // namespace
 
 // ---- Search procedures -----------------------------------------------------------------------------
+void rr_ForgetSearchMarks() { std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList); }
+
 bool rrm58_1130Searched() {
   const struct {
     u8 cfg;
@@ -391,6 +393,7 @@ t_RtkState rr04_08Sel_T_RRM_POWER_REQ(t_RtkObject* pp_Obj) {
   rrm54_01BaListFound();
   v_rrm_BaListNoService = 0;
   rrm60_19DeleteCellDataBases(0);
+  rr_ForgetSearchMarks();
   rrm52_18CrePowerReq(0);
   return nullptr;
 }

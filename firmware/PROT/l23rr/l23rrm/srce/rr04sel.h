@@ -6,10 +6,10 @@
 #include "rtkgener.h"
 
 // ---- Data of the selection ----------------------------------------------------------------------
-extern u8 v_rrm_BaList;                    // 1 while the BA list of a cell read is tried first
-extern u8 v_rrm_Before_Gap_State;          // 1 a PLMN search started from I51, 2 from I52, else 0
-extern u8 v_rrm_C1BelowThresholdCounter;   // evaluations of the camped cell with C1 below its threshold
-extern u8 v_rrm_MaxNearCellsCurrentPlmn;    // near cells of the current PLMN (6 outside a PLMN search)
+extern u8 v_rrm_BaList;                   // 1 while the BA list of a cell read is tried first
+extern u8 v_rrm_Before_Gap_State;         // 1 a PLMN search started from I51, 2 from I52, else 0
+extern u8 v_rrm_C1BelowThresholdCounter;  // evaluations of the camped cell with C1 below its threshold
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;  // near cells of the current PLMN (6 outside a PLMN search)
 
 // Non-blocking reports: an idle kind that is none of 0, 1, 5, 6, 7 (+ kind); an RR message
 // that has no business on a BCCH being read in Sel (+ message type).
@@ -33,6 +33,8 @@ t_RtkState rrm04_20EnterNextState();
 // Whether the carriers to search are exhausted: 40 carriers searched in each configured 900,
 // 1800 and 1900 band and 30 in GSM 850, or no unsearched carrier of level 2 or more left.
 bool rrm58_1130Searched();
+// A new scan searches every carrier again: the search marks and levels of the last one go.
+void rr_ForgetSearchMarks();
 
 // ---- Neighbours of other subjects used here ----------------------------------------------------------
 // The neighbour list for layer 1 after an event of the measurement contexts.
@@ -65,3 +67,16 @@ t_RtkState rrm09_07EnterNextState();
 t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr09_03Cch_T_RRM_CELL_RES(t_RtkObject* pp_Obj);
 t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj);
+
+// ---- PLMN search for MM (Gap) -------------------------------------------------------------------------
+// RR_GET_PLMN_ABORT_REQ without a list search running (+ the state's number).
+inline constexpr u32 RR_ERR_NO_PLMN_LIST_SEARCH = 0x0C0D0800;
+// The next carrier of a search while not camped (its BCCH read), or the end of the search: MM
+// gets the list and a selection starts (the next state; null: stay).
+t_RtkState rr02_05SearchNextPlmnCell();
+t_RtkState rr04_05Sel_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_01Gap_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_10Gap_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj);
+// A synchronisation failure of the carrier read in a search while not camped; the next state.
+t_RtkState rr13_SyncFailure();

@@ -54,7 +54,9 @@ t_RtkState SelectCellAndReadIt() {
 }
 
 // The cell of a block in hand in Cch: the candidate being read (true) or another cell.
-bool IsCandidate(u16 vp_Arfcn) { return p_rrm_SearchedCellPtr != nullptr && p_rrm_SearchedCellPtr->bcch_arfcn == vp_Arfcn; }
+bool IsCandidate(u16 vp_Arfcn) {
+  return p_rrm_SearchedCellPtr != nullptr && p_rrm_SearchedCellPtr->bcch_arfcn == vp_Arfcn;
+}
 
 // The candidate failed: a reason 1 reselection whose candidate is the cell left becomes 6.
 t_RtkState CandidateFailed(u8 vp_ReasonWhenLastCamped) {

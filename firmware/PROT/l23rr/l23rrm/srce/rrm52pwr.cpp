@@ -42,6 +42,9 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
   } else if (state == s_rrm_Sel) {
     rrm52_26SortPowerCnf();
     rr02_04SearchCell();
+  } else if (state == s_rrm_Gap && v_rrm_CampedStatus == RRM_NOT_CAMPED) {
+    rrm52_26SortPowerCnf();
+    return rr02_05SearchNextPlmnCell();
   } else if (state == s_rrm_Gap || state == s_rrm_Emi) {
     // The search that follows (PLMN candidates, neighbour list) comes with the PLMN search and
     // limited service.

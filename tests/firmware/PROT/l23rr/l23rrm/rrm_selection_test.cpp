@@ -128,7 +128,8 @@ void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<con
 }
 
 // The next request RR sent layer 1 is a BCCH reading of this carrier.
-void ExpectReads(rr_rig::Rig& rig, std::uint16_t arfcn, test_support::SourceLine where = test_support::SourceLine::current()) {
+void ExpectReads(rr_rig::Rig& rig, std::uint16_t arfcn,
+                 test_support::SourceLine where = test_support::SourceLine::current()) {
   const auto reqs = rig.take(kL1);
   ASSERT_EQ(reqs.size(), 1u) << "from line " << where.line();
   EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ) << "from line " << where.line();
@@ -278,6 +279,7 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     EXPECT_EQ(hplmn[0].type, RR_GET_HPLMN_REJ);
 
     // Nothing before the first period (5 s).
+    rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}})});
     rig.frames(800);
     EXPECT_TRUE(rig.take(kL1).empty());
     if (c.op == 0) {
@@ -287,9 +289,12 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
       rig.settle();
     }
     const auto again = rig.take(kL1);
-    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].type, PH_POWER_REQ);
     EXPECT_EQ(Record<Ph_PowerReq_t>(again[0]).FreqBand, 1);
+    // The new scan's carriers are read again, strongest first.
+    EXPECT_EQ(again[1].type, PH_IS_BCCH_REQ);
+    EXPECT_EQ(Record<Ph_IsBcchReq_t>(again[1]).Arfcn, 20);
     rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_TimerPowerReqRunning, 0); });
     rig.settle();
     (void)rig.take(kPhoneParam);
@@ -468,6 +473,83 @@ TEST(RrReselection, Layer1FailureKeepsSelAndNull) {
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
   EXPECT_TRUE(rig.take(kL1).empty());
   EXPECT_TRUE(rig.take(kMm).empty());
+  (void)rig.take_from_l1();
+}
+
+// RR_GET_PLMN_REQ while no cell is camped on: a scan, the BCCH of every carrier read, each
+// PLMN once in RR_GET_PLMN_CNF; then the selection starts again. An abort without a list search
+// running is refused.
+TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{20, 50}});
+  rig.to_rr(kMm, RR_GET_PLMN_ABORT_REQ);
+  rig.settle();
+  EXPECT_TRUE(rig.has_report(0x0C0D0800 + 1));  // Sel is state 1
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
+  rig.to_rr(kMm, RR_GET_PLMN_REQ);
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+  const auto scan = rig.take(kL1);
+  ASSERT_EQ(scan.size(), 2u);
+  EXPECT_EQ(scan[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(scan[1]).Arfcn, 20);
+  // PLMNs 001-01, 002-01, 003-02, and 002-01 again on the weakest carrier.
+  const Si a = SiOf(CellOf(20, 1, 1, 1)), b = SiOf(CellOf(30, 2, 1, 2)), c = SiOf(CellOf(40, 3, 2, 3)),
+           d = SiOf(CellOf(50, 2, 1, 4));
+  Send(rig, 20, {{&a.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&b.si4, 3}});
+  ExpectReads(rig, 40);
+  Send(rig, 40, {{&c.si3, 2}});
+  ExpectReads(rig, 50);
+  Send(rig, 50, {{&d.si3, 2}});
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_GET_PLMN_CNF);
+  const auto cnf = Record<T_rr_get_plmn_cnf>(mm[0]);
+  std::multiset<std::uint32_t> plmns;
+  for (const auto& p : cnf.possible_plmn) {
+    const std::uint32_t v = (p.mcc[0] << 16) | (p.mcc[1] << 8) | p.mnc;
+    if (v != 0) plmns.insert(v);
+  }
+  // GSM 04.08 PLMN coding of 001-01, 002-01, 003-02.
+  EXPECT_EQ(plmns, (std::multiset<std::uint32_t>{0x00F110, 0x00F210, 0x00F320}));
+  // The selection starts again: layer 1 reset, no service, a scan.
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 2u);
+  EXPECT_EQ(l1[0].type, PH_INIT_REQ);
+  EXPECT_EQ(l1[1].type, PH_POWER_REQ);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0);
+    EXPECT_EQ(rrm51_11TimerRunning(T_RRM_PLMN_REQ), false);
+  });
+  rig.settle();
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+}
+
+// MM aborts the list search while not camped: no answer to the search, RR_ACT_REJ, a new scan.
+TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{20, 50}});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}})});
+  rig.to_rr(kMm, RR_GET_PLMN_REQ);
+  rig.settle();
+  ASSERT_EQ(rig.take(kL1).size(), 2u);
+  rig.to_rr(kMm, RR_GET_PLMN_ABORT_REQ);
+  rig.settle();
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_POWER_REQ);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  (void)rig.take(kPhoneParam);
   (void)rig.take_from_l1();
 }
 
