@@ -112,6 +112,8 @@ extern const t_OperationDescriptor s_rrm_Cch[] = {
     RR_STAY(PH_PACK_MEAS_IND, rr01_01SemDoNothing),
     RR_RETURNED(rrm_TimerOp(T_RRM_CELL_RES), rr09_03Cch_T_RRM_CELL_RES),
     RR_STAY(rrm_TimerOp(T_RRM_CR_CAMP_ALLOW), rr09_04Cch_T_RRM_CR_CAMP_ALLOW),
+    RR_RETURNED(RR_ACT_REQ, rr09_05Cch_RR_ACT_REQ),
+    RR_STAY(RR_ABORT_REQ, rr09_08Cch_RR_ABORT_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable5),
     RR_TO_COMMON,
 };

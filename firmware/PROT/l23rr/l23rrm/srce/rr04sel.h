@@ -67,6 +67,8 @@ t_RtkState rrm09_07EnterNextState();
 t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr09_03Cch_T_RRM_CELL_RES(t_RtkObject* pp_Obj);
 t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj);
+t_RtkState rr09_05Cch_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr09_08Cch_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 
 // ---- PLMN search for MM (Gap) -------------------------------------------------------------------------
 // RR_GET_PLMN_ABORT_REQ without a list search running (+ the state's number).

@@ -8,6 +8,7 @@
 #include "l23lint.h"
 #include "rr04sel.h"
 #include "rrhdl.h"
+#include "rrm56msg.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -158,6 +159,7 @@ t_RtkState rrm09_07EnterNextState() {
     }
   }
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+  rrm51_13SendKeptMessage(PH_CCCH_IND);  // a paging kept meanwhile is answered in the new state
   rrm52_11CreIdleReq(1);
   rrm80_20NMOChangeIndNeeded(3);
   if (v_rrm_ActReqReceived) {
@@ -199,7 +201,16 @@ t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   const u8 type = ind.Data[2];
   const bool si = type == RRM_MT_SI1 || type == RRM_MT_SI2 || type == RRM_MT_SI2BIS || type == RRM_MT_SI2TER ||
                   type == RRM_MT_SI3 || type == RRM_MT_SI4;
-  if (!si) return nullptr;  // paging, assignments and other messages wait for camping
+  if (type == RRM_MT_PAGING_REQUEST_1 || type == RRM_MT_PAGING_REQUEST_2 || type == RRM_MT_PAGING_REQUEST_3) {
+    // A paging for this handset is answered once camped: the newest one is kept.
+    if (rrm56_30OurPaging()) {
+      if (p_rrm_KeptPagMessagePtr != nullptr) RtkReleaseMemory(p_rrm_KeptPagMessagePtr);
+      RtkLinkMemory(p_rrm_InFsmMsgPtr);
+      p_rrm_KeptPagMessagePtr = p_rrm_InFsmMsgPtr;
+    }
+    return nullptr;
+  }
+  if (!si) return nullptr;  // assignments and other messages are not for a cell being changed to
   rrm57_09StoreSysinfo(1, 0);
   if (!(v_rrm_SysinfoL1IsDecoding & 0x20)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
   if (!(v_rrm_SysinfoL1IsDecoding & 0x80)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
@@ -255,5 +266,41 @@ t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
   }
   // The access and dedicated states release their links with those states.
   rrm_Report(RRM_NOT_YET_SERVED + op);
+  return nullptr;
+}
+
+t_RtkState rr09_05Cch_RR_ACT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  T_rr_act_req req;
+  std::memset(&req, 0, sizeof req);
+  const u16 body = rrm_BodyLength(p_rrm_InFsmMsgPtr);
+  std::memcpy(&req, rrm_Body(p_rrm_InFsmMsgPtr), body < sizeof req ? body : sizeof req);
+  v_rrm_MsMode = req.ms_mode;
+  if (rrm54_18NewPlmn() != 1) {
+    rr02_11RejectPlmnSearch(0);
+    return nullptr;
+  }
+  rrm51_10StopTimer(T_RRM_CELL_RES);
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm51_10StopTimer(T_RRM_ABNORMAL_RESEL);
+  rrm58_14AllowCampedCell();
+  if (rrm54_19NoPlmnReq()) return nullptr;
+  bool known = false;
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    if (rrm60_31SelectedPlmn(a_rrm_CellList[i].lai)) known = true;
+  }
+  if (!known) {
+    rrm80_20NMOChangeIndNeeded(3);
+    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    rr02_01StartCellSelection();
+    return s_rrm_Sel;
+  }
+  return rr02_03InitCellRes(8);
+}
+
+t_RtkState rr09_08Cch_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_Abort = v_rrm_Abort == 2 ? 0 : 1;
+  rrm54_29CreRrAbortCnf();
   return nullptr;
 }

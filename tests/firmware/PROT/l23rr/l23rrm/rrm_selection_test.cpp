@@ -553,4 +553,66 @@ TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
   (void)rig.take_from_l1();
 }
 
+// A paging for this handset heard on the new cell while changing to it is put back into RR's
+// mailbox once camped there, so that the new state answers it; one for another handset is not.
+TEST(RrReselection, PagingDuringTheCellChangeIsHandedOnAfterCamping) {
+  struct Case {
+    const char* imsi;
+    bool ours;
+  };
+  const Case cases[] = {{"001010000000001", true}, {"001010000000002", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.imsi);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    CampOn40(rig);
+    AddNeighbour50(rig);
+    Ph_ErrorInd_t err{};
+    err.ErrorType = 17;
+    rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+    rig.settle();
+    ExpectReads(rig, 50);
+    const board::NetCell::Cell n = CellOf(50, 1, 1, 9);
+    const Block page = board::NetCell::paging1(n, {board::NetCell::Identity{k.imsi}});
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(50, page, 4));
+    rig.settle();
+    auto to_itself = [&rig] {
+      std::size_t count = 0;
+      for (const auto& r : rig.received())
+        if (r.process == rr_rig::kRr && r.from == rr_rig::kRr && r.type == PH_CCCH_IND) ++count;
+      return count;
+    };
+    EXPECT_EQ(to_itself(), 0u);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+    const Si si = SiOf(n);
+    Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}, {&si.si4, 3}});
+    EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+    EXPECT_EQ(to_itself(), k.ours ? 1u : 0u);
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take_from_l1();
+  }
+}
+
+// MM aborts during a cell change: RR_ABORT_CNF, the change goes on.
+TEST(RrReselection, AbortDuringTheCellChangeIsConfirmed) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  rig.to_rr(kMm, RR_ABORT_REQ);
+  rig.settle();
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ABORT_CNF);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_Abort, 1); });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
 }  // namespace
