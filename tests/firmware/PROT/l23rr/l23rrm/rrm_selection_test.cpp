@@ -615,4 +615,42 @@ TEST(RrReselection, AbortDuringTheCellChangeIsConfirmed) {
   (void)rig.take_from_l1();
 }
 
+// The carrier being read fails on its synchronisation: three bad BSICs, or a good BSIC and then
+// 6 s without its BCCH; it is black-listed and the next carrier read.
+TEST(RrSelection, CarrierFailingItsBsicOrItsBcchGivesWayToTheNext) {
+  struct Case {
+    const char* what;
+    std::uint8_t bad_bsics;  // else one good BSIC and the 6 s wait
+  };
+  const Case cases[] = {{"three bad BSICs", 3}, {"no BCCH within 6 s", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    Activate(rig, {{20, 50}, {30, 45}});
+    Ph_BsicInd_t bsic{};
+    bsic.Arfcn = 20;
+    bsic.Bsic = 7;
+    if (c.bad_bsics != 0) {
+      bsic.Bfi = 1;
+      for (std::uint8_t i = 0; i + 1 < c.bad_bsics; ++i) {
+        rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+        rig.settle();
+      }
+      EXPECT_TRUE(rig.take(kL1).empty());
+      rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+      rig.settle();
+    } else {
+      rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+      rig.settle();
+      rig.frames(1200);  // 5.5 s
+      EXPECT_TRUE(rig.take(kL1).empty());
+      rig.frames(200);
+    }
+    ExpectReads(rig, 30);
+    rig.call_in(kGmm, [] { EXPECT_EQ(rrm60_FindCell(20), nullptr); });
+    rig.settle();
+    (void)rig.take_from_l1();
+  }
+}
+
 }  // namespace
