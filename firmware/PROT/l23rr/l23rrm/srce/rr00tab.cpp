@@ -8,6 +8,7 @@
 #include "l23lapdm.h"
 #include "l23mac.h"
 #include "l23rlcdw.h"
+#include "rr04sel.h"
 #include "rr22wae.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
@@ -89,10 +90,41 @@ extern const t_OperationDescriptor s_rrm_Null[] = {
 extern const t_OperationDescriptor s_rrm_Sel[] = {
     RR_STAY(RR_ESTABLISH_REQ, rr04_07Sel_RR_ESTABLISH_REQ),
     RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
+    RR_RETURNED(PH_CCCH_IND, rr04_03Sel_MPH_CCCH_IND),
+    RR_STAY(RR_ACT_REQ, rr04_04Sel_RR_ACT_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr04_06Sel_RR_GET_HPLMN_REQ),
+    RR_RETURNED(RR_GET_PLMN_REQ, rr04_05Sel_RR_GET_PLMN_REQ),
+    RR_RETURNED(RR_GET_PLMN_ABORT_REQ, rr13_08Gap_RR_GET_PLMN_ABORT_REQ),
+    RR_STAY(rrm_TimerOp(T_RRM_POWER_REQ), rr04_08Sel_T_RRM_POWER_REQ),
+    RR_STAY(rrm_TimerOp(T_RRM_TIME_TO_READ_BCCH), rr04_11Sel_T_RRM_TIME_TO_READ_BCCH),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_IDLE_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Cch[] = {RTK_SAVE_ROW(s_rrm_SaveInputTable5), RR_TO_COMMON};
-extern const t_OperationDescriptor s_rrm_Gap[] = {RR_TO_COMMON};
+extern const t_OperationDescriptor s_rrm_Cch[] = {
+    RR_RETURNED(PH_CCCH_IND, rr09_01Cch_MPH_CCCH_IND),
+    RR_STAY(PH_IDLE_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_SMSCB_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_PACK_MEAS_IND, rr01_01SemDoNothing),
+    RR_RETURNED(rrm_TimerOp(T_RRM_CELL_RES), rr09_03Cch_T_RRM_CELL_RES),
+    RR_STAY(rrm_TimerOp(T_RRM_CR_CAMP_ALLOW), rr09_04Cch_T_RRM_CR_CAMP_ALLOW),
+    RR_RETURNED(RR_ACT_REQ, rr09_05Cch_RR_ACT_REQ),
+    RR_STAY(RR_ABORT_REQ, rr09_08Cch_RR_ABORT_REQ),
+    RTK_SAVE_ROW(s_rrm_SaveInputTable5),
+    RR_TO_COMMON,
+};
+extern const t_OperationDescriptor s_rrm_Gap[] = {
+    RR_RETURNED(PH_CCCH_IND, rr13_01Gap_MPH_CCCH_IND),
+    RR_RETURNED(RR_GET_PLMN_ABORT_REQ, rr13_08Gap_RR_GET_PLMN_ABORT_REQ),
+    RR_RETURNED(rrm_TimerOp(T_RRM_PLMN_REQ), rr13_10Gap_T_RRM_PLMN_REQ),
+    RR_TO_COMMON,
+};
 extern const t_OperationDescriptor s_rrm_Idl[] = {
     RR_RETURNED(PH_CCCH_IND, rr15_01Idl_MPH_CCCH_IND),
     RR_RETURNED(PH_IDLE_MEASURE_IND, rr15_02Idl_MPH_IDLE_MEASURE_IND),

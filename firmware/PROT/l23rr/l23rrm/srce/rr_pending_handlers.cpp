@@ -6,6 +6,7 @@
 #include "l1a_prim.h"
 #include "l23lapdm.h"
 #include "rrhdl.h"
+#include "rr04sel.h"
 #include "rrml1.h"
 
 namespace {
@@ -15,10 +16,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }
 }  // namespace
 
-t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -49,13 +46,8 @@ bool rrm_CampedSi2ter() { return false; }
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }
 
-// Reselection start: reported with the reason (0x0C000200 + reason), the state kept.
-t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
-  rrm_Report(RRM_NOT_YET_SERVED + 0x0200u + vp_Reason);
-  return nullptr;
-}
-
 // Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}
-void rr02_11RejectPlmnSearch(u8) {}
-void rr02_16StartMeasCampaign() {}
+
+// Measurement contexts: the neighbour list after an event is not sent yet.
+void rrm_SendNeighbourList(u8) {}

@@ -2,6 +2,7 @@
 // list and the campaign goes on with the next band group of the request; the dedicated BA
 // list's carriers are marked searched.
 #include "l1a_prim.h"
+#include "rr04sel.h"
 #include "rrhdl.h"
 #include "rrm57sys.h"
 #include "rrml1.h"
@@ -38,9 +39,15 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
   const t_RtkState state = rr_ActiveState();
   if (state == s_rrm_Psa) {
     s_rrm_Flags.power_ind_received = 0;
-  } else if (state == s_rrm_Sel || state == s_rrm_Gap || state == s_rrm_Emi) {
-    // The search that follows (next carrier, PLMN candidates, neighbour list) comes with cell
-    // selection and the PLMN search.
+  } else if (state == s_rrm_Sel) {
+    rrm52_26SortPowerCnf();
+    rr02_04SearchCell();
+  } else if (state == s_rrm_Gap && v_rrm_CampedStatus == RRM_NOT_CAMPED) {
+    rrm52_26SortPowerCnf();
+    return rr02_05SearchNextPlmnCell();
+  } else if (state == s_rrm_Gap || state == s_rrm_Emi) {
+    // The search that follows (PLMN candidates, neighbour list) comes with the PLMN search and
+    // limited service.
     rrm_Report(RRM_NOT_YET_SERVED + PH_POWER_IND);
   }
   return nullptr;

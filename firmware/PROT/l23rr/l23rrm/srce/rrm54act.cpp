@@ -6,6 +6,7 @@
 
 #include "l23lint.h"
 #include "rrhdl.h"
+#include "rrm_celldb.h"
 #include "rrm57sys.h"
 #include "rrml1.h"
 
@@ -241,10 +242,9 @@ bool rrm54_01BaListFound() {
   return true;
 }
 
-// Stand-ins until the GPRS system-information store and the forbidden-LAI list exist: no PSI2
-// received yet, no forbidden location area.
+// Stand-in until the GPRS system-information store exists: no PSI2 received yet.
 bool rrm_CampedPsi2Received() { return false; }
-bool rrm_LaiForbidden(const u8*) { return false; }
+bool rrm_LaiForbidden(const u8* pp_Lai) { return rr62_01LaiInForbidenList(pp_Lai); }
 
 bool rrm54_28MaxRetransAndBetterLevel() {
   if (rrm51_15SimTestCard() || v_rrm_MaxRetransLevel == 255 || p_rrm_CampedCellPtr == nullptr) return false;

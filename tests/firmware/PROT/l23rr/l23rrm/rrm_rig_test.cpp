@@ -81,9 +81,12 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
   rig.settle();
 
-  // One request per band group: 900 and 1800 first, then 850; each answered by the peer.
+  // One request per band group: 900 and 1800 first, then 850; each answered by the peer. Then
+  // the selection reads the strongest carrier's BCCH.
   const auto reqs = rig.take(kL1);
-  ASSERT_EQ(reqs.size(), 2u);
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[2].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[2]).Arfcn, 10);
   const u8 groups[] = {1 | 4, 16};
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(reqs[i].type, PH_POWER_REQ);
@@ -95,9 +98,10 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   const auto inds = rig.take_from_l1();
   ASSERT_EQ(inds.size(), 2u);
   EXPECT_EQ(inds[1].type, PH_POWER_IND);
-  // The levels are in the list, not yet searched; the campaign is over.
+  // The levels are in the list, the carrier being read marked searched (status 2 in bits 7-6),
+  // the others not yet searched; the campaign is over.
   rig.call_in(kGmm, [] {
-    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[10], 40);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[10], 0x80 | 40);
     EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM1800[600 - 512], 20);
     EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM850[130 - 128], 33);
     EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[11], 0);
@@ -106,8 +110,6 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
   });
   rig.settle();
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
-  // The carrier search that follows comes with cell selection.
-  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
 
   // Deactivation: layer 1 re-initialised, no service shown to the user; back to Null.
   rig.to_rr(kMm, RR_DEACT_REQ);
@@ -168,9 +170,12 @@ TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
   rig.to_rr(kMm, RR_ACT_REQ, req);
   rig.settle();
   const auto reqs = rig.take(kL1);
-  ASSERT_EQ(reqs.size(), 1u);
+  ASSERT_EQ(reqs.size(), 2u);
   const auto b = Record<Ph_PowerReq_t>(reqs[0]);
   EXPECT_EQ(b.FreqBand, 1 | 4);
+  // The strongest stored carrier is read first.
+  EXPECT_EQ(reqs[1].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[1]).Arfcn, 62);
   ASSERT_EQ(b.NbPwrMeas, 3);
   EXPECT_EQ(b.BaArfcn[0], 10);
   EXPECT_EQ(b.BaArfcn[1], 20);
@@ -179,7 +184,7 @@ TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
   EXPECT_EQ(rig.take_from_l1().size(), 1u);
   rig.call_in(kGmm, [] {
     EXPECT_EQ(v_rrm_FastPwr, 0);
-    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[62], 32);
+    EXPECT_EQ(a_rrm_PowerLevelList.rxlev_GSM900[62] & 0x3F, 32);
   });
   rig.settle();
 }
@@ -214,8 +219,12 @@ TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
     EXPECT_EQ(v_rrm_PowerCampaignOccur, 0);
   });
   rig.settle();
-  EXPECT_TRUE(rig.has_report(0x0C000000 + PH_POWER_IND));
-  (void)rig.take(kL1);
+  // The selection goes on with the strongest carrier's BCCH.
+  const auto next = rig.take(kL1);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next[0].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(next[0]).Arfcn, rr_rig::kCellArfcn);
+  (void)rig.take_from_l1();
 }
 
 TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
@@ -242,6 +251,37 @@ TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
   // What layer 1 reports while reading the cell is for cell selection to handle.
   (void)rig.take_from_l1();
   (void)rig.take(kL1);
+}
+
+// The selection end to end on the real layer 1: the campaign finds the environment's cell, its
+// BCCH is read and RR camps on it with RR_ACT_CNF.
+TEST(RrRig, DISABLED_SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
+  // Disabled: the real layer 1 does not yet deliver the BCCH blocks of a PH_IS_BCCH_REQ.
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  (void)rig.take(kL1);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  // A few 51-multiframe cycles of BCCH reading.
+  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) rig.frames(51 * 8);
+  (void)rig.take(kL1);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  const auto mm = rig.take(kMm);
+  ASSERT_FALSE(mm.empty());
+  EXPECT_EQ(mm.back().type, RR_ACT_CNF);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Cell selection (state Sel) and the shared procedures that enter idle after it.
+#pragma once
+
+#include "rrm.h"
+#include "rrm57sys.h"
+#include "rtkgener.h"
+
+// ---- Data of the selection ----------------------------------------------------------------------
+extern u8 v_rrm_BaList;                   // 1 while the BA list of a cell read is tried first
+extern u8 v_rrm_Before_Gap_State;         // 1 a PLMN search started from I51, 2 from I52, else 0
+extern u8 v_rrm_C1BelowThresholdCounter;  // evaluations of the camped cell with C1 below its threshold
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;  // near cells of the current PLMN (6 outside a PLMN search)
+
+// Non-blocking reports: an idle kind that is none of 0, 1, 5, 6, 7 (+ kind); an RR message
+// that has no business on a BCCH being read in Sel (+ message type).
+inline constexpr u32 RR_ERR_IDLE_KIND = 0x0C021400, RR_ERR_SEL_UNEXPECTED_MSG = 0x0C040300;
+
+// ---- Shared procedures ---------------------------------------------------------------------------
+// Idle after a selection with an idle kind (0 limited service, 1 normal; 5, 6, 7 packet idle).
+void rr02_20ProcessIdleMode(u8 vp_Kind);
+// Starts reading the cell broadcast channel when camped and the supervisor asked for it.
+void rr02_10SmscbToListen();
+// A new selection: cell databases cleared, no service shown, a power scan of every band.
+void rr02_01StartCellSelection();
+// The next step of a selection: the next carrier to read, a cell to camp on, or the end.
+void rr02_04SearchCell();
+void rr02_13SearchNextCell();
+void rr02_12SearchEmCell();
+// Entering idle from Sel with a kind; the next state.
+t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind);
+// Camping on the accepted cell of the selected PLMN (p_rrm_CampedCellPtr); the next state.
+t_RtkState rrm04_20EnterNextState();
+// Whether the carriers to search are exhausted: 40 carriers searched in each configured 900,
+// 1800 and 1900 band and 30 in GSM 850, or no unsearched carrier of level 2 or more left.
+bool rrm58_1130Searched();
+// A new scan searches every carrier again: the search marks and levels of the last one go.
+void rr_ForgetSearchMarks();
+
+// ---- Neighbours of other subjects used here ----------------------------------------------------------
+// The neighbour list for layer 1 after an event of the measurement contexts.
+void rrm_SendNeighbourList(u8 vp_Event);
+
+// ---- Handlers of Sel ------------------------------------------------------------------------------
+t_RtkState rr04_03Sel_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr04_04Sel_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_06Sel_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_08Sel_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr04_11Sel_T_RRM_TIME_TO_READ_BCCH(t_RtkObject* pp_Obj);
+// The synchronisation and BSIC results of the carrier read in Sel (the common handlers' Sel part).
+void rr04_SelSyncResult(bool vp_Bsic);
+
+// ---- Reselection (Cch) ------------------------------------------------------------------------------
+// No cell found within the reselection's 10 s (+ the received system-information flags).
+inline constexpr u32 RR_ERR_NO_CELL_IN_RESELECTION = 0x0C090300;
+// Leaves the camped cell for a reselection with a reason (Part of the cell criteria's reasons);
+// the next state (null: the state is kept).
+t_RtkState rr02_03InitCellRes(u8 vp_Reason);
+// The candidate failed: the next one is tried (or a new selection); the next state.
+t_RtkState rr02_02ContinueCellRes();
+// Starts the reselection's supervision (10 s) and camping guard (3 s).
+void rr09_06StartReSelection();
+// Camping on the accepted candidate; the next state.
+t_RtkState rrm09_07EnterNextState();
+t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr09_03Cch_T_RRM_CELL_RES(t_RtkObject* pp_Obj);
+t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj);
+t_RtkState rr09_05Cch_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr09_08Cch_RR_ABORT_REQ(t_RtkObject* pp_Obj);
+
+// ---- PLMN search for MM (Gap) -------------------------------------------------------------------------
+// RR_GET_PLMN_ABORT_REQ without a list search running (+ the state's number).
+inline constexpr u32 RR_ERR_NO_PLMN_LIST_SEARCH = 0x0C0D0800;
+// The next carrier of a search while not camped (its BCCH read), or the end of the search: MM
+// gets the list and a selection starts (the next state; null: stay).
+t_RtkState rr02_05SearchNextPlmnCell();
+t_RtkState rr04_05Sel_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_01Gap_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_10Gap_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj);
+// A synchronisation failure of the carrier read in a search while not camped; the next state.
+t_RtkState rr13_SyncFailure();

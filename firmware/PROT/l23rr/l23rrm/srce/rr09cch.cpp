@@ -1,0 +1,306 @@
+// Cell change (Cch): a reselection leaves the camped cell for the best candidate of the cell
+// list, reads its BCCH and camps there (PH_IDLE_REQ, RR_ACT_IND); a candidate that fails
+// (lost blocks, barred, C1 <= 0, not accepted) gives way to the next one, and no cell within
+// 10 s falls back to a full selection. Layer-1 failures in the camped states start it.
+#include <cstring>
+
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "rr04sel.h"
+#include "rrhdl.h"
+#include "rrm56msg.h"
+#include "rrm_celldb.h"
+#include "rrml1.h"
+
+namespace {
+constexpr u8 kPdRr = 0x06;
+
+bool Synchronised(const T_cell_info* pp_Cell) { return rrm60_BsicState(pp_Cell) == RRM_BSIC_SYNC; }
+
+// Reading a candidate starts afresh: nothing of the cell left behind counts for it.
+void ForgetRows() {
+  std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+  v_rrm_ReceivedSysinfoFlags = 0;
+}
+
+// Takes the next candidate of the reselection and reads its system information: a synchronised
+// candidate from idle on it (PH_IDLE_REQ kind 2), else its BCCH (PH_IS_BCCH_REQ kind 6); with
+// no candidate left the next carrier of the power-level list is read in Sel.
+t_RtkState SelectCellAndReadIt() {
+  if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
+  if (!rrm58_29ReselectCellLeft()) {
+    rrm51_10StopTimer(T_RRM_CELL_RES);
+    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    rr02_01StartCellSelection();
+    return s_rrm_Sel;
+  }
+  T_cell_info* cand = p_rrm_SearchedCellPtr;
+  if (!rrm51_11TimerRunning(T_RRM_CELL_RES)) rr09_06StartReSelection();
+  ForgetRows();
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  if (!Synchronised(cand)) {
+    rr02_11RejectPlmnSearch(0);
+    v_rrm_SearchedArfcn = cand->bcch_arfcn;
+    rrm52_13CreIsBcchReq(6);
+  } else {
+    p_rrm_CampedCellPtr = cand;
+    if (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52) {
+      v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+    }
+    rrm52_11CreIdleReq(2);
+  }
+  rrm80_20NMOChangeIndNeeded(3);
+  return s_rrm_Cch;
+}
+
+// The cell of a block in hand in Cch: the candidate being read (true) or another cell.
+bool IsCandidate(u16 vp_Arfcn) {
+  return p_rrm_SearchedCellPtr != nullptr && p_rrm_SearchedCellPtr->bcch_arfcn == vp_Arfcn;
+}
+
+// The candidate failed: a reason 1 reselection whose candidate is the cell left becomes 6.
+t_RtkState CandidateFailed(u8 vp_ReasonWhenLastCamped) {
+  if (v_rrm_CellReselectReason == 1 && p_rrm_SearchedCellPtr != nullptr &&
+      p_rrm_SearchedCellPtr->bcch_arfcn == v_rrm_LastCampedArfcn) {
+    v_rrm_CellReselectReason = vp_ReasonWhenLastCamped;
+  }
+  return rr02_02ContinueCellRes();
+}
+
+// Limited service on an accepted cell outside the selected PLMN.
+t_RtkState CampLimited() {
+  rrm52_11CreIdleReq(0);
+  rrm80_20NMOChangeIndNeeded(3);
+  if (!s_rrm_Flags.all_plmns_search) rrm54_05CreRrActRej(1);
+  rrm_SendNeighbourList(4);
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm58_14AllowCampedCell();
+  if (!rrm51_11TimerRunning(T_RRM_POWER_REQ)) {
+    s_rrm_Flags.emi_guard_timer_running = 1;
+    rrm51_09StartTimer(T_RRM_POWER_REQ_GUARD);
+  }
+  v_rrm_CellReselectReason = RRM_REASON_NONE;
+  v_rrm_LastCampedArfcn = rrm_CampedCellArfcn();
+  return s_rrm_Emi;
+}
+}  // namespace
+
+void rr09_06StartReSelection() {
+  const u8 r = v_rrm_CellReselectReason;
+  if (r != 13 && r != 14) {
+    rrm51_09StartTimer(T_RRM_CELL_RES);
+    rrm51_09StartTimer(T_RRM_CR_CAMP_ALLOW);
+  }
+}
+
+t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
+  const t_RtkState s = rr_ActiveState();
+  if (s != s_rrm_Emi) rrm51_10StopTimer(T_RRM_POWER_REQ);
+  if (v_rrm_TimeToWaitForSi13Expired == 0) rrm51_10StopTimer(T_RRM_WAITING_FOR_SI13);
+  // A reselection under way (its guard running) is not replaced by an ordinary one.
+  if (v_rrm_TimerCellReselectRunning && v_rrm_CellReselectReason != RRM_REASON_NONE &&
+      (vp_Reason == 1 || vp_Reason == 11)) {
+    return nullptr;
+  }
+  if (vp_Reason != 13 && v_rrm_T3134Running) rrm51_10StopTimer(T3134);
+  rrm58_25InitCellRes(vp_Reason);
+  if (vp_Reason != 4) return SelectCellAndReadIt();
+  // After a connection: the best candidate, camped on at once when its PLMN is known and the full
+  // BCCH is not wanted.
+  if (!rrm58_29ReselectCellLeft()) {
+    rr02_01StartCellSelection();
+    return s_rrm_Sel;
+  }
+  T_cell_info* cand = p_rrm_SearchedCellPtr;
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  if (!Synchronised(cand)) {
+    ForgetRows();
+    v_rrm_SearchedArfcn = cand->bcch_arfcn;
+    rrm52_13CreIsBcchReq(6);
+    rr09_06StartReSelection();
+    return s_rrm_Cch;
+  }
+  p_rrm_CampedCellPtr = cand;
+  if (!s_rrm_Flags.decode_full_bcch && !rr62_05NoPlmnDecoded(cand->lai)) {
+    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    rrm54_04CreRrActInd();
+    rrm51_04PutMessageBuffer();
+    rrm58_44UpdateLaChangeCounter();
+    rrm52_11CreIdleReq(1);
+    rr02_10SmscbToListen();
+    v_rrm_LastCampedArfcn = cand->bcch_arfcn;
+    return s_rrm_Idl;
+  }
+  ForgetRows();
+  rrm52_11CreIdleReq(rrm60_31SelectedPlmn(cand->lai) ? 4 : 2);
+  rr09_06StartReSelection();
+  return s_rrm_Cch;
+}
+
+t_RtkState rr02_02ContinueCellRes() {
+  v_rrm_ReceivedSysinfoFlags = 0;
+  if (p_rrm_SearchedCellPtr != nullptr) p_rrm_SearchedCellPtr->flags |= RRM_CELL_EXCLUDED | RRM_CELL_C1_BAD;
+  s_rrm_Flags.power_ind_received = 1;
+  if (v_rrm_CellReselectReason == 18) {
+    rr02_01StartCellSelection();
+    return s_rrm_Sel;
+  }
+  return SelectCellAndReadIt();
+}
+
+t_RtkState rrm09_07EnterNextState() {
+  const u16 camped = rrm_CampedCellArfcn();
+  if (camped != v_rrm_LastCampedArfcn && v_rrm_CellReselectReason != 16) {
+    v_rrm_C1BelowThresholdCounter = 0;
+    for (T_cell_info& c : a_rrm_CellList) {
+      if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+      c.better_c2_counter = 0;
+    }
+  }
+  rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+  rrm51_13SendKeptMessage(PH_CCCH_IND);  // a paging kept meanwhile is answered in the new state
+  rrm52_11CreIdleReq(1);
+  rrm80_20NMOChangeIndNeeded(3);
+  if (v_rrm_ActReqReceived) {
+    rrm54_03CreRrActCnf();
+  } else {
+    rrm54_04CreRrActInd();
+  }
+  rrm51_04PutMessageBuffer();
+  rrm_SendNeighbourList(3);
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm58_14AllowCampedCell();
+  rr02_10SmscbToListen();
+  v_rrm_LastCampedArfcn = camped;
+  if (s_rrm_Flags.all_plmns_search || s_rrm_Flags.hplmn_search) {
+    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    return s_rrm_Gap;
+  }
+  v_rrm_CellReselectReason = RRM_REASON_NONE;
+  return s_rrm_Idl;
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------
+t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) return nullptr;
+  Ph_CcchInd_t ind;
+  std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+  if (!IsCandidate(ind.Arfcn)) {
+    // A neighbour's block is stored for it.
+    if (ind.Bfi == 0 && rrm60_FindCell(ind.Arfcn) != nullptr) rrm57_09StoreSysinfo(0, 0);
+    return nullptr;
+  }
+  T_cell_info* cell = p_rrm_SearchedCellPtr;
+  if (ind.Bfi != 0) {
+    return rrm60_27MaxValueReached(0) ? CandidateFailed(6) : nullptr;
+  }
+  if (ind.Data[1] != kPdRr) return nullptr;
+  const u8 type = ind.Data[2];
+  const bool si = type == RRM_MT_SI1 || type == RRM_MT_SI2 || type == RRM_MT_SI2BIS || type == RRM_MT_SI2TER ||
+                  type == RRM_MT_SI3 || type == RRM_MT_SI4;
+  if (type == RRM_MT_PAGING_REQUEST_1 || type == RRM_MT_PAGING_REQUEST_2 || type == RRM_MT_PAGING_REQUEST_3) {
+    // A paging for this handset is answered once camped: the newest one is kept.
+    if (rrm56_30OurPaging()) {
+      if (p_rrm_KeptPagMessagePtr != nullptr) RtkReleaseMemory(p_rrm_KeptPagMessagePtr);
+      RtkLinkMemory(p_rrm_InFsmMsgPtr);
+      p_rrm_KeptPagMessagePtr = p_rrm_InFsmMsgPtr;
+    }
+    return nullptr;
+  }
+  if (!si) return nullptr;  // assignments and other messages are not for a cell being changed to
+  rrm57_09StoreSysinfo(1, 0);
+  if (!(v_rrm_SysinfoL1IsDecoding & 0x20)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
+  if (!(v_rrm_SysinfoL1IsDecoding & 0x80)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+  if (type == RRM_MT_SI3 || type == RRM_MT_SI4) {
+    rrm58_07CalculateC1(cell);
+    const bool barred = !rrm58_20CellNotBarred() && !rrm64_04CrNormalPriorityCell(cell);
+    if (barred || cell->c1 <= 0) return CandidateFailed(6);
+  }
+  if (!rrm57_17SysinfoCompleted()) return nullptr;
+  if (!rrm58_17CellChangeAccepted()) return CandidateFailed(6);
+  rrm51_10StopTimer(T_RRM_CELL_RES);
+  rrm51_10StopTimer(T_RRM_ABNORMAL_RESEL);
+  if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
+  if (!rrm60_31SelectedPlmn(cell->lai)) return CampLimited();
+  return rrm09_07EnterNextState();
+}
+
+t_RtkState rr09_03Cch_T_RRM_CELL_RES(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm_Report(RR_ERR_NO_CELL_IN_RESELECTION | (v_rrm_ReceivedSysinfoFlags & 0xFF));
+  v_rrm_TimerCellReselectRunning = 0;
+  v_rrm_LastCampedArfcn = RRM_NO_ARFCN;
+  v_rrm_CellReselectReason = RRM_REASON_NONE;
+  rr02_11RejectPlmnSearch(0);
+  s_rrm_Flags.emi_guard_timer_running = 0;
+  rrm55_03sendFieldBarInfoToMMI(1);
+  rrm60_19DeleteCellDataBases(2);
+  rrm54_05CreRrActRej(0);
+  v_rrm_PowerCampaignOccur = 0;
+  rrm52_18CrePowerReq(0);
+  v_rrm_PowerReqIntervall = 0;
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm58_14AllowCampedCell();
+  v_rrm_BaList = 0;
+  return s_rrm_Sel;
+}
+
+t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_TimerCellResOnCampedAllowed = 0;
+  rrm58_14AllowCampedCell();
+  return nullptr;
+}
+
+t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
+  const t_OperationType op = rr_TakeObject(pp_Obj);
+  const t_RtkState s = rr_ActiveState();
+  if (s == s_rrm_Idl || s == s_rrm_Emi || s == s_rrm_Gap) return rr02_03InitCellRes(2);
+  if (s == s_rrm_Cch) return CandidateFailed(2);
+  if (s == s_rrm_Null || s == s_rrm_Sel || s == s_rrm_Lro || s == s_rrm_Lrt || s == s_rrm_I51 || s == s_rrm_I52 ||
+      s == s_rrm_Psa) {
+    return nullptr;
+  }
+  // The access and dedicated states release their links with those states.
+  rrm_Report(RRM_NOT_YET_SERVED + op);
+  return nullptr;
+}
+
+t_RtkState rr09_05Cch_RR_ACT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  T_rr_act_req req;
+  std::memset(&req, 0, sizeof req);
+  const u16 body = rrm_BodyLength(p_rrm_InFsmMsgPtr);
+  std::memcpy(&req, rrm_Body(p_rrm_InFsmMsgPtr), body < sizeof req ? body : sizeof req);
+  v_rrm_MsMode = req.ms_mode;
+  if (rrm54_18NewPlmn() != 1) {
+    rr02_11RejectPlmnSearch(0);
+    return nullptr;
+  }
+  rrm51_10StopTimer(T_RRM_CELL_RES);
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm51_10StopTimer(T_RRM_ABNORMAL_RESEL);
+  rrm58_14AllowCampedCell();
+  if (rrm54_19NoPlmnReq()) return nullptr;
+  bool known = false;
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    if (rrm60_31SelectedPlmn(a_rrm_CellList[i].lai)) known = true;
+  }
+  if (!known) {
+    rrm80_20NMOChangeIndNeeded(3);
+    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    rr02_01StartCellSelection();
+    return s_rrm_Sel;
+  }
+  return rr02_03InitCellRes(8);
+}
+
+t_RtkState rr09_08Cch_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_Abort = v_rrm_Abort == 2 ? 0 : 1;
+  rrm54_29CreRrAbortCnf();
+  return nullptr;
+}

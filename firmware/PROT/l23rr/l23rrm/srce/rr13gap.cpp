@@ -1,0 +1,134 @@
+// PLMN search for MM (Gap) while no cell is camped on: the carriers of a scan are read one by
+// one, strongest first, and the PLMN of each SYSTEM INFORMATION 3 or 4 goes into the visible
+// list; when no carrier is left (or timer 12 runs out) MM gets RR_GET_PLMN_CNF with the list and
+// a new selection starts. MM may abort the search (RR_GET_PLMN_ABORT_REQ).
+#include <cstring>
+
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "rr04sel.h"
+#include "rrhdl.h"
+#include "rrm_celldb.h"
+#include "rrml1.h"
+
+namespace {
+constexpr u8 kPdRr = 0x06;
+constexpr u8 kMinLevel = 2;
+
+bool Camped() {
+  const u8 st = v_rrm_CampedStatus;
+  return st == RRM_CAMPED_NORMAL || st == RRM_CAMPED_LIMITED || st == RRM_CAMPED_PACKET_51 ||
+         st == RRM_CAMPED_PACKET_52;
+}
+
+// Not camped: no service, the databases cleared, a full scan; Sel.
+t_RtkState NewSelection(bool vp_Reject) {
+  rrm55_03sendFieldBarInfoToMMI(1);
+  rrm60_19DeleteCellDataBases(0);
+  if (vp_Reject) rrm54_05CreRrActRej(0);
+  v_rrm_PowerCampaignOccur = 0;
+  v_rrm_PowerReqIntervall = 0;
+  rrm52_18CrePowerReq(0);
+  return s_rrm_Sel;
+}
+
+// The list search is over: MM gets what was found.
+void EndListSearch() {
+  s_rrm_Flags.all_plmns_search = 0;
+  rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  v_rrm_MaxNearCellsCurrentPlmn = 6;
+  rrm54_08CreRrGetPlmnCnf();
+}
+}  // namespace
+
+t_RtkState rr02_05SearchNextPlmnCell() {
+  if (Camped()) return nullptr;  // the candidates of a camped search come with the measurements
+  u8 level = 0;
+  const u16 arfcn = rrm51_32GetNextHighestCell(0, kMinLevel, &level, 0);
+  T_cell_info* c = arfcn == RRM_NO_ARFCN ? nullptr : rrm60_30SearchCellInList(arfcn);
+  if (c != nullptr) {
+    if (c->bcch_arfcn != arfcn) {
+      const bool last = c == &a_rrm_CellList[RRM_CELL_LIST_SIZE - 1];
+      rrm60_23InitCell(c);
+      c->bcch_arfcn = arfcn;
+      if (!last) (c + 1)->bcch_arfcn = RRM_NO_ARFCN;
+    }
+    c->rx_level = level;
+    p_rrm_ActLevPtr = c;
+    p_rrm_SearchedCellPtr = c;
+    v_rrm_ActLevArfcn = arfcn;
+    rrm52_13CreIsBcchReq(1);
+    return nullptr;
+  }
+  rrm52_12CreInitReq();
+  EndListSearch();
+  rr02_01StartCellSelection();
+  return s_rrm_Sel;
+}
+
+t_RtkState rr04_05Sel_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  s_rrm_Flags.all_plmns_search = 1;
+  std::memset(&s_rrm_VisiblePlmnList, 0, sizeof s_rrm_VisiblePlmnList);
+  rrm51_09StartTimer(T_RRM_PLMN_REQ);
+  if (v_rrm_PowerCampaignOccur == 0) {
+    // A scan for the list (a carrier being read for the selection is given up).
+    rrm51_10StopTimer(T_RRM_POWER_REQ);
+    v_rrm_LastReqArfcn = RRM_NO_ARFCN;
+    rr_ForgetSearchMarks();
+    rrm52_18CrePowerReq(0);
+  }
+  return s_rrm_Gap;
+}
+
+t_RtkState rr13_01Gap_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (Camped() || rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) return nullptr;
+  Ph_CcchInd_t ind;
+  std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+  if (ind.Arfcn != v_rrm_LastReqArfcn) return nullptr;
+  T_cell_info* cell = rrm60_FindCell(ind.Arfcn);
+  if (cell == nullptr) return nullptr;
+  p_rrm_SearchedCellPtr = cell;
+  if (ind.Bfi != 0) {
+    if (!rrm60_27MaxValueReached(0)) return nullptr;
+    rrm60_12AddACellInBlackList(cell);
+    return rr02_05SearchNextPlmnCell();
+  }
+  if (ind.Data[1] != kPdRr || (ind.Data[2] != RRM_MT_SI3 && ind.Data[2] != RRM_MT_SI4)) return nullptr;
+  rrm57_09StoreSysinfo(0, 0);
+  if (s_rrm_Flags.all_plmns_search) rrm57_06PlmnFound(0);
+  return rr02_05SearchNextPlmnCell();
+}
+
+t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (!s_rrm_Flags.all_plmns_search) {
+    rrm_Report(RR_ERR_NO_PLMN_LIST_SEARCH + rrm51_26GetDebugCurrentState());
+    return nullptr;
+  }
+  s_rrm_Flags.all_plmns_search = 0;
+  rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  v_rrm_MaxNearCellsCurrentPlmn = 6;
+  if (v_rrm_CampedStatus == RRM_NOT_CAMPED) return NewSelection(true);
+  // The camped states return with their own neighbour lists.
+  rrm_Report(RRM_NOT_YET_SERVED + RR_GET_PLMN_ABORT_REQ);
+  return nullptr;
+}
+
+t_RtkState rr13_10Gap_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  if (Camped()) {
+    rrm_Report(RRM_NOT_YET_SERVED + rrm_TimerOp(T_RRM_PLMN_REQ));
+    return nullptr;
+  }
+  EndListSearch();
+  return NewSelection(true);
+}
+
+t_RtkState rr13_SyncFailure() {
+  if (Camped() || !rrm52_24IndMessageValid(3, p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType)) return nullptr;
+  if (!rrm60_27MaxValueReached(2)) return nullptr;
+  rrm60_12AddACellInBlackList(rrm60_FindCell(v_rrm_LastReqArfcn));
+  return rr02_05SearchNextPlmnCell();
+}

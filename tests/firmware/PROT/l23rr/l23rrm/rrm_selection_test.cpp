@@ -1,0 +1,656 @@
+// Cell selection with layer 1 as a scripted peer: after RR_ACT_REQ RR scans, reads the BCCH of
+// the carriers strongest first, passes over barred cells, cells of another PLMN and cells with
+// C1 <= 0, camps on the suitable one (PH_IDLE_REQ) and answers MM (RR_ACT_CNF); a selection in
+// which every carrier fails ends in RR_ACT_REJ and the periodic search; a cell of another PLMN
+// serves in limited service when nothing else is found. The system information comes from the
+// board's scripted cell, with barring and RXLEV_ACCESS_MIN set through libosmogsm's records.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <osmocom/gsm/gsm48.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+#include <osmocom/gsm/sysinfo.h>
+}
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "board/net_cell.h"
+#include "hen.h"
+#include "hfd2blk.h"
+#include "hkbd.h"
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "rr_rig.h"
+#include "rrm_celldb.h"
+#include "rrml1.h"
+
+namespace {
+
+using rr_rig::kGmm;
+using rr_rig::kL1;
+using rr_rig::kMm;
+using rr_rig::kPhoneParam;
+using Bytes = std::vector<std::uint8_t>;
+using Block = board::NetCell::Block;
+
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+// RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
+Bytes ActReq() {
+  Bytes b(34, 0);
+  const Bytes imsi = {8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::copy(imsi.begin(), imsi.end(), b.begin());
+  b[10] = 0xF1;
+  b[11] = 0x10;
+  b[30] = 1;
+  return b;
+}
+
+Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = L1_NONE_U16;
+  return rr_rig::bytes_of(ind);
+}
+
+// P-GSM 900 only (bit 13 of the feature word): one band group per campaign.
+void PGsmOnly() {
+  u8* f = hee_SetupParam::s_hee_Features::ram();
+  ASSERT_NE(f, nullptr);
+  f[2] = static_cast<u8>((f[2] & ~0xF8) | 0x20);
+}
+
+board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_t mnc, std::uint16_t ci) {
+  board::NetCell::Cell c;
+  c.air.arfcn = arfcn;
+  c.air.bsic = 7;
+  c.mcc = mcc;
+  c.mnc = mnc;
+  c.lac = 1;
+  c.cell_id = ci;
+  c.t3212 = 30;
+  c.ba = {20, 30};
+  return c;
+}
+
+// The four blocks of a cell in the order of their TC (SI1, SI2, SI3, SI4).
+struct Si {
+  Block si1, si2, si3, si4;
+};
+Si SiOf(const board::NetCell::Cell& c) {
+  return {board::NetCell::si1(c), board::NetCell::si2(c), board::NetCell::si3(c), board::NetCell::si4(c)};
+}
+void Bar(Si& s) {
+  reinterpret_cast<gsm48_system_information_type_1*>(s.si1.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_2*>(s.si2.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_3*>(s.si3.data())->rach_control.cell_bar = 1;
+  reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->rach_control.cell_bar = 1;
+}
+void RxlevAccessMin(Si& s, std::uint8_t v) {
+  reinterpret_cast<gsm48_system_information_type_3*>(s.si3.data())->cell_sel_par.rxlev_acc_min = v;
+  reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->cell_sel_par.rxlev_acc_min = v;
+}
+
+Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn, std::uint8_t bfi = 0) {
+  Ph_CcchInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  ind.ChanType = 2;
+  ind.Scn = scn;
+  std::memcpy(ind.Data, b.data(), sizeof ind.Data);
+  ind.Bfi = bfi;
+  ind.Arfcn = arfcn;
+  return rr_rig::bytes_of(ind);
+}
+
+// Layer 1 gives RR blocks of a carrier: the TC of each is its position in the cycle.
+void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<const Block*, std::uint8_t>>& blocks) {
+  for (const auto& [b, tc] : blocks) {
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(arfcn, *b, tc));
+    rig.settle();
+  }
+}
+
+// The next request RR sent layer 1 is a BCCH reading of this carrier.
+void ExpectReads(rr_rig::Rig& rig, std::uint16_t arfcn,
+                 test_support::SourceLine where = test_support::SourceLine::current()) {
+  const auto reqs = rig.take(kL1);
+  ASSERT_EQ(reqs.size(), 1u) << "from line " << where.line();
+  EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ) << "from line " << where.line();
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[0]).Arfcn, arfcn) << "from line " << where.line();
+}
+
+// Starts a selection: MM's RR_ACT_REQ, one power scan answered with these levels.
+void Activate(rr_rig::Rig& rig, std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> levels) {
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    PGsmOnly();
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd(levels)});
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq());
+  rig.settle();
+  const auto reqs = rig.take(kL1);
+  ASSERT_GE(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).KeepSynchro, 0);
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[1].type, PH_IS_BCCH_REQ);
+}
+
+std::set<int> DecodeBaMap0(const u8 (&ncd)[16]) {
+  std::array<gsm_sysinfo_freq, 1024> f{};
+  u8 copy[16];
+  std::memcpy(copy, ncd, 16);
+  EXPECT_EQ(gsm48_decode_freq_list(f.data(), copy, 16, 0xCE, 0x01), 0);
+  std::set<int> out;
+  for (int i = 0; i < 1024; ++i)
+    if (f[i].mask & 0x01) out.insert(i);
+  return out;
+}
+
+TEST(RrSelection, PassesOverBarredOtherPlmnAndLowC1CellsAndCampsOnTheSuitableOne) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  // Strongest first: 20 barred, 30 of PLMN 002/01, 35 with C1 < 0, 40 suitable.
+  Si barred = SiOf(CellOf(20, 1, 1, 1));
+  Bar(barred);
+  const Si other = SiOf(CellOf(30, 2, 1, 2));
+  Si weak = SiOf(CellOf(35, 1, 1, 3));
+  RxlevAccessMin(weak, 63);  // RXLEV_ACCESS_MIN -48 dBm: C1 = 42 - 63 < 0
+  const board::NetCell::Cell good_cell = CellOf(40, 1, 1, 7);
+  const Si good = SiOf(good_cell);
+  Activate(rig, {{20, 50}, {30, 45}, {35, 42}, {40, 40}});
+
+  Send(rig, 20, {{&barred.si1, 0}, {&barred.si2, 1}, {&barred.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&other.si3, 2}});
+  ExpectReads(rig, 35);
+  Send(rig, 35, {{&weak.si3, 2}});
+  ExpectReads(rig, 40);
+  EXPECT_TRUE(rig.take(kMm).empty());
+  // The suitable cell: camped once SI1-SI4 are in.
+  Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 40, {{&good.si4, 3}});
+
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto idle = Record<Ph_IdleReq_t>(l1[0]);
+  EXPECT_EQ(idle.Arfcn, 40);
+  EXPECT_EQ(idle.SysReq, 0);
+  EXPECT_NE(idle.NoMulti51Pch, 0xFF);  // normal camping: the own paging group is read
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_CNF);
+  const auto cnf = Record<T_rr_act_cnf>(mm[0]);
+  // LAI 001-01 LAC 1 (GSM 04.08 10.5.1.3) and the SI3's cell identity, ATT and T3212.
+  const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(cnf.rai.lai, lai, 5), 0);
+  const auto* si3 = reinterpret_cast<const gsm48_system_information_type_3*>(good.si3.data());
+  u8 ci[2];
+  std::memcpy(ci, &cnf.cell_identity, 2);
+  EXPECT_EQ((ci[0] << 8) | ci[1], ntohs(si3->cell_identity));
+  EXPECT_EQ(cnf.att, si3->control_channel_desc.att == 1);
+  EXPECT_EQ(cnf.t3212, si3->control_channel_desc.t3212);
+  EXPECT_EQ(cnf.new_camped_cell, 1);
+  // The BA list for the SIM: the cell's SI2 neighbours and the camped carrier.
+  EXPECT_EQ(DecodeBaMap0(cnf.neighbor_cell), (std::set<int>{20, 30, 40}));
+
+  // The bars: the camped level (RXLEV 40) to the phone-parameter supervisor.
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].type, CAPI_RMI_FIELD_STRENGTH_IND);
+  EXPECT_EQ(bars[0].full.at(0), 40);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 40);
+    EXPECT_EQ(lint02_05ReadLastServingCell(), 40);
+  });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
+// Every carrier fails (a synchronisation failure, then three lost blocks): layer 1 is reset, MM
+// gets RR_ACT_REJ without PLMNs and the periodic search runs; its expiry, a key press or a
+// charger plugged in scans again. Meanwhile a home-PLMN search is refused.
+TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
+  struct Case {
+    const char* what;
+    std::uint16_t op;  // 0: the timer's expiry
+  };
+  const Case cases[] = {{"timer 9", 0}, {"key press", MOBI_HKBD_KEY_PRESSED_IND}, {"charger", MOBI_ENV_PLUG_IN_IND}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    Activate(rig, {{20, 50}, {30, 45}});
+    Ph_SyncErrorInd_t sync{};
+    sync.Arfcn = 20;
+    rig.to_rr(kL1, PH_SYNC_ERROR_IND, rr_rig::bytes_of(sync));
+    rig.settle();
+    ExpectReads(rig, 30);
+    const Si si = SiOf(CellOf(30, 1, 1, 2));
+    for (int i = 0; i < 2; ++i) {
+      rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+      rig.settle();
+    }
+    EXPECT_TRUE(rig.take(kL1).empty());
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+    rig.settle();
+    const auto l1 = rig.take(kL1);
+    ASSERT_EQ(l1.size(), 1u);
+    EXPECT_EQ(l1[0].type, PH_INIT_REQ);
+    const auto mm = rig.take(kMm);
+    ASSERT_EQ(mm.size(), 1u);
+    ASSERT_EQ(mm[0].type, RR_ACT_REJ);
+    const auto rej = Record<T_rr_act_rej>(mm[0]);
+    EXPECT_EQ(rej.possible_plmn[0].mcc[0] | rej.possible_plmn[0].mcc[1] | rej.possible_plmn[0].mnc, 0);
+    const u8 previous[3] = {0x00, 0xF1, 0x10};
+    EXPECT_EQ(std::memcmp(rej.previous_selected_plmn, previous, 3), 0);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+    rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_TimerPowerReqRunning, 1); });
+    rig.settle();
+
+    // A home-PLMN search finds nothing to camp on.
+    rig.to_rr(kMm, RR_GET_HPLMN_REQ);
+    rig.settle();
+    const auto hplmn = rig.take(kMm);
+    ASSERT_EQ(hplmn.size(), 1u);
+    EXPECT_EQ(hplmn[0].type, RR_GET_HPLMN_REJ);
+
+    // Nothing before the first period (5 s).
+    rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}})});
+    rig.frames(800);
+    EXPECT_TRUE(rig.take(kL1).empty());
+    if (c.op == 0) {
+      rig.frames(600);
+    } else {
+      rig.to_rr(kMm, c.op);
+      rig.settle();
+    }
+    const auto again = rig.take(kL1);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].type, PH_POWER_REQ);
+    EXPECT_EQ(Record<Ph_PowerReq_t>(again[0]).FreqBand, 1);
+    // The new scan's carriers are read again, strongest first.
+    EXPECT_EQ(again[1].type, PH_IS_BCCH_REQ);
+    EXPECT_EQ(Record<Ph_IsBcchReq_t>(again[1]).Arfcn, 20);
+    rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_TimerPowerReqRunning, 0); });
+    rig.settle();
+    (void)rig.take(kPhoneParam);
+    (void)rig.take_from_l1();
+  }
+}
+
+// Only a cell of another PLMN is found: once the carriers are exhausted it is read again and
+// serves in limited service (PH_IDLE_REQ kind 0, a new scan), MM gets RR_ACT_REJ with its PLMN.
+TEST(RrSelection, ACellOfAnotherPlmnServesInLimitedServiceWhenNothingElseIsFound) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{30, 45}});
+  const Si other = SiOf(CellOf(30, 2, 1, 2));
+  Send(rig, 30, {{&other.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&other.si1, 0}, {&other.si2, 1}, {&other.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 30, {{&other.si4, 3}});
+
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 2u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto idle = Record<Ph_IdleReq_t>(l1[0]);
+  EXPECT_EQ(idle.Arfcn, 30);
+  EXPECT_EQ(idle.NoMulti51Pch, 0xFF);  // limited service: no paging group read
+  // No neighbour known: a scan for neighbours at once.
+  EXPECT_EQ(l1[1].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(l1[1]).KeepSynchro, 2);
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto rej = Record<T_rr_act_rej>(mm[0]);
+  // PLMN 002/01 in GSM 04.08 coding, usable; the list ends there.
+  EXPECT_EQ(rej.possible_plmn[0].mcc[0], 0x00);
+  EXPECT_EQ(rej.possible_plmn[0].mcc[1], 0xF2);
+  EXPECT_EQ(rej.possible_plmn[0].mnc, 0x10);
+  EXPECT_EQ(rej.possible_plmn[0].CellInfo, 1);
+  EXPECT_EQ(rej.possible_plmn[1].mcc[0] | rej.possible_plmn[1].mcc[1] | rej.possible_plmn[1].mnc, 0);
+  const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(rej.lai, lai, 5), 0);
+
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].full.at(0), 45);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_LIMITED);
+    EXPECT_EQ(v_rrm_TimerPowerReqRunning, 1);
+  });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
+// Camps on cell 40 (the only carrier) and takes what the selection sent.
+void CampOn40(rr_rig::Rig& rig) {
+  Activate(rig, {{40, 40}});
+  const Si good = SiOf(CellOf(40, 1, 1, 7));
+  Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}, {&good.si4, 3}});
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_CNF);
+  (void)rig.take(kPhoneParam);
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+}
+
+// A neighbour of the camped cell as idle measurements leave it in the cell list: level 45, PLMN
+// not read yet, never synchronised.
+void AddNeighbour50(rr_rig::Rig& rig) {
+  rig.call_in(kGmm, [] {
+    T_cell_info* c = rrm60_30SearchCellInList(50);
+    ASSERT_NE(c, nullptr);
+    rrm60_23InitCell(c);
+    c->bcch_arfcn = 50;
+    c->rx_level = 45;
+    c->c1 = 45;
+    c->flags = 0;
+    (c + 1)->bcch_arfcn = RRM_NO_ARFCN;
+  });
+  rig.settle();
+}
+
+// A downlink signalling failure (PH_ERROR_IND 17) in idle starts a reselection: the neighbour's
+// BCCH is read (PH_IS_BCCH_REQ), the cell is camped on once its system information is in, and
+// MM gets RR_ACT_IND with the new location area and cell.
+TEST(RrReselection, Layer1FailureInIdleMovesToTheNeighbour) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 1);
+    EXPECT_EQ(lint02_05ReadLastServingCell(), RRM_NO_ARFCN);
+  });
+  rig.settle();
+
+  board::NetCell::Cell n = CellOf(50, 1, 1, 9);
+  n.lac = 2;
+  const Si si = SiOf(n);
+  Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}});
+  EXPECT_TRUE(rig.take(kL1).empty());
+  Send(rig, 50, {{&si.si4, 3}});
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(l1[0]).Arfcn, 50);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(l1[0]).SysReq, 0);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_IND);
+  const auto ind = Record<T_rr_act_ind>(mm[0]);
+  const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
+  EXPECT_EQ(std::memcmp(ind.rai.lai, lai, 5), 0);
+  u8 ci[2];
+  std::memcpy(ci, &ind.cell_identity, 2);
+  EXPECT_EQ((ci[0] << 8) | ci[1], 9);
+  EXPECT_EQ(ind.new_camped_cell, 1);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 0);
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 50);
+  });
+  rig.settle();
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+}
+
+// No cell within the reselection's 10 s: a full selection (PH_POWER_REQ), RR_ACT_REJ, no service.
+TEST(RrReselection, NoCellWithinTenSecondsFallsBackToASelection) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  rig.frames(2000);  // 9.2 s
+  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.frames(300);
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(l1[0]).KeepSynchro, 0);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto bars = rig.take(kPhoneParam);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].full.at(0), 0);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  (void)rig.take_from_l1();
+}
+
+// The layer-1 failure keeps the state where nothing is camped on or another procedure owns it.
+TEST(RrReselection, Layer1FailureKeepsSelAndNull) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Null);
+  Activate(rig, {{40, 40}});
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(rig.take(kMm).empty());
+  (void)rig.take_from_l1();
+}
+
+// RR_GET_PLMN_REQ while no cell is camped on: a scan, the BCCH of every carrier read, each
+// PLMN once in RR_GET_PLMN_CNF; then the selection starts again. An abort without a list search
+// running is refused.
+TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{20, 50}});
+  rig.to_rr(kMm, RR_GET_PLMN_ABORT_REQ);
+  rig.settle();
+  EXPECT_TRUE(rig.has_report(0x0C0D0800 + 1));  // Sel is state 1
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
+  rig.to_rr(kMm, RR_GET_PLMN_REQ);
+  rig.settle();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+  const auto scan = rig.take(kL1);
+  ASSERT_EQ(scan.size(), 2u);
+  EXPECT_EQ(scan[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(scan[1]).Arfcn, 20);
+  // PLMNs 001-01, 002-01, 003-02, and 002-01 again on the weakest carrier.
+  const Si a = SiOf(CellOf(20, 1, 1, 1)), b = SiOf(CellOf(30, 2, 1, 2)), c = SiOf(CellOf(40, 3, 2, 3)),
+           d = SiOf(CellOf(50, 2, 1, 4));
+  Send(rig, 20, {{&a.si3, 2}});
+  ExpectReads(rig, 30);
+  Send(rig, 30, {{&b.si4, 3}});
+  ExpectReads(rig, 40);
+  Send(rig, 40, {{&c.si3, 2}});
+  ExpectReads(rig, 50);
+  Send(rig, 50, {{&d.si3, 2}});
+
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_GET_PLMN_CNF);
+  const auto cnf = Record<T_rr_get_plmn_cnf>(mm[0]);
+  std::multiset<std::uint32_t> plmns;
+  for (const auto& p : cnf.possible_plmn) {
+    const std::uint32_t v = (p.mcc[0] << 16) | (p.mcc[1] << 8) | p.mnc;
+    if (v != 0) plmns.insert(v);
+  }
+  // GSM 04.08 PLMN coding of 001-01, 002-01, 003-02.
+  EXPECT_EQ(plmns, (std::multiset<std::uint32_t>{0x00F110, 0x00F210, 0x00F320}));
+  // The selection starts again: layer 1 reset, no service, a scan.
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 2u);
+  EXPECT_EQ(l1[0].type, PH_INIT_REQ);
+  EXPECT_EQ(l1[1].type, PH_POWER_REQ);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  rig.call_in(kGmm, [] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0);
+    EXPECT_EQ(rrm51_11TimerRunning(T_RRM_PLMN_REQ), false);
+  });
+  rig.settle();
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+}
+
+// MM aborts the list search while not camped: no answer to the search, RR_ACT_REJ, a new scan.
+TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  Activate(rig, {{20, 50}});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}})});
+  rig.to_rr(kMm, RR_GET_PLMN_REQ);
+  rig.settle();
+  ASSERT_EQ(rig.take(kL1).size(), 2u);
+  rig.to_rr(kMm, RR_GET_PLMN_ABORT_REQ);
+  rig.settle();
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ACT_REJ);
+  const auto l1 = rig.take(kL1);
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_POWER_REQ);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take_from_l1();
+}
+
+// A paging for this handset heard on the new cell while changing to it is put back into RR's
+// mailbox once camped there, so that the new state answers it; one for another handset is not.
+TEST(RrReselection, PagingDuringTheCellChangeIsHandedOnAfterCamping) {
+  struct Case {
+    const char* imsi;
+    bool ours;
+  };
+  const Case cases[] = {{"001010000000001", true}, {"001010000000002", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.imsi);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    CampOn40(rig);
+    AddNeighbour50(rig);
+    Ph_ErrorInd_t err{};
+    err.ErrorType = 17;
+    rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+    rig.settle();
+    ExpectReads(rig, 50);
+    const board::NetCell::Cell n = CellOf(50, 1, 1, 9);
+    const Block page = board::NetCell::paging1(n, {board::NetCell::Identity{k.imsi}});
+    rig.to_rr(kL1, PH_CCCH_IND, Ccch(50, page, 4));
+    rig.settle();
+    auto to_itself = [&rig] {
+      std::size_t count = 0;
+      for (const auto& r : rig.received())
+        if (r.process == rr_rig::kRr && r.from == rr_rig::kRr && r.type == PH_CCCH_IND) ++count;
+      return count;
+    };
+    EXPECT_EQ(to_itself(), 0u);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+    const Si si = SiOf(n);
+    Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}, {&si.si4, 3}});
+    EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+    EXPECT_EQ(to_itself(), k.ours ? 1u : 0u);
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take_from_l1();
+  }
+}
+
+// MM aborts during a cell change: RR_ABORT_CNF, the change goes on.
+TEST(RrReselection, AbortDuringTheCellChangeIsConfirmed) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  CampOn40(rig);
+  AddNeighbour50(rig);
+  Ph_ErrorInd_t err{};
+  err.ErrorType = 17;
+  rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
+  rig.settle();
+  ExpectReads(rig, 50);
+  rig.to_rr(kMm, RR_ABORT_REQ);
+  rig.settle();
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_ABORT_CNF);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  rig.call_in(kGmm, [] { EXPECT_EQ(v_rrm_Abort, 1); });
+  rig.settle();
+  (void)rig.take_from_l1();
+}
+
+// The carrier being read fails on its synchronisation: three bad BSICs, or a good BSIC and then
+// 6 s without its BCCH; it is black-listed and the next carrier read.
+TEST(RrSelection, CarrierFailingItsBsicOrItsBcchGivesWayToTheNext) {
+  struct Case {
+    const char* what;
+    std::uint8_t bad_bsics;  // else one good BSIC and the 6 s wait
+  };
+  const Case cases[] = {{"three bad BSICs", 3}, {"no BCCH within 6 s", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    Activate(rig, {{20, 50}, {30, 45}});
+    Ph_BsicInd_t bsic{};
+    bsic.Arfcn = 20;
+    bsic.Bsic = 7;
+    if (c.bad_bsics != 0) {
+      bsic.Bfi = 1;
+      for (std::uint8_t i = 0; i + 1 < c.bad_bsics; ++i) {
+        rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+        rig.settle();
+      }
+      EXPECT_TRUE(rig.take(kL1).empty());
+      rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+      rig.settle();
+    } else {
+      rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+      rig.settle();
+      rig.frames(1200);  // 5.5 s
+      EXPECT_TRUE(rig.take(kL1).empty());
+      rig.frames(200);
+    }
+    ExpectReads(rig, 30);
+    rig.call_in(kGmm, [] { EXPECT_EQ(rrm60_FindCell(20), nullptr); });
+    rig.settle();
+    (void)rig.take_from_l1();
+  }
+}
+
+}  // namespace
