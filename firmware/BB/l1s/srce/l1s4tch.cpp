@@ -24,7 +24,7 @@ constexpr s16 L1S_IDLE_SCH_LIMIT_QB = 3985;
 constexpr u16 L1S_EXEC_VALID_FRAMES = 510;
 constexpr u8 L1S_ERR_WRONG_PRIMITIVE = 1, L1S_ERR_MODE_PENDING = 11;
 // GSM 04.06 fill frame of SAPI 0 (UI, no information), 0x2B padding.
-constexpr u8 a_l1s_FillFrame[3] = {0x01, 0x03, 0x01};
+constexpr u8 a_l1s_TchFillHead[3] = {0x01, 0x03, 0x01};
 
 t_ded_local& ded() { return s_l1s_Lo.ded; }
 bool l1s_HalfRate() { return (s_l1s_Gl.chan_desc.channel_type & 2) != 0; }
@@ -261,8 +261,8 @@ void l1s4_6TchInit(const t_mode_TCH_req* pp_Req) {
   s_l1s_Out.EndReportingPeriod = 0;
   s_l1s_Neigh.EndReportingPeriod = 0;
   // The SACCH block before LAPDm's first frame: the fill frame behind the header.
-  l1s_FillBlock(a_l1s_TchOutSacch, sizeof a_l1s_TchOutSacch, a_l1s_FillFrame, 0);
-  std::memcpy(a_l1s_TchOutSacch + 2, a_l1s_FillFrame, sizeof a_l1s_FillFrame);
+  l1s_FillBlock(a_l1s_TchOutSacch, sizeof a_l1s_TchOutSacch, a_l1s_TchFillHead, 0);
+  std::memcpy(a_l1s_TchOutSacch + 2, a_l1s_TchFillHead, sizeof a_l1s_TchFillHead);
   l1s9_2SendMpModeChgCnf(MP_mode_TCH_cnf);
 }
 
@@ -382,7 +382,7 @@ void l1s4_13EncodeFacch() {
   if (f != nullptr) {
     l1s_FillBlock(a_Block, sizeof a_Block, f, 23);
   } else if (s_l1s_Gl.chan_desc.mode == 0) {
-    l1s_FillBlock(a_Block, sizeof a_Block, a_l1s_FillFrame, sizeof a_l1s_FillFrame);
+    l1s_FillBlock(a_Block, sizeof a_Block, a_l1s_TchFillHead, sizeof a_l1s_TchFillHead);
   } else {
     return;  // speech goes on
   }
