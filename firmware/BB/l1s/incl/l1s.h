@@ -182,14 +182,14 @@ typedef struct st_IDLE_local {
   u8 nb_freq_estim_ok;
   u8 split_pg_cycle;  // split paging cycle (GPRS idle on the 51-multiframe)
   // Random access on the CCCH (Sleep[5] counts RACH slots to the next burst).
-  u8 tx_integer;        // T of GSM 04.08 (slots)
-  u8 s;                 // S + 1
-  u8 estabcause;        // the establishment cause bits of the channel request
-  u8 rach_random_size;  // bits of the random reference
-  s16 max_retrans;      // bursts still allowed
-  u16 MAX_retrans;      // M + 1 of the current access
-  u8 power;             // TX power level of the access bursts
-  u8 ab_bsic;           // BSIC coded into the access bursts
+  u8 tx_integer;           // T of GSM 04.08 (slots)
+  u8 s;                    // S + 1
+  u8 estabcause;           // the establishment cause bits of the channel request
+  u8 rach_random_size;     // bits of the random reference
+  s16 max_retrans;         // bursts still allowed
+  u16 MAX_retrans;         // M + 1 of the current access
+  u8 power;                // TX power level of the access bursts
+  u8 ab_bsic;              // BSIC coded into the access bursts
   s16 dsp_read_synch_agc;  // gain of the next AGC-acquisition measurement (steps of 48)
 } t_IDLE_local;
 typedef struct st_ded_local {
@@ -235,10 +235,10 @@ typedef struct st_ded_local {
   // SACCH-multiframe start (12 the own SACCH frame, 25 the idle frame), the
   // 26-frame cycle of the 104-frame SACCH multiframe, and (fn div 13) mod 8.
   u8 fn_sh_mod26, fn_sh_div26_mod4, fn_div13_mod8;
-  u8 foi_toi_counter;       // SACCH multiframes to the next time-offset step (from 6; steps at 3 and 0)
-  const u8* facch_data;     // the LAPDm frame taken for the FACCH (null: none)
-  u16 DecodeTchId;          // job id of the channel's start (& 0xF800): older decodes are dropped
-  u8 dtx_used;              // the DSP reported an uplink frame not sent (DTX)
+  u8 foi_toi_counter;    // SACCH multiframes to the next time-offset step (from 6; steps at 3 and 0)
+  const u8* facch_data;  // the LAPDm frame taken for the FACCH (null: none)
+  u16 DecodeTchId;       // job id of the channel's start (& 0xF800): older decodes are dropped
+  u8 dtx_used;           // the DSP reported an uplink frame not sent (DTX)
 } t_ded_local;
 typedef struct st_pack_idle_52_local {
   u8 Action;
