@@ -503,7 +503,7 @@ void rrm61_13CreSmscbDataInd() {
 
 void rrm61_10ResetSmscbFlags(u8 vp_Kind) {
   t_control_smscb& c = s_rrm_SmscbControl;
-  auto schedule_reset = [&c] {
+  auto schedule_reset = [&] {
     c.schedule_slot_number = 0;
     c.smscb_flags = 0;
     c.smscb_mode = static_cast<u8>(c.smscb_mode & ~kModeMask);
