@@ -21,60 +21,17 @@ const u8 a_l1s_FillFrame[23] = {0x01, 0x03, 0x01, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 
 const u8 a_l1s_EmptyMeasRep[21] = {0x01, 0x03, 0x49, 0x06, 0x15, 0x00, 0x40};
 
 namespace {
-constexpr s16 L1S_TX_START_QB = 1875;    // uplink normal burst, less the timing advance
-constexpr s16 L1S_MEAS_START_QB = 3437;  // the frame's power measurement
-constexpr u32 L1S_CODE_TX_DONE = 88;     // a transmit job's answer: consumed, nothing to do
+constexpr s16 L1S_TX_START_QB = 1875;  // uplink normal burst, less the timing advance
+constexpr u32 L1S_CODE_TX_DONE = 88;   // a transmit job's answer: consumed, nothing to do
 constexpr u32 L1S_ERR_SDCCH_IN_TEST_LOOP = 0x13030500;
 constexpr u8 L1S_NB_HO_BURSTS = 4;  // access type 1: four access bursts, then normal bursts
 
 t_dsp_TxParam s_l1s_TxOrder{};
-t_dsp_TxRachParam s_l1s_HoRach{};
 
 bool l1s3_Sdcch8() { return (s_l1s_Gl.chan_desc.channel_type & 8) != 0; }
 // SDCCH/8 sub-channels 4 to 7: their SACCH shares frames with the SDCCH of the others.
 bool l1s3_Sdcch8High() { return (s_l1s_Gl.chan_desc.channel_type & 0x0C) == 0x0C; }
 bool l1s3_AccessDue() { return s_l1s_Lo.ded.access_bursts.type != 0; }
-
-// The dedicated measurement of the frame: the BCCH carrier at the
-// reporting-period boundary (its answer closes the period), else the next BA slot.
-void l1s3_Measurement(bool vp_Neighbour) {
-  t_seq_global& g = s_l1s_Gl;
-  s_l1s_Neigh.Start = L1S_MEAS_START_QB;
-  s_l1s_Neigh.FreqBand = g.FreqBand;
-  s_l1s_Neigh.EndReportingPeriod = 0;
-  if (!vp_Neighbour) {
-    s_l1s_Neigh.Freq = g.c0_arfcn;
-    s_l1s_Neigh.Agc = g.c0_agc;
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(74, &s_l1s_Neigh);
-    return;
-  }
-  if (g.ba_length == 0) return;
-  const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
-  if (v_Slot == 0xFF) return;
-  s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
-  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
-  s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
-  dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-  l1s56_17L1sExpect(41u + v_Slot, &s_l1s_Neigh);
-  const u8 v_Next = l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), nullptr);
-  g.ba_index = v_Next == 0xFF ? 0 : v_Next;
-}
-
-// A handover access burst on the dedicated channel (handover reference as information bits).
-void l1s3_TxHoAccessBurst() {
-  t_ded_local& d = s_l1s_Lo.ded;
-  s_l1s_HoRach.Start = L1S_TX_START_QB;
-  s_l1s_HoRach.Freq = s_l1s_Out.Freq;
-  s_l1s_HoRach.FreqBand = s_l1s_Gl.FreqBand;
-  s_l1s_HoRach.BurstNumber = s_l1s_Out.BurstNumber;
-  s_l1s_HoRach.Bsic = d.access_bursts.bsic;
-  s_l1s_HoRach.RachData = d.access_bursts.random_ref;
-  s_l1s_HoRach.AccessType = 0;
-  dsp3_0CtrlTxRach(&s_l1s_HoRach);
-  if (d.access_bursts.type != 3) ++d.access_bursts_sent;
-  ++s_l1s_Dbg.Rach;
-}
 
 void l1s3_SuspendedPower() {
   t_ded_local& d = s_l1s_Lo.ded;
@@ -139,7 +96,7 @@ void l1s3_5SdcchInit(const t_mode_SDCCH_req* pp_Req) {
   s_l1s_SetPwr.FreqBand = g.FreqBand;
   dsp7_2CtrlSetTxPower(&s_l1s_SetPwr);
   s_l1s_Out.CmiBuffId = 1;
-  s_l1s_HoRach.ChannelMode = 0;
+  s_l1s_Ra.ChannelMode = 0;  // handover access bursts on a signalling channel
   // Until LAPDm gives a SACCH frame: a measurement report marked not valid.
   std::memset(d.out_SACCH, 0, sizeof d.out_SACCH);
   std::memcpy(d.out_SACCH + 2, a_l1s_EmptyMeasRep, sizeof a_l1s_EmptyMeasRep);
@@ -196,7 +153,8 @@ void l1s3_4TxCch() {
   if (l1s3_AccessDue()) {
     s_l1s_Out.Freq = g.calc_freq != nullptr ? g.calc_freq() : g.c0_arfcn;
     s_l1s_Out.BurstNumber = v_l1s_TxBurst;
-    l1s3_TxHoAccessBurst();
+    l1s4_0TxRach();
+    ++s_l1s_Dbg.Rach;
     if (d.access_bursts.type == 1 && d.access_bursts_sent >= L1S_NB_HO_BURSTS) {
       d.access_bursts.type = 0;
       s_l1s_SetPwr = t_dsp_CtrlSetPower{};
@@ -337,7 +295,8 @@ void l1s3_7SdcchSeq() {
   // 4. Reporting period and the frame's measurement.
   const bool v_Boundary = d.fn_102_toggle == 0 && g.t3 == (l1s3_Sdcch8() ? 11 : 36);
   if (v_Boundary) l1s3_1SdcchReportingPeriod();
-  l1s3_Measurement(!v_Boundary);
+  s_l1s_Neigh.EndReportingPeriod = 0;
+  l1s4_3Measurements(!v_Boundary);
   l1s3_0SdcchIncFrameNr();
 }
 

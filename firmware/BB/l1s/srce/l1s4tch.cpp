@@ -400,9 +400,11 @@ void l1s4_3Measurements(bool vp_Neighbour) {
     l1s56_17L1sExpect(74, &s_l1s_Neigh);
     return;
   }
+  if (g.ba_length == 0) return;
   const u8 i = l1s8_NextBaSlot(g.ba_index, nullptr);
   if (i == 0xFF) return;  // nothing to measure
   s_l1s_Neigh.Freq = g.BaFreq[i];
+  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[i]);  // a neighbour may lie in another band
   s_l1s_Neigh.Agc = g.BaAgc[i];
   dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
   l1s56_17L1sExpect(41u + i, &s_l1s_Neigh);
