@@ -37,13 +37,17 @@ constexpr u16 L1S_ERR_DOWNLINK_FAILURE = 2;  // MP_error_ind: downlink signallin
 constexpr u8 L1S_TA_NO_ORDER = 127;
 constexpr u8 L1S_TA_MAX = 63;
 
-// RNTABLE of GSM 05.02 section 6.2.3.
-constexpr u8 a_l1s_RnTable[114] = {
+}  // namespace
+
+// RNTABLE of GSM 05.02 section 6.2.3 (also the packet channels' hopping).
+const u8 a_l1s_RnTable[114] = {
     48,  98, 63,  1,   36, 95, 78, 102, 94,  73,  0,   64,  25,  81, 76,  59,  124, 23,  104, 100, 101, 47,  118,
     85,  18, 56,  96,  86, 54, 2,  80,  34,  127, 13,  6,   89,  57, 103, 12,  74,  55,  111, 75,  38,  109, 71,
     112, 29, 11,  88,  87, 19, 3,  68,  110, 26,  33,  31,  8,   45, 82,  58,  40,  107, 32,  5,   106, 92,  62,
     67,  77, 108, 122, 37, 60, 66, 121, 42,  51,  126, 117, 114, 4,  90,  43,  52,  53,  113, 120, 72,  16,  49,
     7,   79, 119, 61,  22, 84, 9,  97,  91,  15,  21,  24,  46,  39, 93,  105, 65,  70,  125, 99,  17,  123};
+
+namespace {
 constexpr u8 a_l1s_XtalFoiLimit[2] = {20, 6};
 constexpr u16 a_l1s_SeqFoiTinit[2] = {51, 208};
 constexpr u16 a_l1s_SeqFoiPeriodMin[2] = {1300, 412};

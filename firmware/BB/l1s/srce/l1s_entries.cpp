@@ -12,7 +12,6 @@ void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
 void l1s11_22GeneralIdleInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51; }
 void l1s11_7IdleSeq() {}
 void l1s11_0IdleBuildMinSleepTime() {}
-void l1s11_23CheckNextSplitPaging() {}
 void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
 void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
 void l1s12_22GeneralIdleInit(const void*) {
@@ -41,6 +40,3 @@ void l1s15_5DynamicSeq() {}
 void l1s15_44DynamicTestSeq() {}
 void l1s65_41TranInitFast() {}
 void l1s65_10TranSeq() {}
-void l1s16_28UpdateMode() {}
-void l1s16_18HoppingInit(u8, u8, const u16*) {}
-s16 l1s16_22IdlePbcchDist() { return L1S_NEVER; }  // no PBCCH known

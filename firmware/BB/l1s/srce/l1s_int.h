@@ -16,3 +16,6 @@ void l1s_Defense(u8 vp_Type, u32 vp_Code);
 void l1s9_ResetLapdmPick();
 // Forgets the frame of the last queue check (no sleep to make up for).
 void l1s59_ResetQueueCheck();
+
+// RNTABLE of GSM 05.02 (pseudo-random hopping).
+extern const u8 a_l1s_RnTable[114];

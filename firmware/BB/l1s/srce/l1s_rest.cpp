@@ -3,8 +3,6 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-// No packet channel yet: no ARFCN (a value outside every band).
-u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
 // Senders whose contents come from the packet measurement treatments, the
 // CBCH reader and the PBCCH reader: those are not built yet,
 // so nothing is sent.

@@ -13,6 +13,7 @@
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 
 namespace {
 
@@ -576,6 +577,8 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
     s_l1s_Lo.idle.fn51_for_ext_split_pg = 9;
     s_l1s_Lo.idle.OldSleepCounter = 20;
     s_l1s_Gl.SleepCounter = 7;
+    std::memset(&s_l1s_Gprs.split_paging_param, 0, sizeof s_l1s_Gprs.split_paging_param);
+    s_l1s_Gprs.split_paging_param.b[0] = 1 << 1;  // CCCH block 0 (frame 6) of the cycle's first multiframe
   });
   rig.frames(1);  // frame 2,715,647
   EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 9) << "no wrap yet";
@@ -583,7 +586,7 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
   EXPECT_EQ(s_l1s_Gl.fn, 0);
   EXPECT_EQ(s_l1s_Gl.t1, 0);
   EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 0) << "fn_mod42432 mod 51 of frame 0";
-  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 20 - 5) << "OldSleepCounter - SleepCounter at the wrap";
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 20 - 5 + 6) << "OldSleepCounter - SleepCounter at the wrap, then block 0";
 }
 
 }  // namespace
@@ -643,12 +646,13 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
     s_l1s_Lo.pack_idle_52.OldSleepCounter = 30;
     s_l1s_Lo.pack_idle_52.Sleep[0] = 12;
     s_l1s_Gl.SleepCounter = 9;
+    s_l1s_Gl.psi_to_decode.psi_to_decode = 3;  // no PSI to read
   });
   rig.frames(1);  // the wrap: frame 0
   EXPECT_EQ(s_l1s_Gl.fn, 0);
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg, 0);
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8);
-  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PBCCH block known: the slot stays idle";
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PSI to read: the slot stays idle";
 }
 
 }  // namespace

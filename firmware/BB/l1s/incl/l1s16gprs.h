@@ -1,0 +1,288 @@
+// GPRS services of the frame part shared by the packet idle, access and
+// transfer sequencers: the C and interference filters of GSM 05.08, signal
+// variance and the channel quality report of GSM 04.60, the timing-offset and
+// timing-advance bookkeeping of packet transfer, PSI reading on the PBCCH, the
+// one-level mode stack, BA-list monitoring counts, the split-paging schedule
+// of the 51-multiframe and the GPRS measurement reports.
+#pragma once
+
+#include "basictypes.h"
+
+// ---- C filter (received level of the serving cell) ------------------------------------------
+// Levels enter scaled: 10000 x (L + 220) for a level L in half dB clamped to -220..100.
+typedef struct st_c_algo {
+  u32 cn_calculation_preempt;  // the current block lost a burst: average over 3
+  u32 inv_forget_factor;       // N of the running average once settled
+  u32 c_value;                 // filtered level, scaled
+  u32 cn;                      // c_value / 10000 (level + 220, half dB)
+  u32 level_sum;               // scaled burst levels of the current block
+  u16 level_sumpb;             // Pb compensations of the current block
+  u16 level_sump0;             // 2 x P0 compensations in transfer
+  u16 pb_value;                // Pb x 4
+  u16 iteration_index;         // 1 restarts the filter
+  u16 settling_iterations;
+} t_c_algo;
+
+// Power-control parameters as received (255: absent).
+typedef struct st_global_power_control_param {
+  u8 alpha, t_avg_w, t_avg_t, pb, pc_meas_chan, n_avg_i;
+} t_global_power_control_param;
+
+// ---- Interference (gamma) filter ---------------------------------------------------------------
+inline constexpr u8 L1S_INTF_RECORDS = 35;  // 0 PDTCH, 1 PCCCH, 2 extended carrier, 3.. neighbours
+typedef struct st_interf_info {
+  u8 int_meas_idx;  // mobile allocation index
+  u8 maio, hsn;
+  u8 first_meas_done, first_meas_idle;
+  u16 iteration_index;
+  u8 nr_timeslots;
+  u8 nr_c0_measurement;
+  u16 measurement[8];  // level + 220 per timeslot
+  u32 meas_scaled[8];
+  u32 g_CH[8];   // filter state, scaled
+  u32 gamma[8];  // g_CH / 10000
+  u32 suspend_fn;
+} t_interf_info;
+typedef struct st_interf_meas {
+  u32 n_avg_i;                // two_power_n_div_2[N_AVG_I]
+  u32 inv_forgetting_factor;  // two_power_n_div_2[N_AVG_I + 2]
+  u8 transfer_index, idle_index;
+  u8 nr_of_ncell_int;
+  u8 last_timeslot;
+  u8 int_mode;
+  u8 nr_int_meas;
+  u8 TS_Inter;  // timeslots measured per interference window
+  t_interf_info intf[L1S_INTF_RECORDS];
+} t_interf_meas;
+
+// ---- Signal variance and the channel quality report -------------------------------------------------
+typedef struct st_sign_var {
+  u32 block_var_sum;
+  u32 c0_power_square_sum[4], cn_power_square_sum[4];
+  s16 c0_power_sum[4], cn_power_sum[4];
+  u16 c0_count, block_count;
+  u8 sign_var;
+} t_sign_var;
+// The I_LEVEL field of the quality report is laid out from bit 39 of a 64-bit
+// word downwards: eight timeslots of at most five bits each fit.
+inline constexpr u8 L1S_I_WORD_TOP = 39;
+typedef struct st_quality_rep {
+  u8 bit_shift[8];  // position of each downlink timeslot's I_LEVEL, 255: none
+  u64 i_word_def;   // the field with its presence bits preset
+  u32 word_1, word_2;
+  u8 q_bits;  // length of the stored report (0: none stored)
+  u8 i_word_length;
+} t_quality_rep;
+// Uplink control block under construction (the quality report goes at byte_offset / bit_offset, MSB first).
+typedef struct st_PACCH_NB {
+  u8 priority;
+  u8 type;
+  u8 byte_offset, bit_offset;
+  u8 sign_var_insert, i_level_insert;
+  u8 bsn, cs;
+  u8 data[23];
+} t_PACCH_NB;
+// Report kinds of l1s16_12FormatQualityReport: 2 the PACKET DOWNLINK ACK/NACK
+// layout (C_VALUE, RXQUAL, SIGN_VAR), 5 a report kept for re-sending.
+inline constexpr u8 L1S_QREP_DL_ACK = 2, L1S_QREP_STORED = 5;
+
+// ---- Timing advance in transfer ------------------------------------------------------------------
+typedef struct st_packet_ta {
+  u8 ta;
+  u8 ul_tai, ul_ta_ts;  // 255: none
+  u8 dl_tai, dl_ta_ts;
+} t_packet_ta;
+typedef struct st_tbf_mode {
+  u8 downlink_action, uplink_action;
+} t_tbf_mode;
+
+// ---- PSI reading on the PBCCH ------------------------------------------------------------------------
+typedef struct st_pccch_org {
+  u8 bs_pbcch_blks;  // BS_PBCCH_BLKS - 1 (255: a single block)
+} t_pccch_org;
+typedef struct st_psi_param {
+  u8 psi1_repeat_period;  // P, multiframes
+  u8 psi_count_hr, psi_count_lr;
+} t_psi_param;
+
+// ---- Split paging on the 51-multiframe ------------------------------------------------------------------
+// One word per 51-multiframe of the 64-multiframe cycle: bit k + 1 set, CCCH
+// block k is a paging block to read; bit 15 set, the block is a dummy block.
+typedef struct st_split_paging_param {
+  u16 b[64];
+  u16 split_pg_cycle;
+} t_split_paging_param;
+
+// ---- Measurement report bodies -------------------------------------------------------------------
+inline constexpr s16 L1S_NO_LEVEL = 510;     // a missing level
+inline constexpr s16 L1S_NO_ILEVEL = 32767;  // a missing interference level
+typedef struct st_nc_meas {
+  s16 rxlev_serving_cell;
+  u16 nr_of_neighbour_cell_rxlev;
+  s16 rxlev[33];
+  u16 arfcn[33];
+  s16 int_level_serving_cell;
+} t_nc_meas;
+typedef struct st_packet_meas {
+  s16 rxlev_serving_cell;
+  u16 nr_of_neighbour_cell;
+  s16 rxlev[33];
+  u16 arfcn[33];
+} t_packet_meas;
+typedef struct st_ext_meas {
+  u8 nr_neighbour_cells_rxlev;
+  s16 rxlev[32];
+  u16 int_meas[8];
+} t_ext_meas;
+
+// ---- Mobile allocations of the packet channels ------------------------------------------------------
+// Taken from the kernel's pools: 4 + 2 x nb_freq octets (only nb_freq entries of arfcn exist).
+typedef struct st_ma_list {
+  u16 nb_freq;
+  u16 twoNbinLessOne;  // 2^NBIN - 1, the smallest power of two above nb_freq, minus 1
+  u16 arfcn[64];
+} t_ma_list;
+inline constexpr u8 L1S_MA_LISTS = 35;  // 32 the PBCCH, 33 the PDTCH, 34 the PCCCH
+
+// ---- GPRS state of the frame part outside s_l1s_Gl's GSM part ----------------------------------
+typedef struct st_l1s_Gprs {
+  t_c_algo c_algo;
+  t_global_power_control_param global_power_control_param;
+  t_interf_meas int_meas;
+  t_sign_var sv;
+  u16 rxqual, nr_rxqual;  // bit errors and blocks for RXQUAL
+  // Timing offsets per downlink timeslot in transfer and the hypothesis taken.
+  u8 toi_ms_mode;  // 0 undecided, 1 equal spacing, 2 grouped
+  u8 dl_ts_alloc[8];
+  s16 toi_ms_sum[8];
+  u16 toi_ms_count[8];
+  u16 toi_c0_arfcn;  // carrier the hypothesis was taken on
+  // PSI reading.
+  t_pccch_org pccch_org;
+  u8 a_avail_pbcch_blks[4];
+  u8 cur_pbcch_idx;
+  t_psi_param psi_param;
+  u16 decod_hr_lr[5];
+  u8 avail_hr_pbcch_in_per, avail_lr_pbcch_in_per;
+  u8 cnt_hr_pbcch_in_per, cnt_lr_pbcch_in_per;
+  u8 search_hr_cnt, search_lr_cnt;
+  u8 decoded_hr_pbcch_idx, decoded_lr_pbcch_idx;
+  u8 dsp_rate_group;  // 0 high rate, 1 low rate, 2 PSI1
+  u8 psi1_decoded;
+  u8 psi_30_sec_mfrm, psi_30_sec_mfrm_cnt;
+  // Measurements of the GPRS modes.
+  s32 GprsNeighPower[5 * 33];  // five samples per BA carrier, 2048: empty
+  s32* PtrGprsNeighPower;
+  u8 GprsNeighPowerFieldIndex;
+  u8 GprsNbNeighPower[33];
+  u32 NcPower[33];
+  u16 NbNcPower[33];
+  u8 nb_ext_meas, ext_index, dsp_read_ext_index;
+  u16 ext_meas_list[32];
+  s16 ext_agc[32];
+  s32 ext_rxlev[32];
+  u16 nr_ext_rxlev[32];
+  u16 ext_int_arfcn;  // 0xFFFF: no extended interference measurement
+  u8 time_reference;
+  // NC measurement reporting.
+  u8 nc_mode;
+  u8 nc_reporting_period_i, nc_reporting_period_t;            // exponents of 2 (x 102 frames in idle)
+  u16 nc_reporting_period_cnt, nc_reporting_cnt, nc_rep_cnt;  // 65535: off
+  // Transfer.
+  u8 tai, ta_ts, dl_ptcch_blk, ptcch_burst_number, current_ta;
+  u8 int_meas_index;  // interference record of the transfer (254, 255: the PDTCH)
+  u8 p0_dB;
+  t_packet_ta packet_ta;
+  t_tbf_mode tbf_mode;
+  t_quality_rep quality_rep;
+  u16 ptcch_start_qb;   // start of the PTCCH access burst (the burst order's first field)
+  u16 c0_arfcn_filter;  // carrier the C and gamma filters were started on
+  t_split_paging_param split_paging_param;
+  t_ma_list* ma_list[L1S_MA_LISTS];
+} t_l1s_Gprs;
+extern t_l1s_Gprs s_l1s_Gprs;
+
+// Mode stack: one level.
+extern u8 old_mode, new_mode, mode_nesting;
+extern s8 mode_action;  // -1 push pending, 1 pop pending, 0 none
+extern u8 burst0_seen;
+
+extern const u16 two_power_n_div_2[26];
+extern const u32 a_l1s_t_agv_t[32];
+extern const u16 a_l1s_TStoQB[8];
+extern u8 v_l1s_tmp_cval_cnt;  // bursts of a paging block decoded early
+extern u8 v_l1s_Nb_MonitoringTotal, v_l1s_Nb_MonitoringLeft, v_l1s_Nb_Ext_MonitoringLeft;
+
+// ---- Filters and auxiliaries ------------------------------------------------------------------------
+void l1s16_0InitCFilter(u16 vp_Arfcn);
+void l1s16_1AddPowerLevelForCFilter(s16 vp_Level, u16 vp_Arfcn);
+void l1s16_2ComputeCFilter();
+void l1s16_46ComputeCFilterEarDec();
+void l1s16_38ComputeCFilterTrans();
+void l1s16_35Update_N_AVG_I(u8 vp_NAvgI);
+void l1s16_4InitGammaFilter(u16 vp_Arfcn);
+void l1s16_5AddPowerLevelForGammaFilter(s16 vp_Level, u8 vp_Ts, u8 vp_Record);
+void l1s16_6ComputeGammaFilter(u8 vp_Ts, u8 vp_Record);
+void l1s16_7InitSignVar();
+void l1s16_10CalculateSignVar();
+void l1s16_11InitQualityReport();
+void l1s16_12FormatQualityReport(u8 vp_Kind, t_PACCH_NB* pp_Block);
+u8 l1s16_13Ber2RxQual();
+// C_VALUE of GSM 04.60 from the filtered level (cn, level + 220 in half dB).
+u8 l1s16_CValue(u32 vp_Cn);
+void l1s16_15InitToi(u16 vp_Arfcn);
+void l1s16_16ToiHandling();
+void l1s16_8UpdateTaParameters();
+void l1s16_21TaHandling(u8 vp_Ta);
+
+// Hopping frequency of the current frame for an allocation (GSM 05.02 6.2.3), and of the next frame.
+u16 l1s66_19CalcArfcn(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
+u16 l1s16_29CalcArfcnNextFrame(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
+
+// ---- PBCCH reading, mode stack and monitoring -------------------------------------------------------
+// First frames of the PBCCH blocks in the 52-multiframe from BS_PBCCH_BLKS - 1
+// (255: one block); false for a count the field cannot carry.
+bool l1s16_SetAvailPbcchBlocks(u8 vp_BsPbcchBlks);
+void l1s16_24InitPsiData(const struct st_psi_to_decode* pp_Psi);
+s16 l1s16_20IdleSetPbcch(const struct st_psi_to_decode* pp_Psi);
+s16 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn);
+const u8* l1s16_25SkipMacHeader(const u8* pp_Block);
+void l1s16_26PushAndSetMode(u8 vp_Mode);
+void l1s16_27PopMode(bool vp_Keep);
+bool l1s16_37CheckModeNested();
+void l1s16_30ResetBcchPower51();
+void l1s16_31ResetNcellPower51();
+void l1s16_32ResetExtPower51();
+void l1s16_33ResetBcchPower52();
+u8 l1s16_41ComputeNbMonitoring(u8 vp_Default);
+
+// A decoded paging block that carries nothing for this handset (always on the PCCCH, where the MAC judges).
+bool l1s17_5DetectEmptyPaging();
+// The PSI just decoded on the PBCCH leaves the set still to read.
+void l1s17_12MarkDecodedPsi();
+
+// ---- Split paging and the GPRS idle schedule on the 51-multiframe -----------------------------------
+// Downlink signalling counter at entry: split paging (paging_action 0, 2) or the GSM paging group.
+u16 l1s11_InitialDsc(u8 vp_PagingAction, u8 vp_SplitPgCycle, u8 vp_BsPaMfrms);
+// Paging period (Periode[1]) of split paging.
+s16 l1s11_SplitPagingPeriod(u8 vp_SplitPgCycle);
+// Packet measurement report period on the 51-multiframe (204 or 408 frames).
+s16 l1s11_MeasReportPeriod(u8 vp_PagingAction, u8 vp_SplitPgCycle, u8 vp_BsPaMfrms);
+// The same on the 52-multiframe (208 or 416 frames).
+s16 l1s12_MeasReportPeriod(u8 vp_SplitPgCycle);
+// NC reporting counters from NC_REPORTING_PERIOD_I (an exponent) and the paging period.
+void l1s11_24StartNc12Idle51Meas(bool vp_Init);
+// A paging block starts: the NC counter steps and, at 0, the NC report goes out (true).
+bool l1s11_NcCounterStep();
+
+// ---- GPRS measurement reports -------------------------------------------------------------------------
+s16 l1s18_3CalcILevel(s16 vp_Gamma, s16 vp_C);
+// Serving level of a report from the five BCCH samples and the count taken (510: none).
+s16 l1s18_ServingLevel(s16* pp_Samples, u8* pp_Count);
+// Level of a BA carrier from its five samples and count (510: none).
+s16 l1s18_NeighLevel(s32* pp_Samples, u8* pp_Count);
+void l1s18_0TreatPackNc12Measures(t_nc_meas* pp_Body);
+// The report's time_reference goes to *pp_TimeReference.
+void l1s18_2TreatPackMeasures(t_packet_meas* pp_Body, u8* pp_TimeReference);
+
+void l1s18_1TreatPackExtMeasures(t_ext_meas* pp_Body);

@@ -1,0 +1,441 @@
+// Packet idle services of the frame part: PSI reading on the PBCCH (GSM 04.60
+// PSI1_REPEAT_PERIOD, PSI_COUNT_HR/LR), the MAC header of downlink control
+// blocks, the mode stack, BA monitoring counts, split paging on the
+// 51-multiframe with its periods and counters, and the GPRS measurement reports.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "board/board.h"
+#include "error_probe.h"
+#include "l1s.h"
+#include "l1s16gprs.h"
+
+namespace {
+
+class GprsIdle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::the_board().reset();
+    std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
+    std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
+    std::memset(&s_l1s_Gprs, 0, sizeof s_l1s_Gprs);
+    old_mode = new_mode = mode_nesting = 0;
+    mode_action = 0;
+    l1s6_19InitExpectQueues();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& s : s_l1s_Lo.pack_idle_52.Sleep) s = L1S_NEVER;
+  }
+  static void Psi(std::uint8_t mode, std::uint8_t start) {
+    s_l1s_Gl.psi_to_decode.psi_to_decode = mode;
+    s_l1s_Gl.psi_to_decode.period_start = start;
+  }
+  ErrorProbe probe_;
+};
+
+// ---- PBCCH blocks and PSI schedule --------------------------------------------------------------------
+TEST_F(GprsIdle, PbcchBlockStartsFromTheBlockCount) {
+  struct Case {
+    std::uint8_t field;
+    std::vector<std::uint8_t> starts;
+  } cases[] = {{255, {0}}, {0, {0}}, {1, {0, 26}}, {2, {0, 13, 26}}, {3, {0, 13, 26, 39}}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(l1s16_SetAvailPbcchBlocks(c.field));
+    for (std::size_t k = 0; k < c.starts.size(); ++k) EXPECT_EQ(s_l1s_Gprs.a_avail_pbcch_blks[k], c.starts[k]);
+  }
+  EXPECT_FALSE(l1s16_SetAvailPbcchBlocks(4));
+}
+
+TEST_F(GprsIdle, Psi1OnlyReadsFramesZeroAndTwentySixUntilDecoded) {
+  l1s16_SetAvailPbcchBlocks(1);
+  s_l1s_Gprs.psi_param.psi1_repeat_period = 4;
+  Psi(2, 0);
+  s_l1s_Gl.fn = 3;  // after the block at frame 0 of a PSI1 multiframe
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 23);
+  EXPECT_EQ(s_l1s_Gprs.dsp_rate_group, 2);
+  s_l1s_Gl.fn = 29;  // after frame 26: the next PSI1 multiframe is the fourth
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 208 - 29);
+  s_l1s_Gl.fn = 211;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 23);
+  // Decoded: frame 0 of every fourth multiframe, 120 multiframes later unless restarted at once.
+  s_l1s_Gprs.psi1_decoded = 1;
+  s_l1s_Gl.fn = 211;
+  Psi(2, 2);
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 416 - 211);
+  Psi(2, 0);
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 416 - 211 + 6240);
+  EXPECT_EQ((211 + 416 - 211 + 6240) % (4 * 52), 0);
+}
+
+TEST_F(GprsIdle, Psi1OutsideItsMultiframeWaitsForTheNextOne) {
+  l1s16_SetAvailPbcchBlocks(1);
+  s_l1s_Gprs.psi_param.psi1_repeat_period = 4;
+  Psi(2, 0);
+  s_l1s_Gl.fn = 55;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 208 - 55);
+  Psi(3, 0);
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), L1S_NEVER);
+}
+
+TEST_F(GprsIdle, FirstPbcchReadingStartsAtOnceOrAfterTwoMinutes) {
+  s_l1s_Gprs.psi_param.psi1_repeat_period = 4;
+  s_l1s_Gl.fn = 60;
+  t_psi_to_decode p{};
+  p.psi_to_decode = 3;
+  EXPECT_EQ(l1s16_20IdleSetPbcch(&p), L1S_NEVER);
+  p.psi_to_decode = 2;
+  p.period_start = 1;
+  EXPECT_EQ(l1s16_20IdleSetPbcch(&p), 208 - 60);
+  p.period_start = 0;
+  const s16 d = l1s16_20IdleSetPbcch(&p);
+  EXPECT_EQ((60 + d) % 208, 0);
+  EXPECT_GE(d, 6240);
+  EXPECT_LT(d, 6240 + 208);
+  EXPECT_FALSE(probe_.Reported());
+  p.psi_to_decode = 1;
+  EXPECT_EQ(l1s16_20IdleSetPbcch(&p), 0);
+  EXPECT_TRUE(probe_.Blocking(0x13101400));
+}
+
+// Four PBCCH blocks, PSI1 every multiframe (P 1): positions 0 and 2 are PSI1, 1 the one
+// high-rate message, 3 the low-rate group of two messages that continues across periods.
+TEST_F(GprsIdle, GroupReadingTakesOnlyWantedMessages) {
+  l1s16_SetAvailPbcchBlocks(3);
+  s_l1s_Gprs.psi_param = {1, 1, 2};
+  s_l1s_Gprs.avail_hr_pbcch_in_per = 3;
+  s_l1s_Gprs.avail_lr_pbcch_in_per = 1;
+  t_psi_to_decode p{};
+  p.psi_to_decode = 0;
+  p.period_start = 3;
+  l1s16_24InitPsiData(&p);
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[0], 0x1);
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[1], 0x3);
+  EXPECT_EQ(s_l1s_Gprs.psi_30_sec_mfrm, 120);
+  s_l1s_Gprs.psi1_decoded = 1;
+  s_l1s_Gl.fn = 3;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 10);  // frame 13: the high-rate message
+  EXPECT_EQ(s_l1s_Gprs.dsp_rate_group, 0);
+  l1s17_12MarkDecodedPsi();
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[0], 0);
+  s_l1s_Gl.fn = 16;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 23);  // PSI1 at 26 skipped, low-rate message 0 at 39
+  EXPECT_EQ(s_l1s_Gprs.dsp_rate_group, 1);
+  l1s17_12MarkDecodedPsi();
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[1], 0x2);
+  s_l1s_Gl.fn = 42;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 91 - 42);  // low-rate message 1 in the next period
+  // Everything read: the cycle restarts with PSI1 and the wanted sets reloaded.
+  l1s17_12MarkDecodedPsi();
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[1], 0);
+  s_l1s_Gl.fn = 94;
+  EXPECT_EQ(l1s16_22IdlePbcchDist(), 104 - 94);
+  EXPECT_EQ(s_l1s_Gprs.dsp_rate_group, 2);
+  EXPECT_EQ(s_l1s_Gprs.decod_hr_lr[1], 0x3);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(GprsIdle, DecodedPsi1RestartsItsTwoMinuteCount) {
+  s_l1s_Gprs.dsp_rate_group = 2;
+  s_l1s_Gprs.psi_30_sec_mfrm_cnt = 7;
+  l1s17_12MarkDecodedPsi();
+  EXPECT_EQ(s_l1s_Gprs.psi1_decoded, 1);
+  EXPECT_EQ(s_l1s_Gprs.psi_30_sec_mfrm_cnt, 0);
+  // A low-rate index beyond the four words of 16 messages.
+  s_l1s_Gprs.dsp_rate_group = 1;
+  s_l1s_Gprs.search_lr_cnt = 65;
+  l1s17_12MarkDecodedPsi();
+  EXPECT_TRUE(probe_.Blocking(0x13110C01));
+}
+
+TEST_F(GprsIdle, MacHeaderOfDownlinkControlBlocks) {
+  const std::uint8_t data[] = {0x40, 0x00, 0x00, 0x00};
+  EXPECT_EQ(l1s16_25SkipMacHeader(data), data + 1);
+  const std::uint8_t opt[] = {0x80, 0x00, 0x00, 0x00};
+  EXPECT_EQ(l1s16_25SkipMacHeader(opt), opt + 2);
+  const std::uint8_t opt_tfi[] = {0x80, 0x01, 0x00, 0x00};  // AC set: the TFI octet follows
+  EXPECT_EQ(l1s16_25SkipMacHeader(opt_tfi), opt_tfi + 3);
+  const std::uint8_t rlc_data[] = {0x00, 0x00};
+  EXPECT_EQ(l1s16_25SkipMacHeader(rlc_data), nullptr);
+  const std::uint8_t reserved[] = {0xC0, 0x00};
+  EXPECT_EQ(l1s16_25SkipMacHeader(reserved), nullptr);
+}
+
+// ---- Mode stack --------------------------------------------------------------------------------------
+TEST_F(GprsIdle, PushThenPopAcrossTwoFramesRestoresTheMode) {
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  p.OldSleepCounter = 10;
+  s_l1s_Gl.SleepCounter = 4;
+  p.Sleep[0] = 20;
+  p.Sleep[4] = 6;
+  p.Sleep[8] = 3;
+  l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52) << "the new mode starts with the next frame";
+  EXPECT_EQ(p.Sleep[0], 14);
+  EXPECT_EQ(p.Sleep[4], 0);
+  EXPECT_EQ(p.Sleep[3], L1S_NEVER);
+  EXPECT_EQ(p.Sleep[8], L1S_NEVER);
+  EXPECT_EQ(p.Action, 57);
+  l1s16_28UpdateMode();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_PCCCH);
+  EXPECT_TRUE(l1s16_37CheckModeNested());
+  l1s16_28UpdateMode();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_PCCCH);
+  l1s56_16ExpectOnQueue(130, 0, 0);
+  l1s56_16ExpectOnQueue(150, 0, 0);
+  l1s16_27PopMode(false);
+  l1s16_28UpdateMode();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  EXPECT_FALSE(l1s16_37CheckModeNested());
+  EXPECT_EQ(p.HighNeighAction, 254);
+  EXPECT_EQ(s_l1s_Gl.ret[0], 130 + L1S_EXPECT_IGNORED) << "the nested mode's result is ignored";
+  EXPECT_EQ(s_l1s_Gl.ret[1], 150) << "a transfer code stays";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(GprsIdle, SecondPushAndPopWithoutPushAreDefences) {
+  l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
+  l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
+  EXPECT_TRUE(probe_.Blocking(0x13101A00));
+  l1s16_27PopMode(true);
+  l1s16_27PopMode(true);
+  EXPECT_TRUE(probe_.Blocking(0x13101B00));
+}
+
+// ---- Monitoring ---------------------------------------------------------------------------------------
+TEST_F(GprsIdle, MonitoringCountPerPagingBlock) {
+  struct Case {
+    std::uint8_t mode, paging_action, cycle, bs_pa_mfrms, ba_length, count;
+  } cases[] = {
+      {L1S_MODE_PACK_IDLE_51, 0, 8, 0, 1, 1},    // one carrier: one
+      {L1S_MODE_PACK_IDLE_51, 0, 8, 0, 32, 16},  // 132 / 8 + 1, at most 16
+      {L1S_MODE_PACK_IDLE_51, 0, 16, 0, 10, 3},  // 44 / 16 + 1
+      {L1S_MODE_PACK_IDLE_51, 0, 4, 0, 10, 7},   // (99 >> 4) + 1
+      {L1S_MODE_PACK_IDLE_51, 1, 0, 4, 10, 3},   // (44 >> 4) + 1
+      {L1S_MODE_PACK_IDLE_51, 3, 0, 4, 10, 9},   // the default
+      {L1S_MODE_PACK_IDLE_52, 0, 16, 0, 10, 3}, {L1S_MODE_PACK_IDLE_52, 4, 16, 0, 10, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.ba_length});
+    s_l1s_Gl.mode = c.mode;
+    s_l1s_Lo.idle.paging_action = s_l1s_Lo.pack_idle_52.paging_action = c.paging_action;
+    s_l1s_Lo.idle.split_pg_cycle = s_l1s_Lo.pack_idle_52.split_pg_cycle = c.cycle;
+    s_l1s_Gl.paging_param.bs_pa_frms = c.bs_pa_mfrms;
+    s_l1s_Gl.ba_length = c.ba_length;
+    EXPECT_EQ(l1s16_41ComputeNbMonitoring(9), c.count);
+  }
+}
+
+// ---- Split paging on the 51-multiframe ------------------------------------------------------------------
+class SplitPaging : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  }
+  // Next paging block from frame t3 of 51-multiframe 10 of the cycle.
+  static s16 From(std::uint8_t t3, std::uint8_t action = 0) {
+    s_l1s_Gl.fn = 51 * 10 + t3;
+    s_l1s_Lo.idle.fn51_for_ext_split_pg = t3;
+    s_l1s_Lo.idle.Sleep[1] = 0;
+    s_l1s_Lo.idle.PagingAction = action;
+    l1s11_23CheckNextSplitPaging();
+    return s_l1s_Lo.idle.Sleep[1];
+  }
+  static u16* b() { return s_l1s_Gprs.split_paging_param.b; }
+};
+
+TEST_F(SplitPaging, NextBlockOfTheCycle) {
+  b()[10] = (1 << 1) | (1 << 3);  // CCCH blocks 0 (frame 6) and 2 (frame 16)
+  EXPECT_EQ(From(2), 4);
+  EXPECT_EQ(From(6), 10) << "block 0 just read: block 2";
+  EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 0);
+  b()[10] = 0;
+  b()[12] = 1 << 1;
+  EXPECT_EQ(From(30), 51 - 30 + 51 + 6) << "two multiframes on";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(SplitPaging, PastTheLastBlockTheSearchGoesToTheNextMultiframe) {
+  b()[10] = 1 << 9;  // block 8 at frame 46 of this multiframe
+  b()[11] = 1 << 2;  // block 1 at frame 12 of the next
+  EXPECT_EQ(From(45), 51 - 45 + 12);
+  EXPECT_EQ(From(46), 51 - 46 + 12);
+  EXPECT_EQ(From(40), 6) << "before frame 45 the block at 46 is still taken";
+}
+
+TEST_F(SplitPaging, DummyBlockIsMarkedAndAnEarlierMarkRemoved) {
+  b()[10] = 0x8000 | (1 << 4);  // dummy block 3 at frame 22
+  EXPECT_EQ(From(10), 12);
+  EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 2);
+  b()[10] = 1 << 4;
+  EXPECT_EQ(From(10, 3), 12);
+  EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 1) << "the comparing variant of the own block";
+}
+
+TEST_F(SplitPaging, EmptyBitmapReadsNoPaging) {
+  EXPECT_EQ(From(10), L1S_NEVER);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(SplitPaging, PeriodsAndInitialSignallingCounter) {
+  EXPECT_EQ(l1s11_SplitPagingPeriod(8), 408);
+  EXPECT_EQ(l1s11_SplitPagingPeriod(9), 362);
+  EXPECT_EQ(l1s11_SplitPagingPeriod(64), 51);
+  EXPECT_EQ(l1s11_InitialDsc(0, 8, 0), 11);  // 90 x 8 / 64
+  EXPECT_EQ(l1s11_InitialDsc(0, 7, 0), 10);
+  EXPECT_EQ(l1s11_InitialDsc(0, 64, 0), 90);
+  EXPECT_EQ(l1s11_InitialDsc(2, 8, 0), 360);
+  EXPECT_EQ(l1s11_InitialDsc(1, 0, 4), 23);  // GSM 05.08: nearest integer to 90 / 4
+  EXPECT_EQ(l1s11_InitialDsc(4, 0, 9), 10);
+  EXPECT_EQ(l1s11_MeasReportPeriod(0, 8, 0), 408);
+  EXPECT_EQ(l1s11_MeasReportPeriod(0, 16, 0), 204);
+  EXPECT_EQ(l1s11_MeasReportPeriod(1, 8, 5), 408);
+  EXPECT_EQ(l1s11_MeasReportPeriod(1, 8, 4), 204);
+  EXPECT_EQ(l1s12_MeasReportPeriod(8), 416);
+  EXPECT_EQ(l1s12_MeasReportPeriod(16), 208);
+}
+
+TEST_F(SplitPaging, NcReportEveryNthOwnPagingBlock) {
+  s_l1s_Lo.idle.paging_action = 0;
+  s_l1s_Lo.idle.split_pg_cycle = 64;     // a paging block every 51 frames
+  s_l1s_Gprs.nc_reporting_period_i = 0;  // 102 frames
+  s_l1s_Gprs.NbNcPower[3] = 7;
+  l1s11_24StartNc12Idle51Meas(true);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 2);
+  EXPECT_EQ(s_l1s_Gprs.NbNcPower[3], 0);
+  EXPECT_FALSE(l1s11_NcCounterStep());
+  EXPECT_TRUE(l1s11_NcCounterStep());
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 2);
+  // A longer period lowers nothing already counting below it; a shorter one does.
+  s_l1s_Gprs.nc_reporting_period_i = 3;  // 816 frames: 16 blocks
+  l1s11_24StartNc12Idle51Meas(false);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_period_cnt, 16);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 2);
+  s_l1s_Gprs.nc_reporting_cnt = 0xFFFF;
+  EXPECT_FALSE(l1s11_NcCounterStep()) << "off";
+  // GSM paging group of 4 multiframes, 204 frames: at least one block.
+  s_l1s_Lo.idle.paging_action = 1;
+  s_l1s_Gl.paging_param.bs_pa_frms = 4;
+  s_l1s_Gprs.nc_reporting_period_i = 1;
+  l1s11_24StartNc12Idle51Meas(true);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 1);
+  EXPECT_FALSE(probe_.Reported());
+  s_l1s_Gprs.nc_reporting_period_i = 8;
+  l1s11_24StartNc12Idle51Meas(true);
+  EXPECT_TRUE(probe_.Blocking(0x130B1800));
+}
+
+// ---- Measurement reports ------------------------------------------------------------------------------------
+TEST_F(GprsIdle, ServingLevelCountsRealSamples) {
+  struct Case {
+    std::vector<s16> samples;
+    std::uint8_t count;
+    s16 level;
+  } cases[] = {
+      {{-160, -160, -160, -160, -160}, 3, -160},  // five real samples, three new
+      {{-160, -160, -160, -160, 2048}, 3, -160},  // one slot never filled
+      {{-100, 2048, 2048, 2048, 2048}, 1, -100},
+      {{2048, 2048, 2048, 2048, 2048}, 0, 510},  // nothing measured
+  };
+  for (const Case& c : cases) {
+    s16 s[5];
+    for (int k = 0; k < 5; ++k) s[k] = c.samples[k];
+    std::uint8_t n = c.count;
+    EXPECT_EQ(l1s18_ServingLevel(s, &n), c.level);
+    EXPECT_EQ(n, 0);
+  }
+}
+
+TEST_F(GprsIdle, NeighbourLevelOfTheReport) {
+  s32 s[5] = {-280, -280, -280, -280, -280};
+  std::uint8_t n = 7;
+  EXPECT_EQ(l1s18_NeighLevel(s, &n), -200) << "seven samples summing to -1400";
+  for (s32 v : s) EXPECT_EQ(v, -200);
+  s32 four[5] = {-160, -160, -160, -160, 2048};
+  n = 4;
+  EXPECT_EQ(l1s18_NeighLevel(four, &n), -160);
+  s32 five[5] = {-160, -160, -160, -160, -160};
+  n = 5;
+  EXPECT_EQ(l1s18_NeighLevel(five, &n), -160);
+  s32 none[5] = {2048, 2048, 2048, 2048, 2048};
+  n = 0;
+  EXPECT_EQ(l1s18_NeighLevel(none, &n), 510);
+}
+
+TEST_F(GprsIdle, PacketReportTimeReferenceAlternatesOnTheShortPeriodOnly) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+  s_l1s_Gl.BaFreq[0] = 20;
+  s_l1s_Gl.ba_length = 1;
+  for (s16& v : s_l1s_Lo.idle.BcchPower) v = 2048;
+  for (s32& v : s_l1s_Gprs.GprsNeighPower) v = 2048;
+  t_packet_meas body{};
+  std::uint8_t tr = 9;
+  s_l1s_Lo.idle.Periode[4] = 204;
+  std::vector<int> seen;
+  for (int k = 0; k < 3; ++k) {
+    l1s18_2TreatPackMeasures(&body, &tr);
+    seen.push_back(tr);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(body.rxlev_serving_cell, 510);
+  EXPECT_EQ(body.arfcn[0], 20);
+  EXPECT_EQ(body.rxlev[0], 510);
+  EXPECT_EQ(body.arfcn[1], 0xFFFF);
+  s_l1s_Lo.idle.Periode[4] = 102;
+  seen.clear();
+  for (int k = 0; k < 3; ++k) {
+    l1s18_2TreatPackMeasures(&body, &tr);
+    seen.push_back(tr);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(GprsIdle, NcReportAveragesAndRestarts) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+  s_l1s_Gl.BaFreq[0] = 20;
+  s_l1s_Gl.BaFreq[1] = 30;
+  s_l1s_Gl.ba_length = 2;
+  for (s16& v : s_l1s_Lo.idle.BcchPower) v = -150;
+  s_l1s_Lo.idle.NbBcchPower = 5;
+  s_l1s_Gprs.NcPower[0] = static_cast<u32>(-300);
+  s_l1s_Gprs.NbNcPower[0] = 3;
+  // PCCCH interference settled, 16 half dB below the carrier.
+  s_l1s_Gprs.int_meas.n_avg_i = 4;
+  s_l1s_Gprs.int_meas.intf[1].iteration_index = 4;
+  s_l1s_Gprs.c_algo.cn = 100;
+  s_l1s_Gprs.int_meas.intf[1].gamma[0] = 84;
+  t_nc_meas body{};
+  l1s18_0TreatPackNc12Measures(&body);
+  EXPECT_EQ(body.rxlev_serving_cell, -150);
+  EXPECT_EQ(body.nr_of_neighbour_cell_rxlev, 2);
+  EXPECT_EQ(body.rxlev[0], -100);
+  EXPECT_EQ(body.arfcn[0], 20);
+  EXPECT_EQ(body.arfcn[1], 0xFFFF);
+  EXPECT_EQ(body.int_level_serving_cell, 4);
+  EXPECT_EQ(s_l1s_Gprs.NbNcPower[0], 0);
+  // In transfer without a serving sample the serving carrier's BA entry stands in: none -> 510.
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+  s_l1s_Gl.c0_arfcn = 30;
+  l1s18_0TreatPackNc12Measures(&body);
+  EXPECT_EQ(body.rxlev_serving_cell, 510);
+  EXPECT_EQ(body.int_level_serving_cell, 32767);
+}
+
+TEST_F(GprsIdle, ExtendedReportOnThe51MultiframeHasNoInterference) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  s_l1s_Gprs.nb_ext_meas = 2;
+  s_l1s_Gprs.ext_rxlev[1] = -500;
+  s_l1s_Gprs.nr_ext_rxlev[1] = 5;
+  t_ext_meas body{};
+  l1s18_1TreatPackExtMeasures(&body);
+  EXPECT_EQ(body.nr_neighbour_cells_rxlev, 2);
+  EXPECT_EQ(body.rxlev[0], static_cast<s16>(0xFFFF));
+  EXPECT_EQ(body.rxlev[1], -100);
+  for (u16 v : body.int_meas) EXPECT_EQ(v, 32767);
+  EXPECT_EQ(s_l1s_Gprs.nr_ext_rxlev[1], 0);
+}
+}  // namespace
