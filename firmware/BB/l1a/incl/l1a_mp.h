@@ -704,11 +704,14 @@ struct alignas(4) t_psi_param {
   u8 psi_count_lr;
 };
 
-struct alignas(4) t_psi_to_decode {
+// PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
+// later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
+// hr_lr, 2 PSI1 only, 3 nothing. hr_lr: 0 the high-rate map, 1 to 4 the low-rate maps.
+typedef struct st_psi_to_decode {
   u8 period_start;
   u8 psi_to_decode;
-  u16 hr_lr[5];  // 0 the high-rate map, 1 to 4 the low-rate maps
-};
+  u16 hr_lr[5];
+} t_psi_to_decode;
 
 // A packet channel's frequencies: nb_freq 255 = no list (single carrier of the cell).
 struct alignas(4) t_freq_alloc {
