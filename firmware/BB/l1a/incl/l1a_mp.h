@@ -662,6 +662,326 @@ struct alignas(4) t_pack_mode_transfer_cnf {
 
 typedef t_rx_BCCH_ind t_pack_rx_BCCH_cnf;
 
+// ---- GPRS sub-records ------------------------------------------------------------------------
+// Split paging: one word per 51- (or 52-) multiframe of the 64-multiframe cycle;
+// bit k+1 = CCCH block k is a paging block; bit 15 = an inserted dummy block.
+inline constexpr u16 L1_SPLIT_PG_ENTRIES = 64;
+inline constexpr u16 L1_SPLIT_PG_DUMMY = 0x8004;  // dummy paging on block 1
+struct alignas(4) t_split_paging_param {
+  u16 b[L1_SPLIT_PG_ENTRIES];
+  u16 split_pg_cycle;  // SPLIT_PG_CYCLE
+};
+
+struct alignas(4) t_global_power_control_param {
+  u8 alpha;
+  u8 t_avg_w;
+  u8 t_avg_t;
+  u8 pb;
+  u8 pc_meas_chan;
+  u8 n_avg_i;
+};
+
+struct alignas(4) t_si_to_decode {
+  u16 sys;   // system information positions to read
+  u8 start;  // decoding mode
+};
+
+struct alignas(4) t_nc_meas_param {
+  u8 nc_mode;
+  u8 nc_reporting_period_i;  // exponent of the idle reporting period
+  u8 nc_reporting_period_t;  // exponent of the transfer reporting period
+};
+
+struct alignas(4) t_pccch_org {
+  u8 bs_pbcch_blks;
+  u8 bs_pag_blks_res;
+  u8 bs_prach_blks;
+};
+
+struct alignas(4) t_psi_param {
+  u8 psi1_repeat_period;  // 1 to 16
+  u8 psi_count_hr;
+  u8 psi_count_lr;
+};
+
+// PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
+// later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
+// hr_lr, 2 PSI1 only, 3 nothing. hr_lr: 0 the high-rate map, 1 to 4 the low-rate maps.
+typedef struct st_psi_to_decode {
+  u8 period_start;
+  u8 psi_to_decode;
+  u16 hr_lr[5];
+} t_psi_to_decode;
+
+// A packet channel's frequencies: nb_freq 255 = no list (single carrier of the cell).
+struct alignas(4) t_freq_alloc {
+  u8 maio;
+  u8 hsn;
+  u8 freq_band;
+  u8 nb_freq;
+  u16 ma[L1_MA_MAX];
+};
+
+struct t_packet_ta {
+  u8 ta;  // 255 = none
+  u8 ul_ta_index;
+  u8 ul_ta_tn;
+  u8 dl_ta_index;
+  u8 dl_ta_tn;
+};
+
+// ---- GPRS bodies of the requests to L1S ---------------------------------------------------------
+struct alignas(4) t_pack_mode_idle_51_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_gsm_time gsm_time;
+  t_agc_arfcn agc_arfcn;
+  u8 paging_action;  // 0 split paging, 1 GSM paging group, 2/3 reorganisation, 4 extended group
+  u8 tsc;
+  t_paging_param paging_param;
+  t_split_paging_param split_paging_param;
+  t_global_power_control_param global_power_control_param;
+  t_si_to_decode si_to_decode;
+  t_nc_meas_param nc_meas_param;
+};
+
+struct alignas(4) t_pack_mode_idle_52_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_gsm_time gsm_time;
+  t_agc_arfcn agc_arfcn;
+  u8 paging_action;
+  u8 tsc;
+  t_paging_param paging_param;
+  t_split_paging_param split_paging_param;
+  t_global_power_control_param global_power_control_param;
+  t_nc_meas_param nc_meas_param;
+  t_pccch_org pccch_org;
+  t_psi_param psi_param;
+  t_psi_to_decode psi_to_decode;
+  u8 timeslot_pbcch;
+  u8 tsc_pbcch;
+  u8 timeslot_pccch;
+  u8 tsc_pccch;
+  t_freq_alloc freq_alloc_pbcch;
+  t_freq_alloc freq_alloc_pccch;
+};
+
+struct alignas(4) t_pack_update_PCCCH_req {
+  t_l1s_Header s_MsgHeader;
+  t_gsm_time gsm_time;
+  u8 persistence_level;
+};
+
+struct alignas(4) t_pack_update_transfer_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_pccch_org pccch_org;
+  t_psi_param psi_param;
+  u8 config_51_or_52;
+  u8 timeslot_pbcch;
+  u8 tsc_pbcch;
+  t_freq_alloc freq_alloc_pbcch;
+};
+
+struct alignas(4) t_dl_meas_param {
+  u16 dl_meas_starting_time;
+  u8 ts;
+  u8 meas_interval;
+};
+
+struct alignas(4) t_pack_mode_transfer_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_gsm_time gsm_time;
+  t_exec_time exec_time_2;  // all 0xFFFF: the order had waited for its start time
+  t_gsm_time gsm_time_2;
+  u8 dl_action, ul_action, mac_mode;  // tbf_mode
+  u8 dl_tfi;
+  u8 dl_ts_alloc;
+  u8 ul_tfi;
+  u8 ul_ts_alloc;
+  u8 ul_downlink_control_ts;  // fixed allocation
+  u8 ul_blocks_or_block_periods;
+  u8 ul_allocation_bitmap_length;
+  u8 ul_allocation_bitmap[16];
+  u8 usf[8];  // dynamic allocation
+  u8 usf_granularity;
+  t_dl_meas_param dl_meas_param;
+  u32 tlli;
+  t_packet_ta packet_ta;
+  u8 bts_down_pwr_control[3];
+  u8 gamma[8];
+  u8 alpha;
+  u8 pmax;
+  u8 access_burst_type;
+  u8 bsic;
+  u8 tsc;
+  u8 int_meas_index;
+  u16 starting_time;
+  t_freq_alloc freq_alloc;
+};
+
+struct alignas(4) t_pack_mode_ul_single_block_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  u8 gamma_ts;
+  u8 alpha;
+  u8 pmax;
+  u8 bsic;
+  u8 add_one_frame;
+  t_packet_ta packet_ta;
+  u8 data[23];
+  t_freq_alloc freq_alloc;
+};
+
+struct alignas(4) t_pack_mode_ctrl_ack_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_gsm_time gsm_time;
+  u8 timeslot;
+  u8 tsc;
+  u8 bsic;
+  u8 pmax;
+  u8 access_burst_type;
+  u8 ta;  // 255 = none
+  t_freq_alloc freq_alloc;
+};
+
+struct alignas(4) t_pack_mode_dl_single_block_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  u8 tsc;
+  u8 add_one_frame;
+  t_freq_alloc freq_alloc;
+};
+
+struct alignas(4) t_pack_start_repeat_alloc_req {
+  t_l1s_Header s_MsgHeader;
+  t_packet_ta packet_ta;
+  u8 gamma[8];
+  u8 alpha;
+  u8 ts_override;
+  u16 fn_modulo42432;
+};
+
+struct alignas(4) t_pack_stop_repeat_alloc_req {
+  t_l1s_Header s_MsgHeader;
+  u16 fn_modulo42432;
+};
+
+struct alignas(4) t_pack_pdch_release_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  u8 ts_available;
+};
+
+struct alignas(4) t_pack_si_decode_req {
+  t_l1s_Header s_MsgHeader;
+  t_si_to_decode si_to_decode;
+};
+
+struct alignas(4) t_pack_psi_decode_req {
+  t_l1s_Header s_MsgHeader;
+  t_psi_to_decode psi_to_decode;
+};
+
+struct alignas(4) t_pack_update_TA_Tx_req {
+  t_l1s_Header s_MsgHeader;
+  t_packet_ta packet_ta;
+  t_global_power_control_param global_power_control_param;
+  u8 gamma[8];
+  u8 pmax;
+  u8 ta_tx_update;
+};
+
+struct alignas(4) t_pack_nc12_meas_req {
+  t_l1s_Header s_MsgHeader;
+  t_nc_meas_param nc_meas_param;
+};
+
+struct alignas(4) t_pack_int_meas_req {
+  t_l1s_Header s_MsgHeader;
+  u8 mode;
+  u8 n_avg_i;
+  u8 int_meas_index;  // 254 = any free slot of the interference list
+  u8 timeslot_allocation;
+  t_freq_alloc freq_alloc;
+};
+
+inline constexpr u8 L1_EXT_MEAS_MAX = 32;
+struct alignas(4) t_pack_ext_meas_req {
+  t_l1s_Header s_MsgHeader;
+  u16 int_arfcn;
+  u8 nb_meas;
+  u16 arfcn[L1_EXT_MEAS_MAX];
+};
+
+typedef t_default t_pack_stop_prach_req;
+typedef t_test_req t_pack_test_req;
+
+struct alignas(4) t_pack_rx_AGC_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_agc_arfcn agc_arfcn;
+};
+typedef t_power_req t_pack_power_req;
+typedef t_power_cnf t_pack_power_cnf;
+
+struct alignas(4) t_pack_rx_BCCH_req {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_agc_arfcn agc_arfcn;
+  u8 tsc;
+  u8 ext_bcch;  // 1: the extended BCCH block follows (a second result)
+};
+
+// ---- GPRS measurement reports from L1S (levels in half-dBm; 510 no level,
+// 0xFFFF no entry, 32767 no interference level) ------------------------------------------------------
+inline constexpr s16 L1_LEVEL_NONE = 510;
+inline constexpr u16 L1_ENTRY_NONE = 0xFFFF;
+inline constexpr s16 L1_ILEVEL_NONE = 32767;
+
+struct alignas(4) t_nc_meas {
+  s16 rxlev_serving_cell;
+  u16 nr_of_neighbour_cell_rxlev;
+  s16 rxlev[L1_BA_MAX];
+  u16 arfcn[L1_BA_MAX];
+  s16 int_level_serving_cell;
+};
+
+struct alignas(4) t_packet_meas {
+  s16 rxlev_serving_cell;
+  u16 nr_of_neighbour_cell;
+  s16 rxlev[L1_BA_MAX];
+  u16 arfcn[L1_BA_MAX];
+};
+
+struct alignas(4) t_ext_meas {
+  u8 nr_neighbour_cells_rxlev;
+  s16 rxlev[L1_EXT_MEAS_MAX];
+  u16 int_meas[8];
+};
+
+struct alignas(4) t_pack_nc12_meas_ind {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_nc_meas nc_meas;
+};
+
+struct alignas(4) t_pack_meas_ind {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_packet_meas packet_meas;
+  u8 time_reference;
+};
+
+struct alignas(4) t_pack_ext_meas_ind {
+  t_l1s_Header s_MsgHeader;
+  t_exec_time exec_time;
+  t_ext_meas ext_meas;
+};
+
 // The orders that can stand in the neighbour queues (ncell_msg, high_prio_ncell_msg).
 union t_l1s_NcellOrder {
   t_l1s_Header s_MsgHeader;

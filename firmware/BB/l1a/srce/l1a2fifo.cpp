@@ -6,6 +6,7 @@
 #include "l1a.h"
 #include "l1a_int.h"
 #include "l1a_mp.h"
+#include "l1s_pdch.h"
 #include "l1t.h"
 
 #include "dpw0sleep.h"
@@ -143,8 +144,8 @@ constexpr t_msg_convert a_l1s_MsgConvert[L1_MSG_CONVERT_ROWS] = {
     {32, PACKET},    // 0x70 MP_pack_tx_PDCH_cnf
     {12, PACKET},    // 0x71 MP_pack_clr_PDCH_req
     {16, PACKET},    // 0x72 MP_pack_clr_PDCH_cnf
-    {68, PACKET},    // 0x73 MP_pack_rx_PDCH_ind
-    {24, PACKET},    // 0x74 MP_pack_rx_PCCCH_ind
+    {120, PACKET},   // 0x73 MP_pack_rx_PDCH_ind (68 with 4-byte pointers)
+    {32, PACKET},    // 0x74 MP_pack_rx_PCCCH_ind (24 with 4-byte pointers)
     {16, PACKET},    // 0x75 MP_pack_exhaust_alloc_ind
     {20, PACKET},    // 0x76 MP_pack_tx_PDCH_rej
     {16, PACKET},    // 0x77 MP_pack_T3180_expiry_ind
@@ -176,6 +177,36 @@ static_assert(sizeof(t_SCH_cnf) == 28 && sizeof(t_temp_meas_cnf) == 20 && sizeof
 static_assert(sizeof(t_pack_mode_CCCH_req) == 32 && sizeof(t_pack_mode_PCCCH_req) == 28);
 static_assert(sizeof(t_pack_error_ind) == 20 && sizeof(t_pack_aloha_52_ind) == 20);
 static_assert(sizeof(t_pack_rx_PBCCH_ind) == 44 && sizeof(t_pack_aloha_51_ind) == 24);
+// The GPRS bodies fit the lengths of the table.
+constexpr bool Fits(t_OperationType vp_Code, std::size_t vp_Size) {
+  return vp_Size <= a_l1s_MsgConvert[vp_Code & 0x7F].length;
+}
+static_assert(Fits(MP_pack_mode_idle_51_req, sizeof(t_pack_mode_idle_51_req)) &&
+              Fits(MP_pack_mode_idle_52_req, sizeof(t_pack_mode_idle_52_req)) &&
+              Fits(MP_pack_update_PCCCH_req, sizeof(t_pack_update_PCCCH_req)) &&
+              Fits(MP_pack_mode_transfer_req, sizeof(t_pack_mode_transfer_req)) &&
+              Fits(MP_pack_update_transfer_req, sizeof(t_pack_update_transfer_req)) &&
+              Fits(MP_pack_mode_ul_single_block_req, sizeof(t_pack_mode_ul_single_block_req)) &&
+              Fits(MP_pack_mode_ctrl_ack_req, sizeof(t_pack_mode_ctrl_ack_req)) &&
+              Fits(MP_pack_mode_dl_single_block_req, sizeof(t_pack_mode_dl_single_block_req)) &&
+              Fits(MP_pack_start_repeat_alloc_req, sizeof(t_pack_start_repeat_alloc_req)) &&
+              Fits(MP_pack_stop_repeat_alloc_req, sizeof(t_pack_stop_repeat_alloc_req)) &&
+              Fits(MP_pack_PDCH_release_req, sizeof(t_pack_pdch_release_req)) &&
+              Fits(MP_pack_si_decode_req, sizeof(t_pack_si_decode_req)) &&
+              Fits(MP_pack_psi_decode_req, sizeof(t_pack_psi_decode_req)) &&
+              Fits(MP_pack_update_TA_Tx_req, sizeof(t_pack_update_TA_Tx_req)) &&
+              Fits(MP_pack_nc12_meas_req, sizeof(t_pack_nc12_meas_req)) &&
+              Fits(MP_pack_int_meas_req, sizeof(t_pack_int_meas_req)) &&
+              Fits(MP_pack_ext_meas_req, sizeof(t_pack_ext_meas_req)) &&
+              Fits(MP_pack_rx_AGC_req, sizeof(t_pack_rx_AGC_req)) &&
+              Fits(MP_pack_rx_BCCH_req, sizeof(t_pack_rx_BCCH_req)));
+static_assert(
+    Fits(MP_pack_meas_ind, sizeof(t_pack_meas_ind)) && Fits(MP_pack_nc12_meas_ind, sizeof(t_pack_nc12_meas_ind)) &&
+    Fits(MP_pack_ext_meas_ind, sizeof(t_pack_ext_meas_ind)) && Fits(MP_pack_tx_PDCH_cnf, sizeof(t_pack_tx_PDCH_cnf)) &&
+    Fits(MP_pack_tx_PDCH_rej, sizeof(t_pack_tx_PDCH_rej)) && Fits(MP_pack_clr_PDCH_cnf, sizeof(t_pack_clr_PDCH_cnf)) &&
+    Fits(MP_pack_update_TLLI_cnf, sizeof(t_pack_update_TLLI_cnf)) &&
+    Fits(MP_pack_rx_PDCH_ind, sizeof(t_pack_rx_PDCH_ind)) && Fits(MP_pack_rx_PCCCH_ind, sizeof(t_pack_rx_PCCCH_ind)) &&
+    Fits(MP_pack_update_TLLI_req, sizeof(t_pack_update_TLLI_req)));
 }  // namespace
 
 alignas(8) u8 a_l1s_BufMode[L1_BUF_MODE_SIZE];

@@ -70,14 +70,7 @@ inline constexpr t_expect_code L1S_EXPECT_IGNORED = 183;  // added to a code to 
 // Returned by l1s60_1GetExpectCode when the queue holds nothing (after the defence).
 inline constexpr t_expect_code L1S_EXPECT_NONE = 0xFFFF;
 
-// PSI reading set-up: bit 0 of period_start start at once (else 6,240 frames
-// later), bit 1 restart cycles at once; psi_to_decode 0 all, 1 the sets of
-// hr_lr, 2 PSI1 only, 3 nothing.
-typedef struct st_psi_to_decode {
-  u8 period_start;
-  u8 psi_to_decode;
-  u16 hr_lr[5];
-} t_psi_to_decode;
+// t_psi_to_decode (PSI reading set-up): l1a_mp.h.
 
 // Hopping table: N (at most 64) plus the largest M' + T' + MAIO offset of GSM 05.02,
 // the MA list repeated so that the permutation index needs no modulo.
@@ -287,6 +280,7 @@ typedef struct st_tran_local {
   u8 pdtch_maio, pdtch_hsn;
   t_ncell_queue_var ncell_queue_var;
   t_scell_queue_var scell_queue_var;
+  u32 tlli;  // TLLI last given by the MAC (uplink dummy control block)
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;
