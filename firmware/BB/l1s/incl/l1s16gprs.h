@@ -7,6 +7,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "l1a_mp.h"
 
 // ---- C filter (received level of the serving cell) ------------------------------------------
 // Levels enter scaled: 10000 x (L + 220) for a level L in half dB clamped to -220..100.
@@ -22,11 +23,6 @@ typedef struct st_c_algo {
   u16 iteration_index;         // 1 restarts the filter
   u16 settling_iterations;
 } t_c_algo;
-
-// Power-control parameters as received (255: absent).
-typedef struct st_global_power_control_param {
-  u8 alpha, t_avg_w, t_avg_t, pb, pc_meas_chan, n_avg_i;
-} t_global_power_control_param;
 
 // ---- Interference (gamma) filter ---------------------------------------------------------------
 inline constexpr u8 L1S_INTF_RECORDS = 35;  // 0 PDTCH, 1 PCCCH, 2 extended carrier, 3.. neighbours
@@ -87,53 +83,13 @@ typedef struct st_PACCH_NB {
 inline constexpr u8 L1S_QREP_DL_ACK = 2, L1S_QREP_STORED = 5;
 
 // ---- Timing advance in transfer ------------------------------------------------------------------
-typedef struct st_packet_ta {
-  u8 ta;
-  u8 ul_tai, ul_ta_ts;  // 255: none
-  u8 dl_tai, dl_ta_ts;
-} t_packet_ta;
 typedef struct st_tbf_mode {
   u8 downlink_action, uplink_action;
 } t_tbf_mode;
 
-// ---- PSI reading on the PBCCH ------------------------------------------------------------------------
-typedef struct st_pccch_org {
-  u8 bs_pbcch_blks;  // BS_PBCCH_BLKS - 1 (255: a single block)
-} t_pccch_org;
-typedef struct st_psi_param {
-  u8 psi1_repeat_period;  // P, multiframes
-  u8 psi_count_hr, psi_count_lr;
-} t_psi_param;
-
-// ---- Split paging on the 51-multiframe ------------------------------------------------------------------
-// One word per 51-multiframe of the 64-multiframe cycle: bit k + 1 set, CCCH
-// block k is a paging block to read; bit 15 set, the block is a dummy block.
-typedef struct st_split_paging_param {
-  u16 b[64];
-  u16 split_pg_cycle;
-} t_split_paging_param;
-
-// ---- Measurement report bodies -------------------------------------------------------------------
+// ---- Measurement reports (bodies t_nc_meas, t_packet_meas, t_ext_meas) --------------------------------
 inline constexpr s16 L1S_NO_LEVEL = 510;     // a missing level
 inline constexpr s16 L1S_NO_ILEVEL = 32767;  // a missing interference level
-typedef struct st_nc_meas {
-  s16 rxlev_serving_cell;
-  u16 nr_of_neighbour_cell_rxlev;
-  s16 rxlev[33];
-  u16 arfcn[33];
-  s16 int_level_serving_cell;
-} t_nc_meas;
-typedef struct st_packet_meas {
-  s16 rxlev_serving_cell;
-  u16 nr_of_neighbour_cell;
-  s16 rxlev[33];
-  u16 arfcn[33];
-} t_packet_meas;
-typedef struct st_ext_meas {
-  u8 nr_neighbour_cells_rxlev;
-  s16 rxlev[32];
-  u16 int_meas[8];
-} t_ext_meas;
 
 // ---- Mobile allocations of the packet channels ------------------------------------------------------
 // Taken from the kernel's pools: 4 + 2 x nb_freq octets (only nb_freq entries of arfcn exist).
@@ -192,7 +148,7 @@ typedef struct st_l1s_Gprs {
   u8 tai, ta_ts, dl_ptcch_blk, ptcch_burst_number, current_ta;
   u8 int_meas_index;  // interference record of the transfer (254, 255: the PDTCH)
   u8 p0_dB;
-  t_packet_ta packet_ta;
+  t_packet_ta packet_ta;  // as ordered: index and timeslot of the uplink and the downlink
   t_tbf_mode tbf_mode;
   t_quality_rep quality_rep;
   u16 ptcch_start_qb;   // start of the PTCCH access burst (the burst order's first field)
@@ -243,8 +199,8 @@ u16 l1s16_29CalcArfcnNextFrame(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
 // First frames of the PBCCH blocks in the 52-multiframe from BS_PBCCH_BLKS - 1
 // (255: one block); false for a count the field cannot carry.
 bool l1s16_SetAvailPbcchBlocks(u8 vp_BsPbcchBlks);
-void l1s16_24InitPsiData(const struct st_psi_to_decode* pp_Psi);
-s16 l1s16_20IdleSetPbcch(const struct st_psi_to_decode* pp_Psi);
+void l1s16_24InitPsiData(const t_psi_to_decode* pp_Psi);
+s16 l1s16_20IdleSetPbcch(const t_psi_to_decode* pp_Psi);
 s16 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn);
 const u8* l1s16_25SkipMacHeader(const u8* pp_Block);
 void l1s16_26PushAndSetMode(u8 vp_Mode);

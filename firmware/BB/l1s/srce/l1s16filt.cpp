@@ -453,8 +453,8 @@ void l1s16_8UpdateTaParameters() {
   t_l1s_Gprs& g = s_l1s_Gprs;
   const bool use_ul =
       g.tbf_mode.downlink_action != 0 && g.tbf_mode.downlink_action != 4 && g.tbf_mode.uplink_action != 2;
-  const u8 tai = use_ul ? g.packet_ta.ul_tai : g.packet_ta.dl_tai;
-  const u8 ts = use_ul ? g.packet_ta.ul_ta_ts : g.packet_ta.dl_ta_ts;
+  const u8 tai = use_ul ? g.packet_ta.ul_ta_index : g.packet_ta.dl_ta_index;
+  const u8 ts = use_ul ? g.packet_ta.ul_ta_tn : g.packet_ta.dl_ta_tn;
   g.tai = tai;
   // A timeslot before the allocation's first one cannot carry the PTCCH: none.
   g.ta_ts = (ts == 255 || ts < s_l1s_Gl.first_slot) ? 255 : static_cast<u8>(ts - s_l1s_Gl.first_slot);

@@ -367,8 +367,8 @@ TEST_F(GprsFilters, PtcchBlockAndBurstStartFromTheTimingAdvanceIndex) {
                {3, 5, 0, 4, 5, 0},    {255, 255, 0, 255, 255, 0}, {6, 1, 3, 8, 255, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.tai});
-    s_l1s_Gprs.packet_ta.ul_tai = c.tai;
-    s_l1s_Gprs.packet_ta.ul_ta_ts = c.ts;
+    s_l1s_Gprs.packet_ta.ul_ta_index = c.tai;
+    s_l1s_Gprs.packet_ta.ul_ta_tn = c.ts;
     s_l1s_Gl.first_slot = c.first;
     l1s16_8UpdateTaParameters();
     EXPECT_EQ(s_l1s_Gprs.dl_ptcch_blk, c.block);
@@ -378,8 +378,8 @@ TEST_F(GprsFilters, PtcchBlockAndBurstStartFromTheTimingAdvanceIndex) {
   }
   // Without a downlink TBF the downlink's index is used.
   s_l1s_Gprs.tbf_mode = {0, 1};
-  s_l1s_Gprs.packet_ta.dl_tai = 9;
-  s_l1s_Gprs.packet_ta.dl_ta_ts = 0;
+  s_l1s_Gprs.packet_ta.dl_ta_index = 9;
+  s_l1s_Gprs.packet_ta.dl_ta_tn = 0;
   s_l1s_Gl.first_slot = 0;
   l1s16_8UpdateTaParameters();
   EXPECT_EQ(s_l1s_Gprs.dl_ptcch_blk, 12);
