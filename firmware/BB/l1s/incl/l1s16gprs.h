@@ -218,6 +218,9 @@ bool l1s17_5DetectEmptyPaging();
 void l1s17_12MarkDecodedPsi();
 
 // ---- Split paging and the GPRS idle schedule on the 51-multiframe -----------------------------------
+// Entry into packet idle on the 51-multiframe (mode 24, or 28 for paging reorganisation).
+void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req);
+extern u8 v_l1s__ncmeas_init;  // NC measurements restart from zero
 // Downlink signalling counter at entry: split paging (paging_action 0, 2) or the GSM paging group.
 u16 l1s11_InitialDsc(u8 vp_PagingAction, u8 vp_SplitPgCycle, u8 vp_BsPaMfrms);
 // Paging period (Periode[1]) of split paging.

@@ -9,6 +9,7 @@
 #include "hw.h"
 #include "l1a_mp.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 #include "l1s_priv.h"
 #include "l1t.h"
 #include "rtkgener.h"
@@ -456,7 +457,7 @@ bool l1s_Execute(t_l1s_Header* m) {
         l1s8_12StopDspFchSearch();
         return false;
       }
-      l1s11_22GeneralIdleInit(m);
+      l1s11_3IdleInit(reinterpret_cast<const t_pack_mode_idle_51_req*>(m));
       l1s9_2SendMpModeChgCnf(MP_pack_mode_idle_51_cnf);
       return true;
     case MP_mode_CCCH_req: {

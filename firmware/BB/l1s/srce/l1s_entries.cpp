@@ -9,7 +9,6 @@
 
 // The GPRS orders without a row of their own are consumed.
 void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
-void l1s11_22GeneralIdleInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51; }
 void l1s11_7IdleSeq() {}
 void l1s11_0IdleBuildMinSleepTime() {}
 void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}

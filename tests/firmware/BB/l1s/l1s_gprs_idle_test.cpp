@@ -438,4 +438,104 @@ TEST_F(GprsIdle, ExtendedReportOnThe51MultiframeHasNoInterference) {
   for (u16 v : body.int_meas) EXPECT_EQ(v, 32767);
   EXPECT_EQ(s_l1s_Gprs.nr_ext_rxlev[1], 0);
 }
+
+// ---- Entry into packet idle on the 51-multiframe -------------------------------------------------------
+class Entry51 : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_IDLE;
+    s_l1s_Gl.c0_arfcn = 10;
+    req_.agc_arfcn = {10, -120};
+    req_.tsc = 5;
+    req_.gsm_time.fn_mod42432 = 2000;  // the cell's frame now: T3 = 11
+    req_.gsm_time.fn_div42432 = 3;
+    req_.global_power_control_param = {0, 255, 0, 4, 0, 255};
+    req_.nc_meas_param = {1, 0, 2};
+  }
+  void SplitOnEveryMultiframe(std::uint16_t cycle, std::uint16_t word) {
+    req_.paging_action = 0;
+    req_.split_paging_param.split_pg_cycle = cycle;
+    for (u16& w : req_.split_paging_param.b) w = word;
+  }
+  t_pack_mode_idle_51_req req_{};
+};
+
+TEST_F(Entry51, SplitPagingCycleEightGivesTheLongPeriodsAndDscEleven) {
+  SplitOnEveryMultiframe(8, 1 << 3);  // CCCH block 2 (frame 16) in every multiframe
+  l1s11_3IdleInit(&req_);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(s_l1s_Gl.fn, 3 * 42432 + 2000);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[1], 408);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[4], 408);
+  EXPECT_EQ(s_l1s_Gl.dsc, 11);
+  EXPECT_EQ(s_l1s_Gl.dsc_act, 11);
+  // The next paging block: frame 16 of this multiframe (T3 11).
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 16 - 11);
+  EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 0);
+  // N_AVG_I absent counts as 2, Pb is not used on the BCCH.
+  EXPECT_EQ(s_l1s_Gprs.global_power_control_param.n_avg_i, 2);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.n_avg_i, 2u);
+  EXPECT_EQ(s_l1s_Gprs.global_power_control_param.pb, 0);
+  // NC reporting every 102 frames, paging every 408: one report per block.
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 1);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_period_t, 2) << "kept as the exponent";
+  EXPECT_EQ(s_l1s_Gl.c0_agc, -120);
+  EXPECT_EQ(s_l1s_Gl.cn_agc, -120);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(Entry51, DscAndPeriodsByCycle) {
+  struct Case {
+    std::uint16_t cycle;
+    std::uint16_t dsc;
+    s16 paging, report;
+  } cases[] = {{16, 22, 204, 204}, {7, 10, 408, 408}, {64, 90, 51, 204}, {9, 12, 362, 408}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycle);
+    SplitOnEveryMultiframe(c.cycle, 1 << 1);
+    l1s11_3IdleInit(&req_);
+    EXPECT_EQ(s_l1s_Gl.dsc, c.dsc);
+    EXPECT_EQ(s_l1s_Lo.idle.Periode[1], c.paging);
+    EXPECT_EQ(s_l1s_Lo.idle.Periode[4], c.report);
+  }
+}
+
+TEST_F(Entry51, GsmPagingGroupSchedulesItsOwnMultiframe) {
+  req_.paging_action = 1;
+  req_.paging_param = {4, 0, 1, 2, 0, 1};  // BS_PA_MFRMS 4, block 1 + 1 reserved, multiframe 2
+  l1s11_3IdleInit(&req_);
+  const std::int32_t at = s_l1s_Gl.fn + s_l1s_Lo.idle.Sleep[1];
+  EXPECT_GT(s_l1s_Lo.idle.Sleep[1], 0);
+  EXPECT_LE(s_l1s_Lo.idle.Sleep[1], 204);
+  EXPECT_EQ(at % 51, 16) << "CCCH block 2 starts at frame 16";
+  EXPECT_EQ((at / 51) % 4, 2);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[1], 204);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[4], 204);
+  EXPECT_EQ(s_l1s_Gl.dsc, 23) << "nearest integer to 90 / 4";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(Entry51, PagingReorganisationReadsAllCcchBlocks) {
+  SplitOnEveryMultiframe(8, 1 << 1);
+  req_.paging_action = 2;
+  l1s11_3IdleInit(&req_);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+  EXPECT_EQ(s_l1s_Gl.dsc, 360);
+}
+
+TEST_F(Entry51, EmptySplitPagingBitmapReadsNoPaging) {
+  SplitOnEveryMultiframe(8, 0);
+  l1s11_3IdleInit(&req_);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], L1S_NEVER);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(Entry51, PagingMultiframeBeyondTheCycleIsADefence) {
+  req_.paging_action = 1;
+  req_.paging_param = {2, 0, 0, 2, 0, 0};
+  l1s11_3IdleInit(&req_);
+  EXPECT_TRUE(probe_.Blocking(0x130B1600));
+}
 }  // namespace
