@@ -155,6 +155,12 @@ typedef struct st_l1s_Gprs {
   u16 c0_arfcn_filter;  // carrier the C and gamma filters were started on
   t_split_paging_param split_paging_param;
   t_ma_list* ma_list[L1S_MA_LISTS];
+  // Packet idle on the 52-multiframe: paging state beside its schedule record, the PBCCH and the PCCCH.
+  u8 PagingAction52, PagingExpectCode52, PagingMode52;
+  u8 bs_pag_blks_res, bs_prach_blks;
+  u8 pbcch_maio, pbcch_hsn, pbcch_freq_band, pbcch_tsc;
+  u8 pccch_maio, pccch_hsn, pccch_freq_band, pccch_tsc;
+  s16 pbcch_agc;
 } t_l1s_Gprs;
 extern t_l1s_Gprs s_l1s_Gprs;
 
@@ -168,6 +174,9 @@ extern const u32 a_l1s_t_agv_t[32];
 extern const u16 a_l1s_TStoQB[8];
 extern u8 v_l1s_tmp_cval_cnt;  // bursts of a paging block decoded early
 extern u8 v_l1s_Nb_MonitoringTotal, v_l1s_Nb_MonitoringLeft, v_l1s_Nb_Ext_MonitoringLeft;
+
+// Initial GPRS state of the frame part (with the other L1S globals at the start of L1A's task).
+void l1s16_InitGprsGlobals();
 
 // ---- Filters and auxiliaries ------------------------------------------------------------------------
 void l1s16_0InitCFilter(u16 vp_Arfcn);
@@ -229,6 +238,14 @@ s16 l1s11_SplitPagingPeriod(u8 vp_SplitPgCycle);
 s16 l1s11_MeasReportPeriod(u8 vp_PagingAction, u8 vp_SplitPgCycle, u8 vp_BsPaMfrms);
 // The same on the 52-multiframe (208 or 416 frames).
 s16 l1s12_MeasReportPeriod(u8 vp_SplitPgCycle);
+// Entry into packet idle on the 52-multiframe (its first frame; mode 26, or 29 for paging reorganisation).
+void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req);
+// Gains of the entry: the BCCH carrier's, and Pb lower for the PBCCH and other carriers (at least -220).
+void l1s12_SetGains(u16 vp_Arfcn, s16 vp_Agc);
+// Frames to the first PBCCH reading (one less when the PBCCH timeslot comes before the PCCCH's).
+s16 l1s12_FirstPbcchSleep(const t_psi_to_decode* pp_Psi);
+// Initial DSC on the 52-multiframe: split paging as on the 51, 1080 for paging reorganisation.
+u16 l1s12_InitialDsc(u8 vp_PagingAction, u8 vp_SplitPgCycle, u16 vp_Current);
 // NC reporting counters from NC_REPORTING_PERIOD_I (an exponent) and the paging period.
 void l1s11_24StartNc12Idle51Meas(bool vp_Init);
 // A paging block starts: the NC counter steps and, at 0, the NC report goes out (true).

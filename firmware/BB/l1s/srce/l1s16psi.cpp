@@ -34,6 +34,17 @@ s16 NextPsi1Distance(s32 vp_Fn, s32 vp_Ref) {
 
 }  // namespace
 
+void l1s16_InitGprsGlobals() {
+  // The kernel's pools start afresh with the task: allocations are forgotten, not released.
+  s_l1s_Gprs = t_l1s_Gprs{};
+  s_l1s_Gprs.ext_int_arfcn = 0xFFFF;
+  s_l1s_Gprs.nc_reporting_cnt = s_l1s_Gprs.nc_reporting_period_cnt = 0xFFFF;
+  s_l1s_Gprs.int_meas.idle_index = 1;
+  old_mode = new_mode = mode_nesting = 0;
+  mode_action = 0;
+  burst0_seen = 0;
+}
+
 bool l1s16_SetAvailPbcchBlocks(u8 vp_BsPbcchBlks) {
   static const u8 k_Starts[4][4] = {{0, 0, 0, 0}, {0, 26, 0, 0}, {0, 13, 26, 0}, {0, 13, 26, 39}};
   u8 n;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr s32 kEmpty = 2048;  // a sample slot that received no measurement
-
 bool Idle51Mode(u8 m) { return m == L1S_MODE_PACK_IDLE_51 || m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2; }
 bool Idle52Mode(u8 m) { return m == L1S_MODE_PACK_IDLE_52 || m == L1S_MODE_PACK_PCCCH || m == L1S_MODE_PACK_CTRL_ACK; }
 

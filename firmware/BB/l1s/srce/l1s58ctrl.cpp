@@ -674,7 +674,7 @@ bool l1s_Execute(t_l1s_Header* m) {
       l1s_StopFchSearchNow();
       l1s8_2ModeIgnDspRead();
       l1s12_21StopPlmnPowerReq();
-      l1s12_22GeneralIdleInit(m);
+      l1s12_3IdleInit(reinterpret_cast<const t_pack_mode_idle_52_req*>(m));
       return true;
     case MP_pack_mode_CCCH_req:
     case MP_pack_mode_ctrl_ack_req: {

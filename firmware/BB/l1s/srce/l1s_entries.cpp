@@ -13,15 +13,10 @@ void l1s11_7IdleSeq() {}
 void l1s11_0IdleBuildMinSleepTime() {}
 void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
 void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
-void l1s12_22GeneralIdleInit(const void*) {
-  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52_STEP1;
-  l1s9_2SendMpModeChgCnf(MP_pack_mode_idle_52_cnf);
-}
 void l1s12_29IdleInitPart2() {}
 void l1s12_7IdleSeq() {}
 void l1s12_0IdleBuildMinSleepTime() {}
 void l1s12_21StopPlmnPowerReq() {}
-void l1s12_23CheckNextSplitPaging() {}
 void l1s13_0PackFullPccchInit(const void*) {
   s_l1s_Gl.mode = L1S_MODE_PACK_PCCCH_STEP1;
   l1s9_28SendMpPackModePccchCnf();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "din3def.h"
 #include "error_probe.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
@@ -537,5 +538,115 @@ TEST_F(Entry51, PagingMultiframeBeyondTheCycleIsADefence) {
   req_.paging_param = {2, 0, 0, 2, 0, 0};
   l1s11_3IdleInit(&req_);
   EXPECT_TRUE(probe_.Blocking(0x130B1600));
+}
+
+// ---- Entry into packet idle on the 52-multiframe -------------------------------------------------------
+class Entry52 : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.c0_arfcn = 10;
+    req_.agc_arfcn = {10, -100};
+    req_.gsm_time.fn_mod42432 = 2000;  // FN 129,296: frame 24 of 52-multiframe 2,486 (2 of a PSI1 period of 4)
+    req_.gsm_time.fn_div42432 = 3;
+    req_.paging_action = 0;
+    req_.split_paging_param.split_pg_cycle = 8;
+    for (u16& w : req_.split_paging_param.b) w = 1 << 2;  // radio block B1 (frame 4)
+    req_.global_power_control_param = {0, 255, 0, 4, 0, 255};
+    req_.pccch_org = {1, 0, 1};  // two PBCCH blocks
+    req_.psi_param = {4, 2, 6};
+    req_.psi_to_decode.period_start = 1;
+    req_.psi_to_decode.psi_to_decode = 2;
+    din3ErrorCode = 0;
+  }
+  // The entry's schedule part on the cell's time.
+  void Init() {
+    l1s6_16SetNewScellTime(req_.exec_time, req_.gsm_time);
+    l1s12_22GeneralIdleInit(&req_);
+  }
+  t_pack_mode_idle_52_req req_{};
+};
+
+TEST_F(Entry52, SchedulesPagingPsiAndPeriods) {
+  Init();
+  EXPECT_EQ(s_l1s_Gl.fn % 52, 24);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 52 - 24 + 4) << "B1 of the next multiframe";
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Periode[1], 416);
+  EXPECT_EQ(l1s12_MeasReportPeriod(s_l1s_Lo.pack_idle_52.split_pg_cycle), 416);
+  EXPECT_EQ(s_l1s_Gl.dsc, 11);
+  EXPECT_EQ(s_l1s_Gprs.avail_hr_pbcch_in_per, 4);
+  EXPECT_EQ(s_l1s_Gprs.avail_lr_pbcch_in_per, 4);
+  EXPECT_EQ(s_l1s_Gprs.a_avail_pbcch_blks[1], 26);
+  EXPECT_EQ(s_l1s_Gprs.global_power_control_param.n_avg_i, 2);
+  // PSI1 at the next PSI1 multiframe, one frame earlier when the PBCCH timeslot comes first.
+  s_l1s_Gl.pbcch_ts = 1;
+  s_l1s_Lo.pack_idle_52.pccch_ts = 2;
+  EXPECT_EQ(l1s12_FirstPbcchSleep(&req_.psi_to_decode), (2488 * 52 - s_l1s_Gl.fn) - 1);
+  s_l1s_Gl.pbcch_ts = 3;
+  EXPECT_EQ(l1s12_FirstPbcchSleep(&req_.psi_to_decode), 2488 * 52 - s_l1s_Gl.fn);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(Entry52, GainsArePbLowerAndHeldAboveTheLowestLevel) {
+  Init();
+  l1s12_SetGains(10, -100);
+  EXPECT_EQ(s_l1s_Gl.c0_agc, -100);
+  EXPECT_EQ(s_l1s_Gl.cn_agc, -116) << "Pb 4: 8 dB lower";
+  EXPECT_EQ(s_l1s_Gprs.pbcch_agc, -116);
+  l1s12_SetGains(10, -230);
+  EXPECT_EQ(s_l1s_Gl.cn_agc, -220);
+  EXPECT_EQ(s_l1s_Gprs.pbcch_agc, -220);
+}
+
+TEST_F(Entry52, SinglePbcchBlockAndPagingReorganisation) {
+  req_.pccch_org.bs_pbcch_blks = 255;
+  req_.paging_action = 2;
+  Init();
+  EXPECT_EQ(s_l1s_Gprs.a_avail_pbcch_blks[0], 0);
+  EXPECT_EQ(s_l1s_Gprs.pccch_org.bs_pbcch_blks, 0);
+  EXPECT_EQ(s_l1s_Gprs.avail_hr_pbcch_in_per, 1) << "PSI_COUNT_HR cleared, PSI1 only";
+  EXPECT_EQ(s_l1s_Gprs.avail_lr_pbcch_in_per, 3);
+  EXPECT_EQ(s_l1s_Gl.dsc, 1080);
+}
+
+TEST_F(Entry52, EmptyBitmapReadsNoPagingWithAReport) {
+  for (u16& w : req_.split_paging_param.b) w = 0;
+  Init();
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], L1S_NEVER);
+  EXPECT_EQ(din3ErrorCode, 0x130C1601u) << "reported, not blocking";
+  (void)probe_.Reported();
+  req_.paging_action = 4;  // no paging read at all
+  Init();
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], L1S_NEVER);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Periode[1], 52);
+}
+
+TEST_F(Entry52, PbcchBlockCountOutsideItsFieldIsADefence) {
+  req_.pccch_org.bs_pbcch_blks = 4;
+  Init();
+  EXPECT_TRUE(probe_.Blocking(0x130C1600));
+}
+
+TEST_F(Entry52, SplitPagingOnTheFiftyTwoMultiframe) {
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  auto from = [&p](std::uint8_t f, std::uint8_t action = 0) {
+    s_l1s_Gl.fn = 52 * 10 + f;
+    p.fn52_for_ext_split_pg = f;
+    p.Sleep[1] = 0;
+    s_l1s_Gprs.PagingAction52 = action;
+    l1s12_23CheckNextSplitPaging();
+    return p.Sleep[1];
+  };
+  u16* b = s_l1s_Gprs.split_paging_param.b;
+  b[10] = (1 << 1) | (1 << 4) | (1 << 12);  // B0 (0), B3 (13), B11 (47)
+  b[11] = 0x8000 | (1 << 2);                // dummy B1 (4)
+  EXPECT_EQ(from(2), 13 - 2);
+  EXPECT_EQ(from(12), 47 - 12) << "B3 one frame ahead is too close";
+  EXPECT_EQ(from(40), 47 - 40);
+  EXPECT_EQ(from(46), 52 - 46 + 4) << "from frame 46 the next multiframe";
+  EXPECT_EQ(s_l1s_Gprs.PagingAction52, 2);
+  EXPECT_EQ(from(46, 3), 52 - 46 + 4);
+  EXPECT_EQ(s_l1s_Gprs.PagingAction52, 3) << "the mark is set again on the comparing variant";
+  EXPECT_FALSE(probe_.Reported());
 }
 }  // namespace

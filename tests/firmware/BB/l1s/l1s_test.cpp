@@ -628,6 +628,7 @@ TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) 
     EXPECT_EQ(modes, c.modes) << "test mode " << int(c.test_mode);
     rig.frames(2);
     EXPECT_EQ(v_l1a_Mode, 5) << "MP_pack_mode_idle_52_cnf reached L1A";
+    EXPECT_GE(rig.take_temperature_requests(), 1u) << "the entry restarts the frequency loop";
   }
 }
 
@@ -647,11 +648,13 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
     s_l1s_Lo.pack_idle_52.Sleep[0] = 12;
     s_l1s_Gl.SleepCounter = 9;
     s_l1s_Gl.psi_to_decode.psi_to_decode = 3;  // no PSI to read
+    std::memset(&s_l1s_Gprs.split_paging_param, 0, sizeof s_l1s_Gprs.split_paging_param);
+    s_l1s_Gprs.split_paging_param.b[0] = 1 << 2;  // radio block B1 (frame 4) of the cycle's first multiframe
   });
   rig.frames(1);  // the wrap: frame 0
   EXPECT_EQ(s_l1s_Gl.fn, 0);
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg, 0);
-  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8 + 4) << "the frames since the rebuild, then B1";
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PSI to read: the slot stays idle";
 }
 
