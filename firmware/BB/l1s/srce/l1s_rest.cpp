@@ -18,9 +18,6 @@ t_l1s_ResultHook p_l1s_GprsIdleResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GprsTransferResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GprsOtherResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GsmRowResultHook = nullptr;
-void l1s17_0HandleResults(u16 code) {
-  if (p_l1s_GprsIdleResultHook != nullptr) p_l1s_GprsIdleResultHook(code);
-}
 void l1s67_1HandleResults(u16 code) {
   if (p_l1s_GprsTransferResultHook != nullptr) p_l1s_GprsTransferResultHook(code);
 }

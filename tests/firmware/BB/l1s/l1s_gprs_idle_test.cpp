@@ -649,4 +649,89 @@ TEST_F(Entry52, SplitPagingOnTheFiftyTwoMultiframe) {
   EXPECT_EQ(s_l1s_Gprs.PagingAction52, 3) << "the mark is set again on the comparing variant";
   EXPECT_FALSE(probe_.Reported());
 }
+
+// ---- Packet-idle results --------------------------------------------------------------------------------
+class IdleResults : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    p_l1s_GprsIdleResultHook = nullptr;
+    for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+    s_l1s_Gl.BaFreq[0] = 20;
+    s_l1s_Gl.BaFreq[2] = 30;  // the serving carrier
+    s_l1s_Gl.ba_length = 2;
+    s_l1s_Gl.c0_arfcn = 30;
+    for (s32& v : s_l1s_Gprs.GprsNeighPower) v = 2048;
+    for (s16& v : s_l1s_Lo.idle.BcchPower) v = 2048;
+    s_l1s_Gl.QueueType = 0;
+  }
+  static void Power(s16 quarter_db) { a_Dsp_JobResult[0].power.PowerValue = quarter_db; }
+};
+
+TEST_F(IdleResults, BaMeasurementsFeedThePacketAndNcReports) {
+  Power(-600);  // -150 half dB
+  l1s17_0HandleResults(141);
+  EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[0], 1);
+  EXPECT_EQ(s_l1s_Gprs.NbNcPower[0], 1);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 2) << "the empty slot 1 is passed over";
+  Power(-400);  // -100 half dB on the serving carrier, the last of the list
+  l1s17_0HandleResults(144);
+  EXPECT_EQ(s_l1s_Lo.idle.NbBcchPower, 1);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+  EXPECT_EQ(s_l1s_Gprs.GprsNeighPowerFieldIndex, 1);
+  t_packet_meas body{};
+  std::uint8_t tr = 0;
+  l1s18_2TreatPackMeasures(&body, &tr);
+  EXPECT_EQ(body.rxlev_serving_cell, -100);
+  EXPECT_EQ(body.arfcn[0], 20);
+  EXPECT_EQ(body.rxlev[0], -150);
+  EXPECT_EQ(body.arfcn[1], 30);
+  EXPECT_EQ(body.rxlev[1], -100);
+  t_nc_meas nc{};
+  l1s18_0TreatPackNc12Measures(&nc);
+  EXPECT_EQ(nc.rxlev[0], -150);
+  EXPECT_EQ(nc.rxlev[2], -100);
+  EXPECT_EQ(nc.arfcn[1], 0xFFFF);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(IdleResults, On51MultiframeTheServingCarrierIsOnlyANeighbour) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  s_l1s_Lo.idle.dsp_read_ba_index = 2;
+  Power(-400);
+  l1s17_0HandleResults(110);
+  EXPECT_EQ(s_l1s_Lo.idle.NbBcchPower, 0);
+  EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[2], 1);
+  EXPECT_FALSE(probe_.Reported());
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;  // the last BA result of the 51-multiframe in the wrong mode
+  l1s17_0HandleResults(110);
+  EXPECT_TRUE(probe_.Blocking(0x13110011));
+}
+
+TEST_F(IdleResults, DecodedPbcchBlockMarksPsi1AndPlansTheNextReading) {
+  l1s16_SetAvailPbcchBlocks(1);
+  s_l1s_Gprs.psi_param.psi1_repeat_period = 4;
+  Psi(2, 0);
+  s_l1s_Gl.fn = 3;
+  s_l1s_Gprs.dsp_rate_group = 2;
+  s_l1s_Lo.pack_idle_52.pccch_ts = 2;
+  a_Dsp_JobResult[0].rxnbdecode.Bfi = 0;
+  l1s17_0HandleResults(138);
+  EXPECT_EQ(s_l1s_Gprs.psi1_decoded, 1);
+  // PSI1 again at the next PSI1 multiframe 120 multiframes on; the PBCCH timeslot comes first.
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 208 - 3 + 6240 - 1);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(IdleResults, InterferenceResultEntersTheGammaFilter) {
+  s_l1s_Lo.pack_idle_52.pccch_ts = 1;
+  s_l1s_Gprs.int_meas.TS_Inter = 2;
+  s_l1s_Gprs.int_meas.idle_index = 1;
+  s_l1s_Gprs.int_meas.intf[1].first_meas_done = 1;
+  a_Dsp_JobResult[0].inter.Interference_meas[0] = -480;
+  a_Dsp_JobResult[0].inter.Interference_meas[1] = -520;
+  l1s17_0HandleResults(178);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.intf[1].measurement[1], 100);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.intf[1].measurement[2], 90);
+}
 }  // namespace

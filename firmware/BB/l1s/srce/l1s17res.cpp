@@ -1,0 +1,143 @@
+// Results of packet idle handled so far: the BA-list power measurements of
+// both multiframes (neighbour and NC averaging, the serving carrier's own
+// samples on the 52-multiframe), the PBCCH block (PSI up, marked, the next
+// reading) and the interference measurement (gamma filter). Other packet-idle
+// codes are consumed; a test may take them all through the hook.
+#include <initializer_list>
+
+#include "basictypes.h"
+#include "din3def.h"
+#include "dsp.h"
+#include "l1a_mp.h"
+#include "l1s.h"
+#include "l1s16gprs.h"
+#include "l1s_int.h"
+
+namespace {
+
+t_DspResult& Result() { return a_Dsp_JobResult[s_l1s_Gl.QueueType % 10]; }
+
+void ModeCheck(bool vp_Ok, u8 vp_N) {
+  if (!vp_Ok) l1s_Defense(DIN_BLOCKING_ERROR, 0x13110000u + vp_N);
+}
+
+bool In(u8 m, std::initializer_list<u8> vp_Modes) {
+  for (u8 v : vp_Modes)
+    if (v == m) return true;
+  return false;
+}
+
+// The first BA carrier from `from` on whose frequency is set (33: none).
+u8 NextCarrier(u32 vp_From) {
+  for (u32 i = vp_From; i < 33 && i < L1_BA_MAX; ++i)
+    if (s_l1s_Gl.BaFreq[i] != 0xFFFF) return static_cast<u8>(i);
+  return 33;
+}
+
+// One BA-list power measurement; the serving carrier also feeds the BCCH
+// averaging on the 52-multiframe; at the end of the list the next sample field starts.
+void BaMeasurement(bool vp_Serving52, bool vp_EndOfList) {
+  t_l1s_Gprs& g = s_l1s_Gprs;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  const s16 p = l1s56_21RestrictHalfDbPower(Result().power.PowerValue / 4);
+  const u8 i = idle.dsp_read_ba_index;
+  if (i < 33) {
+    if (vp_Serving52 && s_l1s_Gl.BaFreq[i] == s_l1s_Gl.c0_arfcn) {
+      if (idle.NbBcchPower < 255) ++idle.NbBcchPower;
+      const u8 k = idle.IndexBcchPower % 5;
+      idle.BcchPower[k] = static_cast<s16>(idle.NbBcchPower <= 5 ? p : idle.BcchPower[k] + p);
+      idle.IndexBcchPower = static_cast<u8>((k + 1) % 5);
+      s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(p, s_l1s_Gl.c0_agc, 8);
+    }
+    s32& field = g.GprsNeighPower[5 * i + g.GprsNeighPowerFieldIndex % 5];
+    if (g.GprsNbNeighPower[i] < 255) ++g.GprsNbNeighPower[i];
+    field = g.GprsNbNeighPower[i] <= 5 ? p : field + p;
+    if (g.NbNcPower[i] < 0xFFFF) ++g.NbNcPower[i];
+    g.NcPower[i] = static_cast<u32>(static_cast<s32>(g.NcPower[i]) + p);
+    s_l1s_Gl.BaAgc[i] = l1s55_0AdjustAgc(p, s_l1s_Gl.BaAgc[i], 8);
+  }
+  s_l1s_Dbg.MeasuredPower = p;
+  if (vp_EndOfList) {
+    g.GprsNeighPowerFieldIndex = static_cast<u8>((g.GprsNeighPowerFieldIndex + 1) % 5);
+    idle.dsp_read_ba_index = NextCarrier(0);
+  } else {
+    idle.dsp_read_ba_index = NextCarrier(static_cast<u32>(i) + 1);
+  }
+  const u8 n = idle.dsp_read_ba_index;
+  g.PtrGprsNeighPower = &g.GprsNeighPower[5 * (n < 33 ? n : 0) + g.GprsNeighPowerFieldIndex];
+}
+
+void PbcchBlock() {
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  const t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
+  if (r.Bfi == 0) {
+    ++s_l1s_Dbg.BcchS_OK;
+    l1s9_30SendMpPackRxPbcchInd();
+    l1s17_12MarkDecodedPsi();
+  } else {
+    ++s_l1s_Dbg.BcchS_KO;
+    l1s9_26SendMpPackErrorInd(32);
+  }
+  s16 d = l1s16_22IdlePbcchDist();
+  if (d != L1S_NEVER) {
+    d = static_cast<s16>(d + p.OldSleepCounter - s_l1s_Gl.SleepCounter);
+    if (s_l1s_Gl.pbcch_ts < p.pccch_ts) --d;
+  }
+  p.Sleep[0] = d;
+}
+
+void Interference() {
+  t_interf_meas& im = s_l1s_Gprs.int_meas;
+  const t_dsp_InterfResult& r = Result().inter;
+  const u8 rec = im.idle_index < L1S_INTF_RECORDS ? im.idle_index : 1;
+  for (u8 k = 0; k < im.TS_Inter && k < 8; ++k)
+    l1s16_5AddPowerLevelForGammaFilter(static_cast<s16>(r.Interference_meas[k] / 4),
+                                       static_cast<u8>((s_l1s_Lo.pack_idle_52.pccch_ts + k) & 7), rec);
+  const t_interf_info& pcc = im.intf[1];
+  if (im.int_mode == 1 && pcc.iteration_index >= im.n_avg_i && pcc.iteration_index > 1) {
+    im.int_mode = 0;
+    im.nr_int_meas = 0;
+  }
+}
+
+}  // namespace
+
+void l1s17_0HandleResults(u16 code) {
+  if (p_l1s_GprsIdleResultHook != nullptr) {
+    p_l1s_GprsIdleResultHook(code);
+    return;
+  }
+  const u8 m = s_l1s_Gl.mode;
+  switch (code) {
+    case 107:
+    case 109:
+      BaMeasurement(false, false);
+      break;
+    case 108:
+    case 110:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2}), 17);
+      ModeCheck(s_l1s_Lo.idle.dsp_read_ba_index < 33, 18);
+      BaMeasurement(false, true);
+      break;
+    case 141:
+    case 143:
+      BaMeasurement(true, false);
+      break;
+    case 142:
+    case 144:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_52, L1S_MODE_PACK_PCCCH, L1S_MODE_PACK_CTRL_ACK}), 39);
+      ModeCheck(s_l1s_Lo.idle.dsp_read_ba_index < 33, 40);
+      BaMeasurement(true, true);
+      break;
+    case 137:
+    case 138:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_52, L1S_MODE_PACK_PCCCH, L1S_MODE_PACK_CTRL_ACK}), 16);
+      PbcchBlock();
+      break;
+    case 178:
+      Interference();
+      break;
+    default:
+      break;  // rows of the sequencers not built yet: the result is consumed
+  }
+}
