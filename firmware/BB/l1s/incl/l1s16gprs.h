@@ -186,6 +186,9 @@ void l1s16_46ComputeCFilterEarDec();
 void l1s16_38ComputeCFilterTrans();
 void l1s16_35Update_N_AVG_I(u8 vp_NAvgI);
 void l1s16_4InitGammaFilter(u16 vp_Arfcn);
+// An interference order: mode 0 only the averaging constants, 1 adds a carrier, others replace
+// the set. Index 254 takes the first free allocation of 16 to 31; false when refused.
+bool l1s16_3HandleIntMeasReq(const t_pack_int_meas_req* pp_Req);
 void l1s16_5AddPowerLevelForGammaFilter(s16 vp_Level, u8 vp_Ts, u8 vp_Record);
 void l1s16_6ComputeGammaFilter(u8 vp_Ts, u8 vp_Record);
 void l1s16_7InitSignVar();

@@ -9,6 +9,7 @@
 #include "l1s16gprs.h"
 #include "l1s_int.h"
 #include "l1t.h"
+#include "rtkgener.h"
 
 t_l1s_Gprs s_l1s_Gprs;
 u8 v_l1s_tmp_cval_cnt;
@@ -471,4 +472,71 @@ void l1s16_21TaHandling(u8 vp_Ta) {
     s_l1s_Gprs.current_ta = 255;
   else
     s_l1s_Gprs.current_ta = vp_Ta > 63 ? 63 : vp_Ta;
+}
+
+// ---- Interference orders ------------------------------------------------------------------------------
+namespace {
+constexpr u8 kIntfFirstFreeMa = 16, kIntfLastFreeMa = 31;  // allocations 32 to 34 are the PBCCH, PDTCH, PCCCH
+}  // namespace
+
+bool l1s16_3HandleIntMeasReq(const t_pack_int_meas_req* pp_Req) {
+  t_interf_meas& im = s_l1s_Gprs.int_meas;
+  if (pp_Req->mode != 1) {
+    // A new set: the neighbour carriers ordered before are forgotten with their allocations.
+    im.nr_of_ncell_int = 0;
+    for (u8 k = 3; k < L1S_INTF_RECORDS; ++k) {
+      t_interf_info& r = im.intf[k];
+      r.iteration_index = 1;
+      r.nr_c0_measurement = 0;
+      r.first_meas_done = 0;
+      r.first_meas_idle = 0;
+    }
+    for (u8 k = 0; k < 32; ++k) {
+      if (s_l1s_Gprs.ma_list[k] != nullptr) RtkReleaseMemory(s_l1s_Gprs.ma_list[k]);
+      s_l1s_Gprs.ma_list[k] = nullptr;
+    }
+  }
+  if (pp_Req->mode == 0) {
+    l1s16_35Update_N_AVG_I(pp_Req->n_avg_i);
+    return true;
+  }
+  u8 index = pp_Req->int_meas_index;
+  if (index == 254) {
+    index = 255;
+    for (u8 k = kIntfFirstFreeMa; k <= kIntfLastFreeMa && index == 255; ++k)
+      if (s_l1s_Gprs.ma_list[k] == nullptr) index = k;
+    if (index == 255) {
+      // Every free allocation is taken: the order is refused (the PBCCH's list stays untouched).
+      l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x13100302);
+      return false;
+    }
+  } else if (index >= L1S_INTF_RECORDS) {
+    l1s_Defense(DIN_BLOCKING_ERROR, 0x13100301);
+    return false;
+  } else if (s_l1s_Gprs.ma_list[index] != nullptr) {
+    l1s_Defense(DIN_BLOCKING_ERROR, 0x13100300);
+    return false;
+  }
+  if (im.nr_of_ncell_int + 3 >= L1S_INTF_RECORDS) {
+    l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x13100303);  // no record left for another carrier
+    return false;
+  }
+  const t_freq_alloc& fa = pp_Req->freq_alloc;
+  u16 list[1 + L1_MA_MAX];
+  if (fa.nb_freq == 255 || fa.nb_freq == 0) {
+    list[0] = 1;
+    list[1] = s_l1s_Gl.c0_arfcn;
+  } else {
+    const u16 n = fa.nb_freq <= L1_MA_MAX ? fa.nb_freq : L1_MA_MAX;
+    list[0] = n;
+    for (u16 i = 0; i < n; ++i) list[1 + i] = fa.ma[i];
+  }
+  l1s16_18HoppingInit(index, 0, list);
+  ++im.nr_of_ncell_int;
+  t_interf_info& r = im.intf[im.nr_of_ncell_int + 2];
+  r.int_meas_idx = index;
+  r.maio = fa.maio;
+  r.hsn = fa.hsn;
+  l1s16_35Update_N_AVG_I(pp_Req->n_avg_i);
+  return true;
 }

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "board/board.h"
+#include "din3def.h"
 #include "error_probe.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
@@ -494,5 +495,49 @@ TEST_F(GprsHopping, SameAllocationKeepsItsBlockUnlessAlwaysReinstalled) {
   Install(33, 1, 1);
   EXPECT_EQ(l1s8_20GprsTxFreq(), 0);
   EXPECT_FALSE(probe_.Reported());
+}
+
+TEST_F(GprsHopping, InterferenceOrdersTakeFreeAllocationsAndNeverThePbcchList) {
+  Install(32, 2, 3);  // the PBCCH's allocation
+  const t_ma_list* pbcch = s_l1s_Gprs.ma_list[32];
+  t_pack_int_meas_req r{};
+  r.mode = 2;
+  r.n_avg_i = 4;
+  r.int_meas_index = 254;
+  r.freq_alloc.nb_freq = 2;
+  r.freq_alloc.ma[0] = 40;
+  r.freq_alloc.ma[1] = 50;
+  r.freq_alloc.maio = 1;
+  ASSERT_TRUE(l1s16_3HandleIntMeasReq(&r));
+  EXPECT_EQ(s_l1s_Gprs.int_meas.nr_of_ncell_int, 1);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.intf[3].int_meas_idx, 16);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.intf[3].maio, 1);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.n_avg_i, 4u);
+  ASSERT_NE(s_l1s_Gprs.ma_list[16], nullptr);
+  EXPECT_EQ(s_l1s_Gprs.ma_list[16]->arfcn[1], 50);
+  // Added carriers fill 17 to 31; then an order for any free allocation is refused.
+  r.mode = 1;
+  for (int k = 17; k <= 31; ++k) ASSERT_TRUE(l1s16_3HandleIntMeasReq(&r)) << k;
+  EXPECT_EQ(s_l1s_Gprs.int_meas.nr_of_ncell_int, 16);
+  EXPECT_FALSE(l1s16_3HandleIntMeasReq(&r));
+  EXPECT_EQ(din3ErrorCode, 0x13100302u) << "reported, not blocking";
+  EXPECT_EQ(s_l1s_Gprs.ma_list[32], pbcch) << "the PBCCH's list is untouched";
+  EXPECT_EQ(s_l1s_Gprs.int_meas.nr_of_ncell_int, 16);
+  // A named allocation already in use, or beyond the list, is an inconsistency of the order.
+  r.int_meas_index = 20;
+  EXPECT_FALSE(l1s16_3HandleIntMeasReq(&r));
+  EXPECT_TRUE(probe_.Blocking(0x13100300));
+  r.int_meas_index = 40;
+  EXPECT_FALSE(l1s16_3HandleIntMeasReq(&r));
+  EXPECT_TRUE(probe_.Blocking(0x13100301));
+  // A new set forgets the neighbours and their allocations; mode 0 sets the constants only.
+  r.mode = 0;
+  r.n_avg_i = 6;
+  ASSERT_TRUE(l1s16_3HandleIntMeasReq(&r));
+  EXPECT_EQ(s_l1s_Gprs.int_meas.nr_of_ncell_int, 0);
+  EXPECT_EQ(s_l1s_Gprs.ma_list[16], nullptr);
+  EXPECT_EQ(s_l1s_Gprs.ma_list[32], pbcch);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.n_avg_i, 8u);
+  (void)probe_.Reported();
 }
 }  // namespace
