@@ -189,6 +189,10 @@ void l1s16_4InitGammaFilter(u16 vp_Arfcn);
 // An interference order: mode 0 only the averaging constants, 1 adds a carrier, others replace
 // the set. Index 254 takes the first free allocation of 16 to 31; false when refused.
 bool l1s16_3HandleIntMeasReq(const t_pack_int_meas_req* pp_Req);
+// The next interference record measured in packet idle on the 52-multiframe (1 PCCCH carrier,
+// 2 the extended carrier, 3.. the ordered neighbours), and the end of one kind (1, 2 or 3).
+void l1s16_40SelectNextInterfCarrier();
+void l1s16_39CheckStopInterfIdle52(u8 vp_Kind);
 void l1s16_5AddPowerLevelForGammaFilter(s16 vp_Level, u8 vp_Ts, u8 vp_Record);
 void l1s16_6ComputeGammaFilter(u8 vp_Ts, u8 vp_Record);
 void l1s16_7InitSignVar();

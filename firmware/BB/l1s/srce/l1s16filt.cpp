@@ -540,3 +540,47 @@ bool l1s16_3HandleIntMeasReq(const t_pack_int_meas_req* pp_Req) {
   l1s16_35Update_N_AVG_I(pp_Req->n_avg_i);
   return true;
 }
+
+// ---- Interference carrier in packet idle on the 52-multiframe ---------------------------------------
+namespace {
+// NC reporting needs the PCCCH carrier's interference unless the PCCCH is the BCCH carrier alone.
+bool PccchCarrierNeeded() {
+  if (s_l1s_Gprs.nc_mode == 0) return false;
+  const t_ma_list* ma = s_l1s_Gprs.ma_list[34];
+  return !(ma != nullptr && ma->nb_freq == 1 && ma->arfcn[0] == s_l1s_Gl.c0_arfcn);
+}
+}  // namespace
+
+void l1s16_40SelectNextInterfCarrier() {
+  t_interf_meas& im = s_l1s_Gprs.int_meas;
+  const bool needed = PccchCarrierNeeded();
+  const bool ext = s_l1s_Gprs.ext_int_arfcn != 0xFFFF;
+  const u8 r = im.nr_of_ncell_int;
+  const u8 k = im.idle_index ? im.idle_index : 1;
+  u8 next;
+  if (k == 1) {
+    next = ext ? 2 : (r == 0 || im.int_mode) ? 1 : 3;
+  } else if (k == 2) {
+    next = (r == 0 || im.int_mode) ? (needed ? 1 : 2) : 3;
+  } else if (k + 1 <= r + 2 && im.int_mode != 1) {
+    next = static_cast<u8>(k + 1);
+  } else {
+    next = needed ? 1 : ext ? 2 : 3;
+  }
+  im.idle_index = next < L1S_INTF_RECORDS ? next : 1;
+}
+
+void l1s16_39CheckStopInterfIdle52(u8 vp_Kind) {
+  t_interf_meas& im = s_l1s_Gprs.int_meas;
+  const u8 cur = im.idle_index;
+  if ((vp_Kind <= 2 && cur == vp_Kind) || (vp_Kind == 3 && cur >= 3)) l1s8_13SelectIgnDspRead(178, 178);
+  if (!PccchCarrierNeeded() && im.nr_of_ncell_int == 0 && s_l1s_Gprs.ext_int_arfcn == 0xFFFF) {
+    // Nothing left to measure: the interference slot goes idle.
+    s_l1s_Lo.pack_idle_52.Sleep[7] = L1S_NEVER;
+    im.idle_index = 1;
+    im.intf[1].first_meas_done = 0;
+    return;
+  }
+  l1s16_40SelectNextInterfCarrier();
+  im.intf[im.idle_index].first_meas_done = 0;
+}

@@ -173,4 +173,5 @@ void l1s18_1TreatPackExtMeasures(t_ext_meas* pp_Body) {
                         : static_cast<u16>(L1S_NO_ILEVEL);
   }
   g.ext_int_arfcn = 0xFFFF;
+  l1s16_39CheckStopInterfIdle52(2);
 }

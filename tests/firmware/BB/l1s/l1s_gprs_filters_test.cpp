@@ -540,4 +540,47 @@ TEST_F(GprsHopping, InterferenceOrdersTakeFreeAllocationsAndNeverThePbcchList) {
   EXPECT_EQ(s_l1s_Gprs.int_meas.n_avg_i, 8u);
   (void)probe_.Reported();
 }
+
+TEST_F(GprsFilters, NextInterferenceCarrierInPacketIdle) {
+  struct Case {
+    std::uint8_t from, neighbours, int_mode;
+    bool nc, ext;
+    std::uint8_t next;
+  } cases[] = {
+      {1, 0, 0, true, true, 2}, {1, 0, 0, true, false, 1}, {1, 2, 0, true, false, 3},  {1, 2, 1, true, false, 1},
+      {2, 0, 0, true, true, 1}, {2, 0, 0, false, true, 2}, {2, 2, 0, false, true, 3},  {3, 2, 0, true, false, 4},
+      {4, 2, 0, true, true, 1}, {4, 2, 0, false, true, 2}, {4, 2, 0, false, false, 3}, {3, 2, 1, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.from} << " " << int{c.neighbours} << " " << c.nc << c.ext);
+    s_l1s_Gprs.int_meas.idle_index = c.from;
+    s_l1s_Gprs.int_meas.nr_of_ncell_int = c.neighbours;
+    s_l1s_Gprs.int_meas.int_mode = c.int_mode;
+    s_l1s_Gprs.nc_mode = c.nc ? 1 : 0;
+    s_l1s_Gprs.ext_int_arfcn = c.ext ? 77 : 0xFFFF;
+    l1s16_40SelectNextInterfCarrier();
+    EXPECT_EQ(s_l1s_Gprs.int_meas.idle_index, c.next);
+  }
+}
+
+TEST_F(GprsFilters, InterferenceStopsWhenNothingIsLeftToMeasure) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  s_l1s_Lo.pack_idle_52.Sleep[7] = 13;
+  s_l1s_Gprs.ext_int_arfcn = 0xFFFF;
+  s_l1s_Gprs.int_meas.idle_index = 2;
+  l1s56_16ExpectOnQueue(178, 0, 0);
+  l1s16_39CheckStopInterfIdle52(2);
+  EXPECT_EQ(s_l1s_Gl.ret[0], 178 + L1S_EXPECT_IGNORED) << "the pending result of the extended carrier";
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], L1S_NEVER);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.idle_index, 1);
+  // With a neighbour carrier left the next one is taken and starts a fresh pair.
+  s_l1s_Lo.pack_idle_52.Sleep[7] = 13;
+  s_l1s_Gprs.int_meas.nr_of_ncell_int = 1;
+  s_l1s_Gprs.int_meas.idle_index = 2;
+  s_l1s_Gprs.int_meas.intf[3].first_meas_done = 1;
+  l1s16_39CheckStopInterfIdle52(2);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.idle_index, 3);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.intf[3].first_meas_done, 0);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], 13);
+}
 }  // namespace

@@ -440,6 +440,21 @@ TEST_F(GprsIdle, ExtendedReportOnThe51MultiframeHasNoInterference) {
   EXPECT_EQ(s_l1s_Gprs.nr_ext_rxlev[1], 0);
 }
 
+TEST_F(GprsIdle, ExtendedReportOnThe52MultiframeCarriesInterferenceAndEndsIt) {
+  s_l1s_Gprs.nb_ext_meas = 1;
+  s_l1s_Gprs.ext_int_arfcn = 80;
+  s_l1s_Gprs.c_algo.cn = 120;                       // -100 half dB
+  s_l1s_Gprs.int_meas.intf[2].gamma[3] = 120 - 24;  // 24 half dB below: I_LEVEL 6
+  s_l1s_Gprs.int_meas.idle_index = 2;
+  s_l1s_Lo.pack_idle_52.Sleep[7] = 13;
+  t_ext_meas body{};
+  l1s18_1TreatPackExtMeasures(&body);
+  EXPECT_EQ(body.int_meas[3], 6);
+  EXPECT_EQ(body.int_meas[0], 32767) << "no estimate on that timeslot";
+  EXPECT_EQ(s_l1s_Gprs.ext_int_arfcn, 0xFFFF);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], L1S_NEVER) << "nothing else to measure";
+}
+
 // ---- Entry into packet idle on the 51-multiframe -------------------------------------------------------
 class Entry51 : public GprsIdle {
  protected:
