@@ -11,6 +11,9 @@
 #include "board/board.h"
 #include "din3def.h"
 #include "error_probe.h"
+#include "l1_rig.h"
+#include "l1a.h"
+#include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 
@@ -748,5 +751,79 @@ TEST_F(IdleResults, InterferenceResultEntersTheGammaFilter) {
   l1s17_0HandleResults(178);
   EXPECT_EQ(s_l1s_Gprs.int_meas.intf[1].measurement[1], 100);
   EXPECT_EQ(s_l1s_Gprs.int_meas.intf[1].measurement[2], 90);
+}
+
+// ---- Through the mode queue on the booted handset ------------------------------------------------------
+// L1A's order for packet idle on the 51-multiframe reaches L1S through the real mode queue; the
+// entry takes the cell's time, the split-paging schedule and the DSC, and L1A gets its confirmation.
+TEST(GprsIdleRig, PacketIdleOnThe51MultiframeThroughTheModeQueue) {
+  l1_rig::Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 1;  // waiting for the packet idle confirmation
+    auto* r = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
+    r->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+    r->exec_time.qb = 0;
+    r->gsm_time.fn_mod42432 = s_l1s_Gl.fn_mod42432;
+    r->gsm_time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / 42432);
+    r->agc_arfcn = {l1_rig::kArfcn, -120};
+    r->paging_action = 0;
+    r->split_paging_param.split_pg_cycle = 8;
+    for (u16& w : r->split_paging_param.b) w = 1 << 1;  // CCCH block 0 in every multiframe
+    r->global_power_control_param = {0, 255, 0, 0, 0, 255};
+    r->nc_meas_param = {0, 0, 0};
+    l1a2_16FifoSend(r);
+  });
+  rig.frames(3);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(v_l1a_Mode, 5) << "MP_pack_mode_idle_51_cnf reached L1A";
+  EXPECT_EQ(s_l1s_Gl.c0_arfcn, l1_rig::kArfcn);
+  EXPECT_EQ(s_l1s_Gl.dsc, 11);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[1], 408);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[4], 408);
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 0xFFFF) << "no NC reporting ordered";
+  EXPECT_GE(rig.take_temperature_requests(), 1u) << "the entry restarts the frequency loop";
+  (void)rig.take(l1_rig::kRr);
+  (void)rig.take(l1_rig::kMac);
+}
+
+TEST(GprsIdleRig, PacketIdleOnThe52MultiframeThroughTheModeQueue) {
+  l1_rig::Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 1;
+    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    r->exec_time.qb = 0;
+    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    r->agc_arfcn = {l1_rig::kArfcn, -120};
+    r->paging_action = 0;
+    r->split_paging_param.split_pg_cycle = 16;
+    for (u16& w : r->split_paging_param.b) w = 1 << 4;  // radio block B3 in every multiframe
+    r->global_power_control_param = {0, 255, 0, 2, 0, 255};
+    r->pccch_org = {0, 0, 0};
+    r->psi_param = {4, 1, 0};
+    r->psi_to_decode.period_start = 1;
+    r->psi_to_decode.psi_to_decode = 2;
+    r->timeslot_pbcch = 0;
+    r->timeslot_pccch = 0;
+    r->freq_alloc_pbcch.nb_freq = 255;
+    r->freq_alloc_pccch.nb_freq = 255;
+    l1a2_16FifoSend(r);
+  });
+  rig.frames(4);
+  EXPECT_GE(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  EXPECT_LE(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52_ENTRY);
+  EXPECT_EQ(v_l1a_Mode, 5) << "MP_pack_mode_idle_52_cnf reached L1A";
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Periode[1], 208);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Periode[4], 208);
+  EXPECT_EQ(s_l1s_Gl.dsc, 22);
+  EXPECT_EQ(s_l1s_Gl.cn_agc, -128) << "Pb 2: 4 dB lower";
+  ASSERT_NE(s_l1s_Gprs.ma_list[34], nullptr);
+  EXPECT_EQ(s_l1s_Gprs.ma_list[34]->arfcn[0], l1_rig::kArfcn);
+  EXPECT_GE(rig.take_temperature_requests(), 1u);
+  (void)rig.take(l1_rig::kRr);
+  (void)rig.take(l1_rig::kMac);
 }
 }  // namespace
