@@ -257,6 +257,12 @@ u16 l1s12_InitialDsc(u8 vp_PagingAction, u8 vp_SplitPgCycle, u16 vp_Current);
 void l1s11_24StartNc12Idle51Meas(bool vp_Init);
 // A paging block starts: the NC counter steps and, at 0, the NC report goes out (true).
 bool l1s11_NcCounterStep();
+// The first sequencer action and the expected result code of the paging block kind (PagingAction
+// 0 to 5: own, dummy, extended, each plain or comparing); false for another value.
+bool l1s11_PagingActionOrder(u8 vp_PagingAction, u8* pp_FirstAction, u8* pp_ExpectCode);
+// The first frame of a paging block with sequencer action `vp_Action`: own blocks (0, 4) step the
+// NC counter; true when the NC report is due.
+bool l1s11_NcStepAtBlockStart(u8 vp_Action);
 
 // ---- GPRS measurement reports -------------------------------------------------------------------------
 s16 l1s18_3CalcILevel(s16 vp_Gamma, s16 vp_C);

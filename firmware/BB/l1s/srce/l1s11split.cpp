@@ -136,3 +136,22 @@ bool l1s11_NcCounterStep() {
   g.nc_reporting_cnt = g.nc_reporting_period_cnt;
   return true;
 }
+
+// Paging block kinds by PagingAction: own, dummy, extended, each plain or comparing its first burst.
+bool l1s11_PagingActionOrder(u8 vp_PagingAction, u8* pp_FirstAction, u8* pp_ExpectCode) {
+  static const u8 k_First[6] = {0, 4, 18, 22, 9, 13};
+  static const u8 k_Code[6] = {93, 93, 95, 95, 97, 97};
+  if (vp_PagingAction > 5) {
+    l1s_Defense(DIN_BLOCKING_ERROR, 0x130B0009);
+    return false;
+  }
+  *pp_FirstAction = k_First[vp_PagingAction];
+  *pp_ExpectCode = k_Code[vp_PagingAction];
+  return true;
+}
+
+bool l1s11_NcStepAtBlockStart(u8 vp_Action) {
+  // Only the handset's own paging blocks count; dummy and extended blocks do not.
+  if (vp_Action != 0 && vp_Action != 4) return false;
+  return l1s11_NcCounterStep();
+}

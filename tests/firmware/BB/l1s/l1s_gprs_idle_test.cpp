@@ -278,6 +278,29 @@ TEST_F(SplitPaging, DummyBlockIsMarkedAndAnEarlierMarkRemoved) {
   EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 1) << "the comparing variant of the own block";
 }
 
+TEST_F(SplitPaging, DummyBlockIsReadWithItsOwnCodeAndDoesNotCountForNcReporting) {
+  b()[10] = 0x8000 | (1 << 4);
+  From(10);
+  std::uint8_t action = 0, code = 0;
+  ASSERT_TRUE(l1s11_PagingActionOrder(s_l1s_Lo.idle.PagingAction, &action, &code));
+  EXPECT_EQ(code, 95);
+  EXPECT_EQ(action, 18);
+  s_l1s_Gprs.nc_reporting_cnt = 1;
+  s_l1s_Gprs.nc_reporting_period_cnt = 2;
+  EXPECT_FALSE(l1s11_NcStepAtBlockStart(action));
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 1) << "no NC step on a dummy block";
+  ASSERT_TRUE(l1s11_PagingActionOrder(0, &action, &code));
+  EXPECT_EQ(code, 93);
+  EXPECT_TRUE(l1s11_NcStepAtBlockStart(action)) << "the own block ends the NC period";
+  EXPECT_EQ(s_l1s_Gprs.nc_reporting_cnt, 2);
+  ASSERT_TRUE(l1s11_PagingActionOrder(5, &action, &code));
+  EXPECT_EQ(code, 97);
+  EXPECT_EQ(action, 13);
+  EXPECT_FALSE(l1s11_NcStepAtBlockStart(action));
+  EXPECT_FALSE(l1s11_PagingActionOrder(6, &action, &code));
+  EXPECT_TRUE(probe_.Blocking(0x130B0009));
+}
+
 TEST_F(SplitPaging, EmptyBitmapReadsNoPaging) {
   EXPECT_EQ(From(10), L1S_NEVER);
   EXPECT_FALSE(probe_.Reported());
