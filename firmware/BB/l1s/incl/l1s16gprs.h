@@ -161,6 +161,8 @@ typedef struct st_l1s_Gprs {
   u8 pbcch_maio, pbcch_hsn, pbcch_freq_band, pbcch_tsc;
   u8 pccch_maio, pccch_hsn, pccch_freq_band, pccch_tsc;
   s16 pbcch_agc;
+  // The first burst of the next serving-cell block is not ordered (a reception runs into its frame).
+  u8 skip_first_frame51, skip_first_frame52;
 } t_l1s_Gprs;
 extern t_l1s_Gprs s_l1s_Gprs;
 
@@ -227,6 +229,9 @@ void l1s16_31ResetNcellPower51();
 void l1s16_32ResetExtPower51();
 void l1s16_33ResetBcchPower52();
 u8 l1s16_41ComputeNbMonitoring(u8 vp_Default);
+// After a reception that started late in the frame (`vp_Start` quarter bits): a serving block due in
+// the next frame starts at its second burst.
+void l1s16_34CheckRxOverlap(u16 vp_Start);
 
 // A decoded paging block that carries nothing for this handset (always on the PCCCH, where the MAC judges).
 bool l1s17_5DetectEmptyPaging();

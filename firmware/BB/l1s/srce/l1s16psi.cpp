@@ -342,3 +342,24 @@ u8 l1s16_41ComputeNbMonitoring(u8 vp_Default) {
   }
   return static_cast<u8>(r > 16 ? 16 : r);
 }
+
+// ---- Receptions running into the next frame ------------------------------------------------------------
+void l1s16_34CheckRxOverlap(u16 vp_Start) {
+  const u8 m = s_l1s_Gl.mode;
+  if (m == L1S_MODE_PACK_IDLE_51) {
+    const t_IDLE_local& idle = s_l1s_Lo.idle;
+    const s32 e = idle.OldSleepCounter - s_l1s_Gl.SleepCounter;
+    auto next = [e](s16 slot) { return slot != L1S_NEVER && slot - e == 1; };
+    if ((next(idle.Sleep[2]) && vp_Start >= s_l1s_Cbch.Start + 3651) || next(idle.Sleep[1]) || next(idle.Sleep[0]))
+      s_l1s_Gprs.skip_first_frame51 = 1;
+  } else if (m == L1S_MODE_PACK_IDLE_52) {
+    const t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+    const s32 e = p.OldSleepCounter - s_l1s_Gl.SleepCounter;
+    auto next = [e](s16 slot) { return slot != L1S_NEVER && slot - e == 1; };
+    const u32 pbcch_start = 625u * ((s_l1s_Gl.pbcch_ts - p.pccch_ts) & 7u);
+    if (next(p.Sleep[1]) || next(p.Sleep[7]) || (next(p.Sleep[0]) && vp_Start >= pbcch_start + 3651))
+      s_l1s_Gprs.skip_first_frame52 = 1;
+  } else {
+    l1s_Defense(DIN_BLOCKING_ERROR, 0x13102200);
+  }
+}

@@ -207,6 +207,38 @@ TEST_F(GprsIdle, SecondPushAndPopWithoutPushAreDefences) {
   EXPECT_TRUE(probe_.Blocking(0x13101B00));
 }
 
+// ---- Receptions overlapping the next frame ------------------------------------------------------------
+TEST_F(GprsIdle, LateReceptionSkipsTheFirstBurstOfTheNextBlock) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  for (s16& v : idle.Sleep) v = L1S_NEVER;
+  idle.OldSleepCounter = 10;
+  s_l1s_Gl.SleepCounter = 6;  // 4 frames since the rebuild
+  idle.Sleep[1] = 5;          // the paging block in the next frame
+  l1s16_34CheckRxOverlap(3700);
+  EXPECT_EQ(s_l1s_Gprs.skip_first_frame51, 1);
+  s_l1s_Gprs.skip_first_frame51 = 0;
+  idle.Sleep[1] = 6;  // two frames away
+  l1s16_34CheckRxOverlap(3700);
+  EXPECT_EQ(s_l1s_Gprs.skip_first_frame51, 0);
+  // On the 52-multiframe the PBCCH burst starts two timeslots after the PCCCH's: only a reception
+  // starting 3,651 quarter bits after it runs into it.
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  p.OldSleepCounter = 10;
+  p.Sleep[0] = 5;
+  s_l1s_Gl.pbcch_ts = 3;
+  p.pccch_ts = 1;
+  l1s16_34CheckRxOverlap(3700);
+  EXPECT_EQ(s_l1s_Gprs.skip_first_frame52, 0);
+  l1s16_34CheckRxOverlap(1250 + 3651);
+  EXPECT_EQ(s_l1s_Gprs.skip_first_frame52, 1);
+  EXPECT_FALSE(probe_.Reported());
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+  l1s16_34CheckRxOverlap(3700);
+  EXPECT_TRUE(probe_.Blocking(0x13102200));
+}
+
 // ---- Monitoring ---------------------------------------------------------------------------------------
 TEST_F(GprsIdle, MonitoringCountPerPagingBlock) {
   struct Case {
