@@ -127,8 +127,9 @@ extern t_ack_nack_fifo s_l1s_DownlinkControlAckQueue;
 extern t_ack_nack_fifo s_l1s_UplinkControlAckQueue;
 extern t_ack_nack_fifo* s_l1s_AckNackFifo[L1_PQ_ACK_NACK_FIFO_N];
 
-// The uplink dummy control block (PACKET UPLINK DUMMY CONTROL BLOCK with the TLLI).
-inline constexpr u8 L1_DUMMY_CTRL_BLOCK_SIZE = 23;
+// The uplink dummy control block: three bytes of DSP block header, then the
+// 23-byte PACKET UPLINK DUMMY CONTROL BLOCK carrying the TLLI (bytes 4 to 8).
+inline constexpr u8 L1_DUMMY_CTRL_BLOCK_SIZE = 26;
 extern u8 a_l1s_DummyControlBlock[L1_DUMMY_CTRL_BLOCK_SIZE];
 
 // Blocks sent in the current transfer (confirmed on queue 6).

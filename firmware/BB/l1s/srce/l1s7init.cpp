@@ -1,6 +1,7 @@
 // Initialisation of L1S's global state and the frame number read by other drivers.
 #include "basictypes.h"
 #include "l1s.h"
+#include "l1s_pdch.h"
 #include "l1s_int.h"
 
 #include "dsp.h"
@@ -15,6 +16,7 @@ void l1s7_0InitGlobal() {
   DSP0_1CtxTime(&s_l1s_CtxTime);
   l1s9_ResetLapdmPick();
   l1s59_ResetQueueCheck();
+  l1s19_3InitFifos();
 }
 
 u32 l1s7_1GetFramenum() { return static_cast<u32>(s_l1s_Gl.fn); }
