@@ -110,6 +110,14 @@ bool l1a10_19OrderConflictHandle(const t_l1a_CtxCell* pp_Cell, const t_l1a_NCell
 t_l1a_CtxCell* l1a10_7EvalPreNCellQueuePrioArray();
 t_l1a_CtxCell* l1a10_8EvalNCellQueuePrioArray();
 
+// ---- Transfer -------------------------------------------------------------------------------------
+// Posts the transfer order: towards the starting time with the new allocation
+// (vp_New 1) or at once with the earlier one (0). A request that waited for its
+// starting time gets no second execution time.
+void l1a8_51TreatTransferReq(Msg_t* pp_Msg, u8 vp_New, bool vp_WasHeld);
+// The new frequencies of a held transfer at its starting time.
+void l1a8_52TreatFreqRedefReq(Msg_t* pp_Msg);
+
 // ---- Defence codes --------------------------------------------------------------------------------
 inline constexpr u32 L1A_ERR_CONCAT_NO_START = 0x1B090C00, L1A_ERR_CONCAT_NO_TS = 0x1B090C01,
                      L1A_ERR_NEXT_ALLOC = 0x1B090D00;

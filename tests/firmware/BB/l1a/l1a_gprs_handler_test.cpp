@@ -1,0 +1,373 @@
+// L1A's GPRS handlers through the dispatch of the layer-1 task on the real
+// kernel: a driver task (task 1, L1A's) plays L1A, nothing takes the orders of
+// the mode queue (the doorbell counts what was posted), a higher-priority task
+// stands in for RR and the MAC and records what they receive, and another
+// stands for the LLC waiting on its semaphore (64).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "kernel_harness.h"
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_mp.h"
+#include "l1a_pack.h"
+#include "l1a_prim.h"
+#include "l1a_report.h"
+#include "l1a_task.h"
+#include "l1s.h"
+
+namespace {
+
+constexpr std::uint8_t kDriverTask = 1;  // L1A's task: its timers run there
+constexpr std::uint8_t kRecvTask = 5;
+constexpr std::uint8_t kLlcTask = 6;
+constexpr std::uint8_t kIdleSem = 3;
+constexpr std::uint8_t kLlcSem = 64;
+constexpr std::uint16_t kServing = 62;
+constexpr std::uint8_t kBsic = 0x2D;
+
+struct Got {
+  t_OperationType op;
+  std::uint8_t to;
+  std::vector<std::uint8_t> bytes;
+  template <class B>
+  B Body() const {
+    B b{};
+    std::memcpy(&b, bytes.data() + sizeof(t_MsgHeader), std::min(sizeof b, bytes.size() - sizeof(t_MsgHeader)));
+    return b;
+  }
+};
+std::vector<Got> g_Got;
+std::function<void()> g_Body;
+bool g_LlcReleased;
+
+void Recv(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
+  g_Got.push_back({h->v_OperationType, static_cast<std::uint8_t>(h->s_Receiver & 0xFF), {b, b + h->v_Length}});
+}
+const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RR},
+                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC}};
+const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 2};
+void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
+void LlcBody() {
+  RtkSemConsume(kLlcSem);
+  g_LlcReleased = true;
+  for (;;) RtkSemConsume(kIdleSem);
+}
+void DriverBody() {
+  g_Body();
+  kh::finish();
+  for (;;) RtkSemConsume(kIdleSem);
+}
+
+void RunInTask(std::function<void()> body) {
+  g_Got.clear();
+  g_LlcReleased = false;
+  g_Body = std::move(body);
+  kh::init({{kRecvTask, 200, RecvBody}, {kLlcTask, 150, LlcBody}, {kDriverTask, 100, DriverBody}});
+  kh::bind(PROCESS_RR, &kRecvDesc, 0);
+  kh::bind(PROCESS_MAC, &kRecvDesc, 1);
+  RtkInitSem(kIdleSem, 0, 1);
+  RtkInitSem(kLlcSem, 0, 1);
+  kh::run(board::from_ms(100));
+  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
+}
+
+t_l1a_CtxMainPacket g_Pack;
+
+// L1A in a packet mode on the serving cell, with its packet context.
+void PacketCamp(std::uint8_t mode, std::uint16_t ref_time) {
+  l1s7_0InitGlobal();
+  l1a2_0Init();
+  for (u16& a : a_l1a_MonCellArray) a = L1_NONE_U16;
+  v_l1a_Mode = mode;
+  v_l1a_WaitMsg = 0;
+  v_l1a_RefTime = ref_time;
+  l1a2_1InitMainCell(kServing);
+  t_l1a_CtxCell* c = p_l1a_MainCell;
+  c->Near = l1a_NearAlloc();
+  l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  c->Near->BSIC = kBsic;
+  g_Pack = t_l1a_CtxMainPacket{};
+  g_Pack.FixedConcatParam.FixedUlStartTime = L1A_START_NONE;
+  g_Pack.MultiframeConfig = 1;
+  p_l1a_MainCtx->p_Packet = &g_Pack;
+  p_l1a_MainCtx->TimeSlotNumber = 0;
+  s_l1a_TimerListCtx = t_l1a_TimerListCtx{};
+}
+
+// A primitive of the MAC in a pool block, as the task's loop gets it.
+Msg_t* MacPrimitive(t_OperationType op, const void* body, std::size_t size) {
+  auto* m = static_cast<Msg_t*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + size)));
+  std::memset(m, 0, sizeof(t_MsgHeader) + size);
+  m->Header.v_OperationType = op;
+  m->Header.s_Transmitter = Rtk_Identity(0, PROCESS_MAC);
+  m->Header.v_Length = static_cast<u16>(sizeof(t_MsgHeader) + size);
+  std::memcpy(&m->Body, body, size);
+  return m;
+}
+
+// Handles a primitive as the loop does: dispatch, then the loop's release.
+void Handle(Msg_t* m) {
+  l1a7_1Protocol(m);
+  RtkReleaseMemory(m);
+}
+
+template <class T>
+Msg_t* Result(t_OperationType op, T& r) {
+  r.s_MsgHeader.s_FsmHeader.v_OperationType = op;
+  r.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1S_PROCESS);
+  r.s_MsgHeader.s_FsmHeader.v_Length = sizeof r;
+  return reinterpret_cast<Msg_t*>(&r);
+}
+
+unsigned ModeOrders() { return s_l1s_Fifo[L1_QUEUE_MODE].count; }
+template <class T>
+const T& ModeOrder() {
+  return *reinterpret_cast<const T*>(a_l1s_BufMode);
+}
+
+// A dynamic downlink and uplink allocation on timeslots 2 and 3.
+t_l1a_Macph_PackTransferReq Transfer(std::uint16_t start) {
+  t_l1a_Macph_PackTransferReq r{};
+  r.TBF_Mode = {0, 0, 0};
+  r.DL_Allocation.DL_TimeslotAllocation = 0x30;
+  r.DL_Allocation.DL_TFI = 5;
+  r.UL_Allocation.UL_TimeslotAllocation = 0x20;
+  r.UL_Allocation.UL_TFI = 9;
+  r.UL_Allocation.TLLI = 0x12345678;
+  r.UL_Allocation.UL_DynamicAllocation.UL_USF[2] = 4;
+  r.StartTime = start;
+  r.Tsc = 5;
+  r.PMAX = 33;
+  r.FreqAlloc.NbFreq = 255;
+  r.FreqAllocBefore.NbFreq = 255;
+  return r;
+}
+
+std::vector<Got> Of(t_OperationType op) {
+  std::vector<Got> v;
+  for (const Got& g : g_Got)
+    if (g.op == op) v.push_back(g);
+  return v;
+}
+
+// ---- transfer requests ----
+
+TEST(L1aGprsTransfer, ARequestNearItsStartIsPostedAtOnceAndReleasesTheLlc) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);  // 1000 = 12 mod 13
+    auto r = Transfer(1008);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_transfer_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_transfer_req);
+    // 1008 + 1 is the first frame of a radio block (GSM 05.02: 0, 4, 8 of 13).
+    EXPECT_EQ(o.exec_time.tdma_frame, 1008);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1008);
+    EXPECT_EQ(o.exec_time.qb, 2 * 625);  // aligned from timeslot 0 to 2
+    EXPECT_EQ(o.exec_time_2.tdma_frame, 1013);
+    EXPECT_EQ((o.exec_time_2.tdma_frame + 1) % 13, 0);
+    EXPECT_EQ(o.starting_time, 1008);
+    EXPECT_EQ(o.tlli, 0x12345678u);
+    EXPECT_EQ(o.dl_ts_alloc, 0x30);
+    EXPECT_EQ(o.ul_ts_alloc, 0x20);
+    EXPECT_EQ(o.usf[2], 4);
+    EXPECT_EQ(o.bsic, kBsic);
+    EXPECT_EQ(o.freq_alloc.nb_freq, 255);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 2);
+    EXPECT_EQ(g_Pack.DL_TimeSlotFrameAllign, 2);
+    EXPECT_EQ(g_Pack.UL_TimeSlotFrameAllign, 2);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_transfer_cnf);
+    EXPECT_EQ(v_l1a_QbOffset, 1250);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, nullptr);
+  });
+  EXPECT_TRUE(g_LlcReleased) << "semaphore 64 released on entering the packet channel";
+  EXPECT_TRUE(g_Got.empty());
+}
+
+TEST(L1aGprsTransfer, AFarRequestIsHeldAndASecondOneWithdrawsItWithCause3) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Transfer(1100);
+    Msg_t* first = MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r);
+    Handle(first);
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, first);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    EXPECT_FALSE(g_LlcReleased);
+    auto r2 = Transfer(L1A_START_NONE);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r2, sizeof r2));
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, nullptr);
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_transfer_req>().starting_time, L1A_START_NONE);
+  });
+  auto rej = Of(MACPH_PACK_TRANSFER_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].to, PROCESS_MAC);
+  EXPECT_EQ(rej[0].Body<t_l1a_Macph_PackTransferRej>().Cause, 3);
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsTransfer, AHeldRequestInPacketAccessStopsTheRandomAccess) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(6, 1000);
+    auto r = Transfer(1100);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_prach_req);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    l1a7_3StopPackTransferTimer();  // leave nothing held
+  });
+  ASSERT_EQ(Of(MACPH_PACK_TRANSFER_REJ).size(), 1u);
+}
+
+TEST(L1aGprsTransfer, AFixedAllocationWhoseStartHasPassedIsRejectedWithCause4) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(7, 2000);
+    auto r = Transfer(1900);  // a 21-frame allocation from 1900 ended long ago
+    r.TBF_Mode.MAC_Mode = L1A_MAC_MODE_FIXED;
+    r.UL_Allocation.UL_FixedAllocation.UL_AllocationBitmapLength = 10;
+    r.UL_Allocation.UL_TimeslotAllocation = 0x30;
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+  });
+  auto rej = Of(MACPH_PACK_TRANSFER_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].Body<t_l1a_Macph_PackTransferRej>().Cause, 4);
+  EXPECT_FALSE(g_LlcReleased);
+}
+
+// ---- results ----
+
+TEST(L1aGprsResults, TransferConfirmationByResult) {
+  struct Case {
+    std::uint16_t value;
+    t_OperationType sent;
+    std::uint8_t cause;
+  };
+  const Case cases[] = {
+      {0, MACPH_PACK_TRANSFER_CNF, 0}, {1, MACPH_PACK_TRANSFER_REJ, 1}, {2, MACPH_PACK_TRANSFER_REJ, 2}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(7, 1000);
+      t_pack_mode_transfer_cnf m{};
+      m.value = c.value;
+      l1a8_22TransferCnf(Result(MP_pack_mode_transfer_cnf, m));
+    });
+    if (c.sent == 0) {
+      EXPECT_TRUE(g_Got.empty()) << c.value;
+      continue;
+    }
+    ASSERT_EQ(g_Got.size(), 1u) << c.value;
+    EXPECT_EQ(g_Got[0].op, c.sent);
+    EXPECT_EQ(g_Got[0].to, PROCESS_MAC);
+    if (c.sent == MACPH_PACK_TRANSFER_REJ) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackTransferRej>().Cause, c.cause);
+    }
+  }
+}
+
+TEST(L1aGprsResults, PacketErrorsReachRr) {
+  struct Case {
+    std::uint8_t code;
+    t_OperationType sent;
+  };
+  const Case cases[] = {{2, PH_PACK_ERROR_IND}, {6, PH_CCCH_IND}, {32, PH_PACK_PBCCH_IND}, {7, 0}, {10, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(5, 1000);
+      t_pack_error_ind m{};
+      m.gprs_error_code = c.code;
+      l1a8_27PackErrorInd(Result(MP_pack_error_ind, m));
+    });
+    if (c.sent == 0) {
+      EXPECT_TRUE(g_Got.empty()) << int(c.code);
+      continue;
+    }
+    ASSERT_EQ(g_Got.size(), 1u) << int(c.code);
+    EXPECT_EQ(g_Got[0].op, c.sent);
+    EXPECT_EQ(g_Got[0].to, PROCESS_RR);
+    if (c.sent == PH_PACK_ERROR_IND) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackErrorInd>().PacketError, 2);
+    }
+    if (c.sent == PH_CCCH_IND) {
+      const auto b = g_Got[0].Body<Ph_CcchInd_t>();
+      EXPECT_EQ(b.ChanType, 2);
+      EXPECT_EQ(b.Bfi, 1);
+      EXPECT_EQ(b.Arfcn, kServing);
+    }
+    if (c.sent == PH_PACK_PBCCH_IND) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPbcchInd>().Bfi, 1);
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPbcchInd>().Arfcn, kServing);
+    }
+  }
+}
+
+TEST(L1aGprsResults, PacketMeasurementLevelsAsRxlev) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_pack_meas_ind m{};
+    m.packet_meas.rxlev_serving_cell = -80;  // -40 dBm
+    m.packet_meas.nr_of_neighbour_cell = 3;
+    const s16 lv[3] = {510, -240, -151};  // none, -120 dBm, -75.5 dBm (towards zero: -75)
+    for (int i = 0; i < 3; ++i) {
+      m.packet_meas.arfcn[i] = static_cast<u16>(100 + i);
+      m.packet_meas.rxlev[i] = lv[i];
+    }
+    m.time_reference = 1;
+    l1a8_25MeasInd(Result(MP_pack_meas_ind, m));
+  });
+  ASSERT_EQ(g_Got.size(), 1u);
+  EXPECT_EQ(g_Got[0].op, PH_PACK_MEAS_IND);
+  const auto b = g_Got[0].Body<t_l1a_Ph_PackMeasInd>();
+  EXPECT_EQ(b.Serving.Arfcn, kServing);
+  EXPECT_EQ(b.Serving.RxLev, 63);
+  EXPECT_EQ(b.NbMeas, 3);
+  EXPECT_EQ(b.Meas[0].RxLev, 255);
+  EXPECT_EQ(b.Meas[1].RxLev, 0);
+  EXPECT_EQ(b.Meas[2].RxLev, 35);  // GSM 05.08: -75 dBm is RXLEV 35
+  EXPECT_EQ(b.Meas[2].Arfcn, 102);
+  EXPECT_EQ(b.TimeReference, 1);
+}
+
+TEST(L1aGprsResults, AccessBurstsAndPbcchBlocks) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    t_pack_aloha_52_ind a{};
+    a.exec_time.tdma_frame = 4321;
+    a.random_reference = 0x3FF;
+    l1a8_20Aloha52Ind(Result(MP_pack_aloha_52_ind, a));
+    t_pack_rx_PBCCH_ind p{};
+    p.rate_group = 1;
+    p.rate_group_index = 2;
+    std::memset(p.data, 0x2B, sizeof p.data);
+    l1a8_23PbcchInd(Result(MP_pack_rx_PBCCH_ind, p));
+  });
+  ASSERT_EQ(g_Got.size(), 2u);
+  EXPECT_EQ(g_Got[0].op, MACPH_PACK_ALOHA_52_IND);
+  EXPECT_EQ(g_Got[0].to, PROCESS_MAC);
+  EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackAloha52Ind>().FN_Modulo42432, 4321);
+  EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackAloha52Ind>().PRACH_RandomReference, 0x3FF);
+  EXPECT_EQ(g_Got[1].op, PH_PACK_PBCCH_IND);
+  const auto b = g_Got[1].Body<t_l1a_Ph_PackPbcchInd>();
+  EXPECT_EQ(b.Bfi, 0);
+  EXPECT_EQ(b.RateGroup, 1);
+  EXPECT_EQ(b.RateGroupIndex, 2);
+  EXPECT_EQ(b.Data[22], 0x2B);
+  EXPECT_EQ(b.Arfcn, kServing);
+}
+
+}  // namespace
