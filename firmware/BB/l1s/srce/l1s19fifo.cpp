@@ -382,6 +382,22 @@ void l1s19_11SendMpPackExhaustAllocInd() { l1s19_6SendRlcCnfMsg(L1_PROC_RLU, MP_
 void l1s19_13SendT3180ExpiryInd() { l1s19_6SendRlcCnfMsg(L1_PROC_RLU, MP_pack_T3180_expiry_ind); }
 
 namespace {
+// A downlink indication at its own size (it carries block pointers, longer
+// than the message table's length on a host with 8-byte pointers).
+template <class T>
+T* l1s19_NewInd(t_OperationType vp_Code) {
+  auto* m = static_cast<T*>(RtkGetMemory(static_cast<u16>(sizeof(T))));
+  if (m == nullptr) return nullptr;
+  std::memset(m, 0, sizeof(T));
+  m->s_MsgHeader.s_FsmHeader.v_Length = sizeof(T);
+  m->s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1S_PROCESS);
+  m->s_MsgHeader.s_FsmHeader.v_OperationType = vp_Code;
+  m->s_MsgHeader.v_queue_id = L1_QUEUE_MODE;
+  m->s_MsgHeader.v_message_id = L1_MSG_ID_MODE_QUEUE;
+  m->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+  return m;
+}
+
 t_pdu_block* l1s19_NewBlock(const u8* pp_Data24) {
   auto* b = static_cast<t_pdu_block*>(RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL));
   if (b == nullptr) return nullptr;
@@ -394,7 +410,7 @@ t_pdu_block* l1s19_NewBlock(const u8* pp_Data24) {
 void l1s19_7SendMpPackRxPCCCHInd(u8 vp_Bfi, const u8* pp_Data24) {
   t_pdu_block* b = l1s19_NewBlock(pp_Data24);
   if (b == nullptr) return;  // the pool is empty: the block is lost like a bad one
-  auto* m = static_cast<t_pack_rx_PCCCH_ind*>(l1s59_0MsgInit(MP_pack_rx_PCCCH_ind));
+  auto* m = l1s19_NewInd<t_pack_rx_PCCCH_ind>(MP_pack_rx_PCCCH_ind);
   if (m == nullptr) {
     RtkReleaseMemory(b);
     return;
@@ -418,7 +434,7 @@ void l1s19_7SendMpPackRxPCCCHInd(u8 vp_Bfi, const u8* pp_Data24) {
 void l1s19_16DLSingleMpPackRxPDCHInd(u8 vp_Bfi, u16 vp_Fn0, u16 vp_Qb, const u8* pp_Data24) {
   t_pdu_block* b = l1s19_NewBlock(pp_Data24);
   if (b == nullptr) return;
-  auto* m = static_cast<t_pack_rx_PDCH_ind*>(l1s59_0MsgInit(MP_pack_rx_PDCH_ind));
+  auto* m = l1s19_NewInd<t_pack_rx_PDCH_ind>(MP_pack_rx_PDCH_ind);
   if (m == nullptr) {
     RtkReleaseMemory(b);
     return;
