@@ -118,7 +118,18 @@ void l1a8_51TreatTransferReq(Msg_t* pp_Msg, u8 vp_New, bool vp_WasHeld);
 // The new frequencies of a held transfer at its starting time.
 void l1a8_52TreatFreqRedefReq(Msg_t* pp_Msg);
 
+// ---- Packet idle ---------------------------------------------------------------------------------
+// The packet part of a main context, attached on first use (one per record).
+t_l1a_CtxMainPacket* l1a_PacketAttach(t_l1a_CtxMain* pp_Ctx);
+// Posts MP_pack_mode_idle_51_req built from the packet context at the given
+// times; keeps the quarter bit in v_l1a_QbOffset.
+void l1a8_30CreateModeIdle51Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm);
+
 // ---- Defence codes --------------------------------------------------------------------------------
 inline constexpr u32 L1A_ERR_CONCAT_NO_START = 0x1B090C00, L1A_ERR_CONCAT_NO_TS = 0x1B090C01,
                      L1A_ERR_NEXT_ALLOC = 0x1B090D00;
+inline constexpr u32 L1A_ERR_IDLE51_NO_CELL = 0x1B080100;
+inline constexpr u32 L1A_ERR_IDLE51_PAGING_ACTION = 0x1B080101;  // non-blocking: refused
+inline constexpr u32 L1A_ERR_DL_SINGLE_NO_START = 0x1B080A00;    // non-blocking: refused
+inline constexpr u32 L1A_ERR_UL_SINGLE_NO_START = 0x1B080F00;    // non-blocking: refused
 inline constexpr u32 L1A_ERR_PACK_PRIO = 0x1B0A0600, L1A_ERR_ACTIVITY = 0x1B0A0900, L1A_ERR_ORDER_MODE = 0x1B0A0901;

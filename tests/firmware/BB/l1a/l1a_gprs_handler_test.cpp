@@ -370,4 +370,208 @@ TEST(L1aGprsResults, AccessBurstsAndPbcchBlocks) {
   EXPECT_EQ(b.Arfcn, kServing);
 }
 
+// ---- packet idle on the 51-multiframe ----
+
+t_l1a_Ph_PackIdle51Req Idle51(std::uint8_t paging_action) {
+  t_l1a_Ph_PackIdle51Req r{};
+  r.Arfcn = kServing;
+  r.PagingAction = paging_action;
+  r.CCCH_Desc = {0, 1, 3};  // CCCH_CONF 1: CCCH on timeslot 2 (GSM 05.02)
+  r.NormalPagingParam = {4, 2};
+  r.SI_Decoding = {0x0010, 1};
+  r.NC_MeasParam = {1, 3, 2};
+  return r;
+}
+
+Msg_t* RrPrimitive(t_OperationType op, const void* body, std::size_t size) {
+  Msg_t* m = MacPrimitive(op, body, size);
+  m->Header.s_Transmitter = Rtk_Identity(0, PROCESS_RR);
+  return m;
+}
+
+TEST(L1aGprsIdle51, TheServingCellIsRealignedToItsCcchTimeslotWithDummyPaging) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    p_l1a_MainCtx->TimingAdvance = 9;
+    auto r = Idle51(0);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_51_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_51_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1000);
+    EXPECT_EQ(o.exec_time.qb, 2 * 625);
+    EXPECT_EQ(o.agc_arfcn.arfcn, kServing);
+    EXPECT_EQ(o.agc_arfcn.agc, 4095);
+    EXPECT_EQ(o.tsc, kBsic & 7);
+    EXPECT_EQ(o.paging_action, 0);
+    EXPECT_EQ(o.paging_param.bs_pa_frms, 5);  // BS_PA_MFRMS coded 3 is 5 multiframes
+    EXPECT_EQ(o.paging_param.paging_index, 2);
+    EXPECT_EQ(o.paging_param.paging_mfrm_index, 4);
+    EXPECT_EQ(o.si_to_decode.sys, 0x0010);
+    EXPECT_EQ(o.nc_meas_param.nc_reporting_period_i, 3);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(o.split_paging_param.b[i], (i % 9 == 8) ? 0x8004 : 0) << i;
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 2);
+    EXPECT_EQ(p_l1a_MainCtx->TimingAdvance, 0);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_idle_51_cnf);
+    EXPECT_EQ(v_l1a_QbOffset, 1250);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+  EXPECT_FALSE(g_LlcReleased);
+}
+
+TEST(L1aGprsIdle51, ExtendedGroupPagingForcesItsParameters) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    auto r = Idle51(4);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_51_req>();
+    EXPECT_EQ(o.paging_action, 4);
+    EXPECT_EQ(o.paging_param.bs_pa_frms, 9);
+    EXPECT_EQ(o.paging_param.bs_ag_blk_res, 1);
+    EXPECT_EQ(o.paging_param.paging_index, 0);
+    EXPECT_EQ(o.paging_param.paging_mfrm_index, 0);
+  });
+}
+
+TEST(L1aGprsIdle51, LeavingPacketAccessReleasesTheLlc) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    auto r = Idle51(1);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 1u);
+  });
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsIdle51, APagingActionOutOfRangeIsRefusedWithoutARestart) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle51(5);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_IDLE51_PAGING_ACTION});
+  });
+}
+
+// ---- single blocks ----
+
+t_l1a_Macph_PackDlSingleBlockReq DlSingle(std::uint16_t start, std::uint8_t ts) {
+  t_l1a_Macph_PackDlSingleBlockReq r{};
+  r.StartTime = start;
+  r.TimeSlot = ts;
+  r.Tsc = 3;
+  r.FreqAlloc.NbFreq = 255;
+  return r;
+}
+
+t_l1a_Macph_PackUlSingleBlockReq UlSingle(std::uint16_t start, std::uint8_t ts) {
+  t_l1a_Macph_PackUlSingleBlockReq r{};
+  r.StartTime = start;
+  r.TimeSlot = ts;
+  r.Tsc = 3;
+  r.PMAX = 30;
+  r.Data[0] = 0x40;
+  r.FreqAlloc.NbFreq = 255;
+  return r;
+}
+
+TEST(L1aGprsSingleBlock, ADownlinkBlockIsOrderedTheFrameBeforeItsStart) {
+  struct Case {
+    std::uint16_t ahead;
+    std::uint8_t ts;
+    bool posted, held;
+    std::uint16_t frame, qb;
+    std::uint8_t add_one;
+  };
+  const Case cases[] = {
+      {6, 2, false, false, 0, 0, 0},  // too near: nothing
+      {0, 2, false, false, 0, 0, 0},  // passed
+      {7, 2, true, false, 1006, 0, 0},
+      {10, 3, true, false, 1009, 625, 0},
+      {10, 0, true, false, 1008, 5000 - 1250, 1},  // before the aligned timeslot 2: a frame earlier
+      {11, 2, false, true, 0, 0, 0},               // held on timer 5
+  };
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(5, 1000);
+      p_l1a_MainCtx->TimeSlotNumber = 2;
+      auto r = DlSingle(static_cast<std::uint16_t>(1000 + c.ahead), c.ts);
+      Handle(MacPrimitive(MACPH_PACK_DL_SINGLE_BLOCK_REQ, &r, sizeof r));
+      ASSERT_EQ(ModeOrders(), c.posted ? 1u : 0u) << c.ahead;
+      EXPECT_EQ(s_l1a_TimerListCtx.PackDlSingleBlock.p_In != nullptr, c.held) << c.ahead;
+      if (c.posted) {
+        const auto& o = ModeOrder<t_pack_mode_dl_single_block_req>();
+        EXPECT_EQ(o.exec_time.tdma_frame, c.frame) << c.ahead;
+        EXPECT_EQ(o.exec_time.qb, c.qb) << c.ahead;
+        EXPECT_EQ(o.add_one_frame, c.add_one);
+        EXPECT_EQ(o.tsc, 3);
+      }
+      l1a7_4StopPackDlSingleBlockTimer();
+      EXPECT_TRUE(rep.NonBlocking().empty());
+    });
+    EXPECT_TRUE(g_Got.empty()) << "a downlink block gets no answer";
+  }
+}
+
+TEST(L1aGprsSingleBlock, AnUplinkBlockGoesThreeTimeslotsLaterOrIsRejected) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    p_l1a_MainCtx->TimeSlotNumber = 2;
+    auto r = UlSingle(1008, 3);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ul_single_block_req>();
+    EXPECT_EQ(o.exec_time.tdma_frame, 1007);
+    EXPECT_EQ(o.exec_time.qb, 625 + 1875);
+    EXPECT_EQ(o.bsic, 3);
+    EXPECT_EQ(o.pmax, 30);
+    EXPECT_EQ(o.data[0], 0x40);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    // Timeslot 7 from 2: the offset runs past the frame and into the next.
+    r = UlSingle(1008, 7);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_ul_single_block_req>().exec_time.tdma_frame, 1008);
+    EXPECT_EQ(ModeOrder<t_pack_mode_ul_single_block_req>().exec_time.qb, 5 * 625 + 1875 - 5000);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    r = UlSingle(1006, 3);  // too near
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    r = UlSingle(L1A_START_NONE, 3);  // no start time
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_UL_SINGLE_NO_START});
+  });
+  auto rej = Of(MACPH_PACK_UL_SINGLE_BLOCK_REJ);
+  ASSERT_EQ(rej.size(), 2u);
+  EXPECT_EQ(rej[0].Body<Ph_Cnf_t>().Crt, L1_CRT_NOT_IN_TIME);
+  EXPECT_EQ(rej[1].Body<Ph_Cnf_t>().Crt, L1_CRT_REFUSED);
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsSingleBlock, AHeldUplinkBlockStopsTheRandomAccessAndAnotherWithdrawsIt) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    auto r = UlSingle(1100, 3);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    EXPECT_NE(s_l1a_TimerListCtx.PackUlSingleBlock.p_In, nullptr);
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_prach_req);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    auto r2 = UlSingle(1100, 4);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r2, sizeof r2));
+    l1a7_5StopPackUlSingleBlockTimer();
+  });
+  auto rej = Of(MACPH_PACK_UL_SINGLE_BLOCK_REJ);
+  ASSERT_EQ(rej.size(), 2u);
+  EXPECT_EQ(rej[0].Body<Ph_Cnf_t>().Crt, L1_CRT_WITHDRAWN);
+}
+
 }  // namespace
