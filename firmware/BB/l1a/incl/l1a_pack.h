@@ -132,4 +132,7 @@ inline constexpr u32 L1A_ERR_IDLE51_NO_CELL = 0x1B080100;
 inline constexpr u32 L1A_ERR_IDLE51_PAGING_ACTION = 0x1B080101;  // non-blocking: refused
 inline constexpr u32 L1A_ERR_DL_SINGLE_NO_START = 0x1B080A00;    // non-blocking: refused
 inline constexpr u32 L1A_ERR_UL_SINGLE_NO_START = 0x1B080F00;    // non-blocking: refused
+inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;             // non-blocking: refused
+inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;              // non-blocking: refused
+inline constexpr u32 L1A_ERR_REPEAT_WHILE_HELD = 0x1B080C00;
 inline constexpr u32 L1A_ERR_PACK_PRIO = 0x1B0A0600, L1A_ERR_ACTIVITY = 0x1B0A0900, L1A_ERR_ORDER_MODE = 0x1B0A0901;

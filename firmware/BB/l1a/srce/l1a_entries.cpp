@@ -7,17 +7,12 @@
 #include "l1a_task.h"
 
 void l1a2_28InitBestPoolNumbers() {}
-void l1a8_0ExtMeasReq(Msg_t*) {}
 void l1a8_2Idle52Req(Msg_t*) {}
 void l1a8_3IntMeasReq(Msg_t*) {}
-void l1a8_4NcMeasReq(Msg_t*) {}
-void l1a8_5PsiDecodeReq(Msg_t*) {}
 void l1a8_6ReadNearBcchReq(Msg_t*) {}
 void l1a8_7ReestabReq(Msg_t*) {}
 void l1a8_8SchReq(Msg_t*) {}
-void l1a8_9SiDecodeReq(Msg_t*) {}
 void l1a8_11FullPccchReq(Msg_t*) {}
-void l1a8_12RepeatAllocReq(Msg_t*) {}
 void l1a8_16UpdateFullPccchReq(Msg_t*) {}
 void l1a8_28PagingModeInd(Msg_t*) {}
 void l1a8_29FullCcchReq(Msg_t*) {}

@@ -574,4 +574,97 @@ TEST(L1aGprsSingleBlock, AHeldUplinkBlockStopsTheRandomAccessAndAnotherWithdraws
   EXPECT_EQ(rej[0].Body<Ph_Cnf_t>().Crt, L1_CRT_WITHDRAWN);
 }
 
+// ---- reading and measurement orders ----
+
+TEST(L1aGprsOrders, SystemInformationIsReadOnlyOnThe51Multiframe) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackSiDecodeReq si{{0x0030, 1}};
+    g_Pack.MultiframeConfig = 1;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_SI_ON_52});
+    g_Pack.MultiframeConfig = 0;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_si_decode_req>().si_to_decode.sys, 0x0030);
+    EXPECT_EQ(ModeOrder<t_pack_si_decode_req>().si_to_decode.start, 1);
+    // In transfer the serving cell's reading takes it.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    v_l1a_Mode = 7;
+    si.SI_Decoding.SI_ToDecode = 0x0010;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(p_l1a_MainCell->Near->SIToDecode.SysInfoMap, 0x0010);
+  });
+}
+
+TEST(L1aGprsOrders, PacketSystemInformationIsReadOnlyOnThe52Multiframe) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackPsiDecodeReq psi{};
+    psi.PSI_Decoding = {1, 1, 0x0006, {1, 2, 3, 4}};
+    g_Pack.MultiframeConfig = 0;
+    Handle(RrPrimitive(PH_PACK_PSI_DECODE_REQ, &psi, sizeof psi));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_PSI_ON_51});
+    g_Pack.MultiframeConfig = 1;
+    Handle(RrPrimitive(PH_PACK_PSI_DECODE_REQ, &psi, sizeof psi));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_psi_decode_req>();
+    EXPECT_EQ(o.psi_to_decode.period_start, 1);
+    EXPECT_EQ(o.psi_to_decode.hr_lr[0], 0x0006);
+    EXPECT_EQ(o.psi_to_decode.hr_lr[4], 4);
+  });
+}
+
+TEST(L1aGprsOrders, ExtendedMeasurementsTakeAtMost32Carriers) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackExtMeasReq e{};
+    e.ExtMeasParam.IntArfcn_EM = 70;
+    e.ExtMeasParam.NbMeas_EM = 40;
+    for (int i = 0; i < 32; ++i) e.ExtMeasParam.ArfcnList_EM[i] = static_cast<u16>(500 + i);
+    Handle(RrPrimitive(PH_PACK_EXT_MEAS_REQ, &e, sizeof e));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_ext_meas_req>();
+    EXPECT_EQ(o.nb_meas, 32);
+    EXPECT_EQ(o.int_arfcn, 70);
+    EXPECT_EQ(o.arfcn[31], 531);
+  });
+}
+
+TEST(L1aGprsOrders, ARepeatAllocationIsConfirmedOnceAndAStopRejectsIt) {
+  RunInTask([] {
+    PacketCamp(7, 1000);
+    g_Pack.FixedConcatParam = {21, 990, 0};
+    t_l1a_Macph_PackRepeatAllocReq q{};
+    q.FN_Modulo42432 = 1000;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_start_repeat_alloc_req>().fn_modulo42432, 1000);
+    EXPECT_EQ(g_Pack.FixedConcatParam.OldFixedUlStartTime, 990);
+    t_default ind{};
+    l1a8_21StartRepeatAllocInd(Result(MP_pack_start_repeat_alloc_ind, ind));
+    l1a8_21StartRepeatAllocInd(Result(MP_pack_start_repeat_alloc_ind, ind));  // once only
+    // A second allocation, then its stop: the start reverts, the stop is ordered and answered.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    q.FN_Modulo42432 = 0xFFFF;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_repeat_alloc_req);
+    EXPECT_EQ(g_Pack.FixedConcatParam.FixedUlStartTime, g_Pack.FixedConcatParam.OldFixedUlStartTime);
+    l1a8_33StopRepeatAllocCnf(Result(MP_pack_stop_repeat_alloc_cnf, ind));
+  });
+  EXPECT_EQ(Of(MACPH_PACK_REPEAT_ALLOC_CNF).size(), 1u);
+  EXPECT_EQ(Of(MACPH_PACK_REPEAT_ALLOC_REJ).size(), 1u);
+}
+
 }  // namespace
