@@ -124,6 +124,9 @@ t_l1a_CtxMainPacket* l1a_PacketAttach(t_l1a_CtxMain* pp_Ctx);
 // Posts MP_pack_mode_idle_51_req built from the packet context at the given
 // times; keeps the quarter bit in v_l1a_QbOffset.
 void l1a8_30CreateModeIdle51Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm);
+void l1a8_31CreateModeIdle52Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm);
+// Packet idle on the 52-multiframe at once (or on the timer's return).
+void l1a8_50TreatIdle52Req(Msg_t* pp_Msg);
 
 // ---- Defence codes --------------------------------------------------------------------------------
 inline constexpr u32 L1A_ERR_CONCAT_NO_START = 0x1B090C00, L1A_ERR_CONCAT_NO_TS = 0x1B090C01,
@@ -132,7 +135,9 @@ inline constexpr u32 L1A_ERR_IDLE51_NO_CELL = 0x1B080100;
 inline constexpr u32 L1A_ERR_IDLE51_PAGING_ACTION = 0x1B080101;  // non-blocking: refused
 inline constexpr u32 L1A_ERR_DL_SINGLE_NO_START = 0x1B080A00;    // non-blocking: refused
 inline constexpr u32 L1A_ERR_UL_SINGLE_NO_START = 0x1B080F00;    // non-blocking: refused
-inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;             // non-blocking: refused
-inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;              // non-blocking: refused
+inline constexpr u32 L1A_ERR_IDLE52_NO_CELL = 0x1B080200;
+inline constexpr u32 L1A_ERR_IDLE52_TREAT = 0x1B083200;  // non-blocking: paging action refused
+inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;     // non-blocking: refused
+inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;      // non-blocking: refused
 inline constexpr u32 L1A_ERR_REPEAT_WHILE_HELD = 0x1B080C00;
 inline constexpr u32 L1A_ERR_PACK_PRIO = 0x1B0A0600, L1A_ERR_ACTIVITY = 0x1B0A0900, L1A_ERR_ORDER_MODE = 0x1B0A0901;

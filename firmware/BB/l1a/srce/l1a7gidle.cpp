@@ -208,6 +208,165 @@ void l1a8_1Idle51Req(Msg_t* pp_Msg) {
   l1a8_30CreateModeIdle51Req(exec, gsm);
 }
 
+// ---- Packet idle on the 52-multiframe ------------------------------------------------------------
+
+void l1a8_31CreateModeIdle52Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm) {
+  const t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (k == nullptr || p_l1a_MainCtx == nullptr) return;
+  auto* m = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+  if (m == nullptr) return;
+  m->exec_time = sp_Exec;
+  m->gsm_time = sp_Gsm;
+  m->agc_arfcn = {p_l1a_MainCell != nullptr ? p_l1a_MainCell->BcchFreq : u16{0}, L1_AGC_NONE};
+  m->paging_action = k->PageMode == 2 ? u8{2} : k->PagingAction;
+  m->tsc = k->Tsc;
+  m->paging_param = {k->CCCH_Desc.BsPaMfrms,
+                     k->PageMode,
+                     k->NormalPagingParam.IdxBlocPch,
+                     k->NormalPagingParam.NoMulti51Pch,
+                     static_cast<u8>(p_l1a_MainCtx->SD4Combined ? 1 : 0),
+                     k->CCCH_Desc.BsAgBlkRes};
+  std::memcpy(m->split_paging_param.b, k->SplitPagingParam.PagingBitMap, sizeof m->split_paging_param.b);
+  m->split_paging_param.split_pg_cycle = k->SplitPagingParam.Split_PG_Cycle;
+  const t_l1a_GlobalPowerControlParam& g = k->GlobalPowerControlParam;
+  m->global_power_control_param = {g.Alpha, g.T_AVG_W, g.T_AVG_T, g.Pb, g.PC_MeasChan, g.N_AVG_I};
+  m->nc_meas_param = {k->NC_MeasParam.NC_Mode, k->NC_MeasParam.NC_ReportingPeriod_I,
+                      k->NC_MeasParam.NC_ReportingPeriod_T};
+  m->pccch_org = {k->PCCCH_Org.BS_PBCCH_BLKS, k->PCCCH_Org.BS_PAG_BLKS_RES, k->PCCCH_Org.BS_PRACH_BLKS};
+  m->psi_param = {k->PSI_Param.PSI1_RepeatPeriod, k->PSI_Param.PSI_Count_HR, k->PSI_Param.PSI_Count_LR};
+  m->psi_to_decode.period_start = k->PSI_Decoding.PSI_DecodingMode;
+  m->psi_to_decode.psi_to_decode = k->PSI_Decoding.PSI_ToDecode;
+  m->psi_to_decode.hr_lr[0] = k->PSI_Decoding.PSI_HR_BitMap;
+  for (u8 i = 0; i < 4; ++i) m->psi_to_decode.hr_lr[1 + i] = k->PSI_Decoding.PSI_LR_BitMap[i];
+  m->timeslot_pbcch = k->TimeSlot_PBCCH;
+  m->tsc_pbcch = k->Tsc_PBCCH;
+  m->timeslot_pccch = k->TimeSlot_PCCCH;
+  m->tsc_pccch = k->Tsc_PCCCH;
+  FreqAllocToL1s(k->FreqAlloc_PBCCH, &m->freq_alloc_pbcch);
+  FreqAllocToL1s(k->FreqAlloc_PCCCH, &m->freq_alloc_pccch);
+  v_l1a_QbOffset = sp_Exec.qb;
+  l1a2_16FifoSend(m);
+}
+
+namespace {
+t_l1a_CtxCell* FindIdleCell(u16 vp_Arfcn) {
+  if (p_l1a_MainCell != nullptr && p_l1a_MainCell->BcchFreq == vp_Arfcn) return p_l1a_MainCell;
+  t_l1a_CtxCell* c = l1a2_42FindCellNear(&s_l1a_SyncCellList, vp_Arfcn);
+  if (c != nullptr) return c;
+  c = l1a2_42FindCellNear(&s_l1a_DeletedCellList, vp_Arfcn);
+  if (c != nullptr) {
+    l1a_ListRemove(&s_l1a_DeletedCellList, c);
+    l1a_ListAppend(&s_l1a_SyncCellList, c);
+  }
+  return c;
+}
+
+// Frames to the PSI1 block of a cell from the reference frame.
+u16 Psi1Delay(const t_l1a_Ph_PackIdle52Req& sp_Req, const t_l1a_CtxCell* pp_Cell, t_exec_time* pp_Exec,
+              t_gsm_time* pp_Gsm) {
+  l1a9_20ComputeL1sMessageTimeNewCell(pp_Exec, pp_Gsm, pp_Cell, sp_Req.TimeSlot_PCCCH);
+  return l1a9_30ComputeDelayStartPSI1(*pp_Gsm, static_cast<u8>(sp_Req.PSI_Param.PSI1_RepeatPeriod + 1),
+                                      sp_Req.TimeSlot_PCCCH, sp_Req.TimeSlot_PBCCH);
+}
+}  // namespace
+
+void l1a8_2Idle52Req(Msg_t* pp_Msg) {
+  t_l1a_TimerCtx& slot = s_l1a_TimerListCtx.PackIdle52;
+  t_l1a_Ph_PackIdle52Req& r = pp_Msg->Body.Ph_PackIdle52Req;
+  const bool reentry = Reentered(slot, pp_Msg);
+  if (!reentry) l1a7_2StopPackIdle52Timer();
+  t_l1a_CtxCell* c = FindIdleCell(r.Arfcn);
+  if (c == nullptr || c->Near == nullptr) {
+    l1a_Defense(DIN_BLOCKING_ERROR, L1A_ERR_IDLE52_NO_CELL);
+    return;
+  }
+  if (c == p_l1a_MainCell) r.Start_PSI1 = 0;
+  if (!reentry && r.Start_PSI1 == 1) {
+    t_exec_time exec{};
+    t_gsm_time gsm{};
+    const u16 d = Psi1Delay(r, c, &exec, &gsm);
+    if (d > 10) {
+      RtkLinkMemory(pp_Msg);
+      RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, 0), L1A_TIMER_PACK_IDLE52), L1A_TASK_ID,
+                    static_cast<u32>((d - 10 + 1) / 2), 0, 0);
+      slot.p_In = pp_Msg;
+      slot.State = 1;
+      slot.Event = 0;
+      return;
+    }
+  }
+  l1a8_50TreatIdle52Req(pp_Msg);
+}
+
+void l1a8_50TreatIdle52Req(Msg_t* pp_Msg) {
+  const t_l1a_Ph_PackIdle52Req& r = pp_Msg->Body.Ph_PackIdle52Req;
+  if (r.PagingAction != 0 && r.PagingAction != 2 && r.PagingAction != 4) {
+    l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_IDLE52_TREAT);
+    return;
+  }
+  t_l1a_CtxMain* main = p_l1a_MainCtx;
+  t_l1a_CtxCell* c = FindIdleCell(r.Arfcn);
+  if (main == nullptr || p_l1a_MainCell == nullptr || c == nullptr || c->Near == nullptr) {
+    l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_IDLE52_TREAT);
+    return;
+  }
+  l1a0_4StopTimers();
+  l1a7_3StopPackTransferTimer();
+  l1a7_4StopPackDlSingleBlockTimer();
+  l1a7_5StopPackUlSingleBlockTimer();
+  l1a8_34DeleteRepeatAllocCnf();
+  l1a_ForgetReestab();
+  v_l1a_CsCallPending = 0;
+  if (v_l1a_Mode == L1A_MODE_PACK_ACCESS || (v_l1a_Mode == L1A_MODE_DEDICATED && main->ChanType >= 4))
+    l1a9_44ProduceLLCSem();
+  const u8 ts = r.TimeSlot_PCCCH;
+  t_exec_time exec{};
+  t_gsm_time gsm{};
+  u16 delay = L1_MIN_DELAY;
+  if (c == p_l1a_MainCell) {
+    l1a9_21ComputeL1sMessageTimeSameCell(&exec, &gsm, c, ts, main->TimeSlotNumber);
+  } else {
+    p_l1a_MainCell->CellAction = 0;
+    if (l1a2_34FindCellInBaArray(p_l1a_MainCell->BcchFreq) > 254) l1a2_35InsertInBaArray(p_l1a_MainCell->BcchFreq);
+    if (r.Start_PSI1 == 1)
+      delay = Psi1Delay(r, c, &exec, &gsm);
+    else
+      l1a9_20ComputeL1sMessageTimeNewCell(&exec, &gsm, c, ts);
+    p_l1a_MainCell = c;
+  }
+  exec.tdma_frame = l1a9_40AddToExecTime(exec.tdma_frame, delay);
+  l1a2_24AddToGsmTime(&gsm, delay);
+  t_l1a_CtxMainPacket* k = l1a_PacketAttach(main);
+  if (k == nullptr) return;
+  k->Tsc = static_cast<u8>(c->Near->BSIC & 7);
+  k->PagingAction = r.PagingAction;
+  k->PageMode = 0;
+  k->MultiframeConfig = 1;
+  main->NbSlotSmscb = 0;
+  k->CCCH_Desc = r.CCCH_Desc;
+  k->CCCH_Desc.BsPaMfrms = static_cast<u8>(r.CCCH_Desc.BsPaMfrms + 2);
+  main->TimeSlotNumber = ts;
+  k->TimeSlotNumberPacketIdleReestab = ts;
+  k->NormalPagingParam = r.NormalPagingParam;
+  k->SplitPagingParam = r.SplitPagingParam;
+  k->GlobalPowerControlParam = r.GlobalPowerControlParam;
+  k->NC_MeasParam = r.NC_MeasParam;
+  k->PSI_Param = r.PSI_Param;
+  k->PSI_Param.PSI1_RepeatPeriod = static_cast<u8>(r.PSI_Param.PSI1_RepeatPeriod + 1);
+  k->PSI_Decoding = r.PSI_Decoding;
+  k->PCCCH_Org = r.PCCCH_Org;
+  k->TimeSlot_PBCCH = r.TimeSlot_PBCCH;
+  k->Tsc_PBCCH = r.Tsc_PBCCH;
+  k->TimeSlot_PCCCH = r.TimeSlot_PCCCH;
+  k->Tsc_PCCCH = r.Tsc_PCCCH;
+  k->FreqAlloc_PBCCH = r.FreqAlloc_PBCCH;
+  k->FreqAlloc_PCCCH = r.FreqAlloc_PCCCH;
+  if (r.PagingAction == 0) l1a9_11InsertDummyPaging(k->SplitPagingParam.PagingBitMap);
+  main->TimingAdvance = 0;
+  main->CipheringFlag = 0;
+  l1a8_31CreateModeIdle52Req(exec, gsm);
+}
+
 // ---- Single blocks --------------------------------------------------------------------------------
 
 void l1a8_10DlSingleBlockReq(Msg_t* pp_Msg) {

@@ -7,7 +7,6 @@
 #include "l1a_task.h"
 
 void l1a2_28InitBestPoolNumbers() {}
-void l1a8_2Idle52Req(Msg_t*) {}
 void l1a8_3IntMeasReq(Msg_t*) {}
 void l1a8_6ReadNearBcchReq(Msg_t*) {}
 void l1a8_7ReestabReq(Msg_t*) {}

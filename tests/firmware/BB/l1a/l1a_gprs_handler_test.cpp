@@ -667,4 +667,91 @@ TEST(L1aGprsOrders, ARepeatAllocationIsConfirmedOnceAndAStopRejectsIt) {
   EXPECT_EQ(Of(MACPH_PACK_REPEAT_ALLOC_REJ).size(), 1u);
 }
 
+// ---- packet idle on the 52-multiframe ----
+
+t_l1a_Ph_PackIdle52Req Idle52(std::uint16_t arfcn, std::uint8_t paging_action, std::uint8_t start_psi1) {
+  t_l1a_Ph_PackIdle52Req r{};
+  r.Arfcn = arfcn;
+  r.PagingAction = paging_action;
+  r.Start_PSI1 = start_psi1;
+  r.CCCH_Desc = {0, 0, 2};
+  r.PSI_Param = {0, 1, 2};  // PSI1_REPEAT_PERIOD coded 0: every multiframe
+  r.TimeSlot_PBCCH = r.TimeSlot_PCCCH = 3;
+  r.Tsc_PBCCH = r.Tsc_PCCCH = 6;
+  r.FreqAlloc_PBCCH.NbFreq = r.FreqAlloc_PCCCH.NbFreq = 255;
+  return r;
+}
+
+t_l1a_CtxCell* SyncNeighbour(std::uint16_t arfcn) {
+  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
+  c->Near = l1a_NearAlloc();
+  c->Near->BSIC = 0x13;
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  return c;
+}
+
+TEST(L1aGprsIdle52, TheServingCellIsTakenFiveFramesAheadOnItsPccchTimeslot) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle52(kServing, 2, 1);  // the serving cell reads no PSI1 first
+    Handle(RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_52_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_52_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1005);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1005);
+    EXPECT_EQ(o.exec_time.qb, 3 * 625);
+    EXPECT_EQ(o.psi_param.psi1_repeat_period, 1);
+    EXPECT_EQ(o.timeslot_pccch, 3);
+    EXPECT_EQ(o.tsc_pccch, 6);
+    EXPECT_EQ(o.paging_action, 2);
+    EXPECT_EQ(o.agc_arfcn.agc, 4095);
+    EXPECT_EQ(g_Pack.MultiframeConfig, 1);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_idle_52_cnf);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+}
+
+TEST(L1aGprsIdle52, ANewCellsPsi1BlockTenFramesAwayOrLessIsTakenAtOnceFartherItIsHeld) {
+  for (std::uint16_t ref : {std::uint16_t{52 * 20 - 7}, std::uint16_t{52 * 20}}) {
+    RunInTask([ref] {
+      PacketCamp(5, ref);
+      t_l1a_CtxCell* n = SyncNeighbour(80);
+      auto r = Idle52(80, 0, 1);
+      Msg_t* m = RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r);
+      Handle(m);
+      // PSI1 on the PBCCH's first block of the multiframe (GSM 05.02 block 0).
+      const std::uint16_t d = static_cast<std::uint16_t>((ref + 6 + 51) / 52 * 52 - 1 - ref);
+      if (d <= 10) {
+        ASSERT_EQ(ModeOrders(), 1u) << ref;
+        const auto& o = ModeOrder<t_pack_mode_idle_52_req>();
+        EXPECT_EQ(o.exec_time.tdma_frame, ref + d);
+        EXPECT_EQ((o.exec_time.tdma_frame + 1) % 52, 0);
+        EXPECT_EQ(p_l1a_MainCell, n);
+        EXPECT_EQ(o.tsc, 0x13 & 7);
+        // Split paging without a block: dummy blocks every ninth multiframe.
+        EXPECT_EQ(o.split_paging_param.b[8], 0x8004);
+        EXPECT_EQ(s_l1a_TimerListCtx.PackIdle52.p_In, nullptr);
+      } else {
+        EXPECT_EQ(ModeOrders(), 0u) << ref;
+        EXPECT_EQ(s_l1a_TimerListCtx.PackIdle52.p_In, m);
+        l1a7_2StopPackIdle52Timer();  // dropped without an answer
+      }
+    });
+    EXPECT_TRUE(g_Got.empty());
+  }
+}
+
+TEST(L1aGprsIdle52, APagingActionItCannotServeIsRefused) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle52(kServing, 1, 0);
+    Handle(RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_IDLE52_TREAT});
+  });
+}
+
 }  // namespace
