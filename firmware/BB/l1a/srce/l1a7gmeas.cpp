@@ -12,6 +12,7 @@
 #include "l1a_task.h"
 
 #include "din3def.h"
+#include "rtkgener.h"
 
 namespace {
 constexpr u8 L1A_MODE_TRANSFER = 7;
@@ -106,5 +107,117 @@ void l1a8_12RepeatAllocReq(Msg_t* pp_Msg) {
   auto* r = static_cast<t_pack_stop_repeat_alloc_req*>(l1a2_17FifoAlloc(MP_pack_stop_repeat_alloc_req));
   if (r == nullptr) return;
   r->fn_modulo42432 = q.FN_Modulo42432;
+  l1a2_16FifoSend(r);
+}
+
+// ---- Page mode, PCCCH access, transfer updates, interference ----------------------------------------
+
+void l1a8_28PagingModeInd(Msg_t* pp_Msg) {
+  const auto* i = reinterpret_cast<const t_paging_mode_ind*>(pp_Msg);
+  Msg_t* p = static_cast<Msg_t*>(RtkGetMemory(L1_MSG_LENGTH<t_l1a_Ph_PackPageModeInd>));
+  if (p == nullptr) return;
+  p->Body.Ph_PackPageModeInd.PageMode = static_cast<u8>(i->mode);
+  l1a2_19SendRRMsg(p, PH_PACK_PAGE_MODE_IND);
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (k == nullptr || k->PagingAction == 2 || k->PagingAction == 3) return;
+  k->PageMode = static_cast<u8>(i->mode);
+  // The idle order again with the new page mode, from the indication's frame.
+  const u16 div =
+      p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr ? p_l1a_MainCell->Near->Time.fn_div42432 : 0;
+  t_exec_time exec{i->exec_time.tdma_frame, 0};
+  t_gsm_time gsm{i->exec_time.tdma_frame, div};
+  if (k->MultiframeConfig == MF_52) {
+    exec.tdma_frame = l1a9_40AddToExecTime(exec.tdma_frame, L1_MIN_DELAY);
+    l1a2_24AddToGsmTime(&gsm, L1_MIN_DELAY);
+    l1a8_31CreateModeIdle52Req(exec, gsm);
+  } else {
+    l1a8_30CreateModeIdle51Req(exec, gsm);
+  }
+}
+
+void l1a8_11FullPccchReq(Msg_t* pp_Msg) {
+  const t_l1a_Macph_PackFullPccchReq& q = pp_Msg->Body.Macph_PackFullPccchReq;
+  l1a7_2StopPackIdle52Timer();
+  l1a7_3StopPackTransferTimer();
+  l1a7_4StopPackDlSingleBlockTimer();
+  l1a7_5StopPackUlSingleBlockTimer();
+  l1a8_34DeleteRepeatAllocCnf();
+  l1a_ForgetReestab();
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (p_l1a_MainCtx == nullptr || k == nullptr) return;
+  p_l1a_MainCtx->CipheringFlag = 0;
+  p_l1a_MainCtx->TxPower = q.PMAX;
+  k->PagingAction = 2;
+  auto* r = static_cast<t_pack_mode_PCCCH_req*>(l1a2_17FifoAlloc(MP_pack_mode_PCCCH_req));
+  if (r == nullptr) return;
+  r->prach_param = {q.PRACH_ControlParam.MaxRetrans,
+                    q.PRACH_ControlParam.S,
+                    q.PRACH_ControlParam.TxInteger,
+                    q.PRACH_ControlParam.PersistenceLevel,
+                    q.AccessBurstType,
+                    q.PRACH_RandomSize,
+                    q.PRACH_Data,
+                    q.PMAX};
+  r->bsic = p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr ? p_l1a_MainCell->Near->BSIC : u8{0};
+  r->gsm_time = {v_l1a_RefTime, p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr
+                                    ? p_l1a_MainCell->Near->Time.fn_div42432
+                                    : u16{0}};
+  l1a2_24AddToGsmTime(&r->gsm_time, L1_MIN_DELAY);
+  l1a2_16FifoSend(r);
+}
+
+void l1a8_16UpdateFullPccchReq(Msg_t* pp_Msg) {
+  auto* r = static_cast<t_pack_update_PCCCH_req*>(l1a2_17FifoAlloc(MP_pack_update_PCCCH_req));
+  if (r == nullptr) return;
+  r->gsm_time = {v_l1a_RefTime, p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr
+                                    ? p_l1a_MainCell->Near->Time.fn_div42432
+                                    : u16{0}};
+  r->persistence_level = pp_Msg->Body.Macph_PackUpdateFullPccchReq.PersistenceLevel;
+  l1a2_16FifoSend(r);
+}
+
+void l1a8_56TreatUpdateTransferReq(Msg_t* pp_Msg) {
+  const t_l1a_Ph_PackUpdateTransferReq& q = pp_Msg->Body.Ph_PackUpdateTransferReq;
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (k != nullptr) {
+    k->MultiframeConfig = q.Config51Or52;
+    k->PSI_Param = q.PSI_Param;
+    k->PSI_Param.PSI1_RepeatPeriod = static_cast<u8>(q.PSI_Param.PSI1_RepeatPeriod + 1);
+    k->PCCCH_Org = q.PCCCH_Org;
+    k->TimeSlot_PBCCH = q.TimeSlot_PBCCH;
+    k->Tsc_PBCCH = q.Tsc_PBCCH;
+    k->FreqAlloc_PBCCH = q.FreqAlloc_PBCCH;
+  }
+  auto* r = static_cast<t_pack_update_transfer_req*>(l1a2_17FifoAlloc(MP_pack_update_transfer_req));
+  if (r == nullptr) return;
+  r->exec_time = {l1a9_40AddToExecTime(v_l1a_RefTime, L1_MIN_DELAY), 0};
+  r->pccch_org = {q.PCCCH_Org.BS_PBCCH_BLKS, q.PCCCH_Org.BS_PAG_BLKS_RES, q.PCCCH_Org.BS_PRACH_BLKS};
+  r->psi_param = {static_cast<u8>(q.PSI_Param.PSI1_RepeatPeriod + 1), q.PSI_Param.PSI_Count_HR,
+                  q.PSI_Param.PSI_Count_LR};
+  r->config_51_or_52 = q.Config51Or52;
+  r->timeslot_pbcch = q.TimeSlot_PBCCH;
+  r->tsc_pbcch = q.Tsc_PBCCH;
+  r->freq_alloc_pbcch.maio = q.FreqAlloc_PBCCH.Maio;
+  r->freq_alloc_pbcch.hsn = q.FreqAlloc_PBCCH.Hsn;
+  r->freq_alloc_pbcch.freq_band = q.FreqAlloc_PBCCH.FreqBand;
+  r->freq_alloc_pbcch.nb_freq = q.FreqAlloc_PBCCH.NbFreq;
+  std::memcpy(r->freq_alloc_pbcch.ma, q.FreqAlloc_PBCCH.MA, sizeof r->freq_alloc_pbcch.ma);
+  l1a2_16FifoSend(r);
+}
+
+void l1a8_3IntMeasReq(Msg_t* pp_Msg) {
+  const t_l1a_IntMeasParam& p = pp_Msg->Body.Ph_PackIntMeasReq.IntMeasParam;
+  auto* r = static_cast<t_pack_int_meas_req*>(l1a2_17FifoAlloc(MP_pack_int_meas_req));
+  if (r == nullptr) return;
+  r->mode = p.IntMode;
+  r->n_avg_i = p.N_AVG_I;
+  r->int_meas_index = p.IntChan.IntChanId;
+  r->timeslot_allocation = p.IntChan.TimeslotAllocation;
+  const t_l1a_FreqAlloc& f = p.IntChan.FreqAlloc;
+  r->freq_alloc.maio = f.Maio;
+  r->freq_alloc.hsn = f.Hsn;
+  r->freq_alloc.freq_band = f.FreqBand;
+  r->freq_alloc.nb_freq = f.NbFreq;
+  std::memcpy(r->freq_alloc.ma, f.MA, sizeof r->freq_alloc.ma);
   l1a2_16FifoSend(r);
 }

@@ -7,14 +7,9 @@
 #include "l1a_task.h"
 
 void l1a2_28InitBestPoolNumbers() {}
-void l1a8_3IntMeasReq(Msg_t*) {}
 void l1a8_6ReadNearBcchReq(Msg_t*) {}
 void l1a8_7ReestabReq(Msg_t*) {}
 void l1a8_8SchReq(Msg_t*) {}
-void l1a8_11FullPccchReq(Msg_t*) {}
-void l1a8_16UpdateFullPccchReq(Msg_t*) {}
-void l1a8_28PagingModeInd(Msg_t*) {}
 void l1a8_29FullCcchReq(Msg_t*) {}
-void l1a8_56TreatUpdateTransferReq(Msg_t*) {}
 void l1a8_60PackCtrlAckReq(Msg_t*) {}
 void l1a8_61SetMultiframeConfig(u8) {}

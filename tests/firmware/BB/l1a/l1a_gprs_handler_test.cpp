@@ -754,4 +754,64 @@ TEST(L1aGprsIdle52, APagingActionItCannotServeIsRefused) {
   });
 }
 
+// ---- page mode and PCCCH access ----
+
+TEST(L1aGprsPageMode, ANewPageModeRestartsIdleWithItUnlessPagingIsReorganised) {
+  struct Case {
+    std::uint8_t mf, paging_action;
+    bool reposted;
+    std::uint16_t frame;
+  };
+  const Case cases[] = {{0, 0, true, 2000}, {1, 0, true, 2005}, {0, 2, false, 0}, {1, 3, false, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(5, 1990);
+      g_Pack.MultiframeConfig = c.mf;
+      g_Pack.PagingAction = c.paging_action;
+      t_paging_mode_ind m{};
+      m.exec_time.tdma_frame = 2000;
+      m.mode = 1;
+      l1a8_28PagingModeInd(Result(MP_paging_mode_ind, m));
+      ASSERT_EQ(ModeOrders(), c.reposted ? 1u : 0u) << int(c.mf) << " " << int(c.paging_action);
+      if (c.reposted) {
+        const auto& o = ModeOrder<t_pack_mode_idle_51_req>();  // same head in both orders
+        EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType,
+                  c.mf == 1 ? MP_pack_mode_idle_52_req : MP_pack_mode_idle_51_req);
+        EXPECT_EQ(o.exec_time.tdma_frame, c.frame);
+        EXPECT_EQ(o.exec_time.qb, 0);
+        EXPECT_EQ(o.paging_param.paging_mode, 1);
+        EXPECT_EQ(g_Pack.PageMode, 1);
+      }
+    });
+    ASSERT_EQ(g_Got.size(), 1u);
+    EXPECT_EQ(g_Got[0].op, PH_PACK_PAGE_MODE_IND);
+    EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPageModeInd>().PageMode, 1);
+  }
+}
+
+TEST(L1aGprsAccess, PccchAccessTakesThePrachParametersFiveFramesAhead) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_l1a_Macph_PackFullPccchReq q{};
+    q.PRACH_ControlParam = {4, 12, 3, 2};
+    q.AccessBurstType = 1;
+    q.PRACH_RandomSize = 11;
+    q.PRACH_Data = 0x55;
+    q.PMAX = 19;
+    Handle(MacPrimitive(MACPH_PACK_FULL_PCCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_PCCCH_req>();
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1005);
+    EXPECT_EQ(o.prach_param.max_retrans, 4);
+    EXPECT_EQ(o.prach_param.s, 12);
+    EXPECT_EQ(o.prach_param.persistence_level, 2);
+    EXPECT_EQ(o.prach_param.access_burst_type, 1);
+    EXPECT_EQ(o.prach_param.prach_random_size, 11);
+    EXPECT_EQ(o.prach_param.pmax, 19);
+    EXPECT_EQ(o.bsic, kBsic);
+    EXPECT_EQ(p_l1a_MainCtx->TxPower, 19);
+    EXPECT_EQ(g_Pack.PagingAction, 2);
+  });
+}
+
 }  // namespace
