@@ -115,6 +115,9 @@ t_l1a_CtxCell* l1a10_8EvalNCellQueuePrioArray();
 // (vp_New 1) or at once with the earlier one (0). A request that waited for its
 // starting time gets no second execution time.
 void l1a8_51TreatTransferReq(Msg_t* pp_Msg, u8 vp_New, bool vp_WasHeld);
+// The packet control acknowledgement (from the MAC, or for a transfer
+// request whose assignment must be acknowledged first).
+void l1a8_62CtrlAck(Msg_t* pp_Msg, bool vp_FromTransfer);
 // The new frequencies of a held transfer at its starting time.
 void l1a8_52TreatFreqRedefReq(Msg_t* pp_Msg);
 
@@ -137,7 +140,10 @@ inline constexpr u32 L1A_ERR_DL_SINGLE_NO_START = 0x1B080A00;    // non-blocking
 inline constexpr u32 L1A_ERR_UL_SINGLE_NO_START = 0x1B080F00;    // non-blocking: refused
 inline constexpr u32 L1A_ERR_IDLE52_NO_CELL = 0x1B080200;
 inline constexpr u32 L1A_ERR_IDLE52_TREAT = 0x1B083200;  // non-blocking: paging action refused
-inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;     // non-blocking: refused
-inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;      // non-blocking: refused
+// Control acknowledgements the multiframe cannot serve (non-blocking: refused).
+inline constexpr u32 L1A_ERR_CTRL_ACK_51_NO_LIST = 0x1B083C00, L1A_ERR_CTRL_ACK_51_EXT_BURST = 0x1B083C01,
+                     L1A_ERR_CTRL_ACK_52_LIST = 0x1B083C02, L1A_ERR_CTRL_ACK_TRANSFER_51 = 0x1B083C03;
+inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;  // non-blocking: refused
+inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;   // non-blocking: refused
 inline constexpr u32 L1A_ERR_REPEAT_WHILE_HELD = 0x1B080C00;
 inline constexpr u32 L1A_ERR_PACK_PRIO = 0x1B0A0600, L1A_ERR_ACTIVITY = 0x1B0A0900, L1A_ERR_ORDER_MODE = 0x1B0A0901;

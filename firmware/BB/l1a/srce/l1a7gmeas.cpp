@@ -221,3 +221,89 @@ void l1a8_3IntMeasReq(Msg_t* pp_Msg) {
   std::memcpy(r->freq_alloc.ma, f.MA, sizeof r->freq_alloc.ma);
   l1a2_16FifoSend(r);
 }
+
+// ---- Packet control acknowledgement -----------------------------------------------------------------
+
+void l1a8_60PackCtrlAckReq(Msg_t* pp_Msg) { l1a8_62CtrlAck(pp_Msg, false); }
+
+void l1a8_62CtrlAck(Msg_t* pp_Msg, bool vp_FromTransfer) {
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  t_l1a_CtxMain* main = p_l1a_MainCtx;
+  if (k == nullptr || main == nullptr) return;
+  const u8 mf = k->MultiframeConfig;
+  // Values from the air that this multiframe cannot serve: refused, nothing posted.
+  if (!vp_FromTransfer) {
+    const t_l1a_Macph_PackCtrlAckReq& q = pp_Msg->Body.Macph_PackCtrlAckReq;
+    u32 v_Err = 0;
+    if (mf == MF_52 && q.FreqAlloc.NbFreq != 255)
+      v_Err = L1A_ERR_CTRL_ACK_52_LIST;
+    else if (mf == MF_51 && q.FreqAlloc.NbFreq > 254)
+      v_Err = L1A_ERR_CTRL_ACK_51_NO_LIST;
+    else if (mf == MF_51 && q.AccessBurstType != 0)
+      v_Err = L1A_ERR_CTRL_ACK_51_EXT_BURST;
+    if (v_Err != 0) {
+      l1a_Defense(DIN_NON_BLOCKING_ERROR, v_Err);
+      return;
+    }
+  } else if (mf != MF_52) {
+    l1a_Defense(DIN_NON_BLOCKING_ERROR, L1A_ERR_CTRL_ACK_TRANSFER_51);
+    return;
+  }
+  l1a7_2StopPackIdle52Timer();
+  l1a7_4StopPackDlSingleBlockTimer();
+  l1a7_5StopPackUlSingleBlockTimer();
+  if (!vp_FromTransfer) l1a7_3StopPackTransferTimer();
+  l1a8_34DeleteRepeatAllocCnf();
+  l1a_ForgetReestab();
+  main->CipheringFlag = 0;
+  auto* r = static_cast<t_pack_mode_ctrl_ack_req*>(l1a2_17FifoAlloc(MP_pack_mode_ctrl_ack_req));
+  if (r == nullptr) return;
+  const u16 div =
+      p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr ? p_l1a_MainCell->Near->Time.fn_div42432 : 0;
+  r->gsm_time = {v_l1a_RefTime, div};
+  r->exec_time = {v_l1a_RefTime, 0};
+  r->bsic = p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr ? p_l1a_MainCell->Near->BSIC : u8{0};
+  if (vp_FromTransfer) {
+    const t_l1a_Macph_PackTransferReq& t = pp_Msg->Body.Macph_PackTransferReq;
+    r->freq_alloc.nb_freq = 255;
+    r->timeslot = k->TimeSlot_PCCCH;
+    r->tsc = k->Tsc_PCCCH;
+    r->access_burst_type = t.AccessBurstType;
+    r->pmax = t.PMAX;
+    main->TxPower = t.PMAX;
+    r->ta = t.Packet_TA.TA;
+  } else {
+    const t_l1a_Macph_PackCtrlAckReq& q = pp_Msg->Body.Macph_PackCtrlAckReq;
+    main->TxPower = q.PMAX;
+    if (mf == MF_52) {
+      r->timeslot = k->TimeSlot_PCCCH;
+    } else {
+      s32 qb = 625 * (s32{q.TimeSlot} - s32{main->TimeSlotNumber});
+      if (qb < 0) {
+        qb += L1_QB_PER_FRAME;
+        r->exec_time.tdma_frame = l1a9_40AddToExecTime(r->exec_time.tdma_frame, 1);
+        l1a2_24AddToGsmTime(&r->gsm_time, 1);
+      }
+      r->exec_time.qb = static_cast<u16>(qb);
+      main->TimeSlotNumber = q.TimeSlot;
+      k->TimeSlot_PBCCH = k->TimeSlot_PCCCH = q.TimeSlot;
+      k->Tsc_PBCCH = k->Tsc_PCCCH = q.Tsc;
+      k->FreqAlloc_PBCCH = k->FreqAlloc_PCCCH = q.FreqAlloc;
+      r->timeslot = q.TimeSlot;
+    }
+    r->tsc = q.Tsc;
+    r->pmax = q.PMAX;
+    r->access_burst_type = q.AccessBurstType;
+    r->freq_alloc.maio = q.FreqAlloc.Maio;
+    r->freq_alloc.hsn = q.FreqAlloc.Hsn;
+    r->freq_alloc.freq_band = q.FreqAlloc.FreqBand;
+    r->freq_alloc.nb_freq = q.FreqAlloc.NbFreq;
+    std::memcpy(r->freq_alloc.ma, q.FreqAlloc.MA, sizeof r->freq_alloc.ma);
+    r->ta = 255;
+  }
+  const u16 margin = vp_FromTransfer ? 3 : 4;
+  r->exec_time.tdma_frame = l1a9_40AddToExecTime(r->exec_time.tdma_frame, margin);
+  l1a2_24AddToGsmTime(&r->gsm_time, margin);
+  v_l1a_QbOffset = r->exec_time.qb;
+  l1a2_16FifoSend(r);
+}

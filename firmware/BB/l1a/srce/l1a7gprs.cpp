@@ -121,6 +121,7 @@ void l1a8_14TransferReq(Msg_t* pp_Msg) {
   } else if (n == CTRL_ACK_FIRST) {
     // The control acknowledgement of the assignment goes out now; the
     // transfer follows at its starting time.
+    l1a8_62CtrlAck(pp_Msg, true);
     slot.State = TRANSFER_HELD;
   } else {
     // Start on the earlier frequencies now; the new list follows at the start time.

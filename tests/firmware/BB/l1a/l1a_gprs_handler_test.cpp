@@ -814,4 +814,96 @@ TEST(L1aGprsAccess, PccchAccessTakesThePrachParametersFiveFramesAhead) {
   });
 }
 
+// ---- packet control acknowledgement ----
+
+TEST(L1aGprsCtrlAck, OnThePccchItGoesOnItsTimeslotFourFramesAhead) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    g_Pack.TimeSlot_PCCCH = 3;
+    t_l1a_Macph_PackCtrlAckReq q{};
+    q.PMAX = 21;
+    q.Tsc = 4;
+    q.FreqAlloc.NbFreq = 255;
+    Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.exec_time.tdma_frame, 1004);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1004);
+    EXPECT_EQ(o.exec_time.qb, 0);
+    EXPECT_EQ(o.timeslot, 3);
+    EXPECT_EQ(o.tsc, 4);
+    EXPECT_EQ(o.ta, 255);
+    EXPECT_EQ(o.pmax, 21);
+    EXPECT_EQ(p_l1a_MainCtx->TxPower, 21);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+}
+
+TEST(L1aGprsCtrlAck, OnTheCcchItMovesToTheAssignedTimeslot) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    p_l1a_MainCtx->TimeSlotNumber = 2;
+    t_l1a_Macph_PackCtrlAckReq q{};
+    q.TimeSlot = 1;
+    q.Tsc = 7;
+    q.FreqAlloc.NbFreq = 1;
+    q.FreqAlloc.MA[0] = 70;
+    Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.exec_time.qb, 5000 - 625);  // timeslot 1 from 2: the previous frame's end
+    EXPECT_EQ(o.exec_time.tdma_frame, 1000 + 1 + 4);
+    EXPECT_EQ(o.freq_alloc.nb_freq, 1);
+    EXPECT_EQ(o.freq_alloc.ma[0], 70);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 1);
+    EXPECT_EQ(g_Pack.TimeSlot_PCCCH, 1);
+    EXPECT_EQ(g_Pack.Tsc_PBCCH, 7);
+  });
+}
+
+TEST(L1aGprsCtrlAck, FrequencyRulesOfTheMultiframeRefuseWithoutARestart) {
+  struct Case {
+    std::uint8_t mf, nb_freq, burst;
+    std::uint32_t code;
+  };
+  const Case cases[] = {{1, 3, 0, L1A_ERR_CTRL_ACK_52_LIST},
+                        {0, 255, 0, L1A_ERR_CTRL_ACK_51_NO_LIST},
+                        {0, 2, 1, L1A_ERR_CTRL_ACK_51_EXT_BURST}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(5, 1000);
+      g_Pack.MultiframeConfig = c.mf;
+      t_l1a_Macph_PackCtrlAckReq q{};
+      q.FreqAlloc.NbFreq = c.nb_freq;
+      q.AccessBurstType = c.burst;
+      Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+      EXPECT_EQ(ModeOrders(), 0u);
+      EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{c.code});
+    });
+  }
+}
+
+TEST(L1aGprsCtrlAck, AHeldTransferWhoseAssignmentNeedsAnAcknowledgementSendsItFirst) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.TimeSlot_PCCCH = 3;
+    auto r = Transfer(1100);
+    r.FreqAllocBefore.NbFreq = 254;
+    r.Packet_TA.TA = 12;
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_ctrl_ack_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1003);
+    EXPECT_EQ(o.ta, 12);
+    EXPECT_EQ(o.timeslot, 3);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    l1a7_3StopPackTransferTimer();
+  });
+  EXPECT_EQ(Of(MACPH_PACK_TRANSFER_REJ).size(), 1u);
+}
+
 }  // namespace
