@@ -307,3 +307,50 @@ void l1a8_62CtrlAck(Msg_t* pp_Msg, bool vp_FromTransfer) {
   v_l1a_QbOffset = r->exec_time.qb;
   l1a2_16FifoSend(r);
 }
+
+// ---- Access on the CCCH from packet idle ----------------------------------------------------------
+
+void l1a8_61SetMultiframeConfig(u8 vp_Config) {
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (k != nullptr) k->MultiframeConfig = vp_Config;
+}
+
+void l1a8_29FullCcchReq(Msg_t* pp_Msg) {
+  const Ph_FullCcchReq_t& q = pp_Msg->Body.Ph_FullCcchReq;
+  t_l1a_CtxMain* main = p_l1a_MainCtx;
+  t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (main == nullptr || k == nullptr) return;
+  l1a_ForgetReestab();
+  l1a7_2StopPackIdle52Timer();
+  l1a7_3StopPackTransferTimer();
+  l1a7_4StopPackDlSingleBlockTimer();
+  l1a7_5StopPackUlSingleBlockTimer();
+  l1a8_34DeleteRepeatAllocCnf();
+  v_l1a_CsCallPending = 1;
+  main->CipheringFlag = 0;
+  main->TxPower = q.RachPw;
+  k->PagingAction = k->PagingAction != 0 ? 3 : 2;
+  auto* r = static_cast<t_pack_mode_CCCH_req*>(l1a2_17FifoAlloc(MP_pack_mode_CCCH_req));
+  if (r == nullptr) return;
+  const u8 bsic = p_l1a_MainCell != nullptr && p_l1a_MainCell->Near != nullptr ? p_l1a_MainCell->Near->BSIC : 0;
+  if (q.SendRach != 1) {
+    // Listen only: no access burst.
+    k->SendRach = 0;
+  } else {
+    k->SendRach = 1;
+    r->access_bursts.type = 1;
+    r->ta_power.power = main->TxPower;
+    r->max_retrans = static_cast<u8>(q.RachParam >> 6);
+    r->tx_integer = static_cast<u8>((q.RachParam >> 2) & 0x0F);
+    r->estabcause = q.EstabCause;
+    r->rach_random_size = q.RandSize;
+  }
+  r->access_bursts.bsic = bsic;
+  const u8 ts = static_cast<u8>(2 * (q.CchCnfGrp & 3));
+  l1a9_21ComputeL1sMessageTimeSameCell(&r->exec_time, &r->gsm_time, p_l1a_MainCell, ts, main->TimeSlotNumber);
+  r->exec_time.tdma_frame = l1a9_40AddToExecTime(r->exec_time.tdma_frame, L1_MIN_DELAY);
+  l1a2_24AddToGsmTime(&r->gsm_time, L1_MIN_DELAY);
+  main->TimeSlotNumber = ts;
+  v_l1a_QbOffset = r->exec_time.qb;
+  l1a2_16FifoSend(r);
+}

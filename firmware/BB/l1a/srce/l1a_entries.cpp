@@ -10,5 +10,3 @@ void l1a2_28InitBestPoolNumbers() {}
 void l1a8_6ReadNearBcchReq(Msg_t*) {}
 void l1a8_7ReestabReq(Msg_t*) {}
 void l1a8_8SchReq(Msg_t*) {}
-void l1a8_29FullCcchReq(Msg_t*) {}
-void l1a8_61SetMultiframeConfig(u8) {}

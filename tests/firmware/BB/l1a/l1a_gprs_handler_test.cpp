@@ -117,6 +117,7 @@ Msg_t* MacPrimitive(t_OperationType op, const void* body, std::size_t size) {
 
 // Handles a primitive as the loop does: dispatch, then the loop's release.
 void Handle(Msg_t* m) {
+  l1a0_1Protocol(m);
   l1a7_1Protocol(m);
   RtkReleaseMemory(m);
 }
@@ -904,6 +905,46 @@ TEST(L1aGprsCtrlAck, AHeldTransferWhoseAssignmentNeedsAnAcknowledgementSendsItFi
     l1a7_3StopPackTransferTimer();
   });
   EXPECT_EQ(Of(MACPH_PACK_TRANSFER_REJ).size(), 1u);
+}
+
+TEST(L1aGprsAccess, CcchAccessFromPacketIdleRealignsToTheCcchTimeslot) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    g_Pack.PagingAction = 1;
+    Ph_FullCcchReq_t q{};
+    q.CchCnfGrp = 2;  // CCCH group 2 on timeslot 4 (GSM 05.02)
+    q.RachPw = 5;
+    q.RachParam = (3 << 6) | (9 << 2);
+    q.EstabCause = 0x78;
+    q.RandSize = 3;
+    q.SendRach = 1;
+    Handle(RrPrimitive(PH_FULL_CCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_CCCH_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_CCCH_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1005);
+    EXPECT_EQ(o.exec_time.qb, 4 * 625);
+    EXPECT_EQ(o.max_retrans, 3);
+    EXPECT_EQ(o.tx_integer, 9);
+    EXPECT_EQ(o.estabcause, 0x78);
+    EXPECT_EQ(o.rach_random_size, 3);
+    EXPECT_EQ(o.access_bursts.type, 1);
+    EXPECT_EQ(o.access_bursts.bsic, kBsic);
+    EXPECT_EQ(o.ta_power.power, 5);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 4);
+    EXPECT_EQ(g_Pack.PagingAction, 3);
+    EXPECT_EQ(v_l1a_CsCallPending, 1);
+    // Listening only: no burst parameters.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    q.SendRach = 0;
+    Handle(RrPrimitive(PH_FULL_CCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_CCCH_req>().max_retrans, 0);
+    EXPECT_EQ(ModeOrder<t_pack_mode_CCCH_req>().access_bursts.type, 0);
+    EXPECT_EQ(g_Pack.SendRach, 0);
+  });
 }
 
 }  // namespace
