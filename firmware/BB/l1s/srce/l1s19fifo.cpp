@@ -21,7 +21,19 @@ t_ack_nack_fifo s_l1s_DownlinkAckNackQueue;
 t_ctrl_msg_fifo s_l1s_ControlMessageQueue;
 t_ack_nack_fifo s_l1s_DownlinkControlAckQueue;
 t_ack_nack_fifo s_l1s_UplinkControlAckQueue;
-t_ack_nack_fifo* s_l1s_AckNackFifo[L1_PQ_ACK_NACK_FIFO_N];
+// Set from the start (and again by l1s19_3InitFifos): a producer never finds a null entry.
+t_ack_nack_fifo* s_l1s_AckNackFifo[L1_PQ_ACK_NACK_FIFO_N] = {nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             &s_l1s_DownlinkAckNackQueue,
+                                                             nullptr,
+                                                             &s_l1s_DownlinkControlAckQueue,
+                                                             &s_l1s_UplinkControlAckQueue,
+                                                             nullptr};
 t_pdu_transmitted s_l1s_PduTransmitted;
 // PACKET UPLINK DUMMY CONTROL BLOCK (3GPP TS 44.060 11.2.8b) behind the three
 // bytes of the DSP's block header: MAC header of a control block (byte 3),
