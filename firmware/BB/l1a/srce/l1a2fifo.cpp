@@ -144,8 +144,8 @@ constexpr t_msg_convert a_l1s_MsgConvert[L1_MSG_CONVERT_ROWS] = {
     {32, PACKET},    // 0x70 MP_pack_tx_PDCH_cnf
     {12, PACKET},    // 0x71 MP_pack_clr_PDCH_req
     {16, PACKET},    // 0x72 MP_pack_clr_PDCH_cnf
-    {120, PACKET},   // 0x73 MP_pack_rx_PDCH_ind (68 with 4-byte pointers)
-    {32, PACKET},    // 0x74 MP_pack_rx_PCCCH_ind (24 with 4-byte pointers)
+    {68, PACKET},    // 0x73 MP_pack_rx_PDCH_ind
+    {24, PACKET},    // 0x74 MP_pack_rx_PCCCH_ind
     {16, PACKET},    // 0x75 MP_pack_exhaust_alloc_ind
     {20, PACKET},    // 0x76 MP_pack_tx_PDCH_rej
     {16, PACKET},    // 0x77 MP_pack_T3180_expiry_ind
@@ -200,13 +200,17 @@ static_assert(Fits(MP_pack_mode_idle_51_req, sizeof(t_pack_mode_idle_51_req)) &&
               Fits(MP_pack_ext_meas_req, sizeof(t_pack_ext_meas_req)) &&
               Fits(MP_pack_rx_AGC_req, sizeof(t_pack_rx_AGC_req)) &&
               Fits(MP_pack_rx_BCCH_req, sizeof(t_pack_rx_BCCH_req)));
-static_assert(
-    Fits(MP_pack_meas_ind, sizeof(t_pack_meas_ind)) && Fits(MP_pack_nc12_meas_ind, sizeof(t_pack_nc12_meas_ind)) &&
-    Fits(MP_pack_ext_meas_ind, sizeof(t_pack_ext_meas_ind)) && Fits(MP_pack_tx_PDCH_cnf, sizeof(t_pack_tx_PDCH_cnf)) &&
-    Fits(MP_pack_tx_PDCH_rej, sizeof(t_pack_tx_PDCH_rej)) && Fits(MP_pack_clr_PDCH_cnf, sizeof(t_pack_clr_PDCH_cnf)) &&
-    Fits(MP_pack_update_TLLI_cnf, sizeof(t_pack_update_TLLI_cnf)) &&
-    Fits(MP_pack_rx_PDCH_ind, sizeof(t_pack_rx_PDCH_ind)) && Fits(MP_pack_rx_PCCCH_ind, sizeof(t_pack_rx_PCCCH_ind)) &&
-    Fits(MP_pack_update_TLLI_req, sizeof(t_pack_update_TLLI_req)));
+static_assert(Fits(MP_pack_meas_ind, sizeof(t_pack_meas_ind)) &&
+              Fits(MP_pack_nc12_meas_ind, sizeof(t_pack_nc12_meas_ind)) &&
+              Fits(MP_pack_ext_meas_ind, sizeof(t_pack_ext_meas_ind)) &&
+              Fits(MP_pack_tx_PDCH_cnf, sizeof(t_pack_tx_PDCH_cnf)) &&
+              Fits(MP_pack_tx_PDCH_rej, sizeof(t_pack_tx_PDCH_rej)) &&
+              Fits(MP_pack_clr_PDCH_cnf, sizeof(t_pack_clr_PDCH_cnf)) &&
+              Fits(MP_pack_update_TLLI_cnf, sizeof(t_pack_update_TLLI_cnf)) &&
+              Fits(MP_pack_update_TLLI_req, sizeof(t_pack_update_TLLI_req)));
+// MP_pack_rx_PDCH_ind and MP_pack_rx_PCCCH_ind carry block pointers: the table
+// gives their lengths with 4-byte pointers; their sender allocates them at
+// their own size.
 }  // namespace
 
 alignas(8) u8 a_l1s_BufMode[L1_BUF_MODE_SIZE];

@@ -74,18 +74,18 @@ union t_pdu_up {
 
 // One queued item. v_Length (in s_MsgHeader.s_FsmHeader) is the number of
 // bytes the producer filled and the copy takes.
-struct alignas(4) t_pack_tx_PDCH_req {
+struct t_pack_tx_PDCH_req {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;  // polling answers and single blocks: frame and timeslot offset
   t_pdu_up pdu_up;
 };
 
-struct alignas(4) t_pack_clr_PDCH_req {
+struct t_pack_clr_PDCH_req {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;
 };
 
-struct alignas(4) t_pack_update_TLLI_req {
+struct t_pack_update_TLLI_req {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;
   u32 TLLI;
@@ -127,8 +127,9 @@ extern t_ack_nack_fifo s_l1s_DownlinkControlAckQueue;
 extern t_ack_nack_fifo s_l1s_UplinkControlAckQueue;
 extern t_ack_nack_fifo* s_l1s_AckNackFifo[L1_PQ_ACK_NACK_FIFO_N];
 
-// The uplink dummy control block (PACKET UPLINK DUMMY CONTROL BLOCK with the TLLI).
-inline constexpr u8 L1_DUMMY_CTRL_BLOCK_SIZE = 23;
+// The uplink dummy control block: three bytes of DSP block header, then the
+// 23-byte PACKET UPLINK DUMMY CONTROL BLOCK carrying the TLLI (bytes 4 to 8).
+inline constexpr u8 L1_DUMMY_CTRL_BLOCK_SIZE = 26;
 extern u8 a_l1s_DummyControlBlock[L1_DUMMY_CTRL_BLOCK_SIZE];
 
 // Blocks sent in the current transfer (confirmed on queue 6).
@@ -150,13 +151,13 @@ struct t_tx_pdch_cnf {
 };
 
 // ---- Messages from L1S to the MAC/RLC --------------------------------------------------------
-struct alignas(4) t_pack_tx_PDCH_cnf {
+struct t_pack_tx_PDCH_cnf {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;  // polling answers only
   t_pdu_transmitted pdu_transmitted;
 };
 
-struct alignas(4) t_pack_tx_PDCH_rej {
+struct t_pack_tx_PDCH_rej {
   t_l1s_Header s_MsgHeader;  // v_queue_id, v_message_id of the record
   t_exec_time exec_time;
   u16 pdu_rejected;  // 0 for a record with a non-zero type, else its bsn without bit 15
@@ -176,29 +177,29 @@ struct t_pdu_block {
   u8 data[L1_PDU_BLOCK_DATA];
 };
 
-struct alignas(4) t_pdu_down_ind {
+struct t_pdu_down_ind {
   u8 tfi_bfi;
   u8 full_pccch;
   t_pdu_block* pdu_block;
 };
 
-struct alignas(4) t_pdu_down_entry {
+struct t_pdu_down_entry {
   t_exec_time exec_time;
   t_pdu_down_ind pdu_down;
 };
 
-struct alignas(4) t_pdu_received {
+struct t_pdu_received {
   u16 length;  // number of blocks
   t_pdu_down_entry pdu_down_array[4];
 };
 
-struct alignas(4) t_pack_rx_PDCH_ind {
+struct t_pack_rx_PDCH_ind {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;
   t_pdu_received pdu_received;
 };
 
-struct alignas(4) t_pack_rx_PCCCH_ind {
+struct t_pack_rx_PCCCH_ind {
   t_l1s_Header s_MsgHeader;
   t_exec_time exec_time;
   t_pdu_down_ind pdu_down;

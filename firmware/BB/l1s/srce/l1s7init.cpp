@@ -2,6 +2,7 @@
 #include "basictypes.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
+#include "l1s_pdch.h"
 #include "l1s_int.h"
 
 #include "dsp.h"
@@ -17,6 +18,7 @@ void l1s7_0InitGlobal() {
   l1s9_ResetLapdmPick();
   l1s59_ResetQueueCheck();
   l1s16_InitGprsGlobals();
+  l1s19_3InitFifos();
 }
 
 u32 l1s7_1GetFramenum() { return static_cast<u32>(s_l1s_Gl.fn); }

@@ -1,0 +1,950 @@
+// L1A's GPRS handlers through the dispatch of the layer-1 task on the real
+// kernel: a driver task (task 1, L1A's) plays L1A, nothing takes the orders of
+// the mode queue (the doorbell counts what was posted), a higher-priority task
+// stands in for RR and the MAC and records what they receive, and another
+// stands for the LLC waiting on its semaphore (64).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "kernel_harness.h"
+#include "l1a.h"
+#include "l1a_cell.h"
+#include "l1a_mp.h"
+#include "l1a_pack.h"
+#include "l1a_prim.h"
+#include "l1a_report.h"
+#include "l1a_task.h"
+#include "l1s.h"
+
+namespace {
+
+constexpr std::uint8_t kDriverTask = 1;  // L1A's task: its timers run there
+constexpr std::uint8_t kRecvTask = 5;
+constexpr std::uint8_t kLlcTask = 6;
+constexpr std::uint8_t kIdleSem = 3;
+constexpr std::uint8_t kLlcSem = 64;
+constexpr std::uint16_t kServing = 62;
+constexpr std::uint8_t kBsic = 0x2D;
+
+struct Got {
+  t_OperationType op;
+  std::uint8_t to;
+  std::vector<std::uint8_t> bytes;
+  template <class B>
+  B Body() const {
+    B b{};
+    std::memcpy(&b, bytes.data() + sizeof(t_MsgHeader), std::min(sizeof b, bytes.size() - sizeof(t_MsgHeader)));
+    return b;
+  }
+};
+std::vector<Got> g_Got;
+std::function<void()> g_Body;
+bool g_LlcReleased;
+
+void Recv(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
+  g_Got.push_back({h->v_OperationType, static_cast<std::uint8_t>(h->s_Receiver & 0xFF), {b, b + h->v_Length}});
+}
+const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RR},
+                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC}};
+const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 2};
+void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
+void LlcBody() {
+  RtkSemConsume(kLlcSem);
+  g_LlcReleased = true;
+  for (;;) RtkSemConsume(kIdleSem);
+}
+void DriverBody() {
+  g_Body();
+  kh::finish();
+  for (;;) RtkSemConsume(kIdleSem);
+}
+
+void RunInTask(std::function<void()> body) {
+  g_Got.clear();
+  g_LlcReleased = false;
+  g_Body = std::move(body);
+  kh::init({{kRecvTask, 200, RecvBody}, {kLlcTask, 150, LlcBody}, {kDriverTask, 100, DriverBody}});
+  kh::bind(PROCESS_RR, &kRecvDesc, 0);
+  kh::bind(PROCESS_MAC, &kRecvDesc, 1);
+  RtkInitSem(kIdleSem, 0, 1);
+  RtkInitSem(kLlcSem, 0, 1);
+  kh::run(board::from_ms(100));
+  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
+}
+
+t_l1a_CtxMainPacket g_Pack;
+
+// L1A in a packet mode on the serving cell, with its packet context.
+void PacketCamp(std::uint8_t mode, std::uint16_t ref_time) {
+  l1s7_0InitGlobal();
+  l1a2_0Init();
+  for (u16& a : a_l1a_MonCellArray) a = L1_NONE_U16;
+  v_l1a_Mode = mode;
+  v_l1a_WaitMsg = 0;
+  v_l1a_RefTime = ref_time;
+  l1a2_1InitMainCell(kServing);
+  t_l1a_CtxCell* c = p_l1a_MainCell;
+  c->Near = l1a_NearAlloc();
+  l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  c->Near->BSIC = kBsic;
+  g_Pack = t_l1a_CtxMainPacket{};
+  g_Pack.FixedConcatParam.FixedUlStartTime = L1A_START_NONE;
+  g_Pack.MultiframeConfig = 1;
+  p_l1a_MainCtx->p_Packet = &g_Pack;
+  p_l1a_MainCtx->TimeSlotNumber = 0;
+  s_l1a_TimerListCtx = t_l1a_TimerListCtx{};
+}
+
+// A primitive of the MAC in a pool block, as the task's loop gets it.
+Msg_t* MacPrimitive(t_OperationType op, const void* body, std::size_t size) {
+  auto* m = static_cast<Msg_t*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + size)));
+  std::memset(m, 0, sizeof(t_MsgHeader) + size);
+  m->Header.v_OperationType = op;
+  m->Header.s_Transmitter = Rtk_Identity(0, PROCESS_MAC);
+  m->Header.v_Length = static_cast<u16>(sizeof(t_MsgHeader) + size);
+  std::memcpy(&m->Body, body, size);
+  return m;
+}
+
+// Handles a primitive as the loop does: dispatch, then the loop's release.
+void Handle(Msg_t* m) {
+  l1a0_1Protocol(m);
+  l1a7_1Protocol(m);
+  RtkReleaseMemory(m);
+}
+
+template <class T>
+Msg_t* Result(t_OperationType op, T& r) {
+  r.s_MsgHeader.s_FsmHeader.v_OperationType = op;
+  r.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1S_PROCESS);
+  r.s_MsgHeader.s_FsmHeader.v_Length = sizeof r;
+  return reinterpret_cast<Msg_t*>(&r);
+}
+
+unsigned ModeOrders() { return s_l1s_Fifo[L1_QUEUE_MODE].count; }
+template <class T>
+const T& ModeOrder() {
+  return *reinterpret_cast<const T*>(a_l1s_BufMode);
+}
+
+// A dynamic downlink and uplink allocation on timeslots 2 and 3.
+t_l1a_Macph_PackTransferReq Transfer(std::uint16_t start) {
+  t_l1a_Macph_PackTransferReq r{};
+  r.TBF_Mode = {0, 0, 0};
+  r.DL_Allocation.DL_TimeslotAllocation = 0x30;
+  r.DL_Allocation.DL_TFI = 5;
+  r.UL_Allocation.UL_TimeslotAllocation = 0x20;
+  r.UL_Allocation.UL_TFI = 9;
+  r.UL_Allocation.TLLI = 0x12345678;
+  r.UL_Allocation.UL_DynamicAllocation.UL_USF[2] = 4;
+  r.StartTime = start;
+  r.Tsc = 5;
+  r.PMAX = 33;
+  r.FreqAlloc.NbFreq = 255;
+  r.FreqAllocBefore.NbFreq = 255;
+  return r;
+}
+
+std::vector<Got> Of(t_OperationType op) {
+  std::vector<Got> v;
+  for (const Got& g : g_Got)
+    if (g.op == op) v.push_back(g);
+  return v;
+}
+
+// ---- transfer requests ----
+
+TEST(L1aGprsTransfer, ARequestNearItsStartIsPostedAtOnceAndReleasesTheLlc) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);  // 1000 = 12 mod 13
+    auto r = Transfer(1008);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_transfer_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_transfer_req);
+    // 1008 + 1 is the first frame of a radio block (GSM 05.02: 0, 4, 8 of 13).
+    EXPECT_EQ(o.exec_time.tdma_frame, 1008);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1008);
+    EXPECT_EQ(o.exec_time.qb, 2 * 625);  // aligned from timeslot 0 to 2
+    EXPECT_EQ(o.exec_time_2.tdma_frame, 1013);
+    EXPECT_EQ((o.exec_time_2.tdma_frame + 1) % 13, 0);
+    EXPECT_EQ(o.starting_time, 1008);
+    EXPECT_EQ(o.tlli, 0x12345678u);
+    EXPECT_EQ(o.dl_ts_alloc, 0x30);
+    EXPECT_EQ(o.ul_ts_alloc, 0x20);
+    EXPECT_EQ(o.usf[2], 4);
+    EXPECT_EQ(o.bsic, kBsic);
+    EXPECT_EQ(o.freq_alloc.nb_freq, 255);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 2);
+    EXPECT_EQ(g_Pack.DL_TimeSlotFrameAllign, 2);
+    EXPECT_EQ(g_Pack.UL_TimeSlotFrameAllign, 2);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_transfer_cnf);
+    EXPECT_EQ(v_l1a_QbOffset, 1250);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, nullptr);
+  });
+  EXPECT_TRUE(g_LlcReleased) << "semaphore 64 released on entering the packet channel";
+  EXPECT_TRUE(g_Got.empty());
+}
+
+TEST(L1aGprsTransfer, AFarRequestIsHeldAndASecondOneWithdrawsItWithCause3) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Transfer(1100);
+    Msg_t* first = MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r);
+    Handle(first);
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, first);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    EXPECT_FALSE(g_LlcReleased);
+    auto r2 = Transfer(L1A_START_NONE);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r2, sizeof r2));
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.p_In, nullptr);
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_transfer_req>().starting_time, L1A_START_NONE);
+  });
+  auto rej = Of(MACPH_PACK_TRANSFER_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].to, PROCESS_MAC);
+  EXPECT_EQ(rej[0].Body<t_l1a_Macph_PackTransferRej>().Cause, 3);
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsTransfer, AHeldRequestInPacketAccessStopsTheRandomAccess) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(6, 1000);
+    auto r = Transfer(1100);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_prach_req);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    l1a7_3StopPackTransferTimer();  // leave nothing held
+  });
+  ASSERT_EQ(Of(MACPH_PACK_TRANSFER_REJ).size(), 1u);
+}
+
+TEST(L1aGprsTransfer, AFixedAllocationWhoseStartHasPassedIsRejectedWithCause4) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(7, 2000);
+    auto r = Transfer(1900);  // a 21-frame allocation from 1900 ended long ago
+    r.TBF_Mode.MAC_Mode = L1A_MAC_MODE_FIXED;
+    r.UL_Allocation.UL_FixedAllocation.UL_AllocationBitmapLength = 10;
+    r.UL_Allocation.UL_TimeslotAllocation = 0x30;
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+  });
+  auto rej = Of(MACPH_PACK_TRANSFER_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].Body<t_l1a_Macph_PackTransferRej>().Cause, 4);
+  EXPECT_FALSE(g_LlcReleased);
+}
+
+// ---- results ----
+
+TEST(L1aGprsResults, TransferConfirmationByResult) {
+  struct Case {
+    std::uint16_t value;
+    t_OperationType sent;
+    std::uint8_t cause;
+  };
+  const Case cases[] = {
+      {0, MACPH_PACK_TRANSFER_CNF, 0}, {1, MACPH_PACK_TRANSFER_REJ, 1}, {2, MACPH_PACK_TRANSFER_REJ, 2}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(7, 1000);
+      t_pack_mode_transfer_cnf m{};
+      m.value = c.value;
+      l1a8_22TransferCnf(Result(MP_pack_mode_transfer_cnf, m));
+    });
+    if (c.sent == 0) {
+      EXPECT_TRUE(g_Got.empty()) << c.value;
+      continue;
+    }
+    ASSERT_EQ(g_Got.size(), 1u) << c.value;
+    EXPECT_EQ(g_Got[0].op, c.sent);
+    EXPECT_EQ(g_Got[0].to, PROCESS_MAC);
+    if (c.sent == MACPH_PACK_TRANSFER_REJ) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackTransferRej>().Cause, c.cause);
+    }
+  }
+}
+
+TEST(L1aGprsResults, PacketErrorsReachRr) {
+  struct Case {
+    std::uint8_t code;
+    t_OperationType sent;
+  };
+  const Case cases[] = {{2, PH_PACK_ERROR_IND}, {6, PH_CCCH_IND}, {32, PH_PACK_PBCCH_IND}, {7, 0}, {10, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(5, 1000);
+      t_pack_error_ind m{};
+      m.gprs_error_code = c.code;
+      l1a8_27PackErrorInd(Result(MP_pack_error_ind, m));
+    });
+    if (c.sent == 0) {
+      EXPECT_TRUE(g_Got.empty()) << int(c.code);
+      continue;
+    }
+    ASSERT_EQ(g_Got.size(), 1u) << int(c.code);
+    EXPECT_EQ(g_Got[0].op, c.sent);
+    EXPECT_EQ(g_Got[0].to, PROCESS_RR);
+    if (c.sent == PH_PACK_ERROR_IND) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackErrorInd>().PacketError, 2);
+    }
+    if (c.sent == PH_CCCH_IND) {
+      const auto b = g_Got[0].Body<Ph_CcchInd_t>();
+      EXPECT_EQ(b.ChanType, 2);
+      EXPECT_EQ(b.Bfi, 1);
+      EXPECT_EQ(b.Arfcn, kServing);
+    }
+    if (c.sent == PH_PACK_PBCCH_IND) {
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPbcchInd>().Bfi, 1);
+      EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPbcchInd>().Arfcn, kServing);
+    }
+  }
+}
+
+TEST(L1aGprsResults, PacketMeasurementLevelsAsRxlev) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_pack_meas_ind m{};
+    m.packet_meas.rxlev_serving_cell = -80;  // -40 dBm
+    m.packet_meas.nr_of_neighbour_cell = 3;
+    const s16 lv[3] = {510, -240, -151};  // none, -120 dBm, -75.5 dBm (towards zero: -75)
+    for (int i = 0; i < 3; ++i) {
+      m.packet_meas.arfcn[i] = static_cast<u16>(100 + i);
+      m.packet_meas.rxlev[i] = lv[i];
+    }
+    m.time_reference = 1;
+    l1a8_25MeasInd(Result(MP_pack_meas_ind, m));
+  });
+  ASSERT_EQ(g_Got.size(), 1u);
+  EXPECT_EQ(g_Got[0].op, PH_PACK_MEAS_IND);
+  const auto b = g_Got[0].Body<t_l1a_Ph_PackMeasInd>();
+  EXPECT_EQ(b.Serving.Arfcn, kServing);
+  EXPECT_EQ(b.Serving.RxLev, 63);
+  EXPECT_EQ(b.NbMeas, 3);
+  EXPECT_EQ(b.Meas[0].RxLev, 255);
+  EXPECT_EQ(b.Meas[1].RxLev, 0);
+  EXPECT_EQ(b.Meas[2].RxLev, 35);  // GSM 05.08: -75 dBm is RXLEV 35
+  EXPECT_EQ(b.Meas[2].Arfcn, 102);
+  EXPECT_EQ(b.TimeReference, 1);
+}
+
+TEST(L1aGprsResults, AccessBurstsAndPbcchBlocks) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    t_pack_aloha_52_ind a{};
+    a.exec_time.tdma_frame = 4321;
+    a.random_reference = 0x3FF;
+    l1a8_20Aloha52Ind(Result(MP_pack_aloha_52_ind, a));
+    t_pack_rx_PBCCH_ind p{};
+    p.rate_group = 1;
+    p.rate_group_index = 2;
+    std::memset(p.data, 0x2B, sizeof p.data);
+    l1a8_23PbcchInd(Result(MP_pack_rx_PBCCH_ind, p));
+  });
+  ASSERT_EQ(g_Got.size(), 2u);
+  EXPECT_EQ(g_Got[0].op, MACPH_PACK_ALOHA_52_IND);
+  EXPECT_EQ(g_Got[0].to, PROCESS_MAC);
+  EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackAloha52Ind>().FN_Modulo42432, 4321);
+  EXPECT_EQ(g_Got[0].Body<t_l1a_Macph_PackAloha52Ind>().PRACH_RandomReference, 0x3FF);
+  EXPECT_EQ(g_Got[1].op, PH_PACK_PBCCH_IND);
+  const auto b = g_Got[1].Body<t_l1a_Ph_PackPbcchInd>();
+  EXPECT_EQ(b.Bfi, 0);
+  EXPECT_EQ(b.RateGroup, 1);
+  EXPECT_EQ(b.RateGroupIndex, 2);
+  EXPECT_EQ(b.Data[22], 0x2B);
+  EXPECT_EQ(b.Arfcn, kServing);
+}
+
+// ---- packet idle on the 51-multiframe ----
+
+t_l1a_Ph_PackIdle51Req Idle51(std::uint8_t paging_action) {
+  t_l1a_Ph_PackIdle51Req r{};
+  r.Arfcn = kServing;
+  r.PagingAction = paging_action;
+  r.CCCH_Desc = {0, 1, 3};  // CCCH_CONF 1: CCCH on timeslot 2 (GSM 05.02)
+  r.NormalPagingParam = {4, 2};
+  r.SI_Decoding = {0x0010, 1};
+  r.NC_MeasParam = {1, 3, 2};
+  return r;
+}
+
+Msg_t* RrPrimitive(t_OperationType op, const void* body, std::size_t size) {
+  Msg_t* m = MacPrimitive(op, body, size);
+  m->Header.s_Transmitter = Rtk_Identity(0, PROCESS_RR);
+  return m;
+}
+
+TEST(L1aGprsIdle51, TheServingCellIsRealignedToItsCcchTimeslotWithDummyPaging) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    p_l1a_MainCtx->TimingAdvance = 9;
+    auto r = Idle51(0);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_51_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_51_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1000);
+    EXPECT_EQ(o.exec_time.qb, 2 * 625);
+    EXPECT_EQ(o.agc_arfcn.arfcn, kServing);
+    EXPECT_EQ(o.agc_arfcn.agc, 4095);
+    EXPECT_EQ(o.tsc, kBsic & 7);
+    EXPECT_EQ(o.paging_action, 0);
+    EXPECT_EQ(o.paging_param.bs_pa_frms, 5);  // BS_PA_MFRMS coded 3 is 5 multiframes
+    EXPECT_EQ(o.paging_param.paging_index, 2);
+    EXPECT_EQ(o.paging_param.paging_mfrm_index, 4);
+    EXPECT_EQ(o.si_to_decode.sys, 0x0010);
+    EXPECT_EQ(o.nc_meas_param.nc_reporting_period_i, 3);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(o.split_paging_param.b[i], (i % 9 == 8) ? 0x8004 : 0) << i;
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 2);
+    EXPECT_EQ(p_l1a_MainCtx->TimingAdvance, 0);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_idle_51_cnf);
+    EXPECT_EQ(v_l1a_QbOffset, 1250);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+  EXPECT_FALSE(g_LlcReleased);
+}
+
+TEST(L1aGprsIdle51, ExtendedGroupPagingForcesItsParameters) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    auto r = Idle51(4);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_51_req>();
+    EXPECT_EQ(o.paging_action, 4);
+    EXPECT_EQ(o.paging_param.bs_pa_frms, 9);
+    EXPECT_EQ(o.paging_param.bs_ag_blk_res, 1);
+    EXPECT_EQ(o.paging_param.paging_index, 0);
+    EXPECT_EQ(o.paging_param.paging_mfrm_index, 0);
+  });
+}
+
+TEST(L1aGprsIdle51, LeavingPacketAccessReleasesTheLlc) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    auto r = Idle51(1);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 1u);
+  });
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsIdle51, APagingActionOutOfRangeIsRefusedWithoutARestart) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle51(5);
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_IDLE51_PAGING_ACTION});
+  });
+}
+
+// ---- single blocks ----
+
+t_l1a_Macph_PackDlSingleBlockReq DlSingle(std::uint16_t start, std::uint8_t ts) {
+  t_l1a_Macph_PackDlSingleBlockReq r{};
+  r.StartTime = start;
+  r.TimeSlot = ts;
+  r.Tsc = 3;
+  r.FreqAlloc.NbFreq = 255;
+  return r;
+}
+
+t_l1a_Macph_PackUlSingleBlockReq UlSingle(std::uint16_t start, std::uint8_t ts) {
+  t_l1a_Macph_PackUlSingleBlockReq r{};
+  r.StartTime = start;
+  r.TimeSlot = ts;
+  r.Tsc = 3;
+  r.PMAX = 30;
+  r.Data[0] = 0x40;
+  r.FreqAlloc.NbFreq = 255;
+  return r;
+}
+
+TEST(L1aGprsSingleBlock, ADownlinkBlockIsOrderedTheFrameBeforeItsStart) {
+  struct Case {
+    std::uint16_t ahead;
+    std::uint8_t ts;
+    bool posted, held;
+    std::uint16_t frame, qb;
+    std::uint8_t add_one;
+  };
+  const Case cases[] = {
+      {6, 2, false, false, 0, 0, 0},  // too near: nothing
+      {0, 2, false, false, 0, 0, 0},  // passed
+      {7, 2, true, false, 1006, 0, 0},
+      {10, 3, true, false, 1009, 625, 0},
+      {10, 0, true, false, 1008, 5000 - 1250, 1},  // before the aligned timeslot 2: a frame earlier
+      {11, 2, false, true, 0, 0, 0},               // held on timer 5
+  };
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(5, 1000);
+      p_l1a_MainCtx->TimeSlotNumber = 2;
+      auto r = DlSingle(static_cast<std::uint16_t>(1000 + c.ahead), c.ts);
+      Handle(MacPrimitive(MACPH_PACK_DL_SINGLE_BLOCK_REQ, &r, sizeof r));
+      ASSERT_EQ(ModeOrders(), c.posted ? 1u : 0u) << c.ahead;
+      EXPECT_EQ(s_l1a_TimerListCtx.PackDlSingleBlock.p_In != nullptr, c.held) << c.ahead;
+      if (c.posted) {
+        const auto& o = ModeOrder<t_pack_mode_dl_single_block_req>();
+        EXPECT_EQ(o.exec_time.tdma_frame, c.frame) << c.ahead;
+        EXPECT_EQ(o.exec_time.qb, c.qb) << c.ahead;
+        EXPECT_EQ(o.add_one_frame, c.add_one);
+        EXPECT_EQ(o.tsc, 3);
+      }
+      l1a7_4StopPackDlSingleBlockTimer();
+      EXPECT_TRUE(rep.NonBlocking().empty());
+    });
+    EXPECT_TRUE(g_Got.empty()) << "a downlink block gets no answer";
+  }
+}
+
+TEST(L1aGprsSingleBlock, AnUplinkBlockGoesThreeTimeslotsLaterOrIsRejected) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    p_l1a_MainCtx->TimeSlotNumber = 2;
+    auto r = UlSingle(1008, 3);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ul_single_block_req>();
+    EXPECT_EQ(o.exec_time.tdma_frame, 1007);
+    EXPECT_EQ(o.exec_time.qb, 625 + 1875);
+    EXPECT_EQ(o.bsic, 3);
+    EXPECT_EQ(o.pmax, 30);
+    EXPECT_EQ(o.data[0], 0x40);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    // Timeslot 7 from 2: the offset runs past the frame and into the next.
+    r = UlSingle(1008, 7);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_ul_single_block_req>().exec_time.tdma_frame, 1008);
+    EXPECT_EQ(ModeOrder<t_pack_mode_ul_single_block_req>().exec_time.qb, 5 * 625 + 1875 - 5000);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    r = UlSingle(1006, 3);  // too near
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    r = UlSingle(L1A_START_NONE, 3);  // no start time
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_UL_SINGLE_NO_START});
+  });
+  auto rej = Of(MACPH_PACK_UL_SINGLE_BLOCK_REJ);
+  ASSERT_EQ(rej.size(), 2u);
+  EXPECT_EQ(rej[0].Body<Ph_Cnf_t>().Crt, L1_CRT_NOT_IN_TIME);
+  EXPECT_EQ(rej[1].Body<Ph_Cnf_t>().Crt, L1_CRT_REFUSED);
+  EXPECT_TRUE(g_LlcReleased);
+}
+
+TEST(L1aGprsSingleBlock, AHeldUplinkBlockStopsTheRandomAccessAndAnotherWithdrawsIt) {
+  RunInTask([] {
+    PacketCamp(6, 1000);
+    auto r = UlSingle(1100, 3);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r, sizeof r));
+    EXPECT_NE(s_l1a_TimerListCtx.PackUlSingleBlock.p_In, nullptr);
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_prach_req);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    auto r2 = UlSingle(1100, 4);
+    Handle(MacPrimitive(MACPH_PACK_UL_SINGLE_BLOCK_REQ, &r2, sizeof r2));
+    l1a7_5StopPackUlSingleBlockTimer();
+  });
+  auto rej = Of(MACPH_PACK_UL_SINGLE_BLOCK_REJ);
+  ASSERT_EQ(rej.size(), 2u);
+  EXPECT_EQ(rej[0].Body<Ph_Cnf_t>().Crt, L1_CRT_WITHDRAWN);
+}
+
+// ---- reading and measurement orders ----
+
+TEST(L1aGprsOrders, SystemInformationIsReadOnlyOnThe51Multiframe) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackSiDecodeReq si{{0x0030, 1}};
+    g_Pack.MultiframeConfig = 1;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_SI_ON_52});
+    g_Pack.MultiframeConfig = 0;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_si_decode_req>().si_to_decode.sys, 0x0030);
+    EXPECT_EQ(ModeOrder<t_pack_si_decode_req>().si_to_decode.start, 1);
+    // In transfer the serving cell's reading takes it.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    v_l1a_Mode = 7;
+    si.SI_Decoding.SI_ToDecode = 0x0010;
+    Handle(RrPrimitive(PH_PACK_SI_DECODE_REQ, &si, sizeof si));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(p_l1a_MainCell->Near->SIToDecode.SysInfoMap, 0x0010);
+  });
+}
+
+TEST(L1aGprsOrders, PacketSystemInformationIsReadOnlyOnThe52Multiframe) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackPsiDecodeReq psi{};
+    psi.PSI_Decoding = {1, 1, 0x0006, {1, 2, 3, 4}};
+    g_Pack.MultiframeConfig = 0;
+    Handle(RrPrimitive(PH_PACK_PSI_DECODE_REQ, &psi, sizeof psi));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_PSI_ON_51});
+    g_Pack.MultiframeConfig = 1;
+    Handle(RrPrimitive(PH_PACK_PSI_DECODE_REQ, &psi, sizeof psi));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_psi_decode_req>();
+    EXPECT_EQ(o.psi_to_decode.period_start, 1);
+    EXPECT_EQ(o.psi_to_decode.hr_lr[0], 0x0006);
+    EXPECT_EQ(o.psi_to_decode.hr_lr[4], 4);
+  });
+}
+
+TEST(L1aGprsOrders, ExtendedMeasurementsTakeAtMost32Carriers) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_l1a_Ph_PackExtMeasReq e{};
+    e.ExtMeasParam.IntArfcn_EM = 70;
+    e.ExtMeasParam.NbMeas_EM = 40;
+    for (int i = 0; i < 32; ++i) e.ExtMeasParam.ArfcnList_EM[i] = static_cast<u16>(500 + i);
+    Handle(RrPrimitive(PH_PACK_EXT_MEAS_REQ, &e, sizeof e));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_ext_meas_req>();
+    EXPECT_EQ(o.nb_meas, 32);
+    EXPECT_EQ(o.int_arfcn, 70);
+    EXPECT_EQ(o.arfcn[31], 531);
+  });
+}
+
+TEST(L1aGprsOrders, ARepeatAllocationIsConfirmedOnceAndAStopRejectsIt) {
+  RunInTask([] {
+    PacketCamp(7, 1000);
+    g_Pack.FixedConcatParam = {21, 990, 0};
+    t_l1a_Macph_PackRepeatAllocReq q{};
+    q.FN_Modulo42432 = 1000;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_start_repeat_alloc_req>().fn_modulo42432, 1000);
+    EXPECT_EQ(g_Pack.FixedConcatParam.OldFixedUlStartTime, 990);
+    t_default ind{};
+    l1a8_21StartRepeatAllocInd(Result(MP_pack_start_repeat_alloc_ind, ind));
+    l1a8_21StartRepeatAllocInd(Result(MP_pack_start_repeat_alloc_ind, ind));  // once only
+    // A second allocation, then its stop: the start reverts, the stop is ordered and answered.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    q.FN_Modulo42432 = 0xFFFF;
+    Handle(MacPrimitive(MACPH_PACK_REPEAT_ALLOC_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_l1s_Header>().s_FsmHeader.v_OperationType, MP_pack_stop_repeat_alloc_req);
+    EXPECT_EQ(g_Pack.FixedConcatParam.FixedUlStartTime, g_Pack.FixedConcatParam.OldFixedUlStartTime);
+    l1a8_33StopRepeatAllocCnf(Result(MP_pack_stop_repeat_alloc_cnf, ind));
+  });
+  EXPECT_EQ(Of(MACPH_PACK_REPEAT_ALLOC_CNF).size(), 1u);
+  EXPECT_EQ(Of(MACPH_PACK_REPEAT_ALLOC_REJ).size(), 1u);
+}
+
+// ---- packet idle on the 52-multiframe ----
+
+t_l1a_Ph_PackIdle52Req Idle52(std::uint16_t arfcn, std::uint8_t paging_action, std::uint8_t start_psi1) {
+  t_l1a_Ph_PackIdle52Req r{};
+  r.Arfcn = arfcn;
+  r.PagingAction = paging_action;
+  r.Start_PSI1 = start_psi1;
+  r.CCCH_Desc = {0, 0, 2};
+  r.PSI_Param = {0, 1, 2};  // PSI1_REPEAT_PERIOD coded 0: every multiframe
+  r.TimeSlot_PBCCH = r.TimeSlot_PCCCH = 3;
+  r.Tsc_PBCCH = r.Tsc_PCCCH = 6;
+  r.FreqAlloc_PBCCH.NbFreq = r.FreqAlloc_PCCCH.NbFreq = 255;
+  return r;
+}
+
+t_l1a_CtxCell* SyncNeighbour(std::uint16_t arfcn) {
+  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
+  c->Near = l1a_NearAlloc();
+  c->Near->BSIC = 0x13;
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  return c;
+}
+
+TEST(L1aGprsIdle52, TheServingCellIsTakenFiveFramesAheadOnItsPccchTimeslot) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle52(kServing, 2, 1);  // the serving cell reads no PSI1 first
+    Handle(RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_52_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_52_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1005);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1005);
+    EXPECT_EQ(o.exec_time.qb, 3 * 625);
+    EXPECT_EQ(o.psi_param.psi1_repeat_period, 1);
+    EXPECT_EQ(o.timeslot_pccch, 3);
+    EXPECT_EQ(o.tsc_pccch, 6);
+    EXPECT_EQ(o.paging_action, 2);
+    EXPECT_EQ(o.agc_arfcn.agc, 4095);
+    EXPECT_EQ(g_Pack.MultiframeConfig, 1);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_idle_52_cnf);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+}
+
+TEST(L1aGprsIdle52, ANewCellsPsi1BlockTenFramesAwayOrLessIsTakenAtOnceFartherItIsHeld) {
+  for (std::uint16_t ref : {std::uint16_t{52 * 20 - 7}, std::uint16_t{52 * 20}}) {
+    RunInTask([ref] {
+      PacketCamp(5, ref);
+      t_l1a_CtxCell* n = SyncNeighbour(80);
+      auto r = Idle52(80, 0, 1);
+      Msg_t* m = RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r);
+      Handle(m);
+      // PSI1 on the PBCCH's first block of the multiframe (GSM 05.02 block 0).
+      const std::uint16_t d = static_cast<std::uint16_t>((ref + 6 + 51) / 52 * 52 - 1 - ref);
+      if (d <= 10) {
+        ASSERT_EQ(ModeOrders(), 1u) << ref;
+        const auto& o = ModeOrder<t_pack_mode_idle_52_req>();
+        EXPECT_EQ(o.exec_time.tdma_frame, ref + d);
+        EXPECT_EQ((o.exec_time.tdma_frame + 1) % 52, 0);
+        EXPECT_EQ(p_l1a_MainCell, n);
+        EXPECT_EQ(o.tsc, 0x13 & 7);
+        // Split paging without a block: dummy blocks every ninth multiframe.
+        EXPECT_EQ(o.split_paging_param.b[8], 0x8004);
+        EXPECT_EQ(s_l1a_TimerListCtx.PackIdle52.p_In, nullptr);
+      } else {
+        EXPECT_EQ(ModeOrders(), 0u) << ref;
+        EXPECT_EQ(s_l1a_TimerListCtx.PackIdle52.p_In, m);
+        l1a7_2StopPackIdle52Timer();  // dropped without an answer
+      }
+    });
+    EXPECT_TRUE(g_Got.empty());
+  }
+}
+
+TEST(L1aGprsIdle52, APagingActionItCannotServeIsRefused) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    auto r = Idle52(kServing, 1, 0);
+    Handle(RrPrimitive(PH_PACK_IDLE_52_REQ, &r, sizeof r));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{L1A_ERR_IDLE52_TREAT});
+  });
+}
+
+// ---- page mode and PCCCH access ----
+
+TEST(L1aGprsPageMode, ANewPageModeRestartsIdleWithItUnlessPagingIsReorganised) {
+  struct Case {
+    std::uint8_t mf, paging_action;
+    bool reposted;
+    std::uint16_t frame;
+  };
+  const Case cases[] = {{0, 0, true, 2000}, {1, 0, true, 2005}, {0, 2, false, 0}, {1, 3, false, 0}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      PacketCamp(5, 1990);
+      g_Pack.MultiframeConfig = c.mf;
+      g_Pack.PagingAction = c.paging_action;
+      t_paging_mode_ind m{};
+      m.exec_time.tdma_frame = 2000;
+      m.mode = 1;
+      l1a8_28PagingModeInd(Result(MP_paging_mode_ind, m));
+      ASSERT_EQ(ModeOrders(), c.reposted ? 1u : 0u) << int(c.mf) << " " << int(c.paging_action);
+      if (c.reposted) {
+        const auto& o = ModeOrder<t_pack_mode_idle_51_req>();  // same head in both orders
+        EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType,
+                  c.mf == 1 ? MP_pack_mode_idle_52_req : MP_pack_mode_idle_51_req);
+        EXPECT_EQ(o.exec_time.tdma_frame, c.frame);
+        EXPECT_EQ(o.exec_time.qb, 0);
+        EXPECT_EQ(o.paging_param.paging_mode, 1);
+        EXPECT_EQ(g_Pack.PageMode, 1);
+      }
+    });
+    ASSERT_EQ(g_Got.size(), 1u);
+    EXPECT_EQ(g_Got[0].op, PH_PACK_PAGE_MODE_IND);
+    EXPECT_EQ(g_Got[0].Body<t_l1a_Ph_PackPageModeInd>().PageMode, 1);
+  }
+}
+
+TEST(L1aGprsAccess, PccchAccessTakesThePrachParametersFiveFramesAhead) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_l1a_Macph_PackFullPccchReq q{};
+    q.PRACH_ControlParam = {4, 12, 3, 2};
+    q.AccessBurstType = 1;
+    q.PRACH_RandomSize = 11;
+    q.PRACH_Data = 0x55;
+    q.PMAX = 19;
+    Handle(MacPrimitive(MACPH_PACK_FULL_PCCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_PCCCH_req>();
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1005);
+    EXPECT_EQ(o.prach_param.max_retrans, 4);
+    EXPECT_EQ(o.prach_param.s, 12);
+    EXPECT_EQ(o.prach_param.persistence_level, 2);
+    EXPECT_EQ(o.prach_param.access_burst_type, 1);
+    EXPECT_EQ(o.prach_param.prach_random_size, 11);
+    EXPECT_EQ(o.prach_param.pmax, 19);
+    EXPECT_EQ(o.bsic, kBsic);
+    EXPECT_EQ(p_l1a_MainCtx->TxPower, 19);
+    EXPECT_EQ(g_Pack.PagingAction, 2);
+  });
+}
+
+// ---- packet control acknowledgement ----
+
+TEST(L1aGprsCtrlAck, OnThePccchItGoesOnItsTimeslotFourFramesAhead) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    g_Pack.TimeSlot_PCCCH = 3;
+    t_l1a_Macph_PackCtrlAckReq q{};
+    q.PMAX = 21;
+    q.Tsc = 4;
+    q.FreqAlloc.NbFreq = 255;
+    Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.exec_time.tdma_frame, 1004);
+    EXPECT_EQ(o.gsm_time.fn_mod42432, 1004);
+    EXPECT_EQ(o.exec_time.qb, 0);
+    EXPECT_EQ(o.timeslot, 3);
+    EXPECT_EQ(o.tsc, 4);
+    EXPECT_EQ(o.ta, 255);
+    EXPECT_EQ(o.pmax, 21);
+    EXPECT_EQ(p_l1a_MainCtx->TxPower, 21);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+}
+
+TEST(L1aGprsCtrlAck, OnTheCcchItMovesToTheAssignedTimeslot) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    p_l1a_MainCtx->TimeSlotNumber = 2;
+    t_l1a_Macph_PackCtrlAckReq q{};
+    q.TimeSlot = 1;
+    q.Tsc = 7;
+    q.FreqAlloc.NbFreq = 1;
+    q.FreqAlloc.MA[0] = 70;
+    Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.exec_time.qb, 5000 - 625);  // timeslot 1 from 2: the previous frame's end
+    EXPECT_EQ(o.exec_time.tdma_frame, 1000 + 1 + 4);
+    EXPECT_EQ(o.freq_alloc.nb_freq, 1);
+    EXPECT_EQ(o.freq_alloc.ma[0], 70);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 1);
+    EXPECT_EQ(g_Pack.TimeSlot_PCCCH, 1);
+    EXPECT_EQ(g_Pack.Tsc_PBCCH, 7);
+  });
+}
+
+TEST(L1aGprsCtrlAck, FrequencyRulesOfTheMultiframeRefuseWithoutARestart) {
+  struct Case {
+    std::uint8_t mf, nb_freq, burst;
+    std::uint32_t code;
+  };
+  const Case cases[] = {{1, 3, 0, L1A_ERR_CTRL_ACK_52_LIST},
+                        {0, 255, 0, L1A_ERR_CTRL_ACK_51_NO_LIST},
+                        {0, 2, 1, L1A_ERR_CTRL_ACK_51_EXT_BURST}};
+  for (const Case& c : cases) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(5, 1000);
+      g_Pack.MultiframeConfig = c.mf;
+      t_l1a_Macph_PackCtrlAckReq q{};
+      q.FreqAlloc.NbFreq = c.nb_freq;
+      q.AccessBurstType = c.burst;
+      Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+      EXPECT_EQ(ModeOrders(), 0u);
+      EXPECT_EQ(rep.NonBlocking(), std::vector<std::uint32_t>{c.code});
+    });
+  }
+}
+
+TEST(L1aGprsCtrlAck, AHeldTransferWhoseAssignmentNeedsAnAcknowledgementSendsItFirst) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.TimeSlot_PCCCH = 3;
+    auto r = Transfer(1100);
+    r.FreqAllocBefore.NbFreq = 254;
+    r.Packet_TA.TA = 12;
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_ctrl_ack_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_ctrl_ack_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1003);
+    EXPECT_EQ(o.ta, 12);
+    EXPECT_EQ(o.timeslot, 3);
+    EXPECT_EQ(s_l1a_TimerListCtx.PackTransfer.State, 3);
+    l1a7_3StopPackTransferTimer();
+  });
+  EXPECT_EQ(Of(MACPH_PACK_TRANSFER_REJ).size(), 1u);
+}
+
+TEST(L1aGprsAccess, CcchAccessFromPacketIdleRealignsToTheCcchTimeslot) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    g_Pack.PagingAction = 1;
+    Ph_FullCcchReq_t q{};
+    q.CchCnfGrp = 2;  // CCCH group 2 on timeslot 4 (GSM 05.02)
+    q.RachPw = 5;
+    q.RachParam = (3 << 6) | (9 << 2);
+    q.EstabCause = 0x78;
+    q.RandSize = 3;
+    q.SendRach = 1;
+    Handle(RrPrimitive(PH_FULL_CCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_CCCH_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_CCCH_req);
+    EXPECT_EQ(o.exec_time.tdma_frame, 1005);
+    EXPECT_EQ(o.exec_time.qb, 4 * 625);
+    EXPECT_EQ(o.max_retrans, 3);
+    EXPECT_EQ(o.tx_integer, 9);
+    EXPECT_EQ(o.estabcause, 0x78);
+    EXPECT_EQ(o.rach_random_size, 3);
+    EXPECT_EQ(o.access_bursts.type, 1);
+    EXPECT_EQ(o.access_bursts.bsic, kBsic);
+    EXPECT_EQ(o.ta_power.power, 5);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 4);
+    EXPECT_EQ(g_Pack.PagingAction, 3);
+    EXPECT_EQ(v_l1a_CsCallPending, 1);
+    // Listening only: no burst parameters.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    q.SendRach = 0;
+    Handle(RrPrimitive(PH_FULL_CCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_CCCH_req>().max_retrans, 0);
+    EXPECT_EQ(ModeOrder<t_pack_mode_CCCH_req>().access_bursts.type, 0);
+    EXPECT_EQ(g_Pack.SendRach, 0);
+  });
+}
+
+}  // namespace
