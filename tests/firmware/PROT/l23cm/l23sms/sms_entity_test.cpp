@@ -56,17 +56,17 @@ Bytes NetRpData(u8 tipd, u8 ref, const Bytes& ud) {
 
 const Bytes kTransmitTimeout = {0, 0x41, 38};
 
-// A mobile-originated transfer over an MM connection up to the CP-DATA; its
-// RP message reference.
-u8 MoStart(Rig& r, u32* sent_tick = nullptr) {
+// A mobile-originated transfer over an MM connection up to the CP-DATA on
+// the TI/PD octet tipd (TI 0 for the first transfer); its RP message reference.
+u8 MoStart(Rig& r, u32* sent_tick = nullptr, u8 tipd = 0x09) {
   r.from(kSpm, CAPI_SMS_TRANSMIT_REQ, TransmitReq(0));
-  Expect(r.take(), {{kMm, MMCM_EST_REQ, {0x09, 0x00}}});
-  r.mm(MMCM_EST_CNF, {0x09, 0xFF});
+  Expect(r.take(), {{kMm, MMCM_EST_REQ, {tipd, 0x00}}});
+  r.mm(MMCM_EST_CNF, {tipd, 0xFF});
   auto got = r.take();
   EXPECT_EQ(got.size(), 1u) << Describe(got);
   if (got.size() != 1 || got[0].body.size() < 5) return 0;
   const u8 ref = got[0].body[4];
-  EXPECT_EQ(got[0].body, CpDataSubmit(0x09, ref));
+  EXPECT_EQ(got[0].body, CpDataSubmit(tipd, ref));
   if (sent_tick != nullptr) *sent_tick = got[0].tick;
   return ref;
 }
@@ -266,6 +266,71 @@ TEST(SmsEntity, RpDataWithoutUserDataGetsRpError96AndOneRetransmission) {
   Expect(r.take(), {{kMm, MMCM_REL_REQ, {0x99, 0x05}}});
   r.ms(41000);
   EXPECT_TRUE(r.take().empty());
+}
+
+// Random CP and RP PDUs to a sending transfer (started again whenever one
+// ends) and as new incoming transfers: nothing stops the handset, nothing is
+// reported, and whatever the handset sends is a message of the transaction
+// the PDU came on.
+TEST(SmsEntity, RandomNetworkPdusKeepTheEntityConsistent) {
+  Rig r;
+  u32 seed = 0x5EED1234u;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<u8>(seed >> 16);
+  };
+  const u8 cp_types[] = {0x01, 0x01, 0x01, 0x04, 0x10, 0x00, 0x3F};
+  const u8 rp_types[] = {0x01, 0x03, 0x05, 0x06, 0x07};
+  auto random_pdu = [&](u8 tipd, u8 ref) {
+    Bytes m = {tipd, cp_types[next() % sizeof cp_types]};
+    if (m[1] == 0x01) {
+      Bytes rp = {rp_types[next() % sizeof rp_types], next() % 2 ? ref : next()};
+      const u8 n = next() % 16;
+      for (u8 k = 0; k < n; ++k) rp.push_back(next() % 3 == 0 ? static_cast<u8>(next() % 6) : next());
+      // The CP length is right most of the time, else anything.
+      m.push_back(next() % 4 != 0 ? static_cast<u8>(rp.size()) : next());
+      m.insert(m.end(), rp.begin(), rp.end());
+    } else if (next() % 2) {
+      m.push_back(next());
+    }
+    return m;
+  };
+  u8 ref = MoStart(r);
+  int transfers = 1, answers = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (v_cm_sms_send_ti == CMR_FREE_TI) {
+      ++transfers;
+      r.ms(33000);  // a pending RP-SMMA retry never applies here, but timers end
+      r.take();
+      const u8 ti = v_cm_sms_send_old_ti == CMR_FREE_TI ? 0 : static_cast<u8>(v_cm_sms_send_old_ti ^ 1);
+      ref = MoStart(r, nullptr, static_cast<u8>((ti << 4) | 0x09));
+    }
+    const u8 tipd = static_cast<u8>(0x80 | (v_cm_sms_send_ti << 4) | 0x09);
+    r.net(random_pdu(tipd, ref));
+    for (const Msg& out : r.take()) {
+      if (out.to == kMm) {
+        EXPECT_EQ(out.body[0], tipd & 0x7F) << i << " " << Describe({out});
+        ++answers;
+      }
+    }
+    if (i % 10 == 0) {
+      // A new incoming transfer on TI 2 with a random PDU.
+      Bytes mt = random_pdu(0x29, next());
+      r.mm(MMCM_EST_IND, mt);
+      for (const Msg& out : r.take()) {
+        if (out.to == kMm && out.body[0] != (tipd & 0x7F)) {
+          EXPECT_EQ(out.body[0], 0xA9) << i << " " << Describe({out});
+        }
+      }
+      r.ms(41000);
+      r.take();
+    }
+  }
+  r.ms(100000);
+  r.take();
+  // The transfers did end and start again, and the handset answered.
+  EXPECT_GT(transfers, 20);
+  EXPECT_GT(answers, 100);
 }
 
 // ---- GPRS --------------------------------------------------------------------------------------
