@@ -404,6 +404,12 @@ TEST(SmsEntity, GprsTransferGoesOnSapi7OnlyWithARadioPriority) {
 
 TEST(SmsEntity, GprsDeliverIsAcknowledgedOverLlc) {
   Rig r;
+  // Without a radio priority nothing can be answered over GPRS: the transfer
+  // is not taken.
+  FromLlc(r, NetRpData(0x09, 0x32, kDeliver));
+  r.expect_report(0x0B080201);
+  EXPECT_TRUE(r.take().empty());
+  EXPECT_EQ(v_cm_sms_rec_ti, CMR_FREE_TI);
   r.from(kGmm, CMR_MMCM_RADIO_PRIORITY_IND, {0xF9, 1});
   FromLlc(r, NetRpData(0x09, 0x33, kDeliver));
   auto got = r.take();

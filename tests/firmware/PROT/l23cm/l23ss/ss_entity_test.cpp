@@ -267,6 +267,78 @@ TEST(SsEntity, RegisterAndInterrogateAreDissectedByTshark) {
   }
 }
 
+// Random SS messages with component-like facilities to the handset's running
+// operation (started again whenever one ends) and as network REGISTERs:
+// nothing stops the handset, nothing is reported, and whatever the handset
+// sends is on the transaction the message came on.
+TEST(SsEntity, RandomNetworkMessagesKeepTheEntityConsistent) {
+  Rig r;
+  u32 seed = 0xC0FFEEu;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<u8>(seed >> 16);
+  };
+  const u8 types[] = {0x2A, 0x3A, 0x3A, 0x3B, 0x2A, 0x10};
+  const u8 tags[] = {0xA1, 0xA2, 0xA3, 0xA4, 0x30, 0x02};
+  const u8 codes[] = {0x01, 0x12, 0x3B, 0x3C, 0x3D, 0x26, 0x0E, 0x48, 0x22};
+  auto random_msg = [&](u8 tipd) {
+    Bytes comp = {tags[next() % sizeof tags], 0};
+    const u8 n = next() % 14;
+    for (u8 k = 0; k < n; ++k) {
+      const u8 pick = next() % 4;
+      comp.push_back(pick == 0 ? 0x02 : pick == 1 ? 0x01 : pick == 2 ? codes[next() % sizeof codes] : next());
+    }
+    comp[1] = next() % 5 != 0 ? static_cast<u8>(comp.size() - 2) : next();
+    Bytes m = {tipd, types[next() % sizeof types]};
+    if (m[1] == 0x3A) {
+      m.push_back(static_cast<u8>(comp.size()));
+    } else {
+      m.push_back(0x1C);
+      m.push_back(static_cast<u8>(comp.size()));
+    }
+    m.insert(m.end(), comp.begin(), comp.end());
+    if (next() % 3 == 0) m.resize(next() % m.size());
+    return m;
+  };
+  auto start = [&r] {
+    r.from(kSps, CAPI_SS_FACILITY_REQ, UssdReq());
+    r.take();
+    RegisterSent(r);
+  };
+  start();
+  int operations = 1, answers = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (v_cm_ss_send_ti == CMR_FREE_TI) {
+      ++operations;
+      start();
+    }
+    r.net(random_msg(0x9B));
+    for (const Msg& out : r.take()) {
+      if (out.to == kMm) {
+        EXPECT_EQ(out.body[0], 0x1B) << i << " " << Describe({out});
+        ++answers;
+      }
+    }
+    if (i % 10 == 0) {
+      Bytes reg = random_msg(0x2B);  // a REGISTER on the network's TI 2
+      if (reg.size() < 2) reg = {0x2B, 0x3B};
+      reg[1] = 0x3B;
+      r.mm(MMCM_EST_IND, reg);
+      for (const Msg& out : r.take()) {
+        if (out.to == kMm && out.body[0] != 0x1B) {
+          EXPECT_EQ(out.body[0], 0xAB) << i << " " << Describe({out});
+        }
+      }
+      r.ms(61000);
+      r.take();
+    }
+  }
+  r.ms(61000);
+  r.take();
+  EXPECT_GT(operations, 20);
+  EXPECT_GT(answers, 50);
+}
+
 // ---- The network's operation ----------------------------------------------------------------
 
 // REGISTER from the network (TI 0, flag 0): unstructuredSS-Request, invoke
