@@ -88,7 +88,11 @@ void SendFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_ReleaseCause, u
   const u16 n = cmr09_30BldSsFacilityMsg(vp_Op, vp_Code, vp_MmCause, vp_ReleaseCause, a_cm_formatbuf, vp_FormattedLen,
                                          Rtk_Identity(act_instance, PROCESS_SS), buf, sizeof buf);
   if (n == 0) {
+    // The component does not make the member's parameter list: reported, and a
+    // confirmation still goes, as for a component the handset cannot use.
     din3_0GeneralDefense(2, 0x0A030401u | static_cast<u32>(vp_Code) << 8);
+    if (vp_Op != CAPI_SS_FACILITY_CNF || vp_Code == 159) return;
+    SendFacilityMsg(vp_Op, 159, 0, 255, 0);
     return;
   }
   SendCapiBuf(buf, n);
