@@ -294,7 +294,7 @@ TEST(Clock, LibraryCallFromATaskWithoutItsPairGetsAnErrorResult) {
   ClockRig rig;
   t_ClkDateTime c{};
   std::uint8_t result = 0xEE;
-  rig.call_in(23, [&] { result = RtcGetTimeAndDate(&c); });  // process 23 (a placeholder) runs in task 9
+  rig.call_in(25, [&] { result = RtcGetTimeAndDate(&c); });  // process 25 (a placeholder) runs in task 9
   rig.run_ticks(3);
   EXPECT_EQ(result, HCL_ERR_NOT_ALLOWED);
   EXPECT_TRUE(rig.has_report(HCL_ERR_TASK_READ | 9));

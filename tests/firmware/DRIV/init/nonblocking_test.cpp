@@ -54,7 +54,7 @@ TEST_P(NonBlockingReport, OneTraceRecordAndTheTestToolCopyWhereItBelongs) {
   const std::uint16_t before = TraceWriteIndex;
   auto report = [] { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, kCode); };
   if (c.level == Level::kTask)
-    rig.call_in(23, report);  // a placeholder of task 9
+    rig.call_in(25, report);  // a placeholder of task 9
   else
     rig.at_interrupt(report);
   rig.settle();

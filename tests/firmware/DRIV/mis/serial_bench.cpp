@@ -44,7 +44,7 @@ power_rig::Rig& data_mode() {
     board::sys().uart0.add_tx_listener([](std::uint8_t) { ++g_back; });
     r->send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);
     r->settle();
-    r->call_in(23, [] { dsl0_9ActivatedDriver(); });
+    r->call_in(25, [] { dsl0_9ActivatedDriver(); });
     r->settle();
     board::sys().set_dtr(true);
     r->settle();

@@ -114,7 +114,7 @@ void start_switch(power_rig::Rig& rig) {
 
 // The PC raises DTR: the AT port opens on the serial data link.
 std::uint8_t connect_dsl(power_rig::Rig& rig) {
-  rig.call_in(23, [] { dsl0_9ActivatedDriver(); });
+  rig.call_in(25, [] { dsl0_9ActivatedDriver(); });
   rig.settle();
   board::sys().set_dtr(true);
   rig.settle();
@@ -417,7 +417,7 @@ TEST(SerialLink, DcdFollowsTheControlByte) {
 TEST(DualUartOpen, RingNotAlignedOnItsSizeIsRefused) {
   power_rig::Rig rig;
   rig.expect_blocking(DUA_ERR_UART0_PARAMS);
-  rig.call_in(23, [] {
+  rig.call_in(25, [] {
     t_duart_configuration c{};
     c.v_UartID = UART0;
     c.v_UartConfig = {false, t_duart_NbBits::DataBits8, t_duart_Parity::None, t_duart_Stop::One};
@@ -433,7 +433,7 @@ TEST(DualUartOpen, RingNotAlignedOnItsSizeIsRefused) {
 TEST(DualUartOpen, Uart1StaysWithTheTraceLinkUntilClosed) {
   power_rig::Rig rig;
   t_duart_services* s = reinterpret_cast<t_duart_services*>(1);
-  rig.call_in(23, [&] {
+  rig.call_in(25, [&] {
     t_duart_configuration c{};
     c.v_UartID = UART1;
     c.v_UartConfig = {false, t_duart_NbBits::DataBits8, t_duart_Parity::None, t_duart_Stop::One};

@@ -251,6 +251,12 @@ u16 cmr09_30BldSsFacilityMsg(u16 vp_Op, u8 vp_Code, u8 vp_MmCause, u8 vp_Release
 // a request while a transfer runs; 0x41, 32 for any other failure.
 enum { CMR_SMS_OK = 0, CMR_SMS_RP_ERROR, CMR_SMS_CP_ERROR, CMR_SMS_TIMEOUT, CMR_SMS_BUSY, CMR_SMS_FAILURE };
 void cmr09_31SmsCausePair(u8 vp_Outcome, u8 vp_Cause, u8* pp_Class, u8* pp_Value);
+// CAPI_SMS_TRANSMIT_CNF or CAPI_SMS_MEMORY_AVAIL_CNF into pp_Capi: bearer
+// service and cause pair, the message ending there. Returns its length (11),
+// 0 for another operation or a buffer too small.
+inline constexpr u16 CMR_SMS_CNF_LEN = GUF_CAPI_HEADER + 3;
+u16 cmr09_33BldSmsCnf(u16 vp_Op, u8 vp_Bearer, u8 vp_Class, u8 vp_Value, t_ProcessIdentity vp_Transmitter, u8* pp_Capi,
+                      u16 vp_Size);
 
 // Cause value of a received cause IE (pp_Ie at its length octet): octet 4, or
 // octet 3 when octet 3 lacks its extension bit; 0 when the IE is too short.
@@ -391,6 +397,20 @@ void cmr_init_local_data();
 // GMM's GPRS-side primitives to the router (its operation types).
 inline constexpr u16 CMR_MMCM_RADIO_PRIORITY_IND = 0x1103, CMR_MMCM_REG_STATE_CNF = 0x1109,
                      CMR_MMCM_REG_STATE_IND = 0x110B;
+// The router's request to GMM for a short message over GPRS, and GMM's records.
+inline constexpr u16 CMR_MMCM_REG_STATE_REQ = 0x1108;
+typedef struct st_mmcm_RegStateReq {
+  u8 v_TiPd;
+} t_mmcm_RegStateReq;
+typedef struct st_mmcm_RegStateCnf {
+  u8 v_TiPd;               // the request's (0xF9 in the indication)
+  u8 v_RegistrationState;  // GPRS update status: 0 GU1, 1 GU2, 2 GU3
+  u8 v_AttachedFlag;       // 0 not attached, 1 attached, 2 attached without service
+} t_mmcm_RegStateCnf, t_mmcm_RegStateInd;
+typedef struct st_mmcm_RadioPriorityInd {
+  u8 v_TiPd;  // 0xF9
+  u8 v_RadioPriority;
+} t_mmcm_RadioPriorityInd;
 
 // ---- Router service functions ------------------------------------------------------------
 t_MsgHeader* cmr07_01AllocMsgBuffer(u16 vp_Len);
@@ -421,6 +441,11 @@ void cmr06_18AllocSSEntity(u16 vp_Op, const u8* pp_Body);
 void cmr06_19AllocSMSEntity(u16 vp_Op, const u8* pp_Body);
 bool cmr06_16SSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len);
 bool cmr06_17SMSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len);
+// The layer-3 message inside an LLM_UNITDATA_IND body (null when the frame
+// fields do not describe one of 2 to 251 octets) and its message type as
+// cmr10_02MsgType gives it.
+u8* cmr10_18LlmPdu(const u8* pp_Body, u8 vp_Len, u8* pp_PduLen);
+u8 cmr10_19LlmMsgType(const u8* pp_Body, u8 vp_Len);
 
 // ---- Router state handlers -------------------------------------------------------------------
 t_RtkState cmr01_01CapiCallListenReq(t_RtkObject* pp_Obj);
@@ -432,4 +457,5 @@ t_RtkState cmr01_12CapiSsFacilityReq(t_RtkObject* pp_Obj);
 t_RtkState cmr01_13CapiSmsTransmitReq(t_RtkObject* pp_Obj);
 t_RtkState cmr01_14CapiSmsMemAvailReq(t_RtkObject* pp_Obj);
 t_RtkState cmr01_16MmCmCsConnectionRelInd(t_RtkObject* pp_Obj);
+t_RtkState cmr01_17LlmDataInd(t_RtkObject* pp_Obj);
 t_RtkState cmr01_20OtherwiseEvent(t_RtkObject* pp_Obj);

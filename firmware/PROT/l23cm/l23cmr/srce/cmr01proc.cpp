@@ -8,8 +8,10 @@
 #include <initializer_list>
 
 #include "din3def.h"
+#include "dmm.h"
 #include "l23cc.h"
 #include "l23cmr.h"
+#include "l23llc.h"
 #include "l23mm.h"
 #include "rtkconf.h"
 
@@ -97,6 +99,7 @@ extern const t_OperationDescriptor s_cmr_Idle[] = {
     RTK_ROW(CMR_MMCM_REG_STATE_CNF, cmr01_06RouteCmMsg, nullptr),
     RTK_ROW(CMR_MMCM_REG_STATE_IND, cmr01_06RouteCmMsg, nullptr),
     RTK_ROW(MMCM_CS_CONNECTION_REL_IND, cmr01_16MmCmCsConnectionRelInd, nullptr),
+    RTK_ROW(LLM_UNITDATA_IND, cmr01_17LlmDataInd, nullptr),
     RTK_ROW(CAPI_SMS_TRANSMIT_REQ, cmr01_13CapiSmsTransmitReq, nullptr),
     RTK_ROW(CAPI_SMS_MEMORY_AVAIL_REQ, cmr01_14CapiSmsMemAvailReq, nullptr),
     RTK_ROW(CAPI_SMS_RECEIVE_RSP, cmr01_06RouteCmMsg, nullptr),
@@ -372,13 +375,45 @@ t_RtkState cmr01_06RouteCmMsg(t_RtkObject* pp_Obj) {
 
 t_RtkState cmr01_12CapiSsFacilityReq(t_RtkObject* pp_Obj) {
   cmr07_08UpdateProcessInfo(pp_Obj);
+  if (v_cm_ss_send_ti != CMR_FREE_TI) {
+    // One operation of the handset at a time: refused with 0x41, 5.
+    u8 buf[GUF_CAPI_HEADER + 2 + 13];
+    const u16 n = cmr09_30BldSsFacilityMsg(CAPI_SS_FACILITY_CNF, 153, 0, 255, nullptr, 0, Rtk_Identity(0, PROCESS_CMR),
+                                           buf, sizeof buf);
+    if (n != 0) {
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(n));
+      std::memcpy(m, buf, n);
+      Rtk05_10SendFilledMsgToProcess(m);
+    }
+    return nullptr;
+  }
   cmr06_18AllocSSEntity(v_cm_OpType, act_msg_addr);
   cmr10_04PrmP0(PROCESS_SS);
   return nullptr;
 }
 
+namespace {
+// Refuses a short-message request while a transfer of the handset runs
+// (0x41, 4), with the request's bearer service. True when refused.
+bool SmsBusy(u16 vp_Answer) {
+  if (v_cm_sms_send_ti == CMR_FREE_TI) return false;
+  const u8 bearer = act_msg_param_len >= 1 ? act_msg_addr[0] : 0;
+  u8 cls = 0, value = 0;
+  cmr09_31SmsCausePair(CMR_SMS_BUSY, 0, &cls, &value);
+  u8 buf[CMR_SMS_CNF_LEN];
+  const u16 n = cmr09_33BldSmsCnf(vp_Answer, bearer, cls, value, Rtk_Identity(0, PROCESS_CMR), buf, sizeof buf);
+  if (n != 0) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(n));
+    std::memcpy(m, buf, n);
+    Rtk05_10SendFilledMsgToProcess(m);
+  }
+  return true;
+}
+}  // namespace
+
 t_RtkState cmr01_13CapiSmsTransmitReq(t_RtkObject* pp_Obj) {
   cmr07_08UpdateProcessInfo(pp_Obj);
+  if (SmsBusy(CAPI_SMS_TRANSMIT_CNF)) return nullptr;
   cmr06_19AllocSMSEntity(v_cm_OpType, act_msg_addr);
   cmr10_04PrmP0(PROCESS_SMS);
   return nullptr;
@@ -386,6 +421,7 @@ t_RtkState cmr01_13CapiSmsTransmitReq(t_RtkObject* pp_Obj) {
 
 t_RtkState cmr01_14CapiSmsMemAvailReq(t_RtkObject* pp_Obj) {
   cmr07_08UpdateProcessInfo(pp_Obj);
+  if (SmsBusy(CAPI_SMS_MEMORY_AVAIL_CNF)) return nullptr;
   cmr06_19AllocSMSEntity(v_cm_OpType, act_msg_addr);
   cmr10_04PrmP0(PROCESS_SMS);
   return nullptr;
@@ -394,6 +430,51 @@ t_RtkState cmr01_14CapiSmsMemAvailReq(t_RtkObject* pp_Obj) {
 t_RtkState cmr01_16MmCmCsConnectionRelInd(t_RtkObject* pp_Obj) {
   cmr07_08UpdateProcessInfo(pp_Obj);
   s_cmr_Sync_Ind_Param[0] = 255;  // channel mode: no traffic channel
+  return nullptr;
+}
+
+t_RtkState cmr01_17LlmDataInd(t_RtkObject* pp_Obj) {
+  cmr07_08UpdateProcessInfo(pp_Obj);
+  u8 len = 0;
+  u8* pdu = cmr10_18LlmPdu(act_msg_addr, act_msg_param_len, &len);
+  if (pdu == nullptr) {
+    // Not a frame LLC management should have sent: its block still goes back.
+    t_llm_UnitDataInd ind{};
+    if (act_msg_param_len >= sizeof ind) {
+      std::memcpy(&ind, act_msg_addr, sizeof ind);
+      if (ind.p_FramePtr != nullptr) dmm0_5ReleaseMemory(ind.p_FramePtr);
+    }
+    din3_0GeneralDefense(2, 0x08011101);
+    return nullptr;
+  }
+  const u8 type = cmr10_02MsgType(pdu, len);
+  bool forward = false;
+  if (((pdu[0] >> 4) & 7) != 7 && (pdu[0] & 0x0F) == PD_SMS) {
+    if ((pdu[0] & 0x80) == 0) {
+      // Network-originated transaction: this side's TI has the flag set.
+      if (type < 254) {
+        pdu[0] ^= 0x80;
+        const u8 ti = static_cast<u8>(pdu[0] >> 4);
+        if (ti == v_cm_sms_rec_ti) {
+          v_cm_entity_counter = 1;
+          forward = true;
+        } else if (v_cm_sms_rec_ti == CMR_FREE_TI || v_cm_sms_wait_ack_flag != 0) {
+          v_cm_sms_rec_ti = ti;
+          v_cm_entity_counter = 1;
+          forward = true;
+        }
+      }
+    } else {
+      forward = cmr06_17SMSInstActive(LLM_UNITDATA_IND, act_msg_addr, act_msg_param_len);
+    }
+  }
+  if (forward) {
+    cmr10_04PrmP0(PROCESS_SMS);
+  } else {
+    t_llm_UnitDataInd ind{};
+    std::memcpy(&ind, act_msg_addr, sizeof ind);
+    dmm0_5ReleaseMemory(ind.p_FramePtr);
+  }
   return nullptr;
 }
 

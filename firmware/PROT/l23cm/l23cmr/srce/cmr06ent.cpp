@@ -8,6 +8,7 @@
 #include "din3def.h"
 #include "l23cc.h"
 #include "l23cmr.h"
+#include "l23llc.h"
 #include "l23mm.h"
 #include "rtkconf.h"
 
@@ -362,6 +363,15 @@ bool cmr06_17SMSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len) {
       pp_Body[0] ^= 0x80;
       return ByTi(static_cast<u8>(pp_Body[0] >> 4), v_cm_sms_send_ti, v_cm_sms_rec_ti);
     }
+    case LLM_UNITDATA_IND: {
+      u8 n = 0;
+      u8* pdu = cmr10_18LlmPdu(pp_Body, vp_Len, &n);
+      if (pdu == nullptr) return false;
+      const u8 type = cmr10_02MsgType(pdu, n);
+      if (type == 254 || type == 255) return false;
+      pdu[0] ^= 0x80;
+      return ByTi(static_cast<u8>(pdu[0] >> 4), v_cm_sms_send_ti, v_cm_sms_rec_ti);
+    }
     case MMCM_REL_IND:
     case MMCM_ERR_IND:
       return vp_Len >= 1 && ByTi(static_cast<u8>(pp_Body[0] >> 4), v_cm_sms_send_ti, v_cm_sms_rec_ti);
@@ -385,4 +395,20 @@ bool cmr06_17SMSInstActive(u16 vp_Op, u8* pp_Body, u8 vp_Len) {
       din3_0GeneralDefense(2, 0x08061101);
       return false;
   }
+}
+
+u8* cmr10_18LlmPdu(const u8* pp_Body, u8 vp_Len, u8* pp_PduLen) {
+  *pp_PduLen = 0;
+  t_llm_UnitDataInd ind{};
+  if (pp_Body == nullptr || vp_Len < sizeof ind) return nullptr;
+  std::memcpy(&ind, pp_Body, sizeof ind);
+  if (ind.p_FramePtr == nullptr || ind.v_L3PDULgth < 2 || ind.v_L3PDULgth > sizeof(T_l3_message::msg)) return nullptr;
+  *pp_PduLen = static_cast<u8>(ind.v_L3PDULgth);
+  return ind.p_FramePtr + ind.v_PDUOffset;
+}
+
+u8 cmr10_19LlmMsgType(const u8* pp_Body, u8 vp_Len) {
+  u8 n = 0;
+  const u8* pdu = cmr10_18LlmPdu(pp_Body, vp_Len, &n);
+  return pdu == nullptr ? 255 : cmr10_02MsgType(pdu, n);
 }

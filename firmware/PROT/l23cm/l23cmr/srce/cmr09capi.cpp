@@ -443,6 +443,22 @@ void cmr09_31SmsCausePair(u8 vp_Outcome, u8 vp_Cause, u8* pp_Class, u8* pp_Value
   if (pp_Value != nullptr) *pp_Value = v;
 }
 
+u16 cmr09_33BldSmsCnf(u16 vp_Op, u8 vp_Bearer, u8 vp_Class, u8 vp_Value, t_ProcessIdentity vp_Transmitter, u8* pp_Capi,
+                      u16 vp_Size) {
+  if (pp_Capi == nullptr || vp_Size < CMR_SMS_CNF_LEN) return 0;
+  if (vp_Op != CAPI_SMS_TRANSMIT_CNF && vp_Op != CAPI_SMS_MEMORY_AVAIL_CNF) return 0;
+  t_MsgHeader h{};
+  h.v_Length = CMR_SMS_CNF_LEN;
+  h.v_OperationType = vp_Op;
+  h.s_Transmitter = vp_Transmitter;
+  h.s_Receiver = PROCESS_SPM;  // instance 0
+  std::memcpy(pp_Capi, &h, sizeof h);
+  pp_Capi[GUF_CAPI_HEADER] = vp_Bearer;
+  pp_Capi[GUF_CAPI_HEADER + 1] = vp_Class;
+  pp_Capi[GUF_CAPI_HEADER + 2] = vp_Value;
+  return CMR_SMS_CNF_LEN;
+}
+
 u8 cmr09_32InfoIndValue(u8 vp_Code, const u8* pp_Ie, bool vp_InDisconnect, u8* pp_Info, u8 vp_Size) {
   // pp_Ie at the IE's length octet.
   if (pp_Ie == nullptr || pp_Info == nullptr || vp_Size == 0 || pp_Ie[0] == 0) return 0;

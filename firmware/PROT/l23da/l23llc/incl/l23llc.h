@@ -4,9 +4,39 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "basictypes.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_ll_TLLIUnassigned[];   // initial state
 void ll00_01InitProcess();                                  // creates the process instance
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[];  // initial state
 void llm00_01InitProcess();                                 // creates the process instance
+
+// ---- Unit data between LLC management and its users (short messages) ----------------------
+inline constexpr u16 LLM_UNITDATA_REQ = 0x0F08, LLM_UNITDATA_IND = 0x0F0B;
+// Frame buffer of a request: octet 8 holds the offset of the layer-3 message
+// (15), octets 9 to 11 a reference, the message from octet 15 on; LLC
+// management writes its header in the three octets ahead of the message.
+inline constexpr u8 LLM_FRAME_PDU_OFFSET = 15, LLM_FRAME_EXTRA = 18;
+inline constexpr u8 LLM_SAPI_GMM = 1, LLM_SAPI_SMS = 7;  // GSM 04.64 6.2.3
+typedef struct st_llm_UnitDataReq {
+  u8* p_FramePtr;  // the frame buffer, given to LLC management with the request
+  u16 v_L3PDULgth;
+  u8 v_SAPI;
+  u8 v_RadioPriority;
+  u8 v_PeakThPut;
+  u8 v_TriggerCause;
+  u8 v_LLPDUType;
+  u8 v_Ciphering;  // 0 cipher, 1 clear
+  u16 v_L3PDURef;
+  u8 v_RLCMode;
+  u8 v_ProtectedMode;
+} t_llm_UnitDataReq;  // followed in the message by a copy of the layer-3 message (trace)
+typedef struct st_llm_UnitDataInd {
+  u32 v_TLLI;
+  u8* p_FramePtr;  // a data-path pool block, released by the receiver
+  u16 v_L3PDULgth;
+  u8 v_PDUOffset;  // where the layer-3 message starts in the frame
+  u8 v_SAPI;
+  u8 v_Ciphering;  // 0: the frame arrived ciphered
+} t_llm_UnitDataInd;
