@@ -195,6 +195,10 @@ t_RtkState mma24_06RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma24_07RrEstablishInd(t_RtkObject* pp_Obj);
 t_RtkState mma24_08CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
 t_RtkState mma24_09MmGmDetachCnf(t_RtkObject* pp_Obj);
+// After a location update failed for another cause: a class-B handset looks at the
+// new cell first (GMM attached, informed or GPRS detached); a state when RR is
+// activated again, else null (the failure is handled next).
+t_RtkState mma14_10ClassBCellAfterReject();
 
 // ---- Coordination with GMM (mma20gmm: mma20, mma33, mma35) -----------------------------------------
 // GMM's attempt counter of its last combined request.

@@ -602,7 +602,12 @@ t_RtkState mma14_02RrActInd(t_RtkObject* pp_Obj) {
     default:
       break;
   }
-  // Any other cause: a failed attempt.
+  // Any other cause: a failed attempt, after a class-B handset has looked at the new cell.
+  if (const t_RtkState next = mma14_10ClassBCellAfterReject(); next != nullptr) return next;
+  if (v_mma_ChkCmPend == 0 || (v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != MMA_BUILD_CM_SERV_EMERGENCY) ||
+      mma0_05LaiDiffLastAccepted()) {
+    if (mma11_16GprsCondition()) mma8_06SendMmGmResumeReq();
+  }
   if (v_mma_ChkCmPend != 0) {
     if (v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != MMA_BUILD_CM_SERV_EMERGENCY) {
       mma10_09MmCmRelSavMess(10);

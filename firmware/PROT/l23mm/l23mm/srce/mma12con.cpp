@@ -911,3 +911,47 @@ t_RtkState mma16_06RrCiphInd(t_RtkObject* pp_Obj) {
   if (v_mma_ChkSpecProc != 0 || v_mma_ChkIncomingCall != 0 || !Outstanding()) return nullptr;
   return mma12_10ConfirmConnection(true);
 }
+
+// ---- s_mm_LocUpdRejected: the class-B look at the new cell ---------------------------------------
+
+t_RtkState mma14_10ClassBCellAfterReject() {
+  if (!ClassBRequested() || v_mma_CurrentService == 3) return nullptr;
+  switch (v_mma_Nmo) {
+    case 0:
+    case 1:
+      if (v_mma_GmmActivated == 0) {
+        mma8_02SendMmGmAttachReq();
+        mma9_03StCapiServiceRequested();
+        return Reactivate();
+      }
+      mma8_03SendMmGmCellInd();
+      return nullptr;
+    case 255:
+      if (v_mma_GmmActivated == 1) mma8_04SendMmGmNoCellInd();
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) {
+        mma9_03StCapiServiceRequested();
+        mma8_02SendMmGmAttachReq();
+        return Reactivate();
+      }
+      return nullptr;
+    case 2:
+      if (v_mma_CurrentService == 4) {
+        // The cell carries no combined service: GPRS detached, circuit-switched kept.
+        mma8_03SendMmGmCellInd();
+        mma8_06SendMmGmResumeReq();
+        mma8_01CreateAndSendMmGmDetachReqMsg(1, 0, 0);
+        v_mma_CurrentService = 2;
+        return nullptr;
+      }
+      if (v_mma_CurrentService == 2) {
+        mma8_03SendMmGmCellInd();
+        return nullptr;
+      }
+      if (v_mma_ChkCmPend != 0) mma10_09MmCmRelSavMess(10);
+      if (v_mma_GmmActivated == 0) mma8_02SendMmGmAttachReq();
+      return Reactivate();
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D0E0208);
+      return nullptr;
+  }
+}

@@ -1170,3 +1170,79 @@ TEST(MmGmm, DeregistrationInModeIGoesThroughGmmAndGprsOnlyIgnoresPaging) {
     EXPECT_EQ(State(), s_mm_IdleNoService);
   });
 }
+
+TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
+  // (1,2,7) in s_mm_IdleUpdated: circuit-switched only, attempt counter 0, T3212 running, status kept.
+  RunMm([] {
+    ClassB();
+    v_mma_LocupdTime = 10;  // periodic updating every hour
+    v_mma_AttemptCounter = 2;
+    Send(PROCESS_GMM, MMGM_DETACH_IND, {1, 2, 7});
+    EXPECT_EQ(v_mma_CurrentService, 3);
+    EXPECT_EQ(v_mma_AttemptCounter, 0);
+    EXPECT_EQ(v_mma_ChkT3212Running, 1);
+    EXPECT_EQ(v_mma_UpdateStatus, MMA_UPDATED);
+    EXPECT_NE(Find(TakeSent(), RR_ACT_REQ), nullptr);
+    EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  });
+  // (2,...) in mode I with both services: RR told the TMSI is not valid.
+  RunMm([] {
+    ClassB();
+    Send(PROCESS_GMM, MMGM_DETACH_IND, {2, 2, 0});
+    const Sent* para = Find(TakeSent(), RR_NEW_LA_PARAM_REQ);
+    ASSERT_NE(para, nullptr);
+    EXPECT_FALSE(reinterpret_cast<const T_rr_new_la_param_req*>(para->body.data())->tmsi_valid);
+  });
+  // (1,1) in every state that takes GMM's reject: no IMSI, status 4, RR not asked.
+  for (t_RtkState s : {s_mm_IdleUpdated, s_mm_IdleNotUpdated, s_mm_IdleLaNotAllow, s_mm_IdlePlmnNotAllow,
+                       s_mm_RandAccFailled, s_mm_WaitForReest, s_mm_LocUpdPending, s_mm_ImsiDetachPending,
+                       s_mm_IdleNoService}) {
+    RunMm([&] {
+      ClassB();
+      SetState(s);
+      Send(PROCESS_GMM, MMGM_LAU_REJ, {1, 1});
+      const auto sent = TakeSent();
+      EXPECT_EQ(Find(sent, RR_ACT_REQ), nullptr);
+      EXPECT_TRUE(Releases(sent).empty()) << "no connection released";
+      EXPECT_EQ(StateInds(sent), (std::vector<std::pair<u8, u8>>{{MMA_CAUSE_SELECT_NETWORK, 1}}));
+      EXPECT_EQ(v_mma_UpdateStatus, MMA_IMSI_INVALID);
+      EXPECT_EQ(State(), s_mm_IdleNoImsi);
+    });
+  }
+}
+
+TEST(MmGmm, ClassBLooksAtTheCellAfterAFailedUpdate) {
+  struct Case {
+    const char* name;
+    u8 nmo;
+    u8 gmm;
+    std::vector<u16> to_gmm;  // MMGM_* sent, in order
+    u8 service;
+    t_RtkState next;
+  };
+  const Case cases[] = {
+      {"mode I, GMM not attached: attach, RR again", 0, 0, {MMGM_ATTACH_REQ}, 4, s_mm_WaitRrActiveReg},
+      {"mode II, GMM attached: the cell, then the failure", 1, 1, {MMGM_CELL_IND, MMGM_RESUME_REQ}, 4,
+       s_mm_IdleNotUpdated},
+      {"mode III: GPRS detached, circuit-switched kept", 2, 1, {MMGM_CELL_IND, MMGM_RESUME_REQ, MMGM_DETACH_REQ}, 2,
+       s_mm_IdleNotUpdated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      ClassB();
+      v_mma_GmmActivated = c.gmm;
+      v_mma_GmmSuspended = c.gmm;
+      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      v_mma_LuRejCause = 17;  // network failure: a failed attempt
+      SetState(s_mm_LocUpdRejected);
+      Send(PROCESS_RR, RR_ACT_IND, ActCnf(kCellLai, c.nmo));
+      std::vector<u16> to_gmm;
+      for (const Sent& s : TakeSent())
+        if (s.to == PROCESS_GMM) to_gmm.push_back(s.op);
+      EXPECT_EQ(to_gmm, c.to_gmm);
+      EXPECT_EQ(v_mma_CurrentService, c.service);
+      EXPECT_EQ(State(), c.next);
+    });
+  }
+}
