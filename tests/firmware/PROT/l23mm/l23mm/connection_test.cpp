@@ -1189,7 +1189,8 @@ TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
   RunMm([] {
     ClassB();
     Send(PROCESS_GMM, MMGM_DETACH_IND, {2, 2, 0});
-    const Sent* para = Find(TakeSent(), RR_NEW_LA_PARAM_REQ);
+    const auto sent = TakeSent();
+    const Sent* para = Find(sent, RR_NEW_LA_PARAM_REQ);
     ASSERT_NE(para, nullptr);
     EXPECT_FALSE(reinterpret_cast<const T_rr_new_la_param_req*>(para->body.data())->tmsi_valid);
   });
