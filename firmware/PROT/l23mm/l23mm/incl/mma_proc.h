@@ -211,6 +211,7 @@ t_RtkState mma20_05MmGmDetachCnfRandAcc(t_RtkObject* pp_Obj);
 t_RtkState mma35_01RrActInd(t_RtkObject* pp_Obj);
 t_RtkState mma35_02RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma35_03RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma35_04CapiRegRegistrationReq(t_RtkObject* pp_Obj);
 t_RtkState mma35_05CapiRegSimRefreshReq(t_RtkObject* pp_Obj);
 t_RtkState mma33_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma33_03RrEstablishInd(t_RtkObject* pp_Obj);

@@ -316,6 +316,7 @@ extern const t_OperationDescriptor s_mm_IdleNoService[] = {
     MM_RETURNED(MMGM_DETACH_CNF, mma33_04MmGmDetachCnf),
     MM_GMM_CAUSES,
     MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma35_05CapiRegSimRefreshReq),
+    MM_RETURNED(CAPI_REG_REGISTRATION_REQ, mma35_04CapiRegRegistrationReq),
     MM_PLMN_REQUESTS,
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {
@@ -474,6 +475,7 @@ extern const t_OperationDescriptor s_mm_LocUpdPending[] = {
     MM_RETURNED(RR_ESTABLISH_IND, mma35_03RrEstablishInd),
     MM_CM_REQUESTS,
     MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma35_05CapiRegSimRefreshReq),
+    MM_RETURNED(CAPI_REG_REGISTRATION_REQ, mma35_04CapiRegRegistrationReq),
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
     RTK_SAVE_ROW(s_mm_SaveAvailPlmn),

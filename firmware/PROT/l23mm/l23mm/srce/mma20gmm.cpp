@@ -948,3 +948,21 @@ t_RtkState mma33_04MmGmDetachCnf(t_RtkObject* pp_Obj) {
       return nullptr;
   }
 }
+
+// A new registration request while GMM registers or with GPRS service only:
+// the registration management decides; a call saved meanwhile is started when
+// circuit-switched service alone is kept, answered when it is dropped.
+t_RtkState mma35_04CapiRegRegistrationReq(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (!mma3_34DecodeCapiMsg()) return nullptr;
+  const t_RtkState next = mma9_05Capi_RegManagement();
+  if (Column() != LP || v_mma_ChkCmPend == 0 || p_mma_SavedEstMsgPtr == nullptr) return next;
+  if (next == s_mm_IdleUpdated) {
+    mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 0);
+    v_mma_ChkIncomingCall = 0;
+    mma10_02MmCmEstReqWorking(v_mma_ServType);
+    return s_mm_WaitRrConMmCon;
+  }
+  if (next == s_mm_IdleNoService || next == s_mm_WaitRrConImsiDet) mma10_09MmCmRelSavMess(10);
+  return next;
+}

@@ -220,6 +220,8 @@ V ActCnf(const V& lai, u8 nmo) {
 // Registered in the cell's location area with a TMSI, idle; circuit-switched
 // service (class-B fields set by the tests that need them).
 void Registered() {
+  // A request kept by an earlier run belongs to a kernel that is gone.
+  p_mma_SavedEstMsgPtr = nullptr;
   mma3_04InternalInit();
   v_mma_ImsiLen = static_cast<u8>(kImsi.size());
   std::memcpy(a_mma_Imsi, kImsi.data(), kImsi.size());
@@ -1195,9 +1197,9 @@ TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
     EXPECT_FALSE(reinterpret_cast<const T_rr_new_la_param_req*>(para->body.data())->tmsi_valid);
   });
   // (1,1) in every state that takes GMM's reject: no IMSI, status 4, RR not asked.
-  for (t_RtkState s : {s_mm_IdleUpdated, s_mm_IdleNotUpdated, s_mm_IdleLaNotAllow, s_mm_IdlePlmnNotAllow,
-                       s_mm_RandAccFailled, s_mm_WaitForReest, s_mm_LocUpdPending, s_mm_ImsiDetachPending,
-                       s_mm_IdleNoService}) {
+  for (t_RtkState s :
+       {s_mm_IdleUpdated, s_mm_IdleNotUpdated, s_mm_IdleLaNotAllow, s_mm_IdlePlmnNotAllow, s_mm_RandAccFailled,
+        s_mm_WaitForReest, s_mm_LocUpdPending, s_mm_ImsiDetachPending, s_mm_IdleNoService}) {
     RunMm([&] {
       ClassB();
       SetState(s);
@@ -1223,9 +1225,17 @@ TEST(MmGmm, ClassBLooksAtTheCellAfterAFailedUpdate) {
   };
   const Case cases[] = {
       {"mode I, GMM not attached: attach, RR again", 0, 0, {MMGM_ATTACH_REQ}, 4, s_mm_WaitRrActiveReg},
-      {"mode II, GMM attached: the cell, then the failure", 1, 1, {MMGM_CELL_IND, MMGM_RESUME_REQ}, 4,
+      {"mode II, GMM attached: the cell, then the failure",
+       1,
+       1,
+       {MMGM_CELL_IND, MMGM_RESUME_REQ},
+       4,
        s_mm_IdleNotUpdated},
-      {"mode III: GPRS detached, circuit-switched kept", 2, 1, {MMGM_CELL_IND, MMGM_RESUME_REQ, MMGM_DETACH_REQ}, 2,
+      {"mode III: GPRS detached, circuit-switched kept",
+       2,
+       1,
+       {MMGM_CELL_IND, MMGM_RESUME_REQ, MMGM_DETACH_REQ},
+       2,
        s_mm_IdleNotUpdated},
   };
   for (const Case& c : cases) {
@@ -1244,6 +1254,52 @@ TEST(MmGmm, ClassBLooksAtTheCellAfterAFailedUpdate) {
       EXPECT_EQ(to_gmm, c.to_gmm);
       EXPECT_EQ(v_mma_CurrentService, c.service);
       EXPECT_EQ(State(), c.next);
+    });
+  }
+}
+
+TEST(MmGmm, ARegistrationChangeWhileGmmRegistersServesOrAnswersTheSavedCall) {
+  struct Case {
+    const char* name;
+    u8 requested;  // 1 circuit-switched only, 3 GPRS only
+    std::vector<Rel> answered;
+    bool call_started;
+  };
+  const Case cases[] = {
+      {"circuit-switched only: the call goes ahead", 1, {}, true},
+      {"GPRS only: the call is answered", 3, {{MMCM_REL_IND, 0x03, 10}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      ClassB();
+      SetState(s_mm_LocUpdPending);
+      Send(kCc, MMCM_EST_REQ, {0x03, 0});
+      TakeSent();
+      const V manual = {0, 0, 0};
+      SendCapi(CAPI_REG_REGISTRATION_REQ, {{c.requested, nullptr, 0},
+                                           {0, nullptr, 0},
+                                           {2, nullptr, 0},
+                                           {0, nullptr, 0},
+                                           {0, nullptr, 0},
+                                           {0, kImsi.data(), static_cast<u16>(kImsi.size())},
+                                           {0, manual.data(), 3}});
+      const auto sent = TakeSent();
+      EXPECT_EQ(Releases(sent), c.answered);
+      std::vector<V> detach;
+      for (const Sent& s : sent)
+        if (s.op == MMGM_DETACH_REQ) detach.push_back(s.body);
+      ASSERT_FALSE(detach.empty());
+      if (c.call_started) {
+        EXPECT_EQ(detach.back(), (V{5, 1, 0})) << "GMM detached locally for the call";
+        const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+        ASSERT_NE(est, nullptr);
+        EXPECT_EQ(Dtap(*est).at(1), 0x24);
+        EXPECT_EQ(State(), s_mm_WaitRrConMmCon);
+      } else {
+        EXPECT_EQ(Find(sent, RR_ESTABLISH_REQ), nullptr);
+        EXPECT_EQ(State(), s_mm_IdleNoService);
+      }
     });
   }
 }
