@@ -40,3 +40,25 @@ typedef struct {
   u8 v_Resumption;   // 1 resumed, 0 not
   u8 v_ProcPending;  // 0 none, 1 SIM invalid during the connection, 2 and 3 IMSI detach done during it
 } t_mmgm_ResumeReq;
+typedef struct {
+  u8 v_MsDetachType;  // the type being confirmed
+} t_mmgm_DetachCnf;
+typedef struct {
+  u8 v_NetDetachType;  // 1 re-attach not required, 2 IMSI detach, 3 re-attach required
+  u8 v_CauseSelect;    // 1 internal, 2 network
+  u8 v_Cause;
+} t_mmgm_DetachInd;
+// MMGM_LAU_CNF and MMGM_LAU_IND: the registered location area and the identity
+// the network gave (length octet, 0 none, then the identity in mobile-identity form).
+typedef struct {
+  u8 s_Lai[5];  // MCC 2 octets, MNC 1, LAC 2 (high octet first)
+  u8 a_MobileIdentity[6];
+} t_mmgm_LauCnf;
+typedef t_mmgm_LauCnf t_mmgm_LauInd;
+typedef struct {
+  u8 v_CauseSelect;  // 0 none, 1 internal, 2 network
+  u8 v_Cause;
+} t_mmgm_LauRej;
+typedef struct {
+  u8 v_AttemptCounter;  // GMM's attach or routing-area-update attempt counter
+} t_mmgm_CombinedProcInd;

@@ -146,6 +146,8 @@ void mma5_06MmCmErrIndToAll();
 void mma5_07MmCmSyncIndToAll();
 void mma5_08CreateMmCmMsg(u8 vp_TiPd, u8 vp_Cause);
 void mma5_10SendMmCmCsConnectionRelInd();
+// MMCM_REL_IND to one transaction with exactly this cause.
+void mma5_11SendMmCmRelInd(u8 vp_TiPd, u8 vp_Cause);
 // Forwards the message being handled (linked once more) to a process with a new operation type.
 void mma7_03PrmP0(u8 vp_Process, u16 vp_Type);
 

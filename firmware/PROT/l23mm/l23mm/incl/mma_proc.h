@@ -153,3 +153,66 @@ t_RtkState mma13_13DeregRegOrEmCall(t_RtkObject* pp_Obj);
 t_RtkState mma13_14DeregIdleUpdated(t_RtkObject* pp_Obj);
 t_RtkState mma13_15DeregLocUpdPending(t_RtkObject* pp_Obj);
 t_RtkState mma13_16DeregNoted(t_RtkObject* pp_Obj);
+
+// ---- MM connections (mma12con: mma12, mma15, mma24, mma29) -----------------------------------------
+// The connection confirmed (CM SERVICE ACCEPT or ciphering): MMCM_EST_CNF or
+// MMCM_REEST_CNF, s_mm_MmConActive.
+t_RtkState mma12_10ConfirmConnection(bool vp_WaitNetCmd);
+t_RtkState mma11_09CmServRej(const T_l3_message* pp_Msg);
+t_RtkState mma11_08AbortMsg(const T_l3_message* pp_Msg);
+// A CM message from the network on MM's connection opens a connection (MMCM_EST_IND).
+t_RtkState mma12_11NetworkOpensConnection(T_l3_message* pp_Msg, bool vp_WaitNetCmd);
+// RR idle again after a CM SERVICE REJECT 4 or 6.
+t_RtkState mma12_12AfterVlrReject();
+t_RtkState mma12_01MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma12_02MmCmEstEmReq(t_RtkObject* pp_Obj);
+t_RtkState mma12_03MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma29_01RrEstablishCnf(t_RtkObject* pp_Obj);
+t_RtkState mma29_02RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma29_03RrReleaseInd(t_RtkObject* pp_Obj);
+t_RtkState mma29_04T3230Expired(t_RtkObject* pp_Obj);
+t_RtkState mma29_05RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma29_06RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma29_07MmCmRelReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_01RrDataInd(t_RtkObject* pp_Obj);
+t_RtkState mma15_02MmCmDataReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_03MmCmRelReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_04MmCmEstReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_05MmCmEstEmReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_06MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_07RrCiphInd(t_RtkObject* pp_Obj);
+t_RtkState mma15_08RrSyncInd(t_RtkObject* pp_Obj);
+t_RtkState mma15_09T3230Expired(t_RtkObject* pp_Obj);
+t_RtkState mma15_10RrAbortInd(t_RtkObject* pp_Obj);
+t_RtkState mma15_11RrReleaseInd(t_RtkObject* pp_Obj);
+t_RtkState mma15_12CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma15_13CapiRegRegistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma16_06RrCiphInd(t_RtkObject* pp_Obj);
+t_RtkState mma24_01MmCmReestReq(t_RtkObject* pp_Obj);
+t_RtkState mma24_02MmCmRelReq(t_RtkObject* pp_Obj);
+t_RtkState mma24_05RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma24_06RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma24_07RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma24_08CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma24_09MmGmDetachCnf(t_RtkObject* pp_Obj);
+// After a location update failed for another cause: a class-B handset looks at the
+// new cell first (GMM attached, informed or GPRS detached); a state when RR is
+// activated again, else null (the failure is handled next).
+t_RtkState mma14_10ClassBCellAfterReject();
+
+// ---- Coordination with GMM (mma20gmm: mma20, mma33, mma35) -----------------------------------------
+// GMM's attempt counter of its last combined request.
+extern u8 v_mma_GprsAttCounter;
+t_RtkState mma20_01MmGmDetachInd(t_RtkObject* pp_Obj);
+t_RtkState mma20_02MmGmLauRej(t_RtkObject* pp_Obj);
+t_RtkState mma20_03MmGmLauCnfOrInd(t_RtkObject* pp_Obj);
+t_RtkState mma20_04MmGmCombinedProcInd(t_RtkObject* pp_Obj);
+t_RtkState mma20_05MmGmDetachCnfRandAcc(t_RtkObject* pp_Obj);
+t_RtkState mma35_01RrActInd(t_RtkObject* pp_Obj);
+t_RtkState mma35_02RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma35_03RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma35_04CapiRegRegistrationReq(t_RtkObject* pp_Obj);
+t_RtkState mma35_05CapiRegSimRefreshReq(t_RtkObject* pp_Obj);
+t_RtkState mma33_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma33_03RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma33_04MmGmDetachCnf(t_RtkObject* pp_Obj);

@@ -145,6 +145,14 @@ constexpr t_OperationType s_mm_SaveAvailPlmn[] = {CAPI_REG_AVAIL_PLMN_REQ, RTK_S
 #define MM_IGNORE(op) RTK_ROW(op, nullptr, nullptr)
 #define MM_TO_COMMON RTK_CONTINUE_ROW(s_mm_CommonTable)
 
+// CM requests answered by the state (started, saved or refused).
+#define MM_CM_REQUESTS                                                                               \
+  MM_RETURNED(MMCM_EST_REQ, mma12_01MmCmEstReq), MM_RETURNED(MMCM_EST_EM_REQ, mma12_02MmCmEstEmReq), \
+      MM_RETURNED(MMCM_REEST_REQ, mma12_03MmCmReestReq)
+
+// GMM's answers to a combined procedure and the network's detach.
+#define MM_GMM_CAUSES MM_RETURNED(MMGM_DETACH_IND, mma20_01MmGmDetachInd), MM_RETURNED(MMGM_LAU_REJ, mma20_02MmGmLauRej)
+
 extern const t_OperationDescriptor s_mm_CommonTable[];
 
 extern const t_OperationDescriptor s_mm_CommonTable[] = {
@@ -186,6 +194,8 @@ extern const t_OperationDescriptor s_mm_Initial[] = {
 extern const t_OperationDescriptor s_mm_UpdinfReading[] = {
     MM_RETURNED(MOBI_SAP_BINARY_READ_CNF, mma31_05MobiSapBinaryReadCnf),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
+    MM_CM_REQUESTS,
+    MM_IGNORE(MMGM_DETACH_CNF),
     RTK_SAVE_ROW(s_mm_SaveUpdinfReading),
     MM_TO_COMMON,
 };
@@ -199,9 +209,13 @@ extern const t_OperationDescriptor s_mm_WaitSimPartialRead[] = {
 };
 
 extern const t_OperationDescriptor s_mm_WaitRrActiv[] = {
-    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej), MM_IGNORE(RR_ACT_IND),
-    MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),       MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_12DeregWaitRrActiv),
-    RTK_SAVE_ROW(s_mm_SaveWaitRrActiv),        MM_TO_COMMON,
+    MM_RETURNED(RR_ACT_REJ, mma26_01RrActRej),
+    MM_IGNORE(RR_ACT_IND),
+    MM_IGNORE(MOBI_SAP_BINARY_READ_CNF),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_12DeregWaitRrActiv),
+    MM_CM_REQUESTS,
+    RTK_SAVE_ROW(s_mm_SaveWaitRrActiv),
+    MM_TO_COMMON,
 };
 extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
     MM_RETURNED(RR_ACT_CNF, mma27_01RrActCnfOrGetHplmnCnf),
@@ -214,6 +228,7 @@ extern const t_OperationDescriptor s_mm_WaitRrActiveReg[] = {
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
+    MM_CM_REQUESTS,
     RTK_SAVE_ROW(s_mm_SaveWaitRrActiveReg),
     MM_TO_COMMON,
 };
@@ -225,6 +240,7 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_13DeregRegOrEmCall),
+    MM_CM_REQUESTS,
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
@@ -242,6 +258,9 @@ extern const t_OperationDescriptor s_mm_RegOrEmCall[] = {
 
 extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_14DeregIdleUpdated),
+    MM_CM_REQUESTS,
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
     MM_REFRESH,
     MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
@@ -249,6 +268,9 @@ extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_11DeregIdleNotUpdated),
+    MM_CM_REQUESTS,
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
     MM_REFRESH,
     MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
@@ -256,6 +278,7 @@ extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
+    MM_CM_REQUESTS,
     MM_REFRESH,
     MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
@@ -264,9 +287,18 @@ extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
     MM_TO_COMMON,
 };
 extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {
-    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach), MM_REFRESH, MM_PLMN_REQUESTS, MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
+    MM_CM_REQUESTS,
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_LAU_IND, mma20_03MmGmLauCnfOrInd),
+    MM_REFRESH,
+    MM_PLMN_REQUESTS,
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
+    MM_CM_REQUESTS,
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_LAU_IND, mma20_03MmGmLauCnfOrInd),
     MM_REFRESH,
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
@@ -275,7 +307,18 @@ extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach),
-    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq), MM_TO_COMMON};
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_RETURNED(RR_ACT_IND, mma33_01RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_GET_HPLMN_CNF, mma33_01RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_REJ, mma35_02RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma33_03RrEstablishInd),
+    MM_CM_REQUESTS,
+    MM_RETURNED(MMGM_DETACH_CNF, mma33_04MmGmDetachCnf),
+    MM_GMM_CAUSES,
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma35_05CapiRegSimRefreshReq),
+    MM_RETURNED(CAPI_REG_REGISTRATION_REQ, mma35_04CapiRegRegistrationReq),
+    MM_PLMN_REQUESTS,
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConLocUpd[] = {
     MM_RETURNED(RR_ESTABLISH_CNF, mma28_01RrEstablishCnf),
     MM_RETURNED(RR_RELEASE_IND, mma28_02RrReleaseInd),
@@ -296,7 +339,8 @@ extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {
     MM_STAY(MMA_T3210, mma16_04ConnectionTimerExpired),
     MM_STAY(MOBI_SAP_RUN_GSM_ALGO_CNF, mma10_14MobiSapRunGsmAlgoCnf),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma16_05CapiRegDeregistrationReq),
-    MM_IGNORE(RR_CIPH_IND),
+    MM_RETURNED(RR_CIPH_IND, mma16_06RrCiphInd),
+    MM_RETURNED(MMCM_REL_REQ, mma29_07MmCmRelReq),
     MM_IGNORE(MMCM_REEST_REQ),
     MM_IGNORE(MMA_T3211),
     RTK_SAVE_ROW(s_mm_SaveWaitNetCmd),
@@ -339,16 +383,61 @@ extern const t_OperationDescriptor s_mm_RandAccFailled[] = {
     MM_RETURNED(MMCM_EST_EM_REQ, mma10_24MmCmEstEmReq),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma12_04CapiRegDeregistrationReq),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
+    MM_RETURNED(MMGM_DETACH_CNF, mma20_05MmGmDetachCnfRandAcc),
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConMmCon[] = {
-    MM_STAY(MMA_T3212, mma27_04T3212Expired), MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma28_08CapiRegDeregistrationReq),
-    RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon), MM_TO_COMMON};
+    MM_STAY(MMA_T3212, mma27_04T3212Expired),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma28_08CapiRegDeregistrationReq),
+    MM_RETURNED(RR_ESTABLISH_CNF, mma29_01RrEstablishCnf),
+    MM_RETURNED(RR_ESTABLISH_IND, mma29_02RrEstablishInd),
+    MM_RETURNED(RR_RELEASE_IND, mma29_03RrReleaseInd),
+    MM_RETURNED(MMA_T3230, mma29_04T3230Expired),
+    MM_STAY(RR_ACT_IND, mma29_05RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma29_06RrActRej),
+    MM_RETURNED(MMCM_REL_REQ, mma29_07MmCmRelReq),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_19RejCapiRegAvailPlmnReq),
+    MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
+    MM_STAY(CAPI_REG_SIM_REFRESH_REQ, mma10_27CapiRejectSimRefreshReq),
+    MM_IGNORE(MMCM_REEST_REQ),
+    MM_IGNORE(MMA_T3211),
+    RTK_SAVE_ROW(s_mm_SaveWaitRrConMmCon),
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_MmConActive[] = {
-    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma16_05CapiRegDeregistrationReq), RTK_SAVE_ROW(s_mm_SaveMmConActive),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma15_12CapiRegDeregistrationReq),
+    MM_RETURNED(RR_DATA_IND, mma15_01RrDataInd),
+    MM_STAY(MMCM_DATA_REQ, mma15_02MmCmDataReq),
+    MM_RETURNED(MMCM_REL_REQ, mma15_03MmCmRelReq),
+    MM_STAY(MMCM_EST_REQ, mma15_04MmCmEstReq),
+    MM_STAY(MMCM_EST_EM_REQ, mma15_05MmCmEstEmReq),
+    MM_RETURNED(MMCM_REEST_REQ, mma15_06MmCmReestReq),
+    MM_RETURNED(RR_CIPH_IND, mma15_07RrCiphInd),
+    MM_STAY(RR_SYNC_IND, mma15_08RrSyncInd),
+    MM_RETURNED(MMA_T3230, mma15_09T3230Expired),
+    MM_STAY(MMA_T3240, mma16_04ConnectionTimerExpired),
+    MM_RETURNED(RR_ABORT_IND, mma15_10RrAbortInd),
+    MM_RETURNED(RR_RELEASE_IND, mma15_11RrReleaseInd),
+    MM_STAY(MOBI_SAP_RUN_GSM_ALGO_CNF, mma10_14MobiSapRunGsmAlgoCnf),
+    MM_STAY(CAPI_REG_REGISTRATION_REQ, mma15_13CapiRegRegistrationReq),
+    MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_19RejCapiRegAvailPlmnReq),
+    MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
+    MM_IGNORE(MMA_T3211),
+    RTK_SAVE_ROW(s_mm_SaveMmConActive),
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitForReest[] = {
-    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_10DeregUpdSimAndDetach), RTK_SAVE_ROW(s_mm_SaveWaitForReest),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma24_08CapiRegDeregistrationReq),
+    MM_RETURNED(MMCM_REEST_REQ, mma24_01MmCmReestReq),
+    MM_RETURNED(MMCM_REL_REQ, mma24_02MmCmRelReq),
+    MM_RETURNED(RR_ACT_IND, mma24_05RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma24_06RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma24_07RrEstablishInd),
+    MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
+    MM_RETURNED(MMGM_DETACH_CNF, mma24_09MmGmDetachCnf),
+    MM_GMM_CAUSES,
+    MM_STAY(CAPI_REG_SIM_REFRESH_REQ, mma10_27CapiRejectSimRefreshReq),
+    RTK_SAVE_ROW(s_mm_SaveWaitForReest),
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {
     MM_RETURNED(RR_ESTABLISH_CNF, mma13_01RrEstablishCnf),
@@ -363,15 +452,33 @@ extern const t_OperationDescriptor s_mm_WaitRrConImsiDet[] = {
     MM_STAY(MMCM_REEST_REQ, mma13_08MmCmReestReq),
     RTK_SAVE_ROW(s_mm_SaveImsiDet),
     MM_TO_COMMON};
-extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf),
-                                                               MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma13_16DeregNoted),
-                                                               MM_STAY(MMCM_EST_REQ, mma13_07MmCmEstReq),
-                                                               MM_STAY(MMCM_EST_EM_REQ, mma13_07MmCmEstReq),
-                                                               MM_STAY(MMCM_REEST_REQ, mma13_08MmCmReestReq),
-                                                               RTK_SAVE_ROW(s_mm_SaveRegistration),
-                                                               MM_TO_COMMON};
+extern const t_OperationDescriptor s_mm_ImsiDetachPending[] = {
+    MM_RETURNED(MMGM_DETACH_CNF, mma10_35MmGmDetachCnf),
+    MM_GMM_CAUSES,
+    MM_RETURNED(MMGM_LAU_IND, mma20_03MmGmLauCnfOrInd),
+    MM_STAY(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
+    MM_STAY(CAPI_REG_DEREGISTRATION_REQ, mma13_16DeregNoted),
+    MM_STAY(MMCM_EST_REQ, mma13_07MmCmEstReq),
+    MM_STAY(MMCM_EST_EM_REQ, mma13_07MmCmEstReq),
+    MM_STAY(MMCM_REEST_REQ, mma13_08MmCmReestReq),
+    RTK_SAVE_ROW(s_mm_SaveRegistration),
+    MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_LocUpdPending[] = {
-    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_15DeregLocUpdPending), RTK_SAVE_ROW(s_mm_SaveAvailPlmn),
+    MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma13_15DeregLocUpdPending),
+    MM_RETURNED(MMGM_LAU_CNF, mma20_03MmGmLauCnfOrInd),
+    MM_RETURNED(MMGM_LAU_IND, mma20_03MmGmLauCnfOrInd),
+    MM_GMM_CAUSES,
+    MM_STAY(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
+    MM_IGNORE(MMGM_T3312_WHILE_NO_CELL_IND),
+    MM_RETURNED(RR_ACT_IND, mma35_01RrActInd),
+    MM_RETURNED(RR_ACT_REJ, mma35_02RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma35_03RrEstablishInd),
+    MM_CM_REQUESTS,
+    MM_RETURNED(CAPI_REG_SIM_REFRESH_REQ, mma35_05CapiRegSimRefreshReq),
+    MM_RETURNED(CAPI_REG_REGISTRATION_REQ, mma35_04CapiRegRegistrationReq),
+    MM_RETURNED(CAPI_REG_SET_PLMN_MODE_REQ, mma10_18AccCapiSetPlmnModeReq),
+    MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    RTK_SAVE_ROW(s_mm_SaveAvailPlmn),
     MM_TO_COMMON};
 
 namespace {

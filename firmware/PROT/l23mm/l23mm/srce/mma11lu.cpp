@@ -205,9 +205,9 @@ t_RtkState NetworkProcedure(bool vp_WaitNetCmd) {
     return nullptr;
   }
   const u8 pd = l3->msg[0] & 0x0F;
+  if (pd == 3 || pd == 9 || pd == 11) return mma12_11NetworkOpensConnection(l3, vp_WaitNetCmd);
   if (pd != 5) {
-    // Unknown protocol discriminators are ignored (GSM 04.08 8.2). CM
-    // messages that open a connection from the network are not served here.
+    // Unknown protocol discriminators are ignored (GSM 04.08 8.2).
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_WaitNetCmd ? 0x0D100203u : 0x0D110103u);
     return nullptr;
   }
@@ -244,10 +244,13 @@ t_RtkState NetworkProcedure(bool vp_WaitNetCmd) {
       if (!vp_WaitNetCmd) break;
       mma2_06StopTimer(MMA_T3230);
       if (v_mma_UpdateStatus == MMA_UPDATED) v_mma_ChkT3211Running = 0;
+      if (v_mma_ChkEstInWork != 0 && p_mma_SavedEstMsgPtr != nullptr) return mma12_10ConfirmConnection(true);
       return nullptr;
     case MMA_CM_SERVICE_REJECT:
       if (!vp_WaitNetCmd) break;
-      return nullptr;
+      return mma11_09CmServRej(l3);
+    case MMA_ABORT:
+      return mma11_08AbortMsg(l3);
     default:
       break;
   }
@@ -599,7 +602,12 @@ t_RtkState mma14_02RrActInd(t_RtkObject* pp_Obj) {
     default:
       break;
   }
-  // Any other cause: a failed attempt.
+  // Any other cause: a failed attempt, after a class-B handset has looked at the new cell.
+  if (const t_RtkState next = mma14_10ClassBCellAfterReject(); next != nullptr) return next;
+  if (v_mma_ChkCmPend == 0 || (v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != MMA_BUILD_CM_SERV_EMERGENCY) ||
+      mma0_05LaiDiffLastAccepted()) {
+    if (mma11_16GprsCondition()) mma8_06SendMmGmResumeReq();
+  }
   if (v_mma_ChkCmPend != 0) {
     if (v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != MMA_BUILD_CM_SERV_EMERGENCY) {
       mma10_09MmCmRelSavMess(10);
@@ -711,6 +719,7 @@ t_RtkState mma17_03RrActInd(t_RtkObject* pp_Obj) {
     v_mma_ChkReestInWork = 0;
     return s_mm_WaitRrConMmCon;
   }
+  if (v_mma_ChkVlrError != 0) return mma12_12AfterVlrReject();
   if (mma11_16GprsCondition()) mma8_06SendMmGmResumeReq();
   return mma11_01ContinueOnUpdateStatus(1);
 }

@@ -159,6 +159,8 @@ void mma5_10SendMmCmCsConnectionRelInd() {
   SendToCm(MMCM_CS_CONNECTION_REL_IND, nullptr, 0);
 }
 
+void mma5_11SendMmCmRelInd(u8 vp_TiPd, u8 vp_Cause) { SendRel(MMCM_REL_IND, vp_TiPd, vp_Cause); }
+
 void mma7_03PrmP0(u8 vp_Process, u16 vp_Type) {
   if (p_mma_InFsmMsgPtr == nullptr) return;
   RtkLinkMemory(p_mma_InFsmMsgPtr);

@@ -19,8 +19,9 @@ namespace {
 t_FsmCtx g_MmCtx;
 const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
 const t_TaskDescriptor kMmTask = {kMmProc, 7, 7, 1};
-const t_OperationDescriptor* const kStates[] = {s_mm_IdleUpdated, s_mm_MmConActive, s_mm_WaitNetCmd,
-                                                s_mm_LocUpdRejected};
+const t_OperationDescriptor* const kStates[] = {s_mm_IdleUpdated,    s_mm_MmConActive,    s_mm_WaitNetCmd,
+                                                s_mm_LocUpdRejected, s_mm_WaitNetRelease, s_mm_WaitRrConMmCon,
+                                                s_mm_WaitForReest,   s_mm_LocUpdPending};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  g_MmCtx.p_ActiveState = kStates[size > 0 ? (data[size - 1] >> 6) : 0];
+  g_MmCtx.p_ActiveState = kStates[size > 0 ? (data[size - 1] >> 5) : 0];
   T_l3_message m{};
   const std::size_t n = size > sizeof m.msg ? sizeof m.msg : size;
   if (n > 0) std::memcpy(m.msg, data, n);
