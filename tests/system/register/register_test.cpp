@@ -5,6 +5,7 @@
 // against osmo-auc-gen and on the card's profile afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,6 +147,8 @@ TEST_F(Register, MainRoadAuthenticatesCiphersStoresTheTmsiAndSkipsTheUpdateNextT
   const std::string loci = EfData(Slurp(dir_ / "sim.txt"), "6f7e");
   EXPECT_EQ(loci.substr(0, 18), "0badcafe00f1100001") << loci;
   EXPECT_EQ(loci.substr(20, 2), "00") << loci;
+  // EF Kc: the key and its sequence number (the network's first, 0).
+  EXPECT_EQ(EfData(Slurp(dir_ / "sim.txt"), "6f20"), peer.substr(8) + "00");
 
   // The same flash and card in the same LA: registered without an update.
   const std::string again = Handset("second.pcap", "20s");
@@ -166,6 +169,33 @@ TEST_F(Register, RejectCauseOfTheLocationAreaReachesMm) {
   ASSERT_FALSE(rej.empty());
   EXPECT_EQ(rej[0], "13");
   EXPECT_TRUE(Fields("reject.pcap", "_ws.malformed", "-e frame.number").empty());
+}
+
+// The options' values and the --net file are checked before anything runs.
+TEST_F(Register, BadOptionsAndNetworkFilesAreRefusedWithAMessage) {
+  std::ofstream(dir_ / "bad.txt") << "cell arfcn=20\ncell arfcn=0\n";
+  std::ofstream(dir_ / "card.txt") << "cell arfcn=20\nsubscriber card\n";
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--register --pin 12", 2, "--pin: 4 to 8 digits"},
+      {"--pin 12345a", 2, "--pin: 4 to 8 digits"},
+      {"--net", 2, "--net needs a value"},
+      {"--net " + (dir_ / "none.txt").string(), 1, "cannot read"},
+      {"--net " + (dir_ / "bad.txt").string(), 1, "line 2: cell: bad arfcn '0'"},
+      {"--no-sim --net " + (dir_ / "card.txt").string(), 1, "'subscriber card' without a card holding an IMSI"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 0s --flash " +
+                            (dir_ / "flash.img").string() + " " + c.args + " > " + (dir_ / "out.txt").string() +
+                            " 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.args;
+    EXPECT_NE(Slurp(dir_ / "out.txt").find(c.message), std::string::npos) << c.args << "\n" << Slurp(dir_ / "out.txt");
+  }
 }
 
 }  // namespace
