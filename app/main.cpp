@@ -11,6 +11,7 @@
 #include "board/sysdev.h"
 #include "boot.h"
 #include "keys.h"
+#include "net.h"
 #include "power.h"
 #include "sim.h"
 #include "options.h"
@@ -40,6 +41,7 @@ void usage(std::FILE* f) {
   app::power_usage(f);
   app::keys_usage(f);
   app::sim_usage(f);
+  app::net_usage(f);
   app::trace_usage(f);
   app::screen_usage(f);
   std::fputs(
@@ -136,8 +138,9 @@ int main(int argc, char** argv) {
       if (!*audio_out) return bad_usage("--audio-out: empty directory name");
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
-               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
-               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error)) {
+               app::net_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error) ||
+               app::keys_parse_option(argc, argv, i, &error) || app::screen_parse_option(argc, argv, i, &error) ||
+               app::power_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -177,6 +180,7 @@ int main(int argc, char** argv) {
   if (!app::boot_power_on(argc, argv)) return 1;
   app::power_attach();
   if (!app::sim_insert()) return 1;
+  if (!app::net_attach()) return 1;
   if (!app::trace_attach()) return 1;
   if (!app::screen_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
@@ -189,6 +193,7 @@ int main(int argc, char** argv) {
   app::trace_finish();
   app::screen_finish();
   app::boot_report_start_sequence();
+  app::net_finish();
   if (audio_out != nullptr) {
     std::string failure;
     if (!b.audio.write_wavs(audio_out, &failure)) std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());

@@ -18,6 +18,7 @@ struct Options {
   bool none = false;    // --no-sim
   std::string capture;  // --sim-capture FILE
 } g_opt;
+std::shared_ptr<board::SimCard> g_card;
 }  // namespace
 
 bool sim_parse_option(int argc, char** argv, int& i, std::string* error) {
@@ -83,8 +84,11 @@ bool sim_insert() {
       return false;
     }
   }
-  sim.insert(std::make_shared<board::SimCard>(std::move(files)));
+  g_card = std::make_shared<board::SimCard>(std::move(files));
+  sim.insert(g_card);
   return true;
 }
+
+std::shared_ptr<board::SimCard> sim_card() { return g_card; }
 
 }  // namespace app

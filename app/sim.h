@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "board/sim_card.h"
 
 namespace app {
 
@@ -13,5 +16,7 @@ void sim_usage(std::FILE* f);
 // Puts the card into the slot (after the board is powered on). Returns false
 // with a message when the profile cannot be used.
 bool sim_insert();
+// The card put into the slot (none with --no-sim or before sim_insert).
+std::shared_ptr<board::SimCard> sim_card();
 
 }  // namespace app

@@ -164,13 +164,20 @@ NetCell::Block NetCell::si2(const Cell& c) {
   return padded(v);
 }
 
+std::array<std::uint8_t, 5> NetCell::lai(const Cell& c) {
+  std::vector<std::uint8_t> v;
+  put_lai(v, c);
+  return {v[0], v[1], v[2], v[3], v[4]};
+}
+
 NetCell::Block NetCell::si3(const Cell& c) {
   std::vector<std::uint8_t> v{pseudo_length(18), kRrPd, kMtSi3, static_cast<std::uint8_t>(c.cell_id >> 8),
                               static_cast<std::uint8_t>(c.cell_id)};
   put_lai(v, c);
-  // Control channel description (10.5.2.11): ATT 1, BS_AG_BLKS_RES, CCCH_CONF 000 (one
+  // Control channel description (10.5.2.11): ATT, BS_AG_BLKS_RES, CCCH_CONF 000 (one
   // basic physical channel) or 001 (combined with SDCCH/4); BS_PA_MFRMS - 2; T3212.
-  v.push_back(static_cast<std::uint8_t>(0x40 | (c.bs_ag_blks_res & 7) << 3 | (c.air.combination == 5 ? 1 : 0)));
+  v.push_back(static_cast<std::uint8_t>((c.att ? 0x40 : 0x00) | (c.bs_ag_blks_res & 7) << 3 |
+                                        (c.air.combination == 5 ? 1 : 0)));
   v.push_back(static_cast<std::uint8_t>((c.bs_pa_mfrms - 2) & 7));
   v.push_back(c.t3212);
   // Cell options (10.5.2.3): PWRC 0, DTX "shall not" (10), RADIO-LINK-TIMEOUT 64.

@@ -39,7 +39,8 @@ NetDedicated::NetDedicated(Air& air, NetCell& net, std::uint16_t arfcn) : air_(a
   // with the ACCH flag) and sub-slot.
   air_.set_capture_tagger([this](bool uplink, std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
                                  std::uint8_t& chan_type, std::uint8_t& sub_slot) {
-    if (a != arfcn_ || !ch_ || ts != ch_->timeslot) return;
+    // An access burst stays one, whatever channel's frame it falls in.
+    if (a != arfcn_ || !ch_ || ts != ch_->timeslot || chan_type == static_cast<std::uint8_t>(AirChannel::kRach)) return;
     const std::uint32_t dl = !uplink ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
     const std::uint8_t type = static_cast<std::uint8_t>(ch_->sdcch4 ? AirChannel::kSdcch4 : AirChannel::kSdcch8);
     if (is_sdcch_down(*ch_, dl)) {
@@ -141,8 +142,15 @@ NetDedicated::Block NetDedicated::next_sacch() {
     l3 = {0x06, 0x1D};
     l3.resize(2 + 16, 0x00);
   } else {
-    // SYSTEM INFORMATION TYPE 6 (9.1.40): cell identity, LAI (MCC 001, MNC 01, LAC 1), cell options, NCC permitted.
+    // SYSTEM INFORMATION TYPE 6 (9.1.40): cell identity, LAI, cell options, NCC permitted; the cell's
+    // own identity and LAI (MCC 001, MNC 01, LAC 1, cell 1 when the cell is not known).
     l3 = {0x06, 0x1E, 0x00, 0x01, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0xFF};
+    if (const NetCell::Cell* c = net_.cell(arfcn_)) {
+      const auto lai = NetCell::lai(*c);
+      l3[2] = static_cast<std::uint8_t>(c->cell_id >> 8);
+      l3[3] = static_cast<std::uint8_t>(c->cell_id);
+      std::copy(lai.begin(), lai.end(), l3.begin() + 4);
+    }
   }
   si6_next_ = !si6_next_;
   std::memcpy(&b[4], l3.data(), std::min<std::size_t>(l3.size(), b.size() - 4));
@@ -216,8 +224,11 @@ void NetDedicated::uplink_sdcch(const std::vector<std::uint8_t>& d) {
   if ((ctrl & ~kPf) == kSabm) {
     established_ = true;
     vs_ = vr_ = 0;
-    if (n != 0) received_.emplace_back(info, info + n);
     reply_ = frame(kAddrResponse, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), info, n);
+    if (n != 0) {
+      received_.emplace_back(info, info + n);
+      if (receiver_) receiver_(received_.back());
+    }
     return;
   }
   if ((ctrl & ~kPf) == kDisc) {
@@ -227,12 +238,14 @@ void NetDedicated::uplink_sdcch(const std::vector<std::uint8_t>& d) {
   }
   if ((ctrl & 0x01) == 0 && established_) {  // I frame
     const std::uint8_t ns = static_cast<std::uint8_t>((ctrl >> 1) & 7);
-    if (ns == vr_) {
+    const bool in_sequence = ns == vr_;
+    if (in_sequence) {
       vr_ = static_cast<std::uint8_t>((vr_ + 1) & 7);
       received_.emplace_back(info, info + n);
     }
     // RR response with N(R).
     reply_ = frame(kAddrResponse, static_cast<std::uint8_t>(vr_ << 5 | (ctrl & kPf) | 0x01), nullptr, 0);
+    if (in_sequence && receiver_) receiver_(received_.back());
     return;
   }
   if (ctrl == kUi && n == 0) ++fills_up_;

@@ -62,6 +62,7 @@ class NetCell {
     std::uint8_t bs_ag_blks_res = 1;  // 0..7 (0..2 on combination V)
     std::uint8_t bs_pa_mfrms = 2;     // 2..9
     std::uint8_t t3212 = 10;          // periodic updating, decihours
+    bool att = true;                  // IMSI attach and detach required in the cell (SI3's ATT)
     std::uint8_t page_mode = 0;       // page mode of every CCCH message: 0 normal, 1 extended, 2 reorganisation
     std::vector<std::uint16_t> ba;    // the BA list of SI2 (neighbour carriers)
     bool cbch = false;                // CBCH on SDCCH/4 sub-channel 2 (combination V only)
@@ -130,6 +131,8 @@ class NetCell {
   static Block paging1(const Cell& c, const std::vector<Identity>& who);
   static Block immediate_assignment(const Cell& c, const Assignment& a);
   static Block fill_frame();
+  // The cell's location area identification (GSM 04.08 10.5.1.3), 5 octets.
+  static std::array<std::uint8_t, 5> lai(const Cell& c);
   // Mobile identity value (GSM 04.08 10.5.1.4) without its length; empty for a bad identity.
   static std::vector<std::uint8_t> mobile_identity(const Identity& who);
 

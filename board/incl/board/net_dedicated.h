@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,9 @@ class NetDedicated {
   void sacch_header(std::uint8_t power, std::uint8_t ta);
   // A layer-3 message sent as an I frame once the link is up (at most 20 octets).
   bool send(const std::vector<std::uint8_t>& l3);
+  // Called with each layer-3 message taken from the handset (SABM information
+  // field and I frames in sequence), as it arrives.
+  void set_receiver(std::function<void(const std::vector<std::uint8_t>&)> r) { receiver_ = std::move(r); }
   // From now on the SACCH downlink is lost (or heard again).
   void lose_sacch(bool lost) { sacch_lost_ = lost; }
 
@@ -109,6 +113,7 @@ class NetDedicated {
   std::vector<Access> accesses_;
   std::vector<std::vector<std::uint8_t>> received_;
   std::vector<SacchUp> sacch_up_;
+  std::function<void(const std::vector<std::uint8_t>&)> receiver_;
   unsigned fills_up_ = 0;
   // The handset's frame of a block: the downlink blocks are asked once per block, the uplink kept by its first frame.
   std::optional<std::uint32_t> last_sdcch_fn_, last_sacch_fn_;

@@ -209,6 +209,9 @@ constexpr std::array<u8, N> plain(u8 version) {
 
 constexpr std::array<u8, 56> setup_default() {
   Image<56> im;
+  // s_hee_Features: the bands of the board's transceiver, E-GSM 900 (bit 14) and
+  // DCS 1800 (bit 15); a store without them lets the handset search no band at all.
+  im.b[14] = 0xC0;
   im.b[28] = 'A';
   im.b[29] = 'T';
   return im.seal(39).b;

@@ -486,7 +486,7 @@ bool rrm52_08CreDedicatedReq(u8 vp_Mode) {
     b->TxPower = a.txpwr;
     std::memcpy(b->AMRConf, a.amr_configuration, sizeof b->AMRConf);
   }
-  b->ActMode = static_cast<u8>((rrm52_DtxBit() << 7) | ((v_rrm_PowerControl & 1) << 6) | (a.sync_ind & 0x03));
+  b->ActMode = static_cast<u8>((rrm52_DtxBit() << 7) | ((v_rrm_PowerControl & 1) << 6) | (a.sync_ind & 0x07));
   if (vp_Mode >= 2) {
     if (!a.atc) b->ActMode |= 0x20;
     if (a.nci) b->ActMode |= 0x08;

@@ -25,6 +25,10 @@ inline constexpr u16 MOBI_SAP_RUN_GSM_ALGO_REQ = 0x14C0, MOBI_SAP_RUN_GSM_ALGO_C
                      MOBI_SAP_BINARY_READ_CNF = 0x14C9, MOBI_SAP_BINARY_READ_ERR = 0x14CA,
                      MOBI_SAP_BINARY_UPDATE_REQ = 0x14D0, MOBI_SAP_BINARY_UPDATE_CNF = 0x14D1,
                      MOBI_SAP_BINARY_UPDATE_ERR = 0x14D2;
+// CHV verification: `v_PinId` u8 (1 CHV1, 2 CHV2), `a_PinCode` u8[8] (digits, 0xFF padded);
+// confirmed with `v_PinId`, refused with `v_PinId`, SW1, SW2 (0, 0 when the card was not asked).
+inline constexpr u16 MOBI_SAP_PIN_VERIFY_REQ = 0x1428, MOBI_SAP_PIN_VERIFY_CNF = 0x1429,
+                     MOBI_SAP_PIN_VERIFY_ERR = 0x142A;
 // Body sizes of MM's requests (whole messages of 28, 12 and 268 octets with the header).
 inline constexpr u16 MOBI_SAP_RUN_GSM_ALGO_REQ_BODY = 20, MOBI_SAP_BINARY_READ_REQ_BODY = 4,
                      MOBI_SAP_BINARY_UPDATE_REQ_BODY = 260;

@@ -21,19 +21,19 @@ namespace {
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 constexpr u8 k_Class = 0xA0;  // GSM 11.11 class byte
 constexpr u8 INS_SELECT = 0xA4, INS_GET_RESPONSE = 0xC0, INS_READ_BINARY = 0xB0, INS_UPDATE_BINARY = 0xD6,
-             INS_RUN_GSM = 0x88;
+             INS_RUN_GSM = 0x88, INS_VERIFY_CHV = 0x20;
 // Internal groups of the card session reading beside the file indexes.
 constexpr u8 GROUP_DF_GSM = 200, GROUP_SST = 201, GROUP_AD = 202;
 constexpr u16 k_MaxData = 256;
 
-enum t_sap_OpKind : u8 { OP_SELECT, OP_GET_RESPONSE, OP_READ, OP_UPDATE, OP_RUN_GSM };
+enum t_sap_OpKind : u8 { OP_SELECT, OP_GET_RESPONSE, OP_READ, OP_UPDATE, OP_RUN_GSM, OP_VERIFY };
 struct t_sap_Op {
   t_sap_OpKind v_Kind;
   u8 v_Group;
   u16 v_Fid;
 };
 
-enum t_sap_Job : u8 { JOB_NONE, JOB_SESSION, JOB_READ, JOB_UPDATE, JOB_ALGO };
+enum t_sap_Job : u8 { JOB_NONE, JOB_SESSION, JOB_READ, JOB_UPDATE, JOB_ALGO, JOB_PIN };
 
 t_sap_Op a_sap_Ops[96];
 u8 v_sap_OpCount = 0, v_sap_OpCursor = 0;
@@ -45,6 +45,7 @@ u16 v_sap_DataLen = 0;
 u8 a_sap_Data[k_MaxData];  // update data, RAND, or the data read
 u8 a_sap_AlgoTail[8];      // what followed RAND in the algorithm request
 u8 v_sap_AlgoTailLen = 0;
+u8 v_sap_PinSw1 = 0, v_sap_PinSw2 = 0;  // the card's answer to VERIFY CHV
 // From the last answers.
 u8 v_sap_ResponseLen = 0;  // SW2 of the last 9F xx
 u8 a_sap_Response[32];     // the last GET RESPONSE
@@ -104,6 +105,11 @@ void SendCommand() {
       std::memcpy(cmd + 8, a_sap_Data, 16);
       data = 16;
       break;
+    case OP_VERIFY:
+      cmd[1] = INS_VERIFY_CHV, cmd[3] = v_sap_Index, cmd[4] = 8;
+      std::memcpy(cmd + 8, a_sap_Data, 8);
+      data = 8;
+      break;
   }
   if (outgoing)
     Send(Rtk_Identity(0, PROCESS_HSMC), TDA_SEND_DATA_TO_CARD_REQ, cmd, static_cast<u16>(8 + data));
@@ -129,6 +135,11 @@ void AnswerError() {
     case JOB_ALGO: {
       const u8 b[] = {MOBI_SAP_GSM_ALGO_INDEX};
       Answer(MOBI_SAP_RUN_GSM_ALGO_ERR, b, 1);
+      break;
+    }
+    case JOB_PIN: {
+      const u8 b[] = {v_sap_Index, v_sap_PinSw1, v_sap_PinSw2};
+      Answer(MOBI_SAP_PIN_VERIFY_ERR, b, 3);
       break;
     }
     default:
@@ -250,7 +261,14 @@ bool TakeRequest(const t_MsgHeader* m, t_sap_Job vp_Job) {
   v_sap_Index = n >= 1 ? b[0] : 0;
   v_sap_DataLen = 0;
   v_sap_AlgoTailLen = 0;
+  v_sap_PinSw1 = v_sap_PinSw2 = 0;
   if (n < 1) return false;
+  if (vp_Job == JOB_PIN) {
+    // CHV1 or CHV2, 8 octets of code.
+    if (n < 9 || (b[0] != 1 && b[0] != 2)) return false;
+    std::memcpy(a_sap_Data, b + 1, 8);
+    return true;
+  }
   if (vp_Job == JOB_UPDATE) {
     if (n < 3) return false;
     const u16 len = static_cast<u16>(b[1] << 8 | b[2]);
@@ -274,7 +292,7 @@ t_RtkState Request(t_RtkObject* pp_Obj, t_sap_Job vp_Job, bool vp_Ready) {
   const bool ok = TakeRequest(m, vp_Job);
   v_sap_OpCount = v_sap_OpCursor = 0;
   const u16* path = nullptr;
-  const u8 path_len = vp_Job == JOB_ALGO ? 0 : sap1_01FilePath(v_sap_Index, &path);
+  const u8 path_len = vp_Job == JOB_ALGO || vp_Job == JOB_PIN ? 0 : sap1_01FilePath(v_sap_Index, &path);
   // Refused without asking the card: no card, a malformed request, a file the
   // access verdict refuses (CHV1 not verified among others), or the algorithm
   // while CHV1 is enabled and not verified.
@@ -290,7 +308,9 @@ t_RtkState Request(t_RtkObject* pp_Obj, t_sap_Job vp_Job, bool vp_Ready) {
     v_sap_Job = JOB_NONE;
     return nullptr;
   }
-  if (vp_Job == JOB_ALGO) {
+  if (vp_Job == JOB_PIN) {
+    Add(OP_VERIFY, 0);
+  } else if (vp_Job == JOB_ALGO) {
     const u16 df[] = {0x3F00, 0x7F20};
     AddPath(0, df, 2);
     Add(OP_RUN_GSM, 0);
@@ -310,6 +330,23 @@ t_RtkState AlgoReq(t_RtkObject* o) { return Request(o, JOB_ALGO, true); }
 t_RtkState ReadReqNoCard(t_RtkObject* o) { return Request(o, JOB_READ, false); }
 t_RtkState UpdateReqNoCard(t_RtkObject* o) { return Request(o, JOB_UPDATE, false); }
 t_RtkState AlgoReqNoCard(t_RtkObject* o) { return Request(o, JOB_ALGO, false); }
+t_RtkState PinReq(t_RtkObject* o) { return Request(o, JOB_PIN, true); }
+t_RtkState PinReqNoCard(t_RtkObject* o) { return Request(o, JOB_PIN, false); }
+
+// CHV1 verified: what the card session could not read without it (the
+// service table and the administrative data) is read now.
+t_RtkState ReadAfterChv1() {
+  v_sap_Job = JOB_SESSION;
+  v_sap_SessionReading = 1;
+  v_sap_OpCount = v_sap_OpCursor = 0;
+  AddGsmEf(GROUP_SST, 0x6F38);
+  Add(OP_GET_RESPONSE, GROUP_SST);
+  Add(OP_READ, GROUP_SST);
+  AddGsmEf(GROUP_AD, 0x6FAD);
+  Add(OP_GET_RESPONSE, GROUP_AD);
+  Add(OP_READ, GROUP_AD);
+  return Continue();
+}
 
 t_RtkState CardAnswer(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = Msg(pp_Obj);
@@ -366,6 +403,18 @@ t_RtkState CardAnswer(t_RtkObject* pp_Obj) {
       ok = sw1 == 0x9F;
       v_sap_ResponseLen = sw2;
       break;
+    case OP_VERIFY:
+      v_sap_PinSw1 = sw1, v_sap_PinSw2 = sw2;
+      ok = sw1 == 0x90 && sw2 == 0x00;
+      if (ok) {
+        const u8 b[] = {v_sap_Index};
+        Answer(MOBI_SAP_PIN_VERIFY_CNF, b, 1);
+        if (v_sap_Index == 1) {
+          v_sap_Chv1Verified = 1;
+          return ReadAfterChv1();
+        }
+      }
+      break;
   }
   if (ok) {
     ++v_sap_OpCursor;
@@ -390,7 +439,8 @@ t_RtkState Unexpected(t_RtkObject* pp_Obj) {
 constexpr t_OperationType k_SimPresenceDetection = 0x1470;
 
 constexpr t_OperationType s_sap_SaveRequests[] = {MOBI_SAP_BINARY_READ_REQ, MOBI_SAP_BINARY_UPDATE_REQ,
-                                                  MOBI_SAP_RUN_GSM_ALGO_REQ, RTK_SAVE_LIST_END};
+                                                  MOBI_SAP_RUN_GSM_ALGO_REQ, MOBI_SAP_PIN_VERIFY_REQ,
+                                                  RTK_SAVE_LIST_END};
 
 }  // namespace
 
@@ -407,6 +457,7 @@ extern const t_OperationDescriptor s_sap_CardOff[] = {
     SAP_ROW(MOBI_SAP_BINARY_READ_REQ, ReadReqNoCard),
     SAP_ROW(MOBI_SAP_BINARY_UPDATE_REQ, UpdateReqNoCard),
     SAP_ROW(MOBI_SAP_RUN_GSM_ALGO_REQ, AlgoReqNoCard),
+    SAP_ROW(MOBI_SAP_PIN_VERIFY_REQ, PinReqNoCard),
     RTK_DEFAULT_ROW(Unexpected, RTK_NEXT_FROM_HANDLER),
 };
 
@@ -415,6 +466,7 @@ extern const t_OperationDescriptor s_sap_Ready[] = {
     SAP_ROW(MOBI_SAP_BINARY_READ_REQ, ReadReq),
     SAP_ROW(MOBI_SAP_BINARY_UPDATE_REQ, UpdateReq),
     SAP_ROW(MOBI_SAP_RUN_GSM_ALGO_REQ, AlgoReq),
+    SAP_ROW(MOBI_SAP_PIN_VERIFY_REQ, PinReq),
     SAP_ROW(TDA_CARD_PRESENCE_PASSIVE_IND, PresencePassive),
     SAP_ROW(MOBI_SIM_CARD_UNPLUG_IND, PresencePassive),
     SAP_ROW(TDA_ERROR_IND, ErrorInd),

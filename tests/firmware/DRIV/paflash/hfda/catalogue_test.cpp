@@ -105,6 +105,8 @@ TEST(Catalogue, TellingDefaults) {
   const std::uint8_t* s7 = v_hee_SectionInformation[7].p_DefaultSectionAddress;
   EXPECT_EQ(s7[28], 'A');
   EXPECT_EQ(s7[30], 0);
+  // s_hee_Features: the board's bands, E-GSM 900 (bit 14) and DCS 1800 (bit 15); no other switch.
+  EXPECT_EQ(s7[12] << 24 | s7[13] << 16 | s7[14] << 8 | s7[15], (1 << 15) | (1 << 14));
 }
 
 }  // namespace

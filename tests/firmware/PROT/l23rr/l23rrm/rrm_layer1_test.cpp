@@ -308,6 +308,35 @@ TEST(RrLayer1Requests, UnknownDedicatedModeIsReportedNotSent) {
   EXPECT_EQ(v_rrm_RrCause, 8);
 }
 
+// The activation type in bits 2-0 of ActMode is the assignment's synchronisation
+// indication whole: an immediate assignment (4) must not read as a
+// non-synchronised handover (0), whose access bursts layer 1 would send on the
+// new channel instead of its frames.
+TEST(RrLayer1Requests, DedicatedRequestActivationTypeIsTheWholeSynchronisationIndication) {
+  struct Case {
+    u8 mode, sync_ind, act;
+  };
+  for (const Case c :
+       {Case{0, 4, 4}, Case{1, 4, 4}, Case{2, 0, 0x20}, Case{2, 1, 0x21}, Case{3, 2, 0x22}, Case{3, 3, 0x23}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.sync_ind));
+    Rig rig;
+    rig.in_task([c] {
+      T_assign_data a{};
+      a.chan_desc = T_channel_desc{0, 20, 3, 2, 0, 7};
+      a.ciph_mode = 2;
+      a.sync_ind = c.sync_ind;
+      s_rrm_Assign = a;
+      s_rrm_Flags.dtx_on_tch_f = 0;
+      v_rrm_PowerControl = 0;
+      v_rrm_HandoverArfcn = 20;
+      EXPECT_TRUE(rrm52_08CreDedicatedReq(c.mode));
+    });
+    const auto sent = rig.to_l1(PH_DEDICATED_REQ);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Record<Ph_DedicatedReq_t>(sent[0]).ActMode, c.act);
+  }
+}
+
 TEST(RrLayer1Requests, DedicatedRequestBody) {
   Rig rig;
   rig.in_task([] {

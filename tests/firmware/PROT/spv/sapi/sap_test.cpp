@@ -306,6 +306,48 @@ TEST(SimAccess, CardWithUnverifiedPin1AnswersErrorsWithoutCommands) {
   EXPECT_EQ(str(s.card->files().ef(0x7F20, 0x6F7E)->data), "ffffffff00f110fffeff01") << "LOCI unchanged";
 }
 
+// PIN1 presented with VERIFY CHV (GSM 11.11 9.2.9): a wrong code is refused
+// with the card's status words and costs an attempt; the right one opens the
+// files that need CHV1 and the service table is read again.
+TEST(SimAccess, Pin1VerificationOpensTheFilesThatNeedIt) {
+  SapRig s(board::SimFiles::default_profile());
+  const Bytes wrong = hex("0131313131ffffffff"), right = hex("0131323334ffffffff");  // CHV1, "1111" and "1234"
+  auto got = s.request(MOBI_SAP_PIN_VERIFY_REQ, wrong);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, MOBI_SAP_PIN_VERIFY_ERR);
+  EXPECT_EQ(str(got[0].full), "019804") << "CHV1, SW 98 04 (access condition not fulfilled)";
+  ASSERT_EQ(s.apdus.size(), 1u);
+  EXPECT_EQ(s.apdus[0].substr(0, 10), "a020000108");
+  EXPECT_EQ(s.card->files().chv(1).left, 2u);
+  EXPECT_EQ(s.request(MOBI_SAP_BINARY_READ_REQ, {57})[0].type, MOBI_SAP_BINARY_READ_ERR);
+
+  got = s.request(MOBI_SAP_PIN_VERIFY_REQ, right);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, MOBI_SAP_PIN_VERIFY_CNF);
+  EXPECT_EQ(str(got[0].full), "01");
+  EXPECT_EQ(s.card->files().chv(1).left, 3u);
+  std::vector<std::string> fids;
+  for (const std::string& a : s.apdus)
+    if (a.substr(0, 10) == "a0a4000002") fids.push_back(a.substr(10, 4));
+  EXPECT_EQ(fids, (std::vector<std::string>{"3f00", "7f20", "6f38", "3f00", "7f20", "6fad"}))
+      << "service table and administrative data read again";
+  got = s.request(MOBI_SAP_BINARY_READ_REQ, {57});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, MOBI_SAP_BINARY_READ_CNF);
+  EXPECT_EQ(str(got[0].full),
+            "39000b"
+            "ffffffff00f110fffeff01");
+
+  // Malformed: no code, an unknown code number; answered without a command.
+  for (const Bytes& bad : {hex("01"), hex("0331323334ffffffff")}) {
+    got = s.request(MOBI_SAP_PIN_VERIFY_REQ, bad);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, MOBI_SAP_PIN_VERIFY_ERR);
+    EXPECT_EQ(str(got[0].full).substr(2), "0000");
+    EXPECT_TRUE(s.apdus.empty());
+  }
+}
+
 TEST(SimAccess, MalformedRequestsAndUnknownFilesAreRefused) {
   SapRig s(pin_free());
   struct Case {

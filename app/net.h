@@ -1,0 +1,22 @@
+// The scripted network and the registration of `handset`: --net FILE,
+// --register, --pin CODE.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+// Consumes the option at argv[i] (and its value) when it is one of these;
+// returns false when it is not. Sets `error` for a bad value.
+bool net_parse_option(int argc, char** argv, int& i, std::string* error);
+void net_usage(std::FILE* f);
+// Reads the --net file and puts its network on the air (after the card is in
+// the slot: "subscriber card" takes its identity). Installs the network
+// supervisor's stand-in for --register (before the start is watched). False
+// with a message when the file cannot be used.
+bool net_attach();
+// Prints what the network did and the registration's course.
+void net_finish();
+
+}  // namespace app
