@@ -396,6 +396,27 @@ TEST_F(DspTat, VersionReadByDirectExchange) {
   EXPECT_EQ(board::dsp_board().pending_words(), 0u);
 }
 
+TEST_F(DspTat, VersionReadChecksItsAnswer) {
+  const struct {
+    const char* what;
+    std::vector<std::uint16_t> before;  // words already waiting at the port
+    bool dead;
+    std::uint32_t code;
+  } rows[] = {
+      {"another message first", {0xFF03, 0x0000, 0x0055}, false, 0x19080201},
+      {"wrong third word", {0xC005, 0xEFA0, 0x1234, 0x0000, 0x0000}, false, 0x19080202},
+      {"a DSP that takes nothing", {}, true, 0x19080230},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    board::dsp_board().drop_pending();
+    if (!row.before.empty()) board::dsp_board().send(row.before, false);
+    if (row.dead) board::dsp_board().kill();
+    EXPECT_EQ(DSP8_2ReadDSPVersion(), 0);
+    EXPECT_TRUE(probe_.Blocking(row.code));
+  }
+}
+
 TEST_F(DspTat, FatalReportRequestQueuedOrAtOnce) {
   DSP8_23MpFatal(0, 0x9A);
   EXPECT_EQ(records(), (std::vector<Words>{{0x0104, k(1), 0x00C4, 0x009A}}));
