@@ -49,6 +49,10 @@ void Dsp::reset() {
   tone_.stop();
   tone_stepping_ = false;
   tone_starts_ = 0;
+  fatal_requests_ = 0;
+  midi_loaded_ = midi_running_ = midi_paused_ = midi_stepping_ = false;
+  midi_reports_ = 0;
+  midi_frames_ = 0;
   answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
   phase_ = Phase::kHeld;
   line_ = true;
@@ -320,6 +324,8 @@ void Dsp::firmware_message() {
     hand_over((c[2] & 1) != 0, static_cast<std::uint32_t>(c[3]) << 16 | c[4], c[2] >> 3);
   } else if (len == 2 && code == 0x0002) {
     ++sleeps_;
+  } else if (len == 4 && code == 0x0003 && c[2] == 0x05BB) {
+    ++fatal_requests_;  // the fatal report itself is not modelled
   } else if (len == 4 && code == 0x0003 && c[2] == 0x0F34) {
     drx_allowed_ = (c[3] & 1) != 0;  // the DSP may sleep between its jobs
   } else if (len == 4 && code == 0x0003) {
@@ -332,7 +338,10 @@ void Dsp::firmware_message() {
     if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
   } else if ((code >> 8) == 0x41 && len >= 7 && c[3] == 0xB443) {
     const std::uint16_t job = c[2];
-    if (c[5] == 0xF161) {
+    if (c[5] == 0xF158 && c[2] == 0xEFA0) {
+      // Version read by direct exchange: answered at once, without an interrupt.
+      send({0xC005, c[2], 0x1004, 0xF158, answers[kVersion]}, false);
+    } else if (c[5] == 0xF161) {
       std::uint16_t reg = c[6];
       send({0xC005, job, 0x1004, 0xF161, register_value(reg)});
     } else if (c[5] == 0xF164 && len >= 9) {
@@ -419,6 +428,20 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
           mem_[static_cast<std::uint16_t>(table + r[4] + k)] = r[6 + k];
           if (table == 0xB44B && r[4] + k >= 4 && r[4] + k < 8) cipher_[r[4] + k - 4] = r[6 + k];
         }
+        if (table == 0x9806 && count >= 1 && midi_loaded_) {
+          midi_paused_ = (r[6] & 0x8000) != 0;
+          midi_running_ = true;
+          if (!midi_stepping_) {
+            midi_stepping_ = true;
+            const std::uint64_t gen = generation_;
+            the_board().events.at(at + from_ms(200), [this, gen] {
+              if (gen == generation_)
+                midi_step();
+              else
+                midi_stepping_ = false;
+            });
+          }
+        }
       } else if (kind == 0x008C && len >= 10) {
         std::uint32_t src = static_cast<std::uint32_t>(r[7]) << 16 | r[8];
         auto data = fetch(src, r[9]);
@@ -427,6 +450,11 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
           return;
         }
         for (std::size_t k = 0; k < data->size(); ++k) mem_[static_cast<std::uint16_t>(r[5] + k)] = (*data)[k];
+        // Compression table and voice-clarity parameters: the feature answers once loaded.
+        if (r[4] == 0x47E2) feature_ack(2);
+        if (r[4] == 0x47E5) feature_ack(5);
+      } else if (kind == 0x00A4 && len >= 6 && r[3] == 0xF26C && r[5] == 0x0040) {
+        feature_ack(1);  // the speech path's echo canceller is ready
       }
     } else if (cls == 0x31 && len == 6 && r[2] == 0x8004) {
       // PA ramp: the DSP reads the ramp table (its peak is word 16).
@@ -436,9 +464,19 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
         return;
       }
       ramp_peak_ = static_cast<std::int16_t>((*ramp)[16]);
+    } else if (cls == 0x41 && len >= 4 && r[2] == 0xB43F && r[3] == 0x0800) {
+      // MIDI stop: the synthesis ends and the stop is reported.
+      if (midi_running_ || midi_loaded_) {
+        midi_running_ = midi_loaded_ = midi_paused_ = false;
+        const std::uint64_t gen = generation_;
+        the_board().events.at(at, [this, gen] {
+          if (gen == generation_) midi_info(0x1016, midi_frames_, 0);
+        });
+      }
     } else if (cls == 0x41 && len >= 8 && r[2] == 0xB43F && r[3] == 0x0008) {
-      // Tone start: the slots come from ARM RAM.
-      if (r[5] != ToneGenerator::kSlots || !fetch(static_cast<std::uint32_t>(r[6]) << 16 | r[7], r[5] * 16u)) {
+      // Tone start: one to ten 16-word descriptors from ARM RAM.
+      if (r[5] == 0 || r[5] > ToneGenerator::kSlots ||
+          !fetch(static_cast<std::uint32_t>(r[6]) << 16 | r[7], r[5] * 16u)) {
         fatal(kFatalBadAddress);
         return;
       }
@@ -458,6 +496,7 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
         return;
       }
       feature_ok_ = true;
+      midi_loaded_ = true;  // a MIDI synthesis can start on the voices' table write
     }
     (void)job;
     i += len;
@@ -979,7 +1018,7 @@ void Dsp::tone_start(std::uint32_t addr, unsigned count, Cycles at) {
     auto words = fetch(tone_addr_, tone_count_ * 16);
     if (!words) return;
     std::array<ToneSlot, ToneGenerator::kSlots> slots{};
-    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = slot_from(words->data() + 16 * i);
+    for (std::size_t i = 0; i < tone_count_ && i < slots.size(); ++i) slots[i] = slot_from(words->data() + 16 * i);
     tone_.on_half = [this](int) { tone_info(0x1002); };
     tone_.on_end = [this] { tone_info(0x1001); };
     ++tone_starts_;
@@ -1009,7 +1048,7 @@ void Dsp::tone_step() {
     return;
   }
   if (auto words = fetch(tone_addr_, tone_count_ * 16)) {
-    for (std::size_t i = 0; i < ToneGenerator::kSlots; ++i)
+    for (std::size_t i = 0; i < tone_count_ && i < ToneGenerator::kSlots; ++i)
       if (i != tone_.slot()) tone_.write_slot(i, slot_from(words->data() + 16 * i));
   }
   std::vector<std::int16_t> pcm;
@@ -1021,6 +1060,29 @@ void Dsp::tone_step() {
       tone_step();
     else
       tone_stepping_ = false;
+  });
+}
+
+// ---- Audio features and MIDI synthesis -------------------------------------------------------------
+void Dsp::feature_ack(std::uint16_t feature) { send({0xA002, static_cast<std::uint16_t>(0x03E0 | (feature & 0xF))}); }
+
+void Dsp::midi_info(std::uint16_t info, std::uint16_t w, std::uint16_t s) { send({0xC005, 0x0000, info, w, s}); }
+
+// Every 200 ms while the synthesis runs: one status report, playing (0) or paused (2).
+void Dsp::midi_step() {
+  if (!midi_running_) {
+    midi_stepping_ = false;
+    return;
+  }
+  ++midi_reports_;
+  if (!midi_paused_) ++midi_frames_;
+  midi_info(0x1015, midi_frames_, midi_paused_ ? 2 : 0);
+  const std::uint64_t gen = generation_;
+  the_board().events.after(from_ms(200), [this, gen] {
+    if (gen == generation_)
+      midi_step();
+    else
+      midi_stepping_ = false;
   });
 }
 

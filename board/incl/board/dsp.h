@@ -223,6 +223,13 @@ class Dsp : public Device {
   // The tone generator (started by the tone command on the ARM's ten-slot buffer).
   const ToneGenerator& tone() const { return tone_; }
   unsigned tone_starts() const { return tone_starts_; }
+  // Fatal-report requests received by direct exchange (routine 0x05BB).
+  unsigned fatal_requests() const { return fatal_requests_; }
+  // MIDI synthesis: running (feature downloaded and voices set), paused, and
+  // the status reports sent every 200 ms while it runs.
+  bool midi_running() const { return midi_running_; }
+  bool midi_paused() const { return midi_paused_; }
+  unsigned midi_reports() const { return midi_reports_; }
 
   // Number of frames counted since the firmware started (frame interrupts).
   std::uint32_t frame() const;
@@ -340,6 +347,16 @@ class Dsp : public Device {
   unsigned tone_count_ = 0;
   unsigned tone_starts_ = 0;
   bool tone_stepping_ = false;
+  unsigned fatal_requests_ = 0;
+  // MIDI: the download's run-time parameters name the buffer; table 0x9806
+  // holds the voices (bit 15: paused); a stop is answered with 0x1016.
+  bool midi_loaded_ = false, midi_running_ = false, midi_paused_ = false, midi_stepping_ = false;
+  unsigned midi_reports_ = 0;
+  std::uint16_t midi_frames_ = 0;
+  void midi_step();
+  void midi_info(std::uint16_t info, std::uint16_t w, std::uint16_t s);
+  // Audio feature acknowledgement (event 0x3E0 with the feature's number).
+  void feature_ack(std::uint16_t feature);
   static bool block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity);
   Cycles next_frame_start() const;
 

@@ -500,3 +500,191 @@ void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
 // is a blocking error (0x19090001).
 void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
 void DSP9_1CtrlStopTone();
+// The melody hand-over of a traffic channel (stop type 7) is given up without
+// the type-7 start: the pending melody stop ends and a tone stop waiting on
+// semaphore 73 goes on.
+void DSP6_10AbandonMelodyHandover();
+inline constexpr u8 DSP_SEM_MELODY_STOP = 73;
+
+// ---- Audio commands, features and voice clarity ----------------------------------------------
+typedef struct st_dsp_audio_ctrl {
+  u8 TX_mute, RX_mute;
+} t_dsp_audio_ctrl;
+extern t_dsp_audio_ctrl v_dsp_audio_ctrl;
+// Bits of v_dsp_AudioFeature_control: 0 echo canceller, 4 initialised, 8 voice
+// clarity on, 9 voice clarity running, 10 receive volume programmed, 11
+// compression, 12 the feature of audio mode 7.
+extern u8 v_dsp_SendAudioInitEvent;
+extern u8 v_dsp_hando_timer;
+extern u8 v_dsp_VoiceClaritySwitch;  // the user's choice
+extern const u16 a_dsp_BR_Filter[3][3];
+extern const u16* const a_dsp_EqualizerTable[5];
+// Layout of the voice-clarity data in the audio parameter record (offsets in
+// its body, after the 8-byte record header): five 28-word parameter blocks
+// (handset, headset, loudspeaker, audio mode 4, ear car kit; word 0 is the
+// block's maximum gain), three 5-word gain tables (handset, headset, ear car
+// kit), the band-rejection filter index, the total attenuation and the user's
+// switch (byte 564 of the block).
+inline constexpr std::size_t DSP_VC_BLOCK_WORDS = 28, DSP_VC_MAX_GAIN_WORD = 0;
+inline constexpr u8 DSP_VC_HANDSET = 0, DSP_VC_HEADSET = 1, DSP_VC_LOUDSPEAKER = 2, DSP_VC_MODE4 = 3,
+                    DSP_VC_EARCARKIT = 4;
+inline constexpr std::size_t DSP_AUDIO_VC_BLOCKS = 200, DSP_AUDIO_VC_GAINS = 480, DSP_AUDIO_BR_FILTER = 510,
+                             DSP_AUDIO_TOTAL_ATT = 512, DSP_AUDIO_VC_SWITCH_BYTE = 564,
+                             DSP_AUDIO_VC_SWITCH = DSP_AUDIO_VC_SWITCH_BYTE - 8;
+extern u16 a_dsp_SonoclearBlock[DSP_VC_BLOCK_WORDS];  // the block handed to the DSP
+u8 dsp9_BRFilter();
+// Audio modes with a voice-clarity parameter block: 0, 1, 4, 9, 11, 15.
+bool dsp9_HasVoiceClarity(u8 vp_Mode);
+u16 dsp9_TotalAttenuation();
+void DSP9_3CtrlInitAudioFeatures();
+void DSP9_7CtrlChangeDSPAudioTimeslot(u8 vp_Timeslot);
+void DSP9_10DownloadSonoclearParameters(u8 vp_Mode, u8 vp_Level);
+void DSP9_12ToggleSonoclearVoiceClarityRestore();
+
+// ---- Factory test tool: radio programming, audio and hardware commands --------------------------
+// Slot parameter forms; each begins with the job descriptor its command takes,
+// so a slot's record goes to the command in place and gets ProcId and
+// QueueType written back.
+typedef struct st_dsp_TatRxParam : t_dsp_RxParam {
+  u32 BLK_adr;
+} t_dsp_TatRxParam;
+typedef t_dsp_RxParam t_dsp_TatPowerParam;
+typedef struct st_dsp_TatPowerFixedAGCParam : t_dsp_RxParam {
+  u16 vp_Dac;
+} t_dsp_TatPowerFixedAGCParam;
+typedef struct st_dsp_TatTxParam : t_dsp_TxParam {
+  u8 TimingAdvance, Type_data, PwrLevel;
+} t_dsp_TatTxParam;
+typedef struct st_dsp_TatTxFillBufferParam : t_dsp_TxParam {
+  u8 Type_data, PwrLevel;
+} t_dsp_TatTxFillBufferParam;
+typedef struct st_dsp_TatTxRachParam : t_dsp_TxRachParam {
+  u8 PwrLevel;
+} t_dsp_TatTxRachParam;
+typedef t_dsp_DcParam t_dsp_TatDcParam;
+typedef t_dsp_InterfParam t_dsp_TatInterfParam;
+typedef struct st_dsp_TatTypeRadioResource {
+  u16 type_resource;  // 0 nothing, 1 DC offset, 2 power, 3 fixed-gain power, 4/5 receive, 6 normal burst,
+                      // 7 fixed-data burst, 8 access burst, 9 interference
+  u16 return_id;      // the result code the tool expects for the slot
+  union {
+    t_dsp_TatRxParam rx;
+    t_dsp_TatPowerParam power;
+    t_dsp_TatPowerFixedAGCParam power_fixed;
+    t_dsp_TatTxParam tx;
+    t_dsp_TatTxFillBufferParam tx_fill;
+    t_dsp_TatTxRachParam rach;
+    t_dsp_TatDcParam dc;
+    t_dsp_TatInterfParam interf;
+  } u;
+} t_dsp_TatTypeRadioResource;
+inline constexpr u8 DSP_TAT_SLOTS = 8;
+typedef struct st_dsp_TatRadioProgramming {
+  bool DynamicTxMode;
+  u8 Modulo5TxBurstCounter;
+  bool StartGPRSMode, StopGPRSMode, ChangeAllocation, ChangeOneTxPower, GPRSMode;
+  t_dsp_TatTypeRadioResource a_dsp_TatTypeRadioResource[DSP_TAT_SLOTS];
+} t_dsp_TatRadioProgramming;
+typedef struct st_dsp_TatWriteDataTx {
+  bool GPRSMode;
+  bool Tx_NB;  // normal burst; false: access burst
+  u8 type_data;
+  u8 position_Tx_in_frame;  // 1-based rank among the frame's transmit slots
+} t_dsp_TatWriteDataTx;
+typedef struct st_dsp_TatL1SExpect {
+  u16 ProcId;
+  u8 QueueType;
+  u16 Expected_Code;
+} t_dsp_TatL1SExpect;
+extern void (*p_dsp_McTatExpect)(t_dsp_TatL1SExpect);
+extern u8 v_dsp_tatrandom;
+extern u16 v_dsp_tat_Rx_TX_alloc;
+extern u16 a_dsp_RxAlloc[8];
+extern u16 v_dsp_NbRx_GPRSBlock;
+// Tone descriptor of the test tool's sine tones (sixteen words as the DSP reads them).
+typedef struct st_tone {
+  u16 ampl_input, start_att, start_att_inc;
+  s16 cos_omega_1, sin_omega_1;
+  u16 decay_1, ampl_1;
+  s16 cos_omega_2, sin_omega_2;
+  u16 decay_2, ampl_2;
+  s16 cos_omega_3, sin_omega_3;
+  u16 decay_3, ampl_3;
+  u16 tone_lenght;  // in 20-ms units
+} t_tone;
+static_assert(sizeof(t_tone) == 32);
+extern t_tone s_dsp_tone;
+typedef struct st_dsp_CosSinTG {
+  s16 cos_omega, sin_omega;  // Q15 cos and sin of 2 pi f / 8000
+} s_dsp_CosSinTG;
+inline constexpr std::size_t DSP_TONE_TABLE_SIZE = 12;
+extern const s_dsp_CosSinTG a_dsp_ToneTable[DSP_TONE_TABLE_SIZE];
+
+void DSP8_11TATRadioResource(t_dsp_TatRadioProgramming* pp_Prog);
+void DSP8_17TATCtrlDcOffset(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_18TATCtrlSingleRxMultiRx(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_19TATCtrlPower(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_20TATCtrlPowerFixedAgc(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_21TATCtrlSingleTxMultiTx(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_4TATTxNBSinewave(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_22TATCtrlInterference(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Slot, u8* pp_Next);
+void DSP8_5TATCtrlTxNoRfExecProc(t_dsp_TxParam* pp_Param);
+void DSP8_14TATWriteDSPTxBuffer(const t_dsp_TatWriteDataTx* pp_Data);
+void DSP8_15TATGetDspRfSetAlloc(const t_dsp_TatRadioProgramming* pp_Prog, u16* pp_Alloc);
+void DSP8_12TATCtrlUpdateTSAllocation(u16 vp_Rx_TX_alloc);
+void DSP8_13TATEachGPRSFrame();
+void DSP8_16TATGetTxParam(const t_dsp_TatRadioProgramming* pp_Prog, t_dsp_CtrlSetPower* pp_Power);
+void DSP8_0CtrlStartAudioLoop(bool vp_ViaSideTone);
+void DSP8_1CtrlStopAudioLoop();
+void DSP8_6AudioChangeTimeSlot(u8 vp_DSP_timeslot, u8 vp_BBI_timeslot);
+void DSP8_7WorkSpeechEncoder();
+void DSP8_10TATGenerateTone(u8 vp_tone_vol, u8 vp_tone_freq);
+void DSP8_24TATGenerateTone2(u16 vp_tone_vol, s_dsp_CosSinTG vp_tone_CosSin);
+void DSP8_3WriteICRegisters(u8 vp_Type, u32 vp_Data, u8 vp_Adr);
+void DSP8_25ReadBBIRegister(u8 vp_BBI_Register, u8 vp_BBI_SubRegister);
+u16 DSP8_2ReadDSPVersion();
+
+// ---- Packet burst jobs ------------------------------------------------------------------------------
+// Packet receive on a descriptor (its four block addresses beside it) and packet
+// normal-burst transmission with a timing advance; ProcId and QueueType are
+// written back.
+void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxParam* pp_Param, const u32* pp_BlkAdr);
+void DSP13_7CtrlTxGPRSNormalBurst(t_dsp_TxParam* pp_Param, u8 vp_TimingAdvance);
+
+// ---- MIDI playback -------------------------------------------------------------------------------
+typedef struct st_dsp_AudioMidi_Param {
+  u32 DMA_uC_PreComp_Buffer_Adr;
+  u32 DMA_uC_PreComp_Buffer_Length;
+  u32 DMA_uC_SoundBank_Adr;
+  u16 MIDI_Gain;
+} t_dsp_AudioMidi_Param;
+typedef void (*t_dsp_MidiStatusFct)(u16, u16);
+typedef void (*t_dsp_MidiFct)();
+typedef struct st_dsp_save_AudioMidi_Param {
+  u32 DMA_uC_PreComp_Buffer_Adr;
+  u32 DMA_uC_PreComp_Buffer_Length;
+  u32 DMA_uC_SoundBank_Adr;
+  u16 MIDI_Gain;
+  t_dsp_MidiStatusFct p_ReturnStatusBuffer_Fct;
+  t_dsp_MidiFct p_ReturnStartCnf_Fct;
+  t_dsp_MidiFct p_ReturnStopInd_Fct;
+} t_dsp_save_AudioMidi_Param;
+extern t_dsp_save_AudioMidi_Param s_dsp_save_audioMidiParam;
+// Slots: 0 status (held in p_dsp_CallBackStatus), 1 start confirmation, 2 stop
+// indication, 3 stop confirmation, 4 pause, 5 resume, 6 gain confirmation.
+extern t_dsp_MidiFct a_dsp_CallBackArray[7];
+extern t_dsp_MidiStatusFct p_dsp_CallBackStatus;
+extern t_dsp_MidiFct p_dsp_CallBackFunction;
+extern u8 v_dsp_MIDIMelodyActive, v_dsp_MelodyPaused;
+extern u16 v_dsp_NumberOfVoices, v_dsp_MidiFramesCounter;
+// The MIDI feature image and its download table.
+extern const std::array<u16, 64> smem_cv5_mw;
+extern std::array<u16, 22> smem_cv5_mw_tmtab;
+void DSP21_0StartMidiplayback(const t_dsp_AudioMidi_Param* pp_Param, t_dsp_MidiStatusFct pp_Status,
+                              t_dsp_MidiFct pp_StartCnf, t_dsp_MidiFct pp_StopInd);
+void DSP21_0StartMidiplaybackBis(const t_dsp_save_AudioMidi_Param* pp_Saved);
+void DSP21_1StopMidiPlayback(t_dsp_MidiFct pp_ReturnStopCnf);
+void DSP21_2PauseMidiPlayback(t_dsp_MidiFct pp_Cnf);
+void DSP21_3ResumeMidiPlayback(t_dsp_MidiFct pp_Cnf);
+void DSP21_5ConfigureNbOfVoices();
+void DSP21_6AdjustGain(u16 vp_Gain, t_dsp_MidiFct pp_Cnf);

@@ -27,8 +27,6 @@ u16 a_dsp_MIDIResult[2];
 t_dsp_c_i_amr s_dsp_c_i_amr;
 u16 v_dsp_AudioFeatureAckStatus = 0;
 void (*p_dsp_AddressADCReturn)(u8) = DSP7_13NullProcedure;
-u16 v_dsp_MpFatalCount = 0;
-u8 v_dsp_MpFatalBlock = 0;
 
 namespace {
 constexpr u32 DSP_CODE_RES_MISSING = 0x190004F6, DSP_CODE_RES_KIND = 0x190004FC;
@@ -300,11 +298,6 @@ bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
 }  // namespace
 
 void DSP7_13NullProcedure(u8) {}
-
-void DSP8_23MpFatal(u8, u8 vp_BlockName) {
-  ++v_dsp_MpFatalCount;
-  v_dsp_MpFatalBlock = vp_BlockName;
-}
 
 void DSP0_4ResultTreatment() {
   t_dsp_Log log;

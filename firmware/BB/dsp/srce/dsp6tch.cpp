@@ -209,6 +209,19 @@ std::array<u16, 22> smem_ds_fax_tmtab = dsp6_Table(8, 0x0701, 0x0702);
 std::array<u16, 22> smem_tchloop_tmtab = dsp6_Table(2, 0x0401, 0x0402);
 std::array<u16, 22> smem_tchloop_bbb_tmtab = dsp6_Table(1, 0x0411, 0x0412);
 std::array<u16, 22> smem_start_pdtch_tmtab = dsp6_Table(1, 0x0A01, 0x0A02);
+u16 dsp6_TchW1() { return dsp6_W1(); }
+u16 dsp6_TchW2() { return dsp6_W2(); }
+
+// The MIDI synthesis feature: nine run-time parameters.
+extern const std::array<u16, 64> smem_cv5_mw = dsp6_Feature(0x6A05);
+std::array<u16, 22> smem_cv5_mw_tmtab = dsp6_Table(9, 0x0B01, 0x0B02);
+
+void DSP6_10AbandonMelodyHandover() {
+  if (!v_dsp_StopMelPending) return;
+  v_dsp_StopMelPending = false;
+  v_dsp_StopMwPending = false;
+  if (RtkSemTest(DSP6_SEM_MELODY_STOP) == RTK_SEM_WAITERS) RtkSemProduce(DSP6_SEM_MELODY_STOP);
+}
 
 void DSP6_0CtrlStartTch(t_dsp_StartTch* pp_Tch) {
   if (pp_Tch == nullptr) return;
@@ -217,6 +230,8 @@ void DSP6_0CtrlStartTch(t_dsp_StartTch* pp_Tch) {
     dsp0_Blocking(0x19060005);
     return;
   }
+  // A channel that does not take the melody's audio path over gives the hand-over up.
+  if (t.TchType != 7) DSP6_10AbandonMelodyHandover();
   v_dsp_tch_control.TCH_mode = t.TchMode;
   v_dsp_tch_control.Speech_codec = t.Speech_codec;
   dsp6_ChannelState(0x0001);
@@ -372,6 +387,11 @@ void DSP6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Tch) {
 void DSP6_1CtrlStopTch(const t_dsp_StopTch* pp_Tch) {
   if (pp_Tch == nullptr) return;
   const u8 type = pp_Tch->TchType;
+  if (type != 1 && type != 2 && type != 3 && v_dsp_TchActive == 0 && v_dsp_StopMelPending) {
+    // The channel handed to a melody is released for good: the hand-over is given up.
+    DSP6_10AbandonMelodyHandover();
+    return;
+  }
   if (type != 1 && type != 2 && type != 3 && v_dsp_TchActive == 0) {
     dsp0_Blocking(0x19060101);
     return;

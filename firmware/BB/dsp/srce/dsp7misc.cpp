@@ -10,6 +10,7 @@
 #include "dsp_int.h"
 #include "din0init.h"
 #include "hfd2bb.h"
+#include "hfd2blk.h"
 #include "hw.h"
 #include "l1s.h"
 #include "pa.h"
@@ -238,12 +239,14 @@ bool dsp7_FullStart() {
   if (!dsp7_Write(log2, m3, 5)) return false;
   u16* v_LogAfter = log2.p;
 
-  // 19: table writes; the hands-free path starts off (the audio features and
-  // the equaliser of the settings come with the audio commands).
+  // 19: table writes; the hands-free path starts off; the audio features and
+  // the user's equaliser.
   if (!dsp7_Table(0xB44B, 0x17, {0x000F, 0x0007, 0x0004, 0x0004}) || !dsp7_Table(0xB44B, 0x35, {0x0014}) ||
       !dsp7_Table(0xB44B, 0x36, {0x001A}) || !dsp7_Table(0xB44B, 0x2F, {0x0000}))
     return false;
   v_dsp_tch_control.HF_active = 0;
+  DSP9_3CtrlInitAudioFeatures();
+  DSP9_4CtrlChangeEqualizer(hee_SettingParam::v_hee_Equalizer::get());
   if (!dsp7_Table(0xB44B, 0x15, {0x08C3}) || !dsp7_Table(0xB44B, 0x2E, {0x0003})) return false;
 
   // 20. The codec's words stay in the serial-control buffer for the first

@@ -59,7 +59,9 @@ extern const std::array<u16, 773> smem_cv5patch;
 extern const std::array<u16, 269> pmem_rom_rdump;
 extern const std::array<u16, 14> a_DSP_Debug;
 
-// Tone generator results (information 0x1001 and 0x1002).
+// Traffic-channel control words W1 and W2 of the current traffic-channel control.
+u16 dsp6_TchW1();
+u16 dsp6_TchW2();
 
 // ---- Burst and measurement commands: common encodings -----------------------------------------
 // A command record being built (at most 32 words plus room for the ADC words).

@@ -617,7 +617,8 @@ typedef struct st_l1s_AfcTrace {
 extern t_l1s_AfcTrace s_l1s_AfcTrace;
 typedef struct st_l1s_AfcDisplay {
   s32 CumFoi;
-  s16 DeltaF, AdjustFoi;
+  s16 DeltaF, AdjustFoi;  // DeltaF 30000: no value
+  u16 NbAfcCorr;          // corrections made
 } t_l1s_AfcDisplay;
 extern t_l1s_AfcDisplay s_l1s_AfcDisplay;
 extern t_dsp_CtrlAdjustFoi s_l1s_Foi;
@@ -633,6 +634,8 @@ typedef struct st_l1s_Ftm {
   u8 TxPower_DBG;
   u16 NbRlt, NbDsc;
   u8 ChannelMode_DBG, ChannelType_DBG, SdcchCombined_DBG;  // the dedicated channel L1A set last
+  u8 OrderedTa_DBG;                                        // the timing advance ordered last
+  u16 TchFreq_DBG;                                         // carrier of the last traffic-channel burst
 } t_l1s_Ftm;
 extern t_l1s_Ftm s_l1s_Ftm;
 extern u8 v_l1s_Nb_MonitoringB0, v_l1s_Nb_MonitoringB1;

@@ -342,6 +342,7 @@ void l1s4_2RxNormalBurst() {
   t_seq_global& g = s_l1s_Gl;
   const u8 p = ded().fn_sh_mod26;
   s_l1s_Out.Freq = g.calc_freq != nullptr ? g.calc_freq() : g.c0_arfcn;
+  s_l1s_Ftm.TchFreq_DBG = s_l1s_Out.Freq;
   s_l1s_Out.Start = 0;
   u8 b = static_cast<u8>(p < 12 ? p & 3 : (p + 3) & 3);
   if (l1s_HalfRate()) b = static_cast<u8>((b / 2) % 2);

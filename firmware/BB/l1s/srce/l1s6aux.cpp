@@ -169,6 +169,7 @@ void l1s_ObtainTemperature() {
 // ---- Timing advance, power, time offset -----------------------------------------------------------
 void l1s6_1TaHandling() {
   t_ded_local& d = s_l1s_Lo.ded;
+  s_l1s_Ftm.OrderedTa_DBG = d.ta_ordered;  // shown by the field-test screen (127: none ordered)
   if (d.ta_ordered == L1S_TA_NO_ORDER) return;
   d.ta_act = d.ta_ordered > L1S_TA_MAX ? L1S_TA_MAX : d.ta_ordered;
   d.ta_qb = static_cast<u8>(4 * d.ta_act);
@@ -644,6 +645,7 @@ void l1s6_4FoiHandling() {
       tr.FoiCorrection = static_cast<s16>(c);
       l1s_AdjustFoi(h);
       s_l1s_AfcDisplay.CumFoi += c;
+      ++s_l1s_AfcDisplay.NbAfcCorr;
       x.ResidualFoi = c - h;
     } else {
       a.FoiCorrection = 0;

@@ -6,6 +6,7 @@
 #include "plh.h"
 #include "rtkconf.h"
 
-// Neutral answer: no call.
-bool CheckInCallState() { return false; }
+// Neutral answer: no call, unless a test says otherwise.
+bool v_cal_StandInCallState = false;
+bool CheckInCallState() { return v_cal_StandInCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }

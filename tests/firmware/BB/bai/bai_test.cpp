@@ -63,7 +63,9 @@ class Bai : public ::testing::Test {
     v_dsp_Forbid_All_ADC = 0;
     v_dsp_waitframe = 0;
     v_dsp_compression_OnOff = 0;
-    v_dsp_AudioFeature_control = 0;
+    // The DSP's receive-volume feature counts as programmed: the DSP driver's own
+    // feature records (tested with the driver) stay out of this buffer.
+    v_dsp_AudioFeature_control = 0x0400;
     v_dsp_JobId = 0x12A7;
     v_l1a_Mode = 2;
     Rewind();
@@ -72,6 +74,7 @@ class Bai : public ::testing::Test {
 
   void Rewind() {
     p_dsp_SciBuffPtr = sci_;
+    v_dsp_DownBuffer = 0;
     p_dsp_TxBuffPtr = tx_;
     v_dsp_update_compression = 0;
     v_dsp_stop_compression = 0;
@@ -111,7 +114,9 @@ class Bai : public ::testing::Test {
   }
 
   std::uint16_t sci_[1024] = {};
-  std::uint16_t tx_[1024] = {};
+  // The DSP driver's own records (muting) go through its checked append: the
+  // command buffer's first half, past its reserved head.
+  std::uint16_t* const tx_ = a_dsp_TxBuffer + 10;
 };
 
 TEST_F(Bai, StartUpWritesTwelveWordsAndSetsModeNone) {
@@ -299,7 +304,7 @@ TEST_F(Bai, DaiTestInterfaceTakesTheVolumeAsACodecWord) {
 }
 
 TEST_F(Bai, LevelChangeSendsVolumeAndFeatureLevel) {
-  v_dsp_AudioFeature_control = 0x100;
+  v_dsp_AudioFeature_control = 0x0500;
   a_bai_VCGain_headset[3] = 0x0D00;
   BAI1_0CtrlSetAudioOnMode(1, 3, 1);
   Rewind();
@@ -312,7 +317,7 @@ TEST_F(Bai, LevelChangeSendsVolumeAndFeatureLevel) {
 }
 
 TEST_F(Bai, FeatureLevelOfAModeWithoutTableIsBlocking) {
-  v_dsp_AudioFeature_control = 0x100;
+  v_dsp_AudioFeature_control = 0x0500;
   ErrorProbe probe;
   BAI1_1CtrlSetAudioLevel(11, 3);
   EXPECT_TRUE(probe.Blocking(0x36010103));

@@ -80,15 +80,20 @@ TEST_F(DspDriver, FullStartRunsTheFirmwareWithTheFeatureSetAndTheVersionChecked)
   EXPECT_FALSE(probe_.Reported());
   EXPECT_TRUE(model().feature_loaded());
   EXPECT_EQ(v_dsp_fwm_version, 0x0C05);
-  // The first command buffer starts with the table write and the version read.
+  // The first command buffer starts with the receive direction muted, the
+  // table write and the version read.
   ASSERT_FALSE(model().handed_over().empty());
   const Words& first = model().handed_over().back().words;
-  ASSERT_GE(first.size(), 13u);
-  EXPECT_EQ(first[1] & 0xFF, 0x07);  // the job counter | 0x07
-  Words table(first.begin(), first.begin() + 7);
+  ASSERT_GE(first.size(), 20u);
+  Words mute(first.begin(), first.begin() + 7);
+  EXPECT_EQ(mute[1] & 0xFF, 0xA7);
+  mute[1] = 0;
+  EXPECT_EQ(mute, (Words{0x0107, 0, 0x00BC, 0xB44B, 0x0008, 0x0001, 0x8000}));
+  EXPECT_EQ(first[8] & 0xFF, 0x07);  // the job counter | 0x07
+  Words table(first.begin() + 7, first.begin() + 14);
   table[1] = 0;
   EXPECT_EQ(table, (Words{0x0107, 0, 0x00BC, 0xB123, 0x0000, 0x0001, 0x0259}));
-  EXPECT_EQ(first[7], 0x0106);
+  EXPECT_EQ(first[14], 0x0106);
   EXPECT_EQ(first.back(), 0x2101);
   // The standard table carries the four parameter words; the download record keeps them.
   EXPECT_EQ(v_dsp_download_param_lenght, 4);

@@ -174,9 +174,11 @@ TEST(HauSessions, CallOnTheEarpieceOpensBothWaysAtTheStoredVolumeMinusOne) {
   EXPECT_EQ(v_hau_ActiveSessions, 1);
   EXPECT_EQ(rig.indications(MOBI_HAU_OPEN_IND), (std::vector<std::vector<std::uint8_t>>{{0, EARPIECE}}));
   EXPECT_EQ(hau2_20IsThereAnyActiveSession() & HAU_ACTIVE_COMM, HAU_ACTIVE_COMM);
-  // The receive volume went to the DSP: record 0x107 at 0xB121.
-  EXPECT_EQ(a_dsp_TxBuffer[10], 0x107);
-  EXPECT_EQ(a_dsp_TxBuffer[13], 0xB121);
+  // The receive volume went to the DSP: a record 0x107 at 0xB121 among the frame's records.
+  bool volume = false;
+  for (const std::uint16_t* p = a_dsp_TxBuffer + 10; p < p_dsp_TxBuffPtr && (*p & 0xFF) != 0; p += *p & 0xFF)
+    volume = volume || (p[0] == 0x107 && p[3] == 0xB121);
+  EXPECT_TRUE(volume);
 }
 
 TEST(HauSessions, MutedMicrophoneAtOpenIsMutedInTheDsp) {
