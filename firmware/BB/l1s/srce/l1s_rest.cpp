@@ -5,10 +5,8 @@
 
 // No packet channel yet: no ARFCN (a value outside every band).
 u16 l1s8_20GprsTxFreq() { return 0xFFFF; }
-// Senders whose contents come from the packet measurement treatments, the
-// CBCH reader and the PBCCH reader: those are not built yet,
-// so nothing is sent.
-void l1s9_14SendMpRxCbchInd() {}
+// Senders whose contents come from the packet measurement treatments and
+// the PBCCH reader: those are not built yet, so nothing is sent.
 void l1s9_23SendMpPackNC12MeasInd() {}
 void l1s9_24SendMpPackExtMeasInd() {}
 void l1s9_25SendMpPackMeasInd() {}
