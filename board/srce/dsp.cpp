@@ -649,7 +649,10 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
           const std::int64_t f = floor_div(window - off - static_cast<std::int64_t>(ts) * 625 + 2500, 5000);
           fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
         }
-        const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
+        // A block's bursts lie in consecutive frames, except on a traffic channel's
+        // SACCH, whose four bursts are 26 frames apart (GSM 05.02 clause 7 table 1).
+        const std::uint32_t spacing = traffic_.active && tch_sacch_frame(fn) ? 26u : 1u;
+        const std::uint32_t first = (fn + Air::kHyperframe - spacing * burst) % Air::kHyperframe;
         if (burst > 0 && ended_block_ && ended_block_->first == arfcn && ended_block_->second == first)
           return std::nullopt;
         auto cell_block = [&]() -> std::optional<AirBlock> {
@@ -718,7 +721,13 @@ bool Dsp::access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 // the uplink runs three timeslots behind the downlink of the same number.
 void Dsp::keep_tx(std::uint16_t arfcn, unsigned t, bool access, unsigned burst, std::uint8_t& ts, std::uint32_t& fn) {
   const unsigned slot = ((t % 5000) + 312) / 625;
-  ts = static_cast<std::uint8_t>((slot + 5) % 8);
+  // The timeslot against the cell's frame: the frame boundary may have been
+  // moved to the own timeslot (a channel on timeslot n is served from n x 625
+  // quarter bits), as for the receive windows.
+  const AirCell* c = air_board().cell(arfcn);
+  const std::int64_t off = c != nullptr ? air_board().offset_qb_now(*c) : toi_shift_;
+  const std::int64_t in_cell = floor_mod(static_cast<std::int64_t>(t % 5000) - (off - toi_shift_), 5000);
+  ts = static_cast<std::uint8_t>((((in_cell + 312) / 625) + 5) % 8);
   fn = network_frame(arfcn);
   tx_.push_back(TxBurst{arfcn, ts, fn, access, static_cast<std::uint8_t>(burst), ramp_peak_,
                         static_cast<std::int16_t>(static_cast<int>(slot * 625) - static_cast<int>(t % 5000))});
@@ -931,8 +940,20 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                  std::uint8_t ts = 0;
                  std::uint32_t fn = 0;
                  keep_tx(arfcn, t, false, burst, ts, fn);
-                 if (burst == 0) tx_block_fn_ = fn;
-                 if (cch) traffic_transmit(arfcn, ts, tx_block_fn_, burst);
+                 const bool sacch = traffic_.active && tch_sacch_frame(fn);
+                 if (sacch) {
+                   // The traffic channel's SACCH: its block goes with the fourth burst, at
+                   // the frame of the first, 78 frames earlier.
+                   if (burst == 0) sacch_tx_fn_ = fn;
+                   if (burst == 3 && encoded_ok_) {
+                     encoded_ok_ = false;
+                     air_board().transmit(arfcn, ts, sacch_tx_fn_, AirChannel::kTchF,
+                                          std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
+                   }
+                 } else {
+                   if (burst == 0) tx_block_fn_ = fn;
+                   if (cch) traffic_transmit(arfcn, ts, tx_block_fn_, burst);
+                 }
                  if (cch && burst == 3 && encoded_ok_ && !traffic_.active) {
                    encoded_ok_ = false;
                    air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,

@@ -41,8 +41,10 @@ NetDedicated::NetDedicated(Air& air, NetCell& net, std::uint16_t arfcn) : air_(a
                                  std::uint8_t& chan_type, std::uint8_t& sub_slot) {
     // An access burst stays one, whatever channel's frame it falls in.
     if (a != arfcn_ || !ch_ || ts != ch_->timeslot || chan_type == static_cast<std::uint8_t>(AirChannel::kRach)) return;
-    const std::uint32_t dl = !uplink ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
-    const std::uint8_t type = static_cast<std::uint8_t>(ch_->sdcch4 ? AirChannel::kSdcch4 : AirChannel::kSdcch8);
+    const std::uint32_t dl = !uplink || ch_->tch ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
+    const std::uint8_t type = static_cast<std::uint8_t>(ch_->tch      ? AirChannel::kTchF
+                                                        : ch_->sdcch4 ? AirChannel::kSdcch4
+                                                                      : AirChannel::kSdcch8);
     if (is_sdcch_down(*ch_, dl)) {
       chan_type = type;
       sub_slot = ch_->subchannel;
@@ -78,8 +80,9 @@ unsigned NetDedicated::sacch_frame(const Channel& ch) {
 unsigned NetDedicated::sacch_parity(const Channel& ch) {
   return ch.sdcch4 ? ((ch.subchannel & 3) >= 2 ? 1u : 0u) : ((ch.subchannel & 7) >= 4 ? 1u : 0u);
 }
-bool NetDedicated::is_sdcch_down(const Channel& ch, std::uint32_t fn) { return fn % 51 == sdcch_frame(ch); }
+bool NetDedicated::is_sdcch_down(const Channel& ch, std::uint32_t fn) { return !ch.tch && fn % 51 == sdcch_frame(ch); }
 bool NetDedicated::is_sacch_down(const Channel& ch, std::uint32_t fn) {
+  if (ch.tch) return fn % 104 == (12u + 13u * (ch.timeslot & 7u)) % 104u;
   return fn % 51 == sacch_frame(ch) && (fn / 51) % 2 == sacch_parity(ch);
 }
 
@@ -93,7 +96,7 @@ bool NetDedicated::assign_on_access(const Channel& ch, std::uint8_t timing_advan
 }
 
 bool NetDedicated::set_channel(const Channel& ch) {
-  if (ch.timeslot > 7 || ch.tsc > 7 || ch.subchannel > (ch.sdcch4 ? 3 : 7)) return false;
+  if (ch.timeslot > 7 || ch.tsc > 7 || ch.subchannel > (ch.tch ? 0 : ch.sdcch4 ? 3 : 7)) return false;
   ch_ = ch;
   established_ = false;
   vs_ = vr_ = 0;
@@ -175,7 +178,7 @@ std::optional<std::vector<std::uint8_t>> NetDedicated::down(std::uint16_t arfcn,
         last_sacch_ = next_sacch();
         last_sacch_fn_ = fn;
       }
-      kind = ch_->sdcch4 ? AirChannel::kSdcch4 : AirChannel::kSdcch8;
+      kind = ch_->tch ? AirChannel::kTchF : ch_->sdcch4 ? AirChannel::kSdcch4 : AirChannel::kSdcch8;
       return std::vector<std::uint8_t>(last_sacch_.begin(), last_sacch_.end());
     }
   }
@@ -207,6 +210,10 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
     return;
   }
   if (!ch_ || ts != ch_->timeslot || d.size() < 23) return;
+  if (ch_->tch) {  // the SACCH/T's uplink lies in its downlink frames
+    if (is_sacch_down(*ch_, fn)) uplink_sacch(fn, d);
+    return;
+  }
   // The uplink block lies 15 frames after the downlink one.
   const std::uint32_t dl = fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
   if (is_sdcch_down(*ch_, dl))

@@ -333,6 +333,10 @@ class Dsp : public Device {
   // reception, so its later bursts give no result.
   std::optional<std::pair<std::uint16_t, std::uint32_t>> ended_block_;
   std::uint32_t tx_block_fn_ = 0;
+  std::uint32_t sacch_tx_fn_ = 0;  // first frame of the traffic channel's uplink SACCH block
+  // A traffic channel's SACCH frame: frame 12 or 25 of the 26-multiframe (the
+  // other one is the channel's idle frame, without own bursts).
+  static bool tch_sacch_frame(std::uint32_t fn) { return fn % 13 == 12; }
   std::int16_t ramp_peak_ = 0;
   std::vector<TxBurst> tx_;
   bool drx_allowed_ = false;

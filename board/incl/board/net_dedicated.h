@@ -18,6 +18,9 @@
 //   - keeps the uplink: the layer-3 messages of the I frames and SABM, and the
 //     SACCH blocks (their header and the measurement report).
 // The uplink channel is the downlink one 15 frames later (GSM 05.02).
+// On a full-rate traffic channel (TCH/F) only the SACCH/T is played: its block
+// starts at frame 12 + 13 x TN of the 104-multiframe, its four bursts 26 frames
+// apart, the uplink in the same frames (GSM 05.02 clause 7 table 1).
 //
 // Uplink blocks come from the handset: a frame is read only within the block
 // (length indicator cut at what the block holds); malformed frames are ignored.
@@ -42,6 +45,7 @@ class NetDedicated {
     bool sdcch4 = true;           // SDCCH/4 of a combined CCCH, else SDCCH/8
     std::uint8_t subchannel = 0;  // 0..3 or 0..7
     std::uint8_t tsc = 0;
+    bool tch = false;  // a full-rate traffic channel on the timeslot: only its SACCH/T is played
   };
   struct Access {
     std::uint8_t ra;

@@ -131,6 +131,7 @@ void l1s1_0IdleBuildMinSleepTime() {
   if (idle.Sleep[2] < 1) {
     if (idle.Action == 30 || idle.Action == 31) {
       // The CBCH block fell on the end of a serving BCCH block: reported lost.
+      if (g.QueueType < 10) a_Dsp_JobResult[g.QueueType].rxnbdecode.Bfi = 1;
       idle.cbch_last_slot = idle.cbch_index;
       l1s9_14SendMpRxCbchInd();
       idle.Burst = 0;

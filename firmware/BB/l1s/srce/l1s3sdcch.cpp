@@ -4,7 +4,8 @@
 // downlink and uplink; the uplink frames come from LAPDm's queues (the fill
 // frame when there is none); timing advance and TX power follow the SACCH
 // header at the reporting-period boundaries; one power measurement per frame
-// for the measurement report.
+// for the measurement report; neighbour FCH and SCH orders in the frames
+// without own bursts.
 #include <cstring>
 
 #include "basictypes.h"
@@ -42,6 +43,144 @@ void l1s3_SuspendedPower() {
 }
 
 u8 v_l1s_TxBurst = 0;  // number of the uplink burst l1s3_4TxCch sends
+
+// Neighbour orders on the SDCCH: only in frames without own bursts.
+constexpr u32 L1S_ERR_SDCCH_NCELL_PRIMITIVE = 0x13030700;
+constexpr u32 L1S_ERR_FCH_AGC_BUSY = 0x13030702;         // AGC acquisition in a frame with own bursts
+constexpr u32 L1S_ERR_FCH_WAIT_BUSY_EARLY = 0x13030703;  // waiting frames 2-4
+constexpr u32 L1S_ERR_FCH_WAIT_BUSY_LATE = 0x13030704;   // waiting frames 5-8
+constexpr u32 L1S_ERR_FCH_START_BUSY = 0x13030705;
+constexpr u32 L1S_ERR_FCH_CONT_BUSY = 0x13030706;
+constexpr u32 L1S_ERR_FCH_STOP_BUSY = 0x13030707;
+constexpr u8 L1S_ERR_ORDER_MODE_PENDING = 11;  // a neighbour order abandoned for a mode change
+constexpr u8 L1S_FCH_START_FRAME = 9, L1S_FCH_STOP_FRAME = 21;
+constexpr s16 L1S_FCH_WINDOW_START = 1875, L1S_FCH_WINDOW_STEP = 120;  // quarter bits
+constexpr s16 L1S_AGC_ACQUIRING = -180;                                // an order's gain while the acquisition runs
+constexpr s16 L1S_AGC_FIRST = -200;                                    // gain of the first acquisition measurement
+
+t_l1s_NcellOrder* l1s3_QueuedOrder() { return reinterpret_cast<t_l1s_NcellOrder*>(s_l1s_Fifo[1].buf); }
+
+s16 l1s3_OrderGain(const t_agc_arfcn& a) { return a.agc == L1_AGC_NONE ? l1s6_11GetAgc(a.arfcn) : a.agc; }
+
+// The pending neighbour order: one whose execution time has passed is
+// answered and dropped (it could never be served); in a frame without own
+// bursts a frequency-burst order due now starts its steps and a
+// synchronisation-burst order due now is received. True when an SCH is
+// received in this frame.
+bool l1s3_NeighbourOrder(bool vp_Free) {
+  t_seq_global& g = s_l1s_Gl;
+  t_ded_local& d = s_l1s_Lo.ded;
+  if (g.queue_idx[1] == 0 || d.fch_frame != 0) return false;
+  t_l1s_NcellOrder* o = l1s3_QueuedOrder();
+  const t_OperationType v_Op = o->s_MsgHeader.s_FsmHeader.v_OperationType;
+  if (v_Op != MP_rx_FCH_req && v_Op != MP_rx_SCH_req) {
+    g.queue_idx[1] = 0;
+    l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_SDCCH_NCELL_PRIMITIVE);
+    return false;
+  }
+  const u16 v_Frame = o->fchreq.exec_time.tdma_frame;  // the same layout for both orders
+  if (!l1s4_12ExecTimeValid(v_Frame)) {
+    g.queue_idx[1] = 0;
+    l1s9_15SendErrorInd(MP_ERR_NOT_IN_TIME);
+    return false;
+  }
+  if (!vp_Free || v_Frame != g.fn_mod42432) return false;
+  g.ncell_msg = o;
+  g.queue_idx[1] = 0;
+  if (v_Op == MP_rx_FCH_req) {
+    d.acquire_agc = o->fchreq.agc_arfcn.agc == L1_AGC_NONE ? 1 : 0;
+    d.fch_frame = 1;
+    return false;
+  }
+  const t_rx_SCH_req& r = o->schreq;
+  s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
+  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
+  s_l1s_Neigh.Agc = l1s3_OrderGain(r.agc_arfcn);
+  s_l1s_Neigh.Start = static_cast<s16>(r.exec_time.qb);
+  s_l1s_Neigh.SchImmediate = false;
+  g.neigh_qb = r.exec_time.qb;
+  g.neigh_fn = g.fn_mod42432;
+  g.ncell_SCH_active = 1;
+  dsp2_6CtrlRxSch(&s_l1s_Neigh);
+  l1s56_17L1sExpect(81, &s_l1s_Neigh);
+  return true;
+}
+
+// One frame of a frequency-burst order (fch_frame 1 to 21): the optional AGC
+// acquisition, seven waiting frames for its results, then a search window
+// opened in frame 9 with the synchronisation burst decoded at once behind a
+// found burst, kept open eleven frames and closed in frame 21. Steps that use
+// the receiver need a frame without own bursts: the order's frame was chosen
+// for that, so anything else is an inconsistency.
+void l1s3_FchStep(bool vp_Free) {
+  t_seq_global& g = s_l1s_Gl;
+  t_ded_local& d = s_l1s_Lo.ded;
+  t_agc_arfcn& a = g.ncell_msg->fchreq.agc_arfcn;
+  const u8 f = d.fch_frame;
+  if (f == 1) {
+    if (d.acquire_agc == 0) return;
+    if (!vp_Free) {
+      l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_FCH_AGC_BUSY);
+      return;
+    }
+    a.agc = L1S_AGC_ACQUIRING;
+    g.neigh_power = L1_AGC_NONE;
+    s_l1s_Lo.idle.dsp_read_synch_agc = L1S_AGC_FIRST;
+    s_l1s_Neigh.Agc = L1S_AGC_FIRST;
+    s_l1s_Neigh.Start = 0;
+    s_l1s_Neigh.Freq = a.arfcn;
+    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(a.arfcn);
+    l1s1_14SynchMeasAgc();
+    return;
+  }
+  if (f < L1S_FCH_START_FRAME) {
+    if (d.acquire_agc == 0 || vp_Free) return;
+    if (f <= 4)
+      l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_FCH_WAIT_BUSY_EARLY);
+    else if (!l1s3_Sdcch8High())
+      l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_FCH_WAIT_BUSY_LATE);
+    return;
+  }
+  if (f == L1S_FCH_START_FRAME) {
+    if (!vp_Free) {
+      l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_FCH_START_BUSY);
+      d.fch_frame = 0;
+      return;
+    }
+    s_l1s_Neigh.Start = L1S_FCH_WINDOW_START;
+    s_l1s_Neigh.Freq = a.arfcn;
+    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(a.arfcn);
+    s_l1s_Neigh.Agc = l1s3_OrderGain(a);
+    s_l1s_Neigh.SchImmediate = true;
+    g.neigh_fn = g.fn_mod42432;
+    if (g.queue_idx[0] != 0) {  // a mode change comes first
+      d.fch_frame = 0;
+      l1s9_15SendErrorInd(L1S_ERR_ORDER_MODE_PENDING);
+      return;
+    }
+    dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
+    l1s56_17L1sExpect(77, &s_l1s_Neigh);
+    l1s56_17L1sExpect(79, &s_l1s_Neigh);
+    g.FcbToiMax = a_l1s_TabQbFcbToiMax[11];
+    g.NbContSearchFch = 0;
+    g.FCH_search_active = 1;
+    return;
+  }
+  if (!vp_Free) {
+    l1s_Defense(DIN_BLOCKING_ERROR, f < L1S_FCH_STOP_FRAME ? L1S_ERR_FCH_CONT_BUSY : L1S_ERR_FCH_STOP_BUSY);
+    return;
+  }
+  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
+  if (f < L1S_FCH_STOP_FRAME) {
+    dsp2_2CtrlContSearchFch(&s_l1s_Neigh);
+    ++g.NbContSearchFch;
+    return;
+  }
+  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+  g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
+  g.FCH_search_active = 0;
+  d.fch_frame = 0;
+}
 }  // namespace
 
 void l1s3_0SdcchIncFrameNr() {
@@ -86,9 +225,7 @@ void l1s3_5SdcchInit(const t_mode_SDCCH_req* pp_Req) {
   s_l1s_CipherInit.CipheringFlag = static_cast<u8>(pp_Req->ciphering.ciphermode);
   if (pp_Req->ciphering.ciphermode != 0)
     std::memcpy(s_l1s_CipherInit.CipherKey, pp_Req->ciphering.cipherkey, sizeof s_l1s_CipherInit.CipherKey);
-  s_l1s_CipherInit.T1 = g.t1;
-  s_l1s_CipherInit.T2 = g.t2;
-  s_l1s_CipherInit.T3 = g.t3;
+  l1s4_5SetDspInit();  // the cipher's start frame: this one
   dsp7_8CtrlCipherInit(&s_l1s_CipherInit);
   s_l1s_SetPwr = t_dsp_CtrlSetPower{};
   s_l1s_SetPwr.PwrInd[0] = d.txpwr_ordered;
@@ -292,11 +429,22 @@ void l1s3_7SdcchSeq() {
       d.no_sdcch_activity = 1;
       break;
   }
-  // 4. Reporting period and the frame's measurement.
-  const bool v_Boundary = d.fn_102_toggle == 0 && g.t3 == (l1s3_Sdcch8() ? 11 : 36);
-  if (v_Boundary) l1s3_1SdcchReportingPeriod();
-  s_l1s_Neigh.EndReportingPeriod = 0;
-  l1s4_3Measurements(!v_Boundary);
+  // 4. Neighbour orders, in frames without own bursts; a frequency-burst
+  // order in progress takes the whole frame.
+  const bool v_Free = d.no_sacch_activity != 0 && d.no_sdcch_activity != 0;
+  const bool v_Sch = l1s3_NeighbourOrder(v_Free);
+  if (d.fch_frame != 0) {
+    l1s3_FchStep(v_Free);
+    l1s3_0SdcchIncFrameNr();
+    return;
+  }
+  // 5. Reporting period and the frame's measurement (none while an SCH is received).
+  if (!v_Sch) {
+    const bool v_Boundary = d.fn_102_toggle == 0 && g.t3 == (l1s3_Sdcch8() ? 11 : 36);
+    if (v_Boundary) l1s3_1SdcchReportingPeriod();
+    s_l1s_Neigh.EndReportingPeriod = 0;
+    l1s4_3Measurements(!v_Boundary);
+  }
   l1s3_0SdcchIncFrameNr();
 }
 

@@ -335,6 +335,10 @@ void l1s4_7TchEnterSeq() {
   dsp7_2CtrlSetTxPower(&s_l1s_SetPwr);
   l1s6_13FoiReset(1);
   v_l1s_FoiStabilized = 0;
+  // The entry frame counts as a frame of the channel (as the SDCCH's entry
+  // does): without it the counters lag one frame behind the air and every
+  // block, the SACCH's included, is taken one frame late.
+  l1s4_4TchIncFrameNr();
 }
 
 // ---- Bursts --------------------------------------------------------------------------------------
@@ -401,9 +405,19 @@ void l1s4_3Measurements(bool vp_Neighbour) {
     l1s56_17L1sExpect(74, &s_l1s_Neigh);
     return;
   }
-  if (g.ba_length == 0) return;
-  const u8 i = l1s8_NextBaSlot(g.ba_index, nullptr);
-  if (i == 0xFF) return;  // nothing to measure
+  const u8 i = g.ba_length == 0 ? 0xFF : l1s8_NextBaSlot(g.ba_index, nullptr);
+  if (i == 0xFF) {
+    // Nothing to measure. On a traffic channel the period's last neighbour
+    // sample closes the neighbour half of the report; without a BA list it is
+    // closed here, else the report would never go.
+    if (s_l1s_Neigh.EndReportingPeriod != 0 && g.mode >= L1S_MODE_TCH_FR) {
+      t_ded_local& d = ded();
+      l1s10_11NeighCellMeas();
+      ++d.pwr_meas_end_rep_period;
+      if (d.decode_tch_end_rep_period != 0 && d.pwr_meas_end_rep_period != 0) l1s9_6SendMpRxSacchInd();
+    }
+    return;
+  }
   s_l1s_Neigh.Freq = g.BaFreq[i];
   s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[i]);  // a neighbour may lie in another band
   s_l1s_Neigh.Agc = g.BaAgc[i];

@@ -331,6 +331,23 @@ void l1s_InfoStatistics(const t_dsp_Rx_NB_Info& r) {
   s_l1s_Dbg.Snr = r.Snr;
 }
 
+// A cell-broadcast block's decode: on the serving carrier it counts for the
+// frequency and time offsets and moves the serving gain, elsewhere it moves
+// the other carriers' gain only.
+void l1s_CbchDecode(bool vp_C0) {
+  t_dsp_Rx_NB_Decode& r = a_Dsp_JobResult[s_l1s_Gl.QueueType].rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  if (vp_C0) {
+    l1s10_ServingDecode(r);
+    l1s_AgcC0(r.PowerMeasure);
+  } else {
+    l1s_AgcCn(r.PowerMeasure);
+  }
+  s_l1s_Dbg.Toi = r.Toi;
+  s_l1s_Dbg.Foi = r.Foi;
+  s_l1s_Dbg.Snr = r.Snr;
+}
+
 // ---- Idle rows (paging, serving BCCH, BA samples) ----------------------------------------------
 
 // Rebuild of the idle schedule while asleep.
@@ -627,6 +644,33 @@ bool l1s_DecodeRow(t_expect_code vp_Code) {
       } else {
         ++s_l1s_Dbg.FullCcch_KO;
       }
+      return true;
+    }
+    case 15:    // cell-broadcast block, early decode, C0
+    case 16: {  // the same on another carrier
+      t_dsp_Rx_NB_Decode& r = R.rxnbdecode;
+      l1s_CbchDecode(vp_Code == 15);
+      if (r.Bfi != 0) return true;
+      l1s9_14SendMpRxCbchInd();
+      l1s10_3CancelDspRead(15, 18);
+      ++s_l1s_Dbg.Smscb_OK;
+      // Decoded early: the block's last bursts are not needed.
+      if (s_l1s_AllowDRX.DRX_Mode == 1) {
+        if (s_l1s_Lo.idle.Burst != 1) s_l1s_Lo.idle.Action = 36;
+      } else {
+        l1s1_9DspReadSetSleepTime();
+      }
+      return true;
+    }
+    case 17:    // cell-broadcast block, final decode, C0
+    case 18: {  // the same on another carrier
+      l1s_CbchDecode(vp_Code == 17);
+      l1s9_14SendMpRxCbchInd();  // decoded or not: the reader learns of a lost block
+      if (R.rxnbdecode.Bfi == 0)
+        ++s_l1s_Dbg.Smscb_OK;
+      else
+        ++s_l1s_Dbg.Smscb_KO;
+      l1s1_9DspReadSetSleepTime();
       return true;
     }
     case 13:  // burst information on C0

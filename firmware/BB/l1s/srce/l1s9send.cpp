@@ -155,6 +155,21 @@ void l1s9_5SendMpFreqEstCnf() {
 void l1s9_7SendMpRxBcchInd() { l1s9_SendBlock(MP_rx_BCCH_ind, nullptr); }
 void l1s9_8SendMpRxBcchCnf() { l1s9_SendBlock(MP_rx_BCCH_cnf, s_l1s_Gl.ncell_msg); }
 void l1s9_9SendMpRxPagchInd() { l1s9_SendBlock(MP_rx_PAGCH_ind, nullptr); }
+
+// A cell-broadcast block: its 24 octets, the result's bad-frame flag and the
+// slot of the schedule just read. A block that was not read at all is sent
+// with the flag set by the caller in the result record.
+void l1s9_14SendMpRxCbchInd() {
+  if (l1s9_Result() == nullptr) return;
+  const t_dsp_Rx_NB_Decode& r = a_Dsp_JobResult[s_l1s_Gl.QueueType].rxnbdecode;
+  auto* m = static_cast<t_CBCH_ind*>(l1s59_0MsgInit(MP_rx_CBCH_ind));
+  if (m == nullptr) return;
+  static_assert(sizeof m->data == sizeof r.Data, "a block of 24 octets");
+  std::memcpy(m->data, r.Data, sizeof m->data);
+  m->bfi = r.Bfi != 0 ? 1 : 0;
+  m->slot = s_l1s_Lo.idle.cbch_last_slot;
+  l1s9_Send(m);
+}
 void l1s9_32SendMpPackRxBcchCnf() { l1s9_SendBlock(MP_pack_rx_BCCH_cnf, s_l1s_Gl.high_prio_ncell_msg); }
 
 // The idle measurement report: the serving level and the BA list's levels of

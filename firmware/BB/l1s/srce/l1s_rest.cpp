@@ -3,10 +3,8 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-// Senders whose contents come from the packet measurement treatments, the
-// CBCH reader and the PBCCH reader: those are not built yet,
-// so nothing is sent.
-void l1s9_14SendMpRxCbchInd() {}
+// Senders whose contents come from the packet measurement treatments and
+// the PBCCH reader: those are not built yet, so nothing is sent.
 void l1s9_23SendMpPackNC12MeasInd() {}
 void l1s9_24SendMpPackExtMeasInd() {}
 void l1s9_25SendMpPackMeasInd() {}

@@ -373,4 +373,136 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
 }
 
+// A full-rate traffic channel's SACCH (SACCH/T, GSM 05.02 clause 7 table 1:
+// timeslot 2's block starts at frame 38 of the 104-multiframe, its bursts 26
+// frames apart, uplink in the same frames): the network's SYSTEM INFORMATION 5
+// and 6 behind the layer-1 header come down to LAPDm, LAPDm's measurement report
+// goes up behind layer 1's header, RR gets PH_DEDI_MEASURE_IND each period.
+TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndReportsUp) {
+  camp();
+  // Random access (two bursts); the network answers with its assignment.
+  Ph_FullCcchReq_t a{};
+  a.CchCnfGrp = 0x20;
+  a.RachPw = 5;
+  a.EstabCause = 0xE0;
+  a.RandSize = 5;
+  a.SendRach = 1;
+  rig_.primitive(kRr, PH_FULL_CCCH_REQ, body_of(a));
+  ASSERT_TRUE(run_until(400, [this] {
+    for (const auto& m : rr_)
+      if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).Data[2] == 0x3F) return ded_.accesses().size() >= 2;
+    return false;
+  }));
+  // The channel is a TCH/F on timeslot 2 (an assignment straight to a traffic channel).
+  board::NetDedicated::Channel tch;
+  tch.timeslot = 2;
+  tch.tch = true;
+  tch.tsc = 7;
+  ASSERT_TRUE(ded_.set_channel(tch));
+  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  rig_.at_interrupt([report] {
+    RtkInitQueueEnv(&g_Main);
+    RtkInitQueueEnv(&g_Sapi3);
+    l1_MainSapi0Queue = &g_Main;
+    l1_Sapi3Queue = &g_Sapi3;
+    p_l1s_StartTimer = start_t200;
+    p_l1s_CalcInstance = instance_of;
+    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
+    b.insert(b.end(), report.begin(), report.end());
+    l1_AssocSapi0Buffer = frame(b);
+  });
+  // RR orders TCH/F speech (version 1) on timeslot 2 of the cell.
+  Ph_DedicatedReq_t d{};
+  d.Arfcn = kArfcn;
+  d.StartTime = L1_NONE_U16;
+  d.TimeSlot = 2;
+  d.MapConf = 0x01 | (1 << 2);
+  d.ActMode = 4;
+  d.TimAdv = 3;
+  d.TxPower = 5;
+  d.Rlt = 3;
+  d.Tsc = 7;
+  d.FreqBand = 2;
+  d.NbFreq = 1;
+  d.Ma[0] = kArfcn;
+  d.MaioBefore = L1_NONE_U8;
+  d.AMRConf[1] = d.AMRConf[2] = 0xFFFF;
+  rig_.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_FR; }))
+      << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode) << ", confirmations "
+      << count_rr(PH_DEDICATED_CNF) << ", to RR " << rr_.size();
+  ASSERT_TRUE(run_until(8 * 104,
+                        [&] {
+                          bool up = false;
+                          for (const auto& x : ded_.sacch_up())
+                            if (x.l3 == report) up = true;
+                          return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
+                        }))
+      << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm " << data_ind(1).size()
+      << ", reports " << count_rr(PH_DEDI_MEASURE_IND) << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/"
+      << s_l1s_Dbg.Sacch_KO << " tch " << s_l1s_Dbg.Tch_OK << "/" << s_l1s_Dbg.Tch_KO << " mode " << int(s_l1s_Gl.mode)
+      << " l1a " << int(v_l1a_Mode) << " rr " << rr_.size() << " l2 " << l2_.size();
+  const auto si = data_ind(1);
+  for (const auto& x : si) {
+    EXPECT_EQ(x.Data[0], 7) << "SACCH header: ordered power level";
+    EXPECT_EQ(x.Data[1], 4) << "SACCH header: ordered timing advance";
+  }
+  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; });
+  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; });
+  EXPECT_TRUE(si5 && si6) << "SYSTEM INFORMATION 5 and 6 in turn";
+  for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, 38u) << "uplink SACCH/T block of timeslot 2";
+  bool ta4 = false;
+  for (const auto& x : ded_.sacch_up())
+    if (x.l3 == report && x.ta == 4) ta4 = true;
+  EXPECT_TRUE(ta4) << "the uplink header carries the ordered timing advance";
+
+  // LAPDm's I frame with ASSIGNMENT COMPLETE (GSM 04.08 9.1.3) steals a traffic block: FACCH/F.
+  const std::vector<std::uint8_t> complete = {0x06, 0x29, 0x00};
+  const std::size_t facch_before = board::dsp_board().facch_sent().size();
+  rig_.at_interrupt([complete] { RtkQueueEnv(&g_Main, frame(lapdm(0x00, complete))); });
+  ASSERT_TRUE(run_until(104, [&] { return board::dsp_board().facch_sent().size() > facch_before; }));
+  EXPECT_EQ(board::dsp_board().facch_sent()[facch_before][4], 0x29);
+
+  // Release: back to idle on the cell.
+  Ph_IdleReq_t r{};
+  r.Arfcn = kArfcn;
+  r.BsAgBlkRes = 1;
+  r.CchCnfGrp = 0x20;
+  r.SysinfoToDecode = 0x9F;
+  rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
+  ASSERT_TRUE(run_until(60, [] { return v_l1a_Mode == 2 && s_l1s_Gl.mode == L1S_MODE_IDLE; }));
+
+  board::air_board().close_capture();
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  // Downlink SACCH/T (TCH/F with the ACCH flag, 0x89) on timeslot 2, the header's power level and timing
+  // advance as tshark reads them (its LAPDm dissector has no format B4, so the SI5/SI6 bodies were
+  // checked above, as LAPDm got them).
+  const auto down = tshark("gsmtap.uplink == 0 && gsmtap.chan_type == 0x89",
+                           "-e gsmtap.frame_nr -e gsmtap.ts -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta");
+  ASSERT_GE(down.size(), 2u);
+  for (const auto& l : down) {
+    std::stringstream ss(l);
+    std::string fn, ts, power, ta;
+    std::getline(ss, fn, ',');
+    std::getline(ss, ts, ',');
+    std::getline(ss, power, ',');
+    std::getline(ss, ta, ',');
+    EXPECT_EQ(std::stoul(fn) % 104, 38u) << l;
+    EXPECT_EQ(ts, "2") << l;
+    EXPECT_EQ(power, "7") << l;
+    EXPECT_EQ(ta, "4") << l;
+  }
+  // Uplink MEASUREMENT REPORT on the SACCH/T, LAPDm's (MEAS-VALID 0) behind the header with TA 4.
+  const auto mr = tshark("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
+                         "-e gsmtap.chan_type -e gsmtap.ts -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
+  ASSERT_FALSE(mr.empty());
+  EXPECT_NE(std::find(mr.begin(), mr.end(), "137,2,0,4"), mr.end()) << mr.front();
+  for (const auto& l : mr) EXPECT_EQ(l.substr(0, 6), "137,2,") << l;
+  // The uplink FACCH/F: TCH/F (9) on timeslot 2, the I frame's ASSIGNMENT COMPLETE.
+  EXPECT_FALSE(
+      tshark("gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.ts").empty());
+  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+}
+
 }  // namespace

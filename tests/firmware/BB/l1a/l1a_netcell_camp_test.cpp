@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,7 @@ class Camping : public ::testing::Test {
     board::NetCell::Cell serving = cell(kServing, 7, -62, 1234, {kNeigh1, kNeigh2});
     serving.air.freq_offset_hz = serving_hz_;
     serving.air.freq_drift_mhz_per_s = serving_drift_mhz_per_s_;
+    serving.cbch = cbch_;
     ASSERT_TRUE(net_.add(serving));
     ASSERT_TRUE(net_.add(cell(kNeigh1, 12, -75, 3100, {kServing, kNeigh2})));
     ASSERT_TRUE(net_.add(cell(kNeigh2, 33, -88, -2300, {kServing, kNeigh1})));
@@ -116,6 +119,7 @@ class Camping : public ::testing::Test {
   }
 
   std::int32_t serving_hz_ = 0, serving_drift_mhz_per_s_ = 0;
+  bool cbch_ = false;
   l1_rig::Rig rig_;
   board::NetCell net_{board::air_board()};
   std::filesystem::path dir_;
@@ -323,6 +327,139 @@ TEST_F(AfcCamping, PullsTwoKilohertzAndHoldsItUnderDriftAndTemperature) {
     EXPECT_LE(std::abs(heard()), step) << "warm, check " << i;
   }
   EXPECT_TRUE(of(PH_ERROR_IND).empty());
+}
+
+// Cell broadcast on order: the serving cell carries a CBCH on SDCCH/4
+// sub-channel 2 (frames 32-35 of the 51-multiframe, GSM 05.02 clause 7) and
+// broadcasts one page; RR asks for every slot. Each of the page's four blocks
+// (TB 0-3 of the 8-multiframe, GSM 05.02 6.5.4) reaches RR as
+// PH_SMSCB_DATA_IND with its octets, and a block lost on the air arrives marked
+// bad without data. tshark reassembles the blocks the handset read into the page.
+class CbchCamping : public Camping {
+ protected:
+  CbchCamping() { cbch_ = true; }
+};
+
+// A GSM 03.41 page: serial number (PLMN-wide, message code 50, update 2),
+// message identifier 50, DCS 0x0F (GSM 7 bit, language unspecified), page 1 of 1,
+// and the text packed in GSM 7 bit and padded with CR.
+std::array<std::uint8_t, 88> cbs_page(const std::string& text) {
+  std::array<std::uint8_t, 88> p{};
+  p[0] = 0x40 | (50 >> 4);
+  p[1] = static_cast<std::uint8_t>(((50 & 0xF) << 4) | 2);
+  p[2] = 0x00;
+  p[3] = 50;
+  p[4] = 0x0F;
+  p[5] = 0x11;
+  std::vector<std::uint8_t> chars(text.begin(), text.end());
+  chars.resize(93, 0x0D);
+  unsigned bits = 0, n = 0;
+  std::size_t o = 6;
+  for (std::uint8_t c : chars) {
+    bits |= static_cast<unsigned>(c & 0x7F) << n;
+    n += 7;
+    while (n >= 8 && o < p.size()) {
+      p[o++] = static_cast<std::uint8_t>(bits & 0xFF);
+      bits >>= 8;
+      n -= 8;
+    }
+  }
+  return p;
+}
+
+TEST_F(CbchCamping, BlocksOfTheOrderedSlotsReachRrAndTsharkReassemblesThePage) {
+  rig_.primitive(kRr, PH_IS_BCCH_REQ, body_of(Ph_IsBcchReq_t{kServing}));
+  until(2000, [&] {
+    for (const auto& [f, m] : of(PH_CCCH_IND))
+      if (body_from<Ph_CcchInd_t>(m).ChanType == 2) return true;
+    return !of(PH_SYNC_ERROR_IND).empty();
+  });
+  ASSERT_TRUE(of(PH_SYNC_ERROR_IND).empty());
+  const board::NetCell::Cell& sc = *net_.cell(kServing);
+  Ph_IdleReq_t idle{};
+  idle.Arfcn = kServing;
+  idle.BsAgBlkRes = sc.bs_ag_blks_res;
+  idle.CchCnfGrp = 0x20;
+  idle.BsPaMfrms = static_cast<std::uint8_t>(sc.bs_pa_mfrms - 2);
+  rig_.primitive(kRr, PH_IDLE_REQ, body_of(idle));
+  until(300, [] { return false; });
+  const auto page = cbs_page("HELLO FROM CELL 62");
+  ASSERT_TRUE(net_.broadcast(kServing, {page}));
+
+  Ph_SmscbReadReq_t r{};
+  r.MapConf = 0x02;  // SDCCH/4
+  r.TimeSlot = 0;
+  r.Tsc = 7;  // the cell's BCC
+  r.Scn = 2;
+  r.FreqBand = 2;
+  r.NbFreq = 1;
+  r.Ma[0] = kServing;
+  r.SmscbNextSlotIndex = 1;
+  r.NbSmscbSlot = 255;  // every slot
+  seen_.clear();
+  rig_.primitive(kRr, PH_SMSCB_READ_REQ, body_of(r));
+  until(3 * 408, [] { return false; });
+  // The blocks of the second 8-multiframe are lost on the air.
+  const std::uint32_t now = cell_fn();
+  const std::uint32_t next8 = (now / 408 + 1) * 408;
+  ASSERT_TRUE(net_.lose(kServing, board::NetCell::Loss::kAll, next8, next8 + 407));
+  until(next8 + 408 - now + 10, [] { return false; });
+
+  // The page's four blocks as GSM 04.12 frames them: header, then 22 octets each.
+  auto expected = [&](unsigned tb) {
+    std::array<std::uint8_t, 23> b{};
+    b[0] = static_cast<std::uint8_t>(0x20 | (tb == 3 ? 0x10 : 0x00) | tb);
+    std::copy_n(page.begin() + 22 * tb, 22, b.begin() + 1);
+    return b;
+  };
+  unsigned good = 0, bad = 0;
+  for (const auto& [f, m] : of(PH_SMSCB_DATA_IND)) {
+    const auto d = body_from<Ph_SmscbDataInd_t>(m);
+    EXPECT_EQ(d.Arfcn, kServing);
+    EXPECT_LT(d.Scn, 4u) << "a block of TB 0-3";
+    EXPECT_GE(d.SmscbSlotNumber, 1u);
+    EXPECT_LE(d.SmscbSlotNumber, 49u);
+    if (d.Bfi == 0) {
+      ++good;
+      const auto want = expected(d.Scn);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), d.Data)) << "block TB " << int(d.Scn);
+    } else {
+      ++bad;
+    }
+  }
+  EXPECT_GE(good, 8u) << "two whole pages read";
+  EXPECT_EQ(bad, 4u) << "the lost page's blocks, marked bad";
+  EXPECT_TRUE(of(PH_ERROR_IND).empty());
+
+  board::air_board().close_capture();
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  const std::string pcap = (dir_ / "air.pcap").string();
+  const std::string rows = run("tshark -r '" + pcap +
+                               "' -Y 'gsmtap.chan_type == 15' -T fields -e gsmtap.frame_nr"
+                               " -e gsm_cbch.block_type.seq_num -e gsm_cbs.message_code -e gsm_cbs.update_number"
+                               " -e gsm_cbs.current_page -e gsm_cbs.total_pages");
+  std::istringstream in(rows);
+  std::string line;
+  unsigned blocks = 0, pages = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;  // tshark's own notes
+    std::istringstream f(line);
+    unsigned fn = 0, seq = 9, code = 0, update = 0, cur = 0, total = 0;
+    f >> fn >> seq;
+    EXPECT_EQ(fn % 51, 32u) << line;
+    EXPECT_EQ(seq, fn / 51 % 8) << line;
+    ++blocks;
+    if (f >> code >> update >> cur >> total) {
+      ++pages;
+      EXPECT_EQ(code, 50u);
+      EXPECT_EQ(update, 2u);
+      EXPECT_EQ(cur, 1u);
+      EXPECT_EQ(total, 1u);
+    }
+  }
+  EXPECT_EQ(blocks, good) << rows;
+  EXPECT_GE(pages, 2u) << rows;
+  EXPECT_EQ(run("tshark -r '" + pcap + "' -V").find("Malformed"), std::string::npos);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // awake frame (frame interrupt, result handling and the simulator around them)
 // over the 4.615 ms of a TDMA frame.
 //
-// The SIM access process is not built, so nothing stops the card's clock: the
-// run releases the SIM driver's sleep-forbid bit as its clock stop would.
+// The rig runs no card session, so nothing stops the card's clock: the run
+// releases the SIM driver's sleep-forbid bit as its clock stop would, and lets
+// the power manager enter deep sleep as the booted handset does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,6 +60,7 @@ void camping_hour(benchmark::State& state) {
       n.level_dbm = -85;
       board::air_board().add_cell(n);
     }
+    rig.deep_sleep();
     rig.enter_idle(bs_pa_mfrms);
     rig.at_interrupt([] {
       auto* r = static_cast<t_new_ba_req*>(l1a2_17FifoAlloc(MP_new_BA_req));

@@ -104,10 +104,12 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
   EXPECT_EQ(s_l1s_Gl.ret[19], 0);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
   g_seen.clear();
-  l1s56_16ExpectOnQueue(15, q, 0x403C);
+  const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
+  l1s56_16ExpectOnQueue(17, q, 0x403C);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   l1s60_0HandleResults(q);
-  EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', 15}}));
+  EXPECT_EQ(s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO - blocks, 1u) << "handled by its row (a cell-broadcast block)";
+  EXPECT_TRUE(g_seen.empty());
   EXPECT_EQ(rindex(q), 1u);
   EXPECT_FALSE(probe_.Reported());
   // With nothing new expected, a result finds the queue empty.
@@ -211,13 +213,15 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
     SCOPED_TRACE(testing::Message() << std::hex << c.recorded << " " << c.reported);
     g_seen.clear();
     unsigned before = board::dsp_board().resets();
-    l1s56_16ExpectOnQueue(15, 0, c.recorded);
+    const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
+    l1s56_16ExpectOnQueue(17, 0, c.recorded);
     a_Dsp_ProcId[0] = c.reported;
     l1s60_0HandleResults(0);
     EXPECT_EQ(board::dsp_board().resets() - before, c.reset ? 1u : 0u);
     // A mismatched result reaches only the ignore branch: a cell-broadcast
-    // block (15) as its ignored form (15 + 183), which has no row of its own.
-    EXPECT_EQ(g_seen, c.reset ? std::vector<Seen>{} : (std::vector<Seen>{{'g', 15}}));
+    // block (17) as its ignored form (17 + 183), which has no work of its own.
+    EXPECT_EQ(s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO - blocks, c.reset ? 0u : 1u);
+    EXPECT_TRUE(g_seen.empty());
   }
   EXPECT_FALSE(probe_.Reported());
 }
@@ -244,7 +248,7 @@ TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
       {88, {}},
       {29, {}},
       {39, {}},
-      {15, {{'g', 15}}},
+      {15, {}},  // cell broadcast: decoded by the result handling itself
       {87, {}},
   };
   for (const Case& c : cases) {
@@ -304,7 +308,7 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     // decoding itself; the sequencers' rows reach their hook.
     const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 23 ||
                               c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74 || c.code == 75 ||
-                              c.code == 86 || c.code == 87;
+                              c.code == 86 || c.code == 87 || c.code == 15;
     if (decoded_here)
       EXPECT_TRUE(g_seen.empty());
     else
@@ -332,6 +336,47 @@ TEST_F(Expectations, IgnoredEarlyDecodeCancelsTheRestOfItsBlockWhenDecoded) {
     a_Dsp_JobResult[7].rxnbdecode.Bfi = c.bfi;
     l1s60_0HandleResults(7);
     EXPECT_EQ(s_l1s_Gl.ret[25 * 7 + 1], c.next_after);
+  }
+  EXPECT_TRUE(g_seen.empty());
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// Cell-broadcast blocks: an early decode that succeeds ends the block (the
+// rest of its expectations cancelled, and with the DSP in DRX the sequencer
+// jumps to the block end unless the block's second burst is the next one); one
+// that fails changes nothing; the final decode counts a good or a bad block.
+TEST_F(Expectations, CellBroadcastEarlyDecodeEndsTheBlockAndTheFinalOneCounts) {
+  struct Case {
+    std::uint16_t code;
+    std::uint8_t bfi;
+    std::uint8_t drx_mode, burst;
+    std::uint16_t next_after;  // the slot behind it (17) after the handling
+    std::uint32_t ok, ko;
+    std::uint8_t action;  // the sequencer's next step (33 unchanged)
+  };
+  const Case cases[] = {
+      {15, 0, 1, 2, 183, 1, 0, 36}, {16, 0, 1, 3, 183, 1, 0, 36}, {15, 0, 1, 1, 183, 1, 0, 33},
+      {15, 0, 0, 2, 183, 1, 0, 33}, {15, 1, 1, 2, 17, 0, 0, 33},  {17, 0, 0, 0, 17, 1, 0, 33},
+      {18, 1, 0, 0, 17, 0, 1, 33},
+  };
+  s_l1s_Gl.mode = 2;
+  s_l1s_Gl.QueueType = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " bfi " << int(c.bfi));
+    l1s6_19InitExpectQueues();
+    l1s56_16ExpectOnQueue(c.code, 7, 0x403C);
+    l1s56_16ExpectOnQueue(17, 7, 0x403C);
+    std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
+    s_l1s_AllowDRX.DRX_Mode = c.drx_mode;
+    s_l1s_Lo.idle.Burst = c.burst;
+    s_l1s_Lo.idle.Action = 33;
+    a_Dsp_JobResult[7].rxnbdecode = t_dsp_Rx_NB_Decode{};
+    a_Dsp_JobResult[7].rxnbdecode.Bfi = c.bfi;
+    l1s60_0HandleResults(7);
+    EXPECT_EQ(s_l1s_Gl.ret[25 * 7 + 1], c.next_after);
+    EXPECT_EQ(s_l1s_Dbg.Smscb_OK, c.ok);
+    EXPECT_EQ(s_l1s_Dbg.Smscb_KO, c.ko);
+    EXPECT_EQ(s_l1s_Lo.idle.Action, c.action);
   }
   EXPECT_TRUE(g_seen.empty());
   EXPECT_FALSE(probe_.Reported());

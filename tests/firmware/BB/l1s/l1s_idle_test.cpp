@@ -579,4 +579,46 @@ TEST_F(Idle, PagingIndexOutsideTheMultiframeIsBlocking) {
   EXPECT_TRUE(probe_.Blocking(0x13000000));
 }
 
+// The page mode of a decoded own paging block (GSM 04.08 10.5.2.26, low two
+// bits of the page-mode octet): normal, extended (the extended block,
+// dist_ext_to_normpag frames before the next own block, is read as well), paging
+// reorganisation (all CCCH blocks: L1A is told), "same as before".
+TEST_F(Idle, PageModeOfTheOwnPagingBlock) {
+  struct Case {
+    const char* what;
+    std::uint8_t mode_before, action_before, octet;
+    std::uint8_t mode_after, action_after;
+    std::int16_t sleep1_moved;
+  };
+  const Case cases[] = {
+      {"normal stays normal", 0, 0, 0x00, 0, 0, 0},
+      {"extended from normal", 0, 0, 0x01, 1, 4, -17},
+      {"same as before in extended: the extended block again", 1, 0, 0x03, 1, 4, -17},
+      {"same as before in normal", 0, 1, 0x03, 0, 1, 0},
+      {"reorganisation", 0, 1, 0x02, 2, 1, 0},
+      {"extended ends reorganisation: the mode only", 2, 0, 0x01, 1, 0, 0},
+      {"normal ends reorganisation", 2, 0, 0x00, 0, 0, 0},
+      {"same as before in reorganisation", 2, 0, 0x03, 2, 0, 0},
+      {"rest octets above the two bits are not the mode", 0, 0, 0xF0, 0, 0, 0},
+  };
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  s_l1s_Gl.QueueType = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t_IDLE_local& idle = s_l1s_Lo.idle;
+    idle.PagingMode = c.mode_before;
+    idle.PagingAction = c.action_before;
+    idle.dist_ext_to_normpag = 17;
+    idle.Sleep[1] = 500;
+    s_l1s_Gl.SleepCounter = 0;  // a block being read: no rebuild now
+    a_Dsp_JobResult[0].rxnbdecode = t_dsp_Rx_NB_Decode{};
+    a_Dsp_JobResult[0].rxnbdecode.Data[3] = c.octet;
+    l1s1_20SetNewPageMode();
+    EXPECT_EQ(idle.PagingMode, c.mode_after);
+    EXPECT_EQ(idle.PagingAction, c.action_after);
+    EXPECT_EQ(idle.Sleep[1], 500 + c.sleep1_moved);
+  }
+  EXPECT_FALSE(probe_.Reported());
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "din3def.h"
@@ -18,6 +20,7 @@
 #include "hfd2pro.h"
 #include "l1s.h"
 #include "l1t.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -46,10 +49,11 @@ class Loops : public ::testing::Test {
     v_dsp_CAFC_value = 0;
   }
   t_dsp_Rx_NB_Decode& decode() { return a_Dsp_JobResult[0].rxnbdecode; }
-  void block(std::initializer_list<std::uint8_t> octets) {
+  void block(const std::vector<std::uint8_t>& octets) {
     decode() = t_dsp_Rx_NB_Decode{};
     std::uint8_t i = 0;
-    for (std::uint8_t o : octets) decode().Data[i++] = o;
+    for (std::uint8_t o : octets)
+      if (i < 24) decode().Data[i++] = o;
     for (; i < 24; ++i) decode().Data[i] = 0x2B;  // GSM 04.06 fill
     s_l1s_Gl.QueueType = 0;
   }
@@ -57,28 +61,102 @@ class Loops : public ::testing::Test {
 };
 
 // ---- Paging filter (GSM 04.08 layout: pseudo length, PD/skip, type, page mode, MI length, MI) ----
+// Each fixture's verdict is also derived from tshark's CCCH decoding of the same
+// block (its message type, skip indicator, pseudo length and the type of mobile
+// identity 1): the filter and the independent decoder must agree.
+struct PagingCase {
+  const char* what;
+  std::vector<std::uint8_t> octets;
+  const char* tshark_type;  // tshark's message type, or null when it sees no RR message
+  bool empty;
+};
+
+const std::vector<PagingCase>& paging_cases() {
+  static const std::vector<PagingCase> cases = {
+      {"PRT1 without identity (MI type 0)", {0x15, 0x06, 0x21, 0x00, 0x01, 0xF0}, "Paging Request Type 1", true},
+      {"PRT1 with MI length 0", {0x11, 0x06, 0x21, 0x00, 0x00}, "Paging Request Type 1", true},
+      {"PRT1 with a TMSI",
+       {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78},
+       "Paging Request Type 1",
+       false},
+      {"PRT1 with an IMSI (another handset's)",
+       {0x31, 0x06, 0x21, 0x00, 0x08, 0x29, 0x26, 0x24, 0x31, 0x32, 0x54, 0x76, 0x98},
+       "Paging Request Type 1",
+       false},
+      {"IMMEDIATE ASSIGNMENT",
+       {0x2D, 0x06, 0x3F, 0x00, 0x29, 0x4B, 0x3E, 0x12, 0x34, 0x56, 0x03, 0x00},
+       "Immediate Assignment",
+       false},
+      {"IMMEDIATE ASSIGNMENT REJECT",
+       {0x4D, 0x06, 0x3A, 0x00, 0x12, 0x34, 0x56, 0x0A, 0x12, 0x34,
+        0x56, 0x0A, 0x12, 0x34, 0x56, 0x0A, 0x12, 0x34, 0x56, 0x0A},
+       "Immediate Assignment Reject",
+       false},
+      {"PAGING REQUEST TYPE 2",
+       {0x2D, 0x06, 0x22, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+       "Paging Request Type 2",
+       false},
+      {"PAGING REQUEST TYPE 3",
+       {0x4D, 0x06, 0x24, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66,
+        0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01},
+       "Paging Request Type 3",
+       false},
+      {"RR message with pseudo length 0", {0x01, 0x06, 0x3F}, "Immediate Assignment", true},
+      {"not RR (MM discriminator)", {0x15, 0x05, 0x21, 0x00, 0x05, 0xF4}, nullptr, true},
+      {"RR with skip indicator set", {0x15, 0x16, 0x21, 0x00, 0x05, 0xF4}, "Paging Request Type 1", true},
+  };
+  return cases;
+}
+
+std::vector<std::uint8_t> ccch_block(const std::vector<std::uint8_t>& octets) {
+  std::vector<std::uint8_t> b = octets;
+  b.resize(23, 0x2B);  // GSM 04.06 fill
+  return b;
+}
+
+// tshark's view of a CCCH block as the filter's verdict: no RR message, a skip
+// indicator other than 0, a pseudo length of 0, or a PAGING REQUEST TYPE 1
+// whose mobile identity 1 is empty or "no identity" is empty.
+bool tshark_says_empty(const std::string& text) {
+  if (text.find("GSM CCCH - ") == std::string::npos) return true;
+  if (text.find("Skip Indicator: No indication of selected PLMN (0)") == std::string::npos) return true;
+  if (text.find("L2 Pseudo Length value: 0\n") != std::string::npos) return true;
+  if (text.find("Message Type: Paging Request Type 1") == std::string::npos) return false;
+  const std::size_t mi = text.find("Mobile Identity 1");
+  if (mi == std::string::npos) return true;
+  const std::size_t next = text.find('\n', mi);
+  const std::string body = text.substr(next + 1, 200);
+  if (body.find("Length: 0\n") == body.find("Length: ")) return true;
+  const std::size_t type = body.find("Mobile Identity Type: ");
+  return type != std::string::npos && body.compare(type, 36, "Mobile Identity Type: No Identity (0") == 0;
+}
+
 TEST_F(Loops, EmptyPagingBlocksAreDroppedOthersForwarded) {
-  struct Case {
-    const char* what;
-    std::initializer_list<std::uint8_t> octets;
-    bool empty;
-  };
-  const Case cases[] = {
-      {"PRT1 without identity (MI type 0)", {0x15, 0x06, 0x21, 0x00, 0x01, 0xF0}, true},
-      {"PRT1 with MI length 0", {0x15, 0x06, 0x21, 0x00, 0x00}, true},
-      {"PRT1 with a TMSI", {0x15, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78}, false},
-      {"PRT1 with an IMSI", {0x21, 0x06, 0x21, 0x00, 0x08, 0x29, 0x26, 0x24, 0x31, 0x32, 0x54, 0x76, 0x98}, false},
-      {"IMMEDIATE ASSIGNMENT", {0x2D, 0x06, 0x3F, 0x00, 0x00}, false},
-      {"PAGING REQUEST TYPE 2", {0x15, 0x06, 0x22, 0x00}, false},
-      {"RR message with pseudo length 0", {0x01, 0x06, 0x3F}, true},
-      {"not RR (MM discriminator)", {0x15, 0x05, 0x21, 0x00, 0x05, 0xF4}, true},
-      {"RR with skip indicator set", {0x15, 0x16, 0x21, 0x00, 0x05, 0xF4}, true},
-  };
-  for (const Case& c : cases) {
+  for (const PagingCase& c : paging_cases()) {
     SCOPED_TRACE(c.what);
     block(c.octets);
     EXPECT_EQ(l1s10_5DetectEmptyPaging(), c.empty);
     EXPECT_EQ(l1s10_6FilterPaging(), c.empty ? 1 : 0);
+  }
+}
+
+TEST_F(Loops, PagingFilterAgreesWithTsharksDecodingOfEachBlock) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not available";
+  std::vector<std::vector<std::uint8_t>> blocks;
+  for (const PagingCase& c : paging_cases()) blocks.push_back(ccch_block(c.octets));
+  const std::vector<std::string> texts = tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
+  ASSERT_EQ(texts.size(), paging_cases().size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const PagingCase& c = paging_cases()[i];
+    SCOPED_TRACE(c.what);
+    if (c.tshark_type != nullptr) {
+      EXPECT_NE(texts[i].find(std::string("Message Type: ") + c.tshark_type + "\n"), std::string::npos) << texts[i];
+    } else {
+      EXPECT_EQ(texts[i].find("Message Type: "), std::string::npos) << texts[i];
+    }
+    EXPECT_EQ(tshark_says_empty(texts[i]), c.empty) << texts[i];
+    block(c.octets);
+    EXPECT_EQ(l1s10_5DetectEmptyPaging(), tshark_says_empty(texts[i]));
   }
 }
 

@@ -500,6 +500,53 @@ TEST(L1sTchRig, TrafficDecodesOfTheChannelAreCountedAndTheCipherStartsAtTheOrder
   rig.take_temperature_requests();
 }
 
+// A neighbour SCH order whose execution time has passed by the TCH's idle
+// frame is dropped there (and answered with MP_error_ind 10), never received;
+// one whose time lies ahead waits for it.
+TEST(L1sTchRig, SchOrderWhoseTimeHasPassedIsDroppedAtTheIdleFrame) {
+  Rig rig;
+  rig.enter_idle();
+  wake(rig);
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 3;
+    post_tch(1, 1, 0);
+  });
+  rig.frames(30);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_FR);
+  struct Case {
+    const char* what;
+    std::int32_t due;  // frames from now
+    bool pending_after;
+  };
+  const Case cases[] = {{"passed 100 frames ago", -100, false}, {"due in 300 frames", 300, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static std::int32_t due;
+    due = c.due;
+    rig.at_interrupt([] {
+      l1_rig::layer1_every_frame();
+      auto* r = static_cast<t_rx_SCH_req*>(l1a2_17FifoAlloc(MP_rx_SCH_req));
+      ASSERT_NE(r, nullptr);
+      const std::int64_t fn = (static_cast<std::int64_t>(s_l1s_Gl.fn_mod42432) + due + 42432) % 42432;
+      r->exec_time = {static_cast<std::uint16_t>(fn), 100};
+      r->agc_arfcn = {64, -100};
+      r->repetitions = 1;
+      l1a2_16FifoSend(r);
+    });
+    bool received = false;
+    for (int i = 0; i < 30; ++i) {  // a whole 26-multiframe with its idle frame
+      rig.frames(1);
+      received = received || s_l1s_Gl.ncell_SCH_active != 0;
+    }
+    EXPECT_FALSE(received);
+    EXPECT_EQ(s_l1s_Gl.queue_idx[1] != 0, c.pending_after);
+    rig.take(l1_rig::kRr);
+    rig.take(l1_rig::kLapdm);
+    rig.take_temperature_requests();
+  }
+}
+
 // ---- Traffic-decode accounting -------------------------------------------------------------------------------
 class TchDecode : public TchUnit {
  protected:
