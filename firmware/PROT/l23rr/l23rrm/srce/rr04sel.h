@@ -22,6 +22,9 @@ void rr02_20ProcessIdleMode(u8 vp_Kind);
 void rr02_10SmscbToListen();
 // A new selection: cell databases cleared, no service shown, a power scan of every band.
 void rr02_01StartCellSelection();
+// The strongest carrier of the scan not searched yet (level 2 or more) gets a cell record and
+// its BCCH is read (PH_IS_BCCH_REQ kind 1); false when none is left.
+bool rr04_ReadNextUnsearchedCarrier();
 // The next step of a selection: the next carrier to read, a cell to camp on, or the end.
 void rr02_04SearchCell();
 void rr02_13SearchNextCell();
@@ -59,6 +62,11 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason);
 t_RtkState rr02_02ContinueCellRes();
 // Starts the reselection's supervision (10 s) and camping guard (3 s).
 void rr09_06StartReSelection();
+// Ends a reselection: its timers stopped, no reason, no target.
+void rrm81_19StopCellReselection();
+// Gives up the camped cell and starts a cell selection from a full scan: MM gets RR_ACT_REJ
+// without a list; returns Sel.
+t_RtkState rrm41_06StartSelection();
 // Camping on the accepted candidate; the next state.
 t_RtkState rrm09_07EnterNextState();
 t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);

@@ -359,13 +359,6 @@ void rr40_CipheringFollowsMode() {
   if (mode == 0) rrm55_04SendCiphIndToMMI(2);
 }
 
-t_RtkState rr40_Reselect(u8 vp_Reason) {
-  v_rrm_CellReselectReason = vp_Reason;
-  rrm52_11CreIdleReq(1);
-  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-  return s_rrm_Idl;
-}
-
 bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable() {
   T_plmn_selected plmn;
   if (!rrm_CampedCellPlmn(&plmn)) return false;
@@ -617,7 +610,7 @@ t_RtkState rr18_01Nro_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
     rrm54_10CreRrRelInd(0, 0);
   }
   CopyDedicatedBaListInIdleBaList();
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr18_02Nro_T3110_EXPIRED(t_RtkObject* pp_Obj) {
@@ -662,7 +655,7 @@ t_RtkState rr16_02Lro_T_RRM_EXIT_REEST(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   v_rrm_ReestabOngoing = 0;
   v_rrm_NoSysInfoReqToL1 = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr16_03Lro_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
@@ -690,7 +683,7 @@ t_RtkState ReestablishmentFailed() {
   v_rrm_ReestabOngoing = 0;
   rrm54_10CreRrRelInd(0, 3);
   v_rrm_NoSysInfoReqToL1 = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 // The next candidate of the cell list (sorted by level): not excluded, not yet tried.
@@ -778,7 +771,7 @@ t_RtkState rr16_09Lro_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
   if (v_rrm_Abort != 2) rrm54_10CreRrRelInd(0, 4);
   rrm54_29CreRrAbortCnf();
   v_rrm_Abort = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr17_01Lrt_DL_RELEASE_IND(t_RtkObject* pp_Obj) {

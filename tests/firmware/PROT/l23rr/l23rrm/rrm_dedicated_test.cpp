@@ -98,6 +98,7 @@ std::string OpName(std::uint8_t to, std::uint16_t op) {
       {kMm, RR_ABORT_IND, "RR_ABORT_IND"},
       {kMm, RR_ABORT_CNF, "RR_ABORT_CNF"},
       {kMm, RR_ESTABLISH_IND, "RR_ESTABLISH_IND"},
+      {kMm, RR_ACT_IND, "RR_ACT_IND"},
       {kPhoneParam, CAPI_RMI_CIPHER_IND, "CIPHER_IND"},
   };
   for (const N& n : names)
@@ -220,12 +221,18 @@ class Rig : public rr_rig::Rig {
       p_rrm_KeptEstabMessagePtr = nullptr;
       v_dsp_hando_inprogress = 0;
       rrm59_15ResetRrCcoData();
-      // Camped on carrier 62 of PLMN 001-01; the handover target 30 is a known neighbour.
+      // Camped on carrier 62 of PLMN 001-01 (synchronised, level 40, the cell camped on before
+      // the connection); the handover target 30 is a known neighbour.
       rrm60_23InitCell(&a_rrm_CellList[0]);
       a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
       a_rrm_CellList[0].lai[0] = 0x00;
       a_rrm_CellList[0].lai[1] = 0xF1;
       a_rrm_CellList[0].lai[2] = 0x10;
+      a_rrm_CellList[0].rx_level = 40;
+      rrm60_SetBsicState(&a_rrm_CellList[0], RRM_BSIC_SYNC);
+      v_rrm_LastCampedArfcn = l1_cell;
+      s_rrm_Flags.decode_full_bcch = 0;
+      s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
       rrm60_23InitCell(&a_rrm_CellList[1]);
       a_rrm_CellList[1].bcch_arfcn = kTargetArfcn;
       a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
@@ -432,10 +439,13 @@ TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
     } else {
       rig.in(kLapdm, DL_RELEASE_IND, {0});
     }
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"})) << c.name;
+    // The cell change after a connection (reason 4) camps at once on the cell left, whose data
+    // are known: MM is told the cell.
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "RR_ACT_IND", "CIPHER_IND 2"})) << c.name;
     EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
     EXPECT_EQ(v_rrm_T3110Running, 0) << c.name;
-    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 19) << c.name << ": no reselection left running";
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL) << c.name;
   }
 }
 
@@ -451,7 +461,7 @@ TEST(RrDedicated, ChannelReleaseWithSapi3GivesOneReleaseIndication) {
   EXPECT_EQ(rig.out(), Log{});
   EXPECT_EQ(rig.state(), s_rrm_Nro);
   rig.in(kLapdm, DL_RELEASE_IND, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"}));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "RR_ACT_IND", "CIPHER_IND 2"}));
   EXPECT_EQ(rig.state(), s_rrm_Idl);
 }
 
@@ -461,12 +471,19 @@ TEST(RrDedicated, AbortInTheLinkLostStateEndsTheReEstablishment) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.in(kMm, RR_ABORT_REQ, {0, 0});
+  // The cell change after the connection (reason 4): the re-establishment asked for the whole
+  // BCCH again, so layer 1 camps on the cell to read it (paging group unknown) and RR waits in Cch.
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  const auto idle = Record<Ph_IdleReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(idle.Arfcn, kCampedArfcn);
+  EXPECT_EQ(idle.NoMulti51Pch, 0xFE);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellReselectReason, 4);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
-  rig.run_for(board::from_s(11));  // neither re-establishment timer is left running
+  rig.run_for(board::from_s(9));  // neither re-establishment timer is left running
   EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
 TEST(RrDedicated, ReleaseByMm) {
@@ -484,7 +501,7 @@ TEST(RrDedicated, ReleaseByMm) {
     EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 0 normal"}));
     EXPECT_EQ(rig.state(), s_rrm_Nro);
     rig.in(kLapdm, DL_RELEASE_CNF, {0});
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_CNF", "CIPHER_IND 2"}));
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_CNF", "RR_ACT_IND", "CIPHER_IND 2"}));
     EXPECT_EQ(rig.state(), s_rrm_Idl);
   }
 }
@@ -529,9 +546,9 @@ TEST(RrDedicated, LinkFailureGivesMmOneIndication) {
     }
     // MM does not ask for a re-establishment: after 2 s the cell-change procedures take over.
     rig.run_for(board::from_ms(2100));
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"})) << c.name;
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ACT_IND"})) << c.name;
     EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
-    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 19) << c.name;
   }
   // An MDL error that needs no release (a sequence error, cause 8) leaves the link.
   Rig rig;
@@ -555,7 +572,7 @@ TEST(RrDedicated, LinkFailureWithSapi3GivesOneIndicationAfterBothConfirmations) 
   rig.in(kLapdm, DL_RELEASE_CNF, {0});
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}));
   rig.run_for(board::from_ms(2100));
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ACT_IND"}));
   EXPECT_EQ(rig.state(), s_rrm_Idl);
 }
 
@@ -614,11 +631,15 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
       EXPECT_EQ(log, (Log{"PH_IS_BCCH_REQ"})) << "candidate " << candidate + 1;
       tried.push_back(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn);
     } else {
-      EXPECT_EQ(log, (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
+      // The cell change after the connection (reason 4) reads the BCCH of the strongest cell,
+      // none being synchronised.
+      EXPECT_EQ(log, (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/3"}));
+      EXPECT_EQ(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn, 10);
     }
   }
   EXPECT_EQ(tried, (std::vector<u16>{10, 11, 12, 13, 14, 15})) << "the six strongest, strongest first";
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellReselectReason, 4);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
 }
@@ -703,8 +724,10 @@ TEST(RrDedicated, ReEstablishmentTimerEndsWithReason3) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.run_for(board::from_s(11));  // T_RRM_CELL_REEST: 10 s
+  // The cell change after the connection (reason 4) reads the whole BCCH of the cell again.
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).NoMulti51Pch, 0xFE);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
 // ---- SAPI 3 -------------------------------------------------------------------------------------------------
@@ -884,8 +907,19 @@ TEST(RrDedicated, IncorrectHandoverCommandIsAnsweredOutsideTheListedNetworks) {
 
 // ---- RR cell change order -------------------------------------------------------------------------------------
 
+// Layer 1 synchronised to a cell (a neighbour it watches), so that camping on it is a request it takes.
+void Layer1Synchronised(Rig& rig, std::uint16_t arfcn) {
+  rig.call_in(kGmm, [arfcn] {
+    t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
+    c->Near = l1a_NearAlloc();
+    l1a_ListAppend(&s_l1a_SyncCellList, c);
+  });
+  rig.settle();
+}
+
 TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   Rig rig;
+  Layer1Synchronised(rig, kTargetArfcn);
   rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
   rig.settle();
   rig.dl(CellChangeOrder());
@@ -893,9 +927,39 @@ TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   EXPECT_EQ(rig.state(), s_rrm_Syn);
   EXPECT_EQ(v_rrm_T3134Running, 1);
   rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/2"}));
+  // The cell change to the order's target (reason 13): layer 1 camps on it to read its system
+  // information.
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/2"}));
+  const auto idle = Record<Ph_IdleReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(idle.Arfcn, kTargetArfcn);
+  EXPECT_EQ(idle.SysReq, 1);
   EXPECT_EQ(v_rrm_CellReselectReason, 13);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
+}
+
+TEST(RrDedicated, CellChangeOrderTargetSynchronisedWhileWaitingStartsTheCellChange) {
+  Rig rig;
+  Layer1Synchronised(rig, kTargetArfcn);
+  rig.dl(CellChangeOrder());
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"}));
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  Ph_BsicInd_t bsic{};
+  bsic.Arfcn = 40;  // another cell: nothing
+  bsic.Bsic = (1 << 3) | 2;
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  bsic.Arfcn = kTargetArfcn;  // the target, with a bad frame: still waiting
+  bsic.Bfi = 1;
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  bsic.Bfi = 0;  // the target synchronised (NCC 1, BCC 2 as ordered)
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).Arfcn, kTargetArfcn);
+  EXPECT_EQ(v_rrm_CellReselectReason, 13);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_T3134Running, 1) << "the order's time still runs";
 }
 
 TEST(RrDedicated, CellChangeOrderWhoseTargetNeverShowsReturnsOnT3134) {
