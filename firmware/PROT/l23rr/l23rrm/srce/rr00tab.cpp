@@ -191,6 +191,7 @@ extern const t_OperationDescriptor s_rrm_Wl3[] = {
     RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
     RR_RETURNED(PH_MOD_ALLOC_CNF, rr24_07Wl3_MPH_MOD_ALLOC_CNF),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 // Dedicated mode, SAPI 0 established.
@@ -206,6 +207,7 @@ extern const t_OperationDescriptor s_rrm_Es0[] = {
     RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
     RR_RETURNED(PH_MOD_ALLOC_CNF, rr11_10Es0_MPH_MOD_ALLOC_CNF),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 // Dedicated mode, SAPI 0 and SAPI 3 established.
@@ -220,6 +222,7 @@ extern const t_OperationDescriptor s_rrm_Es3[] = {
     RR_STAY(PH_TEST_MODE_CNF, rr11_09Es0_MPH_TEST_MODE_CNF),
     RR_RETURNED(PH_MOD_ALLOC_CNF, rr12_06Es3_MPH_MOD_ALLOC_CNF),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 // Normal release: SAPI 0 (Nro), SAPI 3 and SAPI 0 (Nrt).
@@ -232,6 +235,7 @@ extern const t_OperationDescriptor s_rrm_Nro[] = {
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
     RR_STAY(MDL_ERROR_IND, rr01_01SemDoNothing),
     RR_STAY(DL_ESTABLISH_IND, rrm18_04Nro_DL_ESTABLISH_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable3),
     RR_TO_COMMON,
 };
@@ -243,6 +247,7 @@ extern const t_OperationDescriptor s_rrm_Nrt[] = {
     RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
     RR_STAY(DL_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable3),
     RR_TO_COMMON,
 };
@@ -259,6 +264,8 @@ extern const t_OperationDescriptor s_rrm_Lro[] = {
     RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
     RR_STAY(PH_SMSCB_DATA_IND, rr01_01SemDoNothing),
+    RR_RETURNED(RR_ACT_REQ, rr16_07Lro_RR_ACT_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable3),
     RR_TO_COMMON,
 };
@@ -268,6 +275,7 @@ extern const t_OperationDescriptor s_rrm_Lrt[] = {
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
     RR_STAY(RR_DATA_REQ, rr16_06Lro_RR_DATA_REQ),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable3),
     RR_TO_COMMON,
 };
@@ -280,6 +288,7 @@ extern const t_OperationDescriptor s_rrm_Ass[] = {
     RR_RETURNED(MDL_ERROR_IND, rr05_05Ass_MDL_ERROR_IND),
     RR_STAY(DL_UNIT_DATA_IND, rr05_06Ass_DL_UNIT_DATA_IND),
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable1a),
     RR_TO_COMMON,
 };
@@ -292,6 +301,7 @@ extern const t_OperationDescriptor s_rrm_Asf[] = {
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
     RR_STAY(PH_REESTAB_CNF, rr06_05Asf_MPH_REESTAB_CNF),
     RR_STAY(PH_PACK_REESTAB_CNF, rr06_05Asf_MPH_REESTAB_CNF),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable1a),
     RR_TO_COMMON,
 };
@@ -305,6 +315,7 @@ extern const t_OperationDescriptor s_rrm_Syn[] = {
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
     RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_RETURNED(rrm_TimerOp(T3134), rr21_05Syn_T3134_EXPIRED),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable2),
     RR_TO_COMMON,
 };
@@ -317,6 +328,7 @@ extern const t_OperationDescriptor s_rrm_Asy[] = {
     RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
     RR_RETURNED(rrm_TimerOp(T3124), rr07_03Asy_T3124_EXPIRED),
     RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable1b),
     RR_TO_COMMON,
 };
@@ -325,6 +337,7 @@ extern const t_OperationDescriptor s_rrm_Aht[] = {
     RR_STAY(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
     RR_RETURNED(MDL_ERROR_IND, rr08_02Aht_MDL_ERROR_IND),
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable2),
     RR_TO_COMMON,
 };
@@ -336,6 +349,7 @@ extern const t_OperationDescriptor s_rrm_Hof[] = {
     RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
     RR_STAY(PH_DEDI_MEASURE_IND, rr08_03Aht_MPH_DEDI_MEASURE_IND),
     RR_STAY(PH_REESTAB_CNF, rr14_04Hof_MPH_REESTAB_CNF),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable1b),
     RR_TO_COMMON,
 };

@@ -7,6 +7,8 @@
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr04sel.h"
+#include "rr22wae.h"
+#include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
@@ -325,8 +327,12 @@ t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
       s == s_rrm_Psa) {
     return nullptr;
   }
-  // The access and dedicated states release their links with those states.
-  rrm_Report(RRM_NOT_YET_SERVED + op);
+  if (s == s_rrm_Wae || s == s_rrm_Wl0) return rr22_ErrorInd(rrm52_23ErrorType());
+  if (s == s_rrm_Es0 || s == s_rrm_Es3 || s == s_rrm_Wl3 || s == s_rrm_Nro || s == s_rrm_Nrt) return rr40_ErrorInd();
+  if (s == s_rrm_Ass || s == s_rrm_Asf || s == s_rrm_Syn || s == s_rrm_Asy || s == s_rrm_Aht || s == s_rrm_Hof) {
+    return rr41_ErrorInd();
+  }
+  rrm_Report(RRM_NOT_YET_SERVED + op);  // the packet transfer state comes with GPRS
   return nullptr;
 }
 

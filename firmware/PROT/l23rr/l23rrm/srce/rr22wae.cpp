@@ -244,6 +244,28 @@ t_RtkState rr22_05Wae_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
   return rrm_AccessBackToCamped();
 }
 
+t_RtkState rr22_ErrorInd(u8 vp_Type) {
+  if (rr_ActiveState() == s_rrm_Wae) {
+    // The cell is lost during the random access: MM told (unless answering a paging), a new cell.
+    rrm52_20CreStopRachReq();
+    rrm_AccessFailed(4);
+    StopAccessTimers();
+    v_rrm_AccessAnswersPaging = 0;
+    return rr02_03InitCellRes(2);
+  }
+  // Wl0: the channel is being established. The radio link failing gives up the channel and
+  // returns to idle on the cell; a lost downlink signalling gives up the cell; other failures
+  // change nothing (the establishment goes on, MM is not told).
+  if (vp_Type != L1_ERROR_RADIO_LINK && vp_Type != L1_ERROR_DSC) return nullptr;
+  rrm_AccessFailed(4);
+  if (vp_Type == L1_ERROR_DSC) {
+    v_rrm_AccessAnswersPaging = 0;
+    return rr02_03InitCellRes(2);
+  }
+  rrm53_06CreMdlReleaseReq(0);
+  return rrm_AccessBackToCamped();
+}
+
 t_RtkState rr22_11Wae_RR_DATA_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   rrm52_20CreStopRachReq();

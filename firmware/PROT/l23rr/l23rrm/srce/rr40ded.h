@@ -28,6 +28,13 @@ void rr40_Unexpected();
 // The target of an RR cell change order is synchronised: it becomes the reselection target and
 // the cell change (reason 13) starts; the next state.
 t_RtkState rr41_CellChangeOrderTargetReady();
+// Pending SAPI 3 data of MM dropped (the link it waited for is going).
+void rr40_DropKeptMessage();
+// Layer 1's PH_ERROR_IND in Es0, Es3, Wl3, Nro, Nrt (links released locally); the next state
+// (null: stay).
+t_RtkState rr40_ErrorInd();
+// The same in the channel-change states Ass, Asf, Syn, Asy, Aht, Hof.
+t_RtkState rr41_ErrorInd();
 // A BSIC indication in Syn: the target of an RR cell change order synchronised while its link
 // waits starts the cell change; the next state (null: stay).
 t_RtkState rr41_SynBsicInd();
@@ -66,6 +73,7 @@ t_RtkState rr16_02Lro_T_RRM_EXIT_REEST(t_RtkObject* pp_Obj);
 t_RtkState rr16_03Lro_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_04Lro_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr16_05Lro_T_RRM_CELL_REEST(t_RtkObject* pp_Obj);
+t_RtkState rr16_07Lro_RR_ACT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_06Lro_RR_DATA_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_09Lro_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr17_01Lrt_DL_RELEASE_IND(t_RtkObject* pp_Obj);

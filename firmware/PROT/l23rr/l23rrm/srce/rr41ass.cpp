@@ -261,6 +261,20 @@ t_RtkState rr21_04Syn_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
   return ReturnToOldChannel(s_rrm_Hof);
 }
 
+t_RtkState rr41_ErrorInd() {
+  const t_RtkState s = rr_ActiveState();
+  const bool onNew = v_rrm_L1OnNewChannel != 0;
+  if (s == s_rrm_Aht || ((s == s_rrm_Syn || s == s_rrm_Ass) && onNew)) {
+    // The new channel fails: back to the old one once the link is suspended.
+    rrm53_05CreDlSuspendReq();
+    return s == s_rrm_Ass ? s_rrm_Asf : s_rrm_Hof;
+  }
+  if (s == s_rrm_Asy && onNew) return ReturnToOldChannel(s_rrm_Hof);
+  // Still on the old channel, or already returning to it: the connection ends.
+  rr40_DropKeptMessage();
+  return LocalRelease();
+}
+
 t_RtkState rr41_SynBsicInd() {
   if (!v_rrm_T3134Running || !rrm59_14IsRrCcoActive() || !rrm59_12IsBsicIndOnRrCcoTargetCell()) return nullptr;
   Ph_BsicInd_t ind;

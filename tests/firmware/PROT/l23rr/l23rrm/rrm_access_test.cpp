@@ -384,6 +384,55 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
   }
 }
 
+// Layer 1 fails during the access: in Wae the cell is given up (reselection reason 2; with no
+// other cell known a new selection); in Wl0 a radio-link failure gives up the channel and
+// returns to idle on the cell, a lost downlink signalling gives up the cell, anything else leaves
+// the establishment going. MM gets one RR_RELEASE_IND (reason 4) whenever the access ends.
+TEST(RrAccess, Layer1FailureDuringTheAccess) {
+  struct Case {
+    const char* name;
+    bool on_the_channel;  // Wl0 (else Wae)
+    std::uint8_t type;
+    Bytes reasons;
+    t_RtkState end;
+    std::uint16_t to_l1_or_lapdm;  // the request that ends the access (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"Wae, downlink signalling lost", false, 17, {4}, s_rrm_Sel, PH_STOP_RACH_REQ},
+      {"Wl0, radio link lost", true, 16, {4}, s_rrm_Idl, MDL_RELEASE_REQ},
+      {"Wl0, downlink signalling lost", true, 17, {4}, s_rrm_Sel, 0},
+      {"Wl0, another failure", true, 5, {}, s_rrm_Wl0, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    if (c.on_the_channel) {
+      rig.access_to_wl0(kLuRequest);
+      rig.dedicated_cnf(0);
+      ASSERT_TRUE(rig.state() == s_rrm_Wl0) << c.name;
+    } else {
+      rig.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
+      rig.burst(0x31, 3000);
+      ASSERT_TRUE(rig.state() == s_rrm_Wae) << c.name;
+    }
+    rig.to_rr(kL1, PH_ERROR_IND, {c.type});
+    EXPECT_EQ(rig.release_reasons(), c.reasons) << c.name;
+    EXPECT_TRUE(rig.state() == c.end) << c.name;
+    if (c.to_l1_or_lapdm == PH_STOP_RACH_REQ) {
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_STOP_RACH_REQ).size(), 1u) << c.name;
+    }
+    if (c.to_l1_or_lapdm == MDL_RELEASE_REQ) {
+      EXPECT_EQ(rig.from_rr_to(kLapdm, MDL_RELEASE_REQ).size(), 1u) << c.name;
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_IDLE_REQ).size(), 1u) << c.name;
+    }
+    if (c.end == s_rrm_Sel) {
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_POWER_REQ).size(), 1u) << c.name;
+    }
+    if (c.end != s_rrm_Wl0) {
+      EXPECT_EQ(p_rrm_Layer3MessagePtr, nullptr) << c.name;
+    }
+  }
+}
+
 TEST(RrAccess, EmergencyCallGoesAheadAfterAReject) {
   Rig rig;
   rig.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));

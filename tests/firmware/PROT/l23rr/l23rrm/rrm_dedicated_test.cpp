@@ -99,6 +99,10 @@ std::string OpName(std::uint8_t to, std::uint16_t op) {
       {kMm, RR_ABORT_CNF, "RR_ABORT_CNF"},
       {kMm, RR_ESTABLISH_IND, "RR_ESTABLISH_IND"},
       {kMm, RR_ACT_IND, "RR_ACT_IND"},
+      {kMm, RR_ACT_CNF, "RR_ACT_CNF"},
+      {kL1, PH_POWER_REQ, "PH_POWER_REQ"},
+      {kPhoneParam, CAPI_RMI_FIELD_STRENGTH_IND, "BARS"},
+      {kPhoneParam, CAPI_RMI_NET_MEASURE_INF_CNF, "NET_MEASURE_INF_CNF"},
       {kPhoneParam, CAPI_RMI_CIPHER_IND, "CIPHER_IND"},
   };
   for (const N& n : names)
@@ -975,6 +979,168 @@ TEST(RrDedicated, CellChangeOrderWhoseTargetNeverShowsReturnsOnT3134) {
   EXPECT_EQ(rig.out(), (Log{"RR_ESTABLISH_IND 0/2"})) << "MM has its connection back";
   EXPECT_EQ(rig.state(), s_rrm_Es0);
   EXPECT_EQ(s_rrm_RrCellChangeOrder.active, 0);
+}
+
+// ---- Layer-1 failures, network measurement information and activation in the dedicated states ---------------
+
+TEST(RrDedicated, Layer1FailureInEachDedicatedState) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool on_new_channel;
+    Log out;
+    t_RtkState next;
+  };
+  const Log local0 = {"DL_RELEASE_REQ sapi 0 local"};
+  const Log local30 = {"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 local"};
+  const std::vector<Case> cases = {
+      {"Es0", s_rrm_Es0, false, local0, s_rrm_Lro},
+      {"Es3", s_rrm_Es3, false, local30, s_rrm_Lrt},
+      {"Wl3", s_rrm_Wl3, false, local30, s_rrm_Lrt},
+      {"Nro", s_rrm_Nro, false, local0, s_rrm_Nro},
+      {"Nrt", s_rrm_Nrt, false, local30, s_rrm_Nrt},
+      {"Ass, new channel taken", s_rrm_Ass, true, {"DL_SUSPEND_REQ"}, s_rrm_Asf},
+      {"Ass, still on the old channel", s_rrm_Ass, false, local0, s_rrm_Lro},
+      {"Asf", s_rrm_Asf, false, local0, s_rrm_Lro},
+      {"Syn, new channel taken", s_rrm_Syn, true, {"DL_SUSPEND_REQ"}, s_rrm_Hof},
+      {"Syn, still on the old channel", s_rrm_Syn, false, local0, s_rrm_Lro},
+      {"Asy, new channel taken", s_rrm_Asy, true, {"PH_REESTAB_REQ"}, s_rrm_Hof},
+      {"Asy, still on the old channel", s_rrm_Asy, false, local0, s_rrm_Lro},
+      {"Aht", s_rrm_Aht, true, {"DL_SUSPEND_REQ"}, s_rrm_Hof},
+      {"Hof", s_rrm_Hof, false, local0, s_rrm_Lro},
+      {"Lro", s_rrm_Lro, false, {}, s_rrm_Lro},
+      {"Lrt", s_rrm_Lrt, false, {}, s_rrm_Lrt},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      RrInstance()->p_ActiveState = c.state;
+      v_rrm_L1OnNewChannel = c.on_new_channel ? 1 : 0;
+    });
+    rig.settle();
+    rig.in(kL1, PH_ERROR_IND, {16});  // the radio-link counter ran out
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), c.next) << c.name;
+  }
+}
+
+TEST(RrDedicated, NetworkMeasurementInformationCarriesTheDedicatedOrIdleBaList) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool dedicated_valid, idle_valid;
+    Bytes list;  // the BCCH channel list element: length, 10-bit ARFCNs (GSM 11.14 12.29)
+  };
+  const std::vector<Case> cases = {
+      {"Es0, dedicated list", s_rrm_Es0, true, true, {2, 0x07, 0x80}},       // ARFCN 30
+      {"Ass, only the idle list", s_rrm_Ass, false, true, {2, 0x05, 0x00}},  // ARFCN 20
+      {"Nro, dedicated list", s_rrm_Nro, true, false, {2, 0x07, 0x80}},
+      {"Lro, no valid list", s_rrm_Lro, false, false, {0}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      RrInstance()->p_ActiveState = c.state;
+      for (auto* l : {&s_rrm_DedicatedBaCells, &s_rrm_IdleBaCells}) {
+        for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+      }
+      s_rrm_DedicatedBaCells.rf_nei_cell_channels[0] = 30;
+      s_rrm_DedicatedBaCells.v_Validity = c.dedicated_valid ? 1 : 0;
+      s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 20;
+      s_rrm_IdleBaCells.v_Validity = c.idle_valid ? 1 : 0;
+    });
+    rig.settle();
+    rig.in(kPhoneParam, CAPI_RMI_NET_MEASURE_INF_REQ);
+    const Log log = rig.out();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0].rfind("NET_MEASURE_INF_CNF", 0), 0u) << c.name;
+    const Bytes& b = rig.last(kPhoneParam).at(0).full;
+    ASSERT_GE(b.size(), 17 + c.list.size()) << c.name;
+    EXPECT_EQ(b[0], 16) << c.name << ": the measurement results' length";
+    EXPECT_EQ(Bytes(b.begin() + 17, b.begin() + 17 + static_cast<long>(c.list.size())), c.list) << c.name;
+    EXPECT_EQ(rig.state(), c.state) << c.name;
+  }
+}
+
+// RR_ACT_REQ (T_rr_act_req): the PLMN (BCD as on the air) and the MS mode.
+Bytes ActReq(std::uint8_t mcc0, std::uint8_t mcc1, std::uint8_t mnc, std::uint8_t ms_mode) {
+  T_rr_act_req r{};
+  r.sel_plmn[0] = mcc0;
+  r.sel_plmn[1] = mcc1;
+  r.sel_plmn[2] = mnc;
+  r.ms_mode = ms_mode;
+  return rr_rig::bytes_of(r);
+}
+
+TEST(RrDedicated, ActivationWhileTheLinkIsLost) {
+  struct Case {
+    const char* name;
+    bool reestablishing;
+    std::uint8_t ms_mode_before;
+    Bytes req;
+    Log out;
+    t_RtkState next;
+    Log after_2s;  // the link-lost state's end
+    t_RtkState then;
+  };
+  const std::vector<Case> cases = {
+      {"same PLMN: confirmed",
+       false,
+       1,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {"RR_ACT_CNF"},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ", "RR_ACT_IND"},
+       s_rrm_Idl},
+      {"same PLMN, into MS mode 1: no confirmation",
+       false,
+       3,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ", "RR_ACT_IND"},
+       s_rrm_Idl},
+      // The re-establishment asked for the whole BCCH: the cell change reads it (Cch).
+      {"same PLMN during a re-establishment: given up first, once",
+       true,
+       1,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {"RR_RELEASE_IND 0/3", "RR_ACT_CNF"},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ"},
+       s_rrm_Cch},
+      {"new PLMN, no cell of it known: a new selection (no bars)",
+       false,
+       1,
+       ActReq(0x00, 0xF2, 0x10, 1),
+       {"PH_POWER_REQ", "BARS 0"},
+       s_rrm_Sel,
+       {},
+       s_rrm_Sel},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.in(kLapdm, DL_RELEASE_IND, {0});
+    EXPECT_EQ(rig.out(), (Log{"RR_ABORT_IND 1", "CIPHER_IND 2"})) << c.name;
+    if (c.reestablishing) {
+      rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+      rig.out();
+    }
+    rig.call_in(kGmm, [&c] { v_rrm_MsMode = c.ms_mode_before; });
+    rig.settle();
+    rig.in(kMm, RR_ACT_REQ, c.req);
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), c.next) << c.name;
+    EXPECT_EQ(v_rrm_MsMode, 1) << c.name;
+    EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr) << c.name;
+    rig.run_for(board::from_ms(2100));
+    EXPECT_EQ(rig.out(), c.after_2s) << c.name;
+    EXPECT_EQ(rig.state(), c.then) << c.name;
+    if (c.then != s_rrm_Cch) {
+      rig.run_for(board::from_s(9));  // no re-establishment timer left behind
+      EXPECT_EQ(rig.out(), Log{}) << c.name;
+    }
+  }
 }
 
 // ---- The uplink messages of the dedicated states, as tshark reads them ------------------------------------------
