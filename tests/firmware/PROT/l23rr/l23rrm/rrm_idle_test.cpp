@@ -127,6 +127,8 @@ void Camp(const Bytes& si3, u8 status) {
   c.rx_level = 20;
   c.ms_txpwr_max_cch = 19;  // 5 dBm: no power correction in C1
   c.rxlev_access_min = 0;
+  c.flags = 0;  // evaluated when camping: C1 = 20
+  c.c1 = 20;
   rrm60_SetBsicState(&c, RRM_BSIC_SYNC);
   a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
   p_rrm_CampedCellPtr = &c;
@@ -556,6 +558,123 @@ TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
   ExpectReadingCandidate(rig.idle_requests(), kNeighbour);
   rig.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0); });
   rig.take(kPhoneParam);
+}
+
+// A scan result (PH_POWER_IND): the carriers with their levels, then the end mark.
+Bytes PowerInd(std::initializer_list<std::pair<u16, u8>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = 0xFFFF;
+  return rr_rig::bytes_of(ind);
+}
+
+// The PLMNs of RR_GET_PLMN_CNF (in the order given, which RR randomises), as "MCC-MNC" octets.
+std::vector<std::vector<u8>> PlmnsOf(const power_rig::Received& r) {
+  T_rr_get_plmn_cnf cnf{};
+  std::memcpy(&cnf, r.full.data(), std::min(sizeof cnf, r.full.size()));
+  std::vector<std::vector<u8>> v;
+  for (const auto& p : cnf.possible_plmn) {
+    if (p.mcc[0] == 0 && p.mcc[1] == 0 && p.mnc == 0) break;
+    v.push_back({p.mcc[0], p.mcc[1], p.mnc});
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A PLMN list search while camped normally: the scan runs on the camped cell (PH_POWER_REQ), the
+// cells whose PLMN is known (the camped one's and the neighbour's) make the list, and with no
+// other candidate left MM gets one RR_GET_PLMN_CNF and RR is back in idle mode.
+TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
+  IdleRig rig;
+  rig.in_task([] { AddNeighbour(kLai00301); });
+  rig.rr(kMm, RR_GET_PLMN_REQ);
+  EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+  rig.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_GET_PLMN_CNF);
+  EXPECT_EQ(PlmnsOf(mm[0]), (std::vector<std::vector<u8>>{{0x00, 0xF1, 0x10}, {0x00, 0xF3, 0x10}}));
+  rig.in_task([] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0);
+    EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);
+  });
+  rig.take(kL1);
+  rig.take(kPhoneParam);
+}
+
+// The ends of a search while camped, each with exactly one answer to MM (none when MM aborts):
+// the list search's time, MM's abort, a paging for this handset (the paging access goes first),
+// a home-PLMN search that finds no cell of the home PLMN, and a list request turning a home-PLMN
+// search into a list search.
+TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
+  struct Case {
+    const char* name;
+    std::uint16_t request;
+    std::function<void(IdleRig&)> then;
+    std::vector<std::uint16_t> to_mm;
+    t_RtkState state;
+  };
+  const std::vector<Case> cases = {
+      {"list search, its time runs out",
+       RR_GET_PLMN_REQ,
+       [](IdleRig& r) { r.frames(21u * 1000u * 1000u / 4615u); },
+       {RR_GET_PLMN_CNF},
+       s_rrm_Idl},
+      {"list search, MM aborts", RR_GET_PLMN_REQ, [](IdleRig& r) { r.rr(kMm, RR_GET_PLMN_ABORT_REQ); }, {}, s_rrm_Idl},
+      {"list search, paged",
+       RR_GET_PLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+         r.rr(kL1, PH_CCCH_IND, Paging1(TmsiLv(kTmsi)));
+       },
+       {RR_GET_PLMN_REJ},
+       s_rrm_Wae},
+      {"home-PLMN search, none found",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}}));
+       },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Idl},
+      {"home-PLMN search, a second one",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) { r.rr(kMm, RR_GET_HPLMN_REQ); },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Gap},
+      {"home-PLMN search turned into a list search",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kMm, RR_GET_PLMN_REQ);
+         r.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1); });
+       },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Gap},
+  };
+  for (const Case& c : cases) {
+    IdleRig rig;
+    rig.rr(kMm, c.request);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Gap) << c.name;
+    c.then(rig);
+    EXPECT_EQ(rig.types(kMm), c.to_mm) << c.name;
+    EXPECT_EQ(rig.rr_state(), c.state) << c.name;
+    if (c.state != s_rrm_Gap) {
+      rig.in_task([&c] {
+        EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0) << c.name;
+        EXPECT_EQ(s_rrm_Flags.hplmn_search, 0) << c.name;
+      });
+    }
+    rig.take(kL1);
+    rig.take(kGmm);
+    rig.take(kPhoneParam);
+  }
 }
 
 TEST(RrIdle, LimitedServiceActRequestWithoutACellOfThePlmnIsRejected) {
