@@ -68,9 +68,9 @@ t_RtkState rrm_AccessBackToCamped() {
 }
 
 t_RtkState rrm_AccessReselect(u8 vp_Reason) {
-  // The cell-change procedures take over from the camped state with the reason noted.
-  v_rrm_CellReselectReason = vp_Reason;
-  return rrm_AccessBackToCamped();
+  // The access is over: the cell change takes over with the reason.
+  v_rrm_AccessAnswersPaging = 0;
+  return rr02_03InitCellRes(vp_Reason);
 }
 
 void rrm_AccessFailed(u8 vp_Reason) {
@@ -165,7 +165,10 @@ t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
   const bool rejected = s_rrm_Flags.assign_rej_received != 0;
   rrm_AccessFailed(rejected ? 5 : 6);
   if (s_rrm_Flags.T3122_has_expired) {
+    // Access became allowed again during the access: MM learns it now.
     s_rrm_Flags.T3122_has_expired = 0;
+    rrm54_04CreRrActInd();
+    rrm51_04PutMessageBuffer();
   }
   if (rejected) return rrm_AccessBackToCamped();
   return rrm_AccessReselect(3);

@@ -142,8 +142,14 @@ class Rig : public power_rig::Rig {
       // cell, so the idle request of a return to the camped state is one layer 1 takes.
       rrm60_23InitCell(&a_rrm_CellList[0]);
       a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
+      a_rrm_CellList[0].rx_level = 30;
+      a_rrm_CellList[0].flags = 0;  // evaluated when camping: C1 30
+      a_rrm_CellList[0].c1 = 30;
+      rrm60_SetBsicState(&a_rrm_CellList[0], RRM_BSIC_SYNC);
       a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
       p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      v_rrm_LastCampedArfcn = kCampedArfcn;
+      v_rrm_CellReselectReason = 19;  // no reselection running
       p_l1a_MainCell = l1a_CellAlloc(kCampedArfcn, 0);
       p_l1a_MainCell->Near = l1a_NearAlloc();
       static t_l1a_CtxMain main_ctx{};
@@ -330,7 +336,9 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
          for (int i = 0; i < 3; ++i) r.burst(static_cast<std::uint8_t>(i), 3000 + 51u * i);
          r.run_for(board::from_s(5));
        },
-       6, s_rrm_Idl},
+       // The cell change after the failed access (reason 3): the cell, the only one known,
+       // is read again (Cch).
+       6, s_rrm_Cch},
       {"reject, then T3126",
        [](Rig& r) {
          r.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
@@ -360,14 +368,15 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
          r.dedicated_cnf(0);
          r.to_rr(kLapdm, MDL_ERROR_IND, {0, 16});
        },
-       4, s_rrm_Idl},
+       4, s_rrm_Cch},  // reason 3, as after T3126
       {"link released before it stood",
        [](Rig& r) {
          r.access_to_wl0(kLuRequest);
          r.dedicated_cnf(0);
          r.to_rr(kLapdm, DL_RELEASE_IND, {0});
        },
-       4, s_rrm_Idl},
+       // Reason 2 leaves the cell, and no other is known: a new selection.
+       4, s_rrm_Sel},
       {"MM sends data during the access",
        [](Rig& r) {
          r.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
