@@ -3,6 +3,7 @@
 // presses and of power-scan results that depend on the state.
 #include "l1a_prim.h"
 #include "rr04sel.h"
+#include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -90,6 +91,8 @@ t_RtkState rr01_SyncResult(t_RtkObject* pp_Obj, bool vp_Bsic) {
     rr04_SelSyncResult(vp_Bsic);
   } else if (s == s_rrm_Gap && !vp_Bsic) {
     return rr13_SyncFailure();
+  } else if (s == s_rrm_Syn) {
+    return vp_Bsic ? rr41_SynBsicInd() : nullptr;
   } else if (s != s_rrm_Null) {
     rrm_Report(RRM_NOT_YET_SERVED + op);
   }

@@ -206,14 +206,16 @@ void rr02_04SearchCell() {
 }
 
 void rr02_13SearchNextCell() {
+  if (!rr04_ReadNextUnsearchedCarrier()) NothingLeft();
+}
+
+bool rr04_ReadNextUnsearchedCarrier() {
   u8 level = 0;
   const u16 arfcn = rrm51_32GetNextHighestCell(0, kMinLevel, &level, 0);
   T_cell_info* c = arfcn == RRM_NO_ARFCN ? nullptr : NewRecord(arfcn, level);
-  if (c != nullptr) {
-    ReadBcch(c, 1);
-    return;
-  }
-  NothingLeft();
+  if (c == nullptr) return false;
+  ReadBcch(c, 1);
+  return true;
 }
 
 void rr02_12SearchEmCell() {

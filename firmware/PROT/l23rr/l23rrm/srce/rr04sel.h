@@ -22,6 +22,9 @@ void rr02_20ProcessIdleMode(u8 vp_Kind);
 void rr02_10SmscbToListen();
 // A new selection: cell databases cleared, no service shown, a power scan of every band.
 void rr02_01StartCellSelection();
+// The strongest carrier of the scan not searched yet (level 2 or more) gets a cell record and
+// its BCCH is read (PH_IS_BCCH_REQ kind 1); false when none is left.
+bool rr04_ReadNextUnsearchedCarrier();
 // The next step of a selection: the next carrier to read, a cell to camp on, or the end.
 void rr02_04SearchCell();
 void rr02_13SearchNextCell();
@@ -59,6 +62,11 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason);
 t_RtkState rr02_02ContinueCellRes();
 // Starts the reselection's supervision (10 s) and camping guard (3 s).
 void rr09_06StartReSelection();
+// Ends a reselection: its timers stopped, no reason, no target.
+void rrm81_19StopCellReselection();
+// Gives up the camped cell and starts a cell selection from a full scan: MM gets RR_ACT_REJ
+// without a list; returns Sel.
+t_RtkState rrm41_06StartSelection();
 // Camping on the accepted candidate; the next state.
 t_RtkState rrm09_07EnterNextState();
 t_RtkState rr09_01Cch_MPH_CCCH_IND(t_RtkObject* pp_Obj);
@@ -70,6 +78,25 @@ t_RtkState rr09_08Cch_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 // ---- PLMN search for MM (Gap) -------------------------------------------------------------------------
 // RR_GET_PLMN_ABORT_REQ without a list search running (+ the state's number).
 inline constexpr u32 RR_ERR_NO_PLMN_LIST_SEARCH = 0x0C0D0800;
+// A PLMN search while camped meets a camping status it cannot return to (+ the status).
+inline constexpr u32 RR_ERR_GAP_NOT_CAMPED = 0x0C010D00;
+// RR_ESTABLISH_REQ in Gap with such a status (+ the status).
+inline constexpr u32 RR_ERR_GAP_ESTABLISH = 0x0C0D1000;
+// The search for MM while camped: whether PLMN-search cells are left for layer 1 to measure.
+bool rrm_PlmnSearchCandidatesLeft();
+// Ends the search while camped: MM's answer (list: RR_GET_PLMN_CNF; home PLMN not found:
+// RR_GET_HPLMN_REJ), the neighbour list again; the camped state to return to.
+t_RtkState rr13_EndCampedSearch();
+// The scan of a search while camped is done; the next state (null: stay).
+t_RtkState rr13_CampedScanDone();
+// A circuit paging for this handset cuts the search (list: RR_GET_PLMN_REJ).
+void rr13_EndSearchForPaging();
+t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr13_03Gap_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr13_05Gap_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_06Gap_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_07Gap_RR_ACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr13_16Gap_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);
 // The next carrier of a search while not camped (its BCCH read), or the end of the search: MM
 // gets the list and a selection starts (the next state; null: stay).
 t_RtkState rr02_05SearchNextPlmnCell();

@@ -7,6 +7,8 @@
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr04sel.h"
+#include "rr22wae.h"
+#include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
@@ -29,10 +31,13 @@ void ForgetRows() {
 t_RtkState SelectCellAndReadIt() {
   if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
   if (!rrm58_29ReselectCellLeft()) {
-    rrm51_10StopTimer(T_RRM_CELL_RES);
-    v_rrm_CellReselectReason = RRM_REASON_NONE;
+    // No candidate of the cell list: the strongest carrier of the scan not searched yet is read
+    // in Sel; with none left a new selection starts.
+    if (!rr04_ReadNextUnsearchedCarrier()) return rrm41_06StartSelection();
+    rrm51_10StopTimer(T_RRM_POWER_REQ);
+    rrm81_19StopCellReselection();
+    rrm80_20NMOChangeIndNeeded(3);
     lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    rr02_01StartCellSelection();
     return s_rrm_Sel;
   }
   T_cell_info* cand = p_rrm_SearchedCellPtr;
@@ -84,7 +89,65 @@ t_RtkState CampLimited() {
   v_rrm_LastCampedArfcn = rrm_CampedCellArfcn();
   return s_rrm_Emi;
 }
+
+// Reasons 8 and 9: a cell of the selected PLMN (the candidate the criteria chose) is taken. While
+// MM asks for no PLMN, idle camps in limited service on the cell it has.
+t_RtkState NewPlmnCell(t_RtkState vp_From) {
+  if (rrm54_19NoPlmnReq() && (vp_From == s_rrm_Idl || vp_From == s_rrm_I51)) {
+    rrm52_11CreIdleReq(0);
+    rrm54_05CreRrActRej(1);
+    return s_rrm_Emi;
+  }
+  // The criteria named the cell (its PLMN to be read again); otherwise the cell list gives it.
+  T_cell_info* cand = p_rrm_SearchedCellPtr;
+  if (cand == nullptr || cand->bcch_arfcn == RRM_NO_ARFCN || cand == p_rrm_CampedCellPtr ||
+      !(rr62_05NoPlmnDecoded(cand->lai) || rrm60_31SelectedPlmn(cand->lai))) {
+    return SelectCellAndReadIt();
+  }
+  ForgetRows();
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  if (!Synchronised(cand)) {
+    v_rrm_SearchedArfcn = cand->bcch_arfcn;
+    rrm52_13CreIsBcchReq(6);
+  } else {
+    p_rrm_CampedCellPtr = cand;
+    rrm52_11CreIdleReq(2);
+  }
+  rr09_06StartReSelection();
+  rrm80_20NMOChangeIndNeeded(3);
+  return s_rrm_Cch;
+}
 }  // namespace
+
+void rrm81_19StopCellReselection() {
+  rrm51_10StopTimer(T_RRM_CELL_RES);
+  rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
+  rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+  v_rrm_CellReselectReason = RRM_REASON_NONE;
+  p_rrm_TargetCellPtr = nullptr;
+  v_rrm_TargetCellArfcn = RRM_NO_ARFCN;
+}
+
+t_RtkState rrm41_06StartSelection() {
+  v_rrm_LastCampedArfcn = RRM_NO_ARFCN;
+  rrm81_19StopCellReselection();
+  rr02_11RejectPlmnSearch(0);
+  rrm51_10StopTimer(T_RRM_ABNORMAL_RESEL);
+  rrm55_03sendFieldBarInfoToMMI(1);
+  rrm80_20NMOChangeIndNeeded(3);
+  rrm60_19DeleteCellDataBases(2);
+  rrm51_10StopTimer(T_RRM_POWER_REQ);
+  if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
+  rrm54_05CreRrActRej(0);
+  rrm51_41ResetAllPowerLevListSearchStatus(6);
+  std::memset(&s_rrm_PlmnList, 0, sizeof s_rrm_PlmnList);
+  v_rrm_FastPwr = 1;
+  v_rrm_BaListNoService = 1;
+  rrm52_18CrePowerReq(0);
+  v_rrm_PowerReqIntervall = 0;
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  return s_rrm_Sel;
+}
 
 void rr09_06StartReSelection() {
   const u8 r = v_rrm_CellReselectReason;
@@ -105,17 +168,15 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   }
   if (vp_Reason != 13 && v_rrm_T3134Running) rrm51_10StopTimer(T3134);
   rrm58_25InitCellRes(vp_Reason);
+  if (vp_Reason == 8 || vp_Reason == 9) return NewPlmnCell(s);
   if (vp_Reason != 4) return SelectCellAndReadIt();
   // After a connection: the best candidate, camped on at once when its PLMN is known and the full
   // BCCH is not wanted.
-  if (!rrm58_29ReselectCellLeft()) {
-    rr02_01StartCellSelection();
-    return s_rrm_Sel;
-  }
+  if (!rrm58_29ReselectCellLeft()) return rrm41_06StartSelection();
   T_cell_info* cand = p_rrm_SearchedCellPtr;
-  lint02_04SetLastServingCell(RRM_NO_ARFCN);
   if (!Synchronised(cand)) {
     ForgetRows();
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
     v_rrm_SearchedArfcn = cand->bcch_arfcn;
     rrm52_13CreIsBcchReq(6);
     rr09_06StartReSelection();
@@ -123,6 +184,7 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   }
   p_rrm_CampedCellPtr = cand;
   if (!s_rrm_Flags.decode_full_bcch && !rr62_05NoPlmnDecoded(cand->lai)) {
+    // The cell's data are known: camped again at once, normal service.
     v_rrm_CellReselectReason = RRM_REASON_NONE;
     rrm54_04CreRrActInd();
     rrm51_04PutMessageBuffer();
@@ -133,6 +195,7 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
     return s_rrm_Idl;
   }
   ForgetRows();
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
   rrm52_11CreIdleReq(rrm60_31SelectedPlmn(cand->lai) ? 4 : 2);
   rr09_06StartReSelection();
   return s_rrm_Cch;
@@ -264,8 +327,12 @@ t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
       s == s_rrm_Psa) {
     return nullptr;
   }
-  // The access and dedicated states release their links with those states.
-  rrm_Report(RRM_NOT_YET_SERVED + op);
+  if (s == s_rrm_Wae || s == s_rrm_Wl0) return rr22_ErrorInd(rrm52_23ErrorType());
+  if (s == s_rrm_Es0 || s == s_rrm_Es3 || s == s_rrm_Wl3 || s == s_rrm_Nro || s == s_rrm_Nrt) return rr40_ErrorInd();
+  if (s == s_rrm_Ass || s == s_rrm_Asf || s == s_rrm_Syn || s == s_rrm_Asy || s == s_rrm_Aht || s == s_rrm_Hof) {
+    return rr41_ErrorInd();
+  }
+  rrm_Report(RRM_NOT_YET_SERVED + op);  // the packet transfer state comes with GPRS
   return nullptr;
 }
 

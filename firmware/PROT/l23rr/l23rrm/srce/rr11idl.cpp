@@ -6,6 +6,7 @@
 
 #include "l1a_prim.h"
 #include "l23lint.h"
+#include "rr04sel.h"
 #include "rrhdl.h"
 #include "rr22wae.h"
 #include "rrm44cb.h"
@@ -128,6 +129,7 @@ t_RtkState IdlPaging() {
     return nullptr;
   }
   if (v_rrm_MsMode == 2 || !v_rrm_AccessAllowed) return nullptr;
+  if (rr_ActiveState() == s_rrm_Gap) rr13_EndSearchForPaging();  // the paging goes first
   return rrm_StartPagingAccess(s_rrm_Idl);
 }
 
@@ -241,6 +243,7 @@ t_RtkState rr15_04Idl_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   s_rrm_Flags.all_plmns_search = 1;
+  s_rrm_Flags.power_ind_received = 0;
   if (v_rrm_NonDrxFlags != 0 && v_rrm_MsMode != 1 && CellSupportsGprs()) rrm_Report(kErrGprsCamping);
   ClearSearchLists();
   rrm51_09StartTimer(T_RRM_PLMN_REQ);
@@ -256,6 +259,7 @@ t_RtkState rr15_05Idl_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   s_rrm_Flags.hplmn_search = 1;
+  s_rrm_Flags.power_ind_received = 0;
   ClearSearchLists();
   rrm52_18CrePowerReq(2);
   lint02_04SetLastServingCell(RRM_NO_ARFCN);

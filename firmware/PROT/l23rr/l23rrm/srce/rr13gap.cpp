@@ -82,8 +82,9 @@ t_RtkState rr04_05Sel_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState rr13_01Gap_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
+  if (Camped()) return rr13_01GapCamped_MPH_CCCH_IND(pp_Obj);
   rr_TakeObject(pp_Obj);
-  if (Camped() || rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) return nullptr;
+  if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(Ph_CcchInd_t)) return nullptr;
   Ph_CcchInd_t ind;
   std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
   if (ind.Arfcn != v_rrm_LastReqArfcn) return nullptr;
@@ -111,16 +112,25 @@ t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj) {
   rrm51_10StopTimer(T_RRM_PLMN_REQ);
   v_rrm_MaxNearCellsCurrentPlmn = 6;
   if (v_rrm_CampedStatus == RRM_NOT_CAMPED) return NewSelection(true);
-  // The camped states return with their own neighbour lists.
-  rrm_Report(RRM_NOT_YET_SERVED + RR_GET_PLMN_ABORT_REQ);
+  v_rrm_Before_Gap_State = 0;
+  if (v_rrm_CampedStatus == RRM_CAMPED_NORMAL) {
+    rrm_SendNeighbourList(17);
+    return s_rrm_Idl;
+  }
+  if (v_rrm_CampedStatus == RRM_CAMPED_LIMITED) {
+    // The periodic search of limited service goes on.
+    if (!rrm51_11TimerRunning(T_RRM_POWER_REQ)) rrm51_09StartTimer(T_RRM_POWER_REQ_GUARD);
+    return s_rrm_Emi;
+  }
+  rrm_Report(RR_ERR_GAP_NOT_CAMPED + v_rrm_CampedStatus);
   return nullptr;
 }
 
 t_RtkState rr13_10Gap_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (Camped()) {
-    rrm_Report(RRM_NOT_YET_SERVED + rrm_TimerOp(T_RRM_PLMN_REQ));
-    return nullptr;
+    // The list search took too long: MM gets what was found.
+    return rr13_EndCampedSearch();
   }
   EndListSearch();
   return NewSelection(true);

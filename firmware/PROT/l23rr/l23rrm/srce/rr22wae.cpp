@@ -68,9 +68,9 @@ t_RtkState rrm_AccessBackToCamped() {
 }
 
 t_RtkState rrm_AccessReselect(u8 vp_Reason) {
-  // The cell-change procedures take over from the camped state with the reason noted.
-  v_rrm_CellReselectReason = vp_Reason;
-  return rrm_AccessBackToCamped();
+  // The access is over: the cell change takes over with the reason.
+  v_rrm_AccessAnswersPaging = 0;
+  return rr02_03InitCellRes(vp_Reason);
 }
 
 void rrm_AccessFailed(u8 vp_Reason) {
@@ -165,7 +165,10 @@ t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
   const bool rejected = s_rrm_Flags.assign_rej_received != 0;
   rrm_AccessFailed(rejected ? 5 : 6);
   if (s_rrm_Flags.T3122_has_expired) {
+    // Access became allowed again during the access: MM learns it now.
     s_rrm_Flags.T3122_has_expired = 0;
+    rrm54_04CreRrActInd();
+    rrm51_04PutMessageBuffer();
   }
   if (rejected) return rrm_AccessBackToCamped();
   return rrm_AccessReselect(3);
@@ -241,6 +244,28 @@ t_RtkState rr22_05Wae_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
   rrm_DropLayer3Message();
   rrm54_29CreRrAbortCnf();
   StopAccessTimers();
+  return rrm_AccessBackToCamped();
+}
+
+t_RtkState rr22_ErrorInd(u8 vp_Type) {
+  if (rr_ActiveState() == s_rrm_Wae) {
+    // The cell is lost during the random access: MM told (unless answering a paging), a new cell.
+    rrm52_20CreStopRachReq();
+    rrm_AccessFailed(4);
+    StopAccessTimers();
+    v_rrm_AccessAnswersPaging = 0;
+    return rr02_03InitCellRes(2);
+  }
+  // Wl0: the channel is being established. The radio link failing gives up the channel and
+  // returns to idle on the cell; a lost downlink signalling gives up the cell; other failures
+  // change nothing (the establishment goes on, MM is not told).
+  if (vp_Type != L1_ERROR_RADIO_LINK && vp_Type != L1_ERROR_DSC) return nullptr;
+  rrm_AccessFailed(4);
+  if (vp_Type == L1_ERROR_DSC) {
+    v_rrm_AccessAnswersPaging = 0;
+    return rr02_03InitCellRes(2);
+  }
+  rrm53_06CreMdlReleaseReq(0);
   return rrm_AccessBackToCamped();
 }
 

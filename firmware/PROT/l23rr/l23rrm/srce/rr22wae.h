@@ -22,8 +22,10 @@ void rrm_AccessFailed(u8 vp_Reason);
 void rrm_DropLayer3Message();
 // Back to the camped state the access started from (PH_IDLE_REQ); returns that state.
 t_RtkState rrm_AccessBackToCamped();
-// Back to the camped state with a reselection reason noted for the cell-change procedures.
+// The access is over and the cell change starts with a reason (rr02_03InitCellRes); the next state.
 t_RtkState rrm_AccessReselect(u8 vp_Reason);
+// Layer 1's PH_ERROR_IND (its error type) in Wae or Wl0; the next state (null: stay).
+t_RtkState rr22_ErrorInd(u8 vp_Type);
 
 t_RtkState rr15_03Idl_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr31_13I51_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);

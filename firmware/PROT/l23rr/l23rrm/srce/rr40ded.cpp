@@ -3,11 +3,13 @@
 // classmark enquiry, status) or turned into a channel change, the measurement report of
 // each SACCH period, SAPI 3, the normal release (T3110) and the link failure with the call
 // re-establishment. Every end of a connection gives MM exactly one indication.
+#include <cstddef>
 #include <cstring>
 
 #include "dsp.h"
 #include "l1a_prim.h"
 #include "l23lapdm.h"
+#include "l23lint.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
@@ -359,13 +361,6 @@ void rr40_CipheringFollowsMode() {
   if (mode == 0) rrm55_04SendCiphIndToMMI(2);
 }
 
-t_RtkState rr40_Reselect(u8 vp_Reason) {
-  v_rrm_CellReselectReason = vp_Reason;
-  rrm52_11CreIdleReq(1);
-  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-  return s_rrm_Idl;
-}
-
 bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable() {
   T_plmn_selected plmn;
   if (!rrm_CampedCellPlmn(&plmn)) return false;
@@ -585,6 +580,26 @@ t_RtkState rr24_05Wl3_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
   return s_rrm_Lro;
 }
 
+void rr40_DropKeptMessage() { DropSapi3Data(); }
+
+t_RtkState rr40_ErrorInd() {
+  const t_RtkState s = rr_ActiveState();
+  if (s == s_rrm_Wl3 || s == s_rrm_Es3) {
+    if (s == s_rrm_Wl3) DropSapi3Data();
+    rr40_ReleaseLocally(true);
+    v_rrm_ReestabOngoing = 0;
+    return s_rrm_Lrt;
+  }
+  if (s == s_rrm_Nrt || s == s_rrm_Nro) {
+    rr40_ReleaseLocally(s == s_rrm_Nrt);
+    return nullptr;
+  }
+  // Es0: the link is given up locally; LAPDm's confirmation arrives in Lro.
+  rrm53_03CreDlReleaseReq(kReleaseLocal, 0);
+  v_rrm_ReestabOngoing = 0;
+  return s_rrm_Lro;
+}
+
 t_RtkState rr24_06Wl3_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (SapiInHand() == 3) {
@@ -617,7 +632,7 @@ t_RtkState rr18_01Nro_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
     rrm54_10CreRrRelInd(0, 0);
   }
   CopyDedicatedBaListInIdleBaList();
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr18_02Nro_T3110_EXPIRED(t_RtkObject* pp_Obj) {
@@ -662,7 +677,7 @@ t_RtkState rr16_02Lro_T_RRM_EXIT_REEST(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   v_rrm_ReestabOngoing = 0;
   v_rrm_NoSysInfoReqToL1 = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr16_03Lro_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
@@ -690,7 +705,7 @@ t_RtkState ReestablishmentFailed() {
   v_rrm_ReestabOngoing = 0;
   rrm54_10CreRrRelInd(0, 3);
   v_rrm_NoSysInfoReqToL1 = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 // The next candidate of the cell list (sorted by level): not excluded, not yet tried.
@@ -768,6 +783,66 @@ t_RtkState rr16_06Lro_RR_DATA_REQ(t_RtkObject* pp_Obj) {
   return nullptr;  // no link: MM's data is dropped
 }
 
+namespace {
+// Lro is left for a cell change or a selection: the re-establishment's timers and marks go.
+void LeaveLro() {
+  rrm51_10StopTimer(T_RRM_EXIT_REEST);
+  rrm51_10StopTimer(T_RRM_CELL_REEST);
+  v_rrm_ReestabOngoing = 0;
+  v_rrm_NoSysInfoReqToL1 = 0;
+}
+
+bool SelectedPlmnCellListed() {
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    const T_cell_info& c = a_rrm_CellList[i];
+    if (rrm60_31SelectedPlmn(c.lai) && rrm64_04CrNormalPriorityCell(&c) && !rrm60_C1Bad(&c)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+t_RtkState rr16_07Lro_RR_ACT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  // A call re-establishment MM asked for is given up (MM told once, reason 3); the link-lost
+  // state then ends as without one, in a cell change after T_RRM_EXIT_REEST.
+  if (p_rrm_KeptEstabMessagePtr != nullptr) {
+    rrm54_14DallocEstMsg();
+    rrm54_10CreRrRelInd(0, 3);
+    rrm51_10StopTimer(T_RRM_CELL_REEST);
+    v_rrm_ReestabOngoing = 0;
+    v_rrm_NoSysInfoReqToL1 = 0;
+    rrm51_09StartTimer(T_RRM_EXIT_REEST);
+  }
+  const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
+  const u8 mode = rrm_BodyLength(in) > offsetof(T_rr_act_req, ms_mode)
+                      ? rrm_Body(const_cast<T_FsmMsg*>(in))[offsetof(T_rr_act_req, ms_mode)]
+                      : v_rrm_MsMode;
+  if (rrm54_18NewPlmn() != 0) {
+    v_rrm_MsMode = mode;
+    LeaveLro();
+    if (!SelectedPlmnCellListed() && !rrm54_19NoPlmnReq()) {
+      v_rrm_PowerReqIntervall = 0;
+      rrm60_19DeleteCellDataBases(0);
+      rrm55_03sendFieldBarInfoToMMI(1);
+      rrm52_18CrePowerReq(0);
+      lint02_04SetLastServingCell(RRM_NO_ARFCN);
+      return s_rrm_Sel;
+    }
+    return rr02_03InitCellRes(8);
+  }
+  if (p_rrm_CampedCellPtr != nullptr && rr62_01LaiInForbidenList(p_rrm_CampedCellPtr->lai)) {
+    LeaveLro();
+    return rr02_03InitCellRes(0);
+  }
+  const bool intoMode1 = mode == 1 && v_rrm_MsMode != 1;
+  v_rrm_MsMode = mode;
+  if (!intoMode1) {
+    rrm54_03CreRrActCnf();
+    rrm51_04PutMessageBuffer();
+  }
+  return rr_ActiveState();
+}
+
 t_RtkState rr16_09Lro_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   rrm51_10StopTimer(T_RRM_EXIT_REEST);
@@ -778,7 +853,7 @@ t_RtkState rr16_09Lro_RR_ABORT_REQ(t_RtkObject* pp_Obj) {
   if (v_rrm_Abort != 2) rrm54_10CreRrRelInd(0, 4);
   rrm54_29CreRrAbortCnf();
   v_rrm_Abort = 0;
-  return rr40_Reselect(4);
+  return rr02_03InitCellRes(4);
 }
 
 t_RtkState rr17_01Lrt_DL_RELEASE_IND(t_RtkObject* pp_Obj) {

@@ -18,9 +18,6 @@ void rr40_ReleaseLocally(bool vp_Sapi3Too);
 // taken (1 or 3 on, 0 off, 2 unchanged).
 void rr40_CipheringOff();
 void rr40_CipheringFollowsMode();
-// The connection is over: the cell-change procedures take over with the reason noted and
-// layer 1 camps on the cell again. Returns the camped state.
-t_RtkState rr40_Reselect(u8 vp_Reason);
 // Whether the camped network is one whose incorrect channel-change and ciphering commands get
 // no answer (MCC 515 MNC 05, MCC 603 MNC 02, any network of MCC 255).
 bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable();
@@ -28,6 +25,19 @@ bool rr11_16_MCC_MNC_Compare_for_A5_2_Algorithm_enable();
 void rr40_StatusIfAsked();
 // An event the state does not expect: reported (non-blocking), the state kept.
 void rr40_Unexpected();
+// The target of an RR cell change order is synchronised: it becomes the reselection target and
+// the cell change (reason 13) starts; the next state.
+t_RtkState rr41_CellChangeOrderTargetReady();
+// Pending SAPI 3 data of MM dropped (the link it waited for is going).
+void rr40_DropKeptMessage();
+// Layer 1's PH_ERROR_IND in Es0, Es3, Wl3, Nro, Nrt (links released locally); the next state
+// (null: stay).
+t_RtkState rr40_ErrorInd();
+// The same in the channel-change states Ass, Asf, Syn, Asy, Aht, Hof.
+t_RtkState rr41_ErrorInd();
+// A BSIC indication in Syn: the target of an RR cell change order synchronised while its link
+// waits starts the cell change; the next state (null: stay).
+t_RtkState rr41_SynBsicInd();
 
 // ---- Es0, Es3, Wl3 -------------------------------------------------------------------------------------
 t_RtkState rr11_01Es0_MPH_DEDI_MEASURE_IND(t_RtkObject* pp_Obj);
@@ -63,6 +73,7 @@ t_RtkState rr16_02Lro_T_RRM_EXIT_REEST(t_RtkObject* pp_Obj);
 t_RtkState rr16_03Lro_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_04Lro_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr16_05Lro_T_RRM_CELL_REEST(t_RtkObject* pp_Obj);
+t_RtkState rr16_07Lro_RR_ACT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_06Lro_RR_DATA_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr16_09Lro_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr17_01Lrt_DL_RELEASE_IND(t_RtkObject* pp_Obj);

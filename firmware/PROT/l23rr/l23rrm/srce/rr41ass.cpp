@@ -4,6 +4,8 @@
 // T3124; Hof) and the RR cell change order (Syn with T3134). A failure on the new channel
 // returns to the old one with ASSIGNMENT FAILURE or HANDOVER FAILURE; only a failure of
 // that return ends the connection (a local release, Lro).
+#include <cstring>
+
 #include "l1a_prim.h"
 #include "l23lapdm.h"
 #include "rr40ded.h"
@@ -14,6 +16,8 @@
 
 namespace {
 constexpr u8 kReleaseLocal = 1;
+// An RR cell change order whose link is suspended waits for its target to be synchronised.
+bool v_CcoAwaitsTarget = false;
 
 bool Sapi0InHand() {
   const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
@@ -210,13 +214,18 @@ t_RtkState rr21_01Syn_DL_SUSPEND_CNF(t_RtkObject* pp_Obj) {
   }
   // An RR cell change order: the connection ends here for MM; the target cell takes over.
   rrm54_10CreRrRelInd(0, 2);
-  if (!rrm59_13IsRrCcoTargetCellSynchronised()) return nullptr;  // the target's BSIC is awaited
+  if (!rrm59_13IsRrCcoTargetCellSynchronised()) {
+    v_CcoAwaitsTarget = true;  // the target's BSIC is awaited while T3134 runs
+    return nullptr;
+  }
+  return rr41_CellChangeOrderTargetReady();
+}
+
+t_RtkState rr41_CellChangeOrderTargetReady() {
+  v_CcoAwaitsTarget = false;
   v_rrm_TargetCellArfcn = s_rrm_RrCellChangeOrder.arfcn;
-  v_rrm_SearchedArfcn = s_rrm_RrCellChangeOrder.arfcn;
-  p_rrm_SearchedCellPtr = rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn);
-  v_rrm_CellReselectReason = 13;
-  rrm52_13CreIsBcchReq(2);
-  return s_rrm_Cch;
+  p_rrm_TargetCellPtr = rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn);
+  return rr02_03InitCellRes(13);
 }
 
 t_RtkState rr21_02Syn_MPH_DEDICATED_CNF(t_RtkObject* pp_Obj) {
@@ -252,9 +261,35 @@ t_RtkState rr21_04Syn_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
   return ReturnToOldChannel(s_rrm_Hof);
 }
 
+t_RtkState rr41_ErrorInd() {
+  const t_RtkState s = rr_ActiveState();
+  const bool onNew = v_rrm_L1OnNewChannel != 0;
+  if (s == s_rrm_Aht || ((s == s_rrm_Syn || s == s_rrm_Ass) && onNew)) {
+    // The new channel fails: back to the old one once the link is suspended.
+    rrm53_05CreDlSuspendReq();
+    return s == s_rrm_Ass ? s_rrm_Asf : s_rrm_Hof;
+  }
+  if (s == s_rrm_Asy && onNew) return ReturnToOldChannel(s_rrm_Hof);
+  // Still on the old channel, or already returning to it: the connection ends.
+  rr40_DropKeptMessage();
+  return LocalRelease();
+}
+
+t_RtkState rr41_SynBsicInd() {
+  if (!v_rrm_T3134Running || !rrm59_14IsRrCcoActive() || !rrm59_12IsBsicIndOnRrCcoTargetCell()) return nullptr;
+  Ph_BsicInd_t ind;
+  std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+  T_cell_info* cell = rrm60_FindCell(ind.Arfcn);
+  if (ind.Bfi != 0 || cell == nullptr) return nullptr;
+  cell->bsic = static_cast<u8>(ind.Bsic & 0x3F);  // BSIC state 0: synchronised
+  if (!v_CcoAwaitsTarget || !rrm59_13IsRrCcoTargetCellSynchronised()) return nullptr;
+  return rr41_CellChangeOrderTargetReady();
+}
+
 t_RtkState rr21_05Syn_T3134_EXPIRED(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   v_rrm_T3134Running = 0;
+  v_CcoAwaitsTarget = false;
   if (!rrm59_14IsRrCcoActive()) {
     rr40_Unexpected();
     return rr_ActiveState();

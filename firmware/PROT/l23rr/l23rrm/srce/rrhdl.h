@@ -68,6 +68,7 @@ t_RtkState rrm51_27SysInfo3InMphCcchInd();
 // Cell broadcast blocks (rrm44cb.cpp) and the supervisor's network-measurement request (rrm45nmi.cpp).
 t_RtkState rr15_08Idl_MPH_SMSCB_DATA_IND(t_RtkObject* pp_Obj);
 t_RtkState rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj);
 // Leaves a camped or access state for a reselection with the reason; returns the next state.
 t_RtkState rr02_03InitCellRes(u8 vp_Reason);
 

@@ -140,6 +140,21 @@ t_RtkState rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// The same request in the dedicated, channel-change and release states: the dedicated BA list
+// when valid, else the idle one when valid, else none.
+t_RtkState rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  rrm65_01StoreNetMeasureInfReq();
+  if (s_rrm_DedicatedBaCells.v_Validity) {
+    rrm65_05CreNetMeasureInfCnf(2, &s_rrm_DedicatedBaCells);
+  } else if (s_rrm_IdleBaCells.v_Validity) {
+    rrm65_05CreNetMeasureInfCnf(2, &s_rrm_IdleBaCells);
+  } else {
+    rrm65_05CreNetMeasureInfCnf(0, nullptr);
+  }
+  return nullptr;
+}
+
 t_RtkState rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   rrm65_07CreTimingAdvanceCnf();

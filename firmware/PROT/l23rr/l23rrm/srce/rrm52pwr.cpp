@@ -45,10 +45,10 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
   } else if (state == s_rrm_Gap && v_rrm_CampedStatus == RRM_NOT_CAMPED) {
     rrm52_26SortPowerCnf();
     return rr02_05SearchNextPlmnCell();
-  } else if (state == s_rrm_Gap || state == s_rrm_Emi) {
-    // The search that follows (PLMN candidates, neighbour list) comes with the PLMN search and
-    // limited service.
-    rrm_Report(RRM_NOT_YET_SERVED + PH_POWER_IND);
+  } else if (state == s_rrm_Gap) {
+    return rr13_CampedScanDone();
+  } else if (state == s_rrm_Emi) {
+    rrm_SendNeighbourList(8);
   }
   return nullptr;
 }

@@ -142,8 +142,14 @@ class Rig : public power_rig::Rig {
       // cell, so the idle request of a return to the camped state is one layer 1 takes.
       rrm60_23InitCell(&a_rrm_CellList[0]);
       a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
+      a_rrm_CellList[0].rx_level = 30;
+      a_rrm_CellList[0].flags = 0;  // evaluated when camping: C1 30
+      a_rrm_CellList[0].c1 = 30;
+      rrm60_SetBsicState(&a_rrm_CellList[0], RRM_BSIC_SYNC);
       a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
       p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      v_rrm_LastCampedArfcn = kCampedArfcn;
+      v_rrm_CellReselectReason = 19;  // no reselection running
       p_l1a_MainCell = l1a_CellAlloc(kCampedArfcn, 0);
       p_l1a_MainCell->Near = l1a_NearAlloc();
       static t_l1a_CtxMain main_ctx{};
@@ -330,7 +336,9 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
          for (int i = 0; i < 3; ++i) r.burst(static_cast<std::uint8_t>(i), 3000 + 51u * i);
          r.run_for(board::from_s(5));
        },
-       6, s_rrm_Idl},
+       // The cell change after the failed access (reason 3): the cell, the only one known,
+       // is read again (Cch).
+       6, s_rrm_Cch},
       {"reject, then T3126",
        [](Rig& r) {
          r.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
@@ -360,14 +368,15 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
          r.dedicated_cnf(0);
          r.to_rr(kLapdm, MDL_ERROR_IND, {0, 16});
        },
-       4, s_rrm_Idl},
+       4, s_rrm_Cch},  // reason 3, as after T3126
       {"link released before it stood",
        [](Rig& r) {
          r.access_to_wl0(kLuRequest);
          r.dedicated_cnf(0);
          r.to_rr(kLapdm, DL_RELEASE_IND, {0});
        },
-       4, s_rrm_Idl},
+       // Reason 2 leaves the cell, and no other is known: a new selection.
+       4, s_rrm_Sel},
       {"MM sends data during the access",
        [](Rig& r) {
          r.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
@@ -381,6 +390,55 @@ TEST(RrAccess, EachFailureGivesOneReleaseIndication) {
     EXPECT_EQ(rig.release_reasons(), Bytes{c.reason}) << c.name;
     EXPECT_TRUE(rig.state() == c.end) << c.name;
     EXPECT_EQ(p_rrm_Layer3MessagePtr, nullptr) << c.name;
+  }
+}
+
+// Layer 1 fails during the access: in Wae the cell is given up (reselection reason 2; with no
+// other cell known a new selection); in Wl0 a radio-link failure gives up the channel and
+// returns to idle on the cell, a lost downlink signalling gives up the cell, anything else leaves
+// the establishment going. MM gets one RR_RELEASE_IND (reason 4) whenever the access ends.
+TEST(RrAccess, Layer1FailureDuringTheAccess) {
+  struct Case {
+    const char* name;
+    bool on_the_channel;  // Wl0 (else Wae)
+    std::uint8_t type;
+    Bytes reasons;
+    t_RtkState end;
+    std::uint16_t to_l1_or_lapdm;  // the request that ends the access (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"Wae, downlink signalling lost", false, 17, {4}, s_rrm_Sel, PH_STOP_RACH_REQ},
+      {"Wl0, radio link lost", true, 16, {4}, s_rrm_Idl, MDL_RELEASE_REQ},
+      {"Wl0, downlink signalling lost", true, 17, {4}, s_rrm_Sel, 0},
+      {"Wl0, another failure", true, 5, {}, s_rrm_Wl0, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    if (c.on_the_channel) {
+      rig.access_to_wl0(kLuRequest);
+      rig.dedicated_cnf(0);
+      ASSERT_TRUE(rig.state() == s_rrm_Wl0) << c.name;
+    } else {
+      rig.to_rr(kMm, RR_ESTABLISH_REQ, EstablishReq(kLuRequest));
+      rig.burst(0x31, 3000);
+      ASSERT_TRUE(rig.state() == s_rrm_Wae) << c.name;
+    }
+    rig.to_rr(kL1, PH_ERROR_IND, {c.type});
+    EXPECT_EQ(rig.release_reasons(), c.reasons) << c.name;
+    EXPECT_TRUE(rig.state() == c.end) << c.name;
+    if (c.to_l1_or_lapdm == PH_STOP_RACH_REQ) {
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_STOP_RACH_REQ).size(), 1u) << c.name;
+    }
+    if (c.to_l1_or_lapdm == MDL_RELEASE_REQ) {
+      EXPECT_EQ(rig.from_rr_to(kLapdm, MDL_RELEASE_REQ).size(), 1u) << c.name;
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_IDLE_REQ).size(), 1u) << c.name;
+    }
+    if (c.end == s_rrm_Sel) {
+      EXPECT_EQ(rig.from_rr_to(kL1, PH_POWER_REQ).size(), 1u) << c.name;
+    }
+    if (c.end != s_rrm_Wl0) {
+      EXPECT_EQ(p_rrm_Layer3MessagePtr, nullptr) << c.name;
+    }
   }
 }
 

@@ -98,6 +98,11 @@ std::string OpName(std::uint8_t to, std::uint16_t op) {
       {kMm, RR_ABORT_IND, "RR_ABORT_IND"},
       {kMm, RR_ABORT_CNF, "RR_ABORT_CNF"},
       {kMm, RR_ESTABLISH_IND, "RR_ESTABLISH_IND"},
+      {kMm, RR_ACT_IND, "RR_ACT_IND"},
+      {kMm, RR_ACT_CNF, "RR_ACT_CNF"},
+      {kL1, PH_POWER_REQ, "PH_POWER_REQ"},
+      {kPhoneParam, CAPI_RMI_FIELD_STRENGTH_IND, "BARS"},
+      {kPhoneParam, CAPI_RMI_NET_MEASURE_INF_CNF, "NET_MEASURE_INF_CNF"},
       {kPhoneParam, CAPI_RMI_CIPHER_IND, "CIPHER_IND"},
   };
   for (const N& n : names)
@@ -220,12 +225,18 @@ class Rig : public rr_rig::Rig {
       p_rrm_KeptEstabMessagePtr = nullptr;
       v_dsp_hando_inprogress = 0;
       rrm59_15ResetRrCcoData();
-      // Camped on carrier 62 of PLMN 001-01; the handover target 30 is a known neighbour.
+      // Camped on carrier 62 of PLMN 001-01 (synchronised, level 40, the cell camped on before
+      // the connection); the handover target 30 is a known neighbour.
       rrm60_23InitCell(&a_rrm_CellList[0]);
       a_rrm_CellList[0].bcch_arfcn = kCampedArfcn;
       a_rrm_CellList[0].lai[0] = 0x00;
       a_rrm_CellList[0].lai[1] = 0xF1;
       a_rrm_CellList[0].lai[2] = 0x10;
+      a_rrm_CellList[0].rx_level = 40;
+      rrm60_SetBsicState(&a_rrm_CellList[0], RRM_BSIC_SYNC);
+      v_rrm_LastCampedArfcn = l1_cell;
+      s_rrm_Flags.decode_full_bcch = 0;
+      s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
       rrm60_23InitCell(&a_rrm_CellList[1]);
       a_rrm_CellList[1].bcch_arfcn = kTargetArfcn;
       a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
@@ -432,10 +443,13 @@ TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
     } else {
       rig.in(kLapdm, DL_RELEASE_IND, {0});
     }
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"})) << c.name;
+    // The cell change after a connection (reason 4) camps at once on the cell left, whose data
+    // are known: MM is told the cell.
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "RR_ACT_IND", "CIPHER_IND 2"})) << c.name;
     EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
     EXPECT_EQ(v_rrm_T3110Running, 0) << c.name;
-    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 19) << c.name << ": no reselection left running";
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL) << c.name;
   }
 }
 
@@ -451,7 +465,7 @@ TEST(RrDedicated, ChannelReleaseWithSapi3GivesOneReleaseIndication) {
   EXPECT_EQ(rig.out(), Log{});
   EXPECT_EQ(rig.state(), s_rrm_Nro);
   rig.in(kLapdm, DL_RELEASE_IND, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "CIPHER_IND 2"}));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/0", "RR_ACT_IND", "CIPHER_IND 2"}));
   EXPECT_EQ(rig.state(), s_rrm_Idl);
 }
 
@@ -461,12 +475,19 @@ TEST(RrDedicated, AbortInTheLinkLostStateEndsTheReEstablishment) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.in(kMm, RR_ABORT_REQ, {0, 0});
+  // The cell change after the connection (reason 4): the re-establishment asked for the whole
+  // BCCH again, so layer 1 camps on the cell to read it (paging group unknown) and RR waits in Cch.
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  const auto idle = Record<Ph_IdleReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(idle.Arfcn, kCampedArfcn);
+  EXPECT_EQ(idle.NoMulti51Pch, 0xFE);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellReselectReason, 4);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
-  rig.run_for(board::from_s(11));  // neither re-establishment timer is left running
+  rig.run_for(board::from_s(9));  // neither re-establishment timer is left running
   EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
 TEST(RrDedicated, ReleaseByMm) {
@@ -484,7 +505,7 @@ TEST(RrDedicated, ReleaseByMm) {
     EXPECT_EQ(rig.out(), (Log{"DL_RELEASE_REQ sapi 0 normal"}));
     EXPECT_EQ(rig.state(), s_rrm_Nro);
     rig.in(kLapdm, DL_RELEASE_CNF, {0});
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_CNF", "CIPHER_IND 2"}));
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_CNF", "RR_ACT_IND", "CIPHER_IND 2"}));
     EXPECT_EQ(rig.state(), s_rrm_Idl);
   }
 }
@@ -529,9 +550,9 @@ TEST(RrDedicated, LinkFailureGivesMmOneIndication) {
     }
     // MM does not ask for a re-establishment: after 2 s the cell-change procedures take over.
     rig.run_for(board::from_ms(2100));
-    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"})) << c.name;
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ACT_IND"})) << c.name;
     EXPECT_EQ(rig.state(), s_rrm_Idl) << c.name;
-    EXPECT_EQ(v_rrm_CellReselectReason, 4) << c.name;
+    EXPECT_EQ(v_rrm_CellReselectReason, 19) << c.name;
   }
   // An MDL error that needs no release (a sequence error, cause 8) leaves the link.
   Rig rig;
@@ -555,7 +576,7 @@ TEST(RrDedicated, LinkFailureWithSapi3GivesOneIndicationAfterBothConfirmations) 
   rig.in(kLapdm, DL_RELEASE_CNF, {0});
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ABORT_IND 0", "CIPHER_IND 2"}));
   rig.run_for(board::from_ms(2100));
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_ACT_IND"}));
   EXPECT_EQ(rig.state(), s_rrm_Idl);
 }
 
@@ -614,11 +635,15 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
       EXPECT_EQ(log, (Log{"PH_IS_BCCH_REQ"})) << "candidate " << candidate + 1;
       tried.push_back(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn);
     } else {
-      EXPECT_EQ(log, (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
+      // The cell change after the connection (reason 4) reads the BCCH of the strongest cell,
+      // none being synchronised.
+      EXPECT_EQ(log, (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/3"}));
+      EXPECT_EQ(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn, 10);
     }
   }
   EXPECT_EQ(tried, (std::vector<u16>{10, 11, 12, 13, 14, 15})) << "the six strongest, strongest first";
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellReselectReason, 4);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
 }
@@ -703,8 +728,10 @@ TEST(RrDedicated, ReEstablishmentTimerEndsWithReason3) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.run_for(board::from_s(11));  // T_RRM_CELL_REEST: 10 s
+  // The cell change after the connection (reason 4) reads the whole BCCH of the cell again.
   EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
-  EXPECT_EQ(rig.state(), s_rrm_Idl);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).NoMulti51Pch, 0xFE);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
 // ---- SAPI 3 -------------------------------------------------------------------------------------------------
@@ -884,8 +911,19 @@ TEST(RrDedicated, IncorrectHandoverCommandIsAnsweredOutsideTheListedNetworks) {
 
 // ---- RR cell change order -------------------------------------------------------------------------------------
 
+// Layer 1 synchronised to a cell (a neighbour it watches), so that camping on it is a request it takes.
+void Layer1Synchronised(Rig& rig, std::uint16_t arfcn) {
+  rig.call_in(kGmm, [arfcn] {
+    t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
+    c->Near = l1a_NearAlloc();
+    l1a_ListAppend(&s_l1a_SyncCellList, c);
+  });
+  rig.settle();
+}
+
 TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   Rig rig;
+  Layer1Synchronised(rig, kTargetArfcn);
   rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
   rig.settle();
   rig.dl(CellChangeOrder());
@@ -893,9 +931,39 @@ TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   EXPECT_EQ(rig.state(), s_rrm_Syn);
   EXPECT_EQ(v_rrm_T3134Running, 1);
   rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/2"}));
+  // The cell change to the order's target (reason 13): layer 1 camps on it to read its system
+  // information.
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/2"}));
+  const auto idle = Record<Ph_IdleReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(idle.Arfcn, kTargetArfcn);
+  EXPECT_EQ(idle.SysReq, 1);
   EXPECT_EQ(v_rrm_CellReselectReason, 13);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
+}
+
+TEST(RrDedicated, CellChangeOrderTargetSynchronisedWhileWaitingStartsTheCellChange) {
+  Rig rig;
+  Layer1Synchronised(rig, kTargetArfcn);
+  rig.dl(CellChangeOrder());
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"}));
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  Ph_BsicInd_t bsic{};
+  bsic.Arfcn = 40;  // another cell: nothing
+  bsic.Bsic = (1 << 3) | 2;
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  bsic.Arfcn = kTargetArfcn;  // the target, with a bad frame: still waiting
+  bsic.Bfi = 1;
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  EXPECT_EQ(rig.out(), Log{});
+  EXPECT_EQ(rig.state(), s_rrm_Syn);
+  bsic.Bfi = 0;  // the target synchronised (NCC 1, BCC 2 as ordered)
+  rig.in(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
+  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"}));
+  EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).Arfcn, kTargetArfcn);
+  EXPECT_EQ(v_rrm_CellReselectReason, 13);
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_T3134Running, 1) << "the order's time still runs";
 }
 
 TEST(RrDedicated, CellChangeOrderWhoseTargetNeverShowsReturnsOnT3134) {
@@ -911,6 +979,168 @@ TEST(RrDedicated, CellChangeOrderWhoseTargetNeverShowsReturnsOnT3134) {
   EXPECT_EQ(rig.out(), (Log{"RR_ESTABLISH_IND 0/2"})) << "MM has its connection back";
   EXPECT_EQ(rig.state(), s_rrm_Es0);
   EXPECT_EQ(s_rrm_RrCellChangeOrder.active, 0);
+}
+
+// ---- Layer-1 failures, network measurement information and activation in the dedicated states ---------------
+
+TEST(RrDedicated, Layer1FailureInEachDedicatedState) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool on_new_channel;
+    Log out;
+    t_RtkState next;
+  };
+  const Log local0 = {"DL_RELEASE_REQ sapi 0 local"};
+  const Log local30 = {"DL_RELEASE_REQ sapi 3 local", "DL_RELEASE_REQ sapi 0 local"};
+  const std::vector<Case> cases = {
+      {"Es0", s_rrm_Es0, false, local0, s_rrm_Lro},
+      {"Es3", s_rrm_Es3, false, local30, s_rrm_Lrt},
+      {"Wl3", s_rrm_Wl3, false, local30, s_rrm_Lrt},
+      {"Nro", s_rrm_Nro, false, local0, s_rrm_Nro},
+      {"Nrt", s_rrm_Nrt, false, local30, s_rrm_Nrt},
+      {"Ass, new channel taken", s_rrm_Ass, true, {"DL_SUSPEND_REQ"}, s_rrm_Asf},
+      {"Ass, still on the old channel", s_rrm_Ass, false, local0, s_rrm_Lro},
+      {"Asf", s_rrm_Asf, false, local0, s_rrm_Lro},
+      {"Syn, new channel taken", s_rrm_Syn, true, {"DL_SUSPEND_REQ"}, s_rrm_Hof},
+      {"Syn, still on the old channel", s_rrm_Syn, false, local0, s_rrm_Lro},
+      {"Asy, new channel taken", s_rrm_Asy, true, {"PH_REESTAB_REQ"}, s_rrm_Hof},
+      {"Asy, still on the old channel", s_rrm_Asy, false, local0, s_rrm_Lro},
+      {"Aht", s_rrm_Aht, true, {"DL_SUSPEND_REQ"}, s_rrm_Hof},
+      {"Hof", s_rrm_Hof, false, local0, s_rrm_Lro},
+      {"Lro", s_rrm_Lro, false, {}, s_rrm_Lro},
+      {"Lrt", s_rrm_Lrt, false, {}, s_rrm_Lrt},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      RrInstance()->p_ActiveState = c.state;
+      v_rrm_L1OnNewChannel = c.on_new_channel ? 1 : 0;
+    });
+    rig.settle();
+    rig.in(kL1, PH_ERROR_IND, {16});  // the radio-link counter ran out
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), c.next) << c.name;
+  }
+}
+
+TEST(RrDedicated, NetworkMeasurementInformationCarriesTheDedicatedOrIdleBaList) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool dedicated_valid, idle_valid;
+    Bytes list;  // the BCCH channel list element: length, 10-bit ARFCNs (GSM 11.14 12.29)
+  };
+  const std::vector<Case> cases = {
+      {"Es0, dedicated list", s_rrm_Es0, true, true, {2, 0x07, 0x80}},       // ARFCN 30
+      {"Ass, only the idle list", s_rrm_Ass, false, true, {2, 0x05, 0x00}},  // ARFCN 20
+      {"Nro, dedicated list", s_rrm_Nro, true, false, {2, 0x07, 0x80}},
+      {"Lro, no valid list", s_rrm_Lro, false, false, {0}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      RrInstance()->p_ActiveState = c.state;
+      for (auto* l : {&s_rrm_DedicatedBaCells, &s_rrm_IdleBaCells}) {
+        for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+      }
+      s_rrm_DedicatedBaCells.rf_nei_cell_channels[0] = 30;
+      s_rrm_DedicatedBaCells.v_Validity = c.dedicated_valid ? 1 : 0;
+      s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 20;
+      s_rrm_IdleBaCells.v_Validity = c.idle_valid ? 1 : 0;
+    });
+    rig.settle();
+    rig.in(kPhoneParam, CAPI_RMI_NET_MEASURE_INF_REQ);
+    const Log log = rig.out();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0].rfind("NET_MEASURE_INF_CNF", 0), 0u) << c.name;
+    const Bytes& b = rig.last(kPhoneParam).at(0).full;
+    ASSERT_GE(b.size(), 17 + c.list.size()) << c.name;
+    EXPECT_EQ(b[0], 16) << c.name << ": the measurement results' length";
+    EXPECT_EQ(Bytes(b.begin() + 17, b.begin() + 17 + static_cast<long>(c.list.size())), c.list) << c.name;
+    EXPECT_EQ(rig.state(), c.state) << c.name;
+  }
+}
+
+// RR_ACT_REQ (T_rr_act_req): the PLMN (BCD as on the air) and the MS mode.
+Bytes ActReq(std::uint8_t mcc0, std::uint8_t mcc1, std::uint8_t mnc, std::uint8_t ms_mode) {
+  T_rr_act_req r{};
+  r.sel_plmn[0] = mcc0;
+  r.sel_plmn[1] = mcc1;
+  r.sel_plmn[2] = mnc;
+  r.ms_mode = ms_mode;
+  return rr_rig::bytes_of(r);
+}
+
+TEST(RrDedicated, ActivationWhileTheLinkIsLost) {
+  struct Case {
+    const char* name;
+    bool reestablishing;
+    std::uint8_t ms_mode_before;
+    Bytes req;
+    Log out;
+    t_RtkState next;
+    Log after_2s;  // the link-lost state's end
+    t_RtkState then;
+  };
+  const std::vector<Case> cases = {
+      {"same PLMN: confirmed",
+       false,
+       1,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {"RR_ACT_CNF"},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ", "RR_ACT_IND"},
+       s_rrm_Idl},
+      {"same PLMN, into MS mode 1: no confirmation",
+       false,
+       3,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ", "RR_ACT_IND"},
+       s_rrm_Idl},
+      // The re-establishment asked for the whole BCCH: the cell change reads it (Cch).
+      {"same PLMN during a re-establishment: given up first, once",
+       true,
+       1,
+       ActReq(0x00, 0xF1, 0x10, 1),
+       {"RR_RELEASE_IND 0/3", "RR_ACT_CNF"},
+       s_rrm_Lro,
+       {"PH_IDLE_REQ"},
+       s_rrm_Cch},
+      {"new PLMN, no cell of it known: a new selection (no bars)",
+       false,
+       1,
+       ActReq(0x00, 0xF2, 0x10, 1),
+       {"PH_POWER_REQ", "BARS 0"},
+       s_rrm_Sel,
+       {},
+       s_rrm_Sel},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.in(kLapdm, DL_RELEASE_IND, {0});
+    EXPECT_EQ(rig.out(), (Log{"RR_ABORT_IND 1", "CIPHER_IND 2"})) << c.name;
+    if (c.reestablishing) {
+      rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
+      rig.out();
+    }
+    rig.call_in(kGmm, [&c] { v_rrm_MsMode = c.ms_mode_before; });
+    rig.settle();
+    rig.in(kMm, RR_ACT_REQ, c.req);
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.state(), c.next) << c.name;
+    EXPECT_EQ(v_rrm_MsMode, 1) << c.name;
+    EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr) << c.name;
+    rig.run_for(board::from_ms(2100));
+    EXPECT_EQ(rig.out(), c.after_2s) << c.name;
+    EXPECT_EQ(rig.state(), c.then) << c.name;
+    if (c.then != s_rrm_Cch) {
+      rig.run_for(board::from_s(9));  // no re-establishment timer left behind
+      EXPECT_EQ(rig.out(), Log{}) << c.name;
+    }
+  }
 }
 
 // ---- The uplink messages of the dedicated states, as tshark reads them ------------------------------------------

@@ -4,8 +4,9 @@
 // RR_NEW_LA_PARAM_REQ being the one pagings are matched against; SYSTEM INFORMATION TYPE 3
 // (libosmogsm's message layout) turning the cell barred or into another PLMN; limited service
 // ending when the serving cell shows the selected PLMN; PLMN searches refused or started;
-// reselection on measurements only after two evaluations. Reselections leave through the shared
-// reselection start, which reports the reason it was given (0x0C000200 + reason).
+// reselection on measurements only after two evaluations. A reselection is seen as layer 1 sees
+// it: the candidate's BCCH read while camped on it (PH_IDLE_REQ with system information
+// requested and no paging block) or from a new scan, with the reason RR keeps for it.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -41,7 +42,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr u16 kCamped = 62, kNeighbour = 70;
 constexpr std::uint32_t kTmsi = 0x1A2B3C4D, kPtmsi = 0xC0FFEE01;
-constexpr std::uint32_t kReselection = 0x0C000200;
+constexpr u8 kNoReason = 19;  // no reselection running
 
 t_InstanceCtx* RrInstance() {
   const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
@@ -126,6 +127,8 @@ void Camp(const Bytes& si3, u8 status) {
   c.rx_level = 20;
   c.ms_txpwr_max_cch = 19;  // 5 dBm: no power correction in C1
   c.rxlev_access_min = 0;
+  c.flags = 0;  // evaluated when camping: C1 = 20
+  c.c1 = 20;
   rrm60_SetBsicState(&c, RRM_BSIC_SYNC);
   a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
   p_rrm_CampedCellPtr = &c;
@@ -147,6 +150,9 @@ void Camp(const Bytes& si3, u8 status) {
   v_rrm_PageMode = 0;
   v_rrm_NonDrxFlags = 0;
   v_rrm_TimerCellReselectRunning = 0;
+  v_rrm_CellReselectReason = 19;  // no reselection running
+  s_rrm_Flags.decode_full_bcch = 0;
+  v_rrm_LastCampedArfcn = kCamped;
   v_rrm_PowerCampaignOccur = 0;
   v_rrm_ActReqReceived = 0;
   v_rrm_LaChangeCounter = 0;
@@ -181,14 +187,66 @@ class IdleRig : public rr_rig::Rig {
     for (const auto& r : take(process)) v.push_back(r.type);
     return v;
   }
-  // The reasons the shared reselection start was given.
-  std::vector<u8> reselections() const {
-    std::vector<u8> v;
-    for (const auto& r : reports)
-      if ((r.code & 0xFFFFFF00u) == kReselection) v.push_back(static_cast<u8>(r.code & 0xFF));
+  // The reason of the reselection running (19: none).
+  u8 reason() {
+    u8 r = 0;
+    in_task([&] { r = v_rrm_CellReselectReason; });
+    return r;
+  }
+  // Layer 1's idle requests since the last take of layer 1 (other requests are dropped).
+  std::vector<Ph_IdleReq_t> idle_requests() {
+    std::vector<Ph_IdleReq_t> v;
+    for (const auto& r : take(kL1)) {
+      if (r.type != PH_IDLE_REQ) continue;
+      Ph_IdleReq_t req{};
+      std::memcpy(&req, r.full.data(), std::min(sizeof req, r.full.size()));
+      v.push_back(req);
+    }
     return v;
   }
 };
+
+// A neighbour in the cell list after the camped cell: level 40, a near cell, its PLMN read,
+// synchronised or not.
+void AddNeighbour(const u8 (&lai)[5], bool synchronised = true) {
+  T_cell_info& n = a_rrm_CellList[1];
+  rrm60_23InitCell(&n);
+  n.bcch_arfcn = kNeighbour;
+  std::memcpy(n.lai, lai, 5);
+  n.rx_level = 40;
+  n.ms_txpwr_max_cch = 19;
+  n.rxlev_access_min = 0;
+  n.flags = 0;  // evaluated: C1 = 40 - 0 (GSM 05.08 6.4, no power correction at 5 dBm)
+  n.c1 = 40;
+  rrm60_SetBsicState(&n, synchronised ? RRM_BSIC_SYNC : RRM_BSIC_NEVER);
+  rrm60_SetCellState(&n, RRM_CS_NEAR);
+  a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  if (!synchronised) return;
+  // Layer 1 camped on the serving cell and synchronised to the neighbour, so that camping on the
+  // neighbour is a request it takes.
+  if (p_l1a_MainCell == nullptr) {
+    p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
+    p_l1a_MainCell->Near = l1a_NearAlloc();
+    static t_l1a_CtxMain main_ctx{};
+    p_l1a_MainCtx = &main_ctx;
+    v_l1a_Mode = 2;
+  }
+  t_l1a_CtxCell* c = l1a_CellAlloc(kNeighbour, 0);
+  c->Near = l1a_NearAlloc();
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+}
+constexpr u8 kLai00101[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};  // 001-01: the selected PLMN
+constexpr u8 kLai00201[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
+constexpr u8 kLai00301[5] = {0x00, 0xF3, 0x10, 0x00, 0x01};  // 003-01
+
+// The candidate's BCCH read while layer 1 camps on it (04.08 3.2.2: reading the new cell's
+// system information): its carrier, system information asked for, no paging block.
+void ExpectReadingCandidate(const std::vector<Ph_IdleReq_t>& idle, u16 arfcn) {
+  ASSERT_EQ(idle.size(), 1u);
+  EXPECT_EQ(idle[0].Arfcn, arfcn);
+  EXPECT_EQ(idle[0].SysReq, 1);
+  EXPECT_EQ(idle[0].NoMulti51Pch, 0xFF);
+}
 
 Bytes NewLaParam(std::uint32_t tmsi) {
   T_rr_new_la_param_req r{};
@@ -288,26 +346,36 @@ TEST(RrIdle, PlmnSearchRequestsRefusedOrStarted) {
   }
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_Si3OfTheServingCellBarredOrInAnotherPlmn) {
+// A changed SI3 of the serving cell: barred (reason 5) or of another PLMN (reason 2) leaves the
+// cell for the synchronised neighbour of the selected PLMN, whose BCCH layer 1 reads while
+// camped on it (Cch); a changed T3212 only tells MM.
+TEST(RrIdle, Si3OfTheServingCellBarredOrInAnotherPlmn) {
   struct Case {
+    const char* name;
     Bytes si3;
-    std::vector<u8> reasons;
+    u8 reason;
     std::vector<std::uint16_t> to_mm;
+    t_RtkState state;
   };
   const std::vector<Case> cases = {
-      {Si3Block(1, 1, 10, false), {}, {}},            // unchanged
-      {Si3Block(1, 1, 10, true), {5}, {}},            // barred
-      {Si3Block(2, 1, 10, false), {2}, {}},           // PLMN lost
-      {Si3Block(1, 1, 20, false), {}, {RR_ACT_IND}},  // T3212 changed: MM told
+      {"unchanged", Si3Block(1, 1, 10, false), kNoReason, {}, s_rrm_Idl},
+      {"barred", Si3Block(1, 1, 10, true), 5, {}, s_rrm_Cch},
+      {"PLMN lost", Si3Block(2, 1, 10, false), 2, {}, s_rrm_Cch},
+      {"T3212 changed", Si3Block(1, 1, 20, false), kNoReason, {RR_ACT_IND}, s_rrm_Idl},
   };
   for (const Case& c : cases) {
     IdleRig rig;
+    rig.in_task([] { AddNeighbour(kLai00101); });
     rig.rr(kL1, PH_CCCH_IND, Ccch(c.si3.data(), kCamped, 2));
-    EXPECT_EQ(rig.reselections(), c.reasons);
-    EXPECT_EQ(rig.types(kMm), c.to_mm);
-    EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+    EXPECT_EQ(rig.rr_state(), c.state) << c.name;
+    EXPECT_EQ(rig.reason(), c.reason) << c.name;
+    EXPECT_EQ(rig.types(kMm), c.to_mm) << c.name;
+    const auto idle = rig.idle_requests();
+    if (c.state == s_rrm_Cch) {
+      ExpectReadingCandidate(idle, kNeighbour);
+    } else {
+      EXPECT_TRUE(idle.empty()) << c.name;
+    }
   }
 }
 
@@ -334,16 +402,33 @@ TEST(RrIdle, LimitedServiceEndsWhenTheServingCellShowsTheSelectedPlmn) {
   std::memcpy(&req, l1[0].full.data(), std::min(sizeof req, l1[0].full.size()));
   EXPECT_NE(req.NoMulti51Pch, 0xFF);  // normal service: the paging block is read again
   rig.in_task([] { EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL); });
-  EXPECT_TRUE(rig.reselections().empty());
+  EXPECT_EQ(rig.reason(), kNoReason);
   rig.take_from_l1();  // layer 1's answers to the idle request
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_LimitedServiceLeavesABarredServingCell) {
-  IdleRig emi(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
-  emi.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(2, 1, 10, true).data(), kCamped, 2));
-  EXPECT_EQ(emi.reselections(), std::vector<u8>{5});
+// Limited service on a cell that turns barred (reason 5): a synchronised neighbour (of any
+// PLMN, the cell left being outside the selected one) is read next; with no cell left at all a
+// new selection starts from a full scan and MM learns that no cell is camped on.
+TEST(RrIdle, LimitedServiceLeavesABarredServingCell) {
+  for (const bool neighbour : {true, false}) {
+    IdleRig emi(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+    if (neighbour) emi.in_task([] { AddNeighbour(kLai00301); });
+    emi.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(2, 1, 10, true).data(), kCamped, 2));
+    if (neighbour) {
+      EXPECT_EQ(emi.rr_state(), s_rrm_Cch);
+      EXPECT_EQ(emi.reason(), 5);
+      EXPECT_TRUE(emi.types(kMm).empty());
+      ExpectReadingCandidate(emi.idle_requests(), kNeighbour);
+    } else {
+      EXPECT_EQ(emi.rr_state(), s_rrm_Sel);
+      EXPECT_EQ(emi.reason(), kNoReason);
+      EXPECT_EQ(emi.types(kMm), std::vector<std::uint16_t>{RR_ACT_REJ});
+      const auto l1 = emi.take(kL1);
+      ASSERT_EQ(l1.size(), 1u);
+      EXPECT_EQ(l1[0].type, PH_POWER_REQ);
+      emi.take(kPhoneParam);  // the bars: no service
+    }
+  }
 }
 
 // PH_IDLE_MEASURE_IND: the serving cell and one neighbour.
@@ -357,21 +442,17 @@ Bytes Measure(u8 serving, u8 neighbour) {
   return rr_rig::bytes_of(m);
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_ABetterNeighbourIsTakenAfterTwoEvaluationsNotOne) {
+// A neighbour of the same location area better than the serving cell (GSM 05.08 6.6.2: C2 of
+// the neighbour above the serving cell's) is taken on the second evaluation, not the first: the
+// reselection (reason 1) reads its BCCH while camped on it.
+TEST(RrIdle, ABetterNeighbourIsTakenAfterTwoEvaluationsNotOne) {
   IdleRig rig;
   rig.in_task([] {
+    u8 lai[5];
+    std::memcpy(lai, a_rrm_CellList[0].lai, 5);
     T_cell_info& n = a_rrm_CellList[1];
-    rrm60_23InitCell(&n);
-    n.bcch_arfcn = kNeighbour;
-    std::memcpy(n.lai, a_rrm_CellList[0].lai, 5);
-    n.rx_level = 40;
-    n.ms_txpwr_max_cch = 19;
-    n.rxlev_access_min = 0;
-    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
-    rrm60_SetCellState(&n, RRM_CS_NEAR);
-    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    AddNeighbour(kLai00101);
+    std::memcpy(n.lai, lai, 5);
     for (T_neighbor_cell_data* l : {&s_rrm_IdleBaCells, &s_rrm_UnfilteredIdleBaCells}) {
       std::memset(l, 0, sizeof *l);
       for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
@@ -380,38 +461,35 @@ TEST(RrIdle, DISABLED_ABetterNeighbourIsTakenAfterTwoEvaluationsNotOne) {
     }
   });
   rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
-  EXPECT_TRUE(rig.reselections().empty());
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  EXPECT_EQ(rig.reason(), kNoReason);
+  EXPECT_TRUE(rig.idle_requests().empty());
   rig.in_task([] {
     // The measurement results now name the neighbour (BA index 0, level 40).
     EXPECT_EQ(s_rrm_NMR.a_Value[0] & 0x3F, 20);
     EXPECT_EQ(s_rrm_NMR.a_Value[3] >> 6, 1);
   });
   rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
-  EXPECT_EQ(rig.reselections(), std::vector<u8>{1});
-  rig.take(kL1);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  EXPECT_EQ(rig.reason(), 1);
+  ExpectReadingCandidate(rig.idle_requests(), kNeighbour);
+  EXPECT_TRUE(rig.types(kMm).empty());
   rig.take(kPhoneParam);
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_LimitedServiceMeasurementsFindTheSelectedPlmn) {
+// In limited service a measured neighbour of the selected PLMN is taken (reason 9): its BCCH is
+// read while camped on it.
+TEST(RrIdle, LimitedServiceMeasurementsFindTheSelectedPlmn) {
   IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
   rig.in_task([] {
-    T_cell_info& n = a_rrm_CellList[1];
-    rrm60_23InitCell(&n);
-    n.bcch_arfcn = kNeighbour;
-    const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};  // 001-01: the selected PLMN
-    std::memcpy(n.lai, lai, 5);
-    n.rx_level = 40;
-    n.ms_txpwr_max_cch = 19;
-    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
-    rrm60_SetCellState(&n, RRM_CS_NEAR);
-    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    AddNeighbour(kLai00101);
     s_rrm_PlmnList = T_rrm_PlmnList{};
   });
   rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
-  EXPECT_EQ(rig.reselections(), std::vector<u8>{9});
-  rig.take(kL1);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  EXPECT_EQ(rig.reason(), 9);
+  ExpectReadingCandidate(rig.idle_requests(), kNeighbour);
+  EXPECT_TRUE(rig.types(kMm).empty());
   rig.take(kPhoneParam);
 }
 
@@ -432,32 +510,30 @@ Bytes ActReq(u16 mcc, u16 mnc, u8 ms_mode) {
   return rr_rig::bytes_of(r);
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_ActRequestForTheCampedPlmnIsConfirmed) {
+// RR_ACT_REQ for the camped PLMN is confirmed at once; for another PLMN with a cell of it known
+// (not synchronised) that cell's BCCH is read (reason 8) and MM waits for the camping.
+TEST(RrIdle, ActRequestForTheCampedPlmnIsConfirmed) {
   IdleRig rig;
   rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));
   EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_CNF});
   EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
-  EXPECT_TRUE(rig.reselections().empty());
-  // Another PLMN with a cell of it known: reselection reason 8.
-  rig.in_task([] {
-    T_cell_info& n = a_rrm_CellList[1];
-    rrm60_23InitCell(&n);
-    n.bcch_arfcn = kNeighbour;
-    const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
-    std::memcpy(n.lai, lai, 5);
-    n.flags = 0;
-    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
-  });
+  EXPECT_EQ(rig.reason(), kNoReason);
+  EXPECT_TRUE(rig.take(kL1).empty());
+  rig.in_task([] { AddNeighbour(kLai00201, false); });
   rig.rr(kMm, RR_ACT_REQ, ActReq(2, 1, 1));
-  EXPECT_EQ(rig.reselections(), std::vector<u8>{8});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  EXPECT_EQ(rig.reason(), 8);
   EXPECT_TRUE(rig.types(kMm).empty());
+  const auto l1 = rig.take(kL1);
+  std::vector<std::uint16_t> bcch;
+  for (const auto& r : l1)
+    if (r.type == PH_IS_BCCH_REQ) bcch.push_back(static_cast<std::uint16_t>(r.full.at(0) | r.full.at(1) << 8));
+  EXPECT_EQ(bcch, std::vector<std::uint16_t>{kNeighbour});
 }
 
-// Written against the reselection start's stand-in (a report with the reason); the real cell change
-// now runs from here (layer-1 requests, MM and supervisor messages) and the expectations follow it next.
-TEST(RrIdle, DISABLED_LimitedServiceListSearchEndsInOneConfirmation) {
+// A PLMN list search in limited service ends in one RR_GET_PLMN_CNF when its time (20 s with
+// GSM 900 configured) runs out; a cell of the selected PLMN seen meanwhile is taken only then.
+TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
   IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
   rig.rr(kMm, RR_GET_PLMN_REQ);
   EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
@@ -466,26 +542,139 @@ TEST(RrIdle, DISABLED_LimitedServiceListSearchEndsInOneConfirmation) {
     EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1);
     EXPECT_NE(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);
     // A cell of the selected PLMN seen during the search does not end it.
-    T_cell_info& n = a_rrm_CellList[1];
-    rrm60_23InitCell(&n);
-    n.bcch_arfcn = kNeighbour;
-    const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};
-    std::memcpy(n.lai, lai, 5);
-    n.rx_level = 40;
-    n.ms_txpwr_max_cch = 19;
-    rrm60_SetBsicState(&n, RRM_BSIC_SYNC);
-    rrm60_SetCellState(&n, RRM_CS_NEAR);
-    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    AddNeighbour(kLai00101);
   });
   rig.rr(kL1, PH_IDLE_MEASURE_IND, Measure(20, 40));
-  EXPECT_TRUE(rig.reselections().empty());
-  // The search's time runs out: one RR_GET_PLMN_CNF, then the selected PLMN's cell is taken.
-  rig.frames(60u * 1000u * 1000u / 4615u);
+  EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+  EXPECT_TRUE(rig.idle_requests().empty());
+  rig.frames(19u * 1000u * 1000u / 4615u);
+  EXPECT_TRUE(rig.types(kMm).empty());
+  // The search's time runs out: one RR_GET_PLMN_CNF, then the selected PLMN's cell is taken
+  // (before the reselection's own 10 s could run out).
+  rig.frames(3u * 1000u * 1000u / 4615u);
   EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_PLMN_CNF});
-  EXPECT_EQ(rig.reselections(), std::vector<u8>{9});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  EXPECT_EQ(rig.reason(), 9);
+  ExpectReadingCandidate(rig.idle_requests(), kNeighbour);
   rig.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0); });
+  rig.take(kPhoneParam);
+}
+
+// A scan result (PH_POWER_IND): the carriers with their levels, then the end mark.
+Bytes PowerInd(std::initializer_list<std::pair<u16, u8>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = 0xFFFF;
+  return rr_rig::bytes_of(ind);
+}
+
+// The PLMNs of RR_GET_PLMN_CNF (in the order given, which RR randomises), as "MCC-MNC" octets.
+std::vector<std::vector<u8>> PlmnsOf(const power_rig::Received& r) {
+  T_rr_get_plmn_cnf cnf{};
+  std::memcpy(&cnf, r.full.data(), std::min(sizeof cnf, r.full.size()));
+  std::vector<std::vector<u8>> v;
+  for (const auto& p : cnf.possible_plmn) {
+    if (p.mcc[0] == 0 && p.mcc[1] == 0 && p.mnc == 0) break;
+    v.push_back({p.mcc[0], p.mcc[1], p.mnc});
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A PLMN list search while camped normally: the scan runs on the camped cell (PH_POWER_REQ), the
+// cells whose PLMN is known (the camped one's and the neighbour's) make the list, and with no
+// other candidate left MM gets one RR_GET_PLMN_CNF and RR is back in idle mode.
+TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
+  IdleRig rig;
+  rig.in_task([] { AddNeighbour(kLai00301); });
+  rig.rr(kMm, RR_GET_PLMN_REQ);
+  EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+  EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+  rig.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  const auto mm = rig.take(kMm);
+  ASSERT_EQ(mm.size(), 1u);
+  EXPECT_EQ(mm[0].type, RR_GET_PLMN_CNF);
+  EXPECT_EQ(PlmnsOf(mm[0]), (std::vector<std::vector<u8>>{{0x00, 0xF1, 0x10}, {0x00, 0xF3, 0x10}}));
+  rig.in_task([] {
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0);
+    EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);
+  });
   rig.take(kL1);
   rig.take(kPhoneParam);
+}
+
+// The ends of a search while camped, each with exactly one answer to MM (none when MM aborts):
+// the list search's time, MM's abort, a paging for this handset (the paging access goes first),
+// a home-PLMN search that finds no cell of the home PLMN, and a list request turning a home-PLMN
+// search into a list search.
+TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
+  struct Case {
+    const char* name;
+    std::uint16_t request;
+    std::function<void(IdleRig&)> then;
+    std::vector<std::uint16_t> to_mm;
+    t_RtkState state;
+  };
+  const std::vector<Case> cases = {
+      {"list search, its time runs out",
+       RR_GET_PLMN_REQ,
+       [](IdleRig& r) { r.frames(21u * 1000u * 1000u / 4615u); },
+       {RR_GET_PLMN_CNF},
+       s_rrm_Idl},
+      {"list search, MM aborts", RR_GET_PLMN_REQ, [](IdleRig& r) { r.rr(kMm, RR_GET_PLMN_ABORT_REQ); }, {}, s_rrm_Idl},
+      {"list search, paged",
+       RR_GET_PLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+         r.rr(kL1, PH_CCCH_IND, Paging1(TmsiLv(kTmsi)));
+       },
+       {RR_GET_PLMN_REJ},
+       s_rrm_Wae},
+      {"home-PLMN search, none found",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}}));
+       },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Idl},
+      {"home-PLMN search, a second one",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) { r.rr(kMm, RR_GET_HPLMN_REQ); },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Gap},
+      {"home-PLMN search turned into a list search",
+       RR_GET_HPLMN_REQ,
+       [](IdleRig& r) {
+         r.rr(kMm, RR_GET_PLMN_REQ);
+         r.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1); });
+       },
+       {RR_GET_HPLMN_REJ},
+       s_rrm_Gap},
+  };
+  for (const Case& c : cases) {
+    IdleRig rig;
+    rig.rr(kMm, c.request);
+    EXPECT_EQ(rig.rr_state(), s_rrm_Gap) << c.name;
+    c.then(rig);
+    EXPECT_EQ(rig.types(kMm), c.to_mm) << c.name;
+    EXPECT_EQ(rig.rr_state(), c.state) << c.name;
+    if (c.state != s_rrm_Gap) {
+      rig.in_task([&c] {
+        EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0) << c.name;
+        EXPECT_EQ(s_rrm_Flags.hplmn_search, 0) << c.name;
+      });
+    }
+    rig.take(kL1);
+    rig.take(kGmm);
+    rig.take(kPhoneParam);
+  }
 }
 
 TEST(RrIdle, LimitedServiceActRequestWithoutACellOfThePlmnIsRejected) {

@@ -3,6 +3,7 @@
 // scan results in the power-level list, and deactivation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "l1a_prim.h"
 #include "l1a_task.h"
 #include "board/air.h"
+#include "board/net_cell.h"
 #include "hfd2blk.h"
 #include "l23lint.h"
 #include "rr_rig.h"
@@ -253,11 +255,23 @@ TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
   (void)rig.take(kL1);
 }
 
-// The selection end to end on the real layer 1: the campaign finds the environment's cell, its
-// BCCH is read and RR camps on it with RR_ACT_CNF.
-TEST(RrRig, DISABLED_SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
-  // Disabled: the real layer 1 does not yet deliver the BCCH blocks of a PH_IS_BCCH_REQ.
+// The selection end to end on the real layer 1: the scripted network's cell (SI1-SI4 of
+// PLMN 001-01, LAC 1, CI 1, ATT, T3212 10) is found by the campaign, its BCCH read and RR camps
+// on it: RR_ACT_CNF with the cell's values, layer 1 in idle mode on it.
+TEST(RrRig, SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
+  board::NetCell net(board::air_board());
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  cell.t3212 = 10;
+  ASSERT_TRUE(net.add(cell));
   rig.call_in(kGmm, [] {
     lint02_04SetLastServingCell(RRM_NO_ARFCN);
     SetBands(true, false, false);
@@ -274,14 +288,30 @@ TEST(RrRig, DISABLED_SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
   });
   rig.settle();
   // A few 51-multiframe cycles of BCCH reading.
-  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) rig.frames(51 * 8);
-  (void)rig.take(kL1);
+  std::vector<std::uint16_t> requests;
+  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) {
+    rig.frames(51 * 8);
+    for (const auto& r : rig.take(kL1)) requests.push_back(r.type);
+  }
+  for (const auto& r : rig.take(kL1)) requests.push_back(r.type);
   (void)rig.take(kPhoneParam);
+  (void)rig.take(rr_rig::kCellBroadcast);
   (void)rig.take_from_l1();
   EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front(), PH_IS_BCCH_REQ);
+  EXPECT_NE(std::find(requests.begin(), requests.end(), PH_IDLE_REQ), requests.end());
   const auto mm = rig.take(kMm);
-  ASSERT_FALSE(mm.empty());
-  EXPECT_EQ(mm.back().type, RR_ACT_CNF);
+  ASSERT_EQ(mm.size(), 1u);
+  ASSERT_EQ(mm[0].type, RR_ACT_CNF);
+  const auto cnf = Record<T_rr_act_cnf>(mm[0]);
+  const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};  // 001-01, LAC 1 (GSM 04.08 10.5.1.3)
+  EXPECT_EQ(std::memcmp(cnf.rai.lai, lai, 5), 0);
+  const auto* ci = reinterpret_cast<const std::uint8_t*>(&cnf.cell_identity);
+  EXPECT_EQ(ci[0], 0x00);
+  EXPECT_EQ(ci[1], 0x01);
+  EXPECT_EQ(cnf.t3212, 10);
+  EXPECT_TRUE(cnf.att);
 }
 
 }  // namespace
