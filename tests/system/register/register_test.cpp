@@ -117,6 +117,8 @@ TEST_F(Register, MainRoadAuthenticatesCiphersStoresTheTmsiAndSkipsTheUpdateNextT
   EXPECT_NE(out.find("registration: PIN1 verified"), std::string::npos) << out;
   EXPECT_NE(out.find("LU ACCEPT imsi=001010000000001 lac=1 tmsi=0badcafe"), std::string::npos) << out;
   EXPECT_NE(out.find("TMSI REALLOCATION COMPLETE"), std::string::npos) << out;
+  // After the channel release RR camps again and MM reports the registration.
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
 
   // Every DTAP message of the procedure, in order (1 uplink, 0 downlink; the UA
   // carries the SABM's LOCATION UPDATING REQUEST back, GSM 04.06 contention
