@@ -1,7 +1,8 @@
 // The connection-management entities on the booted handset, seen at their
-// boundaries: the CM router and the SS and SMS entities run in their task, MM
-// (16) is put in a recording state, GMM (17), LLC management (15) and the
-// supervisors (45, 43, 39) are their placeholders. The test plays MM's, GMM's,
+// boundaries: the CM router and the CC, SS and SMS entities run in their task,
+// MM (16) is put in a recording state, GMM (17), LLC management (15), the
+// supervisors (45, 43, 39) and the data service manager (29) are their
+// placeholders. The test plays MM's, GMM's,
 // LLC's and the supervisors' parts; every message the router or an entity
 // sends them is recorded with the kernel tick it was sent at, so timers are
 // checked in simulated time. Strict: a recorded message nobody looked at and
@@ -49,12 +50,12 @@ inline t_RtkTracePoint2& PrevHook() {
 
 inline bool Watched(u8 to) {
   return to == PROCESS_MM || to == PROCESS_GMM || to == PROCESS_LLM || to == PROCESS_SPC || to == PROCESS_SPS ||
-         to == PROCESS_SPM;
+         to == PROCESS_SPM || to == PROCESS_DSM;
 }
 
 inline void Hook(t_MsgHeader* m) {
   const u8 from = Rtk_IdentityProcess(m->s_Transmitter), to = Rtk_IdentityProcess(m->s_Receiver);
-  if ((from == PROCESS_CMR || from == PROCESS_SS || from == PROCESS_SMS) && Watched(to)) {
+  if ((from == PROCESS_CMR || from == PROCESS_CC || from == PROCESS_SS || from == PROCESS_SMS) && Watched(to)) {
     const u8* b = reinterpret_cast<const u8*>(m + 1);
     const std::size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
     Log().push_back({v_Rtk_TickCounter, to, m->v_OperationType, Bytes(b, b + n)});

@@ -93,6 +93,8 @@ extern u16 v_pa_TxBIEN0_Default;
 extern u8 a_bai_RXVOL_level_normal[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_headset[BAI_RXVOL_LEVELS],
     a_bai_RXVOL_level_carkit[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_earcarkit[BAI_RXVOL_LEVELS],
     a_bai_RXVOL_level_loudspk[BAI_RXVOL_LEVELS], a_bai_RXVOL_level_melodyspk[BAI_RXVOL_LEVELS];
+// Receive-volume table of an audio mode (the normal one for a mode without its own).
+const u8* bai_RxVolTable(u8 vp_Mode);
 // Voice-clarity maximum linear gain per level modulo 5 (normal, headset, ear car kit).
 extern u16 a_bai_VCGain_normal[5], a_bai_VCGain_headset[5], a_bai_VCGain_earcarkit[5];
 

@@ -26,8 +26,6 @@ void bai_DspWriteFeature(u16 vp_Address, u16 vp_Value);
 void bai_ChooseCompressor(u8 vp_Mode, u8 vp_Level);
 // Kind of a mode for the compressor choice: 0 loudspeaker, 1 headset, 2 other.
 u8 bai_ModeKind(u8 vp_Mode);
-// Receive-volume table of a mode, or nullptr for an unknown mode.
-const u8* bai_RxVolTable(u8 vp_Mode);
 u8 bai_RxVolume(u8 vp_Mode, u8 vp_Level);
 // Writes the receive volume (DSP, or codec register with the DAI test interface on).
 void bai_WriteRxVolume(t_bai_SciCmd* pp_Cmd, u8 vp_Mode, u8 vp_Level);

@@ -313,9 +313,16 @@ void DSP5_2CtrlTxNormalBurst(t_dsp_TxParam* pp_Param) {
   r.add32(dsp5_R21(arfcn, band));
   r.add32(dsp5_R22());
   r.add32(dsp5_R23(band));
+  dsp5_EndNormalBurstTx(r, band, adc);
+}
+
+// The end of a normal-burst transmit record: the PA words (their first pair and
+// the ADC1A pairs programmed when the burst also reads the ADC), the tail, and
+// the record sent; the ramp state starts again from the next burst.
+void dsp5_EndNormalBurstTx(t_dsp_Rec& r, u8 vp_Band, bool vp_Adc) {
   const std::size_t pa = r.n;
   dsp5_PaWords(r, dsp5_Bien1Nb());
-  if (adc) {
+  if (vp_Adc) {
     const u32 first = ((static_cast<u32>(dsp5_Adc1aTiming()) & 0x1FF) << 8) | 0x04A00049u;
     r.w[pa] = static_cast<u16>(first >> 16);
     r.w[pa + 1] = static_cast<u16>(first);
@@ -324,7 +331,7 @@ void DSP5_2CtrlTxNormalBurst(t_dsp_TxParam* pp_Param) {
     r.w[pa + 12] = 0x06A0;
     r.w[pa + 13] = 0x0009;
   }
-  dsp5_Tail(r, band);
+  dsp5_Tail(r, vp_Band);
   r.append();
   v_dsp_TxRamping = false;
   v_dsp_LastTxMode = 0;

@@ -447,21 +447,7 @@ void DSP8_5TATCtrlTxNoRfExecProc(t_dsp_TxParam* pp_Param) {
   r.add32(dsp5_R21(arfcn, band));
   r.add32(dsp5_R22());
   r.add32(dsp5_R23(band));
-  const std::size_t pa = r.n;
-  dsp5_PaWords(r, dsp5_Bien1Nb());
-  if (v_dsp_Always_ADC1A_in_Tx != 0) {
-    const u32 first = ((static_cast<u32>(dsp5_Adc1aTiming()) & 0x1FF) << 8) | 0x04A00049u;
-    r.w[pa] = static_cast<u16>(first >> 16);
-    r.w[pa + 1] = static_cast<u16>(first);
-    r.w[pa + 10] = 0x04A0;
-    r.w[pa + 11] = 0x5009;
-    r.w[pa + 12] = 0x06A0;
-    r.w[pa + 13] = 0x0009;
-  }
-  dsp5_Tail(r, band);
-  r.append();
-  v_dsp_TxRamping = false;
-  v_dsp_LastTxMode = 0;
+  dsp5_EndNormalBurstTx(r, band, v_dsp_Always_ADC1A_in_Tx != 0);
 }
 
 // ---- Packet frame set-up -----------------------------------------------------------------------------

@@ -63,22 +63,6 @@ u8 dsp9_Byte(std::size_t i) { return i < sizeof s_hee_AudioParam.a_Body ? s_hee_
 u16 dsp9_Word(std::size_t i) { return static_cast<u16>(dsp9_Byte(i) | (dsp9_Byte(i + 1) << 8)); }
 // A speech call runs: traffic channel active in speech mode, no data call.
 bool dsp9_SpeechCall() { return v_dsp_TchActive == 1 && v_dsp_tch_control.TCH_mode == 0 && v_dsp_TchData == 0; }
-const u8* dsp9_RxVolTable(u8 vp_Mode) {
-  switch (vp_Mode) {
-    case 1:
-      return a_bai_RXVOL_level_headset;
-    case 8:
-      return a_bai_RXVOL_level_carkit;
-    case 9:
-      return a_bai_RXVOL_level_earcarkit;
-    case 11:
-      return a_bai_RXVOL_level_loudspk;
-    case 15:
-      return a_bai_RXVOL_level_melodyspk;
-    default:
-      return a_bai_RXVOL_level_normal;
-  }
-}
 }  // namespace
 
 bool dsp9_HasVoiceClarity(u8 vp_Mode) {
@@ -136,7 +120,7 @@ void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level) {
   const t_RtkStatusWord s = mc_rtk_save_disable_int();
   if ((v_dsp_AudioFeature_control & 0x0400) == 0) {
     const u8 i = vp_Level < BAI_RXVOL_LEVELS ? vp_Level : BAI_RXVOL_LEVELS - 1;
-    const u16 value = static_cast<u16>(dsp9_RxVolTable(vp_Mode)[i] * 512 + 2);
+    const u16 value = static_cast<u16>(bai_RxVolTable(vp_Mode)[i] * 512 + 2);
     v_dsp_AudioFeature_control |= 0x0400;
     dsp9_Append({0x0107, dsp0_NextJob(0xA7), 0x00A4, 0xF26C, v_dsp_AudioFeature_control, 0x2000, value});
   }

@@ -20,143 +20,20 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "cm_rig.h"
 #include "tshark_pdu.h"
-
-PLH_STATE(s_ccrig_Recorder)
 
 namespace {
 
-using Bytes = std::vector<u8>;
-constexpr u8 kMm = PROCESS_MM, kCmr = PROCESS_CMR, kCc = PROCESS_CC, kSpc = PROCESS_SPC, kDsm = PROCESS_DSM;
+using namespace cm_rig;
+constexpr u8 kMm = PROCESS_MM, kSpc = PROCESS_SPC, kDsm = PROCESS_DSM;
 
-// One kernel tick is two TDMA frames.
-constexpr double kTickMs = 2 * 4.615;
-
-struct Msg {
-  u32 tick;
-  u8 to;
-  u16 op;
-  Bytes body;
-};
-std::vector<Msg> g_log;
-t_RtkTracePoint2 g_prev_hook = nullptr;
-
-void Hook(t_MsgHeader* m) {
-  const u8 from = Rtk_IdentityProcess(m->s_Transmitter), to = Rtk_IdentityProcess(m->s_Receiver);
-  if ((from == kCmr || from == kCc) && (to == kMm || to == kSpc || to == kDsm)) {
-    const u8* b = reinterpret_cast<const u8*>(m + 1);
-    const std::size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-    g_log.push_back({v_Rtk_TickCounter, to, m->v_OperationType, Bytes(b, b + n)});
-  }
-  if (g_prev_hook) g_prev_hook(m);
-}
-
-void SendNow(u8 from, u8 to, u16 op, const Bytes& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + body.size())));
-  ASSERT_NE(m, nullptr);
-  if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), op, m);
-}
-
-void RecordProcess(u8 process) {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
-  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
-  ASSERT_EQ(d.v_ProcessType, RTK_PROCESS_FSM);
-  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
-  fsm->p_ActiveState = s_ccrig_Recorder;
-  for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_ccrig_Recorder;
-}
-
-Bytes CapiBody(u16 op, std::vector<t_guf_CapiValue> values) {
-  u8 buf[300];
-  const u16 n = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.data(), static_cast<u8>(values.size()));
-  EXPECT_NE(n, 0);
-  return Bytes(buf + 8, buf + n);
-}
-
-class Rig : public power_rig::Rig {
+class Rig : public cm_rig::Rig {
  public:
-  Rig() {
-    settle();
-    RecordProcess(kMm);
-    g_log.clear();
-    g_prev_hook = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = Hook;
-    v_plh_DsmOpenResult = 0;
-    reports_start_ = reports.size();
-  }
-  ~Rig() {
-    p_RtkProcessTracePoint2 = g_prev_hook;
-    for (std::size_t i = seen_; i < g_log.size(); ++i)
-      ADD_FAILURE() << "message 0x" << std::hex << g_log[i].op << " to process " << std::dec << int(g_log[i].to)
-                    << " was never looked at";
-    // Every report the scenario made must have been looked at.
-    for (std::size_t i = reports_start_; i < reports.size(); ++i)
-      if (!checked(reports[i].code)) ADD_FAILURE() << "unexpected report 0x" << std::hex << reports[i].code;
-  }
-  bool checked(u32 code) const {
-    for (u32 c : expected_reports_)
-      if (c == code) return true;
-    return false;
-  }
-  void expect_report(u32 code) {
-    settle_a_bit();
-    EXPECT_TRUE(has_report(code)) << std::hex << code;
-    expected_reports_.push_back(code);
-  }
-
-  void settle_a_bit() { run_for(board::from_ms(2)); }
-  void ms(u32 n) { run_for(board::from_ms(n)); }
-  u32 tick() const { return v_Rtk_TickCounter; }
-
-  void mm(u16 op, Bytes body) {
-    call_in(kMm, [op, body] { SendNow(kMm, kCmr, op, body); });
-    settle_a_bit();
-  }
-  void spc(u16 op, Bytes body) {
-    call_in(kSpc, [op, body] { SendNow(kSpc, kCmr, op, body); });
-    settle_a_bit();
-  }
-  // A layer-3 message from the network on the call's connection.
-  void net(Bytes l3) { mm(MMCM_DATA_IND, std::move(l3)); }
-
-  std::vector<Msg> take() {
-    std::vector<Msg> out(g_log.begin() + static_cast<long>(seen_), g_log.end());
-    seen_ = g_log.size();
-    return out;
-  }
-
- private:
-  std::size_t seen_ = 0, reports_start_ = 0;
-  std::vector<u32> expected_reports_;
+  // The data service manager opens nothing unless a test says so.
+  Rig() { v_plh_DsmOpenResult = 0; }
+  void spc(u16 op, Bytes body) { from(kSpc, op, std::move(body)); }
 };
-
-struct Want {
-  u8 to;
-  u16 op;
-  Bytes body;
-};
-
-std::string Describe(const std::vector<Msg>& got) {
-  std::string s;
-  char b[32];
-  for (const Msg& m : got) {
-    std::snprintf(b, sizeof b, "[%d 0x%04X:", m.to, m.op);
-    s += b;
-    for (u8 x : m.body) std::snprintf(b, sizeof b, " %02X", x), s += b;
-    s += "] ";
-  }
-  return s;
-}
-
-void Expect(const std::vector<Msg>& got, const std::vector<Want>& want) {
-  ASSERT_EQ(got.size(), want.size()) << Describe(got);
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i].to, want[i].to) << i << ": " << Describe(got);
-    EXPECT_EQ(got[i].op, want[i].op) << i << ": " << Describe(got);
-    EXPECT_EQ(got[i].body, want[i].body) << i << ": " << Describe(got);
-  }
-}
 
 // The layer-3 messages of a log.
 std::vector<Bytes> Dtap(const std::vector<Msg>& got) {
