@@ -947,4 +947,34 @@ TEST(L1aGprsAccess, CcchAccessFromPacketIdleRealignsToTheCcchTimeslot) {
   });
 }
 
+// A circuit call set-up pending after a RACH forbids the DSP a packet channel
+// (an internal inconsistency there); a packet assignment answering that access
+// ends the set-up before the transfer order goes to L1S.
+TEST(L1aGprsAccess, ATransferAfterTheAccessEndsThePendingCallSetUpFirst) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    Ph_FullCcchReq_t q{};
+    q.CchCnfGrp = 0;
+    q.RachPw = 5;
+    q.RachParam = (3 << 6) | (9 << 2);
+    q.EstabCause = 0x78;
+    q.RandSize = 3;
+    q.SendRach = 1;
+    Handle(RrPrimitive(PH_FULL_CCCH_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    ASSERT_EQ(v_l1a_CsCallPending, 1);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    auto r = Transfer(1008);
+    Handle(MacPrimitive(MACPH_PACK_TRANSFER_REQ, &r, sizeof r));
+    ASSERT_EQ(ModeOrders(), 1u);
+    EXPECT_EQ(ModeOrder<t_pack_mode_transfer_req>().s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_transfer_req);
+    EXPECT_EQ(v_l1a_CsCallPending, 0);
+  });
+  EXPECT_TRUE(g_LlcReleased);
+  EXPECT_TRUE(g_Got.empty());
+}
+
 }  // namespace
