@@ -115,6 +115,9 @@ t_l1a_CtxCell* l1a10_8EvalNCellQueuePrioArray();
 // (vp_New 1) or at once with the earlier one (0). A request that waited for its
 // starting time gets no second execution time.
 void l1a8_51TreatTransferReq(Msg_t* pp_Msg, u8 vp_New, bool vp_WasHeld);
+// Stops the random access: on the 52-multiframe the PRACH, on the 51-multiframe
+// the RACH at the reference frame + 5.
+void l1a7_StopRandomAccess();
 // The packet control acknowledgement (from the MAC, or for a transfer
 // request whose assignment must be acknowledged first).
 void l1a8_62CtrlAck(Msg_t* pp_Msg, bool vp_FromTransfer);

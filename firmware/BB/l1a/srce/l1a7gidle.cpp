@@ -51,19 +51,6 @@ void SendUlRej(u8 vp_Crt) {
   if (p != nullptr) l1a9_43SendMACMsg(p, MACPH_PACK_UL_SINGLE_BLOCK_REJ);
 }
 
-void StopRandomAccessNow() {
-  const t_l1a_CtxMainPacket* k = l1a_Packet();
-  if (k != nullptr && k->MultiframeConfig == 1) {
-    auto* r = static_cast<t_pack_stop_prach_req*>(l1a2_17FifoAlloc(MP_pack_stop_prach_req));
-    if (r != nullptr) l1a2_16FifoSend(r);
-  } else {
-    auto* r = static_cast<t_stop_rach_req*>(l1a2_17FifoAlloc(MP_stop_rach_req));
-    if (r == nullptr) return;
-    r->exec_time = {l1a9_40AddToExecTime(v_l1a_RefTime, L1_MIN_DELAY), 0};
-    l1a2_16FifoSend(r);
-  }
-}
-
 // Frame and quarter bit of a single block on timeslot ts: the frame before
 // its start, one more when the timeslot lies before the one the handset is
 // aligned on (the offset then wraps into the previous frame).
@@ -106,19 +93,17 @@ t_l1a_CtxMainPacket* l1a_PacketAttach(t_l1a_CtxMain* pp_Ctx) {
   return nullptr;
 }
 
-// ---- Packet idle on the 51-multiframe ------------------------------------------------------------
-
-void l1a8_30CreateModeIdle51Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm) {
-  const t_l1a_CtxMainPacket* k = l1a_Packet();
-  if (k == nullptr || p_l1a_MainCtx == nullptr) return;
-  auto* m = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
-  if (m == nullptr) return;
+namespace {
+// The fields both packet-idle orders share: times, serving carrier, training
+// sequence, paging and split-paging parameters, power control and NC
+// measurement parameters.
+template <class T>
+void l1a8_FillPacketIdle(T* m, const t_l1a_CtxMainPacket& vp_Ctx, const t_exec_time& sp_Exec,
+                         const t_gsm_time& sp_Gsm) {
+  const t_l1a_CtxMainPacket* k = &vp_Ctx;
   m->exec_time = sp_Exec;
   m->gsm_time = sp_Gsm;
   m->agc_arfcn = {p_l1a_MainCell != nullptr ? p_l1a_MainCell->BcchFreq : u16{0}, L1_AGC_NONE};
-  u8 pa = k->PagingAction;
-  if (k->PageMode == 2) pa = (pa == 0 || pa == 2) ? 2 : 3;  // paging reorganisation
-  m->paging_action = pa;
   m->tsc = k->Tsc;
   m->paging_param = {k->CCCH_Desc.BsPaMfrms,
                      k->PageMode,
@@ -130,9 +115,23 @@ void l1a8_30CreateModeIdle51Req(const t_exec_time& sp_Exec, const t_gsm_time& sp
   m->split_paging_param.split_pg_cycle = k->SplitPagingParam.Split_PG_Cycle;
   const t_l1a_GlobalPowerControlParam& g = k->GlobalPowerControlParam;
   m->global_power_control_param = {g.Alpha, g.T_AVG_W, g.T_AVG_T, g.Pb, g.PC_MeasChan, g.N_AVG_I};
-  m->si_to_decode = {k->SI_Decoding.SI_ToDecode, k->SI_Decoding.SI_DecodingMode};
   m->nc_meas_param = {k->NC_MeasParam.NC_Mode, k->NC_MeasParam.NC_ReportingPeriod_I,
                       k->NC_MeasParam.NC_ReportingPeriod_T};
+}
+}  // namespace
+
+// ---- Packet idle on the 51-multiframe ------------------------------------------------------------
+
+void l1a8_30CreateModeIdle51Req(const t_exec_time& sp_Exec, const t_gsm_time& sp_Gsm) {
+  const t_l1a_CtxMainPacket* k = l1a_Packet();
+  if (k == nullptr || p_l1a_MainCtx == nullptr) return;
+  auto* m = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
+  if (m == nullptr) return;
+  l1a8_FillPacketIdle(m, *k, sp_Exec, sp_Gsm);
+  u8 pa = k->PagingAction;
+  if (k->PageMode == 2) pa = (pa == 0 || pa == 2) ? 2 : 3;  // paging reorganisation
+  m->paging_action = pa;
+  m->si_to_decode = {k->SI_Decoding.SI_ToDecode, k->SI_Decoding.SI_DecodingMode};
   v_l1a_QbOffset = sp_Exec.qb;
   l1a2_16FifoSend(m);
 }
@@ -215,23 +214,8 @@ void l1a8_31CreateModeIdle52Req(const t_exec_time& sp_Exec, const t_gsm_time& sp
   if (k == nullptr || p_l1a_MainCtx == nullptr) return;
   auto* m = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
   if (m == nullptr) return;
-  m->exec_time = sp_Exec;
-  m->gsm_time = sp_Gsm;
-  m->agc_arfcn = {p_l1a_MainCell != nullptr ? p_l1a_MainCell->BcchFreq : u16{0}, L1_AGC_NONE};
+  l1a8_FillPacketIdle(m, *k, sp_Exec, sp_Gsm);
   m->paging_action = k->PageMode == 2 ? u8{2} : k->PagingAction;
-  m->tsc = k->Tsc;
-  m->paging_param = {k->CCCH_Desc.BsPaMfrms,
-                     k->PageMode,
-                     k->NormalPagingParam.IdxBlocPch,
-                     k->NormalPagingParam.NoMulti51Pch,
-                     static_cast<u8>(p_l1a_MainCtx->SD4Combined ? 1 : 0),
-                     k->CCCH_Desc.BsAgBlkRes};
-  std::memcpy(m->split_paging_param.b, k->SplitPagingParam.PagingBitMap, sizeof m->split_paging_param.b);
-  m->split_paging_param.split_pg_cycle = k->SplitPagingParam.Split_PG_Cycle;
-  const t_l1a_GlobalPowerControlParam& g = k->GlobalPowerControlParam;
-  m->global_power_control_param = {g.Alpha, g.T_AVG_W, g.T_AVG_T, g.Pb, g.PC_MeasChan, g.N_AVG_I};
-  m->nc_meas_param = {k->NC_MeasParam.NC_Mode, k->NC_MeasParam.NC_ReportingPeriod_I,
-                      k->NC_MeasParam.NC_ReportingPeriod_T};
   m->pccch_org = {k->PCCCH_Org.BS_PBCCH_BLKS, k->PCCCH_Org.BS_PAG_BLKS_RES, k->PCCCH_Org.BS_PRACH_BLKS};
   m->psi_param = {k->PSI_Param.PSI1_RepeatPeriod, k->PSI_Param.PSI_Count_HR, k->PSI_Param.PSI_Count_LR};
   m->psi_to_decode.period_start = k->PSI_Decoding.PSI_DecodingMode;
@@ -413,7 +397,7 @@ void l1a8_15UlSingleBlockReq(Msg_t* pp_Msg) {
     }
     if (v >= SINGLE_HOLD_FROM) {
       HoldSingle(slot, L1A_TIMER_PACK_UL_SINGLE, pp_Msg, v);
-      StopRandomAccessNow();
+      l1a7_StopRandomAccess();
       return;
     }
   }

@@ -59,9 +59,11 @@ void FreqAllocToL1s(const t_l1a_FreqAlloc& sp_From, t_freq_alloc* pp_To) {
   std::memcpy(pp_To->ma, sp_From.MA, sizeof pp_To->ma);
 }
 
-// Stops the random access before a held transfer: on the 52-multiframe the
+}  // namespace
+
+// Stops the random access (before a held transfer or single block): on the 52-multiframe the
 // PRACH, on the 51-multiframe the RACH at the reference frame + 5.
-void StopRandomAccess() {
+void l1a7_StopRandomAccess() {
   const t_l1a_CtxMainPacket* k = l1a_Packet();
   if (k != nullptr && k->MultiframeConfig == 1) {
     auto* r = static_cast<t_pack_stop_prach_req*>(l1a2_17FifoAlloc(MP_pack_stop_prach_req));
@@ -73,7 +75,6 @@ void StopRandomAccess() {
     l1a2_16FifoSend(r);
   }
 }
-}  // namespace
 
 // ---- Transfer --------------------------------------------------------------------------------------
 
@@ -116,7 +117,7 @@ void l1a8_14TransferReq(Msg_t* pp_Msg) {
   slot.Event = 0;
   const u8 n = r.FreqAllocBefore.NbFreq;
   if (n == NO_FREQ_LIST) {
-    if (v_l1a_Mode == L1A_MODE_PACK_ACCESS) StopRandomAccess();
+    if (v_l1a_Mode == L1A_MODE_PACK_ACCESS) l1a7_StopRandomAccess();
     slot.State = TRANSFER_HELD;
   } else if (n == CTRL_ACK_FIRST) {
     // The control acknowledgement of the assignment goes out now; the

@@ -78,7 +78,7 @@ void l1s19_Post(void* pp_Msg, u8 vp_Receiver) {
 // The process a record's confirmations go back to.
 u8 l1s19_Producer(const t_l1s_Header& h) { return static_cast<u8>(h.s_FsmHeader.s_Transmitter & 0xFF); }
 
-// Copies the record (at most its own size) and moves the write index under protection.
+// Copies the record (at most its own size) into a queue slot.
 void l1s19_Copy(t_pack_tx_PDCH_req* pp_Slot, const t_req* pp_Req) {
   std::size_t n = pp_Req->s_MsgHeader.s_FsmHeader.v_Length;
   if (n > sizeof(t_pack_tx_PDCH_req)) n = sizeof(t_pack_tx_PDCH_req);
@@ -91,6 +91,24 @@ void l1s19_Refuse(const t_req* pp_Req) {
   // refused, never written over an unread one.
   l1s_Defense(DIN_NON_BLOCKING_ERROR, L1S_ERR_FIFO_FULL);
   l1s19_8SendMpPackTxPDCHRej(&pp_Req->tx, L1_PQ_REJ_FULL);
+}
+
+// Puts the record in the queue's write slot (with the BSN mark given) and
+// publishes it by moving the write index under protection; a queue whose next
+// slot is the reader's refuses it. False when refused.
+template <class F>
+bool l1s19_Push(F& f, u8 vp_Entries, u8 vp_ReadIdx, const t_req* pp_Req, u16 vp_BsnMark = 0) {
+  const u8 w = l1s19_Next(f.write_idx, vp_Entries);
+  if (w == vp_ReadIdx) {
+    l1s19_Refuse(pp_Req);
+    return false;
+  }
+  l1s19_Copy(&f.fifo[f.write_idx], pp_Req);
+  f.fifo[f.write_idx].pdu_up.pacch_nb.bsn |= vp_BsnMark;
+  u8 v_Saved = l1s19_Protect();
+  f.write_idx = w;
+  l1s19_Unprotect(v_Saved);
+  return true;
 }
 
 // Frames from F to the record's frame (a frame behind F counts as far ahead).
@@ -107,44 +125,19 @@ void l1s19_0FifoSend(t_req* pp_Req) {
   switch (q) {
     case L1_PQ_TBF_DATA: {
       t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
-      const u8 w = l1s19_Next(f.write_idx, L1_TBF_DATA_ENTRIES);
-      if (w == f.read_idx_start) {
-        l1s19_Refuse(pp_Req);
-        return;
-      }
-      l1s19_Copy(&f.fifo[f.write_idx], pp_Req);
-      u8 v_Saved = l1s19_Protect();
-      f.write_idx = w;
-      l1s19_Unprotect(v_Saved);
+      if (!l1s19_Push(f, L1_TBF_DATA_ENTRIES, f.read_idx_start, pp_Req)) return;
       break;
     }
     case L1_PQ_DL_ACK_NACK:
     case L1_PQ_DL_CTRL_ACK:
     case L1_PQ_UL_CTRL_ACK: {
       t_ack_nack_fifo& f = *s_l1s_AckNackFifo[q];
-      const u8 w = l1s19_Next(f.write_idx, L1_ACK_NACK_ENTRIES);
-      if (w == f.read_idx) {
-        l1s19_Refuse(pp_Req);
-        return;
-      }
-      l1s19_Copy(&f.fifo[f.write_idx], pp_Req);
-      u8 v_Saved = l1s19_Protect();
-      f.write_idx = w;
-      l1s19_Unprotect(v_Saved);
+      if (!l1s19_Push(f, L1_ACK_NACK_ENTRIES, f.read_idx, pp_Req)) return;
       break;
     }
     case L1_PQ_CTRL_MSG: {
       t_ctrl_msg_fifo& f = s_l1s_ControlMessageQueue;
-      const u8 w = l1s19_Next(f.write_idx, L1_CTRL_MSG_ENTRIES);
-      if (w == f.read_idx) {
-        l1s19_Refuse(pp_Req);
-        return;
-      }
-      l1s19_Copy(&f.fifo[f.write_idx], pp_Req);
-      f.fifo[f.write_idx].pdu_up.pacch_nb.bsn |= L1_PQ_BSN_CTRL;
-      u8 v_Saved = l1s19_Protect();
-      f.write_idx = w;
-      l1s19_Unprotect(v_Saved);
+      if (!l1s19_Push(f, L1_CTRL_MSG_ENTRIES, f.read_idx, pp_Req, L1_PQ_BSN_CTRL)) return;
       break;
     }
     case L1_PQ_TLLI_UPDATE: {

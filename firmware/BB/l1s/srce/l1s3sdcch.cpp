@@ -271,7 +271,11 @@ void l1s3_2UpdCycHopIdx() {
   g.cyc_hop_idx = static_cast<u8>((static_cast<u32>(g.fn) + g.maio) % g.ma_length);
 }
 
-void l1s3_3RxCch() {
+namespace {
+// One burst of the channel received on this frame's carrier, the block decoder
+// on or off; the result is expected with the code for the serving carrier or
+// for another one.
+void l1s3_RxBurst(bool vp_Decoder, u32 vp_CodeC0, u32 vp_CodeCn) {
   t_seq_global& g = s_l1s_Gl;
   const u16 f = g.calc_freq != nullptr ? g.calc_freq() : g.c0_arfcn;
   const bool c0 = f == g.c0_arfcn;
@@ -279,10 +283,13 @@ void l1s3_3RxCch() {
   s_l1s_Out.FreqBand = g.FreqBand;
   s_l1s_Out.Start = 0;
   s_l1s_Out.Agc = c0 ? g.c0_agc : g.cn_agc;
-  s_l1s_Out.CCH_decoder = false;
+  s_l1s_Out.CCH_decoder = vp_Decoder;
   dsp5_1CtrlRxNormalBurst(&s_l1s_Out);
-  l1s56_17L1sExpect(c0 ? 26u : 24u, &s_l1s_Out);
+  l1s56_17L1sExpect(c0 ? vp_CodeC0 : vp_CodeCn, &s_l1s_Out);
 }
+}  // namespace
+
+void l1s3_3RxCch() { l1s3_RxBurst(false, 26u, 24u); }
 
 void l1s3_4TxCch() {
   t_seq_global& g = s_l1s_Gl;
@@ -323,16 +330,7 @@ void l1s3_Rx(u8 vp_Burst, u32 vp_Decode) {
     return;
   }
   // The last burst with the block decoder on.
-  t_seq_global& g = s_l1s_Gl;
-  const u16 f = g.calc_freq != nullptr ? g.calc_freq() : g.c0_arfcn;
-  const bool c0 = f == g.c0_arfcn;
-  s_l1s_Out.Freq = f;
-  s_l1s_Out.FreqBand = g.FreqBand;
-  s_l1s_Out.Start = 0;
-  s_l1s_Out.Agc = c0 ? g.c0_agc : g.cn_agc;
-  s_l1s_Out.CCH_decoder = true;
-  dsp5_1CtrlRxNormalBurst(&s_l1s_Out);
-  l1s56_17L1sExpect(c0 ? vp_Decode + 1 : vp_Decode, &s_l1s_Out);
+  l1s3_RxBurst(true, vp_Decode + 1, vp_Decode);
 }
 
 void l1s3_Tx(u8 vp_Burst) {
