@@ -183,6 +183,71 @@ class DedicatedScenario : public ::testing::Test {
         std::count_if(rr_.begin(), rr_.end(), [type](const auto& m) { return m.type == type; }));
   }
 
+  // RR's random access (M = 1: two bursts, T = 3, cause 111 and 5 random bits) until the network's
+  // IMMEDIATE ASSIGNMENT (GSM 04.08 9.1.18) reaches RR as a CCCH block; returns that block.
+  Ph_CcchInd_t random_access() {
+    Ph_FullCcchReq_t a{};
+    a.CchCnfGrp = 0x20;
+    a.RachPw = 5;
+    a.RachParam = 0x00;
+    a.EstabCause = 0xE0;
+    a.RandSize = 5;
+    a.SendRach = 1;
+    rig_.primitive(kRr, PH_FULL_CCCH_REQ, body_of(a));
+    const power_rig::Received* ia = nullptr;
+    EXPECT_TRUE(run_until(400, [&] {
+      for (const auto& m : rr_)
+        if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).Data[2] == 0x3F) ia = &m;
+      return ia != nullptr && ded_.accesses().size() >= 2;
+    }));
+    return ia ? body_from<Ph_CcchInd_t>(*ia) : Ph_CcchInd_t{};
+  }
+  // RR's PH_DEDICATED_REQ on the cell's carrier; `map_conf` names the channel (GSM 04.08 channel type
+  // and sub-channel as layer 1 takes them), `ts` its timeslot.
+  void order_channel(std::uint8_t map_conf, std::uint8_t scn, std::uint8_t ts, std::uint8_t ta) {
+    Ph_DedicatedReq_t d{};
+    d.Arfcn = kArfcn;
+    d.StartTime = L1_NONE_U16;
+    d.TimeSlot = ts;
+    d.MapConf = map_conf;
+    d.Scn = scn;
+    d.ActMode = 4;
+    d.TimAdv = ta;
+    d.TxPower = 5;
+    d.Rlt = 3;
+    d.Tsc = 7;
+    d.FreqBand = 2;
+    d.NbFreq = 1;
+    d.Ma[0] = kArfcn;
+    d.MaioBefore = L1_NONE_U8;
+    d.AMRConf[1] = d.AMRConf[2] = 0xFFFF;
+    rig_.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  }
+  // The fake LAPDm's queues and hooks in layer 1; `first` (if any) is queued on SAPI 0.
+  void start_lapdm(std::vector<std::uint8_t> first) {
+    rig_.at_interrupt([first] {
+      RtkInitQueueEnv(&g_Main);
+      RtkInitQueueEnv(&g_Sapi3);
+      l1_MainSapi0Queue = &g_Main;
+      l1_Sapi3Queue = &g_Sapi3;
+      p_l1s_StartTimer = start_t200;
+      p_l1s_CalcInstance = instance_of;
+      if (!first.empty()) RtkQueueEnv(&g_Main, frame(first));
+    });
+  }
+  // RR's release: PH_IDLE_REQ on the cell until layer 1 is back in idle.
+  void release() {
+    Ph_IdleReq_t r{};
+    r.Arfcn = kArfcn;
+    r.NoMulti51Pch = 0;
+    r.IdxBlocPch = 0;
+    r.BsAgBlkRes = 1;
+    r.CchCnfGrp = 0x20;
+    r.SysinfoToDecode = 0x9F;
+    rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
+    ASSERT_TRUE(run_until(60, [] { return v_l1a_Mode == 2 && s_l1s_Gl.mode == L1S_MODE_IDLE; }));
+  }
+
   Rig rig_;
   board::NetCell net_{board::air_board()};
   board::NetDedicated ded_{board::air_board(), net_, kArfcn};
@@ -193,24 +258,8 @@ class DedicatedScenario : public ::testing::Test {
 
 TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   camp();
-  // Random access: M = 1 (two bursts), T = 3, cause 111 and 5 random bits.
-  Ph_FullCcchReq_t a{};
-  a.CchCnfGrp = 0x20;
-  a.RachPw = 5;
-  a.RachParam = 0x00;
-  a.EstabCause = 0xE0;
-  a.RandSize = 5;
-  a.SendRach = 1;
-  rig_.primitive(kRr, PH_FULL_CCCH_REQ, body_of(a));
-  // The network's answer reaches RR as a CCCH block: IMMEDIATE ASSIGNMENT (GSM 04.08 9.1.18).
-  auto ia = [this]() -> const power_rig::Received* {
-    for (const auto& m : rr_)
-      if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).Data[2] == 0x3F) return &m;
-    return nullptr;
-  };
-  ASSERT_TRUE(run_until(400, [&] { return ia() != nullptr; }));
+  const Ph_CcchInd_t block = random_access();
   ASSERT_FALSE(ded_.accesses().empty());
-  const Ph_CcchInd_t block = body_from<Ph_CcchInd_t>(*ia());
   EXPECT_EQ(block.Data[4], (0x04 | 2) << 3) << "SDCCH/4 sub-channel 2 on timeslot 0";
   const board::NetDedicated::Access& first = ded_.accesses().front();
   EXPECT_EQ(block.Data[7], first.ra) << "the request reference names the first burst";
@@ -225,22 +274,7 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   EXPECT_TRUE(reported) << "PH_ALOHA_IND names the burst's frame and reference";
 
   // RR orders the channel of the assignment.
-  Ph_DedicatedReq_t d{};
-  d.Arfcn = kArfcn;
-  d.StartTime = L1_NONE_U16;
-  d.MapConf = 0x02;
-  d.Scn = 2;
-  d.ActMode = 4;
-  d.TimAdv = block.Data[10] & 0x3F;
-  d.TxPower = 5;
-  d.Rlt = 3;
-  d.Tsc = 7;
-  d.FreqBand = 2;
-  d.NbFreq = 1;
-  d.Ma[0] = kArfcn;
-  d.MaioBefore = L1_NONE_U8;
-  d.AMRConf[1] = d.AMRConf[2] = 0xFFFF;
-  rig_.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  order_channel(0x02, 2, 0, block.Data[10] & 0x3F);
   ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_SDCCH; }));
   EXPECT_EQ(v_l1a_Mode, 4);
   EXPECT_EQ(s_l1s_Lo.ded.ta_act, 3) << "the assignment's timing advance";
@@ -248,15 +282,7 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   // The fake LAPDm: SABM with a CM SERVICE REQUEST (GSM 04.08 9.2.9) for contention resolution.
   const std::vector<std::uint8_t> cm_service = {0x05, 0x24, 0x11, 0x03, 0x33, 0x19, 0x81,
                                                 0x05, 0xF4, 0x01, 0x02, 0x03, 0x04};
-  rig_.at_interrupt([cm_service] {
-    RtkInitQueueEnv(&g_Main);
-    RtkInitQueueEnv(&g_Sapi3);
-    l1_MainSapi0Queue = &g_Main;
-    l1_Sapi3Queue = &g_Sapi3;
-    p_l1s_StartTimer = start_t200;
-    p_l1s_CalcInstance = instance_of;
-    RtkQueueEnv(&g_Main, frame(lapdm(0x3F, cm_service)));
-  });
+  start_lapdm(lapdm(0x3F, cm_service));
   ASSERT_TRUE(run_until(3 * 51, [this] { return ded_.link_up() && !data_ind(2).empty(); }));
   ASSERT_FALSE(ded_.received().empty());
   EXPECT_EQ(ded_.received()[0], cm_service);
@@ -313,15 +339,7 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   EXPECT_TRUE(si5 && si6) << "SYSTEM INFORMATION 5 and 6 in turn";
 
   // Release: RR goes back to idle on the cell.
-  Ph_IdleReq_t r{};
-  r.Arfcn = kArfcn;
-  r.NoMulti51Pch = 0;
-  r.IdxBlocPch = 0;
-  r.BsAgBlkRes = 1;
-  r.CchCnfGrp = 0x20;
-  r.SysinfoToDecode = 0x9F;
-  rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
-  ASSERT_TRUE(run_until(60, [] { return v_l1a_Mode == 2 && s_l1s_Gl.mode == L1S_MODE_IDLE; }));
+  release();
 
   // ---- tshark over the GSMTAP capture of the whole connection ----
   board::air_board().close_capture();
@@ -381,18 +399,7 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
 TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndReportsUp) {
   camp();
   // Random access (two bursts); the network answers with its assignment.
-  Ph_FullCcchReq_t a{};
-  a.CchCnfGrp = 0x20;
-  a.RachPw = 5;
-  a.EstabCause = 0xE0;
-  a.RandSize = 5;
-  a.SendRach = 1;
-  rig_.primitive(kRr, PH_FULL_CCCH_REQ, body_of(a));
-  ASSERT_TRUE(run_until(400, [this] {
-    for (const auto& m : rr_)
-      if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).Data[2] == 0x3F) return ded_.accesses().size() >= 2;
-    return false;
-  }));
+  random_access();
   // The channel is a TCH/F on timeslot 2 (an assignment straight to a traffic channel).
   board::NetDedicated::Channel tch;
   tch.timeslot = 2;
@@ -401,34 +408,14 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   ASSERT_TRUE(ded_.set_channel(tch));
   const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  start_lapdm({});
   rig_.at_interrupt([report] {
-    RtkInitQueueEnv(&g_Main);
-    RtkInitQueueEnv(&g_Sapi3);
-    l1_MainSapi0Queue = &g_Main;
-    l1_Sapi3Queue = &g_Sapi3;
-    p_l1s_StartTimer = start_t200;
-    p_l1s_CalcInstance = instance_of;
     std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
     b.insert(b.end(), report.begin(), report.end());
     l1_AssocSapi0Buffer = frame(b);
   });
   // RR orders TCH/F speech (version 1) on timeslot 2 of the cell.
-  Ph_DedicatedReq_t d{};
-  d.Arfcn = kArfcn;
-  d.StartTime = L1_NONE_U16;
-  d.TimeSlot = 2;
-  d.MapConf = 0x01 | (1 << 2);
-  d.ActMode = 4;
-  d.TimAdv = 3;
-  d.TxPower = 5;
-  d.Rlt = 3;
-  d.Tsc = 7;
-  d.FreqBand = 2;
-  d.NbFreq = 1;
-  d.Ma[0] = kArfcn;
-  d.MaioBefore = L1_NONE_U8;
-  d.AMRConf[1] = d.AMRConf[2] = 0xFFFF;
-  rig_.primitive(kRr, PH_DEDICATED_REQ, body_of(d));
+  order_channel(0x01 | (1 << 2), 0, 2, 3);
   ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_FR; }))
       << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode) << ", confirmations "
       << count_rr(PH_DEDICATED_CNF) << ", to RR " << rr_.size();
@@ -465,13 +452,7 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   EXPECT_EQ(board::dsp_board().facch_sent()[facch_before][4], 0x29);
 
   // Release: back to idle on the cell.
-  Ph_IdleReq_t r{};
-  r.Arfcn = kArfcn;
-  r.BsAgBlkRes = 1;
-  r.CchCnfGrp = 0x20;
-  r.SysinfoToDecode = 0x9F;
-  rig_.primitive(kRr, PH_IDLE_REQ, body_of(r));
-  ASSERT_TRUE(run_until(60, [] { return v_l1a_Mode == 2 && s_l1s_Gl.mode == L1S_MODE_IDLE; }));
+  release();
 
   board::air_board().close_capture();
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
@@ -502,6 +483,85 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   // The uplink FACCH/F: TCH/F (9) on timeslot 2, the I frame's ASSIGNMENT COMPLETE.
   EXPECT_FALSE(
       tshark("gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.ts").empty());
+  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+}
+
+// One connection from the random access to the traffic channel in one GSMTAP
+// capture: access bursts, the IMMEDIATE ASSIGNMENT of SDCCH/4 sub-channel 2,
+// SABM/UA there, the network's ASSIGNMENT COMMAND (GSM 04.08 9.1.2) of a TCH/F
+// on timeslot 2 as an I frame, RR's order of that channel, the ASSIGNMENT
+// COMPLETE stealing a traffic block (FACCH/F), the SACCH/T both ways, the
+// release; tshark finds every step, in that order, and nothing malformed.
+TEST_F(DedicatedScenario, OneCaptureFromRandomAccessThroughSdcchToTrafficChannel) {
+  camp();
+  const Ph_CcchInd_t ia = random_access();
+  ASSERT_EQ(ia.Data[4], (0x04 | 2) << 3) << "SDCCH/4 sub-channel 2 on timeslot 0";
+  order_channel(0x02, 2, 0, ia.Data[10] & 0x3F);
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_SDCCH; }));
+  const std::vector<std::uint8_t> cm_service = {0x05, 0x24, 0x11, 0x03, 0x33, 0x19, 0x81,
+                                                0x05, 0xF4, 0x01, 0x02, 0x03, 0x04};
+  start_lapdm(lapdm(0x3F, cm_service));
+  ASSERT_TRUE(run_until(3 * 51, [this] { return ded_.link_up(); }));
+
+  // ASSIGNMENT COMMAND: channel description 2 (TCH/F + ACCHs on TN 2, TSC 7, single carrier
+  // kArfcn), power command 5, channel mode speech full rate version 1.
+  const std::vector<std::uint8_t> assignment = {
+      0x06, 0x2E, 0x08 | 2, static_cast<std::uint8_t>(7 << 5 | kArfcn >> 8), static_cast<std::uint8_t>(kArfcn & 0xFF),
+      0x05, 0x63, 0x01};
+  ASSERT_TRUE(ded_.send(assignment));
+  ASSERT_TRUE(run_until(4 * 51, [&] {
+    for (const auto& x : data_ind(2))
+      if ((x.Data[1] & 1) == 0 && std::memcmp(x.Data + 3, assignment.data(), assignment.size()) == 0) return true;
+    return false;
+  })) << "the I frame with the ASSIGNMENT COMMAND reaches LAPDm";
+
+  // RR orders the assigned channel; the network plays it from now on.
+  board::NetDedicated::Channel tch;
+  tch.timeslot = 2;
+  tch.tch = true;
+  tch.tsc = 7;
+  ASSERT_TRUE(ded_.set_channel(tch));
+  order_channel(0x01 | (1 << 2), 0, 2, ia.Data[10] & 0x3F);
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 2 && s_l1s_Gl.mode == L1S_MODE_TCH_FR; }))
+      << "L1S mode " << int(s_l1s_Gl.mode) << ", confirmations " << count_rr(PH_DEDICATED_CNF);
+  EXPECT_EQ(s_l1s_Lo.ded.ta_act, ia.Data[10] & 0x3F) << "the timing advance carries over to the new channel";
+
+  // LAPDm's ASSIGNMENT COMPLETE steals a traffic block; SACCH/T measurement reports go up.
+  const std::vector<std::uint8_t> complete = {0x06, 0x29, 0x00};
+  const std::size_t facch_before = board::dsp_board().facch_sent().size();
+  rig_.at_interrupt([complete] { RtkQueueEnv(&g_Main, frame(lapdm(0x00, complete))); });
+  ASSERT_TRUE(run_until(104, [&] { return board::dsp_board().facch_sent().size() > facch_before; }));
+  EXPECT_EQ(board::dsp_board().facch_sent()[facch_before][4], 0x29);
+  const std::size_t sacch_before = ded_.sacch_up().size();
+  ASSERT_TRUE(run_until(4 * 104, [&] { return ded_.sacch_up().size() >= sacch_before + 2; }));
+  for (std::size_t i = sacch_before; i < ded_.sacch_up().size(); ++i)
+    EXPECT_EQ(ded_.sacch_up()[i].fn % 104, 38u) << "uplink SACCH/T block of timeslot 2";
+  release();
+
+  board::air_board().close_capture();
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  auto first_fn = [this](const std::string& filter) -> long {
+    const auto v = tshark(filter, "-e gsmtap.frame_nr");
+    return v.empty() ? -1 : std::stol(v.front());
+  };
+  // GSMTAP frame numbers wrap at the hyperframe only, far beyond this run.
+  const long rach = first_fn("gsmtap.chan_type == 3 && gsmtap.uplink == 1");
+  const long imm = first_fn("gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.uplink == 0");
+  const long sabm = first_fn("lapdm.control_field == 0x3f && gsmtap.uplink == 1 && gsmtap.chan_type == 7");
+  const long cmd = first_fn("gsm_a.dtap.msg_rr_type == 0x2e && gsmtap.uplink == 0 && gsmtap.chan_type == 7");
+  const long done = first_fn("gsm_a.dtap.msg_rr_type == 0x29 && gsmtap.uplink == 1 && gsmtap.chan_type == 9");
+  const long sacch_t = first_fn("gsmtap.uplink == 1 && gsmtap.chan_type == 0x89 && gsmtap.ts == 2");
+  ASSERT_GE(rach, 0);
+  EXPECT_LT(rach, imm);
+  EXPECT_LT(imm, sabm);
+  EXPECT_LT(sabm, cmd);
+  EXPECT_LT(cmd, done);
+  EXPECT_LT(cmd, sacch_t);
+  // tshark reads the assignment as written: timeslot 2, TSC 7, the cell's carrier, speech full rate.
+  const auto desc = tshark("gsm_a.dtap.msg_rr_type == 0x2e",
+                           "-e gsm_a.rr.timeslot -e gsm_a.rr.training_sequence -e gsm_a.rr.single_channel_arfcn");
+  ASSERT_FALSE(desc.empty());
+  EXPECT_EQ(desc.front(), "2,7," + std::to_string(kArfcn));
   EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
 }
 
