@@ -37,6 +37,7 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     traffic_.id = r[1];
     traffic_.codec = static_cast<std::uint16_t>((data ? r[4] : r[5]) & 0x1F);
     facch_up_ok_ = false;  // a block encoded for an earlier channel is not sent on this one
+    tx_block_fn_ = kNoTxBlock;
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
     return true;
   }
@@ -46,6 +47,7 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     traffic_.active = true;
     traffic_.data = true;
     traffic_.id = r[1];
+    tx_block_fn_ = kNoTxBlock;
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
     return false;  // the list is fetched as any feature's
   }
@@ -117,6 +119,8 @@ void Dsp::traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, 
 
 void Dsp::traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst) {
   if (!traffic_.active || burst != 3 || !facch_up_ok_) return;
+  // The channel began within this block: its FACCH goes in the first whole block.
+  if (fn == kNoTxBlock) return;
   facch_up_ok_ = false;
   std::vector<std::uint8_t> b(facch_up_.begin(), facch_up_.begin() + 23);
   facch_sent_.push_back(b);

@@ -332,6 +332,8 @@ class Dsp : public Device {
   // A block found the same early (carrier, first frame): the DSP ends its
   // reception, so its later bursts give no result.
   std::optional<std::pair<std::uint16_t, std::uint32_t>> ended_block_;
+  // First frame of the uplink block being sent; kNoTxBlock when its first burst went before the channel.
+  static constexpr std::uint32_t kNoTxBlock = 0xFFFFFFFF;
   std::uint32_t tx_block_fn_ = 0;
   std::uint32_t sacch_tx_fn_ = 0;  // first frame of the traffic channel's uplink SACCH block
   // A traffic channel's SACCH frame: frame 12 or 25 of the 26-multiframe (the

@@ -557,6 +557,8 @@ TEST_F(DedicatedScenario, OneCaptureFromRandomAccessThroughSdcchToTrafficChannel
   EXPECT_LT(sabm, cmd);
   EXPECT_LT(cmd, done);
   EXPECT_LT(cmd, sacch_t);
+  // The FACCH/F block is named by its first frame: frame 0, 4 or 8 of the 13 (GSM 05.02 clause 7).
+  EXPECT_TRUE(done % 13 == 0 || done % 13 == 4 || done % 13 == 8) << done;
   // tshark reads the assignment as written: timeslot 2, TSC 7, the cell's carrier, speech full rate.
   const auto desc = tshark("gsm_a.dtap.msg_rr_type == 0x2e",
                            "-e gsm_a.rr.timeslot -e gsm_a.rr.training_sequence -e gsm_a.rr.single_channel_arfcn");
