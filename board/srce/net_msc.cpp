@@ -545,7 +545,6 @@ void NetMsc::rr_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell
     purpose_ = Purpose::kPaging;
     authenticated_ = ciphered_ = false;
     imsi_ = imsi;
-    paged_at_ = -1;
     proceed(out, cell);
   } else if (l3[1] == kAssignmentComplete && (call_ == CallState::kMoProceeding || call_ == CallState::kMtConfirmed)) {
     note("ASSIGNMENT COMPLETE");
@@ -955,13 +954,10 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
       mt_from_ = script_.mt_sms[next_mt_sms_].from;
       mt_text_ = script_.mt_sms[next_mt_sms_++].text;
     }
-    if (paging_for_ != Mt::kNone) {
-      pagings_ = 0;
-      paged_at_ = -1e9;
-    }
+    if (paging_for_ != Mt::kNone) pagings_ = 0;
   }
   // Paging, again every 5 s, four times at most (then given up).
-  if (paging_for_ != Mt::kNone && wait_ == Wait::kNothing && paged_at_ > -1 && now_s >= paged_at_ + 5) {
+  if (paging_for_ != Mt::kNone && wait_ == Wait::kNothing && (pagings_ == 0 || now_s >= paged_at_ + 5)) {
     const Registration* r = nullptr;
     for (const auto& [k, reg] : regs_)
       if (reg.attached) r = &reg;
