@@ -210,10 +210,11 @@ void on_message(u8 process, t_MsgHeader* m) {
       later(PROCESS_SPC, k_ConnectTimer, 2);
       break;
     case CAPI_SMS_RECEIVE_IND:
-      // Bearer, RP originator address (length octet, value), then the TPDU.
-      if (n >= 2 && 2u + body[1] <= n) {
+      // Bearer, then the message as one parameter (its length): the RP originator address
+      // (length octet, value) and the TPDU.
+      if (n >= 3 && 2u + body[1] <= n && 3u + body[2] <= 2u + body[1]) {
         std::printf("sms: received tpdu ");
-        for (u16 i = static_cast<u16>(2 + body[1]); i < n; ++i) std::printf("%02X", body[i]);
+        for (u16 i = static_cast<u16>(3 + body[2]); i < 2u + body[1]; ++i) std::printf("%02X", body[i]);
         std::printf("\n");
       }
       send_capi(PROCESS_SPM, CAPI_SMS_RECEIVE_RSP, {{0, nullptr, 0}, {0, nullptr, 0}, {}});

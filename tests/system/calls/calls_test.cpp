@@ -196,9 +196,9 @@ TEST_F(Calls, DISABLED_MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetw
   EXPECT_FALSE(Fields("mt.pcap", "gsm_a.dtap.msg_rr_type == 0x27", "-e frame.number").empty());
   const std::vector<std::string> expected = {"0\t0x05\t",  // SETUP
                                              "1\t0x08\t",  // CALL CONFIRMED
+                                             "1\t0x01\t",  // ALERTING (the user is alerted at once, still on the SDCCH)
                                              "0\t\t0x2e",  // ASSIGNMENT COMMAND
                                              "1\t\t0x29",  // ASSIGNMENT COMPLETE
-                                             "1\t0x01\t",  // ALERTING
                                              "1\t0x07\t",  // CONNECT
                                              "0\t0x0f\t",  // CONNECT ACKNOWLEDGE
                                              "0\t0x25\t",  // DISCONNECT
@@ -217,6 +217,8 @@ TEST_F(Calls, DISABLED_MobileTerminatedShortMessageIsDeliveredWithTheScriptedTex
   const std::string tpdu = out.substr(at + 19, out.find('\n', at) - at - 19);
   EXPECT_EQ(Fields("mtsms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
             (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+  EXPECT_EQ(Fields("mtsms.pcap", "gsm_sms.sms_text", "-e gsmtap.uplink -e gsm_sms.sms_text"),
+            std::vector<std::string>{"0\tSee you at 8"});
   NothingMalformed("mtsms.pcap");
   // python3-gammu decodes the TPDU the supervisor got (an empty SMSC in front).
   const std::string decoded = Shell("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('00" + tpdu +
