@@ -899,7 +899,7 @@ void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
     if (!ok || at >= n || at + 1 + rp[at] > n || rp[at] == 0) {
       note("RP-DATA malformed");
       sapi3_out_.push_back({3, {t, kCpError, 96}});
-      release(out);
+      release_at_ = now_ + 1.0;  // once the CP-ERROR is on its way
       return;
     }
     sms_ti_ = static_cast<std::uint8_t>(ti ^ 0x08);
