@@ -7,6 +7,7 @@
 // belong to, and nothing malformed.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -225,6 +226,37 @@ TEST_F(Calls, DISABLED_MobileTerminatedShortMessageIsDeliveredWithTheScriptedTex
                                     "')); print(d['Text']); print(d['Number'])\" 2>&1");
   if (decoded.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-gammu not installed";
   EXPECT_EQ(decoded, "See you at 8\n1234\n");
+}
+
+// The call and message options are checked before anything runs.
+TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--call 12a", "--call: 1 to 20 digits"},
+      {"--call 123456789012345678901", "--call: 1 to 20 digits"},
+      {"--call 1 --dtmf 12x", "--dtmf: 1 to 32 of 0-9 * # p"},
+      {"--call 1 --hangup 0", "--hangup: seconds, 1 to 9999"},
+      {"--sms 1234", "--sms: NUMBER:TEXT"},
+      {"--sms 1234:cost$", "--sms: NUMBER:TEXT"},
+      {"--ussd ''", "--ussd: 1 to 160 plain characters"},
+      {"--call 1 --ussd '*100#'", "--call, --ussd and --sms: one of them a run"},
+      {"--dtmf 12", "--dtmf and --hangup go with --call or --answer"},
+  };
+  const std::string out_file =
+      (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();
+  for (const Case& c : cases) {
+    const std::string cmd =
+        std::string(HANDSET_BINARY_DIR) + "/app/handset --for 0s " + c.args + " > " + out_file + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.args;
+    std::ifstream f(out_file);
+    std::stringstream text;
+    text << f.rdbuf();
+    EXPECT_NE(text.str().find(c.message), std::string::npos) << c.args << "\n" << text.str();
+  }
+  std::filesystem::remove(out_file);
 }
 
 }  // namespace
