@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "boot.h"
+#include "cm.h"
 #include "keys.h"
 #include "net.h"
 #include "power.h"
@@ -42,6 +43,7 @@ void usage(std::FILE* f) {
   app::keys_usage(f);
   app::sim_usage(f);
   app::net_usage(f);
+  app::cm_usage(f);
   app::trace_usage(f);
   app::screen_usage(f);
   std::fputs(
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::net_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error) ||
                app::keys_parse_option(argc, argv, i, &error) || app::screen_parse_option(argc, argv, i, &error) ||
-               app::power_parse_option(argc, argv, i, &error)) {
+               app::power_parse_option(argc, argv, i, &error) || app::cm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
   }
 
   if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
+  if (std::string error; !app::cm_check(&error)) return bad_usage(error);
 
   // With --state the image lives in the state directory unless --flash names one.
   std::string image;
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
   app::power_attach();
   if (!app::sim_insert()) return 1;
   if (!app::net_attach()) return 1;
+  app::cm_attach();
   if (!app::trace_attach()) return 1;
   if (!app::screen_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which

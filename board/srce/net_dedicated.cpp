@@ -81,6 +81,11 @@ unsigned NetDedicated::sacch_parity(const Channel& ch) {
   return ch.sdcch4 ? ((ch.subchannel & 3) >= 2 ? 1u : 0u) : ((ch.subchannel & 7) >= 4 ? 1u : 0u);
 }
 bool NetDedicated::is_sdcch_down(const Channel& ch, std::uint32_t fn) { return !ch.tch && fn % 51 == sdcch_frame(ch); }
+bool NetDedicated::is_facch_down(const Channel& ch, std::uint32_t fn) {
+  if (!ch.tch) return false;
+  const std::uint32_t f = fn % 26;
+  return f == 0 || f == 4 || f == 8 || f == 13 || f == 17 || f == 21;
+}
 bool NetDedicated::is_sacch_down(const Channel& ch, std::uint32_t fn) {
   if (ch.tch) return fn % 104 == (12u + 13u * (ch.timeslot & 7u)) % 104u;
   return fn % 51 == sacch_frame(ch) && (fn / 51) % 2 == sacch_parity(ch);
@@ -98,9 +103,20 @@ bool NetDedicated::assign_on_access(const Channel& ch, std::uint8_t timing_advan
 bool NetDedicated::set_channel(const Channel& ch) {
   if (ch.timeslot > 7 || ch.tsc > 7 || ch.subchannel > (ch.tch ? 0 : ch.sdcch4 ? 3 : 7)) return false;
   ch_ = ch;
-  established_ = false;
-  vs_ = vr_ = 0;
-  reply_.reset();
+  for (Link& l : links_) {
+    l.established = l.sabm_owed = false;
+    l.vs = l.vr = 0;
+    l.reply.reset();
+    l.partial.clear();
+    l.overlong = false;
+  }
+  links_[1].to_send.clear();  // SAPI 3 does not follow the handset to another channel
+  return true;
+}
+
+bool NetDedicated::assign_on_facch(const Channel& tch) {
+  if (!tch.tch || tch.timeslot > 7 || tch.tsc > 7 || tch.subchannel != 0) return false;
+  on_facch_ = tch;
   return true;
 }
 
@@ -109,29 +125,59 @@ void NetDedicated::sacch_header(std::uint8_t power, std::uint8_t ta) {
   header_ta_ = static_cast<std::uint8_t>(std::min<std::uint8_t>(ta, 63));
 }
 
-bool NetDedicated::send(const std::vector<std::uint8_t>& l3) {
-  if (l3.empty() || l3.size() > kMaxInfo) return false;
-  to_send_.push_back(l3);
+bool NetDedicated::send(const std::vector<std::uint8_t>& l3, std::uint8_t sapi) {
+  if (l3.empty() || l3.size() > 251 || (sapi != 0 && sapi != 3)) return false;
+  Link& l = links_[sapi == 3 ? 1 : 0];
+  // Segments of at most 20 octets; the M bit (bit 2 of the length octet) on all but the last.
+  for (std::size_t at = 0; at < l3.size(); at += kMaxInfo) {
+    const std::size_t n = std::min(kMaxInfo, l3.size() - at);
+    std::vector<std::uint8_t> seg{static_cast<std::uint8_t>(n << 2 | (at + n < l3.size() ? 0x02 : 0x00) | 0x01)};
+    seg.insert(seg.end(), l3.begin() + static_cast<std::ptrdiff_t>(at),
+               l3.begin() + static_cast<std::ptrdiff_t>(at + n));
+    l.to_send.push_back(std::move(seg));
+  }
   return true;
+}
+
+void NetDedicated::establish_sapi3() {
+  if (!links_[1].established) links_[1].sabm_owed = true;
 }
 
 // ---- Downlink --------------------------------------------------------------------------------------
 
-NetDedicated::Block NetDedicated::next_sdcch() {
-  if (reply_) {
-    Block b = *reply_;
-    reply_.reset();
+// The next LAPDm frame owed to the handset: replies first, then the network's
+// SABM, then I frames, SAPI 0 before SAPI 3; the fill frame or nothing.
+std::optional<NetDedicated::Block> NetDedicated::next_frame(bool fill) {
+  for (Link& l : links_)
+    if (l.reply) {
+      Block b = *l.reply;
+      l.reply.reset();
+      return b;
+    }
+  if (links_[1].sabm_owed && ch_ && !ch_->tch) {
+    links_[1].sabm_owed = false;
+    return frame(kAddrCommand | 0x0C, kSabm | kPf, nullptr, 0);
+  }
+  for (std::size_t k = 0; k < 2; ++k) {
+    Link& l = links_[k];
+    if (k == 1 && ch_ && ch_->tch) break;  // SAPI 3 of a TCH lies on the SACCH, not played
+    if (!l.established || l.to_send.empty()) continue;
+    const std::vector<std::uint8_t> seg = l.to_send.front();
+    l.to_send.erase(l.to_send.begin());
+    const auto ctrl = static_cast<std::uint8_t>(l.vr << 5 | l.vs << 1);
+    l.vs = static_cast<std::uint8_t>((l.vs + 1) & 7);
+    Block b =
+        frame(static_cast<std::uint8_t>(kAddrCommand | (k == 1 ? 0x0C : 0x00)), ctrl, seg.data() + 1, seg.size() - 1);
+    b[2] = seg[0];  // length with the M bit
     return b;
   }
-  if (established_ && !to_send_.empty()) {
-    const std::vector<std::uint8_t> m = to_send_.front();
-    to_send_.erase(to_send_.begin());
-    const auto ctrl = static_cast<std::uint8_t>(vr_ << 5 | vs_ << 1);
-    vs_ = static_cast<std::uint8_t>((vs_ + 1) & 7);
-    return frame(kAddrCommand, ctrl, m.data(), m.size());
-  }
+  if (!fill) return std::nullopt;
   return frame(kAddrResponse, kUi, nullptr, 0);  // fill frame 01 03 01 2B ...
 }
+
+NetDedicated::Block NetDedicated::next_sdcch() { return *next_frame(true); }
+
+std::optional<NetDedicated::Block> NetDedicated::next_facch() { return next_frame(false); }
 
 NetDedicated::Block NetDedicated::next_sacch() {
   Block b = filled();
@@ -162,7 +208,20 @@ NetDedicated::Block NetDedicated::next_sacch() {
 
 std::optional<std::vector<std::uint8_t>> NetDedicated::down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                             AirChannel& kind) {
+  if (arfcn == arfcn_ && ticker_ && last_tick_fn_ != fn) {
+    last_tick_fn_ = fn;
+    ticker_(fn);
+  }
   if (arfcn == arfcn_ && ch_ && ts == ch_->timeslot) {
+    if (is_facch_down(*ch_, fn)) {
+      if (last_facch_fn_ != fn) {
+        last_facch_ = next_facch();
+        last_facch_fn_ = fn;
+      }
+      if (!last_facch_) return std::nullopt;  // speech
+      kind = AirChannel::kTchF;
+      return std::vector<std::uint8_t>(last_facch_->begin(), last_facch_->end());
+    }
     if (is_sdcch_down(*ch_, fn)) {
       // One block per block frame, however often it is asked.
       if (last_sdcch_fn_ != fn) {
@@ -209,9 +268,19 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
     }
     return;
   }
+  if (on_facch_ && kind == AirChannel::kTchF && ts == on_facch_->timeslot && d.size() >= 23 &&
+      !is_sacch_down(*on_facch_, fn)) {
+    // The handset's first block on the channel it was assigned: the channel is played from now on.
+    const Channel tch = *on_facch_;
+    on_facch_.reset();
+    set_channel(tch);
+  }
   if (!ch_ || ts != ch_->timeslot || d.size() < 23) return;
-  if (ch_->tch) {  // the SACCH/T's uplink lies in its downlink frames
-    if (is_sacch_down(*ch_, fn)) uplink_sacch(fn, d);
+  if (ch_->tch) {  // the SACCH/T's uplink lies in its downlink frames, the FACCH in the others
+    if (is_sacch_down(*ch_, fn))
+      uplink_sacch(fn, d);
+    else if (kind == AirChannel::kTchF)
+      uplink_sdcch(d);
     return;
   }
   // The uplink block lies 15 frames after the downlink one.
@@ -222,37 +291,73 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
     uplink_sacch(fn, d);
 }
 
+void NetDedicated::deliver(std::uint8_t sapi, const std::vector<std::uint8_t>& l3) {
+  received_.push_back(l3);
+  if (sapi_receiver_)
+    sapi_receiver_(sapi, received_.back());
+  else if (receiver_ && sapi == 0)
+    receiver_(received_.back());
+}
+
 void NetDedicated::uplink_sdcch(const std::vector<std::uint8_t>& d) {
   const std::uint8_t addr = d[0], ctrl = d[1];
-  if ((addr & 0x01) == 0 || ((addr >> 2) & 7) != 0) return;  // not SAPI 0 with EA = 1 (SAPI 3 is not played)
+  const std::uint8_t sapi = static_cast<std::uint8_t>((addr >> 2) & 7);
+  if ((addr & 0x01) == 0 || (sapi != 0 && sapi != 3)) return;  // EA = 1, SAPI 0 or 3
+  Link& l = links_[sapi == 3 ? 1 : 0];
+  const std::uint8_t addr_rsp = static_cast<std::uint8_t>(kAddrResponse | (sapi == 3 ? 0x0C : 0x00));
   // The length indicator, within the block.
   const std::size_t n = std::min<std::size_t>(d[2] >> 2, d.size() - 3);
+  const bool more = (d[2] & 0x02) != 0;
   const std::uint8_t* info = d.data() + 3;
   if ((ctrl & ~kPf) == kSabm) {
-    established_ = true;
-    vs_ = vr_ = 0;
-    reply_ = frame(kAddrResponse, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), info, n);
-    if (n != 0) {
-      received_.emplace_back(info, info + n);
-      if (receiver_) receiver_(received_.back());
+    // A repeated SABM (the handset's T200 ran out before the UA reached it) is
+    // answered with the UA again; the link and its messages stay (GSM 04.06 5.4.1.4).
+    if (l.established && n != 0 && std::equal(info, info + n, l.sabm_info.begin(), l.sabm_info.end())) {
+      l.reply = frame(addr_rsp, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), info, n);
+      return;
+    }
+    l.sabm_info.assign(info, info + n);
+    l.established = true;
+    l.sabm_owed = false;
+    l.vs = l.vr = 0;
+    l.partial.clear();
+    l.overlong = false;
+    l.reply = frame(addr_rsp, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), info, n);
+    if (n != 0) deliver(sapi, std::vector<std::uint8_t>(info, info + n));
+    return;
+  }
+  if ((ctrl & ~kPf) == kUa) {  // the answer to the network's SABM
+    if (sapi == 3) {
+      l.established = true;
+      l.vs = l.vr = 0;
     }
     return;
   }
   if ((ctrl & ~kPf) == kDisc) {
-    established_ = false;
-    reply_ = frame(kAddrResponse, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), nullptr, 0);
+    l.established = false;
+    l.reply = frame(addr_rsp, static_cast<std::uint8_t>(kUa | (ctrl & kPf)), nullptr, 0);
     return;
   }
-  if ((ctrl & 0x01) == 0 && established_) {  // I frame
+  if ((ctrl & 0x01) == 0 && l.established) {  // I frame
     const std::uint8_t ns = static_cast<std::uint8_t>((ctrl >> 1) & 7);
-    const bool in_sequence = ns == vr_;
+    const bool in_sequence = ns == l.vr;
+    std::optional<std::vector<std::uint8_t>> whole;
     if (in_sequence) {
-      vr_ = static_cast<std::uint8_t>((vr_ + 1) & 7);
-      received_.emplace_back(info, info + n);
+      l.vr = static_cast<std::uint8_t>((l.vr + 1) & 7);
+      // A message of at most 251 octets; a longer chain is dropped.
+      if (l.partial.size() + n <= 251 && !l.overlong)
+        l.partial.insert(l.partial.end(), info, info + n);
+      else
+        l.overlong = true;
+      if (!more) {
+        if (!l.overlong && !l.partial.empty()) whole = l.partial;
+        l.partial.clear();
+        l.overlong = false;
+      }
     }
     // RR response with N(R).
-    reply_ = frame(kAddrResponse, static_cast<std::uint8_t>(vr_ << 5 | (ctrl & kPf) | 0x01), nullptr, 0);
-    if (in_sequence && receiver_) receiver_(received_.back());
+    l.reply = frame(addr_rsp, static_cast<std::uint8_t>(l.vr << 5 | (ctrl & kPf) | 0x01), nullptr, 0);
+    if (whole) deliver(sapi, *whole);
     return;
   }
   if (ctrl == kUi && n == 0) ++fills_up_;

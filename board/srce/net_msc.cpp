@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <utility>
+
+#include "board/board.h"
 
 namespace board {
 
@@ -15,7 +18,35 @@ constexpr std::uint8_t kImsiDetach = 0x01, kLuAccept = 0x02, kLuReject = 0x04, k
                        kAuthRequest = 0x12, kAuthResponse = 0x14, kIdentityRequest = 0x18, kIdentityResponse = 0x19,
                        kTmsiComplete = 0x1B, kCmAccept = 0x21, kCmReject = 0x22, kCmRequest = 0x24, kAbort = 0x29;
 // RR message types.
-constexpr std::uint8_t kCipherComplete = 0x32;
+constexpr std::uint8_t kCipherComplete = 0x32, kPagingResponse = 0x27, kAssignmentComplete = 0x29,
+                       kAssignmentCommand = 0x2E;
+// Call control (GSM 04.08 10.4), supplementary services (04.80), short messages (04.11).
+constexpr std::uint8_t kCcPd = 0x03, kSsPd = 0x0B, kSmsPd = 0x09;
+constexpr std::uint8_t kCcAlerting = 0x01, kCcCallProceeding = 0x02, kCcSetup = 0x05, kCcConnect = 0x07,
+                       kCcCallConfirmed = 0x08, kCcConnectAck = 0x0F, kCcHold = 0x18, kCcHoldAck = 0x19,
+                       kCcRetrieve = 0x1C, kCcRetrieveAck = 0x1D, kCcDisconnect = 0x25, kCcReleaseComplete = 0x2A,
+                       kCcRelease = 0x2D, kCcStopDtmf = 0x31, kCcStopDtmfAck = 0x32, kCcStartDtmf = 0x35,
+                       kCcStartDtmfAck = 0x36, kCcStatus = 0x3D;
+constexpr std::uint8_t kSsRegister = 0x3B;
+constexpr std::uint8_t kCpData = 0x01, kCpAck = 0x04, kCpError = 0x10;
+// The service centre of the network's short messages: +123456.
+const std::vector<std::uint8_t> kScAddress = {0x04, 0x91, 0x21, 0x43, 0x65};
+
+std::vector<std::uint8_t> cause_ie(std::uint8_t cause) {
+  // Coding GSM, location "public network serving the local user".
+  return {0x02, 0xE2, static_cast<std::uint8_t>(0x80 | (cause & 0x7F))};
+}
+
+// Called/calling party BCD number value (10.5.4.7/9): type unknown, ISDN plan, the digits.
+std::vector<std::uint8_t> bcd_number(const std::string& d) {
+  std::vector<std::uint8_t> v{0x81};
+  for (std::size_t i = 0; i < d.size(); i += 2) {
+    const std::uint8_t lo = static_cast<std::uint8_t>(d[i] - '0');
+    const std::uint8_t hi = i + 1 < d.size() ? static_cast<std::uint8_t>(d[i + 1] - '0') : 0x0F;
+    v.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+  }
+  return v;
+}
 
 std::string hex(const std::uint8_t* p, std::size_t n) {
   std::string s;
@@ -186,6 +217,42 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       }
       if (a.size() != 2u + a.count("algorithm")) return fail("subscriber: unknown attribute");
       s.subscribers.push_back(sub);
+    } else if (what == "mt-call" || what == "mt-sms") {
+      // Attributes; for mt-sms the text runs from "text=" to the line's end.
+      std::string rest;
+      std::getline(in, rest);
+      std::string text;
+      bool has_text = false;
+      if (what == "mt-sms") {
+        const auto t = rest.find("text=");
+        if (t == std::string::npos) return fail("mt-sms needs text=TEXT");
+        text = rest.substr(t + 5);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+        rest.erase(t);
+        has_text = true;
+      }
+      std::istringstream words(rest);
+      std::map<std::string, std::string> a;
+      std::string bad;
+      if (!attributes(words, &a, &bad)) return fail(what + ": bad attribute '" + bad + "'");
+      long at = 0;
+      if (!a.count("at") || !parse_num(a["at"], 0, 86400, &at)) return fail(what + " needs at=SECONDS (0..86400)");
+      std::string from = a.count("from") ? a["from"] : "1234";
+      if (!digits(from, 1, 20)) return fail(what + ": from= needs 1..20 digits");
+      if (a.size() != 1u + a.count("from")) return fail(what + ": unknown attribute");
+      if (has_text) {
+        if (!NetMsc::text_ok(text, 160)) return fail("mt-sms: text of 1..160 plain characters");
+        s.mt_sms.push_back({static_cast<double>(at), from, text});
+      } else {
+        s.mt_calls.push_back({static_cast<double>(at), from});
+      }
+    } else if (what == "ussd") {
+      std::string text;
+      std::getline(in, text);
+      text.erase(0, text.find_first_not_of(" \t"));
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+      if (!NetMsc::text_ok(text, 160)) return fail("ussd: text of 1..160 plain characters");
+      s.ussd_answer = text;
     } else {
       std::string value, extra;
       if (!(in >> value) || (in >> extra)) return fail(what + " needs one value");
@@ -212,6 +279,23 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail("cm-service accept, reject=CAUSE or abort=CAUSE");
         }
+      } else if (what == "mo-call" || what == "mo-sms") {
+        const bool call = what == "mo-call";
+        const std::string cause_key = call ? "reject=" : "error=";
+        long cause = 0;
+        if (value == (call ? "answer" : "ack")) {
+          (call ? s.mo_call_answer : s.mo_sms_ack) = true;
+        } else if (value.rfind(cause_key, 0) == 0 && parse_num(value.substr(cause_key.size()), 1, 127, &cause)) {
+          (call ? s.mo_call_answer : s.mo_sms_ack) = false;
+          (call ? s.mo_call_cause : s.mo_sms_cause) = static_cast<std::uint8_t>(cause);
+        } else {
+          return fail(call ? "mo-call answer or reject=CAUSE (1..127)" : "mo-sms ack or error=CAUSE (1..127)");
+        }
+      } else if (what == "clear") {
+        long after = 0;
+        if (value.rfind("after=", 0) != 0 || !parse_num(value.substr(6), 1, 3600, &after))
+          return fail("clear after=SECONDS (1..3600)");
+        s.clear_after = static_cast<double>(after);
       } else {
         return fail("bad statement '" + what + " " + value + "'");
       }
@@ -248,6 +332,17 @@ bool NetScript::subscriber_of(const SimFiles& card, NetSubscriber* out) {
     if (key == "ki" && !parse_hex(value, out->ki.data(), 16)) return false;
   }
   out->algorithm = card.algorithm();
+  // The TMSI the card holds in EF LOCI (TMSI, LAI, TMSI time, update status), when updated (status 0):
+  // the network's visitor register knows it from the card's last registration.
+  const SimFiles::Ef* loci = card.ef(0x7F20, 0x6F7E);
+  if (loci != nullptr && loci->data.size() >= 11 && loci->data[10] == 0) {
+    const std::uint32_t t =
+        static_cast<std::uint32_t>(loci->data[0]) << 24 | loci->data[1] << 16 | loci->data[2] << 8 | loci->data[3];
+    if (t != 0xFFFFFFFF) {
+      out->tmsi = t;
+      out->lac = static_cast<std::uint16_t>(loci->data[7] << 8 | loci->data[8]);
+    }
+  }
   return true;
 }
 
@@ -298,7 +393,10 @@ bool NetMsc::decode_identity(const std::uint8_t* p, std::size_t n, std::string* 
 
 // ---- Switching ---------------------------------------------------------------------------------------
 
-NetMsc::NetMsc(const NetScript& script) : script_(script), next_tmsi_(script.first_tmsi) {}
+NetMsc::NetMsc(const NetScript& script) : script_(script), next_tmsi_(script.first_tmsi) {
+  for (const NetSubscriber& s : script_.subscribers)
+    if (s.tmsi) regs_[s.imsi] = Registration{s.imsi, *s.tmsi, s.lac, true};
+}
 
 const NetSubscriber* NetMsc::find(const std::string& imsi) const {
   for (const NetSubscriber& s : script_.subscribers)
@@ -312,6 +410,9 @@ void NetMsc::release(std::vector<std::vector<std::uint8_t>>& out) {
   wait_ = Wait::kNothing;
   purpose_ = Purpose::kNone;
   authenticated_ = ciphered_ = false;
+  call_ = CallState::kNone;
+  sms_open_ = sms_mt_ = false;
+  release_at_.reset();
 }
 
 // Takes the connection one step on: authentication, ciphering, then the
@@ -365,6 +466,11 @@ void NetMsc::proceed(std::vector<std::vector<std::uint8_t>>& out, const NetCell:
     wait_ = Wait::kTmsiComplete;
     return;
   }
+  if (purpose_ == Purpose::kPaging) {
+    wait_ = Wait::kConnection;
+    start_mt(out);
+    return;
+  }
   // CM service: ciphering already stood for the acceptance.
   if (!ciphered_ && script_.cm_answer == NetScript::CmAnswer::kAccept) {
     out.push_back({kMmPd, kCmAccept});
@@ -377,39 +483,98 @@ void NetMsc::proceed(std::vector<std::vector<std::uint8_t>>& out, const NetCell:
 
 std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell) {
   std::vector<std::vector<std::uint8_t>> out;
+  for (Down& d : receive_on(0, l3, cell))
+    if (d.sapi == 0) out.push_back(std::move(d.l3));
+  return out;
+}
+
+std::vector<NetMsc::Down> NetMsc::receive_on(std::uint8_t sapi, const std::vector<std::uint8_t>& l3,
+                                             const NetCell::Cell& cell) {
+  cell_ = cell;
+  Out out;
   if (l3.size() < 2) {
     note("short message ignored");
-    return out;
-  }
-  const std::uint8_t pd = l3[0] & 0x0F;
-  if (pd == kRrPd) {
-    if (l3[1] == kCipherComplete && wait_ == Wait::kCipher) {
-      note("CIPHERING MODE COMPLETE");
-      ciphered_ = true;
-      proceed(out, cell);
+  } else {
+    const std::uint8_t pd = l3[0] & 0x0F;
+    if (sapi == 3) {
+      if (pd == kSmsPd && wait_ == Wait::kConnection)
+        sms_message(l3, out);
+      else
+        note("message of protocol " + std::to_string(pd) + " on SAPI 3 ignored");
+    } else if (pd == kRrPd) {
+      rr_message(l3, cell, out);
+    } else if (pd == kMmPd) {
+      mm_message(l3, cell, out);
+    } else if (pd == kCcPd && wait_ == Wait::kConnection) {
+      cc_message(l3, out);
+    } else if (pd == kSsPd && wait_ == Wait::kConnection) {
+      ss_message(l3, out);
     } else {
-      note("RR message " + std::to_string(l3[1]) + " taken");
+      note("message of protocol " + std::to_string(pd) +
+           (wait_ == Wait::kConnection ? " on the connection" : " ignored"));
     }
-    return out;
   }
-  if (pd != kMmPd) {
-    note("message of protocol " + std::to_string(pd) +
-         (wait_ == Wait::kConnection ? " on the connection" : " ignored"));
-    return out;
+  std::vector<Down> all;
+  for (auto& m : out) all.push_back({0, std::move(m)});
+  for (auto& d : sapi3_out_) all.push_back(std::move(d));
+  sapi3_out_.clear();
+  return all;
+}
+
+void NetMsc::rr_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell, Out& out) {
+  if (l3[1] == kCipherComplete && wait_ == Wait::kCipher) {
+    note("CIPHERING MODE COMPLETE");
+    ciphered_ = true;
+    proceed(out, cell);
+  } else if (l3[1] == kPagingResponse && wait_ == Wait::kNothing && paging_for_ != Mt::kNone) {
+    // CKSN, classmark 2 (LV), mobile identity (LV).
+    std::string imsi;
+    std::optional<std::uint32_t> tmsi;
+    const std::size_t at = l3.size() >= 4 ? 4u + l3[3] : 0;
+    if (at == 0 || l3.size() < at + 1 || l3.size() < at + 1 + l3[at] ||
+        !decode_identity(&l3[at + 1], l3[at], &imsi, &tmsi)) {
+      note("PAGING RESPONSE malformed");
+      return;
+    }
+    if (tmsi) imsi = imsi_of_tmsi(*tmsi);
+    note("PAGING RESPONSE imsi=" + imsi);
+    if (find(imsi) == nullptr) {
+      release(out);
+      return;
+    }
+    purpose_ = Purpose::kPaging;
+    authenticated_ = ciphered_ = false;
+    imsi_ = imsi;
+    proceed(out, cell);
+  } else if (l3[1] == kAssignmentComplete && (call_ == CallState::kMoProceeding || call_ == CallState::kMtConfirmed)) {
+    note("ASSIGNMENT COMPLETE");
+    if (call_ == CallState::kMoProceeding) {
+      const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
+      out.push_back({t, kCcAlerting});
+      out.push_back({t, kCcConnect});
+      note("ALERTING");
+      note("CONNECT");
+      call_ = CallState::kMoDelivered;
+    }
+  } else {
+    note("RR message " + std::to_string(l3[1]) + " taken");
   }
+}
+
+void NetMsc::mm_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell, Out& out) {
   const std::uint8_t type = l3[1] & 0x3F;
   switch (type) {
     case kLuRequest: {
       // Type and CKSN, LAI, classmark 1, mobile identity (LV).
       if (l3.size() < 11 || l3[9] < 1 || l3.size() < 10u + l3[9]) {
         note("LU REQUEST malformed");
-        return out;
+        return;
       }
       std::string imsi;
       std::optional<std::uint32_t> tmsi;
       if (!decode_identity(&l3[10], l3[9], &imsi, &tmsi)) {
         note("LU REQUEST with an identity not decoded");
-        return out;
+        return;
       }
       purpose_ = Purpose::kLocationUpdate;
       authenticated_ = ciphered_ = false;
@@ -424,14 +589,14 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
           out.push_back({kMmPd, kIdentityRequest, 0x01});  // IMSI
           note("IDENTITY REQUEST imsi");
           wait_ = Wait::kIdentity;
-          return out;
+          return;
         }
       } else {
         note("LU REQUEST imsi=" + imsi + " type=" + std::to_string(l3[2] & 3));
       }
       imsi_ = imsi;
       proceed(out, cell);
-      return out;
+      return;
     }
     case kIdentityResponse: {
       std::string imsi;
@@ -439,17 +604,17 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
       if (wait_ != Wait::kIdentity || l3.size() < 3 || l3.size() < 3u + l3[2] ||
           !decode_identity(&l3[3], l3[2], &imsi, &tmsi) || imsi.empty()) {
         note("IDENTITY RESPONSE ignored");
-        return out;
+        return;
       }
       note("IDENTITY RESPONSE imsi=" + imsi);
       imsi_ = imsi;
       proceed(out, cell);
-      return out;
+      return;
     }
     case kAuthResponse: {
       if (wait_ != Wait::kAuthentication || l3.size() < 6) {
         note("AUTHENTICATION RESPONSE ignored");
-        return out;
+        return;
       }
       const bool good = std::equal(sres_.begin(), sres_.end(), l3.begin() + 2);
       note("AUTHENTICATION RESPONSE sres=" + hex(&l3[2], 4) + (good ? " (right)" : " (wrong)"));
@@ -458,27 +623,27 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
         out.push_back({kMmPd, kAuthReject});
         note("AUTHENTICATION REJECT");
         release(out);
-        return out;
+        return;
       }
       authenticated_ = true;
       proceed(out, cell);
-      return out;
+      return;
     }
     case kTmsiComplete:
       if (wait_ != Wait::kTmsiComplete) {
         note("TMSI REALLOCATION COMPLETE ignored");
-        return out;
+        return;
       }
       regs_[imsi_].tmsi = new_tmsi_;
       note("TMSI REALLOCATION COMPLETE");
       release(out);
-      return out;
+      return;
     case kImsiDetach: {
       std::string imsi;
       std::optional<std::uint32_t> tmsi;
       if (l3.size() < 4 || l3.size() < 4u + l3[3] || !decode_identity(&l3[4], l3[3], &imsi, &tmsi)) {
         note("IMSI DETACH INDICATION malformed");
-        return out;
+        return;
       }
       if (tmsi)
         for (const auto& [k, r] : regs_)
@@ -486,20 +651,20 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
       note("IMSI DETACH INDICATION " + (imsi.empty() ? std::string("unknown") : "imsi=" + imsi));
       if (auto r = regs_.find(imsi); r != regs_.end()) r->second.attached = false;
       release(out);
-      return out;
+      return;
     }
     case kCmRequest: {
       // CKSN and service type, classmark 2 (LV), mobile identity (LV).
       if (l3.size() < 4 || l3.size() < 5u + l3[3]) {
         note("CM SERVICE REQUEST malformed");
-        return out;
+        return;
       }
       const std::size_t at = 4u + l3[3];
       std::string imsi;
       std::optional<std::uint32_t> tmsi;
       if (l3.size() < at + 1 + l3[at] || !decode_identity(&l3[at + 1], l3[at], &imsi, &tmsi)) {
         note("CM SERVICE REQUEST malformed");
-        return out;
+        return;
       }
       if (tmsi)
         for (const auto& [k, r] : regs_)
@@ -509,24 +674,406 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
         out.push_back({kMmPd, kCmReject, script_.cm_cause});
         note("CM SERVICE REJECT cause=" + std::to_string(script_.cm_cause));
         release(out);
-        return out;
+        return;
       }
       if (script_.cm_answer == NetScript::CmAnswer::kAbort) {
         out.push_back({kMmPd, kAbort, script_.cm_cause});
         note("ABORT cause=" + std::to_string(script_.cm_cause));
         release(out);
-        return out;
+        return;
       }
       purpose_ = Purpose::kCmService;
       authenticated_ = ciphered_ = false;
       imsi_ = imsi;
       proceed(out, cell);
-      return out;
+      return;
     }
     default:
       note("MM message " + std::to_string(type) + " ignored");
-      return out;
+      return;
   }
+}
+
+// ---- Calls, supplementary services, short messages ------------------------------------------------
+
+std::string NetMsc::imsi_of_tmsi(std::uint32_t tmsi) const {
+  for (const auto& [k, r] : regs_)
+    if (r.tmsi == tmsi) return k;
+  return {};
+}
+
+// The paged subscriber's connection stands: its call or its short message.
+void NetMsc::start_mt(Out& out) {
+  const Mt what = paging_for_;
+  paging_for_ = Mt::kNone;
+  if (what == Mt::kCall) {
+    call_ti_ = 0;  // TI 0, flag 0: the network's transaction
+    out.push_back(setup(0, mt_from_));
+    note("SETUP ti=0 from=" + mt_from_);
+    call_ = CallState::kMtPresent;
+  } else if (what == Mt::kSms) {
+    sapi3_ = true;
+    sms_ti_ = 0;
+    sms_open_ = true;
+    sms_mt_ = true;
+    // SCTS 26-12-17 21:00:00 +0 (GSM 03.40 9.2.3.11, semi-octets swapped).
+    const std::vector<std::uint8_t> tpdu = sms_deliver(mt_from_, mt_text_, {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00});
+    std::vector<std::uint8_t> rp{0x01, ++rp_ref_};  // RP-DATA network to MS, reference
+    rp.insert(rp.end(), kScAddress.begin(), kScAddress.end());
+    rp.push_back(0x00);  // no destination address
+    rp.push_back(static_cast<std::uint8_t>(tpdu.size()));
+    rp.insert(rp.end(), tpdu.begin(), tpdu.end());
+    std::vector<std::uint8_t> cp{kSmsPd, kCpData, static_cast<std::uint8_t>(rp.size())};
+    cp.insert(cp.end(), rp.begin(), rp.end());
+    sapi3_out_.push_back({3, cp});
+    note("CP-DATA RP-DATA ref=" + std::to_string(rp_ref_) + " text=" + mt_text_);
+  } else {
+    release(out);
+  }
+}
+
+void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
+  const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);  // the handset's flag and value
+  const std::uint8_t type = l3[1] & 0x3F;
+  // The network answers on the same transaction with the TI flag inverted.
+  const std::uint8_t t = static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kCcPd);
+  auto cc = [&](std::uint8_t mt, std::vector<std::uint8_t> rest = {}) {
+    std::vector<std::uint8_t> m{t, mt};
+    m.insert(m.end(), rest.begin(), rest.end());
+    out.push_back(std::move(m));
+  };
+  switch (type) {
+    case kCcSetup:
+      if (call_ != CallState::kNone || (ti & 0x08) != 0) break;
+      call_ti_ = static_cast<std::uint8_t>(ti ^ 0x08);
+      note("SETUP ti=" + std::to_string(ti & 7));
+      if (!script_.mo_call_answer) {
+        std::vector<std::uint8_t> c = cause_ie(script_.mo_call_cause);
+        cc(kCcDisconnect, c);
+        note("DISCONNECT cause=" + std::to_string(script_.mo_call_cause));
+        call_ = CallState::kDisconnectSent;
+        return;
+      }
+      cc(kCcCallProceeding);
+      note("CALL PROCEEDING");
+      out.push_back(assignment_command(cell_, kTchTimeslot));
+      assignment_ = true;
+      note("ASSIGNMENT COMMAND tch/f ts=" + std::to_string(kTchTimeslot));
+      call_ = CallState::kMoProceeding;
+      return;
+    case kCcCallConfirmed:
+      if (call_ != CallState::kMtPresent) break;
+      note("CALL CONFIRMED");
+      out.push_back(assignment_command(cell_, kTchTimeslot));
+      assignment_ = true;
+      note("ASSIGNMENT COMMAND tch/f ts=" + std::to_string(kTchTimeslot));
+      call_ = CallState::kMtConfirmed;
+      return;
+    case kCcAlerting:
+      if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) break;
+      note("ALERTING");
+      return;
+    case kCcConnect:
+      if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) break;
+      note("CONNECT");
+      cc(kCcConnectAck);
+      note("CONNECT ACKNOWLEDGE");
+      call_ = CallState::kActive;
+      connected_at_ = now_;
+      return;
+    case kCcConnectAck:
+      if (call_ != CallState::kMoDelivered) break;
+      note("CONNECT ACKNOWLEDGE");
+      call_ = CallState::kActive;
+      connected_at_ = now_;
+      return;
+    case kCcStartDtmf:
+      // Keypad facility IE 0x2C with one IA5 character.
+      if (call_ != CallState::kActive || l3.size() < 4 || l3[2] != 0x2C) break;
+      note(std::string("START DTMF ") + static_cast<char>(l3[3] & 0x7F));
+      cc(kCcStartDtmfAck, {0x2C, static_cast<std::uint8_t>(l3[3] & 0x7F)});
+      return;
+    case kCcStopDtmf:
+      if (call_ != CallState::kActive) break;
+      note("STOP DTMF");
+      cc(kCcStopDtmfAck);
+      return;
+    case kCcHold:
+      if (call_ != CallState::kActive) break;
+      note("HOLD");
+      cc(kCcHoldAck);
+      return;
+    case kCcRetrieve:
+      if (call_ != CallState::kActive) break;
+      note("RETRIEVE");
+      cc(kCcRetrieveAck);
+      return;
+    case kCcDisconnect: {
+      if (call_ == CallState::kNone || call_ == CallState::kReleaseSent) break;
+      const unsigned cause = l3.size() >= 5 && l3[2] >= 2 ? l3[4] & 0x7F : 0;
+      note("DISCONNECT cause=" + std::to_string(cause));
+      cc(kCcRelease);
+      note("RELEASE");
+      call_ = CallState::kReleaseSent;
+      return;
+    }
+    case kCcRelease:
+      if (call_ == CallState::kNone) break;
+      note("RELEASE");
+      cc(kCcReleaseComplete);
+      note("RELEASE COMPLETE");
+      release(out);
+      return;
+    case kCcReleaseComplete:
+      if (call_ == CallState::kNone) break;
+      note("RELEASE COMPLETE");
+      release(out);
+      return;
+    case kCcStatus:
+      note("STATUS");
+      return;
+    default:
+      break;
+  }
+  note("CC message " + std::to_string(type) + " ignored");
+}
+
+void NetMsc::ss_message(const std::vector<std::uint8_t>& l3, Out& out) {
+  const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);
+  if ((l3[1] & 0x3F) != kSsRegister || (ti & 0x08) != 0) {
+    note("SS message " + std::to_string(l3[1] & 0x3F) + " ignored");
+    return;
+  }
+  // Facility IE 0x1C: an invoke component (A1) whose invoke ID (02 01 id) and
+  // operation code (02 01 59, processUnstructuredSS-Request) come first.
+  if (l3.size() < 10 || l3[2] != 0x1C || l3[3] + 4u > l3.size() || l3[4] != 0xA1 || l3[6] != 0x02 || l3[7] != 0x01 ||
+      l3[9] != 0x02 || l3.size() < 12 || l3[10] != 0x01 || l3[11] != 59) {
+    note("REGISTER without a USSD request");
+    std::vector<std::uint8_t> m{static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSsPd), kCcReleaseComplete};
+    const auto c = cause_ie(96);
+    m.push_back(0x08);
+    m.insert(m.end(), c.begin(), c.end());
+    out.push_back(m);
+    release(out);
+    return;
+  }
+  note("REGISTER processUnstructuredSS-Request invoke=" + std::to_string(l3[8]));
+  out.push_back(ussd_result(static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSsPd), l3[8], script_.ussd_answer));
+  note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
+  release(out);
+}
+
+void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
+  const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);
+  const std::uint8_t t = static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSmsPd);
+  const std::uint8_t type = l3[1];
+  if (type == kCpAck) {
+    note("CP-ACK");
+    // The handset's CP-ACK of the network's RP-ACK or RP-ERROR ends the transfer; the one of
+    // the network's RP-DATA leaves it waiting for the handset's report.
+    if (sms_open_ && !sms_mt_) release(out);
+    return;
+  }
+  if (type == kCpError) {
+    note("CP-ERROR");
+    release(out);
+    return;
+  }
+  if (type != kCpData || l3.size() < 5 || l3[2] < 2 || l3.size() < 3u + l3[2]) {
+    note("SMS message " + std::to_string(type) + " ignored");
+    return;
+  }
+  const std::uint8_t* rp = &l3[3];
+  const std::size_t n = l3[2];
+  const std::uint8_t mti = rp[0] & 0x07, ref = rp[1];
+  if (mti == 0x00) {  // RP-DATA, MS to network
+    // Originator address (LV, empty), destination address (LV), user data (LV).
+    std::size_t at = 2;
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+      if (at >= n || at + 1 + rp[at] > n)
+        ok = false;
+      else
+        at += 1u + rp[at];
+    }
+    if (!ok || at >= n || at + 1 + rp[at] > n || rp[at] == 0) {
+      note("RP-DATA malformed");
+      sapi3_out_.push_back({3, {t, kCpError, 96}});
+      release_at_ = now_ + 1.0;  // once the CP-ERROR is on its way
+      return;
+    }
+    sms_ti_ = static_cast<std::uint8_t>(ti ^ 0x08);
+    sms_open_ = true;
+    note("CP-DATA RP-DATA ref=" + std::to_string(ref) + " tpdu=" + hex(&rp[at + 1], rp[at]));
+    sapi3_out_.push_back({3, {t, kCpAck}});
+    note("CP-ACK");
+    if (script_.mo_sms_ack) {
+      sapi3_out_.push_back({3, {t, kCpData, 0x02, 0x03, ref}});
+      note("CP-DATA RP-ACK ref=" + std::to_string(ref));
+    } else {
+      sapi3_out_.push_back({3, {t, kCpData, 0x04, 0x05, ref, 0x01, script_.mo_sms_cause}});
+      note("CP-DATA RP-ERROR ref=" + std::to_string(ref) + " cause=" + std::to_string(script_.mo_sms_cause));
+    }
+    return;
+  }
+  if ((mti == 0x02 || mti == 0x04) && sms_mt_ &&
+      !release_at_) {  // RP-ACK or RP-ERROR from the handset, for the network's RP-DATA
+    note(std::string(mti == 0x02 ? "CP-DATA RP-ACK" : "CP-DATA RP-ERROR") + " ref=" + std::to_string(ref));
+    sapi3_out_.push_back({3, {t, kCpAck}});
+    note("CP-ACK");
+    // The channel goes a second later, once the CP-ACK is on its way.
+    release_at_ = now_ + 1.0;
+    return;
+  }
+  note("RP message " + std::to_string(mti) + " ignored");
+}
+
+std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) {
+  cell_ = cell;
+  now_ = now_s;
+  Out out;
+  if (release_at_ && now_s >= *release_at_) release(out);
+  if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after) {
+    const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
+    std::vector<std::uint8_t> m{t, kCcDisconnect};
+    const auto c = cause_ie(16);
+    m.insert(m.end(), c.begin(), c.end());
+    out.push_back(m);
+    note("DISCONNECT cause=16 (network clears)");
+    call_ = CallState::kDisconnectSent;
+  }
+  // Scripted mobile-terminated work, one at a time on an idle subscriber.
+  if (paging_for_ == Mt::kNone && wait_ == Wait::kNothing) {
+    const bool call_due = next_mt_call_ < script_.mt_calls.size() && now_s >= script_.mt_calls[next_mt_call_].at;
+    const bool sms_due = next_mt_sms_ < script_.mt_sms.size() && now_s >= script_.mt_sms[next_mt_sms_].at;
+    if (call_due) {
+      paging_for_ = Mt::kCall;
+      mt_from_ = script_.mt_calls[next_mt_call_++].from;
+    } else if (sms_due) {
+      paging_for_ = Mt::kSms;
+      mt_from_ = script_.mt_sms[next_mt_sms_].from;
+      mt_text_ = script_.mt_sms[next_mt_sms_++].text;
+    }
+    if (paging_for_ != Mt::kNone) pagings_ = 0;
+  }
+  // Paging, again every 5 s, four times at most (then given up).
+  if (paging_for_ != Mt::kNone && wait_ == Wait::kNothing && (pagings_ == 0 || now_s >= paged_at_ + 5)) {
+    const Registration* r = nullptr;
+    for (const auto& [k, reg] : regs_)
+      if (reg.attached) r = &reg;
+    if (r == nullptr || pagings_ >= 4) {
+      note(r == nullptr ? "nobody attached to page" : "paging not answered");
+      paging_for_ = Mt::kNone;
+    } else {
+      Page p;
+      p.imsi = r->imsi;
+      if (r->tmsi != 0)
+        p.who.tmsi = r->tmsi;
+      else
+        p.who.imsi = r->imsi;
+      pages_.push_back(p);
+      ++pagings_;
+      paged_at_ = now_s;
+      char b[9];
+      std::snprintf(b, sizeof b, "%08x", r->tmsi);
+      note(std::string("PAGING ") + (r->tmsi != 0 ? std::string("tmsi=") + b : "imsi=" + r->imsi));
+    }
+  }
+  std::vector<Down> all;
+  for (auto& m : out) all.push_back({0, std::move(m)});
+  return all;
+}
+
+std::vector<NetMsc::Page> NetMsc::take_pages() {
+  std::vector<Page> p;
+  p.swap(pages_);
+  return p;
+}
+bool NetMsc::take_assignment() { return std::exchange(assignment_, false); }
+bool NetMsc::take_sapi3() { return std::exchange(sapi3_, false); }
+
+std::vector<std::uint8_t> NetMsc::assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot) {
+  const std::uint16_t arfcn = cell.air.arfcn;
+  const std::uint8_t tsc = static_cast<std::uint8_t>(cell.air.bsic & 7);
+  // Channel description 2 (10.5.2.5a): TCH/F + ACCHs (00001) and TN; TSC, H = 0, ARFCN.
+  return {kRrPd,
+          kAssignmentCommand,
+          static_cast<std::uint8_t>(0x08 | (timeslot & 7)),
+          static_cast<std::uint8_t>(tsc << 5 | ((arfcn >> 8) & 0x03)),
+          static_cast<std::uint8_t>(arfcn & 0xFF),
+          0x05,  // power command: level 5
+          0x63,
+          0x01};  // channel mode: speech full rate version 1
+}
+
+std::vector<std::uint8_t> NetMsc::setup(std::uint8_t ti, const std::string& from) {
+  // Bearer capability (10.5.4.5): full rate only, GSM coding, circuit, speech.
+  std::vector<std::uint8_t> m{static_cast<std::uint8_t>((ti & 7) << 4 | kCcPd), kCcSetup, 0x04, 0x01, 0xA0};
+  if (!from.empty()) {
+    const auto n = bcd_number(from);
+    m.push_back(0x5C);  // calling party BCD number
+    m.push_back(static_cast<std::uint8_t>(n.size()));
+    m.insert(m.end(), n.begin(), n.end());
+  }
+  return m;
+}
+
+std::vector<std::uint8_t> NetMsc::ussd_result(std::uint8_t ti_octet, std::uint8_t invoke_id, const std::string& text) {
+  const std::vector<std::uint8_t> str = pack7(text);
+  // returnResult (A2): invoke ID, sequence (opcode 59, sequence (dcs 0x0F, ussd-String)).
+  std::vector<std::uint8_t> inner{0x04, 0x01, 0x0F, 0x04, static_cast<std::uint8_t>(str.size())};
+  inner.insert(inner.end(), str.begin(), str.end());
+  std::vector<std::uint8_t> seq{0x02, 0x01, 59, 0x30, static_cast<std::uint8_t>(inner.size())};
+  seq.insert(seq.end(), inner.begin(), inner.end());
+  std::vector<std::uint8_t> comp{0x02, 0x01, invoke_id, 0x30, static_cast<std::uint8_t>(seq.size())};
+  comp.insert(comp.end(), seq.begin(), seq.end());
+  std::vector<std::uint8_t> m{ti_octet, kCcReleaseComplete,
+                              0x1C,     static_cast<std::uint8_t>(comp.size() + 2),
+                              0xA2,     static_cast<std::uint8_t>(comp.size())};
+  m.insert(m.end(), comp.begin(), comp.end());
+  return m;
+}
+
+std::vector<std::uint8_t> NetMsc::sms_deliver(const std::string& from, const std::string& text,
+                                              const std::array<std::uint8_t, 7>& scts) {
+  std::vector<std::uint8_t> m{0x04};  // SMS-DELIVER, no more messages to send
+  const auto n = bcd_number(from);
+  m.push_back(static_cast<std::uint8_t>(from.size()));  // address length in digits
+  m.insert(m.end(), n.begin(), n.end());
+  m.push_back(0x00);  // PID
+  m.push_back(0x00);  // DCS: default alphabet
+  m.insert(m.end(), scts.begin(), scts.end());
+  m.push_back(static_cast<std::uint8_t>(text.size()));
+  const auto ud = pack7(text);
+  m.insert(m.end(), ud.begin(), ud.end());
+  return m;
+}
+
+std::vector<std::uint8_t> NetMsc::pack7(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  unsigned acc = 0, bits = 0;
+  for (char c : text) {
+    acc |= static_cast<unsigned>(static_cast<unsigned char>(c) & 0x7F) << bits;
+    bits += 7;
+    while (bits >= 8) {
+      out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+  return out;
+}
+
+bool NetMsc::text_ok(const std::string& text, std::size_t max) {
+  if (text.empty() || text.size() > max) return false;
+  for (char c : text) {
+    const bool alnum = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    // ASCII 0x20..0x3F but '$' (0x02 in the default alphabet) and '@' (0x00).
+    const bool punct = c >= 0x20 && c <= 0x3F && c != '$';
+    if (!alnum && !punct) return false;
+  }
+  return true;
 }
 
 // ---- The network on an environment -------------------------------------------------------------------
@@ -549,10 +1096,32 @@ NetNetwork::NetNetwork(Air& air, const NetScript& script) : cells_(air), msc_(sc
   }
   ch.tsc = static_cast<std::uint8_t>(first_.air.bsic & 7);  // the BCC
   if (!dedicated_->assign_on_access(ch, 1)) return;
-  dedicated_->set_receiver([this](const std::vector<std::uint8_t>& l3) {
-    for (const auto& m : msc_.receive(l3, first_)) dedicated_->send(m);
+  dedicated_->set_sapi_receiver(
+      [this](std::uint8_t sapi, const std::vector<std::uint8_t>& l3) { send(msc_.receive_on(sapi, l3, first_)); });
+  dedicated_->set_ticker([this](std::uint32_t fn) {
+    fn_ = fn;
+    send(msc_.tick(static_cast<double>(the_board().events.now()) / static_cast<double>(kCyclesPerSecond), first_));
   });
   ok_ = true;
+}
+
+void NetNetwork::send(const std::vector<NetMsc::Down>& out) {
+  for (const NetMsc::Down& d : out) dedicated_->send(d.l3, d.sapi);
+  after_msc();
+}
+
+// What the switching side asked of the radio side.
+void NetNetwork::after_msc() {
+  if (msc_.take_assignment()) {
+    NetDedicated::Channel tch;
+    tch.tch = true;
+    tch.timeslot = NetMsc::kTchTimeslot;
+    tch.tsc = static_cast<std::uint8_t>(first_.air.bsic & 7);
+    dedicated_->assign_on_facch(tch);
+  }
+  if (msc_.take_sapi3()) dedicated_->establish_sapi3();
+  for (const NetMsc::Page& p : msc_.take_pages())
+    cells_.page(first_.air.arfcn, p.who, NetCell::paging_group(first_, p.imsi), fn_, 2);
 }
 
 }  // namespace board

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "board/air.h"
@@ -87,6 +90,144 @@ TEST(NetDedicatedTch, PlaysSystemInformationOnTheSacchAndKeepsTheUplinkBlocks) {
   EXPECT_EQ(ded.sacch_up()[0].power, 5);
   EXPECT_EQ(ded.sacch_up()[0].ta, 3);
   EXPECT_EQ(ded.sacch_up()[0].l3, (std::vector<std::uint8_t>{0x06, 0x15, 0x3F}));
+}
+
+// ---- LAPDm network side (GSM 04.06) ------------------------------------------------------------
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A 23-octet LAPDm block: address, control, length octet, information, fill.
+Bytes Frame(std::uint8_t addr, std::uint8_t ctrl, std::uint8_t length, const Bytes& info = {}) {
+  Bytes b(23, 0x2B);
+  b[0] = addr;
+  b[1] = ctrl;
+  b[2] = length;
+  for (std::size_t i = 0; i < info.size(); ++i) b[3 + i] = info[i];
+  return b;
+}
+Bytes Head(const std::optional<board::AirBlock>& b, std::size_t n) {
+  if (!b) return {};
+  return Bytes(b->data.begin(), b->data.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+class NetDedicatedLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::the_board().reset();
+    board::NetCell::Cell c;
+    c.air.arfcn = kArfcn;
+    c.air.combination = 5;
+    ASSERT_TRUE(net_.add(c));
+    ded_ = std::make_unique<board::NetDedicated>(air_, net_, kArfcn);
+    board::NetDedicated::Channel ch;  // SDCCH/4 sub-channel 2: downlink at 32, uplink 15 frames later
+    ch.subchannel = 2;
+    ASSERT_TRUE(ded_->set_channel(ch));
+    ded_->set_sapi_receiver([this](std::uint8_t sapi, const Bytes& m) { got_.push_back({sapi, m}); });
+  }
+  // The handset's block in the uplink of multiframe k, and the network's block in multiframe k.
+  void Up(unsigned k, const Bytes& b) { air_.transmit(kArfcn, 0, 51 * k + 47, board::AirChannel::kSdcch4, b); }
+  std::optional<board::AirBlock> Down(unsigned k) { return air_.receive(kArfcn, 0, 51 * k + 32); }
+  board::Air& air_ = board::air_board();
+  board::NetCell net_{air_};
+  std::unique_ptr<board::NetDedicated> ded_;
+  std::vector<std::pair<std::uint8_t, Bytes>> got_;
+};
+
+TEST_F(NetDedicatedLink, LongMessagesGoInSegmentsAndTheHandsetsAreJoined) {
+  Up(10, Frame(0x01, 0x3F, 0x0D, {0x05, 0x24, 0x01}));                        // SABM, P, three octets
+  EXPECT_EQ(Head(Down(11), 6), (Bytes{0x01, 0x73, 0x0D, 0x05, 0x24, 0x01}));  // UA, F, the same octets
+  Bytes m(25);
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<std::uint8_t>(i);
+  ASSERT_TRUE(ded_->send(m));
+  // I frames N(S) 0 and 1: 20 octets with the M bit (length 20 << 2 | M | EL), then the last 5.
+  const auto first = Down(12), second = Down(13);
+  EXPECT_EQ(Head(first, 4), (Bytes{0x03, 0x00, 0x53, 0x00}));
+  EXPECT_EQ(first->data[22], 19);
+  EXPECT_EQ(Head(second, 8), (Bytes{0x03, 0x02, 0x15, 20, 21, 22, 23, 24}));
+  EXPECT_EQ(Head(Down(14), 3), (Bytes{0x01, 0x03, 0x01})) << "then the fill frame";
+  // The handset's two segments: one message, each I frame acknowledged (RR with N(R)).
+  Bytes a(20, 0xA1), b = {0xB1, 0xB2};
+  Up(15, Frame(0x01, 0x00, 0x53, a));
+  EXPECT_EQ(Head(Down(16), 3), (Bytes{0x01, 0x21, 0x01}));
+  EXPECT_EQ(got_.size(), 1u) << "the SABM's message only";
+  Up(16, Frame(0x01, 0x02, 0x09, b));
+  EXPECT_EQ(Head(Down(17), 3), (Bytes{0x01, 0x41, 0x01}));
+  ASSERT_EQ(got_.size(), 2u);
+  Bytes whole = a;
+  whole.insert(whole.end(), b.begin(), b.end());
+  EXPECT_EQ(got_[1], std::make_pair(std::uint8_t{0}, whole));
+  EXPECT_FALSE(ded_->send(Bytes(252, 0))) << "longer than a message";
+  EXPECT_FALSE(ded_->send({}));
+  EXPECT_FALSE(ded_->send({1}, 1)) << "SAPI 0 or 3";
+}
+
+TEST_F(NetDedicatedLink, RepeatedSabmIsAnsweredAgainWithoutASecondDelivery) {
+  Up(10, Frame(0x01, 0x3F, 0x09, {0x05, 0x24}));
+  EXPECT_EQ(Head(Down(11), 2), (Bytes{0x01, 0x73}));
+  ASSERT_TRUE(ded_->send({0x05, 0x12}));
+  // The handset's T200 ran out before the UA: the same SABM again. UA again; the link and its queue stay.
+  Up(11, Frame(0x01, 0x3F, 0x09, {0x05, 0x24}));
+  EXPECT_EQ(Head(Down(12), 5), (Bytes{0x01, 0x73, 0x09, 0x05, 0x24}));
+  EXPECT_EQ(Head(Down(13), 5), (Bytes{0x03, 0x00, 0x09, 0x05, 0x12}));
+  EXPECT_EQ(got_.size(), 1u);
+  // Another SABM (another message) sets the link up anew.
+  Up(14, Frame(0x01, 0x3F, 0x09, {0x05, 0x08}));
+  EXPECT_EQ(got_.size(), 2u);
+}
+
+TEST_F(NetDedicatedLink, TheNetworkSetsUpSapi3ForItsShortMessage) {
+  Up(10, Frame(0x01, 0x3F, 0x09, {0x06, 0x27}));
+  Down(11);
+  ASSERT_TRUE(ded_->send({0x09, 0x01, 0x02, 0x03, 0x04}, 3));
+  ded_->establish_sapi3();
+  // SABM on SAPI 3 (address 0x0F: SAPI 3, command, EA), nothing sent before the UA.
+  EXPECT_EQ(Head(Down(12), 3), (Bytes{0x0F, 0x3F, 0x01}));
+  EXPECT_EQ(Head(Down(13), 3), (Bytes{0x01, 0x03, 0x01}));
+  EXPECT_FALSE(ded_->sapi3_up());
+  Up(13, Frame(0x0F, 0x73, 0x01));  // UA
+  EXPECT_TRUE(ded_->sapi3_up());
+  EXPECT_EQ(Head(Down(14), 8), (Bytes{0x0F, 0x00, 0x15, 0x09, 0x01, 0x02, 0x03, 0x04}));
+  // The handset's CP-ACK on SAPI 3: taken with its SAPI, acknowledged on SAPI 3 (address 0x0D, response).
+  Up(14, Frame(0x0D, 0x20, 0x09, {0x89, 0x04}));
+  ASSERT_EQ(got_.size(), 2u);
+  EXPECT_EQ(got_[1], std::make_pair(std::uint8_t{3}, Bytes{0x89, 0x04}));
+  EXPECT_EQ(Head(Down(15), 3), (Bytes{0x0D, 0x21, 0x01}));
+  // SAPI 3 does not follow the handset to another channel.
+  board::NetDedicated::Channel ch;
+  ch.subchannel = 1;
+  ASSERT_TRUE(ded_->set_channel(ch));
+  EXPECT_FALSE(ded_->sapi3_up());
+}
+
+TEST_F(NetDedicatedLink, AfterTheAssignmentSapi0RunsOnTheFacch) {
+  Up(10, Frame(0x01, 0x3F, 0x09, {0x05, 0x24}));
+  Down(11);
+  board::NetDedicated::Channel tch;
+  tch.tch = true;
+  tch.timeslot = 2;
+  EXPECT_FALSE(ded_->assign_on_facch(board::NetDedicated::Channel{})) << "a TCH only";
+  ASSERT_TRUE(ded_->assign_on_facch(tch));
+  EXPECT_FALSE(ded_->channel()->tch) << "played once the handset is there";
+  // The handset's SABM on the FACCH (the fourth burst's frame of a traffic block).
+  const std::uint32_t base = 26 * 100;
+  air_.transmit(kArfcn, 2, base + 3, board::AirChannel::kTchF, Frame(0x01, 0x3F, 0x01));
+  ASSERT_TRUE(ded_->channel()->tch);
+  // UA in the next traffic block's first frame; the FACCH blocks start at 0, 4, 8, 13, 17, 21 of the 26.
+  EXPECT_FALSE(air_.receive(kArfcn, 2, base + 5).has_value());
+  const auto ua = air_.receive(kArfcn, 2, base + 4);
+  ASSERT_TRUE(ua.has_value());
+  EXPECT_EQ(ua->kind, board::AirChannel::kTchF);
+  EXPECT_EQ(Head(ua, 3), (Bytes{0x01, 0x73, 0x01}));
+  EXPECT_FALSE(air_.receive(kArfcn, 2, base + 8).has_value()) << "speech when nothing is owed";
+  // ASSIGNMENT COMPLETE in an I frame, then ALERTING down.
+  air_.transmit(kArfcn, 2, base + 11, board::AirChannel::kTchF, Frame(0x01, 0x00, 0x0D, {0x06, 0x29, 0x00}));
+  ASSERT_EQ(got_.size(), 2u);
+  EXPECT_EQ(got_[1].second, (Bytes{0x06, 0x29, 0x00}));
+  ASSERT_TRUE(ded_->send({0x83, 0x01}));
+  EXPECT_EQ(Head(air_.receive(kArfcn, 2, base + 13), 3), (Bytes{0x01, 0x21, 0x01}));
+  EXPECT_EQ(Head(air_.receive(kArfcn, 2, base + 17), 5), (Bytes{0x03, 0x20, 0x09, 0x83, 0x01}));
+  for (std::uint32_t f : {0u, 4u, 8u, 13u, 17u, 21u}) EXPECT_TRUE(board::NetDedicated::is_facch_down(tch, f));
+  for (std::uint32_t f : {1u, 12u, 25u}) EXPECT_FALSE(board::NetDedicated::is_facch_down(tch, f));
 }
 
 }  // namespace

@@ -123,6 +123,20 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\ncm-service reject=0\n", "line 2: cm-service accept, reject=CAUSE or abort=CAUSE"},
       {"cell arfcn=20\nrand\n", "line 2: rand needs one value"},
       {"cell arfcn=20\nauthenticate no\n", "cipher a5/1 needs authenticate yes"},
+      {"cell arfcn=20\nmo-call reject=0\n", "line 2: mo-call answer or reject=CAUSE (1..127)"},
+      {"cell arfcn=20\nmo-call maybe\n", "line 2: mo-call answer or reject=CAUSE (1..127)"},
+      {"cell arfcn=20\nmo-sms error=128\n", "line 2: mo-sms ack or error=CAUSE (1..127)"},
+      {"cell arfcn=20\nclear after=0\n", "line 2: clear after=SECONDS (1..3600)"},
+      {"cell arfcn=20\nmt-call from=12\n", "line 2: mt-call needs at=SECONDS (0..86400)"},
+      {"cell arfcn=20\nmt-call at=5 from=12a\n", "line 2: mt-call: from= needs 1..20 digits"},
+      {"cell arfcn=20\nmt-call at=5 to=1\n", "line 2: mt-call: unknown attribute"},
+      {"cell arfcn=20\nmt-sms at=5\n", "line 2: mt-sms needs text=TEXT"},
+      {"cell arfcn=20\nmt-sms at=5 text=\n", "line 2: mt-sms: text of 1..160 plain characters"},
+      {"cell arfcn=20\nmt-sms at=5 text=cost $5\n", "line 2: mt-sms: text of 1..160 plain characters"},
+      {"cell arfcn=20\nmt-sms at=5 text=" + std::string(161, 'a') + "\n",
+       "line 2: mt-sms: text of 1..160 plain characters"},
+      {"cell arfcn=20\nussd\n", "line 2: ussd: text of 1..160 plain characters"},
+      {"cell arfcn=20\nussd a@b\n", "line 2: ussd: text of 1..160 plain characters"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {
@@ -260,6 +274,232 @@ TEST(NetMsc, OutsideInputIsIgnoredAndLogged) {
                       {0x05, 0x3F}};
   for (const V& in : inputs) EXPECT_TRUE(msc.receive(in, s.cells[0]).empty()) << HexOf(in);
   EXPECT_EQ(msc.log().size(), std::size(inputs));
+}
+
+// ---- Calls, supplementary services, short messages --------------------------------------------
+
+TEST(NetScript, ParsesTheCallAndMessageStatements) {
+  board::NetScript s;
+  ASSERT_TRUE(s.parse(Script("mo-call reject=17\nclear after=30\nmt-call at=12 from=5551234\nmt-call at=40\n"
+                             "ussd Your balance is 42.00  \nmo-sms error=42\n"
+                             "mt-sms at=20 from=99 text=See you at 8, ok?\n"),
+                      nullptr));
+  EXPECT_FALSE(s.mo_call_answer);
+  EXPECT_EQ(s.mo_call_cause, 17);
+  ASSERT_TRUE(s.clear_after.has_value());
+  EXPECT_EQ(*s.clear_after, 30.0);
+  ASSERT_EQ(s.mt_calls.size(), 2u);
+  EXPECT_EQ(s.mt_calls[0].at, 12.0);
+  EXPECT_EQ(s.mt_calls[0].from, "5551234");
+  EXPECT_EQ(s.mt_calls[1].from, "1234");
+  EXPECT_EQ(s.ussd_answer, "Your balance is 42.00");
+  EXPECT_FALSE(s.mo_sms_ack);
+  EXPECT_EQ(s.mo_sms_cause, 42);
+  ASSERT_EQ(s.mt_sms.size(), 1u);
+  EXPECT_EQ(s.mt_sms[0].from, "99");
+  EXPECT_EQ(s.mt_sms[0].text, "See you at 8, ok?");
+}
+
+// An MSC without authentication or ciphering: CM SERVICE REQUEST is accepted at once.
+board::NetScript PlainScript(const std::string& extra) {
+  board::NetScript s;
+  EXPECT_TRUE(s.parse(Script("authenticate no\ncipher none\n" + extra), nullptr));
+  return s;
+}
+
+std::vector<std::string> Down(const std::vector<board::NetMsc::Down>& out) {
+  std::vector<std::string> v;
+  for (const auto& d : out) v.push_back(std::to_string(d.sapi) + ":" + HexOf(d.l3));
+  return v;
+}
+
+// GSM 04.08 5.2.1 and 5.4: the network's part of a call the handset makes, on transaction 0.
+TEST(NetMsc, CallScriptAnswersSetupAssignsTheTchAndClearsBothWays) {
+  const board::NetScript s = PlainScript("clear after=10\n");
+  board::NetMsc msc(s);
+  const auto& cell = s.cells[0];  // ARFCN 20, BSIC 7
+  EXPECT_EQ(Down(msc.receive_on(0, kCmRequest, cell)), std::vector<std::string>{"0:0521"});
+  // SETUP (speech, called party 1234567): CALL PROCEEDING and ASSIGNMENT COMMAND to TCH/F + ACCHs on TN 2,
+  // TSC 7 (the BCC), ARFCN 20, power level 5, channel mode speech full rate version 1 (04.08 9.1.2).
+  EXPECT_EQ(Down(msc.receive_on(0,
+                                Hex("030504022080"
+                                    "5e0581214365f7"),
+                                cell)),
+            (std::vector<std::string>{"0:8302", "0:062e0ae014056301"}));
+  EXPECT_TRUE(msc.take_assignment());
+  EXPECT_FALSE(msc.take_assignment()) << "taken once";
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0629"), cell)), (std::vector<std::string>{"0:8301", "0:8307"}));
+  msc.tick(1.0, cell);
+  EXPECT_TRUE(Down(msc.receive_on(0, Hex("034f"), cell)).empty());  // CONNECT ACK with N(SD) 1
+  // DTMF, hold and retrieve acknowledged; the keypad digit echoed.
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("03352c35"), cell)), std::vector<std::string>{"0:83362c35"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0331"), cell)), std::vector<std::string>{"0:8332"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0318"), cell)), std::vector<std::string>{"0:8319"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("031c"), cell)), std::vector<std::string>{"0:831d"});
+  // The network clears 10 s after CONNECT ACKNOWLEDGE: DISCONNECT normal clearing (16).
+  EXPECT_TRUE(msc.tick(10.9, cell).empty());
+  EXPECT_EQ(Down(msc.tick(11.0, cell)), std::vector<std::string>{"0:832502e290"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("032d"), cell)), (std::vector<std::string>{"0:832a", "0:060d00"}));
+
+  // Cleared by the handset: DISCONNECT -> RELEASE -> RELEASE COMPLETE -> CHANNEL RELEASE.
+  board::NetMsc msc2(s);
+  msc2.receive_on(0, kCmRequest, cell);
+  msc2.receive_on(0, Hex("0305040160"), cell);
+  msc2.receive_on(0, Hex("0629"), cell);
+  msc2.receive_on(0, Hex("030f"), cell);
+  EXPECT_EQ(Down(msc2.receive_on(0, Hex("032502e090"), cell)), std::vector<std::string>{"0:832d"});
+  EXPECT_EQ(Down(msc2.receive_on(0, Hex("032a"), cell)), std::vector<std::string>{"0:060d00"});
+}
+
+TEST(NetMsc, RefusedCallAndMessagesOutOfPlace) {
+  const board::NetScript s = PlainScript("mo-call reject=17\n");
+  board::NetMsc msc(s);
+  const auto& cell = s.cells[0];
+  // CC before the connection stands is nobody's: ignored.
+  EXPECT_TRUE(msc.receive_on(0, Hex("0305040160"), cell).empty());
+  msc.receive_on(0, kCmRequest, cell);
+  // User busy: DISCONNECT with cause 17, no assignment.
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0305040160"), cell)), std::vector<std::string>{"0:832502e291"});
+  EXPECT_FALSE(msc.take_assignment());
+  // A second SETUP, a CONNECT for nothing, DTMF before the call is active: ignored.
+  EXPECT_TRUE(msc.receive_on(0, Hex("0305040160"), cell).empty());
+  EXPECT_TRUE(msc.receive_on(0, Hex("0307"), cell).empty());
+  EXPECT_TRUE(msc.receive_on(0, Hex("03352c31"), cell).empty());
+  EXPECT_TRUE(msc.receive_on(0, Hex("0335"), cell).empty());
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("032d"), cell)), (std::vector<std::string>{"0:832a", "0:060d00"}));
+}
+
+// GSM 04.80 3.7.2 and 04.11 5.3: USSD answered in RELEASE COMPLETE; short messages on SAPI 3.
+TEST(NetMsc, UssdAndShortMessagesAreAnswered) {
+  const board::NetScript s = PlainScript("ussd OK\nmo-sms error=42\n");
+  const auto& cell = s.cells[0];
+  {
+    board::NetMsc msc(s);
+    msc.receive_on(0, kCmRequest, cell);
+    // REGISTER with processUnstructuredSS-Request "*100#" (dcs 0x0F), invoke ID 1.
+    const V reg = Hex("0b3b1c13a11102010102013b300904010f0405aa180c3602");
+    // returnResult: invoke ID 1, opcode 59, dcs 0x0F, "OK" packed (4F 25).
+    // RELEASE COMPLETE with returnResult (A2): invoke ID 1, opcode 59, dcs 0x0F and "OK" packed (CF 25).
+    EXPECT_EQ(Down(msc.receive_on(0, reg, cell)), (std::vector<std::string>{"0:8b2a1c13a2110201013"
+                                                                            "00c02013b300704010f0402cf25",
+                                                                            "0:060d00"}));
+  }
+  {
+    board::NetMsc msc(s);
+    msc.receive_on(0, kCmRequest, cell);
+    // REGISTER without a facility: RELEASE COMPLETE cause 96.
+    EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b"), cell)), (std::vector<std::string>{"0:8b2a0802e2e0", "0:060d00"}));
+  }
+  {
+    board::NetMsc msc(s);
+    const V cm_sms = {0x05, 0x24, 0x04, 0x03, 0x57, 0x58, 0x86, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+    msc.receive_on(0, cm_sms, cell);
+    // CP-DATA with RP-DATA (MS to network), reference 5, SC +123456, SUBMIT "hello".
+    const V cp =
+        Hex("0901170005000491214365"
+            "0e010004812143000005e8329bfd06");
+    // CP-ACK, then CP-DATA with RP-ERROR (network to MS) for reference 5, cause 42.
+    EXPECT_EQ(Down(msc.receive_on(3, cp, cell)), (std::vector<std::string>{"3:8904", "3:8901040505012a"}));
+    // The handset's CP-ACK of the RP-ERROR ends the connection.
+    EXPECT_EQ(Down(msc.receive_on(3, Hex("0904"), cell)), std::vector<std::string>{"0:060d00"});
+  }
+  {
+    board::NetMsc msc(s);
+    msc.receive_on(0, kCmRequest, cell);
+    // RP-DATA whose user data passes the CP length: CP-ERROR 96; SMS on SAPI 0 is not taken.
+    EXPECT_TRUE(msc.receive_on(0, Hex("09010400050000"), cell).empty());
+    EXPECT_EQ(Down(msc.receive_on(3, Hex("090106000500000009"), cell)), std::vector<std::string>{"3:891060"});
+    // The channel goes a second later, once the CP-ERROR is on its way.
+    EXPECT_EQ(Down(msc.tick(1.0, cell)), std::vector<std::string>{"0:060d00"});
+  }
+}
+
+// GSM 03.40 9.2.2.1 and 03.38 6.1.2.1: the DELIVER of "hello" from 1234.
+TEST(NetMsc, DeliverAndSevenBitPackingFollowTheStandard) {
+  EXPECT_EQ(HexOf(board::NetMsc::pack7("hello")), "e8329bfd06");
+  EXPECT_EQ(HexOf(board::NetMsc::pack7("12345678")), "31d98c56b3dd70");
+  EXPECT_EQ(HexOf(board::NetMsc::sms_deliver("1234", "hello", {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00})),
+            "040481214300006221711200000005e8329bfd06");
+  EXPECT_TRUE(board::NetMsc::text_ok("See you at 8, ok?", 160));
+  EXPECT_FALSE(board::NetMsc::text_ok("", 160));
+  EXPECT_FALSE(board::NetMsc::text_ok("a@b", 160));
+  EXPECT_FALSE(board::NetMsc::text_ok("$", 160));
+  EXPECT_FALSE(board::NetMsc::text_ok("abc", 2));
+}
+
+// A scripted call at a time: paging by TMSI, again after 5 s, the PAGING RESPONSE gets the SETUP.
+TEST(NetMsc, ScriptedCallPagesTheSubscriberAndSetsUpOnTheResponse) {
+  board::NetScript s = PlainScript("mt-call at=5 from=5551234\nmt-sms at=6 text=hi\n");
+  s.subscribers[0].tmsi = 0x0BADCAFE;
+  s.subscribers[0].lac = 1;
+  board::NetMsc msc(s);
+  const auto& cell = s.cells[0];
+  msc.tick(4.9, cell);
+  EXPECT_TRUE(msc.take_pages().empty());
+  msc.tick(5.0, cell);
+  auto pages = msc.take_pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(pages[0].who.imsi.empty());
+  EXPECT_EQ(pages[0].who.tmsi, 0x0BADCAFEu);
+  EXPECT_EQ(pages[0].imsi, "001010000000001");
+  msc.tick(9.9, cell);
+  EXPECT_TRUE(msc.take_pages().empty()) << "not again within 5 s";
+  msc.tick(10.0, cell);
+  EXPECT_EQ(msc.take_pages().size(), 1u);
+  // PAGING RESPONSE (04.08 9.1.25): CKSN 7, classmark 2, the TMSI.
+  const V response =
+      Hex("06270703575886"
+          "05f40badcafe");
+  // SETUP on TI 0 (flag 0): bearer capability speech full rate only, calling party 5551234.
+  EXPECT_EQ(Down(msc.receive_on(0, response, cell)), std::vector<std::string>{"0:03050401a05c0581551532f4"});
+  // CALL CONFIRMED -> assignment; CONNECT -> CONNECT ACKNOWLEDGE.
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("8308"), cell)), std::vector<std::string>{"0:062e0ae014056301"});
+  EXPECT_TRUE(msc.take_assignment());
+  EXPECT_TRUE(msc.receive_on(0, Hex("8301"), cell).empty());
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("8307"), cell)), std::vector<std::string>{"0:030f"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("832d"), cell)), (std::vector<std::string>{"0:032a", "0:060d00"}));
+  // Then the short message: paged, its CP-DATA on SAPI 3 once the response stands.
+  msc.tick(11.0, cell);
+  EXPECT_EQ(msc.take_pages().size(), 1u);
+  const auto sms = Down(msc.receive_on(0, response, cell));
+  EXPECT_TRUE(msc.take_sapi3());
+  // RP-DATA network to MS, reference 1, SC +123456, the DELIVER of "hi" from 1234.
+  EXPECT_EQ(sms, std::vector<std::string>{"3:09011a"
+                                          "0101"
+                                          "0491214365"
+                                          "00"
+                                          "11"
+                                          "04048121430000"
+                                          "62217112000000"
+                                          "02e834"});
+  EXPECT_TRUE(msc.receive_on(3, Hex("8904"), cell).empty()) << "the CP-ACK of the network's RP-DATA";
+  EXPECT_EQ(Down(msc.receive_on(3,
+                                Hex("89010202"
+                                    "01"),
+                                cell)),
+            std::vector<std::string>{"3:0904"});
+  EXPECT_TRUE(msc.tick(11.5, cell).empty());
+  EXPECT_EQ(Down(msc.tick(12.1, cell)), std::vector<std::string>{"0:060d00"}) << "released a second later";
+}
+
+TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  board::NetCell::Cell c;
+  c.air.arfcn = 20;
+  c.air.bsic = 7;
+  const std::vector<V> msgs = {board::NetMsc::assignment_command(c, 2), board::NetMsc::setup(0, "5551234"),
+                               board::NetMsc::ussd_result(0x8b, 1, "Your balance is 42.00")};
+  const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), msgs.size());
+  for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(texts[0].find("Assignment Command"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("TCH/F + FACCH/F and SACCH/F"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Training Sequence: 7"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Timeslot: 2"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Single channel ARFCN: 20"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("speech full rate or half rate version 1"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("Calling Party BCD Number: 5551234"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[2].find("USSD String: Your balance is 42.00"), std::string::npos) << texts[2];
 }
 
 }  // namespace

@@ -10,12 +10,22 @@
 //        [t3212=DECIHOURS] [att=0|1] [combination=4|5] [ba=N,N,...]
 //   reject lac=N cause=N       location updating in that LA is rejected with the cause
 //   subscriber imsi=DIGITS ki=HEX32 [algorithm=comp128v1|comp128v2|comp128v3]
-//   subscriber card            the card in the handset's slot (IMSI, Ki, algorithm of its profile)
+//   subscriber card            the card in the handset's slot (IMSI, Ki, algorithm of its profile;
+//                              the TMSI and LA of an updated LOCI count as registered)
 //   authenticate yes|no        (default yes)
 //   cipher a5/1|none           (default a5/1; ciphering needs authentication)
 //   rand HEX32                 the RAND of every AUTHENTICATION REQUEST (default 00112233...eeff)
 //   tmsi HEX8                  the first TMSI allocated (default 0x50000001, then +1)
 //   cm-service accept|reject=CAUSE|abort=CAUSE   the answer to CM SERVICE REQUEST
+//   mo-call answer|reject=CAUSE   a handset's call is answered (CALL PROCEEDING, TCH/F,
+//                              ALERTING, CONNECT) or refused with DISCONNECT (default answer)
+//   clear after=SECONDS        the network clears an active call that long after its CONNECT ACKNOWLEDGE
+//   mt-call at=SECONDS [from=DIGITS]   the subscriber is paged and called at that simulated time
+//   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
+//   mo-sms ack|error=CAUSE     a handset's short message is answered RP-ACK or RP-ERROR (default ack)
+//   mt-sms at=SECONDS [from=DIGITS] text=TEXT...   a short message to the subscriber (text to the line's end)
+// Texts use the characters the GSM 7-bit default alphabet shares with ASCII
+// (letters, digits, space and ! " # % & ' ( ) * + , - . / : ; < = > ?).
 // The dedicated side (board::NetDedicated) runs on the first cell.
 //
 // NetMsc takes every message of the connection and answers as the network:
@@ -27,6 +37,20 @@
 //   end in CHANNEL RELEASE as well. IMSI DETACH INDICATION marks the subscriber
 //   detached and releases; CM SERVICE REQUEST is answered as scripted
 //   (ciphering, when on, stands for the acceptance, GSM 04.08 4.5.1.1).
+// Calls, supplementary services and short messages on an MM connection
+// (GSM 04.08 5, 04.80, 04.11): a SETUP gets CALL PROCEEDING and an ASSIGNMENT
+// COMMAND to a TCH/F on timeslot 2 of the cell (NetNetwork moves the played
+// channel with it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE;
+// CONNECT ACKNOWLEDGE makes the call active; START/STOP DTMF, HOLD and
+// RETRIEVE are acknowledged; clearing runs either way (DISCONNECT, RELEASE,
+// RELEASE COMPLETE) and ends in CHANNEL RELEASE. A paged subscriber's PAGING
+// RESPONSE is authenticated and ciphered as any connection, then gets its
+// SETUP (CALL CONFIRMED -> assignment; ALERTING; CONNECT -> CONNECT
+// ACKNOWLEDGE) or its short message on SAPI 3. A REGISTER with a
+// processUnstructuredSS-Request is answered by RELEASE COMPLETE with the
+// scripted text in a returnResult. A CP-DATA with an RP-DATA on SAPI 3 gets
+// CP-ACK, then CP-DATA with RP-ACK or RP-ERROR; the handset's CP-ACK ends the
+// connection.
 // Uplink MM messages carry the send sequence number in bits 7-6 of their
 // message type (3GPP TS 24.007 11.2.3.2.3); it is masked. Messages are
 // outside input: anything short, unknown or out of place is logged and
@@ -52,6 +76,9 @@ struct NetSubscriber {
   std::string imsi;  // 6..15 digits
   std::array<std::uint8_t, 16> ki{};
   SimAlgorithm algorithm = SimAlgorithm::kComp128v1;
+  // Registered before the run (the card's LOCI for "subscriber card"): its TMSI and LA.
+  std::optional<std::uint32_t> tmsi;
+  std::uint16_t lac = 0;
 };
 
 struct NetScript {
@@ -67,6 +94,23 @@ struct NetScript {
   std::uint32_t first_tmsi = 0x50000001;
   CmAnswer cm_answer = CmAnswer::kAccept;
   std::uint8_t cm_cause = 0;
+  bool mo_call_answer = true;
+  std::uint8_t mo_call_cause = 0;
+  std::optional<double> clear_after;  // seconds
+  struct MtCall {
+    double at = 0;
+    std::string from;
+  };
+  std::vector<MtCall> mt_calls;
+  std::string ussd_answer = "OK";
+  bool mo_sms_ack = true;
+  std::uint8_t mo_sms_cause = 0;
+  struct MtSms {
+    double at = 0;
+    std::string from = "1234";
+    std::string text;
+  };
+  std::vector<MtSms> mt_sms;
 
   // Parses a whole file; false with "line N: reason" when any line is bad.
   bool parse(const std::string& text, std::string* error);
@@ -90,6 +134,27 @@ class NetMsc {
   explicit NetMsc(const NetScript& script);
   std::vector<std::vector<std::uint8_t>> receive(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell);
 
+  // A downlink message and the SAPI it goes on (0, or 3 for short messages).
+  struct Down {
+    std::uint8_t sapi;
+    std::vector<std::uint8_t> l3;
+  };
+  // A paging of the subscriber (GSM 04.08 3.3.2), by TMSI when it has one.
+  struct Page {
+    NetCell::Identity who;
+    std::string imsi;  // for its paging group
+  };
+  // An uplink message taken on a SAPI; the downlink messages to send.
+  std::vector<Down> receive_on(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell);
+  // Simulated time goes on: scripted calls and messages start, an active call is
+  // cleared when scripted; the downlink messages to send.
+  std::vector<Down> tick(double now_s, const NetCell::Cell& cell);
+  // What the switching side asks of the dedicated side (taken once each).
+  std::vector<Page> take_pages();
+  bool take_assignment();  // the TCH/F of the ASSIGNMENT COMMAND just sent
+  bool take_sapi3();       // the network establishes SAPI 3
+  static constexpr std::uint8_t kTchTimeslot = 2;
+
   // What happened, one line an event ("LU REQUEST imsi=...", ...).
   const std::vector<std::string>& log() const { return log_; }
   const std::map<std::string, Registration>& registrations() const { return regs_; }
@@ -106,15 +171,48 @@ class NetMsc {
   static std::vector<std::uint8_t> location_updating_reject(std::uint8_t cause);
   static std::vector<std::uint8_t> ciphering_mode_command() { return {0x06, 0x35, 0x01}; }  // A5/1, start
   static std::vector<std::uint8_t> channel_release() { return {0x06, 0x0D, 0x00}; }         // cause normal
+  // ASSIGNMENT COMMAND (9.1.2) to a TCH/F + ACCHs on `timeslot`, full-rate speech version 1.
+  static std::vector<std::uint8_t> assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot);
+  // A network SETUP (9.3.23) of a speech call on TI `ti` (flag 0), calling party `from` (digits, may be empty).
+  static std::vector<std::uint8_t> setup(std::uint8_t ti, const std::string& from);
+  // The RELEASE COMPLETE (04.80 2.5) answering a USSD request: returnResult of
+  // processUnstructuredSS-Request with the text in the default alphabet (dcs 0x0F).
+  static std::vector<std::uint8_t> ussd_result(std::uint8_t ti_octet, std::uint8_t invoke_id, const std::string& text);
+  // SMS-DELIVER TPDU (GSM 03.40 9.2.2.1) from `from`, 7-bit text, the given time stamp (7 octets).
+  static std::vector<std::uint8_t> sms_deliver(const std::string& from, const std::string& text,
+                                               const std::array<std::uint8_t, 7>& scts);
+  // GSM 03.38 7-bit packing of default-alphabet septets (the texts above map one to one).
+  static std::vector<std::uint8_t> pack7(const std::string& text);
+  // True when every character of the text is one the default alphabet shares with ASCII.
+  static bool text_ok(const std::string& text, std::size_t max);
   // Decodes a mobile identity value (10.5.1.4): IMSI digits, or a TMSI.
   static bool decode_identity(const std::uint8_t* p, std::size_t n, std::string* imsi,
                               std::optional<std::uint32_t>* tmsi);
 
  private:
   enum class Wait { kNothing, kIdentity, kAuthentication, kCipher, kTmsiComplete, kConnection };
-  enum class Purpose { kNone, kLocationUpdate, kCmService };
-  void proceed(std::vector<std::vector<std::uint8_t>>& out, const NetCell::Cell& cell);
-  void release(std::vector<std::vector<std::uint8_t>>& out);
+  enum class Purpose { kNone, kLocationUpdate, kCmService, kPaging };
+  enum class Mt { kNone, kCall, kSms };
+  enum class CallState {
+    kNone,
+    kMoProceeding,
+    kMoDelivered,
+    kMtPresent,
+    kMtConfirmed,
+    kActive,
+    kDisconnectSent,
+    kReleaseSent
+  };
+  using Out = std::vector<std::vector<std::uint8_t>>;
+  void proceed(Out& out, const NetCell::Cell& cell);
+  void release(Out& out);
+  void mm_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell, Out& out);
+  void rr_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell, Out& out);
+  void cc_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void ss_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void sms_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void start_mt(Out& out);
+  std::string imsi_of_tmsi(std::uint32_t tmsi) const;
   const NetSubscriber* find(const std::string& imsi) const;
   void note(const std::string& s) { log_.push_back(s); }
 
@@ -132,6 +230,24 @@ class NetMsc {
   std::array<std::uint8_t, 8> kc_{};
   std::uint32_t new_tmsi_ = 0;
   unsigned location_updates_ = 0;
+  // What the connection carries.
+  std::vector<Down> sapi3_out_;
+  std::vector<Page> pages_;
+  bool assignment_ = false, sapi3_ = false;
+  CallState call_ = CallState::kNone;
+  std::uint8_t call_ti_ = 0;  // the TI octet's high nibble as the network sends it (flag and value)
+  double now_ = 0, connected_at_ = 0;
+  std::uint8_t sms_ti_ = 0;
+  bool sms_open_ = false, sms_mt_ = false;
+  std::optional<double> release_at_;
+  NetCell::Cell cell_{};
+  // Scripted mobile-terminated work: the next of each, what the paging is for.
+  std::size_t next_mt_call_ = 0, next_mt_sms_ = 0;
+  Mt paging_for_ = Mt::kNone;
+  double paged_at_ = -1;
+  unsigned pagings_ = 0;
+  std::string mt_from_, mt_text_;
+  std::uint8_t rp_ref_ = 0;
 };
 
 // The scripted network on an environment: the cells of the script, the
@@ -147,10 +263,13 @@ class NetNetwork {
   NetMsc& msc() { return msc_; }
 
  private:
+  void send(const std::vector<NetMsc::Down>& out);
+  void after_msc();
   NetCell cells_;
   NetMsc msc_;
   std::unique_ptr<NetDedicated> dedicated_;
   NetCell::Cell first_{};
+  std::uint32_t fn_ = 0;
   bool ok_ = false;
 };
 

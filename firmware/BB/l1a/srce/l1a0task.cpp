@@ -249,7 +249,12 @@ const t_l1a_Rule* l1a_FindRule(const t_l1a_Rule (&a)[N], u16 vp_Key) {
 // A refusal: blocking for a result of L1S (an inconsistency inside layer 1),
 // reported and refused for a request of another process (mode races are normal).
 bool l1a_Refuse(const Msg_t* pp_Msg, u32 vp_Code) {
-  l1a_Defense(l1a_FromL1s(pp_Msg->Header.v_OperationType) ? DIN_BLOCKING_ERROR : DIN_NON_BLOCKING_ERROR, vp_Code);
+  const t_OperationType v_Op = pp_Msg->Header.v_OperationType;
+  // A block of the dedicated channel decoded while the release went through
+  // (its last burst ran before L1S left the channel) arrives after L1A has left
+  // the mode: a late result, dropped, not an inconsistency.
+  const bool v_Late = v_Op == MP_rx_DCCH_ind || v_Op == MP_rx_SACCH_ind;
+  l1a_Defense(l1a_FromL1s(v_Op) && !v_Late ? DIN_BLOCKING_ERROR : DIN_NON_BLOCKING_ERROR, vp_Code);
   return false;
 }
 

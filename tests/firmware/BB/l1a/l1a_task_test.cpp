@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0x1B070002},
         AcceptCase{"ErrorNineInNull", 0, false, L1S, MP_error_ind, error_ind(9), Outcome::kHandled, 0x1B000001},
         AcceptCase{"ErrorNineInIdle", 2, false, L1S, MP_error_ind, error_ind(9), Outcome::kStops, 0x1B000001},
-        AcceptCase{"DcchIndicationInIdle", 2, false, L1S, MP_rx_DCCH_ind, mp_body(t_DCCH_ind{}), Outcome::kStops,
+        // A dedicated block decoded while the channel was released comes late: dropped and reported.
+        AcceptCase{"DcchIndicationInIdle", 2, false, L1S, MP_rx_DCCH_ind, mp_body(t_DCCH_ind{}), Outcome::kRefused,
+                   0x1B000006},
+        AcceptCase{"SacchIndicationInIdle", 2, false, L1S, MP_rx_SACCH_ind, mp_body(t_SACCH_ind{}), Outcome::kRefused,
                    0x1B000006},
         AcceptCase{"BcchConfirmationDedicated", 4, false, L1S, MP_rx_BCCH_cnf, mp_body(t_rx_BCCH_cnf{}),
                    Outcome::kStops, 0x1B00000B},

@@ -300,7 +300,18 @@ void MmsmsEstInd() {
     }
     return;
   }
-  if (v_cm_sms_rec_ti == CMR_FREE_TI || v_cm_sms_wait_ack_flag != 0) {
+  if (v_cm_sms_rec_ti == CMR_FREE_TI) {
+    cmr06_19AllocSMSEntity(MMCM_EST_IND, act_msg_addr);
+    cmr10_04PrmP0(PROCESS_SMS);
+    return;
+  }
+  if (type == 1 && v_cm_sms_wait_ack_flag != 0) {
+    // A new message while the last one waits for the network's CP-ACK of its
+    // report: the old transfer's MM connection goes (on the receive TI, as the
+    // flag makes the header builder choose), then the new one takes instance 1.
+    const u8 v_Received = v_cm_msg_header_ti_value;
+    ReleaseMm();
+    v_cm_msg_header_ti_value = v_Received;
     cmr06_19AllocSMSEntity(MMCM_EST_IND, act_msg_addr);
     cmr10_04PrmP0(PROCESS_SMS);
     return;

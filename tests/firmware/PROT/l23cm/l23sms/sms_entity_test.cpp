@@ -268,6 +268,33 @@ TEST(SmsEntity, RpDataWithoutUserDataGetsRpError96AndOneRetransmission) {
   EXPECT_TRUE(r.take().empty());
 }
 
+// The router's checks on a network-opened SMS connection: a new RP-DATA while
+// the last transfer waits for the CP-ACK of its RP-ACK releases the old MM
+// connection and takes instance 1; with the receive TI busy and no such wait,
+// the new connection is released; a message of another type never takes a busy
+// receive TI.
+TEST(SmsEntity, RouterTakesANewIncomingMessageOnlyWhenTheLastWaitsForItsAcknowledgement) {
+  Rig r;
+  r.mm(MMCM_EST_IND, NetRpData(0x09, 0x2A, kDeliver));
+  r.take();
+  // Receive TI busy, no acknowledgement awaited: the second connection is released on its own TI.
+  r.mm(MMCM_EST_IND, NetRpData(0x19, 0x2B, kDeliver));
+  Expect(r.take(), {{kMm, MMCM_REL_REQ, {0x99, 0x05}}});
+  r.from(kSpm, CAPI_SMS_RECEIVE_RSP, CapiBody(CAPI_SMS_RECEIVE_RSP, {{0, nullptr, 0}, {0, nullptr, 0}, {}}));
+  Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x89, 0x01, 0x02, 0x02, 0x2A}}});
+  ASSERT_EQ(v_sms_mtwtack_flag, 1);
+  // A CP-ACK on a new connection does not take the busy receive TI.
+  r.mm(MMCM_EST_IND, {0x29, 0x04});
+  Expect(r.take(), {{kMm, MMCM_REL_REQ, {0x89, 0x05}}});
+  // The next RP-DATA: the old connection is released, the new transfer runs on TI 1.
+  r.mm(MMCM_EST_IND, NetRpData(0x19, 0x2C, kDeliver));
+  auto got = r.take();
+  ASSERT_EQ(got.size(), 3u) << Describe(got);
+  Expect({got[0], got[1]}, {{kMm, MMCM_REL_REQ, {0x89, 0x05}}, {kMm, MMCM_DATA_REQ, {0x99, 0x04}}});
+  EXPECT_EQ(got[2].op, CAPI_SMS_RECEIVE_IND);
+  EXPECT_EQ(v_cm_sms_rec_ti, 9);
+}
+
 // Random CP and RP PDUs to a sending transfer (started again whenever one
 // ends) and as new incoming transfers: nothing stops the handset, nothing is
 // reported, and whatever the handset sends is a message of the transaction

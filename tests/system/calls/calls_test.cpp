@@ -1,0 +1,262 @@
+// Calls, USSD and short messages through the whole stack on the built-in
+// network: `handset --call/--answer/--ussd/--sms` plays the supervisors, the
+// scripted network (board::NetMsc) plays the switching side. Each case first
+// registers (a run of its own, which leaves the card's LOCI with the TMSI the
+// network then knows), then runs the action with one GSMTAP capture that
+// tshark reads back: the messages in order, on the channel and SAPI they
+// belong to, and nothing malformed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/sim_card.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> v;
+  std::stringstream ss(s);
+  for (std::string l; std::getline(ss, l);)
+    if (!l.empty()) v.push_back(l);
+  return v;
+}
+
+bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
+
+class Calls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+    dir_ = fs::temp_directory_path() / ("calls_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
+    // Registered first: the card's LOCI holds the TMSI the network allocated.
+    Net("");
+    const std::string out = Handset("", "register.pcap", "15s");
+    ASSERT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+  void Net(const std::string& extra) {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                       "subscriber card\n"
+                                       "tmsi 0badcafe\n"
+                                    << extra;
+  }
+  std::string Handset(const std::string& args, const std::string& capture, const std::string& duration = "40s") {
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + duration + " --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --pin 1234 --gsmtap " +
+                            (dir_ / capture).string() + " " + args;
+    return Shell(cmd + " 2>&1");
+  }
+  std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
+    return Lines(Shell("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
+  }
+  void NothingMalformed(const std::string& capture) {
+    EXPECT_TRUE(Fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty()) << capture;
+  }
+  fs::path dir_;
+};
+
+// CC messages (0x..), and the RR messages that move and end the channel:
+// ASSIGNMENT COMMAND 0x2e, ASSIGNMENT COMPLETE 0x29, CHANNEL RELEASE 0x0d.
+const char* kCallFilter =
+    "gsm_a.dtap.msg_cc_type || gsm_a.dtap.msg_rr_type == 0x2e || gsm_a.dtap.msg_rr_type == 0x29 || "
+    "gsm_a.dtap.msg_rr_type == 0x0d";
+const char* kCallFields = "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type -e gsm_a.dtap.msg_rr_type";
+
+TEST_F(Calls, MobileOriginatedCallRunsThroughTchfDtmfAndClearing) {
+  Net("");
+  const std::string out = Handset("--call 1234567 --dtmf 12 --hangup 5", "mo.pcap");
+  // The supervisor's view: confirmed, active, the digits sent, cleared by the handset (normal clearing).
+  EXPECT_NE(out.find("CAPI_CALL_SETUP_CNF 00 00 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_DTMF_FINISH_IND 00 00 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("DISCONNECT cause=16"), std::string::npos) << out;
+
+  // GSM 04.08 5.2.1 and 5.4.3: set-up with early assignment, two DTMF tones, clearing by the handset.
+  const std::vector<std::string> expected = {"1\t0x05\t",   // SETUP
+                                             "0\t0x02\t",   // CALL PROCEEDING
+                                             "0\t\t0x2e",   // ASSIGNMENT COMMAND
+                                             "1\t\t0x29",   // ASSIGNMENT COMPLETE
+                                             "0\t0x01\t",   // ALERTING
+                                             "0\t0x07\t",   // CONNECT
+                                             "1\t0x0f\t",   // CONNECT ACKNOWLEDGE
+                                             "1\t0x35\t",   // START DTMF '1'
+                                             "0\t0x36\t",   // START DTMF ACKNOWLEDGE
+                                             "1\t0x31\t",   // STOP DTMF
+                                             "0\t0x32\t",   // STOP DTMF ACKNOWLEDGE
+                                             "1\t0x35\t",   // START DTMF '2'
+                                             "0\t0x36\t",   // START DTMF ACKNOWLEDGE
+                                             "1\t0x31\t",   // STOP DTMF
+                                             "0\t0x32\t",   // STOP DTMF ACKNOWLEDGE
+                                             "1\t0x25\t",   // DISCONNECT
+                                             "0\t0x2d\t",   // RELEASE
+                                             "1\t0x2a\t",   // RELEASE COMPLETE
+                                             "0\t\t0x0d"};  // CHANNEL RELEASE
+  EXPECT_EQ(Fields("mo.pcap", kCallFilter, kCallFields), expected) << out;
+  // The assignment moves the call to the TCH/F (GSMTAP channel type 9): its FACCH carries
+  // ASSIGNMENT COMPLETE and everything after it.
+  EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_rr_type == 0x2e", "-e gsmtap.chan_type"), std::vector<std::string>{"7"});
+  EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.chan_type -e gsmtap.ts"),
+            std::vector<std::string>{"9\t2"});
+  EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_cc_type == 0x35", "-e gsm_a.dtap.keypad_information"),
+            (std::vector<std::string>{"'1'", "'2'"}));
+  EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num"),
+            std::vector<std::string>{"1234567"});
+  NothingMalformed("mo.pcap");
+}
+
+TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
+  Net("mo-call reject=17\n");
+  const std::string out = Handset("--call 1234567", "busy.pcap", "30s");
+  // User busy (17) in the network's DISCONNECT: class 0x43 (a received cause IE), value 17.
+  EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_IND 00 43 11"), std::string::npos) << out;
+  EXPECT_EQ(Fields("busy.pcap", "gsm_a.dtap.msg_cc_type == 0x25", "-e gsmtap.uplink -e gsm_a.dtap.cause"),
+            std::vector<std::string>{"0\t0x11"});
+  EXPECT_EQ(Fields("busy.pcap", kCallFilter, kCallFields),
+            (std::vector<std::string>{"1\t0x05\t", "0\t0x25\t", "1\t0x2d\t", "0\t0x2a\t", "0\t\t0x0d"}));
+  NothingMalformed("busy.pcap");
+}
+
+TEST_F(Calls, UssdStarOneHundredHashGetsTheNetworksAnswer) {
+  Net("ussd Your balance is 42.00\n");
+  const std::string out = Handset("--ussd '*100#'", "ussd.pcap", "30s");
+  // REGISTER with processUnstructuredSS-Request, RELEASE COMPLETE with its returnResult (GSM 04.80).
+  EXPECT_EQ(Fields("ussd.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
+            (std::vector<std::string>{"1\t0x3b", "0\t0x2a"}));
+  EXPECT_EQ(Fields("ussd.pcap", "gsm_map.ussd_string", "-e gsmtap.uplink -e gsm_map.ussd_string"),
+            (std::vector<std::string>{"1\t*100#", "0\tYour balance is 42.00"}));
+  // The supervisor gets the network's component: return result (A2), then the string as sent.
+  EXPECT_NE(out.find("CAPI_SS_FACILITY_CNF 01 A2"), std::string::npos) << out;
+  EXPECT_NE(out.find("D9 77 5D 0E 12 87 D9 61 F7 B8 0C 4A CF 41 34 99 0B 06 03"), std::string::npos) << out;
+  NothingMalformed("ussd.pcap");
+}
+
+TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused) {
+  struct Case {
+    std::string script, confirmation;
+    int rp_answer;  // RP-ACK (network to MS) 3, RP-ERROR 5
+  };
+  const Case cases[] = {
+      {"", "CAPI_SMS_TRANSMIT_CNF 00 00 00", 3},
+      // RP cause 42, congestion (GSM 04.11 8.2.5.4): class 0x45 with the cause.
+      {"mo-sms error=42\n", "CAPI_SMS_TRANSMIT_CNF 00 45 2A", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Net(c.script);
+    const std::string out = Handset("--sms 1234:hello", "sms.pcap", "30s");
+    EXPECT_NE(out.find(c.confirmation), std::string::npos) << out;
+    // LAPDm reassembles the CP-DATA on SAPI 3; the SUBMIT's text as sent.
+    EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsmtap.uplink -e lapdm.sapi -e gsm_sms.sms_text"),
+              std::vector<std::string>{"1\t3\thello"});
+    EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+              (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x0" + std::to_string(c.rp_answer)}));
+    NothingMalformed("sms.pcap");
+  }
+}
+
+// Paged calls and messages need MM's idle states to take the paging's RR
+// establishment (RR_ESTABLISH_IND): until those rows are built the handset
+// answers the paging but MM leaves the connection unused.
+TEST_F(Calls, DISABLED_MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
+  Net("mt-call at=12 from=5551234\nclear after=4\n");
+  const std::string out = Handset("--answer", "mt.pcap");
+  EXPECT_NE(out.find("PAGING tmsi=0badcafe"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_SETUP_IND"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_IND"), std::string::npos) << out;
+  // PAGING RESPONSE (RR 0x27) in the SABM, then the network's set-up (GSM 04.08 5.2.2).
+  EXPECT_FALSE(Fields("mt.pcap", "gsm_a.dtap.msg_rr_type == 0x27", "-e frame.number").empty());
+  const std::vector<std::string> expected = {"0\t0x05\t",  // SETUP
+                                             "1\t0x08\t",  // CALL CONFIRMED
+                                             "1\t0x01\t",  // ALERTING (the user is alerted at once, still on the SDCCH)
+                                             "0\t\t0x2e",  // ASSIGNMENT COMMAND
+                                             "1\t\t0x29",  // ASSIGNMENT COMPLETE
+                                             "1\t0x07\t",  // CONNECT
+                                             "0\t0x0f\t",  // CONNECT ACKNOWLEDGE
+                                             "0\t0x25\t",  // DISCONNECT
+                                             "1\t0x2d\t",  // RELEASE
+                                             "0\t0x2a\t",  // RELEASE COMPLETE
+                                             "0\t\t0x0d"};
+  EXPECT_EQ(Fields("mt.pcap", kCallFilter, kCallFields), expected) << out;
+  NothingMalformed("mt.pcap");
+}
+
+TEST_F(Calls, DISABLED_MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
+  Net("mt-sms at=12 from=1234 text=See you at 8\n");
+  const std::string out = Handset("", "mtsms.pcap");
+  const auto at = out.find("sms: received tpdu ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string tpdu = out.substr(at + 19, out.find('\n', at) - at - 19);
+  EXPECT_EQ(Fields("mtsms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+  EXPECT_EQ(Fields("mtsms.pcap", "gsm_sms.sms_text", "-e gsmtap.uplink -e gsm_sms.sms_text"),
+            std::vector<std::string>{"0\tSee you at 8"});
+  NothingMalformed("mtsms.pcap");
+  // python3-gammu decodes the TPDU the supervisor got (an empty SMSC in front).
+  const std::string decoded = Shell("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('00" + tpdu +
+                                    "')); print(d['Text']); print(d['Number'])\" 2>&1");
+  if (decoded.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-gammu not installed";
+  EXPECT_EQ(decoded, "See you at 8\n1234\n");
+}
+
+// The call and message options are checked before anything runs.
+TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--call 12a", "--call: 1 to 20 digits"},
+      {"--call 123456789012345678901", "--call: 1 to 20 digits"},
+      {"--call 1 --dtmf 12x", "--dtmf: 1 to 32 of 0-9 * # p"},
+      {"--call 1 --hangup 0", "--hangup: seconds, 1 to 9999"},
+      {"--sms 1234", "--sms: NUMBER:TEXT"},
+      {"--sms 1234:cost$", "--sms: NUMBER:TEXT"},
+      {"--ussd ''", "--ussd: 1 to 160 plain characters"},
+      {"--call 1 --ussd '*100#'", "--call, --ussd and --sms: one of them a run"},
+      {"--dtmf 12", "--dtmf and --hangup go with --call or --answer"},
+  };
+  const std::string out_file =
+      (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();
+  for (const Case& c : cases) {
+    const std::string cmd =
+        std::string(HANDSET_BINARY_DIR) + "/app/handset --for 0s " + c.args + " > " + out_file + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.args;
+    std::ifstream f(out_file);
+    std::stringstream text;
+    text << f.rdbuf();
+    EXPECT_NE(text.str().find(c.message), std::string::npos) << c.args << "\n" << text.str();
+  }
+  std::filesystem::remove(out_file);
+}
+
+}  // namespace
