@@ -98,7 +98,7 @@ Bytes PbcchInd(const Bits& msg, std::uint8_t group = 1, std::uint8_t index = 0) 
 Bits Psi1(std::uint8_t change_mark, std::uint8_t change_field, std::uint8_t bs_pcc_rel, std::uint8_t nmo = 1) {
   Bits b;
   b.f(csn1_bits::kMtPsi1, 6).f(0, 2).f(change_mark, 3).f(change_field, 4).f(3, 4).f(17, 6).s("0").f(0, 1);
-  b.f(nmo, 2).f(2, 3).f(3, 3).f(4, 3).f(1, 1).f(0, 1).f(10, 4).s("0");
+  b.f(nmo, 2).f(2, 3).f(3, 3).f(4, 3).f(1, 1).f(0, 1).f(10, 4).s("0").s("0");  // no PAN, no extension
   b.f(0x0000, 16).f(1, 2).f(2, 2).f(3, 2).f(0, 2).f(7, 4).f(9, 4).s("0");
   b.f(bs_pcc_rel, 1).f(0, 2).f(0, 4).f(6, 4);
   b.f(11, 4).f(20, 5).f(21, 5).f(12, 4).f(1, 1).f(0, 1).f(13, 4).f(0, 1);
