@@ -113,7 +113,9 @@ void rrm40_24UpdateLrHrBitMap(u8 vp_Index, u8 vp_Group) {
 }
 
 bool rrm40_20Psi1Rcv() { return (v_rrm_PsiRcvFlags & RRM_PSI1_RCV) != 0; }
-bool rrm40_29Psi2Psi3Rcv() { return (v_rrm_PsiRcvFlags & (RRM_PSI2_RCV | RRM_PSI3_RCV)) == (RRM_PSI2_RCV | RRM_PSI3_RCV); }
+bool rrm40_29Psi2Psi3Rcv() {
+  return (v_rrm_PsiRcvFlags & (RRM_PSI2_RCV | RRM_PSI3_RCV)) == (RRM_PSI2_RCV | RRM_PSI3_RCV);
+}
 bool rrm40_17PsiCompleteAcqFinished() {
   return (v_rrm_PsiRcvFlags & (RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV)) ==
              (RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV) &&
@@ -382,19 +384,24 @@ void rrm40_31StorePsi2() {
     for (u8 j = 0; j < std::min<u8>(p.PccchDescLen, RRM_CSN_PSI2_PCCCH); ++j) {
       const t_PccchDescriptionListType& d = p.s_PccchDescriptionList[j];
       if (d.NonHoppingCarriersFlag) {
-        for (u8 c = 0; c < std::min<u8>(d.HCarrierLen, RRM_CSN_NONHOP_CARRIERS) && s_rrm_PccchDesc.NumDesc < RRM_PCCCH_DESC;
+        for (u8 c = 0;
+             c < std::min<u8>(d.HCarrierLen, RRM_CSN_NONHOP_CARRIERS) && s_rrm_PccchDesc.NumDesc < RRM_PCCCH_DESC;
              ++c) {
           t_PccchDesc& o = s_rrm_PccchDesc.Desc[s_rrm_PccchDesc.NumDesc++];
-          o = t_PccchDesc{0, d.Tsc, d.u_PccchCarrierList.s_NonHoppingCarriersStruct[c].TimeSlotAllocation,
-                          d.u_PccchCarrierList.s_NonHoppingCarriersStruct[c].Arfcn, 0, 0};
+          o = t_PccchDesc{0,
+                          d.Tsc,
+                          d.u_PccchCarrierList.s_NonHoppingCarriersStruct[c].TimeSlotAllocation,
+                          d.u_PccchCarrierList.s_NonHoppingCarriersStruct[c].Arfcn,
+                          0,
+                          0};
           rrm51_33SetPCS1900Bit(&o.Arfcn);
         }
       } else {
         const t_HoppingCarriersType& h = d.u_PccchCarrierList.s_HoppingCarriersStruct;
-        for (u8 c = 0; c < std::min<u8>(d.HCarrierLen, RRM_CSN_HOP_CARRIERS) && s_rrm_PccchDesc.NumDesc < RRM_PCCCH_DESC;
-             ++c) {
-          s_rrm_PccchDesc.Desc[s_rrm_PccchDesc.NumDesc++] =
-              t_PccchDesc{1, d.Tsc, h.s_HoppingCarrierList[2 * c + 1], RRM_NO_ARFCN, h.MA_Number, h.s_HoppingCarrierList[2 * c]};
+        for (u8 c = 0;
+             c < std::min<u8>(d.HCarrierLen, RRM_CSN_HOP_CARRIERS) && s_rrm_PccchDesc.NumDesc < RRM_PCCCH_DESC; ++c) {
+          s_rrm_PccchDesc.Desc[s_rrm_PccchDesc.NumDesc++] = t_PccchDesc{
+              1, d.Tsc, h.s_HoppingCarrierList[2 * c + 1], RRM_NO_ARFCN, h.MA_Number, h.s_HoppingCarrierList[2 * c]};
         }
       }
     }

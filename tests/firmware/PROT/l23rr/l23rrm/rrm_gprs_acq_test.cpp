@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "board/net_cell.h"
 #include "csn1_bits.h"
 #include "l1a_prim.h"
 #include "l23mac.h"
@@ -118,7 +119,13 @@ Bits Psi2WithMa(std::uint8_t mark, std::uint8_t ma_number, std::uint8_t hsn, std
                 std::uint8_t drop) {
   Bits b = Psi2Head(mark, 0, 0);
   b.s("0").s("0");
-  b.s("1").f(6, 4).f(0, 4).f(0x8E | ((orig >> 9) & 1), 8).f((orig >> 1) & 0xFF, 8).f(((orig & 1) << 7) | 0x60, 8).s("0");
+  b.s("1")
+      .f(6, 4)
+      .f(0, 4)
+      .f(0x8E | ((orig >> 9) & 1), 8)
+      .f((orig >> 1) & 0xFF, 8)
+      .f(((orig & 1) << 7) | 0x60, 8)
+      .s("0");
   b.s("1").f(ca_rfl, 4).s("0");
   b.s("1").f(ma_number, 4).f(hsn, 6).s("0").s("1").s("1").f(drop, 6).s("0").s("0");
   b.s("0");
@@ -312,8 +319,8 @@ TEST(RrGprsAcquisition, Psi1MarkUpByOneReacquiresWhatItsChangeFieldNames) {
   EXPECT_FALSE(v_rrm_PsiRcvFlags & RRM_PSI2_RCV);
   EXPECT_TRUE(v_rrm_PsiRcvFlags & RRM_PSI3_RCV);
   ASSERT_EQ(rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ).size(), 1u);
-  EXPECT_EQ(Record<t_l1a_Ph_PackPsiDecodeReq>(rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ)[0]).PSI_Decoding.PSI_DecodingMode,
-            3);
+  EXPECT_EQ(
+      Record<t_l1a_Ph_PackPsiDecodeReq>(rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ)[0]).PSI_Decoding.PSI_DecodingMode, 3);
   // A MAC procedure during the re-acquisition is refused with 16, then allowed at its end.
   t_mac_RamStartMacProcedureInd req{};
   req.v_MacProcedureType = 1;
@@ -456,6 +463,104 @@ TEST(RrGprsTransfer, TestModeRestartsExpiringTimersWithoutEffect) {
   rig.run_for(board::from_ms(15500));
   EXPECT_EQ(rig.state(), s_rrm_PtrTestMode);
   EXPECT_EQ(v_rrm_T3174Running, 1);  // started again
+}
+
+// ---- The scripted network's PBCCH cell as the peer --------------------------------------------------------
+
+Bytes PeerInd(const board::NetCell::Block& blk, std::uint8_t index) {
+  t_l1a_Ph_PackPbcchInd ind{};
+  std::memcpy(ind.Data, blk.data(), 23);
+  ind.RateGroup = 1;
+  ind.RateGroupIndex = index;
+  ind.Arfcn = 62;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&ind);
+  return Bytes(p, p + sizeof ind);
+}
+
+board::NetCell::Cell PeerCell() {
+  board::NetCell::Cell c;
+  c.air.arfcn = 62;
+  c.air.bsic = 0x2D;  // BCC 5
+  c.mcc = 262;
+  c.mnc = 42;
+  c.lac = 0x1234;
+  c.cell_id = 0x0BCD;
+  c.gprs.kind = board::NetCell::Cell::Gprs::Kind::kPbcch;
+  c.gprs.pdch_tn = 3;
+  c.gprs.nmo = 2;
+  c.gprs.rac = 0x9A;
+  c.gprs.bs_pbcch_blks = 2;
+  c.gprs.bs_pag_blks_res = 1;
+  c.gprs.change_mark = 6;
+  return c;
+}
+
+TEST(RrGprsAcquisitionPeer, AcquiresTheScriptedPbcchCellAndFollowsItsChangeMarks) {
+  using board::NetCell;
+  const NetCell::Cell c = PeerCell();
+  Rig rig(s_rrm_Psa);
+  rig.in_task([&c] {
+    const auto lai = NetCell::lai(c);
+    std::memcpy(&s_rrm_SelectedPlmn, lai.data(), 3);
+    v_rrm_ActReqReceived = 0;
+    v_rrm_NMO = 255;
+    v_rrm_Rac = 255;
+    s_rrm_Flags.hplmn_search = s_rrm_Flags.all_plmns_search = 0;
+    a_rrm_CellList[0].PbcchPresentFlag = 1;
+  });
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi1(c), 0));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Psa);
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi2(c), 1));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Psa);
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3(c), 2));
+  rig.settle();
+  // PSI3_BIS_COUNT 0 names one PSI3 bis instance (04.60 11.2.20); the scripted cell sends none.
+  EXPECT_EQ(rig.state(), s_rrm_Psa);
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PbcchInd(Psi3bis(2, 0, 0), 1, 3));
+  rig.settle();
+  ASSERT_EQ(rig.state(), s_rrm_I52);
+  EXPECT_EQ(v_rrm_AcqInProgress, 0);
+  EXPECT_EQ(v_rrm_Rac, 0x9A);
+  EXPECT_EQ(v_rrm_NMO, 1);  // NMO II
+  EXPECT_EQ(v_rrm_BsPbcchBlks, 2);
+  EXPECT_EQ(v_rrm_BsPagBlksRes, 1);
+  ASSERT_EQ(s_rrm_PccchDesc.NumDesc, 1);
+  EXPECT_EQ(s_rrm_PccchDesc.Desc[0].Arfcn, 62);
+  EXPECT_EQ(s_rrm_PccchDesc.Desc[0].Tsc, 5);
+  EXPECT_EQ(s_rrm_PccchDesc.Desc[0].Timeslot, 0x10);
+  EXPECT_EQ(rig.sent_to(kMm, RR_ACT_IND).size(), 1u);
+  auto idle = rig.sent_to(kL1, PH_PACK_IDLE_52_REQ);
+  ASSERT_EQ(idle.size(), 2u);  // on PSI1 (PBCCH reading), then steady packet idle
+  const auto steady = Record<t_l1a_Ph_PackIdle52Req>(idle[1]);
+  EXPECT_EQ(steady.PagingAction, 0);
+  EXPECT_EQ(steady.TimeSlot_PCCCH, 3);
+  EXPECT_EQ(steady.Tsc_PCCCH, 5);
+  EXPECT_EQ(steady.PCCCH_Org.BS_PBCCH_BLKS, 1);
+  EXPECT_EQ(steady.PCCCH_Org.BS_PAG_BLKS_RES, 1);
+
+  // PBCCH_CHANGE_MARK 6 -> 7 with PSI_CHANGE_FIELD 0: PSI2 and PSI3 are read again.
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi1(c, 1), 0));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_I52);
+  EXPECT_EQ(v_rrm_AcqInProgress, 1);
+  EXPECT_EQ(rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ).size(), 1u);
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi2(c, 1), 1));
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3(c, 1), 2));
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PbcchInd(Psi3bis(3, 0, 0), 1, 3));
+  rig.settle();
+  EXPECT_EQ(v_rrm_AcqInProgress, 0);
+  EXPECT_EQ(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).size(), 3u);
+  // 7 -> 0 is again up by one; 0 -> 2 (a change of more than one) starts over with reason 16.
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi1(c, 2), 0));
+  rig.settle();
+  EXPECT_EQ(v_rrm_AcqInProgress, 1);
+  EXPECT_EQ(rig.state(), s_rrm_I52);
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi1(c, 4), 0));
+  rig.settle();
+  EXPECT_EQ(v_rrm_CellReselectReason, 16);
+  EXPECT_NE(rig.state(), s_rrm_I52);
 }
 
 }  // namespace
