@@ -256,9 +256,10 @@ void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
   v_rrm_PrachTxInt = r.TxInt;
   std::memcpy(v_rrm_PrachMaxRetrans, r.MaxRetrans, 4);
   if (r.PersistenceLevelFlag) std::memcpy(v_rrm_PrachPersistenceLevel, r.PersistenceLevel, 4);
-  v_rrm_BsPbcchBlks = static_cast<u8>(p.s_PccchOrgParams.BsPbCchBlks + 1);
-  v_rrm_BsPagBlksRes = p.s_PccchOrgParams.BsPagBlksRes;
-  v_rrm_BsPrachBlks = p.s_PccchOrgParams.BsPrachBlks;
+  // Each value within its field's width: a field the decoder read past the block's end reads all ones.
+  v_rrm_BsPbcchBlks = static_cast<u8>((p.s_PccchOrgParams.BsPbCchBlks & 0x03) + 1);
+  v_rrm_BsPagBlksRes = static_cast<u8>(p.s_PccchOrgParams.BsPagBlksRes & 0x0F);
+  v_rrm_BsPrachBlks = static_cast<u8>(p.s_PccchOrgParams.BsPrachBlks & 0x0F);
   const t_GlobalPowerControlParamsType& g = p.s_GlobalPowerControlParams;
   v_rrm_Alpha = g.Alpha;
   v_rrm_TavgW = g.TAvgW;

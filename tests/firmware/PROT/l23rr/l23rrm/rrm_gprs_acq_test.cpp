@@ -216,6 +216,23 @@ TEST(RrGprsAcquisition, CompleteWhenPsi1To3AndTheAnnouncedPsi4And5AreIn) {
   });
 }
 
+TEST(RrGprsAcquisition, Psi1ValuesStayWithinTheirFieldsWhenTheBlockEndedEarly) {
+  // The decoder reads a field past the block's end as all ones: the PCCCH organisation kept is
+  // still one GSM 04.60 can code (BS_PBCCH_BLKS 1-4, BS_PAG_BLKS_RES and BS_PRACH_BLKS 0-15).
+  Rig rig;
+  rig.in_task([] {
+    t_Psi1MsgType p{};
+    p.s_PccchOrgParams.BsPbCchBlks = 0xFF;
+    p.s_PccchOrgParams.BsPagBlksRes = 0xFF;
+    p.s_PccchOrgParams.BsPrachBlks = 0xFF;
+    rrm40_30StorePsi1(&p);
+  });
+  EXPECT_GE(v_rrm_BsPbcchBlks, 1);
+  EXPECT_LE(v_rrm_BsPbcchBlks, 4);
+  EXPECT_LE(v_rrm_BsPagBlksRes, 15);
+  EXPECT_LE(v_rrm_BsPrachBlks, 15);
+}
+
 // ---- Derived data ------------------------------------------------------------------------------------------
 
 TEST(RrGprsAcquisition, MaTableAfterThreePsi2ChangesEqualsAFreshBuild) {
