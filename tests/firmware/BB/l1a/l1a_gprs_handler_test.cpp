@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel_harness.h"
+#include "dsp.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_mp.h"
@@ -1335,6 +1336,27 @@ TEST(L1aGprsCells, SchedulerStartFrames) {
       EXPECT_EQ(o.qb, r.qb) << int(r.mode) << " " << int(r.kind);
     }
   });
+}
+
+// ---- the melody hand-over on a mode change ----
+
+// A traffic channel stopped for a melody (stop type 7) leaves the hand-over pending until the
+// type-7 start; a mode confirmation out of the dedicated mode gives it up (a tone stop waiting on
+// semaphore 73 goes on).
+TEST(L1aMelodyHandOver, LeavingTheDedicatedModeGivesItUp) {
+  for (t_OperationType cnf : {MP_pack_mode_idle_51_cnf, MP_pack_mode_transfer_cnf, MP_mode_null_cnf}) {
+    RunInTask([&] {
+      PacketCamp(4, 1000);
+      v_dsp_StopMelPending = true;
+      t_pack_mode_transfer_cnf m{};
+      m.value = 3;  // a transfer confirmation without answer to the MAC
+      Msg_t* msg = Result(cnf, m);
+      l1a0_1Protocol(msg);
+      l1a7_1Protocol(msg);
+      EXPECT_FALSE(v_dsp_StopMelPending) << cnf;
+      EXPECT_NE(v_l1a_Mode, 4) << cnf;
+    });
+  }
 }
 
 }  // namespace
