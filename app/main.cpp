@@ -4,14 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "board/air.h"
 #include "board/board.h"
+#include "board/dsp_midi.h"
 #include "board/sysdev.h"
 #include "boot.h"
 #include "cm.h"
 #include "keys.h"
+#include "midi_synth.h"
 #include "net.h"
 #include "power.h"
 #include "sim.h"
@@ -100,6 +104,12 @@ void report(board::Cycles ran) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The DSP model plays the MIDI buffers it is handed through the synthesizer stand-in.
+  board::set_midi_renderer([](const std::vector<std::uint8_t>& bytes) -> std::optional<std::vector<std::int16_t>> {
+    midi::Rendering r = midi::render_smf(bytes, midi::AudioRate);
+    if (r.error != midi::SmfError::kOk || !r.failure.empty()) return std::nullopt;
+    return std::move(r.samples);
+  });
   board::Cycles duration = board::from_s(10);
   bool realtime = false;
   const char* flash_image = "handset-flash.img";

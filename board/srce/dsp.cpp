@@ -6,6 +6,7 @@
 
 #include "board/air.h"
 #include "board/board.h"
+#include "board/dsp_midi.h"
 #include "board/memory_map.h"
 #include "board/sysdev.h"
 #include "hw.h"
@@ -13,6 +14,21 @@
 namespace board {
 
 namespace {
+
+// The MIDI synthesis's audio: the installed synthesizer, the buffer the last feature download
+// named (its run-time parameters 3 to 5: address low, high, length in bytes) and the PCM
+// rendered from it at the start, played 200 ms a status report.
+struct MidiAudio {
+  MidiRenderer renderer;
+  std::uint32_t addr = 0, length = 0;
+  std::vector<std::int16_t> pcm;
+  std::size_t pos = 0;
+};
+MidiAudio& midi_audio() {
+  static MidiAudio m;
+  return m;
+}
+constexpr std::size_t kMidiStepSamples = 1600;  // 200 ms at 8 kHz
 
 constexpr Cycles kCyclesPerQuarterBit = 12;  // 5,000 quarter bits a frame
 constexpr Cycles kCyclesPerPhaseStep = 3;    // 20,000 steps a frame
@@ -53,6 +69,8 @@ void Dsp::reset() {
   midi_loaded_ = midi_running_ = midi_paused_ = midi_stepping_ = false;
   midi_reports_ = 0;
   midi_frames_ = 0;
+  midi_audio().pcm.clear();
+  midi_audio().pos = 0;
   answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
   phase_ = Phase::kHeld;
   line_ = true;
@@ -430,6 +448,24 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
         }
         if (table == 0x9806 && count >= 1 && midi_loaded_) {
           midi_paused_ = (r[6] & 0x8000) != 0;
+          if (!midi_running_ && midi_audio().renderer) {
+            // The synthesis starts: the buffer goes through the synthesizer once.
+            MidiAudio& m = midi_audio();
+            auto words = fetch(m.addr, (m.length + 1) / 2);
+            if (!words) {
+              fatal(kFatalBadAddress);
+              return;
+            }
+            std::vector<std::uint8_t> bytes;
+            for (std::uint16_t w : *words) {
+              bytes.push_back(static_cast<std::uint8_t>(w));
+              bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+            }
+            bytes.resize(m.length);
+            auto pcm = m.renderer(bytes);
+            m.pcm = pcm ? std::move(*pcm) : std::vector<std::int16_t>{};
+            m.pos = 0;
+          }
           midi_running_ = true;
           if (!midi_stepping_) {
             midi_stepping_ = true;
@@ -468,6 +504,7 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
       // MIDI stop: the synthesis ends and the stop is reported.
       if (midi_running_ || midi_loaded_) {
         midi_running_ = midi_loaded_ = midi_paused_ = false;
+        midi_audio().pcm.clear();
         const std::uint64_t gen = generation_;
         the_board().events.at(at, [this, gen] {
           if (gen == generation_) midi_info(0x1016, midi_frames_, 0);
@@ -497,6 +534,11 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
       }
       feature_ok_ = true;
       midi_loaded_ = true;  // a MIDI synthesis can start on the voices' table write
+      // Run-time parameters 0 to 8 lie in list words 4 to 12 (the MIDI buffer in 3 to 5).
+      if (list->size() >= 13) {
+        midi_audio().addr = static_cast<std::uint32_t>((*list)[8]) << 16 | (*list)[7];
+        midi_audio().length = (*list)[9];
+      }
     }
     (void)job;
     i += len;
@@ -1096,7 +1138,15 @@ void Dsp::midi_step() {
     return;
   }
   ++midi_reports_;
-  if (!midi_paused_) ++midi_frames_;
+  if (!midi_paused_) {
+    ++midi_frames_;
+    MidiAudio& m = midi_audio();
+    if (m.pos < m.pcm.size()) {
+      const std::size_t n = std::min(kMidiStepSamples, m.pcm.size() - m.pos);
+      the_board().audio.play(std::span<const std::int16_t>(m.pcm.data() + m.pos, n), the_board().events.now());
+      m.pos += n;
+    }
+  }
   midi_info(0x1015, midi_frames_, midi_paused_ ? 2 : 0);
   const std::uint64_t gen = generation_;
   the_board().events.after(from_ms(200), [this, gen] {
@@ -1140,6 +1190,8 @@ void Dsp::map_windows(Bus& bus) {
 }
 
 Dsp& dsp_board() { return the_board().dsp; }
+
+void set_midi_renderer(MidiRenderer renderer) { midi_audio().renderer = std::move(renderer); }
 
 }  // namespace board
 

@@ -89,7 +89,8 @@ class NetCell {
     struct Gprs {
       enum class Kind : std::uint8_t { kNone, kSi13, kPbcch };
       Kind kind = Kind::kNone;
-      std::uint8_t pdch_tn = 1;                // 1..7: the PDCH of the BCCH carrier
+      // 1..7: the PDCH of the BCCH carrier (NetNetwork's SDCCH/8 of a combination IV cell is on TS 1).
+      std::uint8_t pdch_tn = 2;
       std::uint8_t nmo = 2;                    // network mode of operation I..III (1..3)
       std::uint8_t rac = 0;                    // routing area code
       bool spgc_ccch_sup = true;               // split paging cycle supported on the CCCH

@@ -193,6 +193,10 @@ void l1a4_5BcchSearchOrder(t_l1a_CtxCell* pp_Cell);
 void l1a4_6SchReCnfOrder(t_l1a_CtxCell* pp_Cell, bool vp_Retry);
 void l1a4_13HPLMNBcchSearchOrder(t_l1a_CtxCell* pp_Cell);
 void l1a4_9ReSched(t_l1a_CtxCell* pp_Cell);
+// PH_SYNC_ERROR_IND, PH_BSIC_IND and PH_CCCH_IND (BCCH, data null: a lost block) of a cell to RR.
+void l1a4_10SendSyncErrorInd(const t_l1a_CtxCell* pp_Cell);
+void l1a4_11SendBsicInd(const t_l1a_CtxCell* pp_Cell, u8 vp_Bfi);
+void l1a4_12SendCcchInd(const t_l1a_CtxCell* pp_Cell, const u8* pp_Data, u8 vp_Scn);
 
 // ---- Scheduler --------------------------------------------------------------------------------------
 // Fills the order's execution time for the kind (and for BCCH reads the cell's

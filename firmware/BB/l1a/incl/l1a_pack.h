@@ -110,6 +110,102 @@ bool l1a10_19OrderConflictHandle(const t_l1a_CtxCell* pp_Cell, const t_l1a_NCell
 t_l1a_CtxCell* l1a10_7EvalPreNCellQueuePrioArray();
 t_l1a_CtxCell* l1a10_8EvalNCellQueuePrioArray();
 
+// ---- Packet-mode neighbour machinery --------------------------------------------------------------
+// The control step after every message in a packet mode: L1S results of the
+// neighbour orders, RR's requests that start cell work, the neighbour clock,
+// and the grant of the two neighbour queues.
+void l1a10_0GPRSCtrl(Msg_t* pp_Msg);
+bool l1a10_1RREMsgHandle(Msg_t* pp_Msg);
+// 0 handled, 1 the neighbour queues were flushed, 2 nothing for the neighbour machinery.
+u8 l1a10_2L1SMsgHandle(Msg_t* pp_Msg);
+void l1a10_3NCellQueueResult(t_l1a_CtxCell* pp_Cell);
+void l1a10_4PreEmpQueueResult(t_l1a_CtxCell* pp_Cell);
+void l1a10_10CellInitialize(t_l1a_CtxCell* pp_Cell);
+void l1a10_11EMCellInitialize(t_l1a_CtxCell* pp_Cell);
+void l1a10_12SynchroNextCell();
+t_l1a_CtxCell* l1a10_13EMNextSynchro();
+t_l1a_CtxCell* l1a10_14CreatePowerCell();
+void l1a10_15StopPlmnPowerReq(t_l1a_CtxCell* pp_Cell);
+t_l1a_CtxCell* l1a10_16FindCellSeq(t_l1a_FctSeq pp_Seq);
+void l1a10_17StopReadNearBcch();
+void l1a10_18ReschedOutOfDateOrder(t_l1a_CtxCell* pp_Cell);
+void l1a10_20InitGprsToGsmMode();
+void l1a10_21InitGsmToGprsMode();
+void l1a10_22InitMainCellSeq();
+
+// Extended-measurement cells waiting for their synchronisation (PH_PACK_SCH_REQ).
+extern t_l1a_CellList s_l1a_EMWaitSyncCellList;
+
+// Cell sequencers of the packet modes; each sets the cell's OrderList.result.
+void l1a11_0NCellSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+void l1a11_1EMSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+void l1a11_2HighBCCHSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+void l1a11_3ServSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+void l1a12_0PwrCampSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+// Sequencer return codes between the layers.
+inline constexpr u8 L1A_SEQ_PENDING = 0, L1A_SEQ_DONE = 1, L1A_SEQ_MORE = 2, L1A_SEQ_FAILED = 3, L1A_SEQ_REJECTED = 4,
+                    L1A_SEQ_NOTHING = 5;
+inline constexpr u8 L1A_GST_AGC = 1, L1A_GST_FCH_FIRST = 2, L1A_GST_FCH_LAST = 12, L1A_GST_SCH = 13, L1A_GST_BCCH = 14,
+                    L1A_GST_RESCHED = 15;
+u8 l1a11_4ActSync51(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_5ActSync52(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_6ActBcch(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_7ActBsic(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_8ActHighPrioBcch(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_30NoActivity(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a12_1ActPower(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+// Order builders (plan the cell's order) and senders (post it to L1S).
+void l1a11_17CreateAgcOrder(t_l1a_CtxCell* pp_Cell);
+void l1a11_19CreateFchOrder51(t_l1a_CtxCell* pp_Cell);
+void l1a11_20CreateFchOrder52(t_l1a_CtxCell* pp_Cell);
+void l1a11_21CreateNextFchOrder52(t_l1a_CtxCell* pp_Cell);
+void l1a11_23CreateSchOrder(const t_exec_time& sp_Time, t_l1a_CtxCell* pp_Cell);
+void l1a11_24CreateBsicOrder(t_l1a_CtxCell* pp_Cell, bool vp_Retry);
+void l1a11_26CreateBcchOrder51(t_l1a_CtxCell* pp_Cell);
+void l1a11_28CreateBcchOrder52(t_l1a_CtxCell* pp_Cell);
+void l1a12_4CreatePowerOrder51(t_l1a_CtxCell* pp_Cell, u8 vp_Kind);
+void l1a12_5CreatePowerOrder52(t_l1a_CtxCell* pp_Cell, u8 vp_Kind);
+void l1a11_18SendAgcOrder(t_l1a_CtxCell* pp_Cell);
+void l1a11_22SendFchOrder(t_l1a_CtxCell* pp_Cell, u16 vp_Repetitions);
+void l1a11_25SendSchOrder(t_l1a_CtxCell* pp_Cell, u16 vp_N);
+void l1a11_27SendBcchOrder51(t_l1a_CtxCell* pp_Cell);
+void l1a11_29SendBcchOrder52(t_l1a_CtxCell* pp_Cell);
+void l1a12_6SendPowerOrder51(t_l1a_CtxCell* pp_Cell);
+void l1a12_7SendPowerOrder52(t_l1a_CtxCell* pp_Cell);
+u16 l1a12_8FillAgcArfcn(t_agc_arfcn* pp_List, u8 vp_State);
+// Result handlers (return codes above).
+u8 l1a11_10AgcCnf(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_11FchCnf51(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_12FchCnf52(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_13SchCnf(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_14BcchCnf51(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_15BcchCnf52(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a11_16BsicCnf(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a12_2PowerCnf51(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+u8 l1a12_3PowerCnf52(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell);
+void l1a11_31SendCcchInd52(const t_rx_BCCH_ind* pp_Result, const t_l1a_CtxCell* pp_Cell, u8 vp_Bfi);
+// Cell-list utilities.
+t_l1a_CtxCell* l1a9_8FindCellNear(const t_l1a_CellList* pp_List, u16 vp_Arfcn);
+t_l1a_CtxCell* l1a9_9FindCellSchEm(const t_l1a_CellList* pp_List, u16 vp_Arfcn);
+void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action);
+t_l1a_CtxCell* l1a9_10EMCreation(u16 vp_Arfcn);
+void l1a9_1DeleteSchEm();
+void l1a9_2DeleteAllCell();
+// Places an order of a scheduling kind in a free frame of the packet mode.
+void l1a13_0Schedule(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell, const t_exec_time* pp_Prev);
+void l1a13_1SchedIdle_51(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell, const t_exec_time* pp_Prev);
+void l1a13_2SchedIdle_52(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell, const t_exec_time* pp_Prev);
+void l1a13_3SchedTrans(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell, const t_exec_time* pp_Prev);
+
+inline constexpr u32 L1A_ERR_PEMP_ID = 0x1B0A0200, L1A_ERR_NCELL_ID = 0x1B0A0201, L1A_ERR_GPRS_L1S_MSG = 0x1B0A0203,
+                     L1A_ERR_NCELL_RESULT = 0x1B0A0300, L1A_ERR_PEMP_RESULT = 0x1B0A0400;
+inline constexpr u32 L1A_ERR_READ_NEAR_UNKNOWN = 0x1B080600, L1A_ERR_READ_NEAR_SERVING = 0x1B080601;
+inline constexpr u32 L1A_ERR_NEAR_TO_NEAR = 0x1B090700;
+inline constexpr u32 L1A_ERR_GSCHED_MODE = 0x1B0D0000, L1A_ERR_GSCHED_51_FIRST_BCCH = 0x1B0D0100,
+                     L1A_ERR_GSCHED_51_BCCH = 0x1B0D0101, L1A_ERR_GSCHED_51_KIND = 0x1B0D0102,
+                     L1A_ERR_GSCHED_51_FULL = 0x1B0D0103, L1A_ERR_GSCHED_52 = 0x1B0D0200,
+                     L1A_ERR_GSCHED_TRANSFER = 0x1B0D0300;
+
 // ---- Transfer -------------------------------------------------------------------------------------
 // Posts the transfer order: towards the starting time with the new allocation
 // (vp_New 1) or at once with the earlier one (0). A request that waited for its

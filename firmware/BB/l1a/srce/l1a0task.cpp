@@ -10,6 +10,7 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "dpw0sleep.h"
+#include "dsp.h"
 #include "ha2d.h"
 #include "hw.h"
 #include "l1a.h"
@@ -95,6 +96,9 @@ void l1a_SetMode(u8 vp_Mode) {
   v_l1a_OldMode = v_l1a_Mode;
   v_l1a_Mode = vp_Mode;
   v_l1a_WaitMsg = 0;
+  // Out of the dedicated mode no traffic channel takes a melody's audio path over any more:
+  // the pending hand-over is given up, so a tone stop waiting for it goes on.
+  if (vp_Mode != 4) DSP6_10AbandonMelodyHandover();
 }
 
 void l1a_StopGprsHolds() {

@@ -9,6 +9,7 @@
 #include "l1a_cell.h"
 #include "l1a_int.h"
 #include "l1a_mp.h"
+#include "l1a_pack.h"
 #include "l1a_task.h"
 #include "rtkgener.h"
 #include "upvi.h"
@@ -157,6 +158,8 @@ void l1a2_0Init() {
   MainFree(p_l1a_NewMainCtx);
   p_l1a_MainCtx = p_l1a_NewMainCtx = nullptr;
   p_l1a_UserOfL1s = nullptr;
+  s_l1a_NCellQueue.p_Cell = nullptr;  // the packet modes' queue users went with the cells
+  s_l1a_PreEmpQueue.p_Cell = nullptr;
   l1a3_5InitPrioArray();
 }
 

@@ -7,6 +7,7 @@
 #include "l1a_cell.h"
 #include "l1a_int.h"
 #include "l1a_mp.h"
+#include "l1a_pack.h"
 #include "l1a_task.h"
 #include "rtkgener.h"
 #include "upvi.h"
@@ -234,10 +235,17 @@ void l1a3_2CtrlSync(t_l1a_CtxCell* pp_Cell) {
 // ---- Control ---------------------------------------------------------------------------------------------
 void l1a3_0SeqCtrl(Msg_t* pp_Msg) {
   if (v_l1a_Mode <= 4) {
-    if (v_l1a_PreviousMode == 1) v_l1a_PreviousMode = 0;
+    if (v_l1a_PreviousMode == 1) {
+      v_l1a_PreviousMode = 0;
+      l1a10_20InitGprsToGsmMode();
+    }
     l1a3_1GSMCtrl(pp_Msg);
   } else if (v_l1a_Mode <= 7) {
-    if (v_l1a_PreviousMode == 0) v_l1a_PreviousMode = 1;
+    if (v_l1a_PreviousMode == 0) {
+      v_l1a_PreviousMode = 1;
+      l1a10_21InitGsmToGprsMode();
+    }
+    l1a10_0GPRSCtrl(pp_Msg);
   } else {
     l1a_Defense(DIN_BLOCKING_ERROR, L1A_ERR_CTRL_MODE);
   }

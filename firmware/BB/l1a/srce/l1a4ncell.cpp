@@ -321,3 +321,10 @@ void l1a4_0SeqNcell(Msg_t* pp_Result, t_l1a_CtxCell* pp_Cell) {
       break;
   }
 }
+
+// The neighbour indications to RR, shared with the packet modes' cell sequencers.
+void l1a4_10SendSyncErrorInd(const t_l1a_CtxCell* pp_Cell) { SendSyncErrorInd(pp_Cell); }
+void l1a4_11SendBsicInd(const t_l1a_CtxCell* pp_Cell, u8 vp_Bfi) { SendBsicInd(pp_Cell, vp_Bfi); }
+void l1a4_12SendCcchInd(const t_l1a_CtxCell* pp_Cell, const u8* pp_Data, u8 vp_Scn) {
+  SendCcchInd(pp_Cell, pp_Data, vp_Scn);
+}

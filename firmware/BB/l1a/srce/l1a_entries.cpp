@@ -7,6 +7,4 @@
 #include "l1a_task.h"
 
 void l1a2_28InitBestPoolNumbers() {}
-void l1a8_6ReadNearBcchReq(Msg_t*) {}
 void l1a8_7ReestabReq(Msg_t*) {}
-void l1a8_8SchReq(Msg_t*) {}

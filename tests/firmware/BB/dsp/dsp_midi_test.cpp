@@ -1,16 +1,20 @@
 // MIDI playback of the DSP driver: the deferred start and its download, stop
 // (at once, deferred by a transition, cancelling a pending start), pause and
 // resume confirmed by the DSP's reports, gain confirmed at once, the report
-// handling, and a playback run end to end with the DSP model.
+// handling, a playback run end to end with the DSP model, and the model playing the
+// MIDI buffer through the synthesizer stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bai.h"
 #include "board/board.h"
 #include "board/dsp.h"
+#include "board/dsp_midi.h"
 #include "din1exce.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
@@ -18,6 +22,7 @@
 #include "error_probe.h"
 #include "hw.h"
 #include "l1a.h"
+#include "midi_synth.h"
 
 namespace {
 
@@ -245,6 +250,57 @@ TEST_F(DspMidi, PlaybackRunsThroughTheModelUntilTheStopIsReported) {
   DSP0_4ResultTreatment();
   EXPECT_EQ(g_calls.back(), "stopped");
   EXPECT_FALSE(board::dsp_board().midi_running());
+}
+
+// A Standard MIDI File of one note (A4, half a second at the default tempo).
+const std::uint8_t kOneNote[] = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,   0, 1,
+                                 0,    96,   'M',  'T',  'r',  'k',  0,    0,    0,    12,  0, 0x90,
+                                 0x45, 0x64, 0x60, 0x80, 0x45, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+
+std::optional<std::vector<std::int16_t>> Synthesize(const std::vector<std::uint8_t>& bytes) {
+  midi::Rendering r = midi::render_smf(bytes, midi::AudioRate);
+  if (r.error != midi::SmfError::kOk || !r.failure.empty()) return std::nullopt;
+  return r.samples;
+}
+
+// The model renders the handed-over buffer once through the synthesizer at the start and plays
+// 200 ms of it with each status report, on the output the amplifier selects; the samples are
+// the synthesizer's own. A buffer the synthesizer refuses plays nothing, the reports go on.
+TEST_F(DspMidi, TheModelPlaysTheBufferThroughTheSynthesizer) {
+  const std::vector<std::uint8_t> file(std::begin(kOneNote), std::end(kOneNote));
+  const midi::Rendering want = midi::render_smf(file, midi::AudioRate);
+  if (!want.failure.empty()) GTEST_SKIP() << "no synthesizer: " << want.failure;
+  ASSERT_EQ(want.error, midi::SmfError::kOk);
+  ASSERT_GT(want.samples.size(), 3200u);
+  const std::uint8_t not_midi[sizeof kOneNote] = {'R', 'I', 'F', 'F'};
+  for (const std::uint8_t* buffer : {kOneNote, not_midi}) {
+    SetUp();
+    board::the_board().audio.clear();
+    board::set_midi_renderer(Synthesize);
+    const t_dsp_AudioMidi_Param p = {hw_dsp_bind(buffer, sizeof kOneNote), sizeof kOneNote, 0x00ABCDEF, 0x0180};
+    DSP21_0StartMidiplayback(&p, status_cb, start_cnf, stop_ind);
+    flush();
+    flush();
+    board::the_board().events.run_until(board::the_board().events.now() + board::from_ms(650));
+    DSP0_4ResultTreatment();
+    EXPECT_TRUE(board::dsp_board().midi_running());
+    EXPECT_GE(board::dsp_board().midi_reports(), 3u);
+    const auto& out = board::the_board().audio;
+    const std::vector<std::int16_t>& pcm = out.pcm(out.route());
+    if (buffer == not_midi) {
+      EXPECT_TRUE(pcm.empty());
+    } else {
+      ASSERT_GE(pcm.size(), 3u * 1600u);
+      ASSERT_LE(pcm.size(), want.samples.size());
+      EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), want.samples.begin()));
+    }
+    DSP21_1StopMidiPlayback(stop_cnf);
+    flush();
+    const std::size_t played = pcm.size();
+    board::the_board().events.run_until(board::the_board().events.now() + board::from_ms(450));
+    EXPECT_EQ(out.pcm(out.route()).size(), played);  // nothing after the stop
+    board::set_midi_renderer(nullptr);
+  }
 }
 
 }  // namespace

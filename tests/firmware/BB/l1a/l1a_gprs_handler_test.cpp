@@ -2,7 +2,8 @@
 // kernel: a driver task (task 1, L1A's) plays L1A, nothing takes the orders of
 // the mode queue (the doorbell counts what was posted), a higher-priority task
 // stands in for RR and the MAC and records what they receive, and another
-// stands for the LLC waiting on its semaphore (64).
+// stands for the LLC waiting on its semaphore (64). The neighbour cells' sequencers and the packet
+// control step are driven with L1S results built here, their orders read off the queues' buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kernel_harness.h"
+#include "dsp.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_mp.h"
@@ -975,6 +977,386 @@ TEST(L1aGprsAccess, ATransferAfterTheAccessEndsThePendingCallSetUpFirst) {
   });
   EXPECT_TRUE(g_LlcReleased);
   EXPECT_TRUE(g_Got.empty());
+}
+
+// ---- cell sequencers and their control in the packet modes ----
+
+// The order L1A rang a neighbour queue's doorbell for (op 0: none); the doorbell is cleared.
+struct Posted {
+  t_OperationType op = 0;
+  std::uint8_t id = 0;
+  std::vector<std::uint8_t> bytes;
+  template <class T>
+  T As() const {
+    T t{};
+    std::memcpy(&t, bytes.data(), std::min(sizeof t, bytes.size()));
+    return t;
+  }
+};
+Posted Take(std::uint8_t q) {
+  Posted p;
+  if (s_l1s_Fifo[q].count == 0) return p;
+  s_l1s_Fifo[q].count = 0;
+  const auto* h = reinterpret_cast<const t_l1s_Header*>(s_l1s_Fifo[q].buf);
+  p.op = h->s_FsmHeader.v_OperationType;
+  p.id = h->v_message_id;
+  p.bytes.assign(s_l1s_Fifo[q].buf, s_l1s_Fifo[q].buf + h->s_FsmHeader.v_Length);
+  return p;
+}
+
+// A confirmation that leaves the neighbour machinery to reschedule and grant the queues.
+void Tick() {
+  t_default d{};
+  l1a10_0GPRSCtrl(Result(MP_pack_test_cnf, d));
+}
+
+t_l1a_CtxCell* Neighbour(std::uint16_t arfcn, std::uint8_t bsic) {
+  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
+  c->Near = l1a_NearAlloc();
+  c->Near->BSIC = bsic;
+  c->Near->FctSeq = l1a11_0NCellSeq;
+  c->Near->OrderList.activity = L1A_PACK_ACT_NONE;
+  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  return c;
+}
+
+// GSM 05.08's search for a new cell on the 52-multiframe: AGC first (no gain known outside
+// transfer), then the FCCH in the idle frames; eleven searches (states 2 to 12) before
+// PH_SYNC_ERROR_IND, after which the cell waits behind the others and starts again.
+TEST(L1aGprsCells, A52SynchronisationSearchesElevenTimesThenReportsTheFailure) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 990);
+    t_l1a_CtxCell* c = l1a_CellAlloc(70, 0);
+    l1a_ListAppend(&s_l1a_WaitSyncCellList, c);
+    l1a10_12SynchroNextCell();
+    ASSERT_NE(c->Near, nullptr);
+    Tick();
+    Posted o = Take(L1_QUEUE_NCELL);
+    ASSERT_EQ(o.op, MP_pack_rx_AGC_req);
+    EXPECT_EQ(o.As<t_pack_rx_AGC_req>().exec_time.tdma_frame, 1013);  // the idle frame after R = 995
+    EXPECT_EQ(s_l1a_NCellQueue.p_Cell, c);
+    t_pack_rx_AGC_cnf agc{};
+    agc.s_MsgHeader.v_message_id = o.id;
+    agc.value = -300;  // clipped to -220
+    l1a10_0GPRSCtrl(Result(MP_pack_rx_AGC_cnf, agc));
+    unsigned searches = 0;
+    std::uint16_t first = 0, last = 0;
+    for (o = Take(L1_QUEUE_NCELL); o.op == MP_rx_FCH_req && searches < 20; o = Take(L1_QUEUE_NCELL)) {
+      const auto r = o.As<t_rx_FCH_req>();
+      EXPECT_EQ(r.repetitions, 1);
+      EXPECT_EQ(r.agc_arfcn.arfcn, 70);
+      EXPECT_EQ(r.agc_arfcn.agc, -220);
+      EXPECT_EQ(r.exec_time.qb, 3750);
+      if (searches == 0) first = r.exec_time.tdma_frame;
+      last = r.exec_time.tdma_frame;
+      ++searches;
+      t_error_ind e{};
+      e.s_MsgHeader.v_message_id = o.id;
+      e.error = 7;
+      l1a10_0GPRSCtrl(Result(MP_error_ind, e));
+    }
+    EXPECT_EQ(searches, 11u);
+    EXPECT_EQ(first, 999);             // position 11 of the 26-multiframe, first at or after R
+    EXPECT_EQ(last - first, 10 * 13);  // each following search 13 frames later
+    // Given up: back on the wait list and, alone there, started again from the AGC step.
+    EXPECT_EQ(o.op, MP_pack_rx_AGC_req);
+    EXPECT_TRUE(l1a_ListHas(&s_l1a_WaitSyncCellList, c));
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+  EXPECT_EQ(Of(PH_SYNC_ERROR_IND).size(), 1u);
+  EXPECT_TRUE(Of(PH_BSIC_IND).empty());
+}
+
+// An FCCH found, then the SCH: the BSIC goes to RR and the first BCCH read is planned.
+TEST(L1aGprsCells, AFoundCellReportsItsBsicAndReadsItsBcch) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(7, 990);  // transfer on the 51-multiframe: no gain search first, the BCCH read after
+    g_Pack.MultiframeConfig = 0;
+    t_l1a_CtxCell* c = l1a_CellAlloc(71, 0);
+    l1a_ListAppend(&s_l1a_WaitSyncCellList, c);
+    l1a10_12SynchroNextCell();
+    Tick();
+    Posted o = Take(L1_QUEUE_NCELL);
+    ASSERT_EQ(o.op, MP_rx_FCH_req);
+    EXPECT_EQ(o.As<t_rx_FCH_req>().exec_time.tdma_frame % 26, 24);
+    t_FCH_cnf f{};
+    f.s_MsgHeader.v_message_id = o.id;
+    f.exec_time = {1012, 1200};
+    f.power = -70;
+    l1a10_0GPRSCtrl(Result(MP_rx_FCH_cnf, f));
+    o = Take(L1_QUEUE_NCELL);
+    ASSERT_EQ(o.op, MP_rx_SCH_req);
+    EXPECT_EQ(o.As<t_rx_SCH_req>().exec_time.tdma_frame, 1012 + 52);  // kind 2: a multiframe later
+    EXPECT_EQ(o.As<t_rx_SCH_req>().agc_arfcn.agc, -70);
+    t_SCH_cnf sch{};
+    sch.s_MsgHeader.v_message_id = o.id;
+    sch.exec_time = {1064, 1200};
+    sch.data.bsic = 0x23;
+    l1a10_0GPRSCtrl(Result(MP_rx_SCH_cnf, sch));
+    EXPECT_EQ(c->Near->BSIC, 0x23);
+    EXPECT_FALSE(l1a_ListHas(&s_l1a_WaitSyncCellList, c));  // synchronised: off the wait list
+    EXPECT_EQ(c->Near->OrderList.activity, L1A_PACK_ACT_BCCH);
+    EXPECT_EQ(c->Near->SIToDecode.CurSysInfoMap, 240);
+    EXPECT_EQ(c->Near->OrderList.Prio, 7);  // first BCCH read on the 52-multiframe scheduler
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+  const auto b = Of(PH_BSIC_IND);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].Body<Ph_BsicInd_t>().Arfcn, 71);
+  EXPECT_EQ(b[0].Body<Ph_BsicInd_t>().Bsic, 0x23);
+  EXPECT_EQ(b[0].Body<Ph_BsicInd_t>().Bfi, 0);
+}
+
+// A BSIC re-confirmation two clock periods overdue (CmptSleepTime1 -24) runs at priority 3.
+TEST(L1aGprsCells, AnOverdueBsicReconfirmationRunsAtPriorityThree) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    t_l1a_CtxCell* c = Neighbour(72, 0x11);
+    const struct {
+      s16 sleep;
+      u8 prio;
+    } rows[] = {{60, 0}, {0, 0}, {-23, 0}, {-24, 3}, {-60, 3}};
+    for (const auto& r : rows) {
+      c->Near->Time.CmptSleepTime1 = r.sleep;
+      l1a11_24CreateBsicOrder(c, false);
+      EXPECT_EQ(c->Near->OrderList.Prio, r.prio) << r.sleep;
+      EXPECT_EQ(c->Near->OrderList.stop_time, c->Near->OrderList.exec_time.tdma_frame + 3);
+    }
+  });
+}
+
+// A high-priority BCCH read asking for both SI classes (bits 0 and 10, TC 0) keeps the
+// pre-emptive queue until the extended block's result; each block goes to RR.
+TEST(L1aGprsCells, ABcchReadOfBothClassesKeepsThePreemptiveQueueForTheSecondBlock) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_CtxCell* c = Neighbour(80, 0x15);
+    t_l1a_Ph_PackReadNearBcchReq q{80, 0x401};
+    Msg_t* m = MacPrimitive(PH_PACK_READ_NEAR_BCCH_REQ, &q, sizeof q);
+    l1a8_6ReadNearBcchReq(m);
+    l1a10_0GPRSCtrl(m);
+    RtkReleaseMemory(m);
+    Posted o = Take(L1_QUEUE_PREEMPTIVE_NCELL);
+    ASSERT_EQ(o.op, MP_pack_rx_BCCH_req);
+    const auto r = o.As<t_pack_rx_BCCH_req>();
+    EXPECT_EQ(r.ext_bcch, 1);
+    EXPECT_EQ(r.tsc, 5);
+    EXPECT_EQ(r.agc_arfcn.arfcn, 80);
+    EXPECT_EQ(s_l1a_PreEmpQueue.p_Cell, c);
+    EXPECT_EQ(s_l1a_PreEmpQueue.prio, 9);
+    EXPECT_EQ(s_l1a_PreEmpQueue.v_NbWaitMsg, 1);
+    EXPECT_EQ(c->Near->SIToDecode.SysInfo, 0x401);
+    t_rx_BCCH_ind b{};
+    b.s_MsgHeader.v_message_id = o.id;
+    l1a10_0GPRSCtrl(Result(MP_pack_rx_BCCH_cnf, b));
+    EXPECT_EQ(s_l1a_PreEmpQueue.p_Cell, c);  // the extended block follows
+    EXPECT_EQ(Take(L1_QUEUE_PREEMPTIVE_NCELL).op, 0);
+    l1a10_0GPRSCtrl(Result(MP_pack_rx_BCCH_cnf, b));
+    EXPECT_EQ(s_l1a_PreEmpQueue.p_Cell, nullptr);
+    EXPECT_EQ(c->Near->SIToDecode.CurSysInfoMap, 0);
+    EXPECT_EQ(c->Near->FctSeq, l1a11_0NCellSeq);  // back to the normal sequencer
+    EXPECT_EQ(c->Near->OrderList.activity, L1A_PACK_ACT_NONE);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+  });
+  EXPECT_EQ(Of(PH_CCCH_IND).size(), 2u);
+}
+
+// The power campaign uses the pre-emptive queue on the 52-multiframe (priority 6) and the
+// normal one on the 51-multiframe (priority 5); a mode confirmation ends it and frees the request.
+TEST(L1aGprsCells, ThePowerCampaignQueueFollowsTheMultiframe) {
+  const struct {
+    std::uint8_t mf, queue;
+    t_OperationType op;
+    std::uint8_t prio;
+  } rows[] = {{1, L1_QUEUE_PREEMPTIVE_NCELL, MP_pack_power_req, 6}, {0, L1_QUEUE_NCELL, MP_power_req, 5}};
+  for (const auto& row : rows) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(5, 1000);
+      g_Pack.MultiframeConfig = row.mf;
+      Ph_PowerReq_t req{};
+      req.KeepSynchro = 1;
+      req.FreqBand = L1_BAND_DCS1800;
+      Msg_t* m = MacPrimitive(PH_POWER_REQ, &req, sizeof req);
+      p_l1a_PhPowerReq = m;  // kept by the task's handler
+      l1a10_0GPRSCtrl(m);
+      const Posted o = Take(row.queue);
+      ASSERT_EQ(o.op, row.op) << int(row.mf);
+      const auto p = o.As<t_power_req>();
+      EXPECT_GT(p.NbFreq, 0);
+      EXPECT_EQ(p.agc_arfcn[0].arfcn, 512);
+      EXPECT_EQ(p.exec_time.qb, 0);
+      t_l1a_CtxCell* pc = l1a10_16FindCellSeq(l1a12_0PwrCampSeq);
+      ASSERT_NE(pc, nullptr);
+      EXPECT_EQ(pc->Near->OrderList.Prio, row.prio);
+      EXPECT_EQ(pc->BcchFreq, L1A_POWER_CELL_ARFCN);
+      t_default d{};
+      l1a10_0GPRSCtrl(Result(row.mf ? MP_pack_mode_idle_52_cnf : MP_pack_mode_idle_51_cnf, d));
+      EXPECT_EQ(p_l1a_PhPowerReq, nullptr);
+      EXPECT_EQ(l1a10_16FindCellSeq(l1a12_0PwrCampSeq), nullptr);
+      EXPECT_EQ(p_l1a_PowCamp, nullptr);
+      EXPECT_TRUE(rep.NonBlocking().empty());
+    });
+  }
+}
+
+// In transfer a serving BCCH read asked with SysInfoMode 0 starts after 15 packet measurement
+// periods (30 counted down by 2); with SysInfoMode 1 at once.
+TEST(L1aGprsCells, AServingBcchReadInTransferWaitsFifteenMeasurementPeriods) {
+  for (std::uint8_t mode : {0, 1}) {
+    RunInTask([&] {
+      L1Reports rep;
+      PacketCamp(7, 1000);
+      g_Pack.MultiframeConfig = 0;
+      t_l1a_CtxNear* n = p_l1a_MainCell->Near;
+      n->SIToDecode.SysInfoMap = 0x10;
+      n->SIToDecode.SysInfoMode = mode;
+      t_l1a_Ph_PackSiDecodeReq q{};
+      Msg_t* m = MacPrimitive(PH_PACK_SI_DECODE_REQ, &q, sizeof q);
+      l1a10_0GPRSCtrl(m);
+      RtkReleaseMemory(m);
+      EXPECT_EQ(n->FctSeq, l1a11_3ServSeq);
+      unsigned periods = 0;
+      Posted o = Take(L1_QUEUE_PREEMPTIVE_NCELL);
+      while (o.op == 0 && periods < 40) {
+        t_pack_meas_ind mi{};
+        mi.s_MsgHeader.v_message_id = 255;
+        mi.time_reference = 1;
+        l1a10_0GPRSCtrl(Result(MP_pack_meas_ind, mi));
+        ++periods;
+        o = Take(L1_QUEUE_PREEMPTIVE_NCELL);
+      }
+      EXPECT_EQ(periods, mode == 0 ? 15u : 0u);
+      ASSERT_EQ(o.op, MP_pack_rx_BCCH_req);
+      EXPECT_EQ(n->OrderList.activity, L1A_PACK_ACT_SERV_BCCH);
+      EXPECT_EQ(n->OrderList.Prio, 8);
+      EXPECT_EQ(o.As<t_pack_rx_BCCH_req>().ext_bcch, 0);
+      EXPECT_TRUE(rep.NonBlocking().empty());
+    });
+  }
+}
+
+// Cells carried over from GSM control: the GSM synchronisation state gives the packet activity.
+TEST(L1aGprsCells, CellsTakenOverFromGsmControlKeepTheirWork) {
+  RunInTask([] {
+    PacketCamp(5, 1000);
+    const struct {
+      u8 gsm_activity, gsm_state, want;
+    } rows[] = {
+        {L1A_ACT_FCH, L1A_ST_FCH, L1A_PACK_ACT_SYNC},
+        {L1A_ACT_SCH, L1A_ST_SCH, L1A_PACK_ACT_SYNC},
+        {L1A_ACT_BCCH, L1A_ST_BCCH, L1A_PACK_ACT_BCCH},
+        {L1A_ACT_SCH_RECNF, L1A_ST_BSIC_RECNF, L1A_PACK_ACT_BSIC},
+        {L1A_ACT_SCH_RECNF, L1A_ST_RESYNC, L1A_PACK_ACT_BSIC_BCCH},
+        {L1A_ACT_AT_L1S, L1A_ST_SYNCED, L1A_PACK_ACT_NONE},
+        {L1A_ACT_NOTHING, L1A_ST_FCH, L1A_PACK_ACT_NONE},
+        {L1A_ACT_INIT, L1A_ST_FCH, L1A_PACK_ACT_NONE},
+    };
+    std::vector<t_l1a_CtxCell*> cells;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      t_l1a_CtxCell* c = Neighbour(static_cast<std::uint16_t>(100 + i), 0x10);
+      c->CellAction = 3;
+      c->Near->FctSeq = l1a4_0SeqNcell;
+      c->Near->OrderList.activity = rows[i].gsm_activity;
+      c->Near->Sync.State = rows[i].gsm_state;
+      c->Near->SIToDecode.CurSysInfoMap = 0x10;
+      cells.push_back(c);
+    }
+    l1a10_21InitGsmToGprsMode();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const t_l1a_CtxCell* c = cells[i];
+      EXPECT_EQ(c->Near->OrderList.activity, rows[i].want) << i;
+      EXPECT_EQ(c->Near->FctSeq, l1a11_0NCellSeq) << i;
+      EXPECT_EQ(c->CellAction, 0) << i;
+      EXPECT_EQ(c->Near->OrderList.MsgId, 255) << i;
+    }
+    // And back: packet activities become the GSM sequencer's.
+    l1a10_20InitGprsToGsmMode();
+    const u8 back[] = {L1A_ACT_INIT,       L1A_ACT_INIT,    L1A_ACT_READ_BCCH, L1A_ACT_BSIC_DUE,
+                       L1A_ACT_RESYNC_DUE, L1A_ACT_NOTHING, L1A_ACT_NOTHING,   L1A_ACT_NOTHING};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      EXPECT_EQ(cells[i]->Near->FctSeq, l1a4_0SeqNcell) << i;
+      // The GSM sequencer planned its first order from these activities.
+      if (back[i] == L1A_ACT_NOTHING) {
+        EXPECT_EQ(cells[i]->Near->OrderList.activity, L1A_ACT_NOTHING) << i;
+      }
+    }
+  });
+}
+
+// L1S results the control step cannot place: a result whose message id is not the queue
+// owner's is an inconsistency (blocking); a GSM result left over from before the mode change
+// is reported and dropped.
+TEST(L1aGprsCells, ResultsThatFitNoOrder) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_meas_ind gsm{};
+    l1a10_0GPRSCtrl(Result(MP_meas_ind, gsm));
+    EXPECT_EQ(rep.NonBlocking(), (std::vector<std::uint32_t>{L1A_ERR_GPRS_L1S_MSG}));
+    t_l1a_CtxCell* c = Neighbour(73, 0x12);
+    c->Near->OrderList.activity = L1A_PACK_ACT_SYNC;
+    c->Near->OrderList.MsgId = 7;
+    s_l1a_NCellQueue.p_Cell = c;
+    t_FCH_cnf f{};
+    f.s_MsgHeader.v_message_id = 8;
+    l1a10_0GPRSCtrl(Result(MP_rx_FCH_cnf, f));
+    EXPECT_TRUE(rep.probe.Blocking(L1A_ERR_NCELL_ID));
+  });
+}
+
+// The start frames of the packet schedulers (reference frame 990, R = 995).
+TEST(L1aGprsCells, SchedulerStartFrames) {
+  RunInTask([] {
+    PacketCamp(5, 990);
+    t_l1a_CtxCell* c = Neighbour(74, 0x12);
+    c->Near->Time.Qb = 1234;
+    const struct {
+      std::uint8_t mode, mf, kind;
+      std::uint16_t prev, frame, qb;
+    } rows[] = {
+        {7, 0, 0, 0, 1012, 3750},     // transfer FCCH: the frame before an idle frame (24 mod 26)
+        {7, 0, 1, 1100, 1126, 3750},  // following search 26 frames on
+        {7, 0, 2, 1100, 1152, 1234},  // SCH a 52-multiframe after the FCCH, at the cell's quarter bit
+        {5, 1, 0, 0, 999, 3750},      // PCCCH idle: position 11 or 24 mod 26 at or after R
+        {5, 1, 1, 1100, 1113, 3750},  {5, 1, 14, 0, 1013, 0},  // AGC: the idle frame
+        {5, 1, 8, 1000, 1066, 1234},                           // power: a 51-multiframe on, to the next multiple of 26
+        {5, 1, 11, 1000, 1066, 1234},                          // a 52-multiframe on, to the next multiple of 26
+    };
+    for (const auto& r : rows) {
+      v_l1a_Mode = r.mode;
+      g_Pack.MultiframeConfig = r.mf;
+      t_exec_time o{0, 1234};
+      const t_exec_time prev{r.prev, 0};
+      l1a13_0Schedule(&o, r.kind, c, &prev);
+      EXPECT_EQ(o.tdma_frame, r.frame) << int(r.mode) << " " << int(r.kind);
+      EXPECT_EQ(o.qb, r.qb) << int(r.mode) << " " << int(r.kind);
+    }
+  });
+}
+
+// ---- the melody hand-over on a mode change ----
+
+// A traffic channel stopped for a melody (stop type 7) leaves the hand-over pending until the
+// type-7 start; a mode confirmation out of the dedicated mode gives it up (a tone stop waiting on
+// semaphore 73 goes on).
+TEST(L1aMelodyHandOver, LeavingTheDedicatedModeGivesItUp) {
+  for (t_OperationType cnf : {MP_pack_mode_idle_51_cnf, MP_pack_mode_transfer_cnf, MP_mode_null_cnf}) {
+    RunInTask([&] {
+      PacketCamp(4, 1000);
+      v_dsp_StopMelPending = true;
+      t_pack_mode_transfer_cnf m{};
+      m.value = 3;  // a transfer confirmation without answer to the MAC
+      Msg_t* msg = Result(cnf, m);
+      l1a0_1Protocol(msg);
+      l1a7_1Protocol(msg);
+      EXPECT_FALSE(v_dsp_StopMelPending) << cnf;
+      EXPECT_NE(v_l1a_Mode, 4) << cnf;
+    });
+  }
 }
 
 }  // namespace
