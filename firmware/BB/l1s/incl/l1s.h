@@ -7,6 +7,7 @@
 
 #include "dsp.h"
 #include "l1a_mp.h"
+#include "l1s_tran.h"
 #include "rtkgener.h"
 
 extern u8 RachFlagCount;  // 3 after an access burst, counted down per frame
@@ -281,6 +282,7 @@ typedef struct st_tran_local {
   t_ncell_queue_var ncell_queue_var;
   t_scell_queue_var scell_queue_var;
   u32 tlli;  // TLLI last given by the MAC (uplink dummy control block)
+  t_tran_plan plan;  // block plan, allocations and result bookkeeping (l1s_tran.h)
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;
@@ -312,6 +314,8 @@ typedef struct st_l1s_Dbg {
   // Dedicated requests of L1A: all, on a TCH, on an SDCCH; synchronised and
   // non-synchronised handovers, failed handovers (returns to the old channel).
   u16 NbDedicated, NbTch, NbSdcch, SHO, AHO, HO_Fail;
+  // Packet transfer: decoded PDTCH and PTCCH blocks, T3180 expiries, dummy blocks sent.
+  u32 Pdtch_OK, Pdtch_KO, Ptcch_OK, Ptcch_KO, NbT3180, NbUlDummyBlock;
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 
