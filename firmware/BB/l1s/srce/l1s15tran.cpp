@@ -624,6 +624,15 @@ void l1s65_9PollingSeq() {
       }
     }
   }
+  if (p.polling_cntr == 2) {
+    // Two answers fill the block: a further ack/nack due now is refused, never planned.
+    for (u8 guard = 0; guard < L1_ACK_NACK_ENTRIES + 1; ++guard) {
+      t_pack_tx_PDCH_req* m7 = l1s69_1CheckRlcQueues(L1_PQ_DL_ACK_NACK);
+      if (m7 == nullptr) break;
+      Reject(m7, L1S_TREJ_POLL_SLOT);
+      l1s19_2QueueHandled(L1_PQ_DL_ACK_NACK);
+    }
+  }
   if (p.polling_cntr >= 1) p.ts_usage[p.poll_att[0].polling_ts] = L1S_TS_POLL;
   if (p.polling_cntr == 2) {
     p.ts_usage[p.poll_att[1].polling_ts] = L1S_TS_POLL;
@@ -1044,7 +1053,7 @@ void l1s65_BlockStart() {
   p.rx_fn[p.widx] = s_l1s_Gl.fn_mod42432;
   p.rx_first_slot[p.widx] = First();
   dsp13_1CtrlUpdateTSAllocation(&s_l1s_Update);
-  l1s56_17L1sExpect(p.exp_code_upd_alloc, reinterpret_cast<t_dsp_RxParam*>(&s_l1s_Update));
+  l1s56_16ExpectOnQueue(p.exp_code_upd_alloc, static_cast<u8>(s_l1s_Update.QueueType & 0x0F), s_l1s_Update.ProcId);
   p.burst_number = 0;
 }
 

@@ -26,6 +26,9 @@ t_tran_plan& P() { return s_l1s_Lo.tran.plan; }
 
 t_dsp_ReadAllocation s_Alloc;
 
+// The result record of the queue being treated.
+t_DspResult& Result() { return a_Dsp_JobResult[s_l1s_Gl.QueueType % 10]; }
+
 void FoiToi(s16 vp_FoiRe, s16 vp_FoiIm, u16 vp_Snr, s16 vp_Toi) {
   ++s_l1s_Afc.FoiNb;
   if (vp_FoiRe >= 130) {
@@ -125,6 +128,7 @@ void RxBurst(u16 code) {
   if (k >= 8) k = 7;
   p.idx_rx_slot = static_cast<u8>(k + 1);
   t_dsp_Rx_NB_Info_GPRS r{};
+  std::memcpy(&r, Result().words, sizeof r);
   dsp13_4ReadRx_NB_InfoGPRS(&r);
   s_l1s_Dbg.MeasuredPower = r.PowerMeasure;
   const u8 pc_meas_chan = s_l1s_Gprs.global_power_control_param.pc_meas_chan;
@@ -238,7 +242,7 @@ void Tx0() {
 }
 
 void PtcchBurst(bool vp_C0) {
-  t_dsp_Rx_NB_Info r{};
+  t_dsp_Rx_NB_Info r = Result().rxnbinfo;
   dsp5_4ReadRx_NB_Info(&r);
   FoiToi(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi);
   s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
@@ -246,7 +250,7 @@ void PtcchBurst(bool vp_C0) {
 }
 
 void PtcchBlock(bool vp_C0) {
-  t_dsp_Rx_NB_Decode r{};
+  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
   dsp5_5ReadRx_NB_Decode(&r);
   l1s17_14DecodeFoiToiHandling(r);
   s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;

@@ -30,8 +30,6 @@ L1S_WEAK void dsp13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param) {
 }
 
 L1S_WEAK void dsp13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* pp_Param) {
-  const u16* w = a_Dsp_JobResult[v_dsp_QueueId % 10].words;
-  std::memcpy(pp_Param, w, sizeof *pp_Param);
   if (pp_Param->Foi_Re == 0) pp_Param->Foi_Re = 1;
   pp_Param->Foi = static_cast<s16>((static_cast<s32>(pp_Param->Foi_Im) * 869) / pp_Param->Foi_Re);
   pp_Param->PowerMeasure = static_cast<s16>(pp_Param->PowerMeasure >> 2);
