@@ -225,6 +225,7 @@ void Tx0() {
   t_tran_plan& p = P();
   if (p.tx_ts_granted == 0) return;
   t_dsp_ReadTxGPRS r{};
+  std::memcpy(&r, Result().words, sizeof r);
   dsp13_8ReadTx(&r);
   for (u8 k = 0; k < p.tx_ts_granted && k < 4; ++k) {
     if (p.a_l1s_data[k] != 1) continue;
