@@ -681,3 +681,145 @@ TEST(PacketTransfer, CyclicHoppingFourCarriersMaio1AtFrame10TakesIndex3) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Entry and the frames of a block ----------------------------------------------------------------------
+
+// A transfer order at the head of the mode queue.
+t_pack_mode_transfer_req& Order() {
+  return *reinterpret_cast<t_pack_mode_transfer_req*>(s_l1s_Fifo[L1_QUEUE_MODE].buf);
+}
+
+void DownAndUpOnTs2And3(std::uint32_t fn) {
+  t_pack_mode_transfer_req& r = Order();
+  std::memset(&r, 0, sizeof r);
+  r.gsm_time.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
+  r.gsm_time.fn_div42432 = static_cast<std::uint16_t>(fn / 42432);
+  r.dl_action = 0;
+  r.ul_action = 0;
+  r.mac_mode = 2;
+  r.dl_tfi = 3;
+  r.dl_ts_alloc = 0x30;
+  r.ul_ts_alloc = 0x30;
+  r.usf[2] = 5;
+  r.usf[3] = 6;
+  r.tlli = 0x12345678;
+  r.packet_ta = {3, 0, 2, 0, 2};
+  r.bts_down_pwr_control[0] = 255;
+  std::memset(r.gamma, 5, sizeof r.gamma);
+  r.alpha = 10;
+  r.pmax = 5;
+  r.bsic = 7;
+  r.tsc = 2;
+  r.starting_time = 0xFFFF;
+  r.freq_alloc.freq_band = 2;
+  r.freq_alloc.nb_freq = 255;
+}
+
+// The live expectations of one queue, oldest first.
+std::vector<std::uint16_t> Expected(std::uint8_t q) {
+  std::vector<std::uint16_t> v;
+  const std::size_t base = q * L1S_EXPECT_SLOTS;
+  std::size_t i = static_cast<std::size_t>(s_l1s_Gl.rret[q] - s_l1s_Gl.ret);
+  const std::size_t w = static_cast<std::size_t>(s_l1s_Gl.wret[q] - s_l1s_Gl.ret);
+  while (i != w) {
+    if (s_l1s_Gl.ret[i] != 0 && s_l1s_Gl.ret[i] != L1S_EXPECT_CANCELLED) v.push_back(s_l1s_Gl.ret[i]);
+    i = i + 1 >= base + L1S_EXPECT_SLOTS ? base : i + 1;
+  }
+  return v;
+}
+
+TEST(PacketTransfer, EntryTakesTheOrderOverOnTheSlotLine) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
+    DownAndUpOnTs2And3(26 * 7 + 25);            // an idle frame
+    l1s15_0TranInit();
+    const t_tran_plan& p = Plan();
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+    EXPECT_EQ(s_l1s_Gl.first_slot, 2);
+    EXPECT_EQ(p.fn_mod416_div26, 8) << "7, plus the advance of the entry's idle frame";
+    EXPECT_EQ(p.basis_rx[0], L1S_TS_DL_TBF) << "the downlink TBF overrides the USF monitoring";
+    EXPECT_EQ(p.basis_rx[1], L1S_TS_DL_TBF);
+    EXPECT_EQ(p.basis_rx[2], L1S_TS_FREE);
+    EXPECT_EQ(p.basis_low_tx, 3);
+    EXPECT_EQ(p.basis_high_tx, 4);
+    EXPECT_EQ(p.exp_code_upd_alloc, L1S_RES_ALLOC_DYN);
+    EXPECT_EQ(pf_transfer_ul, &l1s15_5DynamicSeq);
+    EXPECT_EQ(p.t3180, 250);
+    EXPECT_EQ(p.tfi, 3);
+    EXPECT_EQ(s_l1s_Gprs.current_ta, 3);
+    // The DSP's start: dynamic allocation, the USF of each uplink timeslot with its relative slot.
+    EXPECT_EQ(s_l1s_StartPdtch.TransferMode, 2);
+    EXPECT_EQ(s_l1s_StartPdtch.TS_USFNb, 2);
+    EXPECT_EQ(s_l1s_StartPdtch.USF[0], 5);
+    EXPECT_EQ(s_l1s_StartPdtch.USF[1], 0);
+    EXPECT_EQ(s_l1s_StartPdtch.USF[2], 6);
+    EXPECT_EQ(s_l1s_StartPdtch.USF[3], 1);
+    // The TLLI in the PACKET UPLINK DUMMY CONTROL BLOCK (bytes 4 to 8 of the DSP block).
+    const std::uint8_t tlli[5] = {0x0C, 0x48, 0xD1, 0x59, 0xE3};
+    EXPECT_EQ(0, std::memcmp(a_l1s_DummyControlBlock + 4, tlli, 5));
+  });
+}
+
+TEST(PacketTransfer, ASingleBlockWhoseStartingTimeHasPassedIsRefusedWithCause2) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
+    DownAndUpOnTs2And3(10000);
+    t_pack_mode_transfer_req& r = Order();
+    r.dl_action = 255;
+    r.ul_action = 4;
+    r.ul_ts_alloc = 0x20;
+    r.starting_time = static_cast<std::uint16_t>(10001 - 600);
+    SetFrame(10000);
+    Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 44, 0, 0));
+    l1s15_0TranInit();
+    EXPECT_EQ(Plan().fixed_alloc_var.remaining_alloc, 0);
+    EXPECT_EQ(pf_transfer_ul, &l1s15_1FixedBlockSeq);
+  });
+  auto rej = Rejections();
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].id, 44);
+  EXPECT_EQ(rej[0].cause, 2);
+}
+
+TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
+    DownAndUpOnTs2And3(26 * 16 * 3);            // t2 = 0
+    p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+    l1s15_0TranInit();
+    for (std::uint32_t fn = 26 * 16 * 3; fn < 26 * 16 * 3 + 4; ++fn) {
+      // Each frame's commands go into an emptied half of the command buffer (the flush's work).
+      p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+      SetFrame(static_cast<std::uint16_t>(fn));
+      l1s6_14SetT123();
+      l1s65_10TranSeq();
+    }
+    const t_tran_plan& p = Plan();
+    EXPECT_EQ(p.nbr_rx_ts, 2);
+    EXPECT_EQ(p.nbr_tx_ts, 2);
+    // The allocation, then per burst the two receive slots (first one 162, then 151),
+    // the transmission of burst 0, and after burst 3 one block per slot and the summary.
+    EXPECT_EQ(Expected(5), (std::vector<std::uint16_t>{L1S_RES_ALLOC_DYN}));
+    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 162, 151}));
+    EXPECT_EQ(Expected(1), (std::vector<std::uint16_t>{L1S_RES_TX0}));
+    EXPECT_EQ(Expected(4), (std::vector<std::uint16_t>{L1S_RES_RX_BLOCK, L1S_RES_RX_BLOCK}));
+    EXPECT_EQ(Expected(3), (std::vector<std::uint16_t>{L1S_RES_RX_SUMMARY}));
+    // The two receive buffers of the block are in the command, the descriptor toggled.
+    EXPECT_NE(s_l1s_RxGprs.BLK_adr[0], 0u);
+    EXPECT_NE(s_l1s_RxGprs.BLK_adr[1], 0u);
+    EXPECT_EQ(s_l1s_RxGprs.BLK_adr[2], 0u);
+    EXPECT_EQ(p.widx, 1);
+    EXPECT_EQ(p.rx_length[0], 2);
+    l1s15_FreeRxBuffers();
+  });
+}
+
+}  // namespace
