@@ -187,6 +187,11 @@ void l1s65_TakeRxBuffers();
 // Transfer results.
 u8 l1s15_12TfiFilter(u8 vp_Slot);
 void l1s69_4SendMpPackRxPDCHInd();
+// Neighbour BCCH reading in transfer: the countdown of every frame and the slots it takes.
+inline constexpr u8 L1S_BCCH_NONE = 0, L1S_BCCH_DELAY = 3;  // with L1S_BCCH_DUE, L1S_BCCH_ACT of l1s.h
+void l1s65_BcchCountdown();
+void l1s15_26SetPbcchBcchAttributes();
+extern t_dsp_RxParam s_l1s_RxSignal;
 // Burst and block bookkeeping of the result handling.
 void l1s17_13FoiToiHandling(const t_dsp_Rx_NB_Info& r);
 void l1s17_14DecodeFoiToiHandling(const t_dsp_Rx_NB_Decode& r);
@@ -201,3 +206,4 @@ inline constexpr u32 L1S_ERR_TRAN_POOL_EMPTY = 0x13410F02;  // no pool-20 buffer
 inline constexpr u32 L1S_ERR_TRAN_QUEUE4 = 0x130F0000, L1S_ERR_TRAN_QUEUE3 = 0x130F0001,
                      L1S_ERR_TRAN_NO_SINGLE_BLOCK = 0x130F0003;
 inline constexpr u32 L1S_ERR_TRAN_CODE = 0x13430102;
+inline constexpr u32 L1S_ERR_TRAN_BCCH_STATE = 0x13410A00;

@@ -472,7 +472,7 @@ void l1s15_0TranInit() {
   l1s15_14CalcReducedAgc();
   g.p0_dB = static_cast<u8>(r.bts_down_pwr_control[0] < 255 ? 2 * r.bts_down_pwr_control[0] : 0);
   for (s16& a : p.cn_multi_agc) a = static_cast<s16>(s_l1s_Gl.c0_agc - 2 * g.p0_dB);
-  t.ncell_queue_var.bcch_state = 3;
+  t.ncell_queue_var.bcch_state = L1S_BCCH_NONE;
   t.ncell_queue_var.bcch_frame_cntr = 255;
   t.scell_queue_var.pbcch_action = 254;
   t.scell_queue_var.pbcch_act_fn = L1S_NEVER;
@@ -1024,6 +1024,7 @@ void l1s65_BlockStart() {
   for (u8 i = 8; i < 16; ++i) p.ts_usage[i] = L1S_TS_FREE;
   p.low_tx = p.basis_low_tx;
   p.high_tx = p.basis_high_tx;
+  l1s15_26SetPbcchBcchAttributes();
   l1s19_9PurgeTBFDataQueue();
   l1s65_9PollingSeq();
   p.low_rx = 255;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "din3def.h"
 #include "dsp.h"
 #include "l1a_mp.h"
 #include "l1s.h"
@@ -16,6 +17,7 @@
 #include "l1t.h"
 
 t_dsp_RxParam s_l1s_RxPtcch;
+t_dsp_RxParam s_l1s_RxSignal;
 
 namespace {
 
@@ -66,12 +68,40 @@ void TxNormalBursts() {
   }
 }
 
+// One burst of a neighbour's (or the serving cell's) BCCH block.
+void RxBcch() {
+  t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+  t_dsp_RxParam& r = s_l1s_RxSignal;
+  r.Start = static_cast<s16>(q.bcch_act_qb);
+  r.Freq = q.arfcn;
+  r.Agc = q.agc == 4095 ? l1s6_11GetAgc(q.arfcn) : q.agc;
+  const u8 b = static_cast<u8>(3 - q.bcch_frame_cntr);
+  r.BurstNumber = b;
+  r.CmiBuffId = 4;
+  r.Tsc = q.tsc;
+  r.FreqBand = q.freqband;
+  r.CCH_decoder = b == 3;
+  dsp13_6CtrlRxSignaling(&r);
+  const bool serving = q.arfcn == s_l1s_Gl.c0_arfcn;
+  const u16 code = b == 3 ? (serving ? 164 : 166) : (serving ? 165 : 167);
+  l1s56_16ExpectOnQueue(code, static_cast<u8>(r.QueueType & 0x0F), r.ProcId);
+  if (b == 3) q.bcch_state = L1S_BCCH_DELAY;
+}
+
+bool BcchBurstDue() { return s_l1s_Lo.tran.ncell_queue_var.bcch_frame_cntr < 4; }
+
 // The slot actions of a block frame in timeslot order: receptions first (they
 // start at the allocation's first slot), then the transmissions three slots later.
 void Bursts() {
   t_tran_plan& p = P();
   const bool rx = p.nbr_rx_ts != 0;
   const bool tx = p.nbr_tx_ts != 0 && p.low_tx != 255;
+  const bool bcch = BcchBurstDue() && p.bcch_low_ts != 255;
+  bool bcch_done = false;
+  if (bcch && (!rx || p.bcch_low_ts < p.low_rx)) {
+    RxBcch();
+    bcch_done = true;
+  }
   if (rx && (!tx || p.low_rx <= p.low_tx)) {
     RxNormalBursts();
     if (p.burst_number == 3) {
@@ -79,7 +109,12 @@ void Bursts() {
       ExpectN(L1S_RES_RX_SUMMARY, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 1);
     }
   }
+  if (bcch && !bcch_done && (!tx || p.bcch_low_ts < p.low_tx)) {
+    RxBcch();
+    bcch_done = true;
+  }
   if (tx) TxNormalBursts();
+  if (bcch && !bcch_done) RxBcch();
 }
 
 void MandMeasTs() {
@@ -127,6 +162,7 @@ bool ActionOn(u8 s) { return s != 255 && s < 6; }
 void PtcchFrame() {
   t_tran_plan& p = P();
   t_l1s_Gprs& g = s_l1s_Gprs;
+  if (BcchBurstDue() && p.bcch_low_ts != 255) RxBcch();
   if (p.fn_mod416_div26 == g.tai && g.ta_ts != 255 && ActionOn(static_cast<u8>(g.ta_ts + 3))) {
     s_l1s_Ra.Freq = Freq();
     g.ptcch_burst_number = 0;
@@ -168,6 +204,7 @@ void PtcchFrame() {
 
 void IdleFrame() {
   t_tran_plan& p = P();
+  if (BcchBurstDue() && p.bcch_low_ts != 255) RxBcch();
   ConfirmTransmitted();
   s_l1s_Gl.FCH_search_active = 0;
   p.fn_mod416_div26 = static_cast<u8>((p.fn_mod416_div26 + 1) % 16);
@@ -175,10 +212,53 @@ void IdleFrame() {
 
 }  // namespace
 
+void l1s65_BcchCountdown() {
+  t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+  const u16 fn = s_l1s_Gl.fn_mod42432;
+  switch (q.bcch_state) {
+    case L1S_BCCH_DUE:
+      if (static_cast<u16>(q.bcch_act_fn - fn) == 1 || (q.bcch_act_fn == 0 && fn == L1_FN_MOD - 1)) {
+        q.bcch_frame_cntr = 128;
+        q.bcch_state = L1S_BCCH_ACT;
+      }
+      break;
+    case L1S_BCCH_ACT:
+      q.bcch_frame_cntr = fn == q.bcch_act_fn ? 6 : static_cast<u8>(q.bcch_frame_cntr - 1);
+      break;
+    case L1S_BCCH_DELAY:
+      q.bcch_frame_cntr = 255;
+      q.bcch_state = L1S_BCCH_NONE;
+      break;
+    case L1S_BCCH_NONE:
+      P().bcch_low_ts = P().bcch_high_ts = 255;
+      break;
+    default:
+      l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_TRAN_BCCH_STATE);
+      break;
+  }
+}
+
+void l1s15_26SetPbcchBcchAttributes() {
+  t_tran_plan& p = P();
+  const t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+  if (q.bcch_state != L1S_BCCH_ACT || q.bcch_frame_cntr >= 7) return;
+  const u8 ts = l1s15_11CalcTs(q.bcch_act_qb);
+  p.ts_usage[ts] = L1S_TS_BCCH;
+  p.bcch_low_ts = p.bcch_high_ts = ts;
+  if (q.bcch_act_qb != a_l1s_TStoQB[ts]) {
+    // The burst runs into the next slot (from slot 7 into position 0 of the next frame).
+    const u8 next = ts == 7 ? 0 : static_cast<u8>(ts + 1);
+    p.ts_usage[next] = L1S_TS_BCCH;
+    p.bcch_high_ts = next;
+  }
+}
+
 void l1s65_10TranSeq() {
   t_tran_plan& p = P();
   const u8 t2 = s_l1s_Gl.t2;
   const bool tx = p.nbr_tx_ts != 0;
+  l1s65_BcchCountdown();
+  if (t2 == 12 || t2 == 25) l1s15_26SetPbcchBcchAttributes();
   switch (t2) {
     case 4:
       if (p.fn_mod416_div26 % 2 == 0) l1s6_23TempMeasOrder();

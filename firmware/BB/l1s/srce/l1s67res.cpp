@@ -269,6 +269,27 @@ void PtcchBlock(bool vp_C0) {
   tra1_2TraceApplOutput(L1S_PROCESS, 0, 0x0B, nullptr, 1, &s_l1s_Gprs.current_ta);
 }
 
+void BcchBurst(bool vp_Serving) {
+  t_dsp_Rx_NB_Info r = Result().rxnbinfo;
+  dsp5_4ReadRx_NB_Info(&r);
+  if (!vp_Serving) return;
+  FoiToi(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi);
+  s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.c0_agc, 8);
+}
+
+void BcchBlock(bool vp_Serving) {
+  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  if (vp_Serving) {
+    l1s17_14DecodeFoiToiHandling(r);
+    s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.c0_agc, 8);
+  }
+  if (r.Bfi != 0)
+    l1s9_26SendMpPackErrorInd(13);
+  else
+    l1s9_32SendMpPackRxBcchCnf();
+}
+
 }  // namespace
 
 // ---- Block variance (SIGN_VAR of GSM 05.08 10.2.3.1.2) ------------------------------------------------
@@ -384,6 +405,14 @@ void l1s67_1HandleResults(u16 code) {
     case 156:
     case 177:
       PtcchBlock(code == 177);
+      break;
+    case 165:
+    case 167:
+      BcchBurst(code == 165);
+      break;
+    case 164:
+    case 166:
+      BcchBlock(code == 164);
       break;
     default:
       if (code > 177 || code < 150) {

@@ -823,3 +823,50 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PacketTransfer, ANeighbourBcchBlockTakesItsSlotsAndIsReadOverFourFrames) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;
+    const std::uint32_t f0 = 26 * 16 * 3;  // t2 = 0
+    DownAndUpOnTs2And3(f0);
+    Order().ul_action = 255;  // downlink only: positions 0 and 1
+    p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+    l1s15_0TranInit();
+    // A neighbour's BCCH burst starting inside timeslot 4 (position 4 and 5).
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_act_fn = static_cast<std::uint16_t>(f0 + 2);
+    q.bcch_act_qb = 2600;
+    q.bcch_state = L1S_BCCH_DUE;
+    q.arfcn = 20;
+    q.agc = -100;
+    std::vector<std::uint8_t> counters;
+    std::vector<std::uint8_t> usage4;
+    std::vector<std::uint16_t> bcch;
+    for (std::uint32_t fn = f0; fn < f0 + 11; ++fn) {
+      p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+      SetFrame(static_cast<std::uint16_t>(fn));
+      l1s6_14SetT123();
+      l1s65_10TranSeq();
+      counters.push_back(q.bcch_frame_cntr);
+      usage4.push_back(Plan().ts_usage[4]);
+      // The frame's results are not answered here: keep what the BCCH bursts announced.
+      for (std::uint16_t c : Expected(0))
+        if (c >= 164 && c <= 167) bcch.push_back(c);
+      l1s6_19InitExpectQueues();
+    }
+    // Due one frame before its frame, then counted down; bursts at 3, 2, 1, 0.
+    EXPECT_EQ(counters, (std::vector<std::uint8_t>{255, 128, 6, 5, 4, 3, 2, 1, 0, 255, 255}));
+    EXPECT_EQ(q.bcch_state, L1S_BCCH_NONE);
+    EXPECT_EQ(usage4[4], L1S_TS_BCCH) << "the block starting at frame 4 keeps the slots free";
+    EXPECT_EQ(Plan().bcch_low_ts, 255) << "given back once the reading is over";
+    // Four bursts on queue 0 behind the PDCH bursts: 167 three times, then the block 166.
+    EXPECT_EQ(bcch, (std::vector<std::uint16_t>{167, 167, 167, 166}));
+    l1s15_FreeRxBuffers();
+  });
+}
+
+}  // namespace
