@@ -197,6 +197,8 @@ void l1s17_13FoiToiHandling(const t_dsp_Rx_NB_Info& r);
 void l1s17_14DecodeFoiToiHandling(const t_dsp_Rx_NB_Decode& r);
 void l1s66_8AddPowerLevelForBlVar(s16 vp_Level, u8 vp_NotC0, u8 vp_Slot);
 void l1s66_9CalculateBlVar(u8 vp_Slot);
+// The ignored FCH search result of the 51-multiframe packet modes (code 116 + 183).
+void l1s17_IgnoredFch116();
 // Gives back every receive buffer of both descriptors (a second call is harmless).
 void l1s15_FreeRxBuffers();
 

@@ -461,6 +461,9 @@ void l1s17_3HandleResults(u16 code) {
     case 353:
       ReadAllocation(true, true);
       break;
+    case 299:
+      l1s17_IgnoredFch116();
+      break;
     default:
       break;  // dropped
   }

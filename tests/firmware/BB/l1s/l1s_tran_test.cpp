@@ -59,8 +59,9 @@ void Recv(t_RtkObject* o) {
 }
 const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC},
                                       {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLU},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLD}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 3};
+                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLD},
+                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_L1A}};
+const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 4};
 void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
 void DriverBody() {
   g_Run();
@@ -77,6 +78,7 @@ void RunInTask(std::function<void()> body) {
   kh::bind(PROCESS_MAC, &kRecvDesc, 0);
   kh::bind(PROCESS_RLU, &kRecvDesc, 1);
   kh::bind(PROCESS_RLD, &kRecvDesc, 2);
+  kh::bind(PROCESS_L1A, &kRecvDesc, 3);
   RtkInitSem(kIdleSem, 0, 1);
   kh::run(board::from_ms(100));
   for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
@@ -868,5 +870,61 @@ TEST(PacketTransfer, ANeighbourBcchBlockTakesItsSlotsAndIsReadOverFourFrames) {
     l1s15_FreeRxBuffers();
   });
 }
+
+}  // namespace
+
+namespace {
+
+// ---- The FCH search with a second window (code 116 and its ignored form 299) ----------------------------
+
+struct FchCase {
+  const char* name;
+  bool ignored, found;
+  std::uint16_t toi;       // as the DSP gives it (bits; the read makes quarter bits)
+  std::size_t consumed;    // expectations consumed beside the treated one
+  t_OperationType answer;  // 0: none
+};
+class Fch116 : public ::testing::TestWithParam<FchCase> {};
+TEST_P(Fch116, TheSecondWindowIsConsumedBeyondFcbToiMax) {
+  const FchCase c = GetParam();
+  std::size_t left = 0;
+  RunInTask([&] {
+    l1s7_0InitGlobal();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.FcbToiMax = 2000;
+    s_l1s_Gl.QueueType = 0;
+    v_dsp_QueueId = 0;
+    l1s56_16ExpectOnQueue(116, 0, 2);  // the second window (the first one's is being treated)
+    const t_expect_code code = c.ignored ? 116 + L1S_EXPECT_IGNORED : 116;
+    t_dsp_SearchFch& r = a_Dsp_JobResult[0].fch;
+    r.fb_found = c.found;
+    r.Flag = 0x80;
+    r.fb_TDMA_toi = c.toi;
+    if (c.ignored)
+      l1s17_3HandleResults(code);
+    else
+      l1s17_0HandleResults(code);
+    left = Expected(0).size();
+  });
+  EXPECT_EQ(left, 1 - c.consumed);
+  auto to_l1a = [] {
+    std::vector<t_OperationType> v;
+    for (const Msg& m : g_Msgs)
+      if (m.to == PROCESS_L1A) v.push_back(m.op);
+    return v;
+  }();
+  if (c.answer == 0)
+    EXPECT_TRUE(to_l1a.empty());
+  else
+    EXPECT_EQ(to_l1a, std::vector<t_OperationType>{c.answer});
+}
+INSTANTIATE_TEST_SUITE_P(Table, Fch116,
+                         ::testing::Values(FchCase{"BeyondMaxConfirmed", false, true, 501, 1, MP_rx_FCH_cnf},
+                                           FchCase{"WithinMaxLeftToTheSecond", false, true, 500, 0, 0},
+                                           FchCase{"NoneFound", false, false, 0, 1, MP_error_ind},
+                                           FchCase{"IgnoredBeyondMax", true, true, 501, 1, 0},
+                                           FchCase{"IgnoredWithinMax", true, true, 500, 0, 0},
+                                           FchCase{"IgnoredNoneFound", true, false, 0, 1, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
