@@ -1,10 +1,10 @@
 // Host time of packet transfer's frame work on a 4-slot allocation: the
-// frame-interrupt sequencer (block plan with polling, USF allocation, purge,
-// allocation words, receive and transmit bursts through the DSP driver's
-// commands) and the result work of the frame (allocation read-back, per-slot
-// burst results). Reported per transfer frame over the 4.615 ms of a TDMA
-// frame; the receive buffers and the indications to the RLC are not part of it
-// (no kernel runs here).
+// block plan of every block (polling, USF allocation, block choice, purge,
+// allocation words) and the result work of the frames (allocation read-back
+// with USF and T3180, four per-slot burst results per block frame). Reported
+// per transfer frame over the 4.615 ms of a TDMA frame. The DSP commands
+// themselves (radio registers, command buffer), the receive buffers and the
+// indications to the RLC are not part of it: no board or kernel runs here.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,16 +52,26 @@ void transfer_frames(benchmark::State& state) {
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (std::uint8_t t2 = 0; t2 < 26; ++t2, ++fn) {
-      if (t2 == 3 || t2 == 7 || t2 == 11 || t2 == 16 || t2 == 20 || t2 == 24) {
-        // The last burst takes buffers; here the block is received into none.
-        s_l1s_Lo.tran.plan.nbr_rx_ts = 0;
-      }
-      p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
       s_l1s_Gl.fn = static_cast<std::int32_t>(fn % 2715648);
       s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
       s_l1s_Gl.t2 = t2;
-      l1s65_10TranSeq();
-      // The frame's results: at a block start the allocation, every block frame four burst results.
+      t_tran_plan& p = s_l1s_Lo.tran.plan;
+      const bool start = t2 == 0 || t2 == 4 || t2 == 8 || t2 == 13 || t2 == 17 || t2 == 21;
+      if (start) {
+        // The block start without its DSP command.
+        p.nbr_tx_ts = p.nbr_rx_ts = 0;
+        for (std::uint8_t i = 0; i < 8; ++i) p.ts_usage[i] = p.basis_rx[i];
+        for (std::uint8_t i = 8; i < 16; ++i) p.ts_usage[i] = L1S_TS_FREE;
+        p.low_tx = p.basis_low_tx;
+        p.high_tx = p.basis_high_tx;
+        l1s65_9PollingSeq();
+        for (std::uint8_t r = 0; r < 4; ++r)
+          if (p.ts_usage[r] == L1S_TS_DL_TBF) ++p.nbr_rx_ts;
+        pf_transfer_ul();
+        l1s15_16PurgeTxTimeslots();
+        l1s65_6UpdateDspAllocation();
+        benchmark::DoNotOptimize(s_l1s_Update);
+      }
       v_dsp_QueueId = 0;
       s_l1s_Gl.QueueType = 0;
       if (t2 == 1 || t2 == 5 || t2 == 9 || t2 == 14 || t2 == 18 || t2 == 22) {
@@ -70,7 +80,6 @@ void transfer_frames(benchmark::State& state) {
       }
       if (t2 != 12 && t2 != 25)
         for (std::uint8_t k = 0; k < 4; ++k) l1s67_1HandleResults(k == 0 ? L1S_RES_RX_FIRST_CN : L1S_RES_RX_NEXT_CN);
-      for (auto& q : s_l1s_Gl.rret) benchmark::DoNotOptimize(q);
       l1s6_19InitExpectQueues();
       ++frames;
     }
