@@ -213,6 +213,18 @@ void l1s16_21TaHandling(u8 vp_Ta);
 u16 l1s66_19CalcArfcn(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
 u16 l1s16_29CalcArfcnNextFrame(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
 
+// ---- Packet access on the CCCH and the PCCCH ----------------------------------------------------------
+extern t_dsp_TxRachParam par_RACH;  // the packet access burst
+extern t_dsp_TxParam s_l1s_Single;  // uplink single block
+extern t_dsp_DummyParam s_l1s_Dummy;
+void l1s14_1PackFullCcchAccessBurst();
+void l1s14_2RxCcchInPackFullCcch(u8 vp_Skip);
+void l1s14_3RxDecCcchInPackFullCcch(u8 vp_Skip);
+void l1s14_5TxSingleUlBlock();
+void l1s14_6ReadNeighBCCH();
+// Access-burst power: PMAX limited to the band's GMSK range, ordered for the access bursts.
+void l1s13_37SetRachPower(u8 vp_Pmax, u8 vp_FreqBand);
+
 // ---- PBCCH reading, mode stack and monitoring -------------------------------------------------------
 // First frames of the PBCCH blocks in the 52-multiframe from BS_PBCCH_BLKS - 1
 // (255: one block); false for a count the field cannot carry.
