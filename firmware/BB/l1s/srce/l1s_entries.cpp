@@ -22,10 +22,6 @@ void l1s13_0PackFullPccchInit(const void*) {
   l1s9_28SendMpPackModePccchCnf();
 }
 void l1s13_1PackFullPccchSeq() {}
-void l1s13_41PackCtrlAckInit(const void*) {
-  s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
-  l1s9_36SendMpPackModeCtrlAckCnf();
-}
 void l1s15_0TranInit() {}
 void (*pf_transfer_ul)() = l1s15_5DynamicSeq;
 void l1s15_5DynamicSeq() {}
