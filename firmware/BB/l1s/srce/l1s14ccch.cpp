@@ -133,7 +133,6 @@ void l1s14_0PackFullCcchInit(const void* pp_Req) {
   t_l1s_Gprs& gp = s_l1s_Gprs;
   t_IDLE_local& idle = s_l1s_Lo.idle;
   const u8 v_From = g.mode;
-  g.ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(const_cast<t_pack_mode_CCCH_req*>(r));
 
   // 1, 2: the serving cell's time at the execution frame, moved on by the frames since.
   v_l1s__ncmeas_init = 0;
