@@ -185,6 +185,10 @@ typedef struct st_IDLE_local {
   u8 power;                // TX power level of the access bursts
   u8 ab_bsic;              // BSIC coded into the access bursts
   s16 dsp_read_synch_agc;  // gain of the next AGC-acquisition measurement (steps of 48)
+  // Packet access on the CCCH: the extended BCCH block of a neighbour order is being read,
+  // and the uplink single block's hopping (the frame after, MAIO, HSN, mobile allocation).
+  u8 ext_bcch_reading_in_progress;
+  u8 single_add_one_frame, single_maio, single_hsn, single_idx_ma_list;
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
