@@ -117,6 +117,9 @@ std::uint32_t hw_dma_bind(void* buffer, std::uint32_t length);
 // 0x20000000; binding the same buffer again gives the same address; valid until
 // the board resets. 0 when no address is left.
 std::uint32_t hw_dsp_bind(const void* buffer, std::uint32_t length);
+// Writes one byte of ARM RAM at a DSP-visible address (as the DSP would); false
+// when the address lies outside every binding.
+bool hw_dsp_write8(std::uint32_t addr, std::uint8_t value);
 
 // ---- Audio -------------------------------------------------------------------
 // PCM (8 kHz, 16-bit) the DSP plays from the MIDI engine's output buffers: it

@@ -71,6 +71,10 @@ void Dsp::reset() {
   midi_frames_ = 0;
   midi_audio().pcm.clear();
   midi_audio().pos = 0;
+  llc_pool_ = 0;
+  llc_jobs_.clear();
+  llc_frames = 3;
+  llc_silent = false;
   answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
   phase_ = Phase::kHeld;
   line_ = true;
@@ -365,6 +369,8 @@ void Dsp::firmware_message() {
     } else if (c[5] == 0xF164 && len >= 9) {
       regs_[c[6]] = c[7];
     }
+  } else if ((code >> 8) == 0x41 && llc_record(&c[1], len - 1)) {
+    // LLC frame job by direct exchange.
   } else if (code == 0x3105 && len == 6 && c[3] == 0x800C) {
     // Timing-offset adjustment: the frame boundary moves by the signed delta.
     std::int16_t delta = static_cast<std::int16_t>(c[5]);
@@ -407,7 +413,7 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     }
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
-    if (traffic_record(r, len)) {
+    if (traffic_record(r, len) || (cls == 0x41 && llc_record(r, len))) {
       i += len;
       continue;
     }
@@ -1183,6 +1189,16 @@ std::optional<std::vector<std::uint16_t>> Dsp::fetch(std::uint32_t addr, std::ui
   return std::nullopt;
 }
 
+std::uint8_t* Dsp::ram(std::uint32_t addr, std::uint32_t bytes) const {
+  for (const Binding& b : bindings_) {
+    if (addr < b.addr || addr - b.addr >= b.length) continue;
+    if (bytes > b.length - (addr - b.addr)) return nullptr;
+    // The binding names ARM RAM that the DSP also writes (decoded blocks, LLC frames).
+    return const_cast<std::uint8_t*>(b.host) + (addr - b.addr);
+  }
+  return nullptr;
+}
+
 void Dsp::map_windows(Bus& bus) {
   static TimeBase tb(*this);  // one board, one time base
   bus.map(map::kDspPortBase, map::kDspPortSize, this, "dsp-port");
@@ -1196,3 +1212,9 @@ void set_midi_renderer(MidiRenderer renderer) { midi_audio().renderer = std::mov
 }  // namespace board
 
 std::uint32_t hw_dsp_bind(const void* buffer, std::uint32_t length) { return board::dsp_board().bind(buffer, length); }
+bool hw_dsp_write8(std::uint32_t addr, std::uint8_t value) {
+  std::uint8_t* p = board::dsp_board().ram(addr, 1);
+  if (p == nullptr) return false;
+  *p = value;
+  return true;
+}

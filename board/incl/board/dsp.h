@@ -151,6 +151,9 @@ class Dsp : public Device {
   std::uint32_t bind(const void* buffer, std::uint32_t length);
   // Words at a DSP-visible address; nullopt when [addr, addr + 2n) lies outside every binding.
   std::optional<std::vector<std::uint16_t>> fetch(std::uint32_t addr, std::uint32_t words) const;
+  // Bytes of ARM RAM at a DSP-visible address, read and written in place (the
+  // DSP's own DMA); nullptr when [addr, addr + bytes) lies outside every binding.
+  std::uint8_t* ram(std::uint32_t addr, std::uint32_t bytes) const;
 
   // ---- Knobs --------------------------------------------------------------------------
   bool stalled = false;               // the port never takes a word
@@ -282,6 +285,24 @@ class Dsp : public Device {
     std::uint16_t mode, t1, t2, t3;
   };
   const std::vector<CipherInit>& cipher_inits() const { return cipher_inits_; }
+  // ---- LLC frame jobs ------------------------------------------------------------------------------
+  // The pool record (0x4109 ... 0xB445 0x0040, by direct exchange or in a
+  // command buffer) names the 13-word job the firmware fills; the start (0x4106
+  // ... 0xB445 0x0020 0x0001) runs it on the frame in ARM RAM: the 24-bit FCS of
+  // 3GPP TS 44.064 over the covered bytes (uplink: written LSB first into the
+  // last 3 bytes; downlink: checked, the last byte then 0 when right, 1 when
+  // wrong), GEA3 on the bytes from the cipher offset to the end when bit 1 of
+  // word 6 is set (key a_Kc words high byte first, input words 7 and 8,
+  // direction bit 0); `llc_frames` frames later information 0x100C with the
+  // job's number. A job naming RAM outside every binding is a fatal error.
+  struct LlcJob {
+    std::uint16_t number;
+    bool downlink, ciphered, fcs_ok;
+    std::uint16_t bytes, fcs_bytes, offset;
+  };
+  const std::vector<LlcJob>& llc_jobs() const { return llc_jobs_; }
+  unsigned llc_frames = 3;
+  bool llc_silent = false;  // the job never ends (no 0x100C)
   // Opaque downlink payload of a traffic frame (20 words: Data and NextData) by cell frame number.
   std::function<std::vector<std::uint16_t>(std::uint32_t)> speech_payload;
   // FACCH blocks the handset sent (23 octets each).
@@ -361,6 +382,11 @@ class Dsp : public Device {
   std::uint16_t midi_frames_ = 0;
   void midi_step();
   void midi_info(std::uint16_t info, std::uint16_t w, std::uint16_t s);
+  // LLC frame job records (0x41xx with table 0xB445); true when consumed.
+  bool llc_record(const std::uint16_t* r, std::size_t len);
+  void llc_run();
+  std::uint32_t llc_pool_ = 0;
+  std::vector<LlcJob> llc_jobs_;
   // Audio feature acknowledgement (event 0x3E0 with the feature's number).
   void feature_ack(std::uint16_t feature);
   static bool block_ok(const std::vector<std::uint16_t>& data, std::uint16_t identity);

@@ -644,12 +644,100 @@ void DSP8_3WriteICRegisters(u8 vp_Type, u32 vp_Data, u8 vp_Adr);
 void DSP8_25ReadBBIRegister(u8 vp_BBI_Register, u8 vp_BBI_SubRegister);
 u16 DSP8_2ReadDSPVersion();
 
-// ---- Packet burst jobs ------------------------------------------------------------------------------
-// Packet receive on a descriptor (its four block addresses beside it) and packet
-// normal-burst transmission with a timing advance; ProcId and QueueType are
-// written back.
-void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxParam* pp_Param, const u32* pp_BlkAdr);
-void DSP13_7CtrlTxGPRSNormalBurst(t_dsp_TxParam* pp_Param, u8 vp_TimingAdvance);
+// ---- Packet burst jobs and LLC frame jobs ---------------------------------------------------------
+// Timeslot allocation of a block period (indexed by timeslot 0 to 7).
+// BitField_Rx: 0 not received, else received (bit 0 goes into the allocation's
+// timeslot mask); 3 in BitField_Rx[1] marks a block period with transmissions
+// only (the dummy pattern is inserted). BitField_Tx: 0 no transmission; bit 15
+// access burst, bit 14 with 11 information bits; bits 11..1 go to the DSP.
+// BlkAdr: DSP-visible address of the uplink block (normal burst) or the access
+// burst's information bits.
+typedef struct st_dsp_UpdateAllocation {
+  u16 ProcId, QueueType;
+  u8 Bsic, Tsc;
+  u16 PaddingIns;
+  u8 BitField_Rx[8];
+  u16 BitField_Tx[8];
+  u32 BlkAdr[8];
+} t_dsp_UpdateAllocation;
+static_assert(sizeof(t_dsp_UpdateAllocation) == 64);
+typedef struct st_dsp_ReadAllocation {
+  u8 RetTxBitField[8], RetRxBitField[8];
+} t_dsp_ReadAllocation;
+inline constexpr std::size_t DSP_GPRS_RX_SLOTS = 4;  // timeslots received in one block period at most
+typedef struct st_dsp_RxGPRSParam {
+  u16 ProcId, QueueType;
+  u16 Freq;  // ARFCN; bit 15 marks a PCS 1900 channel
+  u8 BurstNumber, FreqBand;
+  s16 Agc;
+  u8 EndReportingPeriod;
+  u32 BLK_adr[DSP_GPRS_RX_SLOTS];  // DSP-visible address of each received timeslot's block buffer
+} t_dsp_RxGPRSParam;
+typedef struct st_dsp_TxGPRSParam {
+  u16 ProcId, QueueType;
+  u16 Freq;
+  u8 BurstNumber, FreqBand;
+  u8 TimingAdvance;  // 0 to 63
+} t_dsp_TxGPRSParam;
+typedef struct st_dsp_Rx_NB_Info_GPRS {
+  s16 PowerMeasure;
+  u16 Snr;
+  s16 Toi, Foi_Re, Foi_Im;
+  u16 USF_ret;
+  s16 Foi;
+} t_dsp_Rx_NB_Info_GPRS;
+typedef struct st_dsp_Rx_NB_InfoBis_GPRS {
+  u16 RxQual1;
+  u8 UnUsed1, Bfi1;
+  u16 RxQual2;
+  u8 UnUsed2, Bfi2;
+  u16 RxQual3;
+  u8 UnUsed3, Bfi3;
+  u16 RxQual4;
+  u8 UnUsed4, Bfi4;
+} t_dsp_Rx_NB_InfoBis_GPRS;
+static_assert(sizeof(t_dsp_Rx_NB_InfoBis_GPRS) == 16);
+typedef struct st_dsp_ReadTxGPRS {
+  u16 RetTxData[4];
+} t_dsp_ReadTxGPRS;
+// LLC frame job (24 bytes, filled by the LLC).
+typedef struct st_dsp_LLCParam {
+  u32 v_LLCFrameAdr;        // DSP-visible address of the frame's first byte
+  u16 v_NbFrameBytes;       // frame length, the 3 FCS bytes at its end included; at most 4,096
+  u16 v_NbFCSBytes;         // bytes from the start the FCS covers; at most 4,096
+  u16 v_CipherStartOffset;  // first ciphered byte (0: not ciphered)
+  u8 v_CipherAlgo;          // 0 none; bit 0 on (GEA3)
+  u8 v_Direction;           // bit 0: 0 uplink (frame to send), 1 downlink (received frame)
+  u32 v_Input;              // ciphering input of 3GPP TS 44.064 (0 when not ciphered)
+  u16 a_Kc[4];
+} t_dsp_LLCParam;
+static_assert(sizeof(t_dsp_LLCParam) == 24);
+inline constexpr u16 DSP_LLC_MAX_BYTES = 4096;
+inline constexpr u8 DSP_SEM_LLC_DONE = 63, DSP_SEM_LLC_CS = 64;
+
+// Allocation records of the block period starting with the next burst (ProcId
+// 0x8010, QueueType 5 written back). More than four received timeslots is a
+// blocking error (0x190D0102), nothing written.
+void DSP13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* pp_Param);
+void DSP13_2ReadTSAllocation(t_dsp_ReadAllocation* pp_Result);
+void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param);
+void DSP13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* pp_Result);
+void DSP13_4bisReadRx_NB_InfoGPRS(t_dsp_Rx_NB_InfoBis_GPRS* pp_Result);
+void DSP13_5ReadDMA();
+void DSP13_6CtrlRxSignaling(t_dsp_RxParam* pp_Param);
+void DSP13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* pp_Param);
+void DSP13_8ReadTx(t_dsp_ReadTxGPRS* pp_Result);
+// Runs an LLC frame job on the DSP (FCS of 3GPP TS 44.064 and GEA ciphering in
+// place) and returns when the DSP has finished it; called by the LLC task. A
+// downlink frame longer than 4,096 bytes is not given to the DSP: its last byte
+// is set (FCS wrong) with a non-blocking report 0x190D0A01; an uplink one is a
+// blocking error.
+void DSP13_10CtrlLLCFrameRequest(t_dsp_LLCParam* pp_Param);
+// Allocation state of the block period.
+extern u16 v_dsp_USF_Mand_RxAlloc, v_dsp_NbTx_GPRSBlock, v_dsp_Tsc, v_dsp_CtrlxCter_GprsRx, v_dsp_LLCCounter;
+extern u16 a_dsp_RachBlock[4];
+extern u16 a_dsp_DummyBlock[29];
+extern u8 v_dsp_NbTx, v_dsp_FirstAllocatedTS;
 
 // ---- MIDI playback -------------------------------------------------------------------------------
 typedef struct st_dsp_AudioMidi_Param {

@@ -426,11 +426,15 @@ u32 dsp5_R23(u8 vp_Band) {
   return ((static_cast<u32>(txb[dsp5_CalIndex(vp_Band)]->get()) & 0x1FF) << 6) | 0x600023u;
 }
 
-u16 dsp5_TxTime(s16 vp_Start, u8 vp_Band) {
+s16 dsp5_RadioDelay(u8 vp_Band) {
   const t_hee_RadioGeneric& g = s_hee_EepromBaseBand.s_Generic;
   const hee_bes16* const delay[4] = {&g.v_dsp_RadioDelay_GSM, &g.v_dsp_RadioDelay_DCS, &g.v_dsp_RadioDelay_PCS,
                                      &g.v_dsp_RadioDelay_GSM850};
-  return static_cast<u16>(((vp_Start + delay[dsp5_CalIndex(vp_Band)]->get()) & 0x3FFF) | 0x4000);
+  return delay[dsp5_CalIndex(vp_Band)]->get();
+}
+
+u16 dsp5_TxTime(s16 vp_Start, u8 vp_Band) {
+  return static_cast<u16>(((vp_Start + dsp5_RadioDelay(vp_Band)) & 0x3FFF) | 0x4000);
 }
 
 u16 dsp5_Bien1Nb() { return s_hee_EepromBaseBand.s_Generic.v_pa_TxBIEN1_NB_Default.get(); }

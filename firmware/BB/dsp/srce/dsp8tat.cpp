@@ -233,14 +233,13 @@ void DSP8_18TATCtrlSingleRxMultiRx(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Sl
   const u8 i = *pp_Slot;
   t_dsp_TatTypeRadioResource& x = r.a_dsp_TatTypeRadioResource[i];
   if (r.GPRSMode) {
-    t_dsp_RxParam d{};
+    t_dsp_RxGPRSParam d{};
     d.Freq = x.u.rx.Freq;
     d.FreqBand = x.u.rx.FreqBand;
     d.Agc = x.u.rx.Agc;
     d.BurstNumber = 2;
     d.EndReportingPeriod = 0;
-    const u32 blk[4] = {0, 0, 0, 0};
-    DSP13_3CtrlRxGPRSNormalBurst(&d, blk);
+    DSP13_3CtrlRxGPRSNormalBurst(&d);
     x.u.rx.ProcId = d.ProcId;
     x.u.rx.QueueType = d.QueueType;
     const unsigned end = i + 4u < DSP_TAT_SLOTS ? i + 4u : DSP_TAT_SLOTS;
@@ -294,11 +293,12 @@ void DSP8_21TATCtrlSingleTxMultiTx(t_dsp_TatRadioProgramming* pp_Prog, u8* pp_Sl
   t_dsp_TatTypeRadioResource& x = r.a_dsp_TatTypeRadioResource[i];
   const bool nb = x.type_resource == T_TX_NB;
   if (r.GPRSMode) {
-    t_dsp_TxParam d{};
+    t_dsp_TxGPRSParam d{};
     d.Freq = nb ? x.u.tx.Freq : x.u.rach.Freq;
     d.FreqBand = nb ? x.u.tx.FreqBand : x.u.rach.FreqBand;
     d.BurstNumber = 2;
-    DSP13_7CtrlTxGPRSNormalBurst(&d, ta);
+    d.TimingAdvance = ta;
+    DSP13_7CtrlTxGPRSNormalBurst(&d);
     *pp_Next = static_cast<u8>(last + 1);
     return;
   }

@@ -91,6 +91,8 @@ void dsp5_RxRadio(t_dsp_Rec& r, u16 vp_Arfcn, u8 vp_Band, u16 vp_Gain);
 // The two words that close a record: 0x0002, 0 for GSM 900 and 850; 0, 0 for DCS and PCS.
 void dsp5_Tail(t_dsp_Rec& r, u8 vp_Band);
 void dsp5_EndNormalBurstTx(t_dsp_Rec& r, u8 vp_Band, bool vp_Adc);
+// Radio delay of a band (quarter bits, calibration of the baseband section).
+s16 dsp5_RadioDelay(u8 vp_Band);
 // Transmit time: (Start + the band's radio delay) & 0x3FFF | 0x4000.
 u16 dsp5_TxTime(s16 vp_Start, u8 vp_Band);
 // The seven PA words of a transmission with the BIEN1 value B.

@@ -1093,6 +1093,10 @@ void l1s9_31SendMpPackRxAgcCnf(s16 vp_Value);
 void l1s9_32SendMpPackRxBcchCnf();
 void l1s9_33SendModeTransferCnf(u16 vp_Value);
 void l1s9_34SendMpPackAloha51Ind(u8 vp_Reference);
+// The uplink single block was not sent (a neighbour reading held its frame):
+// MP_pack_mode_ul_single_block_cnf with exec_time.qb = MP_SINGLE_BLOCK_NOT_SENT.
+inline constexpr u16 MP_SINGLE_BLOCK_NOT_SENT = 0xFFFF;
+void l1s9_37SendMpPackUlSingleBlockNotSent();
 void l1s9_35SendMpAloha51Ind(u8 vp_Reference);
 void l1s9_36SendMpPackModeCtrlAckCnf();
 void l1s9_47SendMpTempMeasReq();

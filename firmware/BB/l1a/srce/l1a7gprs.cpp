@@ -331,7 +331,16 @@ void l1a8_32Aloha51Ind(Msg_t* pp_Msg) {
   l1a2_19SendRRMsg(p, PH_ALOHA_IND);
 }
 
-void l1a8_59UlSingleBlockCnf(Msg_t*) { SendMacCnf(MACPH_PACK_UL_SINGLE_BLOCK_CNF); }
+void l1a8_59UlSingleBlockCnf(Msg_t* pp_Msg) {
+  // A block layer 1 could not send (its frame went to a neighbour reading) is refused, not late.
+  const auto* m = reinterpret_cast<const t_default*>(pp_Msg);
+  if (m != nullptr && m->exec_time.qb == MP_SINGLE_BLOCK_NOT_SENT) {
+    Msg_t* p = l1a2_41BuildCnfMsg(L1_CRT_NOT_IN_TIME);
+    if (p != nullptr) l1a9_43SendMACMsg(p, MACPH_PACK_UL_SINGLE_BLOCK_REJ);
+    return;
+  }
+  SendMacCnf(MACPH_PACK_UL_SINGLE_BLOCK_CNF);
+}
 
 void l1a8_21StartRepeatAllocInd(Msg_t*) {
   t_l1a_TimerCtx& s = s_l1a_TimerListCtx.PackRepeatAlloc;

@@ -7,6 +7,7 @@
 
 #include "dsp.h"
 #include "l1a_mp.h"
+#include "l1s_tran.h"
 #include "rtkgener.h"
 
 extern u8 RachFlagCount;  // 3 after an access burst, counted down per frame
@@ -184,6 +185,10 @@ typedef struct st_IDLE_local {
   u8 power;                // TX power level of the access bursts
   u8 ab_bsic;              // BSIC coded into the access bursts
   s16 dsp_read_synch_agc;  // gain of the next AGC-acquisition measurement (steps of 48)
+  // Packet access on the CCCH: the extended BCCH block of a neighbour order is being read,
+  // and the uplink single block's hopping (the frame after, MAIO, HSN, mobile allocation).
+  u8 ext_bcch_reading_in_progress;
+  u8 single_add_one_frame, single_maio, single_hsn, single_idx_ma_list;
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -281,6 +286,7 @@ typedef struct st_tran_local {
   t_ncell_queue_var ncell_queue_var;
   t_scell_queue_var scell_queue_var;
   u32 tlli;  // TLLI last given by the MAC (uplink dummy control block)
+  t_tran_plan plan;  // block plan, allocations and result bookkeeping (l1s_tran.h)
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;
@@ -312,6 +318,8 @@ typedef struct st_l1s_Dbg {
   // Dedicated requests of L1A: all, on a TCH, on an SDCCH; synchronised and
   // non-synchronised handovers, failed handovers (returns to the old channel).
   u16 NbDedicated, NbTch, NbSdcch, SHO, AHO, HO_Fail;
+  // Packet transfer: decoded PDTCH and PTCCH blocks, T3180 expiries, dummy blocks sent.
+  u32 Pdtch_OK, Pdtch_KO, Ptcch_OK, Ptcch_KO, NbT3180, NbUlDummyBlock;
 } t_l1s_Dbg;
 extern t_l1s_Dbg s_l1s_Dbg;
 

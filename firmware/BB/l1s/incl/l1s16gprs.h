@@ -213,6 +213,51 @@ void l1s16_21TaHandling(u8 vp_Ta);
 u16 l1s66_19CalcArfcn(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
 u16 l1s16_29CalcArfcnNextFrame(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn);
 
+// ---- Packet access on the CCCH and the PCCCH ----------------------------------------------------------
+extern t_dsp_TxRachParam par_RACH;  // the packet access burst
+extern t_dsp_TxParam s_l1s_Single;  // uplink single block
+extern t_dsp_DummyParam s_l1s_Dummy;
+void l1s14_1PackFullCcchAccessBurst();
+void l1s14_2RxCcchInPackFullCcch(u8 vp_Skip);
+void l1s14_3RxDecCcchInPackFullCcch(u8 vp_Skip);
+void l1s14_5TxSingleUlBlock();
+void l1s14_6ReadNeighBCCH();
+// Access-burst power: PMAX limited to the band's GMSK range, ordered for the access bursts.
+void l1s13_37SetRachPower(u8 vp_Pmax, u8 vp_FreqBand);
+extern t_dsp_CtrlSetPower par_RACH_power;
+// PRACH (GSM 04.60): tables by the coded values of PRACH CONTROL PARAMETERS.
+extern const u8 tab_s_52[10], tab_tx_integer_52[16], tab_persistence_level[16];
+enum : u8 { PRACH_IDLE = 0, PRACH_ALIGN = 1, PRACH_LATE = 2, PRACH_SOON = 3, PRACH_NOW = 4 };
+enum : u8 { USF_NOT_AWAITED = 0, USF_AWAITED = 1, USF_NOT_MATCHED = 2, USF_MATCHED = 3 };
+typedef struct st_l1s_Prach {
+  u8 max_retrans;        // attempts allowed
+  u8 v_l1s_s;            // S
+  u8 tx_integer;         // TX_INT
+  u8 persistence_level;  // P (16: never sends); 255: no PRACH allowed
+  u8 prach_random_size;  // random bits of the access burst
+  u16 prach_data;        // the fixed part of the access burst
+  u8 n_attempts;
+  u8 PRACH_state, USF_state;
+  u8 USF_result_delay;   // frames from a conditional burst to its uplink-state result; 255: none pending
+  u8 pers_lvl_criteria;  // the persistence test of the current opportunity passed
+  s16 retry_distance, remaining_distance;
+} t_l1s_Prach;
+extern t_l1s_Prach s_l1s_Prach;
+// Timeslots taken relative to the PCCCH timeslot: bits 0-7 this frame, 8-15 the next.
+extern u16 res_busy;
+// Reserved values take the table's last entry, reported (0x130D2300, non-blocking).
+void l1s13_35EvalPrachParam(const t_prach_param* pp_Param);
+void l1s13_38SetPersistenceLevel(u8 vp_Level);
+void l1s13_6InitPrachTxStateMachine();
+void l1s13_5PrachTxStateMachine();
+bool l1s13_23TryPrach();
+s16 l1s13_34NextPrachAttempt();
+void l1s13_33ReqCondPrach();
+void l1s13_40MarkBusyQb(u16 vp_Qb);
+// The uplink-state result of the block's allocation (code 179).
+void l1s13_2OnReadUpdateAllocation();
+void l1s13_8OnStopPrachReq();
+
 // ---- PBCCH reading, mode stack and monitoring -------------------------------------------------------
 // First frames of the PBCCH blocks in the 52-multiframe from BS_PBCCH_BLKS - 1
 // (255: one block); false for a count the field cannot carry.

@@ -12,6 +12,7 @@
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "l1s_int.h"
+#include "l1t.h"
 
 namespace {
 
@@ -100,7 +101,37 @@ void Interference() {
   }
 }
 
+// FCH search of the 51-multiframe packet modes with a second window (116): a
+// frequency burst counts only beyond FcbToiMax quarter bits, where the second
+// window's result (the next expectation) is not needed any more.
+void FchSearch116() {
+  t_dsp_SearchFch r = Result().fch;
+  dsp2_3ReadSearchFch(&r);
+  if (!r.fb_found) {
+    ++s_l1s_Dbg.Fch_KO;
+    l1s9_15SendErrorInd(7);
+    (void)l1s60_1GetExpectCode();
+    return;
+  }
+  if (r.fb_TDMA_toi <= s_l1s_Gl.FcbToiMax) return;  // not confirmed: the second window decides
+  const u32 x = static_cast<u32>(r.fb_TDMA_toi) + 1875;
+  s_l1s_Gl.neigh_fn = static_cast<u16>((s_l1s_Gl.neigh_fn + x / 5000) % L1_FN_MOD);
+  s_l1s_Gl.neigh_qb = static_cast<u16>(x % 5000);
+  l1s9_4SendMpRxFchCnf();
+  if (s_l1s_Lo.idle.Sleep[3] != L1S_NEVER) s_l1s_Lo.idle.Action = 52;
+  ++s_l1s_Dbg.Fch_OK;
+  (void)l1s60_1GetExpectCode();
+}
+
 }  // namespace
+
+// The ignored FCH search of code 116 (299): its second window's result is
+// consumed on the same rule as the treated one.
+void l1s17_IgnoredFch116() {
+  t_dsp_SearchFch r = Result().fch;
+  dsp2_3ReadSearchFch(&r);
+  if (!r.fb_found || r.fb_TDMA_toi > s_l1s_Gl.FcbToiMax) (void)l1s60_1GetExpectCode();
+}
 
 void l1s17_0HandleResults(u16 code) {
   if (p_l1s_GprsIdleResultHook != nullptr) {
@@ -136,6 +167,13 @@ void l1s17_0HandleResults(u16 code) {
       break;
     case 178:
       Interference();
+      break;
+    case 116:
+      if (!In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2})) {
+        ModeCheck(false, 26);  // blocking: the row's job cannot exist in this mode
+        return;
+      }
+      FchSearch116();
       break;
     default:
       break;  // rows of the sequencers not built yet: the result is consumed

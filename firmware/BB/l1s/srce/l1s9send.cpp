@@ -270,5 +270,12 @@ void l1s9_SendAloha51(t_OperationType vp_Code, u8 vp_Reference) {
 }
 }  // namespace
 
+void l1s9_37SendMpPackUlSingleBlockNotSent() {
+  auto* m = static_cast<t_default*>(l1s59_0MsgInit(MP_pack_mode_ul_single_block_cnf));
+  if (m == nullptr) return;
+  m->exec_time.qb = MP_SINGLE_BLOCK_NOT_SENT;
+  l1s9_Send(m);
+}
+
 void l1s9_34SendMpPackAloha51Ind(u8 vp_Reference) { l1s9_SendAloha51(MP_pack_aloha_51_ind, vp_Reference); }
 void l1s9_35SendMpAloha51Ind(u8 vp_Reference) { l1s9_SendAloha51(MP_aloha_51_ind, vp_Reference); }

@@ -22,15 +22,4 @@ void l1s13_0PackFullPccchInit(const void*) {
   l1s9_28SendMpPackModePccchCnf();
 }
 void l1s13_1PackFullPccchSeq() {}
-void l1s13_41PackCtrlAckInit(const void*) {
-  s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
-  l1s9_36SendMpPackModeCtrlAckCnf();
-}
-void l1s14_0PackFullCcchInit(const void*) { s_l1s_Gl.mode = L1S_MODE_PACK_CCCH; }
-void l1s14_4PackFullCcchSeq() {}
-void l1s15_0TranInit() {}
-void (*pf_transfer_ul)() = l1s15_5DynamicSeq;
-void l1s15_5DynamicSeq() {}
 void l1s15_44DynamicTestSeq() {}
-void l1s65_41TranInitFast() {}
-void l1s65_10TranSeq() {}

@@ -16,12 +16,6 @@ t_l1s_ResultHook p_l1s_GprsIdleResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GprsTransferResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GprsOtherResultHook = nullptr;
 t_l1s_ResultHook p_l1s_GsmRowResultHook = nullptr;
-void l1s67_1HandleResults(u16 code) {
-  if (p_l1s_GprsTransferResultHook != nullptr) p_l1s_GprsTransferResultHook(code);
-}
-void l1s17_3HandleResults(u16 code) {
-  if (p_l1s_GprsOtherResultHook != nullptr) p_l1s_GprsOtherResultHook(code);
-}
 void l1s60_4GsmResultRow(u16 code) {
   if (p_l1s_GsmRowResultHook != nullptr) p_l1s_GsmRowResultHook(code);
 }

@@ -137,3 +137,13 @@ void dsp7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param);
 void dsp7_6ReadDcOffsetMeasure(const t_dsp_DcOffsetMeasure* pp_Result);
 // Type 47: the cipher key bytes are recorded as zero.
 void dsp7_8CtrlCipherInit(const t_dsp_CipherInit* pp_Cipher);
+// GPRS commands (types 49 to 52) and their reads (78 to 82).
+void dsp13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* pp_Param);
+void dsp13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param);
+void dsp13_6CtrlRxSignaling(t_dsp_RxParam* pp_Param);
+void dsp13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* pp_Param);
+void dsp13_2ReadTSAllocation(t_dsp_ReadAllocation* pp_Result);
+void dsp13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* pp_Result);
+void dsp13_4bisReadRx_NB_InfoGPRS(t_dsp_Rx_NB_InfoBis_GPRS* pp_Result);
+void dsp13_5ReadDMA();
+void dsp13_8ReadTx(t_dsp_ReadTxGPRS* pp_Result);

@@ -5,6 +5,7 @@
 // driver refuses (non-blocking, nothing written).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,11 +35,6 @@ std::vector<Expect> g_expect;
 void expect_hook(t_dsp_TatL1SExpect e) { g_expect.push_back({e.ProcId, e.QueueType, e.Expected_Code}); }
 std::vector<std::pair<std::uint8_t, std::uint32_t>> g_reports;
 void record_report(std::uint8_t t, std::uint32_t c) { g_reports.emplace_back(t, c); }
-bool reported(std::uint32_t c) {
-  for (const auto& r : g_reports)
-    if (r.first == DIN_NON_BLOCKING_ERROR && r.second == c) return true;
-  return false;
-}
 void ignore_results(std::uint8_t) {}
 
 class DspTat : public ::testing::Test {
@@ -191,9 +187,14 @@ TEST_F(DspTat, PacketReceiveAndTransmitSlotsGiveTheirAllocation) {
   EXPECT_EQ(g_expect[0].code, 0x0100);
   EXPECT_EQ(g_expect[1].code, 0x0110);
   EXPECT_EQ(g_expect[0].queue, 0);
-  // The packet burst jobs are not served yet: said so, not a restart.
-  EXPECT_TRUE(reported(0x190D0300));
-  EXPECT_TRUE(reported(0x190D0700));
+  // The packet receive job (one record per received timeslot behind it) and the packet transmit job.
+  EXPECT_EQ(g_expect[0].proc, 0x5050);
+  std::vector<std::uint16_t> heads;
+  for (const Words& w : r) heads.push_back(w[0]);
+  EXPECT_EQ(std::count(heads.begin(), heads.end(), 0x1112), 1);
+  EXPECT_EQ(std::count(heads.begin(), heads.end(), 0x010B), 2);
+  EXPECT_EQ(std::count(heads.begin(), heads.end(), 0x1119), 1);
+  EXPECT_TRUE(g_reports.empty());
 }
 
 TEST_F(DspTat, PacketSingleReceiveWithoutAMultislotSlotEndsTheWalkAtSlotSeven) {

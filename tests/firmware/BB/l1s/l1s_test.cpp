@@ -559,8 +559,9 @@ TEST(L1sModeQueue, PacketAccessOrderMovesBothItsTimesWhileANeighbourSearchRuns) 
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
   rig.at_interrupt([] { s_l1s_Gl.FCH_search_active = 0; });
   rig.frames(3);
-  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_2) << "packet access on the CCCH";
   EXPECT_EQ(v_l1a_Mode, 6) << "MP_pack_mode_CCCH_cnf reached L1A";
+  rig.take_temperature_requests();  // packet access orders the temperature measurement at t3 2
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// Packet transfer mode of the frame part: the per-block plan of the PDCH
+// timeslots (receptions, uplink transmissions by USF, by fixed bitmap or as a
+// single block, polling answers), the uplink power per slot (GSM 05.08
+// open-loop control), and the result bookkeeping of the transfer's DSP jobs.
+//
+// The slot line: a receive timeslot TS has position TS - first_slot, a
+// transmit timeslot TS position TS - first_slot + 3 (uplink timeslot n lies
+// three timeslots after downlink timeslot n). Every position carries a usage
+// code (L1S_TS_*) rebuilt at each block start.
+#pragma once
+
+#include "basictypes.h"
+#include "dsp.h"
+#include "l1a_mp.h"
+#include "l1s_pdch.h"
+
+// ---- Slot-usage codes -----------------------------------------------------------------------------
+inline constexpr u8 L1S_TS_BCCH = 0;        // BCCH block read (serving or neighbour)
+inline constexpr u8 L1S_TS_PBCCH = 1;       // PBCCH block read
+inline constexpr u8 L1S_TS_POLL = 3;        // polling answer
+inline constexpr u8 L1S_TS_FIXED = 4;       // fixed allocation (also a single block)
+inline constexpr u8 L1S_TS_CTRL = 5;        // RLC/MAC control block
+inline constexpr u8 L1S_TS_DYNAMIC = 6;     // dynamic allocation
+inline constexpr u8 L1S_TS_PACCH = 7;       // downlink control timeslot of a fixed allocation
+inline constexpr u8 L1S_TS_DL_TBF = 8;      // downlink TBF
+inline constexpr u8 L1S_TS_USF = 9;         // USF monitoring
+inline constexpr u8 L1S_TS_MAND_MEAS = 10;  // mandatory measurement slot
+inline constexpr u8 L1S_TS_FREE = 12;
+
+// Transmit words of the allocation command.
+inline constexpr u16 L1S_TX_NONE = 0x0000, L1S_TX_NB = 0x0400, L1S_TX_NB_DYN = 0x0B00, L1S_TX_NB_TEST = 0x0A00,
+                     L1S_TX_AB8 = 0x8400, L1S_TX_AB11 = 0xC400, L1S_TX_USF_ONLY = 0x0800;
+
+// Causes of MP_pack_tx_PDCH_rej from the transfer sequencer.
+inline constexpr u8 L1S_TREJ_POLL_SLOT = 1, L1S_TREJ_NO_TA = 3, L1S_TREJ_NEXT_TO_BCCH = 4, L1S_TREJ_COUNTDOWN = 6;
+inline constexpr u8 L1S_TREJ_START_PASSED = 2;
+
+// Result codes of the transfer jobs.
+inline constexpr u16 L1S_RES_ALLOC_FIXED = 150, L1S_RES_ALLOC_DYN = 170, L1S_RES_RX_NEXT_CN = 151,
+                     L1S_RES_RX_NEXT_C0 = 152, L1S_RES_RX_BLOCK = 153, L1S_RES_TX0 = 154, L1S_RES_RX_SUMMARY = 161,
+                     L1S_RES_RX_FIRST_CN = 162, L1S_RES_RX_FIRST_C0 = 163;
+
+inline constexpr u8 L1S_MAX_RX_SLOTS = 4;  // receive buffers per block descriptor
+inline constexpr s16 L1S_T3180_BLOCKS = 250;
+
+// ---- Transfer state --------------------------------------------------------------------------------
+typedef struct st_tran_tbf_mode {
+  u8 downlink_action, uplink_action, mac_mode;
+} t_tran_tbf_mode;
+typedef struct st_tran_ts_alloc {
+  u8 tfi;
+  u8 ts;  // bit 7 = timeslot 0
+} t_tran_ts_alloc;
+typedef struct st_ul_fixed_alloc {
+  u8 dl_control_timeslot;
+  u8 ul_blockperiod;
+  u8 ul_allocation_bitmap_length;
+  u8 a[16];
+} t_ul_fixed_alloc;
+typedef struct st_ul_dynamic_alloc {
+  u8 usf_ts[8];
+  u8 uplink_granularity;
+} t_ul_dynamic_alloc;
+typedef struct st_fixed_alloc_var {
+  u16 remaining_alloc;
+  u8 mask, bitmap_index;
+  u8 pre_ts_override, ts_override;
+  u8 rep_flag, rep_start_flag, ul_tbf_switch_on;
+  u16 fn_rep_start, fn_rep_stop;
+  u16 passed_frames_cntr;
+  u16 last_alloc_fn, first_alloc_fn;
+  u16 alloc_length;
+  u8 alloc_boundary_cntr;
+} t_fixed_alloc_var;
+typedef struct st_dyn_alloc_var {
+  u8 blocks_granted;
+  u8 ts_first_usf_match;
+  u8 rx_to_skip, skipped_rx;
+  u8 dma_to_skip[2];
+  u16 tx_dma_proc_id;
+} t_dyn_alloc_var;
+typedef struct st_polling_attribute {
+  t_pack_tx_PDCH_req pol_msg;
+  u8 polling_queue_id;
+  u8 polling_ts;  // position, 255: none
+} t_polling_attribute;
+// One uplink block ready for the DSP: block sequence number, coding scheme,
+// then the RLC/MAC block (a data block stays in its queue: p_data points at it).
+typedef struct st_tx_block {
+  u16 bsn;
+  u8 cs;
+  u8 data[23];
+  const void* p_data;
+} t_tx_block;
+
+// Everything of transfer mode beyond what t_tran_local of l1s.h already held.
+typedef struct st_tran_plan {
+  u8 fn_mod416_div26;
+  u8 burst_number;
+  t_tran_tbf_mode tbf_mode;
+  t_tran_ts_alloc dl_ts_alloc, ul_ts_alloc;
+  t_ul_fixed_alloc ul_fixed_alloc;
+  t_ul_dynamic_alloc ul_dynamic_alloc;
+  u8 gamma_ts[8];
+  u8 alpha, pmax, access_burst_type, tsc, bsic;
+  u8 pdtch_freq_band;
+  u16 starting_time;
+  u8 tfi;
+  u8 last_dl_TBF_queue;
+  u8 dl_ack_nack_cntr;
+  s16 t3180;
+  u16 exp_code_upd_alloc;  // 150 fixed / no uplink, 170 dynamic
+  t_fixed_alloc_var fixed_alloc_var;
+  t_dyn_alloc_var dyn_alloc_var;
+  t_tx_pdch_cnf tx_pdch_cnf[3];
+  u8 PwrInd_old[8];
+  u8 TS_nb_old;
+  u8 nbr_scell_meas;
+  s8 SleepMeas;  // PTCCH frames to the next packet measurement indication
+  u8 meas_possible_in_frame;
+  u16 meas_start;
+  s16 cn_multi_agc[8];
+  s16 cr_agc;
+  // The block plan.
+  u8 nbr_tx_ts, nbr_rx_ts;
+  u8 low_tx, high_tx, low_rx, high_rx;
+  u8 basis_low_tx, basis_high_tx, basis_mand_meas_ts;
+  u8 polling_cntr;
+  u8 pbcch_ts, bcch_low_ts, bcch_high_ts, sch_ts;
+  u8 ts_usage[16];
+  u8 basis_rx[8];
+  u8 rx_ts_granted[2], tx_ts_granted;
+  u8 rx_dsp_events[2];
+  u8 widx, ridx;
+  u8 RetRxBitField[2][8];
+  t_polling_attribute poll_att[2];
+  t_tx_block tx_ptr[8];
+  u16 rx_fn[2];
+  u8 rx_first_slot[2];
+  u8 rx_length[2];   // blocks of each receive descriptor
+  u8 tfi_bfi[2][4];  // per received slot: the DSP's bad-frame flag
+  u8 ts_available;
+  u8 a_l1s_data[4];  // per performed transmit slot: 1 data or control block, 0 polling answer
+  u8 idx_rx_slot;    // next receive position a burst result belongs to
+  u8 bl_var_done;    // the block variance was computed in this block
+  u8 cn_agc_idx;     // next cn_multi_agc entry
+} t_tran_plan;
+
+// ---- Globals -----------------------------------------------------------------------------------
+extern void (*pf_transfer_ul)();
+extern t_dsp_UpdateAllocation s_l1s_Update;
+extern t_dsp_RxGPRSParam s_l1s_RxGprs;
+extern t_dsp_TxGPRSParam s_l1s_OutGprs;
+extern t_dsp_StartPacketTransfer s_l1s_StartPdtch;
+extern t_dsp_CtrlSetPower s_l1s_TxPower;
+extern t_dsp_RxParam s_l1s_RxPtcch;
+extern const u8 a_l1s_TsBitmap[8];
+extern const u32 alpha_table[11];
+
+// ---- Functions -------------------------------------------------------------------------------------
+u8 l1s15_11CalcTs(u16 vp_Qb);
+void l1s15_13ComputeMultislotRxTx(u8 vp_FirstSlot);
+void l1s15_14CalcReducedAgc();
+u8 l1s15_38PmaxToHalfdBm();
+u8 l1s15_39CnToLevel(s16 vp_Dbm);
+void l1s65_18TxPowerCoefficients();
+// Fixed allocation start (entry and reconfiguration): bitmap position and the bits already due.
+void l1s15_FixedAllocStart();
+// Blocks elapsed in e frames of the 52-multiframe (48 per 208, ..., 3 per 13, then per 4).
+u16 l1s15_BlocksElapsed(u16 vp_Frames);
+// Block start steps.
+void l1s65_9PollingSeq();
+void l1s15_19SchedulePollingQueue(u8 vp_Queue, t_pack_tx_PDCH_req* pp_Msg);
+void l1s15_43SelectPollingQueue(u8 vp_Queue, u8 vp_Position, t_pack_tx_PDCH_req* pp_Msg);
+void l1s15_42SendPollingQueue();
+void l1s15_16PurgeTxTimeslots();
+void l1s65_6UpdateDspAllocation();
+void l1s15_40SelectQueueForTbf(u8 vp_Position);
+void l1s15_1FixedBlockSeq();
+void l1s15_2FixedBlockPeriodSeq();
+void l1s15_3FixedBlockCtrl();
+void l1s15_4FixedBlockPeriodCtrl();
+void l1s15_5DynamicSeq();
+void l1s65_BlockStart();
+// Last burst of a block: the receive buffers of the block (pool 20, at most four).
+void l1s65_TakeRxBuffers();
+// Transfer results.
+u8 l1s15_12TfiFilter(u8 vp_Slot);
+void l1s69_4SendMpPackRxPDCHInd();
+// Neighbour BCCH reading in transfer: the countdown of every frame and the slots it takes.
+inline constexpr u8 L1S_BCCH_NONE = 0, L1S_BCCH_DELAY = 3;  // with L1S_BCCH_DUE, L1S_BCCH_ACT of l1s.h
+void l1s65_BcchCountdown();
+void l1s15_26SetPbcchBcchAttributes();
+extern t_dsp_RxParam s_l1s_RxSignal;
+// Burst and block bookkeeping of the result handling.
+void l1s17_13FoiToiHandling(const t_dsp_Rx_NB_Info& r);
+void l1s17_14DecodeFoiToiHandling(const t_dsp_Rx_NB_Decode& r);
+void l1s66_8AddPowerLevelForBlVar(s16 vp_Level, u8 vp_NotC0, u8 vp_Slot);
+void l1s66_9CalculateBlVar(u8 vp_Slot);
+// The ignored FCH search result of the 51-multiframe packet modes (code 116 + 183).
+void l1s17_IgnoredFch116();
+// Gives back every receive buffer of both descriptors (a second call is harmless).
+void l1s15_FreeRxBuffers();
+
+// Defence codes.
+inline constexpr u32 L1S_ERR_TRAN_RX_SLOTS = 0x13410F01;    // a plan receiving on more than four slots
+inline constexpr u32 L1S_ERR_TRAN_POOL_EMPTY = 0x13410F02;  // no pool-20 buffer: that slot is not received
+inline constexpr u32 L1S_ERR_TRAN_QUEUE4 = 0x130F0000, L1S_ERR_TRAN_QUEUE3 = 0x130F0001,
+                     L1S_ERR_TRAN_NO_SINGLE_BLOCK = 0x130F0003;
+inline constexpr u32 L1S_ERR_TRAN_CODE = 0x13430102;
+inline constexpr u32 L1S_ERR_TRAN_BCCH_STATE = 0x13410A00;
