@@ -280,7 +280,8 @@ typedef struct st_tran_local {
   u8 pdtch_maio, pdtch_hsn;
   t_ncell_queue_var ncell_queue_var;
   t_scell_queue_var scell_queue_var;
-  u32 tlli;  // TLLI last given by the MAC (uplink dummy control block)
+  u32 tlli;       // TLLI last given by the MAC (uplink dummy control block)
+  s16 SleepMeas;  // 26-frame blocks to the next packet measurement report in transfer
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;
