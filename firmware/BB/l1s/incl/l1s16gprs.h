@@ -244,6 +244,12 @@ void l1s16_34CheckRxOverlap(u16 vp_Start);
 bool l1s17_5DetectEmptyPaging();
 // The PSI just decoded on the PBCCH leaves the set still to read.
 void l1s17_12MarkDecodedPsi();
+// Reads the decoded serving block (frequency and time loops; the gain: 0 BCCH carrier, 1 other, 2 PBCCH).
+const t_dsp_Rx_NB_Decode& l1s17_2RxNbDecodeCcch(u8 vp_Agc);
+// A decoded paging block to the MAC (52-multiframe modes) or to L1A unless empty (1: empty, not sent).
+u8 l1s17_6FilterPaging();
+// Results of the serving bursts and paging blocks of packet idle (codes 92 to 98 and 127 to 136).
+void l1s17_PagingResult(u16 vp_Code);
 
 // ---- Split paging and the GPRS idle schedule on the 51-multiframe -----------------------------------
 // Entry into packet idle on the 51-multiframe (mode 24, or 28 for paging reorganisation).
