@@ -4,7 +4,8 @@
 // announced. Split paging on both multiframes (GSM 05.02 block starts, the
 // 04.60 64-multiframe cycle), dummy paging blocks, the PSI1 schedule on the
 // PBCCH (PSI1_REPEAT_PERIOD), the BS_PBCCH_BLKS block positions, the
-// interference measurements in the idle frames and the BA monitoring windows.
+// interference measurements in the idle frames and the BA monitoring windows;
+// on the booted handset, the packet measurement report periods.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,10 @@
 #include "dsp.h"
 #include "error_probe.h"
 #include "kernel_harness.h"
+#include "l1_rig.h"
+#include "l1a.h"
 #include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 
@@ -437,6 +441,81 @@ TEST_F(PacketIdleSeq, InterferenceIsMeasuredInTheIdleFrames) {
   for (std::uint32_t f : intf) EXPECT_EQ(f % 13, 12u) << f;
   EXPECT_EQ(s_l1s_Gprs.int_meas.TS_Inter, 4) << "PCCCH on timeslot 2: four timeslots";
   EXPECT_FALSE(probe_.Reported());
+}
+
+}  // namespace
+
+// ---- Report periods through the senders, on the booted handset ----------------------------------------
+namespace {
+
+// The frames at which RR got PH_PACK_MEAS_IND (L1A's form of MP_pack_meas_ind) over `frames` frames.
+std::vector<std::int32_t> ReportFrames(l1_rig::Rig& rig, unsigned frames) {
+  std::vector<std::int32_t> at;
+  for (unsigned i = 0; i < frames; ++i) {
+    rig.frames(1);
+    for (const power_rig::Received& m : rig.take(l1_rig::kRr))
+      if (m.type == PH_PACK_MEAS_IND) at.push_back(s_l1s_Gl.fn);
+  }
+  (void)rig.take(l1_rig::kMac);
+  (void)rig.take_temperature_requests();
+  return at;
+}
+
+// GSM 05.08 10.1.1.2 / 04.60: the packet measurement report every 204 frames on the
+// 51-multiframe (408 with SPLIT_PG_CYCLE below 16), every 208 on the 52 (416 below 16).
+TEST(PacketIdleReports, PeriodsOnThe51Multiframe) {
+  for (std::uint8_t cycle : {std::uint8_t{8}, std::uint8_t{16}}) {
+    l1_rig::Rig rig;
+    rig.at_interrupt([cycle] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 1;
+      auto* r = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
+      r->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+      r->gsm_time.fn_mod42432 = s_l1s_Gl.fn_mod42432;
+      r->gsm_time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / 42432);
+      r->agc_arfcn = {l1_rig::kArfcn, -120};
+      r->paging_action = 0;
+      r->split_paging_param.split_pg_cycle = cycle;
+      for (u16& w : r->split_paging_param.b) w = 1 << 1;
+      r->global_power_control_param = {0, 255, 0, 0, 0, 255};
+      r->si_to_decode = {0, 1};
+      l1a2_16FifoSend(r);
+    });
+    const unsigned period = cycle < 16 ? 408 : 204;
+    const std::vector<std::int32_t> at = ReportFrames(rig, 3 * period + 60);
+    ASSERT_GE(at.size(), 3u) << "cycle " << int(cycle);
+    for (std::size_t k = 1; k < at.size(); ++k) EXPECT_EQ(at[k] - at[k - 1], std::int32_t(period)) << int(cycle);
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  }
+}
+
+TEST(PacketIdleReports, PeriodsOnThe52Multiframe) {
+  for (std::uint8_t cycle : {std::uint8_t{8}, std::uint8_t{16}}) {
+    l1_rig::Rig rig;
+    rig.at_interrupt([cycle] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 1;
+      auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+      r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+      r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+      r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+      r->agc_arfcn = {l1_rig::kArfcn, -120};
+      r->paging_action = 0;
+      r->split_paging_param.split_pg_cycle = cycle;
+      for (u16& w : r->split_paging_param.b) w = 1 << 4;
+      r->global_power_control_param = {0, 255, 0, 2, 0, 255};
+      r->psi_param = {4, 0, 0};
+      r->psi_to_decode.psi_to_decode = 3;
+      r->freq_alloc_pbcch = {0, 0, 2, 255, {}};  // the BCCH carrier, GSM 900
+      r->freq_alloc_pccch = {0, 0, 2, 255, {}};
+      l1a2_16FifoSend(r);
+    });
+    const unsigned period = cycle < 16 ? 416 : 208;
+    const std::vector<std::int32_t> at = ReportFrames(rig, 3 * period + 60);
+    ASSERT_GE(at.size(), 3u) << "cycle " << int(cycle);
+    for (std::size_t k = 1; k < at.size(); ++k) EXPECT_EQ(at[k] - at[k - 1], std::int32_t(period)) << int(cycle);
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  }
 }
 
 }  // namespace
