@@ -89,6 +89,8 @@ void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req) {
   t_l1s_Gprs& gp = s_l1s_Gprs;
   const u8 v_Old = g.mode;
   if (v_Old != L1S_MODE_PACK_IDLE_51 && v_Old != L1S_MODE_PACK_CCCH) v_dpw_SleepBitField |= 4;
+  // Results still due from a GSM mode's blocks have no row in packet idle: they are ignored.
+  if (v_Old < L1S_MODE_PACK_IDLE_51) l1s8_13SelectIgnDspRead(1, 88);
   l1s6_16SetNewScellTime(pp_Req->exec_time, pp_Req->gsm_time);
   l1s18_4ContMeasure(v_Old, L1S_MODE_PACK_IDLE_51);
   const s16 v_Report = idle.Sleep[4];
