@@ -294,6 +294,9 @@ void l1s18_2TreatPackMeasures(t_packet_meas* pp_Body, u8* pp_TimeReference);
 
 void l1s18_1TreatPackExtMeasures(t_ext_meas* pp_Body);
 
+// NC measurement mode ordered through the mode queue.
+void l1s8_17HandleNc12Req(const t_nc_meas_param& rp_Param);
+
 // Continuity of the report schedule when L1S changes between the GPRS modes.
 void l1s18_4ContMeasure(u8 vp_Old, u8 vp_New);
 

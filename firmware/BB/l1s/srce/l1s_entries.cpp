@@ -7,8 +7,6 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-// The GPRS orders without a row of their own are consumed.
-void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
 void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
 void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
 void l1s13_0PackFullPccchInit(const void*) {

@@ -443,6 +443,32 @@ TEST_F(PacketIdleSeq, InterferenceIsMeasuredInTheIdleFrames) {
   EXPECT_FALSE(probe_.Reported());
 }
 
+// An interference order through the mode queue on a cell whose PCCCH is the BCCH carrier alone (no
+// NC interference): a neighbour carrier is measured in the idle frames from the next one on.
+TEST_F(PacketIdleSeq, InterferenceOrderFromTheModeQueueMeasuresInIdleFrames) {
+  std::uint16_t b[64];
+  every(b, 1 << 4);
+  t_psi_to_decode d{};
+  d.psi_to_decode = 3;
+  enter52(52 * 40 + 30, 16, b, 0, {4, 0, 0}, d);
+  frames(3);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], L1S_NEVER) << "nothing to measure yet";
+  t_pack_int_meas_req r{};
+  r.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_int_meas_req;
+  r.mode = 1;
+  r.n_avg_i = 4;
+  r.int_meas_index = 254;
+  r.freq_alloc = {1, 0, 2, 2, {80, 90}};
+  l1s8_16GprsModeQueueMessage(&r.s_MsgHeader);
+  EXPECT_EQ(s_l1s_Gprs.int_meas.idle_index, 3);
+  frames(52 * 2);
+  const std::vector<std::uint32_t> intf = frames_with(178);
+  ASSERT_GE(intf.size(), 3u);
+  for (std::uint32_t f : intf) EXPECT_EQ(f % 13, 12u) << f;
+  EXPECT_FALSE(probe_.Reported());
+}
+
 }  // namespace
 
 // ---- Report periods through the senders, on the booted handset ----------------------------------------
