@@ -285,8 +285,9 @@ typedef struct st_tran_local {
   u8 pdtch_maio, pdtch_hsn;
   t_ncell_queue_var ncell_queue_var;
   t_scell_queue_var scell_queue_var;
-  u32 tlli;  // TLLI last given by the MAC (uplink dummy control block)
+  u32 tlli;          // TLLI last given by the MAC (uplink dummy control block)
   t_tran_plan plan;  // block plan, allocations and result bookkeeping (l1s_tran.h)
+  s8 SleepMeas;      // PTCCH frames to the next packet measurement indication (26 frames each)
 } t_tran_local;
 typedef struct st_local {
   t_IDLE_local idle;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "dsp.h"
 #include "l1a_mp.h"
 
 // ---- C filter (received level of the serving cell) ------------------------------------------
@@ -163,6 +164,12 @@ typedef struct st_l1s_Gprs {
   s16 pbcch_agc;
   // The first burst of the next serving-cell block is not ordered (a reception runs into its frame).
   u8 skip_first_frame51, skip_first_frame52;
+  // System information read at TC 4 on the 51-multiframe (SI13, SI2ter) and its outcome.
+  u8 check_for_si13, si13_is_requested, si13_not_found, si13_decoded;
+  u8 si2ter_tc4_is_requested, si2ter_tc4_decoded;
+  // Packet idle on the 52-multiframe: first action of the neighbour order, the power campaign left.
+  u8 NeighAction52;
+  u8 NbMeasuresLeft52;
 } t_l1s_Gprs;
 extern t_l1s_Gprs s_l1s_Gprs;
 
@@ -282,6 +289,12 @@ void l1s16_34CheckRxOverlap(u16 vp_Start);
 bool l1s17_5DetectEmptyPaging();
 // The PSI just decoded on the PBCCH leaves the set still to read.
 void l1s17_12MarkDecodedPsi();
+// Reads the decoded serving block (frequency and time loops; the gain: 0 BCCH carrier, 1 other, 2 PBCCH).
+const t_dsp_Rx_NB_Decode& l1s17_2RxNbDecodeCcch(u8 vp_Agc);
+// A decoded paging block to the MAC (52-multiframe modes) or to L1A unless empty (1: empty, not sent).
+u8 l1s17_6FilterPaging();
+// Results of the serving bursts and paging blocks of packet idle (codes 92 to 98 and 127 to 136).
+void l1s17_PagingResult(u16 vp_Code);
 
 // ---- Split paging and the GPRS idle schedule on the 51-multiframe -----------------------------------
 // Entry into packet idle on the 51-multiframe (mode 24, or 28 for paging reorganisation).
@@ -325,3 +338,50 @@ void l1s18_0TreatPackNc12Measures(t_nc_meas* pp_Body);
 void l1s18_2TreatPackMeasures(t_packet_meas* pp_Body, u8* pp_TimeReference);
 
 void l1s18_1TreatPackExtMeasures(t_ext_meas* pp_Body);
+
+// NC measurement mode ordered through the mode queue.
+void l1s8_17HandleNc12Req(const t_nc_meas_param& rp_Param);
+
+// Continuity of the report schedule when L1S changes between the GPRS modes.
+void l1s18_4ContMeasure(u8 vp_Old, u8 vp_New);
+
+// ---- Monitoring during the paging blocks ------------------------------------------------------------
+// n BA windows from ba_index (from s_l1s_Neigh.Start, 708 quarter bits apart); the number ordered.
+u8 l1s16_43ProgramMonitoring(u8 vp_N);
+// One window on the next carrier of the extended list.
+void l1s16_44ProgramExtendedMonitoring();
+// From quarter bit 1144: BA windows first (at most 5, 4 while extended ones remain), then extended
+// ones up to five windows; both counters lose what was ordered.
+void l1s16_45PwrMeasOnBaandExtListOptim(u8* pp_Left, u8* pp_ExtLeft);
+void l1s16_42PowerMeasOnBaListOptimized(u8 vp_Left);
+extern u8 v_l1s_pagdec_monitleft;       // the paging block decoded early, monitoring frames remain
+extern u8 v_l1s_pagblock_already_calc;  // the next paging block was scheduled by the page mode
+extern u8 v_l1s_redpag_skip_first_frame;
+
+// ---- The packet-idle sequencers -----------------------------------------------------------------------
+void l1s11_2IdleSetBcch(const t_si_to_decode* pp_Si);
+s16 l1s11_1IdleBcchDist();
+// Page mode of a decoded paging block (its two low bits).
+void l1s11_20SetNewPageMode(u8 vp_PageMode);
+void l1s11_25CalcExtSplitPaging();
+void l1s11_9DspReadSetSleepTime();
+void l1s11_12MeasPowerCampaign(u8 vp_N);
+void l1s11_13LastMeasPowerCampaign(u8 vp_N);
+void l1s11_14SynchMeasAgc();
+void l1s11_17PowerMeasOnBaList(u8 vp_N);
+void l1s11_18LastPowerMeasOnBaList(u8 vp_N);
+void l1s12_8SeqSetSleepTime();
+void l1s12_9DspReadSetSleepTime();
+void l1s12_20SetNewPageMode(const u8* pp_Block);
+void l1s12_24StartNc12Idle52Meas(bool vp_Init);
+void l1s12_25CalcExtSplitPaging();
+void l1s12_26StartIntMeas(bool vp_NextIsPbcch);
+void l1s12_27StartFchSearch();
+void l1s12_28StartSchSearch();
+void l1s12_14SynchMeasAgc();
+void l1s12_17PowerMeasOnBaList(u8 vp_N);
+void l1s12_18LastPowerMeasOnBaList(u8 vp_N);
+extern t_dsp_InterfParam s_l1s_Int;
+extern s16 v_l1s_QbOffset_52;  // timing adjustment ordered by the entry, applied in its third frame
+extern u8 v_l1s_last_mode;     // the mode before packet idle on the 52-multiframe
+extern t_dsp_RxParam s_l1s_Out_Pbcch;

@@ -116,7 +116,6 @@ typedef struct st_tran_plan {
   u8 PwrInd_old[8];
   u8 TS_nb_old;
   u8 nbr_scell_meas;
-  s8 SleepMeas;  // PTCCH frames to the next packet measurement indication
   u8 meas_possible_in_frame;
   u16 meas_start;
   s16 cn_multi_agc[8];

@@ -89,8 +89,15 @@ void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req) {
   t_l1s_Gprs& gp = s_l1s_Gprs;
   const u8 v_Old = g.mode;
   if (v_Old != L1S_MODE_PACK_IDLE_51 && v_Old != L1S_MODE_PACK_CCCH) v_dpw_SleepBitField |= 4;
+  // Results still due from a GSM mode's blocks have no row in packet idle: they are ignored.
+  if (v_Old < L1S_MODE_PACK_IDLE_51) l1s8_13SelectIgnDspRead(1, 88);
   l1s6_16SetNewScellTime(pp_Req->exec_time, pp_Req->gsm_time);
+  l1s18_4ContMeasure(v_Old, L1S_MODE_PACK_IDLE_51);
+  const s16 v_Report = idle.Sleep[4];
   l1s11_22GeneralIdleInit(pp_Req);
+  gp.skip_first_frame51 = 0;
+  v_l1s_redpag_skip_first_frame = 0;
+  v_l1s_pagdec_monitleft = 0;
   idle.TOI_count = 0;
   idle.ext_bcch = 0;
   idle.Tsc = pp_Req->tsc;
@@ -148,7 +155,7 @@ void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req) {
   gp.dsp_read_ext_index = 0;
   l1s16_35Update_N_AVG_I(gp.global_power_control_param.n_avg_i);
   idle.Periode[4] = l1s11_MeasReportPeriod(idle.paging_action, idle.split_pg_cycle, g.paging_param.bs_pa_frms);
-  if (!v_FromGprs) idle.Sleep[4] = static_cast<s16>(idle.Periode[4] - g.t3 + 2);
+  idle.Sleep[4] = v_FromGprs ? v_Report : static_cast<s16>(idle.Periode[4] - g.t3 + 2);
   if (gp.nc_mode != 0) {
     l1s11_24StartNc12Idle51Meas(v_l1s__ncmeas_init != 0);
   } else {
@@ -164,6 +171,17 @@ void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req) {
     g.mode = L1S_MODE_PACK_CCCH;
     l1s16_0InitCFilter(v_Arfcn);
     return;
+  }
+  gp.si2ter_tc4_decoded = 0;
+  gp.si13_decoded = 0;
+  l1s11_2IdleSetBcch(&pp_Req->si_to_decode);
+  if (pm != 0 && pp_Req->paging_action != 0) l1s6_15CalcExtPag(&g.paging_param);
+  if (idle.PagingMode == 1 &&
+      (pp_Req->paging_action == 1 || pp_Req->paging_action == 3 || pp_Req->paging_action == 4)) {
+    if (idle.Sleep[1] > idle.dist_ext_to_normpag)
+      idle.Sleep[1] = static_cast<s16>(idle.Sleep[1] - idle.dist_ext_to_normpag);
+    else
+      idle.PagingAction = 0;
   }
   l1s6_13FoiReset(0);
   l1s16_0InitCFilter(v_Arfcn);

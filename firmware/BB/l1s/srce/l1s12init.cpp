@@ -1,9 +1,8 @@
 // Entry into packet idle on the 52-multiframe (a cell with a PBCCH): the
 // PBCCH and PCCCH timeslots and allocations, split paging on the PCCCH blocks
 // of GSM 05.02 (twelve radio blocks per 52-multiframe), the PSI schedule, the
-// downlink signalling counter, the gains and the measurement report period.
-// The per-frame sequencer and the schedule rebuild of this mode are not built
-// yet: nothing is programmed in the DSP here.
+// downlink signalling counter, the gains and the measurement report period
+// (carried over from another GPRS mode).
 #include "basictypes.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
@@ -191,7 +190,13 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
   const u8 v_Old = g.mode;
   if (v_Old != L1S_MODE_PACK_IDLE_52 && v_Old != L1S_MODE_IDLE_ALL_CCCH) v_dpw_SleepBitField |= 4;
   l1s6_16SetNewScellTime(pp_Req->exec_time, pp_Req->gsm_time);
+  l1s18_4ContMeasure(v_Old, L1S_MODE_PACK_IDLE_52);
+  const s16 v_Report = p.Sleep[4];
   l1s12_22GeneralIdleInit(pp_Req);
+  gp.skip_first_frame52 = 0;
+  gp.NbMeasuresLeft52 = 0;
+  p.HighNeighAction = 254;
+  gp.NeighAction52 = 254;
   g.pbcch_ts = pp_Req->timeslot_pbcch;
   gp.pbcch_tsc = pp_Req->tsc_pbcch;
   p.pccch_ts = pp_Req->timeslot_pccch;
@@ -212,6 +217,10 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
   s_l1s_Out.Tsc = gp.pccch_tsc;
   s_l1s_Out.CmiBuffId = 1;
   s_l1s_Out.CCH_decoder = s_l1s_Out.CCH_compare = s_l1s_Out.Copy_CCH_CMI_BUFF = false;
+  s_l1s_Out_Pbcch.Start = static_cast<s16>(625 * ((g.pbcch_ts - p.pccch_ts) & 7));
+  s_l1s_Out_Pbcch.Tsc = gp.pbcch_tsc;
+  s_l1s_Out_Pbcch.CmiBuffId = 1;
+  s_l1s_Out_Pbcch.CCH_decoder = s_l1s_Out_Pbcch.CCH_compare = s_l1s_Out_Pbcch.Copy_CCH_CMI_BUFF = false;
   gp.nc_mode = pp_Req->nc_meas_param.nc_mode;
   gp.nc_reporting_period_i = pp_Req->nc_meas_param.nc_reporting_period_i;
   gp.nc_reporting_period_t = pp_Req->nc_meas_param.nc_reporting_period_t;
@@ -240,7 +249,12 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
   l1s16_35Update_N_AVG_I(gp.global_power_control_param.n_avg_i);
   const bool split = p.paging_action == 0 || p.paging_action == 2;
   p.Periode[4] = split ? l1s12_MeasReportPeriod(p.split_pg_cycle) : 208;
-  if (!v_FromGprs) p.Sleep[4] = static_cast<s16>(p.Periode[4] + 1 - g.fn % 52);
+  p.Sleep[4] = v_FromGprs ? v_Report : static_cast<s16>(p.Periode[4] + 1 - g.fn % 52);
+  if (pp_Req->exec_time.qb != 0) {
+    v_l1s_QbOffset_52 = static_cast<s16>(pp_Req->exec_time.qb);
+    if (p.AwakeCounter < 2) p.AwakeCounter = 2;
+  }
+  v_l1s_last_mode = v_Old;
   if (v_Old < L1S_MODE_PACK_IDLE_52 || v_Old == L1S_MODE_PACK_CCCH || v_Old == L1S_MODE_PACK_CCCH_2)
     g.c0_arfcn = 0xFFFF;
   g.mode = L1S_MODE_PACK_IDLE_52;
@@ -259,5 +273,4 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
     g.mode = L1S_MODE_PACK_IDLE_52_STEP1;
     l1s6_13FoiReset(0);
   }
-  l1s9_2SendMpModeChgCnf(MP_pack_mode_idle_52_cnf);
 }

@@ -432,6 +432,7 @@ void l1s15_0TranInit() {
   s_l1s_Gl.fn_mod42432 = r.gsm_time.fn_mod42432;
   s_l1s_Gl.fn = static_cast<s32>(42432 * static_cast<s32>(r.gsm_time.fn_div42432) + r.gsm_time.fn_mod42432);
   l1s6_14SetT123();
+  l1s18_4ContMeasure(t.last_mode, L1S_MODE_TRANSFER);
   // The TLLI of the uplink dummy control block.
   t.tlli = r.tlli;
   const u32 w = 0x0C000000u | (r.tlli >> 6);
@@ -482,7 +483,6 @@ void l1s15_0TranInit() {
   p.pbcch_ts = p.bcch_low_ts = p.bcch_high_ts = p.sch_ts = 255;
   t.ts_attribute.release_flag = 0;
   p.nbr_scell_meas = 0;
-  p.SleepMeas = 8;
   l1s16_8UpdateTaParameters();
   ToSlotLine();
   p.basis_mand_meas_ts = 6;

@@ -1,8 +1,9 @@
-// Results of packet idle handled so far: the BA-list power measurements of
-// both multiframes (neighbour and NC averaging, the serving carrier's own
-// samples on the 52-multiframe), the PBCCH block (PSI up, marked, the next
-// reading) and the interference measurement (gamma filter). Other packet-idle
-// codes are consumed; a test may take them all through the hook.
+// Results of packet idle: the BA-list power measurements of both
+// multiframes (neighbour and NC averaging, the serving carrier's own samples
+// on the 52-multiframe), the serving bursts and paging blocks, the PBCCH block
+// (PSI up, marked, the next reading) and the interference measurement (gamma
+// filter). Other packet-idle codes are consumed; a test may take them all
+// through the hook.
 #include <initializer_list>
 
 #include "basictypes.h"
@@ -85,6 +86,8 @@ void PbcchBlock() {
     if (s_l1s_Gl.pbcch_ts < p.pccch_ts) --d;
   }
   p.Sleep[0] = d;
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_52 && s_l1s_Gl.SleepCounter > 0) l1s12_0IdleBuildMinSleepTime();
+  l1s12_9DspReadSetSleepTime();
 }
 
 void Interference() {
@@ -174,6 +177,25 @@ void l1s17_0HandleResults(u16 code) {
         return;
       }
       FchSearch116();
+      break;
+    case 92:
+    case 93:
+    case 94:
+    case 95:
+    case 96:
+    case 97:
+    case 98:
+    case 127:
+    case 128:
+    case 129:
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134:
+    case 135:
+    case 136:
+      l1s17_PagingResult(code);
       break;
     default:
       break;  // rows of the sequencers not built yet: the result is consumed

@@ -194,11 +194,11 @@ void PtcchFrame() {
   }
   ConfirmTransmitted();
   if (p.fn_mod416_div26 % 2 == 0) l1s6_4FoiHandling();
-  --p.SleepMeas;
+  --s_l1s_Lo.tran.SleepMeas;
   if (p.fn_mod416_div26 == 0 || p.fn_mod416_div26 == 8) l1s16_16ToiHandling();
-  if (p.SleepMeas <= 0) {
+  if (s_l1s_Lo.tran.SleepMeas <= 0) {
     l1s9_25SendMpPackMeasInd();
-    p.SleepMeas = 8;
+    s_l1s_Lo.tran.SleepMeas = 8;
   }
 }
 

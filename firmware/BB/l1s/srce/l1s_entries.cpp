@@ -7,16 +7,8 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-// The GPRS orders without a row of their own are consumed.
-void l1s8_16GprsModeQueueMessage(t_l1s_Header*) {}
-void l1s11_7IdleSeq() {}
-void l1s11_0IdleBuildMinSleepTime() {}
 void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
 void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
-void l1s12_29IdleInitPart2() {}
-void l1s12_7IdleSeq() {}
-void l1s12_0IdleBuildMinSleepTime() {}
-void l1s12_21StopPlmnPowerReq() {}
 void l1s13_0PackFullPccchInit(const void*) {
   s_l1s_Gl.mode = L1S_MODE_PACK_PCCCH_STEP1;
   l1s9_28SendMpPackModePccchCnf();

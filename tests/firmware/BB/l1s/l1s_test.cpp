@@ -574,6 +574,9 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
     l1_rig::layer1_every_frame();
     set_frame(2715646);
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    for (s16& v : s_l1s_Lo.idle.Sleep) v = L1S_NEVER;  // only paging is planned
+    s_l1s_Lo.idle.Sleep[1] = 40;                       // a block after the wrap
+    s_l1s_Lo.idle.AwakeCounter = 3;                    // no sleep across the two frames
     s_l1s_Lo.idle.paging_action = 0;
     s_l1s_Lo.idle.fn51_for_ext_split_pg = 9;
     s_l1s_Lo.idle.OldSleepCounter = 20;
@@ -587,7 +590,8 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
   EXPECT_EQ(s_l1s_Gl.fn, 0);
   EXPECT_EQ(s_l1s_Gl.t1, 0);
   EXPECT_EQ(s_l1s_Lo.idle.fn51_for_ext_split_pg, 0) << "fn_mod42432 mod 51 of frame 0";
-  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1], 20 - 5 + 6) << "OldSleepCounter - SleepCounter at the wrap, then block 0";
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[1] - (s_l1s_Lo.idle.OldSleepCounter - s_l1s_Gl.SleepCounter), 6)
+      << "block 0 of the new cycle, six frames after the wrap";
 }
 
 }  // namespace
@@ -643,6 +647,7 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
     l1_rig::layer1_every_frame();
     set_frame(2715647);
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : s_l1s_Lo.pack_idle_52.Sleep) v = L1S_NEVER;  // paging and PBCCH only
     s_l1s_Lo.pack_idle_52.paging_action = 0;
     s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg = 11;
     s_l1s_Lo.pack_idle_52.OldSleepCounter = 30;
@@ -655,7 +660,8 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
   rig.frames(1);  // the wrap: frame 0
   EXPECT_EQ(s_l1s_Gl.fn, 0);
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.fn52_for_ext_split_pg, 0);
-  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1], 30 - 8 + 4) << "the frames since the rebuild, then B1";
+  EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[1] - (s_l1s_Lo.pack_idle_52.OldSleepCounter - s_l1s_Gl.SleepCounter), 4)
+      << "B1 of the new cycle, four frames after the wrap";
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[0], 32767) << "no PSI to read: the slot stays idle";
 }
 
