@@ -150,6 +150,7 @@ void l1s14_0PackFullCcchInit(const void* pp_Req) {
   l1s6_14SetT123();
 
   // 3 to 5.
+  l1s18_4ContMeasure(v_From, L1S_MODE_PACK_IDLE_51);
   idle.Periode[4] = 204;
   idle.TOI_count = 0;
   idle.Burst = (l1s14_Combined() && g.t3 >= 20) ? 0 : a_l1s_InitBurst[g.t3 % 10];
