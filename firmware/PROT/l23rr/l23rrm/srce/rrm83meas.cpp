@@ -1,0 +1,510 @@
+// Network-controlled and extended measurements (GSM 04.60 5.6, 11.2.9b, 11.2.23): the NC
+// parameters in force, the PACKET MEASUREMENT ORDER collected over its instances, the
+// measurement BA list with the order's frequency list, the NC report and the extended report.
+#include "rrm83meas.h"
+
+#include <cstring>
+
+#include "l1a_prim.h"
+#include "l23mac.h"
+#include "rrm57sys.h"
+#include "rrm81gres.h"
+#include "rrm_celldb.h"
+
+t_rrm_NcParamStruct s_rrm_NcParamStruct = {0, 255, 255, 0, 255};
+t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
+t_GprsPmoBits s_rrm_PmoInstanceBits;
+u8 v_rrm_PmoRecd = 0, v_rrm_FirstInsForNc = 0, v_rrm_FirstInsForExt = 0, v_rrm_ExtMode = 0,
+   v_rrm_ExtMeasFreqRequested = 0, v_rrm_BsicForExtMeasRecd = 0, v_rrm_SendNcReport = 0;
+u16 v_rrm_CellArfcnForPmo = RRM_NO_ARFCN, v_rrm_NextCellArfcnForPmo = RRM_NO_ARFCN;
+t_rrm_ExtParamStruct s_rrm_Psi5ExtParams;
+t_rrm_BaListForMeas s_rrm_BaListForMeas;
+u8 v_rrm_UnfilteredBaLength = 0;
+t_rrm_SyncResult s_rrm_SyncResult[6];
+u8 a_rrm_ExtRxLev[32];
+u8 a_rrm_ExtIntLevel[8];
+u8 v_rrm_ExtNbMeas = 0;
+
+namespace {
+
+constexpr u8 kBaMeas = 64;
+constexpr u8 kIdleBa = 32;
+
+void EmptyFreqList(t_rrm_NcFreqList* pp_List) {
+  pp_List->NoOfRemovedFreq = 0;
+  pp_List->NoOfFreq = 0;
+  std::memset(pp_List->RemovedFreqIndex, 0, sizeof pp_List->RemovedFreqIndex);
+  for (u8 i = 0; i < RRM_NC_FREQ; ++i) {
+    pp_List->Freq[i] = RRM_NO_ARFCN;
+    pp_List->Bsic[i] = 255;
+    pp_List->CellSelectionParamFlag[i] = 0;
+  }
+}
+
+void DefaultExtParams(t_rrm_ExtParamStruct* pp_Ext) {
+  pp_Ext->ExtRepTypeFlag = 1;
+  pp_Ext->ExtRepType = 0;
+  pp_Ext->ExtRepPeriodFlag = 1;
+  pp_Ext->ExtRepPeriod = 5;
+  pp_Ext->NumExtFreq = 0;
+  pp_Ext->NccPermitted = 0;
+  pp_Ext->IntFreqFlag = 0;
+  pp_Ext->IntFreq = 255;
+  for (u16& f : pp_Ext->ExtFreqList) f = RRM_NO_ARFCN;
+}
+
+// EXT_REPORTING_TYPE, NCC_PERMITTED or INT_FREQUENCY, the period, then the frequency lists of one
+// instance appended after the entries already held.
+void TakeExtParams(t_rrm_ExtParamStruct* pp_Ext, const t_ExtMeasParamsStructType& vp_In) {
+  const t_Em1StructType& e = vp_In.s_Em1Info;
+  if (e.ExtRepTypeFlag) {
+    pp_Ext->ExtRepType = e.ExtRepType;
+    if (e.ExtRepType == 1) pp_Ext->NccPermitted = e.u_NccIntFreq.NccPermitted;
+    if (e.ExtRepType == 2) {
+      pp_Ext->IntFreqFlag = e.u_NccIntFreq.s_IntFreq.IntFreqFlag;
+      pp_Ext->IntFreq = e.u_NccIntFreq.s_IntFreq.IntFreqFlag ? e.u_NccIntFreq.s_IntFreq.IntFreq : 255;
+    }
+  }
+  if (e.ExtRepPeriodFlag) pp_Ext->ExtRepPeriod = e.ExtRepPeriod;
+  const u8 lists = e.ExtFreqListLen < RRM_CSN_EXT_LISTS ? e.ExtFreqListLen : RRM_CSN_EXT_LISTS;
+  for (u8 l = 0; l < lists; ++l) {
+    const t_ExtFreqListType& f = e.s_ExtFreqList[l];
+    u16 arfcn = static_cast<u16>(f.StartFreq & 0x3FF);
+    auto add = [&](u16 vp_Arfcn) {
+      if (pp_Ext->NumExtFreq >= RRM_NC_FREQ) return;
+      u16 a = vp_Arfcn;
+      rrm51_33SetPCS1900Bit(&a);
+      pp_Ext->ExtFreqList[pp_Ext->NumExtFreq++] = a;
+    };
+    add(arfcn);
+    const u8 n = f.FreqDiffLen < RRM_CSN_FREQ_DIFF ? f.FreqDiffLen : RRM_CSN_FREQ_DIFF;
+    for (u8 i = 0; i < n; ++i) {
+      arfcn = static_cast<u16>((arfcn + f.FreqDiff[i]) % 1024);
+      add(arfcn);
+    }
+  }
+  pp_Ext->NumExtFreq = rrm57_53RemoveUnsupportedARFCNs(pp_Ext->ExtFreqList, RRM_NC_FREQ);
+}
+
+void ApplyInstance(const t_PakMeasOrdType& vp_In) {
+  t_rrm_PackMeasOrder& o = s_rrm_PackMeasOrder;
+  if (vp_In.PmoIndex == 0) {
+    v_rrm_GprsParamRecdInPmo = 0;
+    v_rrm_FirstInsForNc = 1;
+    v_rrm_FirstInsForExt = 1;
+    o.NcMeasFlag = 0;
+    o.ExtMeasFlag = 0;
+  }
+  if (vp_In.NcMeasFlag) {
+    const t_NcMeasParamsStructType& nc = vp_In.s_NcMeasParams;
+    o.NcMeasFlag = 1;
+    o.s_NcParams.NcOrder = nc.NetworkCtlOrd;
+    if (v_rrm_FirstInsForNc) {
+      v_rrm_FirstInsForNc = 0;
+      v_rrm_PmoValidForNcMeas = 1;
+      rrm83_12InitNcParamStructToDefault(&o.s_NcParams);
+      EmptyFreqList(&o.s_NcFreqList);
+      o.NcFreqListFlag = nc.NcFreqListFlag;
+    } else if (o.NcFreqListFlag == 0 && nc.NcFreqListFlag) {
+      o.NcFreqListFlag = 1;
+    }
+    if (nc.DrxFlag) {
+      o.s_NcParams.NcNonDrxPeriod = nc.s_NcParamsStruct.NcNonDrxPeriod;
+      o.s_NcParams.NcRepPeriodI = nc.s_NcParamsStruct.NcRepPerI;
+      o.s_NcParams.NcRepPeriodT = nc.s_NcParamsStruct.NcRepPerT;
+    }
+    if (nc.NcFreqListFlag) rrm84_12InitGprsParams(&o.s_NcFreqList, &nc.s_NcFreqList);
+  }
+  if (vp_In.ExtMeasFlag) {
+    o.ExtMeasFlag = 1;
+    o.s_ExtParams.ExtMeasOrder = vp_In.s_ExtMeasParamsStruct.ExtMeasOrder;
+    v_rrm_ExtMode = vp_In.s_ExtMeasParamsStruct.ExtMeasOrder;
+    if (v_rrm_FirstInsForExt) {
+      v_rrm_FirstInsForExt = 0;
+      v_rrm_PmoValidForExtMeas = 1;
+      v_rrm_ExtReportPending = 255;
+      rrm83_09InitSyncResult();
+      DefaultExtParams(&o.s_ExtParams);
+    }
+    TakeExtParams(&o.s_ExtParams, vp_In.s_ExtMeasParamsStruct);
+    v_rrm_PmoExtReportingPeriod = o.s_ExtParams.ExtRepPeriod;
+  }
+}
+
+}  // namespace
+
+// ---- NC parameters --------------------------------------------------------------------------------
+void rrm83_21InitNcParamStructToInvalid(t_rrm_NcParamStruct* pp_Params) {
+  pp_Params->NcRepPerValid = 0;
+  pp_Params->NcRepPeriodT = 255;
+  pp_Params->NcRepPeriodI = 255;
+  pp_Params->NcNonDrxPeriod = 255;
+}
+void rrm83_12InitNcParamStructToDefault(t_rrm_NcParamStruct* pp_Params) {
+  pp_Params->NcRepPerValid = 1;
+  pp_Params->NcNonDrxPeriod = 2;
+  pp_Params->NcRepPeriodI = 7;
+  pp_Params->NcRepPeriodT = 3;
+}
+void rrm83_01UpdateNcParamStruct(t_rrm_NcParamStruct* pp_Source) {
+  t_rrm_NcParamStruct& p = s_rrm_NcParamStruct;
+  p.NcOrder = pp_Source->NcOrder;
+  if (p.NcOrder != RRM_NC1 && p.NcOrder != RRM_NC2) {
+    rrm83_21InitNcParamStructToInvalid(&p);
+    return;
+  }
+  if (!pp_Source->NcRepPerValid) {
+    rrm83_12InitNcParamStructToDefault(pp_Source);
+    rrm83_12InitNcParamStructToDefault(&p);
+    return;
+  }
+  p.NcRepPerValid = pp_Source->NcRepPerValid;
+  p.NcNonDrxPeriod = pp_Source->NcNonDrxPeriod;
+  p.NcRepPeriodI = pp_Source->NcRepPeriodI;
+  p.NcRepPeriodT = pp_Source->NcRepPeriodT;
+}
+bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order) { return s_rrm_NcParamStruct.NcOrder == vp_Order; }
+u8 rrm83_27GetNcNonDrxValue() {
+  const u8 code = s_rrm_NcParamStruct.NcNonDrxPeriod;
+  return code < 8 ? a_rrm_NcNonDrxTimer[code] : 0;
+}
+
+// ---- Packet measurement order -----------------------------------------------------------------------
+bool rrm83_06DecodeStorePackMeasOrder(const u8* pp_Block, u16 vp_Length) {
+  if (pp_Block == nullptr || vp_Length == 0) return false;
+  u32 cursor = 8;
+  const u32 limit = (vp_Length < RRM_PMO_OCTETS ? vp_Length : RRM_PMO_OCTETS) * 8u;
+  const u32 tlli = rrm87_51GetBitsAndCheckOverflow(pp_Block, &cursor, 1, limit);
+  if (tlli == 0xFFFFFFFFu) return false;
+  cursor += tlli ? 33 : 6;
+  const u32 index = rrm87_51GetBitsAndCheckOverflow(pp_Block, &cursor, 3, limit);
+  const u32 count = rrm87_51GetBitsAndCheckOverflow(pp_Block, &cursor, 3, limit);
+  if (index == 0xFFFFFFFFu || count == 0xFFFFFFFFu || index > count) {
+    rrm_Report(RRM_ERR_PMO_INDEX + (index & 0xFF));
+    return false;
+  }
+  t_GprsPmoBits& b = s_rrm_PmoInstanceBits;
+  if (b.PmoNumRcv != 0 && b.PmoCount != count) {
+    b.PmoBitMap = 0;
+    b.PmoNumRcv = 0;
+  }
+  b.PmoCount = static_cast<u8>(count);
+  if ((b.PmoBitMap & (1u << index)) == 0) {
+    b.PmoBitMap = static_cast<u8>(b.PmoBitMap | (1u << index));
+    ++b.PmoNumRcv;
+  }
+  std::memset(b.PmoInst[index], 0x2B, RRM_PMO_OCTETS);
+  std::memcpy(b.PmoInst[index], pp_Block, vp_Length < RRM_PMO_OCTETS ? vp_Length : RRM_PMO_OCTETS);
+  if (b.PmoNumRcv != count + 1) return false;
+  s_rrm_PackMeasOrder.PmoIndex = static_cast<u8>(b.PmoNumRcv - 1);
+  s_rrm_PackMeasOrder.PmoCount = static_cast<u8>(count);
+  for (u8 i = 0; i <= count; ++i) {
+    rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PMO, b.PmoInst[i], RRM_PMO_OCTETS);
+    t_PakMeasOrdType decoded = s_rrm_PakDLinkMsg.s_PakMeasOrd;
+    decoded.PmoIndex = i;
+    ApplyInstance(decoded);
+  }
+  b.PmoBitMap = 0;
+  b.PmoNumRcv = 0;
+  v_rrm_PmoRecd = 1;
+  return true;
+}
+
+void rrm84_12InitGprsParams(t_rrm_NcFreqList* pp_Dst, const t_NcFreqListType* pp_Src) {
+  const u8 removed = pp_Src->NrOfRemFreq < RRM_CSN_REMOVED_FREQ ? pp_Src->NrOfRemFreq : RRM_CSN_REMOVED_FREQ;
+  for (u8 i = 0; i < removed && pp_Dst->NoOfRemovedFreq < RRM_NC_FREQ; ++i) {
+    pp_Dst->RemovedFreqIndex[pp_Dst->NoOfRemovedFreq++] = pp_Src->RemFreqIndex[i];
+  }
+  u8 at = 0;
+  while (at < RRM_NC_FREQ && pp_Dst->Freq[at] != RRM_NO_ARFCN) ++at;
+  const u8 added = pp_Src->AddFreqListLen < RRM_CSN_ADDED_FREQ ? pp_Src->AddFreqListLen : RRM_CSN_ADDED_FREQ;
+  for (u8 i = 0; i < added && at < RRM_NC_FREQ; ++i, ++at) {
+    const t_AddFreqListType& a = pp_Src->s_AddFreqList[i];
+    u16 arfcn = static_cast<u16>(a.Freq & 0x3FF);
+    rrm51_33SetPCS1900Bit(&arfcn);
+    pp_Dst->Freq[at] = arfcn;
+    pp_Dst->Bsic[at] = a.Bsic;
+    pp_Dst->CellSelectionParamFlag[at] = a.CellSelFlag;
+    if (a.CellSelFlag) {
+      v_rrm_GprsParamRecdInPmo = 1;
+      pp_Dst->s_rrm_CellSelectionParam[at] = a.s_CellSelMeasOrd;
+    }
+    ++pp_Dst->NoOfFreq;
+  }
+}
+
+// ---- Measurement BA list ---------------------------------------------------------------------------
+u8 rrm83_18SetIndexOfListToInvalid(const u16* pp_List, u8 vp_Capacity) {
+  u8 n = 0;
+  while (n < vp_Capacity && pp_List[n] != RRM_NO_ARFCN) ++n;
+  return n;
+}
+
+void rrm83_07SetBaList(u8 vp_TypeOfBaList) {
+  t_rrm_BaListForMeas& m = s_rrm_BaListForMeas;
+  if (vp_TypeOfBaList == 3) {
+    v_rrm_BaLength = rrm83_18SetIndexOfListToInvalid(s_rrm_IdleBaCells.rf_nei_cell_channels, kIdleBa);
+    v_rrm_UnfilteredBaLength =
+        rrm83_18SetIndexOfListToInvalid(s_rrm_UnfilteredIdleBaCells.rf_nei_cell_channels, kIdleBa);
+    for (u8 i = 0; i < kBaMeas; ++i) {
+      const bool in = i < v_rrm_UnfilteredBaLength;
+      m.Arfcn[i] = in ? s_rrm_UnfilteredIdleBaCells.rf_nei_cell_channels[i] : RRM_NO_ARFCN;
+      m.ValidFreq[i] = in ? 1 : 0;
+    }
+    return;
+  }
+  if (vp_TypeOfBaList != 1) return;
+  const t_rrm_NcFreqList& f = s_rrm_PackMeasOrder.s_NcFreqList;
+  for (u8 i = 0; i < v_rrm_BaLength && i < kBaMeas; ++i) m.ValidFreq[i] = 1;
+  for (u8 i = 0; i < f.NoOfRemovedFreq && i < RRM_NC_FREQ; ++i) {
+    if (f.RemovedFreqIndex[i] < kBaMeas) m.ValidFreq[f.RemovedFreqIndex[i]] = 0;
+  }
+  u8 at = v_rrm_UnfilteredBaLength;
+  for (u8 i = 0; i < f.NoOfFreq && i < RRM_NC_FREQ && at < kBaMeas; ++i, ++at) {
+    // An ARFCN listed again replaces every earlier entry of it, the entry just before included.
+    for (u8 j = 0; j < at; ++j) {
+      if (m.Arfcn[j] == f.Freq[i]) m.ValidFreq[j] = 0;
+    }
+    m.Arfcn[at] = f.Freq[i];
+    m.ValidFreq[at] = 1;
+  }
+  for (; at < kBaMeas; ++at) {
+    m.Arfcn[at] = RRM_NO_ARFCN;
+    m.ValidFreq[at] = 0;
+  }
+  for (u8 i = 0; i < kBaMeas; ++i) {
+    if (m.Arfcn[i] != RRM_NO_ARFCN && rrm64_06ArfcnInWhichBand(m.Arfcn[i]) == 0) m.ValidFreq[i] = 0;
+  }
+  u8 n = 0;
+  for (u8 i = 0; i < kBaMeas && n < kIdleBa && m.Arfcn[i] != RRM_NO_ARFCN; ++i) {
+    if (m.ValidFreq[i]) s_rrm_IdleBaCells.rf_nei_cell_channels[n++] = m.Arfcn[i];
+  }
+  for (; n < RRM_BA_CAPACITY; ++n) s_rrm_IdleBaCells.rf_nei_cell_channels[n] = RRM_NO_ARFCN;
+}
+
+u8 rrm83_31ReturnUnfilteredListIndex(u16 vp_Arfcn, u8 vp_List) {
+  if (vp_List == 1) {
+    const t_rrm_ExtParamStruct& e =
+        v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+    for (u8 i = 0; i < RRM_NC_FREQ && e.ExtFreqList[i] != RRM_NO_ARFCN; ++i) {
+      if (e.ExtFreqList[i] == vp_Arfcn) return i;
+    }
+  } else if (v_rrm_PmoRecd && s_rrm_PackMeasOrder.NcFreqListFlag) {
+    for (u8 i = 0; i < kBaMeas && s_rrm_BaListForMeas.Arfcn[i] != RRM_NO_ARFCN; ++i) {
+      if (s_rrm_BaListForMeas.Arfcn[i] == vp_Arfcn) return i;
+    }
+  } else {
+    const T_radio_freq_no* l = s_rrm_UnfilteredIdleBaCells.rf_nei_cell_channels;
+    for (u8 i = 0; i < RRM_BA_CAPACITY && l[i] != RRM_NO_ARFCN; ++i) {
+      if (l[i] == vp_Arfcn) return i;
+    }
+  }
+  rrm_Report(RRM_ERR_UNFILTERED_INDEX + vp_List);
+  return 0;
+}
+
+// ---- NC report --------------------------------------------------------------------------------------
+bool rrm83_05CrePackNCMeasReport(const u8* pp_Body, u16 vp_Length) {
+  if (pp_Body == nullptr || vp_Length < sizeof(t_l1a_Ph_PackNc12MeasInd)) return false;
+  t_l1a_Ph_PackNc12MeasInd ind;
+  std::memcpy(&ind, pp_Body, sizeof ind);
+  t_NcMeasRepStructType& r = s_rrm_PackNcMeasReport;
+  const u8 order = s_rrm_NcParamStruct.NcOrder;
+  if (order != RRM_NC1 && order != RRM_NC2) {
+    rrm_Report(RRM_ERR_NC_ORDER + order);
+    return false;
+  }
+  r.NcMode = order == RRM_NC1 ? 0 : 1;
+  r.RxLevServCell = static_cast<u8>(ind.Serving.RxLev & 0x3F);
+  r.InterferenceFlag = ind.IntMeas_NC < 255 ? 1 : 0;
+  r.InterferenceServingCell = ind.IntMeas_NC < 255 ? ind.IntMeas_NC : 255;
+  r.NoOfNcMeas = 0;
+  const bool pbcch = rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr);
+  const u8 nb = ind.NbMeasNear < 6 ? ind.NbMeasNear : 6;
+  for (u8 k = 0; k < nb && r.NoOfNcMeas < RRM_CSN_NC_ENTRIES; ++k) {
+    const u16 arfcn = ind.MeasNear[k].Arfcn;
+    const T_cell_info* c = rrm60_FindCell(arfcn);
+    if (c == nullptr || (c->bsic & 0xC0) != 0) continue;
+    for (u8 i = 0; i < kBaMeas && s_rrm_BaListForMeas.Arfcn[i] != RRM_NO_ARFCN; ++i) {
+      if (s_rrm_BaListForMeas.Arfcn[i] != arfcn || !s_rrm_BaListForMeas.ValidFreq[i]) continue;
+      t_NcMeasListType& e = r.s_NcMeasList[r.NoOfNcMeas++];
+      e.Frequency_N = rrm83_31ReturnUnfilteredListIndex(arfcn, 0);
+      e.BsicFlag = (!pbcch && i < v_rrm_BaLength) ? 1 : 0;
+      e.Bsic_N = e.BsicFlag ? c->bsic : 0;
+      e.RxLev_N = static_cast<u8>(ind.MeasNear[k].RxLev & 0x3F);
+      break;
+    }
+  }
+  return true;
+}
+
+// ---- Extended measurements --------------------------------------------------------------------------
+u32 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code <= 7 ? 60u << vp_Code : 0; }
+void rrm83_09InitSyncResult() {
+  for (t_rrm_SyncResult& s : s_rrm_SyncResult) s = {0, 255, 0};
+}
+void rrm83_08InitExtMeasFreqCounter() { v_rrm_ExtMeasFreqRequested = 0; }
+
+void rrm83_16FindSixStrongestCells(const u8* pp_RxLev, u8 vp_NbMeas) {
+  const u8 n = vp_NbMeas < 32 ? vp_NbMeas : 32;
+  u8 order[32];
+  for (u8 i = 0; i < n; ++i) order[i] = i;
+  for (u8 i = 0; i + 1 < n; ++i) {
+    u8 best = i;
+    for (u8 j = static_cast<u8>(i + 1); j < n; ++j) {
+      if (pp_RxLev[order[j]] > pp_RxLev[order[best]]) best = j;
+    }
+    // Move the best forward keeping the others in order (the earliest of equal levels first).
+    const u8 b = order[best];
+    for (u8 j = best; j > i; --j) order[j] = order[j - 1];
+    order[i] = b;
+  }
+  v_rrm_ExtMeasFreqRequested = n < 6 ? n : 6;
+  rrm83_09InitSyncResult();
+  for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested; ++i) {
+    s_rrm_SyncResult[i].FreqIndex = order[i];
+    s_rrm_SyncResult[i].RxLev = pp_RxLev[order[i]];
+  }
+}
+
+void rrm83_15StoreSyncResults(u16 vp_Arfcn, u8 vp_Bsic) {
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested && i < 6; ++i) {
+    const u8 idx = s_rrm_SyncResult[i].FreqIndex;
+    if (idx < RRM_NC_FREQ && e.ExtFreqList[idx] == vp_Arfcn) {
+      s_rrm_SyncResult[i].Bsic = vp_Bsic == 255 ? 255 : static_cast<u8>(vp_Bsic & 0x3F);
+    }
+  }
+}
+
+bool rrm83_17NCCPermitted(u8 vp_Index) {
+  if (vp_Index >= 6) return false;
+  const u8 bsic = s_rrm_SyncResult[vp_Index].Bsic;
+  if (bsic == 255) return false;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  return ((e.NccPermitted >> ((bsic >> 3) & 0x07)) & 0x01) != 0;
+}
+
+void rrm83_14InitIntfField() {
+  t_ExtMeasRepStructType& r = s_rrm_PackExtMeasReport;
+  r.TnFlag = 0;
+  for (u8 tn = 0; tn < 8; ++tn) {
+    r.TnFlagArray[tn] = 0;
+    r.TnILevelArray[tn] = 255;
+  }
+  for (t_NcMeasListType& m : r.s_NcMeasList) m.BsicFlag = 0;
+}
+
+void rrm83_13FormulateExtReport() {
+  rrm83_14InitIntfField();
+  t_ExtMeasRepStructType& r = s_rrm_PackExtMeasReport;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  r.ExtRepType = e.ExtRepType;
+  r.NoOfMeas = 0;
+  if (r.ExtRepType == 2) {
+    for (u8 tn = 0; tn < 8; ++tn) {
+      if (a_rrm_ExtIntLevel[tn] < 255) {
+        r.TnFlag = 1;
+        r.TnFlagArray[tn] = 1;
+        r.TnILevelArray[tn] = a_rrm_ExtIntLevel[tn];
+      }
+    }
+    const u8 n = v_rrm_ExtNbMeas < RRM_CSN_EXT_ENTRIES ? v_rrm_ExtNbMeas : RRM_CSN_EXT_ENTRIES;
+    for (u8 i = 0; i < n; ++i) {
+      t_NcMeasListType& m = r.s_NcMeasList[r.NoOfMeas++];
+      m.Frequency_N = i;
+      m.RxLev_N = a_rrm_ExtRxLev[i];
+    }
+    return;
+  }
+  for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested && i < 6; ++i) {
+    const t_rrm_SyncResult& s = s_rrm_SyncResult[i];
+    if (r.ExtRepType == 1 && !rrm83_17NCCPermitted(i)) continue;
+    t_NcMeasListType& m = r.s_NcMeasList[r.NoOfMeas++];
+    m.Frequency_N = s.FreqIndex;
+    m.RxLev_N = s.RxLev;
+    m.BsicFlag = s.Bsic == 255 ? 0 : 1;
+    m.Bsic_N = s.Bsic == 255 ? 0 : s.Bsic;
+  }
+}
+
+namespace {
+void SendCtrlBlock() {
+  rrm50_01AllocMsgBuffer(RRM_CTRL_BLOCK_OCTETS);
+  std::memcpy(rrm_Body(p_rrm_OutFsmMsgPtr), a_rrm_CtrlBlockArray, RRM_CTRL_BLOCK_OCTETS);
+  v_rrm_DestProcess = 2;
+  v_rrm_OpType = RAM_SEND_CTRL_BLOCK_REQ;
+  rrm51_04PutMessageBuffer();
+  v_rrm_MacIsReady = 2;  // a block in transit
+}
+}  // namespace
+
+void rrm83_02SendExtMeas() {
+  if (v_rrm_ExtMode != 1) return;
+  rrm83_13FormulateExtReport();
+  v_rrm_Csn1EncodInitFlag = 1;
+  if (rrm86_10Csn1EncodMain(RRM_CSN_ENC_PMR, RRM_CSN_EXT_REPORT) < 0) {
+    rrm_Report(RRM_ERR_EXT_ENCODE);
+    return;
+  }
+  if (rrm80_04MacStatus()) SendCtrlBlock();
+}
+
+// ---- Packet cell change order ----------------------------------------------------------------------
+t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
+u8 v_rrm_PccoRecd = 0, v_rrm_CellChangeFailureReportPending = 0;
+
+void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
+  v_rrm_PccoRecd = 1;
+  if (rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PCCO, pp_Block, vp_Length) != 0) return;
+  const t_PakCellChgOrdType& in = s_rrm_PakDLinkMsg.s_PakCellChgOrd;
+  t_rrm_PackCellChOrder& o = s_rrm_PackCellChOrder;
+  o.PageMode = in.PageMode;
+  u16 arfcn = static_cast<u16>(in.s_CellChgParams.Arfcn & 0x3FF);
+  rrm51_33SetPCS1900Bit(&arfcn);
+  o.ArfcnTargetCell = arfcn;
+  o.BsicTargetCell = in.s_CellChgParams.Bsic;
+  o.ImmRel = in.s_CellChgParams.ImmediateRel;
+  const t_NcMeasParamsStructType& nc = in.s_NcMeasParamsStruct;
+  o.NcFreqFlag = nc.NcFreqListFlag;
+  o.NcParamStFlag = nc.DrxFlag;
+  o.s_NcParams.NcOrder = nc.NetworkCtlOrd;
+  if (nc.DrxFlag) {
+    o.s_NcParams.NcRepPerValid = 1;
+    o.s_NcParams.NcNonDrxPeriod = nc.s_NcParamsStruct.NcNonDrxPeriod;
+    o.s_NcParams.NcRepPeriodI = nc.s_NcParamsStruct.NcRepPerI;
+    o.s_NcParams.NcRepPeriodT = nc.s_NcParamsStruct.NcRepPerT;
+  } else {
+    rrm83_21InitNcParamStructToInvalid(&o.s_NcParams);
+  }
+  // A new order replaces the frequency list of the previous one.
+  EmptyFreqList(&o.s_NcFreqList);
+  if (nc.NcFreqListFlag) rrm84_12InitGprsParams(&o.s_NcFreqList, &nc.s_NcFreqList);
+}
+
+void rrm84_09SetParamForFailureReport() {
+  t_PakCellChgFailType& f = s_rrm_PackCellChFailureRep;
+  f.Tlli = static_cast<u32>(a_rrm_Tlli[0]) << 24 | static_cast<u32>(a_rrm_Tlli[1]) << 16 |
+           static_cast<u32>(a_rrm_Tlli[2]) << 8 | a_rrm_Tlli[3];
+  f.Arfcn = s_rrm_PackCellChOrder.ArfcnTargetCell;
+  f.Bsic = s_rrm_PackCellChOrder.BsicTargetCell;
+  f.Cause = v_rrm_CauseOfPccoFailure;
+}
+
+void rrm84_08SetCause(u8 vp_Cause) {
+  v_rrm_CauseOfPccoFailure = vp_Cause;
+  v_rrm_CellChangeFailureReportPending = 1;
+}
+
+void rrm84_05SendCellChangeFailureReport() {
+  rrm84_09SetParamForFailureReport();
+  v_rrm_CellChangeFailureReportPending = 1;
+  if (rrm86_10Csn1EncodMain(RRM_CSN_ENC_PCCF, 0) < 0) {
+    rrm_Report(RRM_ERR_PCCF_ENCODE);
+    return;
+  }
+  if (rrm80_04MacStatus()) {
+    SendCtrlBlock();
+    v_rrm_CellChangeFailureReportPending = 2;
+  }
+}
