@@ -92,6 +92,7 @@ extern t_rrm_SyncResult s_rrm_SyncResult[6];
 extern u8 a_rrm_ExtRxLev[32];  // levels of the last extended measurement, by EXT frequency index
 extern u8 a_rrm_ExtIntLevel[8];
 extern u8 v_rrm_ExtNbMeas;
+extern u16 a_rrm_UnfilteredExtFreqList[RRM_NC_FREQ];  // the EXT list as the network sent it
 // EXT_REPORTING_PERIOD in seconds: 60 x 2^code for codes 0-7, else 0.
 u32 rrm83_20InitExtReportTimer(u8 vp_Code);
 void rrm83_09InitSyncResult();
@@ -121,3 +122,7 @@ void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);
 void rrm84_08SetCause(u8 vp_Cause);
 void rrm84_09SetParamForFailureReport();
 void rrm84_05SendCellChangeFailureReport();
+// The checks of a received order before any move (04.60 8.4.1): a target frequency the handset
+// does not support (cause 0), GMM in standby (state 2: cause 5) or forced to standby (state 3:
+// cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so.
+bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length);

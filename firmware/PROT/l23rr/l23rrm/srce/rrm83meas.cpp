@@ -24,6 +24,7 @@ t_rrm_SyncResult s_rrm_SyncResult[6];
 u8 a_rrm_ExtRxLev[32];
 u8 a_rrm_ExtIntLevel[8];
 u8 v_rrm_ExtNbMeas = 0;
+u16 a_rrm_UnfilteredExtFreqList[RRM_NC_FREQ];
 
 namespace {
 
@@ -77,12 +78,14 @@ void TakeExtParams(t_rrm_ExtParamStruct* pp_Ext, const t_ExtMeasParamsStructType
       pp_Ext->ExtFreqList[pp_Ext->NumExtFreq++] = a;
     };
     add(arfcn);
-    const u8 n = f.FreqDiffLen < RRM_CSN_FREQ_DIFF ? f.FreqDiffLen : RRM_CSN_FREQ_DIFF;
+    const u8 n = f.NrOfFreq < RRM_CSN_FREQ_DIFF ? f.NrOfFreq : RRM_CSN_FREQ_DIFF;
     for (u8 i = 0; i < n; ++i) {
       arfcn = static_cast<u16>((arfcn + f.FreqDiff[i]) % 1024);
       add(arfcn);
     }
   }
+  // The network's indexes count in the list as sent: an unfiltered copy is kept for the reports.
+  std::memcpy(a_rrm_UnfilteredExtFreqList, pp_Ext->ExtFreqList, sizeof a_rrm_UnfilteredExtFreqList);
   pp_Ext->NumExtFreq = rrm57_53RemoveUnsupportedARFCNs(pp_Ext->ExtFreqList, RRM_NC_FREQ);
 }
 
@@ -410,9 +413,9 @@ void rrm83_13FormulateExtReport() {
       }
     }
     const u8 n = v_rrm_ExtNbMeas < RRM_CSN_EXT_ENTRIES ? v_rrm_ExtNbMeas : RRM_CSN_EXT_ENTRIES;
-    for (u8 i = 0; i < n; ++i) {
+    for (u8 i = 0; i < n && i < RRM_NC_FREQ; ++i) {
       t_NcMeasListType& m = r.s_NcMeasList[r.NoOfMeas++];
-      m.Frequency_N = i;
+      m.Frequency_N = rrm83_31ReturnUnfilteredListIndex(e.ExtFreqList[i], 1);
       m.RxLev_N = a_rrm_ExtRxLev[i];
     }
     return;
@@ -421,7 +424,7 @@ void rrm83_13FormulateExtReport() {
     const t_rrm_SyncResult& s = s_rrm_SyncResult[i];
     if (r.ExtRepType == 1 && !rrm83_17NCCPermitted(i)) continue;
     t_NcMeasListType& m = r.s_NcMeasList[r.NoOfMeas++];
-    m.Frequency_N = s.FreqIndex;
+    m.Frequency_N = s.FreqIndex < RRM_NC_FREQ ? rrm83_31ReturnUnfilteredListIndex(e.ExtFreqList[s.FreqIndex], 1) : 0;
     m.RxLev_N = s.RxLev;
     m.BsicFlag = s.Bsic == 255 ? 0 : 1;
     m.Bsic_N = s.Bsic == 255 ? 0 : s.Bsic;
@@ -507,4 +510,21 @@ void rrm84_05SendCellChangeFailureReport() {
     SendCtrlBlock();
     v_rrm_CellChangeFailureReportPending = 2;
   }
+}
+
+bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length) {
+  rrm84_10DecodeStorePcco(pp_Block, vp_Length);
+  u8 cause = 0xFF;
+  if (rrm64_06ArfcnInWhichBand(s_rrm_PackCellChOrder.ArfcnTargetCell) == 0) {
+    cause = 0;  // target frequency not handled
+  } else if (v_rrm_GmmState == 2) {
+    cause = 5;  // GMM standby
+  } else if (v_rrm_GmmState == 3) {
+    cause = 6;  // forced to standby
+  }
+  if (cause == 0xFF) return false;
+  v_rrm_PccoRecd = 0;
+  rrm84_08SetCause(cause);
+  rrm84_05SendCellChangeFailureReport();
+  return true;
 }

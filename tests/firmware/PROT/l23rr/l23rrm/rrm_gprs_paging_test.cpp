@@ -68,24 +68,23 @@ TEST(RrmGprsPaging, PacketPageIndicationsOfPagingRequests) {
     const char* what;
     Block block;
     int type;
-    u8 ind1, ind2;  // type 2: ind1 is indication 3
+    u8 ind1, ind2;     // type 2: ind1 is indication 3
     bool peer = true;  // tshark 4.0 leaves group call information undecoded (and the block malformed)
   };
   std::vector<Case> cases;
   // P1, rest octets L L L L, then PPI1 H, PPI2 L.
   cases.push_back({"P1, PPI1 for packet", P1(false).lh(0).lh(0).lh(0).lh(0).lh(1).lh(0), 1, 1, 0});
   // Behind the second identity, with NLN(PCH) and priority 1 present.
-  cases.push_back(
-      {"P1 with two identities, NLN and priority", P1(true).lh(1).f(2, 2).f(1, 1).lh(1).f(5, 3).lh(0).lh(0).lh(0).lh(1),
-       1, 0, 1});
+  cases.push_back({"P1 with two identities, NLN and priority",
+                   P1(true).lh(1).f(2, 2).f(1, 1).lh(1).f(5, 3).lh(0).lh(0).lh(0).lh(1), 1, 0, 1});
   // Group call information with a non-hopping group channel description.
   cases.push_back({"P1 with a group call",
                    P1(false).lh(0).lh(0).lh(0).lh(1).f(0x123456, 24).f(0xABC, 12).f(1, 1).f(0x0A0005, 24).lh(1).lh(1),
                    1, 1, 1, false});
   // P2: CN3 present, NLN, priorities absent, PPI3 H.
   cases.push_back({"P2, PPI3 for packet",
-                   Block({0x2D, 0x06, 0x22, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}).lh(1).f(1, 2).lh(0).lh(0).lh(0).lh(0).lh(1), 2,
-                   1, 0});
+                   Block({0x2D, 0x06, 0x22, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}).lh(1).f(1, 2).lh(0).lh(0).lh(0).lh(0).lh(1),
+                   2, 1, 0});
   cases.push_back({"P2 without rest octets", Block({0x2D, 0x06, 0x22, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}), 2, 0, 0});
   std::vector<std::vector<std::uint8_t>> blocks;
   for (const Case& k : cases) {
@@ -130,15 +129,15 @@ TEST(RrmGprsPaging, TbfFieldsOfImmediateAssignments) {
     u32 tlli;
   };
   std::vector<Case> cases;
-  cases.push_back({"downlink with TLLI", Ia(false).lh(1).lh(1).f(0, 1).f(1, 1).f(0xC0DE1234, 32).f(0, 4), 1, 0, 0, 0,
-                   0xC0DE1234});
-  cases.push_back({"first part of two", Ia(true).lh(1).lh(1).f(0, 1).f(1, 1).f(0x12345678, 32).f(0, 4), 1, 0, 1, 0,
-                   0x12345678});
+  cases.push_back(
+      {"downlink with TLLI", Ia(false).lh(1).lh(1).f(0, 1).f(1, 1).f(0xC0DE1234, 32).f(0, 4), 1, 0, 0, 0, 0xC0DE1234});
+  cases.push_back(
+      {"first part of two", Ia(true).lh(1).lh(1).f(0, 1).f(1, 1).f(0x12345678, 32).f(0, 4), 1, 0, 1, 0, 0x12345678});
   cases.push_back({"second part", Ia(false).lh(1).lh(1).f(1, 1), 0, 0, 0, 1, 0});
   cases.push_back({"second part carrying the first-part mark", Ia(true).lh(1).lh(1).f(1, 1), 0, 0, 0, 0, 0});
   // Uplink: 0 0, then the single block allocation of 10.5.2.16 (0, ALPHA absent, GAMMA, P0 absent, start time).
-  cases.push_back({"uplink", Ia(false).lh(1).lh(1).f(0, 1).f(0, 1).f(0, 1).f(0, 1).f(3, 5).f(0, 1).f(0x0102, 16), 0,
-                   1, 0, 0, 0});
+  cases.push_back(
+      {"uplink", Ia(false).lh(1).lh(1).f(0, 1).f(0, 1).f(0, 1).f(0, 1).f(3, 5).f(0, 1).f(0x0102, 16), 0, 1, 0, 0, 0});
   cases.push_back({"dedicated channel", Block({0x2D, 0x06, 0x3F, 0x00, 0x08, 0x00, 0x01, 0x7A, 0x12, 0x34, 0x05, 0x00}),
                    0, 0, 0, 0, 0});
   std::vector<std::vector<std::uint8_t>> blocks;
@@ -206,7 +205,7 @@ TEST(RrmGprsPaging, PacketIdentitiesWithTheirOldValues) {
 
 TEST(RrmGprsPaging, AccessChecksOfAPacketAccess) {
   static T_cell_info cell;
-  const u8 home[3] = {0x32, 0xF4, 0x51};      // 234-15
+  const u8 home[3] = {0x32, 0xF4, 0x51};       // 234-15
   const u8 homeOther[3] = {0x32, 0xF4, 0x03};  // 234-30, same country
   const u8 abroad[3] = {0x62, 0xF2, 0x10};     // 262-01
   struct Case {
