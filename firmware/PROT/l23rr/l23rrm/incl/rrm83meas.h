@@ -126,3 +126,16 @@ void rrm84_05SendCellChangeFailureReport();
 // does not support (cause 0), GMM in standby (state 2: cause 5) or forced to standby (state 3:
 // cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so.
 bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length);
+
+// ---- Cell selection parameters of an order's added frequencies into the cell list -------------------
+// Each added frequency whose cell is in the list takes the order's GPRS cell selection parameters;
+// absent optional groups come from the camped cell for the first entry with parameters and from
+// the previous entry afterwards (04.60 11.2.9b, the same rule for both orders). A measurement
+// order also stores the BSIC the network gives.
+void rrm83_24InitGprsParamRecdinPmo();
+void rrm84_15InitGprsParamRecdinPcco();
+// The cell change order's frequency list applied to the measurement BA list and the idle BA list.
+void rrm84_14ModifyBaListDueToPcco();
+// GPRS reselection parameters brought to a cell without PBCCH convert the cell list (C32_QUAL 0,
+// hystereses from CELL_RESELECT_HYSTERESIS, offsets relative to the camped cell).
+void rrm80_16ChangeParamsToGprs();

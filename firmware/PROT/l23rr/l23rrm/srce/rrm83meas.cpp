@@ -528,3 +528,186 @@ bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length) {
   rrm84_05SendCellChangeFailureReport();
   return true;
 }
+
+// ---- Cell selection parameters of an order's added frequencies -------------------------------------
+namespace {
+
+// The parameter groups a cell record takes from an order's entry or inherits.
+struct GprsParams {
+  u8 txpwr, rxlevMin, tempOffset, penaltyTime, reselOffset, prio, hcsThr;
+  u8 si3Gprs, si4Gprs, pbcch, si13Known, si13Location, pbcchLocation, psi1Repeat;
+};
+
+GprsParams FromCell(const T_cell_info& vp_Cell) {
+  return {vp_Cell.gprs_ms_txpwr_max_cch,
+          static_cast<u8>(vp_Cell.rxlev_access_min & 0x3F),
+          vp_Cell.temporary_offset,
+          vp_Cell.penalty_time,
+          vp_Cell.cell_reselect_offset,
+          vp_Cell.priority_class,
+          vp_Cell.hcs_thr,
+          vp_Cell.Si3GprsIndicatorFlag,
+          vp_Cell.Si4GprsIndicatorFlag,
+          vp_Cell.PbcchPresentFlag,
+          vp_Cell.Si13PositionKnownFlag,
+          vp_Cell.si13_location,
+          vp_Cell.pbcch_location,
+          vp_Cell.psi1_repeat_period};
+}
+
+// What the first entry with parameters inherits: the camped cell's power and level parameters,
+// 0 dB, no HCS, no location.
+GprsParams FirstDefaults(const T_cell_info& vp_Cell) {
+  GprsParams p = FromCell(vp_Cell);
+  const T_cell_info* camped = p_rrm_CampedCellPtr;
+  if (camped != nullptr) {
+    p.txpwr = camped->gprs_ms_txpwr_max_cch;
+    p.rxlevMin = static_cast<u8>(camped->rxlev_access_min & 0x3F);
+    p.tempOffset = camped->temporary_offset;
+    p.penaltyTime = camped->penalty_time;
+  }
+  p.reselOffset = 16;
+  p.hcsThr = 255;
+  p.pbcch = 0;
+  p.si13Known = 0;
+  return p;
+}
+
+void Store(T_cell_info* pp_Cell, const GprsParams& vp_P, bool vp_WithPrio) {
+  pp_Cell->gprs_ms_txpwr_max_cch = vp_P.txpwr;
+  pp_Cell->ms_txpwr_max_cch = static_cast<u8>((pp_Cell->ms_txpwr_max_cch & 0xE0) | (vp_P.txpwr & 0x1F));
+  pp_Cell->rxlev_access_min = static_cast<u8>((pp_Cell->rxlev_access_min & 0xC0) | (vp_P.rxlevMin & 0x3F));
+  pp_Cell->temporary_offset = vp_P.tempOffset & 0x07;
+  pp_Cell->penalty_time = vp_P.penaltyTime & 0x1F;
+  pp_Cell->cell_reselect_offset = vp_P.reselOffset & 0x3F;
+  if (vp_WithPrio) pp_Cell->priority_class = vp_P.prio;
+  pp_Cell->hcs_thr = vp_P.hcsThr;
+  pp_Cell->Si3GprsIndicatorFlag = vp_P.si3Gprs & 1;
+  pp_Cell->Si4GprsIndicatorFlag = vp_P.si4Gprs & 1;
+  pp_Cell->PbcchPresentFlag = vp_P.pbcch & 1;
+  pp_Cell->Si13PositionKnownFlag = vp_P.si13Known & 1;
+  pp_Cell->si13_location = vp_P.si13Location & 1;
+  pp_Cell->pbcch_location = vp_P.pbcchLocation;
+  pp_Cell->psi1_repeat_period = vp_P.psi1Repeat;
+}
+
+void StoreOrderParams(const t_rrm_NcFreqList& vp_List, bool vp_StoreBsic) {
+  bool seen = false;  // an entry with parameters was stored
+  const T_cell_info* prevCell = nullptr;
+  const u8 n = vp_List.NoOfFreq < RRM_NC_FREQ ? vp_List.NoOfFreq : RRM_NC_FREQ;
+  for (u8 i = 0; i < n; ++i) {
+    T_cell_info* c = rrm60_FindCell(vp_List.Freq[i]);
+    if (c == nullptr) {
+      prevCell = nullptr;
+      continue;
+    }
+    if (vp_StoreBsic) c->bsic_recieved_from_nw = vp_List.Bsic[i];
+    const bool with = vp_List.CellSelectionParamFlag[i] != 0;
+    c->GprsReselParamRecvFlag = with ? 1 : 0;
+    c->GprsReselParamUpdatedI51Flag = with ? 1 : 0;
+    // Inherited values: the previous entry's once an entry with parameters was stored, else the
+    // first-entry defaults (also when the previous entry's cell is not in the list).
+    const GprsParams base = (seen && prevCell != nullptr) ? FromCell(*prevCell) : FirstDefaults(*c);
+    if (!with) {
+      if (seen) {
+        c->GprsReselParamRecvFlag = 1;
+        c->cell_bar_access_2 = prevCell != nullptr ? prevCell->cell_bar_access_2 : 0;
+        c->exc_acc = prevCell != nullptr ? prevCell->exc_acc : 0;
+        c->same_ra_as_serving_cell = prevCell != nullptr ? prevCell->same_ra_as_serving_cell : 0;
+        Store(c, base, true);
+      }
+      prevCell = c;
+      continue;
+    }
+    const t_CellSelMeasOrdType& s = vp_List.s_rrm_CellSelectionParam[i];
+    c->cell_bar_access_2 = s.CellBarAccess_2;
+    c->exc_acc = s.ExcAcc;
+    c->same_ra_as_serving_cell = s.SameRaAsServingCell;
+    GprsParams p = base;
+    if (s.GprsRxFlag) {
+      p.txpwr = s.GprsMsTxPwrMaxCch;
+      p.rxlevMin = s.GprsRxLevAccMin;
+    }
+    if (s.GprsPenaltyFlag) {
+      p.tempOffset = s.GprsTempOffset;
+      p.penaltyTime = s.GprsPenaltyTime;
+    }
+    if (s.GprsOffsetFlag) p.reselOffset = s.GprsReselOffset;
+    bool withPrio = false;
+    if (s.HcsFlag) {
+      p.prio = s.GprsPrioClass;
+      p.hcsThr = s.GprsHcsThr;
+      withPrio = true;
+    }
+    if (s.Si13PbcchLocFlag) {
+      const t_Si13PbcchLocStructType& l = s.s_Si13PbcchLoc;
+      p.si3Gprs = p.si4Gprs = 1;
+      if (l.Si13LocPresence) {
+        p.si13Known = 1;
+        p.pbcch = 0;
+        p.si13Location = l.Si13Location;
+      } else {
+        p.pbcch = 1;
+        p.si13Known = 0;
+        p.pbcchLocation = static_cast<u8>(l.PbcchLocation + 1);
+        p.psi1Repeat = l.Psi1RepeatPeriod;
+      }
+    }
+    Store(c, p, withPrio);
+    seen = true;
+    prevCell = c;
+  }
+}
+
+}  // namespace
+
+void rrm83_24InitGprsParamRecdinPmo() { StoreOrderParams(s_rrm_PackMeasOrder.s_NcFreqList, true); }
+void rrm84_15InitGprsParamRecdinPcco() { StoreOrderParams(s_rrm_PackCellChOrder.s_NcFreqList, false); }
+
+void rrm80_16ChangeParamsToGprs() {
+  v_rrm_C32Qual = 0;
+  v_rrm_GprsCellReselectHysteresis = static_cast<u8>(v_rrm_CellReselectHysteresis / 2);
+  v_rrm_RaReselHysteresis = static_cast<u8>(v_rrm_CellReselectHysteresis / 2);
+  const T_cell_info* camped = p_rrm_CampedCellPtr;
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    c.c31 = 0;
+    c.bsic_recieved_from_nw = 255;
+    c.priority_class = 0;
+    c.exc_acc = 0;
+    c.cell_bar_access_2 = ((c.flags & RRM_CELL_BARRED) && c.cell_bar_qualify) ? 1 : 0;
+    if (camped != nullptr && &c != camped) {
+      c.cell_reselect_offset = static_cast<u8>((c.cell_reselect_offset - camped->cell_reselect_offset) & 0x3F);
+    }
+  }
+}
+
+void rrm84_14ModifyBaListDueToPcco() {
+  if (!rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr) && v_rrm_GprsParamRecdInPmo == 1) rrm80_16ChangeParamsToGprs();
+  const t_rrm_PackCellChOrder& o = s_rrm_PackCellChOrder;
+  if (!o.NcFreqFlag) return;
+  t_rrm_BaListForMeas& m = s_rrm_BaListForMeas;
+  const t_rrm_NcFreqList& f = o.s_NcFreqList;
+  for (u8 i = 0; i < v_rrm_BaLength && i < kBaMeas; ++i) m.ValidFreq[i] = 1;
+  for (u8 i = 0; i < f.NoOfRemovedFreq && i < RRM_NC_FREQ; ++i) {
+    if (f.RemovedFreqIndex[i] < kBaMeas) m.ValidFreq[f.RemovedFreqIndex[i]] = 0;
+  }
+  u8 at = v_rrm_BaLength;
+  for (u8 i = 0; i < f.NoOfFreq && i < RRM_NC_FREQ && at < kBaMeas; ++i, ++at) {
+    // As for a measurement order: every earlier equal entry is replaced.
+    for (u8 j = 0; j < at; ++j) {
+      if (m.Arfcn[j] == f.Freq[i]) m.ValidFreq[j] = 0;
+    }
+    m.Arfcn[at] = f.Freq[i];
+    m.ValidFreq[at] = 1;
+  }
+  for (; at < kBaMeas; ++at) {
+    m.Arfcn[at] = RRM_NO_ARFCN;
+    m.ValidFreq[at] = 0;
+  }
+  u8 n = 0;
+  for (u8 i = 0; i < kBaMeas && n < kIdleBa && m.Arfcn[i] != RRM_NO_ARFCN; ++i) {
+    if (m.ValidFreq[i]) s_rrm_IdleBaCells.rf_nei_cell_channels[n++] = m.Arfcn[i];
+  }
+  for (; n < RRM_BA_CAPACITY; ++n) s_rrm_IdleBaCells.rf_nei_cell_channels[n] = RRM_NO_ARFCN;
+}

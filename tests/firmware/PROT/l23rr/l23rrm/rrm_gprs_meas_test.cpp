@@ -338,3 +338,149 @@ TEST(RrmGprsMeas, NcParametersInForce) {
 }
 
 }  // namespace
+
+namespace {
+
+T_cell_info* ListCell(u16 arfcn) {
+  T_cell_info* c = rrm60_30SearchCellInList(arfcn);
+  rrm60_23InitCell(c);
+  c->bcch_arfcn = arfcn;
+  c->bsic = 0x11;
+  c->bsic_recieved_from_nw = 255;
+  return c;
+}
+
+// An added frequency with the given cell selection groups (absent when the flag is 0).
+t_AddFreqListType Added(u16 arfcn, bool params, bool rx = false, bool penalty = false, bool offset = false,
+                        bool hcs = false, bool pbcch = false) {
+  t_AddFreqListType a{};
+  a.Freq = arfcn;
+  a.Bsic = 0x2A;
+  a.CellSelFlag = params ? 1 : 0;
+  t_CellSelMeasOrdType& s = a.s_CellSelMeasOrd;
+  s.SameRaAsServingCell = 1;
+  s.GprsRxFlag = rx;
+  s.GprsRxLevAccMin = 12;
+  s.GprsMsTxPwrMaxCch = 7;
+  s.GprsPenaltyFlag = penalty;
+  s.GprsTempOffset = 3;
+  s.GprsPenaltyTime = 9;
+  s.GprsOffsetFlag = offset;
+  s.GprsReselOffset = 20;
+  s.HcsFlag = hcs;
+  s.GprsPrioClass = 6;
+  s.GprsHcsThr = 14;
+  s.Si13PbcchLocFlag = pbcch;
+  s.s_Si13PbcchLoc.Si13LocPresence = 0;
+  s.s_Si13PbcchLoc.PbcchLocation = 2;
+  s.s_Si13PbcchLoc.Psi1RepeatPeriod = 4;
+  return a;
+}
+
+}  // namespace
+
+TEST(RrmGprsMeas, AbsentParametersOfACellChangeOrdersFrequenciesFollowTheMeasurementOrderRule) {
+  for (bool pcco : {true, false}) {
+    Reset();
+    T_cell_info* camped = ListCell(10);
+    camped->gprs_ms_txpwr_max_cch = 5;
+    camped->rxlev_access_min = 8;
+    camped->temporary_offset = 1;
+    camped->penalty_time = 4;
+    p_rrm_CampedCellPtr = camped;
+    for (u16 a : {20, 30, 40}) ListCell(a)->priority_class = 1;
+    ListCell(50)->priority_class = 3;
+    t_NcFreqListType src{};
+    // 20 without parameters (before any with: untouched), 30 with its power and penalty groups,
+    // 40 with none of the optional groups (inherits 30's), 50 without parameters (copies 40).
+    src.AddFreqListLen = 4;
+    src.s_AddFreqList[0] = Added(20, false);
+    src.s_AddFreqList[1] = Added(30, true, true, true, true, true, true);
+    src.s_AddFreqList[2] = Added(40, true);
+    src.s_AddFreqList[3] = Added(50, false);
+    t_rrm_NcFreqList& list = pcco ? s_rrm_PackCellChOrder.s_NcFreqList : s_rrm_PackMeasOrder.s_NcFreqList;
+    list = t_rrm_NcFreqList{};
+    for (u16& f : list.Freq) f = RRM_NO_ARFCN;
+    rrm84_12InitGprsParams(&list, &src);
+    ASSERT_EQ(list.NoOfFreq, 4);
+    if (pcco) {
+      rrm84_15InitGprsParamRecdinPcco();
+    } else {
+      rrm83_24InitGprsParamRecdinPmo();
+    }
+    const T_cell_info* c20 = rrm60_FindCell(20);
+    const T_cell_info* c30 = rrm60_FindCell(30);
+    const T_cell_info* c40 = rrm60_FindCell(40);
+    const T_cell_info* c50 = rrm60_FindCell(50);
+    EXPECT_EQ(c20->GprsReselParamRecvFlag, 0);
+    EXPECT_EQ(c20->priority_class, 1);
+    EXPECT_EQ(c30->gprs_ms_txpwr_max_cch, 7);
+    EXPECT_EQ(c30->rxlev_access_min & 0x3F, 12);
+    EXPECT_EQ(c30->temporary_offset, 3);
+    EXPECT_EQ(c30->penalty_time, 9);
+    EXPECT_EQ(c30->cell_reselect_offset, 20);
+    EXPECT_EQ(c30->priority_class, 6);
+    EXPECT_EQ(c30->hcs_thr, 14);
+    EXPECT_EQ(c30->PbcchPresentFlag, 1);
+    EXPECT_EQ(c30->pbcch_location, 3);
+    EXPECT_EQ(c30->psi1_repeat_period, 4);
+    for (const T_cell_info* c : {c40, c50}) {
+      EXPECT_EQ(c->GprsReselParamRecvFlag, 1) << c->bcch_arfcn;
+      EXPECT_EQ(c->gprs_ms_txpwr_max_cch, 7) << c->bcch_arfcn;
+      EXPECT_EQ(c->rxlev_access_min & 0x3F, 12) << c->bcch_arfcn;
+      EXPECT_EQ(c->temporary_offset, 3) << c->bcch_arfcn;
+      EXPECT_EQ(c->penalty_time, 9) << c->bcch_arfcn;
+      EXPECT_EQ(c->cell_reselect_offset, 20) << c->bcch_arfcn;
+      EXPECT_EQ(c->hcs_thr, 14) << c->bcch_arfcn;
+      EXPECT_EQ(c->PbcchPresentFlag, 1) << c->bcch_arfcn;
+      EXPECT_EQ(c->pbcch_location, 3) << c->bcch_arfcn;
+    }
+    EXPECT_EQ(c40->priority_class, 1);  // the HCS group inherits HCS_THR alone
+    EXPECT_EQ(c50->priority_class, 1);  // an entry without parameters copies it from the previous one
+    // Only the measurement order gives the network's BSIC.
+    EXPECT_EQ(c30->bsic_recieved_from_nw, pcco ? 255 : 0x2A);
+    // The first entry with parameters and no optional groups takes the camped cell's.
+    list = t_rrm_NcFreqList{};
+    for (u16& f : list.Freq) f = RRM_NO_ARFCN;
+    t_NcFreqListType one{};
+    one.AddFreqListLen = 1;
+    one.s_AddFreqList[0] = Added(20, true);
+    rrm84_12InitGprsParams(&list, &one);
+    if (pcco) {
+      rrm84_15InitGprsParamRecdinPcco();
+    } else {
+      rrm83_24InitGprsParamRecdinPmo();
+    }
+    EXPECT_EQ(c20->gprs_ms_txpwr_max_cch, 5);
+    EXPECT_EQ(c20->rxlev_access_min & 0x3F, 8);
+    EXPECT_EQ(c20->temporary_offset, 1);
+    EXPECT_EQ(c20->penalty_time, 4);
+    EXPECT_EQ(c20->cell_reselect_offset, 16);
+    EXPECT_EQ(c20->hcs_thr, 255);
+    EXPECT_EQ(c20->PbcchPresentFlag, 0);
+  }
+}
+
+TEST(RrmGprsMeas, ACellChangeOrdersFrequencyListChangesTheBaList) {
+  Reset();
+  const u16 ba[] = {10, 20, 30, RRM_NO_ARFCN};
+  std::memcpy(s_rrm_IdleBaCells.rf_nei_cell_channels, ba, sizeof ba);
+  std::memcpy(s_rrm_UnfilteredIdleBaCells.rf_nei_cell_channels, ba, sizeof ba);
+  rrm83_07SetBaList(3);
+  // A second order replaces the first one's list instead of adding to it.
+  for (u16 first : {50, 60}) {
+    Bits b;
+    b.f(csn1_bits::kMtPcco, 6).f(0, 2).s("10").f(0xC001D00D, 32).s("0").f(0, 1).f(20, 10).f(0x11, 6);
+    b.f(1, 2).s("0").s("1");   // NC1, no periods, a frequency list
+    b.s("1").f(0, 5).f(1, 6);  // one removed frequency: index 1
+    // One added frequency without parameters (no differences follow), then the end of the list.
+    b.s("1").f(first, 10).f(5, 6).s("0").f(0, 5).f(0, 3).s("0");
+    rrm84_10DecodeStorePcco(b.octets(44).data(), 44);
+    ASSERT_EQ(s_rrm_PackCellChOrder.NcFreqFlag, 1);
+    EXPECT_EQ(s_rrm_PackCellChOrder.s_NcFreqList.NoOfFreq, 1);
+    EXPECT_EQ(s_rrm_PackCellChOrder.s_NcFreqList.Freq[0], first);
+  }
+  rrm84_14ModifyBaListDueToPcco();
+  const std::vector<u16> idle = {10, 30, 60, RRM_NO_ARFCN};
+  for (u8 i = 0; i < idle.size(); ++i) EXPECT_EQ(s_rrm_IdleBaCells.rf_nei_cell_channels[i], idle[i]) << int(i);
+}
