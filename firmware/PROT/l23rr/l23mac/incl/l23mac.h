@@ -45,3 +45,74 @@ typedef struct {
   u16 v_NbOctetCount;
   u8 v_PeakThroughput;
 } t_mac_RamStartMacProcedureInd;
+
+// Bodies of the requests of the radio resource management.
+typedef struct {
+  u16 v_BcchArfcn;
+  u8 v_NextMacProcResult;
+} t_mac_RamMacProcedureAllowedReq;
+typedef struct {
+  u8 a_CtrlBlock[23];
+} t_mac_RamSendCtrlBlockReq;
+typedef struct {
+  u8 a_CellChannelDesc[16];
+  u8 v_Pmax;
+  u8 v_PmaxOrCellDesc;  // 0x02 the cell channel description is valid, 0x01 v_Pmax is valid
+} t_mac_RamUpdateSiReq;
+typedef struct {
+  u8 v_MacProcedureType;
+  u8 v_ErrCause;
+} t_mac_RamStartMacProcedureErr;
+typedef struct {
+  u8* p_PdchAssignment;  // pool block: length octet, then the PDCH ASSIGNMENT (the MAC's from then on)
+} t_mac_RamPdchAssignReq;
+typedef struct {
+  u8* p_ImmediateAssignment1;  // 23-octet pool blocks (the MAC's from then on); the second may be null
+  u8* p_ImmediateAssignment2;
+} t_mac_RamImmediateAssignForDwReq;
+typedef struct {
+  u8 v_RrmAction;
+} t_mac_RamStopMacProcedureInd;
+typedef struct {
+  u8 v_NewL1State;  // 2 packet transfer, 3 test mode
+} t_mac_RamL1ChangeStateInd;
+
+// The PRACH control record of mac06_00RamStartMacProcedureRsp; a first octet of 255 means
+// that the access is on the CCCH.
+typedef struct {
+  u8 v_MaxRetrans;
+  u8 v_S;
+  u8 v_TxInteger;
+  u8 v_PersLevel;
+} t_mac_PrachCtrlParam;
+
+// Direct functions of the MAC, called by the radio resource management in its task (the MAC
+// shares task 3): they hand over the system information a MAC procedure needs (raw blocks from
+// the message-type octet; null for an absent block) and post the decoded result to the MAC.
+// mac06_00 returns the kernel's send status.
+u16 mac06_00RamStartMacProcedureRsp(const t_mac_PrachCtrlParam* sp_PrachCtrlParam, const u8* pp_PacketSysInfo1,
+                                    const u8* const pp_PacketSysInfo2[8], const u8* pp_PacketSysInfo3,
+                                    const u8* pp_PacketSysInfo13, const u8* pp_SysInfo13, const u8* ap_CellChannelDesc,
+                                    u8 vp_Pmax, const u8* pp_ImmediateAssignment1, const u8* pp_ImmediateAssignment2,
+                                    const u8* pp_PdchAssignment, u8 vp_MacProcedureType, u8 vp_RetryBit,
+                                    u8 vp_NextMacProcResult, const u8* ap_TlliArray);
+void mac06_01RamUpdatePersistenceLevelReq(const u8* pp_OldLevels, const u8* pp_NewLevels);
+void mac06_02RamUpdatePsi13Req(const u8* pp_Psi13);
+void mac06_03RamUpdatePsi1Req(const u8* pp_OldPersistenceLevels, const u8* pp_Psi1);
+void mac06_04RamUpdatePsi2Req(const u8* const pp_Psi2[8]);
+void mac06_05RamUpdatePsi3Req(const u8* pp_Psi3);
+
+// What the direct functions were last handed (the raw blocks copied, 23 octets each; a flag
+// per block, 0 when it was null), kept for the MAC's trace.
+typedef struct {
+  u8 v_Calls[6];  // calls of mac06_00 .. mac06_05
+  t_mac_PrachCtrlParam s_Prach;
+  u8 v_Present;  // bits: 0x01 PSI1, 0x02 PSI3, 0x04 PSI13, 0x08 SI13, 0x10 IA1, 0x20 IA2, 0x40 PDCH, 0x80 CCD
+  u8 v_Psi2Present;
+  u8 a_Psi1[23], a_Psi2[8][23], a_Psi3[23], a_Psi13[23], a_Si13[23], a_Ia1[23], a_Ia2[23], a_Pdch[23];
+  u8 a_CellChannelDesc[16];
+  u8 v_Pmax, v_MacProcedureType, v_RetryBit, v_NextMacProcResult;
+  u8 a_Tlli[4];
+  u8 a_OldLevels[4], a_NewLevels[4];
+} t_mac_LastHandOver;
+extern t_mac_LastHandOver s_mac_LastHandOver;

@@ -23,3 +23,18 @@ inline constexpr u16 RLM_DW_MEASUREMENT_ORDER_IND = 0x0743;
 inline constexpr u16 RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND = 0x074B;
 // A packet paging received on the PCCCH, sent to GMM.
 inline constexpr u16 RR_PCCCH_PACKET_PAGING_IND = 0x075B;
+
+// Bodies of the requests of the radio resource management.
+typedef struct {
+  u8 a_Tlli[4];
+  u8 a_Ptmsi[4];
+  u8 a_Tmsi[4];
+  u8 a_Imsi[9];  // length octet first
+  u8 v_BsCvMax;
+  u8 v_CtrlAck;
+  u8 v_DrxMode;
+  u16 v_DrxPeriod;  // frames
+} t_rld_RlmDwUpdateConfigReq;
+typedef struct {
+  u8 v_RetryBit;
+} t_rld_RlmUpdateRetryBit;

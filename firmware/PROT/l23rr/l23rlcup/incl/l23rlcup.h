@@ -11,3 +11,8 @@ void rlu00_00Init();                                    // creates the process i
 
 // Request of the radio resource management to the RLC uplink (process 6): the TLLI to use.
 inline constexpr u16 RLM_UP_UPDATE_CONFIG_REQ = 0x0630;
+
+// Body of RLM_UP_UPDATE_CONFIG_REQ.
+typedef struct {
+  u8 a_Tlli[4];
+} t_rlu_RlmUpUpdateConfigReq;

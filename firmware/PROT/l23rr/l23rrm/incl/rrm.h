@@ -83,8 +83,9 @@ typedef enum {
   T_RRM_EXIT_CAMPED_CELL = 26,
   T_RRM_PSI_1_13_TO_BE_DECODED = 27,
   T_RRM_WAITING_FOR_SI13 = 28,
+  T_RRM_MAC_ABORT_GUARD = 29,  // guards the wait for the MAC's abort confirmation (5 s)
 } t_rrm_timer_event;
-inline constexpr u8 RRM_NB_TIMERS = 29;
+inline constexpr u8 RRM_NB_TIMERS = 30;
 // Expiry operation type of timer index i (kind 6): 0x0306 + 8 x i; index 0 expires as index 9.
 inline constexpr u16 rrm_TimerOp(u8 vp_Index) {
   const u8 index = vp_Index == static_cast<u8>(T_RRM_POWER_REQ_GUARD) ? static_cast<u8>(T_RRM_POWER_REQ) : vp_Index;
@@ -111,7 +112,7 @@ extern u8 v_rrm_EmiGuardPowerReqRunning, v_rrm_TimerPowerReqRunning, v_rrm_T3110
     v_rrm_TimerCellResOnCampedAllowed, v_rrm_TimerTimeToReadBcch, v_rrm_T3134Running, v_rrm_T_NON_DRX_Running,
     v_rrm_T3142Running, v_rrm_T3146Running, v_rrm_T3174Running, v_rrm_T3176Running, v_rrm_T3178Running,
     v_rrm_TWait2ndDlTbfIaRunning, v_rrm_TWait2ndUlTbfIaRunning, v_rrm_TimerAbnormalReselRunning,
-    v_rrm_ExitCampedCellTimerRunning;
+    v_rrm_ExitCampedCellTimerRunning, v_rrm_MacAbortGuardRunning;
 extern u8 v_rrm_TimeToWaitForSi13Expired;  // 0 while T_RRM_WAITING_FOR_SI13 runs
 extern u8 v_rrm_PSI_1_13_RECEIPT;          // set by the callers that start T_RRM_PSI_1_13_TO_BE_DECODED
 // Values some timers take.

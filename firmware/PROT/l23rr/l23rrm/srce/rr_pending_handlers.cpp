@@ -8,6 +8,7 @@
 #include "rrhdl.h"
 #include "rr04sel.h"
 #include "rrml1.h"
+#include "rrmgprs.h"
 
 namespace {
 t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
@@ -51,3 +52,10 @@ void rrm80_20NMOChangeIndNeeded(u8) {}
 
 // Measurement contexts: the neighbour list after an event is not sent yet.
 void rrm_SendNeighbourList(u8) {}
+
+// GPRS reselection, paging and measurement procedures used by the GPRS requests: the cell
+// parameters are kept as they are, no extended measurement period runs, no measurement order
+// is stored yet.
+void rrm80_23ConvertReselParamfromI52toI51() {}
+void rr44_06StopExtMeas(u8) {}
+const t_rrm_ExtMeasParams* rrm83_PmoExtMeasParams() { return nullptr; }

@@ -18,7 +18,7 @@ u8 v_rrm_EmiGuardPowerReqRunning = 0, v_rrm_TimerPowerReqRunning = 0, v_rrm_T311
    v_rrm_TimerCellResOnCampedAllowed = 0, v_rrm_TimerTimeToReadBcch = 0, v_rrm_T3134Running = 0,
    v_rrm_T_NON_DRX_Running = 0, v_rrm_T3142Running = 0, v_rrm_T3146Running = 0, v_rrm_T3174Running = 0,
    v_rrm_T3176Running = 0, v_rrm_T3178Running = 0, v_rrm_TWait2ndDlTbfIaRunning = 0, v_rrm_TWait2ndUlTbfIaRunning = 0,
-   v_rrm_TimerAbnormalReselRunning = 0, v_rrm_ExitCampedCellTimerRunning = 0;
+   v_rrm_TimerAbnormalReselRunning = 0, v_rrm_ExitCampedCellTimerRunning = 0, v_rrm_MacAbortGuardRunning = 0;
 u8 v_rrm_TimeToWaitForSi13Expired = 1;  // not waiting for SI13
 u8 v_rrm_PSI_1_13_RECEIPT = 0;
 u8 v_rrm_WaitIndicationTime = 0;

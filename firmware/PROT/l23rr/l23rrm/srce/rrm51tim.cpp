@@ -91,6 +91,8 @@ u8* rrm51_RunningFlag(u8 vp_Index) {
       return &v_rrm_TimerAbnormalReselRunning;
     case T_RRM_EXIT_CAMPED_CELL:
       return &v_rrm_ExitCampedCellTimerRunning;
+    case T_RRM_MAC_ABORT_GUARD:
+      return &v_rrm_MacAbortGuardRunning;
     default:
       return nullptr;
   }
@@ -233,6 +235,11 @@ void rrm51_09StartTimer(t_rrm_timer_event vp_Index) {
       precision = 100;
       v_rrm_TimeToWaitForSi13Expired = 0;
       break;
+    case T_RRM_MAC_ABORT_GUARD:
+      unit = RRM_UNIT_MS;
+      value = 5000;
+      precision = 100;
+      break;
     default:
       // No RR timer has this number: reported, and a 10 ms timer keeps the caller's flow going.
       rrm_Report(0x0C330900);
@@ -300,6 +307,7 @@ bool rrm51_11TimerRunning(t_rrm_timer_event vp_Index) {
     case T3178:
     case T_WAIT_2ND_DL_TBF_IA:
     case T_WAIT_2ND_UL_TBF_IA:
+    case T_RRM_MAC_ABORT_GUARD:
       return *rrm51_RunningFlag(vp_Index) != 0;
     case T_RRM_WAITING_FOR_SI13:
       return v_rrm_TimeToWaitForSi13Expired == 0;
