@@ -9,6 +9,7 @@
 #include "basictypes.h"
 #include "rrm.h"
 #include "rrm57sys.h"
+#include "rrmgprs.h"  // SPLIT_PG_CYCLE and the paging arithmetic
 
 // ---- Values from the camped cell's packet system information (PSI3) ---------------------------------
 extern u8 v_rrm_GprsCellReselectHysteresis;  // GPRS_CELL_RESELECT_HYSTERESIS code (0-7, 2 dB steps)
@@ -25,9 +26,8 @@ inline constexpr u8 RRM_REASON_GPRS_BETTER = 11, RRM_REASON_C2_BETTER = 1, RRM_R
 inline constexpr u32 RRM_ERR_RESEL_OFFSET = 0x0C511100, RRM_ERR_GPRS_NO_CAMPED = 0x0C510700;
 
 // Tables of GSM 05.02 / 04.60.
-extern const u32 a_rrm_SplitPgCycle[34];  // SPLIT_PG_CYCLE codes 65 to 98
-extern const u16 a_rrm_TResel[8];         // T_RESEL codes 0-7 in seconds
-extern const u8 a_rrm_NcNonDrxTimer[8];   // NC_NON_DRX_PERIOD codes 0-7 in hundredths of a second
+extern const u16 a_rrm_TResel[8];        // T_RESEL codes 0-7 in seconds
+extern const u8 a_rrm_NcNonDrxTimer[8];  // NC_NON_DRX_PERIOD codes 0-7 in hundredths of a second
 
 // ---- Small tests -------------------------------------------------------------------------------------
 bool rrm80_01IsGmmState(u8 vp_State);
@@ -40,10 +40,6 @@ bool rrm81_10IsCellSuitable(const T_cell_info* pp_Cell);
 // A decoded BSIC that equals the one the network announced, or (none announced) whose NCC is
 // permitted by NCC_PERMITTED.
 bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell);
-// SPLIT_PG_CYCLE of a code (GSM 05.02 6.5.6): 1-64 the code, 65-98 the table, 0 704, above 1.
-u32 rrm80_15SplitPgCycle(u8 vp_Code);
-// IMSI mod 1000 of the handset's IMSI.
-u16 rrm80_10CalculateImsiMod1000();
 // C31 - H > 0 with H = 2 x GPRS_CELL_RESELECT_HYSTERESIS when C31_HYST is 1 in GMM READY.
 bool rrm80_22IsC31Greaterthan0(s16 vp_C31);
 // Called when a transfer ends: the handset's DRX parameter announces non-DRX timer 0, so there

@@ -8,13 +8,15 @@
 #include "basictypes.h"
 #include "rrm.h"
 #include "rrmcsn1.h"
+#include "rrmgprs.h"  // the NC order in force, PSI5's parameters, the synchronisation indexes
 
 // ---- NC parameters --------------------------------------------------------------------------------
+// NC parameters as an order carries them; the ones in force are s_rrm_NcParamStruct (rrmgprs.h,
+// periods 255 when invalid).
 typedef struct {
   u8 NcRepPerValid, NcRepPeriodT, NcRepPeriodI, NcOrder, NcNonDrxPeriod;
 } t_rrm_NcParamStruct;
 inline constexpr u8 RRM_NC0 = 0, RRM_NC1 = 1, RRM_NC2 = 2, RRM_NC_RESET = 3;
-extern t_rrm_NcParamStruct s_rrm_NcParamStruct;
 void rrm83_21InitNcParamStructToInvalid(t_rrm_NcParamStruct* pp_Params);
 void rrm83_12InitNcParamStructToDefault(t_rrm_NcParamStruct* pp_Params);
 // Puts the source's order in force, with its periods (or, without valid ones, the defaults for
@@ -34,11 +36,7 @@ typedef struct {
   u8 CellSelectionParamFlag[RRM_NC_FREQ];
   t_CellSelMeasOrdType s_rrm_CellSelectionParam[RRM_NC_FREQ];
 } t_rrm_NcFreqList;
-typedef struct {
-  u8 ExtMeasOrder, ExtRepTypeFlag, ExtRepType, ExtRepPeriodFlag, ExtRepPeriod, NumExtFreq;
-  u8 NccPermitted, IntFreqFlag, IntFreq;
-  u16 ExtFreqList[RRM_NC_FREQ];
-} t_rrm_ExtParamStruct;
+typedef t_rrm_ExtMeasParams t_rrm_ExtParamStruct;
 typedef struct {
   u8 PageMode : 2, PmoIndex : 3, PmoCount : 3;
   u8 NcMeasFlag, NcFreqListFlag, ExtMeasFlag;
@@ -53,10 +51,8 @@ typedef struct {
 } t_GprsPmoBits;
 extern t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
 extern t_GprsPmoBits s_rrm_PmoInstanceBits;
-extern u8 v_rrm_PmoRecd, v_rrm_FirstInsForNc, v_rrm_FirstInsForExt, v_rrm_ExtMode, v_rrm_ExtMeasFreqRequested,
-    v_rrm_BsicForExtMeasRecd, v_rrm_SendNcReport;
+extern u8 v_rrm_PmoRecd, v_rrm_FirstInsForNc, v_rrm_FirstInsForExt, v_rrm_ExtMode;
 extern u16 v_rrm_CellArfcnForPmo, v_rrm_NextCellArfcnForPmo;
-extern t_rrm_ExtParamStruct s_rrm_Psi5ExtParams;  // PSI5's extended parameters
 
 // Merges an order's frequency list (removed indexes, added frequencies with their cell
 // selection parameters) into a kept list.
@@ -85,10 +81,9 @@ u8 rrm83_18SetIndexOfListToInvalid(const u16* pp_List, u8 vp_Capacity);
 bool rrm83_05CrePackNCMeasReport(const u8* pp_Body, u16 vp_Length);
 
 // ---- Extended measurements --------------------------------------------------------------------------
-typedef struct {
-  u8 FreqIndex, Bsic, RxLev;
-} t_rrm_SyncResult;
-extern t_rrm_SyncResult s_rrm_SyncResult[6];
+// The synchronisation results beside their EXT list indexes (s_rrm_SyncResult, rrmgprs.h): the
+// BSIC read (255 none) and the level of each.
+extern u8 a_rrm_SyncBsic[6], a_rrm_SyncRxLev[6];
 extern u8 a_rrm_ExtRxLev[32];  // levels of the last extended measurement, by EXT frequency index
 extern u8 a_rrm_ExtIntLevel[8];
 extern u8 v_rrm_ExtNbMeas;

@@ -58,4 +58,3 @@ void rrm_SendNeighbourList(u8) {}
 // is stored yet.
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rr44_06StopExtMeas(u8) {}
-const t_rrm_ExtMeasParams* rrm83_PmoExtMeasParams() { return nullptr; }

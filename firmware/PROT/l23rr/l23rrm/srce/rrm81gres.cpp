@@ -17,9 +17,6 @@ u8 v_rrm_RaReselHysteresis = 0;
 u8 v_rrm_C31Hyst = 0;
 u8 v_rrm_C32Qual = 0;
 
-const u32 a_rrm_SplitPgCycle[34] = {71,  72,  74,  75,  77,  79,  80,  83,  86,  88,  90,  92,
-                                    96,  101, 103, 107, 112, 116, 118, 128, 141, 144, 150, 160,
-                                    171, 176, 192, 214, 224, 235, 256, 288, 320, 352};
 const u16 a_rrm_TResel[8] = {5, 10, 15, 20, 30, 60, 120, 300};
 const u8 a_rrm_NcNonDrxTimer[8] = {0, 24, 48, 72, 96, 120, 144, 192};
 
@@ -115,13 +112,6 @@ bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell) {
   const u8 ncc = static_cast<u8>((pp_Cell->bsic >> 3) & 0x07);
   return (v_rrm_PlmnsPermitted >> ncc) & 0x01;
 }
-u32 rrm80_15SplitPgCycle(u8 vp_Code) {
-  if (vp_Code == 0) return 704;
-  if (vp_Code <= 64) return vp_Code;
-  if (vp_Code <= 98) return a_rrm_SplitPgCycle[vp_Code - 65];
-  return 1;
-}
-u16 rrm80_10CalculateImsiMod1000() { return rrm52_ImsiMod1000(); }
 bool rrm80_22IsC31Greaterthan0(s16 vp_C31) {
   const s16 h = (v_rrm_C31Hyst == 1 && rrm80_01IsGmmState(RRM_GMM_READY))
                     ? static_cast<s16>(2 * v_rrm_GprsCellReselectHysteresis)

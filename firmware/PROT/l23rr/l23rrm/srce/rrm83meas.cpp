@@ -11,16 +11,13 @@
 #include "rrm81gres.h"
 #include "rrm_celldb.h"
 
-t_rrm_NcParamStruct s_rrm_NcParamStruct = {0, 255, 255, 0, 255};
 t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
 t_GprsPmoBits s_rrm_PmoInstanceBits;
-u8 v_rrm_PmoRecd = 0, v_rrm_FirstInsForNc = 0, v_rrm_FirstInsForExt = 0, v_rrm_ExtMode = 0,
-   v_rrm_ExtMeasFreqRequested = 0, v_rrm_BsicForExtMeasRecd = 0, v_rrm_SendNcReport = 0;
+u8 v_rrm_PmoRecd = 0, v_rrm_FirstInsForNc = 0, v_rrm_FirstInsForExt = 0, v_rrm_ExtMode = 0;
 u16 v_rrm_CellArfcnForPmo = RRM_NO_ARFCN, v_rrm_NextCellArfcnForPmo = RRM_NO_ARFCN;
-t_rrm_ExtParamStruct s_rrm_Psi5ExtParams;
 t_rrm_BaListForMeas s_rrm_BaListForMeas;
 u8 v_rrm_UnfilteredBaLength = 0;
-t_rrm_SyncResult s_rrm_SyncResult[6];
+u8 a_rrm_SyncBsic[6], a_rrm_SyncRxLev[6];
 u8 a_rrm_ExtRxLev[32];
 u8 a_rrm_ExtIntLevel[8];
 u8 v_rrm_ExtNbMeas = 0;
@@ -43,9 +40,9 @@ void EmptyFreqList(t_rrm_NcFreqList* pp_List) {
 }
 
 void DefaultExtParams(t_rrm_ExtParamStruct* pp_Ext) {
+  pp_Ext->ExtMeasFlag = 1;
   pp_Ext->ExtRepTypeFlag = 1;
   pp_Ext->ExtRepType = 0;
-  pp_Ext->ExtRepPeriodFlag = 1;
   pp_Ext->ExtRepPeriod = 5;
   pp_Ext->NumExtFreq = 0;
   pp_Ext->NccPermitted = 0;
@@ -150,21 +147,19 @@ void rrm83_12InitNcParamStructToDefault(t_rrm_NcParamStruct* pp_Params) {
   pp_Params->NcRepPeriodT = 3;
 }
 void rrm83_01UpdateNcParamStruct(t_rrm_NcParamStruct* pp_Source) {
-  t_rrm_NcParamStruct& p = s_rrm_NcParamStruct;
+  t_rrm_NcParam& p = s_rrm_NcParamStruct;
   p.NcOrder = pp_Source->NcOrder;
   if (p.NcOrder != RRM_NC1 && p.NcOrder != RRM_NC2) {
-    rrm83_21InitNcParamStructToInvalid(&p);
+    p.NcRepPerI = p.NcRepPerT = p.NcNonDrxPeriod = 255;
     return;
   }
-  if (!pp_Source->NcRepPerValid) {
-    rrm83_12InitNcParamStructToDefault(pp_Source);
-    rrm83_12InitNcParamStructToDefault(&p);
-    return;
-  }
-  p.NcRepPerValid = pp_Source->NcRepPerValid;
+  if (!pp_Source->NcRepPerValid) rrm83_12InitNcParamStructToDefault(pp_Source);
   p.NcNonDrxPeriod = pp_Source->NcNonDrxPeriod;
-  p.NcRepPeriodI = pp_Source->NcRepPeriodI;
-  p.NcRepPeriodT = pp_Source->NcRepPeriodT;
+  p.NcRepPerI = pp_Source->NcRepPeriodI;
+  p.NcRepPerT = pp_Source->NcRepPeriodT;
+}
+const t_rrm_ExtMeasParams* rrm83_PmoExtMeasParams() {
+  return v_rrm_PmoValidForExtMeas == 1 ? &s_rrm_PackMeasOrder.s_ExtParams : nullptr;
 }
 bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order) { return s_rrm_NcParamStruct.NcOrder == vp_Order; }
 u8 rrm83_27GetNcNonDrxValue() {
@@ -288,7 +283,7 @@ void rrm83_07SetBaList(u8 vp_TypeOfBaList) {
 u8 rrm83_31ReturnUnfilteredListIndex(u16 vp_Arfcn, u8 vp_List) {
   if (vp_List == 1) {
     const t_rrm_ExtParamStruct& e =
-        v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+        v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5Msg.s_Ext;
     for (u8 i = 0; i < RRM_NC_FREQ && e.ExtFreqList[i] != RRM_NO_ARFCN; ++i) {
       if (e.ExtFreqList[i] == vp_Arfcn) return i;
     }
@@ -344,7 +339,11 @@ bool rrm83_05CrePackNCMeasReport(const u8* pp_Body, u16 vp_Length) {
 // ---- Extended measurements --------------------------------------------------------------------------
 u32 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code <= 7 ? 60u << vp_Code : 0; }
 void rrm83_09InitSyncResult() {
-  for (t_rrm_SyncResult& s : s_rrm_SyncResult) s = {0, 255, 0};
+  for (u8 i = 0; i < 6; ++i) {
+    s_rrm_SyncResult[i] = 0;
+    a_rrm_SyncBsic[i] = 255;
+    a_rrm_SyncRxLev[i] = 0;
+  }
 }
 void rrm83_08InitExtMeasFreqCounter() { v_rrm_ExtMeasFreqRequested = 0; }
 
@@ -365,26 +364,26 @@ void rrm83_16FindSixStrongestCells(const u8* pp_RxLev, u8 vp_NbMeas) {
   v_rrm_ExtMeasFreqRequested = n < 6 ? n : 6;
   rrm83_09InitSyncResult();
   for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested; ++i) {
-    s_rrm_SyncResult[i].FreqIndex = order[i];
-    s_rrm_SyncResult[i].RxLev = pp_RxLev[order[i]];
+    s_rrm_SyncResult[i] = order[i];
+    a_rrm_SyncRxLev[i] = pp_RxLev[order[i]];
   }
 }
 
 void rrm83_15StoreSyncResults(u16 vp_Arfcn, u8 vp_Bsic) {
-  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5Msg.s_Ext;
   for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested && i < 6; ++i) {
-    const u8 idx = s_rrm_SyncResult[i].FreqIndex;
+    const u8 idx = s_rrm_SyncResult[i];
     if (idx < RRM_NC_FREQ && e.ExtFreqList[idx] == vp_Arfcn) {
-      s_rrm_SyncResult[i].Bsic = vp_Bsic == 255 ? 255 : static_cast<u8>(vp_Bsic & 0x3F);
+      a_rrm_SyncBsic[i] = vp_Bsic == 255 ? 255 : static_cast<u8>(vp_Bsic & 0x3F);
     }
   }
 }
 
 bool rrm83_17NCCPermitted(u8 vp_Index) {
   if (vp_Index >= 6) return false;
-  const u8 bsic = s_rrm_SyncResult[vp_Index].Bsic;
+  const u8 bsic = a_rrm_SyncBsic[vp_Index];
   if (bsic == 255) return false;
-  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5Msg.s_Ext;
   return ((e.NccPermitted >> ((bsic >> 3) & 0x07)) & 0x01) != 0;
 }
 
@@ -401,7 +400,7 @@ void rrm83_14InitIntfField() {
 void rrm83_13FormulateExtReport() {
   rrm83_14InitIntfField();
   t_ExtMeasRepStructType& r = s_rrm_PackExtMeasReport;
-  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5ExtParams;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5Msg.s_Ext;
   r.ExtRepType = e.ExtRepType;
   r.NoOfMeas = 0;
   if (r.ExtRepType == 2) {
@@ -421,26 +420,15 @@ void rrm83_13FormulateExtReport() {
     return;
   }
   for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested && i < 6; ++i) {
-    const t_rrm_SyncResult& s = s_rrm_SyncResult[i];
+    const u8 idx = s_rrm_SyncResult[i], bsic = a_rrm_SyncBsic[i];
     if (r.ExtRepType == 1 && !rrm83_17NCCPermitted(i)) continue;
     t_NcMeasListType& m = r.s_NcMeasList[r.NoOfMeas++];
-    m.Frequency_N = s.FreqIndex < RRM_NC_FREQ ? rrm83_31ReturnUnfilteredListIndex(e.ExtFreqList[s.FreqIndex], 1) : 0;
-    m.RxLev_N = s.RxLev;
-    m.BsicFlag = s.Bsic == 255 ? 0 : 1;
-    m.Bsic_N = s.Bsic == 255 ? 0 : s.Bsic;
+    m.Frequency_N = idx < RRM_NC_FREQ ? rrm83_31ReturnUnfilteredListIndex(e.ExtFreqList[idx], 1) : 0;
+    m.RxLev_N = a_rrm_SyncRxLev[i];
+    m.BsicFlag = bsic == 255 ? 0 : 1;
+    m.Bsic_N = bsic == 255 ? 0 : bsic;
   }
 }
-
-namespace {
-void SendCtrlBlock() {
-  rrm50_01AllocMsgBuffer(RRM_CTRL_BLOCK_OCTETS);
-  std::memcpy(rrm_Body(p_rrm_OutFsmMsgPtr), a_rrm_CtrlBlockArray, RRM_CTRL_BLOCK_OCTETS);
-  v_rrm_DestProcess = 2;
-  v_rrm_OpType = RAM_SEND_CTRL_BLOCK_REQ;
-  rrm51_04PutMessageBuffer();
-  v_rrm_MacIsReady = 2;  // a block in transit
-}
-}  // namespace
 
 void rrm83_02SendExtMeas() {
   if (v_rrm_ExtMode != 1) return;
@@ -450,7 +438,7 @@ void rrm83_02SendExtMeas() {
     rrm_Report(RRM_ERR_EXT_ENCODE);
     return;
   }
-  if (rrm80_04MacStatus()) SendCtrlBlock();
+  if (rrm80_04MacStatus()) rrm70_03CreSendCtrlBlockReq();
 }
 
 // ---- Packet cell change order ----------------------------------------------------------------------
@@ -507,7 +495,7 @@ void rrm84_05SendCellChangeFailureReport() {
     return;
   }
   if (rrm80_04MacStatus()) {
-    SendCtrlBlock();
+    rrm70_03CreSendCtrlBlockReq();
     v_rrm_CellChangeFailureReportPending = 2;
   }
 }

@@ -153,7 +153,7 @@ TEST(RrmGprsMeas, ExtendedReportOfType1KeepsPermittedNccOnly) {
   rrm83_16FindSixStrongestCells(levels, 8);
   EXPECT_EQ(v_rrm_ExtMeasFreqRequested, 6);
   const std::vector<u8> strongest = {7, 1, 2, 3, 4, 5};
-  for (u8 i = 0; i < 6; ++i) EXPECT_EQ(s_rrm_SyncResult[i].FreqIndex, strongest[i]) << int(i);
+  for (u8 i = 0; i < 6; ++i) EXPECT_EQ(s_rrm_SyncResult[i], strongest[i]) << int(i);
   // BSICs: NCC 0 (permitted), 1 (not), 2 (permitted), 7 (not), a failure, NCC 2.
   const u16 arfcn[6] = {27, 21, 22, 23, 24, 25};
   const u8 bsic[6] = {0x03, 0x0A, 0x11, 0x3F, 255, 0x14};
@@ -316,24 +316,23 @@ TEST(RrmGprsMeas, CellChangeOrderRefusedWithPacketCellChangeFailure) {
 
 TEST(RrmGprsMeas, NcParametersInForce) {
   t_rrm_NcParamStruct src{0, 255, 255, RRM_NC2, 255};  // NC2 without periods: defaults
-  s_rrm_NcParamStruct = {0, 255, 255, 0, 255};
+  s_rrm_NcParamStruct = {255, 255, 255, 255};
   rrm83_01UpdateNcParamStruct(&src);
   EXPECT_EQ(s_rrm_NcParamStruct.NcOrder, RRM_NC2);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerValid, 1);
   EXPECT_EQ(s_rrm_NcParamStruct.NcNonDrxPeriod, 2);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPeriodI, 7);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPeriodT, 3);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 7);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerT, 3);
   EXPECT_EQ(src.NcRepPerValid, 1);
   EXPECT_EQ(rrm83_27GetNcNonDrxValue(), 48);  // 0.48 s
   EXPECT_TRUE(rrm80_11IsNetworkCtrlOrder(RRM_NC2));
   t_rrm_NcParamStruct nc0{1, 1, 1, RRM_NC0, 1};
   rrm83_01UpdateNcParamStruct(&nc0);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerValid, 0);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPeriodT, 255);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 255);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerT, 255);
   EXPECT_EQ(rrm83_27GetNcNonDrxValue(), 0);
   t_rrm_NcParamStruct nc1{1, 4, 5, RRM_NC1, 7};
   rrm83_01UpdateNcParamStruct(&nc1);
-  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPeriodI, 5);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 5);
   EXPECT_EQ(rrm83_27GetNcNonDrxValue(), 192);
 }
 
