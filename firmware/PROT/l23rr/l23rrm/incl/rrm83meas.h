@@ -99,6 +99,9 @@ void rrm83_15StoreSyncResults(u16 vp_Arfcn, u8 vp_Bsic);
 bool rrm83_17NCCPermitted(u8 vp_Index);
 void rrm83_14InitIntfField();
 void rrm83_13FormulateExtReport();
+// The extended reporting period T3178: started when reporting is ordered; stopped (type 0) with
+// the synchronisation results reset (type 1: a MAC procedure starts, the period runs on).
+void rr44_05StartExtMeas();
 // Builds, encodes and hands the extended report to the MAC when it is ready.
 void rrm83_02SendExtMeas();
 

@@ -52,9 +52,3 @@ void rrm80_20NMOChangeIndNeeded(u8) {}
 
 // Measurement contexts: the neighbour list after an event is not sent yet.
 void rrm_SendNeighbourList(u8) {}
-
-// GPRS reselection, paging and measurement procedures used by the GPRS requests: the cell
-// parameters are kept as they are, no extended measurement period runs, no measurement order
-// is stored yet.
-void rrm80_23ConvertReselParamfromI52toI51() {}
-void rr44_06StopExtMeas(u8) {}

@@ -9,6 +9,7 @@
 #include "l1a_prim.h"
 #include "rrhdl.h"
 #include "rrm81gres.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -496,4 +497,33 @@ bool rrm81_15ReselectCellLeftGprs() {
   MarkTried(chosen);
   p_rrm_SearchedCellPtr = chosen;
   return true;
+}
+
+// ---- Parameters for the 51-multiframe idle mode ------------------------------------------------------
+void rrm80_23ConvertReselParamfromI52toI51() {
+  if (v_rrm_CampedStatus != RRM_CAMPED_PACKET_52) return;
+  const bool orderParams = v_rrm_PccoRecd == 1 || v_rrm_GprsParamRecdInPmo == 1;
+  const u8 n = NumberOfCells();
+  for (u8 i = 0; i < n; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    if (&c == p_rrm_CampedCellPtr) continue;
+    const bool received = c.GprsReselParamRecvFlag != 0;
+    c.cell_bar_qualify = 0;
+    c.cell_reselect_offset = 0;
+    if (received && (c.cell_bar_access_2 || c.exc_acc)) {
+      c.flags |= RRM_CELL_BARRED;
+    } else {
+      c.flags &= static_cast<u16>(~RRM_CELL_BARRED);
+    }
+    // GPRS_PENALTY_TIME counts (n + 1) x 10 s, PENALTY_TIME (n + 1) x 20 s.
+    c.penalty_time = (received && c.penalty_time >= 2) ? static_cast<u8>((c.penalty_time - 1) / 2) : 0;
+    c.Si3GprsIndicatorFlag = c.Si4GprsIndicatorFlag = c.Si7GprsIndicatorFlag = c.Si8GprsIndicatorFlag = 0;
+    c.Si13PositionKnownFlag = 0;
+    if (c.bcch_arfcn != v_rrm_OldCellArfcn && !orderParams) {
+      c.PbcchPresentFlag = 0;
+      c.pbcch_location = 255;
+      c.psi1_repeat_period = 255;
+      c.bsic_recieved_from_nw = 255;
+    }
+  }
 }

@@ -699,3 +699,16 @@ void rrm84_14ModifyBaListDueToPcco() {
   }
   for (; n < RRM_BA_CAPACITY; ++n) s_rrm_IdleBaCells.rf_nei_cell_channels[n] = RRM_NO_ARFCN;
 }
+
+// ---- Extended measurement period ---------------------------------------------------------------------
+void rr44_05StartExtMeas() {
+  if (v_rrm_ExtMode == 1 && !rrm51_11TimerRunning(T3178)) rrm51_09StartTimer(T3178);
+}
+
+void rr44_06StopExtMeas(u8 vp_Type) {
+  if (v_rrm_ExtMode != 1 || v_rrm_L1aNotYetInPtr == 1) return;
+  if (vp_Type == 0 && rrm51_11TimerRunning(T3178)) rrm51_10StopTimer(T3178);
+  rrm83_08InitExtMeasFreqCounter();
+  rrm83_09InitSyncResult();
+  v_rrm_BsicForExtMeasRecd = 0;
+}
