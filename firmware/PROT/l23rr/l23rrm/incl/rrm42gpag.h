@@ -41,3 +41,17 @@ bool rrm42_18AccessIsForRrConnection();
 // Results of the last matched paging.
 bool rrm42_05OurPagingIsForCircuit();
 bool rrm42_06OurPagingContainsPtmsi();
+
+// ---- State procedures of GPRS idle ------------------------------------------------------------------
+// (They return the next state; null keeps the state in hand.)
+// A PAGING REQUEST in packet idle without PBCCH: a circuit paging starts the paging response on
+// the full CCCH (Wae), a packet paging goes to GMM.
+t_RtkState rrm42_02HandlePagingInI51(u8 vp_MsgType);
+// An IMMEDIATE ASSIGNMENT in packet idle: a downlink TBF for our TLLI goes to the MAC, or its first
+// part is kept while the second is awaited (T_WAIT_2ND_DL_TBF_IA, 51 ticks) in Wae.
+t_RtkState rrm42_01HandleIaInI51(u8 vp_MsgType);
+// A packet access on the CCCH with this establishment cause (0x78 one phase, 0x70 single block).
+t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause);
+// After RAM_ABORT_MAC_PROCEDURE_CNF for a circuit request: the access, or back to packet idle.
+t_RtkState rrm42_07AccessNetworkAfterMacAbort();
+extern u8 v_rrm_FirstPartDlTbfIaIsValid, v_rrm_FirstPartUlTbfIaIsValid;

@@ -4,9 +4,17 @@
 
 #include <cstring>
 
+#include "l23rrm.h"
+#include "rr04sel.h"
+#include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm57sys.h"
+#include "rrm81gres.h"
 #include "rrm_celldb.h"
+#include "rrmgprs.h"
+#include "rrml1.h"
+
+u8 v_rrm_FirstPartDlTbfIaIsValid = 0, v_rrm_FirstPartUlTbfIaIsValid = 0;
 
 namespace {
 
@@ -212,3 +220,92 @@ bool rrm42_18AccessIsForRrConnection() {
 }
 bool rrm42_05OurPagingIsForCircuit() { return v_rrm_PagingForPacket == 0; }
 bool rrm42_06OurPagingContainsPtmsi() { return s_rrm_Flags.tmsi_used != 0; }
+
+// ---- State procedures of GPRS idle ------------------------------------------------------------------
+namespace {
+
+constexpr u8 kMtImmediateAssignment = 0x3F;
+
+// Packet idle again on the camped cell: the 52-multiframe on a PBCCH cell, else the 51.
+void PacketIdleAgain() {
+  if (rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr)) {
+    rrm71_03CrePackIdle52Req(2, 0);
+  } else {
+    rrm71_02CrePackIdle51Req(1);
+  }
+}
+
+}  // namespace
+
+t_RtkState rrm42_02HandlePagingInI51(u8) {
+  if (!rrm56_30OurPaging()) return nullptr;
+  if (v_rrm_PagingForPacket) {
+    if (v_rrm_MsMode != 1) rrm54_31CrePacketPagingInd(v_rrm_PagingByPtmsi ? 4 : 1);
+    return nullptr;
+  }
+  if (v_rrm_MsMode == 2 || !rrm58_01AccessAllowed()) return nullptr;
+  if (v_rrm_CellReselectReason != RRM_REASON_NONE) rrm81_19StopCellReselection();
+  rrm60_34SetEstPaging();
+  rrm52_09CreFullCcchReq();
+  return s_rrm_Wae;
+}
+
+t_RtkState rrm42_01HandleIaInI51(u8 vp_MsgType) {
+  const u8* block = rrm70_ReceivedCcchBlock();
+  if (vp_MsgType != kMtImmediateAssignment || block == nullptr || !rrm52_05CcchMsgCorrect()) return nullptr;
+  T_tbf_data_from_ia ia;
+  rrm42_14InitTbfRelatedDataToDefault(&ia);
+  rrm42_08DecodeTbfRelatedDataFromIa(block, &ia);
+  if (!ia.messageIsForDlAndNot2ndPart || !rrm42_16CompareTlli(ia.tlli)) return nullptr;
+  if (ia.messageIsFirstPart) {
+    std::memcpy(v_rrm_FirstPartDlTbfIa, block, sizeof v_rrm_FirstPartDlTbfIa);
+    v_rrm_FirstPartDlTbfIaIsValid = 1;
+    v_rrm_FirstPartUlTbfIaIsValid = 0;
+    v_rrm_CmServiceType = 255;
+    s_rrm_Access.establish_reason = RRM_EST_WAIT_2ND_DL_PART;
+    rrm51_09StartTimer(T_WAIT_2ND_DL_TBF_IA);
+    rrm52_09CreFullCcchReq();
+    return s_rrm_Wae;
+  }
+  rrm70_07CreImmediateAssignForDwReq(0);
+  return nullptr;
+}
+
+t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause) {
+  v_rrm_CmServiceType = 255;
+  s_rrm_Access.establish_reason = vp_EstablCause;
+  s_rrm_Access.random_size = vp_EstablCause == RRM_EST_ONE_PHASE ? 2 : 3;
+  rrm52_09CreFullCcchReq();
+  return s_rrm_Wae;
+}
+
+t_RtkState rrm42_07AccessNetworkAfterMacAbort() {
+  const u8 reason = s_rrm_Access.establish_reason;
+  const bool pagingResponse = reason == 17 || reason == 32 || reason == 48 || reason == 128;
+  bool access = false;
+  if (pagingResponse) {
+    access = rrm58_01AccessAllowed();
+  } else if (v_rrm_Abort == 0) {
+    const bool emergency = reason == 160;
+    access = emergency ? (p_rrm_CampedCellPtr != nullptr && rrm58_10EmergencyCallAllowed(p_rrm_CampedCellPtr))
+                       : rrm58_01AccessAllowed();
+    if (!access) {
+      rrm54_14DallocEstMsg();
+      rrm54_10CreRrRelInd(0, 10);
+    }
+  }
+  if (access) {
+    PacketIdleAgain();
+    rrm52_09CreFullCcchReq();
+    return s_rrm_Wae;
+  }
+  v_rrm_Abort = 0;
+  if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq(0);
+  if (rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr)) {
+    rrm71_03CrePackIdle52Req(2, 0);
+    return s_rrm_I52;
+  }
+  rrm71_02CrePackIdle51Req(1);
+  rr02_10SmscbToListen();
+  return s_rrm_I51;
+}

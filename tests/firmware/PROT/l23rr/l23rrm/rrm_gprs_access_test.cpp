@@ -1,0 +1,230 @@
+// GPRS idle procedures of RR on the booted handset (the receivers recorded): a downlink TBF's
+// IMMEDIATE ASSIGNMENT taken for the current or old TLLI and refused without one, its first part
+// kept while the second is awaited; pagings in packet idle by kind and MS mode; the packet access
+// on the CCCH; and what RR does once the MAC has aborted its procedure for a circuit request
+// (paging response -> access, an access no longer allowed -> packet idle with RR_RELEASE_IND).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "l1a_prim.h"
+#include "l23mac.h"
+#include "power_rig.h"
+#include "rrm42gpag.h"
+#include "rrm56msg.h"
+#include "rrm_celldb.h"
+#include "rrmgprs.h"
+#include "rrml1.h"
+
+namespace {
+
+constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kMm = 16, kGmm = 17;
+
+class Rig : public power_rig::Rig {
+ public:
+  Rig() { settle(); }
+  void in_task(std::function<void()> fn) {
+    call_in(kGmm, std::move(fn));
+    settle();
+  }
+  std::size_t count(std::uint8_t process, std::uint16_t op) const {
+    std::size_t n = 0;
+    for (const auto& r : received()) n += (r.process == process && r.from == kRr && r.type == op) ? 1 : 0;
+    return n;
+  }
+  std::vector<std::uint8_t> body(std::uint8_t process, std::uint16_t op) const {
+    for (const auto& r : received()) {
+      if (r.process == process && r.from == kRr && r.type == op) return r.full;
+    }
+    return {};
+  }
+};
+
+// A PH_CCCH_IND with this block in hand (freed by the caller).
+struct InHand {
+  explicit InHand(const std::vector<u8>& block) {
+    msg = static_cast<T_FsmMsg*>(::operator new(8 + sizeof(Ph_CcchInd_t), std::align_val_t{8}));
+    std::memset(msg, 0, 8 + sizeof(Ph_CcchInd_t));
+    msg->s_MsgHeader.v_Length = static_cast<u16>(8 + sizeof(Ph_CcchInd_t));
+    msg->s_MsgHeader.v_OperationType = PH_CCCH_IND;
+    auto* b = reinterpret_cast<Ph_CcchInd_t*>(rrm_Body(msg));
+    b->ChanType = 1;
+    std::memcpy(b->Data, block.data(), 23);
+    p_rrm_InFsmMsgPtr = msg;
+  }
+  ~InHand() {
+    p_rrm_InFsmMsgPtr = nullptr;
+    ::operator delete(msg, std::align_val_t{8});
+  }
+  T_FsmMsg* msg;
+};
+
+void Camp() {
+  T_cell_info& c = a_rrm_CellList[0];
+  rrm60_23InitCell(&c);
+  c.bcch_arfcn = 62;
+  const u8 lai[5] = {0x32, 0xF4, 0x51, 0x00, 0x01};
+  std::memcpy(c.lai, lai, 5);
+  a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+  p_rrm_CampedCellPtr = &c;
+  v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+  v_rrm_MsMode = 3;
+  v_rrm_AccessAllowed = 1;
+  v_rrm_MsIdentity.length = 8;
+  v_rrm_MsIdentity.imsi_con[0] = 0x29;
+  v_rrm_OwnMsAccessControlClass[0] = 0;
+  v_rrm_OwnMsAccessControlClass[1] = 0x20;
+  v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
+  v_rrm_CellReselectReason = 19;
+  s_rrm_TmsiData = T_rrm_TmsiData{};
+  s_rrm_TmsiData.tlli_flag = 1;
+  const u8 cur[4] = {0xC0, 0xDE, 0x12, 0x34}, old[4] = {0xC0, 0xDE, 0x56, 0x78};
+  std::memcpy(s_rrm_TmsiData.tlli, cur, 4);
+  s_rrm_TmsiData.old_tlli_flag = 1;
+  std::memcpy(s_rrm_TmsiData.old_tlli, old, 4);
+}
+
+// IMMEDIATE ASSIGNMENT of a downlink TBF for a TLLI (GSM 04.08 10.5.2.16: rest octets H H 0 1 TLLI),
+// optionally the first of two parts. The L/H bits of octet 12 are written against 0x2B.
+std::vector<u8> DownlinkIa(u32 tlli, bool firstPart) {
+  std::vector<u8> b = {0x2D, 0x06, 0x3F, static_cast<u8>(0x30 | (firstPart ? 0x40 : 0)), 0, 0, 1, 0x7A, 0x12, 0x34,
+                       0x05, 0x00};
+  // Octet 12: H H 0 1 then the top 4 TLLI bits; padding 0x2B = 0010 1011, so H at bit 7 is 1, at bit 6 is 1.
+  b.push_back(static_cast<u8>(0xC0 | 0x00 | 0x10 | (tlli >> 28)));
+  for (int shift = 20; shift >= 4; shift -= 8) b.push_back(static_cast<u8>(tlli >> shift));
+  b.push_back(static_cast<u8>((tlli & 0x0F) << 4 | 0x0B));
+  while (b.size() < 23) b.push_back(0x2B);
+  return b;
+}
+
+TEST(RrGprsAccess, DownlinkAssignmentByTlliInOneOrTwoParts) {
+  struct Case {
+    const char* what;
+    u32 tlli;
+    bool tlliValid, firstPart;
+    bool toMac, toWae;
+    u8 oldValid;
+  };
+  const std::vector<Case> cases = {
+      {"current TLLI", 0xC0DE1234, true, false, true, false, 0},
+      {"old TLLI", 0xC0DE5678, true, false, true, false, 1},
+      {"no valid TLLI", 0xC0DE1234, false, false, false, false, 1},
+      {"another TLLI", 0x11111111, true, false, false, false, 1},
+      {"first of two parts", 0xC0DE1234, true, true, false, true, 0},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      Camp();
+      s_rrm_TmsiData.tlli_flag = k.tlliValid ? 1 : 0;
+      InHand in(DownlinkIa(k.tlli, k.firstPart));
+      next = rrm42_01HandleIaInI51(0x3F);
+    });
+    EXPECT_EQ(rig.count(kMac, RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ), k.toMac ? 1u : 0u) << k.what;
+    EXPECT_EQ(next == s_rrm_Wae, k.toWae) << k.what;
+    EXPECT_EQ(s_rrm_TmsiData.old_tlli_flag, k.oldValid) << k.what;
+    if (k.toWae) {
+      EXPECT_EQ(s_rrm_Access.establish_reason, 127) << k.what;
+      EXPECT_EQ(v_rrm_FirstPartDlTbfIaIsValid, 1) << k.what;
+      EXPECT_EQ(v_rrm_TWait2ndDlTbfIaRunning, 1) << k.what;
+      EXPECT_EQ(rig.count(kL1, PH_FULL_CCCH_REQ), 1u) << k.what;
+      EXPECT_EQ(v_rrm_FirstPartDlTbfIa[7], 0x7A) << k.what;
+    }
+  }
+}
+
+std::vector<u8> PagingType1(bool packet) {
+  // TMSI 0x11223344; rest octets L L L L, PPI1 H (packet) or L.
+  return {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44, static_cast<u8>(packet ? 0x23 : 0x2B), 0x2B,
+          0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
+}
+
+TEST(RrGprsAccess, PagingInPacketIdleByKindAndMsMode) {
+  struct Case {
+    const char* what;
+    bool packet;
+    u8 msMode;
+    bool toGmm, toWae;
+  };
+  const std::vector<Case> cases = {
+      {"packet paging", true, 3, true, false},
+      {"packet paging, circuit only", true, 1, false, false},
+      {"circuit paging", false, 3, false, true},
+      {"circuit paging, packet only", false, 2, false, false},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      Camp();
+      v_rrm_MsMode = k.msMode;
+      v_rrm_TmsiValid = 1;
+      const u8 tmsi[4] = {0x11, 0x22, 0x33, 0x44};
+      std::memcpy(a_rrm_Tmsi, tmsi, 4);
+      InHand in(PagingType1(k.packet));
+      next = rrm42_02HandlePagingInI51(0x21);
+    });
+    EXPECT_EQ(rig.count(kGmm, RR_PACKET_PAGING_IND), k.toGmm ? 1u : 0u) << k.what;
+    if (k.toGmm) {
+      EXPECT_EQ(rig.body(kGmm, RR_PACKET_PAGING_IND).at(0), 1) << k.what;  // by TMSI, not P-TMSI
+    }
+    EXPECT_EQ(next == s_rrm_Wae, k.toWae) << k.what;
+    EXPECT_EQ(rig.count(kL1, PH_FULL_CCCH_REQ), k.toWae ? 1u : 0u) << k.what;
+  }
+}
+
+TEST(RrGprsAccess, PacketAccessOnTheCcch) {
+  for (u8 cause : {RRM_EST_ONE_PHASE, RRM_EST_SINGLE_BLOCK}) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      Camp();
+      next = rrm42_04AccessCcchForTbf(cause);
+    });
+    EXPECT_EQ(next, s_rrm_Wae);
+    EXPECT_EQ(s_rrm_Access.establish_reason, cause);
+    EXPECT_EQ(s_rrm_Access.random_size, cause == RRM_EST_ONE_PHASE ? 2 : 3);
+    EXPECT_EQ(v_rrm_CmServiceType, 255);
+    EXPECT_EQ(rig.count(kL1, PH_FULL_CCCH_REQ), 1u);
+  }
+}
+
+TEST(RrGprsAccess, AfterTheMacAbortACircuitRequestReachesTheNetwork) {
+  struct Case {
+    const char* what;
+    u8 reason;
+    bool allowed;
+    bool toWae, releaseInd;
+  };
+  const std::vector<Case> cases = {
+      {"paging response", 32, true, true, false},
+      {"paging response, access no longer allowed", 32, false, false, false},
+      {"originating call", 224, true, true, false},
+      {"originating call, access not allowed", 224, false, false, true},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      Camp();
+      v_rrm_Abort = 0;
+      if (!k.allowed) v_rrm_AccessControlClass[1] = 0x20;  // the handset's class barred
+      s_rrm_Access.establish_reason = k.reason;
+      next = rrm42_07AccessNetworkAfterMacAbort();
+    });
+    EXPECT_EQ(next == s_rrm_Wae, k.toWae) << k.what;
+    EXPECT_EQ(rig.count(kL1, PH_PACK_IDLE_51_REQ), 1u) << k.what;
+    EXPECT_EQ(rig.count(kL1, PH_FULL_CCCH_REQ), k.toWae ? 1u : 0u) << k.what;
+    EXPECT_EQ(rig.count(kMm, RR_RELEASE_IND), k.releaseInd ? 1u : 0u) << k.what;
+    if (!k.toWae) {
+      EXPECT_EQ(next, s_rrm_I51) << k.what;
+      EXPECT_EQ(rig.count(kMac, RAM_MAC_PROCEDURE_ALLOWED_REQ), 1u) << k.what;
+    }
+  }
+}
+
+}  // namespace
