@@ -94,6 +94,14 @@ void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 
+// Limited service: near cells that count (2); C1 of the n-th synchronised near cell in list order
+// (-100 when fewer); the delays of the best cells outside the near set reset; the strongest cells
+// made near and the near set trimmed to cells of a known PLMN beyond the first two.
+inline u8 rrm63_37GetSizeTrueNearContext() { return 2; }
+s16 rrm63_48GetMinC1(u8 vp_N);
+void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N);
+void rrm63_45EnsureStrongestLevCellsInNearCtx(t_rrm_Context* pp_Ctx);
+
 // Single events: a near cell found bad (synchronisation or BCCH failure) in normal, packet-51 or
 // packet-52 camping; a handover to a new serving cell; the target of a cell change (1 when it is or
 // becomes a near cell). Each sends at most one request.

@@ -7,6 +7,10 @@
 #include "rrm.h"
 #include "rrm63ctx.h"
 
+// Of the cell databases (their header's state names clash with the ones above).
+bool rr62_05NoPlmnDecoded(const u8* pp_Lai);
+void rrm60_10RemoveCell(T_cell_info* pp_Cell);
+
 u8 v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
 u16 v_rrm_ftm_NearCtxCounter = 0;
 
@@ -22,6 +26,10 @@ constexpr u8 kStrongerTwice = 2;  // dedicated mode: measurements in which the f
 constexpr u16 kDelayedFrom = 5;   // a delay counter of 5 s or more delays the cell
 constexpr u8 kBlockedDelayLevel = 5;
 constexpr u8 kPccoValidSeconds = 10;
+constexpr u8 kEmiTrueNear = 2;          // near cells that count in limited service
+constexpr s16 kEmiBetterDb = 5;         // C2 margin over the weakest counted near cell
+constexpr u8 kEmiFreedDelayLevel = 2;   // delay level of a cell freed in limited service
+constexpr u8 kOtherPlmnDelayLevel = 4;  // a cell of another PLMN, delayed 1200 s
 
 u8 Level(const T_cell_info& c) { return static_cast<u8>(c.rx_level & 0x3F); }
 u8 RefLevel(const T_cell_info& c) { return static_cast<u8>(c.sync_errs & 0x3F); }
@@ -31,6 +39,12 @@ void SetMeasCounter(T_cell_info& c, u8 vp_N) {
   c.sync_errs = static_cast<u8>((c.sync_errs & 0x3F) | ((vp_N > 3 ? 3 : vp_N) << 6));
 }
 u8 DelayLevel(const T_cell_info& c) { return static_cast<u8>(c.ms_txpwr_max_cch >> 5); }
+void SetDelayLevel(T_cell_info& c, u8 vp_Level) {
+  c.ms_txpwr_max_cch = static_cast<u8>((c.ms_txpwr_max_cch & 0x1F) | ((vp_Level & 7u) << 5));
+}
+bool Delayed(const T_cell_info& c) { return c.timer_counters >= kDelayedFrom; }
+constexpr u16 kC1Bad = 0x0008;
+constexpr s16 kC1Unknown = -100;
 
 // The listed records (up to the end marker).
 T_cell_info* Begin() { return a_rrm_CellList; }
@@ -430,6 +444,100 @@ void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
   }
 }
 
+// ---- Limited service ---------------------------------------------------------------------------------
+// Only the two best synchronised near cells count; the other near cells are kept while their PLMN
+// is known, and cells outside the near set that are clearly better are freed from their delays.
+
+s16 rrm63_48GetMinC1(u8 vp_N) {
+  u8 k = 0;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (rrm63_39IsNearCell(c) && rrm_BsicState(c) == RRM_BSIC_SYNCHRONISED && ++k == vp_N) return c->c1;
+  }
+  return kC1Unknown;
+}
+
+void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N) {
+  const s16 m = rrm63_48GetMinC1(vp_N);
+  u8 counted = 0;
+  for (T_cell_info* c = Begin(); c != End() && counted < vp_N; ++c) {
+    if (rrm63_39IsNearCell(c)) {
+      if (rrm_BsicState(c) == RRM_BSIC_SYNCHRONISED) ++counted;
+      continue;
+    }
+    if (c == p_rrm_CampedCellPtr || rr62_05NoPlmnDecoded(c->lai) || (c->flags & kC1Bad) != 0) continue;
+    if (static_cast<s32>(c->c1) <= static_cast<s32>(m) + kEmiBetterDb) continue;
+    c->timer_counters = 0;
+    SetDelayLevel(*c, kEmiFreedDelayLevel);
+    ++counted;
+  }
+}
+
+namespace {
+// The listed records by decreasing level (the list itself keeps its order); returns the count.
+u8 ByLevel(T_cell_info** pp_Out) {
+  u8 n = 0;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    u8 j = n++;
+    for (; j > 0 && Level(*pp_Out[j - 1]) < Level(*c); --j) pp_Out[j] = pp_Out[j - 1];
+    pp_Out[j] = c;
+  }
+  return n;
+}
+
+bool FreeInLimitedService(const T_cell_info& c) {
+  if (c.flags & RRM_FLAG_FAR_CANDIDATE) return true;
+  return !Delayed(c) && DelayLevel(c) != kOtherPlmnDelayLevel;
+}
+
+// A near cell leaves the near set in limited service: the last normally camped cell stays far,
+// any other loses its context; a deleted cell whose PLMN is unknown goes back to the carriers
+// still to search and leaves the list (true: the record was removed).
+bool DropEmiNear(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell) {
+  if (pp_Cell->bcch_arfcn == v_rrm_LastIdleCampedArfcn) {
+    rrm63_35CreateFarCell(pp_Ctx, pp_Cell, 1);
+    rrm_SetBsicState(pp_Cell, RRM_BSIC_DROPPED);
+    return false;
+  }
+  rrm63_36RemoveFromContext(pp_Ctx, pp_Cell);
+  rrm_SetBsicState(pp_Cell, RRM_BSIC_DROPPED);
+  if (!rr62_05NoPlmnDecoded(pp_Cell->lai)) return false;
+  rrm51_39ResetAlreadySearched(pp_Cell->bcch_arfcn);
+  rrm60_10RemoveCell(pp_Cell);
+  return true;
+}
+}  // namespace
+
+void rrm63_45EnsureStrongestLevCellsInNearCtx(t_rrm_Context* pp_Ctx) {
+  T_cell_info* order[RRM_CELL_LIST_SIZE];
+  u8 n = ByLevel(order);
+  u8 tried = 0;
+  for (u8 i = 0; i < n && tried < kEmiTrueNear; ++i) {
+    T_cell_info* c = order[i];
+    if (rrm63_39IsNearCell(c) || c == p_rrm_CampedCellPtr) continue;
+    ++tried;
+    if (Level(*c) >= kMinLevel && FreeInLimitedService(*c)) rrm63_34CreateNearCell(pp_Ctx, c, 1);
+  }
+  // Keep the near cells strongest first: the first two whatever their PLMN, then those of a
+  // known PLMN up to the maximum. The records to drop are noted by carrier, since dropping one
+  // may move the records behind it.
+  u16 drop[RRM_CELL_LIST_SIZE];
+  u8 drops = 0, kept = 0;
+  for (u8 i = 0; i < n; ++i) {
+    T_cell_info* c = order[i];
+    if (!rrm63_39IsNearCell(c)) continue;
+    const bool keep = kept < v_rrm_MaxNearCellsCurrentPlmn && (kept < kEmiTrueNear || !rr62_05NoPlmnDecoded(c->lai));
+    if (keep) {
+      ++kept;
+    } else {
+      drop[drops++] = c->bcch_arfcn;
+    }
+  }
+  for (u8 i = 0; i < drops; ++i) {
+    T_cell_info* c = Listed(drop[i]);
+    if (c != nullptr) DropEmiNear(pp_Ctx, c);
+  }
+}
+
 void rrm63_13UpdCtxMeasureInd(u8 vp_Mode) {
   t_rrm_Context ctx;
   rrm63_65InitContext(&ctx);
@@ -437,6 +545,9 @@ void rrm63_13UpdCtxMeasureInd(u8 vp_Mode) {
     if (rrm63_59SynchNearCtxWithUpdCellList(&ctx, vp_Mode) >= v_rrm_MaxNearCellsCurrentPlmn) {
       rrm63_61SwapCells(&ctx, vp_Mode);
     }
+  } else if (vp_Mode == 3) {
+    rrm63_60ResetDelaysOnBestNonCtxCells(rrm63_37GetSizeTrueNearContext());
+    rrm63_45EnsureStrongestLevCellsInNearCtx(&ctx);
   } else {
     rrm_Report(kErrMode + vp_Mode);
   }

@@ -272,3 +272,102 @@ TEST(RrContexts, HandoverAndCellChangeTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Limited service (the list in C2 order): a listed cell with its PLMN (decoded or not), C2 (the `c1` field) and BSIC
+// state.
+struct EmiCell {
+  u16 arfcn;
+  u8 level;
+  u8 state;
+  bool plmn_known;
+  s16 c2;
+  u16 delay = 0;
+  u8 delay_level = 0;
+};
+
+void SetEmiCells(const std::vector<EmiCell>& cells) {
+  std::vector<Cell> plain;
+  for (const auto& c : cells) plain.push_back({c.arfcn, c.level, c.state, c.delay});
+  SetCells(plain, RRM_CAMPED_LIMITED);
+  for (const auto& c : cells) {
+    T_cell_info* r = Of(c.arfcn);
+    if (c.plmn_known) {
+      const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
+      std::memcpy(r->lai, lai, 5);
+    }
+    r->c1 = c.c2;
+    r->ms_txpwr_max_cch = static_cast<u8>(c.delay_level << 5);
+    rrm_SetBsicState(r, RRM_BSIC_SYNCHRONISED);
+  }
+  v_rrm_LastIdleCampedArfcn = RRM_NO_ARFCN;
+}
+
+// A measurement in limited service (mode 3) is served, never refused as an unknown mode: the
+// delays of clearly better cells (C2 above the second synchronised near cell's C1 + 5) are reset,
+// the two strongest free cells outside the near set become near, and beyond the first two near
+// cells only those of a known PLMN stay (one of an unknown PLMN is deleted and forgotten).
+TEST(RrContexts, LimitedServiceMeasurementKeepsTheStrongestCellsNear) {
+  const struct {
+    const char* name;
+    std::vector<EmiCell> cells;
+    Req want;
+    std::vector<u16> gone;  // carriers no longer listed
+  } cases[] = {
+      {"delayed cell 6 dB better than the second near cell is freed and made near",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {30, 35, RRM_STATE_FAR, true, 21, 60, 0},
+        {21, 25, RRM_STATE_NEAR, true, 15}},
+       {{30, RRM_CTX_FAR_TO_NEAR}},
+       {}},
+      {"5 dB better is not enough: the delay stays, nothing changes",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {30, 35, RRM_STATE_FAR, true, 20, 60, 0},
+        {21, 25, RRM_STATE_NEAR, true, 15}},
+       {},
+       {}},
+      {"third near cell of an unknown PLMN is deleted and forgotten; a known one stays",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {21, 25, RRM_STATE_NEAR, true, 15},
+        {22, 20, RRM_STATE_NEAR, true, 10},
+        {23, 15, RRM_STATE_NEAR, false, 5}},
+       {{23, RRM_CTX_DELETED}},
+       {23}},
+      {"an unknown-PLMN cell among the two strongest is kept",
+       {{20, 30, RRM_STATE_NEAR, false, 20}, {21, 25, RRM_STATE_NEAR, true, 15}},
+       {},
+       {}},
+      {"free cells outside the near set: only the two strongest are tried, weak ones stay far",
+       {{30, 40, RRM_STATE_NONE, false, 0}, {31, 1, RRM_STATE_FAR, true, 0}, {32, 30, RRM_STATE_FAR, true, 0}},
+       {{30, RRM_CTX_NEW_NEAR}, {32, RRM_CTX_FAR_TO_NEAR}},
+       {}},
+      {"a cell of another PLMN held for 1200 s is not made near",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {21, 25, RRM_STATE_NEAR, true, 15},
+        {30, 35, RRM_STATE_FAR, true, 0, 1200, 4}},
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    SetEmiCells(c.cells);
+    rig.in_task([] { rrm63_13UpdCtxMeasureInd(3); });
+    EXPECT_FALSE(rig.has_report(0x0C3F3B03)) << c.name;
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << c.name;
+    } else {
+      ASSERT_EQ(reqs.size(), 1u) << c.name;
+      EXPECT_EQ(reqs[0], c.want) << c.name;
+    }
+    for (u16 a : c.gone) EXPECT_EQ(Of(a), nullptr) << c.name;
+    for (const auto& w : c.want) {
+      if (w.second == RRM_CTX_DELETED) continue;
+      ASSERT_NE(Of(w.first), nullptr) << c.name;
+      EXPECT_EQ(rrm_CellState(Of(w.first)), RRM_STATE_NEAR) << c.name;
+    }
+  }
+}
+
+}  // namespace
