@@ -776,7 +776,7 @@ T_cell_info* rrm63_67InitCellListPointer(u16 vp_Arfcn) {
         break;
     }
     if (rec == nullptr) {
-      rrm_Report(kErrListed + v_rrm_CampedStatus);
+      rrm_Report(kErrListed);
       return nullptr;
     }
   }
