@@ -49,6 +49,3 @@ bool rrm_PccoReturnOngoing() { return false; }
 
 // Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}
-
-// Measurement contexts: the neighbour list after an event is not sent yet.
-void rrm_SendNeighbourList(u8) {}
