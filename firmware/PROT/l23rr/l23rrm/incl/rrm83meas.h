@@ -137,3 +137,21 @@ void rrm84_14ModifyBaListDueToPcco();
 // GPRS reselection parameters brought to a cell without PBCCH convert the cell list (C32_QUAL 0,
 // hystereses from CELL_RESELECT_HYSTERESIS, offsets relative to the camped cell).
 void rrm80_16ChangeParamsToGprs();
+
+// ---- Moving to the order's target and returning to the old cell ------------------------------------
+extern u8 v_rrm_OldCellPsiStored, v_rrm_TscOld, v_rrm_ArfcnFlagOld, v_rrm_MAOI_Old;
+extern u16 v_rrm_ARFCN_Old;
+extern u8 v_rrm_CellChAfterMacAbort;
+// The old cell's PSI flags and cell channel description kept beside s_rrm_SysInfoBit_old.
+extern u8 v_rrm_PsiRcvFlagsOld;
+extern T_cell_channel_data s_rrm_CellChannelDescOld;
+void rrm84_07StoreOldCellInfo();
+// 1 when the target cannot be used, 0 when it can (a not-yet-verified BSIC is verified when the
+// cell's PCCO validity runs and its measurement context can be synchronised).
+u8 rrm84_06FreqNotHandled(u16 vp_Frequency);
+// Starts the move (reselection reason 13); with an unusable target: cause 0 and the failure report.
+t_RtkState rrm84_01CampOnNewCell();
+// Access on the target failed: T3176 and the return to the old cell.
+t_RtkState rrm84_04MacFailureDuringCellChange();
+// Back to packet idle on the camped cell after the MAC aborted.
+t_RtkState rrm84_11FindOldState();

@@ -7,6 +7,7 @@
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -341,7 +342,9 @@ bool rrm58_29ReselectCellLeft() {
            !(IsLastCamped(&c) && rrm60_Delayed(&c));
   };
   if (r == 13) {
-    chosen = rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn);
+    // The target of the RR cell change order, else the one of a packet cell change order.
+    chosen = rrm59_14IsRrCcoActive() || v_rrm_PccoRecd != 1 ? rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn)
+                                                             : rrm60_FindCell(s_rrm_PackCellChOrder.ArfcnTargetCell);
   } else if (r == 14) {
     chosen = rrm60_FindCell(v_rrm_OldCellArfcn);
     if (chosen == nullptr && v_rrm_OldCellArfcn != RRM_NO_ARFCN) {

@@ -9,7 +9,14 @@
 #include "l23mac.h"
 #include "rrm57sys.h"
 #include "rrm81gres.h"
+#include "rr04sel.h"
+#include "rrhdl.h"
 #include "rrm_celldb.h"
+#include "rrml1.h"
+
+// Of the measurement contexts (rrm63ctx.h, whose BSIC-state names the cell databases also use).
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);
+T_cell_info* rrm63_67InitCellListPointer(u16 vp_Arfcn);
 
 t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
 t_GprsPmoBits s_rrm_PmoInstanceBits;
@@ -711,4 +718,136 @@ void rr44_06StopExtMeas(u8 vp_Type) {
   rrm83_08InitExtMeasFreqCounter();
   rrm83_09InitSyncResult();
   v_rrm_BsicForExtMeasRecd = 0;
+}
+
+// ---- Moving to the order's target and returning to the old cell ------------------------------------
+u8 v_rrm_OldCellPsiStored = 0, v_rrm_TscOld = 0, v_rrm_ArfcnFlagOld = 0, v_rrm_MAOI_Old = 0;
+u16 v_rrm_ARFCN_Old = RRM_NO_ARFCN;
+u8 v_rrm_CellChAfterMacAbort = 0;
+u8 v_rrm_PsiRcvFlagsOld = 0;
+T_cell_channel_data s_rrm_CellChannelDescOld;
+
+namespace {
+bool InWae() { return rr_ActiveState() == s_rrm_Wae; }
+void ForgetCellNetworkValues() {
+  v_rrm_Rac = 255;
+  v_rrm_NMO = 255;
+  v_rrm_SpgcCcchSup = 255;
+}
+}  // namespace
+
+void rrm84_07StoreOldCellInfo() {
+  const T_cell_info* camped = p_rrm_CampedCellPtr;
+  v_rrm_OldCellArfcn = camped != nullptr ? camped->bcch_arfcn : RRM_NO_ARFCN;
+  if (rrm80_02PbcchPresentInCell(camped)) {
+    v_rrm_OldCellPsiStored = 1;
+    s_rrm_SysInfoBit_old = s_rrm_SysInfoBit;
+    s_rrm_CellChannelDescOld = s_rrm_CellChannelDesc;
+    v_rrm_PsiRcvFlagsOld = v_rrm_PsiRcvFlags;
+  } else {
+    v_rrm_OldCellPsiStored = 0;
+  }
+}
+
+u8 rrm84_06FreqNotHandled(u16 vp_Frequency) {
+  T_cell_info* c = rrm60_FindCell(vp_Frequency);
+  if (c == nullptr) return 1;
+  const u8 bsic = s_rrm_PackCellChOrder.BsicTargetCell;
+  if (c->bsic == bsic) return 0;
+  if (c->bsic == (bsic | 0x80) && c->pcco_valid_timer != 0 && rrm63_14UpdCtxSynchCellChangeTargetCell(c) != 0) {
+    c->bsic = bsic;
+    c->pcco_valid_timer = 0;
+    return 0;
+  }
+  return 1;
+}
+
+t_RtkState rrm84_01CampOnNewCell() {
+  T_cell_info* target = rrm60_FindCell(s_rrm_PackCellChOrder.ArfcnTargetCell);
+  p_rrm_TargetCellPtr = target;
+  v_rrm_TscOld = v_rrm_Tsc;
+  v_rrm_ArfcnFlagOld = v_rrm_ArfcnFlag;
+  v_rrm_MAOI_Old = v_rrm_MAOI;
+  v_rrm_ARFCN_Old = v_rrm_ARFCN;
+  const bool near =
+      target != nullptr && (rrm60_CellState(target) == RRM_CS_NEAR || rrm60_CellState(target) == RRM_CS_NEAR_PTR);
+  if (target == nullptr ||
+      (!near && (target->pcco_valid_timer == 0 || rrm63_14UpdCtxSynchCellChangeTargetCell(target) == 0))) {
+    rrm84_08SetCause(0);
+    rrm84_05SendCellChangeFailureReport();
+    return nullptr;
+  }
+  v_rrm_CellChInProgress = 1;
+  const bool forget = s_rrm_PackCellChOrder.ImmRel == 1 || target->PbcchPresentFlag;
+  if (InWae()) {
+    if (rrm51_11TimerRunning(T3146)) rrm51_10StopTimer(T3146);
+    rrm70_04CreStartMacProcedureErr(16);
+    rrm71_02CrePackIdle51Req(1);
+    if (forget) ForgetCellNetworkValues();
+    v_rrm_CellChAfterMacAbort = 0;
+    return rr02_03InitCellRes(13);
+  }
+  if (forget) ForgetCellNetworkValues();
+  return rr02_03InitCellRes(13);
+}
+
+t_RtkState rrm84_04MacFailureDuringCellChange() {
+  if (rrm51_11TimerRunning(T3174)) rrm51_10StopTimer(T3174);
+  rrm51_09StartTimer(T3176);
+  v_rrm_PccoRecd = 0;
+  T_cell_info* camped = p_rrm_CampedCellPtr;
+  if (InWae() && v_rrm_OldCellPsiStored) {
+    if (rrm80_02PbcchPresentInCell(camped)) {
+      rrm71_03CrePackIdle52Req(2, 0);
+    } else {
+      rrm71_02CrePackIdle51Req(1);
+    }
+  }
+  if (v_rrm_CellChInProgress == 0) {
+    if (camped != nullptr &&
+        (rrm80_02PbcchPresentInCell(camped) || (rrm80_05GprsSupportedIncell(camped) && v_rrm_NMO != 255))) {
+      v_rrm_LastCampedArfcn = v_rrm_OldCellArfcn;
+    }
+  } else {
+    v_rrm_CellChInProgress = 0;
+  }
+  T_cell_info* old = rrm60_FindCell(v_rrm_OldCellArfcn);
+  if (old != nullptr) {
+    p_rrm_SearchedCellPtr = old;
+    if (camped != nullptr && camped != old) rrm60_SetCellState(camped, RRM_CS_NEAR);
+    rrm60_SetCellState(old, RRM_CS_SERVING);
+    p_rrm_CampedCellPtr = old;
+    rrm80_20NMOChangeIndNeeded(2);
+    if (v_rrm_OldCellPsiStored) {
+      rrm71_10CrePackReestablishReq();
+      ForgetCellNetworkValues();
+      return s_rrm_Psa;
+    }
+    v_rrm_CellReselectReason = 14;
+    rrm71_02CrePackIdle51Req(3);
+    return s_rrm_Cch;
+  }
+  // The old cell left the list: a record for it (a victim's when the list is full).
+  old = rrm63_67InitCellListPointer(v_rrm_OldCellArfcn);
+  if (old == nullptr) return rr02_03InitCellRes(0);
+  if (old->bcch_arfcn != v_rrm_OldCellArfcn) {
+    rrm60_23InitCell(old);
+    old->bcch_arfcn = v_rrm_OldCellArfcn;
+  }
+  p_rrm_SearchedCellPtr = old;
+  rr09_06StartReSelection();
+  v_rrm_CellReselectReason = 0;
+  rrm52_13CreIsBcchReq(6);
+  return s_rrm_Cch;
+}
+
+t_RtkState rrm84_11FindOldState() {
+  if (rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr)) {
+    rrm71_03CrePackIdle52Req(2, 0);
+    rrm70_01CreMacProcedureAllowedReq(1);
+    return s_rrm_I52;
+  }
+  rrm71_02CrePackIdle51Req(1);
+  rrm70_01CreMacProcedureAllowedReq(1);
+  return s_rrm_I51;
 }

@@ -46,7 +46,7 @@ class Rig : public power_rig::Rig {
 // A PH_CCCH_IND with this block in hand (freed by the caller).
 struct InHand {
   explicit InHand(const std::vector<u8>& block) {
-    msg = static_cast<T_FsmMsg*>(::operator new(8 + sizeof(Ph_CcchInd_t), std::align_val_t{8}));
+    msg = static_cast<T_FsmMsg*>(::operator new (8 + sizeof(Ph_CcchInd_t), std::align_val_t{8}));
     std::memset(msg, 0, 8 + sizeof(Ph_CcchInd_t));
     msg->s_MsgHeader.v_Length = static_cast<u16>(8 + sizeof(Ph_CcchInd_t));
     msg->s_MsgHeader.v_OperationType = PH_CCCH_IND;
@@ -57,7 +57,7 @@ struct InHand {
   }
   ~InHand() {
     p_rrm_InFsmMsgPtr = nullptr;
-    ::operator delete(msg, std::align_val_t{8});
+    ::operator delete (msg, std::align_val_t{8});
   }
   T_FsmMsg* msg;
 };
@@ -90,8 +90,8 @@ void Camp() {
 // IMMEDIATE ASSIGNMENT of a downlink TBF for a TLLI (GSM 04.08 10.5.2.16: rest octets H H 0 1 TLLI),
 // optionally the first of two parts. The L/H bits of octet 12 are written against 0x2B.
 std::vector<u8> DownlinkIa(u32 tlli, bool firstPart) {
-  std::vector<u8> b = {0x2D, 0x06, 0x3F, static_cast<u8>(0x30 | (firstPart ? 0x40 : 0)), 0, 0, 1, 0x7A, 0x12, 0x34,
-                       0x05, 0x00};
+  std::vector<u8> b = {0x2D, 0x06, 0x3F, static_cast<u8>(0x30 | (firstPart ? 0x40 : 0)), 0, 0, 1, 0x7A, 0x12,
+                       0x34, 0x05, 0x00};
   // Octet 12: H H 0 1 then the top 4 TLLI bits; padding 0x2B = 0010 1011, so H at bit 7 is 1, at bit 6 is 1.
   b.push_back(static_cast<u8>(0xC0 | 0x00 | 0x10 | (tlli >> 28)));
   for (int shift = 20; shift >= 4; shift -= 8) b.push_back(static_cast<u8>(tlli >> shift));
@@ -139,8 +139,8 @@ TEST(RrGprsAccess, DownlinkAssignmentByTlliInOneOrTwoParts) {
 
 std::vector<u8> PagingType1(bool packet) {
   // TMSI 0x11223344; rest octets L L L L, PPI1 H (packet) or L.
-  return {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44, static_cast<u8>(packet ? 0x23 : 0x2B), 0x2B,
-          0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
+  return {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44, static_cast<u8>(packet ? 0x23 : 0x2B), 0x2B, 0x2B,
+          0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
 }
 
 TEST(RrGprsAccess, PagingInPacketIdleByKindAndMsMode) {
@@ -228,3 +228,131 @@ TEST(RrGprsAccess, AfterTheMacAbortACircuitRequestReachesTheNetwork) {
 }
 
 }  // namespace
+
+// ---- Packet cell change order: failure and return -------------------------------------------------
+#include "rrm83meas.h"
+#include "rrmcsn1.h"
+#include "tshark_pdu.h"
+
+namespace {
+
+// The old cell 62 (camped, PBCCH or not) and the order's target 70 (a near cell, BSIC 0x23).
+void OldAndTarget(bool oldPbcch) {
+  Camp();
+  T_cell_info& old = a_rrm_CellList[0];
+  old.PbcchPresentFlag = oldPbcch ? 1 : 0;
+  old.Si3GprsIndicatorFlag = 1;
+  T_cell_info& t = a_rrm_CellList[1];
+  rrm60_23InitCell(&t);
+  t.bcch_arfcn = 70;
+  t.bsic = 0x23;
+  rrm60_SetCellState(&t, RRM_CS_NEAR);
+  a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  s_rrm_PackCellChOrder.ArfcnTargetCell = 70;
+  s_rrm_PackCellChOrder.BsicTargetCell = 0x23;
+  const u8 tlli[4] = {0xC0, 0xDE, 0x12, 0x34};
+  std::memcpy(a_rrm_Tlli, tlli, 4);
+  v_rrm_PccoRecd = 1;
+  v_rrm_CellChInProgress = 1;
+  v_rrm_ConfigFreqBand = 0x04;
+}
+
+// After the move the target is the camped cell with its own PSI.
+void MovedToTarget() {
+  rrm60_SetCellState(&a_rrm_CellList[0], RRM_CS_NEAR);
+  rrm60_SetCellState(&a_rrm_CellList[1], RRM_CS_SERVING);
+  p_rrm_CampedCellPtr = &a_rrm_CellList[1];
+  s_rrm_SysInfoBit.a_Psi1[0] = 0x77;
+}
+
+}  // namespace
+
+TEST(RrGprsAccess, FailedCellChangeReportsAndReturnsToTheOldCellWithItsPsi) {
+  Rig rig;
+  t_RtkState next = nullptr;
+  rig.in_task([&] {
+    OldAndTarget(true);
+    s_rrm_SysInfoBit.a_Psi1[0] = 0x31;
+    s_rrm_SysInfoBit.Psi2Count = 3;
+    rrm84_07StoreOldCellInfo();
+    MovedToTarget();
+    // No response on the target (T3174): cause 1, the report handed to the ready MAC.
+    v_rrm_MacIsReady = 1;
+    rrm84_08SetCause(1);
+    rrm84_05SendCellChangeFailureReport();
+    next = rrm84_04MacFailureDuringCellChange();
+  });
+  EXPECT_EQ(v_rrm_OldCellArfcn, 62);
+  EXPECT_EQ(v_rrm_OldCellPsiStored, 1);
+  EXPECT_EQ(s_rrm_SysInfoBit_old.a_Psi1[0], 0x31);  // the old cell's PSI, kept for the return
+  EXPECT_EQ(s_rrm_SysInfoBit_old.Psi2Count, 3);
+  EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 2);
+  EXPECT_EQ(next, s_rrm_Psa);
+  EXPECT_EQ(rig.count(kL1, PH_PACK_REESTAB_REQ), 1u);
+  ASSERT_NE(p_rrm_CampedCellPtr, nullptr);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 62);
+  EXPECT_EQ(rrm60_CellState(&a_rrm_CellList[1]), RRM_CS_NEAR);
+  EXPECT_EQ(v_rrm_PccoRecd, 0);
+  EXPECT_EQ(v_rrm_T3176Running, 1);
+  EXPECT_EQ(v_rrm_NMO, 255);
+  const auto block = rig.body(kMac, RAM_SEND_CTRL_BLOCK_REQ);
+  ASSERT_GE(block.size(), 23u);
+  std::vector<std::uint8_t> pccf(block.begin(), block.begin() + 23);
+  pccf[0] = 0x40;  // the MAC's control-block header
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const std::string t = tshark_pdu::dissect(pccf, "gsm_rlcmac_ul");
+  EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
+  EXPECT_NE(t.find("ARFCN: 70"), std::string::npos) << t;
+  EXPECT_NE(t.find("BSIC: 35"), std::string::npos) << t;
+  EXPECT_NE(t.find("CAUSE: No response on target cell (1)"), std::string::npos) << t;
+  EXPECT_NE(t.find("TLLI: 0xc0de1234"), std::string::npos) << t;
+}
+
+TEST(RrGprsAccess, FailedCellChangeWithoutOldPsiReadsTheOldCellAgain) {
+  struct Case {
+    const char* what;
+    bool oldListed;
+    u16 op;
+    u8 reason;
+  };
+  const std::vector<Case> cases = {
+      {"old cell listed: its BCCH on the 51-multiframe", true, PH_PACK_IDLE_51_REQ, 14},
+      {"old cell gone from the list: a new record and its BCCH", false, PH_IS_BCCH_REQ, 0},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      OldAndTarget(false);
+      rrm84_07StoreOldCellInfo();
+      MovedToTarget();
+      if (!k.oldListed) {
+        rrm60_04CopyCellInfo(&a_rrm_CellList[0], &a_rrm_CellList[1]);
+        a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+        p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      }
+      next = rrm84_04MacFailureDuringCellChange();
+    });
+    EXPECT_EQ(v_rrm_OldCellPsiStored, 0) << k.what;
+    EXPECT_EQ(next, s_rrm_Cch) << k.what;
+    EXPECT_EQ(rig.count(kL1, k.op), 1u) << k.what;
+    EXPECT_EQ(v_rrm_CellReselectReason, k.reason) << k.what;
+    ASSERT_NE(p_rrm_SearchedCellPtr, nullptr) << k.what;
+    EXPECT_EQ(p_rrm_SearchedCellPtr->bcch_arfcn, 62) << k.what;
+  }
+}
+
+TEST(RrGprsAccess, AnOrderToAnUnknownTargetIsAnsweredWithCause0) {
+  Rig rig;
+  t_RtkState next = s_rrm_Wae;
+  rig.in_task([&] {
+    OldAndTarget(false);
+    s_rrm_PackCellChOrder.ArfcnTargetCell = 80;  // not in the cell list
+    v_rrm_MacIsReady = 0;
+    next = rrm84_01CampOnNewCell();
+  });
+  EXPECT_EQ(next, nullptr);
+  EXPECT_EQ(v_rrm_CauseOfPccoFailure, 0);
+  EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 1);  // kept until the MAC is ready
+  EXPECT_EQ(rig.count(kMac, RAM_SEND_CTRL_BLOCK_REQ), 0u);
+}
