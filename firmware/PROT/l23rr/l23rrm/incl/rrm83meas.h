@@ -155,3 +155,15 @@ t_RtkState rrm84_01CampOnNewCell();
 t_RtkState rrm84_04MacFailureDuringCellChange();
 // Back to packet idle on the camped cell after the MAC aborted.
 t_RtkState rrm84_11FindOldState();
+
+// ---- NC measurements started and stopped ------------------------------------------------------------
+// Layer-1 NC measurements by the order in force (NC0 stops, NC1/NC2 start; a reset returns to the
+// broadcast order); sent in I51, I52, Wae and Ptr.
+void rrm83_10StartNcMeas();
+// GMM entered READY / left it (RR_GPRS_STATE_REQ).
+void rr44_03StartNcMeas();
+void rr44_04StopNcMeas();
+// A complete PSI4 (interference measurements) and PSI5 (its NC and EXT parameters when no
+// measurement order overrides them).
+void rr44_01ProcessPSI4();
+void rr44_02ProcessPSI5();

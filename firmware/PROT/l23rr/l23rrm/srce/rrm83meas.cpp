@@ -851,3 +851,121 @@ t_RtkState rrm84_11FindOldState() {
   rrm70_01CreMacProcedureAllowedReq(1);
   return s_rrm_I51;
 }
+
+// ---- NC measurements started and stopped ------------------------------------------------------------
+namespace {
+
+bool NcStates() {
+  const t_RtkState s = rr_ActiveState();
+  return s == s_rrm_I51 || s == s_rrm_I52 || s == s_rrm_Wae || s == s_rrm_Ptr;
+}
+
+bool Psi5Broadcast() { return (v_rrm_PsiRcvFlags & RRM_PSI5_TO_BE_RCV) != 0; }
+bool Psi5Received() { return (v_rrm_PsiRcvFlags & RRM_PSI5_RCV) != 0; }
+
+void NcInvalid(u8 vp_Order) {
+  s_rrm_NcParamStruct.NcOrder = vp_Order;
+  s_rrm_NcParamStruct.NcRepPerI = s_rrm_NcParamStruct.NcRepPerT = s_rrm_NcParamStruct.NcNonDrxPeriod = 255;
+}
+
+void Psi5NcInForce() {
+  t_rrm_NcParamStruct src{s_rrm_Psi5Msg.NcRepPerValid, s_rrm_Psi5Msg.NcRepPerT, s_rrm_Psi5Msg.NcRepPerI,
+                          s_rrm_Psi5Msg.NcOrder, s_rrm_Psi5Msg.NcNonDrxPeriod};
+  rrm83_01UpdateNcParamStruct(&src);
+}
+
+// SI13's NETWORK_CONTROL_ORDER with the default periods (NC1, NC2) or invalid ones.
+void Si13NcInForce() {
+  t_rrm_NcParamStruct src{0, 255, 255, v_rrm_NetworkContolOrder, 255};
+  rrm83_01UpdateNcParamStruct(&src);
+}
+
+void SendNc12(u8 vp_Mode) {
+  v_rrm_SendNcReport = vp_Mode;
+  if (NcStates()) rrm71_05CrePackNc12MeasReq();
+}
+
+}  // namespace
+
+void rrm83_10StartNcMeas() {
+  for (u8 round = 0; round < 2; ++round) {  // a reset is resolved once, then started
+    const u8 order = s_rrm_NcParamStruct.NcOrder;
+    if (order == RRM_NC1 || order == RRM_NC2) {
+      SendNc12(1);
+      return;
+    }
+    if (order != RRM_NC_RESET) {
+      if (order != RRM_NC0 && order != 255) rrm_Report(RRM_ERR_NC_ORDER + order);
+      if (v_rrm_SendNcReport == 1) SendNc12(0);
+      return;
+    }
+    const T_cell_info* camped = p_rrm_CampedCellPtr;
+    if (rrm80_02PbcchPresentInCell(camped)) {
+      const bool pmoNc = v_rrm_PmoValidForNcMeas == 1;
+      if (Psi5Broadcast() && Psi5Received() && s_rrm_Psi5Msg.NcMeasFlag && pmoNc) {
+        v_rrm_PmoValidForNcMeas = 0;
+        Psi5NcInForce();
+      } else if (!Psi5Broadcast() || (Psi5Received() && !s_rrm_Psi5Msg.NcMeasFlag) || (pmoNc && !Psi5Received())) {
+        NcInvalid(RRM_NC0);
+        v_rrm_PmoValidForNcMeas = 0;
+      } else {
+        return;  // PSI5's parameters are (or will be) the ones in force
+      }
+    } else if (rrm80_05GprsSupportedIncell(camped) && v_rrm_NMO != 255) {
+      if (v_rrm_PmoValidForNcMeas != 1) return;
+      v_rrm_PmoValidForNcMeas = 0;
+      Si13NcInForce();
+    } else {
+      NcInvalid(RRM_NC0);
+      v_rrm_PmoValidForNcMeas = 0;
+    }
+  }
+}
+
+void rr44_03StartNcMeas() {
+  if (rrm80_01IsGmmState(RRM_GMM_READY) &&
+      (rrm80_11IsNetworkCtrlOrder(RRM_NC1) || rrm80_11IsNetworkCtrlOrder(RRM_NC2))) {
+    rrm83_10StartNcMeas();
+  }
+}
+
+void rr44_04StopNcMeas() {
+  v_rrm_PmoValidForNcMeas = 0;
+  v_rrm_EntireNcReportSent = 255;
+  s_rrm_PackCellChOrder.NcParamStFlag = 0;
+  s_rrm_PackCellChOrder.s_NcParams.NcOrder = RRM_NC0;
+  rrm83_21InitNcParamStructToInvalid(&s_rrm_PackCellChOrder.s_NcParams);
+  const T_cell_info* camped = p_rrm_CampedCellPtr;
+  if (rrm80_02PbcchPresentInCell(camped)) {
+    if (Psi5Broadcast() && Psi5Received() && s_rrm_Psi5Msg.NcMeasFlag) {
+      Psi5NcInForce();
+    } else {
+      NcInvalid(RRM_NC0);
+    }
+  } else {
+    Si13NcInForce();
+    if (v_rrm_NetworkContolOrder == RRM_NC1 || v_rrm_NetworkContolOrder == RRM_NC2) s_rrm_PackMeasOrder.NcMeasFlag = 1;
+  }
+  // NC1 and NC2 apply in READY only: layer 1 stops reporting.
+  if (v_rrm_SendNcReport == 1) SendNc12(0);
+}
+
+void rr44_01ProcessPSI4() { rrm71_04CrePackIntMeasReq(); }
+
+void rr44_02ProcessPSI5() {
+  if (!s_rrm_Psi5Msg.NcMeasFlag && !s_rrm_Psi5Msg.s_Ext.ExtMeasFlag) return;
+  if (rr_ActiveState() != s_rrm_Psa && s_rrm_Psi5Msg.NcMeasFlag && v_rrm_PmoValidForNcMeas != 1) {
+    Psi5NcInForce();
+    if (rrm80_01IsGmmState(RRM_GMM_READY)) rrm83_10StartNcMeas();
+  }
+  if (s_rrm_Psi5Msg.s_Ext.ExtMeasFlag && v_rrm_PmoValidForExtMeas != 1) {
+    v_rrm_ExtReportPending = 255;
+    rrm83_09InitSyncResult();
+    v_rrm_ExtMode = s_rrm_Psi5Msg.s_Ext.ExtMeasOrder;
+    if (v_rrm_ExtMode == 1 && rr_ActiveState() != s_rrm_Ptr) {
+      if (!rrm51_11TimerRunning(T3178)) rrm51_09StartTimer(T3178);
+    } else if (rrm51_11TimerRunning(T3178)) {
+      rrm51_10StopTimer(T3178);
+    }
+  }
+}

@@ -356,3 +356,67 @@ TEST(RrGprsAccess, AnOrderToAnUnknownTargetIsAnsweredWithCause0) {
   EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 1);  // kept until the MAC is ready
   EXPECT_EQ(rig.count(kMac, RAM_SEND_CTRL_BLOCK_REQ), 0u);
 }
+
+TEST(RrGprsAccess, NcResetReturnsToTheBroadcastOrder) {
+  struct Case {
+    const char* what;
+    bool pbcch, psi5Nc, pmoValid;
+    u8 si13Order;
+    u8 order;
+  };
+  const std::vector<Case> cases = {
+      {"PBCCH cell, PSI5 with NC2 parameters", true, true, true, 0, RRM_NC2},
+      {"PBCCH cell, PSI5 without NC parameters", true, false, true, 0, RRM_NC0},
+      {"no PBCCH, SI13 says NC1", false, false, true, RRM_NC1, RRM_NC1},
+      {"no PBCCH, SI13 says NC0", false, false, true, RRM_NC0, RRM_NC0},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    rig.in_task([&] {
+      static T_cell_info cell;
+      rrm60_23InitCell(&cell);
+      cell.bcch_arfcn = 62;
+      cell.PbcchPresentFlag = k.pbcch ? 1 : 0;
+      cell.Si3GprsIndicatorFlag = 1;
+      p_rrm_CampedCellPtr = &cell;
+      v_rrm_MsMode = 3;
+      v_rrm_NMO = 1;
+      v_rrm_PsiRcvFlags = RRM_PSI5_TO_BE_RCV | RRM_PSI5_RCV;
+      s_rrm_Psi5Msg.NcMeasFlag = k.psi5Nc ? 1 : 0;
+      s_rrm_Psi5Msg.NcOrder = RRM_NC2;
+      s_rrm_Psi5Msg.NcRepPerValid = 1;
+      s_rrm_Psi5Msg.NcRepPerI = 4;
+      s_rrm_Psi5Msg.NcRepPerT = 5;
+      s_rrm_Psi5Msg.NcNonDrxPeriod = 1;
+      v_rrm_NetworkContolOrder = k.si13Order;
+      v_rrm_PmoValidForNcMeas = k.pmoValid ? 1 : 0;
+      s_rrm_NcParamStruct = {RRM_NC_RESET, 7, 3, 2};
+      rrm83_10StartNcMeas();
+    });
+    EXPECT_EQ(s_rrm_NcParamStruct.NcOrder, k.order) << k.what;
+    EXPECT_EQ(v_rrm_PmoValidForNcMeas, 0) << k.what;
+    if (k.order == RRM_NC0) {
+      EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 255) << k.what;
+    } else if (k.pbcch) {
+      EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 4) << k.what;  // PSI5's
+      EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerT, 5) << k.what;
+    } else {
+      EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerI, 7) << k.what;  // the defaults
+    }
+  }
+  // Leaving READY on a cell without PBCCH: SI13's order with the defaults, the order's NC mark set.
+  Rig rig;
+  rig.in_task([] {
+    static T_cell_info plain;
+    rrm60_23InitCell(&plain);
+    p_rrm_CampedCellPtr = &plain;
+    v_rrm_NetworkContolOrder = RRM_NC2;
+    v_rrm_PmoValidForNcMeas = 1;
+    rr44_04StopNcMeas();
+  });
+  EXPECT_EQ(v_rrm_PmoValidForNcMeas, 0);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcOrder, RRM_NC2);
+  EXPECT_EQ(s_rrm_NcParamStruct.NcRepPerT, 3);
+  EXPECT_EQ(s_rrm_PackMeasOrder.NcMeasFlag, 1);
+  EXPECT_EQ(v_rrm_EntireNcReportSent, 255);
+}
