@@ -16,6 +16,7 @@ extern u8 v_rrm_GprsCellReselectHysteresis;  // GPRS_CELL_RESELECT_HYSTERESIS co
 extern u8 v_rrm_RaReselHysteresis;           // RA_RESELECT_HYSTERESIS code (0-7, 2 dB steps)
 extern u8 v_rrm_C31Hyst;                     // C31_HYST (0/1)
 extern u8 v_rrm_C32Qual;                     // C32_QUAL (0/1)
+extern u8 v_rrm_NearCellSI13e;               // 1: the candidate's SI13 is read at its extended position
 
 inline constexpr u8 RRM_GMM_READY = 4;
 inline constexpr u8 RRM_HCS_NOT_USED = 255;
@@ -65,3 +66,15 @@ void rrm81_12SortByC32(u8 vp_First, u8 vp_Last);
 void rrm81_02StoreI51Measure(const u8* pp_Body, u16 vp_Length);
 // The next candidate of a GPRS reselection: true with p_rrm_SearchedCellPtr set.
 bool rrm81_15ReselectCellLeftGprs();
+
+// ---- Acting on the candidate ---------------------------------------------------------------------
+// Chooses the next candidate and camps on it: its BCCH read from the old cell (T_RRM_EXIT_CAMPED_CELL),
+// its PSI acquired (Psa), the circuit idle path (Cch), an abort of the MAC's procedure in Ptr, or a
+// new selection when no cell is left. Returns the next state (null: the state stays).
+t_RtkState rrm81_24SelectCellAndStartSiOrPsiAcq();
+// PH_PACK_READ_NEAR_BCCH_REQ for the candidate (SI1-4, SI13 at its position, SI2bis/ter).
+void rrm81_26SendReadNearBcchReq();
+// T_RRM_EXIT_CAMPED_CELL expiry: the handset moves to the candidate.
+t_RtkState rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+void rr81_16StartAbnormalReselection();
+inline constexpr u32 RRM_ERR_RESEL_ACTION = 0x0C511800;

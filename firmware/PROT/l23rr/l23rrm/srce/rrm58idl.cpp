@@ -7,6 +7,7 @@
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
+#include "rrm81gres.h"
 #include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -357,6 +358,8 @@ bool rrm58_29ReselectCellLeft() {
         chosen = c;
       }
     }
+  } else if (v_rrm_ReselectionType == 3) {
+    return rrm81_15ReselectCellLeftGprs();  // the GPRS criteria choose
   } else {
     bool others = true;
     if (r == 8 || r == 9) {

@@ -10,6 +10,8 @@
 #include "rrhdl.h"
 #include "rrm81gres.h"
 #include "rrm83meas.h"
+#include "rr04sel.h"
+#include "l23lint.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -17,6 +19,7 @@ u8 v_rrm_GprsCellReselectHysteresis = 0;
 u8 v_rrm_RaReselHysteresis = 0;
 u8 v_rrm_C31Hyst = 0;
 u8 v_rrm_C32Qual = 0;
+u8 v_rrm_NearCellSI13e = 0;
 
 const u16 a_rrm_TResel[8] = {5, 10, 15, 20, 30, 60, 120, 300};
 const u8 a_rrm_NcNonDrxTimer[8] = {0, 24, 48, 72, 96, 120, 144, 192};
@@ -526,4 +529,197 @@ void rrm80_23ConvertReselParamfromI52toI51() {
       c.bsic_recieved_from_nw = 255;
     }
   }
+}
+
+// ---- Acting on the candidate ---------------------------------------------------------------------
+namespace {
+
+bool Synchronised(const T_cell_info* pp_Cell) { return rrm60_BsicState(pp_Cell) == RRM_BSIC_SYNC; }
+
+// A reselection by the criteria from packet idle (or transfer): the candidate's BCCH may be read
+// while the handset stays where it is.
+bool NormalIdleReselection(t_RtkState vp_Ref, bool vp_ChoosingAction) {
+  const u8 r = v_rrm_CellReselectReason;
+  const bool reason = r == RRM_REASON_C2_BETTER || r == RRM_REASON_GPRS_BETTER ||
+                      (vp_ChoosingAction && r == 13 && s_rrm_PackCellChOrder.ImmRel == 0);
+  const bool state = vp_Ref == s_rrm_I51 || vp_Ref == s_rrm_I52 || vp_Ref == s_rrm_Ptr ||
+                     (vp_Ref == s_rrm_Gap &&
+                      (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52));
+  return reason && state;
+}
+
+void StopExitCampedCell() {
+  if (rrm51_11TimerRunning(T_RRM_EXIT_CAMPED_CELL)) rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+}
+
+bool GprsCell(const T_cell_info* pp_Cell) { return rrm80_05GprsSupportedIncell(pp_Cell) && v_rrm_MsMode != 1; }
+
+}  // namespace
+
+void rrm81_26SendReadNearBcchReq() {
+  const T_cell_info* c = p_rrm_SearchedCellPtr;
+  if (c == nullptr) return;
+  u16 si = RRM_SI_SI1 | RRM_SI_SI2 | RRM_SI_SI3 | RRM_SI_SI4;
+  if (rrm80_05GprsSupportedIncell(c) && rrm80_03Psi13LocationKnown(c)) {
+    if (c->si13_location) {
+      si = static_cast<u16>(si | RRM_SI_SI13_EXT);
+      v_rrm_NearCellSI13e = 1;
+    } else {
+      si = static_cast<u16>(si | RRM_SI_SI13_NORM);
+    }
+  }
+  if (rrm60_53IsSysInfoBisSupported()) si = static_cast<u16>(si | RRM_SI_SI2BIS);
+  if (rrm60_54IsSysInfoTerSupported()) si = static_cast<u16>(si | RRM_SI_SI2TER);
+  p_rrm_TargetCellPtr = p_rrm_SearchedCellPtr;
+  rrm71_07CrePackReadNearBcchReq(si);
+}
+
+void rr81_16StartAbnormalReselection() {
+  v_rrm_CellChAfterMacAbort = 0;
+  rrm51_09StartTimer(T_RRM_ABNORMAL_RESEL);
+}
+
+t_RtkState rrm81_24SelectCellAndStartSiOrPsiAcq() {
+  const t_RtkState active = rr_ActiveState();
+  t_RtkState ref = active;
+  if (v_rrm_CellChAfterMacAbort == 2) ref = v_rrm_ReselectionType == 3 ? s_rrm_I52 : s_rrm_I51;
+  if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
+  const bool inPtr = ref == s_rrm_Ptr;
+  u8 action = 0;
+  T_cell_info* cand = nullptr;
+  if (!rrm58_29ReselectCellLeft()) {
+    if (inPtr) {
+      p_rrm_TargetCellPtr = nullptr;
+      action = 6;
+    } else {
+      action = 7;
+    }
+  } else {
+    cand = p_rrm_SearchedCellPtr;
+    const bool toOther = cand->bcch_arfcn != v_rrm_LastCampedArfcn;
+    const bool normal = NormalIdleReselection(ref, true);
+    if (!Synchronised(cand)) {
+      rr02_11RejectPlmnSearch(0);
+      action = inPtr ? 6 : 4;
+    } else if (GprsCell(cand)) {
+      if (cand->PbcchPresentFlag && cand->pbcch_location != 255) {
+        action = inPtr ? 6 : 3;
+      } else if (normal && toOther) {
+        action = 5;
+      } else if (inPtr) {
+        action = 6;
+      } else if (rrm80_03Psi13LocationKnown(cand) && v_rrm_CampedStatus != RRM_CAMPED_LIMITED) {
+        action = 2;
+        rrm40_25SetAcqFlag(0);
+      } else {
+        action = 1;
+      }
+    } else {
+      action = (normal && toOther) ? 5 : (inPtr ? 6 : 1);
+    }
+  }
+  if (rrm51_11TimerRunning(T_RRM_CELL_RES)) {
+    v_rrm_CellChAfterMacAbort = 0;
+  } else {
+    rr09_06StartReSelection();
+  }
+  const bool normalBack =
+      NormalIdleReselection(ref, false) && cand != nullptr && cand->bcch_arfcn == v_rrm_LastCampedArfcn;
+  switch (action) {
+    case 1:
+      if (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52) {
+        v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+      }
+      rrm52_11CreIdleReq(2);
+      rrm80_20NMOChangeIndNeeded(3);
+      lint02_04SetLastServingCell(RRM_NO_ARFCN);
+      return s_rrm_Cch;
+    case 2:
+      if (normalBack) {
+        if (rrm51_11TimerRunning(T_RRM_EXIT_CAMPED_CELL)) rrm71_02CrePackIdle51Req(1);
+        rrm81_19StopCellReselection();
+        return nullptr;
+      }
+      StopExitCampedCell();
+      rrm71_02CrePackIdle51Req(3);
+      rrm80_20NMOChangeIndNeeded(2);
+      lint02_04SetLastServingCell(RRM_NO_ARFCN);
+      return s_rrm_Cch;
+    case 3:
+      v_rrm_Tsc = p_rrm_CampedCellPtr != nullptr ? static_cast<u8>(p_rrm_CampedCellPtr->bsic & 0x07) : 0;
+      v_rrm_ArfcnFlag = 0;
+      if (normalBack) {
+        if (rrm51_11TimerRunning(T_RRM_EXIT_CAMPED_CELL)) rrm71_03CrePackIdle52Req(2, 1);
+        rrm81_19StopCellReselection();
+        return nullptr;
+      }
+      StopExitCampedCell();
+      rrm71_03CrePackIdle52Req(3, 1);
+      rrm80_20NMOChangeIndNeeded(2);
+      return s_rrm_Psa;
+    case 4:
+      if (NormalIdleReselection(ref, false)) StopExitCampedCell();
+      rrm52_13CreIsBcchReq(6);
+      rrm80_20NMOChangeIndNeeded(3);
+      lint02_04SetLastServingCell(RRM_NO_ARFCN);
+      return s_rrm_Cch;
+    case 5:
+      if (!inPtr || v_rrm_L1aNotYetInPtr == 0) rrm81_26SendReadNearBcchReq();
+      if (!rrm51_11TimerRunning(T_RRM_EXIT_CAMPED_CELL)) rrm51_09StartTimer(T_RRM_EXIT_CAMPED_CELL);
+      return nullptr;
+    case 6:
+      if (normalBack) {
+        rrm81_19StopCellReselection();
+        return nullptr;
+      }
+      StopExitCampedCell();
+      rrm70_05CreAbortMacProcedureReq(3);
+      return nullptr;
+    case 7:
+      if (!rr04_ReadNextUnsearchedCarrier()) return rrm41_06StartSelection();
+      if (rrm51_11TimerRunning(T_RRM_POWER_REQ)) rrm51_10StopTimer(T_RRM_POWER_REQ);
+      rrm81_19StopCellReselection();
+      rrm80_20NMOChangeIndNeeded(3);
+      lint02_04SetLastServingCell(RRM_NO_ARFCN);
+      return s_rrm_Sel;
+    default:
+      rrm_Report(RRM_ERR_RESEL_ACTION + action);
+      return nullptr;
+  }
+}
+
+t_RtkState rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY() {
+  v_rrm_ExitCampedCellTimerRunning = 0;
+  T_cell_info* target = p_rrm_TargetCellPtr != nullptr ? p_rrm_TargetCellPtr : p_rrm_SearchedCellPtr;
+  if (target == nullptr) return nullptr;
+  p_rrm_SearchedCellPtr = target;
+  T_cell_info* camped = p_rrm_CampedCellPtr;
+  if (target != camped) {
+    if (camped != nullptr) rrm60_SetCellState(camped, RRM_CS_NEAR);
+    rrm60_SetCellState(target, RRM_CS_SERVING);
+    v_rrm_Rac = v_rrm_NMO = v_rrm_SpgcCcchSup = 255;
+    if (rr_ActiveState() == s_rrm_Wae && rrm51_11TimerRunning(T3142)) rrm51_10StopTimer(T3142);
+  }
+  p_rrm_CampedCellPtr = target;
+  if (GprsCell(target)) {
+    if (target->PbcchPresentFlag && target->pbcch_location != 255) {
+      v_rrm_Tsc = static_cast<u8>(target->bsic & 0x07);
+      v_rrm_ArfcnFlag = 0;
+      rrm71_03CrePackIdle52Req(3, 0);
+      rrm80_20NMOChangeIndNeeded(2);
+      return s_rrm_Psa;
+    }
+    if (rrm80_03Psi13LocationKnown(target)) {
+      rrm71_02CrePackIdle51Req(3);
+      rrm80_20NMOChangeIndNeeded(2);
+    } else {
+      rrm52_11CreIdleReq(2);
+      rrm80_20NMOChangeIndNeeded(3);
+    }
+  } else {
+    rrm52_11CreIdleReq(2);
+    rrm80_20NMOChangeIndNeeded(3);
+  }
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  return s_rrm_Cch;
 }

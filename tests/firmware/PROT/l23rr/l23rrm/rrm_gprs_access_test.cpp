@@ -420,3 +420,92 @@ TEST(RrGprsAccess, NcResetReturnsToTheBroadcastOrder) {
   EXPECT_EQ(s_rrm_PackMeasOrder.NcMeasFlag, 1);
   EXPECT_EQ(v_rrm_EntireNcReportSent, 255);
 }
+
+// ---- Acting on a GPRS reselection's candidate ----------------------------------------------------
+#include "rrm81gres.h"
+
+namespace {
+
+// Camped on 62 (PBCCH); one candidate 70 of the given kind, far better by C32.
+void Candidate(bool sync, bool gprs, bool pbcch) {
+  Camp();
+  T_cell_info& s = a_rrm_CellList[0];
+  s.PbcchPresentFlag = 1;
+  s.pbcch_location = 1;
+  s.rx_level = 20;
+  s.bsic = 0x12;
+  s.GprsReselParamRecvFlag = 1;
+  v_rrm_CampedStatus = RRM_CAMPED_PACKET_52;
+  T_cell_info& c = a_rrm_CellList[1];
+  rrm60_23InitCell(&c);
+  c.bcch_arfcn = 70;
+  c.rx_level = 45;
+  c.bsic = static_cast<u8>(sync ? 0x12 : 0xD2);
+  c.bsic_recieved_from_nw = 255;
+  c.GprsReselParamRecvFlag = 1;
+  c.Si3GprsIndicatorFlag = gprs ? 1 : 0;
+  c.PbcchPresentFlag = pbcch ? 1 : 0;
+  c.pbcch_location = pbcch ? 2 : 255;
+  c.hcs_thr = 255;
+  c.cell_reselect_offset = 16;
+  c.penalty_time_timer = 1000;
+  a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+  v_rrm_PlmnsPermitted = 0xFF;
+  v_rrm_LastCampedArfcn = 62;
+  v_rrm_ReselectionType = 3;
+  v_rrm_CellReselectReason = 11;
+  v_rrm_CellChAfterMacAbort = 0;
+  for (u8 i = 0; i < 2; ++i) {
+    rrm81_04CalculateC1Only(&a_rrm_CellList[i]);
+    rrm81_05CalculateC31AndC32(&a_rrm_CellList[i]);
+  }
+}
+
+}  // namespace
+
+TEST(RrGprsAccess, TheCandidateDecidesHowToCampOnIt) {
+  struct Case {
+    const char* what;
+    bool sync, gprs, pbcch;
+    std::uint16_t op;
+    const t_OperationDescriptor* next;
+  };
+  const std::vector<Case> cases = {
+      {"PBCCH candidate: its PSI", true, true, true, PH_PACK_IDLE_52_REQ, s_rrm_Psa},
+      {"candidate not synchronised: its BCCH", false, true, true, PH_IS_BCCH_REQ, s_rrm_Cch},
+      {"GPRS candidate without PBCCH, SI13 position known: packet idle there", true, true, false, PH_PACK_IDLE_51_REQ,
+       s_rrm_Cch},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    t_RtkState next = nullptr;
+    rig.in_task([&] {
+      Candidate(k.sync, k.gprs, k.pbcch);
+      a_rrm_CellList[1].Si13PositionKnownFlag = 1;
+      next = rrm81_24SelectCellAndStartSiOrPsiAcq();
+    });
+    EXPECT_EQ(next, k.next) << k.what;
+    EXPECT_EQ(rig.count(kL1, k.op), 1u) << k.what;
+    ASSERT_NE(p_rrm_SearchedCellPtr, nullptr) << k.what;
+    EXPECT_EQ(p_rrm_SearchedCellPtr->bcch_arfcn, 70) << k.what;
+  }
+}
+
+TEST(RrGprsAccess, ReadingACandidatesBcchAsksForItsSi13Position) {
+  for (u8 ext : {0, 1}) {
+    Rig rig;
+    rig.in_task([&] {
+      Candidate(true, true, false);
+      a_rrm_CellList[1].Si13PositionKnownFlag = 1;
+      a_rrm_CellList[1].si13_location = ext;
+      p_rrm_SearchedCellPtr = &a_rrm_CellList[1];
+      rrm81_26SendReadNearBcchReq();
+    });
+    const auto body = rig.body(kL1, PH_PACK_READ_NEAR_BCCH_REQ);
+    ASSERT_GE(body.size(), sizeof(t_l1a_Ph_PackReadNearBcchReq));
+    t_l1a_Ph_PackReadNearBcchReq req;
+    std::memcpy(&req, body.data(), sizeof req);
+    EXPECT_EQ(req.Arfcn, 70);
+    EXPECT_EQ(req.SI_ToDecode & 0x0633, ext ? 0x0433 : 0x0233);
+  }
+}
