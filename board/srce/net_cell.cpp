@@ -59,6 +59,88 @@ void put_rach_control(std::vector<std::uint8_t>& v) { v.insert(v.end(), kRachCon
 
 bool in_bitmap0(std::uint16_t arfcn) { return arfcn >= 1 && arfcn <= 124; }
 
+// A CSN.1 writer over a block filled with the spare padding 0x2B: values most
+// significant bit first; L and H (GSM 04.18 10.5.2.13 ff.) are the padding's
+// bit at that position or its inverse.
+class Bits {
+ public:
+  explicit Bits(std::size_t octets) : b_(octets, kPadding) {}
+  Bits& put(std::uint32_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) bit(((v >> i) & 1) != 0);
+    return *this;
+  }
+  Bits& lh(bool high) {
+    const bool pad = ((kPadding >> (7 - pos_ % 8)) & 1) != 0;
+    bit(high != pad);
+    return *this;
+  }
+  std::size_t size() const { return pos_; }
+  const std::vector<std::uint8_t>& octets() const { return b_; }
+
+ private:
+  void bit(bool v) {
+    if (pos_ >= b_.size() * 8) return;  // beyond the block: dropped (the builders stay inside)
+    const std::uint8_t m = static_cast<std::uint8_t>(0x80u >> (pos_ % 8));
+    b_[pos_ / 8] = static_cast<std::uint8_t>(v ? (b_[pos_ / 8] | m) : (b_[pos_ / 8] & ~m));
+    ++pos_;
+  }
+  std::vector<std::uint8_t> b_;
+  std::size_t pos_ = 0;
+};
+
+// RLC/MAC downlink message types (GSM 04.60 11.2.0.1).
+constexpr std::uint8_t kMtPacketPaging = 0x22, kMtPacketDummy = 0x25, kMtPsi1 = 0x31, kMtPsi2 = 0x32, kMtPsi3 = 0x33,
+                       kMtPsi13 = 0x37;
+constexpr std::uint8_t kMtSi13 = 0x00;
+// Downlink MAC header of a control block (04.60 10.3.1): payload type 01, RRBP 0, S/P 0, USF 7.
+constexpr std::uint8_t kControlHeader = 0x47;
+// First frame (FN mod 52) of the 52-multiframe's blocks B0..B11 (GSM 05.02 clause 7, table 6).
+constexpr std::uint8_t kPdchT[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+// Block order of PBCCH and PCCCH on a PDCH (GSM 05.02 6.3.2.4): B0, B6, B3, B9, B1, B7, B4, B10, B2, B8, B5, B11.
+constexpr std::uint8_t kPdchOrder[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+
+unsigned order_of(unsigned block) {
+  for (unsigned i = 0; i < 12; ++i)
+    if (kPdchOrder[i] == block) return i;
+  return 12;
+}
+
+NetCell::Block control_block(const Bits& m) {
+  NetCell::Block b;
+  b[0] = kControlHeader;
+  std::copy_n(m.octets().begin(), 22, b.begin() + 1);
+  return b;
+}
+
+using Gprs = NetCell::Cell::Gprs;
+
+// GPRS Cell Options (04.60 12.24): NMO, T3168 4 s, T3192 500 ms, DRX_TIMER_MAX 0, access bursts of
+// 8 bits, control acknowledgements as RLC/MAC blocks, BS_CV_MAX 15, no PAN, no extension.
+void put_cell_options(Bits& b, const Gprs& g) {
+  b.put(g.nmo - 1u, 2).put(7, 3).put(0, 3).put(0, 3).put(0, 1).put(1, 1).put(15, 4).put(0, 1).put(0, 1);
+}
+
+// PBCCH Description (04.18 10.5.2.37b): Pb 0, the cell's BCC as TSC, the timeslot, on the BCCH carrier.
+void put_pbcch_description(Bits& b, const NetCell::Cell& c) {
+  b.put(0, 4).put(c.air.bsic & 7u, 3).put(c.gprs.pdch_tn, 3).put(0, 2);
+}
+
+// The SI13 / PSI13 body after the change field: no GPRS mobile allocation, then the PBCCH or the
+// cell's packet parameters.
+void put_si13_body(Bits& b, const NetCell::Cell& c) {
+  const Gprs& g = c.gprs;
+  b.put(0, 1);  // no SI13_CHANGE_MARK and GPRS mobile allocation
+  if (g.kind == Gprs::Kind::kPbcch) {
+    b.put(1, 1).put(g.psi1_repeat_period - 1u, 4);
+    put_pbcch_description(b, c);
+  } else {
+    b.put(0, 1).put(g.rac, 8).put(g.spgc_ccch_sup ? 1 : 0, 1).put(g.priority_access_thr, 3);
+    b.put(g.network_control_order, 2);
+    put_cell_options(b, g);
+    b.put(0, 4).put(0, 5).put(0, 5).put(0, 1).put(0, 4);  // GPRS power control: ALPHA, T_AVG_W/T, PC_MEAS_CHAN, N_AVG_I
+  }
+}
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -91,6 +173,14 @@ bool NetCell::valid(const Cell& c) {
   if (c.bs_pa_mfrms < 2 || c.bs_pa_mfrms > 9) return false;
   if (c.cbch && c.air.combination != 5) return false;
   if (c.mcc > 999 || c.mnc > 99 || c.page_mode > 3) return false;
+  const Gprs& g = c.gprs;
+  if (g.kind == Gprs::Kind::kNone) return true;
+  if (g.pdch_tn < 1 || g.pdch_tn > 7 || g.nmo < 1 || g.nmo > 3 || g.network_control_order > 2) return false;
+  if (g.priority_access_thr == 1 || g.priority_access_thr == 2 || g.priority_access_thr > 6) return false;
+  if (g.psi1_repeat_period < 1 || g.psi1_repeat_period > 16 || g.bs_pbcch_blks < 1 || g.bs_pbcch_blks > 4) return false;
+  if (g.bs_pag_blks_res > 12 || g.bs_prach_blks > 12 || g.change_mark > 7) return false;
+  // PSI1 in every B0 of a cell with one PBCCH block leaves no block for the other messages.
+  if (g.kind == Gprs::Kind::kPbcch && g.bs_pbcch_blks == 1 && g.psi1_repeat_period == 1) return false;
   return true;
 }
 
@@ -184,7 +274,120 @@ NetCell::Block NetCell::si3(const Cell& c) {
   v.push_back(0x2F);
   put_cell_selection(v);
   put_rach_control(v);
-  return padded(v);  // SI3 rest octets: all L
+  NetCell::Block b = padded(v);  // SI3 rest octets: all L but the GPRS indicator of a GPRS cell
+  if (c.gprs.kind != Cell::Gprs::Kind::kNone) {
+    // Selection parameters, power offset, 2ter indicator, early classmark sending, scheduling: L;
+    // GPRS indicator: H, RA COLOUR 0, SI13 POSITION 0 (BCCH norm).
+    Bits r(4);
+    r.lh(false).lh(false).lh(false).lh(false).lh(false).lh(true).put(0, 3).put(0, 1);
+    std::copy_n(r.octets().begin(), 4, b.begin() + 19);
+  }
+  return b;
+}
+
+NetCell::Block NetCell::si13(const Cell& c, unsigned bumps) {
+  // L2 pseudo length 0 (the message is all rest octets), RR PD, message type, SI13 rest octets.
+  Bits b(20);
+  b.lh(true).put((c.gprs.change_mark + bumps) % 8, 3).put(0, 4);  // BCCH_CHANGE_MARK, SI_CHANGE_FIELD unspecified
+  put_si13_body(b, c);
+  b.lh(false);  // no Release 99 additions
+  std::vector<std::uint8_t> v{pseudo_length(0), kRrPd, kMtSi13};
+  v.insert(v.end(), b.octets().begin(), b.octets().end());
+  return padded(v);
+}
+
+NetCell::Block NetCell::psi1(const Cell& c, unsigned bumps) {
+  const Gprs& g = c.gprs;
+  Bits b(22);
+  b.put(kMtPsi1, 6).put(c.page_mode & 3u, 2).put((g.change_mark + bumps) % 8, 3).put(0, 4);
+  b.put(g.psi1_repeat_period - 1u, 4).put(3, 6).put(0, 1);  // PSI_COUNT_LR 3 (PSI2, PSI3, PSI13), no high rate
+  b.put(0, 1);                                              // MEASUREMENT_ORDER: NC0
+  put_cell_options(b, g);
+  // PRACH control (12.14): every access class allowed, MAX_RETRANS 7 on every priority, S 0, TX_INT 12.
+  b.put(0, 16).put(0xFF, 8).put(0, 4).put(9, 4).put(0, 1);
+  // PCCCH organisation (12.15): BS_PCC_REL 0, BS_PBCCH_BLKS, BS_PAG_BLKS_RES, BS_PRACH_BLKS, no extension.
+  b.put(0, 1).put(g.bs_pbcch_blks - 1u, 2).put(g.bs_pag_blks_res, 4).put(g.bs_prach_blks, 4).put(0, 1);
+  // Global power control (12.9): ALPHA, T_AVG_W, T_AVG_T, Pb, PC_MEAS_CHAN, INT_MEAS_CHANNEL_LIST_AVAIL, N_AVG_I.
+  b.put(0, 4).put(0, 5).put(0, 5).put(0, 4).put(0, 1).put(0, 1).put(0, 4);
+  b.put(0, 1).put(0, 1);  // PSI_STATUS_IND 0; no Release 99 additions
+  return control_block(b);
+}
+
+NetCell::Block NetCell::psi2(const Cell& c, unsigned bumps) {
+  const Gprs& g = c.gprs;
+  Bits b(22);
+  b.put(kMtPsi2, 6).put(c.page_mode & 3u, 2).put((g.change_mark + bumps) % 4, 2).put(0, 3).put(0, 3);
+  // Cell identification (12.23): LAI, RAC, cell identity.
+  b.put(1, 1);
+  for (std::uint8_t o : lai(c)) b.put(o, 8);
+  b.put(g.rac, 8).put(c.cell_id, 16);
+  // Non-GPRS cell options (12.26), as SI3 gives them.
+  b.put(1, 1).put(c.att ? 1 : 0, 1).put(1, 1).put(c.t3212, 8).put(0, 1).put(0, 1).put(2, 2).put(15, 4);
+  b.put(c.bs_ag_blks_res, 3).put(c.air.combination == 5 ? 1 : 0, 3).put(c.bs_pa_mfrms - 2u, 3);
+  b.put(3, 2).put(9, 4).put(0, 1).put(5, 5).put(0, 1);  // MAX-RETRANS, TX-INTEGER, EC, MS-TXPWR-MAX-CCCH
+  b.put(0, 1).put(0, 1).put(0, 1);                      // no reference frequency list, cell allocation, GPRS MA
+  // PCCCH description: the cell's BCC as TSC, non-hopping, the PDCH's timeslot on the BCCH carrier.
+  b.put(1, 1).put(c.air.bsic & 7u, 3).put(0, 1);
+  b.put(1, 1).put(c.air.arfcn, 10).put(0x80u >> g.pdch_tn, 8).put(0, 1);
+  b.put(0, 1);  // no more PCCCH descriptions
+  b.put(0, 1);  // no Release 99 additions
+  return control_block(b);
+}
+
+NetCell::Block NetCell::psi3(const Cell& c, unsigned bumps) {
+  Bits b(22);
+  b.put(kMtPsi3, 6).put(c.page_mode & 3u, 2).put((c.gprs.change_mark + bumps) % 4, 2).put(0, 4);
+  // Serving cell parameters: not barred, no exclusive access, GPRS_RXLEV_ACCESS_MIN 0,
+  // GPRS_MS_TXPWR_MAX_CCH 5, no HCS, MULTIBAND_REPORTING 0.
+  b.put(0, 1).put(0, 1).put(0, 6).put(5, 5).put(0, 1).put(0, 2);
+  // General cell selection: hysteresis 4 dB, C31_HYST 0, C32_QUAL 0, the spare bit 1 (once
+  // RANDOM_ACCESS_RETRY), no T_RESEL, no RA_RESELECT_HYSTERESIS.
+  b.put(2, 3).put(0, 1).put(0, 1).put(1, 1).put(0, 1).put(0, 1);
+  b.put(0, 1);  // no neighbour cell parameters (the BA list of SI2 stands)
+  b.put(0, 1);  // no Release 98 additions
+  return control_block(b);
+}
+
+NetCell::Block NetCell::psi13(const Cell& c, unsigned bumps) {
+  Bits b(22);
+  b.put(kMtPsi13, 6).put(c.page_mode & 3u, 2).put((c.gprs.change_mark + bumps) % 8, 3).put(0, 4);
+  put_si13_body(b, c);
+  b.put(0, 1);  // no Release 99 additions
+  return control_block(b);
+}
+
+NetCell::Block NetCell::packet_paging(const Cell& c, const std::vector<Identity>& who) {
+  Bits b(22);
+  b.put(kMtPacketPaging, 6).put(c.page_mode & 3u, 2).put(0, 1).put(0, 1);  // no persistence levels, no NLN
+  for (const Identity& w : who) {
+    b.put(1, 1).put(0, 1);  // a page for a TBF establishment
+    if (w.imsi.empty()) {
+      b.put(0, 1).put(w.tmsi, 32);  // P-TMSI
+    } else {
+      const auto mi = mobile_identity(w);
+      b.put(1, 1).put(static_cast<std::uint32_t>(mi.size()), 4);
+      for (std::uint8_t o : mi) b.put(o, 8);
+    }
+  }
+  b.put(0, 1);
+  return control_block(b);
+}
+
+NetCell::Block NetCell::packet_dummy(const Cell& c) {
+  Bits b(22);
+  b.put(kMtPacketDummy, 6).put(c.page_mode & 3u, 2).put(0, 1);  // no persistence levels
+  return control_block(b);
+}
+
+std::optional<unsigned> NetCell::pdch_block(std::uint32_t fn) {
+  const unsigned t = fn % 52;
+  for (unsigned k = 0; k < 12; ++k)
+    if (kPdchT[k] == t) return k;
+  return std::nullopt;
+}
+
+bool NetCell::pbcch_block(const Cell& c, unsigned block) {
+  return c.gprs.kind == Cell::Gprs::Kind::kPbcch && order_of(block) < c.gprs.bs_pbcch_blks;
 }
 
 NetCell::Block NetCell::si4(const Cell& c) {
@@ -300,7 +503,12 @@ bool NetCell::level_step(std::uint16_t arfcn, std::uint64_t frame, std::int16_t 
 std::optional<NetCell::Block> NetCell::block(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                              AirChannel& kind) const {
   const Cell* c = cell(arfcn);
-  if (c == nullptr || ts != 0) return std::nullopt;
+  if (c == nullptr) return std::nullopt;
+  if (ts != 0) {
+    const auto pb = pdch_block(fn);
+    if (c->gprs.kind == Cell::Gprs::Kind::kNone || ts != c->gprs.pdch_tn || !pb) return std::nullopt;
+    return pdch(*c, *pb, fn, kind);
+  }
   const unsigned t3 = fn % 51;
   const unsigned mf = fn / 51;
   const auto k = ccch_block(*c, fn);
@@ -316,8 +524,10 @@ std::optional<NetCell::Block> NetCell::block(std::uint16_t arfcn, std::uint8_t t
         return si1(*c);
       case 1:
         return si2(*c);
-      case 2:
       case 4:
+        if (c->gprs.kind != Cell::Gprs::Kind::kNone) return si13(*c, bumps(arfcn, fn));
+        return si3(*c);
+      case 2:
       case 6:
         return si3(*c);
       default:
@@ -362,6 +572,84 @@ std::optional<NetCell::Block> NetCell::block(std::uint16_t arfcn, std::uint8_t t
     if (count >= 1 && count <= static_cast<std::int64_t>(p.repeats)) who.push_back(p.who);
   }
   return paging1(*c, who);
+}
+
+unsigned NetCell::bumps(std::uint16_t arfcn, std::uint32_t fn) const {
+  unsigned n = 0;
+  for (const auto& b : bumps_)
+    if (b.first == arfcn && fn >= b.second) ++n;
+  return n;
+}
+
+std::optional<NetCell::Block> NetCell::pdch(const Cell& c, unsigned block, std::uint32_t fn, AirChannel& kind) const {
+  const std::uint16_t arfcn = c.air.arfcn;
+  const unsigned order = order_of(block);
+  const bool pbcch = pbcch_block(c, block);
+  const bool paging = c.gprs.kind == Cell::Gprs::Kind::kPbcch && !pbcch &&
+                      order >= static_cast<unsigned>(c.gprs.bs_pbcch_blks + c.gprs.bs_pag_blks_res);
+  for (const Lost& l : lost_)
+    if (l.arfcn == arfcn && fn >= l.from_fn && fn <= l.to_fn && (l.what == Loss::kAll || paging)) return std::nullopt;
+  kind = AirChannel::kPdch;
+  const unsigned n = bumps(arfcn, fn);
+  if (pbcch) {
+    const std::uint32_t mf = fn / 52;
+    const unsigned r = c.gprs.psi1_repeat_period;
+    if (block == 0 && mf % r == 0) return psi1(c, n);
+    // The other PBCCH blocks carry PSI2, PSI3 and PSI13 in turn: count those before this one.
+    const std::uint64_t before = static_cast<std::uint64_t>(mf) * c.gprs.bs_pbcch_blks - (mf + r - 1) / r;
+    const unsigned within = order - (mf % r == 0 ? 1u : 0u);
+    switch ((before + within) % 3) {
+      case 0:
+        return psi2(c, n);
+      case 1:
+        return psi3(c, n);
+      default:
+        return psi13(c, n);
+    }
+  }
+  for (const Control& k : controls_)
+    if (k.arfcn == arfcn && k.fn == fn) {
+      Bits b(22);
+      for (std::uint8_t o : k.message) b.put(o, 8);
+      return control_block(b);
+    }
+  if (paging) {
+    std::vector<Identity> who;
+    for (const PacketPage& p : packet_pages_)
+      if (p.arfcn == arfcn && fn >= p.from_fn && fn <= p.to_fn && who.size() < 4) who.push_back(p.who);
+    if (!who.empty()) return packet_paging(c, who);
+  }
+  return packet_dummy(c);
+}
+
+bool NetCell::control(std::uint16_t arfcn, const std::vector<std::uint8_t>& message, std::uint32_t from_fn) {
+  const Cell* c = cell(arfcn);
+  if (c == nullptr || c->gprs.kind == Cell::Gprs::Kind::kNone || message.empty() || message.size() > 22) return false;
+  for (std::uint32_t fn = from_fn;; ++fn) {
+    const auto k = pdch_block(fn);
+    if (!k || pbcch_block(*c, *k)) continue;
+    if (std::any_of(controls_.begin(), controls_.end(),
+                    [&](const Control& x) { return x.arfcn == arfcn && x.fn == fn; }))
+      continue;
+    controls_.push_back(Control{arfcn, message, fn});
+    return true;
+  }
+}
+
+bool NetCell::packet_page(std::uint16_t arfcn, const Identity& who, std::uint32_t from_fn, std::uint32_t to_fn) {
+  const Cell* c = cell(arfcn);
+  if (c == nullptr || c->gprs.kind != Cell::Gprs::Kind::kPbcch || to_fn < from_fn) return false;
+  const auto mi = mobile_identity(who);
+  if (mi.empty() || mi.size() > 8) return false;
+  packet_pages_.push_back(PacketPage{arfcn, who, from_fn, to_fn});
+  return true;
+}
+
+bool NetCell::bump_change_marks(std::uint16_t arfcn, std::uint32_t from_fn) {
+  const Cell* c = cell(arfcn);
+  if (c == nullptr || c->gprs.kind == Cell::Gprs::Kind::kNone) return false;
+  bumps_.emplace_back(arfcn, from_fn);
+  return true;
 }
 
 }  // namespace board

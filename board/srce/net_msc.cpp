@@ -131,6 +131,30 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           c.att = val == "1";
         else if (k == "combination" && (val == "4" || val == "5"))
           c.air.combination = static_cast<std::uint8_t>(val[0] - '0');
+        else if (k == "gprs" && (val == "si13" || val == "pbcch"))
+          c.gprs.kind = val == "si13" ? NetCell::Cell::Gprs::Kind::kSi13 : NetCell::Cell::Gprs::Kind::kPbcch;
+        else if (k == "pdch" && parse_num(val, 1, 7, &v))
+          c.gprs.pdch_tn = static_cast<std::uint8_t>(v);
+        else if (k == "nmo" && parse_num(val, 1, 3, &v))
+          c.gprs.nmo = static_cast<std::uint8_t>(v);
+        else if (k == "rac" && parse_num(val, 0, 255, &v))
+          c.gprs.rac = static_cast<std::uint8_t>(v);
+        else if (k == "spgc" && (val == "0" || val == "1"))
+          c.gprs.spgc_ccch_sup = val == "1";
+        else if (k == "priority-access-thr" && parse_num(val, 0, 6, &v) && v != 1 && v != 2)
+          c.gprs.priority_access_thr = static_cast<std::uint8_t>(v);
+        else if (k == "nco" && parse_num(val, 0, 2, &v))
+          c.gprs.network_control_order = static_cast<std::uint8_t>(v);
+        else if (k == "psi1-period" && parse_num(val, 1, 16, &v))
+          c.gprs.psi1_repeat_period = static_cast<std::uint8_t>(v);
+        else if (k == "pbcch-blks" && parse_num(val, 1, 4, &v))
+          c.gprs.bs_pbcch_blks = static_cast<std::uint8_t>(v);
+        else if (k == "pag-blks-res" && parse_num(val, 0, 12, &v))
+          c.gprs.bs_pag_blks_res = static_cast<std::uint8_t>(v);
+        else if (k == "prach-blks" && parse_num(val, 0, 12, &v))
+          c.gprs.bs_prach_blks = static_cast<std::uint8_t>(v);
+        else if (k == "change-mark" && parse_num(val, 0, 7, &v))
+          c.gprs.change_mark = static_cast<std::uint8_t>(v);
         else if (k == "ba") {
           std::istringstream list(val);
           for (std::string n; std::getline(list, n, ',');) {
@@ -145,7 +169,27 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       for (const auto& k : s.cells)
         if (k.air.arfcn == c.air.arfcn) return fail("cell: arfcn " + std::to_string(c.air.arfcn) + " given twice");
       if (std::find(c.ba.begin(), c.ba.end(), c.air.arfcn) != c.ba.end()) return fail("cell: ba holds its own arfcn");
+      const bool gprs_knob = a.size() > a.count("arfcn") + a.count("bsic") + a.count("level") + a.count("mcc") +
+                                            a.count("mnc") + a.count("lac") + a.count("ci") + a.count("t3212") +
+                                            a.count("att") + a.count("combination") + a.count("ba") + a.count("gprs");
+      if (gprs_knob && c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) return fail("cell: GPRS values need gprs=");
+      if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kPbcch && c.gprs.bs_pbcch_blks == 1 &&
+          c.gprs.psi1_repeat_period == 1)
+        return fail("cell: pbcch-blks=1 needs psi1-period of 2 or more");
       s.cells.push_back(c);
+    } else if (what == "gprs-change") {
+      std::map<std::string, std::string> a;
+      std::string bad;
+      long arfcn = 0, fn = 0;
+      if (!attributes(in, &a, &bad) || a.size() != 2 || !a.count("arfcn") || !a.count("fn"))
+        return fail("gprs-change needs arfcn=N fn=N");
+      if (!parse_num(a["arfcn"], 1, 124, &arfcn) || !parse_num(a["fn"], 0, 2715647, &fn))
+        return fail("gprs-change: arfcn 1..124, fn 0..2715647");
+      const auto it = std::find_if(s.cells.begin(), s.cells.end(), [&](const NetCell::Cell& k) {
+        return k.air.arfcn == arfcn && k.gprs.kind != NetCell::Cell::Gprs::Kind::kNone;
+      });
+      if (it == s.cells.end()) return fail("gprs-change: no GPRS cell on that arfcn above");
+      s.change_mark_bumps.emplace_back(static_cast<std::uint16_t>(arfcn), static_cast<std::uint32_t>(fn));
     } else if (what == "reject") {
       std::map<std::string, std::string> a;
       std::string bad;
@@ -534,6 +578,8 @@ std::vector<std::vector<std::uint8_t>> NetMsc::receive(const std::vector<std::ui
 NetNetwork::NetNetwork(Air& air, const NetScript& script) : cells_(air), msc_(script) {
   for (const NetCell::Cell& c : script.cells)
     if (!cells_.add(c)) return;
+  for (const auto& b : script.change_mark_bumps)
+    if (!cells_.bump_change_marks(b.first, b.second)) return;
   if (script.cells.empty()) return;
   first_ = script.cells.front();
   dedicated_ = std::make_unique<NetDedicated>(air, cells_, first_.air.arfcn);

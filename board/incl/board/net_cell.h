@@ -6,7 +6,7 @@
 //   - BCCH norm (frames 2..5): system information by TC = (FN div 51) mod 8
 //     (GSM 05.02 6.3.1.3): TC 0 SI1, 1 SI2, 2 and 6 SI3, 3 and 7 SI4; TC 4 and
 //     5, which carry optional types this cell does not broadcast, repeat SI3 and
-//     SI4. SI2 carries the BA list (the neighbour carriers), SI4 the CBCH
+//     SI4 (TC 4 carries SI13 on a GPRS cell). SI2 carries the BA list (the neighbour carriers), SI4 the CBCH
 //     channel description when the cell has a CBCH.
 //   - CCCH blocks: the first BS_AG_BLKS_RES blocks of each 51-multiframe are the
 //     access-grant blocks: a scripted IMMEDIATE ASSIGNMENT, else an L2 fill frame.
@@ -19,6 +19,26 @@
 //     CBCH; a cell broadcast message goes out in four blocks in the 51-multiframes
 //     with TB = (FN div 51) mod 8 of 0..3 (GSM 04.12), the null message otherwise.
 // Messages are built from the bit layouts of GSM 04.08 (04.18) chapter 9 and 10.
+//
+// A GPRS cell (`Cell::gprs`) of either kind:
+//   - without PBCCH: SI3's rest octets carry the GPRS indicator and TC 4 of the
+//     BCCH norm carries SI13 (GSM 05.02 6.3.1.3) with the cell's RAC,
+//     SPGC_CCCH_SUP, PRIORITY_ACCESS_THR, NETWORK_CONTROL_ORDER and GPRS cell
+//     options (NMO); paging stays on the CCCH.
+//   - with PBCCH: SI13 names the PBCCH (PSI1_REPEAT_PERIOD, timeslot, TSC), and
+//     timeslot `pdch_tn` of the BCCH carrier runs the 52-multiframe: the
+//     PBCCH blocks (B0, B6, B3, B9 in that order of BS_PBCCH_BLKS, GSM 05.02
+//     6.3.2.4) carry PSI1 in B0 when (FN div 52) mod PSI1_REPEAT_PERIOD is 0
+//     and PSI2, PSI3, PSI13 in turn in the others; the other blocks are PCCCH
+//     blocks: a scripted RLC/MAC control message, a PACKET PAGING REQUEST with
+//     the identities paged there (not in the first BS_PAG_BLKS_RES of them), or
+//     a PACKET DOWNLINK DUMMY CONTROL BLOCK.
+//   On a cell without PBCCH the same timeslot is a PDCH whose blocks carry the
+//   scripted control messages or dummy control blocks.
+// RLC/MAC control blocks are a downlink MAC header (payload type 01, USF 7)
+// and the message of GSM 04.60 chapter 11 in CSN.1, padded with 0x2B. The
+// change marks (BCCH_CHANGE_MARK, PBCCH_CHANGE_MARK, SI13/PSI2/PSI3 change
+// marks) advance by one for each bump scripted at or before the block's frame.
 //
 // The source answers only the first frame of a block on timeslot 0 of a known
 // cell; everything else is silence. A block's content depends only on its frame
@@ -66,6 +86,21 @@ class NetCell {
     std::uint8_t page_mode = 0;       // page mode of every CCCH message: 0 normal, 1 extended, 2 reorganisation
     std::vector<std::uint16_t> ba;    // the BA list of SI2 (neighbour carriers)
     bool cbch = false;                // CBCH on SDCCH/4 sub-channel 2 (combination V only)
+    struct Gprs {
+      enum class Kind : std::uint8_t { kNone, kSi13, kPbcch };
+      Kind kind = Kind::kNone;
+      std::uint8_t pdch_tn = 1;                // 1..7: the PDCH of the BCCH carrier
+      std::uint8_t nmo = 2;                    // network mode of operation I..III (1..3)
+      std::uint8_t rac = 0;                    // routing area code
+      bool spgc_ccch_sup = true;               // split paging cycle supported on the CCCH
+      std::uint8_t priority_access_thr = 6;    // coded 0, 3, 4, 5 or 6 (GSM 04.60 12.14)
+      std::uint8_t network_control_order = 0;  // NC0..NC2
+      std::uint8_t psi1_repeat_period = 4;     // 1..16 multiframes
+      std::uint8_t bs_pbcch_blks = 2;          // 1..4
+      std::uint8_t bs_pag_blks_res = 0;        // 0..12
+      std::uint8_t bs_prach_blks = 0;          // 0..12
+      std::uint8_t change_mark = 0;            // 0..7: change marks before any bump
+    } gprs;
   };
 
   // A mobile identity: IMSI digits, or a TMSI when `imsi` is empty.
@@ -108,6 +143,16 @@ class NetCell {
   // The cell broadcast messages (88 octets each, GSM 03.41) sent in turn, one a CBCH slot.
   bool broadcast(std::uint16_t arfcn, const std::vector<std::array<std::uint8_t, 88>>& messages);
 
+  // GPRS cells. An RLC/MAC control message (its CSN.1 octets from the message
+  // type on, 1..22) in the first PDCH block at or after `from_fn` that no other
+  // took (not a PBCCH block).
+  bool control(std::uint16_t arfcn, const std::vector<std::uint8_t>& message, std::uint32_t from_fn);
+  // Pages `who` for a downlink TBF in every PCCCH paging block in [from_fn, to_fn]
+  // (at most four identities a block; a PBCCH cell only).
+  bool packet_page(std::uint16_t arfcn, const Identity& who, std::uint32_t from_fn, std::uint32_t to_fn);
+  // From frame `from_fn` on, every change mark of the cell is one more.
+  bool bump_change_marks(std::uint16_t arfcn, std::uint32_t from_fn);
+
   // Knobs. Blocks of the cell whose first frame lies in [from_fn, to_fn] are lost.
   bool lose(std::uint16_t arfcn, Loss what, std::uint32_t from_fn, std::uint32_t to_fn);
   // From handset frame `frame` (the DSP model's count) on, the cell is heard at `level_dbm`.
@@ -131,6 +176,18 @@ class NetCell {
   static Block paging1(const Cell& c, const std::vector<Identity>& who);
   static Block immediate_assignment(const Cell& c, const Assignment& a);
   static Block fill_frame();
+  // GPRS messages; `bumps` change-mark bumps already made.
+  static Block si13(const Cell& c, unsigned bumps = 0);
+  static Block psi1(const Cell& c, unsigned bumps = 0);
+  static Block psi2(const Cell& c, unsigned bumps = 0);
+  static Block psi3(const Cell& c, unsigned bumps = 0);
+  static Block psi13(const Cell& c, unsigned bumps = 0);
+  static Block packet_paging(const Cell& c, const std::vector<Identity>& who);
+  static Block packet_dummy(const Cell& c);
+  // 52-multiframe block (0..11) that starts in frame fn, nullopt otherwise.
+  static std::optional<unsigned> pdch_block(std::uint32_t fn);
+  // The PBCCH blocks of the cell (block numbers, 05.02 order) and whether a block is one.
+  static bool pbcch_block(const Cell& c, unsigned block);
   // The cell's location area identification (GSM 04.08 10.5.1.3), 5 octets.
   static std::array<std::uint8_t, 5> lai(const Cell& c);
   // Mobile identity value (GSM 04.08 10.5.1.4) without its length; empty for a bad identity.
@@ -154,7 +211,22 @@ class NetCell {
     Loss what;
     std::uint32_t from_fn, to_fn;
   };
+  struct Control {
+    std::uint16_t arfcn;
+    std::vector<std::uint8_t> message;
+    std::uint32_t fn;  // the PDCH block that carries it
+  };
+  struct PacketPage {
+    std::uint16_t arfcn;
+    Identity who;
+    std::uint32_t from_fn, to_fn;
+  };
   static bool valid(const Cell& c);
+  std::optional<Block> pdch(const Cell& c, unsigned block, std::uint32_t fn, AirChannel& kind) const;
+  unsigned bumps(std::uint16_t arfcn, std::uint32_t fn) const;
+  std::vector<Control> controls_;
+  std::vector<PacketPage> packet_pages_;
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> bumps_;
   Air& air_;
   std::vector<Cell> cells_;
   std::vector<Page> pages_;

@@ -8,6 +8,10 @@
 // whole file with its line number):
 //   cell arfcn=N [bsic=N] [level=DBM] [mcc=NNN] [mnc=NN] [lac=N] [ci=N]
 //        [t3212=DECIHOURS] [att=0|1] [combination=4|5] [ba=N,N,...]
+//        [gprs=si13|pbcch [pdch=TN] [nmo=1..3] [rac=N] [spgc=0|1] [priority-access-thr=0|3..6]
+//         [nco=0..2] [psi1-period=1..16] [pbcch-blks=1..4] [pag-blks-res=0..12] [prach-blks=0..12]
+//         [change-mark=0..7]]        a GPRS cell (board::NetCell), SI13 on the BCCH or a PBCCH
+//   gprs-change arfcn=N fn=F   from the cell's frame F on, its change marks are one more
 //   reject lac=N cause=N       location updating in that LA is rejected with the cause
 //   subscriber imsi=DIGITS ki=HEX32 [algorithm=comp128v1|comp128v2|comp128v3]
 //   subscriber card            the card in the handset's slot (IMSI, Ki, algorithm of its profile)
@@ -39,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/air.h"
@@ -67,6 +72,7 @@ struct NetScript {
   std::uint32_t first_tmsi = 0x50000001;
   CmAnswer cm_answer = CmAnswer::kAccept;
   std::uint8_t cm_cause = 0;
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
 
   // Parses a whole file; false with "line N: reason" when any line is bad.
   bool parse(const std::string& text, std::string* error);

@@ -101,7 +101,7 @@ void rrm83_14InitIntfField();
 void rrm83_13FormulateExtReport();
 // The extended reporting period T3178: started when reporting is ordered; stopped (type 0) with
 // the synchronisation results reset (type 1: a MAC procedure starts, the period runs on).
-void rr44_05StartExtMeas();
+void rr44_05StartExtMeas(u8 vp_Type);
 // Builds, encodes and hands the extended report to the MAC when it is ready.
 void rrm83_02SendExtMeas();
 

@@ -10,6 +10,8 @@
 #include "l1a_prim.h"
 #include "rrm.h"
 #include "rrm57sys.h"
+#include "rrmcsn1.h"
+#include "rtkgener.h"
 
 // ---- Camped cell's GPRS values (SI13, PSI13, PSI1) ----------------------------------------------------
 extern u8 v_rrm_SiChangeField, v_rrm_Si13ChangeMark, v_rrm_NetworkContolOrder, v_rrm_Psi1RepeatPeriod;
@@ -145,6 +147,34 @@ void rrm40_25SetAcqFlag(u8 vp_Acq);
 // Stops the extended measurement period (type 1: a MAC procedure starts).
 void rr44_06StopExtMeas(u8 vp_Type);
 bool rrm40_91CanL1HandleDecodeReq();
+
+// ---- PSI acquisition on a PBCCH cell ------------------------------------------------------------------------
+extern u8 v_rrm_PsiRcvFlags_old;
+extern u8 v_rrm_PartialAcq;  // messages being re-acquired (the layout of v_rrm_PsiRcvFlags)
+extern u8 v_rrm_PbcchChangeMark, v_rrm_PartialChangeField;
+// Change marks are 3-bit counters compared modulo 8.
+bool rrm40_MarkIncreasedByOne(u8 vp_Stored, u8 vp_Received);
+bool rrm40_MarkIncreasedByMore(u8 vp_Stored, u8 vp_Received);
+// Message type of a PBCCH / PACCH block (255 none) and where the message starts.
+u8 rrm40_56GetMessageType(const u8* pp_Block, u8* pp_Offset);
+void rrm40_24UpdateLrHrBitMap(u8 vp_Index, u8 vp_Group);
+// Stores one PSI instance of a 23-octet block with its rate position; 0 when it is not kept.
+u8 rrm40_15SavePsi(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
+bool rrm40_17PsiCompleteAcqFinished();
+bool rrm40_20Psi1Rcv();
+bool rrm40_29Psi2Psi3Rcv();
+void rrm40_62InitPartialAck();
+void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P);
+void rrm40_28UpdateMa();
+void rrm40_31StorePsi2();
+void rrm40_32StorePsi3();
+void rrm40_19UpdateGlobalData();
+// For SI13 (type 0), PSI13 (55) or PSI1 (49), with the decoded record.
+bool rrm40_92MmParametersChanged(u8 vp_Type, const void* pp_Decoded);
+u8 rrm40_26CellSuitable();
+// Handlers' procedures (PH_PACK_PBCCH_IND in hand); each returns the next state (null: stay).
+t_RtkState rrm40_04PsaHandlePSI();
+t_RtkState rrm40_03I52HandlePSI();
 
 // ---- MAC procedure in hand ---------------------------------------------------------------------------------
 extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_RlcMode,

@@ -10,6 +10,7 @@
 #include "l23rlcdw.h"
 #include "rr04sel.h"
 #include "rr22wae.h"
+#include "rr30gprs.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
 
@@ -79,6 +80,7 @@ extern const t_OperationDescriptor s_rrm_Common[] = {
     RR_STAY(rrm_TimerOp(T3176), rr31_11I51_T3176_EXPIRED),
     RR_RETURNED(rrm_TimerOp(T_RRM_WAITING_FOR_SI13), rr01_34All_T_RRM_WAITING_FOR_SI13),
     RR_STAY(PH_PAGE_MODE_IND, rr01_35All_PH_PAGE_MODE_IND),
+    RR_STAY(rrm_TimerOp(T_RRM_MAC_ABORT_GUARD), rr01_36All_T_RRM_MAC_ABORT_GUARD),
     RTK_DEFAULT_ROW(rr01_12All_OTHERWISE_EVENT, nullptr),
 };
 
@@ -363,21 +365,82 @@ extern const t_OperationDescriptor s_rrm_Hof[] = {
 };
 extern const t_OperationDescriptor s_rrm_I51[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
+    RR_RETURNED(RAM_START_MAC_PROCEDURE_IND, rr31_06I51_RAM_START_MAC_PROCEDURE_IND),
+    RR_STAY(RR_DATA_REQ, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(RLM_DW_FORWARD_PSI_IND, rr01_01SemDoNothing),
     RR_STAY(PH_SMSCB_DATA_IND, rr15_08Idl_MPH_SMSCB_DATA_IND),
     RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_I52[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr32_08I52_RR_ESTABLISH_REQ),
+    RR_RETURNED(PH_PACK_PBCCH_IND, rr32_02I52_PH_PACK_PBCCH_IND),
+    RR_RETURNED(RAM_START_MAC_PROCEDURE_IND, rr32_03I52_RAM_START_MAC_PROCEDURE_IND),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(RR_DATA_REQ, rr01_01SemDoNothing),
     RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_Psa[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr29_06Psa_RR_ESTABLISH_REQ),
+    RR_RETURNED(PH_PACK_PBCCH_IND, rr29_02Psa_PH_PACK_PBCCH_IND),
+    RR_STAY(RAM_START_MAC_PROCEDURE_IND, rr29_08Psa_RAM_START_MAC_PROCEDURE_IND),
+    RR_STAY(PH_PACK_MEAS_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_PACK_EXT_MEAS_CNF, rr01_01SemDoNothing),
+    RR_STAY(PH_PACK_NC12_MEAS_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_DEDI_MEASURE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
     RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
     RTK_SAVE_ROW(s_rrm_SaveInputTable7),
     RR_TO_COMMON,
 };
-extern const t_OperationDescriptor s_rrm_Ptr[] = {RR_TO_COMMON};
-// GPRS test mode during packet transfer: what it does not list is ignored.
-extern const t_OperationDescriptor s_rrm_PtrTestMode[] = {RTK_DEFAULT_ROW(rr01_01SemDoNothing, nullptr)};
+extern const t_OperationDescriptor s_rrm_Ptr[] = {
+    RR_RETURNED(RAM_STOP_MAC_PROCEDURE_IND, rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND),
+    RR_RETURNED(RAM_ABORT_MAC_PROCEDURE_CNF, rr30_05Ptr_RAM_ABORT_MAC_PROCEDURE_CNF),
+    RR_RETURNED(rrm_TimerOp(T_RRM_MAC_ABORT_GUARD), rr30_23Ptr_T_RRM_MAC_ABORT_GUARD),
+    RR_RETURNED(RAM_L1_CHANGE_STATE_IND, rr30_18Ptr_RAM_L1_CHANGE_STATE_IND),
+    RR_STAY(RR_DEACT_REQ, rr30_16Ptr_RR_DEACT_REQ),
+    RR_STAY(RR_ABORT_REQ, rr30_22Ptr_RR_ABORT_REQ),
+    RR_STAY(RR_GET_HPLMN_REQ, rr22_09Wae_RR_GET_HPLMN_REQ),
+    RR_STAY(CAPI_RMI_NET_MEASURE_INF_REQ, rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ),
+    RR_STAY(RR_DATA_REQ, rr01_01SemDoNothing),
+    RR_STAY(PH_ALOHA_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
+    RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
+    RR_TO_COMMON,
+};
+// GPRS test mode during packet transfer: the listed expiries start their timers again so that
+// none takes effect; what it does not list is ignored.
+extern const t_OperationDescriptor s_rrm_PtrTestMode[] = {
+    RR_RETURNED(RAM_STOP_MAC_PROCEDURE_IND, rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND),
+    RR_RETURNED(RAM_ABORT_MAC_PROCEDURE_CNF, rr30_05Ptr_RAM_ABORT_MAC_PROCEDURE_CNF),
+    RR_RETURNED(rrm_TimerOp(T_RRM_MAC_ABORT_GUARD), rr30_23Ptr_T_RRM_MAC_ABORT_GUARD),
+    RR_RETURNED(PH_ERROR_IND, rr01_09All_MPH_ERROR_IND),
+    RR_RETURNED(PH_PACK_ERROR_IND, rr01_19All_PH_PACK_ERROR_IND),
+    RR_STAY(rrm_TimerOp(T3174), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T3176), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_WAIT_2ND_DL_TBF_IA), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_CR_CAMP_ALLOW), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_FORBIDDEN_LAI), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_DECODE_FULL_BCCH), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T3142), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_NON_DRX), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T3134), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_PSI_1_13_TO_BE_DECODED), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_PSI_1_13), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_EXIT_CAMPED_CELL), rr30_35RestartTimer),
+    RR_STAY(rrm_TimerOp(T_RRM_WAITING_FOR_SI13), rr30_35RestartTimer),
+    RTK_DEFAULT_ROW(rr01_01SemDoNothing, nullptr)};

@@ -9,6 +9,7 @@
 #include "rr04sel.h"
 #include "rrml1.h"
 #include "rrmgprs.h"
+#include "rr30gprs.h"
 
 namespace {
 t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
@@ -49,3 +50,6 @@ bool rrm_PccoReturnOngoing() { return false; }
 
 // Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}
+
+// The reselection after a MAC abort: the state stays.
+t_RtkState rr41_04ContinueCRAfterMacAbortCnf() { return nullptr; }

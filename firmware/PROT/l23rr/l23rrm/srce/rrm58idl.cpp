@@ -358,8 +358,10 @@ bool rrm58_29ReselectCellLeft() {
         chosen = c;
       }
     }
-  } else if (v_rrm_ReselectionType == 3) {
-    return rrm81_15ReselectCellLeftGprs();  // the GPRS criteria choose
+  } else if (v_rrm_ReselectionType == 3 && (r == 1 || r == 4 || r == 10 || r == 11)) {
+    // The GPRS criteria choose for their own reasons; the others (a lost or changed cell) keep the
+    // choice below, which does not ask for GPRS reselection parameters.
+    return rrm81_15ReselectCellLeftGprs();
   } else {
     bool others = true;
     if (r == 8 || r == 9) {

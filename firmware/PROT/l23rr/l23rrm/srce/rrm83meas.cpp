@@ -708,7 +708,7 @@ void rrm84_14ModifyBaListDueToPcco() {
 }
 
 // ---- Extended measurement period ---------------------------------------------------------------------
-void rr44_05StartExtMeas() {
+void rr44_05StartExtMeas(u8) {
   if (v_rrm_ExtMode == 1 && !rrm51_11TimerRunning(T3178)) rrm51_09StartTimer(T3178);
 }
 
@@ -723,7 +723,6 @@ void rr44_06StopExtMeas(u8 vp_Type) {
 // ---- Moving to the order's target and returning to the old cell ------------------------------------
 u8 v_rrm_OldCellPsiStored = 0, v_rrm_TscOld = 0, v_rrm_ArfcnFlagOld = 0, v_rrm_MAOI_Old = 0;
 u16 v_rrm_ARFCN_Old = RRM_NO_ARFCN;
-u8 v_rrm_CellChAfterMacAbort = 0;
 u8 v_rrm_PsiRcvFlagsOld = 0;
 T_cell_channel_data s_rrm_CellChannelDescOld;
 

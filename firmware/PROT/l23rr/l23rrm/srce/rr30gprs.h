@@ -1,0 +1,33 @@
+// RR's GPRS state handlers: the acquisition of packet system information (Psa), packet idle
+// without and with PBCCH (I51, I52), packet transfer (Ptr) and GPRS test mode.
+#pragma once
+
+#include "rrhdl.h"
+
+t_RtkState rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_06I51_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_02I52_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_03I52_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_05Ptr_RAM_ABORT_MAC_PROCEDURE_CNF(t_RtkObject* pp_Obj);
+t_RtkState rr30_16Ptr_RR_DEACT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr30_18Ptr_RAM_L1_CHANGE_STATE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_22Ptr_RR_ABORT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr30_23Ptr_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
+t_RtkState rr30_35RestartTimer(t_RtkObject* pp_Obj);
+t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
+
+// Procedures of GPRS paging and packet access used by these handlers.
+// May a packet access start (on CCCH or PCCCH) for this radio priority; *pp_Cause the MAC's error cause.
+u8 rrm42_03AccessForTbfAllowed(u8 vp_AccessOnCcch, u8 vp_RadioPrio, u8* pp_Cause);
+// Starts a packet access on the CCCH with the establishment cause; returns the next state.
+t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause);
+// After the MAC's abort for a circuit request; returns the next state.
+t_RtkState rrm42_07AccessNetworkAfterMacAbort();
+// Restarts the extended measurement period.
+void rr44_05StartExtMeas(u8 vp_Type);
+// The state to return to after a failed packet cell change once the MAC has aborted.
+t_RtkState rrm84_11FindOldState();
+// Continues a reselection once the MAC has aborted; returns the next state.
+t_RtkState rr41_04ContinueCRAfterMacAbortCnf();
