@@ -94,9 +94,48 @@ void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 
+// Limited service: near cells that count (2); C1 of the n-th synchronised near cell in list order
+// (-100 when fewer); the delays of the best cells outside the near set reset; the strongest cells
+// made near and the near set trimmed to cells of a known PLMN beyond the first two.
+inline u8 rrm63_37GetSizeTrueNearContext() { return 2; }
+s16 rrm63_48GetMinC1(u8 vp_N);
+void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N);
+void rrm63_45EnsureStrongestLevCellsInNearCtx(t_rrm_Context* pp_Ctx);
+
 // Single events: a near cell found bad (synchronisation or BCCH failure) in normal, packet-51 or
 // packet-52 camping; a handover to a new serving cell; the target of a cell change (1 when it is or
 // becomes a near cell). Each sends at most one request.
 void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn);
 void rrm63_03UpdCtxHandoOnNewServCell(T_cell_info* pp_NewCell);
 u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);
+
+// ---- Events ------------------------------------------------------------------------------------------
+// The context request of one RR event (0/15 bad near cell, 1/2 selection ended in idle/limited
+// service, 3/4/7 reselection ended, 5/11/12 new idle BA list, 6/13/19 measurements, 8 power scan in
+// limited service, 9 handover, 10 near-cell change in limited service, 14 PLMN search starts (1
+// when PLMN-search cells were taken), 16/17/18 PLMN search ends (all search cells dropped / those of
+// the BA list kept near / the indication's cell dropped)). Other events are reported.
+u8 rrm63_02CreMultiCtxReq(u8 vp_Event);
+void rrm63_01UpdCtxSelToIdle();
+void rrm63_02UpdCtxSelToEmi();
+void rrm63_31CreateIdleContext(t_rrm_Context* pp_Ctx);
+void rrm63_32CreateEmIdleContext(t_rrm_Context* pp_Ctx);
+void rrm63_09UpdCtxReselectToIdle();
+void rrm63_10UpdCtxReselectToGap();
+void rrm63_08UpdCtxReselectToEmi();
+void rrm63_57UpdExistingCtxAfterReselect(t_rrm_Context* pp_Ctx);
+void rrm63_11UpdCtxEmiPowerInd();
+bool rrm63_05UpdCtxStartPlmnSearch();
+void rrm63_06UpdCtxStopPlmnSearch(u8 vp_Mode);
+// Keeps the cell list in step with a BA list (keep: a PLMN search's cells stay; create far: new
+// and uncontexted BA cells become far cells).
+void rrm63_50SynchCellListWithBA(t_rrm_Context* pp_Ctx, const T_neighbor_cell_data* pp_Ba, u8 vp_Keep, u8 vp_CreateFar);
+void rrm63_04UpdCtxSynchWithBA(const T_neighbor_cell_data* pp_Ba);
+void rrm63_53RemoveExcessFarCells(t_rrm_Context* pp_Ctx, u8 vp_Keep);
+// A record for a new carrier: the listed one, the next free one, or a victim's when the list is
+// full (null when none may be taken).
+T_cell_info* rrm63_67InitCellListPointer(u16 vp_Arfcn);
+// The strongest unsearched carrier of the power-level list of at least the level, made near
+// (purpose 3: as a PLMN-search cell) in the given record or a new one; false when none.
+bool rrm63_66GetNearCellFromPowerLevelList(t_rrm_Context* pp_Ctx, u8 vp_MinLevel, u8 vp_Purpose,
+                                           T_cell_info* pp_Record);

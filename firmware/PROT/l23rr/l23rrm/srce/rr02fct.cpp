@@ -37,7 +37,7 @@ void rr02_11RejectPlmnSearch(u8 vp_Kind) {
   const u8 st = v_rrm_CampedStatus;
   if (st == RRM_CAMPED_NORMAL || st == RRM_CAMPED_LIMITED || st == RRM_CAMPED_PACKET_51 || st == RRM_CAMPED_PACKET_52) {
     rrm51_10StopTimer(T_RRM_PLMN_REQ);
-    if (st != RRM_CAMPED_LIMITED) rrm_SendNeighbourList(vp_Kind == 1 ? 17 : 16);
+    if (st != RRM_CAMPED_LIMITED) rrm63_02CreMultiCtxReq(vp_Kind == 1 ? 17 : 16);
   }
   const bool deact = p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType == RR_DEACT_REQ;
   if (s_rrm_Flags.hplmn_search && !deact) {

@@ -251,7 +251,7 @@ t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind) {
   if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
   const u16 camped = rrm_CampedCellArfcn();
   if (vp_Kind == 1) {
-    rrm_SendNeighbourList(1);
+    rrm63_02CreMultiCtxReq(1);
     if (v_rrm_ActReqReceived) {
       rrm54_03CreRrActCnf();
     } else {
@@ -263,7 +263,7 @@ t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind) {
     return s_rrm_Idl;
   }
   if (vp_Kind == 0) {
-    rrm_SendNeighbourList(2);
+    rrm63_02CreMultiCtxReq(2);
     const u8 others = static_cast<u8>(rrm60_NumberOfCells() - (p_rrm_CampedCellPtr != nullptr ? 1 : 0));
     if (others == 0) {
       rrm60_43ResetEmIdleDelays();

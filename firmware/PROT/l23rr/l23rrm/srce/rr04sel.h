@@ -40,8 +40,8 @@ bool rrm58_1130Searched();
 void rr_ForgetSearchMarks();
 
 // ---- Neighbours of other subjects used here ----------------------------------------------------------
-// The neighbour list for layer 1 after an event of the measurement contexts.
-void rrm_SendNeighbourList(u8 vp_Event);
+// The neighbour list for layer 1 after an event of the measurement contexts (rrm63ctx.h).
+u8 rrm63_02CreMultiCtxReq(u8 vp_Event);
 
 // ---- Handlers of Sel ------------------------------------------------------------------------------
 t_RtkState rr04_03Sel_MPH_CCCH_IND(t_RtkObject* pp_Obj);

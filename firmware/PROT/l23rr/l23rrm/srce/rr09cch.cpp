@@ -78,7 +78,7 @@ t_RtkState CampLimited() {
   rrm52_11CreIdleReq(0);
   rrm80_20NMOChangeIndNeeded(3);
   if (!s_rrm_Flags.all_plmns_search) rrm54_05CreRrActRej(1);
-  rrm_SendNeighbourList(4);
+  rrm63_02CreMultiCtxReq(4);
   rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
   rrm58_14AllowCampedCell();
   if (!rrm51_11TimerRunning(T_RRM_POWER_REQ)) {
@@ -231,7 +231,7 @@ t_RtkState rrm09_07EnterNextState() {
     rrm54_04CreRrActInd();
   }
   rrm51_04PutMessageBuffer();
-  rrm_SendNeighbourList(3);
+  rrm63_02CreMultiCtxReq(3);
   rrm51_10StopTimer(T_RRM_CR_CAMP_ALLOW);
   rrm58_14AllowCampedCell();
   rr02_10SmscbToListen();

@@ -114,7 +114,7 @@ t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj) {
   if (v_rrm_CampedStatus == RRM_NOT_CAMPED) return NewSelection(true);
   v_rrm_Before_Gap_State = 0;
   if (v_rrm_CampedStatus == RRM_CAMPED_NORMAL) {
-    rrm_SendNeighbourList(17);
+    rrm63_02CreMultiCtxReq(17);
     return s_rrm_Idl;
   }
   if (v_rrm_CampedStatus == RRM_CAMPED_LIMITED) {

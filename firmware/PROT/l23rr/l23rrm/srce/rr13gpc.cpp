@@ -57,7 +57,7 @@ t_RtkState rr13_EndCampedSearch() {
   }
   v_rrm_Before_Gap_State = 0;
   v_rrm_MaxNearCellsCurrentPlmn = 6;
-  rrm_SendNeighbourList(17);
+  rrm63_02CreMultiCtxReq(17);
   const t_RtkState back = CampedState();
   if (back == nullptr) {
     rrm_Report(RR_ERR_GAP_NOT_CAMPED + v_rrm_CampedStatus);
@@ -70,14 +70,14 @@ t_RtkState rr13_CampedScanDone() {
   // The cells of the camped area whose PLMN is known are the first results; the scan's other
   // carriers become candidates only through the neighbour contexts layer 1 measures.
   rrm60_29SaveCampedCellData();
-  rrm_SendNeighbourList(14);
+  rrm63_02CreMultiCtxReq(14);
   if (rrm_PlmnSearchCandidatesLeft()) return nullptr;
   return rr13_EndCampedSearch();
 }
 
 void rr13_EndSearchForPaging() {
   if (s_rrm_Flags.all_plmns_search) {
-    rrm_SendNeighbourList(17);
+    rrm63_02CreMultiCtxReq(17);
     s_rrm_Flags.all_plmns_search = 0;
     rrm51_10StopTimer(T_RRM_PLMN_REQ);
     rrm54_09CreRrGetPlmnRej();
@@ -125,7 +125,13 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   // Another cell's SYSTEM INFORMATION 3 or 4 names its PLMN for the list.
   if (!serving && ind.Bfi == 0 && s_rrm_Flags.all_plmns_search && ind.Data[1] == 0x06 &&
       (ind.Data[2] == RRM_MT_SI3 || ind.Data[2] == RRM_MT_SI4) && rrm60_FindCell(ind.Arfcn) != nullptr) {
+    const bool candidate = rrm63_41IsPlmnSearchCell(rrm60_FindCell(ind.Arfcn));
     rrm57_06PlmnFound(0);
+    if (candidate) {
+      // The candidate's PLMN is known: its context goes; the search ends with the last one.
+      rrm63_02CreMultiCtxReq(18);
+      if (!rrm_PlmnSearchCandidatesLeft() && !v_rrm_PowerCampaignOccur) return rr13_EndCampedSearch();
+    }
   }
   return nullptr;
 }
@@ -168,7 +174,7 @@ t_RtkState rr13_16Gap_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
   if (s_rrm_Flags.hplmn_search) {
     rr02_11RejectPlmnSearch(1);
   } else if (s_rrm_Flags.all_plmns_search) {
-    rrm_SendNeighbourList(17);
+    rrm63_02CreMultiCtxReq(17);
     s_rrm_Flags.all_plmns_search = 0;
     rrm51_10StopTimer(T_RRM_PLMN_REQ);
     rrm54_08CreRrGetPlmnCnf();

@@ -51,26 +51,5 @@ bool rrm_PccoReturnOngoing() { return false; }
 // Requests to LAPDm and the indications to the user interface.
 void rrm80_20NMOChangeIndNeeded(u8) {}
 
-// Measurement contexts: the neighbour list after an event is not sent yet.
-void rrm_SendNeighbourList(u8) {}
-
-// GPRS reselection, paging and measurement procedures used by the GPRS requests: the cell
-// parameters are kept as they are, no extended measurement period runs, no measurement order
-// is stored yet.
-void rrm80_23ConvertReselParamfromI52toI51() {}
-void rr44_06StopExtMeas(u8) {}
-const t_rrm_ExtMeasParams* rrm83_PmoExtMeasParams() { return nullptr; }
-// GPRS access and reselection procedures of the transfer states: a packet access is allowed and
-// RR waits in Wae with the cause kept; the procedures after a MAC abort keep the state.
-u8 rrm42_03AccessForTbfAllowed(u8, u8, u8* pp_Cause) {
-  *pp_Cause = 0;
-  return 1;
-}
-t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause) {
-  s_rrm_Access.establish_reason = vp_EstablCause;
-  return s_rrm_Wae;
-}
-t_RtkState rrm42_07AccessNetworkAfterMacAbort() { return nullptr; }
-void rr44_05StartExtMeas(u8) {}
-t_RtkState rrm84_11FindOldState() { return nullptr; }
+// The reselection after a MAC abort: the state stays.
 t_RtkState rr41_04ContinueCRAfterMacAbortCnf() { return nullptr; }

@@ -48,7 +48,7 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
   } else if (state == s_rrm_Gap) {
     return rr13_CampedScanDone();
   } else if (state == s_rrm_Emi) {
-    rrm_SendNeighbourList(8);
+    rrm63_02CreMultiCtxReq(8);
   }
   return nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
+#include "rrm81gres.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -341,7 +343,9 @@ bool rrm58_29ReselectCellLeft() {
            !(IsLastCamped(&c) && rrm60_Delayed(&c));
   };
   if (r == 13) {
-    chosen = rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn);
+    // The target of the RR cell change order, else the one of a packet cell change order.
+    chosen = rrm59_14IsRrCcoActive() || v_rrm_PccoRecd != 1 ? rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn)
+                                                             : rrm60_FindCell(s_rrm_PackCellChOrder.ArfcnTargetCell);
   } else if (r == 14) {
     chosen = rrm60_FindCell(v_rrm_OldCellArfcn);
     if (chosen == nullptr && v_rrm_OldCellArfcn != RRM_NO_ARFCN) {
@@ -354,6 +358,10 @@ bool rrm58_29ReselectCellLeft() {
         chosen = c;
       }
     }
+  } else if (v_rrm_ReselectionType == 3 && (r == 1 || r == 4 || r == 10 || r == 11)) {
+    // The GPRS criteria choose for their own reasons; the others (a lost or changed cell) keep the
+    // choice below, which does not ask for GPRS reselection parameters.
+    return rrm81_15ReselectCellLeftGprs();
   } else {
     bool others = true;
     if (r == 8 || r == 9) {

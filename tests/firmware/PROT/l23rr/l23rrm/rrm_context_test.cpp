@@ -272,3 +272,264 @@ TEST(RrContexts, HandoverAndCellChangeTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Limited service (the list in C2 order): a listed cell with its PLMN (decoded or not), C2 (the `c1` field) and BSIC
+// state.
+struct EmiCell {
+  u16 arfcn;
+  u8 level;
+  u8 state;
+  bool plmn_known;
+  s16 c2;
+  u16 delay = 0;
+  u8 delay_level = 0;
+};
+
+void SetEmiCells(const std::vector<EmiCell>& cells) {
+  std::vector<Cell> plain;
+  for (const auto& c : cells) plain.push_back({c.arfcn, c.level, c.state, c.delay});
+  SetCells(plain, RRM_CAMPED_LIMITED);
+  for (const auto& c : cells) {
+    T_cell_info* r = Of(c.arfcn);
+    if (c.plmn_known) {
+      const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
+      std::memcpy(r->lai, lai, 5);
+    }
+    r->c1 = c.c2;
+    r->ms_txpwr_max_cch = static_cast<u8>(c.delay_level << 5);
+    rrm_SetBsicState(r, RRM_BSIC_SYNCHRONISED);
+  }
+  v_rrm_LastIdleCampedArfcn = RRM_NO_ARFCN;
+}
+
+// A measurement in limited service (mode 3) is served, never refused as an unknown mode: the
+// delays of clearly better cells (C2 above the second synchronised near cell's C1 + 5) are reset,
+// the two strongest free cells outside the near set become near, and beyond the first two near
+// cells only those of a known PLMN stay (one of an unknown PLMN is deleted and forgotten).
+TEST(RrContexts, LimitedServiceMeasurementKeepsTheStrongestCellsNear) {
+  const struct {
+    const char* name;
+    std::vector<EmiCell> cells;
+    Req want;
+    std::vector<u16> gone;  // carriers no longer listed
+  } cases[] = {
+      {"delayed cell 6 dB better than the second near cell is freed and made near",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {30, 35, RRM_STATE_FAR, true, 21, 60, 0},
+        {21, 25, RRM_STATE_NEAR, true, 15}},
+       {{30, RRM_CTX_FAR_TO_NEAR}},
+       {}},
+      {"5 dB better is not enough: the delay stays, nothing changes",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {30, 35, RRM_STATE_FAR, true, 20, 60, 0},
+        {21, 25, RRM_STATE_NEAR, true, 15}},
+       {},
+       {}},
+      {"third near cell of an unknown PLMN is deleted and forgotten; a known one stays",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {21, 25, RRM_STATE_NEAR, true, 15},
+        {22, 20, RRM_STATE_NEAR, true, 10},
+        {23, 15, RRM_STATE_NEAR, false, 5}},
+       {{23, RRM_CTX_DELETED}},
+       {23}},
+      {"an unknown-PLMN cell among the two strongest is kept",
+       {{20, 30, RRM_STATE_NEAR, false, 20}, {21, 25, RRM_STATE_NEAR, true, 15}},
+       {},
+       {}},
+      {"free cells outside the near set: only the two strongest are tried, weak ones stay far",
+       {{30, 40, RRM_STATE_NONE, false, 0}, {31, 1, RRM_STATE_FAR, true, 0}, {32, 30, RRM_STATE_FAR, true, 0}},
+       {{30, RRM_CTX_NEW_NEAR}, {32, RRM_CTX_FAR_TO_NEAR}},
+       {}},
+      {"a cell of another PLMN held for 1200 s is not made near",
+       {{20, 30, RRM_STATE_NEAR, true, 20},
+        {21, 25, RRM_STATE_NEAR, true, 15},
+        {30, 35, RRM_STATE_FAR, true, 0, 1200, 4}},
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    SetEmiCells(c.cells);
+    rig.in_task([] { rrm63_13UpdCtxMeasureInd(3); });
+    EXPECT_FALSE(rig.has_report(0x0C3F3B03)) << c.name;
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << c.name;
+    } else {
+      ASSERT_EQ(reqs.size(), 1u) << c.name;
+      EXPECT_EQ(reqs[0], c.want) << c.name;
+    }
+    for (u16 a : c.gone) EXPECT_EQ(Of(a), nullptr) << c.name;
+    for (const auto& w : c.want) {
+      if (w.second == RRM_CTX_DELETED) continue;
+      ASSERT_NE(Of(w.first), nullptr) << c.name;
+      EXPECT_EQ(rrm_CellState(Of(w.first)), RRM_STATE_NEAR) << c.name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void IdleBa(std::initializer_list<u16> arfcns) {
+  std::memset(&s_rrm_IdleBaCells, 0, sizeof s_rrm_IdleBaCells);
+  s_rrm_IdleBaCells.v_Validity = 1;
+  u8 i = 0;
+  for (u16 a : arfcns) s_rrm_IdleBaCells.rf_nei_cell_channels[i++] = a;
+  s_rrm_IdleBaCells.rf_nei_cell_channels[i] = RRM_NO_ARFCN;
+}
+
+// Carriers of the last power scan with their levels (none searched yet).
+void PowerScan(const std::vector<std::pair<u16, u8>>& levels) {
+  std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  v_rrm_searched_cells_850 = v_rrm_searched_cells_900 = v_rrm_searched_cells_1800 = v_rrm_searched_cells_1900 = 0;
+  for (const auto& [a, l] : levels) rrm51_34PutRxlevInLevelList(a, l, 4);
+}
+
+// A PLMN search while camped takes up to four carriers of the power scan that are not listed as
+// PLMN-search near cells (strongest first), and the current PLMN keeps 6 - p near cells: those
+// beyond become far cells. No candidate: no request, six near cells.
+TEST(RrContexts, PlmnSearchCellsLeaveSixMinusPNearCells) {
+  const struct {
+    std::vector<std::pair<u16, u8>> candidates;
+    u8 result, max_near;
+    Req want;
+  } cases[] = {
+      {{}, 0, 6, {}},
+      {{{60, 20}}, 1, 5, {{25, RRM_CTX_NEAR_TO_FAR}, {60, RRM_CTX_PLMN_SEARCH_NEAR}}},
+      {{{60, 20}, {61, 25}, {62, 15}},
+       1,
+       3,
+       {{23, RRM_CTX_NEAR_TO_FAR},
+        {24, RRM_CTX_NEAR_TO_FAR},
+        {25, RRM_CTX_NEAR_TO_FAR},
+        {61, RRM_CTX_PLMN_SEARCH_NEAR},
+        {60, RRM_CTX_PLMN_SEARCH_NEAR},
+        {62, RRM_CTX_PLMN_SEARCH_NEAR}}},
+      {{{60, 20}, {61, 25}, {62, 15}, {63, 30}, {64, 10}},  // at most four; the weakest stays
+       1,
+       2,
+       {{22, RRM_CTX_NEAR_TO_FAR},
+        {23, RRM_CTX_NEAR_TO_FAR},
+        {24, RRM_CTX_NEAR_TO_FAR},
+        {25, RRM_CTX_NEAR_TO_FAR},
+        {63, RRM_CTX_PLMN_SEARCH_NEAR},
+        {61, RRM_CTX_PLMN_SEARCH_NEAR},
+        {60, RRM_CTX_PLMN_SEARCH_NEAR},
+        {62, RRM_CTX_PLMN_SEARCH_NEAR}}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    SetCells(SixNear({}));
+    IdleBa({20, 21, 22, 23, 24, 25});
+    std::vector<std::pair<u16, u8>> scan = {{10, 40}, {20, 30}, {21, 31}, {22, 32}, {23, 33}, {24, 34}, {25, 35}};
+    scan.insert(scan.end(), c.candidates.begin(), c.candidates.end());
+    u8 result = 9;
+    rig.in_task([&] {
+      s_rrm_Flags.all_plmns_search = 1;
+      PowerScan(scan);
+      result = rrm63_02CreMultiCtxReq(14);
+    });
+    EXPECT_EQ(result, c.result) << c.candidates.size();
+    EXPECT_EQ(v_rrm_MaxNearCellsCurrentPlmn, c.max_near) << c.candidates.size();
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty());
+      continue;
+    }
+    ASSERT_EQ(reqs.size(), 1u) << c.candidates.size();
+    EXPECT_EQ(reqs[0], c.want) << c.candidates.size();
+    EXPECT_EQ(rrm63_70NoOfNearCells(), c.max_near);
+    EXPECT_FALSE(rig.has_report(0x0C3F4200 + 20));  // the listed carriers are no candidates
+  }
+}
+
+// The two ends of a search: event 16 drops every PLMN-search cell; event 17 keeps those of the
+// idle BA list as near cells and drops the others (they leave the list); both give back six near
+// cells.
+TEST(RrContexts, SearchEndsDropOrKeepTheSearchCells) {
+  for (const u8 event : {16, 17}) {
+    Rig rig;
+    SetCells({{20, 30, RRM_STATE_NEAR}, {21, 31, RRM_STATE_NEAR}});
+    IdleBa({20, 21, 60});
+    rig.in_task([] {
+      s_rrm_Flags.all_plmns_search = 1;
+      PowerScan({{60, 20}, {61, 25}});
+      EXPECT_EQ(rrm63_02CreMultiCtxReq(14), 1);
+      s_rrm_Flags.all_plmns_search = 0;
+    });
+    EXPECT_EQ(v_rrm_MaxNearCellsCurrentPlmn, 4);
+    const u8 ev = event;
+    rig.in_task([ev] { rrm63_02CreMultiCtxReq(ev); });
+    const auto reqs = rig.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    if (event == 16) {
+      EXPECT_EQ(reqs[1], (Req{{61, RRM_CTX_DELETED}, {60, RRM_CTX_DELETED}})) << "list order: 61 first by level";
+      EXPECT_EQ(rrm_CellState(Of(60)), RRM_STATE_NONE);
+    } else {
+      EXPECT_EQ(reqs[1], (Req{{61, RRM_CTX_DELETED}}));
+      EXPECT_EQ(rrm_CellState(Of(60)), RRM_STATE_NEAR);
+      EXPECT_EQ(Of(61), nullptr);
+    }
+    EXPECT_FALSE(rrm63_41IsPlmnSearchCell(Of(60)));
+    EXPECT_EQ(v_rrm_MaxNearCellsCurrentPlmn, 6);
+  }
+}
+
+// A full cell list gives a record for a new carrier only from a victim outside every context: in
+// limited service the last cell of an unknown PLMN or lower C2; camped normally only during a
+// PLMN search (the weakest); not camped the first low-priority cell, else the weakest.
+TEST(RrContexts, FullCellListVictims) {
+  const struct {
+    const char* name;
+    u8 status;
+    bool search;
+    u16 victim;  // 0xFFFF: refused
+  } cases[] = {
+      {"limited service: the unknown PLMN's cell", RRM_CAMPED_LIMITED, false, 57},
+      {"camped normally, no search: refused", RRM_CAMPED_NORMAL, false, RRM_NO_ARFCN},
+      {"camped normally, searching: the weakest uncontexted cell", RRM_CAMPED_NORMAL, true, 55},
+      {"not camped: the low-priority cell", RRM_NOT_CAMPED, false, 40},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    std::vector<Cell> cells;
+    for (u16 i = 0; i < 36; ++i) {
+      // 20..25 near, the rest in no context; levels fall with the ARFCN, 55 the weakest of all.
+      const u16 a = static_cast<u16>(20 + i);
+      const u8 level = a == 55 ? 3 : static_cast<u8>(60 - i);
+      cells.push_back({a, level, a <= 25 ? RRM_STATE_NEAR : RRM_STATE_NONE});
+    }
+    SetCells(cells, c.status);
+    for (u16 i = 0; i < 36; ++i) {
+      T_cell_info* r = Of(static_cast<u16>(20 + i));
+      const u8 lai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};
+      if (r->bcch_arfcn != 57) std::memcpy(r->lai, lai, 5);
+      r->c1 = 30;
+    }
+    Of(40)->cell_bar_qualify = 1;
+    if (c.status == RRM_NOT_CAMPED) p_rrm_CampedCellPtr = nullptr;
+    T_cell_info* rec = nullptr;
+    const bool search = c.search;
+    const u16 victim_level_ref = c.victim;
+    rig.in_task([&] {
+      s_rrm_Flags.all_plmns_search = search ? 1 : 0;
+      v_rrm_LastIdleCampedArfcn = RRM_NO_ARFCN;
+      rec = rrm63_67InitCellListPointer(900);
+    });
+    if (victim_level_ref == RRM_NO_ARFCN) {
+      EXPECT_EQ(rec, nullptr) << c.name;
+      EXPECT_TRUE(rig.has_report(0x0C3F4300)) << c.name;
+      continue;
+    }
+    ASSERT_NE(rec, nullptr) << c.name;
+    EXPECT_EQ(rec->bcch_arfcn, 900) << c.name;
+    EXPECT_EQ(Of(c.victim), nullptr) << c.name;  // its record now holds the new carrier
+    EXPECT_EQ(rrm63_70NoOfNearCells(), 6) << c.name;
+  }
+}
+
+}  // namespace

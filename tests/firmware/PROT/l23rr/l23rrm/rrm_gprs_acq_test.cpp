@@ -372,6 +372,10 @@ TEST(RrGprsStates, I51ProcedureTypeChoosesTheAccess) {
   const Case cases[] = {{0, 0x70}, {1, 0x78}, {2, 0x78}, {3, 0}};
   for (const Case& c : cases) {
     Rig rig(s_rrm_I51);
+    // Packet access on the CCCH is allowed: PRIORITY_ACCESS_THR 6, the handset's class 0 not barred.
+    v_rrm_PriorityAccessThr = 6;
+    v_rrm_OwnMsAccessControlClass[1] = 0x01;
+    v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
     t_mac_RamStartMacProcedureInd req{};
     req.v_MacProcedureType = c.type;
     const auto* p = reinterpret_cast<const std::uint8_t*>(&req);

@@ -32,6 +32,9 @@ extern "C" {
 #include "rrml1.h"
 #include "rtkconf.h"
 
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;
+bool rrm_PlmnSearchCandidatesLeft();
+
 namespace {
 
 using rr_rig::kGmm;
@@ -587,9 +590,27 @@ std::vector<std::vector<u8>> PlmnsOf(const power_rig::Received& r) {
   return v;
 }
 
-// A PLMN list search while camped normally: the scan runs on the camped cell (PH_POWER_REQ), the
-// cells whose PLMN is known (the camped one's and the neighbour's) make the list, and with no
-// other candidate left MM gets one RR_GET_PLMN_CNF and RR is back in idle mode.
+// The (ARFCN, CtxParam) entries of the context requests layer 1 received.
+std::vector<std::vector<std::pair<u16, u8>>> ContextRequests(const std::vector<power_rig::Received>& l1) {
+  std::vector<std::vector<std::pair<u16, u8>>> out;
+  for (const auto& r : l1) {
+    if (r.type != PH_MULTI_CTX_REQ) continue;
+    Ph_MultiCtxReq_t req{};
+    std::memcpy(&req, r.full.data(), std::min(sizeof req, r.full.size()));
+    EXPECT_EQ(r.length, 4u + 4u * req.NbOfCtx);
+    std::vector<std::pair<u16, u8>> v;
+    for (u8 i = 0; i < req.NbOfCtx && i < L1_CTX_MAX; ++i)
+      v.emplace_back(req.CtxInfo[i].Arfcn, req.CtxInfo[i].CtxParam);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// A PLMN list search while camped normally: the scan runs on the camped cell (PH_POWER_REQ); the
+// cells whose PLMN is known (the camped one's and the neighbour's) are the first results, and the
+// scan's other carrier becomes a PLMN-search near cell (one context request), so that the current
+// PLMN keeps 6 - 1 near cells. Once its SYSTEM INFORMATION 3 names its PLMN, its context goes and,
+// with no other candidate left, MM gets one RR_GET_PLMN_CNF and RR is back in idle mode.
 TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
   IdleRig rig;
   rig.in_task([] { AddNeighbour(kLai00301); });
@@ -597,11 +618,29 @@ TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
   EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
   rig.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
+  EXPECT_TRUE(rig.take(kMm).empty());
+  EXPECT_EQ(ContextRequests(rig.take(kL1)),
+            (std::vector<std::vector<std::pair<u16, u8>>>{{{80, 10}}}));  // a PLMN-search near cell
+  rig.in_task([] {
+    EXPECT_EQ(v_rrm_MaxNearCellsCurrentPlmn, 5);
+    EXPECT_TRUE(rrm_PlmnSearchCandidatesLeft());
+  });
+  const Bytes si3 = Si3Block(2, 1, 10, false);
+  rig.rr(kL1, PH_CCCH_IND, Ccch(si3.data(), 80, 2));
   EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
   const auto mm = rig.take(kMm);
   ASSERT_EQ(mm.size(), 1u);
   EXPECT_EQ(mm[0].type, RR_GET_PLMN_CNF);
-  EXPECT_EQ(PlmnsOf(mm[0]), (std::vector<std::vector<u8>>{{0x00, 0xF1, 0x10}, {0x00, 0xF3, 0x10}}));
+  EXPECT_EQ(PlmnsOf(mm[0]), (std::vector<std::vector<u8>>{{0x00, 0xF1, 0x10}, {0x00, 0xF2, 0x10}, {0x00, 0xF3, 0x10}}));
+  // The candidate's context was deleted; the search's end sets the near cells back to six.
+  const auto ctx = ContextRequests(rig.take(kL1));
+  ASSERT_FALSE(ctx.empty());
+  EXPECT_EQ(ctx[0].front(), (std::pair<u16, u8>{80, 5}));  // deleted
+  rig.in_task([] {
+    EXPECT_EQ(v_rrm_MaxNearCellsCurrentPlmn, 6);
+    EXPECT_FALSE(rrm_PlmnSearchCandidatesLeft());
+  });
   rig.in_task([] {
     EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0);
     EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u);

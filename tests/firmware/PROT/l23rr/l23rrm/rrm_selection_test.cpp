@@ -46,6 +46,16 @@ T Record(const power_rig::Received& r) {
   return t;
 }
 
+// Layer 1's requests since the last take, without the context requests (camping now also tells
+// layer 1 its neighbours; the context tests check those).
+std::vector<power_rig::Received> TakeL1(rr_rig::Rig& rig) {
+  std::vector<power_rig::Received> v;
+  for (auto& r : rig.take(kL1)) {
+    if (r.type != PH_MULTI_CTX_REQ) v.push_back(std::move(r));
+  }
+  return v;
+}
+
 // RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
 Bytes ActReq() {
   Bytes b(34, 0);
@@ -130,7 +140,7 @@ void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<con
 // The next request RR sent layer 1 is a BCCH reading of this carrier.
 void ExpectReads(rr_rig::Rig& rig, std::uint16_t arfcn,
                  test_support::SourceLine where = test_support::SourceLine::current()) {
-  const auto reqs = rig.take(kL1);
+  const auto reqs = TakeL1(rig);
   ASSERT_EQ(reqs.size(), 1u) << "from line " << where.line();
   EXPECT_EQ(reqs[0].type, PH_IS_BCCH_REQ) << "from line " << where.line();
   EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[0]).Arfcn, arfcn) << "from line " << where.line();
@@ -148,7 +158,7 @@ void Activate(rr_rig::Rig& rig, std::initializer_list<std::pair<std::uint16_t, s
   rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd(levels)});
   rig.to_rr(kMm, RR_ACT_REQ, ActReq());
   rig.settle();
-  const auto reqs = rig.take(kL1);
+  const auto reqs = TakeL1(rig);
   ASSERT_GE(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
   EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).KeepSynchro, 0);
@@ -188,12 +198,24 @@ TEST(RrSelection, PassesOverBarredOtherPlmnAndLowC1CellsAndCampsOnTheSuitableOne
   EXPECT_TRUE(rig.take(kMm).empty());
   // The suitable cell: camped once SI1-SI4 are in.
   Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}});
-  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(TakeL1(rig).empty());
   Send(rig, 40, {{&good.si4, 3}});
 
   const auto l1 = rig.take(kL1);
-  ASSERT_EQ(l1.size(), 1u);
+  ASSERT_EQ(l1.size(), 2u);
   ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
+  // Then the neighbours: the BA list's cells (20, 30) near, strongest first, with the power scan's
+  // levels; the cell scanned outside the BA list (35) forgotten; the camped cell a far context.
+  ASSERT_EQ(l1[1].type, PH_MULTI_CTX_REQ);
+  const auto ctx = Record<Ph_MultiCtxReq_t>(l1[1]);
+  EXPECT_EQ(l1[1].length, 4u + 4u * 3u);
+  ASSERT_EQ(ctx.NbOfCtx, 3);
+  EXPECT_EQ(ctx.CtxInfo[0].Arfcn, 20);
+  EXPECT_EQ(ctx.CtxInfo[0].CtxParam, 1);  // new near cell
+  EXPECT_EQ(ctx.CtxInfo[1].Arfcn, 30);
+  EXPECT_EQ(ctx.CtxInfo[1].CtxParam, 1);
+  EXPECT_EQ(ctx.CtxInfo[2].Arfcn, 40);
+  EXPECT_EQ(ctx.CtxInfo[2].CtxParam, 2);  // new far cell
   const auto idle = Record<Ph_IdleReq_t>(l1[0]);
   EXPECT_EQ(idle.Arfcn, 40);
   EXPECT_EQ(idle.SysReq, 0);
@@ -254,10 +276,10 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
       rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
       rig.settle();
     }
-    EXPECT_TRUE(rig.take(kL1).empty());
+    EXPECT_TRUE(TakeL1(rig).empty());
     rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
     rig.settle();
-    const auto l1 = rig.take(kL1);
+    const auto l1 = TakeL1(rig);
     ASSERT_EQ(l1.size(), 1u);
     EXPECT_EQ(l1[0].type, PH_INIT_REQ);
     const auto mm = rig.take(kMm);
@@ -281,14 +303,14 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     // Nothing before the first period (5 s).
     rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}})});
     rig.frames(800);
-    EXPECT_TRUE(rig.take(kL1).empty());
+    EXPECT_TRUE(TakeL1(rig).empty());
     if (c.op == 0) {
       rig.frames(600);
     } else {
       rig.to_rr(kMm, c.op);
       rig.settle();
     }
-    const auto again = rig.take(kL1);
+    const auto again = TakeL1(rig);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].type, PH_POWER_REQ);
     EXPECT_EQ(Record<Ph_PowerReq_t>(again[0]).FreqBand, 1);
@@ -311,10 +333,10 @@ TEST(RrSelection, ACellOfAnotherPlmnServesInLimitedServiceWhenNothingElseIsFound
   Send(rig, 30, {{&other.si3, 2}});
   ExpectReads(rig, 30);
   Send(rig, 30, {{&other.si1, 0}, {&other.si2, 1}, {&other.si3, 2}});
-  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(TakeL1(rig).empty());
   Send(rig, 30, {{&other.si4, 3}});
 
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 2u);
   ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
   const auto idle = Record<Ph_IdleReq_t>(l1[0]);
@@ -354,7 +376,7 @@ void CampOn40(rr_rig::Rig& rig) {
   Activate(rig, {{40, 40}});
   const Si good = SiOf(CellOf(40, 1, 1, 7));
   Send(rig, 40, {{&good.si1, 0}, {&good.si2, 1}, {&good.si3, 2}, {&good.si4, 3}});
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 1u);
   ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
   const auto mm = rig.take(kMm);
@@ -403,9 +425,9 @@ TEST(RrReselection, Layer1FailureInIdleMovesToTheNeighbour) {
   n.lac = 2;
   const Si si = SiOf(n);
   Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}});
-  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(TakeL1(rig).empty());
   Send(rig, 50, {{&si.si4, 3}});
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 1u);
   ASSERT_EQ(l1[0].type, PH_IDLE_REQ);
   EXPECT_EQ(Record<Ph_IdleReq_t>(l1[0]).Arfcn, 50);
@@ -442,10 +464,10 @@ TEST(RrReselection, NoCellWithinTenSecondsFallsBackToASelection) {
   rig.settle();
   ExpectReads(rig, 50);
   rig.frames(2000);  // 9.2 s
-  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(TakeL1(rig).empty());
   EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
   rig.frames(300);
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 1u);
   EXPECT_EQ(l1[0].type, PH_POWER_REQ);
   EXPECT_EQ(Record<Ph_PowerReq_t>(l1[0]).KeepSynchro, 0);
@@ -471,7 +493,7 @@ TEST(RrReselection, Layer1FailureKeepsSelAndNull) {
   rig.to_rr(kL1, PH_ERROR_IND, rr_rig::bytes_of(err));
   rig.settle();
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
-  EXPECT_TRUE(rig.take(kL1).empty());
+  EXPECT_TRUE(TakeL1(rig).empty());
   EXPECT_TRUE(rig.take(kMm).empty());
   (void)rig.take_from_l1();
 }
@@ -491,7 +513,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
-  const auto scan = rig.take(kL1);
+  const auto scan = TakeL1(rig);
   ASSERT_EQ(scan.size(), 2u);
   EXPECT_EQ(scan[0].type, PH_POWER_REQ);
   EXPECT_EQ(Record<Ph_IsBcchReq_t>(scan[1]).Arfcn, 20);
@@ -518,7 +540,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
   // GSM 04.08 PLMN coding of 001-01, 002-01, 003-02.
   EXPECT_EQ(plmns, (std::multiset<std::uint32_t>{0x00F110, 0x00F210, 0x00F320}));
   // The selection starts again: layer 1 reset, no service, a scan.
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 2u);
   EXPECT_EQ(l1[0].type, PH_INIT_REQ);
   EXPECT_EQ(l1[1].type, PH_POWER_REQ);
@@ -539,13 +561,13 @@ TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
   rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}})});
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
-  ASSERT_EQ(rig.take(kL1).size(), 2u);
+  ASSERT_EQ(TakeL1(rig).size(), 2u);
   rig.to_rr(kMm, RR_GET_PLMN_ABORT_REQ);
   rig.settle();
   const auto mm = rig.take(kMm);
   ASSERT_EQ(mm.size(), 1u);
   EXPECT_EQ(mm[0].type, RR_ACT_REJ);
-  const auto l1 = rig.take(kL1);
+  const auto l1 = TakeL1(rig);
   ASSERT_EQ(l1.size(), 1u);
   EXPECT_EQ(l1[0].type, PH_POWER_REQ);
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
@@ -587,7 +609,7 @@ TEST(RrReselection, PagingDuringTheCellChangeIsHandedOnAfterCamping) {
     Send(rig, 50, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}, {&si.si4, 3}});
     EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
     EXPECT_EQ(to_itself(), k.ours ? 1u : 0u);
-    (void)rig.take(kL1);
+    (void)TakeL1(rig);
     (void)rig.take(kMm);
     (void)rig.take(kPhoneParam);
     (void)rig.take_from_l1();
@@ -636,14 +658,14 @@ TEST(RrSelection, CarrierFailingItsBsicOrItsBcchGivesWayToTheNext) {
         rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
         rig.settle();
       }
-      EXPECT_TRUE(rig.take(kL1).empty());
+      EXPECT_TRUE(TakeL1(rig).empty());
       rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
       rig.settle();
     } else {
       rig.to_rr(kL1, PH_BSIC_IND, rr_rig::bytes_of(bsic));
       rig.settle();
       rig.frames(1200);  // 5.5 s
-      EXPECT_TRUE(rig.take(kL1).empty());
+      EXPECT_TRUE(TakeL1(rig).empty());
       rig.frames(200);
     }
     ExpectReads(rig, 30);
