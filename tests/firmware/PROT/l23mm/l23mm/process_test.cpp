@@ -886,6 +886,35 @@ TEST(MmCamping, NoPlmnAnswers) {
        {CAPI_REG_STATE_IND},
        s_mm_IdlePlmnNotAllow,
        11},
+      {"updated, PLMNs around: RR looks for the next PLMN",
+       s_mm_IdleUpdated,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"not updated, nothing around (the cell data unchanged): RR looks again",
+       s_mm_IdleNotUpdated,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       255},
+      {"LA not allowed, PLMNs around",
+       s_mm_IdleLaNotAllow,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"PLMN not allowed, nothing around: the status back, RR looks again",
+       s_mm_IdlePlmnNotAllow,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       255},
+      {"no IMSI: the indication only", s_mm_IdleNoImsi, true, false, {CAPI_REG_STATE_IND}, s_mm_IdleNoImsi, 11},
       // The second indication of the same cause in the cell is suppressed.
       {"registration, nothing around",
        s_mm_WaitRrActiveReg,
@@ -900,7 +929,8 @@ TEST(MmCamping, NoPlmnAnswers) {
     RunMm([&] {
       Subscriber();
       SetState(c.state);
-      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      v_mma_UpdateStatus = c.state == s_mm_IdlePlmnNotAllow ? 7 : MMA_NOT_UPDATED;
+      v_mma_ChkT3211Running = 0;
       if (c.forbidden) {
         a_mma_ForbPlmn[0] = T_plmn_selected{{0x62, 0xF2}, 0x10};
         v_mma_ForbPlmnNb = 1;
@@ -914,7 +944,7 @@ TEST(MmCamping, NoPlmnAnswers) {
       const auto sent = TakeSent();
       EXPECT_EQ(Ops(sent), c.sent);
       EXPECT_EQ(State(), c.next);
-      if (!sent.empty()) {
+      if (!sent.empty() && sent.front().op == CAPI_REG_STATE_IND) {
         // Internal causes 0 (PLMN available, no registration), 17 (no PLMN) or the network's cause.
         const u8 want = c.cause == 255 ? 17 : c.cause;
         EXPECT_EQ(sent.front().body.at(1), want);
@@ -922,6 +952,50 @@ TEST(MmCamping, NoPlmnAnswers) {
       if (c.next == s_mm_IdlePlmnNotAllow) {
         EXPECT_EQ(v_mma_UpdateStatus, 7) << "kept aside during the search";
       }
+      if (c.state == s_mm_IdlePlmnNotAllow) {
+        EXPECT_EQ(v_mma_UpdateStatus, MMA_NOT_UPDATED) << "put back for the next PLMN";
+      }
+      for (const Sent& s : sent) {
+        if (s.op != RR_ACT_REQ) continue;
+        // Automatic mode, off the home PLMN: registration type 2.
+        EXPECT_EQ(v_mma_RegistrationType, 2);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+// RR_ESTABLISH_IND in the idle states: a paging (cause 1) sets the incoming-call mark and stops
+// T3211 in the registered states; another establishment marks a GPRS dedicated mode, except in a
+// forbidden LA where every establishment counts as paging. MM then waits for the network.
+TEST(MmIdle, NetworkEstablishmentsInTheIdleStates) {
+  const struct {
+    const char* name;
+    t_RtkState state;
+    u8 cause;
+    bool incoming;
+  } cases[] = {
+      {"updated, paging", s_mm_IdleUpdated, 1, true},
+      {"not updated, paging", s_mm_IdleNotUpdated, 1, true},
+      {"updated, another cause", s_mm_IdleUpdated, 0, false},
+      {"LA not allowed, another cause counts as paging", s_mm_IdleLaNotAllow, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_ChkIncomingCall = 0;
+      v_mma_ChkGprsDedicatedMode = 0;
+      if (c.state != s_mm_IdleLaNotAllow) mma2_05StartTimer(MMA_T3211);
+      Send(PROCESS_RR, RR_ESTABLISH_IND, V{0, c.cause});
+      EXPECT_EQ(State(), s_mm_WaitNetCmd);
+      EXPECT_EQ(v_mma_ChkIncomingCall, c.incoming ? 1 : 0);
+      EXPECT_EQ(v_mma_ChkGprsDedicatedMode, c.incoming ? 0 : 1);
+      if (c.cause == 1 && c.state != s_mm_IdleLaNotAllow) {
+        EXPECT_EQ(v_mma_ChkT3211Running, 0);
+      }
+      TakeSent();
     });
     EXPECT_TRUE(g_nonBlocking.empty());
   }
@@ -1105,6 +1179,28 @@ TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
        {RR_ESTABLISH_REQ},
        s_mm_WaitRrConLocUpd,
        2},
+      {"LA not allowed, new cell in an allowed LA: normal update",
+       s_mm_IdleLaNotAllow,
+       kActInd,
+       1,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"LA not allowed, new cell still in the forbidden LA",
+       s_mm_IdleLaNotAllow,
+       kActInd,
+       1,
+       false,
+       true,
+       true,
+       {},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"LA not allowed, same cell", s_mm_IdleLaNotAllow, kActInd, 0, false, false, true, {}, s_mm_IdleLaNotAllow, -1},
+      {"no IMSI: the cell data only", s_mm_IdleNoImsi, kActInd, 1, true, false, true, {}, s_mm_IdleNoImsi, -1},
       {"T3212 expiry while waiting for RR: prepared only",
        s_mm_WaitRrActiveReg,
        kT3212,
