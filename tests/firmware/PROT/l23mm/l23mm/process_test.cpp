@@ -20,6 +20,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "kernel_harness.h"
+#include "mm_process_rig.h"
 #include "l23gmm.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -35,145 +36,7 @@ extern "C" {
 
 namespace {
 
-using V = std::vector<u8>;
-constexpr u16 kHeader = sizeof(t_MsgHeader);
-constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
-
-t_FsmCtx g_MmCtx;
-const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
-const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
-void PeerNothing(t_RtkObject*) {}
-const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
-const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
-
-std::vector<u32> g_nonBlocking;
-void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
-
-void MmBody() {
-  mma22_00InitMmBirth();
-  Rtk05_1RunProcess(&kMmTaskDesc);
-}
-
-std::function<void()> g_scenario;
-void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
-}
-
-// Runs the scenario in the peers' task; MM (higher priority) handles each
-// message as soon as it is sent.
-void RunMm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test (none is expected here)
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
-  for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
-  g_MmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
-  // The kernel released the last message handled: no later test may take it for MM's.
-  p_mma_InFsmMsgPtr = nullptr;
-}
-
-// Puts MM's instance into a state (the procedures that lead there are other tests' business).
-void SetState(t_RtkState s) {
-  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
-  g_MmCtx.p_ActiveState = s;
-}
-t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
-
-struct Sent {
-  u8 to;
-  u16 op;
-  V body;
-};
-
-// What MM sent that Wait() took out of the peers' mailbox.
-std::vector<Sent> g_taken;
-
-Sent Record(t_MsgHeader* m) {
-  EXPECT_EQ(m->s_Transmitter, Rtk_Identity(0, PROCESS_MM));
-  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
-  Sent s{static_cast<u8>(m->s_Receiver & 0xFF), m->v_OperationType, V(b, b + (m->v_Length - kHeader))};
-  RtkReleaseMemory(m);
-  return s;
-}
-
-std::vector<Sent> TakeSent() {
-  std::vector<Sent> out = std::move(g_taken);
-  g_taken.clear();
-  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-  return out;
-}
-
-std::vector<u16> Ops(const std::vector<Sent>& s) {
-  std::vector<u16> ops;
-  for (const Sent& m : s) ops.push_back(m.op);
-  return ops;
-}
-
-void Send(u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  Rtk05_10SendFilledMsgToProcess(m);
-}
-
-void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 from = PROCESS_SPN) {
-  u8 buf[512] = {};
-  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.begin(), static_cast<u8>(values.size()));
-  ASSERT_GE(len, kHeader);
-  Send(from, op, V(buf + kHeader, buf + len));
-}
-
-// Lets simulated time pass (MM's timers expire meanwhile) in kernel ticks.
-void Wait(u32 ticks) {
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
-  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-}
-
-// Starts one of MM's timers for a few ticks (its expiry as the kernel delivers it).
-void Expire(u16 timer, u32 ticks) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), timer), kMmTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-}
-
-// Calls one of MM's handlers directly with a message, for the handlers whose
-// rows belong to states built elsewhere.
-void Call(t_RtkState (*handler)(t_RtkObject*), u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  t_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_Message = m;
-  handler(&o);
-  RtkReleaseMemory(m);
-}
+using namespace mm_proc;
 
 // IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.
 const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
@@ -1431,19 +1294,6 @@ TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
 
 namespace {
 
-V Hex(const std::string& s) {
-  V b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string HexOf(const V& b) {
-  std::string s;
-  char x[3];
-  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
-}
-
 // An RR_DATA_IND carrying a downlink DTAP message on SAPI 0.
 V DataInd(const V& dtap) {
   V b = {0, static_cast<u8>(dtap.size())};
@@ -1458,11 +1308,6 @@ V Dtap(const Sent& s) {
   }
   const auto* d = reinterpret_cast<const T_l3_message*>(s.body.data());
   return V(d->msg, d->msg + d->length);
-}
-const Sent* Find(const std::vector<Sent>& sent, u16 op) {
-  for (const Sent& s : sent)
-    if (s.op == op) return &s;
-  return nullptr;
 }
 
 // RUN GSM ALGORITHM on the card model (DF GSM selected): SRES then Kc.
