@@ -812,6 +812,9 @@ void l1s_GsmResult(t_expect_code vp_Code) {
   }
   if (l1s_NothingToDo(vp_Code)) return;
   const t_l1s_GsmRow& r = a_l1s_GsmRows[vp_Code];
+  // A neighbour sample of the dedicated BA measurement whose job was programmed before the channel
+  // was released arrives in the next mode: it belongs to no reporting period any more and is dropped.
+  if (vp_Code >= 41 && vp_Code <= 73 && !l1s_ModeIn(r.v_Modes, s_l1s_Gl.mode)) return;
   // A mode outside the row's list is an inconsistency; handling continues.
   if (!l1s_ModeIn(r.v_Modes, s_l1s_Gl.mode)) l1s_Blocking(r.v_Defence);
   if (vp_Code >= 76 && vp_Code <= 78)

@@ -279,7 +279,7 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
       {33, 9, 0, 0},
       {86, 3, 0x133C0023, 0},
       {86, 1, 0, 0},
-      {50, 5, 0x133C001C, 0},
+      {50, 5, 0, 0},  // a dedicated neighbour sample after the release: dropped (below)
       {50, 6, 0, 0},
       {20, 1, 0x133C000E, 0},
       {74, 30, 0, 0},

@@ -95,6 +95,17 @@ t_RtkState mma25_02RrActIndOrCnf(t_RtkObject* pp_Obj);
 // T3212's expiry where it only prepares (s_mm_WaitRrActiveReg) or is only noted.
 t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+// RR found no cell of the PLMN in an idle state (updated, not updated, LA not allowed, PLMN not
+// allowed, no IMSI); a network establishment (paging) in an idle state; cell data without an IMSI
+// and cell changes in a forbidden LA.
+t_RtkState mma30_07RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma21_04RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma19_02RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma20_05RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma18_07RrActRej(t_RtkObject* pp_Obj);
+t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj);
+t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj);
+t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
 t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
 t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);

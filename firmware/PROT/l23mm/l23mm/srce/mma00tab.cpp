@@ -263,6 +263,8 @@ extern const t_OperationDescriptor s_mm_IdleUpdated[] = {
     MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
     MM_REFRESH,
     MM_CELL_CHANGES(mma30_04RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_REJ, mma30_07RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma30_08RrEstablishInd),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
     MM_TO_COMMON};
@@ -273,6 +275,8 @@ extern const t_OperationDescriptor s_mm_IdleNotUpdated[] = {
     MM_RETURNED(MMGM_COMBINED_PROC_IND, mma20_04MmGmCombinedProcInd),
     MM_REFRESH,
     MM_CELL_CHANGES(mma21_02RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_REJ, mma21_04RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma30_08RrEstablishInd),
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
     MM_TO_COMMON};
@@ -283,6 +287,9 @@ extern const t_OperationDescriptor s_mm_IdleNoImsi[] = {
     MM_STAY(CAPI_REG_REGISTRATION_REQ, mma10_28CapiRejectRegistrationReq),
     MM_STAY(CAPI_REG_AVAIL_PLMN_REQ, mma10_20AccCapiRegAvailPlmnReq),
     MM_STAY(CAPI_REG_SET_PLMN_MODE_REQ, mma10_17RejCapiSetPlmnModeReq),
+    MM_STAY(RR_ACT_IND, mma18_06RrActIndOrCnf),
+    MM_STAY(RR_ACT_CNF, mma18_06RrActIndOrCnf),
+    MM_STAY(RR_ACT_REJ, mma18_07RrActRej),
     RTK_SAVE_ROW(s_mm_SaveHplmn),
     MM_TO_COMMON,
 };
@@ -292,6 +299,11 @@ extern const t_OperationDescriptor s_mm_IdleLaNotAllow[] = {
     MM_GMM_CAUSES,
     MM_RETURNED(MMGM_LAU_IND, mma20_03MmGmLauCnfOrInd),
     MM_REFRESH,
+    MM_RETURNED(RR_ACT_IND, mma19_01RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_CNF, mma19_01RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_GET_HPLMN_CNF, mma19_01RrActIndOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_REJ, mma19_02RrActRej),
+    MM_RETURNED(RR_ESTABLISH_IND, mma30_08RrEstablishInd),
     MM_PLMN_REQUESTS,
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
@@ -303,6 +315,7 @@ extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    MM_RETURNED(RR_ACT_REJ, mma20_05RrActRej),
     RTK_SAVE_ROW(s_mm_SaveT3212),
     MM_TO_COMMON};
 extern const t_OperationDescriptor s_mm_IdleNoService[] = {

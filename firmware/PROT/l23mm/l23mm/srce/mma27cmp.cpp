@@ -559,3 +559,157 @@ t_RtkState mma11_01ContinueOnUpdateStatus(u8 vp_Report) {
       return s_mm_RegOrEmCall;
   }
 }
+
+// ---- RR_ACT_REJ, paging and cell data in the other idle states ---------------------------------
+
+namespace {
+
+// Parked statuses of a PLMN not allowed go back (6, 7, 8 -> updated, not updated, LA not allowed).
+void UnparkUpdateStatus() {
+  if (v_mma_UpdateStatus == 6) {
+    v_mma_UpdateStatus = MMA_UPDATED;
+  } else if (v_mma_UpdateStatus == 7) {
+    v_mma_UpdateStatus = MMA_NOT_UPDATED;
+  } else if (v_mma_UpdateStatus == 8) {
+    v_mma_UpdateStatus = MMA_LA_NOT_ALLOWED;
+  }
+}
+
+// RR found no cell of the PLMN: RR is asked for the manual PLMN (manual mode, registration type
+// 1) or the next PLMN (automatic mode, type 2; 0 on the home PLMN where the state keeps it).
+t_RtkState ActivateForAnotherPlmn(bool vp_HomeKeepsType, u32 vp_BadMode) {
+  switch (v_mma_RegMode) {
+    case 0:
+      v_mma_RegistrationType = vp_HomeKeepsType && mma0_22HomePlmn() ? 0 : 2;
+      mma4_03CreateRrActMsg(k_ActList);
+      break;
+    case 1:
+      v_mma_RegistrationType = 1;
+      mma4_03CreateRrActMsg(3);
+      break;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, vp_BadMode);
+      return nullptr;
+  }
+  mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+  return s_mm_WaitRrActiveReg;
+}
+
+// RR_ACT_REJ in a registered idle state: T3211 stops and RR looks for another PLMN.
+t_RtkState RegisteredIdleRej(u32 vp_Short, bool vp_HomeKeepsType, u32 vp_BadMode) {
+  const T_rr_act_rej* rej = RejBody();
+  if (rej == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Short);
+    return nullptr;
+  }
+  RejCommon(rej);
+  mma2_06StopTimer(MMA_T3211);
+  return ActivateForAnotherPlmn(vp_HomeKeepsType, vp_BadMode);
+}
+
+}  // namespace
+
+t_RtkState mma30_07RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  return RegisteredIdleRej(0x0D1E0500, true, 0x0D1E0504);
+}
+
+t_RtkState mma21_04RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  return RegisteredIdleRej(0x0D150300, false, 0x0D150304);
+}
+
+t_RtkState mma19_02RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  return RegisteredIdleRej(0x0D130200, false, 0x0D130204);
+}
+
+t_RtkState mma20_05RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_rej* rej = RejBody();
+  if (rej == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D140200);
+    return nullptr;
+  }
+  if (!RejCommon(rej)) {
+    // Nothing around: the next PLMN (automatic) or the manual one again.
+    UnparkUpdateStatus();
+    return ActivateForAnotherPlmn(false, 0x0D140204);
+  }
+  switch (v_mma_RegMode) {
+    case 0:
+      if (!mma0_23Eol()) {
+        UnparkUpdateStatus();
+        return ActivateForAnotherPlmn(false, 0x0D140204);
+      }
+      mma10_03SendNreg(11);
+      return nullptr;
+    case 1:
+      mma10_03SendNreg(11);
+      return nullptr;
+    default:
+      din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x0D140204);
+      return nullptr;
+  }
+}
+
+t_RtkState mma18_07RrActRej(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  if (const T_rr_act_rej* rej = RejBody(); rej != nullptr) RejCommon(rej);
+  v_mma_ChkRegSent = 0;
+  return nullptr;
+}
+
+// A paging (establishment cause 1) or another network establishment in an idle state: GMM is
+// suspended for a paging, T3211 stops in the registered states; in a forbidden LA every
+// establishment counts as paging.
+t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const t_MsgHeader* m = p_mma_InFsmMsgPtr;
+  const u8 cause = m != nullptr && m->v_Length >= k_Header + 2 ? reinterpret_cast<const u8*>(m)[k_Header + 1] : 0;
+  const t_RtkState state = mma11_15ActiveState();
+  if (cause == 1 || state == s_mm_IdleLaNotAllow) {
+    if (mma11_16GprsCondition()) mma8_05SendMmGmSuspendReq();
+    if (state == s_mm_IdleUpdated || state == s_mm_IdleNotUpdated) mma2_06StopTimer(MMA_T3211);
+    v_mma_ChkIncomingCall = 1;
+  } else {
+    v_mma_ChkGprsDedicatedMode = 1;
+  }
+  return s_mm_WaitNetCmd;
+}
+
+t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D120600);
+    return nullptr;
+  }
+  mma3_21CheckSysInfo(cnf);
+  if (v_mma_FlagNewCell != 3 && v_mma_FlagNewCell != 5 && v_mma_GmmActivated == 1) mma8_03SendMmGmCellInd();
+  return nullptr;
+}
+
+t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D130100);
+    return nullptr;
+  }
+  mma3_21CheckSysInfo(cnf);
+  if (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) return nullptr;  // the mode is not known yet
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  const bool new_allowed = NewCell() && !ForbiddenLai();
+  if (ClassBRequested() && v_mma_CurrentService != 3) {
+    // Class B with both services: GMM has the cell; an allowed new LA is updated.
+    mma8_03SendMmGmCellInd();
+    return new_allowed ? GmmOrNormalLocUpd() : nullptr;
+  }
+  if (!new_allowed) return nullptr;
+  if (v_mma_CurrentService == 1) {
+    mma8_03SendMmGmCellInd();
+    return s_mm_IdleNoService;
+  }
+  return LocUpd(MMA_LU_NORMAL);
+}

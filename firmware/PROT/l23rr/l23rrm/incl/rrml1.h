@@ -52,6 +52,8 @@ void rrm52_09CreFullCcchReq();
 // Mode 0 immediate assignment, 1 assignment, 2/3 handover (synchronised / not). False when the
 // request was not sent (unknown mode, reported): the caller goes on as for a refusal (RR cause 8).
 bool rrm52_08CreDedicatedReq(u8 vp_Mode);
+// Mode 0's dedicated BA lists: the idle ones (and their unfiltered twins) when valid.
+void rrm52_PrepareDedicatedBaLists();
 void rrm52_10CreHandoverEndReq();
 void rrm52_19CreReestabReq();
 void rrm52_15CreModeSysinfoReq();

@@ -8,6 +8,7 @@
 #include "l23lint.h"
 #include "rr04sel.h"
 #include "rr22wae.h"
+#include "rrmcsn1.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
@@ -333,6 +334,38 @@ t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
     return rr41_ErrorInd();
   }
   rrm_Report(RRM_NOT_YET_SERVED + op);  // the packet transfer state comes with GPRS
+  return nullptr;
+}
+
+// A packet-mode layer-1 failure: any cause drops a received measurement order and the reception
+// flags; the idle and packet-idle states leave the cell (a running RR cell change order has
+// failed: reason 14, else reason 2), a reselection goes on with its next candidate (reason 14 for
+// a failed order), an access ends as for a lost downlink; dedicated states, Null, Sel and the
+// re-establishment states stay.
+t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_PmoValidForNcMeas = 0;
+  v_rrm_PmoValidForExtMeas = 0;
+  v_rrm_ReceivedSysinfoFlags = 0;
+  const t_RtkState s = rr_ActiveState();
+  const auto cco_failed = [] {
+    if (!v_rrm_T3134Running) return false;
+    rrm51_10StopTimer(T3134);
+    v_rrm_T3134Running = 0;
+    return true;
+  };
+  if (s == s_rrm_Emi || s == s_rrm_Gap) return rr02_03InitCellRes(2);
+  if (s == s_rrm_Idl || s == s_rrm_Ptr || s == s_rrm_I51 || s == s_rrm_I52) {
+    return rr02_03InitCellRes(cco_failed() ? 14 : 2);
+  }
+  if (s == s_rrm_Cch || s == s_rrm_Psa) {
+    if (cco_failed()) return rr02_03InitCellRes(14);
+    return CandidateFailed(2);
+  }
+  if (s == s_rrm_Wae || s == s_rrm_Wl0) {
+    cco_failed();  // the access ends as for a lost downlink and the cell is left
+    return rr22_ErrorInd(L1_ERROR_DSC);
+  }
   return nullptr;
 }
 

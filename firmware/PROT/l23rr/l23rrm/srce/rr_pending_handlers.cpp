@@ -19,7 +19,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }  // namespace
 
 t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_19All_PH_PACK_ERROR_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_24All_RR_ACT_RSP(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
@@ -35,9 +34,6 @@ t_RtkState rr01_34All_T_RRM_WAITING_FOR_SI13(t_RtkObject* pp_Obj) { return rr_No
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
-// BA lists of the activation: none yet.
-void rrm_ClearIdleBaList() {}
-bool rrm_IsInCampedBaList(u16) { return false; }
 // Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }

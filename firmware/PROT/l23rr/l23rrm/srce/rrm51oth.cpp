@@ -2,9 +2,12 @@
 // SIM, the false-near-cell table.
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "l1a_prim.h"
 #include "rrm.h"
+#include "rrhdl.h"
+#include "rrm57sys.h"
 #include "rrmpriv.h"
 #include "rtkconf.h"
 
@@ -117,4 +120,23 @@ u16 rrm51_16GiveArfcnInMessage(u16 vp_Op) {
   u16 arfcn;
   std::memcpy(&arfcn, rrm_Body(p_rrm_InFsmMsgPtr) + at, sizeof arfcn);
   return arfcn;
+}
+
+// ---- The idle BA list as the activation leaves it ---------------------------------------------------
+void rrm_ClearIdleBaList() {
+  for (T_neighbor_cell_data* l : {&s_rrm_IdleBaCells, &s_rrm_UnfilteredIdleBaCells}) {
+    std::memset(l, 0, sizeof *l);
+    for (T_radio_freq_no& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+  }
+}
+
+bool rrm_IsInCampedBaList(u16 vp_Arfcn) {
+  const T_neighbor_cell_data& ba = rrm_IsDedicated(v_rrm_CampedStatus) && s_rrm_DedicatedBaCells.v_Validity
+                                       ? s_rrm_DedicatedBaCells
+                                       : s_rrm_IdleBaCells;
+  if (!ba.v_Validity) return false;
+  for (u8 i = 0; i < RRM_BA_CAPACITY && ba.rf_nei_cell_channels[i] != RRM_NO_ARFCN; ++i) {
+    if (ba.rf_nei_cell_channels[i] == vp_Arfcn) return true;
+  }
+  return false;
 }

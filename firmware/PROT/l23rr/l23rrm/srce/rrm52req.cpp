@@ -6,6 +6,8 @@
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
+#include "rrm56msg.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 u8 v_rrm_CampedMsTxPwrMaxCch = 0;
@@ -280,8 +282,33 @@ void rrm52_18CrePowerReq(u8 vp_Keep) {
     b->NbPwrMeas = k;
     v_rrm_FastPwr = k;
   }
+  if (vp_Keep != 0) {
+    // Measuring while camped: only the cells layer 1 watches, the camped cell and cells of a
+    // known PLMN stay of interest; their carriers are not searched again.
+    const bool drop = v_rrm_CampedStatus == RRM_NOT_CAMPED || v_rrm_CampedStatus == RRM_CAMPED_LIMITED;
+    for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN;) {
+      T_cell_info* c = &a_rrm_CellList[i];
+      c->rxlev_access_min = static_cast<u8>(c->rxlev_access_min & ~RRM_RXMIN_PLMN_SEARCH);
+      const u8 state = rrm60_CellState(c);
+      const bool kept = c == p_rrm_CampedCellPtr || state == RRM_CS_NEAR || state == RRM_CS_NEAR_PTR ||
+                        state == RRM_CS_FAR || !rr62_05NoPlmnDecoded(c->lai);
+      if (!kept) {
+        if (drop) {
+          rrm60_10RemoveCell(c);
+          continue;
+        }
+        rrm60_SetCellState(c, RRM_CS_NONE);
+      } else {
+        rrm51_36SetPowerLevListSearchStatus(c->bcch_arfcn, 1);
+      }
+      ++i;
+    }
+  }
   if (vp_Keep == 0) {
     if (v_rrm_TimerTimeToReadBcch) rrm51_10StopTimer(T_RRM_TIME_TO_READ_BCCH);
+    for (u8 i = 0; i < v_rrm_MaxNumberOfNeighbors && i < RRM_CELL_LIST_SIZE; ++i) {
+      a_rrm_CellList[i].bcch_arfcn = RRM_NO_ARFCN;
+    }
     rrm51_41ResetAllPowerLevListSearchStatus(
         (v_rrm_CampedStatus == RRM_CAMPED_NORMAL || v_rrm_CampedStatus == RRM_CAMPED_LIMITED) ? 6 : 2);
     std::memset(&s_rrm_PlmnList, 0, sizeof s_rrm_PlmnList);
@@ -454,6 +481,23 @@ void rrm52_09CreFullCcchReq() {
   rrm51_04PutMessageBuffer();
 }
 
+// An immediate assignment starts the dedicated BA lists from the idle ones (the first 32 carriers
+// and the BA indicator; SI5, SI5bis and SI5ter replace them as they come).
+void rrm52_PrepareDedicatedBaLists() {
+  if (!s_rrm_IdleBaCells.v_Validity) return;
+  const auto copy = [](const T_neighbor_cell_data& from, T_neighbor_cell_data& to) {
+    std::memset(&to, 0, sizeof to);
+    to.ba_ind = from.ba_ind;
+    u8 i = 0;
+    for (; i < RRM_BA_CAPACITY - 1 && from.rf_nei_cell_channels[i] != RRM_NO_ARFCN; ++i) {
+      to.rf_nei_cell_channels[i] = from.rf_nei_cell_channels[i];
+    }
+    for (; i < RRM_BA_CAPACITY; ++i) to.rf_nei_cell_channels[i] = RRM_NO_ARFCN;
+  };
+  copy(s_rrm_IdleBaCells, s_rrm_DedicatedBaCells);
+  copy(s_rrm_UnfilteredIdleBaCells, s_rrm_UnfilteredDedicatedBaCells);
+}
+
 bool rrm52_08CreDedicatedReq(u8 vp_Mode) {
   if (vp_Mode > 3) {
     // Nothing half-built goes to layer 1: the caller treats this as a refusal.
@@ -476,7 +520,7 @@ bool rrm52_08CreDedicatedReq(u8 vp_Mode) {
   if (vp_Mode == 0) {
     b->TimAdv = a.timing_advance;
     b->TxPower = v_rrm_CampedMsTxPwrMaxCch;
-    for (u16& c : b->AMRConf) c = 0;
+    rrm56_67ConvMultiRateConfiguration(0, b->AMRConf, 0, nullptr);  // the default configuration
     v_rrm_LastCampedArfcn = camped;
     T_plmn_selected plmn;
     if (rrm_CampedCellPlmn(&plmn)) std::memcpy(a_rrm_LastCampedLai, &plmn, sizeof plmn);
@@ -510,6 +554,7 @@ bool rrm52_08CreDedicatedReq(u8 vp_Mode) {
     b->MaioBefore = 255;
   }
   b->RealTimeDiff = a.sync_ind == 3 ? a.time_difference : 0;
+  if (vp_Mode == 0) rrm52_PrepareDedicatedBaLists();
   v_rrm_CampedStatus = RRM_DEDICATED_ORDERED;
   rrm51_04PutMessageBuffer();
   return true;

@@ -18,6 +18,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "kernel_harness.h"
+#include "mm_process_rig.h"
 #include "l23gmm.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -28,137 +29,13 @@
 
 namespace {
 
-using V = std::vector<u8>;
-constexpr u16 kHeader = sizeof(t_MsgHeader);
-constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
+using namespace mm_proc;
 constexpr u8 kCc = 22, kSs = 23, kSms = 24;
 
-t_FsmCtx g_MmCtx;
-const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
-const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
-void PeerNothing(t_RtkObject*) {}
-const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
-const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+// MM with the CM entities of call control, supplementary services and short messages played by
+// the peers' task.
+void RunMmWithCm(std::function<void()> scenario) { RunMm(std::move(scenario), {kCc, kSs, kSms}); }
 
-std::vector<u32> g_nonBlocking;
-void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
-
-void MmBody() {
-  mma22_00InitMmBirth();
-  Rtk05_1RunProcess(&kMmTaskDesc);
-}
-
-std::function<void()> g_scenario;
-void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
-}
-
-void RunMm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
-  for (u8 p : {u8{PROCESS_SPN}, u8{PROCESS_RR}, u8{PROCESS_GMM}, u8{PROCESS_SAP}, u8{PROCESS_CMR}, kCc, kSs, kSms})
-    kh::bind(p, &kPeerTaskDesc, 0);
-  g_MmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
-  p_mma_InFsmMsgPtr = nullptr;
-}
-
-void SetState(t_RtkState s) {
-  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
-  g_MmCtx.p_ActiveState = s;
-}
-t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
-
-struct Sent {
-  u8 to;
-  u16 op;
-  V body;
-};
-
-// What MM sent that Expire() took out of the peers' mailbox meanwhile.
-std::vector<Sent> g_taken;
-
-Sent Record(t_MsgHeader* m) {
-  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
-  Sent s{static_cast<u8>(m->s_Receiver & 0xFF), m->v_OperationType, V(b, b + (m->v_Length - kHeader))};
-  RtkReleaseMemory(m);
-  return s;
-}
-
-std::vector<Sent> TakeSent() {
-  std::vector<Sent> out = std::move(g_taken);
-  g_taken.clear();
-  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-  return out;
-}
-std::vector<u16> Ops(const std::vector<Sent>& s) {
-  std::vector<u16> ops;
-  for (const Sent& m : s) ops.push_back(m.op);
-  return ops;
-}
-const Sent* Find(const std::vector<Sent>& sent, u16 op) {
-  for (const Sent& s : sent)
-    if (s.op == op) return &s;
-  return nullptr;
-}
-
-void Send(u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  Rtk05_10SendFilledMsgToProcess(m);
-}
-void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values) {
-  u8 buf[512] = {};
-  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.begin(), static_cast<u8>(values.size()));
-  ASSERT_GE(len, kHeader);
-  Send(PROCESS_SPN, op, V(buf + kHeader, buf + len));
-}
-// One of MM's timers run out (delivered by the kernel a tick later), and simulated time past it.
-void Expire(u16 timer) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), timer), kMmTask, 1, RTK_TIMER_ONE_SHOT, 0);
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0007);
-  RtkStartTimer(id, kPeerTask, 3, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-}
-
-V Hex(const std::string& s) {
-  V b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string HexOf(const V& b) {
-  std::string s;
-  char x[3];
-  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
-}
 V DataInd(const V& dtap, u8 sapi = 0) {
   V b(2 + dtap.size());
   b[0] = sapi;
@@ -305,7 +182,7 @@ TEST(MmConnection, RequestsByStateAreStartedSavedOrRefusedWithTheStatesCause) {
   std::vector<V> requests;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunMm([&] {
+    RunMmWithCm([&] {
       Registered();
       v_mma_UpdateStatus = c.status;
       v_mma_ChkEcCellPresent = c.cell ? 1 : 0;
@@ -362,7 +239,7 @@ TEST(MmConnection, RequestsByStateAreStartedSavedOrRefusedWithTheStatesCause) {
 // ---- The call's MM connection ----------------------------------------------------------------------
 
 TEST(MmConnection, AcceptConfirmsTheCallAndCmMessagesTravelBothWays) {
-  RunMm([] {
+  RunMmWithCm([] {
     Registered();
     Send(kCc, MMCM_EST_REQ, {0x03, 0});
     auto sent = TakeSent();
@@ -404,7 +281,7 @@ TEST(MmConnection, AcceptConfirmsTheCallAndCmMessagesTravelBothWays) {
 }
 
 TEST(MmConnection, CipheringBeforeTheAcceptConfirmsAndTheLateAcceptIsIgnored) {
-  RunMm([] {
+  RunMmWithCm([] {
     Registered();
     Send(kCc, MMCM_EST_REQ, {0x03, 0});
     Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
@@ -449,7 +326,7 @@ TEST(MmConnection, ServiceRejectCausesTakeEffectForTheRequestAndAtTheRelease) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("cause " + std::to_string(c.cause) + (c.class_b ? " class B" : ""));
-    RunMm([&] {
+    RunMmWithCm([&] {
       Registered();
       if (c.class_b) {
         v_mma_Nmo = 0;
@@ -483,7 +360,7 @@ TEST(MmConnection, ServiceRejectCausesTakeEffectForTheRequestAndAtTheRelease) {
 }
 
 TEST(MmConnection, AbortWithIllegalMeInvalidatesTheImsiAndDeletesTheRegistration) {
-  RunMm([] {
+  RunMmWithCm([] {
     InCall();
     Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x29, 0x06}));
     const auto sent = TakeSent();
@@ -498,7 +375,7 @@ TEST(MmConnection, AbortWithIllegalMeInvalidatesTheImsiAndDeletesTheRegistration
   });
   EXPECT_TRUE(g_nonBlocking.empty());
   // Another cause: the connections end the same way, the cause is reported.
-  RunMm([] {
+  RunMmWithCm([] {
     InCall();
     Send(PROCESS_RR, RR_DATA_IND, DataInd({0x05, 0x29, 0x22}));
     EXPECT_EQ(Releases(TakeSent()), (std::vector<Rel>{{MMCM_REL_IND, 0x03, 15}}));
@@ -510,7 +387,7 @@ TEST(MmConnection, AbortWithIllegalMeInvalidatesTheImsiAndDeletesTheRegistration
 
 TEST(MmConnection, RadioLinkFailureInterruptsTheCallAndReestablishesIt) {
   V reest;
-  RunMm([&] {
+  RunMmWithCm([&] {
     InCall();
     a_mma_Ctable[9][0] = MMA_CT_ACTIVE;  // and a short message
     Send(PROCESS_RR, RR_ABORT_IND, {1});
@@ -545,7 +422,7 @@ TEST(MmConnection, RadioLinkFailureInterruptsTheCallAndReestablishesIt) {
 }
 
 TEST(MmConnection, FurtherRequestsOnTheConnectionAndTheEmergencyCallThatOvertakes) {
-  RunMm([] {
+  RunMmWithCm([] {
     InCall();
     // A short message on the call's connection: CM SERVICE REQUEST in RR_DATA_REQ.
     Send(kSms, MMCM_EST_REQ, {0x09, 0});
@@ -571,7 +448,7 @@ TEST(MmConnection, FurtherRequestsOnTheConnectionAndTheEmergencyCallThatOvertake
 }
 
 TEST(MmConnection, LossOfSapi3ReleasesOnlyShortMessages) {
-  RunMm([] {
+  RunMmWithCm([] {
     InCall();
     a_mma_Ctable[9][0] = MMA_CT_ACTIVE;
     Send(PROCESS_RR, RR_RELEASE_IND, {3, 0, 255});
@@ -579,7 +456,7 @@ TEST(MmConnection, LossOfSapi3ReleasesOnlyShortMessages) {
     EXPECT_EQ(State(), s_mm_MmConActive);
     EXPECT_EQ(a_mma_Ctable[3][0], MMA_CT_ACTIVE);
   });
-  RunMm([] {
+  RunMmWithCm([] {
     Registered();
     a_mma_Ctable[9][0] = MMA_CT_ACTIVE;
     SetState(s_mm_MmConActive);
@@ -591,7 +468,7 @@ TEST(MmConnection, LossOfSapi3ReleasesOnlyShortMessages) {
 }
 
 TEST(MmConnection, AnUnusedOnlyConnectionReleasedAbortsAtOnceAndUnknownDiscriminatorsAreIgnored) {
-  RunMm([] {
+  RunMmWithCm([] {
     Registered();
     Send(kCc, MMCM_EST_REQ, {0x03, 0});
     Send(PROCESS_RR, RR_ESTABLISH_CNF, {0});
@@ -609,7 +486,7 @@ TEST(MmConnection, AnUnusedOnlyConnectionReleasedAbortsAtOnceAndUnknownDiscrimin
 }
 
 TEST(MmConnection, T3230ExpiryAnswersTheRequesterWithCause7) {
-  RunMm([] {
+  RunMmWithCm([] {
     Registered();
     Send(kCc, MMCM_EST_REQ, {0x03, 0});
     TakeSent();
@@ -665,7 +542,7 @@ struct GmmCase {
 
 void RunGmmCase(const GmmCase& c) {
   SCOPED_TRACE(c.name);
-  RunMm([&] {
+  RunMmWithCm([&] {
     ClassB();
     v_mma_CurrentService = c.service_in;
     if (c.state == s_mm_IdleNoService) v_mma_RegAllowedState = 3;  // GPRS only requested
@@ -1051,7 +928,7 @@ TEST(MmGmm, GmmsFourthFailureHandsTheUpdateBackToMm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       SetState(s_mm_LocUpdPending);
       v_mma_SimConfig = c.sim_config;
@@ -1071,7 +948,7 @@ TEST(MmGmm, GmmsFourthFailureHandsTheUpdateBackToMm) {
     });
   }
   // (2,10): indication 10 first, then the request again.
-  RunMm([] {
+  RunMmWithCm([] {
     ClassB();
     SetState(s_mm_LocUpdPending);
     Send(PROCESS_GMM, MMGM_LAU_REJ, {2, 10});
@@ -1088,7 +965,7 @@ TEST(MmGmm, CombinedRegistrationAcceptedWithATmsi) {
   for (u8 b : {0x05, 0xF4, 0x11, 0x22, 0x33, 0x44}) ind.push_back(b);
   for (int variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant == 0 ? "idle after" : variant == 1 ? "a saved call" : "during a detach");
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       v_mma_UpdateStatus = MMA_NOT_UPDATED;
       v_mma_TmsiLen = 0;
@@ -1138,7 +1015,7 @@ TEST(MmGmm, CombinedRequestSentMovesTheIdleStatesToTheHandOver) {
                         {s_mm_LocUpdPending, s_mm_LocUpdPending},
                         {s_mm_ImsiDetachPending, s_mm_ImsiDetachPending}};
   for (const Case& c : cases) {
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       SetState(c.state);
       mma2_05StartTimer(MMA_T3212);
@@ -1153,7 +1030,7 @@ TEST(MmGmm, CombinedRequestSentMovesTheIdleStatesToTheHandOver) {
 }
 
 TEST(MmGmm, DeregistrationInModeIGoesThroughGmmAndGprsOnlyIgnoresPaging) {
-  RunMm([] {
+  RunMmWithCm([] {
     ClassB();
     SetState(s_mm_LocUpdPending);
     SendCapi(CAPI_REG_DEREGISTRATION_REQ, {{0, nullptr, 0}, {1, nullptr, 0}});
@@ -1163,7 +1040,7 @@ TEST(MmGmm, DeregistrationInModeIGoesThroughGmmAndGprsOnlyIgnoresPaging) {
     EXPECT_EQ(req->body.at(0), 4) << "IMSI detach through GMM";
     EXPECT_EQ(State(), s_mm_ImsiDetachPending);
   });
-  RunMm([] {
+  RunMmWithCm([] {
     ClassB();
     v_mma_CurrentService = 1;
     SetState(s_mm_IdleNoService);
@@ -1175,7 +1052,7 @@ TEST(MmGmm, DeregistrationInModeIGoesThroughGmmAndGprsOnlyIgnoresPaging) {
 
 TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
   // (1,2,7) in s_mm_IdleUpdated: circuit-switched only, attempt counter 0, T3212 running, status kept.
-  RunMm([] {
+  RunMmWithCm([] {
     ClassB();
     v_mma_LocupdTime = 10;  // periodic updating every hour
     v_mma_AttemptCounter = 2;
@@ -1188,7 +1065,7 @@ TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
     EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
   });
   // (2,...) in mode I with both services: RR told the TMSI is not valid.
-  RunMm([] {
+  RunMmWithCm([] {
     ClassB();
     Send(PROCESS_GMM, MMGM_DETACH_IND, {2, 2, 0});
     const auto sent = TakeSent();
@@ -1200,7 +1077,7 @@ TEST(MmGmm, EdgeCasesOfTheDetachAndTheInternalReject) {
   for (t_RtkState s :
        {s_mm_IdleUpdated, s_mm_IdleNotUpdated, s_mm_IdleLaNotAllow, s_mm_IdlePlmnNotAllow, s_mm_RandAccFailled,
         s_mm_WaitForReest, s_mm_LocUpdPending, s_mm_ImsiDetachPending, s_mm_IdleNoService}) {
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       SetState(s);
       Send(PROCESS_GMM, MMGM_LAU_REJ, {1, 1});
@@ -1240,7 +1117,7 @@ TEST(MmGmm, ClassBLooksAtTheCellAfterAFailedUpdate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       v_mma_GmmActivated = c.gmm;
       v_mma_GmmSuspended = c.gmm;
@@ -1271,7 +1148,7 @@ TEST(MmGmm, ARegistrationChangeWhileGmmRegistersServesOrAnswersTheSavedCall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunMm([&] {
+    RunMmWithCm([&] {
       ClassB();
       SetState(s_mm_LocUpdPending);
       Send(kCc, MMCM_EST_REQ, {0x03, 0});

@@ -20,6 +20,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "kernel_harness.h"
+#include "mm_process_rig.h"
 #include "l23gmm.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -35,145 +36,7 @@ extern "C" {
 
 namespace {
 
-using V = std::vector<u8>;
-constexpr u16 kHeader = sizeof(t_MsgHeader);
-constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
-
-t_FsmCtx g_MmCtx;
-const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
-const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
-void PeerNothing(t_RtkObject*) {}
-const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
-const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
-
-std::vector<u32> g_nonBlocking;
-void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
-
-void MmBody() {
-  mma22_00InitMmBirth();
-  Rtk05_1RunProcess(&kMmTaskDesc);
-}
-
-std::function<void()> g_scenario;
-void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
-}
-
-// Runs the scenario in the peers' task; MM (higher priority) handles each
-// message as soon as it is sent.
-void RunMm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test (none is expected here)
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
-  for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
-  g_MmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
-  // The kernel released the last message handled: no later test may take it for MM's.
-  p_mma_InFsmMsgPtr = nullptr;
-}
-
-// Puts MM's instance into a state (the procedures that lead there are other tests' business).
-void SetState(t_RtkState s) {
-  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
-  g_MmCtx.p_ActiveState = s;
-}
-t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
-
-struct Sent {
-  u8 to;
-  u16 op;
-  V body;
-};
-
-// What MM sent that Wait() took out of the peers' mailbox.
-std::vector<Sent> g_taken;
-
-Sent Record(t_MsgHeader* m) {
-  EXPECT_EQ(m->s_Transmitter, Rtk_Identity(0, PROCESS_MM));
-  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
-  Sent s{static_cast<u8>(m->s_Receiver & 0xFF), m->v_OperationType, V(b, b + (m->v_Length - kHeader))};
-  RtkReleaseMemory(m);
-  return s;
-}
-
-std::vector<Sent> TakeSent() {
-  std::vector<Sent> out = std::move(g_taken);
-  g_taken.clear();
-  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-  return out;
-}
-
-std::vector<u16> Ops(const std::vector<Sent>& s) {
-  std::vector<u16> ops;
-  for (const Sent& m : s) ops.push_back(m.op);
-  return ops;
-}
-
-void Send(u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  Rtk05_10SendFilledMsgToProcess(m);
-}
-
-void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 from = PROCESS_SPN) {
-  u8 buf[512] = {};
-  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.begin(), static_cast<u8>(values.size()));
-  ASSERT_GE(len, kHeader);
-  Send(from, op, V(buf + kHeader, buf + len));
-}
-
-// Lets simulated time pass (MM's timers expire meanwhile) in kernel ticks.
-void Wait(u32 ticks) {
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
-  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-}
-
-// Starts one of MM's timers for a few ticks (its expiry as the kernel delivers it).
-void Expire(u16 timer, u32 ticks) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), timer), kMmTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-}
-
-// Calls one of MM's handlers directly with a message, for the handlers whose
-// rows belong to states built elsewhere.
-void Call(t_RtkState (*handler)(t_RtkObject*), u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  t_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_Message = m;
-  handler(&o);
-  RtkReleaseMemory(m);
-}
+using namespace mm_proc;
 
 // IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.
 const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
@@ -886,6 +749,35 @@ TEST(MmCamping, NoPlmnAnswers) {
        {CAPI_REG_STATE_IND},
        s_mm_IdlePlmnNotAllow,
        11},
+      {"updated, PLMNs around: RR looks for the next PLMN",
+       s_mm_IdleUpdated,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"not updated, nothing around (the cell data unchanged): RR looks again",
+       s_mm_IdleNotUpdated,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       255},
+      {"LA not allowed, PLMNs around",
+       s_mm_IdleLaNotAllow,
+       true,
+       false,
+       {CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       11},
+      {"PLMN not allowed, nothing around: the status back, RR looks again",
+       s_mm_IdlePlmnNotAllow,
+       false,
+       false,
+       {RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       255},
+      {"no IMSI: the indication only", s_mm_IdleNoImsi, true, false, {CAPI_REG_STATE_IND}, s_mm_IdleNoImsi, 11},
       // The second indication of the same cause in the cell is suppressed.
       {"registration, nothing around",
        s_mm_WaitRrActiveReg,
@@ -900,7 +792,8 @@ TEST(MmCamping, NoPlmnAnswers) {
     RunMm([&] {
       Subscriber();
       SetState(c.state);
-      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      v_mma_UpdateStatus = c.state == s_mm_IdlePlmnNotAllow ? 7 : MMA_NOT_UPDATED;
+      v_mma_ChkT3211Running = 0;
       if (c.forbidden) {
         a_mma_ForbPlmn[0] = T_plmn_selected{{0x62, 0xF2}, 0x10};
         v_mma_ForbPlmnNb = 1;
@@ -914,7 +807,7 @@ TEST(MmCamping, NoPlmnAnswers) {
       const auto sent = TakeSent();
       EXPECT_EQ(Ops(sent), c.sent);
       EXPECT_EQ(State(), c.next);
-      if (!sent.empty()) {
+      if (!sent.empty() && sent.front().op == CAPI_REG_STATE_IND) {
         // Internal causes 0 (PLMN available, no registration), 17 (no PLMN) or the network's cause.
         const u8 want = c.cause == 255 ? 17 : c.cause;
         EXPECT_EQ(sent.front().body.at(1), want);
@@ -922,6 +815,50 @@ TEST(MmCamping, NoPlmnAnswers) {
       if (c.next == s_mm_IdlePlmnNotAllow) {
         EXPECT_EQ(v_mma_UpdateStatus, 7) << "kept aside during the search";
       }
+      if (c.state == s_mm_IdlePlmnNotAllow) {
+        EXPECT_EQ(v_mma_UpdateStatus, MMA_NOT_UPDATED) << "put back for the next PLMN";
+      }
+      for (const Sent& s : sent) {
+        if (s.op != RR_ACT_REQ) continue;
+        // Automatic mode, off the home PLMN: registration type 2.
+        EXPECT_EQ(v_mma_RegistrationType, 2);
+      }
+    });
+    EXPECT_TRUE(g_nonBlocking.empty());
+  }
+}
+
+// RR_ESTABLISH_IND in the idle states: a paging (cause 1) sets the incoming-call mark and stops
+// T3211 in the registered states; another establishment marks a GPRS dedicated mode, except in a
+// forbidden LA where every establishment counts as paging. MM then waits for the network.
+TEST(MmIdle, NetworkEstablishmentsInTheIdleStates) {
+  const struct {
+    const char* name;
+    t_RtkState state;
+    u8 cause;
+    bool incoming;
+  } cases[] = {
+      {"updated, paging", s_mm_IdleUpdated, 1, true},
+      {"not updated, paging", s_mm_IdleNotUpdated, 1, true},
+      {"updated, another cause", s_mm_IdleUpdated, 0, false},
+      {"LA not allowed, another cause counts as paging", s_mm_IdleLaNotAllow, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(c.state);
+      v_mma_ChkIncomingCall = 0;
+      v_mma_ChkGprsDedicatedMode = 0;
+      if (c.state != s_mm_IdleLaNotAllow) mma2_05StartTimer(MMA_T3211);
+      Send(PROCESS_RR, RR_ESTABLISH_IND, V{0, c.cause});
+      EXPECT_EQ(State(), s_mm_WaitNetCmd);
+      EXPECT_EQ(v_mma_ChkIncomingCall, c.incoming ? 1 : 0);
+      EXPECT_EQ(v_mma_ChkGprsDedicatedMode, c.incoming ? 0 : 1);
+      if (c.cause == 1 && c.state != s_mm_IdleLaNotAllow) {
+        EXPECT_EQ(v_mma_ChkT3211Running, 0);
+      }
+      TakeSent();
     });
     EXPECT_TRUE(g_nonBlocking.empty());
   }
@@ -1105,6 +1042,28 @@ TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
        {RR_ESTABLISH_REQ},
        s_mm_WaitRrConLocUpd,
        2},
+      {"LA not allowed, new cell in an allowed LA: normal update",
+       s_mm_IdleLaNotAllow,
+       kActInd,
+       1,
+       false,
+       false,
+       true,
+       {RR_ESTABLISH_REQ},
+       s_mm_WaitRrConLocUpd,
+       0},
+      {"LA not allowed, new cell still in the forbidden LA",
+       s_mm_IdleLaNotAllow,
+       kActInd,
+       1,
+       false,
+       true,
+       true,
+       {},
+       s_mm_IdleLaNotAllow,
+       -1},
+      {"LA not allowed, same cell", s_mm_IdleLaNotAllow, kActInd, 0, false, false, true, {}, s_mm_IdleLaNotAllow, -1},
+      {"no IMSI: the cell data only", s_mm_IdleNoImsi, kActInd, 1, true, false, true, {}, s_mm_IdleNoImsi, -1},
       {"T3212 expiry while waiting for RR: prepared only",
        s_mm_WaitRrActiveReg,
        kT3212,
@@ -1335,19 +1294,6 @@ TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
 
 namespace {
 
-V Hex(const std::string& s) {
-  V b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string HexOf(const V& b) {
-  std::string s;
-  char x[3];
-  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
-}
-
 // An RR_DATA_IND carrying a downlink DTAP message on SAPI 0.
 V DataInd(const V& dtap) {
   V b = {0, static_cast<u8>(dtap.size())};
@@ -1362,11 +1308,6 @@ V Dtap(const Sent& s) {
   }
   const auto* d = reinterpret_cast<const T_l3_message*>(s.body.data());
   return V(d->msg, d->msg + d->length);
-}
-const Sent* Find(const std::vector<Sent>& sent, u16 op) {
-  for (const Sent& s : sent)
-    if (s.op == op) return &s;
-  return nullptr;
 }
 
 // RUN GSM ALGORITHM on the card model (DF GSM selected): SRES then Kc.

@@ -29,6 +29,7 @@ extern "C" {
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
+#include "rrmcsn1.h"
 #include "rrml1.h"
 #include "rtkconf.h"
 
@@ -721,6 +722,61 @@ TEST(RrIdle, LimitedServiceActRequestWithoutACellOfThePlmnIsRejected) {
   rig.rr(kMm, RR_ACT_REQ, ActReq(1, 1, 1));  // the PLMN already selected, no cell of it known
   EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_ACT_REJ});
   EXPECT_EQ(rig.rr_state(), s_rrm_Emi);
+}
+
+}  // namespace
+
+namespace {
+
+// A packet-mode layer-1 failure (PH_PACK_ERROR_IND, any cause) drops a received measurement order
+// and leaves the cell in the idle states: reason 2, or 14 when an RR cell change order was running
+// (its T3134 stopped); Sel keeps its state.
+TEST(RrIdle, PacketLayer1FailureLeavesTheCell) {
+  const struct {
+    const char* name;
+    t_RtkState state;
+    u8 cause;
+    bool cco_running;
+    u8 reason;
+  } cases[] = {
+      {"idle, cause 2", s_rrm_Idl, 2, false, 2},
+      {"idle, another cause", s_rrm_Idl, 5, false, 2},
+      {"idle, cell change order running", s_rrm_Idl, 2, true, 14},
+      {"limited service", s_rrm_Emi, 2, false, 2},
+      {"selection", s_rrm_Sel, 2, false, kNoReason},
+  };
+  for (const auto& c : cases) {
+    IdleRig rig(c.state);
+    const bool cco = c.cco_running;
+    rig.in_task([cco] {
+      AddNeighbour(kLai00101);
+      v_rrm_PmoValidForNcMeas = 1;
+      v_rrm_PmoValidForExtMeas = 1;
+      if (cco) rrm51_09StartTimer(T3134);
+    });
+    rig.rr(kL1, PH_PACK_ERROR_IND, {c.cause});
+    EXPECT_FALSE(rig.has_report(0x0C000000 + PH_PACK_ERROR_IND)) << c.name;  // served
+    if (c.reason == kNoReason) {
+      EXPECT_EQ(rig.rr_state(), c.state) << c.name;
+    } else {
+      EXPECT_NE(rig.rr_state(), c.state) << c.name;
+    }
+    if (c.reason == 14) {
+      // The order failed: the reselection runs to return to the old cell.
+      rig.in_task([&c] { EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, 1) << c.name; });
+    } else {
+      EXPECT_EQ(rig.reason(), c.reason) << c.name;
+    }
+    rig.in_task([&c] {
+      EXPECT_EQ(v_rrm_PmoValidForNcMeas, 0) << c.name;
+      EXPECT_EQ(v_rrm_PmoValidForExtMeas, 0) << c.name;
+      EXPECT_EQ(v_rrm_T3134Running, 0) << c.name;
+      EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T3134)), 0u) << c.name;
+    });
+    rig.take(kL1);
+    rig.take(kMm);
+    rig.take(kPhoneParam);
+  }
 }
 
 }  // namespace

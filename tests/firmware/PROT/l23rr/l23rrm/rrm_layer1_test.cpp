@@ -19,6 +19,8 @@ extern "C" {
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "power_rig.h"
+#include "rrm57sys.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
@@ -378,6 +380,55 @@ TEST(RrLayer1Requests, DedicatedRequestBody) {
   EXPECT_EQ(v_rrm_CampedStatus, 3);
 }
 
+// An immediate assignment (mode 0) carries the default AMR configuration (first word 0, the rest
+// 0xFF) and starts the dedicated BA lists from the idle ones: carriers, BA indicator, the
+// unfiltered twin; SI5's validity and bis/ter states start anew. An invalid idle list leaves the
+// dedicated lists alone.
+TEST(RrLayer1Requests, ImmediateAssignmentStartsTheDedicatedBaLists) {
+  for (const bool valid : {true, false}) {
+    Rig rig;
+    rig.in_task([valid] {
+      s_rrm_Assign = T_assign_data{};
+      s_rrm_Assign.chan_desc = T_channel_desc{0, 40, 3, 1, 2, 5};
+      for (u16& w : s_rrm_Assign.amr_configuration) w = 0x1234;  // an earlier channel's
+      const auto fill = [](T_neighbor_cell_data& l, std::initializer_list<u16> a, u8 ba_ind, u8 validity) {
+        std::memset(&l, 0, sizeof l);
+        u8 i = 0;
+        for (u16 x : a) l.rf_nei_cell_channels[i++] = x;
+        while (i < RRM_BA_CAPACITY) l.rf_nei_cell_channels[i++] = RRM_NO_ARFCN;
+        l.ba_ind = ba_ind;
+        l.v_Validity = validity;
+      };
+      fill(s_rrm_IdleBaCells, {20, 30, 512}, 1, valid ? 1 : 0);
+      fill(s_rrm_UnfilteredIdleBaCells, {20, 30, 512, 1000}, 1, valid ? 1 : 0);
+      fill(s_rrm_DedicatedBaCells, {99}, 0, 1);
+      s_rrm_DedicatedBaCells.v_StateSIBis = 1;
+      fill(s_rrm_UnfilteredDedicatedBaCells, {99}, 0, 1);
+      EXPECT_TRUE(rrm52_08CreDedicatedReq(0));
+    });
+    const auto sent = rig.to_l1(PH_DEDICATED_REQ);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto b = Record<Ph_DedicatedReq_t>(sent[0]);
+    EXPECT_EQ((std::vector<u16>{b.AMRConf[0], b.AMRConf[1], b.AMRConf[2]}), (std::vector<u16>{0, 0xFFFF, 0xFFFF}));
+    const auto carriers = [](const T_neighbor_cell_data& l) {
+      std::vector<u16> v;
+      for (u8 i = 0; i < RRM_BA_CAPACITY && l.rf_nei_cell_channels[i] != RRM_NO_ARFCN; ++i) {
+        v.push_back(l.rf_nei_cell_channels[i]);
+      }
+      return v;
+    };
+    if (valid) {
+      EXPECT_EQ(carriers(s_rrm_DedicatedBaCells), (std::vector<u16>{20, 30, 512}));
+      EXPECT_EQ(carriers(s_rrm_UnfilteredDedicatedBaCells), (std::vector<u16>{20, 30, 512, 1000}));
+      EXPECT_EQ(s_rrm_DedicatedBaCells.ba_ind, 1);
+      EXPECT_EQ(s_rrm_DedicatedBaCells.v_Validity, 0);
+      EXPECT_EQ(s_rrm_DedicatedBaCells.v_StateSIBis, 0);
+    } else {
+      EXPECT_EQ(carriers(s_rrm_DedicatedBaCells), (std::vector<u16>{99}));
+    }
+  }
+}
+
 TEST(RrLayer1Requests, KeyGoesOnlyInCipheringAndDedicatedRequests) {
   const u8 kc[8] = {0x3C, 0x91, 0x5E, 0xA7, 0x08, 0xD2, 0x6B, 0xF4};
   Rig rig;
@@ -446,6 +497,66 @@ TEST(RrLayer1Requests, PowerCampaignAsksForEachBandGroup) {
     EXPECT_EQ(Record<Ph_PowerReq_t>(sent[1]).FreqBand, c.second);
     EXPECT_EQ(v_rrm_CampedStatus, 0);
   }
+}
+
+// A scan while camped (keep 2) keeps the cells layer 1 watches, the camped cell and cells of a
+// known PLMN (their carriers marked searched, the PLMN-search marks cleared); another cell stays
+// listed without a context when camped normally and leaves the list in limited service. A new
+// search (keep 0) empties the list.
+TEST(RrLayer1Requests, PowerScanWhileCampedKeepsTheWatchedCells) {
+  for (const u8 status : {RRM_CAMPED_NORMAL, RRM_CAMPED_LIMITED}) {
+    Rig rig;
+    std::vector<u16> listed;
+    bool searched20 = false, searched23 = false, mark22 = true;
+    rig.in_task([&] {
+      const u16 arfcns[] = {10, 20, 21, 22, 23};
+      for (u8 i = 0; i < 5; ++i) {
+        rrm60_23InitCell(&a_rrm_CellList[i]);
+        a_rrm_CellList[i].bcch_arfcn = arfcns[i];
+        a_rrm_CellList[i].rx_level = 30;
+      }
+      a_rrm_CellList[5].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      rrm60_SetCellState(&a_rrm_CellList[1], RRM_CS_NEAR);
+      rrm60_SetCellState(&a_rrm_CellList[2], RRM_CS_FAR);
+      const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+      std::memcpy(a_rrm_CellList[3].lai, lai, 5);
+      a_rrm_CellList[3].rxlev_access_min |= RRM_RXMIN_PLMN_SEARCH;
+      v_rrm_CampedStatus = status;
+      v_rrm_ConfigFreqBand = 0x04;
+      v_rrm_PowerCampaignOccur = 0;
+      v_rrm_FastPwr = 0;
+      std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+      rrm52_18CrePowerReq(2);
+      for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+        listed.push_back(a_rrm_CellList[i].bcch_arfcn);
+      }
+      searched20 = rrm51_37IsAlreadySearched(20);
+      searched23 = rrm51_37IsAlreadySearched(23);
+      const T_cell_info* c22 = rrm60_FindCell(22);
+      mark22 = c22 != nullptr && (c22->rxlev_access_min & RRM_RXMIN_PLMN_SEARCH) != 0;
+    });
+    EXPECT_EQ(rig.to_l1(PH_POWER_REQ).size(), 1u);
+    if (status == RRM_CAMPED_NORMAL) {
+      EXPECT_EQ(listed, (std::vector<u16>{10, 20, 21, 22, 23}));
+    } else {
+      EXPECT_EQ(listed, (std::vector<u16>{10, 20, 21, 22}));
+    }
+    EXPECT_TRUE(searched20);
+    EXPECT_FALSE(searched23);
+    EXPECT_FALSE(mark22);
+  }
+  Rig rig;
+  rig.in_task([] {
+    rrm60_23InitCell(&a_rrm_CellList[0]);
+    a_rrm_CellList[0].bcch_arfcn = 20;
+    a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+    v_rrm_PowerCampaignOccur = 0;
+    v_rrm_FastPwr = 0;
+    rrm52_18CrePowerReq(0);
+    EXPECT_EQ(a_rrm_CellList[0].bcch_arfcn, RRM_NO_ARFCN);
+  });
+  EXPECT_EQ(rig.to_l1(PH_POWER_REQ).size(), 1u);
 }
 
 // RR_ACT_REQ body (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, mode, reconf.

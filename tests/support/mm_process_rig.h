@@ -1,0 +1,187 @@
+// MM as a process for its tests: MM's state tables run by the kernel's dispatcher in task 7, a
+// test task (9) plays every peer (network supervisor, RR, GMM, the SIM access process, the CM
+// router and any CM entity the test names). The scenario runs in the peers' task; MM (higher
+// priority) handles each message as soon as it is sent. A blocking report fails the test; the
+// non-blocking ones are kept in g_nonBlocking.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "din3def.h"
+#include "error_probe.h"
+#include "kernel_harness.h"
+#include "l23guf.h"
+#include "l23mm.h"
+#include "mma_proc.h"
+#include "rtkconf.h"
+
+namespace mm_proc {
+
+using V = std::vector<u8>;
+inline constexpr u16 kHeader = sizeof(t_MsgHeader);
+inline constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
+
+inline t_FsmCtx g_MmCtx;
+inline const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
+inline const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
+inline void PeerNothing(t_RtkObject*) {}
+inline const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
+inline const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+
+inline std::vector<u32> g_nonBlocking;
+inline void RecordReport(u8 type, u32 code) {
+  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
+}
+
+inline void MmBody() {
+  mma22_00InitMmBirth();
+  Rtk05_1RunProcess(&kMmTaskDesc);
+}
+
+inline std::function<void()> g_scenario;
+inline void PeerBody() {
+  g_scenario();
+  kh::finish();
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+  }
+}
+
+// Runs the scenario; `extra_peers` are further processes the peers' task plays (CM entities).
+inline void RunMm(std::function<void()> scenario, std::initializer_list<u8> extra_peers = {}) {
+  ErrorProbe probe;  // a blocking report fails the test
+  g_nonBlocking.clear();
+  const t_din3_ReportHook saved = p_din3_ReportHook;
+  p_din3_ReportHook = RecordReport;
+  g_scenario = std::move(scenario);
+  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
+  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
+  for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
+  for (u8 p : extra_peers) kh::bind(p, &kPeerTaskDesc, 0);
+  g_MmCtx = t_FsmCtx{};
+  kh::run(board::from_s(3000));
+  p_din3_ReportHook = saved;
+  // The kernel released the last message handled: no later test may take it for MM's.
+  p_mma_InFsmMsgPtr = nullptr;
+}
+
+// Puts MM's instance into a state (the procedures that lead there are other tests' business).
+inline void SetState(t_RtkState s) {
+  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
+  g_MmCtx.p_ActiveState = s;
+}
+inline t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
+
+struct Sent {
+  u8 to;
+  u16 op;
+  V body;
+};
+
+// What MM sent that Wait() or Expire() took out of the peers' mailbox meanwhile.
+inline std::vector<Sent> g_taken;
+
+inline Sent Record(t_MsgHeader* m) {
+  EXPECT_EQ(m->s_Transmitter, Rtk_Identity(0, PROCESS_MM));
+  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
+  Sent s{static_cast<u8>(m->s_Receiver & 0xFF), m->v_OperationType, V(b, b + (m->v_Length - kHeader))};
+  RtkReleaseMemory(m);
+  return s;
+}
+
+inline std::vector<Sent> TakeSent() {
+  std::vector<Sent> out = std::move(g_taken);
+  g_taken.clear();
+  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
+  }
+  return out;
+}
+
+inline std::vector<u16> Ops(const std::vector<Sent>& s) {
+  std::vector<u16> ops;
+  for (const Sent& m : s) ops.push_back(m.op);
+  return ops;
+}
+inline const Sent* Find(const std::vector<Sent>& sent, u16 op) {
+  for (const Sent& s : sent)
+    if (s.op == op) return &s;
+  return nullptr;
+}
+
+inline t_MsgHeader* Message(u8 from, u16 op, const V& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
+  m->v_Length = static_cast<u16>(kHeader + body.size());
+  m->s_Transmitter = Rtk_Identity(0, from);
+  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
+  m->v_OperationType = op;
+  return m;
+}
+inline void Send(u8 from, u16 op, const V& body) { Rtk05_10SendFilledMsgToProcess(Message(from, op, body)); }
+
+inline void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 from = PROCESS_SPN) {
+  u8 buf[512] = {};
+  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.begin(), static_cast<u8>(values.size()));
+  ASSERT_GE(len, kHeader);
+  Send(from, op, V(buf + kHeader, buf + len));
+}
+
+// Lets simulated time pass (MM's timers expire meanwhile) in kernel ticks; what MM sends
+// meanwhile is kept for TakeSent().
+inline void Wait(u32 ticks) {
+  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
+  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
+  }
+}
+
+// Starts one of MM's timers for a few ticks (its expiry as the kernel delivers it).
+inline void Expire(u16 timer, u32 ticks) {
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), timer), kMmTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+}
+// One of MM's timers run out now (a tick later), and simulated time past it.
+inline void Expire(u16 timer) {
+  Expire(timer, 1);
+  Wait(3);
+}
+
+// Calls one of MM's handlers directly with a message, for the handlers whose rows belong to
+// states built elsewhere.
+inline void Call(t_RtkState (*handler)(t_RtkObject*), u8 from, u16 op, const V& body) {
+  t_MsgHeader* m = Message(from, op, body);
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_Message = m;
+  handler(&o);
+  RtkReleaseMemory(m);
+}
+
+inline V Hex(const std::string& s) {
+  V b;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+inline std::string HexOf(const V& b) {
+  std::string s;
+  char x[3];
+  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
+  return s;
+}
+
+}  // namespace mm_proc
