@@ -345,7 +345,7 @@ bool rrm58_29ReselectCellLeft() {
   if (r == 13) {
     // The target of the RR cell change order, else the one of a packet cell change order.
     chosen = rrm59_14IsRrCcoActive() || v_rrm_PccoRecd != 1 ? rrm60_FindCell(s_rrm_RrCellChangeOrder.arfcn)
-                                                             : rrm60_FindCell(s_rrm_PackCellChOrder.ArfcnTargetCell);
+                                                            : rrm60_FindCell(s_rrm_PackCellChOrder.ArfcnTargetCell);
   } else if (r == 14) {
     chosen = rrm60_FindCell(v_rrm_OldCellArfcn);
     if (chosen == nullptr && v_rrm_OldCellArfcn != RRM_NO_ARFCN) {
