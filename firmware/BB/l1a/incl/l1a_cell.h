@@ -159,6 +159,9 @@ bool l1a_ListRemove(t_l1a_CellList* pp_List, t_l1a_CtxCell* pp_Cell);
 t_l1a_CtxCell* l1a_CellAlloc(u16 vp_Arfcn, u8 vp_Kind);
 t_l1a_CtxNear* l1a_NearAlloc();
 void l1a_CellFree(t_l1a_CtxCell* pp_Cell);  // with its near record
+// The deleted cells' sleep counters run down by vp_Step; a cell whose counter ran out (or without a
+// near record) leaves the list and is freed.
+void l1a_AgeDeletedCells(s16 vp_Step);
 void l1a_NearRelease(t_l1a_CtxCell* pp_Cell);
 u8 l1a2_34FindCellInBaArray(u16 vp_Arfcn);
 bool l1a2_35InsertInBaArray(u16 vp_Arfcn);

@@ -222,16 +222,7 @@ void PreEmpResult(Msg_t* pp_Msg) {
 
 // The packet measurement period's clock of the neighbour cells.
 void NeighbourClock() {
-  for (u8 i = 0; i < s_l1a_DeletedCellList.Count;) {
-    t_l1a_CtxCell* c = s_l1a_DeletedCellList.Cell[i];
-    if (c->Near != nullptr) c->Near->Time.CmptSleepTime1 = static_cast<s16>(c->Near->Time.CmptSleepTime1 - 1);
-    if (c->Near == nullptr || c->Near->Time.CmptSleepTime1 <= 0) {
-      l1a_ListRemove(&s_l1a_DeletedCellList, c);
-      l1a_CellFree(c);
-    } else {
-      ++i;
-    }
-  }
+  l1a_AgeDeletedCells(1);
   for (u8 i = 0; i < s_l1a_SyncCellList.Count; ++i) {
     t_l1a_CtxCell* c = s_l1a_SyncCellList.Cell[i];
     t_l1a_CtxNear* n = c->Near;

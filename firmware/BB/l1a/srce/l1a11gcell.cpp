@@ -43,6 +43,18 @@ constexpr u32 ERR_PWR_CODE = 0x1B0C0000, ERR_PWR_ACTIVITY = 0x1B0C0001, ERR_PWR_
 
 void Defense(u32 vp_Code) { l1a_Defense(DIN_BLOCKING_ERROR, vp_Code); }
 
+// The cell's order list for the sequencer of vp_Activity, its result cleared; null (after the
+// defence vp_Err) when the cell runs another activity.
+t_l1a_Order* SeqOrder(t_l1a_CtxCell* pp_Cell, u8 vp_Activity, u32 vp_Err) {
+  t_l1a_Order& o = pp_Cell->Near->OrderList;
+  o.result = 0;
+  if (o.activity != vp_Activity) {
+    Defense(vp_Err);
+    return nullptr;
+  }
+  return &o;
+}
+
 u8 Mf() {
   const t_l1a_CtxMainPacket* k = l1a_Packet();
   return k != nullptr && k->MultiframeConfig != 0 ? 1 : 0;
@@ -274,12 +286,9 @@ void l1a11_0NCellSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
 }
 
 void l1a11_1EMSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
-  t_l1a_Order& o = pp_Cell->Near->OrderList;
-  o.result = 0;
-  if (o.activity != L1A_PACK_ACT_EM) {
-    Defense(ERR_EM_ACTIVITY);
-    return;
-  }
+  t_l1a_Order* const op = SeqOrder(pp_Cell, L1A_PACK_ACT_EM, ERR_EM_ACTIVITY);
+  if (op == nullptr) return;
+  t_l1a_Order& o = *op;
   switch (SeqSynchro(pp_Msg, pp_Cell)) {
     case L1A_SEQ_PENDING:
     case L1A_SEQ_MORE:
@@ -300,12 +309,9 @@ void l1a11_1EMSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
 }
 
 void l1a11_2HighBCCHSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
-  t_l1a_Order& o = pp_Cell->Near->OrderList;
-  o.result = 0;
-  if (o.activity != L1A_PACK_ACT_HIGH_BCCH) {
-    Defense(ERR_HIGH_ACTIVITY);
-    return;
-  }
+  t_l1a_Order* const op = SeqOrder(pp_Cell, L1A_PACK_ACT_HIGH_BCCH, ERR_HIGH_ACTIVITY);
+  if (op == nullptr) return;
+  t_l1a_Order& o = *op;
   switch (l1a11_8ActHighPrioBcch(pp_Msg, pp_Cell)) {
     case L1A_SEQ_PENDING:
     case L1A_SEQ_FAILED:
@@ -325,12 +331,9 @@ void l1a11_2HighBCCHSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
 }
 
 void l1a11_3ServSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
-  t_l1a_Order& o = pp_Cell->Near->OrderList;
-  o.result = 0;
-  if (o.activity != L1A_PACK_ACT_SERV_BCCH) {
-    Defense(ERR_SERV_ACTIVITY);
-    return;
-  }
+  t_l1a_Order* const op = SeqOrder(pp_Cell, L1A_PACK_ACT_SERV_BCCH, ERR_SERV_ACTIVITY);
+  if (op == nullptr) return;
+  t_l1a_Order& o = *op;
   switch (SeqBcch(pp_Msg, pp_Cell)) {
     case L1A_SEQ_PENDING:
     case L1A_SEQ_REJECTED:
@@ -353,12 +356,9 @@ void l1a11_3ServSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
 }
 
 void l1a12_0PwrCampSeq(Msg_t* pp_Msg, t_l1a_CtxCell* pp_Cell) {
-  t_l1a_Order& o = pp_Cell->Near->OrderList;
-  o.result = 0;
-  if (o.activity != L1A_PACK_ACT_POWER) {
-    Defense(ERR_PWR_ACTIVITY);
-    return;
-  }
+  t_l1a_Order* const op = SeqOrder(pp_Cell, L1A_PACK_ACT_POWER, ERR_PWR_ACTIVITY);
+  if (op == nullptr) return;
+  t_l1a_Order& o = *op;
   switch (l1a12_1ActPower(pp_Msg, pp_Cell)) {
     case L1A_SEQ_PENDING:
     case L1A_SEQ_MORE:

@@ -33,6 +33,8 @@ u8 Tc(const t_l1a_CtxCell* pp_Cell, u16 f) {
   return static_cast<u8>(((static_cast<u32>(f) + pp_Cell->Near->Time.fn_mod42432) / 51u) % 8u);
 }
 s16 CellQb(const t_l1a_CtxCell* pp_Cell) { return pp_Cell->Near->Time.Qb; }
+// An order at frame f and the cell's own quarter bit.
+t_exec_time AtCell(const t_l1a_CtxCell* pp_Cell, u16 f) { return {f, static_cast<u16>(CellQb(pp_Cell))}; }
 
 // The wanted bits of a TC of the 51-multiframe, in the order they are taken.
 u16 BitsOfTc(u8 vp_Tc, u16 vp_Map, u16 vp_SysInfoMap, bool vp_Pairs) {
@@ -135,10 +137,10 @@ void l1a13_3SchedTrans(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell
       *pp_Order = {Add(pp_Prev->tdma_frame, 26), QB_IDLE};
       return;
     case K_SCH:
-      *pp_Order = {Add(pp_Prev->tdma_frame, 52), static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, Add(pp_Prev->tdma_frame, 52));
       return;
     case K_BSIC:
-      *pp_Order = {BsicFrame(pp_Cell), static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, BsicFrame(pp_Cell));
       return;
     case K_BCCH_FIRST:
     case K_BCCH: {
@@ -152,7 +154,7 @@ void l1a13_3SchedTrans(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Cell
         f = static_cast<u16>((f + L1_FN_MOD - 3u) % L1_FN_MOD);
         while (f % 26u >= 17) f = Add(f, 204);
       }
-      *pp_Order = {f, static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, f);
       return;
     }
     default:
@@ -173,11 +175,11 @@ void l1a13_2SchedIdle_52(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Ce
       *pp_Order = {Add(pp_Prev->tdma_frame, 13), QB_IDLE};
       return;
     case K_SCH:
-      *pp_Order = {Add(pp_Prev->tdma_frame, 52), static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, Add(pp_Prev->tdma_frame, 52));
       return;
     case K_BSIC:
     case K_BSIC_RETRY:
-      *pp_Order = {BsicFrame(pp_Cell), static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, BsicFrame(pp_Cell));
       return;
     case K_BCCH_FIRST:
     case K_BCCH: {
@@ -188,7 +190,7 @@ void l1a13_2SchedIdle_52(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Ce
       u16 f = R();
       if (v_l1a_Mode == 6 && (PageMode() == 2 || PagingAction() == 2)) f = BeforeIdle(f);
       f = ToNeighbourFrame(pp_Cell, Add(f, 3), 2);
-      *pp_Order = {ChooseTc(pp_Cell, f, true), static_cast<u16>(CellQb(pp_Cell))};
+      *pp_Order = AtCell(pp_Cell, ChooseTc(pp_Cell, f, true));
       return;
     }
     case K_AGC:

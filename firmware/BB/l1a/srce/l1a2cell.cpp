@@ -139,6 +139,19 @@ void l1a_CellFree(t_l1a_CtxCell* pp_Cell) {
   pp_Cell->InUse = false;
 }
 
+void l1a_AgeDeletedCells(s16 vp_Step) {
+  for (u8 i = 0; i < s_l1a_DeletedCellList.Count;) {
+    t_l1a_CtxCell* c = s_l1a_DeletedCellList.Cell[i];
+    if (c->Near != nullptr) c->Near->Time.CmptSleepTime1 = static_cast<s16>(c->Near->Time.CmptSleepTime1 - vp_Step);
+    if (c->Near == nullptr || c->Near->Time.CmptSleepTime1 <= 0) {
+      l1a_ListRemove(&s_l1a_DeletedCellList, c);
+      l1a_CellFree(c);
+    } else {
+      ++i;
+    }
+  }
+}
+
 void l1a2_0Init() {
   l1a2_4DeleteNeighb();
   if (p_l1a_MainCell != nullptr) {

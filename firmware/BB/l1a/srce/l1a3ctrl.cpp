@@ -325,16 +325,7 @@ void l1a3_1GSMCtrl(Msg_t* pp_Msg) {
       case MP_meas_ind: {
         if (v_Op == MP_rx_SACCH_ind && --v_l1a_SacchIndCnt == 0) {
           v_l1a_SacchIndCnt = 10;
-          for (u8 i = 0; i < s_l1a_DeletedCellList.Count;) {
-            t_l1a_CtxCell* c = s_l1a_DeletedCellList.Cell[i];
-            if (c->Near != nullptr) c->Near->Time.CmptSleepTime1 = static_cast<s16>(c->Near->Time.CmptSleepTime1 - 2);
-            if (c->Near == nullptr || c->Near->Time.CmptSleepTime1 <= 0) {
-              l1a_ListRemove(&s_l1a_DeletedCellList, c);
-              l1a_CellFree(c);
-            } else {
-              ++i;
-            }
-          }
+          l1a_AgeDeletedCells(2);
         }
         const s16 v_Step = v_Op == MP_rx_SACCH_ind ? 3 : 10;
         for (u8 i = 0; i < s_l1a_SyncCellList.Count; ++i) {

@@ -87,6 +87,10 @@ void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi) {
     idle.BcchPower[idle.IndexBcchPower] = static_cast<s16>(idle.BcchPower[idle.IndexBcchPower] + vp_Power);
   if (++idle.IndexBcchPower > 4) idle.IndexBcchPower = 0;
   s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(vp_Power, s_l1s_Gl.c0_agc, 8);
+  l1s10_WakeUpFoi(vp_Foi);
+}
+
+void l1s10_WakeUpFoi(s16 vp_Foi) {
   switch (s_l1s_Dbg.FramesAfterWakeUp) {
     case 0:
       s_l1s_Dbg.Foi_B0 = vp_Foi;

@@ -513,6 +513,43 @@ void l1s11_9DspReadSetSleepTime() {
   if (g.SleepCounter > 0) dpw0_1SetSleepTime(static_cast<u16>(g.SleepCounter));
 }
 
+// Steps 67 to 70 of a high-priority neighbour's BCCH block (the 51- and the 52-multiframe sequencers):
+// one burst each, the target taken at 67 and the block decoded at 68. True once the block is over and
+// no extended BCCH follows: the caller then ends the read.
+bool l1s11_HighPrioBcchStep(u8 vp_Step, u8* pp_Burst, u8* pp_Action, u8* pp_ExtBcch) {
+  t_seq_global& g = s_l1s_Gl;
+  if (vp_Step == 67) {
+    u8 v_Tsc = 0;
+    s16 v_Agc = 0;
+    u16 v_Arfcn = 0;
+    l1s_PackRxBcchTarget(&g.high_prio_ncell_msg->s_MsgHeader, &v_Tsc, &v_Agc, &v_Arfcn);
+    s_l1s_Neigh.Tsc = v_Tsc;
+    s_l1s_Neigh.Freq = v_Arfcn;
+    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(v_Arfcn);
+    s_l1s_Neigh.Start = static_cast<s16>(g.high_prio_ncell_msg->def.exec_time.qb);
+    s_l1s_Neigh.Agc = v_Agc == L1_AGC_NONE ? l1s6_11GetAgc(v_Arfcn) : v_Agc;
+    s_l1s_Neigh.CCH_decoder = false;
+    *pp_Burst = 0;
+  }
+  s_l1s_Neigh.BurstNumber = *pp_Burst;
+  if (vp_Step == 68) s_l1s_Neigh.CCH_decoder = true;
+  dsp5_1CtrlRxNormalBurst(&s_l1s_Neigh);
+  l1s56_17L1sExpect(vp_Step == 70 ? 124 : 122, &s_l1s_Neigh);
+  if (vp_Step < 70) {
+    ++*pp_Burst;
+    ++*pp_Action;
+    return false;
+  }
+  g.ncell_BCCH_active = 1;
+  *pp_Burst = 0;
+  if (*pp_ExtBcch) {
+    *pp_ExtBcch = 0;
+    *pp_Action = 67;
+    return false;
+  }
+  return true;
+}
+
 // ---- The sequencer ------------------------------------------------------------------------------------------
 void l1s11_7IdleSeq() {
   t_seq_global& g = s_l1s_Gl;
@@ -827,35 +864,7 @@ void l1s11_7IdleSeq() {
     case 68:
     case 69:
     case 70: {
-      if (a == 67) {
-        u8 v_Tsc = 0;
-        s16 v_Agc = 0;
-        u16 v_Arfcn = 0;
-        l1s_PackRxBcchTarget(&g.high_prio_ncell_msg->s_MsgHeader, &v_Tsc, &v_Agc, &v_Arfcn);
-        s_l1s_Neigh.Tsc = v_Tsc;
-        s_l1s_Neigh.Freq = v_Arfcn;
-        s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(v_Arfcn);
-        s_l1s_Neigh.Start = static_cast<s16>(g.high_prio_ncell_msg->def.exec_time.qb);
-        s_l1s_Neigh.Agc = v_Agc == L1_AGC_NONE ? l1s6_11GetAgc(v_Arfcn) : v_Agc;
-        s_l1s_Neigh.CCH_decoder = false;
-        idle.Burst = 0;
-      }
-      s_l1s_Neigh.BurstNumber = idle.Burst;
-      if (a == 68) s_l1s_Neigh.CCH_decoder = true;
-      dsp5_1CtrlRxNormalBurst(&s_l1s_Neigh);
-      l1s56_17L1sExpect(a == 70 ? 124 : 122, &s_l1s_Neigh);
-      if (a < 70) {
-        ++idle.Burst;
-        ++idle.Action;
-        break;
-      }
-      g.ncell_BCCH_active = 1;
-      idle.Burst = 0;
-      if (idle.ext_bcch) {
-        idle.ext_bcch = 0;
-        idle.Action = 67;
-        break;
-      }
+      if (!l1s11_HighPrioBcchStep(a, &idle.Burst, &idle.Action, &idle.ext_bcch)) break;
       idle.Sleep[8] = L1S_NEVER;
       if (s_l1s_Neigh.Start > 3650) l1s16_34CheckRxOverlap(static_cast<u16>(s_l1s_Neigh.Start));
       l1s8_6CheckNcellQueue();

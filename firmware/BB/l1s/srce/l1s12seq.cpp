@@ -814,35 +814,7 @@ void l1s12_7IdleSeq() {
     case 68:
     case 69:
     case 70: {
-      if (a == 67) {
-        u8 v_Tsc = 0;
-        s16 v_Agc = 0;
-        u16 v_Arfcn = 0;
-        l1s_PackRxBcchTarget(&g.high_prio_ncell_msg->s_MsgHeader, &v_Tsc, &v_Agc, &v_Arfcn);
-        s_l1s_Neigh.Tsc = v_Tsc;
-        s_l1s_Neigh.Freq = v_Arfcn;
-        s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(v_Arfcn);
-        s_l1s_Neigh.Start = static_cast<s16>(g.high_prio_ncell_msg->def.exec_time.qb);
-        s_l1s_Neigh.Agc = v_Agc == L1_AGC_NONE ? l1s6_11GetAgc(v_Arfcn) : v_Agc;
-        s_l1s_Neigh.CCH_decoder = false;
-        p.Burst = 0;
-      }
-      s_l1s_Neigh.BurstNumber = p.Burst;
-      if (a == 68) s_l1s_Neigh.CCH_decoder = true;
-      dsp5_1CtrlRxNormalBurst(&s_l1s_Neigh);
-      l1s56_17L1sExpect(a == 70 ? 124 : 122, &s_l1s_Neigh);
-      if (a < 70) {
-        ++p.Burst;
-        ++p.Action;
-        break;
-      }
-      g.ncell_BCCH_active = 1;
-      p.Burst = 0;
-      if (p.ext_bcch) {
-        p.ext_bcch = 0;
-        p.Action = 67;
-        break;
-      }
+      if (!l1s11_HighPrioBcchStep(a, &p.Burst, &p.Action, &p.ext_bcch)) break;
       p.Sleep[8] = L1S_NEVER;
       if (s_l1s_Neigh.Start > 3125) l1s16_34CheckRxOverlap(static_cast<u16>(s_l1s_Neigh.Start));
       CheckNcellQueue();

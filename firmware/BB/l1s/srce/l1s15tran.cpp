@@ -644,6 +644,22 @@ void l1s65_9PollingSeq() {
   }
 }
 
+namespace {
+// The control block `nb` with the quality report of kind vp_Kind written into its data.
+t_PACCH_NB WithQualityReport(const t_pacch_nb& nb, u8 vp_Kind) {
+  t_PACCH_NB q{};
+  q.priority = nb.priority;
+  q.type = nb.type;
+  q.byte_offset = nb.byte_offset;
+  q.bit_offset = nb.bit_offset;
+  q.sign_var_insert = nb.sign_var_insert;
+  q.i_level_insert = nb.i_level_insert;
+  std::memcpy(q.data, nb.data, sizeof q.data);
+  l1s16_12FormatQualityReport(vp_Kind, &q);
+  return q;
+}
+}  // namespace
+
 void l1s15_42SendPollingQueue() {
   t_tran_plan& p = P();
   for (u8 k = 0; k < p.polling_cntr && k < 2; ++k) {
@@ -651,15 +667,8 @@ void l1s15_42SendPollingQueue() {
     if (a.polling_ts == 255) continue;
     t_pacch_nb& nb = a.pol_msg.pdu_up.pacch_nb;
     if (nb.type == 0) {
-      t_PACCH_NB q{};
-      q.priority = nb.priority;
-      q.type = nb.type;
-      q.byte_offset = nb.byte_offset;
-      q.bit_offset = nb.bit_offset;
-      q.sign_var_insert = nb.sign_var_insert;
-      q.i_level_insert = nb.i_level_insert;
-      std::memcpy(q.data, nb.data, sizeof q.data);
-      l1s16_12FormatQualityReport(a.polling_queue_id == L1_PQ_DL_ACK_NACK ? L1S_QREP_DL_ACK : L1S_QREP_STORED, &q);
+      const t_PACCH_NB q =
+          WithQualityReport(nb, a.polling_queue_id == L1_PQ_DL_ACK_NACK ? L1S_QREP_DL_ACK : L1S_QREP_STORED);
       std::memcpy(nb.data, q.data, sizeof nb.data);
     }
     const u8 i = static_cast<u8>(a.polling_ts - 3);
@@ -697,15 +706,7 @@ namespace {
 void SendControl(u8 pos, t_pack_tx_PDCH_req* m8) {
   t_tran_plan& p = P();
   t_pacch_nb& nb = m8->pdu_up.pacch_nb;
-  t_PACCH_NB q{};
-  q.priority = nb.priority;
-  q.type = nb.type;
-  q.byte_offset = nb.byte_offset;
-  q.bit_offset = nb.bit_offset;
-  q.sign_var_insert = nb.sign_var_insert;
-  q.i_level_insert = nb.i_level_insert;
-  std::memcpy(q.data, nb.data, sizeof q.data);
-  l1s16_12FormatQualityReport(L1S_QREP_STORED, &q);
+  const t_PACCH_NB q = WithQualityReport(nb, L1S_QREP_STORED);
   p.ts_usage[pos] = L1S_TS_CTRL;
   t_tx_block& b = p.tx_ptr[pos];
   b.bsn = nb.bsn;

@@ -73,25 +73,6 @@ void EarlyEnd(u8 vp_EndAction, bool vp_MonitoringCheck) {
   }
 }
 
-void Foi(s16 vp_Foi) {
-  switch (s_l1s_Dbg.FramesAfterWakeUp) {
-    case 0:
-      s_l1s_Dbg.Foi_B0 = vp_Foi;
-      s_l1s_Dbg.FramesAfterWakeUp = 1;
-      break;
-    case 1:
-      s_l1s_Dbg.Foi_B1 = vp_Foi;
-      s_l1s_Dbg.FramesAfterWakeUp = 2;
-      break;
-    case 2:
-      s_l1s_Dbg.Foi_B2 = vp_Foi;
-      s_l1s_Dbg.FramesAfterWakeUp = 3;
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 const t_dsp_Rx_NB_Decode& l1s17_2RxNbDecodeCcch(u8 vp_Agc) {
@@ -207,7 +188,7 @@ void l1s17_PagingResult(u16 vp_Code) {
       if (vp_Code <= 128) CSample(r.PowerMeasure, c0);
       s16& agc = c0 ? g.c0_agc : (vp_Code == 127 ? g.cn_agc : s_l1s_Gprs.pbcch_agc);
       agc = l1s55_0AdjustAgc(r.PowerMeasure, agc, 8);
-      Foi(r.Foi);
+      l1s10_WakeUpFoi(r.Foi);
       break;
     }
     case 129:

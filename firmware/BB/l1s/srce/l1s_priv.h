@@ -23,6 +23,11 @@ void l1s10_ServingDecode(const t_dsp_Rx_NB_Decode& r);
 // accounted as the block decodes are, its level into the BCCH-carrier window.
 void l1s10_BcchCarrierBurst(const t_dsp_Rx_NB_Info& r);
 void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi);
+// The frequency offset of the first three bursts after a wake-up, kept for the debug record.
+void l1s10_WakeUpFoi(s16 vp_Foi);
+
+// One step (67 to 70) of a high-priority neighbour's BCCH block; true once the read is to be ended.
+bool l1s11_HighPrioBcchStep(u8 vp_Step, u8* pp_Burst, u8* pp_Action, u8* pp_ExtBcch);
 
 // The prepared power-campaign confirmation sent to L1A (its measurements stored):
 // stamped with the current frame, handed over and no longer held.
