@@ -24,7 +24,6 @@ namespace {
 
 constexpr s16 kSiRestart = 6120;
 constexpr s16 kAgcUnknown = -240;
-constexpr s16 kAgcSearchFirst = -200;
 constexpr s16 kFchWindowStart = 1875;
 constexpr s16 kFchWindowStep = 120;
 
@@ -754,11 +753,7 @@ void l1s11_7IdleSeq() {
       t_agc_arfcn& o = OrderGain();
       o.agc = kAgcUnknown;
       g.neigh_power = L1_AGC_NONE;
-      idle.dsp_read_synch_agc = kAgcSearchFirst;
-      s_l1s_Neigh.Agc = kAgcSearchFirst;
-      s_l1s_Neigh.Start = 0;
-      s_l1s_Neigh.Freq = o.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(o.arfcn);
+      l1s1_AgcSearchWindow(o.arfcn);
       l1s11_14SynchMeasAgc();
       ++idle.Action;
       break;

@@ -25,7 +25,6 @@ u8 v_l1s_last_mode;
 namespace {
 
 constexpr s16 kAgcUnknown = -240;
-constexpr s16 kAgcSearchFirst = -200;
 constexpr s16 kFchWindowStart52 = 3750;  // the window covers the following idle frame
 constexpr s16 kFchWindowStep = 120;
 
@@ -769,11 +768,7 @@ void l1s12_7IdleSeq() {
       }
       t_agc_arfcn& ag = o->fchreq.agc_arfcn;
       ag.agc = kAgcUnknown;
-      s_l1s_Lo.idle.dsp_read_synch_agc = kAgcSearchFirst;
-      s_l1s_Neigh.Agc = kAgcSearchFirst;
-      s_l1s_Neigh.Start = 0;
-      s_l1s_Neigh.Freq = ag.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(ag.arfcn);
+      l1s1_AgcSearchWindow(ag.arfcn);
       l1s12_14SynchMeasAgc();
       DropNeighOrder();
       break;

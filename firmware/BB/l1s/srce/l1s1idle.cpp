@@ -443,6 +443,14 @@ void l1s1_14SynchMeasAgc() {
   }
 }
 
+void l1s1_AgcSearchWindow(u16 vp_Arfcn) {
+  s_l1s_Lo.idle.dsp_read_synch_agc = L1S_AGC_SEARCH_FIRST;
+  s_l1s_Neigh.Agc = L1S_AGC_SEARCH_FIRST;
+  s_l1s_Neigh.Start = 0;
+  s_l1s_Neigh.Freq = vp_Arfcn;
+  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(vp_Arfcn);
+}
+
 void l1s1_15DspAllowDrx(u8 vp_Mode) {
   s_l1s_AllowDRX.STC = vp_Mode == 1 ? 0 : 8192;
   s_l1s_AllowDRX.DRX_Mode = vp_Mode;
@@ -810,11 +818,7 @@ void l1s1_7IdleSeq() {
       t_agc_arfcn& a = l1s1_OrderGain();
       a.agc = L1S_AGC_UNKNOWN;
       g.neigh_power = L1_AGC_NONE;
-      idle.dsp_read_synch_agc = L1S_AGC_SEARCH_FIRST;
-      s_l1s_Neigh.Agc = L1S_AGC_SEARCH_FIRST;
-      s_l1s_Neigh.Start = 0;
-      s_l1s_Neigh.Freq = a.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(a.arfcn);
+      l1s1_AgcSearchWindow(a.arfcn);
       l1s1_14SynchMeasAgc();
       ++idle.Action;
       break;

@@ -56,7 +56,6 @@ constexpr u8 L1S_ERR_ORDER_MODE_PENDING = 11;  // a neighbour order abandoned fo
 constexpr u8 L1S_FCH_START_FRAME = 9, L1S_FCH_STOP_FRAME = 21;
 constexpr s16 L1S_FCH_WINDOW_START = 1875, L1S_FCH_WINDOW_STEP = 120;  // quarter bits
 constexpr s16 L1S_AGC_ACQUIRING = -180;                                // an order's gain while the acquisition runs
-constexpr s16 L1S_AGC_FIRST = -200;                                    // gain of the first acquisition measurement
 
 t_l1s_NcellOrder* l1s3_QueuedOrder() { return reinterpret_cast<t_l1s_NcellOrder*>(s_l1s_Fifo[1].buf); }
 
@@ -125,11 +124,7 @@ void l1s3_FchStep(bool vp_Free) {
     }
     a.agc = L1S_AGC_ACQUIRING;
     g.neigh_power = L1_AGC_NONE;
-    s_l1s_Lo.idle.dsp_read_synch_agc = L1S_AGC_FIRST;
-    s_l1s_Neigh.Agc = L1S_AGC_FIRST;
-    s_l1s_Neigh.Start = 0;
-    s_l1s_Neigh.Freq = a.arfcn;
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(a.arfcn);
+    l1s1_AgcSearchWindow(a.arfcn);
     l1s1_14SynchMeasAgc();
     return;
   }
