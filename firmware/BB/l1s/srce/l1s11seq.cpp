@@ -83,12 +83,6 @@ void NcStep() {
   if (l1s11_NcCounterStep()) l1s9_23SendMpPackNC12MeasInd();
 }
 
-t_agc_arfcn& OrderGain() {
-  t_l1s_NcellOrder* o = s_l1s_Gl.ncell_msg;
-  if (o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_freq_est_req) return o->freqreq.agc_arfcn;
-  return o->fchreq.agc_arfcn;
-}
-
 void StopFchSearch() {
   t_seq_global& g = s_l1s_Gl;
   s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + kFchWindowStep);
@@ -750,7 +744,7 @@ void l1s11_7IdleSeq() {
       DropNeighOrder();
       break;
     case 45: {
-      t_agc_arfcn& o = OrderGain();
+      t_agc_arfcn& o = l1s1_OrderGain();
       o.agc = kAgcUnknown;
       g.neigh_power = L1_AGC_NONE;
       l1s1_AgcSearchWindow(o.arfcn);

@@ -90,17 +90,15 @@ constexpr s16 L1S_AGC_SEARCH_FIRST = -200;  // gain of the first acquisition mea
 constexpr s16 L1S_FCH_WINDOW_START = 1875;  // quarter bits
 constexpr s16 L1S_FCH_WINDOW_STEP = 120;
 
-// The carrier and gain of the neighbour order in progress (FCH, SCH and
-// frequency-estimation requests share the layout).
+// Distance from the current CBCH slot to the next one, in frames, after the last block.
+s16 l1s1_NextCbchMessage() { return static_cast<s16>(408 * l1s1_4IdleSmscbSlotDist() - 153); }
+}  // namespace
+
 t_agc_arfcn& l1s1_OrderGain() {
   t_l1s_NcellOrder* o = s_l1s_Gl.ncell_msg;
   if (o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_freq_est_req) return o->freqreq.agc_arfcn;
   return o->fchreq.agc_arfcn;
 }
-
-// Distance from the current CBCH slot to the next one, in frames, after the last block.
-s16 l1s1_NextCbchMessage() { return static_cast<s16>(408 * l1s1_4IdleSmscbSlotDist() - 153); }
-}  // namespace
 
 void l1s1_0IdleBuildMinSleepTime() {
   t_seq_global& g = s_l1s_Gl;

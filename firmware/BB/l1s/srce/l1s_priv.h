@@ -29,6 +29,10 @@ void l1s10_WakeUpFoi(s16 vp_Foi);
 // One step (67 to 70) of a high-priority neighbour's BCCH block; true once the read is to be ended.
 bool l1s11_HighPrioBcchStep(u8 vp_Step, u8* pp_Burst, u8* pp_Action, u8* pp_ExtBcch);
 
+// The carrier and gain of the neighbour order in progress (FCH, SCH and
+// frequency-estimation requests share the layout).
+t_agc_arfcn& l1s1_OrderGain();
+
 // The neighbour window of an AGC acquisition on vp_Arfcn: from quarter bit 0 at the first search gain
 // (kept as the acquisition's current gain too).
 void l1s1_AgcSearchWindow(u16 vp_Arfcn);
