@@ -59,4 +59,21 @@ std::string dissect(const std::vector<std::uint8_t>& pdu, const std::string& dis
   return dissect_all({pdu}, dissector);
 }
 
+std::vector<std::uint64_t> field_values(const std::string& text, const std::string& name) {
+  std::vector<std::uint64_t> values;
+  std::istringstream lines(text);
+  std::string line;
+  const std::string key = " = " + name + ":";
+  while (std::getline(lines, line)) {
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) continue;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (line[i] == '0' || line[i] == '1') v = (v << 1) | static_cast<std::uint64_t>(line[i] - '0');
+    }
+    values.push_back(v);
+  }
+  return values;
+}
+
 }  // namespace tshark_pdu

@@ -18,5 +18,7 @@ std::string dissect_all(const std::vector<std::vector<std::uint8_t>>& pdus, cons
 std::vector<std::string> dissect_each(const std::vector<std::vector<std::uint8_t>>& pdus, const std::string& dissector);
 // One PDU's text.
 std::string dissect(const std::vector<std::uint8_t>& pdu, const std::string& dissector);
+// The values tshark's text shows for a field, in order: the bits left of " = NAME:" on each of its lines.
+std::vector<std::uint64_t> field_values(const std::string& text, const std::string& name);
 
 }  // namespace tshark_pdu

@@ -19,28 +19,11 @@
 #include <vector>
 
 #include "board/sim_card.h"
+#include "system_shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  for (std::string l; std::getline(ss, l);)
-    if (!l.empty()) v.push_back(l);
-  return v;
-}
 
 bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
 
@@ -72,10 +55,11 @@ class Calls : public ::testing::Test {
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --pin 1234 --gsmtap " +
                             (dir_ / capture).string() + " " + args;
-    return Shell(cmd + " 2>&1");
+    return system_shell::output(cmd + " 2>&1");
   }
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
-    return Lines(Shell("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
+    return system_shell::lines(
+        system_shell::output("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
   }
   void NothingMalformed(const std::string& capture) {
     EXPECT_TRUE(Fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty()) << capture;
@@ -222,8 +206,9 @@ TEST_F(Calls, DISABLED_MobileTerminatedShortMessageIsDeliveredWithTheScriptedTex
             std::vector<std::string>{"0\tSee you at 8"});
   NothingMalformed("mtsms.pcap");
   // python3-gammu decodes the TPDU the supervisor got (an empty SMSC in front).
-  const std::string decoded = Shell("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('00" + tpdu +
-                                    "')); print(d['Text']); print(d['Number'])\" 2>&1");
+  const std::string decoded =
+      system_shell::output("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('00" + tpdu +
+                           "')); print(d['Text']); print(d['Number'])\" 2>&1");
   if (decoded.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-gammu not installed";
   EXPECT_EQ(decoded, "See you at 8\n1234\n");
 }

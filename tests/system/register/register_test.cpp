@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/sim_card.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -32,26 +33,9 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  for (std::string l; std::getline(ss, l);)
-    if (!l.empty()) v.push_back(l);
-  return v;
-}
-
 std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
-  const std::string out = Shell("osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null");
+  const std::string out =
+      system_shell::output("osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null");
   auto field = [&](const std::string& name) {
     const auto at = out.find(name + ":");
     if (at == std::string::npos) return std::string();
@@ -99,11 +83,12 @@ class Register : public ::testing::Test {
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --pin 1234 --gsmtap " +
                             (dir_ / capture).string();
-    return Shell(cmd + " 2>&1");
+    return system_shell::output(cmd + " 2>&1");
   }
   // tshark's fields of the capture's packets matching a filter, one line a packet.
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
-    return Lines(Shell("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
+    return system_shell::lines(
+        system_shell::output("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
   }
   fs::path dir_;
 };

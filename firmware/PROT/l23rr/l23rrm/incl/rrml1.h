@@ -68,7 +68,9 @@ void rrm52_20CreStopRachReq();
 u8 rrm52_35BuildMapConf(u8 vp_ChannelType, u8 vp_ChannelMode);
 u8 rrm52_37GetNbOfPageBlocks();
 u16 rrm52_38GetTmpValueW1(u8 vp_N);
-// BS_CC_CHANS of CCCH_CONF.
+// CCCH channels of a CCCH_CONF value (0 for a value that names none).
+u8 rrm52_CcchConfChans(u8 vp_CcchConf);
+// BS_CC_CHANS of CCCH_CONF (1, reported, for a value that names none).
 u8 rrm52_BsCcChans(u8 vp_CcchConf);
 // IMSI mod 1000 of v_rrm_MsIdentity.
 u16 rrm52_ImsiMod1000();

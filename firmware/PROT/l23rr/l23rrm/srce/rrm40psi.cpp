@@ -77,6 +77,14 @@ bool CountInstance(u8 vp_Mark, u8 vp_Index, u8 vp_Count, u8* pp_BitMap, u8* pp_M
   return true;
 }
 
+// Where one multi-instance message (PSI2, PSI4, PSI5) is counted and kept.
+struct PsiInstances {
+  u8 *BitMap, *Mark, *Count, *NumRcv;
+  u8 Flag;
+  u8 (*Slots)[RRM_PSI_LEN];
+  u8 *RateGroup, *RateIndex;
+};
+
 void CopyInstance(u8* pp_Slot, const u8* pp_Msg, u8 vp_Len) {
   std::memset(pp_Slot, 0, RRM_PSI_LEN);
   std::memcpy(pp_Slot, pp_Msg, vp_Len);
@@ -154,29 +162,17 @@ u8 rrm40_15SavePsi(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex) {
     case kMtPsi4:
     case kMtPsi5: {
       const u8 mark = BitsAt(m, 8, 2), index = BitsAt(m, 10, 3), count = BitsAt(m, 13, 3);
-      bool kept;
-      if (type == kMtPsi2) {
-        kept = CountInstance(mark, index, count, &s.Psi2BitMap, &s.Psi2ChangeMark, &s.Psi2Count, &s.Psi2NumRcv,
-                             RRM_PSI2_RCV);
-        if (!kept) return 0;
-        CopyInstance(s.a_Psi2[index], m, len);
-        s.PSI2_RateGroup[index] = vp_Group;
-        s.PSI2_RateIndex[index] = vp_RateIndex;
-      } else if (type == kMtPsi4) {
-        kept = CountInstance(mark, index, count, &s.Psi4BitMap, &s.Psi4ChangeMark, &s.Psi4Count, &s.Psi4NumRcv,
-                             RRM_PSI4_RCV);
-        if (!kept) return 0;
-        CopyInstance(s.a_Psi4[index], m, len);
-        s.PSI4_RateGroup[index] = vp_Group;
-        s.PSI4_RateIndex[index] = vp_RateIndex;
-      } else {
-        kept = CountInstance(mark, index, count, &s.Psi5BitMap, &s.Psi5ChangeMark, &s.Psi5Count, &s.Psi5NumRcv,
-                             RRM_PSI5_RCV);
-        if (!kept) return 0;
-        CopyInstance(s.a_Psi5[index], m, len);
-        s.PSI5_RateGroup[index] = vp_Group;
-        s.PSI5_RateIndex[index] = vp_RateIndex;
-      }
+      const PsiInstances in =
+          type == kMtPsi2   ? PsiInstances{&s.Psi2BitMap, &s.Psi2ChangeMark, &s.Psi2Count,     &s.Psi2NumRcv,
+                                         RRM_PSI2_RCV,  s.a_Psi2,          s.PSI2_RateGroup, s.PSI2_RateIndex}
+          : type == kMtPsi4 ? PsiInstances{&s.Psi4BitMap, &s.Psi4ChangeMark, &s.Psi4Count,     &s.Psi4NumRcv,
+                                           RRM_PSI4_RCV,  s.a_Psi4,          s.PSI4_RateGroup, s.PSI4_RateIndex}
+                            : PsiInstances{&s.Psi5BitMap, &s.Psi5ChangeMark, &s.Psi5Count,     &s.Psi5NumRcv,
+                                           RRM_PSI5_RCV,  s.a_Psi5,          s.PSI5_RateGroup, s.PSI5_RateIndex};
+      if (!CountInstance(mark, index, count, in.BitMap, in.Mark, in.Count, in.NumRcv, in.Flag)) return 0;
+      CopyInstance(in.Slots[index], m, len);
+      in.RateGroup[index] = vp_Group;
+      in.RateIndex[index] = vp_RateIndex;
       break;
     }
     case kMtPsi3: {

@@ -124,7 +124,7 @@ u8 rrm52_35BuildMapConf(u8 vp_ChannelType, u8 vp_ChannelMode) {
   return v;
 }
 
-u8 rrm52_BsCcChans(u8 vp_CcchConf) {
+u8 rrm52_CcchConfChans(u8 vp_CcchConf) {
   switch (vp_CcchConf) {
     case 0:
     case 1:
@@ -136,9 +136,15 @@ u8 rrm52_BsCcChans(u8 vp_CcchConf) {
     case 6:
       return 4;
     default:
-      rrm_Report(0x0C342600);
-      return 1;
+      return 0;
   }
+}
+
+u8 rrm52_BsCcChans(u8 vp_CcchConf) {
+  const u8 n = rrm52_CcchConfChans(vp_CcchConf);
+  if (n != 0) return n;
+  rrm_Report(0x0C342600);
+  return 1;
 }
 
 u8 rrm52_37GetNbOfPageBlocks() {

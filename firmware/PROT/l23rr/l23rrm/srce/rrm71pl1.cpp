@@ -244,19 +244,7 @@ u8 rrm80_09CalulateKC(u8 vp_Mode) {
         if (s_rrm_PccchDesc.Desc[d].Timeslot & (1u << ts)) ++kc;
     return kc;
   }
-  switch (v_rrm_CcchConf) {
-    case 0:
-    case 1:
-      return 1;
-    case 2:
-      return 2;
-    case 4:
-      return 3;
-    case 6:
-      return 4;
-    default:
-      return 0;
-  }
+  return rrm52_CcchConfChans(v_rrm_CcchConf);
 }
 
 u16 rrm80_10CalculateImsiMod1000() { return rrm52_ImsiMod1000(); }

@@ -138,6 +138,28 @@ void ApplyInstance(const t_PakMeasOrdType& vp_In) {
   }
 }
 
+// The BA list's first cells valid, the removed indices marked, the order's added frequencies written from
+// vp_From on (an ARFCN listed again replaces every earlier entry of it, the entry just before included)
+// and the rest of the list emptied.
+void ApplyNcFreqList(t_rrm_BaListForMeas& m, const t_rrm_NcFreqList& f, u8 vp_From) {
+  for (u8 i = 0; i < v_rrm_BaLength && i < kBaMeas; ++i) m.ValidFreq[i] = 1;
+  for (u8 i = 0; i < f.NoOfRemovedFreq && i < RRM_NC_FREQ; ++i) {
+    if (f.RemovedFreqIndex[i] < kBaMeas) m.ValidFreq[f.RemovedFreqIndex[i]] = 0;
+  }
+  u8 at = vp_From;
+  for (u8 i = 0; i < f.NoOfFreq && i < RRM_NC_FREQ && at < kBaMeas; ++i, ++at) {
+    for (u8 j = 0; j < at; ++j) {
+      if (m.Arfcn[j] == f.Freq[i]) m.ValidFreq[j] = 0;
+    }
+    m.Arfcn[at] = f.Freq[i];
+    m.ValidFreq[at] = 1;
+  }
+  for (; at < kBaMeas; ++at) {
+    m.Arfcn[at] = RRM_NO_ARFCN;
+    m.ValidFreq[at] = 0;
+  }
+}
+
 }  // namespace
 
 // ---- NC parameters --------------------------------------------------------------------------------
@@ -260,23 +282,7 @@ void rrm83_07SetBaList(u8 vp_TypeOfBaList) {
   }
   if (vp_TypeOfBaList != 1) return;
   const t_rrm_NcFreqList& f = s_rrm_PackMeasOrder.s_NcFreqList;
-  for (u8 i = 0; i < v_rrm_BaLength && i < kBaMeas; ++i) m.ValidFreq[i] = 1;
-  for (u8 i = 0; i < f.NoOfRemovedFreq && i < RRM_NC_FREQ; ++i) {
-    if (f.RemovedFreqIndex[i] < kBaMeas) m.ValidFreq[f.RemovedFreqIndex[i]] = 0;
-  }
-  u8 at = v_rrm_UnfilteredBaLength;
-  for (u8 i = 0; i < f.NoOfFreq && i < RRM_NC_FREQ && at < kBaMeas; ++i, ++at) {
-    // An ARFCN listed again replaces every earlier entry of it, the entry just before included.
-    for (u8 j = 0; j < at; ++j) {
-      if (m.Arfcn[j] == f.Freq[i]) m.ValidFreq[j] = 0;
-    }
-    m.Arfcn[at] = f.Freq[i];
-    m.ValidFreq[at] = 1;
-  }
-  for (; at < kBaMeas; ++at) {
-    m.Arfcn[at] = RRM_NO_ARFCN;
-    m.ValidFreq[at] = 0;
-  }
+  ApplyNcFreqList(m, f, v_rrm_UnfilteredBaLength);
   for (u8 i = 0; i < kBaMeas; ++i) {
     if (m.Arfcn[i] != RRM_NO_ARFCN && rrm64_06ArfcnInWhichBand(m.Arfcn[i]) == 0) m.ValidFreq[i] = 0;
   }
@@ -683,23 +689,7 @@ void rrm84_14ModifyBaListDueToPcco() {
   if (!o.NcFreqFlag) return;
   t_rrm_BaListForMeas& m = s_rrm_BaListForMeas;
   const t_rrm_NcFreqList& f = o.s_NcFreqList;
-  for (u8 i = 0; i < v_rrm_BaLength && i < kBaMeas; ++i) m.ValidFreq[i] = 1;
-  for (u8 i = 0; i < f.NoOfRemovedFreq && i < RRM_NC_FREQ; ++i) {
-    if (f.RemovedFreqIndex[i] < kBaMeas) m.ValidFreq[f.RemovedFreqIndex[i]] = 0;
-  }
-  u8 at = v_rrm_BaLength;
-  for (u8 i = 0; i < f.NoOfFreq && i < RRM_NC_FREQ && at < kBaMeas; ++i, ++at) {
-    // As for a measurement order: every earlier equal entry is replaced.
-    for (u8 j = 0; j < at; ++j) {
-      if (m.Arfcn[j] == f.Freq[i]) m.ValidFreq[j] = 0;
-    }
-    m.Arfcn[at] = f.Freq[i];
-    m.ValidFreq[at] = 1;
-  }
-  for (; at < kBaMeas; ++at) {
-    m.Arfcn[at] = RRM_NO_ARFCN;
-    m.ValidFreq[at] = 0;
-  }
+  ApplyNcFreqList(m, f, v_rrm_BaLength);
   u8 n = 0;
   for (u8 i = 0; i < kBaMeas && n < kIdleBa && m.Arfcn[i] != RRM_NO_ARFCN; ++i) {
     if (m.ValidFreq[i]) s_rrm_IdleBaCells.rf_nei_cell_channels[n++] = m.Arfcn[i];

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,24 +20,6 @@
 using csn1_bits::Bits;
 
 namespace {
-
-// The values tshark shows for a field, in order: the bits left of " = NAME:" on each of its lines.
-std::vector<std::uint64_t> Field(const std::string& text, const std::string& name) {
-  std::vector<std::uint64_t> values;
-  std::istringstream lines(text);
-  std::string line;
-  const std::string key = " = " + name + ":";
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find(key);
-    if (at == std::string::npos) continue;
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (line[i] == '0' || line[i] == '1') v = (v << 1) | static_cast<std::uint64_t>(line[i] - '0');
-    }
-    values.push_back(v);
-  }
-  return values;
-}
 
 // No error in the fields RR wrote. The uplink blocks are padded with 0x2B from the first free
 // bit, so a padding bit 1 there reads to tshark as the start of later-release additions, which
@@ -83,10 +64,10 @@ TEST_F(Csn1Peer, PacketCellChangeFailureFields) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::string& t = texts[i];
     EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
-    EXPECT_EQ(Field(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
-    EXPECT_EQ(Field(t, "ARFCN"), (std::vector<std::uint64_t>{cases[i].arfcn & 0x3FFu}));
-    EXPECT_EQ(Field(t, "BSIC"), (std::vector<std::uint64_t>{cases[i].bsic}));
-    EXPECT_EQ(Field(t, "CAUSE"), (std::vector<std::uint64_t>{cases[i].cause}));
+    EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{cases[i].arfcn & 0x3FFu}));
+    EXPECT_EQ(tshark_pdu::field_values(t, "BSIC"), (std::vector<std::uint64_t>{cases[i].bsic}));
+    EXPECT_EQ(tshark_pdu::field_values(t, "CAUSE"), (std::vector<std::uint64_t>{cases[i].cause}));
   }
 }
 
@@ -149,32 +130,33 @@ TEST_F(Csn1Peer, MeasurementReportsOverSeveralBlocks) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
       const std::string& t = texts[k];
       ExpectClean(t);
-      EXPECT_EQ(Field(t, "MESSAGE_TYPE (UL)"), (std::vector<std::uint64_t>{4}));
-      EXPECT_EQ(Field(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+      EXPECT_EQ(tshark_pdu::field_values(t, "MESSAGE_TYPE (UL)"), (std::vector<std::uint64_t>{4}));
+      EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
       const bool cm = v_rrm_PsiRcvFlags != 0;
-      EXPECT_EQ(Field(t, "Exist_PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{cm ? 1u : 0u}));
+      EXPECT_EQ(tshark_pdu::field_values(t, "Exist_PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{cm ? 1u : 0u}));
       if (cm) {
-        EXPECT_EQ(Field(t, "PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{v_rrm_Psi5ChangeMark}));
+        EXPECT_EQ(tshark_pdu::field_values(t, "PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{v_rrm_Psi5ChangeMark}));
       }
       if (ext) {
-        EXPECT_EQ(Field(t, "EXT_REPORTING_TYPE"), (std::vector<std::uint64_t>{s_rrm_PackExtMeasReport.ExtRepType}));
+        EXPECT_EQ(tshark_pdu::field_values(t, "EXT_REPORTING_TYPE"),
+                  (std::vector<std::uint64_t>{s_rrm_PackExtMeasReport.ExtRepType}));
         const bool levels = k == 0 && s_rrm_PackExtMeasReport.TnFlag == 1;
-        EXPECT_EQ(Field(t, "Exist_I_LEVEL"), (std::vector<std::uint64_t>{levels ? 1u : 0u}));
+        EXPECT_EQ(tshark_pdu::field_values(t, "Exist_I_LEVEL"), (std::vector<std::uint64_t>{levels ? 1u : 0u}));
         for (int tn = 0; levels && tn < 8; ++tn) {
           const std::string slot = "Slot[" + std::to_string(tn) + "].";
-          EXPECT_EQ(Field(t, slot + "Exist"), (std::vector<std::uint64_t>{iflag[tn]}));
+          EXPECT_EQ(tshark_pdu::field_values(t, slot + "Exist"), (std::vector<std::uint64_t>{iflag[tn]}));
           if (iflag[tn]) {
-            EXPECT_EQ(Field(t, slot + "I_LEVEL"), (std::vector<std::uint64_t>{ilevel[tn]}));
+            EXPECT_EQ(tshark_pdu::field_values(t, slot + "I_LEVEL"), (std::vector<std::uint64_t>{ilevel[tn]}));
           }
         }
       } else {
-        EXPECT_EQ(Field(t, "NC_MODE"), (std::vector<std::uint64_t>{mode}));
-        EXPECT_EQ(Field(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{serving}));
+        EXPECT_EQ(tshark_pdu::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{mode}));
+        EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{serving}));
       }
-      for (auto v : Field(t, "FREQUENCY_N")) freq.push_back(v);
-      for (auto v : Field(t, "Exist_BSIC_N")) bsic_flag.push_back(v);
-      for (auto v : Field(t, "BSIC_N")) bsic.push_back(v);
-      for (auto v : Field(t, "RXLEV_N")) level.push_back(v);
+      for (auto v : tshark_pdu::field_values(t, "FREQUENCY_N")) freq.push_back(v);
+      for (auto v : tshark_pdu::field_values(t, "Exist_BSIC_N")) bsic_flag.push_back(v);
+      for (auto v : tshark_pdu::field_values(t, "BSIC_N")) bsic.push_back(v);
+      for (auto v : tshark_pdu::field_values(t, "RXLEV_N")) level.push_back(v);
     }
     std::vector<std::uint64_t> want_freq, want_flag, want_bsic, want_level;
     for (const auto& e : entries) {
@@ -433,7 +415,7 @@ TEST_F(Csn1Peer, DownlinkMessagesDecodeAsTsharkReadsThem) {
     const std::vector<u8> octets = msg.bits.octets(msg.kind == RRM_CSN_PMO || msg.kind == RRM_CSN_PCCO ? 44 : 23);
     ASSERT_EQ(rrm85_01Csn1InitMsgDecode(msg.kind, octets.data()), 0) << msg.name;
     for (const Check& c : msg.checks) {
-      const auto shown = Field(t, c.field);
+      const auto shown = tshark_pdu::field_values(t, c.field);
       ASSERT_GT(shown.size(), c.occurrence) << msg.name << " " << c.field << "\n" << t;
       EXPECT_EQ(c.ours(s_rrm_PakDLinkMsg), shown[c.occurrence]) << msg.name << " " << c.field;
     }
@@ -481,7 +463,7 @@ TEST_F(Csn1Peer, Si13RestOctetsAsTsharkReadsThem) {
   EXPECT_EQ(m.Si13RestOctetsFlag, 1);
   EXPECT_EQ(m.PbcchPresentFlag, 0);
   for (const auto& c : checks) {
-    const auto shown = Field(t, c.field);
+    const auto shown = tshark_pdu::field_values(t, c.field);
     ASSERT_GT(shown.size(), c.occurrence) << c.field << "\n" << t;
     EXPECT_EQ(c.ours, shown[c.occurrence]) << c.field;
   }

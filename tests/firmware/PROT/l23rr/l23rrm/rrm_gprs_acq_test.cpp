@@ -20,8 +20,11 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
+#include "rrm_task_rig.h"
 
 namespace {
+
+using rrm_task_rig::Record;
 
 using csn1_bits::Bits;
 using Bytes = std::vector<std::uint8_t>;
@@ -33,7 +36,7 @@ t_InstanceCtx* RrInstance() {
   return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
 }
 
-class Rig : public power_rig::Rig {
+class Rig : public rrm_task_rig::Rig {
  public:
   explicit Rig(t_RtkState state = s_rrm_I52) {
     settle();
@@ -57,26 +60,8 @@ class Rig : public power_rig::Rig {
     settle();
     clear();
   }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  std::vector<power_rig::Received> sent_to(std::uint8_t process, std::uint16_t op) const {
-    std::vector<power_rig::Received> v;
-    for (const auto& r : received())
-      if (r.process == process && r.from == kRr && r.type == op) v.push_back(r);
-    return v;
-  }
   t_RtkState state() const { return RrInstance()->p_ActiveState; }
 };
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // A PBCCH radio block: MAC header (payload type 01), then the message padded with 0x2B.
 Bytes Block(const Bits& msg) {

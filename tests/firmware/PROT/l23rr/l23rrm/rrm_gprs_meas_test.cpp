@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,24 +22,6 @@
 using csn1_bits::Bits;
 
 namespace {
-
-// The values tshark shows for a field, in order (the bits left of " = NAME:").
-std::vector<std::uint64_t> Field(const std::string& text, const std::string& name) {
-  std::vector<std::uint64_t> values;
-  std::istringstream lines(text);
-  std::string line;
-  const std::string key = " = " + name + ":";
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find(key);
-    if (at == std::string::npos) continue;
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (line[i] == '0' || line[i] == '1') v = (v << 1) | static_cast<std::uint64_t>(line[i] - '0');
-    }
-    values.push_back(v);
-  }
-  return values;
-}
 
 std::vector<std::uint8_t> Sent() {
   std::vector<std::uint8_t> b(a_rrm_CtrlBlockArray, a_rrm_CtrlBlockArray + RRM_CTRL_BLOCK_OCTETS);
@@ -178,10 +159,10 @@ TEST(RrmGprsMeas, ExtendedReportOfType1KeepsPermittedNccOnly) {
   if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
   const std::string t = tshark_pdu::dissect(Sent(), "gsm_rlcmac_ul");
   EXPECT_NE(t.find("PACKET_MEASUREMENT_REPORT"), std::string::npos) << t;
-  EXPECT_EQ(Field(t, "EXT_REPORTING_TYPE"), (std::vector<std::uint64_t>{1})) << t;
-  EXPECT_EQ(Field(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{7, 2, 5})) << t;
-  EXPECT_EQ(Field(t, "BSIC_N"), (std::vector<std::uint64_t>{0x03, 0x11, 0x14})) << t;
-  EXPECT_EQ(Field(t, "RXLEV_N"), (std::vector<std::uint64_t>{50, 35, 20})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "EXT_REPORTING_TYPE"), (std::vector<std::uint64_t>{1})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{7, 2, 5})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "BSIC_N"), (std::vector<std::uint64_t>{0x03, 0x11, 0x14})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{50, 35, 20})) << t;
 }
 
 TEST(RrmGprsMeas, NcReportFromTheMeasurementBaList) {
@@ -225,10 +206,10 @@ TEST(RrmGprsMeas, NcReportFromTheMeasurementBaList) {
   ASSERT_GT(rrm86_10Csn1EncodMain(RRM_CSN_ENC_PMR, RRM_CSN_NC_REPORT), 0);
   if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
   const std::string t = tshark_pdu::dissect(Sent(), "gsm_rlcmac_ul");
-  EXPECT_EQ(Field(t, "NC_MODE"), (std::vector<std::uint64_t>{1})) << t;
-  EXPECT_EQ(Field(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{40})) << t;
-  EXPECT_EQ(Field(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{2})) << t;
-  EXPECT_EQ(Field(t, "RXLEV_N"), (std::vector<std::uint64_t>{33})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{1})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{40})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{2})) << t;
+  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{33})) << t;
 }
 
 TEST(RrmGprsMeas, AddedFrequenciesReplaceEveryEarlierEqualEntry) {
@@ -307,10 +288,10 @@ TEST(RrmGprsMeas, CellChangeOrderRefusedWithPacketCellChangeFailure) {
   const std::vector<std::uint64_t> causes = {5, 6, 0}, arfcns = {100, 100, 300};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_NE(texts[i].find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << texts[i];
-    EXPECT_EQ(Field(texts[i], "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
-    EXPECT_EQ(Field(texts[i], "ARFCN"), (std::vector<std::uint64_t>{arfcns[i]}));
-    EXPECT_EQ(Field(texts[i], "BSIC"), (std::vector<std::uint64_t>{0x23}));
-    EXPECT_EQ(Field(texts[i], "CAUSE"), (std::vector<std::uint64_t>{causes[i]}));
+    EXPECT_EQ(tshark_pdu::field_values(texts[i], "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+    EXPECT_EQ(tshark_pdu::field_values(texts[i], "ARFCN"), (std::vector<std::uint64_t>{arfcns[i]}));
+    EXPECT_EQ(tshark_pdu::field_values(texts[i], "BSIC"), (std::vector<std::uint64_t>{0x23}));
+    EXPECT_EQ(tshark_pdu::field_values(texts[i], "CAUSE"), (std::vector<std::uint64_t>{causes[i]}));
   }
 }
 

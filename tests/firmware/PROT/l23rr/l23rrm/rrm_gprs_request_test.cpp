@@ -19,58 +19,21 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
+#include "rrm_task_rig.h"
 
 namespace {
 
+using rrm_task_rig::Free;
+using rrm_task_rig::InHand;
+using rrm_task_rig::Record;
+using rrm_task_rig::SetImsi;
+
 constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcUp = 6, kRlcDw = 7, kGmm = 17;
 
-class Rig : public power_rig::Rig {
+class Rig : public rrm_task_rig::Rig {
  public:
   Rig() { settle(); }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  std::vector<power_rig::Received> sent_to(std::uint8_t process, std::uint16_t op) const {
-    std::vector<power_rig::Received> v;
-    for (const auto& r : received())
-      if (r.process == process && r.from == kRr && r.type == op) v.push_back(r);
-    return v;
-  }
 };
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
-
-T_FsmMsg* InHand(std::uint16_t op, const void* body, std::size_t n) {
-  auto* m = static_cast<T_FsmMsg*>(::operator new (8 + n, std::align_val_t{8}));
-  m->s_MsgHeader.v_Length = static_cast<u16>(8 + n);
-  m->s_MsgHeader.v_OperationType = op;
-  m->s_MsgHeader.s_Transmitter = 0;
-  m->s_MsgHeader.s_Receiver = kRr;
-  std::memcpy(rrm_Body(m), body, n);
-  return m;
-}
-void Free(void* m) { ::operator delete (m, std::align_val_t{8}); }
-
-void SetImsi(const char* digits) {
-  const std::size_t n = std::strlen(digits);
-  T_imsi id{};
-  id.imsi_con[0] = static_cast<u8>(((digits[0] - '0') << 4) | ((n % 2) ? 0x08 : 0) | 0x01);
-  std::size_t o = 1;
-  for (std::size_t i = 1; i < n; i += 2, ++o) {
-    const u8 lo = static_cast<u8>(digits[i] - '0');
-    const u8 hi = i + 1 < n ? static_cast<u8>(digits[i + 1] - '0') : 0x0F;
-    id.imsi_con[o] = static_cast<u8>((hi << 4) | lo);
-  }
-  id.length = static_cast<u8>(o);
-  v_rrm_MsIdentity = id;
-}
 
 // A camped cell on ARFCN 62 with MS_TXPWR_MAX_CCH 5 and GPRS_MS_TXPWR_MAX_CCH 7.
 void CampOn62() {

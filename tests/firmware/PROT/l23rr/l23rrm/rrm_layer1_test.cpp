@@ -22,19 +22,21 @@ extern "C" {
 #include "rrm57sys.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
+#include "rrm_task_rig.h"
 
 namespace {
+
+using rrm_task_rig::Free;
+using rrm_task_rig::InHand;
+using rrm_task_rig::Record;
+using rrm_task_rig::SetImsi;
 
 constexpr std::uint8_t kL1 = 0, kRr = 3, kGmm = 17;
 using Bytes = std::vector<std::uint8_t>;
 
-class Rig : public power_rig::Rig {
+class Rig : public rrm_task_rig::Rig {
  public:
   Rig() { settle(); }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
   std::vector<power_rig::Received> to_l1(std::uint16_t op) const {
     std::vector<power_rig::Received> v;
     for (const auto& r : received())
@@ -42,42 +44,6 @@ class Rig : public power_rig::Rig {
     return v;
   }
 };
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
-
-// A message in hand with the given body (test-owned memory; RR only reads and clips it).
-T_FsmMsg* InHand(std::uint16_t op, const void* body, std::size_t n) {
-  auto* m = static_cast<T_FsmMsg*>(::operator new (8 + n, std::align_val_t{8}));
-  m->s_MsgHeader.v_Length = static_cast<u16>(8 + n);
-  m->s_MsgHeader.v_OperationType = op;
-  m->s_MsgHeader.s_Transmitter = 0;
-  m->s_MsgHeader.s_Receiver = kRr;
-  std::memcpy(rrm_Body(m), body, n);
-  return m;
-}
-
-void Free(void* m) { ::operator delete (m, std::align_val_t{8}); }
-
-// IMSI digits in mobile-identity form (GSM 04.08 10.5.1.4), type 1.
-void SetImsi(const char* digits) {
-  const std::size_t n = std::strlen(digits);
-  T_imsi id{};
-  id.imsi_con[0] = static_cast<u8>(((digits[0] - '0') << 4) | ((n % 2) ? 0x08 : 0) | 0x01);
-  std::size_t o = 1;
-  for (std::size_t i = 1; i < n; i += 2, ++o) {
-    const u8 lo = static_cast<u8>(digits[i] - '0');
-    const u8 hi = i + 1 < n ? static_cast<u8>(digits[i + 1] - '0') : 0x0F;
-    id.imsi_con[o] = static_cast<u8>((hi << 4) | lo);
-  }
-  id.length = static_cast<u8>(o);
-  v_rrm_MsIdentity = id;
-}
 
 TEST(RrLayer1Paging, GroupAgreesWithLibosmogsm) {
   const char* imsis[] = {"001010000000123", "262019876543210", "90170000000999", "310150123456789", "00101000000000"};

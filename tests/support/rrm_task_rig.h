@@ -1,0 +1,73 @@
+// RR's own functions on the power rig: a test runs them in GMM's task (in_task), reads back what
+// RR sent (sent_to, Record) and hands RR messages that it owns (InHand, Free).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "power_rig.h"
+#include "rrm.h"
+
+namespace rrm_task_rig {
+
+inline constexpr std::uint8_t kRrProcess = 3, kGmmProcess = 17;
+
+class Rig : public power_rig::Rig {
+ public:
+  // Runs fn in GMM's task and lets every task settle.
+  void in_task(std::function<void()> fn) {
+    call_in(kGmmProcess, std::move(fn));
+    settle();
+  }
+  // RR's messages of type op to process.
+  std::vector<power_rig::Received> sent_to(std::uint8_t process, std::uint16_t op) const {
+    std::vector<power_rig::Received> v;
+    for (const auto& r : received())
+      if (r.process == process && r.from == kRrProcess && r.type == op) v.push_back(r);
+    return v;
+  }
+};
+
+// A recorded message read as T (zero past its end).
+template <class T>
+T Record(const power_rig::Received& r) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
+  return t;
+}
+
+// A message in hand with the given body (test-owned memory; RR only reads and clips it).
+inline T_FsmMsg* InHand(std::uint16_t op, const void* body, std::size_t n) {
+  auto* m = static_cast<T_FsmMsg*>(::operator new (8 + n, std::align_val_t{8}));
+  m->s_MsgHeader.v_Length = static_cast<u16>(8 + n);
+  m->s_MsgHeader.v_OperationType = op;
+  m->s_MsgHeader.s_Transmitter = 0;
+  m->s_MsgHeader.s_Receiver = kRrProcess;
+  std::memcpy(rrm_Body(m), body, n);
+  return m;
+}
+
+inline void Free(void* m) { ::operator delete (m, std::align_val_t{8}); }
+
+// IMSI digits in mobile-identity form (GSM 04.08 10.5.1.4), type 1.
+inline void SetImsi(const char* digits) {
+  const std::size_t n = std::strlen(digits);
+  T_imsi id{};
+  id.imsi_con[0] = static_cast<u8>(((digits[0] - '0') << 4) | ((n % 2) ? 0x08 : 0) | 0x01);
+  std::size_t o = 1;
+  for (std::size_t i = 1; i < n; i += 2, ++o) {
+    const u8 lo = static_cast<u8>(digits[i] - '0');
+    const u8 hi = i + 1 < n ? static_cast<u8>(digits[i + 1] - '0') : 0x0F;
+    id.imsi_con[o] = static_cast<u8>((hi << 4) | lo);
+  }
+  id.length = static_cast<u8>(o);
+  v_rrm_MsIdentity = id;
+}
+
+}  // namespace rrm_task_rig
