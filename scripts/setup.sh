@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
       zlib1g-dev libpng-dev libjpeg-dev libssl-dev python3 libc-bin pkg-config
-      libosmocore-dev libosmocore-utils tshark unifont console-setup-linux)
+      libosmocore-dev libosmocore-utils tshark python3-gammu unifont console-setup-linux)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -167,10 +167,7 @@ TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused)
   }
 }
 
-// Paged calls and messages need MM's idle states to take the paging's RR
-// establishment (RR_ESTABLISH_IND): until those rows are built the handset
-// answers the paging but MM leaves the connection unused.
-TEST_F(Calls, DISABLED_MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
+TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   Net("mt-call at=12 from=5551234\nclear after=4\n");
   const std::string out = Handset("--answer", "mt.pcap");
   EXPECT_NE(out.find("PAGING tmsi=0badcafe"), std::string::npos) << out;
@@ -194,7 +191,7 @@ TEST_F(Calls, DISABLED_MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetw
   NothingMalformed("mt.pcap");
 }
 
-TEST_F(Calls, DISABLED_MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
+TEST_F(Calls, MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
   Net("mt-sms at=12 from=1234 text=See you at 8\n");
   const std::string out = Handset("", "mtsms.pcap");
   const auto at = out.find("sms: received tpdu ");
