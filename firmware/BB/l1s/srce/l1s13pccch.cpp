@@ -120,7 +120,7 @@ void l1s13_8OnStopPrachReq() {
 
 void l1s13_5PrachTxStateMachine() {
   t_l1s_Prach& p = s_l1s_Prach;
-  const auto burst = [&p](u8 vp_Delay) {
+  const auto burst = [&](u8 vp_Delay) {
     p.pers_lvl_criteria = l1s13_23TryPrach() ? 1 : 0;
     if (p.pers_lvl_criteria) l1s13_33ReqCondPrach();
     p.USF_result_delay = vp_Delay;

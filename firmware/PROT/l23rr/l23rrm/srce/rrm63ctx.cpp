@@ -640,8 +640,7 @@ u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target) {
 namespace {
 
 constexpr u32 kErrEvent = 0x0C3F4200, kErrListed = 0x0C3F4300, kErrVictimHead = 0x0C3F4301, kErrInRequest = 0x0C3F3500,
-              kErrIdleStatus = 0x0C3F1F00, kErrStopMode = 0x0C3F0600, kErrActLev = 0x0C3F0703,
-              kErrEmiPower = 0x0C3F0B0A;
+              kErrIdleStatus = 0x0C3F1F00, kErrStopMode = 0x0C3F0600, kErrEmiPower = 0x0C3F0B0A;
 constexpr u8 kBaScan = 32;          // BA entries taken into the cell list
 constexpr u8 kMaxSearchCells = 4;   // PLMN-search cells counted against the context size
 constexpr u8 kMaxContexts = 32;     // near plus far cells during a PLMN search
