@@ -118,6 +118,26 @@ void l1a8_FillPacketIdle(T* m, const t_l1a_CtxMainPacket& vp_Ctx, const t_exec_t
   m->nc_meas_param = {k->NC_MeasParam.NC_Mode, k->NC_MeasParam.NC_ReportingPeriod_I,
                       k->NC_MeasParam.NC_ReportingPeriod_T};
 }
+
+// What both packet-idle orders keep of their request: the cell's training sequence, paging,
+// CCCH description (BS_PA_MFRMS from its coded form), timeslot, power control and NC parameters.
+template <class R>
+void l1a8_KeepPacketIdle(t_l1a_CtxMainPacket* k, t_l1a_CtxMain* main, const t_l1a_CtxCell& vp_Cell, const R& r, u8 ts,
+                         u8 vp_MultiframeConfig) {
+  k->Tsc = static_cast<u8>(vp_Cell.Near->BSIC & 7);
+  k->PagingAction = r.PagingAction;
+  k->PageMode = 0;
+  k->MultiframeConfig = vp_MultiframeConfig;
+  main->NbSlotSmscb = 0;
+  k->CCCH_Desc = r.CCCH_Desc;
+  k->CCCH_Desc.BsPaMfrms = static_cast<u8>(r.CCCH_Desc.BsPaMfrms + 2);
+  main->TimeSlotNumber = ts;
+  k->TimeSlotNumberPacketIdleReestab = ts;
+  k->NormalPagingParam = r.NormalPagingParam;
+  k->SplitPagingParam = r.SplitPagingParam;
+  k->GlobalPowerControlParam = r.GlobalPowerControlParam;
+  k->NC_MeasParam = r.NC_MeasParam;
+}
 }  // namespace
 
 // ---- Packet idle on the 51-multiframe ------------------------------------------------------------
@@ -180,21 +200,9 @@ void l1a8_1Idle51Req(Msg_t* pp_Msg) {
   }
   t_l1a_CtxMainPacket* k = l1a_PacketAttach(main);
   if (k == nullptr) return;
-  k->Tsc = static_cast<u8>(p_l1a_MainCell->Near->BSIC & 7);
-  k->PagingAction = r.PagingAction;
-  k->PageMode = 0;
-  k->MultiframeConfig = 0;
-  main->NbSlotSmscb = 0;
-  k->CCCH_Desc = r.CCCH_Desc;
-  k->CCCH_Desc.BsPaMfrms = static_cast<u8>(r.CCCH_Desc.BsPaMfrms + 2);
-  main->TimeSlotNumber = ts;
-  k->TimeSlotNumberPacketIdleReestab = ts;
+  l1a8_KeepPacketIdle(k, main, *p_l1a_MainCell, r, ts, 0);
   main->SD4Combined = (r.CCCH_Desc.CchCnfGrp >> 5) == 1;
-  k->NormalPagingParam = r.NormalPagingParam;
-  k->SplitPagingParam = r.SplitPagingParam;
-  k->GlobalPowerControlParam = r.GlobalPowerControlParam;
   k->SI_Decoding = r.SI_Decoding;
-  k->NC_MeasParam = r.NC_MeasParam;
   if (r.PagingAction == 0) {
     l1a9_11InsertDummyPaging(k->SplitPagingParam.PagingBitMap);
   } else if (r.PagingAction == 4) {
@@ -322,19 +330,7 @@ void l1a8_50TreatIdle52Req(Msg_t* pp_Msg) {
   l1a2_24AddToGsmTime(&gsm, delay);
   t_l1a_CtxMainPacket* k = l1a_PacketAttach(main);
   if (k == nullptr) return;
-  k->Tsc = static_cast<u8>(c->Near->BSIC & 7);
-  k->PagingAction = r.PagingAction;
-  k->PageMode = 0;
-  k->MultiframeConfig = 1;
-  main->NbSlotSmscb = 0;
-  k->CCCH_Desc = r.CCCH_Desc;
-  k->CCCH_Desc.BsPaMfrms = static_cast<u8>(r.CCCH_Desc.BsPaMfrms + 2);
-  main->TimeSlotNumber = ts;
-  k->TimeSlotNumberPacketIdleReestab = ts;
-  k->NormalPagingParam = r.NormalPagingParam;
-  k->SplitPagingParam = r.SplitPagingParam;
-  k->GlobalPowerControlParam = r.GlobalPowerControlParam;
-  k->NC_MeasParam = r.NC_MeasParam;
+  l1a8_KeepPacketIdle(k, main, *c, r, ts, 1);
   k->PSI_Param = r.PSI_Param;
   k->PSI_Param.PSI1_RepeatPeriod = static_cast<u8>(r.PSI_Param.PSI1_RepeatPeriod + 1);
   k->PSI_Decoding = r.PSI_Decoding;
