@@ -246,3 +246,16 @@ inline constexpr u32 L1A_ERR_PSI_ON_51 = 0x1B080500;  // non-blocking: refused
 inline constexpr u32 L1A_ERR_SI_ON_52 = 0x1B080900;   // non-blocking: refused
 inline constexpr u32 L1A_ERR_REPEAT_WHILE_HELD = 0x1B080C00;
 inline constexpr u32 L1A_ERR_PACK_PRIO = 0x1B0A0600, L1A_ERR_ACTIVITY = 0x1B0A0900, L1A_ERR_ORDER_MODE = 0x1B0A0901;
+
+// ---- Return to the packet-idle cell left -------------------------------------------------------
+// The main context and its packet part kept when the handset leaves a cell in a packet mode
+// (a new cell by an idle request, or a packet control acknowledgement), for PH_PACK_REESTAB_REQ.
+extern t_l1a_Reestab s_ReestabPacketIdle;
+// Keeps the current main context and cell; unless `vp_Always`, not when the kept cell is already it.
+void l1a_SavePacketIdle(bool vp_Always);
+void l1a_ForgetPacketReestab();
+// The kept cell was deleted: its context goes with it.
+void l1a_ForgetPacketReestabOf(const t_l1a_CtxCell* pp_Cell);
+void l1a8_42ReestabReqPacketIdle();
+inline constexpr u32 L1A_ERR_REESTAB_PACK_NO_CTX = 0x1B082A00, L1A_ERR_REESTAB_PACK_NO_CELL = 0x1B082A01,
+                     L1A_ERR_REESTAB_PACK_PAGING = 0x1B082A02;

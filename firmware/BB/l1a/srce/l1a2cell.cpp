@@ -134,6 +134,7 @@ void l1a_NearRelease(t_l1a_CtxCell* pp_Cell) {
 
 void l1a_CellFree(t_l1a_CtxCell* pp_Cell) {
   if (pp_Cell == nullptr) return;
+  l1a_ForgetPacketReestabOf(pp_Cell);
   NearFree(pp_Cell->Near);
   pp_Cell->Near = nullptr;
   pp_Cell->InUse = false;
@@ -167,6 +168,7 @@ void l1a2_0Init() {
     DeleteCellContext(c);
   }
   l1a_ForgetReestab();
+  l1a_ForgetPacketReestab();
   MainFree(p_l1a_MainCtx);
   MainFree(p_l1a_NewMainCtx);
   p_l1a_MainCtx = p_l1a_NewMainCtx = nullptr;

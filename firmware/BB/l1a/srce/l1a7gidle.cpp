@@ -18,8 +18,9 @@
 namespace {
 constexpr u8 L1A_TASK_ID = 1;
 constexpr u8 L1A_MODE_PACK_ACCESS = 6, L1A_MODE_DEDICATED = 4;
-constexpr u8 SINGLE_MIN = 6;         // frames before its start a single block must be ordered
-constexpr u8 SINGLE_HOLD_FROM = 11;  // from this distance on a single block is held
+constexpr u8 L1A_MODE_PACKET_FIRST = 5;  // packet idle and above
+constexpr u8 SINGLE_MIN = 6;             // frames before its start a single block must be ordered
+constexpr u8 SINGLE_HOLD_FROM = 11;      // from this distance on a single block is held
 constexpr u16 QB_PER_TS = 625;
 constexpr u16 QB_3_TS = 3 * QB_PER_TS;  // the uplink block goes three timeslots after the downlink's
 constexpr u8 PAGING_ACTION_MAX = 4;
@@ -194,6 +195,7 @@ void l1a8_1Idle51Req(Msg_t* pp_Msg) {
       return;
     }
     p_l1a_MainCell->CellAction = 0;
+    if (v_l1a_Mode >= L1A_MODE_PACKET_FIRST) l1a_SavePacketIdle(false);
     if (l1a2_34FindCellInBaArray(p_l1a_MainCell->BcchFreq) > 254) l1a2_35InsertInBaArray(p_l1a_MainCell->BcchFreq);
     p_l1a_MainCell = c;
     l1a9_20ComputeL1sMessageTimeNewCell(&exec, &gsm, c, ts);
@@ -319,6 +321,7 @@ void l1a8_50TreatIdle52Req(Msg_t* pp_Msg) {
     l1a9_21ComputeL1sMessageTimeSameCell(&exec, &gsm, c, ts, main->TimeSlotNumber);
   } else {
     p_l1a_MainCell->CellAction = 0;
+    if (v_l1a_Mode >= L1A_MODE_PACKET_FIRST) l1a_SavePacketIdle(false);
     if (l1a2_34FindCellInBaArray(p_l1a_MainCell->BcchFreq) > 254) l1a2_35InsertInBaArray(p_l1a_MainCell->BcchFreq);
     if (r.Start_PSI1 == 1)
       delay = Psi1Delay(r, c, &exec, &gsm);

@@ -275,6 +275,7 @@ void l1a8_62CtrlAck(Msg_t* pp_Msg, bool vp_FromTransfer) {
   } else {
     const t_l1a_Macph_PackCtrlAckReq& q = pp_Msg->Body.Macph_PackCtrlAckReq;
     main->TxPower = q.PMAX;
+    l1a_SavePacketIdle(true);
     if (mf == MF_52) {
       r->timeslot = k->TimeSlot_PCCCH;
     } else {

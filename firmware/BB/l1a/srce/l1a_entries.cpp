@@ -7,4 +7,3 @@
 #include "l1a_task.h"
 
 void l1a2_28InitBestPoolNumbers() {}
-void l1a8_7ReestabReq(Msg_t*) {}

@@ -189,6 +189,7 @@ typedef struct st_IDLE_local {
   // and the uplink single block's hopping (the frame after, MAIO, HSN, mobile allocation).
   u8 ext_bcch_reading_in_progress;
   u8 single_add_one_frame, single_maio, single_hsn, single_idx_ma_list;
+  u8 single_freq_band;  // band of the single block's allocation
 } t_IDLE_local;
 typedef struct st_ded_local {
   t_access_bursts access_bursts;
@@ -252,6 +253,13 @@ typedef struct st_pack_idle_52_local {
   u8 pccch_ts;              // timeslot of the PCCCH
   const void* p_meas_list;  // frequency list of a pre-emptive power request
   u8 split_pg_cycle;        // split paging cycle
+  // Packet access on the PCCCH (modes 31 and 33): what slot 10 sends (0 the MAC's single block, 1 a
+  // control acknowledgement as four access bursts, 2 one as a normal block), the message taken from the
+  // polling queue, the single block's allocation, and the power campaign's confirmation cursor.
+  u8 Single_UL_action;
+  const void* p_msg_in;
+  u8 single_idx_ma_list, single_maio, single_hsn, single_freq_band, single_add_one_frame;
+  void* PtrCnfMeasures;
 } t_pack_idle_52_local;
 typedef struct st_pdu_down {
   void* pdu_block;  // a received downlink block (kernel pool 20)

@@ -265,6 +265,35 @@ void l1s13_40MarkBusyQb(u16 vp_Qb);
 void l1s13_2OnReadUpdateAllocation();
 void l1s13_8OnStopPrachReq();
 
+// ---- The PCCCH sequencer (modes 31 and 33) -----------------------------------------------------------------
+// Radio block of each frame of the 52-multiframe (255: idle frame).
+extern const u8 tab_block_no_52[52];
+extern t_dsp_UpdateAllocation par_PCCCH_Alloc;
+// The normal-block record of a control acknowledgement or single block, and the access-burst one.
+extern t_dsp_TxRachParam s_l1s_SingleAb;
+// Frame classes of the access reading: 0 block start, 1 middle, 2 last burst, 3 idle frame, 255 none.
+enum : u8 { L1S_F52_START = 0, L1S_F52_MIDDLE = 1, L1S_F52_LAST = 2, L1S_F52_IDLE = 3, L1S_F52_NONE = 255 };
+u8 l1s13_FrameClass(u32 vp_Fn52);
+void l1s13_25HwlFullPccch();
+void l1s13_20SeqFull(u8 vp_Fn52);
+void l1s13_21SeqPagingReorg(u8 vp_Fn52);
+void l1s13_26SendNcMeasurementReport(u8 vp_Fn52);
+bool l1s13_28IsOwnPaging(u8 vp_Multiframe, u8 vp_Fn52);
+void l1s13_27CalcPsiRateGroup();
+void l1s13_29NeighbourCellAction();
+void l1s13_3HighPrioNcellHandling();
+void l1s13_30SendSingleUplinkBlock(s16 vp_Burst);
+void l1s13_31PowerMeasurements();
+// Page mode of a decoded PCCCH block in mode 31.
+void l1s13_7SetNewPageMode(const u8* pp_Block);
+// The MAC's uplink single block (modes 28 to 33) and the PRACH persistence update.
+void l1s13_UlSingleBlockReq(const t_pack_mode_ul_single_block_req* pp_Req);
+// Results of the PCCCH blocks (139, 140, 181, 182) and of the power campaign of the 52-multiframe (148, 149).
+void l1s13_PccchResult(u16 vp_Code);
+void l1s13_PowerCampaignResult(bool vp_Last);
+// The neighbour queue's order planned in slot 3 of the 52-multiframe record.
+void l1s12_CheckNcellQueue52();
+
 // ---- PBCCH reading, mode stack and monitoring -------------------------------------------------------
 // First frames of the PBCCH blocks in the 52-multiframe from BS_PBCCH_BLKS - 1
 // (255: one block); false for a count the field cannot carry.
@@ -382,6 +411,19 @@ void l1s12_14SynchMeasAgc();
 void l1s12_17PowerMeasOnBaList(u8 vp_N);
 void l1s12_18LastPowerMeasOnBaList(u8 vp_N);
 extern t_dsp_InterfParam s_l1s_Int;
+// Installs a packet channel's allocation in MA list `vp_Index`; "no list" is the BCCH carrier alone.
+void l1s12_InstallAllocation(u8 vp_Index, const t_freq_alloc& rp_Alloc, u16 vp_Bcch);
+
+// ---- CBCH and the downlink single block on the 51-multiframe --------------------------------------------
+extern t_dsp_RxParam s_l1s_SingleDl;  // the downlink single block's bursts
+extern u16 v_fn0_mod42432;            // frame of the single block's first burst
+// The MAC's downlink single block (mode 24): its allocation installed, action 58 due now.
+void l1s11_DlSingleBlockReq(const t_pack_mode_dl_single_block_req* pp_Req);
+// Sequencer actions 32 to 36 (CBCH block) and 58 to 63 (downlink single block).
+void l1s11_CbchStep(u8 vp_Action);
+void l1s11_SingleBlockStep(u8 vp_Action);
+// A CBCH block that came due unread: reported as failed, the next one planned.
+void l1s11_CbchLost();
 extern s16 v_l1s_QbOffset_52;  // timing adjustment ordered by the entry, applied in its third frame
 extern u8 v_l1s_last_mode;     // the mode before packet idle on the 52-multiframe
 extern t_dsp_RxParam s_l1s_Out_Pbcch;

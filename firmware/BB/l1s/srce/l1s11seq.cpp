@@ -281,6 +281,14 @@ void l1s11_0IdleBuildMinSleepTime() {
     v_l1s_pagdec_monitleft = 0;
     v_l1s_pagblock_already_calc = 0;
   }
+  if (Scheduled(idle.Sleep[2]) && idle.Sleep[2] <= 0) {
+    if (a != 63 && a != 30 && a != 70) {
+      l1s_Defense(DIN_BLOCKING_ERROR, 0x130B0005);
+      return;
+    }
+    // A CBCH block missed behind a single block, a BCCH block or a neighbour block: reported lost.
+    l1s11_CbchLost();
+  }
   if (Scheduled(idle.Sleep[3]) && idle.Sleep[3] <= 0) {
     l1s9_15SendErrorInd(11);
     idle.Sleep[3] = L1S_NEVER;
@@ -694,6 +702,21 @@ void l1s11_7IdleSeq() {
       break;
     case 31:
       BcchEnd();
+      break;
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+      l1s11_CbchStep(a);
+      break;
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+      l1s11_SingleBlockStep(a);
       break;
     case 40:
       l1s9_25SendMpPackMeasInd();

@@ -17,8 +17,9 @@ namespace {
 constexpr u8 a_l1s_PccchIndex[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
 constexpr s32 kPsiDelay = 6240;
 
-// Installs a packet channel's allocation; "no list" is the cell's BCCH carrier alone.
-void InstallAllocation(u8 vp_Index, const t_freq_alloc& rp_Alloc, u16 vp_Bcch) {
+}  // namespace
+
+void l1s12_InstallAllocation(u8 vp_Index, const t_freq_alloc& rp_Alloc, u16 vp_Bcch) {
   u16 list[1 + L1_MA_MAX];
   if (rp_Alloc.nb_freq == 255 || rp_Alloc.nb_freq == 0) {
     list[0] = 1;
@@ -30,6 +31,8 @@ void InstallAllocation(u8 vp_Index, const t_freq_alloc& rp_Alloc, u16 vp_Bcch) {
   }
   l1s16_18HoppingInit(vp_Index, 2, list);
 }
+
+namespace {
 
 bool AnyPagingBlock() {
   for (u16 w : s_l1s_Gprs.split_paging_param.b)
@@ -203,8 +206,8 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
   gp.pccch_tsc = pp_Req->tsc_pccch;
   g.first_slot = p.pccch_ts;
   const u16 v_Arfcn = pp_Req->agc_arfcn.arfcn;
-  InstallAllocation(32, pp_Req->freq_alloc_pbcch, v_Arfcn);
-  InstallAllocation(34, pp_Req->freq_alloc_pccch, v_Arfcn);
+  l1s12_InstallAllocation(32, pp_Req->freq_alloc_pbcch, v_Arfcn);
+  l1s12_InstallAllocation(34, pp_Req->freq_alloc_pccch, v_Arfcn);
   gp.pbcch_maio = pp_Req->freq_alloc_pbcch.maio;
   gp.pbcch_hsn = pp_Req->freq_alloc_pbcch.hsn;
   gp.pbcch_freq_band = pp_Req->freq_alloc_pbcch.freq_band;

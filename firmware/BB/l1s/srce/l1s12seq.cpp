@@ -34,8 +34,10 @@ s16 Elapsed() { return static_cast<s16>(static_cast<u16>(P().OldSleepCounter - s
 // Frames from now to a slot's activity.
 s16 Due(s16 vp_Slot) { return Scheduled(vp_Slot) ? static_cast<s16>(vp_Slot - Elapsed()) : L1S_NEVER; }
 
-// The neighbour queue's order planned in this mode's slot 3.
-void CheckNcellQueue() {
+void CheckNcellQueue() { l1s12_CheckNcellQueue52(); }
+}  // namespace
+
+void l1s12_CheckNcellQueue52() {
   if (!s_l1s_Gl.queue_idx[1]) return;
   t_IDLE_local& idle = s_l1s_Lo.idle;
   const s16 v_Old = idle.OldSleepCounter, v_Slot = idle.Sleep[3];
@@ -50,6 +52,7 @@ void CheckNcellQueue() {
   idle.NeighAction = v_Action;
 }
 
+namespace {
 void BothQueues() {
   CheckNcellQueue();
   (void)l1s58_14CheckHighPrioNcellQueue();

@@ -1,7 +1,6 @@
 // Packet access on the PCCCH: the access-burst power (shared with the packet
 // access on the CCCH), the PRACH parameters, persistence and the state machine
-// of the channel requests conditioned on the uplink state flags, and the entry
-// for a packet control acknowledgement.
+// of the channel requests conditioned on the uplink state flags.
 #include "basictypes.h"
 #include "din3def.h"
 #include "l1a_mp.h"
@@ -182,29 +181,4 @@ void l1s13_5PrachTxStateMachine() {
     default:
       return;
   }
-}
-
-// ---- Entry for a packet control acknowledgement ---------------------------------------------------------
-void l1s13_41PackCtrlAckInit(const void* pp_Req) {
-  const auto* r = static_cast<const t_pack_mode_ctrl_ack_req*>(pp_Req);
-  if (r != nullptr) {
-    const u8 band = s_l1s_Gprs.pccch_freq_band != 0 ? s_l1s_Gprs.pccch_freq_band : s_l1s_Gl.FreqBand;
-    l1s13_37SetRachPower(r->pmax, band);
-    par_RACH.AccessType = r->access_burst_type;
-    par_RACH.Bsic = r->bsic;
-    par_RACH.Start = L1S_PRACH_QB;
-    par_RACH.ChannelMode = 4;
-    // No channel requests: control acknowledgements only.
-    s_l1s_Prach.persistence_level = L1S_NO_PERSISTENCE;
-    s_l1s_Prach.PRACH_state = PRACH_IDLE;
-    s_l1s_Single = t_dsp_TxParam{};
-    s_l1s_Single.BurstNumber = 0;
-    s_l1s_Single.InfoBuffId = true;
-    s_l1s_Single.Tsc = r->tsc;
-    s_l1s_Single.Start = r->ta == 255 ? static_cast<s16>(-1) : static_cast<s16>(L1S_PRACH_QB - 4 * r->ta);
-    s_l1s_Single.FreqBand = band;
-    if (r->exec_time.qb != 0) dsp7_3CtrlAdjustToi(static_cast<s16>(r->exec_time.qb));
-  }
-  s_l1s_Gl.mode = L1S_MODE_PACK_CTRL_ACK;
-  l1s9_36SendMpPackModeCtrlAckCnf();
 }

@@ -13,6 +13,8 @@
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "l1s_int.h"
+#include "l1s_pdch.h"
+#include "l1s_priv.h"
 #include "l1t.h"
 
 namespace {
@@ -126,6 +128,38 @@ void FchSearch116() {
   (void)l1s60_1GetExpectCode();
 }
 
+// Debugging copies of a burst on another carrier than the BCCH's.
+void DebugCopies(const t_dsp_Rx_NB_Info& r) {
+  s_l1s_Dbg.Toi = r.Toi;
+  s_l1s_Dbg.Foi = r.Foi;
+  s_l1s_Dbg.Snr = r.Snr;
+}
+
+// The downlink single block (90, 91) or the CBCH block (105, 106): the BCCH carrier's block also feeds
+// the frequency and time loops; the gain of its carrier follows.
+void OtherCarrierBlock(u16 vp_Code) {
+  t_seq_global& g = s_l1s_Gl;
+  t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  const bool v_Bcch = vp_Code == 90 || vp_Code == 105;
+  if (v_Bcch) {
+    l1s10_ServingDecode(r);
+    g.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, g.c0_agc, 8);
+  } else {
+    g.cn_agc = l1s55_0AdjustAgc(r.PowerMeasure, g.cn_agc, 8);
+  }
+  if (vp_Code <= 91) {
+    l1s19_16DLSingleMpPackRxPDCHInd(r.Bfi == 0 ? 0 : 1, v_fn0_mod42432, static_cast<u16>(s_l1s_SingleDl.Start), r.Data);
+  } else {
+    l1s9_14SendMpRxCbchInd();
+    if (r.Bfi == 0)
+      ++s_l1s_Dbg.Smscb_OK;
+    else
+      ++s_l1s_Dbg.Smscb_KO;
+  }
+  l1s11_9DspReadSetSleepTime();
+}
+
 }  // namespace
 
 // The ignored FCH search of code 116 (299): its second window's result is
@@ -171,12 +205,52 @@ void l1s17_0HandleResults(u16 code) {
     case 178:
       Interference();
       break;
+    case 179:
+      l1s13_2OnReadUpdateAllocation();
+      break;
+    case 139:
+    case 140:
+    case 181:
+    case 182:
+      l1s13_PccchResult(code);
+      break;
+    case 148:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_52, L1S_MODE_PACK_PCCCH}), 46);
+      l1s13_PowerCampaignResult(false);
+      break;
+    case 149:
+      l1s13_PowerCampaignResult(true);
+      break;
     case 116:
       if (!In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2})) {
         ModeCheck(false, 26);  // blocking: the row's job cannot exist in this mode
         return;
       }
       FchSearch116();
+      break;
+    case 89:
+    case 103:
+    case 104: {
+      ModeCheck(code == 103 ? In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2})
+                            : m == L1S_MODE_PACK_IDLE_51,
+                code == 103 ? 10 : 12);
+      t_dsp_Rx_NB_Info& r = Result().rxnbinfo;
+      dsp5_4ReadRx_NB_Info(&r);
+      if (code == 103) {
+        l1s10_7RxNbInfo();
+        s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.c0_agc, 8);
+      } else {
+        s_l1s_Gl.cn_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.cn_agc, 8);
+        DebugCopies(r);
+      }
+      break;
+    }
+    case 90:
+    case 91:
+    case 105:
+    case 106:
+      ModeCheck(m == L1S_MODE_PACK_IDLE_51, code <= 91 ? 15 : 13);
+      OtherCarrierBlock(code);
       break;
     case 92:
     case 93:

@@ -175,6 +175,25 @@ void l1s8_16GprsModeQueueMessage(t_l1s_Header* pp_Msg) {
       l1s9_1SendCnfMsg(MP_pack_ext_meas_cnf);
       break;
     }
+    case MP_pack_mode_dl_single_block_req:
+      l1s11_DlSingleBlockReq(reinterpret_cast<const t_pack_mode_dl_single_block_req*>(pp_Msg));
+      break;
+    case MP_pack_mode_ul_single_block_req:
+      l1s13_UlSingleBlockReq(reinterpret_cast<const t_pack_mode_ul_single_block_req*>(pp_Msg));
+      break;
+    case MP_pack_stop_prach_req:
+      l1s13_8OnStopPrachReq();
+      break;
+    case MP_pack_update_PCCCH_req: {
+      // A persistence level outside the 4-bit field takes the last level (reported by the setter).
+      const u8 v_Level = reinterpret_cast<const t_pack_update_PCCCH_req*>(pp_Msg)->persistence_level;
+      if (v_Level == 255)
+        s_l1s_Prach.persistence_level = 255;
+      else
+        l1s13_38SetPersistenceLevel(v_Level);
+      l1s9_1SendCnfMsg(MP_pack_update_PCCCH_cnf);
+      break;
+    }
     default:
       // Access and transfer orders: their rows belong to those sequencers.
       break;

@@ -7,11 +7,4 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 
-void l1s11_5IdleCbchRead(const t_CBCH_read_req*) {}
-void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req*) {}
-void l1s13_0PackFullPccchInit(const void*) {
-  s_l1s_Gl.mode = L1S_MODE_PACK_PCCCH_STEP1;
-  l1s9_28SendMpPackModePccchCnf();
-}
-void l1s13_1PackFullPccchSeq() {}
 void l1s15_44DynamicTestSeq() {}

@@ -1360,3 +1360,96 @@ TEST(L1aMelodyHandOver, LeavingTheDedicatedModeGivesItUp) {
 }
 
 }  // namespace
+
+// ---- return to the packet-idle cell left ----
+
+TEST(L1aGprsReestab, TheCellLeftInPacketIdleIsTakenBackOnItsPccchFiveFramesAhead) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    t_l1a_CtxCell* old = p_l1a_MainCell;
+    g_Pack.PagingAction = 0;
+    g_Pack.TimeSlot_PCCCH = 3;
+    g_Pack.Tsc_PCCCH = 6;
+    g_Pack.TimeSlotNumberPacketIdleReestab = 3;
+    p_l1a_MainCtx->TimingAdvance = 7;
+    t_l1a_CtxCell* n = SyncNeighbour(80);
+    auto r = Idle51(1);
+    r.Arfcn = 80;
+    Handle(RrPrimitive(PH_PACK_IDLE_51_REQ, &r, sizeof r));
+    ASSERT_EQ(p_l1a_MainCell, n);
+    ASSERT_EQ(s_ReestabPacketIdle.Cell, old);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    v_l1a_WaitMsg = 0;
+    const u8 none = 0;
+    Handle(RrPrimitive(PH_PACK_REESTAB_REQ, &none, sizeof none));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_52_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_52_req);
+    t_exec_time exec{};
+    t_gsm_time gsm{};
+    l1a9_20ComputeL1sMessageTimeNewCell(&exec, &gsm, old, 3);
+    EXPECT_EQ(o.exec_time.tdma_frame, l1a9_40AddToExecTime(exec.tdma_frame, 5));
+    EXPECT_EQ(o.exec_time.qb, exec.qb);
+    EXPECT_EQ(o.agc_arfcn.arfcn, kServing);
+    EXPECT_EQ(o.agc_arfcn.agc, 4095);
+    EXPECT_EQ(o.paging_action, 2);  // split paging comes back as paging reorganisation
+    EXPECT_EQ(o.timeslot_pccch, 3);
+    EXPECT_EQ(o.tsc_pccch, 6);
+    EXPECT_EQ(p_l1a_MainCell, old);
+    EXPECT_EQ(p_l1a_MainCtx->TimingAdvance, 0);
+    EXPECT_EQ(p_l1a_MainCtx->TimeSlotNumber, 3);
+    // The 51-multiframe context it replaced: the confirmation sets the 52 one.
+    EXPECT_EQ(p_l1a_MainCtx->p_Packet->MultiframeConfig, 0);
+    EXPECT_EQ(s_ReestabPacketIdle.Ctx, nullptr);
+    EXPECT_EQ(v_l1a_WaitMsg, MP_pack_mode_idle_52_cnf);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+    // Nothing kept any more: a second request is an inconsistency of RR.
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    Handle(RrPrimitive(PH_PACK_REESTAB_REQ, &none, sizeof none));
+    EXPECT_EQ(ModeOrders(), 0u);
+    EXPECT_TRUE(rep.probe.Blocking(L1A_ERR_REESTAB_PACK_NO_CTX));
+  });
+}
+
+TEST(L1aGprsReestab, AControlAcknowledgementKeepsTheCellAndItsDeletionForgetsIt) {
+  RunInTask([] {
+    L1Reports rep;
+    PacketCamp(5, 1000);
+    g_Pack.MultiframeConfig = 0;
+    g_Pack.PagingAction = 1;
+    g_Pack.TimeSlotNumberPacketIdleReestab = 2;
+    p_l1a_MainCtx->TimeSlotNumber = 2;
+    t_l1a_Macph_PackCtrlAckReq q{};
+    q.PMAX = 21;
+    q.Tsc = 4;
+    q.TimeSlot = 5;
+    q.FreqAlloc.NbFreq = 1;
+    Handle(MacPrimitive(MACPH_PACK_CTRL_ACK_REQ, &q, sizeof q));
+    ASSERT_EQ(ModeOrders(), 1u);
+    ASSERT_EQ(s_ReestabPacketIdle.Cell, p_l1a_MainCell);
+    // The copy keeps the CCCH timeslot the handset left, not the acknowledgement's.
+    EXPECT_EQ(s_ReestabPacketIdle.Ctx->TimeSlotNumber, 2);
+    s_l1s_Fifo[L1_QUEUE_MODE].count = 0;
+    const u8 none = 0;
+    Handle(RrPrimitive(PH_PACK_REESTAB_REQ, &none, sizeof none));
+    ASSERT_EQ(ModeOrders(), 1u);
+    const auto& o = ModeOrder<t_pack_mode_idle_51_req>();
+    EXPECT_EQ(o.s_MsgHeader.s_FsmHeader.v_OperationType, MP_pack_mode_idle_51_req);
+    EXPECT_EQ(o.paging_action, 3);  // the GSM paging group, reorganised
+    t_exec_time exec{};
+    t_gsm_time gsm{};
+    l1a9_20ComputeL1sMessageTimeNewCell(&exec, &gsm, p_l1a_MainCell, 2);
+    EXPECT_EQ(o.exec_time.tdma_frame, exec.tdma_frame);
+    EXPECT_TRUE(rep.NonBlocking().empty());
+    // Kept again, then the cell goes: nothing refers to it any more.
+    t_l1a_CtxCell* back = p_l1a_MainCell;
+    t_l1a_CtxCell* n = SyncNeighbour(80);
+    p_l1a_MainCell = n;
+    l1a_SavePacketIdle(true);
+    p_l1a_MainCell = back;
+    l1a_CellFree(n);
+    EXPECT_EQ(s_ReestabPacketIdle.Cell, nullptr);
+    EXPECT_EQ(s_ReestabPacketIdle.Ctx, nullptr);
+  });
+}

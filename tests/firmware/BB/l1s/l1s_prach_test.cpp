@@ -232,6 +232,7 @@ TEST(Prach, ControlAcknowledgementStartsAtTheTimingAdvance) {
       r.tsc = 3;
       r.bsic = 9;
       r.access_burst_type = 1;
+      r.freq_alloc.nb_freq = 255;      // on the PCCCH: no channel of its own
       s_l1s_Gprs.pccch_freq_band = 2;  // the PCCCH on GSM 900
       v_l1a_Mode = 5;                  // L1A in packet idle, where it orders the acknowledgement
       l1s13_41PackCtrlAckInit(&r);
