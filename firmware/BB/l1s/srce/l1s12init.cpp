@@ -36,7 +36,7 @@ namespace {
 
 bool AnyPagingBlock() {
   for (u16 w : s_l1s_Gprs.split_paging_param.b)
-    if (w & 0x1FFE) return true;
+    if (w & 0x0FFE) return true;  // blocks B1 to B11
   return false;
 }
 
@@ -64,11 +64,13 @@ void l1s12_23CheckNextSplitPaging() {
     d = 52 - f;
     r = 0;
     crossed = true;
-    idx = 0;
+    idx = 1;
   }
+  // Bit n of a multiframe's word selects radio block Bn, as RR builds it from the paging groups
+  // (B0 always carries the PBCCH).
   for (u32 round = 0; round < 65; ++round) {
-    for (u8 j = idx; j < 12; ++j) {
-      if ((sp.b[m] >> (j + 1)) & 1u) {
+    for (u8 j = idx < 1 ? u8{1} : idx; j < 12; ++j) {
+      if ((sp.b[m] >> j) & 1u) {
         d += a_l1s_PccchIndex[j] - r;
         if (d < 1) {
           l1s_Defense(DIN_BLOCKING_ERROR, 0x130C1701);
@@ -82,7 +84,7 @@ void l1s12_23CheckNextSplitPaging() {
     m = (m + 1) % 64;
     d += crossed ? 52 : 52 - f;
     crossed = true;
-    idx = 0;
+    idx = 1;
     r = 0;
   }
   p.Sleep[1] = L1S_NEVER;

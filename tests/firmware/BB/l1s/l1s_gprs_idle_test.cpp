@@ -624,7 +624,7 @@ class Entry52 : public GprsIdle {
     req_.gsm_time.fn_div42432 = 3;
     req_.paging_action = 0;
     req_.split_paging_param.split_pg_cycle = 8;
-    for (u16& w : req_.split_paging_param.b) w = 1 << 2;  // radio block B1 (frame 4)
+    for (u16& w : req_.split_paging_param.b) w = 1 << 1;  // radio block B1 (frame 4)
     req_.global_power_control_param = {0, 255, 0, 4, 0, 255};
     req_.pccch_org = {1, 0, 1};  // two PBCCH blocks
     req_.psi_param = {4, 2, 6};
@@ -711,8 +711,9 @@ TEST_F(Entry52, SplitPagingOnTheFiftyTwoMultiframe) {
     return p.Sleep[1];
   };
   u16* b = s_l1s_Gprs.split_paging_param.b;
-  b[10] = (1 << 1) | (1 << 4) | (1 << 12);  // B0 (0), B3 (13), B11 (47)
-  b[11] = 0x8000 | (1 << 2);                // dummy B1 (4)
+  // Bit n selects radio block Bn (B0 carries the PBCCH; bit 0 selects nothing).
+  b[10] = (1 << 0) | (1 << 3) | (1 << 11);  // B3 (13), B11 (47)
+  b[11] = 0x8000 | (1 << 1);                // dummy B1 (4)
   EXPECT_EQ(from(2), 13 - 2);
   EXPECT_EQ(from(12), 47 - 12) << "B3 one frame ahead is too close";
   EXPECT_EQ(from(40), 47 - 40);

@@ -161,7 +161,7 @@ TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
     r->agc_arfcn = {kCell, -124};
     r->paging_action = 0;
     r->split_paging_param.split_pg_cycle = 64;
-    for (u16& w : r->split_paging_param.b) w = 1 << 2;  // B1
+    for (u16& w : r->split_paging_param.b) w = 1 << 1;  // B1
     r->global_power_control_param = {0, 255, 0, 0, 0, 255};
     r->pccch_org = {1, 0, 0};  // two PBCCH blocks
     r->psi_param = {4, 0, 0};

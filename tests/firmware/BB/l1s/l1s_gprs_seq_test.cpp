@@ -343,7 +343,7 @@ TEST_F(PacketIdleSeq, BaWindowsArePackedIntoThePagingFrames) {
 // then at frame 0 of every fourth multiframe (restart at once: bit 1 of period_start).
 TEST_F(PacketIdleSeq, Psi1IsTriedAtZeroAndTwentySixUntilDecoded) {
   std::uint16_t b[64];
-  every(b, 1 << 4);  // B3 (frame 13)
+  every(b, 1 << 3);  // B3 (frame 13)
   t_psi_to_decode d{};
   d.psi_to_decode = 2;
   d.period_start = 3;
@@ -376,7 +376,7 @@ TEST_F(PacketIdleSeq, PbcchBlocksFollowTheBlockCount) {
   for (std::uint8_t n = 0; n < 4; ++n) {
     SetUp();
     std::uint16_t b[64];
-    every(b, 1 << 11);  // B10 (frame 43)
+    every(b, 1 << 10);  // B10 (frame 43)
     t_psi_to_decode d{};
     d.psi_to_decode = 0;  // every message, none ever decoded: every block is read
     d.period_start = 3;
@@ -397,13 +397,14 @@ TEST_F(PacketIdleSeq, SplitPagingOnThe52MultiframeWithDummyBlocks) {
   d.psi_to_decode = 3;  // no PSI
   enter52(52 * 64 * 9 + 44, 32, b, 0, {4, 0, 0}, d);
   frames(52 * 4);
+  // Bit n selects radio block Bn.
   for (std::uint32_t f : frames_with_any({129, 130})) {
     EXPECT_EQ((f / 52) % 2, 0u) << f;
-    EXPECT_EQ(f % 52, kRadioBlock[10] + 3u) << f;
+    EXPECT_EQ(f % 52, kRadioBlock[11] + 3u) << f;
   }
   for (std::uint32_t f : frames_with_any({131, 132})) {
     EXPECT_EQ((f / 52) % 2, 1u) << f;
-    EXPECT_EQ(f % 52, kRadioBlock[1] + 3u) << f;
+    EXPECT_EQ(f % 52, kRadioBlock[2] + 3u) << f;
   }
   EXPECT_GE(frames_with_any({129, 130}).size(), 1u);
   EXPECT_GE(frames_with_any({131, 132}).size(), 1u);

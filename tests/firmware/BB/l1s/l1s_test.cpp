@@ -655,7 +655,7 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
     s_l1s_Gl.SleepCounter = 9;
     s_l1s_Gl.psi_to_decode.psi_to_decode = 3;  // no PSI to read
     std::memset(&s_l1s_Gprs.split_paging_param, 0, sizeof s_l1s_Gprs.split_paging_param);
-    s_l1s_Gprs.split_paging_param.b[0] = 1 << 2;  // radio block B1 (frame 4) of the cycle's first multiframe
+    s_l1s_Gprs.split_paging_param.b[0] = 1 << 1;  // radio block B1 (frame 4) of the cycle's first multiframe
   });
   rig.frames(1);  // the wrap: frame 0
   EXPECT_EQ(s_l1s_Gl.fn, 0);
