@@ -284,6 +284,9 @@ void l1s13_29NeighbourCellAction();
 void l1s13_3HighPrioNcellHandling();
 void l1s13_30SendSingleUplinkBlock(s16 vp_Burst);
 void l1s13_31PowerMeasurements();
+// The power campaign of the high-priority order (MP_pack_power_req) starts: its carriers and count, the
+// confirmation's first level.
+void l1s13_StartPowerCampaign();
 // Page mode of a decoded PCCCH block in mode 31.
 void l1s13_7SetNewPageMode(const u8* pp_Block);
 // The MAC's uplink single block (modes 28 to 33) and the PRACH persistence update.

@@ -412,7 +412,7 @@ void l1s12_0IdleBuildMinSleepTime() {
     if (r <= 0 && r >= -2) {
       if (p.HighNeighAction == 57) {
         // The power campaign runs nested in mode 31.
-        gp.NbMeasuresLeft52 = s_l1s_Lo.idle.NbMeasuresLeft;
+        l1s13_StartPowerCampaign();
         p.Action = 57;
         l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
         if (r == -2)
@@ -804,7 +804,7 @@ void l1s12_7IdleSeq() {
       l1s12_0IdleBuildMinSleepTime();
       break;
     case 57:
-      gp.NbMeasuresLeft52 = s_l1s_Lo.idle.NbMeasuresLeft;
+      l1s13_StartPowerCampaign();
       l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
       p.AwakeCounter = 2;
       break;

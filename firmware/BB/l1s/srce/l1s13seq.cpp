@@ -697,17 +697,23 @@ void l1s13_29NeighbourCellAction() {
   }
 }
 
+void l1s13_StartPowerCampaign() {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = P();
+  const t_l1s_NcellOrder* o = g.high_prio_ncell_msg;
+  const bool v_Power = o != nullptr && o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_pack_power_req;
+  const t_power_req* r = v_Power ? &o->powreq : nullptr;
+  s_l1s_Gprs.NbMeasuresLeft52 = r != nullptr ? (r->NbFreq <= L1_POWER_REQ_MAX ? r->NbFreq : L1_POWER_REQ_MAX) : 0;
+  p.p_meas_list = r != nullptr ? r->agc_arfcn : nullptr;
+  p.PtrCnfMeasures =
+      g.PowerCnfMsgUsed == 1 && g.PowerCnfMsg != nullptr ? static_cast<t_power_cnf*>(g.PowerCnfMsg)->rxlev : nullptr;
+}
+
 void l1s13_3HighPrioNcellHandling() {
   t_seq_global& g = s_l1s_Gl;
-  t_l1s_Gprs& gp = s_l1s_Gprs;
   t_pack_idle_52_local& p = P();
   if (p.HighNeighAction == 57) {
-    const auto* r = reinterpret_cast<const t_power_req*>(g.high_prio_ncell_msg);
-    gp.NbMeasuresLeft52 = r != nullptr ? (r->NbFreq <= L1_POWER_REQ_MAX ? r->NbFreq : L1_POWER_REQ_MAX) : 0;
-    p.p_meas_list = r != nullptr ? r->agc_arfcn : nullptr;
-    p.PtrCnfMeasures =
-        g.PowerCnfMsgUsed == 1 && g.PowerCnfMsg != nullptr ? static_cast<t_power_cnf*>(g.PowerCnfMsg)->rxlev : nullptr;
-    p.HighNeighAction = 254;
+    l1s13_StartPowerCampaign();
     p.Sleep[8] = L1S_NEVER;
     return;
   }

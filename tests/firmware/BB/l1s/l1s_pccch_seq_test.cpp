@@ -377,4 +377,68 @@ TEST_F(PccchSeq, ImpossibleValuesAreDefences) {
   EXPECT_TRUE(probe_.Blocking(0x130D0000));
 }
 
+// Paging reorganisation in mode 31 with the PBCCH on timeslot 0 and the PCCCH on timeslot 2: every PBCCH
+// block is read one frame ahead (its bursts in frames 51, 0, 1, 2), the other blocks of the PCCCH from B1.
+TEST_F(PccchSeq, PagingReorganisationReadsThePbcchOneFrameAheadAndEveryPccchBlock) {
+  enter33(52 * 64 * 3 + 40, 255, 0);
+  s_l1s_Gl.mode = L1S_MODE_PACK_PCCCH;
+  s_l1s_Gl.pbcch_ts = 0;
+  s_l1s_Lo.pack_idle_52.pccch_ts = 2;
+  s_l1s_Gprs.PagingMode52 = 2;
+  s_l1s_Gprs.psi_param = {2, 1, 2};
+  frames(52 * 2);
+  std::set<std::uint32_t> pbcch, decoded, pccch;
+  for (std::uint32_t f : frames_with({135, 136})) pbcch.insert(f % 52);
+  for (std::uint32_t f : frames_with({137, 138})) decoded.insert(f % 52);
+  for (std::uint32_t f : frames_with({127, 128})) pccch.insert(f % 52);
+  EXPECT_EQ(pbcch, (std::set<std::uint32_t>{51, 0, 1}));
+  EXPECT_EQ(decoded, std::set<std::uint32_t>{2});
+  EXPECT_FALSE(pccch.count(0) || pccch.count(1) || pccch.count(2)) << "B0 is the PBCCH's";
+  EXPECT_TRUE(pccch.count(4) && pccch.count(47));
+  EXPECT_TRUE(frames_with({179}).empty()) << "no access in mode 31";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// The power campaign nested under packet idle: four windows a frame from 1350 quarter bits, each carrier in
+// its own band; the last result sends the confirmation with every level and pops the mode.
+TEST_F(PccchSeq, ThePowerCampaignMeasuresEachCarrierInItsBandAndPopsTheMode) {
+  enter33(52 * 64 * 3 + 40, 255, 0);
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  static t_power_req s_req;
+  s_req = t_power_req{};
+  s_req.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_power_req;
+  s_req.NbFreq = 6;
+  const std::uint16_t carriers[6] = {600, 610, 620, 130, 70, 880};  // DCS, DCS, DCS, GSM 850, GSM 900, DCS
+  for (int i = 0; i < 6; ++i) s_req.agc_arfcn[i] = {carriers[i], -100};
+  s_l1s_Gl.high_prio_ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(&s_req);
+  s_l1s_Gl.PowerCnfMsg = l1s59_0MsgInit(MP_pack_power_cnf);
+  ASSERT_NE(s_l1s_Gl.PowerCnfMsg, nullptr);
+  s_l1s_Gl.PowerCnfMsgUsed = 1;
+  s_l1s_Neigh.FreqBand = 2;  // left by an earlier neighbour order
+  s_l1s_Lo.pack_idle_52.HighNeighAction = 57;
+  l1s13_StartPowerCampaign();
+  l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
+  l1s16_28UpdateMode();
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_PCCCH);
+  EXPECT_EQ(s_l1s_Gprs.NbMeasuresLeft52, 6);
+  for (int k = 0; k < 52 && s_l1s_Gprs.NbMeasuresLeft52 != 0; ++k) frame();
+  const std::vector<std::uint32_t> last = frames_with({149});
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(s_l1s_Neigh.FreqBand, 4) << "the last carrier 880 is DCS 1800, whatever the earlier order's band";
+  std::size_t windows = 0;
+  for (const Job& j : jobs_)
+    if (j.code == 148 || j.code == 149) ++windows;
+  EXPECT_EQ(windows, 6u);
+  // The six results in order: levels -100 .. -95 half-dB steps (power values x 4).
+  for (int i = 0; i < 6; ++i) {
+    s_l1s_Gl.QueueType = 0;
+    a_Dsp_JobResult[0].power.PowerValue = static_cast<s16>(4 * (-200 + i));
+    l1s17_0HandleResults(i < 5 ? 148 : 149);
+  }
+  EXPECT_EQ(s_l1s_Gl.PowerCnfMsgUsed, 0);
+  EXPECT_EQ(mode_action, 1) << "the nested mode is popped";
+  EXPECT_EQ(mode_nesting, 0);
+  EXPECT_FALSE(probe_.Reported());
+}
+
 }  // namespace
