@@ -112,11 +112,14 @@ void PbcchBurst(u8 vp_Burst) {
   dsp5_1CtrlRxNormalBurst(&o);
   l1s56_17L1sExpect(vp_Burst == 3 ? (v_C0 ? 138u : 137u) : (v_C0 ? 136u : 135u), &o);
   // The PBCCH timeslot relative to the PCCCH's (in the next frame when it comes first).
-  const s32 d = static_cast<s32>(g.pbcch_ts) - P().pccch_ts;
-  if (d == 0)
+  const s32 d = static_cast<s32>(g.pbcch_ts & 7) - (P().pccch_ts & 7);
+  if (d == 0) {
     res_busy = static_cast<u16>(res_busy | 1u);
-  else
-    res_busy = static_cast<u16>(res_busy | (3u << (d - 1 + (d < 0 ? 7 : 0))));
+  } else {
+    // The PBCCH right after a PCCCH on timeslot 7 (d = -7) takes the first pair.
+    const s32 v_Shift = d - 1 + (d < 0 ? 7 : 0);
+    res_busy = static_cast<u16>(res_busy | (3u << (v_Shift < 0 ? 0 : v_Shift)));
+  }
 }
 
 // Frames of the PBCCH blocks (BS_PBCCH_BLKS + 1 of them: blocks B0, B6, B3, B9).
