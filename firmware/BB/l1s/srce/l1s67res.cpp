@@ -419,7 +419,8 @@ void l1s67_1HandleResults(u16 code) {
         l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_TRAN_CODE);
         break;
       }
-      break;  // measurement and neighbour rows of the idle-frame work: consumed
+      l1s67_MeasResult(code);  // measurement, neighbour and PBCCH rows
+      break;
   }
 }
 
@@ -463,6 +464,10 @@ void l1s17_3HandleResults(u16 code) {
       break;
     case 299:
       l1s17_IgnoredFch116();
+      break;
+    case L1S_RES_BA_MEAS + L1S_EXPECT_IGNORED:
+    case L1S_RES_BA_MEAS_LAST + L1S_EXPECT_IGNORED:
+      l1s67_IgnoredMeasResult(code);
       break;
     default:
       break;  // dropped

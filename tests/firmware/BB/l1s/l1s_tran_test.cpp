@@ -809,8 +809,9 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
     EXPECT_EQ(p.nbr_tx_ts, 2);
     // The allocation, then per burst the two receive slots (first one 162, then 151),
     // the transmission of burst 0, and after burst 3 one block per slot and the summary.
+    // Frame 2 adds a serving-carrier measurement (159) after its bursts (the BA list is empty).
     EXPECT_EQ(Expected(5), (std::vector<std::uint16_t>{L1S_RES_ALLOC_DYN}));
-    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 162, 151}));
+    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 159, 162, 151}));
     EXPECT_EQ(Expected(1), (std::vector<std::uint16_t>{L1S_RES_TX0}));
     EXPECT_EQ(Expected(4), (std::vector<std::uint16_t>{L1S_RES_RX_BLOCK, L1S_RES_RX_BLOCK}));
     EXPECT_EQ(Expected(3), (std::vector<std::uint16_t>{L1S_RES_RX_SUMMARY}));
