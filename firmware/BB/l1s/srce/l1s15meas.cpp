@@ -116,8 +116,15 @@ void BaAdvance(bool vp_EndOfList) {
   PointAt(i);
 }
 
+// The power result through the driver (its level-range correction).
+s16 ReadPower() {
+  t_dsp_PwResult r = Result().power;
+  dsp1_1ReadPowerMeasure(&r);
+  return r.PowerValue;
+}
+
 void BaPower(bool vp_EndOfList) {
-  const s16 p = l1s56_21RestrictHalfDbPower(Result().power.PowerValue / 4);
+  const s16 p = l1s56_21RestrictHalfDbPower(ReadPower() / 4);
   const u8 i = s_l1s_Lo.idle.dsp_read_ba_index;
   if (i < 33 && i < L1_BA_MAX) BaSample(i, p);
   s_l1s_Dbg.MeasuredPower = p;
@@ -126,7 +133,7 @@ void BaPower(bool vp_EndOfList) {
 
 void ServingPower() {
   t_IDLE_local& idle = s_l1s_Lo.idle;
-  const s16 raw = static_cast<s16>(Result().power.PowerValue / 4);
+  const s16 raw = static_cast<s16>(ReadPower() / 4);
   const s16 p = l1s56_21RestrictHalfDbPower(raw);
   if (idle.NbBcchPower < 255) ++idle.NbBcchPower;
   const u8 k = idle.IndexBcchPower % 5;
@@ -177,7 +184,8 @@ void NcellFch() {
 }
 
 void Interference() {
-  const t_dsp_InterfResult& r = Result().inter;
+  t_dsp_InterfResult r{};
+  dsp1_5ReadInterferenceMeasure(&r);
   const u8 rec = s_l1s_Gprs.int_meas.transfer_index < L1S_INTF_RECORDS ? s_l1s_Gprs.int_meas.transfer_index : 0;
   for (u8 k = 0; k < s_l1s_Int.TS_Inter && k < 8; ++k)
     l1s16_5AddPowerLevelForGammaFilter(static_cast<s16>(r.Interference_meas[k] / 4),
