@@ -93,6 +93,15 @@ typedef struct st_tx_block {
   const void* p_data;
 } t_tx_block;
 
+// A received block kept for the loop-back of GPRS test mode, laid out as an uplink
+// block for the DSP (the number 0xFF00 marks it as no RLC data block of this handset).
+typedef struct st_tbf_loop {
+  u16 dummy_bsn;
+  u8 cs;
+  u8 data[23];
+} t_tbf_loop;
+inline constexpr u16 L1S_LOOP_BSN = 0xFF00;
+
 // Everything of transfer mode beyond what t_tran_local of l1s.h already held.
 typedef struct st_tran_plan {
   u8 fn_mod416_div26;
@@ -147,6 +156,8 @@ typedef struct st_tran_plan {
   u8 PTCCHD_active, PTCCHU_active;  // a PTCCH/D reading, a PTCCH/U burst planned in this frame
   u8 ncell_SCH_pre_idle;            // the neighbour SCH was taken before the idle frame
   u8 dummy_ts, insert_dummy_flag;   // dummy pattern of the idle frame
+  // Test mode 1: the blocks of receive descriptor d, slot n, at 4d + n (sent back in their order).
+  t_tbf_loop tbf_loop[8];
 } t_tran_plan;
 
 // ---- Globals -----------------------------------------------------------------------------------
@@ -244,6 +255,19 @@ void l1s67_MeasResult(u16 vp_Code);
 void l1s67_IgnoredMeasResult(u16 vp_Code);
 // A neighbour FCH/SCH prepared for the idle frame (the last transmit slots of frame 24 may give way).
 bool l1s65_NcellPreparedForIdle();
+
+// ---- GPRS test mode -----------------------------------------------------------------------------------
+// The dynamic sequencer of test mode (0x0A00 in test mode 2) and its block choice.
+void l1s15_45SelectQueueForTbfTest(u8 vp_Position);
+// Shared with the block choice of normal transfer.
+bool l1s15_CanTransmit(u8 vp_Position);
+void l1s15_SendControl(u8 vp_Position, t_pack_tx_PDCH_req* pp_Msg);
+void l1s15_SendDummy(u8 vp_Position);
+// The TBF data queue per uplink position in test mode: the block queued for the position's
+// timeslot (not advancing the queue), and its release once sent.
+t_pack_tx_PDCH_req* l1s19_17ReadTbfDataQueueForTest(u8 vp_Position);
+void l1s19_19HandleDataQueueForTest(u8 vp_Position);
+inline constexpr u32 L1S_ERR_TEST_NO_BLOCK = 0x13131300;
 
 // Defence codes.
 inline constexpr u32 L1S_ERR_TRAN_RX_SLOTS = 0x13410F01;    // a plan receiving on more than four slots

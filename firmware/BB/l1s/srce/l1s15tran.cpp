@@ -737,6 +737,9 @@ void SendDummy(u8 pos) {
 }
 }  // namespace
 
+void l1s15_SendControl(u8 pos, t_pack_tx_PDCH_req* m8) { SendControl(pos, m8); }
+void l1s15_SendDummy(u8 pos) { SendDummy(pos); }
+
 void l1s15_40SelectQueueForTbf(u8 pos) {
   t_tran_plan& p = P();
   t_pack_tx_PDCH_req* d = l1s69_1CheckRlcQueues(L1_PQ_TBF_DATA);
@@ -772,6 +775,8 @@ bool CanTransmit(u8 pos) {
   return Code(pos) > 3 && Code(pos - 1) > 2 && Code(pos + 1) > 2 && s_l1s_Gprs.current_ta != 255;
 }
 }  // namespace
+
+bool l1s15_CanTransmit(u8 pos) { return CanTransmit(pos); }
 
 void l1s15_5DynamicSeq() {
   t_tran_plan& p = P();

@@ -14,4 +14,3 @@ void l1s13_0PackFullPccchInit(const void*) {
   l1s9_28SendMpPackModePccchCnf();
 }
 void l1s13_1PackFullPccchSeq() {}
-void l1s15_44DynamicTestSeq() {}

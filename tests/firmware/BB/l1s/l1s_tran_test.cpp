@@ -1466,3 +1466,118 @@ TEST(TransferPbcch, BlockGoesUpOrIsReportedBad) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- GPRS test mode (GSM 04.14 5.4) --------------------------------------------------------------------
+
+// Uplink on timeslots 0 and 1 (positions 3 and 4, USF monitored on 0 and 1) in test mode `mode`.
+void TestModeOn(std::uint8_t mode) {
+  Fresh();
+  t_tran_plan& p = Plan();
+  p.tbf_mode = {255, 0, 2};
+  p.ul_ts_alloc.ts = 0xC0;
+  p.basis_rx[0] = p.basis_rx[1] = L1S_TS_USF;
+  p.basis_low_tx = 3;
+  p.basis_high_tx = 4;
+  s_l1s_Gl.TestMode = mode;
+  pf_transfer_ul = l1s15_44DynamicTestSeq;
+  SetFrame(100);
+}
+
+// A test data block for the uplink timeslot `ts` (its quarter bit), first byte `first`.
+t_req TestBlock(std::uint8_t id, std::uint8_t ts, std::uint8_t first) {
+  t_req r = Rec(PROCESS_RLU, L1_PQ_TBF_DATA, id, 100, static_cast<std::uint16_t>(625 * ts), 0, 0, first);
+  r.tx.pdu_up.pacch_nb.bsn = id;
+  return r;
+}
+
+TEST(TransferTestMode, Mode2SendsEachSlotsOwnTestBlockAndTheSentOnesLeaveTheQueue) {
+  RunInTask([] {
+    TestModeOn(2);
+    Send(TestBlock(1, 1, 0x11));  // queued first, for timeslot 1
+    Send(TestBlock(2, 0, 0x22));  // for timeslot 0
+    l1s65_BlockStart();
+    const t_tran_plan& p = Plan();
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[0], L1S_TX_NB_TEST);
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[1], L1S_TX_NB_TEST);
+    EXPECT_EQ(p.tx_ptr[3].data[0], 0x22) << "timeslot 0 sends its own block, not the older one";
+    EXPECT_EQ(p.tx_ptr[4].data[0], 0x11);
+    // The DSP saw the USF on timeslot 0 only: that block leaves, the other waits.
+    AllocationResult(0x0001);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_NE(f.read_idx_start, f.write_idx);
+    l1s19_9PurgeTBFDataQueue();
+    ASSERT_NE(l1s19_17ReadTbfDataQueueForTest(4), nullptr);
+    EXPECT_EQ(l1s19_17ReadTbfDataQueueForTest(3), nullptr) << "timeslot 0's block is gone";
+    AllocationResult(0x0002);
+    EXPECT_EQ(f.read_idx_start, f.write_idx) << "both handled, the queue is empty";
+  });
+  EXPECT_TRUE(Of(MP_pack_tx_PDCH_rej).empty());
+}
+
+TEST(TransferTestMode, AControlMessageGoesFirstAndItsSlotsTestBlockIsDropped) {
+  RunInTask([] {
+    TestModeOn(2);
+    Plan().basis_high_tx = 3;
+    Send(TestBlock(1, 0, 0x11));
+    Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 9, 100, 0, 0, 0, 0x40));
+    l1s65_BlockStart();
+    EXPECT_EQ(Plan().ts_usage[3], L1S_TS_CTRL);
+    EXPECT_EQ(Plan().tx_ptr[3].data[0], 0x40);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_EQ(f.read_idx_start, f.write_idx);
+  });
+}
+
+TEST(TransferTestMode, ASlotThatCannotTransmitGivesItsTestBlockUp) {
+  RunInTask([] {
+    TestModeOn(2);
+    s_l1s_Gprs.current_ta = 255;  // no timing advance: nothing is sent
+    Send(TestBlock(1, 0, 0x11));
+    l1s65_BlockStart();
+    EXPECT_EQ(Plan().nbr_tx_ts, 0);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_EQ(f.read_idx_start, f.write_idx);
+  });
+}
+
+TEST(TransferTestMode, Mode1SendsTheReceivedBlockBackAndNeverConfirmsIt) {
+  RunInTask([] {
+    TestModeOn(1);
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 0, 2};
+    p.tfi = 3;
+    p.nbr_rx_ts = 1;
+    l1s65_TakeRxBuffers();  // descriptor 0, one block
+    auto* b = static_cast<t_pdu_block*>(s_l1s_Lo.tran.ts_attribute.rx_ptr[0].pdu_down_array[0].pdu_block);
+    ASSERT_NE(b, nullptr);
+    b->cs = 1;
+    b->data[0] = 0x00;
+    b->data[1] = 3 << 1;
+    b->data[2] = 0x5A;
+    p.ridx = 0;
+    l1s69_4SendMpPackRxPDCHInd();
+    // Later a block of descriptor 0 again, receiving one slot: the block goes back as it came.
+    p.widx = 0;
+    p.basis_rx[0] = L1S_TS_DL_TBF;
+    p.basis_rx[1] = L1S_TS_FREE;
+    p.basis_low_tx = p.basis_high_tx = 4;
+    l1s65_BlockStart();
+    ASSERT_EQ(p.ts_usage[4], L1S_TS_DYNAMIC);
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[1], 0x0300) << "test mode 1 keeps the dynamic word";
+    EXPECT_EQ(p.tx_ptr[4].bsn, L1S_LOOP_BSN);
+    EXPECT_EQ(p.tx_ptr[4].cs, 1);
+    EXPECT_EQ(p.tx_ptr[4].data[2], 0x5A);
+    // The DSP reports the loop-back block by its marker: nothing to confirm to the RLC.
+    AllocationResult(0x0002);
+    v_dsp_QueueId = 1;
+    s_l1s_Gl.QueueType = 1;
+    std::memset(a_Dsp_JobResult[1].words, 0, sizeof a_Dsp_JobResult[1].words);
+    a_Dsp_JobResult[1].words[0] = L1S_LOOP_BSN;
+    l1s67_1HandleResults(L1S_RES_TX0);
+    EXPECT_EQ(s_l1s_PduTransmitted.length, 0);
+  });
+}
+
+}  // namespace
