@@ -1060,7 +1060,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TransferActionOn,
                                            ActionCase{"BcchIntoPosition0Blocks1", 7, 0, 255, 1, false},
                                            ActionCase{"BcchIntoPosition0Leaves2", 7, 0, 255, 2, true},
                                            ActionCase{"BcchOnSlot7Blocks0", 7, 7, 255, 0, false},
-                                           ActionCase{"BcchOnSlot7Blocks6Neighbour", 7, 7, 255, 5, true},
+                                           ActionCase{"BcchOnSlot7Leaves5", 7, 7, 255, 5, true},
                                            ActionCase{"BcchOn3Blocks2", 3, 3, 255, 2, false},
                                            ActionCase{"BcchOn3Blocks4", 3, 3, 255, 4, false},
                                            ActionCase{"BcchOn3Leaves5", 3, 3, 255, 5, true},
@@ -1377,6 +1377,48 @@ INSTANTIATE_TEST_SUITE_P(Table, TransferGiveWay,
                                            GiveWayCase{"Position5GivesWay", 5, false},
                                            GiveWayCase{"Position6GivesWay", 6, false}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST(TransferNeighbour, ABcchReadingDueAtFrame0StartsAfterFrame42431) {
+  RunInTask([] {
+    Fresh();
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_state = L1S_BCCH_DUE;
+    q.bcch_act_fn = 0;
+    SetFrame(42430);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_state, L1S_BCCH_DUE);
+    SetFrame(42431);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_state, L1S_BCCH_ACT);
+    EXPECT_EQ(q.bcch_frame_cntr, 128);
+    SetFrame(0);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_frame_cntr, 6);
+  });
+}
+
+// A neighbour burst starting inside timeslot 7 runs into position 0 of the next frame: the
+// receptions at positions 0 and 1 of that block are given up, position 2 is kept.
+TEST(TransferNeighbour, ABcchBurstInsideSlot7TakesPositions7And0) {
+  RunInTask([] {
+    Fresh();
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 255, 0};
+    for (std::uint8_t r = 0; r < 3; ++r) p.basis_rx[r] = L1S_TS_DL_TBF;
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_state = L1S_BCCH_ACT;
+    q.bcch_frame_cntr = 5;
+    q.bcch_act_qb = 4500;
+    SetFrame(100);
+    l1s65_BlockStart();
+    EXPECT_EQ(p.bcch_low_ts, 7);
+    EXPECT_EQ(p.bcch_high_ts, 0);
+    EXPECT_EQ(p.ts_usage[7], L1S_TS_BCCH);
+    EXPECT_EQ(p.nbr_rx_ts, 1);
+    EXPECT_EQ(p.low_rx, 2);
+    l1s15_FreeRxBuffers();
+  });
+}
 
 // ---- The serving PBCCH ---------------------------------------------------------------------------------
 
