@@ -91,9 +91,11 @@ void BaSample(u8 i, s16 p) {
   s_l1s_Gl.BaAgc[i] = l1s55_0AdjustAgc(p, s_l1s_Gl.BaAgc[i], 8);
 }
 
-// The first BA carrier from `from` on whose frequency is set (33: none).
+// The first BA carrier from `from` on whose frequency is set, within the list the
+// measurements walk (33: none).
 u8 NextCarrier(u32 vp_From) {
-  for (u32 i = vp_From; i < 33 && i < L1_BA_MAX; ++i)
+  const u32 end = s_l1s_Gl.ba_indexMax < 33 ? s_l1s_Gl.ba_indexMax : 33;
+  for (u32 i = vp_From; i < end && i < L1_BA_MAX; ++i)
     if (s_l1s_Gl.BaFreq[i] != 0xFFFF) return static_cast<u8>(i);
   return 33;
 }
