@@ -284,6 +284,8 @@ typedef struct st_ncell_queue_var {
 typedef struct st_scell_queue_var {
   u16 pbcch_act_fn;  // when the serving PBCCH is next read (32,767: not planned)
   u8 pbcch_action;
+  u8 pbcch_act_ts;     // PBCCH position relative to first_slot (255: not yet known)
+  u8 pbcch_supressed;  // the last PBCCH block gave way to a BCCH reading
 } t_scell_queue_var;
 typedef struct st_tran_local {
   t_ts_attribute ts_attribute;

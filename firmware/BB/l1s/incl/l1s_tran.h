@@ -93,6 +93,15 @@ typedef struct st_tx_block {
   const void* p_data;
 } t_tx_block;
 
+// A received block kept for the loop-back of GPRS test mode, laid out as an uplink
+// block for the DSP (the number 0xFF00 marks it as no RLC data block of this handset).
+typedef struct st_tbf_loop {
+  u16 dummy_bsn;
+  u8 cs;
+  u8 data[23];
+} t_tbf_loop;
+inline constexpr u16 L1S_LOOP_BSN = 0xFF00;
+
 // Everything of transfer mode beyond what t_tran_local of l1s.h already held.
 typedef struct st_tran_plan {
   u8 fn_mod416_div26;
@@ -143,6 +152,12 @@ typedef struct st_tran_plan {
   u8 idx_rx_slot;    // next receive position a burst result belongs to
   u8 bl_var_done;    // the block variance was computed in this block
   u8 cn_agc_idx;     // next cn_multi_agc entry
+  // PTCCH and idle-frame activity.
+  u8 PTCCHD_active, PTCCHU_active;  // a PTCCH/D reading, a PTCCH/U burst planned in this frame
+  u8 ncell_SCH_pre_idle;            // the neighbour SCH was taken before the idle frame
+  u8 dummy_ts, insert_dummy_flag;   // dummy pattern of the idle frame
+  // Test mode 1: the blocks of receive descriptor d, slot n, at 4d + n (sent back in their order).
+  t_tbf_loop tbf_loop[8];
 } t_tran_plan;
 
 // ---- Globals -----------------------------------------------------------------------------------
@@ -201,6 +216,59 @@ void l1s17_IgnoredFch116();
 // Gives back every receive buffer of both descriptors (a second call is harmless).
 void l1s15_FreeRxBuffers();
 
+// ---- PTCCH, idle-frame and measurement activity -------------------------------------------------------
+// Result codes of the measurement and neighbour jobs of transfer.
+inline constexpr u16 L1S_RES_BA_MEAS = 157, L1S_RES_SERV_MEAS = 159, L1S_RES_BA_MEAS_LAST = 160,
+                     L1S_RES_NCELL_SCH = 168, L1S_RES_NCELL_FCH = 169, L1S_RES_INTERF = 171, L1S_RES_PBCCH_C0 = 172,
+                     L1S_RES_PBCCH_C0_LAST = 173, L1S_RES_PBCCH_CN = 174, L1S_RES_PBCCH_CN_LAST = 175;
+inline constexpr u8 L1S_PBCCH_COUNTING = 5, L1S_PBCCH_READING = 6, L1S_PBCCH_READ = 7, L1S_PBCCH_IDLE = 254;
+extern t_dsp_RxParam s_l1s_RxPower;
+// Serving PBCCH countdown (second step of every frame).
+void l1s65_PbcchCountdown();
+// A PTCCH job may use position s (no BCCH or PBCCH reading beside it).
+bool l1s15_37ActionOn(u8 vp_Pos);
+// Slot actions of the PTCCH and idle frames.
+void l1s15_20RxBcch();
+void l1s15_27RxPbcch();
+void l1s15_34RxSch();
+void l1s15_35RxPtcch();
+void l1s15_36TxPtcch();
+void l1s15_46DummyPattern();
+void l1s15_33ChronologicalHWLCallsPtcch();
+void l1s15_32ChronologicalHWLCallsIdle();
+// Neighbour FCH/SCH requests of queue 1 around the idle frame.
+void l1s15_22NcellQueuePreIdleFrame();
+void l1s15_31NcellQueuePreIdleHWLCalls();
+void l1s15_23NcellQueueIdleFrame();
+// Measurement jobs: the interference of the PDCH, the power of the BA list or the serving carrier.
+void l1s15_24IntMeas();
+void l1s65_15PowerMeasOnBaList();
+// The PTCCH frame (t2 = 12) and the idle frame (t2 = 25).
+void l1s65_PtcchFrame();
+void l1s65_IdleFrame();
+// Data blocks sent and not yet confirmed go to the RLC.
+void l1s65_ConfirmTransmitted();
+// Measurement state at the entry: NC counter, neighbour averaging from a GSM mode, the PBCCH reading.
+void l1s15_MeasEntry(bool vp_FromTransfer);
+// Results of the measurement, neighbour and PBCCH jobs of transfer (157 to 175); ignored 340 and 343.
+void l1s67_MeasResult(u16 vp_Code);
+void l1s67_IgnoredMeasResult(u16 vp_Code);
+// A neighbour FCH/SCH prepared for the idle frame (the last transmit slots of frame 24 may give way).
+bool l1s65_NcellPreparedForIdle();
+
+// ---- GPRS test mode -----------------------------------------------------------------------------------
+// The dynamic sequencer of test mode (0x0A00 in test mode 2) and its block choice.
+void l1s15_45SelectQueueForTbfTest(u8 vp_Position);
+// Shared with the block choice of normal transfer.
+bool l1s15_CanTransmit(u8 vp_Position);
+void l1s15_SendControl(u8 vp_Position, t_pack_tx_PDCH_req* pp_Msg);
+void l1s15_SendDummy(u8 vp_Position);
+// The TBF data queue per uplink position in test mode: the block queued for the position's
+// timeslot (not advancing the queue), and its release once sent.
+t_pack_tx_PDCH_req* l1s19_17ReadTbfDataQueueForTest(u8 vp_Position);
+void l1s19_19HandleDataQueueForTest(u8 vp_Position);
+inline constexpr u32 L1S_ERR_TEST_NO_BLOCK = 0x13131300;
+
 // Defence codes.
 inline constexpr u32 L1S_ERR_TRAN_RX_SLOTS = 0x13410F01;    // a plan receiving on more than four slots
 inline constexpr u32 L1S_ERR_TRAN_POOL_EMPTY = 0x13410F02;  // no pool-20 buffer: that slot is not received
@@ -208,3 +276,5 @@ inline constexpr u32 L1S_ERR_TRAN_QUEUE4 = 0x130F0000, L1S_ERR_TRAN_QUEUE3 = 0x1
                      L1S_ERR_TRAN_NO_SINGLE_BLOCK = 0x130F0003;
 inline constexpr u32 L1S_ERR_TRAN_CODE = 0x13430102;
 inline constexpr u32 L1S_ERR_TRAN_BCCH_STATE = 0x13410A00;
+inline constexpr u32 L1S_ERR_TRAN_PBCCH_ACTION = 0x13410A01;
+inline constexpr u32 L1S_ERR_TRAN_BA_INDEX = 0x13430101;

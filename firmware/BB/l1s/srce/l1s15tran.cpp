@@ -231,6 +231,12 @@ void StartRecords() {
   s_l1s_Ra.FreqBand = p.pdtch_freq_band;
   s_l1s_Ra.AccessType = p.access_burst_type;
   s_l1s_TxPower.FreqBand = p.pdtch_freq_band;
+  // Interference windows of the PTCCH and idle frames: the allocation's slots, four at most.
+  s_l1s_Int.FreqBand = p.pdtch_freq_band;
+  s_l1s_Int.Start = 0;
+  s_l1s_Int.EndReportingPeriod = 0;
+  s_l1s_Int.TS_Inter =
+      static_cast<u8>(s_l1s_Gl.first_slot >= 5 && s_l1s_Gl.first_slot < 8 ? 8 - s_l1s_Gl.first_slot : 4);
   t_dsp_StartPacketTransfer& s = s_l1s_StartPdtch;
   std::memset(&s, 0, sizeof s);
   s.Ttb = 1;
@@ -493,6 +499,7 @@ void l1s15_0TranInit() {
   l1s16_7InitSignVar();
   l1s16_11InitQualityReport();
   l1s16_15InitToi(s_l1s_Gl.c0_arfcn);
+  l1s15_MeasEntry(from_transfer);
   StartRecords();
   s_l1s_Update.Bsic = p.bsic;
   s_l1s_Update.Tsc = p.tsc;
@@ -730,6 +737,9 @@ void SendDummy(u8 pos) {
 }
 }  // namespace
 
+void l1s15_SendControl(u8 pos, t_pack_tx_PDCH_req* m8) { SendControl(pos, m8); }
+void l1s15_SendDummy(u8 pos) { SendDummy(pos); }
+
 void l1s15_40SelectQueueForTbf(u8 pos) {
   t_tran_plan& p = P();
   t_pack_tx_PDCH_req* d = l1s69_1CheckRlcQueues(L1_PQ_TBF_DATA);
@@ -765,6 +775,8 @@ bool CanTransmit(u8 pos) {
   return Code(pos) > 3 && Code(pos - 1) > 2 && Code(pos + 1) > 2 && s_l1s_Gprs.current_ta != 255;
 }
 }  // namespace
+
+bool l1s15_CanTransmit(u8 pos) { return CanTransmit(pos); }
 
 void l1s15_5DynamicSeq() {
   t_tran_plan& p = P();

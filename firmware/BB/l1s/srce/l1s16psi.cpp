@@ -40,6 +40,14 @@ void l1s16_InitGprsGlobals() {
   s_l1s_Gprs.ext_int_arfcn = 0xFFFF;
   s_l1s_Gprs.nc_reporting_cnt = s_l1s_Gprs.nc_reporting_period_cnt = 0xFFFF;
   s_l1s_Gprs.int_meas.idle_index = 1;
+  // No serving PBCCH or neighbour BCCH reading planned for packet transfer.
+  t_tran_local& t = s_l1s_Lo.tran;
+  t.scell_queue_var.pbcch_action = L1S_PBCCH_IDLE;
+  t.scell_queue_var.pbcch_act_fn = L1S_NEVER;
+  t.scell_queue_var.pbcch_act_ts = 255;
+  t.scell_queue_var.pbcch_supressed = 0;
+  t.ncell_queue_var.bcch_state = L1S_BCCH_NONE;
+  t.ncell_queue_var.bcch_frame_cntr = 255;
   old_mode = new_mode = mode_nesting = 0;
   mode_action = 0;
   burst0_seen = 0;

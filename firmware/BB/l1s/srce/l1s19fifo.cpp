@@ -6,6 +6,7 @@
 #include "basictypes.h"
 #include "l1a_mp.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 #include "l1s_int.h"
 #include "l1s_pdch.h"
 #include "l1t.h"
@@ -334,6 +335,51 @@ void l1s19_2QueueHandled(u8 vp_Queue) {
     t_ctrl_msg_fifo& f = s_l1s_ControlMessageQueue;
     if (f.read_idx != f.write_idx) f.read_idx = l1s19_Next(f.read_idx, L1_CTRL_MSG_ENTRIES);
   }
+}
+
+// ---- GPRS test mode: the TBF data queue per uplink position ---------------------------------------------
+namespace {
+u16 l1s19_TestQb(u8 vp_Position) { return a_l1s_TStoQB[(s_l1s_Gl.first_slot + vp_Position - 3) & 7]; }
+bool l1s19_Live(const t_pack_tx_PDCH_req& e) { return e.s_MsgHeader.s_FsmHeader.v_OperationType != L1_PQ_CONSUMED; }
+}  // namespace
+
+t_pack_tx_PDCH_req* l1s19_17ReadTbfDataQueueForTest(u8 vp_Position) {
+  l1s69_18CheckClearPdchMsg();
+  t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+  const u16 qb = l1s19_TestQb(vp_Position);
+  bool head = true;
+  for (u8 i = f.read_idx; i != f.write_idx; i = l1s19_Next(i, L1_TBF_DATA_ENTRIES)) {
+    t_pack_tx_PDCH_req& e = f.fifo[i];
+    if (!l1s19_Live(e)) {
+      if (head) f.read_idx = l1s19_Next(i, L1_TBF_DATA_ENTRIES);  // consumed entries at the head are passed
+      continue;
+    }
+    if (e.exec_time.qb == qb) return &e;
+    head = false;  // the first block of another timeslot holds the head
+  }
+  return nullptr;
+}
+
+void l1s19_19HandleDataQueueForTest(u8 vp_Position) {
+  t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+  const u16 qb = l1s19_TestQb(vp_Position);
+  if (f.read_idx_start != f.write_idx && l1s19_Live(f.fifo[f.read_idx_start]) &&
+      f.fifo[f.read_idx_start].exec_time.qb == qb) {
+    // The oldest block: the queue moves on, past blocks already handled behind it.
+    u8 i = l1s19_Next(f.read_idx_start, L1_TBF_DATA_ENTRIES);
+    while (i != f.write_idx && !l1s19_Live(f.fifo[i])) i = l1s19_Next(i, L1_TBF_DATA_ENTRIES);
+    f.read_idx_start = i;
+    f.read_idx = i;
+    return;
+  }
+  for (u8 i = f.read_idx_start; i != f.write_idx; i = l1s19_Next(i, L1_TBF_DATA_ENTRIES)) {
+    t_pack_tx_PDCH_req& e = f.fifo[i];
+    if (i != f.read_idx_start && l1s19_Live(e) && e.exec_time.qb == qb) {
+      e.s_MsgHeader.s_FsmHeader.v_OperationType = L1_PQ_CONSUMED;
+      return;
+    }
+  }
+  l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_TEST_NO_BLOCK);
 }
 
 void l1s19_9PurgeTBFDataQueue() { s_l1s_TBF_DataQueue.read_idx = s_l1s_TBF_DataQueue.read_idx_start; }

@@ -13,6 +13,7 @@
 #include "l1s16gprs.h"
 #include "l1s_int.h"
 #include "l1s_pdch.h"
+#include "l1s_priv.h"
 #include "l1s_tran.h"
 #include "l1t.h"
 
@@ -68,53 +69,41 @@ void TxNormalBursts() {
   }
 }
 
-// One burst of a neighbour's (or the serving cell's) BCCH block.
-void RxBcch() {
-  t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
-  t_dsp_RxParam& r = s_l1s_RxSignal;
-  r.Start = static_cast<s16>(q.bcch_act_qb);
-  r.Freq = q.arfcn;
-  r.Agc = q.agc == 4095 ? l1s6_11GetAgc(q.arfcn) : q.agc;
-  const u8 b = static_cast<u8>(3 - q.bcch_frame_cntr);
-  r.BurstNumber = b;
-  r.CmiBuffId = 4;
-  r.Tsc = q.tsc;
-  r.FreqBand = q.freqband;
-  r.CCH_decoder = b == 3;
-  dsp13_6CtrlRxSignaling(&r);
-  const bool serving = q.arfcn == s_l1s_Gl.c0_arfcn;
-  const u16 code = b == 3 ? (serving ? 164 : 166) : (serving ? 165 : 167);
-  l1s56_16ExpectOnQueue(code, static_cast<u8>(r.QueueType & 0x0F), r.ProcId);
-  if (b == 3) q.bcch_state = L1S_BCCH_DELAY;
-}
-
 bool BcchBurstDue() { return s_l1s_Lo.tran.ncell_queue_var.bcch_frame_cntr < 4; }
 
-// The slot actions of a block frame in timeslot order: receptions first (they
-// start at the allocation's first slot), then the transmissions three slots later.
+bool PbcchReading() { return s_l1s_Lo.tran.scell_queue_var.pbcch_action == L1S_PBCCH_READING; }
+
+// The receive action covers every receive slot of the block; after the fourth
+// burst the decoded blocks and the summary of the block are announced.
+void RxAction() {
+  t_tran_plan& p = P();
+  RxNormalBursts();
+  if (p.burst_number != 3) return;
+  for (u8 k = 0; k < p.nbr_rx_ts; ++k) ExpectN(L1S_RES_RX_BLOCK, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 2);
+  ExpectN(L1S_RES_RX_SUMMARY, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 1);
+}
+
+// Before the idle frame the last transmit slots give way to a neighbour FCCH
+// search or SCH that starts less than two timeslots after them.
+bool TxGivesWayToNcell() {
+  t_tran_plan& p = P();
+  if (s_l1s_Gl.t2 != 24 || !l1s65_NcellPreparedForIdle() || p.high_tx == 255) return false;
+  const s32 d = static_cast<s32>(s_l1s_Gl.neigh_qb) - 625 * static_cast<s32>(p.high_tx);
+  const auto txcode = [&](u8 q) { return p.ts_usage[q] >= L1S_TS_POLL && p.ts_usage[q] <= L1S_TS_DYNAMIC; };
+  return d < 1250 && (txcode(5) || txcode(6));
+}
+
+// The slot actions of a block frame in timeslot order, then the frame's
+// measurement on the BA list (not while a neighbour job waits for the idle frame).
 void Bursts() {
   t_tran_plan& p = P();
-  const bool rx = p.nbr_rx_ts != 0;
-  const bool tx = p.nbr_tx_ts != 0 && p.low_tx != 255;
-  const bool bcch = BcchBurstDue() && p.bcch_low_ts != 255;
-  bool bcch_done = false;
-  if (bcch && (!rx || p.bcch_low_ts < p.low_rx)) {
-    RxBcch();
-    bcch_done = true;
-  }
-  if (rx && (!tx || p.low_rx <= p.low_tx)) {
-    RxNormalBursts();
-    if (p.burst_number == 3) {
-      for (u8 k = 0; k < p.nbr_rx_ts; ++k) ExpectN(L1S_RES_RX_BLOCK, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 2);
-      ExpectN(L1S_RES_RX_SUMMARY, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 1);
-    }
-  }
-  if (bcch && !bcch_done && (!tx || p.bcch_low_ts < p.low_tx)) {
-    RxBcch();
-    bcch_done = true;
-  }
-  if (tx) TxNormalBursts();
-  if (bcch && !bcch_done) RxBcch();
+  L1sChrono c;
+  if (p.nbr_rx_ts != 0) c.Add(p.low_rx, RxAction);
+  if (p.nbr_tx_ts != 0 && p.low_tx != 255 && !TxGivesWayToNcell()) c.Add(p.low_tx, TxNormalBursts);
+  if (BcchBurstDue() && p.bcch_low_ts != 255) c.Add(p.bcch_low_ts, l1s15_20RxBcch);
+  if (PbcchReading() && p.pbcch_ts != 255) c.Add(p.pbcch_ts, l1s15_27RxPbcch);
+  c.Run();
+  if (!(s_l1s_Gl.t2 == 24 && l1s65_NcellPreparedForIdle())) l1s65_15PowerMeasOnBaList();
 }
 
 void MandMeasTs() {
@@ -138,6 +127,7 @@ void LastBurst() {
     p.rx_length[p.widx] = 0;
   MandMeasTs();
   Bursts();
+  if (s_l1s_Gl.t2 == 24) l1s15_31NcellQueuePreIdleHWLCalls();
   for (u8 k = 0; k < 3; ++k)
     if (p.tx_pdch_cnf[k].sending == 1) l1s19_15PollingMpPackTxPDCHCnf(&p.tx_pdch_cnf[k]);
 }
@@ -147,67 +137,6 @@ void MiddleBurst() {
   ++p.burst_number;
   MandMeasTs();
   Bursts();
-}
-
-void ConfirmTransmitted() {
-  if (s_l1s_PduTransmitted.length == 0) return;
-  l1s19_5SendMpPackTxPDCHCnf(L1_PQ_TBF_DATA, L1_PROC_RLU, 0);
-  s_l1s_PduTransmitted.length = 0;
-}
-
-// The PTCCH/U and PTCCH/D slots: only from the allocation's first slot on, below
-// position 6 (the frame's end).
-bool ActionOn(u8 s) { return s != 255 && s < 6; }
-
-void PtcchFrame() {
-  t_tran_plan& p = P();
-  t_l1s_Gprs& g = s_l1s_Gprs;
-  if (BcchBurstDue() && p.bcch_low_ts != 255) RxBcch();
-  if (p.fn_mod416_div26 == g.tai && g.ta_ts != 255 && ActionOn(static_cast<u8>(g.ta_ts + 3))) {
-    s_l1s_Ra.Freq = Freq();
-    g.ptcch_burst_number = 0;
-    dsp3_0CtrlTxRach(&s_l1s_Ra);
-  }
-  if (g.ptcch_burst_number != 255 && p.fn_mod416_div26 == g.dl_ptcch_blk) {
-    const u8 b = g.ptcch_burst_number;
-    g.dl_ptcch_blk = static_cast<u8>((g.dl_ptcch_blk + 1) % 16);
-    s_l1s_RxPtcch.BurstNumber = b;
-    ++g.ptcch_burst_number;
-    s_l1s_RxPtcch.CCH_decoder = b == 3;
-    if (b == 3) {
-      g.dl_ptcch_blk = static_cast<u8>((g.dl_ptcch_blk + 12) % 16);
-      g.ptcch_burst_number = 255;
-    }
-    if (ActionOn(g.ta_ts)) {
-      t_dsp_RxParam& r = s_l1s_RxPtcch;
-      r.Start = static_cast<s16>(a_l1s_TStoQB[g.ta_ts & 7]);
-      r.Freq = Freq();
-      r.CmiBuffId = 2;
-      r.Tsc = p.tsc;
-      r.FreqBand = p.pdtch_freq_band;
-      const bool c0 = r.Freq == s_l1s_Gl.c0_arfcn;
-      r.Agc = c0 ? s_l1s_Gl.c0_agc : p.cr_agc;
-      dsp13_6CtrlRxSignaling(&r);
-      const u16 code = b == 3 ? (c0 ? 177 : 156) : (c0 ? 176 : 155);
-      l1s56_16ExpectOnQueue(code, static_cast<u8>(r.QueueType & 0x0F), r.ProcId);
-    }
-  }
-  ConfirmTransmitted();
-  if (p.fn_mod416_div26 % 2 == 0) l1s6_4FoiHandling();
-  --s_l1s_Lo.tran.SleepMeas;
-  if (p.fn_mod416_div26 == 0 || p.fn_mod416_div26 == 8) l1s16_16ToiHandling();
-  if (s_l1s_Lo.tran.SleepMeas <= 0) {
-    l1s9_25SendMpPackMeasInd();
-    s_l1s_Lo.tran.SleepMeas = 8;
-  }
-}
-
-void IdleFrame() {
-  t_tran_plan& p = P();
-  if (BcchBurstDue() && p.bcch_low_ts != 255) RxBcch();
-  ConfirmTransmitted();
-  s_l1s_Gl.FCH_search_active = 0;
-  p.fn_mod416_div26 = static_cast<u8>((p.fn_mod416_div26 + 1) % 16);
 }
 
 }  // namespace
@@ -241,16 +170,42 @@ void l1s65_BcchCountdown() {
 void l1s15_26SetPbcchBcchAttributes() {
   t_tran_plan& p = P();
   const t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
-  if (q.bcch_state != L1S_BCCH_ACT || q.bcch_frame_cntr >= 7) return;
-  const u8 ts = l1s15_11CalcTs(q.bcch_act_qb);
-  p.ts_usage[ts] = L1S_TS_BCCH;
-  p.bcch_low_ts = p.bcch_high_ts = ts;
-  if (q.bcch_act_qb != a_l1s_TStoQB[ts]) {
-    // The burst runs into the next slot (from slot 7 into position 0 of the next frame).
-    const u8 next = ts == 7 ? 0 : static_cast<u8>(ts + 1);
-    p.ts_usage[next] = L1S_TS_BCCH;
-    p.bcch_high_ts = next;
+  if (q.bcch_state == L1S_BCCH_ACT && q.bcch_frame_cntr < 7) {
+    const u8 ts = l1s15_11CalcTs(q.bcch_act_qb);
+    p.ts_usage[ts] = L1S_TS_BCCH;
+    p.bcch_low_ts = p.bcch_high_ts = ts;
+    if (q.bcch_act_qb != a_l1s_TStoQB[ts]) {
+      // The burst runs into the next slot (from slot 7 into position 0 of the next frame).
+      const u8 next = ts == 7 ? 0 : static_cast<u8>(ts + 1);
+      p.ts_usage[next] = L1S_TS_BCCH;
+      p.bcch_high_ts = next;
+    }
   }
+  t_scell_queue_var& s = s_l1s_Lo.tran.scell_queue_var;
+  if (s.pbcch_action != L1S_PBCCH_READING || s.pbcch_act_ts > 7) return;
+  const s32 v = s.pbcch_act_ts;
+  bool give_up = false;
+  if (q.bcch_state == L1S_BCCH_ACT) {
+    // While the counter waits for the first burst the slots are those of the coming reading.
+    s32 lo = p.bcch_low_ts, hi = p.bcch_high_ts;
+    if (q.bcch_frame_cntr >= 7) {
+      lo = hi = l1s15_11CalcTs(q.bcch_act_qb);
+      if (q.bcch_act_qb != a_l1s_TStoQB[lo]) hi = lo == 7 ? 0 : lo + 1;
+    }
+    const bool edge_ok = (hi == 0 && v > 1 && v + 1 < lo) || (hi == 7 && v != 0 && v + 1 < lo);
+    give_up = v - lo == 7 || ((hi == 0 || hi == 7) && !edge_ok) || (v <= hi + 1 && v + 1 >= lo);
+  } else if (q.bcch_state == L1S_BCCH_NONE) {
+    const s32 lo = p.bcch_low_ts, hi = p.bcch_high_ts;
+    give_up = (lo == 7 || hi == 7) && (lo != 7 || v < 2) && (hi != 7 || v == 0);
+  }
+  if (give_up) {
+    // Read again at the next PBCCH occasion.
+    s.pbcch_action = L1S_PBCCH_IDLE;
+    s.pbcch_supressed = 1;
+    return;
+  }
+  p.ts_usage[v] = L1S_TS_PBCCH;
+  p.pbcch_ts = static_cast<u8>(v);
 }
 
 void l1s65_10TranSeq() {
@@ -258,6 +213,7 @@ void l1s65_10TranSeq() {
   const u8 t2 = s_l1s_Gl.t2;
   const bool tx = p.nbr_tx_ts != 0;
   l1s65_BcchCountdown();
+  l1s65_PbcchCountdown();
   if (t2 == 12 || t2 == 25) l1s15_26SetPbcchBcchAttributes();
   switch (t2) {
     case 4:
@@ -305,14 +261,16 @@ void l1s65_10TranSeq() {
       LastBurst();
       break;
     case 24:
+      (void)l1s58_14CheckHighPrioNcellQueue();
       if (tx) l1s65_18TxPowerCoefficients();
+      l1s15_22NcellQueuePreIdleFrame();
       LastBurst();
       break;
     case 12:
-      PtcchFrame();
+      l1s65_PtcchFrame();
       break;
     case 25:
-      IdleFrame();
+      l1s65_IdleFrame();
       break;
     default:
       MiddleBurst();

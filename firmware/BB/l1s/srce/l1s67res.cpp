@@ -93,6 +93,16 @@ void ReadAllocation(bool vp_Dynamic, bool vp_Ignored) {
         ++s_l1s_Dbg.NbT3180;
       }
     }
+    if (s_l1s_Gl.TestMode != 0) {
+      // A test data block sent by the DSP leaves its queue.
+      for (u8 i = 0; i < 4; ++i) {
+        const u16 w = s_l1s_Update.BitField_Tx[i];
+        const u8 pos = static_cast<u8>(i + 3);
+        if (s_Alloc.RetTxBitField[i] != 0 && (w == L1S_TX_NB_TEST || w == 0x0200) &&
+            p.ts_usage[pos] == L1S_TS_DYNAMIC && p.tx_ptr[pos].p_data != a_l1s_DummyControlBlock)
+          l1s19_19HandleDataQueueForTest(pos);
+      }
+    }
     if (p.tx_ts_granted == 0) {
       if (d.blocks_granted != 0) --d.blocks_granted;
       if (d.blocks_granted == 0) d.ts_first_usf_match = 8;
@@ -355,6 +365,14 @@ void l1s69_4SendMpPackRxPDCHInd() {
       upv0_22FreeBuffer(&s.pdu_block);  // a block of another TFI
       continue;
     }
+    if (s_l1s_Gl.TestMode == 1) {
+      // Kept for the loop-back of test mode 1.
+      t_tbf_loop& l = p.tbf_loop[(4 * d + j) & 7];
+      const t_pdu_block* b = static_cast<const t_pdu_block*>(s.pdu_block);
+      l.dummy_bsn = L1S_LOOP_BSN;
+      l.cs = b->cs;
+      std::memcpy(l.data, b->data, sizeof l.data);
+    }
     t_pdu_down_entry& e = m->pdu_received.pdu_down_array[n++];
     e.exec_time.tdma_frame = p.rx_fn[d];
     e.exec_time.qb = static_cast<u16>(625 * ((p.rx_first_slot[d] + j) & 7));
@@ -419,7 +437,8 @@ void l1s67_1HandleResults(u16 code) {
         l1s_Defense(DIN_BLOCKING_ERROR, L1S_ERR_TRAN_CODE);
         break;
       }
-      break;  // measurement and neighbour rows of the idle-frame work: consumed
+      l1s67_MeasResult(code);  // measurement, neighbour and PBCCH rows
+      break;
   }
 }
 
@@ -463,6 +482,10 @@ void l1s17_3HandleResults(u16 code) {
       break;
     case 299:
       l1s17_IgnoredFch116();
+      break;
+    case L1S_RES_BA_MEAS + L1S_EXPECT_IGNORED:
+    case L1S_RES_BA_MEAS_LAST + L1S_EXPECT_IGNORED:
+      l1s67_IgnoredMeasResult(code);
       break;
     default:
       break;  // dropped

@@ -40,3 +40,29 @@ void l1s1_AgcSearchWindow(u16 vp_Arfcn);
 // The prepared power-campaign confirmation sent to L1A (its measurements stored):
 // stamped with the current frame, handed over and no longer held.
 void l1s1_SendPowerCnf();
+
+// The slot actions of one frame, run in position order (equal positions in the order given), so
+// that the DSP receives the frame's commands chronologically.
+class L1sChrono {
+ public:
+  void Add(u8 vp_Pos, void (*pf_Act)()) {
+    if (vp_Pos > 7 || pf_Act == nullptr || n_ >= kMax) return;
+    u8 i = n_++;
+    while (i > 0 && pos_[i - 1] > vp_Pos) {
+      pos_[i] = pos_[i - 1];
+      act_[i] = act_[i - 1];
+      --i;
+    }
+    pos_[i] = vp_Pos;
+    act_[i] = pf_Act;
+  }
+  void Run() const {
+    for (u8 i = 0; i < n_; ++i) act_[i]();
+  }
+
+ private:
+  static constexpr u8 kMax = 8;
+  u8 n_ = 0;
+  u8 pos_[kMax]{};
+  void (*act_[kMax])() = {};
+};

@@ -809,8 +809,9 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
     EXPECT_EQ(p.nbr_tx_ts, 2);
     // The allocation, then per burst the two receive slots (first one 162, then 151),
     // the transmission of burst 0, and after burst 3 one block per slot and the summary.
+    // Frame 2 adds a serving-carrier measurement (159) after its bursts (the BA list is empty).
     EXPECT_EQ(Expected(5), (std::vector<std::uint16_t>{L1S_RES_ALLOC_DYN}));
-    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 162, 151}));
+    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 159, 162, 151}));
     EXPECT_EQ(Expected(1), (std::vector<std::uint16_t>{L1S_RES_TX0}));
     EXPECT_EQ(Expected(4), (std::vector<std::uint16_t>{L1S_RES_RX_BLOCK, L1S_RES_RX_BLOCK}));
     EXPECT_EQ(Expected(3), (std::vector<std::uint16_t>{L1S_RES_RX_SUMMARY}));
@@ -926,5 +927,699 @@ INSTANTIATE_TEST_SUITE_P(Table, Fch116,
                                            FchCase{"IgnoredWithinMax", true, true, 500, 0, 0},
                                            FchCase{"IgnoredNoneFound", true, false, 0, 1, 0}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- PTCCH, idle frames and measurements -----------------------------------------------------------------
+
+constexpr std::uint16_t kServing = 1000;  // the serving BCCH carrier: not the PDCH's
+
+// Layer 1 entered into transfer at frame f0 (t2 = 0): downlink and uplink on timeslots 2 and 3
+// (first slot 2), the PTCCH on timeslot 2 (position 0) with index 0.
+void Enter(std::uint32_t f0) {
+  l1s7_0InitGlobal();
+  s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;
+  DownAndUpOnTs2And3(f0);
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+  l1s15_0TranInit();
+  s_l1s_Gl.c0_arfcn = kServing;
+}
+
+// Every live expectation, all queues.
+std::vector<std::uint16_t> AllExpected() {
+  std::vector<std::uint16_t> v;
+  for (std::uint8_t q = 0; q < L1S_EXPECT_QUEUES; ++q)
+    for (std::uint16_t c : Expected(q)) v.push_back(c);
+  return v;
+}
+
+// One frame of the sequencer: the codes it announced (the results are not answered, the
+// block's receive buffers go back at once).
+std::vector<std::uint16_t> Frame(std::uint32_t fn) {
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+  SetFrame(static_cast<std::uint16_t>(fn % 42432));
+  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
+  l1s6_14SetT123();
+  l1s65_10TranSeq();
+  std::vector<std::uint16_t> v = AllExpected();
+  l1s6_19InitExpectQueues();
+  l1s15_FreeRxBuffers();
+  return v;
+}
+
+bool Has(const std::vector<std::uint16_t>& v, std::uint16_t c) { return std::find(v.begin(), v.end(), c) != v.end(); }
+
+std::vector<t_OperationType> ToL1a() {
+  std::vector<t_OperationType> v;
+  for (const Msg& m : g_Msgs)
+    if (m.to == PROCESS_L1A) v.push_back(m.op);
+  return v;
+}
+
+// The PTCCH frame of 26-frame half h (fn_mod416_div26 = h) after the entry at f0.
+std::vector<std::uint16_t> PtcchFrame(std::uint32_t f0, std::uint8_t h) {
+  Plan().fn_mod416_div26 = h;
+  return Frame(f0 + 26u * h + 12);
+}
+
+// GSM 05.02 6.3.3: the access burst in the mobile's PTCCH/U turn, then the PTCCH/D
+// block of the four PTCCH frames that follow its group (the TA message block).
+TEST(TransferPtcch, AccessBurstInItsTurnThenFourDownlinkBurstsOfTheNextBlock) {
+  std::vector<std::vector<std::uint16_t>> codes;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    const t_l1s_Gprs& g = s_l1s_Gprs;
+    ASSERT_EQ(g.ta_ts, 0);
+    ASSERT_EQ(g.tai, 0);
+    EXPECT_EQ(g.dl_ptcch_blk, 4) << "the block after the group of index 0";
+    for (std::uint8_t h = 0; h < 9; ++h) {
+      codes.push_back(PtcchFrame(f0, h));
+      if (h == 0) {
+        EXPECT_EQ(Plan().PTCCHU_active, 1);
+        EXPECT_EQ(g.ptcch_burst_number, 0);
+      }
+    }
+    EXPECT_EQ(g.dl_ptcch_blk, 4) << "the next reading starts at the same block";
+    EXPECT_EQ(g.ptcch_burst_number, 255);
+  });
+  auto ptcch = [](const std::vector<std::uint16_t>& v) {
+    std::vector<std::uint16_t> o;
+    for (std::uint16_t c : v)
+      if (c == 155 || c == 156 || c == 176 || c == 177) o.push_back(c);
+    return o;
+  };
+  for (std::uint8_t h : {0, 1, 2, 3, 8}) EXPECT_TRUE(ptcch(codes[h]).empty()) << "half " << int(h);
+  for (std::uint8_t h : {4, 5, 6}) EXPECT_EQ(ptcch(codes[h]), std::vector<std::uint16_t>{155}) << "half " << int(h);
+  EXPECT_EQ(ptcch(codes[7]), std::vector<std::uint16_t>{156}) << "the fourth burst is decoded";
+}
+
+TEST(TransferPtcch, NoAccessBurstWhenItsSlotIsPosition6OrLaterAndNoDownlinkReading) {
+  std::vector<std::uint16_t> all;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gprs.ta_ts = 3;  // access burst at position 6
+    for (std::uint8_t h = 0; h < 9; ++h) {
+      for (std::uint16_t c : PtcchFrame(f0, h)) all.push_back(c);
+      EXPECT_EQ(Plan().PTCCHU_active, 0);
+    }
+    EXPECT_EQ(s_l1s_Gprs.ptcch_burst_number, 255);
+  });
+  EXPECT_FALSE(Has(all, 155));
+  EXPECT_FALSE(Has(all, 156));
+}
+
+struct ActionCase {
+  const char* name;
+  std::uint8_t lo, hi, pbcch;  // BCCH slots, PBCCH position read (255: none)
+  std::uint8_t s;
+  bool on;
+};
+class TransferActionOn : public ::testing::TestWithParam<ActionCase> {};
+TEST_P(TransferActionOn, PtcchSlotBesideBcchAndPbcch) {
+  const ActionCase c = GetParam();
+  bool on = !c.on;
+  RunInTask([&] {
+    Fresh();
+    Plan().bcch_low_ts = c.lo;
+    Plan().bcch_high_ts = c.hi;
+    s_l1s_Lo.tran.scell_queue_var.pbcch_action = c.pbcch == 255 ? L1S_PBCCH_IDLE : L1S_PBCCH_READING;
+    s_l1s_Lo.tran.scell_queue_var.pbcch_act_ts = c.pbcch;
+    on = l1s15_37ActionOn(c.s);
+  });
+  EXPECT_EQ(on, c.on);
+}
+INSTANTIATE_TEST_SUITE_P(Table, TransferActionOn,
+                         ::testing::Values(ActionCase{"NoSlot", 255, 255, 255, 255, false},
+                                           ActionCase{"Position6", 255, 255, 255, 6, false},
+                                           ActionCase{"Free", 255, 255, 255, 2, true},
+                                           ActionCase{"BcchIntoPosition0Blocks1", 7, 0, 255, 1, false},
+                                           ActionCase{"BcchIntoPosition0Leaves2", 7, 0, 255, 2, true},
+                                           ActionCase{"BcchOnSlot7Blocks0", 7, 7, 255, 0, false},
+                                           ActionCase{"BcchOnSlot7Leaves5", 7, 7, 255, 5, true},
+                                           ActionCase{"BcchOn3Blocks2", 3, 3, 255, 2, false},
+                                           ActionCase{"BcchOn3Blocks4", 3, 3, 255, 4, false},
+                                           ActionCase{"BcchOn3Leaves5", 3, 3, 255, 5, true},
+                                           ActionCase{"PbcchOn2Blocks3", 255, 255, 2, 3, false},
+                                           ActionCase{"PbcchOn2Leaves4", 255, 255, 2, 4, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// GSM 05.08 10.2.3.2: the interference of the PDCH in pairs, one half in a PTCCH frame and
+// one in an idle frame; a frame where the pair cannot go on measures the BA list.
+TEST(TransferMeasurement, InterferencePairsSpanAPtcchAndAnIdleFrame) {
+  std::vector<std::vector<std::uint16_t>> codes;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gl.BaFreq[0] = 30;
+    s_l1s_Gl.ba_indexMax = 1;
+    Plan().meas_possible_in_frame = 1;
+    const t_interf_info& r = s_l1s_Gprs.int_meas.intf[0];
+    // Halves 1 and 2: no PTCCH job of this mobile (its turn is half 0).
+    codes.push_back(PtcchFrame(f0, 1));  // first half of a pair
+    EXPECT_EQ(r.first_meas_done, 1);
+    EXPECT_EQ(r.first_meas_idle, 0);
+    s_l1s_Gl.FCH_search_active = 1;        // the idle frame searches a neighbour's FCCH
+    codes.push_back(Frame(f0 + 26 + 25));  // nothing measured
+    codes.push_back(PtcchFrame(f0, 2));    // the pair waits, the BA list instead
+    codes.push_back(Frame(f0 + 52 + 25));  // idle: the second half
+    EXPECT_EQ(r.first_meas_done, 0);
+  });
+  ASSERT_EQ(codes.size(), 4u);
+  EXPECT_TRUE(Has(codes[0], L1S_RES_INTERF));
+  EXPECT_FALSE(Has(codes[1], L1S_RES_INTERF));
+  EXPECT_FALSE(Has(codes[1], L1S_RES_BA_MEAS_LAST));
+  EXPECT_FALSE(Has(codes[2], L1S_RES_INTERF));
+  EXPECT_TRUE(Has(codes[2], L1S_RES_BA_MEAS_LAST)) << "the only carrier ends the list";
+  EXPECT_TRUE(Has(codes[3], L1S_RES_INTERF));
+}
+
+struct BaCase {
+  const char* name;
+  std::uint8_t pc_meas_chan, scell;
+  std::vector<std::uint16_t> ba;  // BA slots (0xFFFF: empty)
+  std::vector<std::uint16_t> codes, freqs;
+};
+class TransferBaList : public ::testing::TestWithParam<BaCase> {};
+TEST_P(TransferBaList, ServingOrNextCarrierPerMeasurement) {
+  const BaCase c = GetParam();
+  std::vector<std::uint16_t> codes, freqs;
+  RunInTask([&] {
+    Fresh();
+    s_l1s_Gl.c0_arfcn = kServing;
+    for (std::size_t i = 0; i < c.ba.size(); ++i) s_l1s_Gl.BaFreq[i] = c.ba[i];
+    s_l1s_Gl.ba_indexMax = static_cast<std::uint8_t>(c.ba.size());
+    s_l1s_Gprs.global_power_control_param.pc_meas_chan = c.pc_meas_chan;
+    Plan().nbr_scell_meas = c.scell;
+    Plan().meas_possible_in_frame = 1;
+    for (int k = 0; k < 4; ++k) {
+      s_l1s_RxPower.Freq = 0;
+      l1s65_15PowerMeasOnBaList();
+      for (std::uint16_t x : AllExpected()) {
+        codes.push_back(x);
+        freqs.push_back(s_l1s_RxPower.Freq);
+      }
+      l1s6_19InitExpectQueues();
+    }
+  });
+  EXPECT_EQ(codes, c.codes);
+  EXPECT_EQ(freqs, c.freqs);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransferBaList,
+    ::testing::Values(
+        BaCase{"EmptyListServingWhilePending", 1, 2, {}, {159, 159}, {kServing, kServing}},
+        BaCase{"TwoCarriersTheSecondEndsTheList", 1, 0, {30, 40}, {157, 160, 157, 160}, {30, 40, 30, 40}},
+        BaCase{"EmptySlotsSkipped", 1, 0, {30, 0xFFFF, 50}, {157, 160, 157, 160}, {30, 50, 30, 50}},
+        BaCase{"CMeasuredOnTheServingCarrierFirst", 0, 1, {30}, {159, 160, 160, 160}, {kServing, 30, 30, 30}},
+        BaCase{"CFromThePdchBaListFirst", 1, 1, {30}, {160, 160, 160, 160}, {30, 30, 30, 30}}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(TransferMeasurement, BaResultsAverageTheCarrierAndTheListEndStartsTheNextField) {
+  RunInTask([] {
+    Fresh();
+    t_l1s_Gprs& g = s_l1s_Gprs;
+    s_l1s_Gl.BaFreq[0] = 30;
+    s_l1s_Gl.BaFreq[1] = 40;
+    s_l1s_Gl.ba_indexMax = 2;
+    g.nc_mode = 1;
+    s_l1s_Lo.idle.dsp_read_ba_index = 0;
+    s_l1s_Gl.QueueType = 0;
+    v_dsp_QueueId = 0;
+    a_Dsp_JobResult[0].words[0] = static_cast<std::uint16_t>(-400);  // -100 half dB
+    l1s67_1HandleResults(L1S_RES_BA_MEAS);
+    EXPECT_EQ(g.GprsNeighPower[0], -100);
+    EXPECT_EQ(g.GprsNbNeighPower[0], 1);
+    EXPECT_EQ(g.NbNcPower[0], 1) << "NC mode 1: the NC average too";
+    EXPECT_EQ(static_cast<std::int32_t>(g.NcPower[0]), -100);
+    EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 1);
+    a_Dsp_JobResult[0].words[0] = static_cast<std::uint16_t>(-480);  // -120
+    l1s67_1HandleResults(L1S_RES_BA_MEAS_LAST);
+    EXPECT_EQ(g.GprsNeighPower[5], -120);
+    EXPECT_EQ(g.GprsNeighPowerFieldIndex, 1);
+    EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+    EXPECT_EQ(g.PtrGprsNeighPower, &g.GprsNeighPower[1]) << "carrier 0, the next field";
+    // Without NC measurements only the GPRS average; a result ignored after the mode was
+    // left measures nothing but keeps the index in step.
+    g.nc_mode = 0;
+    l1s67_1HandleResults(L1S_RES_BA_MEAS);
+    EXPECT_EQ(g.NbNcPower[0], 1);
+    EXPECT_EQ(g.GprsNbNeighPower[0], 2);
+    l1s17_3HandleResults(L1S_RES_BA_MEAS_LAST + L1S_EXPECT_IGNORED);
+    EXPECT_EQ(g.GprsNbNeighPower[1], 1);
+    EXPECT_EQ(g.GprsNeighPowerFieldIndex, 2);
+    EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+    // The serving carrier: its own five samples.
+    s_l1s_Lo.idle.NbBcchPower = 0;
+    s_l1s_Lo.idle.IndexBcchPower = 0;
+    a_Dsp_JobResult[0].words[0] = static_cast<std::uint16_t>(-320);  // -80
+    l1s67_1HandleResults(L1S_RES_SERV_MEAS);
+    EXPECT_EQ(s_l1s_Lo.idle.BcchPower[0], -80);
+    EXPECT_EQ(s_l1s_Lo.idle.NbBcchPower, 1);
+    EXPECT_EQ(s_l1s_Lo.idle.IndexBcchPower, 1);
+  });
+}
+
+// The measurement report every 8 PTCCH frames (208 frames); an NC report due in the same
+// frame goes first and the measurement report one PTCCH frame later.
+TEST(TransferMeasurement, NcReportFirstTheMeasurementReportOnePtcchFrameLater) {
+  std::vector<std::vector<t_OperationType>> per_frame;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gprs.nc_mode = 1;
+    s_l1s_Gprs.nc_reporting_period_t = 0;  // 0.48 s: every 4 PTCCH frames
+    s_l1s_Gprs.nc_rep_cnt = 1;
+    s_l1s_Lo.tran.SleepMeas = 1;
+    for (std::uint8_t h = 0; h < 2; ++h) {
+      const std::size_t before = g_Msgs.size();
+      (void)PtcchFrame(f0, h);
+      std::vector<t_OperationType> v;
+      for (std::size_t i = before; i < g_Msgs.size(); ++i)
+        if (g_Msgs[i].op == MP_pack_nc12_meas_ind || g_Msgs[i].op == MP_pack_meas_ind) v.push_back(g_Msgs[i].op);
+      per_frame.push_back(v);
+    }
+    EXPECT_EQ(s_l1s_Lo.tran.SleepMeas, 8);
+    EXPECT_EQ(s_l1s_Gprs.nc_rep_cnt, 1) << "reloaded with 2^NC_REPORTING_PERIOD_T";
+  });
+  ASSERT_EQ(per_frame.size(), 2u);
+  EXPECT_EQ(per_frame[0], std::vector<t_OperationType>{MP_pack_nc12_meas_ind});
+  EXPECT_EQ(per_frame[1], std::vector<t_OperationType>{MP_pack_meas_ind});
+}
+
+// ---- Neighbour FCCH and SCH around the idle frame ------------------------------------------------------
+
+void NcellOrder(t_OperationType op, std::uint32_t fn, std::uint16_t qb) {
+  auto* o = reinterpret_cast<t_l1s_NcellOrder*>(s_l1s_Fifo[1].buf);
+  std::memset(o, 0, sizeof(t_rx_SCH_req));
+  o->s_MsgHeader.s_FsmHeader.v_OperationType = op;
+  o->fchreq.exec_time.tdma_frame = static_cast<std::uint16_t>(fn % 42432);
+  o->fchreq.exec_time.qb = qb;
+  o->fchreq.agc_arfcn.arfcn = 60;
+  o->fchreq.agc_arfcn.agc = -120;
+  o->fchreq.repetitions = 1;
+  s_l1s_Gl.queue_idx[1] = 1;
+}
+
+std::vector<std::uint16_t> ErrorCauses() {
+  std::vector<std::uint16_t> v;
+  for (const Msg& m : g_Msgs)
+    if (m.op == MP_error_ind) v.push_back(m.As<t_error_ind>().error);
+  return v;
+}
+
+// GSM 05.08 7.1: the FCCH search spans the idle frame from timeslot 6 of the frame before.
+TEST(TransferNeighbour, FchSearchFromFrame24IsStoppedInTheIdleFrameAndItsPositionTaken) {
+  std::vector<std::uint16_t> f24, f25;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gl.BaFreq[0] = 30;
+    s_l1s_Gl.ba_indexMax = 1;
+    NcellOrder(MP_rx_FCH_req, f0 + 24, 0);
+    f24 = Frame(f0 + 24);
+    EXPECT_EQ(s_l1s_Neigh.Start, 3750);
+    EXPECT_EQ(s_l1s_Neigh.Freq, 60);
+    EXPECT_EQ(s_l1s_Gl.queue_idx[1], 1) << "kept until the search is stopped";
+    f25 = Frame(f0 + 25);
+    EXPECT_EQ(s_l1s_Neigh.Start, 3750 + 120);
+    EXPECT_EQ(s_l1s_Gl.queue_idx[1], 0);
+    EXPECT_EQ(s_l1s_Gl.FCH_search_active, 0);
+    // Found 1500 quarter bits into the window: timeslot 0 of the frame after the idle frame.
+    s_l1s_Gl.QueueType = 0;
+    t_dsp_SearchFch& r = a_Dsp_JobResult[0].fch;
+    r.fb_found = true;
+    r.Flag = 0x80;
+    r.fb_TDMA_toi = 1500 / 4;
+    l1s67_1HandleResults(L1S_RES_NCELL_FCH);
+    EXPECT_EQ(s_l1s_Gl.neigh_qb, 250);
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, (f0 + 25) % 42432);
+  });
+  EXPECT_TRUE(Has(f24, L1S_RES_NCELL_FCH));
+  EXPECT_FALSE(Has(f24, L1S_RES_BA_MEAS_LAST)) << "no BA window beside the search";
+  EXPECT_FALSE(Has(f25, L1S_RES_INTERF)) << "no measurement in the searched idle frame";
+  EXPECT_EQ(ToL1a(), std::vector<t_OperationType>{MP_rx_FCH_cnf});
+}
+
+struct NcellCase {
+  const char* name;
+  t_OperationType op;
+  std::int32_t frame;      // relative to frame 24 of the half
+  std::uint16_t qb;        // requested start
+  std::uint16_t pbcch_fn;  // frames to the PBCCH from frame 24 (32767: none)
+  std::uint8_t pbcch_pos;  // PBCCH position read in the idle frame (255: none)
+  std::uint16_t code;      // the job announced (0: none)
+  std::vector<std::uint16_t> causes;
+  bool dummy;
+};
+class TransferNcell : public ::testing::TestWithParam<NcellCase> {};
+TEST_P(TransferNcell, RequestsAroundTheIdleFrame) {
+  const NcellCase c = GetParam();
+  std::vector<std::uint16_t> codes;
+  bool dummy = false;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    t_scell_queue_var& s = s_l1s_Lo.tran.scell_queue_var;
+    if (c.pbcch_fn != 32767) {
+      // Counting down to a PBCCH on the first slot (position 0, the frame's start).
+      s_l1s_Gl.pbcch_ts = s_l1s_Gl.first_slot;
+      s.pbcch_action = L1S_PBCCH_COUNTING;
+      s.pbcch_act_fn = static_cast<std::uint16_t>(c.pbcch_fn + 1);  // one frame goes at frame 24's start
+    }
+    NcellOrder(c.op, static_cast<std::uint32_t>(static_cast<std::int32_t>(f0 + 24) + c.frame), c.qb);
+    for (std::uint16_t x : Frame(f0 + 24)) codes.push_back(x);
+    if (c.pbcch_pos != 255) {
+      s.pbcch_action = L1S_PBCCH_READING;
+      s.pbcch_act_ts = c.pbcch_pos;
+    }
+    for (std::uint16_t x : Frame(f0 + 25)) codes.push_back(x);
+    dummy = Plan().insert_dummy_flag == 1 && Plan().dummy_ts == 6;
+  });
+  if (c.code != 0)
+    EXPECT_TRUE(Has(codes, c.code));
+  else
+    EXPECT_FALSE(Has(codes, L1S_RES_NCELL_SCH) || Has(codes, L1S_RES_NCELL_FCH));
+  EXPECT_EQ(ErrorCauses(), c.causes);
+  EXPECT_EQ(dummy, c.dummy);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransferNcell,
+    ::testing::Values(
+        NcellCase{"FchBesideTheNextPbcchRefused", MP_rx_FCH_req, 0, 0, 1, 255, 0, {11}, false},
+        NcellCase{"FchOutOfTimeRefused", MP_rx_FCH_req, -2000, 0, 32767, 255, 0, {10}, false},
+        NcellCase{"SchLateInFrame24", MP_rx_SCH_req, 0, 4000, 32767, 255, L1S_RES_NCELL_SCH, {}, false},
+        NcellCase{"SchBesideAPbcchAtTheFrameStartRefused", MP_rx_SCH_req, 0, 3800, 1, 255, 0, {11}, false},
+        NcellCase{
+            "SchBesideAPbcchAtTheFrameStartInItsWindow", MP_rx_SCH_req, 0, 4000, 1, 255, L1S_RES_NCELL_SCH, {}, false},
+        NcellCase{"SchInTheIdleFrame", MP_rx_SCH_req, 1, 1000, 32767, 255, L1S_RES_NCELL_SCH, {}, false},
+        NcellCase{"SchWithTheDummyPattern", MP_rx_SCH_req, 1, 2500, 32767, 255, L1S_RES_NCELL_SCH, {}, true},
+        NcellCase{"SchOnThePbcchSlotRefused", MP_rx_SCH_req, 1, 2000, 32767, 2, 0, {11}, false},
+        NcellCase{"SchAfterThePbcchWithTheDummy", MP_rx_SCH_req, 1, 3000, 32767, 0, L1S_RES_NCELL_SCH, {}, true},
+        NcellCase{"AnotherPrimitiveRefused", MP_rx_BCCH_req, 0, 0, 32767, 255, 0, {1}, false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(TransferNeighbour, SchResultConfirmedOrRefused) {
+  RunInTask([] {
+    Fresh();
+    s_l1s_Gl.QueueType = 0;
+    for (std::uint8_t bfi : {0, 1}) {
+      s_l1s_Gl.ncell_SCH_active = 1;
+      t_dsp_RxSch& r = a_Dsp_JobResult[0].sch;
+      std::memset(&r, 0, sizeof r);
+      r.Snr = 10;
+      r.Bfi = bfi;
+      l1s67_1HandleResults(L1S_RES_NCELL_SCH);
+      EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0);
+    }
+  });
+  EXPECT_EQ(ToL1a(), (std::vector<t_OperationType>{MP_rx_SCH_cnf, MP_error_ind}));
+  EXPECT_EQ(ErrorCauses(), std::vector<std::uint16_t>{8});
+}
+
+// The last transmit slots of frame 24 give way to a neighbour job starting less than two
+// timeslots after them; the BA window of the frame is left out.
+struct GiveWayCase {
+  const char* name;
+  std::uint8_t pos;
+  bool sent;
+};
+class TransferGiveWay : public ::testing::TestWithParam<GiveWayCase> {};
+TEST_P(TransferGiveWay, TransmissionBeforeTheIdleFrame) {
+  const GiveWayCase c = GetParam();
+  std::vector<std::uint16_t> codes;
+  bool sent = false;
+  RunInTask([&] {
+    Fresh();
+    t_tran_plan& p = Plan();
+    p.nbr_tx_ts = 1;
+    p.low_tx = p.high_tx = c.pos;
+    p.ts_usage[c.pos] = L1S_TS_DYNAMIC;
+    p.burst_number = 2;
+    p.meas_possible_in_frame = 1;
+    p.nbr_scell_meas = 1;
+    s_l1s_Gl.FCH_search_active = 1;
+    s_l1s_Gl.neigh_qb = 3750;
+    s_l1s_OutGprs.BurstNumber = 99;  // the transmit command of the burst writes 3
+    codes = Frame(24);
+    sent = s_l1s_OutGprs.BurstNumber == 3;
+  });
+  EXPECT_EQ(sent, c.sent);
+  EXPECT_TRUE(Has(codes, L1S_RES_NCELL_FCH));
+  EXPECT_FALSE(Has(codes, L1S_RES_SERV_MEAS));
+}
+INSTANTIATE_TEST_SUITE_P(Table, TransferGiveWay,
+                         ::testing::Values(GiveWayCase{"Position4TwoSlotsBeforeIsSent", 4, true},
+                                           GiveWayCase{"Position5GivesWay", 5, false},
+                                           GiveWayCase{"Position6GivesWay", 6, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(TransferNeighbour, ABcchReadingDueAtFrame0StartsAfterFrame42431) {
+  RunInTask([] {
+    Fresh();
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_state = L1S_BCCH_DUE;
+    q.bcch_act_fn = 0;
+    SetFrame(42430);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_state, L1S_BCCH_DUE);
+    SetFrame(42431);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_state, L1S_BCCH_ACT);
+    EXPECT_EQ(q.bcch_frame_cntr, 128);
+    SetFrame(0);
+    l1s65_BcchCountdown();
+    EXPECT_EQ(q.bcch_frame_cntr, 6);
+  });
+}
+
+// A neighbour burst starting inside timeslot 7 runs into position 0 of the next frame: the
+// receptions at positions 0 and 1 of that block are given up, position 2 is kept.
+TEST(TransferNeighbour, ABcchBurstInsideSlot7TakesPositions7And0) {
+  RunInTask([] {
+    Fresh();
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 255, 0};
+    for (std::uint8_t r = 0; r < 3; ++r) p.basis_rx[r] = L1S_TS_DL_TBF;
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_state = L1S_BCCH_ACT;
+    q.bcch_frame_cntr = 5;
+    q.bcch_act_qb = 4500;
+    SetFrame(100);
+    l1s65_BlockStart();
+    EXPECT_EQ(p.bcch_low_ts, 7);
+    EXPECT_EQ(p.bcch_high_ts, 0);
+    EXPECT_EQ(p.ts_usage[7], L1S_TS_BCCH);
+    EXPECT_EQ(p.nbr_rx_ts, 1);
+    EXPECT_EQ(p.low_rx, 2);
+    l1s15_FreeRxBuffers();
+  });
+}
+
+// ---- The serving PBCCH ---------------------------------------------------------------------------------
+
+TEST(TransferPbcch, CountdownPlacesTheSlotInTheLastThreeFramesThenReads) {
+  RunInTask([] {
+    Fresh();
+    t_scell_queue_var& s = s_l1s_Lo.tran.scell_queue_var;
+    s_l1s_Gl.first_slot = 2;
+    s_l1s_Gl.pbcch_ts = 4;
+    s.pbcch_action = L1S_PBCCH_COUNTING;
+    s.pbcch_act_fn = 5;
+    std::vector<std::uint8_t> ts, action;
+    for (int k = 0; k < 5; ++k) {
+      l1s65_PbcchCountdown();
+      ts.push_back(s.pbcch_act_ts);
+      action.push_back(s.pbcch_action);
+    }
+    EXPECT_EQ(ts, (std::vector<std::uint8_t>{255, 255, 2, 2, 2}));
+    EXPECT_EQ(action, (std::vector<std::uint8_t>{5, 5, 5, 5, 6}));
+    // A PBCCH timeslot before the first slot lies in the next frame's window.
+    s_l1s_Gl.pbcch_ts = 1;
+    s.pbcch_action = L1S_PBCCH_COUNTING;
+    s.pbcch_act_fn = 2;
+    l1s65_PbcchCountdown();
+    EXPECT_EQ(s.pbcch_act_ts, 7);
+    // After the block: idle, nothing planned.
+    s.pbcch_action = L1S_PBCCH_READ;
+    l1s65_PbcchCountdown();
+    EXPECT_EQ(s.pbcch_action, L1S_PBCCH_IDLE);
+    EXPECT_EQ(s.pbcch_act_fn, L1S_NEVER);
+  });
+}
+
+struct PbcchCase {
+  const char* name;
+  std::uint16_t bcch_qb;  // start of the neighbour BCCH burst in BCCH_ACT
+  std::uint8_t pbcch;     // PBCCH position
+  bool kept;
+};
+class TransferPbcchSlot : public ::testing::TestWithParam<PbcchCase> {};
+TEST_P(TransferPbcchSlot, GivenUpBesideABcchReading) {
+  const PbcchCase c = GetParam();
+  bool kept = !c.kept;
+  std::uint8_t supressed = 0;
+  RunInTask([&] {
+    Fresh();
+    t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
+    q.bcch_state = L1S_BCCH_ACT;
+    q.bcch_frame_cntr = 3;
+    q.bcch_act_qb = c.bcch_qb;
+    t_scell_queue_var& s = s_l1s_Lo.tran.scell_queue_var;
+    s.pbcch_action = L1S_PBCCH_READING;
+    s.pbcch_act_ts = c.pbcch;
+    l1s15_26SetPbcchBcchAttributes();
+    kept = Plan().pbcch_ts == c.pbcch && Plan().ts_usage[c.pbcch] == L1S_TS_PBCCH;
+    supressed = s.pbcch_supressed;
+    if (!c.kept) {
+      EXPECT_EQ(s.pbcch_action, L1S_PBCCH_IDLE);
+    }
+  });
+  EXPECT_EQ(kept, c.kept);
+  EXPECT_EQ(supressed, c.kept ? 0 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(Table, TransferPbcchSlot,
+                         ::testing::Values(PbcchCase{"BcchOn3PbcchOn4GivenUp", 1875, 4, false},
+                                           PbcchCase{"BcchOn3PbcchOn2GivenUp", 1875, 2, false},
+                                           PbcchCase{"BcchOn3PbcchOn6Kept", 1875, 6, true},
+                                           PbcchCase{"BcchOn3And4PbcchOn5GivenUp", 2000, 5, false},
+                                           PbcchCase{"BcchOn7IntoPosition0PbcchOn4Kept", 4500, 4, true},
+                                           PbcchCase{"BcchOn7IntoPosition0PbcchOn1GivenUp", 4500, 1, false},
+                                           PbcchCase{"BcchOn0PbcchOn7GivenUp", 0, 7, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(TransferPbcch, BlockGoesUpOrIsReportedBad) {
+  RunInTask([] {
+    Fresh();
+    s_l1s_Gl.QueueType = 0;
+    for (std::uint8_t bfi : {0, 1}) {
+      t_dsp_Rx_NB_Decode& r = a_Dsp_JobResult[0].rxnbdecode;
+      std::memset(&r, 0, sizeof r);
+      r.Bfi = bfi;
+      r.Foi_Re = 1;
+      l1s67_1HandleResults(L1S_RES_PBCCH_CN_LAST);
+    }
+  });
+  EXPECT_EQ(ToL1a(), (std::vector<t_OperationType>{MP_pack_rx_PBCCH_ind, MP_pack_error_ind}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- GPRS test mode (GSM 04.14 5.4) --------------------------------------------------------------------
+
+// Uplink on timeslots 0 and 1 (positions 3 and 4, USF monitored on 0 and 1) in test mode `mode`.
+void TestModeOn(std::uint8_t mode) {
+  Fresh();
+  t_tran_plan& p = Plan();
+  p.tbf_mode = {255, 0, 2};
+  p.ul_ts_alloc.ts = 0xC0;
+  p.basis_rx[0] = p.basis_rx[1] = L1S_TS_USF;
+  p.basis_low_tx = 3;
+  p.basis_high_tx = 4;
+  s_l1s_Gl.TestMode = mode;
+  pf_transfer_ul = l1s15_44DynamicTestSeq;
+  SetFrame(100);
+}
+
+// A test data block for the uplink timeslot `ts` (its quarter bit), first byte `first`.
+t_req TestBlock(std::uint8_t id, std::uint8_t ts, std::uint8_t first) {
+  t_req r = Rec(PROCESS_RLU, L1_PQ_TBF_DATA, id, 100, static_cast<std::uint16_t>(625 * ts), 0, 0, first);
+  r.tx.pdu_up.pacch_nb.bsn = id;
+  return r;
+}
+
+TEST(TransferTestMode, Mode2SendsEachSlotsOwnTestBlockAndTheSentOnesLeaveTheQueue) {
+  RunInTask([] {
+    TestModeOn(2);
+    Send(TestBlock(1, 1, 0x11));  // queued first, for timeslot 1
+    Send(TestBlock(2, 0, 0x22));  // for timeslot 0
+    l1s65_BlockStart();
+    const t_tran_plan& p = Plan();
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[0], L1S_TX_NB_TEST);
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[1], L1S_TX_NB_TEST);
+    EXPECT_EQ(p.tx_ptr[3].data[0], 0x22) << "timeslot 0 sends its own block, not the older one";
+    EXPECT_EQ(p.tx_ptr[4].data[0], 0x11);
+    // The DSP saw the USF on timeslot 0 only: that block leaves, the other waits.
+    AllocationResult(0x0001);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_NE(f.read_idx_start, f.write_idx);
+    l1s19_9PurgeTBFDataQueue();
+    ASSERT_NE(l1s19_17ReadTbfDataQueueForTest(4), nullptr);
+    EXPECT_EQ(l1s19_17ReadTbfDataQueueForTest(3), nullptr) << "timeslot 0's block is gone";
+    AllocationResult(0x0002);
+    EXPECT_EQ(f.read_idx_start, f.write_idx) << "both handled, the queue is empty";
+  });
+  EXPECT_TRUE(Of(MP_pack_tx_PDCH_rej).empty());
+}
+
+TEST(TransferTestMode, AControlMessageGoesFirstAndItsSlotsTestBlockIsDropped) {
+  RunInTask([] {
+    TestModeOn(2);
+    Plan().basis_high_tx = 3;
+    Send(TestBlock(1, 0, 0x11));
+    Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 9, 100, 0, 0, 0, 0x40));
+    l1s65_BlockStart();
+    EXPECT_EQ(Plan().ts_usage[3], L1S_TS_CTRL);
+    EXPECT_EQ(Plan().tx_ptr[3].data[0], 0x40);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_EQ(f.read_idx_start, f.write_idx);
+  });
+}
+
+TEST(TransferTestMode, ASlotThatCannotTransmitGivesItsTestBlockUp) {
+  RunInTask([] {
+    TestModeOn(2);
+    s_l1s_Gprs.current_ta = 255;  // no timing advance: nothing is sent
+    Send(TestBlock(1, 0, 0x11));
+    l1s65_BlockStart();
+    EXPECT_EQ(Plan().nbr_tx_ts, 0);
+    const t_tbf_data_fifo& f = s_l1s_TBF_DataQueue;
+    EXPECT_EQ(f.read_idx_start, f.write_idx);
+  });
+}
+
+TEST(TransferTestMode, Mode1SendsTheReceivedBlockBackAndNeverConfirmsIt) {
+  RunInTask([] {
+    TestModeOn(1);
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 0, 2};
+    p.tfi = 3;
+    p.nbr_rx_ts = 1;
+    l1s65_TakeRxBuffers();  // descriptor 0, one block
+    auto* b = static_cast<t_pdu_block*>(s_l1s_Lo.tran.ts_attribute.rx_ptr[0].pdu_down_array[0].pdu_block);
+    ASSERT_NE(b, nullptr);
+    b->cs = 1;
+    b->data[0] = 0x00;
+    b->data[1] = 3 << 1;
+    b->data[2] = 0x5A;
+    p.ridx = 0;
+    l1s69_4SendMpPackRxPDCHInd();
+    // Later a block of descriptor 0 again, receiving one slot: the block goes back as it came.
+    p.widx = 0;
+    p.basis_rx[0] = L1S_TS_DL_TBF;
+    p.basis_rx[1] = L1S_TS_FREE;
+    p.basis_low_tx = p.basis_high_tx = 4;
+    l1s65_BlockStart();
+    ASSERT_EQ(p.ts_usage[4], L1S_TS_DYNAMIC);
+    EXPECT_EQ(s_l1s_Update.BitField_Tx[1], 0x0300) << "test mode 1 keeps the dynamic word";
+    EXPECT_EQ(p.tx_ptr[4].bsn, L1S_LOOP_BSN);
+    EXPECT_EQ(p.tx_ptr[4].cs, 1);
+    EXPECT_EQ(p.tx_ptr[4].data[2], 0x5A);
+    // The DSP reports the loop-back block by its marker: nothing to confirm to the RLC.
+    AllocationResult(0x0002);
+    v_dsp_QueueId = 1;
+    s_l1s_Gl.QueueType = 1;
+    std::memset(a_Dsp_JobResult[1].words, 0, sizeof a_Dsp_JobResult[1].words);
+    a_Dsp_JobResult[1].words[0] = L1S_LOOP_BSN;
+    l1s67_1HandleResults(L1S_RES_TX0);
+    EXPECT_EQ(s_l1s_PduTransmitted.length, 0);
+  });
+}
 
 }  // namespace
