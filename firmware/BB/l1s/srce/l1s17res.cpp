@@ -185,6 +185,8 @@ void l1s17_0HandleResults(u16 code) {
     case 96:
     case 97:
     case 98:
+    case 99:
+    case 100:
     case 127:
     case 128:
     case 129:
