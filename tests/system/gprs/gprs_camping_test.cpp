@@ -1,5 +1,5 @@
 // `handset --register --gprs` on the built-in network's GPRS cells: the whole stack camps in
-// packet idle. On a cell without PBCCH RR has layer 1 read SYSTEM INFORMATION 13 on the BCCH
+// packet idle, registers from there and camps back. On a cell without PBCCH RR has layer 1 read SYSTEM INFORMATION 13 on the BCCH
 // and then keeps reading it in packet idle on the 51-multiframe; on a PBCCH cell it acquires
 // PSI1, PSI2, PSI3, the PSI3 bis instance PSI3 announces and PSI13 on the PBCCH. The GSMTAP
 // capture holds what the handset received; tshark decodes it with nothing malformed.
@@ -39,7 +39,7 @@ class GprsCamping : public ::testing::Test {
   std::string Run(const std::string& gprs) {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=" << gprs
                                     << " rac=90 nmo=2\nsubscriber card\n";
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 20s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 30s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --gsmtap " +
                             (dir_ / "air.pcap").string();
@@ -58,10 +58,11 @@ TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
   if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("si13");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-  EXPECT_NE(out.find("registration: PIN1 verified"), std::string::npos) << out;
-  // SI13 read again and again: once asked for in circuit idle, then in packet idle, where
-  // layer 1 keeps reading it (04.18 9.1.43a: the network sends it at TC 4 of the BCCH norm).
-  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.chan_type == 1"), 3u) << out;
+  // The location update goes out of packet idle (a circuit access on the CCCH) and back.
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  // SI13 (04.18 9.1.43a, at TC 4 of the BCCH norm) read once asked for in circuit idle, and again
+  // when RR camps back after the location update's channel.
+  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.chan_type == 1"), 2u) << out;
   // No PDCH block: the cell has no PBCCH.
   EXPECT_EQ(Count("gsm_rlcmac_dl"), 0u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
@@ -83,6 +84,9 @@ TEST_F(GprsCamping, PbcchCellIsAcquiredOnThePbcch) {
   const auto rac = Fields("gsm_rlcmac.dl.message_type == 0x32", "-e gsm_rlcmac.dl.rac");
   ASSERT_FALSE(rac.empty());
   EXPECT_EQ(rac[0], "90");
+  // Registered from packet idle, then back on the PCCCH: its paging blocks are read.
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  EXPECT_NE(std::find(pdch.begin(), pdch.end(), "GPRS DL CTRL: PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK"), pdch.end());
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

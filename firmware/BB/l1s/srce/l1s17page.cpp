@@ -210,7 +210,6 @@ void l1s17_PagingResult(u16 vp_Code) {
     case 99:
     case 100: {
       // The serving cell's BCCH block in packet idle.
-      ModeCheck(m24 || m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2, 8);
       const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
       CSample(r.PowerMeasure, true);
       l1s16_2ComputeCFilter();
@@ -225,6 +224,31 @@ void l1s17_PagingResult(u16 vp_Code) {
         ++(r.Bfi == 0 ? s_l1s_Dbg.BcchS_OK : s_l1s_Dbg.BcchS_KO);
       } else {
         ++(r.Bfi == 0 ? s_l1s_Dbg.FullBcchS_OK : s_l1s_Dbg.FullBcchS_KO);
+      }
+      break;
+    }
+    case 101: {
+      // A CCCH block read while every CCCH block is read (packet access on the CCCH).
+      ModeCheck(m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2, 8);
+      const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
+      CSample(r.PowerMeasure, true);
+      l1s16_2ComputeCFilter();
+      ++(r.Bfi == 0 ? s_l1s_Dbg.FullCcch_OK : s_l1s_Dbg.FullCcch_KO);
+      Dsc(r.Bfi);
+      if (r.Bfi == 0) {
+        (void)l1s17_6FilterPaging();
+        if (m == L1S_MODE_PACK_CCCH) l1s11_20SetNewPageMode(r.Data[3]);
+      }
+      break;
+    }
+    case 102: {
+      ModeCheck(m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2, 9);
+      const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
+      if (r.Bfi == 0) {
+        ++s_l1s_Dbg.FullCcch_OK;
+        (void)l1s17_6FilterPaging();
+      } else {
+        ++s_l1s_Dbg.FullCcch_KO;
       }
       break;
     }

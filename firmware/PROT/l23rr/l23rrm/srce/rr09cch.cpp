@@ -191,9 +191,30 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
     rrm54_04CreRrActInd();
     rrm51_04PutMessageBuffer();
     rrm58_44UpdateLaChangeCounter();
+    v_rrm_LastCampedArfcn = cand->bcch_arfcn;
+    const bool gprs = (cand->Si3GprsIndicatorFlag || (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED)) &&
+                      v_rrm_MsMode != 1;
+    if (gprs && cand->PbcchPresentFlag) {
+      // Packet idle on the PCCCH with the packet system information in hand.
+      rrm71_03CrePackIdle52Req(2, 0);
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+      return s_rrm_I52;
+    }
+    if (gprs && cand->Si13PositionKnownFlag) {
+      if (v_rrm_BcchChangeMark == 255) {
+        rrm71_02CrePackIdle51Req(2);  // SI13 still to be read
+        rr02_10SmscbToListen();
+        return s_rrm_Idl;
+      }
+      rrm71_02CrePackIdle51Req(1);
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+      rr02_10SmscbToListen();
+      return s_rrm_I51;
+    }
     rrm52_11CreIdleReq(1);
     rr02_10SmscbToListen();
-    v_rrm_LastCampedArfcn = cand->bcch_arfcn;
     return s_rrm_Idl;
   }
   ForgetRows();
