@@ -93,10 +93,13 @@ void try_register() {
   const u8 manual[3] = {0, 0, 0};
   // Requested registration 1 (circuit-switched) or 4 (circuit-switched and GPRS), automatic
   // selection, phase 2.
-  const t_guf_CapiValue values[] = {
-      {g_opt.gprs ? 4u : 1u, nullptr, 0}, {0, nullptr, 0}, {2, nullptr, 0},
-      {0, nullptr, 0}, {0, nullptr, 0}, {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
-      {0, manual, 3}};
+  const t_guf_CapiValue values[] = {{g_opt.gprs ? 4u : 1u, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {2, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
+                                    {0, manual, 3}};
   u8 buf[128] = {};
   const u16 len = guf3_5CapiBuildMsg(CAPI_REG_REGISTRATION_REQ, buf, sizeof buf, values, 7);
   if (len < k_Header) {

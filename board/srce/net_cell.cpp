@@ -300,8 +300,9 @@ NetCell::Block NetCell::psi1(const Cell& c, unsigned bumps) {
   const Gprs& g = c.gprs;
   Bits b(22);
   b.put(kMtPsi1, 6).put(c.page_mode & 3u, 2).put((g.change_mark + bumps) % 8, 3).put(0, 4);
-  b.put(g.psi1_repeat_period - 1u, 4).put(4, 6).put(0, 1);  // PSI_COUNT_LR 4 (PSI2, PSI3, PSI3 bis, PSI13), no high rate
-  b.put(0, 1);                                              // MEASUREMENT_ORDER: NC0
+  // PSI_COUNT_LR 4 (PSI2, PSI3, PSI3 bis, PSI13), no high rate.
+  b.put(g.psi1_repeat_period - 1u, 4).put(4, 6).put(0, 1);
+  b.put(0, 1);  // MEASUREMENT_ORDER: NC0
   put_cell_options(b, g);
   // PRACH control (12.14): every access class allowed, MAX_RETRANS 7 on every priority, S 0, TX_INT 12.
   b.put(0, 16).put(0xFF, 8).put(0, 4).put(9, 4).put(0, 1);

@@ -75,7 +75,8 @@ void expect_clean(const std::string& t) {
 
 // Message type of an RLC/MAC control block (the 6 bits after the MAC header).
 unsigned message_type(const NetCell::Block& b) { return b[1] >> 2; }
-constexpr unsigned kPsi1 = 0x31, kPsi2 = 0x32, kPsi3 = 0x33, kPsi3bis = 0x34, kPsi13 = 0x37, kPaging = 0x22, kDummy = 0x25;
+constexpr unsigned kPsi1 = 0x31, kPsi2 = 0x32, kPsi3 = 0x33, kPsi3bis = 0x34, kPsi13 = 0x37, kPaging = 0x22,
+                   kDummy = 0x25;
 
 // SI13 without PBCCH and SI3's GPRS indicator as libosmogsm's rest-octet decoders read them
 // (an independent GSM 04.18 codec), and tshark's reading of SI13 of both kinds.
@@ -134,8 +135,9 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
   const NetCell::Cell p = gprs_cell(Kind::kPbcch);
   const NetCell::Cell s = gprs_cell(Kind::kSi13);
   const std::vector<NetCell::Block> blocks{
-      NetCell::psi1(p),        NetCell::psi2(p),  NetCell::psi3(p, 3),
-      NetCell::psi13(p),       NetCell::psi13(s), NetCell::packet_paging(p, {{"", 0xC0001234}, {"262420000000005", 0}}),
+      NetCell::psi1(p),         NetCell::psi2(p),
+      NetCell::psi3(p, 3),      NetCell::psi13(p),
+      NetCell::psi13(s),        NetCell::packet_paging(p, {{"", 0xC0001234}, {"262420000000005", 0}}),
       NetCell::packet_dummy(p), NetCell::psi3bis(p, 3)};
   std::vector<std::vector<std::uint8_t>> pdus;
   for (const auto& b : blocks) {
@@ -154,7 +156,7 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
       {0, "MESSAGE_TYPE (DL)", {0x31}},
       {0, "PBCCH_CHANGE_MARK", {6}},
       {0, "PSI1_REPEAT_PERIOD", {3}},  // coded period - 1
-      {0, "PSI_COUNT_LR", {4}},  // PSI2, PSI3, PSI3 bis, PSI13
+      {0, "PSI_COUNT_LR", {4}},        // PSI2, PSI3, PSI3 bis, PSI13
       {0, "NMO", {1}},
       {0, "PBCCH_BLKS", {1}},  // coded blocks - 1
       {0, "PAG_BLKS_RES", {1}},

@@ -1,8 +1,8 @@
 // `handset --register --gprs` on the built-in network's GPRS cells: the whole stack camps in
-// packet idle, registers from there and camps back. On a cell without PBCCH RR has layer 1 read SYSTEM INFORMATION 13 on the BCCH
-// and then keeps reading it in packet idle on the 51-multiframe; on a PBCCH cell it acquires
-// PSI1, PSI2, PSI3, the PSI3 bis instance PSI3 announces and PSI13 on the PBCCH. The GSMTAP
-// capture holds what the handset received; tshark decodes it with nothing malformed.
+// packet idle, registers from there and camps back. On a cell without PBCCH RR has layer 1 read SYSTEM INFORMATION 13
+// on the BCCH and then keeps reading it in packet idle on the 51-multiframe; on a PBCCH cell it acquires PSI1, PSI2,
+// PSI3, the PSI3 bis instance PSI3 announces and PSI13 on the PBCCH. The GSMTAP capture holds what the handset
+// received; tshark decodes it with nothing malformed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

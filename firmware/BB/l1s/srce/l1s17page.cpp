@@ -92,7 +92,7 @@ void SiSearchStep(u8 vp_MessageType) {
   t_l1s_Gprs& gp = s_l1s_Gprs;
   const t_IDLE_local& idle = s_l1s_Lo.idle;
   if (!gp.check_for_si13 && !idle.check_for_si2ter_tc4) return;
-  if (vp_MessageType == 0) gp.si13_decoded = 1;  // SYSTEM INFORMATION TYPE 13
+  if (vp_MessageType == 0) gp.si13_decoded = 1;        // SYSTEM INFORMATION TYPE 13
   if (vp_MessageType == 3) gp.si2ter_tc4_decoded = 1;  // SYSTEM INFORMATION TYPE 2ter
   const bool complete = (gp.si13_decoded && gp.si2ter_tc4_decoded) ||
                         (gp.si13_decoded && !gp.si2ter_tc4_is_requested) ||

@@ -192,8 +192,8 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
     rrm51_04PutMessageBuffer();
     rrm58_44UpdateLaChangeCounter();
     v_rrm_LastCampedArfcn = cand->bcch_arfcn;
-    const bool gprs = (cand->Si3GprsIndicatorFlag || (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED)) &&
-                      v_rrm_MsMode != 1;
+    const bool gprs =
+        (cand->Si3GprsIndicatorFlag || (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED)) && v_rrm_MsMode != 1;
     if (gprs && cand->PbcchPresentFlag) {
       // Packet idle on the PCCCH with the packet system information in hand.
       rrm71_03CrePackIdle52Req(2, 0);

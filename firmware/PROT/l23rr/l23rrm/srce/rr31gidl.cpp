@@ -90,8 +90,8 @@ t_RtkState I51Si13(const Ph_CcchInd_t& vp_Ind) {
   }
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
   const bool mm = rrm40_92MmParametersChanged(0, &m);
-  const bool changed = v_rrm_AcqInProgress == 0 &&
-                       std::memcmp(s_rrm_SysInfoBit.a_SiPsi13, vp_Ind.Data + 2, RRM_SI_ROW_LEN - 2) != 0;
+  const bool changed =
+      v_rrm_AcqInProgress == 0 && std::memcmp(s_rrm_SysInfoBit.a_SiPsi13, vp_Ind.Data + 2, RRM_SI_ROW_LEN - 2) != 0;
   rr15_StoreServingSysinfo(RRM_MT_SI13);
   if (mm) SendActInd();
   if (changed) {
@@ -380,5 +380,27 @@ t_RtkState rr29_05Psa_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   }
   // Same mode or another packet mode: answered once the acquisition is complete.
   v_rrm_MsMode = mode;
+  return nullptr;
+}
+
+// ---- SI13 never came -------------------------------------------------------------------------------------------
+
+t_RtkState rr01_34All_T_RRM_WAITING_FOR_SI13(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_TimeToWaitForSi13Expired = 1;
+  const t_RtkState s = rr_ActiveState();
+  if (s != s_rrm_Idl && s != s_rrm_Gap) return nullptr;
+  // The cell announced GPRS but sends no SI13: it is used as a circuit-only cell.
+  T_cell_info* c = p_rrm_CampedCellPtr;
+  if (c != nullptr) {
+    c->Si3GprsIndicatorFlag = c->Si4GprsIndicatorFlag = c->Si7GprsIndicatorFlag = c->Si8GprsIndicatorFlag = 0;
+  }
+  rrm52_11CreIdleReq(1);
+  rrm80_20NMOChangeIndNeeded(3);
+  if (v_rrm_ActReqReceived) {
+    SendActCnf();
+  } else {
+    SendActInd();
+  }
   return nullptr;
 }

@@ -47,8 +47,8 @@ bool rrm57_MaBitmapKeeps(const t_MaDescriptionType* pp_Ma, u8 vp_Position) {
 
 void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_O) {
   const t_GprsCellOptionsType& o = *pp_O;
-  const bool renew = v_rrm_MsMode != 1 && GprsInCell() &&
-                     (o.ControlAckType != v_rrm_ControlAckType || o.BsCvMax != v_rrm_BsCvMax);
+  const bool renew =
+      v_rrm_MsMode != 1 && GprsInCell() && (o.ControlAckType != v_rrm_ControlAckType || o.BsCvMax != v_rrm_BsCvMax);
   v_rrm_OldNMO = v_rrm_NMO;
   v_rrm_NMO = o.NMO;
   v_rrm_T3168 = o.T3168;

@@ -28,7 +28,7 @@ using board::NetCell;
 using rrm_task_rig::Record;
 using Bytes = std::vector<std::uint8_t>;
 using Kind = NetCell::Cell::Gprs::Kind;
-constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kMm = 16, kGmm = 17;
+constexpr std::uint8_t kL1 = 0, kRr = 3, kMm = 16, kGmm = 17;
 
 t_InstanceCtx* RrInstance() {
   const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
@@ -251,8 +251,7 @@ TEST(RrGprsIdle, I51FollowsTheBcchChangeMarkOfSi13) {
       EXPECT_TRUE(dec.empty()) << k.what;
     } else {
       ASSERT_EQ(dec.size(), 1u) << k.what;
-      EXPECT_EQ(Record<t_l1a_Ph_PackSiDecodeReq>(dec[0]).SI_Decoding.SI_ToDecode & ~RRM_SI_SI13_ANY, k.asked)
-          << k.what;
+      EXPECT_EQ(Record<t_l1a_Ph_PackSiDecodeReq>(dec[0]).SI_Decoding.SI_ToDecode & ~RRM_SI_SI13_ANY, k.asked) << k.what;
     }
     EXPECT_TRUE(rig.sent_to(kMm, RR_ACT_IND).empty()) << k.what;  // RAC, NMO and threshold unchanged
   }
