@@ -32,6 +32,7 @@ namespace {
 struct Options {
   std::string net;  // --net FILE
   bool reg = false;
+  bool gprs = false;  // --gprs: the registration asks for GPRS too
   std::string pin;
 } g_opt;
 
@@ -90,11 +91,15 @@ void try_register() {
   }
   const std::vector<u8> imsi = card_imsi();
   const u8 manual[3] = {0, 0, 0};
-  // Requested registration 1 (circuit-switched), automatic selection, phase 2.
-  const t_guf_CapiValue values[] = {
-      {1, nullptr, 0}, {0, nullptr, 0}, {2, nullptr, 0},
-      {0, nullptr, 0}, {0, nullptr, 0}, {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
-      {0, manual, 3}};
+  // Requested registration 1 (circuit-switched) or 4 (circuit-switched and GPRS), automatic
+  // selection, phase 2.
+  const t_guf_CapiValue values[] = {{g_opt.gprs ? 4u : 1u, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {2, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {0, nullptr, 0},
+                                    {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
+                                    {0, manual, 3}};
   u8 buf[128] = {};
   const u16 len = guf3_5CapiBuildMsg(CAPI_REG_REGISTRATION_REQ, buf, sizeof buf, values, 7);
   if (len < k_Header) {
@@ -195,6 +200,10 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_opt.reg = true;
     return true;
   }
+  if (!std::strcmp(argv[i], "--gprs")) {
+    g_opt.gprs = true;
+    return true;
+  }
   if (!std::strcmp(argv[i], "--pin")) {
     if (const char* v = value()) {
       g_opt.pin = v;
@@ -212,7 +221,9 @@ void net_usage(std::FILE* f) {
       "                  reject causes per LA (text, see README)\n"
       "  --register      after the start, register on the network (automatic selection) and print\n"
       "                  each registration state\n"
-      "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n",
+      "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n"
+      "  --gprs          with --register: register for circuit-switched and GPRS service (the\n"
+      "                  handset camps in packet idle on a GPRS cell)\n",
       f);
 }
 

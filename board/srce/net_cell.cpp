@@ -90,7 +90,7 @@ class Bits {
 
 // RLC/MAC downlink message types (GSM 04.60 11.2.0.1).
 constexpr std::uint8_t kMtPacketPaging = 0x22, kMtPacketDummy = 0x25, kMtPsi1 = 0x31, kMtPsi2 = 0x32, kMtPsi3 = 0x33,
-                       kMtPsi13 = 0x37;
+                       kMtPsi3bis = 0x34, kMtPsi13 = 0x37;
 constexpr std::uint8_t kMtSi13 = 0x00;
 // Downlink MAC header of a control block (04.60 10.3.1): payload type 01, RRBP 0, S/P 0, USF 7.
 constexpr std::uint8_t kControlHeader = 0x47;
@@ -300,8 +300,9 @@ NetCell::Block NetCell::psi1(const Cell& c, unsigned bumps) {
   const Gprs& g = c.gprs;
   Bits b(22);
   b.put(kMtPsi1, 6).put(c.page_mode & 3u, 2).put((g.change_mark + bumps) % 8, 3).put(0, 4);
-  b.put(g.psi1_repeat_period - 1u, 4).put(3, 6).put(0, 1);  // PSI_COUNT_LR 3 (PSI2, PSI3, PSI13), no high rate
-  b.put(0, 1);                                              // MEASUREMENT_ORDER: NC0
+  // PSI_COUNT_LR 4 (PSI2, PSI3, PSI3 bis, PSI13), no high rate.
+  b.put(g.psi1_repeat_period - 1u, 4).put(4, 6).put(0, 1);
+  b.put(0, 1);  // MEASUREMENT_ORDER: NC0
   put_cell_options(b, g);
   // PRACH control (12.14): every access class allowed, MAX_RETRANS 7 on every priority, S 0, TX_INT 12.
   b.put(0, 16).put(0xFF, 8).put(0, 4).put(9, 4).put(0, 1);
@@ -345,6 +346,18 @@ NetCell::Block NetCell::psi3(const Cell& c, unsigned bumps) {
   b.put(2, 3).put(0, 1).put(0, 1).put(1, 1).put(0, 1).put(0, 1);
   b.put(0, 1);  // no neighbour cell parameters (the BA list of SI2 stands)
   b.put(0, 1);  // no Release 98 additions
+  return control_block(b);
+}
+
+NetCell::Block NetCell::psi3bis(const Cell& c, unsigned bumps) {
+  // 04.60 11.2.20: PSI3_BIS_COUNT is the highest PSI3_BIS_INDEX sent, so the count 0 of PSI3
+  // announces exactly this instance. It adds no neighbour cells (the BA list of SI2 stands).
+  Bits b(22);
+  b.put(kMtPsi3bis, 6).put(c.page_mode & 3u, 2).put((c.gprs.change_mark + bumps) % 4, 2);
+  b.put(0, 4).put(0, 4);  // PSI3_BIS_INDEX 0, PSI3_BIS_COUNT 0
+  b.put(0, 1);            // no neighbour cell parameters
+  b.put(0, 1);            // no neighbour cell parameters 2
+  b.put(0, 1);            // no Release 99 additions
   return control_block(b);
 }
 
@@ -595,14 +608,16 @@ std::optional<NetCell::Block> NetCell::pdch(const Cell& c, unsigned block, std::
     const std::uint32_t mf = fn / 52;
     const unsigned r = c.gprs.psi1_repeat_period;
     if (block == 0 && mf % r == 0) return psi1(c, n);
-    // The other PBCCH blocks carry PSI2, PSI3 and PSI13 in turn: count those before this one.
+    // The other PBCCH blocks carry PSI2, PSI3, PSI3 bis and PSI13 in turn: count those before this one.
     const std::uint64_t before = static_cast<std::uint64_t>(mf) * c.gprs.bs_pbcch_blks - (mf + r - 1) / r;
     const unsigned within = order - (mf % r == 0 ? 1u : 0u);
-    switch ((before + within) % 3) {
+    switch ((before + within) % 4) {
       case 0:
         return psi2(c, n);
       case 1:
         return psi3(c, n);
+      case 2:
+        return psi3bis(c, n);
       default:
         return psi13(c, n);
     }

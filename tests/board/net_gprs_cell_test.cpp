@@ -75,7 +75,8 @@ void expect_clean(const std::string& t) {
 
 // Message type of an RLC/MAC control block (the 6 bits after the MAC header).
 unsigned message_type(const NetCell::Block& b) { return b[1] >> 2; }
-constexpr unsigned kPsi1 = 0x31, kPsi2 = 0x32, kPsi3 = 0x33, kPsi13 = 0x37, kPaging = 0x22, kDummy = 0x25;
+constexpr unsigned kPsi1 = 0x31, kPsi2 = 0x32, kPsi3 = 0x33, kPsi3bis = 0x34, kPsi13 = 0x37, kPaging = 0x22,
+                   kDummy = 0x25;
 
 // SI13 without PBCCH and SI3's GPRS indicator as libosmogsm's rest-octet decoders read them
 // (an independent GSM 04.18 codec), and tshark's reading of SI13 of both kinds.
@@ -134,9 +135,10 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
   const NetCell::Cell p = gprs_cell(Kind::kPbcch);
   const NetCell::Cell s = gprs_cell(Kind::kSi13);
   const std::vector<NetCell::Block> blocks{
-      NetCell::psi1(p),        NetCell::psi2(p),  NetCell::psi3(p, 3),
-      NetCell::psi13(p),       NetCell::psi13(s), NetCell::packet_paging(p, {{"", 0xC0001234}, {"262420000000005", 0}}),
-      NetCell::packet_dummy(p)};
+      NetCell::psi1(p),         NetCell::psi2(p),
+      NetCell::psi3(p, 3),      NetCell::psi13(p),
+      NetCell::psi13(s),        NetCell::packet_paging(p, {{"", 0xC0001234}, {"262420000000005", 0}}),
+      NetCell::packet_dummy(p), NetCell::psi3bis(p, 3)};
   std::vector<std::vector<std::uint8_t>> pdus;
   for (const auto& b : blocks) {
     EXPECT_EQ(b[0], 0x47);  // control block, USF 7
@@ -154,7 +156,7 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
       {0, "MESSAGE_TYPE (DL)", {0x31}},
       {0, "PBCCH_CHANGE_MARK", {6}},
       {0, "PSI1_REPEAT_PERIOD", {3}},  // coded period - 1
-      {0, "PSI_COUNT_LR", {3}},
+      {0, "PSI_COUNT_LR", {4}},        // PSI2, PSI3, PSI3 bis, PSI13
       {0, "NMO", {1}},
       {0, "PBCCH_BLKS", {1}},  // coded blocks - 1
       {0, "PAG_BLKS_RES", {1}},
@@ -190,6 +192,17 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
   for (const auto& c : checks)
     EXPECT_EQ(field(t[c.msg], c.field), c.want) << c.msg << " " << c.field << "\n" << t[c.msg];
   EXPECT_NE(t[5].find("IMSI: 262420000000005"), std::string::npos) << t[5];
+  // PSI3_BIS_COUNT 0 of PSI3 is the highest index sent (04.60 11.2.20): the one PSI3 bis instance.
+  // tshark names it without reading its fields (RR's acquisition test counts them).
+  EXPECT_NE(t[7].find("PACKET_SYSTEM_INFO_3_BIS (52)"), std::string::npos) << t[7];
+  const auto bis = v(NetCell::psi3bis(p, 3));
+  // After the MAC header: MESSAGE_TYPE (6), PAGE_MODE (2), PSI3_CHANGE_MARK (2), PSI3_BIS_INDEX (4),
+  // PSI3_BIS_COUNT (4) (04.60 11.2.20).
+  EXPECT_EQ(bis[1] >> 2, 0x34);
+  EXPECT_EQ(bis[1] & 0x03, 0);
+  EXPECT_EQ(bis[2] >> 6, 1);  // (6 + 3) % 4
+  EXPECT_EQ((bis[2] >> 2) & 0x0F, 0);
+  EXPECT_EQ(((bis[2] & 0x03) << 2) | (bis[3] >> 6), 0);
   // The P-TMSI page: "0 0" and 32 bits (tshark shows them as four octets).
   EXPECT_EQ(field(t[5], "u.PTMSI"), (V{0xC0, 0x00, 0x12, 0x34})) << t[5];
 }
@@ -220,7 +233,7 @@ TEST(NetGprsCell, PdchScheduleFollowsTheMultiframe) {
       EXPECT_EQ(kind, AirChannel::kPdch);
       const unsigned mt = message_type(*b);
       if (mt != kDummy) pbcch.push_back(fn % 52);
-      EXPECT_TRUE(mt == kDummy || mt == kPsi2 || mt == kPsi3 || mt == kPsi13) << mt;
+      EXPECT_TRUE(mt == kDummy || mt == kPsi2 || mt == kPsi3 || mt == kPsi3bis || mt == kPsi13) << mt;
     }
     EXPECT_EQ(pbcch, row.frames) << row.blks;
   }
@@ -235,7 +248,8 @@ TEST(NetGprsCell, PdchScheduleFollowsTheMultiframe) {
       AirChannel kind{};
       seen.push_back(message_type(*net.block(62, 3, mf * 52 + t, kind)));
     }
-  EXPECT_EQ(seen, (std::vector<unsigned>{kPsi1, kPsi2, kPsi3, kPsi13, kPsi2, kPsi3, kPsi13, kPsi2, kPsi1, kPsi3}));
+  EXPECT_EQ(seen,
+            (std::vector<unsigned>{kPsi1, kPsi2, kPsi3, kPsi3bis, kPsi13, kPsi2, kPsi3, kPsi3bis, kPsi1, kPsi13}));
   AirChannel kind{};
   EXPECT_FALSE(net.block(62, 2, 0, kind));   // not the PDCH
   EXPECT_FALSE(net.block(62, 3, 12, kind));  // idle frame
@@ -439,11 +453,13 @@ TEST(NetGprsCell, TsharkDecodesTheCapture) {
   };
   EXPECT_EQ(count("GSM CCCH - System Information Type 13"), 1u);
   EXPECT_EQ(count("GSM CCCH - System Information Type 3"), 2u);
-  // Two PBCCH blocks per multiframe, PSI1 in multiframes 0 and 4, 14 blocks for the cycle.
+  // Two PBCCH blocks per multiframe, PSI1 in multiframes 0 and 4, 14 blocks for the cycle of
+  // four (PSI2, PSI3, PSI3 bis, PSI13).
   EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_1 (49)"), 2u);
-  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_2 (50)"), 5u);
-  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_3 (51)"), 5u);
-  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_13 (55)"), 4u);
+  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_2 (50)"), 4u);
+  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_3 (51)"), 4u);
+  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_3_BIS (52)"), 3u);
+  EXPECT_EQ(count("GSM RLC/MAC: PACKET_SYSTEM_INFO_13 (55)"), 3u);
   // B9, B1, B7, B4, B10, B2, B8, B5, B11 of multiframe 0 page; B3 is reserved.
   EXPECT_EQ(count("GSM RLC/MAC: PACKET_PAGING_REQUEST (34)"), 9u);
   EXPECT_EQ(count("GSM RLC/MAC: PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK (37)"), 8u * 10u - 9u);

@@ -182,6 +182,8 @@ class NetCell {
   static Block psi1(const Cell& c, unsigned bumps = 0);
   static Block psi2(const Cell& c, unsigned bumps = 0);
   static Block psi3(const Cell& c, unsigned bumps = 0);
+  // The one PSI3 bis instance (index 0) that PSI3_BIS_COUNT 0 announces.
+  static Block psi3bis(const Cell& c, unsigned bumps = 0);
   static Block psi13(const Cell& c, unsigned bumps = 0);
   static Block packet_paging(const Cell& c, const std::vector<Identity>& who);
   static Block packet_dummy(const Cell& c);

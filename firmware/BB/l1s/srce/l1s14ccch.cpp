@@ -112,9 +112,11 @@ void l1s14_PowerMeasOnBaList(u8 vp_Windows) {
       gp.ext_index = static_cast<u8>((i + 1) % gp.nb_ext_meas);
       return;
     }
-    u8 v_Wraps = 0;
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, &v_Wraps);
+    // 108 marks the list's last carrier (the next one wraps), as the result expects.
+    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
     if (v_Slot == 0xFF) return;
+    u8 v_Wraps = 0;
+    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
     s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
     s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
     s_l1s_Neigh.Agc = g.BaAgc[v_Slot];

@@ -73,6 +73,38 @@ void EarlyEnd(u8 vp_EndAction, bool vp_MonitoringCheck) {
   }
 }
 
+// BCCH schedule step of packet idle on the 51-multiframe: the position just read stays to read
+// (its search is open); a map read in full starts the BCCH reading over.
+void BcchScheduleStep() {
+  if (s_l1s_Gl.mode != L1S_MODE_PACK_IDLE_51) return;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (idle.CurSysInfoMap == idle.SysInfoMap) {
+    idle.CurSysInfoMap = idle.CurSysInfoMapOld;
+    l1s11_2IdleSetBcch(nullptr);
+    if (s_l1s_Gl.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
+  } else {
+    idle.CurSysInfoMap = idle.CurSysInfoMapOld;
+  }
+}
+
+// System-information search of a good serving BCCH block: SI13 and SI2ter at TC 4.
+void SiSearchStep(u8 vp_MessageType) {
+  t_l1s_Gprs& gp = s_l1s_Gprs;
+  const t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (!gp.check_for_si13 && !idle.check_for_si2ter_tc4) return;
+  if (vp_MessageType == 0) gp.si13_decoded = 1;        // SYSTEM INFORMATION TYPE 13
+  if (vp_MessageType == 3) gp.si2ter_tc4_decoded = 1;  // SYSTEM INFORMATION TYPE 2ter
+  const bool complete = (gp.si13_decoded && gp.si2ter_tc4_decoded) ||
+                        (gp.si13_decoded && !gp.si2ter_tc4_is_requested) ||
+                        (gp.si2ter_tc4_decoded && !gp.si13_is_requested);
+  if (complete) {
+    gp.si13_decoded = 0;
+    gp.si2ter_tc4_decoded = 0;
+  } else {
+    BcchScheduleStep();
+  }
+}
+
 }  // namespace
 
 const t_dsp_Rx_NB_Decode& l1s17_2RxNbDecodeCcch(u8 vp_Agc) {
@@ -173,6 +205,51 @@ void l1s17_PagingResult(u16 vp_Code) {
       if (r.Bfi == 0) (void)l1s17_6FilterPaging();
       Count(r.Bfi == 0);
       l1s11_9DspReadSetSleepTime();
+      break;
+    }
+    case 99:
+    case 100: {
+      // The serving cell's BCCH block in packet idle.
+      const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
+      CSample(r.PowerMeasure, true);
+      l1s16_2ComputeCFilter();
+      if (r.Bfi == 0) {
+        l1s9_7SendMpRxBcchInd();
+        SiSearchStep(r.Data[2]);
+      } else {
+        l1s9_15SendErrorInd(MP_ERR_BCCH_LOST);
+        BcchScheduleStep();
+      }
+      if (m24) {
+        ++(r.Bfi == 0 ? s_l1s_Dbg.BcchS_OK : s_l1s_Dbg.BcchS_KO);
+      } else {
+        ++(r.Bfi == 0 ? s_l1s_Dbg.FullBcchS_OK : s_l1s_Dbg.FullBcchS_KO);
+      }
+      break;
+    }
+    case 101: {
+      // A CCCH block read while every CCCH block is read (packet access on the CCCH).
+      ModeCheck(m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2, 8);
+      const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
+      CSample(r.PowerMeasure, true);
+      l1s16_2ComputeCFilter();
+      ++(r.Bfi == 0 ? s_l1s_Dbg.FullCcch_OK : s_l1s_Dbg.FullCcch_KO);
+      Dsc(r.Bfi);
+      if (r.Bfi == 0) {
+        (void)l1s17_6FilterPaging();
+        if (m == L1S_MODE_PACK_CCCH) l1s11_20SetNewPageMode(r.Data[3]);
+      }
+      break;
+    }
+    case 102: {
+      ModeCheck(m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2, 9);
+      const t_dsp_Rx_NB_Decode& r = l1s17_2RxNbDecodeCcch(0);
+      if (r.Bfi == 0) {
+        ++s_l1s_Dbg.FullCcch_OK;
+        (void)l1s17_6FilterPaging();
+      } else {
+        ++s_l1s_Dbg.FullCcch_KO;
+      }
       break;
     }
     case 127:

@@ -259,6 +259,10 @@ void l1s17_0HandleResults(u16 code) {
     case 96:
     case 97:
     case 98:
+    case 99:
+    case 100:
+    case 101:
+    case 102:
     case 127:
     case 128:
     case 129:

@@ -274,6 +274,9 @@ void l1s1_3IdleInit(const t_mode_idle_req* pp_Req) {
     idle.dsp_read_ba_index = 0;
     g.ba_index = 0;
     idle.NeighPowerFieldIndex = 0;
+    // The samples start at the first slot (a camping that began in packet idle has had no BA
+    // list order in idle that would have set this).
+    idle.PtrNeighPower = &idle.NeighPower[0];
   } else {
     idle.Sleep[4] = static_cast<s16>(51 * (idle.Sleep[4] / 51) + 53 - g.t3);
     if (idle.Sleep[4] <= 0 || (g.t3 + idle.Sleep[4]) % 51 != 2) {

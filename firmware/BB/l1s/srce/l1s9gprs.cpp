@@ -63,7 +63,15 @@ void l1s9_30SendMpPackRxPbcchInd() {
   }
   auto* m = static_cast<t_pack_rx_PBCCH_ind*>(l1s59_0MsgInit(MP_pack_rx_PBCCH_ind));
   if (m == nullptr) return;
-  std::memcpy(m->data, a_Dsp_JobResult[s_l1s_Gl.QueueType].words + kDataWord, kBlockWords * sizeof(u16));
+  // The DSP keeps the block's octets two to a word, the first in the high octet (as the CCCH
+  // decode read gives them back in order).
+  const u16* w = a_Dsp_JobResult[s_l1s_Gl.QueueType].words + kDataWord;
+  u8 v_Block[kBlockWords * 2];
+  for (std::size_t k = 0; k < kBlockWords; ++k) {
+    v_Block[2 * k] = static_cast<u8>(w[k] >> 8);
+    v_Block[2 * k + 1] = static_cast<u8>(w[k]);
+  }
+  std::memcpy(m->data, v_Block, sizeof v_Block);
   m->rate_group = v_Group;
   m->rate_group_index = v_Index;
   Send(m);

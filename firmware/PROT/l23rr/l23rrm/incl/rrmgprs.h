@@ -31,6 +31,30 @@ extern u8 v_rrm_PrachMaxRetrans[4], v_rrm_PrachPersistenceLevel[4];
 // SI4 rest octets announced SI7 and SI8.
 extern u8 v_rrm_Si7Si8Announced;
 
+// ---- SYSTEM INFORMATION 13 of the camped cell (PH_CCCH_IND in hand) ------------------------------------------
+// PAN values of the GPRS cell options (PanValsFlag 1 when the cell gave them).
+extern u8 v_rrm_PanValsFlag, v_rrm_PanDec, v_rrm_PanInc, v_rrm_PanMax;
+// Decodes the SI13 rest octets and stores their GPRS values, the message kept in a_SiPsi13 (from
+// its type octet) and the SI13 reception bit set; nothing changes when they do not decode.
+void rrm57_40UpdateSysinfo13();
+void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_O);
+void rrm57_44StoreGprsPwrCtrlParameters(const t_GprsPowerControlParamsType* pp_P);
+void rrm57_45StorePbcchDescription(const t_PbcchDescriptionType* pp_D);
+// Entry 0 of the MA table (MA_NUMBER 14) from the cell allocation of SI1.
+void rrm57_46StoreGprsMobileAllocation(const t_ChgMarkGprsMaStructType* pp_M);
+// True when MA_BITMAP keeps the frequency at this position of the list (04.60 12.10a).
+bool rrm57_MaBitmapKeeps(const t_MaDescriptionType* pp_Ma, u8 vp_Position);
+// The kept SI13's allocation built again (after SI1 brought the cell allocation).
+void rrm57_RestoreSi13Allocation();
+
+// System information on the BCCH in packet idle without PBCCH: whether the camped cell supports
+// GPRS (a GPRS indicator of SI3/4/7/8, or SI13 received); the partial acquisition SI_CHANGE_FIELD
+// of SI13 / PSI13 names (1 SI1, 2 SI2 and its extensions, 3 SI3/SI4 (+SI7/SI8), 0 all of them;
+// other values nothing); the handling of the camped cell's SI block in I51 (next state, null stay).
+bool rrm40_09GprsSupported();
+void rrm40_14PartialSiAcq(u8 vp_SiChangeField);
+t_RtkState rrm40_01I51HandleSI(u8 vp_Type);
+
 // ---- Raw packet system information of the camped cell ---------------------------------------------------
 inline constexpr u8 RRM_PSI_LEN = 23;
 typedef struct {

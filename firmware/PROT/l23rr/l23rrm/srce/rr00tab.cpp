@@ -11,6 +11,7 @@
 #include "rr04sel.h"
 #include "rr22wae.h"
 #include "rr30gprs.h"
+#include "rr31gidl.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
 
@@ -364,6 +365,8 @@ extern const t_OperationDescriptor s_rrm_Hof[] = {
     RR_TO_COMMON,
 };
 extern const t_OperationDescriptor s_rrm_I51[] = {
+    RR_RETURNED(PH_CCCH_IND, rr31_01I51_MPH_CCCH_IND),
+    RR_RETURNED(RR_ACT_REQ, rr31_07I51_RR_ACT_REQ),
     RR_RETURNED(RR_ESTABLISH_REQ, rr31_13I51_RR_ESTABLISH_REQ),
     RR_RETURNED(RAM_START_MAC_PROCEDURE_IND, rr31_06I51_RAM_START_MAC_PROCEDURE_IND),
     RR_STAY(RR_DATA_REQ, rr01_01SemDoNothing),
@@ -381,6 +384,7 @@ extern const t_OperationDescriptor s_rrm_I52[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr32_08I52_RR_ESTABLISH_REQ),
     RR_RETURNED(PH_PACK_PBCCH_IND, rr32_02I52_PH_PACK_PBCCH_IND),
     RR_RETURNED(RAM_START_MAC_PROCEDURE_IND, rr32_03I52_RAM_START_MAC_PROCEDURE_IND),
+    RR_RETURNED(RR_ACT_REQ, rr32_09I52_RR_ACT_REQ),
     RR_STAY(DL_RELEASE_CNF, rr01_01SemDoNothing),
     RR_STAY(DL_RELEASE_IND, rr01_01SemDoNothing),
     RR_STAY(DL_UNIT_DATA_IND, rr01_01SemDoNothing),
@@ -393,6 +397,7 @@ extern const t_OperationDescriptor s_rrm_I52[] = {
 extern const t_OperationDescriptor s_rrm_Psa[] = {
     RR_RETURNED(RR_ESTABLISH_REQ, rr29_06Psa_RR_ESTABLISH_REQ),
     RR_RETURNED(PH_PACK_PBCCH_IND, rr29_02Psa_PH_PACK_PBCCH_IND),
+    RR_RETURNED(RR_ACT_REQ, rr29_05Psa_RR_ACT_REQ),
     RR_STAY(RAM_START_MAC_PROCEDURE_IND, rr29_08Psa_RAM_START_MAC_PROCEDURE_IND),
     RR_STAY(PH_PACK_MEAS_IND, rr01_01SemDoNothing),
     RR_STAY(PH_PACK_EXT_MEAS_CNF, rr01_01SemDoNothing),

@@ -6,6 +6,7 @@
 #include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm_celldb.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 
 void rr02_20ProcessIdleMode(u8 vp_Kind) {
@@ -24,9 +25,23 @@ void rr02_20ProcessIdleMode(u8 vp_Kind) {
       rrm80_20NMOChangeIndNeeded(gprsCell && v_rrm_MsMode == 1 && vp_Kind == 1 ? 2 : 3);
       break;
     }
+    case 5:  // a GPRS cell whose SI13 is still to be read
+      rrm71_02CrePackIdle51Req(2);
+      rrm80_20NMOChangeIndNeeded(2);
+      break;
+    case 6:  // packet idle on the 51-multiframe
+      rrm71_02CrePackIdle51Req(1);
+      rrm80_20NMOChangeIndNeeded(1);
+      rrm58_44UpdateLaChangeCounter();
+      break;
+    case 7:  // the PBCCH: its packet system information is acquired first
+      rrm71_03CrePackIdle52Req(3, 1);
+      rrm40_18ResetPsiRcvFlags();
+      rrm40_62InitPartialAck();
+      rrm40_25SetAcqFlag(2);
+      rrm80_20NMOChangeIndNeeded(1);
+      break;
     default:
-      // Packet idle (kinds 5, 6, 7) is entered with the GPRS idle states; a kind that is none of
-      // them is reported and no check runs.
       rrm_Report(RR_ERR_IDLE_KIND + vp_Kind);
       break;
   }

@@ -10,6 +10,7 @@
 #include "rr04sel.h"
 #include "rrhdl.h"
 #include "rrm_celldb.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 
 u8 v_rrm_BaList = 0;
@@ -235,8 +236,20 @@ void rr02_12SearchEmCell() {
 }
 
 t_RtkState rrm04_20EnterNextState() {
-  // Packet idle on the 51-multiframe or the PBCCH is entered with the GPRS idle states; until a
-  // cell's packet idle can be ordered the handset camps on it in circuit idle.
+  // A GPRS cell for a mobile using GPRS: SI13 still to be read (kind 5), packet idle on the
+  // 51-multiframe (kind 6) or the PBCCH's packet system information to acquire (kind 7).
+  const T_cell_info* c = p_rrm_CampedCellPtr;
+  if (c != nullptr && c->Si3GprsIndicatorFlag && v_rrm_MsMode != 1) {
+    if (!(v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED)) {
+      rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+      return rr02_18Sel_IdleMode(5);
+    }
+    if (!c->PbcchPresentFlag) {
+      rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+      return rr02_18Sel_IdleMode(6);
+    }
+    return rr02_18Sel_IdleMode(7);
+  }
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
   return rr02_18Sel_IdleMode(1);
 }
@@ -250,7 +263,8 @@ t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind) {
   // The bars once camped (the idle request sets the camping status).
   if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
   const u16 camped = rrm_CampedCellArfcn();
-  if (vp_Kind == 1) {
+  if (vp_Kind == 7) return s_rrm_Psa;
+  if (vp_Kind == 1 || vp_Kind == 5 || vp_Kind == 6) {
     rrm63_02CreMultiCtxReq(1);
     if (v_rrm_ActReqReceived) {
       rrm54_03CreRrActCnf();
@@ -260,7 +274,9 @@ t_RtkState rr02_18Sel_IdleMode(u8 vp_Kind) {
     rrm51_04PutMessageBuffer();
     rr02_10SmscbToListen();
     v_rrm_LastCampedArfcn = camped;
-    return s_rrm_Idl;
+    if (vp_Kind != 6) return s_rrm_Idl;
+    if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq(0);
+    return s_rrm_I51;
   }
   if (vp_Kind == 0) {
     rrm63_02CreMultiCtxReq(2);

@@ -13,6 +13,7 @@
 #include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 
 namespace {
@@ -190,9 +191,30 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
     rrm54_04CreRrActInd();
     rrm51_04PutMessageBuffer();
     rrm58_44UpdateLaChangeCounter();
+    v_rrm_LastCampedArfcn = cand->bcch_arfcn;
+    const bool gprs =
+        (cand->Si3GprsIndicatorFlag || (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED)) && v_rrm_MsMode != 1;
+    if (gprs && cand->PbcchPresentFlag) {
+      // Packet idle on the PCCCH with the packet system information in hand.
+      rrm71_03CrePackIdle52Req(2, 0);
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+      return s_rrm_I52;
+    }
+    if (gprs && cand->Si13PositionKnownFlag) {
+      if (v_rrm_BcchChangeMark == 255) {
+        rrm71_02CrePackIdle51Req(2);  // SI13 still to be read
+        rr02_10SmscbToListen();
+        return s_rrm_Idl;
+      }
+      rrm71_02CrePackIdle51Req(1);
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+      rr02_10SmscbToListen();
+      return s_rrm_I51;
+    }
     rrm52_11CreIdleReq(1);
     rr02_10SmscbToListen();
-    v_rrm_LastCampedArfcn = cand->bcch_arfcn;
     return s_rrm_Idl;
   }
   ForgetRows();
@@ -222,10 +244,32 @@ t_RtkState rrm09_07EnterNextState() {
       c.better_c2_counter = 0;
     }
   }
+  // A GPRS cell for a mobile using GPRS: SI13 still to be read, packet idle on the 51-multiframe,
+  // or (PBCCH) the packet system information acquired first.
+  const T_cell_info* cell = p_rrm_CampedCellPtr;
+  const bool gprs = cell != nullptr && cell->Si3GprsIndicatorFlag && v_rrm_MsMode != 1;
+  const bool si13 = (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED) != 0;
+  if (gprs && si13 && cell->PbcchPresentFlag) {
+    rrm71_03CrePackIdle52Req(3, 1);
+    rrm80_20NMOChangeIndNeeded(2);
+    rrm40_18ResetPsiRcvFlags();
+    rrm40_62InitPartialAck();
+    rrm40_25SetAcqFlag(2);
+    return s_rrm_Psa;
+  }
+  const bool i51 = gprs && si13;
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
   rrm51_13SendKeptMessage(PH_CCCH_IND);  // a paging kept meanwhile is answered in the new state
-  rrm52_11CreIdleReq(1);
-  rrm80_20NMOChangeIndNeeded(3);
+  if (i51) {
+    rrm71_02CrePackIdle51Req(1);
+    rrm80_20NMOChangeIndNeeded(1);
+  } else if (gprs) {
+    rrm71_02CrePackIdle51Req(2);
+    rrm80_20NMOChangeIndNeeded(2);
+  } else {
+    rrm52_11CreIdleReq(1);
+    rrm80_20NMOChangeIndNeeded(3);
+  }
   if (v_rrm_ActReqReceived) {
     rrm54_03CreRrActCnf();
   } else {
@@ -243,7 +287,7 @@ t_RtkState rrm09_07EnterNextState() {
     return s_rrm_Gap;
   }
   v_rrm_CellReselectReason = RRM_REASON_NONE;
-  return s_rrm_Idl;
+  return i51 ? s_rrm_I51 : s_rrm_Idl;
 }
 
 // ---- Handlers -----------------------------------------------------------------------------------

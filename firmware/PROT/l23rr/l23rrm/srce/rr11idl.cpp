@@ -13,6 +13,7 @@
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 
 // Of the measurement contexts (rrm63ctx.h names the BSIC states as the cell databases do: one of the
@@ -22,7 +23,7 @@ void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 namespace {
 // Non-blocking reports of the camped states.
 constexpr u32 kErrUnexpectedCcchMsg = 0x0C0F0100;  // + message type: an RR message idle mode does not take
-constexpr u32 kErrGprsCamping = 0x0C0F0200;        // GPRS camping asked for (packet idle requests not built)
+constexpr u32 kErrGprsCamping = 0x0C0F0200;        // GPRS camping asked for during a non-DRX period (not built)
 constexpr u8 kRachControlAt = 16;                  // SI3: RACH control parameters (23-octet block)
 
 // The SI3 of the block in hand changed the stored one (set by the PH_CCCH_IND handlers).
@@ -78,6 +79,8 @@ void StoreServingSysinfo(u8 vp_Type) {
 }
 
 bool CellSupportsGprs() { return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->Si3GprsIndicatorFlag; }
+bool CampedHasPbcch() { return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->PbcchPresentFlag; }
+bool Si13Received() { return (v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED) != 0; }
 
 // C1 and C2 of every cell whose PLMN is known, after new measurements.
 void EvaluateCells() {
@@ -98,6 +101,24 @@ void SendActCnfOrInd() {
     rrm54_04CreRrActInd();
   }
   rrm51_04PutMessageBuffer();
+}
+
+// A GPRS cell in circuit idle: layer 1 reads SI13 on the 51-multiframe as it pages there.
+void AskForSi13() {
+  rrm71_02CrePackIdle51Req(2);
+  rrm80_20NMOChangeIndNeeded(2);
+  SendActCnfOrInd();
+  rr02_10SmscbToListen();
+}
+
+// A PBCCH cell: its packet system information is acquired from the start.
+t_RtkState StartPsiAcquisition() {
+  v_rrm_LastCampedArfcn = CampedArfcn();
+  rrm40_18ResetPsiRcvFlags();
+  rrm40_62InitPartialAck();
+  rrm40_25SetAcqFlag(2);
+  rrm71_03CrePackIdle52Req(3, 1);
+  return s_rrm_Psa;
 }
 
 // A cell of the cell list in the selected PLMN, of normal priority and with a good C1 (no side effect).
@@ -133,8 +154,10 @@ t_RtkState IdlPaging() {
   return rrm_StartPagingAccess(s_rrm_Idl);
 }
 
+}  // namespace
+
 // A changed CBCH description while cell broadcast is wanted restarts the reading.
-void Si4CbchCheck() {
+void rr15_Si4CbchCheck() {
   if (!rrm61_01SmscbReqToListen() || !rrm61_16CbchChanged()) return;
   if (s_rrm_CbchChDesc.channel_type != 0) {
     rrm61_03CreSmscbReadReq(3);
@@ -144,7 +167,8 @@ void Si4CbchCheck() {
   rrm61_10ResetSmscbFlags(2);
   rrm61_10ResetSmscbFlags(1);
 }
-}  // namespace
+
+void rr15_StoreServingSysinfo(u8 vp_Type) { StoreServingSysinfo(vp_Type); }
 
 // ---- A changed SI3 of the camped cell ---------------------------------------------------------------------
 t_RtkState rrm51_27SysInfo3InMphCcchInd() {
@@ -158,10 +182,27 @@ t_RtkState rrm51_27SysInfo3InMphCcchInd() {
       v_rrm_SimAdOpMode == 4 && camped != nullptr && rrm58_38HomePlmn(camped) && (si3[kRachControlAt + 1] & 0x80) != 0;
   if (barred && !ac15_exception) return rr02_03InitCellRes(5);
   if (!rrm57_08SelectedPlmn()) return rr02_03InitCellRes(2);
-  if (v_rrm_MsMode != 1 && CellSupportsGprs() && !v_rrm_StateIdlReqSi13) rrm_Report(kErrGprsCamping);
+  if (Si13Received() && v_rrm_MsMode != 1 && CampedHasPbcch()) return StartPsiAcquisition();
+  if (!v_rrm_StateIdlReqSi13 && CellSupportsGprs() && v_rrm_MsMode != 1) {
+    rrm71_02CrePackIdle51Req(2);
+    rrm80_20NMOChangeIndNeeded(2);
+    SendActCnfOrInd();
+    rr02_10SmscbToListen();
+    v_rrm_CcchConfChanged = v_rrm_PagingParamChanged = 0;  // the request carries the new values
+  }
   if (rrm57_03IdleReqParamChanged(1)) {
-    rrm52_11CreIdleReq(here == s_rrm_Emi ? 0 : 1);
-    rrm80_20NMOChangeIndNeeded(3);
+    if (v_rrm_StateIdlReqSi13) {
+      // Layer 1 reads SI13 on the 51-multiframe: the packet-idle request carries the new values.
+      if (here == s_rrm_I51) {
+        rrm71_02CrePackIdle51Req(1);
+      } else {
+        rrm71_02CrePackIdle51Req(2);
+        rrm80_20NMOChangeIndNeeded(2);
+      }
+    } else {
+      rrm52_11CreIdleReq(here == s_rrm_Emi ? 0 : 1);
+      rrm80_20NMOChangeIndNeeded(3);
+    }
     rr02_10SmscbToListen();
     v_rrm_CcchConfChanged = v_rrm_PagingParamChanged = 0;
   }
@@ -205,16 +246,39 @@ t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     rrm_Report(kErrUnexpectedCcchMsg + type);
     return nullptr;
   }
-  if (type == RRM_MT_SI13) return nullptr;  // GPRS camping is not done from here (reported on an SI3 change)
+  if (type == RRM_MT_SI13) {
+    if (v_rrm_MsMode == 1) return nullptr;
+    // Only an SI13 that decodes takes RR into packet idle; a bad one leaves everything as it was.
+    const u16 had = static_cast<u16>(v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED);
+    v_rrm_ReceivedSysinfoFlags = static_cast<u16>(v_rrm_ReceivedSysinfoFlags & ~RRM_SI13_RECEIVED);
+    StoreServingSysinfo(type);
+    if (!Si13Received()) {
+      v_rrm_ReceivedSysinfoFlags = static_cast<u16>(v_rrm_ReceivedSysinfoFlags | had);
+      return nullptr;
+    }
+    return rrm15_21EnterNextState();
+  }
   StoreServingSysinfo(type);
-  t_RtkState next = nullptr;
   if (type == RRM_MT_SI3) {
-    next = rrm51_27SysInfo3InMphCcchInd();
+    const t_RtkState next = rrm51_27SysInfo3InMphCcchInd();
     if (next != s_rrm_Idl) return next;
   } else if (type == RRM_MT_SI4) {
-    Si4CbchCheck();
+    rr15_Si4CbchCheck();
   }
+  if (v_rrm_MsMode != 1 && CellSupportsGprs() && !v_rrm_StateIdlReqSi13) AskForSi13();
   return nullptr;
+}
+
+t_RtkState rrm15_21EnterNextState() {
+  const bool pbcch = CampedHasPbcch();
+  rrm80_20NMOChangeIndNeeded(pbcch ? 2 : 1);
+  if (pbcch) return StartPsiAcquisition();
+  rrm71_02CrePackIdle51Req(1);
+  v_rrm_LastCampedArfcn = CampedArfcn();
+  rrm54_04CreRrActInd();
+  rrm51_04PutMessageBuffer();
+  rr02_10SmscbToListen();
+  return s_rrm_I51;
 }
 
 t_RtkState rr15_02Idl_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj) {
@@ -294,7 +358,8 @@ t_RtkState rr15_06Idl_RR_ACT_REQ(t_RtkObject* pp_Obj) {
       rrm52_11CreIdleReq(1);
       rr02_10SmscbToListen();
     } else if (mode != 1 && !si13_asked && CellSupportsGprs()) {
-      rrm_Report(kErrGprsCamping);
+      rrm71_02CrePackIdle51Req(2);
+      rr02_10SmscbToListen();
     }
   }
   rrm54_03CreRrActCnf();
@@ -375,8 +440,12 @@ t_RtkState rr10_02Emi_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       rrm60_07CreateServCellData();
       v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
       SendActCnfOrInd();
-      if (CellSupportsGprs() && v_rrm_MsMode != 1) rrm_Report(kErrGprsCamping);
-      rrm52_11CreIdleReq(1);
+      if (CellSupportsGprs() && v_rrm_MsMode != 1) {
+        rrm71_02CrePackIdle51Req(2);
+        rrm80_20NMOChangeIndNeeded(2);
+      } else {
+        rrm52_11CreIdleReq(1);
+      }
       rr02_10SmscbToListen();
       return s_rrm_Idl;
     }

@@ -65,6 +65,12 @@ t_RtkState rr10_06Emi_T_RRM_PLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr10_09Emi_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
 // A changed SI3 of the camped cell (after the PH_CCCH_IND handler stored it): the next state.
 t_RtkState rrm51_27SysInfo3InMphCcchInd();
+// Idl after a decoded SI13: packet idle on the 51-multiframe (I51) or the PSI acquisition (Psa).
+t_RtkState rrm15_21EnterNextState();
+// The camped cell's block in hand stored (an SI3 that changed is then acted on by
+// rrm51_27SysInfo3InMphCcchInd); a changed CBCH of SI4 restarts the cell broadcast reading.
+void rr15_StoreServingSysinfo(u8 vp_Type);
+void rr15_Si4CbchCheck();
 // Cell broadcast blocks (rrm44cb.cpp) and the supervisor's network-measurement request (rrm45nmi.cpp).
 t_RtkState rr15_08Idl_MPH_SMSCB_DATA_IND(t_RtkObject* pp_Obj);
 t_RtkState rr15_10Idl_CAPI_RMI_NET_MEASURE_INF_REQ(t_RtkObject* pp_Obj);

@@ -242,8 +242,6 @@ bool rrm54_01BaListFound() {
   return true;
 }
 
-// Stand-in until the GPRS system-information store exists: no PSI2 received yet.
-bool rrm_CampedPsi2Received() { return false; }
 bool rrm_LaiForbidden(const u8* pp_Lai) { return rr62_01LaiInForbidenList(pp_Lai); }
 
 bool rrm54_28MaxRetransAndBetterLevel() {

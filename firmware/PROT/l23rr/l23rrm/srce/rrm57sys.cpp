@@ -8,6 +8,7 @@
 
 #include "l1a_prim.h"
 #include "rrm57sys.h"
+#include "rrmgprs.h"
 
 u8 a_rrm_CampedSysinfo[6][RRM_SI_ROW_LEN];
 u16 v_rrm_ReceivedSysinfoFlags;
@@ -482,6 +483,7 @@ bool rrm57_17SysinfoCompleted() {
   const u16 base = RRM_SI1_SETTLED | RRM_SI2_RECEIVED | RRM_SI3_RECEIVED | RRM_SI4_RECEIVED;
   if ((f & base) != base) return false;
   if (RowHolds(a_rrm_CampedSysinfo[RRM_ROW_SI1], RRM_MT_SI1)) rrm57_52DecodeSi1CellChanDesc();
+  rrm57_RestoreSi13Allocation();
   if (rrm60_53IsSysInfoBisSupported() && (f & RRM_SI2BIS_EXPECTED) && !(f & RRM_SI2BIS_RECEIVED)) return false;
   if (rrm60_54IsSysInfoTerSupported()) return !(f & RRM_SI2TER_EXPECTED) || (f & RRM_SI2TER_RECEIVED);
   return true;
@@ -698,6 +700,9 @@ void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast) {
       case RRM_MT_SI4:
         v_rrm_ReceivedSysinfoFlags |= RRM_SI4_RECEIVED;
         rrm57_14Sysinfo4Changed(d);
+        break;
+      case RRM_MT_SI13:
+        if (v_rrm_MsMode != 1) rrm57_40UpdateSysinfo13();
         break;
       default:
         break;

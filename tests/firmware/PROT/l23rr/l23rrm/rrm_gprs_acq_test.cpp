@@ -522,9 +522,9 @@ TEST(RrGprsAcquisitionPeer, AcquiresTheScriptedPbcchCellAndFollowsItsChangeMarks
   EXPECT_EQ(rig.state(), s_rrm_Psa);
   rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3(c), 2));
   rig.settle();
-  // PSI3_BIS_COUNT 0 names one PSI3 bis instance (04.60 11.2.20); the scripted cell sends none.
+  // PSI3_BIS_COUNT 0 names one PSI3 bis instance (04.60 11.2.20), which the cell sends next.
   EXPECT_EQ(rig.state(), s_rrm_Psa);
-  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PbcchInd(Psi3bis(2, 0, 0), 1, 3));
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3bis(c), 3));
   rig.settle();
   ASSERT_EQ(rig.state(), s_rrm_I52);
   EXPECT_EQ(v_rrm_AcqInProgress, 0);
@@ -554,7 +554,7 @@ TEST(RrGprsAcquisitionPeer, AcquiresTheScriptedPbcchCellAndFollowsItsChangeMarks
   EXPECT_EQ(rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ).size(), 1u);
   rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi2(c, 1), 1));
   rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3(c, 1), 2));
-  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PbcchInd(Psi3bis(3, 0, 0), 1, 3));
+  rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PeerInd(NetCell::psi3bis(c, 1), 3));
   rig.settle();
   EXPECT_EQ(v_rrm_AcqInProgress, 0);
   EXPECT_EQ(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).size(), 3u);

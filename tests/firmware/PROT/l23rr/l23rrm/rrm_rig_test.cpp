@@ -17,6 +17,7 @@
 #include "hfd2blk.h"
 #include "l23lint.h"
 #include "rr_rig.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 
 namespace {
@@ -315,3 +316,98 @@ TEST(RrRig, SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The environment's cell as a GPRS cell of the scripted network, camped on through a selection
+// on the real layer 1 by a mobile using GPRS (MS mode 3); frames run until RR is in `until` (or
+// 40 x 8 multiframes). The requests RR gave layer 1 and its messages to MM are kept.
+struct GprsCamping {
+  std::vector<std::uint16_t> l1;
+  std::vector<power_rig::Received> mm;
+  std::vector<t_RtkState> states;
+};
+GprsCamping CampOnGprsCell(rr_rig::Rig& rig, board::NetCell::Cell::Gprs::Kind kind, t_RtkState until) {
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  cell.gprs.kind = kind;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  EXPECT_TRUE(net->add(cell));
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  GprsCamping out;
+  for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  for (int i = 0; i < 40 && rig.rr_state() != until; ++i) {
+    rig.frames(51 * 8);
+    for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
+    for (auto& m : rig.take(kMm)) out.mm.push_back(m);
+    if (out.states.empty() || out.states.back() != rig.rr_state()) out.states.push_back(rig.rr_state());
+  }
+  for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
+  for (auto& m : rig.take(kMm)) out.mm.push_back(m);
+  (void)rig.take(kGmm);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take(rr_rig::kCellBroadcast);
+  (void)rig.take(rr_rig::kNetwork);
+  (void)rig.take_from_l1();
+  return out;
+}
+
+}  // namespace
+
+// A cell whose SI3 announces GPRS with SI13 on the BCCH norm: RR camps in circuit idle, has
+// layer 1 read SI13 (PH_PACK_IDLE_51_REQ kind 2), and from the SI13 without PBCCH enters packet
+// idle on the 51-multiframe (kind 1), telling MM the routing area and network mode.
+TEST(RrRig, Si13CellCampsInPacketIdleOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  const GprsCamping c = CampOnGprsCell(rig, board::NetCell::Cell::Gprs::Kind::kSi13, s_rrm_I51);
+  ASSERT_EQ(rig.rr_state(), s_rrm_I51);
+  EXPECT_EQ(std::count(c.l1.begin(), c.l1.end(), PH_PACK_IDLE_51_REQ), 2);
+  EXPECT_EQ(std::count(c.l1.begin(), c.l1.end(), PH_PACK_IDLE_52_REQ), 0);
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51);
+  ASSERT_FALSE(c.mm.empty());
+  const auto last = Record<T_rr_act_cnf>(c.mm.back());
+  EXPECT_EQ(c.mm.back().type, RR_ACT_IND);
+  EXPECT_EQ(last.rai.rac, 0x5A);
+  EXPECT_EQ(last.network_mode, 1);  // NMO II
+}
+
+// A PBCCH cell: SI13 points at the PBCCH on TS 2; RR acquires PSI1, PSI2, PSI3 and the PSI3 bis
+// instance PSI3 announces (Psa), then camps in packet idle on the PCCCH (I52).
+TEST(RrRig, PbcchCellCampsInPacketIdleAfterThePsiAcquisitionOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  const GprsCamping c = CampOnGprsCell(rig, board::NetCell::Cell::Gprs::Kind::kPbcch, s_rrm_I52);
+  ASSERT_EQ(rig.rr_state(), s_rrm_I52);
+  EXPECT_NE(std::find(c.states.begin(), c.states.end(), s_rrm_Psa), c.states.end());
+  EXPECT_GE(std::count(c.l1.begin(), c.l1.end(), PH_PACK_IDLE_52_REQ), 2);
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_52);
+  ASSERT_FALSE(c.mm.empty());
+  EXPECT_EQ(c.mm.back().type, RR_ACT_IND);
+  const auto last = Record<T_rr_act_cnf>(c.mm.back());
+  EXPECT_EQ(last.rai.rac, 0x5A);
+  EXPECT_EQ(last.network_mode, 1);
+}

@@ -1,0 +1,93 @@
+// `handset --register --gprs` on the built-in network's GPRS cells: the whole stack camps in
+// packet idle, registers from there and camps back. On a cell without PBCCH RR has layer 1 read SYSTEM INFORMATION 13
+// on the BCCH and then keeps reading it in packet idle on the 51-multiframe; on a PBCCH cell it acquires PSI1, PSI2,
+// PSI3, the PSI3 bis instance PSI3 announces and PSI13 on the PBCCH. The GSMTAP capture holds what the handset
+// received; tshark decodes it with nothing malformed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/sim_card.h"
+#include "system_shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
+
+class GprsCamping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gprs_camping_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  // One run on a single cell of the given GPRS kind; the handset's output.
+  std::string Run(const std::string& gprs) {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=" << gprs
+                                    << " rac=90 nmo=2\nsubscriber card\n";
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 30s --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --gsmtap " +
+                            (dir_ / "air.pcap").string();
+    return system_shell::output(cmd + " 2>&1");
+  }
+  // tshark's fields of the capture's packets matching a filter, one line a packet.
+  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
+    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
+                                                    "' -T fields " + fields + " 2>/dev/null"));
+  }
+  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
+  fs::path dir_;
+};
+
+TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("si13");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  // The location update goes out of packet idle (a circuit access on the CCCH) and back.
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  // SI13 (04.18 9.1.43a, at TC 4 of the BCCH norm) read once asked for in circuit idle, and again
+  // when RR camps back after the location update's channel.
+  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.chan_type == 1"), 2u) << out;
+  // No PDCH block: the cell has no PBCCH.
+  EXPECT_EQ(Count("gsm_rlcmac_dl"), 0u);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+TEST_F(GprsCamping, PbcchCellIsAcquiredOnThePbcch) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("pbcch");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  // SI13 on the BCCH points at the PBCCH; the handset then reads every packet system
+  // information message the cell sends (04.60 5.5.2.1: PSI1, PSI2, PSI3 with PSI3 bis, PSI13).
+  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00"), 1u);
+  const auto pdch = Fields("gsmtap.chan_type == 13", "-e _ws.col.Info");  // PDTCH/PBCCH blocks
+  for (const char* psi : {"1", "2", "3", "3_BIS", "13"}) {
+    const std::string name = std::string("GPRS DL CTRL: PACKET_SYSTEM_INFO_") + psi;
+    EXPECT_NE(std::find(pdch.begin(), pdch.end(), name), pdch.end()) << name << "\n" << out;
+  }
+  // The PSI2 the handset read gives the routing area the cell was scripted with.
+  const auto rac = Fields("gsm_rlcmac.dl.message_type == 0x32", "-e gsm_rlcmac.dl.rac");
+  ASSERT_FALSE(rac.empty());
+  EXPECT_EQ(rac[0], "90");
+  // Registered from packet idle, then back on the PCCCH: its paging blocks are read.
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  EXPECT_NE(std::find(pdch.begin(), pdch.end(), "GPRS DL CTRL: PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK"), pdch.end());
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+}  // namespace
