@@ -1775,18 +1775,19 @@ TEST(MmLocationUpdate, ACallSavedDuringTheUpdateStartsAfterTheAcceptOnlyInTheSam
       V last = kCellLai;
       if (!c.same_area) last[4] = 0x02;  // LAC 0x0002
       std::memcpy(a_mma_LaiLastLuAccepted, last.data(), 5);
-      Call(
-          c.emergency ? [](t_RtkObject* o) -> t_RtkState {
-            p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
-            mma10_23SaveMmCmEstReq(2);
-            return nullptr;
-          }
-                      : [](t_RtkObject* o) -> t_RtkState {
-                          p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
-                          mma10_23SaveMmCmEstReq(0);
-                          return nullptr;
-                        },
-          PROCESS_CMR, c.emergency ? MMCM_EST_EM_REQ : MMCM_EST_REQ, {0x03, 0x01});
+      // Saved as the state's row saves it: a call (kind 0) or an emergency call (kind 2).
+      t_RtkState (*save)(t_RtkObject*) = [](t_RtkObject* o) -> t_RtkState {
+        p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+        mma10_23SaveMmCmEstReq(0);
+        return nullptr;
+      };
+      if (c.emergency)
+        save = [](t_RtkObject* o) -> t_RtkState {
+          p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+          mma10_23SaveMmCmEstReq(2);
+          return nullptr;
+        };
+      Call(save, PROCESS_CMR, c.emergency ? MMCM_EST_EM_REQ : MMCM_EST_REQ, {0x03, 0x01});
       p_mma_InFsmMsgPtr = nullptr;
       ASSERT_NE(p_mma_SavedEstMsgPtr, nullptr);
       Send(PROCESS_RR, RR_ACT_IND, ActCnf(false, 0, 255));
