@@ -122,6 +122,35 @@ TEST_F(Calls, MobileOriginatedCallRunsThroughTchfDtmfAndClearing) {
   NothingMalformed("mo.pcap");
 }
 
+// GSM 04.83 (3GPP TS 24.083) 3.1: the call held and retrieved, acknowledged or
+// rejected as the network's script says.
+TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> cc;  // HOLD 0x18, ACK 0x19, REJECT 0x1a; RETRIEVE 0x1c, ACK 0x1d
+    std::string hold_cnf;
+    bool retrieved;
+  };
+  const Case cases[] = {
+      {"", {"1\t0x18", "0\t0x19", "1\t0x1c", "0\t0x1d"}, "CAPI_CALL_HOLD_CNF 00 00 00", true},
+      // Facility rejected (29) in the HOLD REJECT's cause.
+      {"hold reject=29\n", {"1\t0x18", "0\t0x1a"}, "CAPI_CALL_HOLD_CNF 00 43 1D", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Net(c.script);
+    const std::string out = Handset("--call 1234567 --hold 1 --hangup 6", "hold.pcap");
+    EXPECT_NE(out.find(c.hold_cnf), std::string::npos) << out;
+    EXPECT_EQ(out.find("CAPI_CALL_RETRIEVE_CNF 00 00 00") != std::string::npos, c.retrieved) << out;
+    EXPECT_EQ(Fields("hold.pcap", "gsm_a.dtap.msg_cc_type >= 0x18 && gsm_a.dtap.msg_cc_type <= 0x1e",
+                     "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type"),
+              c.cc)
+        << out;
+    EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF 00"), std::string::npos) << out;
+    NothingMalformed("hold.pcap");
+  }
+}
+
 TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
   Net("mo-call reject=17\n");
   const std::string out = Handset("--call 1234567", "busy.pcap", "30s");
@@ -283,7 +312,9 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
       {"--sms 1234:cost$", "--sms: NUMBER:TEXT"},
       {"--ussd ''", "--ussd: 1 to 160 plain characters"},
       {"--call 1 --ussd '*100#'", "--call, --ussd and --sms: one of them a run"},
-      {"--dtmf 12", "--dtmf and --hangup go with --call or --answer"},
+      {"--dtmf 12", "--dtmf, --hold and --hangup go with --call or --answer"},
+      {"--hold 3", "--dtmf, --hold and --hangup go with --call or --answer"},
+      {"--call 1 --hold 0", "--hold: seconds, 1 to 9999"},
   };
   const std::string out_file =
       (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();
