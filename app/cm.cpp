@@ -29,6 +29,7 @@ struct Options {
   std::string call;  // called number, digits
   std::string dtmf;
   unsigned hangup_s = 0;
+  unsigned hold_s = 0;  // hold the active call that long after it became active, retrieve it 2 s later
   bool answer = false;
   std::string ussd;
   std::string sms_to, sms_text;
@@ -37,7 +38,8 @@ struct Options {
 void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 bool g_started = false;
 u8 g_ti = 0xFF;  // the call's transaction
-constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_ConnectTimer = 0x7E13;
+constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_ConnectTimer = 0x7E13, k_HoldTimer = 0x7E14,
+                          k_RetrieveTimer = 0x7E15;
 constexpr u8 k_SupervisorTask = 14;
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 
@@ -162,6 +164,10 @@ const char* name_of(t_OperationType op) {
       return "CAPI_CALL_DTMF_FINISH_IND";
     case CAPI_CALL_INFO_IND:
       return "CAPI_CALL_INFO_IND";
+    case CAPI_CALL_HOLD_CNF:
+      return "CAPI_CALL_HOLD_CNF";
+    case CAPI_CALL_RETRIEVE_CNF:
+      return "CAPI_CALL_RETRIEVE_CNF";
     case CAPI_SS_FACILITY_CNF:
       return "CAPI_SS_FACILITY_CNF";
     case CAPI_SS_FACILITY_IND:
@@ -200,6 +206,11 @@ void on_message(u8 process, t_MsgHeader* m) {
                   {{g_ti, nullptr, 0}, {0, d.data(), static_cast<u16>(d.size())}});
       }
       if (g_opt.hangup_s != 0) later(PROCESS_SPC, k_HangupTimer, g_opt.hangup_s);
+      if (g_opt.hold_s != 0) later(PROCESS_SPC, k_HoldTimer, g_opt.hold_s);
+      break;
+    case CAPI_CALL_HOLD_CNF:
+      // TI, class, value: class 0 is the network's acknowledgement.
+      if (n >= 2 && body[1] == 0) later(PROCESS_SPC, k_RetrieveTimer, 2);
       break;
     case CAPI_CALL_SETUP_IND:
       if (!g_opt.answer || n < 1) break;
@@ -231,6 +242,10 @@ void on_timer(t_OperationType op) {
     std::printf("cm: %.3f s hanging up\n", now_s());
     send_capi(PROCESS_SPC, CAPI_CALL_DISCONNECT_REQ,
               {{g_ti, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {16, nullptr, 0}, {0, nullptr, 0}, {}, {}});
+  } else if ((op == k_HoldTimer || op == k_RetrieveTimer) && g_ti != 0xFF) {
+    const bool hold = op == k_HoldTimer;
+    std::printf("cm: %.3f s %s\n", now_s(), hold ? "holding" : "retrieving");
+    send_capi(PROCESS_SPC, hold ? CAPI_CALL_HOLD_REQ : CAPI_CALL_RETRIEVE_REQ, {{g_ti, nullptr, 0}});
   } else if (op == k_ConnectTimer && g_ti != 0xFF) {
     send_capi(PROCESS_SPC, CAPI_CALL_CONNECT_RSP, {{g_ti, nullptr, 0}, {}});
   }
@@ -295,6 +310,14 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
       else
         g_opt.hangup_s = static_cast<unsigned>(std::stoul(s));
     }
+  } else if (o == "--hold") {
+    if (const char* v = value()) {
+      const std::string s = v;
+      if (!digits(s, 1, 4) || std::stoul(s) == 0)
+        *error = "--hold: seconds, 1 to 9999";
+      else
+        g_opt.hold_s = static_cast<unsigned>(std::stoul(s));
+    }
   } else if (o == "--answer") {
     g_opt.answer = true;
   } else if (o == "--ussd") {
@@ -325,8 +348,8 @@ bool cm_check(std::string* error) {
     *error = "--call, --ussd and --sms: one of them a run";
     return false;
   }
-  if ((!g_opt.dtmf.empty() || g_opt.hangup_s != 0) && g_opt.call.empty() && !g_opt.answer) {
-    *error = "--dtmf and --hangup go with --call or --answer";
+  if ((!g_opt.dtmf.empty() || g_opt.hangup_s != 0 || g_opt.hold_s != 0) && g_opt.call.empty() && !g_opt.answer) {
+    *error = "--dtmf, --hold and --hangup go with --call or --answer";
     return false;
   }
   return true;
@@ -337,6 +360,8 @@ void cm_usage(std::FILE* f) {
       "  --call NUMBER   once registered, call the number (1 to 20 digits)\n"
       "  --dtmf DIGITS   send these DTMF digits when the call is active (0-9 * #, p a pause)\n"
       "  --hangup SECONDS  clear the call that long after it became active\n"
+      "  --hold SECONDS  hold the call that long after it became active, retrieve it 2 s after the network's\n"
+      "                  acknowledgement\n"
       "  --answer        answer an incoming call (alerting at once, connect 2 s later)\n"
       "  --ussd STRING   once registered, send the USSD string (e.g. *100#)\n"
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n",

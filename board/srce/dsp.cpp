@@ -656,13 +656,18 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   // model does not make: its record is that of a block not decoded. An earlier
   // burst with the compare flag compares the block with the one kept in the CMI
   // buffer: the same block is reported decoded at once, another as not decoded.
+  // A block found the same ends the comparing reception: its later bursts that
+  // still carry the compare flag are not received and give no result (layer 1
+  // cancels their expectations on the early result). A burst of that block
+  // without the flag is another reception (ordered after layer 1 left the
+  // block, e.g. by a new mode reading every CCCH block) and is answered.
   const bool compared = compare && !decode;
   const bool early = (decoder || compare) && burst < 3;
   const std::uint16_t job = r[1];
   if (proc == kProcRxNormal) traffic_decode(arfcn, start, cm, at);
   schedule_job(
       job & 0x0F, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
-      [this, job, proc, arfcn, start, decode, early, compared, copy,
+      [this, job, proc, arfcn, start, decode, early, compare, compared, copy,
        burst]() -> std::optional<std::vector<std::uint16_t>> {
         Air& air = air_board();
         const AirCell* c = air.cell(arfcn);
@@ -701,7 +706,7 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
         // SACCH, whose four bursts are 26 frames apart (GSM 05.02 clause 7 table 1).
         const std::uint32_t spacing = traffic_.active && tch_sacch_frame(fn) ? 26u : 1u;
         const std::uint32_t first = (fn + Air::kHyperframe - spacing * burst) % Air::kHyperframe;
-        if (burst > 0 && ended_block_ && ended_block_->first == arfcn && ended_block_->second == first)
+        if (burst > 0 && compare && ended_block_ && ended_block_->first == arfcn && ended_block_->second == first)
           return std::nullopt;
         auto cell_block = [&]() -> std::optional<AirBlock> {
           auto block = air.receive(arfcn, ts, first);

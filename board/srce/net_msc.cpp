@@ -26,7 +26,12 @@ constexpr std::uint8_t kCcAlerting = 0x01, kCcCallProceeding = 0x02, kCcSetup = 
                        kCcCallConfirmed = 0x08, kCcConnectAck = 0x0F, kCcHold = 0x18, kCcHoldAck = 0x19,
                        kCcRetrieve = 0x1C, kCcRetrieveAck = 0x1D, kCcDisconnect = 0x25, kCcReleaseComplete = 0x2A,
                        kCcRelease = 0x2D, kCcStopDtmf = 0x31, kCcStopDtmfAck = 0x32, kCcStartDtmf = 0x35,
-                       kCcStartDtmfAck = 0x36, kCcStatus = 0x3D;
+                       kCcStartDtmfAck = 0x36, kCcStatus = 0x3D, kCcHoldReject = 0x1A, kCcRetrieveReject = 0x1E,
+                       kCcFacility = 0x3A;
+// GSM 04.80 4.5 operation codes (3GPP TS 29.002): buildMPTY, explicitCT.
+constexpr std::uint8_t kOpBuildMpty = 124, kOpExplicitCt = 126;
+// GSM 04.08 cause 101: message not compatible with the protocol state.
+constexpr std::uint8_t kCauseNotCompatible = 101;
 constexpr std::uint8_t kSsRegister = 0x3B;
 constexpr std::uint8_t kCpData = 0x01, kCpAck = 0x04, kCpError = 0x10;
 // The service centre of the network's short messages: +123456.
@@ -335,6 +340,21 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail(call ? "mo-call answer or reject=CAUSE (1..127)" : "mo-sms ack or error=CAUSE (1..127)");
         }
+      } else if (what == "hold" || what == "retrieve" || what == "mpty" || what == "ect") {
+        const bool cc = what == "hold" || what == "retrieve";
+        const std::string key = cc ? "reject=" : "error=";
+        long v = 0;
+        std::uint8_t& slot = what == "hold"       ? s.hold_cause
+                             : what == "retrieve" ? s.retrieve_cause
+                             : what == "mpty"     ? s.mpty_error
+                                                  : s.ect_error;
+        if (value == "accept") {
+          slot = 0;
+        } else if (value.rfind(key, 0) == 0 && parse_num(value.substr(key.size()), 1, 127, &v)) {
+          slot = static_cast<std::uint8_t>(v);
+        } else {
+          return fail(what + (cc ? " accept or reject=CAUSE (1..127)" : " accept or error=CODE (1..127)"));
+        }
       } else if (what == "clear") {
         long after = 0;
         if (value.rfind("after=", 0) != 0 || !parse_num(value.substr(6), 1, 3600, &after))
@@ -455,6 +475,7 @@ void NetMsc::release(std::vector<std::vector<std::uint8_t>>& out) {
   purpose_ = Purpose::kNone;
   authenticated_ = ciphered_ = false;
   call_ = CallState::kNone;
+  held_ = false;
   sms_open_ = sms_mt_ = false;
   release_at_.reset();
 }
@@ -843,15 +864,52 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
       cc(kCcStopDtmfAck);
       return;
     case kCcHold:
+    case kCcRetrieve: {
       if (call_ != CallState::kActive) break;
-      note("HOLD");
-      cc(kCcHoldAck);
+      const bool hold = type == kCcHold;
+      note(hold ? "HOLD" : "RETRIEVE");
+      // Only an active call can be held and only a held one retrieved (04.83 3.1).
+      const std::uint8_t cause = held_ == hold ? kCauseNotCompatible
+                                 : hold        ? script_.hold_cause
+                                               : script_.retrieve_cause;
+      if (cause != 0) {
+        cc(hold ? kCcHoldReject : kCcRetrieveReject, cause_ie(cause));
+        note(std::string(hold ? "HOLD REJECT" : "RETRIEVE REJECT") + " cause=" + std::to_string(cause));
+        return;
+      }
+      held_ = hold;
+      cc(hold ? kCcHoldAck : kCcRetrieveAck);
       return;
-    case kCcRetrieve:
+    }
+    case kCcFacility: {
       if (call_ != CallState::kActive) break;
-      note("RETRIEVE");
-      cc(kCcRetrieveAck);
+      // The facility (mandatory LV, 04.08 9.3.9) with an invoke component: A1 len, invoke ID 02 01 id,
+      // operation code 02 01 op.
+      if (l3.size() < 11 || l3[2] + 3u > l3.size() || l3[3] != 0xA1 || l3[4] + 5u > l3.size() || l3[5] != 0x02 ||
+          l3[6] != 0x01 || l3[8] != 0x02 || l3[9] != 0x01) {
+        note("FACILITY without an invoke");
+        return;
+      }
+      const std::uint8_t id = l3[7], op = l3[10];
+      if (op != kOpBuildMpty && op != kOpExplicitCt) {
+        // Reject component, invoke problem unrecognizedOperation (04.80 3.6.1, table 3.13).
+        cc(kCcFacility, {0x08, 0xA4, 0x06, 0x02, 0x01, id, 0x81, 0x01, 0x01});
+        note("FACILITY operation " + std::to_string(op) + " rejected");
+        return;
+      }
+      const bool mpty = op == kOpBuildMpty;
+      const std::uint8_t error = mpty ? script_.mpty_error : script_.ect_error;
+      out.push_back(facility_answer(t, id, error));
+      note(std::string(mpty ? "BUILD MPTY" : "EXPLICIT CT") +
+           (error != 0 ? " error=" + std::to_string(error) : std::string(" accepted")));
+      if (!mpty && error == 0) {
+        // The transfer connects the two other parties: the network clears the handset's call (24.091 4.2).
+        cc(kCcDisconnect, cause_ie(16));
+        note("DISCONNECT cause=16");
+        call_ = CallState::kDisconnectSent;
+      }
       return;
+    }
     case kCcDisconnect: {
       if (call_ == CallState::kNone || call_ == CallState::kReleaseSent) break;
       const unsigned cause = l3.size() >= 5 && l3[2] >= 2 ? l3[4] & 0x7F : 0;
@@ -880,6 +938,15 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
       break;
   }
   note("CC message " + std::to_string(type) + " ignored");
+}
+
+std::vector<std::uint8_t> NetMsc::facility_answer(std::uint8_t ti_octet, std::uint8_t invoke_id, std::uint8_t error) {
+  std::vector<std::uint8_t> comp =
+      error == 0 ? std::vector<std::uint8_t>{0xA2, 0x03, 0x02, 0x01, invoke_id}
+                 : std::vector<std::uint8_t>{0xA3, 0x06, 0x02, 0x01, invoke_id, 0x02, 0x01, error};
+  std::vector<std::uint8_t> m{ti_octet, kCcFacility, static_cast<std::uint8_t>(comp.size())};
+  m.insert(m.end(), comp.begin(), comp.end());
+  return m;
 }
 
 void NetMsc::ss_message(const std::vector<std::uint8_t>& l3, Out& out) {

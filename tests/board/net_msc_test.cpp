@@ -12,6 +12,7 @@
 
 extern "C" {
 #include <osmocom/gsm/protocol/gsm_04_08.h>
+#include <osmocom/gsm/protocol/gsm_04_80.h>
 }
 
 namespace {
@@ -127,6 +128,10 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nmo-call maybe\n", "line 2: mo-call answer or reject=CAUSE (1..127)"},
       {"cell arfcn=20\nmo-sms error=128\n", "line 2: mo-sms ack or error=CAUSE (1..127)"},
       {"cell arfcn=20\nclear after=0\n", "line 2: clear after=SECONDS (1..3600)"},
+      {"cell arfcn=20\nhold reject=0\n", "line 2: hold accept or reject=CAUSE (1..127)"},
+      {"cell arfcn=20\nretrieve error=5\n", "line 2: retrieve accept or reject=CAUSE (1..127)"},
+      {"cell arfcn=20\nmpty reject=5\n", "line 2: mpty accept or error=CODE (1..127)"},
+      {"cell arfcn=20\nect error=128\n", "line 2: ect accept or error=CODE (1..127)"},
       {"cell arfcn=20\nmt-call from=12\n", "line 2: mt-call needs at=SECONDS (0..86400)"},
       {"cell arfcn=20\nmt-call at=5 from=12a\n", "line 2: mt-call: from= needs 1..20 digits"},
       {"cell arfcn=20\nmt-call at=5 to=1\n", "line 2: mt-call: unknown attribute"},
@@ -349,6 +354,94 @@ TEST(NetMsc, CallScriptAnswersSetupAssignsTheTchAndClearsBothWays) {
   msc2.receive_on(0, Hex("030f"), cell);
   EXPECT_EQ(Down(msc2.receive_on(0, Hex("032502e090"), cell)), std::vector<std::string>{"0:832d"});
   EXPECT_EQ(Down(msc2.receive_on(0, Hex("032a"), cell)), std::vector<std::string>{"0:060d00"});
+}
+
+// GSM 04.83 (hold), 04.84 (multiparty) and 04.91 (explicit call transfer) on
+// the network side of an active call, as scripted. Causes in the mandatory
+// cause LV (coding GSM, public network serving the local user); components of
+// GSM 04.80 3.6 in the FACILITY message's facility LV (04.08 9.3.9).
+TEST(NetMsc, HoldRetrieveMultipartyAndTransferAnswerAsScripted) {
+  // FACILITY with an invoke, ID 5: buildMPTY (124), explicitCT (126), holdMPTY (123).
+  const V mpty =
+      Hex("033a08a1060201050201"
+          "7c");
+  const V ect =
+      Hex("033a08a1060201050201"
+          "7e");
+  const V hold_mpty =
+      Hex("033a08a1060201050201"
+          "7b");
+  struct Step {
+    V up;
+    std::vector<std::string> down;
+  };
+  struct Case {
+    const char* script;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"",
+       {{Hex("0318"), {"0:8319"}},
+        {Hex("0318"), {"0:831a02e2e5"}},  // already held: cause 101
+        {Hex("031c"), {"0:831d"}},
+        {Hex("031c"), {"0:831e02e2e5"}},  // not held: cause 101
+        {mpty, {"0:833a05a203020105"}},
+        {hold_mpty, {"0:833a08a406020105810101"}},  // unrecognizedOperation
+        {ect, {"0:833a05a203020105", "0:832502e290"}}}},
+      {"hold reject=29\n", {{Hex("0318"), {"0:831a02e29d"}}, {Hex("031c"), {"0:831e02e2e5"}}}},
+      {"retrieve reject=47\n", {{Hex("0318"), {"0:8319"}}, {Hex("031c"), {"0:831e02e2af"}}}},
+      // maxNumberOfMPTY-ParticipantsExceeded (126); resourcesNotAvailable (127): the call stays.
+      {"mpty error=126\nect error=127\n",
+       {{mpty, {"0:833a08a30602010502017e"}}, {ect, {"0:833a08a30602010502017f"}}, {Hex("0318"), {"0:8319"}}}},
+  };
+  std::vector<V> answers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const board::NetScript s = PlainScript(c.script);
+    board::NetMsc msc(s);
+    const auto& cell = s.cells[0];
+    msc.receive_on(0, kCmRequest, cell);
+    msc.receive_on(0, Hex("0305040160"), cell);
+    msc.receive_on(0, Hex("0629"), cell);
+    msc.receive_on(0, Hex("030f"), cell);
+    for (const Step& st : c.steps) {
+      SCOPED_TRACE(HexOf(st.up));
+      const auto down = msc.receive_on(0, st.up, cell);
+      EXPECT_EQ(Down(down), st.down);
+      for (const auto& d : down) answers.push_back(d.l3);
+    }
+  }
+  // Nothing of this before the call is active.
+  const board::NetScript s = PlainScript("");
+  board::NetMsc msc(s);
+  msc.receive_on(0, kCmRequest, s.cells[0]);
+  EXPECT_TRUE(msc.receive_on(0, Hex("0318"), s.cells[0]).empty());
+  EXPECT_TRUE(msc.receive_on(0, mpty, s.cells[0]).empty());
+
+  // The codes as libosmogsm names them.
+  EXPECT_EQ(mpty.back(), GSM0480_OP_CODE_BUILD_MPTY);
+  EXPECT_EQ(hold_mpty.back(), GSM0480_OP_CODE_HOLD_MPTY);
+  EXPECT_EQ(s.mpty_error, 0);
+  board::NetScript errors;
+  ASSERT_TRUE(errors.parse(Script("mpty error=126\nect error=127\n"), nullptr));
+  EXPECT_EQ(errors.mpty_error, GSM0480_ERR_CODE_MAX_MPTY_PARTICIPANTS);
+  EXPECT_EQ(errors.ect_error, GSM0480_ERR_CODE_RESOURCES_NOT_AVAILABLE);
+
+  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  // The handset's invokes as tshark names their operations, then every answer.
+  std::vector<V> msgs = {mpty, ect};
+  msgs.insert(msgs.end(), answers.begin(), answers.end());
+  const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), msgs.size());
+  for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(texts[0].find("buildMPTY"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("explicitCT"), std::string::npos) << texts[1];
+  std::string all;
+  for (std::size_t i = 2; i < texts.size(); ++i) all += texts[i];
+  for (const char* want : {"Hold Acknowledge", "Hold Reject", "Retrieve Acknowledge", "Retrieve Reject",
+                           "Message not compatible with protocol state", "Facility rejected", "returnResultLast",
+                           "returnError", "invokeProblem: unrecognizedOperation", "Normal call clearing"})
+    EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
 }
 
 TEST(NetMsc, RefusedCallAndMessagesOutOfPlace) {

@@ -351,7 +351,7 @@ class Dsp : public Device {
   // flag), which bursts with the compare flag are compared with.
   std::optional<std::array<std::uint8_t, 23>> cmi_block_;
   // A block found the same early (carrier, first frame): the DSP ends its
-  // reception, so its later bursts give no result.
+  // comparing reception, so its later bursts with the compare flag give no result.
   std::optional<std::pair<std::uint16_t, std::uint32_t>> ended_block_;
   // First frame of the uplink block being sent; kNoTxBlock when its first burst went before the channel.
   static constexpr std::uint32_t kNoTxBlock = 0xFFFFFFFF;

@@ -24,6 +24,11 @@
 //   mo-call answer|reject=CAUSE   a handset's call is answered (CALL PROCEEDING, TCH/F,
 //                              ALERTING, CONNECT) or refused with DISCONNECT (default answer)
 //   clear after=SECONDS        the network clears an active call that long after its CONNECT ACKNOWLEDGE
+//   hold accept|reject=CAUSE   the answer to HOLD (default accept: HOLD ACKNOWLEDGE)
+//   retrieve accept|reject=CAUSE   the answer to RETRIEVE of a held call (default accept)
+//   mpty accept|error=CODE     the answer to a buildMPTY invoke in FACILITY (default accept: returnResult)
+//   ect accept|error=CODE      the answer to an explicitCT invoke (default accept: returnResult, then the
+//                              network clears the handset's call, the two other parties now being connected)
 //   mt-call at=SECONDS [from=DIGITS]   the subscriber is paged and called at that simulated time
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
 //   mo-sms ack|error=CAUSE     a handset's short message is answered RP-ACK or RP-ERROR (default ack)
@@ -45,8 +50,13 @@
 // (GSM 04.08 5, 04.80, 04.11): a SETUP gets CALL PROCEEDING and an ASSIGNMENT
 // COMMAND to a TCH/F on timeslot 2 of the cell (NetNetwork moves the played
 // channel with it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE;
-// CONNECT ACKNOWLEDGE makes the call active; START/STOP DTMF, HOLD and
-// RETRIEVE are acknowledged; clearing runs either way (DISCONNECT, RELEASE,
+// CONNECT ACKNOWLEDGE makes the call active; START/STOP DTMF are
+// acknowledged; HOLD and RETRIEVE are acknowledged or rejected as scripted (a
+// HOLD of a held call or a RETRIEVE of a call not held gets the reject with
+// cause 101, GSM 04.83 / 3GPP TS 24.083); a FACILITY on the call with a
+// buildMPTY (24.084) or explicitCT (24.091) invoke gets a FACILITY with the
+// returnResult or the scripted returnError, any other operation a reject
+// component (unrecognizedOperation); clearing runs either way (DISCONNECT, RELEASE,
 // RELEASE COMPLETE) and ends in CHANNEL RELEASE. A paged subscriber's PAGING
 // RESPONSE is authenticated and ciphered as any connection, then gets its
 // SETUP (CALL CONFIRMED -> assignment; ALERTING; CONNECT -> CONNECT
@@ -101,7 +111,9 @@ struct NetScript {
   std::uint8_t cm_cause = 0;
   bool mo_call_answer = true;
   std::uint8_t mo_call_cause = 0;
-  std::optional<double> clear_after;  // seconds
+  std::optional<double> clear_after;                // seconds
+  std::uint8_t hold_cause = 0, retrieve_cause = 0;  // 0: accepted, else the reject's cause
+  std::uint8_t mpty_error = 0, ect_error = 0;       // 0: returnResult, else the returnError's code
   struct MtCall {
     double at = 0;
     std::string from;
@@ -183,6 +195,9 @@ class NetMsc {
   static std::vector<std::uint8_t> setup(std::uint8_t ti, const std::string& from);
   // The RELEASE COMPLETE (04.80 2.5) answering a USSD request: returnResult of
   // processUnstructuredSS-Request with the text in the default alphabet (dcs 0x0F).
+  // A CC FACILITY (TI octet given) whose facility carries one component: returnResult (error 0) or
+  // returnError of an invoke, GSM 04.80 3.6.
+  static std::vector<std::uint8_t> facility_answer(std::uint8_t ti_octet, std::uint8_t invoke_id, std::uint8_t error);
   static std::vector<std::uint8_t> ussd_result(std::uint8_t ti_octet, std::uint8_t invoke_id, const std::string& text);
   // SMS-DELIVER TPDU (GSM 03.40 9.2.2.1) from `from`, 7-bit text, the given time stamp (7 octets).
   static std::vector<std::uint8_t> sms_deliver(const std::string& from, const std::string& text,
@@ -242,6 +257,7 @@ class NetMsc {
   bool assignment_ = false, sapi3_ = false;
   CallState call_ = CallState::kNone;
   std::uint8_t call_ti_ = 0;  // the TI octet's high nibble as the network sends it (flag and value)
+  bool held_ = false;         // the call is held (HOLD acknowledged, not yet retrieved)
   double now_ = 0, connected_at_ = 0;
   std::uint8_t sms_ti_ = 0;
   bool sms_open_ = false, sms_mt_ = false;

@@ -30,16 +30,21 @@ bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
 class Calls : public ::testing::Test {
  protected:
   void SetUp() override {
+    Prepare();
+    if (IsSkipped()) return;
+    // Registered first: the card's LOCI holds the TMSI the network allocated.
+    Net("");
+    const std::string out = Handset("", "register.pcap", "15s");
+    ASSERT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  }
+  // A fresh card and flash in the test's own directory.
+  void Prepare() {
     if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
     dir_ = fs::temp_directory_path() / ("calls_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
-    // Registered first: the card's LOCI holds the TMSI the network allocated.
-    Net("");
-    const std::string out = Handset("", "register.pcap", "15s");
-    ASSERT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
   }
   void TearDown() override {
     if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
@@ -115,6 +120,35 @@ TEST_F(Calls, MobileOriginatedCallRunsThroughTchfDtmfAndClearing) {
   EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num"),
             std::vector<std::string>{"1234567"});
   NothingMalformed("mo.pcap");
+}
+
+// GSM 04.83 (3GPP TS 24.083) 3.1: the call held and retrieved, acknowledged or
+// rejected as the network's script says.
+TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> cc;  // HOLD 0x18, ACK 0x19, REJECT 0x1a; RETRIEVE 0x1c, ACK 0x1d
+    std::string hold_cnf;
+    bool retrieved;
+  };
+  const Case cases[] = {
+      {"", {"1\t0x18", "0\t0x19", "1\t0x1c", "0\t0x1d"}, "CAPI_CALL_HOLD_CNF 00 00 00", true},
+      // Facility rejected (29) in the HOLD REJECT's cause.
+      {"hold reject=29\n", {"1\t0x18", "0\t0x1a"}, "CAPI_CALL_HOLD_CNF 00 43 1D", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Net(c.script);
+    const std::string out = Handset("--call 1234567 --hold 1 --hangup 6", "hold.pcap");
+    EXPECT_NE(out.find(c.hold_cnf), std::string::npos) << out;
+    EXPECT_EQ(out.find("CAPI_CALL_RETRIEVE_CNF 00 00 00") != std::string::npos, c.retrieved) << out;
+    EXPECT_EQ(Fields("hold.pcap", "gsm_a.dtap.msg_cc_type >= 0x18 && gsm_a.dtap.msg_cc_type <= 0x1e",
+                     "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type"),
+              c.cc)
+        << out;
+    EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF 00"), std::string::npos) << out;
+    NothingMalformed("hold.pcap");
+  }
 }
 
 TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
@@ -210,6 +244,60 @@ TEST_F(Calls, MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
   EXPECT_EQ(decoded, "See you at 8\n1234\n");
 }
 
+// The location update and what follows it in the same run: layer 1 goes from
+// the update's SDCCH back to idle paging (where blocks found unchanged end
+// early) and on to the next access, SDCCH and traffic channel with every DSP
+// result matched to its own job.
+class OneRun : public Calls {
+ protected:
+  void SetUp() override { Prepare(); }
+  // GSM 04.08 9.2: LOCATION UPDATING REQUEST (0x08), ACCEPT (0x02), TMSI REALLOCATION COMPLETE (0x1b).
+  void UpdatedFirst(const std::string& capture, const std::string& out) {
+    EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+    const auto mm = Fields(capture, "gsm_a.dtap.msg_mm_type == 0x02 || gsm_a.dtap.msg_mm_type == 0x1b",
+                           "-e gsmtap.uplink -e gsm_a.dtap.msg_mm_type");
+    EXPECT_EQ(mm, (std::vector<std::string>{"0\t0x02", "1\t0x1b"})) << out;
+    EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+    EXPECT_EQ(out.find("blocking error"), std::string::npos) << out;
+  }
+};
+
+TEST_F(OneRun, RegistersCallsAndThenReceivesAShortMessage) {
+  Net("mt-sms at=30 from=1234 text=After the call\n");
+  const std::string out = Handset("--call 1234567 --dtmf 1 --hangup 5", "one.pcap", "45s");
+  UpdatedFirst("one.pcap", out);
+  EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_DTMF_FINISH_IND 00 00 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF 00"), std::string::npos) << out;
+  const std::vector<std::string> call = {"1\t0x05\t", "0\t0x02\t", "0\t\t0x2e", "1\t\t0x29", "0\t0x01\t",
+                                         "0\t0x07\t", "1\t0x0f\t", "1\t0x35\t", "0\t0x36\t", "1\t0x31\t",
+                                         "0\t0x32\t", "1\t0x25\t", "0\t0x2d\t", "1\t0x2a\t", "0\t\t0x0d"};
+  // The update's CHANNEL RELEASE before the call, the short message's after it.
+  std::vector<std::string> expected{"0\t\t0x0d"};
+  expected.insert(expected.end(), call.begin(), call.end());
+  expected.push_back("0\t\t0x0d");
+  EXPECT_EQ(Fields("one.pcap", kCallFilter, kCallFields), expected) << out;
+  // Paged afterwards on the TMSI of the update: RP-DATA on SAPI 3, the handset's RP-ACK.
+  EXPECT_NE(out.find("PAGING tmsi=0badcafe"), std::string::npos) << out;
+  EXPECT_EQ(Fields("one.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+  EXPECT_EQ(Fields("one.pcap", "gsm_sms.sms_text", "-e gsmtap.uplink -e gsm_sms.sms_text"),
+            std::vector<std::string>{"0\tAfter the call"});
+  EXPECT_NE(out.find("sms: received tpdu "), std::string::npos) << out;
+  NothingMalformed("one.pcap");
+}
+
+TEST_F(OneRun, RegistersAndSendsAShortMessage) {
+  Net("");
+  const std::string out = Handset("--sms 1234:hello", "sms.pcap", "30s");
+  UpdatedFirst("sms.pcap", out);
+  EXPECT_NE(out.find("CAPI_SMS_TRANSMIT_CNF 00 00 00"), std::string::npos) << out;
+  EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x03"}));
+  EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.sms_text"), std::vector<std::string>{"hello"});
+  NothingMalformed("sms.pcap");
+}
+
 // The call and message options are checked before anything runs.
 TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
   struct Case {
@@ -224,7 +312,9 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
       {"--sms 1234:cost$", "--sms: NUMBER:TEXT"},
       {"--ussd ''", "--ussd: 1 to 160 plain characters"},
       {"--call 1 --ussd '*100#'", "--call, --ussd and --sms: one of them a run"},
-      {"--dtmf 12", "--dtmf and --hangup go with --call or --answer"},
+      {"--dtmf 12", "--dtmf, --hold and --hangup go with --call or --answer"},
+      {"--hold 3", "--dtmf, --hold and --hangup go with --call or --answer"},
+      {"--call 1 --hold 0", "--hold: seconds, 1 to 9999"},
   };
   const std::string out_file =
       (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();

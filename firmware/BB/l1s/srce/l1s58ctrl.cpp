@@ -449,6 +449,11 @@ bool l1s_Execute(t_l1s_Header* m) {
         l1s8_12StopDspFchSearch();
         return false;
       }
+      // Leaving the access or a dedicated mode abandons its jobs: their results
+      // still come and are only consumed (the idle rows would take an SDCCH
+      // block or a dedicated neighbour sample for their own). Null and idle
+      // have no jobs the idle sequencer does not own; mode 16 did it already.
+      if (v_Mode != L1S_MODE_NULL && v_Mode != L1S_MODE_IDLE) l1s_IgnoreUnlessStopped();
       l1s1_3IdleInit(reinterpret_cast<const t_mode_idle_req*>(m));
       l1s9_2SendMpModeChgCnf(MP_mode_idle_cnf);
       return true;

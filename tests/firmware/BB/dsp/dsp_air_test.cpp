@@ -714,3 +714,63 @@ TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOff
 }
 
 }  // namespace
+
+// A paging block found the same as the one kept in the CMI buffer by its first
+// burst ends the comparing reception: its next burst, ordered with the compare
+// flag still set before layer 1 saw the early result, gives no result (layer 1
+// cancels that expectation). A burst of the same block ordered without the
+// flag is another reception (a new mode reading every CCCH block from the
+// middle of this one) and is answered like any other.
+TEST_F(DspAirJobs, ABlockEndedByTheCompareAnswersOnlyTheBurstsOfOtherReceptions) {
+  // An empty paging block (GSM 04.18 9.1.22, PAGING REQUEST TYPE 1 with no identity but the empty one).
+  const std::vector<std::uint8_t> page = {0x15, 0x06, 0x21, 0x00, 0x01, 0xF0, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
+                                          0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
+  struct Row {
+    const char* name;
+    bool compare_on_burst1;
+    std::size_t burst1_results;
+  };
+  for (const Row& row : {Row{"the comparing reception goes on", true, 0}, Row{"another reception", false, 1}}) {
+    SCOPED_TRACE(row.name);
+    board::air_board().clear();
+    cell_with_next_frame(6);  // first CCCH block: frames 6 to 9 of the 51-multiframe
+    board::air_board().set_downlink([&](std::uint16_t, std::uint8_t, std::uint32_t fn, board::AirChannel& k) {
+      k = board::AirChannel::kPch;
+      const std::uint32_t t3 = fn % 51;
+      return t3 == 6 || t3 == 12 ? std::optional<std::vector<std::uint8_t>>(page) : std::nullopt;
+    });
+    auto rx = [](std::uint8_t burst, bool decoder, bool compare, bool copy) {
+      t_dsp_RxParam p = rx_at(0);
+      p.Tsc = 5;
+      p.CmiBuffId = 1;
+      p.BurstNumber = burst;
+      p.CCH_decoder = decoder;
+      p.CCH_compare = compare;
+      p.Copy_CCH_CMI_BUFF = copy;
+      DSP5_1CtrlRxNormalBurst(&p);
+      return p.ProcId;
+    };
+    // Frames 6 to 9: the block is received and decoded into the CMI buffer.
+    for (std::uint8_t b = 0; b < 4; ++b) {
+      rx(b, b == 3, false, b == 3);
+      frame();
+    }
+    ASSERT_EQ(g_seen.size(), 4u);
+    ASSERT_EQ(g_seen[3].rec[6] & 0xFF, 0) << "the first block is decoded";
+    frame();
+    frame();
+    // Frame 12: the next block's first burst compares; frame 13: its second burst.
+    g_seen.clear();
+    const std::uint16_t proc = rx(0, false, true, false);
+    frame();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].proc, proc);
+    EXPECT_EQ(g_seen[0].rec[6] & 0xFF, 0) << "found the same: reported decoded at once";
+    g_seen.clear();
+    rx(1, row.compare_on_burst1, row.compare_on_burst1, false);
+    frame();
+    frame();
+    EXPECT_EQ(g_seen.size(), row.burst1_results);
+    g_seen.clear();
+  }
+}

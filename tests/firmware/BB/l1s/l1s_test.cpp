@@ -201,6 +201,49 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
   EXPECT_EQ(rig.take_temperature_requests(), 1u) << "the idle entry resets the frequency control";
 }
 
+// The idle order that ends an SDCCH or a random access abandons that mode's
+// jobs: their results still come from the DSP and must only be consumed (the
+// idle rows would take an SDCCH block or a neighbour sample of the released
+// channel as their own). From null and idle nothing is abandoned that the idle
+// sequencer does not own.
+TEST(L1sModeQueue, IdleOrderLeavesTheResultsOfTheModeItEndsToBeConsumedOnly) {
+  struct Row {
+    std::uint8_t mode;
+    std::uint16_t code;   // pending when the order runs
+    std::uint16_t after;  // that expectation once the order ran
+  };
+  const Row rows[] = {
+      {L1S_MODE_SDCCH, 36, 36 + 183},   // SDCCH block on C0
+      {L1S_MODE_SDCCH, 50, 50 + 183},   // dedicated neighbour sample
+      {L1S_MODE_ACCESS, 11, 11 + 183},  // own paging group read during the access
+      {L1S_MODE_NULL, 86, 86},          // power-campaign measurement
+      {L1S_MODE_IDLE, 3, 3},            // final paging decode
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "code " << row.code << " in mode " << int(row.mode));
+    Rig rig;
+    static const Row* s_row;
+    static t_expect_code* s_slot;
+    s_row = &row;
+    rig.at_interrupt([] {
+      l1_rig::layer1_every_frame();
+      v_l1a_Mode = 2;
+      set_frame(3000);
+      s_l1s_Gl.mode = s_row->mode;
+      // Queue 4 carries no job of the GSM sequencers: only this expectation is in it.
+      s_slot = s_l1s_Gl.wret[4];
+      l1s56_16ExpectOnQueue(s_row->code, 4, 0x403C);
+      post<t_mode_idle_req>(MP_mode_idle_req);
+    });
+    rig.frames(1);
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
+    EXPECT_EQ(*s_slot, row.after);
+    *s_slot = L1S_EXPECT_CANCELLED;  // its result never comes in this rig
+    rig.frames(2);
+    rig.take_temperature_requests();
+  }
+}
+
 TEST(L1sModeQueue, IdleOrderDuringATestLoopEndsTheLoopOverTwoFrames) {
   Rig rig;
   rig.at_interrupt([] {

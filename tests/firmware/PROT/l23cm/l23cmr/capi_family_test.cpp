@@ -15,6 +15,7 @@
 #include "error_probe.h"
 #include "l23cmr.h"
 #include "rtkconf.h"
+#include "sapi.h"
 
 extern "C" {
 #include <osmocom/core/msgb.h>
@@ -235,6 +236,24 @@ TEST(CapiFamilies, MmCausesMapToLocalCauses) {
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, false), r.call) << int(r.mm);
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, true), r.ss) << int(r.mm);
   }
+}
+
+// A card the SIM access process records as type 128: MM causes 0, 14 and 15
+// give a call local cause 44 instead of 43; SS transactions and the other
+// causes are as for an ordinary card.
+TEST(CapiFamilies, MmCausesOfACardOfType128) {
+  struct Row {
+    u8 mm, call, ss;
+  };
+  const Row rows[] = {{0, 44, 45}, {14, 44, 45}, {15, 44, 45}, {17, 44, 45}, {1, 33, 33}, {255, 32, 32}};
+  const u8 kept = v_sap_SimConfig;
+  v_sap_SimConfig = 128;
+  ASSERT_EQ(acc3_20GetSimConfig(), 128);
+  for (const Row& r : rows) {
+    EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, false), r.call) << int(r.mm);
+    EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, true), r.ss) << int(r.mm);
+  }
+  v_sap_SimConfig = kept;
 }
 
 TEST(CapiFamilies, CallConfirmationsCarryTheCausePairOfTheirCode) {

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <osmocom/core/msgb.h>
+#include <osmocom/gsm/gsm0411_smc.h>
+#include <osmocom/gsm/gsm0411_smr.h>
+#include <osmocom/gsm/gsm0411_utils.h>
 #include <osmocom/gsm/gsm_utils.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -209,6 +215,129 @@ TEST(SmsEntity, InconsistentAnswersAreRefusedWithCause96) {
 }
 
 // ---- Mobile-terminated ------------------------------------------------------------------------
+
+// ---- Against libosmogsm's network side --------------------------------------------------------------
+
+// The network's half of GSM 04.11 as libosmogsm's connection sublayer (SMC) and
+// relay layer (SMR) machines run it in network mode: what they hand to MM (the
+// CP messages for the handset, establishment and release) and to the relay
+// user (the RP messages they took from the handset's CP-DATA).
+struct OsmoNet {
+  gsm411_smc_inst smc{};
+  gsm411_smr_inst smr{};
+  u8 ti = 0;                  // the network's TI (flag and value) on this transaction
+  std::vector<Bytes> down;    // layer-3 messages to the handset, TI/PD octet first
+  std::vector<int> mm;        // the MMSMS primitives asked of MM
+  std::vector<int> rl_types;  // SM-RL indications
+  std::vector<Bytes> rl;      // their RP messages (type, reference, contents)
+};
+OsmoNet* g_net = nullptr;
+
+int OsmoMmSend(gsm411_smc_inst*, int msg_type, msgb* msg, int cp_msg_type) {
+  g_net->mm.push_back(msg_type);
+  if (msg_type == GSM411_MMSMS_DATA_REQ && msg != nullptr) {
+    gsm411_push_cp_header(msg, GSM48_PDISC_SMS, g_net->ti, static_cast<uint8_t>(cp_msg_type));
+    g_net->down.emplace_back(msg->data, msg->data + msg->len);
+  }
+  if (msg != nullptr) msgb_free(msg);
+  return 0;
+}
+int OsmoMnRecv(gsm411_smc_inst*, int msg_type, msgb* msg) { return gsm411_smr_recv(&g_net->smr, msg_type, msg); }
+int OsmoRlRecv(gsm411_smr_inst*, int msg_type, msgb* msg) {
+  g_net->rl_types.push_back(msg_type);
+  const auto* gh = reinterpret_cast<const gsm48_hdr*>(msgb_l3(msg));
+  const auto* rp = reinterpret_cast<const gsm411_rp_hdr*>(&gh->data);
+  g_net->rl.emplace_back(&rp->msg_type, &rp->msg_type + rp->len);
+  return 0;
+}
+int OsmoMnSend(gsm411_smr_inst*, int msg_type, msgb* msg) { return gsm411_smc_send(&g_net->smc, msg_type, msg); }
+
+// A message of the handset to the network's SMC.
+void ToOsmo(OsmoNet& n, int mm_type, const Bytes& l3) {
+  msgb* m = gsm411_msgb_alloc();
+  std::memcpy(msgb_put(m, static_cast<unsigned>(l3.size())), l3.data(), l3.size());
+  m->l3h = m->data;
+  gsm411_smc_recv(&n.smc, mm_type, m, l3.at(1));
+  msgb_free(m);
+}
+
+class OsmoNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_net = &net_;
+    gsm411_smc_init(&net_.smc, 1, 1, OsmoMnRecv, OsmoMmSend);
+    gsm411_smr_init(&net_.smr, 1, 1, OsmoRlRecv, OsmoMnSend);
+  }
+  void TearDown() override {
+    gsm411_smr_clear(&net_.smr);
+    gsm411_smc_clear(&net_.smc);
+    g_net = nullptr;
+  }
+  OsmoNet net_;
+};
+
+// GSM 04.11 5.2 and 6.2: the handset's RP-DATA reaches libosmogsm's relay
+// layer; its RP-ACK and CP-ACK come back through the same machines.
+TEST_F(OsmoNetwork, MobileOriginatedMessageIsRelayedAndAcknowledged) {
+  Rig r;
+  net_.ti = 0x8;  // answering the handset's TI 0
+  const u8 ref = MoStart(r);
+  ToOsmo(net_, GSM411_MMSMS_EST_IND, CpDataSubmit(0x09, ref));
+  ASSERT_EQ(net_.rl_types, std::vector<int>{GSM411_SM_RL_DATA_IND});
+  // RP-DATA (MS to network) as the relay layer got it: type 0, the reference, the SC address, the SUBMIT.
+  EXPECT_EQ(net_.rl[0], Cat({{0x00, ref, 0x00}, kSc, {static_cast<u8>(kSubmit.size())}, kSubmit}));
+  msgb* ack = gsm411_msgb_alloc();
+  gsm411_push_rp_header(ack, GSM411_MT_RP_ACK_MT, ref);
+  gsm411_smr_send(&net_.smr, GSM411_SM_RL_REPORT_REQ, ack);
+  ASSERT_EQ(net_.down.size(), 2u);
+  EXPECT_EQ(net_.down[0], (Bytes{0x89, 0x04}));                   // CP-ACK
+  EXPECT_EQ(net_.down[1], (Bytes{0x89, 0x01, 0x02, 0x03, ref}));  // CP-DATA with RP-ACK
+  r.net(net_.down[0]);
+  EXPECT_TRUE(r.take().empty());
+  r.net(net_.down[1]);
+  Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x09, 0x04}},
+                    {kSpm, CAPI_SMS_TRANSMIT_CNF, {0, 0, 0}},
+                    {kMm, MMCM_REL_REQ, {0x09, 0x05}}});
+  // The handset's CP-ACK lets the network's SMC release the connection.
+  EXPECT_EQ(std::count(net_.mm.begin(), net_.mm.end(), GSM411_MMSMS_REL_REQ), 0);
+  ToOsmo(net_, GSM411_MMSMS_DATA_IND, {0x09, 0x04});
+  EXPECT_EQ(std::count(net_.mm.begin(), net_.mm.end(), GSM411_MMSMS_REL_REQ), 1);
+}
+
+// GSM 04.11 5.3 and 6.3: libosmogsm's RP-DATA with a DELIVER reaches the
+// supervisor; the handset's RP-ACK ends the transfer at the network's relay layer.
+TEST_F(OsmoNetwork, MobileTerminatedMessageIsDeliveredAndAcknowledged) {
+  Rig r;
+  net_.ti = 0x0;  // the network's own TI 0
+  msgb* m = gsm411_msgb_alloc();
+  const Bytes rp_body = Cat({kSc, {0x00, static_cast<u8>(kDeliver.size())}, kDeliver});
+  std::memcpy(msgb_put(m, static_cast<unsigned>(rp_body.size())), rp_body.data(), rp_body.size());
+  gsm411_push_rp_header(m, GSM411_MT_RP_DATA_MT, 0x2A);
+  gsm411_smr_send(&net_.smr, GSM411_SM_RL_DATA_REQ, m);
+  ASSERT_EQ(net_.mm, std::vector<int>{GSM411_MMSMS_EST_REQ});
+  gsm411_smc_recv(&net_.smc, GSM411_MMSMS_EST_CNF, nullptr, 0);
+  ASSERT_EQ(net_.down.size(), 1u);
+  EXPECT_EQ(net_.down[0], NetRpData(0x09, 0x2A, kDeliver)) << "libosmogsm builds what the handset's tests send";
+  r.mm(MMCM_EST_IND, net_.down[0]);
+  auto got = r.take();
+  ASSERT_EQ(got.size(), 2u) << Describe(got);
+  Expect({got[0]}, {{kMm, MMCM_DATA_REQ, {0x89, 0x04}}});
+  Expect({got[1]},
+         {{kSpm, CAPI_SMS_RECEIVE_IND, Cat({{0x00, static_cast<u8>(kSc.size() + kDeliver.size())}, kSc, kDeliver})}});
+  ToOsmo(net_, GSM411_MMSMS_DATA_IND, got[0].body);
+  r.from(kSpm, CAPI_SMS_RECEIVE_RSP, CapiBody(CAPI_SMS_RECEIVE_RSP, {{0, nullptr, 0}, {0, nullptr, 0}, {}}));
+  got = r.take();
+  ASSERT_EQ(got.size(), 1u) << Describe(got);
+  ToOsmo(net_, GSM411_MMSMS_DATA_IND, got[0].body);
+  // The relay layer takes the RP-ACK (MS to network) of reference 0x2A; the SMC acknowledges and releases.
+  ASSERT_EQ(net_.rl_types, std::vector<int>{GSM411_SM_RL_REPORT_IND});
+  EXPECT_EQ(net_.rl[0], (Bytes{0x02, 0x2A}));
+  ASSERT_EQ(net_.down.size(), 2u);
+  EXPECT_EQ(net_.down[1], (Bytes{0x09, 0x04}));
+  EXPECT_EQ(std::count(net_.mm.begin(), net_.mm.end(), GSM411_MMSMS_REL_REQ), 1);
+  r.net(net_.down[1]);
+  Expect(r.take(), {{kMm, MMCM_REL_REQ, {0x89, 0x05}}});
+}
 
 TEST(SmsEntity, MobileTerminatedDeliverReachesTheSupervisorAndIsAcknowledged) {
   Rig r;

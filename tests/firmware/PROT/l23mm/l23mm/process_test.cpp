@@ -1741,6 +1741,86 @@ TEST(MmLocationUpdate, AuthenticationRejectInvalidatesTheSimAtTheRelease) {
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{0x0D100288});
 }
 
+// A call asked for while the handset was not updated waits for the update
+// (saved). When RR camps again after the accept's release, the saved call
+// starts only in the location area of the last accepted update and only while
+// updated; an emergency call starts whatever the update status, but not in
+// another area (which takes a new update). Refused requests get MMCM_REL_IND
+// cause 10.
+TEST(MmLocationUpdate, ACallSavedDuringTheUpdateStartsAfterTheAcceptOnlyInTheSameArea) {
+  struct Case {
+    const char* name;
+    u8 status;
+    bool emergency, same_area;
+    u8 service;  // CM SERVICE REQUEST type (1 call, 2 emergency), 0: refused with cause 10
+  };
+  const Case cases[] = {
+      {"updated, same area: the call starts", 0, false, true, 1},
+      {"updated, another area: refused", 0, false, false, 0},
+      {"not updated: refused", 1, false, true, 0},
+      {"not updated, emergency: starts", 1, true, true, 2},
+      {"emergency in another area: refused", 0, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMm([&] {
+      Subscriber();
+      SetState(s_mm_WaitNetRelease);
+      v_mma_UpdateStatus = c.status;
+      v_mma_RegAllowedState = 1;
+      v_mma_CurrentService = 2;
+      v_mma_Nmo = 255;
+      v_mma_ChkEcCellPresent = 1;
+      std::memcpy(a_mma_Lai, kCellLai.data(), 5);
+      V last = kCellLai;
+      if (!c.same_area) last[4] = 0x02;  // LAC 0x0002
+      std::memcpy(a_mma_LaiLastLuAccepted, last.data(), 5);
+      // Saved as the state's row saves it: a call (kind 0) or an emergency call (kind 2).
+      t_RtkState (*save)(t_RtkObject*) = [](t_RtkObject* o) -> t_RtkState {
+        p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+        mma10_23SaveMmCmEstReq(0);
+        return nullptr;
+      };
+      if (c.emergency)
+        save = [](t_RtkObject* o) -> t_RtkState {
+          p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+          mma10_23SaveMmCmEstReq(2);
+          return nullptr;
+        };
+      Call(save, PROCESS_CMR, c.emergency ? MMCM_EST_EM_REQ : MMCM_EST_REQ, {0x03, 0x01});
+      p_mma_InFsmMsgPtr = nullptr;
+      ASSERT_NE(p_mma_SavedEstMsgPtr, nullptr);
+      Send(PROCESS_RR, RR_ACT_IND, ActCnf(false, 0, 255));
+      const auto sent = TakeSent();
+      const Sent* est = Find(sent, RR_ESTABLISH_REQ);
+      const Sent* rel = Find(sent, MMCM_REL_IND);
+      if (c.service != 0) {
+        ASSERT_NE(est, nullptr);
+        const V dtap = Dtap(*est);
+        ASSERT_GE(dtap.size(), 3u);
+        EXPECT_EQ(dtap[1], 0x24) << "CM SERVICE REQUEST";
+        EXPECT_EQ(dtap[2] & 0x0F, c.service);
+        EXPECT_EQ(rel, nullptr);
+        EXPECT_EQ(State(), s_mm_WaitRrConMmCon);
+      } else {
+        // In another area the update status leads to a new location update: never the CM request.
+        if (est != nullptr) {
+          const V dtap = Dtap(*est);
+          ASSERT_GE(dtap.size(), 2u);
+          EXPECT_EQ(dtap[1], 0x08) << "LOCATION UPDATING REQUEST";
+        }
+        EXPECT_EQ(est != nullptr, !c.same_area);
+        ASSERT_NE(rel, nullptr);
+        ASSERT_GE(rel->body.size(), 3u);
+        EXPECT_EQ(rel->body[0], 0x03) << "the saved call's TI and PD";
+        EXPECT_EQ(rel->body[2], 10);
+        EXPECT_NE(State(), s_mm_WaitRrConMmCon);
+      }
+      mma1_08RelSavedEstMes();
+    });
+  }
+}
+
 TEST(MmLocationUpdate, AcceptWithoutIdentityKeepsTheTmsiAndSendsNoCompletion) {
   RunMm([] {
     InLocationUpdate(kCellLai);
