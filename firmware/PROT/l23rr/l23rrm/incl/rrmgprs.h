@@ -169,6 +169,9 @@ void rrm40_28UpdateMa();
 void rrm40_31StorePsi2();
 void rrm40_32StorePsi3();
 void rrm40_19UpdateGlobalData();
+// The BA list from PSI3/PSI3bis with the neighbours' parameters; complete PSI4 and PSI5 put to use.
+void rrm40_BaListAndNeighbours();
+void rrm40_ProcessPsi45();
 // For SI13 (type 0), PSI13 (55) or PSI1 (49), with the decoded record.
 bool rrm40_92MmParametersChanged(u8 vp_Type, const void* pp_Decoded);
 u8 rrm40_26CellSuitable();

@@ -31,3 +31,12 @@ void rr44_05StartExtMeas(u8 vp_Type);
 t_RtkState rrm84_11FindOldState();
 // Continues a reselection once the MAC has aborted; returns the next state.
 t_RtkState rr41_04ContinueCRAfterMacAbortCnf();
+// Reselection after a failed packet access (reason 10); returns the next state.
+t_RtkState rr41_07InitAbnormalReselection();
+// Expiry of T_RRM_ABNORMAL_RESEL (every state): reselection reason 0.
+t_RtkState rr41_03All_T_RRM_ABNORMAL_RESEL(t_RtkObject* pp_Obj);
+// T3174 expiry in packet idle: the cell change order failed (cause 1).
+t_RtkState rr31_10I51_T3174_EXPIRED(t_RtkObject* pp_Obj);
+// The same timers in transfer: the MAC is asked to abort (cause 6 for T3174, 5 for T3176).
+t_RtkState rr30_12Ptr_T3174_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr30_13Ptr_T3176_EXPIRED(t_RtkObject* pp_Obj);

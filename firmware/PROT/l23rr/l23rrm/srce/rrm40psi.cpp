@@ -12,6 +12,8 @@
 #include "l23lint.h"
 #include "rr04sel.h"
 #include "rrhdl.h"
+#include "rrm40nbr.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
@@ -409,6 +411,7 @@ void rrm40_31StorePsi2() {
 void rrm40_32StorePsi3() {
   if (!(s_rrm_SysInfoBit.Psi3Rcv) || !Decode(RRM_CSN_PSI3, s_rrm_SysInfoBit.a_Psi3)) return;
   const t_Psi3MsgType& p = s_rrm_PakDLinkMsg.s_Psi3Msg;
+  rrm40_StorePsi3Globals(p);
   if (p_rrm_CampedCellPtr != nullptr) {
     T_cell_info& c = *p_rrm_CampedCellPtr;
     c.cell_bar_access_2 = p.s_ServingCellParams.CellBarAccess_2;
@@ -427,6 +430,18 @@ void rrm40_19UpdateGlobalData() {
   }
   rrm40_31StorePsi2();
   rrm40_32StorePsi3();
+  if (v_rrm_PsiRcvFlags & RRM_PSI4_RCV) rrm40_RebuildPsi4();
+  if (v_rrm_PsiRcvFlags & RRM_PSI5_RCV) rrm40_RebuildPsi5();
+}
+
+void rrm40_BaListAndNeighbours() {
+  rrm40_53UpdateBalist();
+  rrm40_54UpdateCellInfo();
+}
+
+void rrm40_ProcessPsi45() {
+  if (v_rrm_PsiRcvFlags & RRM_PSI4_RCV) rr44_01ProcessPSI4();
+  if (v_rrm_PsiRcvFlags & RRM_PSI5_RCV) rr44_02ProcessPSI5();
 }
 
 // ---- MM's parameters -----------------------------------------------------------------------------------------
@@ -503,6 +518,7 @@ t_RtkState rrm40_04PsaHandlePSI() {
   }
   rrm40_19UpdateGlobalData();
   rrm80_20NMOChangeIndNeeded(1);
+  rrm83_04SetMeasModeForNewCell();
   const bool awaited = !Psi45Done();
   if (!awaited) {
     rrm40_25SetAcqFlag(0);
@@ -515,6 +531,12 @@ t_RtkState rrm40_04PsaHandlePSI() {
   }
   rrm58_44UpdateLaChangeCounter();
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+  rrm40_ProcessPsi45();
+  rrm40_BaListAndNeighbours();
+  if (rrm_CampedCellArfcn() != v_rrm_LastCampedArfcn && v_rrm_CellReselectReason != 16) {
+    v_rrm_C1BelowThresholdCounter = 0;
+    for (T_cell_info& c : a_rrm_CellList) c.better_c2_counter = 0;
+  }
   if (v_rrm_ActReqReceived) {
     rrm54_03CreRrActCnf();
     rrm51_04PutMessageBuffer();
@@ -556,7 +578,18 @@ t_RtkState rrm40_03I52HandlePSI() {
         rrm51_04PutMessageBuffer();
       }
     }
-    if (done & RRM_PSI3_RCV) rrm40_32StorePsi3();
+    if (done & RRM_PSI3_RCV) {
+      rrm40_32StorePsi3();
+      rrm40_BaListAndNeighbours();
+    }
+    if (done & RRM_PSI4_RCV) {
+      rrm40_RebuildPsi4();
+      rr44_01ProcessPSI4();
+    }
+    if (done & RRM_PSI5_RCV) {
+      rrm40_RebuildPsi5();
+      rr44_02ProcessPSI5();
+    }
     v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq & ~done);
     if ((v_rrm_PartialAcq & (RRM_PSI2_RCV | RRM_PSI3_RCV | RRM_PSI4_RCV | RRM_PSI5_RCV)) == 0) {
       rrm40_25SetAcqFlag(0);
