@@ -30,3 +30,19 @@ void rrm40_RebuildPsi5();
 void rrm40_53UpdateBalist();
 // The neighbours' GPRS reselection parameters of PSI3 and PSI3bis into the cells of the cell list.
 void rrm40_54UpdateCellInfo();
+
+// ---- PSI1 and PSI13 forwarded by the RLC, PBCCH blocks in transfer --------------------------------------
+// Message type of a forwarded block (it starts with its message type octet).
+u8 rrm40_86GetMessageTypeForwardedPsi(const u8* pp_Msg);
+// The PBCCH a PSI13 describes appeared, disappeared or differs from the one in use.
+bool rrm40_64PbcchChgOrActivated(const t_Psi13MsgType& vp_P);
+// The values of an SI13 or PSI13 (vp_IsPsi13 adds NETWORK_CONTROL_ORDER) differ from those kept.
+bool rrm40_89CheckSiPsi13HasChanged(const t_Psi13MsgType& vp_P, u8 vp_IsPsi13);
+// A decoded PSI13 stored (and its 22 octets kept in a_SiPsi13).
+void rrm40_65SavePsi13(const t_Psi13MsgType& vp_P, const u8* pp_Msg);
+// RLM_DW_FORWARD_PSI_IND in hand: in I52 and Gap, in Psa, in Ptr; each returns the next state.
+t_RtkState rrm40_73HandleForwardedPsi();
+t_RtkState rrm40_80PsaHandleForwardedPsi();
+t_RtkState rrm40_87PtrHandleForwardedPsi();
+// PH_PACK_PBCCH_IND in hand during transfer.
+t_RtkState rrm40_07PtrHandlePSI();

@@ -16,6 +16,11 @@ t_RtkState rr30_18Ptr_RAM_L1_CHANGE_STATE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_22Ptr_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr30_23Ptr_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 t_RtkState rr30_35RestartTimer(t_RtkObject* pp_Obj);
+t_RtkState rr32_10I52_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_14Ptr_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_04Ptr_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.

@@ -32,8 +32,9 @@ t_RtkState rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Obj) { return
 t_RtkState rr01_34All_T_RRM_WAITING_FOR_SI13(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
-// Cell data: no speech-version settings read yet.
+// Cell data: no camped cell record yet, no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
+bool rrm_CampedCellHasPbcch() { return false; }
 
 // System information of the camped cell: no SI2 extension bit, no SI2ter indicator yet.
 bool rrm_CampedSi2Extension() { return false; }

@@ -3,13 +3,10 @@
 // broadcast is still read (mode 2, or mode 1 with the mode unknown).
 #include "rrhdl.h"
 #include "rrm81gres.h"
-#include "rrmpriv.h"
 
 namespace {
 constexpr u8 kNmoUnknown = 255, kNmoAcquiring = 254;
 }  // namespace
-
-bool rrm_CampedCellHasPbcch() { return rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr); }
 
 void rrm80_20NMOChangeIndNeeded(u8 vp_Mode) {
   const bool known = v_rrm_NMO != kNmoUnknown;
