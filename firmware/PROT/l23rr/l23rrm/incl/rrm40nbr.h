@@ -28,6 +28,8 @@ void rrm40_RebuildPsi5();
 // the groups of generation 0 of the second list), at most 33 ARFCNs, then the frequency list of
 // a measurement or cell change order applied.
 void rrm40_53UpdateBalist();
+// The first part alone: the idle BA list from PSI3 and PSI3bis.
+void rrm40_BuildBaList();
 // The neighbours' GPRS reselection parameters of PSI3 and PSI3bis into the cells of the cell list.
 void rrm40_54UpdateCellInfo();
 

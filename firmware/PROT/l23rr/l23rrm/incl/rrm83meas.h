@@ -116,14 +116,16 @@ typedef struct {
 } t_rrm_PackCellChOrder;
 extern t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
 extern u8 v_rrm_PccoRecd, v_rrm_CellChangeFailureReportPending;
-// Decodes and stores a PACKET CELL CHANGE ORDER (octets from the message type).
-void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);
+// Decodes and stores a PACKET CELL CHANGE ORDER (octets from the message type); false (nothing
+// stored, no order received) when it does not decode.
+bool rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);
 void rrm84_08SetCause(u8 vp_Cause);
 void rrm84_09SetParamForFailureReport();
 void rrm84_05SendCellChangeFailureReport();
 // The checks of a received order before any move (04.60 8.4.1): a target frequency the handset
 // does not support (cause 0), GMM in standby (state 2: cause 5) or forced to standby (state 3:
-// cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so.
+// cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so (or when it does not
+// decode: ignored).
 bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length);
 
 // ---- Cell selection parameters of an order's added frequencies into the cell list -------------------

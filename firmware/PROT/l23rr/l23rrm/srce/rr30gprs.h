@@ -21,6 +21,10 @@ t_RtkState rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_14Ptr_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_04Ptr_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_04I52_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_08Ptr_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_07Ptr_RAM_TBF_ESTABLISHED_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.

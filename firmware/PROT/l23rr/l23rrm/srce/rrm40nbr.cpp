@@ -242,6 +242,11 @@ void rrm40_RebuildPsi5() {
 // ---- BA list and neighbour parameters ------------------------------------------------------------------------
 
 void rrm40_53UpdateBalist() {
+  rrm40_BuildBaList();
+  rrm83_29UpdateBaListPmoPcco();
+}
+
+void rrm40_BuildBaList() {
   for (T_radio_freq_no& a : s_rrm_IdleBaCells.rf_nei_cell_channels) a = RRM_NO_ARFCN;
   BaBuild ba;
   if (s_rrm_SysInfoBit.Psi3Rcv && Decode(RRM_CSN_PSI3, s_rrm_SysInfoBit.a_Psi3)) {
@@ -260,7 +265,6 @@ void rrm40_53UpdateBalist() {
       for (u8 i = 0; i < cells; ++i) ba.add(Arfcn(l.s_params[i].Arfcn));
     }
   });
-  rrm83_29UpdateBaListPmoPcco();
 }
 
 void rrm40_54UpdateCellInfo() {

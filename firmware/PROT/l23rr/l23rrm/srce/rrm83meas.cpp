@@ -479,9 +479,18 @@ void rrm83_02SendExtMeas() {
 t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
 u8 v_rrm_PccoRecd = 0, v_rrm_CellChangeFailureReportPending = 0;
 
-void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
+bool rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
+  // An order that does not decode is ignored: nothing counts as received.
+  if (pp_Block == nullptr || vp_Length == 0 ||
+      rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PCCO, pp_Block, vp_Length) != 0) {
+    return false;
+  }
+  // The reader stops at the first field past the end: an order whose mandatory part (type, page
+  // mode, the shortest address, IMMEDIATE_REL, ARFCN, BSIC, NETWORK_CONTROL_ORDER: 35 bits) did not
+  // fit ended early.
+  constexpr u32 kMandatoryBits = 6 + 2 + 7 + 1 + 1 + 10 + 6 + 2;
+  if (v_rrm_Offset < kMandatoryBits) return false;
   v_rrm_PccoRecd = 1;
-  if (rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PCCO, pp_Block, vp_Length) != 0) return;
   const t_PakCellChgOrdType& in = s_rrm_PakDLinkMsg.s_PakCellChgOrd;
   t_rrm_PackCellChOrder& o = s_rrm_PackCellChOrder;
   o.PageMode = in.PageMode;
@@ -505,6 +514,7 @@ void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
   // A new order replaces the frequency list of the previous one.
   EmptyFreqList(&o.s_NcFreqList);
   if (nc.NcFreqListFlag) rrm84_12InitGprsParams(&o.s_NcFreqList, &nc.s_NcFreqList);
+  return true;
 }
 
 void rrm84_09SetParamForFailureReport() {
@@ -535,7 +545,7 @@ void rrm84_05SendCellChangeFailureReport() {
 }
 
 bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length) {
-  rrm84_10DecodeStorePcco(pp_Block, vp_Length);
+  if (!rrm84_10DecodeStorePcco(pp_Block, vp_Length)) return true;  // ignored, nothing to answer
   u8 cause = 0xFF;
   if (rrm64_06ArfcnInWhichBand(s_rrm_PackCellChOrder.ArfcnTargetCell) == 0) {
     cause = 0;  // target frequency not handled

@@ -17,6 +17,7 @@
 #include "power_rig.h"
 #include "rrm40nbr.h"
 #include "rrm81gres.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrm_task_rig.h"
 #include "rrmcsn1.h"
@@ -237,6 +238,101 @@ TEST(RrGprsForwardedPsi, Psi13FixtureReadsTheSameInTshark) {
   const auto rac = tshark_pdu::field_values(text, "RAC");
   ASSERT_EQ(rac.size(), 1u) << text;
   EXPECT_EQ(rac[0], 0x9Bu);
+}
+
+// ---- Orders of the network in the GPRS states ----------------------------------------------------------------
+
+// PACKET CELL CHANGE ORDER (04.60 11.2.4) addressed by TLLI: IMMEDIATE_REL 0, the target, NC0.
+Bits Pcco(u16 arfcn, u8 bsic) {
+  Bits b;
+  b.f(csn1_bits::kMtPcco, 6).f(0, 2).s("10").f(0xC001D00D, 32).s("0");
+  b.f(0, 1).f(arfcn, 10).f(bsic, 6);
+  b.f(0, 2).s("0").s("0");
+  return b;
+}
+// PACKET MEASUREMENT ORDER (04.60 11.2.9b), one instance, with only its extended part.
+Bits PmoExt(u8 ext_order) {
+  Bits b;
+  b.f(csn1_bits::kMtPmo, 6).f(0, 2).s("10").f(0xC001D00D, 32).f(0, 3).f(0, 3).s("0");
+  b.s("1").f(ext_order, 2);
+  if (ext_order == 1) b.s("0").s("0").f(20, 10).f(0, 5).f(5, 3).s("0");
+  b.s("0");
+  return b;
+}
+
+TEST(RrGprsOrders, CellChangeOrderInStandbyIsRefusedWithCause5) {
+  Rig rig(s_rrm_I52);
+  rig.in_task([] {
+    v_rrm_GmmState = 2;
+    v_rrm_PccoRecd = 0;
+  });
+  rig.send(kRlcDw, kRr, RLM_DW_CELL_CHANGE_IND, Pcco(80, 0x23).octets(44));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_I52);
+  EXPECT_EQ(v_rrm_CauseOfPccoFailure, 5);
+  EXPECT_EQ(v_rrm_PccoRecd, 0);
+  EXPECT_EQ(v_rrm_T3174Running, 0);
+}
+
+TEST(RrGprsOrders, CellChangeOrderDuringACircuitAccessIsRefusedWithCause3) {
+  Rig rig(s_rrm_Wae);
+  rig.in_task([] {
+    v_rrm_GmmState = 4;
+    s_rrm_Access.establish_reason = 0x20;  // a call
+  });
+  rig.send(kRlcDw, kRr, RLM_DW_CELL_CHANGE_IND, Pcco(80, 0x23).octets(44));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Wae);
+  EXPECT_EQ(v_rrm_CauseOfPccoFailure, 3);
+  EXPECT_EQ(v_rrm_T3174Running, 0);
+}
+
+TEST(RrGprsOrders, AnUndecodableCellChangeOrderIsIgnored) {
+  Rig rig(s_rrm_I52);
+  rig.in_task([] {
+    v_rrm_GmmState = 2;
+    v_rrm_PccoRecd = 0;
+    v_rrm_CauseOfPccoFailure = 0;
+  });
+  rig.send(kRlcDw, kRr, RLM_DW_CELL_CHANGE_IND, Bytes{static_cast<std::uint8_t>(csn1_bits::kMtPcco << 2)});
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_I52);
+  EXPECT_EQ(v_rrm_PccoRecd, 0);
+  EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 0);
+}
+
+TEST(RrGprsOrders, ExtendedReportingOrderStartsT3178InIdleButNotInTransfer) {
+  struct Case {
+    t_RtkState state;
+    u8 running;
+  };
+  const Case cases[] = {{s_rrm_I52, 1}, {s_rrm_Ptr, 0}};
+  for (const Case& c : cases) {
+    Rig rig(c.state);
+    rig.in_task([] {
+      s_rrm_PmoInstanceBits = t_GprsPmoBits{};
+      if (v_rrm_T3178Running) rrm51_10StopTimer(T3178);
+    });
+    rig.send(kRlcDw, kRr, RLM_DW_MEASUREMENT_ORDER_IND, PmoExt(1).octets(44));
+    rig.settle();
+    EXPECT_EQ(v_rrm_ExtMode, 1);
+    EXPECT_EQ(v_rrm_PmoValidForExtMeas, 1);
+    EXPECT_EQ(v_rrm_T3178Running, c.running);
+    EXPECT_EQ(v_rrm_CellArfcnForPmo, 62);
+  }
+}
+
+TEST(RrGprsOrders, ATbfOnTheOrderedCellCompletesTheChange) {
+  Rig rig(s_rrm_Ptr);
+  rig.in_task([] {
+    rrm51_09StartTimer(T3174);
+    v_rrm_PmoRecd = 1;
+  });
+  rig.send(kMac, kRr, RAM_TBF_ESTABLISHED_IND);
+  rig.settle();
+  EXPECT_EQ(v_rrm_T3174Running, 0);
+  EXPECT_EQ(v_rrm_PmoRecd, 0);
+  EXPECT_EQ(rig.sent_to(16, RR_ACT_IND).size(), 1u);
 }
 
 }  // namespace
