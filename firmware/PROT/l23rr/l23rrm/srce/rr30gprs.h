@@ -25,6 +25,12 @@ t_RtkState rr32_04I52_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_08Ptr_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_07Ptr_RAM_TBF_ESTABLISHED_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_03Ptr_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_04I51_PH_PACK_NC12_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_02I51_PH_PACK_EXT_MEAS_CNF(t_RtkObject* pp_Obj);
+t_RtkState rr31_12I51_T3178_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.

@@ -568,4 +568,90 @@ TEST(RrGprsAbnormalReselection, AbortCause3WithoutATargetStartsASelection) {
   EXPECT_EQ(rig.sent_to(kL1, PH_POWER_REQ).size(), 1u);
 }
 
+// ---- Measurements in packet idle ------------------------------------------------------------------------------
+
+Bytes PackMeasInd(u8 serving, u16 arfcn, u8 level) {
+  t_l1a_Ph_PackMeasInd m{};
+  m.Serving.Arfcn = 62;
+  m.Serving.RxLev = serving;
+  m.Meas[0].Arfcn = arfcn;
+  m.Meas[0].RxLev = level;
+  m.NbMeas = 1;
+  m.TimeReference = 1;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&m);
+  return Bytes(p, p + sizeof m);
+}
+
+TEST(RrGprsIdleMeasurements, UnderNc2InReadyTheNetworkDecidesTheReselection) {
+  struct Case {
+    u8 gmm, nc;
+    bool reselects;
+  };
+  // The neighbour's C32 exceeds the serving cell's by far more than any hysteresis (GSM 05.08 10.1.3).
+  // Outside READY or NC2 the reselection would start (the criteria alone are checked there: the
+  // rig's layer 1 does not know the neighbour).
+  const Case cases[] = {{RRM_GMM_READY, 2, false}, {RRM_GMM_READY, 0, true}, {1, 2, true}};
+  for (const Case& c : cases) {
+    Rig rig(s_rrm_I52);
+    rig.in_task([&c] {
+      Cells({80});
+      T_cell_info& s = a_rrm_CellList[0];
+      s.PbcchPresentFlag = 1;
+      s.rx_level = 12;
+      s.rxlev_access_min = 6;
+      s.priority_class = 0;
+      s.hcs_thr = 255;
+      s.bsic = 0x12;
+      T_cell_info& n = a_rrm_CellList[1];
+      n.rx_level = 50;
+      n.rxlev_access_min = 6;
+      n.bsic = 0x12;
+      n.bsic_recieved_from_nw = 255;
+      n.priority_class = 0;
+      n.hcs_thr = 255;
+      n.cell_reselect_offset = 16;
+      n.penalty_time_timer = 1000;
+      n.GprsReselParamRecvFlag = 1;
+      n.same_ra_as_serving_cell = 1;
+      rrm60_SetCellState(&n, RRM_CS_NEAR);
+      v_rrm_CampedStatus = RRM_CAMPED_PACKET_52;
+      v_rrm_PlmnsPermitted = 0xFF;
+      v_rrm_LaChangeCounter = 0;
+      v_rrm_GmmState = c.gmm;
+      s_rrm_NcParamStruct = t_rrm_NcParam{c.nc, 7, 3, 2};
+    });
+    if (c.reselects) {
+      rig.in_task([] {
+        rrm81_02StoreI51Measure(PackMeasInd(12, 80, 50).data(), sizeof(t_l1a_Ph_PackMeasInd));
+        EXPECT_TRUE(rrm81_01CellChangeNeededGprsPbcch());
+        EXPECT_EQ(v_rrm_CellReselectReason, RRM_REASON_GPRS_BETTER);
+        v_rrm_CellReselectReason = RRM_REASON_NONE;
+      });
+    } else {
+      rig.send(kL1, kRr, PH_PACK_MEAS_IND, PackMeasInd(12, 80, 50));
+      rig.settle();
+      EXPECT_EQ(v_rrm_CellReselectReason, RRM_REASON_NONE);
+      EXPECT_EQ(rig.state(), s_rrm_I52);
+    }
+  }
+}
+
+TEST(RrGprsIdleMeasurements, ExtendedReportingPeriodAsksForTheMeasurement) {
+  Rig rig(s_rrm_I52);
+  rig.in_task([] {
+    v_rrm_ExtMode = 1;
+    v_rrm_ExtReportPending = 255;
+    v_rrm_Psi5ExtReportingPeriod = 0;  // 60 s
+    s_rrm_Psi5Msg.s_Ext.ExtMeasFlag = 1;
+    s_rrm_Psi5Msg.s_Ext.NumExtFreq = 2;
+    s_rrm_Psi5Msg.s_Ext.ExtFreqList[0] = 20;
+    s_rrm_Psi5Msg.s_Ext.ExtFreqList[1] = 30;
+    rrm51_09StartTimer(T3178);
+  });
+  rig.run_for(board::from_ms(60500));
+  EXPECT_EQ(rig.sent_to(kL1, PH_PACK_EXT_MEAS_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_ExtReportPending, 1);
+  EXPECT_EQ(v_rrm_T3178Running, 1);  // the next period runs
+}
+
 }  // namespace
