@@ -31,6 +31,8 @@ t_RtkState rr30_03Ptr_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
 t_RtkState rr31_04I51_PH_PACK_NC12_MEAS_IND(t_RtkObject* pp_Obj);
 t_RtkState rr31_02I51_PH_PACK_EXT_MEAS_CNF(t_RtkObject* pp_Obj);
 t_RtkState rr31_12I51_T3178_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_09Ptr_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.

@@ -335,4 +335,60 @@ TEST(RrGprsOrders, ATbfOnTheOrderedCellCompletesTheChange) {
   EXPECT_EQ(rig.sent_to(16, RR_ACT_IND).size(), 1u);
 }
 
+// ---- Circuit paging on a packet channel --------------------------------------------------------------------------
+
+TEST(RrGprsCircuitPaging, IdleAnswersAtOnceWithTheCauseOfTheChannelNeeded) {
+  struct Case {
+    u8 needed, cause, random_bits;
+  };
+  // GSM 04.08 9.1.8 without half rate or AMR: TCH needs are answered as "any channel".
+  const Case cases[] = {{0, 0x80, 5}, {1, 0x11, 4}, {2, 0x80, 5}, {3, 0x80, 5}};
+  for (const Case& c : cases) {
+    Rig rig(s_rrm_I52);
+    rig.in_task([] { v_rrm_AccessAllowed = 1; });
+    rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{c.needed, 4});
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Wae) << int(c.needed);
+    EXPECT_EQ(s_rrm_Access.establish_reason, c.cause) << int(c.needed);
+    EXPECT_EQ(s_rrm_Access.random_size, c.random_bits) << int(c.needed);
+    EXPECT_EQ(s_rrm_Flags.tmsi_used, 1) << int(c.needed);
+    EXPECT_EQ(rig.sent_to(kL1, PH_FULL_CCCH_REQ).size(), 1u) << int(c.needed);
+  }
+}
+
+TEST(RrGprsCircuitPaging, PacketOnlyHandsetIgnoresIt) {
+  Rig rig(s_rrm_I52);
+  rig.in_task([] {
+    v_rrm_AccessAllowed = 1;
+    v_rrm_MsMode = 2;
+  });
+  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{1, 4});
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_I52);
+  EXPECT_TRUE(rig.sent_to(kL1, PH_FULL_CCCH_REQ).empty());
+}
+
+TEST(RrGprsCircuitPaging, TransferAbortsTheMacWithCause1ThenAnswers) {
+  Rig rig(s_rrm_Ptr);
+  rig.in_task([] {
+    // The handset (class 0, not barred) may access the cell.
+    v_rrm_AccessAllowed = 1;
+    rrm_task_rig::SetImsi("262420000000001");
+    v_rrm_OwnMsAccessControlClass[0] = 0;
+    v_rrm_OwnMsAccessControlClass[1] = 0x01;
+    v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
+  });
+  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{1, 1});
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 1);
+  EXPECT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u);
+  EXPECT_TRUE(rig.sent_to(kL1, PH_FULL_CCCH_REQ).empty());
+  rig.send(kMac, kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Wae);
+  EXPECT_EQ(s_rrm_Access.establish_reason, 0x11);
+  EXPECT_EQ(rig.sent_to(kL1, PH_FULL_CCCH_REQ).size(), 1u);
+}
+
 }  // namespace

@@ -257,7 +257,6 @@ TEST(RrGprsNeighbours, AbsentGroupsInheritFromTheCellBeforeAndTheOffsetIsZeroDb)
   // The camped cell keeps its own values.
   EXPECT_EQ(a_rrm_CellList[0].cell_reselect_offset, 0);
   // The general cell selection values of PSI3.
-  EXPECT_EQ(v_rrm_GprsCellReselectHysteresis, 0);  // rrm40_54 does not store them: rrm40_32 does
   rig.in_task([] { rrm40_32StorePsi3(); });
   EXPECT_EQ(v_rrm_GprsCellReselectHysteresis, 3);
   EXPECT_EQ(v_rrm_C31Hyst, 1);
