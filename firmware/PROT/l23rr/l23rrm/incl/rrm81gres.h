@@ -43,6 +43,9 @@ bool rrm81_10IsCellSuitable(const T_cell_info* pp_Cell);
 bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell);
 // C31 - H > 0 with H = 2 x GPRS_CELL_RESELECT_HYSTERESIS when C31_HYST is 1 in GMM READY.
 bool rrm80_22IsC31Greaterthan0(s16 vp_C31);
+// The network mode shown to the user interface: mode 3, and 1 with a known mode, show a changed
+// mode; mode 2, and 1 with the mode unknown, show "being acquired" (254) once.
+void rrm80_20NMOChangeIndNeeded(u8 vp_Mode);
 // Called when a transfer ends: the handset's DRX parameter announces non-DRX timer 0, so there
 // is no non-DRX period to run.
 void rrm80_24CalculateAndStartNonDrxTimer();

@@ -70,7 +70,8 @@ typedef struct {
 } t_rrm_BaListForMeas;
 extern t_rrm_BaListForMeas s_rrm_BaListForMeas;
 extern u8 v_rrm_UnfilteredBaLength;
-// 1 apply the order's frequency list, 3 reset from the idle BA lists.
+// 1 apply the order's frequency list, 2 rebuild from the cell's own lists (SI2 or PSI3/PSI3bis),
+// 3 reset from the idle BA lists.
 void rrm83_07SetBaList(u8 vp_TypeOfBaList);
 // Index of an ARFCN in the unfiltered list (0 idle BA or the order's, 1 EXT list); 0 with a report.
 u8 rrm83_31ReturnUnfilteredListIndex(u16 vp_Arfcn, u8 vp_List);
@@ -115,14 +116,16 @@ typedef struct {
 } t_rrm_PackCellChOrder;
 extern t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
 extern u8 v_rrm_PccoRecd, v_rrm_CellChangeFailureReportPending;
-// Decodes and stores a PACKET CELL CHANGE ORDER (octets from the message type).
-void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);
+// Decodes and stores a PACKET CELL CHANGE ORDER (octets from the message type); false (nothing
+// stored, no order received) when it does not decode.
+bool rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);
 void rrm84_08SetCause(u8 vp_Cause);
 void rrm84_09SetParamForFailureReport();
 void rrm84_05SendCellChangeFailureReport();
 // The checks of a received order before any move (04.60 8.4.1): a target frequency the handset
 // does not support (cause 0), GMM in standby (state 2: cause 5) or forced to standby (state 3:
-// cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so.
+// cause 6) answer it with PACKET CELL CHANGE FAILURE; true when refused so (or when it does not
+// decode: ignored).
 bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length);
 
 // ---- Cell selection parameters of an order's added frequencies into the cell list -------------------
@@ -167,3 +170,22 @@ void rr44_04StopNcMeas();
 // measurement order overrides them).
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
+
+// ---- Orders in force ----------------------------------------------------------------------------------
+// EXT_REPORTING_TYPE, NCC_PERMITTED or INT_FREQUENCY, the period and the EXT frequency lists of one
+// decoded instance (PSI5 or a measurement order) appended to kept extended parameters.
+void rrm83_TakeExtParams(t_rrm_ExtParamStruct* pp_Ext, const t_ExtMeasParamsStructType& vp_In);
+// PSI5's extended parameters in force (T3178 started outside Ptr for order 1, stopped otherwise).
+void rrm83_03SetExtParamFromPsi5();
+// The NC and EXT orders in force after camping on a cell: a cell change order for it, an RR cell
+// change order, a measurement order, PSI5, or SI13's NETWORK_CONTROL_ORDER.
+void rrm83_04SetMeasModeForNewCell();
+// The broadcast order changed (SI13 NETWORK_CONTROL_ORDER or PSI1 MEASUREMENT_ORDER): taken over
+// unless a cell change order or a measurement order decides.
+void rrm83_26CheckMeasurementOrder();
+// After the cell's BA list changed (SI2, PSI3): the list filtered, the measurement list reset and
+// the frequency list of a cell change or measurement order applied again; the measurement
+// contexts follow.
+void rrm83_29UpdateBaListPmoPcco();
+// The cell selection parameters of a cell change or measurement order applied to the cell list again.
+void rrm83_30UpdateCellListPmoPcco();

@@ -193,12 +193,22 @@ void rrm40_28UpdateMa();
 void rrm40_31StorePsi2();
 void rrm40_32StorePsi3();
 void rrm40_19UpdateGlobalData();
+// The BA list from PSI3/PSI3bis with the neighbours' parameters; complete PSI4 and PSI5 put to use.
+void rrm40_BaListAndNeighbours();
+void rrm40_ProcessPsi45();
 // For SI13 (type 0), PSI13 (55) or PSI1 (49), with the decoded record.
 bool rrm40_92MmParametersChanged(u8 vp_Type, const void* pp_Decoded);
 u8 rrm40_26CellSuitable();
 // Handlers' procedures (PH_PACK_PBCCH_IND in hand); each returns the next state (null: stay).
 t_RtkState rrm40_04PsaHandlePSI();
 t_RtkState rrm40_03I52HandlePSI();
+// PSI1's PSI_CHANGE_FIELD: the messages it names re-acquired (partial acquisition, value 1).
+void rrm40_59PrepareforPartialAcq(u8 vp_ChangeField);
+// PSI2, PSI3 and the broadcast PSI4/PSI5 re-acquired.
+void rrm40_77PrepareforCompleteAcq();
+// One PBCCH block during a partial acquisition (only re-acquired messages count; complete ones are
+// put to use); true when every re-acquired message is complete.
+bool rrm40_60ProcessPartialAcq(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
 
 // ---- MAC procedure in hand ---------------------------------------------------------------------------------
 extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_RlcMode,

@@ -7,6 +7,7 @@
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr04sel.h"
+#include "rr30gprs.h"
 #include "rr22wae.h"
 #include "rrmcsn1.h"
 #include "rr40ded.h"
@@ -170,6 +171,7 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   }
   if (vp_Reason != 13 && v_rrm_T3134Running) rrm51_10StopTimer(T3134);
   rrm58_25InitCellRes(vp_Reason);
+  if (vp_Reason == 10) return rr41_07InitAbnormalReselection();
   if (vp_Reason == 8 || vp_Reason == 9) return NewPlmnCell(s);
   if (vp_Reason != 4) return SelectCellAndReadIt();
   // After a connection: the best candidate, camped on at once when its PLMN is known and the full

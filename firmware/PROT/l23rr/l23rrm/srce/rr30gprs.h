@@ -16,6 +16,23 @@ t_RtkState rr30_18Ptr_RAM_L1_CHANGE_STATE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_22Ptr_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr30_23Ptr_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 t_RtkState rr30_35RestartTimer(t_RtkObject* pp_Obj);
+t_RtkState rr32_10I52_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_14Ptr_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_04Ptr_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_04I52_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_08Ptr_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_07Ptr_RAM_TBF_ESTABLISHED_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_03Ptr_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_04I51_PH_PACK_NC12_MEAS_IND(t_RtkObject* pp_Obj);
+t_RtkState rr31_02I51_PH_PACK_EXT_MEAS_CNF(t_RtkObject* pp_Obj);
+t_RtkState rr31_12I51_T3178_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_09Ptr_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.
@@ -31,3 +48,12 @@ void rr44_05StartExtMeas(u8 vp_Type);
 t_RtkState rrm84_11FindOldState();
 // Continues a reselection once the MAC has aborted; returns the next state.
 t_RtkState rr41_04ContinueCRAfterMacAbortCnf();
+// Reselection after a failed packet access (reason 10); returns the next state.
+t_RtkState rr41_07InitAbnormalReselection();
+// Expiry of T_RRM_ABNORMAL_RESEL (every state): reselection reason 0.
+t_RtkState rr41_03All_T_RRM_ABNORMAL_RESEL(t_RtkObject* pp_Obj);
+// T3174 expiry in packet idle: the cell change order failed (cause 1).
+t_RtkState rr31_10I51_T3174_EXPIRED(t_RtkObject* pp_Obj);
+// The same timers in transfer: the MAC is asked to abort (cause 6 for T3174, 5 for T3176).
+t_RtkState rr30_12Ptr_T3174_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr30_13Ptr_T3176_EXPIRED(t_RtkObject* pp_Obj);

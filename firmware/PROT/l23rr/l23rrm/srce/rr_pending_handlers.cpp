@@ -28,10 +28,8 @@ t_RtkState rr01_28All_T_PSI_1_13_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYet
 t_RtkState rr01_29All_PH_PACK_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_30All_RLM_DW_FORWARD_PRACH_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
 // Cell data: no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
@@ -41,9 +39,3 @@ bool rrm_CampedSi2Extension() { return false; }
 bool rrm_CampedSi2ter() { return false; }
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }
-
-// Requests to LAPDm and the indications to the user interface.
-void rrm80_20NMOChangeIndNeeded(u8) {}
-
-// The reselection after a MAC abort: the state stays.
-t_RtkState rr41_04ContinueCRAfterMacAbortCnf() { return nullptr; }

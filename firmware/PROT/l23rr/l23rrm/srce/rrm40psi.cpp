@@ -12,6 +12,8 @@
 #include "l23lint.h"
 #include "rr04sel.h"
 #include "rrhdl.h"
+#include "rrm40nbr.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
@@ -233,8 +235,7 @@ void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
   v_rrm_PsiCountLr = p.PsiCountLr;
   v_rrm_PsiCountHr = p.PsiCountHrFlag ? static_cast<u8>(p.PsiCountHr + 1) : 0;
   const t_GprsCellOptionsType& o = p.s_GprsCellOptions;
-  v_rrm_OldNMO = v_rrm_NMO;
-  v_rrm_NMO = o.NMO;
+  v_rrm_NMO = o.NMO;  // v_rrm_OldNMO stays the mode last shown (rrm80_20NMOChangeIndNeeded)
   v_rrm_T3168 = o.T3168;
   v_rrm_T3192 = o.T3192;
   v_rrm_DrxTimerMax = o.DrxTimerMax;
@@ -409,6 +410,7 @@ void rrm40_31StorePsi2() {
 void rrm40_32StorePsi3() {
   if (!(s_rrm_SysInfoBit.Psi3Rcv) || !Decode(RRM_CSN_PSI3, s_rrm_SysInfoBit.a_Psi3)) return;
   const t_Psi3MsgType& p = s_rrm_PakDLinkMsg.s_Psi3Msg;
+  rrm40_StorePsi3Globals(p);
   if (p_rrm_CampedCellPtr != nullptr) {
     T_cell_info& c = *p_rrm_CampedCellPtr;
     c.cell_bar_access_2 = p.s_ServingCellParams.CellBarAccess_2;
@@ -427,6 +429,18 @@ void rrm40_19UpdateGlobalData() {
   }
   rrm40_31StorePsi2();
   rrm40_32StorePsi3();
+  if (v_rrm_PsiRcvFlags & RRM_PSI4_RCV) rrm40_RebuildPsi4();
+  if (v_rrm_PsiRcvFlags & RRM_PSI5_RCV) rrm40_RebuildPsi5();
+}
+
+void rrm40_BaListAndNeighbours() {
+  rrm40_53UpdateBalist();
+  rrm40_54UpdateCellInfo();
+}
+
+void rrm40_ProcessPsi45() {
+  if (v_rrm_PsiRcvFlags & RRM_PSI4_RCV) rr44_01ProcessPSI4();
+  if (v_rrm_PsiRcvFlags & RRM_PSI5_RCV) rr44_02ProcessPSI5();
 }
 
 // ---- MM's parameters -----------------------------------------------------------------------------------------
@@ -503,6 +517,7 @@ t_RtkState rrm40_04PsaHandlePSI() {
   }
   rrm40_19UpdateGlobalData();
   rrm80_20NMOChangeIndNeeded(1);
+  rrm83_04SetMeasModeForNewCell();
   const bool awaited = !Psi45Done();
   if (!awaited) {
     rrm40_25SetAcqFlag(0);
@@ -515,6 +530,12 @@ t_RtkState rrm40_04PsaHandlePSI() {
   }
   rrm58_44UpdateLaChangeCounter();
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+  rrm40_ProcessPsi45();
+  rrm40_BaListAndNeighbours();
+  if (rrm_CampedCellArfcn() != v_rrm_LastCampedArfcn && v_rrm_CellReselectReason != 16) {
+    v_rrm_C1BelowThresholdCounter = 0;
+    for (T_cell_info& c : a_rrm_CellList) c.better_c2_counter = 0;
+  }
   if (v_rrm_ActReqReceived) {
     rrm54_03CreRrActCnf();
     rrm51_04PutMessageBuffer();
@@ -545,27 +566,13 @@ t_RtkState rrm40_03I52HandlePSI() {
   if (type != kMtPsi1) {
     // Other messages count only while a partial acquisition re-reads them.
     if (v_rrm_AcqInProgress != 1) return nullptr;
-    const u8 before = v_rrm_PsiRcvFlags;
-    if (!rrm40_15SavePsi(ind->Data, ind->RateGroup, ind->RateGroupIndex)) return nullptr;
-    const u8 done = static_cast<u8>(v_rrm_PsiRcvFlags & ~before & v_rrm_PartialAcq);
-    if (done & RRM_PSI2_RCV) {
-      const u8 old_rac = v_rrm_Rac, old_att = v_rrm_Attach;
-      rrm40_31StorePsi2();
-      if (v_rrm_Rac != old_rac || v_rrm_Attach != old_att) {
-        rrm54_04CreRrActInd();
-        rrm51_04PutMessageBuffer();
-      }
-    }
-    if (done & RRM_PSI3_RCV) rrm40_32StorePsi3();
-    v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq & ~done);
-    if ((v_rrm_PartialAcq & (RRM_PSI2_RCV | RRM_PSI3_RCV | RRM_PSI4_RCV | RRM_PSI5_RCV)) == 0) {
-      rrm40_25SetAcqFlag(0);
-      rrm40_62InitPartialAck();
-      rrm71_03CrePackIdle52Req(2, 1);
-      if (v_rrm_SendMacProcedureAllowed) {
-        v_rrm_SendMacProcedureAllowed = 0;
-        rrm70_01CreMacProcedureAllowedReq(v_rrm_T3174Running ? 1 : 0);
-      }
+    if (!rrm40_60ProcessPartialAcq(ind->Data, ind->RateGroup, ind->RateGroupIndex)) return nullptr;
+    rrm40_25SetAcqFlag(0);
+    rrm40_62InitPartialAck();
+    rrm71_03CrePackIdle52Req(2, 1);
+    if (v_rrm_SendMacProcedureAllowed) {
+      v_rrm_SendMacProcedureAllowed = 0;
+      rrm70_01CreMacProcedureAllowedReq(v_rrm_T3174Running ? 1 : 0);
     }
     return nullptr;
   }
@@ -597,46 +604,7 @@ t_RtkState rrm40_03I52HandlePSI() {
     rrm40_30StorePsi1(&p);
     rrm80_20NMOChangeIndNeeded(1);
     CopyInstance(s_rrm_SysInfoBit.a_Psi1, m, static_cast<u8>(RRM_PSI_LEN - offset));
-    // Re-read what PSI_CHANGE_FIELD names (0: everything but PSI1).
-    t_GprsSysInfoBit& s = s_rrm_SysInfoBit;
-    u8 what = 0;
-    switch (p.PsiChangeField) {
-      case 0:
-        what = RRM_PSI2_RCV | RRM_PSI3_RCV | RRM_PSI4_RCV | RRM_PSI5_RCV;
-        break;
-      case 2:
-        what = RRM_PSI2_RCV;
-        break;
-      case 3:
-        what = RRM_PSI3_RCV;
-        break;
-      case 4:
-        what = RRM_PSI4_RCV;
-        break;
-      case 5:
-        what = RRM_PSI5_RCV;
-        break;
-      default:
-        break;
-    }
-    if (!(v_rrm_PsiRcvFlags & RRM_PSI4_TO_BE_RCV)) what = static_cast<u8>(what & ~RRM_PSI4_RCV);
-    if (!(v_rrm_PsiRcvFlags & RRM_PSI5_TO_BE_RCV)) what = static_cast<u8>(what & ~RRM_PSI5_RCV);
-    if (what == 0) return nullptr;
-    if (what & RRM_PSI2_RCV) s.Psi2BitMap = s.Psi2NumRcv = 0;
-    if (what & RRM_PSI3_RCV) {
-      s.Psi3Rcv = 0;
-      s.Psi3bisBitMap = 0;
-      s.Psi3bisNumRcv = 0;
-    }
-    if (what & RRM_PSI4_RCV) s.Psi4BitMap = s.Psi4NumRcv = 0;
-    if (what & RRM_PSI5_RCV) s.Psi5BitMap = s.Psi5NumRcv = 0;
-    v_rrm_PsiRcvFlags = static_cast<u8>(v_rrm_PsiRcvFlags & ~what);
-    v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq | what);
-    rrm40_25SetAcqFlag(1);
-    std::memset(a_rrm_HrBitMap, 0, sizeof a_rrm_HrBitMap);
-    std::memset(a_rrm_LrBitMap, 0, sizeof a_rrm_LrBitMap);
-    rrm71_06CrePackPsiDecodeReq(3, 0);
-    v_rrm_PsiOnPbcch = 3;
+    rrm40_59PrepareforPartialAcq(p.PsiChangeField);
     return nullptr;
   }
   rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
@@ -647,4 +615,106 @@ t_RtkState rrm40_03I52HandlePSI() {
     rrm71_03CrePackIdle52Req(2, 1);
   }
   return nullptr;
+}
+
+// ---- Re-acquisition ------------------------------------------------------------------------------------------
+
+namespace {
+// Marks messages (flags of v_rrm_PsiRcvFlags) for re-acquisition: their instances forgotten.
+void ReAcquire(u8 vp_What) {
+  t_GprsSysInfoBit& s = s_rrm_SysInfoBit;
+  if (vp_What & RRM_PSI2_RCV) s.Psi2BitMap = s.Psi2NumRcv = 0;
+  if (vp_What & RRM_PSI3_RCV) {
+    s.Psi3Rcv = 0;
+    s.Psi3bisBitMap = 0;
+    s.Psi3bisNumRcv = 0;
+  }
+  if (vp_What & RRM_PSI4_RCV) s.Psi4BitMap = s.Psi4NumRcv = 0;
+  if (vp_What & RRM_PSI5_RCV) s.Psi5BitMap = s.Psi5NumRcv = 0;
+  v_rrm_PsiRcvFlags = static_cast<u8>(v_rrm_PsiRcvFlags & ~vp_What);
+  v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq | vp_What);
+  rrm40_25SetAcqFlag(1);
+}
+void ClearRateBitmaps() {
+  std::memset(a_rrm_HrBitMap, 0, sizeof a_rrm_HrBitMap);
+  std::memset(a_rrm_LrBitMap, 0, sizeof a_rrm_LrBitMap);
+}
+}  // namespace
+
+void rrm40_59PrepareforPartialAcq(u8 vp_ChangeField) {
+  // Re-read what PSI_CHANGE_FIELD names (0: everything but PSI1).
+  u8 what = 0;
+  switch (vp_ChangeField) {
+    case 0:
+      what = RRM_PSI2_RCV | RRM_PSI3_RCV | RRM_PSI4_RCV | RRM_PSI5_RCV;
+      break;
+    case 2:
+      what = RRM_PSI2_RCV;
+      break;
+    case 3:
+      what = RRM_PSI3_RCV;
+      break;
+    case 4:
+      what = RRM_PSI4_RCV;
+      break;
+    case 5:
+      what = RRM_PSI5_RCV;
+      break;
+    default:
+      break;
+  }
+  if (!(v_rrm_PsiRcvFlags & RRM_PSI4_TO_BE_RCV)) what = static_cast<u8>(what & ~RRM_PSI4_RCV);
+  if (!(v_rrm_PsiRcvFlags & RRM_PSI5_TO_BE_RCV)) what = static_cast<u8>(what & ~RRM_PSI5_RCV);
+  if (what == 0) return;
+  ReAcquire(what);
+  ClearRateBitmaps();
+  rrm71_06CrePackPsiDecodeReq(3, 0);
+  v_rrm_PsiOnPbcch = 3;
+}
+
+void rrm40_77PrepareforCompleteAcq() {
+  ClearRateBitmaps();
+  u8 what = RRM_PSI2_RCV | RRM_PSI3_RCV;
+  if (v_rrm_PsiRcvFlags & RRM_PSI4_TO_BE_RCV) what |= RRM_PSI4_RCV;
+  if (v_rrm_PsiRcvFlags & RRM_PSI5_TO_BE_RCV) what |= RRM_PSI5_RCV;
+  ReAcquire(what);
+  rrm71_06CrePackPsiDecodeReq(3, 1);
+  v_rrm_PsiOnPbcch = 3;
+}
+
+bool rrm40_60ProcessPartialAcq(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex) {
+  u8 offset = 0;
+  const u8 type = rrm40_56GetMessageType(pp_Block, &offset);
+  // Only the messages being re-acquired count.
+  const u8 flag = type == kMtPsi2                           ? RRM_PSI2_RCV
+                  : (type == kMtPsi3 || type == kMtPsi3bis) ? RRM_PSI3_RCV
+                  : type == kMtPsi4                         ? RRM_PSI4_RCV
+                  : type == kMtPsi5                         ? RRM_PSI5_RCV
+                                                            : 0;
+  if (flag == 0 || !(v_rrm_PartialAcq & flag)) return false;
+  const u8 before = v_rrm_PsiRcvFlags;
+  if (!rrm40_15SavePsi(pp_Block, vp_Group, vp_RateIndex)) return false;
+  const u8 done = static_cast<u8>(v_rrm_PsiRcvFlags & ~before & v_rrm_PartialAcq);
+  if (done & RRM_PSI2_RCV) {
+    const u8 old_rac = v_rrm_Rac, old_att = v_rrm_Attach;
+    rrm40_31StorePsi2();
+    if (v_rrm_Rac != old_rac || v_rrm_Attach != old_att) {
+      rrm54_04CreRrActInd();
+      rrm51_04PutMessageBuffer();
+    }
+  }
+  if (done & RRM_PSI3_RCV) {
+    rrm40_32StorePsi3();
+    rrm40_BaListAndNeighbours();
+  }
+  if (done & RRM_PSI4_RCV) {
+    rrm40_RebuildPsi4();
+    rr44_01ProcessPSI4();
+  }
+  if (done & RRM_PSI5_RCV) {
+    rrm40_RebuildPsi5();
+    rr44_02ProcessPSI5();
+  }
+  v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq & ~done);
+  return (v_rrm_PartialAcq & (RRM_PSI2_RCV | RRM_PSI3_RCV | RRM_PSI4_RCV | RRM_PSI5_RCV)) == 0;
 }

@@ -7,6 +7,7 @@
 
 #include "l1a_prim.h"
 #include "l23mac.h"
+#include "rrm40nbr.h"
 #include "rrm57sys.h"
 #include "rrm81gres.h"
 #include "rr04sel.h"
@@ -17,6 +18,7 @@
 // Of the measurement contexts (rrm63ctx.h, whose BSIC-state names the cell databases also use).
 u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);
 T_cell_info* rrm63_67InitCellListPointer(u16 vp_Arfcn);
+void rrm63_04UpdCtxSynchWithBA(const T_neighbor_cell_data* pp_Ba);
 
 t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
 t_GprsPmoBits s_rrm_PmoInstanceBits;
@@ -162,6 +164,10 @@ void ApplyNcFreqList(t_rrm_BaListForMeas& m, const t_rrm_NcFreqList& f, u8 vp_Fr
 
 }  // namespace
 
+void rrm83_TakeExtParams(t_rrm_ExtParamStruct* pp_Ext, const t_ExtMeasParamsStructType& vp_In) {
+  TakeExtParams(pp_Ext, vp_In);
+}
+
 // ---- NC parameters --------------------------------------------------------------------------------
 void rrm83_21InitNcParamStructToInvalid(t_rrm_NcParamStruct* pp_Params) {
   pp_Params->NcRepPerValid = 0;
@@ -276,6 +282,21 @@ void rrm83_07SetBaList(u8 vp_TypeOfBaList) {
     for (u8 i = 0; i < kBaMeas; ++i) {
       const bool in = i < v_rrm_UnfilteredBaLength;
       m.Arfcn[i] = in ? s_rrm_UnfilteredIdleBaCells.rf_nei_cell_channels[i] : RRM_NO_ARFCN;
+      m.ValidFreq[i] = in ? 1 : 0;
+    }
+    return;
+  }
+  if (vp_TypeOfBaList == 2) {
+    if (rrm80_02PbcchPresentInCell(p_rrm_CampedCellPtr)) {
+      rrm40_53UpdateBalist();
+    } else {
+      rrm57_10StoreSysinfo2();
+      rrm63_04UpdCtxSynchWithBA(&s_rrm_IdleBaCells);
+    }
+    v_rrm_BaLength = rrm83_18SetIndexOfListToInvalid(s_rrm_IdleBaCells.rf_nei_cell_channels, RRM_BA_CAPACITY);
+    for (u8 i = 0; i < kBaMeas; ++i) {
+      const bool in = i < v_rrm_BaLength;
+      m.Arfcn[i] = in ? s_rrm_IdleBaCells.rf_nei_cell_channels[i] : RRM_NO_ARFCN;
       m.ValidFreq[i] = in ? 1 : 0;
     }
     return;
@@ -458,9 +479,18 @@ void rrm83_02SendExtMeas() {
 t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
 u8 v_rrm_PccoRecd = 0, v_rrm_CellChangeFailureReportPending = 0;
 
-void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
+bool rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
+  // An order that does not decode is ignored: nothing counts as received.
+  if (pp_Block == nullptr || vp_Length == 0 ||
+      rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PCCO, pp_Block, vp_Length) != 0) {
+    return false;
+  }
+  // The reader stops at the first field past the end: an order whose mandatory part (type, page
+  // mode, the shortest address, IMMEDIATE_REL, ARFCN, BSIC, NETWORK_CONTROL_ORDER: 35 bits) did not
+  // fit ended early.
+  constexpr u32 kMandatoryBits = 6 + 2 + 7 + 1 + 1 + 10 + 6 + 2;
+  if (v_rrm_Offset < kMandatoryBits) return false;
   v_rrm_PccoRecd = 1;
-  if (rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_PCCO, pp_Block, vp_Length) != 0) return;
   const t_PakCellChgOrdType& in = s_rrm_PakDLinkMsg.s_PakCellChgOrd;
   t_rrm_PackCellChOrder& o = s_rrm_PackCellChOrder;
   o.PageMode = in.PageMode;
@@ -484,6 +514,7 @@ void rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length) {
   // A new order replaces the frequency list of the previous one.
   EmptyFreqList(&o.s_NcFreqList);
   if (nc.NcFreqListFlag) rrm84_12InitGprsParams(&o.s_NcFreqList, &nc.s_NcFreqList);
+  return true;
 }
 
 void rrm84_09SetParamForFailureReport() {
@@ -514,7 +545,7 @@ void rrm84_05SendCellChangeFailureReport() {
 }
 
 bool rrm84_16RefuseCellChangeOrder(const u8* pp_Block, u16 vp_Length) {
-  rrm84_10DecodeStorePcco(pp_Block, vp_Length);
+  if (!rrm84_10DecodeStorePcco(pp_Block, vp_Length)) return true;  // ignored, nothing to answer
   u8 cause = 0xFF;
   if (rrm64_06ArfcnInWhichBand(s_rrm_PackCellChOrder.ArfcnTargetCell) == 0) {
     cause = 0;  // target frequency not handled
