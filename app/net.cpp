@@ -216,6 +216,8 @@ void net_usage(std::FILE* f) {
       f);
 }
 
+bool net_wanted() { return !g_opt.net.empty(); }
+
 bool net_attach() {
   if (g_opt.reg) {
     g_next_hook = p_plh_TestHook;

@@ -164,6 +164,13 @@ TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
   now += milliseconds(100);
   b.pace(1014);
   EXPECT_EQ(waits.size(), 2u);
+  // A frame more than 3 s ahead belongs to another numbering (asked for before
+  // the network's first block): pacing starts again there without a wait.
+  b.pace(1014 + 1000);
+  EXPECT_EQ(waits.size(), 2u);
+  b.pace(1014 + 1001);
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_EQ(waits[2], milliseconds(100) + 14 * nanoseconds(4'615'385));
   // Across the hyperframe's end the frames keep counting.
   GsmtapBridge w;
   ASSERT_TRUE(w.open(c));
