@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/air.h"
+#include "board/board.h"
 #include "board/gsmtap_bridge.h"
 
 namespace app {
@@ -24,6 +25,18 @@ bool number(const std::string& v, long lo, long hi, long* out) {
   if (end == nullptr || *end != '\0' || x < lo || x > hi) return false;
   *out = x;
   return true;
+}
+
+// Takes what the network sent once a frame until its first block numbers the
+// cell's frames. This runs in the first frames of the paced run, long before
+// layer 1 reads the cell's synchronisation burst, so the frame number it
+// synthesises is already the network's.
+void number_early() {
+  if (!g_bridge) return;
+  g_bridge->poll();
+  if (g_bridge->numbered()) return;
+  board::Board& b = board::the_board();
+  b.events.at(b.events.now() + board::kCyclesPerFrame, number_early);
 }
 
 }  // namespace
@@ -97,6 +110,8 @@ bool air_attach() {
     std::fprintf(stderr, "handset: --air: the cell cannot be put on the air\n");
     return false;
   }
+  board::Board& b = board::the_board();
+  b.events.at(b.events.now() + board::kCyclesPerFrame, number_early);
   return true;
 }
 

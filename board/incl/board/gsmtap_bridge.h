@@ -100,6 +100,8 @@ class GsmtapBridge {
   bool send(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
             const std::vector<std::uint8_t>& data);
 
+  // Whether a block of the attached cell has numbered its frames.
+  bool numbered() const { return numbered_; }
   std::size_t refused() const { return refused_; }
   std::size_t sent() const { return sent_; }
   std::size_t waiting() const { return blocks_.size(); }
