@@ -7,8 +7,10 @@
 #                                     system information, LU request reaching osmo-bsc
 #   peer-osmo.sh cs-up WORKDIR        brings up the circuit-switched core of peers/osmo-cs
 #   peer-osmo.sh cs-register HANDSET WORKDIR   LU with authentication, TMSI, IMSI detach
-#   peer-osmo.sh cs-calls HANDSET WORKDIR      MO and MT call with ms.py (MSISDN 1002)
-#   peer-osmo.sh cs-sms HANDSET WORKDIR        MO and MT short message
+#   peer-osmo.sh cs-mo-call HANDSET WORKDIR    call to ms.py (MSISDN 1002), SETUP to RELEASE COMPLETE
+#   peer-osmo.sh cs-mt-call HANDSET WORKDIR    call from ms.py, answered
+#   peer-osmo.sh cs-mo-sms HANDSET WORKDIR     short message to ms.py
+#   peer-osmo.sh cs-mt-sms HANDSET WORKDIR     short message from the MSC's VTY
 #   peer-osmo.sh cs-down WORKDIR      stops what cs-up started
 #
 # The peers' files are copied to a work directory first (the peers' directory
@@ -126,6 +128,8 @@ cs_up() {
   local dir=$1
   need_netns
   need_tools tshark tcpdump gcc osmo-bts-virtual osmo-bsc osmo-msc osmo-hlr osmo-mgw osmo-stp osmo-auc-gen
+  # A core left behind by an interrupted run in this directory is stopped first.
+  [ -f "$dir/pids" ] && sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
   rm -rf "$dir"
   mkdir -p "$dir"
   if ! timeout 90 sh "$PEERS/osmo-cs/up.sh" "$dir" >"$dir/up.log" 2>&1; then
@@ -164,12 +168,13 @@ cs_register() {
   check "registered" has "$out" "registration: registered (state 2"
   check "camped on 001-01 LAC 1 CI 1" has "$out" "camped: lai 001-01 lac 1 ci 1"
   local tmsi
-  tmsi=$(grep -o 'LOCATION UPDATE ACCEPT (TMSI = 0x[0-9a-f]*)' <<<"$msc" | tail -n1 | grep -o '0x[0-9a-f]*')
+  tmsi=$(grep 'IMSI-001010000000001' <<<"$msc" | grep -o 'LOCATION UPDATE ACCEPT (TMSI = 0x[0-9a-f]*)' | tail -n1 |
+    grep -o '0x[0-9a-f]*')
   check "osmo-msc logs LOCATION UPDATE ACCEPT with a TMSI" test -n "$tmsi"
   check "the SRES answers the RAND with the card's Ki" sres_matches "$dir/register.pcap" "$KI1"
   # LOCI: TMSI, LAI 001-01 LAC 1, TMSI time, update status 0 (updated).
   local loci
-  loci=$(grep '^3f00/7f20/6f7e ' "$dir/sim.txt" | sed 's/.*data=//')
+  loci=$(grep ' 3f00/7f20/6f7e ' "$dir/sim.txt" | sed 's/.*data=//')
   say "LOCI $loci (TMSI ${tmsi:-none})"
   check "LOCI holds the TMSI and the LAI, updated" test "${loci:0:18}" = "${tmsi#0x}00f1100001" -a "${loci:20:2}" = "00"
   # N(SD) (3GPP TS 24.007 11.2.3.2): the uplink MM messages of one connection are numbered from 0,
@@ -179,9 +184,10 @@ cs_register() {
   nsd=$(fields "$dir/register.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type' '-e gsm_a.dtap.seq_no' | tr '\n' ' ')
   say "classmark revision level $rev; N(SD) of the uplink MM messages: $nsd"
   if [ "$rev" = 1 ]; then
-    check "uplink MM messages numbered by N(SD) modulo 2" test "$nsd" = "0 1 0 "
+    # LOCATION UPDATING REQUEST, AUTHENTICATION RESPONSE, TMSI REALLOCATION COMPLETE; IMSI DETACH in its own connection.
+    check "uplink MM messages numbered by N(SD) modulo 2" test "$nsd" = "0 1 0 0 "
   else
-    check "uplink MM messages numbered by N(SD) modulo 4" test "$nsd" = "0 1 2 "
+    check "uplink MM messages numbered by N(SD) modulo 4" test "$nsd" = "0 1 2 0 "
   fi
   check "switched off: deregistered" has "$out" "registration: deregistered"
   check "IMSI DETACH reaches osmo-msc" grep -q "IMSI DETACH for IMSI-001010000000001" <<<"$msc"
@@ -196,58 +202,89 @@ other_ms() {  # other_ms WORKDIR NAME ACTIONS...
   ms_pid=$!
 }
 
-cs_calls() {
+cs_mo_call() {
   local bin=$1 dir=$2
   cs_ready "$dir"
-  # ms.py (1002) registers and waits: it answers the handset's call; then it calls the handset.
-  other_ms "$dir" ms-calls lu idle:27 call:1001:4
-  handset gsmcs "$bin" "$dir" calls --call 1002 --hangup 4 --answer --for 42s
+  # ms.py (1002) registers and waits: it answers the handset's call (after 2 s).
+  other_ms "$dir" ms-mo-call lu idle:24
+  handset gsmcs "$bin" "$dir" mo-call --call 1002 --hangup 4 --for 28s
   wait "$ms_pid"
-  local ms=$dir/ms-calls.out
+  local ms=$dir/ms-mo-call.out
   check "MO call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
-  check "MO call: the other party got the SETUP" has "$ms" "CC SETUP"
-  check "MT call offered to the handset" has "$out" "CAPI_CALL_SETUP_IND"
-  check "MT call: the other party's call ran" has "$ms" "RESULT call"
-  # The course of the calls as tshark reads the handset's capture (uplink, CC type).
+  check "MO call cleared" has "$out" "CAPI_CALL_DISCONNECT_CNF"
+  check "the other party got the SETUP" has "$ms" "CC SETUP"
+  # The course of the call as tshark reads the handset's capture (uplink:CC message type).
   local course
-  course=$(fields "$dir/calls.pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' | tr '\t\n' ': ')
+  course=$(fields "$dir/mo-call.pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' | tr '\t\n' ': ')
   say "CC course: $course"
-  check "MO: SETUP, CALL PROCEEDING, ALERTING, CONNECT, CONNECT ACKNOWLEDGE" \
-    grep -q "1:0x05 0:0x02 0:0x01 0:0x07 1:0x0f" <<<"$course"
-  check "MT: SETUP, CALL CONFIRMED, ALERTING, CONNECT" grep -q "0:0x05 1:0x08 1:0x01 1:0x07" <<<"$course"
-  check "clearing to RELEASE COMPLETE" test "$(grep -o '0x2a' <<<"$course" | wc -l)" -ge 2
-  check "nothing malformed in the handset's capture" no_malformed "$dir/calls.pcap"
+  check "SETUP, CALL PROCEEDING, ALERTING, CONNECT, CONNECT ACKNOWLEDGE, DISCONNECT, RELEASE, RELEASE COMPLETE" \
+    test "$course" = "1:0x05 0:0x02 0:0x01 0:0x07 1:0x0f 1:0x25 0:0x2d 1:0x2a "
+  check "the SETUP's bearer capability carries the speech version octet (3a)" \
+    test -n "$(fields "$dir/mo-call.pcap" 'gsm_a.dtap.msg_cc_type == 0x05 && gsm_a.dtap.speech_vers_ind' '-e frame.number')"
+  check "TCH/F assigned: ASSIGNMENT COMPLETE on the FACCH" \
+    test -n "$(fields "$dir/mo-call.pcap" 'gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29' '-e frame.number')"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mo-call.pcap"
   finish "$dir"
 }
 
-cs_sms() {
+cs_mt_call() {
   local bin=$1 dir=$2
   cs_ready "$dir"
-  other_ms "$dir" ms-sms lu idle:26
-  # The MSC's own short message to the handset, once the MO one is through.
-  (sleep 22 && cd "$dir" && ip netns exec gsmcs timeout 10 python3 vty.py 4254 \
+  # ms.py (1002) registers, waits until the handset is registered, then calls it (4 s).
+  other_ms "$dir" ms-mt-call lu idle:14 call:1001:4
+  handset gsmcs "$bin" "$dir" mt-call --answer --for 28s
+  wait "$ms_pid"
+  check "MT call offered to the handset" has "$out" "CAPI_CALL_SETUP_IND"
+  check "MT call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
+  local course
+  course=$(fields "$dir/mt-call.pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' | tr '\t\n' ': ')
+  say "CC course: $course"
+  check "SETUP, CALL CONFIRMED, ALERTING, CONNECT, CONNECT ACKNOWLEDGE" \
+    grep -q "0:0x05 1:0x08 1:0x01 1:0x07 0:0x0f" <<<"$course"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mt-call.pcap"
+  finish "$dir"
+}
+
+cs_mo_sms() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  other_ms "$dir" ms-mo-sms lu idle:22
+  handset gsmcs "$bin" "$dir" mo-sms --sms 1002:hello --for 22s
+  wait "$ms_pid"
+  check "MO SMS reaches the other MS" has "$dir/ms-mo-sms.out" "text 'hello'"
+  check "RP-DATA with the SUBMIT of 'hello' on SAPI 3" \
+    test -n "$(fields "$dir/mo-sms.pcap" 'gsmtap.uplink == 1 && lapdm.sapi == 3 && gsm_sms.tp-mti == 1 && gsm_sms.sms_text == "hello"' '-e frame.number')"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mo-sms.pcap"
+  finish "$dir"
+}
+
+cs_mt_sms() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  # The MSC's own short message to the handset, once it is registered.
+  (sleep 14 && cd "$dir" && ip netns exec gsmcs timeout 10 python3 vty.py 4254 \
     "subscriber msisdn 1001 sms sender msisdn 1002 send hi from the network" >"$dir/vty-sms.out" 2>&1) &
   local vty_pid=$!
-  handset gsmcs "$bin" "$dir" sms --sms 1002:hello --for 36s
-  wait "$ms_pid" "$vty_pid"
-  check "MO SMS reaches the other MS" has "$dir/ms-sms.out" "text 'hello'"
+  handset gsmcs "$bin" "$dir" mt-sms --for 26s
+  wait "$vty_pid"
   local tpdu text
   tpdu=$(grep -o 'sms: received tpdu [0-9A-Fa-f ]*' "$out" | head -n1 | sed 's/sms: received tpdu //; s/ //g')
   text=$(python3 - "$tpdu" <<'EOF'
 import sys
 # SMS-DELIVER (3GPP TS 23.040 9.2.2.1): first octet, originating address, PID, DCS, SCTS, UDL, UD (GSM 7-bit).
-t = bytes.fromhex(sys.argv[1])
-p = 2 + (t[1] + 1) // 2 + 1
-udl, ud = t[p + 9], t[p + 10:]
-bits = int.from_bytes(ud, 'little')
-print(''.join(chr((bits >> (7 * i)) & 0x7F) for i in range(udl)))
+try:
+    t = bytes.fromhex(sys.argv[1])
+    p = 2 + (t[1] + 1) // 2 + 1
+    udl, ud = t[p + 9], t[p + 10:]
+    bits = int.from_bytes(ud, 'little')
+    print(''.join(chr((bits >> (7 * i)) & 0x7F) for i in range(udl)))
+except (ValueError, IndexError):
+    print('')
 EOF
 )
   say "MT SMS text: '$text'"
   check "MT SMS from the MSC reaches the handset's SMS entity" test "$text" = "hi from the network"
-  check "MO SMS: RP-DATA with the SUBMIT on SAPI 3" \
-    test -n "$(fields "$dir/sms.pcap" 'gsmtap.uplink == 1 && gsm_sms.tp-mti == 1' '-e frame.number')"
-  check "nothing malformed in the handset's capture" no_malformed "$dir/sms.pcap"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mt-sms.pcap"
   finish "$dir"
 }
 
@@ -256,10 +293,12 @@ case "${1:-}" in
   cs-up) cs_up "$2" ;;
   cs-down) cs_down "$2" ;;
   cs-register) cs_register "$2" "$3" ;;
-  cs-calls) cs_calls "$2" "$3" ;;
-  cs-sms) cs_sms "$2" "$3" ;;
+  cs-mo-call) cs_mo_call "$2" "$3" ;;
+  cs-mt-call) cs_mt_call "$2" "$3" ;;
+  cs-mo-sms) cs_mo_sms "$2" "$3" ;;
+  cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,16p' "$0"
+    sed -n '2,18p' "$0"
     exit 2
     ;;
 esac
