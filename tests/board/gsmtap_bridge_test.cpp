@@ -123,6 +123,78 @@ TEST_F(Bridge, UplinkLeavesAsGsmtapUmWithTheUplinkFlag) {
   EXPECT_EQ(bridge_.sent(), 1u);
 }
 
+// Datagrams that waited in the socket: the newest numbers the frames, so the
+// handset's current frame is where the network is now, not where it was.
+TEST_F(Bridge, NewestOfTheFirstBlocksNumbersTheFrames) {
+  for (std::uint32_t fn : {1000u, 1051u, 1102u})
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, fn + 2, 1, kSi3)));
+  EXPECT_EQ(bridge_.poll(), 3u);
+  EXPECT_TRUE(bridge_.numbered());
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 1104u);
+  // A later block leaves the numbering alone.
+  handset_frame_ = 200;
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 5000, 1, kSi3)));
+  bridge_.poll();
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 1104u);
+}
+
+// What a virtual base station reads from an uplink datagram to find its logical
+// channel: the GSMTAP channel type (0x80: the SACCH of it) and sub-slot. The
+// frames are the uplink's (GSM 05.02 clause 7 table 5): a 51-multiframe
+// dedicated channel's uplink lies 15 frames after its downlink, so on a
+// combination V timeslot 0 the SDCCH/4 sub-channels are at T3 37, 41, 47 and 0
+// (the next multiframe) and their SACCHs at 6 and 10; on an SDCCH/8 timeslot
+// sub-channel n is at 15 + 4n and the SACCHs at 47, 0, 4, 8 (A0-A3 after an
+// even downlink multiframe, A4-A7 after an odd one). On a TCH/F the SACCH is
+// frame 12 of the 26-multiframe on even timeslots, 25 on odd ones.
+struct UplinkCase {
+  AirChannel kind;
+  std::uint8_t ts;
+  std::uint32_t fn;
+  std::uint8_t combination;
+  std::uint8_t chan_type;
+  std::uint8_t sub_slot;
+};
+TEST(BridgeUplinkName, ChannelAndSubSlotOfTheUplinkFrame) {
+  const UplinkCase cases[] = {
+      {AirChannel::kRach, 0, 20, 5, 0x03, 0},
+      {AirChannel::kSdcch, 0, 37, 5, 0x07, 0},
+      {AirChannel::kSdcch, 0, 41, 5, 0x07, 1},
+      {AirChannel::kSdcch, 0, 47, 5, 0x07, 2},
+      {AirChannel::kSdcch, 0, 51 + 0, 5, 0x07, 3},
+      {AirChannel::kSdcch, 0, 51 + 6, 5, 0x87, 0},
+      {AirChannel::kSdcch, 0, 51 + 10, 5, 0x87, 1},
+      {AirChannel::kSdcch, 0, 102 + 6, 5, 0x87, 2},
+      {AirChannel::kSdcch, 0, 102 + 10, 5, 0x87, 3},
+      {AirChannel::kSdcch, 1, 15, 5, 0x08, 0},
+      {AirChannel::kSdcch, 1, 43, 5, 0x08, 7},
+      {AirChannel::kSdcch, 1, 47, 5, 0x88, 0},
+      {AirChannel::kSdcch, 1, 51 + 0, 5, 0x88, 1},
+      {AirChannel::kSdcch, 1, 51 + 8, 5, 0x88, 3},
+      {AirChannel::kSdcch, 1, 51 + 47, 5, 0x88, 4},
+      {AirChannel::kSdcch, 1, 102 + 8, 5, 0x88, 7},
+      {AirChannel::kSdcch, 0, 15, 4, 0x08, 0},  // combination IV: no SDCCH/4 on timeslot 0
+      {AirChannel::kTchF, 2, 26 + 12, 5, 0x89, 0},
+      {AirChannel::kTchF, 2, 26 + 13, 5, 0x09, 0},
+      {AirChannel::kTchF, 3, 26 + 25, 5, 0x89, 0},
+      {AirChannel::kTchF, 3, 26 + 12, 5, 0x09, 0},
+      // Across the hyperframe's end the parity of the multiframes goes on.
+      {AirChannel::kSdcch, 0, 6, 5, 0x87, 2},
+  };
+  for (const UplinkCase& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.kind)) + " ts " + std::to_string(c.ts) + " fn " +
+                 std::to_string(c.fn));
+    const GsmtapBridge::UplinkName n = GsmtapBridge::uplink_name(c.kind, c.ts, c.fn, c.combination);
+    EXPECT_EQ(n.chan_type, c.chan_type);
+    EXPECT_EQ(n.sub_slot, c.sub_slot);
+    const Bytes data(c.kind == AirChannel::kRach ? 1u : 23u, 0x2B);
+    const Bytes g = GsmtapBridge::uplink_datagram(868, c.ts, c.fn, c.kind, data, -60, 20, c.combination);
+    ASSERT_EQ(g.size(), 16u + data.size());
+    EXPECT_EQ(g.at(12), c.chan_type);
+    EXPECT_EQ(g.at(14), c.sub_slot);
+  }
+}
+
 TEST_F(Bridge, WaitingBlocksAreBounded) {
   // In batches the socket's receive buffer holds.
   for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
