@@ -192,6 +192,9 @@ cs_register() {
   check "switched off: deregistered" has "$out" "registration: deregistered"
   check "IMSI DETACH reaches osmo-msc" grep -q "IMSI DETACH for IMSI-001010000000001" <<<"$msc"
   check "nothing malformed in the handset's capture" no_malformed "$dir/register.pcap"
+  # The core's own capture (Um both ways, as the base station saw it).
+  check "nothing malformed on the air in cs.pcap" \
+    test -z "$(fields "$dir/cs.pcap" 'gsmtap && (_ws.malformed || _ws.expert.severity == error)' '-e frame.number')"
   finish "$dir"
 }
 
