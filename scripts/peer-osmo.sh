@@ -95,7 +95,7 @@ camp() {
   cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
   trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
   (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
-  handset gsmcell "$bin" "$dir" camp --for 24s
+  handset gsmcell "$bin" "$dir" camp --for 20s
   # Camped on the cell of the peer's configuration: 001-01, LAC 1, CI 1 (RR's
   # RR_ACT_CNF as MM keeps it). The network operation mode RR reports is shown
   # beside the one of the cell's SI13 (tshark: 0 I, 1 II, 2 III).
