@@ -193,6 +193,22 @@ void GsmtapBridge::take(const Downlink& d) {
   while (blocks_.size() > kMaxBlocks) blocks_.erase(blocks_.begin());
 }
 
+void GsmtapBridge::prune(std::uint32_t newest) {
+  // Kept: the frames from kKeepFrames before the newest block to a few after
+  // it (datagrams of one batch may come slightly out of order); the rest is
+  // gone from the air, also across the hyperframe's end.
+  constexpr std::uint32_t kAhead = 64;
+  const std::uint32_t oldest = (newest + Air::kHyperframe - kKeepFrames) % Air::kHyperframe;
+  const std::uint32_t last = (newest + kAhead) % Air::kHyperframe;
+  auto at = [this](std::uint32_t fn) { return blocks_.lower_bound({fn, 0, 0}); };
+  if (oldest < last) {
+    blocks_.erase(blocks_.begin(), at(oldest));
+    blocks_.erase(at(last + 1), blocks_.end());
+  } else {
+    blocks_.erase(at(last + 1), at(oldest));
+  }
+}
+
 std::size_t GsmtapBridge::poll() {
   if (rx_ < 0) return 0;
   std::size_t taken = 0;
@@ -210,6 +226,7 @@ std::size_t GsmtapBridge::poll() {
     if (d->arfcn == cell_arfcn_) newest = d->fn;
     ++taken;
   }
+  if (newest) prune(*newest);
   // Datagrams may have waited in the socket since it was opened: the newest
   // one, not the first, tells where the network is now.
   if (air_ != nullptr && !numbered_ && newest) number(*newest);
@@ -227,9 +244,9 @@ std::optional<std::vector<std::uint8_t>> GsmtapBridge::block(std::uint16_t arfcn
     if (it == blocks_.end()) continue;
     kind = it->second.kind;
     last_sub_slot_ = it->second.sub_slot;
-    std::vector<std::uint8_t> out(it->second.data.begin(), it->second.data.end());
-    blocks_.erase(it);
-    return out;
+    // Kept: the same block may be asked for again (a compare with an earlier
+    // block, then the decode); it leaves with its age.
+    return std::vector<std::uint8_t>(it->second.data.begin(), it->second.data.end());
   }
   return std::nullopt;
 }

@@ -62,9 +62,34 @@ TEST_F(Bridge, DownlinkBlockIsHeardOnItsChannelAndNumbersTheCellsFrames) {
   // The handset's frame 100 is the network's 104 from now on.
   ASSERT_NE(air_.cell(62), nullptr);
   EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 104u);
-  // Taken once.
-  EXPECT_FALSE(air_.receive(62, 0, 2 * 51 + 2));
+  // Heard again: a compare with the last block, then the decode, ask for the same one.
+  EXPECT_TRUE(air_.receive(62, 0, 2 * 51 + 2));
   EXPECT_EQ(bridge_.refused(), 0u);
+}
+
+// An SI3 datagram of ARFCN 62 in frame fn: the one of frame 0 with its frame number set.
+Bytes Si3At(std::uint32_t fn) {
+  static const Bytes at0 = GsmtapFixture::downlink(62, 0, 0, 1, kSi3);
+  Bytes d = at0;
+  for (int k = 0; k < 4; ++k) d.at(8 + k) = static_cast<std::uint8_t>(fn >> (24 - 8 * k));
+  return d;
+}
+
+// A block stays while it is less than kKeepFrames older than the newest one
+// arrived (also across the hyperframe's end), then it is gone from the air.
+TEST_F(Bridge, BlocksLeaveWithTheirAge) {
+  const std::uint32_t hf = board::Air::kHyperframe, keep = GsmtapBridge::kKeepFrames;
+  for (std::uint32_t base : {10'000u, hf - 100}) {
+    SCOPED_TRACE(base);
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At(base)));
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At((base + keep) % hf)));
+    bridge_.poll();
+    EXPECT_TRUE(air_.receive(62, 0, base));
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At((base + keep + 1) % hf)));
+    bridge_.poll();
+    EXPECT_FALSE(air_.receive(62, 0, base));
+    EXPECT_TRUE(air_.receive(62, 0, (base + keep) % hf));
+  }
 }
 
 TEST_F(Bridge, BlockStampedWithALaterFrameOfItsFourIsFound) {
@@ -196,17 +221,20 @@ TEST(BridgeUplinkName, ChannelAndSubSlotOfTheUplinkFrame) {
 }
 
 TEST_F(Bridge, WaitingBlocksAreBounded) {
-  // In batches the socket's receive buffer holds.
+  // More blocks than the bound within the frames kept (every timeslot of many
+  // carriers), in batches the socket's receive buffer holds.
   for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
-    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, i, 2, Bytes(23, 0x2B))));
+    const auto arfcn = static_cast<std::uint16_t>(i / (8 * 100));
+    const auto ts = static_cast<std::uint8_t>(i % 8);
+    const std::uint32_t fn = i / 8 % 100;
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(arfcn, ts, fn, 2, Bytes(23, 0x2B))));
     if (i % 64 == 63) bridge_.poll();
   }
   bridge_.poll();
   EXPECT_EQ(bridge_.waiting(), GsmtapBridge::kMaxBlocks);
-  // The oldest went first.
+  // The newest stayed.
   AirChannel k{};
-  EXPECT_FALSE(bridge_.block(62, 0, 0, k));
-  EXPECT_TRUE(bridge_.block(62, 0, GsmtapBridge::kMaxBlocks + 9, k));
+  EXPECT_TRUE(bridge_.block(5, 1, 12, k));
 }
 
 TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {

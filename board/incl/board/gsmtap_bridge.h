@@ -7,8 +7,9 @@
 //
 // Every datagram is outside input: only GSMTAP version 2, type Um, downlink,
 // timeslot 0..7, a header inside the datagram and a 23-byte block enter; the
-// rest is counted as refused. At most kMaxBlocks blocks wait; older frames are
-// dropped first.
+// rest is counted as refused. A block can be heard as often as it is asked for
+// while it is less than kKeepFrames older than the newest; at most kMaxBlocks
+// blocks wait, older frames are dropped first.
 //
 // Frame numbers: the newest downlink block of the first that arrive sets the
 // numbering (AirCell::fn_base) so that the handset's current frame is the
@@ -46,6 +47,9 @@ class GsmtapBridge {
  public:
   static constexpr std::uint16_t kPort = 4729;
   static constexpr std::size_t kMaxBlocks = 4096;
+  // How long a block stays to be heard (again): 8 multiframes, beyond the 1 s
+  // the simulation may lag before the pacing starts anew.
+  static constexpr std::uint32_t kKeepFrames = 408;
   static constexpr std::chrono::nanoseconds kFrame{4'615'385};  // 120/26 ms
   static constexpr std::chrono::seconds kMaxLead{3};            // longest wait for one frame
 
@@ -133,6 +137,7 @@ class GsmtapBridge {
  private:
   void take(const Downlink& d);
   void number(std::uint32_t fn);
+  void prune(std::uint32_t newest);
   Config config_;
   int rx_ = -1, tx_ = -1;
   std::uint16_t bound_port_ = 0;
