@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::net_parse_option(argc, argv, i, &error) || app::air_parse_option(argc, argv, i, &error) ||
-               app::trace_parse_option(argc, argv, i, &error) ||
-               app::keys_parse_option(argc, argv, i, &error) || app::screen_parse_option(argc, argv, i, &error) ||
-               app::power_parse_option(argc, argv, i, &error) || app::cm_parse_option(argc, argv, i, &error)) {
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
+               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
+               app::cm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
