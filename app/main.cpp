@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "air.h"
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp_midi.h"
@@ -47,6 +48,7 @@ void usage(std::FILE* f) {
   app::keys_usage(f);
   app::sim_usage(f);
   app::net_usage(f);
+  app::air_usage(f);
   app::cm_usage(f);
   app::trace_usage(f);
   app::screen_usage(f);
@@ -150,9 +152,10 @@ int main(int argc, char** argv) {
       if (!*audio_out) return bad_usage("--audio-out: empty directory name");
     } else if (std::string error;
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
-               app::net_parse_option(argc, argv, i, &error) || app::trace_parse_option(argc, argv, i, &error) ||
-               app::keys_parse_option(argc, argv, i, &error) || app::screen_parse_option(argc, argv, i, &error) ||
-               app::power_parse_option(argc, argv, i, &error) || app::cm_parse_option(argc, argv, i, &error)) {
+               app::net_parse_option(argc, argv, i, &error) || app::air_parse_option(argc, argv, i, &error) ||
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
+               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
+               app::cm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -161,6 +164,9 @@ int main(int argc, char** argv) {
 
   if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
   if (std::string error; !app::cm_check(&error)) return bad_usage(error);
+  if (app::air_bridged() && app::net_wanted()) return bad_usage("--air and --net are two networks: give one");
+  // A real network runs in real time.
+  if (app::air_bridged()) realtime = true;
 
   // With --state the image lives in the state directory unless --flash names one.
   std::string image;
@@ -194,6 +200,7 @@ int main(int argc, char** argv) {
   app::power_attach();
   if (!app::sim_insert()) return 1;
   if (!app::net_attach()) return 1;
+  if (!app::air_attach()) return 1;
   app::cm_attach();
   if (!app::trace_attach()) return 1;
   if (!app::screen_attach()) return 1;
@@ -208,6 +215,7 @@ int main(int argc, char** argv) {
   app::screen_finish();
   app::boot_report_start_sequence();
   app::net_finish();
+  app::air_finish();
   if (audio_out != nullptr) {
     std::string failure;
     if (!b.audio.write_wavs(audio_out, &failure)) std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());

@@ -6,6 +6,7 @@
 // CAPI_REG_REGISTRATION_REQ (automatic selection, circuit-switched) with the
 // card's IMSI to MM, and prints each CAPI_REG_STATE_IND MM sends back.
 #include "net.h"
+#include "options.h"
 
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "board/net_msc.h"
 #include "l23guf.h"
 #include "l23mm.h"
+#include "mma_data.h"
+#include "rrm99ftm.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -34,13 +37,15 @@ struct Options {
   bool reg = false;
   bool gprs = false;  // --gprs: the registration asks for GPRS too
   std::string pin;
+  board::Cycles switch_off = 0;  // --switch-off AT (0: none)
 } g_opt;
 
 std::unique_ptr<board::NetNetwork> g_network;
 void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 bool g_started = false, g_sent = false;
 unsigned g_polls = 0;
-constexpr t_OperationType k_PollTimer = 0x7E01;
+constexpr t_OperationType k_PollTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
+constexpr u32 k_CampTicks = Rtk_MsToTicks(500);
 constexpr u32 k_PollTicks = Rtk_MsToTicks(200);
 constexpr unsigned k_MaxPolls = 150;  // 30 s for the card session
 
@@ -53,6 +58,8 @@ void send_from_spn(u8 to, t_OperationType op, const u8* body, u16 len) {
   m->v_Length = static_cast<u16>(k_Header + len);
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SPN), Rtk_Identity(0, to), op, m);
 }
+
+void watch_camping();
 
 void poll_later() {
   RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_PollTimer), 14, k_PollTicks, RTK_TIMER_ONE_SHOT, 0);
@@ -107,8 +114,15 @@ void try_register() {
     return;
   }
   send_from_spn(PROCESS_MM, CAPI_REG_REGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
-  std::printf("registration: asked at %.3f s\n",
-              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+  const board::Cycles now = board::the_board().events.now();
+  std::printf("registration: asked at %.3f s\n", static_cast<double>(now) / board::kCyclesPerSecond);
+  watch_camping();
+  if (g_opt.switch_off != 0) {
+    const board::Cycles wait = g_opt.switch_off > now ? g_opt.switch_off - now : 0;
+    const u32 ms = static_cast<u32>(wait / (board::kCyclesPerSecond / 1000));
+    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_SwitchOffTimer), 14, Rtk_MsToTicks(ms) + 1,
+                  RTK_TIMER_ONE_SHOT, 0);
+  }
 }
 
 const char* state_name(u8 s) {
@@ -149,10 +163,49 @@ void print_state(t_MsgHeader* m) {
   std::printf("\n");
 }
 
+// The switch-off as the network supervisor asks it: deregistration with power
+// down, the card still present (MM sends the IMSI DETACH INDICATION where the
+// cell wants it).
+void switch_off() {
+  const t_guf_CapiValue values[] = {{2, nullptr, 0}, {1, nullptr, 0}};
+  u8 buf[64] = {};
+  const u16 len = guf3_5CapiBuildMsg(CAPI_REG_DEREGISTRATION_REQ, buf, sizeof buf, values, 2);
+  if (len < k_Header) return;
+  send_from_spn(PROCESS_MM, CAPI_REG_DEREGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
+  std::printf("registration: switch-off asked at %.3f s\n",
+              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+}
+
+// The cell RR camps on: its LAI and cell identity as RR's field-test getter
+// copies them, and the network operation mode MM took from RR_ACT_CNF; printed
+// when it changes (looked at every 500 ms once the registration is asked).
+u8 g_camped[8] = {};
+void print_camped() {
+  u8 f[8] = {};
+  rrm99_02SetLaiAndCellId(f);
+  f[7] = v_mma_Nmo;
+  if ((f[0] == 0 && f[1] == 0 && f[2] == 0) || std::memcmp(f, g_camped, sizeof f) == 0) return;  // not camped, or known
+  std::memcpy(g_camped, f, sizeof f);
+  const unsigned mnc3 = f[1] >> 4;
+  std::printf("camped: lai %u%u%u-%u%u", f[0] & 0x0Fu, f[0] >> 4, f[1] & 0x0Fu, f[2] & 0x0Fu, f[2] >> 4);
+  if (mnc3 <= 9) std::printf("%u", mnc3);
+  std::printf(" lac %u ci %u nmo %u at %.3f s\n", f[3] << 8 | f[4], f[5] << 8 | f[6], f[7],
+              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+}
+
+void watch_camping() {
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_CampTimer), 14, k_CampTicks, RTK_TIMER_ONE_SHOT, 0);
+}
+
 void hook(std::uint8_t process, t_RtkObject* obj) {
   if (g_next_hook) g_next_hook(process, obj);
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_PollTimer) try_register();
+    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_SwitchOffTimer) switch_off();
+    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_CampTimer) {
+      print_camped();
+      watch_camping();
+    }
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
@@ -169,6 +222,10 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
   switch (m->v_OperationType) {
     case CAPI_REG_STATE_IND:
       print_state(m);
+      break;
+    case CAPI_REG_DEREGISTRATION_CNF:
+      std::printf("registration: deregistered at %.3f s\n",
+                  static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
       break;
     case MOBI_SAP_PIN_VERIFY_CNF:
       std::printf("registration: PIN1 verified\n");
@@ -204,6 +261,14 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_opt.gprs = true;
     return true;
   }
+  if (!std::strcmp(argv[i], "--switch-off")) {
+    if (const char* v = value()) {
+      std::string why;
+      if (!parse_duration(v, &g_opt.switch_off, &why) || g_opt.switch_off == 0)
+        *error = "--switch-off: " + (why.empty() ? std::string("a time after the start") : why);
+    }
+    return true;
+  }
   if (!std::strcmp(argv[i], "--pin")) {
     if (const char* v = value()) {
       g_opt.pin = v;
@@ -223,9 +288,13 @@ void net_usage(std::FILE* f) {
       "                  each registration state\n"
       "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n"
       "  --gprs          with --register: register for circuit-switched and GPRS service (the\n"
-      "                  handset camps in packet idle on a GPRS cell)\n",
+      "                  handset camps in packet idle on a GPRS cell)\n"
+      "  --switch-off AT with --register: at simulated time AT switch the handset off as the user\n"
+      "                  would (deregistration with power down: IMSI detach where the cell asks it)\n",
       f);
 }
+
+bool net_wanted() { return !g_opt.net.empty(); }
 
 bool net_attach() {
   if (g_opt.reg) {

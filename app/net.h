@@ -11,6 +11,8 @@ namespace app {
 // returns false when it is not. Sets `error` for a bad value.
 bool net_parse_option(int argc, char** argv, int& i, std::string* error);
 void net_usage(std::FILE* f);
+// Whether --net named a file.
+bool net_wanted();
 // Reads the --net file and puts its network on the air (after the card is in
 // the slot: "subscriber card" takes its identity). Installs the network
 // supervisor's stand-in for --register (before the start is watched). False

@@ -15,6 +15,22 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
+# The real network of the peer tests (scripts/peer-osmo.sh): Osmocom's virtual
+# base station, BSC, GPRS side and circuit-switched core, tcpdump for their
+# capture and gcc for the core's SCTP-over-TCP shim. Their services are not
+# started by the packages; the tests start and stop them.
+osmo=(osmo-bts osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn osmo-msc osmo-hlr osmo-mgw osmo-stp tcpdump gcc iproute2)
+missing=()
+for p in "${osmo[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
 # MIDI synthesizer stand-in: FluidSynth and the small TimGM6mb soundfont, without
 # the recommended GUI and large soundfont.
 audio=(fluidsynth libfluidsynth-dev timgm6mb-soundfont)

@@ -198,6 +198,9 @@ void Cpu::pace_until(Cycles t) {
   if (pacing_ != Pacing::Realtime || t <= sim0_) return;
   auto ns = std::chrono::nanoseconds(static_cast<std::int64_t>((t - sim0_) * 1000 / 13));
   auto deadline = wall0_ + ns;
+  // Already due: no wait, and no system call (one for each event would leave
+  // the simulation behind the wall clock).
+  if (std::chrono::steady_clock::now() >= deadline) return;
   std::unique_lock<std::mutex> lock(post_mutex_);
   post_cv_.wait_until(lock, deadline, [&] { return !posted_.empty(); });
 }

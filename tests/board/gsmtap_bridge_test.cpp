@@ -62,9 +62,34 @@ TEST_F(Bridge, DownlinkBlockIsHeardOnItsChannelAndNumbersTheCellsFrames) {
   // The handset's frame 100 is the network's 104 from now on.
   ASSERT_NE(air_.cell(62), nullptr);
   EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 104u);
-  // Taken once.
-  EXPECT_FALSE(air_.receive(62, 0, 2 * 51 + 2));
+  // Heard again: a compare with the last block, then the decode, ask for the same one.
+  EXPECT_TRUE(air_.receive(62, 0, 2 * 51 + 2));
   EXPECT_EQ(bridge_.refused(), 0u);
+}
+
+// An SI3 datagram of ARFCN 62 in frame fn: the one of frame 0 with its frame number set.
+Bytes Si3At(std::uint32_t fn) {
+  static const Bytes at0 = GsmtapFixture::downlink(62, 0, 0, 1, kSi3);
+  Bytes d = at0;
+  for (int k = 0; k < 4; ++k) d.at(8 + k) = static_cast<std::uint8_t>(fn >> (24 - 8 * k));
+  return d;
+}
+
+// A block stays while it is less than kKeepFrames older than the newest one
+// arrived (also across the hyperframe's end), then it is gone from the air.
+TEST_F(Bridge, BlocksLeaveWithTheirAge) {
+  const std::uint32_t hf = board::Air::kHyperframe, keep = GsmtapBridge::kKeepFrames;
+  for (std::uint32_t base : {10'000u, hf - 100}) {
+    SCOPED_TRACE(base);
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At(base)));
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At((base + keep) % hf)));
+    bridge_.poll();
+    EXPECT_TRUE(air_.receive(62, 0, base));
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), Si3At((base + keep + 1) % hf)));
+    bridge_.poll();
+    EXPECT_FALSE(air_.receive(62, 0, base));
+    EXPECT_TRUE(air_.receive(62, 0, (base + keep) % hf));
+  }
 }
 
 TEST_F(Bridge, BlockStampedWithALaterFrameOfItsFourIsFound) {
@@ -123,18 +148,93 @@ TEST_F(Bridge, UplinkLeavesAsGsmtapUmWithTheUplinkFlag) {
   EXPECT_EQ(bridge_.sent(), 1u);
 }
 
+// Datagrams that waited in the socket: the newest numbers the frames, so the
+// handset's current frame is where the network is now, not where it was.
+TEST_F(Bridge, NewestOfTheFirstBlocksNumbersTheFrames) {
+  for (std::uint32_t fn : {1000u, 1051u, 1102u})
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, fn + 2, 1, kSi3)));
+  EXPECT_EQ(bridge_.poll(), 3u);
+  EXPECT_TRUE(bridge_.numbered());
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 1104u);
+  // A later block leaves the numbering alone.
+  handset_frame_ = 200;
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 5000, 1, kSi3)));
+  bridge_.poll();
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 1104u);
+}
+
+// What a virtual base station reads from an uplink datagram to find its logical
+// channel: the GSMTAP channel type (0x80: the SACCH of it) and sub-slot. The
+// frames are the uplink's (GSM 05.02 clause 7 table 5): a 51-multiframe
+// dedicated channel's uplink lies 15 frames after its downlink, so on a
+// combination V timeslot 0 the SDCCH/4 sub-channels are at T3 37, 41, 47 and 0
+// (the next multiframe) and their SACCHs at 6 and 10; on an SDCCH/8 timeslot
+// sub-channel n is at 15 + 4n and the SACCHs at 47, 0, 4, 8 (A0-A3 after an
+// even downlink multiframe, A4-A7 after an odd one). On a TCH/F the SACCH is
+// frame 12 of the 26-multiframe on even timeslots, 25 on odd ones.
+struct UplinkCase {
+  AirChannel kind;
+  std::uint8_t ts;
+  std::uint32_t fn;
+  std::uint8_t combination;
+  std::uint8_t chan_type;
+  std::uint8_t sub_slot;
+};
+TEST(BridgeUplinkName, ChannelAndSubSlotOfTheUplinkFrame) {
+  const UplinkCase cases[] = {
+      {AirChannel::kRach, 0, 20, 5, 0x03, 0},
+      {AirChannel::kSdcch, 0, 37, 5, 0x07, 0},
+      {AirChannel::kSdcch, 0, 41, 5, 0x07, 1},
+      {AirChannel::kSdcch, 0, 47, 5, 0x07, 2},
+      {AirChannel::kSdcch, 0, 51 + 0, 5, 0x07, 3},
+      {AirChannel::kSdcch, 0, 51 + 6, 5, 0x87, 0},
+      {AirChannel::kSdcch, 0, 51 + 10, 5, 0x87, 1},
+      {AirChannel::kSdcch, 0, 102 + 6, 5, 0x87, 2},
+      {AirChannel::kSdcch, 0, 102 + 10, 5, 0x87, 3},
+      {AirChannel::kSdcch, 1, 15, 5, 0x08, 0},
+      {AirChannel::kSdcch, 1, 43, 5, 0x08, 7},
+      {AirChannel::kSdcch, 1, 47, 5, 0x88, 0},
+      {AirChannel::kSdcch, 1, 51 + 0, 5, 0x88, 1},
+      {AirChannel::kSdcch, 1, 51 + 8, 5, 0x88, 3},
+      {AirChannel::kSdcch, 1, 51 + 47, 5, 0x88, 4},
+      {AirChannel::kSdcch, 1, 102 + 8, 5, 0x88, 7},
+      {AirChannel::kSdcch, 0, 15, 4, 0x08, 0},  // combination IV: no SDCCH/4 on timeslot 0
+      {AirChannel::kTchF, 2, 26 + 12, 5, 0x89, 0},
+      {AirChannel::kTchF, 2, 26 + 13, 5, 0x09, 0},
+      {AirChannel::kTchF, 3, 26 + 25, 5, 0x89, 0},
+      {AirChannel::kTchF, 3, 26 + 12, 5, 0x09, 0},
+      // Across the hyperframe's end the parity of the multiframes goes on.
+      {AirChannel::kSdcch, 0, 6, 5, 0x87, 2},
+  };
+  for (const UplinkCase& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.kind)) + " ts " + std::to_string(c.ts) + " fn " +
+                 std::to_string(c.fn));
+    const GsmtapBridge::UplinkName n = GsmtapBridge::uplink_name(c.kind, c.ts, c.fn, c.combination);
+    EXPECT_EQ(n.chan_type, c.chan_type);
+    EXPECT_EQ(n.sub_slot, c.sub_slot);
+    const Bytes data(c.kind == AirChannel::kRach ? 1u : 23u, 0x2B);
+    const Bytes g = GsmtapBridge::uplink_datagram(868, c.ts, c.fn, c.kind, data, -60, 20, c.combination);
+    ASSERT_EQ(g.size(), 16u + data.size());
+    EXPECT_EQ(g.at(12), c.chan_type);
+    EXPECT_EQ(g.at(14), c.sub_slot);
+  }
+}
+
 TEST_F(Bridge, WaitingBlocksAreBounded) {
-  // In batches the socket's receive buffer holds.
+  // More blocks than the bound within the frames kept (every timeslot of many
+  // carriers), in batches the socket's receive buffer holds.
   for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
-    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, i, 2, Bytes(23, 0x2B))));
+    const auto arfcn = static_cast<std::uint16_t>(i / (8 * 100));
+    const auto ts = static_cast<std::uint8_t>(i % 8);
+    const std::uint32_t fn = i / 8 % 100;
+    ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(arfcn, ts, fn, 2, Bytes(23, 0x2B))));
     if (i % 64 == 63) bridge_.poll();
   }
   bridge_.poll();
   EXPECT_EQ(bridge_.waiting(), GsmtapBridge::kMaxBlocks);
-  // The oldest went first.
+  // The newest stayed.
   AirChannel k{};
-  EXPECT_FALSE(bridge_.block(62, 0, 0, k));
-  EXPECT_TRUE(bridge_.block(62, 0, GsmtapBridge::kMaxBlocks + 9, k));
+  EXPECT_TRUE(bridge_.block(5, 1, 12, k));
 }
 
 TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
@@ -164,6 +264,13 @@ TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
   now += milliseconds(100);
   b.pace(1014);
   EXPECT_EQ(waits.size(), 2u);
+  // A frame more than 3 s ahead belongs to another numbering (asked for before
+  // the network's first block): pacing starts again there without a wait.
+  b.pace(1014 + 1000);
+  EXPECT_EQ(waits.size(), 2u);
+  b.pace(1014 + 1001);
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_EQ(waits[2], milliseconds(100) + 14 * nanoseconds(4'615'385));
   // Across the hyperframe's end the frames keep counting.
   GsmtapBridge w;
   ASSERT_TRUE(w.open(c));

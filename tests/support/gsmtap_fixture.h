@@ -55,7 +55,8 @@ class GsmtapFixture {
                                 0,
                                 0,
                                 0};
-    g.insert(g.end(), payload.begin(), payload.end());
+    // Appended octet by octet: GCC 12 warns wrongly (array-bounds) about a range insert here.
+    for (std::uint8_t b : payload) g.push_back(b);
     return g;
   }
 

@@ -7,16 +7,26 @@
 //
 // Every datagram is outside input: only GSMTAP version 2, type Um, downlink,
 // timeslot 0..7, a header inside the datagram and a 23-byte block enter; the
-// rest is counted as refused. At most kMaxBlocks blocks wait; older frames are
-// dropped first.
+// rest is counted as refused. A block can be heard as often as it is asked for
+// while it is less than kKeepFrames older than the newest; at most kMaxBlocks
+// blocks wait, older frames are dropped first.
 //
-// Frame numbers: the first downlink block of the attached cell sets its
+// Frame numbers: the newest downlink block of the first that arrive sets the
 // numbering (AirCell::fn_base) so that the handset's current frame is the
 // network's, and the network's frame then is where the pacing starts.
 // Real-time pacing: a block is looked up at the end of its last frame, an
 // uplink burst or block sent at the end of its frame (never ahead of the
 // network), 4.615 ms a frame; the clock and the wait are injectable so tests
 // need not sleep.
+//
+// Uplink channels: the radio environment names an uplink block only as a
+// signalling block (AirChannel::kSdcch) or a traffic-channel block (kTchF); a
+// virtual base station finds the logical channel by the GSMTAP channel type and
+// sub-slot, so the bridge names it from the timeslot and the frame by the
+// GSM 05.02 clause 7 mappings: on timeslot 0 of a combination V cell an
+// SDCCH/4 or its SACCH, on the other timeslots an SDCCH/8 or its SACCH, and on
+// a traffic channel the FACCH/F or the SACCH/TF. The capture gets the same
+// names.
 #pragma once
 
 #include <chrono>
@@ -37,7 +47,11 @@ class GsmtapBridge {
  public:
   static constexpr std::uint16_t kPort = 4729;
   static constexpr std::size_t kMaxBlocks = 4096;
+  // How long a block stays to be heard (again): 8 multiframes, beyond the 1 s
+  // the simulation may lag before the pacing starts anew.
+  static constexpr std::uint32_t kKeepFrames = 408;
   static constexpr std::chrono::nanoseconds kFrame{4'615'385};  // 120/26 ms
+  static constexpr std::chrono::seconds kMaxLead{3};            // longest wait for one frame
 
   struct Config {
     std::string downlink_address = "239.193.23.1";  // where blocks arrive
@@ -90,6 +104,8 @@ class GsmtapBridge {
   bool send(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
             const std::vector<std::uint8_t>& data);
 
+  // Whether a block of the attached cell has numbered its frames.
+  bool numbered() const { return numbered_; }
   std::size_t refused() const { return refused_; }
   std::size_t sent() const { return sent_; }
   std::size_t waiting() const { return blocks_.size(); }
@@ -101,23 +117,41 @@ class GsmtapBridge {
     std::uint32_t fn;
     AirChannel kind;
     std::array<std::uint8_t, 23> data;
+    std::uint8_t sub_slot = 0;
   };
   static std::optional<Downlink> parse(const std::uint8_t* p, std::size_t n);
+  // The GSMTAP channel type (with the ACCH flag 0x80 for a SACCH) and sub-slot of
+  // an uplink burst or block sent on `ts` in frame `fn` of a cell whose timeslot 0
+  // has channel `combination` (4 or 5).
+  struct UplinkName {
+    std::uint8_t chan_type;
+    std::uint8_t sub_slot;
+  };
+  static UplinkName uplink_name(AirChannel kind, std::uint8_t ts, std::uint32_t fn, std::uint8_t combination);
   // The GSMTAP v2 Um datagram of an uplink burst or block.
   static std::vector<std::uint8_t> uplink_datagram(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                    AirChannel kind, const std::vector<std::uint8_t>& data,
-                                                   std::int8_t signal_dbm, std::int8_t snr);
+                                                   std::int8_t signal_dbm, std::int8_t snr,
+                                                   std::uint8_t combination = 5);
 
  private:
   void take(const Downlink& d);
+  void number(std::uint32_t fn);
+  void prune(std::uint32_t newest);
   Config config_;
   int rx_ = -1, tx_ = -1;
   std::uint16_t bound_port_ = 0;
   Air* air_ = nullptr;
   std::uint16_t cell_arfcn_ = 0;
+  std::uint8_t combination_ = 5;
   bool numbered_ = false;
-  std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint8_t>, std::pair<AirChannel, std::array<std::uint8_t, 23>>>
-      blocks_;  // keyed (fn, arfcn, ts)
+  struct Waiting {
+    AirChannel kind;
+    std::array<std::uint8_t, 23> data;
+    std::uint8_t sub_slot;
+  };
+  std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint8_t>, Waiting> blocks_;  // keyed (fn, arfcn, ts)
+  std::uint8_t last_sub_slot_ = 0;  // of the block handed out last (for the capture)
   std::size_t refused_ = 0, sent_ = 0;
   Clock now_;
   Wait wait_;

@@ -174,6 +174,18 @@ TEST_F(Register, BadOptionsAndNetworkFilesAreRefusedWithAMessage) {
       {"--net " + (dir_ / "none.txt").string(), 1, "cannot read"},
       {"--net " + (dir_ / "bad.txt").string(), 1, "line 2: cell: bad arfcn '0'"},
       {"--no-sim --net " + (dir_ / "card.txt").string(), 1, "'subscriber card' without a card holding an IMSI"},
+      {"--register --switch-off 0s", 2, "--switch-off: a time after the start"},
+      {"--register --switch-off soon", 2, "--switch-off: duration 'soon' does not start with a number"},
+      // The bridge to a real network: its cell's values, and one network at a time.
+      {"--air", 2, "--air needs a value"},
+      {"--air trx:arfcn=868", 2, "--air: only 'osmo:' is known"},
+      {"--air osmo:arfcn=1024", 2, "--air: bad item 'arfcn=1024'"},
+      {"--air osmo:arfcn=868,bsic=64", 2, "--air: bad item 'bsic=64'"},
+      {"--air osmo:level=-9", 2, "--air: bad item 'level=-9'"},
+      {"--air osmo:level=-121", 2, "--air: bad item 'level=-121'"},
+      {"--air osmo:arfcn=", 2, "--air: bad item 'arfcn='"},
+      {"--air osmo:ci=1", 2, "--air: bad item 'ci=1'"},
+      {"--air osmo: --net " + (dir_ / "card.txt").string(), 2, "--air and --net are two networks: give one"},
   };
   for (const Case& c : cases) {
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 0s --flash " +

@@ -295,12 +295,13 @@ TEST_F(DspAir, JobsReachANetworkBehindTheGsmtapBridge) {
   std::string error;
   ASSERT_TRUE(bridge.open(c, &error)) << error;
   ASSERT_TRUE(bridge.attach(board::air_board(), board::AirCell{kArfcn, 7, 0, -70, 0, 5}));
-  // The network's frame 51 + 1 is the handset's current frame; the block of frames 51 + 2 .. 51 + 5 follows.
-  ASSERT_TRUE(net.send_to(bridge.downlink_port(),
-                          GsmtapFixture::downlink(kArfcn, 0, 51 + 1, 2, std::vector<std::uint8_t>(23, 0x2B))));
+  // The block of frames 51 + 2 .. 51 + 5 waits; the newest block to arrive, of frame 51 + 1, makes that
+  // frame the handset's current one.
   ASSERT_TRUE(
       net.send_to(bridge.downlink_port(),
                   GsmtapFixture::downlink(kArfcn, 0, 51 + 2, 1, std::vector<std::uint8_t>(kSi3.begin(), kSi3.end()))));
+  ASSERT_TRUE(net.send_to(bridge.downlink_port(),
+                          GsmtapFixture::downlink(kArfcn, 0, 51 + 1, 2, std::vector<std::uint8_t>(23, 0x2B))));
   bridge.poll();
   EXPECT_EQ(board::Air::frame_number(*board::air_board().cell(kArfcn), model().frame()), 51u + 1u);
   read_block();

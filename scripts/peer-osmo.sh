@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# The handset against a real network: Osmocom's virtual base station and core,
+# reached through the GSMTAP bridge (`handset --air osmo:...`) in a network
+# namespace of their own. Run as root (CTest labels peer-osmo and peer-osmo-cs).
+#
+#   peer-osmo.sh camp HANDSET         the GPRS cell of peers/osmo without MSC: camping,
+#                                     system information, LU request reaching osmo-bsc
+#   peer-osmo.sh cs-up WORKDIR        brings up the circuit-switched core of peers/osmo-cs
+#   peer-osmo.sh cs-register HANDSET WORKDIR   LU with authentication, TMSI, IMSI detach
+#   peer-osmo.sh cs-mo-call HANDSET WORKDIR    call to ms.py (MSISDN 1002), SETUP to RELEASE COMPLETE
+#   peer-osmo.sh cs-mt-call HANDSET WORKDIR    call from ms.py, answered
+#   peer-osmo.sh cs-mo-sms HANDSET WORKDIR     short message to ms.py
+#   peer-osmo.sh cs-mt-sms HANDSET WORKDIR     short message from the MSC's VTY
+#   peer-osmo.sh cs-down WORKDIR      stops what cs-up started
+#
+# The peers' files are copied to a work directory first (the peers' directory
+# may be read-only). Exit 77 (skipped, with the reason) only where the machine
+# has no network namespaces. Every wait is bounded; the daemons are stopped
+# (by the PIDs their up.sh recorded) also when a check fails.
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# The peers' files: shared/peers beside the checkout (or one level up, beside a worktree's parent).
+PEERS=${HANDSET_PEERS:-$ROOT/../shared/peers}
+[ -d "$PEERS" ] || [ -n "${HANDSET_PEERS:-}" ] || PEERS=$ROOT/../../shared/peers
+AIR=osmo:arfcn=868,bsic=63,level=-60
+KI1=000102030405060708090a0b0c0d0e0f
+KI2=0f0e0d0c0b0a09080706050403020100
+failures=0
+
+say() { echo "peer-osmo: $*"; }
+check() {  # check "what" COMMAND...: one verdict line per check
+  local what=$1; shift
+  if "$@"; then say "ok   $what"; else say "FAIL $what"; failures=$((failures + 1)); fi
+}
+has() { grep -q -- "$2" "$1"; }
+# tshark's fields of the packets of a capture matching a filter.
+fields() { tshark -r "$1" -Y "$2" -T fields $3 2>/dev/null; }
+no_malformed() { [ -z "$(fields "$1" '_ws.malformed || _ws.expert.severity == error' '-e frame.number')" ]; }
+
+need_netns() {
+  local probe=handset-probe-$$
+  if ! ip netns add "$probe" 2>/dev/null; then
+    echo "peer-osmo: skipped: this machine has no network namespaces (ip netns add failed)"
+    exit 77
+  fi
+  ip netns del "$probe"
+}
+need_tools() {
+  local t missing=()
+  for t in "$@"; do command -v "$t" >/dev/null || missing+=("$t"); done
+  if ((${#missing[@]})); then
+    say "missing ${missing[*]} (scripts/setup.sh installs them)"
+    exit 1
+  fi
+}
+finish() {
+  if ((failures)); then
+    say "$failures check(s) failed; logs in $1"
+    exit 1
+  fi
+  say "all checks passed"
+}
+
+# The handset in the namespace, bounded in wall time; its output in $out.
+handset() {  # handset NETNS HANDSET WORKDIR NAME ARGS...
+  local ns=$1 bin=$2 dir=$3 name=$4; shift 4
+  out=$dir/$name.out
+  local t0=$SECONDS
+  ip netns exec "$ns" timeout 120 "$bin" --air "$AIR" --flash "$dir/$name.img" --sim "$dir/sim.txt" \
+    --gsmtap "$dir/$name.pcap" --register --pin 1234 "$@" >"$out" 2>"$dir/$name.err"
+  local rc=$?
+  say "handset $name: exit $rc after $((SECONDS - t0)) s"
+  check "handset $name ends normally (no restart)" test "$rc" = 0
+  check "handset $name reports no reset" bash -c "! grep -qi 'reset\|blocking error' '$dir/$name.err'"
+}
+
+# SRES of the card's Ki for the RAND of the capture's AUTHENTICATION REQUEST, by osmo-auc-gen.
+sres_matches() {  # sres_matches PCAP KI
+  local rand sres want
+  rand=$(fields "$1" 'gsm_a.dtap.msg_mm_type == 0x12' '-e gsm_a.dtap.rand' | head -n1 | tr -d ':')
+  sres=$(fields "$1" 'gsm_a.dtap.msg_mm_type == 0x14' '-e gsm_a.dtap.sres' | head -n1 | tr -d ':')
+  [ -n "$rand" ] && [ -n "$sres" ] || return 1
+  want=$(osmo-auc-gen -2 -a COMP128v1 -k "$2" -r "$rand" 2>/dev/null | awk '/SRES:/ {print $2}')
+  say "RAND $rand: SRES sent $sres, osmo-auc-gen $want"
+  [ "$sres" = "$want" ]
+}
+
+camp() {
+  local bin=$1
+  need_netns
+  need_tools tshark tcpdump osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
+  local dir
+  dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
+  cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
+  trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
+  (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
+  handset gsmcell "$bin" "$dir" camp --for 20s
+  # Camped on the cell of the peer's configuration: 001-01, LAC 1, CI 1 (RR's
+  # RR_ACT_CNF as MM keeps it). The network operation mode RR reports is shown
+  # beside the one of the cell's SI13 (tshark: 0 I, 1 II, 2 III).
+  local nmo
+  nmo=$(fields "$dir/camp.pcap" 'gsm_a.rr.nmo' '-e gsm_a.rr.nmo' | head -n1)
+  say "SI13 network operation mode: '$nmo'; handset: $(grep 'camped:' "$out" | tail -n1)"
+  check "camped on 001-01 LAC 1 CI 1" has "$out" "camped: lai 001-01 lac 1 ci 1 "
+  local si
+  for si in 0x19:SI1 0x1a:SI2 0x1b:SI3 0x1c:SI4 0x00:SI13; do
+    check "${si#*:} read" test -n "$(fields "$dir/camp.pcap" "gsmtap.uplink == 0 && gsm_a.dtap.msg_rr_type == ${si%:*}" '-e frame.number')"
+  done
+  check "nothing malformed in the handset's capture" no_malformed "$dir/camp.pcap"
+  # The access reaches the BSC; with no MSC the BSC gives up the channel and the
+  # handset, after its retransmissions, returns to idle: it reads the CCCH again.
+  check "osmo-bsc logs LOC_UPD_REQUEST" has "$dir/bsc.log" "LOC_UPD_REQUEST"
+  local first_up idle_after
+  first_up=$(fields "$dir/camp.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08' '-e frame.time_relative' |
+    head -n1)
+  idle_after=$(fields "$dir/camp.pcap" "frame.time_relative > ${first_up:-0} + 3 && gsmtap.uplink == 0 &&
+    (gsmtap.chan_type == 1 || gsmtap.chan_type == 5)" '-e frame.number' | wc -l)
+  check "back in idle after the failed access (BCCH/CCCH read again)" test -n "$first_up" -a "$idle_after" -gt 0
+  check "MM reports the failed registration" has "$out" "registration: not registered"
+  finish "$dir"
+  trap - EXIT
+  (cd "$dir" && sh down.sh >/dev/null 2>&1)
+  rm -rf "$dir"
+}
+
+cs_up() {
+  local dir=$1
+  need_netns
+  need_tools tshark tcpdump gcc osmo-bts-virtual osmo-bsc osmo-msc osmo-hlr osmo-mgw osmo-stp osmo-auc-gen
+  # A core left behind by an interrupted run in this directory is stopped first.
+  [ -f "$dir/pids" ] && sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  if ! timeout 90 sh "$PEERS/osmo-cs/up.sh" "$dir" >"$dir/up.log" 2>&1; then
+    cat "$dir/up.log"
+    [ -f "$dir/pids" ] && sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
+    say "up.sh failed"
+    exit 1
+  fi
+  # The BSC and the MSC reset their link at the start.
+  sleep 5
+  say "core up in $dir"
+}
+
+cs_down() {
+  local dir=$1
+  [ -f "$dir/pids" ] || { say "nothing to stop in $dir"; exit 0; }
+  sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
+  say "core stopped"
+}
+
+cs_ready() {  # cs_ready WORKDIR: the fixture's core is up
+  need_netns
+  [ -f "$1/pids" ] || { say "the core is not up (cs-up failed?)"; exit 1; }
+  need_tools tshark osmo-auc-gen
+}
+
+cs_register() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  local since
+  since=$(wc -l <"$dir/msc.log")
+  rm -f "$dir/sim.txt"
+  handset gsmcs "$bin" "$dir" register --switch-off 14s --for 22s
+  local msc
+  msc=$(tail -n +"$since" "$dir/msc.log")
+  check "registered" has "$out" "registration: registered (state 2"
+  check "camped on 001-01 LAC 1 CI 1" has "$out" "camped: lai 001-01 lac 1 ci 1"
+  local tmsi
+  tmsi=$(grep 'IMSI-001010000000001' <<<"$msc" | grep -o 'LOCATION UPDATE ACCEPT (TMSI = 0x[0-9a-f]*)' | tail -n1 |
+    grep -o '0x[0-9a-f]*')
+  check "osmo-msc logs LOCATION UPDATE ACCEPT with a TMSI" test -n "$tmsi"
+  check "the SRES answers the RAND with the card's Ki" sres_matches "$dir/register.pcap" "$KI1"
+  # LOCI: TMSI, LAI 001-01 LAC 1, TMSI time, update status 0 (updated).
+  local loci
+  loci=$(grep ' 3f00/7f20/6f7e ' "$dir/sim.txt" | sed 's/.*data=//')
+  say "LOCI $loci (TMSI ${tmsi:-none})"
+  check "LOCI holds the TMSI and the LAI, updated" test "${loci:0:18}" = "${tmsi#0x}00f1100001" -a "${loci:20:2}" = "00"
+  # N(SD) (3GPP TS 24.007 11.2.3.2): the uplink MM messages of one connection are numbered from 0,
+  # the one in the SABM first; modulo 2 for a phase 2 mobile (classmark revision level 1), modulo 4 from R99.
+  local nsd rev
+  rev=$(fields "$dir/register.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08' '-e gsm_a.MSC_rev' | head -n1)
+  nsd=$(fields "$dir/register.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type' '-e gsm_a.dtap.seq_no' | tr '\n' ' ')
+  say "classmark revision level $rev; N(SD) of the uplink MM messages: $nsd"
+  if [ "$rev" = 1 ]; then
+    # LOCATION UPDATING REQUEST, AUTHENTICATION RESPONSE, TMSI REALLOCATION COMPLETE; IMSI DETACH in its own connection.
+    check "uplink MM messages numbered by N(SD) modulo 2" test "$nsd" = "0 1 0 0 "
+  else
+    check "uplink MM messages numbered by N(SD) modulo 4" test "$nsd" = "0 1 2 0 "
+  fi
+  check "switched off: deregistered" has "$out" "registration: deregistered"
+  check "IMSI DETACH reaches osmo-msc" grep -q "IMSI DETACH for IMSI-001010000000001" <<<"$msc"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/register.pcap"
+  # The core's own capture (Um both ways, as the base station saw it).
+  check "nothing malformed on the air in cs.pcap" \
+    test -z "$(fields "$dir/cs.pcap" 'gsmtap && (_ws.malformed || _ws.expert.severity == error)' '-e frame.number')"
+  finish "$dir"
+}
+
+# The second subscriber, scripted, in the background; its output in $dir/$name.out.
+other_ms() {  # other_ms WORKDIR NAME ACTIONS...
+  local dir=$1 name=$2; shift 2
+  (cd "$dir" && ip netns exec gsmcs timeout 90 python3 ms.py -i 001010000000002 -k "$KI2" "$@" >"$dir/$name.out" 2>&1) &
+  ms_pid=$!
+}
+
+cs_mo_call() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  # ms.py (1002) registers and waits: it answers the handset's call (after 2 s).
+  other_ms "$dir" ms-mo-call lu idle:24
+  handset gsmcs "$bin" "$dir" mo-call --call 1002 --hangup 4 --for 28s
+  wait "$ms_pid"
+  local ms=$dir/ms-mo-call.out
+  check "MO call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
+  check "MO call cleared" has "$out" "CAPI_CALL_DISCONNECT_CNF"
+  check "the other party got the SETUP" has "$ms" "CC SETUP"
+  # The course of the call as tshark reads the handset's capture (uplink:CC message type).
+  local course
+  course=$(fields "$dir/mo-call.pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' | tr '\t\n' ': ')
+  say "CC course: $course"
+  check "SETUP, CALL PROCEEDING, ALERTING, CONNECT, CONNECT ACKNOWLEDGE, DISCONNECT, RELEASE, RELEASE COMPLETE" \
+    test "$course" = "1:0x05 0:0x02 0:0x01 0:0x07 1:0x0f 1:0x25 0:0x2d 1:0x2a "
+  check "the SETUP's bearer capability carries the speech version octet (3a)" \
+    test -n "$(fields "$dir/mo-call.pcap" 'gsm_a.dtap.msg_cc_type == 0x05 && gsm_a.dtap.speech_vers_ind' '-e frame.number')"
+  check "TCH/F assigned: ASSIGNMENT COMPLETE on the FACCH" \
+    test -n "$(fields "$dir/mo-call.pcap" 'gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29' '-e frame.number')"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mo-call.pcap"
+  finish "$dir"
+}
+
+cs_mt_call() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  # ms.py (1002) registers, waits until the handset is registered, then calls it (4 s).
+  other_ms "$dir" ms-mt-call lu idle:14 call:1001:4
+  handset gsmcs "$bin" "$dir" mt-call --answer --for 28s
+  wait "$ms_pid"
+  check "MT call offered to the handset" has "$out" "CAPI_CALL_SETUP_IND"
+  check "MT call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
+  local course
+  course=$(fields "$dir/mt-call.pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' | tr '\t\n' ': ')
+  say "CC course: $course"
+  check "SETUP, CALL CONFIRMED, ALERTING, CONNECT, CONNECT ACKNOWLEDGE" \
+    grep -q "0:0x05 1:0x08 1:0x01 1:0x07 0:0x0f" <<<"$course"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mt-call.pcap"
+  finish "$dir"
+}
+
+cs_mo_sms() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  other_ms "$dir" ms-mo-sms lu idle:22
+  handset gsmcs "$bin" "$dir" mo-sms --sms 1002:hello --for 22s
+  wait "$ms_pid"
+  check "MO SMS reaches the other MS" has "$dir/ms-mo-sms.out" "text 'hello'"
+  check "RP-DATA with the SUBMIT of 'hello' on SAPI 3" \
+    test -n "$(fields "$dir/mo-sms.pcap" 'gsmtap.uplink == 1 && lapdm.sapi == 3 && gsm_sms.tp-mti == 1 && gsm_sms.sms_text == "hello"' '-e frame.number')"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mo-sms.pcap"
+  finish "$dir"
+}
+
+cs_mt_sms() {
+  local bin=$1 dir=$2
+  cs_ready "$dir"
+  # The MSC's own short message to the handset, once it is registered.
+  (sleep 14 && cd "$dir" && ip netns exec gsmcs timeout 10 python3 vty.py 4254 \
+    "subscriber msisdn 1001 sms sender msisdn 1002 send hi from the network" >"$dir/vty-sms.out" 2>&1) &
+  local vty_pid=$!
+  handset gsmcs "$bin" "$dir" mt-sms --for 26s
+  wait "$vty_pid"
+  local tpdu text
+  tpdu=$(grep -o 'sms: received tpdu [0-9A-Fa-f ]*' "$out" | head -n1 | sed 's/sms: received tpdu //; s/ //g')
+  text=$(python3 - "$tpdu" <<'EOF'
+import sys
+# SMS-DELIVER (3GPP TS 23.040 9.2.2.1): first octet, originating address, PID, DCS, SCTS, UDL, UD (GSM 7-bit).
+try:
+    t = bytes.fromhex(sys.argv[1])
+    p = 2 + (t[1] + 1) // 2 + 1
+    udl, ud = t[p + 9], t[p + 10:]
+    bits = int.from_bytes(ud, 'little')
+    print(''.join(chr((bits >> (7 * i)) & 0x7F) for i in range(udl)))
+except (ValueError, IndexError):
+    print('')
+EOF
+)
+  say "MT SMS text: '$text'"
+  check "MT SMS from the MSC reaches the handset's SMS entity" test "$text" = "hi from the network"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/mt-sms.pcap"
+  finish "$dir"
+}
+
+case "${1:-}" in
+  camp) camp "$2" ;;
+  cs-up) cs_up "$2" ;;
+  cs-down) cs_down "$2" ;;
+  cs-register) cs_register "$2" "$3" ;;
+  cs-mo-call) cs_mo_call "$2" "$3" ;;
+  cs-mt-call) cs_mt_call "$2" "$3" ;;
+  cs-mo-sms) cs_mo_sms "$2" "$3" ;;
+  cs-mt-sms) cs_mt_sms "$2" "$3" ;;
+  *)
+    sed -n '2,18p' "$0"
+    exit 2
+    ;;
+esac
