@@ -106,6 +106,7 @@ t_RtkState mma18_07RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj);
 t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj);
 t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma20_01RrActIndOrCnfOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
 t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
 t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);
