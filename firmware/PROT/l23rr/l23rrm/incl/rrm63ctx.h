@@ -99,6 +99,9 @@ void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 // made near and the near set trimmed to cells of a known PLMN beyond the first two.
 inline u8 rrm63_37GetSizeTrueNearContext() { return 2; }
 s16 rrm63_48GetMinC1(u8 vp_N);
+// Dedicated mode on a multiband handset: the near cells of the bands other than the serving one are
+// brought to MULTIBAND_REPORTING (SI2ter/SI5ter); returns the near cells added.
+u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* pp_Ctx);
 // Returns the carrier of the first cell freed (0xFFFF none).
 u16 rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N);
 // Limited service, a near cell's PLMN became known (the indication's carrier): the two best

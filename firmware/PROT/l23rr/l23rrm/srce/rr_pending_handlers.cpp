@@ -38,9 +38,6 @@ t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServe
 bool rrm_AmrOrHalfRateSupported() { return false; }
 bool rrm_CampedCellHasPbcch() { return false; }
 
-// System information of the camped cell: no SI2 extension bit, no SI2ter indicator yet.
-bool rrm_CampedSi2Extension() { return false; }
-bool rrm_CampedSi2ter() { return false; }
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }
 

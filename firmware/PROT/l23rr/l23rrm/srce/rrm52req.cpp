@@ -478,6 +478,17 @@ void rrm52_11CreIdleReq(u8 vp_Kind) {
   rrm51_04PutMessageBuffer();
 }
 
+// The camped cell's SI2 says its neighbour list goes on in SI2bis (EXT-IND, bit 5 of the first octet
+// of the neighbour cell description).
+bool rrm_CampedSi2Extension() {
+  const u8* si2 = a_rrm_CampedSysinfo[RRM_ROW_SI2];
+  return si2[0] != 0 && (si2[3] & 0x20) != 0;
+}
+// SI2ter is read: the handset supports it and the camped cell's SI3 announces it.
+bool rrm_CampedSi2ter() {
+  return rrm60_54IsSysInfoTerSupported() && p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->si2terind;
+}
+
 void rrm52_31CreSysDecodeReq() {
   auto* b = NewRequest<Ph_SysDecodeReq_t>(PH_SYS_DECODE_REQ);
   b->SysinfoToDecode = 1;

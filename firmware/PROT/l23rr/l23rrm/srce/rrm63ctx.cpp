@@ -98,6 +98,13 @@ bool EligibleFar(const T_cell_info& c) {
   }
 }
 
+// MULTIBAND_REPORTING that applies to the near cells: a multiband handset camped on a cell whose
+// SI2ter or SI5ter gave it (0: none).
+u8 MultibandReporting() {
+  if (!(v_rrm_ConfigFreqBand & 0x01) || p_rrm_CampedCellPtr == nullptr) return 0;
+  return rrm57_MultibandReporting();
+}
+
 // Ceil(level / 2) added to the reference level, modulo 64.
 void RaiseRefLevel(T_cell_info& c) { SetRefLevel(c, static_cast<u8>((RefLevel(c) + (Level(c) + 1) / 2) % 64)); }
 
@@ -463,6 +470,7 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
       DemoteNear(pp_Ctx, c);
     }
   }
+  if (vp_Mode == 0) rrm63_62EnsureMultibandReporting(pp_Ctx);
   while (rrm63_70NoOfNearCells() < v_rrm_MaxNearCellsCurrentPlmn) {
     T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
     if (far == nullptr || !rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) break;
@@ -470,10 +478,46 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
   return rrm63_70NoOfNearCells();
 }
 
+u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* pp_Ctx) {
+  const u8 mbr = MultibandReporting();
+  if (mbr == 0) return 0;
+  const auto otherBand = [] {
+    u8 n = 0;
+    for (T_cell_info* c = Begin(); c != End(); ++c)
+      n = static_cast<u8>(n + (rrm63_39IsNearCell(c) && InBandMode(*c, 0)));
+    return n;
+  };
+  u8 added = 0;
+  for (u8 round = 0; round < 2 * RRM_CTX_NEAR_MAX && Entries(pp_Ctx) + 2 <= RRM_CTX_REQ_MAX; ++round) {
+    const u8 n = otherBand();
+    if (n == mbr) break;
+    T_cell_info* far = rrm60_09FindHighestLevelFarCell(n < mbr ? 0 : 1);
+    T_cell_info* near = nullptr;
+    if (n > mbr) {
+      near = rrm60_50FindLowestLevelNearCell(0);
+      if (near == nullptr || far == nullptr) break;
+    } else {
+      if (far == nullptr) break;
+      // Six near cells already: the weakest of the serving band gives way.
+      if (rrm63_70NoOfNearCells() >= RRM_CTX_NEAR_MAX) {
+        near = rrm60_50FindLowestLevelNearCell(1);
+        if (near == nullptr) break;
+      }
+    }
+    if (near != nullptr) DemoteNear(pp_Ctx, near);
+    if (!rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) break;
+    ++added;
+  }
+  return added;
+}
+
 void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
+  // Multiband reporting in dedicated mode: a swap keeps the number of near cells of each band.
+  const bool byBand = vp_Mode == 0 && MultibandReporting() != 0;
   while (Entries(pp_Ctx) + 2 <= RRM_CTX_REQ_MAX) {
     T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
-    T_cell_info* near = rrm60_50FindLowestLevelNearCell(2);
+    T_cell_info* near = nullptr;
+    if (far != nullptr) near = rrm60_50FindLowestLevelNearCell(byBand ? (InBandMode(*far, 1) ? 1 : 0) : 2);
     if (far == nullptr || near == nullptr) return;
     bool swap = false;
     if (vp_Mode == 0) {

@@ -613,3 +613,64 @@ TEST(RrContexts, LimitedServiceNearCellChangeKeepsTheTwoBestCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dedicated mode (measurement mode 0) on a multiband handset: MULTIBAND_REPORTING of the stored
+// SI5ter asks for that many near cells in the other bands. With MBR 1 and six 900 near cells the
+// weakest 900 cell gives way to the strongest eligible DCS far cell, though weaker; with MBR 0
+// nothing changes.
+TEST(RrContexts, MultibandReportingKeepsNearCellsInTheOtherBand) {
+  const struct {
+    const char* name;
+    u8 mbr;
+    u8 dcs_state;
+    Req want;
+  } cases[] = {
+      {"MBR 1: one near cell in the other band",
+       1,
+       RRM_STATE_FAR,
+       {{70, RRM_CTX_NEAR_TO_FAR}, {600, RRM_CTX_FAR_TO_NEAR}}},
+      {"MBR 0: the strongest cells", 0, RRM_STATE_FAR, {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.in_task([&c] {
+      SetCells({{20, 40, RRM_STATE_NEAR},
+                {30, 38, RRM_STATE_NEAR},
+                {40, 36, RRM_STATE_NEAR},
+                {50, 34, RRM_STATE_NEAR},
+                {60, 32, RRM_STATE_NEAR},
+                {70, 30, RRM_STATE_NEAR},
+                {600, 20, c.dcs_state}},
+               RRM_DEDICATED_CONFIRMED);
+      for (T_cell_info& cell : a_rrm_CellList) {
+        if (cell.bcch_arfcn == RRM_NO_ARFCN) break;
+        if (rrm_CellState(&cell) == RRM_STATE_NEAR) rrm_SetBsicState(&cell, RRM_BSIC_SYNCHRONISED);
+      }
+      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
+      std::memset(&s_rrm_DedicatedBaCells, 0, sizeof s_rrm_DedicatedBaCells);
+      s_rrm_DedicatedBaCells.v_Validity = 1;
+      s_rrm_DedicatedBaCells.v_StateSI = 1;
+      s_rrm_DedicatedBaCells.v_StateSITer = 1;
+      u8* ter = a_rrm_CampedSysinfo[RRM_ROW_SI2TER];
+      std::memset(ter, 0, RRM_SI_ROW_LEN);
+      ter[0] = 0x49;
+      ter[1] = 0x06;
+      ter[2] = RRM_MT_SI5TER;
+      ter[3] = static_cast<u8>(0x8E | c.mbr << 5);  // neighbour cell description 2, MULTIBAND_REPORTING
+      rrm63_13UpdCtxMeasureInd(0);
+    });
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(reqs.size(), 1u) << c.name;
+    EXPECT_EQ(reqs[0], c.want) << c.name;
+    EXPECT_EQ(rrm_CellState(Of(600)), RRM_STATE_NEAR) << c.name;
+    EXPECT_EQ(rrm_CellState(Of(70)), RRM_STATE_FAR) << c.name;
+  }
+}
+
+}  // namespace

@@ -511,6 +511,44 @@ TEST(RrDedicated, MeasurementReportFollowsMultibandReporting) {
   }
 }
 
+// PH_IDLE_REQ asks layer 1 for SI2bis when the camped cell's SI2 says its list goes on there
+// (EXT-IND) on a handset of more than one band, and for SI2ter when the cell's SI3 announces it and
+// the handset supports it; not for the kinds that read no system information (2, 4, 8).
+TEST(RrDedicated, IdleRequestAsksForSi2bisAndSi2ter) {
+  struct Case {
+    const char* name;
+    u8 bands;
+    bool ext_ind, ter_ind;
+    u8 kind;
+    u8 want;  // SysinfoToDecode
+  };
+  const Case cases[] = {
+      {"multiband, both announced", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, true, true, 1, 0x07},
+      {"multiband, none announced", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, false, false, 1, 0x01},
+      {"single band: neither", 0x02, true, true, 1, 0x01},
+      {"kind 4 reads no system information", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, true, true, 4, 0x01},
+  };
+  for (const Case& c : cases) {
+    Rig rig(40);  // layer 1 holds the cell, so the idle request is one it takes
+    rig.out();
+    rig.call_in(kGmm, [&c] {
+      v_rrm_ConfigFreqBand = c.bands;
+      rrm60_23InitCell(&a_rrm_CellList[0]);
+      a_rrm_CellList[0].bcch_arfcn = 40;
+      a_rrm_CellList[0].si2terind = c.ter_ind ? 1 : 0;
+      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+      a_rrm_CampedSysinfo[RRM_ROW_SI2][0] = 0x59;
+      a_rrm_CampedSysinfo[RRM_ROW_SI2][3] = c.ext_ind ? 0x20 : 0x00;
+      rrm52_11CreIdleReq(c.kind);
+    });
+    rig.settle();
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"})) << c.name;
+    EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).SysinfoToDecode, c.want) << c.name;
+  }
+}
+
 // ---- Release --------------------------------------------------------------------------------------------
 
 TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
