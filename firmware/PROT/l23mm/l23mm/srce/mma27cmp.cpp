@@ -152,11 +152,52 @@ t_RtkState DecideByStatus() {
   }
 }
 
+void StopT3211AndT3212();
+void LeaveGprs();
+
+// Mode III at camping: a combined service cannot stay (GSM 04.08 4.7.1, network mode III).
+t_RtkState DecideClassBModeIII() {
+  if (v_mma_CurrentService == 4) {
+    if (ForbiddenLai()) {
+      mma8_06SendMmGmResumeReq();
+      LeaveGprs();
+      return s_mm_IdleLaNotAllow;
+    }
+    if (mma0_05LaiDiffLastAccepted() || v_mma_OldNmo == 0) return LocUpd(MMA_LU_NORMAL);
+    if (v_mma_GmmActivated == 0) {
+      v_mma_CurrentService = 2;
+      return Reactivate();
+    }
+    LeaveGprs();
+    return s_mm_IdleNoService;
+  }
+  if (v_mma_CurrentService == 2) return nullptr;  // step 6 goes on
+  v_mma_CurrentService = 1;
+  StopT3211AndT3212();
+  if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0 &&
+      v_mma_ChkAttOrPeriodicLocUpdDone != 0) {
+    mma8_05SendMmGmSuspendReq();
+    mma8_03SendMmGmCellInd();
+    v_mma_ChkImsidet = 1;
+    mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+    mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+    mma2_05StartTimer(MMA_T3220);
+    return s_mm_WaitRrConImsiDet;
+  }
+  if (v_mma_GmmActivated == 0) mma8_02SendMmGmAttachReq();
+  return Reactivate();
+}
+
 // Step 5: class B with both services, by the cell's network operation mode.
 t_RtkState DecideClassB() {
+  // An IMSI detach asked for meanwhile is made first (mode I waits for GMM's detach).
+  if (v_mma_ChkImsidet != 0 && (v_mma_Nmo == 1 || v_mma_Nmo == 2 || v_mma_Nmo == 255)) {
+    return mma11_12Imsidetach();
+  }
   switch (v_mma_Nmo) {
     case 0:
       mma2_06StopTimer(MMA_T3212);
+      if (v_mma_ChkImsidet != 0) return s_mm_ImsiDetachPending;
       if (v_mma_GmmActivated == 1) {
         mma8_03SendMmGmCellInd();
         mma8_06SendMmGmResumeReq();
@@ -188,7 +229,8 @@ t_RtkState DecideClassB() {
       }
       break;
     case 2:
-      break;  // service 2 goes on; leaving a service in mode III is the GPRS coordination's
+      if (const t_RtkState next = DecideClassBModeIII(); next != nullptr) return next;
+      break;
     default:
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0108);
       break;
