@@ -150,6 +150,9 @@ t_RtkState mma12_04CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
 // The detach entry: GMM's IMSI detach (type 4), then s_mm_ImsiDetachPending
 // while GMM is active, else the local detach.
 t_RtkState mma11_12Imsidetach();
+// A manual registration under way failed: back to the last accepted registration (manual PLMN or
+// automatic selection); the next state.
+t_RtkState mma11_BackToLastAccepted();
 t_RtkState mma13_01RrEstablishCnf(t_RtkObject* pp_Obj);
 t_RtkState mma13_02RrEstablishInd(t_RtkObject* pp_Obj);
 t_RtkState mma13_03RrReleaseInd(t_RtkObject* pp_Obj);

@@ -1026,6 +1026,8 @@ t_RtkState PlmnNotAllowStatusStep() {
       }
       mma8_03SendMmGmCellInd();
       mma10_03SendNreg(11);
+      // A manual registration under way on a PLMN still not allowed gives way to the last one.
+      if (v_mma_RegMode == 1 && v_mma_ManualRegistration == 1) return mma11_BackToLastAccepted();
       return nullptr;
     }
     case MMA_LA_NOT_ALLOWED:

@@ -57,6 +57,7 @@ struct Case {
   u8 gprs_attempts = 0;
   bool cell_before_gprs_data = false;
   bool plmn_still_not_allowed = false;
+  bool manual_under_way = false;  // manual mode, a manual registration under way (last one automatic)
 };
 
 TEST(MmIdle, ClassBCellChangesFollowTheNetworkMode) {
@@ -407,6 +408,24 @@ TEST(MmIdle, ClassBCellChangesFollowTheNetworkMode) {
        0,
        false,
        true},
+      {"PLMN still not allowed, manual registration under way: back to automatic selection",
+       s_mm_IdlePlmnNotAllow,
+       MMA_PLMN_NOT_ALLOWED,
+       4,
+       true,
+       0,
+       kI,
+       kI,
+       1,
+       false,
+       false,
+       false,
+       {RR_NEW_LA_PARAM_REQ, MMGM_CELL_IND, CAPI_REG_STATE_IND, RR_ACT_REQ},
+       s_mm_WaitRrActiveReg,
+       0,
+       false,
+       true,
+       true},
   };
   // A normal update with GMM active suspends GMM first, and after a cell in mode I asks GMM for
   // the combined IMSI attach (the location updating procedure's own start).
@@ -439,6 +458,12 @@ TEST(MmIdle, ClassBCellChangesFollowTheNetworkMode) {
       s_mma_LastPlmnNotAll = other;
       if (c.plmn_still_not_allowed) std::memcpy(&s_mma_LastPlmnNotAll, kCellLai.data(), 3);
       v_mma_CellOfRegStateInd = 0x0001;  // the cell not reported yet
+      if (c.manual_under_way) {
+        v_mma_RegMode = 1;
+        v_mma_ManualRegistration = 1;
+        v_mma_LastRegMode = 0;
+        std::memcpy(&s_mma_ManualPlmn, kCellLai.data(), 3);
+      }
       Send(PROCESS_RR, RR_ACT_IND, ActInd(c.att, c.new_cell, c.nmo));
       const auto sent = TakeSent();
       EXPECT_EQ(Ops(sent), c.sent);
