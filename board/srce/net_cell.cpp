@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <osmocom/gsm/gsm48_arfcn_range_encode.h>
+}
+
 #include "board/board.h"
 
 namespace board {
@@ -10,7 +14,8 @@ namespace {
 
 constexpr std::uint8_t kPadding = 0x2B;  // GSM 04.08 spare padding of rest octets
 constexpr std::uint8_t kRrPd = 0x06;     // RR protocol discriminator, skip indicator 0
-constexpr std::uint8_t kMtSi1 = 0x19, kMtSi2 = 0x1A, kMtSi3 = 0x1B, kMtSi4 = 0x1C;
+constexpr std::uint8_t kMtSi1 = 0x19, kMtSi2 = 0x1A, kMtSi3 = 0x1B, kMtSi4 = 0x1C, kMtSi2bis = 0x02, kMtSi2ter = 0x03;
+constexpr std::uint8_t kExtInd = 0x20;  // neighbour cell description: the list is a part of the BA
 constexpr std::uint8_t kMtPaging1 = 0x21, kMtImmAss = 0x3F;
 constexpr std::uint8_t kIeiMi2 = 0x17, kIeiCbchDesc = 0x64;
 constexpr std::uint8_t kCbchNull = 0x2F;                      // GSM 04.12 block type of the null message
@@ -173,6 +178,15 @@ bool NetCell::valid(const Cell& c) {
   if (c.bs_pa_mfrms < 2 || c.bs_pa_mfrms > 9) return false;
   if (c.cbch && c.air.combination != 5) return false;
   if (c.mcc > 999 || c.mnc > 99 || c.page_mode > 3) return false;
+  // SI2bis and SI2ter: lists their format can carry, no serving carrier, MULTIBAND_REPORTING 0..3.
+  if (c.ba_bis.size() > 32 || c.ba_ter.size() > 32 || c.multiband_reporting > 3) return false;
+  for (const auto* list : {&c.ba_bis, &c.ba_ter})
+    for (std::uint16_t n : *list)
+      if (n > 1023 || n == c.air.arfcn) return false;
+  if (!c.ba_bis.empty() && !frequency_list(c.ba_bis, c.list_format)) return false;
+  const auto ter_format =
+      c.list_format == Cell::FreqFormat::kBitMap0 ? Cell::FreqFormat::kVariableBitMap : c.list_format;
+  if (!c.ba_ter.empty() && !frequency_list(c.ba_ter, ter_format)) return false;
   const Gprs& g = c.gprs;
   if (g.kind == Gprs::Kind::kNone) return true;
   if (g.pdch_tn < 1 || g.pdch_tn > 7 || g.nmo < 1 || g.nmo > 3 || g.network_control_order > 2) return false;
@@ -247,11 +261,101 @@ NetCell::Block NetCell::si1(const Cell& c) {
 
 NetCell::Block NetCell::si2(const Cell& c) {
   std::vector<std::uint8_t> v{pseudo_length(22), kRrPd, kMtSi2};
-  const auto ba = bit_map0(c.ba);  // EXT-IND 0 (the whole list), BA-IND 0
+  auto ba = bit_map0(c.ba);  // BA-IND 0; EXT-IND 1 when SI2bis carries the rest
+  if (!c.ba_bis.empty()) ba[0] |= kExtInd;
   v.insert(v.end(), ba.begin(), ba.end());
   v.push_back(0xFF);  // NCC permitted: all
   put_rach_control(v);
   return padded(v);
+}
+
+std::optional<std::array<std::uint8_t, 16>> NetCell::frequency_list(const std::vector<std::uint16_t>& arfcns,
+                                                                    Cell::FreqFormat format) {
+  using F = Cell::FreqFormat;
+  std::vector<int> set(arfcns.begin(), arfcns.end());
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  if (set.empty() || set.back() > 1023) return std::nullopt;
+  std::array<std::uint8_t, 16> out{};
+  if (format == F::kBitMap0) {
+    if (set.front() < 1 || set.back() > 124) return std::nullopt;
+    return bit_map0(arfcns);
+  }
+  if (format == F::kVariableBitMap) {
+    // 10.5.2.13.7: format 1000111, ORIG-ARFCN (10 bits), then RRFCN 1..111: ORIG-ARFCN + n mod 1024.
+    for (const int orig : set) {
+      bool fits = true;
+      for (const int a : set) fits = fits && ((a - orig + 1024) % 1024) <= 111;
+      if (!fits) continue;
+      out.fill(0);
+      out[0] = static_cast<std::uint8_t>(0x8E | (orig >> 9));
+      out[1] = static_cast<std::uint8_t>(orig >> 1);
+      out[2] = static_cast<std::uint8_t>((orig & 1) << 7);
+      for (const int a : set) {
+        const int n = (a - orig + 1024) % 1024;
+        if (n == 0) continue;
+        const int bit = 16 + n;  // bit 17 of the value (counted from 0 at octet 1's bit 8) is RRFCN 1
+        out[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+      }
+      return out;
+    }
+    return std::nullopt;
+  }
+  // Annex J range formats (libosmogsm's encoder): the set must fit the range from its F0.
+  if (set.size() > OSMO_GSM48_RANGE_ENC_MAX_ARFCNS) return std::nullopt;
+  const osmo_gsm48_range want = format == F::kRange1024  ? OSMO_GSM48_ARFCN_RANGE_1024
+                                : format == F::kRange512 ? OSMO_GSM48_ARFCN_RANGE_512
+                                : format == F::kRange256 ? OSMO_GSM48_ARFCN_RANGE_256
+                                                         : OSMO_GSM48_ARFCN_RANGE_128;
+  int f0 = 0;
+  const int least = osmo_gsm48_range_enc_determine_range(set.data(), static_cast<int>(set.size()), &f0);
+  if (least == OSMO_GSM48_ARFCN_RANGE_INVALID || least > want) return std::nullopt;
+  if (want == OSMO_GSM48_ARFCN_RANGE_1024) f0 = 0;
+  int f0_included = 0;
+  const int n = osmo_gsm48_range_enc_filter_arfcns(set.data(), static_cast<int>(set.size()), f0, &f0_included);
+  std::vector<int> w(OSMO_GSM48_RANGE_ENC_MAX_ARFCNS + 1, 0);
+  if (osmo_gsm48_range_enc_arfcns(want, set.data(), n, w.data(), 0) != 0) return std::nullopt;
+  std::array<std::uint8_t, 64> scratch{};  // room beyond the IE: what spills over makes the set too big
+  int rc = -1;
+  switch (want) {
+    case OSMO_GSM48_ARFCN_RANGE_1024:
+      rc = osmo_gsm48_range_enc_1024(scratch.data(), f0, f0_included, w.data());
+      break;
+    case OSMO_GSM48_ARFCN_RANGE_512:
+      rc = osmo_gsm48_range_enc_512(scratch.data(), f0, w.data());
+      break;
+    case OSMO_GSM48_ARFCN_RANGE_256:
+      rc = osmo_gsm48_range_enc_256(scratch.data(), f0, w.data());
+      break;
+    default:
+      rc = osmo_gsm48_range_enc_128(scratch.data(), f0, w.data());
+      break;
+  }
+  if (rc != 0 || std::any_of(scratch.begin() + 16, scratch.end(), [](std::uint8_t b) { return b != 0; })) {
+    return std::nullopt;
+  }
+  std::copy_n(scratch.begin(), 16, out.begin());
+  return out;
+}
+
+NetCell::Block NetCell::si2bis(const Cell& c) {
+  std::vector<std::uint8_t> v{pseudo_length(21), kRrPd, kMtSi2bis};
+  auto ba = frequency_list(c.ba_bis, c.list_format).value_or(std::array<std::uint8_t, 16>{});
+  ba[0] |= kExtInd;  // a part of the BA list, BA-IND 0 as in SI2
+  v.insert(v.end(), ba.begin(), ba.end());
+  put_rach_control(v);
+  return padded(v);  // SI2bis rest octets: L
+}
+
+NetCell::Block NetCell::si2ter(const Cell& c) {
+  std::vector<std::uint8_t> v{pseudo_length(18), kRrPd, kMtSi2ter};
+  const auto format = c.list_format == Cell::FreqFormat::kBitMap0 ? Cell::FreqFormat::kVariableBitMap : c.list_format;
+  auto ba = frequency_list(c.ba_ter, format).value_or(std::array<std::uint8_t, 16>{});
+  // Neighbour cell description 2 (10.5.2.22a): MULTIBAND_REPORTING in bits 7-6 of the first
+  // octet, BA-IND 0 in bit 5; the format keeps bit 8 and bits 4-2.
+  ba[0] = static_cast<std::uint8_t>((ba[0] & 0x8F) | (c.multiband_reporting & 3) << 5);
+  v.insert(v.end(), ba.begin(), ba.end());
+  return padded(v);  // SI2ter rest octets: all L
 }
 
 std::array<std::uint8_t, 5> NetCell::lai(const Cell& c) {
@@ -274,12 +378,14 @@ NetCell::Block NetCell::si3(const Cell& c) {
   v.push_back(0x2F);
   put_cell_selection(v);
   put_rach_control(v);
-  NetCell::Block b = padded(v);  // SI3 rest octets: all L but the GPRS indicator of a GPRS cell
-  if (c.gprs.kind != Cell::Gprs::Kind::kNone) {
-    // Selection parameters, power offset, 2ter indicator, early classmark sending, scheduling: L;
-    // GPRS indicator: H, RA COLOUR 0, SI13 POSITION 0 (BCCH norm).
+  NetCell::Block b = padded(v);  // SI3 rest octets: all L but the 2ter and GPRS indicators
+  const bool gprs = c.gprs.kind != Cell::Gprs::Kind::kNone;
+  if (gprs || !c.ba_ter.empty()) {
+    // Selection parameters, power offset: L; 2ter indicator: H when SI2ter is sent; early
+    // classmark sending, scheduling: L; GPRS indicator: H, RA COLOUR 0, SI13 POSITION 0 (BCCH norm).
     Bits r(4);
-    r.lh(false).lh(false).lh(false).lh(false).lh(false).lh(true).put(0, 3).put(0, 1);
+    r.lh(false).lh(false).lh(!c.ba_ter.empty()).lh(false).lh(false).lh(gprs);
+    if (gprs) r.put(0, 3).put(0, 1);
     std::copy_n(r.octets().begin(), 4, b.begin() + 19);
   }
   return b;
@@ -539,7 +645,16 @@ std::optional<NetCell::Block> NetCell::block(std::uint16_t arfcn, std::uint8_t t
         return si2(*c);
       case 4:
         if (c->gprs.kind != Cell::Gprs::Kind::kNone) return si13(*c, bumps(arfcn, fn));
+        if (!c->ba_bis.empty() && !c->ba_ter.empty()) return si2ter(*c);
         return si3(*c);
+      case 5: {
+        const bool bis = !c->ba_bis.empty(), ter = !c->ba_ter.empty();
+        const bool ter_on_4 = bis && ter && c->gprs.kind == Cell::Gprs::Kind::kNone;
+        if (bis && ter && !ter_on_4) return (mf / 8) % 2 == 0 ? si2bis(*c) : si2ter(*c);
+        if (bis) return si2bis(*c);
+        if (ter) return si2ter(*c);
+        return si4(*c);
+      }
       case 2:
       case 6:
         return si3(*c);

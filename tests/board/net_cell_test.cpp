@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "board/board.h"
+#include "tshark_pdu.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm0502.h>
@@ -433,3 +435,115 @@ TEST(NetCellCapture, TsharkDecodesEveryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+std::set<unsigned> osmo_list(const std::array<std::uint8_t, 16>& v, std::uint8_t mask = 0xCE) {
+  std::vector<gsm_sysinfo_freq> f(1024);
+  std::uint8_t copy[16];
+  std::copy(v.begin(), v.end(), copy);
+  EXPECT_EQ(gsm48_decode_freq_list(f.data(), copy, 16, mask, 0x01), 0);
+  std::set<unsigned> out;
+  for (unsigned i = 0; i < 1024; ++i)
+    if (f[i].mask & 0x01) out.insert(i);
+  return out;
+}
+
+// tshark's "List of ARFCNs = a b c" of a dissected frequency list.
+std::set<unsigned> tshark_list(const std::string& text) {
+  std::set<unsigned> out;
+  const auto at = text.find("List of ARFCNs =");
+  if (at == std::string::npos) return out;
+  std::istringstream in(text.substr(at + 16, text.find('\n', at) - at - 16));
+  unsigned a = 0;
+  while (in >> a) out.insert(a);
+  return out;
+}
+
+}  // namespace
+
+// The frequency lists the generator writes, in each format of GSM 04.08 10.5.2.13, decode to the
+// carriers given (libosmogsm's decoder); a set a format cannot carry is refused.
+TEST(NetCellSysInfo, FrequencyListsOfEveryFormatDecodeInLibosmogsm) {
+  using F = NetCell::Cell::FreqFormat;
+  const struct {
+    F format;
+    std::vector<std::uint16_t> fits, refused;
+  } cases[] = {
+      {F::kBitMap0, {3, 64, 121, 124}, {3, 600}},
+      {F::kRange1024, {0, 1, 100, 600, 1000, 1023}, std::vector<std::uint16_t>(30, 0)},
+      {F::kRange512, {520, 600, 700, 800, 1000}, {1, 600}},
+      {F::kRange256, {600, 650, 700, 800, 850}, {600, 900}},
+      {F::kRange128, {512, 530, 600, 620, 639}, {512, 700}},
+      {F::kVariableBitMap, {700, 705, 800, 811}, {700, 812}},
+  };
+  for (const auto& c : cases) {
+    const auto v = NetCell::frequency_list(c.fits, c.format);
+    ASSERT_TRUE(v) << static_cast<int>(c.format);
+    EXPECT_EQ(osmo_list(*v), std::set<unsigned>(c.fits.begin(), c.fits.end())) << static_cast<int>(c.format);
+    std::vector<std::uint16_t> refused = c.refused;
+    if (c.format == F::kRange1024) std::iota(refused.begin(), refused.end(), 100);  // 30 carriers: more than fit
+    EXPECT_FALSE(NetCell::frequency_list(refused, c.format)) << static_cast<int>(c.format);
+  }
+}
+
+// A cell with SI2bis and SI2ter: SI2 marks its list as a part (EXT-IND), SI3's rest octets announce
+// SI2ter, SI2bis and SI2ter go out on TC 5 and 4, and tshark reads their carriers (any format)
+// and MULTIBAND_REPORTING; a list that does not fit its format refuses the cell.
+TEST(NetCellSysInfo, Si2bisAndSi2terInAnyFormatDecodeInTshark) {
+  using F = NetCell::Cell::FreqFormat;
+  for (const F format : {F::kBitMap0, F::kRange1024, F::kRange512, F::kRange256, F::kRange128, F::kVariableBitMap}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    NetCell::Cell c = serving();
+    c.cbch = false;
+    c.list_format = format;
+    c.ba_bis = {10, 20, 30};
+    c.ba_ter = {600, 610, 620};
+    c.multiband_reporting = 2;
+    board::the_board().reset();
+    board::Air air;
+    NetCell net(air);
+    ASSERT_TRUE(net.add(c));
+    const auto si2 = NetCell::si2(c);
+    EXPECT_EQ(si2[3] & 0x20, 0x20) << "EXT-IND: SI2 carries a part of the BA list";
+    const auto bis = NetCell::si2bis(c);
+    const auto ter = NetCell::si2ter(c);
+    EXPECT_EQ(bis[0], (21 << 2) | 1);
+    EXPECT_EQ(ter[0], (18 << 2) | 1);
+    std::array<std::uint8_t, 16> ncd{}, ncd2{};
+    std::copy_n(bis.begin() + 3, 16, ncd.begin());
+    std::copy_n(ter.begin() + 3, 16, ncd2.begin());
+    EXPECT_EQ(osmo_list(ncd), (std::set<unsigned>{10, 20, 30}));
+    EXPECT_EQ(osmo_list(ncd2, 0x8E), (std::set<unsigned>{600, 610, 620}));
+    EXPECT_EQ((ter[3] >> 5) & 3, 2) << "MULTIBAND_REPORTING";
+    // The schedule: SI2bis on TC 5, SI2ter on TC 4 (no GPRS), SI3 announcing SI2ter.
+    AirChannel k{};
+    EXPECT_EQ((*net.block(62, 0, 5 * 51 + 2, k))[2], 0x02);
+    EXPECT_EQ((*net.block(62, 0, 4 * 51 + 2, k))[2], 0x03);
+    const auto si3 = NetCell::si3(c);
+    if (tshark_pdu::available()) {
+      const auto texts = tshark_pdu::dissect_each(
+          {std::vector<std::uint8_t>(bis.begin(), bis.end()), std::vector<std::uint8_t>(ter.begin(), ter.end()),
+           std::vector<std::uint8_t>(si3.begin(), si3.end())},
+          "gsm_a_ccch");
+      ASSERT_EQ(texts.size(), 3u);
+      for (const std::string& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+      EXPECT_NE(texts[0].find("System Information Type 2bis"), std::string::npos) << texts[0];
+      EXPECT_EQ(tshark_list(texts[0]), (std::set<unsigned>{10, 20, 30})) << texts[0];
+      EXPECT_NE(texts[1].find("System Information Type 2ter"), std::string::npos) << texts[1];
+      EXPECT_EQ(tshark_list(texts[1]), (std::set<unsigned>{600, 610, 620})) << texts[1];
+      EXPECT_NE(texts[2].find("SYSTEM INFORMATION TYPE 2ter: Available"), std::string::npos) << texts[2];
+    }
+  }
+  NetCell::Cell wide = serving();
+  wide.list_format = F::kRange128;
+  wide.ba_bis = {512, 700};  // wider than range 128
+  board::the_board().reset();
+  board::Air air;
+  NetCell net(air);
+  EXPECT_FALSE(net.add(wide));
+  wide.list_format = F::kRange512;
+  EXPECT_TRUE(net.add(wide));
+  wide.multiband_reporting = 4;
+  EXPECT_FALSE(net.add(wide));
+}

@@ -52,6 +52,9 @@
 // frequency offsets and drifts (AirCell); the handset's crystal temperature is
 // the board's (Battery::set_temperature_mdeg).
 //
+// SYSTEM INFORMATION 2bis goes out on TC 5; 2ter on TC 4 of a cell without GPRS that also sends
+// 2bis, else on TC 5 in turn with 2bis (GSM 05.02 6.3.1.3).
+//
 // Scripts are outside input checked on entry: a cell on an ARFCN the bit-map-0
 // lists cannot carry (1..124), a neighbour list of more than 32 or with such a
 // carrier, BS_AG_BLKS_RES beyond the combination's blocks, BS_PA_MFRMS outside
@@ -85,7 +88,15 @@ class NetCell {
     bool att = true;                  // IMSI attach and detach required in the cell (SI3's ATT)
     std::uint8_t page_mode = 0;       // page mode of every CCCH message: 0 normal, 1 extended, 2 reorganisation
     std::vector<std::uint16_t> ba;    // the BA list of SI2 (neighbour carriers)
-    bool cbch = false;                // CBCH on SDCCH/4 sub-channel 2 (combination V only)
+    // SYSTEM INFORMATION 2bis (more carriers of the BCCH band; SI2 then marks its list as a part,
+    // EXT-IND) and 2ter (carriers of the other bands, announced in SI3's rest octets), each in
+    // `list_format`; SI2ter cannot use bit map 0 and takes the variable bit map instead.
+    std::vector<std::uint16_t> ba_bis;
+    std::vector<std::uint16_t> ba_ter;
+    std::uint8_t multiband_reporting = 0;  // SI2ter's MULTIBAND_REPORTING, 0..3
+    enum class FreqFormat : std::uint8_t { kBitMap0, kRange1024, kRange512, kRange256, kRange128, kVariableBitMap };
+    FreqFormat list_format = FreqFormat::kBitMap0;
+    bool cbch = false;  // CBCH on SDCCH/4 sub-channel 2 (combination V only)
     struct Gprs {
       enum class Kind : std::uint8_t { kNone, kSi13, kPbcch };
       Kind kind = Kind::kNone;
@@ -174,6 +185,13 @@ class NetCell {
   static Block si2(const Cell& c);
   static Block si3(const Cell& c);
   static Block si4(const Cell& c);
+  // SYSTEM INFORMATION 2bis and 2ter (GSM 04.08 9.1.33, 9.1.34) of a cell with such lists.
+  static Block si2bis(const Cell& c);
+  static Block si2ter(const Cell& c);
+  // A frequency list (neighbour cell description value, GSM 04.08 10.5.2.13 / 10.5.2.22, 16
+  // octets, format bits set, EXT-IND and BA-IND 0); none when the set does not fit the format.
+  static std::optional<std::array<std::uint8_t, 16>> frequency_list(const std::vector<std::uint16_t>& arfcns,
+                                                                    Cell::FreqFormat format);
   static Block paging1(const Cell& c, const std::vector<Identity>& who);
   static Block immediate_assignment(const Cell& c, const Assignment& a);
   static Block fill_frame();

@@ -59,6 +59,8 @@ extern u8 v_mma_UpdateStatus, v_mma_UpdateStatusOnSim;
 extern u8 v_mma_AttemptCounter, v_mma_LocUpdType, v_mma_LuRejCause, v_mma_RegistrationType, v_mma_RegMode,
     v_mma_LastRegMode, v_mma_LastRegReason, v_mma_ManualRegistration, v_mma_RegAllowedState, v_mma_CurrentService,
     v_mma_MmStatus, v_mma_RelReason, v_mma_T3213Counter;
+// In s_mm_IdleNotUpdated: a new cell was reported before its GPRS data were read.
+extern u8 v_mma_CellChangeBeforeSI13Read;
 extern u8 v_mma_Nmo, v_mma_OldNmo, v_mma_SplitPgCycle, v_mma_RrClass, v_mma_ServType, v_mma_PdTi;
 extern u8 v_mma_RequestedMsMode;  // the MS mode the supervisor asked for (1 to 3)
 extern u8 v_mma_EnterNmo2Cell;    // mark of entering a network-mode-III cell with GPRS service

@@ -106,6 +106,7 @@ t_RtkState mma18_07RrActRej(t_RtkObject* pp_Obj);
 t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj);
 t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj);
 t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj);
+t_RtkState mma20_01RrActIndOrCnfOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
 t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
 t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);
@@ -149,6 +150,9 @@ t_RtkState mma12_04CapiRegDeregistrationReq(t_RtkObject* pp_Obj);
 // The detach entry: GMM's IMSI detach (type 4), then s_mm_ImsiDetachPending
 // while GMM is active, else the local detach.
 t_RtkState mma11_12Imsidetach();
+// A manual registration under way failed: back to the last accepted registration (manual PLMN or
+// automatic selection); the next state.
+t_RtkState mma11_BackToLastAccepted();
 t_RtkState mma13_01RrEstablishCnf(t_RtkObject* pp_Obj);
 t_RtkState mma13_02RrEstablishInd(t_RtkObject* pp_Obj);
 t_RtkState mma13_03RrReleaseInd(t_RtkObject* pp_Obj);

@@ -315,6 +315,9 @@ extern const t_OperationDescriptor s_mm_IdlePlmnNotAllow[] = {
     MM_RETURNED(CAPI_REG_SIM_REFRESH_PARTIAL_REQ, mma10_32CapiRegSimRefreshPartialReq),
     MM_PLMN_REQUESTS,
     MM_RETURNED(CAPI_REG_GO_BACK_LAST_PLMN_REQ, mma10_31GoBackLastPlmn),
+    MM_RETURNED(RR_ACT_IND, mma20_01RrActIndOrCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_ACT_CNF, mma20_01RrActIndOrCnfOrGetHplmnCnf),
+    MM_RETURNED(RR_GET_HPLMN_CNF, mma20_01RrActIndOrCnfOrGetHplmnCnf),
     MM_RETURNED(RR_ACT_REJ, mma20_05RrActRej),
     RTK_SAVE_ROW(s_mm_SaveT3212),
     MM_TO_COMMON};

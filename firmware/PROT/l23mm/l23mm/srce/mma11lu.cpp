@@ -300,6 +300,8 @@ bool RejectCauseKnown(u8 vp_Cause) {
 
 }  // namespace
 
+t_RtkState mma11_BackToLastAccepted() { return BackToLastAccepted(); }
+
 u8 v_mma_ChkReturnLast = 0;
 
 // ---- Failure of a location update -------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "mma_proc.h"
 #include "rtkconf.h"
 
-u8 v_mma_WaitActInd = 0, v_mma_SwitchOnPending = 0;
+u8 v_mma_WaitActInd = 0, v_mma_SwitchOnPending = 0, v_mma_CellChangeBeforeSI13Read = 0;
 
 namespace {
 
@@ -152,11 +152,52 @@ t_RtkState DecideByStatus() {
   }
 }
 
+void StopT3211AndT3212();
+void LeaveGprs();
+
+// Mode III at camping: a combined service cannot stay (GSM 04.08 4.7.1, network mode III).
+t_RtkState DecideClassBModeIII() {
+  if (v_mma_CurrentService == 4) {
+    if (ForbiddenLai()) {
+      mma8_06SendMmGmResumeReq();
+      LeaveGprs();
+      return s_mm_IdleLaNotAllow;
+    }
+    if (mma0_05LaiDiffLastAccepted() || v_mma_OldNmo == 0) return LocUpd(MMA_LU_NORMAL);
+    if (v_mma_GmmActivated == 0) {
+      v_mma_CurrentService = 2;
+      return Reactivate();
+    }
+    LeaveGprs();
+    return s_mm_IdleNoService;
+  }
+  if (v_mma_CurrentService == 2) return nullptr;  // step 6 goes on
+  v_mma_CurrentService = 1;
+  StopT3211AndT3212();
+  if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0 &&
+      v_mma_ChkAttOrPeriodicLocUpdDone != 0) {
+    mma8_05SendMmGmSuspendReq();
+    mma8_03SendMmGmCellInd();
+    v_mma_ChkImsidet = 1;
+    mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+    mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+    mma2_05StartTimer(MMA_T3220);
+    return s_mm_WaitRrConImsiDet;
+  }
+  if (v_mma_GmmActivated == 0) mma8_02SendMmGmAttachReq();
+  return Reactivate();
+}
+
 // Step 5: class B with both services, by the cell's network operation mode.
 t_RtkState DecideClassB() {
+  // An IMSI detach asked for meanwhile is made first (mode I waits for GMM's detach).
+  if (v_mma_ChkImsidet != 0 && (v_mma_Nmo == 1 || v_mma_Nmo == 2 || v_mma_Nmo == 255)) {
+    return mma11_12Imsidetach();
+  }
   switch (v_mma_Nmo) {
     case 0:
       mma2_06StopTimer(MMA_T3212);
+      if (v_mma_ChkImsidet != 0) return s_mm_ImsiDetachPending;
       if (v_mma_GmmActivated == 1) {
         mma8_03SendMmGmCellInd();
         mma8_06SendMmGmResumeReq();
@@ -188,7 +229,8 @@ t_RtkState DecideClassB() {
       }
       break;
     case 2:
-      break;  // service 2 goes on; leaving a service in mode III is the GPRS coordination's
+      if (const t_RtkState next = DecideClassBModeIII(); next != nullptr) return next;
+      break;
     default:
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0108);
       break;
@@ -370,12 +412,205 @@ bool TakeCell() {
 
 }  // namespace
 
+namespace {
+
+bool GmmActive() { return v_mma_GmmActivated == 1; }
+void StopT3211AndT3212() {
+  mma2_06StopTimer(MMA_T3211);
+  mma2_06StopTimer(MMA_T3212);
+}
+// The cell's network mode in the terms of the decisions: 0 I, 1 II, 2 III, 255 no GPRS.
+bool PreviousCellInModeI() { return v_mma_OldNmo == 0; }
+t_RtkState LaNotAllowed(bool vp_CellInd) {
+  mma10_03SendNreg(12);
+  if (vp_CellInd) mma8_03SendMmGmCellInd();
+  return s_mm_IdleLaNotAllow;
+}
+// GMM to be attached with RR in another class: the service derived again, RR re-activated.
+t_RtkState DeriveAndReactivate() {
+  mma9_03StCapiServiceRequested();
+  return Reactivate();
+}
+// Mode III with service 4: GPRS is detached (the cell first), circuit-switched service stays.
+void LeaveGprs() {
+  mma8_03SendMmGmCellInd();
+  mma8_01CreateAndSendMmGmDetachReqMsg(1, 0, 0);
+  v_mma_CurrentService = 2;
+}
+// Mode III with a GPRS-only service: circuit-switched service is left (an IMSI detach first when
+// registered in this LAI with the ATT flag).
+t_RtkState LeaveCircuitService() {
+  v_mma_CurrentService = 1;
+  StopT3211AndT3212();
+  if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0) {
+    mma8_05SendMmGmSuspendReq();
+    v_mma_ChkImsidet = 1;
+    mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+    mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+    mma2_05StartTimer(MMA_T3220);
+    return s_mm_WaitRrConImsiDet;
+  }
+  mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
+  return s_mm_IdleNoService;
+}
+// The GMM location update with its attach first when the previous cell was not in mode I.
+t_RtkState AttachAndGmmLocUpd() {
+  if (!PreviousCellInModeI()) mma8_02SendMmGmAttachReq();
+  return GmmLocUpd();
+}
+
+// s_mm_IdleUpdated, class B with both services, by the cell's mode.
+t_RtkState IdleUpdatedClassB() {
+  const bool forbidden = ForbiddenLai();
+  const bool changed = mma0_05LaiDiffLastAccepted();
+  switch (v_mma_Nmo) {
+    case 0:
+      if (!GmmActive()) {
+        mma9_03StCapiServiceRequested();
+        StopT3211AndT3212();
+        return Reactivate();
+      }
+      if (!PreviousCellInModeI()) mma8_02SendMmGmAttachReq();
+      if (forbidden) return LaNotAllowed(true);
+      StopT3211AndT3212();
+      if (changed) {
+        if (v_mma_CurrentService == 2) return LocUpd(MMA_LU_NORMAL);
+        mma8_03SendMmGmCellInd();
+        mma8_06SendMmGmResumeReq();
+        return GmmLocUpd();
+      }
+      mma8_03SendMmGmCellInd();
+      mma10_07SendReg();
+      return nullptr;
+    case 1:
+      if (!GmmActive()) return DeriveAndReactivate();
+      if (forbidden) return LaNotAllowed(true);
+      if (changed || PreviousCellInModeI()) return LocUpd(MMA_LU_NORMAL);
+      mma8_03SendMmGmCellInd();
+      mma10_07SendReg();
+      return nullptr;
+    case 2:
+      if (v_mma_CurrentService == 4) {
+        if (forbidden) {
+          LeaveGprs();
+          return s_mm_IdleLaNotAllow;
+        }
+        if (changed || PreviousCellInModeI()) return LocUpd(MMA_LU_NORMAL);
+        LeaveGprs();
+        return nullptr;
+      }
+      if (v_mma_CurrentService == 2) {
+        if (forbidden) return LaNotAllowed(true);
+        if (changed || PreviousCellInModeI()) return LocUpd(MMA_LU_NORMAL);
+        mma8_03SendMmGmCellInd();
+        mma10_07SendReg();
+        return nullptr;
+      }
+      return LeaveCircuitService();
+    case 255:
+      if (GmmActive()) mma8_04SendMmGmNoCellInd();
+      if (forbidden) {
+        mma10_03SendNreg(12);
+        return s_mm_IdleLaNotAllow;
+      }
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) return DeriveAndReactivate();
+      if (changed) return LocUpd(MMA_LU_NORMAL);
+      mma10_07SendReg();
+      return nullptr;
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1E0408);
+      mma10_07SendReg();
+      return nullptr;
+  }
+}
+
+// s_mm_IdleNotUpdated: the GMM location update of a new cell in mode I (fewer than four GPRS
+// attempts), else the normal one.
+t_RtkState NotUpdatedUpdate() {
+  StopT3211AndT3212();
+  if (GmmLocUpdPossible() && v_mma_GprsAttCounter < 4) return AttachAndGmmLocUpd();
+  return LocUpd(MMA_LU_NORMAL);
+}
+
+t_RtkState IdleNotUpdatedClassB() {
+  const bool forbidden = ForbiddenLai();
+  const bool fresh = NewCell();
+  const bool known = v_mma_FlagNewCell != 3 && v_mma_FlagNewCell != 5;
+  switch (v_mma_Nmo) {
+    case 0:
+      if (forbidden) return LaNotAllowed(true);
+      if (fresh) return NotUpdatedUpdate();
+      if (!GmmActive()) return DeriveAndReactivate();
+      if (!known) return nullptr;
+      if (!PreviousCellInModeI()) mma8_02SendMmGmAttachReq();
+      mma8_03SendMmGmCellInd();
+      return nullptr;
+    case 1:
+      if (forbidden) return LaNotAllowed(true);
+      if (fresh) {
+        v_mma_AttemptCounter = 0;
+        return LocUpd(MMA_LU_NORMAL);
+      }
+      if (!GmmActive()) return DeriveAndReactivate();
+      if (!known) return nullptr;
+      if (PreviousCellInModeI()) return LocUpd(MMA_LU_NORMAL);
+      mma8_03SendMmGmCellInd();
+      return nullptr;
+    case 2:
+      if (v_mma_CurrentService == 4) {
+        if (forbidden) {
+          if (known) mma8_03SendMmGmCellInd();
+          mma8_01CreateAndSendMmGmDetachReqMsg(1, 0, 0);
+          v_mma_CurrentService = 2;
+          return s_mm_IdleLaNotAllow;
+        }
+        if (fresh) return LocUpd(MMA_LU_NORMAL);
+        LeaveGprs();
+        return nullptr;
+      }
+      if (v_mma_CurrentService == 2) {
+        if (forbidden) return LaNotAllowed(known);
+        if (fresh) {
+          v_mma_AttemptCounter = 0;
+          return LocUpd(MMA_LU_NORMAL);
+        }
+        if (known) mma8_03SendMmGmCellInd();
+        return nullptr;
+      }
+      v_mma_CurrentService = 1;
+      v_mma_AttemptCounter = 0;
+      StopT3211AndT3212();
+      return Reactivate();
+    case 255:
+      if (forbidden) {
+        mma10_03SendNreg(12);
+        if (GmmActive()) mma8_04SendMmGmNoCellInd();
+        return s_mm_IdleLaNotAllow;
+      }
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) return DeriveAndReactivate();
+      if (fresh) {
+        v_mma_AttemptCounter = 0;
+        return LocUpd(MMA_LU_NORMAL);
+      }
+      if (GmmActive() && known) mma8_04SendMmGmNoCellInd();
+      return nullptr;
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D150208);
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
   if (!TakeCell()) return nullptr;
+  if (v_mma_ChkImsidet != 0) {
+    StopT3211AndT3212();
+    return mma11_12Imsidetach();
+  }
+  if (ClassBRequested() && v_mma_CurrentService != 3) return IdleUpdatedClassB();
   mma8_03SendMmGmCellInd();
-  // Class B with both services: the GPRS coordination decides (GMM has the cell).
-  if (ClassBRequested() && v_mma_CurrentService != 3) return nullptr;
   if (ForbiddenLai()) {
     mma10_03SendNreg(12);
     return s_mm_IdleLaNotAllow;
@@ -387,11 +622,23 @@ t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
 
 t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
-  if (!TakeCell()) return nullptr;
-  if (ClassBRequested() && v_mma_CurrentService != 3) {
-    mma8_03SendMmGmCellInd();
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D150200);
     return nullptr;
   }
+  mma3_21CheckSysInfo(cnf);
+  // A new cell reported before its GPRS data: its update waits for the same cell's indication.
+  if (v_mma_FlagNewCell == 0 && v_mma_CellChangeBeforeSI13Read != 0) {
+    v_mma_CellChangeBeforeSI13Read = 0;
+    return NotUpdatedUpdate();
+  }
+  if (v_mma_FlagNewCell == 5) {
+    v_mma_CellChangeBeforeSI13Read = 1;
+    return nullptr;
+  }
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  if (ClassBRequested() && v_mma_CurrentService != 3) return IdleNotUpdatedClassB();
   if (ForbiddenLai()) {
     mma2_06StopTimer(MMA_T3211);
     mma10_03SendNreg(12);
@@ -690,6 +937,56 @@ t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+namespace {
+
+// s_mm_IdleLaNotAllow, class B with both services: GMM attached first in modes I and II.
+t_RtkState LaNotAllowClassB(bool vp_NewAllowed) {
+  const u8 nmo = v_mma_Nmo;
+  if ((nmo == 0 || nmo == 1) && !GmmActive()) {
+    mma9_03StCapiServiceRequested();
+    if (v_mma_RrClass != 0) return Reactivate();
+    mma8_02SendMmGmAttachReq();
+  }
+  switch (nmo) {
+    case 0:
+      if (!vp_NewAllowed) return nullptr;
+      if (v_mma_CurrentService == 2) return LocUpd(MMA_LU_NORMAL);
+      return AttachAndGmmLocUpd();
+    case 1:
+      if (!vp_NewAllowed) return nullptr;
+      v_mma_UpdateStatus = MMA_NOT_UPDATED;
+      return LocUpd(MMA_LU_NORMAL);
+    case 2:
+      switch (v_mma_CurrentService) {
+        case 4:
+          if (vp_NewAllowed) return LocUpd(MMA_LU_NORMAL);
+          LeaveGprs();
+          return nullptr;
+        case 2:
+          if (vp_NewAllowed) return LocUpd(MMA_LU_NORMAL);
+          mma8_03SendMmGmCellInd();
+          return nullptr;
+        case 5:
+          v_mma_CurrentService = 1;
+          mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
+          return s_mm_IdleNoService;
+        default:
+          mma8_03SendMmGmCellInd();
+          return s_mm_IdleNoService;
+      }
+    case 255:
+      if (GmmActive()) mma8_04SendMmGmNoCellInd();
+      if (!vp_NewAllowed) return nullptr;
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) return DeriveAndReactivate();
+      return LocUpd(MMA_LU_NORMAL);
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D130108);
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
   const T_rr_act_cnf* cnf = ActBody();
@@ -701,15 +998,110 @@ t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
   if (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) return nullptr;  // the mode is not known yet
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
   const bool new_allowed = NewCell() && !ForbiddenLai();
-  if (ClassBRequested() && v_mma_CurrentService != 3) {
-    // Class B with both services: GMM has the cell; an allowed new LA is updated.
-    mma8_03SendMmGmCellInd();
-    return new_allowed ? GmmOrNormalLocUpd() : nullptr;
-  }
+  if (ClassBRequested() && v_mma_CurrentService != 3) return LaNotAllowClassB(new_allowed);
   if (!new_allowed) return nullptr;
   if (v_mma_CurrentService == 1) {
     mma8_03SendMmGmCellInd();
     return s_mm_IdleNoService;
   }
   return LocUpd(MMA_LU_NORMAL);
+}
+
+namespace {
+
+// s_mm_IdlePlmnNotAllow: the location area told to RR, then the update status decides.
+t_RtkState PlmnNotAllowStatusStep() {
+  mma4_07CreateRrParaMsg(mma0_05LaiDiffLastAccepted() ? 1 : 0);
+  mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
+  switch (v_mma_UpdateStatus) {
+    case MMA_UPDATED:
+      return Updated(true);
+    case MMA_PLMN_NOT_ALLOWED: {
+      const bool allowed = mma0_32NewPlmnAllowed();
+      const bool manualPlmn = v_mma_RegMode == 1 && mma_SamePlmnOctets(s_mma_Plmn, s_mma_ManualPlmn);
+      if (allowed && (v_mma_RegMode == 0 || manualPlmn)) {
+        if (GmmLocUpdPossible()) return GmmLocUpd();
+        v_mma_UpdateStatus = MMA_NOT_UPDATED;
+        return LocUpd(MMA_LU_NORMAL);
+      }
+      mma8_03SendMmGmCellInd();
+      mma10_03SendNreg(11);
+      // A manual registration under way on a PLMN still not allowed gives way to the last one.
+      if (v_mma_RegMode == 1 && v_mma_ManualRegistration == 1) return mma11_BackToLastAccepted();
+      return nullptr;
+    }
+    case MMA_LA_NOT_ALLOWED:
+      if (NewCell() && !ForbiddenLai()) return GmmOrNormalLocUpd();
+      mma10_03SendNreg(12);
+      return s_mm_IdleLaNotAllow;
+    case MMA_IMSI_INVALID:
+      mma10_03SendNreg(3);
+      if (GmmActive() && (v_mma_CurrentService == 2 || v_mma_CurrentService == 4 || v_mma_CurrentService == 5)) {
+        v_mma_CurrentService = 0;
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 2, 6);
+        mma8_03SendMmGmCellInd();
+        return s_mm_IdleNoService;
+      }
+      v_mma_CurrentService = 0;
+      return s_mm_IdleNoImsi;
+    default:
+      return GmmOrNormalLocUpd();
+  }
+}
+
+t_RtkState PlmnNotAllowClassB() {
+  const bool forbidden = ForbiddenLai();
+  switch (v_mma_Nmo) {
+    case 0:
+    case 1:
+      mma8_03SendMmGmCellInd();
+      if (v_mma_Nmo == 0 && GmmActive()) mma8_06SendMmGmResumeReq();
+      if (forbidden) return LaNotAllowed(true);
+      if (!GmmActive()) return DeriveAndReactivate();
+      return PlmnNotAllowStatusStep();
+    case 2:
+      if (v_mma_CurrentService == 4) {
+        if (!forbidden) return LocUpd(MMA_LU_NORMAL);
+        LeaveGprs();
+        return nullptr;
+      }
+      if (v_mma_CurrentService == 2) return PlmnNotAllowStatusStep();
+      v_mma_CurrentService = 1;
+      mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
+      return s_mm_IdleNoService;
+    case 255:
+      if (GmmActive()) mma8_04SendMmGmNoCellInd();
+      if (forbidden) {
+        mma10_03SendNreg(12);
+        return s_mm_IdleLaNotAllow;
+      }
+      if (v_mma_RrClass != 0 && (v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2)) return DeriveAndReactivate();
+      return PlmnNotAllowStatusStep();
+    default:
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D140108);
+      return PlmnNotAllowStatusStep();
+  }
+}
+
+}  // namespace
+
+t_RtkState mma20_01RrActIndOrCnfOrGetHplmnCnf(t_RtkObject* pp_Obj) {
+  Take(pp_Obj);
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D140100);
+    return nullptr;
+  }
+  mma3_21CheckSysInfo(cnf);
+  UnparkUpdateStatus();
+  if (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) return nullptr;  // the mode is not known yet
+  if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
+  const bool allowedAgain = mma0_32NewPlmnAllowed();
+  if (ClassBRequested() && v_mma_CurrentService != 3 && allowedAgain) return PlmnNotAllowClassB();
+  if (v_mma_CurrentService == 1) {
+    if (!allowedAgain) return nullptr;
+    mma8_03SendMmGmCellInd();
+    return s_mm_IdleNoService;
+  }
+  return PlmnNotAllowStatusStep();
 }

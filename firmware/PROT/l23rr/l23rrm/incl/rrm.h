@@ -301,10 +301,16 @@ bool rrm54_19NoPlmnReq();
 void rrm54_33SeedRandomNumber(u16 vp_Arfcn, u8 vp_RxLev);
 
 // The BCCH list of the activation with the last serving cell (0xFFFF none).
+inline constexpr u8 RRM_SAVED_BA_CARRIERS = 33;  // as the idle BA list, terminator included
 typedef struct {
   u8 ba[16];  // neighbour cell description, bit map 0 coding
   u16 camped_arfcn;
+  // The idle BA list's carriers when the record was last refreshed (0xFFFF ends the list); the
+  // first power scan after a new activation measures them once the registration was accepted.
+  u16 carriers[RRM_SAVED_BA_CARRIERS];
 } T_rrm_SaveBaList;
+// Keeps the idle BA list's carriers in s_rrm_SaveBaList.
+void rrm54_SaveIdleBaCarriers();
 extern T_rrm_SaveBaList s_rrm_SaveBaList;
 extern u8 v_rrm_FastPwr;          // the first campaign measures the stored carriers only
 extern u8 v_rrm_BaListNoService;  // the stored list is tried first; without service scan everything

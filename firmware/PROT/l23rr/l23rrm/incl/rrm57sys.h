@@ -31,6 +31,9 @@ typedef struct {
 
 extern T_neighbor_cell_data s_rrm_IdleBaCells, s_rrm_DedicatedBaCells;
 extern T_neighbor_cell_data s_rrm_UnfilteredIdleBaCells, s_rrm_UnfilteredDedicatedBaCells;
+// MULTIBAND_REPORTING (0-3) of the stored SI2ter or SI5ter when the BA list it belongs to is
+// valid with that part received; else 0.
+u8 rrm57_MultibandReporting();
 extern u8 v_rrm_BaLength;  // supported entries of the last filtered BA list
 extern T_cell_channel_data s_rrm_CellChannelDesc;
 
@@ -121,6 +124,32 @@ extern T_cell_info* p_rrm_CampedCellPtr;  // null while no cell is camped on
 // system information finds a block's cell in it by carrier.
 inline constexpr u8 RRM_CELL_LIST_SIZE = 38;
 extern T_cell_info a_rrm_CellList[RRM_CELL_LIST_SIZE];
+
+// ---- Cell-list trace ---------------------------------------------------------------------------------
+// One listed cell: delay counter with the delay level in its top three bits, C1 cut to 8 bits.
+typedef struct {
+  u16 arfcn;
+  u8 level;
+  u8 rxlev_access_min;
+  u16 flags;
+  u16 delay;
+  u8 bsic;
+  s8 c1;
+} T_nei_ctx;
+inline constexpr u8 RRM_TRACE_CLASS_CELL_LIST = 30;
+typedef struct {
+  u8 state;           // RR's state number
+  u8 count;           // listed cells
+  u16 serving_arfcn;  // 0xFFFF when not camped
+  u16 serving_delay;
+  s16 serving_c1;                       // 0x8000 when not camped
+  u8 flags[4];                          // s_rrm_Flags
+  T_nei_ctx cells[RRM_CELL_LIST_SIZE];  // unused entries 0xFF
+} T_CellList_trace;
+static_assert(sizeof(T_CellList_trace) == 392, "the cell-list trace is 392 octets");
+extern T_CellList_trace v_rrm_CellListTrace;
+// Fills v_rrm_CellListTrace from the cell list and writes it as trace class 30.
+void rrm63_CellListTrace();
 // The camped cell's C1 and LAI when it was left (kept by rrm57_09StoreSysinfo's keep-last flag).
 extern s16 v_rrm_LastCampedC1;
 extern u8 v_rrm_LastCampedLai[5];

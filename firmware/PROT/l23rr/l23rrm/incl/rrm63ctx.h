@@ -99,7 +99,16 @@ void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode);
 // made near and the near set trimmed to cells of a known PLMN beyond the first two.
 inline u8 rrm63_37GetSizeTrueNearContext() { return 2; }
 s16 rrm63_48GetMinC1(u8 vp_N);
-void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N);
+// Dedicated mode on a multiband handset: the near cells of the bands other than the serving one are
+// brought to MULTIBAND_REPORTING (SI2ter/SI5ter); returns the near cells added.
+u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* pp_Ctx);
+// Returns the carrier of the first cell freed (0xFFFF none).
+u16 rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N);
+// Limited service, a near cell's PLMN became known (the indication's carrier): the two best
+// synchronised near cells are kept; a cell that is not among them, or is barred, gives way.
+void rrm63_12UpdCtxEmiChangeNearCell(u16 vp_Arfcn);
+// A near cell of limited service gives way (far or deleted, delayed) to pp_Given or another cell.
+void rrm63_58UpdateEmiFalseNearContext(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, T_cell_info* pp_Given);
 void rrm63_45EnsureStrongestLevCellsInNearCtx(t_rrm_Context* pp_Ctx);
 
 // Single events: a near cell found bad (synchronisation or BCCH failure) in normal, packet-51 or

@@ -101,6 +101,8 @@ bool SkippedForBarring(const T_cell_info* pp_Cell) {
 
 // A cell of another PLMN: limited service on it when the search allows it, else the next carrier.
 t_RtkState OtherPlmnCell(T_cell_info* pp_Cell, bool vp_Complete) {
+  // While the stored list's carriers or the strongest ones are looked at, that goes on first.
+  if (v_rrm_BaOrHighRxLvlCellCheck && rrm51_46GetBaOrMaxRxLvlCell()) return nullptr;
   if (s_rrm_Flags.low_priority_suitable) {  // the carriers are exhausted
     v_rrm_FastPwr = 0;
     if (rrm58_12AcceptableCellFound(1)) {
@@ -183,8 +185,59 @@ void rr02_01StartCellSelection() {
   rrm52_18CrePowerReq(0);
 }
 
+bool rrm58_19CellLeft(u8 vp_Mode) {
+  u8 level = 0;
+  const u16 arfcn = rrm51_32GetNextHighestCell(vp_Mode, kMinLevel, &level, 0);
+  T_cell_info* c = arfcn == RRM_NO_ARFCN ? nullptr : NewRecord(arfcn, level);
+  if (c == nullptr) return false;
+  p_rrm_ActLevPtr = c;
+  v_rrm_ActLevArfcn = arfcn;
+  return true;
+}
+
+bool rrm58_15BaCellLeft() {
+  u16 best = RRM_NO_ARFCN;
+  u8 bestLevel = 0;
+  for (u8 i = 0; i + 1 < RRM_BA_CAPACITY; ++i) {
+    const u16 a = s_rrm_IdleBaCells.rf_nei_cell_channels[i];
+    if (a == RRM_NO_ARFCN) break;
+    if (rrm51_37IsAlreadySearched(a)) continue;
+    const u8 level = rrm51_35GetRxLevFromLevelList(a);
+    if (level > kMinLevel && level > bestLevel) {  // the first of equal levels in BA order wins
+      best = a;
+      bestLevel = level;
+    }
+  }
+  T_cell_info* c = best == RRM_NO_ARFCN ? nullptr : NewRecord(best, bestLevel);
+  if (c == nullptr) return false;
+  p_rrm_ActLevPtr = c;
+  v_rrm_ActLevArfcn = best;
+  rrm51_36SetPowerLevListSearchStatus(best, 1);
+  return true;
+}
+
+bool rrm51_46GetBaOrMaxRxLvlCell() {
+  v_rrm_BaList = rrm54_01BaListFound() ? 1 : 0;
+  if (v_rrm_BaList && rrm58_15BaCellLeft()) {
+    ReadBcch(p_rrm_ActLevPtr, 3);
+    return true;
+  }
+  if (rrm58_19CellLeft(0)) {
+    v_rrm_BaList = 0;
+    ReadBcch(p_rrm_ActLevPtr, 1);
+    return true;
+  }
+  v_rrm_BaOrHighRxLvlCellCheck = 0;
+  return false;
+}
+
 void rr02_04SearchCell() {
   if (v_rrm_BaList) {
+    // The stored list first: its next carrier, strongest first.
+    if (rrm58_15BaCellLeft()) {
+      ReadBcch(p_rrm_ActLevPtr, 3);
+      return;
+    }
     v_rrm_BaList = 0;
     if (v_rrm_BaListNoService) {
       v_rrm_BaListNoService = 0;

@@ -36,6 +36,15 @@ t_RtkState rrm04_20EnterNextState();
 // Whether the carriers to search are exhausted: 40 carriers searched in each configured 900,
 // 1800 and 1900 band and 30 in GSM 850, or no unsearched carrier of level 2 or more left.
 bool rrm58_1130Searched();
+// The strongest carrier of the idle BA list not searched yet with a level above 2 gets a cell
+// record, becomes the level-step cell and is marked searched; false when none is left.
+bool rrm58_15BaCellLeft();
+// The strongest unsearched carrier of the scan (level 2 or more) gets a cell record and becomes
+// the level-step cell; false when none is left.
+bool rrm58_19CellLeft(u8 vp_Mode);
+// Looking for the stored or the strongest cell: the next carrier of the idle BA list (kind 3)
+// or else the strongest one left (kind 1) is read; false (and the look ends) when none is left.
+bool rrm51_46GetBaOrMaxRxLvlCell();
 // A new scan searches every carrier again: the search marks and levels of the last one go.
 void rr_ForgetSearchMarks();
 

@@ -417,6 +417,10 @@ t_RtkState rr10_02Emi_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       if (rrm64_02SearchPlmnInPlmnList(s_rrm_PlmnList.Number, &plmn) == 0xFF) {
         rrm64_03AddPlmnInPlmnList(c, &plmn);
         rrm54_05CreRrActRej(1);
+        // The near cells are looked at again now that this one's PLMN is known.
+        rrm63_02CreMultiCtxReq(10);
+        const u8 others = static_cast<u8>(rrm60_NumberOfCells() - (p_rrm_CampedCellPtr != nullptr ? 1 : 0));
+        if (others == 2 && rrm58_21CellSelecPlmnAvailable()) return rr02_03InitCellRes(9);
       }
     }
     return nullptr;

@@ -7,7 +7,7 @@
 #include "rtkconf.h"
 #include "tra.h"
 
-T_rrm_SaveBaList s_rrm_SaveBaList = {{}, RRM_NO_ARFCN};
+T_rrm_SaveBaList s_rrm_SaveBaList = {{}, RRM_NO_ARFCN, {RRM_NO_ARFCN}};
 u8 v_rrm_FastPwr = 0;
 u8 v_rrm_BaListNoService = 0;
 u16 v_rrm_LastReqArfcn = RRM_NO_ARFCN;

@@ -89,6 +89,7 @@ void NoteRegistration(const u8* pp_M, u8 vp_Len) {
     // are the list the next activation starts from.
     std::memcpy(s_rrm_SaveBaList.ba, &a_rrm_CampedSysinfo[RRM_ROW_SI2][3], sizeof s_rrm_SaveBaList.ba);
     s_rrm_SaveBaList.camped_arfcn = rrm_CampedCellArfcn();
+    rrm54_SaveIdleBaCarriers();
   } else if (type == kMmLuReject) {
     v_rrm_RegistrationAccepted = 0;
   }

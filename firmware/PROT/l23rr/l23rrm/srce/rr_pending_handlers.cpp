@@ -34,8 +34,5 @@ t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetSe
 // Cell data: no speech-version settings read yet.
 bool rrm_AmrOrHalfRateSupported() { return false; }
 
-// System information of the camped cell: no SI2 extension bit, no SI2ter indicator yet.
-bool rrm_CampedSi2Extension() { return false; }
-bool rrm_CampedSi2ter() { return false; }
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }

@@ -32,7 +32,9 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
     rrm52_42CreNextPowerReq(v_rrm_FreqBandReq.synchro_type);
     return nullptr;
   }
-  // The campaign is over.
+  // The campaign is over. After a scan of the stored carriers only, the selection looks at the
+  // stored list's cells and the strongest ones before cells of another PLMN are considered.
+  const bool fast = v_rrm_FastPwr != 0;
   v_rrm_FastPwr = 0;
   v_rrm_PowerCampaignOccur = 0;
   s_rrm_Flags.power_ind_received = 1;
@@ -40,6 +42,7 @@ t_RtkState rr01_13All_MPH_POWER_IND(t_RtkObject* pp_Obj) {
   if (state == s_rrm_Psa) {
     s_rrm_Flags.power_ind_received = 0;
   } else if (state == s_rrm_Sel) {
+    if (fast) v_rrm_BaOrHighRxLvlCellCheck = 1;
     rrm52_26SortPowerCnf();
     rr02_04SearchCell();
   } else if (state == s_rrm_Gap && v_rrm_CampedStatus == RRM_NOT_CAMPED) {

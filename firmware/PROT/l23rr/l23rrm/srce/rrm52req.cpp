@@ -261,8 +261,13 @@ void rrm52_18CrePowerReq(u8 vp_Keep) {
   }
   b->NbPwrMeas = 0;
   if (v_rrm_FastPwr) {
-    // The stored carriers only: the last serving cell first in the list, sorted by ARFCN;
-    // with 1900 configured a carrier of 512-810 is measured as 1800 and as 1900 carrier.
+    // The stored carriers only: once registered, the idle BA list saved with the last
+    // RR_ACT_CNF; the last serving cell added, sorted by ARFCN; with 1900 configured a carrier
+    // of 512-810 is measured as 1800 and as 1900 carrier.
+    if (v_rrm_RegistrationAccepted == 1) {
+      std::memcpy(s_rrm_IdleBaCells.rf_nei_cell_channels, s_rrm_SaveBaList.carriers,
+                  sizeof s_rrm_IdleBaCells.rf_nei_cell_channels);
+    }
     u16 list[L1_BA_MAX];
     u8 n = 0;
     for (u8 i = 0; i + 1 < RRM_BA_CAPACITY && n < L1_BA_MAX; ++i) {
@@ -372,9 +377,32 @@ void rrm52_13CreIsBcchReq(u8 vp_Kind) {
   v_rrm_Rac = 255;
   v_rrm_NMO = 255;
   v_rrm_SpgcCcchSup = 255;
-  if (vp_Kind == 4) v_rrm_SearchedArfcn = RRM_NO_ARFCN;
+  // Layer 1 gives up its contexts: no listed cell is synchronised or watched any more, and the
+  // camped cell's system information is read again.
+  std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+  for (T_cell_info& c : a_rrm_CellList) {
+    if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+    c.bsic = 255;
+    rrm60_SetCellState(&c, RRM_CS_NONE);
+  }
+  // The requested cell is marked as evaluated; a full reading (kind 4) also ends the PLMN-search
+  // marks and forgets the searched and camped cells.
+  if (vp_Kind <= 3) {
+    T_cell_info* c = rrm60_FindCell(arfcn);
+    if (c != nullptr) c->rxlev_access_min |= RRM_RXMIN_EVALUATED;
+  } else if (vp_Kind == 4) {
+    if (p_rrm_ActLevPtr != nullptr) p_rrm_ActLevPtr->rxlev_access_min |= RRM_RXMIN_EVALUATED;
+    for (T_cell_info& c : a_rrm_CellList) {
+      if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+      c.rxlev_access_min = static_cast<u8>(c.rxlev_access_min & ~RRM_RXMIN_PLMN_SEARCH);
+    }
+    v_rrm_SearchedArfcn = RRM_NO_ARFCN;
+    p_rrm_SearchedCellPtr = nullptr;
+    p_rrm_CampedCellPtr = nullptr;
+  }
   v_rrm_IsBcchSent = 1;
   v_rrm_PowerCampaignOccur = 0;
+  rrm63_CellListTrace();
   auto* b = NewRequest<Ph_IsBcchReq_t>(PH_IS_BCCH_REQ);
   b->Arfcn = arfcn;
   rrm51_04PutMessageBuffer();
@@ -448,6 +476,17 @@ void rrm52_11CreIdleReq(u8 vp_Kind) {
   v_rrm_PowerCampaignOccur = 0;
   v_rrm_IdxBlocPch = b->IdxBlocPch;
   rrm51_04PutMessageBuffer();
+}
+
+// The camped cell's SI2 says its neighbour list goes on in SI2bis (EXT-IND, bit 5 of the first octet
+// of the neighbour cell description).
+bool rrm_CampedSi2Extension() {
+  const u8* si2 = a_rrm_CampedSysinfo[RRM_ROW_SI2];
+  return si2[0] != 0 && (si2[3] & 0x20) != 0;
+}
+// SI2ter is read: the handset supports it and the camped cell's SI3 announces it.
+bool rrm_CampedSi2ter() {
+  return rrm60_54IsSysInfoTerSupported() && p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->si2terind;
 }
 
 void rrm52_31CreSysDecodeReq() {

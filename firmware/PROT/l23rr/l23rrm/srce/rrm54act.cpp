@@ -50,6 +50,7 @@ void RefreshSaveBaList(u8* pp_Out, u16 vp_Camped) {
     std::memset(s_rrm_SaveBaList.ba, 0, sizeof s_rrm_SaveBaList.ba);
   }
   s_rrm_SaveBaList.camped_arfcn = vp_Camped;
+  rrm54_SaveIdleBaCarriers();
   lint02_04SetLastServingCell(vp_Camped);
   std::memcpy(pp_Out, s_rrm_SaveBaList.ba, sizeof s_rrm_SaveBaList.ba);
   if ((pp_Out[0] & 0xC0) == 0 && vp_Camped >= 1 && vp_Camped <= 124) {
@@ -234,6 +235,12 @@ void rrm54_SimBaListToIdleBaList(const u8* pp_Ncd) {
   } else {
     rrm57_22DecodeFreqList(pp_Ncd, 16, out, RRM_BA_CAPACITY, 0, RRM_BAND_900, 0);
   }
+}
+
+void rrm54_SaveIdleBaCarriers() {
+  static_assert(RRM_SAVED_BA_CARRIERS == RRM_BA_CAPACITY, "the saved list is the idle BA list");
+  std::memcpy(s_rrm_SaveBaList.carriers, s_rrm_IdleBaCells.rf_nei_cell_channels, sizeof s_rrm_SaveBaList.carriers);
+  s_rrm_SaveBaList.carriers[RRM_SAVED_BA_CARRIERS - 1] = RRM_NO_ARFCN;
 }
 
 bool rrm54_01BaListFound() {

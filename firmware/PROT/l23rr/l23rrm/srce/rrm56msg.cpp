@@ -3,6 +3,8 @@
 // cause derived from MM's initial message (04.08 table 9.9) and the builders of uplink RR
 // messages. The messages read here have been checked: by rrm56_27DcchMsgCorrect on the
 // dedicated channel, by rrm52_05CcchMsgCorrect on the CCCH.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "l1a_prim.h"
@@ -838,11 +840,19 @@ void PutBits(u8* pp_V, u16* pp_Pos, u8 vp_Value, u8 vp_Bits) {
   }
 }
 
+// The band of a carrier for multiband reporting (the two 900 variants are one band).
+u8 BandGroup(u16 vp_Arfcn) {
+  const u8 b = rrm64_06ArfcnInWhichBand(vp_Arfcn);
+  return b == 2 ? 1 : b;
+}
+
 // The BSIC of the cell-list record of a carrier, or 0xFF when none is known.
 u8 KnownBsic(u16 vp_Arfcn) {
   for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i)
     if (a_rrm_CellList[i].bcch_arfcn == vp_Arfcn)
-      return (a_rrm_CellList[i].bsic & 0xC0) ? 0xFF : a_rrm_CellList[i].bsic;
+      return ((a_rrm_CellList[i].bsic & 0xC0) || rrm60_CellState(&a_rrm_CellList[i]) > RRM_CS_NEAR_PTR)
+                 ? 0xFF
+                 : a_rrm_CellList[i].bsic;
   return 0xFF;
 }
 }  // namespace
@@ -887,32 +897,79 @@ void rrm56_23CreMeasReport() {
     SendToSapi0(DL_UNIT_DATA_REQ);
     return;
   }
-  // Near cells, strongest first.
-  u8 order[6];
-  const u8 near = m->NbMeasNear < 6 ? m->NbMeasNear : 6;
-  for (u8 i = 0; i < near; ++i) order[i] = i;
-  for (u8 i = 1; i < near; ++i)
-    for (u8 j = i; j > 0 && m->MeasNear[order[j]].RxLev > m->MeasNear[order[j - 1]].RxLev; --j) {
-      const u8 t = order[j];
-      order[j] = order[j - 1];
-      order[j - 1] = t;
-    }
+  // The candidates: the near cells, and the serving cell's own carrier when layer 1 measures it
+  // among the far cells; strongest first.
+  struct Candidate {
+    u16 arfcn;
+    u8 level, index, bsic, band;
+  };
+  Candidate cand[6 + 1];
+  u8 n = 0;
+  bool servingInserted = false;
   const T_radio_freq_no* ba = s_rrm_UnfilteredDedicatedBaCells.rf_nei_cell_channels;
-  u8 reported = 0;
-  for (u8 k = 0; k < near && reported < 6; ++k) {
-    const Measure_t& c = m->MeasNear[order[k]];
-    if (c.RxLev == kNotMeasured) continue;
+  const auto consider = [&](const Measure_t& c) {
+    if (c.RxLev == kNotMeasured || n >= sizeof cand / sizeof cand[0]) return;
     u8 index = 0xFF;
     for (u8 i = 0; i < RRM_BA_CAPACITY && ba[i] != RRM_NO_ARFCN; ++i)
       if (ba[i] == c.Arfcn) {
         index = i;
         break;
       }
-    if (index > 31) continue;
+    if (index > 31) return;
     const u8 bsic = KnownBsic(c.Arfcn);
-    if (bsic == 0xFF) continue;
-    if (!((v_rrm_PlmnsPermitted >> ((bsic >> 3) & 0x07)) & 1)) continue;  // NCC not permitted
-    rrm56_44InsertInMeasReport(c.RxLev, index, bsic, reported, v);
+    if (bsic == 0xFF) return;
+    if (!((v_rrm_PlmnsPermitted >> ((bsic >> 3) & 0x07)) & 1)) return;  // NCC not permitted
+    Candidate& e = cand[n++];
+    e = {c.Arfcn, c.RxLev, index, bsic, BandGroup(c.Arfcn)};
+    for (u8 j = static_cast<u8>(n - 1); j > 0 && cand[j].level > cand[j - 1].level; --j)
+      std::swap(cand[j], cand[j - 1]);
+  };
+  const u8 near = m->NbMeasNear < 6 ? m->NbMeasNear : 6;
+  for (u8 i = 0; i < near; ++i) consider(m->MeasNear[i]);
+  const u16 room = static_cast<u16>((rrm_BodyLength(in) - offsetof(Ph_DediMeasInd_t, MeasFar)) / sizeof(Measure_t));
+  const u16 far = std::min<u16>(std::min<u16>(m->NbMeasFar, L1_BA_MAX), room);
+  for (u16 i = 0; i < far; ++i) {
+    const T_cell_info* c = rrm60_FindCell(m->MeasFar[i].Arfcn);
+    if (c != nullptr && rrm60_CellState(c) == RRM_CS_SERVING) {
+      consider(m->MeasFar[i]);
+      servingInserted = true;
+    }
+  }
+  // Six at most; on a multiband handset MULTIBAND_REPORTING asks for that many cells of the other
+  // bands: the weakest of the serving band give way while fewer have been taken (GSM 05.08 8.4.3).
+  bool take[sizeof cand / sizeof cand[0]] = {};
+  u8 taken = 0;
+  for (u8 i = 0; i < n && taken < 6; ++i) {
+    take[i] = true;
+    ++taken;
+  }
+  const u8 mbr = rrm57_MultibandReporting();
+  if ((v_rrm_ConfigFreqBand & RRM_CFG_MULTIBAND) && servingInserted && mbr != 0) {
+    const u8 serving = v_rrm_FreqBandInUse == 2 ? 1 : v_rrm_FreqBandInUse;  // the two 900 variants are one band
+    for (;;) {
+      u8 others = 0;
+      for (u8 i = 0; i < n; ++i) others = static_cast<u8>(others + (take[i] && cand[i].band != serving));
+      if (others >= mbr) break;
+      s8 in = -1, out = -1;
+      for (u8 i = 0; i < n; ++i) {
+        if (!take[i] && cand[i].band != serving && in < 0) in = static_cast<s8>(i);
+        if (take[i] && cand[i].band == serving) out = static_cast<s8>(i);
+      }
+      if (in < 0) break;
+      if (taken < 6) {
+        ++taken;
+      } else if (out < 0) {
+        break;
+      } else {
+        take[out] = false;
+      }
+      take[in] = true;
+    }
+  }
+  u8 reported = 0;
+  for (u8 i = 0; i < n; ++i) {
+    if (!take[i]) continue;
+    rrm56_44InsertInMeasReport(cand[i].level, cand[i].index, cand[i].bsic, reported, v);
     ++reported;
   }
   PutBits(v, &pos, reported, 3);

@@ -267,6 +267,14 @@ u8 rrm57_33ProcessBaListInfo(u8* pp_Row, const u8* pp_New, u8 vp_Len, T_neighbor
   return 2;
 }
 
+u8 rrm57_MultibandReporting() {
+  const u8* ter = a_rrm_CampedSysinfo[RRM_ROW_SI2TER];
+  const bool dedicated = s_rrm_DedicatedBaCells.v_Validity && s_rrm_DedicatedBaCells.v_StateSITer == 1;
+  const bool idle = s_rrm_IdleBaCells.v_Validity && s_rrm_IdleBaCells.v_StateSITer == 1;
+  if (ter[0] == 0 || !(dedicated || idle)) return 0;
+  return static_cast<u8>((ter[kNcdOctet] >> 5) & 0x03);  // 04.08 10.5.2.22a, octet 2 bits 7-6
+}
+
 bool rrm57_12Sysinfo2Changed(const u8* pp_Msg, u8 vp_MsgType) {
   u8 row = RRM_ROW_SI2, len = RRM_SI_ROW_LEN;
   if (vp_MsgType == RRM_MT_SI2BIS) {

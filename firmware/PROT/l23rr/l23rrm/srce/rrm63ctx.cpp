@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "l23rrm.h"
 #include "rrm.h"
+#include "rtkconf.h"
+#include "tra.h"
 #include "rrm63ctx.h"
 
 #include "rrml1.h"
@@ -93,6 +96,13 @@ bool EligibleFar(const T_cell_info& c) {
     default:
       return c.timer_counters < kDelayedFrom;
   }
+}
+
+// MULTIBAND_REPORTING that applies to the near cells: a multiband handset camped on a cell whose
+// SI2ter or SI5ter gave it (0: none).
+u8 MultibandReporting() {
+  if (!(v_rrm_ConfigFreqBand & 0x01) || p_rrm_CampedCellPtr == nullptr) return 0;
+  return rrm57_MultibandReporting();
 }
 
 // Ceil(level / 2) added to the reference level, modulo 64.
@@ -405,6 +415,39 @@ void rrm63_30CreMultiCtxReq(t_rrm_Context* pp_Ctx) {
   v_rrm_DestProcess = 0;
   v_rrm_OpType = PH_MULTI_CTX_REQ;
   rrm51_04PutMessageBuffer();
+  rrm63_CellListTrace();
+}
+
+T_CellList_trace v_rrm_CellListTrace;
+
+void rrm63_CellListTrace() {
+  T_CellList_trace& t = v_rrm_CellListTrace;
+  std::memset(&t, 0xFF, sizeof t);
+  const auto delay = [](const T_cell_info& c) {
+    return static_cast<u16>((c.timer_counters & 0x1FFF) | (DelayLevel(c) << 13));
+  };
+  t.state = rrm51_26GetDebugCurrentState();
+  t.count = 0;
+  const T_cell_info* serving = p_rrm_CampedCellPtr;
+  t.serving_arfcn = serving != nullptr ? serving->bcch_arfcn : RRM_NO_ARFCN;
+  t.serving_delay = serving != nullptr ? delay(*serving) : 0xFFFF;
+  t.serving_c1 = serving != nullptr ? serving->c1 : static_cast<s16>(-0x8000);
+  static_assert(sizeof(T_rrm_flags) == sizeof t.flags, "four flag octets");
+  std::memcpy(t.flags, &s_rrm_Flags, sizeof t.flags);
+  for (const T_cell_info& c : a_rrm_CellList) {
+    if (c.bcch_arfcn == RRM_NO_ARFCN) break;
+    T_nei_ctx& e = t.cells[t.count++];
+    e.arfcn = c.bcch_arfcn;
+    e.level = c.rx_level;
+    e.rxlev_access_min = c.rxlev_access_min;
+    e.flags = c.flags;
+    e.delay = delay(c);
+    e.bsic = c.bsic;
+    e.c1 = static_cast<s8>(c.c1);
+  }
+  if (IsTraceEnable()) {
+    tra1_2TraceApplOutput(PROCESS_RR, 0, RRM_TRACE_CLASS_CELL_LIST, nullptr, static_cast<s16>(sizeof t), &t);
+  }
 }
 
 u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
@@ -427,6 +470,7 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
       DemoteNear(pp_Ctx, c);
     }
   }
+  if (vp_Mode == 0) rrm63_62EnsureMultibandReporting(pp_Ctx);
   while (rrm63_70NoOfNearCells() < v_rrm_MaxNearCellsCurrentPlmn) {
     T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
     if (far == nullptr || !rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) break;
@@ -434,10 +478,46 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
   return rrm63_70NoOfNearCells();
 }
 
+u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* pp_Ctx) {
+  const u8 mbr = MultibandReporting();
+  if (mbr == 0) return 0;
+  const auto otherBand = [] {
+    u8 n = 0;
+    for (T_cell_info* c = Begin(); c != End(); ++c)
+      n = static_cast<u8>(n + (rrm63_39IsNearCell(c) && InBandMode(*c, 0)));
+    return n;
+  };
+  u8 added = 0;
+  for (u8 round = 0; round < 2 * RRM_CTX_NEAR_MAX && Entries(pp_Ctx) + 2 <= RRM_CTX_REQ_MAX; ++round) {
+    const u8 n = otherBand();
+    if (n == mbr) break;
+    T_cell_info* far = rrm60_09FindHighestLevelFarCell(n < mbr ? 0 : 1);
+    T_cell_info* near = nullptr;
+    if (n > mbr) {
+      near = rrm60_50FindLowestLevelNearCell(0);
+      if (near == nullptr || far == nullptr) break;
+    } else {
+      if (far == nullptr) break;
+      // Six near cells already: the weakest of the serving band gives way.
+      if (rrm63_70NoOfNearCells() >= RRM_CTX_NEAR_MAX) {
+        near = rrm60_50FindLowestLevelNearCell(1);
+        if (near == nullptr) break;
+      }
+    }
+    if (near != nullptr) DemoteNear(pp_Ctx, near);
+    if (!rrm63_34CreateNearCell(pp_Ctx, far, NearPurpose())) break;
+    ++added;
+  }
+  return added;
+}
+
 void rrm63_61SwapCells(t_rrm_Context* pp_Ctx, u8 vp_Mode) {
+  // Multiband reporting in dedicated mode: a swap keeps the number of near cells of each band.
+  const bool byBand = vp_Mode == 0 && MultibandReporting() != 0;
   while (Entries(pp_Ctx) + 2 <= RRM_CTX_REQ_MAX) {
     T_cell_info* far = rrm60_09FindHighestLevelFarCell(2);
-    T_cell_info* near = rrm60_50FindLowestLevelNearCell(2);
+    T_cell_info* near = nullptr;
+    if (far != nullptr) near = rrm60_50FindLowestLevelNearCell(byBand ? (InBandMode(*far, 1) ? 1 : 0) : 2);
     if (far == nullptr || near == nullptr) return;
     bool swap = false;
     if (vp_Mode == 0) {
@@ -468,8 +548,9 @@ s16 rrm63_48GetMinC1(u8 vp_N) {
   return kC1Unknown;
 }
 
-void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N) {
+u16 rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N) {
   const s16 m = rrm63_48GetMinC1(vp_N);
+  u16 first = RRM_NO_ARFCN;
   u8 counted = 0;
   for (T_cell_info* c = Begin(); c != End() && counted < vp_N; ++c) {
     if (rrm63_39IsNearCell(c)) {
@@ -480,8 +561,10 @@ void rrm63_60ResetDelaysOnBestNonCtxCells(u8 vp_N) {
     if (static_cast<s32>(c->c1) <= static_cast<s32>(m) + kEmiBetterDb) continue;
     c->timer_counters = 0;
     SetDelayLevel(*c, kEmiFreedDelayLevel);
+    if (first == RRM_NO_ARFCN) first = c->bcch_arfcn;
     ++counted;
   }
+  return first;
 }
 
 namespace {
@@ -1146,6 +1229,70 @@ void rrm63_08UpdCtxReselectToEmi() {
   FewEmiNearCells(ctx, 0x0C3F080A);
 }
 
+void rrm63_58UpdateEmiFalseNearContext(t_rrm_Context* pp_Ctx, T_cell_info* pp_Cell, T_cell_info* pp_Given) {
+  const u16 given = pp_Given != nullptr ? pp_Given->bcch_arfcn : RRM_NO_ARFCN;
+  // The cell leaves the near set: the last normally camped cell stays far, any other loses its
+  // context; it is not tried again for a while (60 s, 1200 s for another PLMN).
+  if (rrm63_39IsNearCell(pp_Cell)) {
+    if (pp_Cell->bcch_arfcn == v_rrm_LastIdleCampedArfcn) {
+      rrm63_35CreateFarCell(pp_Ctx, pp_Cell, 1);
+    } else {
+      rrm63_36RemoveFromContext(pp_Ctx, pp_Cell);
+    }
+  }
+  rrm_SetBsicState(pp_Cell, RRM_BSIC_DROPPED);
+  SetDelayLevel(*pp_Cell, 0);
+  DelayEmiCell(pp_Cell);
+  // Its replacement: the given cell, else the strongest free candidate of an unknown PLMN, else
+  // a carrier of the power scan.
+  T_cell_info* r = given != RRM_NO_ARFCN ? Listed(given) : nullptr;
+  if (r == nullptr) {
+    for (T_cell_info* c = Begin(); c != End(); ++c) {
+      if (c == pp_Cell || c == p_rrm_CampedCellPtr || rrm63_39IsNearCell(c) || !rr62_05NoPlmnDecoded(c->lai) ||
+          !(c->flags & RRM_FLAG_FAR_CANDIDATE)) {
+        continue;
+      }
+      if (r == nullptr || Level(*c) > Level(*r)) r = c;
+    }
+  }
+  if (r != nullptr) {
+    if (!rrm63_39IsNearCell(r)) rrm63_34CreateNearCell(pp_Ctx, r, 1);
+  } else {
+    rrm63_66GetNearCellFromPowerLevelList(pp_Ctx, kMinLevel, 1, nullptr);
+  }
+}
+
+void rrm63_12UpdCtxEmiChangeNearCell(u16 vp_Arfcn) {
+  rrm60_37SortCellListByC1();
+  const u16 better = rrm63_60ResetDelaysOnBestNonCtxCells(kEmiTrueNear);
+  T_cell_info* cell = Listed(vp_Arfcn);
+  if (cell == nullptr) {
+    rrm_Report(kErrBadNearMissing);
+    return;
+  }
+  // The synchronised near cells in list order: the first two are the top cells.
+  u8 k = 0;
+  bool top = false;
+  T_cell_info* weakest = nullptr;
+  for (T_cell_info* c = Begin(); c != End(); ++c) {
+    if (!rrm63_39IsNearCell(c) || rrm_BsicState(c) != RRM_BSIC_SYNCHRONISED) continue;
+    if (c == cell && k < kEmiTrueNear) top = true;
+    ++k;
+    if (weakest == nullptr || Level(*c) < Level(*weakest)) weakest = c;
+  }
+  const bool unsuitable = rrm63_39IsNearCell(cell) && (cell->flags & RRM_CELL_BARRED) && !cell->cell_bar_qualify;
+  t_rrm_Context ctx;
+  rrm63_65InitContext(&ctx);
+  if (k < kEmiTrueNear && !top && better != RRM_NO_ARFCN) {
+    rrm63_58UpdateEmiFalseNearContext(&ctx, cell, Listed(better));
+  } else if (k > kEmiTrueNear && top) {
+    rrm63_58UpdateEmiFalseNearContext(&ctx, weakest, nullptr);
+  } else if (!top || unsuitable) {
+    rrm63_58UpdateEmiFalseNearContext(&ctx, cell, nullptr);
+  }
+  rrm63_30CreMultiCtxReq(&ctx);
+}
+
 void rrm63_11UpdCtxEmiPowerInd() {
   for (T_cell_info* c = Begin(); c != End(); ++c) {
     const u8 l = rrm51_35GetRxLevFromLevelList(c->bcch_arfcn);
@@ -1280,7 +1427,7 @@ u8 rrm63_02CreMultiCtxReq(u8 vp_Event) {
       rrm63_03UpdCtxHandoOnNewServCell(p_rrm_CampedCellPtr);
       return 0;
     case 10:
-      rrm63_13UpdCtxMeasureInd(3);
+      rrm63_12UpdCtxEmiChangeNearCell(IndicationArfcn());
       return 0;
     case 13:
       rrm63_13UpdCtxMeasureInd(0);

@@ -297,37 +297,46 @@ T_cell_info Cell(u16 arfcn, u8 mnc, u8 level, u16 flags = 0) {
 }
 
 TEST(RrActivationAnswers, CampedCellOutsideTheSelectedPlmnIsRejectedWithThePlmnsFound) {
-  RrRig rig;
-  u32 state = 0;
-  rig.in_task([&state] {
-    state = rrm51_26GetDebugCurrentState();
-    CampOn(20, false, false);
-    s_rrm_SelectedPlmn = T_plmn_selected{{0x62, 0xF2}, 0x10};  // 262/01: another PLMN
-    s_rrm_PlmnList = T_rrm_PlmnList{};
-    a_rrm_CellList[1] = Cell(30, 0x20, 40);                   // 001/02
-    a_rrm_CellList[2] = Cell(31, 0x30, 50, RRM_CELL_BARRED);  // barred: passed over
-    a_rrm_CellList[3] = Cell(32, 0x40, 50, RRM_CELL_NOT_VALID);
-    a_rrm_CellList[4] = Cell(33, 0x50, 50);
-    std::memset(a_rrm_CellList[4].lai, 0, 3);  // LAI not decoded
-    a_rrm_CellList[5] = Cell(34, 0x20, 45);    // 001/02 again
-    a_rrm_CellList[6].bcch_arfcn = RRM_NO_ARFCN;
-    rrm54_03CreRrActCnf();
-    rrm51_04PutMessageBuffer();
-  });
-  // The report names the state RR is in; not blocking.
-  EXPECT_TRUE(rig.has_report(0x0C360300 | state));
-  EXPECT_EQ(rig.blocking, 0u);
-  const auto sent = rig.from_rr();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].type, RR_ACT_REJ);
-  EXPECT_EQ(sent[0].process, kMm);
-  const Bytes& b = sent[0].full;
-  ASSERT_GE(b.size(), 50u);
-  // Two PLMNs (camped cell's 001/01 at 30, 001/02 at 40), both strong: in either order.
-  std::set<Bytes> plmns = {Bytes(b.begin(), b.begin() + 4), Bytes(b.begin() + 4, b.begin() + 8)};
-  EXPECT_EQ(plmns, (std::set<Bytes>{{0x00, 0xF1, 0x10, 1}, {0x00, 0xF1, 0x20, 1}}));
-  EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 40), Bytes(32, 0));
-  EXPECT_EQ(Bytes(b.begin() + 40, b.begin() + 50), (Bytes{0x62, 0xF2, 0x10, 0x00, 0xF1, 0x10, 0x12, 0x34, 0xAB, 0xCD}));
+  // RR_ACT_CNF (0x0C360300) and RR_ACT_IND (0x0C360400) alike.
+  for (const bool ind : {false, true}) {
+    SCOPED_TRACE(ind ? "RR_ACT_IND" : "RR_ACT_CNF");
+    RrRig rig;
+    u32 state = 0;
+    rig.in_task([&state, ind] {
+      state = rrm51_26GetDebugCurrentState();
+      CampOn(20, false, false);
+      s_rrm_SelectedPlmn = T_plmn_selected{{0x62, 0xF2}, 0x10};  // 262/01: another PLMN
+      s_rrm_PlmnList = T_rrm_PlmnList{};
+      a_rrm_CellList[1] = Cell(30, 0x20, 40);                   // 001/02
+      a_rrm_CellList[2] = Cell(31, 0x30, 50, RRM_CELL_BARRED);  // barred: passed over
+      a_rrm_CellList[3] = Cell(32, 0x40, 50, RRM_CELL_NOT_VALID);
+      a_rrm_CellList[4] = Cell(33, 0x50, 50);
+      std::memset(a_rrm_CellList[4].lai, 0, 3);  // LAI not decoded
+      a_rrm_CellList[5] = Cell(34, 0x20, 45);    // 001/02 again
+      a_rrm_CellList[6].bcch_arfcn = RRM_NO_ARFCN;
+      if (ind) {
+        rrm54_04CreRrActInd();
+      } else {
+        rrm54_03CreRrActCnf();
+      }
+      rrm51_04PutMessageBuffer();
+    });
+    // The report names the state RR is in; not blocking.
+    EXPECT_TRUE(rig.has_report((ind ? 0x0C360400u : 0x0C360300u) | state));
+    EXPECT_EQ(rig.blocking, 0u);
+    const auto sent = rig.from_rr();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, RR_ACT_REJ);
+    EXPECT_EQ(sent[0].process, kMm);
+    const Bytes& b = sent[0].full;
+    ASSERT_GE(b.size(), 50u);
+    // Two PLMNs (camped cell's 001/01 at 30, 001/02 at 40), both strong: in either order.
+    std::set<Bytes> plmns = {Bytes(b.begin(), b.begin() + 4), Bytes(b.begin() + 4, b.begin() + 8)};
+    EXPECT_EQ(plmns, (std::set<Bytes>{{0x00, 0xF1, 0x10, 1}, {0x00, 0xF1, 0x20, 1}}));
+    EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 40), Bytes(32, 0));
+    EXPECT_EQ(Bytes(b.begin() + 40, b.begin() + 50),
+              (Bytes{0x62, 0xF2, 0x10, 0x00, 0xF1, 0x10, 0x12, 0x34, 0xAB, 0xCD}));
+  }
 }
 
 TEST(RrActivationAnswers, RejectWithoutPlmnsAndFullList) {

@@ -533,3 +533,144 @@ TEST(RrContexts, FullCellListVictims) {
 }
 
 }  // namespace
+
+namespace {
+
+// Limited service, a near cell's PLMN has become known (event 10): the two best synchronised near
+// cells stay; a cell that is not among them gives way to a clearly better cell outside the near
+// set (freed from its delay), a top cell beyond two synchronised ones makes the weakest give way, a
+// barred top cell (CELL_BAR_QUALIFY 0) gives way to a free cell of an unknown PLMN. The cell that
+// gives way is deleted and held back 1200 s (another PLMN) with delay level 4.
+TEST(RrContexts, LimitedServiceNearCellChangeKeepsTheTwoBestCells) {
+  const struct {
+    const char* name;
+    std::vector<EmiCell> cells;
+    u16 indication;
+    u16 unsynchronised;  // a near cell whose BSIC is not decoded yet (0: none)
+    u16 barred;          // a near cell barred with CELL_BAR_QUALIFY 0 (0: none)
+    u16 candidate;       // a far cell of an unknown PLMN marked as candidate (0: none)
+    Req want;
+    u16 dropped;
+  } cases[] = {
+      {"one synchronised near cell: the undecoded one gives way to the better free cell",
+       {{30, 35, RRM_STATE_FAR, true, 30, 60, 0},
+        {25, 28, RRM_STATE_NEAR, true, 10},
+        {20, 30, RRM_STATE_NEAR, true, 20}},
+       25,
+       25,
+       0,
+       0,
+       {{25, RRM_CTX_DELETED}, {30, RRM_CTX_FAR_TO_NEAR}},
+       25},
+      {"three synchronised near cells: a top cell makes the weakest give way",
+       {{20, 30, RRM_STATE_NEAR, true, 30}, {21, 25, RRM_STATE_NEAR, true, 25}, {22, 10, RRM_STATE_NEAR, true, 20}},
+       20,
+       0,
+       0,
+       0,
+       {{22, RRM_CTX_DELETED}},
+       22},
+      {"a suitable top cell among two is kept: no request",
+       {{20, 30, RRM_STATE_NEAR, true, 30}, {21, 25, RRM_STATE_NEAR, true, 25}},
+       20,
+       0,
+       0,
+       0,
+       {},
+       0},
+      {"a barred top cell gives way to the free candidate of an unknown PLMN",
+       {{20, 30, RRM_STATE_NEAR, true, 30}, {21, 25, RRM_STATE_NEAR, true, 25}, {40, 20, RRM_STATE_FAR, false, 5}},
+       20,
+       0,
+       20,
+       40,
+       {{20, RRM_CTX_DELETED}, {40, RRM_CTX_FAR_TO_NEAR}},
+       20},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.in_task([&c] {
+      SetEmiCells(c.cells);
+      std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+      if (c.unsynchronised != 0) rrm_SetBsicState(Of(c.unsynchronised), RRM_BSIC_NEVER_SYNCHRONISED);
+      if (c.barred != 0) Of(c.barred)->flags |= RRM_CELL_BARRED;
+      if (c.candidate != 0) Of(c.candidate)->flags |= RRM_FLAG_FAR_CANDIDATE;
+      rrm63_12UpdCtxEmiChangeNearCell(c.indication);
+    });
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(reqs.size(), 1u) << c.name;
+    EXPECT_EQ(reqs[0], c.want) << c.name;
+    const T_cell_info* d = Of(c.dropped);
+    ASSERT_NE(d, nullptr) << c.name;
+    EXPECT_EQ(rrm_BsicState(d), RRM_BSIC_DROPPED) << c.name;
+    EXPECT_EQ(d->timer_counters, 1200) << c.name;
+    EXPECT_EQ(d->ms_txpwr_max_cch >> 5, 4) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Dedicated mode (measurement mode 0) on a multiband handset: MULTIBAND_REPORTING of the stored
+// SI5ter asks for that many near cells in the other bands. With MBR 1 and six 900 near cells the
+// weakest 900 cell gives way to the strongest eligible DCS far cell, though weaker; with MBR 0
+// nothing changes.
+TEST(RrContexts, MultibandReportingKeepsNearCellsInTheOtherBand) {
+  const struct {
+    const char* name;
+    u8 mbr;
+    u8 dcs_state;
+    Req want;
+  } cases[] = {
+      {"MBR 1: one near cell in the other band",
+       1,
+       RRM_STATE_FAR,
+       {{70, RRM_CTX_NEAR_TO_FAR}, {600, RRM_CTX_FAR_TO_NEAR}}},
+      {"MBR 0: the strongest cells", 0, RRM_STATE_FAR, {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.in_task([&c] {
+      SetCells({{20, 40, RRM_STATE_NEAR},
+                {30, 38, RRM_STATE_NEAR},
+                {40, 36, RRM_STATE_NEAR},
+                {50, 34, RRM_STATE_NEAR},
+                {60, 32, RRM_STATE_NEAR},
+                {70, 30, RRM_STATE_NEAR},
+                {600, 20, c.dcs_state}},
+               RRM_DEDICATED_CONFIRMED);
+      for (T_cell_info& cell : a_rrm_CellList) {
+        if (cell.bcch_arfcn == RRM_NO_ARFCN) break;
+        if (rrm_CellState(&cell) == RRM_STATE_NEAR) rrm_SetBsicState(&cell, RRM_BSIC_SYNCHRONISED);
+      }
+      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
+      std::memset(&s_rrm_DedicatedBaCells, 0, sizeof s_rrm_DedicatedBaCells);
+      s_rrm_DedicatedBaCells.v_Validity = 1;
+      s_rrm_DedicatedBaCells.v_StateSI = 1;
+      s_rrm_DedicatedBaCells.v_StateSITer = 1;
+      u8* ter = a_rrm_CampedSysinfo[RRM_ROW_SI2TER];
+      std::memset(ter, 0, RRM_SI_ROW_LEN);
+      ter[0] = 0x49;
+      ter[1] = 0x06;
+      ter[2] = RRM_MT_SI5TER;
+      ter[3] = static_cast<u8>(0x8E | c.mbr << 5);  // neighbour cell description 2, MULTIBAND_REPORTING
+      rrm63_13UpdCtxMeasureInd(0);
+    });
+    const auto reqs = rig.requests();
+    if (c.want.empty()) {
+      EXPECT_TRUE(reqs.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(reqs.size(), 1u) << c.name;
+    EXPECT_EQ(reqs[0], c.want) << c.name;
+    EXPECT_EQ(rrm_CellState(Of(600)), RRM_STATE_NEAR) << c.name;
+    EXPECT_EQ(rrm_CellState(Of(70)), RRM_STATE_FAR) << c.name;
+  }
+}
+
+}  // namespace

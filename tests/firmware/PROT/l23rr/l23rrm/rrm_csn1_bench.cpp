@@ -1,14 +1,22 @@
 // Cost of RR's CSN.1 codec against the TDMA frame it must fit in: a PSI3 with five neighbour
-// cells decoded, an EXT measurement report of 20 entries encoded in its three blocks. The
+// cells decoded, an EXT measurement report of 20 entries encoded in its three blocks, and
+// frequency lists written by libosmogsm's Annex J encoder decoded (range 1024 with the 16 ARFCNs
+// a 16-octet list holds, range 128 with 29). The
 // counter "frame_ratio" is host time per decoded block or per encoded report / 4.615 ms.
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <osmocom/gsm/gsm48_arfcn_range_encode.h>
+}
+
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "csn1_bits.h"
 #include "error_probe.h"
 #include "rrm.h"
+#include "rrm57sys.h"
 #include "rrmcsn1.h"
 
 namespace {
@@ -65,7 +73,46 @@ void BM_ExtReportEncode(benchmark::State& state) {
   if (v_rrm_ExtReportPending != 0) state.SkipWithError("report not complete in three blocks");
 }
 
+// A frequency list IE value (16 octets) written by libosmogsm's Annex J encoder in one range: the
+// most ARFCNs that range's list holds there (range 1024: 16 over the whole band; range 128: 29).
+std::vector<u8> RangeList(osmo_gsm48_range vp_Range, int vp_Count, int vp_Step) {
+  std::vector<int> arfcns;
+  for (int i = 0; i < vp_Count; ++i) arfcns.push_back(512 + i * vp_Step);
+  int f0 = vp_Range == OSMO_GSM48_ARFCN_RANGE_1024 ? 0 : arfcns.front();
+  int f0_included = 0;
+  const int n = osmo_gsm48_range_enc_filter_arfcns(arfcns.data(), static_cast<int>(arfcns.size()), f0, &f0_included);
+  std::vector<int> w(OSMO_GSM48_RANGE_ENC_MAX_ARFCNS + 1, 0);
+  osmo_gsm48_range_enc_arfcns(vp_Range, arfcns.data(), n, w.data(), 0);
+  std::vector<u8> ie(64, 0);
+  if (vp_Range == OSMO_GSM48_ARFCN_RANGE_1024) {
+    osmo_gsm48_range_enc_1024(ie.data(), f0, f0_included, w.data());
+  } else {
+    osmo_gsm48_range_enc_128(ie.data(), f0, w.data());
+  }
+  return ie;
+}
+
+void DecodeList(benchmark::State& state, const std::vector<u8>& ie) {
+  InitKernelPoolsForTest();
+  std::vector<T_radio_freq_no> out(RRM_BA_CAPACITY);
+  Measure(state, [&] {
+    rrm57_47DecodeFreqListOnly(ie.data(), 16, out.data(), RRM_BA_CAPACITY, 0, RRM_BAND_1800);
+    benchmark::DoNotOptimize(out.data());
+  });
+  state.counters["arfcns"] =
+      static_cast<double>(std::find(out.begin(), out.end(), static_cast<T_radio_freq_no>(RRM_NO_ARFCN)) - out.begin());
+}
+
+void BM_FreqListRange1024(benchmark::State& state) {
+  DecodeList(state, RangeList(OSMO_GSM48_ARFCN_RANGE_1024, 16, 19));
+}
+void BM_FreqListRange128Of29(benchmark::State& state) {
+  DecodeList(state, RangeList(OSMO_GSM48_ARFCN_RANGE_128, 29, 4));
+}
+
 BENCHMARK(BM_Psi3Decode);
+BENCHMARK(BM_FreqListRange1024);
+BENCHMARK(BM_FreqListRange128Of29);
 BENCHMARK(BM_ExtReportEncode);
 
 }  // namespace

@@ -417,6 +417,138 @@ TEST(RrDedicated, MeasurementReportEachSacchPeriod) {
   }
 }
 
+// The neighbours of a measurement report (04.08 10.5.2.20): RXLEV-NCELL of each, in order.
+std::vector<int> ReportedLevels(const Bytes& dl) {
+  const std::uint8_t* v = dl.data() + 4;
+  const auto bits = [v](int pos, int n) {
+    int x = 0;
+    for (int i = 0; i < n; ++i, ++pos) x = (x << 1) | ((v[pos / 8] >> (7 - pos % 8)) & 1);
+    return x;
+  };
+  std::vector<int> out;
+  const int count = bits(23, 3);
+  for (int k = 0; k < count && k < 6; ++k) out.push_back(bits(26 + 17 * k, 6));
+  return out;
+}
+
+// Multiband reporting (GSM 05.08 8.4.3): with the serving cell among the measured carriers, a
+// multiband handset reports MULTIBAND_REPORTING cells of the other band (the SI5ter value) when
+// there are that many, the weakest cells of the serving band giving way; with 0, or a single-band
+// handset, the six strongest. A cell outside the near or serving contexts is not reported.
+TEST(RrDedicated, MeasurementReportFollowsMultibandReporting) {
+  const struct {
+    const char* name;
+    std::uint8_t mbr;
+    bool multiband;
+    std::vector<int> want;  // RXLEV-NCELL of the reported cells
+  } cases[] = {
+      {"MBR 0: the six strongest", 0, true, {45, 40, 38, 36, 34, 20}},
+      {"MBR 2: a second DCS cell replaces the weakest 900 cell", 2, true, {45, 40, 38, 36, 20, 18}},
+      {"MBR 3: only two DCS cells exist", 3, true, {45, 40, 38, 36, 20, 18}},
+      {"MBR 2 on a single-band handset: the six strongest", 2, false, {45, 40, 38, 36, 34, 20}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.call_in(kGmm, [&c] {
+      v_rrm_ConfigFreqBand = c.multiband ? (RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800) : 0x02;
+      v_rrm_FreqBandInUse = 2;
+      v_rrm_PlmnsPermitted = 0xFF;
+      const u16 arfcns[] = {20, 30, 40, 50, 600, 610, 70, kCampedArfcn};
+      T_neighbor_cell_data& ba = s_rrm_UnfilteredDedicatedBaCells;
+      std::memset(&ba, 0, sizeof ba);
+      u8 i = 0;
+      for (u16 a : arfcns) ba.rf_nei_cell_channels[i++] = a;
+      ba.rf_nei_cell_channels[i] = RRM_NO_ARFCN;
+      s_rrm_DedicatedBaCells = ba;
+      s_rrm_DedicatedBaCells.v_Validity = 1;
+      s_rrm_DedicatedBaCells.v_StateSI = 1;
+      s_rrm_DedicatedBaCells.v_StateSITer = 1;
+      // The stored SI5ter: L2 pseudo length, PD, type, then the neighbour cell description 2
+      // whose octet 2 carries MULTIBAND_REPORTING in bits 7-6.
+      u8* ter = a_rrm_CampedSysinfo[RRM_ROW_SI2TER];
+      std::memset(ter, 0, RRM_SI_ROW_LEN);
+      ter[0] = 0x49;
+      ter[1] = 0x06;
+      ter[2] = RRM_MT_SI5TER;
+      ter[3] = static_cast<u8>(c.mbr << 5);
+      // The serving cell (BSIC NCC 1) and the neighbours, all with decoded BSICs; 70 has no context.
+      rrm60_SetCellState(&a_rrm_CellList[0], RRM_CS_SERVING);
+      a_rrm_CellList[0].bsic = 0x08;
+      u8 k = 1;
+      for (u16 a : arfcns) {
+        if (a == kCampedArfcn) continue;
+        T_cell_info& n = a_rrm_CellList[k++];
+        rrm60_23InitCell(&n);
+        n.bcch_arfcn = a;
+        n.bsic = 0x0A;
+        rrm60_SetCellState(&n, a == 70 ? RRM_CS_FAR : RRM_CS_NEAR);
+      }
+      a_rrm_CellList[k].bcch_arfcn = RRM_NO_ARFCN;
+    });
+    rig.settle();
+    Ph_DediMeasInd_t m{};
+    m.Arfcn = kCampedArfcn;
+    m.RxLevFull = 30;
+    m.RxLevSub = 30;
+    m.RxQualFull = 0;
+    m.RxQualSub = 0;
+    const std::pair<u16, u8> near[] = {{20, 40}, {30, 38}, {40, 36}, {50, 34}, {600, 20}, {610, 18}};
+    m.NbMeasNear = 6;
+    for (int i = 0; i < 6; ++i) m.MeasNear[i] = {near[i].first, near[i].second};
+    m.NbMeasFar = 2;
+    m.MeasFar[0] = {70, 50};            // stronger, but watched by no context
+    m.MeasFar[1] = {kCampedArfcn, 45};  // the serving cell's own carrier
+    rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
+    EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15"})) << c.name;
+    const Bytes& dl = rig.last(kLapdm).at(0).full;
+    ASSERT_GE(dl.size(), 20u) << c.name;
+    EXPECT_EQ(ReportedLevels(dl), c.want) << c.name;
+    if (tshark_pdu::available()) {
+      const auto texts = tshark_pdu::dissect_each({Bytes(dl.begin() + 2, dl.begin() + 20)}, "gsm_a_dtap");
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].find("Malformed"), std::string::npos) << texts[0];
+    }
+  }
+}
+
+// PH_IDLE_REQ asks layer 1 for SI2bis when the camped cell's SI2 says its list goes on there
+// (EXT-IND) on a handset of more than one band, and for SI2ter when the cell's SI3 announces it and
+// the handset supports it; not for the kinds that read no system information (2, 4, 8).
+TEST(RrDedicated, IdleRequestAsksForSi2bisAndSi2ter) {
+  struct Case {
+    const char* name;
+    u8 bands;
+    bool ext_ind, ter_ind;
+    u8 kind;
+    u8 want;  // SysinfoToDecode
+  };
+  const Case cases[] = {
+      {"multiband, both announced", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, true, true, 1, 0x07},
+      {"multiband, none announced", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, false, false, 1, 0x01},
+      {"single band: neither", 0x02, true, true, 1, 0x01},
+      {"kind 4 reads no system information", RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800, true, true, 4, 0x01},
+  };
+  for (const Case& c : cases) {
+    Rig rig(40);  // layer 1 holds the cell, so the idle request is one it takes
+    rig.out();
+    rig.call_in(kGmm, [&c] {
+      v_rrm_ConfigFreqBand = c.bands;
+      rrm60_23InitCell(&a_rrm_CellList[0]);
+      a_rrm_CellList[0].bcch_arfcn = 40;
+      a_rrm_CellList[0].si2terind = c.ter_ind ? 1 : 0;
+      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+      a_rrm_CampedSysinfo[RRM_ROW_SI2][0] = 0x59;
+      a_rrm_CampedSysinfo[RRM_ROW_SI2][3] = c.ext_ind ? 0x20 : 0x00;
+      rrm52_11CreIdleReq(c.kind);
+    });
+    rig.settle();
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ"})) << c.name;
+    EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).SysinfoToDecode, c.want) << c.name;
+  }
+}
+
 // ---- Release --------------------------------------------------------------------------------------------
 
 TEST(RrDedicated, ChannelReleaseEndsInIdleWithOneReleaseIndication) {
@@ -475,12 +607,11 @@ TEST(RrDedicated, AbortInTheLinkLostStateEndsTheReEstablishment) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.in(kMm, RR_ABORT_REQ, {0, 0});
-  // The cell change after the connection (reason 4): the re-establishment asked for the whole
-  // BCCH again, so layer 1 camps on the cell to read it (paging group unknown) and RR waits in Cch.
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
-  const auto idle = Record<Ph_IdleReq_t>(rig.last(kL1).at(0));
-  EXPECT_EQ(idle.Arfcn, kCampedArfcn);
-  EXPECT_EQ(idle.NoMulti51Pch, 0xFE);
+  // The cell change after the connection (reason 4): the re-establishment's BCCH request left no
+  // cell known as synchronised (layer 1 gave up its contexts), so the cell's BCCH is requested
+  // again and RR waits in Cch.
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/4", "RR_ABORT_CNF"}));
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn, kCampedArfcn);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
   EXPECT_EQ(v_rrm_CellReselectReason, 4);
   EXPECT_EQ(v_rrm_ReestabOngoing, 0);
@@ -728,9 +859,10 @@ TEST(RrDedicated, ReEstablishmentTimerEndsWithReason3) {
   rig.in(kMm, RR_ESTABLISH_REQ, {0, 0, 3, 0x05, 0x28, 0x71});
   rig.out();
   rig.run_for(board::from_s(11));  // T_RRM_CELL_REEST: 10 s
-  // The cell change after the connection (reason 4) reads the whole BCCH of the cell again.
-  EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "RR_RELEASE_IND 0/3"}));
-  EXPECT_EQ(Record<Ph_IdleReq_t>(rig.last(kL1).at(0)).NoMulti51Pch, 0xFE);
+  // The cell change after the connection reads the BCCH of the cell again (no cell is known as
+  // synchronised since the re-establishment's BCCH request).
+  EXPECT_EQ(rig.out(), (Log{"PH_IS_BCCH_REQ", "RR_RELEASE_IND 0/3"}));
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(rig.last(kL1).at(0)).Arfcn, kCampedArfcn);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
@@ -1100,14 +1232,15 @@ TEST(RrDedicated, ActivationWhileTheLinkIsLost) {
        s_rrm_Lro,
        {"PH_IDLE_REQ", "RR_ACT_IND"},
        s_rrm_Idl},
-      // The re-establishment asked for the whole BCCH: the cell change reads it (Cch).
+      // The re-establishment asked for the BCCH (no cell known as synchronised any more): the
+      // cell change requests it again (Cch).
       {"same PLMN during a re-establishment: given up first, once",
        true,
        1,
        ActReq(0x00, 0xF1, 0x10, 1),
        {"RR_RELEASE_IND 0/3", "RR_ACT_CNF"},
        s_rrm_Lro,
-       {"PH_IDLE_REQ"},
+       {"PH_IS_BCCH_REQ"},
        s_rrm_Cch},
       {"new PLMN, no cell of it known: a new selection (no bars)",
        false,

@@ -25,6 +25,7 @@ extern "C" {
 #include "hkbd.h"
 #include "l1a_prim.h"
 #include "l23lint.h"
+#include "l23rrm.h"
 #include "rr_rig.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -673,6 +674,105 @@ TEST(RrSelection, CarrierFailingItsBsicOrItsBcchGivesWayToTheNext) {
     rig.settle();
     (void)rig.take_from_l1();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// RR_ACT_REQ whose SIM BCCH list (bit map 0, GSM 04.08 10.5.2.22) holds these carriers (1-124).
+Bytes ActReqWithBa(std::initializer_list<int> arfcns) {
+  Bytes b = ActReq();
+  for (int n : arfcns) b[12 + 15 - (n - 1) / 8] |= static_cast<std::uint8_t>(1 << ((n - 1) % 8));
+  return b;
+}
+
+std::vector<std::uint16_t> PowerList(const Ph_PowerReq_t& r) {
+  return std::vector<std::uint16_t>(r.BaArfcn, r.BaArfcn + r.NbPwrMeas);
+}
+
+// The first scan after an activation measures the stored carriers with the last serving cell;
+// once the registration was accepted the stored carriers are the idle BA list kept with the last
+// RR_ACT_CNF, not the SIM's list of the request.
+TEST(RrSelection, FirstScanMeasuresTheStoredCarriers) {
+  const struct {
+    const char* name;
+    bool accepted;
+    std::vector<std::uint16_t> want;
+  } cases[] = {
+      {"not registered: the SIM's list", false, {20, 50}},
+      {"registered: the list kept with the last RR_ACT_CNF", true, {30, 40, 50}},
+  };
+  for (const auto& c : cases) {
+    rr_rig::Rig rig(rr_rig::Layer1::Peer);
+    rig.call_in(kGmm, [&c] {
+      lint02_04SetLastServingCell(50);
+      PGsmOnly();
+      v_rrm_PowerCampaignOccur = 0;
+      s_rrm_SelectedPlmn = T_plmn_selected{{0x00, 0xF1}, 0x10};
+      v_rrm_RegistrationAccepted = c.accepted ? 1 : 0;
+      const u16 saved[] = {30, 40, RRM_NO_ARFCN};
+      std::memcpy(s_rrm_SaveBaList.carriers, saved, sizeof saved);
+    });
+    rig.settle();
+    rig.to_rr(kMm, RR_ACT_REQ, ActReqWithBa({20}));
+    rig.settle();
+    const auto reqs = TakeL1(rig);
+    ASSERT_EQ(reqs.size(), 1u) << c.name;
+    ASSERT_EQ(reqs[0].type, PH_POWER_REQ) << c.name;
+    EXPECT_EQ(PowerList(Record<Ph_PowerReq_t>(reqs[0])), c.want) << c.name;
+    (void)rig.take_from_l1();
+  }
+}
+
+// After a scan of the stored carriers, a cell of another PLMN sends the selection to the stored
+// list's carriers first (the last serving cell read first was of another PLMN); when they are
+// used up without service everything is scanned. Every BCCH request writes the cell-list trace.
+TEST(RrSelection, StoredListIsTriedBeforeAFullScan) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(50);
+    PGsmOnly();
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{50, 50}, {20, 30}})});
+  rig.to_rr(kMm, RR_ACT_REQ, ActReqWithBa({20}));
+  rig.settle();
+  auto reqs = TakeL1(rig);
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(PowerList(Record<Ph_PowerReq_t>(reqs[0])), (std::vector<std::uint16_t>{20, 50}));
+  EXPECT_EQ(reqs[1].type, PH_IS_BCCH_REQ);
+  EXPECT_EQ(Record<Ph_IsBcchReq_t>(reqs[1]).Arfcn, 50);
+  // The trace of that request: RR's state, one listed cell (evaluated), nobody camped.
+  rig.call_in(kGmm, [] {
+    const T_CellList_trace& t = v_rrm_CellListTrace;
+    EXPECT_EQ(t.state, rrm51_26GetDebugCurrentState());
+    EXPECT_EQ(t.count, 1);
+    EXPECT_EQ(t.serving_arfcn, RRM_NO_ARFCN);
+    EXPECT_EQ(t.serving_c1, static_cast<s16>(-0x8000));
+    EXPECT_EQ(t.cells[0].arfcn, 50);
+    EXPECT_EQ(t.cells[0].level, 50);
+    EXPECT_NE(t.cells[0].rxlev_access_min & 0x80, 0);
+    EXPECT_EQ(t.cells[1].arfcn, 0xFFFF);
+    EXPECT_EQ(t.cells[1].bsic, 0xFF);
+  });
+  rig.settle();
+
+  const Si other50 = SiOf(CellOf(50, 2, 1, 1));
+  Send(rig, 50, {{&other50.si3, 2}});
+  ExpectReads(rig, 20);
+  const Si other20 = SiOf(CellOf(20, 2, 1, 2));
+  Send(rig, 20, {{&other20.si3, 2}});
+  reqs = TakeL1(rig);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).KeepSynchro, 0);
+  EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).NbPwrMeas, 0) << "the whole band";
+  EXPECT_TRUE(rig.take(kMm).empty());
+  (void)rig.take_from_l1();
 }
 
 }  // namespace
