@@ -52,6 +52,7 @@ struct Dsp::GprsBlock {
   std::array<std::uint8_t, 8> bfi{};
   std::array<std::uint16_t, 8> numbers{};  // number words of the blocks sent, by index
   std::array<std::uint32_t, 8> first_fn{};
+  std::array<std::array<std::uint8_t, kBlockOctets>, 8> data{};  // the blocks sent, taken with burst 0
 };
 
 std::uint8_t Dsp::gprs_cell_ts(std::uint16_t arfcn, unsigned position) const {
@@ -301,21 +302,24 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
         }
         continue;
       }
-      const std::uint8_t* m = ram(e.addr, 3 + kBlockOctets);
-      if (m == nullptr) {
-        fatal(kFatalBadAddress);
-        return;
+      if (burst == 0) {
+        // The block is taken with the first burst: layer 1 reuses its buffer for the next block.
+        const std::uint8_t* m = ram(e.addr, 3 + kBlockOctets);
+        if (m == nullptr) {
+          fatal(kFatalBadAddress);
+          return;
+        }
+        b->numbers[e.index] = static_cast<std::uint16_t>(m[0] | m[1] << 8);
+        std::memcpy(b->data[e.index].data(), m + 3, kBlockOctets);
+        b->first_fn[e.index] = fn;
       }
-      const std::uint16_t number = static_cast<std::uint16_t>(m[0] | m[1] << 8);
-      numbers.push_back(number);
-      if (burst == 0) b->first_fn[e.index] = fn;
+      numbers.push_back(b->numbers[e.index]);
       if (burst == 3) {
-        PdchSent s{arfcn, ts, b->first_fn[e.index], number, {}};
-        std::memcpy(s.data.data(), m + 3, kBlockOctets);
+        PdchSent s{arfcn, ts, b->first_fn[e.index], b->numbers[e.index], b->data[e.index]};
         pdch_sent_.push_back(s);
         if (pdch_sent_.size() > 2 * kKeepWords) pdch_sent_.erase(pdch_sent_.begin(), pdch_sent_.begin() + kKeepWords);
         air_board().transmit(arfcn, ts, s.fn, AirChannel::kPdch,
-                             std::vector<std::uint8_t>(m + 3, m + 3 + kBlockOctets));
+                             std::vector<std::uint8_t>(s.data.begin(), s.data.end()));
       }
     }
     if (burst != 0) return;
