@@ -365,6 +365,24 @@ TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   EXPECT_EQ(d().pdch_sent()[0].fn, sent[0].fn);
 }
 
+TEST_F(DspGprs, TheBlockIsTakenWithTheFirstBurstItsBufferMayBeReusedAfterwards) {
+  static UplinkBlock ub{};
+  ub.number = 7;
+  std::memset(ub.data, 0x11, sizeof ub.data);
+  const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);
+  run(start(1, 0, {}));
+  run(cat({allocation({{0, 0x0400, a}}), tx_burst(false, 0, 0, 0)}));
+  ub.number = 8;  // the next block is prepared in the same buffer
+  std::memset(ub.data, 0x22, sizeof ub.data);
+  run(tx_burst(false, 0, 1, 0));
+  run(tx_burst(false, 0, 2, 0));
+  run(tx_burst(false, 0, 3, 0));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].data, std::vector<std::uint8_t>(23, 0x11));
+  ASSERT_EQ(d().pdch_sent().size(), 1u);
+  EXPECT_EQ(d().pdch_sent()[0].number, 7);
+}
+
 TEST_F(DspGprs, NothingSentMeansNoTransmitAnswer) {
   static UplinkBlock ub{};
   const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);

@@ -143,7 +143,6 @@ class NetPacket {
   bool ack_due_ = false, final_due_ = false;
   std::uint32_t poll_fn_ = 0;
   bool assignment_due_ = false;
-  std::uint32_t assigned_fn_ = 0;
   unsigned blocks_since_assignment_ = 0;
   unsigned dl_sent_ = 0;
   std::optional<std::uint32_t> last_block_fn_;
