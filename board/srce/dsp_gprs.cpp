@@ -96,6 +96,9 @@ bool Dsp::gprs_record(const std::uint16_t* r, std::size_t len, Cycles at) {
     gprs_block_.reset();
     return true;
   }
+  const bool packet_job = (cls == 0x31 && r[2] == 0x8010) || (cls == 0x11 && (r[2] & 0xEFFF) == 0x8054) ||
+                          (cls == 0x01 && r[2] == 0x5050) || (cls == 0x11 && (r[2] & 0xEFFF) == 0x6078);
+  if (packet_job && !pdch_.active) return true;  // no packet channel runs: the job is not run, nothing answers
   if (cls == 0x31 && r[2] == 0x8010) {
     gprs_allocation(r, len, at);
     return true;
@@ -125,11 +128,11 @@ bool Dsp::gprs_record(const std::uint16_t* r, std::size_t len, Cycles at) {
 
 // 0x31xx id 0x8010 (n | U << 8) then n entries (slot mask | transmit bits, address high, low).
 void Dsp::gprs_allocation(const std::uint16_t* r, std::size_t len, Cycles at) {
-  const std::size_t n = r[3] & 0xFF;
-  if (len < 4 || len != 3 * n + 4) {
+  if (len < 4 || len != 3 * static_cast<std::size_t>(r[3] & 0xFF) + 4) {
     fatal(kFatalProtocol);
     return;
   }
+  const std::size_t n = r[3] & 0xFF;
   auto b = std::make_shared<GprsBlock>();
   b->full_pccch = pdch_.mode == 0x10;
   b->rx_mask = static_cast<std::uint16_t>(r[3] >> 8);  // U: the positions of block reception

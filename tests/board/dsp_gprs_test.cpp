@@ -421,6 +421,62 @@ TEST_F(DspGprs, StopEndsTheChannelAndItsGrants) {
   EXPECT_EQ((*in_queue(msgs, 5))[3], 0x0000);
 }
 
+// A PTCCH/D block's four bursts lie in four PTCCH frames (frame 12 of each 26, GSM 05.02 clause 7
+// table 6): its fourth burst asks the block of the frame 78 earlier, as long as a packet channel runs.
+TEST_F(DspGprs, PtcchDownBlockIsAskedAtItsFirstPtcchFrame) {
+  auto ptcch_rx3 = [] {
+    Words w{0x1119,
+            0x0500,
+            0x403C,
+            0xAE8D + 29 * 3,
+            0xAE8D,
+            0,
+            7,
+            0x0060,
+            0,
+            0,
+            static_cast<std::uint16_t>(0x0001 | 3 << 3 | 0x20),
+            0x9E94,
+            0x012A,
+            0,
+            0x0004};
+    hi_lo(w, 0x600005);
+    hi_lo(w, r21());
+    hi_lo(w, 0x600022 | 0x0E10u << 6);
+    hi_lo(w, 0x600020);
+    w.push_back(0x0002);
+    w.push_back(0x0000);
+    return w;
+  };
+  auto& ev = board::the_board().events;
+  for (bool channel : {true, false}) {
+    SCOPED_TRACE(channel);
+    if (channel)
+      run(start(1, 0, {}));
+    else
+      run({0x4104, 0x0503, 0xB444, 0x0002});
+    // The job runs in the frame after the hand-over: make that a PTCCH frame.
+    while ((ev.now() / board::kCyclesPerFrame + 1) % 26 != 12) ev.run_until(ev.now() + board::kCyclesPerFrame);
+    const std::uint32_t runs_in = static_cast<std::uint32_t>(ev.now() / board::kCyclesPerFrame) + 1;
+    asked.clear();
+    run(ptcch_rx3());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, kPdchTs);
+    EXPECT_EQ(asked[0].second, runs_in - (channel ? 78u : 3u));
+  }
+}
+
+TEST_F(DspGprs, WithoutAPacketChannelItsJobsAreNotRun) {
+  static UplinkBlock ub{};
+  const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);
+  downlink_with_usf(0);
+  auto msgs =
+      run(cat({allocation({{0, 0x0400, a}}, 0x01), rx_header(false, 0), rx_slot(0, 3), tx_burst(false, 0, 0, 0)}));
+  EXPECT_TRUE(msgs.empty());
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(d().pdch().allocations, 0u);
+}
+
 TEST_F(DspGprs, BadBufferAddressIsAFatalReport) {
   run(start(1, 0, {}));
   downlink_with_usf(0);
