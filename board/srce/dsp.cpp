@@ -73,6 +73,10 @@ void Dsp::reset() {
   midi_audio().pos = 0;
   llc_pool_ = 0;
   llc_jobs_.clear();
+  pdch_ = Pdch{};
+  usf_grant_.fill(0);
+  gprs_block_.reset();
+  pdch_sent_.clear();
   llc_frames = 3;
   llc_silent = false;
   answers = {0x0026, 0x0026, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0026, 0xFF03, 0x0000, 0x0001, kFirmwareVersion};
@@ -413,7 +417,7 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     }
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
-    if (traffic_record(r, len) || (cls == 0x41 && llc_record(r, len))) {
+    if (gprs_record(r, len, at) || traffic_record(r, len) || (cls == 0x41 && llc_record(r, len))) {
       i += len;
       continue;
     }
@@ -704,7 +708,9 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
         }
         // A block's bursts lie in consecutive frames, except on a traffic channel's
         // SACCH, whose four bursts are 26 frames apart (GSM 05.02 clause 7 table 1).
-        const std::uint32_t spacing = traffic_.active && tch_sacch_frame(fn) ? 26u : 1u;
+        // A PTCCH/D block's four bursts lie in the PTCCH frames (frame 12 of each 26), 26 apart.
+        const bool ptcch = pdch_.active && fn % 26 == 12;
+        const std::uint32_t spacing = (traffic_.active && tch_sacch_frame(fn)) || ptcch ? 26u : 1u;
         const std::uint32_t first = (fn + Air::kHyperframe - spacing * burst) % Air::kHyperframe;
         if (burst > 0 && compare && ended_block_ && ended_block_->first == arfcn && ended_block_->second == first)
           return std::nullopt;

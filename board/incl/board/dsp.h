@@ -89,6 +89,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -303,6 +304,56 @@ class Dsp : public Device {
   const std::vector<LlcJob>& llc_jobs() const { return llc_jobs_; }
   unsigned llc_frames = 3;
   bool llc_silent = false;  // the job never ends (no 0x100C)
+  // ---- Packet data channel ---------------------------------------------------------------------------
+  // The packet channel runs from its start record (class 0x31, 0x8018: mode,
+  // TTB, 3 x USF granularity + 1, then pairs of the mobile's USF and the mask
+  // of the position it belongs to) to the stop (0x4104 ... 0xB444 0x0002).
+  // Positions count timeslots from the frame boundary (the first allocated
+  // timeslot); position p of the downlink is the cell's timeslot in which the
+  // window p x 625 quarter bits opens, and transmit index i goes out on the
+  // uplink timeslot of the same number as downlink position i.
+  //
+  // A block period starts with the allocation record (0x31xx, 0x8010: n | U
+  // << 8, then n entries of the slot mask with bits 11..8 of the transmit
+  // word, and the address of the block). The DSP answers it in queue 5 at the
+  // period's first frame with one word: the receive positions it runs (high
+  // byte) and the transmit indexes it sends (low byte): an entry with bit 9
+  // (0x0B00, 0x0300, 0x0A00, 0x0200) goes only when the mobile's USF of that
+  // position was decoded in the last block (with granularity 4 it holds for
+  // four block periods, GSM 04.60 8.1.1.1); one with bit 10 (0x0400, 0x0C00)
+  // always goes; 0x0800 alone only watches the USF. The block to send lies at
+  // its address as its number word (host order: the RLC's BSN, 0x8000 and up
+  // for a control block, 0xFF00 the dummy block), the coding scheme byte and
+  // the 23 octets of the RLC/MAC block; an access-burst entry names the
+  // access-burst block (0xFFFF, format bits, BSIC bits, information bits).
+  //
+  // Receive (0x1112/0x1113 with 0x8054, then per position 0x010B, or 0x010E on
+  // burst 3 with the buffer address): each burst answers in queue 0 with
+  // PowerMeasure, Snr, Toi, Foi_Re, Foi_Im, USF_ret, Foi; burst 3 writes the
+  // decoded block to its buffer (coding scheme byte 1, then the 23 octets),
+  // answers an empty message in queue 4 per position, and after the last
+  // position the four RxQual, Bfi pairs in queue 3. Transmit (0x1119/0x111A
+  // with 0x6078/0x7078): burst 0 answers in queue 1 with the number words of
+  // the blocks sent (nothing when none goes); each block goes on the air as a
+  // PDCH block with its fourth burst, an access burst as an access burst.
+  struct Pdch {
+    bool active = false;
+    std::uint16_t mode = 0;
+    bool usf = false;                       // uplink state flags decoded (dynamic allocation)
+    bool granularity4 = false;              // a USF grants four block periods
+    std::array<std::int16_t, 8> own_usf{};  // the mobile's USF by position (-1: none)
+    unsigned allocations = 0;               // block periods answered
+  };
+  const Pdch& pdch() const { return pdch_; }
+  // Uplink PDCH blocks sent (cell timeslot, first frame, number word, octets).
+  struct PdchSent {
+    std::uint16_t arfcn;
+    std::uint8_t ts;
+    std::uint32_t fn;
+    std::uint16_t number;
+    std::array<std::uint8_t, 23> data;
+  };
+  const std::vector<PdchSent>& pdch_sent() const { return pdch_sent_; }
   // Opaque downlink payload of a traffic frame (20 words: Data and NextData) by cell frame number.
   std::function<std::vector<std::uint16_t>(std::uint32_t)> speech_payload;
   // FACCH blocks the handset sent (23 octets each).
@@ -382,6 +433,19 @@ class Dsp : public Device {
   std::uint16_t midi_frames_ = 0;
   void midi_step();
   void midi_info(std::uint16_t info, std::uint16_t w, std::uint16_t s);
+  // Packet data channel records (start, stop, allocation, GPRS receive and
+  // transmit); true when consumed.
+  struct GprsBlock;
+  bool gprs_record(const std::uint16_t* r, std::size_t len, Cycles at);
+  void gprs_allocation(const std::uint16_t* r, std::size_t len, Cycles at);
+  void gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at);
+  void gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at);
+  // The cell's timeslot of a position and the cell frame a burst of it lies in now.
+  std::uint8_t gprs_cell_ts(std::uint16_t arfcn, unsigned position) const;
+  Pdch pdch_;
+  std::array<std::uint8_t, 8> usf_grant_{};  // block periods still granted by a decoded USF, by position
+  std::shared_ptr<GprsBlock> gprs_block_;
+  std::vector<PdchSent> pdch_sent_;
   // LLC frame job records (0x41xx with table 0xB445); true when consumed.
   bool llc_record(const std::uint16_t* r, std::size_t len);
   void llc_run();

@@ -512,6 +512,8 @@ void l1s65_41TranInitFast() {
   t_tran_plan& p = t.plan;
   s_l1s_Gprs.rxqual = s_l1s_Gprs.nr_rxqual = 0;
   const bool release = t.ts_attribute.release_flag != 0;
+  // The frame boundary moves by this order's own realignment (the entry's move is done).
+  t.qb = release ? 0 : Request().exec_time.qb;
   if (!release) {
     TakeRequest(Request(), true);
     s_l1s_Update.Bsic = p.bsic;

@@ -1,0 +1,152 @@
+// The scripted network's packet side on a built-in GPRS cell without PBCCH
+// (board::NetCell, SI13 on the BCCH): temporary block flows on the cell's PDCH
+// (timeslot `pdch_tn` of the BCCH carrier, the 52-multiframe of GSM 05.02
+// clause 7 table 6).
+//   - One-phase packet access on the CCCH: an access burst of the one-phase
+//     cause (RA 01111xxx, GSM 04.18 9.1.8) is answered in the next free
+//     access-grant block with an IMMEDIATE ASSIGNMENT carrying a packet uplink
+//     assignment (IA rest octets "HH 00", 04.18 10.5.2.16): dynamic allocation,
+//     the TBF's TFI and USF, timing advance and its index for the PTCCH.
+//   - Uplink TBF: while it runs, every downlink block of the PDCH carries its
+//     USF (the next uplink block is the mobile's, GSM 04.60 8.1.1.1); the
+//     handset's RLC data blocks (TFI, BSN, countdown value, TLLI) are kept; a
+//     PACKET UPLINK ACK/NACK (04.60 11.2.28) with the received block bitmap goes
+//     every `ack_every` blocks and, final and polled (RRBP 0: the answer in the
+//     block 13 frames later), once the block with CV 0 came. The TBF ends with
+//     the polled PACKET CONTROL ACKNOWLEDGEMENT.
+//   - Downlink TBF (when one is scripted): after the uplink TBF ended, a PACKET
+//     DOWNLINK ASSIGNMENT (04.60 11.2.7) addressed by the TLLI on the PDCH,
+//     then `gap_blocks` later the RLC data blocks in unacknowledged mode with
+//     the TBF's TFI, the last one with the final block indicator and a poll.
+//   - PTCCH: the PTCCH/U access bursts of the mobile (frame 12 of the
+//     26-multiframe on the PDCH's timeslot) are kept; the PTCCH/D blocks
+//     (frames 12, 38, 64 and 90 of the 104-multiframe) carry the mobile's
+//     timing advance at its index, 127 ("no change") elsewhere (05.10 5.6.2).
+//   - Every other downlink PDCH block is a PACKET DOWNLINK DUMMY CONTROL BLOCK
+//     with the USF; every other block of the cell is NetCell's.
+// Control messages are CSN.1 of GSM 04.60 chapter 11 behind a downlink MAC
+// header (payload type 01, RRBP, S/P, USF), padded with 0x2B; data blocks are
+// CS-1 (a 3-octet header and 20 octets).
+//
+// Uplink blocks are outside input: a block too short for its header, another
+// TFI or an unknown payload type is ignored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/air.h"
+#include "board/net_cell.h"
+
+namespace board {
+
+class NetPacket {
+ public:
+  using Block = std::array<std::uint8_t, 23>;
+  struct Uplink {
+    std::uint8_t tfi = 0;  // 0..31
+    std::uint8_t usf = 1;  // 0..6
+    bool granularity4 = false;
+    std::uint8_t ta = 0;   // 0..63
+    std::uint8_t tai = 0;  // 0..15: PTCCH sub-channel
+    std::uint8_t ack_every = 8;
+    std::uint8_t gamma = 10;  // GAMMA_TN (2 dB steps), ALPHA 0
+  };
+  struct Downlink {
+    std::uint8_t tfi = 1;
+    std::vector<std::uint8_t> payload;  // octets carried, 20 a block
+    unsigned gap_blocks = 12;           // blocks between the assignment and the first data block
+  };
+  struct DataUp {
+    std::uint32_t fn;
+    std::uint8_t tfi, bsn, cv;
+    std::optional<std::uint32_t> tlli;
+    Block block;
+  };
+  struct ControlUp {
+    std::uint32_t fn;
+    std::uint8_t type;  // uplink message type (04.60 11.2.0.2)
+    Block block;
+  };
+  struct Access {
+    std::uint8_t ra;
+    std::uint32_t fn;
+  };
+  enum class State { kIdle, kUplink, kFinalAck, kDownlinkAssigned, kDownlink, kDone };
+
+  NetPacket(Air& air, NetCell& net, std::uint16_t arfcn);
+  ~NetPacket();
+  NetPacket(const NetPacket&) = delete;
+  NetPacket& operator=(const NetPacket&) = delete;
+
+  // Later one-phase accesses are answered with an uplink TBF of `ul`.
+  bool assign_uplink_on_access(const Uplink& ul);
+  // A downlink TBF follows the uplink one.
+  bool downlink_after_uplink(const Downlink& dl);
+
+  State state() const { return state_; }
+  const std::vector<Access>& accesses() const { return accesses_; }
+  const std::vector<DataUp>& data_up() const { return data_up_; }
+  const std::vector<ControlUp>& control_up() const { return control_up_; }
+  const std::vector<std::uint32_t>& ptcch_up() const { return ptcch_up_; }
+  std::optional<std::uint32_t> tlli() const { return tlli_; }
+  unsigned acks_sent() const { return acks_sent_; }
+  unsigned downlink_blocks_sent() const { return dl_sent_; }
+  // The frame of the uplink block in which the last poll is to be answered.
+  std::uint32_t poll_fn() const { return poll_fn_; }
+
+  // ---- GSM 04.18 and 04.60 messages, public for tests --------------------------------------------
+  // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
+  static Block immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
+                                       const Uplink& ul);
+  // PACKET UPLINK ACK/NACK: SSN, the 64-bit received block bitmap, final, the TLLI
+  // for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
+  static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
+                                      std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll);
+  // PACKET DOWNLINK ASSIGNMENT to a TLLI: the PDCH's timeslot, TFI, timing advance and its index.
+  static Block packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
+                                          const Downlink& dl, std::uint8_t usf);
+  // A CS-1 downlink RLC data block (unacknowledged mode, no length indicator unless `last`).
+  static Block downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data, std::size_t n,
+                             std::uint8_t usf, bool poll);
+  static Block downlink_dummy(std::uint8_t usf);
+  // PTCCH/D block: the timing advance of index `tai`, 127 at the others.
+  static Block ptcch_down(std::uint8_t tai, std::uint8_t ta);
+  // Whether a frame starts a 52-multiframe radio block, a PTCCH/D block.
+  static bool pdch_block_start(std::uint32_t fn);
+  static bool ptcch_down_start(std::uint32_t fn) { return fn % 104 == 12; }
+
+ private:
+  std::optional<std::vector<std::uint8_t>> down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                                AirChannel& kind);
+  void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
+  std::optional<Block> pdch_down(std::uint32_t fn);
+  Block decide(std::uint32_t fn);
+  std::uint64_t bitmap(std::uint8_t ssn) const;
+  Air& air_;
+  NetCell& net_;
+  std::uint16_t arfcn_;
+  std::optional<Uplink> ul_;
+  std::optional<Downlink> dl_;
+  State state_ = State::kIdle;
+  std::vector<Access> accesses_;
+  std::vector<std::pair<Access, std::uint32_t>> grants_;  // the access and the access-grant block answering it
+  std::vector<DataUp> data_up_;
+  std::vector<ControlUp> control_up_;
+  std::vector<std::uint32_t> ptcch_up_;
+  std::array<bool, 128> received_{};
+  std::optional<std::uint8_t> highest_;
+  std::optional<std::uint32_t> tlli_;
+  unsigned since_ack_ = 0, acks_sent_ = 0;
+  bool ack_due_ = false, final_due_ = false;
+  std::uint32_t poll_fn_ = 0;
+  bool assignment_due_ = false;
+  unsigned blocks_since_assignment_ = 0;
+  unsigned dl_sent_ = 0;
+  std::optional<std::uint32_t> last_block_fn_;
+  Block last_block_{};
+};
+
+}  // namespace board

@@ -1,0 +1,361 @@
+#include "board/net_packet.h"
+
+#include <algorithm>
+
+namespace board {
+
+namespace {
+
+constexpr std::uint8_t kPadding = 0x2B;
+constexpr std::uint8_t kUnusedUsf = 7;
+// GSMTAP channel type of the PTCCH (the capture's name for PTCCH/U and PTCCH/D bursts).
+constexpr std::uint8_t kGsmtapPtcch = 0x0E;
+// First frame (FN mod 52) of the 52-multiframe's blocks B0..B11 (GSM 05.02 clause 7, table 6).
+constexpr std::uint8_t kPdchT[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+// RLC/MAC message types (GSM 04.60 11.2.0.1 downlink, 11.2.0.2 uplink).
+constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAckNack = 0x09, kMtDownlinkDummy = 0x25;
+constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02;
+constexpr std::size_t kCs1Data = 20;        // octets of a CS-1 data block after its header
+constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 13 frames later (04.60 10.4.5)
+
+// A CSN.1 writer over octets filled with the spare padding 0x2B: values most
+// significant bit first; L and H are the padding's bit at that position or its inverse.
+class Csn {
+ public:
+  explicit Csn(std::size_t octets) : b_(octets, kPadding) {}
+  Csn& put(std::uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) bit(((v >> i) & 1) != 0);
+    return *this;
+  }
+  Csn& lh(bool high) {
+    const bool pad = ((kPadding >> (7 - pos_ % 8)) & 1) != 0;
+    bit(high != pad);
+    return *this;
+  }
+  const std::vector<std::uint8_t>& octets() const { return b_; }
+
+ private:
+  void bit(bool v) {
+    if (pos_ >= b_.size() * 8) return;
+    const std::uint8_t m = static_cast<std::uint8_t>(0x80u >> (pos_ % 8));
+    b_[pos_ / 8] = static_cast<std::uint8_t>(v ? (b_[pos_ / 8] | m) : (b_[pos_ / 8] & ~m));
+    ++pos_;
+  }
+  std::vector<std::uint8_t> b_;
+  std::size_t pos_ = 0;
+};
+
+// A control block: downlink MAC header (04.60 10.3.1: payload type 01, RRBP 0, S/P, USF) and 22 message octets.
+NetPacket::Block control(const Csn& m, std::uint8_t usf, bool poll) {
+  NetPacket::Block b;
+  b[0] = static_cast<std::uint8_t>(0x40 | (poll ? 0x08 : 0x00) | (usf & 7));
+  std::copy_n(m.octets().begin(), 22, b.begin() + 1);
+  return b;
+}
+
+}  // namespace
+
+NetPacket::NetPacket(Air& air, NetCell& net, std::uint16_t arfcn) : air_(air), net_(net), arfcn_(arfcn) {
+  air_.set_downlink(
+      [this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel& kind) { return down(a, ts, fn, kind); });
+  air_.set_uplink([this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
+                         const std::vector<std::uint8_t>& d) { up(a, ts, fn, kind, d); });
+  // The PTCCH bursts on the PDCH's timeslot carry their own GSMTAP channel type.
+  air_.set_capture_tagger(
+      [this](bool, std::uint16_t a, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type, std::uint8_t&) {
+        const NetCell::Cell* c = net_.cell(arfcn_);
+        if (a == arfcn_ && c != nullptr && ts == c->gprs.pdch_tn && fn % 26 == 12) chan_type = kGsmtapPtcch;
+      });
+}
+
+NetPacket::~NetPacket() {
+  air_.set_uplink(nullptr);
+  air_.set_capture_tagger(nullptr);
+  NetCell* n = &net_;
+  air_.set_downlink([n](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                        AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
+    auto b = n->block(a, ts, fn, kind);
+    if (!b) return std::nullopt;
+    return std::vector<std::uint8_t>(b->begin(), b->end());
+  });
+}
+
+bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
+  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31) return false;
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  if (c == nullptr || c->gprs.kind != NetCell::Cell::Gprs::Kind::kSi13 || c->bs_ag_blks_res == 0) return false;
+  ul_ = ul;
+  return true;
+}
+
+bool NetPacket::downlink_after_uplink(const Downlink& dl) {
+  if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > 127 * kCs1Data) return false;
+  dl_ = dl;
+  return true;
+}
+
+bool NetPacket::pdch_block_start(std::uint32_t fn) {
+  return std::find(std::begin(kPdchT), std::end(kPdchT), fn % 52) != std::end(kPdchT);
+}
+
+// ---- Messages ------------------------------------------------------------------------------------------
+
+NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
+                                                    const Uplink& ul) {
+  const std::uint32_t t1p = access_fn / 1326 % 32, t3 = access_fn % 51, t2 = access_fn % 26;
+  const std::uint16_t arfcn = c.air.arfcn;
+  Block b;
+  b.fill(kPadding);
+  const std::uint8_t head[12] = {
+      static_cast<std::uint8_t>(11 << 2 | 1),               // L2 pseudo length (04.06 Bbis)
+      0x06, 0x3F,                                           // RR, IMMEDIATE ASSIGNMENT
+      static_cast<std::uint8_t>(0x10 | (c.page_mode & 3)),  // a TBF, uplink (10.5.2.25b); page mode
+      // Packet channel description (10.5.2.25a): channel type 00001, TN; TSC, no hopping, ARFCN.
+      static_cast<std::uint8_t>(0x08 | (c.gprs.pdch_tn & 7)),
+      static_cast<std::uint8_t>((c.air.bsic & 7) << 5 | ((arfcn >> 8) & 3)), static_cast<std::uint8_t>(arfcn),
+      // Request reference (10.5.2.30).
+      ra, static_cast<std::uint8_t>(t1p << 3 | t3 >> 3), static_cast<std::uint8_t>((t3 & 7) << 5 | t2),
+      static_cast<std::uint8_t>(ul.ta & 0x3F), 0x00};  // timing advance; mobile allocation: empty
+  std::copy(std::begin(head), std::end(head), b.begin());
+  // IA rest octets (10.5.2.16): H H, 00 packet uplink assignment.
+  Csn r(b.size() - 12);
+  r.lh(true).lh(true).put(0, 2);
+  r.put(1, 1).put(ul.tfi, 5).put(0, 1);                                  // not a single block; TFI; no polling
+  r.put(0, 1).put(ul.usf, 3).put(ul.granularity4 ? 1 : 0, 1).put(0, 1);  // dynamic: USF, granularity, no P0
+  r.put(0, 2).put(0, 1);                                                 // CS-1, TLLI block in CS-1
+  r.put(1, 1).put(0, 4).put(ul.gamma, 5);                                // ALPHA 0, GAMMA
+  r.put(1, 1).put(ul.tai, 4);                                            // timing advance index
+  r.put(0, 1);                                                           // no starting time
+  r.lh(false);                                                           // no R99 additions
+  std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
+  return b;
+}
+
+NetPacket::Block NetPacket::packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
+                                                   std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll) {
+  Csn m(22);
+  m.put(kMtUplinkAckNack, 6).put(0, 2);                     // message type, page mode normal
+  m.put(0, 2).put(ul.tfi, 5).put(0, 1);                     // uplink TFI; no message escape
+  m.put(0, 2);                                              // CS-1
+  m.put(final ? 1 : 0, 1).put(ssn & 0x7F, 7).put(rbb, 64);  // Ack/Nack description (12.3)
+  if (tlli)
+    m.put(1, 1).put(*tlli, 32);  // contention resolution TLLI
+  else
+    m.put(0, 1);
+  m.put(0, 1).put(0, 1).put(0, 1).put(0, 1);  // no timing advance, power control, extension bits, fixed allocation
+  m.put(0, 1);                                // no R99 additions
+  return control(m, usf, poll);
+}
+
+NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
+                                                       const Downlink& dl, std::uint8_t usf) {
+  const unsigned tn = c.gprs.pdch_tn & 7;
+  Csn m(22);
+  m.put(kMtDownlinkAssignment, 6).put(0, 2);  // message type, page mode normal
+  m.put(0, 1);                                // no persistence levels
+  m.put(2, 2).put(tlli, 32);                  // addressed by TLLI
+  m.put(0, 1);                                // no message escape
+  m.put(0, 2).put(1, 1).put(0, 1);            // dynamic allocation, RLC unacknowledged, no control ack
+  m.put(0x80u >> tn, 8);                      // timeslot allocation
+  m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
+  m.put(0, 1);                                                    // no P0
+  m.put(0, 1);                                                    // no frequency parameters: the PDCH's carrier stays
+  m.put(1, 1).put(dl.tfi, 5);                                     // downlink TFI
+  m.put(1, 1).put(0, 4);                                          // power control parameters (12.13): ALPHA 0,
+  for (unsigned t = 0; t < 8; ++t)                                // GAMMA on the assigned timeslot only
+    if (t == tn)
+      m.put(1, 1).put(ul.gamma, 5);
+    else
+      m.put(0, 1);
+  m.put(0, 1).put(0, 1);  // no starting time, no measurement mapping
+  m.put(0, 1);            // no R99 additions
+  return control(m, usf, false);
+}
+
+NetPacket::Block NetPacket::downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data,
+                                          std::size_t n, std::uint8_t usf, bool poll) {
+  Block b;
+  b.fill(kPadding);
+  b[0] = static_cast<std::uint8_t>((poll ? 0x08 : 0x00) | (usf & 7));    // payload type 00, RRBP 0, S/P, USF
+  b[1] = static_cast<std::uint8_t>((tfi & 0x1F) << 1 | (last ? 1 : 0));  // PR 0, TFI, FBI
+  n = std::min(n, kCs1Data);
+  if (n < kCs1Data) {
+    // The frame ends here: one length indicator (LI, M 0, E 1), then the octets and padding.
+    b[2] = static_cast<std::uint8_t>((bsn & 0x7F) << 1);
+    b[3] = static_cast<std::uint8_t>(n << 2 | 0x01);
+    if (n != 0) std::copy_n(data, n, b.begin() + 4);
+  } else {
+    b[2] = static_cast<std::uint8_t>((bsn & 0x7F) << 1 | 0x01);
+    std::copy_n(data, n, b.begin() + 3);
+  }
+  return b;
+}
+
+NetPacket::Block NetPacket::downlink_dummy(std::uint8_t usf) {
+  Csn m(22);
+  m.put(kMtDownlinkDummy, 6).put(0, 2).put(0, 1);  // message type, page mode, no persistence levels
+  return control(m, usf, false);
+}
+
+NetPacket::Block NetPacket::ptcch_down(std::uint8_t tai, std::uint8_t ta) {
+  Block b;
+  b.fill(kPadding);
+  for (unsigned i = 0; i < 16; ++i) b[i] = i == (tai & 15) ? static_cast<std::uint8_t>(ta & 0x3F) : 0x7F;
+  return b;
+}
+
+// ---- Air ----------------------------------------------------------------------------------------------
+
+std::uint64_t NetPacket::bitmap(std::uint8_t ssn) const {
+  std::uint64_t v = 0;
+  for (unsigned i = 1; i <= 64; ++i)
+    if (received_[(ssn + 128 - i) % 128]) v |= std::uint64_t{1} << (i - 1);
+  return v;
+}
+
+std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                                         AirChannel& kind) {
+  const NetCell::Cell* c = net_.cell(arfcn);
+  std::optional<NetCell::Block> b;
+  if (arfcn == arfcn_ && c != nullptr) {
+    if (ts == 0) {
+      const auto k = NetCell::ccch_block(*c, fn);
+      if (k && *k < c->bs_ag_blks_res && ul_)
+        for (const auto& g : grants_)
+          if (g.second == fn) {
+            kind = AirChannel::kAgch;
+            b = immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_);
+          }
+    } else if (ts == c->gprs.pdch_tn && ul_) {
+      if (ptcch_down_start(fn)) {
+        kind = AirChannel::kPdch;
+        b = ptcch_down(ul_->tai, ul_->ta);
+      } else if (pdch_block_start(fn)) {
+        kind = AirChannel::kPdch;
+        b = pdch_down(fn);
+      }
+    }
+  }
+  if (!b) b = net_.block(arfcn, ts, fn, kind);
+  if (!b) return std::nullopt;
+  return std::vector<std::uint8_t>(b->begin(), b->end());
+}
+
+// The block a PDCH block start carries; the flows advance once per block, in frame order.
+std::optional<NetPacket::Block> NetPacket::pdch_down(std::uint32_t fn) {
+  if (last_block_fn_ && *last_block_fn_ == fn) return last_block_;  // asked again: the same block
+  // Blocks nobody read since the last one asked go by all the same (at most two 52-multiframes back).
+  if (last_block_fn_) {
+    const std::uint32_t gap = (fn + Air::kHyperframe - *last_block_fn_) % Air::kHyperframe;
+    for (std::uint32_t k = gap > 104 ? gap - 104 : 1; k < gap; ++k) {
+      const std::uint32_t f = (*last_block_fn_ + k) % Air::kHyperframe;
+      if (pdch_block_start(f)) decide(f);
+    }
+  }
+  last_block_fn_ = fn;
+  last_block_ = decide(fn);
+  return last_block_;
+}
+
+NetPacket::Block NetPacket::decide(std::uint32_t fn) {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  const std::uint8_t usf = state_ == State::kUplink ? ul_->usf : kUnusedUsf;
+  if ((state_ == State::kUplink || state_ == State::kFinalAck) && ack_due_) {
+    ack_due_ = false;
+    since_ack_ = 0;
+    ++acks_sent_;
+    const std::uint8_t ssn = highest_ ? static_cast<std::uint8_t>((*highest_ + 1) % 128) : 0;
+    if (final_due_) {
+      final_due_ = false;
+      state_ = State::kFinalAck;
+      poll_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
+      return packet_uplink_ack_nack(*ul_, true, ssn, bitmap(ssn), tlli_, kUnusedUsf, true);
+    }
+    return packet_uplink_ack_nack(*ul_, false, ssn, bitmap(ssn), tlli_, usf, false);
+  }
+  if (assignment_due_ && tlli_ && dl_) {
+    assignment_due_ = false;
+    state_ = State::kDownlinkAssigned;
+    blocks_since_assignment_ = 0;
+    return packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf);
+  }
+  if (state_ == State::kDownlinkAssigned && ++blocks_since_assignment_ >= dl_->gap_blocks) state_ = State::kDownlink;
+  if (state_ == State::kDownlink) {
+    const std::size_t at = dl_sent_ * kCs1Data;
+    const std::size_t n = std::min(kCs1Data, dl_->payload.size() - at);
+    const bool last = at + n >= dl_->payload.size();
+    const Block d = downlink_data(dl_->tfi, static_cast<std::uint8_t>(dl_sent_ % 128), last, dl_->payload.data() + at,
+                                  n, kUnusedUsf, last);
+    ++dl_sent_;
+    if (last) state_ = State::kDone;
+    return d;
+  }
+  return downlink_dummy(usf);
+}
+
+void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
+                   const std::vector<std::uint8_t>& d) {
+  const NetCell::Cell* c = net_.cell(arfcn);
+  if (arfcn != arfcn_ || c == nullptr || d.empty()) return;
+  if (ts == 0 && kind == AirChannel::kRach) {
+    accesses_.push_back({d[0], fn});
+    // One-phase packet access (RA 01111xxx): the next access-grant block that no grant took.
+    if (!ul_ || (d[0] >> 3) != 0x0F || state_ != State::kIdle) return;
+    for (std::uint32_t f = fn + 1; f < fn + 2 * 51; ++f) {
+      const std::uint32_t g = f % Air::kHyperframe;
+      const auto k = NetCell::ccch_block(*c, g);
+      if (!k || *k >= c->bs_ag_blks_res) continue;
+      if (std::any_of(grants_.begin(), grants_.end(), [g](const auto& e) { return e.second == g; })) continue;
+      grants_.push_back({Access{d[0], fn}, g});
+      state_ = State::kUplink;
+      received_.fill(false);
+      highest_.reset();
+      since_ack_ = 0;
+      ack_due_ = final_due_ = false;
+      break;
+    }
+    return;
+  }
+  if (ts != c->gprs.pdch_tn) return;
+  if (kind == AirChannel::kRach) {
+    if (fn % 26 == 12) ptcch_up_.push_back(fn);
+    return;
+  }
+  if (kind != AirChannel::kPdch || d.size() < 23) return;
+  Block b;
+  std::copy_n(d.begin(), 23, b.begin());
+  const unsigned pt = b[0] >> 6;
+  if (pt == 0 && ul_) {
+    // Uplink RLC data block (04.60 10.2.2): PT, CV, SI, R; spare, PI, TFI, TI; BSN, E.
+    const std::uint8_t tfi = (b[1] >> 1) & 0x1F, bsn = b[2] >> 1, cv = (b[0] >> 2) & 0x0F;
+    if (tfi != ul_->tfi || (state_ != State::kUplink && state_ != State::kFinalAck)) return;
+    std::optional<std::uint32_t> tlli;
+    if (b[1] & 1) {
+      std::size_t o = 3;
+      for (bool e = (b[2] & 1) != 0; !e && o < 23; ++o) e = (b[o] & 1) != 0;  // length indicators up to E = 1
+      if (o + 4 <= 23) tlli = static_cast<std::uint32_t>(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3];
+    }
+    if (tlli) tlli_ = tlli;
+    data_up_.push_back({fn, tfi, bsn, cv, tlli, b});
+    received_[bsn] = true;
+    if (!highest_ || static_cast<std::uint8_t>((bsn + 128 - *highest_) % 128) < 64) highest_ = bsn;
+    if (cv == 0) {
+      ack_due_ = final_due_ = true;
+    } else if (++since_ack_ >= ul_->ack_every) {
+      ack_due_ = true;
+    }
+    return;
+  }
+  if (pt == 1) {
+    const std::uint8_t type = b[1] >> 2;
+    control_up_.push_back({fn, type, b});
+    if (type == kMtControlAck && state_ == State::kFinalAck) {
+      state_ = State::kDone;
+      if (dl_) assignment_due_ = true;
+    } else if (type == kMtDownlinkAckNack && state_ == State::kDone && dl_ && dl_sent_ != 0) {
+      dl_.reset();
+    }
+  }
+}
+
+}  // namespace board

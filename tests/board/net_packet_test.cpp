@@ -1,0 +1,247 @@
+// The scripted network's packet side: its messages read back by tshark
+// (gsm_a_ccch for the IMMEDIATE ASSIGNMENT, gsm_rlcmac_dl for the RLC/MAC
+// blocks) and the flows on the air: one-phase access to an uplink TBF, USFs,
+// acknowledgements with the poll, the control acknowledgement, the downlink TBF
+// and the PTCCH, driven through the radio environment as the DSP model would.
+#include "board/net_packet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "board/air.h"
+#include "board/net_cell.h"
+#include "tshark_pdu.h"
+
+namespace {
+
+using board::AirChannel;
+using board::NetCell;
+using board::NetPacket;
+constexpr std::uint16_t kArfcn = 40;
+constexpr std::uint8_t kTn = 2;
+constexpr std::uint32_t kTlli = 0xC1234567;
+
+NetCell::Cell gprs_cell() {
+  NetCell::Cell c;
+  c.air.arfcn = kArfcn;
+  c.air.bsic = 5;
+  c.air.combination = 5;
+  c.bs_ag_blks_res = 1;
+  c.gprs.kind = NetCell::Cell::Gprs::Kind::kSi13;
+  c.gprs.pdch_tn = kTn;
+  return c;
+}
+
+std::vector<std::uint8_t> v(const NetPacket::Block& b) { return {b.begin(), b.end()}; }
+
+std::vector<std::uint64_t> values(const std::string& text, const std::string& name) {
+  return tshark_pdu::field_values(text, name);
+}
+
+TEST(NetPacketMessages, ImmediateAssignmentCarriesTheUplinkTbf) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  NetPacket::Uplink ul;
+  ul.tfi = 9;
+  ul.usf = 3;
+  ul.ta = 17;
+  ul.tai = 5;
+  const auto t = tshark_pdu::dissect(v(NetPacket::immediate_assignment_ul(gprs_cell(), 0x7A, 1234, ul)), "gsm_a_ccch");
+  EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(t.find("Packet Uplink Assignment"), std::string::npos) << t;
+  EXPECT_EQ(values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{9})) << t;
+  EXPECT_EQ(values(t, "USF"), (std::vector<std::uint64_t>{3})) << t;
+  EXPECT_EQ(values(t, "Timing_Advance_Index"), (std::vector<std::uint64_t>{5})) << t;
+  EXPECT_NE(t.find("Timing advance value: 17"), std::string::npos) << t;
+  EXPECT_NE(t.find("Random Access Information (RA): 122"), std::string::npos) << t;
+  EXPECT_NE(t.find("Single channel ARFCN: 40"), std::string::npos) << t;
+}
+
+TEST(NetPacketMessages, RlcMacBlocksDecodeWithTheirFields) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  NetPacket::Uplink ul;
+  ul.tfi = 4;
+  ul.ta = 3;
+  ul.tai = 2;
+  NetPacket::Downlink dl;
+  dl.tfi = 7;
+  const std::uint8_t data[20] = {0x01, 0x02, 0x03};
+  const std::vector<std::vector<std::uint8_t>> pdus = {
+      v(NetPacket::packet_uplink_ack_nack(ul, false, 10, 0x3FF, std::nullopt, 1, false)),
+      v(NetPacket::packet_uplink_ack_nack(ul, true, 21, ~std::uint64_t{0}, kTlli, 7, true)),
+      v(NetPacket::packet_downlink_assignment(gprs_cell(), kTlli, ul, dl, 7)),
+      v(NetPacket::downlink_data(7, 5, false, data, 20, 7, false)),
+      v(NetPacket::downlink_data(7, 6, true, data, 3, 7, true)),
+      v(NetPacket::downlink_dummy(1))};
+  const auto t = tshark_pdu::dissect_each(pdus, "gsm_rlcmac_dl");
+  ASSERT_EQ(t.size(), pdus.size());
+  for (const auto& s : t) EXPECT_EQ(s.find("Malformed"), std::string::npos) << s;
+  EXPECT_EQ(values(t[0], "FINAL_ACK_INDICATION"), (std::vector<std::uint64_t>{0})) << t[0];
+  EXPECT_EQ(values(t[0], "STARTING_SEQUENCE_NUMBER"), (std::vector<std::uint64_t>{10})) << t[0];
+  EXPECT_EQ(values(t[1], "FINAL_ACK_INDICATION"), (std::vector<std::uint64_t>{1})) << t[1];
+  EXPECT_EQ(values(t[1], "UL TFI"), (std::vector<std::uint64_t>{4})) << t[1];
+  EXPECT_EQ(values(t[1], "TLLI"), (std::vector<std::uint64_t>{kTlli})) << t[1];
+  EXPECT_EQ(values(t[2], "TLLI"), (std::vector<std::uint64_t>{kTlli})) << t[2];
+  EXPECT_EQ(values(t[2], "DL TFI"), (std::vector<std::uint64_t>{7})) << t[2];
+  EXPECT_EQ(values(t[2], "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{0x80u >> kTn})) << t[2];
+  EXPECT_EQ(values(t[3], "BSN"), (std::vector<std::uint64_t>{5})) << t[3];
+  EXPECT_EQ(values(t[4], "FBI"), (std::vector<std::uint64_t>{1})) << t[4];
+  EXPECT_EQ(values(t[4], "DL TFI"), (std::vector<std::uint64_t>{7})) << t[4];
+  EXPECT_NE(t[5].find("PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << t[5];
+}
+
+TEST(NetPacketMessages, PtcchDownCarriesTheTimingAdvanceAtItsIndex) {
+  const auto b = NetPacket::ptcch_down(3, 40);
+  EXPECT_EQ(b[3], 40);
+  EXPECT_EQ(b[0], 0x7F);
+  EXPECT_EQ(b[15], 0x7F);
+  EXPECT_EQ(b[16], 0x2B);
+}
+
+// ---- Flows ------------------------------------------------------------------------------------------
+
+class NetPacketFlow : public ::testing::Test {
+ protected:
+  NetPacketFlow() : net_(air_) {}
+  void SetUp() override {
+    ASSERT_TRUE(net_.add(gprs_cell()));
+    pkt_ = std::make_unique<NetPacket>(air_, net_, kArfcn);
+  }
+  // What the downlink carries at (ts, fn).
+  std::optional<NetPacket::Block> down(std::uint8_t ts, std::uint32_t fn) {
+    auto b = air_.receive(kArfcn, ts, fn);
+    if (!b) return std::nullopt;
+    return b->data;
+  }
+  // Every PDCH block start from `from` (exclusive) to `to` (inclusive), in order.
+  std::vector<std::pair<std::uint32_t, NetPacket::Block>> pdch(std::uint32_t from, std::uint32_t to) {
+    std::vector<std::pair<std::uint32_t, NetPacket::Block>> out;
+    for (std::uint32_t f = from + 1; f <= to; ++f)
+      if (NetPacket::pdch_block_start(f))
+        if (auto b = down(kTn, f)) out.emplace_back(f, *b);
+    return out;
+  }
+  // An uplink CS-1 data block (04.60 10.2.2) of the TBF, with the TLLI while `tlli`.
+  void send_data(std::uint32_t fn, std::uint8_t tfi, std::uint8_t bsn, std::uint8_t cv, bool tlli) {
+    std::vector<std::uint8_t> b(23, 0x2B);
+    b[0] = static_cast<std::uint8_t>(cv << 2);
+    b[1] = static_cast<std::uint8_t>(tfi << 1 | (tlli ? 1 : 0));
+    b[2] = static_cast<std::uint8_t>(bsn << 1 | 1);
+    if (tlli) {
+      b[3] = kTlli >> 24;
+      b[4] = kTlli >> 16 & 0xFF;
+      b[5] = kTlli >> 8 & 0xFF;
+      b[6] = kTlli & 0xFF;
+    }
+    air_.transmit(kArfcn, kTn, fn, AirChannel::kPdch, b);
+  }
+  void send_control_ack(std::uint32_t fn) {
+    std::vector<std::uint8_t> b(23, 0x2B);
+    b[0] = 0x40;                     // payload type 01
+    b[1] = 0x01 << 2 | kTlli >> 30;  // PACKET CONTROL ACKNOWLEDGEMENT, TLLI
+    b[2] = kTlli >> 22 & 0xFF;
+    b[3] = kTlli >> 14 & 0xFF;
+    b[4] = kTlli >> 6 & 0xFF;
+    b[5] = static_cast<std::uint8_t>((kTlli & 0x3F) << 2 | 3);  // CTRL_ACK 11
+    air_.transmit(kArfcn, kTn, fn, AirChannel::kPdch, b);
+  }
+  board::Air air_;
+  NetCell net_;
+  std::unique_ptr<NetPacket> pkt_;
+};
+
+TEST_F(NetPacketFlow, OnePhaseAccessGetsTheAssignmentInTheNextAccessGrantBlock) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  const std::uint32_t f0 = 51 * 10 + 20;
+  air_.transmit(kArfcn, 0, f0, AirChannel::kRach, {0x70});  // two-phase cause: not answered
+  air_.transmit(kArfcn, 0, f0 + 1, AirChannel::kRach, {0x7B});
+  ASSERT_EQ(pkt_->accesses().size(), 2u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  // CCCH block 0 (frames 6..9) is the access-grant block: the next one is at 51 x 11 + 6.
+  const auto b = down(0, 51 * 11 + 6);
+  ASSERT_TRUE(b);
+  EXPECT_EQ((*b)[3] & 0xF0, 0x10);  // a TBF
+  EXPECT_EQ((*b)[7], 0x7B);         // the request reference's RA
+  // Every PDCH block of the TBF carries its USF.
+  for (const auto& [f, blk] : pdch(51 * 11, 51 * 12)) EXPECT_EQ(blk[0] & 7, 2) << f;
+}
+
+TEST_F(NetPacketFlow, UplinkTbfIsAcknowledgedPolledAndFollowedByTheDownlinkTbf) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.ack_every = 4;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(45, 0x5A);  // three blocks: 20, 20, 5
+  dl.gap_blocks = 2;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  // Six data blocks, BSN 0..5, countdown 5..0, the TLLI in the first ones (contention resolution).
+  std::vector<NetPacket::Block> acks;
+  for (std::uint8_t bsn = 0; bsn < 6; ++bsn) {
+    send_data(f, 3, bsn, static_cast<std::uint8_t>(5 - bsn), bsn < 2);
+    for (const auto& [fn, blk] : pdch(f, f + 4)) {
+      if ((blk[0] >> 6) == 1 && (blk[1] >> 2) == 0x09) acks.push_back(blk);
+    }
+    f += 4;
+  }
+  ASSERT_EQ(pkt_->data_up().size(), 6u);
+  EXPECT_EQ(pkt_->tlli(), kTlli);
+  ASSERT_EQ(acks.size(), 2u);          // after four blocks, and the final one
+  EXPECT_EQ(acks[1][0] & 0x08, 0x08);  // polled
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  // A foreign TFI and a short block change nothing.
+  send_data(f, 9, 7, 0, false);
+  air_.transmit(kArfcn, kTn, f, AirChannel::kPdch, {0x00, 0x06});
+  EXPECT_EQ(pkt_->data_up().size(), 6u);
+  send_control_ack(pkt_->poll_fn());
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
+  // The downlink assignment, two blocks of gap, then the three data blocks, the last with FBI and a poll.
+  std::vector<NetPacket::Block> seen;
+  for (const auto& [fn, blk] : pdch(f, f + 52)) seen.push_back(blk);
+  ASSERT_GE(seen.size(), 6u);
+  EXPECT_EQ(seen[0][1] >> 2, 0x02);  // PACKET DOWNLINK ASSIGNMENT
+  std::vector<std::uint8_t> bsn, fbi;
+  for (const auto& b : seen)
+    if ((b[0] >> 6) == 0 && ((b[1] >> 1) & 0x1F) == 6) {
+      bsn.push_back(b[2] >> 1);
+      fbi.push_back(b[1] & 1);
+    }
+  EXPECT_EQ(bsn, (std::vector<std::uint8_t>{0, 1, 2}));
+  EXPECT_EQ(fbi, (std::vector<std::uint8_t>{0, 0, 1}));
+  EXPECT_EQ(pkt_->downlink_blocks_sent(), 3u);
+}
+
+TEST_F(NetPacketFlow, PtcchCarriesTheTimingAdvanceAndKeepsTheAccessBursts) {
+  NetPacket::Uplink ul;
+  ul.ta = 9;
+  ul.tai = 4;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  const auto b = down(kTn, 104 * 3 + 12);
+  ASSERT_TRUE(b);
+  EXPECT_EQ((*b)[4], 9);
+  EXPECT_FALSE(down(kTn, 104 * 3 + 38));  // the block's later bursts are no block start
+  air_.transmit(kArfcn, kTn, 104 * 3 + 38, AirChannel::kRach, {0x7F});
+  air_.transmit(kArfcn, kTn, 104 * 3 + 40, AirChannel::kRach, {0x7F});  // no PTCCH frame
+  EXPECT_EQ(pkt_->ptcch_up(), (std::vector<std::uint32_t>{104 * 3 + 38}));
+}
+
+TEST_F(NetPacketFlow, OutOfRangeScriptsAreRefused) {
+  NetPacket::Uplink ul;
+  ul.usf = 7;
+  EXPECT_FALSE(pkt_->assign_uplink_on_access(ul));
+  ul.usf = 1;
+  ul.tfi = 32;
+  EXPECT_FALSE(pkt_->assign_uplink_on_access(ul));
+  NetPacket::Downlink dl;
+  EXPECT_FALSE(pkt_->downlink_after_uplink(dl));  // nothing to send
+}
+
+}  // namespace
