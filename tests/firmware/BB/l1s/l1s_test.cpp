@@ -205,42 +205,67 @@ TEST(L1sModeQueue, IdleOrderDuringATchStopsTheChannelFirstAndRunsInTheNextFrame)
 // jobs: their results still come from the DSP and must only be consumed (the
 // idle rows would take an SDCCH block or a neighbour sample of the released
 // channel as their own). From null and idle nothing is abandoned that the idle
-// sequencer does not own.
+// sequencer does not own. The packet idle orders leave every result of a GSM
+// mode to be consumed only (none has a row in packet idle); a new order on the
+// 51-multiframe keeps what packet idle itself ordered.
 TEST(L1sModeQueue, IdleOrderLeavesTheResultsOfTheModeItEndsToBeConsumedOnly) {
   struct Row {
+    std::uint16_t order;  // MP_mode_idle_req or MP_pack_mode_idle_51_req
     std::uint8_t mode;
     std::uint16_t code;   // pending when the order runs
     std::uint16_t after;  // that expectation once the order ran
   };
   const Row rows[] = {
-      {L1S_MODE_SDCCH, 36, 36 + 183},   // SDCCH block on C0
-      {L1S_MODE_SDCCH, 50, 50 + 183},   // dedicated neighbour sample
-      {L1S_MODE_ACCESS, 11, 11 + 183},  // own paging group read during the access
-      {L1S_MODE_NULL, 86, 86},          // power-campaign measurement
-      {L1S_MODE_IDLE, 3, 3},            // final paging decode
+      {MP_mode_idle_req, L1S_MODE_SDCCH, 36, 36 + 183},           // SDCCH block on C0
+      {MP_mode_idle_req, L1S_MODE_SDCCH, 50, 50 + 183},           // dedicated neighbour sample
+      {MP_mode_idle_req, L1S_MODE_ACCESS, 11, 11 + 183},          // own paging group read during the access
+      {MP_mode_idle_req, L1S_MODE_NULL, 86, 86},                  // power-campaign measurement
+      {MP_mode_idle_req, L1S_MODE_IDLE, 3, 3},                    // final paging decode
+      {MP_pack_mode_idle_51_req, L1S_MODE_SDCCH, 36, 36 + 183},   // a GPRS cell's SDCCH left for packet idle
+      {MP_pack_mode_idle_51_req, L1S_MODE_SDCCH, 50, 50 + 183},   // its dedicated neighbour sample
+      {MP_pack_mode_idle_51_req, L1S_MODE_ACCESS, 11, 11 + 183},  // random access given up for packet idle
+      {MP_pack_mode_idle_51_req, L1S_MODE_IDLE, 3, 3 + 183},      // GSM idle's blocks have no packet-idle row
+      {MP_pack_mode_idle_51_req, L1S_MODE_PACK_IDLE_51, 86, 86},  // a new packet idle order on the same cell
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "code " << row.code << " in mode " << int(row.mode));
+    SCOPED_TRACE(testing::Message() << "order " << row.order << ", code " << row.code << " in mode " << int(row.mode));
     Rig rig;
     static const Row* s_row;
     static t_expect_code* s_slot;
     s_row = &row;
     rig.at_interrupt([] {
       l1_rig::layer1_every_frame();
-      v_l1a_Mode = 2;
       set_frame(3000);
       s_l1s_Gl.mode = s_row->mode;
       // Queue 4 carries no job of the GSM sequencers: only this expectation is in it.
       s_slot = s_l1s_Gl.wret[4];
       l1s56_16ExpectOnQueue(s_row->code, 4, 0x403C);
-      post<t_mode_idle_req>(MP_mode_idle_req);
+      if (s_row->order == MP_mode_idle_req) {
+        v_l1a_Mode = 2;
+        post<t_mode_idle_req>(MP_mode_idle_req);
+        return;
+      }
+      v_l1a_Mode = 1;  // waiting for the packet idle confirmation
+      post<t_pack_mode_idle_51_req>(MP_pack_mode_idle_51_req, [](t_pack_mode_idle_51_req& r) {
+        r.exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+        r.gsm_time.fn_mod42432 = s_l1s_Gl.fn_mod42432;
+        r.gsm_time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / 42432);
+        r.agc_arfcn = {l1_rig::kArfcn, -120};
+        r.split_paging_param.split_pg_cycle = 8;
+        for (u16& w : r.split_paging_param.b) w = 1 << 1;  // CCCH block 0 in every multiframe
+        r.global_power_control_param = {0, 255, 0, 0, 0, 255};
+      });
     });
     rig.frames(1);
-    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
+    EXPECT_EQ(s_l1s_Gl.mode, row.order == MP_mode_idle_req ? L1S_MODE_IDLE : L1S_MODE_PACK_IDLE_51);
     EXPECT_EQ(*s_slot, row.after);
     *s_slot = L1S_EXPECT_CANCELLED;  // its result never comes in this rig
     rig.frames(2);
     rig.take_temperature_requests();
+    if (row.order != MP_mode_idle_req) {
+      (void)rig.take(l1_rig::kRr);
+      (void)rig.take(l1_rig::kMac);
+    }
   }
 }
 

@@ -88,39 +88,6 @@ bool Psi13Changed(const t_Psi13MsgType& vp_P, const u8* pp_Msg) {
   return rrm40_89CheckSiPsi13HasChanged(vp_P, 1);
 }
 
-// SI on the BCCH of a cell without PBCCH read again: everything (SI_CHANGE_FIELD 0) or what the
-// field names (1 SI1, 2 SI2 with its extensions, 3 SI3 and SI4); 4 names nothing.
-void SiAcquisition(u8 vp_ChangeField) {
-  u16 mask = 0;
-  u8 acq = 0;
-  switch (vp_ChangeField) {
-    case 0:
-      mask =
-          RRM_SI_SI1 | RRM_SI_SI2 | RRM_SI_SI3 | RRM_SI_SI4 | (rrm40_27Si7And8Present() ? RRM_SI_SI7 | RRM_SI_SI8 : 0);
-      acq = 3;
-      break;
-    case 1:
-      mask = RRM_SI_SI1;
-      acq = 4;
-      break;
-    case 2:
-      mask = RRM_SI_SI2;
-      acq = 5;
-      break;
-    case 3:
-      mask = RRM_SI_SI3 | RRM_SI_SI4 | (rrm40_27Si7And8Present() ? RRM_SI_SI7 | RRM_SI_SI8 : 0);
-      acq = 4;
-      break;
-    default:
-      return;
-  }
-  rrm40_25SetAcqFlag(acq);
-  v_rrm_sysinfo_Flags = static_cast<u16>(v_rrm_sysinfo_Flags | mask);
-  rrm71_09CrePackSiDecodeReq(
-      1, static_cast<u16>(v_rrm_sysinfo_Flags | (v_rrm_PSI_1_13_RECEIPT ? 0 : rrm40_Si13PositionBits())));
-  v_rrm_PsiOnPbcch = 2;
-}
-
 // A new PBCCH (or none any more): the cell's packet system information is read afresh.
 t_RtkState LeaveForNewPbcch(const t_Psi13MsgType& vp_P, const u8* pp_Msg) {
   rrm40_65SavePsi13(vp_P, pp_Msg);
@@ -210,6 +177,8 @@ void rrm40_65SavePsi13(const t_Psi13MsgType& vp_P, const u8* pp_Msg) {
   std::memcpy(s_rrm_SysInfoBit.a_SiPsi13, pp_Msg, kForwardedLen);
   v_rrm_BcchChangeMark = vp_P.BcchChangeMark & 0x07;
   v_rrm_SiChangeField = vp_P.SiChangeField & 0x0F;
+  // The PSI13's GPRS mobile allocation is entry 0 (MA_NUMBER 14) of the MA table, as SI13's.
+  if (vp_P.Si13ChangeFlag) rrm57_46StoreGprsMobileAllocation(&vp_P.s_ChgMarkGprsMAStructType);
   T_cell_info* c = p_rrm_CampedCellPtr;
   if (c != nullptr) c->PbcchPresentFlag = vp_P.PbcchPresentFlag ? 1 : 0;
   if (!vp_P.PbcchPresentFlag) {
@@ -219,41 +188,16 @@ void rrm40_65SavePsi13(const t_Psi13MsgType& vp_P, const u8* pp_Msg) {
     v_rrm_SpgcCcchSup = n.SpgcCcchSup & 1;
     v_rrm_PriorityAccessThr = n.PriorityAccessThr & 0x07;
     v_rrm_NetworkContolOrder = n.NetworkControlOrder & 0x03;
-    const t_GprsCellOptionsType& o = n.s_GprsCellOptions;
-    v_rrm_NMO = o.NMO;
-    v_rrm_T3168 = o.T3168;
-    v_rrm_T3192 = o.T3192;
-    v_rrm_DrxTimerMax = o.DrxTimerMax;
-    v_rrm_AccessBurstType = o.AccessBurstType;
-    v_rrm_ControlAckType = o.ControlAckType;
-    v_rrm_BsCvMax = o.BsCvMax;
-    const t_GprsPowerControlParamsType& g = n.s_GprsPowerControlParams;
-    v_rrm_Alpha = g.Alpha;
-    v_rrm_TavgW = g.TAvgW;
-    v_rrm_TavgT = g.TAvgT;
-    v_rrm_PcMeasChan = g.PcMeasChan;
-    v_rrm_NavgI = g.NAvgI;
+    rrm57_43StoreGrpsCellOptions(&n.s_GprsCellOptions);
+    rrm57_44StoreGprsPwrCtrlParameters(&n.s_GprsPowerControlParams);
     if (v_rrm_NetworkContolOrder != oldOrder) rrm83_26CheckMeasurementOrder();
     return;
   }
   v_rrm_Rac = v_rrm_SpgcCcchSup = v_rrm_PriorityAccessThr = v_rrm_NetworkContolOrder = 255;
   const t_PbcchPresentType& pr = vp_P.u_PbcchPresence.s_PbcchPresent;
   v_rrm_Psi1RepeatPeriod = pr.PsiRepeatPeriod;
-  const t_PbcchDescriptionType& d = pr.s_PbcchDescription;
-  v_rrm_Pb = d.Pb;
-  v_rrm_Tsc = d.Tsc & 0x07;
-  v_rrm_ArfcnFlag = d.ArfcnFlag;
-  if (d.ArfcnFlag == 2) {
-    u16 a = static_cast<u16>(d.u_ArfcnVal.Arfcn & 0x3FF);
-    rrm51_33SetPCS1900Bit(&a);
-    v_rrm_ARFCN = a;
-  } else if (d.ArfcnFlag == 3) {
-    v_rrm_MAOI = d.u_ArfcnVal.Maio;
-  }
-  if (c != nullptr) {
-    c->psi1_repeat_period = pr.PsiRepeatPeriod;
-    c->pbcch_location = d.Tn & 0x07;
-  }
+  if (c != nullptr) c->psi1_repeat_period = pr.PsiRepeatPeriod;
+  rrm57_45StorePbcchDescription(&pr.s_PbcchDescription);
 }
 
 // ---- I52 and Gap ---------------------------------------------------------------------------------------------
@@ -268,11 +212,11 @@ t_RtkState rrm40_73HandleForwardedPsi() {
     const u8 stored = v_rrm_BcchChangeMark;
     if (rrm40_MarkIncreasedByMore(stored, p.BcchChangeMark)) {
       StorePsi13(p, f.msg, true);
-      if (!CampedPbcch()) SiAcquisition(0);
+      if (!CampedPbcch()) rrm40_14PartialSiAcq(0);  // everything: SI1 to SI4 and the optional ones
     } else if (rrm40_MarkIncreasedByOne(stored, p.BcchChangeMark)) {
       StorePsi13(p, f.msg, true);
       if (p.SiChangeField >= 1 && p.SiChangeField <= 4) {
-        if (!CampedPbcch()) SiAcquisition(p.SiChangeField);
+        if (!CampedPbcch()) rrm40_14PartialSiAcq(p.SiChangeField);
       } else {
         return rr02_03InitCellRes(16);
       }
@@ -364,12 +308,12 @@ t_RtkState rrm40_87PtrHandleForwardedPsi() {
     RestartPsi113Timers();
     const u8 stored = v_rrm_BcchChangeMark;
     if (rrm40_MarkIncreasedByMore(stored, p.BcchChangeMark)) {
-      if (!CampedPbcch()) SiAcquisition(0);
+      if (!CampedPbcch()) rrm40_14PartialSiAcq(0);  // everything: SI1 to SI4 and the optional ones
       StorePsi13(p, f.msg, false);
       mac06_02RamUpdatePsi13Req(f.msg);
     } else if (rrm40_MarkIncreasedByOne(stored, p.BcchChangeMark)) {
       StorePsi13(p, f.msg, true);
-      if (!CampedPbcch()) SiAcquisition(p.SiChangeField);
+      if (!CampedPbcch()) rrm40_14PartialSiAcq(p.SiChangeField);
       mac06_02RamUpdatePsi13Req(f.msg);
     } else {
       rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);

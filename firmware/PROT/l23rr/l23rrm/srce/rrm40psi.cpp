@@ -308,14 +308,11 @@ void BuildEntry(const Psi2Work& w, const t_GprsMobileAllocationListType& a, t_Ma
   u16 out[RRM_MA_FREQ];
   u8 k = 0;
   if (!g.ArfcnIndexPresentFlag) {
+    // The last bit of MA_BITMAP keeps position 0; the bits that do not fill an octet are kept
+    // right-aligned by the decoder, as in SI13's allocation.
     const t_MaDescriptionType& d = g.u_ArfcnIndex.s_MaDescription;
-    const u8 bits = static_cast<u8>(d.MaLength + 1);
-    // Bit i from the most significant end keeps position MA_LENGTH - i.
-    for (u8 pos = 0; pos < n && pos < bits; ++pos) {
-      const u8 i = static_cast<u8>(d.MaLength - pos);
-      const u8 octet = static_cast<u8>(i / 8);
-      if (octet < RRM_CSN_MA_BITMAP && (d.MaBitmap[octet] & (0x80 >> (i % 8)))) out[k++] = freq[pos];
-    }
+    for (u8 pos = 0; pos < n; ++pos)
+      if (rrm57_MaBitmapKeeps(&d, pos)) out[k++] = freq[pos];
   } else {
     const t_ArfcnIndexListType& x = g.u_ArfcnIndex.s_ArfcnIndexListType;
     const u8 nx = std::min<u8>(x.ArfcnIndexLen, RRM_CSN_ARFCN_INDEX);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "board/net_cell.h"
@@ -266,6 +267,49 @@ TEST(RrGprsAcquisition, AnRflNamedButNeverSuppliedIsSkipped) {
   ASSERT_EQ(t.NumEntries, 1);
   EXPECT_EQ(t.Entry[0].MaNumber, 3);
   EXPECT_EQ(t.Entry[0].NbFreq, 0);
+}
+
+// A PSI2 with RFL 6 holding ARFCN 10..19 (variable bit map format, 04.08 10.5.2.13.7: ORIG-ARFCN
+// 10 and RRFCN 1..9), a cell allocation naming it and one GPRS mobile allocation (MA_NUMBER 5,
+// HSN 3) given by MA_LENGTH 9 and a 10-bit MA_BITMAP (04.60 12.10a).
+Bits Psi2WithMaBitmap(const std::string& bitmap) {
+  Bits b = Psi2Head(0, 0, 0);
+  b.s("0").s("0");
+  b.s("1").f(6, 4).f(1, 4).f(0x8E, 8).f(10 >> 1, 8).f(0x7F, 8).f(0xC0, 8).s("0");
+  b.s("1").f(6, 4).s("0");
+  b.s("1").f(5, 4).f(3, 6).s("0").s("0").f(static_cast<std::uint32_t>(bitmap.size() - 1), 6).s(bitmap).s("0");
+  b.s("0");
+  return b;
+}
+
+TEST(RrGprsAcquisition, MaBitmapWhoseLengthIsNoWholeNumberOfOctetsKeepsItsLastBits) {
+  // 04.60 12.10a: the first MA_BITMAP bit stands for ARFCN index MA_LENGTH, the last for index
+  // 0; the indices count the reference list's carriers in increasing ARFCN order.
+  struct Case {
+    const char* bitmap;
+    std::vector<u16> ma;
+  };
+  const Case cases[] = {
+      {"1000000011", {10, 11, 19}}, {"0100000010", {11, 18}},
+      {"0000000001", {10}},         {"1111111111", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"0000000100", {12}},
+  };
+  Rig rig;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitmap);
+    t_GprsMATable t{};
+    rig.in_task([&t, &c] {
+      s_rrm_GprsMATable = t_GprsMATable{};
+      ASSERT_EQ(Save(Psi2WithMaBitmap(c.bitmap)), 1);
+      rrm40_31StorePsi2();
+      t = s_rrm_GprsMATable;
+    });
+    ASSERT_EQ(t.NumEntries, 1);
+    EXPECT_EQ(t.Entry[0].MaNumber, 5);
+    EXPECT_EQ(t.Entry[0].HSN, 3);
+    ASSERT_EQ(t.Entry[0].NbFreq, c.ma.size());
+    EXPECT_EQ(std::vector<u16>(t.Entry[0].FreqList, t.Entry[0].FreqList + t.Entry[0].NbFreq), c.ma);
+  }
 }
 
 TEST(RrGprsAcquisition, PriorityAccessThresholdAcrossTwoAndThreeChangesMmParameters) {

@@ -6,7 +6,10 @@
 // supervision; an unchanged PSI13 in I52 keeps the PCCCH idle mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "csn1_bits.h"
@@ -18,6 +21,7 @@
 #include "rrm40nbr.h"
 #include "rrm81gres.h"
 #include "rrm83meas.h"
+#include "rrm57sys.h"
 #include "rrm_celldb.h"
 #include "rrm_task_rig.h"
 #include "rrmcsn1.h"
@@ -224,6 +228,47 @@ TEST(RrGprsForwardedPsi, TransferPsi13WithoutPbcchTakesItsValuesAndTellsTheMac) 
   EXPECT_EQ(v_rrm_AcqInProgress, 4);  // SI1 read again
   EXPECT_EQ(v_rrm_sysinfo_Flags & RRM_SI_SI1, RRM_SI_SI1);
   EXPECT_EQ(rig.sent_to(16, RR_ACT_IND).size(), 1u);  // the RAC changed
+}
+
+// PSI13 (04.60 11.2.25) without PBCCH carrying SI13_CHANGE_MARK 2 and a GPRS mobile allocation
+// (12.10a: HSN 7, no RFL list, MA_LENGTH and MA_BITMAP over the cell allocation).
+Bits Psi13WithMa(u8 bcch_mark, u8 change_field, const std::string& bitmap) {
+  Bits b;
+  b.f(csn1_bits::kMtPsi13, 6).f(0, 2).f(bcch_mark, 3).f(change_field, 4);
+  b.s("1").f(2, 2).f(7, 6).s("0").s("0").f(static_cast<u32>(bitmap.size() - 1), 6).s(bitmap);
+  b.s("0").f(0x9A, 8).f(0, 1).f(6, 3).f(0, 2);
+  b.f(1, 2).f(2, 3).f(3, 3).f(4, 3).f(1, 1).f(0, 1).f(10, 4).s("0").s("0");
+  b.f(11, 4).f(20, 5).f(21, 5).f(1, 1).f(13, 4);
+  b.s("0");
+  return b;
+}
+
+TEST(RrGprsForwardedPsi, TransferPsi13WithAnAllocationRebuildsMaEntry14AsSi13Does) {
+  Rig rig(s_rrm_Ptr, false);
+  rig.in_task([] {
+    std::fill(std::begin(s_rrm_CellChannelDesc.rf_cell_channels), std::end(s_rrm_CellChannelDesc.rf_cell_channels),
+              RRM_NO_ARFCN);
+    const u16 ca[] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
+    std::copy(std::begin(ca), std::end(ca), s_rrm_CellChannelDesc.rf_cell_channels);
+    s_rrm_GprsMATable = t_GprsMATable{};
+  });
+  // BCCH_CHANGE_MARK up by one, SI_CHANGE_FIELD 4 (nothing more to read on the BCCH).
+  rig.forward(Psi13WithMa(5, 4, "1000000011"));
+  const t_GprsMATable t = s_rrm_GprsMATable;
+  ASSERT_EQ(t.NumEntries, 1);
+  EXPECT_EQ(t.Entry[0].MaNumber, 14);
+  EXPECT_EQ(t.Entry[0].HSN, 7);
+  // The last bit stands for the first carrier of the cell allocation, the first for the tenth.
+  ASSERT_EQ(t.Entry[0].NbFreq, 3);
+  EXPECT_EQ(t.Entry[0].FreqList[0], 20);
+  EXPECT_EQ(t.Entry[0].FreqList[1], 30);
+  EXPECT_EQ(t.Entry[0].FreqList[2], 110);
+  EXPECT_EQ(v_rrm_Si13ChangeMark, 2);
+  EXPECT_EQ(v_rrm_BcchChangeMark, 5);
+  EXPECT_EQ(v_rrm_T3168, 2);
+  EXPECT_EQ(v_rrm_BsCvMax, 10);
+  EXPECT_EQ(v_rrm_Alpha, 11);
+  EXPECT_EQ(s_mac_LastHandOver.v_Calls[2], 1);
 }
 
 TEST(RrGprsForwardedPsi, Psi13FixtureReadsTheSameInTshark) {

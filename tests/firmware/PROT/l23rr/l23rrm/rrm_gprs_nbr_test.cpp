@@ -635,6 +635,26 @@ TEST(RrGprsIdleMeasurements, UnderNc2InReadyTheNetworkDecidesTheReselection) {
   }
 }
 
+// A packet-idle measurement that reaches RR in Idl (layer 1 still in packet idle while RR went
+// back to GSM idle) is stored as in I51, not dropped.
+TEST(RrGprsIdleMeasurements, InIdlThePacketIdleMeasurementIsStoredAsInI51) {
+  Rig rig(s_rrm_Idl);
+  rig.in_task([] {
+    Cells({80});
+    T_cell_info& s = a_rrm_CellList[0];
+    s.rx_level = 40;
+    s.rxlev_access_min = 6;
+    s.priority_class = 0;
+    s.hcs_thr = 255;
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+    v_rrm_PlmnsPermitted = 0xFF;
+  });
+  rig.send(kL1, kRr, PH_PACK_MEAS_IND, PackMeasInd(30, 80, 20));
+  rig.settle();
+  EXPECT_LT(a_rrm_CellList[0].rx_level, 40) << "the serving level of 30 was taken in";
+  EXPECT_GE(a_rrm_CellList[0].rx_level, 30);
+}
+
 TEST(RrGprsIdleMeasurements, ExtendedReportingPeriodAsksForTheMeasurement) {
   Rig rig(s_rrm_I52);
   rig.in_task([] {
