@@ -154,7 +154,9 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-NetCell::NetCell(Air& air) : air_(air) {
+NetCell::NetCell(Air& air) : air_(air) { serve_downlink(); }
+
+void NetCell::serve_downlink() {
   air_.set_downlink([this](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                            AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
     auto b = block(arfcn, ts, fn, kind);

@@ -59,13 +59,7 @@ NetDedicated::~NetDedicated() {
   air_.set_uplink(nullptr);
   air_.set_capture_tagger(nullptr);
   // The cell's own blocks again.
-  NetCell* n = &net_;
-  air_.set_downlink([n](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
-                        AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
-    auto b = n->block(a, ts, fn, kind);
-    if (!b) return std::nullopt;
-    return std::vector<std::uint8_t>(b->begin(), b->end());
-  });
+  net_.serve_downlink();
 }
 
 // ---- Places ----------------------------------------------------------------------------------------

@@ -14,14 +14,15 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/memory_map.h"
+#include "dsp_port.h"
 #include "hw.h"
 
 namespace {
 
-using Words = std::vector<std::uint16_t>;
-constexpr std::uint32_t kTo = board::map::kDspPortBase + board::Dsp::kToDsp;
-constexpr std::uint32_t kFrom = board::map::kDspPortBase + board::Dsp::kFromDsp;
-constexpr std::uint32_t kStatus = board::map::kDspPortBase + board::Dsp::kStatus;
+using dsp_port::kStatus;
+using dsp_port::put;
+using dsp_port::take;
+using dsp_port::Words;
 constexpr std::uint16_t kArfcn = 62;
 constexpr std::uint8_t kPdchTs = 2;
 
@@ -66,14 +67,6 @@ class DspGprs : public ::testing::Test {
     board::air_board().clear();
   }
   board::Dsp& d() { return board::dsp_board(); }
-  void put(const Words& w) {
-    for (std::uint16_t x : w) hw_write16(kTo, x);
-  }
-  Words take() {
-    Words out;
-    while (hw_read8(kStatus) & 2) out.push_back(hw_read16(kFrom));
-    return out;
-  }
   void boot() {
     auto block = [](std::uint16_t id, std::size_t n) {
       Words b(n, 0x1234);

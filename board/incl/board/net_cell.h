@@ -139,6 +139,9 @@ class NetCell {
   // Attaches to an environment: the cells enter it (add) and its downlink is this source.
   explicit NetCell(Air& air);
   ~NetCell();
+  // The cell's own blocks on the air's downlink again (as at construction), after a channel that
+  // served its own blocks ends.
+  void serve_downlink();
   NetCell(const NetCell&) = delete;
   NetCell& operator=(const NetCell&) = delete;
 

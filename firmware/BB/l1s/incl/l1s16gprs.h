@@ -228,6 +228,11 @@ void l1s14_1PackFullCcchAccessBurst();
 void l1s14_2RxCcchInPackFullCcch(u8 vp_Skip);
 void l1s14_3RxDecCcchInPackFullCcch(u8 vp_Skip);
 void l1s14_5TxSingleUlBlock();
+// The idle single block's carrier from its mobile allocation (next frame's if so ordered); false, with
+// pp_Freq unchanged, while the block has no allocation.
+bool l1s14_SingleBlockArfcn(u16* pp_Freq);
+// The single block's mobile allocation goes back to its pool and leaves the list.
+void l1s14_ReleaseSingleMa();
 void l1s14_6ReadNeighBCCH();
 // Access-burst power: PMAX limited to the band's GMSK range, ordered for the access bursts.
 void l1s13_37SetRachPower(u8 vp_Pmax, u8 vp_FreqBand);
@@ -321,6 +326,8 @@ void l1s16_34CheckRxOverlap(u16 vp_Start);
 bool l1s17_5DetectEmptyPaging();
 // The PSI just decoded on the PBCCH leaves the set still to read.
 void l1s17_12MarkDecodedPsi();
+// A decoded PBCCH block (vp_Bfi: its bad-frame flag) counted and sent on to L1A, or reported lost.
+void l1s17_PbcchBlockDone(u8 vp_Bfi);
 // Reads the decoded serving block (frequency and time loops; the gain: 0 BCCH carrier, 1 other, 2 PBCCH).
 const t_dsp_Rx_NB_Decode& l1s17_2RxNbDecodeCcch(u8 vp_Agc);
 // A decoded paging block to the MAC (52-multiframe modes) or to L1A unless empty (1: empty, not sent).

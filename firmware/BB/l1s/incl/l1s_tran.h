@@ -209,6 +209,10 @@ extern t_dsp_RxParam s_l1s_RxSignal;
 // Burst and block bookkeeping of the result handling.
 void l1s17_13FoiToiHandling(const t_dsp_Rx_NB_Info& r);
 void l1s17_14DecodeFoiToiHandling(const t_dsp_Rx_NB_Decode& r);
+// The gain of a PDCH burst's carrier (vp_C0: the BCCH carrier's, else the cell's PDCH gain) after its level.
+void l1s15_AdjustPdchAgc(bool vp_C0, s16 vp_Power);
+// A decoded PDCH block read from the DSP, its frequency and time offsets and its carrier's gain taken.
+t_dsp_Rx_NB_Decode l1s15_ReadPdchBlock(bool vp_C0);
 void l1s66_8AddPowerLevelForBlVar(s16 vp_Level, u8 vp_NotC0, u8 vp_Slot);
 void l1s66_9CalculateBlVar(u8 vp_Slot);
 // The ignored FCH search result of the 51-multiframe packet modes (code 116 + 183).

@@ -45,44 +45,33 @@ void NextCbchBlock() {
   }
 }
 
-void CbchBurst(bool vp_Last) {
-  t_seq_global& g = s_l1s_Gl;
+// One burst of an idle-mode block on the carrier already in vp_Rx: its band and gain (the BCCH
+// carrier's or the other carriers'), handed to the DSP with its result awaited as vp_Code.
+void RxIdleBurst(t_dsp_RxParam& vp_Rx, bool vp_Last, u32 vp_Code) {
+  const t_seq_global& g = s_l1s_Gl;
   t_IDLE_local& idle = s_l1s_Lo.idle;
+  vp_Rx.FreqBand = l1s8_BandOfArfcn(vp_Rx.Freq);
+  vp_Rx.Agc = vp_Rx.Freq == g.c0_arfcn ? g.c0_agc : g.cn_agc;
+  vp_Rx.BurstNumber = idle.Burst;
+  vp_Rx.CCH_decoder = vp_Last;
+  dsp5_1CtrlRxNormalBurst(&vp_Rx);
+  l1s56_17L1sExpect(vp_Code, &vp_Rx);
+  ++idle.Burst;
+}
+
+void CbchBurst(bool vp_Last) {
+  const t_seq_global& g = s_l1s_Gl;
   const u16 v_Arfcn = g.calc_freq != nullptr ? g.calc_freq() : g.c0_arfcn;
   const bool v_Bcch = v_Arfcn == g.c0_arfcn;
   s_l1s_Cbch.Freq = v_Arfcn;
-  s_l1s_Cbch.FreqBand = l1s8_BandOfArfcn(v_Arfcn);
-  s_l1s_Cbch.Agc = v_Bcch ? g.c0_agc : g.cn_agc;
-  s_l1s_Cbch.BurstNumber = idle.Burst;
-  s_l1s_Cbch.CCH_decoder = vp_Last;
-  dsp5_1CtrlRxNormalBurst(&s_l1s_Cbch);
-  l1s56_17L1sExpect(vp_Last ? (v_Bcch ? 105u : 106u) : (v_Bcch ? 103u : 104u), &s_l1s_Cbch);
-  ++idle.Burst;
+  RxIdleBurst(s_l1s_Cbch, vp_Last, vp_Last ? (v_Bcch ? 105u : 106u) : (v_Bcch ? 103u : 104u));
 }
 
 void SingleBurst(bool vp_Last) {
-  t_seq_global& g = s_l1s_Gl;
-  t_IDLE_local& idle = s_l1s_Lo.idle;
-  const t_ma_list* ma = s_l1s_Gprs.ma_list[idle.single_idx_ma_list % L1S_MA_LISTS];
   t_dsp_RxParam& s = s_l1s_SingleDl;
-  if (ma != nullptr) {
-    s.Freq = idle.single_add_one_frame ? l1s16_29CalcArfcnNextFrame(ma, idle.single_maio, idle.single_hsn)
-                                       : l1s66_19CalcArfcn(ma, idle.single_maio, idle.single_hsn);
-  }
-  s.FreqBand = l1s8_BandOfArfcn(s.Freq);
-  const bool v_Bcch = s.Freq == g.c0_arfcn;
-  s.Agc = v_Bcch ? g.c0_agc : g.cn_agc;
-  s.BurstNumber = idle.Burst;
-  s.CCH_decoder = vp_Last;
-  dsp5_1CtrlRxNormalBurst(&s);
-  l1s56_17L1sExpect(vp_Last ? (v_Bcch ? 90u : 91u) : (v_Bcch ? 103u : 89u), &s);
-  ++idle.Burst;
-}
-
-void ReleaseSingleMa() {
-  t_ma_list*& ma = s_l1s_Gprs.ma_list[s_l1s_Lo.idle.single_idx_ma_list % L1S_MA_LISTS];
-  if (ma != nullptr) RtkReleaseMemory(ma);
-  ma = nullptr;
+  l1s14_SingleBlockArfcn(&s.Freq);
+  const bool v_Bcch = s.Freq == s_l1s_Gl.c0_arfcn;
+  RxIdleBurst(s, vp_Last, vp_Last ? (v_Bcch ? 90u : 91u) : (v_Bcch ? 103u : 89u));
 }
 
 }  // namespace
@@ -92,35 +81,7 @@ void l1s11_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
   t_seq_global& g = s_l1s_Gl;
   t_IDLE_local& idle = s_l1s_Lo.idle;
   const t_CBCH_params& p = pp_Req->CBCH_params;
-  // The schedule map and the hopping list come from the air (GSM 04.12 schedule message, 04.08 CBCH
-  // description): an index beyond slot 49, an empty map or an unusable list are refused without a read.
-  const bool v_Empty = p.slot0_15 == 0 && p.slot16_31 == 0 && p.slot32_47 == 0 && (p.slot48 & 1) == 0;
-  if (p.index > 48 || v_Empty || (pp_Req->ma.length & 0xFF) == 0 || (pp_Req->ma.length & 0xFF) > L1_MA_MAX) {
-    l1s_Defense(DIN_NON_BLOCKING_ERROR, L1S_CODE_CBCH_REFUSED);
-    return;
-  }
-  idle.cbch_slot0_48[0] = p.slot0_15;
-  idle.cbch_slot0_48[1] = p.slot16_31;
-  idle.cbch_slot0_48[2] = p.slot32_47;
-  idle.cbch_slot0_48[3] = static_cast<u16>(p.slot48 & 1);
-  idle.cbch_index = p.index == 0 ? 48 : static_cast<u8>(p.index - 1);
-  if (p.slot0_15 == 0xFFFF && p.slot16_31 == 0xFFFF && p.slot32_47 == 0xFFFF && (p.slot48 & 1)) {
-    idle.cbch_end_slot = 255;
-  } else {
-    u8 v_Last = 0;
-    for (u8 i = 0; i < 49; ++i)
-      if (idle.cbch_slot0_48[i / 16] & (1u << (i % 16))) v_Last = i;
-    idle.cbch_end_slot = v_Last;
-    if (v_Last < p.index) {
-      // The schedule's last slot before its first: a message the network cannot have sent.
-      l1s_Defense(DIN_NON_BLOCKING_ERROR, L1S_CODE_CBCH_END_SLOT);
-      return;
-    }
-  }
-  l1s8_0HoppingInit(&pp_Req->ma);
-  idle.cbch_block = 0;
-  s_l1s_Cbch.Tsc = p.tsc;
-  s_l1s_Cbch.Start = static_cast<s16>(625 * p.timeslot);
+  if (!l1s1_CbchScheduleTake(pp_Req, L1S_CODE_CBCH_REFUSED, L1S_CODE_CBCH_END_SLOT)) return;
   s_l1s_Cbch.CmiBuffId = 1;
   const s32 v_Sleep =
       408 * l1s1_4IdleSmscbSlotDist() - (g.fn_mod42432 % 408) + ((p.channel_type & 8) ? 8 : 32) + Elapsed();
@@ -283,7 +244,7 @@ void l1s11_SingleBlockStep(u8 vp_Action) {
       idle.AwakeCounter = 1;
       idle.Burst = 0;
       idle.Sleep[9] = L1S_NEVER;
-      ReleaseSingleMa();
+      l1s14_ReleaseSingleMa();
       if (s_l1s_SingleDl.Start > L1S_LATE_START) l1s16_34CheckRxOverlap(static_cast<u16>(s_l1s_SingleDl.Start));
       BothQueues();
       l1s11_0IdleBuildMinSleepTime();

@@ -388,24 +388,25 @@ void l1s14_6ReadNeighBCCH() {
   }
 }
 
-namespace {
-// The single block's mobile allocation goes back to its pool and leaves the list.
 void l1s14_ReleaseSingleMa() {
   t_ma_list*& ma = s_l1s_Gprs.ma_list[s_l1s_Lo.idle.single_idx_ma_list % L1S_MA_LISTS];
   if (ma != nullptr) RtkReleaseMemory(ma);
   ma = nullptr;
 }
-}  // namespace
+
+bool l1s14_SingleBlockArfcn(u16* pp_Freq) {
+  const t_IDLE_local& idle = s_l1s_Lo.idle;
+  const t_ma_list* ma = s_l1s_Gprs.ma_list[idle.single_idx_ma_list % L1S_MA_LISTS];
+  if (ma == nullptr) return false;
+  *pp_Freq = idle.single_add_one_frame ? l1s16_29CalcArfcnNextFrame(ma, idle.single_maio, idle.single_hsn)
+                                       : l1s66_19CalcArfcn(ma, idle.single_maio, idle.single_hsn);
+  return true;
+}
 
 void l1s14_5TxSingleUlBlock() {
   t_IDLE_local& idle = s_l1s_Lo.idle;
-  const t_ma_list* ma = s_l1s_Gprs.ma_list[idle.single_idx_ma_list % L1S_MA_LISTS];
   t_dsp_TxParam& s = s_l1s_Single;
-  if (ma != nullptr) {
-    s.Freq = idle.single_add_one_frame ? l1s16_29CalcArfcnNextFrame(ma, idle.single_maio, idle.single_hsn)
-                                       : l1s66_19CalcArfcn(ma, idle.single_maio, idle.single_hsn);
-    s.FreqBand = l1s8_BandOfArfcn(s.Freq);
-  }
+  if (l1s14_SingleBlockArfcn(&s.Freq)) s.FreqBand = l1s8_BandOfArfcn(s.Freq);
   switch (s.BurstNumber) {
     case 0:
       s_l1s_SetPwr.TS_nb = 1;

@@ -198,24 +198,12 @@ void PbcchBurst(bool vp_C0) {
   t_dsp_Rx_NB_Info r = Result().rxnbinfo;
   dsp5_4ReadRx_NB_Info(&r);
   l1s17_13FoiToiHandling(r);
-  s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
-  agc = l1s55_0AdjustAgc(r.PowerMeasure, agc, 8);
+  l1s15_AdjustPdchAgc(vp_C0, r.PowerMeasure);
 }
 
 void PbcchBlock(bool vp_C0) {
-  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
-  dsp5_5ReadRx_NB_Decode(&r);
-  l1s17_14DecodeFoiToiHandling(r);
-  s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
-  agc = l1s55_0AdjustAgc(r.PowerMeasure, agc, 8);
-  if (r.Bfi == 0) {
-    ++s_l1s_Dbg.BcchS_OK;
-    l1s9_30SendMpPackRxPbcchInd();
-    l1s17_12MarkDecodedPsi();
-  } else {
-    ++s_l1s_Dbg.BcchS_KO;
-    l1s9_26SendMpPackErrorInd(32);
-  }
+  const t_dsp_Rx_NB_Decode r = l1s15_ReadPdchBlock(vp_C0);
+  l1s17_PbcchBlockDone(r.Bfi);
   t_scell_queue_var& s = Scell();
   const s16 d = l1s16_22IdlePbcchDist();
   if (d == L1S_NEVER) {
@@ -229,6 +217,19 @@ void PbcchBlock(bool vp_C0) {
 }
 
 }  // namespace
+
+void l1s15_AdjustPdchAgc(bool vp_C0, s16 vp_Power) {
+  s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
+  agc = l1s55_0AdjustAgc(vp_Power, agc, 8);
+}
+
+t_dsp_Rx_NB_Decode l1s15_ReadPdchBlock(bool vp_C0) {
+  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  l1s17_14DecodeFoiToiHandling(r);
+  l1s15_AdjustPdchAgc(vp_C0, r.PowerMeasure);
+  return r;
+}
 
 // ---- Countdowns and slot attributes ------------------------------------------------------------------
 void l1s65_PbcchCountdown() {
@@ -446,11 +447,7 @@ void l1s15_23NcellQueueIdleFrame() {
   if (m == nullptr) return;
   switch (m->s_MsgHeader.s_FsmHeader.v_OperationType) {
     case MP_rx_FCH_req:
-      if (g.FCH_search_active) {
-        s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 120);
-        dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-        g.queue_idx[1] = 0;
-      }
+      if (g.FCH_search_active) l1s4_StopNeighbourFch();
       return;
     case MP_rx_SCH_req: {
       const t_rx_SCH_req& r = m->schreq;

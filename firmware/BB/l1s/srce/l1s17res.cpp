@@ -73,15 +73,7 @@ void BaMeasurement(bool vp_Serving52, bool vp_EndOfList) {
 
 void PbcchBlock() {
   t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
-  const t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
-  if (r.Bfi == 0) {
-    ++s_l1s_Dbg.BcchS_OK;
-    l1s9_30SendMpPackRxPbcchInd();
-    l1s17_12MarkDecodedPsi();
-  } else {
-    ++s_l1s_Dbg.BcchS_KO;
-    l1s9_26SendMpPackErrorInd(32);
-  }
+  l1s17_PbcchBlockDone(Result().rxnbdecode.Bfi);
   s16 d = l1s16_22IdlePbcchDist();
   if (d != L1S_NEVER) {
     d = static_cast<s16>(d + p.OldSleepCounter - s_l1s_Gl.SleepCounter);
@@ -161,6 +153,17 @@ void OtherCarrierBlock(u16 vp_Code) {
 }
 
 }  // namespace
+
+void l1s17_PbcchBlockDone(u8 vp_Bfi) {
+  if (vp_Bfi == 0) {
+    ++s_l1s_Dbg.BcchS_OK;
+    l1s9_30SendMpPackRxPbcchInd();
+    l1s17_12MarkDecodedPsi();
+  } else {
+    ++s_l1s_Dbg.BcchS_KO;
+    l1s9_26SendMpPackErrorInd(32);
+  }
+}
 
 // The ignored FCH search of code 116 (299): its second window's result is
 // consumed on the same rule as the treated one.

@@ -329,8 +329,7 @@ u8 l1s1_4IdleSmscbSlotDist() {
   return 1;
 }
 
-void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
-  t_seq_global& g = s_l1s_Gl;
+bool l1s1_CbchScheduleTake(const t_CBCH_read_req* pp_Req, u32 vp_Refused, u32 vp_EndSlot) {
   t_IDLE_local& idle = s_l1s_Lo.idle;
   const t_CBCH_params& p = pp_Req->CBCH_params;
   // The slot map and the hopping list come from the air (GSM 04.12 schedule
@@ -338,8 +337,8 @@ void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
   // unusable MA list are refused without a read.
   const bool v_Empty = p.slot0_15 == 0 && p.slot16_31 == 0 && p.slot32_47 == 0 && (p.slot48 & 1) == 0;
   if (p.index > 48 || v_Empty || (pp_Req->ma.length & 0xFF) == 0 || (pp_Req->ma.length & 0xFF) > L1_MA_MAX) {
-    l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x13010502);
-    return;
+    l1s_Defense(DIN_NON_BLOCKING_ERROR, vp_Refused);
+    return false;
   }
   idle.cbch_slot0_48[0] = p.slot0_15;
   idle.cbch_slot0_48[1] = p.slot16_31;
@@ -354,14 +353,23 @@ void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
       if (idle.cbch_slot0_48[i / 16] & (1u << (i % 16))) v_Last = i;
     idle.cbch_end_slot = v_Last;
     if (v_Last < p.index) {
-      l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x13010500);
-      return;
+      // The schedule's last slot before its first: a message the network cannot have sent.
+      l1s_Defense(DIN_NON_BLOCKING_ERROR, vp_EndSlot);
+      return false;
     }
   }
   l1s8_0HoppingInit(&pp_Req->ma);
   idle.cbch_block = 0;
   s_l1s_Cbch.Tsc = p.tsc;
   s_l1s_Cbch.Start = static_cast<s16>(625 * p.timeslot);
+  return true;
+}
+
+void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  const t_CBCH_params& p = pp_Req->CBCH_params;
+  if (!l1s1_CbchScheduleTake(pp_Req, 0x13010502, 0x13010500)) return;
   const s32 v_Sleep = 408 * l1s1_4IdleSmscbSlotDist() - (g.fn_mod42432 % 408) + ((p.channel_type & 8) ? 8 : 32) +
                       idle.OldSleepCounter - g.SleepCounter;
   if (v_Sleep <= 0) {

@@ -606,6 +606,12 @@ void l1s4_18TchPreIdleFrame() {
   }
 }
 
+void l1s4_StopNeighbourFch() {
+  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 120);
+  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+  s_l1s_Gl.queue_idx[1] = 0;
+}
+
 void l1s4_9TchIdleFrame() {
   t_seq_global& g = s_l1s_Gl;
   t_l1s_NcellOrder* m = l1s_PendingNcell();
@@ -613,10 +619,8 @@ void l1s4_9TchIdleFrame() {
   switch (m->s_MsgHeader.s_FsmHeader.v_OperationType) {
     case MP_rx_FCH_req:
       if (g.FCH_search_active) {
-        s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 120);
-        dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
         g.FCH_search_active = 0;
-        g.queue_idx[1] = 0;
+        l1s4_StopNeighbourFch();
       }
       return;
     case MP_rx_SCH_req: {

@@ -256,16 +256,11 @@ void PtcchBurst(bool vp_C0) {
   t_dsp_Rx_NB_Info r = Result().rxnbinfo;
   dsp5_4ReadRx_NB_Info(&r);
   FoiToi(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi);
-  s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
-  agc = l1s55_0AdjustAgc(r.PowerMeasure, agc, 8);
+  l1s15_AdjustPdchAgc(vp_C0, r.PowerMeasure);
 }
 
 void PtcchBlock(bool vp_C0) {
-  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
-  dsp5_5ReadRx_NB_Decode(&r);
-  l1s17_14DecodeFoiToiHandling(r);
-  s16& agc = vp_C0 ? s_l1s_Gl.c0_agc : P().cr_agc;
-  agc = l1s55_0AdjustAgc(r.PowerMeasure, agc, 8);
+  const t_dsp_Rx_NB_Decode r = l1s15_ReadPdchBlock(vp_C0);
   if (r.Bfi != 0) {
     ++s_l1s_Dbg.Ptcch_KO;
     return;

@@ -26,6 +26,14 @@ void l1s10_BcchCarrierSample(s16 vp_Power, s16 vp_Foi);
 // The frequency offset of the first three bursts after a wake-up, kept for the debug record.
 void l1s10_WakeUpFoi(s16 vp_Foi);
 
+// The CBCH schedule and hopping list of a read order taken into the idle state (the CBCH's training
+// sequence and slot set); a refused order raises vp_Refused or vp_EndSlot and gives false.
+bool l1s1_CbchScheduleTake(const t_CBCH_read_req* pp_Req, u32 vp_Refused, u32 vp_EndSlot);
+
+// The running neighbour FCH search stopped in an idle frame (its window moved past the frame) and its
+// order taken off queue 1.
+void l1s4_StopNeighbourFch();
+
 // One step (67 to 70) of a high-priority neighbour's BCCH block; true once the read is to be ended.
 bool l1s11_HighPrioBcchStep(u8 vp_Step, u8* pp_Burst, u8* pp_Action, u8* pp_ExtBcch);
 

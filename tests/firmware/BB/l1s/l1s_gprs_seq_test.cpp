@@ -26,21 +26,12 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
+#include "l1s_frames.h"
 
 namespace {
 
-void run_frames(unsigned n) {
-  auto& ev = board::the_board().events;
-  ev.run_until(ev.now() + n * board::kCyclesPerFrame);
-}
-
-void set_frame(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  s_l1s_Gl.t1 = static_cast<std::uint16_t>(fn / 1326);
-  s_l1s_Gl.t2 = static_cast<std::uint8_t>(fn % 26);
-  s_l1s_Gl.t3 = static_cast<std::uint8_t>(fn % 51);
-}
+using l1s_frames::run_frames;
+using l1s_frames::set_frame;
 
 struct Job {
   std::uint32_t fn;
@@ -56,20 +47,8 @@ class PacketIdleSeq : public ::testing::Test {
   void SetUp() override {
     // The kernel's pools and mailboxes: the allocations of the PBCCH and PCCCH come from the
     // pools, and the indications for L1A wait in its mailbox (nothing runs the tasks).
-    kh::init({});
-    std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
-    std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
-    std::memset(&s_l1s_Gprs, 0, sizeof s_l1s_Gprs);
-    old_mode = new_mode = mode_nesting = 0;
-    mode_action = 0;
-    l1s16_InitGprsGlobals();
-    l1s6_19InitExpectQueues();
-    std::memset(a_Dsp_ProcId, 0, sizeof a_Dsp_ProcId);
-    DSP7_0InitAll(0);
-    DSP0_3Send();
-    run_frames(1);
-    DSP0_4ResultTreatment();
-    tx_start_ = p_dsp_TxBuffPtr;
+    l1s_frames::reset_gprs();
+    tx_start_ = l1s_frames::start_dsp();
     for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
     p_l1s_GprsIdleResultHook = nullptr;
     jobs_.clear();
@@ -83,15 +62,7 @@ class PacketIdleSeq : public ::testing::Test {
     kh::clear_errors();  // a long run may empty the message pools: later indications are dropped
   }
   // The codes announced since the queues were last emptied, then emptied again.
-  void collect(std::uint32_t fn) {
-    for (std::size_t q = 0; q < L1S_EXPECT_QUEUES; ++q) {
-      const t_expect_code* base = &s_l1s_Gl.ret[q * L1S_EXPECT_SLOTS];
-      for (const t_expect_code* p = base; p < s_l1s_Gl.wret[q]; ++p)
-        if (*p != 0 && *p != 0xFFFF && *p < L1S_EXPECT_CANCELLED) jobs_.push_back({fn, *p});
-    }
-    l1s6_19InitExpectQueues();
-    p_dsp_TxBuffPtr = tx_start_;
-  }
+  void collect(std::uint32_t fn) { l1s_frames::collect(jobs_, fn, tx_start_); }
   // One frame interrupt: the new frame, then what the control loop runs in the mode.
   void frame() {
     v_dpw_FrameInterruptInSleep = 1;

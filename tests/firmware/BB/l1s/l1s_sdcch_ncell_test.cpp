@@ -24,24 +24,15 @@
 #include "error_probe.h"
 #include "l1a_mp.h"
 #include "l1s.h"
+#include "l1s_frames.h"
 
 namespace {
 
 constexpr std::uint16_t kServing = 62, kNeighbour = 66, kBa = 64;
 constexpr std::uint32_t kMf = 40;  // an even 51-multiframe: its frames 10-30 carry no own burst
 
-void run_frames(unsigned n) {
-  auto& ev = board::the_board().events;
-  ev.run_until(ev.now() + n * board::kCyclesPerFrame);
-}
-
-void set_frame(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  s_l1s_Gl.t1 = static_cast<std::uint16_t>(fn / 1326);
-  s_l1s_Gl.t2 = static_cast<std::uint8_t>(fn % 26);
-  s_l1s_Gl.t3 = static_cast<std::uint8_t>(fn % 51);
-}
+using l1s_frames::run_frames;
+using l1s_frames::set_frame;
 
 class SdcchNcell : public ::testing::Test {
  protected:
@@ -50,12 +41,7 @@ class SdcchNcell : public ::testing::Test {
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     l1s6_19InitExpectQueues();
-    std::memset(a_Dsp_ProcId, 0, sizeof a_Dsp_ProcId);
-    DSP7_0InitAll(0);
-    DSP0_3Send();
-    run_frames(1);
-    DSP0_4ResultTreatment();
-    tx_start_ = p_dsp_TxBuffPtr;
+    tx_start_ = l1s_frames::start_dsp();
     for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
     s_l1s_Gl.BaFreq[0] = kBa;
     s_l1s_Gl.ba_length = 1;

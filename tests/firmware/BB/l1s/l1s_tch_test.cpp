@@ -20,18 +20,13 @@
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
+#include "l1s_frames.h"
 
 namespace {
 
 using l1_rig::Rig;
 
-void set_frame(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  s_l1s_Gl.t1 = static_cast<std::uint16_t>(fn / 1326);
-  s_l1s_Gl.t2 = static_cast<std::uint8_t>(fn % 26);
-  s_l1s_Gl.t3 = static_cast<std::uint8_t>(fn % 51);
-}
+using l1s_frames::set_frame;
 
 // GSM 05.02 table 1 (clause 7): the first SACCH frame of a traffic channel in
 // the 104-frame multiframe (its four bursts 26 frames apart), and the idle frame
