@@ -3,9 +3,11 @@
 // results taken, and the codes a frame announced on the expectation queues.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "board/board.h"
@@ -64,6 +66,16 @@ void collect(std::vector<Job>& jobs, std::uint32_t fn, u16* tx_start) {
   }
   l1s6_19InitExpectQueues();
   p_dsp_TxBuffPtr = tx_start;
+}
+
+// The frames, each once and in order, in which one of `codes` was announced.
+template <class Job>
+std::vector<std::uint32_t> frames_with(const std::vector<Job>& jobs, std::initializer_list<std::uint16_t> codes) {
+  std::vector<std::uint32_t> v;
+  for (const Job& j : jobs)
+    if (std::find(codes.begin(), codes.end(), j.code) != codes.end() && (v.empty() || v.back() != j.fn))
+      v.push_back(j.fn);
+  return v;
 }
 
 }  // namespace l1s_frames

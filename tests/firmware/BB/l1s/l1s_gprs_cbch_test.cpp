@@ -59,11 +59,7 @@ class Idle51Blocks : public ::testing::Test {
     for (unsigned i = 0; i < n; ++i) frame();
   }
   std::vector<std::uint32_t> frames_with(std::initializer_list<std::uint16_t> codes) const {
-    std::vector<std::uint32_t> v;
-    for (const Job& j : jobs_)
-      if (std::find(codes.begin(), codes.end(), j.code) != codes.end() && (v.empty() || v.back() != j.fn))
-        v.push_back(j.fn);
-    return v;
+    return l1s_frames::frames_with(jobs_, codes);
   }
   // Packet idle on the 51-multiframe with the paging block 8 of every eighth multiframe only.
   void enter51(std::uint32_t fn) {

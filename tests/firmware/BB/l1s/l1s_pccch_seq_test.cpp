@@ -146,11 +146,7 @@ class PccchSeq : public ::testing::Test {
     for (unsigned i = 0; i < n; ++i) frame();
   }
   std::vector<std::uint32_t> frames_with(std::initializer_list<std::uint16_t> codes) const {
-    std::vector<std::uint32_t> v;
-    for (const Job& j : jobs_)
-      if (std::find(codes.begin(), codes.end(), j.code) != codes.end() && (v.empty() || v.back() != j.fn))
-        v.push_back(j.fn);
-    return v;
+    return l1s_frames::frames_with(jobs_, codes);
   }
   // Packet idle on the 52-multiframe (PBCCH and PCCCH on the BCCH carrier, timeslot 0), then the
   // packet access order: S 0, TX_INT 0, the persistence level and attempts given.
