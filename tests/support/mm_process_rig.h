@@ -19,6 +19,7 @@
 #include "kernel_harness.h"
 #include "l23guf.h"
 #include "l23mm.h"
+#include "l23rrm.h"
 #include "mma_proc.h"
 #include "rtkconf.h"
 
@@ -182,6 +183,40 @@ inline std::string HexOf(const V& b) {
   char x[3];
   for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
   return s;
+}
+
+// IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.
+inline const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+// Its home PLMN as derived from the IMSI: MCC 001, MNC digits 0 1, MNC digit 3 =
+// IMSI digit 6 (0).
+inline const V kCardHome = {0x00, 0x01, 0x10};
+// The cell RR camped on: the card's home PLMN, LAC 0x0001, cell 0x1234.
+inline const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};
+
+// RR's activation confirm (or indication) for that cell.
+inline V ActCnf(bool att, u8 new_cell, u8 nmo) {
+  T_rr_act_cnf c{};
+  std::memcpy(c.rai.lai, kCellLai.data(), 5);
+  const u8 ci[2] = {0x12, 0x34};
+  std::memcpy(&c.cell_identity, ci, 2);
+  c.att = att;
+  c.t3212 = 10;
+  c.new_camped_cell = new_cell;
+  c.network_mode = nmo;
+  c.split_pg_cycle = 255;
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  return V(p, p + sizeof c);
+}
+
+// MM's data reset for the default card, automatic mode, no cell.
+inline void Subscriber(u8 registration_type) {
+  mma3_04InternalInit();
+  v_mma_ImsiLen = static_cast<u8>(kCardImsi.size());
+  std::memcpy(a_mma_Imsi, kCardImsi.data(), kCardImsi.size());
+  std::memcpy(&s_mma_HomePlmn, kCardHome.data(), 3);
+  v_mma_RegMode = 0;
+  v_mma_RegistrationType = registration_type;
+  mma6_33ResetCellInfo();
 }
 
 }  // namespace mm_proc

@@ -12,10 +12,18 @@
 
 #include "power_rig.h"
 #include "rrm.h"
+#include "rtkgener.h"
 
 namespace rrm_task_rig {
 
 inline constexpr std::uint8_t kRrProcess = 3, kGmmProcess = 17;
+
+// RR's instance (its active state is set through it).
+inline t_InstanceCtx* RrInstance() {
+  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRrProcess];
+  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+}
 
 class Rig : public power_rig::Rig {
  public:

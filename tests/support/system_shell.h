@@ -1,10 +1,18 @@
-// A shell command's output for the system tests, and its non-empty lines.
+// A shell command's output for the system tests, its non-empty lines, and a test's own folder.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "board/sim_card.h"
 
 namespace system_shell {
 
@@ -27,5 +35,26 @@ inline std::vector<std::string> lines(const std::string& s) {
     if (!l.empty()) v.push_back(l);
   return v;
 }
+
+// A test with its own folder (the prefix, the process and the test's name) holding the default card
+// profile as sim.txt; the folder is left behind when the test failed.
+class CardDirTest : public ::testing::Test {
+ protected:
+  explicit CardDirTest(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+
+ private:
+  std::string prefix_;
+};
 
 }  // namespace system_shell

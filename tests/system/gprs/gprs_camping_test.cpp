@@ -23,18 +23,9 @@ namespace fs = std::filesystem;
 
 bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
 
-class GprsCamping : public ::testing::Test {
+class GprsCamping : public system_shell::CardDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gprs_camping_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  GprsCamping() : CardDirTest("gprs_camping_") {}
   // One run on a single cell of the given GPRS kind; the handset's output.
   std::string Run(const std::string& gprs) {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=" << gprs
@@ -51,7 +42,6 @@ class GprsCamping : public ::testing::Test {
                                                     "' -T fields " + fields + " 2>/dev/null"));
   }
   std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
-  fs::path dir_;
 };
 
 TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {

@@ -58,18 +58,9 @@ std::string EfData(const std::string& profile, const std::string& ef) {
   return profile.substr(data + 5, line_end - data - 5);
 }
 
-class Register : public ::testing::Test {
+class Register : public system_shell::CardDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("register_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "sim.txt") << board::SimFiles::default_profile();
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  Register() : CardDirTest("register_") {}
   void Net(const std::string& extra) {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
                                        "subscriber card\n"
@@ -90,7 +81,6 @@ class Register : public ::testing::Test {
     return system_shell::lines(
         system_shell::output("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
   }
-  fs::path dir_;
 };
 
 TEST_F(Register, MainRoadAuthenticatesCiphersStoresTheTmsiAndSkipsTheUpdateNextTime) {

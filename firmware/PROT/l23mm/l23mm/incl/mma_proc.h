@@ -110,6 +110,9 @@ t_RtkState mma20_01RrActIndOrCnfOrGetHplmnCnf(t_RtkObject* pp_Obj);
 t_RtkState mma30_05T3212Expired(t_RtkObject* pp_Obj);
 t_RtkState mma30_06T3211Expired(t_RtkObject* pp_Obj);
 t_RtkState mma27_04T3212Expired(t_RtkObject* pp_Obj);
+// Mode III with a GPRS-only service: circuit-switched service left (an IMSI detach first when
+// registered in this LAI with the ATT flag).
+t_RtkState mma27_05LeaveCircuitService();
 
 // ---- Location updating and the network release (mma11lu: mma11, mma12, mma14, mma16, mma17, mma28) ----
 // Set when MM went back to the last accepted PLMN after a failed manual registration.

@@ -801,21 +801,7 @@ t_RtkState mma35_01RrActInd(t_RtkObject* pp_Obj) {
       mma10_11StartLocUpd(MMA_LU_NORMAL);
       return s_mm_WaitRrConLocUpd;
     case 2:
-      if (v_mma_CurrentService != 4) {
-        v_mma_CurrentService = 1;
-        mma2_06StopTimer(MMA_T3211);
-        mma2_06StopTimer(MMA_T3212);
-        if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0) {
-          mma8_05SendMmGmSuspendReq();
-          v_mma_ChkImsidet = 1;
-          mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
-          mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
-          mma2_05StartTimer(MMA_T3220);
-          return s_mm_WaitRrConImsiDet;
-        }
-        mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
-        return s_mm_IdleNoService;
-      }
+      if (v_mma_CurrentService != 4) return mma27_05LeaveCircuitService();
       if (forbidden) {
         mma8_03SendMmGmCellInd();
         return s_mm_IdleLaNotAllow;

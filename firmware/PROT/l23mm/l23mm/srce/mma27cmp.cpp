@@ -28,6 +28,18 @@ const T_rr_act_cnf* ActBody() {
   return reinterpret_cast<const T_rr_act_cnf*>(reinterpret_cast<const u8*>(m) + k_Header);
 }
 
+// The message taken and its cell data stored; false, with vp_Defense reported, when the body is short.
+bool TakeSysInfo(t_RtkObject* pp_Obj, u32 vp_Defense) {
+  Take(pp_Obj);
+  const T_rr_act_cnf* cnf = ActBody();
+  if (cnf == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Defense);
+    return false;
+  }
+  mma3_21CheckSysInfo(cnf);
+  return true;
+}
+
 bool ClassBRequested() { return v_mma_RegAllowedState == 4 || v_mma_RegAllowedState == 5; }
 bool GmmLocUpdPossible() {
   return (v_mma_CurrentService == 4 || v_mma_CurrentService == 5) && v_mma_Nmo == 0 && v_mma_GmmActivated == 1;
@@ -241,14 +253,8 @@ t_RtkState DecideClassB() {
 }  // namespace
 
 t_RtkState mma27_01RrActCnfOrGetHplmnCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1B0100);
-    return nullptr;
-  }
+  if (!TakeSysInfo(pp_Obj, 0x0D1B0100)) return nullptr;
   v_mma_WaitActInd = 0;
-  mma3_21CheckSysInfo(cnf);
   v_mma_SwitchOnPending = 0;
   if ((ClassBRequested() || v_mma_CurrentService == 1) && (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5)) {
     v_mma_WaitActInd = 1;  // the RR_ACT_IND with the cell's mode completes it
@@ -397,13 +403,8 @@ bool NewCell() { return v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2 || v_mm
 
 // The common start of a cell change: the cell data taken; false when the
 // change waits for the cell's network mode.
-bool TakeCell() {
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D1E0400);
-    return false;
-  }
-  mma3_21CheckSysInfo(cnf);
+bool TakeCell(t_RtkObject* pp_Obj) {
+  if (!TakeSysInfo(pp_Obj, 0x0D1E0400)) return false;
   if ((v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) && (ClassBRequested() || v_mma_CurrentService == 1))
     return false;
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
@@ -436,22 +437,6 @@ void LeaveGprs() {
   mma8_03SendMmGmCellInd();
   mma8_01CreateAndSendMmGmDetachReqMsg(1, 0, 0);
   v_mma_CurrentService = 2;
-}
-// Mode III with a GPRS-only service: circuit-switched service is left (an IMSI detach first when
-// registered in this LAI with the ATT flag).
-t_RtkState LeaveCircuitService() {
-  v_mma_CurrentService = 1;
-  StopT3211AndT3212();
-  if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0) {
-    mma8_05SendMmGmSuspendReq();
-    v_mma_ChkImsidet = 1;
-    mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
-    mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
-    mma2_05StartTimer(MMA_T3220);
-    return s_mm_WaitRrConImsiDet;
-  }
-  mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
-  return s_mm_IdleNoService;
 }
 // The GMM location update with its attach first when the previous cell was not in mode I.
 t_RtkState AttachAndGmmLocUpd() {
@@ -506,7 +491,7 @@ t_RtkState IdleUpdatedClassB() {
         mma10_07SendReg();
         return nullptr;
       }
-      return LeaveCircuitService();
+      return mma27_05LeaveCircuitService();
     case 255:
       if (GmmActive()) mma8_04SendMmGmNoCellInd();
       if (forbidden) {
@@ -602,9 +587,23 @@ t_RtkState IdleNotUpdatedClassB() {
 
 }  // namespace
 
+t_RtkState mma27_05LeaveCircuitService() {
+  v_mma_CurrentService = 1;
+  StopT3211AndT3212();
+  if (!mma0_05LaiDiffLastAccepted() && v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAtt != 0) {
+    mma8_05SendMmGmSuspendReq();
+    v_mma_ChkImsidet = 1;
+    mma4_09CreateRrEstMsg(MMA_BUILD_IMSI_DETACH);
+    mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
+    mma2_05StartTimer(MMA_T3220);
+    return s_mm_WaitRrConImsiDet;
+  }
+  mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
+  return s_mm_IdleNoService;
+}
+
 t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  if (!TakeCell()) return nullptr;
+  if (!TakeCell(pp_Obj)) return nullptr;
   if (v_mma_ChkImsidet != 0) {
     StopT3211AndT3212();
     return mma11_12Imsidetach();
@@ -621,13 +620,7 @@ t_RtkState mma30_04RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState mma21_02RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D150200);
-    return nullptr;
-  }
-  mma3_21CheckSysInfo(cnf);
+  if (!TakeSysInfo(pp_Obj, 0x0D150200)) return nullptr;
   // A new cell reported before its GPRS data: its update waits for the same cell's indication.
   if (v_mma_FlagNewCell == 0 && v_mma_CellChangeBeforeSI13Read != 0) {
     v_mma_CellChangeBeforeSI13Read = 0;
@@ -926,13 +919,7 @@ t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState mma18_06RrActIndOrCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D120600);
-    return nullptr;
-  }
-  mma3_21CheckSysInfo(cnf);
+  if (!TakeSysInfo(pp_Obj, 0x0D120600)) return nullptr;
   if (v_mma_FlagNewCell != 3 && v_mma_FlagNewCell != 5 && v_mma_GmmActivated == 1) mma8_03SendMmGmCellInd();
   return nullptr;
 }
@@ -988,13 +975,7 @@ t_RtkState LaNotAllowClassB(bool vp_NewAllowed) {
 }  // namespace
 
 t_RtkState mma19_01RrActIndOrGetHplmnCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D130100);
-    return nullptr;
-  }
-  mma3_21CheckSysInfo(cnf);
+  if (!TakeSysInfo(pp_Obj, 0x0D130100)) return nullptr;
   if (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) return nullptr;  // the mode is not known yet
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
   const bool new_allowed = NewCell() && !ForbiddenLai();
@@ -1086,13 +1067,7 @@ t_RtkState PlmnNotAllowClassB() {
 }  // namespace
 
 t_RtkState mma20_01RrActIndOrCnfOrGetHplmnCnf(t_RtkObject* pp_Obj) {
-  Take(pp_Obj);
-  const T_rr_act_cnf* cnf = ActBody();
-  if (cnf == nullptr) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x0D140100);
-    return nullptr;
-  }
-  mma3_21CheckSysInfo(cnf);
+  if (!TakeSysInfo(pp_Obj, 0x0D140100)) return nullptr;
   UnparkUpdateStatus();
   if (v_mma_FlagNewCell == 3 || v_mma_FlagNewCell == 5) return nullptr;  // the mode is not known yet
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;

@@ -38,6 +38,9 @@ extern u8 v_rrm_PanValsFlag, v_rrm_PanDec, v_rrm_PanInc, v_rrm_PanMax;
 // its type octet) and the SI13 reception bit set; nothing changes when they do not decode.
 void rrm57_40UpdateSysinfo13();
 void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_O);
+// The cell options' network mode, timers, access burst, control acknowledgement and BS_CV_MAX (the
+// previous mode and the PAN values left as they are).
+void rrm57_54StoreCellOptionValues(const t_GprsCellOptionsType* pp_O);
 void rrm57_44StoreGprsPwrCtrlParameters(const t_GprsPowerControlParamsType* pp_P);
 void rrm57_45StorePbcchDescription(const t_PbcchDescriptionType* pp_D);
 // Entry 0 of the MA table (MA_NUMBER 14) from the cell allocation of SI1.

@@ -92,6 +92,10 @@ bool rrm52_02BadFrameBsic();
 bool rrm52_03BadFrameCcchInd();
 bool rrm52_39BadFramePbcchInd();
 bool rrm52_05CcchMsgCorrect();
+// Takes the object in hand (rr_TakeObject); false when it is no whole PH_CCCH_IND, a bad block, or a
+// CCCH message (off the BCCH) shorter than its type needs; else its message type and whether the
+// block came on the BCCH.
+bool rrm52_43TakeCcchMessage(const t_RtkObject* pp_Obj, bool* pp_Bcch, u8* pp_Type);
 bool rrm52_24IndMessageValid(u8 vp_Kind, u16 vp_Op);
 bool rrm52_22DedicatedOk();
 u8 rrm52_23ErrorType();

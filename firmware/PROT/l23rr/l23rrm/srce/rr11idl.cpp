@@ -216,14 +216,12 @@ t_RtkState rrm51_27SysInfo3InMphCcchInd() {
 
 // ---- Idl ------------------------------------------------------------------------------------------------
 t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
-  rr_TakeObject(pp_Obj);
-  const Ph_CcchInd_t* ind = CcchInd();
   // Bad blocks of the serving cell are not counted here: a failing cell is left on PH_ERROR_IND.
-  if (ind == nullptr || rrm52_03BadFrameCcchInd()) return nullptr;
   // A BCCH block is checked as it is stored; a CCCH message by its minimum length.
-  const bool bcch = rrm56_73IsMsgBcch();
-  if (!bcch && !rrm52_05CcchMsgCorrect()) return nullptr;
-  const u8 type = rrm56_29MessageType();
+  bool bcch = false;
+  u8 type = 0;
+  if (!rrm52_43TakeCcchMessage(pp_Obj, &bcch, &type)) return nullptr;
+  const Ph_CcchInd_t* ind = CcchInd();
   if (bcch && !IsSysinfo(type)) return nullptr;
   if (ind->Arfcn != CampedArfcn()) {
     if (IsSysinfo(type)) rrm57_09StoreSysinfo(0, 0);  // a neighbour's system information

@@ -236,12 +236,10 @@ t_RtkState rrm40_01I51HandleSI(u8 vp_Type) {
 // ---- I51 ------------------------------------------------------------------------------------------------------
 
 t_RtkState rr31_01I51_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
-  rr_TakeObject(pp_Obj);
+  bool bcch = false;
+  u8 type = 0;
+  if (!rrm52_43TakeCcchMessage(pp_Obj, &bcch, &type)) return nullptr;
   const Ph_CcchInd_t* ind = CcchInd();
-  if (ind == nullptr || rrm52_03BadFrameCcchInd()) return nullptr;
-  const bool bcch = rrm56_73IsMsgBcch();
-  if (!bcch && !rrm52_05CcchMsgCorrect()) return nullptr;
-  const u8 type = rrm56_29MessageType();
   switch (type) {
     case RRM_MT_SI13:
     case RRM_MT_SI1:

@@ -135,6 +135,19 @@ void PtrPsi1(const t_Psi1MsgType& vp_P, const u8* pp_Msg, bool vp_Forwarded) {
   SteadyPsi1Monitoring(!vp_Forwarded);
 }
 
+// A forwarded PSI1 of the camped PBCCH, decoded into pp_Out; false when it is something else, does
+// not decode, or repeats the PSI1 kept (its timers restarted then).
+bool NewForwardedPsi1(const Forwarded& vp_F, t_Psi1MsgType* pp_Out) {
+  if (vp_F.type != kMtPsi1 || !CampedPbcch()) return false;
+  if (SameAsKeptPsi1(vp_F.msg)) {
+    rrm51_09StartTimer(T_PSI_1_13);
+    rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+    rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
+    return false;
+  }
+  return DecodePsi1(vp_F.msg, pp_Out);
+}
+
 // Changed PSI2 instances (all up to PSI2_COUNT, absent ones null) and PSI3 handed to the MAC.
 void rrm40_66SendChangedPsisToMac() {
   const t_GprsSysInfoBit& s = s_rrm_SysInfoBit;
@@ -228,15 +241,8 @@ t_RtkState rrm40_73HandleForwardedPsi() {
     rrm51_10StopTimer(T_RRM_WAITING_FOR_SI13);
     return nullptr;
   }
-  if (f.type != kMtPsi1 || !CampedPbcch()) return nullptr;
-  if (SameAsKeptPsi1(f.msg)) {
-    rrm51_09StartTimer(T_PSI_1_13);
-    rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
-    rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
-    return nullptr;
-  }
   t_Psi1MsgType p;
-  if (!DecodePsi1(f.msg, &p)) return nullptr;
+  if (!NewForwardedPsi1(f, &p)) return nullptr;
   if (p.s_PccchOrgParams.BsPccRel) {
     StorePsi1(p, f.msg, false);
     StopPsi113Timers();
@@ -328,15 +334,8 @@ t_RtkState rrm40_87PtrHandleForwardedPsi() {
     }
     return nullptr;
   }
-  if (f.type != kMtPsi1 || !CampedPbcch()) return nullptr;
-  if (SameAsKeptPsi1(f.msg)) {
-    rrm51_09StartTimer(T_PSI_1_13);
-    rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
-    rrm51_09StartTimer(T_RRM_DECODE_FULL_BCCH);
-    return nullptr;
-  }
   t_Psi1MsgType p;
-  if (!DecodePsi1(f.msg, &p)) return nullptr;
+  if (!NewForwardedPsi1(f, &p)) return nullptr;
   PtrPsi1(p, f.msg, true);
   return nullptr;
 }

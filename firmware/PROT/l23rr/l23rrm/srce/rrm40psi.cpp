@@ -234,14 +234,8 @@ void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
   if (p_rrm_CampedCellPtr != nullptr) p_rrm_CampedCellPtr->psi1_repeat_period = p.Psi1RepeatPeriod;
   v_rrm_PsiCountLr = p.PsiCountLr;
   v_rrm_PsiCountHr = p.PsiCountHrFlag ? static_cast<u8>(p.PsiCountHr + 1) : 0;
-  const t_GprsCellOptionsType& o = p.s_GprsCellOptions;
-  v_rrm_NMO = o.NMO;  // v_rrm_OldNMO stays the mode last shown (rrm80_20NMOChangeIndNeeded)
-  v_rrm_T3168 = o.T3168;
-  v_rrm_T3192 = o.T3192;
-  v_rrm_DrxTimerMax = o.DrxTimerMax;
-  v_rrm_AccessBurstType = o.AccessBurstType;
-  v_rrm_ControlAckType = o.ControlAckType;
-  v_rrm_BsCvMax = o.BsCvMax;
+  // v_rrm_OldNMO stays the mode last shown (rrm80_20NMOChangeIndNeeded).
+  rrm57_54StoreCellOptionValues(&p.s_GprsCellOptions);
   const t_PrachControlParamsType& r = p.s_PrachControlParams;
   v_rrm_AccessControlClass[0] = static_cast<u8>(r.AccControlClass >> 8);
   v_rrm_AccessControlClass[1] = static_cast<u8>(r.AccControlClass);

@@ -5,6 +5,7 @@
 
 #include "l1a_prim.h"
 #include "rrhdl.h"
+#include "rrm56msg.h"
 #include "rrml1.h"
 
 namespace {
@@ -84,6 +85,15 @@ bool rrm52_03BadFrameCcchInd() {
   if (b == nullptr || b->Bfi != 0) return true;
   rrm52_ResetCellErrors(b->Arfcn, false);
   return false;
+}
+
+bool rrm52_43TakeCcchMessage(const t_RtkObject* pp_Obj, bool* pp_Bcch, u8* pp_Type) {
+  rr_TakeObject(pp_Obj);
+  if (rrm52_03BadFrameCcchInd()) return false;
+  *pp_Bcch = rrm56_73IsMsgBcch();
+  if (!*pp_Bcch && !rrm52_05CcchMsgCorrect()) return false;
+  *pp_Type = rrm56_29MessageType();
+  return true;
 }
 
 bool rrm52_39BadFramePbcchInd() {

@@ -45,18 +45,22 @@ bool rrm57_MaBitmapKeeps(const t_MaDescriptionType* pp_Ma, u8 vp_Position) {
   return MaBitmapBit(*pp_Ma, static_cast<u8>(pp_Ma->MaLength - vp_Position));
 }
 
+void rrm57_54StoreCellOptionValues(const t_GprsCellOptionsType* pp_O) {
+  v_rrm_NMO = pp_O->NMO;
+  v_rrm_T3168 = pp_O->T3168;
+  v_rrm_T3192 = pp_O->T3192;
+  v_rrm_DrxTimerMax = pp_O->DrxTimerMax;
+  v_rrm_AccessBurstType = pp_O->AccessBurstType;
+  v_rrm_ControlAckType = pp_O->ControlAckType;
+  v_rrm_BsCvMax = pp_O->BsCvMax;
+}
+
 void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_O) {
   const t_GprsCellOptionsType& o = *pp_O;
   const bool renew =
       v_rrm_MsMode != 1 && GprsInCell() && (o.ControlAckType != v_rrm_ControlAckType || o.BsCvMax != v_rrm_BsCvMax);
   v_rrm_OldNMO = v_rrm_NMO;
-  v_rrm_NMO = o.NMO;
-  v_rrm_T3168 = o.T3168;
-  v_rrm_T3192 = o.T3192;
-  v_rrm_DrxTimerMax = o.DrxTimerMax;
-  v_rrm_AccessBurstType = o.AccessBurstType;
-  v_rrm_ControlAckType = o.ControlAckType;
-  v_rrm_BsCvMax = o.BsCvMax;
+  rrm57_54StoreCellOptionValues(pp_O);
   v_rrm_PanValsFlag = o.PanTimerFlag;
   if (o.PanTimerFlag) {
     v_rrm_PanDec = o.PanDec;

@@ -75,24 +75,8 @@ std::vector<std::pair<u8, u8>> StateInds(const std::vector<Sent>& sent) {
   return r;
 }
 
-// The cell: MCC 001, MNC 01, LAC 0x0001 (the card's home PLMN).
-const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};
 const V kImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
 const V kTmsi = {0xAA, 0xBB, 0xCC, 0xDD};
-
-V ActCnf(const V& lai, u8 nmo) {
-  T_rr_act_cnf c{};
-  std::memcpy(c.rai.lai, lai.data(), 5);
-  const u8 ci[2] = {0x12, 0x34};
-  std::memcpy(&c.cell_identity, ci, 2);
-  c.att = true;
-  c.t3212 = 10;
-  c.new_camped_cell = 0;
-  c.network_mode = nmo;
-  c.split_pg_cycle = 255;
-  const u8* p = reinterpret_cast<const u8*>(&c);
-  return V(p, p + sizeof c);
-}
 
 // Registered in the cell's location area with a TMSI, idle; circuit-switched
 // service (class-B fields set by the tests that need them).
@@ -346,7 +330,7 @@ TEST(MmConnection, ServiceRejectCausesTakeEffectForTheRequestAndAtTheRelease) {
       EXPECT_EQ(HexOf(V(a_mma_Tmsi, a_mma_Tmsi + 4)), c.tmsi_kept ? "aabbccdd" : "ffffffff");
       Send(PROCESS_RR, RR_RELEASE_IND, {0, 0, 255});
       TakeSent();
-      Send(PROCESS_RR, RR_ACT_IND, ActCnf(kCellLai, c.class_b ? 0 : 1));
+      Send(PROCESS_RR, RR_ACT_IND, ActCnf(true, 0, c.class_b ? 0 : 1));
       sent = TakeSent();
       std::vector<u16> ops = Ops(sent);
       std::erase(ops, RR_NEW_LA_PARAM_REQ);
@@ -1124,7 +1108,7 @@ TEST(MmGmm, ClassBLooksAtTheCellAfterAFailedUpdate) {
       v_mma_UpdateStatus = MMA_NOT_UPDATED;
       v_mma_LuRejCause = 17;  // network failure: a failed attempt
       SetState(s_mm_LocUpdRejected);
-      Send(PROCESS_RR, RR_ACT_IND, ActCnf(kCellLai, c.nmo));
+      Send(PROCESS_RR, RR_ACT_IND, ActCnf(true, 0, c.nmo));
       std::vector<u16> to_gmm;
       for (const Sent& s : TakeSent())
         if (s.to == PROCESS_GMM) to_gmm.push_back(s.op);

@@ -19,24 +19,6 @@ namespace {
 
 using namespace mm_proc;
 
-const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
-const V kCardHome = {0x00, 0x01, 0x10};
-const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};  // 001-01, LAC 1
-
-V ActInd(bool att, u8 new_cell, u8 nmo) {
-  T_rr_act_cnf c{};
-  std::memcpy(c.rai.lai, kCellLai.data(), 5);
-  const u8 ci[2] = {0x12, 0x34};
-  std::memcpy(&c.cell_identity, ci, 2);
-  c.att = att;
-  c.t3212 = 10;
-  c.new_camped_cell = new_cell;
-  c.network_mode = nmo;
-  c.split_pg_cycle = 255;
-  const u8* p = reinterpret_cast<const u8*>(&c);
-  return V(p, p + sizeof c);
-}
-
 constexpr u8 kI = 0, kII = 1, kIII = 2, kNone = 255;
 
 struct Case {
@@ -432,13 +414,7 @@ TEST(MmIdle, ClassBCellChangesFollowTheNetworkMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      mma3_04InternalInit();
-      v_mma_ImsiLen = static_cast<u8>(kCardImsi.size());
-      std::memcpy(a_mma_Imsi, kCardImsi.data(), kCardImsi.size());
-      std::memcpy(&s_mma_HomePlmn, kCardHome.data(), 3);
-      v_mma_RegMode = 0;
-      v_mma_RegistrationType = 0;
-      mma6_33ResetCellInfo();
+      Subscriber(0);
       SetState(c.state);
       v_mma_RegAllowedState = 4;  // class B, both services requested
       v_mma_CurrentService = c.service;
@@ -464,7 +440,7 @@ TEST(MmIdle, ClassBCellChangesFollowTheNetworkMode) {
         v_mma_LastRegMode = 0;
         std::memcpy(&s_mma_ManualPlmn, kCellLai.data(), 3);
       }
-      Send(PROCESS_RR, RR_ACT_IND, ActInd(c.att, c.new_cell, c.nmo));
+      Send(PROCESS_RR, RR_ACT_IND, ActCnf(c.att, c.new_cell, c.nmo));
       const auto sent = TakeSent();
       EXPECT_EQ(Ops(sent), c.sent);
       EXPECT_EQ(State(), c.next);

@@ -38,12 +38,6 @@ namespace {
 
 using namespace mm_proc;
 
-// IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.
-const V kCardImsi = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
-// Its home PLMN as derived from the IMSI: MCC 001, MNC digits 0 1, MNC digit 3 =
-// IMSI digit 6 (0).
-const V kCardHome = {0x00, 0x01, 0x10};
-
 void Register(u8 requested) {
   const V manual = {0, 0, 0};
   SendCapi(CAPI_REG_REGISTRATION_REQ, {{requested, nullptr, 0},
@@ -493,40 +487,17 @@ TEST(MmIndications, NotRegisteredReportsAreSuppressedByCause) {
   }
 }
 
+// A handler that saves the CM request in hand as a request of the given kind (0 normal, 2 emergency).
+template <u8 kKind>
+t_RtkState SaveCmRequest(t_RtkObject* o) {
+  p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
+  mma10_23SaveMmCmEstReq(kKind);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Camping after an activation -------------------------------------------------------------------
-
-namespace {
-
-// The cell RR camped on: the card's home PLMN, LAC 0x0001, cell 0x1234.
-const V kCellLai = {0x00, 0x01, 0x10, 0x00, 0x01};
-
-V ActCnf(bool att, u8 new_cell, u8 nmo) {
-  T_rr_act_cnf c{};
-  std::memcpy(c.rai.lai, kCellLai.data(), 5);
-  const u8 ci[2] = {0x12, 0x34};
-  std::memcpy(&c.cell_identity, ci, 2);
-  c.att = att;
-  c.t3212 = 10;
-  c.new_camped_cell = new_cell;
-  c.network_mode = nmo;
-  c.split_pg_cycle = 255;
-  const u8* p = reinterpret_cast<const u8*>(&c);
-  return V(p, p + sizeof c);
-}
-
-void Subscriber() {
-  mma3_04InternalInit();
-  v_mma_ImsiLen = static_cast<u8>(kCardImsi.size());
-  std::memcpy(a_mma_Imsi, kCardImsi.data(), kCardImsi.size());
-  std::memcpy(&s_mma_HomePlmn, kCardHome.data(), 3);
-  v_mma_RegMode = 0;
-  v_mma_RegistrationType = 2;
-  mma6_33ResetCellInfo();
-}
-
-}  // namespace
 
 TEST(MmCamping, TheRegistrationDecisionByStatusServiceModeAndLai) {
   enum Lai { kSame, kOther, kForbidden };
@@ -700,7 +671,7 @@ TEST(MmCamping, TheRegistrationDecisionByStatusServiceModeAndLai) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(s_mm_WaitRrActiveReg);
       v_mma_UpdateStatus = c.status;
       v_mma_RegAllowedState = c.requested;
@@ -818,7 +789,7 @@ TEST(MmCamping, NoPlmnAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(c.state);
       v_mma_UpdateStatus = c.state == s_mm_IdlePlmnNotAllow ? 7 : MMA_NOT_UPDATED;
       v_mma_ChkT3211Running = 0;
@@ -874,7 +845,7 @@ TEST(MmIdle, NetworkEstablishmentsInTheIdleStates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(c.state);
       v_mma_ChkIncomingCall = 0;
       v_mma_ChkGprsDedicatedMode = 0;
@@ -910,7 +881,7 @@ TEST(MmRefresh, PartialRefreshRereadsTheChangedFileThenReportsAndReturns) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
       Card card(board::SimFiles::default_profile());
-      Subscriber();
+      Subscriber(2);
       SetState(s_mm_IdleUpdated);
       v_mma_UpdateStatus = MMA_UPDATED;
       v_mma_TimerHplmn = 7;
@@ -935,7 +906,7 @@ TEST(MmRefresh, PartialRefreshRereadsTheChangedFileThenReportsAndReturns) {
 
 TEST(MmRefresh, ARefreshDuringACallIsRefusedKeptAndServedLater) {
   RunMm([] {
-    Subscriber();
+    Subscriber(2);
     SetState(s_mm_MmConActive);
     const V plmn = {0, 0, 0};
     u8 buf[64] = {};
@@ -1106,7 +1077,7 @@ TEST(MmIdle, CellChangesAndTimersWithoutClassB) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(c.state);
       v_mma_RegAllowedState = 1;
       v_mma_CurrentService = 2;
@@ -1229,7 +1200,7 @@ TEST(MmIdle, TheIdleStateAfterAProcedureFollowsTheUpdateStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(s_mm_WaitNetRelease);
       v_mma_UpdateStatus = c.status;
       v_mma_RegAllowedState = 1;
@@ -1244,13 +1215,7 @@ TEST(MmIdle, TheIdleStateAfterAProcedureFollowsTheUpdateStatus) {
       v_mma_LocUpdType = MMA_LU_NORMAL;                // the type of the update that just ended
       if (c.t3211_ran_out) v_mma_ChkT3211Running = 1;  // marked, but the kernel has no such timer running
       if (c.saved_call) {
-        Call(
-            [](t_RtkObject* o) -> t_RtkState {
-              p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
-              mma10_23SaveMmCmEstReq(0);
-              return nullptr;
-            },
-            PROCESS_CMR, MMCM_EST_REQ, {0x03, 0x01});
+        Call(SaveCmRequest<0>, PROCESS_CMR, MMCM_EST_REQ, {0x03, 0x01});
       }
       p_mma_InFsmMsgPtr = nullptr;
       EXPECT_EQ(mma11_01ContinueOnUpdateStatus(1), c.next);
@@ -1285,7 +1250,7 @@ TEST(MmRefresh, AFullRefreshReadsTheSimAgainAfterGmmHasDetached) {
     SCOPED_TRACE(gmm ? "GMM active" : "without GMM");
     RunMm([&] {
       Card card(board::SimFiles::default_profile());
-      Subscriber();
+      Subscriber(2);
       SetState(s_mm_IdleUpdated);
       v_mma_UpdateStatus = MMA_UPDATED;
       v_mma_GmmActivated = gmm ? 1 : 0;
@@ -1497,7 +1462,7 @@ namespace {
 // A location update under way in s_mm_WaitNetCmd on the cell of `lai`, not
 // updated, a TMSI held, the card present; the home PLMN is the card's.
 void InLocationUpdate(const V& lai) {
-  Subscriber();
+  Subscriber(2);
   SetState(s_mm_WaitNetCmd);
   std::memcpy(a_mma_Lai, lai.data(), 5);
   std::memcpy(&s_mma_Plmn, lai.data(), 3);
@@ -1792,7 +1757,7 @@ TEST(MmLocationUpdate, ACallSavedDuringTheUpdateStartsAfterTheAcceptOnlyInTheSam
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunMm([&] {
-      Subscriber();
+      Subscriber(2);
       SetState(s_mm_WaitNetRelease);
       v_mma_UpdateStatus = c.status;
       v_mma_RegAllowedState = 1;
@@ -1804,18 +1769,8 @@ TEST(MmLocationUpdate, ACallSavedDuringTheUpdateStartsAfterTheAcceptOnlyInTheSam
       if (!c.same_area) last[4] = 0x02;  // LAC 0x0002
       std::memcpy(a_mma_LaiLastLuAccepted, last.data(), 5);
       // Saved as the state's row saves it: a call (kind 0) or an emergency call (kind 2).
-      t_RtkState (*save)(t_RtkObject*) = [](t_RtkObject* o) -> t_RtkState {
-        p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
-        mma10_23SaveMmCmEstReq(0);
-        return nullptr;
-      };
-      if (c.emergency)
-        save = [](t_RtkObject* o) -> t_RtkState {
-          p_mma_InFsmMsgPtr = o->u_ReceivedObj.p_Message;
-          mma10_23SaveMmCmEstReq(2);
-          return nullptr;
-        };
-      Call(save, PROCESS_CMR, c.emergency ? MMCM_EST_EM_REQ : MMCM_EST_REQ, {0x03, 0x01});
+      Call(c.emergency ? SaveCmRequest<2> : SaveCmRequest<0>, PROCESS_CMR, c.emergency ? MMCM_EST_EM_REQ : MMCM_EST_REQ,
+           {0x03, 0x01});
       p_mma_InFsmMsgPtr = nullptr;
       ASSERT_NE(p_mma_SavedEstMsgPtr, nullptr);
       Send(PROCESS_RR, RR_ACT_IND, ActCnf(false, 0, 255));

@@ -31,11 +31,7 @@ using csn1_bits::Bits;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kMm = 16, kGmm = 17;
 
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
+using rrm_task_rig::RrInstance;
 
 class Rig : public rrm_task_rig::Rig {
  public:

@@ -36,11 +36,7 @@ using rrm_task_rig::Record;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcDw = 7, kGmm = 17;
 
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
+using rrm_task_rig::RrInstance;
 
 // PSI1 (04.60 11.2.18) as the acquisition tests build it.
 Bits Psi1(u8 change_mark, u8 change_field, u8 bs_pcc_rel, u8 nmo = 1) {

@@ -30,11 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Kind = NetCell::Cell::Gprs::Kind;
 constexpr std::uint8_t kL1 = 0, kRr = 3, kMm = 16, kGmm = 17;
 
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
+using rrm_task_rig::RrInstance;
 
 NetCell::Cell Cell(Kind k) {
   NetCell::Cell c;

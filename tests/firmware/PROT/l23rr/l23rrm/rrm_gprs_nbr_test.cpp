@@ -34,11 +34,7 @@ using rrm_task_rig::Record;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kGmm = 17, kNetwork = 44;
 
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
+using rrm_task_rig::RrInstance;
 
 // Cells of the list: the camped cell 62 and neighbours by ARFCN.
 void Cells(const std::vector<u16>& neighbours) {
