@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_prim.h"
 #include "rr_rig.h"
 #include "rrm.h"
@@ -57,6 +59,7 @@ std::string Name(std::uint8_t to, std::uint16_t op) {
   if (to == kL1 && op == PH_POWER_REQ) return "PH_POWER_REQ";
   if (to == kL1 && op == PH_IS_BCCH_REQ) return "PH_IS_BCCH_REQ";
   if (to == kMm && op == RR_GET_PLMN_CNF) return "RR_GET_PLMN_CNF";
+  if (to == kMm && op == RR_GET_PLMN_REJ) return "RR_GET_PLMN_REJ";
   return std::to_string(to) + ":" + std::to_string(op);
 }
 
@@ -363,6 +366,175 @@ TEST(RrSyncResults, ExtendedMeasurementRecordsTheCarriersItAskedFor) {
     EXPECT_EQ(recorded, c.recorded) << c.name;
     EXPECT_EQ(pending, c.pending) << c.name;
     EXPECT_EQ(rig.out(), Log{}) << c.name << ": no report sent in Psa and Cch";
+  }
+}
+
+// The camped cell, the cell being taken and the PLMN-search candidates: their limits end the
+// candidate (the search goes on, or ends with the last one), start or continue a reselection,
+// or move a re-establishment to the next cell. Candidates other than the failing one are not
+// synchronised, so that they are read by their BCCH.
+TEST(RrSyncResults, CampedTargetAndCandidateCellsAtTheirLimits) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    u8 camped;
+    std::function<void()> setup;
+    std::vector<Ind> inds;
+    Log out;
+    t_RtkState next;
+    u8 reason;        // v_rrm_CellReselectReason afterwards
+    u16 searched;     // the cell searched afterwards (0 none)
+    u16 gone = 0;     // a carrier no longer in the cell list
+    u16 checked = 0;  // a cell whose BSIC octet is checked
+    u8 checked_bsic = 0;
+  };
+  const auto unsynchronised = [] {
+    Cell(kNear)->bsic = 0xC0 | kNearBsic;
+    Cell(kFar)->bsic = 0xC5;
+  };
+  const std::vector<Case> cases = {
+      {"Gap camped, the last PLMN-search candidate fails twice: the search ends",
+       s_rrm_Gap,
+       RRM_CAMPED_NORMAL,
+       [] {
+         s_rrm_Flags.all_plmns_search = 1;
+         s_rrm_Flags.power_ind_received = 1;
+         v_rrm_PowerCampaignOccur = 0;
+       },
+       Times(Sync(kCandidate), 2),
+       {"PH_MULTI_CTX_REQ", "RR_GET_PLMN_CNF"},
+       s_rrm_Idl,
+       RRM_REASON_NONE,
+       0},
+      {"Gap camped, the camped cell's third bad BSIC: reselection reason 6",
+       s_rrm_Gap,
+       RRM_CAMPED_NORMAL,
+       [unsynchronised] {
+         s_rrm_Flags.all_plmns_search = 1;
+         unsynchronised();
+       },
+       Times(BadBsic(kCamped), 3),
+       {"PH_MULTI_CTX_REQ", "PH_IS_BCCH_REQ", "RR_GET_PLMN_REJ"},
+       s_rrm_Cch,
+       6,
+       kNear},
+      {"Gap not camped, good BSIC of the requested carrier: white list",
+       s_rrm_Gap,
+       RRM_NOT_CAMPED,
+       [] {
+         s_rrm_Flags.all_plmns_search = 1;
+         v_rrm_LastReqArfcn = kCandidate;
+       },
+       {Bsic(kCandidate, 0x21)},
+       {},
+       s_rrm_Gap,
+       RRM_REASON_NONE,
+       kCandidate,
+       0,
+       kCandidate,
+       0x21},
+      {"Gap not camped, third bad BSIC of the requested carrier: black list, the search goes on",
+       s_rrm_Gap,
+       RRM_NOT_CAMPED,
+       [] {
+         s_rrm_Flags.all_plmns_search = 1;
+         v_rrm_LastReqArfcn = kCandidate;
+       },
+       Times(BadBsic(kCandidate), 3),
+       // No carrier left: the list goes to MM and a new selection starts.
+       {"0:32", "PH_POWER_REQ", "RR_GET_PLMN_CNF", "41:771"},
+       s_rrm_Sel,
+       RRM_REASON_NONE,
+       0,
+       kCandidate},
+      {"Cch, reason 1 back to the last camped cell fails: reason 6, the next candidate",
+       s_rrm_Cch,
+       RRM_CAMPED_NORMAL,
+       [unsynchronised] {
+         p_rrm_SearchedCellPtr = Cell(kCamped);
+         v_rrm_CellReselectReason = 1;
+         unsynchronised();
+       },
+       Times(Sync(kCamped), 3),
+       {"PH_MULTI_CTX_REQ", "PH_IS_BCCH_REQ"},
+       s_rrm_Cch,
+       6,
+       kNear},
+      {"Cch, two synchronisation errors of the candidate: counted",
+       s_rrm_Cch,
+       RRM_CAMPED_NORMAL,
+       [] {
+         p_rrm_SearchedCellPtr = Cell(kNear);
+         v_rrm_CellReselectReason = 1;
+       },
+       Times(Sync(kNear), 2),
+       {},
+       s_rrm_Cch,
+       1,
+       kNear,
+       0,
+       kNear,
+       kNearBsic},
+      {"Lro, the cell of the re-establishment fails: the next cell",
+       s_rrm_Lro,
+       RRM_DEDICATED_CONFIRMED,
+       [unsynchronised] {
+         v_rrm_ReestabOngoing = 1;
+         Cell(kCamped)->flags |= RRM_CELL_EXCLUDED;  // the cell being tried
+         unsynchronised();
+       },
+       Times(Sync(kCamped), 3),
+       {"PH_IS_BCCH_REQ"},
+       s_rrm_Lro,
+       RRM_REASON_NONE,
+       kNear},
+      {"I51, the reselection target at its limit: list update, the next candidate",
+       s_rrm_I51,
+       RRM_CAMPED_PACKET_51,
+       [] {
+         v_rrm_CellReselectReason = 11;
+         v_rrm_TargetCellArfcn = kNear;
+         p_rrm_TargetCellPtr = Cell(kNear);
+         Cell(kFar)->bsic = 0xC5;
+         // Layer 1 is camped on 62: RR's return to it is a request it takes.
+         p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
+         p_l1a_MainCell->Near = l1a_NearAlloc();
+         static t_l1a_CtxMain main_ctx{};
+         p_l1a_MainCtx = &main_ctx;
+         v_l1a_Mode = 2;
+       },
+       Times(Sync(kNear), 2),
+       {"PH_MULTI_CTX_REQ", "PH_IDLE_REQ"},
+       s_rrm_Cch,
+       11,
+       kCamped,
+       0,
+       kNear,
+       SyncFailed(kNearBsic)},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.state, c.camped);
+    rig.in_task(c.setup);
+    for (const Ind& i : c.inds) rig.send(i);
+    EXPECT_EQ(rig.out(), c.out) << c.name;
+    EXPECT_EQ(rig.rr_state(), c.next) << c.name;
+    u8 reason = 0, checked_bsic = 0;
+    u16 searched = 0;
+    bool gone = false;
+    rig.in_task([&] {
+      reason = v_rrm_CellReselectReason;
+      searched = p_rrm_SearchedCellPtr != nullptr ? p_rrm_SearchedCellPtr->bcch_arfcn : 0;
+      gone = c.gone != 0 && Cell(c.gone) == nullptr;
+      if (c.checked != 0 && Cell(c.checked) != nullptr) checked_bsic = Cell(c.checked)->bsic;
+    });
+    EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(searched, c.searched) << c.name;
+    if (c.gone != 0) {
+      EXPECT_TRUE(gone) << c.name;
+    }
+    if (c.checked != 0) {
+      EXPECT_EQ(checked_bsic, c.checked_bsic) << c.name;
+    }
   }
 }
 
