@@ -97,6 +97,11 @@ void rrm83_08InitExtMeasFreqCounter();
 void rrm83_16FindSixStrongestCells(const u8* pp_RxLev, u8 vp_NbMeas);
 // BSIC (or 255 on a synchronisation error) of an EXT frequency into every matching result.
 void rrm83_15StoreSyncResults(u16 vp_Arfcn, u8 vp_Bsic);
+// A BSIC indication (type 0, the BSIC read; with the bad-frame flag as an error) or a
+// synchronisation error (type 2) of the indication in hand for a carrier the extended
+// measurement asked for: counted and stored; when every carrier has answered the pending mark is
+// cleared and, outside Psa and Cch, the report is sent. Other carriers are ignored.
+void rrm83_28BsicIndForExtMeas(u8 vp_Type);
 bool rrm83_17NCCPermitted(u8 vp_Index);
 void rrm83_14InitIntfField();
 void rrm83_13FormulateExtReport();

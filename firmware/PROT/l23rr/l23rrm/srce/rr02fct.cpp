@@ -96,25 +96,12 @@ t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-namespace {
-// Synchronisation and BSIC results: the carrier read in Sel; Null keeps its state; the roles in
-// the camped and dedicated states come with those states.
-t_RtkState rr01_SyncResult(t_RtkObject* pp_Obj, bool vp_Bsic) {
-  const t_OperationType op = rr_TakeObject(pp_Obj);
-  const t_RtkState s = rr_ActiveState();
-  if (s == s_rrm_Sel) {
-    rr04_SelSyncResult(vp_Bsic);
-  } else if (s == s_rrm_Gap && !vp_Bsic) {
-    return rr13_SyncFailure();
-  } else if (s == s_rrm_Syn) {
-    return vp_Bsic ? rr41_SynBsicInd() : nullptr;
-  } else if (s != s_rrm_Null) {
-    rrm_Report(RRM_NOT_YET_SERVED + op);
-  }
-  return nullptr;
+t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  return rr02_SyncResult(false);
 }
-}  // namespace
 
-t_RtkState rr01_08All_MPH_SYNC_ERROR_IND(t_RtkObject* pp_Obj) { return rr01_SyncResult(pp_Obj, false); }
-
-t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) { return rr01_SyncResult(pp_Obj, true); }
+t_RtkState rr01_10All_MPH_BSIC_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  return rr02_SyncResult(true);
+}

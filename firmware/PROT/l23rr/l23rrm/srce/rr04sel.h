@@ -60,6 +60,8 @@ t_RtkState rr04_08Sel_T_RRM_POWER_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr04_11Sel_T_RRM_TIME_TO_READ_BCCH(t_RtkObject* pp_Obj);
 // The synchronisation and BSIC results of the carrier read in Sel (the common handlers' Sel part).
 void rr04_SelSyncResult(bool vp_Bsic);
+// PH_BSIC_IND (true) or PH_SYNC_ERROR_IND in hand, by the active state; the next state or null.
+t_RtkState rr02_SyncResult(bool vp_Bsic);
 
 // ---- Reselection (Cch) ------------------------------------------------------------------------------
 // No cell found within the reselection's 10 s (+ the received system-information flags).

@@ -6,6 +6,7 @@
 #include "l1a_prim.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
@@ -135,9 +136,16 @@ bool rrm52_24IndMessageValid(u8 vp_Kind, u16 vp_Op) {
       const u16 camped = rrm_CampedCellArfcn();
       return camped != RRM_NO_ARFCN && camped == arfcn;
     }
-    case 2:
-    case 5:
-      return rrm_IsInCellList(arfcn);
+    case 2: {
+      // A near cell (idle or packet transfer).
+      const T_cell_info* c = rrm60_FindCell(arfcn);
+      return c != nullptr && (rrm60_CellState(c) == RRM_CS_NEAR || rrm60_CellState(c) == RRM_CS_NEAR_PTR);
+    }
+    case 5: {
+      // A candidate of a PLMN search.
+      const T_cell_info* c = rrm60_FindCell(arfcn);
+      return c != nullptr && (c->rxlev_access_min & RRM_RXMIN_PLMN_SEARCH) != 0;
+    }
     case 3:
       return arfcn == v_rrm_LastReqArfcn;
     case 6:

@@ -413,6 +413,32 @@ void rrm83_15StoreSyncResults(u16 vp_Arfcn, u8 vp_Bsic) {
   }
 }
 
+void rrm83_28BsicIndForExtMeas(u8 vp_Type) {
+  if (v_rrm_ExtReportPending != 1 || v_rrm_ExtMeasFreqRequested == 0 || p_rrm_InFsmMsgPtr == nullptr) return;
+  const u16 arfcn = rrm51_16GiveArfcnInMessage(p_rrm_InFsmMsgPtr->s_MsgHeader.v_OperationType);
+  if (arfcn == RRM_NO_ARFCN) return;
+  const t_rrm_ExtParamStruct& e = v_rrm_PmoValidForExtMeas == 1 ? s_rrm_PackMeasOrder.s_ExtParams : s_rrm_Psi5Msg.s_Ext;
+  bool asked = false;
+  for (u8 i = 0; i < v_rrm_ExtMeasFreqRequested && i < 6; ++i) {
+    const u8 idx = s_rrm_SyncResult[i];
+    if (idx < RRM_NC_FREQ && e.ExtFreqList[idx] == arfcn) asked = true;
+  }
+  if (!asked) return;
+  u8 bsic = 255;
+  if (vp_Type == 0 && rrm_BodyLength(p_rrm_InFsmMsgPtr) >= sizeof(Ph_BsicInd_t)) {
+    Ph_BsicInd_t ind;
+    std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
+    if (ind.Bfi == 0) bsic = static_cast<u8>(ind.Bsic & 0x3F);
+  }
+  rrm83_15StoreSyncResults(arfcn, bsic);
+  if (v_rrm_BsicForExtMeasRecd < 255) ++v_rrm_BsicForExtMeasRecd;
+  const u8 want = v_rrm_ExtMeasFreqRequested < 6 ? v_rrm_ExtMeasFreqRequested : 6;
+  if (v_rrm_BsicForExtMeasRecd < want) return;
+  v_rrm_ExtReportPending = 255;
+  const t_RtkState s = rr_ActiveState();
+  if (s != s_rrm_Psa && s != s_rrm_Cch) rrm83_02SendExtMeas();
+}
+
 bool rrm83_17NCCPermitted(u8 vp_Index) {
   if (vp_Index >= 6) return false;
   const u8 bsic = a_rrm_SyncBsic[vp_Index];

@@ -18,6 +18,7 @@
 #include "l23lint.h"
 #include "rr_rig.h"
 #include "rrmgprs.h"
+#include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
@@ -411,3 +412,77 @@ TEST(RrRig, PbcchCellCampsInPacketIdleAfterThePsiAcquisitionOnTheRealLayer1) {
   EXPECT_EQ(last.rai.rac, 0x5A);
   EXPECT_EQ(last.network_mode, 1);
 }
+
+namespace {
+
+// Camped on the scripted network's cell 62 with two neighbours on the air (20: BSIC 12, 30:
+// BSIC 33; SI2's BA list 20, 30): the real layer 1 synchronises with the near cells and their
+// BSICs come back as PH_BSIC_IND, which RR keeps in its cell list (BSIC state synchronised).
+TEST(RrRig, NearCellsComeBackAsBsicIndicationsOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  cell.ba = {20, 30};
+  ASSERT_TRUE(net->add(cell));
+  const std::pair<std::uint16_t, std::uint8_t> neighbours[] = {{20, 12}, {30, 33}};
+  for (const auto& [arfcn, bsic] : neighbours) {
+    board::NetCell::Cell n = cell;
+    n.air.arfcn = arfcn;
+    n.air.bsic = bsic;
+    n.air.level_dbm = arfcn == 20 ? -75 : -80;
+    n.cell_id = arfcn;
+    n.ba = {rr_rig::kCellArfcn};
+    ASSERT_TRUE(net->add(n));
+  }
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  (void)rig.take(kL1);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  std::vector<Ph_BsicInd_t> bsics;
+  for (int i = 0; i < 80 && (bsics.size() < 2 || rig.rr_state() != s_rrm_Idl); ++i) {
+    rig.frames(51 * 8);
+    for (const auto& m : rig.take_from_l1()) {
+      if (m.type == PH_BSIC_IND) bsics.push_back(Record<Ph_BsicInd_t>(m));
+    }
+  }
+  (void)rig.take(kL1);
+  (void)rig.take(kMm);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take(rr_rig::kCellBroadcast);
+  (void)rig.take_from_l1();
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+  for (const auto& [arfcn, bsic] : neighbours) {
+    const bool seen = std::any_of(bsics.begin(), bsics.end(), [a = arfcn, b = bsic](const Ph_BsicInd_t& i) {
+      return i.Arfcn == a && i.Bfi == 0 && i.Bsic == b;
+    });
+    EXPECT_TRUE(seen) << "PH_BSIC_IND of " << arfcn;
+    u8 stored = 0xFF;
+    rig.call_in(kGmm, [&stored, a = arfcn] {
+      const T_cell_info* c = rrm60_FindCell(a);
+      if (c != nullptr) stored = c->bsic;
+    });
+    rig.settle();
+    EXPECT_EQ(stored, bsic) << "cell " << arfcn << ": BSIC " << int(bsic) << ", synchronised";
+  }
+}
+
+}  // namespace
