@@ -171,6 +171,10 @@ void rrm40_25SetAcqFlag(u8 vp_Acq);
 // Stops the extended measurement period (type 1: a MAC procedure starts).
 void rr44_06StopExtMeas(u8 vp_Type);
 bool rrm40_91CanL1HandleDecodeReq();
+// T_RRM_PSI_1_13_TO_BE_DECODED expired in transfer: SI13 (no PBCCH) or PSI1 asked of layer 1 again.
+void rrm40_83PtrTPsiToBeDecodedExpiry();
+// Layer 1 entered packet transfer: the decoding request the acquisition (or the supervision) needs.
+void rrm40_90ActOnL1StateChange();
 
 // ---- PSI acquisition on a PBCCH cell ------------------------------------------------------------------------
 extern u8 v_rrm_PsiRcvFlags_old;

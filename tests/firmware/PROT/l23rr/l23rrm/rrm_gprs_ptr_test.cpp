@@ -258,3 +258,118 @@ TEST(RrGprsTransfer, NcReportGoesBlockByBlockAndNc2KeepsTheHandsetOutOfDrx) {
   // Every entry exactly once, in order, over the blocks.
   EXPECT_EQ(freqs, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
 }
+
+// ---- PSI1 / SI13 supervision in transfer (04.60 5.5.1.1: read at least every 30 s, lost after 60 s) --------
+
+namespace {
+struct DecodeAsked {
+  std::uint16_t op;  // 0 nothing asked
+  u8 mode;
+  u16 what;
+};
+
+DecodeAsked Asked(const Rig& rig) {
+  const auto si = rig.sent_to(kL1, PH_PACK_SI_DECODE_REQ);
+  const auto psi = rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ);
+  if (si.size() + psi.size() != 1) return {static_cast<std::uint16_t>(si.size() + psi.size() == 0 ? 0 : 0xFFFF), 0, 0};
+  if (!si.empty()) {
+    const auto r = Record<t_l1a_Ph_PackSiDecodeReq>(si[0]);
+    return {PH_PACK_SI_DECODE_REQ, r.SI_Decoding.SI_DecodingMode, r.SI_Decoding.SI_ToDecode};
+  }
+  const auto r = Record<t_l1a_Ph_PackPsiDecodeReq>(psi[0]);
+  return {PH_PACK_PSI_DECODE_REQ, r.PSI_Decoding.PSI_DecodingMode, r.PSI_Decoding.PSI_ToDecode};
+}
+}  // namespace
+
+TEST(RrGprsTransfer, Psi1OrSi13IsAskedForAgainAfter30Seconds) {
+  struct Case {
+    const char* what;
+    bool pbcch;
+    u8 acq;
+    bool l1_in_transfer;
+    DecodeAsked want;
+    u8 psi_on_pbcch;
+  };
+  const Case cases[] = {
+      {"SI13 on the normal BCCH", false, 0, true, {PH_PACK_SI_DECODE_REQ, 1, 0x0200}, 2},
+      {"PSI1 in steady monitoring", true, 0, true, {PH_PACK_PSI_DECODE_REQ, 1, 2}, 3},
+      {"PSI1 during a partial acquisition", true, 1, true, {PH_PACK_PSI_DECODE_REQ, 3, 1}, 3},
+      {"layer 1 not yet in transfer", true, 0, false, {0, 0, 0}, 0},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.pbcch);
+    rig.in_task([&k] {
+      a_rrm_CellList[0].Si13PositionKnownFlag = 1;
+      a_rrm_CellList[0].si13_location = 0;
+      v_rrm_AcqInProgress = k.acq;
+      v_rrm_sysinfo_Flags = 0;
+      v_rrm_PsiOnPbcch = 0;
+      v_rrm_L1aNotYetInPtr = k.l1_in_transfer ? 0 : 1;
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+    });
+    rig.run_for(board::from_ms(29500));
+    EXPECT_EQ(Asked(rig).op, 0) << k.what;
+    rig.run_for(board::from_ms(1000));
+    const DecodeAsked got = Asked(rig);
+    EXPECT_EQ(got.op, k.want.op) << k.what;
+    EXPECT_EQ(got.mode, k.want.mode) << k.what;
+    EXPECT_EQ(got.what, k.want.what) << k.what;
+    EXPECT_EQ(v_rrm_PsiOnPbcch, k.psi_on_pbcch) << k.what;
+    EXPECT_EQ(v_rrm_PSI_1_13_RECEIPT, 0) << k.what;
+    EXPECT_EQ(rig.state(), s_rrm_Ptr) << k.what;
+    // The supervision goes on: 30 s later the same request again.
+    rig.clear();
+    rig.in_task([] { v_rrm_PsiOnPbcch = 0; });
+    rig.run_for(board::from_ms(30000));
+    EXPECT_EQ(Asked(rig).op, k.want.op) << k.what;
+    EXPECT_EQ(v_rrm_PsiOnPbcch, k.psi_on_pbcch) << k.what;
+  }
+}
+
+TEST(RrGprsTransfer, Psi1AndSi13MissingFor60SecondsLeavesTheCell) {
+  Rig rig;
+  rig.in_task([] { rrm51_09StartTimer(T_PSI_1_13); });
+  rig.run_for(board::from_ms(59500));
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  rig.run_for(board::from_ms(1000));
+  // Reselection 12: a neighbour's BCCH is read (Cch) or, with none left, a selection starts (Sel).
+  EXPECT_TRUE(rig.state() == s_rrm_Cch || rig.state() == s_rrm_Sel);
+}
+
+TEST(RrGprsTransfer, Layer1InTransferGetsTheDecodingRequestItMissed) {
+  struct Case {
+    const char* what;
+    bool pbcch;
+    u8 acq;
+    u8 receipt;
+    u16 awaited;
+    DecodeAsked want;
+  };
+  const Case cases[] = {
+      {"nothing read yet, no PBCCH", false, 0, 0, 0, {PH_PACK_SI_DECODE_REQ, 1, 0x0200}},
+      {"SI13 already read", false, 0, 1, 0, {0, 0, 0}},
+      {"partial PSI acquisition", true, 1, 1, 0, {PH_PACK_PSI_DECODE_REQ, 3, 1}},
+      {"complete PSI acquisition", true, 2, 0, 0, {0, 0, 0}},
+      {"SI acquisition before SI13", false, 4, 0, 0x0012, {PH_PACK_SI_DECODE_REQ, 1, 0x0212}},
+      {"SI acquisition after SI13", false, 5, 1, 0x000C, {PH_PACK_SI_DECODE_REQ, 1, 0x000C}},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.pbcch);
+    rig.in_task([&k] {
+      a_rrm_CellList[0].Si13PositionKnownFlag = 1;
+      a_rrm_CellList[0].si13_location = 0;
+      v_rrm_AcqInProgress = k.acq;
+      v_rrm_sysinfo_Flags = k.awaited;
+      v_rrm_PSI_1_13_RECEIPT = k.receipt;
+      v_rrm_L1aNotYetInPtr = 1;
+    });
+    rig.send(kMac, kRr, RAM_L1_CHANGE_STATE_IND, Bytes{2});
+    rig.settle();
+    EXPECT_EQ(v_rrm_L1aNotYetInPtr, 0) << k.what;
+    const DecodeAsked got = Asked(rig);
+    EXPECT_EQ(got.op, k.want.op) << k.what;
+    EXPECT_EQ(got.mode, k.want.mode) << k.what;
+    EXPECT_EQ(got.what, k.want.what) << k.what;
+  }
+}
