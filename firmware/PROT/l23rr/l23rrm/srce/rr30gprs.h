@@ -6,6 +6,7 @@
 
 t_RtkState rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr29_10Psa_PH_PACK_REESTAB_CNF(t_RtkObject* pp_Obj);
 t_RtkState rr31_06I51_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_02I52_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_03I52_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);

@@ -373,3 +373,77 @@ TEST(RrGprsTransfer, Layer1InTransferGetsTheDecodingRequestItMissed) {
     EXPECT_EQ(got.what, k.want.what) << k.what;
   }
 }
+
+// ---- Back on the old cell after a failed cell change order (04.60 8.4.2) -------------------------------------
+
+TEST(RrGprsReturnToOldCell, TheKeptPsisAndPacketChannelAreTakenBackAndRrCampsInI52) {
+  struct Case {
+    const char* what;
+    u8 act_req_received;
+    std::uint16_t to_mm;
+  };
+  const Case cases[] = {{"MM waits for an activation", 1, RR_ACT_CNF}, {"no activation asked", 0, RR_ACT_IND}};
+  for (const Case& k : cases) {
+    Rig rig(true);
+    rig.in_task([&k] {
+      RrInstance()->p_ActiveState = s_rrm_Psa;
+      v_rrm_ActReqReceived = k.act_req_received;
+      // What was kept of the old cell 62 before the move.
+      v_rrm_OldCellArfcn = 62;
+      v_rrm_OldCellPsiStored = 1;
+      s_rrm_SysInfoBit_old = s_rrm_SysInfoBit;
+      s_rrm_SysInfoBit_old.a_Psi1[0] = 0x31;
+      s_rrm_SysInfoBit_old.Psi2Count = 3;
+      v_rrm_PsiRcvFlagsOld = RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV;
+      s_rrm_CellChannelDescOld = s_rrm_CellChannelDesc;
+      s_rrm_CellChannelDescOld.rf_cell_channels[0] = 17;
+      v_rrm_TscOld = 5;
+      v_rrm_MAOI_Old = 9;
+      v_rrm_ARFCN_Old = 70;
+      // What the target left.
+      s_rrm_SysInfoBit.a_Psi1[0] = 0x77;
+      v_rrm_PsiRcvFlags = 0;
+      v_rrm_Tsc = 1;
+      v_rrm_MAOI = 2;
+      v_rrm_ARFCN = 80;
+      v_rrm_NonDrxFlags = 0x02;
+      a_rrm_CellList[0].PbcchPresentFlag = 0;
+      v_rrm_LastCampedArfcn = 70;
+    });
+    rig.send(kL1, kRr, PH_PACK_REESTAB_CNF);
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_I52) << k.what;
+    EXPECT_EQ(v_rrm_ReturnToOldCell, 1) << k.what;
+    EXPECT_EQ(s_rrm_SysInfoBit.a_Psi1[0], 0x31) << k.what;
+    EXPECT_EQ(s_rrm_SysInfoBit.Psi2Count, 3) << k.what;
+    EXPECT_EQ(v_rrm_PsiRcvFlags, RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV) << k.what;
+    EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[0], 17) << k.what;
+    EXPECT_EQ(v_rrm_Tsc, 5) << k.what;
+    EXPECT_EQ(v_rrm_MAOI, 9) << k.what;
+    EXPECT_EQ(v_rrm_ARFCN, 70) << k.what;
+    EXPECT_EQ(a_rrm_CellList[0].PbcchPresentFlag, 1) << k.what;
+    EXPECT_EQ(v_rrm_NonDrxFlags, 0) << k.what;
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 62) << k.what;
+    EXPECT_EQ(rig.sent_to(kMm, k.to_mm).size(), 1u) << k.what;
+    const auto idle = rig.sent_to(kL1, PH_PACK_IDLE_52_REQ);
+    ASSERT_EQ(idle.size(), 1u) << k.what;
+    EXPECT_EQ(Record<t_l1a_Ph_PackIdle52Req>(idle[0]).Arfcn, 62) << k.what;
+    // Steady packet idle with DRX again (the non-DRX period of the transfer is over).
+    EXPECT_EQ(Record<t_l1a_Ph_PackIdle52Req>(idle[0]).PagingAction, 0) << k.what;
+  }
+}
+
+TEST(RrGprsReturnToOldCell, WithoutKeptPsisTheConfirmationIsReportedAndPsaReadsOn) {
+  Rig rig(true);
+  rig.in_task([] {
+    RrInstance()->p_ActiveState = s_rrm_Psa;
+    v_rrm_OldCellPsiStored = 0;
+    v_rrm_ReturnToOldCell = 0;
+  });
+  rig.send(kL1, kRr, PH_PACK_REESTAB_CNF);
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Psa);
+  EXPECT_EQ(v_rrm_ReturnToOldCell, 0);
+  EXPECT_TRUE(rig.has_report(RRM_ERR_REESTAB_WITHOUT_OLD_PSI));
+  EXPECT_TRUE(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).empty());
+}
