@@ -174,6 +174,15 @@ void rrm40_25SetAcqFlag(u8 vp_Acq);
 // Stops the extended measurement period (type 1: a MAC procedure starts).
 void rr44_06StopExtMeas(u8 vp_Type);
 bool rrm40_91CanL1HandleDecodeReq();
+// T_RRM_PSI_1_13_TO_BE_DECODED expired in transfer: SI13 (no PBCCH) or PSI1 asked of layer 1 again.
+void rrm40_83PtrTPsiToBeDecodedExpiry();
+// Layer 1 entered packet transfer: the decoding request the acquisition (or the supervision) needs.
+void rrm40_90ActOnL1StateChange();
+// Back on the old cell after a failed cell change order (1 once layer 1 has re-established it).
+extern u8 v_rrm_ReturnToOldCell;
+// The old cell's kept PSIs taken back, with what derives from them; MM told (RR_ACT_CNF or _IND).
+void rrm40_68RestoreOldPsi();
+inline constexpr u32 RRM_ERR_REESTAB_WITHOUT_OLD_PSI = 0x0C1D0A00;
 
 // ---- PSI acquisition on a PBCCH cell ------------------------------------------------------------------------
 extern u8 v_rrm_PsiRcvFlags_old;

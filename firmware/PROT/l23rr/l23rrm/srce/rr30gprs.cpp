@@ -280,6 +280,7 @@ t_RtkState rr30_18Ptr_RAM_L1_CHANGE_STATE_IND(t_RtkObject* pp_Obj) {
   if (state == 3) return s_rrm_PtrTestMode;
   if (state == 2) {
     v_rrm_L1aNotYetInPtr = 0;
+    rrm40_90ActOnL1StateChange();
     rr44_06StopExtMeas(1);
   }
   return nullptr;

@@ -6,6 +6,7 @@
 
 t_RtkState rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
+t_RtkState rr29_10Psa_PH_PACK_REESTAB_CNF(t_RtkObject* pp_Obj);
 t_RtkState rr31_06I51_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_02I52_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr32_03I52_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
@@ -14,6 +15,8 @@ t_RtkState rr30_05Ptr_RAM_ABORT_MAC_PROCEDURE_CNF(t_RtkObject* pp_Obj);
 t_RtkState rr30_16Ptr_RR_DEACT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr30_18Ptr_RAM_L1_CHANGE_STATE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_22Ptr_RR_ABORT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr30_06Ptr_RAM_SEND_CTRL_BLOCK_CNF(t_RtkObject* pp_Obj);
+t_RtkState rr30_19Ptr_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_23Ptr_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 t_RtkState rr30_35RestartTimer(t_RtkObject* pp_Obj);
 t_RtkState rr32_10I52_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);

@@ -344,6 +344,35 @@ t_RtkState rr32_09I52_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// In transfer every change that leaves packet service goes through the MAC's abort; RR acts
+// when the MAC confirms (cause 14: circuit mode only).
+t_RtkState rr30_10Ptr_RR_ACT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  const u8 mode = ActReqMsMode();
+  if (rrm54_18NewPlmn() != 0) {
+    v_rrm_MsMode = mode;
+    return rr02_03InitCellRes(8);
+  }
+  if (p_rrm_CampedCellPtr != nullptr && rr62_01LaiInForbidenList(p_rrm_CampedCellPtr->lai)) {
+    v_rrm_MsMode = mode;
+    return rr02_03InitCellRes(0);
+  }
+  if (mode == v_rrm_MsMode) {
+    SendActCnf();
+    return nullptr;
+  }
+  const u8 old = v_rrm_MsMode;
+  v_rrm_MsMode = mode;
+  v_rrm_ModeChangeInActReq = 1;
+  if (mode != 1) {
+    SendActCnf();
+    return nullptr;
+  }
+  if (!(v_rrm_T3134Running && (old == 2 || old == 3)) && rrm_CampedCellHasPbcch()) return rr02_03InitCellRes(18);
+  rrm70_05CreAbortMacProcedureReq(14);
+  return nullptr;
+}
+
 t_RtkState rr29_05Psa_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   const u8 mode = ActReqMsMode();

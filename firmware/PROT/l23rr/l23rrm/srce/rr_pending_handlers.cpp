@@ -24,11 +24,9 @@ t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetS
 t_RtkState rr01_24All_RR_ACT_RSP(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_25All_T3134_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_26All_RAM_SEND_CTRL_BLOCK_REJ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_28All_T_PSI_1_13_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_29All_PH_PACK_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_30All_RLM_DW_FORWARD_PRACH_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
 // Cell data: no speech-version settings read yet.

@@ -1,0 +1,449 @@
+// RR in packet transfer: MM's RR_ACT_REQ (a change to circuit mode only goes through the MAC's
+// abort, cause 14, or a reselection on a PBCCH cell), a packet procedure the MAC asks for during a
+// transfer (only type 3 starts), a PACKET CELL CHANGE FAILURE that waited for the MAC, and the
+// MAC's confirmations of control blocks: the NC report goes out block by block (GSM 04.60
+// 11.2.9, read back with tshark's gsm_rlcmac_ul) and under NC2 the handset then stays in non-DRX
+// for NC_NON_DRX_PERIOD (04.60 11.2.23: code 2 is 0.48 s).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "l1a_prim.h"
+#include "l23lint.h"
+#include "l23mac.h"
+#include "l23rlcdw.h"
+#include "l23rrm.h"
+#include "rrm83meas.h"
+#include "rrm_celldb.h"
+#include "rrm_task_rig.h"
+#include "rrmcsn1.h"
+#include "rrmgprs.h"
+#include "rrml1.h"
+#include "tshark_pdu.h"
+
+namespace {
+
+using rrm_task_rig::Record;
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcDw = 7, kMm = 16, kGmm = 17;
+// MCC 262, MNC 42, LAC 0x1234.
+constexpr u8 kLai[5] = {0x62, 0xF2, 0x24, 0x12, 0x34};
+
+t_InstanceCtx* RrInstance() {
+  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
+  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
+  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
+}
+
+class Rig : public rrm_task_rig::Rig {
+ public:
+  explicit Rig(bool pbcch = false) {
+    settle();
+    call_in(kGmm, [pbcch] {
+      RrInstance()->p_ActiveState = s_rrm_Ptr;
+      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
+      v_rrm_FreqBandInUse = 2;
+      rrm60_23InitCell(&a_rrm_CellList[0]);
+      a_rrm_CellList[0].bcch_arfcn = 62;
+      a_rrm_CellList[0].flags = 0;
+      a_rrm_CellList[0].Si3GprsIndicatorFlag = 1;
+      a_rrm_CellList[0].PbcchPresentFlag = pbcch ? 1 : 0;
+      std::memcpy(a_rrm_CellList[0].lai, kLai, 5);
+      std::memcpy(&s_rrm_SelectedPlmn, kLai, 3);
+      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+      v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+      v_rrm_CellReselectReason = RRM_REASON_NONE;
+      v_rrm_MsMode = 3;
+      v_rrm_MacProcedure_AbortCause = 0;
+      v_rrm_AcqInProgress = 0;
+      v_rrm_MacIsReady = 0;
+      v_rrm_CellChangeFailureReportPending = 0;
+      v_rrm_EntireNcReportSent = 255;
+      v_rrm_ExtMode = 0;
+      v_rrm_NonDrxFlags = 0;
+      s_rrm_Flags.rr_act_rsp_awaited = 0;
+      std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
+    });
+    settle();
+    clear();
+  }
+  t_RtkState state() const { return RrInstance()->p_ActiveState; }
+};
+
+Bytes ActReq(u8 mode) {
+  T_rr_act_req r{};
+  std::memcpy(r.sel_plmn, kLai, 3);
+  r.ms_mode = mode;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
+Bytes MacProcedure(u8 type) {
+  t_mac_RamStartMacProcedureInd r{};
+  r.v_MacProcedureType = type;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
+// The block handed to the MAC as the air carries it (the MAC's control-block header first).
+Bytes AirBlock(const power_rig::Received& r) {
+  const auto b = Record<t_mac_RamSendCtrlBlockReq>(r);
+  Bytes out(b.a_CtrlBlock, b.a_CtrlBlock + 23);
+  out[0] = 0x40;
+  return out;
+}
+
+}  // namespace
+
+TEST(RrGprsTransfer, ActReqInTransfer) {
+  struct Case {
+    const char* what;
+    bool pbcch, t3134;
+    u8 mode;
+    bool cnf;   // RR_ACT_CNF at once
+    u8 abort;   // the MAC asked to abort with this cause, 0 none
+    u8 reason;  // the reselection started, RRM_REASON_NONE none
+  };
+  const Case cases[] = {
+      {"same mode", false, false, 3, true, 0, RRM_REASON_NONE},
+      {"to packet only", false, false, 2, true, 0, RRM_REASON_NONE},
+      {"to circuit only without PBCCH", false, false, 1, false, 14, RRM_REASON_NONE},
+      {"to circuit only with PBCCH", true, false, 1, false, 0, 18},
+      {"to circuit only during an RR cell change order", true, true, 1, false, 14, RRM_REASON_NONE},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.pbcch);
+    if (k.t3134) rig.in_task([] { rrm51_09StartTimer(T3134); });
+    rig.send(kMm, kRr, RR_ACT_REQ, ActReq(k.mode));
+    rig.settle();
+    EXPECT_EQ(v_rrm_MsMode, k.mode) << k.what;
+    EXPECT_EQ(rig.sent_to(kMm, RR_ACT_CNF).size(), k.cnf ? 1u : 0u) << k.what;
+    EXPECT_EQ(v_rrm_CellReselectReason, k.reason) << k.what;
+    if (k.reason == RRM_REASON_NONE) {
+      EXPECT_EQ(rig.state(), s_rrm_Ptr) << k.what;
+    }
+    if (k.abort == 0) {
+      if (k.reason == RRM_REASON_NONE) {
+        EXPECT_TRUE(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).empty()) << k.what;
+      }
+      continue;
+    }
+    // RR stays in transfer until the MAC confirms; the confirmation of cause 14 decides then.
+    ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u) << k.what;
+    EXPECT_EQ(v_rrm_MacProcedure_AbortCause, k.abort) << k.what;
+    EXPECT_EQ(v_rrm_T3134Running, k.t3134 ? 1 : 0) << k.what;
+  }
+}
+
+TEST(RrGprsTransfer, OnlyAnAssignedProcedureStartsDuringATransfer) {
+  struct Case {
+    u8 type;
+    bool act_rsp_awaited;
+    bool starts;
+  };
+  const Case cases[] = {{0, false, false}, {1, false, false}, {2, false, false},
+                        {3, false, true},  {4, false, false}, {3, true, false}};
+  for (const Case& k : cases) {
+    Rig rig;
+    rig.in_task([&k] { s_rrm_Flags.rr_act_rsp_awaited = k.act_rsp_awaited ? 1 : 0; });
+    rig.send(kMac, kRr, RAM_START_MAC_PROCEDURE_IND, MacProcedure(k.type));
+    rig.settle();
+    const std::string what = "type " + std::to_string(k.type) + (k.act_rsp_awaited ? " awaiting RR_ACT_RSP" : "");
+    EXPECT_EQ(rig.state(), s_rrm_Ptr) << what;
+    EXPECT_EQ(v_rrm_MacProcedure_Type, k.type) << what;  // kept
+    EXPECT_EQ(s_mac_LastHandOver.v_Calls[0], k.starts ? 1 : 0) << what;
+    const auto err = rig.sent_to(kMac, RAM_START_MAC_PROCEDURE_ERR);
+    ASSERT_EQ(err.size(), k.starts ? 0u : 1u) << what;
+    if (!k.starts) {
+      EXPECT_EQ(Record<t_mac_RamStartMacProcedureErr>(err[0]).v_ErrCause, 16) << what;
+    }
+  }
+}
+
+TEST(RrGprsTransfer, AWaitingCellChangeFailureGoesWhenTheMacIsReadyOnTheOldCell) {
+  struct Case {
+    const char* what;
+    u16 old_arfcn;
+    bool sent;
+  };
+  const Case cases[] = {{"back on the old cell", 62, true}, {"still on another cell", 70, false}};
+  for (const Case& k : cases) {
+    Rig rig;
+    rig.in_task([&k] {
+      v_rrm_OldCellArfcn = k.old_arfcn;
+      s_rrm_PackCellChOrder.ArfcnTargetCell = 70;
+      s_rrm_PackCellChOrder.BsicTargetCell = 0x23;
+      const u8 tlli[4] = {0xC0, 0xDE, 0x12, 0x34};
+      std::memcpy(a_rrm_Tlli, tlli, 4);
+      rrm84_08SetCause(1);
+      rrm84_09SetParamForFailureReport();
+      rrm51_09StartTimer(T3176);
+    });
+    rig.send(kMac, kRr, RAM_START_MAC_PROCEDURE_IND, MacProcedure(1));
+    rig.settle();
+    const auto blocks = rig.sent_to(kMac, RAM_SEND_CTRL_BLOCK_REQ);
+    ASSERT_EQ(blocks.size(), k.sent ? 1u : 0u) << k.what;
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, k.sent ? 2 : 1) << k.what;
+    if (!k.sent) continue;
+    // The MAC confirms the block: the report is delivered and T3176 stops.
+    rig.send(kMac, kRr, RAM_SEND_CTRL_BLOCK_CNF);
+    rig.settle();
+    EXPECT_EQ(v_rrm_T3176Running, 0) << k.what;
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 0) << k.what;
+    EXPECT_EQ(v_rrm_MacIsReady, 1) << k.what;
+    if (!tshark_pdu::available()) continue;
+    const std::string t = tshark_pdu::dissect(AirBlock(blocks[0]), "gsm_rlcmac_ul");
+    EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
+    EXPECT_NE(t.find("ARFCN: 70"), std::string::npos) << t;
+    EXPECT_NE(t.find("BSIC: 35"), std::string::npos) << t;
+    EXPECT_NE(t.find("CAUSE: No response on target cell (1)"), std::string::npos) << t;
+  }
+}
+
+TEST(RrGprsTransfer, NcReportGoesBlockByBlockAndNc2KeepsTheHandsetOutOfDrx) {
+  Rig rig;
+  rig.in_task([] {
+    const u8 tlli[4] = {0xC0, 0x01, 0xD0, 0x0D};
+    std::memcpy(a_rrm_Tlli, tlli, 4);
+    s_rrm_NcParamStruct.NcOrder = RRM_NC2;
+    s_rrm_NcParamStruct.NcNonDrxPeriod = 2;
+    t_NcMeasRepStructType& r = s_rrm_PackNcMeasReport;
+    r = t_NcMeasRepStructType{};
+    r.NcMode = 1;
+    r.RxLevServCell = 40;
+    r.NoOfNcMeas = RRM_CSN_NC_ENTRIES;
+    for (u8 i = 0; i < RRM_CSN_NC_ENTRIES; ++i) {
+      r.s_NcMeasList[i].Frequency_N = i;
+      r.s_NcMeasList[i].BsicFlag = 1;
+      r.s_NcMeasList[i].Bsic_N = static_cast<u8>(0x10 + i);
+      r.s_NcMeasList[i].RxLev_N = static_cast<u8>(30 + i);
+    }
+    // The first block as the NC measurement indication sends it.
+    v_rrm_Csn1EncodInitFlag = 1;
+    rrm86_10Csn1EncodMain(RRM_CSN_ENC_PMR, RRM_CSN_NC_REPORT);
+    v_rrm_MacIsReady = 1;
+    rrm70_03CreSendCtrlBlockReq();
+  });
+  ASSERT_EQ(v_rrm_EntireNcReportSent, 0);  // seven entries with their BSICs need more than one block
+  std::vector<Bytes> blocks;
+  for (const auto& b : rig.sent_to(kMac, RAM_SEND_CTRL_BLOCK_REQ)) blocks.push_back(AirBlock(b));
+  for (int guard = 0; guard < 8 && v_rrm_EntireNcReportSent != 255; ++guard) {
+    rig.clear();
+    rig.send(kMac, kRr, RAM_SEND_CTRL_BLOCK_CNF);
+    rig.settle();
+    for (const auto& b : rig.sent_to(kMac, RAM_SEND_CTRL_BLOCK_REQ)) blocks.push_back(AirBlock(b));
+  }
+  EXPECT_EQ(v_rrm_EntireNcReportSent, 255);
+  ASSERT_GE(blocks.size(), 2u);
+  ASSERT_LE(blocks.size(), 7u);
+  // NC2: non-DRX for NC_NON_DRX_PERIOD, the RLC told.
+  EXPECT_EQ(v_rrm_NonDrxFlags & 0x02, 0x02);
+  EXPECT_EQ(v_rrm_NonDrxTimerValue, 48);
+  EXPECT_EQ(v_rrm_T_NON_DRX_Running, 1);
+  const auto cfg = rig.sent_to(kRlcDw, RLM_DW_UPDATE_CONFIG_REQ);
+  ASSERT_EQ(cfg.size(), 1u);
+  EXPECT_EQ(Record<t_rld_RlmDwUpdateConfigReq>(cfg[0]).v_DrxMode, 1);
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  std::vector<std::uint64_t> freqs;
+  for (const Bytes& b : blocks) {
+    const std::string t = tshark_pdu::dissect(b, "gsm_rlcmac_ul");
+    EXPECT_NE(t.find("PACKET_MEASUREMENT_REPORT"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    for (auto f : tshark_pdu::field_values(t, "FREQUENCY_N")) freqs.push_back(f);
+  }
+  // Every entry exactly once, in order, over the blocks.
+  EXPECT_EQ(freqs, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+// ---- PSI1 / SI13 supervision in transfer (04.60 5.5.1.1: read at least every 30 s, lost after 60 s) --------
+
+namespace {
+struct DecodeAsked {
+  std::uint16_t op;  // 0 nothing asked
+  u8 mode;
+  u16 what;
+};
+
+DecodeAsked Asked(const Rig& rig) {
+  const auto si = rig.sent_to(kL1, PH_PACK_SI_DECODE_REQ);
+  const auto psi = rig.sent_to(kL1, PH_PACK_PSI_DECODE_REQ);
+  if (si.size() + psi.size() != 1) return {static_cast<std::uint16_t>(si.size() + psi.size() == 0 ? 0 : 0xFFFF), 0, 0};
+  if (!si.empty()) {
+    const auto r = Record<t_l1a_Ph_PackSiDecodeReq>(si[0]);
+    return {PH_PACK_SI_DECODE_REQ, r.SI_Decoding.SI_DecodingMode, r.SI_Decoding.SI_ToDecode};
+  }
+  const auto r = Record<t_l1a_Ph_PackPsiDecodeReq>(psi[0]);
+  return {PH_PACK_PSI_DECODE_REQ, r.PSI_Decoding.PSI_DecodingMode, r.PSI_Decoding.PSI_ToDecode};
+}
+}  // namespace
+
+TEST(RrGprsTransfer, Psi1OrSi13IsAskedForAgainAfter30Seconds) {
+  struct Case {
+    const char* what;
+    bool pbcch;
+    u8 acq;
+    bool l1_in_transfer;
+    DecodeAsked want;
+    u8 psi_on_pbcch;
+  };
+  const Case cases[] = {
+      {"SI13 on the normal BCCH", false, 0, true, {PH_PACK_SI_DECODE_REQ, 1, 0x0200}, 2},
+      {"PSI1 in steady monitoring", true, 0, true, {PH_PACK_PSI_DECODE_REQ, 1, 2}, 3},
+      {"PSI1 during a partial acquisition", true, 1, true, {PH_PACK_PSI_DECODE_REQ, 3, 1}, 3},
+      {"layer 1 not yet in transfer", true, 0, false, {0, 0, 0}, 0},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.pbcch);
+    rig.in_task([&k] {
+      a_rrm_CellList[0].Si13PositionKnownFlag = 1;
+      a_rrm_CellList[0].si13_location = 0;
+      v_rrm_AcqInProgress = k.acq;
+      v_rrm_sysinfo_Flags = 0;
+      v_rrm_PsiOnPbcch = 0;
+      v_rrm_L1aNotYetInPtr = k.l1_in_transfer ? 0 : 1;
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+    });
+    rig.run_for(board::from_ms(29500));
+    EXPECT_EQ(Asked(rig).op, 0) << k.what;
+    rig.run_for(board::from_ms(1000));
+    const DecodeAsked got = Asked(rig);
+    EXPECT_EQ(got.op, k.want.op) << k.what;
+    EXPECT_EQ(got.mode, k.want.mode) << k.what;
+    EXPECT_EQ(got.what, k.want.what) << k.what;
+    EXPECT_EQ(v_rrm_PsiOnPbcch, k.psi_on_pbcch) << k.what;
+    EXPECT_EQ(v_rrm_PSI_1_13_RECEIPT, 0) << k.what;
+    EXPECT_EQ(rig.state(), s_rrm_Ptr) << k.what;
+    // The supervision goes on: 30 s later the same request again.
+    rig.clear();
+    rig.in_task([] { v_rrm_PsiOnPbcch = 0; });
+    rig.run_for(board::from_ms(30000));
+    EXPECT_EQ(Asked(rig).op, k.want.op) << k.what;
+    EXPECT_EQ(v_rrm_PsiOnPbcch, k.psi_on_pbcch) << k.what;
+  }
+}
+
+TEST(RrGprsTransfer, Psi1AndSi13MissingFor60SecondsLeavesTheCell) {
+  Rig rig;
+  rig.in_task([] { rrm51_09StartTimer(T_PSI_1_13); });
+  rig.run_for(board::from_ms(59500));
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  rig.run_for(board::from_ms(1000));
+  // Reselection 12: a neighbour's BCCH is read (Cch) or, with none left, a selection starts (Sel).
+  EXPECT_TRUE(rig.state() == s_rrm_Cch || rig.state() == s_rrm_Sel);
+}
+
+TEST(RrGprsTransfer, Layer1InTransferGetsTheDecodingRequestItMissed) {
+  struct Case {
+    const char* what;
+    bool pbcch;
+    u8 acq;
+    u8 receipt;
+    u16 awaited;
+    DecodeAsked want;
+  };
+  const Case cases[] = {
+      {"nothing read yet, no PBCCH", false, 0, 0, 0, {PH_PACK_SI_DECODE_REQ, 1, 0x0200}},
+      {"SI13 already read", false, 0, 1, 0, {0, 0, 0}},
+      {"partial PSI acquisition", true, 1, 1, 0, {PH_PACK_PSI_DECODE_REQ, 3, 1}},
+      {"complete PSI acquisition", true, 2, 0, 0, {0, 0, 0}},
+      {"SI acquisition before SI13", false, 4, 0, 0x0012, {PH_PACK_SI_DECODE_REQ, 1, 0x0212}},
+      {"SI acquisition after SI13", false, 5, 1, 0x000C, {PH_PACK_SI_DECODE_REQ, 1, 0x000C}},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.pbcch);
+    rig.in_task([&k] {
+      a_rrm_CellList[0].Si13PositionKnownFlag = 1;
+      a_rrm_CellList[0].si13_location = 0;
+      v_rrm_AcqInProgress = k.acq;
+      v_rrm_sysinfo_Flags = k.awaited;
+      v_rrm_PSI_1_13_RECEIPT = k.receipt;
+      v_rrm_L1aNotYetInPtr = 1;
+    });
+    rig.send(kMac, kRr, RAM_L1_CHANGE_STATE_IND, Bytes{2});
+    rig.settle();
+    EXPECT_EQ(v_rrm_L1aNotYetInPtr, 0) << k.what;
+    const DecodeAsked got = Asked(rig);
+    EXPECT_EQ(got.op, k.want.op) << k.what;
+    EXPECT_EQ(got.mode, k.want.mode) << k.what;
+    EXPECT_EQ(got.what, k.want.what) << k.what;
+  }
+}
+
+// ---- Back on the old cell after a failed cell change order (04.60 8.4.2) -------------------------------------
+
+TEST(RrGprsReturnToOldCell, TheKeptPsisAndPacketChannelAreTakenBackAndRrCampsInI52) {
+  struct Case {
+    const char* what;
+    u8 act_req_received;
+    std::uint16_t to_mm;
+  };
+  const Case cases[] = {{"MM waits for an activation", 1, RR_ACT_CNF}, {"no activation asked", 0, RR_ACT_IND}};
+  for (const Case& k : cases) {
+    Rig rig(true);
+    rig.in_task([&k] {
+      RrInstance()->p_ActiveState = s_rrm_Psa;
+      v_rrm_ActReqReceived = k.act_req_received;
+      // What was kept of the old cell 62 before the move.
+      v_rrm_OldCellArfcn = 62;
+      v_rrm_OldCellPsiStored = 1;
+      s_rrm_SysInfoBit_old = s_rrm_SysInfoBit;
+      s_rrm_SysInfoBit_old.a_Psi1[0] = 0x31;
+      s_rrm_SysInfoBit_old.Psi2Count = 3;
+      v_rrm_PsiRcvFlagsOld = RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV;
+      s_rrm_CellChannelDescOld = s_rrm_CellChannelDesc;
+      s_rrm_CellChannelDescOld.rf_cell_channels[0] = 17;
+      v_rrm_TscOld = 5;
+      v_rrm_MAOI_Old = 9;
+      v_rrm_ARFCN_Old = 70;
+      // What the target left.
+      s_rrm_SysInfoBit.a_Psi1[0] = 0x77;
+      v_rrm_PsiRcvFlags = 0;
+      v_rrm_Tsc = 1;
+      v_rrm_MAOI = 2;
+      v_rrm_ARFCN = 80;
+      v_rrm_NonDrxFlags = 0x02;
+      a_rrm_CellList[0].PbcchPresentFlag = 0;
+      v_rrm_LastCampedArfcn = 70;
+    });
+    rig.send(kL1, kRr, PH_PACK_REESTAB_CNF);
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_I52) << k.what;
+    EXPECT_EQ(v_rrm_ReturnToOldCell, 1) << k.what;
+    EXPECT_EQ(s_rrm_SysInfoBit.a_Psi1[0], 0x31) << k.what;
+    EXPECT_EQ(s_rrm_SysInfoBit.Psi2Count, 3) << k.what;
+    EXPECT_EQ(v_rrm_PsiRcvFlags, RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV) << k.what;
+    EXPECT_EQ(s_rrm_CellChannelDesc.rf_cell_channels[0], 17) << k.what;
+    EXPECT_EQ(v_rrm_Tsc, 5) << k.what;
+    EXPECT_EQ(v_rrm_MAOI, 9) << k.what;
+    EXPECT_EQ(v_rrm_ARFCN, 70) << k.what;
+    EXPECT_EQ(a_rrm_CellList[0].PbcchPresentFlag, 1) << k.what;
+    EXPECT_EQ(v_rrm_NonDrxFlags, 0) << k.what;
+    EXPECT_EQ(v_rrm_LastCampedArfcn, 62) << k.what;
+    EXPECT_EQ(rig.sent_to(kMm, k.to_mm).size(), 1u) << k.what;
+    const auto idle = rig.sent_to(kL1, PH_PACK_IDLE_52_REQ);
+    ASSERT_EQ(idle.size(), 1u) << k.what;
+    EXPECT_EQ(Record<t_l1a_Ph_PackIdle52Req>(idle[0]).Arfcn, 62) << k.what;
+    // Steady packet idle with DRX again (the non-DRX period of the transfer is over).
+    EXPECT_EQ(Record<t_l1a_Ph_PackIdle52Req>(idle[0]).PagingAction, 0) << k.what;
+  }
+}
+
+TEST(RrGprsReturnToOldCell, WithoutKeptPsisTheConfirmationIsReportedAndPsaReadsOn) {
+  Rig rig(true);
+  rig.in_task([] {
+    RrInstance()->p_ActiveState = s_rrm_Psa;
+    v_rrm_OldCellPsiStored = 0;
+    v_rrm_ReturnToOldCell = 0;
+  });
+  rig.send(kL1, kRr, PH_PACK_REESTAB_CNF);
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Psa);
+  EXPECT_EQ(v_rrm_ReturnToOldCell, 0);
+  EXPECT_TRUE(rig.has_report(RRM_ERR_REESTAB_WITHOUT_OLD_PSI));
+  EXPECT_TRUE(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).empty());
+}
