@@ -28,6 +28,7 @@
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "rtkgener.h"
 
@@ -37,6 +38,7 @@ constexpr std::uint16_t kCell = l1_rig::kArfcn;
 constexpr std::uint8_t kPdchTn = 2;
 constexpr std::uint32_t kTlli = 0xC0001234;
 constexpr std::uint8_t kUlTfi = 3, kUsf = 2, kDlTfi = 5, kTai = 1;
+constexpr std::uint8_t kTa = 9;  // the network's timing advance, sent on the PTCCH/D only
 
 std::string run(const std::string& cmd) {
   const auto out = std::filesystem::temp_directory_path() / ("gprs_tran_cmd_" + std::to_string(::getpid()));
@@ -114,7 +116,7 @@ class TransferScenario : public ::testing::Test {
     board::NetPacket::Uplink ul;
     ul.tfi = kUlTfi;
     ul.usf = kUsf;
-    ul.ta = 0;
+    ul.ta = kTa;
     ul.tai = kTai;
     ul.ack_every = 4;
     ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
@@ -317,6 +319,13 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
 
   EXPECT_EQ(pkt_->state(), board::NetPacket::State::kDone);
 
+  // PTCCH: the access bursts of the mobile's sub-channel (TAI n: frame 12 + 26n of the
+  // 416-frame cycle, GSM 05.02 6.3.3) reached the network, and the timing advance the
+  // network sent only in the PTCCH/D blocks reached layer 1.
+  ASSERT_FALSE(pkt_->ptcch_up().empty()) << "no PTCCH/U burst";
+  for (std::uint32_t fn : pkt_->ptcch_up()) EXPECT_EQ(fn % 416, 12u + 26u * kTai) << fn;
+  EXPECT_EQ(s_l1s_Gprs.current_ta, kTa);
+
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   board::air_board().close_capture();
   const std::string cap = (dir_ / "air.pcap").string();
@@ -330,6 +339,36 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     EXPECT_NE(p, std::string::npos) << step << " (after the step before)";
     if (p != std::string::npos) at = p;
   }
+  // The PTCCH/D blocks as tshark reads them: the timing advance at the mobile's index, 127 at the others.
+  const std::string ptd = run("tshark -r '" + cap +
+                              "' -Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
+                              "-e gsmtap.ptcch.ta_val");
+  unsigned ptcch_down = 0;
+  std::istringstream pin(ptd);
+  for (std::string line; std::getline(pin, line);) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    std::istringstream f(line);
+    unsigned fn = 0;
+    std::string vals;
+    f >> fn >> vals;
+    EXPECT_EQ(fn % 104, 12u) << line;
+    std::string want;
+    for (unsigned i = 0; i < 16; ++i) want += (i ? "," : "") + std::to_string(i == kTai ? kTa : 127);
+    EXPECT_EQ(vals, want) << line;
+    ++ptcch_down;
+  }
+  EXPECT_GE(ptcch_down, 1u) << ptd;
+  // The PTCCH/U bursts in the capture: uplink, the PDCH's timeslot, the PTCCH channel type.
+  const std::string ptu =
+      run("tshark -r '" + cap + "' -Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
+  unsigned ptcch_up = 0;
+  std::istringstream uin(ptu);
+  for (std::string line; std::getline(uin, line);)
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      EXPECT_EQ(std::stoul(line) % 416, 12u + 26u * kTai) << line;
+      ++ptcch_up;
+    }
+  EXPECT_EQ(ptcch_up, pkt_->ptcch_up().size()) << ptu;
   // The uplink data blocks as tshark reads them: TFI, BSN, countdown value and TLLI.
   const std::string up = run("tshark -r '" + cap +
                              "' -Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
