@@ -6,7 +6,11 @@
 // ACKNOWLEDGEMENT, the PACKET DOWNLINK ASSIGNMENT and the downlink data blocks.
 // A small stand-in for the MAC and the RLC (this file) orders layer 1 as they
 // would: the transfer orders, the uplink blocks in the packet queues, the
-// control acknowledgement of the poll. tshark reads every block of the capture.
+// control acknowledgement of the poll; a stand-in LLC has the FCS of its UI
+// frame made by the DSP's LLC frame job, and the frame goes in the first two
+// uplink blocks. The PTCCH/U bursts and the PTCCH/D blocks (the timing advance
+// reaching layer 1) are in the same capture. tshark reads every block of the
+// capture and the LLC frame the network took.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,12 +21,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/net_cell.h"
 #include "board/net_packet.h"
+#include "dsp.h"
+#include "hw.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -31,6 +38,7 @@
 #include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "rtkgener.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -48,6 +56,13 @@ std::string run(const std::string& cmd) {
   std::filesystem::remove(out);
   return ss.str();
 }
+
+// The stand-in LLC's frame: UI, SAPI 1 (GMM), N(U) 0, unciphered, protected mode (GSM 04.64 6.3),
+// information of 14 octets, and 3 octets for the FCS the DSP's LLC frame job writes. It goes in
+// the first two uplink data blocks: 16 octets after the TLLI, then the last 4 behind a length
+// indicator (GSM 04.60 10.4.14).
+std::vector<std::uint8_t> g_llc_frame;
+constexpr std::size_t kLlcInFirst = 16;
 
 // An uplink CS-1 RLC data block (GSM 04.60 10.2.2): the TLLI while contention is not resolved.
 t_req DataBlock(std::uint8_t bsn, std::uint8_t cv) {
@@ -70,6 +85,15 @@ t_req DataBlock(std::uint8_t bsn, std::uint8_t cv) {
   nb.data[5] = static_cast<u8>(kTlli >> 8);
   nb.data[6] = static_cast<u8>(kTlli);
   for (std::size_t k = 7; k < sizeof nb.data; ++k) nb.data[k] = static_cast<u8>(0x40 + bsn);
+  if (bsn == 0 && g_llc_frame.size() > kLlcInFirst) {
+    std::memcpy(nb.data + 7, g_llc_frame.data(), kLlcInFirst);
+  } else if (bsn == 1 && g_llc_frame.size() > kLlcInFirst) {
+    const std::size_t rest = g_llc_frame.size() - kLlcInFirst;
+    nb.data[2] = static_cast<u8>(bsn << 1);                // E 0: a length indicator follows
+    nb.data[3] = static_cast<u8>(rest << 2 | 0 << 1 | 1);  // LI, M 0 (no PDU follows), E 1
+    for (int k = 0; k < 4; ++k) nb.data[4 + k] = static_cast<u8>(kTlli >> (24 - 8 * k));
+    std::memcpy(nb.data + 8, g_llc_frame.data() + kLlcInFirst, rest);
+  }
   return r;
 }
 
@@ -271,6 +295,25 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   });
   frames(4);
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+  // The stand-in LLC has its frame's FCS made by the DSP's LLC frame job (run from its task, which
+  // waits for the job's end), while layer 1 runs the transfer.
+  g_llc_frame = {0x01, 0xC0, 0x01, 0x08, 0x01, 0x02, 0xF5, 0xE0, 0x21, 0x08,
+                 0x02, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78, 0,    0,    0};
+  const std::vector<std::uint8_t> sent_info(g_llc_frame.begin(), g_llc_frame.end() - 3);
+  static t_dsp_LLCParam s_job;
+  s_job = {};
+  s_job.v_LLCFrameAdr = hw_dsp_bind(g_llc_frame.data(), static_cast<std::uint32_t>(g_llc_frame.size()));
+  s_job.v_NbFrameBytes = static_cast<u16>(g_llc_frame.size());
+  s_job.v_NbFCSBytes = static_cast<u16>(g_llc_frame.size() - 3);
+  static bool s_llc_done;
+  s_llc_done = false;
+  rig_.call_in(l1_rig::kRlcUp, [] {
+    DSP13_10CtrlLLCFrameRequest(&s_job);
+    s_llc_done = true;
+  });
+  for (unsigned i = 0; i < 19 && !s_llc_done; ++i) frames(1);
+  ASSERT_TRUE(s_llc_done) << "the LLC frame job did not end within 19 frames";
+  ASSERT_EQ(std::vector<std::uint8_t>(g_llc_frame.begin(), g_llc_frame.end() - 3), sent_info);
   for (std::uint8_t bsn = 0; bsn < 6; ++bsn) {
     t_req r = DataBlock(bsn, static_cast<std::uint8_t>(5 - bsn));
     rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
@@ -397,6 +440,22 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   for (std::string line; std::getline(din, line);)
     if (!line.empty() && line[0] >= '0' && line[0] <= '9') rows += line + "\n";
   EXPECT_EQ(rows, "0\t0\n1\t0\n2\t1\n") << down;
+
+  // The LLC frame as the network took it from the first two uplink blocks (after the TLLI; the
+  // second's length indicator): tshark's LLC dissector finds the FCS the DSP wrote correct.
+  ASSERT_GE(pkt_->data_up().size(), 2u);
+  const auto& b0 = pkt_->data_up()[0].block;
+  const auto& b1 = pkt_->data_up()[1].block;
+  ASSERT_EQ(b1[2] & 1, 0) << "a length indicator in the second block";
+  const std::size_t li = b1[3] >> 2;
+  ASSERT_LE(8 + li, b1.size());
+  std::vector<std::uint8_t> llc(b0.begin() + 7, b0.end());
+  llc.insert(llc.end(), b1.begin() + 8, b1.begin() + 8 + static_cast<std::ptrdiff_t>(li));
+  EXPECT_EQ(llc, g_llc_frame);
+  const std::string fcs = tshark_pdu::dissect(llc, "llcgprs");
+  EXPECT_NE(fcs.find("(correct)"), std::string::npos) << fcs;
+  EXPECT_NE(fcs.find("SAPI: GPRS Mobility Management"), std::string::npos) << fcs;
+  g_llc_frame.clear();
 }
 
 }  // namespace
