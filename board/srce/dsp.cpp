@@ -75,6 +75,7 @@ void Dsp::reset() {
   llc_jobs_.clear();
   pdch_ = Pdch{};
   usf_grant_.fill(0);
+  pccch_usf_ = -1;
   gprs_block_.reset();
   pdch_sent_.clear();
   llc_frames = 3;
@@ -737,6 +738,8 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
         } else {
           auto block = same ? same : cell_block();
           if (block && decode && copy) cmi_block_ = block->data;
+          // On the PCCCH the MAC header's USF tells whether the next uplink block is a PRACH block.
+          if (decode && pdch_.active && pdch_.mode == 0x10) pccch_usf_ = block ? block->data[0] & 7 : -1;
           m.push_back(block ? 0 : 0x0700);        // RxQual
           m.push_back(block ? 0x0000 : 0x0001);   // CS_info, Bfi
           for (std::size_t i = 0; i < 12; ++i) {  // two octets a word, the first in the high byte

@@ -87,6 +87,7 @@ bool Dsp::gprs_record(const std::uint16_t* r, std::size_t len, Cycles at) {
     pdch_.active = true;
     pdch_.mode = 0x10;
     pdch_.own_usf.fill(-1);
+    pccch_usf_ = -1;
     return true;
   }
   if (cls == 0x41 && len >= 4 && r[2] == 0xB444 && r[3] == 0x0002) {
@@ -147,6 +148,11 @@ void Dsp::gprs_allocation(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t id = r[1];
   schedule_job(id & 0x0F, at, [this, b, id]() -> std::optional<std::vector<std::uint16_t>> {
     std::uint8_t tx = 0;
+    // Full PCCCH reception: the entry goes when the last PCCCH block's USF was USF_FREE (7),
+    // which makes the uplink block a PRACH block (GSM 04.60 10.4.1); layer 1 reads the answer
+    // to know whether its access burst of the block counts.
+    if (b->full_pccch && pccch_usf_ == 7)
+      for (const GprsBlock::Entry& e : b->entries) tx = static_cast<std::uint8_t>(tx | (1u << e.index));
     if (!b->full_pccch)
       for (const GprsBlock::Entry& e : b->entries) {
         const bool go = (e.word & kTxOnUsf) ? usf_grant_[e.index] != 0 : (e.word & kTxAlways) != 0;

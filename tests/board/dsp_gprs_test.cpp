@@ -480,3 +480,61 @@ TEST_F(DspGprs, BadBufferAddressIsAFatalReport) {
 }
 
 }  // namespace
+
+// Full PCCCH reception (mode 0x10): the allocation of each block period has the single entry of
+// the dummy block and no reception; its answer sends the entry when the USF of the last PCCCH
+// block decoded was USF_FREE (7: the uplink block is a PRACH block, GSM 04.60 10.4.1), nothing
+// otherwise, and nothing before any block was decoded.
+TEST_F(DspGprs, FullPccchAnswerSendsOnlyAfterAFreeUsf) {
+  static std::uint16_t dummy[29] = {};
+  const std::uint32_t a = hw_dsp_bind(dummy, sizeof dummy);
+  // A PCCCH block's last burst, decoded (the receive record of the normal-burst reading).
+  auto pccch_rx3 = [] {
+    Words w{0x1119,
+            0x0500,
+            0x403C,
+            0xAE8D + 29 * 3,
+            0xAE8D,
+            0,
+            7,
+            0x0060,
+            0,
+            0,
+            static_cast<std::uint16_t>(0x0001 | 3 << 3 | 0x20),
+            0x9E94,
+            0x012A,
+            0,
+            0x0004};
+    hi_lo(w, 0x600005);
+    hi_lo(w, r21());
+    hi_lo(w, 0x600022 | 0x0E10u << 6);
+    hi_lo(w, 0x600020);
+    w.push_back(0x0002);
+    w.push_back(0x0000);
+    return w;
+  };
+  auto full_pccch = [] { return Words{0x3104, 0x01A7, 0x0018, 0x0002}; };
+  auto answer = [&] {
+    auto msgs = run(allocation({{0, 0x0B00, a}}));
+    const Words* m = in_queue(msgs, 5);
+    return m != nullptr ? (*m)[3] : 0xFFFF;
+  };
+  run(full_pccch());
+  EXPECT_EQ(d().pdch().mode, 0x10);
+  EXPECT_EQ(answer(), 0x0000) << "no PCCCH block decoded yet";
+  struct Row {
+    unsigned usf;
+    std::uint16_t answer;
+  };
+  for (const Row& row : {Row{7, 0x0001}, Row{3, 0x0000}, Row{0, 0x0000}, Row{7, 0x0001}}) {
+    SCOPED_TRACE(row.usf);
+    downlink.assign(23, 0x2B);
+    downlink[0] = static_cast<std::uint8_t>(0x40 | (row.usf & 7));  // control block, RRBP 0, S/P 0
+    downlink[1] = 0x94;                                             // PACKET DOWNLINK DUMMY CONTROL BLOCK
+    run(pccch_rx3());
+    EXPECT_EQ(answer(), row.answer);
+  }
+  // Outside full PCCCH reception a free USF on a decoded block sends nothing by itself.
+  run(start(1, 0, {}));
+  EXPECT_EQ(answer(), 0x0000);
+}

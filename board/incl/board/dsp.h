@@ -444,6 +444,8 @@ class Dsp : public Device {
   std::uint8_t gprs_cell_ts(std::uint16_t arfcn, unsigned position) const;
   Pdch pdch_;
   std::array<std::uint8_t, 8> usf_grant_{};  // block periods still granted by a decoded USF, by position
+  // Full PCCCH reception: the USF of the last control block decoded while it runs (-1: none yet).
+  std::int16_t pccch_usf_ = -1;
   std::shared_ptr<GprsBlock> gprs_block_;
   std::vector<PdchSent> pdch_sent_;
   // LLC frame job records (0x41xx with table 0xB445); true when consumed.

@@ -5,7 +5,8 @@
 // to PSI3 and PSI13, PCCCH paging blocks) read on the 52-multiframe. tshark
 // reads the GSMTAP capture of every block the handset decoded: nothing is
 // malformed, SI13 or PSI1 is there, and the paging blocks read are the
-// split-paging blocks ordered (GSM 05.02 block starts).
+// split-paging blocks ordered (GSM 05.02 block starts). Packet access on the
+// PBCCH cell's PCCCH: the access bursts on its timeslot, in the capture.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/air.h"
 #include "board/board.h"
@@ -194,6 +196,94 @@ TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
   }
   EXPECT_TRUE(pdch_starts.count(0)) << "PBCCH B0";
   EXPECT_TRUE(pdch_starts.count(4)) << "PCCCH paging block B1";
+}
+
+// Packet access on the PCCCH (mode 33) of the PBCCH cell: every PCCCH block of the cell carries
+// USF 7 (USF_FREE: the next uplink block is a PRACH block, GSM 04.60 10.4.1), so the DSP's answer
+// to each block's allocation lets layer 1 count its access bursts; the packet channel requests
+// go on the PCCCH's timeslot, the cell's capture has them, and the MAC hears of each attempt.
+TEST_F(GprsCell, PrachBurstsOnThePccchTimeslotInPacketAccess) {
+  start(board::NetCell::Cell::Gprs::Kind::kPbcch);
+  rig_.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    r->exec_time.qb = 625 * kPdchTn;
+    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    r->agc_arfcn = {kCell, -124};
+    r->split_paging_param.split_pg_cycle = 64;
+    for (u16& w : r->split_paging_param.b) w = 1 << 1;
+    r->global_power_control_param = {0, 255, 0, 0, 0, 255};
+    r->pccch_org = {1, 0, 0};
+    r->psi_param = {4, 0, 0};
+    r->psi_to_decode.psi_to_decode = 2;
+    r->psi_to_decode.period_start = 3;
+    r->timeslot_pbcch = kPdchTn;
+    r->tsc_pbcch = 7;
+    r->timeslot_pccch = kPdchTn;
+    r->tsc_pccch = 7;
+    r->freq_alloc_pbcch = {0, 0, 2, 255, {}};
+    r->freq_alloc_pccch = {0, 0, 2, 255, {}};
+    l1a2_16FifoSend(r);
+  });
+  frames(52 * 4);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  const std::size_t tx_before = board::dsp_board().tx_bursts().size();
+  rig_.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 5;  // L1A in packet idle, where it orders the packet access
+    auto* r = static_cast<t_pack_mode_PCCCH_req*>(l1a2_17FifoAlloc(MP_pack_mode_PCCCH_req));
+    r->gsm_time.fn_mod42432 = static_cast<u16>((s_l1s_Gl.fn + 1) % 42432);
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    r->prach_param.max_retrans = 2;        // 4 attempts
+    r->prach_param.s = 0;                  // S 12
+    r->prach_param.tx_integer = 0;         // TX_INT 2
+    r->prach_param.persistence_level = 0;  // always allowed
+    r->prach_param.access_burst_type = 0;  // 8-bit PACKET CHANNEL REQUEST
+    r->prach_param.prach_random_size = 2;
+    r->prach_param.prach_data = 0x80 | 10 << 2;  // one-phase access, multislot class 10 (04.60 11.2.5)
+    r->prach_param.pmax = 5;
+    r->bsic = 7;
+    l1a2_16FifoSend(r);
+  });
+  std::vector<std::uint16_t> alohas;
+  for (unsigned i = 0; i < 52 * 6; ++i) {
+    rig_.frames(1);
+    (void)rig_.take(l1_rig::kRr);
+    for (const power_rig::Received& m : rig_.take(l1_rig::kMac))
+      if (m.type == MACPH_PACK_ALOHA_52_IND)
+        alohas.push_back(l1_rig::body_from<t_l1a_Macph_PackAloha52Ind>(m).PRACH_RandomReference);
+    (void)rig_.take_temperature_requests();
+  }
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CTRL_ACK);  // mode 33
+  ASSERT_EQ(alohas.size(), 4u) << "each of the four attempts reported to the MAC";
+  for (std::uint16_t ra : alohas) EXPECT_EQ(ra & 0xFC, 0x80 | 10 << 2) << ra;
+  // The access bursts the handset sent: on the PCCCH's timeslot of the cell, in uplink blocks.
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> bursts;
+  const auto& tx = board::dsp_board().tx_bursts();
+  for (std::size_t k = tx_before; k < tx.size(); ++k)
+    if (tx[k].access) bursts.emplace_back(tx[k].ts, tx[k].fn);
+  ASSERT_EQ(bursts.size(), 4u);
+  for (const auto& [ts, fn] : bursts) EXPECT_EQ(ts, kPdchTn) << fn;
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  // In the capture: uplink access bursts on the PCCCH's timeslot, in radio blocks (never an idle or
+  // PTCCH frame: 12, 25, 38, 51 of the 52-multiframe), carrying the PACKET CHANNEL REQUEST's octet.
+  std::istringstream in(rows("-e gsmtap.uplink -e data.data"));
+  unsigned up = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    unsigned fn = 0, type = 0, ts = 0, ul = 0;
+    std::string data;
+    f >> fn >> type >> ts >> ul >> data;
+    if (ul != 1) continue;
+    EXPECT_EQ(ts, kPdchTn) << line;
+    EXPECT_NE(fn % 13, 12u) << line;
+    ASSERT_EQ(data.size(), 2u) << line;
+    EXPECT_EQ(std::stoul(data, nullptr, 16) & 0xFC, 0x80u | 10u << 2) << line;
+    ++up;
+  }
+  EXPECT_EQ(up, 4u);
 }
 
 }  // namespace

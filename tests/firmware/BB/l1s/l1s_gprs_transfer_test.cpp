@@ -6,7 +6,11 @@
 // ACKNOWLEDGEMENT, the PACKET DOWNLINK ASSIGNMENT and the downlink data blocks.
 // A small stand-in for the MAC and the RLC (this file) orders layer 1 as they
 // would: the transfer orders, the uplink blocks in the packet queues, the
-// control acknowledgement of the poll. tshark reads every block of the capture.
+// control acknowledgement of the poll; a stand-in LLC has the FCS of its UI
+// frame made by the DSP's LLC frame job, and the frame goes in the first two
+// uplink blocks. The PTCCH/U bursts and the PTCCH/D blocks (the timing advance
+// reaching layer 1) are in the same capture. tshark reads every block of the
+// capture and the LLC frame the network took.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,19 +21,24 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/net_cell.h"
 #include "board/net_packet.h"
+#include "dsp.h"
+#include "hw.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "rtkgener.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -37,6 +46,7 @@ constexpr std::uint16_t kCell = l1_rig::kArfcn;
 constexpr std::uint8_t kPdchTn = 2;
 constexpr std::uint32_t kTlli = 0xC0001234;
 constexpr std::uint8_t kUlTfi = 3, kUsf = 2, kDlTfi = 5, kTai = 1;
+constexpr std::uint8_t kTa = 9;  // the network's timing advance, sent on the PTCCH/D only
 
 std::string run(const std::string& cmd) {
   const auto out = std::filesystem::temp_directory_path() / ("gprs_tran_cmd_" + std::to_string(::getpid()));
@@ -46,6 +56,13 @@ std::string run(const std::string& cmd) {
   std::filesystem::remove(out);
   return ss.str();
 }
+
+// The stand-in LLC's frame: UI, SAPI 1 (GMM), N(U) 0, unciphered, protected mode (GSM 04.64 6.3),
+// information of 14 octets, and 3 octets for the FCS the DSP's LLC frame job writes. It goes in
+// the first two uplink data blocks: 16 octets after the TLLI, then the last 4 behind a length
+// indicator (GSM 04.60 10.4.14).
+std::vector<std::uint8_t> g_llc_frame;
+constexpr std::size_t kLlcInFirst = 16;
 
 // An uplink CS-1 RLC data block (GSM 04.60 10.2.2): the TLLI while contention is not resolved.
 t_req DataBlock(std::uint8_t bsn, std::uint8_t cv) {
@@ -68,6 +85,15 @@ t_req DataBlock(std::uint8_t bsn, std::uint8_t cv) {
   nb.data[5] = static_cast<u8>(kTlli >> 8);
   nb.data[6] = static_cast<u8>(kTlli);
   for (std::size_t k = 7; k < sizeof nb.data; ++k) nb.data[k] = static_cast<u8>(0x40 + bsn);
+  if (bsn == 0 && g_llc_frame.size() > kLlcInFirst) {
+    std::memcpy(nb.data + 7, g_llc_frame.data(), kLlcInFirst);
+  } else if (bsn == 1 && g_llc_frame.size() > kLlcInFirst) {
+    const std::size_t rest = g_llc_frame.size() - kLlcInFirst;
+    nb.data[2] = static_cast<u8>(bsn << 1);                // E 0: a length indicator follows
+    nb.data[3] = static_cast<u8>(rest << 2 | 0 << 1 | 1);  // LI, M 0 (no PDU follows), E 1
+    for (int k = 0; k < 4; ++k) nb.data[4 + k] = static_cast<u8>(kTlli >> (24 - 8 * k));
+    std::memcpy(nb.data + 8, g_llc_frame.data() + kLlcInFirst, rest);
+  }
   return r;
 }
 
@@ -114,7 +140,7 @@ class TransferScenario : public ::testing::Test {
     board::NetPacket::Uplink ul;
     ul.tfi = kUlTfi;
     ul.usf = kUsf;
-    ul.ta = 0;
+    ul.ta = kTa;
     ul.tai = kTai;
     ul.ack_every = 4;
     ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
@@ -269,6 +295,25 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   });
   frames(4);
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+  // The stand-in LLC has its frame's FCS made by the DSP's LLC frame job (run from its task, which
+  // waits for the job's end), while layer 1 runs the transfer.
+  g_llc_frame = {0x01, 0xC0, 0x01, 0x08, 0x01, 0x02, 0xF5, 0xE0, 0x21, 0x08,
+                 0x02, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78, 0,    0,    0};
+  const std::vector<std::uint8_t> sent_info(g_llc_frame.begin(), g_llc_frame.end() - 3);
+  static t_dsp_LLCParam s_job;
+  s_job = {};
+  s_job.v_LLCFrameAdr = hw_dsp_bind(g_llc_frame.data(), static_cast<std::uint32_t>(g_llc_frame.size()));
+  s_job.v_NbFrameBytes = static_cast<u16>(g_llc_frame.size());
+  s_job.v_NbFCSBytes = static_cast<u16>(g_llc_frame.size() - 3);
+  static bool s_llc_done;
+  s_llc_done = false;
+  rig_.call_in(l1_rig::kRlcUp, [] {
+    DSP13_10CtrlLLCFrameRequest(&s_job);
+    s_llc_done = true;
+  });
+  for (unsigned i = 0; i < 19 && !s_llc_done; ++i) frames(1);
+  ASSERT_TRUE(s_llc_done) << "the LLC frame job did not end within 19 frames";
+  ASSERT_EQ(std::vector<std::uint8_t>(g_llc_frame.begin(), g_llc_frame.end() - 3), sent_info);
   for (std::uint8_t bsn = 0; bsn < 6; ++bsn) {
     t_req r = DataBlock(bsn, static_cast<std::uint8_t>(5 - bsn));
     rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
@@ -317,6 +362,13 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
 
   EXPECT_EQ(pkt_->state(), board::NetPacket::State::kDone);
 
+  // PTCCH: the access bursts of the mobile's sub-channel (TAI n: frame 12 + 26n of the
+  // 416-frame cycle, GSM 05.02 6.3.3) reached the network, and the timing advance the
+  // network sent only in the PTCCH/D blocks reached layer 1.
+  ASSERT_FALSE(pkt_->ptcch_up().empty()) << "no PTCCH/U burst";
+  for (std::uint32_t fn : pkt_->ptcch_up()) EXPECT_EQ(fn % 416, 12u + 26u * kTai) << fn;
+  EXPECT_EQ(s_l1s_Gprs.current_ta, kTa);
+
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   board::air_board().close_capture();
   const std::string cap = (dir_ / "air.pcap").string();
@@ -330,6 +382,36 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     EXPECT_NE(p, std::string::npos) << step << " (after the step before)";
     if (p != std::string::npos) at = p;
   }
+  // The PTCCH/D blocks as tshark reads them: the timing advance at the mobile's index, 127 at the others.
+  const std::string ptd = run("tshark -r '" + cap +
+                              "' -Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
+                              "-e gsmtap.ptcch.ta_val");
+  unsigned ptcch_down = 0;
+  std::istringstream pin(ptd);
+  for (std::string line; std::getline(pin, line);) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    std::istringstream f(line);
+    unsigned fn = 0;
+    std::string vals;
+    f >> fn >> vals;
+    EXPECT_EQ(fn % 104, 12u) << line;
+    std::string want;
+    for (unsigned i = 0; i < 16; ++i) want += (i ? "," : "") + std::to_string(i == kTai ? kTa : 127);
+    EXPECT_EQ(vals, want) << line;
+    ++ptcch_down;
+  }
+  EXPECT_GE(ptcch_down, 1u) << ptd;
+  // The PTCCH/U bursts in the capture: uplink, the PDCH's timeslot, the PTCCH channel type.
+  const std::string ptu =
+      run("tshark -r '" + cap + "' -Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
+  unsigned ptcch_up = 0;
+  std::istringstream uin(ptu);
+  for (std::string line; std::getline(uin, line);)
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      EXPECT_EQ(std::stoul(line) % 416, 12u + 26u * kTai) << line;
+      ++ptcch_up;
+    }
+  EXPECT_EQ(ptcch_up, pkt_->ptcch_up().size()) << ptu;
   // The uplink data blocks as tshark reads them: TFI, BSN, countdown value and TLLI.
   const std::string up = run("tshark -r '" + cap +
                              "' -Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
@@ -358,6 +440,22 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   for (std::string line; std::getline(din, line);)
     if (!line.empty() && line[0] >= '0' && line[0] <= '9') rows += line + "\n";
   EXPECT_EQ(rows, "0\t0\n1\t0\n2\t1\n") << down;
+
+  // The LLC frame as the network took it from the first two uplink blocks (after the TLLI; the
+  // second's length indicator): tshark's LLC dissector finds the FCS the DSP wrote correct.
+  ASSERT_GE(pkt_->data_up().size(), 2u);
+  const auto& b0 = pkt_->data_up()[0].block;
+  const auto& b1 = pkt_->data_up()[1].block;
+  ASSERT_EQ(b1[2] & 1, 0) << "a length indicator in the second block";
+  const std::size_t li = b1[3] >> 2;
+  ASSERT_LE(8 + li, b1.size());
+  std::vector<std::uint8_t> llc(b0.begin() + 7, b0.end());
+  llc.insert(llc.end(), b1.begin() + 8, b1.begin() + 8 + static_cast<std::ptrdiff_t>(li));
+  EXPECT_EQ(llc, g_llc_frame);
+  const std::string fcs = tshark_pdu::dissect(llc, "llcgprs");
+  EXPECT_NE(fcs.find("(correct)"), std::string::npos) << fcs;
+  EXPECT_NE(fcs.find("SAPI: GPRS Mobility Management"), std::string::npos) << fcs;
+  g_llc_frame.clear();
 }
 
 }  // namespace
