@@ -62,3 +62,37 @@ typedef struct {
 typedef struct {
   u8 v_AttemptCounter;  // GMM's attach or routing-area-update attempt counter
 } t_mmgm_CombinedProcInd;
+
+// ---- MMSM_*: SM (process 26) and GMM ---------------------------------------------------
+inline constexpr u16 MMSM_EST_REQ = 0x1110, MMSM_EST_CNF = 0x1111, MMSM_EST_REJ = 0x1115, MMSM_SEQ_IND = 0x111B,
+                     MMSM_SEQ_RSP = 0x111C, MMSM_REL_IND = 0x1123, MMSM_REL_RSP = 0x1124, MMSM_UNITDATA_REQ = 0x1128,
+                     MMSM_UNITDATA_IND = 0x112B;
+typedef struct {
+  u8 v_SmCause;
+} t_mmsm_EstRej, t_mmsm_RelInd;
+// An SM message to send: the frame buffer laid out as for GMM's own messages
+// (layer-3 message from octet 15 on).
+typedef struct {
+  u8* p_SmPduPtr;
+  u16 v_SmPduLength;
+  u8 v_FrameTrace;
+} t_mmsm_UnitDataReq;
+// A received SM message: the LLC frame is given away to SM; v_FrameTrace is the
+// first octet of the trace copy (the primitive is 16 octets plus its length).
+typedef struct {
+  u8* p_SmPduPtr;
+  u16 v_SmPduLength;
+  u8 v_SmPduOffset;
+  u8 v_FrameTrace;
+} t_mmsm_UnitDataInd;
+// Receive N-PDU number list: length octet (1 to 17 in MMSM_SEQ_IND) and the list.
+typedef struct {
+  u8 a_NpduNumberList[18];
+} t_mmsm_SeqInd, t_mmsm_SeqRsp;
+
+// ---- GMGM_*: requests GMM parks for itself while an attach or update runs --------------
+inline constexpr u16 GMGM_MM_LAU_PENDING_REQ = 0x1180, GMGM_SM_EST_PENDING_REQ = 0x1188;
+
+// ---- GMM timers (operation types of interface 17, kind 6) ------------------------------
+inline constexpr u16 GMM_T3302 = 0x1196, GMM_T3310 = 0x119E, GMM_T3311 = 0x11A6, GMM_T3312 = 0x11AE, GMM_T3314 = 0x11B6,
+                     GMM_T3321 = 0x11BE, GMM_T3330 = 0x11C6, GMM_TEXTINCTION = 0x11CE;

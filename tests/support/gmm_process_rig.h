@@ -1,0 +1,111 @@
+// GMM as a process for its tests: GMM's state tables run by the kernel's dispatcher in task 7,
+// a test task (9) plays every peer (MM, RR, LLC management, SM, the SIM processes, the CM
+// router, the network supervisor). The scenario runs in the peers' task; GMM (higher priority)
+// handles each message as soon as it is sent. A blocking report fails the test; the
+// non-blocking ones are kept in g_nonBlocking. Handlers that still record what they receive
+// (as the stand-in process did) leave it in the placeholders' log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "din3def.h"
+#include "error_probe.h"
+#include "gmm_proc.h"
+#include "kernel_harness.h"
+#include "plh.h"
+#include "rtkconf.h"
+
+namespace gmm_proc {
+
+using V = std::vector<u8>;
+inline constexpr u16 kHeader = sizeof(t_MsgHeader);
+inline constexpr std::uint8_t kGmmTask = 7, kPeerTask = 9;
+
+inline t_FsmCtx g_GmmCtx;
+inline const t_ProcessDescriptor kGmmProc[] = {{{.p_Fsm = &g_GmmCtx}, s_gmm_Null, RTK_PROCESS_FSM, PROCESS_GMM}};
+inline const t_TaskDescriptor kGmmTaskDesc = {kGmmProc, kGmmTask, kGmmTask, 1};
+inline void PeerNothing(t_RtkObject*) {}
+inline const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MM}};
+inline const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+
+inline std::vector<u32> g_nonBlocking;
+inline void RecordReport(u8 type, u32 code) {
+  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
+}
+
+inline void GmmBody() {
+  gmm44_08InitGmmBirth();
+  Rtk05_1RunProcess(&kGmmTaskDesc);
+}
+
+inline std::function<void()> g_scenario;
+inline void PeerBody() {
+  g_scenario();
+  kh::finish();
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+  }
+}
+
+inline void RunGmm(std::function<void()> scenario) {
+  ErrorProbe probe;  // a blocking report fails the test
+  g_nonBlocking.clear();
+  const t_din3_ReportHook saved = p_din3_ReportHook;
+  p_din3_ReportHook = RecordReport;
+  g_scenario = std::move(scenario);
+  kh::init({{kGmmTask, 60, GmmBody}, {kPeerTask, 50, PeerBody}});
+  kh::bind(PROCESS_GMM, &kGmmTaskDesc, 0);
+  for (u8 p : {PROCESS_MM, PROCESS_RR, PROCESS_LLM, PROCESS_SM, PROCESS_SAP, PROCESS_CMR, PROCESS_SPN})
+    kh::bind(p, &kPeerTaskDesc, 0);
+  g_GmmCtx = t_FsmCtx{};
+  kh::run(board::from_s(3000));
+  p_din3_ReportHook = saved;
+  p_plh_TestHook = nullptr;
+}
+
+// Puts GMM's instance into a state (the procedures that lead there are other tests' business).
+inline void SetState(t_RtkState s) {
+  g_GmmCtx.p_InstanceCtxTop->p_ActiveState = s;
+  g_GmmCtx.p_ActiveState = s;
+}
+inline t_RtkState State() { return g_GmmCtx.p_InstanceCtxTop->p_ActiveState; }
+
+inline void Send(u8 from, u16 op, const V& body = {}) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
+  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
+  m->v_Length = static_cast<u16>(kHeader + body.size());
+  m->s_Transmitter = Rtk_Identity(0, from);
+  m->s_Receiver = Rtk_Identity(0, PROCESS_GMM);
+  m->v_OperationType = op;
+  Rtk05_10SendFilledMsgToProcess(m);
+}
+
+// Lets simulated time pass in kernel ticks (GMM's timers expire meanwhile); what reaches the
+// peers is dropped.
+inline void Wait(u32 ticks) {
+  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), 0x0006);
+  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
+  }
+}
+
+// What GMM's recording handlers received since `from` (a v_plh_LogCount), as operation types.
+inline std::vector<u16> Recorded(u32 from) {
+  std::vector<u16> ops;
+  for (u32 i = from; i < v_plh_LogCount; ++i) {
+    const t_plh_Record& r = a_plh_Log[i % PLH_LOG_SIZE];
+    if (r.v_Process == PROCESS_GMM) ops.push_back(r.v_OperationType);
+  }
+  return ops;
+}
+
+}  // namespace gmm_proc
