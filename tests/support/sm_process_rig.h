@@ -22,6 +22,7 @@
 #include "l23sm.h"
 #include "l23smr.h"
 #include "rtkconf.h"
+#include "spvgprsi.h"
 
 namespace sm_proc {
 
@@ -75,6 +76,10 @@ inline void RunSm(std::function<void()> scenario) {
   kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
   kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
   for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
+  // The supervisor's NSAPI pool and minimum QoS start empty.
+  std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
+  std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
+  v_spg_NbActiveContexts = 0;
   g_SmrCtx = t_FsmCtx{};
   g_SmCtx = t_FsmCtx{};
   kh::run(board::from_s(3000));

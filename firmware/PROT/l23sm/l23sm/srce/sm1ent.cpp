@@ -38,7 +38,8 @@ constexpr u8 kOrigHandset = 1, kOrigNetwork = 2, kNone = 255;
 constexpr u8 kDeactSelf = 0, kDeactSupervisor = 1, kDeactNetwork = 2;
 constexpr u8 kCauseLlcSndcpFailure = 25, kCauseQosNotAccepted = 37, kCauseNotCompatible = 98;
 constexpr u8 kLocalNoAnswer = 38;
-constexpr u8 kMaxRepeats = 4;  // five sends in all
+constexpr u8 kMaxRepeats = 4;     // five sends in all
+constexpr u8 kMaxSndcpAsks = 5;   // SNDCP is asked at most five times
 
 constexpr t_RtkState OWN = RTK_NEXT_FROM_HANDLER;
 
@@ -163,6 +164,7 @@ void SendSnsmActInd() {
   r->v_LlcSapi = a->v_LlcSapi;
   r->v_Rp = a->v_Rp;
   Send(r, PROCESS_SN, SNSM_ACT_IND);
+  ++Ctx().v_ActRetryCounter;
   StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
 }
 void SendSnsmModInd() {
@@ -177,18 +179,21 @@ void SendSnsmModInd() {
   r->v_LlcSapi = q->v_LlcSapi;
   r->v_Rp = q->v_Rp;
   Send(r, PROCESS_SN, SNSM_MOD_IND);
+  ++Ctx().v_ActRetryCounter;
   StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
 }
 void SendSnsmDeactInd() {
   auto* r = Alloc<t_snsm_DeactInd>();
   r->v_Nsapi = Ctx().v_Nsapi;
   Send(r, PROCESS_SN, SNSM_DEACT_IND);
+  ++Ctx().v_ActRetryCounter;
   StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
 }
 // Deactivation towards SNDCP (once).
 void SndcpDeactivate() {
   if (Ctx().v_SndcpState == SM_SNDCP_WAITING) return;
   Ctx().v_SndcpState = SM_SNDCP_WAITING;
+  Ctx().v_ActRetryCounter = 0;
   SendSnsmDeactInd();
 }
 
@@ -302,6 +307,7 @@ t_RtkState sm2_03PdpCtxActAcc(t_RtkObject* pp_Obj) {
   c.p_MsgToRepeat = Keep(pp_Obj);
   c.v_ActOriginator = kNone;
   c.v_SndcpState = SM_SNDCP_WAITING;
+  c.v_ActRetryCounter = 0;
   SendSnsmActInd();
   return nullptr;
 }
@@ -417,8 +423,22 @@ t_RtkState sm2_11T3380Expired(t_RtkObject* pp_Obj) {
 
 t_RtkState sm2_12TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  if (Ctx().v_SndcpState == SM_SNDCP_WAITING) SendSnsmActInd();
-  return nullptr;
+  t_sm_Context& c = Ctx();
+  if (c.v_SndcpState != SM_SNDCP_WAITING) return s_sm_ActPen;
+  if (c.v_ActRetryCounter < kMaxSndcpAsks) {
+    SendSnsmActInd();
+    return s_sm_ActPen;
+  }
+  // SNDCP never answered: the context fails, and the network is told.
+  c.v_SndcpState = SM_SNDCP_IDLE;
+  if (c.p_DeactivateMsg != nullptr) {
+    SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
+  } else {
+    c.v_DeactCause = kCauseLlcSndcpFailure;
+    SendDeactivateRequest();
+  }
+  SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
+  return EndContext();
 }
 
 t_RtkState sm2_13T3390Expired(t_RtkObject* pp_Obj) {
@@ -476,10 +496,8 @@ t_RtkState sm3_05NetPdpCtxDeactReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-t_RtkState sm3_06SndcpRsp(t_RtkObject* pp_Obj) {
-  Enter(pp_Obj);
+t_RtkState DeactivationDone() {
   t_sm_Context& c = Ctx();
-  if (c.v_SndcpState != SM_SNDCP_WAITING) return s_sm_DeactPen;
   StopTimer(SM_TSNDCP);
   c.v_SndcpState = SM_SNDCP_IDLE;
   if (c.v_ModifyOriginator != kNone) SendNsapiOnly(CAPI_SM_PDP_MOD_COMPLETE_IND);
@@ -487,10 +505,20 @@ t_RtkState sm3_06SndcpRsp(t_RtkObject* pp_Obj) {
   return EndContext();
 }
 
+t_RtkState sm3_06SndcpRsp(t_RtkObject* pp_Obj) {
+  Enter(pp_Obj);
+  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return s_sm_DeactPen;
+  return DeactivationDone();
+}
+
 t_RtkState sm3_07TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  if (Ctx().v_SndcpState == SM_SNDCP_WAITING) SendSnsmDeactInd();
-  return nullptr;
+  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return s_sm_DeactPen;
+  if (Ctx().v_ActRetryCounter < kMaxSndcpAsks) {
+    SendSnsmDeactInd();
+    return s_sm_DeactPen;
+  }
+  return DeactivationDone();  // the context is gone for the network already
 }
 
 t_RtkState sm3_08T3390Expired(t_RtkObject* pp_Obj) {
@@ -591,6 +619,7 @@ t_RtkState sm4_06CapiSmPdpModRsp(t_RtkObject* pp_Obj) {
   c.v_ModifyOriginator = kNone;
   SendPeer(SM_MOD_PDP_CONTEXT_ACCEPT);
   c.v_SndcpState = SM_SNDCP_WAITING;
+  c.v_ActRetryCounter = 0;
   SendSnsmModInd();
   return nullptr;
 }
@@ -644,8 +673,12 @@ t_RtkState sm4_08SndcpStatusReq(t_RtkObject* pp_Obj) {
 
 t_RtkState sm4_09TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  if (Ctx().v_SndcpState == SM_SNDCP_WAITING) SendSnsmModInd();
-  return nullptr;
+  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return s_sm_Act;
+  if (Ctx().v_ActRetryCounter < kMaxSndcpAsks) {
+    SendSnsmModInd();
+    return s_sm_Act;
+  }
+  return ModificationDone(kCauseLlcSndcpFailure);
 }
 
 }  // namespace
@@ -669,7 +702,7 @@ extern const t_OperationDescriptor s_sm_ActPen[] = {
     RTK_ROW(SNSM_STATUS_REQ, sm2_09SndcpStatusReq, OWN),
     RTK_ROW(SM_REL_IND, sm2_10DetachInd, s_sm_Idle),
     RTK_ROW(SM_T3380, sm2_11T3380Expired, OWN),
-    RTK_ROW(SM_TSNDCP, sm2_12TimerSndcpExpired, nullptr),
+    RTK_ROW(SM_TSNDCP, sm2_12TimerSndcpExpired, OWN),
     RTK_ROW(SM_T3390, sm2_13T3390Expired, OWN),
     RTK_DEFAULT_ROW(sm2_01OtherEvents, nullptr),
 };
@@ -683,7 +716,7 @@ extern const t_OperationDescriptor s_sm_DeactPen[] = {
     RTK_ROW(SNSM_DEACT_RSP, sm3_06SndcpRsp, OWN),
     RTK_ROW(SNSM_STATUS_REQ, sm3_06SndcpRsp, OWN),
     RTK_ROW(SM_REL_IND, sm2_10DetachInd, s_sm_Idle),
-    RTK_ROW(SM_TSNDCP, sm3_07TimerSndcpExpired, nullptr),
+    RTK_ROW(SM_TSNDCP, sm3_07TimerSndcpExpired, OWN),
     RTK_ROW(SM_T3390, sm3_08T3390Expired, nullptr),
     RTK_ROW(SM_T3380, smNothing, nullptr),
     RTK_ROW(CAPI_SM_PDP_MOD_RSP, sm3_09CapiSmPdpModRsp, nullptr),
@@ -700,7 +733,7 @@ extern const t_OperationDescriptor s_sm_Act[] = {
     RTK_ROW(CAPI_SM_PDP_MOD_RSP, sm4_06CapiSmPdpModRsp, nullptr),
     RTK_ROW(SNSM_MOD_RSP, sm4_07SndcpModRsp, OWN),
     RTK_ROW(SNSM_STATUS_REQ, sm4_08SndcpStatusReq, OWN),
-    RTK_ROW(SM_TSNDCP, sm4_09TimerSndcpExpired, nullptr),
+    RTK_ROW(SM_TSNDCP, sm4_09TimerSndcpExpired, OWN),
     RTK_ROW(SM_REL_IND, sm2_10DetachInd, s_sm_Idle),
     RTK_ROW(SM_STATUS_IND, sm2_07StatusInd, nullptr),
     RTK_ROW(SM_T3380, smNothing, nullptr),
