@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -116,6 +118,13 @@ inline Sent Record(t_MsgHeader* m) {
     const u8* msg = r->p_SmPduPtr + SM_FRAME_OFFSET;
     EXPECT_EQ(d->v_Mt, msg[1]);
     EXPECT_EQ(d->v_Ti, static_cast<u8>(msg[0] >> 4));
+    // The protocol-trace copy: descriptor, free octets and message as the frame holds them.
+    const std::size_t at = offsetof(t_mmsm_UnitDataReq, v_FrameTrace);
+    const std::size_t copy = SM_FRAME_OFFSET + r->v_SmPduLength;
+    EXPECT_EQ(m->v_Length, kHeader + at + copy);
+    if (m->v_Length == kHeader + at + copy) {
+      EXPECT_EQ(V(b + at, b + at + copy), V(r->p_SmPduPtr, r->p_SmPduPtr + copy));
+    }
     s.body = V(msg, msg + r->v_SmPduLength);
     RtkReleaseMemory(r->p_SmPduPtr);
   }

@@ -38,8 +38,8 @@ constexpr u8 kOrigHandset = 1, kOrigNetwork = 2, kNone = 255;
 constexpr u8 kDeactSelf = 0, kDeactSupervisor = 1, kDeactNetwork = 2;
 constexpr u8 kCauseLlcSndcpFailure = 25, kCauseQosNotAccepted = 37, kCauseNotCompatible = 98;
 constexpr u8 kLocalNoAnswer = 38;
-constexpr u8 kMaxRepeats = 4;     // five sends in all
-constexpr u8 kMaxSndcpAsks = 5;   // SNDCP is asked at most five times
+constexpr u8 kMaxRepeats = 4;    // five sends in all
+constexpr u8 kMaxSndcpAsks = 5;  // SNDCP is asked at most five times
 
 constexpr t_RtkState OWN = RTK_NEXT_FROM_HANDLER;
 

@@ -235,7 +235,9 @@ TEST(SmProcess, NetworkRequestedActivationTakesTheNetworksTransactionAndAddress)
     ActReq(5, "abc.de", t_Qos{}, &other);
     s = TakeSent();
     ASSERT_EQ(Air(s).size(), 1u);
-    EXPECT_EQ(HexOf(Air(s)[0]).substr(0, 30), "aa4105030300000006012" "1c0000205");
+    EXPECT_EQ(HexOf(Air(s)[0]).substr(0, 30),
+              "aa4105030300000006012"
+              "1c0000205");
   });
 }
 
@@ -256,7 +258,7 @@ TEST(SmProcess, MessagesTheHandsetCannotTakeAreAnsweredAsTheStandardSays) {
     bool test_sim;
     V answer;  // empty: none
   } cases[] = {
-      {{0x9A, 0x46, 36}, false, {0x1A, 0x47}},  // deactivation of an unknown transaction: accepted
+      {{0x9A, 0x46, 36}, false, {0x1A, 0x47}},     // deactivation of an unknown transaction: accepted
       {{0x9A, 0x46, 36}, true, {0x1A, 0x55, 81}},  // on a test SIM: invalid TI
       {{0x9A, 0x42, 3, 3, 0x23, 0x71, 0x1F, 0x02}, false, {0x1A, 0x55, 81}},
       {{0x0A, 0x4F}, false, {0x8A, 0x55, 97}},  // unknown type
@@ -384,5 +386,75 @@ TEST(SmProcess, SupervisorMessagesForNoContextAreRefused) {
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_TRUE(Reported(0xD6040301));
     EXPECT_EQ(State(0), s_sm_Act);
+  });
+}
+
+TEST(SmProcess, NetworkMessagesThatDoNotFitTheStateGetStatus98) {
+  RunSm([] {
+    SendBody(PROCESS_GMM, MMSM_EST_CNF, {});
+    ActReq(5, "", t_Qos{});
+    DataCnf(TakeSent());
+    // Waiting for the accept: a modification, or an accept of a deactivation never sent.
+    Net({0x8A, 0x48, 0x01, 5, 3, 0x23, 0x71, 0x1F});
+    Net({0x8A, 0x47});
+    auto s = TakeSent();
+    ASSERT_EQ(Air(s).size(), 2u);
+    EXPECT_EQ(Air(s)[0], (V{0x0A, 0x55, 98}));
+    EXPECT_EQ(Air(s)[1], (V{0x0A, 0x55, 98}));
+    // The network's SM STATUS is reported with its cause.
+    Net({0x8A, 0x55, 95});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_TRUE(Reported(0xD6020700u | 95));
+    Net(Accept(0x8A));
+    ASSERT_EQ(Ops(TakeSent()), (std::vector<u16>{SNSM_ACT_IND}));
+    SendRecord(PROCESS_SN, SNSM_ACT_RSP, t_snsm_ActRsp{{}, 5});
+    ASSERT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_ACT_CNF}));
+    // Active: another accept or a reject does not fit.
+    Net(Accept(0x8A));
+    Net({0x8A, 0x43, 31});
+    s = TakeSent();
+    ASSERT_EQ(Air(s).size(), 2u);
+    EXPECT_EQ(Air(s)[0], (V{0x0A, 0x55, 98}));
+    EXPECT_EQ(Air(s)[1], (V{0x0A, 0x55, 98}));
+    EXPECT_EQ(State(0), s_sm_Act);
+  });
+}
+
+TEST(SmProcess, UnansweredDeactivationEndsLocallyAfterFiveRequests) {
+  RunSm([] {
+    ActivateContext(5);
+    SendRecord(PROCESS_SPG, CAPI_SM_PDP_DEACT_REQ, t_sm_CapiSmPdpDeactReq{{}, 5, SM_CLASS_NETWORK, 36});
+    auto s = TakeSent();
+    int sent = static_cast<int>(Air(s).size());
+    for (int expiry = 1; expiry <= 5; ++expiry) {
+      DataCnf(s);
+      Wait(SM_T3390_TICKS + 3);
+      s = TakeSent();
+      sent += static_cast<int>(Air(s).size());
+    }
+    EXPECT_EQ(sent, 5);
+    ASSERT_EQ(Ops(s), (std::vector<u16>{SNSM_DEACT_IND}));
+    SendRecord(PROCESS_SN, SNSM_DEACT_RSP, t_snsm_DeactRsp{{}, 5});
+    EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_DEACT_CNF, CAPI_SM_LAST_PDP_DEACT_IND}));
+  });
+}
+
+TEST(SmProcess, SndcpFailureOfAnActiveContextIsReportedAndDeactivatedOnTheSupervisorsWord) {
+  RunSm([] {
+    ActivateContext(5);
+    SendRecord(PROCESS_SN, SNSM_STATUS_REQ, t_snsm_StatusReq{{}, 1u << 5, 1, 2});
+    auto s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{CAPI_SM_PDP_DEACT_IND}));
+    EXPECT_EQ(Cause(s[0]), (std::vector<u8>{5, SM_CLASS_NETWORK, 25}));
+    EXPECT_EQ(State(0), s_sm_Act);
+    SendRecord(PROCESS_SPG, CAPI_SM_PDP_DEACT_RSP, t_sm_CapiSmPdpDeactRsp{{}, 5});
+    s = TakeSent();
+    ASSERT_EQ(Air(s).size(), 1u);
+    EXPECT_EQ(Air(s)[0], (V{0x0A, 0x46, 25}));
+    DataCnf(s);
+    Net({0x8A, 0x47});
+    EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{SNSM_DEACT_IND}));
+    SendRecord(PROCESS_SN, SNSM_DEACT_RSP, t_snsm_DeactRsp{{}, 5});
+    EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_DEACT_COMPLETE_IND, CAPI_SM_LAST_PDP_DEACT_IND}));
   });
 }
