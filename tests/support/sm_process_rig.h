@@ -4,7 +4,7 @@
 // peers' task; session management (higher priority) handles each message as soon as it
 // is sent. What it sends is taken from the peers' mailbox: frames handed to GMM are read
 // back as the air message they carry. A blocking report fails the test; the non-blocking
-// ones are kept in g_nonBlocking.
+// ones are kept in g_nonBlocking. A message sent that the scenario never took fails it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,36 +56,6 @@ inline void SmBody() {
   smr0_01InitProcess();
   sm0_01InitProcess();
   Rtk05_1RunProcess(&kSmTaskDesc);
-}
-
-inline std::function<void()> g_scenario;
-inline void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
-}
-
-inline void RunSm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kSmTask, 60, SmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
-  kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
-  for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
-  // The supervisor's NSAPI pool and minimum QoS start empty.
-  std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
-  std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
-  v_spg_NbActiveContexts = 0;
-  g_SmrCtx = t_FsmCtx{};
-  g_SmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
 }
 
 // The state of entity `e`.
@@ -141,6 +111,40 @@ inline std::vector<Sent> TakeSent() {
     if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
   }
   return out;
+}
+
+inline std::function<void()> g_scenario;
+inline void PeerBody() {
+  g_scenario();
+  // Strict: whatever session management sent that the scenario never looked at fails it.
+  for (const auto& m : TakeSent())
+    ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
+                  << " was never looked at";
+  kh::finish();
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kPeerTask, &o);
+  }
+}
+
+inline void RunSm(std::function<void()> scenario) {
+  ErrorProbe probe;  // a blocking report fails the test
+  g_nonBlocking.clear();
+  const t_din3_ReportHook saved = p_din3_ReportHook;
+  p_din3_ReportHook = RecordReport;
+  g_scenario = std::move(scenario);
+  kh::init({{kSmTask, 60, SmBody}, {kPeerTask, 50, PeerBody}});
+  kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
+  kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
+  for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
+  // The supervisor's NSAPI pool and minimum QoS start empty.
+  std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
+  std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
+  v_spg_NbActiveContexts = 0;
+  g_SmrCtx = t_FsmCtx{};
+  g_SmCtx = t_FsmCtx{};
+  kh::run(board::from_s(3000));
+  p_din3_ReportHook = saved;
 }
 
 inline std::vector<u16> Ops(const std::vector<Sent>& s) {

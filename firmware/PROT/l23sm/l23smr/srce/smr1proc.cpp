@@ -22,7 +22,7 @@ t_MsgHeader* p_smr_ActivateMsg;
 namespace {
 
 constexpr u8 kSmCauseInsufficientResources = 26, kSmCauseInvalidTi = 81, kSmCauseInvalidMandatory = 96,
-             kSmCauseUnknownType = 97, kSmCauseNotCompatible = 98;
+             kSmCauseUnknownType = 97;
 constexpr u8 kLocalNoEntity = 2, kLocalGmmFailure = 32, kLocalGmmRejected = 35, kLocalGmmReleased = 48;
 
 t_ProcessIdentity Self() { return Rtk_Identity(0, PROCESS_SMR); }
