@@ -584,9 +584,10 @@ t_RtkState sm4_04NetPdpCtxDeactReq(t_RtkObject* pp_Obj) {
     c.v_DeactOriginator = kDeactNetwork;
     return s_sm_Act;
   }
+  const bool told = c.v_DeactOriginator == kDeactSelf;  // the supervisor has the indication already
   c.v_DeactOriginator = kDeactNetwork;
   c.v_DeactCause = cause;
-  SendDeactInd(cause);
+  if (!told) SendDeactInd(cause);
   return s_sm_DeactPen;
 }
 
@@ -688,6 +689,7 @@ extern const t_OperationDescriptor s_sm_Idle[] = {
     RTK_ROW(SM_ACT_PDP_CTX_REQ, sm1_03PdpCtxActReq, OWN),
     RTK_ROW(CAPI_SM_PDP_ACT_ERR, sm1_04CapiSmPdpActErr, nullptr),
     RTK_ROW(SM_STATUS_IND, sm2_07StatusInd, nullptr),
+    RTK_ROW(SM_REL_IND, sm2_10DetachInd, nullptr),  // a network request still with the supervisor
     RTK_DEFAULT_ROW(sm1_01OtherEvents, nullptr),
 };
 

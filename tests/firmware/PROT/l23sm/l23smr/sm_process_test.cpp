@@ -458,3 +458,37 @@ TEST(SmProcess, SndcpFailureOfAnActiveContextIsReportedAndDeactivatedOnTheSuperv
     EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_DEACT_COMPLETE_IND, CAPI_SM_LAST_PDP_DEACT_IND}));
   });
 }
+
+TEST(SmProcess, NetworkDeactivationAfterAnSndcpFailureIsAnsweredOnTheSupervisorsResponse) {
+  RunSm([] {
+    ActivateContext(5);
+    SendRecord(PROCESS_SN, SNSM_STATUS_REQ, t_snsm_StatusReq{{}, 1u << 5, 1, 2});
+    ASSERT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_DEACT_IND}));
+    // The network deactivates before the supervisor answered: no second indication.
+    Net({0x8A, 0x46, 36});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(State(0), s_sm_DeactPen);
+    SendRecord(PROCESS_SPG, CAPI_SM_PDP_DEACT_RSP, t_sm_CapiSmPdpDeactRsp{{}, 5});
+    auto s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{MMSM_UNITDATA_REQ, SNSM_DEACT_IND}));
+    EXPECT_EQ(Air(s)[0], (V{0x0A, 0x47}));
+    SendRecord(PROCESS_SN, SNSM_DEACT_RSP, t_snsm_DeactRsp{{}, 5});
+    EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_DEACT_COMPLETE_IND, CAPI_SM_LAST_PDP_DEACT_IND}));
+  });
+}
+
+TEST(SmProcess, GmmReleaseWhileTheSupervisorConsidersANetworkRequest) {
+  RunSm([] {
+    Net({0x2A, 0x44, 2, 0x01, 0x21});
+    ASSERT_EQ(Ops(TakeSent()), (std::vector<u16>{CAPI_SM_PDP_ACT_IND}));
+    SendBody(PROCESS_GMM, MMSM_REL_IND, {0});
+    const auto s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{SNSM_REL_IND, CAPI_SM_REL_IND, CAPI_SM_LAST_PDP_DEACT_IND}));
+    EXPECT_EQ(As<t_sm_CapiSmRelInd>(s[1]).v_Cause, 32);
+    EXPECT_TRUE(g_nonBlocking.empty());
+    // The supervisor's late answer finds no context.
+    SendRecord(PROCESS_SPG, CAPI_SM_PDP_ACT_ERR, t_sm_CapiSmPdpActErr{{}, 5, SM_CLASS_NETWORK, 31});
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_TRUE(Reported(0xD7010701));
+  });
+}
