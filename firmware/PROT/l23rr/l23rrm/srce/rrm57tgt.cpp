@@ -67,6 +67,7 @@ void rrm57_49StoreTargetSysinfo(u8 vp_MsgType) {
   if (vp_MsgType == RRM_MT_SI1 && d[0] == 0) {
     // SI1 settled without being broadcast (a block of its position was another message).
     std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI1], 0, RRM_SI_ROW_LEN);
+    v_rrm_BandIndicator = 0;
     v_rrm_ReceivedSysinfoFlags |= RRM_SI1_SETTLED;
     return;
   }
@@ -92,6 +93,11 @@ void rrm57_48UpdateCampedSysinfo() {
   }
   if (bis && !Kept(RRM_SI2BIS_RECEIVED)) std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI2BIS], 0, RRM_SI_ROW_LEN);
   if (ter && !Kept(RRM_SI2TER_RECEIVED)) std::memset(a_rrm_CampedSysinfo[RRM_ROW_SI2TER], 0, RRM_SI_ROW_LEN);
+  // The idle BA list is the new cell's alone: until its parts are complete it is empty.
+  for (T_neighbor_cell_data* ba : {&s_rrm_IdleBaCells, &s_rrm_UnfilteredIdleBaCells}) {
+    *ba = T_neighbor_cell_data{};
+    for (auto& a : ba->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+  }
 
   for (u8 type : {RRM_MT_SI1, RRM_MT_SI2, RRM_MT_SI2BIS, RRM_MT_SI3, RRM_MT_SI2TER, RRM_MT_SI4, RRM_MT_SI13}) {
     rrm57_49StoreTargetSysinfo(type);
