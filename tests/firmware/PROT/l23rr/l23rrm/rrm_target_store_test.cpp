@@ -288,6 +288,38 @@ TEST(RrExitCampedCell, AReasonThatCannotWaitTakesThePendingTargetAtOnce) {
   }
 }
 
+TEST(RrExitCampedCell, WhatWasReadOnTheTargetBecomesTheCampedCellsSystemInformation) {
+  ResRig rig;
+  rig.lose(kL1, PH_IDLE_REQ);
+  t_RtkState next = nullptr;
+  rig.in_task([&] {
+    const NetCell::Cell t = TargetCell();
+    Keep(RRM_TGT_SI1, Ind(NetCell::si1(t), kTarget), RRM_SI1_SETTLED);
+    Keep(RRM_TGT_SI2, Ind(NetCell::si2(t), kTarget), RRM_SI2_RECEIVED);
+    Keep(RRM_TGT_SI3, Ind(NetCell::si3(t), kTarget), RRM_SI3_RECEIVED);
+    Keep(RRM_TGT_SI4, Ind(NetCell::si4(t), kTarget), RRM_SI4_RECEIVED);
+    next = rr02_03InitCellRes(2);
+  });
+  EXPECT_EQ(next, s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellIdentity[0], 0x0A);
+  EXPECT_EQ(v_rrm_CellIdentity[1], 0xBC);
+  EXPECT_EQ(a_rrm_CampedSysinfo[RRM_ROW_SI2][2], RRM_MT_SI2);
+  EXPECT_EQ(IdleBa(), (std::vector<u16>{30, 40}));
+  EXPECT_EQ(v_rrm_TargetSysinfoFlags, 0);
+  // The target's BCCH is read again from the start on the new cell.
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0);
+}
+
+TEST(RrExitCampedCell, StartingAReselectionEmptiesTheStore) {
+  Rig rig;
+  rig.in_task([] {
+    CampOnTheOldCell();
+    Keep(RRM_TGT_SI3, Ind(NetCell::si3(TargetCell()), kTarget), RRM_SI3_RECEIVED);
+    rrm58_25InitCellRes(2);
+  });
+  EXPECT_EQ(v_rrm_TargetSysinfoFlags, 0);
+}
+
 Bytes ActReq(u8 mode) {
   T_rr_act_req r{};
   const auto lai = NetCell::lai(OldCell());

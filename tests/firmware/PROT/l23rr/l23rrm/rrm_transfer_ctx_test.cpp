@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "csn1_bits.h"
 #include "l1a_prim.h"
+#include "l23rlcdw.h"
 #include "l23rrm.h"
 #include "rrm.h"
 #include "rrm63ctx.h"
@@ -18,8 +20,10 @@
 
 namespace {
 
+using csn1_bits::Bits;
 using rrm_task_rig::RrInstance;
-constexpr std::uint8_t kL1 = 0, kRr = 3, kGmm = 17;
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t kL1 = 0, kRr = 3, kRlcDw = 7, kGmm = 17;
 
 class Rig : public rrm_task_rig::Rig {
  public:
@@ -91,6 +95,49 @@ TEST(RrT3178, ANewShorterPeriodStartsAgainALongerOneDoesNot) {
     rig.run_for(board::from_ms(3000));
     EXPECT_EQ(rig.ext_requests(), 1u) << k.what;
     EXPECT_EQ(v_rrm_T3178Running, 1) << k.what << ": the next period runs";
+  }
+}
+
+// A packet measurement order (GSM 04.60 11.2.9b) addressed by TLLI with only its extended part:
+// order 1, no report type, the period, one frequency.
+Bits PmoExt(u8 period) {
+  Bits b;
+  b.f(csn1_bits::kMtPmo, 6).f(0, 2).s("10").f(0xC001D00D, 32).f(0, 3).f(0, 3).s("0");
+  b.s("1").f(1, 2).s("0").s("1").f(period, 3).f(20, 10).f(0, 5).f(5, 3).s("0");
+  b.s("0");
+  return b;
+}
+
+TEST(RrT3178, AMeasurementOrdersShorterPeriodStartsAgain) {
+  struct Case {
+    const char* what;
+    u8 pmo_code;
+    unsigned expiry_s;
+  };
+  const Case cases[] = {
+      {"480 s running, 100 s gone, the order gives 60 s", 0, 160},
+      {"480 s running, 100 s gone, the order gives 7680 s", 7, 480},
+  };
+  for (const Case& k : cases) {
+    Rig rig;
+    rig.in_task([] {
+      const u8 tlli[4] = {0xC0, 0x01, 0xD0, 0x0D};
+      std::memcpy(a_rrm_Tlli, tlli, 4);
+      s_rrm_PmoInstanceBits = t_GprsPmoBits{};
+      v_rrm_ExtMode = 1;
+      v_rrm_Psi5ExtReportingPeriod = 3;
+      rrm51_09StartTimer(T3178);
+    });
+    rig.run_for(board::from_s(100));
+    const Bytes pmo = PmoExt(k.pmo_code).octets(44);
+    rig.send(kRlcDw, kRr, RLM_DW_MEASUREMENT_ORDER_IND, pmo);
+    rig.settle();
+    EXPECT_EQ(v_rrm_PmoValidForExtMeas, 1) << k.what;
+    EXPECT_EQ(v_rrm_PmoExtReportingPeriod, k.pmo_code) << k.what;
+    rig.run_for(board::from_ms((k.expiry_s - 100) * 1000 - 1500));
+    EXPECT_EQ(rig.ext_requests(), 0u) << k.what;
+    rig.run_for(board::from_ms(3000));
+    EXPECT_EQ(rig.ext_requests(), 1u) << k.what;
   }
 }
 
