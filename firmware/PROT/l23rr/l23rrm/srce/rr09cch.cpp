@@ -183,6 +183,11 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
       default:
         v_rrm_CellReselectReason = vp_Reason;
         rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+        // In transfer the MAC lets go first; its confirmation (cause 16) carries the change out.
+        if (s == s_rrm_Ptr) {
+          rrm70_05CreAbortMacProcedureReq(16);
+          return nullptr;
+        }
         return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
     }
   }

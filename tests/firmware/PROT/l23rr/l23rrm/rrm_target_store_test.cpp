@@ -11,6 +11,7 @@
 
 #include "board/net_cell.h"
 #include "l1a_prim.h"
+#include "l23mac.h"
 #include "l23rrm.h"
 #include "rrm57sys.h"
 #include "rrm_celldb.h"
@@ -27,7 +28,7 @@ using rrm_task_rig::Record;
 using rrm_task_rig::RrInstance;
 using Bytes = std::vector<std::uint8_t>;
 using Kind = NetCell::Cell::Gprs::Kind;
-constexpr std::uint8_t kL1 = 0, kRr = 3, kMm = 16, kGmm = 17;
+constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kMm = 16, kGmm = 17;
 constexpr u16 kOld = 62, kTarget = 100;
 
 NetCell::Cell OldCell() {
@@ -229,10 +230,10 @@ TEST(RrTargetStore, ABlockOfAnotherCarrierOrTypeIsNotTaken) {
 // reselection guard and the exit-camped-cell timer, for a reselection of reason 1.
 class ResRig : public rrm_task_rig::Rig {
  public:
-  explicit ResRig(bool exit_timer = true) {
+  explicit ResRig(bool exit_timer = true, t_RtkState state = s_rrm_I51) {
     settle();
-    call_in(kGmm, [exit_timer] {
-      RrInstance()->p_ActiveState = s_rrm_I51;
+    call_in(kGmm, [exit_timer, state] {
+      RrInstance()->p_ActiveState = state;
       CampOnTheOldCell();
       a_rrm_CellList[0].Si3GprsIndicatorFlag = 1;
       a_rrm_CellList[0].Si13PositionKnownFlag = 1;
@@ -318,6 +319,19 @@ TEST(RrExitCampedCell, StartingAReselectionEmptiesTheStore) {
     rrm58_25InitCellRes(2);
   });
   EXPECT_EQ(v_rrm_TargetSysinfoFlags, 0);
+}
+
+TEST(RrExitCampedCell, InTransferTheMacLetsGoFirst) {
+  ResRig rig(true, s_rrm_Ptr);
+  t_RtkState next = s_rrm_Cch;
+  rig.in_task([&] { next = rr02_03InitCellRes(2); });
+  EXPECT_EQ(next, nullptr);
+  const auto abort = rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ);
+  EXPECT_EQ(abort.size(), 1u);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 16);
+  EXPECT_EQ(p_rrm_CampedCellPtr, &a_rrm_CellList[0]);
+  EXPECT_EQ(v_rrm_CellReselectReason, 2);
+  EXPECT_EQ(v_rrm_ExitCampedCellTimerRunning, 0);
 }
 
 Bytes ActReq(u8 mode) {
