@@ -25,7 +25,7 @@ namespace {
 using rrm_task_rig::Record;
 using rrm_task_rig::RrInstance;
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcUp = 6, kRlcDw = 7, kGmm = 17;
+constexpr std::uint8_t kMac = 2, kRr = 3, kRlcUp = 6, kRlcDw = 7, kGmm = 17;
 
 constexpr u8 kTlliA[4] = {0xC0, 0xDE, 0x12, 0x34}, kTlliB[4] = {0x7A, 0x00, 0x00, 0x01};
 constexpr u8 kPtmsi1[4] = {0xC0, 0x00, 0x12, 0x34}, kPtmsi2[4] = {0xC1, 0x11, 0x22, 0x33};

@@ -24,7 +24,6 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason);
 namespace {
 
 using board::NetCell;
-using rrm_task_rig::Record;
 using rrm_task_rig::RrInstance;
 using Bytes = std::vector<std::uint8_t>;
 using Kind = NetCell::Cell::Gprs::Kind;
