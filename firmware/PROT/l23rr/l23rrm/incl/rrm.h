@@ -103,6 +103,11 @@ u32 rrm51_ToTicks(u32 vp_Value, t_rrm_TimeUnit vp_Unit);
 void rrm51_09StartTimer(t_rrm_timer_event vp_Index);
 void rrm51_10StopTimer(t_rrm_timer_event vp_Index);
 bool rrm51_11TimerRunning(t_rrm_timer_event vp_Index);
+// Kernel ticks left on a running RR timer (0 when it does not run).
+u32 rrm51_RemainingTicks(t_rrm_timer_event vp_Index);
+// T3178 started when it does not run, or started again when the time it has left exceeds its
+// period as now in force.
+void rrm51_StartOrShortenT3178();
 u32 rrm51_22PowerReqAlgorythm(u16 vp_Min_Int, u16 vp_Low_Int, u16 vp_Med_Int, u16 vp_Min_Tim, u16 vp_Low_Tim,
                               u16 vp_Med_Tim, u16 vp_Max_Tim);
 

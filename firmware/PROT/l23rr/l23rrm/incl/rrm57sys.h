@@ -88,6 +88,31 @@ enum : u8 {
   RRM_ROW_SI2TER = 5
 };
 extern u8 a_rrm_CampedSysinfo[6][RRM_SI_ROW_LEN];
+// A block of the camped cell (23 octets, L2 pseudo length first) applied by its type as the
+// camped cell's handlers do: the rows, BA lists, change detection and reception flags.
+void rrm57_ApplyCampedSysinfo(T_cell_info* pp_Cell, const u8* pp_Msg);
+
+// ---- System information read on a reselection target before it is camped on ------------------------
+// Whole PH_CCCH_IND bodies (28 octets) by slot: SI1, SI2, SI3, SI4, SI2bis, SI2ter, and SI13 on its
+// own; v_rrm_TargetSysinfoFlags marks the kept ones with the reception-flag bits (0x0001 SI1,
+// 0x0002 SI2, 0x0004 SI3, 0x0008 SI4, 0x0010 SI2bis, 0x0040 SI2ter, 0x0100 SI13).
+inline constexpr u8 RRM_TARGET_SI_SLOTS = 6, RRM_TARGET_IND_LEN = 28;
+enum : u8 {
+  RRM_TGT_SI1 = 0,
+  RRM_TGT_SI2 = 1,
+  RRM_TGT_SI3 = 2,
+  RRM_TGT_SI4 = 3,
+  RRM_TGT_SI2BIS = 4,
+  RRM_TGT_SI2TER = 5
+};
+extern u8 a_rrm_TargetSysinfoInCcchInd[RRM_TARGET_SI_SLOTS][RRM_TARGET_IND_LEN];
+extern u8 a_rrm_TargetSI13InCchInd[RRM_TARGET_IND_LEN];
+extern u16 v_rrm_TargetSysinfoFlags;
+// Camping on the target whose system information was kept: the reception flags start afresh and
+// every kept message is applied (SI1, SI2, SI2bis, SI3, SI2ter, SI4, SI13); then the store is empty.
+void rrm57_48UpdateCampedSysinfo();
+// One kept message of the given type applied to the camped cell.
+void rrm57_49StoreTargetSysinfo(u8 vp_MsgType);
 // Message types (GSM 04.08 10.4).
 enum : u8 {
   RRM_MT_SI8 = 0x18,

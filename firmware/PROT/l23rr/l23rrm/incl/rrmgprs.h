@@ -37,6 +37,8 @@ extern u8 v_rrm_PanValsFlag, v_rrm_PanDec, v_rrm_PanInc, v_rrm_PanMax;
 // Decodes the SI13 rest octets and stores their GPRS values, the message kept in a_SiPsi13 (from
 // its type octet) and the SI13 reception bit set; nothing changes when they do not decode.
 void rrm57_40UpdateSysinfo13();
+// The same for an SI13 block given as its 23 octets (L2 pseudo length first).
+void rrm57_UpdateSysinfo13Block(const u8* pp_Msg);
 void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_O);
 // The cell options' network mode, timers, access burst, control acknowledgement and BS_CV_MAX (the
 // previous mode and the PAN values left as they are).

@@ -13,6 +13,7 @@
 #include "rr40ded.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
+#include "rrm81gres.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -164,10 +165,31 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   const t_RtkState s = rr_ActiveState();
   if (s != s_rrm_Emi) rrm51_10StopTimer(T_RRM_POWER_REQ);
   if (v_rrm_TimeToWaitForSi13Expired == 0) rrm51_10StopTimer(T_RRM_WAITING_FOR_SI13);
-  // A reselection under way (its guard running) is not replaced by an ordinary one.
-  if (v_rrm_TimerCellReselectRunning && v_rrm_CellReselectReason != RRM_REASON_NONE &&
-      (vp_Reason == 1 || vp_Reason == 11)) {
-    return nullptr;
+  // A reselection under way (its guard running) is not replaced by an ordinary one (reasons 1
+  // and 11); a reason that cannot wait makes the pending target the camped cell at once. The
+  // reasons that begin a reselection of their own (3, 7, 8, 10, 13, 16) take their normal course.
+  if (v_rrm_TimerCellReselectRunning && v_rrm_CellReselectReason != RRM_REASON_NONE) {
+    switch (vp_Reason) {
+      case 1:
+      case 11:
+        return nullptr;
+      case 3:
+      case 7:
+      case 8:
+      case 10:
+      case 13:
+      case 16:
+        break;
+      default:
+        v_rrm_CellReselectReason = vp_Reason;
+        rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+        // In transfer the MAC lets go first; its confirmation (cause 16) carries the change out.
+        if (s == s_rrm_Ptr) {
+          rrm70_05CreAbortMacProcedureReq(16);
+          return nullptr;
+        }
+        return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+    }
   }
   if (vp_Reason != 13 && v_rrm_T3134Running) rrm51_10StopTimer(T3134);
   rrm58_25InitCellRes(vp_Reason);

@@ -10,6 +10,7 @@
 #include "rrhdl.h"
 #include "rrm42gpag.h"
 #include "rrm56msg.h"
+#include "rrm81gres.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -302,6 +303,14 @@ t_RtkState GprsIdleActReq(u8 vp_Mode, bool* pp_Done) {
 }
 }  // namespace
 
+namespace {
+// The pending reselection is carried out at once: its target becomes the camped cell.
+t_RtkState ExitCampedCellNow() {
+  rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+  return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+}
+}  // namespace
+
 t_RtkState rr31_07I51_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   const u8 mode = ActReqMsMode();
@@ -312,7 +321,9 @@ t_RtkState rr31_07I51_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   v_rrm_MsMode = mode;
   v_rrm_ModeChangeInActReq = 1;
   if (mode == 1) {
-    // Circuit mode only: back to GSM idle on the cell.
+    // Circuit mode only: a target whose BCCH is being read is camped on now; otherwise back to
+    // GSM idle on the cell.
+    if (v_rrm_ExitCampedCellTimerRunning) return ExitCampedCellNow();
     rrm52_11CreIdleReq(1);
     SendActCnf();
     rrm51_10StopTimer(T_PSI_1_13);
@@ -322,6 +333,8 @@ t_RtkState rr31_07I51_RR_ACT_REQ(t_RtkObject* pp_Obj) {
   }
   SendActCnf();
   if (old == 1 && rrm_CampedCellHasPbcch()) {
+    // The PSIs of this cell are not read when a reselection waits to leave it.
+    if (v_rrm_CellReselectReason == 1 || v_rrm_CellReselectReason == 11) return ExitCampedCellNow();
     rrm40_18ResetPsiRcvFlags();
     rrm40_25SetAcqFlag(2);
     rrm71_03CrePackIdle52Req(3, 1);

@@ -119,8 +119,9 @@ t_RtkState rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND(t_RtkObject* pp_Obj) {
         break;
       case 1:
         v_rrm_PmoValidForExtMeas = 1;
-        // In transfer the reporting period starts when the transfer ends.
-        if (s != s_rrm_Ptr && !rrm51_11TimerRunning(T3178)) rrm51_09StartTimer(T3178);
+        // In transfer the reporting period starts when the transfer ends; a shorter new period
+        // takes over from a running longer one.
+        if (s != s_rrm_Ptr) rrm51_StartOrShortenT3178();
         break;
       default:
         v_rrm_PmoValidForExtMeas = 0;

@@ -18,7 +18,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 }
 }  // namespace
 
-t_RtkState rr01_18All_RR_NEW_GPRS_PARAM_REQ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_24All_RR_ACT_RSP(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }

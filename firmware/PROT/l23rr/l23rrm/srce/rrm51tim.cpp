@@ -104,7 +104,33 @@ bool rrm51_IsTrafficChannel() {
 
 // Extended-measurement reporting period in seconds (GSM 04.60 EXT_REPORTING_PERIOD: 60 s x 2^code).
 u32 rrm51_ExtReportingPeriod(u8 vp_Code) { return 60u << (vp_Code & 0x07); }
+
+// T3178's period in seconds: the measurement order's when it is in force for extended
+// measurements and gives one, else PSI5's, else code 5.
+u32 rrm51_T3178Seconds() {
+  if (v_rrm_PmoValidForExtMeas == 1 && v_rrm_PmoExtReportingPeriod != 0xFF) {
+    return rrm51_ExtReportingPeriod(v_rrm_PmoExtReportingPeriod);
+  }
+  if (v_rrm_Psi5ExtReportingPeriod != 0xFF) return rrm51_ExtReportingPeriod(v_rrm_Psi5ExtReportingPeriod);
+  return rrm51_ExtReportingPeriod(5);
+}
 }  // namespace
+
+u32 rrm51_RemainingTicks(t_rrm_timer_event vp_Index) {
+  return RtkTimerExtractValue(rrm_TimerId(static_cast<u8>(vp_Index)));
+}
+
+void rrm51_StartOrShortenT3178() {
+  if (!rrm51_11TimerRunning(T3178)) {
+    rrm51_09StartTimer(T3178);
+    return;
+  }
+  // A running period longer than the new one gives way to the new one.
+  if (rrm51_RemainingTicks(T3178) > rrm51_ToTicks(rrm51_T3178Seconds(), RRM_UNIT_S)) {
+    rrm51_10StopTimer(T3178);
+    rrm51_09StartTimer(T3178);
+  }
+}
 
 void rrm51_09StartTimer(t_rrm_timer_event vp_Index) {
   u32 value = 0, precision = 0;
@@ -197,13 +223,7 @@ void rrm51_09StartTimer(t_rrm_timer_event vp_Index) {
       precision = 1;
       break;
     case T3178:
-      if (v_rrm_PmoValidForExtMeas == 1 && v_rrm_PmoExtReportingPeriod != 0xFF) {
-        value = rrm51_ExtReportingPeriod(v_rrm_PmoExtReportingPeriod);
-      } else if (v_rrm_Psi5ExtReportingPeriod != 0xFF) {
-        value = rrm51_ExtReportingPeriod(v_rrm_Psi5ExtReportingPeriod);
-      } else {
-        value = rrm51_ExtReportingPeriod(5);
-      }
+      value = rrm51_T3178Seconds();
       precision = 1;
       break;
     case T_PSI_1_13:

@@ -127,7 +127,11 @@ void rrm57_40UpdateSysinfo13() {
   if (in == nullptr || rrm_BodyLength(in) < sizeof(Ph_CcchInd_t)) return;
   Ph_CcchInd_t ind;
   std::memcpy(&ind, rrm_Body(const_cast<T_FsmMsg*>(in)), sizeof ind);
-  const u8* d = ind.Data;
+  rrm57_UpdateSysinfo13Block(ind.Data);
+}
+
+void rrm57_UpdateSysinfo13Block(const u8* pp_Msg) {
+  const u8* d = pp_Msg;
   if (rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_SI13, d + kSi13RestAt, kSi13RestLen) != 0) return;
   const t_SI13RestOctetMsgType m = s_rrm_PakDLinkMsg.s_SI13RestOctetMsg;
   if (!m.Si13RestOctetsFlag) return;  // no GPRS values in this SI13

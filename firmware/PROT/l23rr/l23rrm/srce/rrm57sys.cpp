@@ -646,6 +646,55 @@ void StoreBarring(T_cell_info* pp_Cell, const u8* pp_Rach) {
 
 }  // namespace
 
+void rrm57_ApplyCampedSysinfo(T_cell_info* pp_Cell, const u8* pp_Msg) {
+  switch (pp_Msg[2]) {
+    case RRM_MT_SI1:
+      rrm57_18UpdateSysinfo1(pp_Msg);
+      break;
+    case RRM_MT_SI2:
+      v_rrm_ReceivedSysinfoFlags |= RRM_SI2_RECEIVED;
+      if (rrm60_53IsSysInfoBisSupported()) {
+        if (pp_Msg[kNcdOctet] & kExtInd) {
+          v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_EXPECTED;
+        } else {
+          v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
+        }
+      }
+      rrm57_12Sysinfo2Changed(pp_Msg, RRM_MT_SI2);
+      break;
+    case RRM_MT_SI2BIS:
+      if (!rrm60_53IsSysInfoBisSupported()) break;
+      v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_RECEIVED;
+      if (rrm60_54IsSysInfoTerSupported()) {
+        if (pp_Cell->si2terind) {
+          v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_EXPECTED;
+        } else {
+          v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+        }
+      }
+      rrm57_12Sysinfo2Changed(pp_Msg, RRM_MT_SI2BIS);
+      break;
+    case RRM_MT_SI2TER:
+      if (!rrm60_54IsSysInfoTerSupported()) break;
+      v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_RECEIVED;
+      rrm57_12Sysinfo2Changed(pp_Msg, RRM_MT_SI2TER);
+      break;
+    case RRM_MT_SI3:
+      v_rrm_ReceivedSysinfoFlags |= RRM_SI3_RECEIVED;
+      rrm57_13Sysinfo3Changed(pp_Msg);
+      break;
+    case RRM_MT_SI4:
+      v_rrm_ReceivedSysinfoFlags |= RRM_SI4_RECEIVED;
+      rrm57_14Sysinfo4Changed(pp_Msg);
+      break;
+    case RRM_MT_SI13:
+      if (v_rrm_MsMode != 1) rrm57_UpdateSysinfo13Block(pp_Msg);
+      break;
+    default:
+      break;
+  }
+}
+
 void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast) {
   T_FsmMsg* m = p_rrm_InFsmMsgPtr;
   if (m == nullptr || rrm_BodyLength(m) < sizeof(Ph_CcchInd_t)) return;
@@ -669,52 +718,7 @@ void rrm57_09StoreSysinfo(u8 vp_Camped, u8 vp_KeepLast) {
 
   if (vp_Camped) {
     p_rrm_CampedCellPtr = cell;
-    switch (type) {
-      case RRM_MT_SI1:
-        rrm57_18UpdateSysinfo1(d);
-        break;
-      case RRM_MT_SI2:
-        v_rrm_ReceivedSysinfoFlags |= RRM_SI2_RECEIVED;
-        if (rrm60_53IsSysInfoBisSupported()) {
-          if (d[kNcdOctet] & kExtInd) {
-            v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_EXPECTED;
-          } else {
-            v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
-          }
-        }
-        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2);
-        break;
-      case RRM_MT_SI2BIS:
-        if (!rrm60_53IsSysInfoBisSupported()) break;
-        v_rrm_ReceivedSysinfoFlags |= RRM_SI2BIS_RECEIVED;
-        if (rrm60_54IsSysInfoTerSupported()) {
-          if (cell->si2terind) {
-            v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_EXPECTED;
-          } else {
-            v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
-          }
-        }
-        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2BIS);
-        break;
-      case RRM_MT_SI2TER:
-        if (!rrm60_54IsSysInfoTerSupported()) break;
-        v_rrm_ReceivedSysinfoFlags |= RRM_SI2TER_RECEIVED;
-        rrm57_12Sysinfo2Changed(d, RRM_MT_SI2TER);
-        break;
-      case RRM_MT_SI3:
-        v_rrm_ReceivedSysinfoFlags |= RRM_SI3_RECEIVED;
-        rrm57_13Sysinfo3Changed(d);
-        break;
-      case RRM_MT_SI4:
-        v_rrm_ReceivedSysinfoFlags |= RRM_SI4_RECEIVED;
-        rrm57_14Sysinfo4Changed(d);
-        break;
-      case RRM_MT_SI13:
-        if (v_rrm_MsMode != 1) rrm57_40UpdateSysinfo13();
-        break;
-      default:
-        break;
-    }
+    rrm57_ApplyCampedSysinfo(cell, d);
   }
 
   const bool other = !vp_Camped;

@@ -163,6 +163,7 @@ u8 rrm64_05GetIntroducedHysteresis() {
 void rrm58_25InitCellRes(u8 vp_Reason) {
   const u8 r = vp_Reason;
   T_cell_info* camped = p_rrm_CampedCellPtr;
+  v_rrm_TargetSysinfoFlags = 0;  // nothing read on an earlier target is kept
   if (r != 1) ForEachCell([](T_cell_info& c) { c.GprsReselParamUpdatedI51Flag = 0; });
   v_rrm_ReselectionType = (v_rrm_CampedStatus == RRM_CAMPED_PACKET_52 || v_rrm_GprsParamRecdInPmo == 1) ? 3 : 2;
   if (r != 4 && r != 14 && camped != nullptr) {

@@ -10,6 +10,8 @@
 #include "rtkconf.h"
 #include "tra.h"
 #include "rrm63ctx.h"
+#include "rrm40nbr.h"
+#include "rrm83meas.h"
 
 #include "rrml1.h"
 #include "rtkgener.h"
@@ -109,6 +111,10 @@ u8 MultibandReporting() {
 void RaiseRefLevel(T_cell_info& c) { SetRefLevel(c, static_cast<u8>((RefLevel(c) + (Level(c) + 1) / 2) % 64)); }
 
 u8 NearPurpose() { return v_rrm_CampedStatus == RRM_CAMPED_PACKET_52 ? 2 : 1; }
+
+// In packet transfer a neighbour is measured as a packet near cell when the network gave its
+// GPRS reselection parameters, or when the network decides the reselections (NC2).
+bool PacketNearAllowed(const T_cell_info& c) { return c.GprsReselParamRecvFlag || rrm80_11IsNetworkCtrlOrder(RRM_NC2); }
 
 // A near cell leaves the near set: far with defaults, BSIC state 2, its reference level raised
 // (or 2 for a cell that became too weak).
@@ -967,7 +973,34 @@ void rrm63_50SynchCellListWithBA(t_rrm_Context* pp_Ctx, const T_neighbor_cell_da
 void rrm63_04UpdCtxSynchWithBA(const T_neighbor_cell_data* pp_Ba) {
   t_rrm_Context ctx;
   rrm63_65InitContext(&ctx);
-  rrm63_50SynchCellListWithBA(&ctx, pp_Ba, PlmnSearchRuns() ? 1 : 0, 1);
+  if (v_rrm_CampedStatus != RRM_CAMPED_PACKET_52) {
+    rrm63_50SynchCellListWithBA(&ctx, pp_Ba, PlmnSearchRuns() ? 1 : 0, 1);
+  } else if (rrm63_52GetContextSize() != 0) {
+    // Packet transfer with contexts in place: the list follows the new BA list, the cells take
+    // the neighbour parameters again, and every idle near cell strong enough and known to the
+    // GPRS reselection becomes a packet near cell, the other idle near cells far.
+    rrm63_50SynchCellListWithBA(&ctx, pp_Ba, PlmnSearchRuns() ? 1 : 0, 1);
+    rrm40_54UpdateCellInfo();
+    for (T_cell_info* c = Begin(); c != End(); ++c) {
+      if (c == p_rrm_CampedCellPtr || rrm_CellState(c) != RRM_STATE_NEAR) continue;
+      if (Level(*c) >= kMinLevel && PacketNearAllowed(*c)) {
+        rrm63_34CreateNearCell(&ctx, c, 2);
+      } else {
+        rrm63_35CreateFarCell(&ctx, c, 1);
+      }
+    }
+  } else {
+    // Packet transfer without contexts: built afresh as on camping, packet near cells first.
+    v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
+    ClearSearchMarks();
+    if (v_rrm_IsBcchSent) CampedToFar(&ctx);
+    rrm63_50SynchCellListWithBA(&ctx, pp_Ba, 0, 0);
+    rrm40_54UpdateCellInfo();
+    rrm60_38SortCellListByLevel();
+    rrm63_31CreateIdleContext(&ctx);
+    ClearPowerLevelList();
+    v_rrm_IsBcchSent = 0;
+  }
   rrm63_30CreMultiCtxReq(&ctx);
 }
 
@@ -981,7 +1014,7 @@ void rrm63_31CreateIdleContext(t_rrm_Context* pp_Ctx) {
   u8 near = 0;
   for (T_cell_info* c = Begin(); c != End(); ++c) {
     if (c == p_rrm_CampedCellPtr) continue;
-    const bool may_be_near = Level(*c) >= kMinLevel && (!packet || c->GprsReselParamRecvFlag);
+    const bool may_be_near = Level(*c) >= kMinLevel && (!packet || PacketNearAllowed(*c));
     if (near < v_rrm_MaxNearCellsCurrentPlmn && may_be_near) {
       if (!rrm63_39IsNearCell(c)) rrm63_34CreateNearCell(pp_Ctx, c, packet ? 2 : 1);
       ++near;

@@ -701,6 +701,8 @@ t_RtkState rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY() {
     if (rr_ActiveState() == s_rrm_Wae && rrm51_11TimerRunning(T3142)) rrm51_10StopTimer(T3142);
   }
   p_rrm_CampedCellPtr = target;
+  // What was already read on the target becomes the camped cell's system information.
+  if (v_rrm_TargetSysinfoFlags != 0) rrm57_48UpdateCampedSysinfo();
   if (GprsCell(target)) {
     if (target->PbcchPresentFlag && target->pbcch_location != 255) {
       v_rrm_Tsc = static_cast<u8>(target->bsic & 0x07);

@@ -59,7 +59,7 @@ void rrm83_03SetExtParamFromPsi5() {
   v_rrm_ExtMode = s_rrm_Psi5Msg.s_Ext.ExtMeasOrder;
   v_rrm_Psi5ExtReportingPeriod = s_rrm_Psi5Msg.s_Ext.ExtRepPeriod;
   if (v_rrm_ExtMode == 1) {
-    if (rr_ActiveState() != s_rrm_Ptr && !rrm51_11TimerRunning(T3178)) rrm51_09StartTimer(T3178);
+    if (rr_ActiveState() != s_rrm_Ptr) rrm51_StartOrShortenT3178();
   } else {
     StopT3178();
   }
