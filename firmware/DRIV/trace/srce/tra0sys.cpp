@@ -95,8 +95,12 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
   const u16 body =
       pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
   const u8* b = reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader);
-  constexpr u8 k_FileKc = 51;  // the SIM access process's index of EF Kc
+  constexpr u8 k_FileKc = 51;      // the SIM access process's index of EF Kc
+  constexpr u8 k_FileKcGprs = 35;  // and of EF Kc-GPRS
   switch (pp_Msg->v_OperationType) {
+    case 0x0F00:  // LLM_ASSIGN_REQ: Kc first
+      *pp_Offset = 0;
+      return 8;
     case 0x7280:  // RR_NEW_LA_PARAM_REQ: tmsi_valid, tmsi[4], CKSN, then Kc
       *pp_Offset = 6;
       return 8;
@@ -104,8 +108,10 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
       *pp_Offset = 5;
       return 8;
     case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
-    case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc: index, length u16, then the file
-      if (body < 1 || b[0] != k_FileKc) return 0;
+    case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc or Kc-GPRS: index, length u16, then the file
+    case 0x2FC9:  // MOBI_SMM_BINARY_READ_CNF and
+    case 0x2FD0:  // MOBI_SMM_BINARY_UPDATE_REQ of EF Kc-GPRS: the same layout
+      if (body < 1 || (b[0] != k_FileKc && b[0] != k_FileKcGprs)) return 0;
       *pp_Offset = 3;
       return 8;
     default:

@@ -61,7 +61,9 @@ void lint01_02MsRaCapa(u8* pp_Out, u8* pp_LengthOctets, u8* pp_LengthBits);
 // DRX parameter (TS 24.008 10.5.5.6): SPLIT PG CYCLE CODE 8, second octet 0.
 void lint01_03MsDRXParameter(u8* pp_Value, u8* pp_LengthOctets, u8* pp_LengthBits);
 
-// Whether the GPRS protocol processes write their protocol traces: always.
+// Whether the GPRS protocol processes write their protocol traces: as the
+// switch says, on from the start (a test may turn it off).
+extern bool v_lint_Trace;
 bool lint01_04Trace();
 
 // Access technology types of the radio access capability.

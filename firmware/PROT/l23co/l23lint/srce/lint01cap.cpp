@@ -56,7 +56,9 @@ void lint01_03MsDRXParameter(u8* pp_Value, u8* pp_LengthOctets, u8* pp_LengthBit
   *pp_LengthBits = 16;
 }
 
-bool lint01_04Trace() { return true; }
+bool v_lint_Trace = true;
+
+bool lint01_04Trace() { return v_lint_Trace; }
 
 bool lint01_07AddATTInMsRaCapa(u8* pp_Buffer, s32* pp_Cursor, bool vp_Full, u8 vp_AccessTechnologyType,
                                u8 vp_PowerClass) {

@@ -31,12 +31,14 @@ typedef struct st_llm_UnitDataReq {
   u16 v_L3PDURef;
   u8 v_RLCMode;
   u8 v_ProtectedMode;
-} t_llm_UnitDataReq;  // followed in the message by a copy of the layer-3 message (trace)
+  u8 v_FrameTrace;  // first octet of the frame-trace copy (none while tracing is off)
+} t_llm_UnitDataReq;
 typedef struct st_llm_UnitDataInd {
   u32 v_TLLI;
   u8* p_FramePtr;  // a data-path pool block, released by the receiver
   u16 v_L3PDULgth;
   u8 v_PDUOffset;  // where the layer-3 message starts in the frame
   u8 v_SAPI;
-  u8 v_Ciphering;  // 0: the frame arrived ciphered
+  u8 v_Ciphering;   // 0: the frame arrived ciphered
+  u8 v_FrameTrace;  // first octet of the frame-trace copy (room provided by LLC management)
 } t_llm_UnitDataInd;

@@ -4,6 +4,7 @@
 
 #include "accessi.h"
 #include "gmm_msg.h"
+#include "gmm_trc.h"
 #include "gmm_var.h"
 #include "l23cmr.h"
 #include "l23gmm.h"

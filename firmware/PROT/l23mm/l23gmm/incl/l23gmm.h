@@ -9,6 +9,13 @@
 extern const t_OperationDescriptor s_gmm_Null[];  // initial state
 void gmm44_08InitGmmBirth();                      // creates the process instance
 
+// Frame tracing, called by LLC management in its own task for the frames it
+// carries for GMM: the octets of trace the primitive must carry for a frame of
+// that layer-3 length (0 while tracing is off), and the copy of the frame into
+// the primitive's trace area (LLM_UNITDATA_REQ or LLM_UNITDATA_IND).
+u16 gmm44_04GetTraceLength(u16 vp_OperationType, u16 vp_Length);
+void gmm44_05Trace(u16 vp_OperationType, t_MsgHeader* pp_Primitive, u16 vp_Length);
+
 #include "basictypes.h"
 
 // ---- MMGM_*: MM and GMM (operation types carry GMM's process number, 0x11) ---------------

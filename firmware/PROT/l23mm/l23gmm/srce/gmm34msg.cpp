@@ -5,6 +5,7 @@
 
 #include "din3def.h"
 #include "gmm_msg.h"
+#include "gmm_trc.h"
 
 namespace {
 
@@ -254,6 +255,23 @@ u8 gmm34_99DecodeLlmUnitDataInd(const u8* m, u16 len, t_gmm_Decoded* o) {
     return GMM_DEC_OTHER_PD;
   }
   const u8 type = m[1];
+  switch (type) {
+    // The main messages received go to the message history before their IEs are read.
+    case GMM_ATTACH_ACCEPT:
+    case GMM_ATTACH_REJECT:
+    case GMM_DETACH_REQUEST:
+    case GMM_DETACH_ACCEPT:
+    case GMM_RAU_ACCEPT:
+    case GMM_RAU_REJECT:
+    case GMM_PTMSI_REALLOC_COMMAND:
+    case GMM_AUTH_CIPH_REQUEST:
+    case GMM_AUTH_CIPH_REJECT:
+    case GMM_IDENTITY_REQUEST:
+      gmm03_16MmMessageDump(static_cast<u8>(len > 255 ? 255 : len), m);
+      break;
+    default:
+      break;
+  }
   switch (type) {
     case GMM_ATTACH_ACCEPT: {
       if (TooShort(len, 11, 0xD3226310)) return GMM_DEC_TOO_SHORT;

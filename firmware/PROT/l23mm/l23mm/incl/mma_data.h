@@ -126,6 +126,9 @@ extern u8 v_mma_RefreshInProgress, v_mma_SuspendForManualSearching, v_mma_SimRea
 extern u16 v_mma_CellOfRegStateInd;
 // RAND of the authentication being answered.
 extern u8 s_mma_tat_mm_Rand[16];
+// For the test tool, written by GMM: whether its last AUTHENTICATION AND
+// CIPHERING RESPONSE carried SRES, and the A&C reference number it carried.
+extern u8 v_mma_tat_Gmm_Rand_Requested, v_mma_tat_gmm_SentAcRefNumber;
 // Timer running flags.
 extern u8 v_mma_ChkT3210Running, v_mma_ChkT3211Running, v_mma_ChkT3212Running, v_mma_ChkT3213Running,
     v_mma_ChkT3220Running, v_mma_ChkT3230Running, v_mma_ChkT3240Running, v_mma_ChkTmmaForbLaiRunning,

@@ -65,6 +65,7 @@ u8 a_mma_Ctable[MMA_CTABLE_DIM][MMA_CTABLE_DIM];
 u8 a_mma_cmm_msg_octet[MMA_HISTORY_ENTRIES][MMA_HISTORY_ENTRY_LEN];
 u8 v_mma_cmm_msg_index = 0;
 u8 v_cmm_gmm_msg_history_index = 0;
+u8 v_mma_tat_Gmm_Rand_Requested = 0, v_mma_tat_gmm_SentAcRefNumber = 0;
 
 // Until MM has taken system information no location area is known.
 u8 v_mcc1vigit = 0xFF, v_mcc2vigit = 0xFF, v_mncvigit = 0xFF;

@@ -515,7 +515,7 @@ void FromLlc(Rig& r, const Bytes& pdu) {
   r.call_in(kLlm, [pdu] {
     auto* frame = static_cast<u8*>(RtkGetMemory(static_cast<u16>(pdu.size() + LLM_FRAME_PDU_OFFSET)));
     std::memcpy(frame + LLM_FRAME_PDU_OFFSET, pdu.data(), pdu.size());
-    t_llm_UnitDataInd ind{0x12345678, frame, static_cast<u16>(pdu.size()), LLM_FRAME_PDU_OFFSET, LLM_SAPI_SMS, 1};
+    t_llm_UnitDataInd ind{0x12345678, frame, static_cast<u16>(pdu.size()), LLM_FRAME_PDU_OFFSET, LLM_SAPI_SMS, 1, 0};
     Bytes body(sizeof ind);
     std::memcpy(body.data(), &ind, sizeof ind);
     SendNow(kLlm, PROCESS_CMR, LLM_UNITDATA_IND, body);

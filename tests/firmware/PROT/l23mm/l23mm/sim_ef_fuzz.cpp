@@ -1,7 +1,8 @@
 // Fuzz target: SIM answers. The first octet picks the elementary file, the rest
 // is the file's data of any length, held in a buffer of exactly that size: each
 // parser reads only the octets present, never restarts the handset, and leaves
-// MM's lists within their sizes and its values within their ranges. The
+// MM's lists within their sizes and its values within their ranges (GMM's
+// Kc-GPRS and LOCI-GPRS as the SIM mirror decodes them: whole or not at all). The
 // answer is then handled as the SIM access process's message (its file index
 // read within it), and the updates MM would write from what was taken keep
 // the sizes of GSM 11.11 and agree with the SIM's copy they record.
@@ -13,6 +14,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "l23mm.h"
+#include "smmi.h"
 
 namespace {
 [[noreturn]] void Stop(u32) { __builtin_trap(); }
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<u8> file(data + 1, data + size);  // exactly the answer: any overrun is seen
   const u8* p = file.empty() ? nullptr : file.data();
   const u16 len = static_cast<u16>(file.size() > 0xFFFF ? 0xFFFF : file.size());
-  switch (data[0] % 9) {
+  switch (data[0] % 11) {
     case 0:
       mma3_14StLoci(p, len);
       break;
@@ -54,9 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7:
       mma3_36MakePlmnListByPrefered(p, len);
       break;
-    default:
+    case 8:
       mma3_11StRunGsmAlgCnf(p, len);
       break;
+    case 9: {
+      // GMM's files as the SIM mirror takes them: whole or refused, values in range.
+      t_smm_KcGprs kc;
+      std::memset(&kc, 0xA5, sizeof kc);
+      const bool whole = smm2_01DecodeKcGprs(p, len, &kc);
+      if (whole != (len >= SMM_KC_GPRS_LEN)) __builtin_trap();
+      if (whole && (kc.v_Cksn > 7 || std::memcmp(kc.a_Kc, p, 8) != 0)) __builtin_trap();
+      if (!whole && kc.v_Cksn != 0xA5) __builtin_trap();
+      break;
+    }
+    default: {
+      t_smm_LociGprs loci;
+      std::memset(&loci, 0xA5, sizeof loci);
+      const bool whole = smm2_02DecodeLociGprs(p, len, &loci);
+      if (whole != (len >= SMM_LOCI_GPRS_LEN)) __builtin_trap();
+      if (whole && (loci.v_UpdateStatus > 3 || std::memcmp(loci.a_Rai, p + 7, 6) != 0)) __builtin_trap();
+      if (!whole && loci.v_UpdateStatus != 0xA5) __builtin_trap();
+      break;
+    }
   }
   if (v_mma_ForbPlmnNb > MMA_FORB_PLMN_MAX) __builtin_trap();
   if (v_mma_NbOfElementsInPlmnList > MMA_PLMN_LIST_MAX) __builtin_trap();

@@ -1,0 +1,51 @@
+// The GPRS ciphering key in system traces: where LLC's key assignment and the
+// Kc-GPRS file carry it, so that the trace shows zeros there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tra.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  u16 op;
+  std::vector<u8> body;
+  u16 length, offset;  // the key's span (length 0: none)
+};
+
+TEST(TraceKeySpan, GprsKeyAssignmentAndKcGprsFileAreFound) {
+  const std::vector<u8> kc_gprs = {35, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 2};
+  const std::vector<u8> loci_gprs = {36, 0, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0};
+  const Case cases[] = {
+      // LLM_ASSIGN_REQ: Kc, TLLI, algorithm.
+      {"LLM_ASSIGN_REQ", 0x0F00, std::vector<u8>(16, 0xAA), 8, 0},
+      // Kc-GPRS through the SIM access process, read and written.
+      {"SAP read of 35", 0x14C9, kc_gprs, 8, 3},
+      {"SAP update of 35", 0x14D0, kc_gprs, 8, 3},
+      // And through the SIM mirror.
+      {"SMM read of 35", 0x2FC9, kc_gprs, 8, 3},
+      {"SMM update of 35", 0x2FD0, kc_gprs, 8, 3},
+      // LOCI-GPRS holds no key.
+      {"SMM read of 36", 0x2FC9, loci_gprs, 0, 0},
+      {"SMM update of 36", 0x2FD0, loci_gprs, 0, 0},
+      // An empty body names no file.
+      {"empty SMM read", 0x2FC9, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> m(sizeof(t_MsgHeader) + c.body.size());
+    auto* h = reinterpret_cast<t_MsgHeader*>(m.data());
+    h->v_Length = static_cast<u16>(m.size());
+    h->v_OperationType = c.op;
+    if (!c.body.empty()) std::memcpy(m.data() + sizeof(t_MsgHeader), c.body.data(), c.body.size());
+    u16 offset = 0xFFFF;
+    EXPECT_EQ(tra0_16CipherKeySpan(h, &offset), c.length) << c.what;
+    if (c.length != 0) {
+      EXPECT_EQ(offset, c.offset) << c.what;
+    }
+  }
+}
+
+}  // namespace
