@@ -765,13 +765,20 @@ t_RtkState gmm44_45ReceiveFrame(t_RtkObject* pp_Obj, t_RtkState vp_State) {
     gmm44_49ReleaseFrame(pp_Obj);
     return nullptr;
   }
-  gmm44_49ReleaseFrame(pp_Obj);
   if (result != GMM_DEC_OK) {
     static const u8 kCause[] = {0, 0, 96, 101, 97, 99};
-    gmm34_10SendLlmUnitDataStatusInd(result < sizeof kCause ? kCause[result] : 96);
+    u8 cause = result < sizeof kCause ? kCause[result] : 96;
+    // A ciphering algorithm the handset does not offer is an invalid mandatory element:
+    // the cipher state is kept, never switched to clear text.
+    const u8* l3 = frame + ind->v_PDUOffset;
+    if (ind->v_L3PDULgth >= 3 && l3[1] == GMM_AUTH_CIPH_REQUEST && (l3[2] & 0x07) != 0 && (l3[2] & 0x07) != 3)
+      cause = 96;
+    gmm34_10SendLlmUnitDataStatusInd(cause);
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, ReceptionError(vp_State) + result);
+    gmm44_49ReleaseFrame(pp_Obj);
     return nullptr;
   }
+  gmm44_49ReleaseFrame(pp_Obj);
   return GmmMessage(vp_State, &d, ciphered);
 }
 
