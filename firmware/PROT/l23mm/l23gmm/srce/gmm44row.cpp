@@ -682,3 +682,27 @@ t_RtkState gmm20_RauiMobiSapRunGsmAlgoErr(t_RtkObject* pp_Obj) {
   gmm31_01SendCapiRegSimErrorInd(pp_Obj->u_ReceivedObj.p_Message);
   return nullptr;
 }
+
+// READY timer expiry: standby (2) to RR; T3312 runs again where the state keeps it.
+namespace {
+void ReadyExpired(bool vp_StartT3312) {
+  gmm41_11Expired(GMM_T3314);
+  gmm35_01SendRrGprsStateReq(2);
+  if (vp_StartT3312) gmm41_01StartTimer(GMM_T3312);
+}
+}  // namespace
+
+t_RtkState gmm12_RnmlT3314Expiry(t_RtkObject*) {
+  ReadyExpired(true);
+  return nullptr;
+}
+
+t_RtkState gmm15_RnocT3314Expiry(t_RtkObject*) {
+  ReadyExpired(true);
+  return nullptr;
+}
+
+t_RtkState gmm14_RupmT3314Expiry(t_RtkObject*) {
+  ReadyExpired(false);
+  return nullptr;
+}

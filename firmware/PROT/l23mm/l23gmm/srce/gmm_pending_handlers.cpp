@@ -19,7 +19,6 @@ t_RtkState gmm12_RnmlRrPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetS
 t_RtkState gmm12_RnmlRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlT3312Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm12_RnmlT3314Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -42,7 +41,6 @@ t_RtkState gmm14_RupmRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_No
 t_RtkState gmm14_RupmGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm14_RupmT3314Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -56,7 +54,6 @@ t_RtkState gmm15_RnocGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYe
 t_RtkState gmm15_RnocT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3312Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm15_RnocT3314Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3321Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
