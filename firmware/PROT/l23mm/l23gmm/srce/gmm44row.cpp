@@ -1,6 +1,7 @@
 // The rows every state shares: the CM router's registration-state question, SM's
 // requests and frames, LLC frames received, the SIM's answers to GMM's updates and
 // to the GPRS authentication.
+#include "din3def.h"
 #include "gmm_hdl.h"
 
 t_RtkState gmm01_NullMmcmRegStateReq(t_RtkObject* pp_Obj) {
@@ -706,3 +707,55 @@ t_RtkState gmm14_RupmT3314Expiry(t_RtkObject*) {
   ReadyExpired(false);
   return nullptr;
 }
+
+// Paging for GPRS: with the P-TMSI the handset answers through LLC (page response) and
+// becomes ready unless standby is forced or the READY timer is 0; with the IMSI the
+// network lost the registration: a new attach.
+namespace {
+t_RtkState RegisteredPaging(t_RtkObject* pp_Obj, bool vp_NormalService) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (m->v_Length < sizeof(t_MsgHeader) + sizeof(T_rr_packet_paging_ind)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + m->v_OperationType);
+    return nullptr;
+  }
+  const u8 type = reinterpret_cast<const T_rr_packet_paging_ind*>(m + 1)->identity_type;
+  if (type == 4) {
+    gmm41_03StopTimer(GMM_T3314);
+    if (vp_NormalService) gmm41_03StopTimer(GMM_T3312);
+    const bool readyZero = (v_gmm_T3314Timeout & 0x1F) == 0 && (v_gmm_T3314Timeout >> 5) != 7;
+    if (v_gmm_ForceToStandby == 0 && !readyZero) {
+      gmm41_01StartTimer(GMM_T3314);
+      gmm35_01SendRrGprsStateReq(4);
+    }
+    gmm34_03SendLlmTriggerReq(1);
+    return nullptr;
+  }
+  if (type != 1) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD3300100u + type);
+    return nullptr;
+  }
+  v_gmm_Initiator = 3;
+  v_gmm_CauseSelect = v_gmm_Cause = 0;
+  if (vp_NormalService) {
+    gmm41_03StopTimer(GMM_T3312);
+  } else {
+    gmm41_03StopTimer(GMM_T3302);
+    gmm41_03StopTimer(GMM_T3311);
+    if (v_gmm_LauRepost != 0) {
+      v_gmm_LauRepost = 0;
+      gmm38_03GmGmMmRePostLauPendingReq();
+    }
+  }
+  gmm41_03StopTimer(GMM_T3314);
+  gmm45_03ResetLocDataWithoutRai();
+  gmm37_01SendMmSmRelInd(3);
+  return gmm47_03AnalyseDereg();
+}
+}  // namespace
+
+t_RtkState gmm12_RnmlRrPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredPaging(pp_Obj, true); }
+t_RtkState gmm12_RnmlRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredPaging(pp_Obj, true); }
+t_RtkState gmm14_RupmRrPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredPaging(pp_Obj, false); }
+t_RtkState gmm14_RupmRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredPaging(pp_Obj, false); }
+t_RtkState gmm15_RnocRrPacketPagingInd(t_RtkObject*) { return nullptr; }
+t_RtkState gmm15_RnocRrPccchPacketPagingInd(t_RtkObject*) { return nullptr; }

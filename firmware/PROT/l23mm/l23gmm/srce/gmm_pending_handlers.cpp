@@ -15,8 +15,6 @@ t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(
 t_RtkState gmm12_RnmlMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm12_RnmlRrPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm12_RnmlRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlT3312Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -36,8 +34,6 @@ t_RtkState gmm14_RupmMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(
 t_RtkState gmm14_RupmMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm14_RupmRrPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm14_RupmRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -48,8 +44,6 @@ t_RtkState gmm15_RnocMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(
 t_RtkState gmm15_RnocMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm15_RnocRrPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm15_RnocRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }

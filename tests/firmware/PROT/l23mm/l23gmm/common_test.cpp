@@ -2,6 +2,8 @@
 // authentication and ciphering with the SIM, identification, P-TMSI reallocation, the
 // reception errors answered with GMM STATUS, the READY timer, the GPRS forbidden PLMNs
 // and the answers every state gives to the CM router and SM.
+#include <algorithm>
+
 #include "gmm_scene.h"
 
 using namespace gmm_scene;
@@ -324,4 +326,40 @@ TEST(GmmAnswers, RegistrationStateAndSmEstablishmentInEveryState) {
       }
     });
   }
+}
+
+// Paging for GPRS in normal service (24.008 4.7.9.1): with the P-TMSI a page response through
+// LLC and READY; with the IMSI (4.7.9.1.2) the P-TMSI is deleted (GU2) and GMM attaches again
+// with the IMSI.
+TEST(GmmPaging, PtmsiAnsweredThroughLlcImsiStartsANewAttach) {
+  RunGmm([] {
+    Registered();
+    v_gmm_T3314Timeout = 0x05;
+    gmm35_01SendRrGprsStateReq(2);
+    gmm41_01StartTimer(GMM_T3312);
+    Drain();
+    Send(PROCESS_RR, RR_PACKET_PAGING_IND, {4});
+    std::vector<Out> out = Drain();
+    ASSERT_EQ(Ops(out), (std::vector<u16>{RR_GPRS_STATE_REQ, LLM_TRIGGER_REQ}));
+    EXPECT_EQ(out[0].body, (V{4}));
+    EXPECT_EQ(out[1].body, (V{1}));
+    EXPECT_EQ(v_gmm_T3314Running, 1);
+    EXPECT_EQ(v_gmm_T3312Running, 0);
+    Send(PROCESS_RR, RR_PCCCH_PACKET_PAGING_IND, {1});
+    EXPECT_EQ(State(), s_gmm_RegAttachInitiated);
+    out = Drain();
+    EXPECT_EQ(v_gmm_GprsUpdateStatus, GMM_GU2);
+    EXPECT_FALSE(gmm44_36PtmsiValid());
+    EXPECT_EQ(v_gmm_Tlli >> 27, 0x0Fu);  // a random TLLI
+    const Out* rel = Find(out, MMSM_REL_IND);
+    ASSERT_NE(rel, nullptr);
+    EXPECT_EQ(rel->body, (V{3}));
+    const V* req = FrameOfType(out, GMM_ATTACH_REQUEST);
+    ASSERT_NE(req, nullptr);
+    // Mobile identity: length 8, the IMSI.
+    V imsi{0x08};
+    imsi.insert(imsi.end(), kImsi.begin(), kImsi.end());
+    EXPECT_NE(std::search(req->begin(), req->end(), imsi.begin(), imsi.end()), req->end());
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
