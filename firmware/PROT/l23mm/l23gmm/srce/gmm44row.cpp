@@ -759,3 +759,10 @@ t_RtkState gmm14_RupmRrPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredP
 t_RtkState gmm14_RupmRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return RegisteredPaging(pp_Obj, false); }
 t_RtkState gmm15_RnocRrPacketPagingInd(t_RtkObject*) { return nullptr; }
 t_RtkState gmm15_RnocRrPccchPacketPagingInd(t_RtkObject*) { return nullptr; }
+
+// An SM request parked during a routing-area update that ends in an IMSI detach: refused
+// (cause 7), so that SM is never left without an answer.
+t_RtkState gmm13_RimdGmgmSmEstPendingReq(t_RtkObject* pp_Obj) {
+  gmm44_47AnswerEstReq(pp_Obj, s_gmm_RegImsiDetachInitiated, 1);
+  return nullptr;
+}

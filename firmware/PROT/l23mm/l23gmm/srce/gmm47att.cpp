@@ -1286,3 +1286,14 @@ t_RtkState gmm11_RiniMmgmAttachReq(t_RtkObject* pp_Obj) {
   gmm46_07UpdateMmGmAttachReq(pp_Obj->u_ReceivedObj.p_Message);
   return nullptr;
 }
+
+// ---- MM's attach request in the registered states: its parameters taken (the attach counter kept) ----
+
+t_RtkState gmm12_RnmlMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm13_RimdMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm15_RnocMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm16_RlimMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm17_RatuMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm18_RundMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm19_RsusMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }
+t_RtkState gmm20_RauiMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm11_RiniMmgmAttachReq(pp_Obj); }

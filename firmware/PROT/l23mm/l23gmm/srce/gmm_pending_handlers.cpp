@@ -8,7 +8,6 @@ namespace {
 t_RtkState gmm_NotYetServed(t_RtkObject* pp_Obj) { return plh_Consume(pp_Obj); }
 }  // namespace
 
-t_RtkState gmm12_RnmlMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -17,7 +16,6 @@ t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServ
 t_RtkState gmm12_RnmlLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm12_RnmlT3312Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm13_RimdMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm13_RimdMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -37,7 +35,6 @@ t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed
 t_RtkState gmm14_RupmGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm14_RupmT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm15_RnocMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -49,7 +46,6 @@ t_RtkState gmm15_RnocT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(
 t_RtkState gmm15_RnocT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3312Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm15_RnocT3321Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm16_RlimMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -57,7 +53,6 @@ t_RtkState gmm16_RlimMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServe
 t_RtkState gmm16_RlimMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm17_RatuMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm17_RatuMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm17_RatuMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -71,7 +66,6 @@ t_RtkState gmm17_RatuRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return gmm_No
 t_RtkState gmm17_RatuGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm17_RatuT3302Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm17_RatuT3311Expiry(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm18_RundMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm18_RundMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm18_RundMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm18_RundMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -79,7 +73,6 @@ t_RtkState gmm18_RundMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServe
 t_RtkState gmm18_RundMmgmSuspendReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm18_RundLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm19_RsusMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm19_RsusMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm19_RsusMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm19_RsusMmgmNoCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
@@ -88,7 +81,6 @@ t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) { return gmm_NotYetServe
 t_RtkState gmm19_RsusLlmSuspendCnf(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm19_RsusLlmStatusInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm19_RsusGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
-t_RtkState gmm20_RauiMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm20_RauiMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm20_RauiMmgmLauReq(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }
 t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) { return gmm_NotYetServed(pp_Obj); }

@@ -363,3 +363,56 @@ TEST(GmmPaging, PtmsiAnsweredThroughLlcImsiStartsANewAttach) {
   });
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
+
+// Every request is answered: a parked SM request coming back in any state that can meet it
+// gets one answer (confirmation or refusal); a parked location-update request of MM coming
+// back in the null and deregistered states is refused with a cause.
+TEST(GmmAnswers, ParkedRequestsAreAnsweredInEveryState) {
+  const t_RtkState smStates[] = {s_gmm_Null,
+                                 s_gmm_DeregLimitedService,
+                                 s_gmm_DeregNoCellAvailable,
+                                 s_gmm_DeregNoImsi,
+                                 s_gmm_DeregAttemptingToAttach,
+                                 s_gmm_DeregAttachNeeded,
+                                 s_gmm_DeregSuspended,
+                                 s_gmm_DeregInitiated,
+                                 s_gmm_RegNormalService,
+                                 s_gmm_RegImsiDetachInitiated,
+                                 s_gmm_RegAttemptingToUpdateMm,
+                                 s_gmm_RegNoCellAvailable,
+                                 s_gmm_RegLimitedService,
+                                 s_gmm_RegAttemptingToUpdate,
+                                 s_gmm_RegUpdateNeeded,
+                                 s_gmm_RegSuspended};
+  for (t_RtkState s : smStates) {
+    RunGmm([s] {
+      SetMm();
+      gmm45_01ContextInit();
+      SetState(s);
+      v_gmm_SmEstPendingReq = 1;
+      Send(PROCESS_GMM, GMGM_SM_EST_PENDING_REQ);
+      const std::vector<Out> out = Drain();
+      ASSERT_EQ(out.size(), 1u) << int(gmm03_19StateNumber(s));
+      EXPECT_TRUE(out[0].op == MMSM_EST_CNF || out[0].op == MMSM_EST_REJ) << int(gmm03_19StateNumber(s));
+      EXPECT_EQ(v_gmm_SmEstPendingReq, 0);
+      EXPECT_EQ(State(), s);
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
+  }
+  const t_RtkState lauStates[] = {s_gmm_Null,           s_gmm_DeregLimitedService,     s_gmm_DeregNoCellAvailable,
+                                  s_gmm_DeregNoImsi,    s_gmm_DeregAttemptingToAttach, s_gmm_DeregAttachNeeded,
+                                  s_gmm_DeregSuspended, s_gmm_DeregInitiated};
+  for (t_RtkState s : lauStates) {
+    RunGmm([s] {
+      SetMm();
+      gmm45_01ContextInit();
+      SetState(s);
+      v_gmm_MmLauPendingReq = 1;
+      Send(PROCESS_GMM, GMGM_MM_LAU_PENDING_REQ);
+      const std::vector<Out> out = Drain();
+      ASSERT_EQ(Ops(out), (std::vector<u16>{MMGM_LAU_REJ})) << int(gmm03_19StateNumber(s));
+      EXPECT_EQ(v_gmm_MmLauPendingReq, 0);
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
+  }
+}
