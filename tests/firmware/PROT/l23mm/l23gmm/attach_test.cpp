@@ -310,3 +310,69 @@ TEST(GmmDetach, SwitchOffEndsOnTheExtinctionTimer) {
   });
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
+
+// Cell indications while waiting to attach again (T3311 runs after a counted reject): the
+// same cell brings nothing new; another cell of the same area keeps the wait; another area
+// attaches afresh; a forbidden location area goes to limited service without a TLLI.
+TEST(GmmAttach, CellIndicationsWhileAttemptingToAttach) {
+  RunGmm([] {
+    ToAttach(0, Loci({0x12, 0x34, 0x56, 0x78}, kRaiA, 0));
+    Net({GMM_PD, GMM_ATTACH_REJECT, 17});
+    ASSERT_EQ(State(), s_gmm_DeregAttemptingToAttach);
+    Drain();
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiA, 0x0042, 0));
+    std::vector<Out> out = Drain();
+    ASSERT_EQ(Ops(out), (std::vector<u16>{RR_ACT_RSP}));
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiA, 0x0043, 1));
+    out = Drain();
+    EXPECT_EQ(State(), s_gmm_DeregAttemptingToAttach);
+    EXPECT_EQ(v_gmm_T3311Running, 1);
+    EXPECT_EQ(FrameOfType(out, GMM_ATTACH_REQUEST), nullptr);
+    EXPECT_NE(Find(out, GMM_CAPI_REG_STATE_IND), nullptr);
+    EXPECT_EQ(v_gmm_RegState, 5);
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0044, 1));
+    out = Drain();
+    EXPECT_EQ(State(), s_gmm_RegAttachInitiated);
+    EXPECT_EQ(v_gmm_T3311Running, 0);
+    EXPECT_EQ(v_gmm_GprsAttachAttemptCounter, 0);
+    ASSERT_NE(FrameOfType(out, GMM_ATTACH_REQUEST), nullptr);
+    EXPECT_EQ(s_gmm_Rai.v_Rac, 6);
+  });
+  RunGmm([] {
+    ToAttach(0, Loci({0x12, 0x34, 0x56, 0x78}, kRaiA, 0));
+    Net({GMM_PD, GMM_ATTACH_REJECT, 17});
+    Drain();
+    std::memcpy(a_mma_LaiNotAllowed[3], kRaiB.data(), 5);  // LAI 262-01 0x0101
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0044, 1));
+    EXPECT_EQ(State(), s_gmm_DeregLimitedService);
+    EXPECT_EQ(v_gmm_Tlli, 0u);
+    EXPECT_EQ(v_gmm_LaiForbidden, 1);
+    EXPECT_EQ(v_gmm_Cause, 12);
+    EXPECT_EQ(v_gmm_RegState, 7);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
+// A circuit connection suspends the attach; a cell change meanwhile is remembered, and the
+// resumption attaches again in the new area.
+TEST(GmmAttach, SuspendedAttachResumesInTheNewArea) {
+  RunGmm([] {
+    ToAttach(0, Loci({0x12, 0x34, 0x56, 0x78}, kRaiA, 0));
+    Send(PROCESS_MM, MMGM_SUSPEND_REQ);
+    EXPECT_EQ(State(), s_gmm_DeregSuspended);
+    std::vector<Out> out = Drain();
+    EXPECT_NE(Find(out, LLM_SUSPEND_REQ), nullptr);
+    EXPECT_NE(Find(out, RR_ATTACH_END_REQ), nullptr);
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0050, 1));
+    EXPECT_EQ(v_gmm_CellChange, 1);
+    EXPECT_EQ(v_gmm_RAChange, 1);
+    Drain();
+    Send(PROCESS_MM, MMGM_RESUME_REQ, {1, 0});
+    EXPECT_EQ(State(), s_gmm_RegAttachInitiated);
+    out = Drain();
+    EXPECT_NE(Find(out, LLM_RESUME_REQ), nullptr);
+    ASSERT_NE(FrameOfType(out, GMM_ATTACH_REQUEST), nullptr);
+    EXPECT_EQ(s_gmm_Rai.v_Rac, 6);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
