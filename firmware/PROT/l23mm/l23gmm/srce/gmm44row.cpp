@@ -269,7 +269,10 @@ t_RtkState gmm09_DiniMmsmUnitdataReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-t_RtkState gmm09_DiniLlmUnitdataInd(t_RtkObject* pp_Obj) { return gmm44_45ReceiveFrame(pp_Obj, s_gmm_DeregInitiated); }
+t_RtkState gmm09_DiniLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
+  return gmm44_45ReceiveFrame(pp_Obj, s_gmm_DeregInitiated);
+}
 
 t_RtkState gmm09_DiniMobiSmmBinaryUpdateCnf(t_RtkObject* pp_Obj) {
   gmm36_02DealMobiSapBinaryUpdateCnf(pp_Obj->u_ReceivedObj.p_Message);
@@ -312,6 +315,7 @@ t_RtkState gmm11_RiniMmsmUnitdataReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm11_RiniLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
   return gmm44_45ReceiveFrame(pp_Obj, s_gmm_RegAttachInitiated);
 }
 
@@ -351,6 +355,7 @@ t_RtkState gmm12_RnmlMmsmUnitdataReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm12_RnmlLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
   return gmm44_45ReceiveFrame(pp_Obj, s_gmm_RegNormalService);
 }
 
@@ -395,6 +400,7 @@ t_RtkState gmm13_RimdMmsmUnitdataReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm13_RimdLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
   return gmm44_45ReceiveFrame(pp_Obj, s_gmm_RegImsiDetachInitiated);
 }
 
@@ -561,6 +567,7 @@ t_RtkState gmm17_RatuMmsmUnitdataReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm17_RatuLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
   return gmm44_45ReceiveFrame(pp_Obj, s_gmm_RegAttemptingToUpdate);
 }
 
@@ -661,6 +668,7 @@ t_RtkState gmm20_RauiMmsmEstReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm20_RauiLlmUnitdataInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
   return gmm44_45ReceiveFrame(pp_Obj, s_gmm_RoutingAreaUpdatingInitiated);
 }
 

@@ -994,7 +994,6 @@ t_RtkState gmm11_RiniT3310Expiry(t_RtkObject*) {
 }
 
 t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
-  gmm03_19SendGmmAppliModeMsg();
   const bool sameRa = std::memcmp(d->a_Rai, s_gmm_Rai.a_Lai, 5) == 0 && d->a_Rai[5] == s_gmm_Rai.v_Rac;
   if (!sameRa || (d->v_AttachResult == 1 && d->v_CausePresent == 0 && v_gmm_AttachType != 0) ||
       (d->v_AttachResult == 3 && v_gmm_AttachType == 0))
