@@ -1,6 +1,6 @@
 // The connection-management entities on the booted handset, seen at their
 // boundaries: the CM router and the CC, SS and SMS entities run in their task,
-// MM (16) is put in a recording state, GMM (17), LLC management (15), the
+// MM (16) and GMM (17) are put in a recording state, LLC management (15), the
 // supervisors (45, 43, 39) and the data service manager (29) are their
 // placeholders. The test plays MM's, GMM's,
 // LLC's and the supervisors' parts; every message the router or an entity
@@ -93,6 +93,7 @@ class Rig : public power_rig::Rig {
   Rig() {
     settle();
     RecordProcess(PROCESS_MM);
+    RecordProcess(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;

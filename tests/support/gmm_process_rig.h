@@ -37,6 +37,38 @@ inline void RecordReport(u8 type, u32 code) {
   if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
 }
 
+// A message GMM sent to a peer: receiver process, operation type, body; for an LLC frame
+// (LLM_UNITDATA_REQ) the layer-3 message and the cipher wish; the frame blocks are released.
+struct Out {
+  u8 to;
+  u16 op;
+  V body;
+  V l3;
+  u8 ciphering;
+};
+inline std::vector<Out> g_out;
+
+inline Out Take(t_MsgHeader* m) {
+  Out o{};
+  o.to = static_cast<u8>(m->s_Receiver & 0xFF);
+  o.op = m->v_OperationType;
+  const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
+  if (m->v_Length > kHeader) o.body.assign(b, b + (m->v_Length - kHeader));
+  if (o.op == LLM_UNITDATA_REQ && o.body.size() >= sizeof(t_llm_UnitDataReq)) {
+    t_llm_UnitDataReq r;
+    std::memcpy(&r, b, sizeof r);
+    o.l3.assign(r.p_FramePtr + GMM_L3_OFFSET, r.p_FramePtr + GMM_L3_OFFSET + r.v_L3PDULgth);
+    o.ciphering = r.v_Ciphering;
+    RtkReleaseMemory(r.p_FramePtr);
+  }
+  if (o.op == MMSM_UNITDATA_IND && o.body.size() >= sizeof(t_mmsm_UnitDataInd)) {
+    t_mmsm_UnitDataInd r;
+    std::memcpy(&r, b, sizeof r);
+    if (r.p_SmPduPtr != nullptr) RtkReleaseMemory(r.p_SmPduPtr);
+  }
+  return o;
+}
+
 inline void GmmBody() {
   gmm44_08InitGmmBirth();
   Rtk05_1RunProcess(&kGmmTaskDesc);
@@ -55,12 +87,14 @@ inline void PeerBody() {
 inline void RunGmm(std::function<void()> scenario) {
   ErrorProbe probe;  // a blocking report fails the test
   g_nonBlocking.clear();
+  g_out.clear();
   const t_din3_ReportHook saved = p_din3_ReportHook;
   p_din3_ReportHook = RecordReport;
   g_scenario = std::move(scenario);
   kh::init({{kGmmTask, 60, GmmBody}, {kPeerTask, 50, PeerBody}});
   kh::bind(PROCESS_GMM, &kGmmTaskDesc, 0);
-  for (u8 p : {PROCESS_MM, PROCESS_RR, PROCESS_LLM, PROCESS_SM, PROCESS_SAP, PROCESS_CMR, PROCESS_SPN})
+  for (u8 p : {PROCESS_MM, PROCESS_RR, PROCESS_LLM, PROCESS_SM, PROCESS_SMR, PROCESS_SAP, PROCESS_SMM, PROCESS_MAC,
+               PROCESS_CMR, PROCESS_SPN})
     kh::bind(p, &kPeerTaskDesc, 0);
   g_GmmCtx = t_FsmCtx{};
   kh::run(board::from_s(3000));
@@ -86,7 +120,7 @@ inline void Send(u8 from, u16 op, const V& body = {}) {
 }
 
 // Lets simulated time pass in kernel ticks (GMM's timers expire meanwhile); what reaches the
-// peers is dropped.
+// peers is kept in g_out.
 inline void Wait(u32 ticks) {
   const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), 0x0006);
   RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
@@ -94,8 +128,37 @@ inline void Wait(u32 ticks) {
     t_RtkObject o{};
     RtkReceive(kPeerTask, &o);
     if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) {
+      g_out.push_back(Take(o.u_ReceivedObj.p_Message));
+      RtkReleaseMemory(o.u_ReceivedObj.p_Message);
+    }
   }
+}
+
+// What GMM sent since the last call (one tick lets the peers' mailbox empty).
+inline std::vector<Out> Drain() {
+  Wait(1);
+  std::vector<Out> r;
+  r.swap(g_out);
+  return r;
+}
+inline std::vector<u16> Ops(const std::vector<Out>& v) {
+  std::vector<u16> r;
+  for (const Out& o : v) r.push_back(o.op);
+  return r;
+}
+// The first message of this operation type, or null.
+inline const Out* Find(const std::vector<Out>& v, u16 op) {
+  for (const Out& o : v)
+    if (o.op == op) return &o;
+  return nullptr;
+}
+// The layer-3 messages of the LLC frames, in order.
+inline std::vector<V> Frames(const std::vector<Out>& v) {
+  std::vector<V> r;
+  for (const Out& o : v)
+    if (o.op == LLM_UNITDATA_REQ) r.push_back(o.l3);
+  return r;
 }
 
 // What GMM's recording handlers received since `from` (a v_plh_LogCount), as operation types.

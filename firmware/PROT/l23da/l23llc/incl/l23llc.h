@@ -42,3 +42,21 @@ typedef struct st_llm_UnitDataInd {
   u8 v_Ciphering;   // 0: the frame arrived ciphered
   u8 v_FrameTrace;  // first octet of the frame-trace copy (room provided by LLC management)
 } t_llm_UnitDataInd;
+
+// ---- LLC management requests of GMM ------------------------------------------------------------
+inline constexpr u16 LLM_ASSIGN_REQ = 0x0F00, LLM_TRIGGER_REQ = 0x0F10, LLM_SUSPEND_REQ = 0x0F18,
+                     LLM_RESUME_REQ = 0x0F20, LLM_FLUSH_BUFFER_REQ = 0x0F30;
+typedef struct st_llm_AssignReq {
+  u8 a_Kc[8];
+  u32 v_TLLI;
+  u8 v_CipheringAlgo;  // 0 none, 1 the handset's GPRS algorithm (GEA/3)
+} t_llm_AssignReq;
+typedef struct st_llm_TriggerReq {
+  u8 v_TriggerCause;  // 0 cell change in the same routing area, 1 page response, 2 READY timer value received
+} t_llm_TriggerReq;
+typedef struct st_llm_SuspendReq {
+  u32 v_Reference;
+} t_llm_SuspendReq, t_llm_SuspendCnf;
+typedef struct st_llm_StatusInd {
+  u8 v_LLMStatus;  // 0 uplink transfer failed, 1 uplink access refused
+} t_llm_StatusInd;

@@ -58,3 +58,127 @@ void gmm43_03PrmP0(u8 vp_Receiver, u16 vp_Op, t_MsgHeader* pp_Received);
 void gmm38_01GmGmMmLauPendingReq(t_RtkObject* pp_Obj);
 void gmm38_02GmGmSmEstPendingReq(t_RtkObject* pp_Obj);
 void gmm38_03GmGmMmRePostLauPendingReq();
+
+// ---- Senders of the primitives to the other processes ----------------------------------------
+void gmm31_01SendCapiRegSimErrorInd(t_MsgHeader* pp_Received);
+void gmm31_02SendCapiRegStateInd(u8 vp_State, u8 vp_CauseSelect, u8 vp_Cause);
+void gmm32_01AnswerMmGmDetachCnf(u8 vp_Type);
+void gmm32_02SendMmGmLauRej(u8 vp_CauseSelect, u8 vp_Cause);
+void gmm32_03SendMmGmLauInd();
+void gmm32_04SendMmGmDetachInd(u8 vp_Type, u8 vp_CauseSelect, u8 vp_Cause);
+void gmm32_05SendMmGmLauCnf();
+void gmm32_07SendMmGmCombinedProcInd(u8 vp_Counter);
+void gmm33_01AnswerMmCmRegStateCnf(const t_MsgHeader* pp_Req, u8 vp_AttachedFlag);
+void gmm33_02SendMmCmRadioPriorityInd(u8 vp_Priority);
+void gmm33_03SendMmCmRegStateInd(u8 vp_AttachedFlag);
+void gmm34_01SendLlmUnitDataAttachReq(u8 vp_AttachType);
+void gmm34_05SendLlmUnitDataDetachReq(u8 vp_DetachType);
+void gmm34_08SendLlmUnitDataAttachCmpl();
+void gmm34_09SendLlmUnitDataUpdateCmpl(const u8* pp_NpduList);
+void gmm34_10SendLlmUnitDataStatusInd(u8 vp_Cause);
+void gmm34_11SendLlmUnitDataDetachAccept();
+void gmm34_12SendLlmUnitDataSM(u8* pp_Frame, u16 vp_Length);
+void gmm34_13SendLlmUnitDataPtmsiReallocationCmpl();
+void gmm34_14SendLlmUnitDataReq(u8* pp_Frame, u16 vp_Length, u8 vp_Cipher);
+void gmm34_15SendLlmUnitDataAuthCiphResp(u8 vp_SresComputed, u8 vp_Reference);
+void gmm34_16SendLlmUnitDataIdentityResp();
+void gmm34_03SendLlmTriggerReq(u8 vp_Cause);
+void gmm34_04SendLlmAssignReq();
+void gmm34_06SendLlmSuspendReq();
+void gmm34_07SendLlmResumeReq();
+void gmm34_17SendLlmFlushBufferReq();
+void gmm35_01SendRrGprsStateReq(u8 vp_State);
+void gmm35_02SendRrActRsp(const u8* pp_Rai, u16 vp_Cell);
+void gmm35_03SendRrNewGprsParamReq(u8 vp_TlliFlag, u32 vp_Tlli, u8 vp_PtmsiFlag, const u8* pp_Ptmsi);
+void gmm35_04SendAttachBeginReq();
+void gmm35_05SendAttachEndReq();
+void gmm36_01SendMobiSapBinaryReadReq(u8 vp_Index);
+void gmm36_04SendMobiSapBinaryUpdateReq(u8 vp_Index);
+void gmm36_05SendMobiSapRunGsmAlgoReq(u8 vp_Reference);
+void gmm37_01SendMmSmRelInd(u8 vp_Cause);
+void gmm37_02AnswerMmSmEstRej(u8 vp_Cause);
+void gmm37_03SendMmSmUnitDataInd(u8* pp_Frame, u16 vp_Length, u8 vp_Offset);
+void gmm37_04AnswerMmSmEstCnf();
+void gmm39_01SendMacRagTestModeReq(const u8* pp_Frame, u16 vp_Length, u8 vp_Offset);
+// SM's data confirmation for a frame GMM does not send (its three reference octets).
+void gmm37_06SmDataCnf(const u8* pp_Frame);
+
+// ---- Trace (filled by the field-test and trace functions) ----------------------------------
+void gmm03_19SendGmmAppliModeMsg();
+u16 gmm44_04GetTraceLength(u16 vp_Op, u16 vp_Length);
+void gmm44_05Trace(u16 vp_Op, t_MsgHeader* pp_Prim, u16 vp_Length);
+
+// ---- Common procedures ---------------------------------------------------------------------
+inline constexpr u8 GMM_FILE_KC_GPRS = 35, GMM_FILE_LOCI_GPRS = 36;
+inline constexpr u8 GMM_GU1 = 0, GMM_GU2 = 1, GMM_GU3 = 2;
+// LLC management's direct calls (task of LLC management).
+void gmm41_05ReStartT3314IfRunning();
+void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flushed);
+u32 gmm44_11Random();
+// TLLI forms (bits 31-30 11 local, 10 foreign; 01111 random in bits 31-27).
+u32 gmm44_30LocalTlli(const t_Ptmsi* pp_Ptmsi);
+u32 gmm44_31ForeignTlli(const t_Ptmsi* pp_Ptmsi);
+void gmm44_32SetTlli(u32 vp_Tlli, u8 vp_PtmsiFlag);  // LLM_ASSIGN_REQ and RR_NEW_GPRS_PARAM_REQ
+void gmm44_33UnassignTlli();
+void gmm44_34ChooseTlliForAttach();
+void gmm44_35ChooseTlliForRau();
+bool gmm44_36PtmsiValid();
+bool gmm44_37SignatureValid();
+bool gmm44_15TestValidPLMN(const u8* pp_Plmn);
+bool gmm44_16TestLacRacUnsignificant(const u8* pp_Rai);  // 6 octets
+void gmm44_38ReadyAfterRegistration();                   // step 4 of the READY handling
+void gmm44_39ReadyOnDownlink(u8 vp_ForceToStandby, u8 vp_TouchT3312);
+void gmm44_17StorePlmnForbidden(const u8* pp_Plmn);
+bool gmm44_18TestPlmnForbidden(const u8* pp_Plmn);
+bool gmm44_19TestForbiddenCell(const t_mmgm_CellInd* pp_Ind);
+bool gmm44_12TestIgnoreCellInd(const t_mmgm_CellInd* pp_Ind);
+bool gmm44_13TestFailedCellInd(const t_mmgm_CellInd* pp_Ind);
+void gmm46_01UpdateLocalisationData(const t_mmgm_CellInd* pp_Ind);
+t_RtkState gmm44_06RetrieveStoredCellIdentity();
+void gmm44_20TakeRai(const t_mmgm_CellInd* pp_Ind);
+void gmm44_21RaiInvalid();
+bool gmm44_22SameRai(const t_mmgm_CellInd* pp_Ind);
+void gmm44_23ActRspOwn();
+void gmm44_24ActRspOf(const t_mmgm_CellInd* pp_Ind);
+void gmm45_02ResetLocData(u8 vp_Status, u8 vp_Write, u8 vp_Delete);
+void gmm45_03ResetLocDataWithoutRai();
+u8 gmm44_25HomePlmn(u8* pp_Plmn);  // writes 3 octets
+// SIM answers: the read record stored (or its defaults); the request bit cleared.
+void gmm36_06TakeBinaryRead(const t_MsgHeader* pp_Msg, u8 vp_Error);
+void gmm36_02DealMobiSapBinaryUpdateCnf(const t_MsgHeader* pp_Msg);
+void gmm36_03DealMobiSapBinaryUpdateErr(t_MsgHeader* pp_Msg);
+// Authentication and ciphering, identification, P-TMSI reallocation.
+void gmm44_40AuthCiphReq(const t_gmm_Decoded* pp_Dec);
+void gmm44_41RunGsmAlgoCnf(const t_MsgHeader* pp_Msg);
+t_RtkState gmm44_42AuthCiphReject(t_RtkState vp_State);
+void gmm44_43IdentityReq(const t_gmm_Decoded* pp_Dec);
+void gmm44_44PtmsiRealloc(const t_gmm_Decoded* pp_Dec);
+// Common reception: decodes the frame of LLM_UNITDATA_IND and runs the state's row.
+t_RtkState gmm44_45ReceiveFrame(t_RtkObject* pp_Obj, t_RtkState vp_State);
+// Answers given by every state.
+u8 gmm44_46AttachedFlag(t_RtkState vp_State);
+void gmm44_47AnswerEstReq(t_RtkObject* pp_Obj, t_RtkState vp_State, u8 vp_Parked);
+void gmm44_48AnswerUnitDataReq(t_RtkObject* pp_Obj, t_RtkState vp_State);
+void gmm44_49ReleaseFrame(t_RtkObject* pp_Obj);
+
+// ---- Attach and detach ---------------------------------------------------------------------
+void gmm46_07UpdateMmGmAttachReq(const t_MsgHeader* pp_Msg);
+void gmm46_02UpdateMmGmAttachReqAttCnt(const t_MsgHeader* pp_Msg);
+t_RtkState gmm47_05Attach();
+t_RtkState gmm47_06AttachAfresh(const t_mmgm_CellInd* pp_Ind);
+t_RtkState gmm47_01DealMmGmDetachReq(const t_MsgHeader* pp_Msg, t_RtkState vp_State);
+void gmm47_02ResetGU3IfNecessary(u8 vp_Type, u8 vp_Cause);
+t_RtkState gmm47_03AnalyseDereg();
+t_RtkState gmm47_04AnalyseDeregBeforeFirstTx(u8 vp_Kind);
+void gmm47_07ExtinctionExpiry();
+void gmm47_08SwitchOffDetach(u8 vp_AttachEnd, u8 vp_CapiInd);
+// Stops T3302, T3310, T3311, T3312, T3314, T3321 and T3330.
+void gmm47_09StopAllTimers();
+void gmm34_02SendLlmUnitDataUpdateReq(u8 vp_UpdateType);
+// The network's messages of the attach and detach procedures.
+t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* pp_Dec);
+t_RtkState gmm47_11AttachReject(const t_gmm_Decoded* pp_Dec);
+t_RtkState gmm47_12AttachNetworkDetach(const t_gmm_Decoded* pp_Dec, u8 vp_Ciphered);
+t_RtkState gmm47_13DetachAccept();
+// The registered states' own rows of the reception table (routing-area updating).
+t_RtkState gmm48_01RegisteredFrame(t_RtkState vp_State, const t_gmm_Decoded* pp_Dec, u8 vp_Ciphered);

@@ -124,6 +124,8 @@ extern u8 v_mma_ChkPdnOrReset, v_mma_ChkSimPresent, v_mma_ChkNMO1LUfirst, v_mma_
 extern u8 v_mma_RefreshInProgress, v_mma_SuspendForManualSearching, v_mma_SimReadPending, v_mma_PartialRefreshFromMm,
     v_mma_AuthRejectSide;
 extern u16 v_mma_CellOfRegStateInd;
+// Set by GMM when LLC has transmitted its first ATTACH REQUEST of an attach.
+extern u8 v_mma_GprsServiceStarted;
 // RAND of the authentication being answered.
 extern u8 s_mma_tat_mm_Rand[16];
 // For the test tool, written by GMM: whether its last AUTHENTICATION AND

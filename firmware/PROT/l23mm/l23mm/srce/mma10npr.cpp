@@ -16,6 +16,7 @@
 u8 v_mma_RefreshInProgress = 0, v_mma_SuspendForManualSearching = 0, v_mma_SimReadPending = 0,
    v_mma_PartialRefreshFromMm = 0, v_mma_AuthRejectSide = 0;
 u16 v_mma_CellOfRegStateInd = 0;
+u8 v_mma_GprsServiceStarted = 0;
 t_RtkState p_mma_StateBeforePartialRead = nullptr;
 t_MsgHeader* p_mma_KeptRefreshMsgPtr = nullptr;
 

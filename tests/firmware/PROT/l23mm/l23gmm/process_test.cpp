@@ -77,42 +77,38 @@ TEST(GmmProcess, SavedEventsComeBackAtTheNextStateChange) {
     SetState(s_gmm_DeregAttemptingToAttach);
     Send(PROCESS_MM, MMGM_NO_CELL_IND);  // Data -> Dnoc by the table
     EXPECT_EQ(State(), s_gmm_DeregNoCellAvailable);
-    EXPECT_EQ(Recorded(from), (std::vector<u16>{MMGM_NO_CELL_IND}));
+    EXPECT_TRUE(Recorded(from).empty());  // both states' handlers are GMM's own
     // Dnoc does not list the paging indication: it reaches the default row now.
   });
   EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0xD38472BB}));
 }
 
 // A location-update request of MM during an attach is parked as GMM's own request,
-// once; an establishment request of SM every time. Both come back with the next state.
+// once; an establishment request of SM every time. Both come back with the next state,
+// which answers them: DeregNoCellAvailable refuses the location update (1, 0) and each SM
+// request (cause 9).
 TEST(GmmProcess, RequestsParkedDuringAnAttachComeBackAfterIt) {
   RunGmm([] {
     SetState(s_gmm_RegAttachInitiated);
-    p_plh_TestHook = [](u8 process, t_RtkObject* o) {
-      if (process != PROCESS_GMM || o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-      const u16 op = o->u_ReceivedObj.p_Message->v_OperationType;
-      if (op == MMGM_LAU_REQ) gmm38_01GmGmMmLauPendingReq(o);
-      if (op == MMSM_EST_REQ) gmm38_02GmGmSmEstPendingReq(o);
-    };
-    const u32 from = v_plh_LogCount;
     Send(PROCESS_MM, MMGM_LAU_REQ);
     Send(PROCESS_MM, MMGM_LAU_REQ);
     Send(PROCESS_SM, MMSM_EST_REQ, {0x5A});
     Send(PROCESS_SM, MMSM_EST_REQ, {0x5B});
     EXPECT_EQ(v_gmm_MmLauPendingReq, 1);
     EXPECT_EQ(v_gmm_SmEstPendingReq, 2);
-    p_plh_TestHook = nullptr;
+    EXPECT_TRUE(Drain().empty());
     Send(PROCESS_MM, MMGM_NO_CELL_IND);  // Rini -> Dnoc
     EXPECT_EQ(State(), s_gmm_DeregNoCellAvailable);
-    // The recording comes after the parking: a parked request shows as GMM's own
-    // already on arrival; the second location-update request is not parked.
-    EXPECT_EQ(Recorded(from), (std::vector<u16>{GMGM_MM_LAU_PENDING_REQ, MMGM_LAU_REQ, GMGM_SM_EST_PENDING_REQ,
-                                                GMGM_SM_EST_PENDING_REQ, MMGM_NO_CELL_IND, GMGM_MM_LAU_PENDING_REQ,
-                                                GMGM_SM_EST_PENDING_REQ, GMGM_SM_EST_PENDING_REQ}));
-    // The parked SM requests keep their bodies and come from GMM itself.
-    const t_plh_Record& last = a_plh_Log[(v_plh_LogCount - 1) % PLH_LOG_SIZE];
-    EXPECT_EQ(last.s_Transmitter, Rtk_Identity(0, PROCESS_GMM));
-    EXPECT_EQ(last.a_Body[0], 0x5B);
+    const std::vector<Out> out = Drain();
+    std::vector<Out> answers;
+    for (const Out& o : out)
+      if (o.op == MMGM_LAU_REJ || o.op == MMSM_EST_REJ) answers.push_back(o);
+    ASSERT_EQ(Ops(answers), (std::vector<u16>{MMGM_LAU_REJ, MMSM_EST_REJ, MMSM_EST_REJ}));
+    EXPECT_EQ(answers[0].body, (V{1, 0}));
+    EXPECT_EQ(answers[1].body, (V{9}));
+    EXPECT_EQ(answers[1].to, PROCESS_SMR);
+    EXPECT_EQ(v_gmm_MmLauPendingReq, 0);
+    EXPECT_EQ(v_gmm_SmEstPendingReq, 0);
   });
   EXPECT_TRUE(g_nonBlocking.empty());
 }
@@ -159,9 +155,10 @@ TEST(GmmProcess, T3310ExpiresAfterFifteenSeconds) {
     gmm41_01StartTimer(GMM_T3310);
     EXPECT_EQ(v_gmm_T3310Running, 1);
     Wait(1626 - 30);
-    EXPECT_TRUE(Recorded(from).empty());
+    EXPECT_EQ(v_gmm_T3310ExpiredCounter, 0);
     Wait(40);
-    EXPECT_EQ(Recorded(from), (std::vector<u16>{GMM_T3310}));
+    EXPECT_EQ(v_gmm_T3310ExpiredCounter, 1);  // the row's handler took the expiry
+    EXPECT_TRUE(Recorded(from).empty());
     SetState(s_gmm_Null);
     gmm41_01StartTimer(GMM_T3310);
     Wait(1700);

@@ -20,6 +20,25 @@ namespace {
 [[noreturn]] void Stop(u32) { __builtin_trap(); }
 }  // namespace
 
+// GMM's GPRS files (LOCI-GPRS 36, Kc-GPRS 35) as the SIM mirror's read answer.
+void gmm36_06TakeBinaryRead(const t_MsgHeader* pp_Msg, u8 vp_Error);
+extern u8 v_gmm_CiphKeySeqGprs, v_gmm_GprsUpdateStatus, v_gmm_SapReq;
+
+namespace {
+// First octet 0xF0 and up: the rest is the answer's body after the file index (length
+// octets, then the data), of any length.
+void GprsFile(const std::uint8_t* data, std::size_t size) {
+  const u8 index = (data[0] & 1) != 0 ? 36 : 35;
+  std::vector<u8> msg(sizeof(t_MsgHeader) + size);
+  auto* h = reinterpret_cast<t_MsgHeader*>(msg.data());
+  h->v_Length = static_cast<u16>(msg.size() > 0xFFFF ? 0xFFFF : msg.size());
+  msg[sizeof(t_MsgHeader)] = index;
+  if (size > 1) std::memcpy(msg.data() + sizeof(t_MsgHeader) + 1, data + 1, size - 1);
+  gmm36_06TakeBinaryRead(h, 0);
+  if (v_gmm_CiphKeySeqGprs > 7 || v_gmm_GprsUpdateStatus > 2 || (v_gmm_SapReq & 0x03) != 0) __builtin_trap();
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitKernelPoolsForTest();
   p_din3_BlockingStop = Stop;
@@ -28,6 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  if (data[0] >= 0xF0) {
+    GprsFile(data, size);
+    return 0;
+  }
   std::vector<u8> file(data + 1, data + size);  // exactly the answer: any overrun is seen
   const u8* p = file.empty() ? nullptr : file.data();
   const u16 len = static_cast<u16>(file.size() > 0xFFFF ? 0xFFFF : file.size());
