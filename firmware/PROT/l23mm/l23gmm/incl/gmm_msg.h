@@ -4,9 +4,10 @@
 #pragma once
 
 #include "basictypes.h"
+#include "l23gmm.h"
 
 // ---- Message types (24.008 10.4) -------------------------------------------------------
-inline constexpr u8 GMM_PD = 0x08, SM_PD = 0x0A, GMM_TEST_PD = 0x0F;
+inline constexpr u8 GMM_PD = 0x08, GMM_TEST_PD = 0x0F;  // SM_PD: l23gmm.h
 inline constexpr u8 GMM_ATTACH_REQUEST = 0x01, GMM_ATTACH_ACCEPT = 0x02, GMM_ATTACH_COMPLETE = 0x03,
                     GMM_ATTACH_REJECT = 0x04, GMM_DETACH_REQUEST = 0x05, GMM_DETACH_ACCEPT = 0x06,
                     GMM_RAU_REQUEST = 0x08, GMM_RAU_ACCEPT = 0x09, GMM_RAU_COMPLETE = 0x0A, GMM_RAU_REJECT = 0x0B,

@@ -18,6 +18,9 @@ void gmm44_05Trace(u16 vp_OperationType, t_MsgHeader* pp_Primitive, u16 vp_Lengt
 
 #include "basictypes.h"
 
+// Protocol discriminator of session management (24.008 10.2), whose frames GMM carries.
+inline constexpr u8 SM_PD = 0x0A;
+
 // ---- MMGM_*: MM and GMM (operation types carry GMM's process number, 0x11) ---------------
 inline constexpr u16 MMGM_ATTACH_REQ = 0x1130, MMGM_CELL_IND = 0x113B, MMGM_COMBINED_PROC_IND = 0x1143,
                      MMGM_DETACH_REQ = 0x1148, MMGM_DETACH_CNF = 0x1149, MMGM_DETACH_IND = 0x114B,

@@ -39,7 +39,6 @@ typedef struct st_Pco {
 } t_Pco;
 
 // ---- Air messages ---------------------------------------------------------------------------
-inline constexpr u8 SM_PD = 10;
 inline constexpr u8 SM_ACT_PDP_CONTEXT_REQUEST = 0x41, SM_ACT_PDP_CONTEXT_ACCEPT = 0x42,
                     SM_ACT_PDP_CONTEXT_REJECT = 0x43, SM_REQ_PDP_CONTEXT_ACTIVATION = 0x44,
                     SM_REQ_PDP_CONTEXT_ACTIVATION_REJECT = 0x45, SM_DEACT_PDP_CONTEXT_REQUEST = 0x46,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "l23gmm.h"
 #include "l23smr.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "l23gmm.h"
 #include "error_probe.h"
 #include "l23smr.h"
 
