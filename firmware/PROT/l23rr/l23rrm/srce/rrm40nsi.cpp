@@ -34,8 +34,7 @@ u8 v_rrm_SysInfo_3_ChangedDuringPtr = 0;
 // The measurement contexts (rrm63ctx.h, whose BSIC state names differ from the cell list's).
 void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn);
 
-inline constexpr u32 RRM_ERR_NEAR_MODE = 0x0C280100, RRM_ERR_SI2BIS_MODE = 0x0C280200,
-                     RRM_ERR_TARGET_NOT_SYNC = 0x0C280300;
+inline constexpr u32 RRM_ERR_NEAR_MODE = 0x0C280100, RRM_ERR_SI2BIS_MODE = 0x0C280200;
 
 namespace {
 constexpr u8 kSi13RestAt = 3, kSi13RestLen = 20;
@@ -262,6 +261,7 @@ void rrm40_ClearTargetStore() {
 }
 
 void rrm40_CampOnTargetStore() {
+  if (Target() == nullptr) return;  // no target (any more): the camped cell keeps what it has
   TargetBecomesCamped();
   StoreTargetSysinfo();
 }
