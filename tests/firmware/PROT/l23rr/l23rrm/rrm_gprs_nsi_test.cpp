@@ -466,11 +466,19 @@ TEST(RrGprsReselectionTarget, ACompleteSuitableTargetIsCampedOnFromWhereItWasRea
       {"I51 to an SI13 cell", s_rrm_I51, Kind::kSi13, false, s_rrm_I51, 0, kTarget},
       {"I51 to a PBCCH cell", s_rrm_I51, Kind::kPbcch, false, s_rrm_Psa, 0, kTarget},
       {"I52 to an SI13 cell", s_rrm_I52, Kind::kSi13, false, s_rrm_I51, 0, kTarget},
+      {"home PLMN search to an SI13 cell", s_rrm_Gap, Kind::kSi13, false, s_rrm_Gap, 0, kTarget},
       {"transfer to an SI13 cell", s_rrm_Ptr, Kind::kSi13, false, s_rrm_I51, 13, kTarget},
       {"transfer to a PBCCH cell", s_rrm_Ptr, Kind::kPbcch, false, s_rrm_Psa, 12, kTarget},
   };
   for (const Case& k : cases) {
     Rig rig(k.from, k.from == s_rrm_I52);
+    if (k.from == s_rrm_Gap) {
+      // A home PLMN search begun in packet idle on the 51-multiframe.
+      rig.in_task([] {
+        s_rrm_Flags.hplmn_search = 1;
+        v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+      });
+    }
     rig.reselecting();
     const NetCell::Cell t = Cell(kTarget, k.target_kind);
     for (const Bytes& b : TargetBcch(t)) {
@@ -501,7 +509,7 @@ TEST(RrGprsReselectionTarget, ACompleteSuitableTargetIsCampedOnFromWhereItWasRea
     const auto ind = Record<T_rr_act_cnf>(mm[0]);
     const auto lai = NetCell::lai(t);
     EXPECT_EQ(std::memcmp(ind.rai.lai, lai.data(), 5), 0) << k.what;
-    EXPECT_EQ(rig.sent_to(kL1, k.then == s_rrm_I51 ? PH_PACK_IDLE_51_REQ : PH_IDLE_REQ).size(), 1u) << k.what;
+    EXPECT_EQ(rig.sent_to(kL1, k.target_kind == Kind::kSi13 ? PH_PACK_IDLE_51_REQ : PH_IDLE_REQ).size(), 1u) << k.what;
   }
 }
 
