@@ -48,3 +48,26 @@ t_RtkState rrm40_80PsaHandleForwardedPsi();
 t_RtkState rrm40_87PtrHandleForwardedPsi();
 // PH_PACK_PBCCH_IND in hand during transfer.
 t_RtkState rrm40_07PtrHandlePSI();
+
+// ---- The reselection target's BCCH read from the old cell, and the serving cell's BCCH in transfer ----
+// The target store is rrm57sys.h's (a_rrm_TargetSysinfoInCcchInd, flags with the reception-flag bits).
+// SI3 of the camped cell changed during transfer (taken into use back in packet idle).
+extern u8 v_rrm_SysInfo_3_ChangedDuringPtr;
+void rrm40_ClearTargetStore();
+// A neighbour's lost BCCH block in hand: at the limit the cell is not read for a while; a failing
+// reselection target makes the reselection go on (back to the cell just left: reason 6); with
+// vp_ContextsToo and no reselection running, a failing near cell leaves the measurement contexts.
+t_RtkState rrm40_NeighbourBlockLost(u16 vp_Arfcn, bool vp_ContextsToo);
+// The target becomes the camped cell and takes its system information from the store.
+void rrm40_CampOnTargetStore();
+// A PH_CCCH_IND of the reselection target: mode 1 from I51, 2 I52, 3 Ptr, 4 Gap; the next state.
+t_RtkState rrm40_81ProcessNearCellInformation(u8 vp_Mode);
+// SI2bis / SI2ter the camped cell announces and the handset supports added to the awaited mask:
+// mode 1 asks layer 1 at once, 2 starts the SI2 acquisition (value 5), 3 also asks a missing SI2,
+// 4 nothing.
+void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Mode);
+// PH_CCCH_IND in hand: in I52 (neighbour BCCH), in Ptr (the block's system information);
+// PH_PACK_PBCCH_IND in Gap. Each returns the next state (null: stay).
+t_RtkState rrm40_02I52HandleNearSI();
+t_RtkState rrm40_08PtrHandleSI(u8 vp_Type);
+t_RtkState rrm40_72GapHandlePSI();

@@ -59,6 +59,9 @@ void rrm57_RestoreSi13Allocation();
 bool rrm40_09GprsSupported();
 void rrm40_14PartialSiAcq(u8 vp_SiChangeField);
 t_RtkState rrm40_01I51HandleSI(u8 vp_Type);
+// The bits of the awaited mask a block of this type clears: the SI2 family during acquisition 5,
+// the others during 4 (and both during the complete acquisition, 3, when vp_AlsoComplete is set).
+void rrm40_ClearAwaitedSi(u8 vp_Type, bool vp_AlsoComplete);
 
 // ---- Raw packet system information of the camped cell ---------------------------------------------------
 inline constexpr u8 RRM_PSI_LEN = 23;

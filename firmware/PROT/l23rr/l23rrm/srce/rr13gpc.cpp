@@ -10,6 +10,7 @@
 #include "l1a_prim.h"
 #include "l23lint.h"
 #include "rr04sel.h"
+#include "rrm40nbr.h"
 #include "rr22wae.h"
 #include "rrhdl.h"
 #include "rrm45nmi.h"
@@ -118,6 +119,15 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   Ph_CcchInd_t ind;
   std::memcpy(&ind, rrm_Body(p_rrm_InFsmMsgPtr), sizeof ind);
   const bool serving = p_rrm_CampedCellPtr != nullptr && ind.Arfcn == p_rrm_CampedCellPtr->bcch_arfcn;
+  // The target of a reselection begun in GPRS idle, read from here.
+  const T_cell_info* target = p_rrm_TargetCellPtr;
+  if (!serving && ind.Bfi == 0 && ind.ChanType == 2 && target != nullptr && target->bcch_arfcn == ind.Arfcn &&
+      v_rrm_CellReselectReason != RRM_REASON_NONE &&
+      (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52)) {
+    rrm57_09StoreSysinfo(0, 0);
+    const t_RtkState t = rrm40_81ProcessNearCellInformation(4);
+    return t != s_rrm_Gap ? t : nullptr;
+  }
   // The camped cell's blocks and the neighbours' system information as in idle mode (a paging
   // answered there ends the search first).
   const t_RtkState next = CampedNormally() ? rr15_01Idl_MPH_CCCH_IND(pp_Obj) : rr10_02Emi_MPH_CCCH_IND(pp_Obj);

@@ -10,6 +10,7 @@
 #include "l23mac.h"
 #include "rr04sel.h"
 #include "rr30gprs.h"
+#include "rrm40nbr.h"
 #include "rrm44cb.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
@@ -77,6 +78,19 @@ t_RtkState ActOnAbort() {
       rrm40_18ResetPsiRcvFlags();
       rrm40_25SetAcqFlag(2);
       return rr02_03InitCellRes(16);
+    case 12:
+      // The reselection target has a PBCCH: its packet system information is acquired there.
+      rrm40_CampOnTargetStore();
+      rrm80_20NMOChangeIndNeeded(1);
+      rrm71_03CrePackIdle52Req(3, 1);
+      return s_rrm_Psa;
+    case 13:
+      // The reselection target read during the transfer is camped on as after a cell change.
+      rrm40_CampOnTargetStore();
+      rrm81_19StopCellReselection();
+      rrm80_20NMOChangeIndNeeded(1);
+      if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
+      return rrm09_07EnterNextState();
     case 14:
       if (!v_rrm_T3134Running) {
         rrm52_11CreIdleReq(1);
@@ -112,9 +126,18 @@ t_RtkState ActOnAbort() {
 t_RtkState rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(t_l1a_Ph_PackPbcchInd)) return nullptr;
-  const auto* ind = reinterpret_cast<const t_l1a_Ph_PackPbcchInd*>(rrm_Body(p_rrm_InFsmMsgPtr));
-  if (ind->Bfi) return nullptr;
-  return rrm40_04PsaHandlePSI();
+  if (!rrm52_39BadFramePbcchInd()) return rrm40_04PsaHandlePSI();
+  // Lost PBCCH blocks: at the limit the cell is given up (back to the cell just left: reason 6).
+  if (!rrm60_27MaxValueReached(18)) return nullptr;
+  rrm60_40UpdateCellList(4);
+  if (v_rrm_CellReselectReason == 1 && rrm_CampedCellArfcn() == v_rrm_LastCampedArfcn) v_rrm_CellReselectReason = 6;
+  rrm40_25SetAcqFlag(0);
+  if (v_rrm_T3176Running) {
+    rrm51_10StopTimer(T3176);
+    return rr02_03InitCellRes(6);
+  }
+  p_rrm_SearchedCellPtr = p_rrm_CampedCellPtr;
+  return rr02_02ContinueCellRes();
 }
 
 t_RtkState rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj) {

@@ -39,6 +39,11 @@ t_RtkState rr30_09Ptr_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_36All_T_RRM_MAC_ABORT_GUARD(t_RtkObject* pp_Obj);
 t_RtkState rr32_12I52_RLM_DW_OLD_TLLI_INVALID_IND(t_RtkObject* pp_Obj);
 t_RtkState rr30_17Ptr_RLM_DW_OLD_TLLI_INVALID_IND(t_RtkObject* pp_Obj);
+t_RtkState rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_15Ptr_MPH_CCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr30_21Ptr_T_WAIT_2ND_DL_TBF_IA_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj);
+t_RtkState rr13_13Gap_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj);
 
 // Procedures of GPRS paging and packet access used by these handlers.
 // May a packet access start (on CCCH or PCCCH) for this radio priority; *pp_Cause the MAC's error cause.

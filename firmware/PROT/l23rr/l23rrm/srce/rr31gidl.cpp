@@ -16,6 +16,7 @@
 #include "rrml1.h"
 #include "rrmpriv.h"
 #include "rr31gidl.h"
+#include "rrm40nbr.h"
 
 inline constexpr u32 RRM_ERR_I51_CCCH_MSG = 0x0C1F0100;  // + message type: a CCCH message I51 does not take
 
@@ -103,46 +104,47 @@ t_RtkState I51Si13(const Ph_CcchInd_t& vp_Ind) {
   return nullptr;
 }
 
-// The bits of the awaited mask a block clears, by the acquisition running (I51: the SI2 family
-// with value 5, the others with value 4).
-void ClearAwaited(u8 vp_Type) {
+}  // namespace
+
+void rrm40_ClearAwaitedSi(u8 vp_Type, bool vp_AlsoComplete) {
   const u8 acq = v_rrm_AcqInProgress;
+  const bool si2Family = acq == 5 || (vp_AlsoComplete && acq == 3);
+  const bool others = acq == 4 || (vp_AlsoComplete && acq == 3);
   u16 clear = 0;
   switch (vp_Type) {
     case RRM_MT_SI2:
-      if (acq == 5) {
+      if (si2Family) {
         clear = RRM_SI_SI2;
         if (!rrm_CampedSi2Extension()) clear |= RRM_SI_SI2BIS;
         if (!(v_rrm_sysinfo_Flags & RRM_SI_SI3) && !rrm_CampedSi2ter()) clear |= RRM_SI_SI2TER;
       }
       break;
     case RRM_MT_SI2BIS:
-      if (acq == 5) clear = RRM_SI_SI2BIS;
+      if (si2Family) clear = RRM_SI_SI2BIS;
       break;
     case RRM_MT_SI2TER:
-      if (acq == 5) clear = RRM_SI_SI2TER;
+      if (si2Family) clear = RRM_SI_SI2TER;
       break;
     case RRM_MT_SI1:
-      if (acq == 4) clear = RRM_SI_SI1;
+      if (others) clear = RRM_SI_SI1;
       break;
     case RRM_MT_SI3:
-      if (acq == 4) clear = RRM_SI_SI3;
+      if (others) clear = RRM_SI_SI3;
       break;
     case RRM_MT_SI4:
-      if (acq == 4) clear = RRM_SI_SI4;
+      if (others) clear = RRM_SI_SI4;
       break;
     case RRM_MT_SI7:
-      if (acq == 4) clear = RRM_SI_SI7;
+      if (others) clear = RRM_SI_SI7;
       break;
     case RRM_MT_SI8:
-      if (acq == 4) clear = RRM_SI_SI8;
+      if (others) clear = RRM_SI_SI8;
       break;
     default:
       break;
   }
   v_rrm_sysinfo_Flags = static_cast<u16>(v_rrm_sysinfo_Flags & ~clear);
 }
-}  // namespace
 
 bool rrm40_09GprsSupported() {
   const T_cell_info* c = p_rrm_CampedCellPtr;
@@ -194,10 +196,14 @@ t_RtkState rrm40_01I51HandleSI(u8 vp_Type) {
   if (ind == nullptr) return nullptr;
   if (ind->Arfcn != CampedArfcn()) {
     rrm57_09StoreSysinfo(0, 0);  // a neighbour's system information
+    const T_cell_info* t = p_rrm_TargetCellPtr != nullptr ? p_rrm_TargetCellPtr : p_rrm_SearchedCellPtr;
+    if (v_rrm_CellReselectReason != RRM_REASON_NONE && t != nullptr && t->bcch_arfcn == ind->Arfcn) {
+      return rrm40_81ProcessNearCellInformation(1);  // the reselection target, read from here
+    }
     return nullptr;
   }
   if (vp_Type == RRM_MT_SI13) return I51Si13(*ind);
-  ClearAwaited(vp_Type);
+  rrm40_ClearAwaitedSi(vp_Type, false);
   rr15_StoreServingSysinfo(vp_Type);
   if (vp_Type == RRM_MT_SI3) {
     const t_RtkState next = rrm51_27SysInfo3InMphCcchInd();
@@ -239,7 +245,13 @@ t_RtkState rrm40_01I51HandleSI(u8 vp_Type) {
 t_RtkState rr31_01I51_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   bool bcch = false;
   u8 type = 0;
-  if (!rrm52_43TakeCcchMessage(pp_Obj, &bcch, &type)) return nullptr;
+  if (!rrm52_43TakeCcchMessage(pp_Obj, &bcch, &type)) {
+    const Ph_CcchInd_t* lost = CcchInd();
+    if (lost != nullptr && lost->Bfi != 0 && lost->Arfcn != CampedArfcn()) {
+      return rrm40_NeighbourBlockLost(lost->Arfcn, true);
+    }
+    return nullptr;
+  }
   const Ph_CcchInd_t* ind = CcchInd();
   switch (type) {
     case RRM_MT_SI13:

@@ -392,9 +392,11 @@ t_RtkState rr30_14Ptr_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Obj) {
 t_RtkState rr30_04Ptr_PH_PACK_PBCCH_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < sizeof(t_l1a_Ph_PackPbcchInd)) return nullptr;
-  const auto* ind = reinterpret_cast<const t_l1a_Ph_PackPbcchInd*>(rrm_Body(p_rrm_InFsmMsgPtr));
-  if (ind->Bfi) return nullptr;
-  return rrm40_07PtrHandlePSI();
+  if (!rrm52_39BadFramePbcchInd()) return rrm40_07PtrHandlePSI();
+  // Lost PBCCH blocks of the camped cell: at the limit it is given up (reason 6).
+  if (!rrm60_27MaxValueReached(18)) return nullptr;
+  rrm60_40UpdateCellList(4);
+  return rr02_03InitCellRes(6);
 }
 
 // Too many bad PCCCH blocks: the camped cell is unsuitable, reselection reason 6.

@@ -1,6 +1,6 @@
 // RR as process 3 with its peers recorded (tests/support/rr_rig): activation by MM, the power
 // campaign per band group with layer 1 as a scripted peer and with the real layer 1, the
-// scan results in the power-level list, and deactivation.
+// scan results in the power-level list, deactivation, GPRS camping, and lost PBCCH blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "l1a_prim.h"
 #include "l1a_task.h"
 #include "board/air.h"
+#include "board/dsp.h"
 #include "board/net_cell.h"
 #include "hfd2blk.h"
 #include "l23lint.h"
@@ -483,6 +484,85 @@ TEST(RrRig, NearCellsComeBackAsBsicIndicationsOnTheRealLayer1) {
     rig.settle();
     EXPECT_EQ(stored, bsic) << "cell " << arfcn << ": BSIC " << int(bsic) << ", synchronised";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A PBCCH cell whose blocks are all lost while RR acquires its packet system information (Psa):
+// the real layer 1 reports each PBCCH block as lost, and RR gives the cell up at the ninth (a
+// cell of level 10 or more with near cells: the fourth), leaving Psa for a new search.
+TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kPbcch;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  (void)rig.take(kL1);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  auto drain = [&rig] {
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+  };
+  for (int i = 0; i < 51 * 8 * 40 / 13 && rig.rr_state() != s_rrm_Psa; ++i) {
+    rig.frames(13);
+    drain();
+    (void)rig.take_from_l1();
+  }
+  ASSERT_EQ(rig.rr_state(), s_rrm_Psa);
+  // From now on nothing of the cell is heard.
+  const std::uint32_t now = static_cast<std::uint32_t>(board::dsp_board().frame());
+  ASSERT_TRUE(net->lose(rr_rig::kCellArfcn, board::NetCell::Loss::kAll, now + 1, now + 51 * 400));
+  unsigned lost = 0, good = 0;
+  for (int i = 0; i < 52 * 200 / 13 && rig.rr_state() == s_rrm_Psa; ++i) {
+    rig.frames(13);
+    drain();
+    for (const auto& m : rig.take_from_l1()) {
+      if (m.type != PH_PACK_PBCCH_IND) continue;
+      if (Record<t_l1a_Ph_PackPbcchInd>(m).Bfi != 0) {
+        ++lost;
+      } else {
+        ++good;
+      }
+    }
+  }
+  rig.frames(51);
+  drain();
+  (void)rig.take_from_l1();
+  EXPECT_NE(rig.rr_state(), s_rrm_Psa);
+  EXPECT_LE(good, 1u);  // a block already on its way
+  EXPECT_GE(lost, 9u);
+  EXPECT_LE(lost, 10u);
 }
 
 }  // namespace
