@@ -40,3 +40,24 @@ typedef struct st_llm_UnitDataInd {
   u8 v_SAPI;
   u8 v_Ciphering;  // 0: the frame arrived ciphered
 } t_llm_UnitDataInd;
+
+// ---- LLC management's services to GMM -------------------------------------------------------
+inline constexpr u16 LLM_ASSIGN_REQ = 0x0F00, LLM_TRIGGER_REQ = 0x0F10, LLM_SUSPEND_REQ = 0x0F18,
+                     LLM_RESUME_REQ = 0x0F20, LLM_FLUSH_BUFFER_REQ = 0x0F30;
+typedef struct st_llm_AssignReq {
+  u8 a_Kc[8];
+  u32 v_TLLI;          // 0: unassigned (TLLIs, key and algorithm cleared)
+  u8 v_CipheringAlgo;  // 0 none, 1 GEA/1 (this handset's one algorithm, GEA/3, in the DSP's job)
+} t_llm_AssignReq;
+typedef struct st_llm_SuspendReq {
+  u32 v_Reference;
+} t_llm_SuspendReq;
+typedef struct st_llm_SuspendCnf {
+  u32 v_Reference;
+} t_llm_SuspendCnf;
+typedef struct st_llm_StatusInd {
+  u8 v_LLMStatus;  // 0 the uplink transfer failed after the RLC's retries, 1 the uplink access was refused
+} t_llm_StatusInd;
+typedef struct st_llm_TriggerReq {
+  u8 v_TriggerCause;  // 0 cell change, 1 page response, 2 READY timer value received
+} t_llm_TriggerReq;
