@@ -247,7 +247,10 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
     ++bad_frames_;
     return {};
   }
-  Received r{tlli, *u};
+  Received r;
+  r.tlli = tlli;
+  r.frame = *u;
+  r.raw.assign(p, p + n);
   if (u->sapi == 1 && u->info.size() >= 2) {
     r.pd = u->info[0] & 0x0F;
     r.type = u->info[1];

@@ -76,6 +76,7 @@ class NetSgsn {
     std::uint32_t tlli;
     llc::UiFrame frame;
     std::uint8_t pd = 0, type = 0;  // protocol discriminator and message type (SAPI 1), 0 otherwise
+    std::vector<std::uint8_t> raw;  // the whole frame as it came
   };
 
   explicit NetSgsn(const Script& s);

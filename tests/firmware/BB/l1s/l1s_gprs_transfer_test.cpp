@@ -295,4 +295,88 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   EXPECT_NE(fcs.find("SAPI: GPRS Mobility Management"), std::string::npos) << fcs;
 }
 
+// GMM's ATTACH REQUEST (3GPP TS 24.008 9.4.1): MS network capability, GPRS attach with no key,
+// DRX parameter, the IMSI 001010123456789, the old RAI (001-01, LAC 1, RAC 0) and a GSM E
+// radio access capability (power class 4, no multislot class).
+const std::vector<std::uint8_t> kAttachRequest = {0x08, 0x01, 0x02, 0xF5, 0xE0, 0x71, 0x08, 0x02, 0x08,
+                                                  0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98, 0x00,
+                                                  0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
+
+TEST_F(TransferScenario, UnitDataRequestReachesTheSgsnAndItsAnswerComesBackAsUnitDataIndication) {
+  board::NetSgsn::Script script;
+  script.ptmsi = 0xC0000042;
+  board::NetSgsn sgsn(script);
+  sgsn.serve(*pkt_, kDlTfi);
+  std::vector<std::vector<std::uint8_t>> indications;
+  path_.set_sink([&](std::uint16_t op, const std::vector<std::uint8_t>& body) {
+    ASSERT_EQ(op, LLM_UNITDATA_IND);
+    ASSERT_GE(body.size(), sizeof(t_llm_UnitDataInd));
+    t_llm_UnitDataInd ind;
+    std::memcpy(&ind, body.data(), sizeof ind);
+    EXPECT_EQ(ind.v_SAPI, LLM_SAPI_GMM);
+    EXPECT_EQ(ind.v_TLLI, kTlli);
+    EXPECT_EQ(ind.v_Ciphering, 1) << "the frame came in clear";
+    indications.emplace_back(ind.p_FramePtr + ind.v_PDUOffset, ind.p_FramePtr + ind.v_PDUOffset + ind.v_L3PDULgth);
+    RtkReleaseMemory(ind.p_FramePtr);  // the data-path pool block is the receiver's
+  });
+  AccessToUplinkTbf();
+  if (HasFatalFailure()) return;
+
+  // GMM's request: the frame buffer with the message from octet 15, a reference in octets 9-11.
+  static u8* s_buffer;
+  s_buffer = nullptr;
+  rig_.call_in(l1_rig::kRlcUp, [] {
+    s_buffer = static_cast<u8*>(RtkGetMemory(static_cast<u16>(LLM_FRAME_EXTRA + kAttachRequest.size())));
+    std::memset(s_buffer, 0, LLM_FRAME_EXTRA + kAttachRequest.size());
+    s_buffer[8] = LLM_FRAME_PDU_OFFSET;
+    s_buffer[9] = 0x01;
+    std::memcpy(s_buffer + LLM_FRAME_PDU_OFFSET, kAttachRequest.data(), kAttachRequest.size());
+  });
+  frames(1);
+  ASSERT_NE(s_buffer, nullptr);
+  t_llm_UnitDataReq req{};
+  req.p_FramePtr = s_buffer;
+  req.v_L3PDULgth = static_cast<u16>(kAttachRequest.size());
+  req.v_SAPI = LLM_SAPI_GMM;
+  req.v_RadioPriority = 1;
+  req.v_Ciphering = 1;
+  req.v_ProtectedMode = 1;
+  path_.llm_request(LLM_UNITDATA_REQ, &req);
+  ASSERT_EQ(path_.waiting(), 1u);
+  ASSERT_TRUE(path_.send_waiting());
+  bool acked = false;
+  EndUplinkTbf(acked);
+  ASSERT_EQ(pkt_->state(), board::NetPacket::State::kDone);
+
+  // The network took the frame whole, FCS correct, and answered the attach.
+  ASSERT_EQ(sgsn.received().size(), 1u);
+  EXPECT_EQ(sgsn.bad_frames(), 0u);
+  EXPECT_EQ(sgsn.received()[0].tlli, kTlli);
+  EXPECT_EQ(sgsn.received()[0].frame.info, kAttachRequest);
+  ASSERT_EQ(sgsn.sent().size(), 1u);
+
+  // The answer's downlink TBF: its frame, checked by the DSP's job, reaches GMM.
+  ASSERT_TRUE(EnterDownlinkTbf());
+  for (unsigned i = 0; i < 52 * 4 && indications.empty(); ++i) {
+    frames(1);
+    path_.deliver_downlink();
+  }
+  ASSERT_EQ(indications.size(), 1u);
+  EXPECT_EQ(indications[0], sgsn.attach_accept(1));
+
+  // Both frames as tshark reads them: FCS correct, the GMM messages whole.
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  const std::string up = tshark_pdu::dissect(sgsn.received()[0].raw, "llcgprs");
+  EXPECT_NE(up.find("(correct)"), std::string::npos) << up;
+  EXPECT_NE(up.find("Attach Request"), std::string::npos) << up;
+  EXPECT_EQ(up.find("Malformed"), std::string::npos) << up;
+  const std::string down = tshark_pdu::dissect(sgsn.sent()[0], "llcgprs");
+  EXPECT_NE(down.find("(correct)"), std::string::npos) << down;
+  EXPECT_NE(down.find("Attach Accept"), std::string::npos) << down;
+  EXPECT_EQ(down.find("Malformed"), std::string::npos) << down;
+  board::air_board().close_capture();
+  const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  EXPECT_EQ(v.find("Malformed"), std::string::npos);
+}
+
 }  // namespace
