@@ -1,5 +1,9 @@
 #include "board/net_sgsn.h"
 
+extern "C" {
+#include <osmocom/crypt/gprs_cipher.h>
+}
+
 #include <algorithm>
 
 namespace board {
@@ -30,7 +34,7 @@ std::vector<std::uint8_t> build_ui(std::uint8_t sapi, bool cr, std::uint16_t nu,
   return f;
 }
 
-std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n) {
+std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n, bool deciphered) {
   if (p == nullptr || n < 6) return std::nullopt;                        // address, control, FCS
   if ((p[0] & 0x80) != 0 || (p[1] & 0xE0) != 0xC0) return std::nullopt;  // PD 1 or not a UI frame
   UiFrame u;
@@ -46,8 +50,21 @@ std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n) {
   u.info.assign(p + 3, p + n - 3);
   const std::uint32_t got = static_cast<std::uint32_t>(p[n - 3]) | p[n - 2] << 8 | p[n - 1] << 16;
   const std::size_t covered = u.protected_mode ? n - 3 : std::min(n - 3, 3 + kN202);
-  u.fcs_ok = !u.encrypted && fcs(p, covered) == got;
+  u.fcs_ok = (!u.encrypted || deciphered) && fcs(p, covered) == got;
   return u;
+}
+
+void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_ui,
+             bool downlink) {
+  if (frame.size() < 6) return;
+  const std::uint8_t sapi = frame[0] & 0x0F;
+  const std::uint16_t nu = static_cast<std::uint16_t>((frame[1] & 0x07) << 6 | frame[2] >> 2);
+  std::vector<std::uint8_t> ks(frame.size() - 3);
+  std::uint8_t key[8];
+  std::copy(kc.begin(), kc.end(), key);
+  gprs_cipher_run(ks.data(), static_cast<std::uint16_t>(ks.size()), GPRS_ALGO_GEA3, key,
+                  gprs_cipher_gen_input_ui(iov_ui, sapi, nu, 0), downlink ? GPRS_CIPH_SGSN2MS : GPRS_CIPH_MS2SGSN);
+  for (std::size_t i = 0; i < ks.size(); ++i) frame[3 + i] ^= ks[i];
 }
 
 }  // namespace llc
@@ -66,7 +83,7 @@ constexpr std::uint8_t kActivatePdpRequest = 0x41, kActivatePdpAccept = 0x42, kA
 
 }  // namespace
 
-NetSgsn::NetSgsn(const Script& s) : s_(s) {}
+NetSgsn::NetSgsn(const Script& s) : s_(s), ciphering_(s.cipher_from_start && s.ciphering_algorithm == 3) {}
 
 void NetSgsn::rai(std::vector<std::uint8_t>& m) const {
   // Routing area identification (10.5.5.15): MCC/MNC digits in BCD, LAC, RAC.
@@ -149,7 +166,17 @@ std::vector<std::uint8_t> NetSgsn::activate_pdp_reject(std::uint8_t ti, std::uin
 }
 
 std::vector<std::uint8_t> NetSgsn::frame(const std::vector<std::uint8_t>& l3) {
-  std::vector<std::uint8_t> f = llc::build_ui(1, true, nu_, true, l3);
+  std::vector<std::uint8_t> f;
+  if (ciphering_) {
+    // The FCS over the header with E set and the clear information, then both ciphered.
+    f = {0x41, static_cast<std::uint8_t>(0xC0 | ((nu_ >> 6) & 0x07)), static_cast<std::uint8_t>((nu_ & 0x3F) << 2 | 3)};
+    f.insert(f.end(), l3.begin(), l3.end());
+    const std::uint32_t v = llc::fcs(f.data(), f.size());
+    for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    llc::gea3_ui(f, s_.kc, s_.iov_ui, true);
+  } else {
+    f = llc::build_ui(1, true, nu_, true, l3);
+  }
   nu_ = static_cast<std::uint16_t>((nu_ + 1) % 512);
   sent_.push_back(f);
   return f;
@@ -220,6 +247,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
         // 9.4.10: the A&C reference number (bits 1-4) is to match the request's.
         if (m.size() < 3 || (m[2] & 0x0F) != ac_reference_) return out;
         authenticated_ = true;
+        ciphering_ = s_.ciphering_algorithm == 3;
         if (pending_ != Pending::kNone) finish(pending_, pending_result_);
         break;
       case kDetachRequest:
@@ -242,7 +270,14 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n) {
-  const std::optional<llc::UiFrame> u = llc::parse_ui(p, n);
+  std::optional<llc::UiFrame> u;
+  if (p != nullptr && n >= 6 && (p[2] & 0x02) != 0 && ciphering_) {
+    std::vector<std::uint8_t> clear(p, p + n);
+    llc::gea3_ui(clear, s_.kc, s_.iov_ui, false);
+    u = llc::parse_ui(clear.data(), clear.size(), true);
+  } else {
+    u = llc::parse_ui(p, n);
+  }
   if (!u || !u->fcs_ok) {
     ++bad_frames_;
     return {};

@@ -89,7 +89,6 @@ TEST(NetSgsn, AnswersFollowTheScript) {
   identity.identity_first = true;
   board::NetSgsn::Script auth = plain;
   auth.authenticate = true;
-  auth.ciphering_algorithm = 3;
   board::NetSgsn::Script rau_reject = plain;
   rau_reject.rau_reject = 9;
   board::NetSgsn::Script pdp_reject = plain;
@@ -232,6 +231,52 @@ TEST(NetSgsn, CorruptInputIsCountedAndNeverAnswered) {
   EXPECT_TRUE(sgsn.take_block(k).empty());
   EXPECT_EQ(sgsn.bad_blocks(), 2u);
   EXPECT_TRUE(sgsn.sent().empty());
+}
+
+TEST(NetSgsn, AfterAuthenticationWithAlgorithm3FramesAreCipheredBothWays) {
+  board::NetSgsn::Script script;
+  script.authenticate = true;
+  script.ciphering_algorithm = 3;
+  script.kc = {0x61, 0x13, 0x9E, 0x2B, 0x00, 0x44, 0x71, 0xC8};
+  script.iov_ui = 0x1234;
+  board::NetSgsn sgsn(script);
+  const Bytes req = Up(AttachRequest(1));
+  auto a = sgsn.take_frame(1, req.data(), req.size());
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][2] & 0x02, 0) << "the AUTHENTICATION AND CIPHERING REQUEST goes in clear";
+  EXPECT_FALSE(sgsn.ciphering());
+  const Bytes rsp = Up({0x08, 0x13, 0x01, 0x22, 0x11, 0x22, 0x33, 0x44}, 1);
+  a = sgsn.take_frame(1, rsp.data(), rsp.size());
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_TRUE(sgsn.ciphering());
+  // The ATTACH ACCEPT: E set, unreadable in clear, read with the key in the downlink direction.
+  Bytes f = a[0];
+  EXPECT_EQ(f[2] & 0x02, 0x02);
+  auto clear = board::llc::parse_ui(f.data(), f.size());
+  ASSERT_TRUE(clear);
+  EXPECT_FALSE(clear->fcs_ok);
+  Bytes wrong = f;
+  board::llc::gea3_ui(wrong, script.kc, script.iov_ui, false);  // the uplink direction's keystream
+  EXPECT_FALSE(board::llc::parse_ui(wrong.data(), wrong.size(), true)->fcs_ok);
+  board::llc::gea3_ui(f, script.kc, script.iov_ui, true);
+  const auto u = board::llc::parse_ui(f.data(), f.size(), true);
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(u->fcs_ok);
+  EXPECT_EQ(u->info, sgsn.attach_accept(1));
+  // A ciphered uplink frame (the handset's ATTACH COMPLETE) is deciphered and taken; one
+  // ciphered with another key fails its FCS.
+  Bytes done = {0x01, 0xC0, static_cast<std::uint8_t>(2 << 2 | 3), 0x08, 0x03};
+  const std::uint32_t v = board::llc::fcs(done.data(), done.size());
+  for (int k = 0; k < 3; ++k) done.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  Bytes other = done;
+  board::llc::gea3_ui(done, script.kc, script.iov_ui, false);
+  board::llc::gea3_ui(other, {1, 2, 3, 4, 5, 6, 7, 8}, script.iov_ui, false);
+  EXPECT_TRUE(sgsn.take_frame(1, done.data(), done.size()).empty());
+  ASSERT_EQ(sgsn.received().size(), 3u);
+  EXPECT_EQ(sgsn.received()[2].frame.info, (Bytes{0x08, 0x03}));
+  EXPECT_EQ(sgsn.bad_frames(), 0u);
+  (void)sgsn.take_frame(1, other.data(), other.size());
+  EXPECT_EQ(sgsn.bad_frames(), 1u);
 }
 
 }  // namespace

@@ -12,15 +12,19 @@
 //     DETACH ACCEPT (none at switch-off); ACTIVATE PDP CONTEXT REQUEST ->
 //     ACCEPT or REJECT. The network's own DETACH REQUEST and REQUEST PDP
 //     CONTEXT ACTIVATION are built on demand.
-//   - Downlink: each answer is an unciphered UI frame on SAPI 1 (C/R 1, the
-//     network's N(U) counting up, protected mode) with its FCS; served by a
-//     NetPacket, the first answer becomes the downlink TBF after the uplink one.
+//   - Downlink: each answer is a UI frame on SAPI 1 (C/R 1, the network's
+//     N(U) counting up, protected mode) with its FCS; served by a NetPacket,
+//     the first answer becomes the downlink TBF after the uplink one.
+//   - Ciphering: once the handset answered an AUTHENTICATION AND CIPHERING
+//     REQUEST of algorithm 3, frames both ways are GEA/3-ciphered with the
+//     script's Kc (44.064 8.9: E bit set, information and FCS ciphered).
 // Uplink blocks and frames are outside input: anything short, of an unknown
 // kind or failing its FCS is ignored and counted, never read past its end.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -46,9 +50,13 @@ inline constexpr std::size_t kN202 = 4;  // octets of information an unprotected
 // An unciphered UI frame with its FCS.
 std::vector<std::uint8_t> build_ui(std::uint8_t sapi, bool cr, std::uint16_t nu, bool protected_mode,
                                    const std::vector<std::uint8_t>& info);
-// A UI frame read back (FCS checked; an encrypted frame's FCS is not checked); nothing for
-// a frame too short, of another format or with a reserved SAPI.
-std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n);
+// A UI frame read back (FCS checked; an encrypted frame's FCS only once `deciphered`);
+// nothing for a frame too short, of another format or with a reserved SAPI.
+std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n, bool deciphered = false);
+// GEA/3 (3GPP TS 55.216 via libosmogsm) over a UI frame's information field and FCS, in
+// place: the input of 44.064 A.2.1 from IOV-UI, the SAPI and N(U) (no overflow yet).
+void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_ui,
+             bool downlink);
 }  // namespace llc
 
 class NetSgsn {
@@ -65,6 +73,11 @@ class NetSgsn {
     bool identity_first = false;                // IDENTITY REQUEST (IMSI) before the answer
     bool authenticate = false;                  // AUTHENTICATION AND CIPHERING REQUEST before the answer
     std::uint8_t ciphering_algorithm = 0;       // 0 none, 3 GEA/3 (24.008 10.5.5.3)
+    std::array<std::uint8_t, 8> kc{};           // the GPRS key the card derives from `rand`
+    std::uint32_t iov_ui = 0;
+    // Frames are ciphered from the first one (algorithm 3): the key kept from an earlier
+    // attach, the handset's GPRS CKSN valid.
+    bool cipher_from_start = false;
     std::array<std::uint8_t, 16> rand{};
     std::optional<std::uint32_t> ptmsi;      // allocated P-TMSI in the accepts
     std::uint8_t periodic_rau_timer = 0x21;  // GPRS timer octet (10.5.7.3): 1 minute units
@@ -110,6 +123,7 @@ class NetSgsn {
   const std::vector<Received>& received() const { return received_; }
   const std::vector<std::vector<std::uint8_t>>& sent() const { return sent_; }
   unsigned bad_frames() const { return bad_frames_; }
+  bool ciphering() const { return ciphering_; }
   unsigned bad_blocks() const { return bad_blocks_; }
   std::optional<std::uint32_t> last_tlli() const { return tlli_; }
 
@@ -128,7 +142,7 @@ class NetSgsn {
   enum class Pending { kNone, kAttach, kRau };
   Pending pending_ = Pending::kNone;
   std::uint8_t pending_result_ = 1;
-  bool identified_ = false, authenticated_ = false;
+  bool identified_ = false, authenticated_ = false, ciphering_ = false;
   std::uint8_t ac_reference_ = 0;
   std::deque<std::vector<std::uint8_t>> downlink_;  // answers waiting for a downlink TBF
 };

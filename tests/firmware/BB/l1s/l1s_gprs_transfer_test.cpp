@@ -101,6 +101,7 @@ class TransferScenario : public ::testing::Test {
     ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
   }
   void TearDown() override {
+    frames(2);  // the RLC's last buffer releases run in its task
     pkt_.reset();
     board::air_board().close_capture();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -377,6 +378,72 @@ TEST_F(TransferScenario, UnitDataRequestReachesTheSgsnAndItsAnswerComesBackAsUni
   board::air_board().close_capture();
   const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
+}
+
+// With a key assigned (LLM_ASSIGN_REQ, algorithm 1: GEA/3), the DSP's LLC frame job ciphers the
+// uplink frame and deciphers the network's answer: the SGSN reads the one with its key and
+// the other reaches GMM in clear, marked as having come ciphered.
+TEST_F(TransferScenario, AssignedKeyCiphersBothWaysThroughTheLlcFrameJob) {
+  board::NetSgsn::Script script;
+  script.ciphering_algorithm = 3;
+  script.cipher_from_start = true;
+  script.kc = {0x3E, 0x29, 0x01, 0xD4, 0x77, 0x80, 0x5B, 0x12};
+  board::NetSgsn sgsn(script);
+  sgsn.serve(*pkt_, kDlTfi);
+  std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> indications;  // (ciphering, message)
+  path_.set_sink([&](std::uint16_t op, const std::vector<std::uint8_t>& body) {
+    ASSERT_EQ(op, LLM_UNITDATA_IND);
+    t_llm_UnitDataInd ind;
+    std::memcpy(&ind, body.data(), sizeof ind);
+    indications.push_back(
+        {ind.v_Ciphering, std::vector<std::uint8_t>(ind.p_FramePtr + ind.v_PDUOffset,
+                                                    ind.p_FramePtr + ind.v_PDUOffset + ind.v_L3PDULgth)});
+    RtkReleaseMemory(ind.p_FramePtr);
+  });
+  t_llm_AssignReq assign{};
+  std::memcpy(assign.a_Kc, script.kc.data(), 8);
+  assign.v_TLLI = kTlli;
+  assign.v_CipheringAlgo = 1;
+  path_.llm_request(LLM_ASSIGN_REQ, &assign);
+  AccessToUplinkTbf();
+  if (HasFatalFailure()) return;
+  // A routing area update request (24.008 9.4.14: RA updating, old RAI, radio access capability).
+  const std::vector<std::uint8_t> rau = {0x08, 0x08, 0x00, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
+  static u8* s_buffer;
+  s_buffer = nullptr;
+  rig_.call_in(l1_rig::kRlcUp, [rau] {
+    s_buffer = static_cast<u8*>(RtkGetMemory(static_cast<u16>(LLM_FRAME_EXTRA + rau.size())));
+    std::memset(s_buffer, 0, LLM_FRAME_EXTRA + rau.size());
+    s_buffer[8] = LLM_FRAME_PDU_OFFSET;
+    std::memcpy(s_buffer + LLM_FRAME_PDU_OFFSET, rau.data(), rau.size());
+  });
+  frames(1);
+  ASSERT_NE(s_buffer, nullptr);
+  t_llm_UnitDataReq req{};
+  req.p_FramePtr = s_buffer;
+  req.v_L3PDULgth = static_cast<u16>(rau.size());
+  req.v_SAPI = LLM_SAPI_GMM;
+  req.v_Ciphering = 0;  // to be ciphered
+  path_.llm_request(LLM_UNITDATA_REQ, &req);
+  ASSERT_TRUE(path_.send_waiting());
+  bool acked = false;
+  EndUplinkTbf(acked);
+  ASSERT_EQ(pkt_->state(), board::NetPacket::State::kDone);
+  ASSERT_EQ(sgsn.received().size(), 1u) << "bad frames: " << sgsn.bad_frames();
+  EXPECT_TRUE(sgsn.received()[0].frame.encrypted);
+  EXPECT_EQ(sgsn.received()[0].frame.info, rau);
+  // On the air the frame is not the clear one: its FCS does not check without the key.
+  EXPECT_FALSE(board::llc::parse_ui(sgsn.received()[0].raw.data(), sgsn.received()[0].raw.size(), true)->fcs_ok);
+  ASSERT_EQ(sgsn.sent().size(), 1u);
+  EXPECT_EQ(sgsn.sent()[0][2] & 0x02, 0x02) << "the answer goes ciphered";
+  ASSERT_TRUE(EnterDownlinkTbf());
+  for (unsigned i = 0; i < 52 * 4 && indications.empty(); ++i) {
+    frames(1);
+    path_.deliver_downlink();
+  }
+  ASSERT_EQ(indications.size(), 1u);
+  EXPECT_EQ(indications[0].first, 0) << "the frame arrived ciphered";
+  EXPECT_EQ(indications[0].second, sgsn.rau_accept(0));
 }
 
 }  // namespace
