@@ -442,6 +442,11 @@ void DataPath::llm_request(std::uint16_t op, const void* body) {
       if (sink_) sink_(kLlmSuspendCnf, b);
       break;
     }
+    case LLM_TRIGGER_REQ:
+      // A UI frame without information on SAPI 1 tells the network the cell; nothing when frames
+      // already wait to be sent (they tell it as well).
+      if (waiting_.empty()) waiting_.push_back(Waiting{LLM_SAPI_GMM, {}, {}, true, algorithm_ != 0});
+      break;
     case LLM_RESUME_REQ:
       suspended_ = false;
       break;

@@ -16,7 +16,7 @@
 //     with GEA/3 once a key is assigned), run from the RLC's task; received
 //     frames are checked (and deciphered) by the same job. The services it
 //     offers GMM are those of LLC management: LLM_UNITDATA_REQ/IND,
-//     LLM_ASSIGN_REQ, LLM_SUSPEND_REQ/CNF, LLM_RESUME_REQ,
+//     LLM_ASSIGN_REQ, LLM_SUSPEND_REQ/CNF, LLM_RESUME_REQ, LLM_TRIGGER_REQ,
 //     LLM_FLUSH_BUFFER_REQ and LLM_STATUS_IND, with GMM's transmission and
 //     trace hooks called from the LLC's task where GMM is linked in.
 #pragma once

@@ -179,4 +179,16 @@ TEST_F(GprsDataPathLlm, SuspensionKeepsOnlyGmmFramesAndIsConfirmedWithItsReferen
   EXPECT_EQ(got[1].second.at(0), 1);
 }
 
+TEST_F(GprsDataPathLlm, TriggerQueuesAnEmptyGmmFrameOnlyWhenNothingWaits) {
+  t_llm_TriggerReq t{0};  // cell change
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u);
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u) << "the waiting frame tells the cell already";
+  path_.llm_request(LLM_FLUSH_BUFFER_REQ, nullptr);
+  Request(LLM_SAPI_SMS, {0x09, 0x01});
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u);
+}
+
 }  // namespace
