@@ -100,7 +100,8 @@ class NetSgsn {
   // are taken as above; their answers are returned.
   std::vector<std::vector<std::uint8_t>> take_block(const NetPacket::Block& b);
   // Serves `pkt`: its uplink data blocks are taken here, and the first answer waiting goes in
-  // the downlink TBF that follows the uplink one (TFI `dl_tfi`).
+  // the downlink TBF that follows the uplink one (TFI `dl_tfi`). The SGSN is to outlive the
+  // service, or the packet side's handler be cleared first.
   void serve(NetPacket& pkt, std::uint8_t dl_tfi = 1);
 
   // The network's own messages as UI frames: DETACH REQUEST (type 1..3, 10.5.5.5 network

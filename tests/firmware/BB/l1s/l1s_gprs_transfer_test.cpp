@@ -101,7 +101,8 @@ class TransferScenario : public ::testing::Test {
     ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
   }
   void TearDown() override {
-    frames(2);  // the RLC's last buffer releases run in its task
+    pkt_->set_data_up_handler(nullptr);  // a test's SGSN is gone
+    frames(2);                           // the RLC's last buffer releases run in its task
     pkt_.reset();
     board::air_board().close_capture();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
