@@ -310,6 +310,37 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       } else if (what == "cipher" && (value == "a5/1" || value == "none")) {
         s.cipher = value == "a5/1";
       } else if (what == "rand" && parse_hex(value, s.rand.data(), 16)) {
+      } else if (what == "gprs-attach" || what == "gprs-rau" || what == "pdp-context") {
+        long cause = 0;
+        std::optional<std::uint8_t> answer;
+        if (value.rfind("reject=", 0) == 0 && parse_num(value.substr(7), 1, 255, &cause))
+          answer = static_cast<std::uint8_t>(cause);
+        else if (value != "accept")
+          return fail(what + " accept or reject=CAUSE");
+        (what == "gprs-attach" ? s.sgsn.attach_reject
+         : what == "gprs-rau"  ? s.sgsn.rau_reject
+                               : s.sgsn.pdp_reject) = answer;
+      } else if ((what == "gprs-identity" || what == "gprs-authenticate") && (value == "yes" || value == "no")) {
+        (what == "gprs-identity" ? s.sgsn.identity_first : s.sgsn.authenticate) = value == "yes";
+      } else if (what == "gprs-cipher" && (value == "gea/3" || value == "none")) {
+        s.sgsn.ciphering_algorithm = value == "gea/3" ? 3 : 0;
+      } else if (what == "gprs-kc" && parse_hex(value, s.sgsn.kc.data(), 8)) {
+      } else if (what == "ptmsi") {
+        std::uint8_t t[4];
+        if (!parse_hex(value, t, 4)) return fail("ptmsi needs 8 hex digits");
+        s.sgsn.ptmsi = static_cast<std::uint32_t>(t[0]) << 24 | t[1] << 16 | t[2] << 8 | t[3];
+        if (*s.sgsn.ptmsi == 0xFFFFFFFF) return fail("ptmsi FFFFFFFF is no P-TMSI");
+      } else if (what == "pdp-address") {
+        std::istringstream a(value);
+        std::array<std::uint8_t, 4> ip{};
+        for (std::size_t k = 0; k < 4; ++k) {
+          std::string part;
+          long v = 0;
+          if (!std::getline(a, part, '.') || !parse_num(part, 0, 255, &v)) return fail("pdp-address A.B.C.D");
+          ip[k] = static_cast<std::uint8_t>(v);
+        }
+        if (std::string rest; std::getline(a, rest)) return fail("pdp-address A.B.C.D");
+        s.sgsn.pdp_address = ip;
       } else if (what == "tmsi" && value.size() == 8) {
         std::uint8_t t[4];
         if (!parse_hex(value, t, 4)) return fail("tmsi needs 8 hex digits");
@@ -374,8 +405,27 @@ bool NetScript::parse(const std::string& text, std::string* error) {
     if (error) *error = "cipher a5/1 needs authenticate yes";
     return false;
   }
+  if (s.sgsn.ciphering_algorithm != 0 && !s.sgsn.authenticate) {
+    if (error) *error = "gprs-cipher gea/3 needs gprs-authenticate yes";
+    return false;
+  }
   *this = std::move(s);
   return true;
+}
+
+NetSgsn::Script NetScript::sgsn_script() const {
+  NetSgsn::Script out = sgsn;
+  out.rand = rand;
+  for (const NetCell::Cell& c : cells) {
+    if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) continue;
+    out.rai.mcc = {static_cast<std::uint8_t>(c.mcc / 100 % 10), static_cast<std::uint8_t>(c.mcc / 10 % 10),
+                   static_cast<std::uint8_t>(c.mcc % 10)};
+    out.rai.mnc = {static_cast<std::uint8_t>(c.mnc / 10 % 10), static_cast<std::uint8_t>(c.mnc % 10), 0x0F};
+    out.rai.lac = c.lac;
+    out.rai.rac = c.gprs.rac;
+    break;
+  }
+  return out;
 }
 
 bool NetScript::subscriber_of(const SimFiles& card, NetSubscriber* out) {

@@ -331,6 +331,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     }
     if (tlli) tlli_ = tlli;
     data_up_.push_back({fn, tfi, bsn, cv, tlli, b});
+    if (on_data_up_) on_data_up_(data_up_.back());
     received_[bsn] = true;
     if (!highest_ || static_cast<std::uint8_t>((bsn + 128 - *highest_) % 128) < 64) highest_ = bsn;
     if (cv == 0) {

@@ -596,3 +596,56 @@ TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
+  board::NetScript s;
+  std::string error;
+  ASSERT_TRUE(
+      s.parse("cell arfcn=20 mcc=262 mnc=42 lac=300 gprs=si13 rac=9\ngprs-attach reject=7\n"
+              "gprs-rau accept\npdp-context reject=27\ngprs-identity yes\ngprs-authenticate yes\n"
+              "gprs-cipher gea/3\ngprs-kc 0011223344556677\nptmsi c0000042\npdp-address 10.1.2.3\n",
+              &error))
+      << error;
+  const board::NetSgsn::Script g = s.sgsn_script();
+  EXPECT_EQ(g.attach_reject, std::optional<std::uint8_t>(7));
+  EXPECT_FALSE(g.rau_reject);
+  EXPECT_EQ(g.pdp_reject, std::optional<std::uint8_t>(27));
+  EXPECT_TRUE(g.identity_first);
+  EXPECT_TRUE(g.authenticate);
+  EXPECT_EQ(g.ciphering_algorithm, 3);
+  EXPECT_EQ(g.kc[7], 0x77);
+  EXPECT_EQ(g.ptmsi, std::optional<std::uint32_t>(0xC0000042));
+  EXPECT_EQ(g.pdp_address, (std::array<std::uint8_t, 4>{10, 1, 2, 3}));
+  EXPECT_EQ(g.rand, s.rand);
+  // The routing area of the GPRS cell, in the order of 24.008 10.5.5.15.
+  EXPECT_EQ(g.rai.mcc, (std::array<std::uint8_t, 3>{2, 6, 2}));
+  EXPECT_EQ(g.rai.mnc, (std::array<std::uint8_t, 3>{4, 2, 0x0F}));
+  EXPECT_EQ(g.rai.lac, 300);
+  EXPECT_EQ(g.rai.rac, 9);
+
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"cell arfcn=20\ngprs-attach reject=0\n", "line 2: gprs-attach accept or reject=CAUSE"},
+      {"cell arfcn=20\npdp-context maybe\n", "line 2: pdp-context accept or reject=CAUSE"},
+      {"cell arfcn=20\nptmsi ffffffff\n", "line 2: ptmsi FFFFFFFF is no P-TMSI"},
+      {"cell arfcn=20\nptmsi 12\n", "line 2: ptmsi needs 8 hex digits"},
+      {"cell arfcn=20\npdp-address 10.1.2\n", "line 2: pdp-address A.B.C.D"},
+      {"cell arfcn=20\npdp-address 10.1.2.256\n", "line 2: pdp-address A.B.C.D"},
+      {"cell arfcn=20\npdp-address 10.1.2.3.4\n", "line 2: pdp-address A.B.C.D"},
+      {"cell arfcn=20\ngprs-kc 0011\n", "line 2: bad statement 'gprs-kc 0011'"},
+      {"cell arfcn=20\ngprs-cipher gea/1\n", "line 2: bad statement 'gprs-cipher gea/1'"},
+      {"cell arfcn=20\ngprs-cipher gea/3\n", "gprs-cipher gea/3 needs gprs-authenticate yes"},
+  };
+  for (const auto& c : bad) {
+    board::NetScript t;
+    std::string e;
+    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
+    EXPECT_EQ(e, c.error) << c.text;
+  }
+}
+
+}  // namespace

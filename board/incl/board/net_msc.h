@@ -33,6 +33,15 @@
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
 //   mo-sms ack|error=CAUSE     a handset's short message is answered RP-ACK or RP-ERROR (default ack)
 //   mt-sms at=SECONDS [from=DIGITS] text=TEXT...   a short message to the subscriber (text to the line's end)
+//   gprs-attach accept|reject=CAUSE   the SGSN's answer to ATTACH REQUEST (board::NetSgsn, default accept)
+//   gprs-rau accept|reject=CAUSE      its answer to ROUTING AREA UPDATE REQUEST (default accept)
+//   pdp-context accept|reject=CAUSE   its answer to ACTIVATE PDP CONTEXT REQUEST (default accept)
+//   gprs-identity yes|no       IDENTITY REQUEST (IMSI) before the attach's answer (default no)
+//   gprs-authenticate yes|no   AUTHENTICATION AND CIPHERING REQUEST before it (default no)
+//   gprs-cipher gea/3|none     its ciphering algorithm (default none; needs gprs-authenticate yes)
+//   gprs-kc HEX16              the GPRS key the SGSN ciphers with
+//   ptmsi HEX8                 the P-TMSI the accepts allocate (none by default)
+//   pdp-address A.B.C.D        the IPv4 address of the accepted PDP context (default 192.0.2.10)
 // Texts use the characters the GSM 7-bit default alphabet shares with ASCII
 // (letters, digits, space and ! " # % & ' ( ) * + , - . / : ; < = > ?).
 // The dedicated side (board::NetDedicated) runs on the first cell.
@@ -83,6 +92,7 @@
 #include "board/air.h"
 #include "board/net_cell.h"
 #include "board/net_dedicated.h"
+#include "board/net_sgsn.h"
 #include "board/sim_card.h"
 
 namespace board {
@@ -129,6 +139,10 @@ struct NetScript {
   };
   std::vector<MtSms> mt_sms;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
+  NetSgsn::Script sgsn;                                                    // the gprs-*, pdp-* and ptmsi lines
+
+  // The SGSN's script with the routing area of the first GPRS cell (MCC, MNC, LAC, RAC).
+  NetSgsn::Script sgsn_script() const;
 
   // Parses a whole file; false with "line N: reason" when any line is bad.
   bool parse(const std::string& text, std::string* error);

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -83,8 +84,10 @@ class NetPacket {
 
   // Later one-phase accesses are answered with an uplink TBF of `ul`.
   bool assign_uplink_on_access(const Uplink& ul);
-  // A downlink TBF follows the uplink one.
+  // A downlink TBF follows the uplink one (also given while the uplink TBF runs).
   bool downlink_after_uplink(const Downlink& dl);
+  // Called with each uplink RLC data block the network keeps (the LLC above it).
+  void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
 
   State state() const { return state_; }
   const std::vector<Access>& accesses() const { return accesses_; }
@@ -147,6 +150,7 @@ class NetPacket {
   unsigned dl_sent_ = 0;
   std::optional<std::uint32_t> last_block_fn_;
   Block last_block_{};
+  std::function<void(const DataUp&)> on_data_up_;
 };
 
 }  // namespace board

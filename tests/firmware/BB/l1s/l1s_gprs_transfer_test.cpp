@@ -4,13 +4,16 @@
 // IMMEDIATE ASSIGNMENT of an uplink TBF, RLC data blocks sent on the USFs the
 // network gives, PACKET UPLINK ACK/NACK, the polled PACKET CONTROL
 // ACKNOWLEDGEMENT, the PACKET DOWNLINK ASSIGNMENT and the downlink data blocks.
-// A small stand-in for the MAC and the RLC (this file) orders layer 1 as they
+// The data-path stand-in (gprs_datapath) orders layer 1 as the MAC and the RLC
 // would: the transfer orders, the uplink blocks in the packet queues, the
-// control acknowledgement of the poll; a stand-in LLC has the FCS of its UI
-// frame made by the DSP's LLC frame job, and the frame goes in the first two
+// control acknowledgement of the poll; its LLC has the FCS of its UI frames
+// made by the DSP's LLC frame job, and two frames (SAPI 1 and 7) fill the six
 // uplink blocks. The PTCCH/U bursts and the PTCCH/D blocks (the timing advance
 // reaching layer 1) are in the same capture. tshark reads every block of the
-// capture and the LLC frame the network took.
+// capture and the LLC frames the network's SGSN put back together.
+// A second scenario carries GMM's ATTACH REQUEST through LLC management's
+// LLM_UNITDATA_REQ to the scripted SGSN, whose ATTACH ACCEPT comes back in a
+// downlink TBF and reaches GMM as LLM_UNITDATA_IND.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,7 +31,9 @@
 #include "board/dsp.h"
 #include "board/net_cell.h"
 #include "board/net_packet.h"
+#include "board/net_sgsn.h"
 #include "dsp.h"
+#include "gprs_datapath.h"
 #include "hw.h"
 #include "l1_rig.h"
 #include "l1a.h"
@@ -57,67 +62,17 @@ std::string run(const std::string& cmd) {
   return ss.str();
 }
 
-// The stand-in LLC's frame: UI, SAPI 1 (GMM), N(U) 0, unciphered, protected mode (GSM 04.64 6.3),
-// information of 14 octets, and 3 octets for the FCS the DSP's LLC frame job writes. It goes in
-// the first two uplink data blocks: 16 octets after the TLLI, then the last 4 behind a length
-// indicator (GSM 04.60 10.4.14).
-std::vector<std::uint8_t> g_llc_frame;
-constexpr std::size_t kLlcInFirst = 16;
-
-// An uplink CS-1 RLC data block (GSM 04.60 10.2.2): the TLLI while contention is not resolved.
-t_req DataBlock(std::uint8_t bsn, std::uint8_t cv) {
-  t_req r{};
-  r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
-  r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_RLU);
-  r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-  r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
-  r.tx.s_MsgHeader.v_queue_id = L1_PQ_TBF_DATA;
-  r.tx.s_MsgHeader.v_message_id = bsn;
-  t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
-  nb.bsn = bsn;
-  nb.cs = 1;
-  std::memset(nb.data, 0x2B, sizeof nb.data);
-  nb.data[0] = static_cast<u8>(cv << 2);
-  nb.data[1] = static_cast<u8>(kUlTfi << 1 | 1);  // TI: the TLLI follows
-  nb.data[2] = static_cast<u8>(bsn << 1 | 1);     // E: no length indicator
-  nb.data[3] = static_cast<u8>(kTlli >> 24);
-  nb.data[4] = static_cast<u8>(kTlli >> 16);
-  nb.data[5] = static_cast<u8>(kTlli >> 8);
-  nb.data[6] = static_cast<u8>(kTlli);
-  for (std::size_t k = 7; k < sizeof nb.data; ++k) nb.data[k] = static_cast<u8>(0x40 + bsn);
-  if (bsn == 0 && g_llc_frame.size() > kLlcInFirst) {
-    std::memcpy(nb.data + 7, g_llc_frame.data(), kLlcInFirst);
-  } else if (bsn == 1 && g_llc_frame.size() > kLlcInFirst) {
-    const std::size_t rest = g_llc_frame.size() - kLlcInFirst;
-    nb.data[2] = static_cast<u8>(bsn << 1);                // E 0: a length indicator follows
-    nb.data[3] = static_cast<u8>(rest << 2 | 0 << 1 | 1);  // LI, M 0 (no PDU follows), E 1
-    for (int k = 0; k < 4; ++k) nb.data[4 + k] = static_cast<u8>(kTlli >> (24 - 8 * k));
-    std::memcpy(nb.data + 8, g_llc_frame.data() + kLlcInFirst, rest);
-  }
-  return r;
-}
-
-// PACKET CONTROL ACKNOWLEDGEMENT (04.60 11.2.2) answering a poll due in `frame` (L1S's numbering).
-t_req ControlAck(std::uint16_t frame) {
-  t_req r{};
-  r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
-  r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_MAC);
-  r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-  r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
-  r.tx.s_MsgHeader.v_queue_id = L1_PQ_UL_CTRL_ACK;
-  r.tx.s_MsgHeader.v_message_id = 1;
-  r.tx.exec_time = {frame, static_cast<u16>(625 * kPdchTn)};
-  t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
-  nb.cs = 1;
-  nb.bsn = L1_PQ_BSN_CTRL;
-  std::memset(nb.data, 0x2B, sizeof nb.data);
-  nb.data[0] = 0x40;  // payload type 01
-  nb.data[1] = static_cast<u8>(0x01 << 2 | kTlli >> 30);
-  nb.data[2] = static_cast<u8>(kTlli >> 22);
-  nb.data[3] = static_cast<u8>(kTlli >> 14);
-  nb.data[4] = static_cast<u8>(kTlli >> 6);
-  nb.data[5] = static_cast<u8>((kTlli & 0x3F) << 2 | 3);  // CTRL_ACK 11
-  return r;
+gprs_datapath::Config PathConfig() {
+  gprs_datapath::Config c;
+  c.arfcn = kCell;
+  c.bsic = 7;
+  c.pdch_tn = kPdchTn;
+  c.tlli = kTlli;
+  c.ul_tfi = kUlTfi;
+  c.usf = kUsf;
+  c.dl_tfi = kDlTfi;
+  c.tai = kTai;
+  return c;
 }
 
 class TransferScenario : public ::testing::Test {
@@ -144,191 +99,85 @@ class TransferScenario : public ::testing::Test {
     ul.tai = kTai;
     ul.ack_every = 4;
     ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-    board::NetPacket::Downlink dl;
-    dl.tfi = kDlTfi;
-    dl.payload.assign(50, 0x77);
-    dl.gap_blocks = 10;
-    ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
   }
   void TearDown() override {
+    pkt_->set_data_up_handler(nullptr);  // a test's SGSN is gone
+    frames(2);                           // the RLC's last buffer releases run in its task
     pkt_.reset();
     board::air_board().close_capture();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  void frames(unsigned n) {
-    for (unsigned i = 0; i < n; ++i) {
-      rig_.frames(1);
-      (void)rig_.take(l1_rig::kRr);
-      (void)rig_.take(l1_rig::kMac);
-      (void)rig_.take_temperature_requests();
-      TakeBlocks();
+  void frames(unsigned n) { path_.frames(n); }
+  // Camped, then the one-phase access answered by the uplink TBF's assignment.
+  void AccessToUplinkTbf() {
+    ASSERT_TRUE(path_.camp());
+    path_.one_phase_access();
+    for (unsigned i = 0; i < 400 && pkt_->state() != board::NetPacket::State::kUplink; ++i) frames(1);
+    ASSERT_EQ(pkt_->state(), board::NetPacket::State::kUplink) << "the network heard no one-phase access";
+    EXPECT_EQ(pkt_->accesses().back().ra & 0xF8, 0x78) << "one-phase access: 0x78..0x7F (GSM 04.08 table 9.9)";
+    frames(60);                               // the assignment goes out in the next access-grant block and is read
+    path_.enter_transfer(true, false, true);  // the frame boundary moves to the PDCH
+    frames(4);
+    ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+  }
+  // The polled final PACKET UPLINK ACK/NACK answered, the TBF ended.
+  void EndUplinkTbf(bool& acked) {
+    acked = false;
+    for (unsigned i = 0; i < 52 * 8 && pkt_->state() != board::NetPacket::State::kDone; ++i) {
+      frames(1);
+      acked = path_.answer_polls() || acked;
     }
   }
-  // The RLC's side of MP_pack_rx_PDCH_ind: each block is read and its buffer given back.
-  void TakeBlocks() {
-    for (std::uint8_t p : {l1_rig::kRlcDown, l1_rig::kRlcUp, l1_rig::kMac}) {
-      const auto all = rig_.received_by(p);
-      for (std::size_t i = seen_[p]; i < all.size(); ++i) {
-        if (all[i].type != MP_pack_rx_PDCH_ind) continue;
-        t_pack_rx_PDCH_ind m{};
-        std::memcpy(reinterpret_cast<std::uint8_t*>(&m) + sizeof(t_MsgHeader), all[i].full.data(),
-                    std::min(sizeof m - sizeof(t_MsgHeader), all[i].full.size()));
-        for (u16 k = 0; k < m.pdu_received.length && k < 4; ++k) {
-          t_pdu_block* b = m.pdu_received.pdu_down_array[k].pdu_down.pdu_block;
-          if (b == nullptr) continue;
-          Block blk{m.pdu_received.pdu_down_array[k].exec_time.tdma_frame,
-                    m.pdu_received.pdu_down_array[k].pdu_down.tfi_bfi,
-                    {}};
-          std::memcpy(blk.data.data(), b->data, 23);
-          blocks_.push_back(blk);
-          rig_.call_in(l1_rig::kRlcUp, [b] { RtkReleaseMemory(b); });
-        }
-      }
-      seen_[p] = all.size();
+  // Waits for the PACKET DOWNLINK ASSIGNMENT and moves layer 1 to the downlink TBF.
+  bool EnterDownlinkTbf() {
+    bool assigned = false;
+    for (unsigned i = 0; i < 52 * 4 && !assigned; ++i) {
+      frames(1);
+      for (const auto& b : path_.blocks()) assigned = assigned || ((b.data[0] >> 6) == 1 && (b.data[1] >> 2) == 0x02);
     }
-  }
-  struct Block {
-    std::uint16_t frame;
-    std::uint8_t bfi;
-    std::array<std::uint8_t, 23> data;
-  };
-  // Posts an L1S order at the next frame interrupt.
-  template <class F>
-  void post(F fill) {
-    rig_.at_interrupt([fill] {
-      l1_rig::layer1_every_frame();
-      fill();
-    });
-    frames(1);
+    if (!assigned) return false;
+    path_.enter_transfer(false, true, false);  // the same timeslot: the boundary stays
+    return true;
   }
   l1_rig::Rig rig_;
+  gprs_datapath::DataPath path_{rig_, PathConfig()};
   board::NetCell net_{board::air_board()};
   std::unique_ptr<board::NetPacket> pkt_;
   std::filesystem::path dir_;
-  std::size_t seen_[256] = {};
-  std::vector<Block> blocks_;
 };
 
-// The transfer order of the stand-in MAC: the PDCH on timeslot 2 of the BCCH carrier (the frame
-// boundary moves to it), dynamic allocation with the network's USF, the TLLI, TA and TA index.
-void FillTransfer(t_pack_mode_transfer_req* r, bool uplink, bool downlink, u16 qb) {
-  // The PDTCH's allocation list, as L1A installs it with the order: the BCCH carrier alone.
-  static const u16 kList[2] = {1, kCell};
-  l1s16_18HoppingInit(33, 0, kList);
-  const std::uint16_t next = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-  r->exec_time = {next, qb};
-  r->gsm_time.fn_mod42432 = next;
-  r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
-  std::memset(&r->exec_time_2, 0, sizeof r->exec_time_2);
-  r->dl_action = downlink ? 0 : 255;
-  r->ul_action = uplink ? 0 : 255;
-  r->mac_mode = 2;
-  r->dl_tfi = kDlTfi;
-  r->dl_ts_alloc = downlink ? static_cast<u8>(0x80u >> kPdchTn) : 0;
-  r->ul_tfi = kUlTfi;
-  r->ul_ts_alloc = uplink ? static_cast<u8>(0x80u >> kPdchTn) : 0;
-  r->usf[kPdchTn] = kUsf;
-  r->usf_granularity = 0;
-  r->tlli = kTlli;
-  r->packet_ta = {0, kTai, kPdchTn, kTai, kPdchTn};
-  r->bts_down_pwr_control[0] = 255;
-  std::memset(r->gamma, 10, sizeof r->gamma);
-  r->alpha = 0;
-  r->pmax = 5;
-  r->bsic = 7;
-  r->tsc = 7;
-  r->starting_time = 0xFFFF;
-  r->freq_alloc.freq_band = 2;
-  r->freq_alloc.nb_freq = 255;
-}
-
 TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
-  // Synchronised and camped as RR does it, then packet access on the CCCH (one phase, 0x78).
-  rig_.primitive(l1_rig::kRr, PH_IS_BCCH_REQ, l1_rig::body_of(Ph_IsBcchReq_t{kCell}));
-  bool synced = false;
-  for (unsigned i = 0; i < 3000 && !synced; ++i) {
-    rig_.frames(1);
-    for (const power_rig::Received& m : rig_.take(l1_rig::kRr))
-      if (m.type == PH_CCCH_IND && l1_rig::body_from<Ph_CcchInd_t>(m).ChanType == 2) synced = true;
-    (void)rig_.take_temperature_requests();
-  }
-  ASSERT_TRUE(synced);
-  Ph_IdleReq_t idle{};
-  idle.Arfcn = kCell;
-  idle.BsAgBlkRes = 1;
-  idle.CchCnfGrp = 0x20;
-  idle.BsPaMfrms = 0;
-  rig_.primitive(l1_rig::kRr, PH_IDLE_REQ, l1_rig::body_of(idle));
-  frames(200);
-  post([] {});
-  static std::int64_t s_offset = 0;
-  s_offset = static_cast<std::int64_t>(s_l1s_Gl.fn) - static_cast<std::int64_t>(board::dsp_board().frame());
-  post([] {
-    v_l1a_Mode = 5;  // L1A in packet idle, where it orders the packet access
-    s_l1s_Lo.idle.paging_action = 1;
-    auto* r = static_cast<t_pack_mode_CCCH_req*>(l1a2_17FifoAlloc(MP_pack_mode_CCCH_req));
-    // Taken at the next frame interrupt, with the cell's time valid then.
-    const std::uint64_t next = board::dsp_board().frame() + 1;
-    r->exec_time = {static_cast<u16>((static_cast<std::int64_t>(next) + s_offset) % 42432), 0};
-    const std::uint32_t cell_fn = board::Air::frame_number(*board::air_board().cell(kCell), next + 1);
-    r->gsm_time.fn_mod42432 = static_cast<u16>(cell_fn % 42432);
-    r->gsm_time.fn_div42432 = static_cast<u16>(cell_fn / 42432);
-    r->ta_power.power = 5;
-    r->access_bursts.type = 1;
-    r->access_bursts.bsic = 7;
-    r->max_retrans = 0;
-    r->tx_integer = 0;
-    r->estabcause = 0x78;
-    r->rach_random_size = 3;
-    l1a2_16FifoSend(r);
-  });
-  for (unsigned i = 0; i < 400 && pkt_->state() != board::NetPacket::State::kUplink; ++i) frames(1);
-  ASSERT_EQ(pkt_->state(), board::NetPacket::State::kUplink) << "the network heard no one-phase access";
-  EXPECT_EQ(pkt_->accesses().back().ra & 0xF8, 0x78) << "one-phase access: 0x78..0x7F (GSM 04.08 table 9.9)";
-  frames(60);  // the assignment goes out in the next access-grant block and is read
-
-  // The stand-in MAC enters the uplink TBF; the RLC queues six blocks (countdown 5..0).
-  post([] {
-    auto* r = static_cast<t_pack_mode_transfer_req*>(l1a2_17FifoAlloc(MP_pack_mode_transfer_req));
-    FillTransfer(r, true, false, 625 * kPdchTn);  // the frame boundary moves to the PDCH
-    l1a2_16FifoSend(r);
-  });
-  frames(4);
-  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
-  // The stand-in LLC has its frame's FCS made by the DSP's LLC frame job (run from its task, which
-  // waits for the job's end), while layer 1 runs the transfer.
-  g_llc_frame = {0x01, 0xC0, 0x01, 0x08, 0x01, 0x02, 0xF5, 0xE0, 0x21, 0x08,
-                 0x02, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78, 0,    0,    0};
-  const std::vector<std::uint8_t> sent_info(g_llc_frame.begin(), g_llc_frame.end() - 3);
-  static t_dsp_LLCParam s_job;
-  s_job = {};
-  s_job.v_LLCFrameAdr = hw_dsp_bind(g_llc_frame.data(), static_cast<std::uint32_t>(g_llc_frame.size()));
-  s_job.v_NbFrameBytes = static_cast<u16>(g_llc_frame.size());
-  s_job.v_NbFCSBytes = static_cast<u16>(g_llc_frame.size() - 3);
-  static bool s_llc_done;
-  s_llc_done = false;
-  rig_.call_in(l1_rig::kRlcUp, [] {
-    DSP13_10CtrlLLCFrameRequest(&s_job);
-    s_llc_done = true;
-  });
-  for (unsigned i = 0; i < 19 && !s_llc_done; ++i) frames(1);
-  ASSERT_TRUE(s_llc_done) << "the LLC frame job did not end within 19 frames";
-  ASSERT_EQ(std::vector<std::uint8_t>(g_llc_frame.begin(), g_llc_frame.end() - 3), sent_info);
-  for (std::uint8_t bsn = 0; bsn < 6; ++bsn) {
-    t_req r = DataBlock(bsn, static_cast<std::uint8_t>(5 - bsn));
-    rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
-  }
+  board::NetPacket::Downlink dl;
+  dl.tfi = kDlTfi;
+  dl.payload.assign(50, 0x77);
+  dl.gap_blocks = 10;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  // Synchronised and camped as RR does it, packet access on the CCCH (one phase, 0x78), then the
+  // stand-in MAC enters the uplink TBF.
+  AccessToUplinkTbf();
+  if (HasFatalFailure()) return;
+  // The stand-in LLC has its frames' FCS made by the DSP's LLC frame job (run from its task,
+  // which waits for the job's end), while layer 1 runs the transfer: a GMM frame on SAPI 1
+  // (14 octets of information) and a 58-octet one on SAPI 7; the RLC cuts them into six
+  // blocks (countdown 5..0).
+  const std::vector<std::uint8_t> gmm_info = {0x08, 0x01, 0x02, 0xF5, 0xE0, 0x21, 0x08,
+                                              0x02, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78};
+  std::vector<std::uint8_t> sapi7_info(58);
+  for (std::size_t k = 0; k < sapi7_info.size(); ++k) sapi7_info[k] = static_cast<std::uint8_t>(0x40 + k);
+  std::vector<std::uint8_t> gmm_frame, sms_frame;
+  ASSERT_TRUE(path_.make_ui(1, gmm_info, gmm_frame)) << "the LLC frame job did not end within 19 frames";
+  ASSERT_TRUE(path_.make_ui(7, sapi7_info, sms_frame)) << "the LLC frame job did not end within 19 frames";
+  // UI, SAPI 1, N(U) 0, unciphered, protected mode (GSM 04.64 6.3): the information kept.
+  ASSERT_EQ(gmm_frame.size(), 20u);
+  EXPECT_EQ(std::vector<std::uint8_t>(gmm_frame.begin(), gmm_frame.begin() + 3),
+            (std::vector<std::uint8_t>{0x01, 0xC0, 0x01}));
+  EXPECT_EQ(std::vector<std::uint8_t>(gmm_frame.begin() + 3, gmm_frame.end() - 3), gmm_info);
+  const auto blocks = gprs_datapath::UplinkBlocks(kUlTfi, kTlli, {gmm_frame, sms_frame});
+  ASSERT_EQ(blocks.size(), 6u);
+  path_.queue_uplink(blocks);
   // The final PACKET UPLINK ACK/NACK polls: the MAC answers with the control acknowledgement.
   bool acked = false;
-  for (unsigned i = 0; i < 52 * 8 && !acked; ++i) {
-    frames(1);
-    for (const Block& b : blocks_)
-      if ((b.data[0] >> 6) == 1 && (b.data[1] >> 2) == 0x09 && (b.data[0] & 0x08) && !acked) {
-        acked = true;
-        t_req r = ControlAck(static_cast<std::uint16_t>((b.frame + 13) % 42432));
-        rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
-      }
-  }
+  EndUplinkTbf(acked);
   // The network took the six blocks in order, with their countdown and the TLLI.
   ASSERT_EQ(pkt_->data_up().size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) {
@@ -339,24 +188,13 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   // Each went with the block after a downlink block carrying the mobile's USF.
   EXPECT_EQ(pkt_->acks_sent(), 2u) << "after four blocks, and the final one";
   ASSERT_TRUE(acked) << "no polled PACKET UPLINK ACK/NACK reached the RLC";
-  for (unsigned i = 0; i < 52 * 2 && pkt_->state() != board::NetPacket::State::kDone; ++i) frames(1);
   ASSERT_EQ(pkt_->state(), board::NetPacket::State::kDone) << "the control acknowledgement did not reach the network";
 
   // The PACKET DOWNLINK ASSIGNMENT: the MAC moves layer 1 to the downlink TBF.
-  bool assigned = false;
-  for (unsigned i = 0; i < 52 * 4 && !assigned; ++i) {
-    frames(1);
-    for (const Block& b : blocks_) assigned = assigned || ((b.data[0] >> 6) == 1 && (b.data[1] >> 2) == 0x02);
-  }
-  ASSERT_TRUE(assigned);
-  post([] {
-    auto* r = static_cast<t_pack_mode_transfer_req*>(l1a2_17FifoAlloc(MP_pack_mode_transfer_req));
-    FillTransfer(r, false, true, 0);  // the same timeslot: the boundary stays
-    l1a2_16FifoSend(r);
-  });
+  ASSERT_TRUE(EnterDownlinkTbf());
   frames(52 * 4);
   unsigned data_down = 0;
-  for (const Block& b : blocks_)
+  for (const auto& b : path_.blocks())
     if ((b.data[0] >> 6) == 0 && ((b.data[1] >> 1) & 0x1F) == kDlTfi) ++data_down;
   EXPECT_EQ(data_down, 3u) << "the downlink TBF's data blocks reached the RLC";
 
@@ -441,21 +279,172 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     if (!line.empty() && line[0] >= '0' && line[0] <= '9') rows += line + "\n";
   EXPECT_EQ(rows, "0\t0\n1\t0\n2\t1\n") << down;
 
-  // The LLC frame as the network took it from the first two uplink blocks (after the TLLI; the
-  // second's length indicator): tshark's LLC dissector finds the FCS the DSP wrote correct.
-  ASSERT_GE(pkt_->data_up().size(), 2u);
-  const auto& b0 = pkt_->data_up()[0].block;
-  const auto& b1 = pkt_->data_up()[1].block;
-  ASSERT_EQ(b1[2] & 1, 0) << "a length indicator in the second block";
-  const std::size_t li = b1[3] >> 2;
-  ASSERT_LE(8 + li, b1.size());
-  std::vector<std::uint8_t> llc(b0.begin() + 7, b0.end());
-  llc.insert(llc.end(), b1.begin() + 8, b1.begin() + 8 + static_cast<std::ptrdiff_t>(li));
-  EXPECT_EQ(llc, g_llc_frame);
-  const std::string fcs = tshark_pdu::dissect(llc, "llcgprs");
+  // The LLC frames as the network's SGSN put them back together from the uplink blocks (after
+  // the TLLI; the length indicators): both FCSs correct, and tshark's LLC dissector finds the
+  // FCS the DSP wrote correct.
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  for (const auto& d : pkt_->data_up()) (void)sgsn.take_block(d.block);
+  EXPECT_EQ(sgsn.bad_frames(), 0u);
+  EXPECT_EQ(sgsn.bad_blocks(), 0u);
+  ASSERT_EQ(sgsn.received().size(), 2u);
+  EXPECT_EQ(sgsn.received()[0].frame.sapi, 1);
+  EXPECT_EQ(sgsn.received()[0].frame.info, gmm_info);
+  EXPECT_EQ(sgsn.received()[0].tlli, kTlli);
+  EXPECT_EQ(sgsn.received()[1].frame.sapi, 7);
+  EXPECT_EQ(sgsn.received()[1].frame.info, sapi7_info);
+  const std::string fcs = tshark_pdu::dissect(gmm_frame, "llcgprs");
   EXPECT_NE(fcs.find("(correct)"), std::string::npos) << fcs;
   EXPECT_NE(fcs.find("SAPI: GPRS Mobility Management"), std::string::npos) << fcs;
-  g_llc_frame.clear();
+}
+
+// GMM's ATTACH REQUEST (3GPP TS 24.008 9.4.1): MS network capability, GPRS attach with no key,
+// DRX parameter, the IMSI 001010123456789, the old RAI (001-01, LAC 1, RAC 0) and a GSM E
+// radio access capability (power class 4, no multislot class).
+const std::vector<std::uint8_t> kAttachRequest = {0x08, 0x01, 0x02, 0xF5, 0xE0, 0x71, 0x08, 0x02, 0x08,
+                                                  0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98, 0x00,
+                                                  0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
+
+TEST_F(TransferScenario, UnitDataRequestReachesTheSgsnAndItsAnswerComesBackAsUnitDataIndication) {
+  board::NetSgsn::Script script;
+  script.ptmsi = 0xC0000042;
+  board::NetSgsn sgsn(script);
+  sgsn.serve(*pkt_, kDlTfi);
+  std::vector<std::vector<std::uint8_t>> indications;
+  path_.set_sink([&](std::uint16_t op, const std::vector<std::uint8_t>& body) {
+    ASSERT_EQ(op, LLM_UNITDATA_IND);
+    ASSERT_GE(body.size(), sizeof(t_llm_UnitDataInd));
+    t_llm_UnitDataInd ind;
+    std::memcpy(&ind, body.data(), sizeof ind);
+    EXPECT_EQ(ind.v_SAPI, LLM_SAPI_GMM);
+    EXPECT_EQ(ind.v_TLLI, kTlli);
+    EXPECT_EQ(ind.v_Ciphering, 1) << "the frame came in clear";
+    indications.emplace_back(ind.p_FramePtr + ind.v_PDUOffset, ind.p_FramePtr + ind.v_PDUOffset + ind.v_L3PDULgth);
+    RtkReleaseMemory(ind.p_FramePtr);  // the data-path pool block is the receiver's
+  });
+  AccessToUplinkTbf();
+  if (HasFatalFailure()) return;
+
+  // GMM's request: the frame buffer with the message from octet 15, a reference in octets 9-11.
+  static u8* s_buffer;
+  s_buffer = nullptr;
+  rig_.call_in(l1_rig::kRlcUp, [] {
+    s_buffer = static_cast<u8*>(RtkGetMemory(static_cast<u16>(LLM_FRAME_EXTRA + kAttachRequest.size())));
+    std::memset(s_buffer, 0, LLM_FRAME_EXTRA + kAttachRequest.size());
+    s_buffer[8] = LLM_FRAME_PDU_OFFSET;
+    s_buffer[9] = 0x01;
+    std::memcpy(s_buffer + LLM_FRAME_PDU_OFFSET, kAttachRequest.data(), kAttachRequest.size());
+  });
+  frames(1);
+  ASSERT_NE(s_buffer, nullptr);
+  t_llm_UnitDataReq req{};
+  req.p_FramePtr = s_buffer;
+  req.v_L3PDULgth = static_cast<u16>(kAttachRequest.size());
+  req.v_SAPI = LLM_SAPI_GMM;
+  req.v_RadioPriority = 1;
+  req.v_Ciphering = 1;
+  req.v_ProtectedMode = 1;
+  path_.llm_request(LLM_UNITDATA_REQ, &req);
+  ASSERT_EQ(path_.waiting(), 1u);
+  ASSERT_TRUE(path_.send_waiting());
+  bool acked = false;
+  EndUplinkTbf(acked);
+  ASSERT_EQ(pkt_->state(), board::NetPacket::State::kDone);
+
+  // The network took the frame whole, FCS correct, and answered the attach.
+  ASSERT_EQ(sgsn.received().size(), 1u);
+  EXPECT_EQ(sgsn.bad_frames(), 0u);
+  EXPECT_EQ(sgsn.received()[0].tlli, kTlli);
+  EXPECT_EQ(sgsn.received()[0].frame.info, kAttachRequest);
+  ASSERT_EQ(sgsn.sent().size(), 1u);
+
+  // The answer's downlink TBF: its frame, checked by the DSP's job, reaches GMM.
+  ASSERT_TRUE(EnterDownlinkTbf());
+  for (unsigned i = 0; i < 52 * 4 && indications.empty(); ++i) {
+    frames(1);
+    path_.deliver_downlink();
+  }
+  ASSERT_EQ(indications.size(), 1u);
+  EXPECT_EQ(indications[0], sgsn.attach_accept(1));
+
+  // Both frames as tshark reads them: FCS correct, the GMM messages whole.
+  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  const std::string up = tshark_pdu::dissect(sgsn.received()[0].raw, "llcgprs");
+  EXPECT_NE(up.find("(correct)"), std::string::npos) << up;
+  EXPECT_NE(up.find("Attach Request"), std::string::npos) << up;
+  EXPECT_EQ(up.find("Malformed"), std::string::npos) << up;
+  const std::string down = tshark_pdu::dissect(sgsn.sent()[0], "llcgprs");
+  EXPECT_NE(down.find("(correct)"), std::string::npos) << down;
+  EXPECT_NE(down.find("Attach Accept"), std::string::npos) << down;
+  EXPECT_EQ(down.find("Malformed"), std::string::npos) << down;
+  board::air_board().close_capture();
+  const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  EXPECT_EQ(v.find("Malformed"), std::string::npos);
+}
+
+// With a key assigned (LLM_ASSIGN_REQ, algorithm 1: GEA/3), the DSP's LLC frame job ciphers the
+// uplink frame and deciphers the network's answer: the SGSN reads the one with its key and
+// the other reaches GMM in clear, marked as having come ciphered.
+TEST_F(TransferScenario, AssignedKeyCiphersBothWaysThroughTheLlcFrameJob) {
+  board::NetSgsn::Script script;
+  script.ciphering_algorithm = 3;
+  script.cipher_from_start = true;
+  script.kc = {0x3E, 0x29, 0x01, 0xD4, 0x77, 0x80, 0x5B, 0x12};
+  board::NetSgsn sgsn(script);
+  sgsn.serve(*pkt_, kDlTfi);
+  std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> indications;  // (ciphering, message)
+  path_.set_sink([&](std::uint16_t op, const std::vector<std::uint8_t>& body) {
+    ASSERT_EQ(op, LLM_UNITDATA_IND);
+    t_llm_UnitDataInd ind;
+    std::memcpy(&ind, body.data(), sizeof ind);
+    indications.push_back(
+        {ind.v_Ciphering, std::vector<std::uint8_t>(ind.p_FramePtr + ind.v_PDUOffset,
+                                                    ind.p_FramePtr + ind.v_PDUOffset + ind.v_L3PDULgth)});
+    RtkReleaseMemory(ind.p_FramePtr);
+  });
+  t_llm_AssignReq assign{};
+  std::memcpy(assign.a_Kc, script.kc.data(), 8);
+  assign.v_TLLI = kTlli;
+  assign.v_CipheringAlgo = 1;
+  path_.llm_request(LLM_ASSIGN_REQ, &assign);
+  AccessToUplinkTbf();
+  if (HasFatalFailure()) return;
+  // A routing area update request (24.008 9.4.14: RA updating, old RAI, radio access capability).
+  const std::vector<std::uint8_t> rau = {0x08, 0x08, 0x00, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
+  static u8* s_buffer;
+  s_buffer = nullptr;
+  rig_.call_in(l1_rig::kRlcUp, [rau] {
+    s_buffer = static_cast<u8*>(RtkGetMemory(static_cast<u16>(LLM_FRAME_EXTRA + rau.size())));
+    std::memset(s_buffer, 0, LLM_FRAME_EXTRA + rau.size());
+    s_buffer[8] = LLM_FRAME_PDU_OFFSET;
+    std::memcpy(s_buffer + LLM_FRAME_PDU_OFFSET, rau.data(), rau.size());
+  });
+  frames(1);
+  ASSERT_NE(s_buffer, nullptr);
+  t_llm_UnitDataReq req{};
+  req.p_FramePtr = s_buffer;
+  req.v_L3PDULgth = static_cast<u16>(rau.size());
+  req.v_SAPI = LLM_SAPI_GMM;
+  req.v_Ciphering = 0;  // to be ciphered
+  path_.llm_request(LLM_UNITDATA_REQ, &req);
+  ASSERT_TRUE(path_.send_waiting());
+  bool acked = false;
+  EndUplinkTbf(acked);
+  ASSERT_EQ(pkt_->state(), board::NetPacket::State::kDone);
+  ASSERT_EQ(sgsn.received().size(), 1u) << "bad frames: " << sgsn.bad_frames();
+  EXPECT_TRUE(sgsn.received()[0].frame.encrypted);
+  EXPECT_EQ(sgsn.received()[0].frame.info, rau);
+  // On the air the frame is not the clear one: its FCS does not check without the key.
+  EXPECT_FALSE(board::llc::parse_ui(sgsn.received()[0].raw.data(), sgsn.received()[0].raw.size(), true)->fcs_ok);
+  ASSERT_EQ(sgsn.sent().size(), 1u);
+  EXPECT_EQ(sgsn.sent()[0][2] & 0x02, 0x02) << "the answer goes ciphered";
+  ASSERT_TRUE(EnterDownlinkTbf());
+  for (unsigned i = 0; i < 52 * 4 && indications.empty(); ++i) {
+    frames(1);
+    path_.deliver_downlink();
+  }
+  ASSERT_EQ(indications.size(), 1u);
+  EXPECT_EQ(indications[0].first, 0) << "the frame arrived ciphered";
+  EXPECT_EQ(indications[0].second, sgsn.rau_accept(0));
 }
 
 }  // namespace

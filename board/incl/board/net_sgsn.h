@@ -1,0 +1,151 @@
+// The scripted network's SGSN: the logical link and the GPRS mobility and
+// session management messages of the built-in GPRS cell, above the packet
+// side (board::NetPacket).
+//   - Uplink: the RLC data blocks of an uplink TBF are put together into LLC
+//     frames (GSM 04.60 10.4.14 length indicators, the TLLI of the block
+//     header); a UI frame (3GPP TS 44.064 6.4.2) is taken when its FCS
+//     (CRC-24, 44.064 5.5a) is correct, otherwise counted and dropped.
+//   - GMM and SM messages in a frame on SAPI 1 are answered as `Script` says
+//     (3GPP TS 24.008 9.4 and 9.5): ATTACH REQUEST -> (IDENTITY REQUEST ->)
+//     (AUTHENTICATION AND CIPHERING REQUEST ->) ATTACH ACCEPT or REJECT;
+//     ROUTING AREA UPDATE REQUEST -> ACCEPT or REJECT; DETACH REQUEST ->
+//     DETACH ACCEPT (none at switch-off); ACTIVATE PDP CONTEXT REQUEST ->
+//     ACCEPT or REJECT. The network's own DETACH REQUEST and REQUEST PDP
+//     CONTEXT ACTIVATION are built on demand.
+//   - Downlink: each answer is a UI frame on SAPI 1 (C/R 1, the network's
+//     N(U) counting up, protected mode) with its FCS; served by a NetPacket,
+//     the first answer becomes the downlink TBF after the uplink one.
+//   - Ciphering: once the handset answered an AUTHENTICATION AND CIPHERING
+//     REQUEST of algorithm 3, frames both ways are GEA/3-ciphered with the
+//     script's Kc (44.064 8.9: E bit set, information and FCS ciphered).
+// Uplink blocks and frames are outside input: anything short, of an unknown
+// kind or failing its FCS is ignored and counted, never read past its end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "board/net_packet.h"
+
+namespace board {
+
+namespace llc {
+// The frame check sequence of 3GPP TS 44.064 5.5a over n octets (the value whose
+// lowest octet is sent first).
+std::uint32_t fcs(const std::uint8_t* p, std::size_t n);
+struct UiFrame {
+  std::uint8_t sapi = 0;
+  bool cr = false;              // command/response bit of the address field
+  std::uint16_t nu = 0;         // N(U), 9 bits
+  bool encrypted = false;       // E
+  bool protected_mode = false;  // PM: the FCS covers the whole information field
+  std::vector<std::uint8_t> info;
+  bool fcs_ok = false;
+};
+inline constexpr std::size_t kN202 = 4;  // octets of information an unprotected frame's FCS covers
+// An unciphered UI frame with its FCS.
+std::vector<std::uint8_t> build_ui(std::uint8_t sapi, bool cr, std::uint16_t nu, bool protected_mode,
+                                   const std::vector<std::uint8_t>& info);
+// A UI frame read back (FCS checked; an encrypted frame's FCS only once `deciphered`);
+// nothing for a frame too short, of another format or with a reserved SAPI.
+std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n, bool deciphered = false);
+// GEA/3 (3GPP TS 55.216 via libosmogsm) over a UI frame's information field and FCS, in
+// place: the input of 44.064 A.2.1 from IOV-UI, the SAPI and N(U) (no overflow yet).
+void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_ui,
+             bool downlink);
+}  // namespace llc
+
+class NetSgsn {
+ public:
+  struct Rai {
+    std::array<std::uint8_t, 3> mcc{0, 0, 1};
+    std::array<std::uint8_t, 3> mnc{0, 1, 0xF};  // 0xF: a two-digit MNC
+    std::uint16_t lac = 1;
+    std::uint8_t rac = 0;
+  };
+  struct Script {
+    Rai rai;
+    std::optional<std::uint8_t> attach_reject;  // GMM cause; accept otherwise
+    bool identity_first = false;                // IDENTITY REQUEST (IMSI) before the answer
+    bool authenticate = false;                  // AUTHENTICATION AND CIPHERING REQUEST before the answer
+    std::uint8_t ciphering_algorithm = 0;       // 0 none, 3 GEA/3 (24.008 10.5.5.3)
+    std::array<std::uint8_t, 8> kc{};           // the GPRS key the card derives from `rand`
+    std::uint32_t iov_ui = 0;
+    // Frames are ciphered from the first one (algorithm 3): the key kept from an earlier
+    // attach, the handset's GPRS CKSN valid.
+    bool cipher_from_start = false;
+    std::array<std::uint8_t, 16> rand{};
+    std::optional<std::uint32_t> ptmsi;      // allocated P-TMSI in the accepts
+    std::uint8_t periodic_rau_timer = 0x21;  // GPRS timer octet (10.5.7.3): 1 minute units
+    std::optional<std::uint8_t> rau_reject;
+    std::optional<std::uint8_t> pdp_reject;  // SM cause
+    std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
+  };
+  struct Received {
+    std::uint32_t tlli;
+    llc::UiFrame frame;
+    std::uint8_t pd = 0, type = 0;  // protocol discriminator and message type (SAPI 1), 0 otherwise
+    std::vector<std::uint8_t> raw;  // the whole frame as it came
+  };
+
+  explicit NetSgsn(const Script& s);
+
+  // One uplink LLC frame of `tlli`: the answers it calls for, as whole UI frames.
+  std::vector<std::vector<std::uint8_t>> take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n);
+  // One uplink CS-1 RLC data block (23 octets, in BSN order, each once): the frames it ends
+  // are taken as above; their answers are returned.
+  std::vector<std::vector<std::uint8_t>> take_block(const NetPacket::Block& b);
+  // Serves `pkt`: its uplink data blocks are taken here, and the first answer waiting goes in
+  // the downlink TBF that follows the uplink one (TFI `dl_tfi`). The SGSN is to outlive the
+  // service, or the packet side's handler be cleared first.
+  void serve(NetPacket& pkt, std::uint8_t dl_tfi = 1);
+
+  // The network's own messages as UI frames: DETACH REQUEST (type 1..3, 10.5.5.5 network
+  // to MS; a GMM cause when given), REQUEST PDP CONTEXT ACTIVATION (TI, offered address, APN).
+  std::vector<std::uint8_t> detach_request(std::uint8_t type, std::optional<std::uint8_t> cause);
+  std::vector<std::uint8_t> request_pdp_activation(std::uint8_t ti, const std::vector<std::uint8_t>& apn);
+
+  // ---- 3GPP TS 24.008 messages (layer 3, no LLC), public for tests ----------------------------
+  std::vector<std::uint8_t> attach_accept(std::uint8_t result) const;
+  static std::vector<std::uint8_t> attach_reject(std::uint8_t cause);
+  std::vector<std::uint8_t> auth_ciph_request(std::uint8_t reference) const;
+  static std::vector<std::uint8_t> identity_request(std::uint8_t type);
+  static std::vector<std::uint8_t> detach_accept();
+  std::vector<std::uint8_t> rau_accept(std::uint8_t result) const;
+  static std::vector<std::uint8_t> rau_reject(std::uint8_t cause);
+  std::vector<std::uint8_t> activate_pdp_accept(std::uint8_t ti, std::uint8_t sapi,
+                                                const std::vector<std::uint8_t>& qos) const;
+  static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
+
+  const std::vector<Received>& received() const { return received_; }
+  const std::vector<std::vector<std::uint8_t>>& sent() const { return sent_; }
+  unsigned bad_frames() const { return bad_frames_; }
+  bool ciphering() const { return ciphering_; }
+  unsigned bad_blocks() const { return bad_blocks_; }
+  std::optional<std::uint32_t> last_tlli() const { return tlli_; }
+
+ private:
+  std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3);
+  std::vector<std::vector<std::uint8_t>> answer(const Received& r);
+  void rai(std::vector<std::uint8_t>& m) const;
+  Script s_;
+  std::vector<Received> received_;
+  std::vector<std::vector<std::uint8_t>> sent_;
+  unsigned bad_frames_ = 0, bad_blocks_ = 0;
+  std::uint16_t nu_ = 0;
+  std::optional<std::uint32_t> tlli_;
+  std::vector<std::uint8_t> partial_;  // the frame the blocks are filling
+  // The procedure waiting for the handset's identity or authentication answer.
+  enum class Pending { kNone, kAttach, kRau };
+  Pending pending_ = Pending::kNone;
+  std::uint8_t pending_result_ = 1;
+  bool identified_ = false, authenticated_ = false, ciphering_ = false;
+  std::uint8_t ac_reference_ = 0;
+  std::deque<std::vector<std::uint8_t>> downlink_;  // answers waiting for a downlink TBF
+};
+
+}  // namespace board

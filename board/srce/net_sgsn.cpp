@@ -1,0 +1,371 @@
+#include "board/net_sgsn.h"
+
+extern "C" {
+#include <osmocom/crypt/gprs_cipher.h>
+}
+
+#include <algorithm>
+
+namespace board {
+
+namespace llc {
+
+// CRC-24 of 3GPP TS 44.064 5.5a, computed bit-reversed (0xAD85DD is the
+// generator in that order), preset to ones, the complement sent lowest bit first.
+std::uint32_t fcs(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFF;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xAD85DDu : crc >> 1;
+  }
+  return ~crc & 0xFFFFFF;
+}
+
+std::vector<std::uint8_t> build_ui(std::uint8_t sapi, bool cr, std::uint16_t nu, bool protected_mode,
+                                   const std::vector<std::uint8_t>& info) {
+  // Address field (6.2): PD 0, C/R, spare, SAPI; UI control field (6.3.2): 110, spare, N(U), E, PM.
+  std::vector<std::uint8_t> f{static_cast<std::uint8_t>((cr ? 0x40 : 0x00) | (sapi & 0x0F)),
+                              static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 0x07)),
+                              static_cast<std::uint8_t>((nu & 0x3F) << 2 | (protected_mode ? 1 : 0))};
+  f.insert(f.end(), info.begin(), info.end());
+  const std::size_t covered = protected_mode ? f.size() : std::min(f.size(), 3 + kN202);
+  const std::uint32_t v = fcs(f.data(), covered);
+  for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  return f;
+}
+
+std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n, bool deciphered) {
+  if (p == nullptr || n < 6) return std::nullopt;                        // address, control, FCS
+  if ((p[0] & 0x80) != 0 || (p[1] & 0xE0) != 0xC0) return std::nullopt;  // PD 1 or not a UI frame
+  UiFrame u;
+  u.sapi = p[0] & 0x0F;
+  // SAPIs 0, 4, 6, 8, 10 and 12 to 15 are reserved (6.2.3).
+  static constexpr bool kReserved[16] = {true, false, false, false, true, false, true, false,
+                                         true, false, true,  false, true, true,  true, true};
+  if (kReserved[u.sapi]) return std::nullopt;
+  u.cr = (p[0] & 0x40) != 0;
+  u.nu = static_cast<std::uint16_t>((p[1] & 0x07) << 6 | p[2] >> 2);
+  u.encrypted = (p[2] & 0x02) != 0;
+  u.protected_mode = (p[2] & 0x01) != 0;
+  u.info.assign(p + 3, p + n - 3);
+  const std::uint32_t got = static_cast<std::uint32_t>(p[n - 3]) | p[n - 2] << 8 | p[n - 1] << 16;
+  const std::size_t covered = u.protected_mode ? n - 3 : std::min(n - 3, 3 + kN202);
+  u.fcs_ok = (!u.encrypted || deciphered) && fcs(p, covered) == got;
+  return u;
+}
+
+void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_ui,
+             bool downlink) {
+  if (frame.size() < 6) return;
+  const std::uint8_t sapi = frame[0] & 0x0F;
+  const std::uint16_t nu = static_cast<std::uint16_t>((frame[1] & 0x07) << 6 | frame[2] >> 2);
+  std::vector<std::uint8_t> ks(frame.size() - 3);
+  std::uint8_t key[8];
+  std::copy(kc.begin(), kc.end(), key);
+  gprs_cipher_run(ks.data(), static_cast<std::uint16_t>(ks.size()), GPRS_ALGO_GEA3, key,
+                  gprs_cipher_gen_input_ui(iov_ui, sapi, nu, 0), downlink ? GPRS_CIPH_SGSN2MS : GPRS_CIPH_MS2SGSN);
+  for (std::size_t i = 0; i < ks.size(); ++i) frame[3 + i] ^= ks[i];
+}
+
+}  // namespace llc
+
+namespace {
+
+constexpr std::uint8_t kPdGmm = 0x08, kPdSm = 0x0A;
+// GMM message types (3GPP TS 24.008 10.4, table 10.4).
+constexpr std::uint8_t kAttachRequest = 0x01, kAttachAccept = 0x02, kAttachReject = 0x04, kDetachRequest = 0x05,
+                       kDetachAccept = 0x06, kRauRequest = 0x08, kRauAccept = 0x09, kRauReject = 0x0B,
+                       kAuthCiphRequest = 0x12, kAuthCiphResponse = 0x13, kIdentityRequest = 0x15,
+                       kIdentityResponse = 0x16;
+// SM message types (10.4, table 10.4a).
+constexpr std::uint8_t kActivatePdpRequest = 0x41, kActivatePdpAccept = 0x42, kActivatePdpReject = 0x43,
+                       kRequestPdpActivation = 0x44;
+
+}  // namespace
+
+NetSgsn::NetSgsn(const Script& s) : s_(s), ciphering_(s.cipher_from_start && s.ciphering_algorithm == 3) {}
+
+void NetSgsn::rai(std::vector<std::uint8_t>& m) const {
+  // Routing area identification (10.5.5.15): MCC/MNC digits in BCD, LAC, RAC.
+  m.push_back(static_cast<std::uint8_t>(s_.rai.mcc[1] << 4 | s_.rai.mcc[0]));
+  m.push_back(static_cast<std::uint8_t>(s_.rai.mnc[2] << 4 | s_.rai.mcc[2]));
+  m.push_back(static_cast<std::uint8_t>(s_.rai.mnc[1] << 4 | s_.rai.mnc[0]));
+  m.push_back(static_cast<std::uint8_t>(s_.rai.lac >> 8));
+  m.push_back(static_cast<std::uint8_t>(s_.rai.lac));
+  m.push_back(s_.rai.rac);
+}
+
+std::vector<std::uint8_t> NetSgsn::attach_accept(std::uint8_t result) const {
+  // 9.4.2: attach result (bits 1-3) and force to standby 0; periodic RA update timer; radio
+  // priority for SMS 4 and a spare half octet; RAI; the allocated P-TMSI (IEI 0x18).
+  std::vector<std::uint8_t> m{kPdGmm, kAttachAccept, static_cast<std::uint8_t>(result & 0x07), s_.periodic_rau_timer,
+                              0x04};
+  rai(m);
+  if (s_.ptmsi) {
+    const std::uint32_t t = *s_.ptmsi;
+    m.insert(m.end(), {0x18, 0x05, 0xF4, static_cast<std::uint8_t>(t >> 24), static_cast<std::uint8_t>(t >> 16),
+                       static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
+  }
+  return m;
+}
+
+std::vector<std::uint8_t> NetSgsn::attach_reject(std::uint8_t cause) { return {kPdGmm, kAttachReject, cause}; }
+
+std::vector<std::uint8_t> NetSgsn::auth_ciph_request(std::uint8_t reference) const {
+  // 9.4.9: ciphering algorithm (bits 1-3) with IMEISV request 0; force to standby 0 with the
+  // A&C reference number (bits 5-8); RAND (IEI 0x21); GPRS CKSN 0 (IEI 8, half octet).
+  std::vector<std::uint8_t> m{kPdGmm, kAuthCiphRequest, static_cast<std::uint8_t>(s_.ciphering_algorithm & 0x07),
+                              static_cast<std::uint8_t>((reference & 0x0F) << 4), 0x21};
+  m.insert(m.end(), s_.rand.begin(), s_.rand.end());
+  m.push_back(0x80);
+  return m;
+}
+
+std::vector<std::uint8_t> NetSgsn::identity_request(std::uint8_t type) {
+  return {kPdGmm, kIdentityRequest, static_cast<std::uint8_t>(type & 0x07)};  // force to standby 0
+}
+
+std::vector<std::uint8_t> NetSgsn::detach_accept() { return {kPdGmm, kDetachAccept, 0x00}; }
+
+std::vector<std::uint8_t> NetSgsn::rau_accept(std::uint8_t result) const {
+  // 9.4.15: force to standby 0 (bits 1-4) and update result (bits 5-7); periodic RA update timer; RAI.
+  std::vector<std::uint8_t> m{kPdGmm, kRauAccept, static_cast<std::uint8_t>((result & 0x07) << 4),
+                              s_.periodic_rau_timer};
+  rai(m);
+  if (s_.ptmsi) {
+    const std::uint32_t t = *s_.ptmsi;
+    m.insert(m.end(), {0x18, 0x05, 0xF4, static_cast<std::uint8_t>(t >> 24), static_cast<std::uint8_t>(t >> 16),
+                       static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
+  }
+  return m;
+}
+
+std::vector<std::uint8_t> NetSgsn::rau_reject(std::uint8_t cause) {
+  return {kPdGmm, kRauReject, cause, 0x00};  // GMM cause; force to standby 0 and a spare half octet
+}
+
+std::vector<std::uint8_t> NetSgsn::activate_pdp_accept(std::uint8_t ti, std::uint8_t sapi,
+                                                       const std::vector<std::uint8_t>& qos) const {
+  // 9.5.2: the TI flag set (the network answers), negotiated LLC SAPI, negotiated QoS (the
+  // requested one, at least its three first octets), radio priority 4, the PDP address
+  // (IEI 0x2B: IETF, IPv4).
+  std::vector<std::uint8_t> m{static_cast<std::uint8_t>(0x80 | (ti & 0x07) << 4 | kPdSm), kActivatePdpAccept,
+                              static_cast<std::uint8_t>(sapi & 0x0F)};
+  std::vector<std::uint8_t> q = qos;
+  if (q.size() < 3) q = {0x23, 0x11, 0x1F};  // delay class 4, reliability 3, peak 1, precedence 1, best effort
+  m.push_back(static_cast<std::uint8_t>(q.size()));
+  m.insert(m.end(), q.begin(), q.end());
+  m.push_back(0x04);
+  m.insert(m.end(), {0x2B, 0x06, 0x01, 0x21});
+  m.insert(m.end(), s_.pdp_address.begin(), s_.pdp_address.end());
+  return m;
+}
+
+std::vector<std::uint8_t> NetSgsn::activate_pdp_reject(std::uint8_t ti, std::uint8_t cause) {
+  return {static_cast<std::uint8_t>(0x80 | (ti & 0x07) << 4 | kPdSm), kActivatePdpReject, cause};
+}
+
+std::vector<std::uint8_t> NetSgsn::frame(const std::vector<std::uint8_t>& l3) {
+  std::vector<std::uint8_t> f;
+  if (ciphering_) {
+    // The FCS over the header with E set and the clear information, then both ciphered.
+    f = {0x41, static_cast<std::uint8_t>(0xC0 | ((nu_ >> 6) & 0x07)), static_cast<std::uint8_t>((nu_ & 0x3F) << 2 | 3)};
+    f.insert(f.end(), l3.begin(), l3.end());
+    const std::uint32_t v = llc::fcs(f.data(), f.size());
+    for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    llc::gea3_ui(f, s_.kc, s_.iov_ui, true);
+  } else {
+    f = llc::build_ui(1, true, nu_, true, l3);
+  }
+  nu_ = static_cast<std::uint16_t>((nu_ + 1) % 512);
+  sent_.push_back(f);
+  return f;
+}
+
+std::vector<std::uint8_t> NetSgsn::detach_request(std::uint8_t type, std::optional<std::uint8_t> cause) {
+  std::vector<std::uint8_t> m{kPdGmm, kDetachRequest, static_cast<std::uint8_t>(type & 0x07)};
+  if (cause) m.insert(m.end(), {0x25, *cause});
+  return frame(m);
+}
+
+std::vector<std::uint8_t> NetSgsn::request_pdp_activation(std::uint8_t ti, const std::vector<std::uint8_t>& apn) {
+  // 9.5.4: offered PDP address (LV: IETF, IPv4, the address); the APN (IEI 0x28), at most 100 octets.
+  std::vector<std::uint8_t> m{static_cast<std::uint8_t>((ti & 0x07) << 4 | kPdSm), kRequestPdpActivation, 0x06, 0x01,
+                              0x21};
+  m.insert(m.end(), s_.pdp_address.begin(), s_.pdp_address.end());
+  if (!apn.empty() && apn.size() <= 100) {
+    m.push_back(0x28);
+    m.push_back(static_cast<std::uint8_t>(apn.size()));
+    m.insert(m.end(), apn.begin(), apn.end());
+  }
+  return frame(m);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
+  std::vector<std::vector<std::uint8_t>> out;
+  const std::vector<std::uint8_t>& m = r.frame.info;
+  // The answer to an attach or update once identity and authentication are done.
+  auto finish = [&](Pending p, std::uint8_t result) {
+    pending_ = p;
+    pending_result_ = result;
+    if (s_.identity_first && !identified_) {
+      out.push_back(frame(identity_request(1)));
+      return;
+    }
+    if (s_.authenticate && !authenticated_) {
+      ac_reference_ = static_cast<std::uint8_t>((ac_reference_ + 1) & 0x0F);
+      out.push_back(frame(auth_ciph_request(ac_reference_)));
+      return;
+    }
+    pending_ = Pending::kNone;
+    if (p == Pending::kAttach)
+      out.push_back(frame(s_.attach_reject ? attach_reject(*s_.attach_reject) : attach_accept(result)));
+    else
+      out.push_back(frame(s_.rau_reject ? rau_reject(*s_.rau_reject) : rau_accept(result)));
+  };
+  if (r.pd == kPdGmm) {
+    switch (r.type) {
+      case kAttachRequest: {
+        // 9.4.1: MS network capability (LV), then the attach type (bits 1-3).
+        if (m.size() < 3 || 3u + m[2] >= m.size()) return out;
+        const std::uint8_t type = m[3 + m[2]] & 0x07;
+        finish(Pending::kAttach, type == 3 ? 3 : 1);
+        break;
+      }
+      case kRauRequest: {
+        // 9.4.14: update type (bits 1-3): 0 RA, 1 combined, 2 combined with IMSI attach, 3 periodic.
+        if (m.size() < 3) return out;
+        const std::uint8_t type = m[2] & 0x07;
+        finish(Pending::kRau, type == 1 || type == 2 ? 1 : 0);
+        break;
+      }
+      case kIdentityResponse:
+        identified_ = true;
+        if (pending_ != Pending::kNone) finish(pending_, pending_result_);
+        break;
+      case kAuthCiphResponse:
+        // 9.4.10: the A&C reference number (bits 1-4) is to match the request's.
+        if (m.size() < 3 || (m[2] & 0x0F) != ac_reference_) return out;
+        authenticated_ = true;
+        ciphering_ = s_.ciphering_algorithm == 3;
+        if (pending_ != Pending::kNone) finish(pending_, pending_result_);
+        break;
+      case kDetachRequest:
+        // 9.4.5.1: detach type bit 4 is switch-off, which gets no answer.
+        if (m.size() < 3) return out;
+        if ((m[2] & 0x08) == 0) out.push_back(frame(detach_accept()));
+        break;
+      default:
+        break;
+    }
+  } else if (r.pd == kPdSm && r.type == kActivatePdpRequest) {
+    // 9.5.1: requested NSAPI, requested LLC SAPI, requested QoS (LV), PDP address (LV).
+    if (m.size() < 5 || 5u + m[4] > m.size()) return out;
+    const std::uint8_t ti = (m[0] >> 4) & 0x07;
+    const std::uint8_t sapi = m[3] & 0x0F;
+    const std::vector<std::uint8_t> qos(m.begin() + 5, m.begin() + 5 + m[4]);
+    out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject) : activate_pdp_accept(ti, sapi, qos)));
+  }
+  return out;
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n) {
+  std::optional<llc::UiFrame> u;
+  if (p != nullptr && n >= 6 && (p[2] & 0x02) != 0 && ciphering_) {
+    std::vector<std::uint8_t> clear(p, p + n);
+    llc::gea3_ui(clear, s_.kc, s_.iov_ui, false);
+    u = llc::parse_ui(clear.data(), clear.size(), true);
+  } else {
+    u = llc::parse_ui(p, n);
+  }
+  if (!u || !u->fcs_ok) {
+    ++bad_frames_;
+    return {};
+  }
+  Received r;
+  r.tlli = tlli;
+  r.frame = *u;
+  r.raw.assign(p, p + n);
+  if (u->sapi == 1 && u->info.size() >= 2) {
+    r.pd = u->info[0] & 0x0F;
+    r.type = u->info[1];
+  }
+  received_.push_back(r);
+  return answer(r);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Block& b) {
+  // Uplink RLC data block (04.60 10.2.2): payload type 00; TFI and TI; BSN and E; then the
+  // length indicators while E is 0, the TLLI when TI is 1, and the data.
+  if ((b[0] >> 6) != 0) {
+    ++bad_blocks_;
+    return {};
+  }
+  const bool ti = (b[1] & 1) != 0;
+  std::vector<std::pair<std::uint8_t, bool>> lis;  // length and M of each indicator
+  std::size_t o = 3;
+  for (bool e = (b[2] & 1) != 0; !e;) {
+    if (o >= b.size()) {
+      ++bad_blocks_;
+      return {};
+    }
+    lis.push_back({static_cast<std::uint8_t>(b[o] >> 2), (b[o] & 2) != 0});
+    e = (b[o] & 1) != 0;
+    ++o;
+  }
+  if (ti) {
+    if (o + 4 > b.size()) {
+      ++bad_blocks_;
+      return {};
+    }
+    tlli_ = static_cast<std::uint32_t>(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3];
+    o += 4;
+  }
+  const bool last = ((b[0] >> 2) & 0x0F) == 0;  // CV 0: the TBF's last block
+  std::vector<std::vector<std::uint8_t>> out;
+  auto close = [&] {
+    if (!partial_.empty()) {
+      auto a = take_frame(tlli_.value_or(0), partial_.data(), partial_.size());
+      out.insert(out.end(), a.begin(), a.end());
+    }
+    partial_.clear();
+  };
+  bool more = true;  // whether the octets after the indicated ones belong to a frame
+  for (const auto& [len, m] : lis) {
+    if (o + len > b.size()) {
+      ++bad_blocks_;
+      partial_.clear();
+      return out;
+    }
+    partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o),
+                    b.begin() + static_cast<std::ptrdiff_t>(o + len));
+    o += len;
+    close();
+    more = m;
+  }
+  if (more && o < b.size()) {
+    partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o), b.end());
+    if (partial_.size() > 1600) partial_.clear();  // N201 at most 1520 octets and its header
+  }
+  if (last) close();
+  return out;
+}
+
+void NetSgsn::serve(NetPacket& pkt, std::uint8_t dl_tfi) {
+  std::optional<std::uint8_t> next;
+  pkt.set_data_up_handler([this, &pkt, dl_tfi, next](const NetPacket::DataUp& d) mutable {
+    if (next && d.bsn != *next) return;  // a block again, or one out of order
+    next = static_cast<std::uint8_t>((d.bsn + 1) % 128);
+    for (auto& a : take_block(d.block)) downlink_.push_back(std::move(a));
+    if (d.cv == 0) next.reset();
+    if (!downlink_.empty()) {
+      NetPacket::Downlink dl;
+      dl.tfi = dl_tfi;
+      dl.payload = downlink_.front();
+      dl.gap_blocks = 10;
+      if (pkt.downlink_after_uplink(dl)) downlink_.pop_front();
+    }
+  });
+}
+
+}  // namespace board

@@ -1,0 +1,546 @@
+#include "gprs_datapath.h"
+
+extern "C" {
+#include <osmocom/crypt/gprs_cipher.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/air.h"
+#include "board/board.h"
+#include "board/dsp.h"
+#include "dsp.h"
+#include "hw.h"
+#include "l1a.h"
+#include "l1a_mp.h"
+#include "l1a_prim.h"
+#include "l1s.h"
+#include "l1s16gprs.h"
+#include "l1s_pdch.h"
+
+// GMM's calls from LLC management's task (transmission confirmation, READY timer, trace of a
+// received frame); called only where GMM is linked in and the configuration asks for them.
+void gmm41_05ReStartT3314IfRunning() __attribute__((weak));
+void gmm41_06StartGMMrequestTimer(u8 vp_Ref0, u8 vp_Ref1, u8 vp_Ref2, u8 vp_Flushed) __attribute__((weak));
+u16 gmm44_04GetTraceLength(u16 vp_Op, u16 vp_L3Length) __attribute__((weak));
+void gmm44_05Trace(u16 vp_Op, void* pp_Primitive, u16 vp_Length) __attribute__((weak));
+
+namespace gprs_datapath {
+
+namespace {
+
+constexpr u16 kLlmSuspendCnf = 0x0F19, kLlmStatusInd = 0x0F2B;
+constexpr std::size_t kCs1Data = 20;  // octets after a CS-1 data block's 3-octet header
+
+void PutTlli(std::uint8_t* p, std::uint32_t tlli) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(tlli >> (24 - 8 * k));
+}
+
+}  // namespace
+
+std::vector<Block> UplinkBlocks(std::uint8_t tfi, std::uint32_t tlli,
+                                const std::vector<std::vector<std::uint8_t>>& frames) {
+  // Lay the frames out block by block: each block holds 20 octets after its header, of which the
+  // TLLI takes 4 and each length indicator 1 (GSM 04.60 10.4.14).
+  struct Piece {
+    std::vector<std::uint8_t> li;  // length-indicator octets
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<Piece> pieces(1);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    std::size_t at = 0;
+    const std::vector<std::uint8_t>& fr = frames[f];
+    while (at < fr.size()) {
+      Piece& p = pieces.back();
+      const std::size_t room = kCs1Data - 4 - p.li.size() - p.data.size();
+      const std::size_t left = fr.size() - at;
+      if (left < room) {
+        // The frame ends inside this block: its length indicator (M 1 when another frame follows).
+        const bool more = f + 1 < frames.size() && room - left >= 2;
+        for (auto& o : p.li) o = static_cast<std::uint8_t>(o & ~1u);  // E 0 on the earlier indicators
+        p.li.push_back(static_cast<std::uint8_t>(left << 2 | (more ? 2 : 0) | 1));
+        p.data.insert(p.data.end(), fr.begin() + static_cast<std::ptrdiff_t>(at), fr.end());
+        at = fr.size();
+        if (!more && f + 1 < frames.size()) pieces.emplace_back();
+      } else {
+        // The block is filled. A frame filling it exactly with another behind it is closed by a
+        // length indicator 0 at the start of the next block.
+        p.data.insert(p.data.end(), fr.begin() + static_cast<std::ptrdiff_t>(at),
+                      fr.begin() + static_cast<std::ptrdiff_t>(at + room));
+        at += room;
+        if (at < fr.size() || f + 1 < frames.size()) pieces.emplace_back();
+        if (at == fr.size() && f + 1 < frames.size()) pieces.back().li.push_back(0x03);  // LI 0, M 1, E 1
+      }
+    }
+  }
+  if (pieces.back().li.empty() && pieces.back().data.empty() && pieces.size() > 1) pieces.pop_back();
+  std::vector<Block> out;
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Block b;
+    b.fill(0x2B);
+    const std::size_t cv = std::min<std::size_t>(15, n - 1 - i);
+    b[0] = static_cast<std::uint8_t>(cv << 2);                // payload type 00, CV, SI 0, R 0
+    b[1] = static_cast<std::uint8_t>((tfi & 0x1F) << 1 | 1);  // TI: the TLLI follows
+    b[2] = static_cast<std::uint8_t>((i % 128) << 1 | (pieces[i].li.empty() ? 1 : 0));
+    std::size_t o = 3;
+    for (std::uint8_t li : pieces[i].li) b[o++] = li;
+    PutTlli(b.data() + o, tlli);
+    o += 4;
+    std::copy(pieces[i].data.begin(), pieces[i].data.end(), b.begin() + static_cast<std::ptrdiff_t>(o));
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::uint8_t>> DownlinkFrames::take(const Block& b) {
+  // Downlink RLC data block (04.60 10.2.1): MAC header; PR, TFI, FBI; BSN, E; indicators; data.
+  std::vector<std::vector<std::uint8_t>> out;
+  if ((b[0] >> 6) != 0) return out;
+  const bool fbi = (b[1] & 1) != 0;
+  std::size_t o = 3;
+  std::vector<std::pair<std::uint8_t, bool>> lis;
+  for (bool e = (b[2] & 1) != 0; !e;) {
+    if (o >= b.size()) {
+      ++bad_;
+      partial_.clear();
+      return out;
+    }
+    lis.push_back({static_cast<std::uint8_t>(b[o] >> 2), (b[o] & 2) != 0});
+    e = (b[o] & 1) != 0;
+    ++o;
+  }
+  bool more = true;
+  for (const auto& [len, m] : lis) {
+    if (o + len > b.size()) {
+      ++bad_;
+      partial_.clear();
+      return out;
+    }
+    partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o),
+                    b.begin() + static_cast<std::ptrdiff_t>(o + len));
+    o += len;
+    if (!partial_.empty()) out.push_back(partial_);  // LI 0: the frame ended with the block before
+    partial_.clear();
+    more = m;
+  }
+  if (more && o < b.size()) partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o), b.end());
+  if (partial_.size() > 1600) partial_.clear();
+  if (fbi && !partial_.empty()) {
+    out.push_back(partial_);
+    partial_.clear();
+  }
+  return out;
+}
+
+Block ControlAckBlock(std::uint32_t tlli) {
+  // PACKET CONTROL ACKNOWLEDGEMENT (04.60 11.2.2): payload type 01, message type 000001, TLLI, CTRL_ACK.
+  Block b;
+  b.fill(0x2B);
+  b[0] = 0x40;
+  b[1] = static_cast<std::uint8_t>(0x01 << 2 | tlli >> 30);
+  b[2] = static_cast<std::uint8_t>(tlli >> 22);
+  b[3] = static_cast<std::uint8_t>(tlli >> 14);
+  b[4] = static_cast<std::uint8_t>(tlli >> 6);
+  b[5] = static_cast<std::uint8_t>((tlli & 0x3F) << 2 | 3);
+  return b;
+}
+
+// ---- The stand-in on the rig ---------------------------------------------------------------------
+
+DataPath::DataPath(l1_rig::Rig& rig, const Config& c) : rig_(rig), c_(c) {}
+
+void DataPath::frames(unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    rig_.frames(1);
+    (void)rig_.take(l1_rig::kRr);
+    (void)rig_.take(l1_rig::kMac);
+    (void)rig_.take_temperature_requests();
+    take_blocks();
+  }
+}
+
+// The RLC's side of MP_pack_rx_PDCH_ind: each block is read and its buffer given back.
+void DataPath::take_blocks() {
+  for (std::uint8_t p : {l1_rig::kRlcDown, l1_rig::kRlcUp, l1_rig::kMac}) {
+    const auto all = rig_.received_by(p);
+    for (std::size_t i = seen_[p]; i < all.size(); ++i) {
+      if (all[i].type != MP_pack_rx_PDCH_ind) continue;
+      t_pack_rx_PDCH_ind m{};
+      std::memcpy(reinterpret_cast<std::uint8_t*>(&m) + sizeof(t_MsgHeader), all[i].full.data(),
+                  std::min(sizeof m - sizeof(t_MsgHeader), all[i].full.size()));
+      for (u16 k = 0; k < m.pdu_received.length && k < 4; ++k) {
+        t_pdu_block* b = m.pdu_received.pdu_down_array[k].pdu_down.pdu_block;
+        if (b == nullptr) continue;
+        Received blk{m.pdu_received.pdu_down_array[k].exec_time.tdma_frame,
+                     m.pdu_received.pdu_down_array[k].pdu_down.tfi_bfi,
+                     {}};
+        std::memcpy(blk.data.data(), b->data, 23);
+        blocks_.push_back(blk);
+        rig_.call_in(l1_rig::kRlcUp, [b] { RtkReleaseMemory(b); });
+      }
+    }
+    seen_[p] = all.size();
+  }
+}
+
+void DataPath::post(std::function<void()> fill) {
+  rig_.at_interrupt([fill] {
+    l1_rig::layer1_every_frame();
+    fill();
+  });
+  frames(1);
+}
+
+bool DataPath::camp() {
+  rig_.primitive(l1_rig::kRr, PH_IS_BCCH_REQ, l1_rig::body_of(Ph_IsBcchReq_t{c_.arfcn}));
+  bool synced = false;
+  for (unsigned i = 0; i < 3000 && !synced; ++i) {
+    rig_.frames(1);
+    for (const power_rig::Received& m : rig_.take(l1_rig::kRr))
+      if (m.type == PH_CCCH_IND && l1_rig::body_from<Ph_CcchInd_t>(m).ChanType == 2) synced = true;
+    (void)rig_.take_temperature_requests();
+  }
+  if (!synced) return false;
+  Ph_IdleReq_t idle{};
+  idle.Arfcn = c_.arfcn;
+  idle.BsAgBlkRes = 1;
+  idle.CchCnfGrp = 0x20;
+  idle.BsPaMfrms = 0;
+  rig_.primitive(l1_rig::kRr, PH_IDLE_REQ, l1_rig::body_of(idle));
+  frames(200);
+  return true;
+}
+
+void DataPath::one_phase_access() {
+  post([] {});
+  static std::int64_t s_offset = 0;
+  s_offset = static_cast<std::int64_t>(s_l1s_Gl.fn) - static_cast<std::int64_t>(board::dsp_board().frame());
+  const std::uint16_t arfcn = c_.arfcn;
+  const std::uint8_t bsic = c_.bsic;
+  post([arfcn, bsic] {
+    v_l1a_Mode = 5;  // L1A in packet idle, where it orders the packet access
+    s_l1s_Lo.idle.paging_action = 1;
+    auto* r = static_cast<t_pack_mode_CCCH_req*>(l1a2_17FifoAlloc(MP_pack_mode_CCCH_req));
+    // Taken at the next frame interrupt, with the cell's time valid then.
+    const std::uint64_t next = board::dsp_board().frame() + 1;
+    r->exec_time = {static_cast<u16>((static_cast<std::int64_t>(next) + s_offset) % 42432), 0};
+    const std::uint32_t cell_fn = board::Air::frame_number(*board::air_board().cell(arfcn), next + 1);
+    r->gsm_time.fn_mod42432 = static_cast<u16>(cell_fn % 42432);
+    r->gsm_time.fn_div42432 = static_cast<u16>(cell_fn / 42432);
+    r->ta_power.power = 5;
+    r->access_bursts.type = 1;
+    r->access_bursts.bsic = bsic;
+    r->max_retrans = 0;
+    r->tx_integer = 0;
+    r->estabcause = 0x78;
+    r->rach_random_size = 3;
+    l1a2_16FifoSend(r);
+  });
+}
+
+void DataPath::enter_transfer(bool uplink, bool downlink, bool move_boundary) {
+  const Config c = c_;
+  const std::uint32_t tlli = tlli_.value_or(c_.tlli);
+  post([c, tlli, uplink, downlink, move_boundary] {
+    auto* r = static_cast<t_pack_mode_transfer_req*>(l1a2_17FifoAlloc(MP_pack_mode_transfer_req));
+    // The PDTCH's allocation list, as L1A installs it with the order: the BCCH carrier alone.
+    static u16 s_list[2];
+    s_list[0] = 1;
+    s_list[1] = c.arfcn;
+    l1s16_18HoppingInit(33, 0, s_list);
+    const std::uint16_t next = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    r->exec_time = {next, static_cast<u16>(move_boundary ? 625 * c.pdch_tn : 0)};
+    r->gsm_time.fn_mod42432 = next;
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    std::memset(&r->exec_time_2, 0, sizeof r->exec_time_2);
+    r->dl_action = downlink ? 0 : 255;
+    r->ul_action = uplink ? 0 : 255;
+    r->mac_mode = 2;  // dynamic allocation
+    r->dl_tfi = c.dl_tfi;
+    r->dl_ts_alloc = downlink ? static_cast<u8>(0x80u >> c.pdch_tn) : 0;
+    r->ul_tfi = c.ul_tfi;
+    r->ul_ts_alloc = uplink ? static_cast<u8>(0x80u >> c.pdch_tn) : 0;
+    r->usf[c.pdch_tn] = c.usf;
+    r->usf_granularity = 0;
+    r->tlli = tlli;
+    r->packet_ta = {0, c.tai, c.pdch_tn, c.tai, c.pdch_tn};
+    r->bts_down_pwr_control[0] = 255;
+    std::memset(r->gamma, 10, sizeof r->gamma);
+    r->alpha = 0;
+    r->pmax = 5;
+    r->bsic = c.bsic;
+    r->tsc = c.bsic & 7;
+    r->starting_time = 0xFFFF;
+    r->freq_alloc.freq_band = 2;
+    r->freq_alloc.nb_freq = 255;
+    l1a2_16FifoSend(r);
+  });
+}
+
+void DataPath::queue_uplink(const std::vector<Block>& blocks) {
+  for (const Block& b : blocks) {
+    t_req r{};
+    r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
+    r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_RLU);
+    r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
+    r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
+    r.tx.s_MsgHeader.v_queue_id = L1_PQ_TBF_DATA;
+    const std::uint8_t bsn = b[2] >> 1;
+    r.tx.s_MsgHeader.v_message_id = bsn;
+    t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
+    nb.bsn = bsn;
+    nb.cs = 1;
+    std::memcpy(nb.data, b.data(), std::min(sizeof nb.data, b.size()));
+    rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
+  }
+}
+
+bool DataPath::answer_polls() {
+  bool any = false;
+  for (; polls_seen_ < blocks_.size(); ++polls_seen_) {
+    const Received& b = blocks_[polls_seen_];
+    // A downlink block whose MAC header has S/P set: the answer in the block 13 frames later (RRBP 0).
+    if ((b.data[0] & 0x08) == 0 || (b.data[0] >> 6) > 1) continue;
+    any = true;
+    t_req r{};
+    r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
+    r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_MAC);
+    r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
+    r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
+    r.tx.s_MsgHeader.v_queue_id = L1_PQ_UL_CTRL_ACK;
+    r.tx.s_MsgHeader.v_message_id = 1;
+    r.tx.exec_time = {static_cast<u16>((b.frame + 13) % 42432), static_cast<u16>(625 * c_.pdch_tn)};
+    t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
+    nb.cs = 1;
+    nb.bsn = L1_PQ_BSN_CTRL;
+    const Block a = ControlAckBlock(tlli_.value_or(c_.tlli));
+    std::memcpy(nb.data, a.data(), std::min(sizeof nb.data, a.size()));
+    rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
+  }
+  return any;
+}
+
+// ---- LLC -----------------------------------------------------------------------------------------
+
+bool DataPath::make_ui(std::uint8_t sapi, const std::vector<std::uint8_t>& info, std::vector<std::uint8_t>& frame,
+                       bool cipher) {
+  const bool ciphered = cipher && algorithm_ != 0;
+  const std::uint16_t nu = nu_[sapi & 15];
+  nu_[sapi & 15] = static_cast<std::uint16_t>((nu + 1) % 512);
+  // Address field: PD 0, C/R 0 (the handset's commands), SAPI; UI control field: N(U), E, PM 1.
+  frame = {static_cast<std::uint8_t>(sapi & 0x0F), static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 7)),
+           static_cast<std::uint8_t>((nu & 0x3F) << 2 | (ciphered ? 2 : 0) | 1)};
+  frame.insert(frame.end(), info.begin(), info.end());
+  frame.insert(frame.end(), 3, 0);
+  static t_dsp_LLCParam s_job;
+  s_job = {};
+  s_job.v_LLCFrameAdr = hw_dsp_bind(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  s_job.v_NbFrameBytes = static_cast<u16>(frame.size());
+  s_job.v_NbFCSBytes = static_cast<u16>(frame.size() - 3);
+  if (ciphered) {
+    s_job.v_CipherStartOffset = 3;
+    s_job.v_CipherAlgo = 1;
+    s_job.v_Direction = 0;
+    s_job.v_Input = gprs_cipher_gen_input_ui(iov_ui_, sapi, nu, 0);
+    for (int i = 0; i < 4; ++i) s_job.a_Kc[i] = static_cast<u16>(kc_[2 * i] << 8 | kc_[2 * i + 1]);
+  }
+  static bool s_done;
+  s_done = false;
+  rig_.call_in(l1_rig::kRlcUp, [] {
+    DSP13_10CtrlLLCFrameRequest(&s_job);
+    s_done = true;
+  });
+  for (unsigned i = 0; i < 19 && !s_done; ++i) frames(1);
+  return s_done;
+}
+
+std::optional<std::vector<std::uint8_t>> DataPath::check_ui(const std::vector<std::uint8_t>& frame) {
+  if (frame.size() < 6 || (frame[1] & 0xE0) != 0xC0) return std::nullopt;
+  std::vector<std::uint8_t> f = frame;
+  const bool ciphered = (f[2] & 2) != 0;
+  if (ciphered && algorithm_ == 0) return std::nullopt;  // no key to read it with
+  const bool pm = (f[2] & 1) != 0;
+  static t_dsp_LLCParam s_job;
+  s_job = {};
+  s_job.v_LLCFrameAdr = hw_dsp_bind(f.data(), static_cast<std::uint32_t>(f.size()));
+  s_job.v_NbFrameBytes = static_cast<u16>(f.size());
+  s_job.v_NbFCSBytes = static_cast<u16>(pm ? f.size() - 3 : std::min<std::size_t>(f.size() - 3, 3 + 4));
+  s_job.v_Direction = 1;
+  if (ciphered) {
+    const std::uint16_t nu = static_cast<std::uint16_t>((f[1] & 7) << 6 | f[2] >> 2);
+    s_job.v_CipherStartOffset = 3;
+    s_job.v_CipherAlgo = 1;
+    s_job.v_Input = gprs_cipher_gen_input_ui(iov_ui_, f[0] & 0x0F, nu, 0);
+    for (int i = 0; i < 4; ++i) s_job.a_Kc[i] = static_cast<u16>(kc_[2 * i] << 8 | kc_[2 * i + 1]);
+  }
+  static bool s_done;
+  s_done = false;
+  rig_.call_in(l1_rig::kRlcDown, [] {
+    DSP13_10CtrlLLCFrameRequest(&s_job);
+    s_done = true;
+  });
+  for (unsigned i = 0; i < 19 && !s_done; ++i) frames(1);
+  if (!s_done || f.back() != 0) return std::nullopt;  // the job marks a wrong FCS in the last octet
+  return f;
+}
+
+void DataPath::report_status(std::uint8_t status) {
+  t_llm_StatusInd s{status};
+  std::vector<std::uint8_t> b(sizeof s);
+  std::memcpy(b.data(), &s, sizeof s);
+  if (sink_) sink_(kLlmStatusInd, b);
+}
+
+void DataPath::llm_request(std::uint16_t op, const void* body) {
+  switch (op) {
+    case LLM_ASSIGN_REQ: {
+      t_llm_AssignReq a;
+      std::memcpy(&a, body, sizeof a);
+      if (a.v_TLLI == 0) {
+        tlli_.reset();
+        old_tlli_.reset();
+        kc_.fill(0);
+        algorithm_ = 0;
+        break;
+      }
+      if (tlli_ && *tlli_ != a.v_TLLI) old_tlli_ = tlli_;
+      tlli_ = a.v_TLLI;
+      std::memcpy(kc_.data(), a.a_Kc, 8);
+      algorithm_ = a.v_CipheringAlgo == 1 ? 1 : 0;
+      break;
+    }
+    case LLM_UNITDATA_REQ: {
+      t_llm_UnitDataReq r;
+      std::memcpy(&r, body, sizeof r);
+      if (r.p_FramePtr == nullptr) break;
+      Waiting w{};
+      w.sapi = r.v_SAPI == 0 ? LLM_SAPI_SMS : r.v_SAPI;  // the SMS entity leaves the SAPI 0
+      const u8 offset = r.p_FramePtr[8] == 0 ? LLM_FRAME_PDU_OFFSET : r.p_FramePtr[8];
+      w.l3.assign(r.p_FramePtr + offset, r.p_FramePtr + offset + r.v_L3PDULgth);
+      std::memcpy(w.reference.data(), r.p_FramePtr + 9, 3);
+      w.from_gmm = r.v_SAPI == LLM_SAPI_GMM;
+      w.cipher = r.v_Ciphering == 0 && w.from_gmm ? algorithm_ != 0 : algorithm_ != 0 && r.v_Ciphering == 0;
+      u8* frame = r.p_FramePtr;
+      rig_.call_in(l1_rig::kRlcUp, [frame] { RtkReleaseMemory(frame); });
+      waiting_.push_back(std::move(w));
+      break;
+    }
+    case LLM_SUSPEND_REQ: {
+      t_llm_SuspendReq s;
+      std::memcpy(&s, body, sizeof s);
+      if (!suspended_) {
+        // Suspended the first time: the frames of other users are flushed with the buffer.
+        waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return !w.from_gmm; }),
+                       waiting_.end());
+      }
+      suspended_ = true;
+      t_llm_SuspendCnf cnf{s.v_Reference};
+      std::vector<std::uint8_t> b(sizeof cnf);
+      std::memcpy(b.data(), &cnf, sizeof cnf);
+      if (sink_) sink_(kLlmSuspendCnf, b);
+      break;
+    }
+    case LLM_TRIGGER_REQ:
+      // A UI frame without information on SAPI 1 tells the network the cell; nothing when frames
+      // already wait to be sent (they tell it as well).
+      if (waiting_.empty()) waiting_.push_back(Waiting{LLM_SAPI_GMM, {}, {}, true, algorithm_ != 0});
+      break;
+    case LLM_RESUME_REQ:
+      suspended_ = false;
+      break;
+    case LLM_FLUSH_BUFFER_REQ:
+      // Each GMM or SM frame flushed is confirmed to GMM with the flushed flag.
+      for (const Waiting& w : waiting_)
+        if (w.from_gmm && c_.call_gmm_hooks && gmm41_06StartGMMrequestTimer != nullptr) {
+          const auto ref = w.reference;
+          rig_.call_in(l1_rig::kRlcUp, [ref] { gmm41_06StartGMMrequestTimer(ref[0], ref[1], ref[2], 1); });
+        }
+      waiting_.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+bool DataPath::send_waiting() {
+  std::vector<std::vector<std::uint8_t>> frames_out;
+  std::vector<Waiting> sent;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (suspended_ && !it->from_gmm) {
+      ++it;
+      continue;  // other users' frames wait for the resumption
+    }
+    std::vector<std::uint8_t> f;
+    if (!make_ui(it->sapi, it->l3, f, it->cipher)) return false;
+    frames_out.push_back(std::move(f));
+    sent.push_back(*it);
+    it = waiting_.erase(it);
+  }
+  if (frames_out.empty()) return true;
+  queue_uplink(UplinkBlocks(c_.ul_tfi, tlli_.value_or(c_.tlli), frames_out));
+  if (c_.call_gmm_hooks)
+    for (const Waiting& w : sent) {
+      const auto ref = w.reference;
+      const bool gmm = w.from_gmm;
+      rig_.call_in(l1_rig::kRlcUp, [ref, gmm] {
+        if (gmm && gmm41_06StartGMMrequestTimer != nullptr) {
+          gmm41_06StartGMMrequestTimer(ref[0], ref[1], ref[2], 0);
+        } else if (gmm41_05ReStartT3314IfRunning != nullptr) {
+          gmm41_05ReStartT3314IfRunning();
+        }
+      });
+    }
+  return true;
+}
+
+void DataPath::deliver_downlink() {
+  for (; downlink_seen_ < blocks_.size(); ++downlink_seen_) {
+    const Received& r = blocks_[downlink_seen_];
+    if ((r.data[0] >> 6) != 0 || ((r.data[1] >> 1) & 0x1F) != c_.dl_tfi) continue;
+    for (const auto& f : down_.take(r.data)) {
+      const std::optional<std::vector<std::uint8_t>> plain = check_ui(f);
+      if (!plain) continue;  // a wrong FCS: the frame is dropped (44.064 5.5a)
+      const std::uint8_t sapi = (*plain)[0] & 0x0F;
+      if (sapi != LLM_SAPI_GMM && sapi != LLM_SAPI_SMS) continue;
+      const bool ciphered = ((*plain)[2] & 2) != 0;
+      const std::vector<std::uint8_t> l3(plain->begin() + 3, plain->end() - 3);
+      const bool hooks = c_.call_gmm_hooks;
+      const std::uint32_t tlli = tlli_.value_or(c_.tlli);
+      Sink sink = sink_;
+      // The frame goes up in a data-path pool block, from the LLC's task.
+      rig_.call_in(l1_rig::kRlcDown, [sink, l3, sapi, ciphered, hooks, tlli] {
+        auto* frame = static_cast<u8*>(RtkGetMemory(static_cast<u16>(l3.size() + 3)));
+        std::memset(frame, 0, l3.size() + 3);
+        if (!l3.empty()) std::memcpy(frame + 3, l3.data(), l3.size());
+        t_llm_UnitDataInd ind{};
+        ind.v_TLLI = tlli;
+        ind.p_FramePtr = frame;
+        ind.v_L3PDULgth = static_cast<u16>(l3.size());
+        ind.v_PDUOffset = 3;
+        ind.v_SAPI = sapi;
+        ind.v_Ciphering = ciphered ? 0 : 1;
+        // Room for the trace copy after the record: GMM's length (the CM router's frames: none).
+        u16 trace = 0;
+        if (sapi == LLM_SAPI_GMM)
+          trace = hooks && gmm44_04GetTraceLength != nullptr
+                      ? gmm44_04GetTraceLength(LLM_UNITDATA_IND, static_cast<u16>(l3.size()))
+                      : static_cast<u16>(l3.size() + 3);
+        std::vector<std::uint8_t> body(sizeof ind + trace, 0);
+        std::memcpy(body.data(), &ind, sizeof ind);
+        if (trace != 0) std::memcpy(body.data() + sizeof ind, l3.data(), std::min<std::size_t>(trace, l3.size()));
+        if (sapi == LLM_SAPI_GMM && hooks && gmm44_05Trace != nullptr)
+          gmm44_05Trace(LLM_UNITDATA_IND, body.data(), trace);
+        if (hooks && gmm41_05ReStartT3314IfRunning != nullptr) gmm41_05ReStartT3314IfRunning();
+        if (sink) {
+          sink(LLM_UNITDATA_IND, body);
+        } else {
+          RtkReleaseMemory(frame);
+        }
+      });
+    }
+  }
+}
+
+}  // namespace gprs_datapath

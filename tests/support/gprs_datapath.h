@@ -1,0 +1,152 @@
+// A stand-in for the GPRS data path above layer 1 (MAC, RLC and LLC), for
+// tests that run the booted layer 1 and the DSP model against the scripted
+// network's packet side (board::NetPacket, board::NetSgsn) on a GPRS cell
+// without PBCCH:
+//   - MAC: the one-phase packet access on the CCCH (as RR orders it from
+//     packet idle), the transfer orders of an uplink TBF with the TLLI and of
+//     a downlink TBF (the PDCH on the cell's timeslot, dynamic allocation),
+//     the PACKET CONTROL ACKNOWLEDGEMENT of a polled block (GSM 04.60 11.2.2).
+//   - RLC: LLC frames cut into CS-1 uplink data blocks with the TLLI and the
+//     length indicators of GSM 04.60 10.4.14, the countdown value counting
+//     down to 0; the downlink blocks layer 1 hands up are read and their
+//     buffers given back; the data blocks of the downlink TBF are put together
+//     into LLC frames.
+//   - LLC: UI frames (3GPP TS 44.064 6.4.2: SAPI 1 or 7, N(U) counting up,
+//     protected mode) whose FCS the DSP's LLC frame job writes (and ciphers
+//     with GEA/3 once a key is assigned), run from the RLC's task; received
+//     frames are checked (and deciphered) by the same job. The services it
+//     offers GMM are those of LLC management: LLM_UNITDATA_REQ/IND,
+//     LLM_ASSIGN_REQ, LLM_SUSPEND_REQ/CNF, LLM_RESUME_REQ, LLM_TRIGGER_REQ,
+//     LLM_FLUSH_BUFFER_REQ and LLM_STATUS_IND, with GMM's transmission and
+//     trace hooks called from the LLC's task where GMM is linked in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "board/net_packet.h"
+#include "l1_rig.h"
+#include "l23llc.h"
+
+namespace gprs_datapath {
+
+using Block = std::array<std::uint8_t, 23>;
+
+struct Config {
+  std::uint16_t arfcn = l1_rig::kArfcn;
+  std::uint8_t bsic = 7;
+  std::uint8_t pdch_tn = 2;
+  std::uint32_t tlli = 0xC0001234;
+  std::uint8_t ul_tfi = 3, usf = 2, dl_tfi = 5, tai = 1;
+  bool call_gmm_hooks = false;  // GMM's transmission, READY-timer and trace calls (GMM running)
+};
+
+// ---- RLC/MAC blocks (no rig needed) ------------------------------------------------------------
+// LLC frames in CS-1 uplink data blocks of TFI `tfi`, each block with the TLLI (contention not
+// resolved), BSN from 0, CV counting down to 0 (BS_CV_MAX 15); a frame ending inside a block gets
+// its length indicator (M 1 when another frame follows in it).
+std::vector<Block> UplinkBlocks(std::uint8_t tfi, std::uint32_t tlli,
+                                const std::vector<std::vector<std::uint8_t>>& frames);
+// LLC frames put back together from CS-1 downlink data blocks of one TBF in BSN order (length
+// indicators read within the block; a block with none continues the frame; the final block
+// ends it).
+class DownlinkFrames {
+ public:
+  // The frames this block ends.
+  std::vector<std::vector<std::uint8_t>> take(const Block& b);
+  unsigned bad_blocks() const { return bad_; }
+
+ private:
+  std::vector<std::uint8_t> partial_;
+  unsigned bad_ = 0;
+};
+// The PACKET CONTROL ACKNOWLEDGEMENT (CTRL_ACK 11) of `tlli`.
+Block ControlAckBlock(std::uint32_t tlli);
+
+// ---- The stand-in on the layer-1 rig -----------------------------------------------------------
+class DataPath {
+ public:
+  // A downlink block layer 1 handed up: its frame (L1S's numbering), TFI/BFI octet, octets.
+  struct Received {
+    std::uint16_t frame;
+    std::uint8_t bfi;
+    Block data;
+  };
+  // What LLC management sends to its users: the operation type and the message body.
+  using Sink = std::function<void(std::uint16_t op, const std::vector<std::uint8_t>& body)>;
+
+  DataPath(l1_rig::Rig& rig, const Config& c);
+
+  // Runs n frames, taking what layer 1 sends to RR and the MAC and reading every downlink block.
+  void frames(unsigned n);
+  // Posts an action at the next frame interrupt (an L1S order) and runs that frame.
+  void post(std::function<void()> fill);
+  // Synchronised on the cell and in GSM idle as RR orders it (its own paging group 0).
+  bool camp();
+  // The one-phase packet access on the CCCH (cause 0x78) ordered from packet idle.
+  void one_phase_access();
+  // The transfer order: the uplink TBF, the downlink TBF or both on the PDCH; the frame boundary
+  // moves to the PDCH's timeslot when `move_boundary`.
+  void enter_transfer(bool uplink, bool downlink, bool move_boundary);
+  // Queues RLC blocks in the uplink data queue (from the RLC's task).
+  void queue_uplink(const std::vector<Block>& blocks);
+  // Answers every polled downlink control block with the control acknowledgement; true when one was.
+  bool answer_polls();
+
+  // ---- LLC ------------------------------------------------------------------------------------
+  // A UI frame on `sapi` whose FCS (and, with a key assigned, GEA/3 ciphering) the DSP's LLC frame
+  // job makes from the RLC's task; false when the job does not end within 19 frames.
+  bool make_ui(std::uint8_t sapi, const std::vector<std::uint8_t>& info, std::vector<std::uint8_t>& frame,
+               bool cipher = false);
+  // A received frame checked (and deciphered) by the DSP's job; nothing when its FCS is wrong.
+  std::optional<std::vector<std::uint8_t>> check_ui(const std::vector<std::uint8_t>& frame);
+  // LLC management's services (the request's body as the primitive carries it).
+  void llm_request(std::uint16_t op, const void* body);
+  void set_sink(Sink s) { sink_ = std::move(s); }
+  // LLM_STATUS_IND to the sink: 0 the uplink transfer failed, 1 the uplink access was refused.
+  void report_status(std::uint8_t status);
+  // Frames waiting to be sent (queued by LLM_UNITDATA_REQ): built and sent in one uplink TBF.
+  bool send_waiting();
+  // The downlink blocks of the downlink TBF read so far, put together into frames and each
+  // delivered as LLM_UNITDATA_IND (a unit-data indication: SAPI 1 or 7, FCS correct).
+  void deliver_downlink();
+  std::optional<std::uint32_t> tlli() const { return tlli_; }
+  bool suspended() const { return suspended_; }
+  std::size_t waiting() const { return waiting_.size(); }
+
+  const std::vector<Received>& blocks() const { return blocks_; }
+  const Config& config() const { return c_; }
+  l1_rig::Rig& rig() { return rig_; }
+
+ private:
+  void take_blocks();
+  l1_rig::Rig& rig_;
+  Config c_;
+  std::size_t seen_[256] = {};
+  std::vector<Received> blocks_;
+  std::size_t polls_seen_ = 0, downlink_seen_ = 0;
+  Sink sink_;
+  // LLC management's state.
+  std::optional<std::uint32_t> tlli_, old_tlli_;
+  std::array<std::uint8_t, 8> kc_{};
+  std::uint8_t algorithm_ = 0;  // 0 none, 1 GEA/3 (the one algorithm this handset ciphers with)
+  bool suspended_ = false;
+  std::array<std::uint16_t, 16> nu_{};
+  std::uint32_t iov_ui_ = 0;
+  struct Waiting {
+    std::uint8_t sapi;
+    std::vector<std::uint8_t> l3;
+    std::array<std::uint8_t, 3> reference;
+    bool from_gmm;
+    bool cipher;
+  };
+  std::deque<Waiting> waiting_;
+  DownlinkFrames down_;
+};
+
+}  // namespace gprs_datapath

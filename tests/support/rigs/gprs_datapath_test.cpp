@@ -1,0 +1,194 @@
+// The GPRS data-path stand-in: LLC frames cut into CS-1 uplink blocks as GSM
+// 04.60 10.4.14 lays them out (read back by the scripted SGSN's own reader),
+// downlink blocks of the network put back together, and LLC management's
+// services to GMM (assignment, suspension, flushing, status).
+#include "gprs_datapath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "board/net_packet.h"
+#include "board/net_sgsn.h"
+#include "l1_rig.h"
+#include "l23llc.h"
+#include "rtkgener.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Frame(std::uint8_t sapi, std::size_t info) {
+  Bytes i(info);
+  for (std::size_t k = 0; k < info; ++k) i[k] = static_cast<std::uint8_t>(k * 7 + sapi);
+  return board::llc::build_ui(sapi, false, 0, true, i);
+}
+
+TEST(GprsDataPathBlocks, FramesOfEveryLengthGoThroughTheUplinkBlocksWhole) {
+  // Lengths around the block's 16 octets after the TLLI: a frame ending with room for another,
+  // one ending with no room left, one filling a block exactly, several in one block.
+  const std::vector<std::vector<std::size_t>> cases = {{10},     {13},        {14},      {15},    {16},     {17},
+                                                       {30},     {10, 20},    {9, 9},    {10, 3}, {11, 11}, {13, 20},
+                                                       {14, 20}, {10, 1, 40}, {7, 7, 7}, {120},   {200, 6}};
+  for (const auto& lengths : cases) {
+    std::vector<Bytes> frames;
+    std::string name = "frames of";
+    for (std::size_t l : lengths) {
+      frames.push_back(Frame(1, l > 6 ? l - 6 : 0));  // l octets, at least the header and FCS
+      name += " " + std::to_string(frames.back().size());
+    }
+    SCOPED_TRACE(name);
+    const auto blocks = gprs_datapath::UplinkBlocks(3, 0xC0001234, frames);
+    ASSERT_FALSE(blocks.empty());
+    board::NetSgsn sgsn{board::NetSgsn::Script{}};
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      // Header: payload type 00, the countdown to 0 (BS_CV_MAX 15), TFI with TI, BSN.
+      EXPECT_EQ(blocks[i][0] >> 6, 0);
+      EXPECT_EQ((blocks[i][0] >> 2) & 0x0F, std::min<std::size_t>(15, blocks.size() - 1 - i));
+      EXPECT_EQ(blocks[i][1], 3 << 1 | 1);
+      EXPECT_EQ(blocks[i][2] >> 1, i);
+      (void)sgsn.take_block(blocks[i]);
+    }
+    EXPECT_EQ(sgsn.bad_blocks(), 0u);
+    EXPECT_EQ(sgsn.bad_frames(), 0u);
+    ASSERT_EQ(sgsn.received().size(), frames.size());
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      EXPECT_EQ(sgsn.received()[k].raw, frames[k]) << "frame " << k;
+      EXPECT_EQ(sgsn.received()[k].tlli, 0xC0001234u);
+    }
+    // Each block carries at most 20 octets after its header: no frame is given more blocks than
+    // its octets, indicators and the TLLIs need.
+    std::size_t total = 0;
+    for (const Bytes& f : frames) total += f.size() + 1;
+    EXPECT_LE(blocks.size(), total / 16 + 2);
+  }
+}
+
+TEST(GprsDataPathBlocks, DownlinkBlocksOfTheNetworkArePutTogether) {
+  // The network's CS-1 downlink data blocks (unacknowledged mode, the last with FBI).
+  for (std::size_t n : {1u, 19u, 20u, 21u, 39u, 40u, 41u, 100u}) {
+    Bytes payload(n);
+    for (std::size_t k = 0; k < n; ++k) payload[k] = static_cast<std::uint8_t>(k ^ 0x5A);
+    gprs_datapath::DownlinkFrames d;
+    std::vector<Bytes> got;
+    for (std::size_t at = 0, bsn = 0; at < n; at += 20, ++bsn) {
+      const std::size_t len = std::min<std::size_t>(20, n - at);
+      const bool last = at + len >= n;
+      const auto b =
+          board::NetPacket::downlink_data(5, static_cast<std::uint8_t>(bsn), last, payload.data() + at, len, 7, last);
+      for (auto& f : d.take(b)) got.push_back(f);
+    }
+    ASSERT_EQ(got.size(), 1u) << n;
+    EXPECT_EQ(got[0], payload) << n;
+    EXPECT_EQ(d.bad_blocks(), 0u);
+  }
+  // Indicators running past the block are refused and the frame dropped.
+  gprs_datapath::Block bad;
+  bad.fill(0);
+  gprs_datapath::DownlinkFrames d;
+  EXPECT_TRUE(d.take(bad).empty());
+  EXPECT_EQ(d.bad_blocks(), 1u);
+  bad.fill(0x2B);
+  bad[0] = 0;
+  bad[1] = 1;            // FBI
+  bad[2] = 0;            // E 0
+  bad[3] = 30 << 2 | 1;  // LI 30 > what the block holds
+  EXPECT_TRUE(d.take(bad).empty());
+  EXPECT_EQ(d.bad_blocks(), 2u);
+}
+
+TEST(GprsDataPathBlocks, ControlAcknowledgementCarriesTheTlli) {
+  const auto b = gprs_datapath::ControlAckBlock(0xC0001234);
+  // 04.60 11.2.2: payload type 01, message type 000001, TLLI, CTRL_ACK 11.
+  EXPECT_EQ(b[0], 0x40);
+  EXPECT_EQ(b[1] >> 2, 0x01);
+  const std::uint64_t bits = static_cast<std::uint64_t>(b[1] & 3) << 32 | static_cast<std::uint64_t>(b[2]) << 24 |
+                             b[3] << 16 | b[4] << 8 | b[5];
+  EXPECT_EQ(bits >> 2, 0xC0001234u);
+  EXPECT_EQ(bits & 3, 3u);
+}
+
+class GprsDataPathLlm : public ::testing::Test {
+ protected:
+  // A frame buffer as GMM or the SMS entity gives it, from the given task.
+  u8* Buffer(const Bytes& l3) {
+    static u8* s_b;
+    s_b = nullptr;
+    rig_.call_in(l1_rig::kRlcUp, [l3] {
+      s_b = static_cast<u8*>(RtkGetMemory(static_cast<u16>(LLM_FRAME_EXTRA + l3.size())));
+      std::memset(s_b, 0, LLM_FRAME_EXTRA + l3.size());
+      s_b[8] = LLM_FRAME_PDU_OFFSET;
+      s_b[9] = 0xA1;
+      std::memcpy(s_b + LLM_FRAME_PDU_OFFSET, l3.data(), l3.size());
+    });
+    path_.frames(1);
+    return s_b;
+  }
+  void Request(std::uint8_t sapi, const Bytes& l3) {
+    t_llm_UnitDataReq r{};
+    r.p_FramePtr = Buffer(l3);
+    ASSERT_NE(r.p_FramePtr, nullptr);
+    r.v_L3PDULgth = static_cast<u16>(l3.size());
+    r.v_SAPI = sapi;
+    r.v_Ciphering = 1;
+    path_.llm_request(LLM_UNITDATA_REQ, &r);
+    path_.frames(1);  // the buffer goes back to the pool from the LLC's task
+  }
+  l1_rig::Rig rig_;
+  gprs_datapath::DataPath path_{rig_, gprs_datapath::Config{}};
+};
+
+TEST_F(GprsDataPathLlm, AssignmentSetsAndClearsTheTlli) {
+  t_llm_AssignReq a{};
+  a.v_TLLI = 0x81234567;
+  a.v_CipheringAlgo = 1;
+  path_.llm_request(LLM_ASSIGN_REQ, &a);
+  EXPECT_EQ(path_.tlli(), 0x81234567u);
+  a.v_TLLI = 0;
+  path_.llm_request(LLM_ASSIGN_REQ, &a);
+  EXPECT_FALSE(path_.tlli()) << "TLLI 0: unassigned";
+}
+
+TEST_F(GprsDataPathLlm, SuspensionKeepsOnlyGmmFramesAndIsConfirmedWithItsReference) {
+  std::vector<std::pair<std::uint16_t, Bytes>> got;
+  path_.set_sink([&](std::uint16_t op, const Bytes& body) { got.push_back({op, body}); });
+  Request(LLM_SAPI_GMM, {0x08, 0x03});
+  Request(LLM_SAPI_SMS, {0x09, 0x01, 0x00});
+  ASSERT_EQ(path_.waiting(), 2u);
+  t_llm_SuspendReq s{0x11223344};
+  path_.llm_request(LLM_SUSPEND_REQ, &s);
+  EXPECT_TRUE(path_.suspended());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, 0x0F19);  // LLM_SUSPEND_CNF
+  t_llm_SuspendCnf cnf;
+  std::memcpy(&cnf, got[0].second.data(), sizeof cnf);
+  EXPECT_EQ(cnf.v_Reference, 0x11223344u);
+  EXPECT_EQ(path_.waiting(), 1u) << "the short message is flushed with the buffer, GMM's frame stays";
+  // While suspended, a short message waits for the resumption.
+  Request(LLM_SAPI_SMS, {0x09, 0x04});
+  EXPECT_EQ(path_.waiting(), 2u);
+  path_.llm_request(LLM_RESUME_REQ, nullptr);
+  EXPECT_FALSE(path_.suspended());
+  path_.llm_request(LLM_FLUSH_BUFFER_REQ, nullptr);
+  EXPECT_EQ(path_.waiting(), 0u);
+  path_.report_status(1);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].first, 0x0F2B);  // LLM_STATUS_IND
+  EXPECT_EQ(got[1].second.at(0), 1);
+}
+
+TEST_F(GprsDataPathLlm, TriggerQueuesAnEmptyGmmFrameOnlyWhenNothingWaits) {
+  t_llm_TriggerReq t{0};  // cell change
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u);
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u) << "the waiting frame tells the cell already";
+  path_.llm_request(LLM_FLUSH_BUFFER_REQ, nullptr);
+  Request(LLM_SAPI_SMS, {0x09, 0x01});
+  path_.llm_request(LLM_TRIGGER_REQ, &t);
+  EXPECT_EQ(path_.waiting(), 1u);
+}
+
+}  // namespace
