@@ -24,7 +24,7 @@ extern "C" {
 void gmm41_05ReStartT3314IfRunning() __attribute__((weak));
 void gmm41_06StartGMMrequestTimer(u8 vp_Ref0, u8 vp_Ref1, u8 vp_Ref2, u8 vp_Flushed) __attribute__((weak));
 u16 gmm44_04GetTraceLength(u16 vp_Op, u16 vp_L3Length) __attribute__((weak));
-void gmm44_05Trace(u16 vp_Op, void* pp_Primitive, u16 vp_Length) __attribute__((weak));
+void gmm44_05Trace(u16 vp_Op, t_MsgHeader* pp_Primitive, u16 vp_Length) __attribute__((weak));
 
 namespace gprs_datapath {
 
@@ -530,8 +530,16 @@ void DataPath::deliver_downlink() {
         std::vector<std::uint8_t> body(sizeof ind + trace, 0);
         std::memcpy(body.data(), &ind, sizeof ind);
         if (trace != 0) std::memcpy(body.data() + sizeof ind, l3.data(), std::min<std::size_t>(trace, l3.size()));
-        if (sapi == LLM_SAPI_GMM && hooks && gmm44_05Trace != nullptr)
-          gmm44_05Trace(LLM_UNITDATA_IND, body.data(), trace);
+        if (sapi == LLM_SAPI_GMM && hooks && gmm44_05Trace != nullptr) {
+          // GMM copies the frame into the primitive as a whole message (header, then the record).
+          std::vector<std::uint8_t> whole(sizeof(t_MsgHeader) + body.size(), 0);
+          auto* h = reinterpret_cast<t_MsgHeader*>(whole.data());
+          h->v_Length = static_cast<u16>(whole.size());
+          h->v_OperationType = LLM_UNITDATA_IND;
+          std::memcpy(whole.data() + sizeof(t_MsgHeader), body.data(), body.size());
+          gmm44_05Trace(LLM_UNITDATA_IND, h, trace);
+          std::memcpy(body.data(), whole.data() + sizeof(t_MsgHeader), body.size());
+        }
         if (hooks && gmm41_05ReStartT3314IfRunning != nullptr) gmm41_05ReStartT3314IfRunning();
         if (sink) {
           sink(LLM_UNITDATA_IND, body);
