@@ -95,14 +95,26 @@ camp() {
   cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
   trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
   (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
-  handset gsmcell "$bin" "$dir" camp --for 20s
+  # Registered for circuit-switched and GPRS service: RR camps in packet idle on
+  # the cell's SI13 and reports its network operation mode in RR_ACT_CNF.
+  handset gsmcell "$bin" "$dir" camp --gprs --for 20s
   # Camped on the cell of the peer's configuration: 001-01, LAC 1, CI 1 (RR's
-  # RR_ACT_CNF as MM keeps it). The network operation mode RR reports is shown
-  # beside the one of the cell's SI13 (tshark: 0 I, 1 II, 2 III).
-  local nmo
-  nmo=$(fields "$dir/camp.pcap" 'gsm_a.rr.nmo' '-e gsm_a.rr.nmo' | head -n1)
-  say "SI13 network operation mode: '$nmo'; handset: $(grep 'camped:' "$out" | tail -n1)"
+  # RR_ACT_CNF as MM keeps it), with the network operation mode of the cell's
+  # SI13 as tshark reads it (0 I, 1 II, 2 III). RR reports a cell without PBCCH
+  # in mode III as mode II, and one whose priority access threshold (0 to 2)
+  # allows no packet access as having no known mode (255).
+  local si13 nmo thr pbcch want got
+  si13=$(fields "$dir/camp.pcap" 'gsmtap.uplink == 0 && gsm_a.rr.nmo' \
+    '-e gsm_a.rr.nmo -e gsm_a.rr.priority_access_thr -e gsm_a.rr.pbcch_tsc' | head -n1)
+  IFS=$'\t' read -r nmo thr pbcch <<<"$si13"
+  want=$nmo
+  [ "$nmo" = 2 ] && [ -z "$pbcch" ] && want=1
+  case "$thr" in 0 | 1 | 2) want=255 ;; esac
+  got=$(grep -o 'camped: lai 001-01 lac 1 ci 1 nmo [0-9]*' "$out" | tail -n1 | awk '{print $NF}')
+  say "SI13 network operation mode '$nmo', priority access threshold '$thr'; RR_ACT_CNF: '$got'"
   check "camped on 001-01 LAC 1 CI 1" has "$out" "camped: lai 001-01 lac 1 ci 1 "
+  check "SI13 decoded by tshark carries a network operation mode" test -n "$nmo"
+  check "RR_ACT_CNF reports the network operation mode of SI13" test -n "$nmo" -a "$got" = "$want"
   local si
   for si in 0x19:SI1 0x1a:SI2 0x1b:SI3 0x1c:SI4 0x00:SI13; do
     check "${si#*:} read" test -n "$(fields "$dir/camp.pcap" "gsmtap.uplink == 0 && gsm_a.dtap.msg_rr_type == ${si%:*}" '-e frame.number')"

@@ -24,8 +24,6 @@ namespace {
 
 constexpr s16 kSiRestart = 6120;
 constexpr s16 kAgcUnknown = -240;
-constexpr s16 kFchWindowStart = 1875;
-constexpr s16 kFchWindowStep = 120;
 
 bool Scheduled(s16 v) { return v != L1S_NEVER; }
 s16 Elapsed() { return static_cast<s16>(static_cast<u16>(s_l1s_Lo.idle.OldSleepCounter - s_l1s_Gl.SleepCounter)); }
@@ -83,15 +81,6 @@ void NcStep() {
   if (l1s11_NcCounterStep()) l1s9_23SendMpPackNC12MeasInd();
 }
 
-void StopFchSearch() {
-  t_seq_global& g = s_l1s_Gl;
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + kFchWindowStep);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
-  s_l1s_Lo.idle.AwakeCounter = 3;
-  g.FCH_search_active = 0;
-}
-
 void PowerCampaign(u8 vp_N, bool vp_Last) {
   t_IDLE_local& idle = s_l1s_Lo.idle;
   for (u8 k = 0; k < vp_N && idle.NbMeasuresLeft > 0; ++k) {
@@ -103,39 +92,6 @@ void PowerCampaign(u8 vp_N, bool vp_Last) {
     --idle.NbMeasuresLeft;
     ++idle.PtrMeasuresLeft;
     l1s56_17L1sExpect(vp_Last && (idle.NbMeasuresLeft == 0 || k + 1 == vp_N) ? 126 : 125, &s_l1s_Neigh);
-  }
-}
-
-// BA windows from quarter bit 1144 with the codes of the 51-multiframe; with extended
-// measurements the last window measures the extended list.
-void BaWindows(u8 vp_N, bool vp_Last) {
-  t_seq_global& g = s_l1s_Gl;
-  t_l1s_Gprs& gp = s_l1s_Gprs;
-  s_l1s_Neigh.Start = 1144;
-  const bool v_Ext = gp.nb_ext_meas != 0;
-  const u8 v_Ba = v_Ext && vp_N > 0 ? static_cast<u8>(vp_N - 1) : vp_N;
-  for (u8 k = 0; k < v_Ba; ++k) {
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
-    if (v_Slot == 0xFF) break;
-    u8 v_Wraps = 0;
-    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
-    s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
-    s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    const bool v_LastOne = vp_Last && !v_Ext && k + 1 == v_Ba;
-    l1s56_17L1sExpect((v_LastOne ? 109u : 107u) + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1 > g.ba_indexMax ? 0 : v_Slot + 1);
-    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 708);
-  }
-  if (v_Ext && vp_N > 0) {
-    if (gp.ext_index >= gp.nb_ext_meas || gp.ext_index >= 32) gp.ext_index = 0;
-    s_l1s_Neigh.Freq = gp.ext_meas_list[gp.ext_index];
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(s_l1s_Neigh.Freq);
-    s_l1s_Neigh.Agc = gp.ext_agc[gp.ext_index];
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(vp_Last ? 112 : 111, &s_l1s_Neigh);
-    gp.ext_index = static_cast<u8>(gp.ext_index + 1 >= gp.nb_ext_meas ? 0 : gp.ext_index + 1);
   }
 }
 
@@ -493,17 +449,41 @@ void l1s11_20SetNewPageMode(u8 vp_PageMode) {
 void l1s11_12MeasPowerCampaign(u8 vp_N) { PowerCampaign(vp_N, false); }
 void l1s11_13LastMeasPowerCampaign(u8 vp_N) { PowerCampaign(vp_N, true); }
 
-void l1s11_14SynchMeasAgc() {
-  for (u8 k = 0; k < 6; ++k) {
+void l1s11_14SynchMeasAgc() { l1s1_AgcWindows(6, 708, 113); }
+
+void l1s11_BaWindows(u8 vp_N, bool vp_Last, u32 vp_BaCode, u32 vp_ExtCode) {
+  t_seq_global& g = s_l1s_Gl;
+  t_l1s_Gprs& gp = s_l1s_Gprs;
+  s_l1s_Neigh.Start = 1144;
+  const bool v_Ext = gp.nb_ext_meas != 0;
+  const u8 v_Ba = v_Ext && vp_N > 0 ? static_cast<u8>(vp_N - 1) : vp_N;
+  for (u8 k = 0; k < v_Ba && g.ba_length != 0; ++k) {
+    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
+    if (v_Slot == 0xFF) break;
+    u8 v_Wraps = 0;
+    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
+    s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
+    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
+    s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(113, &s_l1s_Neigh);
-    s_l1s_Neigh.Agc = static_cast<s16>(s_l1s_Neigh.Agc + 48);
+    const bool v_LastOne = vp_Last && !v_Ext && k + 1 == v_Ba;
+    l1s56_17L1sExpect(vp_BaCode + (v_LastOne ? 2u : 0u) + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
+    g.ba_index = static_cast<u8>(v_Slot + 1 > g.ba_indexMax ? 0 : v_Slot + 1);
     s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 708);
+  }
+  if (v_Ext && vp_N > 0) {
+    if (gp.ext_index >= gp.nb_ext_meas || gp.ext_index >= 32) gp.ext_index = 0;
+    s_l1s_Neigh.Freq = gp.ext_meas_list[gp.ext_index];
+    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(s_l1s_Neigh.Freq);
+    s_l1s_Neigh.Agc = gp.ext_agc[gp.ext_index];
+    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
+    l1s56_17L1sExpect(vp_ExtCode + (vp_Last ? 1u : 0u), &s_l1s_Neigh);
+    gp.ext_index = static_cast<u8>(gp.ext_index + 1 >= gp.nb_ext_meas ? 0 : gp.ext_index + 1);
   }
 }
 
-void l1s11_17PowerMeasOnBaList(u8 vp_N) { BaWindows(vp_N, false); }
-void l1s11_18LastPowerMeasOnBaList(u8 vp_N) { BaWindows(vp_N, true); }
+void l1s11_17PowerMeasOnBaList(u8 vp_N) { l1s11_BaWindows(vp_N, false, 107, 111); }
+void l1s11_18LastPowerMeasOnBaList(u8 vp_N) { l1s11_BaWindows(vp_N, true, 107, 111); }
 
 void l1s11_9DspReadSetSleepTime() {
   t_seq_global& g = s_l1s_Gl;
@@ -801,42 +781,14 @@ void l1s11_7IdleSeq() {
       break;
     }
     case 49:
-    case 50: {
-      const t_rx_FCH_req& r = g.ncell_msg->fchreq;
-      const bool v_Immediate = a == 50;
-      s_l1s_Neigh.Start = kFchWindowStart;
-      s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
-      s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
-      s_l1s_Neigh.SchImmediate = v_Immediate;
-      if (v_Immediate) {
-        g.FcbToiMax = a_l1s_TabQbFcbToiMax[11];
-        g.NbContSearchFch = 0;
-      }
-      dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
-      if (v_Immediate) {
-        l1s56_17L1sExpect(116, &s_l1s_Neigh);
-        l1s56_17L1sExpect(118, &s_l1s_Neigh);
-      } else {
-        l1s56_17L1sExpect(114, &s_l1s_Neigh);
-      }
-      g.neigh_fn = g.fn_mod42432;
-      idle.Burst = 12;
-      g.FCH_search_active = 1;
-      idle.Action = 51;
+    case 50:
+      l1s1_StartNeighbourFch(a == 50, {114, 116, 118});
       break;
-    }
     case 51:
-      if (idle.Burst > 0) --idle.Burst;
-      if (idle.Burst != 0) {
-        s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + kFchWindowStep);
-        dsp2_2CtrlContSearchFch(&s_l1s_Neigh);
-        ++g.NbContSearchFch;
-        break;
-      }
+      if (l1s1_ContinueNeighbourFch()) break;
       [[fallthrough]];
     case 52:
-      StopFchSearch();
+      l1s1_CloseNeighbourFch(&idle.AwakeCounter);
       idle.Burst = 0;
       DropNeighOrder();
       break;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr s16 kAgcUnknown = -240;
 constexpr s16 kFchWindowStart52 = 3750;  // the window covers the following idle frame
-constexpr s16 kFchWindowStep = 120;
 
 t_pack_idle_52_local& P() { return s_l1s_Lo.pack_idle_52; }
 bool Scheduled(s16 v) { return v != L1S_NEVER; }
@@ -113,45 +112,9 @@ void PbcchBurst(bool vp_Last) {
 
 void ClearFlags(t_dsp_RxParam& r) { r.CCH_decoder = r.CCH_compare = r.Copy_CCH_CMI_BUFF = false; }
 
-void BaWindows52(u8 vp_N, bool vp_Last) {
-  t_seq_global& g = s_l1s_Gl;
-  t_l1s_Gprs& gp = s_l1s_Gprs;
-  s_l1s_Neigh.Start = 1144;
-  const bool v_Ext = gp.nb_ext_meas != 0;
-  const u8 v_Ba = v_Ext && vp_N > 0 ? static_cast<u8>(vp_N - 1) : vp_N;
-  for (u8 k = 0; k < v_Ba && g.ba_length != 0; ++k) {
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
-    if (v_Slot == 0xFF) break;
-    u8 v_Wraps = 0;
-    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
-    s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
-    s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    const bool v_LastOne = vp_Last && !v_Ext && k + 1 == v_Ba;
-    l1s56_17L1sExpect((v_LastOne ? 143u : 141u) + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1 > g.ba_indexMax ? 0 : v_Slot + 1);
-    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 708);
-  }
-  if (v_Ext && vp_N > 0) {
-    if (gp.ext_index >= gp.nb_ext_meas || gp.ext_index >= 32) gp.ext_index = 0;
-    s_l1s_Neigh.Freq = gp.ext_meas_list[gp.ext_index];
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(s_l1s_Neigh.Freq);
-    s_l1s_Neigh.Agc = gp.ext_agc[gp.ext_index];
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(vp_Last ? 146 : 145, &s_l1s_Neigh);
-    gp.ext_index = static_cast<u8>(gp.ext_index + 1 >= gp.nb_ext_meas ? 0 : gp.ext_index + 1);
-  }
-}
-
 void StopFchSearch() {
-  t_seq_global& g = s_l1s_Gl;
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + kFchWindowStep);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
-  P().AwakeCounter = 3;
+  l1s1_CloseNeighbourFch(&P().AwakeCounter);
   P().Burst = 0;
-  g.FCH_search_active = 0;
 }
 
 // The interference slot due now (or within `vp_Within` frames) moves to the idle frame 13 later.
@@ -574,16 +537,10 @@ void l1s12_27StartFchSearch() {
     l1s9_15SendErrorInd(11);
     return;
   }
-  const t_rx_FCH_req& r = g.ncell_msg->fchreq;
-  s_l1s_Neigh.Start = kFchWindowStart52;
-  s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
-  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
-  s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
-  s_l1s_Neigh.SchImmediate = false;
-  dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
+  l1s1_OpenNeighbourFch(kFchWindowStart52, false);
   l1s56_17L1sExpect(115, &s_l1s_Neigh);
   g.neigh_fn = g.fn_mod42432;
-  P().Burst = static_cast<u8>(r.repetitions & 0xF);
+  P().Burst = static_cast<u8>(g.ncell_msg->fchreq.repetitions & 0xF);
   g.FCH_search_active = 1;
   P().Action = 52;
 }
@@ -625,16 +582,11 @@ void l1s12_28StartSchSearch() {
 
 void l1s12_14SynchMeasAgc() {
   s_l1s_Gl.neigh_power = L1_AGC_NONE;
-  for (u8 k = 0; k < 5; ++k) {
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(113, &s_l1s_Neigh);
-    s_l1s_Neigh.Agc = static_cast<s16>(s_l1s_Neigh.Agc + 48);
-    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 708);
-  }
+  l1s1_AgcWindows(5, 708, 113);
 }
 
-void l1s12_17PowerMeasOnBaList(u8 vp_N) { BaWindows52(vp_N, false); }
-void l1s12_18LastPowerMeasOnBaList(u8 vp_N) { BaWindows52(vp_N, true); }
+void l1s12_17PowerMeasOnBaList(u8 vp_N) { l1s11_BaWindows(vp_N, false, 141, 145); }
+void l1s12_18LastPowerMeasOnBaList(u8 vp_N) { l1s11_BaWindows(vp_N, true, 141, 145); }
 
 void l1s12_21StopPlmnPowerReq() {
   t_seq_global& g = s_l1s_Gl;

@@ -22,7 +22,6 @@ t_dsp_DummyParam s_l1s_Dummy{};
 namespace {
 constexpr s16 L1S_RACH_QB = 1875;
 constexpr s16 L1S_LATE_QB = 3750;  // a reception or transmission from here runs into the next frame
-constexpr s16 L1S_BA_WINDOW_QB = 1144, L1S_WINDOW_STEP_QB = 708;
 constexpr u16 L1S_TOI_PERIOD = 200;
 constexpr u16 L1S_NC_OFF = 0xFFFF;
 constexpr u32 L1S_CODE_SINGLE_BURST = 0x130E0501, L1S_CODE_NEIGH_BURST = 0x130E0601;
@@ -95,36 +94,6 @@ void l1s14_BcchBurst(u8 t3) {
   }
 }
 
-// BA-list power windows from quarter bit 1144, 708 apart; the last measures
-// the extended list when there is one.
-void l1s14_PowerMeasOnBaList(u8 vp_Windows) {
-  t_seq_global& g = s_l1s_Gl;
-  t_l1s_Gprs& gp = s_l1s_Gprs;
-  for (u8 w = 0; w < vp_Windows; ++w) {
-    s_l1s_Neigh.Start = static_cast<s16>(L1S_BA_WINDOW_QB + w * L1S_WINDOW_STEP_QB);
-    if (w + 1 == vp_Windows && gp.nb_ext_meas != 0) {
-      const u8 i = gp.ext_index < 32 ? gp.ext_index : 0;
-      s_l1s_Neigh.Freq = gp.ext_meas_list[i];
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(s_l1s_Neigh.Freq);
-      s_l1s_Neigh.Agc = gp.ext_agc[i];
-      dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-      l1s56_17L1sExpect(111, &s_l1s_Neigh);
-      gp.ext_index = static_cast<u8>((i + 1) % gp.nb_ext_meas);
-      return;
-    }
-    // 108 marks the list's last carrier (the next one wraps), as the result expects.
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
-    if (v_Slot == 0xFF) return;
-    u8 v_Wraps = 0;
-    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
-    s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
-    s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
-    s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
-    dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(v_Wraps ? 108u : 107u, &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1);
-  }
-}
 }  // namespace
 
 // ---- Entry ---------------------------------------------------------------------------------------------
@@ -547,6 +516,6 @@ void l1s14_4PackFullCcchSeq() {
   }
 
   // 9, 10.
-  if (ba != 0 && g.ba_length != 0) l1s14_PowerMeasOnBaList(4);
+  if (ba != 0 && g.ba_length != 0) l1s11_17PowerMeasOnBaList(4);
   if (idle.Sleep[1] != L1S_NEVER) --idle.Sleep[1];
 }

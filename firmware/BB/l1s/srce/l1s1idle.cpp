@@ -443,13 +443,68 @@ void l1s1_SendPowerCnf() {
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, L1S_PROCESS), Rtk_Identity(0, 0), MP_power_cnf, &m->s_MsgHeader.s_FsmHeader);
 }
 
-void l1s1_14SynchMeasAgc() {
-  for (u8 k = 0; k < 5; ++k) {
+void l1s1_AgcWindows(u8 vp_N, s16 vp_Step, u32 vp_Code) {
+  for (u8 k = 0; k < vp_N; ++k) {
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
-    l1s56_17L1sExpect(75, &s_l1s_Neigh);
+    l1s56_17L1sExpect(vp_Code, &s_l1s_Neigh);
     s_l1s_Neigh.Agc = static_cast<s16>(s_l1s_Neigh.Agc + 48);
-    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 910);
+    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + vp_Step);
   }
+}
+
+void l1s1_14SynchMeasAgc() { l1s1_AgcWindows(5, 910, 75); }
+
+void l1s1_OpenNeighbourFch(s16 vp_Start, bool vp_Immediate) {
+  t_seq_global& g = s_l1s_Gl;
+  const t_rx_FCH_req& r = g.ncell_msg->fchreq;
+  s_l1s_Neigh.Start = vp_Start;
+  s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
+  s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
+  s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
+  s_l1s_Neigh.SchImmediate = vp_Immediate;
+  if (vp_Immediate) {
+    g.FcbToiMax = a_l1s_TabQbFcbToiMax[11];
+    g.NbContSearchFch = 0;
+  }
+  dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
+}
+
+// Frequency-burst search: a window from the middle of the frame on the order's
+// carrier, kept open `repetitions` frames; with the synchronisation burst read
+// at once, the one that follows a found burst is decoded too.
+void l1s1_StartNeighbourFch(bool vp_Immediate, const t_l1s_FchCodes& vp_Codes) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  l1s1_OpenNeighbourFch(L1S_FCH_WINDOW_START, vp_Immediate);
+  if (vp_Immediate) {
+    l1s56_17L1sExpect(vp_Codes.immediate_fch, &s_l1s_Neigh);
+    l1s56_17L1sExpect(vp_Codes.immediate_sch, &s_l1s_Neigh);
+  } else {
+    l1s56_17L1sExpect(vp_Codes.search, &s_l1s_Neigh);
+  }
+  g.neigh_fn = g.fn_mod42432;
+  idle.Burst = static_cast<u8>(g.ncell_msg->fchreq.repetitions & 0xF);
+  g.FCH_search_active = 1;
+  idle.Action = 51;
+}
+
+bool l1s1_ContinueNeighbourFch() {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (idle.Burst > 0) --idle.Burst;
+  if (idle.Burst == 0) return false;
+  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
+  dsp2_2CtrlContSearchFch(&s_l1s_Neigh);
+  ++s_l1s_Gl.NbContSearchFch;
+  return true;
+}
+
+void l1s1_CloseNeighbourFch(s16* pp_AwakeCounter) {
+  t_seq_global& g = s_l1s_Gl;
+  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
+  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+  g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
+  *pp_AwakeCounter = 3;
+  g.FCH_search_active = 0;
 }
 
 void l1s1_AgcSearchWindow(u16 vp_Arfcn) {
@@ -851,49 +906,14 @@ void l1s1_7IdleSeq() {
       break;
     }
     case 49:
-    case 50: {
-      // Frequency-burst search: a window from the middle of the frame, kept
-      // open `repetitions` frames; 50 decodes the synchronisation burst that
-      // follows a found burst at once.
-      const t_rx_FCH_req& r = g.ncell_msg->fchreq;
-      const bool v_Immediate = idle.Action == 50;
-      s_l1s_Neigh.Start = L1S_FCH_WINDOW_START;
-      s_l1s_Neigh.Freq = r.agc_arfcn.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(r.agc_arfcn.arfcn);
-      s_l1s_Neigh.Agc = r.agc_arfcn.agc == L1_AGC_NONE ? l1s6_11GetAgc(r.agc_arfcn.arfcn) : r.agc_arfcn.agc;
-      s_l1s_Neigh.SchImmediate = v_Immediate;
-      if (v_Immediate) {
-        g.FcbToiMax = a_l1s_TabQbFcbToiMax[11];
-        g.NbContSearchFch = 0;
-      }
-      dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);
-      if (v_Immediate) {
-        l1s56_17L1sExpect(77, &s_l1s_Neigh);
-        l1s56_17L1sExpect(79, &s_l1s_Neigh);
-      } else {
-        l1s56_17L1sExpect(76, &s_l1s_Neigh);
-      }
-      g.neigh_fn = g.fn_mod42432;
-      idle.Burst = static_cast<u8>(r.repetitions & 0xF);
-      g.FCH_search_active = 1;
-      idle.Action = 51;
+    case 50:
+      l1s1_StartNeighbourFch(idle.Action == 50, {76, 77, 79});
       break;
-    }
     case 51:
-      if (idle.Burst > 0) --idle.Burst;
-      if (idle.Burst != 0) {
-        s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
-        dsp2_2CtrlContSearchFch(&s_l1s_Neigh);
-        ++g.NbContSearchFch;
-        break;
-      }
+      if (l1s1_ContinueNeighbourFch()) break;
       [[fallthrough]];
     case 52:
-      s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + L1S_FCH_WINDOW_STEP);
-      dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-      g.FcbToiMax = a_l1s_TabQbFcbToiMax[g.NbContSearchFch % 12];
-      idle.AwakeCounter = 3;
-      g.FCH_search_active = 0;
+      l1s1_CloseNeighbourFch(&idle.AwakeCounter);
       l1s1_DropNeighOrder();
       break;
     case 53:

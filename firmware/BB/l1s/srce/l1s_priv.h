@@ -30,9 +30,35 @@ void l1s10_WakeUpFoi(s16 vp_Foi);
 // sequence and slot set); a refused order raises vp_Refused or vp_EndSlot and gives false.
 bool l1s1_CbchScheduleTake(const t_CBCH_read_req* pp_Req, u32 vp_Refused, u32 vp_EndSlot);
 
+// A neighbour frequency-burst search of the idle sequencers (GSM idle and packet idle), each with its own result
+// codes: the plain search, and with the synchronisation burst decoded at once its frequency and its
+// synchronisation burst.
+struct t_l1s_FchCodes {
+  u8 search;
+  u8 immediate_fch;
+  u8 immediate_sch;
+};
+// The search window of the pending order's carrier opened from quarter bit vp_Start (its gain, or the
+// carrier's stored one when the order has none); with vp_Immediate a new search's time-offset bound.
+void l1s1_OpenNeighbourFch(s16 vp_Start, bool vp_Immediate);
+// The window opened from the middle of the frame with the sequencer's codes, kept open for the order's
+// repetitions (next action 51).
+void l1s1_StartNeighbourFch(bool vp_Immediate, const t_l1s_FchCodes& vp_Codes);
+// One more frame of the open window; false once its frames are used up (the window is then to be closed).
+bool l1s1_ContinueNeighbourFch();
+// The window closed: the search's time-offset bound taken from the frames it ran, the sequencer kept awake
+// three frames.
+void l1s1_CloseNeighbourFch(s16* pp_AwakeCounter);
+
 // The running neighbour FCH search stopped in an idle frame (its window moved past the frame) and its
 // order taken off queue 1.
 void l1s4_StopNeighbourFch();
+
+// The power windows of a packet-idle paging frame (51- and 52-multiframe sequencers and the CCCH access):
+// from quarter bit 1144, 708 apart, on the BA list from `ba_index` (none while the list is empty), each
+// coded vp_BaCode, +1 when the list wraps after its carrier, +2 for the frame's last window with vp_Last;
+// with extended measurements the last window measures the extended list, coded vp_ExtCode (+1 with vp_Last).
+void l1s11_BaWindows(u8 vp_N, bool vp_Last, u32 vp_BaCode, u32 vp_ExtCode);
 
 // One step (67 to 70) of a high-priority neighbour's BCCH block; true once the read is to be ended.
 bool l1s11_HighPrioBcchStep(u8 vp_Step, u8* pp_Burst, u8* pp_Action, u8* pp_ExtBcch);
@@ -44,6 +70,10 @@ t_agc_arfcn& l1s1_OrderGain();
 // The neighbour window of an AGC acquisition on vp_Arfcn: from quarter bit 0 at the first search gain
 // (kept as the acquisition's current gain too).
 void l1s1_AgcSearchWindow(u16 vp_Arfcn);
+
+// The measurements of an AGC acquisition in the neighbour window: vp_N windows vp_Step quarter bits apart,
+// each coded vp_Code, the gain raised by 48 from one to the next.
+void l1s1_AgcWindows(u8 vp_N, s16 vp_Step, u32 vp_Code);
 
 // The prepared power-campaign confirmation sent to L1A (its measurements stored):
 // stamped with the current frame, handed over and no longer held.
