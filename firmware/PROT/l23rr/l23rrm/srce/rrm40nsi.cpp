@@ -308,10 +308,12 @@ t_RtkState rrm40_81ProcessNearCellInformation(u8 vp_Mode) {
       slot = a_rrm_TargetSysinfoInCcchInd[RRM_TGT_SI4], flag = RRM_SI4_RECEIVED;
       break;
     case RRM_MT_SI2BIS:
-      if (rrm60_53IsSysInfoBisSupported()) slot = a_rrm_TargetSysinfoInCcchInd[RRM_TGT_SI2BIS], flag = RRM_SI2BIS_RECEIVED;
+      if (rrm60_53IsSysInfoBisSupported())
+        slot = a_rrm_TargetSysinfoInCcchInd[RRM_TGT_SI2BIS], flag = RRM_SI2BIS_RECEIVED;
       break;
     case RRM_MT_SI2TER:
-      if (rrm60_54IsSysInfoTerSupported()) slot = a_rrm_TargetSysinfoInCcchInd[RRM_TGT_SI2TER], flag = RRM_SI2TER_RECEIVED;
+      if (rrm60_54IsSysInfoTerSupported())
+        slot = a_rrm_TargetSysinfoInCcchInd[RRM_TGT_SI2TER], flag = RRM_SI2TER_RECEIVED;
       break;
     case RRM_MT_SI13:
       slot = a_rrm_TargetSI13InCchInd, flag = RRM_SI13_RECEIVED;

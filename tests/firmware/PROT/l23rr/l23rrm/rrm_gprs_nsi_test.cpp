@@ -553,10 +553,13 @@ TEST(RrGprsReselectionTarget, TheTargetStoreByBlockAndPlaceInTheCycle) {
   };
   const Case cases[] = {
       {"SI1", CcchInd(NetCell::si1(t), kTarget, 0), 0, RRM_SI1_SETTLED},
-      {"SI3 at SI1's place: no SI1 in the cell", CcchInd(NetCell::si3(t), kTarget, 0), 0, RRM_SI3_RECEIVED | RRM_SI1_SETTLED},
+      {"SI3 at SI1's place: no SI1 in the cell", CcchInd(NetCell::si3(t), kTarget, 0), 0,
+       RRM_SI3_RECEIVED | RRM_SI1_SETTLED},
       {"SI3 elsewhere", CcchInd(NetCell::si3(t), kTarget, 4), 0, RRM_SI3_RECEIVED},
-      {"SI13 at SI1's place on the normal BCCH", CcchInd(NetCell::si13(t), kTarget, 0), 0, RRM_SI13_RECEIVED | RRM_SI1_SETTLED},
-      {"SI13 at SI1's place, read at its extended position", CcchInd(NetCell::si13(t), kTarget, 0), 1, RRM_SI13_RECEIVED},
+      {"SI13 at SI1's place on the normal BCCH", CcchInd(NetCell::si13(t), kTarget, 0), 0,
+       RRM_SI13_RECEIVED | RRM_SI1_SETTLED},
+      {"SI13 at SI1's place, read at its extended position", CcchInd(NetCell::si13(t), kTarget, 0), 1,
+       RRM_SI13_RECEIVED},
   };
   for (const Case& k : cases) {
     Rig rig(s_rrm_I51);
