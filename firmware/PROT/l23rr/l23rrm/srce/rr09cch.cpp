@@ -168,7 +168,12 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   // A reselection under way (its guard running) is not replaced by an ordinary one (reasons 1
   // and 11); a reason that cannot wait makes the pending target the camped cell at once. The
   // reasons that begin a reselection of their own (3, 7, 8, 10, 13, 16) take their normal course.
-  if (v_rrm_TimerCellReselectRunning && v_rrm_CellReselectReason != RRM_REASON_NONE) {
+  // Only with a target other than the camped cell: once the reselection has reached its target (or
+  // has none), a reason about this cell (its lost blocks, say) starts a reselection away from it,
+  // never a camping on it again or nothing at all.
+  const T_cell_info* target = p_rrm_TargetCellPtr != nullptr ? p_rrm_TargetCellPtr : p_rrm_SearchedCellPtr;
+  if (v_rrm_TimerCellReselectRunning && v_rrm_CellReselectReason != RRM_REASON_NONE && target != nullptr &&
+      target != p_rrm_CampedCellPtr) {
     switch (vp_Reason) {
       case 1:
       case 11:

@@ -323,6 +323,8 @@ TEST(RrGprsTransferCcch, LostBlocksAtTheirLimitLeaveTheCellOrTheNeighbour) {
       p_rrm_CampedCellPtr->rx_level = k.camped_level;
       // Leaving the cell, the handset reads the (not yet synchronised) neighbour's BCCH.
       if (k.arfcn == kServing) a_rrm_CellList[1].bsic |= 0xC0;
+      // The neighbour is the transfer's near cell (the BA list read in transfer may have left it far).
+      if (k.arfcn == kServing) rrm60_SetCellState(&a_rrm_CellList[1], RRM_CS_NEAR_PTR);
     });
     const u8 none[23] = {};
     for (unsigned n = 1; n <= k.limit; ++n) {
