@@ -29,6 +29,16 @@ enum : u8 {
   kIeCksn = 1 << 7,        // 0x8- type 1
 };
 
+// A TV IE of vp_Size octets at pos: its presence flag set, its value octets copied
+// and pos moved past it; false when the message ends inside it.
+bool TakeTv(const u8* m, u16 len, u16& pos, u8 vp_Size, u8& vp_Present, u8* pp_Value) {
+  if (len - pos < vp_Size) return false;
+  vp_Present = 1;
+  std::memcpy(pp_Value, m + pos + 1, vp_Size - 1);
+  pos = static_cast<u16>(pos + vp_Size);
+  return true;
+}
+
 // Reads the optional part from pos on. The error codes for the two length checks
 // (allocated P-TMSI and MS identity) differ by message; vp_ErrBase gives them
 // (+2 and +3), and +4 the N-PDU list's.
@@ -42,31 +52,19 @@ u8 Optionals(const u8* m, u16 len, u16 pos, u8 vp_Allowed, u32 vp_ErrBase, t_gmm
       continue;
     }
     if ((vp_Allowed & kIeReadyTimer) && iei == 0x17) {
-      if (len - pos < 2) return GMM_DEC_TOO_SHORT;
-      o->v_ReadyTimerPresent = 1;
-      o->v_ReadyTimer = m[pos + 1];
-      pos += 2;
+      if (!TakeTv(m, len, pos, 2, o->v_ReadyTimerPresent, &o->v_ReadyTimer)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIePtmsiSig) && iei == 0x19) {
-      if (len - pos < 4) return GMM_DEC_TOO_SHORT;
-      o->v_PtmsiSignaturePresent = 1;
-      std::memcpy(o->a_PtmsiSignature, m + pos + 1, 3);
-      pos += 4;
+      if (!TakeTv(m, len, pos, 4, o->v_PtmsiSignaturePresent, o->a_PtmsiSignature)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIeCause) && iei == 0x25) {
-      if (len - pos < 2) return GMM_DEC_TOO_SHORT;
-      o->v_CausePresent = 1;
-      o->v_Cause = m[pos + 1];
-      pos += 2;
+      if (!TakeTv(m, len, pos, 2, o->v_CausePresent, &o->v_Cause)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIeRand) && iei == 0x21) {
-      if (len - pos < 17) return GMM_DEC_TOO_SHORT;
-      o->v_RandPresent = 1;
-      std::memcpy(o->a_Rand, m + pos + 1, 16);
-      pos += 17;
+      if (!TakeTv(m, len, pos, 17, o->v_RandPresent, o->a_Rand)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     const bool tlv_known = ((vp_Allowed & kIeAllocPtmsi) && iei == 0x18) ||

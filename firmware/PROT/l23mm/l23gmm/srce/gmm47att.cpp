@@ -116,6 +116,20 @@ t_RtkState AttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, bool vp_UnassignBelo
 
 const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
 
+// The cell indication after the application mode was sent to the application.
+const t_mmgm_CellInd* AppliModeCellInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
+  return CellInd(pp_Obj);
+}
+
+// A cell GMM ignores: its camped-cell flag kept and RR's activation answered with its own RAI.
+bool CellIgnored(const t_mmgm_CellInd* pp_Ind) {
+  if (!gmm44_12TestIgnoreCellInd(pp_Ind)) return false;
+  v_gmm_NewCampedCell = pp_Ind->v_NewCampedCell;
+  gmm44_24ActRspOf(pp_Ind);
+  return true;
+}
+
 }  // namespace
 
 // ---- Shared steps -----------------------------------------------------------------------------------
@@ -440,8 +454,7 @@ t_RtkState gmm03_DlimMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -458,11 +471,7 @@ t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   v_mma_GprsServiceStarted = 0;
   return gmm47_06AttachAfresh(ind);
@@ -497,8 +506,7 @@ t_RtkState gmm04_DnocMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm04_DnocMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -612,11 +620,7 @@ t_RtkState gmm06_DataMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) v_gmm_RAChange = 1;
@@ -708,8 +712,7 @@ t_RtkState gmm07_DandMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm07_DandMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -719,11 +722,7 @@ t_RtkState gmm07_DandMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   return gmm47_06AttachAfresh(ind);
 }
@@ -753,8 +752,7 @@ t_RtkState gmm08_DsusMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -766,11 +764,7 @@ t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   // The cell changed while the circuit connection held GMM: the resumption acts on it.
@@ -880,8 +874,7 @@ t_RtkState gmm09_DiniLlmStatusInd(t_RtkObject*) {
 }
 
 t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
@@ -898,11 +891,7 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_RegLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) {
@@ -1136,11 +1125,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     StopT3310();
     gmm44_24ActRspOf(ind);
