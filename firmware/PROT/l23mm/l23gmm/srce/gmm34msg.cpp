@@ -17,6 +17,25 @@ u16 PutLv(u8* pp_Out, u16 vp_Pos, const u8* pp_Value, u8 vp_Len) {
   return static_cast<u16>(vp_Pos + vp_Len);
 }
 
+// The run the attach and routing area update requests share: old RAI, MS radio access
+// capability (LV), then the P-TMSI signature and the READY timer when present.
+template <typename Ie>
+u16 PutOldRaiToReadyTimer(u8* pp_Out, u16 pos, const Ie* pp_Ie) {
+  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
+  pos += 6;
+  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
+  if (pp_Ie->p_PtmsiSignature != nullptr) {
+    pp_Out[pos++] = 0x19;
+    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
+    pos += 3;
+  }
+  if (pp_Ie->v_ReadyTimerPresent) {
+    pp_Out[pos++] = 0x17;
+    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
+  }
+  return pos;
+}
+
 // Optional IEs a downlink message may carry.
 enum : u8 {
   kIeReadyTimer = 1 << 0,  // 0x17 TV 1
@@ -143,18 +162,7 @@ u16 gmm34_21BuildAttachReq(u8* pp_Out, const t_gmm_AttachReqIe* pp_Ie) {
   pp_Out[pos++] = pp_Ie->p_Drx[0];
   pp_Out[pos++] = pp_Ie->p_Drx[1];
   pos = PutLv(pp_Out, pos, pp_Ie->p_Identity, pp_Ie->v_IdentityLen);
-  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
-  pos += 6;
-  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
-  if (pp_Ie->p_PtmsiSignature != nullptr) {
-    pp_Out[pos++] = 0x19;
-    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
-    pos += 3;
-  }
-  if (pp_Ie->v_ReadyTimerPresent) {
-    pp_Out[pos++] = 0x17;
-    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
-  }
+  pos = PutOldRaiToReadyTimer(pp_Out, pos, pp_Ie);
   if (pp_Ie->v_TmsiStatusNoTmsi) pp_Out[pos++] = 0x90;
   return pos;
 }
@@ -164,18 +172,7 @@ u16 gmm34_22BuildRauReq(u8* pp_Out, const t_gmm_RauReqIe* pp_Ie) {
   pp_Out[pos++] = GMM_PD;
   pp_Out[pos++] = GMM_RAU_REQUEST;
   pp_Out[pos++] = static_cast<u8>(((pp_Ie->v_Cksn & 0x0F) << 4) | (pp_Ie->v_UpdateType & 0x0F));
-  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
-  pos += 6;
-  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
-  if (pp_Ie->p_PtmsiSignature != nullptr) {
-    pp_Out[pos++] = 0x19;
-    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
-    pos += 3;
-  }
-  if (pp_Ie->v_ReadyTimerPresent) {
-    pp_Out[pos++] = 0x17;
-    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
-  }
+  pos = PutOldRaiToReadyTimer(pp_Out, pos, pp_Ie);
   if (pp_Ie->p_Drx != nullptr) {
     pp_Out[pos++] = 0x27;
     pp_Out[pos++] = pp_Ie->p_Drx[0];

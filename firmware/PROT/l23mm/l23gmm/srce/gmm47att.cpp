@@ -45,6 +45,13 @@ void Forbid() {
   gmm44_21RaiInvalid();
 }
 
+// A forbidden cell: no cell, the RAI invalid, the cause set and CAPI told of limited service.
+void ForbiddenLimited(const t_mmgm_CellInd* pp_Ind) {
+  Forbid();
+  ForbiddenCause(pp_Ind);
+  gmm31_02SendCapiRegStateInd(7, 65, 53);
+}
+
 void NoCell() {
   v_gmm_CellIdentity = 0xFFFF;
   gmm44_21RaiInvalid();
@@ -611,9 +618,7 @@ t_RtkState gmm06_DataMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     StopAttemptTimers();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm44_24ActRspOf(ind);
     gmm44_33UnassignTlli();
     gmm35_01SendRrGprsStateReq(1);
@@ -716,9 +721,7 @@ t_RtkState gmm07_DandMmgmCellInd(t_RtkObject* pp_Obj) {
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm44_24ActRspOf(ind);
     return s_gmm_DeregLimitedService;
   }
@@ -880,9 +883,7 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
     v_gmm_NewCampedCell = 0;
     gmm41_03StopTimer(GMM_T3321);
     DelayDetach();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm37_01SendMmSmRelInd(7);
     gmm44_24ActRspOf(ind);
     if (v_gmm_DetachType != 4) gmm35_05SendAttachEndReq();
@@ -1114,9 +1115,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     StopT3310();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     if (CombinedInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
     gmm44_24ActRspOf(ind);
     gmm35_05SendAttachEndReq();
