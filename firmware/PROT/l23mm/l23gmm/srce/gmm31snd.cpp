@@ -2,6 +2,7 @@
 // the CM router, LLC management (with the uplink GMM messages), RR, the SIM
 // processes, SM and the MAC.
 #include <cstring>
+#include <initializer_list>
 
 #include "din3def.h"
 #include "gmm_proc.h"
@@ -33,6 +34,14 @@ u8* NewFrame(u16 vp_Size, u8 vp_MsgType) {
 }
 
 u8* L3(u8* pp_Frame) { return pp_Frame + GMM_L3_OFFSET; }
+
+// A primitive of vp_Body octets whose body begins with vp_Octets, sent at priority 0.
+void SendOctets(u8 vp_Receiver, u16 vp_Op, u16 vp_Body, std::initializer_list<u8> vp_Octets) {
+  t_MsgHeader* m = New(vp_Body);
+  u8* b = Body(m);
+  for (u8 o : vp_Octets) *b++ = o;
+  gmm43_01PmbP0(vp_Receiver, vp_Op, m);
+}
 
 // Sends a short GMM message (its type only) asking for ciphering.
 void SendShort(u8 vp_MsgType) {
@@ -80,16 +89,11 @@ void gmm31_02SendCapiRegStateInd(u8 vp_State, u8 vp_CauseSelect, u8 vp_Cause) {
 // ---- MM ----------------------------------------------------------------------------------------
 
 void gmm32_01AnswerMmGmDetachCnf(u8 vp_Type) {
-  t_MsgHeader* m = New(sizeof(t_mmgm_DetachCnf));
-  Body(m)[0] = vp_Type;
-  gmm43_01PmbP0(PROCESS_MM, MMGM_DETACH_CNF, m);
+  SendOctets(PROCESS_MM, MMGM_DETACH_CNF, sizeof(t_mmgm_DetachCnf), {vp_Type});
 }
 
 void gmm32_02SendMmGmLauRej(u8 vp_CauseSelect, u8 vp_Cause) {
-  t_MsgHeader* m = New(sizeof(t_mmgm_LauRej));
-  Body(m)[0] = vp_CauseSelect;
-  Body(m)[1] = vp_Cause;
-  gmm43_01PmbP0(PROCESS_MM, MMGM_LAU_REJ, m);
+  SendOctets(PROCESS_MM, MMGM_LAU_REJ, sizeof(t_mmgm_LauRej), {vp_CauseSelect, vp_Cause});
 }
 
 namespace {
@@ -108,17 +112,11 @@ void gmm32_03SendMmGmLauInd() { SendLau(MMGM_LAU_IND); }
 void gmm32_05SendMmGmLauCnf() { SendLau(MMGM_LAU_CNF); }
 
 void gmm32_04SendMmGmDetachInd(u8 vp_Type, u8 vp_CauseSelect, u8 vp_Cause) {
-  t_MsgHeader* m = New(sizeof(t_mmgm_DetachInd));
-  Body(m)[0] = vp_Type;
-  Body(m)[1] = vp_CauseSelect;
-  Body(m)[2] = vp_Cause;
-  gmm43_01PmbP0(PROCESS_MM, MMGM_DETACH_IND, m);
+  SendOctets(PROCESS_MM, MMGM_DETACH_IND, sizeof(t_mmgm_DetachInd), {vp_Type, vp_CauseSelect, vp_Cause});
 }
 
 void gmm32_07SendMmGmCombinedProcInd(u8 vp_Counter) {
-  t_MsgHeader* m = New(sizeof(t_mmgm_CombinedProcInd));
-  Body(m)[0] = vp_Counter;
-  gmm43_01PmbP0(PROCESS_MM, MMGM_COMBINED_PROC_IND, m);
+  SendOctets(PROCESS_MM, MMGM_COMBINED_PROC_IND, sizeof(t_mmgm_CombinedProcInd), {vp_Counter});
 }
 
 // ---- CM router ---------------------------------------------------------------------------------
@@ -133,18 +131,12 @@ void gmm33_01AnswerMmCmRegStateCnf(const t_MsgHeader* pp_Req, u8 vp_AttachedFlag
 }
 
 void gmm33_02SendMmCmRadioPriorityInd(u8 vp_Priority) {
-  t_MsgHeader* m = New(sizeof(t_mmcm_RadioPriorityInd));
-  Body(m)[0] = 0xF9;
-  Body(m)[1] = vp_Priority;
-  gmm43_01PmbP0(PROCESS_CMR, CMR_MMCM_RADIO_PRIORITY_IND, m);
+  SendOctets(PROCESS_CMR, CMR_MMCM_RADIO_PRIORITY_IND, sizeof(t_mmcm_RadioPriorityInd), {0xF9, vp_Priority});
 }
 
 void gmm33_03SendMmCmRegStateInd(u8 vp_AttachedFlag) {
-  t_MsgHeader* m = New(sizeof(t_mmcm_RegStateInd));
-  Body(m)[0] = 0xF9;
-  Body(m)[1] = v_gmm_GprsUpdateStatus;
-  Body(m)[2] = vp_AttachedFlag;
-  gmm43_01PmbP0(PROCESS_CMR, CMR_MMCM_REG_STATE_IND, m);
+  SendOctets(PROCESS_CMR, CMR_MMCM_REG_STATE_IND, sizeof(t_mmcm_RegStateInd),
+             {0xF9, v_gmm_GprsUpdateStatus, vp_AttachedFlag});
 }
 
 // ---- LLC management: the uplink GMM messages ------------------------------------------------------
@@ -347,9 +339,7 @@ void gmm34_04SendLlmAssignReq() {
 
 void gmm34_03SendLlmTriggerReq(u8 vp_Cause) {
   if (vp_Cause != 1 && v_gmm_CellNotification != 1) return;
-  t_MsgHeader* m = New(sizeof(t_llm_TriggerReq));
-  Body(m)[0] = vp_Cause;
-  gmm43_01PmbP0(PROCESS_LLM, LLM_TRIGGER_REQ, m);
+  SendOctets(PROCESS_LLM, LLM_TRIGGER_REQ, sizeof(t_llm_TriggerReq), {vp_Cause});
 }
 
 void gmm34_06SendLlmSuspendReq() {
@@ -374,9 +364,7 @@ void gmm34_17SendLlmFlushBufferReq() { gmm43_01PmbP0(PROCESS_LLM, LLM_FLUSH_BUFF
 void gmm35_01SendRrGprsStateReq(u8 vp_State) {
   if (vp_State == v_gmm_GmmState) return;
   v_gmm_GmmState = vp_State;
-  t_MsgHeader* m = New(sizeof(T_rr_gprs_state_req));
-  Body(m)[0] = vp_State;
-  gmm43_01PmbP0(PROCESS_RR, RR_GPRS_STATE_REQ, m);
+  SendOctets(PROCESS_RR, RR_GPRS_STATE_REQ, sizeof(T_rr_gprs_state_req), {vp_State});
 }
 
 void gmm35_02SendRrActRsp(const u8* pp_Rai, u16 vp_Cell) {
@@ -480,17 +468,9 @@ void gmm36_05SendMobiSapRunGsmAlgoReq(u8 vp_Reference) {
 
 // ---- SM ---------------------------------------------------------------------------------------------
 
-void gmm37_01SendMmSmRelInd(u8 vp_Cause) {
-  t_MsgHeader* m = New(sizeof(t_mmsm_RelInd));
-  Body(m)[0] = vp_Cause;
-  gmm43_01PmbP0(PROCESS_SMR, MMSM_REL_IND, m);
-}
+void gmm37_01SendMmSmRelInd(u8 vp_Cause) { SendOctets(PROCESS_SMR, MMSM_REL_IND, sizeof(t_mmsm_RelInd), {vp_Cause}); }
 
-void gmm37_02AnswerMmSmEstRej(u8 vp_Cause) {
-  t_MsgHeader* m = New(sizeof(t_mmsm_EstRej));
-  Body(m)[0] = vp_Cause;
-  gmm43_01PmbP0(PROCESS_SMR, MMSM_EST_REJ, m);
-}
+void gmm37_02AnswerMmSmEstRej(u8 vp_Cause) { SendOctets(PROCESS_SMR, MMSM_EST_REJ, sizeof(t_mmsm_EstRej), {vp_Cause}); }
 
 void gmm37_03SendMmSmUnitDataInd(u8* pp_Frame, u16 vp_Length, u8 vp_Offset) {
   t_MsgHeader* m = New(sizeof(t_mmsm_UnitDataInd));

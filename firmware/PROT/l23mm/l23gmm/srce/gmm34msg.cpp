@@ -17,6 +17,25 @@ u16 PutLv(u8* pp_Out, u16 vp_Pos, const u8* pp_Value, u8 vp_Len) {
   return static_cast<u16>(vp_Pos + vp_Len);
 }
 
+// The run the attach and routing area update requests share: old RAI, MS radio access
+// capability (LV), then the P-TMSI signature and the READY timer when present.
+template <typename Ie>
+u16 PutOldRaiToReadyTimer(u8* pp_Out, u16 pos, const Ie* pp_Ie) {
+  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
+  pos += 6;
+  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
+  if (pp_Ie->p_PtmsiSignature != nullptr) {
+    pp_Out[pos++] = 0x19;
+    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
+    pos += 3;
+  }
+  if (pp_Ie->v_ReadyTimerPresent) {
+    pp_Out[pos++] = 0x17;
+    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
+  }
+  return pos;
+}
+
 // Optional IEs a downlink message may carry.
 enum : u8 {
   kIeReadyTimer = 1 << 0,  // 0x17 TV 1
@@ -28,6 +47,16 @@ enum : u8 {
   kIeRand = 1 << 6,        // 0x21 TV 16
   kIeCksn = 1 << 7,        // 0x8- type 1
 };
+
+// A TV IE of vp_Size octets at pos: its presence flag set, its value octets copied
+// and pos moved past it; false when the message ends inside it.
+bool TakeTv(const u8* m, u16 len, u16& pos, u8 vp_Size, u8& vp_Present, u8* pp_Value) {
+  if (len - pos < vp_Size) return false;
+  vp_Present = 1;
+  std::memcpy(pp_Value, m + pos + 1, vp_Size - 1);
+  pos = static_cast<u16>(pos + vp_Size);
+  return true;
+}
 
 // Reads the optional part from pos on. The error codes for the two length checks
 // (allocated P-TMSI and MS identity) differ by message; vp_ErrBase gives them
@@ -42,31 +71,19 @@ u8 Optionals(const u8* m, u16 len, u16 pos, u8 vp_Allowed, u32 vp_ErrBase, t_gmm
       continue;
     }
     if ((vp_Allowed & kIeReadyTimer) && iei == 0x17) {
-      if (len - pos < 2) return GMM_DEC_TOO_SHORT;
-      o->v_ReadyTimerPresent = 1;
-      o->v_ReadyTimer = m[pos + 1];
-      pos += 2;
+      if (!TakeTv(m, len, pos, 2, o->v_ReadyTimerPresent, &o->v_ReadyTimer)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIePtmsiSig) && iei == 0x19) {
-      if (len - pos < 4) return GMM_DEC_TOO_SHORT;
-      o->v_PtmsiSignaturePresent = 1;
-      std::memcpy(o->a_PtmsiSignature, m + pos + 1, 3);
-      pos += 4;
+      if (!TakeTv(m, len, pos, 4, o->v_PtmsiSignaturePresent, o->a_PtmsiSignature)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIeCause) && iei == 0x25) {
-      if (len - pos < 2) return GMM_DEC_TOO_SHORT;
-      o->v_CausePresent = 1;
-      o->v_Cause = m[pos + 1];
-      pos += 2;
+      if (!TakeTv(m, len, pos, 2, o->v_CausePresent, &o->v_Cause)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     if ((vp_Allowed & kIeRand) && iei == 0x21) {
-      if (len - pos < 17) return GMM_DEC_TOO_SHORT;
-      o->v_RandPresent = 1;
-      std::memcpy(o->a_Rand, m + pos + 1, 16);
-      pos += 17;
+      if (!TakeTv(m, len, pos, 17, o->v_RandPresent, o->a_Rand)) return GMM_DEC_TOO_SHORT;
       continue;
     }
     const bool tlv_known = ((vp_Allowed & kIeAllocPtmsi) && iei == 0x18) ||
@@ -145,18 +162,7 @@ u16 gmm34_21BuildAttachReq(u8* pp_Out, const t_gmm_AttachReqIe* pp_Ie) {
   pp_Out[pos++] = pp_Ie->p_Drx[0];
   pp_Out[pos++] = pp_Ie->p_Drx[1];
   pos = PutLv(pp_Out, pos, pp_Ie->p_Identity, pp_Ie->v_IdentityLen);
-  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
-  pos += 6;
-  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
-  if (pp_Ie->p_PtmsiSignature != nullptr) {
-    pp_Out[pos++] = 0x19;
-    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
-    pos += 3;
-  }
-  if (pp_Ie->v_ReadyTimerPresent) {
-    pp_Out[pos++] = 0x17;
-    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
-  }
+  pos = PutOldRaiToReadyTimer(pp_Out, pos, pp_Ie);
   if (pp_Ie->v_TmsiStatusNoTmsi) pp_Out[pos++] = 0x90;
   return pos;
 }
@@ -166,18 +172,7 @@ u16 gmm34_22BuildRauReq(u8* pp_Out, const t_gmm_RauReqIe* pp_Ie) {
   pp_Out[pos++] = GMM_PD;
   pp_Out[pos++] = GMM_RAU_REQUEST;
   pp_Out[pos++] = static_cast<u8>(((pp_Ie->v_Cksn & 0x0F) << 4) | (pp_Ie->v_UpdateType & 0x0F));
-  std::memcpy(pp_Out + pos, pp_Ie->p_OldRai, 6);
-  pos += 6;
-  pos = PutLv(pp_Out, pos, pp_Ie->p_MsRaCap, pp_Ie->v_MsRaCapLen);
-  if (pp_Ie->p_PtmsiSignature != nullptr) {
-    pp_Out[pos++] = 0x19;
-    std::memcpy(pp_Out + pos, pp_Ie->p_PtmsiSignature, 3);
-    pos += 3;
-  }
-  if (pp_Ie->v_ReadyTimerPresent) {
-    pp_Out[pos++] = 0x17;
-    pp_Out[pos++] = pp_Ie->v_ReadyTimer;
-  }
+  pos = PutOldRaiToReadyTimer(pp_Out, pos, pp_Ie);
   if (pp_Ie->p_Drx != nullptr) {
     pp_Out[pos++] = 0x27;
     pp_Out[pos++] = pp_Ie->p_Drx[0];

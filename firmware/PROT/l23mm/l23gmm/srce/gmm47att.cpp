@@ -45,6 +45,13 @@ void Forbid() {
   gmm44_21RaiInvalid();
 }
 
+// A forbidden cell: no cell, the RAI invalid, the cause set and CAPI told of limited service.
+void ForbiddenLimited(const t_mmgm_CellInd* pp_Ind) {
+  Forbid();
+  ForbiddenCause(pp_Ind);
+  gmm31_02SendCapiRegStateInd(7, 65, 53);
+}
+
 void NoCell() {
   v_gmm_CellIdentity = 0xFFFF;
   gmm44_21RaiInvalid();
@@ -115,6 +122,20 @@ t_RtkState AttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, bool vp_UnassignBelo
 }
 
 const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
+
+// The cell indication after the application mode was sent to the application.
+const t_mmgm_CellInd* AppliModeCellInd(t_RtkObject* pp_Obj) {
+  gmm03_19SendGmmAppliModeMsg();
+  return CellInd(pp_Obj);
+}
+
+// A cell GMM ignores: its camped-cell flag kept and RR's activation answered with its own RAI.
+bool CellIgnored(const t_mmgm_CellInd* pp_Ind) {
+  if (!gmm44_12TestIgnoreCellInd(pp_Ind)) return false;
+  v_gmm_NewCampedCell = pp_Ind->v_NewCampedCell;
+  gmm44_24ActRspOf(pp_Ind);
+  return true;
+}
 
 }  // namespace
 
@@ -440,8 +461,7 @@ t_RtkState gmm03_DlimMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -458,11 +478,7 @@ t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   v_mma_GprsServiceStarted = 0;
   return gmm47_06AttachAfresh(ind);
@@ -497,8 +513,7 @@ t_RtkState gmm04_DnocMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm04_DnocMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -603,20 +618,14 @@ t_RtkState gmm06_DataMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     StopAttemptTimers();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm44_24ActRspOf(ind);
     gmm44_33UnassignTlli();
     gmm35_01SendRrGprsStateReq(1);
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) v_gmm_RAChange = 1;
@@ -708,22 +717,15 @@ t_RtkState gmm07_DandMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm07_DandMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm44_24ActRspOf(ind);
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   return gmm47_06AttachAfresh(ind);
 }
@@ -753,8 +755,7 @@ t_RtkState gmm08_DsusMmgmDetachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
@@ -766,11 +767,7 @@ t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   // The cell changed while the circuit connection held GMM: the resumption acts on it.
@@ -880,16 +877,13 @@ t_RtkState gmm09_DiniLlmStatusInd(t_RtkObject*) {
 }
 
 t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
-  gmm03_19SendGmmAppliModeMsg();
-  const t_mmgm_CellInd* ind = CellInd(pp_Obj);
+  const t_mmgm_CellInd* ind = AppliModeCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     gmm41_03StopTimer(GMM_T3321);
     DelayDetach();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     gmm37_01SendMmSmRelInd(7);
     gmm44_24ActRspOf(ind);
     if (v_gmm_DetachType != 4) gmm35_05SendAttachEndReq();
@@ -898,11 +892,7 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_RegLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) {
@@ -1125,9 +1115,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     StopT3310();
-    Forbid();
-    ForbiddenCause(ind);
-    gmm31_02SendCapiRegStateInd(7, 65, 53);
+    ForbiddenLimited(ind);
     if (CombinedInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
     gmm44_24ActRspOf(ind);
     gmm35_05SendAttachEndReq();
@@ -1136,11 +1124,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (gmm44_12TestIgnoreCellInd(ind)) {
-    v_gmm_NewCampedCell = ind->v_NewCampedCell;
-    gmm44_24ActRspOf(ind);
-    return nullptr;
-  }
+  if (CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     StopT3310();
     gmm44_24ActRspOf(ind);

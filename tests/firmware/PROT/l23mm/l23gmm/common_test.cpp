@@ -42,6 +42,26 @@ V AlgoCnf(u8 ref, u8 cksn, u8 sresFirst) {
   return b;
 }
 
+// In each state, the one request GMM parked (pending at 1) comes back by op: answer
+// checks what GMM sent, the parked count is back to 0 and nothing is reported.
+template <size_t N>
+void ParkedAnswered(const t_RtkState (&states)[N], u8& pending, u16 op,
+                    const std::function<void(const std::vector<Out>&, t_RtkState)>& answer) {
+  for (t_RtkState s : states) {
+    RunGmm([&, s] {
+      SetMm();
+      gmm45_01ContextInit();
+      SetState(s);
+      pending = 1;
+      Send(PROCESS_GMM, op);
+      answer(Drain(), s);
+      if (::testing::Test::HasFatalFailure()) return;
+      EXPECT_EQ(pending, 0);
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
+  }
+}
+
 }  // namespace
 
 // With RAND the SIM runs the algorithm; a second request before its answer makes the first
@@ -384,35 +404,17 @@ TEST(GmmAnswers, ParkedRequestsAreAnsweredInEveryState) {
                                  s_gmm_RegAttemptingToUpdate,
                                  s_gmm_RegUpdateNeeded,
                                  s_gmm_RegSuspended};
-  for (t_RtkState s : smStates) {
-    RunGmm([s] {
-      SetMm();
-      gmm45_01ContextInit();
-      SetState(s);
-      v_gmm_SmEstPendingReq = 1;
-      Send(PROCESS_GMM, GMGM_SM_EST_PENDING_REQ);
-      const std::vector<Out> out = Drain();
-      ASSERT_EQ(out.size(), 1u) << int(gmm03_19StateNumber(s));
-      EXPECT_TRUE(out[0].op == MMSM_EST_CNF || out[0].op == MMSM_EST_REJ) << int(gmm03_19StateNumber(s));
-      EXPECT_EQ(v_gmm_SmEstPendingReq, 0);
-      EXPECT_EQ(State(), s);
-    });
-    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
-  }
+  ParkedAnswered(smStates, v_gmm_SmEstPendingReq, GMGM_SM_EST_PENDING_REQ,
+                 [](const std::vector<Out>& out, t_RtkState s) {
+                   ASSERT_EQ(out.size(), 1u) << int(gmm03_19StateNumber(s));
+                   EXPECT_TRUE(out[0].op == MMSM_EST_CNF || out[0].op == MMSM_EST_REJ) << int(gmm03_19StateNumber(s));
+                   EXPECT_EQ(State(), s);
+                 });
   const t_RtkState lauStates[] = {s_gmm_Null,           s_gmm_DeregLimitedService,     s_gmm_DeregNoCellAvailable,
                                   s_gmm_DeregNoImsi,    s_gmm_DeregAttemptingToAttach, s_gmm_DeregAttachNeeded,
                                   s_gmm_DeregSuspended, s_gmm_DeregInitiated};
-  for (t_RtkState s : lauStates) {
-    RunGmm([s] {
-      SetMm();
-      gmm45_01ContextInit();
-      SetState(s);
-      v_gmm_MmLauPendingReq = 1;
-      Send(PROCESS_GMM, GMGM_MM_LAU_PENDING_REQ);
-      const std::vector<Out> out = Drain();
-      ASSERT_EQ(Ops(out), (std::vector<u16>{MMGM_LAU_REJ})) << int(gmm03_19StateNumber(s));
-      EXPECT_EQ(v_gmm_MmLauPendingReq, 0);
-    });
-    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
-  }
+  ParkedAnswered(lauStates, v_gmm_MmLauPendingReq, GMGM_MM_LAU_PENDING_REQ,
+                 [](const std::vector<Out>& out, t_RtkState s) {
+                   ASSERT_EQ(Ops(out), (std::vector<u16>{MMGM_LAU_REJ})) << int(gmm03_19StateNumber(s));
+                 });
 }
