@@ -18,11 +18,18 @@ std::vector<BlockingReport> g_Blocking;
 
 void RecordBlocking(std::uint32_t vp_Code) { g_Blocking.push_back({vp_Code, false}); }
 
+[[noreturn]] void TrapBlocking(std::uint32_t) { __builtin_trap(); }
+
 }  // namespace
 
 void InitKernelPoolsForTest() {
   Rtk00_FillKernelInit(din4_1RtkException);
   RtkInitKernel(&s_RtkKernelInit, nullptr, nullptr, nullptr, a_PoolDescTable, a_DynPoolDescTable);
+}
+
+void InitFuzzTarget() {
+  InitKernelPoolsForTest();
+  p_din3_BlockingStop = TrapBlocking;
 }
 
 ErrorProbe::ErrorProbe() : previous_(p_din3_BlockingStop) {

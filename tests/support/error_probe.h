@@ -9,6 +9,10 @@
 // configuration (no tasks), so that library code can take pool blocks.
 void InitKernelPoolsForTest();
 
+// The start of a fuzz target: the kernel pools as above, and a blocking-stop hook that
+// traps, so that any restart the handset would make ends the run as a crash.
+void InitFuzzTarget();
+
 // Installs a blocking-stop hook that records the code and lets the reporting
 // call continue; restores the previous hook when destroyed. A blocking report
 // the test never asked about (Blocking() with its code, or Reported()) fails

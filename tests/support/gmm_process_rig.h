@@ -17,25 +17,24 @@
 #include "gmm_proc.h"
 #include "kernel_harness.h"
 #include "plh.h"
+#include "process_rig.h"
 #include "rtkconf.h"
 
 namespace gmm_proc {
 
-using V = std::vector<u8>;
-inline constexpr u16 kHeader = sizeof(t_MsgHeader);
+using proc_rig::Find;
+using proc_rig::g_nonBlocking;
+using proc_rig::kHeader;
+using proc_rig::Ops;
+using proc_rig::PeerNothing;
+using proc_rig::V;
 inline constexpr std::uint8_t kGmmTask = 7, kPeerTask = 9;
 
 inline t_FsmCtx g_GmmCtx;
 inline const t_ProcessDescriptor kGmmProc[] = {{{.p_Fsm = &g_GmmCtx}, s_gmm_Null, RTK_PROCESS_FSM, PROCESS_GMM}};
 inline const t_TaskDescriptor kGmmTaskDesc = {kGmmProc, kGmmTask, kGmmTask, 1};
-inline void PeerNothing(t_RtkObject*) {}
 inline const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MM}};
 inline const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
-
-inline std::vector<u32> g_nonBlocking;
-inline void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
 
 // A message GMM sent to a peer: receiver process, operation type, body; for an LLC frame
 // (LLM_UNITDATA_REQ) the layer-3 message and the cipher wish; the frame blocks are released.
@@ -74,65 +73,38 @@ inline void GmmBody() {
   Rtk05_1RunProcess(&kGmmTaskDesc);
 }
 
-inline std::function<void()> g_scenario;
 inline void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
+  proc_rig::g_scenario();
+  proc_rig::EndPeers(kPeerTask);
 }
 
 inline void RunGmm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test
-  g_nonBlocking.clear();
   g_out.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kGmmTask, 60, GmmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_GMM, &kGmmTaskDesc, 0);
-  for (u8 p : {PROCESS_MM, PROCESS_RR, PROCESS_LLM, PROCESS_SM, PROCESS_SMR, PROCESS_SAP, PROCESS_SMM, PROCESS_MAC,
-               PROCESS_CMR, PROCESS_SPN})
-    kh::bind(p, &kPeerTaskDesc, 0);
-  g_GmmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
+  proc_rig::Run(std::move(scenario), {{kGmmTask, 60, GmmBody}, {kPeerTask, 50, PeerBody}}, [] {
+    kh::bind(PROCESS_GMM, &kGmmTaskDesc, 0);
+    for (u8 p : {PROCESS_MM, PROCESS_RR, PROCESS_LLM, PROCESS_SM, PROCESS_SMR, PROCESS_SAP, PROCESS_SMM, PROCESS_MAC,
+                 PROCESS_CMR, PROCESS_SPN})
+      kh::bind(p, &kPeerTaskDesc, 0);
+    g_GmmCtx = t_FsmCtx{};
+  });
   p_plh_TestHook = nullptr;
 }
 
 // Puts GMM's instance into a state (the procedures that lead there are other tests' business).
-inline void SetState(t_RtkState s) {
-  g_GmmCtx.p_InstanceCtxTop->p_ActiveState = s;
-  g_GmmCtx.p_ActiveState = s;
-}
-inline t_RtkState State() { return g_GmmCtx.p_InstanceCtxTop->p_ActiveState; }
+inline void SetState(t_RtkState s) { proc_rig::SetFsmState(g_GmmCtx, s); }
+inline t_RtkState State() { return proc_rig::FsmState(g_GmmCtx); }
 
 inline void Send(u8 from, u16 op, const V& body = {}) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_GMM);
-  m->v_OperationType = op;
-  Rtk05_10SendFilledMsgToProcess(m);
+  Rtk05_10SendFilledMsgToProcess(proc_rig::NewMessage(from, PROCESS_GMM, op, body));
 }
 
 // Lets simulated time pass in kernel ticks (GMM's timers expire meanwhile); what reaches the
 // peers is kept in g_out.
 inline void Wait(u32 ticks) {
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_MM), 0x0006);
-  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) {
-      g_out.push_back(Take(o.u_ReceivedObj.p_Message));
-      RtkReleaseMemory(o.u_ReceivedObj.p_Message);
-    }
-  }
+  proc_rig::WaitTicks(kPeerTask, PROCESS_MM, ticks, [](t_MsgHeader* m) {
+    g_out.push_back(Take(m));
+    RtkReleaseMemory(m);
+  });
 }
 
 // What GMM sent since the last call (one tick lets the peers' mailbox empty).
@@ -141,17 +113,6 @@ inline std::vector<Out> Drain() {
   std::vector<Out> r;
   r.swap(g_out);
   return r;
-}
-inline std::vector<u16> Ops(const std::vector<Out>& v) {
-  std::vector<u16> r;
-  for (const Out& o : v) r.push_back(o.op);
-  return r;
-}
-// The first message of this operation type, or null.
-inline const Out* Find(const std::vector<Out>& v, u16 op) {
-  for (const Out& o : v)
-    if (o.op == op) return &o;
-  return nullptr;
 }
 // The layer-3 messages of the LLC frames, in order.
 inline std::vector<V> Frames(const std::vector<Out>& v) {

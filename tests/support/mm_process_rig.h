@@ -21,65 +21,51 @@
 #include "l23mm.h"
 #include "l23rrm.h"
 #include "mma_proc.h"
+#include "process_rig.h"
 #include "rtkconf.h"
 
 namespace mm_proc {
 
-using V = std::vector<u8>;
-inline constexpr u16 kHeader = sizeof(t_MsgHeader);
+using proc_rig::Find;
+using proc_rig::g_nonBlocking;
+using proc_rig::HexOf;
+using proc_rig::kHeader;
+using proc_rig::Ops;
+using proc_rig::PeerNothing;
+using proc_rig::V;
 inline constexpr std::uint8_t kMmTask = 7, kPeerTask = 9;
 
 inline t_FsmCtx g_MmCtx;
 inline const t_ProcessDescriptor kMmProc[] = {{{.p_Fsm = &g_MmCtx}, s_mm_Initial, RTK_PROCESS_FSM, PROCESS_MM}};
 inline const t_TaskDescriptor kMmTaskDesc = {kMmProc, kMmTask, kMmTask, 1};
-inline void PeerNothing(t_RtkObject*) {}
 inline const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_SPN}};
 inline const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
-
-inline std::vector<u32> g_nonBlocking;
-inline void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
 
 inline void MmBody() {
   mma22_00InitMmBirth();
   Rtk05_1RunProcess(&kMmTaskDesc);
 }
 
-inline std::function<void()> g_scenario;
 inline void PeerBody() {
-  g_scenario();
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
+  proc_rig::g_scenario();
+  proc_rig::EndPeers(kPeerTask);
 }
 
 // Runs the scenario; `extra_peers` are further processes the peers' task plays (CM entities).
 inline void RunMm(std::function<void()> scenario, std::initializer_list<u8> extra_peers = {}) {
-  ErrorProbe probe;  // a blocking report fails the test
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
-  for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
-  for (u8 p : extra_peers) kh::bind(p, &kPeerTaskDesc, 0);
-  g_MmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
+  proc_rig::Run(std::move(scenario), {{kMmTask, 60, MmBody}, {kPeerTask, 50, PeerBody}}, [extra_peers] {
+    kh::bind(PROCESS_MM, &kMmTaskDesc, 0);
+    for (u8 p : {PROCESS_SPN, PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_CMR}) kh::bind(p, &kPeerTaskDesc, 0);
+    for (u8 p : extra_peers) kh::bind(p, &kPeerTaskDesc, 0);
+    g_MmCtx = t_FsmCtx{};
+  });
   // The kernel released the last message handled: no later test may take it for MM's.
   p_mma_InFsmMsgPtr = nullptr;
 }
 
 // Puts MM's instance into a state (the procedures that lead there are other tests' business).
-inline void SetState(t_RtkState s) {
-  g_MmCtx.p_InstanceCtxTop->p_ActiveState = s;
-  g_MmCtx.p_ActiveState = s;
-}
-inline t_RtkState State() { return g_MmCtx.p_InstanceCtxTop->p_ActiveState; }
+inline void SetState(t_RtkState s) { proc_rig::SetFsmState(g_MmCtx, s); }
+inline t_RtkState State() { return proc_rig::FsmState(g_MmCtx); }
 
 struct Sent {
   u8 to;
@@ -98,37 +84,9 @@ inline Sent Record(t_MsgHeader* m) {
   return s;
 }
 
-inline std::vector<Sent> TakeSent() {
-  std::vector<Sent> out = std::move(g_taken);
-  g_taken.clear();
-  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-  return out;
-}
+inline std::vector<Sent> TakeSent() { return proc_rig::TakeMail(kPeerTask, g_taken, Record); }
 
-inline std::vector<u16> Ops(const std::vector<Sent>& s) {
-  std::vector<u16> ops;
-  for (const Sent& m : s) ops.push_back(m.op);
-  return ops;
-}
-inline const Sent* Find(const std::vector<Sent>& sent, u16 op) {
-  for (const Sent& s : sent)
-    if (s.op == op) return &s;
-  return nullptr;
-}
-
-inline t_MsgHeader* Message(u8 from, u16 op, const V& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + body.size())));
-  if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + kHeader, body.data(), body.size());
-  m->v_Length = static_cast<u16>(kHeader + body.size());
-  m->s_Transmitter = Rtk_Identity(0, from);
-  m->s_Receiver = Rtk_Identity(0, PROCESS_MM);
-  m->v_OperationType = op;
-  return m;
-}
+inline t_MsgHeader* Message(u8 from, u16 op, const V& body) { return proc_rig::NewMessage(from, PROCESS_MM, op, body); }
 inline void Send(u8 from, u16 op, const V& body) { Rtk05_10SendFilledMsgToProcess(Message(from, op, body)); }
 
 inline void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 from = PROCESS_SPN) {
@@ -141,14 +99,7 @@ inline void SendCapi(u16 op, std::initializer_list<t_guf_CapiValue> values, u8 f
 // Lets simulated time pass (MM's timers expire meanwhile) in kernel ticks; what MM sends
 // meanwhile is kept for TakeSent().
 inline void Wait(u32 ticks) {
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
-  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
+  proc_rig::WaitTicks(kPeerTask, PROCESS_SPN, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); });
 }
 
 // Starts one of MM's timers for a few ticks (its expiry as the kernel delivers it).
@@ -177,12 +128,6 @@ inline V Hex(const std::string& s) {
   for (std::size_t i = 0; i + 1 < s.size(); i += 2)
     b.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
   return b;
-}
-inline std::string HexOf(const V& b) {
-  std::string s;
-  char x[3];
-  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
 }
 
 // IMSI 001 01 0000000001 of the default test card (EF IMSI 6F07), as the registration request carries it.

@@ -23,13 +23,19 @@
 #include "l23gmm.h"
 #include "l23sm.h"
 #include "l23smr.h"
+#include "process_rig.h"
 #include "rtkconf.h"
 #include "spvgprsi.h"
 
 namespace sm_proc {
 
-using V = std::vector<u8>;
-inline constexpr u16 kHeader = sizeof(t_MsgHeader);
+using proc_rig::Find;
+using proc_rig::g_nonBlocking;
+using proc_rig::HexOf;
+using proc_rig::kHeader;
+using proc_rig::Ops;
+using proc_rig::PeerNothing;
+using proc_rig::V;
 inline constexpr std::uint8_t kSmTask = 9, kPeerTask = 10;
 
 inline t_FsmCtx g_SmrCtx, g_SmCtx;
@@ -38,14 +44,9 @@ inline const t_ProcessDescriptor kSmProcs[] = {
     {{.p_Fsm = &g_SmCtx}, s_sm_Idle, RTK_PROCESS_FSM, PROCESS_SM},
 };
 inline const t_TaskDescriptor kSmTaskDesc = {kSmProcs, kSmTask, kSmTask, 2};
-inline void PeerNothing(t_RtkObject*) {}
 inline const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_GMM}};
 inline const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
 
-inline std::vector<u32> g_nonBlocking;
-inline void RecordReport(u8 type, u32 code) {
-  if (type == DIN_NON_BLOCKING_ERROR) g_nonBlocking.push_back(code);
-}
 inline bool Reported(u32 code) {
   for (u32 c : g_nonBlocking)
     if (c == code) return true;
@@ -102,60 +103,29 @@ inline Sent Record(t_MsgHeader* m) {
   return s;
 }
 
-inline std::vector<Sent> TakeSent() {
-  std::vector<Sent> out = std::move(g_taken);
-  g_taken.clear();
-  while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) out.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
-  return out;
-}
+inline std::vector<Sent> TakeSent() { return proc_rig::TakeMail(kPeerTask, g_taken, Record); }
 
-inline std::function<void()> g_scenario;
 inline void PeerBody() {
-  g_scenario();
+  proc_rig::g_scenario();
   // Strict: whatever session management sent that the scenario never looked at fails it.
   for (const auto& m : TakeSent())
     ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
                   << " was never looked at";
-  kh::finish();
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-  }
+  proc_rig::EndPeers(kPeerTask);
 }
 
 inline void RunSm(std::function<void()> scenario) {
-  ErrorProbe probe;  // a blocking report fails the test
-  g_nonBlocking.clear();
-  const t_din3_ReportHook saved = p_din3_ReportHook;
-  p_din3_ReportHook = RecordReport;
-  g_scenario = std::move(scenario);
-  kh::init({{kSmTask, 60, SmBody}, {kPeerTask, 50, PeerBody}});
-  kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
-  kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
-  for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
-  // The supervisor's NSAPI pool and minimum QoS start empty.
-  std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
-  std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
-  v_spg_NbActiveContexts = 0;
-  g_SmrCtx = t_FsmCtx{};
-  g_SmCtx = t_FsmCtx{};
-  kh::run(board::from_s(3000));
-  p_din3_ReportHook = saved;
-}
-
-inline std::vector<u16> Ops(const std::vector<Sent>& s) {
-  std::vector<u16> ops;
-  for (const Sent& m : s) ops.push_back(m.op);
-  return ops;
-}
-inline const Sent* Find(const std::vector<Sent>& sent, u16 op) {
-  for (const Sent& s : sent)
-    if (s.op == op) return &s;
-  return nullptr;
+  proc_rig::Run(std::move(scenario), {{kSmTask, 60, SmBody}, {kPeerTask, 50, PeerBody}}, [] {
+    kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
+    kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
+    for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
+    // The supervisor's NSAPI pool and minimum QoS start empty.
+    std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
+    std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
+    v_spg_NbActiveContexts = 0;
+    g_SmrCtx = t_FsmCtx{};
+    g_SmCtx = t_FsmCtx{};
+  });
 }
 // The air messages among what was sent, in order.
 inline std::vector<V> Air(const std::vector<Sent>& sent) {
@@ -206,27 +176,13 @@ inline void Net(const V& msg) {
 // Lets simulated time pass in kernel ticks (the entities' timers expire meanwhile); what
 // session management sends meanwhile is kept for TakeSent().
 inline void Wait(u32 ticks) {
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), 0x0006);
-  RtkStartTimer(id, kPeerTask, ticks, RTK_TIMER_ONE_SHOT, 0);
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) g_taken.push_back(Record(o.u_ReceivedObj.p_Message));
-  }
+  proc_rig::WaitTicks(kPeerTask, PROCESS_SPN, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); });
 }
 
 // GMM's report that an SM message went to LLC: what GMM does for every frame it sends.
 inline void DataCnf(const std::vector<Sent>& sent) {
   for (const Sent& s : sent)
     if (s.op == MMSM_UNITDATA_REQ) smr2_12DataCnf(static_cast<u8>(s.body[0] >> 4), RTK_OK, s.body[1]);
-}
-
-inline std::string HexOf(const V& b) {
-  std::string s;
-  char x[3];
-  for (u8 v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
 }
 
 }  // namespace sm_proc

@@ -79,6 +79,8 @@ void sm5_06EncodeApn(u8* pp_Out, u8 vp_Length, const u8* pp_Text);
 bool sm5_07SendSmPeerMsg(u8 vp_TiValue, u8 vp_TiFlag, u8 vp_MsgType, u8 vp_Nsapi, u8 vp_LlcSapi, u8 vp_Cause,
                          const t_Qos* pp_Qos, const t_Apn* pp_Apn, const t_PdpAddress* pp_PdpAddress,
                          const t_Pco* pp_Pco, t_ProcessIdentity vp_From);
+// A zeroed primitive of vp_Length octets (header included) with its length filled in.
+t_MsgHeader* sm5_08AllocPrimitive(u16 vp_Length);
 
 // ---- CAPI session-management family ----------------------------------------------------------
 inline constexpr u16 CAPI_SM_PDP_ACT_REQ = 0x1A00, CAPI_SM_PDP_ACT_CNF = 0x1A01, CAPI_SM_PDP_ACT_ERR = 0x1A02,

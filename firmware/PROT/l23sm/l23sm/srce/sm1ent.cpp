@@ -69,10 +69,7 @@ void StopAllTimers() {
 
 template <typename T>
 T* Alloc() {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  std::memset(m, 0, sizeof(T));
-  reinterpret_cast<t_MsgHeader*>(m)->v_Length = sizeof(T);
-  return m;
+  return reinterpret_cast<T*>(sm5_08AllocPrimitive(sizeof(T)));
 }
 template <typename T>
 void Send(T* pp_Msg, u8 vp_Process, u16 vp_Op) {
@@ -139,55 +136,69 @@ void SendDeactInd(u8 vp_Cause) {
   r->v_Cause = vp_Cause;
   Send(r, PROCESS_SPG, CAPI_SM_PDP_DEACT_IND);
 }
-// The context ends: NSAPI and TI back to the router, everything kept released.
-t_RtkState EndContext() {
-  StopAllTimers();
+// The activation held back during a routing-area update, when it is this entity's, is dropped.
+void ForgetStoredRequest() {
   if (v_sm_StoredSmEntity == Ctx().v_EntityNumber) {
     v_sm_PDPActReqDuringRAU = 0;
     v_sm_StoredSmEntity = SM_NB_ENTITIES;
   }
+}
+// A network deactivation kept while SNDCP was busy goes to the supervisor now; false when none was.
+bool PassKeptDeactivation() {
+  t_sm_Context& c = Ctx();
+  if (c.p_DeactivateMsg == nullptr) return false;
+  c.v_DeactCause = reinterpret_cast<const t_sm_DeactPdpCtxReq*>(c.p_DeactivateMsg)->v_Cause;
+  Drop(c.p_DeactivateMsg);
+  c.v_DeactOriginator = kDeactNetwork;
+  SendDeactInd(c.v_DeactCause);
+  return true;
+}
+// The context ends: NSAPI and TI back to the router, everything kept released.
+t_RtkState EndContext() {
+  StopAllTimers();
+  ForgetStoredRequest();
   FreeNsapiTi();
   sm5_01InitContext(&Ctx());
   return s_sm_Idle;
 }
 
+// The network's deactivation during the activation: accepted, the supervisor told, the context ended.
+t_RtkState AcceptNetworkDeactivation(u8 vp_Cause) {
+  SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
+  SendActRej(SM_CLASS_NETWORK, vp_Cause);
+  return EndContext();
+}
+
 // ---- To SNDCP ---------------------------------------------------------------------------------
-void SendSnsmActInd() {
-  const auto* a = reinterpret_cast<const t_sm_ActPdpCtxCnf*>(Ctx().p_MsgToRepeat);
-  if (a == nullptr) {
-    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD6020801);
-    return;
-  }
-  auto* r = Alloc<t_snsm_ActInd>();
-  r->s_Qos = a->s_Qos;
-  r->v_Nsapi = Ctx().v_Nsapi;
-  r->v_LlcSapi = a->v_LlcSapi;
-  r->v_Rp = a->v_Rp;
-  Send(r, PROCESS_SN, SNSM_ACT_IND);
+// One more ask of SNDCP, answered within TSNDCP.
+template <typename T>
+void AskSndcp(T* pp_Msg, u16 vp_Op) {
+  Send(pp_Msg, PROCESS_SN, vp_Op);
   ++Ctx().v_ActRetryCounter;
   StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
 }
-void SendSnsmModInd() {
-  const auto* q = reinterpret_cast<const t_sm_ModPdpCtxReq*>(Ctx().p_MsgToRepeat);
-  if (q == nullptr) {
-    din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD6040601);
+// SNDCP's activation or modification indication, with the QoS, LLC SAPI and radio priority of
+// the kept message (the network's accept or modification request).
+template <typename Kept, typename Ind>
+void SendSnsmQosInd(u16 vp_Op, u32 vp_NothingKept) {
+  const auto* k = reinterpret_cast<const Kept*>(Ctx().p_MsgToRepeat);
+  if (k == nullptr) {
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, vp_NothingKept);
     return;
   }
-  auto* r = Alloc<t_snsm_ModInd>();
-  r->s_Qos = q->s_Qos;
+  auto* r = Alloc<Ind>();
+  r->s_Qos = k->s_Qos;
   r->v_Nsapi = Ctx().v_Nsapi;
-  r->v_LlcSapi = q->v_LlcSapi;
-  r->v_Rp = q->v_Rp;
-  Send(r, PROCESS_SN, SNSM_MOD_IND);
-  ++Ctx().v_ActRetryCounter;
-  StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
+  r->v_LlcSapi = k->v_LlcSapi;
+  r->v_Rp = k->v_Rp;
+  AskSndcp(r, vp_Op);
 }
+void SendSnsmActInd() { SendSnsmQosInd<t_sm_ActPdpCtxCnf, t_snsm_ActInd>(SNSM_ACT_IND, 0xD6020801); }
+void SendSnsmModInd() { SendSnsmQosInd<t_sm_ModPdpCtxReq, t_snsm_ModInd>(SNSM_MOD_IND, 0xD6040601); }
 void SendSnsmDeactInd() {
   auto* r = Alloc<t_snsm_DeactInd>();
   r->v_Nsapi = Ctx().v_Nsapi;
-  Send(r, PROCESS_SN, SNSM_DEACT_IND);
-  ++Ctx().v_ActRetryCounter;
-  StartTimer(SM_TSNDCP, SM_TSNDCP_TICKS);
+  AskSndcp(r, SNSM_DEACT_IND);
 }
 // Deactivation towards SNDCP (once).
 void SndcpDeactivate() {
@@ -328,9 +339,7 @@ t_RtkState sm2_05NetPdpCtxDeactReq(t_RtkObject* pp_Obj) {
     if (c.p_DeactivateMsg == nullptr) c.p_DeactivateMsg = Keep(pp_Obj);
     return s_sm_ActPen;
   }
-  SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
-  SendActRej(SM_CLASS_NETWORK, cause);
-  return EndContext();
+  return AcceptNetworkDeactivation(cause);
 }
 
 t_RtkState sm2_06PdpCtxDeactAcc(t_RtkObject* pp_Obj) {
@@ -359,13 +368,7 @@ t_RtkState sm2_08SndcpActRsp(t_RtkObject* pp_Obj) {
   }
   r->v_Nsapi = c.v_Nsapi;
   Send(r, PROCESS_SPG, CAPI_SM_PDP_ACT_CNF);
-  if (c.p_DeactivateMsg != nullptr) {
-    c.v_DeactCause = reinterpret_cast<const t_sm_DeactPdpCtxReq*>(c.p_DeactivateMsg)->v_Cause;
-    Drop(c.p_DeactivateMsg);
-    c.v_DeactOriginator = kDeactNetwork;
-    SendDeactInd(c.v_DeactCause);
-    return s_sm_DeactPen;
-  }
+  if (PassKeptDeactivation()) return s_sm_DeactPen;
   return s_sm_Act;
 }
 
@@ -387,19 +390,14 @@ t_RtkState sm2_09SndcpStatusReq(t_RtkObject* pp_Obj) {
     return s_sm_ActPen;
   }
   const u8 cause = reinterpret_cast<const t_sm_DeactPdpCtxReq*>(c.p_DeactivateMsg)->v_Cause;
-  SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
-  SendActRej(SM_CLASS_NETWORK, cause);
-  return EndContext();
+  return AcceptNetworkDeactivation(cause);
 }
 
 t_RtkState sm2_10DetachInd(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
   // GMM released: the router cleared its tables itself.
   StopAllTimers();
-  if (v_sm_StoredSmEntity == Ctx().v_EntityNumber) {
-    v_sm_PDPActReqDuringRAU = 0;
-    v_sm_StoredSmEntity = SM_NB_ENTITIES;
-  }
+  ForgetStoredRequest();
   sm5_01InitContext(&Ctx());
   return nullptr;
 }
@@ -632,13 +630,7 @@ t_RtkState ModificationDone(u8 vp_CauseIfNone) {
   c.v_SndcpState = SM_SNDCP_IDLE;
   Drop(c.p_MsgToRepeat);
   SendNsapiOnly(CAPI_SM_PDP_MOD_COMPLETE_IND);
-  if (c.p_DeactivateMsg != nullptr) {
-    c.v_DeactCause = reinterpret_cast<const t_sm_DeactPdpCtxReq*>(c.p_DeactivateMsg)->v_Cause;
-    Drop(c.p_DeactivateMsg);
-    c.v_DeactOriginator = kDeactNetwork;
-    SendDeactInd(c.v_DeactCause);
-    return s_sm_DeactPen;
-  }
+  if (PassKeptDeactivation()) return s_sm_DeactPen;
   if (vp_CauseIfNone != kNone) {
     c.v_DeactOriginator = kDeactSelf;
     c.v_DeactCause = vp_CauseIfNone;

@@ -176,3 +176,10 @@ bool sm5_07SendSmPeerMsg(u8 vp_TiValue, u8 vp_TiFlag, u8 vp_MsgType, u8 vp_Nsapi
   Rtk05_2SendMsgToProcess(vp_From, Rtk_Identity(0, PROCESS_GMM), MMSM_UNITDATA_REQ, h);
   return true;
 }
+
+t_MsgHeader* sm5_08AllocPrimitive(u16 vp_Length) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Length));
+  std::memset(m, 0, vp_Length);
+  m->v_Length = vp_Length;
+  return m;
+}

@@ -29,21 +29,14 @@ t_ProcessIdentity Self() { return Rtk_Identity(0, PROCESS_SMR); }
 
 template <typename T>
 T* Alloc() {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  std::memset(m, 0, sizeof(T));
-  reinterpret_cast<t_MsgHeader*>(m)->v_Length = sizeof(T);
-  return m;
+  return reinterpret_cast<T*>(sm5_08AllocPrimitive(sizeof(T)));
 }
 template <typename T>
 void Send(T* pp_Msg, t_ProcessIdentity vp_To, u16 vp_Op) {
   Rtk05_2SendMsgToProcess(Self(), vp_To, vp_Op, reinterpret_cast<t_MsgHeader*>(pp_Msg));
 }
 t_MsgHeader* AllocBody(u16 vp_BodyLength) {
-  const u16 n = static_cast<u16>(sizeof(t_MsgHeader) + vp_BodyLength);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(n));
-  std::memset(m, 0, n);
-  m->v_Length = n;
-  return m;
+  return sm5_08AllocPrimitive(static_cast<u16>(sizeof(t_MsgHeader) + vp_BodyLength));
 }
 
 void ClearTables() {
