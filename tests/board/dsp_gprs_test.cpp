@@ -167,6 +167,31 @@ class DspGprs : public ::testing::Test {
     w.push_back(0x2101);
     return w;
   }
+  // A block's last burst (burst 3) decoded: the receive record of the normal-burst reading.
+  static Words last_burst_rx() {
+    Words w{0x1119,
+            0x0500,
+            0x403C,
+            0xAE8D + 29 * 3,
+            0xAE8D,
+            0,
+            7,
+            0x0060,
+            0,
+            0,
+            static_cast<std::uint16_t>(0x0001 | 3 << 3 | 0x20),
+            0x9E94,
+            0x012A,
+            0,
+            0x0004};
+    hi_lo(w, 0x600005);
+    hi_lo(w, r21());
+    hi_lo(w, 0x600022 | 0x0E10u << 6);
+    hi_lo(w, 0x600020);
+    w.push_back(0x0002);
+    w.push_back(0x0000);
+    return w;
+  }
   static Words rx_slot(unsigned pos, unsigned burst, std::uint32_t addr = 0) {
     Words w{static_cast<std::uint16_t>(burst == 3 ? 0x010E : 0x010B),
             static_cast<std::uint16_t>(burst == 3 ? 0x0110 : 0x0100),
@@ -417,30 +442,6 @@ TEST_F(DspGprs, StopEndsTheChannelAndItsGrants) {
 // A PTCCH/D block's four bursts lie in four PTCCH frames (frame 12 of each 26, GSM 05.02 clause 7
 // table 6): its fourth burst asks the block of the frame 78 earlier, as long as a packet channel runs.
 TEST_F(DspGprs, PtcchDownBlockIsAskedAtItsFirstPtcchFrame) {
-  auto ptcch_rx3 = [] {
-    Words w{0x1119,
-            0x0500,
-            0x403C,
-            0xAE8D + 29 * 3,
-            0xAE8D,
-            0,
-            7,
-            0x0060,
-            0,
-            0,
-            static_cast<std::uint16_t>(0x0001 | 3 << 3 | 0x20),
-            0x9E94,
-            0x012A,
-            0,
-            0x0004};
-    hi_lo(w, 0x600005);
-    hi_lo(w, r21());
-    hi_lo(w, 0x600022 | 0x0E10u << 6);
-    hi_lo(w, 0x600020);
-    w.push_back(0x0002);
-    w.push_back(0x0000);
-    return w;
-  };
   auto& ev = board::the_board().events;
   for (bool channel : {true, false}) {
     SCOPED_TRACE(channel);
@@ -452,7 +453,7 @@ TEST_F(DspGprs, PtcchDownBlockIsAskedAtItsFirstPtcchFrame) {
     while ((ev.now() / board::kCyclesPerFrame + 1) % 26 != 12) ev.run_until(ev.now() + board::kCyclesPerFrame);
     const std::uint32_t runs_in = static_cast<std::uint32_t>(ev.now() / board::kCyclesPerFrame) + 1;
     asked.clear();
-    run(ptcch_rx3());
+    run(last_burst_rx());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, kPdchTs);
     EXPECT_EQ(asked[0].second, runs_in - (channel ? 78u : 3u));
@@ -488,31 +489,6 @@ TEST_F(DspGprs, BadBufferAddressIsAFatalReport) {
 TEST_F(DspGprs, FullPccchAnswerSendsOnlyAfterAFreeUsf) {
   static std::uint16_t dummy[29] = {};
   const std::uint32_t a = hw_dsp_bind(dummy, sizeof dummy);
-  // A PCCCH block's last burst, decoded (the receive record of the normal-burst reading).
-  auto pccch_rx3 = [] {
-    Words w{0x1119,
-            0x0500,
-            0x403C,
-            0xAE8D + 29 * 3,
-            0xAE8D,
-            0,
-            7,
-            0x0060,
-            0,
-            0,
-            static_cast<std::uint16_t>(0x0001 | 3 << 3 | 0x20),
-            0x9E94,
-            0x012A,
-            0,
-            0x0004};
-    hi_lo(w, 0x600005);
-    hi_lo(w, r21());
-    hi_lo(w, 0x600022 | 0x0E10u << 6);
-    hi_lo(w, 0x600020);
-    w.push_back(0x0002);
-    w.push_back(0x0000);
-    return w;
-  };
   auto full_pccch = [] { return Words{0x3104, 0x01A7, 0x0018, 0x0002}; };
   auto answer = [&] {
     auto msgs = run(allocation({{0, 0x0B00, a}}));
@@ -531,7 +507,7 @@ TEST_F(DspGprs, FullPccchAnswerSendsOnlyAfterAFreeUsf) {
     downlink.assign(23, 0x2B);
     downlink[0] = static_cast<std::uint8_t>(0x40 | (row.usf & 7));  // control block, RRBP 0, S/P 0
     downlink[1] = 0x94;                                             // PACKET DOWNLINK DUMMY CONTROL BLOCK
-    run(pccch_rx3());
+    run(last_burst_rx());
     EXPECT_EQ(answer(), row.answer);
   }
   // Outside full PCCCH reception a free USF on a decoded block sends nothing by itself.

@@ -149,6 +149,31 @@ Block ControlAckBlock(std::uint32_t tlli) {
 
 // ---- The stand-in on the rig ---------------------------------------------------------------------
 
+board::NetCell::Cell PacketCell(const Config& c) {
+  board::NetCell::Cell cell;
+  cell.air.arfcn = c.arfcn;
+  cell.air.bsic = c.bsic;
+  cell.air.level_dbm = -62;
+  cell.air.combination = 5;
+  cell.bs_ag_blks_res = 1;
+  cell.bs_pa_mfrms = 2;
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.pdch_tn = c.pdch_tn;
+  return cell;
+}
+
+bool SyncOnBcch(l1_rig::Rig& rig, std::uint16_t arfcn) {
+  rig.primitive(l1_rig::kRr, PH_IS_BCCH_REQ, l1_rig::body_of(Ph_IsBcchReq_t{arfcn}));
+  bool synced = false;
+  for (unsigned i = 0; i < 3000 && !synced; ++i) {
+    rig.frames(1);
+    for (const power_rig::Received& m : rig.take(l1_rig::kRr))
+      if (m.type == PH_CCCH_IND && l1_rig::body_from<Ph_CcchInd_t>(m).ChanType == 2) synced = true;
+    (void)rig.take_temperature_requests();
+  }
+  return synced;
+}
+
 DataPath::DataPath(l1_rig::Rig& rig, const Config& c) : rig_(rig), c_(c) {}
 
 void DataPath::frames(unsigned n) {
@@ -194,15 +219,7 @@ void DataPath::post(std::function<void()> fill) {
 }
 
 bool DataPath::camp() {
-  rig_.primitive(l1_rig::kRr, PH_IS_BCCH_REQ, l1_rig::body_of(Ph_IsBcchReq_t{c_.arfcn}));
-  bool synced = false;
-  for (unsigned i = 0; i < 3000 && !synced; ++i) {
-    rig_.frames(1);
-    for (const power_rig::Received& m : rig_.take(l1_rig::kRr))
-      if (m.type == PH_CCCH_IND && l1_rig::body_from<Ph_CcchInd_t>(m).ChanType == 2) synced = true;
-    (void)rig_.take_temperature_requests();
-  }
-  if (!synced) return false;
+  if (!SyncOnBcch(rig_, c_.arfcn)) return false;
   Ph_IdleReq_t idle{};
   idle.Arfcn = c_.arfcn;
   idle.BsAgBlkRes = 1;
@@ -304,22 +321,26 @@ bool DataPath::answer_polls() {
     // A downlink block whose MAC header has S/P set: the answer in the block 13 frames later (RRBP 0).
     if ((b.data[0] & 0x08) == 0 || (b.data[0] >> 6) > 1) continue;
     any = true;
-    t_req r{};
-    r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
-    r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_MAC);
-    r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-    r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
-    r.tx.s_MsgHeader.v_queue_id = L1_PQ_UL_CTRL_ACK;
-    r.tx.s_MsgHeader.v_message_id = 1;
-    r.tx.exec_time = {static_cast<u16>((b.frame + 13) % 42432), static_cast<u16>(625 * c_.pdch_tn)};
-    t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
-    nb.cs = 1;
-    nb.bsn = L1_PQ_BSN_CTRL;
-    const Block a = ControlAckBlock(tlli_.value_or(c_.tlli));
-    std::memcpy(nb.data, a.data(), std::min(sizeof nb.data, a.size()));
-    rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
+    answer_poll(b.frame);
   }
   return any;
+}
+
+void DataPath::answer_poll(std::uint16_t frame) {
+  t_req r{};
+  r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
+  r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_MAC);
+  r.tx.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
+  r.tx.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
+  r.tx.s_MsgHeader.v_queue_id = L1_PQ_UL_CTRL_ACK;
+  r.tx.s_MsgHeader.v_message_id = 1;
+  r.tx.exec_time = {static_cast<u16>((frame + 13) % 42432), static_cast<u16>(625 * c_.pdch_tn)};
+  t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
+  nb.cs = 1;
+  nb.bsn = L1_PQ_BSN_CTRL;
+  const Block a = ControlAckBlock(tlli_.value_or(c_.tlli));
+  std::memcpy(nb.data, a.data(), std::min(sizeof nb.data, a.size()));
+  rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
 }
 
 // ---- LLC -----------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/net_cell.h"
 #include "board/net_packet.h"
 #include "l1_rig.h"
 #include "l23llc.h"
@@ -69,6 +70,14 @@ class DownlinkFrames {
 Block ControlAckBlock(std::uint32_t tlli);
 
 // ---- The stand-in on the layer-1 rig -----------------------------------------------------------
+// The scripted network's GPRS cell without PBCCH (SI13 on the BCCH) that the stand-in works
+// with: the configuration's carrier, BSIC and PDCH, combined CCCH, one access-grant block,
+// paging every second multiframe.
+board::NetCell::Cell PacketCell(const Config& c);
+// Synchronised on `arfcn` as RR orders it (PH_IS_BCCH_REQ): true once layer 1 hands up a
+// block of the cell's CCCH, within 3000 frames.
+bool SyncOnBcch(l1_rig::Rig& rig, std::uint16_t arfcn);
+
 class DataPath {
  public:
   // A downlink block layer 1 handed up: its frame (L1S's numbering), TFI/BFI octet, octets.
@@ -97,6 +106,9 @@ class DataPath {
   void queue_uplink(const std::vector<Block>& blocks);
   // Answers every polled downlink control block with the control acknowledgement; true when one was.
   bool answer_polls();
+  // The control acknowledgement of a block polled in `frame` (L1S's numbering), sent in the
+  // block 13 frames later (RRBP 0).
+  void answer_poll(std::uint16_t frame);
 
   // ---- LLC ------------------------------------------------------------------------------------
   // A UI frame on `sapi` whose FCS (and, with a key assigned, GEA/3 ciphering) the DSP's LLC frame

@@ -25,6 +25,12 @@ inline t_InstanceCtx* RrInstance() {
   return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
 }
 
+// From GMM's task: RR in `state`, the E-GSM 900 and DCS 1800 bands configured, DCS 1800 in use.
+void InStateOnBands(t_RtkState state);
+// The same, camped (normally, MS mode 3, no reselection going on) on cell 62 with SI3's GPRS
+// indicator, the only cell of the list.
+void CampedOnGprsCell62(t_RtkState state);
+
 class Rig : public power_rig::Rig {
  public:
   // Runs fn in GMM's task and lets every task settle.

@@ -23,6 +23,7 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/net_cell.h"
+#include "gprs_datapath.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -64,15 +65,7 @@ class GprsCell : public ::testing::Test {
     c.gprs.bs_pbcch_blks = 2;
     ASSERT_TRUE(net_.add(c));
     // As RR does: the cell's BCCH (synchronisation on its FCCH and SCH), then idle on it.
-    rig_.primitive(l1_rig::kRr, PH_IS_BCCH_REQ, l1_rig::body_of(Ph_IsBcchReq_t{kCell}));
-    bool synced = false;
-    for (unsigned i = 0; i < 3000 && !synced; ++i) {
-      rig_.frames(1);
-      for (const power_rig::Received& m : rig_.take(l1_rig::kRr))
-        if (m.type == PH_CCCH_IND && l1_rig::body_from<Ph_CcchInd_t>(m).ChanType == 2) synced = true;
-      (void)rig_.take_temperature_requests();
-    }
-    ASSERT_TRUE(synced) << "the cell's BCCH was not read";
+    ASSERT_TRUE(gprs_datapath::SyncOnBcch(rig_, kCell)) << "the cell's BCCH was not read";
     Ph_IdleReq_t idle{};
     idle.Arfcn = kCell;
     idle.BsAgBlkRes = c.bs_ag_blks_res;
@@ -100,6 +93,34 @@ class GprsCell : public ::testing::Test {
       (void)rig_.take(l1_rig::kMac);
       (void)rig_.take_temperature_requests();
     }
+  }
+  // Packet idle on the 52-multiframe of the PBCCH cell (its PBCCH and PCCCH on the PDCH, paging
+  // in B1), ordered at the next frame interrupt.
+  void order_packet_idle_52() {
+    rig_.at_interrupt([] {
+      l1_rig::layer1_every_frame();
+      auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+      r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+      r->exec_time.qb = 625 * kPdchTn;  // the frame boundary moves to the PDCH's timeslot
+      r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+      r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+      r->agc_arfcn = {kCell, -124};
+      r->paging_action = 0;
+      r->split_paging_param.split_pg_cycle = 64;
+      for (u16& w : r->split_paging_param.b) w = 1 << 1;  // B1
+      r->global_power_control_param = {0, 255, 0, 0, 0, 255};
+      r->pccch_org = {1, 0, 0};  // two PBCCH blocks
+      r->psi_param = {4, 0, 0};
+      r->psi_to_decode.psi_to_decode = 2;
+      r->psi_to_decode.period_start = 3;
+      r->timeslot_pbcch = kPdchTn;
+      r->tsc_pbcch = 7;
+      r->timeslot_pccch = kPdchTn;
+      r->tsc_pccch = 7;
+      r->freq_alloc_pbcch = {0, 0, 2, 255, {}};
+      r->freq_alloc_pccch = {0, 0, 2, 255, {}};
+      l1a2_16FifoSend(r);
+    });
   }
   // tshark's rows of the capture: frame number, channel type, timeslot and the fields asked.
   std::string rows(const std::string& fields) {
@@ -153,30 +174,7 @@ TEST_F(GprsCell, Si13CellOnThe51Multiframe) {
 // paging block B1 (frame 4) of every multiframe.
 TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
   start(board::NetCell::Cell::Gprs::Kind::kPbcch);
-  rig_.at_interrupt([] {
-    l1_rig::layer1_every_frame();
-    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
-    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-    r->exec_time.qb = 625 * kPdchTn;  // the frame boundary moves to the PDCH's timeslot
-    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
-    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
-    r->agc_arfcn = {kCell, -124};
-    r->paging_action = 0;
-    r->split_paging_param.split_pg_cycle = 64;
-    for (u16& w : r->split_paging_param.b) w = 1 << 1;  // B1
-    r->global_power_control_param = {0, 255, 0, 0, 0, 255};
-    r->pccch_org = {1, 0, 0};  // two PBCCH blocks
-    r->psi_param = {4, 0, 0};
-    r->psi_to_decode.psi_to_decode = 2;
-    r->psi_to_decode.period_start = 3;
-    r->timeslot_pbcch = kPdchTn;
-    r->tsc_pbcch = 7;
-    r->timeslot_pccch = kPdchTn;
-    r->tsc_pccch = 7;
-    r->freq_alloc_pbcch = {0, 0, 2, 255, {}};
-    r->freq_alloc_pccch = {0, 0, 2, 255, {}};
-    l1a2_16FifoSend(r);
-  });
+  order_packet_idle_52();
   frames(52 * 12);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
@@ -204,29 +202,7 @@ TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
 // go on the PCCCH's timeslot, the cell's capture has them, and the MAC hears of each attempt.
 TEST_F(GprsCell, PrachBurstsOnThePccchTimeslotInPacketAccess) {
   start(board::NetCell::Cell::Gprs::Kind::kPbcch);
-  rig_.at_interrupt([] {
-    l1_rig::layer1_every_frame();
-    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
-    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-    r->exec_time.qb = 625 * kPdchTn;
-    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
-    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
-    r->agc_arfcn = {kCell, -124};
-    r->split_paging_param.split_pg_cycle = 64;
-    for (u16& w : r->split_paging_param.b) w = 1 << 1;
-    r->global_power_control_param = {0, 255, 0, 0, 0, 255};
-    r->pccch_org = {1, 0, 0};
-    r->psi_param = {4, 0, 0};
-    r->psi_to_decode.psi_to_decode = 2;
-    r->psi_to_decode.period_start = 3;
-    r->timeslot_pbcch = kPdchTn;
-    r->tsc_pbcch = 7;
-    r->timeslot_pccch = kPdchTn;
-    r->tsc_pccch = 7;
-    r->freq_alloc_pbcch = {0, 0, 2, 255, {}};
-    r->freq_alloc_pccch = {0, 0, 2, 255, {}};
-    l1a2_16FifoSend(r);
-  });
+  order_packet_idle_52();
   frames(52 * 4);
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
   const std::size_t tx_before = board::dsp_board().tx_bursts().size();

@@ -81,16 +81,7 @@ class TransferScenario : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("gprs_tran_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(board::air_board().open_capture(dir_ / "air.pcap"));
-    board::NetCell::Cell c;
-    c.air.arfcn = kCell;
-    c.air.bsic = 7;
-    c.air.level_dbm = -62;
-    c.air.combination = 5;
-    c.bs_ag_blks_res = 1;
-    c.bs_pa_mfrms = 2;
-    c.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
-    c.gprs.pdch_tn = kPdchTn;
-    ASSERT_TRUE(net_.add(c));
+    ASSERT_TRUE(net_.add(gprs_datapath::PacketCell(PathConfig())));
     pkt_ = std::make_unique<board::NetPacket>(board::air_board(), net_, kCell);
     board::NetPacket::Uplink ul;
     ul.tfi = kUlTfi;

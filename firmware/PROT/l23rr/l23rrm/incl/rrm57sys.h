@@ -200,6 +200,9 @@ u8 rrm57_53RemoveUnsupportedARFCNs(T_radio_freq_no* pp_List, u8 vp_Capacity);
 void rrm57_51Handle1900Freqs(T_radio_freq_no* pp_List, u8 vp_Capacity, u8 vp_Band, u8 vp_BandIndicator);
 
 // ---- System information ----------------------------------------------------------------------------
+// Whether a message type is one of the system information read on a BCCH in idle: SI1, SI2,
+// SI2bis, SI2ter, SI3, SI4, SI7, SI8 and SI13.
+bool rrm57_IsBcchSysinfo(u8 vp_MsgType);
 // Forgets the camped cell's system information: rows, reception flags, BA lists (empty,
 // every part awaited), cell allocation and change flags (on a change of camped cell).
 void rrm57_ClearCampedSysinfo();

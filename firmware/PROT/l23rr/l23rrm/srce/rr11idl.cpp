@@ -53,23 +53,6 @@ const Ph_IdleMeasInd_t* MeasInd(std::size_t* pp_Count) {
 
 u16 CampedArfcn() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_NO_ARFCN; }
 
-bool IsSysinfo(u8 vp_Type) {
-  switch (vp_Type) {
-    case RRM_MT_SI1:
-    case RRM_MT_SI2:
-    case RRM_MT_SI2BIS:
-    case RRM_MT_SI2TER:
-    case RRM_MT_SI3:
-    case RRM_MT_SI4:
-    case RRM_MT_SI7:
-    case RRM_MT_SI8:
-    case RRM_MT_SI13:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Stores the serving cell's block; notes whether its SI3 changed the stored one.
 void StoreServingSysinfo(u8 vp_Type) {
   u8 before[RRM_SI_ROW_LEN];
@@ -222,9 +205,9 @@ t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   u8 type = 0;
   if (!rrm52_43TakeCcchMessage(pp_Obj, &bcch, &type)) return nullptr;
   const Ph_CcchInd_t* ind = CcchInd();
-  if (bcch && !IsSysinfo(type)) return nullptr;
+  if (bcch && !rrm57_IsBcchSysinfo(type)) return nullptr;
   if (ind->Arfcn != CampedArfcn()) {
-    if (IsSysinfo(type)) rrm57_09StoreSysinfo(0, 0);  // a neighbour's system information
+    if (rrm57_IsBcchSysinfo(type)) rrm57_09StoreSysinfo(0, 0);  // a neighbour's system information
     return nullptr;
   }
   switch (type) {
@@ -240,7 +223,7 @@ t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     default:
       break;
   }
-  if (!IsSysinfo(type)) {
+  if (!rrm57_IsBcchSysinfo(type)) {
     rrm_Report(kErrUnexpectedCcchMsg + type);
     return nullptr;
   }
@@ -404,7 +387,7 @@ t_RtkState rr10_02Emi_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   }
   if (!rrm56_73IsMsgBcch()) return nullptr;  // pagings and assignments are ignored
   const u8 type = rrm56_29MessageType();
-  if (!IsSysinfo(type) || type == RRM_MT_SI13) return nullptr;
+  if (!rrm57_IsBcchSysinfo(type) || type == RRM_MT_SI13) return nullptr;
   if (!serving) {
     rrm57_09StoreSysinfo(0, 0);
     if (s_rrm_Flags.all_plmns_search) return nullptr;

@@ -253,20 +253,7 @@ t_RtkState rr31_01I51_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   const Ph_CcchInd_t* ind = CcchInd();
-  switch (type) {
-    case RRM_MT_SI13:
-    case RRM_MT_SI1:
-    case RRM_MT_SI2:
-    case RRM_MT_SI2BIS:
-    case RRM_MT_SI2TER:
-    case RRM_MT_SI3:
-    case RRM_MT_SI4:
-    case RRM_MT_SI7:
-    case RRM_MT_SI8:
-      return rrm40_01I51HandleSI(type);
-    default:
-      break;
-  }
+  if (rrm57_IsBcchSysinfo(type)) return rrm40_01I51HandleSI(type);
   if (bcch || ind->Arfcn != CampedArfcn()) return nullptr;
   switch (type) {
     case RRM_MT_PAGING_REQUEST_1:

@@ -47,23 +47,6 @@ const Ph_CcchInd_t* CcchInd() {
   return reinterpret_cast<const Ph_CcchInd_t*>(rrm_Body(const_cast<T_FsmMsg*>(in)));
 }
 
-bool IsSysinfo(u8 vp_Type) {
-  switch (vp_Type) {
-    case RRM_MT_SI1:
-    case RRM_MT_SI2:
-    case RRM_MT_SI2BIS:
-    case RRM_MT_SI2TER:
-    case RRM_MT_SI3:
-    case RRM_MT_SI4:
-    case RRM_MT_SI7:
-    case RRM_MT_SI8:
-    case RRM_MT_SI13:
-      return true;
-    default:
-      return false;
-  }
-}
-
 u16 CampedArfcn() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_NO_ARFCN; }
 bool CampedPbcch() { return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->PbcchPresentFlag; }
 
@@ -420,7 +403,7 @@ void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Mode) {
 t_RtkState rrm40_02I52HandleNearSI() {
   const Ph_CcchInd_t* ind = CcchInd();
   if (ind == nullptr || ind->Arfcn == CampedArfcn()) return nullptr;  // the PCCCH carries the camped cell's
-  if (ind->Data[1] != 0x06 || !IsSysinfo(ind->Data[2])) return nullptr;
+  if (ind->Data[1] != 0x06 || !rrm57_IsBcchSysinfo(ind->Data[2])) return nullptr;
   rrm57_09StoreSysinfo(0, 0);
   if (FromTarget(ind->Arfcn)) return rrm40_81ProcessNearCellInformation(2);
   return nullptr;
@@ -453,7 +436,7 @@ t_RtkState rr30_15Ptr_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   const bool bcch = rrm56_73IsMsgBcch();
   if (!bcch && !rrm52_05CcchMsgCorrect()) return nullptr;
   const u8 type = rrm56_29MessageType();
-  if (bcch) return IsSysinfo(type) ? rrm40_08PtrHandleSI(type) : nullptr;
+  if (bcch) return rrm57_IsBcchSysinfo(type) ? rrm40_08PtrHandleSI(type) : nullptr;
   if (!serving) return nullptr;
   switch (type) {
     case RRM_MT_PAGING_REQUEST_1:

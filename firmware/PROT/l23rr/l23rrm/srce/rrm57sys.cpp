@@ -145,6 +145,23 @@ u16 Bits(Pos* pp_P, const u8* pp_Data, u8 vp_Len, u8 vp_N) {
 
 }  // namespace
 
+bool rrm57_IsBcchSysinfo(u8 vp_MsgType) {
+  switch (vp_MsgType) {
+    case RRM_MT_SI1:
+    case RRM_MT_SI2:
+    case RRM_MT_SI2BIS:
+    case RRM_MT_SI2TER:
+    case RRM_MT_SI3:
+    case RRM_MT_SI4:
+    case RRM_MT_SI7:
+    case RRM_MT_SI8:
+    case RRM_MT_SI13:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void rrm57_ClearCampedSysinfo() {
   std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
   v_rrm_ReceivedSysinfoFlags = 0;

@@ -75,23 +75,12 @@ class Rig : public rrm_task_rig::Rig {
   explicit Rig(t_RtkState state) {
     settle();
     call_in(kGmm, [state] {
-      RrInstance()->p_ActiveState = state;
-      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
-      v_rrm_FreqBandInUse = 2;
-      rrm60_23InitCell(&a_rrm_CellList[0]);
-      a_rrm_CellList[0].bcch_arfcn = 62;
-      a_rrm_CellList[0].flags = 0;
-      a_rrm_CellList[0].Si3GprsIndicatorFlag = 1;
+      rrm_task_rig::CampedOnGprsCell62(state);
       a_rrm_CellList[0].Si13PositionKnownFlag = 1;
       a_rrm_CellList[0].si13_location = 0;
-      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
       const auto lai = NetCell::lai(Cell(Kind::kSi13));
       std::memcpy(a_rrm_CellList[0].lai, lai.data(), 5);
       std::memcpy(&s_rrm_SelectedPlmn, lai.data(), 3);
-      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
-      v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-      v_rrm_CellReselectReason = RRM_REASON_NONE;
-      v_rrm_MsMode = 3;
       v_rrm_AcqInProgress = 0;
       v_rrm_PartialAcq = 0;
       v_rrm_sysinfo_Flags = 0;

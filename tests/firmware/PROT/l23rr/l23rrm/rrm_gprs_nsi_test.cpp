@@ -121,9 +121,7 @@ class Rig : public rrm_task_rig::Rig {
   explicit Rig(t_RtkState state, bool pbcch = false) {
     settle();
     call_in(kGmm, [state, pbcch] {
-      RrInstance()->p_ActiveState = state;
-      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
-      v_rrm_FreqBandInUse = 2;
+      rrm_task_rig::InStateOnBands(state);
       for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
       const auto lai = NetCell::lai(Cell(kServing, Kind::kSi13));
       for (int i = 0; i < 2; ++i) {

@@ -43,21 +43,10 @@ class Rig : public rrm_task_rig::Rig {
   explicit Rig(bool pbcch = false) {
     settle();
     call_in(kGmm, [pbcch] {
-      RrInstance()->p_ActiveState = s_rrm_Ptr;
-      v_rrm_ConfigFreqBand = RRM_CFG_MULTIBAND | 0x02 | RRM_CFG_1800;
-      v_rrm_FreqBandInUse = 2;
-      rrm60_23InitCell(&a_rrm_CellList[0]);
-      a_rrm_CellList[0].bcch_arfcn = 62;
-      a_rrm_CellList[0].flags = 0;
-      a_rrm_CellList[0].Si3GprsIndicatorFlag = 1;
+      rrm_task_rig::CampedOnGprsCell62(s_rrm_Ptr);
       a_rrm_CellList[0].PbcchPresentFlag = pbcch ? 1 : 0;
       std::memcpy(a_rrm_CellList[0].lai, kLai, 5);
       std::memcpy(&s_rrm_SelectedPlmn, kLai, 3);
-      a_rrm_CellList[1].bcch_arfcn = RRM_NO_ARFCN;
-      p_rrm_CampedCellPtr = &a_rrm_CellList[0];
-      v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-      v_rrm_CellReselectReason = RRM_REASON_NONE;
-      v_rrm_MsMode = 3;
       v_rrm_MacProcedure_AbortCause = 0;
       v_rrm_AcqInProgress = 0;
       v_rrm_MacIsReady = 0;

@@ -158,6 +158,46 @@ std::vector<power_rig::Received> AnswerPowerOrders(rr_rig::Rig& rig, s16 (*level
   return inds;
 }
 
+// The level (half dBm) the radio environment gives a carrier: its cell's, -110 dBm without one.
+s16 AirLevel(std::uint16_t arfcn) {
+  const board::AirCell* c = board::air_board().cell(arfcn);
+  return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+}
+
+// The environment's cell as the scripted network has it: PLMN 001-01, LAC 1, CI 1, BSIC 7,
+// combined CCCH, at -70 dBm.
+board::NetCell::Cell EnvironmentCell() {
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  return cell;
+}
+
+// A selection from scratch on the real layer 1 (no last serving cell, P-GSM 900 only, an empty
+// level list) for RR_ACT_REQ `req`, its power campaign answered with the environment's levels.
+// What RR asked of layer 1 before the campaign's orders is returned.
+std::vector<power_rig::Received> StartSelection(rr_rig::Rig& rig, const Bytes& req) {
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  std::vector<power_rig::Received> l1 = rig.take(kL1);
+  (void)AnswerPowerOrders(rig, AirLevel);
+  rig.settle();
+  return l1;
+}
+
 TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   rig.call_in(kGmm, [] {
@@ -210,10 +250,7 @@ TEST(RrRig, PowerCampaignOnTheRealLayer1FillsTheLevelList) {
   EXPECT_EQ(reqs[0].type, PH_POWER_REQ);
   EXPECT_EQ(Record<Ph_PowerReq_t>(reqs[0]).FreqBand, 1);
   // L1A runs the campaign; the environment has its cell at -70 dBm, nothing else above -110 dBm.
-  const auto inds = AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
-    const board::AirCell* c = board::air_board().cell(arfcn);
-    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
-  });
+  const auto inds = AnswerPowerOrders(rig, AirLevel);
   ASSERT_EQ(inds.size(), 1u);
   EXPECT_EQ(inds[0].type, PH_POWER_IND);
   rig.settle();
@@ -264,32 +301,10 @@ TEST(RrRig, LastServingCellFirstOnTheRealLayer1) {
 TEST(RrRig, SelectionCampsOnTheEnvironmentsCellOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   board::NetCell net(board::air_board());
-  board::NetCell::Cell cell;
-  cell.air.arfcn = rr_rig::kCellArfcn;
-  cell.air.bsic = 7;
-  cell.air.level_dbm = -70;
-  cell.air.combination = 5;
-  cell.mcc = 1;
-  cell.mnc = 1;
-  cell.lac = 1;
-  cell.cell_id = 1;
+  board::NetCell::Cell cell = EnvironmentCell();
   cell.t3212 = 10;
   ASSERT_TRUE(net.add(cell));
-  rig.call_in(kGmm, [] {
-    lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    SetBands(true, false, false);
-    v_rrm_PowerCampaignOccur = 0;
-    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-  });
-  rig.settle();
-  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
-  rig.settle();
-  (void)rig.take(kL1);
-  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
-    const board::AirCell* c = board::air_board().cell(arfcn);
-    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
-  });
-  rig.settle();
+  (void)StartSelection(rig, ActReq(0));
   // A few 51-multiframe cycles of BCCH reading.
   std::vector<std::uint16_t> requests;
   for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) {
@@ -330,39 +345,17 @@ struct GprsCamping {
   std::vector<t_RtkState> states;
 };
 GprsCamping CampOnGprsCell(rr_rig::Rig& rig, board::NetCell::Cell::Gprs::Kind kind, t_RtkState until) {
-  board::NetCell::Cell cell;
-  cell.air.arfcn = rr_rig::kCellArfcn;
-  cell.air.bsic = 7;
-  cell.air.level_dbm = -70;
-  cell.air.combination = 5;
-  cell.mcc = 1;
-  cell.mnc = 1;
-  cell.lac = 1;
-  cell.cell_id = 1;
+  board::NetCell::Cell cell = EnvironmentCell();
   cell.gprs.kind = kind;
   cell.gprs.rac = 0x5A;
   cell.gprs.nmo = 2;
   cell.gprs.pdch_tn = 2;
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
   EXPECT_TRUE(net->add(cell));
-  rig.call_in(kGmm, [] {
-    lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    SetBands(true, false, false);
-    v_rrm_PowerCampaignOccur = 0;
-    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-  });
-  rig.settle();
   Bytes req = ActReq(0);
   req[30] = 3;  // class B: circuit and packet
-  rig.to_rr(kMm, RR_ACT_REQ, req);
-  rig.settle();
   GprsCamping out;
-  for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
-  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
-    const board::AirCell* c = board::air_board().cell(arfcn);
-    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
-  });
-  rig.settle();
+  for (const auto& r : StartSelection(rig, req)) out.l1.push_back(r.type);
   for (int i = 0; i < 40 && rig.rr_state() != until; ++i) {
     rig.frames(51 * 8);
     for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
@@ -422,15 +415,7 @@ namespace {
 TEST(RrRig, NearCellsComeBackAsBsicIndicationsOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell;
-  cell.air.arfcn = rr_rig::kCellArfcn;
-  cell.air.bsic = 7;
-  cell.air.level_dbm = -70;
-  cell.air.combination = 5;
-  cell.mcc = 1;
-  cell.mnc = 1;
-  cell.lac = 1;
-  cell.cell_id = 1;
+  board::NetCell::Cell cell = EnvironmentCell();
   cell.ba = {20, 30};
   ASSERT_TRUE(net->add(cell));
   const std::pair<std::uint16_t, std::uint8_t> neighbours[] = {{20, 12}, {30, 33}};
@@ -443,21 +428,7 @@ TEST(RrRig, NearCellsComeBackAsBsicIndicationsOnTheRealLayer1) {
     n.ba = {rr_rig::kCellArfcn};
     ASSERT_TRUE(net->add(n));
   }
-  rig.call_in(kGmm, [] {
-    lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    SetBands(true, false, false);
-    v_rrm_PowerCampaignOccur = 0;
-    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-  });
-  rig.settle();
-  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
-  rig.settle();
-  (void)rig.take(kL1);
-  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
-    const board::AirCell* c = board::air_board().cell(arfcn);
-    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
-  });
-  rig.settle();
+  (void)StartSelection(rig, ActReq(0));
   std::vector<Ph_BsicInd_t> bsics;
   for (int i = 0; i < 80 && (bsics.size() < 2 || rig.rr_state() != s_rrm_Idl); ++i) {
     rig.frames(51 * 8);
@@ -496,36 +467,14 @@ namespace {
 TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell;
-  cell.air.arfcn = rr_rig::kCellArfcn;
-  cell.air.bsic = 7;
-  cell.air.level_dbm = -70;
-  cell.air.combination = 5;
-  cell.mcc = 1;
-  cell.mnc = 1;
-  cell.lac = 1;
-  cell.cell_id = 1;
+  board::NetCell::Cell cell = EnvironmentCell();
   cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kPbcch;
   cell.gprs.rac = 0x5A;
   cell.gprs.pdch_tn = 2;
   ASSERT_TRUE(net->add(cell));
-  rig.call_in(kGmm, [] {
-    lint02_04SetLastServingCell(RRM_NO_ARFCN);
-    SetBands(true, false, false);
-    v_rrm_PowerCampaignOccur = 0;
-    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-  });
-  rig.settle();
   Bytes req = ActReq(0);
   req[30] = 3;  // class B: circuit and packet
-  rig.to_rr(kMm, RR_ACT_REQ, req);
-  rig.settle();
-  (void)rig.take(kL1);
-  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
-    const board::AirCell* c = board::air_board().cell(arfcn);
-    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
-  });
-  rig.settle();
+  (void)StartSelection(rig, req);
   auto drain = [&rig] {
     (void)rig.take(kL1);
     (void)rig.take(kMm);
