@@ -142,7 +142,7 @@ void l1s11_3IdleInit(const t_pack_mode_idle_51_req* pp_Req) {
   } else {
     v_l1s_FoiStabilized = 0;
     l1s16_30ResetBcchPower51();
-    if (g.ba_index >= 33) g.ba_index = 0;
+    l1s_BaIndexToNextCarrier();
     idle.dsp_read_ba_index = g.ba_index;
     gp.PtrGprsNeighPower = &gp.GprsNeighPower[5 * g.ba_index];
     l1s16_31ResetNcellPower51();

@@ -468,7 +468,7 @@ void l1s11_BaWindows(u8 vp_N, bool vp_Last, u32 vp_BaCode, u32 vp_ExtCode) {
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     const bool v_LastOne = vp_Last && !v_Ext && k + 1 == v_Ba;
     l1s56_17L1sExpect(vp_BaCode + (v_LastOne ? 2u : 0u) + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1 > g.ba_indexMax ? 0 : v_Slot + 1);
+    g.ba_index = v_Wraps ? 0 : static_cast<u8>(v_Slot + 1);
     s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 708);
   }
   if (v_Ext && vp_N > 0) {

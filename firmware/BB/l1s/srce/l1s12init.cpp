@@ -235,7 +235,7 @@ void l1s12_3IdleInit(const t_pack_mode_idle_52_req* pp_Req) {
     v_l1s_FoiStabilized = 0;
     l1s16_33ResetBcchPower52();
     if (!v_FromGprs) {
-      if (g.ba_index >= 33) g.ba_index = 0;
+      l1s_BaIndexToNextCarrier();
       s_l1s_Lo.idle.dsp_read_ba_index = g.ba_index;
       gp.PtrGprsNeighPower = &gp.GprsNeighPower[5 * g.ba_index];
       l1s16_31ResetNcellPower51();

@@ -186,7 +186,7 @@ void l1s14_0PackFullCcchInit(const void* pp_Req) {
     idle.Sleep[4] = static_cast<s16>(204 - g.t3 + 2);
     dsc();
     l1s16_30ResetBcchPower51();
-    if (g.ba_index >= 33) g.ba_index = 0;
+    l1s_BaIndexToNextCarrier();
     idle.dsp_read_ba_index = g.ba_index;
     gp.GprsNeighPowerFieldIndex = 0;
     gp.PtrGprsNeighPower = gp.GprsNeighPower + 5 * g.ba_index;

@@ -34,8 +34,7 @@ u8 l1s16_43ProgramMonitoring(u8 vp_N) {
     s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     l1s56_17L1sExpect(v_Code + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1);
-    if (g.ba_index > g.ba_indexMax) g.ba_index = 0;
+    g.ba_index = v_Wraps ? 0 : static_cast<u8>(v_Slot + 1);
     s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + kWindowStep);
     ++v_Done;
   }

@@ -547,7 +547,9 @@ void l1s1_BaMeasures(u8 vp_N, bool vp_LastOfFrame) {
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     const bool v_Last = vp_LastOfFrame && k + 1 == vp_N;
     l1s56_17L1sExpect((v_Last ? 21u : 19u) + (v_Wraps ? 1u : 0u), &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1);
+    // After the list's last carrier the index goes back to the start, so that it always
+    // names a slot of the list (a packet idle entry takes it over as it is).
+    g.ba_index = v_Wraps ? 0 : static_cast<u8>(v_Slot + 1);
     s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + 910);
   }
 }

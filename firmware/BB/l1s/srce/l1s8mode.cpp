@@ -186,6 +186,13 @@ u8 l1s8_NextBaSlot(u8 vp_From, u8* pp_Wraps) {
   return 0xFF;
 }
 
+void l1s_BaIndexToNextCarrier() {
+  t_seq_global& g = s_l1s_Gl;
+  if (g.ba_index >= L1_BA_MAX) g.ba_index = 0;
+  const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
+  if (v_Slot != 0xFF) g.ba_index = v_Slot;  // an empty list has nothing to measure
+}
+
 namespace {
 // ba_indexMax: one past the slot of the ba_len-th non-empty entry.
 void l1s8_SetBaIndexMax(u8 vp_Len) {

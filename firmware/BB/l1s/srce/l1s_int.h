@@ -16,6 +16,10 @@ void l1s_Defense(u8 vp_Type, u32 vp_Code);
 void l1s9_ResetLapdmPick();
 // Forgets the frame of the last queue check (no sleep to make up for).
 void l1s59_ResetQueueCheck();
+// Entering packet idle from a circuit mode: `ba_index` moves to the BA carrier measured next (from
+// itself, past empty slots, back to the start after the list's end), so that the result side,
+// which starts from the same index, takes each sample for the carrier it was measured on.
+void l1s_BaIndexToNextCarrier();
 
 // RNTABLE of GSM 05.02 (pseudo-random hopping).
 extern const u8 a_l1s_RnTable[114];

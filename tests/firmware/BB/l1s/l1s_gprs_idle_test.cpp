@@ -606,6 +606,66 @@ TEST_F(Entry51, EmptySplitPagingBitmapReadsNoPaging) {
   EXPECT_FALSE(probe_.Reported());
 }
 
+// BA list 20, 30 and the serving carrier 10 in slots 0 to 2.
+void ThreeCarrierBaList() {
+  for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+  s_l1s_Gl.BaFreq[0] = 20;
+  s_l1s_Gl.BaFreq[1] = 30;
+  s_l1s_Gl.BaFreq[2] = 10;
+  s_l1s_Gl.ba_length = 3;
+  s_l1s_Gl.ba_indexMax = 3;
+}
+
+// Circuit idle measures the whole list in one paging block (its last carrier closes the list),
+// then packet idle on the 51-multiframe starts: its BA windows and their results walk the list
+// from its first carrier, each result landing on the carrier it was measured on.
+TEST_F(Entry51, BaMeasurementsGoOnFromTheListStartAfterCircuitIdleClosedTheList) {
+  ThreeCarrierBaList();
+  s_l1s_Lo.idle.PtrNeighPower = &s_l1s_Lo.idle.NeighPower[0];
+  l1s1_18LastPowerMeasOnBaList(3);
+  EXPECT_EQ(s_l1s_Gl.ba_index, 0) << "after the list's last carrier the list starts again";
+  SplitOnEveryMultiframe(8, 1 << 3);
+  l1s11_3IdleInit(&req_);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+  p_l1s_GprsIdleResultHook = nullptr;
+  s_l1s_Gl.QueueType = 0;
+  a_Dsp_JobResult[0].power.PowerValue = -400;
+  // Two rounds of the list: 107 for slots 0 and 1, 108 for slot 2 (the list wraps after it).
+  const u16 codes[] = {107, 107, 108, 107, 107, 108};
+  for (std::size_t k = 0; k < sizeof codes / sizeof codes[0]; ++k) {
+    const u8 slot = static_cast<u8>(k % 3);
+    EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, slot) << "result " << k;
+    l1s17_0HandleResults(codes[k]);
+    EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[slot], k / 3 + 1) << "result " << k;
+  }
+  EXPECT_EQ(s_l1s_Gprs.GprsNeighPowerFieldIndex, 2);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// Wherever circuit idle left the sequencer's index (on a carrier, on an empty slot, one past
+// the list, or beyond any slot), packet idle's result side starts on the carrier that is
+// measured next.
+TEST_F(Entry51, ResultIndexStartsOnTheCarrierMeasuredNext) {
+  struct Case {
+    u8 ba_index;
+    u8 expected;
+  };
+  const Case cases[] = {{0, 0}, {2, 2}, {1, 2}, {3, 0}, {40, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    ThreeCarrierBaList();
+    s_l1s_Gl.BaFreq[1] = 0xFFFF;  // a hole in the list
+    s_l1s_Gl.ba_length = 2;
+    s_l1s_Gl.ba_index = c.ba_index;
+    l1s11_3IdleInit(&req_);
+    EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, c.expected) << "from index " << int(c.ba_index);
+    EXPECT_EQ(s_l1s_Gl.ba_index, c.expected) << "from index " << int(c.ba_index);
+    EXPECT_EQ(s_l1s_Gprs.PtrGprsNeighPower, &s_l1s_Gprs.GprsNeighPower[5 * c.expected]);
+    EXPECT_FALSE(probe_.Reported());
+  }
+}
+
 TEST_F(Entry51, PagingMultiframeBeyondTheCycleIsADefence) {
   req_.paging_action = 1;
   req_.paging_param = {2, 0, 0, 2, 0, 0};

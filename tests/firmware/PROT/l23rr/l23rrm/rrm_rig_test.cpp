@@ -16,6 +16,8 @@
 #include "board/dsp.h"
 #include "board/net_cell.h"
 #include "hfd2blk.h"
+#include "l1s.h"
+#include "l1s16gprs.h"
 #include "l23lint.h"
 #include "rr_rig.h"
 #include "rrmgprs.h"
@@ -512,6 +514,100 @@ TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
   EXPECT_LE(good, 1u);  // a block already on its way
   EXPECT_GE(lost, 9u);
   EXPECT_LE(lost, 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// A GPRS cell (SI13 on the BCCH norm) with two neighbours on the air (20: BSIC 12, 30: BSIC 33;
+// SI2's BA list 20, 30): RR camps in circuit idle, the real layer 1 measures the BA list and
+// synchronises with the near cells, and then RR takes the cell's SI13 and enters packet idle on
+// the 51-multiframe. Layer 1 carries its BA-list measurements over from circuit idle to packet
+// idle and goes on measuring every carrier there (the rig fails on any blocking error).
+TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell;
+  cell.air.arfcn = rr_rig::kCellArfcn;
+  cell.air.bsic = 7;
+  cell.air.level_dbm = -70;
+  cell.air.combination = 5;
+  cell.mcc = 1;
+  cell.mnc = 1;
+  cell.lac = 1;
+  cell.cell_id = 1;
+  cell.ba = {20, 30};
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  const std::pair<std::uint16_t, std::uint8_t> neighbours[] = {{20, 12}, {30, 33}};
+  for (const auto& [arfcn, bsic] : neighbours) {
+    board::NetCell::Cell n = cell;
+    n.air.arfcn = arfcn;
+    n.air.bsic = bsic;
+    n.air.level_dbm = arfcn == 20 ? -75 : -80;
+    n.cell_id = arfcn;
+    n.ba = {rr_rig::kCellArfcn};
+    n.gprs.kind = board::NetCell::Cell::Gprs::Kind::kNone;
+    ASSERT_TRUE(net->add(n));
+  }
+  rig.call_in(kGmm, [] {
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    SetBands(true, false, false);
+    v_rrm_PowerCampaignOccur = 0;
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+  });
+  rig.settle();
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.settle();
+  (void)rig.take(kL1);
+  (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
+    const board::AirCell* c = board::air_board().cell(arfcn);
+    return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
+  });
+  rig.settle();
+  auto drain = [&rig] {
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+  };
+  std::vector<std::uint16_t> synchronised;
+  std::vector<t_l1a_Ph_PackMeasInd> reports;  // in packet idle
+  for (int i = 0; i < 51 * 8 * 60 / 17 && reports.size() < 12; ++i) {
+    rig.frames(17);
+    drain();
+    for (const auto& m : rig.take_from_l1()) {
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Bfi == 0 && reports.empty())
+        synchronised.push_back(Record<Ph_BsicInd_t>(m).Arfcn);
+      if (m.type == PH_PACK_MEAS_IND && rig.rr_state() == s_rrm_I51) reports.push_back(Record<t_l1a_Ph_PackMeasInd>(m));
+    }
+  }
+  drain();
+  (void)rig.take_from_l1();
+  ASSERT_EQ(rig.rr_state(), s_rrm_I51);
+  EXPECT_FALSE(synchronised.empty()) << "a neighbour synchronised before packet idle";
+  ASSERT_GE(reports.size(), 12u) << "packet idle measures on";
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  // After a dozen periods the report holds both neighbours at their levels on the air (RXLEV = dBm + 110,
+  // GSM 05.08 8.1.4), within the model's measurement spread.
+  const t_l1a_Ph_PackMeasInd& last = reports.back();
+  for (const auto& [arfcn, rxlev] : {std::pair<int, int>{20, 35}, {30, 30}}) {
+    bool found = false;
+    for (u8 k = 0; k < last.NbMeas && k < L1_BA_MAX; ++k) {
+      if (last.Meas[k].Arfcn != arfcn) continue;
+      found = true;
+      EXPECT_NEAR(last.Meas[k].RxLev, rxlev, 3) << "ARFCN " << arfcn;
+    }
+    EXPECT_TRUE(found) << "ARFCN " << arfcn << " in the packet-idle report";
+  }
 }
 
 }  // namespace
