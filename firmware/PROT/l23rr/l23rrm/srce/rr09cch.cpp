@@ -33,6 +33,9 @@ void ForgetRows() {
 // candidate from idle on it (PH_IDLE_REQ kind 2), else its BCCH (PH_IS_BCCH_REQ kind 6); with
 // no candidate left the next carrier of the power-level list is read in Sel.
 t_RtkState SelectCellAndReadIt() {
+  // In transfer the MAC still runs its procedure: the GPRS choice of the candidate has the MAC
+  // let go first (abort cause 3) and the reselection goes on at its confirmation.
+  if (rr_ActiveState() == s_rrm_Ptr) return rrm81_24SelectCellAndStartSiOrPsiAcq();
   if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
   if (!rrm58_29ReselectCellLeft()) {
     // No candidate of the cell list: the strongest carrier of the scan not searched yet is read
@@ -97,6 +100,12 @@ t_RtkState CampLimited() {
 // Reasons 8 and 9: a cell of the selected PLMN (the candidate the criteria chose) is taken. While
 // MM asks for no PLMN, idle camps in limited service on the cell it has.
 t_RtkState NewPlmnCell(t_RtkState vp_From) {
+  if (vp_From == s_rrm_Ptr) {
+    // The MAC lets go of the transfer first; its confirmation (cause 3) decides the cell.
+    p_rrm_TargetCellPtr = nullptr;
+    rrm70_05CreAbortMacProcedureReq(3);
+    return nullptr;
+  }
   if (rrm54_19NoPlmnReq() && (vp_From == s_rrm_Idl || vp_From == s_rrm_I51)) {
     rrm52_11CreIdleReq(0);
     rrm54_05CreRrActRej(1);

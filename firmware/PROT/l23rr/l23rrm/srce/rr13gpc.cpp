@@ -129,9 +129,18 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     return t != s_rrm_Gap ? t : nullptr;
   }
   // The camped cell's blocks and the neighbours' system information as in idle mode (a paging
-  // answered there ends the search first).
-  const t_RtkState next = CampedNormally() ? rr15_01Idl_MPH_CCCH_IND(pp_Obj) : rr10_02Emi_MPH_CCCH_IND(pp_Obj);
-  if (next != nullptr && next != s_rrm_Idl && next != s_rrm_Emi) return next;
+  // answered there ends the search first). In limited service a neighbour's block is only kept:
+  // limited service's own move to a cell of the selected PLMN would cut across the search, whose
+  // cell changes come from the measurements.
+  if (!CampedNormally() && !serving) {
+    const u8 type = ind.Data[2];
+    const bool sysinfo = type == RRM_MT_SI1 || type == RRM_MT_SI2 || type == RRM_MT_SI2BIS || type == RRM_MT_SI2TER ||
+                         type == RRM_MT_SI3 || type == RRM_MT_SI4 || type == RRM_MT_SI7 || type == RRM_MT_SI8;
+    if (ind.Bfi == 0 && ind.ChanType == 2 && ind.Data[1] == 0x06 && sysinfo) rrm57_09StoreSysinfo(0, 0);
+  } else {
+    const t_RtkState next = CampedNormally() ? rr15_01Idl_MPH_CCCH_IND(pp_Obj) : rr10_02Emi_MPH_CCCH_IND(pp_Obj);
+    if (next != nullptr && next != s_rrm_Idl && next != s_rrm_Emi) return next;
+  }
   // Another cell's SYSTEM INFORMATION 3 or 4 names its PLMN for the list.
   if (!serving && ind.Bfi == 0 && s_rrm_Flags.all_plmns_search && ind.Data[1] == 0x06 &&
       (ind.Data[2] == RRM_MT_SI3 || ind.Data[2] == RRM_MT_SI4) && rrm60_FindCell(ind.Arfcn) != nullptr) {

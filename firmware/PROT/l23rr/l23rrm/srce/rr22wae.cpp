@@ -9,10 +9,17 @@
 
 #include "l1a_prim.h"
 #include "l23lapdm.h"
+#include "l23lint.h"
+#include "rr04sel.h"
 #include "rr22wae.h"
 #include "rrhdl.h"
+#include "rrm42gpag.h"
 #include "rrm56msg.h"
+#include "rrm81gres.h"
+#include "rrm_celldb.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
+#include "rrmpriv.h"
 
 const u8 a_rrm_ConvMaxRetrans[4] = {1, 2, 4, 7};
 u8 v_rrm_AccessAnswersPaging = 0;
@@ -275,6 +282,157 @@ t_RtkState rr22_11Wae_RR_DATA_REQ(t_RtkObject* pp_Obj) {
   rrm_AccessFailed(0);
   StopAccessTimers();
   return rrm_AccessBackToCamped();
+}
+
+void rrm22_22StopAccess() {
+  rrm51_10StopTimer(T3146);
+  rrm51_10StopTimer(T3126);
+}
+
+namespace {
+// An access for an uplink TBF (0x70, 0x78) or a wait for the second part of a downlink
+// assignment (0x7F): the MAC's, not MM's.
+bool PacketAccess() { return (s_rrm_Access.establish_reason & 0xF0) == 0x70; }
+
+u8 ActReqMode() {
+  const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
+  if (in == nullptr || rrm_BodyLength(in) <= offsetof(T_rr_act_req, ms_mode)) return v_rrm_MsMode;
+  return rrm_Body(const_cast<T_FsmMsg*>(in))[offsetof(T_rr_act_req, ms_mode)];
+}
+
+void ActCnf() {
+  rrm54_03CreRrActCnf();
+  rrm51_04PutMessageBuffer();
+}
+
+// A cell of the cell list in the selected PLMN, of normal priority and with a good C1.
+bool SelectedPlmnCellKnown() {
+  for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {
+    const T_cell_info& c = a_rrm_CellList[i];
+    if (rrm60_31SelectedPlmn(c.lai) && rrm64_04CrNormalPriorityCell(&c) && !rrm60_C1Bad(&c)) return true;
+  }
+  return false;
+}
+
+// The access is given up for MM's new activation: the MAC hears why (cause 16) for a packet
+// access; MM's request is released (reason 3) for a circuit access, unless it answers a paging.
+// Any stored first part of a TBF assignment goes with it.
+void GiveUpAccess() {
+  rrm22_22StopAccess();
+  if (PacketAccess()) {
+    rrm70_04CreStartMacProcedureErr(16);
+    v_rrm_FirstPartDlTbfIaIsValid = v_rrm_FirstPartUlTbfIaIsValid = 0;
+    rrm51_10StopTimer(T_WAIT_2ND_DL_TBF_IA);
+    rrm51_10StopTimer(T_WAIT_2ND_UL_TBF_IA);
+  } else {
+    rrm_AccessFailed(3);
+  }
+  v_rrm_AccessAnswersPaging = 0;
+}
+
+// A circuit access ended by a change to packet-only mode: RR camps for GPRS on the cell.
+t_RtkState CampForGprs(u8 vp_OldMode) {
+  if (rrm_CampedCellHasPbcch()) {
+    if (vp_OldMode == 1) {
+      // The cell's packet system information was never read: a fresh acquisition.
+      rrm40_18ResetPsiRcvFlags();
+      rrm40_62InitPartialAck();
+      rrm40_25SetAcqFlag(2);
+      rrm71_03CrePackIdle52Req(3, 1);
+      return s_rrm_Psa;
+    }
+    rrm71_03CrePackIdle52Req(2, 0);
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_52;
+    ActCnf();
+    return s_rrm_I52;
+  }
+  if (!rrm80_05GprsSupportedIncell(p_rrm_CampedCellPtr)) {
+    rrm52_11CreIdleReq(1);
+    v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+    ActCnf();
+    return s_rrm_Idl;
+  }
+  if (v_rrm_NMO == 255) {
+    // The network mode is still to be read from SI13.
+    rrm71_02CrePackIdle51Req(2);
+    v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+    ActCnf();
+    return s_rrm_Idl;
+  }
+  rrm71_02CrePackIdle51Req(1);
+  v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+  if (vp_OldMode == 1) rrm70_01CreMacProcedureAllowedReq(0);
+  ActCnf();
+  return s_rrm_I51;
+}
+}  // namespace
+
+t_RtkState rr22_06Wae_RR_ACT_REQ(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  const u8 mode = ActReqMode();
+  const bool packet = PacketAccess();
+  if (rrm54_18NewPlmn() != 0) {
+    v_rrm_MsMode = mode;
+    rrm80_20NMOChangeIndNeeded(3);
+    GiveUpAccess();
+    if (!SelectedPlmnCellKnown() && !rrm54_19NoPlmnReq()) {
+      rr02_01StartCellSelection();
+      return s_rrm_Sel;
+    }
+    return rr02_03InitCellRes(8);
+  }
+  const T_cell_info* camped = p_rrm_CampedCellPtr;
+  if (camped == nullptr || !rrm60_31SelectedPlmn(camped->lai)) {
+    // The camped cell is outside the PLMN MM selected: limited service on it.
+    v_rrm_MsMode = mode;
+    GiveUpAccess();
+    rrm52_11CreIdleReq(0);
+    s_rrm_Flags.emi_guard_timer_running = 1;
+    rrm51_09StartTimer(T_RRM_POWER_REQ_GUARD);
+    rrm54_05CreRrActRej(1);
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    v_rrm_CampedStatus = RRM_CAMPED_LIMITED;
+    return s_rrm_Emi;
+  }
+  const u8 old = v_rrm_MsMode;
+  if (mode == old) {
+    ActCnf();
+    return nullptr;
+  }
+  v_rrm_MsMode = mode;
+  v_rrm_ModeChangeInActReq = 1;
+  if (mode == 1) {
+    // Circuit service only: the GPRS values of the cell are unknown from now on.
+    v_rrm_Rac = v_rrm_NMO = v_rrm_SpgcCcchSup = 255;
+    if (!packet) {
+      ActCnf();
+      return nullptr;
+    }
+    GiveUpAccess();
+    if (v_rrm_T3134Running) {
+      // The RR cell change order that led here has failed.
+      rrm51_10StopTimer(T3134);
+      return rr02_03InitCellRes(14);
+    }
+    if (v_rrm_CellReselectReason == 1 || v_rrm_CellReselectReason == 11) {
+      // The pending reselection is carried out at once: its target becomes the camped cell.
+      rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+      return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+    }
+    rrm52_11CreIdleReq(1);
+    v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+    ActCnf();
+    rr02_10SmscbToListen();
+    return s_rrm_Idl;
+  }
+  if (mode == 2 && !packet) {
+    // Packet service only: the circuit access ends (bursts still going are stopped).
+    if (!v_rrm_T3126Running) rrm52_20CreStopRachReq();
+    GiveUpAccess();
+    return CampForGprs(old);
+  }
+  ActCnf();
+  return nullptr;
 }
 
 // ---- Wl0 ----------------------------------------------------------------------------------------------------

@@ -24,6 +24,9 @@ void rrm_DropLayer3Message();
 t_RtkState rrm_AccessBackToCamped();
 // The access is over and the cell change starts with a reason (rr02_03InitCellRes); the next state.
 t_RtkState rrm_AccessReselect(u8 vp_Reason);
+// Stops the access from outside (T3146 and T3126), as when the reselection it waited on is
+// carried out at once.
+void rrm22_22StopAccess();
 // Layer 1's PH_ERROR_IND (its error type) in Wae or Wl0; the next state (null: stay).
 t_RtkState rr22_ErrorInd(u8 vp_Type);
 
@@ -39,6 +42,7 @@ t_RtkState rr22_01Wae_MPH_ALOHA_IND(t_RtkObject* pp_Obj);
 t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr22_05Wae_RR_ABORT_REQ(t_RtkObject* pp_Obj);
+t_RtkState rr22_06Wae_RR_ACT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr22_11Wae_RR_DATA_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr23_01Wl0_MPH_DEDICATED_CNF(t_RtkObject* pp_Obj);
 t_RtkState rr23_02Wl0_DL_ESTABLISH_CNF(t_RtkObject* pp_Obj);

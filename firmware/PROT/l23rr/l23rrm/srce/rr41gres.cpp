@@ -5,6 +5,7 @@
 // the cell change order's timers T3174 (no access on the target) and T3176 (failure report).
 #include "l23lint.h"
 #include "rr04sel.h"
+#include "rr22wae.h"
 #include "rr30gprs.h"
 #include "rrhdl.h"
 #include "rrm81gres.h"
@@ -126,7 +127,8 @@ t_RtkState rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   if (s == s_rrm_Wae) {
-    // The access ends (layer 1 is sent to the candidate) and the MAC hears why.
+    // The access ends (its timers stopped, layer 1 sent to the candidate) and the MAC hears why.
+    rrm22_22StopAccess();
     rrm70_04CreStartMacProcedureErr(16);
     return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
   }

@@ -322,8 +322,15 @@ TEST(RrGprsTransfer, Psi1AndSi13MissingFor60SecondsLeavesTheCell) {
   rig.run_for(board::from_ms(59500));
   EXPECT_EQ(rig.state(), s_rrm_Ptr);
   rig.run_for(board::from_ms(1000));
-  // Reselection 12: a neighbour's BCCH is read (Cch) or, with none left, a selection starts (Sel).
-  EXPECT_TRUE(rig.state() == s_rrm_Cch || rig.state() == s_rrm_Sel);
+  // Reselection 12 from transfer: the MAC lets go first (abort cause 3), RR stays until it confirms.
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  EXPECT_EQ(v_rrm_CellReselectReason, 12);
+  ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 3);
+  // Confirmed: with no neighbour to go to, a selection starts (Sel).
+  rig.send(kMac, kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Sel);
 }
 
 TEST(RrGprsTransfer, Layer1InTransferGetsTheDecodingRequestItMissed) {
@@ -435,4 +442,62 @@ TEST(RrGprsReturnToOldCell, WithoutKeptPsisTheConfirmationIsReportedAndPsaReadsO
   EXPECT_EQ(v_rrm_ReturnToOldCell, 0);
   EXPECT_TRUE(rig.has_report(RRM_ERR_REESTAB_WITHOUT_OLD_PSI));
   EXPECT_TRUE(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).empty());
+}
+
+// A reselection that starts in transfer (here a packet-mode layer-1 failure, reason 2, with a
+// synchronised neighbour to go to) first has the MAC let go of its procedure (abort cause 3):
+// layer 1 is given no idle or BCCH order while the MAC still runs the transfer. The reselection
+// goes on when the MAC confirms.
+TEST(RrGprsTransfer, AReselectionInTransferWaitsForTheMacAbort) {
+  Rig rig;
+  rig.in_task([] {
+    rrm60_23InitCell(&a_rrm_CellList[1]);
+    a_rrm_CellList[1].bcch_arfcn = 75;
+    a_rrm_CellList[1].rx_level = 45;
+    a_rrm_CellList[1].c1 = 45;
+    a_rrm_CellList[1].flags = 0;
+    std::memcpy(a_rrm_CellList[1].lai, kLai, 5);
+    rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC);
+    a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+  });
+  rig.clear();
+  rig.send(kL1, kRr, PH_PACK_ERROR_IND, Bytes{2});
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 3);
+  for (const u16 op : {PH_IDLE_REQ, PH_IS_BCCH_REQ, PH_PACK_IDLE_51_REQ, PH_PACK_IDLE_52_REQ}) {
+    EXPECT_TRUE(rig.sent_to(kL1, op).empty()) << "layer-1 order " << op << " while the MAC runs the transfer";
+  }
+  EXPECT_EQ(p_rrm_CampedCellPtr, &a_rrm_CellList[0]) << "still camped on the transfer's cell";
+
+  // The MAC has let go. No target cell was named (the neighbour's BCCH was not read from the
+  // transfer): a cell selection follows, now that layer 1 is free.
+  rig.clear();
+  rig.send(kMac, kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Sel);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 0);
+  EXPECT_EQ(rig.sent_to(kL1, PH_POWER_REQ).size(), 1u);
+}
+
+// MM's new PLMN in transfer, MM waiting for a PLMN: the MAC is asked to let go (cause 3) and RR
+// stays in transfer until it confirms.
+TEST(RrGprsTransfer, ANewPlmnInTransferWaitsForTheMacAbort) {
+  Rig rig;
+  constexpr u8 kOther[3] = {0x00, 0xF1, 0x10};
+  T_rr_act_req r{};
+  std::memcpy(r.sel_plmn, kOther, 3);
+  r.ms_mode = 3;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  rig.send(kMm, kRr, RR_ACT_REQ, Bytes(p, p + sizeof r));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Ptr);
+  ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 3);
+  EXPECT_EQ(p_rrm_TargetCellPtr, nullptr);
+  EXPECT_TRUE(rig.sent_to(kL1, PH_IDLE_REQ).empty());
+  EXPECT_TRUE(rig.sent_to(kL1, PH_IS_BCCH_REQ).empty());
+  EXPECT_EQ(v_rrm_CellReselectReason, 8);
 }

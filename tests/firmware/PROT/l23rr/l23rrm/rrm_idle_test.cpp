@@ -780,3 +780,38 @@ TEST(RrIdle, PacketLayer1FailureLeavesTheCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PLMN search for MM started in limited service (camped on a cell of 002-01, MM asks for
+// 001-01): a neighbour's SYSTEM INFORMATION 3 naming the selected PLMN is kept (and listed in a
+// list search), but the block starts no reselection of its own: the search decides, and cell
+// changes during it come from the measurements.
+TEST(RrIdle, ANeighbourBlockDuringALimitedServiceSearchStartsNoReselection) {
+  for (const bool list_search : {true, false}) {
+    IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
+    rig.in_task([list_search] {
+      AddNeighbour(kLai00101);
+      RrInstance()->p_ActiveState = s_rrm_Gap;
+      s_rrm_Flags.all_plmns_search = list_search ? 1 : 0;
+      s_rrm_Flags.hplmn_search = list_search ? 0 : 1;
+      std::memset(&s_rrm_VisiblePlmnList, 0, sizeof s_rrm_VisiblePlmnList);
+    });
+    rig.take(kL1);
+    const Bytes si3 = Si3Block(1, 1, 10, false);
+    rig.rr(kL1, PH_CCCH_IND, Ccch(si3.data(), kNeighbour, 2));
+    EXPECT_EQ(rig.rr_state(), s_rrm_Gap) << list_search;
+    EXPECT_EQ(rig.reason(), kNoReason) << list_search;
+    EXPECT_TRUE(rig.idle_requests().empty()) << list_search;
+    rig.in_task([list_search] {
+      EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_LIMITED) << list_search;
+      if (list_search) {
+        EXPECT_EQ(s_rrm_VisiblePlmnList.Number, 1) << "001-01 is listed";
+      }
+    });
+    rig.take(kMm);
+    rig.take(kPhoneParam);
+  }
+}
+
+}  // namespace
