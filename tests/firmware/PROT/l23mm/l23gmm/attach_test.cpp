@@ -304,7 +304,8 @@ TEST(GmmDetach, SwitchOffEndsOnTheExtinctionTimer) {
     Drain();
     gmm41_03StopTimer(GMM_TEXTINCTION);  // as if it had not been started
     Send(PROCESS_MM, MMGM_NO_CELL_IND);
-    const Out* cnf = Find(Drain(), MMGM_DETACH_CNF);
+    const auto sent = Drain();  // Find points into it
+    const Out* cnf = Find(sent, MMGM_DETACH_CNF);
     ASSERT_NE(cnf, nullptr);
     EXPECT_EQ(cnf->body, (V{4}));
   });
