@@ -528,15 +528,7 @@ namespace {
 TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell;
-  cell.air.arfcn = rr_rig::kCellArfcn;
-  cell.air.bsic = 7;
-  cell.air.level_dbm = -70;
-  cell.air.combination = 5;
-  cell.mcc = 1;
-  cell.mnc = 1;
-  cell.lac = 1;
-  cell.cell_id = 1;
+  board::NetCell::Cell cell = EnvironmentCell();
   cell.ba = {20, 30};
   cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
   cell.gprs.rac = 0x5A;
