@@ -10,21 +10,9 @@ extern "C" {
 
 #include "board/board.h"
 #include "board/dsp.h"
+#include "board/net_sgsn.h"  // llc::fcs, the 44.064 frame check sequence
 
 namespace board {
-
-namespace {
-// CRC-24 of 3GPP TS 44.064 6.1.1, computed bit-reversed (0xAD85DD is the
-// generator in that order), preset to ones, the complement sent lowest bit first.
-std::uint32_t llc_fcs(const std::uint8_t* p, std::size_t n) {
-  std::uint32_t crc = 0xFFFFFF;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xAD85DDu : crc >> 1;
-  }
-  return ~crc & 0xFFFFFF;
-}
-}  // namespace
 
 bool Dsp::llc_record(const std::uint16_t* r, std::size_t len) {
   if (len < 5 || r[2] != 0xB445) return false;
@@ -68,12 +56,12 @@ void Dsp::llc_run() {
   };
   if (job.downlink) {
     cipher();
-    const std::uint32_t fcs = llc_fcs(f, job.fcs_bytes);
+    const std::uint32_t fcs = llc::fcs(f, job.fcs_bytes);
     const std::uint8_t* t = f + job.bytes - 3;
     job.fcs_ok = t[0] == (fcs & 0xFF) && t[1] == ((fcs >> 8) & 0xFF) && t[2] == (fcs >> 16);
     f[job.bytes - 1] = job.fcs_ok ? 0 : 1;
   } else {
-    const std::uint32_t fcs = llc_fcs(f, job.fcs_bytes);
+    const std::uint32_t fcs = llc::fcs(f, job.fcs_bytes);
     f[job.bytes - 3] = static_cast<std::uint8_t>(fcs);
     f[job.bytes - 2] = static_cast<std::uint8_t>(fcs >> 8);
     f[job.bytes - 1] = static_cast<std::uint8_t>(fcs >> 16);

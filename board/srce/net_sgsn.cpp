@@ -95,17 +95,21 @@ void NetSgsn::rai(std::vector<std::uint8_t>& m) const {
   m.push_back(s_.rai.rac);
 }
 
+void NetSgsn::allocated_ptmsi(std::vector<std::uint8_t>& m) const {
+  // Allocated P-TMSI (IEI 0x18, mobile identity 10.5.1.4: type TMSI/P-TMSI, filler F), when scripted.
+  if (!s_.ptmsi) return;
+  const std::uint32_t t = *s_.ptmsi;
+  m.insert(m.end(), {0x18, 0x05, 0xF4, static_cast<std::uint8_t>(t >> 24), static_cast<std::uint8_t>(t >> 16),
+                     static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
+}
+
 std::vector<std::uint8_t> NetSgsn::attach_accept(std::uint8_t result) const {
   // 9.4.2: attach result (bits 1-3) and force to standby 0; periodic RA update timer; radio
-  // priority for SMS 4 and a spare half octet; RAI; the allocated P-TMSI (IEI 0x18).
+  // priority for SMS 4 and a spare half octet; RAI; the allocated P-TMSI.
   std::vector<std::uint8_t> m{kPdGmm, kAttachAccept, static_cast<std::uint8_t>(result & 0x07), s_.periodic_rau_timer,
                               0x04};
   rai(m);
-  if (s_.ptmsi) {
-    const std::uint32_t t = *s_.ptmsi;
-    m.insert(m.end(), {0x18, 0x05, 0xF4, static_cast<std::uint8_t>(t >> 24), static_cast<std::uint8_t>(t >> 16),
-                       static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
-  }
+  allocated_ptmsi(m);
   return m;
 }
 
@@ -132,11 +136,7 @@ std::vector<std::uint8_t> NetSgsn::rau_accept(std::uint8_t result) const {
   std::vector<std::uint8_t> m{kPdGmm, kRauAccept, static_cast<std::uint8_t>((result & 0x07) << 4),
                               s_.periodic_rau_timer};
   rai(m);
-  if (s_.ptmsi) {
-    const std::uint32_t t = *s_.ptmsi;
-    m.insert(m.end(), {0x18, 0x05, 0xF4, static_cast<std::uint8_t>(t >> 24), static_cast<std::uint8_t>(t >> 16),
-                       static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
-  }
+  allocated_ptmsi(m);
   return m;
 }
 

@@ -132,6 +132,7 @@ class NetSgsn {
   std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3);
   std::vector<std::vector<std::uint8_t>> answer(const Received& r);
   void rai(std::vector<std::uint8_t>& m) const;
+  void allocated_ptmsi(std::vector<std::uint8_t>& m) const;
   Script s_;
   std::vector<Received> received_;
   std::vector<std::vector<std::uint8_t>> sent_;
