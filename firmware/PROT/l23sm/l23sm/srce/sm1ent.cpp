@@ -402,6 +402,30 @@ t_RtkState sm2_10DetachInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// T3380 or T3390 ran out in ActPen: the handset's request is sent again, four times at the
+// most; then the activation fails locally (no answer, cause 38).
+t_RtkState RepeatOrFail(u8& vp_Counter, void (*pp_SendAgain)()) {
+  if (vp_Counter >= kMaxRepeats) {
+    SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
+    return EndContext();
+  }
+  ++vp_Counter;
+  pp_SendAgain();
+  return s_sm_ActPen;
+}
+
+// SNDCP's timer ran out in `vp_State`: while SNDCP is awaited it is asked again, five times
+// in all; after that `pp_GiveUp` ends the wait.
+template <typename GiveUp>
+t_RtkState AskSndcpAgain(t_RtkState vp_State, void (*pp_AskAgain)(), GiveUp pp_GiveUp) {
+  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return vp_State;
+  if (Ctx().v_ActRetryCounter < kMaxSndcpAsks) {
+    pp_AskAgain();
+    return vp_State;
+  }
+  return pp_GiveUp();
+}
+
 t_RtkState sm2_11T3380Expired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
   t_sm_Context& c = Ctx();
@@ -410,46 +434,31 @@ t_RtkState sm2_11T3380Expired(t_RtkObject* pp_Obj) {
     v_sm_StoredSmEntity = SM_NB_ENTITIES;
   }
   if (c.v_ActOriginator == kNone) return s_sm_ActPen;  // accepted meanwhile
-  if (c.v_T3380Counter >= kMaxRepeats) {
-    SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
-    return EndContext();
-  }
-  ++c.v_T3380Counter;
-  SendActivateRequest();
-  return s_sm_ActPen;
+  return RepeatOrFail(c.v_T3380Counter, SendActivateRequest);
 }
 
 t_RtkState sm2_12TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  t_sm_Context& c = Ctx();
-  if (c.v_SndcpState != SM_SNDCP_WAITING) return s_sm_ActPen;
-  if (c.v_ActRetryCounter < kMaxSndcpAsks) {
-    SendSnsmActInd();
-    return s_sm_ActPen;
-  }
-  // SNDCP never answered: the context fails, and the network is told.
-  c.v_SndcpState = SM_SNDCP_IDLE;
-  if (c.p_DeactivateMsg != nullptr) {
-    SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
-  } else {
-    c.v_DeactCause = kCauseLlcSndcpFailure;
-    SendDeactivateRequest();
-  }
-  SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
-  return EndContext();
+  return AskSndcpAgain(s_sm_ActPen, SendSnsmActInd, [] {
+    // SNDCP never answered: the context fails, and the network is told.
+    t_sm_Context& c = Ctx();
+    c.v_SndcpState = SM_SNDCP_IDLE;
+    if (c.p_DeactivateMsg != nullptr) {
+      SendPeer(SM_DEACT_PDP_CONTEXT_ACCEPT);
+    } else {
+      c.v_DeactCause = kCauseLlcSndcpFailure;
+      SendDeactivateRequest();
+    }
+    SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
+    return EndContext();
+  });
 }
 
 t_RtkState sm2_13T3390Expired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
   t_sm_Context& c = Ctx();
   if (c.v_DeactOriginator == kNone) return s_sm_ActPen;
-  if (c.v_T3390Counter >= kMaxRepeats) {
-    SendActRej(SM_CLASS_LOCAL, kLocalNoAnswer);
-    return EndContext();
-  }
-  ++c.v_T3390Counter;
-  SendDeactivateRequest();
-  return s_sm_ActPen;
+  return RepeatOrFail(c.v_T3390Counter, SendDeactivateRequest);
 }
 
 // ---- s_sm_DeactPen ----------------------------------------------------------------------------
@@ -511,12 +520,8 @@ t_RtkState sm3_06SndcpRsp(t_RtkObject* pp_Obj) {
 
 t_RtkState sm3_07TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return s_sm_DeactPen;
-  if (Ctx().v_ActRetryCounter < kMaxSndcpAsks) {
-    SendSnsmDeactInd();
-    return s_sm_DeactPen;
-  }
-  return DeactivationDone();  // the context is gone for the network already
+  // After the last ask the deactivation ends: the context is gone for the network already.
+  return AskSndcpAgain(s_sm_DeactPen, SendSnsmDeactInd, DeactivationDone);
 }
 
 t_RtkState sm3_08T3390Expired(t_RtkObject* pp_Obj) {
@@ -666,12 +671,7 @@ t_RtkState sm4_08SndcpStatusReq(t_RtkObject* pp_Obj) {
 
 t_RtkState sm4_09TimerSndcpExpired(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  if (Ctx().v_SndcpState != SM_SNDCP_WAITING) return s_sm_Act;
-  if (Ctx().v_ActRetryCounter < kMaxSndcpAsks) {
-    SendSnsmModInd();
-    return s_sm_Act;
-  }
-  return ModificationDone(kCauseLlcSndcpFailure);
+  return AskSndcpAgain(s_sm_Act, SendSnsmModInd, [] { return ModificationDone(kCauseLlcSndcpFailure); });
 }
 
 }  // namespace
