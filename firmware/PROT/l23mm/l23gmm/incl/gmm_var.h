@@ -9,7 +9,7 @@ typedef struct {
   u8 a_Lai[5];  // MCC/MNC 3 octets, LAC 2
   u8 v_Rac;
   u8 a_Spare[2];
-} t_Rai;
+} t_gmm_Rai;
 typedef struct {
   u8 a_Value[5];  // mobile-identity form: 0xF4 then four octets
 } t_Ptmsi, t_Tmsi;
@@ -45,7 +45,7 @@ extern t_PtmsiSignature s_gmm_PtmsiSignature, s_gmm_PtmsiSignatureUnsignificant;
 extern t_Tmsi s_gmm_Tmsi, s_gmm_TmsiUnsignificant;
 extern u8 v_gmm_TmsiLen;
 extern u32 v_gmm_Tlli;
-extern t_Rai s_gmm_Rai, s_gmm_StoredRai;
+extern t_gmm_Rai s_gmm_Rai, s_gmm_StoredRai;
 extern u16 v_gmm_CellIdentity, v_gmm_StoredCellIdentity;
 extern u8 v_gmm_Nmo, v_gmm_StoredNmo, v_gmm_NewCampedCell;
 extern u32 v_gmm_StoredFsmState;

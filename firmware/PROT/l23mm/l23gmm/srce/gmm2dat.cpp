@@ -6,7 +6,7 @@ t_PtmsiSignature s_gmm_PtmsiSignature, s_gmm_PtmsiSignatureUnsignificant;
 t_Tmsi s_gmm_Tmsi, s_gmm_TmsiUnsignificant;
 u8 v_gmm_TmsiLen;
 u32 v_gmm_Tlli;
-t_Rai s_gmm_Rai, s_gmm_StoredRai;
+t_gmm_Rai s_gmm_Rai, s_gmm_StoredRai;
 u16 v_gmm_CellIdentity, v_gmm_StoredCellIdentity;
 u8 v_gmm_Nmo, v_gmm_StoredNmo, v_gmm_NewCampedCell;
 u32 v_gmm_StoredFsmState;

@@ -12,16 +12,11 @@
 
 #include "din0init.h"
 #include "din3def.h"
+#include "gmm_mm.h"
 #include "gmm_proc.h"
 #include "l23lint.h"
 #include "rtkconf.h"
 #include "tra.h"
-
-// MM's data that GMM reads or writes (their home is MM's data, whose header
-// GMM cannot include beside its own types).
-extern u8 v_cmm_gmm_msg_history_index, v_mma_AuthRejectSide, v_mma_tat_Gmm_Rand_Requested,
-    v_mma_tat_gmm_SentAcRefNumber;
-u8 mma3_53NextHistorySequence();
 
 t_tra_gmm_appli v_mma_t_tra_gmm_appli;
 u8 a_mma_gmm_msg_octet[GMM_HISTORY_ENTRIES][GMM_HISTORY_ENTRY_LEN];

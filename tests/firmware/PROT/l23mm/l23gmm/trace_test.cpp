@@ -5,14 +5,10 @@
 #include <cstring>
 
 #include "din0init.h"
+#include "gmm_mm.h"
 #include "gmm_process_rig.h"
 #include "l23lint.h"
-
-// MM's history (its header's types clash with GMM's own; declared as MM defines them).
-void mma3_48MmMessageDump(const u8* pp_Msg, u16 vp_Length);
-extern u8 v_cmm_gmm_msg_history_index, v_mma_cmm_msg_index, v_mma_AuthRejectSide;
-extern u8 a_mma_cmm_msg_octet[20][100];
-extern u8 v_mma_tat_Gmm_Rand_Requested, v_mma_tat_gmm_SentAcRefNumber;
+#include "l23mm.h"
 
 using namespace gmm_proc;
 
