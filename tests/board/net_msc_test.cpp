@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/net_msc.h"
+#include "gsm_auth_peer.h"
 #include "tshark_pdu.h"
 
 extern "C" {
@@ -33,24 +34,6 @@ std::string HexOf(const V& v) {
     s += b;
   }
   return s;
-}
-
-std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
-  const std::string cmd = "osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  auto field = [&](const std::string& name) {
-    const auto at = out.find(name + ":");
-    if (at == std::string::npos) return std::string();
-    std::string v = out.substr(at + name.size() + 1);
-    v.erase(0, v.find_first_not_of(" \t"));
-    return v.substr(0, v.find_first_of(" \t\r\n"));
-  };
-  return field("SRES") + field("Kc");
 }
 
 const char* kKi = "000102030405060708090a0b0c0d0e0f";
@@ -179,7 +162,7 @@ TEST(NetScript, CellsAttFlagIsBroadcastInSi3) {
 
 // The main road as the network plays it, every downlink message decoded by tshark.
 TEST(NetMsc, LocationUpdateAuthenticatesCiphersAndAllocatesATmsi) {
-  const std::string peer = OsmoAucGen(kKi, kRand);
+  const std::string peer = auth_peer::OsmoSresKc(kKi, kRand);
   ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen gives SRES and Kc";
   board::NetScript s;
   ASSERT_TRUE(s.parse(Script("tmsi 0badcafe\n"), nullptr));

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "board/sim_card.h"
+#include "gsm_auth_peer.h"
 
 namespace {
 
@@ -167,26 +167,6 @@ TEST(SimFiles, RunGsmAlgorithmGivesTheKnownSresAndKc) {
   EXPECT_EQ(r.data, hex("f5688422c0db4dad86445c00"));
 }
 
-std::string osmo_auc_gen(const char* alg, const std::string& ki, const std::string& rand) {
-  std::string cmd = std::string("osmo-auc-gen -2 -a ") + alg + " -k " + ki + " -r " + rand + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-std::string field(const std::string& out, const std::string& name) {
-  auto pos = out.find(name + ":");
-  if (pos == std::string::npos) return {};
-  std::istringstream in(out.substr(pos + name.size() + 1));
-  std::string v;
-  in >> v;
-  return v;
-}
-
 TEST(SimFiles, Comp128VersionsAgreeWithOsmoAucGen) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff"},
@@ -201,15 +181,16 @@ TEST(SimFiles, Comp128VersionsAgreeWithOsmoAucGen) {
   };
   for (auto& [name, alg] : algs) {
     for (auto& [ki, rand] : pairs) {
-      std::string out = osmo_auc_gen(name, ki, rand);
-      ASSERT_FALSE(field(out, "SRES").empty()) << "osmo-auc-gen (libosmocore-utils, scripts/setup.sh) gave: " << out;
+      const std::string out = auth_peer::OsmoAucGen(name, ki, rand);
+      ASSERT_FALSE(auth_peer::Field(out, "SRES").empty())
+          << "osmo-auc-gen (libosmocore-utils, scripts/setup.sh) gave: " << out;
       std::array<std::uint8_t, 16> k{};
       Bytes kb = hex(ki), rb = hex(rand);
       std::copy(kb.begin(), kb.end(), k.begin());
       std::uint8_t sres[4], kc[8];
       board::sim_comp128(alg, k, rb.data(), sres, kc);
-      EXPECT_EQ(Bytes(sres, sres + 4), hex(field(out, "SRES"))) << name << " " << ki;
-      EXPECT_EQ(Bytes(kc, kc + 8), hex(field(out, "Kc"))) << name << " " << ki;
+      EXPECT_EQ(Bytes(sres, sres + 4), hex(auth_peer::Field(out, "SRES"))) << name << " " << ki;
+      EXPECT_EQ(Bytes(kc, kc + 8), hex(auth_peer::Field(out, "Kc"))) << name << " " << ki;
     }
   }
 }

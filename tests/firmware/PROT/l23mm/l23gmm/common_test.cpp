@@ -3,10 +3,15 @@
 // reception errors answered with GMM STATUS, the READY timer, the GPRS forbidden PLMNs
 // and the answers every state gives to the CM router and SM.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "gmm_scene.h"
+#include "gsm_auth_peer.h"
+#include "tra.h"
 
 using namespace gmm_scene;
+using proc_rig::HexOf;
 
 namespace {
 
@@ -103,6 +108,82 @@ TEST(GmmAuth, SimAnswerMatchingTheLastRequestIsSent) {
         kcWritten = true;
       }
     EXPECT_TRUE(kcWritten);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
+// The SIM access answered by the board's card model (COMP128 v1, the default card's Ki
+// 000102...0f) for the network's RAND: the response carries the SRES osmo-auc-gen computes
+// for that Ki and RAND, and the Kc GMM gives LLC and writes to Kc-GPRS (file 35) is
+// osmo-auc-gen's. The key stays out of GMM's trace record (octets 73-80 zero), and the
+// system trace finds it in both messages where it masks it.
+TEST(GmmAuth, CardsSresAndKcAreThoseOfOsmoAucGen) {
+  const std::string ki = "000102030405060708090a0b0c0d0e0f", rand = "00112233445566778899aabbccddeeff";
+  const std::string peer = auth_peer::OsmoSresKc(ki, rand);
+  ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen (libosmocore-utils) gives SRES and Kc";
+  const std::string sres = peer.substr(0, 8), kc = peer.substr(8);
+  board::SimFiles card;
+  ASSERT_TRUE(card.load_text(board::SimFiles::default_profile(), nullptr));
+  card.reset();
+  // VERIFY CHV1 "1234" (GSM 11.11 9.2.9), as the PIN was entered at start.
+  ASSERT_EQ(card.execute({0xA0, 0x20, 0x00, 0x01, 0x08, {'1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF}}).sw1, 0x90);
+  // Where the system trace finds the key in a message GMM sent: (offset in the body, length).
+  const auto keySpan = [](const Out& o) {
+    std::vector<u8> m(kHeader + o.body.size());
+    auto* h = reinterpret_cast<t_MsgHeader*>(m.data());
+    h->v_Length = static_cast<u16>(m.size());
+    h->v_OperationType = o.op;
+    std::copy(o.body.begin(), o.body.end(), m.begin() + kHeader);
+    u16 offset = 0;
+    const u16 length = tra0_16CipherKeySpan(h, &offset);
+    return std::make_pair(offset, length);
+  };
+  RunGmm([&] {
+    Registered();
+    V req{GMM_PD, GMM_AUTH_CIPH_REQUEST, 3, 4 << 4, 0x21};  // GEA/3, reference 4, RAND
+    for (size_t i = 0; i < rand.size(); i += 2)
+      req.push_back(static_cast<u8>(std::stoul(rand.substr(i, 2), nullptr, 16)));
+    req.push_back(0x80 | 5);  // CKSN 5
+    Net(req);
+    std::vector<Out> out = Drain();
+    const Out* run = Find(out, MOBI_SAP_RUN_GSM_ALGO_REQ);
+    ASSERT_NE(run, nullptr);
+    ASSERT_GE(run->body.size(), 19u);  // index, RAND, reference, CKSN
+    EXPECT_EQ(HexOf(V(run->body.begin() + 1, run->body.begin() + 17)), rand);
+    // The SIM access process's confirmation: index, the card's SRES and Kc, then the
+    // request's reference and CKSN.
+    V cnf{run->body[0]};
+    const V sresKc = auth_peer::CardSresKc(card, V(run->body.begin() + 1, run->body.begin() + 17));
+    cnf.insert(cnf.end(), sresKc.begin(), sresKc.end());
+    cnf.insert(cnf.end(), run->body.begin() + 17, run->body.begin() + 19);
+    Send(PROCESS_SAP, MOBI_SAP_RUN_GSM_ALGO_CNF, cnf);
+    out = Drain();
+
+    // AUTHENTICATION AND CIPHERING RESPONSE (24.008 9.4.10): reference 4, SRES (IEI 0x22).
+    const V* resp = FrameOfType(out, GMM_AUTH_CIPH_RESPONSE);
+    ASSERT_NE(resp, nullptr);
+    EXPECT_EQ(HexOf(*resp), "08130422" + sres);
+    // The key to LLC with GEA/3 (LLC's algorithm 1).
+    const Out* assign = Find(out, LLM_ASSIGN_REQ);
+    ASSERT_NE(assign, nullptr);
+    t_llm_AssignReq a;
+    ASSERT_GE(assign->body.size(), sizeof a);
+    std::memcpy(&a, assign->body.data(), sizeof a);
+    EXPECT_EQ(HexOf(V(a.a_Kc, a.a_Kc + 8)), kc);
+    EXPECT_EQ(a.v_CipheringAlgo, 1);
+    EXPECT_EQ(keySpan(*assign), std::make_pair(u16{0}, u16{8}));
+    // Kc-GPRS (51.011 10.3.32: Kc, then CKSN) through the SIM mirror.
+    const auto file = std::find_if(out.begin(), out.end(), [](const Out& o) {
+      return o.to == PROCESS_SMM && !o.body.empty() && o.body[0] == GMM_FILE_KC_GPRS;
+    });
+    ASSERT_NE(file, out.end());
+    ASSERT_EQ(file->body.size(), 12u);
+    EXPECT_EQ(HexOf(file->body), "230009" + kc + "05");
+    EXPECT_EQ(keySpan(*file), std::make_pair(u16{3}, u16{8}));
+    // GMM's trace record holds the key's place empty.
+    gmm03_19SendGmmAppliModeMsg();
+    const u8* r = reinterpret_cast<const u8*>(&v_mma_t_tra_gmm_appli);
+    EXPECT_EQ(V(r + 73, r + 81), V(8, 0));
   });
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,6 +18,7 @@
 #include "board/sim_card.h"
 #include "din3def.h"
 #include "error_probe.h"
+#include "gsm_auth_peer.h"
 #include "kernel_harness.h"
 #include "mm_process_rig.h"
 #include "l23gmm.h"
@@ -1303,36 +1303,6 @@ V Dtap(const Sent& s) {
   return V(d->msg, d->msg + d->length);
 }
 
-// RUN GSM ALGORITHM on the card model (DF GSM selected): SRES then Kc.
-V CardAlgorithm(Card& card, const V& rand) {
-  card.Select(0x3F00);
-  card.Select(0x7F20);
-  const board::SimResponse run = card.files.execute({0xA0, 0x88, 0x00, 0x00, 0x10, rand});
-  EXPECT_EQ(run.sw1, 0x9F);
-  const board::SimResponse rsp = card.files.execute({0xA0, 0xC0, 0x00, 0x00, 0x0C, {}});
-  EXPECT_EQ(rsp.sw1, 0x90);
-  return V(rsp.data.begin(), rsp.data.end());
-}
-
-// SRES and Kc of COMP128 v1 as osmo-auc-gen (libosmocore-utils) computes them.
-std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
-  const std::string cmd = "osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  auto field = [&](const std::string& name) {
-    const auto at = out.find(name + ":");
-    if (at == std::string::npos) return std::string();
-    std::string v = out.substr(at + name.size() + 1);
-    v.erase(0, v.find_first_not_of(" \t"));
-    return v.substr(0, v.find_first_of(" \t\r\n"));
-  };
-  return field("SRES") + field("Kc");
-}
-
 // The cell of a location area other than the card's LOCI (LAC 0001) with the ATT flag.
 constexpr bool kAtt = true;
 
@@ -1352,7 +1322,7 @@ V StartToLocationUpdate(Card& card) {
 
 TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters) {
   const std::string rand = "00112233445566778899aabbccddeeff", ki = "000102030405060708090a0b0c0d0e0f";
-  const std::string peer = OsmoAucGen(ki, rand);
+  const std::string peer = auth_peer::OsmoSresKc(ki, rand);
   ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen gives SRES and Kc";
   std::vector<V> uplink, downlink;
   RunMm([&] {
@@ -1370,7 +1340,7 @@ TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters
     EXPECT_EQ(sent[0].to, PROCESS_SAP);
     EXPECT_EQ(HexOf(V(sent[0].body.begin(), sent[0].body.begin() + 17)), "03" + rand);
     V cnf = {3};
-    const V sres_kc = CardAlgorithm(card, Hex(rand));
+    const V sres_kc = auth_peer::CardSresKc(card.files, Hex(rand));
     cnf.insert(cnf.end(), sres_kc.begin(), sres_kc.end());
     Send(PROCESS_SAP, MOBI_SAP_RUN_GSM_ALGO_CNF, cnf);
     sent = TakeSent();

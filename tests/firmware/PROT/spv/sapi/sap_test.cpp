@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "board/i2c_devices.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
+#include "gsm_auth_peer.h"
 #include "hsmc.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -26,33 +26,18 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "sapi.h"
+#include "sim_card_rig.h"
 #include "upvi.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using sim_rig::Bytes;
+using sim_rig::hex;
+using sim_rig::kClient;
+using sim_rig::pin_free;
+using sim_rig::str;
 constexpr std::uint8_t kHsmc = PROCESS_HSMC, kSap = PROCESS_SAP;
-// The client: a recording placeholder process.
-constexpr std::uint8_t kClient = PROCESS_ADD_PROC_CUST1;
 
-Bytes hex(const std::string& s) {
-  Bytes b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string str(const Bytes& b) {
-  std::string s;
-  char x[3];
-  for (std::uint8_t v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
-}
-
-// The default card with CHV1 disabled (no PIN to enter), or as given.
-std::string pin_free(std::string p = board::SimFiles::default_profile()) {
-  p.replace(p.find("chv1 1234 3\n"), 12, "chv1 1234 3 disabled\n");
-  return p;
-}
 // The profile with one DF GSM file's statement replaced.
 std::string with_ef(std::string p, const std::string& ef, const std::string& statement) {
   const auto at = p.find("3f00/7f20/" + ef + " ");
@@ -61,38 +46,9 @@ std::string with_ef(std::string p, const std::string& ef, const std::string& sta
   return p;
 }
 
-// The handset with a card: the card handler reports it, the access process
-// reads its session. Every command the card completes is kept as header,
-// data, response data and status words (hex).
-class SapRig {
- public:
-  explicit SapRig(const std::string& profile) {
-    board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
-    board::SimFiles f;
-    std::string err;
-    EXPECT_TRUE(f.load_text(profile, &err)) << err;
-    card = std::make_shared<board::SimCard>(f);
-    board::sim_board().insert(card);
-    // Beside the interface's own record of each command.
-    card->on_apdu = [this, interface = card->on_apdu](const Bytes& a) {
-      apdus.push_back(str(a));
-      if (interface) interface(a);
-    };
-    // The platform start's request to the card handler, on behalf of process 20.
-    rig.send(kSap, kHsmc, TDA_INIT_REQ);
-    rig.run_for(board::from_s(3));
-  }
-  // A request from the client; the answers it got afterwards.
-  std::vector<power_rig::Received> request(std::uint16_t type, const Bytes& body) {
-    rig.clear();
-    apdus.clear();
-    rig.send(kClient, kSap, type, body);
-    rig.run_for(board::from_s(2));
-    return rig.received_by(kClient);
-  }
-  power_rig::Rig rig;
-  std::shared_ptr<board::SimCard> card;
-  std::vector<std::string> apdus;
+// The handset with a card, the access process as the client's server.
+struct SapRig : sim_rig::CardRig {
+  explicit SapRig(const std::string& profile) : CardRig(profile, PROCESS_SAP) {}
 };
 
 TEST(SimAccess, CardSessionReadsDfGsmServiceTableAdministrativeDataAndEachFilesHeader) {
@@ -187,25 +143,6 @@ TEST(SimAccess, CardTypeComesFromAdministrativeData) {
   EXPECT_EQ(acc3_20GetSimConfig(), 128) << "type approval card";
 }
 
-std::string osmo_auc_gen(const std::string& ki, const std::string& rand) {
-  const std::string cmd = "osmo-auc-gen -2 -a COMP128v1 -k " + ki + " -r " + rand + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-std::string field(const std::string& out, const std::string& name) {
-  const auto pos = out.find(name + ":");
-  if (pos == std::string::npos) return {};
-  std::istringstream in(out.substr(pos + name.size() + 1));
-  std::string v;
-  in >> v;
-  return v;
-}
-
 // File index 57 (0x39): EF LOCI of DF GSM.
 TEST(SimAccess, BinaryReadAndUpdateByFileIndexAsGsm1111Commands) {
   SapRig s(pin_free());
@@ -258,8 +195,8 @@ TEST(SimAccess, BinaryReadAndUpdateByFileIndexAsGsm1111Commands) {
 
 TEST(SimAccess, GsmAlgorithmGivesTheCardsSresAndKcWithTheRequestsTail) {
   const std::string ki = "000102030405060708090a0b0c0d0e0f", rand = "00112233445566778899aabbccddeeff";
-  const std::string peer = osmo_auc_gen(ki, rand);
-  const std::string sres = field(peer, "SRES"), kc = field(peer, "Kc");
+  const std::string peer = auth_peer::OsmoAucGen("COMP128v1", ki, rand);
+  const std::string sres = auth_peer::Field(peer, "SRES"), kc = auth_peer::Field(peer, "Kc");
   ASSERT_EQ(sres.size(), 8u) << "osmo-auc-gen (libosmocore-utils) answers: " << peer;
   ASSERT_EQ(kc.size(), 16u);
   SapRig s(pin_free());

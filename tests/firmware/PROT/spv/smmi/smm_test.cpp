@@ -4,39 +4,24 @@
 // card's content checked before it is handed on, and refusals answered.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "accessi.h"
-#include "board/i2c_devices.h"
-#include "board/sim.h"
 #include "board/sim_card.h"
-#include "hsmc.h"
 #include "power_rig.h"
 #include "rtkconf.h"
+#include "sim_card_rig.h"
 #include "smmi.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kHsmc = PROCESS_HSMC, kSap = PROCESS_SAP, kSmm = PROCESS_SMM;
-// The client (GMM's place): a recording placeholder process.
-constexpr std::uint8_t kClient = PROCESS_ADD_PROC_CUST1;
-
-Bytes hex(const std::string& s) {
-  Bytes b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string str(const Bytes& b) {
-  std::string s;
-  char x[3];
-  for (std::uint8_t v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
-  return s;
-}
+using sim_rig::Bytes;
+using sim_rig::hex;
+using sim_rig::str;
+// The client in GMM's place.
+using sim_rig::kClient;
+constexpr std::uint8_t kSmm = PROCESS_SMM;
 
 // EF LOCIGPRS (3GPP TS 51.011 10.3.33): P-TMSI c0010203, signature 0a0b0c,
 // RAI 001-01 LAC 0102 RAC 05, status 0 (updated).
@@ -51,8 +36,7 @@ const std::string kKc =
 // The default card without PIN, with the GPRS service (38) allocated and
 // activated in EF SST, and the two GPRS files as given ("" leaves a file out).
 std::string gprs_card(const std::string& kc, const std::string& loci) {
-  std::string p = board::SimFiles::default_profile();
-  p.replace(p.find("chv1 1234 3\n"), 12, "chv1 1234 3 disabled\n");
+  std::string p = sim_rig::pin_free();
   // SST services 1-40: service 38 is bits 3-4 of the tenth octet (GSM 11.11 10.3.7).
   const std::string sst = "data=ff30c30003";
   p.replace(p.find(sst), sst.size(), "data=ff30c30003000000000c");
@@ -62,35 +46,10 @@ std::string gprs_card(const std::string& kc, const std::string& loci) {
   return p;
 }
 
-class SmmRig {
- public:
-  explicit SmmRig(const std::string& profile) {
-    board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
-    board::SimFiles f;
-    std::string err;
-    EXPECT_TRUE(f.load_text(profile, &err)) << err;
-    card = std::make_shared<board::SimCard>(f);
-    board::sim_board().insert(card);
-    card->on_apdu = [this, interface = card->on_apdu](const Bytes& a) {
-      apdus.push_back(str(a));
-      if (interface) interface(a);
-    };
-    rig.send(kSap, kHsmc, TDA_INIT_REQ);
-    rig.run_for(board::from_s(3));
-  }
-  // Requests from the client; the answers it got afterwards.
-  std::vector<power_rig::Received> request(const std::vector<std::pair<std::uint16_t, Bytes>>& reqs) {
-    rig.clear();
-    apdus.clear();
-    for (const auto& r : reqs) rig.send(kClient, kSmm, r.first, r.second);
-    rig.run_for(board::from_s(2));
-    return rig.received_by(kClient);
-  }
-  std::vector<power_rig::Received> request(std::uint16_t type, const Bytes& body) { return request({{type, body}}); }
+// The handset with a card, the SIM mirror as the client's server.
+struct SmmRig : sim_rig::CardRig {
+  explicit SmmRig(const std::string& profile) : CardRig(profile, PROCESS_SMM) {}
   std::string file(std::uint16_t fid) const { return str(card->files().ef(0x7F20, fid)->data); }
-  power_rig::Rig rig;
-  std::shared_ptr<board::SimCard> card;
-  std::vector<std::string> apdus;
 };
 
 // The answer's body up to its own length (the kernel's length is rounded up).

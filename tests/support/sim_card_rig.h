@@ -1,0 +1,86 @@
+// The booted handset with the board's card model in its slot: the SIM card handler reports
+// the card and the SIM access process reads its session, as the platform start asks it.
+// Every command the card completes is kept as hex: header, data, response data and status
+// words. A recording placeholder process plays the client of one SIM process (the access
+// process itself or the SIM mirror) and collects its answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/i2c_devices.h"
+#include "board/sim.h"
+#include "board/sim_card.h"
+#include "hsmc.h"
+#include "power_rig.h"
+#include "rtkconf.h"
+
+namespace sim_rig {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes hex(const std::string& s) {
+  Bytes b;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+inline std::string str(const Bytes& b) {
+  std::string s;
+  char x[3];
+  for (std::uint8_t v : b) std::snprintf(x, sizeof x, "%02x", v), s += x;
+  return s;
+}
+
+// The card profile with CHV1 disabled (no PIN to enter).
+inline std::string pin_free(std::string p = board::SimFiles::default_profile()) {
+  p.replace(p.find("chv1 1234 3\n"), 12, "chv1 1234 3 disabled\n");
+  return p;
+}
+
+// The client: a recording placeholder process.
+inline constexpr std::uint8_t kClient = PROCESS_ADD_PROC_CUST1;
+
+class CardRig {
+ public:
+  CardRig(const std::string& profile, std::uint8_t server) : server_(server) {
+    board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
+    board::SimFiles f;
+    std::string err;
+    EXPECT_TRUE(f.load_text(profile, &err)) << err;
+    card = std::make_shared<board::SimCard>(f);
+    board::sim_board().insert(card);
+    // Beside the interface's own record of each command.
+    card->on_apdu = [this, interface = card->on_apdu](const Bytes& a) {
+      apdus.push_back(str(a));
+      if (interface) interface(a);
+    };
+    // The platform start's request to the card handler, on behalf of the access process.
+    rig.send(PROCESS_SAP, PROCESS_HSMC, TDA_INIT_REQ);
+    rig.run_for(board::from_s(3));
+  }
+  // Requests from the client to the server, in order; the answers it got afterwards.
+  std::vector<power_rig::Received> request(const std::vector<std::pair<std::uint16_t, Bytes>>& reqs) {
+    rig.clear();
+    apdus.clear();
+    for (const auto& r : reqs) rig.send(kClient, server_, r.first, r.second);
+    rig.run_for(board::from_s(2));
+    return rig.received_by(kClient);
+  }
+  std::vector<power_rig::Received> request(std::uint16_t type, const Bytes& body) { return request({{type, body}}); }
+
+  power_rig::Rig rig;
+  std::shared_ptr<board::SimCard> card;
+  std::vector<std::string> apdus;
+
+ private:
+  std::uint8_t server_;
+};
+
+}  // namespace sim_rig
