@@ -13,8 +13,6 @@
 #include "l23ss.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-
 bool Known(u8 r) {
   switch (r) {
     case 16:
@@ -37,8 +35,7 @@ bool Known(u8 r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

@@ -14,8 +14,6 @@
 #include "rtkconf.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-
 // MM and the supervisor share a task of their own: what MM sends is read back
 // from its mailbox.
 t_FsmCtx g_MmCtx;
@@ -30,8 +28,7 @@ constexpr u16 kHeader = sizeof(t_MsgHeader);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   s_ProcessImplementationTable[PROCESS_MM] = {&kMmTask, 0};
   s_ProcessImplementationTable[PROCESS_SPN] = {&kMmTask, 0};
   s_ProcessImplementationTable[PROCESS_GMM] = {&kMmTask, 0};

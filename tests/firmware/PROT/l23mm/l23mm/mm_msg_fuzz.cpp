@@ -12,8 +12,6 @@
 #include "rtkconf.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-
 // MM as the only process of a task of its own, in a state the input picks
 // (the check answers by the state).
 t_FsmCtx g_MmCtx;
@@ -25,8 +23,7 @@ const t_OperationDescriptor* const kStates[] = {s_mm_IdleUpdated,    s_mm_MmConA
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   s_ProcessImplementationTable[PROCESS_MM] = {&kMmTask, 0};
   return 0;
 }

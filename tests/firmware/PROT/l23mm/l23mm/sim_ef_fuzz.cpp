@@ -16,10 +16,6 @@
 #include "l23mm.h"
 #include "smmi.h"
 
-namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-}  // namespace
-
 // GMM's GPRS files (LOCI-GPRS 36, Kc-GPRS 35) as the SIM mirror's read answer.
 void gmm36_06TakeBinaryRead(const t_MsgHeader* pp_Msg, u8 vp_Error);
 extern u8 v_gmm_CiphKeySeqGprs, v_gmm_GprsUpdateStatus, v_gmm_SapReq;
@@ -40,8 +36,7 @@ void GprsFile(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

@@ -13,8 +13,6 @@
 #include "rrm44cb.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-
 void CheckRequest(const Ph_SmscbReadReq_t& r) {
   if (r.NbSmscbSlot == 255) return;
   if (r.NbSmscbSlot > sizeof r.SmscbSlotTable) __builtin_trap();
@@ -24,8 +22,7 @@ void CheckRequest(const Ph_SmscbReadReq_t& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

@@ -13,7 +13,6 @@
 #include "rrmcsn1.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
 void Require(bool vp_Ok) {
   if (!vp_Ok) __builtin_trap();
 }
@@ -102,8 +101,7 @@ void EncodeReports(const std::uint8_t* pp_Data, std::size_t vp_Size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   v_rrm_ConfigFreqBand = 0x3B;
   return 0;
 }

@@ -11,13 +11,8 @@
 #include "rrm42gpag.h"
 #include "rrm_celldb.h"
 
-namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

@@ -17,15 +17,13 @@
 #include "rrmgprs.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
 void Require(bool vp_Ok) {
   if (!vp_Ok) __builtin_trap();
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   v_rrm_ConfigFreqBand = 0x3B;
   v_rrm_FreqBandInUse = 2;
   rrm60_23InitCell(&a_rrm_CellList[0]);

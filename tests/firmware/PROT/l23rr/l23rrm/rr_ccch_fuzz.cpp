@@ -11,13 +11,8 @@
 #include "rrm56msg.h"
 #include "rrml1.h"
 
-namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

@@ -13,13 +13,8 @@
 #include "l23lapdm.h"
 #include "rrm56msg.h"
 
-namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 

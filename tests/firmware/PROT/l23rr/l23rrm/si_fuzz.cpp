@@ -10,8 +10,6 @@
 #include "rrm57sys.h"
 
 namespace {
-[[noreturn]] void Stop(u32) { __builtin_trap(); }
-
 // A list of capacity n holds at most n - 1 entries then the terminator; nothing written after it.
 void CheckList(const std::vector<u16>& out, u8 capacity) {
   u8 n = 0;
@@ -29,8 +27,7 @@ T_cell_info s_Cell;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitKernelPoolsForTest();
-  p_din3_BlockingStop = Stop;
+  InitFuzzTarget();
   return 0;
 }
 
