@@ -28,6 +28,7 @@ void Registered(t_RtkState s = s_gmm_RegNormalService, u8 nmo = 1) {
   v_gmm_GprsUpdateStatus = GMM_GU1;
   v_gmm_CiphKeySeqGprs = 2;
   v_gmm_ReqService = v_gmm_AttachType = 0;  // GPRS only
+  v_gmm_T3302RemainingTime = 0;             // set only by MM's attach request in the null state
   SetState(s);
 }
 
@@ -308,19 +309,22 @@ TEST(GmmRau, NpduNumbersGoThroughSm) {
 
 // A circuit connection suspends GMM. Resumed in the same routing area (resumption 1): no
 // update, LLC resumed, back to normal service; a new cell of that area meanwhile gives the
-// cell update (LLC trigger 0) while READY. Resumed in another routing area: an update.
+// cell update (LLC trigger 0) while READY. Resumed in another routing area, or not
+// resumed by the network (value 0): an update.
 TEST(GmmSuspension, ResumptionInTheSameAndInAnotherRoutingArea) {
   struct Row {
     const char* name;
     V rai;
     u16 cell;
+    u8 resumption;
     bool update;
     bool cellUpdate;
   };
   const Row rows[] = {
-      {"same cell", kRaiA, 0x0042, false, false},
-      {"other cell, same area", kRaiA, 0x0044, false, true},
-      {"other area", kRaiB, 0x0044, true, false},
+      {"same cell", kRaiA, 0x0042, 1, false, false},
+      {"other cell, same area", kRaiA, 0x0044, 1, false, true},
+      {"other area", kRaiB, 0x0044, 1, true, false},
+      {"same cell, not resumed", kRaiA, 0x0042, 0, true, false},
   };
   for (const Row& r : rows) {
     RunGmm([&r] {
@@ -334,7 +338,7 @@ TEST(GmmSuspension, ResumptionInTheSameAndInAnotherRoutingArea) {
         Send(PROCESS_MM, MMGM_CELL_IND, Cell(r.rai, r.cell, 1));
         EXPECT_NE(Find(Drain(), RR_ACT_RSP), nullptr) << r.name;
       }
-      Send(PROCESS_MM, MMGM_RESUME_REQ, {1, 0});
+      Send(PROCESS_MM, MMGM_RESUME_REQ, {r.resumption, 0});
       const std::vector<Out> out = Drain();
       EXPECT_EQ(FrameOfType(out, GMM_RAU_REQUEST) != nullptr, r.update) << r.name;
       if (r.update) {
@@ -424,6 +428,128 @@ TEST(GmmContinuation, MessagesArrivingDuringThePauseAreHandledAfterIt) {
     const Out* cnf = Find(out, CMR_MMCM_REG_STATE_CNF);
     ASSERT_NE(cnf, nullptr);
     EXPECT_EQ(cnf->body[2], 0);  // answered by the state after the reject: not attached
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
+// 24.008 4.7.5.1.5: T3330 runs out five times -> one failed update (MM told (1, 2) in mode I
+// with a combined registration, T3311 between attempts); the fifth failed update starts
+// T3302, sets GU2 and releases SM's contexts (MMSM_REL_IND 1).
+TEST(GmmRau, FiveT3330ExpiriesAreOneAttemptAndFiveAttemptsStartT3302) {
+  RunGmm([] {
+    RegisteredCombined();
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0043, 1, 0));
+    std::vector<Out> out = Drain();
+    size_t requests = CountFrames(out, GMM_RAU_REQUEST), lauRejects = 0;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+      for (int expiry = 1; expiry <= 5; ++expiry) {
+        ASSERT_EQ(State(), s_gmm_RoutingAreaUpdatingInitiated) << attempt << "/" << expiry;
+        Transmitted(GMM_RAU_REQUEST);
+        Wait(1627);  // T3330: 15 s
+        out = Drain();
+        requests += CountFrames(out, GMM_RAU_REQUEST);
+        for (const Out& o : out) {
+          if (o.op != MMGM_LAU_REJ) continue;
+          ++lauRejects;
+          EXPECT_EQ(o.body, (V{1, 2}));
+        }
+      }
+      ASSERT_EQ(State(), s_gmm_RegAttemptingToUpdate) << attempt;
+      if (attempt < 5) {
+        EXPECT_EQ(v_gmm_GprsRAUpdateAttemptCounter, attempt);
+        EXPECT_EQ(v_gmm_T3311Running, 1);
+        Wait(1627);  // T3311: the next attempt
+        requests += CountFrames(Drain(), GMM_RAU_REQUEST);
+      } else {
+        const Out* rel = Find(out, MMSM_REL_IND);
+        ASSERT_NE(rel, nullptr);
+        EXPECT_EQ(rel->body, (V{1}));
+      }
+    }
+    EXPECT_EQ(requests, 25u);
+    EXPECT_EQ(lauRejects, 5u);
+    EXPECT_EQ(v_gmm_T3302Running, 1);
+    EXPECT_EQ(v_gmm_T3311Running, 0);
+    EXPECT_EQ(v_gmm_GprsRAUpdateAttemptCounter, 0);
+    EXPECT_EQ(v_gmm_GprsUpdateStatus, GMM_GU2);
+    EXPECT_EQ(v_gmm_Tlli, 0u);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
+// AUTHENTICATION AND CIPHERING REJECT during an update: the deregistration (no IMSI) comes
+// after the pause of about 0.12 s.
+TEST(GmmRau, AuthenticationRejectDuringTheUpdatePausesBeforeDeregistering) {
+  RunGmm([] {
+    Registered();
+    ToUpdate();
+    Net({GMM_PD, GMM_AUTH_CIPH_REJECT});
+    EXPECT_EQ(State(), s_gmm_ContinuationWait);
+    EXPECT_EQ(v_gmm_GprsUpdateStatus, GMM_GU3);
+    Wait(11);
+    EXPECT_EQ(Find(g_out, MMGM_DETACH_IND), nullptr);
+    Wait(2);
+    EXPECT_EQ(State(), s_gmm_DeregNoImsi);
+    const std::vector<Out> out = Drain();
+    const Out* ind = Find(out, MMGM_DETACH_IND);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_EQ(ind->body, (V{1, 1, 1}));
+  });
+  EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0xD3140F88}));
+}
+
+// A GPRS detach MM asks for during an update waits for its end: after the accept the
+// DETACH REQUEST goes out and GMM is in DeregInitiated.
+TEST(GmmRau, DetachAskedDuringTheUpdateIsSentAfterTheAccept) {
+  RunGmm([] {
+    Registered();
+    ToUpdate();
+    Send(PROCESS_MM, MMGM_DETACH_REQ, {1, 0, 0});
+    EXPECT_EQ(State(), s_gmm_RoutingAreaUpdatingInitiated);
+    std::vector<Out> out = Drain();
+    EXPECT_EQ(FrameOfType(out, GMM_DETACH_REQUEST), nullptr);
+    Net(RauAccept(0, kRaiB));
+    EXPECT_EQ(State(), s_gmm_DeregInitiated);
+    out = Drain();
+    const V* det = FrameOfType(out, GMM_DETACH_REQUEST);
+    ASSERT_NE(det, nullptr);
+    EXPECT_EQ(*det, (V{0x08, 0x05, 0x01}));
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
+// A periodic update under way (not yet transmitted) and a new routing area: LLC's buffer is
+// flushed before the new update goes. A forbidden cell in limited service changes nothing
+// but the new-cell flag.
+TEST(GmmRau, CellChangesDuringAPeriodicUpdateAndInLimitedService) {
+  RunGmm([] {
+    Registered();
+    v_gmm_T3312Timeout = 0x21;
+    gmm41_01StartTimer(GMM_T3312);
+    Wait(kOneMinute);
+    Drain();
+    ASSERT_EQ(State(), s_gmm_RoutingAreaUpdatingInitiated);
+    EXPECT_EQ(v_gmm_Periodic, 1);
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0043));
+    const std::vector<Out> out = Drain();
+    size_t flush = out.size(), request = out.size();
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i].op == LLM_FLUSH_BUFFER_REQ && flush == out.size()) flush = i;
+      if (out[i].op == LLM_UNITDATA_REQ && out[i].l3.size() > 2 && out[i].l3[1] == GMM_RAU_REQUEST) request = i;
+    }
+    ASSERT_LT(request, out.size());
+    EXPECT_LT(flush, request);
+    EXPECT_EQ(UpdateType(out[request].l3), 0);
+  });
+  RunGmm([] {
+    Registered(s_gmm_RegLimitedService);
+    v_gmm_NewCampedCell = 1;
+    std::memcpy(a_mma_LaiNotAllowed[0], kRaiB.data(), GMM_MM_LAI_LEN);
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0043, 1));
+    EXPECT_EQ(State(), s_gmm_RegLimitedService);
+    EXPECT_EQ(Ops(Drain()), (std::vector<u16>{RR_ACT_RSP}));
+    EXPECT_EQ(v_gmm_NewCampedCell, 0);
+    EXPECT_EQ(v_gmm_CellIdentity, 0x0042);
   });
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
