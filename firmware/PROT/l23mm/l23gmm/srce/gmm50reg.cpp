@@ -953,6 +953,7 @@ t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) {
 t_RtkState gmm19_RsusMmgmDetachReq(t_RtkObject* pp_Obj) {
   const t_mmgm_DetachReq* req = DetachReq(pp_Obj);
   if (req == nullptr) return nullptr;
+  gmm49_05Repost();  // a location update parked meanwhile is answered by the state that follows
   return Deregister(7);
 }
 

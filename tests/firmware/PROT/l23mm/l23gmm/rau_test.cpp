@@ -385,6 +385,18 @@ TEST(GmmAnswers, ParkedLocationUpdatesAreAnsweredInTheRegisteredStates) {
     });
     EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(gmm03_19StateNumber(s));
   }
+  // Suspended, then detached by MM instead of resumed: the null state answers it.
+  RunGmm([] {
+    Registered(s_gmm_RegSuspended);
+    v_gmm_MmLauPendingReq = 1;
+    Send(PROCESS_GMM, GMGM_MM_LAU_PENDING_REQ);
+    EXPECT_TRUE(Drain().empty());
+    Send(PROCESS_MM, MMGM_DETACH_REQ, {1, 0, 0});
+    EXPECT_EQ(State(), s_gmm_Null);
+    EXPECT_EQ(Find(Drain(), MMGM_LAU_REJ) != nullptr, true);
+    EXPECT_EQ(v_gmm_MmLauPendingReq, 0);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
 
 // A network IMSI detach that arrives during an update is answered (DETACH ACCEPT) once the
