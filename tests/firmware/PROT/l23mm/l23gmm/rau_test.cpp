@@ -565,3 +565,47 @@ TEST(GmmRau, CellChangesDuringAPeriodicUpdateAndInLimitedService) {
   });
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
+
+// No cell, then a cell of the same routing area (24.008 4.7.5.1, 4.7.2.2): while T3312 still
+// runs GMM is back in normal service without an update; when T3312 ran out meanwhile the
+// periodic update goes at once. A cell of another area starts a normal update.
+TEST(GmmNoCell, BackOnACellAfterTheLoss) {
+  struct Row {
+    const char* name;
+    V rai;
+    u32 wait;
+    t_RtkState next;
+    int type;  // -1: no update
+  };
+  const Row rows[] = {
+      {"same area, T3312 running", kRaiA, 10, s_gmm_RegNormalService, -1},
+      {"same area, T3312 expired", kRaiA, kOneMinute, s_gmm_RoutingAreaUpdatingInitiated, 3},
+      {"other area", kRaiB, 10, s_gmm_RoutingAreaUpdatingInitiated, 0},
+  };
+  for (const Row& r : rows) {
+    RunGmm([&r] {
+      Registered();
+      v_gmm_Resumption = 1;
+      v_gmm_T3312Timeout = 0x21;
+      gmm41_01StartTimer(GMM_T3312);
+      Send(PROCESS_MM, MMGM_NO_CELL_IND);
+      EXPECT_EQ(State(), s_gmm_RegNoCellAvailable) << r.name;
+      Wait(r.wait);
+      EXPECT_EQ(v_gmm_T3312WhileNoCellInd, r.wait == kOneMinute ? 1 : 0) << r.name;
+      Drain();
+      Send(PROCESS_MM, MMGM_CELL_IND, Cell(r.rai, 0x0042, 1));
+      EXPECT_EQ(State(), r.next) << r.name;
+      const std::vector<Out> out = Drain();
+      EXPECT_NE(Find(out, RR_ACT_RSP), nullptr) << r.name;
+      const V* req = FrameOfType(out, GMM_RAU_REQUEST);
+      if (r.type < 0) {
+        EXPECT_EQ(req, nullptr) << r.name;
+        EXPECT_EQ(v_gmm_T3312Running, 1) << r.name;
+      } else {
+        ASSERT_NE(req, nullptr) << r.name;
+        EXPECT_EQ(UpdateType(*req), r.type) << r.name;
+      }
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << r.name;
+  }
+}
