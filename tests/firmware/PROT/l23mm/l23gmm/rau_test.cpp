@@ -609,3 +609,94 @@ TEST(GmmNoCell, BackOnACellAfterTheLoss) {
     EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << r.name;
   }
 }
+
+// LLC reports a failure during the update: uplink access refused (status 1) -> update
+// needed; transfer failed (status 0) -> a failed attempt (T3311); other statuses ignored.
+TEST(GmmRau, LowerLayerFailuresDuringTheUpdate) {
+  struct Row {
+    u8 status;
+    t_RtkState next;
+  };
+  const Row rows[] = {
+      {1, s_gmm_RegUpdateNeeded},
+      {0, s_gmm_RegAttemptingToUpdate},
+      {2, s_gmm_RoutingAreaUpdatingInitiated},
+  };
+  for (const Row& r : rows) {
+    RunGmm([&r] {
+      Registered();
+      ToUpdate();
+      Send(PROCESS_LLM, LLM_STATUS_IND, {r.status});
+      EXPECT_EQ(State(), r.next) << int(r.status);
+      const std::vector<Out> out = Drain();
+      EXPECT_EQ(Find(out, LLM_FLUSH_BUFFER_REQ) != nullptr, r.status <= 1) << int(r.status);
+      EXPECT_EQ(v_gmm_T3330Running, r.status <= 1 ? 0 : 1) << int(r.status);
+      EXPECT_EQ(v_gmm_T3311Running, r.status == 0 ? 1 : 0) << int(r.status);
+      if (r.status <= 1) {
+        EXPECT_EQ(v_gmm_Cause, 3) << int(r.status);
+      }
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(r.status);
+  }
+}
+
+// MM's IMSI detach in normal service with a combined registration (mode I): DETACH REQUEST
+// type 2 (IMSI detach), then the network's DETACH ACCEPT: MM confirmed, TMSI removed, normal
+// service. The network's detaches there: IMSI detach answered and an update combined with
+// IMSI attach started; re-attach required -> DETACH ACCEPT and a new attach; re-attach not
+// required -> DETACH ACCEPT and Null.
+TEST(GmmDetach, DetachesInNormalService) {
+  RunGmm([] {
+    RegisteredCombined();
+    v_gmm_TmsiLen = 5;
+    Send(PROCESS_MM, MMGM_DETACH_REQ, {2, 0, 0});
+    EXPECT_EQ(State(), s_gmm_RegImsiDetachInitiated);
+    std::vector<Out> out = Drain();
+    const V* det = FrameOfType(out, GMM_DETACH_REQUEST);
+    ASSERT_NE(det, nullptr);
+    EXPECT_EQ(*det, (V{0x08, 0x05, 0x02}));
+    Transmitted(GMM_DETACH_REQUEST);
+    EXPECT_EQ(v_gmm_T3321Running, 1);
+    Net({GMM_PD, GMM_DETACH_ACCEPT, 0x00});
+    EXPECT_EQ(State(), s_gmm_RegNormalService);
+    out = Drain();
+    const Out* cnf = Find(out, MMGM_DETACH_CNF);
+    ASSERT_NE(cnf, nullptr);
+    EXPECT_EQ(cnf->body, (V{2}));
+    EXPECT_EQ(v_gmm_TmsiLen, 0);
+    EXPECT_EQ(v_gmm_T3321Running, 0);
+  });
+  struct Row {
+    u8 airType;  // 24.008 10.5.5.5, network to MS
+    t_RtkState next;
+    u8 relCause;  // 0: none
+  };
+  const Row rows[] = {
+      {3, s_gmm_RoutingAreaUpdatingInitiated, 0},  // IMSI detach
+      {1, s_gmm_RegAttachInitiated, 3},            // re-attach required
+      {2, s_gmm_Null, 7},                          // re-attach not required
+  };
+  for (const Row& r : rows) {
+    RunGmm([&r] {
+      RegisteredCombined();
+      Net({GMM_PD, GMM_DETACH_REQUEST, r.airType});
+      EXPECT_EQ(State(), r.next) << int(r.airType);
+      const std::vector<Out> out = Drain();
+      EXPECT_EQ(CountFrames(out, GMM_DETACH_ACCEPT), 1u) << int(r.airType);
+      const Out* rel = Find(out, MMSM_REL_IND);
+      if (r.relCause == 0) {
+        EXPECT_EQ(rel, nullptr);
+        const V* req = FrameOfType(out, GMM_RAU_REQUEST);
+        ASSERT_NE(req, nullptr);
+        EXPECT_EQ(UpdateType(*req), 2);  // combined with IMSI attach
+        const Out* ind = Find(out, MMGM_DETACH_IND);
+        ASSERT_NE(ind, nullptr);
+        EXPECT_EQ(ind->body, (V{2, 2, 0}));
+      } else {
+        ASSERT_NE(rel, nullptr) << int(r.airType);
+        EXPECT_EQ(rel->body, (V{r.relCause})) << int(r.airType);
+      }
+    });
+    EXPECT_EQ(g_nonBlocking, std::vector<u32>{}) << int(r.airType);
+  }
+}
