@@ -182,3 +182,40 @@ t_RtkState gmm47_12AttachNetworkDetach(const t_gmm_Decoded* pp_Dec, u8 vp_Cipher
 t_RtkState gmm47_13DetachAccept();
 // The registered states' own rows of the reception table (routing-area updating).
 t_RtkState gmm48_01RegisteredFrame(t_RtkState vp_State, const t_gmm_Decoded* pp_Dec, u8 vp_Ciphered);
+
+// ---- Continuations: the rest of a handler after a short pause ---------------------------------
+// A handler that must let a moment pass (after a reject, so that MM and the SIM take the
+// first answers before the rest) returns gmm40_01Continue: GMM then waits in
+// s_gmm_ContinuationWait, saving everything it receives, until its continuation timer
+// expires; the rest runs then, its answer is the next state (null: the state the handler
+// ran in), and the saved messages are handled after it in their order.
+inline constexpr u16 GMM_TCONTINUATION = 0x11D6;
+typedef t_RtkState (*t_gmm_Continuation)();
+extern const t_OperationDescriptor s_gmm_ContinuationWait[];
+t_RtkState gmm40_01Continue(u32 vp_Ticks, t_gmm_Continuation vp_Rest, t_RtkState vp_State);
+// About 0.12 s and 0.3 s: the extinction timer's 1000 ms run down to 96 and 76 ticks.
+u32 gmm40_02ShortPauseTicks();
+u32 gmm40_03LongPauseTicks();
+t_RtkState gmm40_04ContinuationExpiry(t_RtkObject* pp_Obj);
+
+// ---- Routing-area updating ---------------------------------------------------------------------
+// An update of this type (0 RA, 1 combined, 2 combined with IMSI attach, 3 periodic): the
+// request sent, next s_gmm_RoutingAreaUpdatingInitiated. Reset clears the attempt counter.
+t_RtkState gmm46_03ReattemptRAU(u8 vp_Type);
+t_RtkState gmm46_06ReattemptRAUReset(u8 vp_Type);
+t_RtkState gmm46_10ReattemptRAUIncrement(u8 vp_Type);
+// A new routing area or a combined need from a cell indication: the area taken, the
+// counter cleared, type 0 for GPRS-only service, 2 with a combined need, else 1.
+t_RtkState gmm46_04UpdateMmGmCellInd(const t_mmgm_CellInd* pp_Ind, u8 vp_CombinedNeed);
+// The type of a retried update; vp_Remaining: a remaining T3302 time gives type 0 in mode I
+// (1) or in every mode (2).
+u8 gmm46_11RetriedType(u8 vp_Remaining);
+bool gmm49_01DetachDelayed();
+void gmm49_02CopyDelayedBack();
+// A delayed detach at the end of a failed update: ended locally.
+t_RtkState gmm49_03EndDelayedDetach();
+void gmm49_04StopT3330();
+// Location-update repost after T3302 and T3311 were stopped.
+void gmm49_05Repost();
+t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* pp_Dec);
+t_RtkState gmm49_11RauReject(const t_gmm_Decoded* pp_Dec);

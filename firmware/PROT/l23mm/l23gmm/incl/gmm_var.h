@@ -72,6 +72,8 @@ extern u8 v_gmm_LastDetachRequest, v_gmm_ForceToStandby, v_gmm_GmmState, v_gmm_C
 extern u8 v_gmm_LlcSuspended, v_gmm_RrAttachBeginSent, v_gmm_SmSeqProcessing;
 extern u32 v_gmm_SuspendReference;
 extern u8 v_gmm_PDPActReqStoredTi;
+// A network IMSI detach received during a routing-area update, answered at its end.
+extern u8 v_gmm_NetImsiDetachHeld;
 extern u8 a_gmm_NpduNumberList[18];
 extern u8 v_gmm_MmLauPendingReq, v_gmm_SmEstPendingReq, v_gmm_LauRepost;
 extern t_LociGprs s_gmm_SapGloci;
@@ -84,4 +86,6 @@ extern u8 a_gmm_MSDRXparameter[64], v_gmm_lengthMSDRXparameter, v_gmm_MSDRXparam
 extern u8 v_gmm_T3302Running, v_gmm_T3310Running, v_gmm_T3311Running, v_gmm_T3312Running, v_gmm_T3314Running,
     v_gmm_T3321Running, v_gmm_T3330Running, v_gmm_TExtinctionRunning;
 extern u8 v_gmm_T3302Timeout, v_gmm_T3312Timeout, v_gmm_T3314Timeout, v_gmm_T3314Change, v_gmm_T3312WhileNoCellInd;
+extern u8 v_gmm_TContinuationRunning;
+extern u32 v_gmm_TContinuationTicks;
 extern u32 v_gmm_TExtinctionTimeout, v_gmm_StoredT3302Timeout, v_gmm_StoredT3312Timeout, v_gmm_T3302RemainingTime;

@@ -258,6 +258,7 @@ extern const t_OperationDescriptor s_gmm_RegImsiDetachInitiated[] = {
     RTK_ROW(MOBI_SAP_RUN_GSM_ALGO_ERR, gmm13_RimdMobiSapRunGsmAlgoErr, nullptr),
     RTK_ROW(GMM_T3321, gmm13_RimdT3321Expiry, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(GMGM_SM_EST_PENDING_REQ, gmm13_RimdGmgmSmEstPendingReq, nullptr),
+    RTK_ROW(GMGM_MM_LAU_PENDING_REQ, gmm13_RimdGmgmMmLauPendingReq, nullptr),
     RTK_DEFAULT_ROW(gmm42_01Unexpected, nullptr)};
 
 extern const t_OperationDescriptor s_gmm_RegAttemptingToUpdateMm[] = {

@@ -28,6 +28,7 @@ u8 v_gmm_LastDetachRequest, v_gmm_ForceToStandby, v_gmm_GmmState, v_gmm_CellNoti
 u8 v_gmm_LlcSuspended, v_gmm_RrAttachBeginSent, v_gmm_SmSeqProcessing;
 u32 v_gmm_SuspendReference;
 u8 v_gmm_PDPActReqStoredTi;
+u8 v_gmm_NetImsiDetachHeld;
 u8 a_gmm_NpduNumberList[18];
 u8 v_gmm_MmLauPendingReq, v_gmm_SmEstPendingReq, v_gmm_LauRepost;
 t_LociGprs s_gmm_SapGloci;
@@ -38,5 +39,7 @@ u8 a_gmm_MSRaCapability[15], v_gmm_lengthMSRaCapability;
 u8 a_gmm_MSDRXparameter[64], v_gmm_lengthMSDRXparameter, v_gmm_MSDRXparameterChange;
 u8 v_gmm_T3302Running, v_gmm_T3310Running, v_gmm_T3311Running, v_gmm_T3312Running, v_gmm_T3314Running,
     v_gmm_T3321Running, v_gmm_T3330Running, v_gmm_TExtinctionRunning;
+u8 v_gmm_TContinuationRunning;
+u32 v_gmm_TContinuationTicks;
 u8 v_gmm_T3302Timeout, v_gmm_T3312Timeout, v_gmm_T3314Timeout, v_gmm_T3314Change, v_gmm_T3312WhileNoCellInd;
 u32 v_gmm_TExtinctionTimeout, v_gmm_StoredT3302Timeout, v_gmm_StoredT3312Timeout, v_gmm_T3302RemainingTime;

@@ -65,6 +65,8 @@ u8* gmm41_10RunningFlag(u16 vp_Timer) {
       return &v_gmm_T3330Running;
     case GMM_TEXTINCTION:
       return &v_gmm_TExtinctionRunning;
+    case GMM_TCONTINUATION:
+      return &v_gmm_TContinuationRunning;
     default:
       return nullptr;
   }
@@ -80,6 +82,8 @@ u32 gmm41_09TimerTicks(u16 vp_Timer) {
       return gmm41_02CalcTimerInTick(v_gmm_T3314Timeout);
     case GMM_TEXTINCTION:
       return gmm41_08ExtinctionInTick(v_gmm_TExtinctionTimeout);
+    case GMM_TCONTINUATION:
+      return v_gmm_TContinuationTicks;
     default:
       return kFixedTicks;
   }
@@ -102,8 +106,9 @@ void gmm41_01StartTimer(u16 vp_Timer) {
   }
   const u32 ticks = gmm41_09TimerTicks(vp_Timer);
   if (ticks == 0) return;
-  RtkStartTimer(Id(vp_Timer), Rtk06_3DetermineTaskNumber(PROCESS_GMM), ticks, RTK_TIMER_ONE_SHOT,
-                ticks < kPrecision ? ticks : kPrecision);
+  // A continuation's pause is exact: nothing may run before it ends.
+  const u32 precision = vp_Timer == GMM_TCONTINUATION ? 0 : (ticks < kPrecision ? ticks : kPrecision);
+  RtkStartTimer(Id(vp_Timer), Rtk06_3DetermineTaskNumber(PROCESS_GMM), ticks, RTK_TIMER_ONE_SHOT, precision);
 }
 
 void gmm41_03StopTimer(u16 vp_Timer) {

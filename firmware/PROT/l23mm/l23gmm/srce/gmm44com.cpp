@@ -633,6 +633,9 @@ t_RtkState gmm44_42AuthCiphReject(t_RtkState vp_State) {
     gmm35_05SendAttachEndReq();
   if (v_mma_AuthRejectSide == 0) v_mma_AuthRejectSide = 2;
   din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, ReceptionError(vp_State) + 0x88u);
+  // During an attach or an update the deregistration follows a pause of about 0.12 s.
+  if (vp_State == s_gmm_RegAttachInitiated || vp_State == s_gmm_RoutingAreaUpdatingInitiated)
+    return gmm40_01Continue(gmm40_02ShortPauseTicks(), gmm47_03AnalyseDereg, vp_State);
   return gmm47_03AnalyseDereg();
 }
 

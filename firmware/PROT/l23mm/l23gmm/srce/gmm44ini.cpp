@@ -41,6 +41,7 @@ void gmm45_01ContextInit() {
   v_gmm_ForceToStandby = v_gmm_LowerLayerFailure = v_gmm_LauRepost = v_gmm_ATChange = 0;
   v_gmm_CellNotification = 1;
   v_gmm_T3312WhileNoCellInd = v_gmm_Periodic = v_gmm_RAUWithIMSIAttach = 0;
+  v_gmm_NetImsiDetachHeld = v_gmm_TContinuationRunning = 0;
   v_gmm_StoredFsmState = 0xFFFFFFFF;
   v_gmm_NewCampedCell = 0;
   v_gmm_CellIdentity = 0xFFFF;

@@ -1052,6 +1052,21 @@ t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
   return s_gmm_RegNormalService;
 }
 
+namespace {
+// The attach reject causes that end the registration, after the pause.
+t_RtkState AttachRejectRest() {
+  const u8 c = v_gmm_Cause;
+  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, c);
+  v_gmm_LaiForbidden = 1;
+  gmm31_02SendCapiRegStateInd(6, 66, c);
+  v_gmm_CellIdentity = 0xFFFF;
+  gmm45_02ResetLocData(GMM_GU3, 1, 1);
+  gmm35_05SendAttachEndReq();
+  gmm37_01SendMmSmRelInd((c == 11 || c == 14) ? 4 : (c == 12 || c == 13) ? 5 : 1);
+  return gmm47_03AnalyseDereg();
+}
+}  // namespace
+
 t_RtkState gmm47_11AttachReject(const t_gmm_Decoded* d) {
   StopT3310();
   v_gmm_CauseSelect = 2;
@@ -1064,19 +1079,11 @@ t_RtkState gmm47_11AttachReject(const t_gmm_Decoded* d) {
     case 11:
     case 12:
     case 13:
-    case 14: {
+    case 14:
       v_gmm_Initiator = 2;
       gmm35_01SendRrGprsStateReq(1);
-      if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
-      v_gmm_LaiForbidden = 1;
-      gmm31_02SendCapiRegStateInd(6, 66, v_gmm_Cause);
-      v_gmm_CellIdentity = 0xFFFF;
-      gmm45_02ResetLocData(GMM_GU3, 1, 1);
-      gmm35_05SendAttachEndReq();
-      const u8 c = v_gmm_Cause;
-      gmm37_01SendMmSmRelInd((c == 11 || c == 14) ? 4 : (c == 12 || c == 13) ? 5 : 1);
-      return gmm47_03AnalyseDereg();
-    }
+      // The rest after a pause of about 0.12 s, GMM's other messages saved meanwhile.
+      return gmm40_01Continue(gmm40_02ShortPauseTicks(), AttachRejectRest, s_gmm_RegAttachInitiated);
     default:
       break;
   }

@@ -198,6 +198,7 @@ t_RtkState gmm13_RimdMobiSapRunGsmAlgoCnf(t_RtkObject* pp_Obj);
 t_RtkState gmm13_RimdMobiSapRunGsmAlgoErr(t_RtkObject* pp_Obj);
 t_RtkState gmm13_RimdT3321Expiry(t_RtkObject* pp_Obj);
 t_RtkState gmm13_RimdGmgmSmEstPendingReq(t_RtkObject* pp_Obj);
+t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject* pp_Obj);
 t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj);
 t_RtkState gmm14_RupmMmgmLauReq(t_RtkObject* pp_Obj);
 t_RtkState gmm14_RupmMmgmCellInd(t_RtkObject* pp_Obj);

@@ -167,6 +167,11 @@ TEST(GmmAttach, RejectCauses) {
     RunGmm([&r] {
       ToAttach(0, Loci({0x12, 0x34, 0x56, 0x78}, kRaiA, 0));
       Net({GMM_PD, GMM_ATTACH_REJECT, r.cause});
+      if (r.relCause != 0) {
+        // The causes that end the registration come after a pause of about 0.12 s.
+        EXPECT_EQ(State(), s_gmm_ContinuationWait) << int(r.cause);
+        Wait(13);
+      }
       EXPECT_EQ(State(), r.next) << int(r.cause);
       const std::vector<Out> out = Drain();
       const Out* rel = Find(out, MMSM_REL_IND);
