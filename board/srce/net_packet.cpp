@@ -17,6 +17,9 @@ constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAckNack = 0x09, kM
 constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02;
 constexpr std::size_t kCs1Data = 20;        // octets of a CS-1 data block after its header
 constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 13 frames later (04.60 10.4.5)
+// T3192 as the cell's GPRS cell options give it (code 0: 500 ms) in whole frames: after its final
+// PACKET DOWNLINK ACK/NACK the handset stays on the PDCH this long before it is back in packet idle.
+constexpr std::uint32_t kT3192Frames = 109;
 
 // A CSN.1 writer over octets filled with the spare padding 0x2B: values most
 // significant bit first; L and H are the padding's bit at that position or its inverse.
@@ -314,11 +317,12 @@ std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, st
 std::optional<NetPacket::Block> NetPacket::ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind) {
   if (!ccch_assignments_.empty() && ccch_assignments_.back().fn == fn) {
     kind = AirChannel::kAgch;  // asked again: the same block
-    return immediate_assignment_dl(c, *tlli_, fn, ccch_assignments_.back().start_fn, *ul_, *dl_);
+    return last_ia_;
   }
   if (!ia_due_ || !dl_ || !tlli_ || !ul_ || state_ != State::kIdle) return std::nullopt;
   const std::uint32_t since =
       idle_since_ ? (fn + Air::kHyperframe - *idle_since_) % Air::kHyperframe : Air::kHyperframe;
+  if (since >= Air::kHyperframe / 2) return std::nullopt;  // not yet idle: T3192 still runs
   if (!handset_reads(c, listening_, fn, since)) return std::nullopt;
   // The TBF starts with the first radio block at least 26 frames on: time for the handset to
   // read the assignment and order its layer 1.
@@ -329,12 +333,13 @@ std::optional<NetPacket::Block> NetPacket::ccch_downlink(const NetCell::Cell& c,
   dl_start_fn_ = start;
   ccch_assignments_.push_back({fn, start, since >= listening_.non_drx_frames});
   kind = AirChannel::kAgch;
-  return immediate_assignment_dl(c, *tlli_, fn, start, *ul_, *dl_);
+  last_ia_ = immediate_assignment_dl(c, *tlli_, fn, start, *ul_, *dl_);
+  return last_ia_;
 }
 
-void NetPacket::back_to_idle(std::uint32_t fn) {
+void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
   state_ = State::kIdle;
-  idle_since_ = fn;
+  idle_since_ = (fn + idle_after) % Air::kHyperframe;
   tbf_ends_.push_back(fn);
 }
 
@@ -458,7 +463,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     if (type == kMtControlAck && state_ == State::kFinalAck) {
       if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
-        back_to_idle(fn);
+        back_to_idle(fn, 0);
         if (dl_) ia_due_ = true;
       } else {
         state_ = State::kDone;
@@ -472,7 +477,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         dl_.reset();
       } else if (tfi == dl_->tfi && final_ack) {
         dl_.reset();
-        back_to_idle(fn);
+        back_to_idle(fn, kT3192Frames);
       }
     }
   }

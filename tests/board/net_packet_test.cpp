@@ -360,11 +360,35 @@ TEST_F(NetPacketFlow, DownlinkOfAnIdleHandsetIsAssignedOnTheCcchAndAccessesFollo
   };
   air_.transmit(kArfcn, kTn, data[1].first + 13, AirChannel::kPdch, pdan(false));
   EXPECT_EQ(pkt_->tbf_ends().size(), 1u);
-  air_.transmit(kArfcn, kTn, data[1].first + 13, AirChannel::kPdch, pdan(true));
+  const std::uint32_t final_fn = data[1].first + 13;
+  air_.transmit(kArfcn, kTn, final_fn, AirChannel::kPdch, pdan(true));
   EXPECT_EQ(pkt_->tbf_ends().size(), 2u);
   EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  // The next downlink, with every CCCH block read: not while T3192 (500 ms, 109 frames) keeps the
+  // handset on the PDCH, in the first CCCH block after it.
+  ASSERT_TRUE(pkt_->set_listening({1, 5000}));
+  dl.payload.assign(5, 0x33);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  std::uint32_t ia2 = 0;
+  for (std::uint32_t g = final_fn + 1; g < final_fn + 200 && ia2 == 0; ++g) {
+    if (!NetCell::ccch_block(gprs_cell(), g)) continue;
+    const auto b = down(0, g);
+    if (b && (*b)[2] == 0x3F && ((*b)[3] & 0x30) == 0x30) ia2 = g;
+  }
+  ASSERT_NE(ia2, 0u);
+  // The first CCCH block (FN mod 51 = 6, 12 or 16 on the combined CCCH) once T3192 ran out.
+  std::uint32_t first = final_fn + 109;
+  while (first % 51 != 6 && first % 51 != 12 && first % 51 != 16) ++first;
+  EXPECT_EQ(ia2, first);
+  const std::uint32_t start2 = pkt_->ccch_assignments().back().start_fn;
+  std::uint32_t last = 0;
+  for (const auto& [fn, blk] : pdch(ia2, start2 + 13))
+    if ((blk[0] >> 6) == 0 && ((blk[1] >> 1) & 0x1F) == 6) last = fn;
+  ASSERT_EQ(last, start2) << "one block";
+  air_.transmit(kArfcn, kTn, last + 13, AirChannel::kPdch, pdan(true));
+  EXPECT_EQ(pkt_->tbf_ends().size(), 3u);
   // A second access: a new uplink TBF.
-  air_.transmit(kArfcn, 0, start + 200, AirChannel::kRach, {0x79});
+  air_.transmit(kArfcn, 0, start2 + 300, AirChannel::kRach, {0x79});
   EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
   EXPECT_EQ(pkt_->accesses().size(), 2u);
 }

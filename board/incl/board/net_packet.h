@@ -202,7 +202,9 @@ class NetPacket {
   std::uint32_t dl_start_fn_ = 0;
   std::vector<CcchAssignment> ccch_assignments_;
   std::vector<std::uint32_t> tbf_ends_;
-  void back_to_idle(std::uint32_t fn);
+  // The TBFs ended in `fn`; the handset reads the CCCH again `idle_after` frames later.
+  void back_to_idle(std::uint32_t fn, std::uint32_t idle_after);
+  Block last_ia_{};
 };
 
 }  // namespace board
