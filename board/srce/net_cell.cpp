@@ -119,10 +119,11 @@ NetCell::Block control_block(const Bits& m) {
 
 using Gprs = NetCell::Cell::Gprs;
 
-// GPRS Cell Options (04.60 12.24): NMO, T3168 4 s, T3192 500 ms, DRX_TIMER_MAX 0, access bursts of
+// GPRS Cell Options (04.60 12.24): NMO, T3168 4 s, T3192 500 ms, DRX_TIMER_MAX, access bursts of
 // 8 bits, control acknowledgements as RLC/MAC blocks, BS_CV_MAX 15, no PAN, no extension.
 void put_cell_options(Bits& b, const Gprs& g) {
-  b.put(g.nmo - 1u, 2).put(7, 3).put(0, 3).put(0, 3).put(0, 1).put(1, 1).put(15, 4).put(0, 1).put(0, 1);
+  const unsigned drx_timer_max = g.drx_timer_max & 7u;
+  b.put(g.nmo - 1u, 2).put(7, 3).put(0, 3).put(drx_timer_max, 3).put(0, 1).put(1, 1).put(15, 4).put(0, 1).put(0, 1);
 }
 
 // PBCCH Description (04.18 10.5.2.37b): Pb 0, the cell's BCC as TSC, the timeslot, on the BCCH carrier.

@@ -17,6 +17,9 @@ constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAckNack = 0x09, kM
 constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02;
 constexpr std::size_t kCs1Data = 20;        // octets of a CS-1 data block after its header
 constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 13 frames later (04.60 10.4.5)
+// T3192 as the cell's GPRS cell options give it (code 0: 500 ms) in whole frames: after its final
+// PACKET DOWNLINK ACK/NACK the handset stays on the PDCH this long before it is back in packet idle.
+constexpr std::uint32_t kT3192Frames = 109;
 
 // A CSN.1 writer over octets filled with the spare padding 0x2B: values most
 // significant bit first; L and H are the padding's bit at that position or its inverse.
@@ -84,8 +87,46 @@ bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
 
 bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > 127 * kCs1Data) return false;
+  // A downlink waiting for its assignment or on the air is not replaced: its data would be lost.
+  if (dl_ && (dl_sent_ == 0 || state_ == State::kDownlinkAssigned || state_ == State::kDownlink)) return false;
   dl_ = dl;
+  dl_sent_ = 0;
+  // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
+  if (ccch_downlink_ && state_ != State::kUplink && state_ != State::kFinalAck) ia_due_ = true;
   return true;
+}
+
+bool NetPacket::set_listening(const Listening& l) {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  if (c == nullptr || l.paging_group >= NetCell::paging_groups(*c)) return false;
+  listening_ = l;
+  return true;
+}
+
+bool NetPacket::listen_as(const std::string& imsi, std::uint8_t non_drx_timer) {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  if (c == nullptr || imsi.empty()) return false;
+  return set_listening({NetCell::paging_group(*c, imsi), non_drx_frames(non_drx_timer, c->gprs.drx_timer_max)});
+}
+
+unsigned NetPacket::non_drx_frames(std::uint8_t non_drx_timer, std::uint8_t drx_timer_max) {
+  const unsigned code = std::min<unsigned>(non_drx_timer & 7u, drx_timer_max & 7u);
+  if (code == 0) return 0;
+  const unsigned ms = 1000u << (code - 1);
+  return (ms * 26 + 119) / 120;  // whole frames covering the period
+}
+
+bool NetPacket::handset_reads(const NetCell::Cell& c, const Listening& l, std::uint32_t fn,
+                              std::uint32_t since_transfer) {
+  const auto k = NetCell::ccch_block(c, fn);
+  if (!k) return false;
+  if (since_transfer < l.non_drx_frames) return true;  // non-DRX: every CCCH block
+  // Its paging block (05.02 6.5.2): multiframe PAGING_GROUP div (N div BS_PA_MFRMS) of the
+  // BS_PA_MFRMS cycle, block PAGING_GROUP mod (N div BS_PA_MFRMS) among the paging blocks.
+  const unsigned per = NetCell::paging_blocks(c);
+  const unsigned mfrms = c.bs_pa_mfrms == 0 ? 1 : c.bs_pa_mfrms;
+  if (per == 0) return false;
+  return (fn / 51) % mfrms == l.paging_group / per && *k == c.bs_ag_blks_res + l.paging_group % per;
 }
 
 bool NetPacket::pdch_block_start(std::uint32_t fn) {
@@ -121,6 +162,42 @@ NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std:
   r.put(1, 1).put(ul.tai, 4);                                            // timing advance index
   r.put(0, 1);                                                           // no starting time
   r.lh(false);                                                           // no R99 additions
+  std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
+  return b;
+}
+
+NetPacket::Block NetPacket::immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
+                                                    std::uint32_t start_fn, const Uplink& ul, const Downlink& dl) {
+  // T1' (5 bits), T3 (6), T2 (5) of a frame, as the request reference and the starting time carry it.
+  auto t1t3t2 = [](std::uint32_t f) {
+    return static_cast<std::uint16_t>((f / 1326 % 32) << 11 | (f % 51) << 5 | (f % 26));
+  };
+  const std::uint16_t arfcn = c.air.arfcn;
+  const std::uint16_t ref = t1t3t2(fn);
+  Block b;
+  b.fill(kPadding);
+  const std::uint8_t head[12] = {
+      static_cast<std::uint8_t>(11 << 2 | 1),               // L2 pseudo length (04.06 Bbis)
+      0x06, 0x3F,                                           // RR, IMMEDIATE ASSIGNMENT
+      static_cast<std::uint8_t>(0x30 | (c.page_mode & 3)),  // a TBF, downlink (10.5.2.25b); page mode
+      static_cast<std::uint8_t>(0x08 | (c.gprs.pdch_tn & 7)),
+      static_cast<std::uint8_t>((c.air.bsic & 7) << 5 | ((arfcn >> 8) & 3)), static_cast<std::uint8_t>(arfcn),
+      // Request reference (10.5.2.30): no access answered; the block's own frame, which no
+      // access of the handset's can carry.
+      0x7F, static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref),
+      static_cast<std::uint8_t>(ul.ta & 0x3F), 0x00};  // timing advance; mobile allocation: empty
+  std::copy(std::begin(head), std::end(head), b.begin());
+  // IA rest octets (10.5.2.16): H H, 01 packet downlink assignment.
+  Csn r(b.size() - 12);
+  r.lh(true).lh(true).put(1, 2);
+  r.put(tlli, 32);
+  r.put(1, 1).put(dl.tfi, 5).put(1, 1);    // TFI, RLC unacknowledged mode
+  r.put(1, 1).put(0, 4).put(ul.gamma, 5);  // ALPHA 0, GAMMA
+  r.put(0, 1).put(1, 1);                   // no polling; timing advance valid
+  r.put(1, 1).put(ul.tai, 4);              // timing advance index
+  r.put(1, 1).put(t1t3t2(start_fn), 16);   // TBF starting time
+  r.put(0, 1);                             // no P0
+  r.lh(false);                             // no R99 additions
   std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
   return b;
 }
@@ -220,6 +297,7 @@ std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, st
             kind = AirChannel::kAgch;
             b = immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_);
           }
+      if (!b && k) b = ccch_downlink(*c, fn, kind);
     } else if (ts == c->gprs.pdch_tn && ul_) {
       if (ptcch_down_start(fn)) {
         kind = AirChannel::kPdch;
@@ -233,6 +311,36 @@ std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, st
   if (!b) b = net_.block(arfcn, ts, fn, kind);
   if (!b) return std::nullopt;
   return std::vector<std::uint8_t>(b->begin(), b->end());
+}
+
+// The downlink TBF's IMMEDIATE ASSIGNMENT, when one is due and the handset reads this CCCH block.
+std::optional<NetPacket::Block> NetPacket::ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind) {
+  if (!ccch_assignments_.empty() && ccch_assignments_.back().fn == fn) {
+    kind = AirChannel::kAgch;  // asked again: the same block
+    return last_ia_;
+  }
+  if (!ia_due_ || !dl_ || !tlli_ || !ul_ || state_ != State::kIdle) return std::nullopt;
+  const std::uint32_t since =
+      idle_since_ ? (fn + Air::kHyperframe - *idle_since_) % Air::kHyperframe : Air::kHyperframe;
+  if (since >= Air::kHyperframe / 2) return std::nullopt;  // not yet idle: T3192 still runs
+  if (!handset_reads(c, listening_, fn, since)) return std::nullopt;
+  // The TBF starts with the first radio block at least 26 frames on: time for the handset to
+  // read the assignment and order its layer 1.
+  std::uint32_t start = (fn + 26) % Air::kHyperframe;
+  while (!pdch_block_start(start)) start = (start + 1) % Air::kHyperframe;
+  ia_due_ = false;
+  state_ = State::kDownlinkAssigned;
+  dl_start_fn_ = start;
+  ccch_assignments_.push_back({fn, start, since >= listening_.non_drx_frames});
+  kind = AirChannel::kAgch;
+  last_ia_ = immediate_assignment_dl(c, *tlli_, fn, start, *ul_, *dl_);
+  return last_ia_;
+}
+
+void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
+  state_ = State::kIdle;
+  idle_since_ = (fn + idle_after) % Air::kHyperframe;
+  tbf_ends_.push_back(fn);
 }
 
 // The block a PDCH block start carries; the flows advance once per block, in frame order.
@@ -273,7 +381,14 @@ NetPacket::Block NetPacket::decide(std::uint32_t fn) {
     blocks_since_assignment_ = 0;
     return packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf);
   }
-  if (state_ == State::kDownlinkAssigned && ++blocks_since_assignment_ >= dl_->gap_blocks) state_ = State::kDownlink;
+  if (state_ == State::kDownlinkAssigned) {
+    if (!ccch_assignments_.empty() && ccch_assignments_.back().start_fn == dl_start_fn_) {
+      // Assigned on the CCCH: the data from the TBF starting time on.
+      if ((fn + Air::kHyperframe - dl_start_fn_) % Air::kHyperframe < Air::kHyperframe / 2) state_ = State::kDownlink;
+    } else if (++blocks_since_assignment_ >= dl_->gap_blocks) {
+      state_ = State::kDownlink;
+    }
+  }
   if (state_ == State::kDownlink) {
     const std::size_t at = dl_sent_ * kCs1Data;
     const std::size_t n = std::min(kCs1Data, dl_->payload.size() - at);
@@ -294,7 +409,8 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
   if (ts == 0 && kind == AirChannel::kRach) {
     accesses_.push_back({d[0], fn});
     // One-phase packet access (RA 01111xxx): the next access-grant block that no grant took.
-    if (!ul_ || (d[0] >> 3) != 0x0F || state_ != State::kIdle) return;
+    // A handset whose TBFs have ended is idle again: its next access gets a new uplink TBF.
+    if (!ul_ || (d[0] >> 3) != 0x0F || (state_ != State::kIdle && state_ != State::kDone)) return;
     for (std::uint32_t f = fn + 1; f < fn + 2 * 51; ++f) {
       const std::uint32_t g = f % Air::kHyperframe;
       const auto k = NetCell::ccch_block(*c, g);
@@ -345,10 +461,24 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     const std::uint8_t type = b[1] >> 2;
     control_up_.push_back({fn, type, b});
     if (type == kMtControlAck && state_ == State::kFinalAck) {
-      state_ = State::kDone;
-      if (dl_) assignment_due_ = true;
+      if (ccch_downlink_) {
+        // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
+        back_to_idle(fn, 0);
+        if (dl_) ia_due_ = true;
+      } else {
+        state_ = State::kDone;
+        if (dl_) assignment_due_ = true;
+      }
     } else if (type == kMtDownlinkAckNack && state_ == State::kDone && dl_ && dl_sent_ != 0) {
-      dl_.reset();
+      // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION.
+      const std::uint8_t tfi = static_cast<std::uint8_t>((b[1] & 3) << 3 | b[2] >> 5);
+      const bool final_ack = ((b[2] >> 4) & 1) != 0;
+      if (!ccch_downlink_) {
+        dl_.reset();
+      } else if (tfi == dl_->tfi && final_ack) {
+        dl_.reset();
+        back_to_idle(fn, kT3192Frames);
+      }
     }
   }
 }

@@ -229,6 +229,13 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
         // 9.4.1: MS network capability (LV), then the attach type (bits 1-3).
         if (m.size() < 3 || 3u + m[2] >= m.size()) return out;
         const std::uint8_t type = m[3 + m[2]] & 0x07;
+        // The DRX parameter (2 octets) and the mobile identity (LV) follow the attach type.
+        const std::size_t d = 4u + m[2];
+        if (d + 2 <= m.size()) drx_ = Drx{m[d], (m[d + 1] & 0x08) != 0, static_cast<std::uint8_t>(m[d + 1] & 0x07)};
+        if (d + 3 <= m.size() && d + 3 + m[d + 2] <= m.size()) {
+          const std::string imsi = imsi_of(m.data() + d + 3, m[d + 2]);
+          if (!imsi.empty()) imsi_ = imsi;
+        }
         finish(Pending::kAttach, type == 3 ? 3 : 1);
         break;
       }
@@ -240,6 +247,11 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
         break;
       }
       case kIdentityResponse:
+        // 9.4.9: the mobile identity (LV).
+        if (m.size() >= 3 && 3u + m[2] <= m.size()) {
+          const std::string imsi = imsi_of(m.data() + 3, m[2]);
+          if (!imsi.empty()) imsi_ = imsi;
+        }
         identified_ = true;
         if (pending_ != Pending::kNone) finish(pending_, pending_result_);
         break;
@@ -267,6 +279,30 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject) : activate_pdp_accept(ti, sapi, qos)));
   }
   return out;
+}
+
+std::string NetSgsn::imsi_of(const std::uint8_t* p, std::size_t n) {
+  // First octet: digit 1, odd/even indication, type 001; then two digits an octet (the high
+  // nibble of the last one F when even).
+  if (p == nullptr || n == 0 || n > 8 || (p[0] & 0x07) != 1) return {};
+  std::string s;
+  auto digit = [&s](unsigned v) {
+    if (v > 9) return false;
+    s.push_back(static_cast<char>('0' + v));
+    return true;
+  };
+  if (!digit(p[0] >> 4)) return {};
+  const bool odd = (p[0] & 0x08) != 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!digit(p[i] & 0x0F)) return {};
+    const bool last = i + 1 == n;
+    if (last && !odd) {
+      if ((p[i] >> 4) != 0x0F) return {};
+    } else if (!digit(p[i] >> 4)) {
+      return {};
+    }
+  }
+  return s.size() >= 6 && s.size() <= 15 ? s : std::string{};
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n) {
@@ -358,6 +394,8 @@ void NetSgsn::serve(NetPacket& pkt, std::uint8_t dl_tfi) {
     next = static_cast<std::uint8_t>((d.bsn + 1) % 128);
     for (auto& a : take_block(d.block)) downlink_.push_back(std::move(a));
     if (d.cv == 0) next.reset();
+    // The packet side reaches the idle handset where it listens.
+    if (!imsi_.empty()) (void)pkt.listen_as(imsi_, drx_ ? drx_->non_drx_timer : 0);
     if (!downlink_.empty()) {
       NetPacket::Downlink dl;
       dl.tfi = dl_tfi;

@@ -1,7 +1,8 @@
 // Fuzz target: the uplink the scripted network's packet side takes from the
 // handset (access bursts, RLC data and control blocks on the PDCH, PTCCH
-// bursts); a block is taken or ignored, nothing is read past its end, and the
-// downlink it answers with stays a block of 23 octets.
+// bursts, downlink ACK/NACKs ending a TBF assigned on the CCCH); a block is
+// taken or ignored, nothing is read past its end, and the downlink it answers
+// with stays a block of 23 octets.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
   if (!net.add(c)) return 0;
   board::NetPacket pkt(air, net, 40);
+  // An odd length: downlinks of the idle handset go by the CCCH (its paging group 1, non-DRX).
+  if (size % 2 == 1) {
+    pkt.set_downlink_on_ccch(true);
+    pkt.set_listening({1, 300});
+  }
   board::NetPacket::Uplink ul;
   ul.ack_every = 2;
   pkt.assign_uplink_on_access(ul);

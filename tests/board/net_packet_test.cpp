@@ -245,3 +245,150 @@ TEST_F(NetPacketFlow, OutOfRangeScriptsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// T1', T3, T2 of a frame (04.18 10.5.2.38) as tshark prints the starting time.
+TEST(NetPacketMessages, ImmediateAssignmentCarriesTheDownlinkTbfWithItsStartingTime) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  NetPacket::Uplink ul;
+  ul.ta = 17;
+  ul.tai = 5;
+  ul.gamma = 10;
+  NetPacket::Downlink dl;
+  dl.tfi = 9;
+  dl.payload = {1};
+  // Sent in frame 12345 (T1' 9, T3 3, T2 21), the TBF starting in 12376 (T1' 9, T3 34, T2 0).
+  const auto t = tshark_pdu::dissect(v(NetPacket::immediate_assignment_dl(gprs_cell(), kTlli, 12345, 12376, ul, dl)),
+                                     "gsm_a_ccch");
+  EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(t.find("Packet Downlink Assignment"), std::string::npos) << t;
+  EXPECT_NE(t.find("0xc1234567"), std::string::npos) << t;
+  EXPECT_EQ(values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{9})) << t;
+  EXPECT_EQ(values(t, "Timing_Advance_Index"), (std::vector<std::uint64_t>{5})) << t;
+  EXPECT_NE(t.find("Timing advance value: 17"), std::string::npos) << t;
+  EXPECT_NE(t.find("Single channel ARFCN: 40"), std::string::npos) << t;
+  EXPECT_NE(t.find("Random Access Information (RA): 127"), std::string::npos) << t;
+  EXPECT_NE(t.find("T1'"), std::string::npos) << t;
+  EXPECT_NE(t.find("RLC_Mode: RLC unacknowledged mode"), std::string::npos) << t;
+}
+
+// The non-DRX period: the shorter of the handset's NON_DRX_TIMER and the cell's DRX_TIMER_MAX,
+// in whole frames of 120/26 ms (24.008 10.5.5.6, 04.60 12.24).
+TEST(NetPacketListening, NonDrxPeriodIsTheShorterTimerInFrames) {
+  struct Row {
+    std::uint8_t handset, cell;
+    unsigned frames;
+  };
+  for (const Row& r :
+       {Row{0, 7, 0}, Row{7, 0, 0}, Row{1, 7, 217}, Row{2, 2, 434}, Row{3, 2, 434}, Row{3, 4, 867}, Row{7, 7, 13867}})
+    EXPECT_EQ(NetPacket::non_drx_frames(r.handset, r.cell), r.frames) << int(r.handset) << " " << int(r.cell);
+}
+
+// Which CCCH blocks an idle handset reads: every one in the non-DRX period, then only its paging
+// block. The cell: combined CCCH (blocks at FN mod 51 = 6, 12, 16), one access-grant block,
+// BS_PA_MFRMS 2; paging group 3 is the second paging block (CCCH block 2, frame 16) of the
+// second multiframe (05.02 6.5.2).
+TEST(NetPacketListening, HandsetReadsEveryCcchBlockInNonDrxThenItsPagingBlock) {
+  NetCell::Cell c = gprs_cell();
+  c.bs_pa_mfrms = 2;
+  const NetPacket::Listening l{3, 100};
+  struct Row {
+    std::uint32_t fn, since;
+    bool reads;
+  };
+  for (const Row& r : {Row{51 * 4 + 6, 0, true}, Row{51 * 4 + 12, 99, true}, Row{51 * 4 + 7, 0, false},
+                       Row{51 * 4 + 2, 0, false}, Row{51 * 4 + 16, 100, false}, Row{51 * 5 + 16, 100, true},
+                       Row{51 * 5 + 12, 100, false}, Row{51 * 5 + 6, 5000, false}, Row{51 * 7 + 16, 5000, true}})
+    EXPECT_EQ(NetPacket::handset_reads(c, l, r.fn, r.since), r.reads) << r.fn << " " << r.since;
+}
+
+}  // namespace
+
+// Downlinks of an idle handset go by the CCCH: after the uplink TBF the IMMEDIATE ASSIGNMENT in
+// the paging block, the data from the starting time, the final PACKET DOWNLINK ACK/NACK ending
+// the TBF; a later one-phase access gets a new uplink TBF.
+TEST_F(NetPacketFlow, DownlinkOfAnIdleHandsetIsAssignedOnTheCcchAndAccessesFollow) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  pkt_->set_downlink_on_ccch(true);
+  ASSERT_TRUE(pkt_->listen_as("001010123456789", 0));  // 789 mod 4 = group 1: CCCH block 2, multiframe 0
+  EXPECT_EQ(pkt_->listening().paging_group, 1u);
+  EXPECT_FALSE(pkt_->set_listening({4, 0})) << "the cell has 4 paging groups";
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(25, 0x5A);  // two blocks
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  EXPECT_FALSE(pkt_->downlink_after_uplink(dl)) << "a waiting downlink is not replaced";
+  for (const auto& [fn, blk] : pdch(f, f + 26)) (void)blk;
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  send_control_ack(pkt_->poll_fn());
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  ASSERT_EQ(pkt_->tbf_ends().size(), 1u);
+  // No assignment outside the paging block; the next paging block (FN mod 102 = 16) carries it.
+  std::uint32_t ia_fn = 0;
+  for (std::uint32_t g = f + 27; g < f + 27 + 102 && ia_fn == 0; ++g) {
+    if (!NetCell::ccch_block(gprs_cell(), g)) continue;
+    const auto b = down(0, g);
+    if (b && (*b)[2] == 0x3F && ((*b)[3] & 0x30) == 0x30) ia_fn = g;
+  }
+  ASSERT_NE(ia_fn, 0u);
+  EXPECT_EQ(ia_fn % 102, 16u);
+  ASSERT_EQ(pkt_->ccch_assignments().size(), 1u);
+  const std::uint32_t start = pkt_->ccch_assignments()[0].start_fn;
+  EXPECT_TRUE(NetPacket::pdch_block_start(start));
+  EXPECT_GE(start - ia_fn, 26u);
+  // Nothing before the starting time; then the two data blocks, the last polled.
+  std::vector<std::pair<std::uint32_t, NetPacket::Block>> data;
+  for (const auto& [fn, blk] : pdch(ia_fn, start + 52))
+    if ((blk[0] >> 6) == 0 && ((blk[1] >> 1) & 0x1F) == 6) data.emplace_back(fn, blk);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0].first, start);
+  EXPECT_EQ(data[1].second[0] & 0x08, 0x08);
+  // PACKET DOWNLINK ACK/NACK (11.2.6): not final first, then final.
+  auto pdan = [](bool final) {
+    std::vector<std::uint8_t> b(23, 0x2B);
+    b[0] = 0x40;
+    b[1] = 0x02 << 2 | 6 >> 3;                                            // message type, DOWNLINK_TFI 00110
+    b[2] = static_cast<std::uint8_t>((6 & 7) << 5 | (final ? 0x10 : 0));  // FINAL_ACK_INDICATION
+    return b;
+  };
+  air_.transmit(kArfcn, kTn, data[1].first + 13, AirChannel::kPdch, pdan(false));
+  EXPECT_EQ(pkt_->tbf_ends().size(), 1u);
+  const std::uint32_t final_fn = data[1].first + 13;
+  air_.transmit(kArfcn, kTn, final_fn, AirChannel::kPdch, pdan(true));
+  EXPECT_EQ(pkt_->tbf_ends().size(), 2u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  // The next downlink, with every CCCH block read: not while T3192 (500 ms, 109 frames) keeps the
+  // handset on the PDCH, in the first CCCH block after it.
+  ASSERT_TRUE(pkt_->set_listening({1, 5000}));
+  dl.payload.assign(5, 0x33);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  std::uint32_t ia2 = 0;
+  for (std::uint32_t g = final_fn + 1; g < final_fn + 200 && ia2 == 0; ++g) {
+    if (!NetCell::ccch_block(gprs_cell(), g)) continue;
+    const auto b = down(0, g);
+    if (b && (*b)[2] == 0x3F && ((*b)[3] & 0x30) == 0x30) ia2 = g;
+  }
+  ASSERT_NE(ia2, 0u);
+  // The first CCCH block (FN mod 51 = 6, 12 or 16 on the combined CCCH) once T3192 ran out.
+  std::uint32_t first = final_fn + 109;
+  while (first % 51 != 6 && first % 51 != 12 && first % 51 != 16) ++first;
+  EXPECT_EQ(ia2, first);
+  const std::uint32_t start2 = pkt_->ccch_assignments().back().start_fn;
+  std::uint32_t last = 0;
+  for (const auto& [fn, blk] : pdch(ia2, start2 + 13))
+    if ((blk[0] >> 6) == 0 && ((blk[1] >> 1) & 0x1F) == 6) last = fn;
+  ASSERT_EQ(last, start2) << "one block";
+  air_.transmit(kArfcn, kTn, last + 13, AirChannel::kPdch, pdan(true));
+  EXPECT_EQ(pkt_->tbf_ends().size(), 3u);
+  // A second access: a new uplink TBF.
+  air_.transmit(kArfcn, 0, start2 + 300, AirChannel::kRach, {0x79});
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  EXPECT_EQ(pkt_->accesses().size(), 2u);
+}

@@ -131,6 +131,75 @@ TEST(NetSgsn, AnswersFollowTheScript) {
   }
 }
 
+// IMSI digits of a mobile identity (24.008 10.5.1.4): type 001, odd/even indication, BCD
+// digits with an F filler after an even count.
+TEST(NetSgsn, ImsiOfAMobileIdentity) {
+  struct Row {
+    Bytes value;
+    const char* imsi;
+  };
+  const Row rows[] = {
+      {{0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98}, "001010123456789"},
+      {{0x01, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0xF8}, "00101012345678"},
+      {{0x01, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98}, ""},        // even, but no filler
+      {{0xF4, 0x12, 0x34, 0x56, 0x78}, ""},                          // a TMSI
+      {{0x09, 0x10, 0x1A, 0x10, 0x32}, ""},                          // not a digit
+      {{0x09, 0x10}, ""},                                            // three digits
+      {{0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98, 0x10}, ""},  // 17 digits
+      {{}, ""},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(board::NetSgsn::imsi_of(r.value.data(), r.value.size()), r.imsi) << ::testing::PrintToString(r.value);
+}
+
+// What the SGSN learns of the handset: the DRX parameter of the ATTACH REQUEST (split PG cycle
+// code 8, no split on the CCCH, non-DRX timer 2 s) and the IMSI, from the request or from an
+// IDENTITY RESPONSE when the request carried a P-TMSI; a request cut short teaches nothing.
+TEST(NetSgsn, HandsetDrxAndImsiComeFromItsMessages) {
+  {
+    board::NetSgsn sgsn{board::NetSgsn::Script{}};
+    const Bytes f = Up(AttachRequest(1));
+    (void)sgsn.take_frame(0xC0001234, f.data(), f.size());
+    ASSERT_TRUE(sgsn.drx().has_value());
+    EXPECT_EQ(sgsn.drx()->split_pg_cycle_code, 8);
+    EXPECT_FALSE(sgsn.drx()->split_on_ccch);
+    EXPECT_EQ(sgsn.drx()->non_drx_timer, 2);
+    EXPECT_EQ(sgsn.imsi(), "001010123456789");
+  }
+  {
+    board::NetSgsn::Script s;
+    s.identity_first = true;
+    board::NetSgsn sgsn(s);
+    // With a P-TMSI and split paging on the CCCH, non-DRX at most 8 s.
+    const Bytes ptmsi = {0x08, 0x01, 0x02, 0xF5, 0xE0, 0x71, 0x07, 0x0C, 0x05, 0xF4, 0xC0, 0x00,
+                         0x00, 0x42, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
+    const Bytes f = Up(ptmsi);
+    (void)sgsn.take_frame(0xC0001234, f.data(), f.size());
+    ASSERT_TRUE(sgsn.drx().has_value());
+    EXPECT_EQ(sgsn.drx()->split_pg_cycle_code, 7);
+    EXPECT_TRUE(sgsn.drx()->split_on_ccch);
+    EXPECT_EQ(sgsn.drx()->non_drx_timer, 4);
+    EXPECT_EQ(sgsn.imsi(), "");
+    const Bytes r = Up(kIdentityResponse, 1);
+    (void)sgsn.take_frame(0xC0001234, r.data(), r.size());
+    EXPECT_EQ(sgsn.imsi(), "001010123456789");
+  }
+  {
+    board::NetSgsn sgsn{board::NetSgsn::Script{}};
+    const Bytes whole = AttachRequest(1);
+    const Bytes cut(whole.begin(), whole.begin() + 7);  // one DRX octet
+    const Bytes f = Up(cut);
+    (void)sgsn.take_frame(0xC0001234, f.data(), f.size());
+    EXPECT_FALSE(sgsn.drx().has_value());
+    EXPECT_EQ(sgsn.imsi(), "");
+    const Bytes short_identity(whole.begin(), whole.begin() + 12);  // identity cut
+    const Bytes g = Up(short_identity, 1);
+    (void)sgsn.take_frame(0xC0001234, g.data(), g.size());
+    EXPECT_TRUE(sgsn.drx().has_value());
+    EXPECT_EQ(sgsn.imsi(), "");
+  }
+}
+
 TEST(NetSgsn, MessagesDecodeInTheGprsMobilityDissector) {
   board::NetSgsn::Script s;
   s.ptmsi = 0xC0000042;

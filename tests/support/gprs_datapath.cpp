@@ -18,6 +18,7 @@ extern "C" {
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "l1s_pdch.h"
+#include "rrm42gpag.h"
 
 // GMM's calls from LLC management's task (transmission confirmation, READY timer, trace of a
 // received frame); called only where GMM is linked in and the configuration asks for them.
@@ -37,7 +38,90 @@ void PutTlli(std::uint8_t* p, std::uint32_t tlli) {
   for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(tlli >> (24 - 8 * k));
 }
 
+// CSN.1 over a block filled with the spare padding 0x2B (GSM 04.60 11): values most
+// significant bit first from bit `pos`; L and H are the padding's bit at that position or its
+// inverse. Reading past the end fails.
+class Bits {
+ public:
+  Bits(Block& b, std::size_t pos) : b_(&b), pos_(pos) {}
+  Bits(const Block& b, std::size_t pos) : c_(&b), pos_(pos) {}
+  void put(std::uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0; ++pos_) {
+      if (pos_ >= 8 * b_->size()) return;
+      const auto m = static_cast<std::uint8_t>(0x80u >> (pos_ % 8));
+      (*b_)[pos_ / 8] = static_cast<std::uint8_t>(((v >> i) & 1) ? ((*b_)[pos_ / 8] | m) : ((*b_)[pos_ / 8] & ~m));
+    }
+  }
+  bool get(unsigned n, std::uint32_t& v) {
+    v = 0;
+    for (unsigned i = 0; i < n; ++i, ++pos_) {
+      if (pos_ >= 8 * c_->size()) return false;
+      v = v << 1 | (((*c_)[pos_ / 8] >> (7 - pos_ % 8)) & 1u);
+    }
+    return true;
+  }
+  // An L/H bit: true for H.
+  bool high(bool& h) {
+    std::uint32_t v = 0;
+    const bool pad = ((0x2B >> (7 - pos_ % 8)) & 1) != 0;
+    if (!get(1, v)) return false;
+    h = (v != 0) != pad;
+    return true;
+  }
+
+ private:
+  Block* b_ = nullptr;
+  const Block* c_ = nullptr;
+  std::size_t pos_;
+};
+
 }  // namespace
+
+std::uint16_t StartingTimeFn(std::uint16_t t1t3t2) {
+  const unsigned t1 = t1t3t2 >> 11, t3 = (t1t3t2 >> 5) & 0x3F, t2 = t1t3t2 & 0x1F;
+  return static_cast<std::uint16_t>((51 * ((t3 + 26 - t2 % 26) % 26) + t3 + 1326 * t1) % 42432);
+}
+
+std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
+  // 9.1.18: RR, IMMEDIATE ASSIGNMENT; dedicated mode or TBF: a TBF, downlink (10.5.2.25b).
+  if (b[1] != 0x06 || b[2] != 0x3F || (b[3] & 0x30) != 0x30) return std::nullopt;
+  // Packet channel description (10.5.2.25a): channel type 00001, TN; no hopping, ARFCN.
+  if ((b[4] >> 3) != 0x01 || (b[5] & 0x10) != 0) return std::nullopt;
+  DownlinkAssignment a;
+  a.tn = b[4] & 7;
+  a.arfcn = static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]);
+  a.ta = b[10] & 0x3F;
+  std::size_t at = 12u + b[11];                 // after the mobile allocation
+  if (at < b.size() && b[at] == 0x7C) at += 3;  // an optional starting time IE
+  if (at >= b.size()) return std::nullopt;
+  Bits r(b, 8 * at);
+  bool h1 = false, h2 = false;
+  std::uint32_t v = 0;
+  // IA rest octets (10.5.2.16): H H, 01 packet downlink assignment.
+  if (!r.high(h1) || !r.high(h2) || !h1 || !h2 || !r.get(2, v) || v != 1) return std::nullopt;
+  if (!r.get(32, v)) return std::nullopt;
+  a.tlli = v;
+  std::uint32_t present = 0;
+  // Without a TFI the message is the first part of a two-part assignment: not one on its own.
+  if (!r.get(1, present) || present == 0) return std::nullopt;
+  std::uint32_t tfi = 0, rlc = 0, alpha = 0, gamma = 0, polling = 0, ta_valid = 0;
+  if (!r.get(5, tfi) || !r.get(1, rlc) || !r.get(1, present)) return std::nullopt;
+  if (present != 0 && !r.get(4, alpha)) return std::nullopt;
+  if (!r.get(5, gamma) || !r.get(1, polling) || !r.get(1, ta_valid)) return std::nullopt;
+  a.tfi = static_cast<std::uint8_t>(tfi);
+  a.rlc_unacknowledged = rlc != 0;
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(4, v)) return std::nullopt;
+    a.tai = static_cast<std::uint8_t>(v);
+  }
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(16, v)) return std::nullopt;
+    a.start_fn = StartingTimeFn(static_cast<std::uint16_t>(v));
+  }
+  return a;
+}
 
 std::vector<Block> UplinkBlocks(std::uint8_t tfi, std::uint32_t tlli,
                                 const std::vector<std::vector<std::uint8_t>>& frames) {
@@ -147,6 +231,29 @@ Block ControlAckBlock(std::uint32_t tlli) {
   return b;
 }
 
+Block DownlinkAckNackBlock(std::uint8_t tfi, bool final, std::uint8_t ssn, std::uint64_t rbb) {
+  // Uplink control block: MAC header payload type 01, spare, R 0; PACKET DOWNLINK ACK/NACK
+  // (message type 000010), DOWNLINK_TFI, Ack/Nack description (12.3), no channel request
+  // description, channel quality report (C_VALUE, RXQUAL 0, SIGN_VAR 0, no I_LEVELs), no
+  // R99 additions; spare padding after.
+  Block b;
+  b.fill(0x2B);
+  b[0] = 0x40;
+  Bits w(b, 8);
+  w.put(0x02, 6);
+  w.put(tfi & 0x1F, 5);
+  w.put(final ? 1 : 0, 1);
+  w.put(ssn & 0x7F, 7);
+  w.put(rbb, 64);
+  w.put(0, 1);
+  w.put(40, 6);
+  w.put(0, 3);
+  w.put(0, 6);
+  for (int t = 0; t < 8; ++t) w.put(0, 1);
+  w.put(0, 1);
+  return b;
+}
+
 // ---- The stand-in on the rig ---------------------------------------------------------------------
 
 board::NetCell::Cell PacketCell(const Config& c) {
@@ -179,11 +286,41 @@ DataPath::DataPath(l1_rig::Rig& rig, const Config& c) : rig_(rig), c_(c) {}
 void DataPath::frames(unsigned n) {
   for (unsigned i = 0; i < n; ++i) {
     rig_.frames(1);
-    (void)rig_.take(l1_rig::kRr);
+    take_ccch(rig_.take(l1_rig::kRr));
     (void)rig_.take(l1_rig::kMac);
     (void)rig_.take_temperature_requests();
     take_blocks();
+    if (drx_in_ != 0 && --drx_in_ == 0 && idle_) order_idle(1);  // the non-DRX period is over
   }
+}
+
+// What RR does with a CCCH block in packet idle: an IMMEDIATE ASSIGNMENT of a downlink TBF for
+// its TLLI goes to the MAC, which reads the assignment.
+void DataPath::take_ccch(const std::vector<power_rig::Received>& rr) {
+  for (const power_rig::Received& m : rr) {
+    if (m.type != PH_CCCH_IND) continue;
+    const auto ind = l1_rig::body_from<Ph_CcchInd_t>(m);
+    if (ind.ChanType != 1 || ind.Bfi != 0 || ind.Arfcn != c_.arfcn) continue;
+    ++ccch_read_;
+    if (ind.Data[1] != 0x06 || ind.Data[2] != 0x3F) continue;
+    T_tbf_data_from_ia ia;
+    rrm42_14InitTbfRelatedDataToDefault(&ia);
+    rrm42_08DecodeTbfRelatedDataFromIa(ind.Data, &ia);
+    const std::uint32_t tlli = tlli_.value_or(c_.tlli);
+    const std::uint32_t for_tlli =
+        static_cast<std::uint32_t>(ia.tlli[0]) << 24 | ia.tlli[1] << 16 | ia.tlli[2] << 8 | ia.tlli[3];
+    if (ia.messageIsForDlAndNot2ndPart == 0 || for_tlli != tlli) continue;
+    Block b;
+    std::copy(std::begin(ind.Data), std::end(ind.Data), b.begin());
+    if (auto a = DecodeDownlinkIa(b)) assignments_.push_back(*a);
+  }
+}
+
+std::optional<DownlinkAssignment> DataPath::take_downlink_assignment() {
+  if (assignments_.empty()) return std::nullopt;
+  DownlinkAssignment a = assignments_.front();
+  assignments_.pop_front();
+  return a;
 }
 
 // The RLC's side of MP_pack_rx_PDCH_ind: each block is read and its buffer given back.
@@ -222,6 +359,8 @@ bool DataPath::camp() {
   if (!SyncOnBcch(rig_, c_.arfcn)) return false;
   Ph_IdleReq_t idle{};
   idle.Arfcn = c_.arfcn;
+  idle.NoMulti51Pch = c_.paging_mfrm;
+  idle.IdxBlocPch = c_.paging_index;
   idle.BsAgBlkRes = 1;
   idle.CchCnfGrp = 0x20;
   idle.BsPaMfrms = 0;
@@ -231,6 +370,7 @@ bool DataPath::camp() {
 }
 
 void DataPath::one_phase_access() {
+  drx_in_ = 0;  // the access ends packet idle
   post([] {});
   static std::int64_t s_offset = 0;
   s_offset = static_cast<std::int64_t>(s_l1s_Gl.fn) - static_cast<std::int64_t>(board::dsp_board().frame());
@@ -258,19 +398,37 @@ void DataPath::one_phase_access() {
 }
 
 void DataPath::enter_transfer(bool uplink, bool downlink, bool move_boundary) {
+  transfer_order(uplink, downlink, move_boundary, std::nullopt);
+}
+
+void DataPath::transfer_order(bool uplink, bool downlink, bool move_boundary, std::optional<std::uint16_t> at) {
   const Config c = c_;
   const std::uint32_t tlli = tlli_.value_or(c_.tlli);
-  post([c, tlli, uplink, downlink, move_boundary] {
+  // The frame boundary moves from where it is to the PDCH's timeslot.
+  const std::uint8_t from = boundary_ts_;
+  if (move_boundary) boundary_ts_ = c.pdch_tn;
+  idle_ = false;
+  drx_in_ = 0;
+  static std::uint16_t s_exec;
+  s_exec = 0xFFFF;
+  post([c, tlli, uplink, downlink, move_boundary, at, from] {
     auto* r = static_cast<t_pack_mode_transfer_req*>(l1a2_17FifoAlloc(MP_pack_mode_transfer_req));
     // The PDTCH's allocation list, as L1A installs it with the order: the BCCH carrier alone.
     static u16 s_list[2];
     s_list[0] = 1;
     s_list[1] = c.arfcn;
     l1s16_18HoppingInit(33, 0, s_list);
-    const std::uint16_t next = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-    r->exec_time = {next, static_cast<u16>(move_boundary ? 625 * c.pdch_tn : 0)};
+    // Without a starting time: the first frame from the next on after which a radio block starts
+    // (as L1A aligns its transfer orders: blocks start at frames 0, 4 and 8 of each 13).
+    std::uint16_t next = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    while ((next + 1) % 13 != 0 && (next + 1) % 13 != 4 && (next + 1) % 13 != 8)
+      next = static_cast<std::uint16_t>((next + 1) % 42432);
+    if (at) next = *at;
+    s_exec = next;
+    const std::uint32_t ahead = (next + 42432u - s_l1s_Gl.fn_mod42432) % 42432u;
+    r->exec_time = {next, static_cast<u16>(move_boundary ? 625 * (c.pdch_tn - from) : 0)};
     r->gsm_time.fn_mod42432 = next;
-    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + ahead) / 42432);
     std::memset(&r->exec_time_2, 0, sizeof r->exec_time_2);
     r->dl_action = downlink ? 0 : 255;
     r->ul_action = uplink ? 0 : 255;
@@ -294,6 +452,108 @@ void DataPath::enter_transfer(bool uplink, bool downlink, bool move_boundary) {
     r->freq_alloc.nb_freq = 255;
     l1a2_16FifoSend(r);
   });
+  // An order without a starting time is taken within a radio block: run up to it.
+  for (unsigned i = 0; !at && s_exec != 0xFFFF && i < 13 && s_l1s_Gl.fn_mod42432 != s_exec; ++i) frames(1);
+}
+
+void DataPath::order_idle(std::uint8_t paging_action) {
+  const Config c = c_;
+  const std::uint8_t from = boundary_ts_;
+  boundary_ts_ = 0;
+  post([c, paging_action, from] {
+    auto* r = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
+    const std::uint16_t next = static_cast<std::uint16_t>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    // Back to timeslot 0 from the PDCH's: the boundary moves on by the rest of the frame, into
+    // the frame after (as L1A computes a move to a lower timeslot).
+    std::uint32_t gsm = s_l1s_Gl.fn + 1;
+    u16 qb = 0;
+    if (from != 0) {
+      qb = static_cast<u16>(625 * (8 - from));
+      ++gsm;
+    }
+    r->exec_time = {next, qb};
+    r->gsm_time.fn_mod42432 = static_cast<u16>(gsm % 42432);
+    r->gsm_time.fn_div42432 = static_cast<u16>(gsm / 42432);
+    r->agc_arfcn = {c.arfcn, L1_AGC_NONE};
+    r->paging_action = paging_action;  // 1 the paging group, 3 every CCCH block (non-DRX)
+    r->tsc = c.bsic & 7;
+    // BS_PA_MFRMS 2, the paging block, combined CCCH, one access-grant block (PacketCell).
+    r->paging_param = {2, 0, c.paging_index, c.paging_mfrm, 1, 1};
+    r->global_power_control_param.n_avg_i = 255;
+    l1a2_16FifoSend(r);
+  });
+}
+
+void DataPath::enter_packet_idle() {
+  idle_ = true;
+  final_sent_ = false;
+  drx_in_ = 0;
+  order_idle(c_.non_drx_frames != 0 ? 3 : 1);
+  // Layer 1 stops the transfer first: run until it reads the CCCH again.
+  for (unsigned i = 0; i < 26 && s_l1s_Gl.mode != L1S_MODE_PACK_IDLE_51 && s_l1s_Gl.mode != L1S_MODE_PACK_CCCH; ++i)
+    frames(1);
+  drx_in_ = c_.non_drx_frames;
+}
+
+bool DataPath::enter_downlink_tbf(const DownlinkAssignment& a) {
+  if (!a.start_fn || a.tn != c_.pdch_tn || a.arfcn != c_.arfcn) return false;
+  c_.dl_tfi = a.tfi;
+  if (a.tai) c_.tai = *a.tai;
+  dl_tbf_from_ = blocks_.size();
+  final_sent_ = false;
+  down_ = DownlinkFrames{};
+  // Layer 1 takes the order in the frame before the starting time's radio block (as L1A aligns
+  // it: the frame after it starts a block); it holds it until then.
+  transfer_order(false, true, true, static_cast<std::uint16_t>((*a.start_fn + 42432u - 1) % 42432u));
+  return true;
+}
+
+bool DataPath::answer_downlink_polls() {
+  for (; polls_seen_ < blocks_.size(); ++polls_seen_) {
+    const Received& b = blocks_[polls_seen_];
+    if ((b.data[0] & 0x08) == 0) continue;  // S/P 0: no poll
+    const unsigned pt = b.data[0] >> 6;
+    if (pt == 1) {
+      answer_poll(b.frame);
+      continue;
+    }
+    if (pt != 0 || polls_seen_ < dl_tbf_from_ || ((b.data[1] >> 1) & 0x1F) != c_.dl_tfi) continue;
+    // The TBF's data blocks so far: V(R) one past the highest BSN, the bitmap behind it (12.3).
+    std::array<bool, 128> got{};
+    std::optional<std::uint8_t> highest;
+    bool fbi = false;
+    for (std::size_t i = dl_tbf_from_; i <= polls_seen_; ++i) {
+      const Block& d = blocks_[i].data;
+      if ((d[0] >> 6) != 0 || ((d[1] >> 1) & 0x1F) != c_.dl_tfi) continue;
+      const std::uint8_t bsn = d[2] >> 1;
+      got[bsn] = true;
+      if (!highest || (bsn + 128 - *highest) % 128 < 64) highest = bsn;
+      fbi = fbi || (d[1] & 1) != 0;
+    }
+    const std::uint8_t ssn = static_cast<std::uint8_t>((highest.value_or(127) + 1) % 128);
+    std::uint64_t rbb = 0;
+    for (unsigned k = 1; k <= 64; ++k)
+      if (got[(ssn + 128 - k) % 128]) rbb |= std::uint64_t{1} << (k - 1);
+    answer_poll_with(b.frame, DownlinkAckNackBlock(c_.dl_tfi, fbi, ssn, rbb));
+    if (fbi) final_sent_ = true;
+  }
+  return final_sent_;
+}
+
+bool DataPath::run_downlink_tbf(unsigned max_frames) {
+  for (unsigned i = 0; i < max_frames && !final_sent_; ++i) {
+    frames(1);
+    deliver_downlink();
+    (void)answer_downlink_polls();
+  }
+  if (!final_sent_) return false;
+  // The final PACKET DOWNLINK ACK/NACK goes 13 frames after the poll; T3192 runs from then.
+  for (unsigned i = 0; i < 13 + c_.t3192_frames; ++i) {
+    frames(1);
+    deliver_downlink();
+  }
+  enter_packet_idle();
+  return true;
 }
 
 void DataPath::queue_uplink(const std::vector<Block>& blocks) {
@@ -326,7 +586,9 @@ bool DataPath::answer_polls() {
   return any;
 }
 
-void DataPath::answer_poll(std::uint16_t frame) {
+void DataPath::answer_poll(std::uint16_t frame) { answer_poll_with(frame, ControlAckBlock(tlli_.value_or(c_.tlli))); }
+
+void DataPath::answer_poll_with(std::uint16_t frame, const Block& a) {
   t_req r{};
   r.tx.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
   r.tx.s_MsgHeader.s_FsmHeader.s_Transmitter = Rtk_Identity(0, L1_PROC_MAC);
@@ -338,7 +600,6 @@ void DataPath::answer_poll(std::uint16_t frame) {
   t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
   nb.cs = 1;
   nb.bsn = L1_PQ_BSN_CTRL;
-  const Block a = ControlAckBlock(tlli_.value_or(c_.tlli));
   std::memcpy(nb.data, a.data(), std::min(sizeof nb.data, a.size()));
   rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
 }

@@ -6,6 +6,14 @@
 //     packet idle), the transfer orders of an uplink TBF with the TLLI and of
 //     a downlink TBF (the PDCH on the cell's timeslot, dynamic allocation),
 //     the PACKET CONTROL ACKNOWLEDGEMENT of a polled block (GSM 04.60 11.2.2).
+//     From packet idle (its paging group in DRX mode, every CCCH block in the
+//     non-DRX period after a transfer) the IMMEDIATE ASSIGNMENT of a downlink
+//     TBF for its TLLI, as RR hands it to the MAC (04.18 10.5.2.16 "HH 01"):
+//     the downlink TBF entered at the TBF starting time, its polls answered
+//     with the PACKET DOWNLINK ACK/NACK (04.60 11.2.6, final once the block
+//     with FBI came) and, T3192 after the final one, packet idle again; the
+//     uplink TBF left for packet idle once the final PACKET UPLINK ACK/NACK's
+//     poll is answered, so that the next frames take a new access.
 //   - RLC: LLC frames cut into CS-1 uplink data blocks with the TLLI and the
 //     length indicators of GSM 04.60 10.4.14, the countdown value counting
 //     down to 0; the downlink blocks layer 1 hands up are read and their
@@ -45,7 +53,29 @@ struct Config {
   std::uint32_t tlli = 0xC0001234;
   std::uint8_t ul_tfi = 3, usf = 2, dl_tfi = 5, tai = 1;
   bool call_gmm_hooks = false;  // GMM's transmission, READY-timer and trace calls (GMM running)
+  // Packet idle: the paging group's 51-multiframe (of BS_PA_MFRMS) and paging block, and the
+  // non-DRX period after a transfer (frames; 0: none); T3192 of the cell (500 ms).
+  std::uint8_t paging_mfrm = 0, paging_index = 0;
+  unsigned non_drx_frames = 0;
+  unsigned t3192_frames = 109;
 };
+
+// A downlink TBF's IMMEDIATE ASSIGNMENT (3GPP TS 44.018 9.1.18, IA rest octets "HH 01").
+struct DownlinkAssignment {
+  std::uint32_t tlli = 0;
+  std::uint8_t tn = 0;
+  std::uint16_t arfcn = 0;
+  std::uint8_t ta = 0;
+  std::uint8_t tfi = 0;
+  bool rlc_unacknowledged = false;
+  std::optional<std::uint8_t> tai;
+  std::optional<std::uint16_t> start_fn;  // FN mod 42432 of the TBF starting time
+};
+// The assignment in a 23-octet CCCH block (L2 pseudo length first); nothing for another
+// message, a dedicated channel, an uplink or second-part assignment or a short block.
+std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b);
+// FN mod 42432 of a starting time's T1', T3, T2 (04.18 10.5.2.38).
+std::uint16_t StartingTimeFn(std::uint16_t t1t3t2);
 
 // ---- RLC/MAC blocks (no rig needed) ------------------------------------------------------------
 // LLC frames in CS-1 uplink data blocks of TFI `tfi`, each block with the TLLI (contention not
@@ -68,6 +98,9 @@ class DownlinkFrames {
 };
 // The PACKET CONTROL ACKNOWLEDGEMENT (CTRL_ACK 11) of `tlli`.
 Block ControlAckBlock(std::uint32_t tlli);
+// The PACKET DOWNLINK ACK/NACK (04.60 11.2.6) of downlink TFI `tfi`: final ack indication,
+// SSN, the received block bitmap (bit i-1 set: BSN SSN-i received), a channel quality report.
+Block DownlinkAckNackBlock(std::uint8_t tfi, bool final, std::uint8_t ssn, std::uint64_t rbb);
 
 // ---- The stand-in on the layer-1 rig -----------------------------------------------------------
 // The scripted network's GPRS cell without PBCCH (SI13 on the BCCH) that the stand-in works
@@ -102,6 +135,24 @@ class DataPath {
   // The transfer order: the uplink TBF, the downlink TBF or both on the PDCH; the frame boundary
   // moves to the PDCH's timeslot when `move_boundary`.
   void enter_transfer(bool uplink, bool downlink, bool move_boundary);
+  // Back in packet idle on the CCCH (the frame boundary on timeslot 0 again): every CCCH block
+  // read during the non-DRX period, then the paging block only.
+  void enter_packet_idle();
+  // The downlink assignment for the TLLI read on the CCCH since the last call (RR's test of
+  // the TLLI, then the MAC's reading of the rest octets).
+  std::optional<DownlinkAssignment> take_downlink_assignment();
+  // The downlink TBF of an assignment, entered at its starting time (the order goes ahead and
+  // layer 1 holds it until then); false without a starting time or for another PDCH.
+  bool enter_downlink_tbf(const DownlinkAssignment& a);
+  // Runs the downlink TBF: its frames delivered, its polls answered, and T3192 after the final
+  // PACKET DOWNLINK ACK/NACK packet idle again; false when that did not come within `max_frames`.
+  bool run_downlink_tbf(unsigned max_frames);
+  // Polls of the downlink TBF answered: a data block's with the PACKET DOWNLINK ACK/NACK (final
+  // once its last block came), a control block's with the control acknowledgement; true once
+  // the final one was sent.
+  bool answer_downlink_polls();
+  bool in_packet_idle() const { return boundary_ts_ == 0 && idle_; }
+  unsigned ccch_blocks_read() const { return ccch_read_; }
   // Queues RLC blocks in the uplink data queue (from the RLC's task).
   void queue_uplink(const std::vector<Block>& blocks);
   // Answers every polled downlink control block with the control acknowledgement; true when one was.
@@ -109,6 +160,8 @@ class DataPath {
   // The control acknowledgement of a block polled in `frame` (L1S's numbering), sent in the
   // block 13 frames later (RRBP 0).
   void answer_poll(std::uint16_t frame);
+  // A control block sent in answer to a poll of `frame` (RRBP 0).
+  void answer_poll_with(std::uint16_t frame, const Block& b);
 
   // ---- LLC ------------------------------------------------------------------------------------
   // A UI frame on `sapi` whose FCS (and, with a key assigned, GEA/3 ciphering) the DSP's LLC frame
@@ -137,6 +190,9 @@ class DataPath {
 
  private:
   void take_blocks();
+  void take_ccch(const std::vector<power_rig::Received>& rr);
+  void order_idle(std::uint8_t paging_action);
+  void transfer_order(bool uplink, bool downlink, bool move_boundary, std::optional<std::uint16_t> at);
   l1_rig::Rig& rig_;
   Config c_;
   std::size_t seen_[256] = {};
@@ -159,6 +215,14 @@ class DataPath {
   };
   std::deque<Waiting> waiting_;
   DownlinkFrames down_;
+  // The MAC's state around the TBFs.
+  std::uint8_t boundary_ts_ = 0;  // the timeslot layer 1's frame boundary is on
+  bool idle_ = true;
+  unsigned drx_in_ = 0;  // frames until the non-DRX period ends (0: not running)
+  unsigned ccch_read_ = 0;
+  std::deque<DownlinkAssignment> assignments_;
+  std::size_t dl_tbf_from_ = 0;  // the first received block of the running downlink TBF
+  bool final_sent_ = false;
 };
 
 }  // namespace gprs_datapath

@@ -112,6 +112,7 @@ class NetCell {
       std::uint8_t bs_pag_blks_res = 0;        // 0..12
       std::uint8_t bs_prach_blks = 0;          // 0..12
       std::uint8_t change_mark = 0;            // 0..7: change marks before any bump
+      std::uint8_t drx_timer_max = 0;          // 0..7: 0 s, 1 s, 2 s ... 64 s (GSM 04.60 12.24)
     } gprs;
   };
 

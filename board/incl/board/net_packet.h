@@ -22,6 +22,17 @@
 //     26-multiframe on the PDCH's timeslot) are kept; the PTCCH/D blocks
 //     (frames 12, 38, 64 and 90 of the 104-multiframe) carry the mobile's
 //     timing advance at its index, 127 ("no change") elsewhere (05.10 5.6.2).
+//   - Downlink TBF of an idle handset (`downlink_on_ccch`): a downlink given
+//     while no TBF runs, or while the uplink TBF runs, waits for the handset to
+//     be back in packet idle and is assigned by an IMMEDIATE ASSIGNMENT on the
+//     CCCH (IA rest octets "HH 01", packet downlink assignment, 04.18
+//     10.5.2.16) addressed by the TLLI, with a TBF starting time: in any CCCH
+//     block while the handset is in non-DRX mode after its transfer, in its
+//     paging block otherwise (GSM 05.02 6.5.2, 04.18 3.5.3.1.2). The data
+//     blocks start at the starting time; the polled last block's PACKET
+//     DOWNLINK ACK/NACK (04.60 11.2.6) with the final ack indication ends the
+//     TBF and the handset is idle again: a later one-phase access gets a new
+//     uplink TBF.
 //   - Every other downlink PDCH block is a PACKET DOWNLINK DUMMY CONTROL BLOCK
 //     with the USF; every other block of the cell is NetCell's.
 // Control messages are CSN.1 of GSM 04.60 chapter 11 behind a downlink MAC
@@ -36,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/air.h"
@@ -76,6 +88,18 @@ class NetPacket {
     std::uint32_t fn;
   };
   enum class State { kIdle, kUplink, kFinalAck, kDownlinkAssigned, kDownlink, kDone };
+  // Where an idle handset reads the CCCH: its paging group (GSM 05.02 6.5.2) and the frames
+  // after the end of its transfer during which it reads every CCCH block (non-DRX mode).
+  struct Listening {
+    unsigned paging_group = 0;
+    unsigned non_drx_frames = 0;
+  };
+  // A downlink TBF's immediate assignment as sent: the CCCH block's frame and the TBF's first frame.
+  struct CcchAssignment {
+    std::uint32_t fn;
+    std::uint32_t start_fn;
+    bool in_paging_block;
+  };
 
   NetPacket(Air& air, NetCell& net, std::uint16_t arfcn);
   ~NetPacket();
@@ -86,6 +110,21 @@ class NetPacket {
   bool assign_uplink_on_access(const Uplink& ul);
   // A downlink TBF follows the uplink one (also given while the uplink TBF runs).
   bool downlink_after_uplink(const Downlink& dl);
+  // Downlinks of an idle handset are assigned on the CCCH (see above) instead of the PACCH.
+  void set_downlink_on_ccch(bool on) { ccch_downlink_ = on; }
+  bool set_listening(const Listening& l);
+  // The same from what the handset told the network: its IMSI (paging group on this cell) and
+  // the NON_DRX_TIMER of its DRX parameter.
+  bool listen_as(const std::string& imsi, std::uint8_t non_drx_timer);
+  const Listening& listening() const { return listening_; }
+  // The frames of the non-DRX period (GSM 04.60 5.5.1.5): the shorter of the handset's
+  // NON_DRX_TIMER (24.008 10.5.5.6) and the cell's DRX_TIMER_MAX (04.60 12.24), both coded
+  // 0 (none), 1 s, 2 s, 4 s ... 64 s; a frame is 120/26 ms.
+  static unsigned non_drx_frames(std::uint8_t non_drx_timer, std::uint8_t drx_timer_max);
+  // Whether `fn` starts a CCCH block the idle handset reads, `since_transfer` frames after its transfer ended.
+  static bool handset_reads(const NetCell::Cell& c, const Listening& l, std::uint32_t fn, std::uint32_t since_transfer);
+  const std::vector<CcchAssignment>& ccch_assignments() const { return ccch_assignments_; }
+  const std::vector<std::uint32_t>& tbf_ends() const { return tbf_ends_; }
   // Called with each uplink RLC data block the network keeps (the LLC above it).
   void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
 
@@ -104,6 +143,10 @@ class NetPacket {
   // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
   static Block immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
                                        const Uplink& ul);
+  // IMMEDIATE ASSIGNMENT of a downlink TBF to `tlli` on the cell's PDCH, sent in `fn`, the TBF
+  // starting in `start_fn` (RLC unacknowledged mode, timing advance and its index).
+  static Block immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
+                                       std::uint32_t start_fn, const Uplink& ul, const Downlink& dl);
   // PACKET UPLINK ACK/NACK: SSN, the 64-bit received block bitmap, final, the TLLI
   // for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
   static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
@@ -126,6 +169,7 @@ class NetPacket {
                                                 AirChannel& kind);
   void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
   std::optional<Block> pdch_down(std::uint32_t fn);
+  std::optional<Block> ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind);
   Block decide(std::uint32_t fn);
   std::uint64_t bitmap(std::uint8_t ssn) const;
   Air& air_;
@@ -151,6 +195,16 @@ class NetPacket {
   std::optional<std::uint32_t> last_block_fn_;
   Block last_block_{};
   std::function<void(const DataUp&)> on_data_up_;
+  bool ccch_downlink_ = false;
+  Listening listening_;
+  std::optional<std::uint32_t> idle_since_;  // the frame the handset's last TBF ended
+  bool ia_due_ = false;
+  std::uint32_t dl_start_fn_ = 0;
+  std::vector<CcchAssignment> ccch_assignments_;
+  std::vector<std::uint32_t> tbf_ends_;
+  // The TBFs ended in `fn`; the handset reads the CCCH again `idle_after` frames later.
+  void back_to_idle(std::uint32_t fn, std::uint32_t idle_after);
+  Block last_ia_{};
 };
 
 }  // namespace board

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/net_packet.h"
@@ -85,6 +86,12 @@ class NetSgsn {
     std::optional<std::uint8_t> pdp_reject;  // SM cause
     std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
   };
+  // The DRX parameter of an ATTACH or ROUTING AREA UPDATE REQUEST (24.008 10.5.5.6).
+  struct Drx {
+    std::uint8_t split_pg_cycle_code = 0;
+    bool split_on_ccch = false;
+    std::uint8_t non_drx_timer = 0;  // 0 none, 1..7: at most 1 s, 2 s ... 64 s
+  };
   struct Received {
     std::uint32_t tlli;
     llc::UiFrame frame;
@@ -127,6 +134,11 @@ class NetSgsn {
   bool ciphering() const { return ciphering_; }
   unsigned bad_blocks() const { return bad_blocks_; }
   std::optional<std::uint32_t> last_tlli() const { return tlli_; }
+  // What the handset told of itself: its DRX parameter and IMSI (ATTACH REQUEST, IDENTITY RESPONSE).
+  const std::optional<Drx>& drx() const { return drx_; }
+  const std::string& imsi() const { return imsi_; }
+  // The IMSI digits of a mobile identity's value part (10.5.1.4); empty for another type.
+  static std::string imsi_of(const std::uint8_t* p, std::size_t n);
 
  private:
   std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3);
@@ -147,6 +159,8 @@ class NetSgsn {
   bool identified_ = false, authenticated_ = false, ciphering_ = false;
   std::uint8_t ac_reference_ = 0;
   std::deque<std::vector<std::uint8_t>> downlink_;  // answers waiting for a downlink TBF
+  std::optional<Drx> drx_;
+  std::string imsi_;
 };
 
 }  // namespace board

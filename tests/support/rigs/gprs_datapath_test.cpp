@@ -8,13 +8,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "board/net_packet.h"
 #include "board/net_sgsn.h"
 #include "l1_rig.h"
 #include "l23llc.h"
+#include "rrm42gpag.h"
 #include "rtkgener.h"
+#include "tshark_pdu.h"
 
 namespace {
 
@@ -108,6 +111,105 @@ TEST(GprsDataPathBlocks, ControlAcknowledgementCarriesTheTlli) {
                              b[3] << 16 | b[4] << 8 | b[5];
   EXPECT_EQ(bits >> 2, 0xC0001234u);
   EXPECT_EQ(bits & 3, 3u);
+}
+
+// FN mod 42432 = 51 x ((T3 - T2) mod 26) + T3 + 51 x 26 x T1' (04.18 10.5.2.38), the frames
+// chosen with their T1' = FN div 1326 mod 32, T3 = FN mod 51, T2 = FN mod 26.
+TEST(GprsDataPathAssignment, StartingTimeGivesTheFrameNumber) {
+  struct Row {
+    unsigned t1, t3, t2;
+    std::uint16_t fn;
+  };
+  for (const Row& r : {Row{0, 0, 0, 0}, Row{9, 3, 21, 12345}, Row{9, 34, 0, 12376}, Row{0, 50, 24, 50},
+                       Row{31, 50, 25, 42431}, Row{0, 1, 1, 1}})
+    EXPECT_EQ(gprs_datapath::StartingTimeFn(static_cast<std::uint16_t>(r.t1 << 11 | r.t3 << 5 | r.t2)), r.fn)
+        << r.t1 << " " << r.t3 << " " << r.t2;
+}
+
+board::NetCell::Cell Cell() {
+  board::NetCell::Cell c;
+  c.air.arfcn = 40;
+  c.air.bsic = 5;
+  c.air.combination = 5;
+  c.bs_ag_blks_res = 1;
+  c.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  c.gprs.pdch_tn = 3;
+  return c;
+}
+
+// The MAC's reading of the network's downlink assignment, after RR's own test of it (a
+// downlink TBF, for this TLLI).
+TEST(GprsDataPathAssignment, DownlinkAssignmentOfTheNetworkIsRead) {
+  board::NetPacket::Uplink ul;
+  ul.ta = 17;
+  ul.tai = 5;
+  board::NetPacket::Downlink dl;
+  dl.tfi = 9;
+  dl.payload = {1};
+  const auto b = board::NetPacket::immediate_assignment_dl(Cell(), 0xC1234567, 12345, 12376, ul, dl);
+  T_tbf_data_from_ia ia;
+  rrm42_14InitTbfRelatedDataToDefault(&ia);
+  rrm42_08DecodeTbfRelatedDataFromIa(b.data(), &ia);
+  EXPECT_EQ(ia.messageIsForDlAndNot2ndPart, 1);
+  EXPECT_EQ(Bytes(ia.tlli, ia.tlli + 4), (Bytes{0xC1, 0x23, 0x45, 0x67}));
+  const auto a = gprs_datapath::DecodeDownlinkIa(b);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->tlli, 0xC1234567u);
+  EXPECT_EQ(a->tn, 3);
+  EXPECT_EQ(a->arfcn, 40);
+  EXPECT_EQ(a->ta, 17);
+  EXPECT_EQ(a->tfi, 9);
+  EXPECT_TRUE(a->rlc_unacknowledged);
+  EXPECT_EQ(a->tai, 5);
+  EXPECT_EQ(a->start_fn, 12376);
+}
+
+// Not a downlink assignment of its own, or cut short: nothing, never a read past the block.
+TEST(GprsDataPathAssignment, OtherMessagesAndCutAssignmentsAreNoDownlinkAssignment) {
+  board::NetPacket::Uplink ul;
+  board::NetPacket::Downlink dl;
+  dl.payload = {1};
+  const auto good = board::NetPacket::immediate_assignment_dl(Cell(), 0xC1234567, 100, 130, ul, dl);
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa(board::NetPacket::immediate_assignment_ul(Cell(), 0x78, 100, ul)));
+  gprs_datapath::Block other = good;
+  other[2] = 0x21;  // PAGING REQUEST TYPE 1
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa(other));
+  gprs_datapath::Block dedicated = good;
+  dedicated[3] &= 0x0F;  // a dedicated channel
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa(dedicated));
+  gprs_datapath::Block long_ma = good;
+  long_ma[11] = 10;  // a mobile allocation leaving no room for the rest octets
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa(long_ma));
+  gprs_datapath::Block max_ma = good;
+  max_ma[11] = 0xFF;
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa(max_ma));
+  // Rest octets cut into padding: none without their H H 01 start; the TLLI (bits 4-35) read
+  // whole once its octets are all there.
+  EXPECT_FALSE(gprs_datapath::DecodeDownlinkIa([&] {
+    gprs_datapath::Block b = good;
+    for (std::size_t k = 12; k < b.size(); ++k) b[k] = 0x2B;
+    return b;
+  }()));
+  for (std::size_t cut = 17; cut < good.size(); ++cut) {
+    gprs_datapath::Block b = good;
+    for (std::size_t k = cut; k < b.size(); ++k) b[k] = 0x2B;
+    const auto a = gprs_datapath::DecodeDownlinkIa(b);
+    if (a) {
+      EXPECT_EQ(a->tlli, 0xC1234567u) << cut;
+    }
+  }
+}
+
+// PACKET DOWNLINK ACK/NACK (04.60 11.2.6) as tshark's RLC/MAC dissector reads it.
+TEST(GprsDataPathAssignment, DownlinkAckNackDecodesWithItsFields) {
+  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  const auto b = gprs_datapath::DownlinkAckNackBlock(6, true, 3, 0x7);
+  const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_ul");
+  EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(t.find("PACKET_DOWNLINK_ACK_NACK"), std::string::npos) << t;
+  for (const char* f :
+       {"DL TFI: 6", "FINAL_ACK_INDICATION: True", "STARTING_SEQUENCE_NUMBER: 3", "Received Block Bitmap: 7"})
+    EXPECT_NE(t.find(f), std::string::npos) << f << "\n" << t;
 }
 
 class GprsDataPathLlm : public ::testing::Test {
