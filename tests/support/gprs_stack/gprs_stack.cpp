@@ -138,7 +138,6 @@ void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher)
   frame[2] = static_cast<std::uint8_t>((nu & 0x3F) << 2 | (ciphered ? 2 : 0) | 1);
   if (!l3.empty()) std::memcpy(frame.data() + 3, l3.data(), l3.size());
   LlcJob(frame, true, ciphered, nu, sapi, true);
-  std::fprintf(stderr, "DBG up sapi %u nu %u ciph %d len %zu at %.3f\n", sapi, nu, ciphered, l3.size(), Now());
   board::air_board().capture_llc(true, frame);
   ++g_stack.frames_up;
   const std::size_t seen = g_stack.sgsn->received().size();
@@ -195,22 +194,20 @@ void DownlinkTbf() {
     for (std::size_t at = 0, bsn = 0; at < f.size() || at == 0; ++bsn) {
       const std::size_t n = std::min<std::size_t>(20, f.size() - at);
       const bool last = at + n == f.size();
-      const auto b = board::NetPacket::downlink_data(kDlTfi, static_cast<std::uint8_t>(bsn), last, f.data() + at, n, 0,
-                                                     false);
+      const auto b =
+          board::NetPacket::downlink_data(kDlTfi, static_cast<std::uint8_t>(bsn), last, f.data() + at, n, 0, false);
       for (auto& whole : g_stack.reassembly.take(b)) frames.push_back(std::move(whole));
       at += n;
       if (last) break;
     }
     for (std::vector<std::uint8_t>& fr : frames) {
       if (fr.size() < 6 || (fr[1] & 0xE0) != 0xC0 || ((fr[2] & 2) != 0 && !g_stack.gea3)) {
-        std::fprintf(stderr, "DBG drop1 size %zu %02x %02x gea3 %d\n", fr.size(), fr[1], fr[2], g_stack.gea3);
         ++g_stack.dropped_down;
         continue;
       }
       const std::uint16_t nu = static_cast<std::uint16_t>((fr[1] & 7) << 6 | fr[2] >> 2);
       LlcJob(fr, false, (fr[2] & 2) != 0, nu, fr[0] & 0x0F, (fr[2] & 1) != 0);
       if (fr.back() != 0) {  // the job marks a wrong FCS in the last octet
-        std::fprintf(stderr, "DBG drop2 size %zu\n", fr.size());
         ++g_stack.dropped_down;
         continue;
       }
@@ -250,7 +247,6 @@ void LlcManagement(t_MsgHeader* m) {
       g_stack.tlli = a.v_TLLI;
       std::memcpy(g_stack.kc.data(), a.a_Kc, 8);
       g_stack.gea3 = a.v_CipheringAlgo == 1;
-      std::fprintf(stderr, "DBG assign tlli %08x algo %u kc %02x%02x%02x%02x%02x%02x%02x%02x at %.3f\n", a.v_TLLI, a.v_CipheringAlgo, a.a_Kc[0], a.a_Kc[1], a.a_Kc[2], a.a_Kc[3], a.a_Kc[4], a.a_Kc[5], a.a_Kc[6], a.a_Kc[7], Now());
       return;
     }
     case LLM_UNITDATA_REQ: {
