@@ -5,6 +5,10 @@
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
+//   --cell-level ARFCN=DBM@AT
+//               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
+//               radio environment): with a second cell of another routing area in the --net
+//               file, RR reselects and GMM updates its routing area.
 //
 // The stand-in's LLC management runs in the task of LLC management (process 15): GMM's
 // LLM_ASSIGN_REQ, LLM_UNITDATA_REQ, LLM_TRIGGER_REQ, LLM_SUSPEND_REQ/RESUME_REQ and
@@ -21,10 +25,12 @@
 // The radio part of the transfer (the one-phase access RR makes for the MAC, the TBFs on the
 // PDCH) is the data path's on the layer-1 rig; here the RLC blocks reach the SGSN directly.
 //
-// A routing-area update after a cell change is the next step of this composition: the SGSN
-// answers ROUTING AREA UPDATE REQUEST already (`gprs-rau` in the --net file); the cell change
-// is to be scripted where OnSgsnFrame() notes the frames it took.
+// A routing-area update after a cell change: --cell-level moves the handset to a second cell of
+// another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
+// file); OnSgsnFrame() sees every frame the SGSN took.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -35,6 +41,7 @@
 #include <vector>
 
 #include "board/air.h"
+#include "board/clock.h"
 #include "board/board.h"
 #include "board/net_msc.h"
 #include "board/net_packet.h"
@@ -46,6 +53,7 @@
 #include "hw.h"
 #include "l23llc.h"
 #include "l23sm.h"
+#include "options.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -81,6 +89,22 @@ struct Stack {
   bool down_timer = false;
   bool attach_complete = false;
   gprs_datapath::DownlinkFrames reassembly;
+  // Frames of other LLC users held while GMM has LLC suspended (sent on the resumption).
+  struct Held {
+    std::uint8_t sapi;
+    std::vector<std::uint8_t> l3;
+    bool cipher;
+  };
+  std::deque<Held> held;
+  // Level steps of the radio environment, put on the board's clock at the first object a
+  // placeholder takes (after the board's start).
+  struct LevelStep {
+    std::uint16_t arfcn;
+    std::int16_t dbm;
+    board::Cycles at;
+  };
+  std::vector<LevelStep> steps;
+  bool steps_scheduled = false;
   unsigned frames_up = 0, frames_down = 0, dropped_down = 0;
 };
 Stack g_stack;
@@ -259,6 +283,10 @@ void LlcManagement(t_MsgHeader* m) {
       const std::array<u8, 3> ref{r.p_FramePtr[9], r.p_FramePtr[10], r.p_FramePtr[11]};
       const std::uint8_t sapi = r.v_SAPI == 0 ? LLM_SAPI_SMS : r.v_SAPI;  // the SMS entity leaves it 0
       RtkReleaseMemory(r.p_FramePtr);
+      if (g_stack.suspended && sapi != LLM_SAPI_GMM) {
+        g_stack.held.push_back({sapi, l3, r.v_Ciphering == 0});  // sent once GMM resumes LLC
+        return;
+      }
       SendUi(sapi, l3, r.v_Ciphering == 0);
       // The frame went: GMM's (and SM's, through GMM) with their reference octets.
       if (sapi == LLM_SAPI_GMM) {
@@ -286,6 +314,12 @@ void LlcManagement(t_MsgHeader* m) {
     }
     case LLM_RESUME_REQ:
       g_stack.suspended = false;
+      while (!g_stack.held.empty()) {
+        const auto h = std::move(g_stack.held.front());
+        g_stack.held.pop_front();
+        SendUi(h.sapi, h.l3, h.cipher);
+        gmm41_05ReStartT3314IfRunning();
+      }
       return;
     default:
       return;  // LLM_FLUSH_BUFFER_REQ: frames leave at once, none waits
@@ -307,8 +341,38 @@ void PrintPdpCnf(t_MsgHeader* m) {
   std::printf("\n");
 }
 
+void ScheduleLevelSteps() {
+  g_stack.steps_scheduled = true;
+  board::EventQueue& events = board::the_board().events;
+  for (const Stack::LevelStep& st : g_stack.steps)
+    events.at(std::max(st.at, events.now()), [st] {
+      if (board::air_board().set_level(st.arfcn, st.dbm)) {
+        std::printf("cell: arfcn %u at %d dBm from %.3f s\n", st.arfcn, st.dbm, Now());
+      } else {
+        std::printf("cell: arfcn %u is no cell of the network\n", st.arfcn);
+      }
+    });
+}
+
+// ARFCN=DBM@AT of --cell-level.
+bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
+  const auto eq = text.find('='), at = text.find('@');
+  if (eq == std::string::npos || at == std::string::npos || at < eq) return false;
+  char* end = nullptr;
+  const long arfcn = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + eq || arfcn < 0 || arfcn > 1023) return false;
+  const long dbm = std::strtol(text.c_str() + eq + 1, &end, 10);
+  if (end != text.c_str() + at || dbm < -120 || dbm > -10) return false;
+  std::string why;
+  if (!app::parse_duration(text.c_str() + at + 1, &out->at, &why)) return false;
+  out->arfcn = static_cast<std::uint16_t>(arfcn);
+  out->dbm = static_cast<std::int16_t>(dbm);
+  return true;
+}
+
 void Hook(std::uint8_t process, t_RtkObject* obj) {
   if (g_stack.next_hook) g_stack.next_hook(process, obj);
+  if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process != PROCESS_LLM) return;
     const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
@@ -377,6 +441,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pdp") && i + 1 < argc) {
       g_stack.apn = argv[++i];
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
+      Stack::LevelStep st{};
+      if (!ParseLevelStep(argv[++i], &st)) {
+        std::fprintf(stderr, "gprs_stack: --cell-level ARFCN=DBM@AT (e.g. 20=-110@20s)\n");
+        return 2;
+      }
+      g_stack.steps.push_back(st);
       continue;
     }
     if (!std::strcmp(argv[i], "--net") && i + 1 < argc) net = argv[i + 1];

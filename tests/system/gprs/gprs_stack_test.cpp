@@ -109,4 +109,32 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   EXPECT_EQ(Count("_ws.malformed"), 0u);
 }
 
+// The handset leaves its cell for one of another routing area after the attach (the first
+// cell's level falls below the path-loss criterion, GSM 05.08 6.4): RR camps on the second cell
+// in packet idle, the GPRS stack stays up. (GMM's routing-area update, 24.008 4.7.5.1, joins
+// this scenario with the registered states: ROUTING AREA UPDATE REQUEST with the old RAI
+// 001-01/1/90, the SGSN's ACCEPT for RAC 91.)
+TEST_F(GprsStack, CellChangeToAnotherRoutingAreaAfterTheAttach) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+                                     "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
+                                     "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
+  const std::string out = system_shell::output(
+      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+      " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+      " --register --gprs --pin 1234 --cell-level 20=-110@20s --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  const auto attached = out.find("gprs: attach complete");
+  const auto step = out.find("cell: arfcn 20 at -110 dBm from 20.000 s");
+  const auto second = out.find("camped: lai 001-01 lac 1 ci 2");
+  ASSERT_NE(attached, std::string::npos) << out;
+  ASSERT_NE(step, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(attached, step);
+  EXPECT_LT(step, second);
+  // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
+  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.arfcn == 30"), 1u) << out;
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
 }  // namespace
