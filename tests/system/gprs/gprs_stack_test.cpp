@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,59 @@ TEST_F(GprsStack, CellChangeToAnotherRoutingAreaAfterTheAttach) {
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
   EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.arfcn == 30"), 1u) << out;
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// ATTACH REJECT through the whole stack (24.008 4.7.3.1.4 and 4.7.3.1.5): cause 7 (GPRS services
+// not allowed) ends the attempts until the handset is switched off or the card removed; another
+// cause (111, protocol error) counts an attempt and starts T3311 (15 s, 24.008 table 11.3a), on
+// whose expiry the attach is tried again.
+TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  struct Case {
+    unsigned cause;
+    bool retried;
+  };
+  for (const Case c : {Case{7, false}, Case{111, true}}) {
+    SCOPED_TRACE(c.cause);
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\ngprs-attach reject="
+        << c.cause << "\n";
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = system_shell::output(
+        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+        " --register --gprs --pin 1234 --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+    EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+    // Time, direction and type of every GMM message, and the reject's cause.
+    const auto rows =
+        Fields("gsm_a.dtap.msg_gmm_type",
+               "-e frame.time_relative -e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.gm.gmm.cause");
+    std::vector<double> requests, rejects;
+    for (const std::string& r : rows) {
+      std::istringstream in(r);
+      double t = 0;
+      int up = 0;
+      std::string type, cause;
+      in >> t >> up >> type >> cause;
+      if (up == 1 && type == "0x01") requests.push_back(t);
+      if (up == 0 && type == "0x04") {
+        rejects.push_back(t);
+        EXPECT_EQ(cause, std::to_string(c.cause));
+      }
+    }
+    ASSERT_FALSE(requests.empty()) << out;
+    ASSERT_EQ(rejects.size(), requests.size()) << out;
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+    if (!c.retried) {
+      EXPECT_EQ(requests.size(), 1u) << out;
+      continue;
+    }
+    // Attach at about 8.5 s of the 40: two more attempts, each T3311 after the reject before it
+    // (within the kernel's precision of 28 ticks for GMM's timers and a frame job's latency).
+    ASSERT_EQ(requests.size(), 3u) << out;
+    for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_NEAR(requests[i] - rejects[i - 1], 15.0, 0.5);
+  }
 }
 
 }  // namespace
