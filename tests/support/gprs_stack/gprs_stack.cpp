@@ -55,6 +55,7 @@
 #include "l23sm.h"
 #include "options.h"
 #include "plh.h"
+#include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -76,6 +77,7 @@ constexpr u16 kHeader = sizeof(t_MsgHeader);
 
 struct Stack {
   std::unique_ptr<board::NetSgsn> sgsn;
+  std::vector<board::NetCell::Cell> cells;  // the --net file's
   std::string apn;
   void (*next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
   // LLC management's state.
@@ -150,6 +152,26 @@ void OnSgsnFrame(const board::NetSgsn::Received& r) {
   }
 }
 
+// The SGSN learns the routing area of the cell RR is camped on (its LAI and cell identity as
+// RR's field-test getter gives them), as the cell identifier with each uplink frame tells it.
+void TellSgsnTheCell() {
+  u8 f[8] = {};
+  rrm99_02SetLaiAndCellId(f);
+  const std::uint16_t lac = static_cast<std::uint16_t>(f[3] << 8 | f[4]),
+                      ci = static_cast<std::uint16_t>(f[5] << 8 | f[6]);
+  for (const board::NetCell::Cell& c : g_stack.cells) {
+    if (c.lac != lac || c.cell_id != ci || c.gprs.kind == board::NetCell::Cell::Gprs::Kind::kNone) continue;
+    board::NetSgsn::Rai rai;
+    rai.mcc = {static_cast<std::uint8_t>(c.mcc / 100 % 10), static_cast<std::uint8_t>(c.mcc / 10 % 10),
+               static_cast<std::uint8_t>(c.mcc % 10)};
+    rai.mnc = {static_cast<std::uint8_t>(c.mnc / 10 % 10), static_cast<std::uint8_t>(c.mnc % 10), 0x0F};
+    rai.lac = c.lac;
+    rai.rac = c.gprs.rac;
+    g_stack.sgsn->set_rai(rai);
+    return;
+  }
+}
+
 // One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
 void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher) {
   const std::uint16_t nu = g_stack.nu[sapi & 15];
@@ -164,6 +186,7 @@ void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher)
   LlcJob(frame, true, ciphered, nu, sapi, true);
   board::air_board().capture_llc(true, frame);
   ++g_stack.frames_up;
+  TellSgsnTheCell();
   const std::size_t seen = g_stack.sgsn->received().size();
   const std::uint32_t tlli = g_stack.tlli.value_or(0xFFFFFFFF);
   for (const gprs_datapath::Block& b : gprs_datapath::UplinkBlocks(kUlTfi, tlli, {frame}))
@@ -468,6 +491,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = s.sgsn_script();
+    g_stack.cells = s.cells;
     // The SGSN's GPRS key, unless scripted: the subscriber's, from the card's Ki and the
     // network's RAND with the card's algorithm, as the home network derives it (51.011 / 43.020).
     if (script.authenticate && script.kc == std::array<std::uint8_t, 8>{} && s.subscriber_from_card) {
