@@ -85,7 +85,7 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
   EXPECT_EQ(Fields("gsm_a.dtap.msg_sm_type == 0x41", "-e gsm_a.gm.sm.apn"), std::vector<std::string>{"internet"});
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && 3gpp.tmsi == 0xc0a1b2c3"), 1u);
   // The accept gives the routing area of the cell the handset camps on (rac=90 of the script).
-  EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x02", "-e gsm_a.gm.gmm.rac"), std::vector<std::string>{"90"});
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && gsm_a.gm.gmm.rac == 90"), 1u);
   // Every LLC frame is on SAPI 1 with a correct FCS; nothing in the capture is malformed.
   const std::size_t llc = Count("llcgprs");
   EXPECT_EQ(llc, want.size());
