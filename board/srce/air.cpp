@@ -151,6 +151,19 @@ void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32
   pcap_.write({0, 0x4000, 1, src, dst}, g, to_us(the_board().events.now()));
 }
 
+void Air::capture_llc(bool uplink, const std::vector<std::uint8_t>& frame) {
+  if (!pcap_.is_open()) return;
+  // GSMTAP v2 header of type 8 (an LLC frame of the Gb interface): no timeslot, ARFCN (bit 14:
+  // uplink), signal, SNR, frame number, sub-type or sub-slot apply.
+  std::vector<std::uint8_t> g{2, 4, 8, 0};
+  put16(g, uplink ? 0x4000 : 0);
+  g.insert(g.end(), 10, 0);
+  g.insert(g.end(), frame.begin(), frame.end());
+  const std::uint32_t src = uplink ? 0xEFC11702 : 0xEFC11701;
+  const std::uint32_t dst = uplink ? 0xEFC11701 : 0xEFC11702;
+  pcap_.write({0, 0x4000, 1, src, dst}, g, to_us(the_board().events.now()));
+}
+
 Air& air_board() {
   static Air a;
   return a;

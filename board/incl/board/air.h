@@ -117,6 +117,9 @@ class Air {
 
   // GSMTAP capture into a pcap file; false when it cannot be opened.
   bool open_capture(const std::filesystem::path& file);
+  // One LLC frame of the Gb side (GSMTAP type 8, GB_LLC), written into the same capture by a
+  // data path that carries frames beyond the radio blocks; nothing when no capture is open.
+  void capture_llc(bool uplink, const std::vector<std::uint8_t>& frame);
   void close_capture();
   ~Air() { close_capture(); }
 

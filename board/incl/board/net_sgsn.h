@@ -128,6 +128,10 @@ class NetSgsn {
                                                 const std::vector<std::uint8_t>& qos) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
+  // The routing area of the cell the handset's frames now come from (what BSSGP's cell
+  // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts
+  // that follow carry it.
+  void set_rai(const Rai& r) { s_.rai = r; }
   const std::vector<Received>& received() const { return received_; }
   const std::vector<std::vector<std::uint8_t>>& sent() const { return sent_; }
   unsigned bad_frames() const { return bad_frames_; }

@@ -3,6 +3,7 @@
 // management's indications get the answer SNDCP gives when it has nothing to negotiate:
 // activation, deactivation and modification are confirmed for their NSAPI and a sequence
 // indication is answered with the numbers it brought.
+#include <cstddef>
 #include <cstring>
 
 #include "l23sm.h"
@@ -25,8 +26,12 @@ t_RtkState sn_StandIn(t_RtkObject* pp_Obj) {
       case SNSM_ACT_IND:
       case SNSM_DEACT_IND:
       case SNSM_MOD_IND: {
+        // The NSAPI follows the QoS in an activation or modification, leads a deactivation.
+        const std::size_t at = m->v_OperationType == SNSM_DEACT_IND ? offsetof(t_snsm_DeactInd, v_Nsapi)
+                                                                    : offsetof(t_snsm_ActInd, v_Nsapi);
+        if (m->v_Length <= at) break;
         auto* r = static_cast<t_snsm_ActRsp*>(RtkGetMemory(sizeof(t_snsm_ActRsp)));
-        r->v_Nsapi = m->v_Length > sizeof(t_MsgHeader) ? *reinterpret_cast<const u8*>(m + 1) : 0;
+        r->v_Nsapi = reinterpret_cast<const u8*>(m)[at];
         r->s_Header.v_Length = sizeof(t_snsm_ActRsp);
         const u16 op = m->v_OperationType == SNSM_ACT_IND     ? SNSM_ACT_RSP
                        : m->v_OperationType == SNSM_DEACT_IND ? SNSM_DEACT_RSP

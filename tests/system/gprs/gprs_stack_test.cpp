@@ -1,0 +1,197 @@
+// The whole GPRS stack on the built-in network: `gprs_stack` runs the handset's firmware (RR
+// camping in packet idle, MM, the SIM processes, GMM, SM) with the data path's stand-in LLC
+// management under GMM and the scripted SGSN behind it; `--register --gprs` starts the GPRS
+// attach, `--pdp internet` the PDP context activation once the attach is complete. One GSMTAP
+// capture holds the radio blocks of the real layer 1 and the LLC frames both ways; tshark reads
+// it. The expected message sequence is the one of 3GPP TS 24.008 4.7.3.1 (attach with the
+// identity and authentication procedures of 4.7.8 and 4.7.7) and 6.1.3.1 (PDP context
+// activation), message types of 24.008 tables 10.4 and 10.4a.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "system_shell.h"
+
+namespace {
+
+bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
+
+class GprsStack : public system_shell::CardDirTest {
+ protected:
+  GprsStack() : CardDirTest("gprs_stack_") {}
+  // One run with the SGSN's script lines; the program's output.
+  std::string Run(const std::string& sgsn_lines) {
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\n"
+        << sgsn_lines;
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 16s --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
+                            (dir_ / "air.pcap").string();
+    return system_shell::output(cmd + " 2>&1");
+  }
+  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
+    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
+                                                    "' -T fields " + fields + " 2>/dev/null"));
+  }
+  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
+  // The LLC frames whose FCS tshark finds correct.
+  std::size_t CorrectFcs() {
+    const auto text = system_shell::lines(
+        system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y 'llcgprs' -V 2>/dev/null"));
+    std::size_t n = 0;
+    for (const std::string& l : text)
+      n += l.find("FCS: 0x") != std::string::npos && l.find("(correct)") != std::string::npos;
+    return n;
+  }
+};
+
+// GMM and SM message types in the order the capture has them: "u" uplink, "d" downlink, then
+// the type in tshark's hex form.
+std::vector<std::string> Sequence(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& r : rows) {
+    // Fields: uplink flag, GMM type, SM type (tab separated, one of the two empty).
+    const auto t1 = r.find('\t');
+    const auto t2 = r.find('\t', t1 + 1);
+    const std::string up = r.substr(0, t1), gmm = r.substr(t1 + 1, t2 - t1 - 1), sm = r.substr(t2 + 1);
+    out.push_back((up == "1" ? "u" : "d") + (gmm.empty() ? sm : gmm));
+  }
+  return out;
+}
+
+TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInternet) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: activation asked for apn internet"), std::string::npos) << out;
+  // ATTACH REQUEST, IDENTITY REQUEST/RESPONSE, AUTHENTICATION AND CIPHERING REQUEST/RESPONSE,
+  // ATTACH ACCEPT, ATTACH COMPLETE; ACTIVATE PDP CONTEXT REQUEST and its ACCEPT.
+  const std::vector<std::string> want = {"u0x01", "d0x15", "u0x16", "d0x12", "u0x13",
+                                         "d0x02", "u0x03", "u0x41", "d0x42"};
+  EXPECT_EQ(Sequence(Fields("gsm_a.dtap.msg_gmm_type || gsm_a.dtap.msg_sm_type",
+                            "-e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.dtap.msg_sm_type")),
+            want)
+      << out;
+  // The activation request carries the APN; the attach request the IMSI (no P-TMSI yet), the
+  // complete goes after the P-TMSI the accept allocated.
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_sm_type == 0x41", "-e gsm_a.gm.sm.apn"), std::vector<std::string>{"internet"});
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && 3gpp.tmsi == 0xc0a1b2c3"), 1u);
+  // The accept gives the routing area of the cell the handset camps on (rac=90 of the script).
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && gsm_a.gm.gmm.rac == 90"), 1u);
+  // Every LLC frame is on SAPI 1 with a correct FCS; nothing in the capture is malformed.
+  const std::size_t llc = Count("llcgprs");
+  EXPECT_EQ(llc, want.size());
+  EXPECT_EQ(Count("llcgprs.sapi == 1"), llc);
+  EXPECT_EQ(CorrectFcs(), llc);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  // The SGSN read every frame: the ones after the authentication deciphered with the key the
+  // card derived, which LLM_ASSIGN_REQ gave the stand-in's LLC.
+  EXPECT_NE(out.find("  <- ATTACH REQUEST\n  <- AUTHENTICATION AND CIPHERING RESPONSE\n  <- ATTACH COMPLETE\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  // In clear up to the authentication response, then ciphered both ways (E bit set).
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type"), 3u);  // attach request, auth request, auth response
+  EXPECT_GE(Count("llcgprs.e == 1"), 3u);           // attach accept, attach complete, the SM request
+  // tshark checks the FCS of the frames in clear (a ciphered frame's FCS is ciphered with it);
+  // the SGSN's and the stand-in's DSP job found the ciphered ones right (none bad, none dropped).
+  EXPECT_EQ(CorrectFcs(), Count("llcgprs.e == 0"));
+  EXPECT_EQ(Count("_ws.malformed"), 0u);
+}
+
+// The handset leaves its cell for one of another routing area after the attach (the first
+// cell's level falls below the path-loss criterion, GSM 05.08 6.4): RR camps on the second cell
+// in packet idle, the GPRS stack stays up. (GMM's routing-area update, 24.008 4.7.5.1, joins
+// this scenario with the registered states: ROUTING AREA UPDATE REQUEST with the old RAI
+// 001-01/1/90, the SGSN's ACCEPT for RAC 91.)
+TEST_F(GprsStack, CellChangeToAnotherRoutingAreaAfterTheAttach) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+                                     "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
+                                     "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
+  const std::string out = system_shell::output(
+      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+      " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+      " --register --gprs --pin 1234 --cell-level 20=-110@20s --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  const auto attached = out.find("gprs: attach complete");
+  const auto step = out.find("cell: arfcn 20 at -110 dBm from 20.000 s");
+  const auto second = out.find("camped: lai 001-01 lac 1 ci 2");
+  ASSERT_NE(attached, std::string::npos) << out;
+  ASSERT_NE(step, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(attached, step);
+  EXPECT_LT(step, second);
+  // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
+  EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.arfcn == 30"), 1u) << out;
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// ATTACH REJECT through the whole stack (24.008 4.7.3.1.4 and 4.7.3.1.5): cause 7 (GPRS services
+// not allowed) ends the attempts until the handset is switched off or the card removed; another
+// cause (111, protocol error) counts an attempt and starts T3311 (15 s, 24.008 table 11.3a), on
+// whose expiry the attach is tried again.
+TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  struct Case {
+    unsigned cause;
+    bool retried;
+  };
+  for (const Case c : {Case{7, false}, Case{111, true}}) {
+    SCOPED_TRACE(c.cause);
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\ngprs-attach reject="
+        << c.cause << "\n";
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = system_shell::output(
+        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+        " --register --gprs --pin 1234 --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+    EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+    // Time, direction and type of every GMM message, and the reject's cause.
+    const auto rows =
+        Fields("gsm_a.dtap.msg_gmm_type",
+               "-e frame.time_relative -e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.gm.gmm.cause");
+    std::vector<double> requests, rejects;
+    for (const std::string& r : rows) {
+      std::istringstream in(r);
+      double t = 0;
+      int up = 0;
+      std::string type, cause;
+      in >> t >> up >> type >> cause;
+      if (up == 1 && type == "0x01") requests.push_back(t);
+      if (up == 0 && type == "0x04") {
+        rejects.push_back(t);
+        EXPECT_EQ(cause, std::to_string(c.cause));
+      }
+    }
+    ASSERT_FALSE(requests.empty()) << out;
+    ASSERT_EQ(rejects.size(), requests.size()) << out;
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+    if (!c.retried) {
+      EXPECT_EQ(requests.size(), 1u) << out;
+      continue;
+    }
+    // Attach at about 8.5 s of the 40: two more attempts, each T3311 after the reject before it
+    // (within the kernel's precision of 28 ticks for GMM's timers and a frame job's latency).
+    ASSERT_EQ(requests.size(), 3u) << out;
+    for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_NEAR(requests[i] - rejects[i - 1], 15.0, 0.5);
+  }
+}
+
+}  // namespace
