@@ -113,31 +113,63 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   EXPECT_EQ(Count("_ws.malformed"), 0u);
 }
 
-// The handset leaves its cell for one of another routing area after the attach (the first
-// cell's level falls below the path-loss criterion, GSM 05.08 6.4): RR camps on the second cell
-// in packet idle, the GPRS stack stays up. (GMM's routing-area update, 24.008 4.7.5.1, joins
-// this scenario with the registered states: ROUTING AREA UPDATE REQUEST with the old RAI
-// 001-01/1/90, the SGSN's ACCEPT for RAC 91.)
-TEST_F(GprsStack, CellChangeToAnotherRoutingAreaAfterTheAttach) {
+// The whole life of a GPRS registration in one capture: attach with authentication, the PDP
+// context for "internet", a cell change to another routing area and the switch-off. The first
+// cell's level falls below the path-loss criterion (GSM 05.08 6.4), RR camps on the second cell
+// in packet idle and GMM updates the routing area (24.008 4.7.5.1: ROUTING AREA UPDATE REQUEST
+// with the old RAI 001-01/1/90, the SGSN's ACCEPT for RAC 91 with a P-TMSI, so a COMPLETE); at
+// the switch-off GMM sends DETACH REQUEST with the power-off bit and deregisters without waiting
+// for an answer (24.008 4.7.4.1.1: none comes), once LLC has sent it and before its 3 s guard.
+TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff) {
   if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
                                      "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
                                      "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
   const std::string out = system_shell::output(
-      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 50s --flash " + (dir_ / "flash.img").string() +
       " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-      " --register --gprs --pin 1234 --cell-level 20=-110@20s --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+      " --register --gprs --pin 1234 --pdp internet --cell-level 20=-110@20s --switch-off 45s --gsmtap " +
+      (dir_ / "air.pcap").string() + " 2>&1");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   const auto attached = out.find("gprs: attach complete");
+  const auto active = out.find("pdp: context 5 active");
   const auto step = out.find("cell: arfcn 20 at -110 dBm from 20.000 s");
   const auto second = out.find("camped: lai 001-01 lac 1 ci 2");
-  ASSERT_NE(attached, std::string::npos) << out;
-  ASSERT_NE(step, std::string::npos) << out;
-  ASSERT_NE(second, std::string::npos) << out;
-  EXPECT_LT(attached, step);
+  const auto off = out.find("registration: switch-off asked at ");
+  const auto gone = out.find("registration: deregistered at ");
+  for (const auto at : {attached, active, step, second, off, gone}) ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(attached, active);
+  EXPECT_LT(active, step);
   EXPECT_LT(step, second);
+  EXPECT_LT(second, off);
+  // The address the SGSN's activation accept carries.
+  EXPECT_NE(out.find(", address 192.0.2.10", active), std::string::npos) << out;
+  // Deregistered after LLC sent the request (300 ms then) and within the 3 s guard.
+  const double asked = std::stod(out.substr(off + std::string("registration: switch-off asked at ").size()));
+  const double ended = std::stod(out.substr(gone + std::string("registration: deregistered at ").size()));
+  EXPECT_GT(ended - asked, 0.3) << out;
+  EXPECT_LT(ended - asked, 3.0) << out;
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
   EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.arfcn == 30"), 1u) << out;
+  // ATTACH REQUEST, AUTHENTICATION AND CIPHERING REQUEST/RESPONSE, ATTACH ACCEPT/COMPLETE,
+  // ACTIVATE PDP CONTEXT REQUEST/ACCEPT, ROUTING AREA UPDATE REQUEST/ACCEPT/COMPLETE, DETACH
+  // REQUEST and nothing after it.
+  const std::vector<std::string> want = {"u0x01", "d0x12", "u0x13", "d0x02", "u0x03", "u0x41",
+                                         "d0x42", "u0x08", "d0x09", "u0x0a", "u0x05"};
+  EXPECT_EQ(Sequence(Fields("gsm_a.dtap.msg_gmm_type || gsm_a.dtap.msg_sm_type",
+                            "-e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.dtap.msg_sm_type")),
+            want)
+      << out;
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x08 && gsm_a.gm.gmm.rac == 90"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x09 && gsm_a.gm.gmm.rac == 91"), 1u);
+  // Detach type octet 0x09 (24.008 10.5.5.5: power off, GPRS detach). tshark reads a detach
+  // request on the LLC record with the network's layout of that octet, where the power-off bit
+  // is a spare bit (the second spare field is the force-to-standby octet's).
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e gsm_a.gm.gmm.type_of_detach -e gsm_a.spare_bits"),
+            std::vector<std::string>{"1\t1,0"});
+  const std::size_t llc = Count("llcgprs");
+  EXPECT_EQ(llc, want.size());
+  EXPECT_EQ(CorrectFcs(), llc);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
