@@ -591,6 +591,18 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
   // After a dozen periods the report holds both neighbours at their levels on the air (RXLEV = dBm + 110,
   // GSM 05.08 8.1.4), within the model's measurement spread.
   const t_l1a_Ph_PackMeasInd& last = reports.back();
+  // In every report, from the first one on, each carrier is either not measured yet (255) or at its
+  // level on the air: a carrier that joined the list in packet idle starts without a level.
+  for (std::size_t r = 0; r < reports.size(); ++r) {
+    for (u8 k = 0; k < reports[r].NbMeas && k < L1_BA_MAX; ++k) {
+      const Measure_t& m = reports[r].Meas[k];
+      const board::AirCell* c = board::air_board().cell(m.Arfcn);
+      ASSERT_NE(c, nullptr) << "ARFCN " << m.Arfcn;
+      if (m.RxLev != 255) {
+        EXPECT_NEAR(m.RxLev, c->level_dbm + 110, 3) << "report " << r << ", ARFCN " << m.Arfcn;
+      }
+    }
+  }
   for (const auto& [arfcn, rxlev] : {std::pair<int, int>{20, 35}, {30, 30}}) {
     bool found = false;
     for (u8 k = 0; k < last.NbMeas && k < L1_BA_MAX; ++k) {
