@@ -666,6 +666,153 @@ TEST_F(Entry51, ResultIndexStartsOnTheCarrierMeasuredNext) {
   }
 }
 
+// ---- BA list updates in the packet modes -------------------------------------------------------------
+// Packet idle on the 51-multiframe measuring 20 (slot 0) and 30 (slot 1); the results expect slot 1
+// in averaging field 2; the serving carrier is 62.
+class GprsBaUpdate : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.c0_arfcn = 62;
+    s_l1s_Gl.c0_agc = -124;
+    for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+    s_l1s_Gl.BaFreq[0] = 20;
+    s_l1s_Gl.BaFreq[1] = 30;
+    s_l1s_Gl.BaAgc[0] = -150;
+    s_l1s_Gl.BaAgc[1] = -160;
+    s_l1s_Gl.ba_length = 2;
+    s_l1s_Gl.ba_indexMax = 2;
+    t_l1s_Gprs& g = s_l1s_Gprs;
+    for (int k = 0; k < 5; ++k) {
+      g.GprsNeighPower[k] = -150;
+      g.GprsNeighPower[5 + k] = -160;
+    }
+    g.GprsNbNeighPower[0] = 3;
+    g.GprsNbNeighPower[1] = 2;
+    g.NcPower[1] = static_cast<u32>(-320);
+    g.NbNcPower[1] = 2;
+    g.GprsNeighPowerFieldIndex = 2;
+    s_l1s_Lo.idle.dsp_read_ba_index = 1;
+    s_l1s_Gl.ba_index = 0;
+    for (u16& f : req_.ba) f = 0xFFFF;
+  }
+  t_new_ba_req req_{};
+};
+
+// 30 is replaced by 40 and 62 joins: the new carriers start without measurement (all five fields
+// hold the empty marker 2048, counts 0) and report "no measurement" until measured; the unchanged
+// carrier keeps its history; the results go on with the slot they expected.
+TEST_F(GprsBaUpdate, ChangedSlotsStartWithoutMeasurement) {
+  req_.ba[0] = 20;
+  req_.ba[1] = 40;
+  req_.ba[2] = 62;
+  req_.ba_len = 3;
+  l1s8_15GprsUpdBaGprs(&req_);
+  const t_l1s_Gprs& g = s_l1s_Gprs;
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(g.GprsNeighPower[k], -150) << k;
+    EXPECT_EQ(g.GprsNeighPower[5 + k], 2048) << k;
+    EXPECT_EQ(g.GprsNeighPower[10 + k], 2048) << k;
+  }
+  EXPECT_EQ(g.GprsNbNeighPower[0], 3);
+  EXPECT_EQ(g.GprsNbNeighPower[1], 0);
+  EXPECT_EQ(g.GprsNbNeighPower[2], 0);
+  EXPECT_EQ(g.NcPower[1], 0u);
+  EXPECT_EQ(g.NbNcPower[1], 0);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[0], -150);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[1], -180) << "a new neighbour's gain is unknown";
+  EXPECT_EQ(s_l1s_Gl.BaAgc[2], -124) << "the serving carrier starts with the serving gain";
+  EXPECT_EQ(s_l1s_Gl.ba_length, 3);
+  EXPECT_EQ(s_l1s_Gl.ba_indexMax, 3);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 1);
+  EXPECT_EQ(s_l1s_Gl.ba_index, 1);
+  EXPECT_EQ(g.GprsNeighPowerFieldIndex, 2);
+  EXPECT_EQ(g.PtrGprsNeighPower, &g.GprsNeighPower[5 * 1 + 2]);
+  // Reported now: the unchanged carrier at its level, the new ones without a level (510).
+  t_packet_meas body{};
+  u8 tr = 0;
+  l1s18_2TreatPackMeasures(&body, &tr);
+  EXPECT_EQ(body.arfcn[0], 20);
+  EXPECT_EQ(body.rxlev[0], -150);
+  EXPECT_EQ(body.arfcn[1], 40);
+  EXPECT_EQ(body.rxlev[1], L1S_NO_LEVEL);
+  EXPECT_EQ(body.arfcn[2], 62);
+  EXPECT_EQ(body.rxlev[2], L1S_NO_LEVEL);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// A slot never used before (all zeros) that joins the list and gets one sample reports that
+// sample, not a fifth of it.
+TEST_F(GprsBaUpdate, FirstSampleOfANewCarrierIsItsLevel) {
+  req_.ba[0] = 20;
+  req_.ba[1] = 30;
+  req_.ba[2] = 40;
+  req_.ba_len = 3;
+  l1s8_15GprsUpdBaGprs(&req_);
+  s_l1s_Lo.idle.dsp_read_ba_index = 2;
+  s_l1s_Gl.QueueType = 0;
+  a_Dsp_JobResult[0].power.PowerValue = 4 * -170;
+  p_l1s_GprsIdleResultHook = nullptr;
+  l1s17_0HandleResults(108);  // the list's last carrier
+  EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[2], 1);
+  t_packet_meas body{};
+  u8 tr = 0;
+  l1s18_2TreatPackMeasures(&body, &tr);
+  EXPECT_EQ(body.arfcn[2], 40);
+  EXPECT_EQ(body.rxlev[2], -170);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// The carrier the results expected leaves the list: they go on with the next one, and a wrap to the
+// list's start moves to the next averaging field.
+TEST_F(GprsBaUpdate, ExpectedSlotEmptiedMovesToTheNextCarrier) {
+  req_.ba[0] = 20;
+  req_.ba_len = 1;
+  l1s8_15GprsUpdBaGprs(&req_);
+  EXPECT_EQ(s_l1s_Gl.ba_indexMax, 1);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+  EXPECT_EQ(s_l1s_Gl.ba_index, 0);
+  EXPECT_EQ(s_l1s_Gprs.GprsNeighPowerFieldIndex, 3);
+  EXPECT_EQ(s_l1s_Gprs.PtrGprsNeighPower, &s_l1s_Gprs.GprsNeighPower[3]);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// BA samples still expected belong to the old list: by mode, the BA codes (and their ignored
+// forms) become 363, whose result is dropped; other codes stay.
+TEST_F(GprsBaUpdate, PendingBaSamplesOfTheModeAreDropped) {
+  struct Case {
+    u8 mode;
+    t_expect_code lo;  // first BA code of the mode; lo .. lo + 3 and their ignored forms
+  };
+  const Case cases[] = {{L1S_MODE_PACK_IDLE_51, 107}, {L1S_MODE_PACK_CCCH, 107},    {L1S_MODE_PACK_CCCH_2, 107},
+                        {L1S_MODE_TRANSFER, 157},     {L1S_MODE_PACK_IDLE_52, 141}, {L1S_MODE_PACK_PCCCH, 141}};
+  const t_expect_code bases[] = {107, 141, 157};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    SetUp();
+    s_l1s_Gl.mode = c.mode;
+    std::vector<t_expect_code> codes;
+    for (t_expect_code b : bases)
+      for (t_expect_code d = 0; d < 4; ++d) {
+        codes.push_back(static_cast<t_expect_code>(b + d));
+        codes.push_back(static_cast<t_expect_code>(b + d + 183));
+      }
+    codes.push_back(19);
+    codes.push_back(111);
+    for (std::size_t k = 0; k < codes.size(); ++k) s_l1s_Gl.ret[k] = codes[k];
+    req_.ba[0] = 20;
+    req_.ba[1] = 30;
+    req_.ba_len = 2;
+    l1s8_15GprsUpdBaGprs(&req_);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const t_expect_code v = codes[k] > 183 ? static_cast<t_expect_code>(codes[k] - 183) : codes[k];
+      const bool dropped = v >= c.lo && v <= c.lo + 3;
+      EXPECT_EQ(s_l1s_Gl.ret[k], dropped ? 363 : codes[k]) << "code " << codes[k];
+    }
+  }
+}
+
 TEST_F(Entry51, PagingMultiframeBeyondTheCycleIsADefence) {
   req_.paging_action = 1;
   req_.paging_param = {2, 0, 0, 2, 0, 0};
