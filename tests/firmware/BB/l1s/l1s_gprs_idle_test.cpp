@@ -513,6 +513,86 @@ TEST_F(GprsIdle, ExtendedReportOnThe52MultiframeCarriesInterferenceAndEndsIt) {
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], L1S_NEVER) << "nothing else to measure";
 }
 
+// ---- Neighbour synchronisation results in packet idle on the 51-multiframe ------------------------------
+class NeighbourSync51 : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Lo.idle.Sleep[3] = 5;  // the order is running
+    s_l1s_Lo.idle.Action = 51;
+    s_l1s_Gl.neigh_fn = 100;  // the search started in frame 100
+    s_l1s_Gl.FcbToiMax = 4000;
+    s_l1s_Gl.QueueType = 0;
+    p_l1s_GprsIdleResultHook = nullptr;
+  }
+  // A frequency burst found `symbols` into the search window (the DSP counts in symbols).
+  static void FchFound(u16 symbols) {
+    t_dsp_SearchFch& r = a_Dsp_JobResult[0].fch;
+    r.fb_found = true;
+    r.Flag = 0x80;
+    r.fb_TDMA_toi = symbols;
+  }
+};
+
+// Found within FcbToiMax: the burst's position gives the neighbour's timing (window start 1875
+// quarter bits + t), the synchronisation burst read behind it stays expected and, good, reports
+// the timing one frame on with its time offset less the DSP's 46 (read in place, where the
+// confirmation takes it from).
+TEST_F(NeighbourSync51, EarlyFrequencyBurstGivesTheTimingTheSynchronisationBurstReports) {
+  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  FchFound(781);  // t = 3124 quarter bits: x = 4999
+  l1s17_0HandleResults(116);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 100);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 4999);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 52) << "the search stops";
+  EXPECT_FALSE(l1s6_18CheckExpectedCodeArray()) << "the synchronisation burst's read is still expected";
+  t_dsp_RxSchImmediate& sch = a_Dsp_JobResult[0].schImm;
+  sch.Snr = 0x0400;
+  sch.Toi = 46 + 3;
+  sch.Bfi = 0;
+  (void)l1s60_1GetExpectCode();  // the dispatcher takes 118 off the queue
+  l1s17_0HandleResults(118);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(a_Dsp_JobResult[0].schImm.Toi, 3) << "converted in the result record";
+  EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// Found beyond FcbToiMax, too late for the planned read: confirmed at once and the read's
+// result is consumed.
+TEST_F(NeighbourSync51, LateFrequencyBurstIsConfirmedAndTheReadDropped) {
+  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  FchFound(1200);  // t = 4800 quarter bits: x = 6675
+  l1s17_0HandleResults(116);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 1675);
+  EXPECT_TRUE(l1s6_18CheckExpectedCodeArray()) << "the read's expectation was consumed";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// The single-window search (114): the timing as above; the second synchronisation-burst try (120)
+// after a bad first one (119), read in place too.
+TEST_F(NeighbourSync51, SingleWindowSearchAndTwoSynchronisationTries) {
+  FchFound(1200);
+  l1s17_0HandleResults(114);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 1675);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 52);
+  t_dsp_RxSch& sch = a_Dsp_JobResult[0].sch;
+  sch.Snr = 0;
+  sch.Bfi = 1;
+  sch.Toi = 46;
+  l1s17_0HandleResults(119);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 102) << "the second try comes a frame later";
+  sch.Snr = 0x0400;
+  sch.Bfi = 0;
+  sch.Toi = 46 - 5;
+  l1s17_0HandleResults(120);
+  EXPECT_EQ(a_Dsp_JobResult[0].sch.Toi, -5);
+  EXPECT_FALSE(probe_.Reported());
+}
+
 // ---- Entry into packet idle on the 51-multiframe -------------------------------------------------------
 class Entry51 : public GprsIdle {
  protected:

@@ -615,3 +615,69 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
 }
 
 }  // namespace
+
+namespace {
+
+// A GPRS cell (SI13 on the BCCH norm) with one GPRS neighbour (ARFCN 20, BSIC 12) in SI2's BA list:
+// RR enters packet idle on the 51-multiframe and asks layer 1 to watch the neighbour. The real
+// layer 1 synchronises with it there (frequency burst, then synchronisation burst: PH_BSIC_IND
+// with the neighbour's BSIC) and reads its BCCH (PH_CCCH_IND from ARFCN 20), all while it runs the
+// packet idle mode; RR keeps the BSIC in its cell list.
+TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell = EnvironmentCell();
+  cell.ba = {20};
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  board::NetCell::Cell n = cell;
+  n.air.arfcn = 20;
+  n.air.bsic = 12;
+  n.air.level_dbm = -80;
+  n.cell_id = 20;
+  n.ba = {rr_rig::kCellArfcn};
+  ASSERT_TRUE(net->add(n));
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  (void)StartSelection(rig, req);
+  auto drain = [&rig] {
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+  };
+  std::vector<Ph_BsicInd_t> bsics;  // while layer 1 runs packet idle on the 51-multiframe
+  std::vector<Ph_CcchInd_t> blocks;
+  for (int i = 0; i < 51 * 8 * 30 / 17 && (bsics.empty() || blocks.empty()); ++i) {
+    rig.frames(17);
+    drain();
+    const bool packet_idle = s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51;
+    for (const auto& m : rig.take_from_l1()) {
+      if (!packet_idle) continue;
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20) bsics.push_back(Record<Ph_BsicInd_t>(m));
+      if (m.type == PH_CCCH_IND && Record<Ph_CcchInd_t>(m).Arfcn == 20) blocks.push_back(Record<Ph_CcchInd_t>(m));
+    }
+  }
+  drain();
+  (void)rig.take_from_l1();
+  ASSERT_FALSE(bsics.empty()) << "the neighbour synchronised in packet idle";
+  EXPECT_EQ(bsics[0].Bfi, 0);
+  EXPECT_EQ(bsics[0].Bsic, 12);
+  ASSERT_FALSE(blocks.empty()) << "the neighbour's BCCH read in packet idle";
+  EXPECT_EQ(blocks[0].Bfi, 0);
+  EXPECT_EQ(blocks[0].ChanType, 2) << "a BCCH block";
+  u8 stored = 0xFF;
+  rig.call_in(kGmm, [&stored] {
+    const T_cell_info* c = rrm60_FindCell(20);
+    if (c != nullptr) stored = c->bsic;
+  });
+  rig.settle();
+  EXPECT_EQ(stored, 12);
+}
+
+}  // namespace
