@@ -247,9 +247,10 @@ void Sch(u16 vp_Code) {
 }
 
 // A neighbour's BCCH block: for L1A's neighbour order (123) or for the high-priority order of
-// packet idle (124).
+// packet idle (124). The record is read in place: the confirmation takes the block's octets from
+// it in the order the read puts them.
 void NeighbourBcch(u16 vp_Code) {
-  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
+  t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
   dsp5_5ReadRx_NB_Decode(&r);
   s_l1s_Dbg.Toi = r.Toi;
   s_l1s_Dbg.Foi = r.Foi;
