@@ -622,7 +622,8 @@ namespace {
 // RR enters packet idle on the 51-multiframe and asks layer 1 to watch the neighbour. The real
 // layer 1 synchronises with it there (frequency burst, then synchronisation burst: PH_BSIC_IND
 // with the neighbour's BSIC) and reads its BCCH (PH_CCCH_IND from ARFCN 20), all while it runs the
-// packet idle mode; RR keeps the BSIC in its cell list.
+// packet idle mode, and later confirms the BSIC again on the neighbour's synchronisation bursts;
+// RR keeps the BSIC in its cell list.
 TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
@@ -663,8 +664,21 @@ TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
       if (m.type == PH_CCCH_IND && Record<Ph_CcchInd_t>(m).Arfcn == 20) blocks.push_back(Record<Ph_CcchInd_t>(m));
     }
   }
+  // Then its BSIC is confirmed again from time to time on its synchronisation burst.
+  for (int i = 0; i < 51 * 8 * 10 / 17; ++i) {
+    rig.frames(17);
+    drain();
+    for (const auto& m : rig.take_from_l1())
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20) bsics.push_back(Record<Ph_BsicInd_t>(m));
+  }
   drain();
   (void)rig.take_from_l1();
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_GE(bsics.size(), 3u) << "re-confirmed";
+  for (std::size_t k = 0; k < bsics.size(); ++k) {
+    EXPECT_EQ(bsics[k].Bfi, 0) << "confirmation " << k;
+    EXPECT_EQ(bsics[k].Bsic, 12) << "confirmation " << k;
+  }
   ASSERT_FALSE(bsics.empty()) << "the neighbour synchronised in packet idle";
   EXPECT_EQ(bsics[0].Bfi, 0);
   EXPECT_EQ(bsics[0].Bsic, 12);
@@ -678,6 +692,7 @@ TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
     if (c != nullptr) stored = c->bsic;
   });
   rig.settle();
+  (void)rig.take_from_l1();
   EXPECT_EQ(stored, 12);
 }
 
