@@ -248,10 +248,15 @@ void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) {
 
 void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) {
   t_seq_global& g = s_l1s_Gl;
+  t_ded_local& d = s_l1s_Lo.ded;
+  // A slot that takes another carrier starts its reporting-period sums afresh:
+  // nothing of the old carrier enters the new one's average.
   for (u8 i = 0; i < L1_BA_MAX; ++i) {
     if (g.BaFreq[i] == pp_Req->ba[i]) continue;
     g.BaFreq[i] = pp_Req->ba[i];
     g.BaAgc[i] = -180;
+    d.rxlev_n[i] = 0;
+    d.nr_meas[i] = 0;
   }
   const u8 v_Len = pp_Req->ba_len > L1_BA_MAX ? static_cast<u8>(L1_BA_MAX) : pp_Req->ba_len;
   l1s8_SetBaIndexMax(v_Len);
