@@ -895,11 +895,14 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     fatal(kFatalProtocol);
     return true;
   }
-  const unsigned win = r[7] & 0x3FFF;
+  // The window start is a 14-bit two's complement quarter bit: a burst expected within the first
+  // 34 quarter bits of the frame opens its window in the frame before.
+  const std::int64_t raw = r[7] & 0x3FFF;
+  const std::int64_t win = raw >= 0x2000 ? raw - 0x4000 : raw % 5000;
   const std::uint16_t arfcn = channel_arfcn(r[11], r[12]);
   if (len >= 15) take_afc(r[13], r[14]);
   const std::uint16_t id = r[1];
-  const std::int64_t expect = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + win % 5000 + 34;
+  const std::int64_t expect = static_cast<std::int64_t>(at / kCyclesPerQuarterBit) + win + 34;
   schedule_job(id & 0x0F, static_cast<Cycles>(expect + 625) * kCyclesPerQuarterBit,
                [this, id, arfcn, expect]() -> std::optional<std::vector<std::uint16_t>> {
                  const AirCell* c = air_board().cell(arfcn);

@@ -241,6 +241,31 @@ TEST_F(DspModel, BurstTimingFollowsTheCellAndTheFrameBoundaryMoves) {
   air.clear();
 }
 
+// An SCH receive whose window opens 34 quarter bits before the burst: for a burst at the start of
+// the frame the window start is negative, a 14-bit two's complement value (the driver writes
+// (Start - 34) & 0x3FFF), and the window then opens in the frame before. The cell's SCH frames are
+// 1, 11, 21, 31 and 41 of its 51-multiframe (GSM 05.02 clause 7 table 3).
+TEST_F(DspModel, SchWindowOpeningInTheFrameBeforeFindsTheBurst) {
+  boot_to_running();
+  board::Air& air = board::air_board();
+  air.clear();
+  // The jobs of a buffer handed over now run in the next frame: there the cell sends its SCH.
+  const std::uint32_t next = d().frame() + 1;
+  board::AirCell c{62, 7, 0, -70, 0, 5};
+  c.fn_base = (51u * 1000u + 1u - next % 51u) % (51u * 1000u);
+  ASSERT_TRUE(air.add_cell(c));
+  constexpr std::uint32_t r21 = 62u << 6 | 0x600021u;
+  const std::uint16_t win = (0 - 34) & 0x3FFF;  // Start 0: the burst at the frame's start
+  const Words m = run_jobs({0x1113, 0x0100, 0x4040, 0, 0, 0x9E94, 0x014E, win, 0x0006, 0x0060, 0x0005,
+                            static_cast<std::uint16_t>(r21 >> 16), static_cast<std::uint16_t>(r21), 0x0060, 0x0020,
+                            0x0002, 0x0000, 0x0000, 0x2101});
+  ASSERT_GE(m.size(), 9u);
+  EXPECT_EQ(m[0], 0x8110);
+  EXPECT_EQ(m[8], 0) << "decoded";
+  EXPECT_EQ(static_cast<std::int16_t>(m[5]), 46) << "on time: the DSP's offset 46";
+  air.clear();
+}
+
 // A decoding receive asks the environment for the block of the cell's timeslot and
 // frame in which the window opens, whatever the cell's timing against the handset's.
 TEST_F(DspModel, BlockIsAskedInTheCellsOwnSlotAndFrame) {

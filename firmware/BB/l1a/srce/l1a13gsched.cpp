@@ -272,8 +272,10 @@ void l1a13_1SchedIdle_51(t_exec_time* pp_Order, u8 vp_Kind, t_l1a_CtxCell* pp_Ce
         f += 10 - p0;
       else if (p0 >= 40)
         f += 61 - p0;
+      // Forward onto the neighbour's next SCH frame (GSM 05.02: positions 1, 11, 21, 31 and 41 of
+      // its 51-multiframe), from the place of its position within its group of ten.
       const u32 p = NeighbourPos(pp_Cell, static_cast<u16>(f % L1_FN_MOD));
-      const u32 d = p / 10;
+      const u32 d = p % 10;
       if (d >= 2)
         f += p >= 40 ? 12 - d : 11 - d;
       else

@@ -149,8 +149,10 @@ void ServingPower() {
   s_l1s_Dbg.MeasuredPower = p;
 }
 
+// A neighbour's synchronisation burst, read in place: the confirmation takes the burst's time
+// offset and BSIC from the result record.
 void NcellSch() {
-  t_dsp_RxSch r = Result().sch;
+  t_dsp_RxSch& r = Result().sch;
   dsp2_7ReadRxSch(&r);
   s_l1s_Gl.ncell_SCH_active = 0;
   if (r.Bfi != 0 || r.Snr <= 2) {

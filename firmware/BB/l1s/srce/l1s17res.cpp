@@ -98,9 +98,11 @@ void Interference() {
   }
 }
 
-// FCH search of the 51-multiframe packet modes with a second window (116): a
-// frequency burst counts only beyond FcbToiMax quarter bits, where the second
-// window's result (the next expectation) is not needed any more.
+// FCH search of the 51-multiframe packet modes with the synchronisation burst read behind it
+// (116, then 118): the burst's position always gives the neighbour's timing, which the
+// synchronisation burst's confirmation reports; the search itself is confirmed only for a burst
+// found beyond FcbToiMax quarter bits, too late for the planned read, whose result (the next
+// expectation) is then not needed.
 void FchSearch116() {
   t_dsp_SearchFch r = Result().fch;
   dsp2_3ReadSearchFch(&r);
@@ -110,14 +112,184 @@ void FchSearch116() {
     (void)l1s60_1GetExpectCode();
     return;
   }
-  if (r.fb_TDMA_toi <= s_l1s_Gl.FcbToiMax) return;  // not confirmed: the second window decides
   const u32 x = static_cast<u32>(r.fb_TDMA_toi) + 1875;
   s_l1s_Gl.neigh_fn = static_cast<u16>((s_l1s_Gl.neigh_fn + x / 5000) % L1_FN_MOD);
   s_l1s_Gl.neigh_qb = static_cast<u16>(x % 5000);
-  l1s9_4SendMpRxFchCnf();
   if (s_l1s_Lo.idle.Sleep[3] != L1S_NEVER) s_l1s_Lo.idle.Action = 52;
   ++s_l1s_Dbg.Fch_OK;
+  if (r.fb_TDMA_toi <= s_l1s_Gl.FcbToiMax) return;  // the synchronisation burst's read confirms
+  l1s9_4SendMpRxFchCnf();
   (void)l1s60_1GetExpectCode();
+}
+
+// ---- Neighbour synchronisation and BCCH reading in packet idle -----------------------------------------
+constexpr u16 kErrNoFch = 7, kErrNoSch = 8, kErrNeighBcch = 13;
+constexpr s16 kAgcUnknown = -240;  // an order's gain while its acquisition runs
+constexpr s16 kAgcSearchEnd = 40;  // the acquisition's gain after its last window
+constexpr s16 kLevelMin = -220, kLevelMax = 101;
+
+bool Idle52Mode(u8 m) { return In(m, {L1S_MODE_PACK_IDLE_52, L1S_MODE_PACK_PCCCH, L1S_MODE_PACK_CTRL_ACK}); }
+
+// The sleep-time update of the multiframe the mode runs on.
+void SleepUpdate() {
+  if (Idle52Mode(s_l1s_Gl.mode))
+    l1s12_9DspReadSetSleepTime();
+  else
+    l1s11_9DspReadSetSleepTime();
+}
+
+// A level measurement of the AGC acquisition for a neighbour order (windows 48 apart from -200):
+// the first that falls inside its window's range gives the order its gain. On the 52-multiframe
+// the sequencer has already let the order go, so an AGC order is answered here; on the
+// 51-multiframe its answer is the sequencer's (step 48), once all windows are measured.
+void SynchAgc() {
+  t_dsp_PwResult r = Result().power;
+  dsp1_1ReadPowerMeasure(&r);
+  const s16 p = static_cast<s16>(r.PowerValue / 4);
+  s_l1s_Dbg.MeasuredPower = p;
+  t_l1s_NcellOrder* o = s_l1s_Gl.ncell_msg;
+  if (o == nullptr) return;
+  t_agc_arfcn& a = o->fchreq.agc_arfcn;
+  if (a.agc != kAgcUnknown) return;
+  const bool v_AgcOrder = o->s_MsgHeader.s_FsmHeader.v_OperationType == MP_pack_rx_AGC_req;
+  const bool v_Answer = v_AgcOrder && Idle52Mode(s_l1s_Gl.mode);
+  s16& g = s_l1s_Lo.idle.dsp_read_synch_agc;
+  if (p > g - 60 && p < g + 20) {
+    a.agc = p < kLevelMin ? kLevelMin : (p > kLevelMax ? kLevelMax : p);
+    s_l1s_Gl.neigh_power = p;
+    if (v_Answer) l1s9_31SendMpPackRxAgcCnf(p);
+  }
+  g = static_cast<s16>(g + 48);
+  if (g >= kAgcSearchEnd && a.agc == kAgcUnknown && v_Answer) {
+    s_l1s_Gl.neigh_power = L1_AGC_NONE;
+    l1s9_31SendMpPackRxAgcCnf(L1_AGC_NONE);
+  }
+}
+
+// A neighbour's frequency-burst search in packet idle (114 on the 51-multiframe, 115 on the
+// 52-multiframe, 117 in the idle frames of the 52-multiframe modes and of transfer): the burst's
+// position in the search window gives the neighbour's frame and quarter bit.
+void FchSearch(u16 vp_Code) {
+  t_seq_global& g = s_l1s_Gl;
+  t_dsp_SearchFch r = Result().fch;
+  dsp2_3ReadSearchFch(&r);
+  const bool v_On52 = vp_Code == 115;
+  s16& v_Awake = v_On52 ? s_l1s_Lo.pack_idle_52.AwakeCounter : s_l1s_Lo.idle.AwakeCounter;
+  if (!r.fb_found) {
+    l1s9_15SendErrorInd(kErrNoFch);
+    ++s_l1s_Dbg.Fch_KO;
+    if (vp_Code != 117 && v_Awake < 2) {
+      v_Awake = 0;
+      SleepUpdate();
+    }
+    return;
+  }
+  if (vp_Code == 117) {
+    const u32 x = static_cast<u32>(r.fb_TDMA_toi) + 3437;
+    if (x < 5000) {
+      g.neigh_qb = static_cast<u16>(x);
+    } else {
+      g.neigh_qb = static_cast<u16>(r.fb_TDMA_toi - 1563);
+      g.neigh_fn = static_cast<u16>((g.neigh_fn + 1) % L1_FN_MOD);
+    }
+  } else {
+    const u32 x = static_cast<u32>(r.fb_TDMA_toi) + (v_On52 ? 3750u : 1875u);
+    g.neigh_fn = static_cast<u16>((g.neigh_fn + x / 5000) % L1_FN_MOD);
+    g.neigh_qb = static_cast<u16>(x % 5000);
+  }
+  l1s9_4SendMpRxFchCnf();
+  if (vp_Code == 114 && s_l1s_Lo.idle.Sleep[3] != L1S_NEVER) s_l1s_Lo.idle.Action = 52;
+  if (v_On52 && s_l1s_Lo.pack_idle_52.Sleep[3] != L1S_NEVER) s_l1s_Lo.pack_idle_52.Action = 52;
+  ++s_l1s_Dbg.Fch_OK;
+  s_l1s_Dbg.Toi = static_cast<s16>(r.fb_TDMA_toi);
+}
+
+// The synchronisation burst read right after a frequency burst (118). The record is read in place:
+// the confirmation takes the burst's time offset and BSIC from it.
+void SchImmediate() {
+  t_dsp_RxSchImmediate& r = Result().schImm;
+  dsp2_5ReadRxSchImmediate(&r);
+  s_l1s_Gl.ncell_SCH_active = 0;
+  if (r.Bfi == 0 && r.Snr > 2) {
+    s_l1s_Gl.neigh_fn = static_cast<u16>((s_l1s_Gl.neigh_fn + 1) % L1_FN_MOD);
+    l1s9_19SendMpRxSchImCnf();
+    ++s_l1s_Dbg.Sch_OK;
+    s_l1s_Dbg.Toi = r.Toi;
+    s_l1s_Dbg.Snr = r.Snr;
+  } else {
+    l1s9_15SendErrorInd(kErrNoSch);
+    ++s_l1s_Dbg.Sch_KO;
+  }
+  l1s11_9DspReadSetSleepTime();
+}
+
+// A neighbour's synchronisation burst, first (119) or second (120) try: a good first try makes
+// the second one needless. Read in place, as the confirmation takes its values from the record.
+void Sch(u16 vp_Code) {
+  t_dsp_RxSch& r = Result().sch;
+  dsp2_7ReadRxSch(&r);
+  s_l1s_Gl.ncell_SCH_active = 0;
+  if (r.Bfi == 0 && r.Snr > 2) {
+    l1s9_3SendMpRxSchCnf();
+    if (vp_Code == 119) l1s10_4IgnoreDspRead(120);
+    ++s_l1s_Dbg.Sch_OK;
+    s_l1s_Dbg.Toi = r.Toi;
+    s_l1s_Dbg.Foi = r.Foi;
+    s_l1s_Dbg.Snr = r.Snr;
+  } else if (vp_Code == 119) {
+    s_l1s_Gl.neigh_fn = static_cast<u16>((s_l1s_Gl.neigh_fn + 1) % L1_FN_MOD);  // the second try follows
+    return;
+  } else {
+    l1s9_15SendErrorInd(kErrNoSch);
+    ++s_l1s_Dbg.Sch_KO;
+  }
+  if (vp_Code == 120) SleepUpdate();
+}
+
+// A neighbour's BCCH block: for L1A's neighbour order (123) or for the high-priority order of
+// packet idle (124). The record is read in place: the confirmation takes the block's octets from
+// it in the order the read puts them.
+void NeighbourBcch(u16 vp_Code) {
+  t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  s_l1s_Dbg.Toi = r.Toi;
+  s_l1s_Dbg.Foi = r.Foi;
+  s_l1s_Dbg.Snr = r.Snr;
+  if (r.Bfi == 0) {
+    if (vp_Code == 123)
+      l1s9_8SendMpRxBcchCnf();
+    else
+      l1s9_32SendMpPackRxBcchCnf();
+    ++s_l1s_Dbg.BcchN_OK;
+  } else {
+    if (vp_Code == 123)
+      l1s9_15SendErrorInd(kErrNeighBcch);
+    else
+      l1s9_26SendMpPackErrorInd(static_cast<u8>(kErrNeighBcch));
+    ++s_l1s_Dbg.BcchN_KO;
+  }
+  l1s11_9DspReadSetSleepTime();
+}
+
+// A power-campaign measurement of the 51-multiframe modes into the prepared confirmation, which
+// the last one sends; the confirmation's room is never overrun.
+void PowerCampaign51(bool vp_Last) {
+  t_dsp_PwResult r = Result().power;
+  dsp1_1ReadPowerMeasure(&r);
+  const s16 p = static_cast<s16>(r.PowerValue / 4);
+  s_l1s_Dbg.MeasuredPower = p;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  auto* at = static_cast<s16*>(idle.PtrCnfMeasures);
+  if (s_l1s_Gl.PowerCnfMsgUsed == 1 && s_l1s_Gl.PowerCnfMsg != nullptr && at != nullptr) {
+    const s16* v_End = static_cast<t_power_cnf*>(s_l1s_Gl.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
+    if (at < v_End) {
+      *at = p;
+      if (!vp_Last) idle.PtrCnfMeasures = at + 1;
+    }
+  }
+  if (!vp_Last) return;
+  l1s1_SendPowerCnf();
+  l1s11_9DspReadSetSleepTime();
 }
 
 // Debugging copies of a burst on another carrier than the BCCH's.
@@ -230,6 +402,47 @@ void l1s17_0HandleResults(u16 code) {
         return;
       }
       FchSearch116();
+      break;
+    case 113:
+      SynchAgc();
+      break;
+    case 114:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2}), 25);
+      FchSearch(code);
+      break;
+    case 115:
+      ModeCheck(Idle52Mode(m), 44);
+      FchSearch(code);
+      break;
+    case 117:
+      ModeCheck(Idle52Mode(m) || m == L1S_MODE_TRANSFER, 23);
+      FchSearch(code);
+      break;
+    case 118:
+      ModeCheck(In(m, {L1S_MODE_PACK_IDLE_51, L1S_MODE_PACK_CCCH, L1S_MODE_PACK_CCCH_2}), 27);
+      SchImmediate();
+      break;
+    case 119:
+    case 120:
+      Sch(code);
+      break;
+    case 122: {
+      ModeCheck(m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_CTRL_ACK, 28);
+      t_dsp_Rx_NB_Info r = Result().rxnbinfo;
+      dsp5_4ReadRx_NB_Info(&r);
+      DebugCopies(r);
+      break;
+    }
+    case 123:
+    case 124:
+      NeighbourBcch(code);
+      break;
+    case 125:
+      ModeCheck(m == L1S_MODE_PACK_IDLE_51, 29);
+      PowerCampaign51(false);
+      break;
+    case 126:
+      PowerCampaign51(true);
       break;
     case 89:
     case 103:

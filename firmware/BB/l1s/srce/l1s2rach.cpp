@@ -177,16 +177,19 @@ void l1s2_6PowerMeasOnBaList() {
   t_seq_global& g = s_l1s_Gl;
   const s16 a_Start[2] = {L1S_BA_START_1, L1S_BA_START_2};
   for (s16 v_Start : a_Start) {
-    u8 v_Wraps = 0;
-    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, &v_Wraps);
+    const u8 v_Slot = l1s8_NextBaSlot(g.ba_index, nullptr);
     if (v_Slot == 0xFF) return;
+    // Code 20 marks the list's last carrier (the index wraps after it): its result
+    // closes the list and the next sample goes to the first carrier's next field.
+    u8 v_Wraps = 0;
+    (void)l1s8_NextBaSlot(static_cast<u8>(v_Slot + 1), &v_Wraps);
     s_l1s_Neigh.Start = v_Start;
     s_l1s_Neigh.Freq = g.BaFreq[v_Slot];
     s_l1s_Neigh.FreqBand = l1s8_BandOfArfcn(g.BaFreq[v_Slot]);
     s_l1s_Neigh.Agc = g.BaAgc[v_Slot];
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     l1s56_17L1sExpect(v_Wraps ? 20u : 19u, &s_l1s_Neigh);
-    g.ba_index = static_cast<u8>(v_Slot + 1);
+    g.ba_index = v_Wraps ? 0 : static_cast<u8>(v_Slot + 1);
   }
 }
 

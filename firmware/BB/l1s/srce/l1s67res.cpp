@@ -282,8 +282,10 @@ void BcchBurst(bool vp_Serving) {
   s_l1s_Gl.c0_agc = l1s55_0AdjustAgc(r.PowerMeasure, s_l1s_Gl.c0_agc, 8);
 }
 
+// Read in place: the confirmation takes the block's octets from the record in the order the
+// read puts them.
 void BcchBlock(bool vp_Serving) {
-  t_dsp_Rx_NB_Decode r = Result().rxnbdecode;
+  t_dsp_Rx_NB_Decode& r = Result().rxnbdecode;
   dsp5_5ReadRx_NB_Decode(&r);
   if (vp_Serving) {
     l1s17_14DecodeFoiToiHandling(r);

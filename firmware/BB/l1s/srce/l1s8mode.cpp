@@ -7,9 +7,16 @@
 #include "din3def.h"
 #include "l1a_mp.h"
 #include "l1s.h"
+#include "l1s16gprs.h"
 #include "l1s_int.h"
 #include "l1s_priv.h"
 #include "l1t.h"
+
+namespace {
+// A GPRS BA sample of a list that has changed: its result is taken off the
+// queue and dropped (the ignored form of code 180).
+constexpr t_expect_code L1S_BA_SAMPLE_DROPPED = 180 + L1S_EXPECT_IGNORED;
+}  // namespace
 
 const u8 a_l1s_CcchIndex[9] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
 u8 v_l1s_FirstSynchro = 0;
@@ -241,10 +248,15 @@ void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) {
 
 void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) {
   t_seq_global& g = s_l1s_Gl;
+  t_ded_local& d = s_l1s_Lo.ded;
+  // A slot that takes another carrier starts its reporting-period sums afresh:
+  // nothing of the old carrier enters the new one's average.
   for (u8 i = 0; i < L1_BA_MAX; ++i) {
     if (g.BaFreq[i] == pp_Req->ba[i]) continue;
     g.BaFreq[i] = pp_Req->ba[i];
     g.BaAgc[i] = -180;
+    d.rxlev_n[i] = 0;
+    d.nr_meas[i] = 0;
   }
   const u8 v_Len = pp_Req->ba_len > L1_BA_MAX ? static_cast<u8>(L1_BA_MAX) : pp_Req->ba_len;
   l1s8_SetBaIndexMax(v_Len);
@@ -255,17 +267,46 @@ void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) {
 }
 
 void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req) {
-  // The packet modes keep their own neighbour tables (built with the GPRS
-  // sequencers); the list itself is taken over here.
   t_seq_global& g = s_l1s_Gl;
+  t_l1s_Gprs& gp = s_l1s_Gprs;
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  // A slot that takes another carrier starts without measurement: its five
+  // averaging fields hold the empty marker 2048 and its counts are 0, so that
+  // nothing of the slot's old carrier (or of a slot never used) enters its level.
   for (u8 i = 0; i < L1_BA_MAX; ++i) {
     if (g.BaFreq[i] == pp_Req->ba[i]) continue;
     g.BaFreq[i] = pp_Req->ba[i];
     g.BaAgc[i] = pp_Req->ba[i] == g.c0_arfcn ? g.c0_agc : static_cast<s16>(-180);
+    gp.GprsNbNeighPower[i] = 0;
+    for (u8 k = 0; k < 5; ++k) gp.GprsNeighPower[5 * i + k] = 2048;
+    gp.NcPower[i] = 0;
+    gp.NbNcPower[i] = 0;
   }
   const u8 v_Len = pp_Req->ba_len > L1_BA_MAX ? static_cast<u8>(L1_BA_MAX) : pp_Req->ba_len;
   l1s8_SetBaIndexMax(v_Len);
+  // The next carrier to measure, from the one the results expect; a wrap of the
+  // list starts the next averaging field.
+  u8 v_Wraps = 0;
+  u8 v_Slot = l1s8_NextBaSlot(idle.dsp_read_ba_index, &v_Wraps);
+  gp.GprsNeighPowerFieldIndex = static_cast<u8>((gp.GprsNeighPowerFieldIndex + v_Wraps) % 5);
+  if (v_Slot == 0xFF) v_Slot = 0;  // empty list: nothing to measure
+  g.ba_index = v_Slot;
+  idle.dsp_read_ba_index = v_Slot;
+  gp.PtrGprsNeighPower = &gp.GprsNeighPower[5 * v_Slot + gp.GprsNeighPowerFieldIndex];
   g.ba_length = v_Len;
+  const u8 m = g.mode;
+  if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_IDLE_52_ENTRY)
+    v_l1s_Nb_MonitoringTotal = v_Len != 0 ? l1s16_41ComputeNbMonitoring(v_Len) : 0;
+  // BA samples in flight belong to the old list: consumed without effect.
+  t_expect_code v_Lo = 141;
+  if (m == L1S_MODE_PACK_IDLE_51 || m == L1S_MODE_PACK_CCCH || m == L1S_MODE_PACK_CCCH_2) v_Lo = 107;
+  if (m == L1S_MODE_TRANSFER) v_Lo = 157;
+  const t_expect_code v_Hi = static_cast<t_expect_code>(v_Lo + 3);
+  for (std::size_t q = 0; q < L1S_EXPECT_QUEUES * L1S_EXPECT_SLOTS; ++q) {
+    const t_expect_code c = g.ret[q];
+    if ((c >= v_Lo && c <= v_Hi) || (c >= v_Lo + L1S_EXPECT_IGNORED && c <= v_Hi + L1S_EXPECT_IGNORED))
+      g.ret[q] = L1S_BA_SAMPLE_DROPPED;
+  }
 }
 
 void l1s8_6CheckNcellQueue() {

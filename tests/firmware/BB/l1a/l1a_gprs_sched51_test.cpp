@@ -79,16 +79,16 @@ TEST(L1aSched51, SchFollowsTheFchElevenFramesLaterOrTwentyOneBeforePosition7) {
   }
 }
 
-// From position 10 at the earliest (40 and above: the next multiframe's 10), onto the neighbour's SCH
-// frames (GSM 05.02: 1, 11, 21, 31, 41 of its 51-multiframe) by the neighbour position p and d = p / 10.
-TEST(L1aSched51, BsicReconfirmationLandsAfterTheNeighboursSchFrame) {
+// From position 10 at the earliest (40 and above: the next multiframe's 10), onto the neighbour's next
+// SCH frame (GSM 05.02: 1, 11, 21, 31, 41 of its 51-multiframe; after 41 the next multiframe's 1).
+TEST(L1aSched51, BsicReconfirmationLandsOnTheNeighboursSchFrame) {
   struct Case {
     std::uint32_t pos;
     std::uint16_t offset;
     std::uint32_t want;
   };
-  for (const Case& c : {Case{20, 0, 20 + 9}, Case{5, 0, 10}, Case{20, 25, 20 + 8}, Case{5, 40, 10 + 7},
-                        Case{45, 0, 51 + 10}, Case{15, 0, 15 + 0}}) {
+  for (const Case& c : {Case{20, 0, 21}, Case{5, 0, 11}, Case{20, 25, 20 + 7}, Case{5, 40, 10 + 2},
+                        Case{45, 0, 51 + 11}, Case{15, 0, 21}, Case{21, 0, 21}, Case{30, 3, 30 + 8}}) {
     Idle51 s(RefAt(60, c.pos), c.offset);
     const t_exec_time o = s.Order(K_BSIC);
     EXPECT_EQ(o.tdma_frame, 51 * 60 + c.want) << c.pos << " " << c.offset;
@@ -97,7 +97,7 @@ TEST(L1aSched51, BsicReconfirmationLandsAfterTheNeighboursSchFrame) {
   // The retry: 204 frames after the previous order, by the same rule.
   Idle51 s(1000);
   const t_exec_time o = s.Order(K_BSIC_RETRY, static_cast<std::uint16_t>(51 * 10 + 20 - 204));
-  EXPECT_EQ(o.tdma_frame, 51 * 10 + 29);
+  EXPECT_EQ(o.tdma_frame, 51 * 10 + 21);
 }
 
 // The first BCCH read: SI 3 (bit 4, TC 2 and 6) or SI 4 (bit 5, TC 3 and 7) / bit 6 (TC 7), the block at the

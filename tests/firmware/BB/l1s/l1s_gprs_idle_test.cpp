@@ -513,6 +513,86 @@ TEST_F(GprsIdle, ExtendedReportOnThe52MultiframeCarriesInterferenceAndEndsIt) {
   EXPECT_EQ(s_l1s_Lo.pack_idle_52.Sleep[7], L1S_NEVER) << "nothing else to measure";
 }
 
+// ---- Neighbour synchronisation results in packet idle on the 51-multiframe ------------------------------
+class NeighbourSync51 : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Lo.idle.Sleep[3] = 5;  // the order is running
+    s_l1s_Lo.idle.Action = 51;
+    s_l1s_Gl.neigh_fn = 100;  // the search started in frame 100
+    s_l1s_Gl.FcbToiMax = 4000;
+    s_l1s_Gl.QueueType = 0;
+    p_l1s_GprsIdleResultHook = nullptr;
+  }
+  // A frequency burst found `symbols` into the search window (the DSP counts in symbols).
+  static void FchFound(u16 symbols) {
+    t_dsp_SearchFch& r = a_Dsp_JobResult[0].fch;
+    r.fb_found = true;
+    r.Flag = 0x80;
+    r.fb_TDMA_toi = symbols;
+  }
+};
+
+// Found within FcbToiMax: the burst's position gives the neighbour's timing (window start 1875
+// quarter bits + t), the synchronisation burst read behind it stays expected and, good, reports
+// the timing one frame on with its time offset less the DSP's 46 (read in place, where the
+// confirmation takes it from).
+TEST_F(NeighbourSync51, EarlyFrequencyBurstGivesTheTimingTheSynchronisationBurstReports) {
+  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  FchFound(781);  // t = 3124 quarter bits: x = 4999
+  l1s17_0HandleResults(116);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 100);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 4999);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 52) << "the search stops";
+  EXPECT_FALSE(l1s6_18CheckExpectedCodeArray()) << "the synchronisation burst's read is still expected";
+  t_dsp_RxSchImmediate& sch = a_Dsp_JobResult[0].schImm;
+  sch.Snr = 0x0400;
+  sch.Toi = 46 + 3;
+  sch.Bfi = 0;
+  (void)l1s60_1GetExpectCode();  // the dispatcher takes 118 off the queue
+  l1s17_0HandleResults(118);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(a_Dsp_JobResult[0].schImm.Toi, 3) << "converted in the result record";
+  EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// Found beyond FcbToiMax, too late for the planned read: confirmed at once and the read's
+// result is consumed.
+TEST_F(NeighbourSync51, LateFrequencyBurstIsConfirmedAndTheReadDropped) {
+  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  FchFound(1200);  // t = 4800 quarter bits: x = 6675
+  l1s17_0HandleResults(116);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 1675);
+  EXPECT_TRUE(l1s6_18CheckExpectedCodeArray()) << "the read's expectation was consumed";
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// The single-window search (114): the timing as above; the second synchronisation-burst try (120)
+// after a bad first one (119), read in place too.
+TEST_F(NeighbourSync51, SingleWindowSearchAndTwoSynchronisationTries) {
+  FchFound(1200);
+  l1s17_0HandleResults(114);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);
+  EXPECT_EQ(s_l1s_Gl.neigh_qb, 1675);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 52);
+  t_dsp_RxSch& sch = a_Dsp_JobResult[0].sch;
+  sch.Snr = 0;
+  sch.Bfi = 1;
+  sch.Toi = 46;
+  l1s17_0HandleResults(119);
+  EXPECT_EQ(s_l1s_Gl.neigh_fn, 102) << "the second try comes a frame later";
+  sch.Snr = 0x0400;
+  sch.Bfi = 0;
+  sch.Toi = 46 - 5;
+  l1s17_0HandleResults(120);
+  EXPECT_EQ(a_Dsp_JobResult[0].sch.Toi, -5);
+  EXPECT_FALSE(probe_.Reported());
+}
+
 // ---- Entry into packet idle on the 51-multiframe -------------------------------------------------------
 class Entry51 : public GprsIdle {
  protected:
@@ -663,6 +743,153 @@ TEST_F(Entry51, ResultIndexStartsOnTheCarrierMeasuredNext) {
     EXPECT_EQ(s_l1s_Gl.ba_index, c.expected) << "from index " << int(c.ba_index);
     EXPECT_EQ(s_l1s_Gprs.PtrGprsNeighPower, &s_l1s_Gprs.GprsNeighPower[5 * c.expected]);
     EXPECT_FALSE(probe_.Reported());
+  }
+}
+
+// ---- BA list updates in the packet modes -------------------------------------------------------------
+// Packet idle on the 51-multiframe measuring 20 (slot 0) and 30 (slot 1); the results expect slot 1
+// in averaging field 2; the serving carrier is 62.
+class GprsBaUpdate : public GprsIdle {
+ protected:
+  void SetUp() override {
+    GprsIdle::SetUp();
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+    s_l1s_Gl.c0_arfcn = 62;
+    s_l1s_Gl.c0_agc = -124;
+    for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
+    s_l1s_Gl.BaFreq[0] = 20;
+    s_l1s_Gl.BaFreq[1] = 30;
+    s_l1s_Gl.BaAgc[0] = -150;
+    s_l1s_Gl.BaAgc[1] = -160;
+    s_l1s_Gl.ba_length = 2;
+    s_l1s_Gl.ba_indexMax = 2;
+    t_l1s_Gprs& g = s_l1s_Gprs;
+    for (int k = 0; k < 5; ++k) {
+      g.GprsNeighPower[k] = -150;
+      g.GprsNeighPower[5 + k] = -160;
+    }
+    g.GprsNbNeighPower[0] = 3;
+    g.GprsNbNeighPower[1] = 2;
+    g.NcPower[1] = static_cast<u32>(-320);
+    g.NbNcPower[1] = 2;
+    g.GprsNeighPowerFieldIndex = 2;
+    s_l1s_Lo.idle.dsp_read_ba_index = 1;
+    s_l1s_Gl.ba_index = 0;
+    for (u16& f : req_.ba) f = 0xFFFF;
+  }
+  t_new_ba_req req_{};
+};
+
+// 30 is replaced by 40 and 62 joins: the new carriers start without measurement (all five fields
+// hold the empty marker 2048, counts 0) and report "no measurement" until measured; the unchanged
+// carrier keeps its history; the results go on with the slot they expected.
+TEST_F(GprsBaUpdate, ChangedSlotsStartWithoutMeasurement) {
+  req_.ba[0] = 20;
+  req_.ba[1] = 40;
+  req_.ba[2] = 62;
+  req_.ba_len = 3;
+  l1s8_15GprsUpdBaGprs(&req_);
+  const t_l1s_Gprs& g = s_l1s_Gprs;
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(g.GprsNeighPower[k], -150) << k;
+    EXPECT_EQ(g.GprsNeighPower[5 + k], 2048) << k;
+    EXPECT_EQ(g.GprsNeighPower[10 + k], 2048) << k;
+  }
+  EXPECT_EQ(g.GprsNbNeighPower[0], 3);
+  EXPECT_EQ(g.GprsNbNeighPower[1], 0);
+  EXPECT_EQ(g.GprsNbNeighPower[2], 0);
+  EXPECT_EQ(g.NcPower[1], 0u);
+  EXPECT_EQ(g.NbNcPower[1], 0);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[0], -150);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[1], -180) << "a new neighbour's gain is unknown";
+  EXPECT_EQ(s_l1s_Gl.BaAgc[2], -124) << "the serving carrier starts with the serving gain";
+  EXPECT_EQ(s_l1s_Gl.ba_length, 3);
+  EXPECT_EQ(s_l1s_Gl.ba_indexMax, 3);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 1);
+  EXPECT_EQ(s_l1s_Gl.ba_index, 1);
+  EXPECT_EQ(g.GprsNeighPowerFieldIndex, 2);
+  EXPECT_EQ(g.PtrGprsNeighPower, &g.GprsNeighPower[5 * 1 + 2]);
+  // Reported now: the unchanged carrier at its level, the new ones without a level (510).
+  t_packet_meas body{};
+  u8 tr = 0;
+  l1s18_2TreatPackMeasures(&body, &tr);
+  EXPECT_EQ(body.arfcn[0], 20);
+  EXPECT_EQ(body.rxlev[0], -150);
+  EXPECT_EQ(body.arfcn[1], 40);
+  EXPECT_EQ(body.rxlev[1], L1S_NO_LEVEL);
+  EXPECT_EQ(body.arfcn[2], 62);
+  EXPECT_EQ(body.rxlev[2], L1S_NO_LEVEL);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// A slot never used before (all zeros) that joins the list and gets one sample reports that
+// sample, not a fifth of it.
+TEST_F(GprsBaUpdate, FirstSampleOfANewCarrierIsItsLevel) {
+  req_.ba[0] = 20;
+  req_.ba[1] = 30;
+  req_.ba[2] = 40;
+  req_.ba_len = 3;
+  l1s8_15GprsUpdBaGprs(&req_);
+  s_l1s_Lo.idle.dsp_read_ba_index = 2;
+  s_l1s_Gl.QueueType = 0;
+  a_Dsp_JobResult[0].power.PowerValue = 4 * -170;
+  p_l1s_GprsIdleResultHook = nullptr;
+  l1s17_0HandleResults(108);  // the list's last carrier
+  EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[2], 1);
+  t_packet_meas body{};
+  u8 tr = 0;
+  l1s18_2TreatPackMeasures(&body, &tr);
+  EXPECT_EQ(body.arfcn[2], 40);
+  EXPECT_EQ(body.rxlev[2], -170);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// The carrier the results expected leaves the list: they go on with the next one, and a wrap to the
+// list's start moves to the next averaging field.
+TEST_F(GprsBaUpdate, ExpectedSlotEmptiedMovesToTheNextCarrier) {
+  req_.ba[0] = 20;
+  req_.ba_len = 1;
+  l1s8_15GprsUpdBaGprs(&req_);
+  EXPECT_EQ(s_l1s_Gl.ba_indexMax, 1);
+  EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
+  EXPECT_EQ(s_l1s_Gl.ba_index, 0);
+  EXPECT_EQ(s_l1s_Gprs.GprsNeighPowerFieldIndex, 3);
+  EXPECT_EQ(s_l1s_Gprs.PtrGprsNeighPower, &s_l1s_Gprs.GprsNeighPower[3]);
+  EXPECT_FALSE(probe_.Reported());
+}
+
+// BA samples still expected belong to the old list: by mode, the BA codes (and their ignored
+// forms) become 363, whose result is dropped; other codes stay.
+TEST_F(GprsBaUpdate, PendingBaSamplesOfTheModeAreDropped) {
+  struct Case {
+    u8 mode;
+    t_expect_code lo;  // first BA code of the mode; lo .. lo + 3 and their ignored forms
+  };
+  const Case cases[] = {{L1S_MODE_PACK_IDLE_51, 107}, {L1S_MODE_PACK_CCCH, 107},    {L1S_MODE_PACK_CCCH_2, 107},
+                        {L1S_MODE_TRANSFER, 157},     {L1S_MODE_PACK_IDLE_52, 141}, {L1S_MODE_PACK_PCCCH, 141}};
+  const t_expect_code bases[] = {107, 141, 157};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    SetUp();
+    s_l1s_Gl.mode = c.mode;
+    std::vector<t_expect_code> codes;
+    for (t_expect_code b : bases)
+      for (t_expect_code d = 0; d < 4; ++d) {
+        codes.push_back(static_cast<t_expect_code>(b + d));
+        codes.push_back(static_cast<t_expect_code>(b + d + 183));
+      }
+    codes.push_back(19);
+    codes.push_back(111);
+    for (std::size_t k = 0; k < codes.size(); ++k) s_l1s_Gl.ret[k] = codes[k];
+    req_.ba[0] = 20;
+    req_.ba[1] = 30;
+    req_.ba_len = 2;
+    l1s8_15GprsUpdBaGprs(&req_);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const t_expect_code v = codes[k] > 183 ? static_cast<t_expect_code>(codes[k] - 183) : codes[k];
+      const bool dropped = v >= c.lo && v <= c.lo + 3;
+      EXPECT_EQ(s_l1s_Gl.ret[k], dropped ? 363 : codes[k]) << "code " << codes[k];
+    }
   }
 }
 

@@ -210,6 +210,59 @@ TEST(Rach, RandomReferenceKeepsTheCauseBits) {
   EXPECT_GT(refs.size(), 1u) << "a random part of 8 bits is not always 0";
 }
 
+// Three neighbours on the air at distinct levels in the BA list: once the access has ended (no
+// burst pending), the all-CCCH sequencer measures two of them in frames 6 to 8 of each multiframe.
+// The list wraps after its last carrier; each sample lands on the carrier it was taken on, so the
+// idle report gives every neighbour its own level (RXLEV = dBm + 110, GSM 05.08 8.1.4).
+TEST(Rach, BaMeasurementsAfterTheAccessLandOnTheirCarriers) {
+  Rig rig;
+  const std::pair<std::uint16_t, std::int16_t> neighbours[] = {{20, -60}, {30, -80}, {40, -95}};
+  for (const auto& [arfcn, dbm] : neighbours) {
+    board::AirCell c;
+    c.arfcn = arfcn;
+    c.bsic = 9;
+    c.level_dbm = dbm;
+    ASSERT_TRUE(board::air_board().add_cell(c));
+  }
+  camp(rig, false);
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    auto* r = static_cast<t_new_ba_req*>(l1a2_17FifoAlloc(MP_new_BA_req));
+    for (u16& f : r->ba) f = 0xFFFF;
+    r->ba[0] = 20;
+    r->ba[1] = 30;
+    r->ba[2] = 40;
+    r->ba_len = 3;
+    l1a2_16FifoSend(r);
+  });
+  request(rig, 0, 0, 0xE0, 5, false);  // two bursts
+  Access a;
+  for (int i = 0; i < 200 && a.frames.empty(); ++i) collect(rig, 1, a);
+  ASSERT_EQ(a.frames.size(), 1u);
+  rig.primitive(kRr, PH_STOP_RACH_REQ, {});
+  // Two report periods (1,071 frames each) with BA measurements in every multiframe.
+  std::vector<Ph_IdleMeasInd_t> reports;
+  for (unsigned i = 0; i < 3 * 1071; ++i) {
+    rig.frames(1);
+    rig.take_temperature_requests();
+    for (const auto& m : rig.take(kRr))
+      if (m.type == PH_IDLE_MEASURE_IND) reports.push_back(body_from<Ph_IdleMeasInd_t>(m));
+  }
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_ACCESS);
+  ASSERT_GE(reports.size(), 2u);
+  const Ph_IdleMeasInd_t& last = reports.back();
+  ASSERT_EQ(last.NbMeas, 3);
+  for (const auto& [arfcn, dbm] : neighbours) {
+    bool found = false;
+    for (u8 k = 0; k < last.NbMeas; ++k) {
+      if (last.Meas[k].Arfcn != arfcn) continue;
+      found = true;
+      EXPECT_NEAR(last.Meas[k].RxLev, dbm + 110, 3) << "ARFCN " << arfcn;
+    }
+    EXPECT_TRUE(found) << "ARFCN " << arfcn;
+  }
+}
+
 // ---- The generator --------------------------------------------------------------------------------
 
 // x^8 + x^4 + x^3 + x^2 + 1 is primitive: from any non-zero state the Galois

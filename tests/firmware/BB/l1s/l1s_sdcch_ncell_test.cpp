@@ -110,6 +110,36 @@ class SdcchNcell : public ::testing::Test {
 
 using Codes = std::vector<std::uint16_t>;
 
+// A BA update on the channel: a slot that takes another carrier starts its sums afresh and reports
+// no measurement (510) until it is measured; an unchanged slot keeps its sums.
+TEST_F(SdcchNcell, BaUpdateStartsAChangedSlotsSumsAfresh) {
+  s_l1s_Gl.BaFreq[1] = 70;
+  s_l1s_Gl.ba_length = 2;
+  s_l1s_Gl.ba_indexMax = 2;
+  t_ded_local& d = s_l1s_Lo.ded;
+  d.rxlev_n[0] = -300;
+  d.nr_meas[0] = 2;
+  d.rxlev_n[1] = -320;
+  d.nr_meas[1] = 2;
+  t_new_ba_req req{};
+  for (u16& f : req.ba) f = 0xFFFF;
+  req.ba[0] = kBa;
+  req.ba[1] = 72;
+  req.ba_len = 2;
+  l1s8_4UpdBaDed(&req);
+  EXPECT_EQ(s_l1s_Gl.BaFreq[1], 72);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[1], -180);
+  EXPECT_EQ(d.rxlev_n[1], 0);
+  EXPECT_EQ(d.nr_meas[1], 0);
+  EXPECT_EQ(d.nr_meas[0], 2);
+  l1s10_11NeighCellMeas();
+  EXPECT_EQ(d.freq_neighb[0], kBa);
+  EXPECT_EQ(d.rxlev_n_average[0], -150);
+  EXPECT_EQ(d.freq_neighb[1], 72);
+  EXPECT_EQ(d.rxlev_n_average[1], 510) << "no measurement yet";
+  EXPECT_FALSE(probe_.Reported());
+}
+
 TEST_F(SdcchNcell, FrequencyBurstOrderRunsInFreeFramesInPlaceOfTheMeasurements) {
   struct Case {
     const char* what;

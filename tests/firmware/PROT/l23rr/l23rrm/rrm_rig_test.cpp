@@ -591,6 +591,18 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
   // After a dozen periods the report holds both neighbours at their levels on the air (RXLEV = dBm + 110,
   // GSM 05.08 8.1.4), within the model's measurement spread.
   const t_l1a_Ph_PackMeasInd& last = reports.back();
+  // In every report, from the first one on, each carrier is either not measured yet (255) or at its
+  // level on the air: a carrier that joined the list in packet idle starts without a level.
+  for (std::size_t r = 0; r < reports.size(); ++r) {
+    for (u8 k = 0; k < reports[r].NbMeas && k < L1_BA_MAX; ++k) {
+      const Measure_t& m = reports[r].Meas[k];
+      const board::AirCell* c = board::air_board().cell(m.Arfcn);
+      ASSERT_NE(c, nullptr) << "ARFCN " << m.Arfcn;
+      if (m.RxLev != 255) {
+        EXPECT_NEAR(m.RxLev, c->level_dbm + 110, 3) << "report " << r << ", ARFCN " << m.Arfcn;
+      }
+    }
+  }
   for (const auto& [arfcn, rxlev] : {std::pair<int, int>{20, 35}, {30, 30}}) {
     bool found = false;
     for (u8 k = 0; k < last.NbMeas && k < L1_BA_MAX; ++k) {
@@ -600,6 +612,169 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
     }
     EXPECT_TRUE(found) << "ARFCN " << arfcn << " in the packet-idle report";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A GPRS cell (SI13 on the BCCH norm) with one GPRS neighbour (ARFCN 20, BSIC 12) in SI2's BA list:
+// RR enters packet idle on the 51-multiframe and asks layer 1 to watch the neighbour. The real
+// layer 1 synchronises with it there (frequency burst, then synchronisation burst: PH_BSIC_IND
+// with the neighbour's BSIC) and reads its BCCH (PH_CCCH_IND from ARFCN 20), all while it runs the
+// packet idle mode, and later confirms the BSIC again on the neighbour's synchronisation bursts;
+// RR keeps the BSIC in its cell list.
+TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell = EnvironmentCell();
+  cell.ba = {20};
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  board::NetCell::Cell n = cell;
+  n.air.arfcn = 20;
+  n.air.bsic = 12;
+  n.air.level_dbm = -80;
+  n.cell_id = 20;
+  n.ba = {rr_rig::kCellArfcn};
+  ASSERT_TRUE(net->add(n));
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  (void)StartSelection(rig, req);
+  auto drain = [&rig] {
+    (void)rig.take(kL1);
+    (void)rig.take(kMm);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+  };
+  std::vector<Ph_BsicInd_t> bsics;  // while layer 1 runs packet idle on the 51-multiframe
+  std::vector<Ph_CcchInd_t> blocks;
+  for (int i = 0; i < 51 * 8 * 30 / 17 && (bsics.empty() || blocks.empty()); ++i) {
+    rig.frames(17);
+    drain();
+    const bool packet_idle = s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51;
+    for (const auto& m : rig.take_from_l1()) {
+      if (!packet_idle) continue;
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20) bsics.push_back(Record<Ph_BsicInd_t>(m));
+      if (m.type == PH_CCCH_IND && Record<Ph_CcchInd_t>(m).Arfcn == 20) blocks.push_back(Record<Ph_CcchInd_t>(m));
+    }
+  }
+  // Then its BSIC is confirmed again from time to time on its synchronisation burst.
+  for (int i = 0; i < 51 * 8 * 10 / 17; ++i) {
+    rig.frames(17);
+    drain();
+    for (const auto& m : rig.take_from_l1())
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20) bsics.push_back(Record<Ph_BsicInd_t>(m));
+  }
+  drain();
+  (void)rig.take_from_l1();
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_GE(bsics.size(), 3u) << "re-confirmed";
+  for (std::size_t k = 0; k < bsics.size(); ++k) {
+    EXPECT_EQ(bsics[k].Bfi, 0) << "confirmation " << k;
+    EXPECT_EQ(bsics[k].Bsic, 12) << "confirmation " << k;
+  }
+  ASSERT_FALSE(bsics.empty()) << "the neighbour synchronised in packet idle";
+  EXPECT_EQ(bsics[0].Bfi, 0);
+  EXPECT_EQ(bsics[0].Bsic, 12);
+  ASSERT_FALSE(blocks.empty()) << "the neighbour's BCCH read in packet idle";
+  EXPECT_EQ(blocks[0].Bfi, 0);
+  EXPECT_EQ(blocks[0].ChanType, 2) << "a BCCH block";
+  EXPECT_EQ(blocks[0].Data[1], 0x06) << "radio resource management, skip indicator 0 (GSM 04.08 10.2, 10.3.1)";
+  u8 stored = 0xFF;
+  rig.call_in(kGmm, [&stored] {
+    const T_cell_info* c = rrm60_FindCell(20);
+    if (c != nullptr) stored = c->bsic;
+  });
+  rig.settle();
+  (void)rig.take_from_l1();
+  EXPECT_EQ(stored, 12);
+}
+
+}  // namespace
+
+namespace {
+
+// Camped in packet idle on the 51-multiframe on cell 62 (-70 dBm) with a weak GPRS neighbour
+// (ARFCN 20, BSIC 12, -95 dBm, cell identity 20) in its BA list; the neighbour then comes up to
+// -50 dBm. On the real layer 1 the neighbour is synchronised and its BCCH read while the handset
+// stays in packet idle, its level reaches RR in the packet measurement reports, and RR, finding it
+// better for long enough (GSM 05.08 6.6.2, 10.1.2), reselects it: RR reads its BCCH, camps on it
+// and goes back to packet idle on the 51-multiframe there, with layer 1 on the new carrier and MM
+// told the new cell.
+TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell = EnvironmentCell();
+  cell.ba = {20};
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  board::NetCell::Cell n = cell;
+  n.air.arfcn = 20;
+  n.air.bsic = 12;
+  n.air.level_dbm = -95;
+  n.cell_id = 20;
+  n.ba = {rr_rig::kCellArfcn};
+  ASSERT_TRUE(net->add(n));
+  Bytes req = ActReq(0);
+  req[30] = 3;  // class B: circuit and packet
+  (void)StartSelection(rig, req);
+  auto drain = [&rig] {
+    (void)rig.take(kL1);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+  };
+  auto camped_on = [](std::uint16_t arfcn) {
+    return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == arfcn;
+  };
+  bool raised = false, synchronised = false, read = false, cell_change = false;
+  std::vector<power_rig::Received> mm;
+  for (int i = 0; i < 51 * 8 * 60 / 17 && !(camped_on(20) && rig.rr_state() == s_rrm_I51); ++i) {
+    rig.frames(17);
+    drain();
+    for (auto& m : rig.take(kMm)) mm.push_back(m);
+    // Layer 1 in packet idle on the 51-multiframe of cell 62.
+    const bool packet_idle_on_62 = s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51 && s_l1s_Gl.c0_arfcn == rr_rig::kCellArfcn;
+    for (const auto& m : rig.take_from_l1()) {
+      if (!packet_idle_on_62) continue;
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20 && Record<Ph_BsicInd_t>(m).Bfi == 0)
+        synchronised = Record<Ph_BsicInd_t>(m).Bsic == 12;
+      if (m.type == PH_CCCH_IND && Record<Ph_CcchInd_t>(m).Arfcn == 20 && Record<Ph_CcchInd_t>(m).Bfi == 0) read = true;
+    }
+    if (rig.rr_state() == s_rrm_Cch) cell_change = true;
+    if (!raised && rig.rr_state() == s_rrm_I51) {
+      raised = true;
+      ASSERT_TRUE(board::air_board().set_level(20, -50));
+    }
+  }
+  drain();
+  (void)rig.take_from_l1();
+  EXPECT_TRUE(synchronised) << "the neighbour synchronised in packet idle";
+  EXPECT_TRUE(read) << "the neighbour's BCCH read in packet idle";
+  EXPECT_TRUE(cell_change) << "a cell change";
+  ASSERT_TRUE(camped_on(20));
+  ASSERT_EQ(rig.rr_state(), s_rrm_I51);
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(s_l1s_Gl.c0_arfcn, 20) << "layer 1 on the new cell";
+  bool told = false;
+  for (const auto& m : mm) {
+    if (m.type != RR_ACT_IND && m.type != RR_ACT_CNF) continue;
+    const auto ind = Record<T_rr_act_cnf>(m);
+    const auto* ci = reinterpret_cast<const std::uint8_t*>(&ind.cell_identity);
+    if (ci[0] == 0x00 && ci[1] == 20) told = true;  // cell identity 20 (GSM 04.08 10.5.1.1)
+  }
+  EXPECT_TRUE(told) << "MM told the new cell";
 }
 
 }  // namespace
