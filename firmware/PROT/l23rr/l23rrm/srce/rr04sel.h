@@ -66,6 +66,8 @@ t_RtkState rr02_SyncResult(bool vp_Bsic);
 // ---- Reselection (Cch) ------------------------------------------------------------------------------
 // No cell found within the reselection's 10 s (+ the received system-information flags).
 inline constexpr u32 RR_ERR_NO_CELL_IN_RESELECTION = 0x0C090300;
+// A reselection back to the camped cell (circuit mode only on a PBCCH cell) with no camped cell.
+inline constexpr u32 RRM_ERR_NO_CAMPED_CELL_TARGET = 0x0C090400;
 // Leaves the camped cell for a reselection with a reason (Part of the cell criteria's reasons);
 // the next state (null: the state is kept).
 t_RtkState rr02_03InitCellRes(u8 vp_Reason);
