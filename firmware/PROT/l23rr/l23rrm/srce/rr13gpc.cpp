@@ -12,6 +12,8 @@
 #include "rr04sel.h"
 #include "rrm40nbr.h"
 #include "rr22wae.h"
+#include "rr30gprs.h"
+#include "rr31gidl.h"
 #include "rrhdl.h"
 #include "rrm45nmi.h"
 #include "rrm81gres.h"
@@ -184,7 +186,13 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   // answered there ends the search first). In limited service a neighbour's block is only kept:
   // limited service's own move to a cell of the selected PLMN would cut across the search, whose
   // cell changes come from the measurements.
-  if (!CampedNormally() && !serving) {
+  if (serving && (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52)) {
+    // The camped cell's blocks in packet idle as in I51 or I52 (a circuit paging answered there
+    // ends the search first).
+    const t_RtkState next =
+        v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 ? rr31_01I51_MPH_CCCH_IND(pp_Obj) : rr32_11I52_MPH_CCCH_IND(pp_Obj);
+    if (next != nullptr && next != s_rrm_I51 && next != s_rrm_I52) return next;
+  } else if (!CampedNormally() && !serving) {
     const u8 type = ind.Data[2];
     const bool sysinfo = type == RRM_MT_SI1 || type == RRM_MT_SI2 || type == RRM_MT_SI2BIS || type == RRM_MT_SI2TER ||
                          type == RRM_MT_SI3 || type == RRM_MT_SI4 || type == RRM_MT_SI7 || type == RRM_MT_SI8;

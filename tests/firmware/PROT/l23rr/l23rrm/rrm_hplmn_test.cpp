@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <osmocom/gsm/gsm48.h>
 #include <osmocom/gsm/protocol/gsm_04_08.h>
 }
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +115,44 @@ Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn) {
   std::memcpy(ind.Data, b.data(), sizeof ind.Data);
   ind.Arfcn = arfcn;
   return rr_rig::bytes_of(ind);
+}
+
+// PAGING REQUEST TYPE 1 (04.08 9.1.22) on the camped cell for one TMSI (identity encoded by
+// libosmogsm), channel needed "any".
+Bytes Paging1(std::uint32_t tmsi) {
+  osmo_mobile_identity mi{};
+  mi.type = GSM_MI_TYPE_TMSI;
+  mi.tmsi = tmsi;
+  std::uint8_t id[16] = {};
+  const int n = osmo_mobile_identity_encode_buf(id, sizeof id, &mi, false);
+  std::uint8_t buf[23];
+  std::memset(buf, 0x2B, sizeof buf);
+  auto* p = reinterpret_cast<gsm48_paging1*>(buf);
+  p->l2_plen = static_cast<std::uint8_t>((4 + n) << 2 | 1);
+  p->proto_discr = GSM48_PDISC_RR;
+  p->msg_type = GSM48_MT_RR_PAG_REQ_1;
+  p->pag_mode = 0;
+  p->cneed1 = 0;
+  p->cneed2 = 0;
+  // Mobile identity 1 (length and value) after the page mode octet.
+  buf[offsetof(gsm48_paging1, data)] = static_cast<std::uint8_t>(n);
+  std::memcpy(buf + offsetof(gsm48_paging1, data) + 1, id, static_cast<std::size_t>(n));
+  Ph_CcchInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  ind.ChanType = 1;
+  std::memcpy(ind.Data, buf, sizeof ind.Data);
+  ind.Arfcn = kVisited;
+  return rr_rig::bytes_of(ind);
+}
+
+Bytes NewLaParam(std::uint32_t tmsi) {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = true;
+  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
+  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
+  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
+  r.tmsi[3] = static_cast<u8>(tmsi);
+  return rr_rig::bytes_of(r);
 }
 
 board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_t mnc, Kind gprs) {
@@ -357,6 +397,35 @@ TEST(RrHomePlmnSearch, AListSearchAbortedReturnsToThePacketIdleItLeft) {
     rig.take(rr_rig::kNetwork);
     rig.take(kGmm);
   }
+}
+
+// A circuit paging for this handset on the camped cell during a list search begun in I51: the
+// search ends first (MM gets RR_GET_PLMN_REJ), then the paging access starts on the camped cell.
+TEST(RrHomePlmnSearch, ACircuitPagingInTheSearchFromPacketIdleEndsItFirst) {
+  constexpr std::uint32_t kTmsi = 0x1A2B3C4D;
+  HplmnRig rig;
+  rig.in_task([] {
+    CampOnVisitedCell(s_rrm_I51, RRM_CAMPED_PACKET_51);
+    v_rrm_AccessAllowed = 1;
+    s_rrm_Flags.emergency_call_allowed = 1;
+    v_rrm_OwnMsAccessControlClass[0] = 0x00;
+    v_rrm_OwnMsAccessControlClass[1] = 0x02;  // access class 1, not barred on the cell
+    v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
+  });
+  rig.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+  rig.rr(kMm, RR_GET_PLMN_REQ);
+  ASSERT_EQ(rig.rr_state(), s_rrm_Gap);
+  EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
+  rig.rr(kL1, PH_CCCH_IND, Paging1(kTmsi));
+  EXPECT_EQ(rig.rr_state(), s_rrm_Wae);
+  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_PLMN_REJ});
+  const auto l1 = rig.l1_requests();
+  ASSERT_EQ(l1.size(), 1u);
+  EXPECT_EQ(l1[0].type, PH_FULL_CCCH_REQ);
+  rig.in_task([] { EXPECT_EQ(s_rrm_Flags.all_plmns_search, 0); });
+  rig.take(kPhoneParam);
+  rig.take(rr_rig::kNetwork);
+  rig.take(kGmm);
 }
 
 }  // namespace
