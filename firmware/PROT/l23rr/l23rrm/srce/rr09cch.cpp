@@ -36,6 +36,15 @@ t_RtkState SelectCellAndReadIt() {
   // In transfer the MAC still runs its procedure: the GPRS choice of the candidate has the MAC
   // let go first (abort cause 3) and the reselection goes on at its confirmation.
   if (rr_ActiveState() == s_rrm_Ptr) return rrm81_24SelectCellAndStartSiOrPsiAcq();
+  // A better cell found from GPRS idle has its BCCH read while the handset stays camped (the GPRS
+  // choice of the candidate and its action).
+  const t_RtkState s = rr_ActiveState();
+  const bool packetIdle = v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52;
+  const u8 r = v_rrm_CellReselectReason;
+  if ((r == RRM_REASON_C2_BETTER || r == RRM_REASON_GPRS_BETTER) &&
+      (s == s_rrm_I51 || s == s_rrm_I52 || (s == s_rrm_Gap && packetIdle))) {
+    return rrm81_24SelectCellAndStartSiOrPsiAcq();
+  }
   if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
   if (!rrm58_29ReselectCellLeft()) {
     // No candidate of the cell list: the strongest carrier of the scan not searched yet is read
