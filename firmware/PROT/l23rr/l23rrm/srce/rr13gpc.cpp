@@ -55,6 +55,7 @@ t_RtkState CampedState() {
 // cell for it (PH_IS_BCCH_REQ kind 4); any other candidate's context goes, and the search ends
 // with the last one.
 t_RtkState HomePlmnCandidate(T_cell_info* pp_Cell) {
+  const T_plmn_selected selected = s_rrm_SelectedPlmn;
   if (rrm57_06PlmnFound(2) == 1) {
     p_rrm_ActLevPtr = pp_Cell;
     v_rrm_ActLevArfcn = pp_Cell->bcch_arfcn;
@@ -62,6 +63,10 @@ t_RtkState HomePlmnCandidate(T_cell_info* pp_Cell) {
     lint02_04SetLastServingCell(RRM_NO_ARFCN);
     return nullptr;
   }
+  // A home-PLMN cell that cannot be used (barred, C1 too low) is not gone to: the handset stays on
+  // the camped cell, so the PLMN it selected stays too (else MM would be told of a camped cell
+  // outside the selected PLMN).
+  s_rrm_SelectedPlmn = selected;
   rrm63_02CreMultiCtxReq(18);
   if (!rrm_PlmnSearchCandidatesLeft() && !v_rrm_PowerCampaignOccur) return rr13_EndCampedSearch();
   return nullptr;

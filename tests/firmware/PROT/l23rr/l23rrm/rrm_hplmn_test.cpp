@@ -280,24 +280,43 @@ TEST(RrHomePlmnSearch, TheHomeCellFoundFromPacketIdleIsCampedOn) {
   }
 }
 
-// A candidate of another PLMN (003-01): its context goes and, with no candidate left, MM gets
-// RR_GET_HPLMN_REJ and RR is back in packet idle on the visited cell.
+// A candidate that gives no home cell to go to: another PLMN (003-01), or the home PLMN's cell
+// barred (CELL_BAR_ACCESS, GSM 04.08 10.5.2.29) or with C1 below 0 (RXLEV_ACCESS_MIN above its
+// level, GSM 05.08 6.4). Its context goes and, with no candidate left, MM gets RR_GET_HPLMN_REJ;
+// RR is back in packet idle on the visited cell, whose PLMN stays the selected one.
 TEST(RrHomePlmnSearch, NoHomeCellEndsInARejectionBackInPacketIdle) {
-  HplmnRig rig;
-  rig.search_with_candidate(s_rrm_I51, RRM_CAMPED_PACKET_51);
-  const board::NetCell::Cell other = CellOf(kHome, 3, 1, Kind::kNone);
-  rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si3(other), 2));
-  EXPECT_EQ(rig.rr_state(), s_rrm_I51);
-  EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_HPLMN_REJ});
-  EXPECT_TRUE(rig.l1_requests().empty()) << "layer 1 stays on the visited cell";
-  rig.in_task([] {
-    EXPECT_EQ(s_rrm_Flags.hplmn_search, 0);
-    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51);
-    EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, kVisited);
-    EXPECT_FALSE(rrm_PlmnSearchCandidatesLeft());
-  });
-  rig.take(kPhoneParam);
-  rig.take(kGmm);
+  struct Case {
+    const char* what;
+    std::uint16_t mcc;
+    bool barred;
+    std::uint8_t rxlev_access_min;
+  };
+  const Case cases[] = {
+      {"another PLMN", 3, false, 0},
+      {"home cell barred", 1, true, 0},
+      {"home cell with C1 below 0", 1, false, 63},
+  };
+  for (const Case& k : cases) {
+    HplmnRig rig;
+    rig.search_with_candidate(s_rrm_I51, RRM_CAMPED_PACKET_51);
+    Block si3 = board::NetCell::si3(CellOf(kHome, k.mcc, 1, Kind::kNone));
+    auto* m = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+    m->rach_control.cell_bar = k.barred ? 1 : 0;
+    m->cell_sel_par.rxlev_acc_min = k.rxlev_access_min;
+    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, si3, 2));
+    EXPECT_EQ(rig.rr_state(), s_rrm_I51) << k.what;
+    EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_HPLMN_REJ}) << k.what;
+    EXPECT_TRUE(rig.l1_requests().empty()) << k.what << ": layer 1 stays on the visited cell";
+    rig.in_task([&k] {
+      EXPECT_EQ(s_rrm_Flags.hplmn_search, 0) << k.what;
+      EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51) << k.what;
+      EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, kVisited) << k.what;
+      EXPECT_EQ(std::memcmp(&s_rrm_SelectedPlmn, kVisitedLai, 3), 0) << k.what << ": still the visited PLMN";
+      EXPECT_FALSE(rrm_PlmnSearchCandidatesLeft()) << k.what;
+    });
+    rig.take(kPhoneParam);
+    rig.take(kGmm);
+  }
 }
 
 // Camping on the home PLMN's cell by what the cell offers and the MS mode: the idle kind, the
