@@ -66,6 +66,8 @@ t_RtkState rr02_SyncResult(bool vp_Bsic);
 // ---- Reselection (Cch) ------------------------------------------------------------------------------
 // No cell found within the reselection's 10 s (+ the received system-information flags).
 inline constexpr u32 RR_ERR_NO_CELL_IN_RESELECTION = 0x0C090300;
+// A reselection back to the camped cell (circuit mode only on a PBCCH cell) with no camped cell.
+inline constexpr u32 RRM_ERR_NO_CAMPED_CELL_TARGET = 0x0C090400;
 // Leaves the camped cell for a reselection with a reason (Part of the cell criteria's reasons);
 // the next state (null: the state is kept).
 t_RtkState rr02_03InitCellRes(u8 vp_Reason);
@@ -104,6 +106,8 @@ t_RtkState rr13_CampedScanDone();
 void rr13_EndSearchForPaging();
 t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr13_03Gap_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);
+// Packet-idle measurements during a search begun in I51 or I52 (the GPRS criteria).
+t_RtkState rr13_11Gap_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj);
 t_RtkState rr13_05Gap_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr13_06Gap_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr13_07Gap_RR_ACT_REQ(t_RtkObject* pp_Obj);
@@ -111,6 +115,10 @@ t_RtkState rr13_16Gap_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj);
 // The next carrier of a search while not camped (its BCCH read), or the end of the search: MM
 // gets the list and a selection starts (the next state; null: stay).
 t_RtkState rr02_05SearchNextPlmnCell();
+// Camps on the cell of the home PLMN found by a home-PLMN search (its system information complete
+// and the cell accepted): idle mode of the cell's kind (GSM, SI13 to read, packet idle on the
+// 51-multiframe or the PBCCH's acquisition), MM answered with RR_GET_HPLMN_CNF; the next state.
+t_RtkState rr02_17Gap_IdleMode();
 t_RtkState rr04_05Sel_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr13_01Gap_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr13_08Gap_RR_GET_PLMN_ABORT_REQ(t_RtkObject* pp_Obj);

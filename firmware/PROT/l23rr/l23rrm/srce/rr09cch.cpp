@@ -36,6 +36,15 @@ t_RtkState SelectCellAndReadIt() {
   // In transfer the MAC still runs its procedure: the GPRS choice of the candidate has the MAC
   // let go first (abort cause 3) and the reselection goes on at its confirmation.
   if (rr_ActiveState() == s_rrm_Ptr) return rrm81_24SelectCellAndStartSiOrPsiAcq();
+  // A better cell found from GPRS idle has its BCCH read while the handset stays camped (the GPRS
+  // choice of the candidate and its action).
+  const t_RtkState s = rr_ActiveState();
+  const bool packetIdle = v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52;
+  const u8 r = v_rrm_CellReselectReason;
+  if ((r == RRM_REASON_C2_BETTER || r == RRM_REASON_GPRS_BETTER) &&
+      (s == s_rrm_I51 || s == s_rrm_I52 || (s == s_rrm_Gap && packetIdle))) {
+    return rrm81_24SelectCellAndStartSiOrPsiAcq();
+  }
   if (s_rrm_Flags.decode_full_bcch) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
   if (!rrm58_29ReselectCellLeft()) {
     // No candidate of the cell list: the strongest carrier of the scan not searched yet is read
@@ -95,6 +104,31 @@ t_RtkState CampLimited() {
   v_rrm_CellReselectReason = RRM_REASON_NONE;
   v_rrm_LastCampedArfcn = rrm_CampedCellArfcn();
   return s_rrm_Emi;
+}
+
+// Reason 18 (circuit mode only on a PBCCH cell): the camped cell itself is the target, to be read
+// again from GSM idle (PH_IDLE_REQ kind 8) and camped on in Cch; it is marked as tried so that a
+// failure of it goes on to a new selection. In transfer the MAC lets go first: its confirmation
+// of abort cause 14 takes the handset to GSM idle on this cell.
+t_RtkState CampedCellAsTarget(t_RtkState vp_From) {
+  if (p_rrm_CampedCellPtr == nullptr) {
+    rrm_Report(RRM_ERR_NO_CAMPED_CELL_TARGET);
+    return rrm41_06StartSelection();
+  }
+  p_rrm_CampedCellPtr->flags |= RRM_CELL_EXCLUDED;
+  rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+  p_rrm_TargetCellPtr = p_rrm_CampedCellPtr;
+  p_rrm_SearchedCellPtr = p_rrm_CampedCellPtr;
+  if (vp_From == s_rrm_Ptr) {
+    rrm70_05CreAbortMacProcedureReq(14);
+    rr09_06StartReSelection();
+    return nullptr;
+  }
+  ForgetRows();
+  rrm52_11CreIdleReq(8);
+  rr09_06StartReSelection();
+  lint02_04SetLastServingCell(RRM_NO_ARFCN);
+  return s_rrm_Cch;
 }
 
 // Reasons 8 and 9: a cell of the selected PLMN (the candidate the criteria chose) is taken. While
@@ -209,6 +243,7 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
   rrm58_25InitCellRes(vp_Reason);
   if (vp_Reason == 10) return rr41_07InitAbnormalReselection();
   if (vp_Reason == 8 || vp_Reason == 9) return NewPlmnCell(s);
+  if (vp_Reason == 18) return CampedCellAsTarget(s);
   if (vp_Reason != 4) return SelectCellAndReadIt();
   // After a connection: the best candidate, camped on at once when its PLMN is known and the full
   // BCCH is not wanted.

@@ -12,8 +12,11 @@
 #include "rr04sel.h"
 #include "rrm40nbr.h"
 #include "rr22wae.h"
+#include "rr30gprs.h"
+#include "rr31gidl.h"
 #include "rrhdl.h"
 #include "rrm45nmi.h"
+#include "rrm81gres.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -30,10 +33,42 @@ bool rrm_PlmnSearchCandidatesLeft() {
 namespace {
 bool CampedNormally() { return v_rrm_CampedStatus == RRM_CAMPED_NORMAL; }
 
-// The camped state RR returns to when the search is over (Idl or Emi; not camped: none).
+// The camped state RR returns to when the search is over (Idl, I51, I52 or Emi; not camped:
+// none).
 t_RtkState CampedState() {
-  if (v_rrm_CampedStatus == RRM_CAMPED_NORMAL) return s_rrm_Idl;
-  if (v_rrm_CampedStatus == RRM_CAMPED_LIMITED) return s_rrm_Emi;
+  switch (v_rrm_CampedStatus) {
+    case RRM_CAMPED_NORMAL:
+      return s_rrm_Idl;
+    case RRM_CAMPED_LIMITED:
+      return s_rrm_Emi;
+    case RRM_CAMPED_PACKET_51:
+      return s_rrm_I51;
+    case RRM_CAMPED_PACKET_52:
+      return s_rrm_I52;
+    default:
+      return nullptr;
+  }
+}
+
+// A home-PLMN search's candidate whose SYSTEM INFORMATION 3 or 4 is in hand: a usable cell of the
+// home PLMN (which becomes the selected PLMN) has its whole BCCH read, layer 1 leaving the camped
+// cell for it (PH_IS_BCCH_REQ kind 4); any other candidate's context goes, and the search ends
+// with the last one.
+t_RtkState HomePlmnCandidate(T_cell_info* pp_Cell) {
+  const T_plmn_selected selected = s_rrm_SelectedPlmn;
+  if (rrm57_06PlmnFound(2) == 1) {
+    p_rrm_ActLevPtr = pp_Cell;
+    v_rrm_ActLevArfcn = pp_Cell->bcch_arfcn;
+    rrm52_13CreIsBcchReq(4);
+    lint02_04SetLastServingCell(RRM_NO_ARFCN);
+    return nullptr;
+  }
+  // A home-PLMN cell that cannot be used (barred, C1 too low) is not gone to: the handset stays on
+  // the camped cell, so the PLMN it selected stays too (else MM would be told of a camped cell
+  // outside the selected PLMN).
+  s_rrm_SelectedPlmn = selected;
+  rrm63_02CreMultiCtxReq(18);
+  if (!rrm_PlmnSearchCandidatesLeft() && !v_rrm_PowerCampaignOccur) return rr13_EndCampedSearch();
   return nullptr;
 }
 
@@ -88,6 +123,35 @@ void rr13_EndSearchForPaging() {
   }
 }
 
+namespace {
+// After the measurements: while a candidate is read or a scan runs the search goes on; the scan is
+// asked for when none was processed yet (not during a paging reorganisation); otherwise the
+// search is over.
+t_RtkState SearchProgress() {
+  if (v_rrm_PowerCampaignOccur || rrm_PlmnSearchCandidatesLeft()) return nullptr;
+  if (!s_rrm_Flags.power_ind_received) {
+    if (v_rrm_PageMode != 2) rrm52_18CrePowerReq(2);
+    return nullptr;
+  }
+  return rr13_EndCampedSearch();
+}
+}  // namespace
+
+t_RtkState rr13_11Gap_PH_PACK_MEAS_IND(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  const u16 n = rrm_BodyLength(p_rrm_InFsmMsgPtr);
+  if (n < sizeof(t_l1a_Ph_PackMeasInd) || CampedState() == nullptr) return nullptr;
+  const auto* m = reinterpret_cast<const t_l1a_Ph_PackMeasInd*>(rrm_Body(p_rrm_InFsmMsgPtr));
+  rrm81_02StoreI51Measure(rrm_Body(p_rrm_InFsmMsgPtr), n);
+  if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
+  // A needed cell change goes first (C31/C32 on a PBCCH cell); the search goes on in Cch.
+  const bool pbcch = v_rrm_CampedStatus == RRM_CAMPED_PACKET_52;
+  const bool needed = pbcch ? rrm81_01CellChangeNeededGprsPbcch() : rrm81_07CellChangeNeededGprs(m->TimeReference);
+  if (needed) return rr02_03InitCellRes(pbcch ? RRM_REASON_GPRS_BETTER : v_rrm_CellReselectReason);
+  rrm63_13UpdCtxMeasureInd(2);
+  return SearchProgress();
+}
+
 t_RtkState rr13_03Gap_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
@@ -105,12 +169,7 @@ t_RtkState rr13_03Gap_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj) {
   if (rrm58_18CellChangeNeeded()) return rr02_03InitCellRes(v_rrm_CellReselectReason);
   rrm65_06CreMeasReport(&s_rrm_IdleBaCells, 0, m->Serving.RxLev, 0, 0);
   rrm63_13UpdCtxMeasureInd(1);
-  if (v_rrm_PowerCampaignOccur || rrm_PlmnSearchCandidatesLeft()) return nullptr;  // a scan or a candidate runs
-  if (!s_rrm_Flags.power_ind_received) {
-    if (v_rrm_PageMode != 2) rrm52_18CrePowerReq(2);
-    return nullptr;
-  }
-  return rr13_EndCampedSearch();
+  return SearchProgress();
 }
 
 t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
@@ -132,7 +191,13 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   // answered there ends the search first). In limited service a neighbour's block is only kept:
   // limited service's own move to a cell of the selected PLMN would cut across the search, whose
   // cell changes come from the measurements.
-  if (!CampedNormally() && !serving) {
+  if (serving && (v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 || v_rrm_CampedStatus == RRM_CAMPED_PACKET_52)) {
+    // The camped cell's blocks in packet idle as in I51 or I52 (a circuit paging answered there
+    // ends the search first).
+    const t_RtkState next =
+        v_rrm_CampedStatus == RRM_CAMPED_PACKET_51 ? rr31_01I51_MPH_CCCH_IND(pp_Obj) : rr32_11I52_MPH_CCCH_IND(pp_Obj);
+    if (next != nullptr && next != s_rrm_I51 && next != s_rrm_I52) return next;
+  } else if (!CampedNormally() && !serving) {
     const u8 type = ind.Data[2];
     const bool sysinfo = type == RRM_MT_SI1 || type == RRM_MT_SI2 || type == RRM_MT_SI2BIS || type == RRM_MT_SI2TER ||
                          type == RRM_MT_SI3 || type == RRM_MT_SI4 || type == RRM_MT_SI7 || type == RRM_MT_SI8;
@@ -140,6 +205,11 @@ t_RtkState rr13_01GapCamped_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   } else {
     const t_RtkState next = CampedNormally() ? rr15_01Idl_MPH_CCCH_IND(pp_Obj) : rr10_02Emi_MPH_CCCH_IND(pp_Obj);
     if (next != nullptr && next != s_rrm_Idl && next != s_rrm_Emi) return next;
+  }
+  if (!serving && ind.Bfi == 0 && s_rrm_Flags.hplmn_search && ind.Data[1] == 0x06 &&
+      (ind.Data[2] == RRM_MT_SI3 || ind.Data[2] == RRM_MT_SI4)) {
+    T_cell_info* cand = rrm60_FindCell(ind.Arfcn);
+    if (cand != nullptr && rrm63_41IsPlmnSearchCell(cand)) return HomePlmnCandidate(cand);
   }
   // Another cell's SYSTEM INFORMATION 3 or 4 names its PLMN for the list.
   if (!serving && ind.Bfi == 0 && s_rrm_Flags.all_plmns_search && ind.Data[1] == 0x06 &&

@@ -93,6 +93,9 @@ t_RtkState ActOnAbort() {
       return rrm09_07EnterNextState();
     case 14:
       if (!v_rrm_T3134Running) {
+        // A reselection back to this cell (circuit mode only on a PBCCH cell) has reached it: GSM
+        // idle on the camped cell ends it, or its supervision would expire in Idl.
+        if (v_rrm_CellReselectReason == 18) rrm81_19StopCellReselection();
         rrm52_11CreIdleReq(1);
         rrm54_03CreRrActCnf();
         rrm51_04PutMessageBuffer();

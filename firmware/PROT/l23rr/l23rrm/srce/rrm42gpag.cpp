@@ -244,6 +244,7 @@ t_RtkState rrm42_02HandlePagingInI51(u8) {
     return nullptr;
   }
   if (v_rrm_MsMode == 2 || !rrm58_01AccessAllowed()) return nullptr;
+  if (rr_ActiveState() == s_rrm_Gap) rr13_EndSearchForPaging();  // the paging goes first
   if (v_rrm_CellReselectReason != RRM_REASON_NONE) rrm81_19StopCellReselection();
   rrm60_34SetEstPaging();
   rrm52_09CreFullCcchReq();

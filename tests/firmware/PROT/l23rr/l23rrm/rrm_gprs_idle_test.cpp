@@ -365,12 +365,14 @@ TEST(RrGprsIdle, ActReqInTheGprsStates) {
   const Case cases[] = {
       {"I51, same mode", s_rrm_I51, 3, s_rrm_I51, RRM_REASON_NONE, true, 0},
       {"I51 to packet only", s_rrm_I51, 2, s_rrm_I51, RRM_REASON_NONE, true, 0},
-      {"I52 to circuit only", s_rrm_I52, 1, nullptr, 18, false, 0},
+      {"I52 to circuit only", s_rrm_I52, 1, nullptr, 18, false, PH_IDLE_REQ},
       {"I52, same mode", s_rrm_I52, 3, s_rrm_I52, RRM_REASON_NONE, true, 0},
       {"Psa, same mode (answered at the end)", s_rrm_Psa, 3, s_rrm_Psa, RRM_REASON_NONE, false, 0},
   };
   for (const Case& k : cases) {
     Rig rig(k.from);
+    // Layer 1 of this rig knows no cell: an idle order is taken off its way and read as sent.
+    if (k.l1 == PH_IDLE_REQ) rig.lose(kL1, PH_IDLE_REQ);
     rig.send(kMm, kRr, RR_ACT_REQ, ActReq(k.mode));
     rig.settle();
     if (k.to != nullptr) {
@@ -384,6 +386,53 @@ TEST(RrGprsIdle, ActReqInTheGprsStates) {
       EXPECT_EQ(rig.sent_to(kL1, k.l1).size(), 1u) << k.what;
     }
   }
+}
+
+// Circuit mode only in I52: reselection 18 reads the camped cell again from GSM idle. Its target is
+// the camped cell (marked tried in this search); layer 1 goes to GSM idle on it with the paging
+// block and the system information asked for (PH_IDLE_REQ kind 8); Cch takes the cell's BCCH and
+// camps on it in GSM idle, where MM is answered.
+TEST(RrGprsIdle, CircuitOnlyInI52ReadsTheCampedCellAgainFromGsmIdle) {
+  Rig rig(s_rrm_I52);
+  rig.in_task([] {
+    a_rrm_CellList[0].PbcchPresentFlag = 1;
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_52;
+    rrm60_SetBsicState(&a_rrm_CellList[0], RRM_BSIC_SYNC);
+    a_rrm_CellList[0].rx_level = 40;
+  });
+  // Layer 1 of this rig knows no cell: the idle orders are taken off their way and read as sent.
+  rig.lose(kL1, PH_IDLE_REQ);
+  rig.send(kMm, kRr, RR_ACT_REQ, ActReq(1));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_rrm_Cch);
+  EXPECT_EQ(v_rrm_CellReselectReason, 18);
+  ASSERT_NE(p_rrm_CampedCellPtr, nullptr);
+  EXPECT_EQ(p_rrm_TargetCellPtr, p_rrm_CampedCellPtr);
+  EXPECT_EQ(p_rrm_SearchedCellPtr, p_rrm_CampedCellPtr);
+  EXPECT_TRUE(p_rrm_CampedCellPtr->flags & RRM_CELL_EXCLUDED);
+  const auto idle = rig.sent_to(kL1, PH_IDLE_REQ);
+  ASSERT_EQ(idle.size(), 1u);
+  const auto req = Record<Ph_IdleReq_t>(idle[0]);
+  EXPECT_EQ(req.Arfcn, 62);
+  EXPECT_EQ(req.SysReq, 1);
+  EXPECT_LT(req.NoMulti51Pch, 0xFE) << "the paging block is given";
+  EXPECT_TRUE(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).empty());
+  EXPECT_TRUE(rig.sent_to(kMm, RR_ACT_CNF).empty());
+
+  rig.clear();
+  rig.lose(kL1, PH_IDLE_REQ);
+  const NetCell::Cell c = Cell(Kind::kPbcch);
+  rig.bcch(NetCell::si1(c));
+  rig.bcch(NetCell::si2(c));
+  rig.bcch(NetCell::si3(c));
+  EXPECT_EQ(rig.bcch(NetCell::si4(c)), s_rrm_Idl);
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_REASON_NONE);
+  EXPECT_EQ(rig.sent_to(kMm, RR_ACT_CNF).size(), 1u);
+  const auto back = rig.sent_to(kL1, PH_IDLE_REQ);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(back[0]).Arfcn, 62);
+  EXPECT_EQ(Record<Ph_IdleReq_t>(back[0]).SysReq, 0);
 }
 
 }  // namespace

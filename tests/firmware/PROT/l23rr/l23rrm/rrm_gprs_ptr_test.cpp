@@ -101,7 +101,7 @@ TEST(RrGprsTransfer, ActReqInTransfer) {
       {"same mode", false, false, 3, true, 0, RRM_REASON_NONE},
       {"to packet only", false, false, 2, true, 0, RRM_REASON_NONE},
       {"to circuit only without PBCCH", false, false, 1, false, 14, RRM_REASON_NONE},
-      {"to circuit only with PBCCH", true, false, 1, false, 0, 18},
+      {"to circuit only with PBCCH", true, false, 1, false, 14, 18},
       {"to circuit only during an RR cell change order", true, true, 1, false, 14, RRM_REASON_NONE},
   };
   for (const Case& k : cases) {
@@ -125,6 +125,62 @@ TEST(RrGprsTransfer, ActReqInTransfer) {
     ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u) << k.what;
     EXPECT_EQ(v_rrm_MacProcedure_AbortCause, k.abort) << k.what;
     EXPECT_EQ(v_rrm_T3134Running, k.t3134 ? 1 : 0) << k.what;
+  }
+}
+
+// Circuit mode only on a PBCCH cell during a transfer: reselection 18 names the camped cell itself
+// as its target (marked tried in this search) and has the MAC let go with abort cause 14; layer 1
+// gets no order while the MAC runs the transfer. The MAC's confirmation, or the guard's expiry
+// when none comes, takes the handset to GSM idle on the same cell (PH_IDLE_REQ with its paging
+// block, no system information requested), MM gets RR_ACT_CNF, and the reselection is over.
+TEST(RrGprsTransfer, CircuitOnlyOnAPbcchCellReturnsToGsmIdleOnTheSameCell) {
+  for (const bool confirmed : {true, false}) {
+    const char* what = confirmed ? "confirmed" : "guard expiry";
+    Rig rig(true);
+    rig.send(kMm, kRr, RR_ACT_REQ, ActReq(1));
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Ptr) << what;
+    EXPECT_EQ(v_rrm_CellReselectReason, 18) << what;
+    ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u) << what;
+    EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 14) << what;
+    EXPECT_EQ(p_rrm_TargetCellPtr, p_rrm_CampedCellPtr) << what;
+    ASSERT_NE(p_rrm_CampedCellPtr, nullptr) << what;
+    EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 62) << what;
+    EXPECT_TRUE(p_rrm_CampedCellPtr->flags & RRM_CELL_EXCLUDED) << what;
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 1) << what << ": the reselection is supervised";
+    for (const u16 op : {PH_IDLE_REQ, PH_IS_BCCH_REQ, PH_PACK_IDLE_51_REQ, PH_PACK_IDLE_52_REQ}) {
+      EXPECT_TRUE(rig.sent_to(kL1, op).empty()) << what << ": layer-1 order " << op << " during the transfer";
+    }
+    EXPECT_TRUE(rig.sent_to(kMm, RR_ACT_CNF).empty()) << what;
+
+    rig.clear();
+    // Layer 1 of this rig knows no cell: the idle order is taken off its way and read as sent.
+    rig.lose(kL1, PH_IDLE_REQ);
+    if (confirmed) {
+      rig.send(kMac, kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+      rig.settle();
+    } else {
+      rig.run_for(board::from_ms(5100));
+      EXPECT_TRUE(rig.has_report(0x0C1E2300 | 14)) << "the guard's report names the pending cause";
+    }
+    EXPECT_EQ(rig.state(), s_rrm_Idl) << what;
+    const auto idle = rig.sent_to(kL1, PH_IDLE_REQ);
+    ASSERT_EQ(idle.size(), 1u) << what;
+    const auto req = Record<Ph_IdleReq_t>(idle[0]);
+    EXPECT_EQ(req.Arfcn, 62) << what;
+    EXPECT_EQ(req.SysReq, 0) << what;
+    EXPECT_LT(req.NoMulti51Pch, 0xFE) << what << ": the paging block is given";
+    EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL) << what;
+    EXPECT_EQ(rig.sent_to(kMm, RR_ACT_CNF).size(), 1u) << what;
+    EXPECT_EQ(v_rrm_CellReselectReason, RRM_REASON_NONE) << what;
+    EXPECT_EQ(p_rrm_TargetCellPtr, nullptr) << what;
+    EXPECT_EQ(v_rrm_TimerCellReselectRunning, 0) << what;
+    EXPECT_EQ(v_rrm_TimerCellResOnCampedAllowed, 0) << what;
+    // Nothing of the reselection is left to expire in idle.
+    rig.clear();
+    rig.run_for(board::from_ms(11000));
+    EXPECT_EQ(rig.state(), s_rrm_Idl) << what;
+    EXPECT_TRUE(rig.sent_to(kL1, PH_POWER_REQ).empty()) << what;
   }
 }
 

@@ -778,3 +778,120 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
 }
 
 }  // namespace
+
+namespace {
+
+// Camped on cell 62 (GPRS, -70 dBm) with neighbour 20 (BSIC 12, the same location area, -80 dBm)
+// synchronised in circuit idle, then in packet idle on the 51-multiframe after MM's change to
+// circuit and packet mode. The neighbour rises to -50 dBm: the criteria pick it (C2 better for
+// 5 s, GSM 05.08 6.6.2) and RR has layer 1 read its BCCH while staying camped
+// (PH_PACK_READ_NEAR_BCCH_REQ). MM's change to circuit mode only meanwhile cannot wait for that
+// reading: the pending target is camped on at once (GSM idle on it with its system information
+// asked for), its BCCH read on the real layer 1, and MM gets RR_ACT_CNF for it.
+TEST(RrRig, CircuitOnlyDuringAReselectionFromPacketIdleCampsOnThePendingTargetOnTheRealLayer1) {
+  rr_rig::Rig rig(rr_rig::Layer1::Real);
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell = EnvironmentCell();
+  cell.ba = {20};
+  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  ASSERT_TRUE(net->add(cell));
+  board::NetCell::Cell n = cell;
+  n.air.arfcn = 20;
+  n.air.bsic = 12;
+  n.air.level_dbm = -80;
+  n.cell_id = 20;
+  n.ba = {rr_rig::kCellArfcn};
+  n.gprs.kind = board::NetCell::Cell::Gprs::Kind::kNone;
+  ASSERT_TRUE(net->add(n));
+  std::vector<power_rig::Received> mm;
+  std::vector<power_rig::Received> l1;
+  bool synchronised = false;
+  auto drain = [&] {
+    for (auto& r : rig.take(kL1)) l1.push_back(r);
+    for (auto& r : rig.take(kMm)) mm.push_back(r);
+    (void)rig.take(kGmm);
+    (void)rig.take(kPhoneParam);
+    (void)rig.take(rr_rig::kCellBroadcast);
+    (void)rig.take(rr_rig::kNetwork);
+    for (const auto& m : rig.take_from_l1()) {
+      if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Bfi == 0 && Record<Ph_BsicInd_t>(m).Arfcn == 20)
+        synchronised = true;
+    }
+  };
+  // Circuit mode only first: circuit idle, where layer 1 synchronises with the neighbour.
+  (void)StartSelection(rig, ActReq(0));
+  for (int i = 0; i < 80 && !(synchronised && rig.rr_state() == s_rrm_Idl); ++i) {
+    rig.frames(51 * 8);
+    drain();
+  }
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+  ASSERT_TRUE(synchronised) << "neighbour 20 synchronised in circuit idle";
+  // Circuit and packet: SI13 read, packet idle on the 51-multiframe.
+  Bytes both = ActReq(0);
+  both[30] = 3;
+  rig.to_rr(kMm, RR_ACT_REQ, both);
+  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_I51; ++i) {
+    rig.frames(51 * 8);
+    drain();
+  }
+  ASSERT_EQ(rig.rr_state(), s_rrm_I51);
+  // The neighbour's location area is the camped one (its SI3 has not been read from here).
+  rig.call_in(kGmm, [] {
+    T_cell_info* c = rrm60_FindCell(20);
+    ASSERT_NE(c, nullptr);
+    std::memcpy(c->lai, p_rrm_CampedCellPtr->lai, 5);
+  });
+  rig.settle();
+  ASSERT_TRUE(board::air_board().set_level(20, -50));
+  l1.clear();
+  mm.clear();
+  bool reading = false;
+  for (int i = 0; i < 51 * 8 * 60 / 17 && !reading; ++i) {
+    rig.frames(17);
+    drain();
+    reading = std::any_of(l1.begin(), l1.end(),
+                          [](const power_rig::Received& r) { return r.type == PH_PACK_READ_NEAR_BCCH_REQ; });
+  }
+  ASSERT_TRUE(reading) << "the neighbour's BCCH read from packet idle";
+  ASSERT_EQ(rig.rr_state(), s_rrm_I51);
+  EXPECT_EQ(v_rrm_CellReselectReason, 1);
+  EXPECT_EQ(v_rrm_ExitCampedCellTimerRunning, 1);
+  ASSERT_NE(p_rrm_TargetCellPtr, nullptr);
+  EXPECT_EQ(p_rrm_TargetCellPtr->bcch_arfcn, 20);
+
+  // Circuit mode only while the target is read.
+  l1.clear();
+  mm.clear();
+  rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
+  rig.settle();
+  drain();
+  EXPECT_EQ(rig.rr_state(), s_rrm_Cch);
+  ASSERT_FALSE(l1.empty());
+  EXPECT_EQ(l1[0].type, PH_IDLE_REQ);
+  const auto toward = Record<Ph_IdleReq_t>(l1[0]);
+  EXPECT_EQ(toward.Arfcn, 20);
+  EXPECT_EQ(toward.SysReq, 1);
+  EXPECT_EQ(toward.NoMulti51Pch, 0xFF);  // the new cell's system information first, no paging
+  for (int i = 0; i < 40 && rig.rr_state() != s_rrm_Idl; ++i) {
+    rig.frames(51 * 8);
+    drain();
+  }
+  drain();
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
+  ASSERT_NE(p_rrm_CampedCellPtr, nullptr);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 20);
+  EXPECT_EQ(v_rrm_MsMode, 1);
+  const auto cnf =
+      std::find_if(mm.begin(), mm.end(), [](const power_rig::Received& r) { return r.type == RR_ACT_CNF; });
+  ASSERT_NE(cnf, mm.end());
+  const auto act = Record<T_rr_act_cnf>(*cnf);
+  const auto* ci = reinterpret_cast<const std::uint8_t*>(&act.cell_identity);
+  EXPECT_EQ(ci[0], 0x00);
+  EXPECT_EQ(ci[1], 20);  // the neighbour's SI3: CI 20
+}
+
+}  // namespace
