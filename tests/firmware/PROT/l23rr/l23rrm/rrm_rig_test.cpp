@@ -704,9 +704,10 @@ namespace {
 // (ARFCN 20, BSIC 12, -95 dBm, cell identity 20) in its BA list; the neighbour then comes up to
 // -50 dBm. On the real layer 1 the neighbour is synchronised and its BCCH read while the handset
 // stays in packet idle, its level reaches RR in the packet measurement reports, and RR, finding it
-// better for long enough (GSM 05.08 6.6.2, 10.1.2), reselects it: RR reads its BCCH, camps on it
-// and goes back to packet idle on the 51-multiframe there, with layer 1 on the new carrier and MM
-// told the new cell.
+// better for long enough (GSM 05.08 6.6.2, 10.1.2), has layer 1 read the target's system
+// information while still camped (PH_PACK_READ_NEAR_BCCH_REQ) and, once read, camps on it from
+// the reselection target's store: back in packet idle on the 51-multiframe there, with layer 1 on
+// the new carrier and MM told the new cell.
 TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
@@ -727,8 +728,12 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   Bytes req = ActReq(0);
   req[30] = 3;  // class B: circuit and packet
   (void)StartSelection(rig, req);
-  auto drain = [&rig] {
-    (void)rig.take(kL1);
+  bool target_read = false;  // the target's BCCH asked for while camped on 62
+  auto drain = [&rig, &target_read] {
+    for (const auto& r : rig.take(kL1))
+      if (r.type == PH_PACK_READ_NEAR_BCCH_REQ && p_rrm_CampedCellPtr != nullptr &&
+          p_rrm_CampedCellPtr->bcch_arfcn == rr_rig::kCellArfcn)
+        target_read = true;
     (void)rig.take(kGmm);
     (void)rig.take(kPhoneParam);
     (void)rig.take(rr_rig::kCellBroadcast);
@@ -737,7 +742,7 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   auto camped_on = [](std::uint16_t arfcn) {
     return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == arfcn;
   };
-  bool raised = false, synchronised = false, read = false, cell_change = false;
+  bool raised = false, synchronised = false, read = false;
   std::vector<power_rig::Received> mm;
   for (int i = 0; i < 51 * 8 * 60 / 17 && !(camped_on(20) && rig.rr_state() == s_rrm_I51); ++i) {
     rig.frames(17);
@@ -751,7 +756,6 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
         synchronised = Record<Ph_BsicInd_t>(m).Bsic == 12;
       if (m.type == PH_CCCH_IND && Record<Ph_CcchInd_t>(m).Arfcn == 20 && Record<Ph_CcchInd_t>(m).Bfi == 0) read = true;
     }
-    if (rig.rr_state() == s_rrm_Cch) cell_change = true;
     if (!raised && rig.rr_state() == s_rrm_I51) {
       raised = true;
       ASSERT_TRUE(board::air_board().set_level(20, -50));
@@ -761,7 +765,7 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   (void)rig.take_from_l1();
   EXPECT_TRUE(synchronised) << "the neighbour synchronised in packet idle";
   EXPECT_TRUE(read) << "the neighbour's BCCH read in packet idle";
-  EXPECT_TRUE(cell_change) << "a cell change";
+  EXPECT_TRUE(target_read) << "the target's system information read while camped";
   ASSERT_TRUE(camped_on(20));
   ASSERT_EQ(rig.rr_state(), s_rrm_I51);
   EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51);
