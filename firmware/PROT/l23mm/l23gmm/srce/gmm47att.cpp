@@ -16,18 +16,6 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-// The body of the message being handled, or null (reported) when it is shorter than
-// the record; MM's and RR's records are internal, so a short one is a fault of theirs.
-template <typename T>
-const T* BodyAs(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (m->v_Length < kHeader + sizeof(T)) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
-    return nullptr;
-  }
-  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + kHeader);
-}
-
 bool NetCause48To63() { return v_gmm_CauseSelect == 2 && v_gmm_Cause >= 48 && v_gmm_Cause <= 63; }
 bool CombinedInModeI() { return v_gmm_AttachType != 0 && v_gmm_Nmo == 0 && v_gmm_MmLauPendingReq == 0; }
 bool HasCell() { return v_gmm_CellIdentity != 0xFFFF; }
@@ -121,7 +109,7 @@ t_RtkState AttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, bool vp_UnassignBelo
   return s_gmm_DeregAttemptingToAttach;
 }
 
-const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
+const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return gmm_BodyAs<t_mmgm_CellInd>(pp_Obj); }
 
 // The cell indication after the application mode was sent to the application.
 const t_mmgm_CellInd* AppliModeCellInd(t_RtkObject* pp_Obj) {
@@ -352,6 +340,13 @@ void gmm47_07ExtinctionExpiry() {
   StopAll();
 }
 
+t_RtkState gmm47_14BackToStoredCell(const t_mmgm_CellInd* pp_Ind) {
+  gmm44_24ActRspOf(pp_Ind);
+  const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
+  if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
+  return next;
+}
+
 // ---- s_gmm_Null ------------------------------------------------------------------------------------------
 
 t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj) {
@@ -383,7 +378,7 @@ t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm01_NullMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StoreDetach(req);
   gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
@@ -557,7 +552,7 @@ t_RtkState gmm04_DnocMmgmSuspendReq(t_RtkObject*) { return nullptr; }
 t_RtkState gmm05_DnimMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm02_DsimMmgmAttachReq(pp_Obj); }
 
 t_RtkState gmm05_DnimMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StoreDetach(req);
   gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
@@ -650,7 +645,7 @@ t_RtkState gmm06_DataMmgmNoCellInd(t_RtkObject*) {
 }
 
 t_RtkState gmm06_DataMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StoreDetach(req);
   switch (req->v_MsDetachType) {
@@ -797,7 +792,7 @@ t_RtkState gmm08_DsusMmgmSuspendReq(t_RtkObject*) {
 
 t_RtkState gmm08_DsusMmgmResumeReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_ResumeReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_ResumeReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   const u8 pending = req->v_ProcPending;
   if ((pending == 2 || pending == 3) && v_mma_GprsServiceStarted == 0) {
@@ -921,7 +916,7 @@ t_RtkState gmm09_DiniMmgmNoCellInd(t_RtkObject*) {
 
 t_RtkState gmm09_DiniMmgmDetachReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StoreDetach(req);
   switch (req->v_MsDetachType) {
@@ -1052,18 +1047,26 @@ t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
   return s_gmm_RegNormalService;
 }
 
+void gmm47_15RejectTold(u8 vp_Cause) {
+  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, vp_Cause);
+  v_gmm_LaiForbidden = 1;
+  gmm31_02SendCapiRegStateInd(6, 66, vp_Cause);
+}
+
+t_RtkState gmm47_16RejectDeregister(u8 vp_Cause) {
+  v_gmm_CellIdentity = 0xFFFF;
+  gmm45_02ResetLocData(GMM_GU3, 1, 1);
+  gmm35_05SendAttachEndReq();
+  gmm37_01SendMmSmRelInd((vp_Cause == 11 || vp_Cause == 14) ? 4 : (vp_Cause == 12 || vp_Cause == 13) ? 5 : 1);
+  return gmm47_03AnalyseDereg();
+}
+
 namespace {
 // The attach reject causes that end the registration, after the pause.
 t_RtkState AttachRejectRest() {
   const u8 c = v_gmm_Cause;
-  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, c);
-  v_gmm_LaiForbidden = 1;
-  gmm31_02SendCapiRegStateInd(6, 66, c);
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm45_02ResetLocData(GMM_GU3, 1, 1);
-  gmm35_05SendAttachEndReq();
-  gmm37_01SendMmSmRelInd((c == 11 || c == 14) ? 4 : (c == 12 || c == 13) ? 5 : 1);
-  return gmm47_03AnalyseDereg();
+  gmm47_15RejectTold(c);
+  return gmm47_16RejectDeregister(c);
 }
 }  // namespace
 
@@ -1134,10 +1137,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
   if (CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     StopT3310();
-    gmm44_24ActRspOf(ind);
-    const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
-    if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
-    return next;
+    return gmm47_14BackToStoredCell(ind);
   }
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;
@@ -1171,7 +1171,7 @@ t_RtkState gmm11_RiniMmgmNoCellInd(t_RtkObject*) {
 }
 
 t_RtkState gmm11_RiniMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StoreDetach(req);
   v_gmm_GprsDetachAttemptCounter = 0;
@@ -1229,7 +1229,7 @@ t_RtkState gmm11_RiniMmgmSuspendReq(t_RtkObject*) {
 }
 
 t_RtkState gmm11_RiniLlmStatusInd(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<t_llm_StatusInd>(pp_Obj);
+  const auto* ind = gmm_BodyAs<t_llm_StatusInd>(pp_Obj);
   if (ind == nullptr || ind->v_LLMStatus > 1) return nullptr;
   gmm34_17SendLlmFlushBufferReq();
   StopT3310();
@@ -1247,7 +1247,7 @@ t_RtkState gmm11_RiniLlmStatusInd(t_RtkObject* pp_Obj) {
 
 namespace {
 t_RtkState RiniPaging(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<T_rr_packet_paging_ind>(pp_Obj);
+  const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (ind->identity_type == 4) return nullptr;
   if (ind->identity_type != 1) {

@@ -15,17 +15,7 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-template <typename T>
-const T* BodyAs(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (m->v_Length < kHeader + sizeof(T)) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
-    return nullptr;
-  }
-  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + kHeader);
-}
-
-const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
+const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return gmm_BodyAs<t_mmgm_CellInd>(pp_Obj); }
 const t_mmgm_CellInd* TracedCellInd(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
   return CellInd(pp_Obj);
@@ -90,7 +80,7 @@ void StoreDetach(const t_mmgm_DetachReq* pp_Req) {
 }
 
 const t_mmgm_DetachReq* DetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   if (req->v_MsDetachType < 1 || req->v_MsDetachType > 6) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD32F0100u + req->v_MsDetachType);
@@ -368,7 +358,7 @@ namespace {
 // Paging with the IMSI: the network lost the registration; anything else is ignored here.
 t_RtkState PagedWithImsi(t_RtkObject* pp_Obj, bool* pp_Imsi) {
   *pp_Imsi = false;
-  const auto* ind = BodyAs<T_rr_packet_paging_ind>(pp_Obj);
+  const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr || ind->identity_type != 1) return nullptr;
   *pp_Imsi = true;
   v_gmm_Initiator = 3;
@@ -886,7 +876,7 @@ t_RtkState gmm19_RsusMmgmNoCellInd(t_RtkObject*) {
 
 t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_ResumeReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_ResumeReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   // A location update MM asked for during the connection is served by the state resumed.
   gmm49_05Repost();
@@ -1040,10 +1030,7 @@ t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) {
   if (CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     gmm49_04StopT3330();
-    gmm44_24ActRspOf(ind);
-    const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
-    if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
-    return next;
+    return gmm47_14BackToStoredCell(ind);
   }
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;

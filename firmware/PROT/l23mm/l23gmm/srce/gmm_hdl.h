@@ -1,7 +1,20 @@
 // Handlers of GMM's state tables (one per state and event).
 #pragma once
 
+#include "din3def.h"
 #include "gmm_proc.h"
+
+// The body of the message being handled, or null (reported) when it is shorter than
+// the record; MM's and RR's records are internal, so a short one is a fault of theirs.
+template <typename T>
+const T* gmm_BodyAs(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (m->v_Length < sizeof(t_MsgHeader) + sizeof(T)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
+    return nullptr;
+  }
+  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader));
+}
 
 t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj);
 t_RtkState gmm01_NullMmgmDetachReq(t_RtkObject* pp_Obj);
