@@ -16,20 +16,8 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-// Network operation mode I with a combined attach type and no location update parked:
-// MM waits for GMM's answer on the location area.
-bool MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
-
 bool ReadyZero() { return (v_gmm_T3314Timeout & 0x1F) == 0 && (v_gmm_T3314Timeout >> 5) != 7; }
 bool ReadyDeactivated() { return (v_gmm_T3314Timeout >> 5) == 7; }
-u8 ReadyOrStandby() { return ((v_gmm_ForceToStandby != 0 && !ReadyDeactivated()) || ReadyZero()) ? 3 : 4; }
-
-bool SameRaiAsLoci() {
-  u8 rai[6];
-  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
-  rai[5] = s_gmm_Rai.v_Rac;
-  return std::memcmp(rai, s_gmm_SapGloci.a_Rai, 6) == 0;
-}
 
 // What the accept of a combined update left for the rest of the handler.
 u8 a_gmm_ReceivedNpduList[18];
@@ -124,8 +112,8 @@ t_RtkState UpdateAttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, u8 vp_RelCause
     gmm35_01SendRrGprsStateReq(1);
     gmm41_01StartTimer(GMM_T3302);
   } else {
-    if (vp_RrStateBelow5) gmm35_01SendRrGprsStateReq(ReadyOrStandby());
-    if (!SameRaiAsLoci()) gmm45_02ResetLocData(GMM_GU2, 1, 0);
+    if (vp_RrStateBelow5) gmm35_01SendRrGprsStateReq(gmm49_12ReadyOrStandby());
+    if (!gmm49_09RaiIsLoci()) gmm45_02ResetLocData(GMM_GU2, 1, 0);
     gmm31_02SendCapiRegStateInd(5, vp_CapiSelect, vp_CapiCause);
     gmm41_01StartTimer(GMM_T3311);
     AnswerHeldImsiDetach();
@@ -176,13 +164,6 @@ void StoreNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
   v_gmm_Cause = (d->v_CausePresent != 0 && d->v_DetachType == 1) ? d->v_Cause : 0;
 }
 
-void StopAttemptTimers(bool vp_T3314) {
-  gmm41_03StopTimer(GMM_T3302);
-  gmm41_03StopTimer(GMM_T3311);
-  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
-  gmm49_05Repost();
-}
-
 // Type 1 without cause 2 in a registered state: detached, nothing to re-attach.
 t_RtkState DetachedByNetwork() {
   v_gmm_Initiator = 2;
@@ -196,7 +177,7 @@ void StopReadyAndPeriodic() {
   gmm41_03StopTimer(GMM_T3312);
 }
 void StopT3321() { gmm41_03StopTimer(GMM_T3321); }
-void StopAttemptAndReady() { StopAttemptTimers(true); }
+void StopAttemptAndReady() { gmm49_07StopAttemptTimers(true); }
 
 // Type 1 without cause 2 in a registered state other than the update: the state's timers
 // stopped, accepted, SM released; GMM in its null state.
@@ -302,11 +283,6 @@ t_RtkState BackToNormalService(u8 vp_ForceToStandby) {
   return s_gmm_RegNormalService;
 }
 
-void InvalidateTmsi() {
-  v_gmm_TmsiLen = 0;
-  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
-}
-
 t_RtkState RimdNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
   switch (d->v_DetachType) {
     case 2:
@@ -321,7 +297,7 @@ t_RtkState RimdNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
       if (v_gmm_Cause != 2) return DetachedToNull(StopT3321);
       CircuitPartDetached();
       StopT3321();
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return BackToNormalService(d->v_ForceToStandby);
     default:
       return nullptr;
@@ -335,7 +311,7 @@ t_RtkState RupmNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
       v_gmm_Initiator = 2;
       gmm34_06SendLlmSuspendReq();
       gmm34_11SendLlmUnitDataDetachAccept();
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm32_04SendMmGmDetachInd(2, 2, 0);
       return gmm46_06ReattemptRAUReset(2);
     case 3:
@@ -418,6 +394,29 @@ void gmm49_05Repost() {
   gmm38_03GmGmMmRePostLauPendingReq();
 }
 
+bool gmm49_06MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
+
+void gmm49_07StopAttemptTimers(bool vp_T3314) {
+  gmm41_03StopTimer(GMM_T3302);
+  gmm41_03StopTimer(GMM_T3311);
+  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
+  gmm49_05Repost();
+}
+
+void gmm49_08InvalidateTmsi() {
+  v_gmm_TmsiLen = 0;
+  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
+}
+
+bool gmm49_09RaiIsLoci() {
+  u8 rai[6];
+  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
+  rai[5] = s_gmm_Rai.v_Rac;
+  return std::memcmp(rai, s_gmm_SapGloci.a_Rai, 6) == 0;
+}
+
+u8 gmm49_12ReadyOrStandby() { return ((v_gmm_ForceToStandby != 0 && !ReadyDeactivated()) || ReadyZero()) ? 3 : 4; }
+
 // ---- The network's answers to the update ------------------------------------------------------------
 
 t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
@@ -460,7 +459,7 @@ t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
   v_gmm_ForceToStandby = d->v_ForceToStandby;
   v_gmm_T3312Timeout = d->v_PeriodicRaTimer;
   if (d->v_ReadyTimerPresent != 0) v_gmm_T3314Timeout = d->v_ReadyTimer;
-  gmm35_01SendRrGprsStateReq(ReadyOrStandby());
+  gmm35_01SendRrGprsStateReq(gmm49_12ReadyOrStandby());
   v_gmm_LauRejectedInModeI = 0;
   if (d->v_CausePresent == 0 && v_gmm_AttachType != 0) {
     v_gmm_ReqService = 2;
@@ -473,7 +472,7 @@ t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
     if (v_gmm_Nmo == 0 && v_gmm_MmLauPendingReq == 0) gmm32_03SendMmGmLauInd();
     return AcceptSequence();
   }
-  InvalidateTmsi();
+  gmm49_08InvalidateTmsi();
   if (v_gmm_AttachType != 0) {
     v_gmm_ReqService = 2;
     v_gmm_AttachType = 0;
@@ -507,7 +506,7 @@ t_RtkState gmm49_11RauReject(const t_gmm_Decoded* d) {
     default:
       break;
   }
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
   if (gmm49_01DetachDelayed()) return gmm49_03EndDelayedDetach();
   return UpdateAttemptFailed(66, v_gmm_Cause, 1, true);
 }
@@ -522,7 +521,7 @@ t_RtkState gmm48_01RegisteredFrame(t_RtkState s, const t_gmm_Decoded* d, u8 vp_C
       if (s != s_gmm_RegImsiDetachInitiated) return nullptr;
       gmm41_03StopTimer(GMM_T3321);
       gmm32_01AnswerMmGmDetachCnf(2);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return BackToNormalService(d->v_ForceToStandby);
     case GMM_DETACH_REQUEST:
       if (s == s_gmm_RoutingAreaUpdatingInitiated) return RauiNetworkDetach(d, vp_Ciphered);
@@ -567,7 +566,7 @@ t_RtkState gmm20_RauiT3330Expiry(t_RtkObject*) {
   }
   v_gmm_T3330ExpiredCounter = 0;
   if (gmm49_01DetachDelayed()) return gmm49_03EndDelayedDetach();
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 2);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 2);
   return UpdateAttemptFailed(65, 54, 1, false);
 }
 
@@ -586,7 +585,7 @@ t_RtkState gmm20_RauiLlmStatusInd(t_RtkObject* pp_Obj) {
     gmm35_05SendAttachEndReq();
     return s_gmm_RegUpdateNeeded;
   }
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 3);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 3);
   return UpdateAttemptFailed(65, 51, 9, false);
 }
 

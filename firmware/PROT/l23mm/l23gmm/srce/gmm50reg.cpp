@@ -25,58 +25,21 @@ u16 CellOf(const t_mmgm_CellInd* pp_Ind) {
   return static_cast<u16>(pp_Ind->v_CellIdentity[0] << 8 | pp_Ind->v_CellIdentity[1]);
 }
 
-bool NetCause48To63() { return v_gmm_CauseSelect == 2 && v_gmm_Cause >= 48 && v_gmm_Cause <= 63; }
-bool MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
-bool HasCell() { return v_gmm_CellIdentity != 0xFFFF; }
-
-void ForbiddenCause(const t_mmgm_CellInd* pp_Ind) {
-  v_gmm_CauseSelect = 2;
-  v_gmm_Cause = (gmm44_18TestPlmnForbidden(pp_Ind->s_Rai) && pp_Ind->v_Nmo == 0) ? 11 : 12;
-}
-
-void NoCell() {
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm44_21RaiInvalid();
-  v_gmm_NewCampedCell = 0;
-}
-
-void InvalidateTmsi() {
-  v_gmm_TmsiLen = 0;
-  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
-}
-
-// A cell GMM ignores: its camped-cell flag kept and RR's activation answered.
-bool CellIgnored(const t_mmgm_CellInd* pp_Ind) {
-  if (!gmm44_12TestIgnoreCellInd(pp_Ind)) return false;
-  v_gmm_NewCampedCell = pp_Ind->v_NewCampedCell;
-  gmm44_24ActRspOf(pp_Ind);
-  return true;
-}
-
 // A forbidden cell ends the service: limited service without a TLLI.
 t_RtkState ForbiddenToLimited(const t_mmgm_CellInd* pp_Ind, bool vp_LauRej) {
   v_gmm_NewCampedCell = 0;
   v_gmm_LaiForbidden = 1;
   v_gmm_CellIdentity = 0xFFFF;
   gmm44_21RaiInvalid();
-  ForbiddenCause(pp_Ind);
+  gmm47_19ForbiddenCause(pp_Ind);
   gmm31_02SendCapiRegStateInd(7, 65, 53);
-  if (vp_LauRej && MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
+  if (vp_LauRej && gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
   gmm44_24ActRspOf(pp_Ind);
   gmm37_01SendMmSmRelInd(1);
   gmm44_33UnassignTlli();
   gmm35_01SendRrGprsStateReq(1);
   gmm34_17SendLlmFlushBufferReq();
   return s_gmm_RegLimitedService;
-}
-
-void StoreDetach(const t_mmgm_DetachReq* pp_Req) {
-  v_gmm_Initiator = 1;
-  gmm47_02ResetGU3IfNecessary(pp_Req->v_MsDetachType, pp_Req->v_Cause);
-  v_gmm_CauseSelect = pp_Req->v_CauseSelect;
-  v_gmm_DetachType = pp_Req->v_MsDetachType;
-  v_gmm_Cause = pp_Req->v_Cause;
-  v_gmm_GprsDetachAttemptCounter = 0;
 }
 
 const t_mmgm_DetachReq* DetachReq(t_RtkObject* pp_Obj) {
@@ -86,7 +49,8 @@ const t_mmgm_DetachReq* DetachReq(t_RtkObject* pp_Obj) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD32F0100u + req->v_MsDetachType);
     return nullptr;
   }
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
+  v_gmm_GprsDetachAttemptCounter = 0;
   return req;
 }
 
@@ -115,30 +79,11 @@ void StopT3312AndT3314() {
   gmm41_03StopTimer(GMM_T3312);
 }
 
-// T3302 and T3311 (and T3314) stopped, with the location-update repost.
-void StopAttemptTimers(bool vp_T3314) {
-  gmm41_03StopTimer(GMM_T3302);
-  gmm41_03StopTimer(GMM_T3311);
-  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
-  gmm49_05Repost();
-}
-
 void StopFiveTimers() {
   for (u16 t : {GMM_T3302, GMM_T3311, GMM_T3312, GMM_T3314, GMM_T3321}) gmm41_03StopTimer(t);
 }
 
-void ParkedLauAnswered(u8 vp_CauseSelect, u8 vp_Cause) {
-  if (v_gmm_MmLauPendingReq != 0) --v_gmm_MmLauPendingReq;
-  gmm32_02SendMmGmLauRej(vp_CauseSelect, vp_Cause);
-}
-
 bool SameRaiAsLoci(const u8* pp_Rai) { return std::memcmp(pp_Rai, s_gmm_SapGloci.a_Rai, 6) == 0; }
-bool CurrentRaiIsLoci() {
-  u8 rai[6];
-  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
-  rai[5] = s_gmm_Rai.v_Rac;
-  return SameRaiAsLoci(rai);
-}
 
 // A combined need from the cell's mode and the flags a state considers.
 bool CombinedNeed(const t_mmgm_CellInd* pp_Ind, bool vp_PreviousNotModeI) {
@@ -185,7 +130,7 @@ t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) {
     StopT3312AndT3314();
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;
   gmm46_01UpdateLocalisationData(ind);
@@ -200,7 +145,7 @@ t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm12_RnmlMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -261,7 +206,7 @@ t_RtkState gmm12_RnmlMmgmDetachReq(t_RtkObject* pp_Obj) {
       return LocalDetach();
     default:  // 6
       ClearRegistration();
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       gmm32_01AnswerMmGmDetachCnf(6);
       return nullptr;
   }
@@ -308,7 +253,7 @@ t_RtkState gmm13_RimdMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm32_01AnswerMmGmDetachCnf(2);
     return next;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) {
@@ -392,7 +337,7 @@ t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject*) {
 // A location update parked during the update that ended in this IMSI detach: refused as a
 // new one would be, so that MM is never left waiting.
 t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 
@@ -415,7 +360,7 @@ t_RtkState gmm14_RupmT3302Expiry(t_RtkObject*) {
 }
 
 t_RtkState gmm14_RupmMmgmLauReq(t_RtkObject*) {
-  StopAttemptTimers(true);
+  gmm49_07StopAttemptTimers(true);
   return gmm46_10ReattemptRAUIncrement(2);
 }
 
@@ -423,24 +368,24 @@ t_RtkState gmm14_RupmMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = CellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
-    StopAttemptTimers(true);
+    gmm49_07StopAttemptTimers(true);
     gmm41_03StopTimer(GMM_T3312);
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (same && ind->v_Nmo == 0) {
     StayRegistered();
     return nullptr;
   }
-  StopAttemptTimers(true);
+  gmm49_07StopAttemptTimers(true);
   return gmm46_04UpdateMmGmCellInd(ind, 1);
 }
 
 t_RtkState gmm14_RupmMmgmNoCellInd(t_RtkObject*) {
   gmm49_05Repost();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -451,7 +396,7 @@ t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj) {
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm34_05SendLlmUnitDataDetachReq(req->v_MsDetachType);
       gmm31_02SendCapiRegStateInd(6, 65, 50);
       return s_gmm_DeregInitiated;
@@ -459,15 +404,15 @@ t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj) {
     case 6:
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
-      StopAttemptTimers(false);
+      gmm49_07StopAttemptTimers(false);
       if (v_gmm_GmmState != 4) gmm41_01StartTimer(GMM_T3312);
       return s_gmm_RegNormalService;
     case 4:
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm47_08SwitchOffDetach(0, 1);
       return s_gmm_Null;
     default:  // 5
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       return LocalDetach();
   }
 }
@@ -484,7 +429,7 @@ t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject*) { return nullptr; }
 // cause; reposted once T3311 has run out so that the next update serves MM.
 t_RtkState gmm14_RupmGmgmMmLauPendingReq(t_RtkObject*) {
   if (v_gmm_T3311Running != 0) v_gmm_LauRepost = 1;
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 
@@ -576,7 +521,7 @@ t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) {
         v_gmm_AttachType = 0;
         v_gmm_GprsRAUpdateAttemptCounter = 0;
         StopFiveTimers();
-        InvalidateTmsi();
+        gmm49_08InvalidateTmsi();
       }
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
       return nullptr;
@@ -600,7 +545,7 @@ t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState gmm15_RnocGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(1, 0);
+  gmm47_23ParkedLauAnswered(1, 0);
   return nullptr;
 }
 t_RtkState gmm15_RnocLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -615,7 +560,7 @@ t_RtkState gmm16_RlimMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     gmm44_24ActRspOf(ind);
     return gmm44_06RetrieveStoredCellIdentity();
@@ -625,7 +570,7 @@ t_RtkState gmm16_RlimMmgmCellInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm16_RlimMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LaiForbidden = 0;
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
@@ -642,7 +587,7 @@ t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) {
     case 6:
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return nullptr;
     case 4:
       return Deregister(8);
@@ -661,7 +606,7 @@ t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 t_RtkState gmm16_RlimLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -692,12 +637,12 @@ t_RtkState gmm17_RatuMmgmForceToUpdateInd(t_RtkObject*) {
 
 t_RtkState gmm17_RatuMmgmLauReq(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   return gmm46_03ReattemptRAU(v_gmm_RAUWithIMSIAttach != 0 ? 2 : 1);
 }
 
 t_RtkState gmm17_RatuMmsmEstReq(t_RtkObject* pp_Obj) {
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   u8 type = 0;
   if (v_gmm_Nmo == 0 && v_gmm_ReqService != 0)
     type = (v_gmm_StoredNmo != 0 || v_gmm_ATChange != 0 || v_gmm_RAUWithIMSIAttach != 0) ? 2 : 1;
@@ -710,14 +655,14 @@ t_RtkState gmm17_RatuMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = TracedCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
-    StopAttemptTimers(false);
+    gmm49_07StopAttemptTimers(false);
     gmm41_03StopTimer(GMM_T3312);
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
-  if (same && (ind->v_NewCampedCell == 0 || !NetCause48To63()) && v_gmm_ATChange == 0) {
+  if (same && (ind->v_NewCampedCell == 0 || !gmm47_17NetCause48To63()) && v_gmm_ATChange == 0) {
     if (v_gmm_CauseSelect == 2)
       gmm31_02SendCapiRegStateInd(5, 66, v_gmm_Cause);
     else
@@ -725,14 +670,14 @@ t_RtkState gmm17_RatuMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_23ActRspOwn();
     return nullptr;
   }
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   return gmm46_04UpdateMmGmCellInd(ind, CombinedNeed(ind, false) ? 1 : 0);
 }
 
 t_RtkState gmm17_RatuMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
   gmm49_05Repost();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -742,8 +687,8 @@ t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) {
   const t_mmgm_DetachReq* req = DetachReq(pp_Obj);
   if (req == nullptr) return nullptr;
   const u8 type = req->v_MsDetachType;
-  if (type <= 5) StopAttemptTimers(false);
-  const bool known = v_gmm_GprsUpdateStatus == GMM_GU1 && CurrentRaiIsLoci();
+  if (type <= 5) gmm49_07StopAttemptTimers(false);
+  const bool known = v_gmm_GprsUpdateStatus == GMM_GU1 && gmm49_09RaiIsLoci();
   switch (type) {
     case 1:
     case 3:
@@ -773,7 +718,7 @@ t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) {
     default:  // 6
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(6);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return nullptr;
   }
 }
@@ -789,7 +734,7 @@ t_RtkState RatuPaging(t_RtkObject* pp_Obj) {
   bool imsi = false;
   PagedWithImsi(pp_Obj, &imsi);
   if (!imsi) return nullptr;
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   return ReattachAfterImsiPaging();
 }
 }  // namespace
@@ -806,14 +751,14 @@ t_RtkState gmm18_RundMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = TracedCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) return ForbiddenToLimited(ind, false);
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   return gmm46_04UpdateMmGmCellInd(ind, CombinedNeed(ind, false) ? 1 : 0);
 }
 
 t_RtkState gmm18_RundMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = 0;
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
@@ -831,7 +776,7 @@ t_RtkState gmm18_RundMmgmLauReq(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(1, 3);
+  gmm47_23ParkedLauAnswered(1, 3);
   return nullptr;
 }
 t_RtkState gmm18_RundLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -851,14 +796,14 @@ t_RtkState gmm19_RsusMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   // The cell changed while the circuit connection held GMM: the resumption sends the
   // cell update. Compared before the indication's cell is taken over.
   if (CellOf(ind) != v_gmm_CellIdentity) v_gmm_CellChange = 1;
   const u8 previousNmo = v_gmm_Nmo;
   const bool raDiffers = v_gmm_T3312WhileNoCellInd != 0 ? !SameRaiAsLoci(ind->s_Rai) : !gmm44_22SameRai(ind);
   TakeCellKeepingStoredState(ind);
-  if (raDiffers || (ind->v_NewCampedCell != 0 && NetCause48To63()) ||
+  if (raDiffers || (ind->v_NewCampedCell != 0 && gmm47_17NetCause48To63()) ||
       (v_gmm_ReqService != 0 && ind->v_Nmo == 1 && previousNmo == 0)) {
     v_gmm_GprsRAUpdateAttemptCounter = 0;
     v_gmm_RAChange = 1;
@@ -869,7 +814,7 @@ t_RtkState gmm19_RsusMmgmCellInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm19_RsusMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = v_gmm_LaiForbidden = 0;
   return nullptr;
 }
@@ -887,7 +832,7 @@ t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) {
     return gmm47_04AnalyseDeregBeforeFirstTx(1);
   }
   v_gmm_Resumption = req->v_Resumption;
-  if (!HasCell()) {
+  if (!gmm47_18HasCell()) {
     v_gmm_RAChange = v_gmm_CellChange = 0;
     gmm34_07SendLlmResumeReq();
     gmm44_23ActRspOwn();
@@ -966,16 +911,6 @@ t_RtkState gmm19_RsusLlmStatusInd(t_RtkObject*) { return nullptr; }
 // ---- MM's requests in s_gmm_RoutingAreaUpdatingInitiated
 // -------------------------------------------------------------
 
-namespace {
-void DelayDetach() {
-  v_gmm_DelayedGmmOpe = GMM_DETACH_REQUEST;
-  v_gmm_DelayedDetachType = v_gmm_DetachType;
-  v_gmm_DelayedCauseSelect = v_gmm_CauseSelect;
-  v_gmm_DelayedCause = v_gmm_Cause;
-  v_gmm_DelayedInitiator = v_gmm_Initiator;
-}
-}  // namespace
-
 t_RtkState gmm20_RauiMmgmDetachReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
   const t_mmgm_DetachReq* req = DetachReq(pp_Obj);
@@ -983,14 +918,14 @@ t_RtkState gmm20_RauiMmgmDetachReq(t_RtkObject* pp_Obj) {
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
-      DelayDetach();
+      gmm47_22DelayDetach();
       gmm31_02SendCapiRegStateInd(6, 65, 50);
       return nullptr;
     case 2:
       v_gmm_ReqService = 0;
       if (v_gmm_AttachType != 0) {
         v_gmm_AttachType = 0;
-        DelayDetach();
+        gmm47_22DelayDetach();
       } else {
         gmm32_01AnswerMmGmDetachCnf(2);
       }
@@ -1027,7 +962,7 @@ t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) {
     }
     return s_gmm_RegLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     gmm49_04StopT3330();
     return gmm47_14BackToStoredCell(ind);
@@ -1058,7 +993,7 @@ t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) {
 t_RtkState gmm20_RauiMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
   gmm49_04StopT3330();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   gmm41_01StartTimer(v_gmm_GprsRAUpdateAttemptCounter < 5 ? GMM_T3311 : GMM_T3302);
   gmm35_05SendAttachEndReq();
