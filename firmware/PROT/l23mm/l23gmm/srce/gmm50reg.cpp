@@ -69,9 +69,12 @@ t_RtkState Deregister(u8 vp_RelCause) {
 
 void ClearRegistration() { v_gmm_ReqService = v_gmm_AttachType = v_gmm_GprsRAUpdateAttemptCounter = 0; }
 
-void Suspend(t_RtkState vp_State) {
+// MM's suspension in a registered state: the state stored for the resumption, LLC
+// suspended; GMM stays until LLC confirms.
+t_RtkState Suspend(t_RtkState vp_State) {
   v_gmm_StoredFsmState = gmm03_19StateNumber(vp_State);
   gmm34_06SendLlmSuspendReq();
+  return nullptr;
 }
 
 void StopT3312AndT3314() {
@@ -212,10 +215,7 @@ t_RtkState gmm12_RnmlMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegNormalService);
-  return nullptr;
-}
+t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegNormalService); }
 
 t_RtkState gmm12_RnmlLlmStatusInd(t_RtkObject*) { return nullptr; }
 
@@ -294,10 +294,7 @@ t_RtkState gmm13_RimdMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm13_RimdMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegImsiDetachInitiated);
-  return nullptr;
-}
+t_RtkState gmm13_RimdMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegImsiDetachInitiated); }
 
 namespace {
 // Paging with the IMSI: the network lost the registration; anything else is ignored here.
@@ -329,17 +326,11 @@ t_RtkState RimdPaging(t_RtkObject* pp_Obj) {
 t_RtkState gmm13_RimdRrPacketPagingInd(t_RtkObject* pp_Obj) { return RimdPaging(pp_Obj); }
 t_RtkState gmm13_RimdRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return RimdPaging(pp_Obj); }
 
-t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject* pp_Obj) { return gmm03_DlimMmgmLauReq(pp_Obj); }
 
 // A location update parked during the update that ended in this IMSI detach: refused as a
 // new one would be, so that MM is never left waiting.
-t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject*) {
-  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm03_DlimGmgmMmLauPendingReq(pp_Obj); }
 
 // ---- s_gmm_RegAttemptingToUpdateMm -------------------------------------------------------------------------
 
@@ -419,8 +410,7 @@ t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm14_RupmMmgmSuspendReq(t_RtkObject*) {
   v_gmm_LauRepost = 0;
-  Suspend(s_gmm_RegAttemptingToUpdateMm);
-  return nullptr;
+  return Suspend(s_gmm_RegAttemptingToUpdateMm);
 }
 
 t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -535,15 +525,9 @@ t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm15_RnocMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegNoCellAvailable);
-  return nullptr;
-}
+t_RtkState gmm15_RnocMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegNoCellAvailable); }
 
-t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(1, 0);
-  return nullptr;
-}
+t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject* pp_Obj) { return gmm04_DnocMmgmLauReq(pp_Obj); }
 t_RtkState gmm15_RnocGmgmMmLauPendingReq(t_RtkObject*) {
   gmm47_23ParkedLauAnswered(1, 0);
   return nullptr;
@@ -596,19 +580,10 @@ t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm16_RlimMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegLimitedService);
-  return nullptr;
-}
+t_RtkState gmm16_RlimMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegLimitedService); }
 
-t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
-t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject*) {
-  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject* pp_Obj) { return gmm03_DlimMmgmLauReq(pp_Obj); }
+t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm03_DlimGmgmMmLauPendingReq(pp_Obj); }
 t_RtkState gmm16_RlimLlmStatusInd(t_RtkObject*) { return nullptr; }
 
 // ---- s_gmm_RegAttemptingToUpdate ------------------------------------------------------------------------------------
@@ -725,8 +700,7 @@ t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm17_RatuMmgmSuspendReq(t_RtkObject*) {
   v_gmm_LauRepost = 0;
-  Suspend(s_gmm_RegAttemptingToUpdate);
-  return nullptr;
+  return Suspend(s_gmm_RegAttemptingToUpdate);
 }
 
 namespace {
@@ -766,19 +740,10 @@ t_RtkState gmm18_RundMmgmNoCellInd(t_RtkObject*) {
 
 t_RtkState gmm18_RundMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm16_RlimMmgmDetachReq(pp_Obj); }
 
-t_RtkState gmm18_RundMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegUpdateNeeded);
-  return nullptr;
-}
+t_RtkState gmm18_RundMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegUpdateNeeded); }
 
-t_RtkState gmm18_RundMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(1, 3);
-  return nullptr;
-}
-t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject*) {
-  gmm47_23ParkedLauAnswered(1, 3);
-  return nullptr;
-}
+t_RtkState gmm18_RundMmgmLauReq(t_RtkObject* pp_Obj) { return gmm07_DandMmgmLauReq(pp_Obj); }
+t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm07_DandGmgmMmLauPendingReq(pp_Obj); }
 t_RtkState gmm18_RundLlmStatusInd(t_RtkObject*) { return nullptr; }
 
 // ---- s_gmm_RegSuspended ---------------------------------------------------------------------------------------------
