@@ -183,6 +183,12 @@ t_RtkState gmm47_14BackToStoredCell(const t_mmgm_CellInd* pp_Ind);
 // attach end to RR, SM released for the cause and the deregistration analysed.
 void gmm47_15RejectTold(u8 vp_Cause);
 t_RtkState gmm47_16RejectDeregister(u8 vp_Cause);
+// The end of an accepted attach or update, READY (T3314) or STANDBY (T3312), the attach end
+// to RR: attempting to update MM when the network refused the circuit part (the attempt
+// counted and T3311 or T3302 started by the caller), else normal service, the circuit
+// part dropped after cause 2.
+t_RtkState gmm47_25AcceptedWithoutMm();
+t_RtkState gmm47_26AcceptedNormal();
 void gmm34_02SendLlmUnitDataUpdateReq(u8 vp_UpdateType);
 // The network's messages of the attach and detach procedures.
 t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* pp_Dec);

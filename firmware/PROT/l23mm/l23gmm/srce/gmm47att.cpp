@@ -1018,15 +1018,22 @@ t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
   gmm31_02SendCapiRegStateInd(4, 0, 0);
   v_gmm_GprsUpdateStatus = GMM_GU1;
   if (v_mma_ChkStkRefreshStart == 0) gmm36_04SendMobiSapBinaryUpdateReq(GMM_FILE_LOCI_GPRS);
-  const bool ready = v_gmm_GmmState == 4;
   if (v_gmm_Cause != 0 && v_gmm_Cause != 2) {
     ++v_gmm_GprsRAUpdateAttemptCounter;
     gmm41_01StartTimer(GMM_T3311);
-    if (ready) gmm41_01StartTimer(GMM_T3314);
-    gmm35_05SendAttachEndReq();
-    return s_gmm_RegAttemptingToUpdateMm;
+    return gmm47_25AcceptedWithoutMm();
   }
-  gmm41_01StartTimer(ready ? GMM_T3314 : GMM_T3312);
+  return gmm47_26AcceptedNormal();
+}
+
+t_RtkState gmm47_25AcceptedWithoutMm() {
+  if (v_gmm_GmmState == 4) gmm41_01StartTimer(GMM_T3314);
+  gmm35_05SendAttachEndReq();
+  return s_gmm_RegAttemptingToUpdateMm;
+}
+
+t_RtkState gmm47_26AcceptedNormal() {
+  gmm41_01StartTimer(v_gmm_GmmState == 4 ? GMM_T3314 : GMM_T3312);
   if (v_gmm_Cause == 2) v_gmm_ReqService = 0;
   gmm35_05SendAttachEndReq();
   return s_gmm_RegNormalService;

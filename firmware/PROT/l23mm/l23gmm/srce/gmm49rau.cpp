@@ -59,7 +59,6 @@ t_RtkState AcceptEnd(bool vp_AfterSeqRsp) {
   }
   AnswerHeldImsiDetach();
   if (delayed) return StartDelayedDetach(vp_AfterSeqRsp);
-  const bool ready = v_gmm_GmmState == 4;
   if (v_gmm_Cause != 0 && v_gmm_Cause != 2) {
     ++v_gmm_GprsRAUpdateAttemptCounter;
     if (v_gmm_GprsRAUpdateAttemptCounter >= 5) {
@@ -70,14 +69,9 @@ t_RtkState AcceptEnd(bool vp_AfterSeqRsp) {
     } else {
       gmm41_01StartTimer(GMM_T3311);
     }
-    if (ready) gmm41_01StartTimer(GMM_T3314);
-    gmm35_05SendAttachEndReq();
-    return s_gmm_RegAttemptingToUpdateMm;
+    return gmm47_25AcceptedWithoutMm();
   }
-  gmm41_01StartTimer(ready ? GMM_T3314 : GMM_T3312);
-  if (v_gmm_Cause == 2) v_gmm_ReqService = 0;
-  gmm35_05SendAttachEndReq();
-  return s_gmm_RegNormalService;
+  return gmm47_26AcceptedNormal();
 }
 
 // Steps 7 and 8: SM's N-PDU numbers first when the network sent some.

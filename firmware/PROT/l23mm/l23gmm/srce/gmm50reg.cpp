@@ -297,30 +297,21 @@ t_RtkState gmm13_RimdMmgmDetachReq(t_RtkObject* pp_Obj) {
 t_RtkState gmm13_RimdMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegImsiDetachInitiated); }
 
 namespace {
-// Paging with the IMSI: the network lost the registration; anything else is ignored here.
-t_RtkState PagedWithImsi(t_RtkObject* pp_Obj, bool* pp_Imsi) {
-  *pp_Imsi = false;
+// Paging with the IMSI: the network lost the registration; the state's timers stopped and
+// a new attach. Anything else is ignored here.
+t_RtkState PagedWithImsi(t_RtkObject* pp_Obj, void (*pp_StopTimers)()) {
   const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr || ind->identity_type != 1) return nullptr;
-  *pp_Imsi = true;
   v_gmm_Initiator = 3;
   v_gmm_CauseSelect = v_gmm_Cause = 0;
-  return nullptr;
-}
-
-t_RtkState ReattachAfterImsiPaging() {
+  pp_StopTimers();
   gmm45_03ResetLocDataWithoutRai();
   gmm37_01SendMmSmRelInd(3);
   return gmm47_03AnalyseDereg();
 }
 
-t_RtkState RimdPaging(t_RtkObject* pp_Obj) {
-  bool imsi = false;
-  PagedWithImsi(pp_Obj, &imsi);
-  if (!imsi) return nullptr;
-  gmm41_03StopTimer(GMM_T3321);
-  return ReattachAfterImsiPaging();
-}
+void StopT3321() { gmm41_03StopTimer(GMM_T3321); }
+t_RtkState RimdPaging(t_RtkObject* pp_Obj) { return PagedWithImsi(pp_Obj, StopT3321); }
 }  // namespace
 
 t_RtkState gmm13_RimdRrPacketPagingInd(t_RtkObject* pp_Obj) { return RimdPaging(pp_Obj); }
@@ -704,13 +695,8 @@ t_RtkState gmm17_RatuMmgmSuspendReq(t_RtkObject*) {
 }
 
 namespace {
-t_RtkState RatuPaging(t_RtkObject* pp_Obj) {
-  bool imsi = false;
-  PagedWithImsi(pp_Obj, &imsi);
-  if (!imsi) return nullptr;
-  gmm49_07StopAttemptTimers(false);
-  return ReattachAfterImsiPaging();
-}
+void StopT3302AndT3311() { gmm49_07StopAttemptTimers(false); }
+t_RtkState RatuPaging(t_RtkObject* pp_Obj) { return PagedWithImsi(pp_Obj, StopT3302AndT3311); }
 }  // namespace
 
 t_RtkState gmm17_RatuRrPacketPagingInd(t_RtkObject* pp_Obj) { return RatuPaging(pp_Obj); }
