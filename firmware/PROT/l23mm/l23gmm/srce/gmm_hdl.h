@@ -1,4 +1,5 @@
-// Handlers of GMM's state tables (one per state and event).
+// Handlers of GMM's state tables (one per state and event), with the message-body reader
+// and the small steps their files share.
 #pragma once
 
 #include "din3def.h"
