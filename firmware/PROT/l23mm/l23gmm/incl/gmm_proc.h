@@ -174,6 +174,21 @@ void gmm47_07ExtinctionExpiry();
 void gmm47_08SwitchOffDetach(u8 vp_AttachEnd, u8 vp_CapiInd);
 // Stops T3302, T3310, T3311, T3312, T3314, T3321 and T3330.
 void gmm47_09StopAllTimers();
+// A cell RR failed to camp on (the procedure's timer already stopped): RR answered with
+// that cell, back to the state of the cell stored; the attach end to RR unless that
+// state's procedure still runs.
+t_RtkState gmm47_14BackToStoredCell(const t_mmgm_CellInd* pp_Ind);
+// A reject whose cause ends the registration, after the pause: MM (unless its request is
+// parked) and CAPI told, the area forbidden; then GU3 with the identities deleted, the
+// attach end to RR, SM released for the cause and the deregistration analysed.
+void gmm47_15RejectTold(u8 vp_Cause);
+t_RtkState gmm47_16RejectDeregister(u8 vp_Cause);
+// The end of an accepted attach or update, READY (T3314) or STANDBY (T3312), the attach end
+// to RR: attempting to update MM when the network refused the circuit part (the attempt
+// counted and T3311 or T3302 started by the caller), else normal service, the circuit
+// part dropped after cause 2.
+t_RtkState gmm47_25AcceptedWithoutMm();
+t_RtkState gmm47_26AcceptedNormal();
 void gmm34_02SendLlmUnitDataUpdateReq(u8 vp_UpdateType);
 // The network's messages of the attach and detach procedures.
 t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* pp_Dec);

@@ -16,28 +16,7 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-// The body of the message being handled, or null (reported) when it is shorter than
-// the record; MM's and RR's records are internal, so a short one is a fault of theirs.
-template <typename T>
-const T* BodyAs(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (m->v_Length < kHeader + sizeof(T)) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
-    return nullptr;
-  }
-  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + kHeader);
-}
-
-bool NetCause48To63() { return v_gmm_CauseSelect == 2 && v_gmm_Cause >= 48 && v_gmm_Cause <= 63; }
-bool CombinedInModeI() { return v_gmm_AttachType != 0 && v_gmm_Nmo == 0 && v_gmm_MmLauPendingReq == 0; }
-bool HasCell() { return v_gmm_CellIdentity != 0xFFFF; }
-
 void StopAll() { gmm47_09StopAllTimers(); }
-
-void ForbiddenCause(const t_mmgm_CellInd* pp_Ind) {
-  v_gmm_CauseSelect = 2;
-  v_gmm_Cause = (gmm44_18TestPlmnForbidden(pp_Ind->s_Rai) && pp_Ind->v_Nmo == 0) ? 11 : 12;
-}
 
 void Forbid() {
   v_gmm_LaiForbidden = 1;
@@ -48,22 +27,8 @@ void Forbid() {
 // A forbidden cell: no cell, the RAI invalid, the cause set and CAPI told of limited service.
 void ForbiddenLimited(const t_mmgm_CellInd* pp_Ind) {
   Forbid();
-  ForbiddenCause(pp_Ind);
+  gmm47_19ForbiddenCause(pp_Ind);
   gmm31_02SendCapiRegStateInd(7, 65, 53);
-}
-
-void NoCell() {
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm44_21RaiInvalid();
-  v_gmm_NewCampedCell = 0;
-}
-
-void StoreDetach(const t_mmgm_DetachReq* pp_Req) {
-  v_gmm_Initiator = 1;
-  gmm47_02ResetGU3IfNecessary(pp_Req->v_MsDetachType, pp_Req->v_Cause);
-  v_gmm_CauseSelect = pp_Req->v_CauseSelect;
-  v_gmm_DetachType = pp_Req->v_MsDetachType;
-  v_gmm_Cause = pp_Req->v_Cause;
 }
 
 void ClearService() {
@@ -72,31 +37,11 @@ void ClearService() {
 }
 
 // T3302 and T3311 stopped in DeregAttemptingToAttach, with the location-update repost.
-void StopAttemptTimers() {
-  gmm41_03StopTimer(GMM_T3302);
-  gmm41_03StopTimer(GMM_T3311);
-  if (v_gmm_LauRepost != 0) {
-    v_gmm_LauRepost = 0;
-    gmm38_03GmGmMmRePostLauPendingReq();
-  }
-}
+void StopAttemptTimers() { gmm49_07StopAttemptTimers(false); }
 
 void StopT3310() {
   gmm41_03StopTimer(GMM_T3310);
   v_gmm_T3310ExpiredCounter = 0;
-}
-
-void DelayDetach() {
-  v_gmm_DelayedGmmOpe = GMM_DETACH_REQUEST;
-  v_gmm_DelayedDetachType = v_gmm_DetachType;
-  v_gmm_DelayedCauseSelect = v_gmm_CauseSelect;
-  v_gmm_DelayedCause = v_gmm_Cause;
-  v_gmm_DelayedInitiator = v_gmm_Initiator;
-}
-
-void ParkedLauAnswered(u8 vp_CauseSelect, u8 vp_Cause) {
-  if (v_gmm_MmLauPendingReq != 0) --v_gmm_MmLauPendingReq;
-  gmm32_02SendMmGmLauRej(vp_CauseSelect, vp_Cause);
 }
 
 // One more failed attach attempt: at the fifth T3302 (with GU2 and the identities
@@ -121,7 +66,7 @@ t_RtkState AttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, bool vp_UnassignBelo
   return s_gmm_DeregAttemptingToAttach;
 }
 
-const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
+const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return gmm_BodyAs<t_mmgm_CellInd>(pp_Obj); }
 
 // The cell indication after the application mode was sent to the application.
 const t_mmgm_CellInd* AppliModeCellInd(t_RtkObject* pp_Obj) {
@@ -129,17 +74,51 @@ const t_mmgm_CellInd* AppliModeCellInd(t_RtkObject* pp_Obj) {
   return CellInd(pp_Obj);
 }
 
-// A cell GMM ignores: its camped-cell flag kept and RR's activation answered with its own RAI.
-bool CellIgnored(const t_mmgm_CellInd* pp_Ind) {
+}  // namespace
+
+// ---- Shared steps -----------------------------------------------------------------------------------
+
+bool gmm47_17NetCause48To63() { return v_gmm_CauseSelect == 2 && v_gmm_Cause >= 48 && v_gmm_Cause <= 63; }
+bool gmm47_18HasCell() { return v_gmm_CellIdentity != 0xFFFF; }
+
+void gmm47_19ForbiddenCause(const t_mmgm_CellInd* pp_Ind) {
+  v_gmm_CauseSelect = 2;
+  v_gmm_Cause = (gmm44_18TestPlmnForbidden(pp_Ind->s_Rai) && pp_Ind->v_Nmo == 0) ? 11 : 12;
+}
+
+void gmm47_20NoCell() {
+  v_gmm_CellIdentity = 0xFFFF;
+  gmm44_21RaiInvalid();
+  v_gmm_NewCampedCell = 0;
+}
+
+void gmm47_21StoreDetach(const t_mmgm_DetachReq* pp_Req) {
+  v_gmm_Initiator = 1;
+  gmm47_02ResetGU3IfNecessary(pp_Req->v_MsDetachType, pp_Req->v_Cause);
+  v_gmm_CauseSelect = pp_Req->v_CauseSelect;
+  v_gmm_DetachType = pp_Req->v_MsDetachType;
+  v_gmm_Cause = pp_Req->v_Cause;
+}
+
+void gmm47_22DelayDetach() {
+  v_gmm_DelayedGmmOpe = GMM_DETACH_REQUEST;
+  v_gmm_DelayedDetachType = v_gmm_DetachType;
+  v_gmm_DelayedCauseSelect = v_gmm_CauseSelect;
+  v_gmm_DelayedCause = v_gmm_Cause;
+  v_gmm_DelayedInitiator = v_gmm_Initiator;
+}
+
+void gmm47_23ParkedLauAnswered(u8 vp_CauseSelect, u8 vp_Cause) {
+  if (v_gmm_MmLauPendingReq != 0) --v_gmm_MmLauPendingReq;
+  gmm32_02SendMmGmLauRej(vp_CauseSelect, vp_Cause);
+}
+
+bool gmm47_24CellIgnored(const t_mmgm_CellInd* pp_Ind) {
   if (!gmm44_12TestIgnoreCellInd(pp_Ind)) return false;
   v_gmm_NewCampedCell = pp_Ind->v_NewCampedCell;
   gmm44_24ActRspOf(pp_Ind);
   return true;
 }
-
-}  // namespace
-
-// ---- Shared steps -----------------------------------------------------------------------------------
 
 void gmm47_09StopAllTimers() {
   for (u16 t : {GMM_T3302, GMM_T3310, GMM_T3311, GMM_T3312, GMM_T3314, GMM_T3321, GMM_T3330}) gmm41_03StopTimer(t);
@@ -308,7 +287,7 @@ t_RtkState gmm47_01DealMmGmDetachReq(const t_MsgHeader* pp_Msg, t_RtkState vp_St
     return nullptr;
   }
   const auto* req = reinterpret_cast<const t_mmgm_DetachReq*>(reinterpret_cast<const u8*>(pp_Msg) + kHeader);
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
@@ -352,6 +331,13 @@ void gmm47_07ExtinctionExpiry() {
   StopAll();
 }
 
+t_RtkState gmm47_14BackToStoredCell(const t_mmgm_CellInd* pp_Ind) {
+  gmm44_24ActRspOf(pp_Ind);
+  const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
+  if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
+  return next;
+}
+
 // ---- s_gmm_Null ------------------------------------------------------------------------------------------
 
 t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj) {
@@ -383,9 +369,9 @@ t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm01_NullMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
   return nullptr;
 }
@@ -422,7 +408,7 @@ t_RtkState gmm01_NullLlmSuspendCnf(t_RtkObject*) { return nullptr; }
 t_RtkState gmm01_NullLlmStatusInd(t_RtkObject*) { return nullptr; }
 
 t_RtkState gmm01_NullGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 
@@ -478,7 +464,7 @@ t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   v_mma_GprsServiceStarted = 0;
   return gmm47_06AttachAfresh(ind);
@@ -486,7 +472,7 @@ t_RtkState gmm03_DlimMmgmCellInd(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm03_DlimMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LaiForbidden = 0;
   if (v_gmm_CauseSelect == 2 && v_gmm_Cause == 13)
     gmm31_02SendCapiRegStateInd(6, 66, 13);
@@ -500,7 +486,7 @@ t_RtkState gmm03_DlimMmgmLauReq(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState gmm03_DlimGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 t_RtkState gmm03_DlimMmgmSuspendReq(t_RtkObject*) { return nullptr; }
@@ -518,7 +504,7 @@ t_RtkState gmm04_DnocMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = ind->v_NewCampedCell;
     v_gmm_LaiForbidden = 1;
-    ForbiddenCause(ind);
+    gmm47_19ForbiddenCause(ind);
     gmm31_02SendCapiRegStateInd(7, 65, 53);
     gmm44_24ActRspOf(ind);
     return s_gmm_DeregLimitedService;
@@ -545,9 +531,9 @@ t_RtkState gmm04_DnocMmgmLauReq(t_RtkObject*) {
 }
 t_RtkState gmm04_DnocGmgmMmLauPendingReq(t_RtkObject*) {
   if (v_gmm_CauseSelect == 2)
-    ParkedLauAnswered(2, v_gmm_Cause);
+    gmm47_23ParkedLauAnswered(2, v_gmm_Cause);
   else
-    ParkedLauAnswered(1, 0);
+    gmm47_23ParkedLauAnswered(1, 0);
   return nullptr;
 }
 t_RtkState gmm04_DnocMmgmSuspendReq(t_RtkObject*) { return nullptr; }
@@ -557,9 +543,9 @@ t_RtkState gmm04_DnocMmgmSuspendReq(t_RtkObject*) { return nullptr; }
 t_RtkState gmm05_DnimMmgmAttachReq(t_RtkObject* pp_Obj) { return gmm02_DsimMmgmAttachReq(pp_Obj); }
 
 t_RtkState gmm05_DnimMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
   return req->v_MsDetachType == 4 ? s_gmm_Null : nullptr;
 }
@@ -578,10 +564,7 @@ t_RtkState gmm05_DnimMmgmResumeReq(t_RtkObject*) { return nullptr; }
 
 t_RtkState gmm06_DataT3311Expiry(t_RtkObject*) {
   gmm41_11Expired(GMM_T3311);
-  if (v_gmm_LauRepost != 0) {
-    v_gmm_LauRepost = 0;
-    gmm38_03GmGmMmRePostLauPendingReq();
-  }
+  gmm49_05Repost();
   return gmm47_05Attach();
 }
 
@@ -625,11 +608,11 @@ t_RtkState gmm06_DataMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) v_gmm_RAChange = 1;
-  if (same && v_gmm_ATChange == 0 && (ind->v_NewCampedCell == 0 || !NetCause48To63())) {
+  if (same && v_gmm_ATChange == 0 && (ind->v_NewCampedCell == 0 || !gmm47_17NetCause48To63())) {
     if (v_gmm_CauseSelect == 2)
       gmm31_02SendCapiRegStateInd(5, 66, v_gmm_Cause);
     else
@@ -644,15 +627,15 @@ t_RtkState gmm06_DataMmgmCellInd(t_RtkObject* pp_Obj) {
 t_RtkState gmm06_DataMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
   StopAttemptTimers();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
 
 t_RtkState gmm06_DataMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
@@ -700,7 +683,7 @@ t_RtkState gmm06_DataGmgmMmLauPendingReq(t_RtkObject*) {
   if (v_gmm_T3311Running != 0) v_gmm_LauRepost = 1;
   u8 cause = v_gmm_Cause;
   if (v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_CauseSelect == 2 && (cause == 2 || cause == 9)) cause = 111;
-  ParkedLauAnswered(v_gmm_CauseSelect, cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, cause);
   return nullptr;
 }
 
@@ -725,13 +708,13 @@ t_RtkState gmm07_DandMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return s_gmm_DeregLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   return gmm47_06AttachAfresh(ind);
 }
 
 t_RtkState gmm07_DandMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = 0;
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
@@ -742,7 +725,7 @@ t_RtkState gmm07_DandMmgmLauReq(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState gmm07_DandGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(1, 3);
+  gmm47_23ParkedLauAnswered(1, 3);
   return nullptr;
 }
 t_RtkState gmm07_DandMmgmSuspendReq(t_RtkObject*) { return nullptr; }
@@ -763,16 +746,16 @@ t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm41_03StopTimer(GMM_T3311);
     StopT3310();
     Forbid();
-    ForbiddenCause(ind);
+    gmm47_19ForbiddenCause(ind);
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   // The cell changed while the circuit connection held GMM: the resumption acts on it.
   v_gmm_CellChange = 1;
-  if (!same || (ind->v_NewCampedCell != 0 && NetCause48To63())) {
+  if (!same || (ind->v_NewCampedCell != 0 && gmm47_17NetCause48To63())) {
     v_gmm_GprsAttachAttemptCounter = v_gmm_GprsRAUpdateAttemptCounter = 0;
     v_gmm_RAChange = 1;
     gmm44_20TakeRai(ind);
@@ -785,7 +768,7 @@ t_RtkState gmm08_DsusMmgmCellInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm08_DsusMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = v_gmm_LaiForbidden = 0;
   return nullptr;
 }
@@ -797,7 +780,7 @@ t_RtkState gmm08_DsusMmgmSuspendReq(t_RtkObject*) {
 
 t_RtkState gmm08_DsusMmgmResumeReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_ResumeReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_ResumeReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   const u8 pending = req->v_ProcPending;
   if ((pending == 2 || pending == 3) && v_mma_GprsServiceStarted == 0) {
@@ -814,7 +797,7 @@ t_RtkState gmm08_DsusMmgmResumeReq(t_RtkObject* pp_Obj) {
   }
   gmm34_07SendLlmResumeReq();
   gmm44_23ActRspOwn();
-  if (HasCell()) {
+  if (gmm47_18HasCell()) {
     if (v_gmm_T3302Running != 0 && v_gmm_RAChange == 0) return s_gmm_DeregAttemptingToAttach;
     gmm41_03StopTimer(GMM_T3302);
     gmm41_03StopTimer(GMM_T3311);
@@ -836,7 +819,7 @@ t_RtkState gmm08_DsusMmgmResumeReq(t_RtkObject* pp_Obj) {
 // A location update MM asked for during the circuit connection is refused as in
 // DeregAttemptingToAttach, so that MM is never left waiting.
 t_RtkState gmm08_DsusGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 t_RtkState gmm08_DsusLlmSuspendCnf(t_RtkObject*) { return nullptr; }
@@ -856,7 +839,7 @@ t_RtkState gmm47_13DetachAccept() {
 t_RtkState gmm09_DiniT3321Expiry(t_RtkObject*) {
   gmm41_11Expired(GMM_T3321);
   ++v_gmm_GprsDetachAttemptCounter;
-  if (v_gmm_GprsDetachAttemptCounter < 5 && HasCell()) {
+  if (v_gmm_GprsDetachAttemptCounter < 5 && gmm47_18HasCell()) {
     gmm34_05SendLlmUnitDataDetachReq(v_gmm_DetachType == 3 ? 3 : 1);
     return nullptr;
   }
@@ -882,7 +865,7 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
   if (gmm44_19TestForbiddenCell(ind)) {
     v_gmm_NewCampedCell = 0;
     gmm41_03StopTimer(GMM_T3321);
-    DelayDetach();
+    gmm47_22DelayDetach();
     ForbiddenLimited(ind);
     gmm37_01SendMmSmRelInd(7);
     gmm44_24ActRspOf(ind);
@@ -892,13 +875,13 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_RegLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) {
     gmm34_17SendLlmFlushBufferReq();
     gmm41_03StopTimer(GMM_T3321);
-    DelayDetach();
+    gmm47_22DelayDetach();
     v_gmm_GprsRAUpdateAttemptCounter = 0;
     gmm44_20TakeRai(ind);
     gmm34_02SendLlmUnitDataUpdateReq(v_gmm_ReqService != 0 ? 1 : 0);
@@ -912,7 +895,7 @@ t_RtkState gmm09_DiniMmgmCellInd(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm09_DiniMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   gmm41_03StopTimer(GMM_T3321);
   gmm37_01SendMmSmRelInd(v_gmm_Cause == 1 ? 1 : 7);
   if (v_gmm_DetachType != 4) gmm35_05SendAttachEndReq();
@@ -921,9 +904,9 @@ t_RtkState gmm09_DiniMmgmNoCellInd(t_RtkObject*) {
 
 t_RtkState gmm09_DiniMmgmDetachReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
@@ -947,7 +930,7 @@ t_RtkState gmm09_DiniMmgmDetachReq(t_RtkObject* pp_Obj) {
 t_RtkState gmm09_DiniMmgmSuspendReq(t_RtkObject*) {
   v_gmm_StoredFsmState = gmm03_19StateNumber(s_gmm_DeregInitiated);
   gmm34_06SendLlmSuspendReq();
-  DelayDetach();
+  gmm47_22DelayDetach();
   return nullptr;
 }
 
@@ -979,7 +962,7 @@ t_RtkState gmm11_RiniT3310Expiry(t_RtkObject*) {
     return gmm47_05Attach();  // the same TLLI: a retransmission
   }
   v_gmm_T3310ExpiredCounter = 0;
-  if (CombinedInModeI()) gmm32_02SendMmGmLauRej(1, 2);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 2);
   return AttemptFailed(65, 54, false);
 }
 
@@ -1011,12 +994,9 @@ t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
   v_gmm_ForceToStandby = d->v_ForceToStandby;
   v_gmm_T3312Timeout = d->v_PeriodicRaTimer;
   if (d->v_ReadyTimerPresent != 0) v_gmm_T3314Timeout = d->v_ReadyTimer;
-  const bool standby = (v_gmm_ForceToStandby != 0 && (v_gmm_T3314Timeout >> 5) != 7) ||
-                       ((v_gmm_T3314Timeout & 0x1F) == 0 && (v_gmm_T3314Timeout >> 5) != 7);
-  gmm35_01SendRrGprsStateReq(standby ? 3 : 4);
+  gmm35_01SendRrGprsStateReq(gmm49_12ReadyOrStandby());
   if (d->v_AttachResult == 1) {
-    v_gmm_TmsiLen = 0;
-    s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
+    gmm49_08InvalidateTmsi();
     if (v_gmm_AttachType != 0) {
       v_gmm_ReqService = 2;
       v_gmm_AttachType = 0;
@@ -1038,32 +1018,47 @@ t_RtkState gmm47_10AttachAccept(const t_gmm_Decoded* d) {
   gmm31_02SendCapiRegStateInd(4, 0, 0);
   v_gmm_GprsUpdateStatus = GMM_GU1;
   if (v_mma_ChkStkRefreshStart == 0) gmm36_04SendMobiSapBinaryUpdateReq(GMM_FILE_LOCI_GPRS);
-  const bool ready = v_gmm_GmmState == 4;
   if (v_gmm_Cause != 0 && v_gmm_Cause != 2) {
     ++v_gmm_GprsRAUpdateAttemptCounter;
     gmm41_01StartTimer(GMM_T3311);
-    if (ready) gmm41_01StartTimer(GMM_T3314);
-    gmm35_05SendAttachEndReq();
-    return s_gmm_RegAttemptingToUpdateMm;
+    return gmm47_25AcceptedWithoutMm();
   }
-  gmm41_01StartTimer(ready ? GMM_T3314 : GMM_T3312);
+  return gmm47_26AcceptedNormal();
+}
+
+t_RtkState gmm47_25AcceptedWithoutMm() {
+  if (v_gmm_GmmState == 4) gmm41_01StartTimer(GMM_T3314);
+  gmm35_05SendAttachEndReq();
+  return s_gmm_RegAttemptingToUpdateMm;
+}
+
+t_RtkState gmm47_26AcceptedNormal() {
+  gmm41_01StartTimer(v_gmm_GmmState == 4 ? GMM_T3314 : GMM_T3312);
   if (v_gmm_Cause == 2) v_gmm_ReqService = 0;
   gmm35_05SendAttachEndReq();
   return s_gmm_RegNormalService;
+}
+
+void gmm47_15RejectTold(u8 vp_Cause) {
+  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, vp_Cause);
+  v_gmm_LaiForbidden = 1;
+  gmm31_02SendCapiRegStateInd(6, 66, vp_Cause);
+}
+
+t_RtkState gmm47_16RejectDeregister(u8 vp_Cause) {
+  v_gmm_CellIdentity = 0xFFFF;
+  gmm45_02ResetLocData(GMM_GU3, 1, 1);
+  gmm35_05SendAttachEndReq();
+  gmm37_01SendMmSmRelInd((vp_Cause == 11 || vp_Cause == 14) ? 4 : (vp_Cause == 12 || vp_Cause == 13) ? 5 : 1);
+  return gmm47_03AnalyseDereg();
 }
 
 namespace {
 // The attach reject causes that end the registration, after the pause.
 t_RtkState AttachRejectRest() {
   const u8 c = v_gmm_Cause;
-  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, c);
-  v_gmm_LaiForbidden = 1;
-  gmm31_02SendCapiRegStateInd(6, 66, c);
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm45_02ResetLocData(GMM_GU3, 1, 1);
-  gmm35_05SendAttachEndReq();
-  gmm37_01SendMmSmRelInd((c == 11 || c == 14) ? 4 : (c == 12 || c == 13) ? 5 : 1);
-  return gmm47_03AnalyseDereg();
+  gmm47_15RejectTold(c);
+  return gmm47_16RejectDeregister(c);
 }
 }  // namespace
 
@@ -1087,7 +1082,7 @@ t_RtkState gmm47_11AttachReject(const t_gmm_Decoded* d) {
     default:
       break;
   }
-  if (CombinedInModeI()) gmm32_02SendMmGmLauRej(2, (v_gmm_Cause == 2 || v_gmm_Cause == 9) ? 111 : v_gmm_Cause);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, (v_gmm_Cause == 2 || v_gmm_Cause == 9) ? 111 : v_gmm_Cause);
   return AttemptFailed(66, v_gmm_Cause, !lint04_02IsSimMode(LINT_SIM_TEST));
 }
 
@@ -1123,7 +1118,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
     v_gmm_NewCampedCell = 0;
     StopT3310();
     ForbiddenLimited(ind);
-    if (CombinedInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
+    if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
     gmm44_24ActRspOf(ind);
     gmm35_05SendAttachEndReq();
     gmm44_33UnassignTlli();
@@ -1131,13 +1126,10 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm34_17SendLlmFlushBufferReq();
     return s_gmm_DeregLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     StopT3310();
-    gmm44_24ActRspOf(ind);
-    const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
-    if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
-    return next;
+    return gmm47_14BackToStoredCell(ind);
   }
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;
@@ -1163,7 +1155,7 @@ t_RtkState gmm11_RiniMmgmCellInd(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm11_RiniMmgmNoCellInd(t_RtkObject*) {
   StopT3310();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   gmm34_17SendLlmFlushBufferReq();
   gmm35_05SendAttachEndReq();
@@ -1171,9 +1163,9 @@ t_RtkState gmm11_RiniMmgmNoCellInd(t_RtkObject*) {
 }
 
 t_RtkState gmm11_RiniMmgmDetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
   v_gmm_GprsDetachAttemptCounter = 0;
   const u8 type = req->v_MsDetachType;
   if (v_mma_GprsServiceStarted == 0 && type != 2 && type != 6 && type >= 1 && type <= 6) {
@@ -1229,7 +1221,7 @@ t_RtkState gmm11_RiniMmgmSuspendReq(t_RtkObject*) {
 }
 
 t_RtkState gmm11_RiniLlmStatusInd(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<t_llm_StatusInd>(pp_Obj);
+  const auto* ind = gmm_BodyAs<t_llm_StatusInd>(pp_Obj);
   if (ind == nullptr || ind->v_LLMStatus > 1) return nullptr;
   gmm34_17SendLlmFlushBufferReq();
   StopT3310();
@@ -1241,13 +1233,13 @@ t_RtkState gmm11_RiniLlmStatusInd(t_RtkObject* pp_Obj) {
     gmm35_05SendAttachEndReq();
     return s_gmm_DeregAttachNeeded;
   }
-  if (CombinedInModeI()) gmm32_02SendMmGmLauRej(1, 3);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 3);
   return AttemptFailed(65, 51, false);
 }
 
 namespace {
 t_RtkState RiniPaging(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<T_rr_packet_paging_ind>(pp_Obj);
+  const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (ind->identity_type == 4) return nullptr;
   if (ind->identity_type != 1) {

@@ -6,7 +6,6 @@
 // IMSI detach).
 #include <cstring>
 
-#include "din3def.h"
 #include "gmm_hdl.h"
 #include "gmm_mm.h"
 #include "l23sm.h"
@@ -17,30 +16,8 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-template <typename T>
-const T* BodyAs(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (m->v_Length < kHeader + sizeof(T)) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
-    return nullptr;
-  }
-  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + kHeader);
-}
-
-// Network operation mode I with a combined attach type and no location update parked:
-// MM waits for GMM's answer on the location area.
-bool MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
-
 bool ReadyZero() { return (v_gmm_T3314Timeout & 0x1F) == 0 && (v_gmm_T3314Timeout >> 5) != 7; }
 bool ReadyDeactivated() { return (v_gmm_T3314Timeout >> 5) == 7; }
-u8 ReadyOrStandby() { return ((v_gmm_ForceToStandby != 0 && !ReadyDeactivated()) || ReadyZero()) ? 3 : 4; }
-
-bool SameRaiAsLoci() {
-  u8 rai[6];
-  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
-  rai[5] = s_gmm_Rai.v_Rac;
-  return std::memcmp(rai, s_gmm_SapGloci.a_Rai, 6) == 0;
-}
 
 // What the accept of a combined update left for the rest of the handler.
 u8 a_gmm_ReceivedNpduList[18];
@@ -82,7 +59,6 @@ t_RtkState AcceptEnd(bool vp_AfterSeqRsp) {
   }
   AnswerHeldImsiDetach();
   if (delayed) return StartDelayedDetach(vp_AfterSeqRsp);
-  const bool ready = v_gmm_GmmState == 4;
   if (v_gmm_Cause != 0 && v_gmm_Cause != 2) {
     ++v_gmm_GprsRAUpdateAttemptCounter;
     if (v_gmm_GprsRAUpdateAttemptCounter >= 5) {
@@ -93,14 +69,9 @@ t_RtkState AcceptEnd(bool vp_AfterSeqRsp) {
     } else {
       gmm41_01StartTimer(GMM_T3311);
     }
-    if (ready) gmm41_01StartTimer(GMM_T3314);
-    gmm35_05SendAttachEndReq();
-    return s_gmm_RegAttemptingToUpdateMm;
+    return gmm47_25AcceptedWithoutMm();
   }
-  gmm41_01StartTimer(ready ? GMM_T3314 : GMM_T3312);
-  if (v_gmm_Cause == 2) v_gmm_ReqService = 0;
-  gmm35_05SendAttachEndReq();
-  return s_gmm_RegNormalService;
+  return gmm47_26AcceptedNormal();
 }
 
 // Steps 7 and 8: SM's N-PDU numbers first when the network sent some.
@@ -135,8 +106,8 @@ t_RtkState UpdateAttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, u8 vp_RelCause
     gmm35_01SendRrGprsStateReq(1);
     gmm41_01StartTimer(GMM_T3302);
   } else {
-    if (vp_RrStateBelow5) gmm35_01SendRrGprsStateReq(ReadyOrStandby());
-    if (!SameRaiAsLoci()) gmm45_02ResetLocData(GMM_GU2, 1, 0);
+    if (vp_RrStateBelow5) gmm35_01SendRrGprsStateReq(gmm49_12ReadyOrStandby());
+    if (!gmm49_09RaiIsLoci()) gmm45_02ResetLocData(GMM_GU2, 1, 0);
     gmm31_02SendCapiRegStateInd(5, vp_CapiSelect, vp_CapiCause);
     gmm41_01StartTimer(GMM_T3311);
     AnswerHeldImsiDetach();
@@ -149,9 +120,7 @@ t_RtkState UpdateAttemptFailed(u8 vp_CapiSelect, u8 vp_CapiCause, u8 vp_RelCause
 // The reject causes that end the registration, after the pause (24.008 4.7.5.1.4).
 t_RtkState RejectRest() {
   const u8 c = v_gmm_Cause;
-  if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(2, c);
-  v_gmm_LaiForbidden = 1;
-  gmm31_02SendCapiRegStateInd(6, 66, c);
+  gmm47_15RejectTold(c);
   v_gmm_NetImsiDetachHeld = 0;
   if (c == 9 || c == 10) {
     if (c == 9) gmm45_02ResetLocData(GMM_GU2, 1, 1);
@@ -167,11 +136,7 @@ t_RtkState RejectRest() {
     gmm37_01SendMmSmRelInd(7);
     return gmm47_03AnalyseDereg();
   }
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm45_02ResetLocData(GMM_GU3, 1, 1);
-  gmm35_05SendAttachEndReq();
-  gmm37_01SendMmSmRelInd((c == 11 || c == 14) ? 4 : (c == 12 || c == 13) ? 5 : 1);
-  return gmm47_03AnalyseDereg();
+  return gmm47_16RejectDeregister(c);
 }
 
 // The rule on MM and the requested service when the network asks for a re-attach.
@@ -193,18 +158,46 @@ void StoreNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
   v_gmm_Cause = (d->v_CausePresent != 0 && d->v_DetachType == 1) ? d->v_Cause : 0;
 }
 
-void StopAttemptTimers(bool vp_T3314) {
-  gmm41_03StopTimer(GMM_T3302);
-  gmm41_03StopTimer(GMM_T3311);
-  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
-  gmm49_05Repost();
-}
-
 // Type 1 without cause 2 in a registered state: detached, nothing to re-attach.
 t_RtkState DetachedByNetwork() {
   v_gmm_Initiator = 2;
   gmm31_02SendCapiRegStateInd(6, 2, 50);
   return nullptr;
+}
+
+// The timers a registered state stops when the network detaches it.
+void StopReadyAndPeriodic() {
+  gmm41_03StopTimer(GMM_T3314);
+  gmm41_03StopTimer(GMM_T3312);
+}
+void StopT3321() { gmm41_03StopTimer(GMM_T3321); }
+void StopAttemptAndReady() { gmm49_07StopAttemptTimers(true); }
+
+// Type 1 without cause 2 in a registered state other than the update: the state's timers
+// stopped, accepted, SM released; GMM in its null state.
+t_RtkState DetachedToNull(void (*pp_StopTimers)()) {
+  DetachedByNetwork();
+  pp_StopTimers();
+  gmm34_11SendLlmUnitDataDetachAccept();
+  gmm37_01SendMmSmRelInd(7);
+  return s_gmm_Null;
+}
+
+// Type 3 (re-attach required) in a registered state other than the update.
+t_RtkState ReattachRequired(const t_gmm_Decoded* d, void (*pp_StopTimers)()) {
+  v_gmm_Initiator = 2;
+  pp_StopTimers();
+  gmm34_11SendLlmUnitDataDetachAccept();
+  gmm37_01SendMmSmRelInd(3);
+  ReattachModeIRule(d, false);
+  return gmm47_03AnalyseDereg();
+}
+
+// Type 1 with cause 2: accepted; the circuit part is over, MM told.
+void CircuitPartDetached() {
+  gmm34_11SendLlmUnitDataDetachAccept();
+  gmm32_04SendMmGmDetachInd(1, 2, 2);
+  v_gmm_ReqService = v_gmm_AttachType = 0;
 }
 
 t_RtkState RauiNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
@@ -224,9 +217,7 @@ t_RtkState RauiNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
         gmm37_01SendMmSmRelInd(7);
         return s_gmm_Null;
       }
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm32_04SendMmGmDetachInd(1, 2, 2);
-      v_gmm_ReqService = v_gmm_AttachType = 0;
+      CircuitPartDetached();
       v_gmm_GprsRAUpdateAttemptCounter = v_gmm_T3330ExpiredCounter = 0;
       return nullptr;
     case 3:
@@ -263,30 +254,14 @@ t_RtkState RnmlNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
       v_gmm_ForceToStandby = d->v_ForceToStandby;
       if (!combined) return nullptr;  // the READY handling was done on reception
       gmm32_04SendMmGmDetachInd(2, 2, 0);
-      gmm41_03StopTimer(GMM_T3314);
-      gmm41_03StopTimer(GMM_T3312);
+      StopReadyAndPeriodic();
       return gmm46_06ReattemptRAUReset(2);
     }
     case 3:
-      v_gmm_Initiator = 2;
-      gmm41_03StopTimer(GMM_T3314);
-      gmm41_03StopTimer(GMM_T3312);
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm37_01SendMmSmRelInd(3);
-      ReattachModeIRule(d, false);
-      return gmm47_03AnalyseDereg();
+      return ReattachRequired(d, StopReadyAndPeriodic);
     case 1:
-      if (v_gmm_Cause != 2) {
-        DetachedByNetwork();
-        gmm41_03StopTimer(GMM_T3314);
-        gmm41_03StopTimer(GMM_T3312);
-        gmm34_11SendLlmUnitDataDetachAccept();
-        gmm37_01SendMmSmRelInd(7);
-        return s_gmm_Null;
-      }
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm32_04SendMmGmDetachInd(1, 2, 2);
-      v_gmm_ReqService = v_gmm_AttachType = 0;
+      if (v_gmm_Cause != 2) return DetachedToNull(StopReadyAndPeriodic);
+      CircuitPartDetached();
       v_gmm_ForceToStandby = d->v_ForceToStandby;
       return nullptr;
     default:
@@ -302,11 +277,6 @@ t_RtkState BackToNormalService(u8 vp_ForceToStandby) {
   return s_gmm_RegNormalService;
 }
 
-void InvalidateTmsi() {
-  v_gmm_TmsiLen = 0;
-  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
-}
-
 t_RtkState RimdNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
   switch (d->v_DetachType) {
     case 2:
@@ -314,27 +284,14 @@ t_RtkState RimdNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
       return nullptr;
     case 3:
       StoreNetworkDetach(d, vp_Ciphered);
-      v_gmm_Initiator = 2;
       v_gmm_Cause = 0;
-      gmm41_03StopTimer(GMM_T3321);
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm37_01SendMmSmRelInd(3);
-      ReattachModeIRule(d, false);
-      return gmm47_03AnalyseDereg();
+      return ReattachRequired(d, StopT3321);
     case 1:
       StoreNetworkDetach(d, vp_Ciphered);
-      if (v_gmm_Cause != 2) {
-        DetachedByNetwork();
-        gmm41_03StopTimer(GMM_T3321);
-        gmm34_11SendLlmUnitDataDetachAccept();
-        gmm37_01SendMmSmRelInd(7);
-        return s_gmm_Null;
-      }
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm32_04SendMmGmDetachInd(1, 2, 2);
-      v_gmm_ReqService = v_gmm_AttachType = 0;
-      gmm41_03StopTimer(GMM_T3321);
-      InvalidateTmsi();
+      if (v_gmm_Cause != 2) return DetachedToNull(StopT3321);
+      CircuitPartDetached();
+      StopT3321();
+      gmm49_08InvalidateTmsi();
       return BackToNormalService(d->v_ForceToStandby);
     default:
       return nullptr;
@@ -348,27 +305,14 @@ t_RtkState RupmNetworkDetach(const t_gmm_Decoded* d, u8 vp_Ciphered) {
       v_gmm_Initiator = 2;
       gmm34_06SendLlmSuspendReq();
       gmm34_11SendLlmUnitDataDetachAccept();
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm32_04SendMmGmDetachInd(2, 2, 0);
       return gmm46_06ReattemptRAUReset(2);
     case 3:
-      v_gmm_Initiator = 2;
-      StopAttemptTimers(true);
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm37_01SendMmSmRelInd(3);
-      ReattachModeIRule(d, false);
-      return gmm47_03AnalyseDereg();
+      return ReattachRequired(d, StopAttemptAndReady);
     case 1:
-      if (v_gmm_Cause != 2) {
-        DetachedByNetwork();
-        StopAttemptTimers(true);
-        gmm34_11SendLlmUnitDataDetachAccept();
-        gmm37_01SendMmSmRelInd(7);
-        return s_gmm_Null;
-      }
-      gmm34_11SendLlmUnitDataDetachAccept();
-      gmm32_04SendMmGmDetachInd(1, 2, 2);
-      v_gmm_ReqService = v_gmm_AttachType = 0;
+      if (v_gmm_Cause != 2) return DetachedToNull(StopAttemptAndReady);
+      CircuitPartDetached();
       v_gmm_LauRepost = 0;
       gmm41_03StopTimer(GMM_T3302);
       gmm41_03StopTimer(GMM_T3311);
@@ -444,6 +388,29 @@ void gmm49_05Repost() {
   gmm38_03GmGmMmRePostLauPendingReq();
 }
 
+bool gmm49_06MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
+
+void gmm49_07StopAttemptTimers(bool vp_T3314) {
+  gmm41_03StopTimer(GMM_T3302);
+  gmm41_03StopTimer(GMM_T3311);
+  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
+  gmm49_05Repost();
+}
+
+void gmm49_08InvalidateTmsi() {
+  v_gmm_TmsiLen = 0;
+  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
+}
+
+bool gmm49_09RaiIsLoci() {
+  u8 rai[6];
+  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
+  rai[5] = s_gmm_Rai.v_Rac;
+  return std::memcmp(rai, s_gmm_SapGloci.a_Rai, 6) == 0;
+}
+
+u8 gmm49_12ReadyOrStandby() { return ((v_gmm_ForceToStandby != 0 && !ReadyDeactivated()) || ReadyZero()) ? 3 : 4; }
+
 // ---- The network's answers to the update ------------------------------------------------------------
 
 t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
@@ -486,7 +453,7 @@ t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
   v_gmm_ForceToStandby = d->v_ForceToStandby;
   v_gmm_T3312Timeout = d->v_PeriodicRaTimer;
   if (d->v_ReadyTimerPresent != 0) v_gmm_T3314Timeout = d->v_ReadyTimer;
-  gmm35_01SendRrGprsStateReq(ReadyOrStandby());
+  gmm35_01SendRrGprsStateReq(gmm49_12ReadyOrStandby());
   v_gmm_LauRejectedInModeI = 0;
   if (d->v_CausePresent == 0 && v_gmm_AttachType != 0) {
     v_gmm_ReqService = 2;
@@ -499,7 +466,7 @@ t_RtkState gmm49_10RauAccept(const t_gmm_Decoded* d) {
     if (v_gmm_Nmo == 0 && v_gmm_MmLauPendingReq == 0) gmm32_03SendMmGmLauInd();
     return AcceptSequence();
   }
-  InvalidateTmsi();
+  gmm49_08InvalidateTmsi();
   if (v_gmm_AttachType != 0) {
     v_gmm_ReqService = 2;
     v_gmm_AttachType = 0;
@@ -533,7 +500,7 @@ t_RtkState gmm49_11RauReject(const t_gmm_Decoded* d) {
     default:
       break;
   }
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
   if (gmm49_01DetachDelayed()) return gmm49_03EndDelayedDetach();
   return UpdateAttemptFailed(66, v_gmm_Cause, 1, true);
 }
@@ -548,7 +515,7 @@ t_RtkState gmm48_01RegisteredFrame(t_RtkState s, const t_gmm_Decoded* d, u8 vp_C
       if (s != s_gmm_RegImsiDetachInitiated) return nullptr;
       gmm41_03StopTimer(GMM_T3321);
       gmm32_01AnswerMmGmDetachCnf(2);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return BackToNormalService(d->v_ForceToStandby);
     case GMM_DETACH_REQUEST:
       if (s == s_gmm_RoutingAreaUpdatingInitiated) return RauiNetworkDetach(d, vp_Ciphered);
@@ -565,7 +532,7 @@ t_RtkState gmm48_01RegisteredFrame(t_RtkState s, const t_gmm_Decoded* d, u8 vp_C
 
 t_RtkState gmm20_RauiMmsmSeqRsp(t_RtkObject* pp_Obj) {
   if (v_gmm_T3330Running != 0) return nullptr;
-  const auto* rsp = BodyAs<t_mmsm_SeqRsp>(pp_Obj);
+  const auto* rsp = gmm_BodyAs<t_mmsm_SeqRsp>(pp_Obj);
   if (rsp == nullptr) return nullptr;
   v_gmm_SmSeqProcessing = 0;
   std::memcpy(a_gmm_NpduNumberList, rsp->a_NpduNumberList, sizeof a_gmm_NpduNumberList);
@@ -593,12 +560,12 @@ t_RtkState gmm20_RauiT3330Expiry(t_RtkObject*) {
   }
   v_gmm_T3330ExpiredCounter = 0;
   if (gmm49_01DetachDelayed()) return gmm49_03EndDelayedDetach();
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 2);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 2);
   return UpdateAttemptFailed(65, 54, 1, false);
 }
 
 t_RtkState gmm20_RauiLlmStatusInd(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<t_llm_StatusInd>(pp_Obj);
+  const auto* ind = gmm_BodyAs<t_llm_StatusInd>(pp_Obj);
   if (ind == nullptr || ind->v_LLMStatus > 1) return nullptr;
   gmm34_17SendLlmFlushBufferReq();
   gmm49_04StopT3330();
@@ -612,12 +579,12 @@ t_RtkState gmm20_RauiLlmStatusInd(t_RtkObject* pp_Obj) {
     gmm35_05SendAttachEndReq();
     return s_gmm_RegUpdateNeeded;
   }
-  if (MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 3);
+  if (gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(1, 3);
   return UpdateAttemptFailed(65, 51, 9, false);
 }
 
 t_RtkState gmm20_RauiLlmSuspendCnf(t_RtkObject* pp_Obj) {
-  const auto* cnf = BodyAs<t_llm_SuspendCnf>(pp_Obj);
+  const auto* cnf = gmm_BodyAs<t_llm_SuspendCnf>(pp_Obj);
   if (cnf == nullptr) return nullptr;
   if (cnf->v_Reference >= v_gmm_SuspendReference) gmm44_23ActRspOwn();
   return nullptr;
@@ -625,7 +592,7 @@ t_RtkState gmm20_RauiLlmSuspendCnf(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm20_RauiMmsmUnitdataReq(t_RtkObject* pp_Obj) {
   t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  const auto* req = BodyAs<t_mmsm_UnitDataReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmsm_UnitDataReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   u8* frame = req->p_SmPduPtr;
   if (frame == nullptr) return nullptr;
@@ -654,7 +621,7 @@ t_RtkState gmm20_RauiMmgmLauReq(t_RtkObject* pp_Obj) {
 
 namespace {
 t_RtkState RauiPaging(t_RtkObject* pp_Obj) {
-  const auto* ind = BodyAs<T_rr_packet_paging_ind>(pp_Obj);
+  const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (ind->identity_type != 1) return nullptr;  // with the P-TMSI: ignored
   if (gmm49_01DetachDelayed()) return gmm49_03EndDelayedDetach();

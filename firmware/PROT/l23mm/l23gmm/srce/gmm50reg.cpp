@@ -15,17 +15,7 @@ namespace {
 
 constexpr u16 kHeader = sizeof(t_MsgHeader);
 
-template <typename T>
-const T* BodyAs(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (m->v_Length < kHeader + sizeof(T)) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
-    return nullptr;
-  }
-  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + kHeader);
-}
-
-const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return BodyAs<t_mmgm_CellInd>(pp_Obj); }
+const t_mmgm_CellInd* CellInd(t_RtkObject* pp_Obj) { return gmm_BodyAs<t_mmgm_CellInd>(pp_Obj); }
 const t_mmgm_CellInd* TracedCellInd(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
   return CellInd(pp_Obj);
@@ -35,43 +25,15 @@ u16 CellOf(const t_mmgm_CellInd* pp_Ind) {
   return static_cast<u16>(pp_Ind->v_CellIdentity[0] << 8 | pp_Ind->v_CellIdentity[1]);
 }
 
-bool NetCause48To63() { return v_gmm_CauseSelect == 2 && v_gmm_Cause >= 48 && v_gmm_Cause <= 63; }
-bool MmWaitsInModeI() { return v_gmm_Nmo == 0 && v_gmm_AttachType != 0 && v_gmm_MmLauPendingReq == 0; }
-bool HasCell() { return v_gmm_CellIdentity != 0xFFFF; }
-
-void ForbiddenCause(const t_mmgm_CellInd* pp_Ind) {
-  v_gmm_CauseSelect = 2;
-  v_gmm_Cause = (gmm44_18TestPlmnForbidden(pp_Ind->s_Rai) && pp_Ind->v_Nmo == 0) ? 11 : 12;
-}
-
-void NoCell() {
-  v_gmm_CellIdentity = 0xFFFF;
-  gmm44_21RaiInvalid();
-  v_gmm_NewCampedCell = 0;
-}
-
-void InvalidateTmsi() {
-  v_gmm_TmsiLen = 0;
-  s_gmm_Tmsi = s_gmm_TmsiUnsignificant;
-}
-
-// A cell GMM ignores: its camped-cell flag kept and RR's activation answered.
-bool CellIgnored(const t_mmgm_CellInd* pp_Ind) {
-  if (!gmm44_12TestIgnoreCellInd(pp_Ind)) return false;
-  v_gmm_NewCampedCell = pp_Ind->v_NewCampedCell;
-  gmm44_24ActRspOf(pp_Ind);
-  return true;
-}
-
 // A forbidden cell ends the service: limited service without a TLLI.
 t_RtkState ForbiddenToLimited(const t_mmgm_CellInd* pp_Ind, bool vp_LauRej) {
   v_gmm_NewCampedCell = 0;
   v_gmm_LaiForbidden = 1;
   v_gmm_CellIdentity = 0xFFFF;
   gmm44_21RaiInvalid();
-  ForbiddenCause(pp_Ind);
+  gmm47_19ForbiddenCause(pp_Ind);
   gmm31_02SendCapiRegStateInd(7, 65, 53);
-  if (vp_LauRej && MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
+  if (vp_LauRej && gmm49_06MmWaitsInModeI()) gmm32_02SendMmGmLauRej(2, v_gmm_Cause);
   gmm44_24ActRspOf(pp_Ind);
   gmm37_01SendMmSmRelInd(1);
   gmm44_33UnassignTlli();
@@ -80,23 +42,15 @@ t_RtkState ForbiddenToLimited(const t_mmgm_CellInd* pp_Ind, bool vp_LauRej) {
   return s_gmm_RegLimitedService;
 }
 
-void StoreDetach(const t_mmgm_DetachReq* pp_Req) {
-  v_gmm_Initiator = 1;
-  gmm47_02ResetGU3IfNecessary(pp_Req->v_MsDetachType, pp_Req->v_Cause);
-  v_gmm_CauseSelect = pp_Req->v_CauseSelect;
-  v_gmm_DetachType = pp_Req->v_MsDetachType;
-  v_gmm_Cause = pp_Req->v_Cause;
-  v_gmm_GprsDetachAttemptCounter = 0;
-}
-
 const t_mmgm_DetachReq* DetachReq(t_RtkObject* pp_Obj) {
-  const auto* req = BodyAs<t_mmgm_DetachReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_DetachReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   if (req->v_MsDetachType < 1 || req->v_MsDetachType > 6) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xD32F0100u + req->v_MsDetachType);
     return nullptr;
   }
-  StoreDetach(req);
+  gmm47_21StoreDetach(req);
+  v_gmm_GprsDetachAttemptCounter = 0;
   return req;
 }
 
@@ -115,9 +69,12 @@ t_RtkState Deregister(u8 vp_RelCause) {
 
 void ClearRegistration() { v_gmm_ReqService = v_gmm_AttachType = v_gmm_GprsRAUpdateAttemptCounter = 0; }
 
-void Suspend(t_RtkState vp_State) {
+// MM's suspension in a registered state: the state stored for the resumption, LLC
+// suspended; GMM stays until LLC confirms.
+t_RtkState Suspend(t_RtkState vp_State) {
   v_gmm_StoredFsmState = gmm03_19StateNumber(vp_State);
   gmm34_06SendLlmSuspendReq();
+  return nullptr;
 }
 
 void StopT3312AndT3314() {
@@ -125,30 +82,11 @@ void StopT3312AndT3314() {
   gmm41_03StopTimer(GMM_T3312);
 }
 
-// T3302 and T3311 (and T3314) stopped, with the location-update repost.
-void StopAttemptTimers(bool vp_T3314) {
-  gmm41_03StopTimer(GMM_T3302);
-  gmm41_03StopTimer(GMM_T3311);
-  if (vp_T3314) gmm41_03StopTimer(GMM_T3314);
-  gmm49_05Repost();
-}
-
 void StopFiveTimers() {
   for (u16 t : {GMM_T3302, GMM_T3311, GMM_T3312, GMM_T3314, GMM_T3321}) gmm41_03StopTimer(t);
 }
 
-void ParkedLauAnswered(u8 vp_CauseSelect, u8 vp_Cause) {
-  if (v_gmm_MmLauPendingReq != 0) --v_gmm_MmLauPendingReq;
-  gmm32_02SendMmGmLauRej(vp_CauseSelect, vp_Cause);
-}
-
 bool SameRaiAsLoci(const u8* pp_Rai) { return std::memcmp(pp_Rai, s_gmm_SapGloci.a_Rai, 6) == 0; }
-bool CurrentRaiIsLoci() {
-  u8 rai[6];
-  std::memcpy(rai, s_gmm_Rai.a_Lai, 5);
-  rai[5] = s_gmm_Rai.v_Rac;
-  return SameRaiAsLoci(rai);
-}
 
 // A combined need from the cell's mode and the flags a state considers.
 bool CombinedNeed(const t_mmgm_CellInd* pp_Ind, bool vp_PreviousNotModeI) {
@@ -195,7 +133,7 @@ t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) {
     StopT3312AndT3314();
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;
   gmm46_01UpdateLocalisationData(ind);
@@ -210,7 +148,7 @@ t_RtkState gmm12_RnmlMmgmCellInd(t_RtkObject* pp_Obj) {
 
 t_RtkState gmm12_RnmlMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -271,16 +209,13 @@ t_RtkState gmm12_RnmlMmgmDetachReq(t_RtkObject* pp_Obj) {
       return LocalDetach();
     default:  // 6
       ClearRegistration();
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       gmm32_01AnswerMmGmDetachCnf(6);
       return nullptr;
   }
 }
 
-t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegNormalService);
-  return nullptr;
-}
+t_RtkState gmm12_RnmlMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegNormalService); }
 
 t_RtkState gmm12_RnmlLlmStatusInd(t_RtkObject*) { return nullptr; }
 
@@ -318,7 +253,7 @@ t_RtkState gmm13_RimdMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm32_01AnswerMmGmDetachCnf(2);
     return next;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (!same) {
@@ -359,52 +294,34 @@ t_RtkState gmm13_RimdMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm13_RimdMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegImsiDetachInitiated);
-  return nullptr;
-}
+t_RtkState gmm13_RimdMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegImsiDetachInitiated); }
 
 namespace {
-// Paging with the IMSI: the network lost the registration; anything else is ignored here.
-t_RtkState PagedWithImsi(t_RtkObject* pp_Obj, bool* pp_Imsi) {
-  *pp_Imsi = false;
-  const auto* ind = BodyAs<T_rr_packet_paging_ind>(pp_Obj);
+// Paging with the IMSI: the network lost the registration; the state's timers stopped and
+// a new attach. Anything else is ignored here.
+t_RtkState PagedWithImsi(t_RtkObject* pp_Obj, void (*pp_StopTimers)()) {
+  const auto* ind = gmm_BodyAs<T_rr_packet_paging_ind>(pp_Obj);
   if (ind == nullptr || ind->identity_type != 1) return nullptr;
-  *pp_Imsi = true;
   v_gmm_Initiator = 3;
   v_gmm_CauseSelect = v_gmm_Cause = 0;
-  return nullptr;
-}
-
-t_RtkState ReattachAfterImsiPaging() {
+  pp_StopTimers();
   gmm45_03ResetLocDataWithoutRai();
   gmm37_01SendMmSmRelInd(3);
   return gmm47_03AnalyseDereg();
 }
 
-t_RtkState RimdPaging(t_RtkObject* pp_Obj) {
-  bool imsi = false;
-  PagedWithImsi(pp_Obj, &imsi);
-  if (!imsi) return nullptr;
-  gmm41_03StopTimer(GMM_T3321);
-  return ReattachAfterImsiPaging();
-}
+void StopT3321() { gmm41_03StopTimer(GMM_T3321); }
+t_RtkState RimdPaging(t_RtkObject* pp_Obj) { return PagedWithImsi(pp_Obj, StopT3321); }
 }  // namespace
 
 t_RtkState gmm13_RimdRrPacketPagingInd(t_RtkObject* pp_Obj) { return RimdPaging(pp_Obj); }
 t_RtkState gmm13_RimdRrPccchPacketPagingInd(t_RtkObject* pp_Obj) { return RimdPaging(pp_Obj); }
 
-t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm13_RimdMmgmLauReq(t_RtkObject* pp_Obj) { return gmm03_DlimMmgmLauReq(pp_Obj); }
 
 // A location update parked during the update that ended in this IMSI detach: refused as a
 // new one would be, so that MM is never left waiting.
-t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm13_RimdGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm03_DlimGmgmMmLauPendingReq(pp_Obj); }
 
 // ---- s_gmm_RegAttemptingToUpdateMm -------------------------------------------------------------------------
 
@@ -425,7 +342,7 @@ t_RtkState gmm14_RupmT3302Expiry(t_RtkObject*) {
 }
 
 t_RtkState gmm14_RupmMmgmLauReq(t_RtkObject*) {
-  StopAttemptTimers(true);
+  gmm49_07StopAttemptTimers(true);
   return gmm46_10ReattemptRAUIncrement(2);
 }
 
@@ -433,24 +350,24 @@ t_RtkState gmm14_RupmMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = CellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
-    StopAttemptTimers(true);
+    gmm49_07StopAttemptTimers(true);
     gmm41_03StopTimer(GMM_T3312);
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
   if (same && ind->v_Nmo == 0) {
     StayRegistered();
     return nullptr;
   }
-  StopAttemptTimers(true);
+  gmm49_07StopAttemptTimers(true);
   return gmm46_04UpdateMmGmCellInd(ind, 1);
 }
 
 t_RtkState gmm14_RupmMmgmNoCellInd(t_RtkObject*) {
   gmm49_05Repost();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -461,7 +378,7 @@ t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj) {
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm34_05SendLlmUnitDataDetachReq(req->v_MsDetachType);
       gmm31_02SendCapiRegStateInd(6, 65, 50);
       return s_gmm_DeregInitiated;
@@ -469,23 +386,22 @@ t_RtkState gmm14_RupmMmgmDetachReq(t_RtkObject* pp_Obj) {
     case 6:
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
-      StopAttemptTimers(false);
+      gmm49_07StopAttemptTimers(false);
       if (v_gmm_GmmState != 4) gmm41_01StartTimer(GMM_T3312);
       return s_gmm_RegNormalService;
     case 4:
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       gmm47_08SwitchOffDetach(0, 1);
       return s_gmm_Null;
     default:  // 5
-      StopAttemptTimers(true);
+      gmm49_07StopAttemptTimers(true);
       return LocalDetach();
   }
 }
 
 t_RtkState gmm14_RupmMmgmSuspendReq(t_RtkObject*) {
   v_gmm_LauRepost = 0;
-  Suspend(s_gmm_RegAttemptingToUpdateMm);
-  return nullptr;
+  return Suspend(s_gmm_RegAttemptingToUpdateMm);
 }
 
 t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -494,7 +410,7 @@ t_RtkState gmm14_RupmLlmStatusInd(t_RtkObject*) { return nullptr; }
 // cause; reposted once T3311 has run out so that the next update serves MM.
 t_RtkState gmm14_RupmGmgmMmLauPendingReq(t_RtkObject*) {
   if (v_gmm_T3311Running != 0) v_gmm_LauRepost = 1;
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
+  gmm47_23ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
   return nullptr;
 }
 
@@ -586,7 +502,7 @@ t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) {
         v_gmm_AttachType = 0;
         v_gmm_GprsRAUpdateAttemptCounter = 0;
         StopFiveTimers();
-        InvalidateTmsi();
+        gmm49_08InvalidateTmsi();
       }
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
       return nullptr;
@@ -600,17 +516,11 @@ t_RtkState gmm15_RnocMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm15_RnocMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegNoCellAvailable);
-  return nullptr;
-}
+t_RtkState gmm15_RnocMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegNoCellAvailable); }
 
-t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(1, 0);
-  return nullptr;
-}
+t_RtkState gmm15_RnocMmgmLauReq(t_RtkObject* pp_Obj) { return gmm04_DnocMmgmLauReq(pp_Obj); }
 t_RtkState gmm15_RnocGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(1, 0);
+  gmm47_23ParkedLauAnswered(1, 0);
   return nullptr;
 }
 t_RtkState gmm15_RnocLlmStatusInd(t_RtkObject*) { return nullptr; }
@@ -625,7 +535,7 @@ t_RtkState gmm16_RlimMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     gmm44_24ActRspOf(ind);
     return gmm44_06RetrieveStoredCellIdentity();
@@ -635,7 +545,7 @@ t_RtkState gmm16_RlimMmgmCellInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm16_RlimMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LaiForbidden = 0;
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
@@ -652,7 +562,7 @@ t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) {
     case 6:
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(req->v_MsDetachType);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return nullptr;
     case 4:
       return Deregister(8);
@@ -661,19 +571,10 @@ t_RtkState gmm16_RlimMmgmDetachReq(t_RtkObject* pp_Obj) {
   }
 }
 
-t_RtkState gmm16_RlimMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegLimitedService);
-  return nullptr;
-}
+t_RtkState gmm16_RlimMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegLimitedService); }
 
-t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
-t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(v_gmm_CauseSelect, v_gmm_Cause);
-  return nullptr;
-}
+t_RtkState gmm16_RlimMmgmLauReq(t_RtkObject* pp_Obj) { return gmm03_DlimMmgmLauReq(pp_Obj); }
+t_RtkState gmm16_RlimGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm03_DlimGmgmMmLauPendingReq(pp_Obj); }
 t_RtkState gmm16_RlimLlmStatusInd(t_RtkObject*) { return nullptr; }
 
 // ---- s_gmm_RegAttemptingToUpdate ------------------------------------------------------------------------------------
@@ -702,12 +603,12 @@ t_RtkState gmm17_RatuMmgmForceToUpdateInd(t_RtkObject*) {
 
 t_RtkState gmm17_RatuMmgmLauReq(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   return gmm46_03ReattemptRAU(v_gmm_RAUWithIMSIAttach != 0 ? 2 : 1);
 }
 
 t_RtkState gmm17_RatuMmsmEstReq(t_RtkObject* pp_Obj) {
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   u8 type = 0;
   if (v_gmm_Nmo == 0 && v_gmm_ReqService != 0)
     type = (v_gmm_StoredNmo != 0 || v_gmm_ATChange != 0 || v_gmm_RAUWithIMSIAttach != 0) ? 2 : 1;
@@ -720,14 +621,14 @@ t_RtkState gmm17_RatuMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = TracedCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) {
-    StopAttemptTimers(false);
+    gmm49_07StopAttemptTimers(false);
     gmm41_03StopTimer(GMM_T3312);
     return ForbiddenToLimited(ind, false);
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   const bool same = gmm44_22SameRai(ind);
   gmm46_01UpdateLocalisationData(ind);
-  if (same && (ind->v_NewCampedCell == 0 || !NetCause48To63()) && v_gmm_ATChange == 0) {
+  if (same && (ind->v_NewCampedCell == 0 || !gmm47_17NetCause48To63()) && v_gmm_ATChange == 0) {
     if (v_gmm_CauseSelect == 2)
       gmm31_02SendCapiRegStateInd(5, 66, v_gmm_Cause);
     else
@@ -735,14 +636,14 @@ t_RtkState gmm17_RatuMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_23ActRspOwn();
     return nullptr;
   }
-  StopAttemptTimers(false);
+  gmm49_07StopAttemptTimers(false);
   return gmm46_04UpdateMmGmCellInd(ind, CombinedNeed(ind, false) ? 1 : 0);
 }
 
 t_RtkState gmm17_RatuMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
   gmm49_05Repost();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
 }
@@ -752,8 +653,8 @@ t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) {
   const t_mmgm_DetachReq* req = DetachReq(pp_Obj);
   if (req == nullptr) return nullptr;
   const u8 type = req->v_MsDetachType;
-  if (type <= 5) StopAttemptTimers(false);
-  const bool known = v_gmm_GprsUpdateStatus == GMM_GU1 && CurrentRaiIsLoci();
+  if (type <= 5) gmm49_07StopAttemptTimers(false);
+  const bool known = v_gmm_GprsUpdateStatus == GMM_GU1 && gmm49_09RaiIsLoci();
   switch (type) {
     case 1:
     case 3:
@@ -783,25 +684,19 @@ t_RtkState gmm17_RatuMmgmDetachReq(t_RtkObject* pp_Obj) {
     default:  // 6
       ClearRegistration();
       gmm32_01AnswerMmGmDetachCnf(6);
-      InvalidateTmsi();
+      gmm49_08InvalidateTmsi();
       return nullptr;
   }
 }
 
 t_RtkState gmm17_RatuMmgmSuspendReq(t_RtkObject*) {
   v_gmm_LauRepost = 0;
-  Suspend(s_gmm_RegAttemptingToUpdate);
-  return nullptr;
+  return Suspend(s_gmm_RegAttemptingToUpdate);
 }
 
 namespace {
-t_RtkState RatuPaging(t_RtkObject* pp_Obj) {
-  bool imsi = false;
-  PagedWithImsi(pp_Obj, &imsi);
-  if (!imsi) return nullptr;
-  StopAttemptTimers(false);
-  return ReattachAfterImsiPaging();
-}
+void StopT3302AndT3311() { gmm49_07StopAttemptTimers(false); }
+t_RtkState RatuPaging(t_RtkObject* pp_Obj) { return PagedWithImsi(pp_Obj, StopT3302AndT3311); }
 }  // namespace
 
 t_RtkState gmm17_RatuRrPacketPagingInd(t_RtkObject* pp_Obj) { return RatuPaging(pp_Obj); }
@@ -816,14 +711,14 @@ t_RtkState gmm18_RundMmgmCellInd(t_RtkObject* pp_Obj) {
   const t_mmgm_CellInd* ind = TracedCellInd(pp_Obj);
   if (ind == nullptr) return nullptr;
   if (gmm44_19TestForbiddenCell(ind)) return ForbiddenToLimited(ind, false);
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   gmm46_01UpdateLocalisationData(ind);
   return gmm46_04UpdateMmGmCellInd(ind, CombinedNeed(ind, false) ? 1 : 0);
 }
 
 t_RtkState gmm18_RundMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = 0;
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   return nullptr;
@@ -831,19 +726,10 @@ t_RtkState gmm18_RundMmgmNoCellInd(t_RtkObject*) {
 
 t_RtkState gmm18_RundMmgmDetachReq(t_RtkObject* pp_Obj) { return gmm16_RlimMmgmDetachReq(pp_Obj); }
 
-t_RtkState gmm18_RundMmgmSuspendReq(t_RtkObject*) {
-  Suspend(s_gmm_RegUpdateNeeded);
-  return nullptr;
-}
+t_RtkState gmm18_RundMmgmSuspendReq(t_RtkObject*) { return Suspend(s_gmm_RegUpdateNeeded); }
 
-t_RtkState gmm18_RundMmgmLauReq(t_RtkObject*) {
-  gmm32_02SendMmGmLauRej(1, 3);
-  return nullptr;
-}
-t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject*) {
-  ParkedLauAnswered(1, 3);
-  return nullptr;
-}
+t_RtkState gmm18_RundMmgmLauReq(t_RtkObject* pp_Obj) { return gmm07_DandMmgmLauReq(pp_Obj); }
+t_RtkState gmm18_RundGmgmMmLauPendingReq(t_RtkObject* pp_Obj) { return gmm07_DandGmgmMmLauPendingReq(pp_Obj); }
 t_RtkState gmm18_RundLlmStatusInd(t_RtkObject*) { return nullptr; }
 
 // ---- s_gmm_RegSuspended ---------------------------------------------------------------------------------------------
@@ -861,14 +747,14 @@ t_RtkState gmm19_RsusMmgmCellInd(t_RtkObject* pp_Obj) {
     gmm44_24ActRspOf(ind);
     return nullptr;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   // The cell changed while the circuit connection held GMM: the resumption sends the
   // cell update. Compared before the indication's cell is taken over.
   if (CellOf(ind) != v_gmm_CellIdentity) v_gmm_CellChange = 1;
   const u8 previousNmo = v_gmm_Nmo;
   const bool raDiffers = v_gmm_T3312WhileNoCellInd != 0 ? !SameRaiAsLoci(ind->s_Rai) : !gmm44_22SameRai(ind);
   TakeCellKeepingStoredState(ind);
-  if (raDiffers || (ind->v_NewCampedCell != 0 && NetCause48To63()) ||
+  if (raDiffers || (ind->v_NewCampedCell != 0 && gmm47_17NetCause48To63()) ||
       (v_gmm_ReqService != 0 && ind->v_Nmo == 1 && previousNmo == 0)) {
     v_gmm_GprsRAUpdateAttemptCounter = 0;
     v_gmm_RAChange = 1;
@@ -879,14 +765,14 @@ t_RtkState gmm19_RsusMmgmCellInd(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState gmm19_RsusMmgmNoCellInd(t_RtkObject*) {
-  NoCell();
+  gmm47_20NoCell();
   v_gmm_LowerLayerFailure = v_gmm_LaiForbidden = 0;
   return nullptr;
 }
 
 t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
-  const auto* req = BodyAs<t_mmgm_ResumeReq>(pp_Obj);
+  const auto* req = gmm_BodyAs<t_mmgm_ResumeReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   // A location update MM asked for during the connection is served by the state resumed.
   gmm49_05Repost();
@@ -897,7 +783,7 @@ t_RtkState gmm19_RsusMmgmResumeReq(t_RtkObject* pp_Obj) {
     return gmm47_04AnalyseDeregBeforeFirstTx(1);
   }
   v_gmm_Resumption = req->v_Resumption;
-  if (!HasCell()) {
+  if (!gmm47_18HasCell()) {
     v_gmm_RAChange = v_gmm_CellChange = 0;
     gmm34_07SendLlmResumeReq();
     gmm44_23ActRspOwn();
@@ -976,16 +862,6 @@ t_RtkState gmm19_RsusLlmStatusInd(t_RtkObject*) { return nullptr; }
 // ---- MM's requests in s_gmm_RoutingAreaUpdatingInitiated
 // -------------------------------------------------------------
 
-namespace {
-void DelayDetach() {
-  v_gmm_DelayedGmmOpe = GMM_DETACH_REQUEST;
-  v_gmm_DelayedDetachType = v_gmm_DetachType;
-  v_gmm_DelayedCauseSelect = v_gmm_CauseSelect;
-  v_gmm_DelayedCause = v_gmm_Cause;
-  v_gmm_DelayedInitiator = v_gmm_Initiator;
-}
-}  // namespace
-
 t_RtkState gmm20_RauiMmgmDetachReq(t_RtkObject* pp_Obj) {
   gmm03_19SendGmmAppliModeMsg();
   const t_mmgm_DetachReq* req = DetachReq(pp_Obj);
@@ -993,14 +869,14 @@ t_RtkState gmm20_RauiMmgmDetachReq(t_RtkObject* pp_Obj) {
   switch (req->v_MsDetachType) {
     case 1:
     case 3:
-      DelayDetach();
+      gmm47_22DelayDetach();
       gmm31_02SendCapiRegStateInd(6, 65, 50);
       return nullptr;
     case 2:
       v_gmm_ReqService = 0;
       if (v_gmm_AttachType != 0) {
         v_gmm_AttachType = 0;
-        DelayDetach();
+        gmm47_22DelayDetach();
       } else {
         gmm32_01AnswerMmGmDetachCnf(2);
       }
@@ -1037,13 +913,10 @@ t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) {
     }
     return s_gmm_RegLimitedService;
   }
-  if (CellIgnored(ind)) return nullptr;
+  if (gmm47_24CellIgnored(ind)) return nullptr;
   if (gmm44_13TestFailedCellInd(ind)) {
     gmm49_04StopT3330();
-    gmm44_24ActRspOf(ind);
-    const t_RtkState next = gmm44_06RetrieveStoredCellIdentity();
-    if (next != s_gmm_RegAttachInitiated && next != s_gmm_RoutingAreaUpdatingInitiated) gmm35_05SendAttachEndReq();
-    return next;
+    return gmm47_14BackToStoredCell(ind);
   }
   const bool same = gmm44_22SameRai(ind);
   const u8 previousNmo = v_gmm_Nmo;
@@ -1071,7 +944,7 @@ t_RtkState gmm20_RauiMmgmCellInd(t_RtkObject* pp_Obj) {
 t_RtkState gmm20_RauiMmgmNoCellInd(t_RtkObject*) {
   gmm03_19SendGmmAppliModeMsg();
   gmm49_04StopT3330();
-  NoCell();
+  gmm47_20NoCell();
   gmm31_02SendCapiRegStateInd(7, 65, 51);
   gmm41_01StartTimer(v_gmm_GprsRAUpdateAttemptCounter < 5 ? GMM_T3311 : GMM_T3302);
   gmm35_05SendAttachEndReq();

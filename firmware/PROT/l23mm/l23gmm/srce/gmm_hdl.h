@@ -1,7 +1,44 @@
-// Handlers of GMM's state tables (one per state and event).
+// Handlers of GMM's state tables (one per state and event), with the message-body reader
+// and the small steps their files share.
 #pragma once
 
+#include "din3def.h"
 #include "gmm_proc.h"
+
+// The body of the message being handled, or null (reported) when it is shorter than
+// the record; MM's and RR's records are internal, so a short one is a fault of theirs.
+template <typename T>
+const T* gmm_BodyAs(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (m->v_Length < sizeof(t_MsgHeader) + sizeof(T)) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xD3230000u + (m->v_OperationType & 0xFFFF));
+    return nullptr;
+  }
+  return reinterpret_cast<const T*>(reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader));
+}
+
+// ---- Steps the handlers of the deregistered and the registered states share ----
+bool gmm47_17NetCause48To63();  // the network's last cause lies in 48 to 63
+bool gmm47_18HasCell();
+// A forbidden cell's cause: 11 for a forbidden PLMN in mode I, else 12.
+void gmm47_19ForbiddenCause(const t_mmgm_CellInd* pp_Ind);
+void gmm47_20NoCell();  // no cell, the RAI invalid, the camped-cell flag cleared
+// MM's detach request taken: type, cause and GMM as the initiator, GU3 where it asks so.
+void gmm47_21StoreDetach(const t_mmgm_DetachReq* pp_Req);
+void gmm47_22DelayDetach();  // the detach kept for after the running procedure
+// A parked location update answered (the parked count lowered) with MMGM_LAU_REJ.
+void gmm47_23ParkedLauAnswered(u8 vp_CauseSelect, u8 vp_Cause);
+// A cell GMM ignores: its camped-cell flag kept and RR's activation answered.
+bool gmm47_24CellIgnored(const t_mmgm_CellInd* pp_Ind);
+// Network operation mode I with a combined attach type and no location update parked:
+// MM waits for GMM's answer on the location area.
+bool gmm49_06MmWaitsInModeI();
+// T3302 and T3311 (and T3314) stopped, with the location-update repost.
+void gmm49_07StopAttemptTimers(bool vp_T3314);
+void gmm49_08InvalidateTmsi();
+bool gmm49_09RaiIsLoci();  // the current RAI is LOCI-GPRS's
+// What RR is told after an accept: STANDBY (3) when forced or with a zero READY timer, else READY (4).
+u8 gmm49_12ReadyOrStandby();
 
 t_RtkState gmm01_NullMmgmAttachReq(t_RtkObject* pp_Obj);
 t_RtkState gmm01_NullMmgmDetachReq(t_RtkObject* pp_Obj);

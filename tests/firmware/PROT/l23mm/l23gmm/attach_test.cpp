@@ -174,17 +174,12 @@ TEST(GmmAttach, RejectCauses) {
       }
       EXPECT_EQ(State(), r.next) << int(r.cause);
       const std::vector<Out> out = Drain();
-      const Out* rel = Find(out, MMSM_REL_IND);
       if (r.relCause == 0) {
-        EXPECT_EQ(rel, nullptr);
+        EXPECT_EQ(Find(out, MMSM_REL_IND), nullptr);
         EXPECT_EQ(v_gmm_GprsAttachAttemptCounter, 1);
         EXPECT_EQ(v_gmm_T3311Running, 1);
       } else {
-        ASSERT_NE(rel, nullptr) << int(r.cause);
-        EXPECT_EQ(rel->body, (V{r.relCause})) << int(r.cause);
-        const Out* lau = Find(out, MMGM_LAU_REJ);
-        ASSERT_NE(lau, nullptr);
-        EXPECT_EQ(lau->body, (V{2, r.cause}));
+        ExpectRegistrationEnded(out, r.cause, r.relCause);
         EXPECT_FALSE(gmm44_36PtmsiValid());
       }
       EXPECT_EQ(v_gmm_GprsUpdateStatus, r.status) << int(r.cause);

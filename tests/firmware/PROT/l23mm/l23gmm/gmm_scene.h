@@ -122,4 +122,15 @@ inline size_t CountFrames(const std::vector<Out>& out, u8 type) {
   return n;
 }
 
+// A reject whose cause ends the registration: SM released for that cause (MMSM_REL_IND
+// relCause) and MM told (MMGM_LAU_REJ 2, cause).
+inline void ExpectRegistrationEnded(const std::vector<Out>& out, u8 cause, u8 relCause) {
+  const Out* rel = Find(out, MMSM_REL_IND);
+  ASSERT_NE(rel, nullptr) << int(cause);
+  EXPECT_EQ(rel->body, (V{relCause})) << int(cause);
+  const Out* lau = Find(out, MMGM_LAU_REJ);
+  ASSERT_NE(lau, nullptr);
+  EXPECT_EQ(lau->body, (V{2, cause}));
+}
+
 }  // namespace gmm_scene

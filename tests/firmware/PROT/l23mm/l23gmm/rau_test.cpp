@@ -195,19 +195,14 @@ TEST(GmmRau, RejectCauses) {
       }
       EXPECT_EQ(State(), r.next) << int(r.cause);
       const std::vector<Out> out = Drain();
-      const Out* rel = Find(out, MMSM_REL_IND);
       if (r.relCause == 0) {
-        EXPECT_EQ(rel, nullptr);
+        EXPECT_EQ(Find(out, MMSM_REL_IND), nullptr);
         EXPECT_EQ(v_gmm_GprsRAUpdateAttemptCounter, 1);
         EXPECT_EQ(v_gmm_T3311Running, 1);
         const Out* capi = Find(out, GMM_CAPI_REG_STATE_IND);
         ASSERT_NE(capi, nullptr);
       } else {
-        ASSERT_NE(rel, nullptr) << int(r.cause);
-        EXPECT_EQ(rel->body, (V{r.relCause})) << int(r.cause);
-        const Out* lau = Find(out, MMGM_LAU_REJ);
-        ASSERT_NE(lau, nullptr);
-        EXPECT_EQ(lau->body, (V{2, r.cause}));
+        ExpectRegistrationEnded(out, r.cause, r.relCause);
       }
       EXPECT_EQ(v_gmm_GprsUpdateStatus, r.status) << int(r.cause);
       EXPECT_EQ(gmm44_36PtmsiValid(), r.ptmsiKept) << int(r.cause);
