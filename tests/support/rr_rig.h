@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "power_rig.h"
@@ -63,6 +66,14 @@ class Rig : public power_rig::Rig {
   std::vector<power_rig::Received> take_from_l1();
   // RR's state (the active table of its instance).
   t_RtkState rr_state() const;
+  // Runs fn in GMM's task and lets every task settle.
+  void in_task(std::function<void()> fn);
+  // A message to RR from `from` (as to_rr), every task then settled; layer 1's messages to RR
+  // are taken after one from layer 1.
+  void rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body = {},
+          test_support::SourceLine where = test_support::SourceLine::current());
+  // The types of RR's messages to `process` since the last take of it (marks them seen).
+  std::vector<std::uint16_t> types(std::uint8_t process);
 
  private:
   Layer1 layer1_;
@@ -76,5 +87,8 @@ std::vector<std::uint8_t> bytes_of(const T& record) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
   return std::vector<std::uint8_t>(p, p + sizeof record);
 }
+
+// A PH_POWER_IND body: the carriers with their levels, then the end mark.
+std::vector<std::uint8_t> power_ind(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs);
 
 }  // namespace rr_rig

@@ -25,6 +25,7 @@ extern "C" {
 #include "l23rrm.h"
 #include "osmo_identity.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -32,6 +33,9 @@ extern "C" {
 bool rrm_PlmnSearchCandidatesLeft();
 
 namespace {
+
+using rrm_task_rig::Record;
+using rrm_task_rig::RrInstance;
 
 using rr_rig::kGmm;
 using rr_rig::kL1;
@@ -45,20 +49,6 @@ constexpr u16 kVisited = 62, kHome = 80;
 constexpr std::uint8_t kMac = 2;
 // LAI 002-01, LAC 1 (GSM 04.08 10.5.1.3).
 constexpr u8 kVisitedLai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
 
 // RR camped in `state` (camping status `status`) on the visited PLMN's GPRS cell, MS mode 3.
 void CampOnVisitedCell(t_RtkState state, u8 status) {
@@ -92,19 +82,6 @@ void CampOnVisitedCell(t_RtkState state, u8 status) {
   std::memcpy(&v_rrm_MsIdentity, imsi.data(), std::min(imsi.size(), sizeof v_rrm_MsIdentity));
   guf5_5StHomePlmn(&v_rrm_MsIdentity.length, &s_rrm_HomePlmn);  // as MM's RR_ACT_REQ has it
   RrInstance()->p_ActiveState = state;
-}
-
-Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = L1_NONE_U16;
-  return rr_rig::bytes_of(ind);
 }
 
 Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn) {
@@ -172,25 +149,11 @@ board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_
 class HplmnRig : public rr_rig::Rig {
  public:
   HplmnRig() : rr_rig::Rig(rr_rig::Layer1::Peer) {}
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
-    to_rr(from, type, std::move(body));
-    settle();
-    if (from == kL1) take_from_l1();
-  }
   // Layer 1's requests other than context lists, since the last take.
   std::vector<power_rig::Received> l1_requests() {
     std::vector<power_rig::Received> v;
     for (auto& r : take(kL1))
       if (r.type != PH_MULTI_CTX_REQ) v.push_back(std::move(r));
-    return v;
-  }
-  std::vector<std::uint16_t> types(std::uint8_t process) {
-    std::vector<std::uint16_t> v;
-    for (const auto& r : take(process)) v.push_back(r.type);
     return v;
   }
   // From packet idle on the visited cell: MM's home-PLMN search, the scan finding the candidate.
@@ -201,7 +164,7 @@ class HplmnRig : public rr_rig::Rig {
     const auto scan = l1_requests();
     ASSERT_EQ(scan.size(), 1u);
     EXPECT_EQ(scan[0].type, PH_POWER_REQ);
-    rr(kL1, PH_POWER_IND, PowerInd({{kVisited, 20}, {kHome, 40}}));
+    rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kVisited, 20}, {kHome, 40}}));
     ASSERT_EQ(rr_state(), s_rrm_Gap);
     in_task([] {
       const T_cell_info* cand = rrm60_FindCell(kHome);

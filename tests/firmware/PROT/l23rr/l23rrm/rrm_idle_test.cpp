@@ -26,6 +26,7 @@ extern "C" {
 #include "l1a_prim.h"
 #include "osmo_identity.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
@@ -38,6 +39,8 @@ bool rrm_PlmnSearchCandidatesLeft();
 
 namespace {
 
+using rrm_task_rig::RrInstance;
+
 using rr_rig::kGmm;
 using rr_rig::kL1;
 using rr_rig::kMm;
@@ -47,12 +50,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr u16 kCamped = 62, kNeighbour = 70;
 constexpr std::uint32_t kTmsi = 0x1A2B3C4D, kPtmsi = 0xC0FFEE01;
 constexpr u8 kNoReason = 19;  // no reselection running
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
 
 Bytes TmsiLv(std::uint32_t tmsi) {
   osmo_mobile_identity mi{};
@@ -176,20 +173,6 @@ class IdleRig : public rr_rig::Rig {
       v_rrm_MsMode = ms_mode;
       RrInstance()->p_ActiveState = state;
     });
-  }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
-    to_rr(from, type, std::move(body));
-    settle();
-    if (from == kL1) take_from_l1();
-  }
-  std::vector<std::uint16_t> types(std::uint8_t process) {
-    std::vector<std::uint16_t> v;
-    for (const auto& r : take(process)) v.push_back(r.type);
-    return v;
   }
   // The reason of the reselection running (19: none).
   u8 reason() {
@@ -564,20 +547,6 @@ TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
   rig.take(kPhoneParam);
 }
 
-// A scan result (PH_POWER_IND): the carriers with their levels, then the end mark.
-Bytes PowerInd(std::initializer_list<std::pair<u16, u8>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = 0xFFFF;
-  return rr_rig::bytes_of(ind);
-}
-
 // The PLMNs of RR_GET_PLMN_CNF (in the order given, which RR randomises), as "MCC-MNC" octets.
 std::vector<std::vector<u8>> PlmnsOf(const power_rig::Received& r) {
   T_rr_get_plmn_cnf cnf{};
@@ -618,7 +587,7 @@ TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
   rig.rr(kMm, RR_GET_PLMN_REQ);
   EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
-  rig.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
+  rig.rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
   EXPECT_TRUE(rig.take(kMm).empty());
   EXPECT_EQ(ContextRequests(rig.take(kL1)),
@@ -680,7 +649,7 @@ TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
       {"home-PLMN search, none found",
        RR_GET_HPLMN_REQ,
        [](IdleRig& r) {
-         r.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}}));
+         r.rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kCamped, 20}}));
        },
        {RR_GET_HPLMN_REJ},
        s_rrm_Idl},

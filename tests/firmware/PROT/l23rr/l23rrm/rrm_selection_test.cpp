@@ -27,10 +27,13 @@ extern "C" {
 #include "l23lint.h"
 #include "l23rrm.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
+
+using rrm_task_rig::Record;
 
 using rr_rig::kGmm;
 using rr_rig::kL1;
@@ -38,14 +41,6 @@ using rr_rig::kMm;
 using rr_rig::kPhoneParam;
 using Bytes = std::vector<std::uint8_t>;
 using Block = board::NetCell::Block;
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // Layer 1's requests since the last take, without the context requests (camping now also tells
 // layer 1 its neighbours; the context tests check those).
@@ -66,19 +61,6 @@ Bytes ActReq() {
   b[11] = 0x10;
   b[30] = 1;
   return b;
-}
-
-Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = L1_NONE_U16;
-  return rr_rig::bytes_of(ind);
 }
 
 // P-GSM 900 only (bit 13 of the feature word): one band group per campaign.
@@ -156,7 +138,7 @@ void Activate(rr_rig::Rig& rig, std::initializer_list<std::pair<std::uint16_t, s
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd(levels)});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind(levels)});
   rig.to_rr(kMm, RR_ACT_REQ, ActReq());
   rig.settle();
   const auto reqs = TakeL1(rig);
@@ -302,7 +284,7 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     EXPECT_EQ(hplmn[0].type, RR_GET_HPLMN_REJ);
 
     // Nothing before the first period (5 s).
-    rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}})});
+    rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}, {30, 45}})});
     rig.frames(800);
     EXPECT_TRUE(TakeL1(rig).empty());
     if (c.op == 0) {
@@ -510,7 +492,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
   EXPECT_TRUE(rig.has_report(0x0C0D0800 + 1));  // Sel is state 1
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
 
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
@@ -559,7 +541,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
 TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   Activate(rig, {{20, 50}});
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}})});
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
   ASSERT_EQ(TakeL1(rig).size(), 2u);
@@ -737,7 +719,7 @@ TEST(RrSelection, StoredListIsTriedBeforeAFullScan) {
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{50, 50}, {20, 30}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{50, 50}, {20, 30}})});
   rig.to_rr(kMm, RR_ACT_REQ, ActReqWithBa({20}));
   rig.settle();
   auto reqs = TakeL1(rig);
