@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "din0init.h"
 #include "l1a_prim.h"
+#include "l23rrm.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -180,6 +181,28 @@ std::vector<std::uint8_t> power_ind(std::initializer_list<std::pair<std::uint16_
   }
   ind.Meas[i].Arfcn = L1_NONE_U16;
   return bytes_of(ind);
+}
+
+std::vector<std::uint8_t> bcch_ind(std::uint16_t arfcn, const std::array<std::uint8_t, 23>& block, std::uint8_t scn,
+                                   std::uint8_t bfi) {
+  Ph_CcchInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  ind.ChanType = 2;
+  ind.Scn = scn;
+  std::memcpy(ind.Data, block.data(), sizeof ind.Data);
+  ind.Bfi = bfi;
+  ind.Arfcn = arfcn;
+  return bytes_of(ind);
+}
+
+std::vector<std::uint8_t> new_la_param(std::uint32_t tmsi) {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = true;
+  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
+  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
+  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
+  r.tmsi[3] = static_cast<u8>(tmsi);
+  return bytes_of(r);
 }
 
 std::vector<power_rig::Received> Rig::take_from_l1() {

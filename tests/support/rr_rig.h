@@ -17,6 +17,7 @@
 // took, and a peer answer that was never used, fail the test at its end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -90,5 +91,10 @@ std::vector<std::uint8_t> bytes_of(const T& record) {
 
 // A PH_POWER_IND body: the carriers with their levels, then the end mark.
 std::vector<std::uint8_t> power_ind(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs);
+// A PH_CCCH_IND body: the BCCH block `block` of carrier `arfcn` at TC `scn`, bad frame `bfi`.
+std::vector<std::uint8_t> bcch_ind(std::uint16_t arfcn, const std::array<std::uint8_t, 23>& block, std::uint8_t scn,
+                                   std::uint8_t bfi = 0);
+// An RR_NEW_LA_PARAM_REQ body with a valid TMSI.
+std::vector<std::uint8_t> new_la_param(std::uint32_t tmsi);
 
 }  // namespace rr_rig

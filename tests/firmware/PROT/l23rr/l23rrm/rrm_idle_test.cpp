@@ -235,16 +235,6 @@ void ExpectReadingCandidate(const std::vector<Ph_IdleReq_t>& idle, u16 arfcn) {
   EXPECT_EQ(idle[0].NoMulti51Pch, 0xFF);
 }
 
-Bytes NewLaParam(std::uint32_t tmsi) {
-  T_rr_new_la_param_req r{};
-  r.tmsi_valid = true;
-  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
-  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
-  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
-  r.tmsi[3] = static_cast<u8>(tmsi);
-  return rr_rig::bytes_of(r);
-}
-
 TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
   enum class Want { Access, PacketPaging, Nothing };
   struct Case {
@@ -259,7 +249,7 @@ TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
   };
   for (const Case& c : cases) {
     IdleRig rig(s_rrm_Idl, c.ms_mode);
-    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
     rig.in_task([] {
       // GMM's P-TMSI, as RR_NEW_GPRS_PARAM_REQ leaves it.
       s_rrm_TmsiData.ptmsi_flag = 1;
@@ -641,7 +631,7 @@ TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
       {"list search, paged",
        RR_GET_PLMN_REQ,
        [](IdleRig& r) {
-         r.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+         r.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
          r.rr(kL1, PH_CCCH_IND, Paging1(TmsiLv(kTmsi)));
        },
        {RR_GET_PLMN_REJ},

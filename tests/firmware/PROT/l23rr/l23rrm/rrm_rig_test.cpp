@@ -47,6 +47,13 @@ Bytes ActReq(u8 reconf) {
   return b;
 }
 
+// RR_ACT_REQ as above for a class B mobile: circuit and packet (MS mode 3).
+Bytes ActReqClassB() {
+  Bytes b = ActReq(0);
+  b[30] = 3;
+  return b;
+}
+
 // The handset's bands as RR reads them at activation: bits 11-15 of the feature word
 // (1900, 850, P-GSM 900, E-GSM 900, DCS 1800), the word's second octet from the top.
 void SetBands(bool p_gsm, bool dcs, bool gsm850) {
@@ -375,10 +382,8 @@ GprsCamping CampOnGprsCell(rr_rig::Rig& rig, GprsKind kind, t_RtkState until) {
   const board::NetCell::Cell cell = GprsEnvironmentCell(kind);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
   EXPECT_TRUE(net->add(cell));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
   GprsCamping out;
-  for (const auto& r : StartSelection(rig, req)) out.l1.push_back(r.type);
+  for (const auto& r : StartSelection(rig, ActReqClassB())) out.l1.push_back(r.type);
   for (int i = 0; i < 40 && rig.rr_state() != until; ++i) {
     rig.frames(51 * 8);
     for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
@@ -491,9 +496,7 @@ TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
   cell.gprs.rac = 0x5A;
   cell.gprs.pdch_tn = 2;
   ASSERT_TRUE(net->add(cell));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
+  (void)StartSelection(rig, ActReqClassB());
   for (int i = 0; i < 51 * 8 * 40 / 13 && rig.rr_state() != s_rrm_Psa; ++i) {
     rig.frames(13);
     TakePeers(rig);
@@ -558,9 +561,7 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.to_rr(kMm, RR_ACT_REQ, ActReqClassB());
   rig.settle();
   (void)rig.take(kL1);
   (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
@@ -624,9 +625,7 @@ namespace {
 TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   ASSERT_NO_FATAL_FAILURE(AddGprsCellWithNeighbour20(-80, GprsKind::kSi13));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
+  (void)StartSelection(rig, ActReqClassB());
   std::vector<Ph_BsicInd_t> bsics;  // while layer 1 runs packet idle on the 51-multiframe
   std::vector<Ph_CcchInd_t> blocks;
   for (int i = 0; i < 51 * 8 * 30 / 17 && (bsics.empty() || blocks.empty()); ++i) {
@@ -685,9 +684,7 @@ namespace {
 TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   ASSERT_NO_FATAL_FAILURE(AddGprsCellWithNeighbour20(-95, GprsKind::kSi13));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
+  (void)StartSelection(rig, ActReqClassB());
   auto camped_on = [](std::uint16_t arfcn) {
     return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == arfcn;
   };
@@ -763,9 +760,7 @@ TEST(RrRig, CircuitOnlyDuringAReselectionFromPacketIdleCampsOnThePendingTargetOn
   ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
   ASSERT_TRUE(synchronised) << "neighbour 20 synchronised in circuit idle";
   // Circuit and packet: SI13 read, packet idle on the 51-multiframe.
-  Bytes both = ActReq(0);
-  both[30] = 3;
-  rig.to_rr(kMm, RR_ACT_REQ, both);
+  rig.to_rr(kMm, RR_ACT_REQ, ActReqClassB());
   for (int i = 0; i < 40 && rig.rr_state() != s_rrm_I51; ++i) {
     rig.frames(51 * 8);
     drain();

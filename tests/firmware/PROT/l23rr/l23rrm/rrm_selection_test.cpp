@@ -101,21 +101,10 @@ void RxlevAccessMin(Si& s, std::uint8_t v) {
   reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->cell_sel_par.rxlev_acc_min = v;
 }
 
-Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn, std::uint8_t bfi = 0) {
-  Ph_CcchInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  ind.ChanType = 2;
-  ind.Scn = scn;
-  std::memcpy(ind.Data, b.data(), sizeof ind.Data);
-  ind.Bfi = bfi;
-  ind.Arfcn = arfcn;
-  return rr_rig::bytes_of(ind);
-}
-
 // Layer 1 gives RR blocks of a carrier: the TC of each is its position in the cycle.
 void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<const Block*, std::uint8_t>>& blocks) {
   for (const auto& [b, tc] : blocks) {
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(arfcn, *b, tc));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(arfcn, *b, tc));
     rig.settle();
   }
 }
@@ -256,11 +245,11 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     ExpectReads(rig, 30);
     const Si si = SiOf(CellOf(30, 1, 1, 2));
     for (int i = 0; i < 2; ++i) {
-      rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+      rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(30, si.si3, 2, 1));
       rig.settle();
     }
     EXPECT_TRUE(TakeL1(rig).empty());
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(30, si.si3, 2, 1));
     rig.settle();
     const auto l1 = TakeL1(rig);
     ASSERT_EQ(l1.size(), 1u);
@@ -578,7 +567,7 @@ TEST(RrReselection, PagingDuringTheCellChangeIsHandedOnAfterCamping) {
     ExpectReads(rig, 50);
     const board::NetCell::Cell n = CellOf(50, 1, 1, 9);
     const Block page = board::NetCell::paging1(n, {board::NetCell::Identity{k.imsi}});
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(50, page, 4));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(50, page, 4));
     rig.settle();
     auto to_itself = [&rig] {
       std::size_t count = 0;
