@@ -9,6 +9,8 @@
 #include "board/air.h"
 #include "board/board.h"
 #include "din0init.h"
+#include "l1a_prim.h"
+#include "l23rrm.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -149,6 +151,58 @@ t_RtkState Rig::rr_state() const {
   const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[kRr];
   const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
   return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState;
+}
+
+void Rig::in_task(std::function<void()> fn) {
+  call_in(kGmm, std::move(fn));
+  settle();
+}
+
+void Rig::rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body, test_support::SourceLine where) {
+  to_rr(from, type, std::move(body), where);
+  settle();
+  if (from == kL1) take_from_l1();
+}
+
+std::vector<std::uint16_t> Rig::types(std::uint8_t process) {
+  std::vector<std::uint16_t> v;
+  for (const auto& r : take(process)) v.push_back(r.type);
+  return v;
+}
+
+std::vector<std::uint8_t> power_ind(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
+  Ph_PowerInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  std::size_t i = 0;
+  for (const auto& [arfcn, level] : pairs) {
+    ind.Meas[i].Arfcn = arfcn;
+    ind.Meas[i].RxLev = level;
+    ++i;
+  }
+  ind.Meas[i].Arfcn = L1_NONE_U16;
+  return bytes_of(ind);
+}
+
+std::vector<std::uint8_t> bcch_ind(std::uint16_t arfcn, const std::array<std::uint8_t, 23>& block, std::uint8_t scn,
+                                   std::uint8_t bfi) {
+  Ph_CcchInd_t ind;
+  std::memset(&ind, 0, sizeof ind);
+  ind.ChanType = 2;
+  ind.Scn = scn;
+  std::memcpy(ind.Data, block.data(), sizeof ind.Data);
+  ind.Bfi = bfi;
+  ind.Arfcn = arfcn;
+  return bytes_of(ind);
+}
+
+std::vector<std::uint8_t> new_la_param(std::uint32_t tmsi) {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = true;
+  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
+  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
+  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
+  r.tmsi[3] = static_cast<u8>(tmsi);
+  return bytes_of(r);
 }
 
 std::vector<power_rig::Received> Rig::take_from_l1() {

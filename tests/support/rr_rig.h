@@ -17,7 +17,11 @@
 // took, and a peer answer that was never used, fail the test at its end.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "power_rig.h"
@@ -63,6 +67,14 @@ class Rig : public power_rig::Rig {
   std::vector<power_rig::Received> take_from_l1();
   // RR's state (the active table of its instance).
   t_RtkState rr_state() const;
+  // Runs fn in GMM's task and lets every task settle.
+  void in_task(std::function<void()> fn);
+  // A message to RR from `from` (as to_rr), every task then settled; layer 1's messages to RR
+  // are taken after one from layer 1.
+  void rr(std::uint8_t from, std::uint16_t type, std::vector<std::uint8_t> body = {},
+          test_support::SourceLine where = test_support::SourceLine::current());
+  // The types of RR's messages to `process` since the last take of it (marks them seen).
+  std::vector<std::uint16_t> types(std::uint8_t process);
 
  private:
   Layer1 layer1_;
@@ -76,5 +88,13 @@ std::vector<std::uint8_t> bytes_of(const T& record) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
   return std::vector<std::uint8_t>(p, p + sizeof record);
 }
+
+// A PH_POWER_IND body: the carriers with their levels, then the end mark.
+std::vector<std::uint8_t> power_ind(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs);
+// A PH_CCCH_IND body: the BCCH block `block` of carrier `arfcn` at TC `scn`, bad frame `bfi`.
+std::vector<std::uint8_t> bcch_ind(std::uint16_t arfcn, const std::array<std::uint8_t, 23>& block, std::uint8_t scn,
+                                   std::uint8_t bfi = 0);
+// An RR_NEW_LA_PARAM_REQ body with a valid TMSI.
+std::vector<std::uint8_t> new_la_param(std::uint32_t tmsi);
 
 }  // namespace rr_rig

@@ -211,6 +211,22 @@ void l1s8_SetBaIndexMax(u8 vp_Len) {
     }
   s_l1s_Gl.ba_indexMax = v_Max;
 }
+
+// After a BA list update in idle or packet idle: the next carrier to measure, from the one the
+// results expect; a wrap of the list starts the next of the five averaging fields (vp_Field). The
+// slot (0 for an empty list: nothing to measure) becomes the BA index and the results' index, and
+// pp_Ptr points at its sample of that field in pp_Power.
+template <class T>
+void l1s8_RestartBaSamples(T* pp_Power, T*& pp_Ptr, u8& vp_Field) {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  u8 v_Wraps = 0;
+  u8 v_Slot = l1s8_NextBaSlot(idle.dsp_read_ba_index, &v_Wraps);
+  vp_Field = static_cast<u8>((vp_Field + v_Wraps) % 5);
+  if (v_Slot == 0xFF) v_Slot = 0;
+  s_l1s_Gl.ba_index = v_Slot;
+  idle.dsp_read_ba_index = v_Slot;
+  pp_Ptr = &pp_Power[5 * v_Slot + vp_Field];
+}
 }  // namespace
 
 void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) {
@@ -229,13 +245,7 @@ void l1s8_3UpdBaIdle(const t_new_ba_req* pp_Req) {
   }
   const u8 v_Len = pp_Req->ba_len > L1_BA_MAX ? static_cast<u8>(L1_BA_MAX) : pp_Req->ba_len;
   l1s8_SetBaIndexMax(v_Len);
-  u8 v_Wraps = 0;
-  u8 v_Slot = l1s8_NextBaSlot(idle.dsp_read_ba_index, &v_Wraps);
-  idle.NeighPowerFieldIndex = static_cast<u8>((idle.NeighPowerFieldIndex + v_Wraps) % 5);
-  if (v_Slot == 0xFF) v_Slot = 0;  // empty list: nothing to measure
-  g.ba_index = v_Slot;
-  idle.dsp_read_ba_index = v_Slot;
-  idle.PtrNeighPower = &idle.NeighPower[5 * v_Slot + idle.NeighPowerFieldIndex];
+  l1s8_RestartBaSamples(idle.NeighPower, idle.PtrNeighPower, idle.NeighPowerFieldIndex);
   g.ba_length = v_Len;
   // Samples in flight belong to the old list: they are replaced by the code that
   // consumes them without effect.
@@ -269,7 +279,6 @@ void l1s8_4UpdBaDed(const t_new_ba_req* pp_Req) {
 void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req) {
   t_seq_global& g = s_l1s_Gl;
   t_l1s_Gprs& gp = s_l1s_Gprs;
-  t_IDLE_local& idle = s_l1s_Lo.idle;
   // A slot that takes another carrier starts without measurement: its five
   // averaging fields hold the empty marker 2048 and its counts are 0, so that
   // nothing of the slot's old carrier (or of a slot never used) enters its level.
@@ -284,15 +293,7 @@ void l1s8_15GprsUpdBaGprs(const t_new_ba_req* pp_Req) {
   }
   const u8 v_Len = pp_Req->ba_len > L1_BA_MAX ? static_cast<u8>(L1_BA_MAX) : pp_Req->ba_len;
   l1s8_SetBaIndexMax(v_Len);
-  // The next carrier to measure, from the one the results expect; a wrap of the
-  // list starts the next averaging field.
-  u8 v_Wraps = 0;
-  u8 v_Slot = l1s8_NextBaSlot(idle.dsp_read_ba_index, &v_Wraps);
-  gp.GprsNeighPowerFieldIndex = static_cast<u8>((gp.GprsNeighPowerFieldIndex + v_Wraps) % 5);
-  if (v_Slot == 0xFF) v_Slot = 0;  // empty list: nothing to measure
-  g.ba_index = v_Slot;
-  idle.dsp_read_ba_index = v_Slot;
-  gp.PtrGprsNeighPower = &gp.GprsNeighPower[5 * v_Slot + gp.GprsNeighPowerFieldIndex];
+  l1s8_RestartBaSamples(gp.GprsNeighPower, gp.PtrGprsNeighPower, gp.GprsNeighPowerFieldIndex);
   g.ba_length = v_Len;
   const u8 m = g.mode;
   if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_IDLE_52_ENTRY)

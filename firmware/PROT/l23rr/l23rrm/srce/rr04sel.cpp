@@ -141,6 +141,13 @@ t_RtkState SelectedPlmnCell(T_cell_info* pp_Cell) {
 // ---- Search procedures -----------------------------------------------------------------------------
 void rr_ForgetSearchMarks() { std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList); }
 
+void rr04_StoreReadSysinfo() {
+  rrm57_09StoreSysinfo(0, 0);
+  rrm57_09StoreSysinfo(1, 0);
+  if (!(v_rrm_SysinfoL1IsDecoding & 0x20)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
+  if (!(v_rrm_SysinfoL1IsDecoding & 0x80)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+}
+
 bool rrm58_1130Searched() {
   const struct {
     u8 cfg;
@@ -389,11 +396,7 @@ t_RtkState rr04_03Sel_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       rrm_Report(RR_ERR_SEL_UNEXPECTED_MSG + type);
       return nullptr;
   }
-  // The cell's own record (PLMN, selection parameters, barring), then the rows read.
-  rrm57_09StoreSysinfo(0, 0);
-  rrm57_09StoreSysinfo(1, 0);
-  if (!(v_rrm_SysinfoL1IsDecoding & 0x20)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
-  if (!(v_rrm_SysinfoL1IsDecoding & 0x80)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+  rr04_StoreReadSysinfo();
 
   if (type == RRM_MT_SI3 || type == RRM_MT_SI4) {
     rrm58_07CalculateC1(cell);

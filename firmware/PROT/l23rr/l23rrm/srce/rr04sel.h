@@ -47,6 +47,10 @@ bool rrm58_19CellLeft(u8 vp_Mode);
 bool rrm51_46GetBaOrMaxRxLvlCell();
 // A new scan searches every carrier again: the search marks and levels of the last one go.
 void rr_ForgetSearchMarks();
+// A system information block of the carrier being read, in hand: stored in the cell's own record
+// (PLMN, selection parameters, barring) and in the rows read; SI2bis and SI2ter are no longer
+// awaited when layer 1 is not decoding them.
+void rr04_StoreReadSysinfo();
 
 // ---- Neighbours of other subjects used here ----------------------------------------------------------
 // The neighbour list for layer 1 after an event of the measurement contexts (rrm63ctx.h).

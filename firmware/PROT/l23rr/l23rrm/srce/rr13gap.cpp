@@ -57,10 +57,7 @@ t_RtkState HomePlmnBlock(T_cell_info* pp_Cell, const u8* pp_Data) {
                               type != RRM_MT_SI2TER && type != RRM_MT_SI3 && type != RRM_MT_SI4)) {
     return nullptr;
   }
-  rrm57_09StoreSysinfo(0, 0);
-  rrm57_09StoreSysinfo(1, 0);
-  if (!(v_rrm_SysinfoL1IsDecoding & 0x20)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2BIS_EXPECTED);
-  if (!(v_rrm_SysinfoL1IsDecoding & 0x80)) v_rrm_ReceivedSysinfoFlags &= static_cast<u16>(~RRM_SI2TER_EXPECTED);
+  rr04_StoreReadSysinfo();
   if (type == RRM_MT_SI3 || type == RRM_MT_SI4) {
     rrm58_07CalculateC1(pp_Cell);
     const bool barred = !rrm58_20CellNotBarred() && !rrm64_04CrNormalPriorityCell(pp_Cell);

@@ -30,31 +30,20 @@ extern "C" {
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
+#include "rrm_task_rig.h"
 #include "rtkconf.h"
 
 namespace {
 
 constexpr std::uint8_t kL1 = 0, kLapdm = 1, kRr = 3, kMm = 16, kGmm = 17;
 using Bytes = std::vector<std::uint8_t>;
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
+using rrm_task_rig::Record;
+using rrm_task_rig::RrInstance;
 
 template <class T>
 Bytes Raw(const T& t) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(&t);
   return Bytes(p, p + sizeof t);
-}
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
 }
 
 // LOCATION UPDATING REQUEST (04.08 9.2.15): normal updating, CKSN 7, LAI 001-01 LAC 1, classmark 1, TMSI.

@@ -22,6 +22,7 @@ extern "C" {
 #include "l1a_prim.h"
 #include "l23guf.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm44cb.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
@@ -30,6 +31,9 @@ extern "C" {
 
 namespace {
 
+using rrm_task_rig::Record;
+using rrm_task_rig::RrInstance;
+
 using rr_rig::kCellBroadcast;
 using rr_rig::kGmm;
 using rr_rig::kL1;
@@ -37,20 +41,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr u16 kCamped = 62;
 constexpr u16 kId = 50, kOtherId = 4370;
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // The camped cell (ARFCN 62, LAI 001-01 LAC 1) with an SI4 carrying a CBCH on SDCCH/4
 // sub-channel 2, timeslot 0, TSC 5, not hopping, on the camped carrier.
@@ -144,15 +134,6 @@ class CbRig : public rr_rig::Rig {
       CampWithCbch(kLai, kCamped);
     });
     settle();
-  }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
-    to_rr(from, type, std::move(body));
-    settle();
-    if (from == kL1) take_from_l1();
   }
   std::vector<std::uint16_t> l1_types() {
     std::vector<std::uint16_t> v;

@@ -26,6 +26,7 @@ extern "C" {
 #include "l1a_prim.h"
 #include "l23lapdm.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm.h"
 #include "rrm56msg.h"
 #include "rrm57sys.h"
@@ -42,23 +43,11 @@ using rr_rig::kLapdm;
 using rr_rig::kMm;
 using rr_rig::kPhoneParam;
 using Bytes = std::vector<std::uint8_t>;
+using rrm_task_rig::Record;
+using rrm_task_rig::RrInstance;
 using Log = std::vector<std::string>;
 
 constexpr std::uint16_t kCampedArfcn = 62;
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 std::string Hex(std::uint32_t v) {
   char b[12];

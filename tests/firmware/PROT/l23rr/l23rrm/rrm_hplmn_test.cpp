@@ -25,6 +25,7 @@ extern "C" {
 #include "l23rrm.h"
 #include "osmo_identity.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -32,6 +33,9 @@ extern "C" {
 bool rrm_PlmnSearchCandidatesLeft();
 
 namespace {
+
+using rrm_task_rig::Record;
+using rrm_task_rig::RrInstance;
 
 using rr_rig::kGmm;
 using rr_rig::kL1;
@@ -45,20 +49,6 @@ constexpr u16 kVisited = 62, kHome = 80;
 constexpr std::uint8_t kMac = 2;
 // LAI 002-01, LAC 1 (GSM 04.08 10.5.1.3).
 constexpr u8 kVisitedLai[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
 
 // RR camped in `state` (camping status `status`) on the visited PLMN's GPRS cell, MS mode 3.
 void CampOnVisitedCell(t_RtkState state, u8 status) {
@@ -94,29 +84,6 @@ void CampOnVisitedCell(t_RtkState state, u8 status) {
   RrInstance()->p_ActiveState = state;
 }
 
-Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = L1_NONE_U16;
-  return rr_rig::bytes_of(ind);
-}
-
-Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn) {
-  Ph_CcchInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  ind.ChanType = 2;
-  ind.Scn = scn;
-  std::memcpy(ind.Data, b.data(), sizeof ind.Data);
-  ind.Arfcn = arfcn;
-  return rr_rig::bytes_of(ind);
-}
-
 // PAGING REQUEST TYPE 1 (04.08 9.1.22) on the camped cell for one TMSI (identity encoded by
 // libosmogsm), channel needed "any".
 Bytes Paging1(std::uint32_t tmsi) {
@@ -145,16 +112,6 @@ Bytes Paging1(std::uint32_t tmsi) {
   return rr_rig::bytes_of(ind);
 }
 
-Bytes NewLaParam(std::uint32_t tmsi) {
-  T_rr_new_la_param_req r{};
-  r.tmsi_valid = true;
-  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
-  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
-  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
-  r.tmsi[3] = static_cast<u8>(tmsi);
-  return rr_rig::bytes_of(r);
-}
-
 board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_t mnc, Kind gprs) {
   board::NetCell::Cell c;
   c.air.arfcn = arfcn;
@@ -172,25 +129,11 @@ board::NetCell::Cell CellOf(std::uint16_t arfcn, std::uint16_t mcc, std::uint16_
 class HplmnRig : public rr_rig::Rig {
  public:
   HplmnRig() : rr_rig::Rig(rr_rig::Layer1::Peer) {}
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
-    to_rr(from, type, std::move(body));
-    settle();
-    if (from == kL1) take_from_l1();
-  }
   // Layer 1's requests other than context lists, since the last take.
   std::vector<power_rig::Received> l1_requests() {
     std::vector<power_rig::Received> v;
     for (auto& r : take(kL1))
       if (r.type != PH_MULTI_CTX_REQ) v.push_back(std::move(r));
-    return v;
-  }
-  std::vector<std::uint16_t> types(std::uint8_t process) {
-    std::vector<std::uint16_t> v;
-    for (const auto& r : take(process)) v.push_back(r.type);
     return v;
   }
   // From packet idle on the visited cell: MM's home-PLMN search, the scan finding the candidate.
@@ -201,7 +144,7 @@ class HplmnRig : public rr_rig::Rig {
     const auto scan = l1_requests();
     ASSERT_EQ(scan.size(), 1u);
     EXPECT_EQ(scan[0].type, PH_POWER_REQ);
-    rr(kL1, PH_POWER_IND, PowerInd({{kVisited, 20}, {kHome, 40}}));
+    rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kVisited, 20}, {kHome, 40}}));
     ASSERT_EQ(rr_state(), s_rrm_Gap);
     in_task([] {
       const T_cell_info* cand = rrm60_FindCell(kHome);
@@ -229,7 +172,7 @@ TEST(RrHomePlmnSearch, TheHomeCellFoundFromPacketIdleIsCampedOn) {
     HplmnRig rig;
     rig.search_with_candidate(s_rrm_I51, RRM_CAMPED_PACKET_51);
     const board::NetCell::Cell home = CellOf(kHome, 1, 1, k.gprs);
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si3(home), 2));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si3(home), 2));
     EXPECT_EQ(rig.rr_state(), s_rrm_Gap) << k.what;
     const auto read = rig.l1_requests();
     ASSERT_EQ(read.size(), 1u) << k.what;
@@ -244,12 +187,12 @@ TEST(RrHomePlmnSearch, TheHomeCellFoundFromPacketIdleIsCampedOn) {
     EXPECT_TRUE(rig.take(kMm).empty()) << k.what;
 
     // SYSTEM INFORMATION 1 to 4 of the home cell, each at its TC (GSM 05.02 6.3.1.3).
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si1(home), 0));
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si2(home), 1));
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si3(home), 2));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si1(home), 0));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si2(home), 1));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si3(home), 2));
     EXPECT_EQ(rig.rr_state(), s_rrm_Gap) << k.what;
     EXPECT_TRUE(rig.take(kMm).empty()) << k.what;
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si4(home), 3));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si4(home), 3));
     EXPECT_EQ(rig.rr_state(), s_rrm_Idl) << k.what;
 
     const auto l1 = rig.l1_requests();
@@ -303,7 +246,7 @@ TEST(RrHomePlmnSearch, NoHomeCellEndsInARejectionBackInPacketIdle) {
     auto* m = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
     m->rach_control.cell_bar = k.barred ? 1 : 0;
     m->cell_sel_par.rxlev_acc_min = k.rxlev_access_min;
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, si3, 2));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, si3, 2));
     EXPECT_EQ(rig.rr_state(), s_rrm_I51) << k.what;
     EXPECT_EQ(rig.types(kMm), std::vector<std::uint16_t>{RR_GET_HPLMN_REJ}) << k.what;
     EXPECT_TRUE(rig.l1_requests().empty()) << k.what << ": layer 1 stays on the visited cell";
@@ -342,11 +285,11 @@ TEST(RrHomePlmnSearch, TheIdleModeFollowsTheCellAndTheMsMode) {
     HplmnRig rig;
     rig.search_with_candidate(s_rrm_I51, RRM_CAMPED_PACKET_51);
     const board::NetCell::Cell home = CellOf(kHome, 1, 1, k.gprs);
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si3(home), 2));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si3(home), 2));
     ASSERT_EQ(rig.l1_requests().size(), 1u) << k.what;  // the home cell's BCCH read
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si1(home), 0));
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si2(home), 1));
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si3(home), 2));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si1(home), 0));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si2(home), 1));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si3(home), 2));
     rig.in_task([&k] {
       v_rrm_MsMode = k.ms_mode;
       T_cell_info* c = rrm60_FindCell(kHome);
@@ -354,7 +297,7 @@ TEST(RrHomePlmnSearch, TheIdleModeFollowsTheCellAndTheMsMode) {
       c->PbcchPresentFlag = k.pbcch ? 1 : 0;
       if (k.si13) v_rrm_ReceivedSysinfoFlags |= RRM_SI13_RECEIVED;
     });
-    rig.rr(kL1, PH_CCCH_IND, Ccch(kHome, board::NetCell::si4(home), 3));
+    rig.rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(kHome, board::NetCell::si4(home), 3));
     EXPECT_EQ(rig.rr_state(), k.next) << k.what;
     const auto l1 = rig.l1_requests();
     ASSERT_GE(l1.size(), 1u) << k.what;
@@ -431,7 +374,7 @@ TEST(RrHomePlmnSearch, ACircuitPagingInTheSearchFromPacketIdleEndsItFirst) {
     v_rrm_OwnMsAccessControlClass[1] = 0x02;  // access class 1, not barred on the cell
     v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
   });
-  rig.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+  rig.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
   rig.rr(kMm, RR_GET_PLMN_REQ);
   ASSERT_EQ(rig.rr_state(), s_rrm_Gap);
   EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});

@@ -26,6 +26,7 @@ extern "C" {
 #include "l1a_prim.h"
 #include "osmo_identity.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
 #include "rrm_celldb.h"
@@ -38,6 +39,8 @@ bool rrm_PlmnSearchCandidatesLeft();
 
 namespace {
 
+using rrm_task_rig::RrInstance;
+
 using rr_rig::kGmm;
 using rr_rig::kL1;
 using rr_rig::kMm;
@@ -47,12 +50,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr u16 kCamped = 62, kNeighbour = 70;
 constexpr std::uint32_t kTmsi = 0x1A2B3C4D, kPtmsi = 0xC0FFEE01;
 constexpr u8 kNoReason = 19;  // no reselection running
-
-t_InstanceCtx* RrInstance() {
-  const t_ProcessTaskSpecification& where = s_ProcessImplementationTable[rr_rig::kRr];
-  const t_ProcessDescriptor& d = where.p_TaskDescriptors->p_AllProcessDescriptors[where.v_ProcessNumberInTask];
-  return d.u_PtrProcess.p_Fsm->p_InstanceCtxTop;
-}
 
 Bytes TmsiLv(std::uint32_t tmsi) {
   osmo_mobile_identity mi{};
@@ -177,20 +174,6 @@ class IdleRig : public rr_rig::Rig {
       RrInstance()->p_ActiveState = state;
     });
   }
-  void in_task(std::function<void()> fn) {
-    call_in(kGmm, std::move(fn));
-    settle();
-  }
-  void rr(std::uint8_t from, std::uint16_t type, Bytes body = {}) {
-    to_rr(from, type, std::move(body));
-    settle();
-    if (from == kL1) take_from_l1();
-  }
-  std::vector<std::uint16_t> types(std::uint8_t process) {
-    std::vector<std::uint16_t> v;
-    for (const auto& r : take(process)) v.push_back(r.type);
-    return v;
-  }
   // The reason of the reselection running (19: none).
   u8 reason() {
     u8 r = 0;
@@ -252,16 +235,6 @@ void ExpectReadingCandidate(const std::vector<Ph_IdleReq_t>& idle, u16 arfcn) {
   EXPECT_EQ(idle[0].NoMulti51Pch, 0xFF);
 }
 
-Bytes NewLaParam(std::uint32_t tmsi) {
-  T_rr_new_la_param_req r{};
-  r.tmsi_valid = true;
-  r.tmsi[0] = static_cast<u8>(tmsi >> 24);
-  r.tmsi[1] = static_cast<u8>(tmsi >> 16);
-  r.tmsi[2] = static_cast<u8>(tmsi >> 8);
-  r.tmsi[3] = static_cast<u8>(tmsi);
-  return rr_rig::bytes_of(r);
-}
-
 TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
   enum class Want { Access, PacketPaging, Nothing };
   struct Case {
@@ -276,7 +249,7 @@ TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
   };
   for (const Case& c : cases) {
     IdleRig rig(s_rrm_Idl, c.ms_mode);
-    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
     rig.in_task([] {
       // GMM's P-TMSI, as RR_NEW_GPRS_PARAM_REQ leaves it.
       s_rrm_TmsiData.ptmsi_flag = 1;
@@ -564,20 +537,6 @@ TEST(RrIdle, LimitedServiceListSearchEndsInOneConfirmation) {
   rig.take(kPhoneParam);
 }
 
-// A scan result (PH_POWER_IND): the carriers with their levels, then the end mark.
-Bytes PowerInd(std::initializer_list<std::pair<u16, u8>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = 0xFFFF;
-  return rr_rig::bytes_of(ind);
-}
-
 // The PLMNs of RR_GET_PLMN_CNF (in the order given, which RR randomises), as "MCC-MNC" octets.
 std::vector<std::vector<u8>> PlmnsOf(const power_rig::Received& r) {
   T_rr_get_plmn_cnf cnf{};
@@ -618,7 +577,7 @@ TEST(RrIdle, CampedListSearchEndsInOneConfirmation) {
   rig.rr(kMm, RR_GET_PLMN_REQ);
   EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_POWER_REQ});
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
-  rig.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
+  rig.rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kCamped, 20}, {kNeighbour, 40}, {80, 10}}));
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
   EXPECT_TRUE(rig.take(kMm).empty());
   EXPECT_EQ(ContextRequests(rig.take(kL1)),
@@ -672,7 +631,7 @@ TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
       {"list search, paged",
        RR_GET_PLMN_REQ,
        [](IdleRig& r) {
-         r.rr(kMm, RR_NEW_LA_PARAM_REQ, NewLaParam(kTmsi));
+         r.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
          r.rr(kL1, PH_CCCH_IND, Paging1(TmsiLv(kTmsi)));
        },
        {RR_GET_PLMN_REJ},
@@ -680,7 +639,7 @@ TEST(RrIdle, CampedSearchEndsWithOneAnswer) {
       {"home-PLMN search, none found",
        RR_GET_HPLMN_REQ,
        [](IdleRig& r) {
-         r.rr(kL1, PH_POWER_IND, PowerInd({{kCamped, 20}}));
+         r.rr(kL1, PH_POWER_IND, rr_rig::power_ind({{kCamped, 20}}));
        },
        {RR_GET_HPLMN_REJ},
        s_rrm_Idl},

@@ -20,25 +20,20 @@
 #include "l1s16gprs.h"
 #include "l23lint.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrmgprs.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
 
+using rrm_task_rig::Record;
+
 using rr_rig::kGmm;
 using rr_rig::kL1;
 using rr_rig::kMm;
 using rr_rig::kPhoneParam;
 using Bytes = std::vector<std::uint8_t>;
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // RR_ACT_REQ (T_rr_act_req): IMSI 001010000000001, PLMN 001/01, no BCCH list, MS mode 1.
 Bytes ActReq(u8 reconf) {
@@ -52,18 +47,11 @@ Bytes ActReq(u8 reconf) {
   return b;
 }
 
-// A PH_POWER_IND body: the pairs, then the end mark.
-Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = L1_NONE_U16;
-  return rr_rig::bytes_of(ind);
+// RR_ACT_REQ as above for a class B mobile: circuit and packet (MS mode 3).
+Bytes ActReqClassB() {
+  Bytes b = ActReq(0);
+  b[30] = 3;
+  return b;
 }
 
 // The handset's bands as RR reads them at activation: bits 11-15 of the feature word
@@ -83,8 +71,8 @@ TEST(RrRig, PowerCampaignPerBandGroupWithALayer1Peer) {
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 40}, {600, 20}})});
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{130, 33}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{10, 40}, {600, 20}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{130, 33}})});
   rig.to_rr(kMm, RR_ACT_REQ, ActReq(0));
   rig.settle();
 
@@ -200,6 +188,50 @@ std::vector<power_rig::Received> StartSelection(rr_rig::Rig& rig, const Bytes& r
   return l1;
 }
 
+using GprsKind = board::NetCell::Cell::Gprs::Kind;
+
+// The environment's cell as a GPRS cell of the scripted network of the given kind: routing area
+// 0x5A, network mode II, the packet data channel on TS 2.
+board::NetCell::Cell GprsEnvironmentCell(GprsKind kind) {
+  board::NetCell::Cell cell = EnvironmentCell();
+  cell.gprs.kind = kind;
+  cell.gprs.rac = 0x5A;
+  cell.gprs.nmo = 2;
+  cell.gprs.pdch_tn = 2;
+  return cell;
+}
+
+// The GPRS cell (SI13 on the BCCH norm) on the air with one neighbour in its BA list: ARFCN 20,
+// BSIC 12, cell identity 20, at `level_dbm`, of GPRS kind `neighbour`, with 62 in its own BA list.
+void AddGprsCellWithNeighbour20(std::int16_t level_dbm, GprsKind neighbour) {
+  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
+  board::NetCell::Cell cell = GprsEnvironmentCell(GprsKind::kSi13);
+  cell.ba = {20};
+  ASSERT_TRUE(net->add(cell));
+  board::NetCell::Cell n = cell;
+  n.air.arfcn = 20;
+  n.air.bsic = 12;
+  n.air.level_dbm = level_dbm;
+  n.cell_id = 20;
+  n.ba = {rr_rig::kCellArfcn};
+  n.gprs.kind = neighbour;
+  ASSERT_TRUE(net->add(n));
+}
+
+// Takes what RR sent its peers since the last take: layer 1's and MM's messages are kept in `l1`
+// and `mm` where given; the rest is dropped.
+void TakePeers(rr_rig::Rig& rig, std::vector<power_rig::Received>* l1 = nullptr,
+               std::vector<power_rig::Received>* mm = nullptr) {
+  for (auto& r : rig.take(kL1))
+    if (l1 != nullptr) l1->push_back(r);
+  for (auto& r : rig.take(kMm))
+    if (mm != nullptr) mm->push_back(r);
+  (void)rig.take(kGmm);
+  (void)rig.take(kPhoneParam);
+  (void)rig.take(rr_rig::kCellBroadcast);
+  (void)rig.take(rr_rig::kNetwork);
+}
+
 TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   rig.call_in(kGmm, [] {
@@ -209,7 +241,7 @@ TEST(RrRig, FastScanOverTheSimBcchListAndTheLastServingCell) {
     v_rrm_PowerCampaignOccur = 0;
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{10, 30}, {20, 31}, {62, 32}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{10, 30}, {20, 31}, {62, 32}})});
   // The SIM's BCCH list in bit map 0 (GSM 04.08 10.5.2.22): ARFCN 10 (octet 14, bit 1) and 20 (octet 13, bit 3).
   Bytes req = ActReq(0);
   req[12 + 14] = 0x02;
@@ -346,18 +378,12 @@ struct GprsCamping {
   std::vector<power_rig::Received> mm;
   std::vector<t_RtkState> states;
 };
-GprsCamping CampOnGprsCell(rr_rig::Rig& rig, board::NetCell::Cell::Gprs::Kind kind, t_RtkState until) {
-  board::NetCell::Cell cell = EnvironmentCell();
-  cell.gprs.kind = kind;
-  cell.gprs.rac = 0x5A;
-  cell.gprs.nmo = 2;
-  cell.gprs.pdch_tn = 2;
+GprsCamping CampOnGprsCell(rr_rig::Rig& rig, GprsKind kind, t_RtkState until) {
+  const board::NetCell::Cell cell = GprsEnvironmentCell(kind);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
   EXPECT_TRUE(net->add(cell));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
   GprsCamping out;
-  for (const auto& r : StartSelection(rig, req)) out.l1.push_back(r.type);
+  for (const auto& r : StartSelection(rig, ActReqClassB())) out.l1.push_back(r.type);
   for (int i = 0; i < 40 && rig.rr_state() != until; ++i) {
     rig.frames(51 * 8);
     for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
@@ -365,11 +391,7 @@ GprsCamping CampOnGprsCell(rr_rig::Rig& rig, board::NetCell::Cell::Gprs::Kind ki
     if (out.states.empty() || out.states.back() != rig.rr_state()) out.states.push_back(rig.rr_state());
   }
   for (const auto& r : rig.take(kL1)) out.l1.push_back(r.type);
-  for (auto& m : rig.take(kMm)) out.mm.push_back(m);
-  (void)rig.take(kGmm);
-  (void)rig.take(kPhoneParam);
-  (void)rig.take(rr_rig::kCellBroadcast);
-  (void)rig.take(rr_rig::kNetwork);
+  TakePeers(rig, nullptr, &out.mm);
   (void)rig.take_from_l1();
   return out;
 }
@@ -474,20 +496,10 @@ TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
   cell.gprs.rac = 0x5A;
   cell.gprs.pdch_tn = 2;
   ASSERT_TRUE(net->add(cell));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
-  auto drain = [&rig] {
-    (void)rig.take(kL1);
-    (void)rig.take(kMm);
-    (void)rig.take(kGmm);
-    (void)rig.take(kPhoneParam);
-    (void)rig.take(rr_rig::kCellBroadcast);
-    (void)rig.take(rr_rig::kNetwork);
-  };
+  (void)StartSelection(rig, ActReqClassB());
   for (int i = 0; i < 51 * 8 * 40 / 13 && rig.rr_state() != s_rrm_Psa; ++i) {
     rig.frames(13);
-    drain();
+    TakePeers(rig);
     (void)rig.take_from_l1();
   }
   ASSERT_EQ(rig.rr_state(), s_rrm_Psa);
@@ -497,7 +509,7 @@ TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
   unsigned lost = 0, good = 0;
   for (int i = 0; i < 52 * 200 / 13 && rig.rr_state() == s_rrm_Psa; ++i) {
     rig.frames(13);
-    drain();
+    TakePeers(rig);
     for (const auto& m : rig.take_from_l1()) {
       if (m.type != PH_PACK_PBCCH_IND) continue;
       if (Record<t_l1a_Ph_PackPbcchInd>(m).Bfi != 0) {
@@ -508,7 +520,7 @@ TEST(RrRig, LostPbcchBlocksGiveUpTheCellBeingAcquiredOnTheRealLayer1) {
     }
   }
   rig.frames(51);
-  drain();
+  TakePeers(rig);
   (void)rig.take_from_l1();
   EXPECT_NE(rig.rr_state(), s_rrm_Psa);
   EXPECT_LE(good, 1u);  // a block already on its way
@@ -528,12 +540,8 @@ namespace {
 TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
   auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell = EnvironmentCell();
+  board::NetCell::Cell cell = GprsEnvironmentCell(GprsKind::kSi13);
   cell.ba = {20, 30};
-  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
-  cell.gprs.rac = 0x5A;
-  cell.gprs.nmo = 2;
-  cell.gprs.pdch_tn = 2;
   ASSERT_TRUE(net->add(cell));
   const std::pair<std::uint16_t, std::uint8_t> neighbours[] = {{20, 12}, {30, 33}};
   for (const auto& [arfcn, bsic] : neighbours) {
@@ -543,7 +551,7 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
     n.air.level_dbm = arfcn == 20 ? -75 : -80;
     n.cell_id = arfcn;
     n.ba = {rr_rig::kCellArfcn};
-    n.gprs.kind = board::NetCell::Cell::Gprs::Kind::kNone;
+    n.gprs.kind = GprsKind::kNone;
     ASSERT_TRUE(net->add(n));
   }
   rig.call_in(kGmm, [] {
@@ -553,9 +561,7 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  rig.to_rr(kMm, RR_ACT_REQ, req);
+  rig.to_rr(kMm, RR_ACT_REQ, ActReqClassB());
   rig.settle();
   (void)rig.take(kL1);
   (void)AnswerPowerOrders(rig, [](std::uint16_t arfcn) -> s16 {
@@ -563,26 +569,18 @@ TEST(RrRig, PacketIdleAfterCircuitIdleWithSynchronisedNeighboursMeasuresOnOnTheR
     return static_cast<s16>(c != nullptr ? 2 * c->level_dbm : -220);
   });
   rig.settle();
-  auto drain = [&rig] {
-    (void)rig.take(kL1);
-    (void)rig.take(kMm);
-    (void)rig.take(kGmm);
-    (void)rig.take(kPhoneParam);
-    (void)rig.take(rr_rig::kCellBroadcast);
-    (void)rig.take(rr_rig::kNetwork);
-  };
   std::vector<std::uint16_t> synchronised;
   std::vector<t_l1a_Ph_PackMeasInd> reports;  // in packet idle
   for (int i = 0; i < 51 * 8 * 60 / 17 && reports.size() < 12; ++i) {
     rig.frames(17);
-    drain();
+    TakePeers(rig);
     for (const auto& m : rig.take_from_l1()) {
       if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Bfi == 0 && reports.empty())
         synchronised.push_back(Record<Ph_BsicInd_t>(m).Arfcn);
       if (m.type == PH_PACK_MEAS_IND && rig.rr_state() == s_rrm_I51) reports.push_back(Record<t_l1a_Ph_PackMeasInd>(m));
     }
   }
-  drain();
+  TakePeers(rig);
   (void)rig.take_from_l1();
   ASSERT_EQ(rig.rr_state(), s_rrm_I51);
   EXPECT_FALSE(synchronised.empty()) << "a neighbour synchronised before packet idle";
@@ -626,37 +624,13 @@ namespace {
 // RR keeps the BSIC in its cell list.
 TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
-  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell = EnvironmentCell();
-  cell.ba = {20};
-  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
-  cell.gprs.rac = 0x5A;
-  cell.gprs.nmo = 2;
-  cell.gprs.pdch_tn = 2;
-  ASSERT_TRUE(net->add(cell));
-  board::NetCell::Cell n = cell;
-  n.air.arfcn = 20;
-  n.air.bsic = 12;
-  n.air.level_dbm = -80;
-  n.cell_id = 20;
-  n.ba = {rr_rig::kCellArfcn};
-  ASSERT_TRUE(net->add(n));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
-  auto drain = [&rig] {
-    (void)rig.take(kL1);
-    (void)rig.take(kMm);
-    (void)rig.take(kGmm);
-    (void)rig.take(kPhoneParam);
-    (void)rig.take(rr_rig::kCellBroadcast);
-    (void)rig.take(rr_rig::kNetwork);
-  };
+  ASSERT_NO_FATAL_FAILURE(AddGprsCellWithNeighbour20(-80, GprsKind::kSi13));
+  (void)StartSelection(rig, ActReqClassB());
   std::vector<Ph_BsicInd_t> bsics;  // while layer 1 runs packet idle on the 51-multiframe
   std::vector<Ph_CcchInd_t> blocks;
   for (int i = 0; i < 51 * 8 * 30 / 17 && (bsics.empty() || blocks.empty()); ++i) {
     rig.frames(17);
-    drain();
+    TakePeers(rig);
     const bool packet_idle = s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51;
     for (const auto& m : rig.take_from_l1()) {
       if (!packet_idle) continue;
@@ -667,11 +641,11 @@ TEST(RrRig, NeighbourSynchronisedAndReadInPacketIdleOnTheRealLayer1) {
   // Then its BSIC is confirmed again from time to time on its synchronisation burst.
   for (int i = 0; i < 51 * 8 * 10 / 17; ++i) {
     rig.frames(17);
-    drain();
+    TakePeers(rig);
     for (const auto& m : rig.take_from_l1())
       if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Arfcn == 20) bsics.push_back(Record<Ph_BsicInd_t>(m));
   }
-  drain();
+  TakePeers(rig);
   (void)rig.take_from_l1();
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
   EXPECT_GE(bsics.size(), 3u) << "re-confirmed";
@@ -710,35 +684,9 @@ namespace {
 // the new carrier and MM told the new cell.
 TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
-  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell = EnvironmentCell();
-  cell.ba = {20};
-  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
-  cell.gprs.rac = 0x5A;
-  cell.gprs.nmo = 2;
-  cell.gprs.pdch_tn = 2;
-  ASSERT_TRUE(net->add(cell));
-  board::NetCell::Cell n = cell;
-  n.air.arfcn = 20;
-  n.air.bsic = 12;
-  n.air.level_dbm = -95;
-  n.cell_id = 20;
-  n.ba = {rr_rig::kCellArfcn};
-  ASSERT_TRUE(net->add(n));
-  Bytes req = ActReq(0);
-  req[30] = 3;  // class B: circuit and packet
-  (void)StartSelection(rig, req);
+  ASSERT_NO_FATAL_FAILURE(AddGprsCellWithNeighbour20(-95, GprsKind::kSi13));
+  (void)StartSelection(rig, ActReqClassB());
   bool target_read = false;  // the target's BCCH asked for while camped on 62
-  auto drain = [&rig, &target_read] {
-    for (const auto& r : rig.take(kL1))
-      if (r.type == PH_PACK_READ_NEAR_BCCH_REQ && p_rrm_CampedCellPtr != nullptr &&
-          p_rrm_CampedCellPtr->bcch_arfcn == rr_rig::kCellArfcn)
-        target_read = true;
-    (void)rig.take(kGmm);
-    (void)rig.take(kPhoneParam);
-    (void)rig.take(rr_rig::kCellBroadcast);
-    (void)rig.take(rr_rig::kNetwork);
-  };
   auto camped_on = [](std::uint16_t arfcn) {
     return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == arfcn;
   };
@@ -746,8 +694,10 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
   std::vector<power_rig::Received> mm;
   for (int i = 0; i < 51 * 8 * 60 / 17 && !(camped_on(20) && rig.rr_state() == s_rrm_I51); ++i) {
     rig.frames(17);
-    drain();
-    for (auto& m : rig.take(kMm)) mm.push_back(m);
+    std::vector<power_rig::Received> l1;
+    TakePeers(rig, &l1, &mm);
+    for (const auto& r : l1)
+      if (r.type == PH_PACK_READ_NEAR_BCCH_REQ && camped_on(rr_rig::kCellArfcn)) target_read = true;
     // Layer 1 in packet idle on the 51-multiframe of cell 62.
     const bool packet_idle_on_62 = s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51 && s_l1s_Gl.c0_arfcn == rr_rig::kCellArfcn;
     for (const auto& m : rig.take_from_l1()) {
@@ -761,7 +711,7 @@ TEST(RrRig, GprsNeighbourReadInPacketIdleIsReselectedOnTheRealLayer1) {
       ASSERT_TRUE(board::air_board().set_level(20, -50));
     }
   }
-  drain();
+  TakePeers(rig, nullptr, &mm);
   (void)rig.take_from_l1();
   EXPECT_TRUE(synchronised) << "the neighbour synchronised in packet idle";
   EXPECT_TRUE(read) << "the neighbour's BCCH read in packet idle";
@@ -794,32 +744,12 @@ namespace {
 // asked for), its BCCH read on the real layer 1, and MM gets RR_ACT_CNF for it.
 TEST(RrRig, CircuitOnlyDuringAReselectionFromPacketIdleCampsOnThePendingTargetOnTheRealLayer1) {
   rr_rig::Rig rig(rr_rig::Layer1::Real);
-  auto* net = new board::NetCell(board::air_board());  // lives as long as the air it feeds
-  board::NetCell::Cell cell = EnvironmentCell();
-  cell.ba = {20};
-  cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
-  cell.gprs.rac = 0x5A;
-  cell.gprs.nmo = 2;
-  cell.gprs.pdch_tn = 2;
-  ASSERT_TRUE(net->add(cell));
-  board::NetCell::Cell n = cell;
-  n.air.arfcn = 20;
-  n.air.bsic = 12;
-  n.air.level_dbm = -80;
-  n.cell_id = 20;
-  n.ba = {rr_rig::kCellArfcn};
-  n.gprs.kind = board::NetCell::Cell::Gprs::Kind::kNone;
-  ASSERT_TRUE(net->add(n));
+  ASSERT_NO_FATAL_FAILURE(AddGprsCellWithNeighbour20(-80, GprsKind::kNone));
   std::vector<power_rig::Received> mm;
   std::vector<power_rig::Received> l1;
   bool synchronised = false;
   auto drain = [&] {
-    for (auto& r : rig.take(kL1)) l1.push_back(r);
-    for (auto& r : rig.take(kMm)) mm.push_back(r);
-    (void)rig.take(kGmm);
-    (void)rig.take(kPhoneParam);
-    (void)rig.take(rr_rig::kCellBroadcast);
-    (void)rig.take(rr_rig::kNetwork);
+    TakePeers(rig, &l1, &mm);
     for (const auto& m : rig.take_from_l1()) {
       if (m.type == PH_BSIC_IND && Record<Ph_BsicInd_t>(m).Bfi == 0 && Record<Ph_BsicInd_t>(m).Arfcn == 20)
         synchronised = true;
@@ -834,9 +764,7 @@ TEST(RrRig, CircuitOnlyDuringAReselectionFromPacketIdleCampsOnThePendingTargetOn
   ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
   ASSERT_TRUE(synchronised) << "neighbour 20 synchronised in circuit idle";
   // Circuit and packet: SI13 read, packet idle on the 51-multiframe.
-  Bytes both = ActReq(0);
-  both[30] = 3;
-  rig.to_rr(kMm, RR_ACT_REQ, both);
+  rig.to_rr(kMm, RR_ACT_REQ, ActReqClassB());
   for (int i = 0; i < 40 && rig.rr_state() != s_rrm_I51; ++i) {
     rig.frames(51 * 8);
     drain();

@@ -27,10 +27,13 @@ extern "C" {
 #include "l23lint.h"
 #include "l23rrm.h"
 #include "rr_rig.h"
+#include "rrm_task_rig.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
 namespace {
+
+using rrm_task_rig::Record;
 
 using rr_rig::kGmm;
 using rr_rig::kL1;
@@ -38,14 +41,6 @@ using rr_rig::kMm;
 using rr_rig::kPhoneParam;
 using Bytes = std::vector<std::uint8_t>;
 using Block = board::NetCell::Block;
-
-template <class T>
-T Record(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  std::memcpy(&t, r.full.data(), std::min(sizeof t, r.full.size()));
-  return t;
-}
 
 // Layer 1's requests since the last take, without the context requests (camping now also tells
 // layer 1 its neighbours; the context tests check those).
@@ -66,19 +61,6 @@ Bytes ActReq() {
   b[11] = 0x10;
   b[30] = 1;
   return b;
-}
-
-Bytes PowerInd(std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> pairs) {
-  Ph_PowerInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  std::size_t i = 0;
-  for (const auto& [arfcn, level] : pairs) {
-    ind.Meas[i].Arfcn = arfcn;
-    ind.Meas[i].RxLev = level;
-    ++i;
-  }
-  ind.Meas[i].Arfcn = L1_NONE_U16;
-  return rr_rig::bytes_of(ind);
 }
 
 // P-GSM 900 only (bit 13 of the feature word): one band group per campaign.
@@ -119,21 +101,10 @@ void RxlevAccessMin(Si& s, std::uint8_t v) {
   reinterpret_cast<gsm48_system_information_type_4*>(s.si4.data())->cell_sel_par.rxlev_acc_min = v;
 }
 
-Bytes Ccch(std::uint16_t arfcn, const Block& b, std::uint8_t scn, std::uint8_t bfi = 0) {
-  Ph_CcchInd_t ind;
-  std::memset(&ind, 0, sizeof ind);
-  ind.ChanType = 2;
-  ind.Scn = scn;
-  std::memcpy(ind.Data, b.data(), sizeof ind.Data);
-  ind.Bfi = bfi;
-  ind.Arfcn = arfcn;
-  return rr_rig::bytes_of(ind);
-}
-
 // Layer 1 gives RR blocks of a carrier: the TC of each is its position in the cycle.
 void Send(rr_rig::Rig& rig, std::uint16_t arfcn, const std::vector<std::pair<const Block*, std::uint8_t>>& blocks) {
   for (const auto& [b, tc] : blocks) {
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(arfcn, *b, tc));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(arfcn, *b, tc));
     rig.settle();
   }
 }
@@ -156,7 +127,7 @@ void Activate(rr_rig::Rig& rig, std::initializer_list<std::pair<std::uint16_t, s
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd(levels)});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind(levels)});
   rig.to_rr(kMm, RR_ACT_REQ, ActReq());
   rig.settle();
   const auto reqs = TakeL1(rig);
@@ -274,11 +245,11 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     ExpectReads(rig, 30);
     const Si si = SiOf(CellOf(30, 1, 1, 2));
     for (int i = 0; i < 2; ++i) {
-      rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+      rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(30, si.si3, 2, 1));
       rig.settle();
     }
     EXPECT_TRUE(TakeL1(rig).empty());
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(30, si.si3, 2, 1));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(30, si.si3, 2, 1));
     rig.settle();
     const auto l1 = TakeL1(rig);
     ASSERT_EQ(l1.size(), 1u);
@@ -302,7 +273,7 @@ TEST(RrSelection, EveryCarrierFailingEndsInActRejAndThePeriodicSearch) {
     EXPECT_EQ(hplmn[0].type, RR_GET_HPLMN_REJ);
 
     // Nothing before the first period (5 s).
-    rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}})});
+    rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}, {30, 45}})});
     rig.frames(800);
     EXPECT_TRUE(TakeL1(rig).empty());
     if (c.op == 0) {
@@ -510,7 +481,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
   EXPECT_TRUE(rig.has_report(0x0C0D0800 + 1));  // Sel is state 1
   EXPECT_EQ(rig.rr_state(), s_rrm_Sel);
 
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}, {30, 45}, {40, 40}, {50, 35}})});
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
   EXPECT_EQ(rig.rr_state(), s_rrm_Gap);
@@ -559,7 +530,7 @@ TEST(RrPlmnSearch, ListOfThreePlmnsWhileNotCamped) {
 TEST(RrPlmnSearch, AbortWhileNotCampedStartsASelection) {
   rr_rig::Rig rig(rr_rig::Layer1::Peer);
   Activate(rig, {{20, 50}});
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{20, 50}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{20, 50}})});
   rig.to_rr(kMm, RR_GET_PLMN_REQ);
   rig.settle();
   ASSERT_EQ(TakeL1(rig).size(), 2u);
@@ -596,7 +567,7 @@ TEST(RrReselection, PagingDuringTheCellChangeIsHandedOnAfterCamping) {
     ExpectReads(rig, 50);
     const board::NetCell::Cell n = CellOf(50, 1, 1, 9);
     const Block page = board::NetCell::paging1(n, {board::NetCell::Identity{k.imsi}});
-    rig.to_rr(kL1, PH_CCCH_IND, Ccch(50, page, 4));
+    rig.to_rr(kL1, PH_CCCH_IND, rr_rig::bcch_ind(50, page, 4));
     rig.settle();
     auto to_itself = [&rig] {
       std::size_t count = 0;
@@ -737,7 +708,7 @@ TEST(RrSelection, StoredListIsTriedBeforeAFullScan) {
     std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
   });
   rig.settle();
-  rig.answer({PH_POWER_REQ, PH_POWER_IND, PowerInd({{50, 50}, {20, 30}})});
+  rig.answer({PH_POWER_REQ, PH_POWER_IND, rr_rig::power_ind({{50, 50}, {20, 30}})});
   rig.to_rr(kMm, RR_ACT_REQ, ActReqWithBa({20}));
   rig.settle();
   auto reqs = TakeL1(rig);
