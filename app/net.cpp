@@ -332,6 +332,9 @@ bool net_attach() {
   return true;
 }
 
+board::NetNetwork* net_network() { return g_network.get(); }
+void net_release() { g_network.reset(); }
+
 void net_finish() {
   if (!g_network) return;
   std::printf("\nnetwork:\n");

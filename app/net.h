@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+namespace board {
+class NetNetwork;
+}
+
 namespace app {
 
 // Consumes the option at argv[i] (and its value) when it is one of these;
@@ -20,5 +24,9 @@ bool net_wanted();
 bool net_attach();
 // Prints what the network did and the registration's course.
 void net_finish();
+// The scripted network put on the air by net_attach (null without --net or before it).
+board::NetNetwork* net_network();
+// Takes the network off the air (before the radio environment goes at the program's end).
+void net_release();
 
 }  // namespace app

@@ -35,24 +35,28 @@ NetDedicated::NetDedicated(Air& air, NetCell& net, std::uint16_t arfcn) : air_(a
       [this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel& kind) { return down(a, ts, fn, kind); });
   air_.set_uplink([this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                          const std::vector<std::uint8_t>& d) { up(a, ts, fn, kind, d); });
-  // In the capture the channel's blocks carry their GSMTAP channel type (SACCH
-  // with the ACCH flag) and sub-slot.
   air_.set_capture_tagger([this](bool uplink, std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
-                                 std::uint8_t& chan_type, std::uint8_t& sub_slot) {
-    // An access burst stays one, whatever channel's frame it falls in.
-    if (a != arfcn_ || !ch_ || ts != ch_->timeslot || chan_type == static_cast<std::uint8_t>(AirChannel::kRach)) return;
-    const std::uint32_t dl = !uplink || ch_->tch ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
-    const std::uint8_t type = static_cast<std::uint8_t>(ch_->tch      ? AirChannel::kTchF
-                                                        : ch_->sdcch4 ? AirChannel::kSdcch4
-                                                                      : AirChannel::kSdcch8);
-    if (is_sdcch_down(*ch_, dl)) {
-      chan_type = type;
-      sub_slot = ch_->subchannel;
-    } else if (is_sacch_down(*ch_, dl)) {
-      chan_type = static_cast<std::uint8_t>(type | 0x80);
-      sub_slot = ch_->subchannel;
-    }
-  });
+                                 std::uint8_t& chan_type,
+                                 std::uint8_t& sub_slot) { tag(uplink, a, ts, fn, chan_type, sub_slot); });
+}
+
+// In the capture the channel's blocks carry their GSMTAP channel type (SACCH
+// with the ACCH flag) and sub-slot.
+void NetDedicated::tag(bool uplink, std::uint16_t a, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
+                       std::uint8_t& sub_slot) const {
+  // An access burst stays one, whatever channel's frame it falls in.
+  if (a != arfcn_ || !ch_ || ts != ch_->timeslot || chan_type == static_cast<std::uint8_t>(AirChannel::kRach)) return;
+  const std::uint32_t dl = !uplink || ch_->tch ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
+  const std::uint8_t type = static_cast<std::uint8_t>(ch_->tch      ? AirChannel::kTchF
+                                                      : ch_->sdcch4 ? AirChannel::kSdcch4
+                                                                    : AirChannel::kSdcch8);
+  if (is_sdcch_down(*ch_, dl)) {
+    chan_type = type;
+    sub_slot = ch_->subchannel;
+  } else if (is_sacch_down(*ch_, dl)) {
+    chan_type = static_cast<std::uint8_t>(type | 0x80);
+    sub_slot = ch_->subchannel;
+  }
 }
 
 NetDedicated::~NetDedicated() {

@@ -1239,7 +1239,7 @@ bool NetMsc::text_ok(const std::string& text, std::size_t max) {
 
 // ---- The network on an environment -------------------------------------------------------------------
 
-NetNetwork::NetNetwork(Air& air, const NetScript& script) : cells_(air), msc_(script) {
+NetNetwork::NetNetwork(Air& air, const NetScript& script) : air_(air), cells_(air), msc_(script) {
   for (const NetCell::Cell& c : script.cells)
     if (!cells_.add(c)) return;
   for (const auto& b : script.change_mark_bumps)
@@ -1285,6 +1285,56 @@ void NetNetwork::after_msc() {
   if (msc_.take_sapi3()) dedicated_->establish_sapi3();
   for (const NetMsc::Page& p : msc_.take_pages())
     cells_.page(first_.air.arfcn, p.who, NetCell::paging_group(first_, p.imsi), fn_, 2);
+}
+
+bool NetNetwork::uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,
+                                  std::optional<std::uint8_t> dedicated_ts) {
+  if (ts == 0 && kind == AirChannel::kRach) return (first_octet >> 4) == 0x07;  // packet access causes
+  if (dedicated_ts && *dedicated_ts == ts) return false;
+  return ts == pdch_tn;
+}
+
+NetPacket* NetNetwork::carry_packet() {
+  if (packet_) return packet_.get();
+  if (!ok_ || first_.gprs.kind != NetCell::Cell::Gprs::Kind::kSi13) return nullptr;
+  packet_ = std::make_unique<NetPacket>(air_, cells_, first_.air.arfcn);
+  route_air();
+  return packet_.get();
+}
+
+// Both sides on the air: each took it over when made; from now on the network routes.
+void NetNetwork::route_air() {
+  const std::uint16_t arfcn = first_.air.arfcn;
+  const std::uint8_t pdch_tn = first_.gprs.pdch_tn;
+  auto dedicated_ts = [this]() -> std::optional<std::uint8_t> {
+    if (!dedicated_->ch_) return std::nullopt;
+    return dedicated_->ch_->timeslot;
+  };
+  air_.set_downlink([this, arfcn, pdch_tn, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                                                         AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
+    const auto dts = dedicated_ts();
+    if (a == arfcn && (ts == 0 || (ts == pdch_tn && (!dts || *dts != ts)))) {
+      AirChannel k = kind;
+      if (const auto b = packet_->own_down(a, ts, fn, k)) {
+        kind = k;
+        return std::vector<std::uint8_t>(b->begin(), b->end());
+      }
+    }
+    return dedicated_->down(a, ts, fn, kind);
+  });
+  air_.set_uplink([this, arfcn, pdch_tn, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                                                       AirChannel kind, const std::vector<std::uint8_t>& d) {
+    if (a == arfcn && !d.empty() && uplink_to_packet(ts, kind, d[0], pdch_tn, dedicated_ts())) {
+      packet_->up(a, ts, fn, kind, d);
+    } else {
+      dedicated_->up(a, ts, fn, kind, d);
+    }
+  });
+  air_.set_capture_tagger([this](bool uplink, std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                                 std::uint8_t& chan_type, std::uint8_t& sub_slot) {
+    packet_->tag(uplink, a, ts, fn, chan_type, sub_slot);
+    dedicated_->tag(uplink, a, ts, fn, chan_type, sub_slot);
+  });
 }
 
 }  // namespace board

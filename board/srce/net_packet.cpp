@@ -63,12 +63,16 @@ NetPacket::NetPacket(Air& air, NetCell& net, std::uint16_t arfcn) : air_(air), n
       [this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel& kind) { return down(a, ts, fn, kind); });
   air_.set_uplink([this](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                          const std::vector<std::uint8_t>& d) { up(a, ts, fn, kind, d); });
-  // The PTCCH bursts on the PDCH's timeslot carry their own GSMTAP channel type.
-  air_.set_capture_tagger(
-      [this](bool, std::uint16_t a, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type, std::uint8_t&) {
-        const NetCell::Cell* c = net_.cell(arfcn_);
-        if (a == arfcn_ && c != nullptr && ts == c->gprs.pdch_tn && fn % 26 == 12) chan_type = kGsmtapPtcch;
-      });
+  air_.set_capture_tagger([this](bool uplink, std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                                 std::uint8_t& chan_type,
+                                 std::uint8_t& sub_slot) { tag(uplink, a, ts, fn, chan_type, sub_slot); });
+}
+
+// The PTCCH bursts on the PDCH's timeslot carry their own GSMTAP channel type.
+void NetPacket::tag(bool, std::uint16_t a, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
+                    std::uint8_t&) const {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  if (a == arfcn_ && c != nullptr && ts == c->gprs.pdch_tn && fn % 26 == 12) chan_type = kGsmtapPtcch;
 }
 
 NetPacket::~NetPacket() {
@@ -286,6 +290,15 @@ std::uint64_t NetPacket::bitmap(std::uint8_t ssn) const {
 
 std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                          AirChannel& kind) {
+  std::optional<NetCell::Block> b = own_down(arfcn, ts, fn, kind);
+  if (!b) b = net_.block(arfcn, ts, fn, kind);
+  if (!b) return std::nullopt;
+  return std::vector<std::uint8_t>(b->begin(), b->end());
+}
+
+// The packet side's own downlink blocks: its assignments on the CCCH, the PDCH and PTCCH/D.
+std::optional<NetPacket::Block> NetPacket::own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                                    AirChannel& kind) {
   const NetCell::Cell* c = net_.cell(arfcn);
   std::optional<NetCell::Block> b;
   if (arfcn == arfcn_ && c != nullptr) {
@@ -308,9 +321,7 @@ std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, st
       }
     }
   }
-  if (!b) b = net_.block(arfcn, ts, fn, kind);
-  if (!b) return std::nullopt;
-  return std::vector<std::uint8_t>(b->begin(), b->end());
+  return b;
 }
 
 // The downlink TBF's IMMEDIATE ASSIGNMENT, when one is due and the handset reads this CCCH block.

@@ -123,6 +123,46 @@ std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
   return a;
 }
 
+std::optional<UplinkAssignment> DecodeUplinkIa(const Block& b) {
+  // 9.1.18: RR, IMMEDIATE ASSIGNMENT; dedicated mode or TBF: a TBF, uplink (10.5.2.25b).
+  if (b[1] != 0x06 || b[2] != 0x3F || (b[3] & 0x30) != 0x10) return std::nullopt;
+  // Packet channel description (10.5.2.25a): channel type 00001, TN; TSC, no hopping, ARFCN.
+  if ((b[4] >> 3) != 0x01 || (b[5] & 0x10) != 0) return std::nullopt;
+  UplinkAssignment a;
+  a.tn = b[4] & 7;
+  a.tsc = static_cast<std::uint8_t>(b[5] >> 5);
+  a.arfcn = static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]);
+  a.ra = b[7];
+  a.ta = b[10] & 0x3F;
+  std::size_t at = 12u + b[11];                 // after the mobile allocation
+  if (at < b.size() && b[at] == 0x7C) at += 3;  // an optional starting time IE
+  if (at >= b.size()) return std::nullopt;
+  Bits r(b, 8 * at);
+  bool h1 = false, h2 = false;
+  std::uint32_t v = 0, present = 0;
+  // IA rest octets (10.5.2.16): H H, 00 packet uplink assignment; 1: not a single block.
+  if (!r.high(h1) || !r.high(h2) || !h1 || !h2 || !r.get(2, v) || v != 0) return std::nullopt;
+  if (!r.get(1, present) || present == 0) return std::nullopt;
+  std::uint32_t tfi = 0, polling = 0, fixed = 0, usf = 0, gran = 0;
+  if (!r.get(5, tfi) || !r.get(1, polling) || !r.get(1, fixed) || fixed != 0) return std::nullopt;
+  if (!r.get(3, usf) || !r.get(1, gran) || !r.get(1, present)) return std::nullopt;
+  if (present != 0 && !r.get(5, v)) return std::nullopt;  // P0, PR_MODE
+  std::uint32_t ccc = 0, tlli_cc = 0, alpha = 0, gamma = 0;
+  if (!r.get(2, ccc) || !r.get(1, tlli_cc) || !r.get(1, present)) return std::nullopt;
+  if (present != 0 && !r.get(4, alpha)) return std::nullopt;
+  if (!r.get(5, gamma) || !r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(4, v)) return std::nullopt;
+    a.tai = static_cast<std::uint8_t>(v);
+  }
+  a.tfi = static_cast<std::uint8_t>(tfi);
+  a.usf = static_cast<std::uint8_t>(usf);
+  a.granularity4 = gran != 0;
+  a.alpha = static_cast<std::uint8_t>(alpha);
+  a.gamma = static_cast<std::uint8_t>(gamma);
+  return a;
+}
+
 std::vector<Block> UplinkBlocks(std::uint8_t tfi, std::uint32_t tlli,
                                 const std::vector<std::vector<std::uint8_t>>& frames) {
   // Lay the frames out block by block: each block holds 20 octets after its header, of which the

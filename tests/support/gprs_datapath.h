@@ -74,6 +74,22 @@ struct DownlinkAssignment {
 // The assignment in a 23-octet CCCH block (L2 pseudo length first); nothing for another
 // message, a dedicated channel, an uplink or second-part assignment or a short block.
 std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b);
+// An uplink TBF's IMMEDIATE ASSIGNMENT (04.18 9.1.18, IA rest octets "HH 00", dynamic allocation).
+struct UplinkAssignment {
+  std::uint8_t tn = 0;
+  std::uint16_t arfcn = 0;
+  std::uint8_t tsc = 0;
+  std::uint8_t ta = 0;
+  std::uint8_t ra = 0;  // the request reference's access
+  std::uint8_t tfi = 0;
+  std::uint8_t usf = 0;
+  bool granularity4 = false;
+  std::uint8_t alpha = 0, gamma = 0;
+  std::optional<std::uint8_t> tai;
+};
+// The assignment in a 23-octet CCCH block (L2 pseudo length first); nothing for another
+// message, a downlink, single-block or fixed-allocation assignment, a hopping channel or a cut block.
+std::optional<UplinkAssignment> DecodeUplinkIa(const Block& b);
 // FN mod 42432 of a starting time's T1', T3, T2 (04.18 10.5.2.38).
 std::uint16_t StartingTimeFn(std::uint16_t t1t3t2);
 

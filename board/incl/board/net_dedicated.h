@@ -118,8 +118,11 @@ class NetDedicated {
   static bool is_facch_down(const Channel& ch, std::uint32_t fn);
 
  private:
+  friend class NetNetwork;  // routes the air between this side and the packet one
   std::optional<std::vector<std::uint8_t>> down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                 AirChannel& kind);
+  void tag(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
+           std::uint8_t& sub_slot) const;
   void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
   void uplink_sdcch(const std::vector<std::uint8_t>& d);
   void deliver(std::uint8_t sapi, const std::vector<std::uint8_t>& l3);

@@ -92,6 +92,7 @@
 #include "board/air.h"
 #include "board/net_cell.h"
 #include "board/net_dedicated.h"
+#include "board/net_packet.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
 
@@ -290,6 +291,14 @@ class NetMsc {
 // dedicated side on the first one answering every access with SDCCH/4
 // sub-channel 2 (SDCCH/8 sub-channel 1 on timeslot 1 for a combination IV
 // cell), and the switching side on its messages.
+//
+// With `carry_packet` the first cell's packet side (NetPacket) runs beside the
+// dedicated one on the same air: packet access bursts (RA 0111xxxx, GSM 04.18
+// 9.1.8) and the blocks and bursts of the PDCH's timeslot go to the packet
+// side, everything else to the dedicated side; downlink, the packet side's own
+// blocks (its assignments in access-grant blocks, the PDCH, the PTCCH/D) come
+// first, the dedicated side (and through it the cell) gives the rest. A
+// traffic channel on the PDCH's timeslot takes that timeslot while it lasts.
 class NetNetwork {
  public:
   NetNetwork(Air& air, const NetScript& script);
@@ -297,13 +306,24 @@ class NetNetwork {
   NetCell& cells() { return cells_; }
   NetDedicated* dedicated() { return dedicated_.get(); }
   NetMsc& msc() { return msc_; }
+  // The packet side on the first cell (a GPRS cell with SI13), made on the first call; null
+  // when the first cell carries no GPRS or the network is not ok.
+  NetPacket* carry_packet();
+  NetPacket* packet() { return packet_.get(); }
+  // Which side an uplink burst or block belongs to (true: the packet side), for a packet
+  // side whose PDCH is on `pdch_tn`, the dedicated channel (if any) on `dedicated_ts`.
+  static bool uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,
+                               std::optional<std::uint8_t> dedicated_ts);
 
  private:
   void send(const std::vector<NetMsc::Down>& out);
   void after_msc();
+  void route_air();
+  Air& air_;
   NetCell cells_;
   NetMsc msc_;
   std::unique_ptr<NetDedicated> dedicated_;
+  std::unique_ptr<NetPacket> packet_;  // after the cells: it gives them the downlink back when it goes
   NetCell::Cell first_{};
   std::uint32_t fn_ = 0;
   bool ok_ = false;

@@ -165,8 +165,12 @@ class NetPacket {
   static bool ptcch_down_start(std::uint32_t fn) { return fn % 104 == 12; }
 
  private:
+  friend class NetNetwork;  // routes the air between this side and the dedicated one
   std::optional<std::vector<std::uint8_t>> down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                 AirChannel& kind);
+  std::optional<Block> own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel& kind);
+  void tag(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
+           std::uint8_t& sub_slot) const;
   void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
   std::optional<Block> pdch_down(std::uint32_t fn);
   std::optional<Block> ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind);

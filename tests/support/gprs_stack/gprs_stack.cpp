@@ -5,6 +5,7 @@
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
+//   --radio     the uplink frames over the air (below).
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
@@ -22,8 +23,13 @@
 // is written into the --gsmtap capture as a GSMTAP LLC record, beside the radio blocks of the
 // real layer 1.
 //
-// The radio part of the transfer (the one-phase access RR makes for the MAC, the TBFs on the
-// PDCH) is the data path's on the layer-1 rig; here the RLC blocks reach the SGSN directly.
+// The radio part of the transfer: with --radio the frames go over the air of the real layer 1
+// (gprs_radio.h: the MAC asks RR for the one-phase packet access, RR hands over the network's
+// IMMEDIATE ASSIGNMENT, the uplink TBF runs on the PDCH with the TLLI, the final PACKET UPLINK
+// ACK/NACK's poll is answered, packet idle again) and the scripted network's packet side, beside
+// its dedicated side on the same air, hands the blocks to the SGSN. Without it the RLC blocks
+// reach the SGSN directly. The SGSN's answers come down through the stand-in's downlink blocks
+// either way.
 //
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
@@ -45,6 +51,8 @@
 #include "board/board.h"
 #include "board/net_msc.h"
 #include "board/net_packet.h"
+#include "gprs_radio.h"
+#include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
 #include "dsp.h"
@@ -108,6 +116,13 @@ struct Stack {
   std::vector<LevelStep> steps;
   bool steps_scheduled = false;
   unsigned frames_up = 0, frames_down = 0, dropped_down = 0;
+  // The radio part: the stand-in MAC on the real layer 1, the network's packet side.
+  gprs_radio::Mac mac;
+  board::NetPacket* packet = nullptr;
+  bool radio = false;  // --radio
+  bool packet_tried = false;
+  std::vector<std::vector<std::uint8_t>> answers;  // the SGSN's answers to the running uplink TBF
+  std::size_t sgsn_seen = 0;                       // SGSN frames already looked at
 };
 Stack g_stack;
 
@@ -172,6 +187,40 @@ void TellSgsnTheCell() {
   }
 }
 
+// What the SGSN took since the last look; its answers go down one round trip later.
+void SgsnTook() {
+  for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen)
+    OnSgsnFrame(g_stack.sgsn->received()[g_stack.sgsn_seen]);
+  if (!g_stack.down.empty() && !g_stack.down_timer) {
+    g_stack.down_timer = true;
+    StartTimer(kDownTimer, kRoundTripMs);
+  }
+}
+
+// The network's packet side beside the dedicated one, once the network is on the air: one-phase
+// accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN.
+void CarryPackets() {
+  g_stack.packet_tried = true;
+  board::NetNetwork* net = app::net_network();
+  if (net == nullptr) return;
+  board::NetPacket* p = net->carry_packet();
+  if (p == nullptr) return;
+  board::NetPacket::Uplink ul;
+  ul.tfi = kUlTfi;
+  ul.usf = 2;
+  ul.tai = 1;
+  if (!p->assign_uplink_on_access(ul)) return;
+  p->set_data_up_handler([](const board::NetPacket::DataUp& d) {
+    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.answers.push_back(std::move(answer));
+  });
+  g_stack.mac.set_ended([] {
+    for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
+    g_stack.answers.clear();
+    SgsnTook();
+  });
+  g_stack.packet = p;
+}
+
 // One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
 void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher) {
   const std::uint16_t nu = g_stack.nu[sapi & 15];
@@ -187,15 +236,17 @@ void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher)
   board::air_board().capture_llc(true, frame);
   ++g_stack.frames_up;
   TellSgsnTheCell();
-  const std::size_t seen = g_stack.sgsn->received().size();
   const std::uint32_t tlli = g_stack.tlli.value_or(0xFFFFFFFF);
+  if (g_stack.packet != nullptr) {
+    // Over the air: the MAC's access, the uplink TBF; the network's packet side hands the
+    // blocks to the SGSN.
+    g_stack.mac.set_tlli(tlli);
+    g_stack.mac.send(frame);
+    return;
+  }
   for (const gprs_datapath::Block& b : gprs_datapath::UplinkBlocks(kUlTfi, tlli, {frame}))
     for (auto& answer : g_stack.sgsn->take_block(b)) g_stack.down.push_back(std::move(answer));
-  for (std::size_t i = seen; i < g_stack.sgsn->received().size(); ++i) OnSgsnFrame(g_stack.sgsn->received()[i]);
-  if (!g_stack.down.empty() && !g_stack.down_timer) {
-    g_stack.down_timer = true;
-    StartTimer(kDownTimer, kRoundTripMs);
-  }
+  SgsnTook();
 }
 
 // A checked downlink frame to GMM as LLM_UNITDATA_IND (frame block from the pool, GMM's trace copy).
@@ -292,6 +343,7 @@ void LlcManagement(t_MsgHeader* m) {
         return;
       }
       g_stack.tlli = a.v_TLLI;
+      g_stack.mac.set_tlli(a.v_TLLI);
       std::memcpy(g_stack.kc.data(), a.a_Kc, 8);
       g_stack.gea3 = a.v_CipheringAlgo == 1;
       return;
@@ -396,6 +448,8 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 void Hook(std::uint8_t process, t_RtkObject* obj) {
   if (g_stack.next_hook) g_stack.next_hook(process, obj);
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
+  if (g_stack.radio && !g_stack.packet_tried) CarryPackets();
+  if (g_stack.packet != nullptr && g_stack.mac.take(process, obj)) return;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process != PROCESS_LLM) return;
     const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
@@ -454,6 +508,9 @@ void Report() {
   }
   std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
               g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
+  if (g_stack.packet != nullptr)
+    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, access bursts at the network %zu\n",
+                g_stack.mac.accesses(), g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.packet->accesses().size());
 }
 
 }  // namespace
@@ -464,6 +521,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pdp") && i + 1 < argc) {
       g_stack.apn = argv[++i];
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--radio")) {
+      g_stack.radio = true;
       continue;
     }
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
@@ -516,5 +577,7 @@ int main(int argc, char** argv) {
   args.push_back(nullptr);
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();
+  g_stack.packet = nullptr;
+  app::net_release();
   return rc;
 }

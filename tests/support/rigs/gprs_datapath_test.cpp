@@ -164,6 +164,76 @@ TEST(GprsDataPathAssignment, DownlinkAssignmentOfTheNetworkIsRead) {
   EXPECT_EQ(a->start_fn, 12376);
 }
 
+// The MAC's reading of the network's uplink assignment (04.18 10.5.2.16 "HH 00", dynamic
+// allocation), each field as tshark's gsm_a_ccch reads the same block.
+TEST(GprsDataPathAssignment, UplinkAssignmentOfTheNetworkIsRead) {
+  board::NetPacket::Uplink ul;
+  ul.tfi = 11;
+  ul.usf = 4;
+  ul.ta = 23;
+  ul.tai = 6;
+  ul.gamma = 7;
+  const auto b = board::NetPacket::immediate_assignment_ul(Cell(), 0x7D, 4321, ul);
+  const auto a = gprs_datapath::DecodeUplinkIa(b);
+  ASSERT_TRUE(a.has_value());
+  if (tshark_pdu::available()) {
+    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_a_ccch");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{a->tfi})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "USF"), (std::vector<std::uint64_t>{a->usf})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "Timing_Advance_Index"), (std::vector<std::uint64_t>{*a->tai})) << t;
+    EXPECT_NE(t.find("Timing advance value: " + std::to_string(a->ta)), std::string::npos) << t;
+    EXPECT_NE(t.find("Random Access Information (RA): " + std::to_string(a->ra)), std::string::npos) << t;
+    EXPECT_NE(t.find("Single channel ARFCN: " + std::to_string(a->arfcn)), std::string::npos) << t;
+  }
+  // The values the network was given (the cell's PDCH on timeslot 3, BSIC 5: TSC 5).
+  EXPECT_EQ(a->tn, 3);
+  EXPECT_EQ(a->tsc, 5);
+  EXPECT_EQ(a->tfi, 11);
+  EXPECT_EQ(a->usf, 4);
+  EXPECT_EQ(a->ta, 23);
+  EXPECT_EQ(a->tai, 6);
+  EXPECT_EQ(a->gamma, 7);
+  EXPECT_FALSE(a->granularity4);
+}
+
+// Not an uplink assignment of its own, or cut short: nothing, never a read past the block.
+TEST(GprsDataPathAssignment, OtherMessagesAndCutAssignmentsAreNoUplinkAssignment) {
+  board::NetPacket::Uplink ul;
+  board::NetPacket::Downlink dl;
+  dl.payload = {1};
+  const auto good = board::NetPacket::immediate_assignment_ul(Cell(), 0x78, 100, ul);
+  EXPECT_FALSE(
+      gprs_datapath::DecodeUplinkIa(board::NetPacket::immediate_assignment_dl(Cell(), 0xC1234567, 100, 130, ul, dl)));
+  gprs_datapath::Block other = good;
+  other[2] = 0x21;  // PAGING REQUEST TYPE 1
+  EXPECT_FALSE(gprs_datapath::DecodeUplinkIa(other));
+  gprs_datapath::Block dedicated = good;
+  dedicated[3] &= 0x0F;  // a dedicated channel
+  EXPECT_FALSE(gprs_datapath::DecodeUplinkIa(dedicated));
+  gprs_datapath::Block hopping = good;
+  hopping[5] |= 0x10;  // a hopping channel
+  EXPECT_FALSE(gprs_datapath::DecodeUplinkIa(hopping));
+  gprs_datapath::Block max_ma = good;
+  max_ma[11] = 0xFF;
+  EXPECT_FALSE(gprs_datapath::DecodeUplinkIa(max_ma));
+  // Rest octets all padding: no H H 00 start. Cut later, the padding's bits are read as the
+  // missing fields (never beyond the block); the TFI is whole once its octets are there.
+  EXPECT_FALSE(gprs_datapath::DecodeUplinkIa([&] {
+    gprs_datapath::Block b = good;
+    for (std::size_t k = 12; k < b.size(); ++k) b[k] = 0x2B;
+    return b;
+  }()));
+  for (std::size_t cut = 14; cut < good.size(); ++cut) {
+    gprs_datapath::Block b = good;
+    for (std::size_t k = cut; k < b.size(); ++k) b[k] = 0x2B;
+    const auto a = gprs_datapath::DecodeUplinkIa(b);
+    if (a) {
+      EXPECT_EQ(a->tfi, ul.tfi) << cut;
+    }
+  }
+}
+
 // Not a downlink assignment of its own, or cut short: nothing, never a read past the block.
 TEST(GprsDataPathAssignment, OtherMessagesAndCutAssignmentsAreNoDownlinkAssignment) {
   board::NetPacket::Uplink ul;

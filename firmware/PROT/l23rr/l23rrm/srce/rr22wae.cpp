@@ -181,6 +181,27 @@ t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
   return rrm_AccessReselect(3);
 }
 
+namespace {
+// An IMMEDIATE ASSIGNMENT of a TBF during the access. An uplink TBF (not a first part) answering
+// one of this packet access's bursts goes to the MAC with the assignment: T3146 and T3142 stop,
+// extended measurements stop, and RR waits in Ptr until layer 1 is in packet transfer. Other TBF
+// assignments are not taken here.
+t_RtkState WaeTbfAssignment(const u8* pp_Block) {
+  if (v_rrm_MsMode == 1) return nullptr;
+  T_tbf_data_from_ia ia;
+  rrm42_14InitTbfRelatedDataToDefault(&ia);
+  rrm42_08DecodeTbfRelatedDataFromIa(pp_Block, &ia);
+  if (!ia.messageIsForUlAndNot2ndPart || ia.messageIsFirstPart || !rrm42_12AccessIsForUlTbf()) return nullptr;
+  if (!rrm56_RequestReferenceMatches(pp_Block + 7)) return nullptr;  // another handset's access
+  rrm51_10StopTimer(T3146);
+  rrm51_10StopTimer(T3142);
+  rrm70_10StartMacProcRspAndStopExtMeas(0);
+  v_rrm_PmaxOrCellDesc = 0;
+  v_rrm_L1aNotYetInPtr = 1;
+  return s_rrm_Ptr;
+}
+}  // namespace
+
 t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (rrm52_03BadFrameCcchInd() || rrm56_73IsMsgBcch()) return nullptr;
@@ -190,7 +211,7 @@ t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     case RRM_MT_IMM_ASSIGNMENT:
     case RRM_MT_IMM_ASSIGNMENT_EXTENDED: {
       const u8* d = reinterpret_cast<const Ph_CcchInd_t*>(rrm_Body(p_rrm_InFsmMsgPtr))->Data;
-      if (type == RRM_MT_IMM_ASSIGNMENT && (d[3] & 0x10)) return nullptr;  // a TBF: not for a circuit access
+      if (type == RRM_MT_IMM_ASSIGNMENT && (d[3] & 0x10)) return WaeTbfAssignment(d);
       const u8 r = rrm56_28ImmediateAssignForUs();
       if (r == RRM_IA_NOT_OURS) return nullptr;
       if (r == RRM_IA_OURS_INCOMPLETE) {

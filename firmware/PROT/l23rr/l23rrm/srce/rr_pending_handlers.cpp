@@ -20,7 +20,6 @@ t_RtkState rr_NotYetServed(t_RtkObject* pp_Obj) {
 
 t_RtkState rr01_20All_RAM_MAC_IS_READY_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
-t_RtkState rr01_24All_RR_ACT_RSP(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_25All_T3134_EXPIRED(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_26All_RAM_SEND_CTRL_BLOCK_REJ(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_29All_PH_PACK_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }

@@ -1,6 +1,6 @@
 // Fuzz target: CCCH blocks during an access. The first three input octets give a random
 // reference and frame number whose request reference the access keeps, then 23 octets are
-// the block of a PH_CCCH_IND. The immediate-assignment and paging matching never read outside
+// the block of a PH_CCCH_IND. The immediate-assignment (also a TBF's) and paging matching never read outside
 // the block nor restart the handset, and what they store stays within the assignment data.
 #include <cstdint>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "l1a_prim.h"
+#include "rrm42gpag.h"
 #include "rrm56msg.h"
 #include "rrml1.h"
 
@@ -40,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rrm56_29MessageType();
   rrm56_28ImmediateAssignForUs();
   rrm56_30OurPaging();
+  // A TBF's assignment as the access state reads it (uplink answers are matched by reference).
+  T_tbf_data_from_ia ia;
+  rrm42_14InitTbfRelatedDataToDefault(&ia);
+  rrm42_08DecodeTbfRelatedDataFromIa(msg.ind.Data, &ia);
+  if (ia.messageIsForUlAndNot2ndPart) rrm56_RequestReferenceMatches(msg.ind.Data + 7);
   if (s_rrm_Assign.ma.rf_chan_cnt > 64 || s_rrm_Assign.before_ma.rf_chan_cnt > 64) __builtin_trap();
   p_rrm_InFsmMsgPtr = nullptr;
   return 0;

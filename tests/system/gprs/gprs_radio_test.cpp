@@ -1,0 +1,72 @@
+// The whole GPRS stack with its uplink over the air: `gprs_stack --radio` sends GMM's and SM's
+// frames through the one-phase packet access RR makes for the MAC (GSM 04.18 3.5.2.1.2: an
+// access burst of cause 01111xxx, the network's IMMEDIATE ASSIGNMENT with the packet uplink
+// assignment of 10.5.2.16), the uplink TBF on the PDCH (04.60: RLC data blocks with the TLLI and
+// the countdown to 0, the final PACKET UPLINK ACK/NACK polled and answered with the PACKET
+// CONTROL ACKNOWLEDGEMENT), one TBF per frame, back to packet idle between them. tshark reads the
+// capture: the radio blocks and the LLC frames, nothing malformed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "system_shell.h"
+
+namespace {
+
+bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
+
+class GprsRadio : public system_shell::CardDirTest {
+ protected:
+  GprsRadio() : CardDirTest("gprs_radio_") {}
+  std::string Run(const std::string& sgsn_lines) {
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
+           "subscriber card\n"
+        << sgsn_lines;
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --radio --for 16s --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
+                            (dir_ / "air.pcap").string();
+    return system_shell::output(cmd + " 2>&1");
+  }
+  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
+    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
+                                                    "' -T fields " + fields + " 2>/dev/null"));
+  }
+  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
+};
+
+// A cell of network mode I: the combined GPRS attach registers for both services (24.008
+// 4.7.3.2), so every uplink frame of the run is GMM's or SM's.
+TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE
+  // and ACTIVATE PDP CONTEXT REQUEST: five uplink frames, each in its own TBF after its own access.
+  const auto accesses = Fields("gsmtap.chan_type == 3 && gsmtap.uplink == 1 && gsmtap.ts == 0", "-e frame.number");
+  const auto assignments =
+      Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
+  EXPECT_EQ(assignments.size(), 5u) << out;
+  for (const std::string& ra : assignments) {
+    const int v = std::atoi(ra.c_str());
+    EXPECT_EQ(v >> 3, 0x0F) << "one-phase access cause 01111xxx: " << ra;
+  }
+  EXPECT_GE(accesses.size(), assignments.size());
+  // The uplink TBFs: RLC data blocks of TFI 3 with the TLLI, each TBF counting down to CV 0.
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3"), 5u);
+  EXPECT_EQ(Count("gsm_rlcmac.ul.cv == 0"), 5u);
+  // Each TBF's final PACKET UPLINK ACK/NACK answered with the control acknowledgement.
+  EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 1"), 5u);
+  // The LLC frames both ways; nothing malformed anywhere.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x41"), 1u);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+}  // namespace
