@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,18 @@ inline std::string output(const std::string& cmd) {
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   pclose(p);
   return out;
+}
+
+// What cmd wrote on its standard output and error (the error dropped unless `with_stderr`),
+// through a file of the test's process; the test fails when cmd does not exit with status 0.
+inline std::string checked_output(const std::string& cmd, bool with_stderr = true) {
+  const auto out = std::filesystem::temp_directory_path() / ("shell_cmd_" + std::to_string(::getpid()));
+  const std::string redirect = with_stderr ? "' 2>&1" : "' 2>/dev/null";
+  EXPECT_EQ(std::system((cmd + " > '" + out.string() + redirect).c_str()), 0) << cmd;
+  std::stringstream ss;
+  ss << std::ifstream(out).rdbuf();
+  std::filesystem::remove(out);
+  return ss.str();
 }
 
 // The non-empty lines of s.

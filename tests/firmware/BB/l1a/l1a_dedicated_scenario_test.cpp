@@ -37,6 +37,7 @@
 #include "l1s.h"
 #include "rtkgener.h"
 #include "upvi.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -51,22 +52,6 @@ t_RtkQueueEnv g_Main{}, g_Sapi3{};
 unsigned g_T200 = 0;
 void start_t200(Ph_DataReq_t*) { ++g_T200; }
 u8 instance_of(Ph_DataInd_t*) { return 0; }
-
-std::string run(const std::string& cmd) {
-  const auto out = std::filesystem::temp_directory_path() / ("ded_cmd_" + std::to_string(::getpid()));
-  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>/dev/null").c_str()), 0) << cmd;
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  std::filesystem::remove(out);
-  return ss.str();
-}
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  for (std::string l; std::getline(ss, l);)
-    if (!l.empty()) v.push_back(l);
-  return v;
-}
 
 // A PH_DATA_REQ of the fake LAPDm with a 23-octet frame.
 Msg_t* frame(const std::vector<std::uint8_t>& bytes) {
@@ -119,7 +104,8 @@ class DedicatedScenario : public ::testing::Test {
   }
   // tshark's fields of the capture's packets that match a display filter, one line a packet.
   std::vector<std::string> tshark(const std::string& filter, const std::string& fields) {
-    return lines(run("tshark -r '" + pcap_ + "' -Y '" + filter + "' -T fields -E separator=, " + fields));
+    return system_shell::lines(system_shell::checked_output(
+        "tshark -r '" + pcap_ + "' -Y '" + filter + "' -T fields -E separator=, " + fields, false));
   }
   // The cell numbers its frames as L1S will (L1S names the frame after its interrupt).
   void align_cell() {

@@ -41,6 +41,7 @@ extern "C" {
 #include "dpw0sleep.h"
 #include "l1s.h"
 #include "board/i2c_devices.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -67,15 +68,6 @@ board::NetCell::Cell cell(std::uint16_t arfcn, std::uint8_t bsic, std::int16_t l
   c.bs_pa_mfrms = 4;
   c.ba = std::move(ba);
   return c;
-}
-
-std::string run(const std::string& cmd) {
-  const auto out = std::filesystem::temp_directory_path() / ("camp_cmd_" + std::to_string(::getpid()));
-  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>&1").c_str()), 0) << cmd;
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  std::filesystem::remove(out);
-  return ss.str();
 }
 
 class Camping : public ::testing::Test {
@@ -252,11 +244,11 @@ TEST_F(Camping, PowerBcchAndIdleOnTheBuiltInCell) {
   board::air_board().close_capture();
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   const std::string pcap = (dir_ / "air.pcap").string();
-  const std::string all = run("tshark -r '" + pcap + "' -V");
+  const std::string all = system_shell::checked_output("tshark -r '" + pcap + "' -V");
   EXPECT_EQ(all.find("Malformed"), std::string::npos);
-  const std::string rows =
-      run("tshark -r '" + pcap +
-          "' -T fields -e gsmtap.arfcn -e gsmtap.frame_nr -e gsmtap.chan_type -e gsm_a.dtap.msg_rr_type");
+  const std::string rows = system_shell::checked_output(
+      "tshark -r '" + pcap +
+      "' -T fields -e gsmtap.arfcn -e gsmtap.frame_nr -e gsmtap.chan_type -e gsm_a.dtap.msg_rr_type");
   std::istringstream in(rows);
   std::string line;
   unsigned pch = 0, undecoded = 0;
@@ -434,10 +426,11 @@ TEST_F(CbchCamping, BlocksOfTheOrderedSlotsReachRrAndTsharkReassemblesThePage) {
   board::air_board().close_capture();
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   const std::string pcap = (dir_ / "air.pcap").string();
-  const std::string rows = run("tshark -r '" + pcap +
-                               "' -Y 'gsmtap.chan_type == 15' -T fields -e gsmtap.frame_nr"
-                               " -e gsm_cbch.block_type.seq_num -e gsm_cbs.message_code -e gsm_cbs.update_number"
-                               " -e gsm_cbs.current_page -e gsm_cbs.total_pages");
+  const std::string rows =
+      system_shell::checked_output("tshark -r '" + pcap +
+                                   "' -Y 'gsmtap.chan_type == 15' -T fields -e gsmtap.frame_nr"
+                                   " -e gsm_cbch.block_type.seq_num -e gsm_cbs.message_code -e gsm_cbs.update_number"
+                                   " -e gsm_cbs.current_page -e gsm_cbs.total_pages");
   std::istringstream in(rows);
   std::string line;
   unsigned blocks = 0, pages = 0;
@@ -459,7 +452,7 @@ TEST_F(CbchCamping, BlocksOfTheOrderedSlotsReachRrAndTsharkReassemblesThePage) {
   }
   EXPECT_EQ(blocks, good) << rows;
   EXPECT_GE(pages, 2u) << rows;
-  EXPECT_EQ(run("tshark -r '" + pcap + "' -V").find("Malformed"), std::string::npos);
+  EXPECT_EQ(system_shell::checked_output("tshark -r '" + pcap + "' -V").find("Malformed"), std::string::npos);
 }
 
 }  // namespace

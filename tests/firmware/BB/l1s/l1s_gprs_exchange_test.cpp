@@ -30,6 +30,7 @@
 #include "l23llc.h"
 #include "rtkgener.h"
 #include "tshark_pdu.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -59,15 +60,6 @@ const std::vector<std::uint8_t> kIdentityResponse = {0x08, 0x16, 0x08, 0x09, 0x1
 const std::vector<std::uint8_t> kAttachComplete = {0x08, 0x03};
 // IDENTITY REQUEST of the IMSI, force to standby 0 (9.4.12).
 const std::vector<std::uint8_t> kIdentityRequest = {0x08, 0x15, 0x01};
-
-std::string run(const std::string& cmd) {
-  const auto out = std::filesystem::temp_directory_path() / ("gprs_exch_cmd_" + std::to_string(::getpid()));
-  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>&1").c_str()), 0) << cmd;
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  std::filesystem::remove(out);
-  return ss.str();
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -273,7 +265,7 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
 
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   const std::string cap = Capture();
-  const std::string v = run("tshark -r '" + cap + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // The steps of the exchange in their order in the one capture.
   std::size_t at = 0;
@@ -286,9 +278,10 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
     if (p != std::string::npos) at = p + 1;
   }
   // The downlink assignments as tshark reads the IA rest octets: the TLLI and the TFI.
-  const std::string ia = run("tshark -r '" + cap +
-                             "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr -e gsm_a.rr.tlli "
-                             "-e gsm_a.rr.tfi_assignment");
+  const std::string ia =
+      system_shell::checked_output("tshark -r '" + cap +
+                                   "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr -e gsm_a.rr.tlli "
+                                   "-e gsm_a.rr.tfi_assignment");
   std::istringstream in(ia);
   unsigned rows = 0;
   for (std::string line; std::getline(in, line);) {
@@ -299,9 +292,10 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
   }
   EXPECT_EQ(rows, 2u) << ia;
   // The final PACKET DOWNLINK ACK/NACKs: the TFI, the final ack indication.
-  const std::string pdan = run("tshark -r '" + cap +
-                               "' -Y 'gsm_rlcmac.ul_payload_type == 1 && gsm_rlcmac.ul.message_type == 2' "
-                               "-T fields -e gsm_rlcmac.dl.tfi -e gsm_rlcmac.dl.final_ack_indication");
+  const std::string pdan =
+      system_shell::checked_output("tshark -r '" + cap +
+                                   "' -Y 'gsm_rlcmac.ul_payload_type == 1 && gsm_rlcmac.ul.message_type == 2' "
+                                   "-T fields -e gsm_rlcmac.dl.tfi -e gsm_rlcmac.dl.final_ack_indication");
   EXPECT_EQ(count(pdan, "5\t1"), 2u) << pdan;
   // Every LLC frame both ways with its FCS correct, the GMM messages whole.
   std::vector<std::vector<std::uint8_t>> frames;
@@ -331,10 +325,11 @@ TEST_F(ExchangeScenario, WithoutNonDrxTheAssignmentGoesInThePagingBlock) {
   EXPECT_EQ(sgsn_->received()[1].frame.info, kAttachComplete);
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   const std::string cap = Capture();
-  const std::string v = run("tshark -r '" + cap + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // One downlink assignment on the air, in the paging block of multiframe 0 of the two.
-  const std::string ia = run("tshark -r '" + cap + "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr");
+  const std::string ia =
+      system_shell::checked_output("tshark -r '" + cap + "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr");
   std::istringstream in(ia);
   unsigned rows = 0;
   for (std::string line; std::getline(in, line);) {

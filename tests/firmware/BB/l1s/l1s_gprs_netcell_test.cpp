@@ -29,20 +29,12 @@
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s.h"
+#include "system_shell.h"
 
 namespace {
 
 constexpr std::uint16_t kCell = l1_rig::kArfcn;
 constexpr std::uint8_t kPdchTn = 1;
-
-std::string run(const std::string& cmd) {
-  const auto out = std::filesystem::temp_directory_path() / ("gprs_cmd_" + std::to_string(::getpid()));
-  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>&1").c_str()), 0) << cmd;
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  std::filesystem::remove(out);
-  return ss.str();
-}
 
 class GprsCell : public ::testing::Test {
  protected:
@@ -125,8 +117,8 @@ class GprsCell : public ::testing::Test {
   // tshark's rows of the capture: frame number, channel type, timeslot and the fields asked.
   std::string rows(const std::string& fields) {
     board::air_board().close_capture();
-    return run("tshark -r '" + (dir_ / "air.pcap").string() +
-               "' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e gsmtap.ts " + fields);
+    return system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() +
+                                        "' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e gsmtap.ts " + fields);
   }
   l1_rig::Rig rig_;
   board::NetCell net_{board::air_board()};
@@ -155,7 +147,7 @@ TEST_F(GprsCell, Si13CellOnThe51Multiframe) {
   frames(51 * 10);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
-  const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   EXPECT_NE(v.find("System Information Type 13"), std::string::npos) << "SI13 read at TC 4";
   std::istringstream in(rows("-e gsm_a.dtap.msg_rr_type"));
@@ -178,7 +170,7 @@ TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
   frames(52 * 12);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
-  const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   EXPECT_NE(v.find("PACKET_SYSTEM_INFO_1"), std::string::npos) << "PSI1 read on the PBCCH";
   EXPECT_TRUE(v.find("PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK") != std::string::npos ||

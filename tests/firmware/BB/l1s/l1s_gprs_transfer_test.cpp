@@ -44,6 +44,7 @@
 #include "l1s_pdch.h"
 #include "rtkgener.h"
 #include "tshark_pdu.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -52,15 +53,6 @@ constexpr std::uint8_t kPdchTn = 2;
 constexpr std::uint32_t kTlli = 0xC0001234;
 constexpr std::uint8_t kUlTfi = 3, kUsf = 2, kDlTfi = 5, kTai = 1;
 constexpr std::uint8_t kTa = 9;  // the network's timing advance, sent on the PTCCH/D only
-
-std::string run(const std::string& cmd) {
-  const auto out = std::filesystem::temp_directory_path() / ("gprs_tran_cmd_" + std::to_string(::getpid()));
-  EXPECT_EQ(std::system((cmd + " > '" + out.string() + "' 2>&1").c_str()), 0) << cmd;
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  std::filesystem::remove(out);
-  return ss.str();
-}
 
 gprs_datapath::Config PathConfig() {
   gprs_datapath::Config c;
@@ -201,7 +193,7 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
   board::air_board().close_capture();
   const std::string cap = (dir_ / "air.pcap").string();
-  const std::string v = run("tshark -r '" + cap + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // The steps in their order in the one capture.
   std::size_t at = 0;
@@ -212,9 +204,10 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     if (p != std::string::npos) at = p;
   }
   // The PTCCH/D blocks as tshark reads them: the timing advance at the mobile's index, 127 at the others.
-  const std::string ptd = run("tshark -r '" + cap +
-                              "' -Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
-                              "-e gsmtap.ptcch.ta_val");
+  const std::string ptd =
+      system_shell::checked_output("tshark -r '" + cap +
+                                   "' -Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
+                                   "-e gsmtap.ptcch.ta_val");
   unsigned ptcch_down = 0;
   std::istringstream pin(ptd);
   for (std::string line; std::getline(pin, line);) {
@@ -231,8 +224,8 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   }
   EXPECT_GE(ptcch_down, 1u) << ptd;
   // The PTCCH/U bursts in the capture: uplink, the PDCH's timeslot, the PTCCH channel type.
-  const std::string ptu =
-      run("tshark -r '" + cap + "' -Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
+  const std::string ptu = system_shell::checked_output(
+      "tshark -r '" + cap + "' -Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
   unsigned ptcch_up = 0;
   std::istringstream uin(ptu);
   for (std::string line; std::getline(uin, line);)
@@ -242,9 +235,10 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     }
   EXPECT_EQ(ptcch_up, pkt_->ptcch_up().size()) << ptu;
   // The uplink data blocks as tshark reads them: TFI, BSN, countdown value and TLLI.
-  const std::string up = run("tshark -r '" + cap +
-                             "' -Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
-                             "-e gsm_rlcmac.bsn -e gsm_rlcmac.ul.cv -e gsm_rlcmac.tlli");
+  const std::string up =
+      system_shell::checked_output("tshark -r '" + cap +
+                                   "' -Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
+                                   "-e gsm_rlcmac.bsn -e gsm_rlcmac.ul.cv -e gsm_rlcmac.tlli");
   std::istringstream in(up);
   unsigned n = 0;
   for (std::string line; std::getline(in, line);) {
@@ -261,9 +255,9 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   }
   EXPECT_EQ(n, 6u) << up;
   // The downlink data blocks of the second TBF, the last with the final block indicator.
-  const std::string down =
-      run("tshark -r '" + cap + "' -Y 'gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == " + std::to_string(kDlTfi) +
-          " && gsm_rlcmac.bsn' -T fields -e gsm_rlcmac.bsn -e gsm_rlcmac.fbi");
+  const std::string down = system_shell::checked_output(
+      "tshark -r '" + cap + "' -Y 'gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == " + std::to_string(kDlTfi) +
+      " && gsm_rlcmac.bsn' -T fields -e gsm_rlcmac.bsn -e gsm_rlcmac.fbi");
   std::string rows;
   std::istringstream din(down);
   for (std::string line; std::getline(din, line);)
@@ -368,7 +362,7 @@ TEST_F(TransferScenario, UnitDataRequestReachesTheSgsnAndItsAnswerComesBackAsUni
   EXPECT_NE(down.find("Attach Accept"), std::string::npos) << down;
   EXPECT_EQ(down.find("Malformed"), std::string::npos) << down;
   board::air_board().close_capture();
-  const std::string v = run("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
 }
 
