@@ -1,9 +1,9 @@
 // Results of packet idle: the BA-list power measurements of both
 // multiframes (neighbour and NC averaging, the serving carrier's own samples
 // on the 52-multiframe), the serving bursts and paging blocks, the PBCCH block
-// (PSI up, marked, the next reading) and the interference measurement (gamma
-// filter). Other packet-idle codes are consumed; a test may take them all
-// through the hook.
+// (PSI up, marked, the next reading), the extended measurement with its report
+// and the interference measurement (gamma filter). A code without a row is a
+// blocking error; a test may take them all through the hook.
 #include <initializer_list>
 
 #include "basictypes.h"
@@ -69,6 +69,58 @@ void BaMeasurement(bool vp_Serving52, bool vp_EndOfList) {
   }
   const u8 n = idle.dsp_read_ba_index;
   g.PtrGprsNeighPower = &g.GprsNeighPower[5 * (n < 33 ? n : 0) + g.GprsNeighPowerFieldIndex];
+}
+
+// One extended-measurement sample (111/112 on the 51-multiframe, 145/146 on the 52-multiframe) on
+// carrier i of the extended list: kept only inside the window of +-56 half dB around the carrier's
+// gain, which then follows it; outside the window the gain moves by 50 toward the level and the
+// sample is dropped. The report goes to L1A once every carrier has five samples and the period
+// the sequencer ran for it is over (`vp_Complete`).
+void ExtMeasurement(bool vp_Complete) {
+  t_l1s_Gprs& g = s_l1s_Gprs;
+  if (g.nb_ext_meas == 0) return;
+  t_dsp_PwResult r = Result().power;
+  dsp1_1ReadPowerMeasure(&r);
+  const s16 p = l1s56_21RestrictHalfDbPower(static_cast<s16>(r.PowerValue / 4));
+  const u8 n = g.nb_ext_meas < 32 ? g.nb_ext_meas : 32;
+  if (g.dsp_read_ext_index >= n) g.dsp_read_ext_index = 0;
+  const u8 i = g.dsp_read_ext_index;
+  s16& agc = g.ext_agc[i];
+  if (p > agc - 56 && p < agc + 56) {
+    g.ext_rxlev[i] += p;
+    if (g.nr_ext_rxlev[i] < 0xFFFF) ++g.nr_ext_rxlev[i];
+    agc = l1s55_0AdjustAgc(p, agc, 8);
+  } else {
+    agc = static_cast<s16>(p > agc ? agc + 50 : agc - 50);
+  }
+  g.dsp_read_ext_index = static_cast<u8>(i + 1 >= n ? 0 : i + 1);
+  s_l1s_Dbg.MeasuredPower = p;
+  bool v_All = true;
+  for (u8 k = 0; k < n; ++k) v_All = v_All && g.nr_ext_rxlev[k] >= 5;
+  if (v_All && vp_Complete) l1s9_24SendMpPackExtMeasInd();
+}
+
+// Extended measurement of the 51-multiframe modes (111, 112 the frame's last): complete once the
+// sequencer closed the period (slot 6 idle). When the report emptied the list, no extended window
+// is left in the paging block, and a paging decision that waited for the monitoring is taken now.
+void ExtMeasurement51(u16 vp_Code) {
+  t_IDLE_local& idle = s_l1s_Lo.idle;
+  if (vp_Code == 112) l1s11_9DspReadSetSleepTime();
+  ExtMeasurement(idle.Sleep[6] == L1S_NEVER);
+  if (s_l1s_Gprs.nb_ext_meas != 0) return;
+  v_l1s_Nb_Ext_MonitoringLeft = 0;
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51 && v_l1s_Nb_MonitoringLeft == 0 && v_l1s_pagdec_monitleft != 0)
+    idle.Action = idle.PagingAction <= 1 ? 8 : 26;
+}
+
+// Extended measurement of the 52-multiframe modes (145, 146 the frame's last): complete once the
+// period is closed (slot 6 idle) and the extended interference estimate, if one was asked for, has
+// its N_AVG_I iterations.
+void ExtMeasurement52(u16 vp_Code) {
+  t_l1s_Gprs& g = s_l1s_Gprs;
+  if (vp_Code == 146) l1s12_9DspReadSetSleepTime();
+  const bool v_Intf = g.ext_int_arfcn == 0xFFFF || g.int_meas.intf[2].iteration_index >= g.int_meas.n_avg_i;
+  ExtMeasurement(s_l1s_Lo.pack_idle_52.Sleep[6] == L1S_NEVER && v_Intf);
 }
 
 void PbcchBlock() {
@@ -372,6 +424,23 @@ void l1s17_0HandleResults(u16 code) {
       ModeCheck(s_l1s_Lo.idle.dsp_read_ba_index < 33, 40);
       BaMeasurement(true, true);
       break;
+    case 111:
+    case 112:
+    case 145:
+    case 146:
+      // No extended window is programmed in transfer: such a result is an internal inconsistency.
+      if (m == L1S_MODE_TRANSFER) {
+        ModeCheck(false, code <= 112 ? 19 : 41);
+        return;
+      }
+      if (code <= 112)
+        ExtMeasurement51(code);
+      else
+        ExtMeasurement52(code);
+      break;
+    case 147:
+      ModeCheck(false, 45);  // no sequencer plans this job
+      break;
     case 137:
     case 138:
       ModeCheck(In(m, {L1S_MODE_PACK_IDLE_52, L1S_MODE_PACK_PCCCH, L1S_MODE_PACK_CTRL_ACK}), 16);
@@ -492,6 +561,8 @@ void l1s17_0HandleResults(u16 code) {
       l1s17_PagingResult(code);
       break;
     default:
-      break;  // rows of the sequencers not built yet: the result is consumed
+      // A code of this handler's range that no sequencer of these modes announces.
+      l1s_Defense(DIN_BLOCKING_ERROR, 0x13110002u);
+      break;
   }
 }

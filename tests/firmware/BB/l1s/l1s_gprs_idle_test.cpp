@@ -8,12 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "board/air.h"
 #include "board/board.h"
 #include "din3def.h"
 #include "error_probe.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 
@@ -1168,5 +1170,117 @@ TEST(GprsIdleRig, PacketIdleOnThe52MultiframeThroughTheModeQueue) {
   EXPECT_GE(rig.take_temperature_requests(), 1u);
   (void)rig.take(l1_rig::kRr);
   (void)rig.take(l1_rig::kMac);
+}
+// ---- Extended measurement through the sequencers --------------------------------------------------------
+// MP_pack_ext_meas_req as L1A posts it: a list of kExtCarriers entries, all the rig's cell, long
+// enough that its five samples per entry are not all taken before the measurement period ends
+// (the results then complete it).
+constexpr u8 kExtCarriers = 12;
+void OrderExtendedMeasurement(u16 int_arfcn) {
+  auto* r = static_cast<t_pack_ext_meas_req*>(l1a2_17FifoAlloc(MP_pack_ext_meas_req));
+  ASSERT_NE(r, nullptr);
+  r->int_arfcn = int_arfcn;
+  r->nb_meas = kExtCarriers;
+  for (u8 k = 0; k < kExtCarriers; ++k) r->arfcn[k] = l1_rig::kArfcn;
+  l1a2_16FifoSend(r);
+}
+
+// Runs the rig until RR has the extended report (PH_PACK_EXT_MEAS_CNF, L1A's form of
+// MP_pack_ext_meas_ind), at most `frames` frames; the other primitives to RR and the MAC are taken.
+std::vector<t_l1a_Ph_PackExtMeasCnf> RunToExtendedReport(l1_rig::Rig& rig, unsigned frames) {
+  std::vector<t_l1a_Ph_PackExtMeasCnf> v;
+  for (unsigned f = 0; f < frames && v.empty(); f += 26) {
+    rig.frames(26);
+    for (const auto& m : rig.take(l1_rig::kRr))
+      if (m.type == PH_PACK_EXT_MEAS_CNF) v.push_back(l1_rig::body_from<t_l1a_Ph_PackExtMeasCnf>(m));
+    (void)rig.take(l1_rig::kMac);
+    (void)rig.take_temperature_requests();  // the frequency loop's, at each paging block
+  }
+  return v;
+}
+
+// GSM 05.08 8.1.4: RXLEV = level in dBm + 110 for the rig's cell.
+u8 CellRxLev() { return static_cast<u8>(board::air_board().cell(l1_rig::kArfcn)->level_dbm + 110); }
+
+// Packet idle on the 51-multiframe: the extended list's carrier is measured in the paging blocks'
+// monitoring frames until it has its five samples after the measurement period ended; the report
+// reaches RR once, with the carrier's level and no interference, and the list is empty after it.
+TEST(GprsIdleRig, ExtendedListMeasuredToItsReportInI51) {
+  l1_rig::Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 1;
+    auto* r = static_cast<t_pack_mode_idle_51_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_51_req));
+    r->exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
+    r->exec_time.qb = 0;
+    r->gsm_time.fn_mod42432 = s_l1s_Gl.fn_mod42432;
+    r->gsm_time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / 42432);
+    r->agc_arfcn = {l1_rig::kArfcn, -120};
+    r->paging_action = 0;
+    r->split_paging_param.split_pg_cycle = 8;
+    for (u16& w : r->split_paging_param.b) w = 1 << 1;
+    r->global_power_control_param = {0, 255, 0, 0, 0, 255};
+    r->nc_meas_param = {0, 0, 0};
+    l1a2_16FifoSend(r);
+  });
+  rig.frames(3);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  (void)rig.take_temperature_requests();
+  rig.at_interrupt([] { OrderExtendedMeasurement(0xFFFF); });
+  rig.frames(2);
+  EXPECT_EQ(s_l1s_Gprs.nb_ext_meas, kExtCarriers);
+  const auto reports = RunToExtendedReport(rig, 20000);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].NbMeas_EM, kExtCarriers);
+  for (u8 k = 0; k < kExtCarriers; ++k) EXPECT_EQ(reports[0].RxLev_EM[k], CellRxLev()) << int{k};
+  EXPECT_EQ(reports[0].RxLev_EM[kExtCarriers], 255) << "not in the list";
+  for (u8 v : reports[0].IntMeas_EM) EXPECT_EQ(v, 255) << "no interference on the 51-multiframe";
+  EXPECT_EQ(s_l1s_Gprs.nb_ext_meas, 0);
+  EXPECT_TRUE(RunToExtendedReport(rig, 1000).empty()) << "reported once";
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+}
+
+// Packet idle on the 52-multiframe, without an extended interference carrier: the same list is
+// measured in the 52-multiframe's monitoring windows to its report.
+TEST(GprsIdleRig, ExtendedListMeasuredToItsReportInI52) {
+  l1_rig::Rig rig;
+  rig.at_interrupt([] {
+    l1_rig::layer1_every_frame();
+    v_l1a_Mode = 1;
+    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+    r->exec_time.qb = 0;
+    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+    r->agc_arfcn = {l1_rig::kArfcn, -120};
+    r->paging_action = 0;
+    r->split_paging_param.split_pg_cycle = 16;
+    for (u16& w : r->split_paging_param.b) w = 1 << 4;
+    r->global_power_control_param = {0, 255, 0, 2, 0, 255};
+    r->pccch_org = {0, 0, 0};
+    r->psi_param = {4, 1, 0};
+    r->psi_to_decode.period_start = 1;
+    r->psi_to_decode.psi_to_decode = 2;
+    r->timeslot_pbcch = 0;
+    r->timeslot_pccch = 0;
+    r->freq_alloc_pbcch.nb_freq = 255;
+    r->freq_alloc_pccch.nb_freq = 255;
+    // The cell's band, which the frequency loop's temperature correction needs.
+    r->freq_alloc_pbcch.freq_band = r->freq_alloc_pccch.freq_band = l1s8_BandOfArfcn(l1_rig::kArfcn);
+    l1a2_16FifoSend(r);
+  });
+  rig.frames(4);
+  ASSERT_GE(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
+  (void)rig.take_temperature_requests();
+  (void)rig.take(l1_rig::kRr);
+  (void)rig.take(l1_rig::kMac);
+  rig.at_interrupt([] { OrderExtendedMeasurement(0xFFFF); });
+  rig.frames(2);
+  EXPECT_EQ(s_l1s_Gprs.nb_ext_meas, kExtCarriers);
+  const auto reports = RunToExtendedReport(rig, 20000);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].NbMeas_EM, kExtCarriers);
+  for (u8 k = 0; k < kExtCarriers; ++k) EXPECT_EQ(reports[0].RxLev_EM[k], CellRxLev()) << int{k};
+  EXPECT_EQ(s_l1s_Gprs.nb_ext_meas, 0);
 }
 }  // namespace
