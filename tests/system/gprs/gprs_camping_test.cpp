@@ -21,11 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
-
-class GprsCamping : public system_shell::CardDirTest {
+class GprsCamping : public system_shell::CaptureDirTest {
  protected:
-  GprsCamping() : CardDirTest("gprs_camping_") {}
+  GprsCamping() : CaptureDirTest("gprs_camping_") {}
   // One run on a single cell of the given GPRS kind; the handset's output.
   std::string Run(const std::string& gprs) {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=" << gprs
@@ -36,16 +34,10 @@ class GprsCamping : public system_shell::CardDirTest {
                             (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
-  // tshark's fields of the capture's packets matching a filter, one line a packet.
-  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
-    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
-                                                    "' -T fields " + fields + " 2>/dev/null"));
-  }
-  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
 };
 
 TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("si13");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   // The location update goes out of packet idle (a circuit access on the CCCH) and back.
@@ -59,7 +51,7 @@ TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
 }
 
 TEST_F(GprsCamping, PbcchCellIsAcquiredOnThePbcch) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("pbcch");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   // SI13 on the BCCH points at the PBCCH; the handset then reads every packet system

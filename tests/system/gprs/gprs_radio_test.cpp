@@ -16,11 +16,9 @@
 
 namespace {
 
-bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
-
-class GprsRadio : public system_shell::CardDirTest {
+class GprsRadio : public system_shell::CaptureDirTest {
  protected:
-  GprsRadio() : CardDirTest("gprs_radio_") {}
+  GprsRadio() : CaptureDirTest("gprs_radio_") {}
   std::string Run(const std::string& sgsn_lines) {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
@@ -32,17 +30,12 @@ class GprsRadio : public system_shell::CardDirTest {
                             (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
-  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
-    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
-                                                    "' -T fields " + fields + " 2>/dev/null"));
-  }
-  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
 };
 
 // A cell of network mode I: the combined GPRS attach registers for both services (24.008
 // 4.7.3.2), so every uplink frame of the run is GMM's or SM's.
 TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;

@@ -19,11 +19,9 @@
 
 namespace {
 
-bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
-
-class GprsStack : public system_shell::CardDirTest {
+class GprsStack : public system_shell::CaptureDirTest {
  protected:
-  GprsStack() : CardDirTest("gprs_stack_") {}
+  GprsStack() : CaptureDirTest("gprs_stack_") {}
   // One run with the SGSN's script lines; the program's output.
   std::string Run(const std::string& sgsn_lines) {
     std::ofstream(dir_ / "net.txt")
@@ -36,11 +34,6 @@ class GprsStack : public system_shell::CardDirTest {
                             (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
-  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
-    return system_shell::lines(system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y '" + filter +
-                                                    "' -T fields " + fields + " 2>/dev/null"));
-  }
-  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
   // The LLC frames whose FCS tshark finds correct.
   std::size_t CorrectFcs() {
     const auto text = system_shell::lines(
@@ -67,7 +60,7 @@ std::vector<std::string> Sequence(const std::vector<std::string>& rows) {
 }
 
 TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInternet) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
@@ -95,7 +88,7 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
 }
 
 TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   // The SGSN read every frame: the ones after the authentication deciphered with the key the
@@ -121,7 +114,7 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
 // the switch-off GMM sends DETACH REQUEST with the power-off bit and deregisters without waiting
 // for an answer (24.008 4.7.4.1.1: none comes), once LLC has sent it and before its 3 s guard.
 TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
                                      "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
                                      "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
@@ -178,7 +171,7 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
 // cause (111, protocol error) counts an attempt and starts T3311 (15 s, 24.008 table 11.3a), on
 // whose expiry the attach is tried again.
 TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
   struct Case {
     unsigned cause;
     bool retried;
