@@ -8,6 +8,7 @@
 #include "net.h"
 #include "options.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -325,6 +326,11 @@ bool net_attach() {
     script.subscribers.push_back(sub);
   }
   g_network = std::make_unique<board::NetNetwork>(board::air_board(), script);
+  // The network takes itself off the air when it goes, so it must go before the air does: the
+  // air is a static made on first use (by now), and exit handlers registered after it run
+  // before its destructor.
+  static const bool released_at_exit = std::atexit(net_release) == 0;
+  (void)released_at_exit;
   if (!g_network->ok()) {
     std::fprintf(stderr, "handset: --net %s: the cells cannot be put on the air\n", g_opt.net.c_str());
     return false;
