@@ -56,6 +56,35 @@ NetPacket::Block control(const Csn& m, std::uint8_t usf, bool poll) {
   return b;
 }
 
+// T1' (5 bits), T3 (6), T2 (5) of a frame, as a request reference and a TBF starting time carry
+// them (04.18 10.5.2.30, 10.5.2.38).
+std::uint16_t T1T3T2(std::uint32_t f) {
+  return static_cast<std::uint16_t>((f / 1326 % 32) << 11 | (f % 51) << 5 | (f % 26));
+}
+
+// An IMMEDIATE ASSIGNMENT of a TBF on the cell's PDCH: its 12 octets before the rest octets,
+// padding after them; the request reference is `ra` with frame `ref_fn`.
+NetPacket::Block ImmediateAssignmentHead(const NetCell::Cell& c, bool downlink, std::uint8_t ra, std::uint32_t ref_fn,
+                                         std::uint8_t ta) {
+  const std::uint16_t arfcn = c.air.arfcn;
+  const std::uint16_t ref = T1T3T2(ref_fn);
+  NetPacket::Block b;
+  b.fill(kPadding);
+  const std::uint8_t head[12] = {
+      static_cast<std::uint8_t>(11 << 2 | 1),  // L2 pseudo length (04.06 Bbis)
+      0x06, 0x3F,                              // RR, IMMEDIATE ASSIGNMENT
+      // A TBF, uplink or downlink (10.5.2.25b); page mode.
+      static_cast<std::uint8_t>((downlink ? 0x30 : 0x10) | (c.page_mode & 3)),
+      // Packet channel description (10.5.2.25a): channel type 00001, TN; TSC, no hopping, ARFCN.
+      static_cast<std::uint8_t>(0x08 | (c.gprs.pdch_tn & 7)),
+      static_cast<std::uint8_t>((c.air.bsic & 7) << 5 | ((arfcn >> 8) & 3)), static_cast<std::uint8_t>(arfcn),
+      // Request reference (10.5.2.30).
+      ra, static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref), static_cast<std::uint8_t>(ta & 0x3F),
+      0x00};  // timing advance; mobile allocation: empty
+  std::copy(std::begin(head), std::end(head), b.begin());
+  return b;
+}
+
 }  // namespace
 
 NetPacket::NetPacket(Air& air, NetCell& net, std::uint16_t arfcn) : air_(air), net_(net), arfcn_(arfcn) {
@@ -141,21 +170,7 @@ bool NetPacket::pdch_block_start(std::uint32_t fn) {
 
 NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
                                                     const Uplink& ul) {
-  const std::uint32_t t1p = access_fn / 1326 % 32, t3 = access_fn % 51, t2 = access_fn % 26;
-  const std::uint16_t arfcn = c.air.arfcn;
-  Block b;
-  b.fill(kPadding);
-  const std::uint8_t head[12] = {
-      static_cast<std::uint8_t>(11 << 2 | 1),               // L2 pseudo length (04.06 Bbis)
-      0x06, 0x3F,                                           // RR, IMMEDIATE ASSIGNMENT
-      static_cast<std::uint8_t>(0x10 | (c.page_mode & 3)),  // a TBF, uplink (10.5.2.25b); page mode
-      // Packet channel description (10.5.2.25a): channel type 00001, TN; TSC, no hopping, ARFCN.
-      static_cast<std::uint8_t>(0x08 | (c.gprs.pdch_tn & 7)),
-      static_cast<std::uint8_t>((c.air.bsic & 7) << 5 | ((arfcn >> 8) & 3)), static_cast<std::uint8_t>(arfcn),
-      // Request reference (10.5.2.30).
-      ra, static_cast<std::uint8_t>(t1p << 3 | t3 >> 3), static_cast<std::uint8_t>((t3 & 7) << 5 | t2),
-      static_cast<std::uint8_t>(ul.ta & 0x3F), 0x00};  // timing advance; mobile allocation: empty
-  std::copy(std::begin(head), std::end(head), b.begin());
+  Block b = ImmediateAssignmentHead(c, false, ra, access_fn, ul.ta);
   // IA rest octets (10.5.2.16): H H, 00 packet uplink assignment.
   Csn r(b.size() - 12);
   r.lh(true).lh(true).put(0, 2);
@@ -172,25 +187,9 @@ NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std:
 
 NetPacket::Block NetPacket::immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
                                                     std::uint32_t start_fn, const Uplink& ul, const Downlink& dl) {
-  // T1' (5 bits), T3 (6), T2 (5) of a frame, as the request reference and the starting time carry it.
-  auto t1t3t2 = [](std::uint32_t f) {
-    return static_cast<std::uint16_t>((f / 1326 % 32) << 11 | (f % 51) << 5 | (f % 26));
-  };
-  const std::uint16_t arfcn = c.air.arfcn;
-  const std::uint16_t ref = t1t3t2(fn);
-  Block b;
-  b.fill(kPadding);
-  const std::uint8_t head[12] = {
-      static_cast<std::uint8_t>(11 << 2 | 1),               // L2 pseudo length (04.06 Bbis)
-      0x06, 0x3F,                                           // RR, IMMEDIATE ASSIGNMENT
-      static_cast<std::uint8_t>(0x30 | (c.page_mode & 3)),  // a TBF, downlink (10.5.2.25b); page mode
-      static_cast<std::uint8_t>(0x08 | (c.gprs.pdch_tn & 7)),
-      static_cast<std::uint8_t>((c.air.bsic & 7) << 5 | ((arfcn >> 8) & 3)), static_cast<std::uint8_t>(arfcn),
-      // Request reference (10.5.2.30): no access answered; the block's own frame, which no
-      // access of the handset's can carry.
-      0x7F, static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref),
-      static_cast<std::uint8_t>(ul.ta & 0x3F), 0x00};  // timing advance; mobile allocation: empty
-  std::copy(std::begin(head), std::end(head), b.begin());
+  // Request reference: no access answered; RA 0x7F with the block's own frame, which no access
+  // of the handset's can carry.
+  Block b = ImmediateAssignmentHead(c, true, 0x7F, fn, ul.ta);
   // IA rest octets (10.5.2.16): H H, 01 packet downlink assignment.
   Csn r(b.size() - 12);
   r.lh(true).lh(true).put(1, 2);
@@ -199,7 +198,7 @@ NetPacket::Block NetPacket::immediate_assignment_dl(const NetCell::Cell& c, std:
   r.put(1, 1).put(0, 4).put(ul.gamma, 5);  // ALPHA 0, GAMMA
   r.put(0, 1).put(1, 1);                   // no polling; timing advance valid
   r.put(1, 1).put(ul.tai, 4);              // timing advance index
-  r.put(1, 1).put(t1t3t2(start_fn), 16);   // TBF starting time
+  r.put(1, 1).put(T1T3T2(start_fn), 16);   // TBF starting time
   r.put(0, 1);                             // no P0
   r.lh(false);                             // no R99 additions
   std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
