@@ -939,18 +939,7 @@ void l1s13_PccchResult(u16 vp_Code) {
 void l1s13_PowerCampaignResult(bool vp_Last) {
   t_seq_global& g = s_l1s_Gl;
   t_pack_idle_52_local& p = P();
-  t_DspResult& R = a_Dsp_JobResult[g.QueueType % 10];
-  dsp1_1ReadPowerMeasure(&R.power);
-  const s16 v = static_cast<s16>(R.power.PowerValue / 4);
-  s_l1s_Dbg.MeasuredPower = v;
-  auto* w = static_cast<s16*>(p.PtrCnfMeasures);
-  if (g.PowerCnfMsgUsed == 1 && g.PowerCnfMsg != nullptr && w != nullptr) {
-    const s16* v_End = static_cast<t_power_cnf*>(g.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
-    if (w < v_End) {
-      *w = v;
-      if (!vp_Last) p.PtrCnfMeasures = w + 1;
-    }
-  }
+  l1s1_StorePowerSample(a_Dsp_JobResult[g.QueueType % 10].power, p.PtrCnfMeasures, vp_Last);
   if (!vp_Last) return;
   p.Burst = 0;
   if (g.PowerCnfMsgUsed == 1 && g.PowerCnfMsg != nullptr) {

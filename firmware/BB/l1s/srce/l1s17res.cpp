@@ -327,18 +327,7 @@ void NeighbourBcch(u16 vp_Code) {
 // the last one sends; the confirmation's room is never overrun.
 void PowerCampaign51(bool vp_Last) {
   t_dsp_PwResult r = Result().power;
-  dsp1_1ReadPowerMeasure(&r);
-  const s16 p = static_cast<s16>(r.PowerValue / 4);
-  s_l1s_Dbg.MeasuredPower = p;
-  t_IDLE_local& idle = s_l1s_Lo.idle;
-  auto* at = static_cast<s16*>(idle.PtrCnfMeasures);
-  if (s_l1s_Gl.PowerCnfMsgUsed == 1 && s_l1s_Gl.PowerCnfMsg != nullptr && at != nullptr) {
-    const s16* v_End = static_cast<t_power_cnf*>(s_l1s_Gl.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
-    if (at < v_End) {
-      *at = p;
-      if (!vp_Last) idle.PtrCnfMeasures = at + 1;
-    }
-  }
+  l1s1_StorePowerSample(r, s_l1s_Lo.idle.PtrCnfMeasures, vp_Last);
   if (!vp_Last) return;
   l1s1_SendPowerCnf();
   l1s11_9DspReadSetSleepTime();

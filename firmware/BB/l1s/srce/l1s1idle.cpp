@@ -432,6 +432,19 @@ void l1s1_12MeasPowerCampaign(u8 vp_N) {
 }
 void l1s1_13LastMeasPowerCampaign(u8 vp_N) { l1s1_12MeasPowerCampaign(vp_N); }
 
+void l1s1_StorePowerSample(t_dsp_PwResult& vp_Power, void*& vp_At, bool vp_Last) {
+  t_seq_global& g = s_l1s_Gl;
+  dsp1_1ReadPowerMeasure(&vp_Power);
+  const s16 v = static_cast<s16>(vp_Power.PowerValue / 4);
+  s_l1s_Dbg.MeasuredPower = v;
+  auto* at = static_cast<s16*>(vp_At);
+  if (g.PowerCnfMsgUsed != 1 || g.PowerCnfMsg == nullptr || at == nullptr) return;
+  const s16* v_End = static_cast<t_power_cnf*>(g.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
+  if (at >= v_End) return;
+  *at = v;
+  if (!vp_Last) vp_At = at + 1;
+}
+
 void l1s1_SendPowerCnf() {
   t_seq_global& g = s_l1s_Gl;
   if (g.PowerCnfMsgUsed != 1 || g.PowerCnfMsg == nullptr) return;

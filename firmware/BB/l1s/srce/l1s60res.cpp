@@ -500,19 +500,7 @@ void l1s_FreqEstimate() {
 // A power-campaign measurement into the prepared confirmation; the last one
 // of the request sends it. The confirmation's room is never overrun.
 void l1s_PowerCampaignSample(bool vp_Last) {
-  t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
-  t_IDLE_local& idle = s_l1s_Lo.idle;
-  dsp1_1ReadPowerMeasure(&R.power);
-  const s16 v = static_cast<s16>(R.power.PowerValue / 4);
-  s_l1s_Dbg.MeasuredPower = v;
-  auto* p = static_cast<s16*>(idle.PtrCnfMeasures);
-  if (s_l1s_Gl.PowerCnfMsgUsed == 1 && s_l1s_Gl.PowerCnfMsg != nullptr && p != nullptr) {
-    const s16* v_End = static_cast<t_power_cnf*>(s_l1s_Gl.PowerCnfMsg)->rxlev + L1_POWER_REQ_MAX;
-    if (p < v_End) {
-      *p = v;
-      if (!vp_Last) idle.PtrCnfMeasures = p + 1;
-    }
-  }
+  l1s1_StorePowerSample(a_Dsp_JobResult[s_l1s_Gl.QueueType].power, s_l1s_Lo.idle.PtrCnfMeasures, vp_Last);
   if (!vp_Last) return;
   l1s1_SendPowerCnf();
   l1s1_9DspReadSetSleepTime();

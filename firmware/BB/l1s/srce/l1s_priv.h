@@ -78,6 +78,10 @@ void l1s1_AgcWindows(u8 vp_N, s16 vp_Step, u32 vp_Code);
 // The prepared power-campaign confirmation sent to L1A (its measurements stored):
 // stamped with the current frame, handed over and no longer held.
 void l1s1_SendPowerCnf();
+// One power-campaign sample: the DSP's power result read (its correction applied), its level
+// (quarter dB / 4) stored at `vp_At` in the prepared confirmation, never past its room, and
+// `vp_At` moved on unless it is the last sample.
+void l1s1_StorePowerSample(t_dsp_PwResult& vp_Power, void*& vp_At, bool vp_Last);
 
 // The slot actions of one frame, run in position order (equal positions in the order given), so
 // that the DSP receives the frame's commands chronologically.
