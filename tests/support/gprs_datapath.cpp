@@ -646,6 +646,24 @@ void DataPath::answer_poll_with(std::uint16_t frame, const Block& a) {
 
 // ---- LLC -----------------------------------------------------------------------------------------
 
+t_dsp_LLCParam LlcJobOrder(std::vector<std::uint8_t>& frame, bool uplink, bool protected_mode,
+                           const std::array<std::uint8_t, 8>* kc, std::uint32_t iov_ui, std::uint8_t sapi,
+                           std::uint16_t nu) {
+  t_dsp_LLCParam job{};
+  job.v_LLCFrameAdr = hw_dsp_bind(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  job.v_NbFrameBytes = static_cast<u16>(frame.size());
+  job.v_NbFCSBytes =
+      static_cast<u16>(protected_mode ? frame.size() - 3 : std::min<std::size_t>(frame.size() - 3, 3 + 4));
+  job.v_Direction = uplink ? 0 : 1;
+  if (kc != nullptr) {
+    job.v_CipherStartOffset = 3;
+    job.v_CipherAlgo = 1;
+    job.v_Input = gprs_cipher_gen_input_ui(iov_ui, sapi, nu, 0);
+    for (int i = 0; i < 4; ++i) job.a_Kc[i] = static_cast<u16>((*kc)[2 * i] << 8 | (*kc)[2 * i + 1]);
+  }
+  return job;
+}
+
 bool DataPath::make_ui(std::uint8_t sapi, const std::vector<std::uint8_t>& info, std::vector<std::uint8_t>& frame,
                        bool cipher) {
   const bool ciphered = cipher && algorithm_ != 0;
@@ -657,17 +675,7 @@ bool DataPath::make_ui(std::uint8_t sapi, const std::vector<std::uint8_t>& info,
   frame.insert(frame.end(), info.begin(), info.end());
   frame.insert(frame.end(), 3, 0);
   static t_dsp_LLCParam s_job;
-  s_job = {};
-  s_job.v_LLCFrameAdr = hw_dsp_bind(frame.data(), static_cast<std::uint32_t>(frame.size()));
-  s_job.v_NbFrameBytes = static_cast<u16>(frame.size());
-  s_job.v_NbFCSBytes = static_cast<u16>(frame.size() - 3);
-  if (ciphered) {
-    s_job.v_CipherStartOffset = 3;
-    s_job.v_CipherAlgo = 1;
-    s_job.v_Direction = 0;
-    s_job.v_Input = gprs_cipher_gen_input_ui(iov_ui_, sapi, nu, 0);
-    for (int i = 0; i < 4; ++i) s_job.a_Kc[i] = static_cast<u16>(kc_[2 * i] << 8 | kc_[2 * i + 1]);
-  }
+  s_job = LlcJobOrder(frame, true, true, ciphered ? &kc_ : nullptr, iov_ui_, sapi, nu);
   static bool s_done;
   s_done = false;
   rig_.call_in(l1_rig::kRlcUp, [] {
@@ -684,19 +692,9 @@ std::optional<std::vector<std::uint8_t>> DataPath::check_ui(const std::vector<st
   const bool ciphered = (f[2] & 2) != 0;
   if (ciphered && algorithm_ == 0) return std::nullopt;  // no key to read it with
   const bool pm = (f[2] & 1) != 0;
+  const std::uint16_t nu = static_cast<std::uint16_t>((f[1] & 7) << 6 | f[2] >> 2);
   static t_dsp_LLCParam s_job;
-  s_job = {};
-  s_job.v_LLCFrameAdr = hw_dsp_bind(f.data(), static_cast<std::uint32_t>(f.size()));
-  s_job.v_NbFrameBytes = static_cast<u16>(f.size());
-  s_job.v_NbFCSBytes = static_cast<u16>(pm ? f.size() - 3 : std::min<std::size_t>(f.size() - 3, 3 + 4));
-  s_job.v_Direction = 1;
-  if (ciphered) {
-    const std::uint16_t nu = static_cast<std::uint16_t>((f[1] & 7) << 6 | f[2] >> 2);
-    s_job.v_CipherStartOffset = 3;
-    s_job.v_CipherAlgo = 1;
-    s_job.v_Input = gprs_cipher_gen_input_ui(iov_ui_, f[0] & 0x0F, nu, 0);
-    for (int i = 0; i < 4; ++i) s_job.a_Kc[i] = static_cast<u16>(kc_[2 * i] << 8 | kc_[2 * i + 1]);
-  }
+  s_job = LlcJobOrder(f, false, pm, ciphered ? &kc_ : nullptr, iov_ui_, f[0] & 0x0F, nu);
   static bool s_done;
   s_done = false;
   rig_.call_in(l1_rig::kRlcDown, [] {

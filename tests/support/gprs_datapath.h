@@ -39,6 +39,7 @@
 
 #include "board/net_cell.h"
 #include "board/net_packet.h"
+#include "dsp.h"
 #include "l1_rig.h"
 #include "l23llc.h"
 
@@ -117,6 +118,14 @@ Block ControlAckBlock(std::uint32_t tlli);
 // The PACKET DOWNLINK ACK/NACK (04.60 11.2.6) of downlink TFI `tfi`: final ack indication,
 // SSN, the received block bitmap (bit i-1 set: BSN SSN-i received), a channel quality report.
 Block DownlinkAckNackBlock(std::uint8_t tfi, bool final, std::uint8_t ssn, std::uint64_t rbb);
+
+// The order of the DSP's LLC frame job for `frame` (3GPP TS 44.064: the FCS in its last three
+// octets, over the whole frame in protected mode, else over the header and the first four
+// information octets; `uplink` gives the direction). With a key (`kc`), GEA/3 from the
+// information field on, its input from IOV-UI, the SAPI and N(U) (44.064 A.2.1).
+t_dsp_LLCParam LlcJobOrder(std::vector<std::uint8_t>& frame, bool uplink, bool protected_mode,
+                           const std::array<std::uint8_t, 8>* kc, std::uint32_t iov_ui, std::uint8_t sapi,
+                           std::uint16_t nu);
 
 // ---- The stand-in on the layer-1 rig -----------------------------------------------------------
 // The scripted network's GPRS cell without PBCCH (SI13 on the BCCH) that the stand-in works

@@ -143,17 +143,8 @@ void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
 // information field on), run from the calling task; `uplink` gives the direction.
 void LlcJob(std::vector<std::uint8_t>& frame, bool uplink, bool cipher, std::uint16_t nu, std::uint8_t sapi,
             bool protected_mode) {
-  t_dsp_LLCParam job{};
-  job.v_LLCFrameAdr = hw_dsp_bind(frame.data(), static_cast<std::uint32_t>(frame.size()));
-  job.v_NbFrameBytes = static_cast<u16>(frame.size());
-  job.v_NbFCSBytes = static_cast<u16>(protected_mode ? frame.size() - 3 : std::min<std::size_t>(frame.size() - 3, 7));
-  job.v_Direction = uplink ? 0 : 1;
-  if (cipher) {
-    job.v_CipherStartOffset = 3;
-    job.v_CipherAlgo = 1;
-    job.v_Input = gprs_cipher_gen_input_ui(g_stack.iov_ui, sapi, nu, 0);
-    for (int i = 0; i < 4; ++i) job.a_Kc[i] = static_cast<u16>(g_stack.kc[2 * i] << 8 | g_stack.kc[2 * i + 1]);
-  }
+  t_dsp_LLCParam job = gprs_datapath::LlcJobOrder(frame, uplink, protected_mode, cipher ? &g_stack.kc : nullptr,
+                                                  g_stack.iov_ui, sapi, nu);
   DSP13_10CtrlLLCFrameRequest(&job);
 }
 
