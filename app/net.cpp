@@ -36,7 +36,8 @@ namespace {
 struct Options {
   std::string net;  // --net FILE
   bool reg = false;
-  bool gprs = false;  // --gprs: the registration asks for GPRS too
+  bool gprs = false;       // --gprs: the registration asks for GPRS too
+  bool gprs_only = false;  // --gprs-only: for GPRS alone
   std::string pin;
   board::Cycles switch_off = 0;  // --switch-off AT (0: none)
 } g_opt;
@@ -99,9 +100,12 @@ void try_register() {
   }
   const std::vector<u8> imsi = card_imsi();
   const u8 manual[3] = {0, 0, 0};
-  // Requested registration 1 (circuit-switched) or 4 (circuit-switched and GPRS), automatic
-  // selection, phase 2.
-  const t_guf_CapiValue values[] = {{g_opt.gprs ? 4u : 1u, nullptr, 0},
+  // Requested registration 1 (circuit-switched), 3 (GPRS) or 4 (circuit-switched and GPRS),
+  // automatic selection, phase 2.
+  const t_guf_CapiValue values[] = {{g_opt.gprs_only ? 3u
+                                     : g_opt.gprs    ? 4u
+                                                     : 1u,
+                                     nullptr, 0},
                                     {0, nullptr, 0},
                                     {2, nullptr, 0},
                                     {0, nullptr, 0},
@@ -262,6 +266,10 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_opt.gprs = true;
     return true;
   }
+  if (!std::strcmp(argv[i], "--gprs-only")) {
+    g_opt.gprs_only = true;
+    return true;
+  }
   if (!std::strcmp(argv[i], "--switch-off")) {
     if (const char* v = value()) {
       std::string why;
@@ -290,6 +298,8 @@ void net_usage(std::FILE* f) {
       "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n"
       "  --gprs          with --register: register for circuit-switched and GPRS service (the\n"
       "                  handset camps in packet idle on a GPRS cell)\n"
+      "  --gprs-only     with --register: register for GPRS service alone (the GPRS attach, no\n"
+      "                  location updating), as on a network without a circuit-switched core\n"
       "  --switch-off AT with --register: at simulated time AT switch the handset off as the user\n"
       "                  would (deregistration with power down: IMSI detach where the cell asks it)\n",
       f);

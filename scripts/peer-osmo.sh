@@ -5,6 +5,8 @@
 #
 #   peer-osmo.sh camp HANDSET         the GPRS cell of peers/osmo without MSC: camping,
 #                                     system information, LU request reaching osmo-bsc
+#   peer-osmo.sh gprs GPRS_STACK      the same cell through the whole GPRS stack (tests/gprs_stack
+#                                     over the air): attach with identity, PDP context "internet"
 #   peer-osmo.sh cs-up WORKDIR        brings up the circuit-switched core of peers/osmo-cs
 #   peer-osmo.sh cs-register HANDSET WORKDIR   LU with authentication, TMSI, IMSI detach
 #   peer-osmo.sh cs-mo-call HANDSET WORKDIR    call to ms.py (MSISDN 1002), SETUP to RELEASE COMPLETE
@@ -130,6 +132,75 @@ camp() {
     (gsmtap.chan_type == 1 || gsmtap.chan_type == 5)" '-e frame.number' | wc -l)
   check "back in idle after the failed access (BCCH/CCCH read again)" test -n "$first_up" -a "$idle_after" -gt 0
   check "MM reports the failed registration" has "$out" "registration: not registered"
+  finish "$dir"
+  trap - EXIT
+  (cd "$dir" && sh down.sh >/dev/null 2>&1)
+  rm -rf "$dir"
+}
+
+# osmo-pcu 1.1 takes the network's frame number from the uplink blocks the base station hands
+# it, and osmo-bts-virtual hands it only the blocks that arrive: until the first one the PCU
+# places an access burst 256 frames early, and its IMMEDIATE ASSIGNMENT then answers no access
+# (a real base station reports every uplink block, empty or not). One uplink block on the PDCH
+# (a PACKET UPLINK DUMMY CONTROL BLOCK, TLLI 0) sets the PCU's clock first.
+prime_pcu() {
+  ip netns exec gsmcell timeout 10 python3 - <<'EOF'
+import socket, struct
+DL, UL, PORT = '239.193.23.1', '239.193.23.2', 4729
+rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+rx.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+rx.bind((DL, PORT))
+rx.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(DL) + socket.inet_aton('127.0.0.1'))
+rx.settimeout(5)
+tx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+tx.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton('127.0.0.1'))
+fn = struct.unpack('!BBBBHbbIBBBB', rx.recv(512)[:16])[7]
+fn = fn + 26 - (fn + 26) % 13  # a radio block a little ahead (blocks start at 0, 4, 8 of 13)
+block = bytes([0x40, 0x0C, 0, 0, 0, 0]) + b'\x2b' * 17
+tx.sendto(struct.pack('!BBBBHbbIBBBB', 2, 4, 1, 7, 868 | 0x4000, -60, 20, fn, 13, 0, 0, 0) + block, (UL, PORT))
+EOF
+}
+
+gprs() {
+  local bin=$1
+  need_netns
+  need_tools tshark tcpdump python3 osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
+  local dir
+  dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
+  cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
+  # The board's radio model carries CS-1 blocks only: the PCU is held to CS-1 both ways.
+  sed -i '/^ cs /d' "$dir/pcu.cfg"
+  printf ' cs 1\n cs max 1\n' >>"$dir/pcu.cfg"
+  trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
+  (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
+  check "the PCU's clock set by an uplink block" prime_pcu
+  # Registered for GPRS alone (the network has no circuit-switched core): the attach, then the
+  # PDP context for APN "internet" a second after the attach is complete.
+  handset gsmcell "$bin" "$dir" gprs --gprs-only --pdp internet --for 45s
+  local sgsn=$dir/sgsn.log pcap=$dir/gprs.pcap
+  check "osmo-sgsn logs GMM ATTACH REQUEST" has "$sgsn" "GMM ATTACH REQUEST"
+  # The SGSN asks the identity and the handset answers it (tshark over the LLC frames of its capture).
+  local course
+  course=$(fields "$pcap" 'gsmtap.type == 8 && gsm_a.dtap.msg_gmm_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type' |
+    tr '\t\n' ': ')
+  say "GMM course: $course"
+  check "IDENTITY REQUEST answered with IDENTITY RESPONSE" grep -q "0:0x15 1:0x16" <<<"$course"
+  check "ATTACH ACCEPT, then ATTACH COMPLETE" grep -q "0:0x02 1:0x03" <<<"$course"
+  check "osmo-sgsn logs ATTACH ACCEPT and ATTACH COMPLETE" \
+    bash -c "grep -q '<- GMM ATTACH ACCEPT' '$sgsn' && grep -q -- '-> GMM ATTACH COMPLETE' '$sgsn'"
+  check "osmo-sgsn takes ACTIVATE PDP CONTEXT REQUEST to the GGSN" \
+    bash -c "grep -q -- '-> ACTIVATE PDP CONTEXT REQ' '$sgsn' && grep -q 'Create PDP Context' '$sgsn'"
+  course=$(fields "$pcap" 'gsmtap.type == 8 && gsm_a.dtap.msg_sm_type' '-e gsmtap.uplink -e gsm_a.dtap.msg_sm_type' |
+    tr '\t\n' ': ')
+  say "SM course: $course"
+  check "ACTIVATE PDP CONTEXT REQUEST, then ACCEPT" grep -q "1:0x41 0:0x42" <<<"$course"
+  local address
+  address=$(grep -o 'pdp: context 5 active at [0-9.]* s, address [0-9.]*' "$out" | awk '{print $NF}')
+  say "PDP context address: '${address:-none}'"
+  check "CAPI_SM_PDP_ACT_CNF with an address of the GGSN's 192.0.2.0/24" \
+    bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
+  check "nothing malformed in the handset's capture" no_malformed "$pcap"
+  check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
   finish "$dir"
   trap - EXIT
   (cd "$dir" && sh down.sh >/dev/null 2>&1)
@@ -305,6 +376,7 @@ EOF
 
 case "${1:-}" in
   camp) camp "$2" ;;
+  gprs) gprs "$2" ;;
   cs-up) cs_up "$2" ;;
   cs-down) cs_down "$2" ;;
   cs-register) cs_register "$2" "$3" ;;
@@ -313,7 +385,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,18p' "$0"
+    sed -n '2,20p' "$0"
     exit 2
     ;;
 esac

@@ -280,13 +280,23 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
   for (const GprsBlock::Entry& e : b->entries) lowest = std::min<unsigned>(lowest, e.index);
   if (lowest >= 8) return;
   const Cycles when = at + static_cast<Cycles>((lowest + 3) * kSlotQb) * kCyclesPerQuarterBit;
-  the_board().events.at(when, [this, gen, b, burst, ta, arfcn, id, proc] {
+  the_board().events.at(when, [this, gen, b, burst, ta, arfcn, id, proc, lowest] {
     if (gen != generation_ || !b->answered || b->tx_done == 0) return;
-    const std::uint32_t fn = network_frame(arfcn);
     std::vector<std::uint16_t> numbers;
     for (const GprsBlock::Entry& e : b->entries) {
       if (!(b->tx_done & (1u << e.index))) continue;
       const std::uint8_t ts = gprs_cell_ts(arfcn, e.index);
+      // The uplink frame lags its downlink frame by three timeslots and keeps its number
+      // (05.10 6.7): the number is that of the cell's frame starting (ts + 3) slots before the
+      // burst, not of the frame the burst falls in (the next one from timeslot 5 on).
+      std::uint32_t fn = network_frame(arfcn);
+      if (const AirCell* c = air_board().cell(arfcn)) {
+        const std::int64_t slot = static_cast<std::int64_t>(the_board().events.now() / kCyclesPerQuarterBit) +
+                                  (static_cast<std::int64_t>(e.index) - lowest) * kSlotQb;
+        const std::int64_t f =
+            div_floor(slot - air_board().offset_qb_now(*c) - (ts + 3) * std::int64_t{kSlotQb} + 2500, kFrameQb);
+        fn = Air::frame_number(*c, static_cast<std::uint64_t>(f < 0 ? 0 : f));
+      }
       auto head = fetch(e.addr, 2);
       if (!head) {
         fatal(kFatalBadAddress);

@@ -43,21 +43,7 @@ class DspGprs : public ::testing::Test {
   void SetUp() override {
     board::the_board().reset();
     boot();
-    // Position 0 is the PDCH's timeslot: the cell's frames start two slots later than the handset's.
-    board::Air& air = board::air_board();
-    air.clear();
-    ASSERT_TRUE(air.add_cell(board::AirCell{kArfcn, 7, -static_cast<std::int32_t>(kPdchTs) * 625, -70, 0, 5}));
-    air.set_downlink([this](std::uint16_t, std::uint8_t ts, std::uint32_t fn,
-                            board::AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
-      asked.emplace_back(ts, fn);
-      if (ts < kPdchTs || downlink.empty()) return std::nullopt;
-      kind = board::AirChannel::kPdch;
-      return downlink;
-    });
-    air.set_uplink([this](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, board::AirChannel kind,
-                          const std::vector<std::uint8_t>& d) {
-      sent.push_back({arfcn, ts, fn, kind, d});
-    });
+    ASSERT_TRUE(cell_with_pdch_on(kPdchTs));
     auto& ev = board::the_board().events;
     ev.run_until(ev.now() + 100 * board::kCyclesPerFrame);
   }
@@ -65,6 +51,30 @@ class DspGprs : public ::testing::Test {
     board::air_board().set_downlink(nullptr);
     board::air_board().set_uplink(nullptr);
     board::air_board().clear();
+  }
+  // The cell whose PDCH is on timeslot `pdch_ts`, heard at position 0: the cell's frames start
+  // `pdch_ts` slots later than the handset's.
+  // With `move_boundary` the cell is in step with the handset and the handset's frame boundary
+  // is moved onto the timeslot instead, as layer 1 does for a transfer.
+  bool cell_with_pdch_on(std::uint8_t pdch_ts, bool move_boundary = false) {
+    board::Air& air = board::air_board();
+    air.clear();
+    const std::int32_t slots = static_cast<std::int32_t>(pdch_ts) * 625;
+    if (!air.add_cell(board::AirCell{kArfcn, 7, move_boundary ? 0 : -slots, -70, 0, 5})) return false;
+    if (move_boundary)
+      put({0x0006, 0x3105, 0x00A7, 0x800C, 0x0001, static_cast<std::uint16_t>(slots - d().toi_shift_qb())});
+    air.set_downlink([this, pdch_ts](std::uint16_t, std::uint8_t ts, std::uint32_t fn,
+                                     board::AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
+      asked.emplace_back(ts, fn);
+      if (ts < pdch_ts || downlink.empty()) return std::nullopt;
+      kind = board::AirChannel::kPdch;
+      return downlink;
+    });
+    air.set_uplink([this](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, board::AirChannel kind,
+                          const std::vector<std::uint8_t>& d) {
+      sent.push_back({arfcn, ts, fn, kind, d});
+    });
+    return true;
   }
   board::Dsp& d() { return board::dsp_board(); }
   void boot() {
@@ -381,6 +391,43 @@ TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   EXPECT_EQ(d().pdch_sent()[1].number, 0xFF00);
   // The block's frame is that of its first burst.
   EXPECT_EQ(d().pdch_sent()[0].fn, sent[0].fn);
+}
+
+// An uplink block keeps the number of the frame whose downlink block it follows (GSM 05.10 6.7:
+// the uplink frame lags three timeslots and is numbered alike), so the same order of frames
+// gives the same frame numbers on every timeslot: on timeslot 2, where the burst falls into its
+// own downlink frame, and on 5 and 7, where it falls into the next one; with the cell's timing
+// apart from the handset's and with the frame boundary moved onto the timeslot.
+TEST_F(DspGprs, UplinkBlockHasTheFrameNumberOfItsDownlinkBlockOnEveryTimeslot) {
+  static UplinkBlock data{};
+  static RxBuffer rb{};
+  data.number = 9;
+  data.cs = 1;
+  const std::uint32_t ad = hw_dsp_bind(&data, sizeof data);
+  const std::uint32_t ar = hw_dsp_bind(&rb, sizeof rb);
+  downlink_with_usf(6);
+  for (const bool move_boundary : {false, true}) {
+    SCOPED_TRACE(move_boundary ? "frame boundary moved" : "cell timing apart");
+    std::vector<std::uint32_t> apart;  // frames from the sent block to the block read after it
+    for (const std::uint8_t ts : {std::uint8_t{2}, std::uint8_t{5}, std::uint8_t{7}}) {
+      SCOPED_TRACE(static_cast<int>(ts));
+      ASSERT_TRUE(cell_with_pdch_on(ts, move_boundary));
+      asked.clear();
+      sent.clear();
+      run(start(1, 0, {}));
+      // A block sent on position 0, then one received there.
+      run(cat({allocation({{0, 0x0400, ad}}), tx_burst(false, 0, 0, 0)}));
+      for (unsigned burst = 1; burst < 4; ++burst) run(tx_burst(false, 0, burst, 0));
+      run(cat({allocation({}, 0x01), rx_header(false, 0), rx_slot(0, 0)}));
+      for (unsigned burst = 1; burst < 4; ++burst) run(cat({rx_header(false, 0), rx_slot(0, burst, ar)}));
+      ASSERT_EQ(sent.size(), 1u);
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(sent[0].ts, ts);
+      EXPECT_EQ(asked.back().first, ts);
+      apart.push_back((asked.back().second + board::Air::kHyperframe - sent[0].fn) % board::Air::kHyperframe);
+    }
+    EXPECT_EQ(apart, std::vector<std::uint32_t>(3, apart[0]));
+  }
 }
 
 TEST_F(DspGprs, TheBlockIsTakenWithTheFirstBurstItsBufferMayBeReusedAfterwards) {

@@ -89,6 +89,7 @@ std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
   if ((b[4] >> 3) != 0x01 || (b[5] & 0x10) != 0) return std::nullopt;
   DownlinkAssignment a;
   a.tn = b[4] & 7;
+  a.tsc = static_cast<std::uint8_t>(b[5] >> 5);
   a.arfcn = static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]);
   a.ta = b[10] & 0x3F;
   std::size_t at = 12u + b[11];                 // after the mobile allocation
@@ -110,6 +111,7 @@ std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
   if (!r.get(5, gamma) || !r.get(1, polling) || !r.get(1, ta_valid)) return std::nullopt;
   a.tfi = static_cast<std::uint8_t>(tfi);
   a.rlc_unacknowledged = rlc != 0;
+  a.polling = polling != 0;
   if (!r.get(1, present)) return std::nullopt;
   if (present != 0) {
     if (!r.get(4, v)) return std::nullopt;
@@ -121,6 +123,76 @@ std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
     a.start_fn = StartingTimeFn(static_cast<std::uint16_t>(v));
   }
   return a;
+}
+
+std::optional<PacchDownlinkAssignment> DecodePacketDownlinkAssignment(const Block& b) {
+  // Downlink control block (10.3.1): payload type 01, or 10 with the optional octets (RBSN, RTI,
+  // FS, AC; a second octet when AC is 1).
+  const unsigned pt = b[0] >> 6;
+  if (pt != 1 && pt != 2) return std::nullopt;
+  const std::size_t start = pt == 1 ? 1 : ((b[1] & 1) != 0 ? 3 : 2);
+  Bits r(b, 8 * start);
+  std::uint32_t v = 0, present = 0;
+  // MESSAGE_TYPE 000010, PAGE_MODE, { 0 | 1 PERSISTENCE_LEVEL x 4 }.
+  if (!r.get(6, v) || v != 2 || !r.get(2, v) || !r.get(1, present)) return std::nullopt;
+  if (present != 0 && !r.get(16, v)) return std::nullopt;
+  PacchDownlinkAssignment d;
+  // { 0 Global TFI | 10 TLLI }.
+  if (!r.get(1, v)) return std::nullopt;
+  if (v == 0) {
+    std::uint32_t dir = 0, tfi = 0;
+    if (!r.get(1, dir) || !r.get(5, tfi)) return std::nullopt;
+    (dir == 0 ? d.ul_tfi : d.dl_tfi) = static_cast<std::uint8_t>(tfi);
+  } else {
+    if (!r.get(1, v) || v != 0 || !r.get(32, v)) return std::nullopt;
+    d.tlli = v;
+  }
+  // Message escape 0; MAC_MODE, RLC_MODE, CONTROL_ACK, TIMESLOT_ALLOCATION.
+  std::uint32_t mac_mode = 0, rlc = 0, ts = 0;
+  if (!r.get(1, v) || v != 0 || !r.get(2, mac_mode) || !r.get(1, rlc) || !r.get(1, v) || !r.get(8, ts) || ts == 0)
+    return std::nullopt;
+  d.timeslots = static_cast<std::uint8_t>(ts);
+  while ((ts & (0x80u >> d.a.tn)) == 0) ++d.a.tn;
+  d.a.rlc_unacknowledged = rlc != 0;
+  // Packet Timing Advance (12.12): { 0 | 1 TA } { 0 | 1 TAI, its timeslot }.
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(6, v)) return std::nullopt;
+    d.a.ta = static_cast<std::uint8_t>(v);
+  }
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(4, v)) return std::nullopt;
+    d.a.tai = static_cast<std::uint8_t>(v);
+    if (!r.get(3, v)) return std::nullopt;
+  }
+  // { 0 | 1 P0, BTS_PWR_CTRL_MODE, PR_MODE }.
+  if (!r.get(1, present) || (present != 0 && !r.get(6, v))) return std::nullopt;
+  // { 0 | 1 Frequency Parameters (12.8): TSC, 00 ARFCN }: a hopping allocation is not taken.
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    std::uint32_t tsc = 0;
+    if (!r.get(3, tsc) || !r.get(2, v) || v != 0 || !r.get(10, v)) return std::nullopt;
+    d.a.tsc = static_cast<std::uint8_t>(tsc);
+    d.a.arfcn = static_cast<std::uint16_t>(v);
+  }
+  // { 0 | 1 DOWNLINK_TFI_ASSIGNMENT }.
+  if (!r.get(1, present) || present == 0 || !r.get(5, v)) return std::nullopt;
+  d.a.tfi = static_cast<std::uint8_t>(v);
+  // { 0 | 1 Power Control Parameters (12.13): ALPHA, { 0 | 1 GAMMA_TN } x 8 }.
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(4, v)) return std::nullopt;
+    for (int k = 0; k < 8; ++k)
+      if (!r.get(1, present) || (present != 0 && !r.get(5, v))) return std::nullopt;
+  }
+  // { 0 | 1 TBF Starting Time (12.21): 00 absolute frame number | 01 relative }.
+  if (!r.get(1, present)) return std::nullopt;
+  if (present != 0) {
+    if (!r.get(2, v) || v != 0 || !r.get(16, v)) return std::nullopt;
+    d.a.start_fn = StartingTimeFn(static_cast<std::uint16_t>(v));
+  }
+  return d;
 }
 
 std::optional<UplinkAssignment> DecodeUplinkIa(const Block& b) {

@@ -68,13 +68,27 @@ struct DownlinkAssignment {
   std::uint16_t arfcn = 0;
   std::uint8_t ta = 0;
   std::uint8_t tfi = 0;
+  std::uint8_t tsc = 0;
   bool rlc_unacknowledged = false;
+  bool polling = false;  // a control acknowledgement asked for in the block of the starting time
   std::optional<std::uint8_t> tai;
   std::optional<std::uint16_t> start_fn;  // FN mod 42432 of the TBF starting time
 };
 // The assignment in a 23-octet CCCH block (L2 pseudo length first); nothing for another
 // message, a dedicated channel, an uplink or second-part assignment or a short block.
 std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b);
+// A PACKET DOWNLINK ASSIGNMENT on the PACCH (04.60 11.2.7), as a downlink assignment: the TLLI
+// or the global TFI it is addressed to, the lowest timeslot of its allocation, the carrier of its
+// frequency parameters (the serving carrier's, 0, without them), the absolute starting time.
+struct PacchDownlinkAssignment {
+  DownlinkAssignment a;
+  std::optional<std::uint32_t> tlli;
+  std::optional<std::uint8_t> ul_tfi, dl_tfi;  // global TFI addressing
+  std::uint8_t timeslots = 0;
+};
+// The message in a downlink RLC/MAC control block; nothing for another message, a hopping
+// channel, a relative starting time, an assignment without a downlink TFI or a cut block.
+std::optional<PacchDownlinkAssignment> DecodePacketDownlinkAssignment(const Block& b);
 // An uplink TBF's IMMEDIATE ASSIGNMENT (04.18 9.1.18, IA rest octets "HH 00", dynamic allocation).
 struct UplinkAssignment {
   std::uint8_t tn = 0;

@@ -33,7 +33,7 @@
 //
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
-// file); OnSgsnFrame() sees every frame the SGSN took.
+// file); OnNetworkTook() sees every GMM and SM message the network took.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +119,9 @@ struct Stack {
   // The radio part: the stand-in MAC on the real layer 1, the network's packet side.
   gprs_radio::Mac mac;
   board::NetPacket* packet = nullptr;
-  bool radio = false;  // --radio
+  bool radio = false;     // --radio
+  bool bridged = false;   // --air: a real network behind the air, no scripted SGSN
+  bool over_air = false;  // frames go by the MAC (the scripted packet side or the real network)
   bool packet_tried = false;
   std::vector<std::vector<std::uint8_t>> answers;  // the SGSN's answers to the running uplink TBF
   std::size_t sgsn_seen = 0;                       // SGSN frames already looked at
@@ -148,10 +150,11 @@ void LlcJob(std::vector<std::uint8_t>& frame, bool uplink, bool cipher, std::uin
   DSP13_10CtrlLLCFrameRequest(&job);
 }
 
-// What the SGSN took: the PDP activation follows the end of the attach.
-void OnSgsnFrame(const board::NetSgsn::Received& r) {
+// A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
+// network: the PDP activation follows the end of the attach.
+void OnNetworkTook(std::uint8_t pd, std::uint8_t type) {
   constexpr std::uint8_t kPdGmm = 0x08, kAttachComplete = 0x03;
-  if (r.pd == kPdGmm && r.type == kAttachComplete && !g_stack.attach_complete) {
+  if (pd == kPdGmm && type == kAttachComplete && !g_stack.attach_complete) {
     g_stack.attach_complete = true;
     std::printf("gprs: attach complete at %.3f s\n", Now());
     if (!g_stack.apn.empty()) StartTimer(kPdpTimer, kPdpAfterAttachMs);
@@ -181,63 +184,11 @@ void TellSgsnTheCell() {
 // What the SGSN took since the last look; its answers go down one round trip later.
 void SgsnTook() {
   for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen)
-    OnSgsnFrame(g_stack.sgsn->received()[g_stack.sgsn_seen]);
+    OnNetworkTook(g_stack.sgsn->received()[g_stack.sgsn_seen].pd, g_stack.sgsn->received()[g_stack.sgsn_seen].type);
   if (!g_stack.down.empty() && !g_stack.down_timer) {
     g_stack.down_timer = true;
     StartTimer(kDownTimer, kRoundTripMs);
   }
-}
-
-// The network's packet side beside the dedicated one, once the network is on the air: one-phase
-// accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN.
-void CarryPackets() {
-  g_stack.packet_tried = true;
-  board::NetNetwork* net = app::net_network();
-  if (net == nullptr) return;
-  board::NetPacket* p = net->carry_packet();
-  if (p == nullptr) return;
-  board::NetPacket::Uplink ul;
-  ul.tfi = kUlTfi;
-  ul.usf = 2;
-  ul.tai = 1;
-  if (!p->assign_uplink_on_access(ul)) return;
-  p->set_data_up_handler([](const board::NetPacket::DataUp& d) {
-    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.answers.push_back(std::move(answer));
-  });
-  g_stack.mac.set_ended([] {
-    for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
-    g_stack.answers.clear();
-    SgsnTook();
-  });
-  g_stack.packet = p;
-}
-
-// One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
-void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher) {
-  const std::uint16_t nu = g_stack.nu[sapi & 15];
-  g_stack.nu[sapi & 15] = static_cast<std::uint16_t>((nu + 1) % 512);
-  const bool ciphered = cipher && g_stack.gea3;
-  // Address field: PD 0, C/R 0 (the handset's commands), SAPI; UI control field: N(U), E, PM 1.
-  std::vector<std::uint8_t> frame(3 + l3.size() + 3, 0);
-  frame[0] = static_cast<std::uint8_t>(sapi & 0x0F);
-  frame[1] = static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 7));
-  frame[2] = static_cast<std::uint8_t>((nu & 0x3F) << 2 | (ciphered ? 2 : 0) | 1);
-  if (!l3.empty()) std::memcpy(frame.data() + 3, l3.data(), l3.size());
-  LlcJob(frame, true, ciphered, nu, sapi, true);
-  board::air_board().capture_llc(true, frame);
-  ++g_stack.frames_up;
-  TellSgsnTheCell();
-  const std::uint32_t tlli = g_stack.tlli.value_or(0xFFFFFFFF);
-  if (g_stack.packet != nullptr) {
-    // Over the air: the MAC's access, the uplink TBF; the network's packet side hands the
-    // blocks to the SGSN.
-    g_stack.mac.set_tlli(tlli);
-    g_stack.mac.send(frame);
-    return;
-  }
-  for (const gprs_datapath::Block& b : gprs_datapath::UplinkBlocks(kUlTfi, tlli, {frame}))
-    for (auto& answer : g_stack.sgsn->take_block(b)) g_stack.down.push_back(std::move(answer));
-  SgsnTook();
 }
 
 // A checked downlink frame to GMM as LLM_UNITDATA_IND (frame block from the pool, GMM's trace copy).
@@ -272,6 +223,84 @@ void DeliverToGmm(const std::vector<std::uint8_t>& plain) {
   Send(PROCESS_LLM, PROCESS_GMM, LLM_UNITDATA_IND, m);
 }
 
+// A frame of the network's: a UI frame's FCS checked and deciphered by the DSP's job, then to
+// GMM; another frame, a ciphered one without a key or a wrong FCS is dropped (44.064 5.5a).
+void TakeDownlinkFrame(std::vector<std::uint8_t>& fr) {
+  if (g_stack.bridged) board::air_board().capture_llc(false, fr);
+  if (fr.size() < 6 || (fr[1] & 0xE0) != 0xC0 || ((fr[2] & 2) != 0 && !g_stack.gea3)) {
+    ++g_stack.dropped_down;
+    return;
+  }
+  const std::uint16_t nu = static_cast<std::uint16_t>((fr[1] & 7) << 6 | fr[2] >> 2);
+  LlcJob(fr, false, (fr[2] & 2) != 0, nu, fr[0] & 0x0F, (fr[2] & 1) != 0);
+  if (fr.back() != 0) {  // the job marks a wrong FCS in the last octet
+    ++g_stack.dropped_down;
+    return;
+  }
+  ++g_stack.frames_down;
+  DeliverToGmm(fr);
+}
+
+// The network's packet side beside the dedicated one, once the network is on the air: one-phase
+// accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN.
+void CarryPackets() {
+  g_stack.packet_tried = true;
+  if (g_stack.bridged) {
+    // The real network's packet side: its downlink TBFs bring its frames.
+    g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
+    g_stack.over_air = true;
+    return;
+  }
+  board::NetNetwork* net = app::net_network();
+  if (net == nullptr) return;
+  board::NetPacket* p = net->carry_packet();
+  if (p == nullptr) return;
+  board::NetPacket::Uplink ul;
+  ul.tfi = kUlTfi;
+  ul.usf = 2;
+  ul.tai = 1;
+  if (!p->assign_uplink_on_access(ul)) return;
+  p->set_data_up_handler([](const board::NetPacket::DataUp& d) {
+    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.answers.push_back(std::move(answer));
+  });
+  g_stack.mac.set_ended([] {
+    for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
+    g_stack.answers.clear();
+    SgsnTook();
+  });
+  g_stack.packet = p;
+  g_stack.over_air = true;
+}
+
+// One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
+void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher) {
+  const std::uint16_t nu = g_stack.nu[sapi & 15];
+  g_stack.nu[sapi & 15] = static_cast<std::uint16_t>((nu + 1) % 512);
+  const bool ciphered = cipher && g_stack.gea3;
+  // Address field: PD 0, C/R 0 (the handset's commands), SAPI; UI control field: N(U), E, PM 1.
+  std::vector<std::uint8_t> frame(3 + l3.size() + 3, 0);
+  frame[0] = static_cast<std::uint8_t>(sapi & 0x0F);
+  frame[1] = static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 7));
+  frame[2] = static_cast<std::uint8_t>((nu & 0x3F) << 2 | (ciphered ? 2 : 0) | 1);
+  if (!l3.empty()) std::memcpy(frame.data() + 3, l3.data(), l3.size());
+  LlcJob(frame, true, ciphered, nu, sapi, true);
+  board::air_board().capture_llc(true, frame);
+  ++g_stack.frames_up;
+  if (g_stack.bridged && l3.size() >= 2) OnNetworkTook(l3[0] & 0x0F, l3[1]);
+  if (!g_stack.bridged) TellSgsnTheCell();
+  const std::uint32_t tlli = g_stack.tlli.value_or(0xFFFFFFFF);
+  if (g_stack.over_air) {
+    // Over the air: the MAC's access, the uplink TBF; the network's packet side hands the
+    // blocks to the SGSN.
+    g_stack.mac.set_tlli(tlli);
+    g_stack.mac.send(frame);
+    return;
+  }
+  for (const gprs_datapath::Block& b : gprs_datapath::UplinkBlocks(kUlTfi, tlli, {frame}))
+    for (auto& answer : g_stack.sgsn->take_block(b)) g_stack.down.push_back(std::move(answer));
+  SgsnTook();
+}
+
 // The SGSN's frames in a downlink TBF: CS-1 blocks put back together, the FCS checked and the
 // frame deciphered by the DSP's job; a frame with a wrong FCS is dropped (44.064 5.5a).
 void DownlinkTbf() {
@@ -289,20 +318,7 @@ void DownlinkTbf() {
       at += n;
       if (last) break;
     }
-    for (std::vector<std::uint8_t>& fr : frames) {
-      if (fr.size() < 6 || (fr[1] & 0xE0) != 0xC0 || ((fr[2] & 2) != 0 && !g_stack.gea3)) {
-        ++g_stack.dropped_down;
-        continue;
-      }
-      const std::uint16_t nu = static_cast<std::uint16_t>((fr[1] & 7) << 6 | fr[2] >> 2);
-      LlcJob(fr, false, (fr[2] & 2) != 0, nu, fr[0] & 0x0F, (fr[2] & 1) != 0);
-      if (fr.back() != 0) {  // the job marks a wrong FCS in the last octet
-        ++g_stack.dropped_down;
-        continue;
-      }
-      ++g_stack.frames_down;
-      DeliverToGmm(fr);
-    }
+    for (std::vector<std::uint8_t>& fr : frames) TakeDownlinkFrame(fr);
   }
 }
 
@@ -440,7 +456,7 @@ void Hook(std::uint8_t process, t_RtkObject* obj) {
   if (g_stack.next_hook) g_stack.next_hook(process, obj);
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (g_stack.radio && !g_stack.packet_tried) CarryPackets();
-  if (g_stack.packet != nullptr && g_stack.mac.take(process, obj)) return;
+  if (g_stack.over_air && g_stack.mac.take(process, obj)) return;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process != PROCESS_LLM) return;
     const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
@@ -487,6 +503,13 @@ const char* GmmName(std::uint8_t type) {
 }
 
 void Report() {
+  if (g_stack.bridged) {
+    std::printf("\nllc: frames up %u, down %u, dropped down %u\n", g_stack.frames_up, g_stack.frames_down,
+                g_stack.dropped_down);
+    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, downlink TBFs %u\n", g_stack.mac.accesses(),
+                g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.mac.downlink_tbfs());
+    return;
+  }
   std::printf("\nsgsn:\n");
   for (const board::NetSgsn::Received& r : g_stack.sgsn->received()) {
     if (r.pd == 0x08) {
@@ -499,9 +522,10 @@ void Report() {
   }
   std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
               g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
-  if (g_stack.packet != nullptr)
-    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, access bursts at the network %zu\n",
-                g_stack.mac.accesses(), g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.packet->accesses().size());
+  if (g_stack.over_air)
+    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, downlink TBFs %u\n", g_stack.mac.accesses(),
+                g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.mac.downlink_tbfs());
+  if (g_stack.packet != nullptr) std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
 }
 
 }  // namespace
@@ -528,9 +552,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--net") && i + 1 < argc) net = argv[i + 1];
+    if (!std::strcmp(argv[i], "--air")) g_stack.bridged = true;
     if (!std::strcmp(argv[i], "--sim") && i + 1 < argc) sim = argv[i + 1];
     args.push_back(argv[i]);
   }
+  if (g_stack.bridged) g_stack.radio = true;  // a real network hears the frames on the air only
   board::NetSgsn::Script script;
   if (!net.empty()) {
     std::ifstream in(net);

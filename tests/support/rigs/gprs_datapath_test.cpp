@@ -364,3 +364,125 @@ TEST_F(GprsDataPathLlm, TriggerQueuesAnEmptyGmmFrameOnlyWhenNothingWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// CSN.1 fields written MSB first into a downlink RLC/MAC control block, the rest padded with
+// the spare pattern 2B.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::uint8_t mac_header) {
+    b_.fill(0x2B);
+    b_[0] = mac_header;
+  }
+  BlockWriter& put(std::uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0; ++pos_) {
+      const auto m = static_cast<std::uint8_t>(0x80u >> (pos_ % 8));
+      if (pos_ % 8 == 0) b_[pos_ / 8] = 0;
+      b_[pos_ / 8] = static_cast<std::uint8_t>(((v >> i) & 1) != 0 ? (b_[pos_ / 8] | m) : (b_[pos_ / 8] & ~m));
+    }
+    return *this;
+  }
+  gprs_datapath::Block block() {
+    // The spare bits up to the next octet follow the 2B pattern of their position.
+    while (pos_ % 8 != 0) put((0x2Bu >> (7 - pos_ % 8)) & 1, 1);
+    return b_;
+  }
+
+ private:
+  gprs_datapath::Block b_{};
+  std::size_t pos_ = 8;
+};
+
+}  // namespace
+
+// The PACKET DOWNLINK ASSIGNMENT osmo-pcu 1.1 sends on the PACCH of a finished uplink TBF (as it
+// came from the PCU to the air, RRBP 0 polled): addressed by the uplink TFI, timeslot 7, TSC 7 on
+// ARFCN 868, downlink TFI 0, no starting time; every value as tshark's RLC/MAC dissector reads it.
+TEST(GprsDataPathAssignment, PacketDownlinkAssignmentOfOsmoPcuIsRead) {
+  const gprs_datapath::Block b = {0x4f, 0x08, 0x00, 0x00, 0x0c, 0x03, 0xcd, 0x92, 0x08, 0x00, 0x80, 0x2b,
+                                  0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b};
+  const auto d = gprs_datapath::DecodePacketDownlinkAssignment(b);
+  ASSERT_TRUE(d.has_value());
+  if (tshark_pdu::available()) {
+    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{d->timeslots})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{d->a.tfi})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "UL TFI"), (std::vector<std::uint64_t>{*d->ul_tfi})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "TSC"), (std::vector<std::uint64_t>{d->a.tsc})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{d->a.arfcn})) << t;
+  }
+  EXPECT_EQ(d->ul_tfi, 0);
+  EXPECT_FALSE(d->tlli);
+  EXPECT_FALSE(d->dl_tfi);
+  EXPECT_EQ(d->timeslots, 0x01);
+  EXPECT_EQ(d->a.tn, 7);
+  EXPECT_EQ(d->a.tsc, 7);
+  EXPECT_EQ(d->a.arfcn, 868);
+  EXPECT_EQ(d->a.tfi, 0);
+  EXPECT_EQ(d->a.ta, 0);
+  EXPECT_FALSE(d->a.rlc_unacknowledged);
+  EXPECT_FALSE(d->a.start_fn);
+}
+
+// One addressed by TLLI, in RLC unacknowledged mode, with a timing advance index and an absolute
+// starting time (T1' 0, T3 10, T2 20: frame 826, 04.18 10.5.2.38); tshark reads the same fields.
+// Cut short, with a hopping allocation or a relative starting time it is not taken.
+TEST(GprsDataPathAssignment, PacketDownlinkAssignmentByTlliWithStartingTime) {
+  // frequency: 00 a single ARFCN, 01 indirect (hopping); start: 00 absolute, 01 relative.
+  auto assignment = [](unsigned frequency, unsigned start) {
+    BlockWriter w(0x49);                                  // control block, RRBP 0, polled, USF 1
+    w.put(0x02, 6).put(0, 2).put(0, 1);                   // PACKET DOWNLINK ASSIGNMENT, page mode, no persistence
+    w.put(0b10, 2).put(0xC0001234, 32).put(0, 1);         // TLLI; no message escape
+    w.put(0, 2).put(1, 1).put(0, 1).put(0x20, 8);         // dynamic, unacknowledged, control ack 0, timeslot 2
+    w.put(1, 1).put(5, 6).put(1, 1).put(3, 4).put(2, 3);  // TA 5, TA index 3 on timeslot 2
+    w.put(0, 1);                                          // no P0
+    w.put(1, 1).put(5, 3).put(frequency, 2);              // TSC 5
+    if (frequency == 0) {
+      w.put(20, 10);  // ARFCN 20
+    } else {
+      w.put(0, 2).put(0, 6).put(0, 1);  // MA_NUMBER_IND 0, MAIO 0, no change mark
+    }
+    w.put(1, 1).put(9, 5);  // downlink TFI 9
+    w.put(0, 1);            // no power control parameters
+    w.put(1, 1).put(start, 2);
+    if (start == 0) {
+      w.put(0 << 11 | 10 << 5 | 20, 16);  // T1' 0, T3 10, T2 20
+    } else {
+      w.put(7, 13);  // k 7
+    }
+    w.put(0, 1).put(0, 1);  // no measurement mapping, no R99 additions
+    return w.block();
+  };
+  const gprs_datapath::Block b = assignment(0, 0);
+  const auto d = gprs_datapath::DecodePacketDownlinkAssignment(b);
+  ASSERT_TRUE(d.has_value());
+  if (tshark_pdu::available()) {
+    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_NE(t.find("PACKET_DOWNLINK_ASSIGNMENT"), std::string::npos) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC0001234})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{9})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "TIMING_ADVANCE_INDEX"), (std::vector<std::uint64_t>{3})) << t;
+    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{20})) << t;
+  }
+  EXPECT_EQ(d->tlli, 0xC0001234u);
+  EXPECT_EQ(d->a.tn, 2);
+  EXPECT_EQ(d->a.ta, 5);
+  EXPECT_EQ(d->a.tai, 3);
+  EXPECT_EQ(d->a.tsc, 5);
+  EXPECT_EQ(d->a.arfcn, 20);
+  EXPECT_EQ(d->a.tfi, 9);
+  EXPECT_TRUE(d->a.rlc_unacknowledged);
+  EXPECT_EQ(d->a.start_fn, 826);
+
+  EXPECT_FALSE(gprs_datapath::DecodePacketDownlinkAssignment(assignment(1, 0)));  // hopping
+  EXPECT_FALSE(gprs_datapath::DecodePacketDownlinkAssignment(assignment(0, 1)));  // relative start
+  gprs_datapath::Block uplink_ack = b;
+  uplink_ack[1] = 0x09 << 2;  // PACKET UPLINK ACK/NACK
+  EXPECT_FALSE(gprs_datapath::DecodePacketDownlinkAssignment(uplink_ack));
+  gprs_datapath::Block data = b;
+  data[0] = 0x09;  // an RLC data block
+  EXPECT_FALSE(gprs_datapath::DecodePacketDownlinkAssignment(data));
+}

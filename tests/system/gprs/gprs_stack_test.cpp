@@ -23,14 +23,14 @@ class GprsStack : public system_shell::CaptureDirTest {
  protected:
   GprsStack() : CaptureDirTest("gprs_stack_") {}
   // One run with the SGSN's script lines; the program's output.
-  std::string Run(const std::string& sgsn_lines) {
+  std::string Run(const std::string& sgsn_lines, const std::string& registration = "--register --gprs") {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
            "subscriber card\n"
         << sgsn_lines;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 16s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
+                            (dir_ / "net.txt").string() + " " + registration + " --pin 1234 --pdp internet --gsmtap " +
                             (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
@@ -84,6 +84,20 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
   EXPECT_EQ(llc, want.size());
   EXPECT_EQ(Count("llcgprs.sapi == 1"), llc);
   EXPECT_EQ(CorrectFcs(), llc);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// Registered for GPRS alone (a network without a circuit-switched core, as Osmocom's GPRS cell):
+// a GPRS attach (24.008 10.5.5.2: type 1) with no location updating before it, on a cell of
+// network mode II too, and the PDP context after it.
+TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("ptmsi C0A1B2C3\n", "--register --gprs-only");
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x01", "-e gsm_a.gm.gmm.type_of_attach"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(Count("gsm_a.dtap.msg_mm_type == 0x08"), 0u) << out;  // no LOCATION UPDATING REQUEST
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
