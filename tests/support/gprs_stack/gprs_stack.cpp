@@ -5,7 +5,7 @@
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
-//   --radio     the uplink frames over the air (below).
+//   --radio     the frames over the air (below).
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
@@ -27,9 +27,14 @@
 // (gprs_radio.h: the MAC asks RR for the one-phase packet access, RR hands over the network's
 // IMMEDIATE ASSIGNMENT, the uplink TBF runs on the PDCH with the TLLI, the final PACKET UPLINK
 // ACK/NACK's poll is answered, packet idle again) and the scripted network's packet side, beside
-// its dedicated side on the same air, hands the blocks to the SGSN. Without it the RLC blocks
-// reach the SGSN directly. The SGSN's answers come down through the stand-in's downlink blocks
-// either way.
+// its dedicated side on the same air, hands the blocks to the SGSN; the SGSN's first answer to a
+// TBF comes down the PDCH in a downlink TBF the network assigns on the PACCH (more answers to
+// the same TBF, and every answer without --radio, come through the stand-in's own downlink
+// blocks). Without it the RLC blocks reach the SGSN directly.
+//
+// A real network: with --air (implies --radio) no SGSN is scripted; the frames go up over the
+// GSMTAP bridge and the network's downlink TBFs (assigned on the CCCH or the PACCH) bring its
+// frames. `scripts/peer-osmo.sh gprs` runs it against Osmocom's GPRS cell.
 //
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
@@ -124,6 +129,7 @@ struct Stack {
   bool over_air = false;  // frames go by the MAC (the scripted packet side or the real network)
   bool packet_tried = false;
   std::vector<std::vector<std::uint8_t>> answers;  // the SGSN's answers to the running uplink TBF
+  bool radio_down = false;                          // one of them given to the network's downlink
   std::size_t sgsn_seen = 0;                       // SGSN frames already looked at
 };
 Stack g_stack;
@@ -226,7 +232,7 @@ void DeliverToGmm(const std::vector<std::uint8_t>& plain) {
 // A frame of the network's: a UI frame's FCS checked and deciphered by the DSP's job, then to
 // GMM; another frame, a ciphered one without a key or a wrong FCS is dropped (44.064 5.5a).
 void TakeDownlinkFrame(std::vector<std::uint8_t>& fr) {
-  if (g_stack.bridged) board::air_board().capture_llc(false, fr);
+  board::air_board().capture_llc(false, fr);
   if (fr.size() < 6 || (fr[1] & 0xE0) != 0xC0 || ((fr[2] & 2) != 0 && !g_stack.gea3)) {
     ++g_stack.dropped_down;
     return;
@@ -262,8 +268,21 @@ void CarryPackets() {
   if (!p->assign_uplink_on_access(ul)) return;
   p->set_data_up_handler([](const board::NetPacket::DataUp& d) {
     for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.answers.push_back(std::move(answer));
+    // The SGSN's first answer goes down the PDCH: a downlink TBF the network assigns on the
+    // PACCH once the uplink TBF is over; further answers take the stand-in's own downlink.
+    if (!g_stack.answers.empty() && !g_stack.radio_down) {
+      board::NetPacket::Downlink dl;
+      dl.tfi = kDlTfi;
+      dl.payload = g_stack.answers.front();
+      if (g_stack.packet->downlink_after_uplink(dl)) {
+        g_stack.answers.erase(g_stack.answers.begin());
+        g_stack.radio_down = true;
+      }
+    }
   });
+  g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
   g_stack.mac.set_ended([] {
+    g_stack.radio_down = false;
     for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
     g_stack.answers.clear();
     SgsnTook();
@@ -307,7 +326,6 @@ void DownlinkTbf() {
   while (!g_stack.down.empty()) {
     const std::vector<std::uint8_t> f = std::move(g_stack.down.front());
     g_stack.down.pop_front();
-    board::air_board().capture_llc(false, f);
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::size_t at = 0, bsn = 0; at < f.size() || at == 0; ++bsn) {
       const std::size_t n = std::min<std::size_t>(20, f.size() - at);

@@ -3,8 +3,11 @@
 // access burst of cause 01111xxx, the network's IMMEDIATE ASSIGNMENT with the packet uplink
 // assignment of 10.5.2.16), the uplink TBF on the PDCH (04.60: RLC data blocks with the TLLI and
 // the countdown to 0, the final PACKET UPLINK ACK/NACK polled and answered with the PACKET
-// CONTROL ACKNOWLEDGEMENT), one TBF per frame, back to packet idle between them. tshark reads the
-// capture: the radio blocks and the LLC frames, nothing malformed.
+// CONTROL ACKNOWLEDGEMENT), one TBF per frame, back to packet idle between them. The SGSN's
+// answers come down the same way: a PACKET DOWNLINK ASSIGNMENT on the PACCH as the uplink TBF
+// ends, the frame in RLC data blocks of the downlink TFI, the block with FBI polled and answered
+// with the final PACKET DOWNLINK ACK/NACK (04.60 9.3.2.5, 11.2.6). tshark reads the capture: the
+// radio blocks and the LLC frames, nothing malformed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +59,13 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   EXPECT_EQ(Count("gsm_rlcmac.ul.cv == 0"), 5u);
   // Each TBF's final PACKET UPLINK ACK/NACK answered with the control acknowledgement.
   EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 1"), 5u);
+  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT and ACTIVATE PDP
+  // CONTEXT ACCEPT: four downlink TBFs on the PDCH, each assigned on the PACCH to the TLLI, its
+  // data blocks of TFI 5 ending with FBI, its end acknowledged as final.
+  EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 2"), 4u) << out;
+  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
+  EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 2 && gsm_rlcmac.dl.final_ack_indication == 1"), 4u);
+  EXPECT_NE(out.find("downlink TBFs 4"), std::string::npos) << out;
   // The LLC frames both ways; nothing malformed anywhere.
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
   EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x41"), 1u);
