@@ -1024,10 +1024,12 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,
                                         std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
                  }
-                 // Only a traffic block's first burst is reported (its job in queue 1:
-                 // whether the frame went out, for the uplink DTX count); other transmit
-                 // jobs (queue 7, the SACCH's and a signalling channel's) have no result.
-                 if ((id & 0x0F) != 1 || !cch || !traffic_.active) return std::nullopt;
+                 // The first burst of a block from the CCH encoder is reported (its job in
+                 // queue 1): on a signalling channel layer 1 consumes the answer, on a
+                 // traffic channel it tells whether the frame went out (the uplink DTX
+                 // count). A traffic channel's speech bursts and the other bursts' jobs
+                 // (queue 7) have no result.
+                 if ((id & 0x0F) != 1 || !cch) return std::nullopt;
                  return std::vector<std::uint16_t>{0x8103, id, 0x606C};
                });
   return true;

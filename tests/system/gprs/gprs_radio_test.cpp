@@ -22,12 +22,13 @@ namespace {
 class GprsRadio : public system_shell::CaptureDirTest {
  protected:
   GprsRadio() : CaptureDirTest("gprs_radio_") {}
-  std::string Run(const std::string& sgsn_lines) {
-    std::ofstream(dir_ / "net.txt")
-        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
-           "subscriber card\n"
-        << sgsn_lines;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --radio --for 16s --flash " +
+  std::string Run(const std::string& sgsn_lines, int nmo = 1) {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo="
+                                    << nmo
+                                    << "\n"
+                                       "subscriber card\n"
+                                    << sgsn_lines;
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --radio --for 20s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
                             (dir_ / "air.pcap").string();
@@ -69,6 +70,22 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   // The LLC frames both ways; nothing malformed anywhere.
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
   EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x41"), 1u);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// A cell of network mode II: the location updating on the SDCCH first, then the GPRS attach
+// and the PDP context over the PDCH. The dedicated connection leaves nothing behind in layer 1:
+// each uplink TBF sends its blocks once (BSN 0 once a TBF), the SGSN finds no bad frame.
+TEST_F(GprsRadio, AfterALocationUpdatingEachUplinkBlockGoesOnce) {
+  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 2);
+  EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08"), 1u);
+  EXPECT_EQ(Count("gsm_rlcmac.ul.cv == 0"), 5u);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 5u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

@@ -95,8 +95,7 @@ TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
   const std::string out = Run("ptmsi C0A1B2C3\n", "--register --gprs-only");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x01", "-e gsm_a.gm.gmm.type_of_attach"),
-            std::vector<std::string>{"1"});
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x01", "-e gsm_a.gm.gmm.type_of_attach"), std::vector<std::string>{"1"});
   EXPECT_EQ(Count("gsm_a.dtap.msg_mm_type == 0x08"), 0u) << out;  // no LOCATION UPDATING REQUEST
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
