@@ -129,7 +129,7 @@ struct Stack {
   bool over_air = false;  // frames go by the MAC (the scripted packet side or the real network)
   bool packet_tried = false;
   std::vector<std::vector<std::uint8_t>> answers;  // the SGSN's answers to the running uplink TBF
-  bool radio_down = false;                          // one of them given to the network's downlink
+  bool radio_down = false;                         // one of them given to the network's downlink
   std::size_t sgsn_seen = 0;                       // SGSN frames already looked at
 };
 Stack g_stack;
