@@ -82,20 +82,40 @@ std::uint16_t StartingTimeFn(std::uint16_t t1t3t2) {
   return static_cast<std::uint16_t>((51 * ((t3 + 26 - t2 % 26) % 26) + t3 + 1326 * t1) % 42432);
 }
 
-std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
-  // 9.1.18: RR, IMMEDIATE ASSIGNMENT; dedicated mode or TBF: a TBF, downlink (10.5.2.25b).
-  if (b[1] != 0x06 || b[2] != 0x3F || (b[3] & 0x30) != 0x30) return std::nullopt;
-  // Packet channel description (10.5.2.25a): channel type 00001, TN; no hopping, ARFCN.
+namespace {
+
+// The part of a TBF's IMMEDIATE ASSIGNMENT (04.18 9.1.18) in a 23-octet CCCH block (L2 pseudo
+// length first) that both directions share: dedicated mode or TBF (10.5.2.25b) `tbf` (0x30 a
+// downlink, 0x10 an uplink TBF), the packet channel description (10.5.2.25a: channel type 00001,
+// TN; TSC, no hopping, ARFCN), the timing advance; and the octet where the IA rest octets start
+// (after the mobile allocation and an optional starting time IE). Nothing for another message, a
+// hopping channel or a block cut before its rest octets.
+struct IaChannel {
+  std::uint8_t tn, tsc, ta;
+  std::uint16_t arfcn;
+  std::size_t rest;
+};
+std::optional<IaChannel> ReadTbfIa(const Block& b, std::uint8_t tbf) {
+  if (b[1] != 0x06 || b[2] != 0x3F || (b[3] & 0x30) != tbf) return std::nullopt;
   if ((b[4] >> 3) != 0x01 || (b[5] & 0x10) != 0) return std::nullopt;
+  IaChannel c{static_cast<std::uint8_t>(b[4] & 7), static_cast<std::uint8_t>(b[5] >> 5),
+              static_cast<std::uint8_t>(b[10] & 0x3F), static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]), 12u + b[11]};
+  if (c.rest < b.size() && b[c.rest] == 0x7C) c.rest += 3;
+  if (c.rest >= b.size()) return std::nullopt;
+  return c;
+}
+
+}  // namespace
+
+std::optional<DownlinkAssignment> DecodeDownlinkIa(const Block& b) {
+  const auto c = ReadTbfIa(b, 0x30);
+  if (!c) return std::nullopt;
   DownlinkAssignment a;
-  a.tn = b[4] & 7;
-  a.tsc = static_cast<std::uint8_t>(b[5] >> 5);
-  a.arfcn = static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]);
-  a.ta = b[10] & 0x3F;
-  std::size_t at = 12u + b[11];                 // after the mobile allocation
-  if (at < b.size() && b[at] == 0x7C) at += 3;  // an optional starting time IE
-  if (at >= b.size()) return std::nullopt;
-  Bits r(b, 8 * at);
+  a.tn = c->tn;
+  a.tsc = c->tsc;
+  a.arfcn = c->arfcn;
+  a.ta = c->ta;
+  Bits r(b, 8 * c->rest);
   bool h1 = false, h2 = false;
   std::uint32_t v = 0;
   // IA rest octets (10.5.2.16): H H, 01 packet downlink assignment.
@@ -196,20 +216,15 @@ std::optional<PacchDownlinkAssignment> DecodePacketDownlinkAssignment(const Bloc
 }
 
 std::optional<UplinkAssignment> DecodeUplinkIa(const Block& b) {
-  // 9.1.18: RR, IMMEDIATE ASSIGNMENT; dedicated mode or TBF: a TBF, uplink (10.5.2.25b).
-  if (b[1] != 0x06 || b[2] != 0x3F || (b[3] & 0x30) != 0x10) return std::nullopt;
-  // Packet channel description (10.5.2.25a): channel type 00001, TN; TSC, no hopping, ARFCN.
-  if ((b[4] >> 3) != 0x01 || (b[5] & 0x10) != 0) return std::nullopt;
+  const auto c = ReadTbfIa(b, 0x10);
+  if (!c) return std::nullopt;
   UplinkAssignment a;
-  a.tn = b[4] & 7;
-  a.tsc = static_cast<std::uint8_t>(b[5] >> 5);
-  a.arfcn = static_cast<std::uint16_t>((b[5] & 3) << 8 | b[6]);
+  a.tn = c->tn;
+  a.tsc = c->tsc;
+  a.arfcn = c->arfcn;
   a.ra = b[7];
-  a.ta = b[10] & 0x3F;
-  std::size_t at = 12u + b[11];                 // after the mobile allocation
-  if (at < b.size() && b[at] == 0x7C) at += 3;  // an optional starting time IE
-  if (at >= b.size()) return std::nullopt;
-  Bits r(b, 8 * at);
+  a.ta = c->ta;
+  Bits r(b, 8 * c->rest);
   bool h1 = false, h2 = false;
   std::uint32_t v = 0, present = 0;
   // IA rest octets (10.5.2.16): H H, 00 packet uplink assignment; 1: not a single block.

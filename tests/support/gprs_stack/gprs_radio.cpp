@@ -66,6 +66,30 @@ void QueueBlock(u8 vp_Queue, u16 vp_Bsn, const gprs_datapath::Block& b, std::opt
   l1s19_0FifoSend(&r);
 }
 
+// A polled block's answer in the block its RRBP names, on timeslot `tn`.
+void AnswerPoll(const gprs_datapath::Block& polled, std::uint16_t frame, std::uint8_t tn,
+                const gprs_datapath::Block& answer) {
+  QueueBlock(L1_PQ_UL_CTRL_ACK, L1_PQ_BSN_CTRL, answer,
+             t_exec_time{Mac::PollAnswerFrame(frame, static_cast<std::uint8_t>((polled[0] >> 4) & 3)),
+                         static_cast<u16>(625 * tn)});
+}
+
+// The PDCH's carrier in a transfer order. On the serving cell's BCCH carrier no frequency list
+// (layer 1 stays on the carrier), another single carrier as the list's one entry; the PDTCH's
+// allocation list (layer 1's list 33) is installed with the order as the data path's MAC does:
+// the assigned carrier alone (no hopping).
+void OnCarrier(t_l1a_Macph_PackTransferReq& r, std::uint16_t arfcn) {
+  r.FreqAlloc.FreqBand = 2;
+  const bool bcch_carrier = p_l1a_MainCell != nullptr && p_l1a_MainCell->BcchFreq == arfcn;
+  r.FreqAlloc.NbFreq = bcch_carrier ? 255 : 1;
+  if (!bcch_carrier) r.FreqAlloc.MA[0] = arfcn;
+  static u16 s_list[2];
+  s_list[0] = 1;
+  s_list[1] = arfcn;
+  l1s16_18HoppingInit(33, 0, s_list);
+  r.FreqAllocBefore.NbFreq = 255;
+}
+
 }  // namespace
 
 void Mac::send(const std::vector<std::uint8_t>& frame) {
@@ -230,19 +254,7 @@ void Mac::assignment() {
   r.PMAX = s_mac_LastHandOver.v_Pmax;
   r.Tsc = ul_->tsc;
   r.StartTime = 0xFFFF;
-  // The PDCH on the serving cell's BCCH carrier: no frequency list (layer 1 stays on the
-  // carrier); another single carrier as the list's one entry.
-  r.FreqAlloc.FreqBand = 2;
-  const bool bcch_carrier = p_l1a_MainCell != nullptr && p_l1a_MainCell->BcchFreq == ul_->arfcn;
-  r.FreqAlloc.NbFreq = bcch_carrier ? 255 : 1;
-  if (!bcch_carrier) r.FreqAlloc.MA[0] = ul_->arfcn;
-  // The PDTCH's allocation list (layer 1's list 33), installed with the order as the data path's
-  // MAC does: the assigned carrier alone (no hopping).
-  static u16 s_list[2];
-  s_list[0] = 1;
-  s_list[1] = ul_->arfcn;
-  l1s16_18HoppingInit(33, 0, s_list);
-  r.FreqAllocBefore.NbFreq = 255;
+  OnCarrier(r, ul_->arfcn);
   state_ = State::kTransferOrdered;
   SendFromMac(PROCESS_L1A, MACPH_PACK_TRANSFER_REQ, &r, sizeof r);
 }
@@ -282,18 +294,14 @@ void Mac::pdch_blocks(t_MsgHeader* m) {
     if (bad) continue;
     if (down_ == Down::kRunning || down_ == Down::kEnding) downlink_block(b, frame);
     if (const auto pda = gprs_datapath::DecodePacketDownlinkAssignment(b)) {
-      // A PACKET DOWNLINK ASSIGNMENT for this handset (its TLLI or the TFI of its uplink TBF):
-      // the poll answered, the downlink TBF entered beside the uplink one.
-      // The network may address the handset by the TFI of a downlink TBF it has just left
-      // (its T3193 outlasts the handset's T3192).
+      // A PACKET DOWNLINK ASSIGNMENT for this handset (its TLLI, the TFI of its uplink TBF or
+      // that of a downlink TBF it has just left: the network's T3193 outlasts the handset's
+      // T3192): the poll answered, the downlink TBF entered beside the uplink one.
       const bool mine = (pda->tlli && *pda->tlli == tlli_) || (pda->ul_tfi && ul_ && *pda->ul_tfi == ul_->tfi) ||
                         (pda->dl_tfi && last_dl_tfi_ && *pda->dl_tfi == *last_dl_tfi_);
       if (!mine) continue;
-      const std::uint8_t tn = ul_ ? ul_->tn : dl_ ? dl_->tn : pda->a.tn;
       if ((b[0] & 0x08) != 0)
-        QueueBlock(L1_PQ_UL_CTRL_ACK, L1_PQ_BSN_CTRL, gprs_datapath::ControlAckBlock(tlli_),
-                   t_exec_time{PollAnswerFrame(frame, static_cast<std::uint8_t>((b[0] >> 4) & 3)),
-                               static_cast<u16>(625 * tn)});
+        AnswerPoll(b, frame, ul_ ? ul_->tn : dl_ ? dl_->tn : pda->a.tn, gprs_datapath::ControlAckBlock(tlli_));
       gprs_datapath::DownlinkAssignment a = pda->a;
       if (pda->a.arfcn == 0 && p_l1a_MainCell != nullptr) a.arfcn = p_l1a_MainCell->BcchFreq;
       if (down_ == Down::kNone) downlink_assignment(a);
@@ -318,9 +326,7 @@ void Mac::pdch_blocks(t_MsgHeader* m) {
     }
     ul_all_acked_ = ul_all_acked_ || all;
     if ((b[0] & 0x08) == 0 || !final) continue;
-    const t_exec_time at{PollAnswerFrame(frame, static_cast<std::uint8_t>((b[0] >> 4) & 3)),
-                         static_cast<u16>(625 * ul_->tn)};
-    QueueBlock(L1_PQ_UL_CTRL_ACK, L1_PQ_BSN_CTRL, gprs_datapath::ControlAckBlock(tlli_), at);
+    AnswerPoll(b, frame, ul_->tn, gprs_datapath::ControlAckBlock(tlli_));
     state_ = State::kEnding;
     RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MAC), kEndTimer), TaskOf(PROCESS_MAC),
                   Rtk_MsToTicks(kEndAfterMs) + 1, RTK_TIMER_ONE_SHOT, 0);
@@ -381,15 +387,7 @@ void Mac::downlink_assignment(const gprs_datapath::DownlinkAssignment& a) {
       r.StartTime = *a.start_fn;
     }
   }
-  r.FreqAlloc.FreqBand = 2;
-  const bool bcch_carrier = p_l1a_MainCell != nullptr && p_l1a_MainCell->BcchFreq == a.arfcn;
-  r.FreqAlloc.NbFreq = bcch_carrier ? 255 : 1;
-  if (!bcch_carrier) r.FreqAlloc.MA[0] = a.arfcn;
-  static u16 s_list[2];
-  s_list[0] = 1;
-  s_list[1] = a.arfcn;
-  l1s16_18HoppingInit(33, 0, s_list);
-  r.FreqAllocBefore.NbFreq = 255;
+  OnCarrier(r, a.arfcn);
   down_ = Down::kOrdered;
   SendFromMac(PROCESS_L1A, MACPH_PACK_TRANSFER_REQ, &r, sizeof r);
   if (dl_poll_at_)
@@ -398,16 +396,10 @@ void Mac::downlink_assignment(const gprs_datapath::DownlinkAssignment& a) {
 }
 
 // A block of the downlink TBF's PDCH: the TBF's data blocks kept by BSN and put together in
-// order; a polled data block answered with the PACKET DOWNLINK ACK/NACK, a polled control
-// block with the control acknowledgement.
+// order, a polled one answered with the PACKET DOWNLINK ACK/NACK (control blocks are read by
+// pdch_blocks()).
 void Mac::downlink_block(const gprs_datapath::Block& b, std::uint16_t frame) {
-  if (!dl_) return;
-  const bool polled = (b[0] & 0x08) != 0;
-  const t_exec_time answer_at{PollAnswerFrame(frame, static_cast<std::uint8_t>((b[0] >> 4) & 3)),
-                              static_cast<u16>(625 * dl_->tn)};
-  const unsigned pt = b[0] >> 6;
-  // Control blocks are read by pdch_blocks(); the TBF's data blocks here.
-  if (pt != 0 || ((b[1] >> 1) & 0x1F) != dl_->tfi) return;
+  if (!dl_ || (b[0] >> 6) != 0 || ((b[1] >> 1) & 0x1F) != dl_->tfi) return;
   const std::uint8_t bsn = static_cast<std::uint8_t>(b[2] >> 1);
   // Within the receive window from V(Q): kept once (a retransmission is dropped).
   if ((bsn + kSns - dl_vq_) % kSns < kWs && !dl_blocks_[bsn]) {
@@ -422,7 +414,7 @@ void Mac::downlink_block(const gprs_datapath::Block& b, std::uint16_t frame) {
       dl_vq_ = static_cast<std::uint8_t>((dl_vq_ + 1) % kSns);
     }
   }
-  if (!polled) return;
+  if ((b[0] & 0x08) == 0) return;
   // V(R) one past the highest BSN received; bit i-1 of the bitmap: BSN V(R)-i received (12.3).
   const std::uint8_t ssn = static_cast<std::uint8_t>((dl_highest_.value_or(kSns - 1) + 1) % kSns);
   std::uint64_t rbb = 0;
@@ -433,8 +425,7 @@ void Mac::downlink_block(const gprs_datapath::Block& b, std::uint16_t frame) {
     if (behind_vq || dl_blocks_[at]) rbb |= std::uint64_t{1} << (i - 1);
   }
   const bool final = dl_fbi_ && dl_vq_ == (*dl_fbi_ + 1) % kSns;
-  QueueBlock(L1_PQ_UL_CTRL_ACK, L1_PQ_BSN_CTRL, gprs_datapath::DownlinkAckNackBlock(dl_->tfi, final, ssn, rbb),
-             answer_at);
+  AnswerPoll(b, frame, dl_->tn, gprs_datapath::DownlinkAckNackBlock(dl_->tfi, final, ssn, rbb));
   if (final && down_ == Down::kRunning) {
     down_ = Down::kEnding;
     RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_MAC), kT3192), TaskOf(PROCESS_MAC), Rtk_MsToTicks(kT3192Ms) + 1,

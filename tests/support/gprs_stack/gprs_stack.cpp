@@ -189,8 +189,10 @@ void TellSgsnTheCell() {
 
 // What the SGSN took since the last look; its answers go down one round trip later.
 void SgsnTook() {
-  for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen)
-    OnNetworkTook(g_stack.sgsn->received()[g_stack.sgsn_seen].pd, g_stack.sgsn->received()[g_stack.sgsn_seen].type);
+  for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen) {
+    const board::NetSgsn::Received& r = g_stack.sgsn->received()[g_stack.sgsn_seen];
+    OnNetworkTook(r.pd, r.type);
+  }
   if (!g_stack.down.empty() && !g_stack.down_timer) {
     g_stack.down_timer = true;
     StartTimer(kDownTimer, kRoundTripMs);
@@ -251,10 +253,10 @@ void TakeDownlinkFrame(std::vector<std::uint8_t>& fr) {
 // accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN.
 void CarryPackets() {
   g_stack.packet_tried = true;
+  // The network's downlink TBFs bring its frames.
+  g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
   if (g_stack.bridged) {
-    // The real network's packet side: its downlink TBFs bring its frames.
-    g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
-    g_stack.over_air = true;
+    g_stack.over_air = true;  // the real network's packet side
     return;
   }
   board::NetNetwork* net = app::net_network();
@@ -280,7 +282,6 @@ void CarryPackets() {
       }
     }
   });
-  g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
   g_stack.mac.set_ended([] {
     g_stack.radio_down = false;
     for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
@@ -524,22 +525,20 @@ void Report() {
   if (g_stack.bridged) {
     std::printf("\nllc: frames up %u, down %u, dropped down %u\n", g_stack.frames_up, g_stack.frames_down,
                 g_stack.dropped_down);
-    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, downlink TBFs %u\n", g_stack.mac.accesses(),
-                g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.mac.downlink_tbfs());
-    return;
-  }
-  std::printf("\nsgsn:\n");
-  for (const board::NetSgsn::Received& r : g_stack.sgsn->received()) {
-    if (r.pd == 0x08) {
-      std::printf("  <- %s\n", GmmName(r.type));
-    } else if (r.pd == 0x0A) {
-      std::printf("  <- SM message type %02x\n", r.type);
-    } else {
-      std::printf("  <- frame without layer-3 message (SAPI %u)\n", r.frame.sapi);
+  } else {
+    std::printf("\nsgsn:\n");
+    for (const board::NetSgsn::Received& r : g_stack.sgsn->received()) {
+      if (r.pd == 0x08) {
+        std::printf("  <- %s\n", GmmName(r.type));
+      } else if (r.pd == 0x0A) {
+        std::printf("  <- SM message type %02x\n", r.type);
+      } else {
+        std::printf("  <- frame without layer-3 message (SAPI %u)\n", r.frame.sapi);
+      }
     }
+    std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
+                g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
   }
-  std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
-              g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
   if (g_stack.over_air)
     std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, downlink TBFs %u\n", g_stack.mac.accesses(),
                 g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.mac.downlink_tbfs());

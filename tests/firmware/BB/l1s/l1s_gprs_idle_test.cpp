@@ -1132,29 +1132,41 @@ TEST(GprsIdleRig, PacketIdleOnThe51MultiframeThroughTheModeQueue) {
   (void)rig.take(l1_rig::kMac);
 }
 
+namespace {
+
+// The order of packet idle on the 52-multiframe from the next frame, on the rig's carrier:
+// radio block B3 of every multiframe for paging (split paging cycle 16), PSI reading, no PBCCH
+// or PCCCH carrier list; the caller completes and sends it.
+t_pack_mode_idle_52_req* PacketIdle52Order() {
+  auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
+  r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
+  r->exec_time.qb = 0;
+  r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
+  r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
+  r->agc_arfcn = {l1_rig::kArfcn, -120};
+  r->paging_action = 0;
+  r->split_paging_param.split_pg_cycle = 16;
+  for (u16& w : r->split_paging_param.b) w = 1 << 4;
+  r->global_power_control_param = {0, 255, 0, 2, 0, 255};
+  r->pccch_org = {0, 0, 0};
+  r->psi_param = {4, 1, 0};
+  r->psi_to_decode.period_start = 1;
+  r->psi_to_decode.psi_to_decode = 2;
+  r->timeslot_pbcch = 0;
+  r->timeslot_pccch = 0;
+  r->freq_alloc_pbcch.nb_freq = 255;
+  r->freq_alloc_pccch.nb_freq = 255;
+  return r;
+}
+
+}  // namespace
+
 TEST(GprsIdleRig, PacketIdleOnThe52MultiframeThroughTheModeQueue) {
   l1_rig::Rig rig;
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 1;
-    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
-    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-    r->exec_time.qb = 0;
-    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
-    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
-    r->agc_arfcn = {l1_rig::kArfcn, -120};
-    r->paging_action = 0;
-    r->split_paging_param.split_pg_cycle = 16;
-    for (u16& w : r->split_paging_param.b) w = 1 << 4;  // radio block B3 in every multiframe
-    r->global_power_control_param = {0, 255, 0, 2, 0, 255};
-    r->pccch_org = {0, 0, 0};
-    r->psi_param = {4, 1, 0};
-    r->psi_to_decode.period_start = 1;
-    r->psi_to_decode.psi_to_decode = 2;
-    r->timeslot_pbcch = 0;
-    r->timeslot_pccch = 0;
-    r->freq_alloc_pbcch.nb_freq = 255;
-    r->freq_alloc_pccch.nb_freq = 255;
+    auto* r = PacketIdle52Order();
     l1a2_16FifoSend(r);
   });
   rig.frames(4);
@@ -1247,24 +1259,7 @@ TEST(GprsIdleRig, ExtendedListMeasuredToItsReportInI52) {
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 1;
-    auto* r = static_cast<t_pack_mode_idle_52_req*>(l1a2_17FifoAlloc(MP_pack_mode_idle_52_req));
-    r->exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + 1) % 42432);
-    r->exec_time.qb = 0;
-    r->gsm_time.fn_mod42432 = r->exec_time.tdma_frame;
-    r->gsm_time.fn_div42432 = static_cast<u16>((s_l1s_Gl.fn + 1) / 42432);
-    r->agc_arfcn = {l1_rig::kArfcn, -120};
-    r->paging_action = 0;
-    r->split_paging_param.split_pg_cycle = 16;
-    for (u16& w : r->split_paging_param.b) w = 1 << 4;
-    r->global_power_control_param = {0, 255, 0, 2, 0, 255};
-    r->pccch_org = {0, 0, 0};
-    r->psi_param = {4, 1, 0};
-    r->psi_to_decode.period_start = 1;
-    r->psi_to_decode.psi_to_decode = 2;
-    r->timeslot_pbcch = 0;
-    r->timeslot_pccch = 0;
-    r->freq_alloc_pbcch.nb_freq = 255;
-    r->freq_alloc_pccch.nb_freq = 255;
+    auto* r = PacketIdle52Order();
     // The cell's band, which the frequency loop's temperature correction needs.
     r->freq_alloc_pbcch.freq_band = r->freq_alloc_pccch.freq_band = l1s8_BandOfArfcn(l1_rig::kArfcn);
     l1a2_16FifoSend(r);
