@@ -27,6 +27,7 @@
 #include "din3def.h"
 #include "plh.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 #include "stubs_in_use.h"
 
 namespace {

@@ -10,7 +10,7 @@ jobs=$(nproc)
 echo "== house style (.clang-format)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 # Firmware code names integers by the basic types of basictypes.h (u8 ... s64).
-if git grep -nE '\b(std::)?u?int(8|16|32|64)_t\b' -- firmware ':!firmware/DRIV/rtkgener/incl/basictypes.h'; then
+if git grep -nE '\b(std::)?u?int(8|16|32|64)_t\b' -- firmware ':!firmware/DRIV/rtke/incl/basictypes.h'; then
   echo "firmware: use the basic types of basictypes.h (u8, u16, u32, u64, s8, s16, s32, s64)"
   exit 1
 fi

@@ -7,6 +7,7 @@
 #include "din3def.h"
 #include "din4rtkg.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "din1frame.h"
+#include "dpw0sleep.h"
 #include "hw.h"
 #include "test_end.h"
 

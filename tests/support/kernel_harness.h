@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 namespace kh {
 

@@ -4,6 +4,7 @@
 #include "din3def.h"
 #include "dmm.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 t_PoolTable* s_PoolTablePointer = nullptr;
 

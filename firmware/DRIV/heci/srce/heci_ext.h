@@ -1,18 +1,8 @@
 // Interrupt functions of other modules in HECI's initial table.
 #pragma once
 #include "basictypes.h"
-#include "bai.h"
-#include "call.h"
-#include "dbt.h"
-#include "din0init.h"
-#include "din1exce.h"
 #include "din2func.h"
-#include "din3def.h"
 #include "dkb.h"
-#include "dpw0sleep.h"
-#include "dsp.h"
-#include "duart.h"
-#include "hacd.h"
 #include "hau.h"
 #include "hcl.h"
 #include "hee.h"

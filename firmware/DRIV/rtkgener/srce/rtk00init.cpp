@@ -5,6 +5,7 @@
 
 #include "hw.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 #include "rtkpriv.h"
 
 u8 v_RtkNbTask = RTK_NB_TASK, v_RtkNbSem = RTK_NB_SEM, v_RtkNbTimer = RTK_NB_TIMER, v_RtkNbPool = RTK_NB_POOL,

@@ -17,6 +17,7 @@
 #include "hw.h"
 #include "plh.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 #include "test_end.h"
 
 namespace {

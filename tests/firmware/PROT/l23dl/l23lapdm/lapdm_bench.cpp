@@ -10,6 +10,7 @@
 #include "l1a_mp.h"
 #include "l23lapdm.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "l1a_mp.h"
 #include "l23lapdm.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 namespace {
 [[noreturn]] void Stop(u32) { __builtin_trap(); }

@@ -21,6 +21,7 @@
 #include "l1a_mp.h"
 #include "l23lapdm.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 namespace lapdm_rig {
 

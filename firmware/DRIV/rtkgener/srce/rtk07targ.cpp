@@ -8,9 +8,10 @@
 // deferred switch at the end of the outermost interrupt as a plain context
 // switch away from the interrupted task, which resumes inside its exit later.
 #include "basictypes.h"
-#include "../../rtkgener/srce/rtkpriv.h"
+#include "rtkpriv.h"
 #include "hw.h"
 #include "rtkconf.h"
+#include "rtksys.h"
 
 u8* p_Rtk_InterruptStackTop = nullptr;
 u8 v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;

@@ -3,6 +3,8 @@
 // dispatcher returns only after a kernel error inside it. Every body is entered
 // through Rtk_TaskBody, which reports a body that returns (task 13's excepted).
 #include "rtkconf.h"
+#include "rtksys.h"
+#include "rtktask.h"
 #include "../../rtkgener/srce/rtkpriv.h"
 
 #include "accessi.h"

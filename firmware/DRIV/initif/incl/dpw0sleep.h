@@ -75,3 +75,6 @@ extern u16 v_dpw_SCounter;
 extern u32 v_dpw_NumberSleepEntries, v_dpw_SleptTimeNew, v_dpw_WakeUp, v_dpw_CumWakeUpL1, v_dpw_CumWakeUpOther,
     v_dpw_NbCalibrationNew, v_dpw_NbCalibrationFailed;
 extern u32 a_dpw_SleepBit[32];
+// The background task (task 0): runs when no other task can, and enters the
+// power-saving modes when every sleep bit allows it.
+void Task0();

@@ -4,6 +4,8 @@
 // state table; the modules define the tables and plain functions.
 #include "basictypes.h"
 #include "rtkconf.h"
+#include "rtksys.h"
+#include "rtktask.h"
 
 #include "accessi.h"
 #include "atpctm.h"

@@ -7,6 +7,9 @@
 #include "din4rtkg.h"
 #include "hw.h"
 #include "rtkconf.h"
+#include "rtksys.h"
+#include "rtktask.h"
+#include "dpw0sleep.h"
 
 // ---- pools ----
 const u16 a_RtkPoolLength[RTK_NB_POOL] = {12,   20,   44,   52,   96,   180,   288, 512, 576, 750, 780, 800,

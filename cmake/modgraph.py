@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The firmware's module graph, read from the handset_module(NAME USES ... PUBLIC_USES ...) calls of
+firmware/**/CMakeLists.txt.
+
+A module uses only modules below it, so the graph has no cycle. Configure runs this check and stops on:
+  - a module that names a module that does not exist;
+  - a cycle among modules that firmware/cycles.txt does not list (the cycles still being taken apart);
+  - a module listed there that is no longer in any cycle (the list only shrinks).
+--floors prints each module's floor: 0 for a module that uses none, else one above the highest it uses
+(modules of one listed cycle share a floor)."""
+import argparse
+import os
+import re
+import sys
+
+
+def read_graph(src):
+    graph, where = {}, {}
+    for root, dirs, files in os.walk(os.path.join(src, 'firmware')):
+        dirs.sort()
+        if 'CMakeLists.txt' not in files:
+            continue
+        text = open(os.path.join(root, 'CMakeLists.txt')).read()
+        text = re.sub(r'#[^\n]*', '', text)
+        for m in re.finditer(r'handset_module\(\s*([^\s)]+)([^)]*)\)', text, re.S):
+            name, rest = m.group(1), m.group(2)
+            deps = set(re.findall(r'[A-Za-z0-9_]+', re.sub(r'\b(USES|PUBLIC_USES)\b', ' ', rest)))
+            graph.setdefault(name, set()).update(d for d in deps if d not in ('hw', name))
+            where[name] = os.path.relpath(root, src)
+    return graph, where
+
+
+def components(graph):
+    """Strongly connected components (Tarjan), iterative."""
+    index, low, stack, on, comps, counter = {}, {}, [], set(), [], [0]
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, ()))))]
+        index[start] = low[start] = counter[0]; counter[0] += 1; stack.append(start); on.add(start)
+        while work:
+            v, it = work[-1]
+            advanced = False
+            for w in it:
+                if w not in graph:
+                    continue
+                if w not in index:
+                    index[w] = low[w] = counter[0]; counter[0] += 1; stack.append(w); on.add(w)
+                    work.append((w, iter(sorted(graph.get(w, ())))))
+                    advanced = True
+                    break
+                if w in on:
+                    low[v] = min(low[v], index[w])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[v])
+            if low[v] == index[v]:
+                comp = []
+                while True:
+                    w = stack.pop(); on.discard(w); comp.append(w)
+                    if w == v:
+                        break
+                comps.append(sorted(comp))
+    return comps
+
+
+def floors(graph, comps):
+    comp_of = {v: i for i, c in enumerate(comps) for v in c}
+    floor = {}
+    for i, c in enumerate(comps):  # Tarjan yields components after everything they use
+        f = 0
+        for v in c:
+            for w in graph.get(v, ()):
+                if w in comp_of and comp_of[w] != i:
+                    f = max(f, floor[comps[comp_of[w]][0]] + 1)
+        for v in c:
+            floor[v] = f
+    return floor
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--src', default='.')
+    ap.add_argument('--floors', action='store_true')
+    a = ap.parse_args()
+    graph, where = read_graph(a.src)
+    errors = []
+    for v in sorted(graph):
+        for w in sorted(graph[v] - set(graph)):
+            errors.append(f'{where[v]}: module {v} uses {w}, which is no module')
+    known = set()
+    listed = os.path.join(a.src, 'firmware', 'cycles.txt')
+    if os.path.exists(listed):
+        for line in open(listed):
+            known.update(re.sub(r'#.*', '', line).split())
+    comps = components(graph)
+    in_cycle = set()
+    for c in comps:
+        if len(c) > 1:
+            in_cycle.update(c)
+            new = [v for v in c if v not in known]
+            if new:
+                errors.append(f'cycle of {len(c)} modules through {" ".join(new)}: {" ".join(c)}')
+    for v in sorted(known - in_cycle):
+        errors.append(f'{v} is in no cycle any more: take it off firmware/cycles.txt')
+    if a.floors:
+        fl = floors(graph, comps)
+        for v in sorted(graph, key=lambda v: (fl[v], v)):
+            print(f'{fl[v]:3} {v:16} {where[v]}{"  (cycle)" if v in in_cycle else ""}')
+    for e in errors:
+        print(f'module graph: {e}', file=sys.stderr)
+    print(f'module graph: {len(graph)} modules, {len(in_cycle)} in cycles still listed in firmware/cycles.txt')
+    return 1 if errors else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
