@@ -13,7 +13,7 @@ namespace board {
 // system devices wire it when they attach).
 Board::Board() {
   cpu.attach(&events);
-  bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame timer");
+  bus.map(map::kFrameTimerBase, map::kFrameTimerSize, &frame_timer, "frame-timer");
   bus.map(map::kLcdBase, map::kLcdSize, &lcd, "lcd");
   dsp.map_windows(bus);
   // The codec's converter reads the battery model's channels.

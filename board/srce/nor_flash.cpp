@@ -57,7 +57,7 @@ FlashSector NorFlash::sector_of(std::uint32_t offset) {
 
 NorFlash::NorFlash(EventQueue& events, Bus* bus, std::uint32_t base)
     : events_(events), bus_(bus), ram_(kSize, 0xFF), mem_(ram_.data()) {
-  if (bus_) bus_->map(base, kSize, this, "nor_flash");
+  if (bus_) bus_->map(base, kSize, this, "nor-flash");
 }
 
 NorFlash::~NorFlash() {

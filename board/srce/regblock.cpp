@@ -18,6 +18,15 @@ std::uint32_t* RegisterBlock::add_plain(std::uint32_t offset, unsigned size, std
   return p;
 }
 
+bool RegisterBlock::decodes(std::uint32_t offset, unsigned width) const {
+  for (std::uint32_t a = offset; a < offset + width; ++a) {
+    bool held = false;
+    for (const Reg& r : regs_) held = held || (a >= r.offset && a < r.offset + r.size);
+    if (!held) return false;
+  }
+  return true;
+}
+
 // Byte i of an access (0 = most significant) lies at offset + i. For each
 // register overlapping the access, the overlapping bytes are moved between the
 // access value and the register value, both big-endian.

@@ -95,9 +95,9 @@ SystemDevices::SystemDevices(Board& board)
   power_mode.add_plain(0x0B, 1);
   power_mode.add_plain(0x0F, 1);
 
-  // The register windows of the system devices: one table, mapped here and
-  // unmapped by the destructor.
-  for (const Window& w : windows()) board.bus.map(w.base, w.size, w.device, w.name);
+  // The register windows of the system devices: one table of the chip's
+  // windows, mapped here and unmapped by the destructor.
+  for (const Window& w : windows()) board.bus.map(w.chip->base, w.chip->size, w.device, w.chip->name);
 }
 
 SystemDevices::~SystemDevices() {
@@ -108,19 +108,19 @@ SystemDevices::~SystemDevices() {
 
 std::vector<SystemDevices::Window> SystemDevices::windows() {
   return {
-      {"sysconf", map::kSysConfBase, 0x10, &sysconf},
-      {"intc", map::kIntcBase, 0x28, &intc},
-      {"gpio", map::kGpioBase, 0x10, &gpio},
-      {"keypad", map::kKeypadBase, 0x10, &keypad},
-      {"rtc-control", map::kRtcCtrlBase, 0x10, &rtc_control},
-      {"port2", map::kPort2Base, 0x10, &port2},
-      {"timer0", map::kTimer0Base, 0x20, &timer0},
-      {"pads", map::kPadBase, 0x10, &pads},
-      {"clock", map::kClockBase, 0x04, &clock},
-      {"reset-power", map::kResetPowerBase, 0x10, &reset_power},
-      {"power-mode", map::kPowerModeBase, 0x10, &power_mode},
-      {"timer1", map::kTimer1Base, 0x20, &timer1},
-      {"sleep-timer", map::kSleepTimerBase, 0x10, &sleep_timer},
+      {&hw_chip_window_named("sysconf"), &sysconf},
+      {&hw_chip_window_named("intc"), &intc},
+      {&hw_chip_window_named("gpio"), &gpio},
+      {&hw_chip_window_named("keypad"), &keypad},
+      {&hw_chip_window_named("rtc-control"), &rtc_control},
+      {&hw_chip_window_named("port2"), &port2},
+      {&hw_chip_window_named("timer0"), &timer0},
+      {&hw_chip_window_named("pads"), &pads},
+      {&hw_chip_window_named("clock"), &clock},
+      {&hw_chip_window_named("reset-power"), &reset_power},
+      {&hw_chip_window_named("power-mode"), &power_mode},
+      {&hw_chip_window_named("timer1"), &timer1},
+      {&hw_chip_window_named("sleep-timer"), &sleep_timer},
   };
 }
 

@@ -19,6 +19,13 @@ class Device {
   // Device reset (power-on of the board); models keep their persistent state
   // (flash image, PMU clock) themselves.
   virtual void reset() {}
+  // Whether every byte of an access of `width` bytes at `offset` lies in a
+  // register of the device. A model that decodes its whole window keeps this.
+  virtual bool decodes(std::uint32_t offset, unsigned width) const {
+    (void)offset;
+    (void)width;
+    return true;
+  }
 };
 
 class Bus {
@@ -34,15 +41,19 @@ class Bus {
   std::uint32_t last_unmapped_address() const { return last_unmapped_; }
   void clear();
 
- private:
-  void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   struct Window {
     std::uint32_t base;
     std::uint32_t size;
     Device* dev;
     std::string name;
   };
+  // The windows mapped now, by base address, and the one holding `addr` (null
+  // when none does): the routing every read and write takes.
+  const std::vector<Window>& windows() const { return windows_; }
   const Window* find(std::uint32_t addr) const;
+
+ private:
+  void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   std::vector<Window> windows_;
   std::uint64_t unmapped_ = 0;
   std::uint32_t last_unmapped_ = 0;

@@ -25,13 +25,9 @@
 
 #include "board/bus.h"
 #include "board/clock.h"
+#include "board/memory_map.h"
 
 namespace board {
-
-namespace map {
-inline constexpr std::uint32_t kLcdBase = 0x02000000;  // index register; data register at +2
-inline constexpr std::uint32_t kLcdSize = 0x04;
-}  // namespace map
 
 class LcdController : public Device {
  public:

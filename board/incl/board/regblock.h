@@ -29,6 +29,7 @@ class RegisterBlock : public Device {
 
   std::uint32_t read(std::uint32_t offset, unsigned width) override;
   void write(std::uint32_t offset, std::uint32_t value, unsigned width) override;
+  bool decodes(std::uint32_t offset, unsigned width) const override;
 
   // Plain helper for setters: merge written bits into a stored value.
   static std::uint32_t merge(std::uint32_t old, std::uint32_t value, std::uint32_t mask) {

@@ -25,6 +25,7 @@
 #include "board/timer.h"
 #include "board/sleep_timer.h"
 #include "board/uart.h"
+#include "hw_chip.h"
 
 namespace board {
 
@@ -103,8 +104,7 @@ class SystemDevices {
 
  private:
   struct Window {
-    const char* name;
-    std::uint32_t base, size;
+    const hw_chip_window* chip;
     Device* device;
   };
   std::vector<Window> windows();
