@@ -135,6 +135,7 @@ peers_down() {  # peers_down WORKDIR
 cell_files() {  # cell_files WORKDIR
   local dir=$1
   cp "$PEERS"/osmo/*.cfg "$dir"/ || { say "no peer files in $PEERS/osmo"; return 1; }
+  chmod u+w "$dir"/*.cfg  # (copies of read-only files, adjusted below)
   # The PCU socket between osmo-bts-virtual and osmo-pcu, and the GGSN's state file, in the work directory.
   sed -i "/^bts 0\$/a\\ pcu-socket $dir/pcu_bts" "$dir/bts.cfg"
   printf ' pcu-socket %s\n' "$dir/pcu_bts" >>"$dir/pcu.cfg"
