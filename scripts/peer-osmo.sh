@@ -7,18 +7,27 @@
 #                                     system information, LU request reaching osmo-bsc
 #   peer-osmo.sh gprs GPRS_STACK      the same cell through the whole GPRS stack (tests/gprs_stack
 #                                     over the air): attach with identity, PDP context "internet"
+#   peer-osmo.sh cell-up WORKDIR      brings up the GPRS cell of peers/osmo, PCU at CS-1 (for use by hand)
 #   peer-osmo.sh cs-up WORKDIR        brings up the circuit-switched core of peers/osmo-cs
 #   peer-osmo.sh cs-register HANDSET WORKDIR   LU with authentication, TMSI, IMSI detach
 #   peer-osmo.sh cs-mo-call HANDSET WORKDIR    call to ms.py (MSISDN 1002), SETUP to RELEASE COMPLETE
 #   peer-osmo.sh cs-mt-call HANDSET WORKDIR    call from ms.py, answered
 #   peer-osmo.sh cs-mo-sms HANDSET WORKDIR     short message to ms.py
 #   peer-osmo.sh cs-mt-sms HANDSET WORKDIR     short message from the MSC's VTY
-#   peer-osmo.sh cs-down WORKDIR      stops what cs-up started
+#   peer-osmo.sh down WORKDIR         stops what cell-up or cs-up started (cs-down: the same)
 #
-# The peers' files are copied to a work directory first (the peers' directory
-# may be read-only). Exit 77 (skipped, with the reason) only where the machine
-# has no network namespaces. Every wait is bounded; the daemons are stopped
-# (by the PIDs their up.sh recorded) also when a check fails.
+# Every run has names of its own, so that runs from several checkouts at once never
+# meet: a work directory and a network namespace "handset-<random token>", recorded
+# in WORKDIR/netns. Whatever the peers bind or write lives in one of the two: their
+# TCP and UDP ports, the GSMTAP multicast groups on lo (the handset's GSMTAP bridge
+# too) and the GGSN's tun device in the namespace; the peers' configuration, the
+# PCU socket (/tmp/pcu_bts by default), the GGSN's state file, the databases, logs
+# and captures in the directory. The peers' files are copied there first (their
+# directory may be read-only) and the daemons started as their up.sh does, with
+# these names. Stopping ends every process still in the namespace (all of them
+# were started by this run) and deletes it, also when a check fails or the run is
+# interrupted (traps). Exit 77 (skipped, with the reason) only where the machine
+# has no network namespaces. Every wait is bounded.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,13 +73,139 @@ finish() {
   say "all checks passed"
 }
 
+# The peers of the work directory in $stop_dir are stopped when the script ends, whatever
+# the way: a failed check, an error, or an interruption (INT, TERM, HUP end it through exit).
+stop_dir=
+trap '[ -n "$stop_dir" ] && peers_down "$stop_dir"' EXIT
+trap 'say "interrupted"; exit 130' INT TERM HUP
+
+ns_of() { cat "$1/netns"; }  # ns_of WORKDIR: the namespace of the peers started there
+
+# A namespace of this run, lo only, with the multicast routes of osmo-bts-virtual's
+# GSMTAP groups over lo; recorded in WORKDIR/netns.
+net_up() {  # net_up WORKDIR
+  local ns
+  ns=handset-$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
+  ip netns add "$ns" || return 1
+  echo "$ns" >"$1/netns"
+  ip -n "$ns" link set lo up && ip -n "$ns" link set lo multicast on && ip -n "$ns" route add 224.0.0.0/4 dev lo
+}
+
+# A daemon in the namespace, started from the current (work) directory; its output in
+# NAME.log, its PID (`ip netns exec` and `env` exec: the daemon's own) in the file daemons.
+daemon() {  # daemon NAME COMMAND...
+  local name=$1; shift
+  ip netns exec "$NS" "$@" >"$name.log" 2>&1 &
+  echo "$! $name" >>daemons
+}
+# Every daemon started is still running (one that stopped on its configuration is named, with its log).
+daemons_running() {
+  local pid name ok=0
+  while read -r pid name; do
+    kill -0 "$pid" 2>/dev/null && continue
+    say "$name stopped at the start:"
+    tail -n 5 "$name.log"
+    ok=1
+  done <daemons
+  return $ok
+}
+
+# Stops every process in the work directory's namespace (each was started by this
+# run: the daemons, the handset, ms.py), politely first, then deletes the namespace.
+peers_down() {  # peers_down WORKDIR
+  local dir=$1 ns pids i
+  [ -f "$dir/netns" ] || return 0
+  ns=$(ns_of "$dir")
+  pids=$(ip netns pids "$ns" 2>/dev/null)
+  [ -n "$pids" ] && kill $pids 2>/dev/null
+  # Up to 3 s to end on SIGTERM (osmo-bts shuts its transceiver down first), then SIGKILL.
+  for ((i = 0; i < 50; i++)); do
+    pids=$(ip netns pids "$ns" 2>/dev/null)
+    [ -z "$pids" ] && break
+    ((i == 30)) && kill -9 $pids 2>/dev/null
+    sleep 0.1
+  done
+  ip netns del "$ns" 2>/dev/null
+  rm -f "$dir/netns" "$dir/daemons" "$dir/pcu_bts"
+}
+
+# The GPRS cell of peers/osmo (osmo-bts-virtual, osmo-bsc, osmo-pcu, osmo-sgsn,
+# osmo-ggsn), its files in WORKDIR: cell_files copies them, so that a test can
+# adjust them, and cell_up starts it.
+cell_files() {  # cell_files WORKDIR
+  local dir=$1
+  cp "$PEERS"/osmo/*.cfg "$dir"/ || { say "no peer files in $PEERS/osmo"; return 1; }
+  chmod u+w "$dir"/*.cfg  # (copies of read-only files, adjusted below)
+  # The PCU socket between osmo-bts-virtual and osmo-pcu, and the GGSN's state file, in the work directory.
+  sed -i "/^bts 0\$/a\\ pcu-socket $dir/pcu_bts" "$dir/bts.cfg"
+  printf ' pcu-socket %s\n' "$dir/pcu_bts" >>"$dir/pcu.cfg"
+  sed -i "s|^ gtp state-dir .*| gtp state-dir $dir|" "$dir/ggsn.cfg"
+}
+# The board's radio model carries CS-1 blocks only: the PCU is held to CS-1 both ways.
+pcu_cs1() {  # pcu_cs1 WORKDIR
+  sed -i '/^ cs /d' "$1/pcu.cfg" && printf ' cs 1\n cs max 1\n' >>"$1/pcu.cfg"
+}
+cell_up() {  # cell_up WORKDIR
+  local dir=$1
+  net_up "$dir" || return 1
+  (
+    cd "$dir" && NS=$(ns_of "$dir")
+    daemon tcpdump tcpdump -U -i lo -n -w cell.pcap udp port 4729 or udp port 23000 or udp port 2123 or udp port 2152
+    daemon ggsn osmo-ggsn -c ggsn.cfg
+    daemon sgsn osmo-sgsn -c sgsn.cfg
+    sleep 0.5
+    daemon bsc osmo-bsc -c bsc-gprs.cfg
+    sleep 1
+    daemon bts osmo-bts-virtual -c bts.cfg
+    sleep 1
+    daemon pcu osmo-pcu -c pcu.cfg
+    sleep 5
+    daemons_running
+  )
+}
+
+# The circuit-switched core of peers/osmo-cs (osmo-hlr, osmo-mgw, osmo-stp, osmo-msc,
+# osmo-bsc, osmo-bts-virtual) with its two subscribers; stp, msc and bsc under the
+# sctp2tcp.so shim (M3UA over TCP: this kernel has no SCTP).
+core_up() {  # core_up WORKDIR
+  local dir=$1 n ki
+  cp "$PEERS"/osmo-cs/*.cfg "$PEERS"/osmo-cs/*.py "$PEERS"/osmo-cs/sctp2tcp.c "$dir"/ ||
+    { say "no peer files in $PEERS/osmo-cs"; return 1; }
+  gcc -shared -fPIC -O2 -o "$dir/sctp2tcp.so" "$dir/sctp2tcp.c" -ldl || return 1
+  net_up "$dir" || return 1
+  (
+    cd "$dir" && NS=$(ns_of "$dir")
+    daemon tcpdump tcpdump -U -i lo -n -s 0 -w cs.pcap 'udp port 4729 or tcp port 2905 or tcp port 4222 or udp port 2427'
+    daemon hlr osmo-hlr -c hlr.cfg -l hlr.db
+    daemon mgw osmo-mgw -c mgw.cfg
+    sleep 1
+    # The subscribers, by osmo-hlr's VTY (port 4258): IMSI 00101000000000n, MSISDN 100n, COMP128v1.
+    for n in 1 2; do
+      ki=$KI1; [ $n = 2 ] && ki=$KI2
+      ip netns exec "$NS" timeout 10 python3 vty.py 4258 "subscriber imsi 00101000000000$n create" \
+        "subscriber imsi 00101000000000$n update msisdn 100$n" \
+        "subscriber imsi 00101000000000$n update aud2g comp128v1 ki $ki" >>hlr-vty.log || exit 1
+    done
+    daemon stp env LD_PRELOAD="$dir/sctp2tcp.so" osmo-stp -c stp.cfg
+    sleep 0.5
+    daemon msc env LD_PRELOAD="$dir/sctp2tcp.so" osmo-msc -c msc.cfg
+    sleep 1
+    daemon bsc env LD_PRELOAD="$dir/sctp2tcp.so" osmo-bsc -c bsc.cfg
+    sleep 1
+    daemon bts osmo-bts-virtual -c bts.cfg
+    sleep 4
+    daemons_running
+  )
+}
+
 # The handset in the namespace, bounded in wall time; its output in $out.
 handset() {  # handset NETNS HANDSET WORKDIR NAME ARGS...
   local ns=$1 bin=$2 dir=$3 name=$4; shift 4
   out=$dir/$name.out
   local t0=$SECONDS
   ip netns exec "$ns" timeout 120 "$bin" --air "$AIR" --flash "$dir/$name.img" --sim "$dir/sim.txt" \
-    --gsmtap "$dir/$name.pcap" --register --pin 1234 "$@" >"$out" 2>"$dir/$name.err"
+    --gsmtap "$dir/$name.pcap" --register --pin 1234 "$@" >"$out" 2>"$dir/$name.err" &
+  wait $!  # (a signal to the script ends this wait at once, where a foreground run would hold it)
   local rc=$?
   say "handset $name: exit $rc after $((SECONDS - t0)) s"
   check "handset $name ends normally (no restart)" test "$rc" = 0
@@ -94,12 +229,11 @@ camp() {
   need_tools tshark tcpdump osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
   local dir
   dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
-  cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
-  trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
-  (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
+  stop_dir=$dir
+  cell_files "$dir" && cell_up "$dir" || { say "the cell did not come up"; exit 1; }
   # Registered for circuit-switched and GPRS service: RR camps in packet idle on
   # the cell's SI13 and reports its network operation mode in RR_ACT_CNF.
-  handset gsmcell "$bin" "$dir" camp --gprs --for 20s
+  handset "$(ns_of "$dir")" "$bin" "$dir" camp --gprs --for 20s
   # Camped on the cell of the peer's configuration: 001-01, LAC 1, CI 1 (RR's
   # RR_ACT_CNF as MM keeps it), with the network operation mode of the cell's
   # SI13 as tshark reads it (0 I, 1 II, 2 III). RR reports a cell without PBCCH
@@ -133,8 +267,8 @@ camp() {
   check "back in idle after the failed access (BCCH/CCCH read again)" test -n "$first_up" -a "$idle_after" -gt 0
   check "MM reports the failed registration" has "$out" "registration: not registered"
   finish "$dir"
-  trap - EXIT
-  (cd "$dir" && sh down.sh >/dev/null 2>&1)
+  stop_dir=
+  peers_down "$dir"
   rm -rf "$dir"
 }
 
@@ -143,8 +277,8 @@ camp() {
 # places an access burst 256 frames early, and its IMMEDIATE ASSIGNMENT then answers no access
 # (a real base station reports every uplink block, empty or not). One uplink block on the PDCH
 # (a PACKET UPLINK DUMMY CONTROL BLOCK, TLLI 0) sets the PCU's clock first.
-prime_pcu() {
-  ip netns exec gsmcell timeout 10 python3 - <<'EOF'
+prime_pcu() {  # prime_pcu NETNS
+  ip netns exec "$1" timeout 10 python3 - <<'EOF'
 import socket, struct
 DL, UL, PORT = '239.193.23.1', '239.193.23.2', 4729
 rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -167,16 +301,13 @@ gprs() {
   need_tools tshark tcpdump python3 osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
   local dir
   dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
-  cp "$PEERS"/osmo/* "$dir"/ || { say "no peer files in $PEERS/osmo"; exit 1; }
-  # The board's radio model carries CS-1 blocks only: the PCU is held to CS-1 both ways.
-  sed -i '/^ cs /d' "$dir/pcu.cfg"
-  printf ' cs 1\n cs max 1\n' >>"$dir/pcu.cfg"
-  trap "cd '$dir' && sh down.sh >/dev/null 2>&1" EXIT
-  (cd "$dir" && timeout 60 sh up.sh) || { say "up.sh failed"; exit 1; }
-  check "the PCU's clock set by an uplink block" prime_pcu
+  stop_dir=$dir
+  cell_files "$dir" && pcu_cs1 "$dir" || exit 1
+  cell_up "$dir" || { say "the cell did not come up"; exit 1; }
+  check "the PCU's clock set by an uplink block" prime_pcu "$(ns_of "$dir")"
   # Registered for GPRS alone (the network has no circuit-switched core): the attach, then the
   # PDP context for APN "internet" a second after the attach is complete.
-  handset gsmcell "$bin" "$dir" gprs --gprs-only --pdp internet --for 45s
+  handset "$(ns_of "$dir")" "$bin" "$dir" gprs --gprs-only --pdp internet --for 45s
   local sgsn=$dir/sgsn.log pcap=$dir/gprs.pcap
   check "osmo-sgsn logs GMM ATTACH REQUEST" has "$sgsn" "GMM ATTACH REQUEST"
   # The SGSN asks the identity and the handset answers it (tshark over the LLC frames of its capture).
@@ -202,8 +333,8 @@ gprs() {
   check "nothing malformed in the handset's capture" no_malformed "$pcap"
   check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
   finish "$dir"
-  trap - EXIT
-  (cd "$dir" && sh down.sh >/dev/null 2>&1)
+  stop_dir=
+  peers_down "$dir"
   rm -rf "$dir"
 }
 
@@ -212,30 +343,41 @@ cs_up() {
   need_netns
   need_tools tshark tcpdump gcc osmo-bts-virtual osmo-bsc osmo-msc osmo-hlr osmo-mgw osmo-stp osmo-auc-gen
   # A core left behind by an interrupted run in this directory is stopped first.
-  [ -f "$dir/pids" ] && sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
+  peers_down "$dir"
   rm -rf "$dir"
   mkdir -p "$dir"
-  if ! timeout 90 sh "$PEERS/osmo-cs/up.sh" "$dir" >"$dir/up.log" 2>&1; then
-    cat "$dir/up.log"
-    [ -f "$dir/pids" ] && sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
-    say "up.sh failed"
-    exit 1
-  fi
+  # The core stays up for the tests that follow (until down); stopped here only when it fails to start.
+  stop_dir=$dir
+  core_up "$dir" || { say "the core did not come up"; exit 1; }
+  stop_dir=
   # The BSC and the MSC reset their link at the start.
   sleep 5
-  say "core up in $dir"
+  say "core up in $dir, network namespace $(ns_of "$dir")"
 }
 
-cs_down() {
+cell_up_by_hand() {
   local dir=$1
-  [ -f "$dir/pids" ] || { say "nothing to stop in $dir"; exit 0; }
-  sh "$PEERS/osmo-cs/down.sh" "$dir" >/dev/null 2>&1
-  say "core stopped"
+  need_netns
+  need_tools tcpdump osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
+  peers_down "$dir"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  stop_dir=$dir
+  cell_files "$dir" && pcu_cs1 "$dir" && cell_up "$dir" || { say "the cell did not come up"; exit 1; }
+  stop_dir=
+  say "cell up in $dir, network namespace $(ns_of "$dir")"
+}
+
+down() {
+  local dir=$1
+  [ -f "$dir/netns" ] || { say "nothing to stop in $dir"; exit 0; }
+  peers_down "$dir"
+  say "stopped"
 }
 
 cs_ready() {  # cs_ready WORKDIR: the fixture's core is up
   need_netns
-  [ -f "$1/pids" ] || { say "the core is not up (cs-up failed?)"; exit 1; }
+  [ -f "$1/netns" ] || { say "the core is not up (cs-up failed?)"; exit 1; }
   need_tools tshark osmo-auc-gen
 }
 
@@ -245,7 +387,7 @@ cs_register() {
   local since
   since=$(wc -l <"$dir/msc.log")
   rm -f "$dir/sim.txt"
-  handset gsmcs "$bin" "$dir" register --switch-off 14s --for 22s
+  handset "$(ns_of "$dir")" "$bin" "$dir" register --switch-off 14s --for 22s
   local msc
   msc=$(tail -n +"$since" "$dir/msc.log")
   check "registered" has "$out" "registration: registered (state 2"
@@ -284,7 +426,7 @@ cs_register() {
 # The second subscriber, scripted, in the background; its output in $dir/$name.out.
 other_ms() {  # other_ms WORKDIR NAME ACTIONS...
   local dir=$1 name=$2; shift 2
-  (cd "$dir" && ip netns exec gsmcs timeout 90 python3 ms.py -i 001010000000002 -k "$KI2" "$@" >"$dir/$name.out" 2>&1) &
+  (cd "$dir" && ip netns exec "$(ns_of "$dir")" timeout 90 python3 ms.py -i 001010000000002 -k "$KI2" "$@" >"$dir/$name.out" 2>&1) &
   ms_pid=$!
 }
 
@@ -293,7 +435,7 @@ cs_mo_call() {
   cs_ready "$dir"
   # ms.py (1002) registers and waits: it answers the handset's call (after 2 s).
   other_ms "$dir" ms-mo-call lu idle:24
-  handset gsmcs "$bin" "$dir" mo-call --call 1002 --hangup 4 --for 28s
+  handset "$(ns_of "$dir")" "$bin" "$dir" mo-call --call 1002 --hangup 4 --for 28s
   wait "$ms_pid"
   local ms=$dir/ms-mo-call.out
   check "MO call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
@@ -318,7 +460,7 @@ cs_mt_call() {
   cs_ready "$dir"
   # ms.py (1002) registers, waits until the handset is registered, then calls it (4 s).
   other_ms "$dir" ms-mt-call lu idle:14 call:1001:4
-  handset gsmcs "$bin" "$dir" mt-call --answer --for 28s
+  handset "$(ns_of "$dir")" "$bin" "$dir" mt-call --answer --for 28s
   wait "$ms_pid"
   check "MT call offered to the handset" has "$out" "CAPI_CALL_SETUP_IND"
   check "MT call connected" has "$out" "CAPI_CALL_CONNECT_ACTIVE_IND"
@@ -335,7 +477,7 @@ cs_mo_sms() {
   local bin=$1 dir=$2
   cs_ready "$dir"
   other_ms "$dir" ms-mo-sms lu idle:22
-  handset gsmcs "$bin" "$dir" mo-sms --sms 1002:hello --for 22s
+  handset "$(ns_of "$dir")" "$bin" "$dir" mo-sms --sms 1002:hello --for 22s
   wait "$ms_pid"
   check "MO SMS reaches the other MS" has "$dir/ms-mo-sms.out" "text 'hello'"
   check "RP-DATA with the SUBMIT of 'hello' on SAPI 3" \
@@ -348,10 +490,10 @@ cs_mt_sms() {
   local bin=$1 dir=$2
   cs_ready "$dir"
   # The MSC's own short message to the handset, once it is registered.
-  (sleep 14 && cd "$dir" && ip netns exec gsmcs timeout 10 python3 vty.py 4254 \
+  (sleep 14 && cd "$dir" && ip netns exec "$(ns_of "$dir")" timeout 10 python3 vty.py 4254 \
     "subscriber msisdn 1001 sms sender msisdn 1002 send hi from the network" >"$dir/vty-sms.out" 2>&1) &
   local vty_pid=$!
-  handset gsmcs "$bin" "$dir" mt-sms --for 26s
+  handset "$(ns_of "$dir")" "$bin" "$dir" mt-sms --for 26s
   wait "$vty_pid"
   local tpdu text
   tpdu=$(grep -o 'sms: received tpdu [0-9A-Fa-f ]*' "$out" | head -n1 | sed 's/sms: received tpdu //; s/ //g')
@@ -377,15 +519,16 @@ EOF
 case "${1:-}" in
   camp) camp "$2" ;;
   gprs) gprs "$2" ;;
+  cell-up) cell_up_by_hand "$2" ;;
   cs-up) cs_up "$2" ;;
-  cs-down) cs_down "$2" ;;
+  down | cs-down) down "$2" ;;
   cs-register) cs_register "$2" "$3" ;;
   cs-mo-call) cs_mo_call "$2" "$3" ;;
   cs-mt-call) cs_mt_call "$2" "$3" ;;
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,20p' "$0"
+    sed -n '2,30p' "$0"
     exit 2
     ;;
 esac

@@ -16,7 +16,7 @@ if git grep -nE '\b(std::)?u?int(8|16|32|64)_t\b' -- firmware ':!firmware/DRIV/r
 fi
 
 echo "== build (warnings as errors)"
-scripts/build.sh build -DHANDSET_WERROR=ON
+scripts/build.sh build -DHANDSET_WERROR=ON -DHANDSET_TESTS=ON -DHANDSET_BENCHMARKS=ON
 summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals
   local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$1" | tail -n1)
   local failed=${line#*passed, }; failed=${failed%% tests failed*}
