@@ -11,6 +11,7 @@ extern "C" {
 #include "board/board.h"
 #include "board/dsp.h"
 #include "dsp.h"
+#include "gmm_proc.h"
 #include "hw.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -19,13 +20,6 @@ extern "C" {
 #include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "rrm42gpag.h"
-
-// GMM's calls from LLC management's task (transmission confirmation, READY timer, trace of a
-// received frame); called only where GMM is linked in and the configuration asks for them.
-void gmm41_05ReStartT3314IfRunning() __attribute__((weak));
-void gmm41_06StartGMMrequestTimer(u8 vp_Ref0, u8 vp_Ref1, u8 vp_Ref2, u8 vp_Flushed) __attribute__((weak));
-u16 gmm44_04GetTraceLength(u16 vp_Op, u16 vp_L3Length) __attribute__((weak));
-void gmm44_05Trace(u16 vp_Op, t_MsgHeader* pp_Primitive, u16 vp_Length) __attribute__((weak));
 
 namespace gprs_datapath {
 
@@ -860,7 +854,7 @@ void DataPath::llm_request(std::uint16_t op, const void* body) {
     case LLM_FLUSH_BUFFER_REQ:
       // Each GMM or SM frame flushed is confirmed to GMM with the flushed flag.
       for (const Waiting& w : waiting_)
-        if (w.from_gmm && c_.call_gmm_hooks && gmm41_06StartGMMrequestTimer != nullptr) {
+        if (w.from_gmm && c_.call_gmm_hooks) {
           const auto ref = w.reference;
           rig_.call_in(l1_rig::kRlcUp, [ref] { gmm41_06StartGMMrequestTimer(ref[0], ref[1], ref[2], 1); });
         }
@@ -892,9 +886,9 @@ bool DataPath::send_waiting() {
       const auto ref = w.reference;
       const bool gmm = w.from_gmm;
       rig_.call_in(l1_rig::kRlcUp, [ref, gmm] {
-        if (gmm && gmm41_06StartGMMrequestTimer != nullptr) {
+        if (gmm) {
           gmm41_06StartGMMrequestTimer(ref[0], ref[1], ref[2], 0);
-        } else if (gmm41_05ReStartT3314IfRunning != nullptr) {
+        } else {
           gmm41_05ReStartT3314IfRunning();
         }
       });
@@ -931,13 +925,12 @@ void DataPath::deliver_downlink() {
         // Room for the trace copy after the record: GMM's length (the CM router's frames: none).
         u16 trace = 0;
         if (sapi == LLM_SAPI_GMM)
-          trace = hooks && gmm44_04GetTraceLength != nullptr
-                      ? gmm44_04GetTraceLength(LLM_UNITDATA_IND, static_cast<u16>(l3.size()))
-                      : static_cast<u16>(l3.size() + 3);
+          trace = hooks ? gmm44_04GetTraceLength(LLM_UNITDATA_IND, static_cast<u16>(l3.size()))
+                        : static_cast<u16>(l3.size() + 3);
         std::vector<std::uint8_t> body(sizeof ind + trace, 0);
         std::memcpy(body.data(), &ind, sizeof ind);
         if (trace != 0) std::memcpy(body.data() + sizeof ind, l3.data(), std::min<std::size_t>(trace, l3.size()));
-        if (sapi == LLM_SAPI_GMM && hooks && gmm44_05Trace != nullptr) {
+        if (sapi == LLM_SAPI_GMM && hooks) {
           // GMM copies the frame into the primitive as a whole message (header, then the record).
           std::vector<std::uint8_t> whole(sizeof(t_MsgHeader) + body.size(), 0);
           auto* h = reinterpret_cast<t_MsgHeader*>(whole.data());
@@ -947,7 +940,7 @@ void DataPath::deliver_downlink() {
           gmm44_05Trace(LLM_UNITDATA_IND, h, trace);
           std::memcpy(body.data(), whole.data() + sizeof(t_MsgHeader), body.size());
         }
-        if (hooks && gmm41_05ReStartT3314IfRunning != nullptr) gmm41_05ReStartT3314IfRunning();
+        if (hooks) gmm41_05ReStartT3314IfRunning();
         if (sink) {
           sink(LLM_UNITDATA_IND, body);
         } else {

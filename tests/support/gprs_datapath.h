@@ -26,7 +26,7 @@
 //     offers GMM are those of LLC management: LLM_UNITDATA_REQ/IND,
 //     LLM_ASSIGN_REQ, LLM_SUSPEND_REQ/CNF, LLM_RESUME_REQ, LLM_TRIGGER_REQ,
 //     LLM_FLUSH_BUFFER_REQ and LLM_STATUS_IND, with GMM's transmission and
-//     trace hooks called from the LLC's task where GMM is linked in.
+//     trace calls made from the LLC's task while GMM runs (call_gmm_hooks).
 #pragma once
 
 #include <array>

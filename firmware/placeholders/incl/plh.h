@@ -46,9 +46,3 @@ void plh_CreateInstance(u8 vp_Process);
   extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(plh_ConsumeAndAnswer, nullptr)};
 #define PLH_PLAIN(fn) \
   void fn(t_RtkObject* pp_Obj) { plh_ConsumePlain(pp_Obj); }
-
-// The data services manager's stand-in: where the bytes of the serial data
-// path go and come from while tests run (none set: taken and dropped, nothing
-// to read).
-extern void (*p_plh_DsmWriteData)(const u8* pp_Data, u16 vp_Length);
-extern u16 (*p_plh_DsmReadData)(u8* pp_Buffer, u16 vp_Size);

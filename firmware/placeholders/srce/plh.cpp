@@ -5,6 +5,7 @@
 #include "din1frame.h"
 #include "plh.h"
 
+#include "henseq.h"
 #include "hw.h"
 #include "rtkconf.h"
 
@@ -37,8 +38,6 @@ void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj) {
 
 u8 a_plh_Silent[RTK_NB_PROCESS];
 void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj) = nullptr;
-void (*p_plh_DsmWriteData)(const u8* pp_Data, u16 vp_Length) = nullptr;
-u16 (*p_plh_DsmReadData)(u8* pp_Buffer, u16 vp_Size) = nullptr;
 
 namespace {
 // Sends `type` with `body` from process `from` to the transmitter of `req`.
@@ -54,18 +53,18 @@ void AnswerEnv(u8 vp_Process, t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || a_plh_Silent[vp_Process]) return;
   const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
   switch (req->v_OperationType) {
-    case 0x6090:  // MOBI_MIS_MEDIUM_MANAGER_INIT_REQ
-      Reply(req, vp_Process, 0x6091, nullptr, 0);
+    case MOBI_MIS_MEDIUM_MANAGER_INIT_REQ:
+      Reply(req, vp_Process, MOBI_MIS_MEDIUM_MANAGER_INIT_CNF, nullptr, 0);
       break;
-    case 0x0A26:  // MOBI_ENV_MEA_INIT_IND: volume mounted, directories made
-      Reply(req, vp_Process, 0x0A27, nullptr, 0);
+    case MOBI_ENV_MEA_INIT_IND:  // volume mounted, directories made
+      Reply(req, vp_Process, MOBI_ENV_MEA_INIT_RSP, nullptr, 0);
       break;
-    case 0x4730:  // MAPI_MEA_SHUT_DOWN_APPLI_REQ: the stand-in holds no file open
-      Reply(req, vp_Process, 0x4731, nullptr, 0);
+    case MAPI_MEA_SHUT_DOWN_APPLI_REQ:  // the stand-in holds no file open
+      Reply(req, vp_Process, MAPI_MEA_SHUT_DOWN_APPLI_CNF, nullptr, 0);
       break;
-    case 0x3A00: {  // MOBI_HBAT_INIT_REQ: battery measured, no battery test
+    case MOBI_HBAT_INIT_REQ: {  // battery measured, no battery test
       u8 cnf[3] = {0, 0, 0};
-      Reply(req, vp_Process, 0x3A01, cnf, sizeof(cnf));
+      Reply(req, vp_Process, MOBI_HBAT_INIT_CNF, cnf, sizeof(cnf));
       break;
     }
     default:

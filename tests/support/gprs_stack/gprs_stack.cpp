@@ -1,7 +1,8 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
 // MM, the SIM processes, GMM and SM) with the GPRS data-path stand-in in place of LLC and RLC,
-// and the scripted SGSN of the --net file behind it. A test-only program: it takes every
-// option of `handset`, plus
+// and the scripted SGSN of the --net file behind it. The stand-in is linked in place of the
+// firmware's stubs of those modules (gprs_standins.h): it runs in their processes' tasks. A test-only program: it takes
+// every option of `handset`, plus
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
@@ -57,6 +58,8 @@
 #include "board/net_msc.h"
 #include "board/net_packet.h"
 #include "gprs_radio.h"
+#include "gprs_standins.h"
+#include "handset.h"
 #include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
@@ -67,7 +70,6 @@
 #include "l23llc.h"
 #include "l23sm.h"
 #include "options.h"
-#include "plh.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -75,8 +77,6 @@
 extern "C" {
 #include <osmocom/crypt/gprs_cipher.h>
 }
-
-int handset_main(int argc, char** argv);
 
 namespace {
 
@@ -92,7 +92,6 @@ struct Stack {
   std::unique_ptr<board::NetSgsn> sgsn;
   std::vector<board::NetCell::Cell> cells;  // the --net file's
   std::string apn;
-  void (*next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
   // LLC management's state.
   std::optional<std::uint32_t> tlli;
   std::array<std::uint8_t, 8> kc{};
@@ -111,8 +110,7 @@ struct Stack {
     bool cipher;
   };
   std::deque<Held> held;
-  // Level steps of the radio environment, put on the board's clock at the first object a
-  // placeholder takes (after the board's start).
+  // Level steps of the radio environment, put on the board's clock at the start sequence.
   struct LevelStep {
     std::uint16_t arfcn;
     std::int16_t dbm;
@@ -471,10 +469,15 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
   return true;
 }
 
-void Hook(std::uint8_t process, t_RtkObject* obj) {
-  if (g_stack.next_hook) g_stack.next_hook(process, obj);
+}  // namespace
+
+void gprs_stack::Start() {
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (g_stack.radio && !g_stack.packet_tried) CarryPackets();
+}
+
+void gprs_stack::Take(std::uint8_t process, t_RtkObject* obj) {
+  Start();
   if (g_stack.over_air && g_stack.mac.take(process, obj)) return;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process != PROCESS_LLM) return;
@@ -497,6 +500,8 @@ void Hook(std::uint8_t process, t_RtkObject* obj) {
       std::printf("pdp: activation refused at %.3f s\n", Now());
   }
 }
+
+namespace {
 
 const char* GmmName(std::uint8_t type) {
   switch (type) {
@@ -606,8 +611,6 @@ int main(int argc, char** argv) {
   }
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
   g_stack.iov_ui = script.iov_ui;
-  g_stack.next_hook = p_plh_TestHook;
-  p_plh_TestHook = Hook;
   args.push_back(nullptr);
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();

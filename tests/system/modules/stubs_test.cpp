@@ -1,5 +1,7 @@
 // The stand-ins built in place of absent modules: exactly the modules whose
-// directory holds a stub and no sources, and `handset --stubs` lists them.
+// directory holds a stub and no sources, and `handset --stubs` lists them. A
+// built module keeps nothing of its stub (not its steering header either), and
+// no code of the tree stands in for another by a weak symbol.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -71,6 +73,39 @@ TEST(Stubs, NoModuleHasBothSourcesAndAStub) {
   const Modules m = scan();
   ASSERT_FALSE(m.built.empty());
   for (const auto& name : m.built) EXPECT_EQ(m.stubbed.count(name), 0u) << name << " keeps a stub beside its sources";
+}
+
+TEST(Stubs, ABuiltModuleKeepsNoStubDirectory) {
+  const fs::path root = fs::path(HANDSET_SOURCE_DIR) / "firmware";
+  std::size_t modules = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().filename() != "srce" || !has_sources(e.path())) continue;
+    ++modules;
+    EXPECT_FALSE(fs::exists(e.path().parent_path() / "stub")) << e.path().parent_path() << " keeps a stub/";
+  }
+  EXPECT_GT(modules, 0u);
+}
+
+TEST(Stubs, NoWeakSymbolInTheTree) {
+  // Spelled in pieces so that this file does not find itself.
+  const std::string needles[] = {std::string("__attribute__((") + "weak", std::string("#pragma ") + "weak",
+                                 std::string("[[gnu::") + "weak"};
+  std::size_t files = 0;
+  for (const char* top : {"firmware", "app", "board", "platform", "tools", "tests"}) {
+    const fs::path dir = fs::path(HANDSET_SOURCE_DIR) / top;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+      ++files;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      for (const std::string& n : needles)
+        EXPECT_EQ(text.str().find(n), std::string::npos) << e.path() << " declares a weak symbol";
+    }
+  }
+  EXPECT_GT(files, 100u);
 }
 
 TEST(Stubs, TheBuildListsExactlyTheStubbedModules) {

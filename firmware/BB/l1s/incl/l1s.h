@@ -392,23 +392,11 @@ void l1s10_3CancelDspRead(u32 low, u32 high);
 void l1s10_4IgnoreDspRead(u32 code);
 // The DSP-result handler: called once per result message with its queue.
 void l1s60_0HandleResults(u8 vp_Queue);
-// Result handlers of the packet modes: idle and access codes; transfer codes;
-// codes of 272 and above. Each passes the code to its hook (none: the result
-// is consumed).
+// Result handlers of the packet modes: idle and access codes (89 to 149, 178
+// to 182); transfer codes (150 to 177); codes of 272 and above.
 void l1s17_0HandleResults(u16 code);
 void l1s67_1HandleResults(u16 code);
 void l1s17_3HandleResults(u16 code);
-// The GSM rows handled by the result decoding and the idle, access and
-// dedicated sequencers: called after the row's mode check with the code (GSM
-// codes 1 to 87 other than those handled here) or the ignored codes of the
-// idle BA samples (202 to 205); passes it to its hook (none: the result is
-// consumed).
-void l1s60_4GsmResultRow(u16 code);
-typedef void (*t_l1s_ResultHook)(u16 code);
-extern t_l1s_ResultHook p_l1s_GprsIdleResultHook;      // l1s17_0HandleResults
-extern t_l1s_ResultHook p_l1s_GprsTransferResultHook;  // l1s67_1HandleResults
-extern t_l1s_ResultHook p_l1s_GprsOtherResultHook;     // l1s17_3HandleResults
-extern t_l1s_ResultHook p_l1s_GsmRowResultHook;        // l1s60_4GsmResultRow
 
 // ARFCN of the current packet data channel (uplink transmissions).
 u16 l1s8_20GprsTxFreq();

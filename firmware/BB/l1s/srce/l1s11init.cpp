@@ -1,9 +1,9 @@
 // Entry into packet idle on the 51-multiframe: the serving cell's time and
 // carrier, the paging schedule (split paging or the GSM paging group), the
 // downlink signalling counter, power-control parameters, the measurement
-// report period, NC reporting and the filters. The per-frame sequencer and
-// the schedule rebuild of this mode are not built yet: nothing is programmed
-// in the DSP here.
+// report period, NC reporting and the filters. Nothing is programmed in the
+// DSP here: the mode's per-frame sequencer (l1s11seq) does that from the
+// state set up here.
 #include "basictypes.h"
 #include "din3def.h"
 #include "dpw0sleep.h"

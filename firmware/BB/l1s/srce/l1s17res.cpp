@@ -387,10 +387,6 @@ void l1s17_IgnoredFch116() {
 }
 
 void l1s17_0HandleResults(u16 code) {
-  if (p_l1s_GprsIdleResultHook != nullptr) {
-    p_l1s_GprsIdleResultHook(code);
-    return;
-  }
   const u8 m = s_l1s_Gl.mode;
   switch (code) {
     case 107:

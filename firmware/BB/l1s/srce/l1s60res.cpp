@@ -506,8 +506,8 @@ void l1s_PowerCampaignSample(bool vp_Last) {
   l1s1_9DspReadSetSleepTime();
 }
 
-// The GSM rows the result decoding handles; false for the rows of the
-// sequencers (they go to l1s60_4GsmResultRow).
+// The GSM rows the result decoding handles; false for a row whose result needs
+// no handling beyond its mode check (consumed).
 bool l1s_DecodeRow(t_expect_code vp_Code) {
   t_DspResult& R = a_Dsp_JobResult[s_l1s_Gl.QueueType];
   t_ded_local& d = s_l1s_Lo.ded;
@@ -809,8 +809,8 @@ void l1s_GsmResult(t_expect_code vp_Code) {
     l1s_FchResult(vp_Code);
   else if (vp_Code >= 79 && vp_Code <= 81)
     l1s_SchResult(vp_Code);
-  else if (!l1s_DecodeRow(vp_Code))
-    l1s60_4GsmResultRow(vp_Code);
+  else
+    (void)l1s_DecodeRow(vp_Code);
 }
 
 // The ignore branch: results whose expectation was ignored (a code plus 183),

@@ -387,10 +387,6 @@ void l1s69_4SendMpPackRxPDCHInd() {
 }
 
 void l1s67_1HandleResults(u16 code) {
-  if (p_l1s_GprsTransferResultHook != nullptr) {
-    p_l1s_GprsTransferResultHook(code);
-    return;
-  }
   switch (code) {
     case L1S_RES_ALLOC_FIXED:
       ReadAllocation(false, false);
@@ -440,10 +436,6 @@ void l1s67_1HandleResults(u16 code) {
 }
 
 void l1s17_3HandleResults(u16 code) {
-  if (p_l1s_GprsOtherResultHook != nullptr) {
-    p_l1s_GprsOtherResultHook(code);
-    return;
-  }
   t_tran_plan& p = P();
   t_dyn_alloc_var& d = p.dyn_alloc_var;
   if (code >= 366) {

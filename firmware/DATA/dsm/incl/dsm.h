@@ -40,6 +40,3 @@ inline constexpr u16 DSM_CC_RESUME_REQ = 0x1D18;  // TI, 0: after it
 // transmit and receive buffers; call control calls it when it builds the
 // SETUP or CALL CONFIRMED of a data call.
 void dsm1_21ConfigureDsp(const u8* pp_BearerCap);
-// While the module is a stand-in it answers call control's open request with
-// this result (1 success); 0 unless a test sets it.
-extern u8 v_plh_DsmOpenResult;

@@ -9,6 +9,7 @@
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
+#include "henseq.h"    // the start sequence's messages (MOBI_*_INIT_*)
 #include "l1a_prim.h"  // L1C_INIT_TAT_REQ, L1C_INIT_TAT_CNF
 
 inline constexpr u8 PROCESS_CYC_NUMBER = 9;
@@ -26,7 +27,6 @@ inline constexpr u16 MOBI_ENV_COM_END_REQ = 0x0A13;
 inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15;
 inline constexpr u16 MOBI_ENV_RADIO_ON_REQ = 0x0A16;
 inline constexpr u16 MOBI_ENV_RADIO_OFF_REQ = 0x0A18;
-inline constexpr u16 MOBI_ENV_MEA_INIT_RSP = 0x0A27;
 inline constexpr u16 MOBI_ENV_KEYLOCK_IND = 0x0A29;
 inline constexpr u16 ENV_HW_MODULE_TEST_REQ = 0x0A2C;
 inline constexpr u16 CYC_READ_PA_IDENT_CNF = 0x0999;
@@ -35,23 +35,18 @@ inline constexpr u16 HACD_PLUG_OUT_IND = 0x0B13;
 inline constexpr u16 HACD_REMOTE_HEADSET_IND = 0x0B1B;
 inline constexpr u16 HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
 inline constexpr u16 PART_TEST_IN_LINE_IND = 0x1E23;
-inline constexpr u16 MOBI_HBAT_INIT_CNF = 0x3A01;
 // The battery manager's level report and low-battery indication; the two others
 // take the remaining battery indication codes.
 inline constexpr u16 MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A23;
 inline constexpr u16 MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A1B;
 inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A9B;
 inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A2B;
-inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x6091;
 inline constexpr u16 APPI_ENV_EGSTO_SYNC_IND = 0x7813;
 // L1C_INIT_TAT_CNF (layer 1's answer to the factory-test start): l1a_prim.h.
 inline constexpr u16 TAT_ENV_ACTIVATION_IND = 0x3C11;
 
 // ---- Messages sent by ENV --------------------------------------------------------
 inline constexpr u16 CYC_READ_PA_IDENT_REQ = 0x0998;
-inline constexpr u16 MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x6090;
-inline constexpr u16 MOBI_ENV_MEA_INIT_IND = 0x0A26;
-inline constexpr u16 MOBI_HBAT_INIT_REQ = 0x3A00;
 inline constexpr u16 CLK_INIT_REQ = 0x2140;
 inline constexpr u16 MOBI_HACD_INIT_REQ = 0x0B80;
 inline constexpr u16 MOBI_HBAT_START_DISCHARGE_REQ = 0x3A10;

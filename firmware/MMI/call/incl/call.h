@@ -8,7 +8,4 @@
 
 // True while a voice call is in progress.
 bool CheckInCallState();
-// What CheckInCallState answers while the call application is a stand-in
-// (false: no call); tests set it.
-extern bool v_cal_StandInCallState;
 bool cal4_28IsSpeechCallInState(u8 vp_State);

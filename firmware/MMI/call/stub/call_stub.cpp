@@ -1,12 +1,16 @@
 // Stand-in for the call application until the module is built: its processes
 // record what they receive, its functions do nothing and its values are neutral.
+#include "call_stub.h"
+
 #include "basictypes.h"
 #include "call.h"
 
 #include "plh.h"
 #include "rtkconf.h"
 
-// Neutral answer: no call, unless a test says otherwise.
-bool v_cal_StandInCallState = false;
-bool CheckInCallState() { return v_cal_StandInCallState; }
+namespace {
+bool v_InCallState = false;  // neutral: no call
+}
+void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
+bool CheckInCallState() { return v_InCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }

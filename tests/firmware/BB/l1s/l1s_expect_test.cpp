@@ -18,13 +18,6 @@
 
 namespace {
 
-struct Seen {
-  char who;  // 'g' GSM row, 'i' GPRS idle/access, 't' transfer, 'o' other packet codes
-  std::uint16_t code;
-  bool operator==(const Seen&) const = default;
-};
-std::vector<Seen> g_seen;
-
 void run_frames(unsigned n) {
   auto& ev = board::the_board().events;
   ev.run_until(ev.now() + n * board::kCyclesPerFrame);
@@ -34,11 +27,6 @@ class Expectations : public ::testing::Test {
  protected:
   void SetUp() override {
     board::the_board().reset();
-    g_seen.clear();
-    p_l1s_GsmRowResultHook = [](std::uint16_t c) { g_seen.push_back({'g', c}); };
-    p_l1s_GprsIdleResultHook = [](std::uint16_t c) { g_seen.push_back({'i', c}); };
-    p_l1s_GprsTransferResultHook = [](std::uint16_t c) { g_seen.push_back({'t', c}); };
-    p_l1s_GprsOtherResultHook = [](std::uint16_t c) { g_seen.push_back({'o', c}); };
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
@@ -103,13 +91,11 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
   l1s58_10CheckWraparound();
   EXPECT_EQ(s_l1s_Gl.ret[19], 0);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
-  g_seen.clear();
   const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
   l1s56_16ExpectOnQueue(17, q, 0x403C);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   l1s60_0HandleResults(q);
   EXPECT_EQ(s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO - blocks, 1u) << "handled by its row (a cell-broadcast block)";
-  EXPECT_TRUE(g_seen.empty());
   EXPECT_EQ(rindex(q), 1u);
   EXPECT_FALSE(probe_.Reported());
   // With nothing new expected, a result finds the queue empty.
@@ -175,18 +161,16 @@ TEST_F(Expectations, CancelledOnlyQueueCountsEmptyButAResultForItIsAnError) {
   a_Dsp_ProcId[0] = 0x403C;
   l1s60_0HandleResults(0);
   EXPECT_TRUE(probe_.Blocking(0x133C0101));
-  EXPECT_TRUE(g_seen.empty()) << "nothing dispatched";
 }
 
 TEST_F(Expectations, TrafficAndReportQueuesNeedNoExpectation) {
   // Queue 3 empty: the traffic-channel decode (28); queue 6: the traced report (40).
+  // 28 is the result decoding's traffic decode (dropped outside a TCH).
   l1s60_0HandleResults(3);
-  EXPECT_TRUE(g_seen.empty()) << "28 is the result decoding's traffic decode (dropped outside a TCH)";
   EXPECT_EQ(rindex(3), 0u);
   EXPECT_EQ(windex(3), 0u);
   l1s56_16ExpectOnQueue(23, 6, 0x1003);
-  l1s60_0HandleResults(6);
-  EXPECT_TRUE(g_seen.empty()) << "40 is only traced";
+  l1s60_0HandleResults(6);  // 40: only traced
   EXPECT_EQ(rindex(6), 0u) << "queue 6 untouched";
   EXPECT_EQ(windex(6), 1u);
   // Queue 3 with an expectation takes it.
@@ -211,7 +195,6 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
   for (Case c : {Case{0x4044, 0x4048, false}, Case{0x4044, 0x404C, false}, Case{0x4044, 0x4044, false},
                  Case{0x4044, 0x4024, true}, Case{0x4048, 0x4044, true}, Case{0x403C, 0x402C, true}}) {
     SCOPED_TRACE(testing::Message() << std::hex << c.recorded << " " << c.reported);
-    g_seen.clear();
     unsigned before = board::dsp_board().resets();
     const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
     l1s56_16ExpectOnQueue(17, 0, c.recorded);
@@ -221,44 +204,39 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
     // A mismatched result reaches only the ignore branch: a cell-broadcast
     // block (17) as its ignored form (17 + 183), which has no work of its own.
     EXPECT_EQ(s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO - blocks, c.reset ? 0u : 1u);
-    EXPECT_TRUE(g_seen.empty());
   }
   EXPECT_FALSE(probe_.Reported());
 }
 
 TEST_F(Expectations, ResultsGoToTheirHandlersByCode) {
+  // Each packet handler shows that it took a code by a check only it makes: the idle and
+  // access handler (89 to 149, 178 to 182) its mode checks (0x1311xxxx, 89 and 182 outside
+  // their modes, 147 planned by no sequencer), the transfer handler (150 to 177) its BA index
+  // check on the period's last sample, the handler of the codes from 272 its range check.
   struct Case {
     std::uint16_t code;
-    std::vector<Seen> seen;
+    std::uint32_t defence;  // 0: none (a GSM row, the ignore branch or nothing to do)
   };
   s_l1s_Gl.mode = 2;
   const Case cases[] = {
-      {89, {{'i', 89}}},
-      {149, {{'i', 149}}},
-      {150, {{'t', 150}}},
-      {177, {{'t', 177}}},
-      {178, {{'i', 178}}},
-      {182, {{'i', 182}}},
-      {272, {{'o', 272}}},
-      {300, {{'o', 300}}},
-      {184, {}},
-      {271, {}},
-      {264, {}},
-      {262, {}},
-      {88, {}},
-      {29, {}},
-      {39, {}},
-      {15, {}},  // cell broadcast: decoded by the result handling itself
-      {87, {}},
+      {89, 0x1311000C},  {147, 0x1311002D}, {182, 0x13110026}, {L1S_RES_BA_MEAS_LAST, L1S_ERR_TRAN_BA_INDEX},
+      {366, 0x13110302}, {184, 0},          {271, 0},          {264, 0},
+      {262, 0},          {88, 0},           {29, 0},           {39, 0},
+      {15, 0},  // cell broadcast: decoded by the result handling itself
+      {87, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    g_seen.clear();
+    ErrorProbe probe;
+    s_l1s_Lo.idle.dsp_read_ba_index = 34;  // beyond the list: the transfer handler's check fails
     l1s56_16ExpectOnQueue(c.code, 7, 0x2000);
     l1s60_0HandleResults(7);
-    EXPECT_EQ(g_seen, c.seen);
+    if (c.defence != 0) {
+      EXPECT_TRUE(probe.Blocking(c.defence));
+    } else {
+      EXPECT_FALSE(probe.Reported());
+    }
   }
-  EXPECT_FALSE(probe_.Reported());
 }
 
 TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
@@ -291,7 +269,6 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " in mode " << int(c.mode));
     ErrorProbe probe;
-    g_seen.clear();
     s_l1s_Gl.mode = c.mode;
     l1s56_16ExpectOnQueue(c.code, 7, 0x2000);
     l1s60_0HandleResults(7);
@@ -304,15 +281,6 @@ TEST_F(Expectations, RowOutsideItsModesIsReportedAndStillHandled) {
     if (c.defence == 0 && c.decode == 0) {
       EXPECT_FALSE(probe.Reported());
     }
-    // The block decodes and measurement rows are handled by the result
-    // decoding itself; the sequencers' rows reach their hook.
-    const bool decoded_here = c.code == 2 || c.code == 8 || c.code == 11 || c.code == 20 || c.code == 23 ||
-                              c.code == 24 || c.code == 33 || c.code == 50 || c.code == 74 || c.code == 75 ||
-                              c.code == 86 || c.code == 87 || c.code == 15;
-    if (decoded_here)
-      EXPECT_TRUE(g_seen.empty());
-    else
-      EXPECT_EQ(g_seen, (std::vector<Seen>{{'g', c.code}}));
   }
 }
 
@@ -337,7 +305,6 @@ TEST_F(Expectations, IgnoredEarlyDecodeCancelsTheRestOfItsBlockWhenDecoded) {
     l1s60_0HandleResults(7);
     EXPECT_EQ(s_l1s_Gl.ret[25 * 7 + 1], c.next_after);
   }
-  EXPECT_TRUE(g_seen.empty());
   EXPECT_FALSE(probe_.Reported());
 }
 
@@ -378,7 +345,6 @@ TEST_F(Expectations, CellBroadcastEarlyDecodeEndsTheBlockAndTheFinalOneCounts) {
     EXPECT_EQ(s_l1s_Dbg.Smscb_KO, c.ko);
     EXPECT_EQ(s_l1s_Lo.idle.Action, c.action);
   }
-  EXPECT_TRUE(g_seen.empty());
   EXPECT_FALSE(probe_.Reported());
 }
 
@@ -411,7 +377,6 @@ TEST_F(Expectations, CodeZeroIsAlwaysAnError) {
   s_l1s_Gl.QueueType = 1;
   l1s60_0HandleResults(1);
   EXPECT_TRUE(probe_.Blocking(0x133C0000));
-  EXPECT_TRUE(g_seen.empty());
 }
 
 TEST_F(Expectations, CancelAndIgnoreEditEverySlotOfTheQueueOnly) {

@@ -36,7 +36,6 @@ class Idle51Blocks : public ::testing::Test {
     l1s_frames::reset_gprs();
     tx_start_ = l1s_frames::start_dsp();
     for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
-    p_l1s_GprsIdleResultHook = nullptr;
   }
   void TearDown() override { kh::clear_errors(); }
   void collect(std::uint32_t fn) { l1s_frames::collect(jobs_, fn, tx_start_); }

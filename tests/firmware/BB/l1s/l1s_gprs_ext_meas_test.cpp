@@ -83,7 +83,6 @@ class ExtMeas : public ::testing::Test {
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Gprs, 0, sizeof s_l1s_Gprs);
     l1s6_19InitExpectQueues();
-    p_l1s_GprsIdleResultHook = nullptr;
     s_l1s_Gl.QueueType = 0;
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
     for (s16& s : s_l1s_Lo.idle.Sleep) s = L1S_NEVER;  // the measurement period is over

@@ -526,7 +526,6 @@ class NeighbourSync51 : public GprsIdle {
     s_l1s_Gl.neigh_fn = 100;  // the search started in frame 100
     s_l1s_Gl.FcbToiMax = 4000;
     s_l1s_Gl.QueueType = 0;
-    p_l1s_GprsIdleResultHook = nullptr;
   }
   // A frequency burst found `symbols` into the search window (the DSP counts in symbols).
   static void FchFound(u16 symbols) {
@@ -710,7 +709,6 @@ TEST_F(Entry51, BaMeasurementsGoOnFromTheListStartAfterCircuitIdleClosedTheList)
   l1s11_3IdleInit(&req_);
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
   EXPECT_EQ(s_l1s_Lo.idle.dsp_read_ba_index, 0);
-  p_l1s_GprsIdleResultHook = nullptr;
   s_l1s_Gl.QueueType = 0;
   a_Dsp_JobResult[0].power.PowerValue = -400;
   // Two rounds of the list: 107 for slots 0 and 1, 108 for slot 2 (the list wraps after it).
@@ -835,7 +833,6 @@ TEST_F(GprsBaUpdate, FirstSampleOfANewCarrierIsItsLevel) {
   s_l1s_Lo.idle.dsp_read_ba_index = 2;
   s_l1s_Gl.QueueType = 0;
   a_Dsp_JobResult[0].power.PowerValue = 4 * -170;
-  p_l1s_GprsIdleResultHook = nullptr;
   l1s17_0HandleResults(108);  // the list's last carrier
   EXPECT_EQ(s_l1s_Gprs.GprsNbNeighPower[2], 1);
   t_packet_meas body{};
@@ -1018,7 +1015,6 @@ class IdleResults : public GprsIdle {
  protected:
   void SetUp() override {
     GprsIdle::SetUp();
-    p_l1s_GprsIdleResultHook = nullptr;
     for (u16& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
     s_l1s_Gl.BaFreq[0] = 20;
     s_l1s_Gl.BaFreq[2] = 30;  // the serving carrier

@@ -50,7 +50,6 @@ class PacketIdleSeq : public ::testing::Test {
     l1s_frames::reset_gprs();
     tx_start_ = l1s_frames::start_dsp();
     for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
-    p_l1s_GprsIdleResultHook = nullptr;
     jobs_.clear();
     paging_block_.clear();
     paging_decoded_ = 0;
@@ -58,7 +57,6 @@ class PacketIdleSeq : public ::testing::Test {
     pbcch_decoded_ = 0;
   }
   void TearDown() override {
-    p_l1s_GprsIdleResultHook = nullptr;
     kh::clear_errors();  // a long run may empty the message pools: later indications are dropped
   }
   // The codes announced since the queues were last emptied, then emptied again.

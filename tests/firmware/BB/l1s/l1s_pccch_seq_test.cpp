@@ -119,7 +119,6 @@ class PccchSeq : public ::testing::Test {
     l1s19_3InitFifos();
     tx_start_ = l1s_frames::start_dsp();
     for (auto& f : s_l1s_Gl.BaFreq) f = 0xFFFF;
-    p_l1s_GprsIdleResultHook = nullptr;
     jobs_.clear();
   }
   void TearDown() override { kh::clear_errors(); }

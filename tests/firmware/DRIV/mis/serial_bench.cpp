@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/sysdev.h"
+#include "dsm_stub.h"
 #include "duart.h"
 #include "hen.h"
 #include "mis.h"
@@ -57,8 +58,7 @@ power_rig::Rig& data_mode() {
     std::memcpy(&body[4], &mode, 4);
     r->send(PROCESS_ATPCTM, PROCESS_MIS, MOBI_MIS_STATUS_REQ, body);
     r->settle();
-    p_plh_DsmWriteData = dsm_write;
-    p_plh_DsmReadData = dsm_read;
+    dsm_stub_SetDataPath(dsm_write, dsm_read);
     return r;
   }();
   return *rig;

@@ -2,9 +2,8 @@
 // the state saves anything) and a continue row to s_mm_CommonTable, whose
 // default row reports an unexpected event. s_mm_Initial and
 // s_mm_WaitSimPartialRead do not continue: they end with their own default row.
-// The procedures of the idle, location-update, connection, detach and GPRS
-// states are rows added to these tables as they are built; until then what
-// such a state receives beyond the common rows is reported as unexpected.
+// What a state receives beyond its own rows and the common rows is reported
+// as unexpected.
 #include "accessi.h"
 #include "l23gmm.h"
 #include "mma_priv.h"

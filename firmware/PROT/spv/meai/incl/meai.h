@@ -4,6 +4,8 @@
 // status, the content types and a format; closes the volume at switch-off.
 #pragma once
 
+#include "henseq.h"  // MAPI_MEA_SHUT_DOWN_APPLI_REQ, _CNF
+
 #include <cstddef>
 #include <cstdint>
 
@@ -34,8 +36,6 @@ inline constexpr t_OperationType MAPI_MEA_GET_APPLICATION_SIZE_ERR = 0x4722;
 inline constexpr t_OperationType MAPI_MEA_FORMAT_ALL_VOLUME_REQ = 0x4728;
 inline constexpr t_OperationType MAPI_MEA_FORMAT_ALL_VOLUME_CNF = 0x4729;
 inline constexpr t_OperationType MAPI_MEA_FORMAT_ALL_VOLUME_ERR = 0x472A;
-inline constexpr t_OperationType MAPI_MEA_SHUT_DOWN_APPLI_REQ = 0x4730;
-inline constexpr t_OperationType MAPI_MEA_SHUT_DOWN_APPLI_CNF = 0x4731;
 inline constexpr t_OperationType MAPI_MEA_SHUT_DOWN_REQ = 0x4738;
 inline constexpr t_OperationType MAPI_MEA_SHUT_DOWN_CNF = 0x4739;
 inline constexpr t_OperationType MEA_INIT_REQ = 0x4748;

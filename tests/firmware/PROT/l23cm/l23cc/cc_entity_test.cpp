@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dsm.h"
+#include "dsm_stub.h"
 #include "l23cc.h"
 #include "l23cmr.h"
 #include "l23mm.h"
@@ -31,7 +32,7 @@ constexpr u8 kMm = PROCESS_MM, kSpc = PROCESS_SPC, kDsm = PROCESS_DSM;
 class Rig : public cm_rig::Rig {
  public:
   // The data service manager opens nothing unless a test says so.
-  Rig() { v_plh_DsmOpenResult = 0; }
+  Rig() { dsm_stub_SetOpenResult(0); }
   void spc(u16 op, Bytes body) { from(kSpc, op, std::move(body)); }
 };
 
@@ -768,7 +769,7 @@ TEST(CcEntity, DataCallOpensTheDataPathOrDisconnectsWhenItIsRefused) {
   for (u8 result : {0, 1}) {
     SCOPED_TRACE(result);
     Rig r;
-    v_plh_DsmOpenResult = result;
+    dsm_stub_SetOpenResult(result);
     r.spc(CAPI_CALL_SETUP_REQ, DataSetupReq());
     Expect(r.take(), {{kSpc, CAPI_CALL_SETUP_CNF, {0, 0, 0}}, {kMm, MMCM_EST_REQ, {0x03, 0x01}}});
     r.mm(MMCM_EST_CNF, {0x03, 0xFF});

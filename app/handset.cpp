@@ -1,0 +1,228 @@
+// The `handset` program: boots the handset software on the simulated board,
+// runs it for a given simulated duration and reports what the kernel saw.
+#include "handset.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "air.h"
+#include "board/air.h"
+#include "board/board.h"
+#include "board/dsp_midi.h"
+#include "board/sysdev.h"
+#include "boot.h"
+#include "cm.h"
+#include "keys.h"
+#include "midi_synth.h"
+#include "net.h"
+#include "power.h"
+#include "sim.h"
+#include "options.h"
+#include "screen.h"
+#include "trace.h"
+#include "din1frame.h"
+#include "din3def.h"
+#include "plh.h"
+#include "rtkconf.h"
+#include "rtksys.h"
+#include "stubs_in_use.h"
+
+namespace {
+
+void usage(std::FILE* f) {
+  std::fputs(
+      "usage: handset [options]\n"
+      "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
+      "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
+      "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
+      "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
+      "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
+      "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
+      "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
+      "  --help          this text\n",
+      f);
+  app::boot_usage(f);
+  app::power_usage(f);
+  app::keys_usage(f);
+  app::sim_usage(f);
+  app::net_usage(f);
+  app::air_usage(f);
+  app::cm_usage(f);
+  app::trace_usage(f);
+  app::screen_usage(f);
+  std::fputs(
+      "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
+      "the ticks elapsed, the time spent in deep sleep and the wake-ups from it, each task's\n"
+      "unused stack and the pool peaks.\n",
+      f);
+}
+
+void report(board::Cycles ran) {
+  std::printf("simulated time: %.3f s\n", static_cast<double>(ran) / board::kCyclesPerSecond);
+  std::printf("frames: %u  kernel ticks: %u\n", static_cast<unsigned>(board::the_board().frame_timer.frames()),
+              static_cast<unsigned>(v_Rtk_TickCounter));
+  const board::SleepTimer& sleep = board::sys().sleep_timer;
+  const double asleep = static_cast<double>(sleep.time_asleep()) / board::kCyclesPerSecond;
+  std::printf("deep sleep: %.3f s asleep (%.1f %%), %llu wake-ups\n", asleep,
+              ran != 0 ? 100.0 * static_cast<double>(sleep.time_asleep()) / static_cast<double>(ran) : 0.0,
+              static_cast<unsigned long long>(sleep.wake_ups()));
+  std::printf("\ntask prio  stack(host)  unused  max-mailbox\n");
+  for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
+    std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
+                static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
+  }
+  std::printf(" irq    - %12zu %7u\n", v_InterruptStackHostBytes, static_cast<unsigned>(Rtk50_10UnusedStack(255)));
+  std::printf("\npool length clusters peak unused min-req max-req\n");
+  for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
+    const t_RtkPoolDesc& d = a_PoolDescTable[p];
+    std::printf("%4u %6u %8u %4u %6d %7u %7u\n", p, d.v_ClusterLength, d.v_NbCluster, d.v_MaxNeededClusters,
+                Rtk50_7UnusedCluster(p), Rtk50_8MinSizeUsedClusters(p), Rtk50_9MaxSizeUsedClusters(p));
+  }
+  std::printf("\ndynpool size free peak-used peak-blocks\n");
+  for (std::uint8_t p = 0; p < RTK_NB_DYN_POOL; ++p) {
+    const t_RtkDynPoolDesc& d = a_DynPoolDescTable[p];
+    std::printf("%7u %6u %6u %9u %11u\n", RTK_FIRST_DYN_POOL + p, d.v_InitialSize, d.v_CurrentSize,
+                d.s_PoolInfo.v_MaxUsedBytes, d.s_PoolInfo.v_MaxBlocksNb);
+  }
+  // Register accesses outside every window of the board: the firmware reached
+  // for hardware this board does not have.
+  const board::UnmappedRecord& unmapped = board::unmapped_record();
+  std::printf("\nunmapped register accesses: %llu\n", static_cast<unsigned long long>(unmapped.total));
+  for (const auto& a : unmapped.accesses) std::printf("  %s\n", board::describe(a).c_str());
+  if (unmapped.total != 0)
+    std::fprintf(stderr, "handset: %llu unmapped register accesses (listed in the report)\n",
+                 static_cast<unsigned long long>(unmapped.total));
+  bool any = false;
+  for (std::uint8_t p = 0; p < RTK_NB_PROCESS; ++p) {
+    if (!a_plh_Received[p]) continue;
+    if (!any) std::printf("\nplaceholder processes that received objects:\n");
+    any = true;
+    std::printf("  %-28s %u\n", a_ProcessNames[p], a_plh_Received[p]);
+  }
+}
+
+}  // namespace
+
+int handset_main(int argc, char** argv) {
+  // The DSP model plays the MIDI buffers it is handed through the synthesizer stand-in.
+  board::set_midi_renderer([](const std::vector<std::uint8_t>& bytes) -> std::optional<std::vector<std::int16_t>> {
+    midi::Rendering r = midi::render_smf(bytes, midi::AudioRate);
+    if (r.error != midi::SmfError::kOk || !r.failure.empty()) return std::nullopt;
+    return std::move(r.samples);
+  });
+  board::Cycles duration = board::from_s(10);
+  bool realtime = false;
+  const char* flash_image = "handset-flash.img";
+  bool flash_given = false;
+  const char* gsmtap = nullptr;
+  const char* audio_out = nullptr;
+  auto bad_usage = [](const std::string& message) {
+    std::fprintf(stderr, "handset: %s\n", message.c_str());
+    usage(stderr);
+    return 2;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--stubs")) {
+      for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--for")) {
+      if (!has_value) return bad_usage("--for needs a duration (e.g. 10s)");
+      std::string error;
+      if (!app::parse_duration(argv[++i], &duration, &error)) return bad_usage("--for: " + error);
+    } else if (!std::strcmp(argv[i], "--flash")) {
+      if (!has_value) return bad_usage("--flash needs an image file name");
+      flash_image = argv[++i];
+      if (!*flash_image) return bad_usage("--flash: empty file name");
+      flash_given = true;
+    } else if (!std::strcmp(argv[i], "--realtime")) {
+      realtime = true;
+    } else if (!std::strcmp(argv[i], "--gsmtap")) {
+      if (!has_value) return bad_usage("--gsmtap needs a file name");
+      gsmtap = argv[++i];
+      if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
+    } else if (!std::strcmp(argv[i], "--audio-out")) {
+      if (!has_value) return bad_usage("--audio-out needs a directory");
+      audio_out = argv[++i];
+      if (!*audio_out) return bad_usage("--audio-out: empty directory name");
+    } else if (std::string error;
+               app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
+               app::net_parse_option(argc, argv, i, &error) || app::air_parse_option(argc, argv, i, &error) ||
+               app::trace_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
+               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
+               app::cm_parse_option(argc, argv, i, &error)) {
+      if (!error.empty()) return bad_usage(error);
+    } else {
+      return bad_usage(std::string("unknown option '") + argv[i] + "'");
+    }
+  }
+
+  if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
+  if (std::string error; !app::cm_check(&error)) return bad_usage(error);
+  if (app::air_bridged() && app::net_wanted()) return bad_usage("--air and --net are two networks: give one");
+  // A real network runs in real time.
+  if (app::air_bridged()) realtime = true;
+
+  // With --state the image lives in the state directory unless --flash names one.
+  std::string image;
+  if (!app::boot_flash_image(flash_image, flash_given, &image)) return 1;
+  if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log(image);
+  board::Board& b = board::the_board();
+  // An image that cannot be used is refused: running on a blank flash in
+  // memory would lose whatever the handset stores.
+  if (!b.flash.attach_image(image)) {
+    std::fprintf(stderr, "handset: %s\n", b.flash.image_report().c_str());
+    return 1;
+  }
+  app::boot_note_flash_content();
+  if (gsmtap != nullptr && !board::air_board().open_capture(gsmtap)) {
+    std::fprintf(stderr, "handset: --gsmtap: cannot write '%s'\n", gsmtap);
+    return 1;
+  }
+  if (audio_out != nullptr) {
+    std::error_code ec;
+    std::filesystem::create_directories(audio_out, ec);
+    if (ec || !std::filesystem::is_directory(audio_out)) {
+      std::fprintf(stderr, "handset: --audio-out: cannot use directory '%s'\n", audio_out);
+      return 1;
+    }
+  }
+  b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
+  b.cpu.set_run_limit(b.events.now() + duration);
+  // The frame timer runs from power-on on this board until layer 1 drives it.
+  b.frame_timer.start();
+  if (!app::boot_power_on(argc, argv)) return 1;
+  app::power_attach();
+  if (!app::sim_insert()) return 1;
+  if (!app::net_attach()) return 1;
+  if (!app::air_attach()) return 1;
+  app::cm_attach();
+  if (!app::trace_attach()) return 1;
+  if (!app::screen_attach()) return 1;
+  // The reset vector: start-up, start-mode handshake, then the kernel, which
+  // returns when the board halts the processor. A blocking error ends in a
+  // watchdog reset, which restarts the program.
+  app::boot_watch_start_sequence();
+  app::keys_attach(realtime);
+  app::boot_start();
+  app::keys_restore_terminal();
+  app::trace_finish();
+  app::screen_finish();
+  app::boot_report_start_sequence();
+  app::net_finish();
+  app::air_finish();
+  if (audio_out != nullptr) {
+    std::string failure;
+    if (!b.audio.write_wavs(audio_out, &failure)) std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());
+  }
+  report(b.events.now());
+  return 0;
+}
