@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace task_rig {
@@ -40,21 +41,30 @@ void DriverBody() {
 
 }  // namespace
 
-void run_in_task(const Setup& setup, std::function<void()> body) {
-  ASSERT_LE(setup.recorded.size(), kMaxRecorded) << "processes for one recorder";
+kh::Task recorder_task(std::vector<std::uint8_t> processes, OnMessage on_message, std::uint8_t priority) {
+  EXPECT_LE(processes.size(), kMaxRecorded) << "processes for one recorder";
+  processes.resize(std::min(processes.size(), kMaxRecorded));
   g_received.clear();
+  g_on_message = std::move(on_message);
+  for (std::size_t i = 0; i < processes.size(); ++i)
+    g_processes[i] = {{.p_Function = Record}, nullptr, RTK_PROCESS_PLAIN, processes[i]};
+  g_recorder.v_NbProcessDescriptors = static_cast<std::uint8_t>(processes.size());
+  return {kRecorderTask, priority, RecorderBody};
+}
+
+void bind_recorder() {
+  for (std::uint8_t i = 0; i < g_recorder.v_NbProcessDescriptors; ++i)
+    kh::bind(g_processes[i].v_ProcessName, &g_recorder, i);
+}
+
+void run_in_task(const Setup& setup, std::function<void()> body) {
   g_ended = false;
   g_body = std::move(body);
-  g_on_message = setup.on_message;
-  for (std::size_t i = 0; i < setup.recorded.size(); ++i)
-    g_processes[i] = {{.p_Function = Record}, nullptr, RTK_PROCESS_PLAIN, setup.recorded[i]};
-  g_recorder.v_NbProcessDescriptors = static_cast<std::uint8_t>(setup.recorded.size());
-  std::vector<kh::Task> tasks = {{kRecorderTask, kRecorderPriority, RecorderBody},
+  std::vector<kh::Task> tasks = {recorder_task(setup.recorded, setup.on_message),
                                  {setup.driver_task, kDriverPriority, DriverBody}};
   tasks.insert(tasks.end(), setup.more_tasks.begin(), setup.more_tasks.end());
   kh::init(tasks);
-  for (std::size_t i = 0; i < setup.recorded.size(); ++i)
-    kh::bind(setup.recorded[i], &g_recorder, static_cast<std::uint8_t>(i));
+  bind_recorder();
   RtkInitSem(kIdleSem, 0, 1);
   if (setup.after_init) setup.after_init();
   kh::run(setup.limit);

@@ -75,6 +75,13 @@ struct Setup {
 // end. received() is emptied first.
 void run_in_task(const Setup& setup, std::function<void()> body);
 
+// The recorder alone, for a test that makes its own tasks: `recorder_task()` is its task for
+// kh::init (task kRecorderTask), standing in for `processes`; bind_recorder() routes them to it
+// once the kernel is up. received() is emptied.
+kh::Task recorder_task(std::vector<std::uint8_t> processes, OnMessage on_message = {},
+                       std::uint8_t priority = kRecorderPriority);
+void bind_recorder();
+
 // What the recorder received since the last run_in_task() began, in order.
 std::vector<Received>& received();
 // The received messages of one operation type, in order.
