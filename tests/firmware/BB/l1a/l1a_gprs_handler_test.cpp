@@ -1215,7 +1215,7 @@ TEST(L1aGprsCells, AServingBcchReadInTransferWaitsFifteenMeasurementPeriods) {
 
 // Cells carried over from GSM control: the GSM synchronisation state gives the packet activity.
 TEST(L1aGprsCells, CellsTakenOverFromGsmControlKeepTheirWork) {
-  // The body stops before its end: the checks of the way back do not all run.
+  // The way back (l1a10_20InitGprsToGsmMode) does not return in this rig: its checks do not run.
   RunInTaskThatStops([] {
     PacketCamp(5, 1000);
     const struct {
