@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "kernel_harness.h"
 #include "l1_rig.h"
 #include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "power_rig.h"
 #include "rtkgener.h"
+#include "task_rig.h"
 #include "trace_rig.h"
 
 namespace {
@@ -91,6 +94,57 @@ TEST(L1Rig, PrimitivesRunInTheSendersTask) {
   rig.frames(2);
   EXPECT_EQ(sender, l1_rig::kMac);
   EXPECT_TRUE(rig.has_report(0x1B070001)) << "refused in null mode, as L1A saw it from the MAC";
+}
+
+TEST(L1Rig, SynchroniseFindsTheCellAsRrOrdersIt) {
+  l1_rig::Rig rig;
+  rig.synchronise();
+  ASSERT_NE(p_l1a_MainCell, nullptr);
+  EXPECT_EQ(p_l1a_MainCell->BcchFreq, l1_rig::kArfcn);
+  ASSERT_NE(p_l1a_MainCell->Near, nullptr);
+  EXPECT_EQ(p_l1a_MainCell->Near->BSIC, 7) << "the BSIC of the rig's cell, read from its synchronisation burst";
+}
+
+// ---- task rig ----
+
+TEST(TaskRig, WhatTheBodySendsReachesTheRecorderBeforeTheSendReturns) {
+  std::size_t after_first = 0;
+  task_rig::run_in_task({.recorded = {PROCESS_RR, PROCESS_MAC}}, [&] {
+    for (std::uint8_t to : {PROCESS_RR, PROCESS_MAC}) {
+      auto* m = static_cast<Msg_t*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
+      ASSERT_NE(m, nullptr);
+      const std::uint32_t word = 0xA0B0C000u + to;
+      std::memcpy(&m->Body, &word, sizeof word);
+      Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1A), Rtk_Identity(0, to), 0x0123, &m->Header);
+      if (after_first == 0) after_first = task_rig::received().size();
+    }
+  });
+  EXPECT_EQ(after_first, 1u) << "the recorder's task is of higher priority";
+  const auto& got = task_rig::received();
+  ASSERT_EQ(got.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::uint8_t to = i == 0 ? PROCESS_RR : PROCESS_MAC;
+    EXPECT_EQ(got[i].op, 0x0123);
+    EXPECT_EQ(got[i].to, to);
+    EXPECT_EQ(got[i].transmitter, Rtk_Identity(0, PROCESS_L1A));
+    EXPECT_EQ(got[i].bytes.size(), sizeof(t_MsgHeader) + 4);
+    EXPECT_EQ(got[i].Body<std::uint32_t>(), 0xA0B0C000u + to);
+  }
+  EXPECT_EQ(task_rig::of(0x0123).size(), 2u);
+  EXPECT_TRUE(task_rig::of(0x0124).empty());
+}
+
+TEST(TaskRig, ABodyThatNeverEndsOrAKernelErrorFailsTheTest) {
+  auto f = failures_of([] {
+    task_rig::run_in_task({.recorded = {PROCESS_RR}}, [] {
+      for (;;) RtkSemConsume(task_rig::kIdleSem);
+    });
+  });
+  ASSERT_EQ(f.size(), 1u) << joined(f);
+  EXPECT_TRUE(any_contains(f, "ran its body to the end")) << joined(f);
+  f = failures_of([] { task_rig::run_in_task({.recorded = {PROCESS_RR}}, [] { RtkGetMemory(0); }); });
+  ASSERT_EQ(f.size(), 1u) << joined(f);
+  EXPECT_TRUE(any_contains(f, "kernel error 0x")) << joined(f);
 }
 
 // ---- power rig ----

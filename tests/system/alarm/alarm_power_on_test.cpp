@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "../../firmware/DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"

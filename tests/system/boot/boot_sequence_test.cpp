@@ -3,7 +3,7 @@
 // with the start cause at the access process (a placeholder, which records it).
 #include <gtest/gtest.h>
 
-#include "../../firmware/DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../firmware/DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"

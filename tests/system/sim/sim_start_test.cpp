@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../firmware/DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "board/board.h"
 #include "board/i2c_devices.h"
 #include "board/sim.h"

@@ -125,21 +125,6 @@ TEST(DedicatedTiming, GsmTimeWrapCounter) {
 
 // ---- Through the task ------------------------------------------------------------------------
 
-void synchronised(Rig& rig) {
-  rig.at_interrupt([] {
-    v_l1a_Mode = 1;
-    l1a2_1InitMainCell(kArfcn);
-    t_l1a_CtxCell* c = p_l1a_MainCell;
-    c->Near = l1a_NearAlloc();
-    l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
-    l1a3_8CellInitialize(c);
-    c->Near->OrderList.activity = L1A_ACT_NOTHING;
-    c->Near->BSIC = 7;
-  });
-  rig.frames(1);
-}
-
 // A synchronised neighbour with its timing against the serving cell.
 void neighbour(Rig& rig, u16 arfcn, u16 offset, s16 qb) {
   rig.at_interrupt([arfcn, offset, qb] {
@@ -156,7 +141,7 @@ void neighbour(Rig& rig, u16 arfcn, u16 offset, s16 qb) {
 
 // L1A on a dedicated channel of the serving cell (its mode 4, timing advance 10).
 void dedicated(Rig& rig) {
-  synchronised(rig);
+  rig.synchronise();
   rig.at_interrupt([] {
     v_l1a_Mode = 4;
     p_l1a_MainCtx->ChanType = 4;

@@ -118,19 +118,7 @@ class DedicatedScenario : public ::testing::Test {
   }
   void camp() {
     align_cell();
-    rig_.at_interrupt([] {
-      v_l1a_Mode = 1;
-      l1a2_1InitMainCell(kArfcn);
-      t_l1a_CtxCell* c = p_l1a_MainCell;
-      c->Near = l1a_NearAlloc();
-      l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-      l1a_ListAppend(&s_l1a_SyncCellList, c);
-      l1a3_8CellInitialize(c);
-      c->Near->OrderList.activity = L1A_ACT_NOTHING;
-      c->Near->BSIC = 7;
-      c->Near->Time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / L1_FN_MOD);
-    });
-    rig_.frames(1);
+    rig_.synchronise();
     Ph_IdleReq_t r{};
     r.Arfcn = kArfcn;
     r.NoMulti51Pch = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel_harness.h"
+#include "task_rig.h"
 #include "dsp.h"
 #include "l1a.h"
 #include "l1a_cell.h"
@@ -26,61 +27,34 @@
 namespace {
 
 constexpr std::uint8_t kDriverTask = 1;  // L1A's task: its timers run there
-constexpr std::uint8_t kRecvTask = 5;
 constexpr std::uint8_t kLlcTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
 constexpr std::uint8_t kLlcSem = 64;
 constexpr std::uint16_t kServing = 62;
 constexpr std::uint8_t kBsic = 0x2D;
 
-struct Got {
-  t_OperationType op;
-  std::uint8_t to;
-  std::vector<std::uint8_t> bytes;
-  template <class B>
-  B Body() const {
-    B b{};
-    std::memcpy(&b, bytes.data() + sizeof(t_MsgHeader), std::min(sizeof b, bytes.size() - sizeof(t_MsgHeader)));
-    return b;
-  }
-};
-std::vector<Got> g_Got;
-std::function<void()> g_Body;
+using Got = task_rig::Received;
+// What the stand-ins for RR and the MAC received in the run.
+std::vector<Got>& g_Got = task_rig::received();
 bool g_LlcReleased;
 
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Got.push_back({h->v_OperationType, static_cast<std::uint8_t>(h->s_Receiver & 0xFF), {b, b + h->v_Length}});
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RR},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 2};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
 void LlcBody() {
   RtkSemConsume(kLlcSem);
   g_LlcReleased = true;
-  for (;;) RtkSemConsume(kIdleSem);
-}
-void DriverBody() {
-  g_Body();
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
+  for (;;) RtkSemConsume(task_rig::kIdleSem);
 }
 
-void RunInTask(std::function<void()> body) {
-  g_Got.clear();
+void RunInTask(std::function<void()> body, bool ends = true) {
   g_LlcReleased = false;
-  g_Body = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kLlcTask, 150, LlcBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_RR, &kRecvDesc, 0);
-  kh::bind(PROCESS_MAC, &kRecvDesc, 1);
-  RtkInitSem(kIdleSem, 0, 1);
-  RtkInitSem(kLlcSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
+  task_rig::run_in_task({.recorded = {PROCESS_RR, PROCESS_MAC},
+                         .driver_task = kDriverTask,
+                         .more_tasks = {{kLlcTask, 150, LlcBody}},
+                         .after_init = [] { RtkInitSem(kLlcSem, 0, 1); },
+                         .ends = ends},
+                        std::move(body));
 }
+
+// For a body known not to reach its end (the test says where it stops).
+void RunInTaskThatStops(std::function<void()> body) { RunInTask(std::move(body), false); }
 
 t_l1a_CtxMainPacket g_Pack;
 
@@ -1241,7 +1215,8 @@ TEST(L1aGprsCells, AServingBcchReadInTransferWaitsFifteenMeasurementPeriods) {
 
 // Cells carried over from GSM control: the GSM synchronisation state gives the packet activity.
 TEST(L1aGprsCells, CellsTakenOverFromGsmControlKeepTheirWork) {
-  RunInTask([] {
+  // The way back (l1a10_20InitGprsToGsmMode) does not return in this rig: its checks do not run.
+  RunInTaskThatStops([] {
     PacketCamp(5, 1000);
     const struct {
       u8 gsm_activity, gsm_state, want;

@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "kernel_harness.h"
+#include "task_rig.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_mp.h"
@@ -30,49 +31,14 @@ extern "C" {
 
 namespace {
 
-constexpr std::uint8_t kRecvTask = 5;
-constexpr std::uint8_t kDriverTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
 constexpr std::uint16_t kServing = 62;
 constexpr std::uint8_t kBsic = 0x2D;  // NCC 5, BCC 5
 
-struct Got {
-  t_OperationType op;
-  std::vector<std::uint8_t> bytes;  // the whole message
-  template <class B>
-  B Body() const {
-    B b{};
-    std::memcpy(&b, bytes.data() + sizeof(t_MsgHeader), std::min(sizeof b, bytes.size() - sizeof(t_MsgHeader)));
-    return b;
-  }
-};
-std::vector<Got> g_Got;
-std::function<void()> g_Body;
+using Got = task_rig::Received;
+// What the stand-in for RR received in the run.
+std::vector<Got>& g_Got = task_rig::received();
 
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Got.push_back({h->v_OperationType, {b, b + h->v_Length}});
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RR}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 1};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
-void DriverBody() {
-  g_Body();
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
-}
-
-void RunInTask(std::function<void()> body) {
-  g_Got.clear();
-  g_Body = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_RR, &kRecvDesc, 0);
-  RtkInitSem(kIdleSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-}
+void RunInTask(std::function<void()> body) { task_rig::run_in_task({.recorded = {PROCESS_RR}}, std::move(body)); }
 
 // L1A camped or synchronised on the serving cell: the cell (with its timing
 // against the reference time) in the synchronised list, a fresh main context.

@@ -17,6 +17,8 @@
 #include "ha2d.h"
 #include "hw.h"
 #include "kernel_harness.h"
+#include "l1_frame.h"
+#include "task_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
 #include "l1a_prim.h"
@@ -26,59 +28,18 @@
 
 namespace {
 
-constexpr std::uint8_t kRecvTask = 5;
-constexpr std::uint8_t kDriverTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
+using Got = task_rig::Received;
+// What the stand-ins for L1A's task and the ADC handler received in the run.
+std::vector<Got>& g_Got = task_rig::received();
 
-struct Got {
-  t_OperationType op;
-  t_ProcessIdentity transmitter;
-  t_ProcessIdentity receiver;
-  std::vector<std::uint8_t> bytes;
-  template <class T>
-  T As() const {
-    T t{};
-    std::memcpy(&t, bytes.data(), std::min(sizeof t, bytes.size()));
-    return t;
-  }
-};
-std::vector<Got> g_Got;
-std::function<void()> g_Body;
-
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Got.push_back({h->v_OperationType, h->s_Transmitter, h->s_Receiver, {b, b + h->v_Length}});
-  // The kernel releases the message after the handler.
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_L1A},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_HA2D}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 2};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
-void DriverBody() {
-  g_Body();
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
+// Runs the body in the driver task; what it sends reaches the recorder (L1A's
+// process and the ADC handler) at once.
+void RunInTask(std::function<void()> body, bool ends = true) {
+  task_rig::run_in_task({.recorded = {PROCESS_L1A, PROCESS_HA2D}, .ends = ends}, std::move(body));
 }
 
-// Runs the body in the driver task; what it sends reaches the recorder at once.
-void RunInTask(std::function<void()> body) {
-  g_Got.clear();
-  g_Body = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_L1A, &kRecvDesc, 0);
-  kh::bind(PROCESS_HA2D, &kRecvDesc, 1);
-  RtkInitSem(kIdleSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-}
-
-// L1S's clock at a full frame number.
-void SetFrame(std::int32_t fn) {
-  s_l1s_Gl.fn = fn;
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-}
+// For a body known not to reach its end (the test says where it stops).
+void RunInTaskThatStops(std::function<void()> body) { RunInTask(std::move(body), false); }
 
 template <class T>
 T* Alloc(t_OperationType code) {
@@ -215,7 +176,7 @@ TEST(QueueCheck, NeighbourOrderOutsideTheWindowIsAnsweredWithError10) {
     for (const WindowCase& c : kWindow) {
       g_Got.clear();
       l1s7_0InitGlobal();
-      SetFrame(c.fn);
+      l1_rig::set_frame(c.fn);
       auto* r = Alloc<t_rx_FCH_req>(MP_rx_FCH_req);
       r->exec_time.tdma_frame = FrameAt(c.fn, c.ahead);
       std::uint8_t id = r->s_MsgHeader.v_message_id;
@@ -245,7 +206,7 @@ TEST(QueueCheck, ModeOrderOutsideTheWindowIsBlocking) {
     for (const WindowCase& c : kWindow) {
       L1Reports rep;
       l1s7_0InitGlobal();
-      SetFrame(c.fn);
+      l1_rig::set_frame(c.fn);
       auto* r = Alloc<t_mode_SDCCH_req>(MP_mode_SDCCH_req);
       r->exec_time.tdma_frame = FrameAt(c.fn, c.ahead);
       l1a2_16FifoSend(r);
@@ -260,7 +221,7 @@ TEST(QueueCheck, ModeOrderOutsideTheWindowIsBlocking) {
 TEST(QueueCheck, PreemptiveNeighbourOrderOutsideTheWindowIsAnsweredWithPacketError10) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(500);
+    l1_rig::set_frame(500);
     auto* r = Alloc<t_BCCH_req>(MP_pack_rx_BCCH_req);
     r->exec_time.tdma_frame = 1010;
     std::uint8_t id = r->s_MsgHeader.v_message_id;
@@ -293,7 +254,7 @@ TEST(QueueCheck, OrdersWithAFullGsmTimeUseTheHyperframe) {
     for (const GsmTimeCase& c : cases) {
       L1Reports rep;
       l1s7_0InitGlobal();
-      SetFrame(c.fn);
+      l1_rig::set_frame(c.fn);
       auto* r = Alloc<t_mode_CCCH_req>(MP_mode_CCCH_req);
       r->gsm_time = c.target;
       l1a2_16FifoSend(r);
@@ -307,7 +268,7 @@ TEST(QueueCheck, OrdersWithAFullGsmTimeUseTheHyperframe) {
 TEST(QueueCheck, OrdersWithoutATimeAreReadyAtOnce) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(7000);
+    l1_rig::set_frame(7000);
     auto* r = Alloc<t_mode_idle_req>(MP_mode_idle_req);
     r->exec_time.tdma_frame = 30000;  // not looked at
     l1a2_16FifoSend(r);
@@ -323,7 +284,7 @@ TEST(QueueCheck, OrdersWithoutATimeAreReadyAtOnce) {
 TEST(QueueCheck, TransferOrderFallsBackToItsSecondExecutionTime) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(20000);
+    l1_rig::set_frame(20000);
     auto* r = Alloc<t_pack_mode_transfer_head>(MP_pack_mode_transfer_req);
     r->exec_time = {30000, 100};
     r->gsm_time = {30000, 2};
@@ -341,9 +302,9 @@ TEST(QueueCheck, TransferOrderFallsBackToItsSecondExecutionTime) {
 TEST(QueueCheck, AnOrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(1000);
+    l1_rig::set_frame(1000);
     l1s59_18CheckQueues();
-    SetFrame(1010);  // woken after 9 slept frames
+    l1_rig::set_frame(1010);  // woken after 9 slept frames
     auto* r = Alloc<t_rx_FCH_req>(MP_rx_FCH_req);
     r->exec_time.tdma_frame = 1005;
     l1a2_16FifoSend(r);
@@ -352,7 +313,7 @@ TEST(QueueCheck, AnOrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
     EXPECT_TRUE(g_Got.empty());
     // Without a sleep the same frame is missed.
     s_l1s_Gl.queue_idx[1] = 0;
-    SetFrame(1011);
+    l1_rig::set_frame(1011);
     r = Alloc<t_rx_FCH_req>(MP_rx_FCH_req);
     r->exec_time.tdma_frame = 1006;
     l1a2_16FifoSend(r);
@@ -368,10 +329,10 @@ TEST(QueueCheck, AnOrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
 TEST(Senders, AccessBurstIndicationsCarryTheFrame) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(2715647);
+    l1_rig::set_frame(2715647);
     l1s9_35SendMpAloha51Ind(0x5A);
     l1s9_34SendMpPackAloha51Ind(0x11);
-    SetFrame(1);
+    l1_rig::set_frame(1);
     l1s9_29SendMpPackAloha52Ind(0x5A7, 3, 1);  // 11-bit burst, 3 frames ago
     l1s9_29SendMpPackAloha52Ind(0x5A7, 0, 0);
     ASSERT_EQ(g_Got.size(), 4u);
@@ -396,7 +357,7 @@ TEST(Senders, AccessBurstIndicationsCarryTheFrame) {
 TEST(Senders, SchConfirmationKeepsTheQuarterBitInTheFrame) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(3000);
+    l1_rig::set_frame(3000);
     auto* r = Alloc<t_rx_SCH_req>(MP_rx_SCH_req);
     std::uint8_t id = r->s_MsgHeader.v_message_id;
     s_l1s_Gl.ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(r);
@@ -433,7 +394,7 @@ TEST(Senders, SchConfirmationKeepsTheQuarterBitInTheFrame) {
 TEST(Senders, FchAndFrequencyConfirmationsTakeThePendingPower) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(77);
+    l1_rig::set_frame(77);
     auto* r = Alloc<t_rx_FCH_req>(MP_rx_FCH_req);
     s_l1s_Gl.ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(r);
     s_l1s_Gl.neigh_fn = 42431;
@@ -457,7 +418,7 @@ TEST(Senders, FchAndFrequencyConfirmationsTakeThePendingPower) {
 TEST(Senders, BlocksCarryTheTwelveDataWordsOfTheResult) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(51);
+    l1_rig::set_frame(51);
     s_l1s_Gl.QueueType = 2;
     for (int i = 0; i < 44; ++i) a_Dsp_JobResult[2].words[i] = static_cast<u16>(0x100 + i);
     l1s9_9SendMpRxPagchInd();
@@ -474,7 +435,7 @@ TEST(Senders, BlocksCarryTheTwelveDataWordsOfTheResult) {
 TEST(Senders, ModeConfirmationsOfIdleCarryTheNewCellsFrame) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(400);
+    l1_rig::set_frame(400);
     s_l1s_Gl.neigh_fn = 12345;
     l1s9_2SendMpModeChgCnf(MP_mode_idle_cnf);
     l1s9_2SendMpModeChgCnf(MP_mode_SDCCH_cnf);
@@ -491,7 +452,7 @@ TEST(Senders, ModeConfirmationsOfIdleCarryTheNewCellsFrame) {
 TEST(Senders, PacketErrorsAnswerThePreemptiveOrderExceptError32) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(90);
+    l1_rig::set_frame(90);
     v_l1a_MessageId = 17;
     auto* r = Alloc<t_BCCH_req>(MP_pack_rx_BCCH_req);
     s_l1s_Gl.high_prio_ncell_msg = reinterpret_cast<t_l1s_NcellOrder*>(r);
@@ -637,7 +598,8 @@ TEST(Temperature, TheTaskAsksTheAdcHandlerForTheTemperatureInput) {
 }
 
 TEST(Temperature, TheReadingReachesL1SThroughTheTemperatureQueue) {
-  RunInTask([] {
+  // The handset stops at the blocking error: the last check does not run.
+  RunInTaskThatStops([] {
     l1s7_0InitGlobal();
     struct {
       t_MsgHeader h;

@@ -13,22 +13,17 @@
 #include "board/board.h"
 #include "dsp.h"
 #include "kernel_harness.h"
+#include "l1_frame.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 
 namespace l1s_frames {
 
+using l1_rig::set_frame;
+
 inline void run_frames(unsigned n) {
   auto& ev = board::the_board().events;
   ev.run_until(ev.now() + n * board::kCyclesPerFrame);
-}
-
-inline void set_frame(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  s_l1s_Gl.t1 = static_cast<std::uint16_t>(fn / 1326);
-  s_l1s_Gl.t2 = static_cast<std::uint8_t>(fn % 26);
-  s_l1s_Gl.t3 = static_cast<std::uint8_t>(fn % 51);
 }
 
 // The kernel and L1S as at start for the GPRS modes: no mode stacked, the GPRS globals at their

@@ -18,51 +18,18 @@
 #include "dsp.h"
 #include "error_probe.h"
 #include "kernel_harness.h"
+#include "task_rig.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 
 namespace {
 
-constexpr std::uint8_t kRecvTask = 5;
-constexpr std::uint8_t kDriverTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
+using Msg = task_rig::Received;
+// What the stand-in for L1A received in the run.
+std::vector<Msg>& g_Msgs = task_rig::received();
 
-struct Msg {
-  t_OperationType op;
-  std::vector<std::uint8_t> bytes;
-};
-std::vector<Msg> g_Msgs;
-std::function<void()> g_Run;
-bool g_Ran = false;
-
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Msgs.push_back({h->v_OperationType, {b, b + h->v_Length}});
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_L1A}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 1};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
-void DriverBody() {
-  g_Run();
-  g_Ran = true;
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
-}
-
-void RunInTask(std::function<void()> body) {
-  g_Msgs.clear();
-  g_Ran = false;
-  g_Run = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_L1A, &kRecvDesc, 0);
-  RtkInitSem(kIdleSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-  EXPECT_TRUE(g_Ran) << "the driver task ran to its end";
-}
+void RunInTask(std::function<void()> body) { task_rig::run_in_task({.recorded = {PROCESS_L1A}}, std::move(body)); }
 
 std::vector<t_pack_ext_meas_ind> Reports() {
   std::vector<t_pack_ext_meas_ind> v;

@@ -10,6 +10,7 @@ extern "C" {
 #include <osmocom/gsm/gsm_utils.h>
 }
 
+#include "l1_frame.h"
 #include "l1s.h"
 
 namespace {
@@ -26,12 +27,6 @@ void install(std::uint8_t n, std::uint8_t hsn, std::uint8_t maio) {
   s_l1s_Gl.twoNbinLessOne = static_cast<std::uint16_t>((1u << nbin) - 1);
 }
 
-void set_fn(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  l1s6_14SetT123();
-}
-
 TEST(Hopping, PseudoRandomSequenceMatchesGsm0502) {
   std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
   const std::uint32_t fns[] = {0, 1, 50, 51, 1325, 1326, 26 * 51 * 7 + 13, 42431, 42432, 1000003, 2715647};
@@ -40,7 +35,7 @@ TEST(Hopping, PseudoRandomSequenceMatchesGsm0502) {
       for (std::uint8_t maio = 0; maio < n; maio = static_cast<std::uint8_t>(maio + (n > 8 ? 7 : 1))) {
         install(n, hsn, maio);
         for (std::uint32_t fn : fns) {
-          set_fn(fn);
+          l1_rig::set_frame(fn);
           gsm_time t{};
           gsm_fn2gsmtime(&t, fn);
           const std::uint16_t want = gsm0502_hop_seq_gen(&t, hsn, maio, n, nullptr);
@@ -55,7 +50,7 @@ TEST(Hopping, PseudoRandomSequenceMatchesGsm0502) {
 TEST(Hopping, FrameNumberSplitMatchesGsm0502) {
   std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
   for (std::uint32_t fn = 0; fn < 2715648; fn += 997) {
-    set_fn(fn);
+    l1_rig::set_frame(fn);
     gsm_time t{};
     gsm_fn2gsmtime(&t, fn);
     ASSERT_EQ(s_l1s_Gl.t1, t.t1) << fn;

@@ -15,6 +15,8 @@
 #include "dpw0sleep.h"
 #include "hw.h"
 #include "kernel_harness.h"
+#include "l1_frame.h"
+#include "task_rig.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_pdch.h"
@@ -22,34 +24,15 @@
 
 namespace {
 
-constexpr std::uint8_t kRecvTask = 5;
-constexpr std::uint8_t kDriverTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
+using Got = task_rig::Received;
+std::vector<Got>& g_Got = task_rig::received();
 
-struct Got {
-  t_OperationType op;
-  std::uint8_t to;
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> block;  // the data of a received block
-  template <class T>
-  T As() const {
-    T t{};
-    std::memcpy(&t, bytes.data(), std::min(sizeof t, bytes.size()));
-    return t;
-  }
-};
-std::vector<Got> g_Got;
-std::function<void()> g_Body;
-
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Got.push_back({h->v_OperationType, static_cast<std::uint8_t>(h->s_Receiver & 0xFF), {b, b + h->v_Length}, {}});
-  // The receiver owns the blocks: keep their data and release them.
-  auto take = [](t_pdu_block* p) {
+// The receiver owns the blocks of a received block indication: their data is kept (24 octets
+// each, in Received::parts) and their buffers released.
+void TakeBlocks(t_MsgHeader* h, Got& got) {
+  auto take = [&got](t_pdu_block* p) {
     if (p == nullptr) return;
-    g_Got.back().block.assign(p->data, p->data + 24);
+    got.parts.emplace_back(p->data, p->data + 24);
     RtkReleaseMemory(p);
   };
   if (h->v_OperationType == MP_pack_rx_PCCCH_ind) {
@@ -60,32 +43,10 @@ void Recv(t_RtkObject* o) {
       take(m->pdu_received.pdu_down_array[i].pdu_down.pdu_block);
   }
 }
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLU},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLD}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 3};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
-void DriverBody() {
-  g_Body();
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
-}
 
 void RunInTask(std::function<void()> body) {
-  g_Got.clear();
-  g_Body = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_MAC, &kRecvDesc, 0);
-  kh::bind(PROCESS_RLU, &kRecvDesc, 1);
-  kh::bind(PROCESS_RLD, &kRecvDesc, 2);
-  RtkInitSem(kIdleSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-}
-
-void SetFrame(std::uint16_t fn) {
-  s_l1s_Gl.fn = fn;
-  s_l1s_Gl.fn_mod42432 = fn;
+  task_rig::run_in_task({.recorded = {PROCESS_MAC, PROCESS_RLU, PROCESS_RLD}, .on_message = TakeBlocks},
+                        std::move(body));
 }
 
 // A block record as a producer fills it.
@@ -203,7 +164,7 @@ TEST(PacketQueues, FullAckAndControlQueuesRefuseToo) {
   L1Reports reports;
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(100);
+    l1_rig::set_frame(100);
     for (std::uint8_t i = 0; i < 8; ++i) Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, i, i, 110));
     for (std::uint8_t i = 0; i < 3; ++i) Send(Block(PROCESS_MAC, L1_PQ_CTRL_MSG, i, i));
   });
@@ -252,7 +213,7 @@ TEST(PacketQueues, ControlMessagesCarryBit15AndReportsMaskIt) {
 TEST(PacketQueues, TwoAckAnswersForOneFrameAndTimeslotRejectTheOlder) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(1000);
+    l1_rig::set_frame(1000);
     Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 1, 11, 1000, 1250));
     Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 2, 12, 1000, 1250));
     t_pack_tx_PDCH_req* r = l1s69_1CheckRlcQueues(L1_PQ_DL_ACK_NACK);
@@ -289,11 +250,11 @@ TEST(PacketQueues, AnswersTooFarAheadOrMissedAreRejectedNearOnesWait) {
     for (std::uint8_t q : {L1_PQ_DL_ACK_NACK, L1_PQ_DL_CTRL_ACK, L1_PQ_UL_CTRL_ACK}) {
       RunInTask([&] {
         l1s7_0InitGlobal();
-        SetFrame(c.now);
+        l1_rig::set_frame(c.now);
         Send(Block(PROCESS_RLD, q, 3, 30, c.frame, 0));
         EXPECT_EQ(l1s69_1CheckRlcQueues(q), nullptr);
         // A waiting answer comes out on its frame.
-        SetFrame(c.frame);
+        l1_rig::set_frame(c.frame);
         t_pack_tx_PDCH_req* r = l1s69_1CheckRlcQueues(q);
         EXPECT_EQ(r != nullptr, !c.rejected) << c.now << " " << c.frame;
       });
@@ -309,7 +270,7 @@ TEST(PacketQueues, AnswersTooFarAheadOrMissedAreRejectedNearOnesWait) {
 TEST(PacketQueues, AnAckForALaterTimeslotOfTheFrameStaysQueued) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(2000);
+    l1_rig::set_frame(2000);
     Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 1, 21, 2000, 625));
     Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 2, 22, 2000, 1875));
     Send(Block(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 3, 23, 2010, 625));
@@ -320,7 +281,7 @@ TEST(PacketQueues, AnAckForALaterTimeslotOfTheFrameStaysQueued) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->s_MsgHeader.v_message_id, 2);
     EXPECT_EQ(l1s69_1CheckRlcQueues(L1_PQ_DL_ACK_NACK), nullptr);
-    SetFrame(2010);
+    l1_rig::set_frame(2010);
     r = l1s69_1CheckRlcQueues(L1_PQ_DL_ACK_NACK);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->s_MsgHeader.v_message_id, 3);
@@ -333,18 +294,18 @@ TEST(PacketQueues, AnAckForALaterTimeslotOfTheFrameStaysQueued) {
 TEST(PacketQueues, AControlAckBehindAWaitingOneIsTakenAndPassedLater) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(500);
+    l1_rig::set_frame(500);
     Send(Block(PROCESS_MAC, L1_PQ_UL_CTRL_ACK, 1, 0, 510));
     Send(Block(PROCESS_MAC, L1_PQ_UL_CTRL_ACK, 2, 0, 500));
     t_pack_tx_PDCH_req* r = l1s69_1CheckRlcQueues(L1_PQ_UL_CTRL_ACK);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->s_MsgHeader.v_message_id, 2);
     EXPECT_EQ(l1s69_1CheckRlcQueues(L1_PQ_UL_CTRL_ACK), nullptr);
-    SetFrame(510);
+    l1_rig::set_frame(510);
     r = l1s69_1CheckRlcQueues(L1_PQ_UL_CTRL_ACK);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->s_MsgHeader.v_message_id, 1);
-    SetFrame(511);
+    l1_rig::set_frame(511);
     EXPECT_EQ(l1s69_1CheckRlcQueues(L1_PQ_UL_CTRL_ACK), nullptr);
     EXPECT_EQ(s_l1s_UplinkControlAckQueue.read_idx, s_l1s_UplinkControlAckQueue.write_idx);
   });
@@ -441,7 +402,7 @@ TEST(PacketQueues, APccchBlockIsStampedWithTheFirstFrameOfItsRadioBlock) {
   for (const Case& c : cases) {
     RunInTask([&] {
       l1s7_0InitGlobal();
-      SetFrame(c.now);
+      l1_rig::set_frame(c.now);
       s_l1s_Gl.first_slot = 3;
       s_l1s_Gl.mode = 0x21;
       std::uint8_t data[24];
@@ -456,16 +417,17 @@ TEST(PacketQueues, APccchBlockIsStampedWithTheFirstFrameOfItsRadioBlock) {
     EXPECT_EQ(m.exec_time.qb, 1875);
     EXPECT_EQ(m.pdu_down.full_pccch, 1);
     EXPECT_EQ(m.pdu_down.tfi_bfi, 1);
-    ASSERT_EQ(ind[0].block.size(), 24u);
-    EXPECT_EQ(ind[0].block[0], 0xA0);
-    EXPECT_EQ(ind[0].block[23], 0xA0 + 23);
+    ASSERT_EQ(ind[0].parts.size(), 1u);
+    ASSERT_EQ(ind[0].parts[0].size(), 24u);
+    EXPECT_EQ(ind[0].parts[0][0], 0xA0);
+    EXPECT_EQ(ind[0].parts[0][23], 0xA0 + 23);
   }
 }
 
 TEST(PacketQueues, ADownlinkSingleBlockReachesTheRlcWithItsData) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    SetFrame(300);
+    l1_rig::set_frame(300);
     std::uint8_t data[24];
     for (int i = 0; i < 24; ++i) data[i] = static_cast<std::uint8_t>(i + 1);
     l1s19_16DLSingleMpPackRxPDCHInd(0, 296, 2500, data);
@@ -479,9 +441,10 @@ TEST(PacketQueues, ADownlinkSingleBlockReachesTheRlcWithItsData) {
   EXPECT_EQ(m.pdu_received.pdu_down_array[0].exec_time.qb, 2500);
   EXPECT_EQ(m.pdu_received.pdu_down_array[0].pdu_down.tfi_bfi, 0);
   EXPECT_EQ(m.pdu_received.pdu_down_array[0].pdu_down.full_pccch, 0);
-  ASSERT_EQ(ind[0].block.size(), 24u);
-  EXPECT_EQ(ind[0].block[0], 1);
-  EXPECT_EQ(ind[0].block[23], 24);
+  ASSERT_EQ(ind[0].parts.size(), 1u);
+  ASSERT_EQ(ind[0].parts[0].size(), 24u);
+  EXPECT_EQ(ind[0].parts[0][0], 1);
+  EXPECT_EQ(ind[0].parts[0][23], 24);
 }
 
 }  // namespace

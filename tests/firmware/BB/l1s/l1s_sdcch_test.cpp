@@ -80,22 +80,6 @@ struct Net {
   }
 };
 
-void synchronised(Rig& rig) {
-  rig.at_interrupt([] {
-    v_l1a_Mode = 1;
-    l1a2_1InitMainCell(kArfcn);
-    t_l1a_CtxCell* c = p_l1a_MainCell;
-    c->Near = l1a_NearAlloc();
-    l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
-    l1a3_8CellInitialize(c);
-    c->Near->OrderList.activity = L1A_ACT_NOTHING;
-    c->Near->BSIC = 7;
-    c->Near->Time.fn_div42432 = static_cast<u16>(s_l1s_Gl.fn / L1_FN_MOD);
-  });
-  rig.frames(1);
-}
-
 // Camped on the rig's cell with a combined CCCH, one access burst sent; then
 // the SDCCH/4 order of the IMMEDIATE ASSIGNMENT (sub-channel 2, timeslot 0).
 Ph_DedicatedReq_t sdcch4_request(std::uint8_t rlt_code = 3) {
@@ -132,7 +116,7 @@ void align_cell(Rig& rig) {
 void to_sdcch(Rig& rig, Net& net, std::uint8_t rlt_code = 3) {
   net.install();
   align_cell(rig);
-  synchronised(rig);
+  rig.synchronise();
   Ph_IdleReq_t r{};
   r.Arfcn = kArfcn;
   r.NoMulti51Pch = 1;

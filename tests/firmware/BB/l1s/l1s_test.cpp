@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dpw0sleep.h"
+#include "l1_frame.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -27,16 +28,6 @@ struct T123 {
 T123 t123(std::uint32_t fn) {
   return {static_cast<std::uint16_t>(fn / 1326), static_cast<std::uint8_t>(fn % 26),
           static_cast<std::uint8_t>(fn % 51)};
-}
-
-// L1S's frame counters set to `fn` (the next frame interrupt makes it fn + 1).
-void set_frame(std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
-  const T123 t = t123(fn);
-  s_l1s_Gl.t1 = t.t1;
-  s_l1s_Gl.t2 = t.t2;
-  s_l1s_Gl.t3 = t.t3;
 }
 
 // Posts a mode-queue order as L1A does (the buffer of queue 0, its doorbell rung).
@@ -94,7 +85,7 @@ TEST(L1sFrame, EachFrameAdvancesTheFrameNumberAndItsComponents) {
     std::uint16_t got_mod = 0;
     T123 got{};
     rig.at_interrupt([&] {
-      set_frame(c.from);
+      l1_rig::set_frame(c.from);
       v_dpw_FrameInterruptInSleep = 1;
       l1s56_0NewFrame();
       got_fn = static_cast<std::uint32_t>(s_l1s_Gl.fn);
@@ -116,7 +107,7 @@ TEST(L1sFrame, HyperframeWrapGivesFrameZero) {
   std::int32_t fn = -1;
   std::uint16_t t1 = 1;
   rig.at_interrupt([&] {
-    set_frame(2715647);
+    l1_rig::set_frame(2715647);
     v_dpw_FrameInterruptInSleep = 1;
     l1s56_0NewFrame();
     fn = s_l1s_Gl.fn;
@@ -135,7 +126,7 @@ TEST(L1sFrame, WakeUpAfterNineSleptFramesAdvancesByTen) {
   std::int16_t counter = 0;
   T123 got{};
   rig.at_interrupt([&] {
-    set_frame(from);
+    l1_rig::set_frame(from);
     s_l1s_Gl.SleepCounter = 30;
     v_dpw_FrameInterruptInSleep = 10;  // 9 frames slept, this is the 10th
     l1s56_0NewFrame();
@@ -160,7 +151,7 @@ TEST(L1sFrame, SleepCounterBelowZeroAfterAWakeUpIsBlocking) {
   rig.expect_blocking(0x13380000);
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
-    set_frame(1000);
+    l1_rig::set_frame(1000);
     s_l1s_Gl.SleepCounter = 3;
     v_dpw_FrameInterruptInSleep = 6;
     l1s56_0NewFrame();
@@ -235,7 +226,7 @@ TEST(L1sModeQueue, IdleOrderLeavesTheResultsOfTheModeItEndsToBeConsumedOnly) {
     s_row = &row;
     rig.at_interrupt([] {
       l1_rig::layer1_every_frame();
-      set_frame(3000);
+      l1_rig::set_frame(3000);
       s_l1s_Gl.mode = s_row->mode;
       // Queue 4 carries no job of the GSM sequencers: only this expectation is in it.
       s_slot = s_l1s_Gl.wret[4];
@@ -295,8 +286,8 @@ TEST(L1sModeQueue, SdcchOrderForFrameZeroDuringTransferIsTakenAtTheLastFrameBefo
   Rig rig;
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
-    v_l1a_Mode = 6;    // L1A takes an SDCCH confirmation in modes 3, 4 and 6
-    set_frame(42429);  // the next frame interrupt is frame 42,430
+    v_l1a_Mode = 6;            // L1A takes an SDCCH confirmation in modes 3, 4 and 6
+    l1_rig::set_frame(42429);  // the next frame interrupt is frame 42,430
     s_l1s_Gl.mode = L1S_MODE_TRANSFER;
     post<t_mode_SDCCH_req>(MP_mode_SDCCH_req, [](t_mode_SDCCH_req& r) { r.exec_time.tdma_frame = 0; });
   });
@@ -329,7 +320,7 @@ TEST(L1sModeQueue, OrderWhoseFrameASleepJumpedOverRunsOnWakeUp) {
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 3;
-    set_frame(4999);
+    l1_rig::set_frame(4999);
     s_l1s_Gl.mode = L1S_MODE_IDLE;
     s_l1s_Gl.SleepCounter = 100;
   });
@@ -360,7 +351,7 @@ TEST(L1sModeQueue, AccessOrderWaitsOneFrameAtATimeWhileANeighbourSearchRuns) {
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 2;
-    set_frame(7000);
+    l1_rig::set_frame(7000);
     s_l1s_Gl.mode = L1S_MODE_IDLE;
     s_l1s_Gl.FCH_search_active = 1;
     post<t_mode_CCCH_req>(MP_mode_CCCH_req, [](t_mode_CCCH_req& r) { r.gsm_time = {7003, 0}; });
@@ -436,7 +427,7 @@ TEST(L1sModeQueue, CipheringOrderKeepsTheKeyForTheDspAndConfirms) {
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 4;
-    set_frame(3000);
+    l1_rig::set_frame(3000);
     s_l1s_Gl.mode = L1S_MODE_SDCCH;
     post<t_ciphering_req>(MP_ciphering_req, [](t_ciphering_req& r) {
       r.ciphering.ciphermode = 1;
@@ -612,7 +603,7 @@ TEST(L1sModeQueue, PacketAccessOrderMovesBothItsTimesWhileANeighbourSearchRuns) 
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 5;
-    set_frame(9000);
+    l1_rig::set_frame(9000);
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
     s_l1s_Gl.FCH_search_active = 1;
     post<t_pack_mode_CCCH_req>(MP_pack_mode_CCCH_req, [](t_pack_mode_CCCH_req& r) {
@@ -640,7 +631,7 @@ TEST(L1sFrame, HyperframeWrapInPacketIdleRestartsTheSplitPagingCount) {
   Rig rig;
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
-    set_frame(2715646);
+    l1_rig::set_frame(2715646);
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
     for (s16& v : s_l1s_Lo.idle.Sleep) v = L1S_NEVER;  // only paging is planned
     s_l1s_Lo.idle.Sleep[1] = 40;                       // a block after the wrap
@@ -683,7 +674,7 @@ TEST(L1sModeQueue, PacketIdleOrderDuringATchIsTakenEarlyEnoughToStopTheChannel) 
     rig.at_interrupt([&] {
       l1_rig::layer1_every_frame();
       v_l1a_Mode = 4;
-      set_frame(19996);
+      l1_rig::set_frame(19996);
       s_l1s_Gl.mode = L1S_MODE_TCH_FR;
       v_dsp_TchActive = 1;  // the channel runs in the DSP
       s_l1s_Gl.TestMode = c.test_mode;
@@ -713,7 +704,7 @@ TEST(L1sFrame, HyperframeWrapOnTheFiftyTwoMultiframeRestartsItsCounts) {
   Rig rig;
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
-    set_frame(2715647);
+    l1_rig::set_frame(2715647);
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
     for (s16& v : s_l1s_Lo.pack_idle_52.Sleep) v = L1S_NEVER;  // paging and PBCCH only
     s_l1s_Lo.pack_idle_52.paging_action = 0;
@@ -742,7 +733,7 @@ TEST(L1sModeQueue, FrequencyRedefinitionInTransferTakesTheNewPacketAllocationAtI
   rig.at_interrupt([] {
     l1_rig::layer1_every_frame();
     v_l1a_Mode = 7;
-    set_frame(12000);
+    l1_rig::set_frame(12000);
     s_l1s_Gl.mode = L1S_MODE_TRANSFER;
     s_l1s_Gl.FreqBand = 2;
     post<t_freq_redef_req>(MP_freq_redef_req, [](t_freq_redef_req& r) {

@@ -17,6 +17,8 @@
 #include "../l1a/l1a_report.h"
 #include "dsp.h"
 #include "kernel_harness.h"
+#include "l1_frame.h"
+#include "task_rig.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
@@ -25,64 +27,21 @@
 
 namespace {
 
-constexpr std::uint8_t kRecvTask = 5;
-constexpr std::uint8_t kDriverTask = 6;
-constexpr std::uint8_t kIdleSem = 3;
+using Msg = task_rig::Received;
+std::vector<Msg>& g_Msgs = task_rig::received();
 
-struct Msg {
-  t_OperationType op;
-  std::uint8_t to;
-  std::vector<std::uint8_t> bytes;
-  std::uint16_t blocks = 0;  // blocks of an MP_pack_rx_PDCH_ind
-  template <class T>
-  T As() const {
-    T t{};
-    std::memcpy(&t, bytes.data(), std::min(sizeof t, bytes.size()));
-    return t;
-  }
-};
-std::vector<Msg> g_Msgs;
-std::function<void()> g_Run;
-bool g_Ran = false;
-
-void Recv(t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* h = o->u_ReceivedObj.p_Message;
-  const auto* b = reinterpret_cast<const std::uint8_t*>(h);
-  g_Msgs.push_back({h->v_OperationType, static_cast<std::uint8_t>(h->s_Receiver & 0xFF), {b, b + h->v_Length}});
-  if (h->v_OperationType == MP_pack_rx_PDCH_ind) {
-    auto* m = reinterpret_cast<t_pack_rx_PDCH_ind*>(h);
-    g_Msgs.back().blocks = m->pdu_received.length;
-    for (std::uint16_t i = 0; i < m->pdu_received.length && i < 4; ++i)
-      RtkReleaseMemory(m->pdu_received.pdu_down_array[i].pdu_down.pdu_block);
-  }
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_MAC},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLU},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_RLD},
-                                      {{.p_Function = Recv}, nullptr, RTK_PROCESS_PLAIN, PROCESS_L1A}};
-const t_TaskDescriptor kRecvDesc = {kProcs, kRecvTask, kRecvTask, 4};
-void RecvBody() { Rtk05_1RunProcess(&kRecvDesc); }
-void DriverBody() {
-  g_Run();
-  g_Ran = true;
-  kh::finish();
-  for (;;) RtkSemConsume(kIdleSem);
+// The receiver of a block indication releases its blocks (one part kept per block, empty).
+void ReleaseBlocks(t_MsgHeader* h, Msg& msg) {
+  if (h->v_OperationType != MP_pack_rx_PDCH_ind) return;
+  auto* m = reinterpret_cast<t_pack_rx_PDCH_ind*>(h);
+  msg.parts.resize(m->pdu_received.length);
+  for (std::uint16_t i = 0; i < m->pdu_received.length && i < 4; ++i)
+    RtkReleaseMemory(m->pdu_received.pdu_down_array[i].pdu_down.pdu_block);
 }
 
 void RunInTask(std::function<void()> body) {
-  g_Msgs.clear();
-  g_Ran = false;
-  g_Run = std::move(body);
-  kh::init({{kRecvTask, 200, RecvBody}, {kDriverTask, 100, DriverBody}});
-  kh::bind(PROCESS_MAC, &kRecvDesc, 0);
-  kh::bind(PROCESS_RLU, &kRecvDesc, 1);
-  kh::bind(PROCESS_RLD, &kRecvDesc, 2);
-  kh::bind(PROCESS_L1A, &kRecvDesc, 3);
-  RtkInitSem(kIdleSem, 0, 1);
-  kh::run(board::from_ms(100));
-  for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-  EXPECT_TRUE(g_Ran) << "the driver task ran to its end";
+  task_rig::run_in_task({.recorded = {PROCESS_MAC, PROCESS_RLU, PROCESS_RLD, PROCESS_L1A}, .on_message = ReleaseBlocks},
+                        std::move(body));
 }
 
 std::vector<Msg> Of(t_OperationType op) {
@@ -93,11 +52,6 @@ std::vector<Msg> Of(t_OperationType op) {
 }
 
 t_tran_plan& Plan() { return s_l1s_Lo.tran.plan; }
-
-void SetFrame(std::uint16_t fn) {
-  s_l1s_Gl.fn = fn;
-  s_l1s_Gl.fn_mod42432 = fn;
-}
 
 // A fresh layer 1 in transfer, first slot 0, the timing advance known.
 void Fresh() {
@@ -192,7 +146,7 @@ TEST(PacketTransfer, ReceptionBesideATransmitSlotIsNotPlanned) {
     p.basis_rx[2] = L1S_TS_DL_TBF;
     p.basis_rx[3] = L1S_TS_DL_TBF;
     // A reception at r is dropped when position r + 1 transmits (code 3 or less).
-    SetFrame(100);
+    l1_rig::set_frame(100);
     Send(Rec(PROCESS_MAC, L1_PQ_DL_CTRL_ACK, 1, 100, 625, 1));  // access-burst answer on timeslot 1 (position 4)
     l1s65_BlockStart();
     EXPECT_EQ(p.ts_usage[4], L1S_TS_POLL);
@@ -217,7 +171,7 @@ TEST_P(PollPairs, TheEarlierSlotIsKeptTheOtherRefusedWithCause1) {
   const PollCase c = GetParam();
   RunInTask([c] {
     Fresh();
-    SetFrame(200);
+    l1_rig::set_frame(200);
     Send(Rec(PROCESS_MAC, L1_PQ_DL_CTRL_ACK, 9, 200, c.qb9));
     Send(Rec(PROCESS_MAC, L1_PQ_UL_CTRL_ACK, 10, 200, c.qb10));
     l1s65_9PollingSeq();
@@ -240,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PollPairs,
 TEST(PacketTransfer, AdjacentPollingAnswersAreBothPlannedInSlotOrder) {
   RunInTask([] {
     Fresh();
-    SetFrame(200);
+    l1_rig::set_frame(200);
     Send(Rec(PROCESS_MAC, L1_PQ_DL_CTRL_ACK, 9, 200, 625));  // TS 1: position 4
     Send(Rec(PROCESS_MAC, L1_PQ_UL_CTRL_ACK, 10, 200, 0));   // TS 0: position 3
     l1s65_9PollingSeq();
@@ -256,7 +210,7 @@ TEST(PacketTransfer, AdjacentPollingAnswersAreBothPlannedInSlotOrder) {
 TEST(PacketTransfer, AThirdPollingAnswerIsRefusedWithCause1) {
   RunInTask([] {
     Fresh();
-    SetFrame(300);
+    l1_rig::set_frame(300);
     Send(Rec(PROCESS_MAC, L1_PQ_DL_CTRL_ACK, 9, 300, 0));
     Send(Rec(PROCESS_MAC, L1_PQ_UL_CTRL_ACK, 10, 300, 625));
     Send(Rec(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 7, 300, 625));
@@ -274,7 +228,7 @@ TEST(PacketTransfer, NormalBurstPollBeforeTheTimingAdvanceIsRefusedAnAccessBurst
   RunInTask([] {
     Fresh();
     s_l1s_Gprs.current_ta = 255;
-    SetFrame(400);
+    l1_rig::set_frame(400);
     Send(Rec(PROCESS_MAC, L1_PQ_DL_CTRL_ACK, 9, 400, 0, 0));  // normal burst
     l1s65_9PollingSeq();
     EXPECT_EQ(Plan().polling_cntr, 0);
@@ -310,7 +264,7 @@ TEST_P(AckNackCredit, QueuesServedBlockByBlock) {
     Fresh();
     for (std::uint16_t b = 0; b < c.served.size(); ++b) {
       const std::uint16_t fn = static_cast<std::uint16_t>(1000 + 4 * b);
-      SetFrame(fn);
+      l1_rig::set_frame(fn);
       if (s_l1s_ControlMessageQueue.read_idx == s_l1s_ControlMessageQueue.write_idx)
         Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 8, fn, 0, 0, c.ctrl_priority));
       Send(Rec(PROCESS_RLD, L1_PQ_DL_ACK_NACK, 7, fn, 0, 0, c.ack_priority));
@@ -330,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AckNackCredit,
 TEST(PacketTransfer, DataInCountdownIsNeverReplacedCountdown15LetsControlGoFirst) {
   RunInTask([] {
     Fresh();
-    SetFrame(500);
+    l1_rig::set_frame(500);
     Send(Rec(PROCESS_RLU, L1_PQ_TBF_DATA, 1, 0, 0, 0, 0, 0x3C));  // CV 15
     Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 2, 500, 0));
     l1s15_40SelectQueueForTbf(3);
@@ -375,7 +329,7 @@ TEST(PacketTransfer, FixedBitmapIsUsedOneBitPerUplinkSlotAndExhaustionIsToldBefo
     p.fixed_alloc_var.alloc_length = 5;
     pf_transfer_ul = l1s15_1FixedBlockSeq;
     for (int b = 0; b < 4; ++b) {
-      SetFrame(static_cast<std::uint16_t>(600 + 4 * b));
+      l1_rig::set_frame(static_cast<std::uint16_t>(600 + 4 * b));
       l1s65_BlockStart();
       std::vector<std::uint8_t> pos;
       for (std::uint8_t i = 3; i < 7; ++i)
@@ -418,7 +372,7 @@ TEST_P(LateStart, BitsAlreadyDueAreSkipped) {
     p.ul_ts_alloc.ts = c.ul_ts;
     p.ul_fixed_alloc.ul_blockperiod = c.period;
     p.ul_fixed_alloc.ul_allocation_bitmap_length = 128;
-    SetFrame(5000);
+    l1_rig::set_frame(5000);
     p.starting_time = static_cast<std::uint16_t>(5001 - c.late);
     l1s15_FixedAllocStart();
     EXPECT_EQ(p.fixed_alloc_var.ul_tbf_switch_on, 1);
@@ -566,7 +520,7 @@ TEST(PacketTransfer, OneReceptionFewerSkipsItsResultsAndTheIndicationCarriesOneB
   auto ind = Of(MP_pack_rx_PDCH_ind);
   ASSERT_EQ(ind.size(), 1u);
   EXPECT_EQ(ind[0].to, PROCESS_RLD);
-  EXPECT_EQ(ind[0].blocks, 1);
+  EXPECT_EQ(ind[0].parts.size(), 1u);
 }
 
 TEST(PacketTransfer, BlocksOfAnotherTfiAreFilteredControlBlocksPass) {
@@ -590,7 +544,7 @@ TEST(PacketTransfer, BlocksOfAnotherTfiAreFilteredControlBlocksPass) {
   });
   auto ind = Of(MP_pack_rx_PDCH_ind);
   ASSERT_EQ(ind.size(), 1u);
-  EXPECT_EQ(ind[0].blocks, 2);
+  EXPECT_EQ(ind[0].parts.size(), 2u);
 }
 
 TEST(PacketTransfer, AnEmptyPool20DropsThatSlotsReceptionWithANonBlockingReport) {
@@ -616,7 +570,7 @@ TEST(PacketTransfer, AnEmptyPool20DropsThatSlotsReceptionWithANonBlockingReport)
   EXPECT_EQ(reports.NonBlocking(), std::vector<std::uint32_t>{L1S_ERR_TRAN_POOL_EMPTY});
   auto ind = Of(MP_pack_rx_PDCH_ind);
   ASSERT_EQ(ind.size(), 1u);
-  EXPECT_EQ(ind[0].blocks, 1);
+  EXPECT_EQ(ind[0].parts.size(), 1u);
 }
 
 struct TaCase {
@@ -674,7 +628,7 @@ TEST(PacketTransfer, CyclicHoppingFourCarriersMaio1AtFrame10TakesIndex3) {
     ma.twoNbinLessOne = 3;
     const std::uint16_t arfcn[4] = {10, 20, 30, 40};
     std::memcpy(ma.arfcn, arfcn, sizeof arfcn);
-    SetFrame(10);
+    l1_rig::set_frame(10);
     s_l1s_Gl.t1 = 0;
     s_l1s_Gl.t2 = 10;
     s_l1s_Gl.t3 = 10;
@@ -777,7 +731,7 @@ TEST(PacketTransfer, ASingleBlockWhoseStartingTimeHasPassedIsRefusedWithCause2) 
     r.ul_action = 4;
     r.ul_ts_alloc = 0x20;
     r.starting_time = static_cast<std::uint16_t>(10001 - 600);
-    SetFrame(10000);
+    l1_rig::set_frame(10000);
     Send(Rec(PROCESS_MAC, L1_PQ_CTRL_MSG, 44, 0, 0));
     l1s15_0TranInit();
     EXPECT_EQ(Plan().fixed_alloc_var.remaining_alloc, 0);
@@ -800,7 +754,7 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
     for (std::uint32_t fn = 26 * 16 * 3; fn < 26 * 16 * 3 + 4; ++fn) {
       // Each frame's commands go into an emptied half of the command buffer (the flush's work).
       p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
-      SetFrame(static_cast<std::uint16_t>(fn));
+      l1_rig::set_frame(static_cast<std::uint16_t>(fn));
       l1s6_14SetT123();
       l1s65_10TranSeq();
     }
@@ -851,7 +805,7 @@ TEST(PacketTransfer, ANeighbourBcchBlockTakesItsSlotsAndIsReadOverFourFrames) {
     std::vector<std::uint16_t> bcch;
     for (std::uint32_t fn = f0; fn < f0 + 11; ++fn) {
       p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
-      SetFrame(static_cast<std::uint16_t>(fn));
+      l1_rig::set_frame(static_cast<std::uint16_t>(fn));
       l1s6_14SetT123();
       l1s65_10TranSeq();
       counters.push_back(q.bcch_frame_cntr);
@@ -960,7 +914,7 @@ std::vector<std::uint16_t> AllExpected() {
 // block's receive buffers go back at once).
 std::vector<std::uint16_t> Frame(std::uint32_t fn) {
   p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
-  SetFrame(static_cast<std::uint16_t>(fn % 42432));
+  l1_rig::set_frame(static_cast<std::uint16_t>(fn % 42432));
   s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
   l1s6_14SetT123();
   l1s65_10TranSeq();
@@ -1384,14 +1338,14 @@ TEST(TransferNeighbour, ABcchReadingDueAtFrame0StartsAfterFrame42431) {
     t_ncell_queue_var& q = s_l1s_Lo.tran.ncell_queue_var;
     q.bcch_state = L1S_BCCH_DUE;
     q.bcch_act_fn = 0;
-    SetFrame(42430);
+    l1_rig::set_frame(42430);
     l1s65_BcchCountdown();
     EXPECT_EQ(q.bcch_state, L1S_BCCH_DUE);
-    SetFrame(42431);
+    l1_rig::set_frame(42431);
     l1s65_BcchCountdown();
     EXPECT_EQ(q.bcch_state, L1S_BCCH_ACT);
     EXPECT_EQ(q.bcch_frame_cntr, 128);
-    SetFrame(0);
+    l1_rig::set_frame(0);
     l1s65_BcchCountdown();
     EXPECT_EQ(q.bcch_frame_cntr, 6);
   });
@@ -1409,7 +1363,7 @@ TEST(TransferNeighbour, ABcchBurstInsideSlot7TakesPositions7And0) {
     q.bcch_state = L1S_BCCH_ACT;
     q.bcch_frame_cntr = 5;
     q.bcch_act_qb = 4500;
-    SetFrame(100);
+    l1_rig::set_frame(100);
     l1s65_BlockStart();
     EXPECT_EQ(p.bcch_low_ts, 7);
     EXPECT_EQ(p.bcch_high_ts, 0);
@@ -1524,7 +1478,7 @@ void TestModeOn(std::uint8_t mode) {
   p.basis_high_tx = 4;
   s_l1s_Gl.TestMode = mode;
   pf_transfer_ul = l1s15_44DynamicTestSeq;
-  SetFrame(100);
+  l1_rig::set_frame(100);
 }
 
 // A test data block for the uplink timeslot `ts` (its quarter bit), first byte `first`.

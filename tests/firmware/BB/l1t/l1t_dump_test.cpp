@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "board/board.h"
 #include "dsp.h"
 #include "l1a_mp.h"

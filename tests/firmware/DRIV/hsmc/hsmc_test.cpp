@@ -20,7 +20,7 @@
 #include "board/i2c_devices.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
-#include "../init/din_harness.h"
+#include "din_harness.h"
 #include "hsmc.h"
 #include "power_rig.h"
 #include "rtkconf.h"

@@ -10,6 +10,7 @@
 #include "din_harness.h"
 #include "dinhw.h"
 #include "kernel_harness.h"
+#include "task_rig.h"
 
 namespace {
 
@@ -282,14 +283,7 @@ TEST(Controller, EnableClearsPendingOfExactlyItsSourcesAndLevelFieldsStayApart) 
 }
 
 // ---- Nesting by level and the deferred task switch ---------------------------------------------------
-constexpr std::uint8_t kRecvTask = 5;
 constexpr std::uint8_t kRecvProc = PROCESS_CYC;
-void PlainRecv(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) kh::note("recv");
-}
-const t_ProcessDescriptor kProcs[] = {{{.p_Function = PlainRecv}, nullptr, RTK_PROCESS_PLAIN, kRecvProc}};
-const t_TaskDescriptor kTask = {kProcs, kRecvTask, kRecvTask, 1};
-void RecvBody() { Rtk05_1RunProcess(&kTask); }
 
 std::string State(const char* what) {
   return std::string(what) + " imr=" + std::to_string(hw_read8(DIN_INTC_IMR)) +
@@ -297,8 +291,9 @@ std::string State(const char* what) {
 }
 
 TEST(Nesting, HigherLevelsNestAndTheSwitchWaitsForTheOutermostExit) {
-  kh::init({{kRecvTask, 200, RecvBody}});
-  kh::bind(kRecvProc, &kTask, 0);
+  // A recorder stands in for the receiving process and notes each message.
+  kh::init({task_rig::recorder_task({kRecvProc}, [](t_MsgHeader*, task_rig::Received&) { kh::note("recv"); })});
+  task_rig::bind_recorder();
   // Frame at level 2, Ext1 (outer) and OOL at level 3, the Ext2 pad at level 5.
   din2_64ModifyInterruptLevel(14, 2);
   din2_64ModifyInterruptLevel(1, 3);

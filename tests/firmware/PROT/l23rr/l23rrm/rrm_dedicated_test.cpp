@@ -1,4 +1,4 @@
-// RR in dedicated mode in its task (tests/support/rr_rig, layer 1 a scripted peer, LAPDm and
+// RR in dedicated mode in its task (tests/support/rr/rr_rig, layer 1 a scripted peer, LAPDm and
 // MM recorded): MM's messages relayed, the network's RR messages answered by GSM 04.08 3.4 and
 // 8 (ciphering, channel mode modify, classmark enquiry, status, incorrect messages), the
 // measurement report, SAPI 3, the release by CHANNEL RELEASE (T3110) and by MM, the link

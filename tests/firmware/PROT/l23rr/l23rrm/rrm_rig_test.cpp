@@ -1,4 +1,4 @@
-// RR as process 3 with its peers recorded (tests/support/rr_rig): activation by MM, the power
+// RR as process 3 with its peers recorded (tests/support/rr/rr_rig): activation by MM, the power
 // campaign per band group with layer 1 as a scripted peer and with the real layer 1, the
 // scan results in the power-level list, deactivation, GPRS camping, and lost PBCCH blocks.
 #include <gtest/gtest.h>

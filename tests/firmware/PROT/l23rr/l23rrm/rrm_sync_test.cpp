@@ -1,4 +1,4 @@
-// Layer 1's synchronisation and BSIC results in RR's states (tests/support/rr_rig, layer 1 a
+// Layer 1's synchronisation and BSIC results in RR's states (tests/support/rr/rr_rig, layer 1 a
 // recording peer): per state and per role of the carrier (camped or reselection candidate, near
 // cell, far cell, PLMN-search candidate, carrier of an extended measurement) the failures counted
 // up to the cell's limit, the cell then marked unusable in the cell list (BSIC state 1 after

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "../../../DRIV/init/din_harness.h"
+#include "din_harness.h"
 #include "accessi.h"
 #include "board/i2c_devices.h"
 #include "board/sim.h"

@@ -68,6 +68,13 @@ class Rig : public power_rig::Rig {
   std::vector<power_rig::Received> take(std::uint8_t process);
   // Operation types only (also marks them seen).
   std::vector<std::uint16_t> types_sent_to(std::uint8_t process);
+  // Synchronises layer 1 on the rig's cell as RR does before camping: PH_IS_BCCH_REQ, then
+  // frames until L1A hands up the first block of the cell's BCCH (it reads the BCCH only once
+  // it has the cell's frequency burst and synchronisation burst, the BSIC and timing in its
+  // synchronised list). L1A then has the cell as its serving cell, reads its BCCH and takes
+  // PH_IDLE_REQ or PH_DEDICATED_REQ for it. What L1A sent RR meanwhile and the mode entries'
+  // temperature requests are taken; the test fails if no BCCH block came within 3000 frames.
+  void synchronise(test_support::SourceLine where = test_support::SourceLine::current());
   // Puts L1S into GSM idle on the rig's cell through the real mode queue, with
   // the order L1A posts for it (own paging block: block 0 of multiframe 0,
   // every `bs_pa_mfrms` 51-multiframes; BCCH read once), and runs until L1A has

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct Task {
 // Creates the kernel objects and the given tasks (task 0 is always created),
 // with every process number routed as configured. The tasks are started but
 // nothing runs until run(). Call from the host.
-void init(std::initializer_list<Task> tasks);
+void init(std::span<const Task> tasks);
+inline void init(std::initializer_list<Task> tasks) { init(std::span<const Task>(tasks.begin(), tasks.size())); }
 // Routes a process number to a test task descriptor and process index.
 void bind(std::uint8_t process, const t_TaskDescriptor* task, std::uint8_t index);
 // Runs the handset from task 0 until `limit` cycles of simulated time have

@@ -73,7 +73,7 @@ void clear_errors() {
 std::vector<std::string>& log() { return g_log; }
 void note(const std::string& s) { g_log.push_back(s); }
 
-void init(std::initializer_list<Task> tasks) {
+void init(std::span<const Task> tasks) {
   board::Board& b = board::the_board();
   b.reset();
   CheckAllSeen();  // of an earlier boot in the same test

@@ -11,6 +11,7 @@
 #include "ha2d.h"
 #include "l1a.h"
 #include "l1a_mp.h"
+#include "l1a_prim.h"
 #include "l1s.h"
 #include "plh.h"
 #include "rtkconf.h"
@@ -83,6 +84,18 @@ std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
     if (all[i].from == kL1a) out.push_back(all[i]);
   seen_[process] = all.size();
   return out;
+}
+
+void Rig::synchronise(test_support::SourceLine where) {
+  primitive(kRr, PH_IS_BCCH_REQ, body_of(Ph_IsBcchReq_t{kArfcn}), where);
+  for (unsigned i = 0; i < 3000; ++i) {
+    frames(1);
+    (void)take_temperature_requests(where);
+    for (const power_rig::Received& m : take(kRr))
+      if (m.type == PH_CCCH_IND && body_from<Ph_CcchInd_t>(m).ChanType == 2) return;
+  }
+  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+      << "layer 1 never read the BCCH of carrier " << kArfcn;
 }
 
 void layer1_every_frame() {
