@@ -40,21 +40,40 @@ echo "== fuzz targets"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON
 # One time budget for all targets together (seconds), shared out evenly; a
 # target's seed corpus, when it has one, is the directory <name>_corpus beside it.
+# As many targets run at once as there are cores, each for its share.
 targets=()
-for f in build-fuzz/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
+for f in "${FUZZ_DIR:-build-fuzz}"/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
 budget=${FUZZ_BUDGET:-150}
 each=$(( ${#targets[@]} ? budget / ${#targets[@]} : 0 )); (( each >= 3 )) || each=3
-for f in "${targets[@]}"; do
+fuzz_out=$(mktemp -d)
+fuzz_one() {  # fuzz_one PROGRAM: runs it for its share; output and exit code in $fuzz_out
+  local f=$1 name corpus work rc=0
   name=$(basename "$f"); name=${name#fuzz_}
   corpus=$(find tests -type d -name "${name}_corpus" -print -quit)
   work=$(mktemp -d)
-  echo "-- fuzz_$name (${each}s)"
-  out=$(mktemp)
-  rc=0
   ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
-    >"$out" 2>&1 || rc=$?
-  grep -E 'stat::number_of_executed_units' "$out" || true
-  if ((rc)); then tail -n 40 "$out"; echo "fuzz_$name failed"; exit 1; fi
-  rm -rf "$work" "$out"
+    >"$fuzz_out/$name.out" 2>&1 || rc=$?
+  echo "$rc" >"$fuzz_out/$name.rc"
+  rm -rf "$work"
+}
+running=0
+for f in "${targets[@]}"; do
+  fuzz_one "$f" &
+  running=$((running + 1))
+  if ((running >= jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
 done
+wait
+fuzz_failed=0
+for f in "${targets[@]}"; do
+  name=$(basename "$f"); name=${name#fuzz_}
+  echo "-- fuzz_$name (${each}s)"
+  grep -E 'stat::number_of_executed_units' "$fuzz_out/$name.out" || true
+  rc=$(cat "$fuzz_out/$name.rc" 2>/dev/null || echo 1)
+  if ((rc)); then tail -n 40 "$fuzz_out/$name.out"; echo "fuzz_$name failed"; fuzz_failed=1; fi
+done
+rm -rf "$fuzz_out"
+((fuzz_failed == 0)) || exit 1
 echo "tests: $passed_total passed, $failed_total failed"
