@@ -15,8 +15,14 @@ if git grep -nE '\b(std::)?u?int(8|16|32|64)_t\b' -- firmware ':!firmware/DRIV/r
   exit 1
 fi
 
+# The trees are built for testing: line tables are the debug information a
+# failure's backtrace or a sanitizer report needs (-g1 compiles and links
+# markedly faster than full -g on the test sources).
+lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
 echo "== build (warnings as errors)"
-scripts/build.sh build -DHANDSET_WERROR=ON
+scripts/build.sh build -DHANDSET_WERROR=ON "${lines_only[@]}"
 summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals
   local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$1" | tail -n1)
   local failed=${line#*passed, }; failed=${failed%% tests failed*}
@@ -30,14 +36,16 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$log"
 summary "$log"
 
 echo "== build under AddressSanitizer + UBSan"
-scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "${lines_only[@]}"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
 summary "$log"
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON \
+  "${lines_only[@]}"
 # One time budget for all targets together (seconds), shared out evenly; a
 # target's seed corpus, when it has one, is the directory <name>_corpus beside it.
 # As many targets run at once as there are cores, each for its share.
