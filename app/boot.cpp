@@ -533,8 +533,7 @@ void watch_step(std::uint8_t process, t_RtkObject* obj) {
 
 void boot_note_flash_content() {
   // The parameter store's sectors, 0x7A0000-0x7EFFFF, all erased: a new store.
-  const std::uint8_t* m = board::the_board().flash.data();
-  g_store_was_blank = std::all_of(m + 0x7A0000, m + 0x7F0000, [](std::uint8_t b) { return b == 0xFF; });
+  g_store_was_blank = board::the_board().flash.erased(0x7A0000, 0x7F0000);
 }
 
 void boot_watch_start_sequence() {

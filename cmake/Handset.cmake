@@ -10,13 +10,23 @@ function(handset_glob_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# handset_add_test(NAME sources... LIBS libs...): one GoogleTest executable whose
-# cases CTest runs one process each (every case boots a fresh handset, as a reset does).
+# handset_add_test(NAME [SHARED_PROCESS] sources... LIBS libs...): one GoogleTest
+# executable whose cases CTest runs one process each (every case boots a fresh
+# handset, as a reset does). SHARED_PROCESS: the whole program is one CTest
+# entry, its cases in one process; only for programs whose cases boot nothing
+# and leave no state behind (checked by scripts/check-shared-process.sh: the
+# program whole and shuffled gives the results of its cases run alone).
 function(handset_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHARED_PROCESS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(T_SHARED_PROCESS)
+    add_test(NAME ${name} COMMAND ${name})
+    # A long entry is started early so that it does not run alone at the end.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 COST 1000 LABELS shared-process)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # handset_module(NAME [USES module...] [PUBLIC_USES module...]): the firmware

@@ -15,8 +15,14 @@ if git grep -nE '\b(std::)?u?int(8|16|32|64)_t\b' -- firmware ':!firmware/DRIV/r
   exit 1
 fi
 
+# The trees are built for testing: line tables are the debug information a
+# failure's backtrace or a sanitizer report needs (-g1 compiles and links
+# markedly faster than full -g on the test sources).
+lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
 echo "== build (warnings as errors)"
-scripts/build.sh build -DHANDSET_WERROR=ON -DHANDSET_TESTS=ON -DHANDSET_BENCHMARKS=ON
+scripts/build.sh build -DHANDSET_WERROR=ON -DHANDSET_TESTS=ON -DHANDSET_BENCHMARKS=ON "${lines_only[@]}"
 summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals
   local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$1" | tail -n1)
   local failed=${line#*passed, }; failed=${failed%% tests failed*}
@@ -30,31 +36,52 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$log"
 summary "$log"
 
 echo "== build under AddressSanitizer + UBSan"
-scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "${lines_only[@]}"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
 summary "$log"
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON \
+  "${lines_only[@]}"
 # One time budget for all targets together (seconds), shared out evenly; a
 # target's seed corpus, when it has one, is the directory <name>_corpus beside it.
+# As many targets run at once as there are cores, each for its share.
 targets=()
-for f in build-fuzz/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
+for f in "${FUZZ_DIR:-build-fuzz}"/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
 budget=${FUZZ_BUDGET:-150}
 each=$(( ${#targets[@]} ? budget / ${#targets[@]} : 0 )); (( each >= 3 )) || each=3
-for f in "${targets[@]}"; do
+fuzz_out=$(mktemp -d)
+fuzz_one() {  # fuzz_one PROGRAM: runs it for its share; output and exit code in $fuzz_out
+  local f=$1 name corpus work rc=0
   name=$(basename "$f"); name=${name#fuzz_}
   corpus=$(find tests -type d -name "${name}_corpus" -print -quit)
   work=$(mktemp -d)
-  echo "-- fuzz_$name (${each}s)"
-  out=$(mktemp)
-  rc=0
   ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
-    >"$out" 2>&1 || rc=$?
-  grep -E 'stat::number_of_executed_units' "$out" || true
-  if ((rc)); then tail -n 40 "$out"; echo "fuzz_$name failed"; exit 1; fi
-  rm -rf "$work" "$out"
+    >"$fuzz_out/$name.out" 2>&1 || rc=$?
+  echo "$rc" >"$fuzz_out/$name.rc"
+  rm -rf "$work"
+}
+running=0
+for f in "${targets[@]}"; do
+  fuzz_one "$f" &
+  running=$((running + 1))
+  if ((running >= jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
 done
+wait
+fuzz_failed=0
+for f in "${targets[@]}"; do
+  name=$(basename "$f"); name=${name#fuzz_}
+  echo "-- fuzz_$name (${each}s)"
+  grep -E 'stat::number_of_executed_units' "$fuzz_out/$name.out" || true
+  rc=$(cat "$fuzz_out/$name.rc" 2>/dev/null || echo 1)
+  if ((rc)); then tail -n 40 "$fuzz_out/$name.out"; echo "fuzz_$name failed"; fuzz_failed=1; fi
+done
+rm -rf "$fuzz_out"
+((fuzz_failed == 0)) || exit 1
 echo "tests: $passed_total passed, $failed_total failed"

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace board {
 
@@ -56,13 +57,55 @@ FlashSector NorFlash::sector_of(std::uint32_t offset) {
 }
 
 NorFlash::NorFlash(EventQueue& events, Bus* bus, std::uint32_t base)
-    : events_(events), bus_(bus), ram_(kSize, 0xFF), mem_(ram_.data()) {
+    : events_(events), bus_(bus), real_(kPages, false) {
+  // Reserved, not filled: a page gets memory when it is first written.
+  void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  ram_ = static_cast<std::uint8_t*>(m);
+  mem_ = ram_;
   if (bus_) bus_->map(base, kSize, this, "nor-flash");
 }
 
 NorFlash::~NorFlash() {
   if (bus_) bus_->unmap(this);
-  detach_image();
+  release_image(false);
+  ::munmap(ram_, kSize);
+}
+
+// ---------------------------------------------------------------------------
+// Content pages
+
+std::uint8_t* NorFlash::writable(std::uint32_t offset, std::uint32_t size) {
+  if (size == 0) return mem_ + offset;
+  for (std::uint32_t p = offset / kPageSize; p <= (offset + size - 1) / kPageSize; ++p) {
+    if (real_[p]) continue;
+    std::memset(mem_ + p * kPageSize, 0xFF, kPageSize);
+    real_[p] = true;
+  }
+  return mem_ + offset;
+}
+
+void NorFlash::fill_erased(std::uint32_t offset, std::uint32_t size) {
+  // A page without memory already reads erased.
+  for (std::uint32_t a = offset; a < offset + size;) {
+    std::uint32_t p = a / kPageSize;
+    std::uint32_t n = std::min((p + 1) * kPageSize, offset + size) - a;
+    if (real_[p]) std::memset(mem_ + a, 0xFF, n);
+    a += n;
+  }
+}
+
+std::uint8_t* NorFlash::data() { return writable(0, kSize); }
+
+bool NorFlash::erased(std::uint32_t start, std::uint32_t end) const {
+  end = std::min(end, kSize);
+  for (std::uint32_t a = start; a < end;) {
+    std::uint32_t p = a / kPageSize;
+    std::uint32_t n = std::min((p + 1) * kPageSize, end) - a;
+    if (real_[p] && !std::all_of(mem_ + a, mem_ + a + n, [](std::uint8_t b) { return b == 0xFF; })) return false;
+    a += n;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -122,6 +165,19 @@ bool NorFlash::attach_image(const std::string& path) {
     fd_ = fd;
     map_ = m;
     mem_ = static_cast<std::uint8_t*>(m);
+    real_.assign(kPages, true);
+    return true;
+  };
+  // Writes erased bytes over the whole image by the descriptor: the file gets
+  // its content without the mapping touching every page.
+  auto write_erased = [](int fd) {
+    static const std::vector<std::uint8_t> blank(0x10000, 0xFF);
+    for (std::uint32_t at = 0; at < kSize;) {
+      ssize_t n = ::pwrite(fd, blank.data(), std::min<std::size_t>(blank.size(), kSize - at), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += static_cast<std::uint32_t>(n);
+    }
     return true;
   };
   if (path.empty()) return refuse("empty file name");
@@ -168,38 +224,48 @@ bool NorFlash::attach_image(const std::string& path) {
     if (!set_aside(path, &aside, &why)) return refuse("has the wrong size and cannot be set aside (" + why + ")");
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return refuse("set aside as " + aside + ", but a new image cannot be created (" + errno_text() + ")");
-    if (::ftruncate(fd, kSize) != 0) {
+    if (::ftruncate(fd, kSize) != 0 || !write_erased(fd)) {
       ::close(fd);
       return refuse("cannot size a new image (" + errno_text() + ")");
     }
     if (!map_image(fd)) return false;
-    std::memset(mem_, 0xFF, kSize);
     std::memcpy(mem_, carry.data(), carry.size());
     image_report_ = "flash image " + path + " had " + std::to_string(st.st_size) + " bytes instead of " +
                     std::to_string(kSize) + "; kept as " + aside + ", the bytes that fit were taken over";
     std::fprintf(stderr, "board: %s\n", image_report_.c_str());
     return true;
   }
-  if (fresh && ::ftruncate(fd, kSize) != 0) {
+  if (fresh && (::ftruncate(fd, kSize) != 0 || !write_erased(fd))) {
+    std::string why = errno_text();
     ::close(fd);
     ::unlink(path.c_str());
-    return refuse("cannot size a new image (" + errno_text() + ")");
+    return refuse("cannot size a new image (" + why + ")");
   }
-  if (!map_image(fd)) return false;
-  if (fresh) std::memset(mem_, 0xFF, kSize);
-  return true;
+  return map_image(fd);
 }
 
-void NorFlash::detach_image() {
+void NorFlash::detach_image() { release_image(true); }
+
+void NorFlash::release_image(bool keep_content) {
   if (map_) {
-    std::memcpy(ram_.data(), mem_, kSize);  // keep the content in memory
+    if (keep_content) {
+      // The content stays in memory; pages that read erased need none.
+      real_.assign(kPages, false);
+      for (std::uint32_t p = 0; p < kPages; ++p) {
+        const std::uint8_t* page = mem_ + p * kPageSize;
+        if (std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == 0xFF; })) continue;
+        std::memcpy(ram_ + p * kPageSize, page, kPageSize);
+        real_[p] = true;
+      }
+    }
     ::msync(map_, kSize, MS_SYNC);
     ::munmap(map_, kSize);
     ::close(fd_);
+    if (!keep_content) real_.assign(kPages, false);
   }
   map_ = nullptr;
   fd_ = -1;
-  mem_ = ram_.data();
+  mem_ = ram_;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,16 +273,17 @@ void NorFlash::detach_image() {
 
 std::uint16_t NorFlash::peek16(std::uint32_t offset) const {
   offset &= (kSize - 1) & ~1u;
-  return static_cast<std::uint16_t>(mem_[offset] << 8 | mem_[offset + 1]);
+  return static_cast<std::uint16_t>(byte(offset) << 8 | byte(offset + 1));
 }
 
 void NorFlash::poke16(std::uint32_t offset, std::uint16_t value) {
   offset &= (kSize - 1) & ~1u;
-  mem_[offset] = static_cast<std::uint8_t>(value >> 8);
-  mem_[offset + 1] = static_cast<std::uint8_t>(value);
+  std::uint8_t* w = writable(offset, 2);
+  w[0] = static_cast<std::uint8_t>(value >> 8);
+  w[1] = static_cast<std::uint8_t>(value);
 }
 
-void NorFlash::erase_all() { std::memset(mem_, 0xFF, kSize); }
+void NorFlash::erase_all() { fill_erased(0, kSize); }
 
 std::uint16_t NorFlash::array16(std::uint32_t offset) const { return peek16(offset); }
 
@@ -224,7 +291,7 @@ std::uint32_t NorFlash::read_array(std::uint32_t offset, unsigned width) const {
   offset &= kSize - 1;
   switch (width) {
     case 1:
-      return mem_[offset];
+      return byte(offset);
     case 2:
       return array16(offset);
     default:
@@ -275,7 +342,7 @@ void NorFlash::apply_program(std::uint32_t offset, std::uint16_t value, bool fai
 void NorFlash::apply_erase(std::uint32_t offset, bool fail) {
   FlashSector s = sector_of(offset);
   std::uint16_t first = array16(s.start);
-  std::memset(mem_ + s.start, 0xFF, s.size);
+  fill_erased(s.start, s.size);
   if (fail) poke16(s.start, first & 0x7FFF);  // a cell that would not erase: never reads blank
 }
 
@@ -302,7 +369,7 @@ bool NorFlash::begin_operation(Op kind, std::uint32_t offset, bool intel) {
         poke16(offset, old & static_cast<std::uint16_t>(~done));
       } else {
         FlashSector s = sector_of(offset);
-        std::memset(mem_ + s.start, 0xFF, s.size / 2);
+        fill_erased(s.start, s.size / 2);
       }
     }
     powered_ = false;

@@ -312,6 +312,99 @@ TEST(NorFlash, ImageFilePersistsAndWrongSizeIsSetAside) {
   fs::remove_all(dir);
 }
 
+// Without an image the content is kept page by page; every access below goes
+// through the bus (or the raw word access), never through data(), so pages
+// that were never written stay implied erased while the test runs.
+TEST(NorFlash, WordsAcrossPageBoundariesAndErasesWithoutAnImage) {
+  Rig r;
+  EXPECT_TRUE(r.flash.erased(0, NorFlash::kSize));
+  EXPECT_EQ(r.bus.read(0x123456, 4), 0xFFFFFFFFu);
+  // The last word of one 4 KB page and the first of the next.
+  EXPECT_EQ(r.program(0x7A0FFE, 0x1234), 1);
+  EXPECT_EQ(r.program(0x7A1000, 0x5678), 1);
+  EXPECT_EQ(r.bus.read(0x7A0FFE, 4), 0x12345678u);
+  EXPECT_EQ(r.bus.read(0x7A0FFC, 4), 0xFFFF1234u);
+  EXPECT_EQ(r.bus.read(0x7A1001, 1), 0x78u);
+  EXPECT_EQ(r.bus.read(0x7A1002, 2), 0xFFFFu);
+  // Program clears bits of what is there, also in a page that has memory.
+  EXPECT_EQ(r.program(0x7A0FFE, 0x1030), 1);
+  EXPECT_EQ(r.rd(0x7A0FFE), 0x1030);
+  EXPECT_FALSE(r.flash.erased(0x7A0000, 0x7B0000));
+  EXPECT_TRUE(r.flash.erased(0x7A1002, 0x7B0000));
+  EXPECT_FALSE(r.flash.erased(0x7A1000, 0x7A1002));
+  // A raw store that sets bits, then an erase of the sector: all of it reads erased again.
+  r.flash.poke16(0x7AFFFE, 0x0000);
+  EXPECT_EQ(r.flash.peek16(0x7AFFFE), 0x0000);
+  EXPECT_TRUE(r.erase(0x7A8000));
+  for (std::uint32_t a : {0x7A0000u, 0x7A0FFEu, 0x7A1000u, 0x7AFFFEu}) EXPECT_EQ(r.rd(a), 0xFFFF) << std::hex << a;
+  EXPECT_TRUE(r.flash.erased(0, NorFlash::kSize));
+  // A power cut in an erase: the first half of the sector erased, the second keeps its words.
+  EXPECT_EQ(r.program(0x7B0000, 0x0000), 1);
+  EXPECT_EQ(r.program(0x7BFFFE, 0x0000), 1);
+  r.flash.inject_power_cut_at(1, NorFlash::CutEffect::kPartial);
+  r.start_erase(0x7B0000);
+  EXPECT_EQ(r.rd(0x7B0000), 0xFFFF);
+  EXPECT_EQ(r.rd(0x7BFFFE), 0x0000);
+  r.flash.power_on();
+  // The whole device erased at once.
+  r.flash.erase_all();
+  EXPECT_EQ(r.rd(0x7BFFFE), 0xFFFF);
+  EXPECT_TRUE(r.flash.erased(0, NorFlash::kSize));
+}
+
+// The image file holds exactly the device's bytes: erased bytes are 0xFF on
+// disk from the start, and a detach keeps the content in memory.
+TEST(NorFlash, ImageFileIsByteExactAndDetachKeepsTheContent) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("norflash_exact_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "flash.img").string();
+  auto file = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  auto expect_only = [](const std::string& bytes, std::uint32_t at, const std::string& want) {
+    ASSERT_EQ(bytes.size(), NorFlash::kSize);
+    EXPECT_EQ(bytes.substr(at, want.size()), want);
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if ((i < at || i >= at + want.size()) && bytes[i] != '\xFF') ++other;
+    EXPECT_EQ(other, 0u) << "bytes other than the written ones are not erased";
+  };
+  {
+    Rig r;
+    r.program(0x7A1000, 0x5678);  // written into the device's memory, then dropped by the attach
+    ASSERT_TRUE(r.flash.attach_image(path));
+    // On disk before anything is written: all erased.
+    expect_only(file(path), 0, "");
+    EXPECT_EQ(r.rd(0x7A1000), 0xFFFF);
+    EXPECT_EQ(r.program(0x123456, 0xA55A), 1);
+    expect_only(file(path), 0x123456, "\xA5\x5A");  // in the file at once (mapped shared)
+    r.flash.detach_image();
+    EXPECT_EQ(r.rd(0x123456), 0xA55A);
+    EXPECT_EQ(r.rd(0x7A1000), 0xFFFF);
+    EXPECT_FALSE(r.flash.erased(0x123456, 0x123458));
+    // Written after the detach: the memory only, never the file.
+    EXPECT_EQ(r.program(0x200000, 0x0000), 1);
+    EXPECT_EQ(r.rd(0x200000), 0x0000);
+  }
+  expect_only(file(path), 0x123456, "\xA5\x5A");
+  // A short file: its bytes at the start of a fresh image, erased bytes after them.
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write("\x12\x34\x56", 3);
+  }
+  {
+    Rig r;
+    ASSERT_TRUE(r.flash.attach_image(path));
+    EXPECT_EQ(r.bus.read(0, 4), 0x123456FFu);
+  }
+  expect_only(file(path), 0, "\x12\x34\x56");
+  EXPECT_EQ(file(path + ".bad"), "\x12\x34\x56");
+  fs::remove_all(dir);
+}
+
 // Every image set aside is kept: the next ones are numbered.
 TEST(NorFlash, SetAsideImagesAreNumberedNeverOverwritten) {
   namespace fs = std::filesystem;

@@ -29,6 +29,10 @@
 //
 // The content persists in one image file (mapped shared, so every program and
 // erase is in the file at once, also when the process dies at a power cut).
+// Without an image the content lives in memory that is given page by page on
+// first write: a page never written reads erased (0xFF) without being touched,
+// so a board that boots and writes a few sectors never fills all 8 MB (first
+// touches of fresh memory are what a boot would otherwise spend its time on).
 #pragma once
 
 #include <cstdint>
@@ -102,8 +106,12 @@ class NorFlash : public Device {
   const std::string& image_report() const { return image_report_; }
 
   // ---- Direct access for tests and tools (no command cycles, no timing) ----
-  std::uint8_t* data() { return mem_; }
-  const std::uint8_t* data() const { return mem_; }
+  // The whole content as one array (every page is given memory first, so the
+  // pointer stays good for any offset).
+  std::uint8_t* data();
+  const std::uint8_t* data() const { return const_cast<NorFlash*>(this)->data(); }
+  // True when every byte of [start, end) reads erased (touches only written pages).
+  bool erased(std::uint32_t start, std::uint32_t end) const;
   std::uint16_t peek16(std::uint32_t offset) const;
   void poke16(std::uint32_t offset, std::uint16_t value);  // raw store, may set bits
   void erase_all();                                        // whole device to 0xFF
@@ -151,6 +159,13 @@ class NorFlash : public Device {
   };
   enum class Op { kNone, kProgram, kErase };
 
+  static constexpr std::uint32_t kPageSize = 4096;
+  static constexpr std::uint32_t kPages = kSize / kPageSize;
+
+  std::uint8_t byte(std::uint32_t offset) const { return real_[offset / kPageSize] ? mem_[offset] : 0xFF; }
+  std::uint8_t* writable(std::uint32_t offset, std::uint32_t size);  // gives the pages memory
+  void fill_erased(std::uint32_t offset, std::uint32_t size);        // 0xFF over the range
+  void release_image(bool keep_content);
   std::uint16_t array16(std::uint32_t offset) const;
   std::uint32_t read_array(std::uint32_t offset, unsigned width) const;
   bool in_busy_bank(std::uint32_t offset) const;
@@ -165,8 +180,12 @@ class NorFlash : public Device {
 
   EventQueue& events_;
   Bus* bus_;
-  std::vector<std::uint8_t> ram_;
-  std::uint8_t* mem_;
+  // The in-memory content (mapped anonymous, pages untouched until written)
+  // and, per page, whether `mem_` holds it (else the page reads erased). With
+  // an image attached `mem_` is the image's mapping and every page is held.
+  std::uint8_t* ram_ = nullptr;
+  std::uint8_t* mem_ = nullptr;
+  std::vector<bool> real_;
   int fd_ = -1;
   void* map_ = nullptr;
   std::string image_report_;
