@@ -17,9 +17,6 @@ namespace {
 
 constexpr u32 a_dua_Reference[2] = {13'000'000, 26'000'000};
 
-bool dua1Init_5Uart0OpenParamsOK(const t_duart_configuration* pp_Config);
-bool dua1Init_15Uart1OpenParamsOK(const t_duart_configuration* pp_Config);
-
 // The checks both UARTs share: 9 data bits without parity; IrDA with 8 data
 // bits and one stop bit; a ring at an address that is a multiple of its size.
 bool dua1Init_CommonParamsOK(const t_duart_configuration* c) {

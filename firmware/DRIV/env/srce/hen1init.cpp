@@ -154,8 +154,6 @@ const t_OperationDescriptor* hen1_05InitSSITTReq(t_RtkObject*) {
 
 // ---- Start sequence of the normal and error starts --------------------------------------
 
-const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Obj);
-
 // A confirmation of the sequence before any start request belongs to no
 // start: it is refused like any unexpected message (it must not drive the
 // sequence with an unknown init type, which would stop the handset).

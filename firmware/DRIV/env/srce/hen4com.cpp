@@ -75,7 +75,6 @@ const t_OperationDescriptor* hen4_07SemEnvStartComTATReq(t_RtkObject* pp_Obj) {
     u8 a_Req[3] = {p[2], p[3], p[1]};  // u16 parameter B, u8 parameter A
     hen_Send(HEN_PROC, PROCESS_L1C, L1C_INIT_TAT_REQ, a_Req, 3);
   } else {
-    extern const t_OperationDescriptor* hen1_16SemL1CInitTATCnf(t_RtkObject*);
     hen1_16SemL1CInitTATCnf(pp_Obj);
   }
   hen_Send(HEN_PROC, CYC_PROC, CYC_START_RADIO_TEMP_TIMER_REQ, nullptr, 0);

@@ -2,7 +2,6 @@
 #include "basictypes.h"
 #include "hi2c_priv.h"
 
-extern const t_OperationDescriptor s_hi2c_Idle[];
 extern const t_OperationDescriptor s_hi2c_Wait[];
 
 static const t_OperationType a_hi2c_SavedInWait[] = {I2C_READ_REQ, I2C_WRITE_REQ, I2C_TEST_SLAVE_PRESENCE_REQ, 0xFFFF};

@@ -21,6 +21,7 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dinsect.h"
 #include "hw.h"
 #include "lk4tim.h"
 #include "tatd1ram.h"
@@ -44,10 +45,6 @@ void (*p_tatmain_BackgroundLoop)() = din0_5NullProcedure;
 // through every reset (the hardware keeps it; here the board retains it).
 u32 a_din_PostMortemArea[DIN_PM_AREA_WORDS];
 t_din_ResetSnapshot s_din_ResetSnapshot;
-
-// Bounds of the protected and reset-kept sections (provided by the linker).
-extern "C" u8 __start_din_protected_ram[], __stop_din_protected_ram[];
-extern "C" u8 __start_din_reset_ram[], __stop_din_reset_ram[];
 
 namespace {
 

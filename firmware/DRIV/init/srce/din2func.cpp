@@ -20,12 +20,10 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dinsect.h"
 #include "hw.h"
 
 void (*p_din_KernelStart)() = din_kern_Start;
-
-extern "C" u8 __start_din_protected_ram[], __stop_din_protected_ram[];
-extern "C" u8 __start_din_reset_ram[], __stop_din_reset_ram[];
 
 namespace {
 

@@ -11,12 +11,10 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dinsect.h"
 #include "dkb.h"
 #include "hw.h"
 #include "lcd.h"
-
-extern "C" u8 __start_din_protected_ram[], __stop_din_protected_ram[];
-extern "C" u8 __start_din_reset_ram[], __stop_din_reset_ram[];
 
 const char a_din_SoftwareVersion[] = "HANDSET PC 1.0";
 

@@ -3,21 +3,6 @@
 #include "hmel_priv.h"
 #include "spai.h"
 
-t_RtkState hmel0_1SemMain(t_RtkObject* pp_Obj);
-t_RtkState hmel0_6SemTATMelodyReq(t_RtkObject* pp_Obj);
-t_RtkState hmel0_CallState(t_RtkObject* pp_Obj);
-t_RtkState hmel0_10AudioMelEndingTreatment(t_RtkObject* pp_Obj);
-t_RtkState hmel0_4STKTimerTimeOutMng(t_RtkObject* pp_Obj);
-t_RtkState Hmel1_60RestartWaitingTone(t_RtkObject* pp_Obj);
-t_RtkState hmel0_AcousticShockTimer(t_RtkObject* pp_Obj);
-t_RtkState hmel0_AmpOnTimer(t_RtkObject* pp_Obj);
-t_RtkState hmel0_AmpOffTimer(t_RtkObject* pp_Obj);
-t_RtkState hmel0_VibratorStep(t_RtkObject* pp_Obj);
-t_RtkState hmel0_Ignore(t_RtkObject* pp_Obj);
-t_RtkState hmel0_Unknown(t_RtkObject* pp_Obj);
-t_RtkState hmel3_HandleErrorInd(t_RtkObject* pp_Obj);
-t_RtkState hmel3_HandleFileError(t_RtkObject* pp_Obj);
-
 inline constexpr u16 ENV_MEL_CALL_STATE = 0x0C4B;
 
 #define HMEL_ROWS(self)                                                                                             \

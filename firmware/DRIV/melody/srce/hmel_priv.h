@@ -27,6 +27,18 @@ bool hmel0_RepostNext(t_hmel_melo* pp_Rec, u8 vp_Instance);
 // Keeps a received request for later (the kernel frees it after the handler otherwise).
 t_hm_StartMelodyReq* hmel0_Keep(t_hm_StartMelodyReq* pp_Req);
 t_hm_StartMelodyReq* hmel0_NewStart(u8 vp_Id, u8 vp_Level, u8 vp_Priority, u8 vp_Type, u16 vp_FileId);
+// State-table entries.
+t_RtkState hmel0_1SemMain(t_RtkObject* pp_Obj);
+t_RtkState hmel0_6SemTATMelodyReq(t_RtkObject* pp_Obj);
+t_RtkState hmel0_CallState(t_RtkObject* pp_Obj);
+t_RtkState hmel0_10AudioMelEndingTreatment(t_RtkObject* pp_Obj);
+t_RtkState hmel0_4STKTimerTimeOutMng(t_RtkObject* pp_Obj);
+t_RtkState Hmel1_60RestartWaitingTone(t_RtkObject* pp_Obj);
+t_RtkState hmel0_AcousticShockTimer(t_RtkObject* pp_Obj);
+t_RtkState hmel0_AmpOnTimer(t_RtkObject* pp_Obj);
+t_RtkState hmel0_AmpOffTimer(t_RtkObject* pp_Obj);
+t_RtkState hmel0_Ignore(t_RtkObject* pp_Obj);
+t_RtkState hmel0_Unknown(t_RtkObject* pp_Obj);
 
 // ---- Messages and timers ----------------------------------------------------------------------------
 void hmel_Send(u8 vp_FromInstance, t_ProcessIdentity vp_To, u16 vp_Type, const void* pp_Body, u16 vp_Length);
@@ -48,7 +60,8 @@ void hmel1_LM4845_On();
 void hmel1_LM4845_Off();
 bool hmel1_IsShortTone(u8 vp_Id);
 void hmel1_RestoreFmRadio();
-extern u8 v_mel_StartPending;  // the generator start waits for the end of the previous sequence
+t_RtkState hmel0_VibratorStep(t_RtkObject* pp_Obj);  // state-table entry of the vibrator timer
+extern u8 v_mel_StartPending;                        // the generator start waits for the end of the previous sequence
 extern u8 v_mel_requested_volume;
 
 // ---- Polyphonic player (hmel3midi) ----------------------------------------------------------------------
@@ -67,4 +80,6 @@ t_RtkState hmel3_HandleSetDefault(t_RtkObject* pp_Obj);
 t_RtkState hmel3_HandleTatGain(t_RtkObject* pp_Obj);
 t_RtkState hmel3_HandleFileSizeCnf(t_RtkObject* pp_Obj);
 t_RtkState hmel3_HandleFileReadCnf(t_RtkObject* pp_Obj);
+t_RtkState hmel3_HandleErrorInd(t_RtkObject* pp_Obj);
+t_RtkState hmel3_HandleFileError(t_RtkObject* pp_Obj);
 extern u8 v_select_melody_mode;

@@ -5,40 +5,6 @@
 u8 v_mis_MediumInit = 1, v_mis_StateAutobaud = 2;
 u8* p_mis_StatusParam;
 
-t_RtkState mis1_0ApplActivateReq(t_RtkObject*);
-t_RtkState mis1_1ApplDesactivateReq(t_RtkObject*);
-t_RtkState mis1_3ApplConnectReq(t_RtkObject*);
-t_RtkState mis1_4ApplConnectRsp(t_RtkObject*);
-t_RtkState mis1_5ApplConnectRjt(t_RtkObject*);
-t_RtkState mis1_6ApplDisconnectReq(t_RtkObject*);
-t_RtkState mis1_7ApplDataReq(t_RtkObject*);
-t_RtkState mis1_8ApplDataReqToSend(t_RtkObject*);
-t_RtkState mis1_9ApplStatusReq(t_RtkObject*);
-t_RtkState mis1_10ApplDsmEvent(t_RtkObject*);
-t_RtkState mis1_11ApplAllOthersMessages(t_RtkObject*);
-t_RtkState mis1_12ApplFreezeReq(t_RtkObject*);
-t_RtkState mis1_13ApplUnfreezeReq(t_RtkObject*);
-t_RtkState mis1_14ApplConfigReq(t_RtkObject*);
-t_RtkState mis1_15ApplSwitchUartReq(t_RtkObject*);
-t_RtkState mis1_30ApplChangeSecurityModeReq(t_RtkObject*);
-t_RtkState mis1_32ApplGetCurrentMediumReq(t_RtkObject*);
-t_RtkState mis2_0DrivDrvConnectCnf(t_RtkObject*);
-t_RtkState mis2_1DrivDrvConnectInd(t_RtkObject*);
-t_RtkState mis2_2DrivDrvDisconnectInd(t_RtkObject*);
-t_RtkState mis2_7DrivDrvDataInd(t_RtkObject*);
-t_RtkState mis2_8DrivDrvStatusInd(t_RtkObject*);
-t_RtkState mis2_9DrivDrvDtrOn(t_RtkObject*);
-t_RtkState mis2_10DrivDrvDtrOff(t_RtkObject*);
-t_RtkState mis2_11DrivDrvDtrEsc(t_RtkObject*);
-t_RtkState mis2_12Empty(t_RtkObject*);
-t_RtkState mis2_13DrivDrvFreezeCnf(t_RtkObject*);
-t_RtkState mis2_14DrivDrvUnfreezeCnf(t_RtkObject*);
-t_RtkState mis2_15RelaySecurityMode(t_RtkObject*);
-t_RtkState mis2_40FreezeDrvInitCnf(t_RtkObject*);
-t_RtkState mis2_41FreezeDrvDeinitCnf(t_RtkObject*);
-t_RtkState mis4_0MacroTimerDataExpire(t_RtkObject*);
-t_RtkState mis4_1MacroTimerMediumExpire(t_RtkObject*);
-
 namespace {
 
 void mis6_SendInitCnf() { mis_SendHeader(PROCESS_ENV, MOBI_MIS_MEDIUM_MANAGER_INIT_CNF); }

@@ -8,6 +8,7 @@
 #include "gfl.h"
 #include "rtkconf.h"
 #include "tfs.h"
+#include "tfs_priv.h"
 #include "tra.h"
 
 extern const char* const TFS3FsDirs[TFS_NB_DIRS] = {

@@ -11,8 +11,7 @@
 #include "din3def.h"
 #include "gfl.h"
 #include "tfs.h"
-
-int tffs_ReplaceFile(const char* pp_Path, const void* pp_Data, u32 vp_Size);  // fm_main
+#include "tfs_priv.h"
 
 t_gfl_Stat s_tffs_FileStat;
 t_gfl_Vstat s_tffs_VolStat;

@@ -7,17 +7,19 @@
 #include "basictypes.h"
 #include "l1a_prim.h"
 #include "rrm57sys.h"
+#include "rrm_celldb.h"
 
 // ---- Cell-record fields the contexts use -------------------------------------------------------------
+// The contexts' names for the fields the cell list defines (rrm_celldb.h).
 // Cell state in bits 7-5 of `flags`.
-inline constexpr u8 RRM_STATE_NONE = 0, RRM_STATE_SERVING = 1, RRM_STATE_NEAR = 2, RRM_STATE_NEAR_PACKET = 3,
-                    RRM_STATE_FAR = 4;
-inline constexpr u16 RRM_FLAG_FAR_CANDIDATE = 0x0010;
-// BSIC state in the top two bits of `bsic`.
-inline constexpr u8 RRM_BSIC_SYNCHRONISED = 0, RRM_BSIC_SYNC_FAILED = 1, RRM_BSIC_DROPPED = 2,
-                    RRM_BSIC_NEVER_SYNCHRONISED = 3;
+inline constexpr u8 RRM_STATE_NONE = RRM_CS_NONE, RRM_STATE_SERVING = RRM_CS_SERVING, RRM_STATE_NEAR = RRM_CS_NEAR,
+                    RRM_STATE_NEAR_PACKET = RRM_CS_NEAR_PTR, RRM_STATE_FAR = RRM_CS_FAR;
+inline constexpr u16 RRM_FLAG_FAR_CANDIDATE = RRM_CELL_FAR_CANDIDATE;
+// BSIC state in the top two bits of `bsic` (RRM_BSIC_SYNC_FAILED is the cell list's own).
+inline constexpr u8 RRM_BSIC_SYNCHRONISED = RRM_BSIC_SYNC, RRM_BSIC_DROPPED = RRM_BSIC_FAILED,
+                    RRM_BSIC_NEVER_SYNCHRONISED = RRM_BSIC_NEVER;
 // Marks in `rxlev_access_min`.
-inline constexpr u8 RRM_PLMN_SEARCH_CELL = 0x40, RRM_EVALUATED_CELL = 0x80;
+inline constexpr u8 RRM_PLMN_SEARCH_CELL = RRM_RXMIN_PLMN_SEARCH, RRM_EVALUATED_CELL = RRM_RXMIN_EVALUATED;
 
 u8 rrm_CellState(const T_cell_info* pp_Cell);
 void rrm_SetCellState(T_cell_info* pp_Cell, u8 vp_State);

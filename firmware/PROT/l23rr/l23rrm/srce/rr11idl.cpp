@@ -12,13 +12,10 @@
 #include "rrm44cb.h"
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
+#include "rrm63ctx.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
-
-// Of the measurement contexts (rrm63ctx.h names the BSIC states as the cell databases do: one of the
-// two headers per file).
-void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 
 namespace {
 // Non-blocking reports of the camped states.

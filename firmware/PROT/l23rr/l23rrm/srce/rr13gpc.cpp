@@ -16,12 +16,10 @@
 #include "rr31gidl.h"
 #include "rrhdl.h"
 #include "rrm45nmi.h"
+#include "rrm63ctx.h"
 #include "rrm81gres.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-
-void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
-bool rrm63_41IsPlmnSearchCell(const T_cell_info* pp_Cell);
 
 bool rrm_PlmnSearchCandidatesLeft() {
   for (u8 i = 0; i < RRM_CELL_LIST_SIZE && a_rrm_CellList[i].bcch_arfcn != RRM_NO_ARFCN; ++i) {

@@ -6,14 +6,12 @@
 #include "rr30gprs.h"
 #include "rrhdl.h"
 #include "rrm81gres.h"
+#include "rrm63ctx.h"
 #include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
-
-// Of the measurement contexts (rrm63ctx.h, whose names the cell databases also use).
-void rrm63_13UpdCtxMeasureInd(u8 vp_Mode);
 
 inline constexpr u32 RRM_ERR_NC_ENCODE = 0x0C531000;
 

@@ -18,6 +18,7 @@
 #include "rrm40nbr.h"
 #include "rrm42gpag.h"
 #include "rrm56msg.h"
+#include "rrm63ctx.h"
 #include "rrm81gres.h"
 #include "rrm83meas.h"
 #include "rrm_celldb.h"
@@ -27,9 +28,6 @@
 
 static_assert(sizeof(Ph_CcchInd_t) == RRM_TARGET_IND_LEN);
 u8 v_rrm_SysInfo_3_ChangedDuringPtr = 0;
-
-// The measurement contexts (rrm63ctx.h, whose BSIC state names differ from the cell list's).
-void rrm63_07UpdCtxBadNearCell(u16 vp_Arfcn);
 
 inline constexpr u32 RRM_ERR_NEAR_MODE = 0x0C280100, RRM_ERR_SI2BIS_MODE = 0x0C280200;
 

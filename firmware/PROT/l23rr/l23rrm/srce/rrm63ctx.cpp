@@ -12,21 +12,10 @@
 #include "rrm63ctx.h"
 #include "rrm40nbr.h"
 #include "rrm83meas.h"
+#include "rrm_celldb.h"
 
 #include "rrml1.h"
 #include "rtkgener.h"
-
-// Of the cell databases (their header's state names clash with the ones above).
-bool rr62_05NoPlmnDecoded(const u8* pp_Lai);
-void rrm60_10RemoveCell(T_cell_info* pp_Cell);
-void rrm60_23InitCell(T_cell_info* pp_Cell);
-void rrm60_38SortCellListByLevel();
-void rrm60_37SortCellListByC1();
-bool rrm60_31SelectedPlmn(const u8* pp_Lai);
-bool rrm58_34CellLowPriority(const T_cell_info* pp_Cell);
-void rrm58_07CalculateC1(T_cell_info* pp_Cell);
-void rrm60_33SetCellDelay(T_cell_info* pp_Cell);
-extern u8 v_rrm_MaxNumberOfNeighbors;
 
 u8 v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
 u16 v_rrm_ftm_NearCtxCounter = 0;

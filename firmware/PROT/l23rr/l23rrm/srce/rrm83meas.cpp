@@ -9,16 +9,12 @@
 #include "l23mac.h"
 #include "rrm40nbr.h"
 #include "rrm57sys.h"
+#include "rrm63ctx.h"
 #include "rrm81gres.h"
 #include "rr04sel.h"
 #include "rrhdl.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-
-// Of the measurement contexts (rrm63ctx.h, whose BSIC-state names the cell databases also use).
-u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Target);
-T_cell_info* rrm63_67InitCellListPointer(u16 vp_Arfcn);
-void rrm63_04UpdCtxSynchWithBA(const T_neighbor_cell_data* pp_Ba);
 
 t_rrm_PackMeasOrder s_rrm_PackMeasOrder;
 t_GprsPmoBits s_rrm_PmoInstanceBits;

@@ -6,13 +6,11 @@
 
 #include "rrhdl.h"
 #include "rrm57sys.h"
+#include "rrm63ctx.h"
 #include "rrm81gres.h"
 #include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-
-// Of the measurement contexts (rrm63ctx.h, whose names the cell databases also use).
-void rrm63_04UpdCtxSynchWithBA(const T_neighbor_cell_data* pp_Ba);
 
 namespace {
 u16 CampedArfcn() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_NO_ARFCN; }

@@ -7,13 +7,10 @@
 #include <cstring>
 
 #include "rrhdl.h"
+#include "rrm63ctx.h"
 #include "rtkconf.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-
-// Of the measurement contexts (rrm63ctx.h names the BSIC states as the cell databases do: one of the
-// two headers per file).
-bool rrm63_39IsNearCell(const T_cell_info* pp_Cell);
 
 u8 v_rrm_ftm_TypeOfAssignment = 0;
 u8 v_rrm_ftm_LastReleaseOrAbortType = 0;
