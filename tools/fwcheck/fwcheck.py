@@ -13,7 +13,8 @@ handset_module(NAME USES ... PUBLIC_USES ...) calls of firmware/**/CMakeLists.tx
 cmake/Handset.cmake): a module's sources see its srce/, its incl/, the incl/ of every module
 it names and the directories its CMakeLists adds with target_include_directories(fw_NAME ...);
 a header of its incl/ is compiled by its users too, so it may only include its own module's
-and its PUBLIC_USES' headers. "hw" is the board's hardware-access header (board_hw).
+and its PUBLIC_USES' headers. A named module's PUBLIC_USES come along (transitively), as CMake
+passes them on: the basic types of rtke reach every module that names the kernel. "hw" is the board's hardware-access header (board_hw).
 
 Exit status 0 when the tree passes, 1 with one line per finding otherwise, 2 when the tree
 could not be read (no module or no include found: the check never passes on nothing).
@@ -185,6 +186,21 @@ def check_includes(src, allow=()):
     return 1 if findings else 0
 
 
+def visible(named, mods):
+    """The modules whose headers a module naming `named` sees: those, and what their public
+    headers bring along (their PUBLIC_USES, transitively), as CMake passes them on."""
+    seen, todo = set(), list(named)
+    while todo:
+        n = todo.pop()
+        if n in seen:
+            continue
+        seen.add(n)
+        m = mods.get(n)
+        if m is not None:
+            todo.extend(m.public_uses)
+    return seen
+
+
 def judge(mod, area, path, kind, name, mods, providers, private):
     """None when the include is allowed, else the reason."""
     own_dirs = [mod.incl] + ([mod.srce] if area == 'srce' else []) + (mod.extra_dirs if area != 'incl' else [])
@@ -207,7 +223,8 @@ def judge(mod, area, path, kind, name, mods, providers, private):
         if name in private:
             return f'is a private header (srce/) of {", ".join(sorted(private[name]))}'
         return None  # outside the firmware: system, third-party or generated header
-    allowed = set(mod.public_uses) if area == 'incl' else mod.uses | mod.public_uses
+    named = set(mod.public_uses) if area == 'incl' else set(mod.uses) | set(mod.public_uses)
+    allowed = visible(named, mods)
     if owners & allowed:
         return None
     listed = 'PUBLIC_USES' if area == 'incl' else 'USES or PUBLIC_USES'

@@ -5,7 +5,6 @@
 #include "rtkconf.h"
 #include "rtksys.h"
 #include "rtktask.h"
-#include "../../rtkgener/srce/rtkpriv.h"
 
 #include "accessi.h"
 #include "atpctm.h"
@@ -70,7 +69,6 @@
 #include "upvi.h"
 #include "wctr.h"
 #include "wnet.h"
-#include "../../rtkgener/srce/rtkpriv.h"
 
 // Module initialisation functions (defined by the modules).
 
@@ -102,7 +100,7 @@ void Rtk_TaskBody() {
   // The IP stack's body returns when the stack is told to stop; the kernel
   // enters it again from its beginning.
   if (n == RTK_TASK_IPSTACK) return;
-  RtkI_Error(Rtk_DispatcherReturnedError(n));
+  Rtk91_1IndirectExcptHandler(Rtk_DispatcherReturnedError(n));
   // A blocking error restarts the handset; should the report come back, the
   // task stays out of the way: its processes' initialisation must not run twice.
   for (;;) {

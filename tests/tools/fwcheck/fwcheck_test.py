@@ -73,6 +73,20 @@ class Includes(unittest.TestCase):
                 self.assertEqual(rc, 1, out)
                 self.assertIn(expect, out)
 
+    def test_public_uses_come_along(self):
+        # `top` names only `high`: the headers of `low` reach it through high's PUBLIC_USES, as
+        # CMake passes them on; through USES alone they do not.
+        top = {'firmware/C/top/CMakeLists.txt': 'handset_module(top USES high)\n',
+               'firmware/C/top/srce/top0.cpp': '#include "low.h"\n'}
+        rc, out = run(dict(BASE, **top), 'includes')
+        self.assertEqual(rc, 0, out)
+        private = dict(BASE, **top)
+        private['firmware/B/high/CMakeLists.txt'] = 'handset_module(high USES low)\n'
+        private['firmware/B/high/incl/high.h'] = '#pragma once\n'
+        rc, out = run(private, 'includes')
+        self.assertEqual(rc, 1, out)
+        self.assertIn('top0.cpp:1: #include "low.h": comes from low', out)
+
     def test_allowance_accepts_one_include_and_goes_stale(self):
         files = dict(BASE)
         files['firmware/B/high/srce/high0.cpp'] = '#include "../../../A/low/srce/lowpriv.h"\n'

@@ -62,3 +62,6 @@ extern t_FsmCtx* const a_RtkFsmBlocks[];
 extern const std::size_t v_RtkNbFsmBlocks;
 // The plain process of task 17 that does nothing.
 void Rtk_TdPcProcess(t_RtkObject* pp_Obj);
+
+// Blocking error of a task whose dispatcher (task body) returned.
+inline constexpr u32 Rtk_DispatcherReturnedError(u8 vp_Task) { return 0x2000Du + 0x200u * vp_Task; }

@@ -102,9 +102,6 @@ enum : u32 {
   RTK_ERR_START_TASK = 0xB40523,
 };
 
-// Blocking error of a task whose dispatcher returned.
-inline constexpr u32 Rtk_DispatcherReturnedError(u8 vp_Task) { return 0x2000Du + 0x200u * vp_Task; }
-
 inline void RtkI_Error(u32 vp_Word) { Rtk91_1IndirectExcptHandler(vp_Word); }
 
 // Mailbox element kinds (bit 0 of an element's link word).
