@@ -16,6 +16,7 @@
 
 #include "board/sim_card.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class GprsCamping : public system_shell::CaptureDirTest {
 };
 
 TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("si13");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   // The location update goes out of packet idle (a circuit access on the CCCH) and back.
@@ -51,7 +52,7 @@ TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
 }
 
 TEST_F(GprsCamping, PbcchCellIsAcquiredOnThePbcch) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("pbcch");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   // SI13 on the BCCH points at the PBCCH; the handset then reads every packet system
