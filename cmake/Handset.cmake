@@ -16,7 +16,9 @@ function(handset_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Cases against a real virtual base station (*VirtualBts.*) run under scripts/peer-osmo.sh
+  # vbts, inside the cell's network namespace (tests/CMakeLists.txt), not here.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
 endfunction()
 
 # handset_module(NAME [USES module...] [PUBLIC_USES module...]): the firmware
