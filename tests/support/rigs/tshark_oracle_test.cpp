@@ -167,7 +167,7 @@ TEST(TsharkOracle, ReadsTheFieldsOfTheCapturePacketsTheFilterSelects) {
   const std::string si3 = tshark::verbose(cap, "gsmtap.uplink == 0");
   EXPECT_NE(si3.find("System Information Type 3"), std::string::npos) << si3;
   EXPECT_NE(si3.find("Location Area Code (LAC): 0x0001"), std::string::npos) << si3;
-  EXPECT_EQ(si3.find("RACH"), std::string::npos) << si3;
+  EXPECT_EQ(si3.find("Frame 2:"), std::string::npos) << "the uplink packet filtered out\n" << si3;
   // A run tshark refuses (a filter it cannot read) fails the test with tshark's complaint.
   const auto r = reported([&] { (void)tshark::fields(cap, "gsmtap.no_such_field == 1", "-e frame.number"); });
   ASSERT_EQ(r.size(), 1u);
