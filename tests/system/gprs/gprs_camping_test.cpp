@@ -47,7 +47,7 @@ TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
   // when RR camps back after the location update's channel.
   EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.chan_type == 1"), 2u) << out;
   // No PDCH block: the cell has no PBCCH.
-  EXPECT_EQ(Count("gsm_rlcmac_dl"), 0u);
+  EXPECT_EQ(Count("gsm_rlcmac || gsmtap.chan_type == 13"), 0u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
