@@ -21,11 +21,13 @@ function(handset_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(T_SHARED_PROCESS)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-*VirtualBts.*)
     # A long entry is started early so that it does not run alone at the end.
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 COST 1000 LABELS shared-process)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Cases against a real virtual base station (*VirtualBts.*) run under scripts/peer-osmo.sh
+    # vbts, inside the cell's network namespace (tests/CMakeLists.txt), not here.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
 

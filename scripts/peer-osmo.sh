@@ -7,6 +7,9 @@
 #                                     system information, LU request reaching osmo-bsc
 #   peer-osmo.sh gprs GPRS_STACK      the same cell through the whole GPRS stack (tests/gprs_stack
 #                                     over the air): attach with identity, PDP context "internet"
+#   peer-osmo.sh vbts TEST_PROGRAM    the program's GoogleTest cases named *VirtualBts.* (the GSMTAP
+#                                     bridge and the DSP model's jobs) against the cell of peers/osmo,
+#                                     with HANDSET_VIRTUAL_BTS=1 in its namespace
 #   peer-osmo.sh cell-up WORKDIR      brings up the GPRS cell of peers/osmo, PCU at CS-1 (for use by hand)
 #   peer-osmo.sh cs-up WORKDIR        brings up the circuit-switched core of peers/osmo-cs
 #   peer-osmo.sh cs-register HANDSET WORKDIR   LU with authentication, TMSI, IMSI detach
@@ -516,8 +519,33 @@ EOF
   finish "$dir"
 }
 
+# The cases of a test program that need a real virtual base station: each must run
+# and pass (a case skipped or not found fails the check, so the run never passes empty).
+vbts() {
+  local bin=$1
+  need_netns
+  need_tools tcpdump osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
+  [ -x "$bin" ] || { say "no test program $bin"; exit 1; }
+  local dir
+  dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
+  stop_dir=$dir
+  cell_files "$dir" && cell_up "$dir" || { say "the cell did not come up"; exit 1; }
+  local out=$dir/vbts.out rc=0
+  ip netns exec "$(ns_of "$dir")" env HANDSET_VIRTUAL_BTS=1 timeout 120 "$bin" --gtest_filter='*VirtualBts.*' \
+    --gtest_brief=0 >"$out" 2>&1 || rc=$?
+  grep -E '^\[ +(OK|FAILED|SKIPPED) +\]' "$out" | sed 's/^/peer-osmo:   /'
+  check "$(basename "$bin") *VirtualBts.* cases exit 0" test "$rc" = 0
+  check "at least one case ran" grep -qE '^\[ +OK +\] .*VirtualBts\.' "$out"
+  check "no case skipped" bash -c "! grep -q '^\[  SKIPPED \]' '$out'"
+  finish "$dir"
+  stop_dir=
+  peers_down "$dir"
+  rm -rf "$dir"
+}
+
 case "${1:-}" in
   camp) camp "$2" ;;
+  vbts) vbts "$2" ;;
   gprs) gprs "$2" ;;
   cell-up) cell_up_by_hand "$2" ;;
   cs-up) cs_up "$2" ;;

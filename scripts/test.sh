@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+# setup.sh has installed the peers: a test that finds tshark missing fails instead of skipping.
+export CI=${CI:-true}
 
 echo "== house style (.clang-format)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

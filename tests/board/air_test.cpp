@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "board/board.h"
+#include "tshark.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ constexpr std::array<std::uint8_t, 23> kSi3 = {0x49, 0x06, 0x1B, 0x00, 0x01, 0x0
                                                0x05, 0x27, 0x47, 0x40, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
 
 TEST(Air, CaptureShowsSi3AndTheAccessBurstToWireshark) {
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   auto dir = std::filesystem::temp_directory_path() / ("air_capture_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto pcap = dir / "air.pcap";
@@ -94,18 +95,7 @@ TEST(Air, CaptureShowsSi3AndTheAccessBurstToWireshark) {
     ASSERT_TRUE(air.receive(62, 0, 2 * 51 + 2));
     air.transmit(62, 0, 2 * 51 + 10, AirChannel::kRach, {0x23});
   }
-  const auto out = dir / "tshark.txt";
-  std::string cmd = "tshark -r '" + pcap.string() + "' -V > '" + out.string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::string text;
-  {
-    std::FILE* f = std::fopen(out.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
+  const std::string text = tshark::verbose(pcap.string());
   std::filesystem::remove_all(dir);
   EXPECT_NE(text.find("System Information Type 3"), std::string::npos) << text;
   EXPECT_NE(text.find("Cell CI: 0x0001"), std::string::npos) << text;

@@ -368,9 +368,12 @@ TEST(BridgeMulticast, DefaultGroupsCarryBothWays) {
 // paces in wall time here (a real network runs in real time): the handset
 // hears SI3, sends an access burst in a RACH slot and hears its Immediate
 // Assignment, whose request reference carries the RA and the burst's frame.
+// `scripts/peer-osmo.sh vbts` runs it (CTest peer_osmo_vbts_bridge); the unit-test
+// run leaves out *VirtualBts.*.
 TEST(BridgeVirtualBts, Si3AndAnImmediateAssignmentForTheAccessBurst) {
   const char* on = std::getenv("HANDSET_VIRTUAL_BTS");
-  if (on == nullptr || std::string(on) != "1") GTEST_SKIP() << "no virtual base station (HANDSET_VIRTUAL_BTS=1)";
+  if (on == nullptr || std::string(on) != "1")
+    GTEST_SKIP() << "no virtual base station (scripts/peer-osmo.sh vbts sets HANDSET_VIRTUAL_BTS=1)";
   GsmtapBridge b;
   std::string error;
   ASSERT_TRUE(b.open(GsmtapBridge::Config{}, &error)) << error;

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm0502.h>
@@ -386,7 +386,7 @@ TEST(NetCellKnobs, DriftsMoveTimingAndFrequencyWithTime) {
 // CBCH) through the radio environment's GSMTAP capture: tshark names each message and
 // finds nothing malformed.
 TEST(NetCellCapture, TsharkDecodesEveryBlock) {
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   board::the_board().reset();
   const auto dir = std::filesystem::temp_directory_path() / ("net_cell_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -407,12 +407,7 @@ TEST(NetCellCapture, TsharkDecodesEveryBlock) {
       if (air.receive(62, 0, fn)) ++blocks;
   }
   EXPECT_EQ(blocks, 8u * 5u);
-  const auto out = dir / "tshark.txt";
-  const std::string cmd = "tshark -r '" + pcap.string() + "' -V > '" + out.string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  const std::string text = ss.str();
+  const std::string text = tshark::verbose(pcap.string());
   std::filesystem::remove_all(dir);
   auto count = [&](const std::string& what) {
     std::size_t n = 0;
@@ -521,8 +516,8 @@ TEST(NetCellSysInfo, Si2bisAndSi2terInAnyFormatDecodeInTshark) {
     EXPECT_EQ((*net.block(62, 0, 5 * 51 + 2, k))[2], 0x02);
     EXPECT_EQ((*net.block(62, 0, 4 * 51 + 2, k))[2], 0x03);
     const auto si3 = NetCell::si3(c);
-    if (tshark_pdu::available()) {
-      const auto texts = tshark_pdu::dissect_each(
+    if (tshark::present()) {
+      const auto texts = tshark::dissect_each(
           {std::vector<std::uint8_t>(bis.begin(), bis.end()), std::vector<std::uint8_t>(ter.begin(), ter.end()),
            std::vector<std::uint8_t>(si3.begin(), si3.end())},
           "gsm_a_ccch");

@@ -16,7 +16,7 @@
 #include "board/board.h"
 #include "board/net_cell.h"
 #include "board/net_msc.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm48_rest_octets.h>
@@ -112,9 +112,8 @@ TEST(NetGprsCell, Si13AndSi3RestOctetsAsLibosmogsmAndTsharkReadThem) {
   osmo_gsm48_rest_octets_si3_decode(&none, NetCell::si3(plain).data() + 19);
   EXPECT_FALSE(none.gprs_ind.present);
 
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts =
-      tshark_pdu::dissect_each({v(si13), v(NetCell::si13(gprs_cell(Kind::kPbcch))), v(si3)}, "gsm_a_ccch");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each({v(si13), v(NetCell::si13(gprs_cell(Kind::kPbcch))), v(si3)}, "gsm_a_ccch");
   ASSERT_EQ(texts.size(), 3u);
   for (const auto& t : texts) expect_clean(t);
   EXPECT_NE(texts[0].find("PBCCH: Not Present In Cell"), std::string::npos) << texts[0];
@@ -131,7 +130,7 @@ TEST(NetGprsCell, Si13AndSi3RestOctetsAsLibosmogsmAndTsharkReadThem) {
 // Every RLC/MAC control message of the PDCH as tshark's gsm_rlcmac_dl reads it: nothing
 // malformed, every field the cell's.
 TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const NetCell::Cell p = gprs_cell(Kind::kPbcch);
   const NetCell::Cell s = gprs_cell(Kind::kSi13);
   const std::vector<NetCell::Block> blocks{
@@ -144,7 +143,7 @@ TEST(NetGprsCell, PdchMessagesAsTsharkReadsThem) {
     EXPECT_EQ(b[0], 0x47);  // control block, USF 7
     pdus.push_back(v(b));
   }
-  const auto t = tshark_pdu::dissect_each(pdus, "gsm_rlcmac_dl");
+  const auto t = tshark::dissect_each(pdus, "gsm_rlcmac_dl");
   ASSERT_EQ(t.size(), blocks.size());
   for (const auto& x : t) expect_clean(x);
   using V = std::vector<std::uint64_t>;
@@ -419,7 +418,7 @@ TEST(NetGprsCell, ScriptLines) {
 // timeslot 0 of the SI13 cell and 8 52-multiframes of the PBCCH cell's PDCH with a page and a
 // control message; tshark names each message and finds nothing malformed.
 TEST(NetGprsCell, TsharkDecodesTheCapture) {
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   board::the_board().reset();
   const auto dir = std::filesystem::temp_directory_path() / ("net_gprs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -439,12 +438,7 @@ TEST(NetGprsCell, TsharkDecodesTheCapture) {
     for (std::uint32_t fn = 0; fn < 8 * 51; ++fn) air.receive(62, 0, fn);
     for (std::uint32_t fn = 0; fn < 8 * 52; ++fn) air.receive(70, 3, fn);
   }
-  const auto out = dir / "tshark.txt";
-  const std::string cmd = "tshark -r '" + pcap.string() + "' -V > '" + out.string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::stringstream ss;
-  ss << std::ifstream(out).rdbuf();
-  const std::string text = ss.str();
+  const std::string text = tshark::verbose(pcap.string());
   std::filesystem::remove_all(dir);
   auto count = [&](const std::string& what) {
     std::size_t n = 0;

@@ -9,7 +9,7 @@
 
 #include "board/net_msc.h"
 #include "gsm_auth_peer.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/protocol/gsm_04_08.h>
@@ -198,8 +198,8 @@ TEST(NetMsc, LocationUpdateAuthenticatesCiphersAndAllocatesATmsi) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0][1], 0x12);
 
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts = tshark_pdu::dissect_each(down, "gsm_a_dtap");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(down, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), down.size());
   const char* expected[] = {"Authentication Request", "Ciphering Mode Command", "Location Updating Accept",
                             "Channel Release", "Authentication Request"};
@@ -410,11 +410,11 @@ TEST(NetMsc, HoldRetrieveMultipartyAndTransferAnswerAsScripted) {
   EXPECT_EQ(errors.mpty_error, GSM0480_ERR_CODE_MAX_MPTY_PARTICIPANTS);
   EXPECT_EQ(errors.ect_error, GSM0480_ERR_CODE_RESOURCES_NOT_AVAILABLE);
 
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   // The handset's invokes as tshark names their operations, then every answer.
   std::vector<V> msgs = {mpty, ect};
   msgs.insert(msgs.end(), answers.begin(), answers.end());
-  const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  const auto texts = tshark::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), msgs.size());
   for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(texts[0].find("buildMPTY"), std::string::npos) << texts[0];
@@ -559,13 +559,13 @@ TEST(NetMsc, ScriptedCallPagesTheSubscriberAndSetsUpOnTheResponse) {
 }
 
 TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   board::NetCell::Cell c;
   c.air.arfcn = 20;
   c.air.bsic = 7;
   const std::vector<V> msgs = {board::NetMsc::assignment_command(c, 2), board::NetMsc::setup(0, "5551234"),
                                board::NetMsc::ussd_result(0x8b, 1, "Your balance is 42.00")};
-  const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  const auto texts = tshark::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), msgs.size());
   for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(texts[0].find("Assignment Command"), std::string::npos) << texts[0];

@@ -13,7 +13,7 @@
 #include "board/air.h"
 #include "board/net_msc.h"
 #include "board/net_packet.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ TEST(NetNetworkRouting, BothSidesAnswerTheirAccessesOnOneAir) {
   EXPECT_EQ(ia->data[2], 0x3F);  // IMMEDIATE ASSIGNMENT (04.18 10.4)
   EXPECT_EQ(ia->data[3] & 0x10, 0x10) << "a TBF";
   EXPECT_EQ(ia->data[7], 0x7B);  // the request reference's RA
-  if (tshark_pdu::available()) {
+  if (tshark::present()) {
     const std::vector<std::uint8_t> block(ia->data.begin(), ia->data.end());
-    const std::string t = tshark_pdu::dissect(block, "gsm_a_ccch");
+    const std::string t = tshark::dissect(block, "gsm_a_ccch");
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
     EXPECT_NE(t.find("Packet Uplink Assignment"), std::string::npos) << t;
   }

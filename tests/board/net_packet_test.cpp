@@ -12,7 +12,7 @@
 
 #include "board/air.h"
 #include "board/net_cell.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -37,17 +37,17 @@ NetCell::Cell gprs_cell() {
 std::vector<std::uint8_t> v(const NetPacket::Block& b) { return {b.begin(), b.end()}; }
 
 std::vector<std::uint64_t> values(const std::string& text, const std::string& name) {
-  return tshark_pdu::field_values(text, name);
+  return tshark::field_values(text, name);
 }
 
 TEST(NetPacketMessages, ImmediateAssignmentCarriesTheUplinkTbf) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   NetPacket::Uplink ul;
   ul.tfi = 9;
   ul.usf = 3;
   ul.ta = 17;
   ul.tai = 5;
-  const auto t = tshark_pdu::dissect(v(NetPacket::immediate_assignment_ul(gprs_cell(), 0x7A, 1234, ul)), "gsm_a_ccch");
+  const auto t = tshark::dissect(v(NetPacket::immediate_assignment_ul(gprs_cell(), 0x7A, 1234, ul)), "gsm_a_ccch");
   EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(t.find("Packet Uplink Assignment"), std::string::npos) << t;
   EXPECT_EQ(values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{9})) << t;
@@ -59,7 +59,7 @@ TEST(NetPacketMessages, ImmediateAssignmentCarriesTheUplinkTbf) {
 }
 
 TEST(NetPacketMessages, RlcMacBlocksDecodeWithTheirFields) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   NetPacket::Uplink ul;
   ul.tfi = 4;
   ul.ta = 3;
@@ -74,7 +74,7 @@ TEST(NetPacketMessages, RlcMacBlocksDecodeWithTheirFields) {
       v(NetPacket::downlink_data(7, 5, false, data, 20, 7, false)),
       v(NetPacket::downlink_data(7, 6, true, data, 3, 7, true)),
       v(NetPacket::downlink_dummy(1))};
-  const auto t = tshark_pdu::dissect_each(pdus, "gsm_rlcmac_dl");
+  const auto t = tshark::dissect_each(pdus, "gsm_rlcmac_dl");
   ASSERT_EQ(t.size(), pdus.size());
   for (const auto& s : t) EXPECT_EQ(s.find("Malformed"), std::string::npos) << s;
   EXPECT_EQ(values(t[0], "FINAL_ACK_INDICATION"), (std::vector<std::uint64_t>{0})) << t[0];
@@ -250,7 +250,7 @@ namespace {
 
 // T1', T3, T2 of a frame (04.18 10.5.2.38) as tshark prints the starting time.
 TEST(NetPacketMessages, ImmediateAssignmentCarriesTheDownlinkTbfWithItsStartingTime) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   NetPacket::Uplink ul;
   ul.ta = 17;
   ul.tai = 5;
@@ -259,8 +259,8 @@ TEST(NetPacketMessages, ImmediateAssignmentCarriesTheDownlinkTbfWithItsStartingT
   dl.tfi = 9;
   dl.payload = {1};
   // Sent in frame 12345 (T1' 9, T3 3, T2 21), the TBF starting in 12376 (T1' 9, T3 34, T2 0).
-  const auto t = tshark_pdu::dissect(v(NetPacket::immediate_assignment_dl(gprs_cell(), kTlli, 12345, 12376, ul, dl)),
-                                     "gsm_a_ccch");
+  const auto t =
+      tshark::dissect(v(NetPacket::immediate_assignment_dl(gprs_cell(), kTlli, 12345, 12376, ul, dl)), "gsm_a_ccch");
   EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(t.find("Packet Downlink Assignment"), std::string::npos) << t;
   EXPECT_NE(t.find("0xc1234567"), std::string::npos) << t;

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-bool HaveTshark() { return std::system("command -v tshark > /dev/null 2>&1") == 0; }
 
 // GMM messages from the handset (3GPP TS 24.008 9.4): ATTACH REQUEST of attach type `type`.
 Bytes AttachRequest(std::uint8_t type) {
@@ -42,8 +40,8 @@ TEST(LlcFrames, FcsAndHeaderAsTheLlcDissectorReadsThem) {
   ASSERT_TRUE(u);
   EXPECT_TRUE(u->fcs_ok);
   EXPECT_EQ(u->nu, 5);
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
-  const std::string v = tshark_pdu::dissect(f, "llcgprs");
+  if (!tshark::present()) return;
+  const std::string v = tshark::dissect(f, "llcgprs");
   EXPECT_NE(v.find("(correct)"), std::string::npos) << v;
   EXPECT_NE(v.find("Identity Request"), std::string::npos) << v;
 }
@@ -226,19 +224,19 @@ TEST(NetSgsn, MessagesDecodeInTheGprsMobilityDissector) {
   // The network's own requests.
   const Bytes detach = sgsn.detach_request(1, 0x08);
   const Bytes pdp = sgsn.request_pdp_activation(0, {0x08, 'i', 'n', 't', 'e', 'r', 'n', 'e', 't'});
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   for (const Case& c : cases) {
-    const std::string v = tshark_pdu::dissect(board::llc::build_ui(1, true, 0, true, c.l3), "llcgprs");
+    const std::string v = tshark::dissect(board::llc::build_ui(1, true, 0, true, c.l3), "llcgprs");
     EXPECT_NE(v.find(c.want), std::string::npos) << c.want << "\n" << v;
     EXPECT_NE(v.find(c.field), std::string::npos) << c.want << ": " << c.field << "\n" << v;
     EXPECT_EQ(v.find("Malformed"), std::string::npos) << c.want << "\n" << v;
     EXPECT_EQ(v.find("(correct)") == std::string::npos, false) << c.want;
   }
-  const std::string d = tshark_pdu::dissect(detach, "llcgprs");
+  const std::string d = tshark::dissect(detach, "llcgprs");
   EXPECT_NE(d.find("Detach Request"), std::string::npos) << d;
   EXPECT_NE(d.find("re-attach required"), std::string::npos) << d;
   EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;
-  const std::string p = tshark_pdu::dissect(pdp, "llcgprs");
+  const std::string p = tshark::dissect(pdp, "llcgprs");
   EXPECT_NE(p.find("Request PDP Context Activation"), std::string::npos) << p;
   EXPECT_NE(p.find("internet"), std::string::npos) << p;
   EXPECT_EQ(p.find("Malformed"), std::string::npos) << p;

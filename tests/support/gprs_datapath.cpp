@@ -447,12 +447,12 @@ std::optional<DownlinkAssignment> DataPath::take_downlink_assignment() {
 // The RLC's side of MP_pack_rx_PDCH_ind: each block is read and its buffer given back.
 void DataPath::take_blocks() {
   for (std::uint8_t p : {l1_rig::kRlcDown, l1_rig::kRlcUp, l1_rig::kMac}) {
-    const auto all = rig_.received_by(p);
-    for (std::size_t i = seen_[p]; i < all.size(); ++i) {
-      if (all[i].type != MP_pack_rx_PDCH_ind) continue;
+    // Only the messages logged since the last look are read (the log grows through a whole test).
+    for (const power_rig::Received& msg : rig_.log_since(seen_[p])) {
+      if (msg.process != p || msg.type != MP_pack_rx_PDCH_ind) continue;
       t_pack_rx_PDCH_ind m{};
-      std::memcpy(reinterpret_cast<std::uint8_t*>(&m) + sizeof(t_MsgHeader), all[i].full.data(),
-                  std::min(sizeof m - sizeof(t_MsgHeader), all[i].full.size()));
+      std::memcpy(reinterpret_cast<std::uint8_t*>(&m) + sizeof(t_MsgHeader), msg.full.data(),
+                  std::min(sizeof m - sizeof(t_MsgHeader), msg.full.size()));
       for (u16 k = 0; k < m.pdu_received.length && k < 4; ++k) {
         t_pdu_block* b = m.pdu_received.pdu_down_array[k].pdu_down.pdu_block;
         if (b == nullptr) continue;
@@ -464,7 +464,7 @@ void DataPath::take_blocks() {
         rig_.call_in(l1_rig::kRlcUp, [b] { RtkReleaseMemory(b); });
       }
     }
-    seen_[p] = all.size();
+    seen_[p] = rig_.log_end();
   }
 }
 

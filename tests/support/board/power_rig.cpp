@@ -289,8 +289,16 @@ std::size_t Rig::count_report(std::uint32_t code) const {
 }
 
 std::vector<Received> Rig::received() const {
-  return std::vector<Received>(g_sent.begin() + static_cast<long>(log_start_), g_sent.end());
+  const auto log = log_since(log_start_);
+  return std::vector<Received>(log.begin(), log.end());
 }
+
+std::span<const Received> Rig::log_since(std::size_t from) const {
+  const std::span<const Received> all(g_sent);
+  return all.subspan(std::min(std::max(from, log_start_), all.size()));
+}
+
+std::size_t Rig::log_end() const { return g_sent.size(); }
 
 std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
   std::vector<std::uint8_t> b;
@@ -342,7 +350,7 @@ void Rig::lose(std::uint8_t to, std::uint16_t type, test_support::SourceLine whe
 
 std::vector<Received> Rig::received_by(std::uint8_t process) const {
   std::vector<Received> out;
-  for (auto& r : received())
+  for (const Received& r : log_since(log_start_))
     if (r.process == process) out.push_back(r);
   return out;
 }

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <functional>
-#include "source_line.h"
+#include <span>
 #include <string>
 #include <vector>
+
+#include "source_line.h"
 
 #include "board/board.h"
 #include "board/i2c_devices.h"
@@ -100,6 +102,12 @@ class Rig {
   void lose(std::uint8_t to, std::uint16_t type, test_support::SourceLine where = test_support::SourceLine::current());
   // Messages sent to each process since the rig started (or since clear()).
   std::vector<Received> received() const;
+  // The messages logged from position `from` on, without a copy, for readers that
+  // poll: positions count every message since the rig started (clear() only moves
+  // where received() begins), and log_end() is the position after the last one. The
+  // view lasts until the next message is sent (simulated time runs or a send).
+  std::span<const Received> log_since(std::size_t from) const;
+  std::size_t log_end() const;
   std::vector<Received> received_by(std::uint8_t process) const;
   std::vector<std::uint16_t> types_to(std::uint8_t process) const;
   const Received* last_to(std::uint8_t process, std::uint16_t type) const;
@@ -109,7 +117,7 @@ class Rig {
   const void* env_state() const;
 
  private:
-  std::uint32_t log_start_ = 0;
+  std::size_t log_start_ = 0;
 };
 
 }  // namespace power_rig

@@ -53,13 +53,11 @@ Rig::Rig() {
 
 Rig::~Rig() {
   for (std::uint8_t p : kWatched) {
-    std::vector<power_rig::Received> left;
-    auto all = received_by(p);
-    for (std::size_t i = seen_[p]; i < all.size(); ++i)
-      if (all[i].from == kL1a) left.push_back(all[i]);
-    for (const auto& r : left)
+    for (const power_rig::Received& r : log_since(seen_[p])) {
+      if (r.process != p || r.from != kL1a) continue;
       ADD_FAILURE() << "L1A sent primitive " << r.type << " to process " << int(p)
                     << " and the test never looked at it";
+    }
   }
   board::air_board().clear();
 }
@@ -78,11 +76,11 @@ void Rig::from_l1s(std::uint16_t type, std::vector<std::uint8_t> body, test_supp
 }
 
 std::vector<power_rig::Received> Rig::take(std::uint8_t process) {
+  // Only what came since the last take is read (the log grows through a whole test).
   std::vector<power_rig::Received> out;
-  auto all = received_by(process);
-  for (std::size_t i = seen_[process]; i < all.size(); ++i)
-    if (all[i].from == kL1a) out.push_back(all[i]);
-  seen_[process] = all.size();
+  for (const power_rig::Received& r : log_since(seen_[process]))
+    if (r.process == process && r.from == kL1a) out.push_back(r);
+  seen_[process] = log_end();
   return out;
 }
 

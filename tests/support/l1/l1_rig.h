@@ -101,7 +101,7 @@ class Rig : public power_rig::Rig {
   void deep_sleep();
 
  private:
-  std::size_t seen_[256] = {};
+  std::size_t seen_[256] = {};  // per process: the log position up to which it was taken
 };
 
 // From interrupt level: L1S runs in every frame from the next one on, as after a

@@ -17,7 +17,7 @@
 #include "l23llc.h"
 #include "rrm42gpag.h"
 #include "rtkgener.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -176,12 +176,12 @@ TEST(GprsDataPathAssignment, UplinkAssignmentOfTheNetworkIsRead) {
   const auto b = board::NetPacket::immediate_assignment_ul(Cell(), 0x7D, 4321, ul);
   const auto a = gprs_datapath::DecodeUplinkIa(b);
   ASSERT_TRUE(a.has_value());
-  if (tshark_pdu::available()) {
-    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_a_ccch");
+  if (tshark::present()) {
+    const std::string t = tshark::dissect(Bytes(b.begin(), b.end()), "gsm_a_ccch");
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{a->tfi})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "USF"), (std::vector<std::uint64_t>{a->usf})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "Timing_Advance_Index"), (std::vector<std::uint64_t>{*a->tai})) << t;
+    EXPECT_EQ(tshark::field_values(t, "TFI_Assignment"), (std::vector<std::uint64_t>{a->tfi})) << t;
+    EXPECT_EQ(tshark::field_values(t, "USF"), (std::vector<std::uint64_t>{a->usf})) << t;
+    EXPECT_EQ(tshark::field_values(t, "Timing_Advance_Index"), (std::vector<std::uint64_t>{*a->tai})) << t;
     EXPECT_NE(t.find("Timing advance value: " + std::to_string(a->ta)), std::string::npos) << t;
     EXPECT_NE(t.find("Random Access Information (RA): " + std::to_string(a->ra)), std::string::npos) << t;
     EXPECT_NE(t.find("Single channel ARFCN: " + std::to_string(a->arfcn)), std::string::npos) << t;
@@ -272,9 +272,9 @@ TEST(GprsDataPathAssignment, OtherMessagesAndCutAssignmentsAreNoDownlinkAssignme
 
 // PACKET DOWNLINK ACK/NACK (04.60 11.2.6) as tshark's RLC/MAC dissector reads it.
 TEST(GprsDataPathAssignment, DownlinkAckNackDecodesWithItsFields) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const auto b = gprs_datapath::DownlinkAckNackBlock(6, true, 3, 0x7);
-  const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_ul");
+  const std::string t = tshark::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_ul");
   EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(t.find("PACKET_DOWNLINK_ACK_NACK"), std::string::npos) << t;
   for (const char* f :
@@ -404,14 +404,14 @@ TEST(GprsDataPathAssignment, PacketDownlinkAssignmentOfOsmoPcuIsRead) {
                                   0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b, 0x2b};
   const auto d = gprs_datapath::DecodePacketDownlinkAssignment(b);
   ASSERT_TRUE(d.has_value());
-  if (tshark_pdu::available()) {
-    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
+  if (tshark::present()) {
+    const std::string t = tshark::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{d->timeslots})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{d->a.tfi})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "UL TFI"), (std::vector<std::uint64_t>{*d->ul_tfi})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TSC"), (std::vector<std::uint64_t>{d->a.tsc})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{d->a.arfcn})) << t;
+    EXPECT_EQ(tshark::field_values(t, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{d->timeslots})) << t;
+    EXPECT_EQ(tshark::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{d->a.tfi})) << t;
+    EXPECT_EQ(tshark::field_values(t, "UL TFI"), (std::vector<std::uint64_t>{*d->ul_tfi})) << t;
+    EXPECT_EQ(tshark::field_values(t, "TSC"), (std::vector<std::uint64_t>{d->a.tsc})) << t;
+    EXPECT_EQ(tshark::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{d->a.arfcn})) << t;
   }
   EXPECT_EQ(d->ul_tfi, 0);
   EXPECT_FALSE(d->tlli);
@@ -458,14 +458,14 @@ TEST(GprsDataPathAssignment, PacketDownlinkAssignmentByTlliWithStartingTime) {
   const gprs_datapath::Block b = assignment(0, 0);
   const auto d = gprs_datapath::DecodePacketDownlinkAssignment(b);
   ASSERT_TRUE(d.has_value());
-  if (tshark_pdu::available()) {
-    const std::string t = tshark_pdu::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
+  if (tshark::present()) {
+    const std::string t = tshark::dissect(Bytes(b.begin(), b.end()), "gsm_rlcmac_dl");
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
     EXPECT_NE(t.find("PACKET_DOWNLINK_ASSIGNMENT"), std::string::npos) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC0001234})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{9})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TIMING_ADVANCE_INDEX"), (std::vector<std::uint64_t>{3})) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{20})) << t;
+    EXPECT_EQ(tshark::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC0001234})) << t;
+    EXPECT_EQ(tshark::field_values(t, "DL TFI"), (std::vector<std::uint64_t>{9})) << t;
+    EXPECT_EQ(tshark::field_values(t, "TIMING_ADVANCE_INDEX"), (std::vector<std::uint64_t>{3})) << t;
+    EXPECT_EQ(tshark::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{20})) << t;
   }
   EXPECT_EQ(d->tlli, 0xC0001234u);
   EXPECT_EQ(d->a.tn, 2);

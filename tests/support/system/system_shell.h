@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/sim_card.h"
+#include "tshark.h"
 
 namespace system_shell {
 
@@ -70,9 +71,6 @@ class CardDirTest : public ::testing::Test {
   std::string prefix_;
 };
 
-// Whether tshark is on this machine.
-inline bool have_tshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
-
 // A test with its own folder whose run writes a GSMTAP capture there (air.pcap), and what
 // tshark reads of it.
 class CaptureDirTest : public CardDirTest {
@@ -81,9 +79,9 @@ class CaptureDirTest : public CardDirTest {
   std::string pcap() const { return (dir_ / "air.pcap").string(); }
   // tshark's fields of the capture's packets matching a filter, one line a packet.
   std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
-    return lines(output("tshark -r " + pcap() + " -Y '" + filter + "' -T fields " + fields + " 2>/dev/null"));
+    return tshark::fields(pcap(), filter, fields);
   }
-  std::size_t Count(const std::string& filter) { return Fields(filter, "-e frame.number").size(); }
+  std::size_t Count(const std::string& filter) { return tshark::count(pcap(), filter); }
 };
 
 }  // namespace system_shell

@@ -20,12 +20,11 @@
 
 #include "board/sim_card.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
 
 class Calls : public ::testing::Test {
  protected:
@@ -39,7 +38,7 @@ class Calls : public ::testing::Test {
   }
   // A fresh card and flash in the test's own directory.
   void Prepare() {
-    if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+    if (!tshark::present()) return;
     dir_ = fs::temp_directory_path() / ("calls_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -63,8 +62,7 @@ class Calls : public ::testing::Test {
     return system_shell::output(cmd + " 2>&1");
   }
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
-    return system_shell::lines(
-        system_shell::output("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
+    return tshark::fields((dir_ / capture).string(), filter, fields);
   }
   void NothingMalformed(const std::string& capture) {
     EXPECT_TRUE(Fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty()) << capture;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class GprsRadio : public system_shell::CaptureDirTest {
 // A cell of network mode I: the combined GPRS attach registers for both services (24.008
 // 4.7.3.2), so every uplink frame of the run is GMM's or SM's.
 TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
@@ -77,7 +78,7 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
 // and the PDP context over the PDCH. The dedicated connection leaves nothing behind in layer 1:
 // each uplink TBF sends its blocks once (BSN 0 once a TBF), the SGSN finds no bad frame.
 TEST_F(GprsRadio, AfterALocationUpdatingEachUplinkBlockGoesOnce) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 2);
   EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;

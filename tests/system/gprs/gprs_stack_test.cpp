@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ class GprsStack : public system_shell::CaptureDirTest {
   }
   // The LLC frames whose FCS tshark finds correct.
   std::size_t CorrectFcs() {
-    const auto text = system_shell::lines(
-        system_shell::output("tshark -r " + (dir_ / "air.pcap").string() + " -Y 'llcgprs' -V 2>/dev/null"));
+    const auto text = system_shell::lines(tshark::verbose((dir_ / "air.pcap").string(), "llcgprs"));
     std::size_t n = 0;
     for (const std::string& l : text)
       n += l.find("FCS: 0x") != std::string::npos && l.find("(correct)") != std::string::npos;
@@ -60,7 +60,7 @@ std::vector<std::string> Sequence(const std::vector<std::string>& rows) {
 }
 
 TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInternet) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
@@ -91,7 +91,7 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
 // a GPRS attach (24.008 10.5.5.2: type 1) with no location updating before it, on a cell of
 // network mode II too, and the PDP context after it.
 TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("ptmsi C0A1B2C3\n", "--register --gprs-only");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
@@ -101,7 +101,7 @@ TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
 }
 
 TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   // The SGSN read every frame: the ones after the authentication deciphered with the key the
@@ -127,7 +127,7 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
 // the switch-off GMM sends DETACH REQUEST with the power-off bit and deregisters without waiting
 // for an answer (24.008 4.7.4.1.1: none comes), once LLC has sent it and before its 3 s guard.
 TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
                                      "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
                                      "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
@@ -184,7 +184,7 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
 // cause (111, protocol error) counts an attempt and starts T3311 (15 s, 24.008 table 11.3a), on
 // whose expiry the attach is tried again.
 TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
-  if (!system_shell::have_tshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   struct Case {
     unsigned cause;
     bool retried;

@@ -18,6 +18,7 @@
 
 #include "board/sim_card.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ std::string OsmoAucGen(const std::string& ki, const std::string& rand) {
   };
   return field("SRES") + field("Kc");
 }
-
-bool HaveTshark() { return std::system("tshark -v > /dev/null 2>&1") == 0; }
 
 // The data of an EF line of a card profile.
 std::string EfData(const std::string& profile, const std::string& ef) {
@@ -78,13 +77,12 @@ class Register : public system_shell::CardDirTest {
   }
   // tshark's fields of the capture's packets matching a filter, one line a packet.
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
-    return system_shell::lines(
-        system_shell::output("tshark -r " + (dir_ / capture).string() + " -Y '" + filter + "' -T fields " + fields));
+    return tshark::fields((dir_ / capture).string(), filter, fields);
   }
 };
 
 TEST_F(Register, MainRoadAuthenticatesCiphersStoresTheTmsiAndSkipsTheUpdateNextTime) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::string peer = OsmoAucGen(kKi, kRand);
   ASSERT_EQ(peer.size(), 24u) << "osmo-auc-gen gives SRES and Kc";
   Net("");
@@ -135,7 +133,7 @@ TEST_F(Register, MainRoadAuthenticatesCiphersStoresTheTmsiAndSkipsTheUpdateNextT
 }
 
 TEST_F(Register, RejectCauseOfTheLocationAreaReachesMm) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   Net("reject lac=1 cause=13\n");
   const std::string out = Handset("reject.pcap", "30s");
   EXPECT_NE(out.find("LU REJECT cause=13"), std::string::npos) << out;

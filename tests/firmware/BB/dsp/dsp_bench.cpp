@@ -18,9 +18,14 @@ void BM_FullFlushAndTenResults(benchmark::State& s) {
   board::the_board().reset();
   p_din_AddressDspResultInt = no_handler;
   DSP7_0InitAll(0);
-  DSP0_3Send();
-  board::the_board().events.run_until(board::the_board().events.now() + board::kCyclesPerFrame);
-  DSP0_4ResultTreatment();
+  // The first frames after the start carry the transceiver's register set-up in the
+  // command buffer; a full buffer only fits once they are over (else the append
+  // overflows the half, a blocking error).
+  do {
+    DSP0_3Send();
+    board::the_board().events.run_until(board::the_board().events.now() + board::kCyclesPerFrame);
+    DSP0_4ResultTreatment();
+  } while (v_dsp_RFinit_frames != 0);
   std::vector<std::uint16_t> rec(233, 0x9E02);
   for (std::size_t i = 0; i < rec.size(); i += 2) rec[i] = 0x9E02;
   const std::vector<std::uint16_t> result{0x810A, 0x0101, 0x4040, 1, 2, 3, 4, 5, 6, 7};

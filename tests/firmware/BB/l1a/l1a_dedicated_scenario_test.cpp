@@ -38,6 +38,7 @@
 #include "rtkgener.h"
 #include "upvi.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -103,9 +104,8 @@ class DedicatedScenario : public ::testing::Test {
     std::filesystem::remove(pcap_);
   }
   // tshark's fields of the capture's packets that match a display filter, one line a packet.
-  std::vector<std::string> tshark(const std::string& filter, const std::string& fields) {
-    return system_shell::lines(system_shell::checked_output(
-        "tshark -r '" + pcap_ + "' -Y '" + filter + "' -T fields -E separator=, " + fields, false));
+  std::vector<std::string> air_fields(const std::string& filter, const std::string& fields) {
+    return tshark::fields(pcap_, filter, "-E separator=, " + fields);
   }
   // The cell numbers its frames as L1S will (L1S names the frame after its interrupt).
   void align_cell() {
@@ -317,9 +317,9 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
 
   // ---- tshark over the GSMTAP capture of the whole connection ----
   board::air_board().close_capture();
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   // The access bursts: uplink RACH (GSMTAP channel type 3) at the frames the network kept.
-  const auto rach = tshark("gsmtap.chan_type == 3 && gsmtap.uplink == 1", "-e gsmtap.frame_nr");
+  const auto rach = air_fields("gsmtap.chan_type == 3 && gsmtap.uplink == 1", "-e gsmtap.frame_nr");
   ASSERT_FALSE(rach.empty());
   EXPECT_EQ(rach[0], std::to_string(first.fn));
   for (const auto& x : ded_.accesses())
@@ -327,27 +327,28 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   // Every access burst L1S reported to RR is in the capture.
   EXPECT_EQ(rach.size(), static_cast<std::size_t>(count_rr(PH_ALOHA_IND)));
   // The assignment on the AGCH.
-  EXPECT_GE(tshark("gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.uplink == 0", "-e gsmtap.frame_nr").size(), 1u);
+  EXPECT_GE(air_fields("gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.uplink == 0", "-e gsmtap.frame_nr").size(), 1u);
   // SABM up, UA down, on SDCCH/4 (type 7) sub-slot 2.
   const auto sabm =
-      tshark("lapdm.control_field == 0x3f && gsmtap.uplink == 1", "-e gsmtap.chan_type -e gsmtap.sub_slot");
+      air_fields("lapdm.control_field == 0x3f && gsmtap.uplink == 1", "-e gsmtap.chan_type -e gsmtap.sub_slot");
   ASSERT_FALSE(sabm.empty());
   EXPECT_EQ(sabm[0], "7,2");
   const auto ua_seen =
-      tshark("lapdm.control_field == 0x73 && gsmtap.uplink == 0", "-e gsmtap.chan_type -e gsmtap.sub_slot");
+      air_fields("lapdm.control_field == 0x73 && gsmtap.uplink == 0", "-e gsmtap.chan_type -e gsmtap.sub_slot");
   ASSERT_FALSE(ua_seen.empty());
   EXPECT_EQ(ua_seen[0], "7,2");
   // The handset's I frames are decoded (CLASSMARK CHANGE, RR 0x16), the network's AUTHENTICATION REQUEST too.
-  EXPECT_FALSE(tshark("gsm_a.dtap.msg_rr_type == 0x16 && gsmtap.uplink == 1", "-e gsmtap.frame_nr").empty());
-  EXPECT_FALSE(tshark("gsm_a.dtap.msg_mm_type == 0x12 && gsmtap.uplink == 0", "-e gsmtap.frame_nr").empty());
+  EXPECT_FALSE(air_fields("gsm_a.dtap.msg_rr_type == 0x16 && gsmtap.uplink == 1", "-e gsmtap.frame_nr").empty());
+  EXPECT_FALSE(air_fields("gsm_a.dtap.msg_mm_type == 0x12 && gsmtap.uplink == 0", "-e gsmtap.frame_nr").empty());
   // Fill frames 01 03 01 on the uplink SDCCH.
-  EXPECT_FALSE(tshark("gsmtap.uplink == 1 && gsmtap.chan_type == 7 && lapdm.control_field == 0x03 && lapdm.length == 0",
-                      "-e gsmtap.frame_nr")
-                   .empty());
+  EXPECT_FALSE(
+      air_fields("gsmtap.uplink == 1 && gsmtap.chan_type == 7 && lapdm.control_field == 0x03 && lapdm.length == 0",
+                 "-e gsmtap.frame_nr")
+          .empty());
   // MEASUREMENT REPORT on the uplink SACCH (ACCH flag) behind the layer-1 header: first layer 1's
   // own (MEAS-VALID 1: not valid), then LAPDm's (valid), with the timing advance the network ordered.
-  const auto mr = tshark("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
-                         "-e gsmtap.chan_type -e gsmtap.sub_slot -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
+  const auto mr = air_fields("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
+                             "-e gsmtap.chan_type -e gsmtap.sub_slot -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
   ASSERT_FALSE(mr.empty());
   bool not_valid = false, valid_ta4 = false;
   for (const auto& l : mr) {
@@ -358,11 +359,11 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   EXPECT_TRUE(not_valid);
   EXPECT_TRUE(valid_ta4);
   // The network's SACCH header on the downlink: power level 7, timing advance 4.
-  EXPECT_FALSE(
-      tshark("gsmtap.uplink == 0 && gsmtap.sacch_l1.power_lev == 7 && gsmtap.sacch_l1.ta == 4", "-e gsmtap.frame_nr")
-          .empty());
+  EXPECT_FALSE(air_fields("gsmtap.uplink == 0 && gsmtap.sacch_l1.power_lev == 7 && gsmtap.sacch_l1.ta == 4",
+                          "-e gsmtap.frame_nr")
+                   .empty());
   // Nothing malformed.
-  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+  EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
 }
 
 // A full-rate traffic channel's SACCH (SACCH/T, GSM 05.02 clause 7 table 1:
@@ -429,12 +430,12 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   release();
 
   board::air_board().close_capture();
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   // Downlink SACCH/T (TCH/F with the ACCH flag, 0x89) on timeslot 2, the header's power level and timing
   // advance as tshark reads them (its LAPDm dissector has no format B4, so the SI5/SI6 bodies were
   // checked above, as LAPDm got them).
-  const auto down = tshark("gsmtap.uplink == 0 && gsmtap.chan_type == 0x89",
-                           "-e gsmtap.frame_nr -e gsmtap.ts -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta");
+  const auto down = air_fields("gsmtap.uplink == 0 && gsmtap.chan_type == 0x89",
+                               "-e gsmtap.frame_nr -e gsmtap.ts -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta");
   ASSERT_GE(down.size(), 2u);
   for (const auto& l : down) {
     std::stringstream ss(l);
@@ -449,15 +450,16 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
     EXPECT_EQ(ta, "4") << l;
   }
   // Uplink MEASUREMENT REPORT on the SACCH/T, LAPDm's (MEAS-VALID 0) behind the header with TA 4.
-  const auto mr = tshark("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
-                         "-e gsmtap.chan_type -e gsmtap.ts -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
+  const auto mr = air_fields("gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
+                             "-e gsmtap.chan_type -e gsmtap.ts -e gsm_a.rr.meas_valid -e gsmtap.sacch_l1.ta");
   ASSERT_FALSE(mr.empty());
   EXPECT_NE(std::find(mr.begin(), mr.end(), "137,2,0,4"), mr.end()) << mr.front();
   for (const auto& l : mr) EXPECT_EQ(l.substr(0, 6), "137,2,") << l;
   // The uplink FACCH/F: TCH/F (9) on timeslot 2, the I frame's ASSIGNMENT COMPLETE.
   EXPECT_FALSE(
-      tshark("gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.ts").empty());
-  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+      air_fields("gsmtap.uplink == 1 && gsmtap.chan_type == 9 && gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.ts")
+          .empty());
+  EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
 }
 
 // One connection from the random access to the traffic channel in one GSMTAP
@@ -513,9 +515,9 @@ TEST_F(DedicatedScenario, OneCaptureFromRandomAccessThroughSdcchToTrafficChannel
   release();
 
   board::air_board().close_capture();
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   auto first_fn = [this](const std::string& filter) -> long {
-    const auto v = tshark(filter, "-e gsmtap.frame_nr");
+    const auto v = air_fields(filter, "-e gsmtap.frame_nr");
     return v.empty() ? -1 : std::stol(v.front());
   };
   // GSMTAP frame numbers wrap at the hyperframe only, far beyond this run.
@@ -534,11 +536,11 @@ TEST_F(DedicatedScenario, OneCaptureFromRandomAccessThroughSdcchToTrafficChannel
   // The FACCH/F block is named by its first frame: frame 0, 4 or 8 of the 13 (GSM 05.02 clause 7).
   EXPECT_TRUE(done % 13 == 0 || done % 13 == 4 || done % 13 == 8) << done;
   // tshark reads the assignment as written: timeslot 2, TSC 7, the cell's carrier, speech full rate.
-  const auto desc = tshark("gsm_a.dtap.msg_rr_type == 0x2e",
-                           "-e gsm_a.rr.timeslot -e gsm_a.rr.training_sequence -e gsm_a.rr.single_channel_arfcn");
+  const auto desc = air_fields("gsm_a.dtap.msg_rr_type == 0x2e",
+                               "-e gsm_a.rr.timeslot -e gsm_a.rr.training_sequence -e gsm_a.rr.single_channel_arfcn");
   ASSERT_FALSE(desc.empty());
   EXPECT_EQ(desc.front(), "2,7," + std::to_string(kArfcn));
-  EXPECT_TRUE(tshark("_ws.malformed", "-e frame.number").empty());
+  EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ extern "C" {
 #include "l1s.h"
 #include "board/i2c_devices.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -242,13 +243,12 @@ TEST_F(Camping, PowerBcchAndIdleOnTheBuiltInCell) {
   // ---- tshark over the capture: every block decodes, and the paging blocks read after the
   // idle entry are those of the group (FN div 51 mod BS_PA_MFRMS and the block of its index).
   board::air_board().close_capture();
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::string pcap = (dir_ / "air.pcap").string();
-  const std::string all = system_shell::checked_output("tshark -r '" + pcap + "' -V");
+  const std::string all = tshark::verbose(pcap);
   EXPECT_EQ(all.find("Malformed"), std::string::npos);
-  const std::string rows = system_shell::checked_output(
-      "tshark -r '" + pcap +
-      "' -T fields -e gsmtap.arfcn -e gsmtap.frame_nr -e gsmtap.chan_type -e gsm_a.dtap.msg_rr_type");
+  const std::string rows =
+      tshark::read(pcap, "-T fields -e gsmtap.arfcn -e gsmtap.frame_nr -e gsmtap.chan_type -e gsm_a.dtap.msg_rr_type");
   std::istringstream in(rows);
   std::string line;
   unsigned pch = 0, undecoded = 0;
@@ -424,13 +424,12 @@ TEST_F(CbchCamping, BlocksOfTheOrderedSlotsReachRrAndTsharkReassemblesThePage) {
   EXPECT_TRUE(of(PH_ERROR_IND).empty());
 
   board::air_board().close_capture();
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::string pcap = (dir_ / "air.pcap").string();
   const std::string rows =
-      system_shell::checked_output("tshark -r '" + pcap +
-                                   "' -Y 'gsmtap.chan_type == 15' -T fields -e gsmtap.frame_nr"
-                                   " -e gsm_cbch.block_type.seq_num -e gsm_cbs.message_code -e gsm_cbs.update_number"
-                                   " -e gsm_cbs.current_page -e gsm_cbs.total_pages");
+      tshark::read(pcap,
+                   "-Y 'gsmtap.chan_type == 15' -T fields -e gsmtap.frame_nr -e gsm_cbch.block_type.seq_num"
+                   " -e gsm_cbs.message_code -e gsm_cbs.update_number -e gsm_cbs.current_page -e gsm_cbs.total_pages");
   std::istringstream in(rows);
   std::string line;
   unsigned blocks = 0, pages = 0;
@@ -452,7 +451,7 @@ TEST_F(CbchCamping, BlocksOfTheOrderedSlotsReachRrAndTsharkReassemblesThePage) {
   }
   EXPECT_EQ(blocks, good) << rows;
   EXPECT_GE(pages, 2u) << rows;
-  EXPECT_EQ(system_shell::checked_output("tshark -r '" + pcap + "' -V").find("Malformed"), std::string::npos);
+  EXPECT_EQ(tshark::verbose(pcap).find("Malformed"), std::string::npos);
 }
 
 }  // namespace

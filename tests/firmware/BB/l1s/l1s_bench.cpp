@@ -29,6 +29,12 @@ void start_dsp() {
   p_din_AddressDspResultInt = no_results;
   DSP7_0InitAll(0);
   l1s7_0InitGlobal();
+  // Null mode entered as MP_mode_null_req enters it (its idle schedule with nothing
+  // scheduled), on the band of the serving cell (P-GSM 900) as layer 1's orders give
+  // it: the frequency control of every frame reads its step for that band, and a
+  // frame with no band, or a schedule never set, is a blocking error.
+  l1s0_1NullInit();
+  s_l1s_Gl.FreqBand = 1;
 }
 
 // One frame interrupt timed on the host; the board then runs the frame (the DSP takes the buffer).
@@ -44,7 +50,6 @@ double timed_interrupt() {
 
 void BM_FrameInterruptNullMode(benchmark::State& state) {
   start_dsp();
-  s_l1s_Gl.mode = L1S_MODE_NULL;
   v_dpw_FrameInterruptInSleep = 1;
   double total = 0;
   for (auto _ : state) {

@@ -29,7 +29,7 @@
 #include "l1s.h"
 #include "l23llc.h"
 #include "rtkgener.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 #include "system_shell.h"
 
 namespace {
@@ -263,9 +263,9 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
   // Five TBFs, each ended: three uplink, two downlink.
   EXPECT_EQ(pkt_->tbf_ends().size(), 5u);
 
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::string cap = Capture();
-  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
+  const std::string v = tshark::read(cap, "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // The steps of the exchange in their order in the one capture.
   std::size_t at = 0;
@@ -278,10 +278,9 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
     if (p != std::string::npos) at = p + 1;
   }
   // The downlink assignments as tshark reads the IA rest octets: the TLLI and the TFI.
-  const std::string ia =
-      system_shell::checked_output("tshark -r '" + cap +
-                                   "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr -e gsm_a.rr.tlli "
-                                   "-e gsm_a.rr.tfi_assignment");
+  const std::string ia = tshark::read(cap,
+                                      "-Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr -e gsm_a.rr.tlli "
+                                      "-e gsm_a.rr.tfi_assignment");
   std::istringstream in(ia);
   unsigned rows = 0;
   for (std::string line; std::getline(in, line);) {
@@ -292,16 +291,15 @@ TEST_F(ExchangeScenario, AttachWithIdentityRunsAsThreeAccessesAndTwoCcchAssigned
   }
   EXPECT_EQ(rows, 2u) << ia;
   // The final PACKET DOWNLINK ACK/NACKs: the TFI, the final ack indication.
-  const std::string pdan =
-      system_shell::checked_output("tshark -r '" + cap +
-                                   "' -Y 'gsm_rlcmac.ul_payload_type == 1 && gsm_rlcmac.ul.message_type == 2' "
-                                   "-T fields -e gsm_rlcmac.dl.tfi -e gsm_rlcmac.dl.final_ack_indication");
+  const std::string pdan = tshark::read(cap,
+                                        "-Y 'gsm_rlcmac.ul_payload_type == 1 && gsm_rlcmac.ul.message_type == 2' "
+                                        "-T fields -e gsm_rlcmac.dl.tfi -e gsm_rlcmac.dl.final_ack_indication");
   EXPECT_EQ(count(pdan, "5\t1"), 2u) << pdan;
   // Every LLC frame both ways with its FCS correct, the GMM messages whole.
   std::vector<std::vector<std::uint8_t>> frames;
   for (const auto& r : sgsn_->received()) frames.push_back(r.raw);
   for (const auto& f : sgsn_->sent()) frames.push_back(f);
-  const std::string llc = tshark_pdu::dissect_all(frames, "llcgprs");
+  const std::string llc = tshark::dissect_all(frames, "llcgprs");
   EXPECT_EQ(count(llc, "(correct)"), 5u) << llc;
   EXPECT_EQ(llc.find("Malformed"), std::string::npos) << llc;
   for (const char* m : {"Attach Request", "Identity Request", "Identity Response", "Attach Accept", "Attach Complete"})
@@ -323,13 +321,12 @@ TEST_F(ExchangeScenario, WithoutNonDrxTheAssignmentGoesInThePagingBlock) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(sgsn_->received().size(), 2u);
   EXPECT_EQ(sgsn_->received()[1].frame.info, kAttachComplete);
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::string cap = Capture();
-  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
+  const std::string v = tshark::read(cap, "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // One downlink assignment on the air, in the paging block of multiframe 0 of the two.
-  const std::string ia =
-      system_shell::checked_output("tshark -r '" + cap + "' -Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr");
+  const std::string ia = tshark::read(cap, "-Y 'gsm_a.rr.tlli' -T fields -e gsmtap.frame_nr");
   std::istringstream in(ia);
   unsigned rows = 0;
   for (std::string line; std::getline(in, line);) {

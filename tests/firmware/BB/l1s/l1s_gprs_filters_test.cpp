@@ -19,7 +19,7 @@ extern "C" {
 #include "error_probe.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -246,14 +246,14 @@ TEST_F(QualityReport, ReportBitsInThePacketDownlinkAckNack) {
 }
 
 TEST_F(QualityReport, TsharkReadsTheReportFields) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   t_PACCH_NB b = Pdan();
   l1s16_12FormatQualityReport(L1S_QREP_DL_ACK, &b);
   // Rest of the block: the spare padding of GSM 04.60 after the report's final 0.
   const std::uint32_t end = 8u * b.byte_offset + b.bit_offset + 32;
   for (std::uint32_t byte = (end + 7) / 8; byte < sizeof b.data; ++byte) b.data[byte] = 0x2B;
   const std::vector<std::uint8_t> pdu(b.data, b.data + sizeof b.data);
-  const std::string t = tshark_pdu::dissect(pdu, "gsm_rlcmac_ul");
+  const std::string t = tshark::dissect(pdu, "gsm_rlcmac_ul");
   auto field = [&t](const std::string& name) {
     std::vector<std::uint64_t> values;
     std::istringstream lines(t);

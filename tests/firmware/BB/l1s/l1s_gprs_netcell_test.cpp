@@ -30,6 +30,7 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "system_shell.h"
+#include "tshark.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ class GprsCell : public ::testing::Test {
   // tshark's rows of the capture: frame number, channel type, timeslot and the fields asked.
   std::string rows(const std::string& fields) {
     board::air_board().close_capture();
-    return system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() +
-                                        "' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e gsmtap.ts " + fields);
+    return tshark::read((dir_ / "air.pcap").string(),
+                        "-T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e gsmtap.ts " + fields);
   }
   l1_rig::Rig rig_;
   board::NetCell net_{board::air_board()};
@@ -146,8 +147,8 @@ TEST_F(GprsCell, Si13CellOnThe51Multiframe) {
   });
   frames(51 * 10);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
-  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  if (!tshark::present()) return;
+  const std::string v = tshark::read((dir_ / "air.pcap").string(), "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   EXPECT_NE(v.find("System Information Type 13"), std::string::npos) << "SI13 read at TC 4";
   std::istringstream in(rows("-e gsm_a.dtap.msg_rr_type"));
@@ -169,8 +170,8 @@ TEST_F(GprsCell, PbcchCellOnThe52Multiframe) {
   order_packet_idle_52();
   frames(52 * 12);
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
-  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  if (!tshark::present()) return;
+  const std::string v = tshark::read((dir_ / "air.pcap").string(), "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   EXPECT_NE(v.find("PACKET_SYSTEM_INFO_1"), std::string::npos) << "PSI1 read on the PBCCH";
   EXPECT_TRUE(v.find("PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK") != std::string::npos ||
@@ -234,7 +235,7 @@ TEST_F(GprsCell, PrachBurstsOnThePccchTimeslotInPacketAccess) {
     if (tx[k].access) bursts.emplace_back(tx[k].ts, tx[k].fn);
   ASSERT_EQ(bursts.size(), 4u);
   for (const auto& [ts, fn] : bursts) EXPECT_EQ(ts, kPdchTn) << fn;
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   // In the capture: uplink access bursts on the PCCCH's timeslot, in radio blocks (never an idle or
   // PTCCH frame: 12, 25, 38, 51 of the 52-multiframe), carrying the PACKET CHANNEL REQUEST's octet.
   std::istringstream in(rows("-e gsmtap.uplink -e data.data"));

@@ -43,7 +43,7 @@
 #include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "rtkgener.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 #include "system_shell.h"
 
 namespace {
@@ -190,10 +190,10 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   for (std::uint32_t fn : pkt_->ptcch_up()) EXPECT_EQ(fn % 416, 12u + 26u * kTai) << fn;
   EXPECT_EQ(s_l1s_Gprs.current_ta, kTa);
 
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   board::air_board().close_capture();
   const std::string cap = (dir_ / "air.pcap").string();
-  const std::string v = system_shell::checked_output("tshark -r '" + cap + "' -V");
+  const std::string v = tshark::read(cap, "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
   // The steps in their order in the one capture.
   std::size_t at = 0;
@@ -204,10 +204,9 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     if (p != std::string::npos) at = p;
   }
   // The PTCCH/D blocks as tshark reads them: the timing advance at the mobile's index, 127 at the others.
-  const std::string ptd =
-      system_shell::checked_output("tshark -r '" + cap +
-                                   "' -Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
-                                   "-e gsmtap.ptcch.ta_val");
+  const std::string ptd = tshark::read(cap,
+                                       "-Y 'gsmtap.uplink == 0 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr "
+                                       "-e gsmtap.ptcch.ta_val");
   unsigned ptcch_down = 0;
   std::istringstream pin(ptd);
   for (std::string line; std::getline(pin, line);) {
@@ -224,8 +223,8 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   }
   EXPECT_GE(ptcch_down, 1u) << ptd;
   // The PTCCH/U bursts in the capture: uplink, the PDCH's timeslot, the PTCCH channel type.
-  const std::string ptu = system_shell::checked_output(
-      "tshark -r '" + cap + "' -Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
+  const std::string ptu =
+      tshark::read(cap, "-Y 'gsmtap.uplink == 1 && gsmtap.chan_type == 14' -T fields -e gsmtap.frame_nr");
   unsigned ptcch_up = 0;
   std::istringstream uin(ptu);
   for (std::string line; std::getline(uin, line);)
@@ -235,10 +234,9 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
     }
   EXPECT_EQ(ptcch_up, pkt_->ptcch_up().size()) << ptu;
   // The uplink data blocks as tshark reads them: TFI, BSN, countdown value and TLLI.
-  const std::string up =
-      system_shell::checked_output("tshark -r '" + cap +
-                                   "' -Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
-                                   "-e gsm_rlcmac.bsn -e gsm_rlcmac.ul.cv -e gsm_rlcmac.tlli");
+  const std::string up = tshark::read(cap,
+                                      "-Y 'gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi' -T fields -e gsm_rlcmac.ul.tfi "
+                                      "-e gsm_rlcmac.bsn -e gsm_rlcmac.ul.cv -e gsm_rlcmac.tlli");
   std::istringstream in(up);
   unsigned n = 0;
   for (std::string line; std::getline(in, line);) {
@@ -255,9 +253,9 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   }
   EXPECT_EQ(n, 6u) << up;
   // The downlink data blocks of the second TBF, the last with the final block indicator.
-  const std::string down = system_shell::checked_output(
-      "tshark -r '" + cap + "' -Y 'gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == " + std::to_string(kDlTfi) +
-      " && gsm_rlcmac.bsn' -T fields -e gsm_rlcmac.bsn -e gsm_rlcmac.fbi");
+  const std::string down =
+      tshark::read(cap, "-Y 'gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == " + std::to_string(kDlTfi) +
+                            " && gsm_rlcmac.bsn' -T fields -e gsm_rlcmac.bsn -e gsm_rlcmac.fbi");
   std::string rows;
   std::istringstream din(down);
   for (std::string line; std::getline(din, line);)
@@ -277,7 +275,7 @@ TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
   EXPECT_EQ(sgsn.received()[0].tlli, kTlli);
   EXPECT_EQ(sgsn.received()[1].frame.sapi, 7);
   EXPECT_EQ(sgsn.received()[1].frame.info, sapi7_info);
-  const std::string fcs = tshark_pdu::dissect(gmm_frame, "llcgprs");
+  const std::string fcs = tshark::dissect(gmm_frame, "llcgprs");
   EXPECT_NE(fcs.find("(correct)"), std::string::npos) << fcs;
   EXPECT_NE(fcs.find("SAPI: GPRS Mobility Management"), std::string::npos) << fcs;
 }
@@ -352,17 +350,17 @@ TEST_F(TransferScenario, UnitDataRequestReachesTheSgsnAndItsAnswerComesBackAsUni
   EXPECT_EQ(indications[0], sgsn.attach_accept(1));
 
   // Both frames as tshark reads them: FCS correct, the GMM messages whole.
-  if (std::system("command -v tshark > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark on this machine";
-  const std::string up = tshark_pdu::dissect(sgsn.received()[0].raw, "llcgprs");
+  if (!tshark::present()) return;
+  const std::string up = tshark::dissect(sgsn.received()[0].raw, "llcgprs");
   EXPECT_NE(up.find("(correct)"), std::string::npos) << up;
   EXPECT_NE(up.find("Attach Request"), std::string::npos) << up;
   EXPECT_EQ(up.find("Malformed"), std::string::npos) << up;
-  const std::string down = tshark_pdu::dissect(sgsn.sent()[0], "llcgprs");
+  const std::string down = tshark::dissect(sgsn.sent()[0], "llcgprs");
   EXPECT_NE(down.find("(correct)"), std::string::npos) << down;
   EXPECT_NE(down.find("Attach Accept"), std::string::npos) << down;
   EXPECT_EQ(down.find("Malformed"), std::string::npos) << down;
   board::air_board().close_capture();
-  const std::string v = system_shell::checked_output("tshark -r '" + (dir_ / "air.pcap").string() + "' -V");
+  const std::string v = tshark::read((dir_ / "air.pcap").string(), "-V");
   EXPECT_EQ(v.find("Malformed"), std::string::npos);
 }
 

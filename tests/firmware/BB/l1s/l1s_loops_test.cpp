@@ -20,7 +20,7 @@
 #include "hfd2pro.h"
 #include "l1s.h"
 #include "l1t.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -141,10 +141,10 @@ TEST_F(Loops, EmptyPagingBlocksAreDroppedOthersForwarded) {
 }
 
 TEST_F(Loops, PagingFilterAgreesWithTsharksDecodingOfEachBlock) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not available";
+  if (!tshark::present()) return;
   std::vector<std::vector<std::uint8_t>> blocks;
   for (const PagingCase& c : paging_cases()) blocks.push_back(ccch_block(c.octets));
-  const std::vector<std::string> texts = tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
+  const std::vector<std::string> texts = tshark::dissect_each(blocks, "gsm_a_ccch");
   ASSERT_EQ(texts.size(), paging_cases().size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const PagingCase& c = paging_cases()[i];

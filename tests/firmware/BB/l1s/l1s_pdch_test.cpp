@@ -20,7 +20,7 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_pdch.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -331,11 +331,11 @@ TEST(PacketQueues, ATlliUpdateRewritesTheDummyControlBlock) {
   auto cnf = Of(MP_pack_update_TLLI_cnf);
   ASSERT_EQ(cnf.size(), 1u);
   EXPECT_EQ(cnf[0].to, PROCESS_MAC);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not found";
+  if (!tshark::present()) return;
   // The RLC/MAC block behind the DSP header, as sent on the air.
   std::vector<std::uint8_t> block(a_l1s_DummyControlBlock + 3, a_l1s_DummyControlBlock + L1_DUMMY_CTRL_BLOCK_SIZE);
   ASSERT_EQ(block.size(), 23u);
-  std::string text = tshark_pdu::dissect(block, "gsm_rlcmac_ul");
+  std::string text = tshark::dissect(block, "gsm_rlcmac_ul");
   EXPECT_NE(text.find("PACKET_UPLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << text;
   EXPECT_NE(text.find("TLLI: 0x12345678"), std::string::npos) << text;
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;

@@ -25,6 +25,7 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "tshark.h"
 
 namespace {
 
@@ -619,16 +620,10 @@ TEST(Hsmc, CardApdusAsGsmtapRecordsThatTsharkDissects) {
     EXPECT_TRUE(has("a0200001082a2a2a2a2a2a2a2a9000"));
     EXPECT_TRUE(has("f56884222a2a2a2a2a2a2a2a9000"));  // SRES is sent over the air anyway
   }
-  std::string cmd = "tshark -r " + path.string() +
-                    " -T fields -E separator=, -e frame.protocols -e gsm_sim.apdu.ins -e gsm_sim.file_id "
-                    "-e gsm_sim.apdu.sw -e gsm_sim.auth_rand 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  int rc = pclose(p);
-  ASSERT_EQ(rc, 0) << "tshark (scripts/setup.sh installs it): " << out;
+  if (!tshark::present()) return;
+  const std::string out = tshark::read(path.string(),
+                                       "-T fields -E separator=, -e frame.protocols -e gsm_sim.apdu.ins -e "
+                                       "gsm_sim.file_id -e gsm_sim.apdu.sw -e gsm_sim.auth_rand");
   // SELECT MF: 9F17; SELECT ICCID: 9F0F; READ BINARY: 9000 (the values of GSM 11.11 for this card).
   // RUN GSM ALGORITHM: the dissector shows the RAND and takes the 9F 0C that
   // follows for the start of an in-record answer (SRES, Kc), so no SW there.

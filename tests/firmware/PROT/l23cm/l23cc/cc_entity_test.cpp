@@ -22,7 +22,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "cm_rig.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -43,8 +43,6 @@ std::vector<Bytes> Dtap(const std::vector<Msg>& got) {
     if (m.to == kMm && m.op == MMCM_DATA_REQ) out.push_back(m.body);
   return out;
 }
-
-bool HaveTshark() { return tshark_pdu::available(); }
 
 // Speech set-up request: bearer capability from the handset's codec list,
 // called number 1234567 (unknown type, ISDN plan).
@@ -143,11 +141,11 @@ TEST(CcEntity, MobileOriginatedCallRunsFromSetupToRelease) {
 }
 
 TEST(CcEntity, TheHandsetsMessagesAreWhatTsharkReads) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::vector<Bytes> msgs = {kSetup,          {0x03, 0x0F},           Disconnect(0, 16),
                                    Release(0, 102), ReleaseComplete(0, 16), {0x03, 0x35, 0x2C, '1'},
                                    {0x03, 0x31},    {0x03, 0x18},           {0x83, 0x08}};
-  const auto texts = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  const auto texts = tshark::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), msgs.size());
   const char* want[] = {"Setup",      "Connect Acknowledge", "Disconnect", "Release",       "Release Complete",
                         "Start DTMF", "Stop DTMF",           "Hold",       "Call Confirmed"};
@@ -170,7 +168,7 @@ TEST(CcEntity, TheHandsetsMessagesAreWhatTsharkReads) {
 
 // The messages the entity sent in a whole call, dissected together.
 TEST(CcEntity, AWholeCallsMessagesHaveNoMalformedItem) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   Rig r;
   std::vector<Msg> all;
   auto keep = [&] {
@@ -195,7 +193,7 @@ TEST(CcEntity, AWholeCallsMessagesHaveNoMalformedItem) {
   keep();
   const auto dtap = Dtap(all);
   ASSERT_EQ(dtap.size(), 7u) << Describe(all);
-  const std::string text = tshark_pdu::dissect_all(dtap, "gsm_a_dtap");
+  const std::string text = tshark::dissect_all(dtap, "gsm_a_dtap");
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
   for (const char* t : {"Setup", "Connect Acknowledge", "Start DTMF", "Stop DTMF", "Hold", "Status", "Release"}) {
     EXPECT_NE(text.find(std::string("Message Type: ") + t), std::string::npos) << t;
@@ -649,8 +647,8 @@ TEST(CcEntity, ModifyToADataBearerIsRejectedWithCause58) {
   EXPECT_EQ(Bytes(got[0].body.begin() + 2, got[0].body.begin() + 4), (Bytes{0x01, 0xA0}));
   ASSERT_GE(got[0].body.size(), 7u);
   EXPECT_EQ(got[0].body[6], 0x80 | 58);
-  if (HaveTshark()) {
-    const std::string t = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string t = tshark::dissect(got[0].body, "gsm_a_dtap");
     EXPECT_NE(t.find("Message Type: Modify Reject"), std::string::npos) << t;
     EXPECT_NE(t.find("(58) Bearer capability not presently available"), std::string::npos) << t;
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
@@ -727,8 +725,8 @@ TEST(CcEntity, EmergencyCallSendsEmergencySetupWithTheSpeechBearer) {
   r.mm(MMCM_EST_CNF, {0x03, 0xFF});
   auto got = r.take();
   Expect(got, {{kMm, MMCM_DATA_REQ, {0x03, 0x0E, 0x04, 0x02, 0x20, 0x80}}});
-  if (HaveTshark() && !got.empty()) {
-    const std::string t = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+  if (tshark::present() && !got.empty()) {
+    const std::string t = tshark::dissect(got[0].body, "gsm_a_dtap");
     EXPECT_NE(t.find("Message Type: Emergency Setup"), std::string::npos) << t;
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   }

@@ -17,7 +17,7 @@
 
 #include "error_probe.h"
 #include "l23cc.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm0480.h>
@@ -29,11 +29,9 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-bool HaveTshark() { return tshark_pdu::available(); }
-
 // tshark's gsm_a_dtap dissection of one layer-3 message, as text.
 std::string Dissect(const u8* msg, std::size_t n) {
-  return tshark_pdu::dissect(std::vector<std::uint8_t>(msg, msg + n), "gsm_a_dtap");
+  return tshark::dissect(std::vector<std::uint8_t>(msg, msg + n), "gsm_a_dtap");
 }
 
 Bytes Component() {
@@ -128,7 +126,7 @@ TEST(CcMessages, StatusCarriesCauseCallStateAndAuxiliaryStates) {
   u8 msg[64];
   u8 n = cmr10_BuildCcMsg(61, &f, msg, sizeof msg);
   EXPECT_EQ(Bytes(msg, msg + n), (Bytes{0xA3, 0x3D, 0x02, 0xE0, 0x9E, 0xCA, 0x24, 0x01, 0x88}));
-  if (HaveTshark()) {
+  if (tshark::present()) {
     const std::string text = Dissect(msg, n);
     for (const char* want :
          {"Status (0x3d)", "Response to STATUS ENQUIRY", "U10/N10 - active (10)", "Auxiliary States", "Call held"})
@@ -153,7 +151,7 @@ TEST(CcMessages, TheDiagnosticIsCutAtTwentyEightOctets) {
   EXPECT_EQ(msg[5], 0x80 | 96);
   EXPECT_EQ(msg[6 + 27], 27);
   EXPECT_EQ(v_cm_act_diag_counter, 0);  // cleared once written
-  if (HaveTshark()) {
+  if (tshark::present()) {
     const std::string text = Dissect(msg, n);
     EXPECT_NE(text.find("Invalid mandatory information"), std::string::npos) << text;
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
@@ -194,7 +192,7 @@ TEST(CcMessages, SetupWithFacsimileIsIncompatibleAndModifyToDataIsRejected) {
   u8 msg[32];
   const u8 n = cmr10_BuildCcMsg(19, &f, msg, sizeof msg);  // MODIFY REJECT
   EXPECT_EQ(Bytes(msg, msg + n), (Bytes{0x03, 0x13, 0x01, 0xA0, 0x03, 0xE0, 0x80 | 58, 0x04}));
-  if (HaveTshark()) {
+  if (tshark::present()) {
     const std::string text = Dissect(msg, n);
     EXPECT_NE(text.find("Bearer capability not presently available"), std::string::npos) << text;
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
@@ -220,7 +218,7 @@ TEST(CcFacility, UssdRequestIsReadByLibosmogsmAndTshark) {
   EXPECT_EQ(req.opcode, 59);
   EXPECT_EQ(req.invoke_id, 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(req.ussd_text), text.c_str());
-  if (HaveTshark()) {
+  if (tshark::present()) {
     const std::string d = Dissect(reg.data(), reg.size());
     for (const char* want : {"processUnstructuredSS-Request", "USSD String: *100#"})
       EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
@@ -229,7 +227,7 @@ TEST(CcFacility, UssdRequestIsReadByLibosmogsmAndTshark) {
 }
 
 TEST(CcFacility, InvokesOfTheHandsetAreDissectedByTshark) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const Bytes number = {0x91, 0x21, 0x43, 0x65};  // international, 123456
   struct Case {
     const char* name;
@@ -291,7 +289,7 @@ TEST(CcFacility, ResultsErrorsAndRejectsToTheNetwork) {
   ASSERT_EQ(cmr08_18FillFacRsp(18, 5, &r.t), 0);
   EXPECT_EQ(Component(),
             (Bytes{0xA2, 0x0E, 0x02, 0x01, 0x05, 0x30, 0x09, 0x02, 0x01, 0x12, 0x12, 0x04, '1', '2', '3', '4'}));
-  if (HaveTshark()) {
+  if (tshark::present()) {
     const Bytes fac = [] {
       Bytes m = {0x9B, 0x3A, v_cm_facility_length};  // FACILITY (facility IE in LV form), network's TI 1
       const Bytes c = Component();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "l23cmr.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/core/msgb.h>
@@ -160,15 +160,13 @@ TEST(CallSetup, DataCallsAreToldFromTheirBearers) {
   }
 }
 
-bool HaveTshark() { return tshark_pdu::available(); }
-
 // tshark's gsm_a_dtap dissection of one message, as text.
 std::string Dissect(const u8* msg, std::size_t n) {
-  return tshark_pdu::dissect(std::vector<std::uint8_t>(msg, msg + n), "gsm_a_dtap");
+  return tshark::dissect(std::vector<std::uint8_t>(msg, msg + n), "gsm_a_dtap");
 }
 
 TEST(CallSetup, TheClosedUserGroupFacilityDecodesWithTshark) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   Req r = Request({{CMR_SETUP_CUG, {0x01, 0x01, 0x2C}}, {CMR_SETUP_CALLED_NUMBER, kCalled}, {CMR_SETUP_CLIR, {0xA2}}});
   u8 msg[251];
   const u8 n = cmr09_buildSetupReq(&r.t, 0, kSpeech.data(), msg, sizeof msg, nullptr, 0);
@@ -255,7 +253,7 @@ TEST(CallSetup, DisconnectRequestsGiveTheCauseAndTheFacility) {
     EXPECT_EQ(cause, r.cause);
     EXPECT_EQ(Bytes(ies, ies + n), r.ies);
   }
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   // The DISCONNECT of a deflection (cause 16 in LV form, then the IEs) as tshark reads it.
   Req q = Disconnect(0xA1, 117, 1, number, {});
   u8 msg[64] = {0x83, 0x25, 0x02, 0xE0, 0x90};

@@ -22,7 +22,7 @@ extern "C" {
 
 #include "cm_rig.h"
 #include "l23sms.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ TEST(SmsEntity, MobileOriginatedHelloIsAcknowledgedAndReadByTshark) {
                     {kSpm, CAPI_SMS_TRANSMIT_CNF, {0, 0, 0}},
                     {kMm, MMCM_REL_REQ, {0x09, 0x05}}});
   EXPECT_EQ(v_cm_sms_send_ti, CMR_FREE_TI);
-  if (tshark_pdu::available()) {
-    const std::string d = tshark_pdu::dissect(CpDataSubmit(0x09, ref), "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string d = tshark::dissect(CpDataSubmit(0x09, ref), "gsm_a_dtap");
     for (const char* w : {"CP-DATA", "RP-DATA (MS to Network)", "SMS-SUBMIT", "hello"})
       EXPECT_NE(d.find(w), std::string::npos) << w << "\n" << d;
     EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;
@@ -363,8 +363,8 @@ TEST(SmsEntity, MobileTerminatedDeliverReachesTheSupervisorAndIsAcknowledged) {
   r.net({0x09, 0x04});
   Expect(r.take(), {{kMm, MMCM_REL_REQ, {0x89, 0x05}}});
   EXPECT_EQ(v_cm_sms_rec_ti, CMR_FREE_TI);
-  if (tshark_pdu::available()) {
-    const std::string d = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string d = tshark::dissect(got[0].body, "gsm_a_dtap");
     EXPECT_NE(d.find("RP-ACK (MS to Network)"), std::string::npos) << d;
     EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;
   }

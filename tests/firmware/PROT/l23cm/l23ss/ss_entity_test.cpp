@@ -14,14 +14,12 @@ extern "C" {
 
 #include "cm_rig.h"
 #include "l23ss.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
 using namespace cm_rig;
 constexpr u8 kMm = PROCESS_MM, kSps = PROCESS_SPS;
-
-bool HaveTshark() { return tshark_pdu::available(); }
 
 // CAPI_SS_FACILITY_REQ: unread octet, operation, SS code, basic service,
 // forwarded-to number, subaddress, no-reply time, USSD dcs, USSD string.
@@ -118,8 +116,8 @@ TEST(SsEntity, UssdRegisterIsReadByLibosmogsmAndTshark) {
   EXPECT_EQ(Bytes(got[0].body.begin(), got[0].body.begin() + 5), (Bytes{0x01, 0xA2, 0x02, 0x02, 0x3B}));
   EXPECT_EQ(Bytes(got[0].body.begin() + 5, got[0].body.begin() + 10), (Bytes{0x01, 0x0F, 0x02, 0xCF, 0x25}));
   Expect({got[1]}, {{kMm, MMCM_REL_REQ, {0x1B, 0x05}}});
-  if (HaveTshark()) {
-    const std::string d = tshark_pdu::dissect(reg, "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string d = tshark::dissect(reg, "gsm_a_dtap");
     for (const char* w : {"Register", "processUnstructuredSS-Request", "USSD String: *100#"})
       EXPECT_NE(d.find(w), std::string::npos) << w << "\n" << d;
     EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;
@@ -230,8 +228,8 @@ TEST(SsEntity, GetPasswordIsAnsweredWithTheSupervisorsDigits) {
             (Bytes{0x1B, 0x2A, 0x08, 0x02, 0xE0, 0x9D, 0x1C, 0x08, 0xA3, 0x06, 0x02, 0x01, 0x03, 0x02, 0x01, 0x22}));
   EXPECT_EQ(got[1].body, CausePair(0x41, 19));
   EXPECT_EQ(got[2].op, MMCM_REL_REQ);
-  if (HaveTshark()) {
-    const auto texts = tshark_pdu::dissect_each({reg, fac, got[0].body}, "gsm_a_dtap");
+  if (tshark::present()) {
+    const auto texts = tshark::dissect_each({reg, fac, got[0].body}, "gsm_a_dtap");
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NE(texts[0].find("registerPassword"), std::string::npos) << texts[0];
     EXPECT_NE(texts[1].find("getPassword"), std::string::npos) << texts[1];
@@ -242,7 +240,7 @@ TEST(SsEntity, GetPasswordIsAnsweredWithTheSupervisorsDigits) {
 }
 
 TEST(SsEntity, RegisterAndInterrogateAreDissectedByTshark) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const Bytes number = {0x91, 0x21, 0x43, 0x65};  // international, 123456
   const struct {
     const char* name;
@@ -258,7 +256,7 @@ TEST(SsEntity, RegisterAndInterrogateAreDissectedByTshark) {
     r.from(kSps, CAPI_SS_FACILITY_REQ, c.req);
     r.take();
     const Bytes reg = RegisterSent(r);
-    const std::string d = tshark_pdu::dissect(reg, "gsm_a_dtap");
+    const std::string d = tshark::dissect(reg, "gsm_a_dtap");
     EXPECT_NE(d.find("Message Type: Register"), std::string::npos) << d;
     for (const char* w : c.want) EXPECT_NE(d.find(w), std::string::npos) << w << "\n" << d;
     EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;
@@ -385,8 +383,8 @@ TEST(SsEntity, NetworkUssdRequestIsAnsweredAndCompleted) {
   r.net({0x0B, 0x2A});  // RELEASE COMPLETE on the network's TI 0
   Expect(r.take(), {{kSps, CAPI_SS_FACILITY_COMPLETE_IND, {}}, {kMm, MMCM_REL_REQ, {0x8B, 0x05}}});
   EXPECT_EQ(v_cm_ss_rec_ti, CMR_FREE_TI);
-  if (HaveTshark()) {
-    const std::string d = tshark_pdu::dissect(got[0].body, "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string d = tshark::dissect(got[0].body, "gsm_a_dtap");
     for (const char* w : {"Facility", "unstructuredSS-Request", "returnResult"})
       EXPECT_NE(d.find(w), std::string::npos) << w << "\n" << d;
     EXPECT_EQ(d.find("Malformed"), std::string::npos) << d;

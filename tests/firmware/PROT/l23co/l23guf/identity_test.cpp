@@ -18,7 +18,7 @@
 #include "l23guf.h"
 #include "l23rrm.h"
 #include "version.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void SetImei() {
 
 // Decodes each message with tshark; the text of each, in order.
 std::vector<std::string> Dissect(const std::vector<std::vector<u8>>& msgs) {
-  return tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  return tshark::dissect_each(msgs, "gsm_a_dtap");
 }
 
 // The value in parentheses ending the line that holds `label`.
@@ -67,8 +67,7 @@ struct Band {
 };
 
 TEST(Identity, ClassmarksAndImeisvPerBandSetDecodeAsExpected) {
-  if (std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   ErrorProbe probe;
   SetImei();
   const u32 sv_saved = v_hm_FtaSoftwareVersion;

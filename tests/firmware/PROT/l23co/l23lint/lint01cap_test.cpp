@@ -16,6 +16,7 @@
 #include "hfd2pro.h"
 #include "l23lint.h"
 #include "l23rrm.h"
+#include "tshark.h"
 
 namespace {
 
@@ -112,17 +113,6 @@ TEST(MsRaCapability, NoBandWritesNothingAndReports) {
   EXPECT_TRUE(probe.Reported());
 }
 
-std::string run(const std::string& cmd) {
-  std::string text;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  ::pclose(p);
-  return text;
-}
-
 // ATTACH REQUEST (TS 24.008 9.4.1) carrying the three elements as built.
 std::vector<std::uint8_t> attach_request() {
   std::vector<std::uint8_t> m = {0x08, 0x01};  // GMM, ATTACH REQUEST
@@ -148,42 +138,27 @@ std::vector<std::uint8_t> attach_request() {
 }
 
 TEST(GprsElements, AttachRequestsDecodeByTshark) {
-  if (std::system("command -v tshark > /dev/null 2>&1 && command -v text2pcap > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const std::vector<Row> all = rows();
-  const auto dir = std::filesystem::temp_directory_path() / ("lint_attach_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream in(dir / "in.txt");
-    for (const Row& r : all) {
-      configure(r.bands);
-      v_lint_MultiSlotClass = 0xFF;
-      v_rrm_BandIndicator = r.band_indicator;
-      v_rrm_FreqBandInUse = r.band_in_use;
-      in << "0000";
-      char hex[4];
-      for (std::uint8_t b : attach_request()) {
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        in << hex;
-      }
-      in << "\n";
-    }
+  std::vector<std::vector<std::uint8_t>> requests;
+  for (const Row& r : all) {
+    configure(r.bands);
+    v_lint_MultiSlotClass = 0xFF;
+    v_rrm_BandIndicator = r.band_indicator;
+    v_rrm_FreqBandInUse = r.band_in_use;
+    requests.push_back(attach_request());
   }
-  const std::string pcap = (dir / "a.pcapng").string();
-  ASSERT_EQ(std::system(("text2pcap -q -P gsm_a_dtap '" + (dir / "in.txt").string() + "' '" + pcap + "'").c_str()), 0);
-  const std::string problems =
-      run("tshark -r '" + pcap +
-          "' -Y '_ws.malformed || _ws.expert.severity >= \"Warning\"' -T fields -e frame.number "
-          "2>/dev/null");
+  const std::string problems = tshark::read_pdus(
+      requests, "gsm_a_dtap", "-Y '_ws.malformed || _ws.expert.severity >= \"Warning\"' -T fields -e frame.number");
   EXPECT_EQ(problems, "") << "frames tshark flags as malformed";
-  const std::string fields =
-      run("tshark -r '" + pcap +
-          "' -T fields -E separator=';' -e gsm_a.dtap.msg_gmm_type -e gsm_a.gm.gmm.net_cap.gea1 -e "
-          "gsm_a.gm.gmm.net_cap.gea2 -e gsm_a.gm.gmm.net_cap.gea3 -e gsm_a.gm.gmm.net_cap.smdch -e "
-          "gsm_a.gm.gmm.net_cap.smgprs -e gsm_a.gm.gmm.net_cap.ucs2 -e gsm_a.gm.gmm.net_cap.ss_scr_ind -e "
-          "gsm_a.gm.gmm.split_pg_cycle_code -e gsm_a.gm.gmm.split_on_ccch -e gsm_a.gm.gmm.non_drx_timer -e "
-          "gsm_a.gm.gmm.acc_tech_type -e gsm_a.gm.gmm.acc_cap_struct_len -e gsm_a.gm.rf_power_capability -e "
-          "gsm_a.gm.gmm.rac.gprs_multi_slot_class 2>/dev/null");
+  const std::string fields = tshark::read_pdus(
+      requests, "gsm_a_dtap",
+      "-T fields -E separator=';' -e gsm_a.dtap.msg_gmm_type -e gsm_a.gm.gmm.net_cap.gea1 -e "
+      "gsm_a.gm.gmm.net_cap.gea2 -e gsm_a.gm.gmm.net_cap.gea3 -e gsm_a.gm.gmm.net_cap.smdch -e "
+      "gsm_a.gm.gmm.net_cap.smgprs -e gsm_a.gm.gmm.net_cap.ucs2 -e gsm_a.gm.gmm.net_cap.ss_scr_ind -e "
+      "gsm_a.gm.gmm.split_pg_cycle_code -e gsm_a.gm.gmm.split_on_ccch -e gsm_a.gm.gmm.non_drx_timer -e "
+      "gsm_a.gm.gmm.acc_tech_type -e gsm_a.gm.gmm.acc_cap_struct_len -e gsm_a.gm.rf_power_capability -e "
+      "gsm_a.gm.gmm.rac.gprs_multi_slot_class");
   std::istringstream lines(fields);
   // Access technology types, lengths and power classes per row (TS 24.008 10.5.5.12a).
   const char* expected_rac[] = {
@@ -199,11 +174,10 @@ TEST(GprsElements, AttachRequestsDecodeByTshark) {
     EXPECT_EQ(line, std::string("0x01;0;0;1;1;1;1;0x01;8;0;0;") + expected_rac[i]) << all[i].name;
   }
   // A5 bits of the first (full) entry: A5/1 only.
-  const std::string text = run("tshark -r '" + pcap + "' -V 2>/dev/null");
+  const std::string text = tshark::dissect_all(requests, "gsm_a_dtap");
   EXPECT_NE(text.find("A5/1: encryption algorithm available (1)"), std::string::npos);
   EXPECT_EQ(text.find("A5/2: encryption algorithm available"), std::string::npos);
   EXPECT_EQ(text.find("A5/3: encryption algorithm available"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gmm_scene.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 using namespace gmm_scene;
 
@@ -46,13 +46,13 @@ TEST(GmmAttach, RequestCarriesTheIdentityAndTlliOfTheSimRecords) {
     EXPECT_EQ(V(nw->body.begin() + 6, nw->body.end()), (V{1, 0x92, 0x34, 0x56, 0x78, 1, 0x12, 0x34, 0x56, 0x78}));
     EXPECT_NE(Find(out, RR_ATTACH_BEGIN_REQ), nullptr);
     EXPECT_EQ(Find(out, MMGM_COMBINED_PROC_IND), nullptr);  // GPRS only
-    if (tshark_pdu::available()) {
-      const std::string t = tshark_pdu::dissect(*req, "gsm_a_dtap");
+    if (tshark::present()) {
+      const std::string t = tshark::dissect(*req, "gsm_a_dtap");
       EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
       EXPECT_NE(t.find("Attach Request"), std::string::npos) << t;
       EXPECT_NE(t.find("TMSI/P-TMSI"), std::string::npos) << t;
-      EXPECT_EQ(tshark_pdu::field_values(t, "Type of attach"), std::vector<std::uint64_t>{1});
-      EXPECT_EQ(tshark_pdu::field_values(t, "key sequence"), std::vector<std::uint64_t>{2});
+      EXPECT_EQ(tshark::field_values(t, "Type of attach"), std::vector<std::uint64_t>{1});
+      EXPECT_EQ(tshark::field_values(t, "key sequence"), std::vector<std::uint64_t>{2});
     }
   });
   RunGmm([] {
@@ -61,8 +61,8 @@ TEST(GmmAttach, RequestCarriesTheIdentityAndTlliOfTheSimRecords) {
     const V* req = FrameOfType(out, GMM_ATTACH_REQUEST);
     ASSERT_NE(req, nullptr);
     EXPECT_EQ(V(s_gmm_SapGloci.a_Rai, s_gmm_SapGloci.a_Rai + 6), (V{0x13, 0x00, 0x51, 0x00, 0x00, 0xFF}));
-    if (tshark_pdu::available()) {
-      const std::string t = tshark_pdu::dissect(*req, "gsm_a_dtap");
+    if (tshark::present()) {
+      const std::string t = tshark::dissect(*req, "gsm_a_dtap");
       EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
       EXPECT_NE(t.find("IMSI (310150123456789)"), std::string::npos) << t;
       EXPECT_NE(t.find("Routing area identification: 310-150-0-255"), std::string::npos) << t;

@@ -8,7 +8,7 @@
 
 #include "gmm_scene.h"
 #include "gsm_auth_peer.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 #include "tra.h"
 
 using namespace gmm_scene;
@@ -164,10 +164,10 @@ TEST(GmmAuth, CardsSresAndKcAreThoseOfOsmoAucGen) {
     const V* resp = FrameOfType(out, GMM_AUTH_CIPH_RESPONSE);
     ASSERT_NE(resp, nullptr);
     EXPECT_EQ(HexOf(*resp), "08130422" + sres);
-    if (tshark_pdu::available()) {
-      const std::string t = tshark_pdu::dissect(*resp, "gsm_a_dtap");
+    if (tshark::present()) {
+      const std::string t = tshark::dissect(*resp, "gsm_a_dtap");
       EXPECT_NE(t.find("Authentication and Ciphering Resp"), std::string::npos) << t;
-      EXPECT_EQ(tshark_pdu::field_values(t, "A&C reference number"), std::vector<std::uint64_t>{4});
+      EXPECT_EQ(tshark::field_values(t, "A&C reference number"), std::vector<std::uint64_t>{4});
       EXPECT_NE(t.find("SRES value: " + sres), std::string::npos) << t;
     }
     // The key to LLC with GEA/3 (LLC's algorithm 1).

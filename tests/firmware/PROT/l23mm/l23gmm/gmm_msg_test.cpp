@@ -9,7 +9,7 @@
 
 #include "error_probe.h"
 #include "gmm_msg.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const u8 kSig[] = {0xAA, 0xBB, 0xCC};
 Bytes Built(const u8* buf, u16 n) { return Bytes(buf, buf + n); }
 
 std::string Dtap(const Bytes& m) {
-  const std::string text = tshark_pdu::dissect(m, "gsm_a_dtap");
+  const std::string text = tshark::dissect(m, "gsm_a_dtap");
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
   EXPECT_EQ(text.find("(Warning/"), std::string::npos) << text;
   EXPECT_EQ(text.find("(Error/"), std::string::npos) << text;
@@ -46,7 +46,7 @@ TEST(GmmMsg, FrameHeaderCarriesOffsetAndReference) {
 }
 
 TEST(GmmMsg, AttachRequestDecodedByTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   struct Case {
     u8 type;
     bool sig, ready, no_tmsi;
@@ -60,20 +60,20 @@ TEST(GmmMsg, AttachRequestDecodedByTshark) {
     ASSERT_LE(n, sizeof buf);
     const std::string t = Dtap(Built(buf, n));
     EXPECT_NE(t.find("Attach Request (0x01)"), std::string::npos);
-    EXPECT_EQ(tshark_pdu::field_values(t, "Type of attach"), V{c.type});
-    EXPECT_EQ(tshark_pdu::field_values(t, "key sequence"), V{7});
+    EXPECT_EQ(tshark::field_values(t, "Type of attach"), V{c.type});
+    EXPECT_EQ(tshark::field_values(t, "key sequence"), V{7});
     EXPECT_NE(t.find("TMSI/P-TMSI/M-TMSI/5G-TMSI: 305419896 (0x12345678)"), std::string::npos);
     EXPECT_NE(t.find("RAI: 262-1-1-5"), std::string::npos);
-    EXPECT_EQ(tshark_pdu::field_values(t, "Access Technology Type"), V{1});
+    EXPECT_EQ(tshark::field_values(t, "Access Technology Type"), V{1});
     EXPECT_EQ(t.find("P-TMSI Signature: 0xaabbcc") != std::string::npos, c.sig);
     // READY timer 0x22: unit 1 minute, value 2.
-    EXPECT_EQ(tshark_pdu::field_values(t, "Timer value"), c.ready ? V{2} : V{});
-    EXPECT_EQ(tshark_pdu::field_values(t, "TMSI flag"), c.no_tmsi ? V{0} : V{});
+    EXPECT_EQ(tshark::field_values(t, "Timer value"), c.ready ? V{2} : V{});
+    EXPECT_EQ(tshark::field_values(t, "TMSI flag"), c.no_tmsi ? V{0} : V{});
   }
 }
 
 TEST(GmmMsg, RoutingAreaUpdateRequestDecodedByTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   for (u8 type : {0, 1, 2, 3}) {
     const bool combined = type == 1 || type == 2;
     t_gmm_RauReqIe ie{3, type, kRai, kRaCap, sizeof kRaCap, kSig, 1, 0x16, combined ? kDrx : nullptr, combined};
@@ -82,18 +82,18 @@ TEST(GmmMsg, RoutingAreaUpdateRequestDecodedByTshark) {
     ASSERT_LE(n, sizeof buf);
     const std::string t = Dtap(Built(buf, n));
     EXPECT_NE(t.find("Routing Area Update Request (0x08)"), std::string::npos);
-    EXPECT_EQ(tshark_pdu::field_values(t, "Update type"), V{type});
-    EXPECT_EQ(tshark_pdu::field_values(t, "key sequence"), V{3});
+    EXPECT_EQ(tshark::field_values(t, "Update type"), V{type});
+    EXPECT_EQ(tshark::field_values(t, "key sequence"), V{3});
     EXPECT_NE(t.find("RAI: 262-1-1-5"), std::string::npos);
     EXPECT_NE(t.find("P-TMSI Signature: 0xaabbcc"), std::string::npos);
     // DRX 0x08: split pg cycle code 8.
     EXPECT_EQ(t.find("DRX Parameter") != std::string::npos, combined);
-    EXPECT_EQ(tshark_pdu::field_values(t, "TMSI flag"), combined ? V{0} : V{});
+    EXPECT_EQ(tshark::field_values(t, "TMSI flag"), combined ? V{0} : V{});
   }
 }
 
 TEST(GmmMsg, ShortUplinkMessagesDecodedByTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   u8 b[40];
   EXPECT_NE(Dtap(Built(b, gmm34_24BuildShort(b, GMM_ATTACH_COMPLETE))).find("Attach Complete (0x03)"),
             std::string::npos);
@@ -103,7 +103,7 @@ TEST(GmmMsg, ShortUplinkMessagesDecodedByTshark) {
   // Switch-off of a combined registration: power off bit and type 3.
   const std::string det = Dtap(Built(b, gmm34_23BuildDetachReq(b, 0x0B)));
   EXPECT_NE(det.find("Detach Request (0x05)"), std::string::npos);
-  EXPECT_EQ(tshark_pdu::field_values(det, "Type of detach"), V{3});
+  EXPECT_EQ(tshark::field_values(det, "Type of detach"), V{3});
   EXPECT_EQ(b[2], 0x0B);
   const std::string st = Dtap(Built(b, gmm34_26BuildStatus(b, 96)));
   EXPECT_NE(st.find("GMM Cause: Invalid mandatory information (96)"), std::string::npos);
@@ -116,12 +116,12 @@ TEST(GmmMsg, ShortUplinkMessagesDecodedByTshark) {
 }
 
 TEST(GmmMsg, AuthCiphAndIdentityResponsesDecodedByTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   u8 b[GMM_FRAME_AUTH_CIPH_RESPONSE];
   const u8 sres[] = {1, 2, 3, 4};
   const u8 imeisv[] = {0x33, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0xF8};  // 3112233445566778
   std::string t = Dtap(Built(b, gmm34_27BuildAuthCiphResp(b, 5, sres, imeisv, sizeof imeisv)));
-  EXPECT_EQ(tshark_pdu::field_values(t, "A&C reference number"), V{5});
+  EXPECT_EQ(tshark::field_values(t, "A&C reference number"), V{5});
   EXPECT_NE(t.find("SRES value: 01020304"), std::string::npos);
   EXPECT_NE(t.find("IMEISV (3112233445566778)"), std::string::npos);
   EXPECT_EQ(gmm34_27BuildAuthCiphResp(b, 9, nullptr, nullptr, 0), 3);

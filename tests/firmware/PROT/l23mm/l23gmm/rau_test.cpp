@@ -8,7 +8,7 @@
 
 #include "board/net_sgsn.h"
 #include "gmm_scene.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 using namespace gmm_scene;
 
@@ -58,9 +58,7 @@ std::vector<Out> ToUpdate(u8 nmo = 1) {
 
 u8 UpdateType(const V& req) { return static_cast<u8>(req[2] & 0x07); }
 
-std::string Dissected(const V& l3) {
-  return tshark_pdu::dissect(board::llc::build_ui(1, false, 0, true, l3), "llcgprs");
-}
+std::string Dissected(const V& l3) { return tshark::dissect(board::llc::build_ui(1, false, 0, true, l3), "llcgprs"); }
 
 // 24.008 10.5.7.3 timer values in ticks of two TDMA frames: 1 minute is 12960 frames
 // (6480 ticks and the tick in progress), 2 s is 433 ticks and the tick in progress.
@@ -108,13 +106,13 @@ TEST(GmmRau, RequestOfEachTypeIsReadByTshark) {
       EXPECT_NE(Find(out, LLM_SUSPEND_REQ), nullptr) << r.name;
       EXPECT_NE(Find(out, RR_ATTACH_BEGIN_REQ), nullptr) << r.name;
       EXPECT_EQ(Find(out, MMGM_COMBINED_PROC_IND) != nullptr, r.combined) << r.name;
-      if (tshark_pdu::available()) {
+      if (tshark::present()) {
         const std::string t = Dissected(*req);
         EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
         EXPECT_NE(t.find("(correct)"), std::string::npos) << t;
         EXPECT_NE(t.find("Routing Area Update Request"), std::string::npos) << t;
         EXPECT_NE(t.find(r.text), std::string::npos) << t;
-        EXPECT_EQ(tshark_pdu::field_values(t, "Update type"), std::vector<std::uint64_t>{r.type}) << t;
+        EXPECT_EQ(tshark::field_values(t, "Update type"), std::vector<std::uint64_t>{r.type}) << t;
         // The old routing area is the one of LOCI-GPRS: 262-01, LAC 0x0101, RAC 5.
         EXPECT_NE(t.find("Routing area identification: 262-1-257-5"), std::string::npos) << t;
       }
@@ -283,7 +281,7 @@ TEST(GmmRau, NpduNumbersGoThroughSm) {
     ASSERT_NE(cmpl, nullptr);
     EXPECT_EQ(*cmpl, (V{0x08, 0x0A, 0x26, 0x02, 0x51, 0x27}));
     EXPECT_NE(Find(out, LLM_RESUME_REQ), nullptr);
-    if (tshark_pdu::available()) {
+    if (tshark::present()) {
       const std::string t = Dissected(*cmpl);
       EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
       EXPECT_NE(t.find("Routing Area Update Complete"), std::string::npos) << t;

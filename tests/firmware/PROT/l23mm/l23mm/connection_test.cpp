@@ -25,7 +25,7 @@
 #include "l23rrm.h"
 #include "mma_proc.h"
 #include "rtkconf.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -208,8 +208,8 @@ TEST(MmConnection, RequestsByStateAreStartedSavedOrRefusedWithTheStatesCause) {
     });
   }
   EXPECT_TRUE(g_nonBlocking.empty());
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts = tshark_pdu::dissect_each(requests, "gsm_a_dtap");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(requests, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), requests.size());
   for (const auto& t : texts) {
     EXPECT_NE(t.find("CM Service Request"), std::string::npos) << t;
@@ -397,8 +397,8 @@ TEST(MmConnection, RadioLinkFailureInterruptsTheCallAndReestablishesIt) {
     EXPECT_EQ(State(), s_mm_MmConActive);
   });
   EXPECT_TRUE(g_nonBlocking.empty());
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const std::string t = tshark_pdu::dissect(reest, "gsm_a_dtap");
+  if (!tshark::present()) return;
+  const std::string t = tshark::dissect(reest, "gsm_a_dtap");
   EXPECT_NE(t.find("CM Re-establishment Request"), std::string::npos) << t;
   EXPECT_NE(t.find("TMSI/P-TMSI (0xaabbccdd)"), std::string::npos) << t;
   EXPECT_NE(t.find("Location Area Identification"), std::string::npos) << t;

@@ -27,7 +27,7 @@
 #include "mma_proc.h"
 #include "l23rrm.h"
 #include "rtkconf.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm48.h>
@@ -1411,8 +1411,8 @@ TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters
   ASSERT_EQ(osmo_mobile_identity_decode(&mi, lu->mi, lu->mi_len, false), 0);
   EXPECT_EQ(mi.type, GSM_MI_TYPE_IMSI);
   EXPECT_STREQ(mi.imsi, "001010000000001");
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto up = tshark_pdu::dissect_each(uplink, "gsm_a_dtap");
+  if (!tshark::present()) return;
+  const auto up = tshark::dissect_each(uplink, "gsm_a_dtap");
   ASSERT_EQ(up.size(), 3u);
   EXPECT_NE(up[0].find("Location Updating Request"), std::string::npos) << up[0];
   EXPECT_NE(up[0].find("Updating Type: Normal"), std::string::npos) << up[0];
@@ -1420,7 +1420,7 @@ TEST(MmLocationUpdate, MainRoadAuthenticatesWithTheCardStoresTheTmsiAndRegisters
   EXPECT_NE(up[0].find("LAC 65534"), std::string::npos) << "the LAI of the card's LOCI";
   EXPECT_NE(up[1].find("Authentication Response"), std::string::npos) << up[1];
   EXPECT_NE(up[2].find("TMSI Reallocation Complete"), std::string::npos) << up[2];
-  const auto down = tshark_pdu::dissect_each(downlink, "gsm_a_dtap");
+  const auto down = tshark::dissect_each(downlink, "gsm_a_dtap");
   ASSERT_EQ(down.size(), 2u);
   EXPECT_NE(down[1].find("Mobile Identity - TMSI/P-TMSI (0x12345678)"), std::string::npos) << down[1];
   for (const auto& t : up) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;

@@ -28,7 +28,7 @@ extern "C" {
 #include "rrm.h"
 #include "rrm56msg.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -410,8 +410,8 @@ TEST(RrMeasurementReport, ValuesNeighboursAndNccFilter) {
     if (c.rxqual_sub != 255 && c.ba_valid) {
       EXPECT_EQ(Neighbours(v), c.neighbours) << c.name;
     }
-    if (tshark_pdu::available()) {
-      const std::string text = tshark_pdu::dissect(Bytes(r->full.begin() + 2, r->full.begin() + 20), "gsm_a_dtap");
+    if (tshark::present()) {
+      const std::string text = tshark::dissect(Bytes(r->full.begin() + 2, r->full.begin() + 20), "gsm_a_dtap");
       EXPECT_NE(text.find("Measurement Report"), std::string::npos) << text;
       EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
       if (c.rxqual_sub != 255 && c.ba_valid) {
@@ -688,7 +688,7 @@ TEST(RrEstablishmentCause, Gsm0408Table99) {
 // ---- Uplink messages as tshark reads them -----------------------------------------------------------------
 
 TEST(RrUplinkPeer, EveryBuiltMessageDecodesAsSent) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   struct Case {
     const char* name;
     std::function<void()> build;
@@ -784,7 +784,7 @@ TEST(RrUplinkPeer, EveryBuiltMessageDecodesAsSent) {
     ASSERT_GE(r->full.size(), 2u);
     ASSERT_LE(2u + r->full[1], r->full.size()) << c.name;
     const Bytes l3(r->full.begin() + 2, r->full.begin() + 2 + r->full[1]);
-    const std::string text = tshark_pdu::dissect(l3, "gsm_a_dtap");
+    const std::string text = tshark::dissect(l3, "gsm_a_dtap");
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << c.name << "\n" << text;
     EXPECT_EQ(text.find("Expert Info (Warning"), std::string::npos) << c.name << "\n" << text;
     for (const std::string& e : c.expect)

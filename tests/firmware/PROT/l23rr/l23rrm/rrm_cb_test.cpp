@@ -27,7 +27,7 @@ extern "C" {
 #include "rrm_celldb.h"
 #include "rrml1.h"
 #include "rtkconf.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -243,14 +243,14 @@ TEST(RrCellBroadcast, AWholePageReachesTheSupervisorAsTsharkReadsIt) {
   ASSERT_EQ(got[0].size(), 89u);
   EXPECT_EQ(got[0][0], 88);
   EXPECT_EQ(Bytes(got[0].begin() + 1, got[0].end()), p);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not available";
+  if (!tshark::present()) return;
   std::vector<Bytes> blocks;
   for (u8 b = 0; b < 4; ++b) {
     Bytes blk = {static_cast<u8>(0x20 | (b == 3 ? 0x10 : 0) | b)};
     blk.insert(blk.end(), got[0].begin() + 1 + 22 * b, got[0].begin() + 1 + 22 * (b + 1));
     blocks.push_back(blk);
   }
-  const std::string text = tshark_pdu::dissect_all(blocks, "gsm_cbch");
+  const std::string text = tshark::dissect_all(blocks, "gsm_cbch");
   EXPECT_NE(text.find("Update Number: 2"), std::string::npos) << text;
   EXPECT_NE(text.find("Geographic Scope: PLMN-wide (1)"), std::string::npos) << text;
   EXPECT_NE(text.find("(50)"), std::string::npos) << text;
@@ -347,14 +347,14 @@ TEST(RrCellBroadcast, ScheduleReadsTheAnnouncedSlotsAndAnInvertedOneIsIgnored) {
   EXPECT_EQ(r.SmscbNextSlotIndex, 1);
   rig.in_task([] { EXPECT_EQ(s_rrm_SmscbControl.smscb_mode & 0x03, 1); });
 
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not available";
+  if (!tshark::present()) return;
   std::vector<Bytes> blocks;
   for (u8 b = 0; b < 4; ++b) {
     Bytes blk = {static_cast<u8>(0x20 | (b == 3 ? 0x10 : 0) | (b == 0 ? 8 : b))};
     blk.insert(blk.end(), s.begin() + 22 * b, s.begin() + 22 * (b + 1));
     blocks.push_back(blk);
   }
-  const std::string text = tshark_pdu::dissect_all(blocks, "gsm_cbch");
+  const std::string text = tshark::dissect_all(blocks, "gsm_cbch");
   // tshark reads the fixture's descriptions against the same slots as RR does.
   EXPECT_NE(text.find("Schedule End Slot: 8"), std::string::npos) << text;
   EXPECT_NE(text.find("Slot: 2, Message ID: 50,"), std::string::npos) << text;

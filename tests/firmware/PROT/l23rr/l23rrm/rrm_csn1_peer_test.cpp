@@ -15,7 +15,7 @@
 #include "l23rrm.h"
 #include "rrm.h"
 #include "rrmcsn1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 using csn1_bits::Bits;
 
@@ -33,7 +33,7 @@ void ExpectClean(const std::string& text) {
 class Csn1Peer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+    if (!tshark::present()) return;
     InitKernelPoolsForTest();
     v_rrm_ConfigFreqBand = 0x3B;
     v_rrm_FreqBandInUse = RRM_BAND_900;
@@ -59,15 +59,15 @@ TEST_F(Csn1Peer, PacketCellChangeFailureFields) {
     ASSERT_EQ(rrm86_10Csn1EncodMain(RRM_CSN_ENC_PCCF, 0), 66);
     blocks.push_back(Sent());
   }
-  const auto texts = tshark_pdu::dissect_each(blocks, "gsm_rlcmac_ul");
+  const auto texts = tshark::dissect_each(blocks, "gsm_rlcmac_ul");
   ASSERT_EQ(texts.size(), blocks.size());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::string& t = texts[i];
     EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
-    EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
-    EXPECT_EQ(tshark_pdu::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{cases[i].arfcn & 0x3FFu}));
-    EXPECT_EQ(tshark_pdu::field_values(t, "BSIC"), (std::vector<std::uint64_t>{cases[i].bsic}));
-    EXPECT_EQ(tshark_pdu::field_values(t, "CAUSE"), (std::vector<std::uint64_t>{cases[i].cause}));
+    EXPECT_EQ(tshark::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+    EXPECT_EQ(tshark::field_values(t, "ARFCN"), (std::vector<std::uint64_t>{cases[i].arfcn & 0x3FFu}));
+    EXPECT_EQ(tshark::field_values(t, "BSIC"), (std::vector<std::uint64_t>{cases[i].bsic}));
+    EXPECT_EQ(tshark::field_values(t, "CAUSE"), (std::vector<std::uint64_t>{cases[i].cause}));
   }
 }
 
@@ -124,39 +124,39 @@ TEST_F(Csn1Peer, MeasurementReportsOverSeveralBlocks) {
       ASSERT_EQ(checked_entries, entries.size()) << round;
     }
     entries.resize(checked_entries);
-    const auto texts = tshark_pdu::dissect_each(blocks, "gsm_rlcmac_ul");
+    const auto texts = tshark::dissect_each(blocks, "gsm_rlcmac_ul");
     ASSERT_EQ(texts.size(), blocks.size());
     std::vector<std::uint64_t> freq, bsic_flag, bsic, level;
     for (std::size_t k = 0; k < texts.size(); ++k) {
       const std::string& t = texts[k];
       ExpectClean(t);
-      EXPECT_EQ(tshark_pdu::field_values(t, "MESSAGE_TYPE (UL)"), (std::vector<std::uint64_t>{4}));
-      EXPECT_EQ(tshark_pdu::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+      EXPECT_EQ(tshark::field_values(t, "MESSAGE_TYPE (UL)"), (std::vector<std::uint64_t>{4}));
+      EXPECT_EQ(tshark::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
       const bool cm = v_rrm_PsiRcvFlags != 0;
-      EXPECT_EQ(tshark_pdu::field_values(t, "Exist_PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{cm ? 1u : 0u}));
+      EXPECT_EQ(tshark::field_values(t, "Exist_PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{cm ? 1u : 0u}));
       if (cm) {
-        EXPECT_EQ(tshark_pdu::field_values(t, "PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{v_rrm_Psi5ChangeMark}));
+        EXPECT_EQ(tshark::field_values(t, "PSI5_CHANGE_MARK"), (std::vector<std::uint64_t>{v_rrm_Psi5ChangeMark}));
       }
       if (ext) {
-        EXPECT_EQ(tshark_pdu::field_values(t, "EXT_REPORTING_TYPE"),
+        EXPECT_EQ(tshark::field_values(t, "EXT_REPORTING_TYPE"),
                   (std::vector<std::uint64_t>{s_rrm_PackExtMeasReport.ExtRepType}));
         const bool levels = k == 0 && s_rrm_PackExtMeasReport.TnFlag == 1;
-        EXPECT_EQ(tshark_pdu::field_values(t, "Exist_I_LEVEL"), (std::vector<std::uint64_t>{levels ? 1u : 0u}));
+        EXPECT_EQ(tshark::field_values(t, "Exist_I_LEVEL"), (std::vector<std::uint64_t>{levels ? 1u : 0u}));
         for (int tn = 0; levels && tn < 8; ++tn) {
           const std::string slot = "Slot[" + std::to_string(tn) + "].";
-          EXPECT_EQ(tshark_pdu::field_values(t, slot + "Exist"), (std::vector<std::uint64_t>{iflag[tn]}));
+          EXPECT_EQ(tshark::field_values(t, slot + "Exist"), (std::vector<std::uint64_t>{iflag[tn]}));
           if (iflag[tn]) {
-            EXPECT_EQ(tshark_pdu::field_values(t, slot + "I_LEVEL"), (std::vector<std::uint64_t>{ilevel[tn]}));
+            EXPECT_EQ(tshark::field_values(t, slot + "I_LEVEL"), (std::vector<std::uint64_t>{ilevel[tn]}));
           }
         }
       } else {
-        EXPECT_EQ(tshark_pdu::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{mode}));
-        EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{serving}));
+        EXPECT_EQ(tshark::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{mode}));
+        EXPECT_EQ(tshark::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{serving}));
       }
-      for (auto v : tshark_pdu::field_values(t, "FREQUENCY_N")) freq.push_back(v);
-      for (auto v : tshark_pdu::field_values(t, "Exist_BSIC_N")) bsic_flag.push_back(v);
-      for (auto v : tshark_pdu::field_values(t, "BSIC_N")) bsic.push_back(v);
-      for (auto v : tshark_pdu::field_values(t, "RXLEV_N")) level.push_back(v);
+      for (auto v : tshark::field_values(t, "FREQUENCY_N")) freq.push_back(v);
+      for (auto v : tshark::field_values(t, "Exist_BSIC_N")) bsic_flag.push_back(v);
+      for (auto v : tshark::field_values(t, "BSIC_N")) bsic.push_back(v);
+      for (auto v : tshark::field_values(t, "RXLEV_N")) level.push_back(v);
     }
     std::vector<std::uint64_t> want_freq, want_flag, want_bsic, want_level;
     for (const auto& e : entries) {
@@ -405,7 +405,7 @@ TEST_F(Csn1Peer, DownlinkMessagesDecodeAsTsharkReadsThem) {
     block.insert(block.end(), body.begin(), body.end());
     blocks.push_back(block);
   }
-  const auto texts = tshark_pdu::dissect_each(blocks, "gsm_rlcmac_dl");
+  const auto texts = tshark::dissect_each(blocks, "gsm_rlcmac_dl");
   ASSERT_EQ(texts.size(), messages.size());
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const Message& msg = messages[i];
@@ -415,7 +415,7 @@ TEST_F(Csn1Peer, DownlinkMessagesDecodeAsTsharkReadsThem) {
     const std::vector<u8> octets = msg.bits.octets(msg.kind == RRM_CSN_PMO || msg.kind == RRM_CSN_PCCO ? 44 : 23);
     ASSERT_EQ(rrm85_01Csn1InitMsgDecode(msg.kind, octets.data()), 0) << msg.name;
     for (const Check& c : msg.checks) {
-      const auto shown = tshark_pdu::field_values(t, c.field);
+      const auto shown = tshark::field_values(t, c.field);
       ASSERT_GT(shown.size(), c.occurrence) << msg.name << " " << c.field << "\n" << t;
       EXPECT_EQ(c.ours(s_rrm_PakDLinkMsg), shown[c.occurrence]) << msg.name << " " << c.field;
     }
@@ -433,7 +433,7 @@ TEST_F(Csn1Peer, Si13RestOctetsAsTsharkReadsThem) {
   const std::vector<std::uint8_t> octets = rest.octets(20);
   std::vector<std::uint8_t> block{0x01, 0x06, 0x00};
   block.insert(block.end(), octets.begin(), octets.end());
-  const std::string t = tshark_pdu::dissect(block, "gsm_a_ccch");
+  const std::string t = tshark::dissect(block, "gsm_a_ccch");
   ASSERT_NE(t.find("SI 13 Rest Octets"), std::string::npos) << t;
   ASSERT_EQ(rrm85_02Csn1InitMsgDecodeLength(RRM_CSN_SI13, octets.data(), 20), 0);
   const t_SI13RestOctetMsgType& m = s_rrm_PakDLinkMsg.s_SI13RestOctetMsg;
@@ -463,7 +463,7 @@ TEST_F(Csn1Peer, Si13RestOctetsAsTsharkReadsThem) {
   EXPECT_EQ(m.Si13RestOctetsFlag, 1);
   EXPECT_EQ(m.PbcchPresentFlag, 0);
   for (const auto& c : checks) {
-    const auto shown = tshark_pdu::field_values(t, c.field);
+    const auto shown = tshark::field_values(t, c.field);
     ASSERT_GT(shown.size(), c.occurrence) << c.field << "\n" << t;
     EXPECT_EQ(c.ours, shown[c.occurrence]) << c.field;
   }

@@ -33,7 +33,7 @@ extern "C" {
 #include "rrm_celldb.h"
 #include "rrml1.h"
 #include "rtkconf.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -362,8 +362,8 @@ TEST(RrDedicated, CipheringStartsA51WithMmsKeyAndAnswersWithTheImeisv) {
   EXPECT_EQ(complete[4], 0x17) << "mobile identity IEI (04.08 9.1.10)";
   EXPECT_EQ(complete[5], 9);
   EXPECT_EQ(complete[6] & 0x07, 3) << "type of identity: IMEISV";
-  if (tshark_pdu::available()) {
-    const std::string text = tshark_pdu::dissect(Bytes(complete.begin() + 2, complete.begin() + 15), "gsm_a_dtap");
+  if (tshark::present()) {
+    const std::string text = tshark::dissect(Bytes(complete.begin() + 2, complete.begin() + 15), "gsm_a_dtap");
     EXPECT_NE(text.find("Ciphering Mode Complete"), std::string::npos) << text;
     EXPECT_NE(text.find("IMEISV"), std::string::npos) << text;
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
@@ -395,8 +395,8 @@ TEST(RrDedicated, MeasurementReportEachSacchPeriod) {
   EXPECT_EQ(valid[6] & 0xFE, (1 << 4) | (2 << 1)) << "RXQUAL-FULL, RXQUAL-SUB";
   EXPECT_EQ((valid[6] & 1) << 2 | valid[7] >> 6, 7) << "NO-NCELL-M: no neighbour information without a BA list";
   EXPECT_EQ(v_rrm_CampedCellRx, 30);
-  if (tshark_pdu::available()) {
-    const auto texts = tshark_pdu::dissect_each(
+  if (tshark::present()) {
+    const auto texts = tshark::dissect_each(
         {Bytes(invalid.begin() + 2, invalid.begin() + 20), Bytes(valid.begin() + 2, valid.begin() + 20)}, "gsm_a_dtap");
     ASSERT_EQ(texts.size(), 2u);
     for (const std::string& t : texts) {
@@ -492,8 +492,8 @@ TEST(RrDedicated, MeasurementReportFollowsMultibandReporting) {
     const Bytes& dl = rig.last(kLapdm).at(0).full;
     ASSERT_GE(dl.size(), 20u) << c.name;
     EXPECT_EQ(ReportedLevels(dl), c.want) << c.name;
-    if (tshark_pdu::available()) {
-      const auto texts = tshark_pdu::dissect_each({Bytes(dl.begin() + 2, dl.begin() + 20)}, "gsm_a_dtap");
+    if (tshark::present()) {
+      const auto texts = tshark::dissect_each({Bytes(dl.begin() + 2, dl.begin() + 20)}, "gsm_a_dtap");
       ASSERT_EQ(texts.size(), 1u);
       EXPECT_EQ(texts[0].find("Malformed"), std::string::npos) << texts[0];
     }
@@ -1268,7 +1268,7 @@ TEST(RrDedicated, ActivationWhileTheLinkIsLost) {
 // ---- The uplink messages of the dedicated states, as tshark reads them ------------------------------------------
 
 TEST(RrDedicated, UplinkMessagesDecodeWithTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   std::vector<Bytes> pdus;
   auto collect = [&pdus](Rig& rig) {
     rig.out();
@@ -1297,7 +1297,7 @@ TEST(RrDedicated, UplinkMessagesDecodeWithTshark) {
   const std::vector<std::string> expected = {
       "Ciphering Mode Complete", "Classmark Change", "Channel Mode Modify Acknowledge", "RR Status",
       "Assignment Failure",      "Handover Complete"};
-  const auto texts = tshark_pdu::dissect_each(pdus, "gsm_a_dtap");
+  const auto texts = tshark::dissect_each(pdus, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), expected.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
@@ -1310,7 +1310,7 @@ TEST(RrDedicated, UplinkMessagesDecodeWithTshark) {
 namespace {
 // The network's messages of these tests are well-formed GSM 04.08 messages as tshark reads them.
 TEST(RrDedicated, DownlinkFixturesDecodeWithTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   const std::vector<std::pair<Bytes, std::string>> fixtures = {
       {CipherCmd(0, true, true), "Ciphering Mode Command"},
       {AssignmentCmd(kTchF2, 0x01), "Assignment Command"},
@@ -1324,7 +1324,7 @@ TEST(RrDedicated, DownlinkFixturesDecodeWithTshark) {
   };
   std::vector<Bytes> pdus;
   for (const auto& f : fixtures) pdus.push_back(f.first);
-  const auto texts = tshark_pdu::dissect_each(pdus, "gsm_a_dtap");
+  const auto texts = tshark::dissect_each(pdus, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), fixtures.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_NE(texts[i].find(fixtures[i].second), std::string::npos) << texts[i];

@@ -232,7 +232,7 @@ TEST(RrGprsAccess, AfterTheMacAbortACircuitRequestReachesTheNetwork) {
 // ---- Packet cell change order: failure and return -------------------------------------------------
 #include "rrm83meas.h"
 #include "rrmcsn1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -299,8 +299,8 @@ TEST(RrGprsAccess, FailedCellChangeReportsAndReturnsToTheOldCellWithItsPsi) {
   ASSERT_GE(block.size(), 23u);
   std::vector<std::uint8_t> pccf(block.begin(), block.begin() + 23);
   pccf[0] = 0x40;  // the MAC's control-block header
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const std::string t = tshark_pdu::dissect(pccf, "gsm_rlcmac_ul");
+  if (!tshark::present()) return;
+  const std::string t = tshark::dissect(pccf, "gsm_rlcmac_ul");
   EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
   EXPECT_NE(t.find("ARFCN: 70"), std::string::npos) << t;
   EXPECT_NE(t.find("BSIC: 35"), std::string::npos) << t;

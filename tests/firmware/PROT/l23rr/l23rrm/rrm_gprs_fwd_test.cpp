@@ -27,7 +27,7 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -266,15 +266,15 @@ TEST(RrGprsForwardedPsi, TransferPsi13WithAnAllocationRebuildsMaEntry14AsSi13Doe
 }
 
 TEST(RrGprsForwardedPsi, Psi13FixtureReadsTheSameInTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   Bytes blk = Forwarded(Psi13(5, 1, false, 0x9B));
   blk.insert(blk.begin(), 0x40);
-  const std::string text = tshark_pdu::dissect(blk, "gsm_rlcmac_dl");
+  const std::string text = tshark::dissect(blk, "gsm_rlcmac_dl");
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
-  const auto mark = tshark_pdu::field_values(text, "BCCH_CHANGE_MARK");
+  const auto mark = tshark::field_values(text, "BCCH_CHANGE_MARK");
   ASSERT_EQ(mark.size(), 1u) << text;
   EXPECT_EQ(mark[0], 5u);
-  const auto rac = tshark_pdu::field_values(text, "RAC");
+  const auto rac = tshark::field_values(text, "RAC");
   ASSERT_EQ(rac.size(), 1u) << text;
   EXPECT_EQ(rac[0], 0x9Bu);
 }

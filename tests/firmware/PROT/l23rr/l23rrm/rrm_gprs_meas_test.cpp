@@ -17,7 +17,7 @@
 #include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 using csn1_bits::Bits;
 
@@ -156,13 +156,13 @@ TEST(RrmGprsMeas, ExtendedReportOfType1KeepsPermittedNccOnly) {
   s_rrm_PackExtMeasReport.TnILevelArray[0] = 9;
   v_rrm_Csn1EncodInitFlag = 1;
   ASSERT_GT(rrm86_10Csn1EncodMain(RRM_CSN_ENC_PMR, RRM_CSN_EXT_REPORT), 0);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const std::string t = tshark_pdu::dissect(Sent(), "gsm_rlcmac_ul");
+  if (!tshark::present()) return;
+  const std::string t = tshark::dissect(Sent(), "gsm_rlcmac_ul");
   EXPECT_NE(t.find("PACKET_MEASUREMENT_REPORT"), std::string::npos) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "EXT_REPORTING_TYPE"), (std::vector<std::uint64_t>{1})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{7, 2, 5})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "BSIC_N"), (std::vector<std::uint64_t>{0x03, 0x11, 0x14})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{50, 35, 20})) << t;
+  EXPECT_EQ(tshark::field_values(t, "EXT_REPORTING_TYPE"), (std::vector<std::uint64_t>{1})) << t;
+  EXPECT_EQ(tshark::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{7, 2, 5})) << t;
+  EXPECT_EQ(tshark::field_values(t, "BSIC_N"), (std::vector<std::uint64_t>{0x03, 0x11, 0x14})) << t;
+  EXPECT_EQ(tshark::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{50, 35, 20})) << t;
 }
 
 TEST(RrmGprsMeas, NcReportFromTheMeasurementBaList) {
@@ -204,12 +204,12 @@ TEST(RrmGprsMeas, NcReportFromTheMeasurementBaList) {
   ASSERT_TRUE(rrm83_05CrePackNCMeasReport(reinterpret_cast<const u8*>(&ind), sizeof ind));
   v_rrm_Csn1EncodInitFlag = 1;
   ASSERT_GT(rrm86_10Csn1EncodMain(RRM_CSN_ENC_PMR, RRM_CSN_NC_REPORT), 0);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const std::string t = tshark_pdu::dissect(Sent(), "gsm_rlcmac_ul");
-  EXPECT_EQ(tshark_pdu::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{1})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{40})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{2})) << t;
-  EXPECT_EQ(tshark_pdu::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{33})) << t;
+  if (!tshark::present()) return;
+  const std::string t = tshark::dissect(Sent(), "gsm_rlcmac_ul");
+  EXPECT_EQ(tshark::field_values(t, "NC_MODE"), (std::vector<std::uint64_t>{1})) << t;
+  EXPECT_EQ(tshark::field_values(t, "RXLEV_SERVING_CELL"), (std::vector<std::uint64_t>{40})) << t;
+  EXPECT_EQ(tshark::field_values(t, "FREQUENCY_N"), (std::vector<std::uint64_t>{2})) << t;
+  EXPECT_EQ(tshark::field_values(t, "RXLEV_N"), (std::vector<std::uint64_t>{33})) << t;
 }
 
 TEST(RrmGprsMeas, AddedFrequenciesReplaceEveryEarlierEqualEntry) {
@@ -282,16 +282,16 @@ TEST(RrmGprsMeas, CellChangeOrderRefusedWithPacketCellChangeFailure) {
     EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 1) << k.what;  // the MAC is not ready: kept
     blocks.push_back(Sent());
   }
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts = tshark_pdu::dissect_each(blocks, "gsm_rlcmac_ul");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(blocks, "gsm_rlcmac_ul");
   ASSERT_EQ(texts.size(), 3u);
   const std::vector<std::uint64_t> causes = {5, 6, 0}, arfcns = {100, 100, 300};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_NE(texts[i].find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << texts[i];
-    EXPECT_EQ(tshark_pdu::field_values(texts[i], "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
-    EXPECT_EQ(tshark_pdu::field_values(texts[i], "ARFCN"), (std::vector<std::uint64_t>{arfcns[i]}));
-    EXPECT_EQ(tshark_pdu::field_values(texts[i], "BSIC"), (std::vector<std::uint64_t>{0x23}));
-    EXPECT_EQ(tshark_pdu::field_values(texts[i], "CAUSE"), (std::vector<std::uint64_t>{causes[i]}));
+    EXPECT_EQ(tshark::field_values(texts[i], "TLLI"), (std::vector<std::uint64_t>{0xC001D00D}));
+    EXPECT_EQ(tshark::field_values(texts[i], "ARFCN"), (std::vector<std::uint64_t>{arfcns[i]}));
+    EXPECT_EQ(tshark::field_values(texts[i], "BSIC"), (std::vector<std::uint64_t>{0x23}));
+    EXPECT_EQ(tshark::field_values(texts[i], "CAUSE"), (std::vector<std::uint64_t>{causes[i]}));
   }
 }
 

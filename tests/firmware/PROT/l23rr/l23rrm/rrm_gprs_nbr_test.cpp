@@ -25,7 +25,7 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -279,20 +279,20 @@ TEST(RrGprsNeighbours, TheFirstNeighbourInheritsFromTheServingCell) {
 }
 
 TEST(RrGprsNeighbours, Psi3FixtureReadsTheSameInTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   const Bytes blk = Block(Psi3(0, {NeighbourStruct(70, {{0, kFull}, {2, kBare}})}));
-  const std::string text = tshark_pdu::dissect(blk, "gsm_rlcmac_dl");
+  const std::string text = tshark::dissect(blk, "gsm_rlcmac_dl");
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
-  const auto start = tshark_pdu::field_values(text, "START_FREQUENCY");
+  const auto start = tshark::field_values(text, "START_FREQUENCY");
   ASSERT_EQ(start.size(), 1u) << text;
   EXPECT_EQ(start[0], 70u);
   // tshark shows FREQUENCY_DIFF one bit a line.
-  const auto bits = tshark_pdu::field_values(text, "FREQUENCY_DIFF");
+  const auto bits = tshark::field_values(text, "FREQUENCY_DIFF");
   ASSERT_EQ(bits.size(), 6u) << text;
   std::uint64_t diff = 0;
   for (std::uint64_t b : bits) diff = (diff << 1) | b;
   EXPECT_EQ(diff, 2u);
-  const auto len = tshark_pdu::field_values(text, "FREQ_DIFF_LENGTH");
+  const auto len = tshark::field_values(text, "FREQ_DIFF_LENGTH");
   ASSERT_EQ(len.size(), 1u) << text;
   EXPECT_EQ(len[0], 5u);
 }

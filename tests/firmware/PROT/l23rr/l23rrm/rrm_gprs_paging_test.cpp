@@ -13,7 +13,7 @@
 #include "rrm42gpag.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ TEST(RrmGprsPaging, PacketPageIndicationsOfPagingRequests) {
     EXPECT_EQ(b, k.ind2) << k.what;
     if (k.peer) blocks.emplace_back(k.block.octets().begin(), k.block.octets().end());
   }
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts = tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(blocks, "gsm_a_ccch");
   std::vector<const Case*> peer;
   for (const Case& k : cases) {
     if (k.peer) peer.push_back(&k);
@@ -156,8 +156,8 @@ TEST(RrmGprsPaging, TbfFieldsOfImmediateAssignments) {
     EXPECT_EQ(d.requestReference[2], 0x34) << k.what;
     blocks.emplace_back(k.block.octets().begin(), k.block.octets().end());
   }
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
-  const auto texts = tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(blocks, "gsm_a_ccch");
   ASSERT_EQ(texts.size(), cases.size());
   for (const std::string& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_NE(texts[0].find("0xc0de1234"), std::string::npos) << texts[0];

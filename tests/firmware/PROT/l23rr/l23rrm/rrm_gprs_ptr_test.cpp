@@ -22,7 +22,7 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -240,8 +240,8 @@ TEST(RrGprsTransfer, AWaitingCellChangeFailureGoesWhenTheMacIsReadyOnTheOldCell)
     EXPECT_EQ(v_rrm_T3176Running, 0) << k.what;
     EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 0) << k.what;
     EXPECT_EQ(v_rrm_MacIsReady, 1) << k.what;
-    if (!tshark_pdu::available()) continue;
-    const std::string t = tshark_pdu::dissect(AirBlock(blocks[0]), "gsm_rlcmac_ul");
+    if (!tshark::present()) continue;
+    const std::string t = tshark::dissect(AirBlock(blocks[0]), "gsm_rlcmac_ul");
     EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
     EXPECT_NE(t.find("ARFCN: 70"), std::string::npos) << t;
     EXPECT_NE(t.find("BSIC: 35"), std::string::npos) << t;
@@ -292,13 +292,13 @@ TEST(RrGprsTransfer, NcReportGoesBlockByBlockAndNc2KeepsTheHandsetOutOfDrx) {
   const auto cfg = rig.sent_to(kRlcDw, RLM_DW_UPDATE_CONFIG_REQ);
   ASSERT_EQ(cfg.size(), 1u);
   EXPECT_EQ(Record<t_rld_RlmDwUpdateConfigReq>(cfg[0]).v_DrxMode, 1);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not installed";
+  if (!tshark::present()) return;
   std::vector<std::uint64_t> freqs;
   for (const Bytes& b : blocks) {
-    const std::string t = tshark_pdu::dissect(b, "gsm_rlcmac_ul");
+    const std::string t = tshark::dissect(b, "gsm_rlcmac_ul");
     EXPECT_NE(t.find("PACKET_MEASUREMENT_REPORT"), std::string::npos) << t;
     EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
-    for (auto f : tshark_pdu::field_values(t, "FREQUENCY_N")) freqs.push_back(f);
+    for (auto f : tshark::field_values(t, "FREQUENCY_N")) freqs.push_back(f);
   }
   // Every entry exactly once, in order, over the blocks.
   EXPECT_EQ(freqs, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));

@@ -17,7 +17,7 @@
 #include "rrm_celldb.h"
 #include "rrml1.h"
 #include "rtkconf.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 // RR's data initialisation of an activation (rrhdl.h, RR's own header).
 void rrm60_22Init();
@@ -107,12 +107,12 @@ TEST(RrNetMeasure, ResultsCarryTheSynchronisedNearCellsInBaOrder) {
     nmr = s_rrm_NMR;
   });
   EXPECT_EQ(nmr.v_Length, 16);
-  if (!tshark_pdu::available()) GTEST_SKIP() << "tshark not available";
+  if (!tshark::present()) return;
   Bytes report(18);  // MEASUREMENT REPORT: protocol discriminator, message type, the 16 value octets
   report[0] = 0x06;
   report[1] = 0x15;
   std::memcpy(report.data() + 2, nmr.a_Value, 16);
-  const std::string text = tshark_pdu::dissect(report, "gsm_a_dtap");
+  const std::string text = tshark::dissect(report, "gsm_a_dtap");
   for (const char* want :
        {"BA-USED: 1", "DTX-USED: DTX was used", "RXLEV-FULL-SERVING-CELL: -78 <= x < -77 dBm (33)",
         "RXLEV-SUB-SERVING-CELL: < -110 dBm (0)", "NO-NCELL-M: 2 neighbour cell measurement result (2)",

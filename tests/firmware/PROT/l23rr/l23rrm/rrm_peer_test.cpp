@@ -15,17 +15,17 @@
 
 #include "power_rig.h"
 #include "rrm.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
 constexpr std::uint8_t kRr = 3, kGmm = 17;
 
 // tshark's text of one DTAP message.
-std::string Dissect(const std::vector<std::uint8_t>& msg) { return tshark_pdu::dissect(msg, "gsm_a_dtap"); }
+std::string Dissect(const std::vector<std::uint8_t>& msg) { return tshark::dissect(msg, "gsm_a_dtap"); }
 
 TEST(RrPeer, GprsSuspensionRequestDecodesAsSent) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   struct Case {
     u8 establish_reason;
     const char* cause;  // tshark's suspension cause value

@@ -17,7 +17,7 @@
 
 #include "error_probe.h"
 #include "rrm57sys.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 extern "C" {
 #include <osmocom/gsm/gsm48_arfcn_range_encode.h>
@@ -27,11 +27,9 @@ extern "C" {
 
 namespace {
 
-bool HaveTshark() { return tshark_pdu::available(); }
-
 // tshark's text of each block (one packet each), in order.
 std::vector<std::string> Dissect(const std::vector<std::vector<u8>>& blocks) {
-  return tshark_pdu::dissect_each(blocks, "gsm_a_ccch");
+  return tshark::dissect_each(blocks, "gsm_a_ccch");
 }
 
 // The ARFCNs of tshark's "List of ARFCNs = ..." line.
@@ -88,7 +86,7 @@ class SysinfoPeer : public ::testing::Test {
 };
 
 TEST_F(SysinfoPeer, Si2NeighbourListsAsTsharkReadsThem) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   std::mt19937 rng(2026);
   std::vector<std::vector<u8>> blocks;
   const int spans[] = {100, 250, 500, 1024};
@@ -129,7 +127,7 @@ TEST_F(SysinfoPeer, Si2NeighbourListsAsTsharkReadsThem) {
 }
 
 TEST_F(SysinfoPeer, Si3FieldsAsTsharkReadsThem) {
-  if (!HaveTshark()) GTEST_SKIP() << "no tshark on this machine";
+  if (!tshark::present()) return;
   struct Fields {
     u16 ci;
     u16 lac;

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "error_probe.h"
 #include "l23sm.h"
-#include "tshark_pdu.h"
+#include "tshark.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(SmMsg, ApnLabelCodingAgreesWithLibosmogsm) {
 }
 
 TEST_F(SmMsg, MessagesDecodeInTshark) {
-  if (!tshark_pdu::available()) GTEST_SKIP() << "no tshark";
+  if (!tshark::present()) return;
   const t_Qos qos{1, 2, 9, 3, 18};
   const t_Apn apn = ApnOf("internet.example");
   t_PdpAddress pdp{6, 1, 0x21, {192, 0, 2, 7}};
@@ -98,7 +98,7 @@ TEST_F(SmMsg, MessagesDecodeInTshark) {
       Build(4, 1, SM_MOD_PDP_CONTEXT_ACCEPT),
       Build(5, 1, SM_STATUS, 0, 0, 96),
   };
-  const std::vector<std::string> t = tshark_pdu::dissect_each(msgs, "gsm_a_dtap");
+  const std::vector<std::string> t = tshark::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(t.size(), msgs.size());
   for (const std::string& s : t) {
     EXPECT_EQ(s.find("Malformed"), std::string::npos) << s;
@@ -110,11 +110,11 @@ TEST_F(SmMsg, MessagesDecodeInTshark) {
   EXPECT_NE(t[0].find("APN: internet.example"), std::string::npos) << t[0];
   EXPECT_NE(t[0].find("Primary DNS"), std::string::npos) << t[0];
   using U = std::vector<std::uint64_t>;
-  EXPECT_EQ(tshark_pdu::field_values(t[0], "Quality of Service Delay class"), U{1});
-  EXPECT_EQ(tshark_pdu::field_values(t[0], "Reliability class"), U{2});
-  EXPECT_EQ(tshark_pdu::field_values(t[0], "Peak throughput"), U{9});
-  EXPECT_EQ(tshark_pdu::field_values(t[0], "Precedence class"), U{3});
-  EXPECT_EQ(tshark_pdu::field_values(t[0], "Mean throughput"), U{18});
+  EXPECT_EQ(tshark::field_values(t[0], "Quality of Service Delay class"), U{1});
+  EXPECT_EQ(tshark::field_values(t[0], "Reliability class"), U{2});
+  EXPECT_EQ(tshark::field_values(t[0], "Peak throughput"), U{9});
+  EXPECT_EQ(tshark::field_values(t[0], "Precedence class"), U{3});
+  EXPECT_EQ(tshark::field_values(t[0], "Mean throughput"), U{18});
   EXPECT_NE(t[1].find("Request PDP Context Activation rej."), std::string::npos);
   EXPECT_NE(t[1].find("Insufficient resources (26)"), std::string::npos) << t[1];
   EXPECT_NE(t[1].find("TI flag: allocated by receiver"), std::string::npos) << t[1];

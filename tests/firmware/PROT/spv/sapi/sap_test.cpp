@@ -28,6 +28,7 @@
 #include "sapi.h"
 #include "sim_card_rig.h"
 #include "upvi.h"
+#include "tshark.h"
 
 namespace {
 
@@ -425,21 +426,17 @@ TEST(SimAccess, MmReadsItsFilesThroughTheAccessProcessOnTheBootedHandset) {
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->full.at(0), 0) << "registration started";
   // The same commands as GSMTAP SIM records, as tshark's gsm_sim dissector reads them.
-  const std::string cmd = "tshark -r " + pcap.string() +
-                          " -T fields -E separator=, -e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.apdu.sw "
-                          "-e _ws.malformed 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) out += line;
-  ASSERT_EQ(pclose(p), 0) << "tshark: " << out;
-  std::string expected;
-  for (const char* ef : {"0x6f74", "0x6f78", "0x6f7e", "0x6f20", "0x6f7b", "0x6f30", "0x6f31"}) {
-    expected += "0xa4,0x3f00,0x9f17,\n0xa4,0x7f20,0x9f17,\n0xa4," + std::string(ef) + ",0x9f0f,\n";
-    expected += "0xc0,,0x9000,\n0xb0,,0x9000,\n";
+  if (tshark::present()) {
+    const std::string out = tshark::read(pcap.string(),
+                                         "-T fields -E separator=, -e gsm_sim.apdu.ins -e gsm_sim.file_id -e "
+                                         "gsm_sim.apdu.sw -e _ws.malformed");
+    std::string expected;
+    for (const char* ef : {"0x6f74", "0x6f78", "0x6f7e", "0x6f20", "0x6f7b", "0x6f30", "0x6f31"}) {
+      expected += "0xa4,0x3f00,0x9f17,\n0xa4,0x7f20,0x9f17,\n0xa4," + std::string(ef) + ",0x9f0f,\n";
+      expected += "0xc0,,0x9000,\n0xb0,,0x9000,\n";
+    }
+    EXPECT_EQ(out, expected);
   }
-  EXPECT_EQ(out, expected);
   std::filesystem::remove(pcap);
 }
 
