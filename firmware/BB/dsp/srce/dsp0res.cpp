@@ -116,7 +116,9 @@ bool dsp0_JobResult(t_dsp_Log& log, u8 l, std::size_t n) {
       v_dsp_ProcId = w;
       a_Dsp_ProcId[q] = w;
     }
-    if (!dsp0_ReadInto(log, a_dsp_PtrJobResult[q] + 0, n, dsp0_Room(q))) {
+    // dsp0_Room puts a stray write pointer back to the queue's start: ask it first.
+    const std::size_t room = dsp0_Room(q);
+    if (!dsp0_ReadInto(log, a_dsp_PtrJobResult[q], n, room)) {
       a_dsp_PtrJobResult[q] = a_Dsp_JobResult[q].words;
       dsp0_Ack();
       dsp0_SetLevel(l);
@@ -224,7 +226,8 @@ bool dsp0_Info(t_dsp_Log& log, u8 l, std::size_t n) {
       DSP8_23MpFatal(1, info == 0x100E ? DSP_BLOCK_Q6 : DSP_BLOCK_Q3);
     }
     a_Dsp_ProcId[q] = info;
-    if (!dsp0_ReadInto(log, a_dsp_PtrJobResult[q], n, dsp0_Room(q))) {
+    const std::size_t room = dsp0_Room(q);  // first: it may put the write pointer back
+    if (!dsp0_ReadInto(log, a_dsp_PtrJobResult[q], n, room)) {
       dsp0_Ack();
       dsp0_SetLevel(l);
       return true;

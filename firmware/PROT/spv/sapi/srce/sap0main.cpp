@@ -190,8 +190,10 @@ void StartSession() {
   Add(OP_READ, GROUP_AD);
   for (u8 index : {SAP_FILE_PLMNSEL, SAP_FILE_KC_GPRS, SAP_FILE_LOCI_GPRS, SAP_FILE_KC, SAP_FILE_HPLMN, SAP_FILE_BCCH,
                    SAP_FILE_ACC, SAP_FILE_FPLMN, SAP_FILE_LOCI, SAP_FILE_ACTING_HPLMN}) {
+    // The path is known only once sap1_01FilePath has given it: ask first, then add.
     const u16* path = nullptr;
-    AddPath(index, path, sap1_01FilePath(index, &path));
+    const u8 len = sap1_01FilePath(index, &path);
+    AddPath(index, path, len);
     Add(OP_GET_RESPONSE, index);
   }
   // Supply class A (5 V) then B (3 V) as the card handler tries them.
