@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,21 +253,7 @@ TEST_F(QualityReport, TsharkReadsTheReportFields) {
   for (std::uint32_t byte = (end + 7) / 8; byte < sizeof b.data; ++byte) b.data[byte] = 0x2B;
   const std::vector<std::uint8_t> pdu(b.data, b.data + sizeof b.data);
   const std::string t = tshark::dissect(pdu, "gsm_rlcmac_ul");
-  auto field = [&t](const std::string& name) {
-    std::vector<std::uint64_t> values;
-    std::istringstream lines(t);
-    std::string line;
-    const std::string key = " = " + name + ":";
-    while (std::getline(lines, line)) {
-      const std::size_t at = line.find(key);
-      if (at == std::string::npos) continue;
-      std::uint64_t v = 0;
-      for (std::size_t i = 0; i < at; ++i)
-        if (line[i] == '0' || line[i] == '1') v = (v << 1) | static_cast<std::uint64_t>(line[i] - '0');
-      values.push_back(v);
-    }
-    return values;
-  };
+  auto field = [&t](const std::string& name) { return tshark::field_values(t, name); };
   EXPECT_NE(t.find("PACKET_DOWNLINK_ACK_NACK"), std::string::npos) << t;
   EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
   EXPECT_EQ(field("DL TFI"), (std::vector<std::uint64_t>{7})) << t;
