@@ -18,6 +18,7 @@
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtksys.h"
+#include "rtktask.h"
 #include "test_end.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The task bodies of this handset's configuration (rtktask.cpp), named by the
-// task table (rtkcfg.cpp).
+// The task bodies of this handset's configuration (rtktask.cpp), named by the task
+// table (rtkcfg.cpp); the order in which they were first entered is read by the start's tests.
 #pragma once
 
 #include "basictypes.h"
