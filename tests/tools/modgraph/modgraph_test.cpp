@@ -25,22 +25,27 @@ struct Result {
 Result Check(const fs::path& tree) {
   const fs::path out = fs::temp_directory_path() / ("modgraph_out_" + std::to_string(::getpid()));
   const std::string cmd = "cmake -DHANDSET_SOURCE='" + tree.string() + "' -P '" +
-                          (kSource / "cmake" / "CheckModuleGraph.cmake").string() + "' > '" + out.string() +
-                          "' 2>&1";
+                          (kSource / "cmake" / "CheckModuleGraph.cmake").string() + "' > '" + out.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   std::stringstream ss;
   ss << std::ifstream(out).rdbuf();
   fs::remove(out);
-  return {rc, ss.str()};
+  // CMake wraps a message's lines: one space for every run of white space.
+  std::string text;
+  for (char c : ss.str()) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (space && (text.empty() || text.back() == ' ')) continue;
+    text += space ? ' ' : c;
+  }
+  return {rc, text};
 }
 
 // A copy of every firmware CMakeLists.txt and of firmware/cycles.txt, in a folder of its own.
 class PlantedTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_ = fs::temp_directory_path() /
-            ("modgraph_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    tree_ = fs::temp_directory_path() / ("modgraph_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(tree_);
     for (const auto& e : fs::recursive_directory_iterator(kSource / "firmware")) {
       const auto name = e.path().filename();
