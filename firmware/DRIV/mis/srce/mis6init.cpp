@@ -1,5 +1,5 @@
 // Serial medium switch: start, its state tables and the process instance.
-#include "hen.h"
+#include "henseq.h"
 #include "mispriv.h"
 
 u8 v_mis_MediumInit = 1, v_mis_StateAutobaud = 2;
