@@ -21,9 +21,12 @@ u8 Running() {
   return id.v_ProcessName;
 }
 
+// The placeholder's record (and the handset program's own stand-ins, which see every object a
+// placeholder takes) first, then the data path: the order the objects always took.
 t_RtkState Take(t_RtkObject* pp_Obj) {
+  const t_RtkState next = plh_Consume(pp_Obj);
   gprs_stack::Take(Running(), pp_Obj);
-  return plh_Consume(pp_Obj);
+  return next;
 }
 
 }  // namespace
