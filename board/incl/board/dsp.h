@@ -366,6 +366,8 @@ class Dsp : public Device {
   void firmware_message();
   void hand_over(bool serial, std::uint32_t addr, std::uint32_t words);
   void run_command_records(const std::vector<std::uint16_t>& words, Cycles at);
+  void burst_conversion(const std::uint16_t* r, std::size_t len, Cycles at);
+  void reply_conversion(unsigned c, std::uint16_t requester, Cycles at);
   void run_serial_records(const std::vector<std::uint16_t>& words, Cycles at);
   void schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg);
   // As schedule_result, the message built when the job runs (nullopt: no result).
@@ -477,7 +479,8 @@ class Dsp : public Device {
   void take_afc(std::uint16_t hi, std::uint16_t lo);
   std::array<std::uint16_t, 4> cipher_{};
   std::array<Cycles, 10> queue_last_{};
-  std::uint64_t generation_ = 0;  // results scheduled before a reset are dropped
+  std::uint64_t generation_ = 0;        // results scheduled before a reset are dropped
+  std::uint64_t reset_generation_ = 0;  // serial-control replies scheduled before a DSP reset are dropped
   struct Binding {
     std::uint32_t addr;
     const std::uint8_t* host;
