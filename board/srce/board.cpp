@@ -36,10 +36,14 @@ void Board::reset() {
   lcd.reset();
 }
 
-Board& the_board() {
+namespace detail {
+std::atomic<Board*> g_board{nullptr};
+Board& build_board() {
   static Board b;
+  g_board.store(&b, std::memory_order_release);
   return b;
 }
+}  // namespace detail
 
 DmaMemory& dma_memory() { return the_board().dma_memory; }
 

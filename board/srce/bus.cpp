@@ -16,13 +16,28 @@ void Bus::map(std::uint32_t base, std::uint32_t size, Device* dev, std::string n
   }
   windows_.push_back({base, size, dev, std::move(name)});
   std::sort(windows_.begin(), windows_.end(), [](const Window& a, const Window& b) { return a.base < b.base; });
+  index();
 }
 
 void Bus::unmap(Device* dev) {
   std::erase_if(windows_, [dev](const Window& w) { return w.dev == dev; });
+  index();
 }
 
-const Bus::Window* Bus::find(std::uint32_t addr) const {
+void Bus::index() {
+  std::fill(std::begin(table_), std::end(table_), kNone);
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    const Window& w = windows_[i];
+    const std::uint64_t end = std::uint64_t{w.base} + w.size;
+    if (end <= kTableBase || w.size == 0) continue;
+    const std::uint32_t first = w.base < kTableBase ? 0 : (w.base - kTableBase) / kSlot;
+    const std::uint32_t last = static_cast<std::uint32_t>((end - 1 - kTableBase) / kSlot);
+    const auto mine = i + 1 < kShared ? static_cast<std::uint8_t>(i + 1) : kShared;
+    for (std::uint32_t s = first; s <= last; ++s) table_[s] = table_[s] == kNone ? mine : kShared;
+  }
+}
+
+const Bus::Window* Bus::search(std::uint32_t addr) const {
   auto it = std::upper_bound(windows_.begin(), windows_.end(), addr,
                              [](std::uint32_t a, const Window& w) { return a < w.base; });
   if (it == windows_.begin()) return nullptr;
@@ -58,22 +73,9 @@ void Bus::note_unmapped(std::uint32_t addr, unsigned width, bool write) {
   if (g_unmapped.accesses.size() < kUnmappedKept) g_unmapped.accesses.push_back({addr, width, write, 1});
 }
 
-std::uint32_t Bus::read(std::uint32_t addr, unsigned width) {
-  if (const Window* w = find(addr)) return w->dev->read(addr - w->base, width);
-  note_unmapped(addr, width, false);
-  return 0;
-}
-
-void Bus::write(std::uint32_t addr, std::uint32_t value, unsigned width) {
-  if (const Window* w = find(addr)) {
-    w->dev->write(addr - w->base, value, width);
-    return;
-  }
-  note_unmapped(addr, width, true);
-}
-
 void Bus::clear() {
   windows_.clear();
+  index();
   unmapped_ = 0;
   last_unmapped_ = 0;
 }

@@ -1,5 +1,7 @@
 #include "board/intc.h"
 
+#include <bit>
+
 namespace board {
 
 namespace {
@@ -21,6 +23,7 @@ InterruptController::InterruptController(Cpu& cpu) : cpu_(cpu) {
       0x00, 4, [this] { return ier_; },
       [this](std::uint32_t v, std::uint32_t m) {
         ier_ = merge(ier_, v, m) & kAllSources;
+        update_enabled();
         update();
       });
   add(
@@ -53,6 +56,7 @@ InterruptController::InterruptController(Cpu& cpu) : cpu_(cpu) {
         kLevelOffset[k], 2, [this, k] { return levels_[k]; },
         [this, k](std::uint32_t v, std::uint32_t m) {
           levels_[k] = static_cast<std::uint16_t>(merge(levels_[k], v, m));
+          update_levels();
           update();
         });
   }
@@ -76,23 +80,24 @@ unsigned InterruptController::level(unsigned source) const {
   return (levels_[source / 4] >> (4 * (source % 4))) & 0x7;
 }
 
-std::uint8_t InterruptController::signalled(bool fiq) const {
-  std::uint32_t enabled = 0;
+void InterruptController::update_enabled() {
+  enabled_ = 0;
   for (unsigned s = 0; s < kSources; ++s)
-    if (ier_ & (1u << governing(s))) enabled |= 1u << s;
-  std::uint32_t candidates = (latched_ | lines_) & enabled & (fiq ? icr_ : ~icr_);
-  std::uint8_t best = kNoSource;
-  unsigned best_level = 0;
-  for (unsigned s = 0; s < kSources; ++s) {
-    if (!(candidates & (1u << s))) continue;
-    unsigned l = level(s);
-    if (l <= imr_) continue;
-    if (best == kNoSource || l > best_level) {
-      best = static_cast<std::uint8_t>(s);
-      best_level = l;
-    }
+    if (ier_ & (1u << governing(s))) enabled_ |= 1u << s;
+}
+
+void InterruptController::update_levels() {
+  for (auto& m : by_level_) m = 0;
+  for (unsigned s = 0; s < kSources; ++s) by_level_[level(s)] |= 1u << s;
+}
+
+// The candidate of the highest level above IMR, the lowest number among equals.
+std::uint8_t InterruptController::pick(std::uint32_t candidates) const {
+  if (!candidates) return kNoSource;
+  for (unsigned l = 7; l > imr_; --l) {
+    if (std::uint32_t at = candidates & by_level_[l]) return static_cast<std::uint8_t>(std::countr_zero(at));
   }
-  return best;
+  return kNoSource;
 }
 
 void InterruptController::pulse(unsigned source) {
@@ -111,8 +116,11 @@ void InterruptController::set_line(unsigned source, bool level) {
 }
 
 void InterruptController::update() {
-  cpu_.set_irq(signalled(false) != kNoSource);
-  cpu_.set_fiq(signalled(true) != kNoSource);
+  const std::uint32_t pending = (latched_ | lines_) & enabled_;
+  signalled_irq_ = pick(pending & ~icr_);
+  signalled_fiq_ = pick(pending & icr_);
+  cpu_.set_irq(signalled_irq_ != kNoSource);
+  cpu_.set_fiq(signalled_fiq_ != kNoSource);
   if (on_pending && (pir() & ier_)) on_pending();
 }
 
@@ -122,6 +130,8 @@ void InterruptController::reset() {
   // signalled before start-up has programmed the levels.
   for (auto& l : levels_) l = 0x1111;
   imr_ = 0;
+  update_enabled();
+  update_levels();
   update();
 }
 

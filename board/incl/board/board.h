@@ -5,6 +5,8 @@
 // timed behaviour on the event queue.
 #pragma once
 
+#include <atomic>
+
 #include "board/bus.h"
 #include "board/clock.h"
 #include "board/memory_map.h"
@@ -53,7 +55,16 @@ struct Board {
   void reset();
 };
 
-// The one board of this process (a reset of the handset is a fresh process).
-Board& the_board();
+// The one board of this process (a reset of the handset is a fresh process),
+// built at its first use. Register accesses reach it on every call: once
+// built it is one load away, without the guard of a function-local static.
+namespace detail {
+extern std::atomic<Board*> g_board;
+Board& build_board();
+}  // namespace detail
+inline Board& the_board() {
+  Board* b = detail::g_board.load(std::memory_order_acquire);
+  return b != nullptr ? *b : detail::build_board();
+}
 
 }  // namespace board

@@ -32,8 +32,17 @@ class Bus {
  public:
   void map(std::uint32_t base, std::uint32_t size, Device* dev, std::string name);
   void unmap(Device* dev);
-  std::uint32_t read(std::uint32_t addr, unsigned width);
-  void write(std::uint32_t addr, std::uint32_t value, unsigned width);
+  std::uint32_t read(std::uint32_t addr, unsigned width) {
+    if (const Window* w = find(addr)) return w->dev->read(addr - w->base, width);
+    note_unmapped(addr, width, false);
+    return 0;
+  }
+  void write(std::uint32_t addr, std::uint32_t value, unsigned width) {
+    if (const Window* w = find(addr))
+      w->dev->write(addr - w->base, value, width);
+    else
+      note_unmapped(addr, width, true);
+  }
   // Accesses outside every window: reads give 0, writes go nowhere, and every
   // one is counted here and in the process-wide record below (a test fails on
   // it, `handset` reports it).
@@ -50,11 +59,32 @@ class Bus {
   // The windows mapped now, by base address, and the one holding `addr` (null
   // when none does): the routing every read and write takes.
   const std::vector<Window>& windows() const { return windows_; }
-  const Window* find(std::uint32_t addr) const;
+  const Window* find(std::uint32_t addr) const {
+    if (addr >= kTableBase) {
+      const std::uint8_t slot = table_[(addr - kTableBase) / kSlot];
+      if (slot < kShared) {
+        if (slot == kNone) return nullptr;
+        const Window& w = windows_[slot - 1];
+        return addr - w.base < w.size ? &w : nullptr;
+      }
+    }
+    return search(addr);
+  }
+
+  // The peripheral registers lie in the top 128 KiB of the address space: a
+  // table of 16-byte slots there names the window of each (the rest of the
+  // address space, and a slot two windows share, is searched by base address).
+  static constexpr std::uint32_t kTableBase = 0xFFFE0000;
+  static constexpr std::uint32_t kSlot = 16;
 
  private:
+  static constexpr std::uint8_t kNone = 0, kShared = 0xFF;
+  const Window* search(std::uint32_t addr) const;
+  void index();
   void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   std::vector<Window> windows_;
+  // Per slot: kNone, the window's index + 1, or kShared.
+  std::uint8_t table_[(0x100000000ull - kTableBase) / kSlot] = {};
   std::uint64_t unmapped_ = 0;
   std::uint32_t last_unmapped_ = 0;
 };

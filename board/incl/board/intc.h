@@ -43,7 +43,7 @@ class InterruptController : public RegisterBlock {
   std::uint32_t pir() const { return latched_ | lines_; }
   std::uint8_t imr() const { return imr_; }
   unsigned level(unsigned source) const;
-  std::uint8_t signalled(bool fiq) const;
+  std::uint8_t signalled(bool fiq) const { return fiq ? signalled_fiq_ : signalled_irq_; }
 
   void reset() override;
 
@@ -52,11 +52,20 @@ class InterruptController : public RegisterBlock {
   std::function<void()> on_pending;
 
  private:
+  // The derived state below follows the registers: `enabled_` after IER,
+  // `by_level_` after the level registers; `update()` then picks the source
+  // signalled on each line from them in a few mask operations.
+  void update_enabled();
+  void update_levels();
   void update();
+  std::uint8_t pick(std::uint32_t candidates) const;
   Cpu& cpu_;
   std::uint32_t ier_ = 0, icr_ = 0, latched_ = 0, lines_ = 0;
   std::uint16_t levels_[8] = {};
   std::uint8_t imr_ = 0;
+  std::uint32_t enabled_ = 0;       // sources whose own (or governing) enable bit is set
+  std::uint32_t by_level_[8] = {};  // sources at each level 0-7
+  std::uint8_t signalled_irq_ = kNoSource, signalled_fiq_ = kNoSource;
 };
 
 }  // namespace board

@@ -4,7 +4,8 @@
 // reachable as its high half at o and its low half at o + 2). A write hands the
 // register the new value together with the mask of the bits actually written,
 // so registers with special write rules (write-0-to-clear, write-to-trigger)
-// see exactly what the firmware touched.
+// see exactly what the firmware touched. An access of a register's own offset
+// and size goes to it directly.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +44,15 @@ class RegisterBlock : public Device {
     Getter get;
     Setter set;
   };
+  // The registers an access reaches, in the order they were added.
+  unsigned reached(std::uint32_t offset, unsigned width, std::uint16_t (&found)[4]) const;
   std::vector<Reg> regs_;
   std::vector<std::unique_ptr<std::uint32_t>> plain_;
+  // Per byte offset, the register holding it (index + 1; 0 none): an access
+  // finds its registers without a walk over the list. Registers that share a
+  // byte (`overlapping_`) are served by the walk.
+  std::vector<std::uint16_t> byte_reg_;
+  bool overlapping_ = false;
 };
 
 }  // namespace board
