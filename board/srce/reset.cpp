@@ -151,10 +151,8 @@ void ResetPower::freeze(bool frozen) {
   if (!enabled_ || frozen_left_ == 0) return;
   deadline_ = events_.now() + frozen_left_;
   frozen_left_ = 0;
-  wdg_event_ = events_.at(deadline_, [this] {
-    wdg_event_ = 0;
-    trigger(ResetKind::kWatchdog);
-  });
+  deadline_place_ = events_.take_place();
+  arm(deadline_, deadline_place_);
 }
 
 void ResetPower::set_watchdog_status(bool v) {
@@ -164,14 +162,29 @@ void ResetPower::set_watchdog_status(bool v) {
     rpc_ &= static_cast<std::uint16_t>(~kWatchdogStatusBit);
 }
 
+// A kick moves the deadline. The pending event stays where it is when the
+// deadline moves later (a kick per frame would otherwise cancel and reschedule
+// it each time); when it comes before the deadline it moves itself there, in
+// the scheduling order of the kick that set it.
 void ResetPower::kick(std::uint16_t value) {
   ++kicks_;
   if (!enabled_) return;
-  if (wdg_event_) events_.cancel(wdg_event_);
   Cycles delay = static_cast<Cycles>(value == 0 ? 1 : value) * kCyclesPerWatchdogUnit;
   deadline_ = events_.now() + delay;
-  wdg_event_ = events_.at(deadline_, [this] {
+  deadline_place_ = events_.take_place();
+  if (events_.pending(wdg_event_) && wdg_at_ <= deadline_) return;
+  if (wdg_event_) events_.cancel(wdg_event_);
+  arm(deadline_, deadline_place_);
+}
+
+void ResetPower::arm(Cycles when, EventQueue::Place place) {
+  wdg_at_ = when;
+  wdg_event_ = events_.at(when, place, [this] {
     wdg_event_ = 0;
+    if (deadline_ > events_.now()) {
+      arm(deadline_, deadline_place_);
+      return;
+    }
     trigger(ResetKind::kWatchdog);
   });
 }

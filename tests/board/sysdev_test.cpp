@@ -188,6 +188,29 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   EXPECT_FALSE(bus().read(map::kResetPowerBase + 0x02, 2) & ResetPower::kWatchdogStatusBit);
 }
 
+// Kicks that each move the deadline later: the watchdog fires at the last
+// kick's deadline (a kick of N units gives N watchdog units of 1/2048 s), to the cycle.
+TEST(Watchdog, EachKickMovesTheDeadlineToTheCycle) {
+  SystemDevices& d = sys();
+  d.power_on({});
+  std::vector<Cycles> resets;
+  auto& ev = the_board().events;
+  d.reset_power.set_action([&](ResetKind) { resets.push_back(ev.now()); });
+  bus().write(map::kResetPowerBase + 0x0C, 1, 2);
+  Cycles deadline = 0;
+  for (int k = 0; k < 100; ++k) {
+    bus().write(map::kResetPowerBase + 0x0A, 0x400, 2);  // 0.5 s
+    deadline = ev.now() + 0x400 * ResetPower::kCyclesPerWatchdogUnit;
+    EXPECT_EQ(d.reset_power.watchdog_deadline(), deadline);
+    ev.run_until(ev.now() + from_ms(100));
+  }
+  ev.run_until(deadline - 1);
+  EXPECT_TRUE(resets.empty());
+  EXPECT_TRUE(d.reset_power.watchdog_pending());
+  ev.run_until(deadline);
+  EXPECT_EQ(resets, std::vector<Cycles>{deadline});
+}
+
 // The state files of a reset are written beside and renamed; a file that
 // cannot be written or renamed is reported, not passed over in silence.
 struct StateFailure {

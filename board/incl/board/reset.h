@@ -130,8 +130,12 @@ class ResetPower : public RegisterBlock {
   Persistence& persist_;
   Action action_;
   std::uint16_t rpc_ = 0x0400;
+  // Schedules the watchdog's event at `when`, in the scheduling order of `place`.
+  void arm(Cycles when, EventQueue::Place place);
   std::uint64_t wdg_event_ = 0;
+  Cycles wdg_at_ = 0;  // when the pending event fires (at or before the deadline)
   Cycles deadline_ = 0;
+  EventQueue::Place deadline_place_ = 0;
   bool frozen_ = false;
   Cycles frozen_left_ = 0;
   std::uint64_t kicks_ = 0;
