@@ -24,16 +24,28 @@ void Bus::unmap(Device* dev) {
   index();
 }
 
+namespace {
+// Marks the slots of `table` (of `slot` bytes from `table_base`, `count` of
+// them) that [base, end) touches as the window's, or as shared.
+void mark(std::uint8_t* table, std::uint64_t table_base, std::uint64_t slot, std::uint64_t count, std::uint64_t base,
+          std::uint64_t end, std::uint8_t mine, std::uint8_t shared) {
+  const std::uint64_t table_end = table_base + slot * count;
+  if (end <= table_base || base >= table_end || end <= base) return;
+  const std::uint64_t first = (std::max(base, table_base) - table_base) / slot;
+  const std::uint64_t last = (std::min(end, table_end) - 1 - table_base) / slot;
+  for (std::uint64_t s = first; s <= last; ++s) table[s] = table[s] == 0 ? mine : shared;
+}
+}  // namespace
+
 void Bus::index() {
   std::fill(std::begin(table_), std::end(table_), kNone);
+  std::fill(std::begin(coarse_), std::end(coarse_), kNone);
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const Window& w = windows_[i];
     const std::uint64_t end = std::uint64_t{w.base} + w.size;
-    if (end <= kTableBase || w.size == 0) continue;
-    const std::uint32_t first = w.base < kTableBase ? 0 : (w.base - kTableBase) / kSlot;
-    const std::uint32_t last = static_cast<std::uint32_t>((end - 1 - kTableBase) / kSlot);
     const auto mine = i + 1 < kShared ? static_cast<std::uint8_t>(i + 1) : kShared;
-    for (std::uint32_t s = first; s <= last; ++s) table_[s] = table_[s] == kNone ? mine : kShared;
+    mark(table_, kTableBase, kSlot, std::size(table_), w.base, end, mine, kShared);
+    mark(coarse_, 0, kCoarseSlot, std::size(coarse_), w.base, end, mine, kShared);
   }
 }
 

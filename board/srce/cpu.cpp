@@ -122,6 +122,7 @@ void Cpu::reset() {
   limit_ = ~Cycles{0};
   std::lock_guard<std::mutex> lock(post_mutex_);
   posted_.clear();
+  has_posted_.store(false, std::memory_order_release);
 }
 
 void Cpu::set_irq(bool level) {
@@ -181,15 +182,18 @@ void Cpu::post(std::function<void()> action) {
   {
     std::lock_guard<std::mutex> lock(post_mutex_);
     posted_.push_back(std::move(action));
+    has_posted_.store(true, std::memory_order_release);
   }
   post_cv_.notify_all();
 }
 
 void Cpu::drain_posted() {
+  if (!has_posted_.load(std::memory_order_acquire)) return;
   std::vector<std::function<void()>> todo;
   {
     std::lock_guard<std::mutex> lock(post_mutex_);
     todo.swap(posted_);
+    has_posted_.store(false, std::memory_order_release);
   }
   for (auto& a : todo) events_->at(events_->now(), std::move(a));
 }
@@ -221,10 +225,7 @@ void Cpu::wait_for_interrupt() {
       continue;
     }
     pace_until(have_event ? events_->next_time() : limit_);
-    {
-      std::lock_guard<std::mutex> lock(post_mutex_);
-      if (!posted_.empty()) continue;  // host input came first
-    }
+    if (has_posted_.load(std::memory_order_acquire)) continue;  // host input came first
     if (!have_event) {
       events_->run_until(limit_);
       halt(Halt::TimeLimit);

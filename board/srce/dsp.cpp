@@ -38,6 +38,7 @@ class TimeBase : public Device {
  public:
   explicit TimeBase(Dsp& dsp) : dsp_(dsp) {}
   std::uint32_t read(std::uint32_t offset, unsigned width) override {
+    if (offset == 0x02 && width == 2) return dsp_.frame_phase();  // the register itself, as polled
     std::uint32_t v = 0;
     for (unsigned i = 0; i < width; ++i) {
       std::uint32_t o = offset + i;

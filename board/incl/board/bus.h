@@ -60,22 +60,22 @@ class Bus {
   // when none does): the routing every read and write takes.
   const std::vector<Window>& windows() const { return windows_; }
   const Window* find(std::uint32_t addr) const {
-    if (addr >= kTableBase) {
-      const std::uint8_t slot = table_[(addr - kTableBase) / kSlot];
-      if (slot < kShared) {
-        if (slot == kNone) return nullptr;
-        const Window& w = windows_[slot - 1];
-        return addr - w.base < w.size ? &w : nullptr;
-      }
+    const std::uint8_t slot = addr >= kTableBase ? table_[(addr - kTableBase) / kSlot] : coarse_[addr / kCoarseSlot];
+    if (slot < kShared) {
+      if (slot == kNone) return nullptr;
+      const Window& w = windows_[slot - 1];
+      return addr - w.base < w.size ? &w : nullptr;
     }
     return search(addr);
   }
 
   // The peripheral registers lie in the top 128 KiB of the address space: a
-  // table of 16-byte slots there names the window of each (the rest of the
-  // address space, and a slot two windows share, is searched by base address).
+  // table of 16-byte slots there names the window of each. Below it a table
+  // of 1 MiB slots does (the flash, the display controller). A slot two
+  // windows share is searched by base address.
   static constexpr std::uint32_t kTableBase = 0xFFFE0000;
   static constexpr std::uint32_t kSlot = 16;
+  static constexpr std::uint32_t kCoarseSlot = 0x100000;
 
  private:
   static constexpr std::uint8_t kNone = 0, kShared = 0xFF;
@@ -83,8 +83,9 @@ class Bus {
   void index();
   void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   std::vector<Window> windows_;
-  // Per slot: kNone, the window's index + 1, or kShared.
+  // Per slot of either table: kNone, the window's index + 1, or kShared.
   std::uint8_t table_[(0x100000000ull - kTableBase) / kSlot] = {};
+  std::uint8_t coarse_[kTableBase / kCoarseSlot] = {};
   std::uint64_t unmapped_ = 0;
   std::uint32_t last_unmapped_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -129,6 +130,9 @@ class Cpu {
   std::mutex post_mutex_;
   std::condition_variable post_cv_;
   std::vector<std::function<void()>> posted_;
+  // Whether `posted_` holds anything, kept with it under the lock: the idle
+  // and busy loops look at it without taking the lock.
+  std::atomic<bool> has_posted_{false};
 };
 
 }  // namespace board
