@@ -56,8 +56,7 @@ FlashSector NorFlash::sector_of(std::uint32_t offset) {
   return *(it - 1);
 }
 
-NorFlash::NorFlash(EventQueue& events, Bus* bus, std::uint32_t base)
-    : events_(events), bus_(bus), real_(kPages, false) {
+NorFlash::NorFlash(EventQueue& events, Bus* bus, std::uint32_t base) : events_(events), bus_(bus), real_(kPages, 0) {
   // Reserved, not filled: a page gets memory when it is first written.
   void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
@@ -80,7 +79,7 @@ std::uint8_t* NorFlash::writable(std::uint32_t offset, std::uint32_t size) {
   for (std::uint32_t p = offset / kPageSize; p <= (offset + size - 1) / kPageSize; ++p) {
     if (real_[p]) continue;
     std::memset(mem_ + p * kPageSize, 0xFF, kPageSize);
-    real_[p] = true;
+    real_[p] = 1;
   }
   return mem_ + offset;
 }
@@ -165,7 +164,7 @@ bool NorFlash::attach_image(const std::string& path) {
     fd_ = fd;
     map_ = m;
     mem_ = static_cast<std::uint8_t*>(m);
-    real_.assign(kPages, true);
+    real_.assign(kPages, 1);
     return true;
   };
   // Writes erased bytes over the whole image by the descriptor: the file gets
@@ -250,18 +249,18 @@ void NorFlash::release_image(bool keep_content) {
   if (map_) {
     if (keep_content) {
       // The content stays in memory; pages that read erased need none.
-      real_.assign(kPages, false);
+      real_.assign(kPages, 0);
       for (std::uint32_t p = 0; p < kPages; ++p) {
         const std::uint8_t* page = mem_ + p * kPageSize;
         if (std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == 0xFF; })) continue;
         std::memcpy(ram_ + p * kPageSize, page, kPageSize);
-        real_[p] = true;
+        real_[p] = 1;
       }
     }
     ::msync(map_, kSize, MS_SYNC);
     ::munmap(map_, kSize);
     ::close(fd_);
-    if (!keep_content) real_.assign(kPages, false);
+    if (!keep_content) real_.assign(kPages, 0);
   }
   map_ = nullptr;
   fd_ = -1;
@@ -273,7 +272,9 @@ void NorFlash::release_image(bool keep_content) {
 
 std::uint16_t NorFlash::peek16(std::uint32_t offset) const {
   offset &= (kSize - 1) & ~1u;
-  return static_cast<std::uint16_t>(byte(offset) << 8 | byte(offset + 1));
+  // Both bytes lie in one page.
+  if (!real_[offset / kPageSize]) return 0xFFFF;
+  return static_cast<std::uint16_t>(mem_[offset] << 8 | mem_[offset + 1]);
 }
 
 void NorFlash::poke16(std::uint32_t offset, std::uint16_t value) {
@@ -426,6 +427,7 @@ std::uint16_t NorFlash::jedec_status() {
 
 std::uint32_t NorFlash::read(std::uint32_t offset, unsigned width) {
   offset &= kSize - 1;
+  if (op_ == Op::kNone && mode_ == Mode::kRead) return read_array(offset, width);  // nothing to settle
   settle();
   if (op_ != Op::kNone && !op_intel_ && in_busy_bank(offset)) {
     std::uint16_t st = jedec_status();

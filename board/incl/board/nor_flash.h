@@ -185,7 +185,7 @@ class NorFlash : public Device {
   // an image attached `mem_` is the image's mapping and every page is held.
   std::uint8_t* ram_ = nullptr;
   std::uint8_t* mem_ = nullptr;
-  std::vector<bool> real_;
+  std::vector<std::uint8_t> real_;  // a byte per page: read at every access
   int fd_ = -1;
   void* map_ = nullptr;
   std::string image_report_;
