@@ -1,9 +1,13 @@
 #include "board/regblock.h"
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace board {
+
+namespace {
+constexpr std::uint32_t width_mask(unsigned width) { return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1; }
+}  // namespace
 
 void RegisterBlock::add(std::uint32_t offset, unsigned size, Getter get, Setter set) {
   regs_.push_back({offset, size, std::move(get), std::move(set)});
@@ -16,25 +20,37 @@ void RegisterBlock::add(std::uint32_t offset, unsigned size, Getter get, Setter 
   }
 }
 
-unsigned RegisterBlock::reached(std::uint32_t offset, unsigned width, std::uint16_t (&found)[4]) const {
-  unsigned n = 0;
-  for (std::uint32_t a = offset; a < offset + width && a < byte_reg_.size(); ++a) {
-    const std::uint16_t r = byte_reg_[a];
-    if (r == 0 || (n > 0 && found[n - 1] == r - 1)) continue;
-    found[n++] = static_cast<std::uint16_t>(r - 1);
+RegisterBlock::Reach RegisterBlock::reach(std::uint32_t offset, unsigned width) const {
+  Reach r;
+  if (overlapping_ || width > 4) {
+    r.walk = true;
+    return r;
   }
-  // Bytes of one register are contiguous; registers are visited in the order they were added.
-  std::sort(found, found + n);
-  return n;
+  if (offset < byte_reg_.size() && byte_reg_[offset] != 0) {
+    const Reg& g = regs_[byte_reg_[offset] - 1];
+    if (g.offset == offset && g.size == width) {
+      r.exact = &g;
+      return r;
+    }
+  }
+  for (std::uint32_t a = offset; a < offset + width && a < byte_reg_.size(); ++a) {
+    const std::uint16_t i = byte_reg_[a];
+    if (i == 0 || (r.n > 0 && r.found[r.n - 1] == i - 1)) continue;
+    r.found[r.n++] = static_cast<std::uint16_t>(i - 1);
+  }
+  // Bytes of one register are contiguous; registers are visited in the order
+  // they were added (an insertion sort of at most four).
+  for (unsigned k = 1; k < r.n; ++k)
+    for (unsigned j = k; j > 0 && r.found[j - 1] > r.found[j]; --j) std::swap(r.found[j - 1], r.found[j]);
+  return r;
 }
 
 std::uint32_t* RegisterBlock::add_plain(std::uint32_t offset, unsigned size, std::uint32_t initial) {
   plain_.push_back(std::make_unique<std::uint32_t>(initial));
   std::uint32_t* p = plain_.back().get();
-  std::uint32_t width_mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (8 * size)) - 1);
+  const std::uint32_t mask = width_mask(size);
   add(
-      offset, size, [p] { return *p; },
-      [p, width_mask](std::uint32_t v, std::uint32_t m) { *p = merge(*p, v, m) & width_mask; });
+      offset, size, [p] { return *p; }, [p, mask](std::uint32_t v, std::uint32_t m) { *p = merge(*p, v, m) & mask; });
   return p;
 }
 
@@ -52,27 +68,15 @@ bool RegisterBlock::decodes(std::uint32_t offset, unsigned width) const {
   return true;
 }
 
-namespace {
-constexpr std::uint32_t width_mask(unsigned width) { return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1; }
-}  // namespace
-
 // Byte i of an access (0 = most significant) lies at offset + i. For each
 // register overlapping the access, the overlapping bytes are moved between the
 // access value and the register value, both big-endian.
 std::uint32_t RegisterBlock::read(std::uint32_t offset, unsigned width) {
-  std::uint16_t found[4];
-  unsigned n = 0;
-  const bool indexed = !overlapping_ && width <= 4;
-  if (indexed) {
-    if (offset < byte_reg_.size() && byte_reg_[offset] != 0) {
-      const Reg& r = regs_[byte_reg_[offset] - 1];
-      if (r.offset == offset && r.size == width) return r.get ? r.get() & width_mask(width) : 0;
-    }
-    n = reached(offset, width, found);
-  }
+  const Reach reached = reach(offset, width);
+  if (const Reg* r = reached.exact) return r->get ? r->get() & width_mask(width) : 0;
   std::uint32_t result = 0;
-  for (std::size_t k = 0; k < (indexed ? n : regs_.size()); ++k) {
-    const Reg& r = regs_[indexed ? found[k] : k];
+  for (std::size_t k = 0; k < reached.count(regs_.size()); ++k) {
+    const Reg& r = regs_[reached.index(k)];
     if (offset >= r.offset + r.size || r.offset >= offset + width) continue;
     std::uint32_t v = r.get ? r.get() : 0;
     for (unsigned i = 0; i < width; ++i) {
@@ -87,21 +91,13 @@ std::uint32_t RegisterBlock::read(std::uint32_t offset, unsigned width) {
 }
 
 void RegisterBlock::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
-  std::uint16_t found[4];
-  unsigned n = 0;
-  const bool indexed = !overlapping_ && width <= 4;
-  if (indexed) {
-    if (offset < byte_reg_.size() && byte_reg_[offset] != 0) {
-      const Reg& r = regs_[byte_reg_[offset] - 1];
-      if (r.offset == offset && r.size == width) {
-        if (r.set) r.set(value & width_mask(width), width_mask(width));
-        return;
-      }
-    }
-    n = reached(offset, width, found);
+  const Reach reached = reach(offset, width);
+  if (const Reg* r = reached.exact) {
+    if (r->set) r->set(value & width_mask(width), width_mask(width));
+    return;
   }
-  for (std::size_t k = 0; k < (indexed ? n : regs_.size()); ++k) {
-    const Reg& r = regs_[indexed ? found[k] : k];
+  for (std::size_t k = 0; k < reached.count(regs_.size()); ++k) {
+    const Reg& r = regs_[reached.index(k)];
     if (offset >= r.offset + r.size || r.offset >= offset + width) continue;
     std::uint32_t v = 0;
     std::uint32_t m = 0;

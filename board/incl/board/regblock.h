@@ -44,8 +44,18 @@ class RegisterBlock : public Device {
     Getter get;
     Setter set;
   };
-  // The registers an access reaches, in the order they were added.
-  unsigned reached(std::uint32_t offset, unsigned width, std::uint16_t (&found)[4]) const;
+  // The registers an access reaches: the one of its own offset and size, or
+  // those its bytes overlap in the order they were added, or (`walk`) any of
+  // the list, each to be checked.
+  struct Reach {
+    const Reg* exact = nullptr;
+    bool walk = false;
+    unsigned n = 0;
+    std::uint16_t found[4] = {};
+    std::size_t count(std::size_t all) const { return walk ? all : n; }
+    std::size_t index(std::size_t k) const { return walk ? k : found[k]; }
+  };
+  Reach reach(std::uint32_t offset, unsigned width) const;
   std::vector<Reg> regs_;
   std::vector<std::unique_ptr<std::uint32_t>> plain_;
   // Per byte offset, the register holding it (index + 1; 0 none): an access
