@@ -166,19 +166,13 @@ Cycles Dsp::next_frame_start() const {
 }
 
 std::uint32_t Dsp::read(std::uint32_t offset, unsigned width) {
+  if (offset == kStatus && width == 1) return status_byte();
   std::uint32_t v = 0;
   for (unsigned i = 0; i < width; ++i) {
     std::uint32_t o = offset + i;
     std::uint8_t b = 0;
     if (o == kStatus) {
-      ++status_reads_;
-      if (hook_at_status_read != 0 && status_reads_ == hook_at_status_read && status_hook) {
-        auto h = status_hook;
-        hook_at_status_read = 0;
-        h();
-      }
-      bool can_take = !stalled && phase_ != Phase::kHeld && phase_ != Phase::kDead;
-      b = static_cast<std::uint8_t>((can_take ? 1 : 0) | (out_.empty() ? 0 : 2));
+      b = status_byte();
     } else if (o == kFromDsp && width == 2 && i == 0) {
       std::uint16_t w = 0;
       if (!out_.empty()) {
@@ -190,6 +184,17 @@ std::uint32_t Dsp::read(std::uint32_t offset, unsigned width) {
     v = v << 8 | b;
   }
   return v;
+}
+
+std::uint8_t Dsp::status_byte() {
+  ++status_reads_;
+  if (hook_at_status_read != 0 && status_reads_ == hook_at_status_read && status_hook) {
+    auto h = status_hook;
+    hook_at_status_read = 0;
+    h();
+  }
+  bool can_take = !stalled && phase_ != Phase::kHeld && phase_ != Phase::kDead;
+  return static_cast<std::uint8_t>((can_take ? 1 : 0) | (out_.empty() ? 0 : 2));
 }
 
 void Dsp::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
@@ -300,7 +305,8 @@ void Dsp::rom_command() {
 
 // Messages to the running firmware.
 void Dsp::firmware_message() {
-  const std::vector<std::uint16_t> c = cmd_;
+  // The words so far, read in place until the message is whole.
+  const std::vector<std::uint16_t>& c = cmd_;
   const std::size_t n = c.size();
   switch (c[0]) {
     case 0x0000: {  // memory write: 0, 0, count, addr, data
@@ -348,40 +354,43 @@ void Dsp::firmware_message() {
     return;
   }
   if (n < len) return;
-  cmd_.clear();
-  const std::uint16_t code = c[1];
+  // The whole message leaves the buffer (which keeps room for the next).
+  std::vector<std::uint16_t> m;
+  m.swap(cmd_);
+  cmd_.reserve(16);
+  const std::uint16_t code = m[1];
   if (len == 5 && code == 0x0006) {
-    hand_over((c[2] & 1) != 0, static_cast<std::uint32_t>(c[3]) << 16 | c[4], c[2] >> 3);
+    hand_over((m[2] & 1) != 0, static_cast<std::uint32_t>(m[3]) << 16 | m[4], m[2] >> 3);
   } else if (len == 2 && code == 0x0002) {
     ++sleeps_;
-  } else if (len == 4 && code == 0x0003 && c[2] == 0x05BB) {
+  } else if (len == 4 && code == 0x0003 && m[2] == 0x05BB) {
     ++fatal_requests_;  // the fatal report itself is not modelled
-  } else if (len == 4 && code == 0x0003 && c[2] == 0x0F34) {
-    drx_allowed_ = (c[3] & 1) != 0;  // the DSP may sleep between its jobs
+  } else if (len == 4 && code == 0x0003 && m[2] == 0x0F34) {
+    drx_allowed_ = (m[3] & 1) != 0;  // the DSP may sleep between its jobs
   } else if (len == 4 && code == 0x0003) {
     // Reset of the job queues: results not yet sent are dropped.
     ++job_resets_;
     ++generation_;
     queue_last_ = {};
   } else if (len == 4 && code == 0x0004) {
-    rf_frames_.push_back(static_cast<std::uint32_t>(c[2]) << 16 | c[3]);
+    rf_frames_.push_back(static_cast<std::uint32_t>(m[2]) << 16 | m[3]);
     if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
-  } else if ((code >> 8) == 0x41 && len >= 7 && c[3] == 0xB443) {
-    const std::uint16_t job = c[2];
-    if (c[5] == 0xF158 && c[2] == 0xEFA0) {
+  } else if ((code >> 8) == 0x41 && len >= 7 && m[3] == 0xB443) {
+    const std::uint16_t job = m[2];
+    if (m[5] == 0xF158 && m[2] == 0xEFA0) {
       // Version read by direct exchange: answered at once, without an interrupt.
-      send({0xC005, c[2], 0x1004, 0xF158, answers[kVersion]}, false);
-    } else if (c[5] == 0xF161) {
-      std::uint16_t reg = c[6];
+      send({0xC005, m[2], 0x1004, 0xF158, answers[kVersion]}, false);
+    } else if (m[5] == 0xF161) {
+      std::uint16_t reg = m[6];
       send({0xC005, job, 0x1004, 0xF161, register_value(reg)});
-    } else if (c[5] == 0xF164 && len >= 9) {
-      regs_[c[6]] = c[7];
+    } else if (m[5] == 0xF164 && len >= 9) {
+      regs_[m[6]] = m[7];
     }
-  } else if ((code >> 8) == 0x41 && llc_record(&c[1], len - 1)) {
+  } else if ((code >> 8) == 0x41 && llc_record(&m[1], len - 1)) {
     // LLC frame job by direct exchange.
-  } else if (code == 0x3105 && len == 6 && c[3] == 0x800C) {
+  } else if (code == 0x3105 && len == 6 && m[3] == 0x800C) {
     // Timing-offset adjustment: the frame boundary moves by the signed delta.
-    std::int16_t delta = static_cast<std::int16_t>(c[5]);
+    std::int16_t delta = static_cast<std::int16_t>(m[5]);
     toi_shift_ += delta;
     the_board().frame_timer.shift(static_cast<std::int64_t>(delta) * static_cast<std::int64_t>(kCyclesPerQuarterBit));
   } else {

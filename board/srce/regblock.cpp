@@ -26,13 +26,6 @@ RegisterBlock::Reach RegisterBlock::reach(std::uint32_t offset, unsigned width) 
     r.walk = true;
     return r;
   }
-  if (offset < byte_reg_.size() && byte_reg_[offset] != 0) {
-    const Reg& g = regs_[byte_reg_[offset] - 1];
-    if (g.offset == offset && g.size == width) {
-      r.exact = &g;
-      return r;
-    }
-  }
   for (std::uint32_t a = offset; a < offset + width && a < byte_reg_.size(); ++a) {
     const std::uint16_t i = byte_reg_[a];
     if (i == 0 || (r.n > 0 && r.found[r.n - 1] == i - 1)) continue;
@@ -72,8 +65,8 @@ bool RegisterBlock::decodes(std::uint32_t offset, unsigned width) const {
 // register overlapping the access, the overlapping bytes are moved between the
 // access value and the register value, both big-endian.
 std::uint32_t RegisterBlock::read(std::uint32_t offset, unsigned width) {
+  if (const Reg* r = exact(offset, width)) return r->get ? r->get() & width_mask(width) : 0;
   const Reach reached = reach(offset, width);
-  if (const Reg* r = reached.exact) return r->get ? r->get() & width_mask(width) : 0;
   std::uint32_t result = 0;
   for (std::size_t k = 0; k < reached.count(regs_.size()); ++k) {
     const Reg& r = regs_[reached.index(k)];
@@ -91,11 +84,11 @@ std::uint32_t RegisterBlock::read(std::uint32_t offset, unsigned width) {
 }
 
 void RegisterBlock::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
-  const Reach reached = reach(offset, width);
-  if (const Reg* r = reached.exact) {
+  if (const Reg* r = exact(offset, width)) {
     if (r->set) r->set(value & width_mask(width), width_mask(width));
     return;
   }
+  const Reach reached = reach(offset, width);
   for (std::size_t k = 0; k < reached.count(regs_.size()); ++k) {
     const Reg& r = regs_[reached.index(k)];
     if (offset >= r.offset + r.size || r.offset >= offset + width) continue;

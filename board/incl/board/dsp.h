@@ -365,6 +365,7 @@ class Dsp : public Device {
   void rom_command();
   void firmware_message();
   void hand_over(bool serial, std::uint32_t addr, std::uint32_t words);
+  std::uint8_t status_byte();  // the port's status register, as read (counted, hook)
   void run_command_records(const std::vector<std::uint16_t>& words, Cycles at);
   void burst_conversion(const std::uint16_t* r, std::size_t len, Cycles at);
   void reply_conversion(unsigned c, std::uint16_t requester, Cycles at);

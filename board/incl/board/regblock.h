@@ -44,14 +44,18 @@ class RegisterBlock : public Device {
     Getter get;
     Setter set;
   };
-  // The registers an access reaches: the one of its own offset and size, or
-  // those its bytes overlap in the order they were added, or (`walk`) any of
-  // the list, each to be checked.
+  // The register of the access's own offset and size, if any.
+  const Reg* exact(std::uint32_t offset, unsigned width) const {
+    if (overlapping_ || offset >= byte_reg_.size() || byte_reg_[offset] == 0) return nullptr;
+    const Reg& r = regs_[byte_reg_[offset] - 1];
+    return r.offset == offset && r.size == width ? &r : nullptr;
+  }
+  // The registers any other access reaches: those its bytes overlap, in the
+  // order they were added, or (`walk`) any of the list, each to be checked.
   struct Reach {
-    const Reg* exact = nullptr;
     bool walk = false;
     unsigned n = 0;
-    std::uint16_t found[4] = {};
+    std::uint16_t found[4];
     std::size_t count(std::size_t all) const { return walk ? all : n; }
     std::size_t index(std::size_t k) const { return walk ? k : found[k]; }
   };
