@@ -97,7 +97,3 @@ void rrm_SetOnlyCell(u16 vp_Arfcn);
 void rrm_ClearIdleBaList();
 // Whether the access in hand answers a paging (then nothing is kept to release).
 bool rrm_AccessAnswersPaging();
-
-// The operation type reported by the handlers that wait for their procedures (non-blocking,
-// the state kept): 0x0C000000 + operation type.
-inline constexpr u32 RRM_NOT_YET_SERVED = 0x0C000000;

@@ -1062,6 +1062,63 @@ TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   EXPECT_EQ(rig.state(), s_rrm_Cch);
 }
 
+// GSM 04.18 3.4.13.2.2: when the order's target cannot be taken before T3134 runs out, or fails
+// while being read, the mobile returns to the old cell. Reading the target in Cch (reason 13), the
+// expiry of T3134 (5 s), or the target's SI3 showing it barred, starts the return (reason 14): the
+// order marked as returning, T3134 no longer running, layer 1 on the old cell (62) to read it.
+TEST(RrDedicated, CellChangeOrderWhoseTargetFailsInTheCellChangeReturnsToTheOldCell) {
+  enum class Failure { T3134Expiry, TargetBarred };
+  for (Failure f : {Failure::T3134Expiry, Failure::TargetBarred}) {
+    const char* what = f == Failure::T3134Expiry ? "T3134 expiry" : "target barred";
+    Rig rig;
+    Layer1Synchronised(rig, kTargetArfcn);
+    rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
+    rig.settle();
+    rig.dl(CellChangeOrder());
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"})) << what;
+    ASSERT_EQ(rig.state(), s_rrm_Cch) << what;
+    ASSERT_EQ(v_rrm_CellReselectReason, 13) << what;
+    if (f == Failure::T3134Expiry) {
+      rig.run_for(board::from_ms(5500));
+    } else {
+      Bytes si3(23, 0x2B);
+      auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+      s3->header.l2_plen = (18 << 2) | 1;
+      s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+      s3->header.skip_indicator = 0;
+      s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+      s3->cell_identity = 0x0200;
+      const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
+      std::memcpy(&s3->lai, lai, 5);
+      s3->control_channel_desc = {};
+      s3->cell_options = {};
+      s3->cell_sel_par = {};
+      s3->rach_control = {};
+      s3->rach_control.cell_bar = 1;
+      Ph_CcchInd_t ind{};
+      ind.ChanType = 2;
+      ind.Arfcn = kTargetArfcn;
+      std::memcpy(ind.Data, si3.data(), sizeof ind.Data);
+      rig.in(kL1, PH_CCCH_IND, rr_rig::bytes_of(ind));
+    }
+    const Log out = rig.out();
+    ASSERT_FALSE(out.empty()) << what;
+    ASSERT_FALSE(rig.last(kL1).empty()) << what;
+    const auto& l1 = rig.last(kL1)[0];
+    const u16 arfcn = l1.type == PH_IDLE_REQ ? Record<Ph_IdleReq_t>(l1).Arfcn : Record<Ph_IsBcchReq_t>(l1).Arfcn;
+    EXPECT_EQ(arfcn, kCampedArfcn) << what << ": the old cell read again";
+    EXPECT_EQ(v_rrm_CellReselectReason, 14) << what;
+    EXPECT_EQ(v_rrm_T3134Running, 0) << what;
+    rig.in_task([what] {
+      EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T3134)), 0u) << what;
+      EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, 1) << what;
+    });
+    EXPECT_FALSE(rig.has_report(0x0C000000 + rrm_TimerOp(T3134))) << what;
+    EXPECT_EQ(rig.state(), s_rrm_Cch) << what;
+  }
+}
+
 TEST(RrDedicated, CellChangeOrderTargetSynchronisedWhileWaitingStartsTheCellChange) {
   Rig rig;
   Layer1Synchronised(rig, kTargetArfcn);
