@@ -129,11 +129,10 @@ t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) {
   }
   v_rrm_NonDrxFlags = 0;
   const t_RtkState s = rr_ActiveState();
-  if (s == s_rrm_I51) {
-    rrm71_02CrePackIdle51Req(1);
-    rr02_10SmscbToListen();
-  } else if (s == s_rrm_I52) {
+  if (s == s_rrm_I52) {
     rrm71_03CrePackIdle52Req(2, 0);
+  } else {
+    PacketIdleAgain(s);  // I51
   }
   rrm72_02CreDwUpdateConfigReq();
   return nullptr;

@@ -31,7 +31,7 @@ namespace {
 using rrm_task_rig::Record;
 using rrm_task_rig::RrInstance;
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcDw = 7;
+constexpr std::uint8_t kL1 = 0, kMac = 2, kRlcDw = 7;
 
 class Rig : public rrm_task_rig::Rig {
  public:
@@ -58,11 +58,6 @@ class Rig : public rrm_task_rig::Rig {
     });
     settle();
     clear();
-  }
-  t_RtkState state() const { return RrInstance()->p_ActiveState; }
-  void to_rr(std::uint8_t from, std::uint16_t op, const Bytes& body = {}) {
-    send(from, kRr, op, body);
-    settle();
   }
   // The paging actions of RR's PH_PACK_IDLE_51_REQs since the last clear.
   std::vector<int> idle51_paging() const {

@@ -768,6 +768,25 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
 }
 
+// SYSTEM INFORMATION TYPE 3 (04.08 9.1.35) with the cell identity (as it lies in memory), the LAI
+// and the cell barred or not; the other fields 0.
+Bytes Si3(std::uint16_t vp_CellIdentity, const std::uint8_t (&lai)[5], bool barred) {
+  Bytes si3(23, 0x2B);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+  s3->header.l2_plen = (18 << 2) | 1;
+  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s3->header.skip_indicator = 0;
+  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s3->cell_identity = vp_CellIdentity;
+  std::memcpy(&s3->lai, lai, 5);
+  s3->control_channel_desc = {};
+  s3->cell_options = {};
+  s3->cell_sel_par = {};
+  s3->rach_control = {};
+  s3->rach_control.cell_bar = barred ? 1 : 0;
+  return si3;
+}
+
 // A BCCH block of carrier 10 as layer 1 reports it.
 Bytes Bcch(const Bytes& block) {
   Ph_CcchInd_t ind{};
@@ -806,22 +825,12 @@ TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAga
   si2[0] = (22 << 2) | 1, si2[1] = GSM48_PDISC_RR, si2[2] = GSM48_MT_RR_SYSINFO_2;
   std::fill(si2.begin() + 3, si2.begin() + 19, 0);
   si2[19] = 0xFF, si2[20] = si2[21] = si2[22] = 0;
-  Bytes si3(23, 0x2B);
-  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
-  s3->header.l2_plen = (18 << 2) | 1;
-  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
-  s3->header.skip_indicator = 0;
-  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
-  s3->cell_identity = 0x0100;
   const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
-  std::memcpy(&s3->lai, lai, 5);
-  s3->control_channel_desc = {};
+  Bytes si3 = Si3(0x0100, lai, false);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
   s3->control_channel_desc.bs_pa_mfrms = 2;
-  s3->cell_options = {};
   s3->cell_options.radio_link_timeout = 3;
-  s3->cell_sel_par = {};
   s3->cell_sel_par.neci = 1;
-  s3->rach_control = {};
   Bytes si4(23, 0x2B);
   si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
   std::copy(lai, lai + 5, si4.begin() + 3);
@@ -1082,20 +1091,8 @@ TEST(RrDedicated, CellChangeOrderWhoseTargetFailsInTheCellChangeReturnsToTheOldC
     if (f == Failure::T3134Expiry) {
       rig.run_for(board::from_ms(5500));
     } else {
-      Bytes si3(23, 0x2B);
-      auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
-      s3->header.l2_plen = (18 << 2) | 1;
-      s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
-      s3->header.skip_indicator = 0;
-      s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
-      s3->cell_identity = 0x0200;
       const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
-      std::memcpy(&s3->lai, lai, 5);
-      s3->control_channel_desc = {};
-      s3->cell_options = {};
-      s3->cell_sel_par = {};
-      s3->rach_control = {};
-      s3->rach_control.cell_bar = 1;
+      const Bytes si3 = Si3(0x0200, lai, true);
       Ph_CcchInd_t ind{};
       ind.ChanType = 2;
       ind.Arfcn = kTargetArfcn;
