@@ -150,8 +150,14 @@ t_RtkState rr01_25All_T3134_EXPIRED(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   if (s == s_rrm_Wae) {
+    // The access on the order's target ends: the MAC hears why (cause 16) for its packet access;
+    // a circuit access is released to MM (unless it answers a paging).
     rrm22_22StopAccess();
-    rrm70_04CreStartMacProcedureErr(16);
+    if ((s_rrm_Access.establish_reason & 0xF0) == 0x70) {
+      rrm70_04CreStartMacProcedureErr(16);
+    } else {
+      rrm_AccessFailed(4);
+    }
     return rrm_AccessReselect(14);
   }
   if (s == s_rrm_Idl || s == s_rrm_I51 || s == s_rrm_I52 || s == s_rrm_Cch || s == s_rrm_Psa) {
