@@ -768,6 +768,25 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
 }
 
+// SYSTEM INFORMATION TYPE 3 (04.08 9.1.35) with the cell identity (as it lies in memory), the LAI
+// and the cell barred or not; the other fields 0.
+Bytes Si3(std::uint16_t vp_CellIdentity, const std::uint8_t (&lai)[5], bool barred) {
+  Bytes si3(23, 0x2B);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+  s3->header.l2_plen = (18 << 2) | 1;
+  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s3->header.skip_indicator = 0;
+  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s3->cell_identity = vp_CellIdentity;
+  std::memcpy(&s3->lai, lai, 5);
+  s3->control_channel_desc = {};
+  s3->cell_options = {};
+  s3->cell_sel_par = {};
+  s3->rach_control = {};
+  s3->rach_control.cell_bar = barred ? 1 : 0;
+  return si3;
+}
+
 // A BCCH block of carrier 10 as layer 1 reports it.
 Bytes Bcch(const Bytes& block) {
   Ph_CcchInd_t ind{};
@@ -806,22 +825,12 @@ TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAga
   si2[0] = (22 << 2) | 1, si2[1] = GSM48_PDISC_RR, si2[2] = GSM48_MT_RR_SYSINFO_2;
   std::fill(si2.begin() + 3, si2.begin() + 19, 0);
   si2[19] = 0xFF, si2[20] = si2[21] = si2[22] = 0;
-  Bytes si3(23, 0x2B);
-  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
-  s3->header.l2_plen = (18 << 2) | 1;
-  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
-  s3->header.skip_indicator = 0;
-  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
-  s3->cell_identity = 0x0100;
   const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
-  std::memcpy(&s3->lai, lai, 5);
-  s3->control_channel_desc = {};
+  Bytes si3 = Si3(0x0100, lai, false);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
   s3->control_channel_desc.bs_pa_mfrms = 2;
-  s3->cell_options = {};
   s3->cell_options.radio_link_timeout = 3;
-  s3->cell_sel_par = {};
   s3->cell_sel_par.neci = 1;
-  s3->rach_control = {};
   Bytes si4(23, 0x2B);
   si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
   std::copy(lai, lai + 5, si4.begin() + 3);
@@ -1060,6 +1069,51 @@ TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   EXPECT_EQ(idle.SysReq, 1);
   EXPECT_EQ(v_rrm_CellReselectReason, 13);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
+}
+
+// GSM 04.18 3.4.13.2.2: when the order's target cannot be taken before T3134 runs out, or fails
+// while being read, the mobile returns to the old cell. Reading the target in Cch (reason 13), the
+// expiry of T3134 (5 s), or the target's SI3 showing it barred, starts the return (reason 14): the
+// order marked as returning, T3134 no longer running, layer 1 on the old cell (62) to read it.
+TEST(RrDedicated, CellChangeOrderWhoseTargetFailsInTheCellChangeReturnsToTheOldCell) {
+  enum class Failure { T3134Expiry, TargetBarred };
+  for (Failure f : {Failure::T3134Expiry, Failure::TargetBarred}) {
+    const char* what = f == Failure::T3134Expiry ? "T3134 expiry" : "target barred";
+    Rig rig;
+    Layer1Synchronised(rig, kTargetArfcn);
+    rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
+    rig.settle();
+    rig.dl(CellChangeOrder());
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"})) << what;
+    ASSERT_EQ(rig.state(), s_rrm_Cch) << what;
+    ASSERT_EQ(v_rrm_CellReselectReason, 13) << what;
+    if (f == Failure::T3134Expiry) {
+      rig.run_for(board::from_ms(5500));
+    } else {
+      const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
+      const Bytes si3 = Si3(0x0200, lai, true);
+      Ph_CcchInd_t ind{};
+      ind.ChanType = 2;
+      ind.Arfcn = kTargetArfcn;
+      std::memcpy(ind.Data, si3.data(), sizeof ind.Data);
+      rig.in(kL1, PH_CCCH_IND, rr_rig::bytes_of(ind));
+    }
+    const Log out = rig.out();
+    ASSERT_FALSE(out.empty()) << what;
+    ASSERT_FALSE(rig.last(kL1).empty()) << what;
+    const auto& l1 = rig.last(kL1)[0];
+    const u16 arfcn = l1.type == PH_IDLE_REQ ? Record<Ph_IdleReq_t>(l1).Arfcn : Record<Ph_IsBcchReq_t>(l1).Arfcn;
+    EXPECT_EQ(arfcn, kCampedArfcn) << what << ": the old cell read again";
+    EXPECT_EQ(v_rrm_CellReselectReason, 14) << what;
+    EXPECT_EQ(v_rrm_T3134Running, 0) << what;
+    rig.in_task([what] {
+      EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T3134)), 0u) << what;
+      EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, 1) << what;
+    });
+    EXPECT_FALSE(rig.has_report(0x0C000000 + rrm_TimerOp(T3134))) << what;
+    EXPECT_EQ(rig.state(), s_rrm_Cch) << what;
+  }
 }
 
 TEST(RrDedicated, CellChangeOrderTargetSynchronisedWhileWaitingStartsTheCellChange) {
