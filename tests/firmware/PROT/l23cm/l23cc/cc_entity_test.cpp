@@ -398,6 +398,39 @@ TEST(CcEntity, StatusAnswersFollowTheStateAndTheMessage) {
   }
 }
 
+// A STATUS reaching a call in the null state (3GPP TS 24.008 5.5.3.2.2): a peer that reports any
+// state but the null state gets RELEASE COMPLETE with cause 101 (message not compatible with call
+// state); one that reports the null state gets nothing. The standard states this for every STATUS,
+// so the cause it carries (30 answers a STATUS ENQUIRY) changes nothing. (The router answers a
+// STATUS on a transaction it does not know itself, cause 81: the test gives the call its
+// transaction as the router does for a SETUP and hands the STATUS to it.)
+TEST(CcEntity, StatusInTheNullStateRefusesOnlyACallThePeerStillHolds) {
+  const struct {
+    const char* name;
+    u8 cause;
+    u8 call_state;  // octet of the call state IE: GSM coding, state value
+    std::vector<Want> answer;
+  } cases[] = {
+      {"peer active, cause 30", 30, 0xCA, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer call delivered, cause 30", 30, 0xC4, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer active, cause 98", 98, 0xCA, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer null, cause 30", 30, 0xC0, {}},
+      {"peer null, cause 97", 97, 0xC0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    const Bytes status = {0x03, 0x3D, 0x02, 0xE0, static_cast<u8>(0x80 | c.cause), c.call_state};
+    r.call_in(PROCESS_MM, [&status] {
+      ASSERT_TRUE(cmr06_25AllocMtCall(8));
+      SendNow(PROCESS_MM, PROCESS_CC, MMCM_EST_IND, status);
+    });
+    r.settle_a_bit();
+    Expect(r.take(), c.answer);
+    EXPECT_EQ(s_cm_inst_list.act, 0) << "the instance is free again";
+  }
+}
+
 TEST(CcEntity, EventsAStateDoesNotListAreReportedNotActedOn) {
   Rig r;
   MoActive(r);
