@@ -142,6 +142,7 @@ t_RtkState Setup(u8 rc) {
   if (bc != nullptr && bc[0] + 1u <= sizeof c.cm_saved_bearer_capab_ie) {
     std::memcpy(c.cm_saved_bearer_capab_ie, bc, 1u + bc[0]);
   } else {
+    cmr09_LoadCodecPriorities();
     cmr09_FillBearerIE(c.cm_saved_bearer_capab_ie, CAPI_CALL_SETUP_IND, 0, false);
   }
   c.flags = static_cast<u16>(c.flags | CM_SAVED_BEARER_FLAG);

@@ -27,8 +27,8 @@ t_RtkState rr01_30All_RLM_DW_FORWARD_PRACH_IND(t_RtkObject* pp_Obj) { return rr_
 t_RtkState rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 t_RtkState rr01_35All_PH_PAGE_MODE_IND(t_RtkObject* pp_Obj) { return rr_NotYetServed(pp_Obj); }
 
-// Cell data: no speech-version settings read yet.
-bool rrm_AmrOrHalfRateSupported() { return false; }
+// The speech versions of the set-up block: half rate or AMR switched on.
+bool rrm_AmrOrHalfRateSupported() { return guf5_9GetHrState() != 0 || guf5_12GetAmrState() != 0; }
 
 // Packet cell change order: no return to the old cell under way.
 bool rrm_PccoReturnOngoing() { return false; }

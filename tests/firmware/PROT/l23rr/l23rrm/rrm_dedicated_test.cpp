@@ -21,6 +21,7 @@ extern "C" {
 #include <vector>
 
 #include "dsp.h"
+#include "hfd2blk.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -900,6 +901,53 @@ TEST(RrDedicated, AssignmentToTchF) {
   EXPECT_EQ(rig.state(), s_rrm_Es0);
   EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 1);
   EXPECT_EQ(s_rrm_Assign.channel_mode, 0x01);
+}
+
+// A TCH/H is taken only by a handset whose set-up block switches half rate on (bit 25 of its
+// first feature word); AMR alone (bit 20 of the second) does not allow speech version 1 on a
+// half-rate channel. Refused: ASSIGNMENT FAILURE with cause 9, channel mode unacceptable
+// (GSM 04.08 9.1.4, 10.5.2.31). Taken: layer 1 gets the half-rate channel (MapConf bit 1) and the
+// link resumes on the half-rate FACCH (channel type 4).
+TEST(RrDedicated, AssignmentToTchHFollowsTheHalfRateSetting) {
+  struct Case {
+    const char* name;
+    bool half_rate, amr;
+    bool taken;
+  };
+  const Case cases[] = {{"neither", false, false, false},
+                        {"half rate", true, false, true},
+                        {"half rate and AMR", true, true, true},
+                        {"AMR alone", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.in_task([&c] {
+      u8* f = hee_SetupParam::whole::ram();
+      ASSERT_NE(f, nullptr);
+      f[12] = static_cast<u8>(c.half_rate ? f[12] | 0x02 : f[12] & ~0x02);  // bit 25 of the word at 12
+      f[17] = static_cast<u8>(c.amr ? f[17] | 0x10 : f[17] & ~0x10);        // bit 20 of the word at 16
+    });
+    rig.dl(AssignmentCmd(kTchH2, 0x01));
+    if (!c.taken) {
+      EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 2F/9"}));
+      EXPECT_EQ(rig.state(), s_rrm_Es0);
+      continue;
+    }
+    EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+    EXPECT_EQ(rig.state(), s_rrm_Ass);
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+    const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+    EXPECT_EQ(req.TimeSlot, 2);
+    EXPECT_EQ(req.MapConf, 0x01 | 0x02 | 0x04) << "traffic channel, half rate, speech version 1";
+    rig.dedicated_cnf(0);
+    EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
+    EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 4) << "the link resumes on the half-rate FACCH";
+    rig.in(kLapdm, DL_RESUME_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
+    EXPECT_EQ(rig.state(), s_rrm_Es0);
+    EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 2);
+  }
 }
 
 TEST(RrDedicated, FailedAssignmentReturnsToTheOldChannel) {
