@@ -878,6 +878,24 @@ TEST(RrDedicated, Sapi3IsEstablishedForMmsDataAndReleased) {
 
 // ---- Assignment -----------------------------------------------------------------------------------------------
 
+// The rest of an assignment to a traffic channel on timeslot 2 after the link's suspension:
+// layer 1's request (returned), its confirmation, the link resumed on the FACCH of `facch`
+// (3 full rate, 4 half rate), Es0 with the channel type `type`.
+Ph_DedicatedReq_t AssignmentTaken(Rig& rig, std::uint8_t facch, std::uint8_t type) {
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.TimeSlot, 2);
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
+  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, facch) << "the FACCH the link resumes on";
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, type);
+  return req;
+}
+
 TEST(RrDedicated, AssignmentToTchF) {
   Rig rig;
   rig.dl(AssignmentCmd(kTchF2, 0x01));
@@ -886,20 +904,11 @@ TEST(RrDedicated, AssignmentToTchF) {
   // Another ASSIGNMENT COMMAND meanwhile is not compatible with the state.
   rig.dl(AssignmentCmd(kTchF2, 0x01));
   EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 12/98"}));
-  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
-  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
-  EXPECT_EQ(req.TimeSlot, 2);
+  const auto req = AssignmentTaken(rig, 3, 1);
   EXPECT_EQ(req.Tsc, 5);
   EXPECT_EQ(req.NbFreq, 1);
   EXPECT_EQ(req.Ma[0], 20);
-  rig.dedicated_cnf(0);
-  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
-  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 3) << "the link resumes on a TCH/F";
-  rig.in(kLapdm, DL_RESUME_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
-  EXPECT_EQ(rig.state(), s_rrm_Es0);
-  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 1);
+  EXPECT_EQ(req.MapConf, 0x01 | 0x04) << "traffic channel, speech version 1";
   EXPECT_EQ(s_rrm_Assign.channel_mode, 0x01);
 }
 
@@ -935,18 +944,8 @@ TEST(RrDedicated, AssignmentToTchHFollowsTheHalfRateSetting) {
     }
     EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
     EXPECT_EQ(rig.state(), s_rrm_Ass);
-    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-    EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
-    const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
-    EXPECT_EQ(req.TimeSlot, 2);
+    const auto req = AssignmentTaken(rig, 4, 2);
     EXPECT_EQ(req.MapConf, 0x01 | 0x02 | 0x04) << "traffic channel, half rate, speech version 1";
-    rig.dedicated_cnf(0);
-    EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
-    EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 4) << "the link resumes on the half-rate FACCH";
-    rig.in(kLapdm, DL_RESUME_CNF, {0});
-    EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
-    EXPECT_EQ(rig.state(), s_rrm_Es0);
-    EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 2);
   }
 }
 
