@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "l1a_prim.h"
+#include "l23guf.h"
 #include "l23lint.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
@@ -550,8 +551,8 @@ void rrm60_43ResetEmIdleDelays() {
   rrm51_SetKeypadFlag();
 }
 
-// Speech versions: no speech-version settings read yet (full rate only).
-bool rrm_AmrOrHalfRateSupported() { return false; }
+// The speech versions of the set-up block: half rate or AMR switched on.
+bool rrm_AmrOrHalfRateSupported() { return guf5_9GetHrState() != 0 || guf5_12GetAmrState() != 0; }
 
 // The CHANNEL REQUEST's cause answering a paging, by the channel needed (GSM 04.08 table 9.9,
 // 44.018 table 9.1.8.2): a handset without half rate or AMR asks for "any channel" unless an SDCCH

@@ -21,6 +21,7 @@ extern "C" {
 #include <vector>
 
 #include "dsp.h"
+#include "hfd2blk.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -886,6 +887,24 @@ TEST(RrDedicated, Sapi3IsEstablishedForMmsDataAndReleased) {
 
 // ---- Assignment -----------------------------------------------------------------------------------------------
 
+// The rest of an assignment to a traffic channel on timeslot 2 after the link's suspension:
+// layer 1's request (returned), its confirmation, the link resumed on the FACCH of `facch`
+// (3 full rate, 4 half rate), Es0 with the channel type `type`.
+Ph_DedicatedReq_t AssignmentTaken(Rig& rig, std::uint8_t facch, std::uint8_t type) {
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.TimeSlot, 2);
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
+  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, facch) << "the FACCH the link resumes on";
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, type);
+  return req;
+}
+
 TEST(RrDedicated, AssignmentToTchF) {
   Rig rig;
   rig.dl(AssignmentCmd(kTchF2, 0x01));
@@ -894,21 +913,49 @@ TEST(RrDedicated, AssignmentToTchF) {
   // Another ASSIGNMENT COMMAND meanwhile is not compatible with the state.
   rig.dl(AssignmentCmd(kTchF2, 0x01));
   EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 12/98"}));
-  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
-  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
-  EXPECT_EQ(req.TimeSlot, 2);
+  const auto req = AssignmentTaken(rig, 3, 1);
   EXPECT_EQ(req.Tsc, 5);
   EXPECT_EQ(req.NbFreq, 1);
   EXPECT_EQ(req.Ma[0], 20);
-  rig.dedicated_cnf(0);
-  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
-  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 3) << "the link resumes on a TCH/F";
-  rig.in(kLapdm, DL_RESUME_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
-  EXPECT_EQ(rig.state(), s_rrm_Es0);
-  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 1);
+  EXPECT_EQ(req.MapConf, 0x01 | 0x04) << "traffic channel, speech version 1";
   EXPECT_EQ(s_rrm_Assign.channel_mode, 0x01);
+}
+
+// A TCH/H is taken only by a handset whose set-up block switches half rate on (bit 25 of its
+// first feature word); AMR alone (bit 20 of the second) does not allow speech version 1 on a
+// half-rate channel. Refused: ASSIGNMENT FAILURE with cause 9, channel mode unacceptable
+// (GSM 04.08 9.1.4, 10.5.2.31). Taken: layer 1 gets the half-rate channel (MapConf bit 1) and the
+// link resumes on the half-rate FACCH (channel type 4).
+TEST(RrDedicated, AssignmentToTchHFollowsTheHalfRateSetting) {
+  struct Case {
+    const char* name;
+    bool half_rate, amr;
+    bool taken;
+  };
+  const Case cases[] = {{"neither", false, false, false},
+                        {"half rate", true, false, true},
+                        {"half rate and AMR", true, true, true},
+                        {"AMR alone", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.in_task([&c] {
+      u8* f = hee_SetupParam::whole::ram();
+      ASSERT_NE(f, nullptr);
+      f[12] = static_cast<u8>(c.half_rate ? f[12] | 0x02 : f[12] & ~0x02);  // bit 25 of the word at 12
+      f[17] = static_cast<u8>(c.amr ? f[17] | 0x10 : f[17] & ~0x10);        // bit 20 of the word at 16
+    });
+    rig.dl(AssignmentCmd(kTchH2, 0x01));
+    if (!c.taken) {
+      EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 2F/9"}));
+      EXPECT_EQ(rig.state(), s_rrm_Es0);
+      continue;
+    }
+    EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+    EXPECT_EQ(rig.state(), s_rrm_Ass);
+    const auto req = AssignmentTaken(rig, 4, 2);
+    EXPECT_EQ(req.MapConf, 0x01 | 0x02 | 0x04) << "traffic channel, half rate, speech version 1";
+  }
 }
 
 TEST(RrDedicated, FailedAssignmentReturnsToTheOldChannel) {
