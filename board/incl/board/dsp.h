@@ -45,9 +45,9 @@
 // (an early-decode attempt) answers the record of a block not decoded. An access burst (class 0x11, access
 // codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
 // normal-burst transmit (procedure 0x606C) sends the block of the last CCH
-// encoding (class 0x01, 0x005C) with its fourth burst (the first burst of
-// a block of the CCH encoder is reported, in queue 1, on a signalling channel
-// as on a traffic channel; other transmit jobs have no result); both are kept in
+// encoding (class 0x01, 0x005C) with its fourth burst (only a traffic block's
+// first burst is reported, in queue 1; a signalling channel's transmit jobs and
+// the other bursts' (queue 7) have no result); both are kept in
 // tx_bursts() with their ARFCN, PA peak level (word 16 of the last ramp table
 // handed over) and timing advance. A DC-offset measurement (procedure 0x4028)
 // answers dc_offsets.
