@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   board::SimFiles files;
   std::string profile = board::SimFiles::default_profile();
-  if (data[0] & 1) profile.replace(profile.find("convention direct"), 17, "convention inverse");
+  if (data[0] & 1) {
+    profile.replace(profile.find("convention direct"), 17, "convention inverse");
+    profile.replace(profile.find("atr 3b"), 6, "atr 3f");  // TS of the inverse convention
+  }
   if (!files.load_text(profile, nullptr)) return 0;
   board::SimCard card(files);
   card.faults.one_byte_at_a_time = (data[0] & 2) != 0;
