@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,22 @@ std::string size_text(std::size_t n) {
 }
 
 }  // namespace
+
+std::string printable(const std::string& text, std::size_t max) {
+  std::string o;
+  for (std::size_t i = 0; i < text.size() && i < max; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      o += static_cast<char>(c);
+    } else {
+      char b[5];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      o += b;
+    }
+  }
+  if (text.size() > max) o += "...";
+  return o;
+}
 
 bool read_host_file(const std::filesystem::path& path, std::size_t limit, std::string* content, std::string* error) {
   // Non-blocking: opening a FIFO must not wait for a writer. The descriptor is

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/host_file.h"
 #include "board/sysdev.h"
 
 namespace board {
@@ -103,17 +104,7 @@ void ModemLineSplitter::feed(const char* data, std::size_t n, std::vector<std::s
 
 std::string ModemLines::error_answer(const std::string& line) {
   if (line == ModemLineSplitter::kTooLong) return "ERROR line too long\n";
-  std::string shown;
-  for (unsigned char c : line) {
-    if (c >= 0x20 && c < 0x7F) {
-      shown += static_cast<char>(c);
-    } else {
-      char b[5];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      shown += b;
-    }
-  }
-  return "ERROR " + shown + "\n";
+  return "ERROR " + printable(line, ModemLineSplitter::kMaxLine + 1) + "\n";
 }
 
 std::string ModemLines::command(const std::string& line) {

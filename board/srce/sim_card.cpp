@@ -117,23 +117,8 @@ bool parse_count(const std::string& s, unsigned max, unsigned* out) {
   return true;
 }
 
-// A word of the profile as an error message shows it: printable characters as
-// they are, others as \xNN, at most 40 characters.
-std::string shown(const std::string& s) {
-  std::string o;
-  for (std::size_t i = 0; i < s.size() && i < 40; ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      o += static_cast<char>(c);
-    } else {
-      char b[5];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      o += b;
-    }
-  }
-  if (s.size() > 40) o += "...";
-  return "'" + o + "'";
-}
+// A word of the profile as an error message shows it (at most 40 bytes).
+std::string shown(const std::string& s) { return "'" + printable(s, 40) + "'"; }
 }  // namespace
 
 std::string sim_check_atr(const std::vector<std::uint8_t>& atr, bool inverse) {

@@ -11,6 +11,11 @@
 
 namespace board {
 
+// Text from outside (a profile's word, a client's line) as a message shows it:
+// printable ASCII as it is, every other byte as \xNN, at most `max` bytes of
+// it (then "...").
+std::string printable(const std::string& text, std::size_t max = 64);
+
 // Reads a regular file of at most `limit` bytes whole into `content`. A path
 // that is missing, not a regular file (directory, FIFO, device, socket), not
 // readable or longer than `limit` is refused: false, and `error` says why (one

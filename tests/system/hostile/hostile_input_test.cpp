@@ -38,6 +38,13 @@ void record(std::uint8_t type, std::uint32_t code) {
   if (type != DIN_BLOCKING_ERROR) g_reports.push_back(code);
 }
 
+// A powered board whose handset may not stop on a blocking error.
+board::Board& guarded_board() {
+  board::sys().power_on({});
+  p_din3_BlockingStop = no_blocking_error;
+  return board::the_board();
+}
+
 // A trace command frame whose kernel message names `receiver` (instance byte
 // high, process byte low, as the wire carries it), from a PC tool (0x003F).
 Bytes frame_to(std::uint16_t receiver, std::uint16_t op) {
@@ -96,9 +103,7 @@ class HostileInput : public testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
   const Hostile& c = GetParam();
-  board::Board& b = board::the_board();
-  board::sys().power_on({});
-  p_din3_BlockingStop = no_blocking_error;
+  board::Board& b = guarded_board();
   p_din3_ReportHook = record;
   // A blank flash holds the trace switch off: the link is turned on when the
   // start sequence ends at the access process, as a stored switch would.
@@ -160,9 +165,7 @@ class TraceWhileAsleep : public testing::TestWithParam<Asleep> {};
 
 TEST_P(TraceWhileAsleep, NoWatchdogReset) {
   const Asleep& c = GetParam();
-  board::Board& b = board::the_board();
-  board::sys().power_on({});
-  p_din3_BlockingStop = no_blocking_error;
+  board::Board& b = guarded_board();
   constexpr board::Cycles kRun = board::from_s(20);
   static std::mt19937 rng(96);
   static const Asleep* current = nullptr;
