@@ -299,7 +299,7 @@ void net_usage(std::FILE* f) {
       "                  reject causes per LA (text, see README; a regular file of at most 1 MiB)\n"
       "  --register      after the start, register on the network (automatic selection) and print\n"
       "                  each registration state\n"
-      "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n"
+      "  --pin CODE      with --register: the PIN1 presented when the card asks for it (4 to 8 digits)\n"
       "  --gprs          with --register: register for circuit-switched and GPRS service (the\n"
       "                  handset camps in packet idle on a GPRS cell)\n"
       "  --gprs-only     with --register: register for GPRS service alone (the GPRS attach, no\n"
