@@ -16,18 +16,25 @@ void Bus::map(std::uint32_t base, std::uint32_t size, Device* dev, std::string n
   }
   windows_.push_back({base, size, dev, std::move(name)});
   std::sort(windows_.begin(), windows_.end(), [](const Window& a, const Window& b) { return a.base < b.base; });
+  last_ = 0;
 }
 
 void Bus::unmap(Device* dev) {
   std::erase_if(windows_, [dev](const Window& w) { return w.dev == dev; });
+  last_ = 0;
 }
 
 const Bus::Window* Bus::find(std::uint32_t addr) const {
+  // Drivers mostly poll or stream one device: the window of the last access
+  // is tried first.
+  if (last_ < windows_.size() && addr - windows_[last_].base < windows_[last_].size) return &windows_[last_];
   auto it = std::upper_bound(windows_.begin(), windows_.end(), addr,
                              [](std::uint32_t a, const Window& w) { return a < w.base; });
   if (it == windows_.begin()) return nullptr;
   --it;
-  return addr - it->base < it->size ? &*it : nullptr;
+  if (addr - it->base >= it->size) return nullptr;
+  last_ = static_cast<std::size_t>(it - windows_.begin());
+  return &*it;
 }
 
 namespace {

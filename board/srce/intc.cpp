@@ -76,11 +76,15 @@ unsigned InterruptController::level(unsigned source) const {
   return (levels_[source / 4] >> (4 * (source % 4))) & 0x7;
 }
 
-std::uint8_t InterruptController::signalled(bool fiq) const {
-  std::uint32_t enabled = 0;
+std::uint32_t InterruptController::enabled() const {
+  std::uint32_t e = 0;
   for (unsigned s = 0; s < kSources; ++s)
-    if (ier_ & (1u << governing(s))) enabled |= 1u << s;
-  std::uint32_t candidates = (latched_ | lines_) & enabled & (fiq ? icr_ : ~icr_);
+    if (ier_ & (1u << governing(s))) e |= 1u << s;
+  return e;
+}
+
+std::uint8_t InterruptController::signalled(bool fiq) const {
+  std::uint32_t candidates = (latched_ | lines_) & enabled() & (fiq ? icr_ : ~icr_);
   std::uint8_t best = kNoSource;
   unsigned best_level = 0;
   for (unsigned s = 0; s < kSources; ++s) {
@@ -113,7 +117,9 @@ void InterruptController::set_line(unsigned source, bool level) {
 void InterruptController::update() {
   cpu_.set_irq(signalled(false) != kNoSource);
   cpu_.set_fiq(signalled(true) != kNoSource);
-  if (on_pending && (pir() & ier_)) on_pending();
+  // The same sources as the processor's lines: a DMA source wakes a deep sleep
+  // as it interrupts the processor.
+  if (on_pending && enabled_pending()) on_pending();
 }
 
 void InterruptController::reset() {

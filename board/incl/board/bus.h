@@ -55,6 +55,7 @@ class Bus {
  private:
   void note_unmapped(std::uint32_t addr, unsigned width, bool write);
   std::vector<Window> windows_;
+  mutable std::size_t last_ = 0;  // index of the window found last
   std::uint64_t unmapped_ = 0;
   std::uint32_t last_unmapped_ = 0;
 };

@@ -200,7 +200,10 @@ TEST(Hsmc, AnswerToResetTable) {
 }
 
 TEST(Hsmc, InverseConventionCardIsConvertedBothWays) {
-  SimRig s(true, test_profile("convention direct", "convention inverse"));
+  // An inverse-convention card answers TS 3F (ISO/IEC 7816-3).
+  std::string inverse = test_profile("convention direct", "convention inverse");
+  inverse.replace(inverse.find("atr 3b"), 6, "atr 3f");
+  SimRig s(true, inverse);
   s.card->faults.null_bytes = 1;  // NULL arrives as 0xF9 on the line
   const power_rig::Received* cnf = s.reset();
   ASSERT_NE(cnf, nullptr);
