@@ -140,6 +140,12 @@ void hen_Trace4(const char* p_Format, u32 v_A, u32 v_B, u32 v_C, u32 v_D);
 void hen3_17SwitchOffTooManyBlockingDefenses();
 void hen3_22InitPartTestProgramInLine();
 void hen3_23PartTestProgramEnd();
+// The hardware module test's sleep step stops the radio and its wake-up starts it
+// again as MM would (RR_DEACT_REQ, RR_ACT_REQ from MM's outgoing message): MM builds
+// those requests, so it installs the function sending them at its birth (`vp_On` 1
+// the activation, 0 the deactivation); ENV names no protocol module.
+typedef void (*t_hen_TestRadio)(u8 vp_On);
+void hen3_31InstallTestRadio(t_hen_TestRadio pp_Radio);
 void hen5_4ResetDBGErrorInfos();
 void hen5_3SaveDBGErrorInParam(u8 v_Type, u8 v_Unused, u32 v_Code);
 
