@@ -40,6 +40,8 @@ extern u16 v_dsp_fwm_version;
 // accepts a handover or cell change order; LAPDm writes 0 when SAPI 0 is established anew
 // and 40 when the I frame carrying HANDOVER COMPLETE or FAILURE is acknowledged.
 extern u8 v_dsp_hando_inprogress;
+// 3 after an access burst (set here), counted down per frame by L1S.
+extern u8 RachFlagCount;
 
 // ---- Command buffers and job identifiers -----------------------------------------------------
 inline constexpr std::size_t DSP_TX_HALF = 235, DSP_SCI_HALF = 47;
@@ -445,6 +447,11 @@ extern s16 a_dsp_NewCompensatePwr[8], a_dsp_OldCompensatePwr[8];
 extern bool v_dsp_TxRamping;
 // Prepares TX power and PA ramps for the next transmission.
 void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
+// The ARFCN of the current packet data channel, which the TX power compensation
+// of packet bursts asks for: L1S computes it and defines this hook
+// (l1s8_20GprsTxFreq), so the DSP driver names no layer-1 module.
+typedef u16 (*t_dsp_GprsTxFreq)();
+extern const t_dsp_GprsTxFreq p_dsp_GprsTxFreq;
 void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb);
 bool DSP7_17GetCompensationTxPower(u16 vp_Freq);
 bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand);

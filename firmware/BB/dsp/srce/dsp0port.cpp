@@ -9,7 +9,7 @@
 #include "dsp_int.h"
 #include "hfd2bb.h"
 #include "hw.h"
-#include "l1a.h"
+#include "l1if.h"
 #include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
