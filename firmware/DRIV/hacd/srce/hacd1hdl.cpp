@@ -5,7 +5,7 @@
 #include "hacd_priv.h"
 #include "dpcpmu.h"
 #include "heci.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 #include "rtkconf.h"
 

@@ -2,10 +2,7 @@
 #pragma once
 #include "basictypes.h"
 #include "din2func.h"
-#include "dkb.h"
 #include "hau.h"
-#include "hcl.h"
-#include "hsmc.h"
 #include "dsp.h"
 #include "kidtra.h"
 #include "mis.h"

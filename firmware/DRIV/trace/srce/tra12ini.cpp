@@ -7,7 +7,7 @@
 #include "din0init.h"
 #include "din3def.h"
 #include "dsp.h"
-#include "hen.h"
+#include "henif.h"
 #include "hfd2pro.h"
 
 namespace {
