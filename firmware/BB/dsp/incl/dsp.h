@@ -5,15 +5,9 @@
 #include <array>
 #include <cstddef>
 #include "basictypes.h"
+#include "dsp_time.h"  // t_dsp_Time, p_dsp_CtxTimeTraceAppliPtr, a_dsp_version
 
 #include "rtkgener.h"
-
-// Layer-1 time record: the frame number is 51 x Div51 + Mod51.
-typedef struct st_dsp_Time {
-  s8 Mod51;
-  u16 Div51;
-  u16 fn_mod42432;
-} t_dsp_Time;
 
 // ---- Exchange log ------------------------------------------------------------------------
 // v_dsp_PhysicalTrace: the exchange log RAM_HWL_Base (8,192 words, 16,384 bytes)
@@ -32,9 +26,7 @@ extern u16* p_TRA_BuffPtr;       // committed write position in the exchange log
 // start has set the log up).
 void DSP0_6LogWords(const u16* pp_Words, std::size_t vp_Count);
 
-extern t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr;  // none while layer 1 does not run
 extern t_dsp_Time* p_TRA_CtxTimePtr;
-extern u16 a_dsp_version;  // DSP firmware version of the build
 extern u16 v_dsp_fwm_version;
 // Handover marker of the DSP control, counted down around a channel change: RR sets 1 when it
 // accepts a handover or cell change order; LAPDm writes 0 when SAPI 0 is established anew

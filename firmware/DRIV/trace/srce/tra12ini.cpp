@@ -6,7 +6,7 @@
 #include "tra.h"
 #include "din0init.h"
 #include "din3def.h"
-#include "dsp.h"
+#include "dsp_time.h"
 #include "henif.h"
 #include "hfd2pro.h"
 
