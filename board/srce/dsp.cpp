@@ -110,6 +110,7 @@ void Dsp::reset() {
   ended_block_.reset();
   queue_last_ = {};
   ++generation_;
+  ++reset_generation_;
   bindings_.clear();
   next_addr_ = 0x00100000;
   stalled = drop_next_result = false;
@@ -140,6 +141,7 @@ void Dsp::set_reset_line(bool high) {
     out_.clear();
     cmd_.clear();
     ++generation_;
+    ++reset_generation_;
     return;
   }
   // Rising edge: the boot ROM runs; what was loaded into DSP RAM stays.
@@ -418,6 +420,7 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
     }
     const std::uint16_t* r = &w[i];
     if (cls == 0x21) break;  // end marker
+    if (cls == 0x11) burst_conversion(r, len, at);
     if (gprs_record(r, len, at) || traffic_record(r, len) || (cls == 0x41 && llc_record(r, len))) {
       i += len;
       continue;
@@ -556,6 +559,34 @@ void Dsp::run_command_records(const std::vector<std::uint16_t>& w, Cycles at) {
   }
 }
 
+// A radio job may carry a conversion of the codec's ADC in its serial words:
+// the pair 0x04A0 (channel + 6) << 12 | 0x0009, 0x06A0 0x0009. It is answered
+// as a serial-control reply with identifier 0 (the firmware keeps the channel
+// in its own order) after the job's frame.
+void Dsp::burst_conversion(const std::uint16_t* r, std::size_t len, Cycles at) {
+  for (std::size_t k = 2; k + 3 < len; ++k) {
+    if (r[k] != 0x04A0 || (r[k + 1] & 0x0FFF) != 0x0009 || r[k + 2] != 0x06A0 || r[k + 3] != 0x0009) continue;
+    const unsigned c = ((r[k + 1] >> 12) - 6) & 7;
+    reply_conversion(c, 0, at);
+    return;
+  }
+}
+
+// The serial-control reply of a conversion of channel c: the code in bits 23..8,
+// the selector 5 + c in bits 7..4 and the device address 9 in bits 3..0.
+void Dsp::reply_conversion(unsigned c, std::uint16_t requester, Cycles at) {
+  const unsigned sel = 5 + c % 5;
+  const std::uint16_t code = adc_source ? adc_source(c) : adc[c];
+  const std::uint32_t v = static_cast<std::uint32_t>(code) << 8 | sel << 4 | 9;
+  // The serial-control port is no job queue: a reset of the job queues leaves
+  // the conversion running; only a reset of the DSP drops it.
+  const std::uint64_t gen = reset_generation_;
+  the_board().events.at(at, [this, gen, requester, v] {
+    if (gen != reset_generation_) return;
+    send({0x8204, requester, static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v)});
+  });
+}
+
 // Serial-control records: class 0x02; word 3 bit 15 asks for the value read
 // back by the second frame (an ADC conversion: channel in bits 15..12 of that
 // frame's low half, less 6).
@@ -571,18 +602,7 @@ void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
     for (std::size_t k = 4; k + 1 < len; k += 2)
       rf_frames_.push_back(static_cast<std::uint32_t>(r[k]) << 16 | r[k + 1]);
     if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
-    if ((r[3] & 0x8000) && len >= 8) {
-      unsigned c = ((r[5] >> 12) - 6) & 7;
-      unsigned sel = 5 + c % 5;
-      const std::uint16_t code = adc_source ? adc_source(c) : adc[c];
-      std::uint32_t v = static_cast<std::uint32_t>(code) << 8 | sel << 4 | 9;
-      std::uint16_t requester = r[1];
-      std::uint64_t gen = generation_;
-      the_board().events.at(at, [this, gen, requester, v] {
-        if (gen != generation_) return;
-        send({0x8204, requester, static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v)});
-      });
-    }
+    if ((r[3] & 0x8000) && len >= 8) reply_conversion(((r[5] >> 12) - 6) & 7, r[1], at);
     i += len;
   }
 }
@@ -1024,12 +1044,11 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,
                                         std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
                  }
-                 // The first burst of a block from the CCH encoder is reported (its job in
-                 // queue 1): on a signalling channel layer 1 consumes the answer, on a
-                 // traffic channel it tells whether the frame went out (the uplink DTX
-                 // count). A traffic channel's speech bursts and the other bursts' jobs
-                 // (queue 7) have no result.
-                 if ((id & 0x0F) != 1 || !cch) return std::nullopt;
+                 // Only a traffic block's first burst is reported (its job in queue 1:
+                 // whether the frame went out, for the uplink DTX count). A signalling
+                 // channel's transmit jobs (queue 1 for burst 0, queue 7 for the others)
+                 // deliver no result, and layer 1 expects none for them.
+                 if ((id & 0x0F) != 1 || !cch || !traffic_.active) return std::nullopt;
                  return std::vector<std::uint16_t>{0x8103, id, 0x606C};
                });
   return true;

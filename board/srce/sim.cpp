@@ -16,6 +16,7 @@ constexpr Cycles kAtrDelay = 10'000 * kCyclesPerCardClock;  // ISO 7816-3: 400 t
 constexpr Cycles kMuteTime = 40'000 * kCyclesPerCardClock;
 constexpr Cycles kEarlyTime = 200 * kCyclesPerCardClock;
 constexpr std::uint8_t kPmuSupplyOn = 0x08, kPmuResetHigh = 0x10, kPmuClockOff = 0x20;
+constexpr std::uint8_t kPmuClockLevelHigh = 0x08;  // status register: the clock stops high
 }  // namespace
 
 class SimInterface::Regs : public Device {
@@ -115,7 +116,7 @@ void SimInterface::remove() {
 bool SimInterface::clock_running() const { return supplied_ && (ctl_ & kCtlClock) && !(pmu_ctl_ & kPmuClockOff); }
 
 void SimInterface::update_clock() {
-  if (card_) card_->set_clock(clock_running());
+  if (card_) card_->set_clock(clock_running(), (pmu_stat_ & kPmuClockLevelHigh) != 0);
 }
 
 void SimInterface::pmu_write(std::uint8_t reg, std::uint8_t v) {

@@ -541,9 +541,11 @@ std::vector<std::uint8_t> SimFiles::df_response(std::uint16_t fid) const {
   for (auto& [k, e] : efs_)
     if (e.parent == fid) ++efs;
   std::uint8_t chars = 0;
+  // GSM 11.11 9.2.1: bit 1 clock stop allowed; bit 3 (0x04) only at high
+  // level, bit 4 (0x08) only at low level.
   if (clock_stop_ == "any") chars = 0x01;
-  if (clock_stop_ == "low") chars = 0x01 | 0x04;
-  if (clock_stop_ == "high") chars = 0x01 | 0x08;
+  if (clock_stop_ == "low") chars = 0x08;
+  if (clock_stop_ == "high") chars = 0x04;
   if (!chv1_enabled_) chars |= 0x80;
   auto status = [](const Chv& c) { return static_cast<std::uint8_t>(0x80 | (c.left & 0x0F)); };
   std::vector<std::uint8_t> r = {0,
@@ -921,8 +923,14 @@ void SimCard::deactivate() {
   in_.clear();
 }
 
-void SimCard::set_clock(bool running) {
-  if (clock_ && !running) ++clock_stops_;
+void SimCard::set_clock(bool running, bool level_high) {
+  if (clock_ && !running) {
+    ++clock_stops_;
+    // A stop the profile does not allow (or at the other level) is counted apart.
+    const std::string& allowed = files_.clock_stop();
+    if (allowed == "none" || (allowed == "low" && level_high) || (allowed == "high" && !level_high))
+      ++forbidden_clock_stops_;
+  }
   clock_ = running;
 }
 

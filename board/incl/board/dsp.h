@@ -45,9 +45,9 @@
 // (an early-decode attempt) answers the record of a block not decoded. An access burst (class 0x11, access
 // codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
 // normal-burst transmit (procedure 0x606C) sends the block of the last CCH
-// encoding (class 0x01, 0x005C) with its fourth burst (the first burst of
-// a block of the CCH encoder is reported, in queue 1, on a signalling channel
-// as on a traffic channel; other transmit jobs have no result); both are kept in
+// encoding (class 0x01, 0x005C) with its fourth burst (only a traffic block's
+// first burst is reported, in queue 1; a signalling channel's transmit jobs and
+// the other bursts' (queue 7) have no result); both are kept in
 // tx_bursts() with their ARFCN, PA peak level (word 16 of the last ramp table
 // handed over) and timing advance. A DC-offset measurement (procedure 0x4028)
 // answers dc_offsets.
@@ -366,6 +366,8 @@ class Dsp : public Device {
   void firmware_message();
   void hand_over(bool serial, std::uint32_t addr, std::uint32_t words);
   void run_command_records(const std::vector<std::uint16_t>& words, Cycles at);
+  void burst_conversion(const std::uint16_t* r, std::size_t len, Cycles at);
+  void reply_conversion(unsigned c, std::uint16_t requester, Cycles at);
   void run_serial_records(const std::vector<std::uint16_t>& words, Cycles at);
   void schedule_result(unsigned queue, Cycles at, std::vector<std::uint16_t> msg);
   // As schedule_result, the message built when the job runs (nullopt: no result).
@@ -477,7 +479,8 @@ class Dsp : public Device {
   void take_afc(std::uint16_t hi, std::uint16_t lo);
   std::array<std::uint16_t, 4> cipher_{};
   std::array<Cycles, 10> queue_last_{};
-  std::uint64_t generation_ = 0;  // results scheduled before a reset are dropped
+  std::uint64_t generation_ = 0;        // results scheduled before a reset are dropped
+  std::uint64_t reset_generation_ = 0;  // serial-control replies scheduled before a DSP reset are dropped
   struct Binding {
     std::uint32_t addr;
     const std::uint8_t* host;

@@ -109,6 +109,7 @@ class SimFiles {
   bool chv1_enabled() const { return chv1_enabled_; }
   SimAlgorithm algorithm() const { return alg_; }
   bool inverse() const { return inverse_; }
+  const std::string& clock_stop() const { return clock_stop_; }  // none, any, low or high
   bool supports_3v() const { return supply_3v_; }
   bool supports_1v8() const { return supply_1v8_; }
   const std::vector<std::uint8_t>& atr() const { return atr_; }
@@ -191,9 +192,12 @@ class SimCard {
   void deactivate();
   // A character from the terminal; returns the card's answer characters.
   std::vector<SimChar> receive(std::uint8_t line);
-  void set_clock(bool running);
+  // The card's clock starts or stops; level_high: the contact is held high while stopped.
+  void set_clock(bool running, bool level_high = false);
   bool clock_running() const { return clock_; }
   unsigned clock_stops() const { return clock_stops_; }
+  // Stops the profile's clock-stop statement does not allow (none, or the other level).
+  unsigned forbidden_clock_stops() const { return forbidden_clock_stops_; }
   bool active() const { return active_; }
   // Set by the card when it wants to be pulled out (extraction fault).
   bool wants_extraction() const { return extract_now_; }
@@ -219,7 +223,7 @@ class SimCard {
   Phase phase_ = Phase::kOff;
   bool conv_inverse_ = false;
   bool active_ = false, clock_ = false;
-  unsigned clock_stops_ = 0;
+  unsigned clock_stops_ = 0, forbidden_clock_stops_ = 0;
   std::vector<std::uint8_t> in_;
   SimApdu apdu_;
   unsigned answer_index_ = 0;

@@ -218,11 +218,9 @@ unsigned Rig::take_temperature_requests(test_support::SourceLine where) {
 }
 
 void Rig::deep_sleep() {
+  // A normal start: task 0 puts the handset into deep sleep whenever the
+  // sleep-forbid bits (each cleared by its owner) allow it.
   v_din_EnvTypeMsg = HARI_ENV_INIT_ON_REQ;
-  // The SIM interface driver's start forbids sleep until the card handler has
-  // run its session and stopped the card's clock; the rig runs no card, so
-  // the bit is left as a card without a session leaves it: clear.
-  v_dpw_SleepBitField &= ~DPW_SLEEP_SIM;
 }
 
 std::vector<std::uint16_t> Rig::types_sent_to(std::uint8_t process) {

@@ -651,13 +651,12 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     // The advance before the slot's start: 4 x TA less the handset's radio delay.
     EXPECT_EQ(tx[b].advance_qb, static_cast<std::int16_t>(4 * ta - tx_delay()));
   }
-  // The first burst's job answers in queue 1, as every transmit of burst 0 does (layer 1 waits
-  // for it on a signalling channel too: without it a later result of queue 1 would be taken for
-  // it); the other bursts' jobs (queue 7) have no result.
+  // A signalling block's bursts deliver no result, neither the first burst's job (queue 1)
+  // nor the others' (queue 7): only a traffic block's first burst is reported.
   std::vector<std::uint8_t> queues;
   for (const Seen& s : g_seen)
     if (s.proc == 0x606C) queues.push_back(s.q);
-  EXPECT_EQ(queues, (std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(queues.empty());
 }
 TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOffsetInHz) {
   // The handset's oscillator at its start value (the baseband start sets it), the crystal at 25 degrees.

@@ -8,9 +8,8 @@
 // awake frame (frame interrupt, result handling and the simulator around them)
 // over the 4.615 ms of a TDMA frame.
 //
-// The rig runs no card session, so nothing stops the card's clock: the run
-// releases the SIM driver's sleep-forbid bit as its clock stop would, and lets
-// the power manager enter deep sleep as the booted handset does.
+// The power manager enters deep sleep as the booted handset does; every
+// sleep-forbid bit is its owner's (none is cleared by the run).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +22,6 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "dpw0sleep.h"
-#include "dsmc.h"
 #include "l1_rig.h"
 #include "l1a_mp.h"
 #include "l1s.h"
@@ -71,7 +69,6 @@ void camping_hour(benchmark::State& state) {
       l1a2_16FifoSend(r);
     });
     rig.frames(4);
-    dsmc1_20ForbidSleep(false);
     const board::Cycles asleep0 = board::sys().sleep_timer.time_asleep();
     const auto t0 = std::chrono::steady_clock::now();
     rig.frames(kHourFrames);

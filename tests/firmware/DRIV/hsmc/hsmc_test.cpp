@@ -462,7 +462,10 @@ TEST(Hsmc, MalformedCommandAnswersTable) {
       {"one-byte ACK on a receiving command", "4faa9000"},
       {"SW1 alone", "90"},
   };
-  for (auto& [what, answer] : cases) EXPECT_TRUE(in_child([&] { return survives_answer(hex(answer)); })) << what;
+  for (const auto& [what, answer_of] : cases) {
+    const std::string& answer = answer_of;  // clang 14 captures no structured binding
+    EXPECT_TRUE(in_child([&] { return survives_answer(hex(answer)); })) << what;
+  }
 }
 
 TEST(Hsmc, RandomAnswersAndAnswersToResetNeverCrash) {
@@ -498,7 +501,10 @@ TEST(Hsmc, ExtractionAndInsertionEventsEndTheSessionWithAnError) {
       {"extracted", hsmc2_22InterfaceExtractError, 0x39020406},
       {"inserted", hsmc2_23InterfaceInsertError, 0x39020407},
   };
-  for (auto& [what, treatment, code] : cases) {
+  for (const auto& [what, treatment_of, code_of] : cases) {
+    // Plain copies for the lambda (clang 14 captures no structured binding).
+    void (*const treatment)() = treatment_of;
+    const std::uint32_t code = code_of;
     EXPECT_TRUE(in_child([&] {
       SimRig s;
       if (!s.reset()) return false;

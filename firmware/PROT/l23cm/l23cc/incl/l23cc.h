@@ -58,6 +58,9 @@ typedef struct st_hee_CodecPriorityStr {
 } T_hee_CodecPriorityStr;
 extern T_hee_CodecPriorityStr s_hee_CodecPriorityStr;
 inline constexpr u8 CC_CODEC_END = 9;
+// Takes the codec priorities from the set-up block (before each speech bearer capability the
+// handset offers, so that a change of the block counts from the next call).
+void cmr09_LoadCodecPriorities();
 // Writes the handset's speech bearer capability value with its length octet
 // at pp_Dest (at most 6 octets): octet 3 (radio channel requirement from the
 // codec list, information transfer capability 6 for line 2) and one octet 3a

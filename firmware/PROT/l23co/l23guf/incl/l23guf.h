@@ -259,6 +259,9 @@ u8 guf5_9GetHrState();
 u8 guf5_10GetHrPriority();
 u8 guf5_11GetPlmnSlowDisplay();
 u8 guf5_12GetAmrState();
+// The four codec priorities of the set-up block (octets 24-27 of block 0x0700), the first in the
+// most significant octet; 0x00090909 (full rate version 1 alone) while the store holds no set-up record.
+u32 guf5_21ReadCodecPriorities();
 void guf5_5StHomePlmn(const u8* pp_In_Imsi, T_plmn_selected* pp_Out_HomePlmn);
 void guf5_19SetActingHplmn(const T_plmn_selected* pp_ActingHplmn);
 bool guf5_4HomePlmn(const T_plmn_selected* pp_BCCH_Plmn);

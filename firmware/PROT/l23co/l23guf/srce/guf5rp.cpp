@@ -70,6 +70,14 @@ u8 guf5_10GetHrPriority() { return Bit(Features(), 26); }
 u8 guf5_12GetAmrState() { return Bit(Features1(), 20); }
 u8 guf5_11GetPlmnSlowDisplay() { return Bit(Features1(), 13); }
 
+u32 guf5_21ReadCodecPriorities() {
+  // A record that the store has not loaded (no signature) holds no settings.
+  const u8* p = hee_SetupParam::whole::ram();
+  if (p == nullptr || ((u32{p[4]} << 24) | (u32{p[5]} << 16) | (u32{p[6]} << 8) | p[7]) != HEE_SIGNATURE)
+    return 0x00090909;
+  return (u32{p[24]} << 24) | (u32{p[25]} << 16) | (u32{p[26]} << 8) | p[27];
+}
+
 u8 guf5_10GetCurrentFreqBand() {
   switch (v_rrm_FreqBandInUse) {
     case 2:

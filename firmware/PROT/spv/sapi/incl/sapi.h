@@ -21,6 +21,7 @@ void sap0_0Initialisation();                         // creates the process inst
 // others wait in the mailbox.
 extern const t_OperationDescriptor s_sap_Ready[];
 extern const t_OperationDescriptor s_sap_Busy[];
+extern const t_OperationDescriptor s_sap_Sleep[];  // the card's clock being stopped
 
 // File indexes served, with their GSM 11.11 elementary files.
 inline constexpr u8 SAP_FILE_PLMNSEL = 27;       // 3F00/7F20/6F30, service 7

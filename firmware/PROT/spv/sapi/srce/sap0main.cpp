@@ -26,6 +26,14 @@ constexpr u8 INS_SELECT = 0xA4, INS_GET_RESPONSE = 0xC0, INS_READ_BINARY = 0xB0,
 constexpr u8 GROUP_DF_GSM = 200, GROUP_SST = 201, GROUP_AD = 202;
 constexpr u16 k_MaxData = 256;
 
+// The card's clock stop (GSM 11.11 9.2.1, DF GSM's file characteristics: bit 1
+// allowed, bit 3 high level, bit 4 low level) as the card handler takes it: 2
+// stop at low level, 18 stop at high level, 10 the clock is not stopped.
+constexpr u8 k_ClockStopLow = 2, k_ClockStopHigh = 18, k_ClockNotStopped = 10;
+// Idle time before the card is put to sleep, in kernel ticks.
+constexpr t_OperationType k_SleepTimer = 0x141E;
+constexpr u32 k_SleepTicks = 2;
+
 enum t_sap_OpKind : u8 { OP_SELECT, OP_GET_RESPONSE, OP_READ, OP_UPDATE, OP_RUN_GSM, OP_VERIFY };
 struct t_sap_Op {
   t_sap_OpKind v_Kind;
@@ -50,6 +58,11 @@ u8 v_sap_PinSw1 = 0, v_sap_PinSw2 = 0;  // the card's answer to VERIFY CHV
 u8 v_sap_ResponseLen = 0;  // SW2 of the last 9F xx
 u8 a_sap_Response[32];     // the last GET RESPONSE
 u16 v_sap_ResponseGot = 0;
+// The clock stop of the card in the slot (k_Clock*), and whether its clock is stopped.
+u8 v_sap_ClockStatus = k_ClockNotStopped;
+bool v_sap_CardAsleep = false;
+
+t_TimerID SleepTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_SAP), k_SleepTimer); }
 
 const t_MsgHeader* Msg(t_RtkObject* pp_Obj) { return pp_Obj->u_ReceivedObj.p_Message; }
 u16 BodyLen(const t_MsgHeader* m) { return m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0; }
@@ -111,6 +124,9 @@ void SendCommand() {
       data = 8;
       break;
   }
+  // The card handler restarts a stopped clock for the command.
+  RtkStopTimer(SleepTimer());
+  v_sap_CardAsleep = false;
   if (outgoing)
     Send(Rtk_Identity(0, PROCESS_HSMC), TDA_SEND_DATA_TO_CARD_REQ, cmd, static_cast<u16>(8 + data));
   else
@@ -175,6 +191,9 @@ void AnswerDone(const u8* pp_Data, u16 vp_Len) {
 }
 
 void StartSession() {
+  RtkStopTimer(SleepTimer());
+  v_sap_CardAsleep = false;
+  v_sap_ClockStatus = k_ClockNotStopped;
   sap1_06ForgetCard();
   v_sap_SessionReading = 1;
   v_sap_Job = JOB_SESSION;
@@ -216,6 +235,25 @@ bool SkipGroup() {
   return true;
 }
 
+// The card's clock stop from DF GSM's file characteristics, given to the card
+// handler: the level to stop at, and whether a stop may switch the clock off
+// (a card that forbids it keeps its clock, and the handset stays awake).
+void TakeClockStop(const u8* pp_Rsp, u16 vp_Length) {
+  const u8 chars = vp_Length > 13 ? pp_Rsp[13] : 0;
+  v_sap_ClockStatus = (chars & 0x0D) == 0 ? k_ClockNotStopped : (chars & 0x04) ? k_ClockStopHigh : k_ClockStopLow;
+  Send(Rtk_Identity(0, PROCESS_HSMC), TDA_SET_CARD_CLOCK_REQ, &v_sap_ClockStatus, 1);
+  const u8 power_down = v_sap_ClockStatus != k_ClockNotStopped ? 1 : 0;
+  Send(Rtk_Identity(0, PROCESS_HSMC), TDA_SET_CARD_POWER_DOWN_REQ, &power_down, 1);
+}
+
+// No command to run: the card is put to sleep after a short idle time, when it allows it.
+t_RtkState GoIdle() {
+  RtkStopTimer(SleepTimer());
+  if (v_sap_ClockStatus != k_ClockNotStopped && !v_sap_CardAsleep)
+    RtkStartTimer(SleepTimer(), Rtk06_3DetermineTaskNumber(PROCESS_SAP), k_SleepTicks, RTK_TIMER_ONE_SHOT, 0);
+  return s_sap_Ready;
+}
+
 // Runs the next command, or ends the job; the state to go to.
 t_RtkState Continue() {
   if (v_sap_OpCursor < v_sap_OpCount) {
@@ -224,11 +262,13 @@ t_RtkState Continue() {
   }
   v_sap_Job = JOB_NONE;
   v_sap_SessionReading = 0;
-  return s_sap_Ready;
+  return GoIdle();
 }
 
 // A card that is gone or failed: the request is answered with its error.
 t_RtkState CardLost() {
+  RtkStopTimer(SleepTimer());
+  v_sap_CardAsleep = false;
   AnswerError();
   v_sap_Job = JOB_NONE;
   sap1_06ForgetCard();
@@ -243,6 +283,8 @@ t_RtkState PresenceActive(t_RtkObject*) {
 }
 
 t_RtkState PresencePassive(t_RtkObject*) {
+  RtkStopTimer(SleepTimer());
+  v_sap_CardAsleep = false;
   sap1_06ForgetCard();
   return s_sap_CardOff;
 }
@@ -378,9 +420,10 @@ t_RtkState CardAnswer(t_RtkObject* pp_Obj) {
         break;
       }
       if (ok && v_sap_Job == JOB_SESSION) {
-        if (op.v_Group == GROUP_DF_GSM)
+        if (op.v_Group == GROUP_DF_GSM) {
           sap1_03RecordDfGsmResponse(b, data_len);
-        else if (op.v_Group != GROUP_SST && op.v_Group != GROUP_AD)
+          TakeClockStop(b, data_len);
+        } else if (op.v_Group != GROUP_SST && op.v_Group != GROUP_AD)
           sap1_02RecordEfResponse(op.v_Group, b, data_len);
         else if (!SessionMayRead())
           ok = false;  // SST or AD not readable: their defaults
@@ -425,6 +468,18 @@ t_RtkState CardAnswer(t_RtkObject* pp_Obj) {
   if (SkipGroup()) return Continue();
   AnswerError();
   v_sap_Job = JOB_NONE;
+  return GoIdle();
+}
+
+// Idle long enough: the card's clock is stopped; requests wait for the confirmation.
+t_RtkState SleepTimerExpired(t_RtkObject*) {
+  if (v_sap_ClockStatus == k_ClockNotStopped || v_sap_CardAsleep) return nullptr;
+  Send(Rtk_Identity(0, PROCESS_HSMC), TDA_SET_CARD_SLEEP_MODE_REQ, nullptr, 0);
+  return s_sap_Sleep;
+}
+
+t_RtkState SleepCnf(t_RtkObject*) {
+  v_sap_CardAsleep = true;
   return s_sap_Ready;
 }
 
@@ -465,6 +520,9 @@ extern const t_OperationDescriptor s_sap_CardOff[] = {
 
 // A card session, no command running.
 extern const t_OperationDescriptor s_sap_Ready[] = {
+    SAP_ROW(k_SleepTimer, SleepTimerExpired),
+    SAP_ROW(TDA_SET_CARD_CLOCK_CNF, Ignore),
+    SAP_ROW(TDA_SET_CARD_POWER_DOWN_CNF, Ignore),
     SAP_ROW(MOBI_SAP_BINARY_READ_REQ, ReadReq),
     SAP_ROW(MOBI_SAP_BINARY_UPDATE_REQ, UpdateReq),
     SAP_ROW(MOBI_SAP_RUN_GSM_ALGO_REQ, AlgoReq),
@@ -481,10 +539,24 @@ extern const t_OperationDescriptor s_sap_Ready[] = {
 // A reset or a command at the card: new requests wait.
 extern const t_OperationDescriptor s_sap_Busy[] = {
     SAP_ROW(TDA_RESET_CARD_CNF, ResetCnf),
+    SAP_ROW(TDA_SET_CARD_CLOCK_CNF, Ignore),
+    SAP_ROW(TDA_SET_CARD_POWER_DOWN_CNF, Ignore),
+    SAP_ROW(k_SleepTimer, Ignore),
     SAP_ROW(TDA_ANSWER_FROM_CARD_CNF, CardAnswer),
     SAP_ROW(TDA_ERROR_IND, ErrorInd),
     SAP_ROW(TDA_CARD_PRESENCE_PASSIVE_IND, ErrorInd),
     SAP_ROW(MOBI_SIM_CARD_UNPLUG_IND, ErrorInd),
+    SAP_ROW(k_SimPresenceDetection, Ignore),
+    RTK_SAVE_ROW(s_sap_SaveRequests),
+    RTK_DEFAULT_ROW(Unexpected, RTK_NEXT_FROM_HANDLER),
+};
+
+// The card's clock being stopped: requests wait for the confirmation.
+extern const t_OperationDescriptor s_sap_Sleep[] = {
+    SAP_ROW(TDA_SET_CARD_SLEEP_MODE_CNF, SleepCnf),
+    SAP_ROW(TDA_ERROR_IND, ErrorInd),
+    SAP_ROW(TDA_CARD_PRESENCE_PASSIVE_IND, PresencePassive),
+    SAP_ROW(MOBI_SIM_CARD_UNPLUG_IND, PresencePassive),
     SAP_ROW(k_SimPresenceDetection, Ignore),
     RTK_SAVE_ROW(s_sap_SaveRequests),
     RTK_DEFAULT_ROW(Unexpected, RTK_NEXT_FROM_HANDLER),

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "din_harness.h"
+#include "dpw0sleep.h"
 #include "accessi.h"
 #include "board/i2c_devices.h"
 #include "board/sim.h"
@@ -143,6 +144,39 @@ TEST(SimAccess, CardTypeComesFromAdministrativeData) {
                    "transparent read=always update=adm increase=never invalidate=adm rehabilitate=adm data=80000002"));
   EXPECT_EQ(acc3_20GetSimConfig(), 128) << "type approval card";
 }
+
+// The card's clock stop (DF GSM's file characteristics, GSM 11.11 9.2.1): after each
+// command the card is put to sleep when it allows it, at the level it takes; a card that
+// forbids it keeps its clock, and the SIM driver's bit keeps the handset awake.
+struct ClockStopCase {
+  const char* profile;  // the card's clock-stop statement
+  bool stops;
+};
+class CardClockStop : public ::testing::TestWithParam<ClockStopCase> {};
+
+TEST_P(CardClockStop, TheCardSleepsAfterEachCommandWhenItAllowsIt) {
+  std::string p = pin_free();
+  p.replace(p.find("clock-stop any"), 14, std::string("clock-stop ") + GetParam().profile);
+  SapRig s(p);
+  ASSERT_FALSE(s.apdus.empty()) << "the card session was read";
+  const unsigned after_session = s.card->clock_stops();
+  EXPECT_EQ(after_session != 0, GetParam().stops);
+  EXPECT_EQ(s.card->clock_running(), !GetParam().stops);
+  EXPECT_EQ((v_dpw_SleepBitField & DPW_SLEEP_SIM) == 0, GetParam().stops);
+  // A request wakes the card; once served, the card sleeps again.
+  auto got = s.request(MOBI_SAP_BINARY_READ_REQ, {57});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, MOBI_SAP_BINARY_READ_CNF);
+  EXPECT_EQ(s.card->clock_stops() > after_session, GetParam().stops);
+  EXPECT_EQ(s.card->clock_running(), !GetParam().stops);
+  EXPECT_EQ((v_dpw_SleepBitField & DPW_SLEEP_SIM) == 0, GetParam().stops);
+  EXPECT_EQ(s.card->forbidden_clock_stops(), 0u) << "never stopped against the card's statement";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CardClockStop,
+                         ::testing::Values(ClockStopCase{"any", true}, ClockStopCase{"low", true},
+                                           ClockStopCase{"high", true}, ClockStopCase{"none", false}),
+                         [](const auto& info) { return std::string(info.param.profile); });
 
 // File index 57 (0x39): EF LOCI of DF GSM.
 TEST(SimAccess, BinaryReadAndUpdateByFileIndexAsGsm1111Commands) {
