@@ -2,8 +2,6 @@
 #pragma once
 #include "basictypes.h"
 #include "din2func.h"
-#include "hau.h"
-#include "dsp.h"
 #include "kidtra.h"
 #include "mis.h"
 #include "settings.h"
