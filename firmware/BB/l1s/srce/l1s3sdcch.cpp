@@ -10,7 +10,6 @@
 
 #include "basictypes.h"
 #include "din3def.h"
-#include "l1a_cell.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_int.h"
@@ -20,6 +19,10 @@
 const u8 a_l1s_FillFrame[23] = {0x01, 0x03, 0x01, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
                                 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
 const u8 a_l1s_EmptyMeasRep[21] = {0x01, 0x03, 0x49, 0x06, 0x15, 0x00, 0x40};
+const u8 a_l1s_Sdcch4Shift[4] = {29, 25, 19, 15};
+const u8 a_l1s_Sdcch8Shift[8] = {0, 47, 43, 39, 35, 31, 27, 23};
+const u8 a_l1s_Sacch4Shift[4] = {60, 56, 9, 5};
+const u8 a_l1s_Sacch8Shift[8] = {70, 66, 62, 58, 19, 15, 11, 7};
 
 namespace {
 constexpr s16 L1S_TX_START_QB = 1875;  // uplink normal burst, less the timing advance

@@ -4,7 +4,7 @@
 #include "din3def.h"
 #include "hacd_priv.h"
 #include "heci.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 
 u8 v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;

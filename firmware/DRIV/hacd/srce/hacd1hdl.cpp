@@ -7,7 +7,7 @@
 #include "dpcpmu.h"
 #include "ha2d.h"
 #include "heci.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 #include "rtkconf.h"
 

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ha2d.h"
 #include "hbat_priv.h"
-#include "tra.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ha2d.h"
 #include "hbat_priv.h"
 #include "plh.h"
 #include "tra.h"

@@ -35,6 +35,13 @@ typedef struct st_plmn_selected {
   u8 mnc;
 } T_plmn_selected;
 
+// Band of the camped cell or channel in use: 1 or 2 GSM 900, 4 DCS 1800,
+// 8 PCS 1900, 16 GSM 850; 0 before the first camping. RR sets it; the
+// classmarks here and the GPRS capabilities of the L2/3 interface library read it.
+extern u8 v_rrm_FreqBandInUse;
+// The band indicator broadcast in SI1 and PSI1: 1 when ARFCNs 512-810 are PCS 1900.
+extern u8 v_rrm_BandIndicator;
+
 // The mobile identity IE value with its length.
 typedef struct st_mob_ident {
   u8 len;
@@ -85,7 +92,13 @@ enum {
 // A check gets a pointer into the message and returns 1 when the content is invalid.
 typedef u8 (*t_guf_CheckIe)(u8* pp_Ie);
 // The checks in use; call control's and MM's own, entry 0 accepting everything.
+// The decoder declares what it takes from the protocols above it: call control
+// defines the table (with MM's checks) and the sink of the diagnostic that a
+// removed IE of a call-control message goes to (`cmr10_01CreDiagnosticField`),
+// so the decoder names neither module.
 extern t_guf_CheckIe a_guf_CheckIeFunc[GUF_NB_CHECKS];
+typedef void (*t_guf_Diagnostic)(u8 vp_Value);
+extern const t_guf_Diagnostic p_guf_CcDiagnostic;
 
 typedef struct st_guf_IeOffsetRep {
   u8 v_IE_repeat_ind;  // offset of the repeat indicator preceding the IE

@@ -7,8 +7,6 @@
 #include "basictypes.h"
 #include "hfd2blk.h"
 #include "l23guf.h"
-#include "l23mm.h"
-#include "l23rrm.h"
 #include "version.h"
 
 T_plmn_selected s_guf_HomePlmn = {{0xFF, 0xFF}, 0xFF};
@@ -55,6 +53,11 @@ struct BitWriter {
 bool NoPlmn(const T_plmn_selected* p) { return p->mcc[0] == 0xFF || p->mcc[1] == 0xFF || p->mnc == 0xFF; }
 
 }  // namespace
+
+// Not camped yet: no band in use, and the band indicator of a cell that sent
+// none (512-810 read as DCS 1800).
+u8 v_rrm_FreqBandInUse = 0;
+u8 v_rrm_BandIndicator = 0;
 
 u8 guf5_7ReadBandCapability() {
   const u32 f = Features();
