@@ -40,7 +40,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 20;
 constexpr std::size_t kBytesPerSecond = 1'000'000;  // all clients together
-constexpr long kRssBoundKb = 64 * 1024;             // the handset alone takes about 21 MB
+// The handset alone takes about 21 MB; under AddressSanitizer its shadow memory and the
+// quarantine of freed blocks add some 60 MB more, the same for a run that does not grow.
+#if defined(HANDSET_ASAN)
+constexpr long kRssBoundKb = 160 * 1024;
+#else
+constexpr long kRssBoundKb = 64 * 1024;
+#endif
 
 int soak_seconds() {
   const char* s = std::getenv("TRACE_SOAK_SECONDS");
