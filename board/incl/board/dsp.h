@@ -260,7 +260,8 @@ class Dsp : public Device {
 
   // ---- Traffic channel ---------------------------------------------------------------------------
   // A traffic channel runs from its start record (speech 0x410B ... 0xB440, data
-  // 0x410B ... 0xB441 or a data feature download) to its stop (0x4106 ... 0xB440
+  // 0x410B ... 0xB441 or the download of the RLP or fax feature, list argument 0x0601 or
+  // 0x0701; no other download starts one) to its stop (0x4106 ... 0xB440
   // 0x0002, 0x4104 ... 0xB441 0x0002/0x0080). While it runs, the normal-burst
   // receive that ends a traffic block (burst 3 of a full-rate channel mode, burst
   // 1 of a half-rate one) is answered in queue 3 with a traffic decode of 44 words
