@@ -48,6 +48,7 @@ bool parse_osmo_air(const std::string& text, OsmoAir* out, std::string* error) {
     return false;
   }
   OsmoAir a;
+  std::string seen;  // the keys given so far, each once
   std::size_t at = kPrefix.size();
   while (at < text.size()) {
     std::size_t comma = text.find(',', at);
@@ -57,6 +58,11 @@ bool parse_osmo_air(const std::string& text, OsmoAir* out, std::string* error) {
     const std::size_t eq = item.find('=');
     const std::string key = item.substr(0, eq), value = eq == std::string::npos ? "" : item.substr(eq + 1);
     long x = 0;
+    if ((key == "arfcn" || key == "bsic" || key == "level") && seen.find("," + key + ",") != std::string::npos) {
+      *error = "--air: '" + key + "' given twice";
+      return false;
+    }
+    seen += "," + key + ",";
     if (key == "arfcn" && number(value, 0, 1023, &x)) {
       a.arfcn = static_cast<unsigned>(x);
     } else if (key == "bsic" && number(value, 0, 63, &x)) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/host_file.h"
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "din1exce.h"
@@ -112,7 +113,8 @@ std::uint32_t be32(const std::vector<std::uint8_t>& m, std::size_t at) {
 void boot_usage(std::FILE* f) {
   std::fputs(
       "  --state DIR        keep the RAM a watchdog reset keeps and the PMU in DIR (and the flash\n"
-      "                     image, as DIR/flash.img, unless --flash names one)\n"
+      "                     image, as DIR/flash.img, unless --flash names one); each file there is\n"
+      "                     used only as a regular file of its exact size (the PMU 261 bytes)\n"
       "  --start-mode MODE  answer the start-mode handshake: normal, tat, ssitt, ccenter, mtx,\n"
       "                     tat-flow, customer, or a byte value (e.g. 0x41)\n"
       "  --uart0 ENDPOINT   bind UART0 to tcp:PORT (127.0.0.1) or pty; a PC tool answers the handshake\n"
@@ -232,12 +234,13 @@ int boot_list_crash_log(const std::string& image) {
     std::fprintf(stderr, "handset: flash image %s: not an image file\n", image.c_str());
     return 1;
   }
-  std::ifstream f(image, std::ios::binary);
-  if (!f) {
-    std::fprintf(stderr, "handset: flash image %s: cannot read (%s)\n", image.c_str(), std::strerror(errno));
+  // An image is 8 MiB: no more is read of whatever stands there.
+  std::string bytes, why;
+  if (!board::read_host_file(image, 0x800000, &bytes, &why)) {
+    std::fprintf(stderr, "handset: flash image %s: %s\n", image.c_str(), why.c_str());
     return 1;
   }
-  std::vector<std::uint8_t> m(std::istreambuf_iterator<char>(f), {});
+  std::vector<std::uint8_t> m(bytes.begin(), bytes.end());
   if (m.size() < 0x800000) {
     std::printf("crash log: no flash image at %s (%zu bytes, not a whole image)\n", image.c_str(), m.size());
     return 0;

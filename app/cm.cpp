@@ -362,7 +362,8 @@ void cm_usage(std::FILE* f) {
       "  --hangup SECONDS  clear the call that long after it became active\n"
       "  --hold SECONDS  hold the call that long after it became active, retrieve it 2 s after the network's\n"
       "                  acknowledgement\n"
-      "  --answer        answer an incoming call (alerting at once, connect 2 s later)\n"
+      "  --answer        once registered, answer an incoming call (alerting at once, connect 2 s later)\n"
+      "                  (--call, --answer, --ussd and --sms need --register)\n"
       "  --ussd STRING   once registered, send the USSD string (e.g. *100#)\n"
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n",
       f);

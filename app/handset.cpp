@@ -2,6 +2,7 @@
 // runs it for a given simulated duration and reports what the kernel saw.
 #include "handset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,8 @@ void usage(std::FILE* f) {
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
-      "  --flash IMAGE   the NOR flash image file, kept between runs (default handset-flash.img)\n"
+      "  --flash IMAGE   the NOR flash image file (a regular file of 8 MiB; one of another size is\n"
+      "                  kept aside), kept between runs (default handset-flash.img)\n"
       "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
       "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
       "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
@@ -106,6 +108,30 @@ void report(board::Cycles ran) {
   }
 }
 
+// Options that make no sense together, and options that need another one.
+struct OptionRule {
+  const char* option;
+  const char* other;
+  bool conflict;  // true: not with `other`; false: only with `other`
+};
+constexpr OptionRule kOptionRules[] = {
+    {"--no-sim", "--sim", true},       {"--no-sim", "--pin", true},          {"--gprs", "--gprs-only", true},
+    {"--call", "--answer", true},      {"--pin", "--register", false},       {"--call", "--register", false},
+    {"--answer", "--register", false}, {"--ussd", "--register", false},      {"--sms", "--register", false},
+    {"--gprs", "--register", false},   {"--gprs-only", "--register", false}, {"--switch-off", "--register", false},
+};
+
+// The first rule the given options break, as one line; empty when none.
+std::string broken_rule(const std::vector<std::string>& given) {
+  auto has = [&](const char* o) { return std::find(given.begin(), given.end(), o) != given.end(); };
+  for (const OptionRule& r : kOptionRules) {
+    if (!has(r.option)) continue;
+    if (r.conflict && has(r.other)) return std::string(r.option) + " and " + r.other + " contradict each other";
+    if (!r.conflict && !has(r.other)) return std::string(r.option) + " needs " + r.other;
+  }
+  return "";
+}
+
 }  // namespace
 
 int handset_main(int argc, char** argv) {
@@ -126,7 +152,9 @@ int handset_main(int argc, char** argv) {
     usage(stderr);
     return 2;
   };
+  std::vector<std::string> given;  // the options named, for the rules between them
   for (int i = 1; i < argc; ++i) {
+    given.push_back(argv[i]);
     const bool has_value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
@@ -167,6 +195,7 @@ int handset_main(int argc, char** argv) {
 
   if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
   if (std::string error; !app::cm_check(&error)) return bad_usage(error);
+  if (std::string rule = broken_rule(given); !rule.empty()) return bad_usage(rule);
   if (app::air_bridged() && app::net_wanted()) return bad_usage("--air and --net are two networks: give one");
   // A real network runs in real time.
   if (app::air_bridged()) realtime = true;

@@ -15,6 +15,7 @@
 #include "board/keypad.h"
 #include "board/sysdev.h"
 #include "hkbd.h"
+#include "options.h"
 #include "plh.h"
 #include "rtkgener.h"
 
@@ -31,20 +32,17 @@ constexpr double kShortHold = 0.12;      // a short press
 constexpr double kLongHold = 1.5;        // beyond the 103-tick long-press time
 constexpr double kGapAfterPress = 0.25;  // between two presses
 
+// A wait: a duration as --for takes it (decimal, finite, with its unit).
 bool parse_seconds(const std::string& text, double* out) {
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || v < 0) return false;
-  std::string unit(end);
-  if (unit == "ms")
-    v /= 1000;
-  else if (unit == "min")
-    v *= 60;
-  else if (unit != "s" && !unit.empty())
-    return false;
-  *out = v;
+  board::Cycles c = 0;
+  std::string why;
+  if (!parse_duration(text.c_str(), &c, &why)) return false;
+  *out = static_cast<double>(c) / board::kCyclesPerSecond;
   return true;
 }
+
+// A script's steps must end within simulated time the clock can count.
+constexpr double kMaxScriptSeconds = 1e9;
 
 void press(const board::KeyName& k, bool down) {
   if (k.code) {
@@ -177,6 +175,7 @@ void keyboard_loop() {
 bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, std::string* error) {
   std::istringstream in(script);
   std::string word;
+  double total = 0;
   while (in >> word) {
     KeyStep s{KeyStep::Kind::kPress, word};
     auto colon = word.find(':');
@@ -186,6 +185,8 @@ bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, s
         s.kind = KeyStep::Kind::kWait;
         s.key.clear();
         if (!parse_seconds(arg, &s.seconds)) return *error = "bad wait '" + word + "'", false;
+        total += s.seconds;
+        if (total > kMaxScriptSeconds) return *error = "the waits last longer than 10^9 s", false;
         steps->push_back(s);
         continue;
       }
@@ -228,6 +229,9 @@ bool keys_check(std::string* error) {
   g_steps.clear();
   for (const std::string& s : g_scripts)
     if (!keys_parse_script(s, &g_steps, error)) return false;
+  double total = 0;
+  for (const KeyStep& s : g_steps) total += s.seconds;
+  if (total > kMaxScriptSeconds) return *error = "the waits of all scripts last longer than 10^9 s", false;
   return true;
 }
 

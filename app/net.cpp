@@ -18,6 +18,7 @@
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp.h"
+#include "board/host_file.h"
 #include "board/net_msc.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -32,6 +33,9 @@
 namespace app {
 
 namespace {
+
+// A network script is a page of statements; anything longer is not one.
+constexpr std::size_t kMaxNetScriptBytes = 1u << 20;
 
 struct Options {
   std::string net;  // --net FILE
@@ -292,10 +296,10 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
 void net_usage(std::FILE* f) {
   std::fputs(
       "  --net FILE      the built-in network: cells, subscribers, authentication, ciphering,\n"
-      "                  reject causes per LA (text, see README)\n"
+      "                  reject causes per LA (text, see README; a regular file of at most 1 MiB)\n"
       "  --register      after the start, register on the network (automatic selection) and print\n"
       "                  each registration state\n"
-      "  --pin CODE      the PIN1 presented when the card asks for it (4 to 8 digits)\n"
+      "  --pin CODE      with --register: the PIN1 presented when the card asks for it (4 to 8 digits)\n"
       "  --gprs          with --register: register for circuit-switched and GPRS service (the\n"
       "                  handset camps in packet idle on a GPRS cell)\n"
       "  --gprs-only     with --register: register for GPRS service alone (the GPRS attach, no\n"
@@ -313,16 +317,13 @@ bool net_attach() {
     p_plh_TestHook = hook;
   }
   if (g_opt.net.empty()) return true;
-  std::ifstream in(g_opt.net);
-  if (!in) {
-    std::fprintf(stderr, "handset: --net: cannot read '%s'\n", g_opt.net.c_str());
+  std::string text, error;
+  if (!board::read_host_file(g_opt.net, kMaxNetScriptBytes, &text, &error)) {
+    std::fprintf(stderr, "handset: --net %s: %s\n", g_opt.net.c_str(), error.c_str());
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   board::NetScript script;
-  std::string error;
-  if (!script.parse(text.str(), &error)) {
+  if (!script.parse(text, &error)) {
     std::fprintf(stderr, "handset: --net %s: %s\n", g_opt.net.c_str(), error.c_str());
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace app {
 
@@ -14,12 +15,28 @@ constexpr double kMaxCycles = 9223372036854775808.0;
 
 bool parse_duration(const char* text, board::Cycles* out, std::string* error) {
   const std::string shown = std::string("'") + text + "'";
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (*text == '\0' || end == text) return *error = "duration " + shown + " does not start with a number", false;
-  if (!std::isfinite(v)) return *error = "duration " + shown + " is not a finite number", false;
-  if (v < 0) return *error = "duration " + shown + " is negative", false;
-  std::string unit(end);
+  // A decimal number: digits with an optional fraction and exponent (no sign,
+  // no space, no hexadecimal), then the unit.
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* p = text;
+  if (*p == '-' && (digit(p[1]) || p[1] == '.')) return *error = "duration " + shown + " is negative", false;
+  if (!strncasecmp(p, "inf", 3) || !strncasecmp(p, "nan", 3))
+    return *error = "duration " + shown + " is not a finite number", false;
+  std::size_t mantissa = 0;
+  while (digit(*p)) ++p, ++mantissa;
+  if (*p == '.') {
+    ++p;
+    while (digit(*p)) ++p, ++mantissa;
+  }
+  if (mantissa == 0) return *error = "duration " + shown + " does not start with a number", false;
+  if ((*p == 'e' || *p == 'E') && (digit(p[1]) || ((p[1] == '+' || p[1] == '-') && digit(p[2])))) {
+    p += 2;
+    while (digit(*p)) ++p;
+  }
+  const std::string number(text, p);
+  double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v)) return *error = "duration " + shown + " is too long (at most about 22,000 years)", false;
+  std::string unit(p);
   double cycles_per_unit;
   if (unit == "us")
     cycles_per_unit = 13;

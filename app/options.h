@@ -8,8 +8,9 @@
 
 namespace app {
 
-// "DURATION": a finite, non-negative number with unit us, ms, s, min or h
-// (none: s) that fits the board's clock. False with a message otherwise.
+// "DURATION": a decimal number (digits, an optional fraction and exponent; no
+// sign, space or hexadecimal) with unit us, ms, s, min or h (none: s) that
+// fits the board's clock. False with a message otherwise.
 bool parse_duration(const char* text, board::Cycles* out, std::string* error);
 
 // "tcp:PORT" (decimal, 1-65535) or "pty". False with a message otherwise.

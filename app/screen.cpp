@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,8 +20,17 @@ std::string g_dir;
 board::Cycles g_period = 0;
 unsigned g_count = 0;
 
+// A run of hours at a short interval must not fill the disk: the interval has
+// a lower bound and the pictures a cap.
+constexpr board::Cycles kMinPeriod = board::from_ms(100);
+constexpr unsigned kMaxPictures = 10'000;
+
 void snapshot() {
   board::Board& b = board::the_board();
+  if (g_count >= kMaxPictures) {
+    std::fprintf(stderr, "handset: --screenshot-every: %u pictures saved, no more are taken\n", kMaxPictures);
+    return;
+  }
   char name[64];
   std::snprintf(name, sizeof name, "screen-%05u-%010llums.png", g_count++,
                 static_cast<unsigned long long>(board::to_ms(b.events.now())));
@@ -36,14 +47,16 @@ bool screen_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (!std::strcmp(a, "--screenshot")) {
     if (i + 1 >= argc) return *error = "--screenshot needs a file", true;
     g_final = argv[++i];
+    if (g_final.empty()) return *error = "--screenshot: empty file name", true;
     return true;
   }
   if (!std::strcmp(a, "--screenshot-every")) {
     if (i + 2 >= argc) return *error = "--screenshot-every needs a duration and a directory", true;
     std::string why;
     if (!parse_duration(argv[i + 1], &g_period, &why)) return *error = "--screenshot-every: " + why, true;
-    if (g_period == 0) return *error = "--screenshot-every: the interval must not be zero", true;
+    if (g_period < kMinPeriod) return *error = "--screenshot-every: the interval is at least 100ms", true;
     g_dir = argv[i + 2];
+    if (g_dir.empty()) return *error = "--screenshot-every: empty directory name", true;
     i += 2;
     return true;
   }
@@ -54,17 +67,38 @@ void screen_usage(std::FILE* f) {
   std::fputs(
       "  --screenshot FILE   save the LCD as a 128x128 PNG at the end of the run\n"
       "  --screenshot-every DURATION DIR\n"
-      "                      save the LCD every DURATION of simulated time as DIR/screen-NNNNN-TIMEms.png\n",
+      "                      save the LCD every DURATION (at least 100ms) of simulated time as\n"
+      "                      DIR/screen-NNNNN-TIMEms.png, at most 10,000 pictures\n",
       f);
 }
 
 bool screen_attach() {
   board::lcd();  // the panel is on the bus from power-on
+  // What is written at the end is checked now: a run is not simulated whole to
+  // end in "cannot open".
+  if (!g_final.empty()) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(g_final);
+    const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    auto st = fs::status(p, ec);
+    const char* why = nullptr;
+    if (fs::exists(st) && !fs::is_regular_file(st))
+      why = "not a file";
+    else if (fs::exists(st) ? ::access(g_final.c_str(), W_OK) != 0 : !fs::is_directory(dir, ec))
+      why = fs::exists(st) ? "cannot be written" : "its directory does not exist";
+    else if (!fs::exists(st) && ::access(dir.c_str(), W_OK | X_OK) != 0)
+      why = "its directory cannot be written";
+    if (why) {
+      std::fprintf(stderr, "handset: --screenshot %s: %s\n", g_final.c_str(), why);
+      return false;
+    }
+  }
   if (g_dir.empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(g_dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "handset: cannot create %s: %s\n", g_dir.c_str(), ec.message().c_str());
+  if (ec || !std::filesystem::is_directory(g_dir, ec) || ::access(g_dir.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "handset: --screenshot-every %s: cannot write pictures there\n", g_dir.c_str());
     return false;
   }
   board::the_board().events.after(g_period, snapshot);

@@ -3,9 +3,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "board/host_file.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
 #include "boot.h"
@@ -31,6 +31,7 @@ bool sim_parse_option(int argc, char** argv, int& i, std::string* error) {
   };
   if (!std::strcmp(argv[i], "--sim")) {
     if (const char* v = value()) g_opt.profile = v;
+    if (error->empty() && g_opt.profile.empty()) *error = "--sim: empty file name";
     return true;
   }
   if (!std::strcmp(argv[i], "--no-sim")) {
@@ -39,6 +40,7 @@ bool sim_parse_option(int argc, char** argv, int& i, std::string* error) {
   }
   if (!std::strcmp(argv[i], "--sim-capture")) {
     if (const char* v = value()) g_opt.capture = v;
+    if (error->empty() && g_opt.capture.empty()) *error = "--sim-capture: empty file name";
     return true;
   }
   return false;
@@ -46,7 +48,8 @@ bool sim_parse_option(int argc, char** argv, int& i, std::string* error) {
 
 void sim_usage(std::FILE* f) {
   std::fputs(
-      "  --sim FILE      the SIM card's profile (text, see README); changes are written back to it;\n"
+      "  --sim FILE      the SIM card's profile (text, see README, a regular file of at most 4 MiB\n"
+      "                  that may be written; a link is followed); changes are written back to it;\n"
       "                  a missing file is created with the default test card\n"
       "                  (default: the test card, kept in DIR/sim.txt with --state DIR, else in memory)\n"
       "  --no-sim        start with an empty SIM slot\n"
@@ -71,16 +74,30 @@ bool sim_insert() {
       return false;
     }
   } else {
-    if (!std::filesystem::exists(path)) {
-      std::ofstream out(path);
-      out << board::SimFiles::default_profile();
-      if (!out) {
-        std::fprintf(stderr, "handset: cannot create the SIM profile %s\n", path.c_str());
+    std::error_code ec;
+    // A missing profile (or the missing target of a link) is made with the test card.
+    const std::filesystem::path target = board::host_file_target(path);
+    if (!std::filesystem::exists(target, ec) && !std::filesystem::is_symlink(target, ec)) {
+      std::string why;
+      std::FILE* out = board::open_host_output(target, false, &why);
+      const std::string text = board::SimFiles::default_profile();
+      bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+      if (out && std::fclose(out) != 0) ok = false;
+      if (!ok) {
+        std::fprintf(stderr, "handset: SIM profile %s: cannot be created%s%s\n", path.c_str(), why.empty() ? "" : ": ",
+                     why.c_str());
         return false;
       }
     }
+    // Each PIN and PUK attempt is written back: a profile that cannot take it
+    // is refused before the card is in the slot (and left as it is).
     if (!files.load_file(path, &error)) {
       std::fprintf(stderr, "handset: SIM profile %s\n", error.c_str());
+      return false;
+    }
+    if (std::string why; !board::check_replaceable(path, &why)) {
+      std::fprintf(stderr, "handset: SIM profile %s: %s: the card's changes could not be kept\n", path.c_str(),
+                   why.c_str());
       return false;
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/host_file.h"
 #include "board/serial_endpoint.h"
 #include "options.h"
 #include "tracecodec/command.h"
@@ -30,9 +31,10 @@ bool restarted() {
   return n && std::atoi(n) > 0;
 }
 
-std::FILE* open_out(const std::string& path, const char* mode) {
+// A FIFO, device or directory is refused rather than waited on.
+std::FILE* open_out(const std::string& path, bool append, std::string* why) {
   if (path == "-") return stdout;
-  return std::fopen(path.c_str(), mode);
+  return board::open_host_output(path, append, why);
 }
 
 }  // namespace
@@ -94,11 +96,11 @@ bool trace_attach() {
     g_endpoint->set_poster([&b](std::function<void()> fn) { b.cpu.post(std::move(fn)); });
     std::fprintf(stderr, "handset: trace port on %s\n", g_endpoint->where().c_str());
   }
-  const char* mode = restarted() ? "ab" : "wb";
+  std::string why;
   if (!g_opt.capture.empty()) {
-    g_capture = open_out(g_opt.capture, mode);
+    g_capture = open_out(g_opt.capture, restarted(), &why);
     if (!g_capture) {
-      std::fprintf(stderr, "handset: cannot write %s\n", g_opt.capture.c_str());
+      std::fprintf(stderr, "handset: --trace-capture %s: %s\n", g_opt.capture.c_str(), why.c_str());
       return false;
     }
     b.uart1.add_tx_listener([](std::uint8_t x) {
@@ -107,9 +109,9 @@ bool trace_attach() {
     });
   }
   if (!g_opt.log.empty()) {
-    g_log_file = open_out(g_opt.log, restarted() ? "a" : "w");
+    g_log_file = open_out(g_opt.log, restarted(), &why);
     if (!g_log_file) {
-      std::fprintf(stderr, "handset: cannot write %s\n", g_opt.log.c_str());
+      std::fprintf(stderr, "handset: --trace-log %s: %s\n", g_opt.log.c_str(), why.c_str());
       return false;
     }
     if (restarted()) std::fputs("--- handset restarted ---\n", g_log_file);
@@ -132,6 +134,10 @@ bool trace_attach() {
 }
 
 void trace_finish() {
+  // What a client connected to the port did not read in time left the line unheard.
+  if (g_endpoint && g_endpoint->dropped_out() != 0)
+    std::fprintf(stderr, "handset: trace port: %llu bytes dropped (the client did not read them in time)\n",
+                 static_cast<unsigned long long>(g_endpoint->dropped_out()));
   if (g_log) {
     g_log->finish();
     std::fprintf(g_log_file, "--- %s\n", g_log->summary().c_str());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build (warnings as errors),
-# the same tests under AddressSanitizer and UBSan, and a short run of every
+# Builds everything and runs every test: the GCC build (warnings as errors),
+# the same tests built by clang under AddressSanitizer and UBSan, and a short run of every
 # libFuzzer target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,22 +37,24 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$log"
 summary "$log"
 
-echo "== build under AddressSanitizer + UBSan"
-scripts/build.sh build-asan -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
-  "${lines_only[@]}"
+# One clang tree serves both the sanitizer tests and the fuzz targets: the
+# firmware carries AddressSanitizer, UBSan and the fuzzers' coverage, the tests
+# and the board the sanitizers alone (tests/CMakeLists.txt). A second compiler
+# also reads the code: clang's warnings and its order of evaluation beside GCC's.
+echo "== build under AddressSanitizer + UBSan, with the fuzz targets (clang)"
+CC=clang CXX=clang++ scripts/build.sh build-san -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_FUZZ=ON \
+  -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
+  ctest --test-dir build-san --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
 summary "$log"
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DHANDSET_FUZZ=ON -DHANDSET_BENCHMARKS=OFF -DHANDSET_WERROR=ON \
-  "${lines_only[@]}"
 # One time budget for all targets together (seconds), shared out evenly; a
 # target's seed corpus, when it has one, is the directory <name>_corpus beside it.
 # As many targets run at once as there are cores, each for its share.
 targets=()
-for f in "${FUZZ_DIR:-build-fuzz}"/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
+for f in "${FUZZ_DIR:-build-san}"/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
 budget=${FUZZ_BUDGET:-150}
 each=$(( ${#targets[@]} ? budget / ${#targets[@]} : 0 )); (( each >= 3 )) || each=3
 fuzz_out=$(mktemp -d)

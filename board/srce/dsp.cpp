@@ -1054,12 +1054,11 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    air_board().transmit(arfcn, ts, tx_block_fn_, AirChannel::kSdcch,
                                         std::vector<std::uint8_t>(encoded_.begin(), encoded_.end()));
                  }
-                 // The first burst of a block from the CCH encoder is reported (its job in
-                 // queue 1): on a signalling channel layer 1 consumes the answer, on a
-                 // traffic channel it tells whether the frame went out (the uplink DTX
-                 // count). A traffic channel's speech bursts and the other bursts' jobs
-                 // (queue 7) have no result.
-                 if ((id & 0x0F) != 1 || !cch) return std::nullopt;
+                 // Only a traffic block's first burst is reported (its job in queue 1:
+                 // whether the frame went out, for the uplink DTX count). A signalling
+                 // channel's transmit jobs (queue 1 for burst 0, queue 7 for the others)
+                 // deliver no result, and layer 1 expects none for them.
+                 if ((id & 0x0F) != 1 || !cch || !traffic_.active) return std::nullopt;
                  return std::vector<std::uint16_t>{0x8103, id, 0x606C};
                });
   return true;

@@ -13,6 +13,8 @@ namespace {
 constexpr Cycles kCyclesPerQuarterBit = 12;  // as the radio jobs: 5,000 quarter bits a frame
 constexpr std::uint16_t kTchProc = 0x1003;
 constexpr std::size_t kDecodeWords = 44;
+// List arguments of the data features' tables (RLP, fax) in a feature download record.
+constexpr std::uint16_t kListRlp = 0x0601, kListFax = 0x0701;
 
 std::int64_t mod(std::int64_t x, std::int64_t m) { return ((x % m) + m) % m; }
 }  // namespace
@@ -41,9 +43,11 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
     return true;
   }
-  if (cls == 0x41 && len >= 10 && r[2] == 0xB43E && r[3] == 0x0002 && (r[1] & 0x0E00) == 0x0600 &&
-      (r[1] & 0xFF) == 0x03) {
-    // A data feature download under a data channel's job id (0x0603, 0x0703).
+  if (cls == 0x41 && len >= 10 && r[2] == 0xB43E && r[3] == 0x0002 && (r[4] == kListRlp || r[4] == kListFax)) {
+    // A data channel starts with the download of its RLP or fax feature, told by the list
+    // argument of the feature's table. The job id says nothing: a data channel's carries the
+    // channel counter in its top bits, and the other downloads (the packet channel's, a MIDI
+    // synthesis) take ids of the job counter, which come to any value.
     traffic_.active = true;
     traffic_.data = true;
     traffic_.id = r[1];

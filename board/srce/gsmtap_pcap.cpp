@@ -1,5 +1,7 @@
 #include "board/gsmtap_pcap.h"
 
+#include "board/host_file.h"
+
 namespace board {
 
 namespace {
@@ -20,7 +22,9 @@ void le32(std::FILE* f, std::uint32_t x) {
 
 bool GsmtapPcap::open(const std::filesystem::path& file) {
   close();
-  f_ = std::fopen(file.c_str(), "wb");
+  // A FIFO or device is refused rather than waited on.
+  std::string why;
+  f_ = open_host_output(file, false, &why);
   if (f_ == nullptr) return false;
   // pcap header (little-endian fields), version 2.4, link type 101: raw IPv4.
   le32(f_, 0xA1B2C3D4);

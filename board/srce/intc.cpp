@@ -121,7 +121,9 @@ void InterruptController::update() {
   signalled_fiq_ = pick(pending & icr_);
   cpu_.set_irq(signalled_irq_ != kNoSource);
   cpu_.set_fiq(signalled_fiq_ != kNoSource);
-  if (on_pending && (pir() & ier_)) on_pending();
+  // The same sources as the processor's lines: a DMA source wakes a deep sleep
+  // as it interrupts the processor.
+  if (on_pending && (pir() & enabled_)) on_pending();
 }
 
 void InterruptController::reset() {

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "board/host_file.h"
 #include "board/sysdev.h"
 
 namespace board {
@@ -41,7 +43,7 @@ std::unique_ptr<ModemLines> ModemLines::open(const std::string& endpoint, System
   socklen_t len = sizeof a;
   ::getsockname(m->listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
   m->port_ = ntohs(a.sin_port);
-  if (::pipe2(m->wake_pipe_, O_CLOEXEC) != 0) {
+  if (::pipe2(m->wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = "cannot make a pipe";
     return nullptr;
   }
@@ -78,13 +80,40 @@ std::string ModemLines::state() const {
          " CTS 1\n";
 }
 
+void ModemLineSplitter::feed(const char* data, std::size_t n, std::vector<std::string>* lines) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = data[i];
+    if (c == '\n') {
+      if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
+      if (!skipping_ && !pending_.empty()) lines->push_back(pending_);
+      pending_.clear();
+      skipping_ = false;
+      continue;
+    }
+    if (skipping_) continue;
+    // One byte more than a line holds, for a '\r' before the newline.
+    if (pending_.size() > kMaxLine || (pending_.size() == kMaxLine && c != '\r')) {
+      lines->push_back(kTooLong);
+      pending_.clear();
+      skipping_ = true;
+      continue;
+    }
+    pending_ += c;
+  }
+}
+
+std::string ModemLines::error_answer(const std::string& line) {
+  if (line == ModemLineSplitter::kTooLong) return "ERROR line too long\n";
+  return "ERROR " + printable(line, ModemLineSplitter::kMaxLine + 1) + "\n";
+}
+
 std::string ModemLines::command(const std::string& line) {
   if (line == "DTR 1" || line == "DTR 0") {
     devices_.set_dtr(line == "DTR 1");
     return "";
   }
   if (line == "?") return state();
-  return "ERROR " + line + "\n";
+  return error_answer(line);
 }
 
 void ModemLines::send(const std::string& text) {
@@ -93,7 +122,8 @@ void ModemLines::send(const std::string& text) {
 }
 
 void ModemLines::io_loop() {
-  std::string pending;
+  ModemLineSplitter pending;
+  std::vector<std::string> lines;
   std::weak_ptr<bool> alive = alive_;
   while (!stop_) {
     int client;
@@ -101,9 +131,16 @@ void ModemLines::io_loop() {
       std::lock_guard<std::mutex> l(fd_mu_);
       client = client_fd_;
     }
+    // While the board has kMaxQueued lines to run, the client waits in its socket.
+    const bool take = client >= 0 && queued_.load() < kMaxQueued;
     pollfd p[3] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {client, POLLIN, 0}};
-    if (::poll(p, client >= 0 ? 3 : 2, -1) < 0) continue;
+    if (::poll(p, take ? 3 : 2, -1) < 0) continue;
     if (stop_) break;
+    if (p[1].revents & POLLIN) {
+      char drain[64];
+      while (::read(wake_pipe_[0], drain, sizeof drain) > 0) {
+      }
+    }
     if (p[0].revents & POLLIN) {
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
@@ -119,7 +156,7 @@ void ModemLines::io_loop() {
         }
       }
     }
-    if (client >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (take && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buf[256];
       ssize_t n = ::recv(client, buf, sizeof buf, 0);
       if (n <= 0) {
@@ -128,16 +165,16 @@ void ModemLines::io_loop() {
         client_fd_ = -1;
         continue;
       }
-      pending.append(buf, static_cast<std::size_t>(n));
-      for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-        std::string line = pending.substr(0, eol);
-        pending.erase(0, eol + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+      lines.clear();
+      pending.feed(buf, static_cast<std::size_t>(n), &lines);
+      for (const std::string& line : lines) {
+        ++queued_;
         post_([this, alive, line] {
           if (alive.expired()) return;
           std::string answer = command(line);
           if (!answer.empty()) send(answer);
+          // A line less waits: the I/O thread may read the client again.
+          if (queued_.fetch_sub(1) == kMaxQueued) (void)!::write(wake_pipe_[1], "x", 1);
         });
       }
     }

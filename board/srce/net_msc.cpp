@@ -163,6 +163,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           c.cell_id = static_cast<std::uint16_t>(v);
         else if (k == "t3212" && parse_num(val, 0, 255, &v))
           c.t3212 = static_cast<std::uint8_t>(v);
+        else if (k == "pa-mfrms" && parse_num(val, 2, 9, &v))
+          c.bs_pa_mfrms = static_cast<std::uint8_t>(v);
         else if (k == "att" && (val == "0" || val == "1"))
           c.att = val == "1";
         else if (k == "combination" && (val == "4" || val == "5"))
@@ -207,7 +209,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       if (std::find(c.ba.begin(), c.ba.end(), c.air.arfcn) != c.ba.end()) return fail("cell: ba holds its own arfcn");
       const bool gprs_knob = a.size() > a.count("arfcn") + a.count("bsic") + a.count("level") + a.count("mcc") +
                                             a.count("mnc") + a.count("lac") + a.count("ci") + a.count("t3212") +
-                                            a.count("att") + a.count("combination") + a.count("ba") + a.count("gprs");
+                                            a.count("att") + a.count("pa-mfrms") + a.count("combination") +
+                                            a.count("ba") + a.count("gprs");
       if (gprs_knob && c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) return fail("cell: GPRS values need gprs=");
       if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kPbcch && c.gprs.bs_pbcch_blks == 1 &&
           c.gprs.psi1_repeat_period == 1)

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "board/clock.h"
+#include "board/host_file.h"
 
 namespace board {
 
@@ -35,7 +36,7 @@ void Persistence::retain(const std::string& name, void* data, std::size_t size) 
   if (!known) regions_.push_back({name, data, size});
   if (!after_watchdog_) return;
   std::vector<std::uint8_t> saved;
-  if (load_blob("ram-" + name, saved) && saved.size() == size) copy_bytes(data, saved.data(), size);
+  if (load_blob("ram-" + name, size, saved)) copy_bytes(data, saved.data(), size);
 }
 
 bool Persistence::save_all() {
@@ -49,11 +50,18 @@ bool Persistence::save_all() {
   return ok;
 }
 
-bool Persistence::load_blob(const std::string& name, std::vector<std::uint8_t>& out) const {
+bool Persistence::load_blob(const std::string& name, std::size_t size, std::vector<std::uint8_t>& out) const {
   if (dir_.empty()) return false;
-  std::ifstream f(dir_ / name, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const std::filesystem::path path = dir_ / name;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+  std::string bytes, why;
+  if (!read_host_file(path, size, &bytes, &why) || bytes.size() != size) {
+    if (why.empty()) why = std::to_string(bytes.size()) + " bytes, not " + std::to_string(size);
+    std::fprintf(stderr, "board: state: %s not used: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  out.assign(bytes.begin(), bytes.end());
   return true;
 }
 
@@ -132,9 +140,10 @@ void ResetPower::enable(bool on) {
   enabled_ = on;
   if (on) {
     kick(kWatchdogDefault);
-  } else if (wdg_event_) {
-    events_.cancel(wdg_event_);
+  } else {
+    if (wdg_event_) events_.cancel(wdg_event_);
     wdg_event_ = 0;
+    frozen_left_ = 0;
   }
 }
 
@@ -143,7 +152,8 @@ void ResetPower::freeze(bool frozen) {
   frozen_ = frozen;
   if (frozen) {
     if (!wdg_event_) return;
-    frozen_left_ = deadline_ > events_.now() ? deadline_ - events_.now() : 0;
+    // Due this very instant: it expires as soon as the clock runs again.
+    frozen_left_ = deadline_ > events_.now() ? deadline_ - events_.now() : 1;
     events_.cancel(wdg_event_);
     wdg_event_ = 0;
     return;
@@ -170,6 +180,12 @@ void ResetPower::kick(std::uint16_t value) {
   ++kicks_;
   if (!enabled_) return;
   Cycles delay = static_cast<Cycles>(value == 0 ? 1 : value) * kCyclesPerWatchdogUnit;
+  if (frozen_) {
+    // Reloaded while its clock stands still: it counts from the reload once
+    // the clock runs again.
+    frozen_left_ = delay;
+    return;
+  }
   deadline_ = events_.now() + delay;
   deadline_place_ = events_.take_place();
   if (events_.pending(wdg_event_) && wdg_at_ <= deadline_) return;

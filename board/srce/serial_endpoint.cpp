@@ -181,11 +181,16 @@ void SerialEndpoint::drop_client() {
   }
   cv_.notify_all();
   out_.clear();
-  uart_.hold_tx(false);
 }
 
 void SerialEndpoint::send_byte(std::uint8_t b) {
   if (client_fd_.load() < 0) return;  // no client: the byte leaves an unplugged line
+  if (out_.size() >= kOutCapacity) {
+    // The client does not read: the line goes on at its pace and what the
+    // client cannot take is lost, as on a serial cable nobody reads.
+    ++dropped_out_;
+    return;
+  }
   out_.push_back(b);
   flush_out();
 }
@@ -194,7 +199,6 @@ void SerialEndpoint::flush_out() {
   int fd = client_fd_.load();
   if (fd < 0) {
     out_.clear();
-    uart_.hold_tx(false);
     return;
   }
   while (!out_.empty()) {
@@ -215,8 +219,6 @@ void SerialEndpoint::flush_out() {
     drop_client();  // the client went away
     return;
   }
-  // Back-pressure: a full buffer holds the transmitter until the client reads.
-  uart_.hold_tx(out_.size() >= kOutCapacity);
   if (!out_.empty()) arm();
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/host_file.h"
+
 extern "C" {
 #include <osmocom/gsm/comp128.h>
 #include <osmocom/gsm/comp128v23.h>
@@ -21,7 +23,7 @@ constexpr std::uint16_t kMf = 0x3F00, kDfGsm = 0x7F20, kDfTelecom = 0x7F10;
 constexpr std::uint16_t kSwOk = 0x9000, kSwNoEf = 0x9400, kSwOutOfRange = 0x9402, kSwNotFound = 0x9404,
                         kSwInconsistent = 0x9408, kSwNoChv = 0x9802, kSwAccess = 0x9804, kSwChvContradiction = 0x9808,
                         kSwInvalidation = 0x9810, kSwBlocked = 0x9840, kSwMaxValue = 0x9850, kSwP3 = 0x6700,
-                        kSwP1P2 = 0x6B00, kSwIns = 0x6D00, kSwCla = 0x6E00, kSwTechnical = 0x6F00;
+                        kSwP1P2 = 0x6B00, kSwIns = 0x6D00, kSwCla = 0x6E00, kSwTechnical = 0x6F00, kSwMemory = 0x9240;
 
 SimResponse sw(std::uint16_t w) {
   SimResponse r;
@@ -104,7 +106,54 @@ bool digits_ok(const std::string& s, std::size_t lo, std::size_t hi) {
   return s.size() >= lo && s.size() <= hi &&
          std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A whole decimal number of at most `max`: digits only (no sign, no space, no
+// hex, nothing after them).
+bool parse_count(const std::string& s, unsigned max, unsigned* out) {
+  if (!digits_ok(s, 1, 9)) return false;
+  unsigned long v = std::stoul(s);
+  if (v > max) return false;
+  *out = static_cast<unsigned>(v);
+  return true;
+}
+
+// A word of the profile as an error message shows it (at most 40 bytes).
+std::string shown(const std::string& s) { return "'" + printable(s, 40) + "'"; }
 }  // namespace
+
+std::string sim_check_atr(const std::vector<std::uint8_t>& atr, bool inverse) {
+  // ISO/IEC 7816-3: TS, T0 (Y1 in the high nibble, K historical bytes in the
+  // low one), the interface bytes TAi TBi TCi TDi that each Y announces, the
+  // historical bytes, and TCK when any TDi names a protocol other than T=0;
+  // TCK makes the exclusive-or of T0 to TCK zero.
+  if (atr.size() < 2) return "an answer to reset needs TS and T0";
+  if (atr[0] != 0x3B && atr[0] != 0x3F) return "TS must be 3b (direct convention) or 3f (inverse)";
+  if ((atr[0] == 0x3F) != inverse) return "TS does not match the convention";
+  std::size_t i = 1;
+  std::uint8_t y = atr[1] >> 4;
+  const unsigned k = atr[1] & 0x0F;
+  bool tck = false;
+  for (;;) {
+    unsigned n = ((y & 1) != 0) + ((y & 2) != 0) + ((y & 4) != 0) + ((y & 8) != 0);
+    if (i + n >= atr.size() && n != 0) return "the interface bytes announced by T0 and TDi are missing";
+    i += n;
+    if (!(y & 8)) break;
+    std::uint8_t td = atr[i];
+    if ((td & 0x0F) != 0) tck = true;
+    y = td >> 4;
+  }
+  std::size_t want = i + 1 + k + (tck ? 1 : 0);
+  if (atr.size() < want) return "the historical bytes announced by T0 (or TCK) are missing";
+  if (atr.size() > want) return "bytes after the last one T0 and TDi announce";
+  if (tck) {
+    std::uint8_t x = 0;
+    for (std::size_t j = 1; j < atr.size(); ++j) x ^= atr[j];
+    if (x != 0) return "TCK does not make the exclusive-or of T0 to TCK zero";
+  }
+  return "";
+}
+
+namespace {}  // namespace
 
 std::uint8_t sim_inverse(std::uint8_t b) {
   std::uint8_t r = 0;
@@ -149,7 +198,7 @@ std::string SimFiles::default_profile() {
   p += "chv1 1234 3\nunblock-chv1 12345678 10\nchv2 5678 3\nunblock-chv2 87654321 10\n";
   p += "convention direct\nsupply 3v,1.8v\nclock-stop any\n";
   // TS, T0 (TA1, TD1, 5 historical bytes), TA1 0x96, TD1 T=0 with TD2, TD2 T=15 with TA3, TA3, "SIM01", TCK.
-  p += "atr 3b959680 1f47 53494d3031 1f\n";
+  p += "atr 3b959680 1f47 53494d3031 8d\n";
   p += "ef 3f00/2fe2 transparent read=always update=never increase=never invalidate=adm rehabilitate=adm "
        "data=98100000000000000001\n";
   const std::string gsm = "3f00/7f20/";
@@ -204,7 +253,7 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
   atr_.clear();
   std::istringstream in(text);
   std::string line;
-  unsigned n = 0;
+  unsigned n = 0, atr_line = 0;
   bool have_ki = false;
   while (std::getline(in, line)) {
     ++n;
@@ -223,7 +272,7 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       else if (args[0] == "comp128v3")
         alg_ = SimAlgorithm::kComp128v3;
       else
-        return fail(n, "unknown algorithm " + args[0]);
+        return fail(n, "unknown algorithm " + shown(args[0]));
     } else if (word == "ki") {
       std::vector<std::uint8_t> k;
       if (args.size() != 1 || !parse_hex(args[0], k) || k.size() != 16) return fail(n, "ki needs 32 hex digits");
@@ -236,12 +285,10 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       c.max = unblock ? 10 : 3;
       if (args.size() < 2 || !digits_ok(args[0], unblock ? 8 : 4, 8)) return fail(n, word + " needs a code");
       unsigned left = 0;
-      try {
-        left = static_cast<unsigned>(std::stoul(args[1]));
-      } catch (...) {
-        return fail(n, "bad attempt count");
-      }
-      if (left > c.max) return fail(n, "attempt count above the maximum");
+      if (!digits_ok(args[1], 1, 9)) return fail(n, "attempt count " + shown(args[1]) + " is not a decimal number");
+      if (!parse_count(args[1], c.max, &left)) return fail(n, "attempt count above the maximum");
+      if (args.size() > 3 || (args.size() == 3 && (word != "chv1" || args[2] != "disabled")))
+        return fail(n, "unexpected " + shown(args.back()) + " after the attempt count");
       c.code = args[0];
       c.left = left;
       if (word == "chv1") chv1_enabled_ = !(args.size() > 2 && args[2] == "disabled");
@@ -261,13 +308,14 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       std::string all;
       for (auto& a : args) all += a;
       if (!parse_hex(all, atr_) || atr_.size() < 2 || atr_.size() > 33) return fail(n, "atr needs 2 to 33 bytes");
+      atr_line = n;
     } else if (word == "ef") {
       if (args.size() < 2) return fail(n, "ef needs a path and a structure");
       std::vector<std::uint16_t> path;
       std::istringstream ps(args[0]);
       for (std::string part; std::getline(ps, part, '/');) {
         std::vector<std::uint8_t> b;
-        if (!parse_hex(part, b) || b.size() != 2) return fail(n, "bad path " + args[0]);
+        if (!parse_hex(part, b) || b.size() != 2) return fail(n, "bad path " + shown(args[0]));
         path.push_back(static_cast<std::uint16_t>(b[0] << 8 | b[1]));
       }
       if (path.size() < 2 || path[0] != kMf) return fail(n, "path must start at 3f00");
@@ -283,14 +331,10 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       else if (args[i] == "linear" || args[i] == "cyclic") {
         e.structure = args[i] == "linear" ? Structure::kLinear : Structure::kCyclic;
         if (args.size() < 3) return fail(n, "record length missing");
-        try {
-          e.record_length = static_cast<unsigned>(std::stoul(args[++i]));
-        } catch (...) {
-          return fail(n, "bad record length");
-        }
-        if (e.record_length == 0 || e.record_length > 255) return fail(n, "record length 1-255");
+        if (!parse_count(args[++i], 255, &e.record_length) || e.record_length == 0)
+          return fail(n, "record length " + shown(args[i]) + " is not a decimal number from 1 to 255");
       } else
-        return fail(n, "unknown structure " + args[i]);
+        return fail(n, "unknown structure " + shown(args[i]));
       bool have_data = false;
       for (++i; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -316,20 +360,28 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
           have_data = true;
         } else
           ok = false;
-        if (!ok) return fail(n, "bad attribute " + a);
+        if (!ok) return fail(n, "bad attribute " + shown(a));
       }
       if (!have_data || e.data.empty() || e.data.size() > 0xFFFF) return fail(n, "data missing");
       if (e.record_length && (e.data.size() % e.record_length || e.records() > 254))
         return fail(n, "data is not whole records");
       efs_[key(e.parent, e.fid)] = std::move(e);
     } else {
-      return fail(n, "unknown statement " + word);
+      return fail(n, "unknown statement " + shown(word));
     }
   }
-  if (!have_ki) return fail(n, "no ki");
+  auto fail_whole = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!have_ki) return fail_whole("no ki statement");
   if (chv_[0].code.empty() || chv_[1].code.empty() || unblock_[0].code.empty() || unblock_[1].code.empty())
-    return fail(n, "codes missing");
-  if (atr_.empty()) atr_ = {0x3B, 0x00};
+    return fail_whole("codes missing (chv1, unblock-chv1, chv2, unblock-chv2)");
+  if (atr_.empty()) atr_ = {static_cast<std::uint8_t>(inverse_ ? 0x3F : 0x3B), 0x00};
+  if (std::string why = sim_check_atr(atr_, inverse_); !why.empty()) {
+    if (error) *error = "line " + std::to_string(atr_line) + ": atr: " + why;
+    return false;
+  }
   reset();
   return true;
 }
@@ -372,15 +424,8 @@ std::string SimFiles::save_text() const {
 }
 
 bool SimFiles::load_file(const std::filesystem::path& path, std::string* error) {
-  std::ifstream f(path);
-  if (!f) {
-    if (error) *error = "cannot read " + path.string();
-    return false;
-  }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string e;
-  if (!load_text(ss.str(), &e)) {
+  std::string text, e;
+  if (!read_host_file(path, kMaxProfileBytes, &text, &e) || !load_text(text, &e)) {
     if (error) *error = path.string() + ": " + e;
     return false;
   }
@@ -388,19 +433,18 @@ bool SimFiles::load_file(const std::filesystem::path& path, std::string* error) 
   return true;
 }
 
-void SimFiles::changed() {
+bool SimFiles::changed() {
   ++writes_;
-  if (!file_) return;
-  // Written to a neighbour first and renamed, so a crash never leaves half a profile.
-  std::filesystem::path tmp = *file_;
-  tmp += ".new";
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    f << save_text();
-    if (!f) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, *file_, ec);
+  if (!file_) return true;
+  // Through a file beside the profile (its link's target), renamed over it:
+  // a failure leaves the old profile whole.
+  std::string why;
+  if (replace_host_file(*file_, save_text(), &why)) return true;
+  if (!memory_failed_)
+    std::fprintf(stderr, "board: SIM profile %s: %s; the card answers as a card whose memory failed\n", file_->c_str(),
+                 why.c_str());
+  memory_failed_ = true;
+  return false;
 }
 
 // ---- Commands ------------------------------------------------------------------------
@@ -649,8 +693,7 @@ SimResponse SimFiles::update_binary(const SimApdu& a) {
   unsigned off = static_cast<unsigned>(a.p1 << 8 | a.p2), len = a.data.size();
   if (off + len > e.data.size()) return sw(kSwOutOfRange);
   std::copy(a.data.begin(), a.data.end(), e.data.begin() + off);
-  changed();
-  return sw(kSwOk);
+  return sw(changed() ? kSwOk : kSwMemory);
 }
 
 SimResponse SimFiles::read_record(const SimApdu& a) {
@@ -701,8 +744,7 @@ SimResponse SimFiles::update_record(const SimApdu& a) {
     std::rotate(e.data.rbegin(), e.data.rbegin() + e.record_length, e.data.rend());
     std::copy(a.data.begin(), a.data.end(), e.data.begin());
     cur_record_ = 0;
-    changed();
-    return sw(kSwOk);
+    return sw(changed() ? kSwOk : kSwMemory);
   }
   switch (a.p2) {
     case 0x02:
@@ -723,8 +765,7 @@ SimResponse SimFiles::update_record(const SimApdu& a) {
   if (r < 0 || r >= n) return sw(kSwOutOfRange);
   cur_record_ = r;
   std::copy(a.data.begin(), a.data.end(), e.data.begin() + r * e.record_length);
-  changed();
-  return sw(kSwOk);
+  return sw(changed() ? kSwOk : kSwMemory);
 }
 
 SimResponse SimFiles::seek(const SimApdu& a) {
@@ -782,7 +823,7 @@ SimResponse SimFiles::increase(const SimApdu& a) {
   std::rotate(e.data.rbegin(), e.data.rbegin() + e.record_length, e.data.rend());
   std::copy(sum.begin(), sum.end(), e.data.begin());
   cur_record_ = 0;
-  changed();
+  if (!changed()) return sw(kSwMemory);
   std::vector<std::uint8_t> r = sum;
   r.insert(r.end(), a.data.begin(), a.data.end());
   return with_response(std::move(r), 0x9F);
@@ -802,13 +843,16 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
   unsigned n = a.ins == 0x2C ? (a.p2 == 0 ? 1 : a.p2) : a.p2;
   if (n < 1 || n > 2 || ((a.ins == 0x26 || a.ins == 0x28) && n != 1)) return sw(kSwP1P2);
   Chv& c = chv_[n - 1];
+  // A card that could not record an attempt takes no more: each wrong code
+  // must cost an attempt that outlives the session.
+  if (memory_failed_) return sw(kSwMemory);
   if (a.ins == 0x2C) {
     Chv& u = unblock_[n - 1];
     if (u.left == 0) return sw(kSwBlocked);
     std::string code = chv_digits(a.data.data()), fresh = chv_digits(a.data.data() + 8);
     if (code != u.code) {
       --u.left;
-      changed();
+      if (!changed()) return sw(kSwMemory);
       return sw(u.left ? kSwAccess : kSwBlocked);
     }
     if (!digits_ok(fresh, 4, 8)) return sw(kSwAccess);
@@ -816,8 +860,8 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
     c.code = fresh;
     c.left = c.max;
     if (n == 1) chv1_enabled_ = true;
+    if (!changed()) return sw(kSwMemory);
     verified_[n - 1] = true;
-    changed();
     return sw(kSwOk);
   }
   if (c.code.empty()) return sw(kSwNoChv);
@@ -827,7 +871,7 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
   if (chv_digits(a.data.data()) != c.code) {
     --c.left;
     verified_[n - 1] = false;
-    changed();
+    if (!changed()) return sw(kSwMemory);
     return sw(c.left ? kSwAccess : kSwBlocked);
   }
   bool was_full = c.left == c.max;
@@ -840,7 +884,10 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
   }
   if (a.ins == 0x26) chv1_enabled_ = false;
   if (a.ins == 0x28) chv1_enabled_ = true;
-  if (!was_full || a.ins != 0x20) changed();
+  if ((!was_full || a.ins != 0x20) && !changed()) {
+    verified_[n - 1] = false;
+    return sw(kSwMemory);
+  }
   return sw(kSwOk);
 }
 
@@ -850,8 +897,7 @@ SimResponse SimFiles::invalidate(const SimApdu& a, bool rehabilitate) {
   Ef& e = *ef(cur_df_, *cur_ef_);
   if (!granted(rehabilitate ? e.rehabilitate : e.invalidate)) return sw(kSwAccess);
   e.invalidated = !rehabilitate;
-  changed();
-  return sw(kSwOk);
+  return sw(changed() ? kSwOk : kSwMemory);
 }
 
 SimResponse SimFiles::run_gsm(const SimApdu& a) {

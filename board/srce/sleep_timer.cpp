@@ -29,7 +29,7 @@ void SleepTimer::power_mode_written(std::uint16_t value) {
   if (on_sleep) on_sleep(true);
   // The last frame slept is the one at first boundary + (count - 1) frames.
   end_ = events_.at(first_boundary_ + static_cast<Cycles>(count - 1) * kCyclesPerFrame, [this] { wake(false); });
-  if (intc_.pir() & intc_.ier()) wake(true);
+  if (intc_.enabled_pending()) wake(true);
 }
 
 void SleepTimer::interrupt_pending() {

@@ -127,14 +127,14 @@ std::vector<SystemDevices::Window> SystemDevices::windows() {
 void SystemDevices::power_on(const PowerOnOptions& opt) {
   persist.set_directory(opt.state_dir);
   std::vector<std::uint8_t> cause;
-  bool after_watchdog = persist.load_blob("reset-cause", cause) && cause.size() == 1 && cause[0] == 1;
+  bool after_watchdog = persist.load_blob("reset-cause", 1, cause) && cause[0] == 1;
   // The cause stays recorded until the start-up clears the watchdog status
   // (after its crash record is in flash): a program killed before that point
   // starts again after the same watchdog reset.
   persist.set_after_watchdog(after_watchdog);
   reset_power.set_watchdog_status(after_watchdog);
   std::vector<std::uint8_t> b;
-  if (after_watchdog && persist.load_blob("pmu", b) && b.size() == 261) {
+  if (after_watchdog && persist.load_blob("pmu", 261, b)) {
     for (unsigned r = 0; r < 256; ++r) pmu.set_reg(static_cast<std::uint8_t>(r), b[r]);
     pmu.set_rtc_seconds(static_cast<std::uint32_t>(b[257] << 24 | b[258] << 16 | b[259] << 8 | b[260]));
     return;
@@ -142,7 +142,7 @@ void SystemDevices::power_on(const PowerOnOptions& opt) {
   // A power-on. The unit's clock ran on while the handset was off: it comes
   // back with its alarm counter and its alarm power-on bit. A wake-up by the
   // alarm means the handset stayed off until the alarm counter was reached.
-  if (persist.load_blob("pmu", b) && b.size() == 261) {
+  if (persist.load_blob("pmu", 261, b)) {
     std::uint32_t seconds = static_cast<std::uint32_t>(b[257] << 24 | b[258] << 16 | b[259] << 8 | b[260]);
     std::uint8_t control = static_cast<std::uint8_t>((pmu.reg(Pmu::kRegControl) & ~Pmu::kControlAlarmPowerOn) |
                                                      (b[Pmu::kRegControl] & Pmu::kControlAlarmPowerOn));

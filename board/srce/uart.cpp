@@ -147,7 +147,6 @@ void Uart::reset() {
   pending_error_ = 0;
   rx_line_.clear();
   tx_busy_ = rx_busy_ = false;
-  tx_held_ = false;
   honours_rts_ = true;
 }
 
@@ -224,13 +223,8 @@ bool Uart::rts() const {
   return !(ubcon & uart::kRtsOff);
 }
 
-void Uart::hold_tx(bool held) {
-  tx_held_ = held;
-  if (!held) kick_tx();
-}
-
 void Uart::kick_tx() {
-  if (tx_busy_ || tx_held_) return;
+  if (tx_busy_) return;
   Cycles ct = char_time();
   if (ct == 0) return;
   if ((regs_[uart::kUscon3] & uart::kHwFlow) && !cts_) return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/modem_lines.h"
@@ -20,6 +21,38 @@
 namespace {
 
 using board::ModemLines;
+
+// The client's text is cut into lines of at most 64 bytes: a longer line comes
+// out once as "too long" and is skipped to its newline, so what waits for a
+// newline stays bounded; a line that is no command is answered with its
+// unprintable bytes escaped.
+TEST(ModemLines, LinesAreBoundedAndErrorsEscaped) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> lines;
+  };
+  const std::string l64(64, 'a'), l65(65, 'b');
+  const Case cases[] = {
+      {"DTR 1\n?\r\n\n", {"DTR 1", "?"}},
+      {l64 + "\r\n", {l64}},
+      {l65 + "\nDTR 0\n", {board::ModemLineSplitter::kTooLong, "DTR 0"}},
+      {std::string(100000, 'x') + "\n?\n", {board::ModemLineSplitter::kTooLong, "?"}},
+      {"DTR", {}},  // waits for its newline
+  };
+  for (const Case& c : cases) {
+    board::ModemLineSplitter split;
+    std::vector<std::string> got;
+    // One byte at a time and whole: the same lines.
+    for (char ch : c.input) split.feed(&ch, 1, &got);
+    EXPECT_EQ(got, c.lines) << c.input.substr(0, 20);
+    board::ModemLineSplitter whole;
+    got.clear();
+    whole.feed(c.input.data(), c.input.size(), &got);
+    EXPECT_EQ(got, c.lines) << c.input.substr(0, 20);
+  }
+  EXPECT_EQ(board::ModemLines::error_answer("DTR\x01\xff"), "ERROR DTR\\x01\\xff\n");
+  EXPECT_EQ(board::ModemLines::error_answer(board::ModemLineSplitter::kTooLong), "ERROR line too long\n");
+}
 
 TEST(ModemLines, CommandsDriveDtrAndTheStateLineReadsEveryLine) {
   board::SystemDevices& d = board::sys();

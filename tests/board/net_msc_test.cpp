@@ -41,7 +41,7 @@ const char* kRand = "00112233445566778899aabbccddeeff";
 
 std::string Script(const std::string& extra = "") {
   return std::string(
-             "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=7 t3212=5 att=0\n"
+             "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=7 t3212=5 att=0 pa-mfrms=9\n"
              "cell arfcn=30 lac=2 ba=20\n"
              "subscriber imsi=001010000000001 ki=") +
          kKi + "\n" + extra;
@@ -73,6 +73,8 @@ TEST(NetScript, ParsesCellsSubscribersAndTheMscsChoices) {
   EXPECT_EQ(s.cells[0].t3212, 5);
   EXPECT_FALSE(s.cells[0].att);
   EXPECT_TRUE(s.cells[1].att);
+  EXPECT_EQ(s.cells[0].bs_pa_mfrms, 9);
+  EXPECT_EQ(s.cells[1].bs_pa_mfrms, 2);
   EXPECT_EQ(s.cells[1].ba, (std::vector<std::uint16_t>{20}));
   EXPECT_EQ(s.reject_by_lac.at(2), 13);
   ASSERT_EQ(s.subscribers.size(), 1u);
@@ -96,6 +98,8 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20 ba=20\n", "line 1: cell: ba holds its own arfcn"},
       {"cell arfcn=20 mnc=1\n", "line 1: cell: bad mnc '1'"},
       {"cell arfcn=20 foo\n", "line 1: cell: bad attribute 'foo'"},
+      {"cell arfcn=20 pa-mfrms=1\n", "line 1: cell: bad pa-mfrms '1'"},
+      {"cell arfcn=20 pa-mfrms=10\n", "line 1: cell: bad pa-mfrms '10'"},
       {"cell bsic=3\n", "line 1: cell needs arfcn=1..124"},
       {"cell arfcn=20\nreject lac=1\n", "line 2: reject needs lac=N cause=N"},
       {"cell arfcn=20\nreject lac=1 cause=0\n", "line 2: reject: lac 1..65533, cause 1..255"},
@@ -147,8 +151,8 @@ TEST(NetScript, TheCardsSubscriberComesFromItsProfile) {
   EXPECT_EQ(sub.algorithm, board::SimAlgorithm::kComp128v1);
 }
 
-// The cell's ATT flag goes into SI3's control channel description, as
-// libosmogsm reads it.
+// The cell's ATT flag and BS_PA_MFRMS go into SI3's control channel
+// description, as libosmogsm reads it.
 TEST(NetScript, CellsAttFlagIsBroadcastInSi3) {
   board::NetScript s;
   ASSERT_TRUE(s.parse(Script(), nullptr));
@@ -157,6 +161,8 @@ TEST(NetScript, CellsAttFlagIsBroadcastInSi3) {
     const auto* si3 = reinterpret_cast<const gsm48_system_information_type_3*>(b.data());
     EXPECT_EQ(si3->control_channel_desc.att, c.att ? 1 : 0) << c.air.arfcn;
     EXPECT_EQ(si3->control_channel_desc.t3212, c.t3212);
+    // BS_PA_MFRMS coded as its value less 2 (04.08 10.5.2.11).
+    EXPECT_EQ(si3->control_channel_desc.bs_pa_mfrms + 2, c.bs_pa_mfrms);
   }
 }
 

@@ -9,7 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <iterator>
 
 #include "board/sim_card.h"
 #include "gsm_auth_peer.h"
@@ -211,12 +216,62 @@ TEST(SimFiles, ProfileRoundTripsAndMalformedProfilesAreRefused) {
       {"ef 3f00/7f99/6f07 transparent data=00\n", "unknown DF"},
       {"atr 3b\n", "2 to 33"},
       {"frobnicate\n", "unknown statement"},
+      // Numbers are whole decimal numbers, nothing after them.
+      {"chv1 1234 3abc\n", "attempt count '3abc' is not a decimal number"},
+      {"chv1 1234 +3\n", "attempt count '+3' is not a decimal number"},
+      {"chv1 1234 0x3\n", "attempt count '0x3' is not a decimal number"},
+      {"chv2 5678 3 disabled\n", "unexpected 'disabled'"},
+      {"ef 3f00/7f10/6f3a linear 28xyz data=00\n", "record length '28xyz' is not a decimal number"},
+      {"ef 3f00/7f10/6f3a linear 0x1c data=00\n", "record length '0x1c'"},
+      // A binary line is shown escaped, never echoed raw.
+      {"\x01\x02zz\x7f\n", "unknown statement '\\x01\\x02zz\\x7f'"},
+      {"", "no ki statement"},
   };
   for (auto& [text, why] : bad) {
     SimFiles h;
     std::string e;
     EXPECT_FALSE(h.load_text(text, &e)) << text;
     EXPECT_NE(e.find(why), std::string::npos) << text << " -> " << e;
+  }
+}
+
+// The answer to reset against ISO/IEC 7816-3: TS 3B (direct) or 3F (inverse)
+// as the convention says, T0's Y1 and each TDi's Y announcing the interface
+// bytes that follow, K historical bytes, and TCK (due when a TDi names a
+// protocol other than T=0) making T0 ^ ... ^ TCK zero.
+struct AtrCase {
+  const char* atr;
+  bool inverse;
+  const char* error;  // nullptr: accepted
+};
+TEST(SimFiles, AnswerToResetIsCheckedAgainstIso7816) {
+  const AtrCase cases[] = {
+      {"3b959680 1f47 53494d3031 8d", false, nullptr},  // the test card's: T=0, T=15 with TA3, TCK 8d
+      {"3b00", false, nullptr},
+      {"3f00", true, nullptr},
+      {"3b02 4142", false, nullptr},   // two historical bytes
+      {"3b80 01 81", false, nullptr},  // TD1 names T=1: TCK = 80 ^ 01
+      {"0000", false, "TS must be 3b"},
+      {"3b00", true, "TS does not match the convention"},
+      {"3f00", false, "TS does not match the convention"},
+      {"3b959680 1f47 53494d3031 1f", false, "TCK"},
+      {"3b80 01", false, "historical bytes"},  // TCK due, missing
+      {"3b02 41", false, "historical bytes"},
+      {"3b00 41", false, "bytes after"},
+      {"3b10", false, "interface bytes"},
+      {"3b90 80", false, "interface bytes"},  // T0 announces TA1 and TD1: TD1 is missing
+  };
+  for (const AtrCase& c : cases) {
+    std::string text = SimFiles::default_profile();
+    const auto at = text.find("atr ");
+    text.replace(at, text.find('\n', at) - at, std::string("atr ") + c.atr);
+    if (c.inverse) text.replace(text.find("convention direct"), 17, "convention inverse");
+    SimFiles f;
+    std::string e;
+    EXPECT_EQ(f.load_text(text, &e), c.error == nullptr) << c.atr << ": " << e;
+    if (c.error) {
+      EXPECT_NE(e.find(c.error), std::string::npos) << c.atr << " -> " << e;
+    }
   }
 }
 
@@ -280,6 +335,7 @@ TEST(SimCard, InverseConventionOnTheLine) {
   SimFiles f = default_card();
   std::string text = f.save_text();
   text.replace(text.find("convention direct"), 17, "convention inverse");
+  text.replace(text.find("atr 3b"), 6, "atr 3f");  // TS of the inverse convention
   ASSERT_TRUE(f.load_text(text, nullptr));
   SimCard card(f);
   Bytes atr = line(card.activate(true));
@@ -317,6 +373,115 @@ TEST(SimCard, ProcedureBytes) {
   card.faults.answer_6f00 = 1;
   EXPECT_EQ(feed(card, hex("a0f2000016")), (Bytes{0x6F, 0x00}));
   EXPECT_EQ(feed(card, hex("a0f2000016")).size(), 1u + 22 + 2);
+}
+
+// ---- Write-back of the profile -----------------------------------------------------------
+
+// A directory of its own for a case, removed at the end.
+struct ProfileDir {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("sim_wb_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+  ProfileDir() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~ProfileDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A write-back that fails (here the profile's directory is gone, which stops
+// root as it stops anyone) is reported once on standard error; the command
+// that changed something and every CHV command after it answer 92 40
+// ("memory problem", GSM 11.11 9.4.3): no code is tried without its attempt
+// being counted.
+TEST(SimFiles, AFailedWriteBackAnswersMemoryProblemAndTakesNoMoreCodes) {
+  ProfileDir d;
+  const auto path = d.dir / "sim.txt";
+  { std::ofstream(path) << SimFiles::default_profile(); }
+  SimFiles f;
+  std::string err;
+  ASSERT_TRUE(f.load_file(path, &err)) << err;
+  std::filesystem::remove_all(d.dir);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sw(run(f, "a020000108", chv("0000"))), 0x9240) << "wrong CHV1, attempt not recorded";
+  EXPECT_EQ(sw(run(f, "a020000108", chv("1234"))), 0x9240) << "no more codes";
+  EXPECT_EQ(sw(run(f, "a02c000010", "3132333435363738" + chv("4321"))), 0x9240) << "nor PUKs";
+  run(f, "a0a4000002", "7f20");
+  run(f, "a0a4000002", "6fad");
+  EXPECT_EQ(sw(run(f, "a0b0000004")), 0x9000) << "reading goes on";
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(f.memory_failed());
+  EXPECT_NE(said.find("the card answers as a card whose memory failed"), std::string::npos) << said;
+  EXPECT_EQ(said.find("memory failed", said.find("memory failed") + 1), std::string::npos) << "said once: " << said;
+}
+
+// A profile reached through a symbolic link: the link stays a link and its
+// target takes the change; whatever stands at "NAME.new" beside it (here a
+// directory) neither stops the write-back nor is touched.
+TEST(SimFiles, ALinkedProfileIsUpdatedThroughTheLink) {
+  ProfileDir d;
+  std::filesystem::create_directories(d.dir / "cards");
+  const auto real = d.dir / "cards" / "real.txt", link = d.dir / "sim.txt";
+  { std::ofstream(real) << SimFiles::default_profile(); }
+  std::filesystem::create_symlink("cards/real.txt", link);
+  std::filesystem::create_directories(d.dir / "cards" / "real.txt.new");
+  std::filesystem::create_directories(d.dir / "sim.txt.new");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  {
+    SimFiles f;
+    std::string err;
+    ASSERT_TRUE(f.load_file(link, &err)) << err;
+    EXPECT_EQ(sw(run(f, "a020000108", chv("0000"))), 0x9804);
+    EXPECT_EQ(sw(run(f, "a020000108", chv("0000"))), 0x9804);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(file_text(real).find("chv1 1234 1\n"), std::string::npos) << file_text(real);
+  EXPECT_TRUE(std::filesystem::is_directory(d.dir / "cards" / "real.txt.new"));
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the target keeps its mode";
+  int others = 0;
+  for (const auto& e : std::filesystem::directory_iterator(d.dir / "cards")) others += e.path() != real;
+  EXPECT_EQ(others, 1) << "no temporary file left beside the target";
+}
+
+// A mount made read-only under a running card (a private mount namespace, so
+// the host is not touched): the next wrong code answers 92 40 and the profile
+// keeps its last good contents. The child process reports by its exit code.
+TEST(SimFilesMount, AProfileOnAMountMadeReadOnlyAnswersMemoryProblem) {
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  ProfileDir d;
+  EXPECT_EXIT(
+      {
+        auto fail = [](const char* why) {
+          std::fprintf(stderr, "%s\n", why);
+          std::_Exit(1);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) fail("unshare");
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("private /");
+        if (::mount("tmpfs", d.dir.c_str(), "tmpfs", 0, "size=4m") != 0) fail("mount tmpfs");
+        const auto path = d.dir / "sim.txt";
+        { std::ofstream(path) << SimFiles::default_profile(); }
+        SimFiles f;
+        std::string err;
+        if (!f.load_file(path, &err)) fail("load");
+        if (sw(run(f, "a020000108", chv("0000"))) != 0x9804) fail("first wrong code");
+        if (::mount(nullptr, d.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) fail("remount ro");
+        if (sw(run(f, "a020000108", chv("0000"))) != 0x9240) fail("second wrong code not 92 40");
+        if (sw(run(f, "a020000108", chv("1234"))) != 0x9240) fail("a code taken after the failure");
+        if (file_text(path).find("chv1 1234 2\n") == std::string::npos) fail("profile changed");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "the card answers as a card whose memory failed");
 }
 
 }  // namespace

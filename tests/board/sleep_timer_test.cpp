@@ -59,6 +59,46 @@ TEST(SleepTimer, AnEnabledInterruptEndsTheSleepWithTheFramesLeft) {
   s.sys.intc.set_line(board::src::kKeypad, false);
 }
 
+// A peripheral's DMA source (UART1 reception, 23) is enabled by the peripheral's
+// own bit (7): pending, it interrupts the processor and so it ends the sleep too.
+TEST(SleepTimer, ADmaInterruptEndsTheSleep) {
+  SleepBoard s;
+  constexpr unsigned kUart1RxDma = 23;
+  s.b.bus.write(board::map::kIntcBase, 1u << board::src::kUart1Rx, 4);
+  s.sleep(100);
+  ASSERT_TRUE(s.sys.sleep_timer.asleep());
+  s.sys.intc.pulse(kUart1RxDma);
+  EXPECT_FALSE(s.sys.sleep_timer.asleep()) << "the processor runs: the sleep is over";
+  EXPECT_EQ(s.b.bus.read(kStatus, 2), 4u) << "ended by an interrupt";
+}
+
+// A restart of the watchdog while its clock stands still arms nothing during
+// the sleep; once awake, one expiry is pending and the next restart moves it.
+TEST(SleepTimer, AWatchdogRestartWhileAsleepLeavesOneExpiry) {
+  SleepBoard s;
+  board::ResetPower& w = s.sys.reset_power;
+  w.enable(true);  // 8 s
+  s.sleep(2000);   // 9.2 s
+  s.b.events.run_until(s.b.events.now() + board::from_s(1));
+  w.kick(board::ResetPower::kWatchdogDefault);
+  EXPECT_FALSE(w.watchdog_pending()) << "nothing counts during the sleep";
+  for (int i = 0; i < 2100 && s.sys.sleep_timer.asleep(); ++i)
+    s.b.events.run_until(s.b.events.now() + board::kCyclesPerFrame);
+  ASSERT_FALSE(s.sys.sleep_timer.asleep());
+  // The reload counts from the wake-up (within the frame just run).
+  const board::Cycles full = 0x3FFF * board::ResetPower::kCyclesPerWatchdogUnit;
+  EXPECT_GT(w.watchdog_deadline() + board::kCyclesPerFrame, s.b.events.now() + full);
+  EXPECT_LE(w.watchdog_deadline(), s.b.events.now() + full);
+  // Restarted every second for 20 s: no expiry left behind fires (it would end
+  // the test program through the board's default reset action).
+  for (int i = 0; i < 20; ++i) {
+    s.b.events.run_until(s.b.events.now() + board::from_s(1));
+    w.kick(board::ResetPower::kWatchdogDefault);
+  }
+  EXPECT_TRUE(w.watchdog_pending());
+  w.enable(false);
+}
+
 TEST(SleepTimer, TheWatchdogStandsStillWhileAsleep) {
   SleepBoard s;
   s.sys.reset_power.enable(true);  // 8 s

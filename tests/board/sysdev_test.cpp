@@ -169,7 +169,7 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   ASSERT_EQ(resets.size(), 1u);
   EXPECT_EQ(resets[0], ResetKind::kWatchdog);
   std::vector<std::uint8_t> blob;
-  ASSERT_TRUE(d.persist.load_blob("ram-test", blob));
+  ASSERT_TRUE(d.persist.load_blob("ram-test", sizeof kept, blob));
   ASSERT_EQ(blob.size(), sizeof kept);
 
   // The next boot sees the watchdog status and gets the RAM back, once.

@@ -293,43 +293,44 @@ TEST(SerialEndpoint, FloodIsTakenAtTheLinesPaceWithBoundedMemory) {
   ::close(fd);
 }
 
-// A client that does not read holds the transmitter once the endpoint's buffer
-// is full: polled output waits on the ready flag and nothing is lost; when the
-// client reads, every byte arrives in order.
-TEST(SerialEndpoint, SlowClientHoldsTheTransmitterAndLosesNothing) {
+// A client that does not read never holds the transmitter: polled output goes
+// on at the line's pace, the endpoint keeps at most kOutCapacity bytes for it
+// and drops and counts the rest, as a cable nobody reads would. What the
+// client gets is the start of the stream, in order, without a gap.
+TEST(SerialEndpoint, SlowClientNeverHoldsTheTransmitterAndDropsWhatItCannotTake) {
   EndpointRig r;
   int fd = connect_to(r.ep->port(), 4096);
   ASSERT_GE(fd, 0);
   r.ep->pump();
   ASSERT_TRUE(r.ep->connected());
   constexpr std::size_t kTotal = 300'000;
-  std::size_t sent = 0;
-  auto send_some = [&](unsigned chars) {
-    for (unsigned i = 0; i < chars && sent < kTotal; ++i) {
-      // As the polled driver: the first byte goes at once, each next one once
-      // the ready flag is up (cleared before writing).
-      if (sent == 0 || (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady)) {
-        std::uint8_t v = r.bus.read(0x2000 + uart::kUscon1, 1) & ~uart::kTxReady;
-        r.bus.write(0x2000 + uart::kUscon1, v, 1);
-        r.bus.write(0x2000 + uart::kUsbuf, static_cast<std::uint8_t>(sent * 7), 1);
-        ++sent;
-      }
-      r.ep->pump();
-      r.events.run_until(r.events.now() + 1130);
+  std::size_t sent = 0, max_buffered = 0;
+  for (std::size_t i = 0; i < 2 * kTotal && sent < kTotal; ++i) {
+    // As the polled driver: the first byte goes at once, each next one once
+    // the ready flag is up (cleared before writing).
+    if (sent == 0 || (r.bus.read(0x2000 + uart::kUscon1, 1) & uart::kTxReady)) {
+      std::uint8_t v = r.bus.read(0x2000 + uart::kUscon1, 1) & ~uart::kTxReady;
+      r.bus.write(0x2000 + uart::kUscon1, v, 1);
+      r.bus.write(0x2000 + uart::kUsbuf, static_cast<std::uint8_t>(sent * 7), 1);
+      ++sent;
     }
-  };
-  send_some(kTotal);
-  EXPECT_LT(sent, kTotal) << "the transmitter was never held";
-  EXPECT_GE(r.ep->buffered_out(), SerialEndpoint::kOutCapacity);
+    r.ep->pump();
+    r.events.run_until(r.events.now() + 1130);
+    max_buffered = std::max(max_buffered, r.ep->buffered_out());
+  }
+  EXPECT_EQ(sent, kTotal) << "the transmitter waited for the client";
+  EXPECT_EQ(r.uart.tx_lost(), 0u) << "the firmware's own writes followed the ready flag";
+  EXPECT_LE(max_buffered, SerialEndpoint::kOutCapacity);
   std::vector<std::uint8_t> got;
-  for (int round = 0; round < 10000 && got.size() < kTotal; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     auto part = drain(fd);
     got.insert(got.end(), part.begin(), part.end());
-    send_some(64);
+    r.ep->pump();
+    r.events.run_until(r.events.now() + 1130);
   }
-  EXPECT_EQ(r.uart.tx_lost(), 0u);
-  ASSERT_EQ(got.size(), kTotal);
-  for (std::size_t i = 0; i < kTotal; ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i * 7)) << i;
+  ASSERT_LT(got.size(), kTotal) << "the socket took everything: nothing was left to drop";
+  EXPECT_EQ(got.size() + r.ep->dropped_out(), kTotal) << "every byte was delivered or counted";
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i * 7)) << i;
   ::close(fd);
 }
 

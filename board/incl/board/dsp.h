@@ -45,9 +45,9 @@
 // (an early-decode attempt) answers the record of a block not decoded. An access burst (class 0x11, access
 // codes 0x6064..0x6074) sends its 8 information bits on the uplink; a
 // normal-burst transmit (procedure 0x606C) sends the block of the last CCH
-// encoding (class 0x01, 0x005C) with its fourth burst (the first burst of
-// a block of the CCH encoder is reported, in queue 1, on a signalling channel
-// as on a traffic channel; other transmit jobs have no result); both are kept in
+// encoding (class 0x01, 0x005C) with its fourth burst (only a traffic block's
+// first burst is reported, in queue 1; a signalling channel's transmit jobs and
+// the other bursts' (queue 7) have no result); both are kept in
 // tx_bursts() with their ARFCN, PA peak level (word 16 of the last ramp table
 // handed over) and timing advance. A DC-offset measurement (procedure 0x4028)
 // answers dc_offsets.
@@ -260,7 +260,8 @@ class Dsp : public Device {
 
   // ---- Traffic channel ---------------------------------------------------------------------------
   // A traffic channel runs from its start record (speech 0x410B ... 0xB440, data
-  // 0x410B ... 0xB441 or a data feature download) to its stop (0x4106 ... 0xB440
+  // 0x410B ... 0xB441 or the download of the RLP or fax feature, list argument 0x0601 or
+  // 0x0701; no other download starts one) to its stop (0x4106 ... 0xB440
   // 0x0002, 0x4104 ... 0xB441 0x0002/0x0080). While it runs, the normal-burst
   // receive that ends a traffic block (burst 3 of a full-rate channel mode, burst
   // 1 of a half-rate one) is answered in queue 3 with a traffic decode of 44 words

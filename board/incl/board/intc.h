@@ -41,6 +41,11 @@ class InterruptController : public RegisterBlock {
   std::uint32_t ier() const { return ier_; }
   std::uint32_t icr() const { return icr_; }
   std::uint32_t pir() const { return latched_ | lines_; }
+  // Sources that are enabled: bit n of IER, or for a peripheral's DMA source
+  // the bit of the peripheral's own source.
+  std::uint32_t enabled() const { return enabled_; }
+  // An enabled source is pending (the deep-sleep hardware wakes on it).
+  bool enabled_pending() const { return (pir() & enabled()) != 0; }
   std::uint8_t imr() const { return imr_; }
   unsigned level(unsigned source) const;
   std::uint8_t signalled(bool fiq) const { return fiq ? signalled_fiq_ : signalled_irq_; }

@@ -8,6 +8,10 @@
 //   board -> client  "DTR d DCD c RI r RTS t CTS s"  (answer to "?", and once on connection)
 //                    "DCD c" / "RI r"    each change the handset makes
 // Every board action runs on the board's thread (posted through Cpu::post).
+// A line is at most ModemLineSplitter::kMaxLine characters (a longer one is
+// answered "ERROR line too long" and skipped to its end); at most kMaxQueued
+// lines wait for the board, after which the client's socket is left unread
+// (its flow control holds the client back), so a flood costs bounded memory.
 #pragma once
 
 #include <atomic>
@@ -17,10 +21,29 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace board {
 
 class SystemDevices;
+
+// Cuts what a client sends into command lines ('\n' ends one, a '\r' before
+// it is dropped, empty lines are skipped), keeping at most kMaxLine bytes of
+// an unfinished line: a longer line comes out once as kTooLong.
+class ModemLineSplitter {
+ public:
+  static constexpr std::size_t kMaxLine = 64;
+  static constexpr const char* kTooLong = "\x01too long";
+  void feed(const char* data, std::size_t n, std::vector<std::string>* lines);
+  void clear() {
+    pending_.clear();
+    skipping_ = false;
+  }
+
+ private:
+  std::string pending_;
+  bool skipping_ = false;  // inside a line that was too long
+};
 
 class ModemLines {
  public:
@@ -35,6 +58,10 @@ class ModemLines {
   std::string state() const;
   // Board side: runs one command line; answers what goes back to the client ("" for none).
   std::string command(const std::string& line);
+  // The answer to a line that is no command: "ERROR " and the line, its
+  // unprintable bytes as \xNN.
+  static std::string error_answer(const std::string& line);
+  static constexpr int kMaxQueued = 32;
 
  private:
   ModemLines(SystemDevices& devices) : devices_(devices) {}
@@ -49,6 +76,7 @@ class ModemLines {
   std::mutex fd_mu_;
   int client_fd_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<int> queued_{0};  // lines posted to the board and not yet run
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::thread thread_;
 };

@@ -57,7 +57,10 @@ class Persistence {
   // Small named blobs beside the retained RAM (device models use these).
   // save_blob writes beside and renames; a failure is reported on stderr
   // ("board: state: ...") and returns false.
-  bool load_blob(const std::string& name, std::vector<std::uint8_t>& out) const;
+  // load_blob reads a blob of exactly `size` bytes: a missing one is no
+  // error; anything else that is not a regular file of that size is refused
+  // (reported on stderr) without reading more than `size` bytes.
+  bool load_blob(const std::string& name, std::size_t size, std::vector<std::uint8_t>& out) const;
   bool save_blob(const std::string& name, const std::vector<std::uint8_t>& data) const;
   // The recorded reset cause is consumed (software has read and cleared the
   // watchdog status): a later start of the program is a power-on.
@@ -116,6 +119,7 @@ class ResetPower : public RegisterBlock {
   void enable(bool on);
   // The watchdog runs on the processor clock: it stands still while a deep
   // sleep has stopped that clock (the time left is kept).
+  // A restart while it stands still reloads it for when it runs again.
   void freeze(bool frozen);
   bool watchdog_enabled() const { return enabled_; }
   bool watchdog_pending() const { return wdg_event_ != 0; }

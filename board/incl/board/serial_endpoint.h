@@ -8,9 +8,10 @@
 //    sender back, so memory stays bounded whatever the client sends. A full
 //    receive buffer in the UART is the UART's overrun, as on the handset;
 //  - output: bytes leaving the UART go to the client; when the client does not
-//    read and kOutCapacity bytes wait, the UART's transmitter is held until the
-//    client takes them (nothing is dropped while a client is connected; with no
-//    client the bytes leave an unplugged line);
+//    read and kOutCapacity bytes wait, further bytes are dropped and counted
+//    (dropped_out()), as on a cable nobody reads: the transmitter never waits
+//    for the PC, so a slow or silent client cannot stall the firmware. With no
+//    client the bytes leave an unplugged line;
 //  - one client at a time: a second one is told so and closed; a client whose
 //    connection is reset takes what waits in its socket with it;
 //  - framing: when the line has carried characters since its last break, a new
@@ -70,6 +71,8 @@ class SerialEndpoint {
   std::size_t buffered_out() const { return out_.size(); }
   // Clients turned away because one was connected.
   std::uint64_t refused() const { return refused_; }
+  // Bytes the connected client did not take in time (kOutCapacity waiting).
+  std::uint64_t dropped_out() const { return dropped_out_; }
 
  private:
   explicit SerialEndpoint(Uart& uart) : uart_(uart) {}
@@ -99,6 +102,7 @@ class SerialEndpoint {
   bool idle_watch_ = false;
   bool rx_waiting_ = false;  // the UART found nothing: kick it when bytes come
   std::uint64_t refused_ = 0;
+  std::uint64_t dropped_out_ = 0;
   std::shared_ptr<SerialEndpoint*> self_ = std::make_shared<SerialEndpoint*>(this);
 
   // Shared with the I/O thread.

@@ -57,6 +57,11 @@ struct SimResponse {
   std::uint8_t sw1 = 0x90, sw2 = 0x00;
 };
 
+// The check of an answer to reset against ISO/IEC 7816-3 (TS for the
+// convention, T0 and the interface bytes, the historical bytes, TCK): empty
+// when it holds, else the reason.
+std::string sim_check_atr(const std::vector<std::uint8_t>& atr, bool inverse);
+
 enum class SimAlgorithm { kComp128v1, kComp128v2, kComp128v3 };
 
 // COMP128 of the given version: SRES (4 bytes) and Kc (8 bytes).
@@ -87,7 +92,14 @@ class SimFiles {
   // Parses a profile; false with `error` (line number and reason) when malformed.
   bool load_text(const std::string& text, std::string* error);
   std::string save_text() const;
-  // Profile file: loaded now, written back after every change.
+  // Profile file: loaded now (a regular file of at most kMaxProfileBytes),
+  // written back after every change through a file beside it (the target's,
+  // when the path is a symbolic link). A write-back that fails is reported on
+  // standard error once; from then on the card answers as a card whose memory
+  // failed: 92 40 ("memory problem", GSM 11.11) to the command that changed
+  // something and to every CHV command after it, so that no code can be tried
+  // without the attempt being counted.
+  static constexpr std::size_t kMaxProfileBytes = 4u << 20;
   bool load_file(const std::filesystem::path& path, std::string* error);
   void write_back_to(const std::filesystem::path& path) { file_ = path; }
 
@@ -114,6 +126,7 @@ class SimFiles {
   bool supports_1v8() const { return supply_1v8_; }
   const std::vector<std::uint8_t>& atr() const { return atr_; }
   unsigned writes() const { return writes_; }
+  bool memory_failed() const { return memory_failed_; }
   std::optional<std::uint16_t> current_ef() const { return cur_ef_; }
 
  private:
@@ -133,7 +146,7 @@ class SimFiles {
   std::vector<std::uint8_t> ef_response(const Ef& e) const;
   bool granted(Ac ac) const;
   bool is_df(std::uint16_t fid) const { return fid == 0x3F00 || fid == 0x7F20 || fid == 0x7F10; }
-  void changed();
+  bool changed();  // false: the profile could not be written back
   static std::string chv_digits(const std::uint8_t* p);
   SimResponse with_response(std::vector<std::uint8_t> r, std::uint8_t sw1);
 
@@ -153,6 +166,7 @@ class SimFiles {
   std::vector<std::uint8_t> pending_;
   std::optional<std::filesystem::path> file_;
   unsigned writes_ = 0;
+  bool memory_failed_ = false;
 };
 
 // Faults a test injects into the card at the contacts.

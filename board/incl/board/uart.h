@@ -180,9 +180,6 @@ class Uart : public Device {
   // A break condition on the line (the far end held it low for a character
   // time): received as a framing error without a character.
   void line_break();
-  // The far end cannot take more (its buffer is full): the transmitter holds
-  // the next character until released.
-  void hold_tx(bool held);
   // The next received byte carries a line error (uscon2 bit 5, 6 or 7).
   void inject_error(std::uint8_t error_flag) { pending_error_ |= error_flag; }
   // Modem lines: CTS driven by the far end; RTS as the UART drives it.
@@ -235,7 +232,6 @@ class Uart : public Device {
   bool cts_ = true;
   std::deque<int> rx_line_;  // bytes and breaks (kBreak) on the line
   std::function<int()> rx_source_;
-  bool tx_held_ = false;
   bool honours_rts_ = true;
   std::vector<std::function<void(std::uint8_t)>> listeners_;
   std::vector<std::function<void(std::uint8_t)>> modem_listeners_;

@@ -69,9 +69,7 @@ void run_in_task(const Setup& setup, std::function<void()> body) {
   if (setup.after_init) setup.after_init();
   kh::run(setup.limit);
   for (const kh::KernelError& e : kh::errors()) ADD_FAILURE() << "kernel error 0x" << std::hex << e.word;
-  if (setup.ends) {
-    EXPECT_TRUE(g_ended) << "the driver task ran its body to the end";
-  }
+  EXPECT_TRUE(g_ended) << "the driver task ran its body to the end";
   g_on_message = nullptr;
 }
 

@@ -65,9 +65,6 @@ struct Setup {
   std::function<void()> after_init{};  // kernel objects of the test, made once the kernel is up
   OnMessage on_message{};
   board::Cycles limit = board::from_ms(100);
-  // False only for a body known not to reach its end: its checks after the point where it
-  // stops do not run, and the test says so where it sets this.
-  bool ends = true;
 };
 
 // Boots the kernel with the recorder and the driver task, runs `body` in the driver task until it

@@ -38,6 +38,13 @@ class Rig : public power_rig::Rig {
     call_in(kGmmProcess, std::move(fn));
     settle();
   }
+  // RR's state (the active table of its instance).
+  t_RtkState state() const { return RrInstance()->p_ActiveState; }
+  // A message to RR from `from` (sent from its task), every task then settled.
+  void to_rr(std::uint8_t from, std::uint16_t op, const std::vector<std::uint8_t>& body = {}) {
+    send(from, kRrProcess, op, body);
+    settle();
+  }
   // RR's messages of type op to process.
   std::vector<power_rig::Received> sent_to(std::uint8_t process, std::uint16_t op) const {
     std::vector<power_rig::Received> v;

@@ -206,8 +206,12 @@ TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   EXPECT_NE(out.find("CAPI_CALL_SETUP_IND"), std::string::npos) << out;
   EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND"), std::string::npos) << out;
   EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_IND"), std::string::npos) << out;
-  // PAGING RESPONSE (RR 0x27) in the SABM, then the network's set-up (GSM 04.08 5.2.2).
-  EXPECT_FALSE(Fields("mt.pcap", "gsm_a.dtap.msg_rr_type == 0x27", "-e frame.number").empty());
+  // PAGING RESPONSE (RR 0x27) in the SABM, then the network's set-up (GSM 04.08 5.2.2). Paged by
+  // TMSI, the handset answers with that TMSI, not its IMSI (04.08 3.3.1.1.4).
+  EXPECT_EQ(Fields("mt.pcap", "gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type == 0x27",
+                   "-e gsm_a.ie.mobileid.type -e 3gpp.tmsi -e e212.imsi"),
+            std::vector<std::string>{"4\t" + std::to_string(0x0badcafeu) + "\t"})  // tshark shows it in decimal
+      << out;
   const std::vector<std::string> expected = {"0\t0x05\t",  // SETUP
                                              "1\t0x08\t",  // CALL CONFIRMED
                                              "1\t0x01\t",  // ALERTING (the user is alerted at once, still on the SDCCH)

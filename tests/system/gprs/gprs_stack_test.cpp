@@ -150,10 +150,14 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   EXPECT_LT(second, off);
   // The address the SGSN's activation accept carries.
   EXPECT_NE(out.find(", address 192.0.2.10", active), std::string::npos) << out;
-  // Deregistered after LLC sent the request (300 ms then) and within the 3 s guard.
+  // Deregistered after LLC sent the request (its time in the capture is the simulated time)
+  // and within the 3 s guard.
   const double asked = std::stod(out.substr(off + std::string("registration: switch-off asked at ").size()));
   const double ended = std::stod(out.substr(gone + std::string("registration: deregistered at ").size()));
-  EXPECT_GT(ended - asked, 0.3) << out;
+  const auto detach_sent = Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e frame.time_epoch");
+  ASSERT_EQ(detach_sent.size(), 1u) << out;
+  EXPECT_GT(std::stod(detach_sent[0]), asked) << out;
+  EXPECT_GE(ended, std::stod(detach_sent[0])) << out;
   EXPECT_LT(ended - asked, 3.0) << out;
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
   EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.arfcn == 30"), 1u) << out;

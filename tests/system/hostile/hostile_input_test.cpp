@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ void no_blocking_error(std::uint32_t code) {
 
 void record(std::uint8_t type, std::uint32_t code) {
   if (type != DIN_BLOCKING_ERROR) g_reports.push_back(code);
+}
+
+// A powered board whose handset may not stop on a blocking error.
+board::Board& guarded_board() {
+  board::sys().power_on({});
+  p_din3_BlockingStop = no_blocking_error;
+  return board::the_board();
 }
 
 // A trace command frame whose kernel message names `receiver` (instance byte
@@ -95,9 +103,7 @@ class HostileInput : public testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
   const Hostile& c = GetParam();
-  board::Board& b = board::the_board();
-  board::sys().power_on({});
-  p_din3_BlockingStop = no_blocking_error;
+  board::Board& b = guarded_board();
   p_din3_ReportHook = record;
   // A blank flash holds the trace switch off: the link is turned on when the
   // start sequence ends at the access process, as a stored switch would.
@@ -130,5 +136,56 @@ TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Hostile>& i) { return std::string(i.param.name); });
+
+// Bytes on the trace port while the handset sleeps deeply (a PC tool sending
+// at its own pace, long after the start): each burst wakes the processor
+// through the receive DMA's interrupt, and the background task restarts the
+// watchdog on its way back to sleep. None of it may end in a watchdog reset
+// (the board's default reset action would end this program with code 3).
+struct Asleep {
+  const char* name;
+  board::Cycles every;  // one burst each period, from 2 s on
+  Bytes (*burst)(std::mt19937&);
+};
+void PrintTo(const Asleep& c, std::ostream* os) { *os << c.name; }
+
+const Asleep kAsleep[] = {
+    {"version_command_each_4s", board::from_s(4),
+     [](std::mt19937&) { return Bytes{0xAA, 0x02, 0x00, 0x08, 0x00, 0x08, 0x00, 0x3F, 0x00, 0x3B, 0x3B, 0x90, 0xA9}; }},
+    {"64_zero_bytes_each_second", board::from_s(1), [](std::mt19937&) { return Bytes(64, 0); }},
+    {"512_random_bytes_each_100ms", board::from_ms(100),
+     [](std::mt19937& g) {
+       Bytes b(512);
+       for (auto& x : b) x = static_cast<std::uint8_t>(g());
+       return b;
+     }},
+};
+
+class TraceWhileAsleep : public testing::TestWithParam<Asleep> {};
+
+TEST_P(TraceWhileAsleep, NoWatchdogReset) {
+  const Asleep& c = GetParam();
+  board::Board& b = guarded_board();
+  constexpr board::Cycles kRun = board::from_s(20);
+  static std::mt19937 rng(96);
+  static const Asleep* current = nullptr;
+  current = &c;
+  static std::function<void()> next;
+  next = [&b] {
+    b.uart1.feed(current->burst(rng));
+    b.events.after(current->every, next);
+  };
+  b.events.at(board::from_s(2), next);
+  b.cpu.set_run_limit(b.events.now() + kRun);
+  b.frame_timer.start();
+  din0_00Startup();  // returns when the run limit halts the processor
+  EXPECT_GE(b.events.now(), kRun);
+  EXPECT_FALSE(v_din3_Stopped);
+  EXPECT_GT(board::sys().sleep_timer.wake_ups(), 1u) << "the handset slept and the bursts woke it";
+  EXPECT_GT(board::sys().reset_power.kicks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TraceWhileAsleep, testing::ValuesIn(kAsleep),
+                         [](const testing::TestParamInfo<Asleep>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -85,7 +85,10 @@ TEST(KeyScript, SameScriptSameRun) {
 }
 
 TEST(KeyScript, UnknownKeyOrStepIsRefusedBeforeTheStart) {
-  for (const char* script : {"1 NOSUCHKEY", "hold:5", "wait:soon"}) {
+  // A wait is a duration as --for takes it: finite, decimal, and the waits
+  // end within simulated time the clock can count.
+  for (const char* script : {"1 NOSUCHKEY", "hold:5", "wait:soon", "wait:inf", "wait:nan", "wait:0x10s", "wait:-1s",
+                             "wait:1e300min", "wait:600000000s wait:600000000s"}) {
     HandsetRun r = run_handset(std::string("--for 1s --keys \"") + script + "\"");
     EXPECT_EQ(WEXITSTATUS(r.status), 2) << script;
     EXPECT_NE(r.all.find("--keys"), std::string::npos) << r.all;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/sim_card.h"
 #include "program_rig.h"
 
 namespace {
@@ -36,6 +37,22 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char* const H = "app/handset";
 const char* const R = "tools/tracereader/tracereader";
+
+// The test card's profile with the statement beginning `word` replaced by `line`, as d/sim.txt.
+std::function<void(const fs::path&)> profile(const std::string& word, const std::string& line) {
+  return [word, line](const fs::path& d) {
+    std::string text = board::SimFiles::default_profile();
+    const auto at = text.find("\n" + word) + 1;
+    text.replace(at, text.find('\n', at) - at, line);
+    std::ofstream(d / "sim.txt") << text;
+  };
+}
+void fifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }
+// A sparse file of `bytes`: costs no disk.
+void sparse(const fs::path& p, std::uintmax_t bytes) {
+  std::ofstream(p) << "";
+  fs::resize_file(p, bytes);
+}
 
 const Case kCases[] = {
     // Durations: finite, non-negative, representable.
@@ -180,6 +197,161 @@ const Case kCases[] = {
      kUsage,
      "tracereader: unknown process '99999999999999999999'",
      {}},
+    // Options that contradict each other or need another: one line naming both.
+    {"no_sim_with_sim",
+     H,
+     {"--no-sim", "--sim", "x.txt"},
+     kUsage,
+     "handset: --no-sim and --sim contradict each other",
+     {}},
+    {"no_sim_with_pin",
+     H,
+     {"--no-sim", "--register", "--pin", "1234"},
+     kUsage,
+     "handset: --no-sim and --pin contradict",
+     {}},
+    {"pin_alone", H, {"--pin", "1234"}, kUsage, "handset: --pin needs --register", {}},
+    {"call_alone", H, {"--call", "1002"}, kUsage, "handset: --call needs --register", {}},
+    {"gprs_alone", H, {"--gprs"}, kUsage, "handset: --gprs needs --register", {}},
+    {"switch_off_alone", H, {"--switch-off", "5s"}, kUsage, "handset: --switch-off needs --register", {}},
+    {"gprs_and_gprs_only",
+     H,
+     {"--register", "--gprs", "--gprs-only"},
+     kUsage,
+     "handset: --gprs and --gprs-only contradict",
+     {}},
+    {"call_and_answer",
+     H,
+     {"--register", "--call", "1002", "--answer"},
+     kUsage,
+     "handset: --call and --answer contradict",
+     {}},
+    {"air_key_twice", H, {"--air", "osmo:arfcn=1,arfcn=2"}, kUsage, "handset: --air: 'arfcn' given twice", {}},
+    // Numbers are decimal and whole.
+    {"for_hex", H, {"--for", "0x10s"}, kUsage, "handset: --for: duration '0x10s' has an unknown unit", {}},
+    {"for_leading_space", H, {"--for", " 5s"}, kUsage, "duration ' 5s' does not start with a number", {}},
+    {"for_plus", H, {"--for", "+5s"}, kUsage, "duration '+5s' does not start with a number", {}},
+    {"for_trailing_junk", H, {"--for", "5s "}, kUsage, "has an unknown unit", {}},
+    {"sim_count_junk",
+     H,
+     {"--sim", "sim.txt", "--for", "1ms"},
+     kRefused,
+     "attempt count '3abc' is not a decimal number",
+     profile("chv1 ", "chv1 1234 3abc")},
+    {"sim_record_length_junk",
+     H,
+     {"--sim", "sim.txt", "--for", "1ms"},
+     kRefused,
+     "record length '28xyz' is not a decimal number",
+     profile("ef 3f00/7f10/6f3a", "ef 3f00/7f10/6f3a linear 28xyz data=00")},
+    // Answers to reset against ISO 7816-3.
+    {"sim_atr_ts_0",
+     H,
+     {"--sim", "sim.txt", "--for", "1ms"},
+     kRefused,
+     "atr: TS must be 3b",
+     profile("atr ", "atr 0000")},
+    {"sim_atr_inverse_3b",
+     H,
+     {"--sim", "sim.txt", "--for", "1ms"},
+     kRefused,
+     "atr: TS does not match the convention",
+     profile("convention ", "convention inverse")},
+    {"sim_binary_line",
+     H,
+     {"--sim", "sim.txt", "--for", "1ms"},
+     kRefused,
+     "unknown statement '\\x01\\xfe'",
+     profile("supply ", "\x01\xfe")},
+    // Files the handset reads: regular files of bounded size, never waited on.
+    {"sim_directory",
+     H,
+     {"--sim", ".", "--for", "1ms"},
+     kRefused,
+     "handset: SIM profile .: is a directory, not a file",
+     {}},
+    {"sim_device",
+     H,
+     {"--sim", "zero", "--for", "1ms"},
+     kRefused,
+     "handset: SIM profile zero: is a device, not a file",
+     [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "zero"); }},
+    {"sim_fifo",
+     H,
+     {"--sim", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: SIM profile fifo: is a FIFO",
+     [](const fs::path& d) { fifo(d / "fifo"); }},
+    {"sim_too_large",
+     H,
+     {"--sim", "big.txt", "--for", "1ms"},
+     kRefused,
+     "handset: SIM profile big.txt: is larger than 4 MiB",
+     [](const fs::path& d) { sparse(d / "big.txt", (4u << 20) + 1); }},
+    {"net_fifo",
+     H,
+     {"--net", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: --net fifo: is a FIFO",
+     [](const fs::path& d) { fifo(d / "fifo"); }},
+    {"net_too_large",
+     H,
+     {"--net", "big.txt", "--for", "1ms"},
+     kRefused,
+     "handset: --net big.txt: is larger than 1 MiB",
+     [](const fs::path& d) { sparse(d / "big.txt", (1u << 20) + 1); }},
+    {"state_blob_too_large",
+     H,
+     {"--state", "st", "--for", "1ms"},
+     0,
+     "board: state: st/pmu not used: is larger than 261 bytes",
+     [](const fs::path& d) {
+       fs::create_directories(d / "st");
+       sparse(d / "st" / "pmu", 1u << 30);
+     }},
+    // Files the handset writes: refused up front when they cannot be made.
+    {"gsmtap_fifo",
+     H,
+     {"--gsmtap", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: --gsmtap: cannot write 'fifo'",
+     [](const fs::path& d) { fifo(d / "fifo"); }},
+    {"trace_capture_fifo",
+     H,
+     {"--trace-capture", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: --trace-capture fifo: is a FIFO",
+     [](const fs::path& d) { fifo(d / "fifo"); }},
+    {"trace_log_fifo",
+     H,
+     {"--trace-log", "fifo", "--for", "1ms"},
+     kRefused,
+     "handset: --trace-log fifo: is a FIFO",
+     [](const fs::path& d) { fifo(d / "fifo"); }},
+    {"screenshot_directory",
+     H,
+     {"--screenshot", ".", "--for", "1ms"},
+     kRefused,
+     "handset: --screenshot .: not a file",
+     {}},
+    {"screenshot_missing_folder",
+     H,
+     {"--screenshot", "nodir/s.png", "--for", "1ms"},
+     kRefused,
+     "handset: --screenshot nodir/s.png: its directory does not exist",
+     {}},
+    {"screenshot_every_1us",
+     H,
+     {"--screenshot-every", "1us", "shots"},
+     kUsage,
+     "handset: --screenshot-every: the interval is at least 100ms",
+     {}},
+    {"screenshot_every_file",
+     H,
+     {"--screenshot-every", "1s", "file", "--for", "1ms"},
+     kRefused,
+     "handset: --screenshot-every file: cannot write pictures there",
+     [](const fs::path& d) { std::ofstream(d / "file") << "x"; }},
     // Good command lines still run.
     {"good_run", H, {"--for", "1ms"}, 0, "", {}},
     {"good_run_new_state_directory", H, {"--for", "0.5ms", "--state", "new/dir"}, 0, "", {}},
@@ -269,6 +441,72 @@ TEST(CommandLineStartMode, CustomerStartReachesTheIdleState) {
   EXPECT_NE(r.out.find("start sequence: completed"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("watchdog reset"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("PROCESS_MIS"), std::string::npos) << "the switch is no placeholder any more";
+}
+
+}  // namespace
+
+namespace {
+
+// A wrong PIN costs an attempt that outlives the run, whatever stands beside
+// the profile (here a directory at "sim.txt.new", which once stopped the
+// write-back without a word).
+TEST(CommandLineSim, AWrongPinIsCountedInTheProfile) {
+  program_test::WorkDir dir;
+  std::ofstream(dir / "sim.txt") << board::SimFiles::default_profile();
+  fs::create_directories(dir / "sim.txt.new");
+  Result r = run(dir, H, {"--sim", "sim.txt", "--register", "--pin", "0000", "--for", "5s"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("registration: PIN1 refused (SW 98 04)"), std::string::npos) << r.out;
+  EXPECT_NE(program_test::read_file(dir / "sim.txt").find("\nchv1 1234 2\n"), std::string::npos);
+}
+
+// Runs `script` (sh) in a private mount namespace, in the case's directory, with
+// $HANDSET naming the program; its exit code. -1 when no private namespace can be had.
+int in_private_mount(const fs::path& dir, const std::string& script) {
+  if (std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) return -1;
+  std::string cmd = "cd " + program_test::quote(dir.string()) +
+                    " && HANDSET=" + program_test::quote(std::string(HANDSET_BINARY_DIR) + "/app/handset") +
+                    " unshare -m --propagation private sh -c " + program_test::quote(script) + " >script.out 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// A profile on a read-only mount cannot record a PIN attempt: it is refused at
+// start (exit 1, a message naming the reason) and left as it was.
+TEST(CommandLineSimMount, AProfileOnAReadOnlyMountIsRefusedAtStart) {
+  program_test::WorkDir dir;
+  std::ofstream(dir / "sim.txt") << board::SimFiles::default_profile();
+  fs::create_directories(dir / "m");
+  const int rc = in_private_mount(dir,
+                                  "mount -t tmpfs -o size=4m none m && cp sim.txt m/ && mount -o remount,ro m && "
+                                  "timeout 60 \"$HANDSET\" --sim m/sim.txt --register --pin 0000 --for 1s >out.txt "
+                                  "2>err.txt; echo $? >rc.txt; cmp -s sim.txt m/sim.txt && echo same >same.txt");
+  if (rc == -1) GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  ASSERT_EQ(rc, 0) << program_test::read_file(dir / "script.out");
+  EXPECT_EQ(program_test::read_file(dir / "rc.txt"), "1\n");
+  const std::string err = program_test::read_file(dir / "err.txt");
+  EXPECT_NE(err.find("handset: SIM profile m/sim.txt: cannot be written (Read-only file system)"), std::string::npos)
+      << err;
+  EXPECT_EQ(program_test::read_file(dir / "same.txt"), "same\n") << "the profile was left as it was";
+}
+
+// A profile reached through a symbolic link (to a private mount): the link
+// stays, its target records the attempt.
+TEST(CommandLineSimMount, ALinkedProfileIsUpdatedInPlace) {
+  program_test::WorkDir dir;
+  std::ofstream(dir / "card.txt") << board::SimFiles::default_profile();
+  fs::create_directories(dir / "m");
+  const int rc = in_private_mount(dir,
+                                  "mount -t tmpfs -o size=4m none m && cp card.txt m/real.txt && ln -s m/real.txt "
+                                  "sim.txt && timeout 60 \"$HANDSET\" --sim sim.txt --register --pin 0000 --for 5s "
+                                  ">out.txt 2>err.txt; echo $? >rc.txt; cp m/real.txt after.txt; "
+                                  "test -L sim.txt && echo link >link.txt; ls m >list.txt");
+  if (rc == -1) GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  ASSERT_EQ(rc, 0) << program_test::read_file(dir / "script.out");
+  EXPECT_EQ(program_test::read_file(dir / "rc.txt"), "0\n") << program_test::read_file(dir / "err.txt");
+  EXPECT_EQ(program_test::read_file(dir / "link.txt"), "link\n") << "the link is still a link";
+  EXPECT_NE(program_test::read_file(dir / "after.txt").find("\nchv1 1234 2\n"), std::string::npos);
+  EXPECT_EQ(program_test::read_file(dir / "list.txt"), "real.txt\n") << "no temporary file left beside the target";
 }
 
 }  // namespace

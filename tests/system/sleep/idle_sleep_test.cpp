@@ -9,7 +9,6 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
-#include "dsmc.h"
 #include "plh.h"
 #include "rtkgener.h"
 
@@ -22,9 +21,10 @@ std::uint32_t g_extra_forbid = 0;
 board::Cycles g_start_time = 0;
 std::uint32_t g_start_ticks = 0;
 
-// Boots and runs `seconds` of simulated time. The SIM access process is not
-// built: once the start has ended the run does what its clock stop would do and
-// releases the SIM driver's forbid bit.
+// Boots and runs `seconds` of simulated time, with no card in the slot. Every
+// sleep-forbid bit is its owner's (the run clears none): the SIM driver's is
+// released once the driver finds no card. (Camped standby with a card, whose
+// clock the SIM access process stops, is standby_test.cpp's.)
 void boot_and_idle(double seconds) {
   board::Board& b = board::the_board();
   board::sys().power_on({});
@@ -35,7 +35,6 @@ void boot_and_idle(double seconds) {
     g_started = true;
     g_start_time = board::the_board().events.now();
     g_start_ticks = v_Rtk_TickCounter;
-    dsmc1_20ForbidSleep(false);
     v_dpw_SleepBitField |= g_extra_forbid;
   };
   b.cpu.set_run_limit(static_cast<board::Cycles>(seconds * board::kCyclesPerSecond));
@@ -53,6 +52,9 @@ TEST(IdleSleep, TheIdleHandsetSleepsAndKernelTimeKeepsPace) {
   // The longest sleep is 2,000 frames (9.2 s): at least one wake-up per maximum.
   EXPECT_GE(st.wake_ups(), idle / (2000 * board::kCyclesPerFrame));
   EXPECT_EQ(st.wake_ups(), v_dpw_NumberSleepEntries);
+  // The slot is empty: the SIM driver found no card and released its bit itself.
+  EXPECT_EQ(board::the_board().sim.card(), nullptr);
+  EXPECT_EQ(v_dpw_SleepBitField & DPW_SLEEP_SIM, 0u);
   // Every frame is either signalled or slept: none lost, none counted twice.
   EXPECT_EQ(board::the_board().frame_timer.frames() + v_dpw_SleptTimeNew,
             board::the_board().events.now() / board::kCyclesPerFrame);

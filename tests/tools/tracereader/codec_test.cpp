@@ -219,7 +219,8 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
 namespace {
 
 std::vector<std::uint8_t> read_fixture(const char* name) {
-  std::FILE* f = std::fopen((std::string(TEST_FIXTURES_DIR) + "/" + name).c_str(), "rb");
+  std::FILE* f =
+      std::fopen((std::string(HANDSET_SOURCE_DIR) + "/tests/tools/tracereader/fixtures/" + name).c_str(), "rb");
   std::vector<std::uint8_t> b;
   if (!f) return b;
   for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));

@@ -114,8 +114,7 @@ TEST(PlaybackDecoder, ReadsWhatTheHandsetWrites) {
   std::memset(L1C_PLAYBACK_Base, 0, L1T_PLAYBACK_SIZE);
   p_l1t_playback = L1C_PLAYBACK_Base;
   l1t0_4InitTrace();
-  s_l1s_Gl.fn = 2715647;
-  l1t0_1PlayBackFi();
+  l1t0_1PlayBackFi(2715647);
   l1t0_8PlayBackShort1(5, 3);
   PlaybackDecode d = decode_playback(std::span<const std::uint8_t>(L1C_PLAYBACK_Base, L1T_PLAYBACK_SIZE));
   ASSERT_EQ(d.end, PlaybackEnd::kTerminator);

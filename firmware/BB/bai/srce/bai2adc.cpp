@@ -5,7 +5,7 @@
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "ha2d.h"
-#include "l1a.h"
+#include "l1if.h"
 
 u8 v_bai_ADC_nb2send = 0, v_bai_ADC_nb2read = 0, v_bai_ADCasked_idle = 0, v_bai_SciCode = 0,
    v_bai_ADC_In_Burst_Asked = 0;

@@ -5,15 +5,9 @@
 #include <array>
 #include <cstddef>
 #include "basictypes.h"
+#include "dsp_time.h"  // t_dsp_Time, p_dsp_CtxTimeTraceAppliPtr, a_dsp_version
 
 #include "rtkgener.h"
-
-// Layer-1 time record: the frame number is 51 x Div51 + Mod51.
-typedef struct st_dsp_Time {
-  s8 Mod51;
-  u16 Div51;
-  u16 fn_mod42432;
-} t_dsp_Time;
 
 // ---- Exchange log ------------------------------------------------------------------------
 // v_dsp_PhysicalTrace: the exchange log RAM_HWL_Base (8,192 words, 16,384 bytes)
@@ -32,14 +26,14 @@ extern u16* p_TRA_BuffPtr;       // committed write position in the exchange log
 // start has set the log up).
 void DSP0_6LogWords(const u16* pp_Words, std::size_t vp_Count);
 
-extern t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr;  // none while layer 1 does not run
 extern t_dsp_Time* p_TRA_CtxTimePtr;
-extern u16 a_dsp_version;  // DSP firmware version of the build
 extern u16 v_dsp_fwm_version;
 // Handover marker of the DSP control, counted down around a channel change: RR sets 1 when it
 // accepts a handover or cell change order; LAPDm writes 0 when SAPI 0 is established anew
 // and 40 when the I frame carrying HANDOVER COMPLETE or FAILURE is acknowledged.
 extern u8 v_dsp_hando_inprogress;
+// 3 after an access burst (set here), counted down per frame by L1S.
+extern u8 RachFlagCount;
 
 // ---- Command buffers and job identifiers -----------------------------------------------------
 inline constexpr std::size_t DSP_TX_HALF = 235, DSP_SCI_HALF = 47;
@@ -445,6 +439,11 @@ extern s16 a_dsp_NewCompensatePwr[8], a_dsp_OldCompensatePwr[8];
 extern bool v_dsp_TxRamping;
 // Prepares TX power and PA ramps for the next transmission.
 void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
+// The ARFCN of the current packet data channel, which the TX power compensation
+// of packet bursts asks for: L1S computes it and defines this hook
+// (l1s8_20GprsTxFreq), so the DSP driver names no layer-1 module.
+typedef u16 (*t_dsp_GprsTxFreq)();
+extern const t_dsp_GprsTxFreq p_dsp_GprsTxFreq;
 void DSP7_15TxPowerCompensation(u16 vl_Freq, u8 vl_nb);
 bool DSP7_17GetCompensationTxPower(u16 vp_Freq);
 bool DSP7_16TxPowerLevelCheck(u8 vp_TxPwrLevel, u8 vp_FreqBand);

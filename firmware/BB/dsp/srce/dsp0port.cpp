@@ -4,12 +4,13 @@
 
 #include "bai.h"
 #include "din3def.h"
+#include "dpcpmu.h"
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "dsp_int.h"
 #include "hfd2bb.h"
 #include "hw.h"
-#include "l1a.h"
+#include "l1if.h"
 #include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
@@ -257,6 +258,7 @@ void dpc_AppendDspCommand(u16 vp_Word, u16 vp_Value) {
   const u16 r[2] = {vp_Word, vp_Value};
   DSP0_0AppendCommand(r, 2);
 }
+const t_dpc_DspCommand p_dpc_DspCommand = dpc_AppendDspCommand;
 
 void DSP0_1CtxTime(t_dsp_Time* pp_time) {
   p_TRA_CtxTimePtr = pp_time;

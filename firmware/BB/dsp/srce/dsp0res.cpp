@@ -8,7 +8,7 @@
 #include "dsp_int.h"
 #include "dsm.h"
 #include "hau.h"
-#include "hen.h"
+#include "henif.h"
 #include "hmel.h"
 #include "hw.h"
 #include "tra.h"

@@ -12,7 +12,7 @@
 #include "dsp.h"
 #include "dsp_int.h"
 #include "hw.h"
-#include "l1a_task.h"
+#include "l1if.h"
 #include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"

@@ -3,8 +3,9 @@
 
 #include "dsp.h"
 #include "dsp_int.h"
-#include "l1s.h"
 #include "pa.h"
+
+u8 RachFlagCount = 0;
 
 void DSP3_0CtrlTxRach(t_dsp_TxRachParam* pp_Param) {
   if (pp_Param == nullptr) return;

@@ -10,7 +10,7 @@
 #include "dsp.h"
 #include "dsp_int.h"
 #include "hfd2bb.h"
-#include "l1a.h"
+#include "l1if.h"
 #include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"

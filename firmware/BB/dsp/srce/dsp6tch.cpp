@@ -14,7 +14,7 @@
 #include "hfd2pro.h"
 #include "hmel.h"
 #include "hw.h"
-#include "l1a_task.h"
+#include "l1if.h"
 #include "rtkgener.h"
 
 u16 v_dsp_TchIdCounter = 0;

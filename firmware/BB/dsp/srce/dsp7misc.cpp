@@ -12,7 +12,6 @@
 #include "hfd2bb.h"
 #include "hfd2blk.h"
 #include "hw.h"
-#include "l1s.h"
 #include "pa.h"
 #include "rf.h"
 #include "rtkgener.h"
@@ -586,7 +585,7 @@ void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power) {
   if (comp)
     for (u8 i = 0; i < pairs; ++i)
       if (DSP7_16TxPowerLevelCheck(pi[2 * i], pp_Power->FreqBand)) {
-        DSP7_17GetCompensationTxPower(l1s8_20GprsTxFreq());
+        DSP7_17GetCompensationTxPower(p_dsp_GprsTxFreq());
         a_dsp_NewCompensatePwr[pi[2 * i + 1] & 7] = v_dsp_CompensatePwr;
       }
   s16* const table = access ? a_pa_PowerRamp_Control_AB : a_pa_PowerRamp_Control;

@@ -3,12 +3,10 @@
 
 #include <cstddef>
 #include "basictypes.h"
+#include "l1if.h"  // v_l1a_Mode, v_l1a_CsCallPending
 
 #include "rtkgener.h"
 
-// L1A's mode: 0 null, 1 synchronisation, 2 idle, 3 access, 4 dedicated,
-// 5 packet idle, 6 packet access, 7 packet transfer.
-extern u8 v_l1a_Mode;
 void l1a0_2AsynchTask();
 // The MP_* confirmation L1A awaits from L1S; 0 = none (set when a mode-queue order is allocated).
 extern t_OperationType v_l1a_WaitMsg;

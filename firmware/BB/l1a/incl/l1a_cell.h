@@ -143,7 +143,6 @@ inline constexpr u32 L1A_ERR_START_TOO_CLOSE = 0x1B011900, L1A_ERR_REESTAB_NO_CO
 // Forgets the dedicated re-establishment context (its main context goes back to the pool).
 void l1a_ForgetReestab();
 extern const u16 va_l1a_NcOffsetTable[52];
-extern const u8 a_l1s_Sdcch4Shift[4], a_l1s_Sdcch8Shift[8], a_l1s_Sacch4Shift[4], a_l1s_Sacch8Shift[8];
 
 // A cell list (waiting, synchronised, deleted): cells in order of entry.
 struct t_l1a_CellList {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "l1if.h"
 
 #include "l1a_mp.h"
 #include "l1a_prim.h"
@@ -21,8 +22,8 @@ extern Msg_t* p_l1a_HoMsg;      // PH_DEDICATED_REQ held on timer 2
 extern bool v_l1a_HoStartTimeExpired;
 extern Msg_t* p_l1a_PhPowerReq;  // the power request being carried out
 extern Msg_t* p_l1a_RRMessage;   // the request to resume after the null confirmation
-extern u8 v_l1a_CsCallPending, v_l1a_NbPowerReq, v_l1a_FirstSynchronisation, v_l1a_FreqRedefAndReestab,
-    v_l1a_SecondChanDesc;
+// v_l1a_CsCallPending: l1if.h.
+extern u8 v_l1a_NbPowerReq, v_l1a_FirstSynchronisation, v_l1a_FreqRedefAndReestab, v_l1a_SecondChanDesc;
 extern u16 v_l1a_QbOffset;
 
 typedef struct st_l1a_TimerCtx {

@@ -10,7 +10,7 @@
 #include "l1s_tran.h"
 #include "rtkgener.h"
 
-extern u8 RachFlagCount;  // 3 after an access burst, counted down per frame
+// RachFlagCount (3 after an access burst, counted down per frame): dsp.h.
 // 1 once layer 1 reports the frequency stable (the sleep clock may then be calibrated).
 extern u8 v_l1s_FoiStabilized;
 

@@ -10,7 +10,6 @@
 
 #include "basictypes.h"
 #include "din3def.h"
-#include "l1a_cell.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_int.h"
@@ -20,10 +19,13 @@
 const u8 a_l1s_FillFrame[23] = {0x01, 0x03, 0x01, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
                                 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
 const u8 a_l1s_EmptyMeasRep[21] = {0x01, 0x03, 0x49, 0x06, 0x15, 0x00, 0x40};
+const u8 a_l1s_Sdcch4Shift[4] = {29, 25, 19, 15};
+const u8 a_l1s_Sdcch8Shift[8] = {0, 47, 43, 39, 35, 31, 27, 23};
+const u8 a_l1s_Sacch4Shift[4] = {60, 56, 9, 5};
+const u8 a_l1s_Sacch8Shift[8] = {70, 66, 62, 58, 19, 15, 11, 7};
 
 namespace {
 constexpr s16 L1S_TX_START_QB = 1875;  // uplink normal burst, less the timing advance
-constexpr u32 L1S_CODE_TX_DONE = 88;   // a transmit job's answer: consumed, nothing to do
 constexpr u32 L1S_ERR_SDCCH_IN_TEST_LOOP = 0x13030500;
 constexpr u8 L1S_NB_HO_BURSTS = 4;  // access type 1: four access bursts, then normal bursts
 
@@ -313,8 +315,8 @@ void l1s3_4TxCch() {
   t.BurstNumber = v_l1s_TxBurst;
   t.Start = static_cast<s16>(L1S_TX_START_QB - static_cast<s16>(d.ta_qb));
   t.InfoBuffId = false;
+  // A signalling channel's transmit jobs deliver no result: nothing is expected.
   dsp5_2CtrlTxNormalBurst(&t);
-  l1s56_16ExpectOnQueue(L1S_CODE_TX_DONE, static_cast<u8>(t.QueueType & 0x0F), t.ProcId);
 }
 
 namespace {

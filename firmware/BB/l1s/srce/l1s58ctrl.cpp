@@ -15,7 +15,6 @@
 #include "rtkgener.h"
 #include "upvi.h"
 
-u8 RachFlagCount = 0;
 u8 v_l1s_FoiStabilized = 0;
 t_seq_global s_l1s_Gl;
 t_local s_l1s_Lo;
@@ -773,7 +772,7 @@ void l1s58_9TdmaInterrupt() {
 void l1s58_8ControlLoop() {
   if (RachFlagCount != 0) --RachFlagCount;
   l1s56_0NewFrame();
-  l1t0_1PlayBackFi();
+  l1t0_1PlayBackFi(static_cast<u32>(s_l1s_Gl.fn));
   l1s9_46CheckTempMeasQueue();
   l1s16_28UpdateMode();
   l1s59_18CheckQueues();

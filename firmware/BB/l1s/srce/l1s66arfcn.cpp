@@ -87,3 +87,4 @@ u16 l1s16_29CalcArfcnNextFrame(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn) {
 u16 l1s8_20GprsTxFreq() {
   return l1s66_19CalcArfcn(s_l1s_Gprs.ma_list[33], s_l1s_Lo.tran.pdtch_maio, s_l1s_Lo.tran.pdtch_hsn);
 }
+const t_dsp_GprsTxFreq p_dsp_GprsTxFreq = l1s8_20GprsTxFreq;

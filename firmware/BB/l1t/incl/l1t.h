@@ -61,8 +61,9 @@ inline constexpr t_l1t_BufferHeader L1T_BUFFER_HEADER = {0, 89, 1, 3, 9, 6, 7, 2
 // `msg` is null). Callable from tasks and interrupts. A message record (type 1)
 // is written by l1t0_12PlayBackMessage (its own length, keys masked).
 void l1t0_0PlayBack(u8 type, u16 bytes, const void* msg);
-// The frame record (type 3, or type 2 after a sleep); every frame, class bit 7.
-void l1t0_1PlayBackFi();
+// The frame record of frame number vp_Fn (type 3, or type 2 after a sleep);
+// every frame, class bit 7.
+void l1t0_1PlayBackFi(u32 vp_Fn);
 // Two-byte record: type and the low byte of `id`; for callers at or above the
 // frame interrupt's level.
 void l1t0_2PlayBackShort(u8 type, u16 id);

@@ -9,7 +9,6 @@
 #include "dsp.h"
 #include "hw.h"
 #include "l1a_mp.h"
-#include "l1s.h"
 #include "l1t.h"
 #include "rtkgener.h"
 
@@ -108,14 +107,13 @@ void l1t0_13Defense(u8 vp_Type, u32 vp_ErrorCode) {
   din3_0GeneralDefense(vp_Type, vp_ErrorCode);
 }
 
-void l1t0_1PlayBackFi() {
+void l1t0_1PlayBackFi(u32 vp_Fn) {
   if (!(v_l1t_SetupTrace & L1T_CLASS_FRAME)) return;
-  u32 v_Fn = static_cast<u32>(s_l1s_Gl.fn);
   u8 a_Rec[7] = {L1T_TYPE_FRAME,
-                 static_cast<u8>(v_Fn >> 24),
-                 static_cast<u8>(v_Fn >> 16),
-                 static_cast<u8>(v_Fn >> 8),
-                 static_cast<u8>(v_Fn),
+                 static_cast<u8>(vp_Fn >> 24),
+                 static_cast<u8>(vp_Fn >> 16),
+                 static_cast<u8>(vp_Fn >> 8),
+                 static_cast<u8>(vp_Fn),
                  0,
                  0};
   std::size_t v_Len = 5;

@@ -4,7 +4,7 @@
 
 #include "bai.h"
 #include "dsp.h"
-#include "hen.h"
+#include "henif.h"
 #include "hfd2bb.h"
 #include "pa.h"
 #include "rf.h"

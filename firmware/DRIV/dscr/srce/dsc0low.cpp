@@ -9,7 +9,7 @@
 #include "din3def.h"
 #include "dsc0pict.h"
 #include "hbat.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 #include "hsc1fsm.h"
 #include "kre1draw.h"

@@ -9,121 +9,9 @@
 #include "din0init.h"  // HARI_ENV_INIT_ON_REQ, _TAT_REQ, _SSITT_REQ, Flip_On_Off_Flag
 #include "hfd1fmm.h"   // parameter-store messages (MOBI_FMM_*)
 #include "hfd1wri.h"
+#include "henif.h"     // process numbers, messages, protected RAM records, variables drivers read
 #include "henseq.h"    // the start sequence's messages (MOBI_*_INIT_*)
 #include "l1a_prim.h"  // L1C_INIT_TAT_REQ, L1C_INIT_TAT_CNF
-
-inline constexpr u8 PROCESS_CYC_NUMBER = 9;
-inline constexpr u8 PROCESS_ENV_NUMBER = 10;
-
-// ---- Messages received by ENV ------------------------------------------------
-inline constexpr u16 HARI_ENV_ONKEY_IND = 0x0A00;
-inline constexpr u16 HARI_ENV_LOWVOLT_IND = 0x0A01;
-inline constexpr u16 HARI_ENV_INIT_ERROR_REQ = 0x0A03;
-inline constexpr u16 HARI_ENV_INIT_RESTART_REQ = 0x0A04;
-inline constexpr u16 ENV_START_COM_TAT_REQ = 0x0A0B;
-inline constexpr u16 MOBI_ENV_SWITCHOFF_REQ = 0x0A11;
-inline constexpr u16 MOBI_ENV_COM_START_REQ = 0x0A12;
-inline constexpr u16 MOBI_ENV_COM_END_REQ = 0x0A13;
-inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15;
-inline constexpr u16 MOBI_ENV_RADIO_ON_REQ = 0x0A16;
-inline constexpr u16 MOBI_ENV_RADIO_OFF_REQ = 0x0A18;
-inline constexpr u16 MOBI_ENV_KEYLOCK_IND = 0x0A29;
-inline constexpr u16 ENV_HW_MODULE_TEST_REQ = 0x0A2C;
-inline constexpr u16 CYC_READ_PA_IDENT_CNF = 0x0999;
-inline constexpr u16 HACD_PLUG_IN_IND = 0x0B0B;
-inline constexpr u16 HACD_PLUG_OUT_IND = 0x0B13;
-inline constexpr u16 HACD_REMOTE_HEADSET_IND = 0x0B1B;
-inline constexpr u16 HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BB3;
-inline constexpr u16 PART_TEST_IN_LINE_IND = 0x1E23;
-// The battery manager's level report and low-battery indication; the two others
-// take the remaining battery indication codes.
-inline constexpr u16 MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A23;
-inline constexpr u16 MOBI_HBAT_WRONG_CHARGER_PLUGGED_IND = 0x3A1B;
-inline constexpr u16 MOBI_HBAT_BATT_EXIST_IND = 0x3A9B;
-inline constexpr u16 MOBI_HBAT_BATTERY_LOW_IND = 0x3A2B;
-inline constexpr u16 APPI_ENV_EGSTO_SYNC_IND = 0x7813;
-// L1C_INIT_TAT_CNF (layer 1's answer to the factory-test start): l1a_prim.h.
-inline constexpr u16 TAT_ENV_ACTIVATION_IND = 0x3C11;
-
-// ---- Messages sent by ENV --------------------------------------------------------
-inline constexpr u16 CYC_READ_PA_IDENT_REQ = 0x0998;
-inline constexpr u16 CLK_INIT_REQ = 0x2140;
-inline constexpr u16 MOBI_HACD_INIT_REQ = 0x0B80;
-inline constexpr u16 MOBI_HBAT_START_DISCHARGE_REQ = 0x3A10;
-inline constexpr u16 MOBI_HBAT_START_CHARGE_REQ = 0x3A08;
-inline constexpr u16 CYC_DEBUG_REQ = 0x0978;
-inline constexpr u16 CYC_DEBUG_ERROR_REQ = 0x0980;
-inline constexpr u16 MOBI_ENV_START_IND = 0x0A0D;
-inline constexpr u16 MAT_ACCESS_STATE_IND = 0x3D03;
-inline constexpr u16 MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14;
-inline constexpr u16 ENV_START_COM_TAT_CNF = 0x0A0C;
-inline constexpr u16 TAT_ENV_ACTIVATION_REQ = 0x3C07;
-// L1C_INIT_TAT_REQ: l1a_prim.h.
-inline constexpr u16 MOBI_ENV_PLUG_IN_IND = 0x0A0E;
-inline constexpr u16 MOBI_ENV_PLUG_OUT_IND = 0x0A0F;
-inline constexpr u16 MOBI_ENV_SWITCHOFF_IND = 0x0A10;
-inline constexpr u16 MOBI_ENV_REMOTE_HEADSET_PRESSED_IND = 0x0A1A;
-inline constexpr u16 MOBI_ENV_REMOTE_HEADSET_INFO_IND = 0x0A1B;
-inline constexpr u16 MOBI_ENV_BAT_STATUS_IND = 0x0A1C;
-inline constexpr u16 MOBI_ENV_RADIO_ON_CNF = 0x0A17;
-inline constexpr u16 MOBI_ENV_RADIO_OFF_CNF = 0x0A19;
-inline constexpr u16 ENV_COM_IN_PROGRESS_IND = 0x0A09;
-inline constexpr u16 ENV_COM_RELEASED_IND = 0x0A0A;
-inline constexpr u16 ENV_MEL_CALL_STATE_IND = 0x0C4B;
-inline constexpr u16 MOBI_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470;
-
-// ---- Cyclic process messages ---------------------------------------------------
-inline constexpr u16 MOBI_CYC_ACTIVE_BACKLIGHT_REQ = 0x0900;
-inline constexpr u16 MOBI_CYC_DEACTIVE_BACKLIGHT_REQ = 0x0908;
-inline constexpr u16 MOBI_CYC_ACTIVE_MAINLIGHT_REQ = 0x0910;
-inline constexpr u16 MOBI_CYC_DEACTIVE_MAINLIGHT_REQ = 0x0918;
-inline constexpr u16 MOBI_ENV_LCDON_INCALL_REQ = 0x092A;
-inline constexpr u16 CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940;
-inline constexpr u16 CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948;
-inline constexpr u16 HARI_CYC_SWITCH_OFF_AVDDSS_REQ = 0x0990;
-inline constexpr u16 MOBI_CYC_KEY_BACKLIGHT_REQ = 0x09A0;
-inline constexpr u16 MOBI_CYC_ACTIVE_MAINDIMMING_REQ = 0x09B0;
-inline constexpr u16 MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB;
-
-// ---- Error codes -------------------------------------------------------------
-inline constexpr u32 HEN_ERR_UNKNOWN_CAUSE = 0x3C010100;
-inline constexpr u32 HEN_ERR_TOO_MANY_RESTARTS = 0x3C010B00;
-inline constexpr u32 HEN_ERR_RAM_TEST = 0x3C010B01;
-inline constexpr u32 HEN_ERR_INIT_TYPE = 0x3C016300;
-inline constexpr u32 HEN_ERR_TAT_SWITCHOFF = 0x3C030900;
-inline constexpr u32 HEN_ERR_LOW_BATTERY = 0x3C000800;
-
-// ---- Protected RAM records -----------------------------------------------------
-typedef struct st_env_MobileState {
-  u8 v_Flags;  // bit 7 MobileOnOff, bit 6 PluggedUnplugged, bit 5 AlarmWakeUp
-  u8 v_dummy1;
-  u16 v_dummy2;
-} t_env_MobileState;
-
-typedef struct st_env_DeviceStatus {
-  u8 v_Flags;  // charger, ear jack, jig, data, car kit, hand strap, cradle, from bit 7 down
-  u8 v_dummy1;
-  u16 v_dummy2;
-} t_env_DeviceStatus;
-
-inline constexpr u8 ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP = 0x20;
-// Device status bits (byte 0 of s_env_DeviceStatus).
-inline constexpr u8 ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20, ENV_DEVICE_DATA = 0x10,
-                    ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04, ENV_DEVICE_CRADLE = 0x02;
-
-extern t_env_MobileState s_env_MobileState;
-extern t_env_DeviceStatus s_env_DeviceStatus;
-
-// ---- Variables read by other modules ---------------------------------------------
-extern u8 v_env_InitType;
-extern u8 v_hen_KeypadLockInd;
-extern u8 v_hen_HW_ModuleTest;  // 1 during the hardware line test
-extern u8 v_hen_LowBat_LcdControl;
-extern u8 MelodyLevel[6];
-extern u8 PowerMelodyLevel[6];
-extern u8 EarMelodyVol[6];
-extern u8 v_hacd_BackchargingState;
-extern u8 v_hen_PA_TypeSource2;  // power-amplifier type flag (second variant's calibration)
 
 // ---- Functions other modules call --------------------------------------------
 bool hen2_30GetDeviceStatus(u8 v_type);
@@ -131,15 +19,20 @@ bool hen2_30GetDeviceStatus(u8 v_type);
 extern const t_OperationDescriptor s_env_CycProc[];
 extern const t_OperationDescriptor s_env_Init[];
 // Fields of the set-up record (block 0x0700) read from the RAM image.
-u8 hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
-u8 hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
-u8 hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
+u8 hen_SetupCopyCat();         // v_hee_SetupCopyCat, bit 8 of s_hee_Features
+u8 hen_SetupMATAccessState();  // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
 // The environment manager's application traces.
 void hen_Trace2(const char* p_Format, u32 v_A, u32 v_B);
 void hen_Trace4(const char* p_Format, u32 v_A, u32 v_B, u32 v_C, u32 v_D);
 void hen3_17SwitchOffTooManyBlockingDefenses();
 void hen3_22InitPartTestProgramInLine();
 void hen3_23PartTestProgramEnd();
+// The hardware module test's sleep step stops the radio and its wake-up starts it
+// again as MM would (RR_DEACT_REQ, RR_ACT_REQ from MM's outgoing message): MM builds
+// those requests, so it installs the function sending them at its birth (`vp_On` 1
+// the activation, 0 the deactivation); ENV names no protocol module.
+typedef void (*t_hen_TestRadio)(u8 vp_On);
+void hen3_31InstallTestRadio(t_hen_TestRadio pp_Radio);
 void hen5_4ResetDBGErrorInfos();
 void hen5_3SaveDBGErrorInParam(u8 v_Type, u8 v_Unused, u32 v_Code);
 
@@ -152,7 +45,6 @@ void hen0_8LowBat_Interrupt();
 void hen7_10SwitchOnBacklight();
 void hen7_11SwitchOffBacklight();
 bool hen7_73GetLowBattLevelState();
-void hen7_08SwitchOffAVDDSS();
 u8 hen7_71ReturnRadioTemperatureInDegree(s32* out);
 u8 hen7_72ReturnRadioTemperatureAsRawADC(u16* out);
 void hen7_74SetRadioTemperatureInDegree(s32 v_Degree);

@@ -8,7 +8,6 @@
 #include "hbat.h"
 #include "hen_priv.h"
 #include "hmel.h"
-#include "l23mm.h"
 #include "lcd.h"
 
 u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
@@ -144,8 +143,11 @@ inline constexpr u16 HEN_TEST_VIBRATOR_LINE = 0x0008;  // bit 3 of the port 0xFF
 inline constexpr u32 HEN_TEST_PMU_SOURCES = 0x0E;
 inline constexpr u8 HEN_CLK_SEM = 47;
 inline constexpr u16 HEN_MMI_TIM_A = 0x3303, HEN_MMI_TIM_B = 0x3309;
-inline constexpr u8 HEN_TEST_RR_ACT_REASON = 4;
 inline constexpr u16 HEN_LCD_STANDBY = 1, HEN_LCD_WAKE = 2;
+
+// MM's radio stop and restart for the sleep step (installed at MM's birth).
+static t_hen_TestRadio p_hen_TestRadio;
+void hen3_31InstallTestRadio(t_hen_TestRadio pp_Radio) { p_hen_TestRadio = pp_Radio; }
 
 void hen3_22InitPartTestProgramInLine() {
   v_hen_HW_ModuleTest = 1;
@@ -189,8 +191,7 @@ static void hen3_28WakeFromSleepTest() {
   hw_write16(DIN_WATCHDOG_CTRL, 1);
   din3_KickWatchdog();
   hen_Send(HEN_PROC, CYC_PROC, CYC_START_RADIO_TEMP_TIMER_REQ, nullptr, 0);
-  mma4_03CreateRrActMsg(HEN_TEST_RR_ACT_REASON);
-  mma7_01PmbP0(PROCESS_RR, MMA_RR_ACT_REQ);
+  if (p_hen_TestRadio != nullptr) p_hen_TestRadio(1);
   hen3_30LcdCtrl(HEN_LCD_WAKE);
   v_hen_LcdSleepState = 1;
   if (v_hen_TestPmuSourcesMasked) heci0_1EnableInterrupt(HEN_CLK_SEM, PROCESS_CLK, v_hen_TestPmuSourcesMasked);
@@ -208,8 +209,7 @@ static void hen3_29SleepTest() {
   for (u32 v_Bit : {7u, 14u, 15u, 17u, 18u, 19u}) hen_ForbidSleep(1u << v_Bit, false);
   hw_write16(DIN_WATCHDOG_CTRL, 0);
   hen_Send(HEN_PROC, CYC_PROC, CYC_STOP_RADIO_TEMP_TIMER_REQ, nullptr, 0);
-  mma4_01CreateEmptyMsgBuf();
-  mma7_01PmbP0(PROCESS_RR, MMA_RR_DEACT_REQ);
+  if (p_hen_TestRadio != nullptr) p_hen_TestRadio(0);
   for (u16 v_Timer : {CYC_TIM_MAINLIGHT, CYC_TIM_MAINLIGHT_OFF, CYC_TIM_DIM}) hen_StopTimer(CYC_PROC, v_Timer);
   hen_StopTimer(PROCESS_HBAT, HBAT_TIM_VOLTAGE);
   hen_StopTimer(PROCESS_MMI, HEN_MMI_TIM_A);

@@ -8,7 +8,8 @@
 
 extern const t_OperationDescriptor s_hacd_NotInitialised[];  // initial state
 extern const t_OperationDescriptor s_hacd_Idle[];
-void hacd1_00Init();  // creates the process instance
+extern const t_OperationDescriptor s_hacd_RecognitionInProgress[];  // an accessory is measured
+void hacd1_00Init();                                                // creates the process instance
 void hacd0_23EarJackInterruptDetect();
 bool hacd0_13ChargerState();
 bool hacd0_20HeadSetState();  // true while a headset is plugged
@@ -31,10 +32,35 @@ inline constexpr u16 HARI_HACD_ACCESSORY_DETECT_IND = 0x0B23, HARI_HACD_ACCESSOR
                      HACD_EAR_JACK_OFF_IND = 0x0BA3;
 inline constexpr u16 HACD_TIM_ACCESSORY = 0x0B5E, HACD_TIM_REMOTE = 0x0B66, HACD_TIM_CHARGER = 0x0B6E,
                      HACD_TIM_REMOTE_HELD = 0x0B76, HACD_TIM_RECOGNITION = 0x0B7E, HACD_TIM_EAR_JACK = 0x0B8E;
-// Error codes.
-inline constexpr u32 HACD_ERR_CHARGER_BOUNCE = 0x4B000705, HACD_ERR_UNEXPECTED = 0x4BFF0000;
+// Error codes (non-blocking). Each accessory edge is noted as 0x4B000800 (plug-in) or 0x4B000900
+// (plug-out) with the debounce's first state.
+inline constexpr u32 HACD_ERR_CHARGER_BOUNCE = 0x4B000705, HACD_ERR_UNEXPECTED = 0x4BFF0000,
+                     HACD_ERR_ACCESSORY_BOUNCE = 0x4B000505, HACD_NOTE_PLUG_IN_EDGE = 0x4B000800,
+                     HACD_NOTE_PLUG_OUT_EDGE = 0x4B000900, HACD_ERR_ADC_REQUEST_ID = 0x4B010F02,
+                     HACD_ERR_ADC_READ = 0x4B012303;
 
 // Edge state of the charger debounce (5 fall, 6 rise as first edge).
 extern u8 v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
 extern u32 v_hacd_AccState;
 extern u8 v_hacd_AccessoryState;
+
+// Accessory recognition when the audio path opens: the accessory connector's edges (1 plug-in,
+// 2 plug-out) are debounced (0x0B5E, 8 ticks); a plug-in switches the microphone bias on, waits
+// for it to settle (0x0B7E, 2 ticks) and measures the accessory input (ADC channel 1). A value
+// strictly between the recognition limits is a headset with a remote key (status 2). The result
+// goes to ENV as HACD_PLUG_IN_IND {status}.
+void hacd0_2AccessoryPlugInInt();
+void hacd0_3AccessoryPlugOutInt();
+extern u8 v_hacd_StateAccessory, v_hacd_FirstStateAccessory;
+extern u8 v_hacd_AccessoryStatus;  // 0, or 2 for a recognised headset with a remote key
+extern u16 v_RequestId;            // identity of the last ADC request
+inline constexpr u8 HACD_ACC_STATUS_REMOTE_HEADSET = 2;
+// Recognition limits of the accessory input (microvolts, as the ADC handler converts channel 1):
+// `v_Aud_Reco_Thr2` the lower, `v_Aud_Reco_Thr1` the upper. No headset with a remote key is
+// wired on this handset (its interrupt sources are never configured), so both are 0 by default
+// and nothing is recognised as one.
+typedef struct st_hee_Accessories {
+  u32 v_Aud_Reco_Thr1;
+  u32 v_Aud_Reco_Thr2;
+} t_hee_Accessories;
+extern t_hee_Accessories s_hee_Accessories;

@@ -4,10 +4,11 @@
 #include "din3def.h"
 #include "hacd_priv.h"
 #include "heci.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 
 u8 v_hacd_StateVChg, v_hacd_FirstStateCh, v_hacd_StateEarJack;
+u8 v_hacd_StateAccessory, v_hacd_FirstStateAccessory;
 
 namespace {
 // Both charger edges only note the edge and (re)start the debounce.
@@ -18,6 +19,20 @@ void hacd0_12ChargerEdge(u8 v_State, u8 v_First) {
   hacd_StartTimer(HACD_TIM_CHARGER, 11, 3);
 }
 }  // namespace
+
+namespace {
+// Both accessory edges note the edge and (re)start the debounce.
+void hacd0_4AccessoryEdge(u8 v_State, u32 v_Note) {
+  v_hacd_StateAccessory = v_State;
+  if (v_hacd_FirstStateAccessory == 0) v_hacd_FirstStateAccessory = v_State;
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, v_Note | v_hacd_FirstStateAccessory);
+  hacd_StopTimer(HACD_TIM_ACCESSORY);
+  hacd_StartTimer(HACD_TIM_ACCESSORY, 8, 1);
+}
+}  // namespace
+
+void hacd0_2AccessoryPlugInInt() { hacd0_4AccessoryEdge(HACD_ACC_PLUG_IN, HACD_NOTE_PLUG_IN_EDGE); }
+void hacd0_3AccessoryPlugOutInt() { hacd0_4AccessoryEdge(HACD_ACC_PLUG_OUT, HACD_NOTE_PLUG_OUT_EDGE); }
 
 void hacd0_10ChargerFallInt() { hacd0_12ChargerEdge(1, HACD_FIRST_FALL); }
 void hacd0_11ChargerRiseInt() { hacd0_12ChargerEdge(0, HACD_FIRST_RISE); }

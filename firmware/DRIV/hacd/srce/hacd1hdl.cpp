@@ -1,16 +1,21 @@
 // Accessory detection HACD (process 11, task 5): start, charger and ear-jack
 // debounce, evaluation of the connector and the reports to the environment manager.
 #include "basictypes.h"
+#include <cstring>
 #include "din3def.h"
 #include "hacd_priv.h"
 #include "dpcpmu.h"
+#include "ha2d.h"
 #include "heci.h"
-#include "hen.h"
+#include "henif.h"
 #include "hw.h"
 #include "rtkconf.h"
 
 u32 v_hacd_AccState;
 u8 v_hacd_AccessoryState;
+u8 v_hacd_AccessoryStatus;
+u16 v_RequestId;
+t_hee_Accessories s_hee_Accessories = {0, 0};
 
 namespace {
 constexpr u8 PROCESS_UI = 51;
@@ -144,17 +149,84 @@ t_RtkState hacd1_12EarJackDebounce(t_RtkObject*) {
   return nullptr;
 }
 
-// The accessory-interrupt record is never filled (no remote-key headset
-// recognition on this handset): opening the audio path only releases the
-// microphone bias the detection would hold, closing it releases it too.
+// Opening the audio path releases the microphone bias for the detection and tests the
+// connector. The remote-key sources of the accessory-interrupt record are never configured on
+// this handset, so the test always acts as an accessory plug-in: the accessory is recognised.
 t_RtkState hacd1_13AudioOpen(t_RtkObject*) {
   dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
+  hacd0_2AccessoryPlugInInt();
   return nullptr;
 }
 
 t_RtkState hacd1_14AudioClose(t_RtkObject*) {
   dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
   return nullptr;
+}
+
+// End of the accessory debounce: an edge that did not stay is a bounce.
+t_RtkState hacd1_15AccessoryDebounce(t_RtkObject*) {
+  const u8 v_State = v_hacd_StateAccessory, v_First = v_hacd_FirstStateAccessory;
+  v_hacd_FirstStateAccessory = 0;
+  if (v_State != v_First) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_ACCESSORY_BOUNCE);
+    return s_hacd_Idle;
+  }
+  if (v_State == HACD_ACC_PLUG_IN) {
+    hacd_Send(HACD_PROCESS, HARI_HACD_ACCESSORY_DETECT_IND, nullptr, 0);
+    return s_hacd_RecognitionInProgress;
+  }
+  hacd_StopTimer(HACD_TIM_REMOTE);
+  hacd_Send(HACD_PROCESS, HARI_HACD_ACCESSORY_REMOVE_IND, nullptr, 0);
+  return s_hacd_Idle;
+}
+
+// The accessory went: its removal is reported with the status it was recognised with.
+t_RtkState hacd1_16AccessoryRemove(t_RtkObject*) {
+  hacd_SendU32(PROCESS_ENV_NUMBER, HACD_PLUG_OUT_IND, v_hacd_AccessoryStatus);
+  dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
+  v_hacd_AccessoryStatus = 0;
+  return nullptr;
+}
+
+// Recognition: the microphone bias on, then the accessory input measured once it settled.
+t_RtkState hacd1_17RecognitionStart(t_RtkObject*) {
+  dpc_53MicBiasOn(HACD_SEMAPHORE, HACD_PROCESS);
+  hacd_StartTimer(HACD_TIM_RECOGNITION, 2, 1);
+  return nullptr;
+}
+
+t_RtkState hacd1_18RecognitionMeasure(t_RtkObject*) {
+  const t_ha2d_ReadReq s_Req{HA2D_CH_AUDIO, ++v_RequestId, HACD_PROCESS, 1, 0};
+  hacd_Send(PROCESS_HA2D_NUMBER, MOBI_HA2D_READ_REQ, &s_Req, HA2D_READ_REQ_LENGTH);
+  return nullptr;
+}
+
+// The answer of another request is not this one's: it is reported and the answer awaited.
+t_RtkState hacd1_19RecognitionReadCnf(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;
+  t_ha2d_ReadCnf s_Cnf{};
+  if (p_Msg == nullptr || p_Msg->v_Length < sizeof(t_MsgHeader) + 10) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_ADC_REQUEST_ID);
+    return nullptr;
+  }
+  const u8* p = reinterpret_cast<const u8*>(p_Msg + 1);
+  std::memcpy(&s_Cnf.v_Channel, p, 4);
+  std::memcpy(&s_Cnf.v_Value, p + 4, 4);
+  std::memcpy(&s_Cnf.v_RequestId, p + 8, 2);
+  if (s_Cnf.v_RequestId != v_RequestId) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_ADC_REQUEST_ID);
+    return nullptr;
+  }
+  const s64 v = s_Cnf.v_Value;
+  if (v > s64{s_hee_Accessories.v_Aud_Reco_Thr2} && v < s64{s_hee_Accessories.v_Aud_Reco_Thr1})
+    v_hacd_AccessoryStatus = HACD_ACC_STATUS_REMOTE_HEADSET;
+  hacd_SendU32(PROCESS_ENV_NUMBER, HACD_PLUG_IN_IND, v_hacd_AccessoryStatus);
+  return s_hacd_Idle;
+}
+
+t_RtkState hacd1_20RecognitionReadErr(t_RtkObject*) {
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_ADC_READ);
+  return s_hacd_Idle;
 }
 
 t_RtkState hacd1_99Unexpected(t_RtkObject* pp_Obj) {

@@ -22,4 +22,13 @@ t_RtkState hacd1_11ChargerDebounce(t_RtkObject* pp_Obj);
 t_RtkState hacd1_12EarJackDebounce(t_RtkObject* pp_Obj);
 t_RtkState hacd1_13AudioOpen(t_RtkObject* pp_Obj);
 t_RtkState hacd1_14AudioClose(t_RtkObject* pp_Obj);
+t_RtkState hacd1_15AccessoryDebounce(t_RtkObject* pp_Obj);
+t_RtkState hacd1_16AccessoryRemove(t_RtkObject* pp_Obj);
+t_RtkState hacd1_17RecognitionStart(t_RtkObject* pp_Obj);
+t_RtkState hacd1_18RecognitionMeasure(t_RtkObject* pp_Obj);
+t_RtkState hacd1_19RecognitionReadCnf(t_RtkObject* pp_Obj);
+t_RtkState hacd1_20RecognitionReadErr(t_RtkObject* pp_Obj);
 t_RtkState hacd1_99Unexpected(t_RtkObject* pp_Obj);
+
+// Accessory debounce states.
+inline constexpr u8 HACD_ACC_PLUG_IN = 1, HACD_ACC_PLUG_OUT = 2;

@@ -3,6 +3,7 @@
 #include "bai.h"
 #include "basictypes.h"
 #include "din0init.h"
+#include "dpcpmu.h"
 #include "dsp.h"
 #include "hau_priv.h"
 #include "hfm.h"
@@ -497,3 +498,4 @@ void hau2_22LM4946KeytonePath(u8 vp_Mode, u8 vp_Semaphore, u8 vp_Process) {
     v_LM4845_OnOff_State = 0;
   }
 }
+const t_dpc_KeytonePath p_dpc_KeytonePath = hau2_22LM4946KeytonePath;

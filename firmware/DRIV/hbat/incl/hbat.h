@@ -35,6 +35,31 @@ void hbt1_12LoadDischargeThresholds();
 // `v_hbat_StateOfChargeLevel`, which it updates.
 t_hbat_LevelDecision hbt1_33IndicateDischargeLevel(u32 v_AverageUv);
 
+// ---- Plausibility of a battery-voltage answer ---------------------------------------------
+inline constexpr s32 HBAT_VOLT_MIN_UV = 2'500'000, HBAT_VOLT_MAX_UV = 5'000'000, HBAT_VOLT_RESEED_UV = 2'000'000,
+                     HBAT_VOLT_JUMP_UV = 300'000;
+inline constexpr u8 HBAT_VOLT_JUMPS_FOR_NEW_SERIES = 16;
+inline constexpr u32 HBAT_NEW_SERIES_TICKS = 4;
+inline constexpr u32 HBAT_ERR_VOLT_RANGE = 0x70052904, HBAT_ERR_VOLT_UP = 0x700529E1, HBAT_ERR_VOLT_DOWN = 0x700529E0;
+
+typedef struct st_hbat_VoltageVerdict {
+  s32 v_Value;       // the value to use: the answer, or the average in place of a refused one
+  u32 v_Error;       // the non-blocking error to report, 0 for none
+  bool v_AskAgain;   // a new measurement is to be asked
+  bool v_NewSeries;  // the 16th jump the same way: the voltage windows start again (4 ticks)
+} t_hbat_VoltageVerdict;
+
+// Jumps counted away from the average (above it, below it), readings out of range, and a new
+// series of measurements under way (no jump is refused until its average is known).
+extern u8 v_hbt5_VoltUpCount, v_hbt5_VoltDownCount, v_hbt5_VoltageDropCnt, v_hbt5_NewSeriesPending;
+// One voltage answer `v` against the average `v_hbat_Voltage1Average` (0 while none is known):
+// an average more than 2 V away is replaced by the answer; a jump of more than 0.3 V is refused
+// (the average used, a new measurement asked) until 16 have come the same way, which starts a new
+// series; a jump back the other way counts one down. Updates the counters and the average.
+t_hbat_VoltageVerdict hbt5_41TreatVoltage1OutOfRange(s32 v);
+// The average of a completed series of voltage measurements; it ends a new series.
+void hbt5_44SetVoltageAverage(s32 v_Average);
+
 // ---- Pulsed charge helpers ----------------------------------------------------------------
 // Kernel ticks of a duration of `v_Seconds` (a tick is two 4.615 ms frames; one more
 // tick so the timer never ends early). The one conversion for every pulsed-charge timer.

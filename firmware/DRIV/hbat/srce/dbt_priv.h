@@ -1,7 +1,6 @@
 #pragma once
 #include "basictypes.h"
 #include "dbt.h"
-#include "dpcpmu.h"
 #include "heci.h"
 #include "hbat_sys.h"
 

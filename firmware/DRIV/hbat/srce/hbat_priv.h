@@ -12,8 +12,7 @@ inline constexpr u32 HBAT_ERR_UNEXPECTED = 0x70010000, HBAT_ERR_INIT_FLAGS = 0x7
                      HBAT_ERR_NO_DETECTION = 0x70010200, HBAT_ERR_CHARGE_ACTIVE = 0x70010700,
                      HBAT_ERR_BURST = 0x70011900, HBAT_ERR_AT_NO_PORT = 0x70016000,
                      HBAT_ERR_AT_LEVEL_STATE = 0x7001621E, HBAT_ERR_TEMP_RANGE = 0x70052C01,
-                     HBAT_ERR_TEMP_JUMP = 0x70052C02, HBAT_ERR_VOLT_RANGE = 0x70052904, HBAT_ERR_VOLT_UP = 0x700529E1,
-                     HBAT_ERR_VOLT_DOWN = 0x700529E0;
+                     HBAT_ERR_TEMP_JUMP = 0x70052C02;
 
 inline constexpr unsigned HBAT_VOLT_WINDOW = 16, HBAT_TEMP_WINDOW = 4;
 inline constexpr u8 HBAT_ADC_RETRIES = 3;  // a refused conversion is asked again this many times
@@ -39,7 +38,7 @@ extern u8 v_hbat_StartType, v_hbat_BatteryTypeKnown, v_hbat_TemperatureKnown, v_
 extern u8 v_hbat_SwitchOffActivated, v_hbat_BatteryLevelAlreadyDetermined, v_hbat_HandsetOn;
 extern u8 v_hbat_AdcRetries;
 extern u16 v_hbat_MissingVoltage;
-extern u8 v_hbt5_TempJumpCount, v_hbt5_VoltUpCount, v_hbt5_VoltDownCount, v_hbt5_VoltageDropCnt;
+extern u8 v_hbt5_TempJumpCount;
 extern u8 v_hbat_PcLevelPending;
 extern u8 v_hbat_ChargeStatusForDebug;
 
@@ -54,6 +53,8 @@ void hbt5_12AskTemperature();
 void hbt5_13AskBatteryType();
 void hbt5_14AskBurstVoltage();
 void hbt5_20ForbidSleep(bool v_Forbid);
+// A new series of voltage measurements after 16 jumps the same way.
+void hbt5_43GetNewADCValue();
 // Measurement answers common to every state; returns the channel answered (or 0xFF).
 u32 hbt5_30TreatReadCnf(t_RtkObject* pp_Obj, bool v_InInit);
 // A refused conversion: asked again, or given up (its channel returned, else 0xFF).

@@ -1,21 +1,16 @@
 #pragma once
+#include <algorithm>
+#include <initializer_list>
+
 #include "din2func.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
-#include "hacd.h"
-#include "hau.h"
-#include "hcl.h"
 #include "hee.h"
-#include "hen.h"
-#include "hfm.h"
-#include "hkbd.h"
-#include "hscr.h"
-#include "hsmc.h"
+#include "ha2d.h"
+#include "henif.h"
+#include "henseq.h"
 #include "kidtra.h"
-#include "l1s.h"
-#include "lk4tim.h"
 #include "mis.h"
-#include "rf.h"
 #include "settings.h"
 #include "tatman.h"
 #include "wctr.h"

@@ -1,7 +1,6 @@
 // Battery manager state tables: start, discharge, constant-current /
 // constant-voltage charge, suspended charge, and the rows they share.
 #include "basictypes.h"
-#include "ha2d.h"
 #include "hbat_priv.h"
 
 namespace {

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ha2d.h"
 #include "hbat_priv.h"
-#include "tra.h"
 
 namespace {
 
@@ -184,7 +182,7 @@ t_RtkState hbt1_32VoltAndTempTreatment(t_RtkObject*) {
     hbt5_02StartTimer(HBAT_TIM_VOLTAGE, 3);
     return nullptr;
   }
-  v_hbat_Voltage1Average = s_hbat_VoltWindow.v_Average;
+  hbt5_44SetVoltageAverage(s_hbat_VoltWindow.v_Average);
   const u8 v_Previous = v_hbat_StateOfChargeLevel;
   const t_hbat_LevelDecision s =
       hbt1_33IndicateDischargeLevel(static_cast<u32>(std::max<s32>(0, v_hbat_Voltage1Average)));
@@ -310,7 +308,7 @@ bool hbt1_VoltSample(u16 v_Timer) {
     hbt5_02StartTimer(v_Timer, 6);
     return false;
   }
-  v_hbat_Voltage1Average = s_hbat_ChargeVoltWindow.v_Average;
+  hbt5_44SetVoltageAverage(s_hbat_ChargeVoltWindow.v_Average);
   s_hbat_ChargeVoltWindow.clear(HBAT_VOLT_WINDOW);
   return true;
 }

@@ -168,7 +168,7 @@ bool hbt3_Sample(u16 v_Timer, u32 v_Ticks) {
     hbt5_02StartTimer(v_Timer, v_Ticks);
     return false;
   }
-  v_hbat_Voltage1Average = s_hbt3_Samples.v_Average;
+  hbt5_44SetVoltageAverage(s_hbt3_Samples.v_Average);
   s_hbt3_Samples.clear(HBAT_VOLT_WINDOW);
   return true;
 }

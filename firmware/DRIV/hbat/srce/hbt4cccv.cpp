@@ -29,7 +29,7 @@ bool hbt4_VoltSample(u16 v_Timer) {
   s32 v_Average = s_hbat_ChargeVoltWindow.v_Average;
   const s64 v_Gap = static_cast<s64>(v_Average) - static_cast<s64>(v_hbat_CurrentVoltage1);
   if (v_Gap > 2'000'000 || v_Gap < -2'000'000) v_Average = static_cast<s32>(v_hbat_CurrentVoltage1);
-  v_hbat_Voltage1Average = v_Average;
+  hbt5_44SetVoltageAverage(v_Average);
   s_hbat_ChargeVoltWindow.clear(HBAT_VOLT_WINDOW);
   return true;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ha2d.h"
 #include "hbat_priv.h"
 #include "plh.h"
 #include "tra.h"
@@ -54,7 +53,7 @@ u8 v_hbat_StartType, v_hbat_BatteryTypeKnown, v_hbat_TemperatureKnown, v_hbat_In
 u8 v_hbat_SwitchOffActivated, v_hbat_BatteryLevelAlreadyDetermined, v_hbat_HandsetOn;
 u8 v_hbat_AdcRetries;
 u16 v_hbat_MissingVoltage;
-u8 v_hbt5_TempJumpCount, v_hbt5_VoltUpCount, v_hbt5_VoltDownCount, v_hbt5_VoltageDropCnt;
+u8 v_hbt5_TempJumpCount, v_hbt5_VoltUpCount, v_hbt5_VoltDownCount, v_hbt5_VoltageDropCnt, v_hbt5_NewSeriesPending;
 u8 v_hbat_PcLevelPending;
 u8 v_hbat_ChargeStatusForDebug;
 
@@ -191,48 +190,76 @@ void hbt5_40TreatTemperature(s32 v, bool v_InInit) {
   v_hbat_CurrentTemperature = v;
 }
 
-// Voltage plausibility (value v against the average a) and the compensation.
+// A voltage answer: plausibility, then the compensation. The unknown first level reads a
+// little high, a low battery outside a call a little low.
 void hbt5_41TreatVoltage(s32 v) {
-  const s32 a = s_hbat_VoltWindow.full() ? s_hbat_VoltWindow.v_Average : 0;
-  if (a != 0 && (static_cast<s64>(v) - a > 2'000'000 || static_cast<s64>(a) - v > 2'000'000)) {
-    s_hbat_VoltWindow.v_Average = v;
-  } else if (v < 2'500'000 || v >= 5'000'001) {
-    ++v_hbt5_VoltageDropCnt;
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HBAT_ERR_VOLT_RANGE);
-    hbt5_10AskVoltage();
-    return;
-  } else if (a != 0) {
-    if (v > a + 300'000) {
-      if (++v_hbt5_VoltUpCount >= 16) {
-        v_hbt5_VoltUpCount = 0;
-        s_hbat_VoltWindow.clear(HBAT_VOLT_WINDOW);
-      } else {
-        din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HBAT_ERR_VOLT_UP);
-        v = a;
-      }
-    } else if (v_hbt5_VoltUpCount != 0) {
-      --v_hbt5_VoltUpCount;
-    }
-    if (v < a - 300'000) {
-      if (++v_hbt5_VoltDownCount >= 16) {
-        v_hbt5_VoltDownCount = 0;
-        s_hbat_VoltWindow.clear(HBAT_VOLT_WINDOW);
-      } else {
-        din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HBAT_ERR_VOLT_DOWN);
-        v = a;
-      }
-    } else if (v_hbt5_VoltDownCount != 0) {
-      --v_hbt5_VoltDownCount;
-    }
-  }
-  // Compensation: the unknown first level reads a little high, a low battery
-  // outside a call a little low.
+  const t_hbat_VoltageVerdict s = hbt5_41TreatVoltage1OutOfRange(v);
+  if (s.v_Error != 0) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, s.v_Error);
+  if (s.v_NewSeries) hbt5_43GetNewADCValue();
+  if (s.v_AskAgain) hbt5_10AskVoltage();
+  v = s.v_Value;
   if (v_hbat_StateOfChargeLevel == HBAT_LEVEL_UNKNOWN && v >= 3'650'000 && v <= 4'200'000) v += 30'000;
   if (v_hbat_StateOfChargeStatus[2] != 0 && (v_hbat_Status & 1) == 0) v -= 40'000;
   v_hbat_CurrentVoltage1 = static_cast<u32>(std::max<s32>(v, 0));
 }
 
 }  // namespace
+
+t_hbat_VoltageVerdict hbt5_41TreatVoltage1OutOfRange(s32 v) {
+  const s32 a = v_hbat_Voltage1Average;
+  t_hbat_VoltageVerdict s{v, 0, false, false};
+  // A reading no battery gives (a converter fault) is never used, not even as a new average:
+  // it is counted and measured again, the average standing in for it.
+  if (v < HBAT_VOLT_MIN_UV || v > HBAT_VOLT_MAX_UV) {
+    ++v_hbt5_VoltageDropCnt;
+    s.v_Error = HBAT_ERR_VOLT_RANGE;
+    s.v_AskAgain = true;
+    s.v_Value = a;  // 0 while no average is known: no sampler takes it
+    return s;
+  }
+  if (static_cast<s64>(v) - a > HBAT_VOLT_RESEED_UV || static_cast<s64>(a) - v > HBAT_VOLT_RESEED_UV) {
+    v_hbat_Voltage1Average = v;
+    return s;
+  }
+  if (v_hbt5_NewSeriesPending) return s;  // (an average of 0 was replaced above)
+  // One band: a jump that way is counted and refused, the 16th starts a new series; a value
+  // that is not a jump that way counts one down.
+  auto band = [&](bool v_Jump, u8& v_Count, u32 v_Error) {
+    if (!v_Jump) {
+      if (v_Count != 0) --v_Count;
+      return;
+    }
+    if (++v_Count >= HBAT_VOLT_JUMPS_FOR_NEW_SERIES) {
+      s.v_NewSeries = true;
+      return;
+    }
+    s.v_Error = v_Error;
+    s.v_AskAgain = true;
+    s.v_Value = a;
+  };
+  band(v > a + HBAT_VOLT_JUMP_UV, v_hbt5_VoltUpCount, HBAT_ERR_VOLT_UP);
+  if (!s.v_NewSeries) band(v < a - HBAT_VOLT_JUMP_UV, v_hbt5_VoltDownCount, HBAT_ERR_VOLT_DOWN);
+  if (s.v_NewSeries) {
+    v_hbt5_VoltUpCount = v_hbt5_VoltDownCount = 0;
+    v_hbt5_NewSeriesPending = 1;
+  }
+  return s;
+}
+
+void hbt5_44SetVoltageAverage(s32 v_Average) {
+  v_hbat_Voltage1Average = v_Average;
+  v_hbt5_NewSeriesPending = 0;
+}
+
+// A new series of voltage measurements: the windows are emptied and the periodic voltage
+// measurement starts again in 4 ticks (outside the start, which measures on requests only).
+void hbt5_43GetNewADCValue() {
+  s_hbat_VoltWindow.clear(HBAT_VOLT_WINDOW);
+  s_hbat_ChargeVoltWindow.clear(HBAT_VOLT_WINDOW);
+  t_RtkState p_State = nullptr;
+  Rtk05_9GetActiveProcessState(HBAT_PROCESS, &p_State);
+  if (p_State != s_hbat_INIT) hbt5_02StartTimer(HBAT_TIM_VOLTAGE, HBAT_NEW_SERIES_TICKS);
+}
 
 u32 hbt5_30TreatReadCnf(t_RtkObject* pp_Obj, bool v_InInit) {
   const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;

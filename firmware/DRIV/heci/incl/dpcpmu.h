@@ -36,3 +36,13 @@ void dpc_42BacklightOn();
 void dpc_43BacklightOff();
 void dpc_44VibratorOn();
 void dpc_45VibratorOff();
+
+// What the PMU command library takes from the drivers above it, which define these
+// hooks: the DSP's command queue (the analog supply's serial-control words;
+// dpc_AppendDspCommand of the DSP driver) and the audio amplifier's key-tone path,
+// set again with each main-light change (hau2_22LM4946KeytonePath of the audio path
+// manager). The PMU driver names neither module.
+typedef void (*t_dpc_DspCommand)(u16 vp_Word, u16 vp_Value);
+extern const t_dpc_DspCommand p_dpc_DspCommand;
+typedef void (*t_dpc_KeytonePath)(u8 vp_Mode, u8 vp_Semaphore, u8 vp_Process);
+extern const t_dpc_KeytonePath p_dpc_KeytonePath;

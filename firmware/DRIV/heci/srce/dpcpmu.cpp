@@ -61,10 +61,10 @@ void dpc_41CommandAVDDSSOFF() { dpc_1QMB4418xCommand(DPC_REG_AVDD, 0x00); }
 // Tells the DSP's serial control that the analog supply is on or off.
 static void dpc_71SerialControl(u16 v_State) {
   u32 v_Saved = mc_rtk_save_disable_int();
-  dpc_AppendDspCommand(0x9E02, v_State);
+  p_dpc_DspCommand(0x9E02, v_State);
   mc_rtk_restore_int(v_Saved);
   v_Saved = mc_rtk_save_disable_int();
-  dpc_AppendDspCommand(0x9F02, v_State);
+  p_dpc_DspCommand(0x9F02, v_State);
   mc_rtk_restore_int(v_Saved);
 }
 
@@ -176,7 +176,7 @@ void dpc_60MainlightOn(u8 v_Level, u8 v_Semaphore, u8 v_Process) {
   dpc_74PulseTrain(Dpc_MainLcdAATBacklightTab[v_Level]);
   v_din_LcdlightOn = 1;
   v_din_LcdState = 1;
-  hau2_22LM4946KeytonePath(1, v_Semaphore, v_Process);
+  p_dpc_KeytonePath(1, v_Semaphore, v_Process);
 }
 
 void dpc_61MainlightOff(u8 v_Semaphore, u8 v_Process) {
@@ -186,14 +186,14 @@ void dpc_61MainlightOff(u8 v_Semaphore, u8 v_Process) {
   }
   v_din_LcdlightOn = 2;
   v_din_LcdState = 1;
-  hau2_22LM4946KeytonePath(1, v_Semaphore, v_Process);
+  p_dpc_KeytonePath(1, v_Semaphore, v_Process);
 }
 
 void dpc_62MainlightFullOff(u8 v_Semaphore, u8 v_Process) {
   dpc_72Line(false);
   v_din_LcdlightOn = 4;
   v_din_LcdState = 0;
-  hau2_22LM4946KeytonePath(0, v_Semaphore, v_Process);
+  p_dpc_KeytonePath(0, v_Semaphore, v_Process);
 }
 
 void dpc_42BacklightOn() {}

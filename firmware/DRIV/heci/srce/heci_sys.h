@@ -1,3 +1,4 @@
 #pragma once
-#include "hen.h"
+#include "din0init.h"
+#include "henif.h"
 #include "hen_rtk.h"

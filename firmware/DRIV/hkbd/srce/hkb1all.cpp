@@ -5,7 +5,7 @@
 #include "dkb.h"
 #include "dpcpmu.h"
 #include "call.h"
-#include "hen.h"
+#include "henif.h"
 #include "hkbd.h"
 #include "hw.h"
 #include "lk0state.h"

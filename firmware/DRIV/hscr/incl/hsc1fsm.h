@@ -4,7 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
-#include "kre1draw.h"
+#include "kre_text.h"
 #include "rtkgener.h"
 
 // ---- Operation types -------------------------------------------------------------------

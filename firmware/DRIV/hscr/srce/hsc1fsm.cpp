@@ -9,7 +9,7 @@
 
 #include "din3def.h"
 #include "dsc0low.h"
-#include "kre1draw.h"
+#include "kre_text.h"
 #include "rtkconf.h"
 #include "sms.h"
 #include "ss.h"

@@ -9,7 +9,7 @@
 #include "din0init.h"
 #include "dsp.h"
 #include "hau.h"
-#include "hen.h"
+#include "henif.h"
 #include "hfd2blk.h"
 #include "hfd2pro.h"
 #include "hfm.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hen.h"
+#include "henif.h"
 #include "kidtra.h"
 #include "tra.h"
 

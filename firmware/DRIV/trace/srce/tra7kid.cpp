@@ -10,8 +10,8 @@
 #include "tra.h"
 #include "din0init.h"
 #include "din3def.h"
-#include "dsp.h"
-#include "hen.h"
+#include "dsp_time.h"
+#include "henif.h"
 #include "hfd2pro.h"
 
 namespace {

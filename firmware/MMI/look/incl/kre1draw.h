@@ -14,6 +14,7 @@
 
 #include "basictypes.h"
 #include "dsc0low.h"
+#include "kre_text.h"
 #include "rtkgener.h"
 
 inline constexpr u8 KRE_ROP_COPY = 0, KRE_ROP_OR = 2, KRE_ROP_INVERSE = 4, KRE_ROP_SET_ONLY = 7,
@@ -40,12 +41,7 @@ void drawbitmapColor_v12(s16 vp_X, s16 vp_Y, Bitmap_t sp_Bitmap, u8 vp_Rop, u32 
 inline constexpr u32 KRE_RLE_HEADER = 6;
 u32 kreRleDecode(u8* pp_Out, u32 vp_Capacity, const u8* pp_In, u32 vp_Size);
 
-// Fills a rectangle of a screen memory (0..4) or a sliding strip (16..19),
-// clipped to it; raster operation 1 inverts the pixels instead.
-void dsc0_FillBox(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u16 vp_Colour, u16 vp_Rop, u8 vp_Screen);
-// Copies the rectangle (right and bottom exclusive, clipped to the panel) of
-// the calling task's working screen to the panel.
-void lcd_InvalidateGraphicSub(s16 vp_Left, s16 vp_Top, s16 vp_Right, s16 vp_Bottom);
+// dsc0_FillBox, lcd_InvalidateGraphicSub: kre_text.h.
 // Asks the screen process for a refresh (MOBI_LCD_INVALID_REQ, transmitter 51).
 void lk4_9LcdInvalidate(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u8 vp_Back, u8 vp_MainSub);
 
@@ -64,28 +60,8 @@ void kreGlyphRendering(u16* pp_Dst, u16 vp_Capacity, const u16* pp_Src, u16* pp_
 // no composed cell starts there (nothing built), 0 for no codes.
 inline constexpr u16 KRE_COMBINED_MAX = 1024;
 u8 kreGetCombinedFont(u8 vp_Size, u8 vp_Style, u8* pp_Out, const u16* pp_Codes, u16 vp_Left);
-// Position and text style of the engine's display records (each declared with a
-// message header in front of its fields, as the screen process's request carries them).
-typedef struct st_Position {
-  t_MsgHeader s_Header;
-  u16 x, y, w, h;
-} t_Position_t;
-typedef struct st_kdxTextStyle {
-  t_MsgHeader s_Header;
-  u16 fontsize, fontstyle, fontmode, align, wrap, Weight;
-} t_kdxTextStyle_t;
-inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT = 2;
-// Draws `length` bytes of a UTF-8 string from byte `start` in the area with the
-// style (font size and style, alignment; wrapped onto the area's lines when
-// `wrap` is set), into the calling task's working screen; returns the lines used.
-u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
-                      u16 vp_Length);
 // Number of bytes of a UTF-8 string whose glyphs fit in the width (a Thai mark
 // after a character takes no width, so a cell is never split).
 u16 kreGetEnableNbChar(u16 vp_Width, u8 vp_Size, u8 vp_Style, const u8* pp_Utf8);
 
-extern u16 SoftColor;
-extern u16 gv_LcdTextColor;
-extern u8 f_font;
-inline constexpr u32 KRE_TEMP_IMAGE_SIZE = 32769;
-extern u8 TempImage[KRE_TEMP_IMAGE_SIZE];
+// The text records, kdx_DisplayString and the variables the text drawing reads: kre_text.h.

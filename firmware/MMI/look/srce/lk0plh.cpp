@@ -6,7 +6,7 @@
 #include "basictypes.h"
 #include <cstring>
 
-#include "hen.h"
+#include "henif.h"
 #include "hkbd.h"
 #include "lk0look.h"
 #include "plh.h"

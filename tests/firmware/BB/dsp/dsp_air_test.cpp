@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -651,13 +652,12 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
     // The advance before the slot's start: 4 x TA less the handset's radio delay.
     EXPECT_EQ(tx[b].advance_qb, static_cast<std::int16_t>(4 * ta - tx_delay()));
   }
-  // The first burst's job answers in queue 1, as every transmit of burst 0 does (layer 1 waits
-  // for it on a signalling channel too: without it a later result of queue 1 would be taken for
-  // it); the other bursts' jobs (queue 7) have no result.
+  // A signalling block's bursts deliver no result, neither the first burst's job (queue 1)
+  // nor the others' (queue 7): only a traffic block's first burst is reported.
   std::vector<std::uint8_t> queues;
   for (const Seen& s : g_seen)
     if (s.proc == 0x606C) queues.push_back(s.q);
-  EXPECT_EQ(queues, (std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(queues.empty());
 }
 TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOffsetInHz) {
   // The handset's oscillator at its start value (the baseband start sets it), the crystal at 25 degrees.
@@ -704,12 +704,26 @@ TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOff
 
 }  // namespace
 
+namespace {
+// A packet channel started and stopped, its feature downloaded under job `counter` + 0x100 | 3
+// (the driver's job counter runs through every value).
+void PacketChannelStartedAndStopped(std::uint16_t counter) {
+  v_dsp_CtrlxCounter = counter;
+  t_dsp_StartPacketTransfer p{};
+  p.TransferMode = 0x03;
+  DSP6_6CtrlStartPDTCH(&p);
+  DSP6_7CtrlStopPDTCH(1);
+}
+}  // namespace
+
 // A paging block found the same as the one kept in the CMI buffer by its first
 // burst ends the comparing reception: its next burst, ordered with the compare
 // flag still set before layer 1 saw the early result, gives no result (layer 1
 // cancels that expectation). A burst of the same block ordered without the
 // flag is another reception (a new mode reading every CCCH block from the
-// middle of this one) and is answered like any other.
+// middle of this one) and is answered like any other. The block's bursts lie in
+// consecutive frames also where a traffic channel's SACCH frame would be (FN mod 13 = 12)
+// once a packet channel ran, whatever its feature download's job id.
 TEST_F(DspAirJobs, ABlockEndedByTheCompareAnswersOnlyTheBurstsOfOtherReceptions) {
   // An empty paging block (GSM 04.18 9.1.22, PAGING REQUEST TYPE 1 with no identity but the empty one).
   const std::vector<std::uint8_t> page = {0x15, 0x06, 0x21, 0x00, 0x01, 0xF0, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
@@ -718,11 +732,25 @@ TEST_F(DspAirJobs, ABlockEndedByTheCompareAnswersOnlyTheBurstsOfOtherReceptions)
     const char* name;
     bool compare_on_burst1;
     std::size_t burst1_results;
+    std::uint32_t multiframe;
+    std::optional<std::uint16_t> packet_counter;  // a packet channel ran before, its download job from it
   };
-  for (const Row& row : {Row{"the comparing reception goes on", true, 0}, Row{"another reception", false, 1}}) {
+  // In the 51-multiframe 1 the second block's burst 1 lies in frame 64 (64 mod 13 = 12).
+  const Row rows[] = {{"the comparing reception goes on", true, 0, 0, std::nullopt},
+                      {"another reception", false, 1, 0, std::nullopt},
+                      {"after a packet channel, download job 0x0603", true, 0, 1, 0x0500},
+                      {"after a packet channel, download job 0x0703", true, 0, 1, 0x0600},
+                      {"after a packet channel, another reception", false, 1, 1, 0x0500}};
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    if (row.packet_counter) {
+      PacketChannelStartedAndStopped(*row.packet_counter);
+      frame();
+      EXPECT_FALSE(model().traffic().active) << "no traffic channel runs";
+    }
+    g_seen.clear();
     board::air_board().clear();
-    cell_with_next_frame(6);  // first CCCH block: frames 6 to 9 of the 51-multiframe
+    cell_with_next_frame(51 * row.multiframe + 6);  // first CCCH block: frames 6 to 9 of the 51-multiframe
     board::air_board().set_downlink([&](std::uint16_t, std::uint8_t, std::uint32_t fn, board::AirChannel& k) {
       k = board::AirChannel::kPch;
       const std::uint32_t t3 = fn % 51;
@@ -761,5 +789,35 @@ TEST_F(DspAirJobs, ABlockEndedByTheCompareAnswersOnlyTheBurstsOfOtherReceptions)
     frame();
     EXPECT_EQ(g_seen.size(), row.burst1_results);
     g_seen.clear();
+  }
+}
+
+// A data channel starts with its RLP or fax feature's download, under an id whose top bits
+// are the channel counter (odd or even); the data stop ends it.
+TEST_F(DspAirJobs, TheDataFeaturesDownloadStartsTheDataChannelWhateverTheChannelCounter) {
+  struct Row {
+    const char* name;
+    std::uint16_t config;  // rate selector in bits 6..5, the data configuration in bits 4..0
+    std::uint16_t counter;
+    std::uint16_t id;
+  };
+  for (const Row& row :
+       {Row{"RLP, odd counter", 0x20 | 0x05, 0x0000, 0x0E03}, Row{"RLP, even counter", 0x20 | 0x05, 0x0800, 0x1603},
+        Row{"fax, odd counter", 0x40 | 0x1A, 0x1000, 0x1F03}, Row{"fax, even counter", 0x40 | 0x1A, 0xF800, 0x0703}}) {
+    SCOPED_TRACE(row.name);
+    v_dsp_Data_Config = row.config;
+    v_dsp_TchIdCounter = row.counter;
+    t_dsp_StartTch t{};
+    t.TchMode = 1;
+    t.TchType = 9;
+    DSP6_0CtrlStartTch(&t);
+    frame();
+    EXPECT_TRUE(model().traffic().active);
+    EXPECT_EQ(model().traffic().id, row.id);
+    EXPECT_TRUE(model().traffic().data);
+    t_dsp_StopTch s{6, 0};
+    DSP6_1CtrlStopTch(&s);
+    frame();
+    EXPECT_FALSE(model().traffic().active);
   }
 }

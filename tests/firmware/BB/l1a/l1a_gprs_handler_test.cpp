@@ -43,18 +43,14 @@ void LlcBody() {
   for (;;) RtkSemConsume(task_rig::kIdleSem);
 }
 
-void RunInTask(std::function<void()> body, bool ends = true) {
+void RunInTask(std::function<void()> body) {
   g_LlcReleased = false;
   task_rig::run_in_task({.recorded = {PROCESS_RR, PROCESS_MAC},
                          .driver_task = kDriverTask,
                          .more_tasks = {{kLlcTask, 150, LlcBody}},
-                         .after_init = [] { RtkInitSem(kLlcSem, 0, 1); },
-                         .ends = ends},
+                         .after_init = [] { RtkInitSem(kLlcSem, 0, 1); }},
                         std::move(body));
 }
-
-// For a body known not to reach its end (the test says where it stops).
-void RunInTaskThatStops(std::function<void()> body) { RunInTask(std::move(body), false); }
 
 t_l1a_CtxMainPacket g_Pack;
 
@@ -1215,8 +1211,7 @@ TEST(L1aGprsCells, AServingBcchReadInTransferWaitsFifteenMeasurementPeriods) {
 
 // Cells carried over from GSM control: the GSM synchronisation state gives the packet activity.
 TEST(L1aGprsCells, CellsTakenOverFromGsmControlKeepTheirWork) {
-  // The way back (l1a10_20InitGprsToGsmMode) does not return in this rig: its checks do not run.
-  RunInTaskThatStops([] {
+  RunInTask([] {
     PacketCamp(5, 1000);
     const struct {
       u8 gsm_activity, gsm_state, want;
@@ -1248,7 +1243,9 @@ TEST(L1aGprsCells, CellsTakenOverFromGsmControlKeepTheirWork) {
       EXPECT_EQ(c->CellAction, 0) << i;
       EXPECT_EQ(c->Near->OrderList.MsgId, 255) << i;
     }
-    // And back: packet activities become the GSM sequencer's.
+    // And back: packet activities become the GSM sequencer's. The control step runs the way back
+    // once L1A's mode is a GSM one again (idle here), whose scheduler then places the orders.
+    v_l1a_Mode = 2;
     l1a10_20InitGprsToGsmMode();
     const u8 back[] = {L1A_ACT_INIT,       L1A_ACT_INIT,    L1A_ACT_READ_BCCH, L1A_ACT_BSIC_DUE,
                        L1A_ACT_RESYNC_DUE, L1A_ACT_NOTHING, L1A_ACT_NOTHING,   L1A_ACT_NOTHING};

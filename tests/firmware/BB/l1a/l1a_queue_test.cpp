@@ -34,12 +34,9 @@ std::vector<Got>& g_Got = task_rig::received();
 
 // Runs the body in the driver task; what it sends reaches the recorder (L1A's
 // process and the ADC handler) at once.
-void RunInTask(std::function<void()> body, bool ends = true) {
-  task_rig::run_in_task({.recorded = {PROCESS_L1A, PROCESS_HA2D}, .ends = ends}, std::move(body));
+void RunInTask(std::function<void()> body) {
+  task_rig::run_in_task({.recorded = {PROCESS_L1A, PROCESS_HA2D}}, std::move(body));
 }
-
-// For a body known not to reach its end (the test says where it stops).
-void RunInTaskThatStops(std::function<void()> body) { RunInTask(std::move(body), false); }
 
 template <class T>
 T* Alloc(t_OperationType code) {
@@ -598,9 +595,11 @@ TEST(Temperature, TheTaskAsksTheAdcHandlerForTheTemperatureInput) {
 }
 
 TEST(Temperature, TheReadingReachesL1SThroughTheTemperatureQueue) {
-  // The handset stops at the blocking error: the last check does not run.
-  RunInTaskThatStops([] {
+  RunInTask([] {
     l1s7_0InitGlobal();
+    // Camped on a GSM 900 carrier: the crystal's drift estimate that the reading feeds needs the
+    // band's frequency step.
+    s_l1s_Gl.FreqBand = 2;
     struct {
       t_MsgHeader h;
       t_ha2d_ReadCnf c;

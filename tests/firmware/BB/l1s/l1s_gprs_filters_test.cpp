@@ -390,7 +390,7 @@ TEST_F(GprsFilters, GammaFilterKeepsTheSmallerOfAPairAndAveragesOverN) {
   s_l1s_Gprs.int_meas.TS_Inter = 1;
   t_interf_info& r = s_l1s_Gprs.int_meas.intf[1];
   r.iteration_index = 1;
-  auto pair = [&r](std::int16_t a, std::int16_t b) {
+  auto pair = [&](std::int16_t a, std::int16_t b) {
     r.first_meas_done = 1;
     l1s16_5AddPowerLevelForGammaFilter(a, 0, 1);
     r.first_meas_done = 0;

@@ -988,7 +988,7 @@ TEST_F(Entry52, PbcchBlockCountOutsideItsFieldIsADefence) {
 
 TEST_F(Entry52, SplitPagingOnTheFiftyTwoMultiframe) {
   t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
-  auto from = [&p](std::uint8_t f, std::uint8_t action = 0) {
+  auto from = [&](std::uint8_t f, std::uint8_t action = 0) {
     s_l1s_Gl.fn = 52 * 10 + f;
     p.fn52_for_ext_split_pg = f;
     p.Sleep[1] = 0;

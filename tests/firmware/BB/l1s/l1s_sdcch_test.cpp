@@ -274,6 +274,23 @@ TEST(Sdcch, EmptyQueuesSendTheFillFrameAndTheSacchHeader) {
   EXPECT_GE(n_sacch, 2u);
 }
 
+// The uplink bursts' jobs (queue 1 for a block's first burst, queue 7 for the others) deliver
+// no result on a signalling channel: layer 1 expects none, so no expectation outlives the
+// channel and holds off the idle sleep afterwards.
+TEST(Sdcch, UplinkBurstsLeaveNothingExpected) {
+  Rig rig;
+  Net net;
+  to_sdcch(rig, net);
+  net.up.clear();
+  for (int k = 0; k < 2 * 102; ++k) {
+    rig.frames(1);
+    for (int q : {1, 7}) ASSERT_EQ(s_l1s_Gl.rret[q], s_l1s_Gl.wret[q]) << "queue " << q << " after frame " << k;
+  }
+  Seen s;
+  drain(rig, s);
+  EXPECT_GE(net.up.size(), 6u) << "SDCCH and SACCH blocks went up";
+}
+
 TEST(Sdcch, Sapi3WaitsForSapi0AndEachFrameStartsT200) {
   Rig rig;
   Net net;

@@ -83,19 +83,17 @@ TEST_F(PlaybackTrace, DefenceRecordPrecedesTheSystemDefence) {
 }
 
 TEST_F(PlaybackTrace, FirstFrameAfterSleepCarriesTheSleptFrames) {
-  s_l1s_Gl.fn = 0x00123456;
   v_dpw_FrameInterruptInSleep = 5;
   l1t0_3PlaybackSaveNbSleepFrames();
-  l1t0_1PlayBackFi();
-  s_l1s_Gl.fn = 0x00123457;
-  l1t0_1PlayBackFi();
+  l1t0_1PlayBackFi(0x00123456);
+  l1t0_1PlayBackFi(0x00123457);
   EXPECT_EQ(area(17, 13), (Bytes{2, 0x00, 0x12, 0x34, 0x56, 0x00, 0x05, 3, 0x00, 0x12, 0x34, 0x57, 0}));
   EXPECT_EQ(v_l1t_FrameInterruptInSleep, 1);
 }
 
 TEST_F(PlaybackTrace, ClassBitsSelectTheRecords) {
   v_l1t_SetupTrace = static_cast<std::uint16_t>(~(L1T_CLASS_FRAME | L1T_CLASS_DSP_CMD));
-  l1t0_1PlayBackFi();
+  l1t0_1PlayBackFi(0x00123456);
   dsp7_3CtrlAdjustToi(-3);
   EXPECT_EQ(offset(), 17u);
   EXPECT_EQ(area(17, 1)[0], 0);

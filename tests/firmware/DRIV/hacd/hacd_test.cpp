@@ -1,12 +1,19 @@
 // Accessory and charger detection: the raw connector codes, the accessories
-// present at start, the charger debounce and its bounce, the ear jack.
+// present at start, the charger debounce and its bounce, the ear jack, and the
+// recognition of the accessory when the audio path opens.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
+#include "board/board.h"
 #include "board/sysdev.h"
+#include "ha2d.h"
 #include "din0init.h"
 #include "hacd.h"
 #include "hen.h"
 #include "power_rig.h"
+#include "rtkgener.h"
 
 namespace {
 
@@ -133,6 +140,155 @@ TEST(AccessoryDetection, ChargerRemovedWhileOffReportsThePlugOutAndNoCharger) {
   EXPECT_EQ(no_charger, 1u);
   rig.run_for(board::from_s(2));
   EXPECT_FALSE(rig.pmu().powered());
+}
+
+// ---- Recognition when the audio path opens --------------------------------------------------
+
+constexpr std::uint8_t HAU = 13, HA2D = 8;
+constexpr std::uint16_t kInput1V = 1000;  // ADC code of 1 V on the accessory input (1 mV a code)
+
+t_RtkState hacd_state() {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(HACD, 0, &s);
+  return s;
+}
+
+// The accessory input reads `code`; the battery's channels stay the board's.
+struct AccessoryInput {
+  explicit AccessoryInput(std::uint16_t code) : prev(board::the_board().dsp.adc_source) {
+    board::the_board().dsp.adc_source = [this, code](unsigned ch) { return ch == 1 ? code : prev(ch); };
+  }
+  ~AccessoryInput() { board::the_board().dsp.adc_source = prev; }
+  std::function<std::uint16_t(unsigned)> prev;
+};
+
+std::vector<power_rig::Received> adc_requests(Rig& rig) {
+  std::vector<power_rig::Received> out;
+  for (auto& r : rig.received_by(HA2D))
+    if (r.type == MOBI_HA2D_READ_REQ && r.from == HACD) out.push_back(r);
+  return out;
+}
+
+// Runs until HACD measures an accessory (at most 200 ms).
+void until_recognition(Rig& rig) {
+  for (int i = 0; i < 200 && hacd_state() != s_hacd_RecognitionInProgress; ++i) rig.run_for(board::from_ms(1));
+  ASSERT_EQ(hacd_state(), s_hacd_RecognitionInProgress);
+}
+
+struct Recognition {
+  const char* name;
+  std::uint32_t upper, lower;  // v_Aud_Reco_Thr1, v_Aud_Reco_Thr2 (microvolts)
+  std::uint32_t status;        // of HACD_PLUG_IN_IND
+};
+class AccessoryRecognition : public ::testing::TestWithParam<Recognition> {};
+
+// The audio path opens: a plug-in edge (noted 0x4B000801), 8 ticks of debounce, the microphone
+// bias, 2 ticks for it to settle, ADC channel 1 converted for process 11 in mode 0; a value
+// strictly between the limits is a headset with a remote key (2).
+TEST_P(AccessoryRecognition, OpeningTheAudioPathMeasuresTheAccessoryInput) {
+  const Recognition& c = GetParam();
+  Rig rig;
+  started(rig);
+  s_hee_Accessories = {c.upper, c.lower};
+  AccessoryInput input(kInput1V);
+  rig.clear();
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  rig.run_for(board::from_ms(60));
+  EXPECT_TRUE(adc_requests(rig).empty()) << "still debouncing (8 ticks)";
+  rig.run_for(board::from_ms(300));
+  const auto asked = adc_requests(rig);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_GE(asked[0].body.size(), 9u);
+  EXPECT_EQ(power_rig::u32_at(&asked[0], 0), HA2D_CH_AUDIO);
+  EXPECT_EQ(asked[0].body[6], HACD) << "requester";
+  EXPECT_EQ(asked[0].body[7], 1) << "converted";
+  EXPECT_EQ(asked[0].body[8], 0) << "mode";
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{c.status});
+  EXPECT_EQ(v_hacd_AccessoryStatus, c.status);
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+  EXPECT_EQ(rig.count_report(HACD_NOTE_PLUG_IN_EDGE | 1), 1u);
+  s_hee_Accessories = {0, 0};
+}
+INSTANTIATE_TEST_SUITE_P(Limits, AccessoryRecognition,
+                         ::testing::Values(Recognition{"this handset's limits: none", 0, 0, 0},
+                                           Recognition{"1 V between the limits", 1'000'001, 999'999,
+                                                       HACD_ACC_STATUS_REMOTE_HEADSET},
+                                           Recognition{"1 V at the upper limit", 1'000'000, 0, 0},
+                                           Recognition{"1 V at the lower limit", 2'000'000, 1'000'000, 0}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A recognised accessory that goes is reported with the status it was recognised with.
+TEST(AccessoryRecognition, ARemovalReportsTheRecognisedStatus) {
+  Rig rig;
+  started(rig);
+  s_hee_Accessories = {1'000'001, 999'999};
+  AccessoryInput input(kInput1V);
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  rig.run_for(board::from_ms(300));
+  ASSERT_EQ(v_hacd_AccessoryStatus, HACD_ACC_STATUS_REMOTE_HEADSET);
+  rig.clear();
+  rig.at_interrupt([] { hacd0_3AccessoryPlugOutInt(); });
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_OUT_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(v_hacd_AccessoryStatus, 0);
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+  s_hee_Accessories = {0, 0};
+}
+
+TEST(AccessoryRecognition, AnEdgeThatDoesNotStayIsABounce) {
+  Rig rig;
+  started(rig);
+  rig.clear();
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  rig.run_for(board::from_ms(20));
+  rig.at_interrupt([] { hacd0_3AccessoryPlugOutInt(); });  // the plug goes again within the debounce
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(rig.count_report(HACD_ERR_ACCESSORY_BOUNCE), 1u);
+  EXPECT_EQ(rig.count_report(HACD_NOTE_PLUG_OUT_EDGE | 1), 1u) << "noted with the first state";
+  EXPECT_TRUE(adc_requests(rig).empty());
+  EXPECT_TRUE(reports_to_env(rig, HACD_PLUG_IN_IND).empty());
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+}
+
+// While the accessory is measured, what else arrives waits (MemoTable); an answer to another
+// request is reported (0x4B010F02) and the own one still awaited.
+TEST(AccessoryRecognition, OtherMessagesWaitAndAForeignAnswerIsReported) {
+  Rig rig;
+  started(rig);
+  AccessoryInput input(kInput1V);
+  rig.clear();
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  until_recognition(rig);
+  t_ha2d_ReadCnf foreign{HA2D_CH_AUDIO, 1'000'000, static_cast<u16>(v_RequestId + 7), 0};
+  std::vector<std::uint8_t> body(11);
+  std::memcpy(body.data(), &foreign, 11);
+  rig.send(HA2D, HACD, MOBI_HA2D_READ_CNF, body);
+  rig.send(HAU, HACD, MOBI_AUDIO_CLOSE_REQ);  // waits for the end of the measurement
+  rig.run_for(board::from_ms(2));
+  EXPECT_EQ(rig.count_report(HACD_ERR_ADC_REQUEST_ID), 1u);
+  EXPECT_EQ(hacd_state(), s_hacd_RecognitionInProgress);
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{0});
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+  EXPECT_FALSE(rig.has_report(HACD_ERR_UNEXPECTED | MOBI_AUDIO_CLOSE_REQ)) << "the close was kept, then served";
+}
+
+TEST(AccessoryRecognition, AnAdcErrorEndsTheRecognitionWithoutAReport) {
+  Rig rig;
+  started(rig);
+  rig.clear();
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  until_recognition(rig);
+  std::vector<std::uint8_t> err(10, 0);
+  err[0] = HA2D_CH_AUDIO;
+  err[4] = HA2D_CAUSE_NO_RESULT;
+  rig.send(HA2D, HACD, MOBI_HA2D_READ_ERR, err);
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(rig.count_report(HACD_ERR_ADC_READ), 1u);
+  EXPECT_TRUE(reports_to_env(rig, HACD_PLUG_IN_IND).empty());
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+  // The settling delay still ran out after the error: in the idle state it is unexpected.
+  EXPECT_EQ(rig.count_report(HACD_ERR_UNEXPECTED | HACD_TIM_RECOGNITION), 1u);
 }
 
 TEST(AccessoryDetection, UnexpectedMessageIsReported) {

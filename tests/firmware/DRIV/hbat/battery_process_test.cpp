@@ -103,6 +103,23 @@ TEST(BatteryProcess, BarsDoNotRiseDuringOneDischarge) {
   EXPECT_EQ(v_hbat_StateOfChargeLevel, HBAT_LEVEL_ONE);
 }
 
+// A battery that reads 0.5 V higher than the average: each answer is refused (0x700529E1) and
+// measured again, the 16th starts a new series whose average is the new voltage.
+TEST(BatteryProcess, AJumpIsRefusedFifteenTimesThenANewSeriesTakesIt) {
+  Rig rig;
+  started(rig, 3'700'000);
+  ASSERT_EQ(last_report(rig), (B{10, 0, 0, 0}));
+  const std::size_t before = rig.count_report(0x700529E1);
+  rig.pmu().set_battery_uv(4'200'000);
+  measure_again(rig);
+  rig.run_for(board::from_s(2));
+  EXPECT_EQ(rig.count_report(0x700529E1) - before, 15u);
+  EXPECT_EQ(rig.count_report(0x700529E0), 0u);
+  EXPECT_NEAR(v_hbat_Voltage1Average, 4'200'000, 20'000) << "the new series' average";
+  EXPECT_EQ(v_hbat_StateOfChargeLevel, HBAT_LEVEL_TWO) << "bars do not rise during one discharge";
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
 TEST(BatteryProcess, BelowL0OneLowBatteryIndicationThenTheSwitchOff) {
   Rig rig;
   started(rig, 3'450'000);

@@ -200,7 +200,10 @@ TEST(Hsmc, AnswerToResetTable) {
 }
 
 TEST(Hsmc, InverseConventionCardIsConvertedBothWays) {
-  SimRig s(true, test_profile("convention direct", "convention inverse"));
+  // An inverse-convention card answers TS 3F (ISO/IEC 7816-3).
+  std::string inverse = test_profile("convention direct", "convention inverse");
+  inverse.replace(inverse.find("atr 3b"), 6, "atr 3f");
+  SimRig s(true, inverse);
   s.card->faults.null_bytes = 1;  // NULL arrives as 0xF9 on the line
   const power_rig::Received* cnf = s.reset();
   ASSERT_NE(cnf, nullptr);
@@ -462,7 +465,10 @@ TEST(Hsmc, MalformedCommandAnswersTable) {
       {"one-byte ACK on a receiving command", "4faa9000"},
       {"SW1 alone", "90"},
   };
-  for (auto& [what, answer] : cases) EXPECT_TRUE(in_child([&] { return survives_answer(hex(answer)); })) << what;
+  for (const auto& [what, answer_of] : cases) {
+    const std::string& answer = answer_of;  // clang 14 captures no structured binding
+    EXPECT_TRUE(in_child([&] { return survives_answer(hex(answer)); })) << what;
+  }
 }
 
 TEST(Hsmc, RandomAnswersAndAnswersToResetNeverCrash) {
@@ -498,7 +504,10 @@ TEST(Hsmc, ExtractionAndInsertionEventsEndTheSessionWithAnError) {
       {"extracted", hsmc2_22InterfaceExtractError, 0x39020406},
       {"inserted", hsmc2_23InterfaceInsertError, 0x39020407},
   };
-  for (auto& [what, treatment, code] : cases) {
+  for (const auto& [what, treatment_of, code_of] : cases) {
+    // Plain copies for the lambda (clang 14 captures no structured binding).
+    void (*const treatment)() = treatment_of;
+    const std::uint32_t code = code_of;
     EXPECT_TRUE(in_child([&] {
       SimRig s;
       if (!s.reset()) return false;

@@ -3,9 +3,8 @@
 // sleep forbidden. Each run is a fresh process (a forked child), as every
 // handset boot is.
 //
-// The SIM access process is not built, so nothing stops the card's clock: the
-// run does what its clock stop would do once the start sequence has ended and
-// releases the SIM driver's sleep-forbid bit.
+// The card slot is empty. Every sleep-forbid bit is its owner's (the run clears
+// none): the SIM driver releases its bit once it finds no card.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -18,7 +17,6 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
-#include "dsmc.h"
 #include "plh.h"
 #include "rtkgener.h"
 
@@ -44,7 +42,6 @@ struct Result {
         obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
       return;
     g_started = true;
-    dsmc1_20ForbidSleep(false);
     if (g_forbid) v_dpw_SleepBitField |= DPW_SLEEP_UART_USED;
   };
   const auto t0 = std::chrono::steady_clock::now();

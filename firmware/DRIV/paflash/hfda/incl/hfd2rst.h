@@ -69,6 +69,10 @@ void hfd2_800Delete_SmpbOnTffsAppVol();
 // Total size of the phonebook record files, each rounded up to a multiple of
 // 256 bytes; -1 when a file's status cannot be read.
 s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol();
+// Removes the file system's version file: the volume is formatted at the next start.
+// The file functions above are the factory services' (hfdfac, above the file
+// system); the parameter store declares them for its reset preparation.
+void hfd2_81RemoveVersionFile();
 bool IsDefaultWapSettings();
 bool IsDefaultMulmiSetting();
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dfd0nor.h"
-#include "hen.h"
+#include "henif.h"
 #include "hfd3sect.h"
 #include "din3def.h"
 #include "dinhw.h"

@@ -212,6 +212,8 @@ constexpr std::array<u8, 56> setup_default() {
   // s_hee_Features: the bands of the board's transceiver, E-GSM 900 (bit 14) and
   // DCS 1800 (bit 15); a store without them lets the handset search no band at all.
   im.b[14] = 0xC0;
+  // s_hee_CodecPriorityStr: full rate version 1, then the end of the list (9).
+  im.b[25] = im.b[26] = im.b[27] = 9;
   im.b[28] = 'A';
   im.b[29] = 'T';
   return im.seal(39).b;

@@ -38,11 +38,7 @@ inline constexpr u8 CC_DIAG_MAX = 28;
 extern u8 v_cm_cause_oct4_cause_value;
 extern u8 a_cm_cause_oct5_diag[CC_DIAG_MAX];
 extern u8 v_cm_act_diag_counter;
-void cmr10_07SetCause(u8 vp_Cause);
-// Writes the cause IE ([0x08 with vp_WithIdentifier], length, 0xE0, 0x80 | the
-// pending cause, the diagnostic) at pp_Out (vp_Size octets) and clears the
-// diagnostic. Returns the octets written, 0 when they do not fit.
-u8 cmr10_09CreateIeCause(bool vp_WithIdentifier, u8* pp_Out, u8 vp_Size);
+// cmr10_07SetCause, cmr10_09CreateIeCause (the router uses them too): l23cmr.h.
 
 // ---- Received-IE state filled by the content checks ------------------------------------
 extern u8 v_cc_bear_cap_oct3_ext, v_cc_bear_cap_oct3_transfer_mode, v_cc_bear_cap_oct3_info_tra_cap;
@@ -62,33 +58,16 @@ typedef struct st_hee_CodecPriorityStr {
 } T_hee_CodecPriorityStr;
 extern T_hee_CodecPriorityStr s_hee_CodecPriorityStr;
 inline constexpr u8 CC_CODEC_END = 9;
+// Takes the codec priorities from the set-up block (before each speech bearer capability the
+// handset offers, so that a change of the block counts from the next call).
+void cmr09_LoadCodecPriorities();
 // Writes the handset's speech bearer capability value with its length octet
 // at pp_Dest (at most 6 octets): octet 3 (radio channel requirement from the
 // codec list, information transfer capability 6 for line 2) and one octet 3a
 // per codec. vp_Op and vp_Unused have no effect. Returns the octets written.
 u8 cmr09_FillBearerIE(u8* pp_Dest, u16 vp_Op, u8 vp_Unused, bool vp_Line2);
 
-// ---- Facility components (GSM 04.80), built backwards into a_cm_formatbuf ----------------
-// Each builder ends the component at a_cm_formatbuf[247] and sets
-// v_cm_facility_length to its size; the component is
-// a_cm_formatbuf + GUF_FORMATBUF_SIZE - v_cm_facility_length. They return 0
-// when the component is built, otherwise the local cause (class 0x41) the
-// request is refused with: nothing is written then.
-//
-// Invoke (invoke ID 1) of operation vp_Op with its argument from the decoded
-// request: CAPI_SS_FACILITY_REQ for the SS operations, CAPI_CALL_SETUP_REQ for
-// forwardCUG-Info (120), CAPI_CALL_DISCONNECT_REQ for callDeflection (117),
-// none for the call-related operations (121 to 126). Without a request
-// (pp_Dcd null) the invoke has no argument.
-u8 cmr08_17FillFacGsm(u8 vp_Op, const T_capi_decode_table* pp_Dcd);
-// Return result to the network's invoke vp_InvokeId from a decoded
-// CAPI_SS_FACILITY_RSP (getPassword 18: the password; forwardChargeAdvice 125:
-// the invoke ID only; others: the USSD string when given).
-u8 cmr08_18FillFacRsp(u8 vp_Op, u8 vp_InvokeId, const T_capi_decode_table* pp_Dcd);
-// Return error or reject by code: 153 ussd-Busy, 172 the error code
-// vp_ErrorCode, 154 to 157, 159, 183, 184 the rejects. Any other code is a
-// blocking error 0x08081301.
-u8 cmr08_19FillFacEnd(u8 vp_Code, u8 vp_InvokeId, u8 vp_ErrorCode);
+// ---- Facility components (GSM 04.80): cmr08_17FillFacGsm ... in l23cmr.h --------------
 
 // ---- Building of call-control messages ---------------------------------------------------
 // What the message of a code needs of its call (the current instance).

@@ -224,6 +224,7 @@ t_RtkState StartSetup(bool vp_Emergency) {
   cm_Message& kept = a_cc_KeptMsg[act_instance];
   u8 speech[8];
   u8 n = 0;
+  cmr09_LoadCodecPriorities();
   if (vp_Emergency) {
     cmr09_FillBearerIE(speech, v_cm_OpType, 0, false);
     n = cmr09_23BuildEmergencySetup(cc_Ti(), speech, kept.msg, sizeof kept.msg);

@@ -142,6 +142,7 @@ t_RtkState Setup(u8 rc) {
   if (bc != nullptr && bc[0] + 1u <= sizeof c.cm_saved_bearer_capab_ie) {
     std::memcpy(c.cm_saved_bearer_capab_ie, bc, 1u + bc[0]);
   } else {
+    cmr09_LoadCodecPriorities();
     cmr09_FillBearerIE(c.cm_saved_bearer_capab_ie, CAPI_CALL_SETUP_IND, 0, false);
   }
   c.flags = static_cast<u16>(c.flags | CM_SAVED_BEARER_FLAG);
@@ -359,10 +360,19 @@ t_RtkState Modify() {
 t_RtkState StatusMsg() {
   const t_RtkState s = State();
   if (s == s_cc_CnxReq) cc24_29TimerStop(T313_DURATION);
-  // The peer reports the null call state: the call no longer exists there (GSM 04.08 5.5.3.2).
+  // The reported call state against the handset's (3GPP TS 24.008 5.5.3.2.2), whatever cause the
+  // STATUS carries: the standard states these rules for every STATUS, not only for the answer to a
+  // STATUS ENQUIRY (cause 30).
   const bool peer_null = v_cc_call_state_call_state_value == 0 && v_cc_MsgLen >= 4;
   if (ReceivedCause() == 97) cc_Ctx().flags = static_cast<u16>(cc_Ctx().flags | CM_STATUS_NR97_FLAG);
-  if (!peer_null) return s == s_cc_Null ? cc_Release() : nullptr;
+  if (s == s_cc_Null) {
+    // In the null state a call the peer still holds is refused with RELEASE COMPLETE, cause 101
+    // (message not compatible with call state); a peer in the null state too asks for nothing.
+    if (!peer_null) cc_SendCause(CC_MT_RELEASE_COMPLETE, 101);
+    return cc_Release();
+  }
+  // The peer reports the null call state: the call no longer exists there.
+  if (!peer_null) return nullptr;
   cc_StopCallTimers();
   if (s == s_cc_DiscReq) {
     DiscToSupervisor(true);
@@ -370,10 +380,6 @@ t_RtkState StatusMsg() {
     return cc_Release();
   }
   if (s == s_cc_RelReq) return cc32_15ReleaseConnection();
-  if (s == s_cc_Null) {
-    cc_SendCcMsg(CC_MT_RELEASE_COMPLETE);
-    return cc_Release();
-  }
   StopActiveActivity();
   return ForcedRelease();
 }

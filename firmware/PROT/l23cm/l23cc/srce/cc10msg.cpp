@@ -39,6 +39,12 @@ namespace {
 constexpr u8 a_cmr_Codec_Mapping_Table[] = {0, 1, 2, 255, 4, 5};
 }  // namespace
 
+void cmr09_LoadCodecPriorities() {
+  const u32 w = guf5_21ReadCodecPriorities();
+  s_hee_CodecPriorityStr = {static_cast<u8>(w >> 24), static_cast<u8>(w >> 16), static_cast<u8>(w >> 8),
+                            static_cast<u8>(w)};
+}
+
 u8 cmr09_FillBearerIE(u8* pp_Dest, u16 vp_Op, u8 vp_Unused, bool vp_Line2) {
   (void)vp_Op;
   (void)vp_Unused;

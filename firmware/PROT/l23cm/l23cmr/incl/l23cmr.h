@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "basictypes.h"
+#include "l23gmm.h"  // GMM's primitives with the router
 #include "l23guf.h"
 #include "rtkgener.h"
 
@@ -394,23 +395,37 @@ extern u16 v_cm_sending_msg_length;
 extern u8 v_cm_sms_wait_ack_flag;
 void cmr_init_local_data();
 
-// GMM's GPRS-side primitives to the router (its operation types).
-inline constexpr u16 CMR_MMCM_RADIO_PRIORITY_IND = 0x1103, CMR_MMCM_REG_STATE_CNF = 0x1109,
-                     CMR_MMCM_REG_STATE_IND = 0x110B;
-// The router's request to GMM for a short message over GPRS, and GMM's records.
-inline constexpr u16 CMR_MMCM_REG_STATE_REQ = 0x1108;
-typedef struct st_mmcm_RegStateReq {
-  u8 v_TiPd;
-} t_mmcm_RegStateReq;
-typedef struct st_mmcm_RegStateCnf {
-  u8 v_TiPd;               // the request's (0xF9 in the indication)
-  u8 v_RegistrationState;  // GPRS update status: 0 GU1, 1 GU2, 2 GU3
-  u8 v_AttachedFlag;       // 0 not attached, 1 attached, 2 attached without service
-} t_mmcm_RegStateCnf, t_mmcm_RegStateInd;
-typedef struct st_mmcm_RadioPriorityInd {
-  u8 v_TiPd;  // 0xF9
-  u8 v_RadioPriority;
-} t_mmcm_RadioPriorityInd;
+// GMM's GPRS-side primitives with the router (CMR_MMCM_*, t_mmcm_*): l23gmm.h.
+
+// ---- Builders the router shares with call control (CC defines them) ----------------------
+// The pending cause (cause value, diagnostic) of the next cause IE: CC's l23cc.h.
+void cmr10_07SetCause(u8 vp_Cause);
+// Writes the cause IE ([0x08 with vp_WithIdentifier], length, 0xE0, 0x80 | the
+// pending cause, the diagnostic) at pp_Out (vp_Size octets) and clears the
+// diagnostic. Returns the octets written, 0 when they do not fit.
+u8 cmr10_09CreateIeCause(bool vp_WithIdentifier, u8* pp_Out, u8 vp_Size);
+
+// ---- Facility components (GSM 04.80), built backwards into a_cm_formatbuf ----------------
+// Each builder ends the component at a_cm_formatbuf[247] and sets
+// v_cm_facility_length to its size; the component is
+// a_cm_formatbuf + GUF_FORMATBUF_SIZE - v_cm_facility_length. They return 0
+// when the component is built, otherwise the local cause (class 0x41) the
+// request is refused with: nothing is written then.
+//
+// Invoke (invoke ID 1) of operation vp_Op with its argument from the decoded
+// request: CAPI_SS_FACILITY_REQ for the SS operations, CAPI_CALL_SETUP_REQ for
+// forwardCUG-Info (120), CAPI_CALL_DISCONNECT_REQ for callDeflection (117),
+// none for the call-related operations (121 to 126). Without a request
+// (pp_Dcd null) the invoke has no argument.
+u8 cmr08_17FillFacGsm(u8 vp_Op, const T_capi_decode_table* pp_Dcd);
+// Return result to the network's invoke vp_InvokeId from a decoded
+// CAPI_SS_FACILITY_RSP (getPassword 18: the password; forwardChargeAdvice 125:
+// the invoke ID only; others: the USSD string when given).
+u8 cmr08_18FillFacRsp(u8 vp_Op, u8 vp_InvokeId, const T_capi_decode_table* pp_Dcd);
+// Return error or reject by code: 153 ussd-Busy, 172 the error code
+// vp_ErrorCode, 154 to 157, 159, 183, 184 the rejects. Any other code is a
+// blocking error 0x08081301.
+u8 cmr08_19FillFacEnd(u8 vp_Code, u8 vp_InvokeId, u8 vp_ErrorCode);
 
 // ---- Router service functions ------------------------------------------------------------
 t_MsgHeader* cmr07_01AllocMsgBuffer(u16 vp_Len);

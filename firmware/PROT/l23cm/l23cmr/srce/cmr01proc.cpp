@@ -9,7 +9,6 @@
 
 #include "din3def.h"
 #include "dmm.h"
-#include "l23cc.h"
 #include "l23cmr.h"
 #include "l23llc.h"
 #include "l23mm.h"

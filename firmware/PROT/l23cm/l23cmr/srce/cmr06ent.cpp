@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "l23cc.h"
 #include "l23cmr.h"
 #include "l23llc.h"
 #include "l23mm.h"

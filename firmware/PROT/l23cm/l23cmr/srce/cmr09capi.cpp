@@ -8,7 +8,6 @@
 #include "accessi.h"
 #include "din3def.h"
 #include "dsm.h"
-#include "l23cc.h"
 #include "l23cmr.h"
 #include "rtkconf.h"
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "l23cc.h"
 #include "l23cmr.h"
 
 namespace {

@@ -35,6 +35,13 @@ typedef struct st_plmn_selected {
   u8 mnc;
 } T_plmn_selected;
 
+// Band of the camped cell or channel in use: 1 or 2 GSM 900, 4 DCS 1800,
+// 8 PCS 1900, 16 GSM 850; 0 before the first camping. RR sets it; the
+// classmarks here and the GPRS capabilities of the L2/3 interface library read it.
+extern u8 v_rrm_FreqBandInUse;
+// The band indicator broadcast in SI1 and PSI1: 1 when ARFCNs 512-810 are PCS 1900.
+extern u8 v_rrm_BandIndicator;
+
 // The mobile identity IE value with its length.
 typedef struct st_mob_ident {
   u8 len;
@@ -85,7 +92,13 @@ enum {
 // A check gets a pointer into the message and returns 1 when the content is invalid.
 typedef u8 (*t_guf_CheckIe)(u8* pp_Ie);
 // The checks in use; call control's and MM's own, entry 0 accepting everything.
+// The decoder declares what it takes from the protocols above it: call control
+// defines the table (with MM's checks) and the sink of the diagnostic that a
+// removed IE of a call-control message goes to (`cmr10_01CreDiagnosticField`),
+// so the decoder names neither module.
 extern t_guf_CheckIe a_guf_CheckIeFunc[GUF_NB_CHECKS];
+typedef void (*t_guf_Diagnostic)(u8 vp_Value);
+extern const t_guf_Diagnostic p_guf_CcDiagnostic;
 
 typedef struct st_guf_IeOffsetRep {
   u8 v_IE_repeat_ind;  // offset of the repeat indicator preceding the IE
@@ -246,6 +259,9 @@ u8 guf5_9GetHrState();
 u8 guf5_10GetHrPriority();
 u8 guf5_11GetPlmnSlowDisplay();
 u8 guf5_12GetAmrState();
+// The four codec priorities of the set-up block (octets 24-27 of block 0x0700), the first in the
+// most significant octet; 0x00090909 (full rate version 1 alone) while the store holds no set-up record.
+u32 guf5_21ReadCodecPriorities();
 void guf5_5StHomePlmn(const u8* pp_In_Imsi, T_plmn_selected* pp_Out_HomePlmn);
 void guf5_19SetActingHplmn(const T_plmn_selected* pp_ActingHplmn);
 bool guf5_4HomePlmn(const T_plmn_selected* pp_BCCH_Plmn);

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "l23cc.h"
 #include "l23guf.h"
-#include "l23mm.h"
 #include "rtkgener.h"
 
 namespace {
@@ -189,8 +187,6 @@ constexpr u8 a_guf_cm_MMCC_IEI_loc_lookup_table[23] = {0x04, 0x14, 0x1C, 0x5D, 0
 constexpr u8 a_guf_mma_MM_IEI_loc_lookup_table[8] = {0x17, 0xA1, 0x13, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4};
 constexpr u8 a_guf_sse_MMSS_IEI_loc_lookup_table[3] = {0x08, 0x1C, 0x7E};
 
-u8 CheckNone(u8*) { return 0; }
-
 // One decoder state per kernel task; index 0 also serves code running outside any task.
 t_guf_DecoderState a_guf_State[RTK_NB_TASK];
 
@@ -207,7 +203,7 @@ u8 SlotOf(const t_guf_DecoderState* s, u8 iei) {
 }
 
 void Diagnostic(const t_guf_DecoderState* s, u8 v) {
-  if (s->v_guf_Pd == 3) cmr10_01CreDiagnosticField(v);
+  if (s->v_guf_Pd == 3) p_guf_CcDiagnostic(v);
 }
 
 u8 OctetPos(const t_guf_DecoderState* s) { return static_cast<u8>(s->v_guf_ie_start / 2); }
@@ -399,28 +395,6 @@ void guf2_26TestMessageEnd(t_guf_DecoderState* s, const u8* msg, u8 p) {
 }
 
 }  // namespace
-
-t_guf_CheckIe a_guf_CheckIeFunc[GUF_NB_CHECKS] = {
-    CheckNone,
-    cc24_02EvalBearerCapab,
-    cc24_03EvalCause,
-    cc24_04EvalCallState,
-    cc24_05EvalCdPtyBcdNbr,
-    cc24_06EvalCgPtyBcdNbr,
-    cc24_07EvalPtySubadd,
-    cc24_09EvalLowLayerComp,
-    cc24_10EvalKeypadFacility,
-    cc24_11EvalHighLayerComp,
-    cc24_12EvalNotifIndicat,
-    cc24_13EvalProgIndicat,
-    cc24_14EvalSignal,
-    cc24_15EvalUserUser,
-    cc24_08EvalRepeatInd,
-    cc24_62EvalCongestionLevel,
-    mma3_37EvalMobileIdentity,
-    mma3_38EvalIdentityType,
-    mma3_39EvalCiphKeySequenceNb,
-};
 
 t_guf_DecoderState* guf2_31DecoderState() {
   u8 t = 0;

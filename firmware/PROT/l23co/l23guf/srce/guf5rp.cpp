@@ -7,8 +7,6 @@
 #include "basictypes.h"
 #include "hfd2blk.h"
 #include "l23guf.h"
-#include "l23mm.h"
-#include "l23rrm.h"
 #include "version.h"
 
 T_plmn_selected s_guf_HomePlmn = {{0xFF, 0xFF}, 0xFF};
@@ -56,6 +54,11 @@ bool NoPlmn(const T_plmn_selected* p) { return p->mcc[0] == 0xFF || p->mcc[1] ==
 
 }  // namespace
 
+// Not camped yet: no band in use, and the band indicator of a cell that sent
+// none (512-810 read as DCS 1800).
+u8 v_rrm_FreqBandInUse = 0;
+u8 v_rrm_BandIndicator = 0;
+
 u8 guf5_7ReadBandCapability() {
   const u32 f = Features();
   return static_cast<u8>(Bit(f, 15) * GUF_BAND_DCS | Bit(f, 13) * GUF_BAND_GSM900 | Bit(f, 14) * GUF_BAND_EGSM |
@@ -66,6 +69,14 @@ u8 guf5_9GetHrState() { return Bit(Features(), 25); }
 u8 guf5_10GetHrPriority() { return Bit(Features(), 26); }
 u8 guf5_12GetAmrState() { return Bit(Features1(), 20); }
 u8 guf5_11GetPlmnSlowDisplay() { return Bit(Features1(), 13); }
+
+u32 guf5_21ReadCodecPriorities() {
+  // A record that the store has not loaded (no signature) holds no settings.
+  const u8* p = hee_SetupParam::whole::ram();
+  if (p == nullptr || ((u32{p[4]} << 24) | (u32{p[5]} << 16) | (u32{p[6]} << 8) | p[7]) != HEE_SIGNATURE)
+    return 0x00090909;
+  return (u32{p[24]} << 24) | (u32{p[25]} << 16) | (u32{p[26]} << 8) | p[27];
+}
 
 u8 guf5_10GetCurrentFreqBand() {
   switch (v_rrm_FreqBandInUse) {

@@ -3,8 +3,8 @@
 #include "basictypes.h"
 #include "din3def.h"
 #include "hfd2blk.h"
+#include "l23guf.h"
 #include "l23lint.h"
-#include "l23rrm.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "gmm_msg.h"
 #include "gmm_trc.h"
 #include "gmm_var.h"
-#include "l23cmr.h"
 #include "l23gmm.h"
 #include "l23llc.h"
 #include "l23rlcdw.h"

@@ -106,3 +106,22 @@ inline constexpr u16 GMGM_MM_LAU_PENDING_REQ = 0x1180, GMGM_SM_EST_PENDING_REQ =
 // ---- GMM timers (operation types of interface 17, kind 6) ------------------------------
 inline constexpr u16 GMM_T3302 = 0x1196, GMM_T3310 = 0x119E, GMM_T3311 = 0x11A6, GMM_T3312 = 0x11AE, GMM_T3314 = 0x11B6,
                      GMM_T3321 = 0x11BE, GMM_T3330 = 0x11C6, GMM_TEXTINCTION = 0x11CE;
+
+// ---- GMM's primitives with the CM router ------------------------------------------------
+// GMM's GPRS-side primitives to the router (its operation types).
+inline constexpr u16 CMR_MMCM_RADIO_PRIORITY_IND = 0x1103, CMR_MMCM_REG_STATE_CNF = 0x1109,
+                     CMR_MMCM_REG_STATE_IND = 0x110B;
+// The router's request to GMM for a short message over GPRS, and GMM's records.
+inline constexpr u16 CMR_MMCM_REG_STATE_REQ = 0x1108;
+typedef struct st_mmcm_RegStateReq {
+  u8 v_TiPd;
+} t_mmcm_RegStateReq;
+typedef struct st_mmcm_RegStateCnf {
+  u8 v_TiPd;               // the request's (0xF9 in the indication)
+  u8 v_RegistrationState;  // GPRS update status: 0 GU1, 1 GU2, 2 GU3
+  u8 v_AttachedFlag;       // 0 not attached, 1 attached, 2 attached without service
+} t_mmcm_RegStateCnf, t_mmcm_RegStateInd;
+typedef struct st_mmcm_RadioPriorityInd {
+  u8 v_TiPd;  // 0xF9
+  u8 v_RadioPriority;
+} t_mmcm_RadioPriorityInd;

@@ -166,6 +166,9 @@ void mma4_07CreateRrParaMsg(u8 vp_SuppressTmsi);
 void mma4_08CreateRrAbortMsg(u8 vp_WithData);
 void mma4_10CreateRrGetPlmnMsg();
 void mma7_01PmbP0(u8 vp_Process, u16 vp_Type);
+// The hardware module test's radio stop (vp_On 0: RR_DEACT_REQ) and restart (1:
+// RR_ACT_REQ for the last accepted LAI's PLMN), installed at ENV at MM's birth.
+void mma4_13TestRadio(u8 vp_On);
 // The same at the head of the receiver's mailbox (SIM access requests).
 void mma7_02PmbP1(u8 vp_Process, u16 vp_Type);
 // Fills the header of the current outgoing message: MM instance 0 to the process.

@@ -12,6 +12,7 @@
 
 #include "accessi.h"
 #include "din3def.h"
+#include "hen.h"
 #include "l23gmm.h"
 #include "mma_priv.h"
 #include "mma_proc.h"
@@ -133,6 +134,7 @@ t_RtkState ReadPartial(u8 vp_Index) {
 void mma22_00InitMmBirth() {
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MM, &id);
+  hen3_31InstallTestRadio(mma4_13TestRadio);
 }
 
 // ---- s_mm_Initial ----------------------------------------------------------------------------

@@ -436,3 +436,14 @@ void Send(u8 vp_Process, u16 vp_Type, bool vp_Head) {
 
 void mma7_01PmbP0(u8 vp_Process, u16 vp_Type) { Send(vp_Process, vp_Type, false); }
 void mma7_02PmbP1(u8 vp_Process, u16 vp_Type) { Send(vp_Process, vp_Type, true); }
+
+void mma4_13TestRadio(u8 vp_On) {
+  constexpr u8 k_LastAcceptedLaiPlmn = 4;
+  if (vp_On) {
+    mma4_03CreateRrActMsg(k_LastAcceptedLaiPlmn);
+    mma7_01PmbP0(PROCESS_RR, MMA_RR_ACT_REQ);
+  } else {
+    mma4_01CreateEmptyMsgBuf();
+    mma7_01PmbP0(PROCESS_RR, MMA_RR_DEACT_REQ);
+  }
+}

@@ -38,3 +38,11 @@ typedef struct {
 typedef struct {
   u8 v_RetryBit;
 } t_rld_RlmUpdateRetryBit;
+
+// Bodies of the indications to the radio resource management.
+typedef struct {
+  u8 a_PacketPrachParametersInformation[22];  // PACKET PRACH PARAMETERS from its message type on
+} t_rld_ForwardPrachInd;
+typedef struct {
+  u16 v_PersistenceLevel;  // four 4-bit persistence levels as received, the first in the top nibble
+} t_rld_UpdatePersistenceLevelInd;

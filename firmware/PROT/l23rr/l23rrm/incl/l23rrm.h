@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include "basictypes.h"
+#include "l23guf.h"  // v_rrm_FreqBandInUse, v_rrm_BandIndicator
 
 #include "rtkgener.h"
 
@@ -231,11 +232,8 @@ extern const t_OperationDescriptor s_rrm_Ptr[];
 extern const t_OperationDescriptor s_rrm_PtrTestMode[];
 extern const t_OperationDescriptor s_rrm_Common[];
 
-// Band of the camped cell or channel in use: 1 or 2 GSM 900, 4 DCS 1800,
-// 8 PCS 1900, 16 GSM 850; 0 before the first camping.
-extern u8 v_rrm_FreqBandInUse;
-// The band indicator broadcast in SI1 and PSI1: 1 when ARFCNs 512-810 are PCS 1900.
-extern u8 v_rrm_BandIndicator;
+// Band of the camped cell or channel in use (v_rrm_FreqBandInUse) and the band
+// indicator of SI1 and PSI1 (v_rrm_BandIndicator): l23guf.h, whose classmarks read them.
 
 // RR's active state as a number (error codes, restart report): Sel 1 ... Ptr 25, 255 other.
 u8 rrm51_26GetDebugCurrentState();

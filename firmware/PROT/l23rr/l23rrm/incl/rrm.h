@@ -122,7 +122,7 @@ extern u8 v_rrm_TimeToWaitForSi13Expired;  // 0 while T_RRM_WAITING_FOR_SI13 run
 extern u8 v_rrm_PSI_1_13_RECEIPT;          // set by the callers that start T_RRM_PSI_1_13_TO_BE_DECODED
 // Values some timers take.
 extern u8 v_rrm_WaitIndicationTime;  // seconds (T3122, T3142)
-extern u8 v_rrm_NonDrxTimerValue;    // seconds (T_NON_DRX)
+extern u8 v_rrm_NonDrxTimerValue;    // hundredths of a second (T_NON_DRX, NC_NON_DRX_PERIOD)
 // Extended-measurement reporting period codes (GSM 04.60 EXT_REPORTING_PERIOD, 0-7; 0xFF none)
 // of the packet measurement order and of PSI5, for T3178.
 extern u8 v_rrm_PmoValidForExtMeas;

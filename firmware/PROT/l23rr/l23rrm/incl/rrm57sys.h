@@ -137,6 +137,11 @@ inline constexpr u16 RRM_SI1_SETTLED = 0x001, RRM_SI2_RECEIVED = 0x002, RRM_SI3_
 
 // Cell-wide values of the camped cell.
 extern u8 v_rrm_CellIdentity[2];
+// The carrier of the cell whose identity v_rrm_CellIdentity is (0xFFFF none): the LAI and identity
+// are given out as a pair only for that cell.
+extern u16 v_rrm_CellIdentityArfcn;
+// The camped cell's identity (2 octets, high first), from its SI3 or PSI2.
+void rrm57_TakeCellIdentity(const u8* pp_Ci);
 extern u8 v_rrm_Attach, v_rrm_BsAgBlksRes, v_rrm_CcchConf, v_rrm_BaPaMfrms, v_rrm_T3212Value, v_rrm_PowerControl,
     v_rrm_Dtx, v_rrm_RadioLinkTimeOut, v_rrm_Neci, v_rrm_PlmnsPermitted, v_rrm_CellReselectHysteresis, v_rrm_MaxRetrans,
     v_rrm_TxInteger;

@@ -121,6 +121,9 @@ typedef struct {
 } t_rrm_PackCellChOrder;
 extern t_rrm_PackCellChOrder s_rrm_PackCellChOrder;
 extern u8 v_rrm_PccoRecd, v_rrm_CellChangeFailureReportPending;
+// A waiting PACKET CELL CHANGE FAILURE (pending 1) given to a ready MAC once the camped cell is the
+// old cell again (then 2); an encoding failure is reported with the code given.
+void rrm84_SendWaitingFailureReport(u32 vp_EncodeError);
 // Decodes and stores a PACKET CELL CHANGE ORDER (octets from the message type); false (nothing
 // stored, no order received) when it does not decode.
 bool rrm84_10DecodeStorePcco(const u8* pp_Block, u16 vp_Length);

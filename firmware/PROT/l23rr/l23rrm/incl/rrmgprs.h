@@ -206,6 +206,9 @@ bool rrm40_20Psi1Rcv();
 bool rrm40_29Psi2Psi3Rcv();
 void rrm40_62InitPartialAck();
 void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P);
+// PRACH control parameters (of PSI1 or a forwarded PACKET PRACH PARAMETERS): access classes, the
+// emergency-call bar of the camped cell, S, TX_INT, the retransmissions and persistence levels.
+void rrm40_StorePrachControlParams(const t_PrachControlParamsType* pp_R);
 void rrm40_28UpdateMa();
 void rrm40_31StorePsi2();
 void rrm40_32StorePsi3();

@@ -1,5 +1,6 @@
 // RR's handlers shared by every state (the rows of s_rrm_Common) and deactivation.
 #include "rrhdl.h"
+#include "rrmgprs.h"
 #include "rrml1.h"
 #include "rtkconf.h"
 
@@ -49,9 +50,9 @@ t_RtkState rr01_15All_T3122_EXPIRED(t_RtkObject* pp_Obj) {
 t_RtkState rr01_16All_T3142_EXPIRED(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   v_rrm_T3142Running = 0;
-  // Telling the MAC that packet procedures are allowed again belongs to the MAC requests;
-  // until they exist, the expiry is only recorded.
-  if (v_rrm_MsMode != 1 && v_rrm_T3146Running == 0) rrm_Report(RRM_NOT_YET_SERVED + rrm_TimerOp(T3142));
+  // The wait after a packet access reject is over: the MAC may start its procedures again (unless
+  // an access runs, T3146).
+  if (v_rrm_MsMode != 1 && v_rrm_T3146Running == 0) rrm70_01CreMacProcedureAllowedReq(0);
   return nullptr;
 }
 
@@ -133,29 +134,5 @@ t_RtkState rr01_17All_RR_GPRS_STATE_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   // GMM's state code (sent only when it changes): RR only keeps it.
   if (rrm_BodyLength(p_rrm_InFsmMsgPtr) >= 1) v_rrm_GmmState = rrm_Body(p_rrm_InFsmMsgPtr)[0];
-  return nullptr;
-}
-
-namespace {
-// An attach begins or ends (bit 0 of v_rrm_NonDrxFlags). When the flags become exactly 1 or 0
-// in GPRS idle, layer 1's packet idle is ordered again (with the packet idle requests).
-void rr01_AttachFlag(bool vp_Begin) {
-  v_rrm_NonDrxFlags = static_cast<u8>(vp_Begin ? (v_rrm_NonDrxFlags | 0x01) : (v_rrm_NonDrxFlags & ~0x01));
-  const t_RtkState s = rr_ActiveState();
-  if (v_rrm_NonDrxFlags == (vp_Begin ? 1 : 0) && (s == s_rrm_I51 || s == s_rrm_I52)) {
-    rrm_Report(RRM_NOT_YET_SERVED + (vp_Begin ? RR_ATTACH_BEGIN_REQ : RR_ATTACH_END_REQ));
-  }
-}
-}  // namespace
-
-t_RtkState rr01_22All_RR_ATTACH_BEGIN_REQ(t_RtkObject* pp_Obj) {
-  rr_TakeObject(pp_Obj);
-  rr01_AttachFlag(true);
-  return nullptr;
-}
-
-t_RtkState rr01_23All_RR_ATTACH_END_REQ(t_RtkObject* pp_Obj) {
-  rr_TakeObject(pp_Obj);
-  rr01_AttachFlag(false);
   return nullptr;
 }

@@ -18,6 +18,8 @@
 #include "rrmgprs.h"
 #include "rrml1.h"
 
+inline constexpr u32 RRM_ERR_CCO_TARGET_FAILED_WITHOUT_T3134 = 0x0C020200;
+
 namespace {
 constexpr u8 kPdRr = 0x06;
 
@@ -301,6 +303,15 @@ t_RtkState rr02_02ContinueCellRes() {
   v_rrm_ReceivedSysinfoFlags = 0;
   if (p_rrm_SearchedCellPtr != nullptr) p_rrm_SearchedCellPtr->flags |= RRM_CELL_EXCLUDED | RRM_CELL_C1_BAD;
   s_rrm_Flags.power_ind_received = 1;
+  if (v_rrm_CellReselectReason == 13 && !v_rrm_T3174Running) {
+    // The target of an RR cell change order failed: back to the old cell (GSM 04.18 3.4.13.2.2).
+    if (v_rrm_T3134Running) {
+      rrm51_10StopTimer(T3134);
+    } else {
+      rrm_Report(RRM_ERR_CCO_TARGET_FAILED_WITHOUT_T3134);
+    }
+    return rr02_03InitCellRes(14);
+  }
   if (v_rrm_CellReselectReason == 18) {
     rr02_01StartCellSelection();
     return s_rrm_Sel;
@@ -437,9 +448,16 @@ t_RtkState rr09_04Cch_T_RRM_CR_CAMP_ALLOW(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
-  const t_OperationType op = rr_TakeObject(pp_Obj);
+  rr_TakeObject(pp_Obj);
   const t_RtkState s = rr_ActiveState();
-  if (s == s_rrm_Idl || s == s_rrm_Emi || s == s_rrm_Gap) return rr02_03InitCellRes(2);
+  // During a packet cell change order (T3174, or its failure being reported) the loss of the
+  // cell continues the ordered change; otherwise the idle and transfer states leave the cell.
+  const bool pcco = v_rrm_T3174Running || v_rrm_CauseOfPccoFailure == 10;
+  if (pcco && (s == s_rrm_Idl || s == s_rrm_Emi || s == s_rrm_Gap || s == s_rrm_Cch || s == s_rrm_Ptr)) {
+    v_rrm_CellReselectReason = 13;
+    return rr02_02ContinueCellRes();
+  }
+  if (s == s_rrm_Idl || s == s_rrm_Emi || s == s_rrm_Gap || s == s_rrm_Ptr) return rr02_03InitCellRes(2);
   if (s == s_rrm_Cch) return CandidateFailed(2);
   if (s == s_rrm_Null || s == s_rrm_Sel || s == s_rrm_Lro || s == s_rrm_Lrt || s == s_rrm_I51 || s == s_rrm_I52 ||
       s == s_rrm_Psa) {
@@ -450,8 +468,7 @@ t_RtkState rr01_09All_MPH_ERROR_IND(t_RtkObject* pp_Obj) {
   if (s == s_rrm_Ass || s == s_rrm_Asf || s == s_rrm_Syn || s == s_rrm_Asy || s == s_rrm_Aht || s == s_rrm_Hof) {
     return rr41_ErrorInd();
   }
-  rrm_Report(RRM_NOT_YET_SERVED + op);  // the packet transfer state comes with GPRS
-  return nullptr;
+  return nullptr;  // GPRS test mode keeps its state
 }
 
 // A packet-mode layer-1 failure: any cause drops a received measurement order and the reception

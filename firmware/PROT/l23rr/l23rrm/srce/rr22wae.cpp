@@ -26,25 +26,6 @@ u8 v_rrm_AccessAnswersPaging = 0;
 t_RtkState p_rrm_AccessReturnState = nullptr;
 
 namespace {
-// Causes of the CHANNEL REQUEST answering a paging, by channel needed (GSM 04.08 table 9.9).
-void PagingCause(u8 vp_ChannelNeeded) {
-  T_access_data& a = s_rrm_Access;
-  switch (vp_ChannelNeeded & 0x03) {
-    case 1:  // SDCCH
-      a.establish_reason = 0x11, a.random_size = 4;
-      break;
-    case 2:  // TCH/F
-      a.establish_reason = 0x20, a.random_size = 4;
-      break;
-    case 3:  // TCH/H or TCH/F: TCH/H only for a dual-rate mobile
-      a.establish_reason = rrm_AmrOrHalfRateSupported() ? 0x30 : 0x20, a.random_size = 4;
-      break;
-    default:  // any channel
-      a.establish_reason = 0x80, a.random_size = 5;
-      break;
-  }
-}
-
 bool IsEmergency(u8 vp_Cause) { return vp_Cause == 0xA0; }
 
 // Access allowed in the cell for this request (T3122 holds back non-emergency accesses only).
@@ -94,7 +75,7 @@ t_RtkState rrm_StartAccess(t_RtkState vp_From) {
 }
 
 t_RtkState rrm_StartPagingAccess(t_RtkState vp_From) {
-  PagingCause(s_rrm_Assign.chan_desc.channel_type);
+  rrm60_34SetEstPaging();  // the cause by the paging's channel needed
   v_rrm_AccessAnswersPaging = 1;
   rrm_DropLayer3Message();
   return rrm_StartAccess(vp_From);

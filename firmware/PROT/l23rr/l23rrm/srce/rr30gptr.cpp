@@ -46,15 +46,7 @@ t_RtkState rr30_19Ptr_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj) {
   const bool was_ready = v_rrm_MacIsReady == 1;
   if (v_rrm_MacIsReady != 2) v_rrm_MacIsReady = 1;
   // A failure report that waited for the MAC goes now, once back on the old cell.
-  if (!was_ready && v_rrm_MacIsReady == 1 && v_rrm_CellChangeFailureReportPending == 1 &&
-      p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == v_rrm_OldCellArfcn) {
-    if (rrm86_10Csn1EncodMain(RRM_CSN_ENC_PCCF, 0) < 0) {
-      rrm_Report(RRM_ERR_PTR_PCCF_ENCODE);
-    } else {
-      rrm70_03CreSendCtrlBlockReq();
-      v_rrm_CellChangeFailureReportPending = 2;
-    }
-  }
+  if (!was_ready) rrm84_SendWaitingFailureReport(RRM_ERR_PTR_PCCF_ENCODE);
   rrm80_06StoreMacProcedureMsg();
   if (v_rrm_MacProcedure_Type == 3 && !s_rrm_Flags.rr_act_rsp_awaited) {
     rrm70_10StartMacProcRspAndStopExtMeas(2);

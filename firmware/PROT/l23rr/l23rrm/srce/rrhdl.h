@@ -20,7 +20,7 @@ t_RtkState rr01_15All_T3122_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr01_16All_T3142_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr20_01Null_RR_ACT_REQ(t_RtkObject* pp_Obj);
 
-// ---- Handlers whose behaviour is built with the procedures they serve (rr_pending_handlers.cpp) ------
+// ---- The other rows of s_rrm_Common (the GPRS ones in rr01gcom.cpp) -----------------------------------
 t_RtkState rr62_03ResetForbidenLaiListAndRestartTimer(t_RtkObject* pp_Obj);
 t_RtkState rr01_02All_RR_TDA_KBD_IND(t_RtkObject* pp_Obj);
 t_RtkState rr01_03All_RR_NEW_LA_PARAM_REQ(t_RtkObject* pp_Obj);
@@ -97,7 +97,3 @@ void rrm_SetOnlyCell(u16 vp_Arfcn);
 void rrm_ClearIdleBaList();
 // Whether the access in hand answers a paging (then nothing is kept to release).
 bool rrm_AccessAnswersPaging();
-
-// The operation type reported by the handlers that wait for their procedures (non-blocking,
-// the state kept): 0x0C000000 + operation type.
-inline constexpr u32 RRM_NOT_YET_SERVED = 0x0C000000;

@@ -44,10 +44,6 @@ u8 v_rrm_AccessAllowed = 1;
 u8 v_rrm_SimAdOpMode = 0;
 T_assign_data s_rrm_Assign = {};
 
-// Not camped yet: no band in use, and the band indicator of a cell that sent
-// none (512-810 read as DCS 1800).
-u8 v_rrm_FreqBandInUse = 0;
-u8 v_rrm_BandIndicator = 0;
 u8 v_rrm_ConfigFreqBand = 0;
 u8 v_rrm_FreqBandInCell = 0;
 T_PowerLevelList a_rrm_PowerLevelList = {};

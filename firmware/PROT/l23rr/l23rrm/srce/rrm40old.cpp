@@ -53,3 +53,7 @@ t_RtkState rr29_10Psa_PH_PACK_REESTAB_CNF(t_RtkObject* pp_Obj) {
   rrm71_03CrePackIdle52Req(2, 0);
   return s_rrm_I52;
 }
+
+// A return to the old cell after a failed packet cell change order is not followed on the CCCH
+// access path: none counts as under way.
+bool rrm_PccoReturnOngoing() { return false; }

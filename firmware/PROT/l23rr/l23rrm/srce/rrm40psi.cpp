@@ -226,17 +226,8 @@ u8 rrm40_15SavePsi(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex) {
 
 // ---- Derived data --------------------------------------------------------------------------------------------
 
-void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
-  const t_Psi1MsgType& p = *pp_P;
-  v_rrm_PbcchChangeMark = p.PbcchChangeMark;
-  v_rrm_PartialChangeField = p.PsiChangeField;
-  v_rrm_Psi1RepeatPeriod = p.Psi1RepeatPeriod;
-  if (p_rrm_CampedCellPtr != nullptr) p_rrm_CampedCellPtr->psi1_repeat_period = p.Psi1RepeatPeriod;
-  v_rrm_PsiCountLr = p.PsiCountLr;
-  v_rrm_PsiCountHr = p.PsiCountHrFlag ? static_cast<u8>(p.PsiCountHr + 1) : 0;
-  // v_rrm_OldNMO stays the mode last shown (rrm80_20NMOChangeIndNeeded).
-  rrm57_54StoreCellOptionValues(&p.s_GprsCellOptions);
-  const t_PrachControlParamsType& r = p.s_PrachControlParams;
+void rrm40_StorePrachControlParams(const t_PrachControlParamsType* pp_R) {
+  const t_PrachControlParamsType& r = *pp_R;
   v_rrm_AccessControlClass[0] = static_cast<u8>(r.AccControlClass >> 8);
   v_rrm_AccessControlClass[1] = static_cast<u8>(r.AccControlClass);
   if (p_rrm_CampedCellPtr != nullptr) {
@@ -247,6 +238,19 @@ void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
   v_rrm_PrachTxInt = r.TxInt;
   std::memcpy(v_rrm_PrachMaxRetrans, r.MaxRetrans, 4);
   if (r.PersistenceLevelFlag) std::memcpy(v_rrm_PrachPersistenceLevel, r.PersistenceLevel, 4);
+}
+
+void rrm40_30StorePsi1(const t_Psi1MsgType* pp_P) {
+  const t_Psi1MsgType& p = *pp_P;
+  v_rrm_PbcchChangeMark = p.PbcchChangeMark;
+  v_rrm_PartialChangeField = p.PsiChangeField;
+  v_rrm_Psi1RepeatPeriod = p.Psi1RepeatPeriod;
+  if (p_rrm_CampedCellPtr != nullptr) p_rrm_CampedCellPtr->psi1_repeat_period = p.Psi1RepeatPeriod;
+  v_rrm_PsiCountLr = p.PsiCountLr;
+  v_rrm_PsiCountHr = p.PsiCountHrFlag ? static_cast<u8>(p.PsiCountHr + 1) : 0;
+  // v_rrm_OldNMO stays the mode last shown (rrm80_20NMOChangeIndNeeded).
+  rrm57_54StoreCellOptionValues(&p.s_GprsCellOptions);
+  rrm40_StorePrachControlParams(&p.s_PrachControlParams);
   // Each value within its field's width: a field the decoder read past the block's end reads all ones.
   v_rrm_BsPbcchBlks = static_cast<u8>((p.s_PccchOrgParams.BsPbCchBlks & 0x03) + 1);
   v_rrm_BsPagBlksRes = static_cast<u8>(p.s_PccchOrgParams.BsPagBlksRes & 0x0F);
@@ -354,8 +358,9 @@ void rrm40_31StorePsi2() {
     if (p.CellIdentificationFlag) {
       if (p_rrm_CampedCellPtr != nullptr) std::memcpy(p_rrm_CampedCellPtr->lai, p.s_CellIdentity.LocAreaIdentity, 5);
       v_rrm_Rac = p.s_CellIdentity.Rac;
-      v_rrm_CellIdentity[0] = static_cast<u8>(p.s_CellIdentity.CellIdentity >> 8);
-      v_rrm_CellIdentity[1] = static_cast<u8>(p.s_CellIdentity.CellIdentity);
+      const u8 ci[2] = {static_cast<u8>(p.s_CellIdentity.CellIdentity >> 8),
+                        static_cast<u8>(p.s_CellIdentity.CellIdentity)};
+      rrm57_TakeCellIdentity(ci);
     }
     if (p.NonGprsCellOptionsFlag) {
       const t_NonGprsCellOptionsType& o = p.s_NonGprsCellOptions;

@@ -215,8 +215,10 @@ void rrm51_09StartTimer(t_rrm_timer_event vp_Index) {
       precision = 1;
       break;
     case T_NON_DRX:
-      value = v_rrm_NonDrxTimerValue;
-      precision = 1;
+      // NC_NON_DRX_PERIOD is kept in hundredths of a second (GSM 04.60 11.2.23: code 2 is 0.48 s).
+      unit = RRM_UNIT_MS;
+      value = 10u * v_rrm_NonDrxTimerValue;
+      precision = 1000;
       break;
     case T3174:
       value = 15;

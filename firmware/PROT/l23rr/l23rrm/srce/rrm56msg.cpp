@@ -94,30 +94,20 @@ const u8* CcchBlock() {
   return reinterpret_cast<const Ph_CcchInd_t*>(rrm_Body(const_cast<T_FsmMsg*>(in)))->Data;
 }
 
-// Mobile identity (LV, GSM 04.08 10.5.1.4) against this handset's IMSI, TMSI and P-TMSI.
-// Returns 0 none, 1 IMSI or TMSI, 2 P-TMSI.
+// Mobile identity (LV, GSM 04.08 10.5.1.4) of a paging against this handset's identities, through
+// the one matcher of the cell data (which also notes whether the TMSI was used, for the PAGING
+// RESPONSE). Returns 0 none, 1 IMSI or TMSI, 2 P-TMSI (a packet paging).
 u8 IdentityMatches(const u8* pp_Lv, u8 vp_Room) {
-  if (vp_Room < 1 || pp_Lv[0] + 1u > vp_Room || pp_Lv[0] == 0) return 0;
-  const u8 len = pp_Lv[0];
-  const u8* v = pp_Lv + 1;
-  const u8 type = v[0] & 0x07;
-  if (type == 1) {
-    const u8 own = v_rrm_MsIdentity.length;
-    if (own == 0 || own > sizeof v_rrm_MsIdentity.imsi_con || own != len) return 0;
-    return std::memcmp(v, v_rrm_MsIdentity.imsi_con, len) == 0 ? 1 : 0;
-  }
-  if (type == 4 && len == 5) {
-    if (v_rrm_TmsiValid && std::memcmp(v + 1, a_rrm_Tmsi, 4) == 0) return 1;
-    if (v_rrm_PtmsiValid && std::memcmp(v + 1, a_rrm_Ptmsi, 4) == 0) return 2;
-  }
-  return 0;
+  if (vp_Room < 1 || pp_Lv[0] + 1u > vp_Room) return 0;
+  u8 ptmsi = 0;
+  if (!rrm60_01CompareImsi(pp_Lv, &ptmsi)) return 0;
+  return ptmsi != 0 ? 2 : 1;
 }
 
-// A TMSI or P-TMSI value (4 octets) of a PAGING REQUEST TYPE 2 or 3.
+// A TMSI or P-TMSI value (4 octets) of a PAGING REQUEST TYPE 2 or 3, read as a TMSI identity.
 u8 TmsiMatches(const u8* pp_V) {
-  if (v_rrm_TmsiValid && std::memcmp(pp_V, a_rrm_Tmsi, 4) == 0) return 1;
-  if (v_rrm_PtmsiValid && std::memcmp(pp_V, a_rrm_Ptmsi, 4) == 0) return 2;
-  return 0;
+  const u8 lv[6] = {5, 0xF4, pp_V[0], pp_V[1], pp_V[2], pp_V[3]};
+  return IdentityMatches(lv, sizeof lv);
 }
 
 bool TakePaging(u8 vp_Match, u8 vp_ChannelNeeded) {

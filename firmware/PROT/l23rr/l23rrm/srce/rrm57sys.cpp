@@ -17,6 +17,12 @@ T_neighbor_cell_data s_rrm_UnfilteredIdleBaCells, s_rrm_UnfilteredDedicatedBaCel
 u8 v_rrm_BaLength;
 T_cell_channel_data s_rrm_CellChannelDesc;
 u8 v_rrm_CellIdentity[2];
+u16 v_rrm_CellIdentityArfcn = RRM_NO_ARFCN;
+
+void rrm57_TakeCellIdentity(const u8* pp_Ci) {
+  std::memcpy(v_rrm_CellIdentity, pp_Ci, 2);
+  v_rrm_CellIdentityArfcn = p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_NO_ARFCN;
+}
 u8 v_rrm_Attach, v_rrm_BsAgBlksRes, v_rrm_CcchConf, v_rrm_BaPaMfrms, v_rrm_T3212Value, v_rrm_PowerControl, v_rrm_Dtx,
     v_rrm_RadioLinkTimeOut, v_rrm_Neci, v_rrm_PlmnsPermitted, v_rrm_CellReselectHysteresis, v_rrm_MaxRetrans,
     v_rrm_TxInteger;
@@ -411,7 +417,7 @@ bool rrm57_13Sysinfo3Changed(const u8* pp_Msg) {
     auto diff = [&](u8 vp_From, u8 vp_To) {
       return wasEmpty || std::memcmp(row + vp_From, pp_Msg + vp_From, vp_To - vp_From + 1) != 0;
     };
-    if (diff(3, 4)) std::memcpy(v_rrm_CellIdentity, pp_Msg + 3, 2);
+    rrm57_TakeCellIdentity(pp_Msg + 3);
     if (diff(5, 9)) {
       if (cell != nullptr) std::memcpy(cell->lai, pp_Msg + 5, 5);
       v_rrm_LaParamChanged = 1;

@@ -7,10 +7,13 @@
 #include <initializer_list>
 
 #include "l1a_prim.h"
+#include "l23guf.h"
 #include "l23lint.h"
 #include "rrhdl.h"
+#include "rrm56msg.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
+#include "rrmpriv.h"
 
 T_cell_info* p_rrm_SearchedCellPtr = nullptr;
 T_cell_info* p_rrm_TargetCellPtr = nullptr;
@@ -492,6 +495,7 @@ void rrm60_22Init() {
   v_rrm_LastCampedC1 = RRM_C1_UNKNOWN;
   v_rrm_LastIdleCampedArfcn = RRM_NO_ARFCN;
   v_rrm_MaxRetransLevel = 255;
+  v_rrm_CellIdentityArfcn = RRM_NO_ARFCN;
   for (T_cell_info& c : a_rrm_CellList) c.bcch_arfcn = RRM_NO_ARFCN;
   for (T_neighbor_cell_data* ba : {&s_rrm_IdleBaCells, &s_rrm_DedicatedBaCells}) {
     std::memset(ba, 0, sizeof *ba);
@@ -547,8 +551,15 @@ void rrm60_43ResetEmIdleDelays() {
   rrm51_SetKeypadFlag();
 }
 
+// The speech versions of the set-up block: half rate or AMR switched on.
+bool rrm_AmrOrHalfRateSupported() { return guf5_9GetHrState() != 0 || guf5_12GetAmrState() != 0; }
+
+// The CHANNEL REQUEST's cause answering a paging, by the channel needed (GSM 04.08 table 9.9,
+// 44.018 table 9.1.8.2): a handset without half rate or AMR asks for "any channel" unless an SDCCH
+// is needed; TCH/F and dual-rate causes only for one that can take both rates.
 void rrm60_34SetEstPaging() {
   const u8 needed = s_rrm_Assign.chan_desc.channel_type;
+  v_rrm_CmServiceType = 255;
   if (rrm_AmrOrHalfRateSupported()) {
     static constexpr u8 kCause[4] = {0x80, 0x11, 0x20, 0x30};
     s_rrm_Access.establish_reason = kCause[needed & 0x03];
@@ -694,7 +705,8 @@ bool rrm60_01CompareImsi(const u8* pp_Ie, u8* pp_Ptmsi) {
   }
   if (type == 0) return false;
   s_rrm_Flags.tmsi_used = 0;
-  return len == v_rrm_MsIdentity.length && std::memcmp(pp_Ie + 1, v_rrm_MsIdentity.imsi_con, len) == 0;
+  return len == v_rrm_MsIdentity.length && len <= sizeof v_rrm_MsIdentity.imsi_con &&
+         std::memcmp(pp_Ie + 1, v_rrm_MsIdentity.imsi_con, len) == 0;
 }
 
 bool rrm60_02CompareTmsi(const u8* pp_Tmsi) {
@@ -711,7 +723,7 @@ void rrm60_07CreateServCellData() {
   if (si3[0] == 0 || si3[1] != 0x06 || si3[2] != RRM_MT_SI3) return;
   // GSM 04.08 9.1.35: cell identity, LAI, control channel description, cell options, cell
   // selection parameters, RACH control parameters.
-  std::memcpy(v_rrm_CellIdentity, si3 + 3, 2);
+  rrm57_TakeCellIdentity(si3 + 3);
   T_cell_info* cell = p_rrm_CampedCellPtr;
   if (cell != nullptr) std::memcpy(cell->lai, si3 + 5, 5);
   v_rrm_Attach = static_cast<u8>((si3[10] >> 6) & 1);

@@ -74,13 +74,15 @@ rrm_FtmCellInfo_t Row(const T_cell_info& pp_Cell, u8 vp_Sync) {
 
 void rrm99_02SetLaiAndCellId(u8* pp_Field) {
   RtkEnterRegion();
+  // The pair only once the cell's identity is known: a cell whose SI4 gave its LAI before its SI3
+  // gave the identity (or a candidate being read) is not shown as the camped cell.
   const T_cell_info* c = p_rrm_CampedCellPtr;
-  if (c != nullptr) {
+  if (c != nullptr && c->bcch_arfcn != RRM_NO_ARFCN && c->bcch_arfcn == v_rrm_CellIdentityArfcn) {
     std::memcpy(pp_Field, c->lai, 5);
+    std::memcpy(pp_Field + 5, v_rrm_CellIdentity, 2);
   } else {
-    std::memset(pp_Field, 0, 5);
+    std::memset(pp_Field, 0, 7);
   }
-  std::memcpy(pp_Field + 5, v_rrm_CellIdentity, 2);
   RtkLeaveRegion();
 }
 

@@ -10,7 +10,6 @@
 #include "l23gmm.h"
 #include "l23sm.h"
 #include "rtkconf.h"
-#include "spvgprsi.h"
 
 t_sm_Context a_sm_EntityContextTable[SM_NB_ENTITIES];
 u8 v_sm_PDPActReqDuringRAU;

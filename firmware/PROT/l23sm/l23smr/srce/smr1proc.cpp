@@ -10,7 +10,6 @@
 #include "l23lint.h"
 #include "l23smr.h"
 #include "rtkconf.h"
-#include "spvgprsi.h"
 
 u8 a_smr_TiTable[16];
 u8 a_smr_NsapiTable[16];

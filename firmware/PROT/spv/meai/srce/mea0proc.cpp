@@ -6,7 +6,7 @@
 
 #include "din3def.h"
 #include "gfl.h"
-#include "hen.h"
+#include "henif.h"
 #include "meai.h"
 #include "rap.h"
 #include "rtkconf.h"

@@ -365,7 +365,7 @@ TEST(StoreBadInput, BadChainLinksAreIgnored) {
 // second start's: the store settles at the third.)
 TEST(StoreBadInput, SeedCorpusThroughTheWholeStart) {
   namespace fs = std::filesystem;
-  const fs::path corpus = fs::path(TEST_FIXTURES_DIR).parent_path() / "store_fuzz_corpus";
+  const fs::path corpus = fs::path(HANDSET_SOURCE_DIR) / "tests/firmware/DRIV/paflash/hfda/store_fuzz_corpus";
   std::vector<fs::path> inputs;
   for (const auto& e : fs::directory_iterator(corpus)) inputs.push_back(e.path());
   ASSERT_GE(inputs.size(), 10u) << corpus;

@@ -1,8 +1,11 @@
 // Fuzz target: a NAND chip image (a formatted volume with files, its pages
-// changed by the input) is mounted, checked, listed, read and written; nothing
-// read from the chip may crash the stack or keep it looping. Input: records of
-// a 2-byte page choice and up to 528 bytes XORed into that page (choices below
-// 0x8000 pick one of the volume's written pages, others any page of the chip).
+// changed by the input) is mounted and then checked, listed and read, or
+// written; nothing read from the chip may crash the stack or keep it looping.
+// Input: one byte choosing what follows the mount (the check, the listing with
+// its reads, or a write: one each, so an input costs one mount and one of them),
+// then records of a 2-byte page choice and up to 528 bytes XORed into that page
+// (choices below 0x8000 pick one of the volume's written pages, others any page
+// of the chip).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -92,9 +95,11 @@ void walk(const std::string& dir, unsigned depth, unsigned& budget) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Bench bench;
+  if (size < 1) return 0;
   board::NandFlash& chip = bench.chip;
   chip.set_image(bench.base);
-  std::size_t i = 0;
+  const unsigned action = data[0] % 3;
+  std::size_t i = 1;
   while (i + 2 <= size) {
     const unsigned choice = static_cast<unsigned>(data[i] << 8 | data[i + 1]);
     i += 2;
@@ -108,10 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   power_on(chip);
   if (nffs_MountVol(0) != FFS_SUCCESS) return 0;
-  u32 repairs = 0;
-  nffs_Check(0, &repairs);
-  unsigned budget = 40;
-  walk("", 0, budget);
-  put("/fuzz", std::string(3000, 'f'));
+  if (action == 0) {
+    u32 repairs = 0;
+    nffs_Check(0, &repairs);
+  } else if (action == 1) {
+    unsigned budget = 40;
+    walk("", 0, budget);
+  } else {
+    put("/fuzz", std::string(600, 'f'));  // more than one page, a few clusters
+  }
   return 0;
 }

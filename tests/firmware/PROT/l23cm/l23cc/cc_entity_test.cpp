@@ -14,6 +14,7 @@
 
 #include "dsm.h"
 #include "dsm_stub.h"
+#include "hfd2blk.h"
 #include "l23cc.h"
 #include "l23cmr.h"
 #include "l23mm.h"
@@ -164,6 +165,65 @@ TEST(CcEntity, TheHandsetsMessagesAreWhatTsharkReads) {
   EXPECT_NE(texts[2].find("(16) Normal call clearing"), std::string::npos) << texts[2];
   EXPECT_NE(texts[3].find("(102) Recovery on timer expiry"), std::string::npos) << texts[3];
   EXPECT_NE(texts[5].find("Keypad information: '1'"), std::string::npos) << texts[5];
+}
+
+// The speech versions the handset offers come from the codec priorities of the set-up block
+// 0x0700 (octets 24-27, in the order of the block; 9 ends the list). The SETUP's bearer
+// capability (GSM 04.08 10.5.4.5) as tshark reads it: octet 3 dual rate only when both half and
+// full rate version 1 are listed, one speech version indication per codec.
+TEST(CcEntity, SetupOffersTheSpeechVersionsOfTheSetupBlock) {
+  if (!tshark::present()) return;
+  const struct {
+    const char* name;
+    Bytes codecs;
+    Bytes bearer;  // the bearer capability IE of the SETUP
+    std::vector<std::string> versions;
+    std::string radio;
+  } cases[] = {
+      {"AMR and half rate on: half rate AMR, full rate AMR, EFR, full rate",
+       {5, 4, 2, 0},
+       {0x04, 0x05, 0x20, 0x05, 0x04, 0x02, 0x80},
+       {"GSM half rate speech version 3", "GSM full rate speech version 3", "GSM full rate speech version 2",
+        "GSM full rate speech version 1"},
+       "MS supports at least full rate speech version 1 but does not support half rate speech version 1"},
+      {"half rate first",
+       {1, 0, 9, 9},
+       {0x04, 0x03, 0x40, 0x01, 0x80},
+       {"GSM half rate speech version 1", "GSM full rate speech version 1"},
+       "MS supports at least full rate speech version 1 and half rate speech version 1. MS has a greater preference "
+       "for half rate speech version 1 than for full rate speech version 1"},
+      {"off: full rate version 1 only",
+       {0, 9, 9, 9},
+       {0x04, 0x02, 0x20, 0x80},
+       {"GSM full rate speech version 1"},
+       "MS supports at least full rate speech version 1 but does not support half rate speech version 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    u8* setup = hee_SetupParam::whole::ram();
+    ASSERT_NE(setup, nullptr);
+    const u8 signed_record[4] = {'1', '2', '3', '4'};  // as the store's start leaves the record
+    std::memcpy(setup + 4, signed_record, 4);
+    std::memcpy(setup + 24, c.codecs.data(), 4);
+    r.spc(CAPI_CALL_SETUP_REQ, SetupReq());
+    r.take();
+    r.mm(MMCM_EST_CNF, {0x03, 0xFF});
+    const auto got = r.take();
+    ASSERT_EQ(got.size(), 1u) << Describe(got);
+    const Bytes& l3 = got[0].body;
+    ASSERT_GE(l3.size(), 2 + c.bearer.size());
+    EXPECT_EQ(Bytes(l3.begin() + 2, l3.begin() + 2 + static_cast<long>(c.bearer.size())), c.bearer);
+    const std::string text = tshark::dissect_each({l3}, "gsm_a_dtap").at(0);
+    EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Radio channel requirement: " + c.radio), std::string::npos) << text;
+    std::size_t at = 0;
+    for (const std::string& v : c.versions) {
+      const std::size_t next = text.find("Speech version indication: " + v, at);
+      EXPECT_NE(next, std::string::npos) << v << " in its place\n" << text;
+      if (next != std::string::npos) at = next + 1;
+    }
+  }
 }
 
 // The messages the entity sent in a whole call, dissected together.
@@ -395,6 +455,39 @@ TEST(CcEntity, StatusAnswersFollowTheStateAndTheMessage) {
     EXPECT_EQ(got[0].body[1], 0x3D);
     EXPECT_EQ(got[0].body[4], c.cause_and_state[2]) << Describe(got);
     EXPECT_EQ(got[0].body.back(), 0xCA) << Describe(got);
+  }
+}
+
+// A STATUS reaching a call in the null state (3GPP TS 24.008 5.5.3.2.2): a peer that reports any
+// state but the null state gets RELEASE COMPLETE with cause 101 (message not compatible with call
+// state); one that reports the null state gets nothing. The standard states this for every STATUS,
+// so the cause it carries (30 answers a STATUS ENQUIRY) changes nothing. (The router answers a
+// STATUS on a transaction it does not know itself, cause 81: the test gives the call its
+// transaction as the router does for a SETUP and hands the STATUS to it.)
+TEST(CcEntity, StatusInTheNullStateRefusesOnlyACallThePeerStillHolds) {
+  const struct {
+    const char* name;
+    u8 cause;
+    u8 call_state;  // octet of the call state IE: GSM coding, state value
+    std::vector<Want> answer;
+  } cases[] = {
+      {"peer active, cause 30", 30, 0xCA, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer call delivered, cause 30", 30, 0xC4, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer active, cause 98", 98, 0xCA, {{kMm, MMCM_DATA_REQ, ReleaseComplete(8, 101)}}},
+      {"peer null, cause 30", 30, 0xC0, {}},
+      {"peer null, cause 97", 97, 0xC0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    const Bytes status = {0x03, 0x3D, 0x02, 0xE0, static_cast<u8>(0x80 | c.cause), c.call_state};
+    r.call_in(PROCESS_MM, [&status] {
+      ASSERT_TRUE(cmr06_25AllocMtCall(8));
+      SendNow(PROCESS_MM, PROCESS_CC, MMCM_EST_IND, status);
+    });
+    r.settle_a_bit();
+    Expect(r.take(), c.answer);
+    EXPECT_EQ(s_cm_inst_list.act, 0) << "the instance is free again";
   }
 }
 

@@ -470,8 +470,9 @@ TEST(MmIndications, NotRegisteredReportsAreSuppressedByCause) {
       {"no PLMN twice: once", {{255, true}, {255, false}, {254, true}}},
       {"a cause after no PLMN", {{255, true}, {12, true}, {12, false}}},
   };
-  for (const auto& [name, steps] : cases) {
+  for (const auto& [name, steps_of] : cases) {
     SCOPED_TRACE(name);
+    const auto& steps = steps_of;  // clang 14 captures no structured binding
     RunMm([&] {
       SetState(s_mm_IdleUpdated);
       v_mma_ChkRegSent = 0;

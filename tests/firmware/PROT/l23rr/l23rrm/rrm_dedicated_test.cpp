@@ -21,6 +21,7 @@ extern "C" {
 #include <vector>
 
 #include "dsp.h"
+#include "hfd2blk.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -768,6 +769,25 @@ TEST(RrDedicated, ReEstablishmentThatFindsNoCellEndsWithReason3) {
   EXPECT_EQ(p_rrm_KeptEstabMessagePtr, nullptr);
 }
 
+// SYSTEM INFORMATION TYPE 3 (04.08 9.1.35) with the cell identity (as it lies in memory), the LAI
+// and the cell barred or not; the other fields 0.
+Bytes Si3(std::uint16_t vp_CellIdentity, const std::uint8_t (&lai)[5], bool barred) {
+  Bytes si3(23, 0x2B);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
+  s3->header.l2_plen = (18 << 2) | 1;
+  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
+  s3->header.skip_indicator = 0;
+  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
+  s3->cell_identity = vp_CellIdentity;
+  std::memcpy(&s3->lai, lai, 5);
+  s3->control_channel_desc = {};
+  s3->cell_options = {};
+  s3->cell_sel_par = {};
+  s3->rach_control = {};
+  s3->rach_control.cell_bar = barred ? 1 : 0;
+  return si3;
+}
+
 // A BCCH block of carrier 10 as layer 1 reports it.
 Bytes Bcch(const Bytes& block) {
   Ph_CcchInd_t ind{};
@@ -806,22 +826,12 @@ TEST(RrDedicated, ReEstablishmentOnACellWithCompleteSystemInformationAccessesAga
   si2[0] = (22 << 2) | 1, si2[1] = GSM48_PDISC_RR, si2[2] = GSM48_MT_RR_SYSINFO_2;
   std::fill(si2.begin() + 3, si2.begin() + 19, 0);
   si2[19] = 0xFF, si2[20] = si2[21] = si2[22] = 0;
-  Bytes si3(23, 0x2B);
-  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
-  s3->header.l2_plen = (18 << 2) | 1;
-  s3->header.rr_protocol_discriminator = GSM48_PDISC_RR;
-  s3->header.skip_indicator = 0;
-  s3->header.system_information = GSM48_MT_RR_SYSINFO_3;
-  s3->cell_identity = 0x0100;
   const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
-  std::memcpy(&s3->lai, lai, 5);
-  s3->control_channel_desc = {};
+  Bytes si3 = Si3(0x0100, lai, false);
+  auto* s3 = reinterpret_cast<gsm48_system_information_type_3*>(si3.data());
   s3->control_channel_desc.bs_pa_mfrms = 2;
-  s3->cell_options = {};
   s3->cell_options.radio_link_timeout = 3;
-  s3->cell_sel_par = {};
   s3->cell_sel_par.neci = 1;
-  s3->rach_control = {};
   Bytes si4(23, 0x2B);
   si4[0] = (12 << 2) | 1, si4[1] = GSM48_PDISC_RR, si4[2] = GSM48_MT_RR_SYSINFO_4;
   std::copy(lai, lai + 5, si4.begin() + 3);
@@ -877,6 +887,24 @@ TEST(RrDedicated, Sapi3IsEstablishedForMmsDataAndReleased) {
 
 // ---- Assignment -----------------------------------------------------------------------------------------------
 
+// The rest of an assignment to a traffic channel on timeslot 2 after the link's suspension:
+// layer 1's request (returned), its confirmation, the link resumed on the FACCH of `facch`
+// (3 full rate, 4 half rate), Es0 with the channel type `type`.
+Ph_DedicatedReq_t AssignmentTaken(Rig& rig, std::uint8_t facch, std::uint8_t type) {
+  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
+  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
+  EXPECT_EQ(req.TimeSlot, 2);
+  rig.dedicated_cnf(0);
+  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
+  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, facch) << "the FACCH the link resumes on";
+  rig.in(kLapdm, DL_RESUME_CNF, {0});
+  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
+  EXPECT_EQ(rig.state(), s_rrm_Es0);
+  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, type);
+  return req;
+}
+
 TEST(RrDedicated, AssignmentToTchF) {
   Rig rig;
   rig.dl(AssignmentCmd(kTchF2, 0x01));
@@ -885,21 +913,49 @@ TEST(RrDedicated, AssignmentToTchF) {
   // Another ASSIGNMENT COMMAND meanwhile is not compatible with the state.
   rig.dl(AssignmentCmd(kTchF2, 0x01));
   EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 12/98"}));
-  rig.in(kLapdm, DL_SUSPEND_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"PH_DEDICATED_REQ"}));
-  const auto req = Record<Ph_DedicatedReq_t>(rig.last(kL1).at(0));
-  EXPECT_EQ(req.TimeSlot, 2);
+  const auto req = AssignmentTaken(rig, 3, 1);
   EXPECT_EQ(req.Tsc, 5);
   EXPECT_EQ(req.NbFreq, 1);
   EXPECT_EQ(req.Ma[0], 20);
-  rig.dedicated_cnf(0);
-  EXPECT_EQ(rig.out(), (Log{"DL_RESUME_REQ 29/0"}));
-  EXPECT_EQ(rig.last(kLapdm).at(0).full.at(0) >> 4, 3) << "the link resumes on a TCH/F";
-  rig.in(kLapdm, DL_RESUME_CNF, {0});
-  EXPECT_EQ(rig.out(), (Log{"RR_SYNC_IND 0"}));
-  EXPECT_EQ(rig.state(), s_rrm_Es0);
-  EXPECT_EQ(s_rrm_Assign.chan_desc.channel_type, 1);
+  EXPECT_EQ(req.MapConf, 0x01 | 0x04) << "traffic channel, speech version 1";
   EXPECT_EQ(s_rrm_Assign.channel_mode, 0x01);
+}
+
+// A TCH/H is taken only by a handset whose set-up block switches half rate on (bit 25 of its
+// first feature word); AMR alone (bit 20 of the second) does not allow speech version 1 on a
+// half-rate channel. Refused: ASSIGNMENT FAILURE with cause 9, channel mode unacceptable
+// (GSM 04.08 9.1.4, 10.5.2.31). Taken: layer 1 gets the half-rate channel (MapConf bit 1) and the
+// link resumes on the half-rate FACCH (channel type 4).
+TEST(RrDedicated, AssignmentToTchHFollowsTheHalfRateSetting) {
+  struct Case {
+    const char* name;
+    bool half_rate, amr;
+    bool taken;
+  };
+  const Case cases[] = {{"neither", false, false, false},
+                        {"half rate", true, false, true},
+                        {"half rate and AMR", true, true, true},
+                        {"AMR alone", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.in_task([&c] {
+      u8* f = hee_SetupParam::whole::ram();
+      ASSERT_NE(f, nullptr);
+      f[12] = static_cast<u8>(c.half_rate ? f[12] | 0x02 : f[12] & ~0x02);  // bit 25 of the word at 12
+      f[17] = static_cast<u8>(c.amr ? f[17] | 0x10 : f[17] & ~0x10);        // bit 20 of the word at 16
+    });
+    rig.dl(AssignmentCmd(kTchH2, 0x01));
+    if (!c.taken) {
+      EXPECT_EQ(rig.out(), (Log{"DL_DATA_REQ 2F/9"}));
+      EXPECT_EQ(rig.state(), s_rrm_Es0);
+      continue;
+    }
+    EXPECT_EQ(rig.out(), (Log{"DL_SUSPEND_REQ"}));
+    EXPECT_EQ(rig.state(), s_rrm_Ass);
+    const auto req = AssignmentTaken(rig, 4, 2);
+    EXPECT_EQ(req.MapConf, 0x01 | 0x02 | 0x04) << "traffic channel, half rate, speech version 1";
+  }
 }
 
 TEST(RrDedicated, FailedAssignmentReturnsToTheOldChannel) {
@@ -1060,6 +1116,51 @@ TEST(RrDedicated, CellChangeOrderToASynchronisedCell) {
   EXPECT_EQ(idle.SysReq, 1);
   EXPECT_EQ(v_rrm_CellReselectReason, 13);
   EXPECT_EQ(rig.state(), s_rrm_Cch);
+}
+
+// GSM 04.18 3.4.13.2.2: when the order's target cannot be taken before T3134 runs out, or fails
+// while being read, the mobile returns to the old cell. Reading the target in Cch (reason 13), the
+// expiry of T3134 (5 s), or the target's SI3 showing it barred, starts the return (reason 14): the
+// order marked as returning, T3134 no longer running, layer 1 on the old cell (62) to read it.
+TEST(RrDedicated, CellChangeOrderWhoseTargetFailsInTheCellChangeReturnsToTheOldCell) {
+  enum class Failure { T3134Expiry, TargetBarred };
+  for (Failure f : {Failure::T3134Expiry, Failure::TargetBarred}) {
+    const char* what = f == Failure::T3134Expiry ? "T3134 expiry" : "target barred";
+    Rig rig;
+    Layer1Synchronised(rig, kTargetArfcn);
+    rig.call_in(kGmm, [] { rrm60_SetBsicState(&a_rrm_CellList[1], RRM_BSIC_SYNC); });
+    rig.settle();
+    rig.dl(CellChangeOrder());
+    rig.in(kLapdm, DL_SUSPEND_CNF, {0});
+    EXPECT_EQ(rig.out(), (Log{"PH_IDLE_REQ", "DL_SUSPEND_REQ", "RR_RELEASE_IND 0/2"})) << what;
+    ASSERT_EQ(rig.state(), s_rrm_Cch) << what;
+    ASSERT_EQ(v_rrm_CellReselectReason, 13) << what;
+    if (f == Failure::T3134Expiry) {
+      rig.run_for(board::from_ms(5500));
+    } else {
+      const std::uint8_t lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x02};
+      const Bytes si3 = Si3(0x0200, lai, true);
+      Ph_CcchInd_t ind{};
+      ind.ChanType = 2;
+      ind.Arfcn = kTargetArfcn;
+      std::memcpy(ind.Data, si3.data(), sizeof ind.Data);
+      rig.in(kL1, PH_CCCH_IND, rr_rig::bytes_of(ind));
+    }
+    const Log out = rig.out();
+    ASSERT_FALSE(out.empty()) << what;
+    ASSERT_FALSE(rig.last(kL1).empty()) << what;
+    const auto& l1 = rig.last(kL1)[0];
+    const u16 arfcn = l1.type == PH_IDLE_REQ ? Record<Ph_IdleReq_t>(l1).Arfcn : Record<Ph_IsBcchReq_t>(l1).Arfcn;
+    EXPECT_EQ(arfcn, kCampedArfcn) << what << ": the old cell read again";
+    EXPECT_EQ(v_rrm_CellReselectReason, 14) << what;
+    EXPECT_EQ(v_rrm_T3134Running, 0) << what;
+    rig.in_task([what] {
+      EXPECT_EQ(RtkTimerExtractValue(rrm_TimerId(T3134)), 0u) << what;
+      EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, 1) << what;
+    });
+    EXPECT_FALSE(rig.has_report(0x0C000000 + rrm_TimerOp(T3134))) << what;
+    EXPECT_EQ(rig.state(), s_rrm_Cch) << what;
+  }
 }
 
 TEST(RrDedicated, CellChangeOrderTargetSynchronisedWhileWaitingStartsTheCellChange) {

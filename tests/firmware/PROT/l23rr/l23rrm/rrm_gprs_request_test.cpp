@@ -28,7 +28,7 @@ using rrm_task_rig::InHand;
 using rrm_task_rig::Record;
 using rrm_task_rig::SetImsi;
 
-constexpr std::uint8_t kL1 = 0, kMac = 2, kRr = 3, kRlcUp = 6, kRlcDw = 7, kGmm = 17;
+constexpr std::uint8_t kL1 = 0, kMac = 2, kRlcUp = 6, kRlcDw = 7;
 
 class Rig : public rrm_task_rig::Rig {
  public:

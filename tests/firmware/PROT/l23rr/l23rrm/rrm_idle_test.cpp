@@ -19,11 +19,13 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
+#include "l23lapdm.h"
 #include "osmo_identity.h"
 #include "rr_rig.h"
 #include "rrm_task_rig.h"
@@ -33,6 +35,7 @@ extern "C" {
 #include "rrmcsn1.h"
 #include "rrml1.h"
 #include "rtkconf.h"
+#include "tshark.h"
 
 extern u8 v_rrm_MaxNearCellsCurrentPlmn;
 bool rrm_PlmnSearchCandidatesLeft();
@@ -278,6 +281,61 @@ TEST(RrIdle, PagingByTheTmsiOfNewLaParamsAndByMsMode) {
         EXPECT_EQ(rig.rr_state(), s_rrm_Idl);
         break;
     }
+  }
+}
+
+// PAGING REQUEST TYPE 1 with one identity and its channel needed (04.08 10.5.2.8, CHANNEL 1).
+Bytes Paging1Needing(const Bytes& identity_lv, u8 channel_needed) {
+  Bytes b = Paging1(identity_lv);
+  auto* ind = reinterpret_cast<Ph_CcchInd_t*>(b.data());
+  reinterpret_cast<gsm48_paging1*>(ind->Data)->cneed1 = channel_needed & 0x03;
+  return b;
+}
+
+// Answering a paging on a full-rate-only handset (no half rate, no AMR): the CHANNEL REQUEST's
+// cause by the channel needed is "any channel" (100xxxxx) except for an SDCCH (0001xxxx) (GSM
+// 04.08 table 9.9, 44.018 table 9.1.8.2); the PAGING RESPONSE carries the identity the paging
+// used: the TMSI for a paging by TMSI, the IMSI for a paging by IMSI (04.08 3.3.1.1.4; read back
+// by tshark).
+TEST(RrIdle, PagingAnsweredWithTheCauseOfItsChannelNeededAndTheIdentityItUsed) {
+  struct Case {
+    u8 channel_needed;
+    bool by_tmsi;
+    u8 cause;
+    u8 random_bits;
+  };
+  const Case cases[] = {
+      {0, true, 0x80, 5}, {1, true, 0x11, 4},  {2, true, 0x80, 5},
+      {3, true, 0x80, 5}, {2, false, 0x80, 5}, {1, false, 0x11, 4},
+  };
+  for (const Case& c : cases) {
+    IdleRig rig(s_rrm_Idl, 1);
+    rig.rr(kMm, RR_NEW_LA_PARAM_REQ, rr_rig::new_la_param(kTmsi));
+    const Bytes id = c.by_tmsi ? TmsiLv(kTmsi) : rr_test::ImsiLv("001010000000001");
+    rig.rr(kL1, PH_CCCH_IND, Paging1Needing(id, c.channel_needed));
+    const std::string what = std::to_string(c.channel_needed) + (c.by_tmsi ? " by TMSI" : " by IMSI");
+    EXPECT_EQ(rig.types(kL1), std::vector<std::uint16_t>{PH_FULL_CCCH_REQ}) << what;
+    ASSERT_EQ(rig.rr_state(), s_rrm_Wae) << what;
+    Bytes response;
+    rig.in_task([&] {
+      EXPECT_EQ(s_rrm_Access.establish_reason, c.cause) << what;
+      EXPECT_EQ(s_rrm_Access.random_size, c.random_bits) << what;
+      rrm56_24CrePagingResponseMsg();
+    });
+    const auto lapdm = rig.take(rr_rig::kLapdm);
+    ASSERT_EQ(lapdm.size(), 1u) << what;
+    ASSERT_EQ(lapdm[0].type, DL_ESTABLISH_REQ) << what;
+    // Channel type, length, then the message.
+    const Bytes& body = lapdm[0].full;
+    ASSERT_GE(body.size(), 2u + body[1]) << what;
+    response.assign(body.begin() + 2, body.begin() + 2 + body[1]);
+    ASSERT_GE(response.size(), 10u) << what;
+    EXPECT_EQ(response[1], 0x27) << what;  // PAGING RESPONSE
+    if (!tshark::present()) continue;
+    const std::string t =
+        tshark::read_pdus({response}, "gsm_a_dtap", "-T fields -e gsm_a.dtap.msg_rr_type -e 3gpp.tmsi -e e212.imsi");
+    // tshark shows the TMSI in decimal.
+    EXPECT_EQ(t, c.by_tmsi ? "0x27\t" + std::to_string(kTmsi) + "\t\n" : "0x27\t\t001010000000001\n") << what;
   }
 }
 

@@ -304,8 +304,8 @@ TEST(RrFieldTest, CellRowsStateNamesAndLocalInformation) {
     EXPECT_EQ(rows[3].BcchFreq, 10);
     EXPECT_EQ(rows[3].Sync, 0);
     EXPECT_EQ(rows[3].RxLev, 40);
-    v_rrm_CellIdentity[0] = 0xAB;
-    v_rrm_CellIdentity[1] = 0xCD;
+    const u8 ci[2] = {0xAB, 0xCD};  // the camped cell's, from its SI3
+    rrm57_TakeCellIdentity(ci);
     u8 field[7] = {};
     rrm99_02SetLaiAndCellId(field);
     const u8 want[7] = {0x00, 0xF1, 0x10, 0x00, 0x01, 0xAB, 0xCD};

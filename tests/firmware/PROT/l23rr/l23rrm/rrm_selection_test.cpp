@@ -29,6 +29,7 @@ extern "C" {
 #include "rr_rig.h"
 #include "rrm_task_rig.h"
 #include "rrm_celldb.h"
+#include "rrm99ftm.h"
 #include "rrml1.h"
 
 namespace {
@@ -147,6 +148,34 @@ std::set<int> DecodeBaMap0(const u8 (&ncd)[16]) {
   for (int i = 0; i < 1024; ++i)
     if (f[i].mask & 0x01) out.insert(i);
   return out;
+}
+
+// The camped cell as the field-test getter gives it (LAI, then the cell identity): a cell whose
+// SI4 came first has its LAI (SI4 carries it, GSM 04.08 9.1.36) but not yet its identity (SI3
+// only, 9.1.35). Nothing is shown until the cell's identity is known; once camped, the LAI and
+// the identity of its SI3 together.
+TEST(RrSelection, TheCampedCellIsShownWithTheIdentityOfItsSi3) {
+  rr_rig::Rig rig(rr_rig::Layer1::Peer);
+  const board::NetCell::Cell cell = CellOf(40, 1, 1, 0x0ABC);
+  const Si si = SiOf(cell);
+  Activate(rig, {{40, 40}});
+  const auto shown = [&rig] {
+    std::array<u8, 7> f{};
+    rig.in_task([&f] { rrm99_02SetLaiAndCellId(f.data()); });
+    return f;
+  };
+  const std::array<u8, 7> none{};
+  EXPECT_EQ(shown(), none);
+  Send(rig, 40, {{&si.si4, 3}});
+  EXPECT_EQ(shown(), none) << "the LAI of SI4 alone";
+  Send(rig, 40, {{&si.si1, 0}, {&si.si2, 1}, {&si.si3, 2}});
+  ASSERT_EQ(rig.rr_state(), s_rrm_Idl);
+  // 001-01, LAC 1 (04.08 10.5.1.3), cell identity 0x0ABC.
+  EXPECT_EQ(shown(), (std::array<u8, 7>{0x00, 0xF1, 0x10, 0x00, 0x01, 0x0A, 0xBC}));
+  rig.take_from_l1();
+  rig.take(kL1);
+  rig.take(kMm);
+  rig.take(kPhoneParam);
 }
 
 TEST(RrSelection, PassesOverBarredOtherPlmnAndLowC1CellsAndCampsOnTheSuitableOne) {

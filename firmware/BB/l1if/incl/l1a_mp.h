@@ -1015,6 +1015,11 @@ struct t_msg_convert {
 };
 extern const t_msg_convert a_l1s_MsgConvert[L1_MSG_CONVERT_ROWS];
 
+// Frames from the start of the 51-multiframe to each SDCCH/4 and SDCCH/8
+// subchannel's block and (over the 102-frame period) its SACCH block (L1S's
+// tables; L1A schedules with them too).
+extern const u8 a_l1s_Sdcch4Shift[4], a_l1s_Sdcch8Shift[8], a_l1s_Sacch4Shift[4], a_l1s_Sacch8Shift[8];
+
 // ---- L1A side (task 1) ---------------------------------------------------------------------------
 // The request buffer of the code's queue with its header filled (length,
 // transmitter 0, receiver 0x55, the code, the queue and the message identity);

@@ -278,3 +278,11 @@ void sm5_01InitContext(t_sm_Context* pp_Ctx);
 // entity (7 none).
 extern u8 v_sm_PDPActReqDuringRAU;
 extern u8 v_sm_StoredSmEntity;
+
+// ---- What SM and its relay call of the GPRS context supervisor --------------------------------
+// Declared here, defined by the supervisor (spvgprsi, above SM), so SM names no supervisor module.
+// Takes the first free NSAPI and counts one more active context: writes it, 255 when
+// seven contexts are active already, 0 when no NSAPI is free.
+void spg1_070AllocateNsapi(u8* pp_Nsapi);
+// True when the negotiated QoS satisfies the minimum held for the NSAPI.
+bool spg1_120CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);
