@@ -27,18 +27,31 @@ namespace {
 
 // The library's entry points used here, looked up once.
 struct Fluid {
-#define HANDSET_FLUID_ENTRIES(X)                                                                                      \
-  X(new_fluid_settings)                                                                                               \
-  X(delete_fluid_settings)                                                                                            \
-  X(fluid_settings_setnum) X(fluid_settings_setint) X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) \
-      X(fluid_synth_sfload) X(fluid_synth_write_s16) X(new_fluid_player) X(delete_fluid_player)                       \
-          X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_get_status) X(fluid_player_stop)                \
-              X(fluid_player_join) X(fluid_set_log_function)
-#define HANDSET_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
-  HANDSET_FLUID_ENTRIES(HANDSET_FLUID_MEMBER)
-#undef HANDSET_FLUID_MEMBER
+  decltype(&::new_fluid_settings) new_fluid_settings = nullptr;
+  decltype(&::delete_fluid_settings) delete_fluid_settings = nullptr;
+  decltype(&::fluid_settings_setnum) fluid_settings_setnum = nullptr;
+  decltype(&::fluid_settings_setint) fluid_settings_setint = nullptr;
+  decltype(&::fluid_settings_setstr) fluid_settings_setstr = nullptr;
+  decltype(&::new_fluid_synth) new_fluid_synth = nullptr;
+  decltype(&::delete_fluid_synth) delete_fluid_synth = nullptr;
+  decltype(&::fluid_synth_sfload) fluid_synth_sfload = nullptr;
+  decltype(&::fluid_synth_write_s16) fluid_synth_write_s16 = nullptr;
+  decltype(&::new_fluid_player) new_fluid_player = nullptr;
+  decltype(&::delete_fluid_player) delete_fluid_player = nullptr;
+  decltype(&::fluid_player_add_mem) fluid_player_add_mem = nullptr;
+  decltype(&::fluid_player_play) fluid_player_play = nullptr;
+  decltype(&::fluid_player_get_status) fluid_player_get_status = nullptr;
+  decltype(&::fluid_player_stop) fluid_player_stop = nullptr;
+  decltype(&::fluid_player_join) fluid_player_join = nullptr;
+  decltype(&::fluid_set_log_function) fluid_set_log_function = nullptr;
   std::string failure;  // why the library could not be used (empty: loaded)
 };
+
+template <typename F>
+void find(void* lib, F& entry, const char* name, std::string& failure) {
+  entry = reinterpret_cast<F>(dlsym(lib, name));
+  if (entry == nullptr && failure.empty()) failure = std::string("FluidSynth lacks ") + name;
+}
 
 const Fluid& fluid() {
   static Fluid f;
@@ -50,11 +63,23 @@ const Fluid& fluid() {
       f.failure = std::string("cannot load FluidSynth: ") + (why != nullptr ? why : HANDSET_FLUIDSYNTH_LIBRARY);
       return;
     }
-#define HANDSET_FLUID_LOOKUP(name)                                 \
-  f.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  if (f.name == nullptr && f.failure.empty()) f.failure = "FluidSynth lacks " #name;
-    HANDSET_FLUID_ENTRIES(HANDSET_FLUID_LOOKUP)
-#undef HANDSET_FLUID_LOOKUP
+    find(lib, f.new_fluid_settings, "new_fluid_settings", f.failure);
+    find(lib, f.delete_fluid_settings, "delete_fluid_settings", f.failure);
+    find(lib, f.fluid_settings_setnum, "fluid_settings_setnum", f.failure);
+    find(lib, f.fluid_settings_setint, "fluid_settings_setint", f.failure);
+    find(lib, f.fluid_settings_setstr, "fluid_settings_setstr", f.failure);
+    find(lib, f.new_fluid_synth, "new_fluid_synth", f.failure);
+    find(lib, f.delete_fluid_synth, "delete_fluid_synth", f.failure);
+    find(lib, f.fluid_synth_sfload, "fluid_synth_sfload", f.failure);
+    find(lib, f.fluid_synth_write_s16, "fluid_synth_write_s16", f.failure);
+    find(lib, f.new_fluid_player, "new_fluid_player", f.failure);
+    find(lib, f.delete_fluid_player, "delete_fluid_player", f.failure);
+    find(lib, f.fluid_player_add_mem, "fluid_player_add_mem", f.failure);
+    find(lib, f.fluid_player_play, "fluid_player_play", f.failure);
+    find(lib, f.fluid_player_get_status, "fluid_player_get_status", f.failure);
+    find(lib, f.fluid_player_stop, "fluid_player_stop", f.failure);
+    find(lib, f.fluid_player_join, "fluid_player_join", f.failure);
+    find(lib, f.fluid_set_log_function, "fluid_set_log_function", f.failure);
   });
   return f;
 }
