@@ -66,6 +66,8 @@ struct StandbyCase {
   double min_asleep_pct;
 };
 
+void PrintTo(const StandbyCase& c, std::ostream* os) { *os << "BS_PA_MFRMS " << c.pa_mfrms; }
+
 class CampedStandby : public Standby, public ::testing::WithParamInterface<StandbyCase> {};
 
 TEST_P(CampedStandby, SleepsBetweenItsPagingBlocksForAnHour) {
@@ -99,6 +101,8 @@ struct ClockStopCase {
   const char* mode;
   bool sleeps;
 };
+
+void PrintTo(const ClockStopCase& c, std::ostream* os) { *os << "clock-stop " << c.mode; }
 
 class CardClockStopStandby : public Standby, public ::testing::WithParamInterface<ClockStopCase> {};
 

@@ -152,6 +152,7 @@ struct ClockStopCase {
   const char* profile;  // the card's clock-stop statement
   bool stops;
 };
+void PrintTo(const ClockStopCase& c, std::ostream* os) { *os << "clock-stop " << c.profile; }
 class CardClockStop : public ::testing::TestWithParam<ClockStopCase> {};
 
 TEST_P(CardClockStop, TheCardSleepsAfterEachCommandWhenItAllowsIt) {
