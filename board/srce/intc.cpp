@@ -123,7 +123,7 @@ void InterruptController::update() {
   cpu_.set_fiq(signalled_fiq_ != kNoSource);
   // The same sources as the processor's lines: a DMA source wakes a deep sleep
   // as it interrupts the processor.
-  if (on_pending && (pir() & enabled_)) on_pending();
+  if (on_pending && enabled_pending()) on_pending();
 }
 
 void InterruptController::reset() {

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include "board/board.h"
 #include "board/sysdev.h"
+#include "child_result.h"
 #include "handset.h"
 #include "plh.h"
 #include "rtkgener.h"
@@ -65,12 +65,8 @@ void start_end_hook(std::uint8_t process, t_RtkObject* obj) {
 // Runs `handset` with `args` in a child; with `to_start_end` the span ends
 // with the start sequence, else with the run.
 Result run(const std::vector<std::string>& args, bool to_start_end) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    g_fd = fds[1];
+  return child_result::run<Result>([&](int fd) {
+    g_fd = fd;
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
@@ -88,15 +84,7 @@ Result run(const std::vector<std::string>& args, bool to_start_end) {
     send({wall.count(), static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond,
           static_cast<double>(board::sys().sleep_timer.time_asleep()) / board::kCyclesPerSecond, status});
     _exit(0);
-  }
-  close(fds[1]);
-  Result r{};
-  const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return r;
+  });
 }
 
 // A directory of its own for each run: the network, the card's profile (the

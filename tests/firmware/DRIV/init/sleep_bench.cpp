@@ -7,7 +7,6 @@
 // none): the SIM driver releases its bit once it finds no card.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 
 #include "board/board.h"
 #include "board/sysdev.h"
+#include "child_result.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
 #include "plh.h"
@@ -56,21 +56,7 @@ struct Result {
 }
 
 Result run(bool forbid) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    run_child(fds[1], forbid);
-  }
-  close(fds[1]);
-  Result r{};
-  const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return r;
+  return child_result::run<Result>([forbid](int fd) { run_child(fd, forbid); });
 }
 
 void idle_standby(benchmark::State& s, bool forbid) {
