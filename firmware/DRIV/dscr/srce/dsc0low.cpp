@@ -11,7 +11,7 @@
 #include "hbat.h"
 #include "henif.h"
 #include "hw.h"
-#include "hsc1fsm.h"
+#include "hsc0msg.h"
 #include "kre1draw.h"
 #include "lk4tim.h"
 #include "net.h"

@@ -4,6 +4,7 @@
 // fitting, and the dispatch of bitmap drawing by format.
 #include <cstring>
 
+#include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "kre0comb.h"
 #include "kre1draw.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dsc0low.h"
 #include "kre0comb.h"
 #include "kre1draw.h"
 
