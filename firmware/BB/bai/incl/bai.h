@@ -155,5 +155,10 @@ void BAI2_0ReadADCLevel(u8 vp_ADC_channel, u8 vp_Module = 0);
 // End of a conversion: hands the value to the ADC request handler, which
 // installs it as p_BAI_ADC_RESULT.
 void BAI2_1AdcConversionEnd(u16 vp_Value);
+// The ADC request handler's intake of a finished conversion (raw value, channel),
+// which BAI2_1AdcConversionEnd calls: the ADC handler (ha2d, above the codec)
+// defines this hook (ha2d1_20HwlAdcReadCnf), so the codec names no module above it.
+typedef void (*t_bai_AdcReadCnf)(u16 vp_Raw, u8 vp_Channel);
+extern const t_bai_AdcReadCnf p_bai_AdcReadCnf;
 void BAI3_0CtrlAdjustAFC(s16 vp_DacValue);
 void BAI3_2ResetAFC();

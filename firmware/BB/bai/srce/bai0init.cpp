@@ -4,7 +4,7 @@
 #include "basictypes.h"
 #include "bai_priv.h"
 #include "din3def.h"
-#include "dsp.h"
+#include "dspif.h"
 
 // Audio parameters: the audio section's gains and receive volumes per accessory.
 t_bai_ModeGains v_bai_Gains_normal = {0x18, 0x10, 0x54};

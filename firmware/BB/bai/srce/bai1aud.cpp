@@ -3,8 +3,8 @@
 #include "bai_priv.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
-#include "dsp.h"
-#include "hau.h"
+#include "dspif.h"
+#include "hauif.h"
 #include "hw.h"
 
 namespace {

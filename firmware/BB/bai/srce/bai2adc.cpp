@@ -3,8 +3,7 @@
 #include "bai_priv.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
-#include "dsp.h"
-#include "ha2d.h"
+#include "dspif.h"
 #include "l1if.h"
 
 u8 v_bai_ADC_nb2send = 0, v_bai_ADC_nb2read = 0, v_bai_ADCasked_idle = 0, v_bai_SciCode = 0,
@@ -72,4 +71,4 @@ void BAI2_0ReadADCLevel(u8 vp_ADC_channel, u8 vp_Module) {
 
 // End of a conversion (DSP result interrupt): the value of the channel just
 // converted goes to the ADC request handler.
-void BAI2_1AdcConversionEnd(u16 vp_Value) { ha2d1_20HwlAdcReadCnf(vp_Value, static_cast<u8>(v_bai_SciCode & 0x1F)); }
+void BAI2_1AdcConversionEnd(u16 vp_Value) { p_bai_AdcReadCnf(vp_Value, static_cast<u8>(v_bai_SciCode & 0x1F)); }

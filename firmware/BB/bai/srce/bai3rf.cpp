@@ -2,7 +2,7 @@
 #include "basictypes.h"
 #include "bai_priv.h"
 #include "din3def.h"
-#include "dsp.h"
+#include "dspif.h"
 
 void BAI3_2ResetAFC() { v_dsp_CAFC_value = v_bai_FoiInit; }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include "basictypes.h"
 #include "dsp_time.h"  // t_dsp_Time, p_dsp_CtxTimeTraceAppliPtr, a_dsp_version
+#include "dspif.h"     // what the codec, PA, radio, audio and melody drivers use
 
 #include "rtkgener.h"
 
@@ -36,17 +37,12 @@ extern u8 v_dsp_hando_inprogress;
 extern u8 RachFlagCount;
 
 // ---- Command buffers and job identifiers -----------------------------------------------------
-inline constexpr std::size_t DSP_TX_HALF = 235, DSP_SCI_HALF = 47;
-extern u16 a_dsp_TxBuffer[2 * DSP_TX_HALF];
-extern u16 a_dsp_SciBuffer[2 * DSP_SCI_HALF];
-extern u16* p_dsp_TxBuffPtr;
-extern u16* p_dsp_SciBuffPtr;
 extern u8 v_dsp_DownBuffer;
-extern u16 v_dsp_CtrlxCounter, v_dsp_JobId;
+extern u16 v_dsp_CtrlxCounter;
 extern s8 v_dsp_CtxMod51;
 extern u16 v_dsp_CtxDiv51, v_dsp_CtxMod42432;
-extern u8 v_dsp_waitframe, v_dsp_RFinit_frames, v_dsp_NewRampSent, v_dsp_NewGprsFrame;
-extern u8 v_dsp_CondRach, v_dsp_Rachwaitframe, v_dsp_Forbid_All_ADC, v_dsp_Forbid_Other_ADC_Reading;
+extern u8 v_dsp_RFinit_frames, v_dsp_NewRampSent, v_dsp_NewGprsFrame;
+extern u8 v_dsp_CondRach, v_dsp_Rachwaitframe, v_dsp_Forbid_Other_ADC_Reading;
 extern bool v_dsp_download, v_dsp_First_Time, v_dsp_SearchFch, v_dsp_no_blocking_activated;
 extern u16 v_dsp_Download_Type;
 extern u16 a_dsp_download_parameters[9];
@@ -54,19 +50,13 @@ extern u8 v_dsp_download_param_lenght;
 extern s8 v_dsp_LlcTiming;
 extern u16 v_dsp_LlcSemProduce;
 extern u32 v_dsp_DSPFeaturesConfig;
-extern s32 v_dsp_CAFC_value;
 // Deferred feature call of the flush (a DSP feature download and start, made
 // v_dsp_FlagRequest flushes later; 5 more when a packet data channel starts
 // within 3 frames of it).
 struct st_dsp_DwlDSP;
 extern u8 v_dsp_FlagRequest;
-// PA ramp bookkeeping: which packet ramp table is current (0: the second),
-// which the next packet build fills, and the traffic loop's mute.
-extern u8 v_dsp_CurrentPowerArray, v_dsp_Power1, v_dsp_Tchloop_Mute;
-// Set by a packet ramp build (the flush hands the packet ramp pair over), and
-// the uplink timeslots of the packet transfer (bit n: timeslot n).
-extern u8 v_dsp_GprsTxRamping;
-extern u16 v_dsp_TxAlloc;
+// The traffic loop's mute.
+extern u8 v_dsp_Tchloop_Mute;
 extern void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*);
 extern const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params;
 // Frame number (modulo 42432) at which a packet data channel starts (0xFFFF: none)
@@ -80,7 +70,6 @@ void DSP21_1StopMidiPlaybackBis(void (*pp_ReturnStopCnf)());
 // Tones and melodies the DSP plays (its end reports count them down), and the
 // speech codec in use (logged with the traffic-channel reports).
 extern s16 v_dsp_ToneCounter;
-extern u8 v_dsp_ToneActive;
 extern u8 v_dsp_current_codec;
 // The DSP's MIDI reports (information 0x1015, 0x1016), words in a_dsp_MIDIResult.
 void DSP21_4MidiReturnInfoTreament(u16 vp_InfoId);
@@ -90,13 +79,6 @@ typedef struct st_dsp_PdchDesc {
   u16 Mode, USF, TS_USFNb;
 } t_dsp_PdchDesc;
 extern t_dsp_PdchDesc v_dsp_PdchDes;
-
-// Appends a command record (class << 8 | length in word 0) to the frame's
-// command buffer, or a serial-control record to the serial-control buffer. A
-// record that would run past the half is refused (blocking 0x19000301 /
-// 0x19000302, nothing written); false then.
-bool DSP0_0AppendCommand(const u16* pp_Words, std::size_t vp_Count);
-bool DSP0_0AppendSerial(const u16* pp_Words, std::size_t vp_Count);
 
 // ---- Burst and measurement jobs: descriptors, results, commands ---------------------------------
 // Job descriptor of a receive or measurement job; the command writes ProcId and
@@ -433,9 +415,7 @@ typedef struct st_dsp_CtrlSetPower {
   u8 TS_nb;      // number of pairs; bit 3: an access burst (one pair)
   u8 FreqBand;   // 1 or 2 GSM 900, 4 DCS 1800, 8 PCS 1900, 16 GSM 850
 } t_dsp_CtrlSetPower;
-extern s16 v_dsp_CompensatePwr;
 extern u8 v_dsp_CtrlSetPwrInd[8];
-extern s16 a_dsp_NewCompensatePwr[8], a_dsp_OldCompensatePwr[8];
 extern bool v_dsp_TxRamping;
 // Prepares TX power and PA ramps for the next transmission.
 void DSP7_2CtrlSetTxPower(const t_dsp_CtrlSetPower* pp_Power);
@@ -470,35 +450,7 @@ extern std::array<u16, 114> smem_cv5tmtab;
 extern u16 a_dsp_Temp_Store[16];
 extern u16 smem_cv5_ld[64];
 
-// ---- Audio: driver state the audio codec interface reads or writes ---------------------------
-extern const u16* p_dsp_tab_compression;  // 63-word compressor table
-extern u8 v_dsp_update_compression;
-extern u8 v_dsp_stop_compression;
-extern u8 v_dsp_compression_OnOff;
-extern u8 v_dsp_DAI;                    // digital-audio test interface on
-extern u16 v_dsp_AudioFeature_control;  // bit 8: feature level per volume step
-extern u8 v_dsp_StopMwPending_StartMw;
-// vp_Mute 1 mutes, 0 unmutes; vp_Direction 0 the uplink (microphone), 1 the downlink.
-// The state is kept in v_dsp_AudioMuted (bit 0 uplink, bit 1 downlink muted).
-void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction);
-extern u8 v_dsp_AudioMuted;
-inline constexpr u8 DSP_MUTED_UPLINK = 0x01, DSP_MUTED_DOWNLINK = 0x02;
-// The DSP's equaliser value (kept in v_dsp_EqualizerValue) and voice clarity on (1) or off (0).
-void DSP9_4CtrlChangeEqualizer(u16 vp_Value);
-void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff);
-extern u16 v_dsp_EqualizerValue;
-// Sleep-forbid bit the codec interface sets while a path closing waits for the DSP's frame.
-inline constexpr u32 DSP_SLEEP_AUDIO_CLOSING = 0x04000000;
-extern u8 v_dsp_VoiceClarity;
-void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
-
 // ---- Tone generator ------------------------------------------------------------------------------
-// Starts the DSP tone generator on vp_Count 16-word slots (the melody player's
-// tone buffer): the downlink speech is muted, deep sleep is forbidden (bit 0x20)
-// and the melody player's start hook is called. A second start while one runs
-// is a blocking error (0x19090001).
-void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
-void DSP9_1CtrlStopTone();
 // The melody hand-over of a traffic channel (stop type 7) is given up without
 // the type-7 start: the pending melody stop ends and a tone stop waiting on
 // semaphore 73 goes on.

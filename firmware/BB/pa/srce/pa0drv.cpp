@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "hbat.h"
 #include "hfd2bb.h"
 #include "pa.h"

@@ -3,7 +3,7 @@
 #include "basictypes.h"
 
 #include "bai.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "henif.h"
 #include "hfd2bb.h"
 #include "pa.h"

@@ -2,7 +2,7 @@
 #include "basictypes.h"
 
 #include "din3def.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "hfd2bb.h"
 #include "pa.h"
 #include "rf.h"

@@ -9,7 +9,7 @@
 #include "hacd.h"
 #include "din0init.h"
 #include "henif.h"
-#include "hkbd.h"
+#include "hkbdif.h"
 #include "hw.h"
 #include "tra.h"
 

@@ -97,6 +97,7 @@ void ha2d1_20HwlAdcReadCnf(u16 v_Raw, u8 v_Channel) {
   a_Body[1] = (v_Bits & 0x0800) ? static_cast<s32>(v_Bits) - 0x1000 : static_cast<s32>(v_Bits);
   ha2d_Send(PROCESS_HA2D_NUMBER, MOBI_HA2D_ADC_MEAS_IND, a_Body, sizeof(a_Body));
 }
+const t_bai_AdcReadCnf p_bai_AdcReadCnf = ha2d1_20HwlAdcReadCnf;
 
 s32 ha2d1_101AdcBatVoltConvert(s32 v_Raw, u8) { return ha2d_Clamp(v_Raw * HA2D_BATTERY_COEF + HA2D_BATTERY_OFFSET); }
 

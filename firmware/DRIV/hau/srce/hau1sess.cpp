@@ -5,7 +5,7 @@
 
 #include "bai.h"
 #include "basictypes.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "hau_priv.h"
 #include "hfm.h"
 #include "hmel.h"

@@ -4,7 +4,7 @@
 #include "basictypes.h"
 #include "din0init.h"
 #include "dpcpmu.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "hau_priv.h"
 #include "hfm.h"
 #include "hkbd.h"

@@ -4,7 +4,7 @@
 
 #include "bai.h"
 #include "basictypes.h"
-#include "dsp.h"
+#include "dspif.h"
 #include "hau_priv.h"
 #include "hfd2pro.h"
 #include "rtkgener.h"

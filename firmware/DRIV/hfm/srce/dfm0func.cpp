@@ -1,10 +1,9 @@
 // FM tuner: register image, power, tuning, mute and the output path.
 #include "basictypes.h"
 #include "hacd.h"
-#include "hau.h"
+#include "hauif.h"
 #include "hfd2pro.h"
 #include "hfm_priv.h"
-#include "hmel.h"
 #include "hw.h"
 #include "rtkgener.h"
 #include "settings.h"
@@ -106,7 +105,7 @@ bool dfm0_01RadioOnOff(u8 vp_Mode, u8 ID) {
       gv_dfm_SkipRadioOn = 1;  // "dfm0_01 : Skip Radio turn on"
       return false;
     }
-    if (smafplaying2) {
+    if (hau2_20IsThereAnyActiveSession() & HAU_ACTIVE_POLY) {
       // The radio yields to a polyphonic melody: it stays off and comes back at the melody's end.
       dfm0_SetPowerLine(false);
       if (v_LM4845_OnOff_State) {
@@ -167,7 +166,7 @@ bool Dfm0_17SetTune(u16 vp_Freq) {
 
 // Output path and volume of the radio.
 void dfm0_06Setaudio(u8 vp_Path, u8 vp_Volume) {
-  if (smafplaying2) return;
+  if (hau2_20IsThereAnyActiveSession() & HAU_ACTIVE_POLY) return;
   if (!v_bAudioInitialized || vp_Path != gv_OutMode) {
     if (vp_Path == 1) {
       hau2_12SetAudioSwitch(10);

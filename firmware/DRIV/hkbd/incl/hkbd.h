@@ -8,36 +8,10 @@
 
 #include "basictypes.h"
 #include "hfd2pro.h"
+#include "hkbdif.h"  // process number and used codes
 #include "rtkgener.h"
 
-inline constexpr u8 PROCESS_HKBD_NUMBER = 31;
 inline constexpr u8 HKB_TASK = 11;
-
-// ---- Used codes (a_hee_KbdConf values) ----------------------------------------
-enum : u8 {
-  HKBD_MMI_USED_DIGIT_1 = 0,
-  HKBD_MMI_USED_DIGIT_0 = 9,
-  HKBD_MMI_USED_UP = 10,
-  HKBD_MMI_USED_DOWN = 11,
-  HKBD_MMI_USED_LEFT = 12,
-  HKBD_MMI_USED_RIGHT = 13,
-  HKBD_MMI_USED_OK = 14,
-  HKBD_MMI_USED_SEND = 15,
-  HKBD_MMI_USED_END = 16,
-  HKBD_MMI_USED_MENU = 17,
-  HKBD_MMI_USED_STAR = 18,
-  HKBD_MMI_USED_HASH = 19,
-  HKBD_MMI_USED_SOFTKEY1 = 20,
-  HKBD_MMI_USED_SOFTKEY2 = 21,
-  HKBD_MMI_USED_VOLUP = 22,
-  HKBD_MMI_USED_EAR = 23,
-  HKBD_MMI_USED_INT = 24,
-  HKBD_MMI_USED_VOLDOWN = 25,
-  HKBD_MMI_USED_SOFTKEY3 = 26,
-  HKBD_MMI_USED_EXTRA = 27,
-  HKBD_MMI_USED_CLEAR = 28,
-  HKBD_MAX_KEY_USED_NBER = 29,  // no key
-};
 
 // ---- Logical key events (v_KeyInfo) ---------------------------------------------
 enum : u8 {
@@ -147,11 +121,6 @@ extern u32 v_hkbd_EarDebounce;
 extern u8 v_hdkb_u8Flags;  // bit 0: radio resource management wants copies of key presses
 extern u8 gv_IsKeyTraceOK, gv_IsKeyTraceOnOff;
 extern u32 v_hkbd_CongestionDrops;  // presses dropped because a receiver was congested
-
-// Used code of a physical code by the default keypad record (29 beyond it).
-inline u8 hkbd_DefaultUsedCode(u8 vp_PhyCode) {
-  return vp_PhyCode < 28 ? s_hee_DefaultKbdParam[HEE_KBD_CONF_OFFSET + vp_PhyCode] : u8{HKBD_MAX_KEY_USED_NBER};
-}
 
 void hkbd0_1Initialization();
 void hkbd1_11SendFlipIndToAPPLI();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "hau.h"
+#include "hauif.h"
 #include "hmel_priv.h"
 #include "rtkconf.h"
 

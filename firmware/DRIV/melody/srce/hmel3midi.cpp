@@ -6,7 +6,7 @@
 
 #include "din3def.h"
 #include "dmidi.h"
-#include "hau.h"
+#include "hauif.h"
 #include "hfd2blk.h"
 #include "hfm.h"
 #include "hmel_priv.h"

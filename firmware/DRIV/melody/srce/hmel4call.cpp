@@ -2,7 +2,7 @@
 // instance 0 (the engine relies on them being quick).
 #include <cstring>
 
-#include "hau.h"
+#include "hauif.h"
 #include "hmel_priv.h"
 #include "rtkconf.h"
 
