@@ -19,6 +19,7 @@
 #include "hi2c.h"
 #include "hw.h"
 #include "plh.h"
+#include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -201,7 +202,8 @@ Rig::Rig() {
   p_din3_ReportHook = report_hook;
   v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
   v_din_EnvTypeMsg = 0;                  // the scenarios send ENV's start request themselves
-  p_plh_TestHook = test_hook;
+  static t_plh_Observer observer{test_hook, nullptr};
+  plh_stub_AddObserver(&observer);
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));
   din1_StartFrameTimer();
@@ -233,7 +235,7 @@ Rig::~Rig() {
   g_expected_blocking.clear();
   g_expected_power_offs = 0;
   g_stop_was_expected = false;
-  p_plh_TestHook = nullptr;
+  plh_stub_Reset();
   g_rig = nullptr;
 }
 
