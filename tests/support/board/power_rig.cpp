@@ -71,26 +71,24 @@ void post_interrupt(unsigned id, std::function<void()> action) {
   });
 }
 
-void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
-  auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
-  for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
-}
-
 // A call to run in a placeholder's task: the message carries the call's step
 // number, so each call runs in the process it names.
 constexpr std::uint16_t kCallOp = 0x7E57;
 // GMM's procedures are not built yet, and the rigs use its task for their calls as they did
 // when it was a stand-in: a call to it first puts its instance in a recording state.
 PLH_STATE(s_powerrig_Recorder)
-void record_gmm() {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[PROCESS_GMM];
-  if (spec.p_TaskDescriptors == nullptr) return;
+// The table of a table-driven process, null for any other.
+t_FsmCtx* fsm_of(std::uint8_t process) {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
+  if (spec.p_TaskDescriptors == nullptr) return nullptr;
   const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
-  if (d.v_ProcessType != RTK_PROCESS_FSM) return;
-  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
+  return d.v_ProcessType == RTK_PROCESS_FSM ? d.u_PtrProcess.p_Fsm : nullptr;
+}
+void record_instances(t_FsmCtx* fsm) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_powerrig_Recorder;
+}
+void record_gmm() {
+  if (t_FsmCtx* fsm = fsm_of(PROCESS_GMM)) record_instances(fsm);
 }
 struct Call {
   std::uint8_t process;
@@ -178,6 +176,27 @@ void on_reset(board::ResetKind k) {
     --g_expected_power_offs;
 }
 }  // namespace
+
+void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
+  if (m == nullptr) {
+    ADD_FAILURE() << "no kernel block for message " << hex(type) << " to process " << int(to);
+    return;
+  }
+  auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
+  for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
+}
+
+void record_process(std::uint8_t process) {
+  t_FsmCtx* fsm = fsm_of(process);
+  if (fsm == nullptr) {
+    ADD_FAILURE() << "process " << int(process) << " is not table-driven";
+    return;
+  }
+  fsm->p_ActiveState = s_powerrig_Recorder;
+  record_instances(fsm);
+}
 
 Rig::Rig() {
   g_rig = this;
