@@ -1,4 +1,6 @@
 #include "boot.h"
+#include "henif.h"
+#include "henseq.h"
 #include "keys.h"
 
 #include <unistd.h>
@@ -26,7 +28,7 @@
 #include "hfd2pro.h"
 #include "hfd3sect.h"
 #include "options.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -448,16 +450,15 @@ struct StartStep {
   const char* done;
 };
 constexpr StartStep kStartSteps[] = {
-    {19, 0x6090, "parameter store loaded, DSP started; serial medium switch asked"},
-    {71, 0x0A26, "serial medium switch started; file volume asked"},
-    {58, 0x3A00, "file volume mounted, error log read; battery manager asked"},
-    {34, 0x0A0D, "start cause sent to the access process"},
+    {PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, "parameter store loaded, DSP started; serial medium switch asked"},
+    {PROCESS_MEA, MOBI_ENV_MEA_INIT_IND, "serial medium switch started; file volume asked"},
+    {PROCESS_HBAT, MOBI_HBAT_INIT_REQ, "file volume mounted, error log read; battery manager asked"},
+    {PROCESS_ACC, MOBI_ENV_START_IND, "start cause sent to the access process"},
 };
 constexpr std::size_t kNbStartSteps = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
 std::size_t g_steps_done = 0;
 std::uint8_t g_start_cause = 0;
 board::Cycles g_start_done_at = 0;
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 
 // What the start-up check of the parameter store did to a damaged store: the
 // sections that fell back to their defaults and why, on stderr. A new (blank)
@@ -514,8 +515,6 @@ void report_store() {
 }
 
 void watch_step(std::uint8_t process, t_RtkObject* obj) {
-  if (g_next_hook) g_next_hook(process, obj);
-
   if (g_steps_done >= kNbStartSteps || obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   // The test-tool starts skip the battery step: the start cause ends any start.
@@ -540,8 +539,8 @@ void boot_note_flash_content() {
 }
 
 void boot_watch_start_sequence() {
-  g_next_hook = p_plh_TestHook;
-  p_plh_TestHook = watch_step;
+  static t_plh_Observer observer{watch_step, nullptr};
+  plh_stub_AddObserver(&observer);
 }
 
 void boot_report_start_sequence() {

@@ -17,7 +17,7 @@
 #include "l23cmr.h"
 #include "l23guf.h"
 #include "l23mm.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -35,7 +35,6 @@ struct Options {
   std::string sms_to, sms_text;
 } g_opt;
 
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 bool g_started = false;
 u8 g_ti = 0xFF;  // the call's transaction
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_ConnectTimer = 0x7E13, k_HoldTimer = 0x7E14,
@@ -252,7 +251,6 @@ void on_timer(t_OperationType op) {
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
-  if (g_next_hook) g_next_hook(process, obj);
   const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPS || process == PROCESS_SPM;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (supervisor) on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
@@ -370,8 +368,8 @@ void cm_usage(std::FILE* f) {
 }
 
 void cm_attach() {
-  g_next_hook = p_plh_TestHook;
-  p_plh_TestHook = hook;
+  static t_plh_Observer observer{hook, nullptr};
+  plh_stub_AddObserver(&observer);
 }
 
 }  // namespace app

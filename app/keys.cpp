@@ -16,7 +16,7 @@
 #include "board/sysdev.h"
 #include "hkbd.h"
 #include "options.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "rtkgener.h"
 
 namespace app {
@@ -66,10 +66,8 @@ const char* event_name(std::uint8_t e) {
                                       "VOLUP",  "EAR",    "INT",   "VOLDOWN", "CAMERA", "EXTRA"};
   return e < sizeof(names) / sizeof(names[0]) ? names[e] : "?";
 }
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 constexpr std::uint8_t kEditor = 55, kUserInterface = 51;
 void print_key_event(std::uint8_t process, t_RtkObject* obj) {
-  if (g_next_hook) g_next_hook(process, obj);
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   const auto* b = reinterpret_cast<const std::uint8_t*>(m + 1);
@@ -236,8 +234,8 @@ bool keys_check(std::string* error) {
 }
 
 void keys_attach(bool keyboard) {
-  g_next_hook = p_plh_TestHook;
-  p_plh_TestHook = print_key_event;
+  static t_plh_Observer observer{print_key_event, nullptr};
+  plh_stub_AddObserver(&observer);
   board::EventQueue& ev = board::the_board().events;
   double t = kStartSeconds;
   for (const KeyStep& s : g_steps) {

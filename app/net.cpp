@@ -5,6 +5,7 @@
 // card session, it presents PIN1 when the card wants it (--pin), then sends
 // CAPI_REG_REGISTRATION_REQ (automatic selection, circuit-switched) with the
 // card's IMSI to MM, and prints each CAPI_REG_STATE_IND MM sends back.
+#include "henif.h"
 #include "net.h"
 #include "options.h"
 
@@ -24,7 +25,7 @@
 #include "l23mm.h"
 #include "mma_data.h"
 #include "rrm99ftm.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "sapi.h"
@@ -47,7 +48,6 @@ struct Options {
 } g_opt;
 
 std::unique_ptr<board::NetNetwork> g_network;
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 bool g_started = false, g_sent = false;
 unsigned g_polls = 0;
 constexpr t_OperationType k_PollTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
@@ -207,7 +207,6 @@ void watch_camping() {
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
-  if (g_next_hook) g_next_hook(process, obj);
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_PollTimer) try_register();
     if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_SwitchOffTimer) switch_off();
@@ -220,7 +219,7 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   // The start sequence ends with the start cause sent to the access process.
-  if (process == PROCESS_ACC && m->v_OperationType == 0x0A0D && !g_started) {
+  if (process == PROCESS_ACC && m->v_OperationType == MOBI_ENV_START_IND && !g_started) {
     g_started = true;
     poll_later();
     return;
@@ -313,8 +312,8 @@ bool net_wanted() { return !g_opt.net.empty(); }
 
 bool net_attach() {
   if (g_opt.reg) {
-    g_next_hook = p_plh_TestHook;
-    p_plh_TestHook = hook;
+    static t_plh_Observer observer{hook, nullptr};
+    plh_stub_AddObserver(&observer);
   }
   if (g_opt.net.empty()) return true;
   std::string text, error;

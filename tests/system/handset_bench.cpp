@@ -21,7 +21,9 @@
 #include "board/sysdev.h"
 #include "child_result.h"
 #include "handset.h"
-#include "plh.h"
+#include "henif.h"
+#include "plh_stub.h"
+#include "rtkconf.h"
 #include "rtkgener.h"
 
 namespace {
@@ -54,8 +56,8 @@ void send(const Result& r) {
 
 // The start sequence ends with the start cause sent to the access process.
 void start_end_hook(std::uint8_t process, t_RtkObject* obj) {
-  if (!g_stop_at_start_end || process != 34 || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-      obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
+  if (!g_stop_at_start_end || process != PROCESS_ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
     return;
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - g_t0;
   send({wall.count(), static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond, 0, 0});
@@ -76,7 +78,8 @@ Result run(const std::vector<std::string>& args, bool to_start_end) {
     for (auto& s : a) argv.push_back(s.data());
     argv.push_back(nullptr);
     g_stop_at_start_end = to_start_end;
-    p_plh_TestHook = start_end_hook;  // handset_main chains its own watch before it
+    static t_plh_Observer start_end{start_end_hook, nullptr};
+    plh_stub_AddObserver(&start_end);  // before the watches handset_main adds
     g_t0 = std::chrono::steady_clock::now();
     const int status = handset_main(static_cast<int>(argv.size() - 1), argv.data());
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - g_t0;

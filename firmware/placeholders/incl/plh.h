@@ -1,4 +1,4 @@
-// What the placeholder processes received (see placeholders.cpp).
+// What the placeholder processes received (see stub/plh.cpp).
 #pragma once
 
 #include "basictypes.h"
@@ -21,13 +21,9 @@ extern u32 a_plh_Received[RTK_NB_PROCESS];    // objects received per process
 
 void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj);
 
-// Placeholders that answer the environment manager's start requests with the
-// confirmation it expects (serial medium switch, volume manager, battery manager). A test sets a process's entry to 1
-// to make it silent (it then only records).
-extern u8 a_plh_Silent[RTK_NB_PROCESS];
-// Tests run code in a placeholder's task: called with every object a
-// placeholder receives, before it is recorded.
-extern void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj);
+// Whether the process's placeholder is silent: it records but answers nothing (set by the
+// steering, stub/plh_stub.h). Stand-ins that answer on their own ask it too.
+bool plh_IsSilent(u8 vp_Process);
 
 // Handlers for the stand-ins of absent modules (each module's stub/):
 // consume and record what arrives; the answering one also gives the

@@ -19,6 +19,7 @@
 #include "hi2c.h"
 #include "hw.h"
 #include "plh.h"
+#include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -70,26 +71,24 @@ void post_interrupt(unsigned id, std::function<void()> action) {
   });
 }
 
-void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
-  auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
-  for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
-}
-
 // A call to run in a placeholder's task: the message carries the call's step
 // number, so each call runs in the process it names.
 constexpr std::uint16_t kCallOp = 0x7E57;
 // GMM's procedures are not built yet, and the rigs use its task for their calls as they did
 // when it was a stand-in: a call to it first puts its instance in a recording state.
 PLH_STATE(s_powerrig_Recorder)
-void record_gmm() {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[PROCESS_GMM];
-  if (spec.p_TaskDescriptors == nullptr) return;
+// The table of a table-driven process, null for any other.
+t_FsmCtx* fsm_of(std::uint8_t process) {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
+  if (spec.p_TaskDescriptors == nullptr) return nullptr;
   const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
-  if (d.v_ProcessType != RTK_PROCESS_FSM) return;
-  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
+  return d.v_ProcessType == RTK_PROCESS_FSM ? d.u_PtrProcess.p_Fsm : nullptr;
+}
+void record_instances(t_FsmCtx* fsm) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_powerrig_Recorder;
+}
+void record_gmm() {
+  if (t_FsmCtx* fsm = fsm_of(PROCESS_GMM)) record_instances(fsm);
 }
 struct Call {
   std::uint8_t process;
@@ -178,6 +177,27 @@ void on_reset(board::ResetKind k) {
 }
 }  // namespace
 
+void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
+  if (m == nullptr) {
+    ADD_FAILURE() << "no kernel block for message " << hex(type) << " to process " << int(to);
+    return;
+  }
+  auto* p = reinterpret_cast<std::uint8_t*>(m + 1);
+  for (std::size_t i = 0; i < body.size(); ++i) p[i] = body[i];
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
+}
+
+void record_process(std::uint8_t process) {
+  t_FsmCtx* fsm = fsm_of(process);
+  if (fsm == nullptr) {
+    ADD_FAILURE() << "process " << int(process) << " is not table-driven";
+    return;
+  }
+  fsm->p_ActiveState = s_powerrig_Recorder;
+  record_instances(fsm);
+}
+
 Rig::Rig() {
   g_rig = this;
   board::Board& b = board::the_board();
@@ -201,7 +221,8 @@ Rig::Rig() {
   p_din3_ReportHook = report_hook;
   v_din_PowerOnCause = DIN_CAUSE_ONKEY;  // what the start-up derives for this power-on
   v_din_EnvTypeMsg = 0;                  // the scenarios send ENV's start request themselves
-  p_plh_TestHook = test_hook;
+  static t_plh_Observer observer{test_hook, nullptr};
+  plh_stub_AddObserver(&observer);
   p_din3_BlockingStop = stop_hook;
   b.cpu.set_run_limit(b.events.now() + board::from_ms(20));
   din1_StartFrameTimer();
@@ -233,7 +254,7 @@ Rig::~Rig() {
   g_expected_blocking.clear();
   g_expected_power_offs = 0;
   g_stop_was_expected = false;
-  p_plh_TestHook = nullptr;
+  plh_stub_Reset();
   g_rig = nullptr;
 }
 

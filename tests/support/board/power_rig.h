@@ -50,6 +50,14 @@ std::uint16_t u16_at(const Received* r, std::size_t offset,
 std::vector<std::uint8_t> body(const Received* r, std::size_t n,
                                test_support::SourceLine where = test_support::SourceLine::current());
 
+// Sends `type` with `body` from process `from` to process `to`, from the calling task or
+// interrupt; the test fails when the kernel has no block for it.
+void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std::vector<std::uint8_t>& body);
+// Puts the table-driven `process` (its table and every instance) in a recording state: every
+// object reaching it is recorded as a placeholder does (and runs the rig's calls). The test fails
+// for a process that is not table-driven.
+void record_process(std::uint8_t process);
+
 class Rig {
  public:
   // Boots the kernel and runs it until every task has settled.

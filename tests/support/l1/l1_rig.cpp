@@ -17,10 +17,6 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 
-// RR as the rig's recording peer: every object reaching it is recorded (and
-// runs the rig's calls), as a placeholder does.
-PLH_STATE(s_l1rig_RrRecorder)
-
 namespace l1_rig {
 
 namespace {
@@ -28,18 +24,14 @@ constexpr std::uint8_t kL1a = 0, kL1s = 0x55, kEnv = 10;
 const std::uint8_t kWatched[] = {kRr, kLapdm, kMac, kRlcUp, kRlcDown, kAdc};
 
 void send_to_l1a(std::uint8_t from, std::uint16_t type, const std::vector<std::uint8_t>& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<std::uint16_t>(sizeof(t_MsgHeader) + body.size())));
-  ASSERT_NE(m, nullptr) << "no kernel block for message " << type;
-  if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, kL1a), type, m);
+  power_rig::send_now(from, kL1a, type, body);
 }
 }  // namespace
 
 Rig::Rig() {
-  // RR is a built process; here it gives way to the rig, which speaks for it.
-  const t_ProcessTaskSpecification& rr = s_ProcessImplementationTable[kRr];
-  const t_ProcessDescriptor& d = rr.p_TaskDescriptors->p_AllProcessDescriptors[rr.v_ProcessNumberInTask];
-  d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState = s_l1rig_RrRecorder;
+  // RR is a built process; here it gives way to the rig, which speaks for it (its objects are
+  // recorded and run the rig's calls).
+  power_rig::record_process(kRr);
   board::air_board().clear();
   board::AirCell cell;
   cell.arfcn = kArfcn;

@@ -63,24 +63,6 @@ inline void Hook(t_MsgHeader* m) {
   if (PrevHook()) PrevHook()(m);
 }
 
-inline void SendNow(u8 from, u8 to, u16 op, const Bytes& body) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + body.size())));
-  ASSERT_NE(m, nullptr);
-  if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), op, m);
-}
-
-inline const t_OperationDescriptor s_cmrig_Recorder[] = {RTK_DEFAULT_ROW(plh_Consume, nullptr)};
-
-inline void RecordProcess(u8 process) {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
-  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
-  ASSERT_EQ(d.v_ProcessType, RTK_PROCESS_FSM);
-  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
-  fsm->p_ActiveState = s_cmrig_Recorder;
-  for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_cmrig_Recorder;
-}
-
 inline Bytes CapiBody(u16 op, std::vector<t_guf_CapiValue> values) {
   u8 buf[300];
   const u16 n = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.data(), static_cast<u8>(values.size()));
@@ -92,8 +74,8 @@ class Rig : public power_rig::Rig {
  public:
   Rig() {
     settle();
-    RecordProcess(PROCESS_MM);
-    RecordProcess(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
+    power_rig::record_process(PROCESS_MM);
+    power_rig::record_process(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;
@@ -124,7 +106,7 @@ class Rig : public power_rig::Rig {
 
   // A message to the router from a peer process, sent from that peer's task.
   void from(u8 peer, u16 op, Bytes body) {
-    call_in(peer, [peer, op, body] { SendNow(peer, PROCESS_CMR, op, body); });
+    call_in(peer, [peer, op, body] { power_rig::send_now(peer, PROCESS_CMR, op, body); });
     settle_a_bit();
   }
   void mm(u16 op, Bytes body) { from(PROCESS_MM, op, std::move(body)); }

@@ -17,6 +17,7 @@
 #include "gmm_proc.h"
 #include "kernel_harness.h"
 #include "plh.h"
+#include "plh_stub.h"
 #include "process_rig.h"
 #include "rtkconf.h"
 
@@ -87,7 +88,7 @@ inline void RunGmm(std::function<void()> scenario) {
       kh::bind(p, &kPeerTaskDesc, 0);
     g_GmmCtx = t_FsmCtx{};
   });
-  p_plh_TestHook = nullptr;
+  plh_stub_Reset();
 }
 
 // Puts GMM's instance into a state (the procedures that lead there are other tests' business).

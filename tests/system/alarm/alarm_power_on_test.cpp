@@ -14,6 +14,7 @@
 #include "din1frame.h"
 #include "hcl.h"
 #include "plh.h"
+#include "plh_stub.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ std::size_t received(std::uint8_t process, std::uint16_t type) {
 
 // First life: the user sets the date and an alarm for five minutes later (in
 // the user interface's task, as the organiser does), then the handset is off.
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 void organiser(std::uint8_t process, t_RtkObject* obj) {
-  if (g_next_hook) g_next_hook(process, obj);
   if (process != MMI || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
       obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_CLK_TIME_DATE_SETUP_CNF)
     return;
@@ -81,8 +80,8 @@ TEST(AlarmPowerOn, AlarmSetBeforeTheSwitchOffStartsTheHandsetAndArrives) {
   auto dir = din_test::fresh_dir("alarm");
   int code = din_test::in_child([&] {
     din_test::power_on(dir);
-    g_next_hook = p_plh_TestHook;
-    p_plh_TestHook = organiser;
+    static t_plh_Observer observer{organiser, nullptr};
+    plh_stub_AddObserver(&observer);
     at_interrupt(1500, [] {
       t_clk_TimeDateSetupReq r{gda_MakeDate(2026, 12, 17, 22, 0), {}};
       send(MMI, CLK, MOBI_CLK_TIME_DATE_SETUP_REQ, &r, sizeof(r));

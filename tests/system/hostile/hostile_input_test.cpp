@@ -16,8 +16,10 @@
 #include "din0init.h"
 #include "din1exce.h"
 #include "din3def.h"
+#include "henif.h"
 #include "kidtra.h"
-#include "plh.h"
+#include "plh_stub.h"
+#include "rtkconf.h"
 #include "tra.h"
 #include "tracecodec/command.h"
 
@@ -99,6 +101,13 @@ const Hostile kCases[] = {
      {}},
 };
 
+void link_on_at_start_end(std::uint8_t process, t_RtkObject* obj) {
+  if (process == PROCESS_ACC && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+      obj->u_ReceivedObj.p_Message->v_OperationType == MOBI_ENV_START_IND)
+    kidTra00_ParameterStoreRead(0);
+}
+t_plh_Observer g_link_on{link_on_at_start_end, nullptr};
+
 class HostileInput : public testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
@@ -107,10 +116,7 @@ TEST_P(HostileInput, NeitherRestartsNorChangesTheStart) {
   p_din3_ReportHook = record;
   // A blank flash holds the trace switch off: the link is turned on when the
   // start sequence ends at the access process, as a stored switch would.
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
-      kidTra00_ParameterStoreRead(0);
-  };
+  plh_stub_AddObserver(&g_link_on);
   c.inject(b);
   // A good command after it all: the link still serves the PC.
   std::string err;

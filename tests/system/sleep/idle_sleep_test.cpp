@@ -9,7 +9,7 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "rtkgener.h"
 
 namespace {
@@ -21,6 +21,17 @@ std::uint32_t g_extra_forbid = 0;
 board::Cycles g_start_time = 0;
 std::uint32_t g_start_ticks = 0;
 
+void on_start(std::uint8_t process, t_RtkObject* obj) {
+  if (g_started || process != ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+    return;
+  g_started = true;
+  g_start_time = board::the_board().events.now();
+  g_start_ticks = v_Rtk_TickCounter;
+  v_dpw_SleepBitField |= g_extra_forbid;
+}
+t_plh_Observer g_start_watch{on_start, nullptr};
+
 // Boots and runs `seconds` of simulated time, with no card in the slot. Every
 // sleep-forbid bit is its owner's (the run clears none): the SIM driver's is
 // released once the driver finds no card. (Camped standby with a card, whose
@@ -28,19 +39,11 @@ std::uint32_t g_start_ticks = 0;
 void boot_and_idle(double seconds) {
   board::Board& b = board::the_board();
   board::sys().power_on({});
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (g_started || process != ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-        obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
-      return;
-    g_started = true;
-    g_start_time = board::the_board().events.now();
-    g_start_ticks = v_Rtk_TickCounter;
-    v_dpw_SleepBitField |= g_extra_forbid;
-  };
+  plh_stub_AddObserver(&g_start_watch);
   b.cpu.set_run_limit(static_cast<board::Cycles>(seconds * board::kCyclesPerSecond));
   b.frame_timer.start();
   din0_00Startup();
-  p_plh_TestHook = nullptr;
+  plh_stub_RemoveObserver(&g_start_watch);
 }
 
 TEST(IdleSleep, TheIdleHandsetSleepsAndKernelTimeKeepsPace) {

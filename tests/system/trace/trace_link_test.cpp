@@ -23,9 +23,12 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "din1exce.h"
+#include "henif.h"
 #include "plh.h"
+#include "plh_stub.h"
 #include "kid.h"
 #include "kidtra.h"
+#include "rtkconf.h"
 #include "tra.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
@@ -38,6 +41,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using tracecodec::Kind;
+
+// A blank flash holds the trace switch off: the link is turned on when the start sequence ends at
+// the access process, as a stored switch would.
+void link_on_at_start_end(std::uint8_t process, t_RtkObject* obj) {
+  if (process == PROCESS_ACC && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+      obj->u_ReceivedObj.p_Message->v_OperationType == MOBI_ENV_START_IND)
+    kidTra00_ParameterStoreRead(0);
+}
+t_plh_Observer g_link_on{link_on_at_start_end, nullptr};
 
 struct Handset {
   board::Board& b = board::the_board();
@@ -53,11 +65,7 @@ struct Handset {
     // environment manager applies it during its start; these runs keep the
     // link on as a handset whose stored switch is on (applied when the start
     // sequence ends at the access process).
-    p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-      if (process == 34 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
-          obj->u_ReceivedObj.p_Message->v_OperationType == 0x0A0D)
-        kidTra00_ParameterStoreRead(0);
-    };
+    plh_stub_AddObserver(&g_link_on);
   }
   // Times of these runs count from kLinkUpMs: the start on a blank flash
   // formats the parameter store (its sector erases take their board time) and
@@ -190,16 +198,15 @@ TEST(TraceLink, OnlyTheTraceProcessIsReachableExceptInATestToolStart) {
 // it must lie in the handset's memory (little-endian), the handset turns
 // nothing but the kernel message header.
 std::uint16_t g_delivered_u16 = 0;
-void (*g_start_hook)(std::uint8_t, t_RtkObject*) = nullptr;
+void record_delivered(std::uint8_t process, t_RtkObject* obj) {
+  if (process == 60 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x1236)
+    std::memcpy(&g_delivered_u16, reinterpret_cast<const std::uint8_t*>(obj->u_ReceivedObj.p_Message) + 8, 2);
+}
+t_plh_Observer g_delivered{record_delivered, nullptr};
 
 TEST(TraceLink, CommandBodyIsDeliveredInTheHandsetsMemoryOrder) {
   Handset r;
-  g_start_hook = p_plh_TestHook;
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    g_start_hook(process, obj);
-    if (process == 60 && obj->v_TypeOfObj == RTK_OBJ_MESSAGE && obj->u_ReceivedObj.p_Message->v_OperationType == 0x1236)
-      std::memcpy(&g_delivered_u16, reinterpret_cast<const std::uint8_t*>(obj->u_ReceivedObj.p_Message) + 8, 2);
-  };
+  plh_stub_AddObserver(&g_delivered);
   r.b.events.at(board::from_ms(400), [] {
     s_din_InitStatus |= DIN_TAT_IN_PROGRESS;
     p_din_RxUart1DmaInt = din0_5NullProcedure;

@@ -13,9 +13,11 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"
+#include "henif.h"
 #include "kidtra.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "real_run_scenario.h"
+#include "rtkconf.h"
 #include "tracecodec/command.h"
 
 namespace {
@@ -24,6 +26,19 @@ namespace {
 std::vector<std::pair<board::Cycles, std::vector<std::uint8_t>>> g_frames;
 board::Cycles g_start_ended = 0;
 bool g_ended = false;
+
+void on_start_end(std::uint8_t process, t_RtkObject* obj) {
+  if (g_ended || process != PROCESS_ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+    return;
+  g_ended = true;
+  kidTra00_ParameterStoreRead(0);
+  board::Board& b = board::the_board();
+  g_start_ended = b.events.now();
+  for (const auto& [after, frame] : g_frames) b.events.at(g_start_ended + after, [&b, f = frame] { b.uart1.feed(f); });
+  b.cpu.set_run_limit(g_start_ended + board::from_ms(real_run::kRunMs));
+}
+t_plh_Observer g_start_watch{on_start_end, nullptr};
 
 TEST(RealRun, HandsetAnswersTheScenario) {
   board::Board& b = board::the_board();
@@ -39,24 +54,13 @@ TEST(RealRun, HandsetAnswersTheScenario) {
   // A handset whose stored trace switch is on: the parameter store of a blank
   // flash holds it off, and the environment manager applies what is stored
   // during its start; here the stored value "on" is applied when the start
-  // sequence ends at the access process (start cause sent, 0x0A0D). The PC
+  // sequence ends at the access process (start cause sent, MOBI_ENV_START_IND). The PC
   // starts its commands from then on.
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (g_ended || process != 34 || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-        obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
-      return;
-    g_ended = true;
-    kidTra00_ParameterStoreRead(0);
-    board::Board& b = board::the_board();
-    g_start_ended = b.events.now();
-    for (const auto& [after, frame] : g_frames)
-      b.events.at(g_start_ended + after, [&b, f = frame] { b.uart1.feed(f); });
-    b.cpu.set_run_limit(g_start_ended + board::from_ms(real_run::kRunMs));
-  };
+  plh_stub_AddObserver(&g_start_watch);
   b.cpu.set_run_limit(board::from_ms(real_run::kStartBoundMs));
   b.frame_timer.start();
   din0_00Startup();  // returns when the run limit halts the processor
-  p_plh_TestHook = nullptr;
+  plh_stub_RemoveObserver(&g_start_watch);
   ASSERT_TRUE(g_ended) << "the start sequence did not end within " << real_run::kStartBoundMs << " ms";
   EXPECT_EQ(b.events.now(), g_start_ended + board::from_ms(real_run::kRunMs));
   // The limit may halt the processor while a frame is on the line: the UART and

@@ -1,5 +1,6 @@
-// The look process itself is not built yet (only the key-lock timer and the key
-// combinations of this module are): its placeholder records what it receives.
+// The look process itself is not built yet (this module holds so far the engine's
+// drawing services, its text shaping and its timer tick): its placeholder records
+// what it receives.
 // It also does the one thing a key needs of the engine: a key pressed while
 // the display is off switches the main light on (10 s active, 5 s dimmed), so
 // that the next presses reach the editor process.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_cell.h"
@@ -31,11 +32,8 @@ using B = std::vector<std::uint8_t>;
 void Synchronised(Rig& rig) {
   rig.at_interrupt([] {
     v_l1a_Mode = 1;
-    l1a2_1InitMainCell(kArfcn);
-    t_l1a_CtxCell* c = p_l1a_MainCell;
-    c->Near = l1a_NearAlloc();
-    l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
+    t_l1a_CtxCell* c = l1_rig::hold_synchronised_serving_cell(kArfcn);
+    ASSERT_NE(c, nullptr);
     l1a3_8CellInitialize(c);
     c->Near->OrderList.activity = L1A_ACT_NOTHING;
     c->Near->BSIC = 7;

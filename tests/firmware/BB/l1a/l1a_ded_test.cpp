@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_cell.h"
@@ -128,9 +129,8 @@ TEST(DedicatedTiming, GsmTimeWrapCounter) {
 // A synchronised neighbour with its timing against the serving cell.
 void neighbour(Rig& rig, u16 arfcn, u16 offset, s16 qb) {
   rig.at_interrupt([arfcn, offset, qb] {
-    t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
-    c->Near = l1a_NearAlloc();
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
+    t_l1a_CtxCell* c = l1_rig::hold_synchronised_cell(arfcn);
+    ASSERT_NE(c, nullptr);
     c->Near->OrderList.activity = L1A_ACT_NOTHING;
     c->Near->BSIC = 12;
     c->Near->Time.fn_mod42432 = offset;

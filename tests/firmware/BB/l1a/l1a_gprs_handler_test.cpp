@@ -15,6 +15,7 @@
 #include "kernel_harness.h"
 #include "task_rig.h"
 #include "dsp.h"
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_mp.h"
@@ -62,11 +63,7 @@ void PacketCamp(std::uint8_t mode, std::uint16_t ref_time) {
   v_l1a_Mode = mode;
   v_l1a_WaitMsg = 0;
   v_l1a_RefTime = ref_time;
-  l1a2_1InitMainCell(kServing);
-  t_l1a_CtxCell* c = p_l1a_MainCell;
-  c->Near = l1a_NearAlloc();
-  l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  t_l1a_CtxCell* c = l1_rig::hold_synchronised_serving_cell(kServing);
   c->Near->BSIC = kBsic;
   g_Pack = t_l1a_CtxMainPacket{};
   g_Pack.FixedConcatParam.FixedUlStartTime = L1A_START_NONE;
@@ -656,10 +653,8 @@ t_l1a_Ph_PackIdle52Req Idle52(std::uint16_t arfcn, std::uint8_t paging_action, s
 }
 
 t_l1a_CtxCell* SyncNeighbour(std::uint16_t arfcn) {
-  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
-  c->Near = l1a_NearAlloc();
+  t_l1a_CtxCell* c = l1_rig::hold_synchronised_cell(arfcn);
   c->Near->BSIC = 0x13;
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
   return c;
 }
 
@@ -981,12 +976,10 @@ void Tick() {
 }
 
 t_l1a_CtxCell* Neighbour(std::uint16_t arfcn, std::uint8_t bsic) {
-  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
-  c->Near = l1a_NearAlloc();
+  t_l1a_CtxCell* c = l1_rig::hold_synchronised_cell(arfcn);
   c->Near->BSIC = bsic;
   c->Near->FctSeq = l1a11_0NCellSeq;
   c->Near->OrderList.activity = L1A_PACK_ACT_NONE;
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
   return c;
 }
 

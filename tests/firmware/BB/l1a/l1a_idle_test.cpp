@@ -21,6 +21,7 @@ extern "C" {
 
 #include "kernel_harness.h"
 #include "task_rig.h"
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_mp.h"
@@ -56,11 +57,7 @@ t_l1a_CtxCell* Camp(const Serving& s) {
   v_l1a_WaitMsg = 0;
   v_l1a_RefTime = s.ref_time;
   v_l1a_CsCallPending = 0;
-  l1a2_1InitMainCell(kServing);
-  t_l1a_CtxCell* c = p_l1a_MainCell;
-  c->Near = l1a_NearAlloc();
-  l1a_ListRemove(&s_l1a_WaitSyncCellList, c);
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  t_l1a_CtxCell* c = l1_rig::hold_synchronised_serving_cell(kServing);
   c->Near->BSIC = kBsic;
   c->Near->Time.fn_mod42432 = s.fn_mod;
   c->Near->Time.fn_div42432 = s.fn_div;
@@ -70,11 +67,9 @@ t_l1a_CtxCell* Camp(const Serving& s) {
 
 // A synchronised neighbour with its timing.
 t_l1a_CtxCell* Neighbour(std::uint16_t arfcn, std::uint8_t bsic, std::uint16_t fn_mod, std::uint16_t fn_div, s16 qb) {
-  t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
-  c->Near = l1a_NearAlloc();
+  t_l1a_CtxCell* c = l1_rig::hold_synchronised_cell(arfcn);
   c->Near->BSIC = bsic;
   c->Near->Time = {fn_mod, fn_div, qb, 0, 0};
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
   return c;
 }
 

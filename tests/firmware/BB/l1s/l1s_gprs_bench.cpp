@@ -17,6 +17,7 @@
 #include "dsp.h"
 #include "hw.h"
 #include "kernel_harness.h"
+#include "l1_frame.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
@@ -120,8 +121,7 @@ void SetupSequencer() {
 
 template <class Req>
 void Common(Req& r, std::uint32_t fn) {
-  s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
+  l1_rig::set_frame_number(fn);
   l1s6_14SetT123();
   r.exec_time.tdma_frame = s_l1s_Gl.fn_mod42432;
   r.gsm_time.fn_mod42432 = s_l1s_Gl.fn_mod42432;

@@ -16,6 +16,7 @@ extern "C" {
 #include "board/board.h"
 #include "din3def.h"
 #include "error_probe.h"
+#include "l1_frame.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "tshark.h"
@@ -424,8 +425,7 @@ class GprsHopping : public GprsFilters {
     l1s16_18HoppingInit(index, mode, list.data());
   }
   static void SetFn(std::uint32_t fn) {
-    s_l1s_Gl.fn = static_cast<std::int32_t>(fn);
-    s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(fn % 42432);
+    l1_rig::set_frame_number(fn);
     l1s6_14SetT123();
   }
 };

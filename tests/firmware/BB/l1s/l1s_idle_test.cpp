@@ -23,6 +23,7 @@ extern "C" {
 #include "dpw0sleep.h"
 #include "dsp.h"
 #include "error_probe.h"
+#include "l1_frame.h"
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_frames.h"
@@ -165,8 +166,7 @@ TEST(L1sFrameSplit, T1T2T3AsLibosmogsm) {
   for (std::uint32_t fn = 0; fn < 2715648; fn += 997) {
     for (std::uint32_t d : {0u, 1u, 50u}) {
       const std::uint32_t f = (fn + d) % 2715648;
-      s_l1s_Gl.fn = static_cast<std::int32_t>(f);
-      s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(f % 42432);
+      l1_rig::set_frame_number(f);
       l1s6_14SetT123();
       gsm_time t{};
       gsm_fn2gsmtime(&t, f);

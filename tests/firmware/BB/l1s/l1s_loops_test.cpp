@@ -18,6 +18,7 @@
 #include "error_probe.h"
 #include "hfd2bb.h"
 #include "hfd2pro.h"
+#include "l1_frame.h"
 #include "l1s.h"
 #include "l1t.h"
 #include "tshark.h"
@@ -404,8 +405,7 @@ TEST_F(Loops, CyclicHoppingWrapsAtTheAllocationLength) {
 }
 
 TEST_F(Loops, FrameNumberSplitAndNewCellTime) {
-  s_l1s_Gl.fn = 2715647;
-  s_l1s_Gl.fn_mod42432 = static_cast<std::uint16_t>(2715647 % 42432);
+  l1_rig::set_frame_number(2715647);
   l1s6_14SetT123();
   EXPECT_EQ(s_l1s_Gl.t1, 2047);  // GSM 05.02: T1 = FN div 1326
   EXPECT_EQ(s_l1s_Gl.t2, 2715647 % 26);

@@ -18,6 +18,7 @@
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp.h"
+#include "l1_cells.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_cell.h"
@@ -427,9 +428,8 @@ TEST(Sdcch, SynchronisedHandoverSendsFourAccessBurstsThenBlocks) {
   target.fn_base = board::air_board().cell(kArfcn)->fn_base;
   ASSERT_TRUE(board::air_board().add_cell(target));
   rig.at_interrupt([] {
-    t_l1a_CtxCell* c = l1a_CellAlloc(70, 0);
-    c->Near = l1a_NearAlloc();
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
+    t_l1a_CtxCell* c = l1_rig::hold_synchronised_cell(70);
+    ASSERT_NE(c, nullptr);
     c->Near->OrderList.activity = L1A_ACT_NOTHING;
     c->Near->BSIC = 12;
     c->Near->Time.fn_div42432 = p_l1a_MainCell->Near->Time.fn_div42432;

@@ -8,7 +8,7 @@
 
 #include "hcl.h"
 #include "hfd2pro.h"
-#include "plh.h"
+#include "plh_stub.h"
 #include "power_rig.h"
 
 namespace {
@@ -20,7 +20,6 @@ constexpr std::uint8_t MMI = 51, ENV = 10, CLK = 33;
 // Full alarm events received by the user interface (the rig keeps only the
 // first body bytes).
 std::vector<RTC_Alarm_t> g_alarm_events;
-void (*g_next_hook)(std::uint8_t, t_RtkObject*) = nullptr;
 void capture(std::uint8_t process, t_RtkObject* obj) {
   if (process == MMI && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
       obj->u_ReceivedObj.p_Message->v_OperationType == MOBI_CLK_ALARM_EVENT_IND) {
@@ -28,8 +27,8 @@ void capture(std::uint8_t process, t_RtkObject* obj) {
     std::memcpy(&ind, obj->u_ReceivedObj.p_Message + 1, sizeof(ind));
     g_alarm_events.push_back(ind.Alarm);
   }
-  if (g_next_hook) g_next_hook(process, obj);
 }
+t_plh_Observer g_capture{capture, nullptr};
 
 std::uint32_t counter_of(int y, int mo, int d, int h, int mi, int s = 0) {
   std::tm t{}, e{};
@@ -52,12 +51,11 @@ std::vector<std::uint8_t> bytes_of(const void* p, std::size_t n) {
 struct ClockRig : Rig {
   ClockRig() {
     g_alarm_events.clear();
-    g_next_hook = p_plh_TestHook;
-    p_plh_TestHook = capture;
+    plh_stub_AddObserver(&g_capture);
     send(ENV, CLK, HCL_CLK_INIT_REQ, {1});
     run_ticks(HCL_RESET_TICKS + 5);
   }
-  ~ClockRig() { p_plh_TestHook = g_next_hook; }
+  ~ClockRig() { plh_stub_RemoveObserver(&g_capture); }
   // The organiser starts alarm checking.
   void start_alarms() {
     send(MMI, CLK, RTC_INIT_REQ);

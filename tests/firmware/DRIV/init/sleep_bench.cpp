@@ -17,7 +17,9 @@
 #include "child_result.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
-#include "plh.h"
+#include "henif.h"
+#include "plh_stub.h"
+#include "rtkconf.h"
 #include "rtkgener.h"
 
 namespace {
@@ -32,18 +34,21 @@ struct Result {
   unsigned long long wake_ups;
 };
 
+void on_start_end(std::uint8_t process, t_RtkObject* obj) {
+  if (g_started || process != PROCESS_ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+    return;
+  g_started = true;
+  if (g_forbid) v_dpw_SleepBitField |= DPW_SLEEP_UART_USED;
+}
+t_plh_Observer g_start_watch{on_start_end, nullptr};
+
 // The child: boots, idles for the simulated time, writes its result to `fd`.
 [[noreturn]] void run_child(int fd, bool forbid) {
   g_forbid = forbid;
   board::Board& b = board::the_board();
   board::sys().power_on({});
-  p_plh_TestHook = [](std::uint8_t process, t_RtkObject* obj) {
-    if (g_started || process != 34 || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-        obj->u_ReceivedObj.p_Message->v_OperationType != 0x0A0D)
-      return;
-    g_started = true;
-    if (g_forbid) v_dpw_SleepBitField |= DPW_SLEEP_UART_USED;
-  };
+  plh_stub_AddObserver(&g_start_watch);
   const auto t0 = std::chrono::steady_clock::now();
   b.cpu.set_run_limit(static_cast<board::Cycles>(kSimulatedHours * 3600.0 * board::kCyclesPerSecond));
   b.frame_timer.start();

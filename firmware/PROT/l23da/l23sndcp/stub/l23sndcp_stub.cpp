@@ -20,7 +20,7 @@ void Answer(const t_MsgHeader* pp_Msg, u16 vp_Op, u16 vp_Length) {
 }
 
 t_RtkState sn_StandIn(t_RtkObject* pp_Obj) {
-  if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE && a_plh_Silent[PROCESS_SN] == 0) {
+  if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE && !plh_IsSilent(PROCESS_SN)) {
     const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
     switch (m->v_OperationType) {
       case SNSM_ACT_IND:

@@ -483,7 +483,7 @@ TEST(CcEntity, StatusInTheNullStateRefusesOnlyACallThePeerStillHolds) {
     const Bytes status = {0x03, 0x3D, 0x02, 0xE0, static_cast<u8>(0x80 | c.cause), c.call_state};
     r.call_in(PROCESS_MM, [&status] {
       ASSERT_TRUE(cmr06_25AllocMtCall(8));
-      SendNow(PROCESS_MM, PROCESS_CC, MMCM_EST_IND, status);
+      power_rig::send_now(PROCESS_MM, PROCESS_CC, MMCM_EST_IND, status);
     });
     r.settle_a_bit();
     Expect(r.take(), c.answer);

@@ -518,7 +518,7 @@ void FromLlc(Rig& r, const Bytes& pdu) {
     t_llm_UnitDataInd ind{0x12345678, frame, static_cast<u16>(pdu.size()), LLM_FRAME_PDU_OFFSET, LLM_SAPI_SMS, 1, 0};
     Bytes body(sizeof ind);
     std::memcpy(body.data(), &ind, sizeof ind);
-    SendNow(kLlm, PROCESS_CMR, LLM_UNITDATA_IND, body);
+    power_rig::send_now(kLlm, PROCESS_CMR, LLM_UNITDATA_IND, body);
   });
   r.settle_a_bit();
 }

@@ -20,6 +20,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -139,11 +140,7 @@ class Rig : public power_rig::Rig {
       p_rrm_CampedCellPtr = &a_rrm_CellList[0];
       v_rrm_LastCampedArfcn = kCampedArfcn;
       v_rrm_CellReselectReason = 19;  // no reselection running
-      p_l1a_MainCell = l1a_CellAlloc(kCampedArfcn, 0);
-      p_l1a_MainCell->Near = l1a_NearAlloc();
-      static t_l1a_CtxMain main_ctx{};
-      p_l1a_MainCtx = &main_ctx;
-      v_l1a_Mode = 2;
+      l1_rig::hold_serving_cell(kCampedArfcn);
     });
     settle();
     clear();

@@ -22,6 +22,7 @@ extern "C" {
 
 #include "dsp.h"
 #include "hfd2blk.h"
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -186,11 +187,7 @@ class Rig : public rr_rig::Rig {
   // a request it takes.
   explicit Rig(std::uint16_t l1_cell = kCampedArfcn) : rr_rig::Rig(rr_rig::Layer1::Peer) {
     call_in(kGmm, [l1_cell] {
-      p_l1a_MainCell = l1a_CellAlloc(l1_cell, 0);
-      p_l1a_MainCell->Near = l1a_NearAlloc();
-      static t_l1a_CtxMain main_ctx{};
-      p_l1a_MainCtx = &main_ctx;
-      v_l1a_Mode = 2;
+      l1_rig::hold_serving_cell(l1_cell);
       T_assign_data& a = s_rrm_Assign;
       std::memset(&a, 0, sizeof a);
       a.chan_desc.channel_type = 4;  // SDCCH/8
@@ -1090,11 +1087,7 @@ TEST(RrDedicated, IncorrectHandoverCommandIsAnsweredOutsideTheListedNetworks) {
 
 // Layer 1 synchronised to a cell (a neighbour it watches), so that camping on it is a request it takes.
 void Layer1Synchronised(Rig& rig, std::uint16_t arfcn) {
-  rig.call_in(kGmm, [arfcn] {
-    t_l1a_CtxCell* c = l1a_CellAlloc(arfcn, 0);
-    c->Near = l1a_NearAlloc();
-    l1a_ListAppend(&s_l1a_SyncCellList, c);
-  });
+  rig.call_in(kGmm, [arfcn] { l1_rig::hold_synchronised_cell(arfcn); });
   rig.settle();
 }
 

@@ -22,6 +22,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -215,15 +216,9 @@ void AddNeighbour(const u8 (&lai)[5], bool synchronised = true) {
   // Layer 1 camped on the serving cell and synchronised to the neighbour, so that camping on the
   // neighbour is a request it takes.
   if (p_l1a_MainCell == nullptr) {
-    p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
-    p_l1a_MainCell->Near = l1a_NearAlloc();
-    static t_l1a_CtxMain main_ctx{};
-    p_l1a_MainCtx = &main_ctx;
-    v_l1a_Mode = 2;
+    l1_rig::hold_serving_cell(kCamped);
   }
-  t_l1a_CtxCell* c = l1a_CellAlloc(kNeighbour, 0);
-  c->Near = l1a_NearAlloc();
-  l1a_ListAppend(&s_l1a_SyncCellList, c);
+  l1_rig::hold_synchronised_cell(kNeighbour);
 }
 constexpr u8 kLai00101[5] = {0x00, 0xF1, 0x10, 0x00, 0x07};  // 001-01: the selected PLMN
 constexpr u8 kLai00201[5] = {0x00, 0xF2, 0x10, 0x00, 0x01};  // 002-01
@@ -418,11 +413,7 @@ TEST(RrIdle, LimitedServiceEndsWhenTheServingCellShowsTheSelectedPlmn) {
   IdleRig rig(s_rrm_Emi, 1, Si3Block(2, 1, 10, false));
   rig.in_task([] {
     // Layer 1 in idle mode on the camped cell, so that the new idle request is one it takes.
-    p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
-    p_l1a_MainCell->Near = l1a_NearAlloc();
-    static t_l1a_CtxMain main_ctx{};
-    p_l1a_MainCtx = &main_ctx;
-    v_l1a_Mode = 2;
+    l1_rig::hold_serving_cell(kCamped);
   });
   rig.rr(kL1, PH_CCCH_IND, Ccch(Si3Block(2, 1, 10, false).data(), kCamped, 2));
   EXPECT_EQ(rig.rr_state(), s_rrm_Emi);  // still another PLMN: nothing

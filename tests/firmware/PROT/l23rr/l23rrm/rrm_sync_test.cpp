@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -497,11 +498,7 @@ TEST(RrSyncResults, CampedTargetAndCandidateCellsAtTheirLimits) {
          p_rrm_TargetCellPtr = Cell(kNear);
          Cell(kFar)->bsic = 0xC5;
          // Layer 1 is camped on 62: RR's return to it is a request it takes.
-         p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
-         p_l1a_MainCell->Near = l1a_NearAlloc();
-         static t_l1a_CtxMain main_ctx{};
-         p_l1a_MainCtx = &main_ctx;
-         v_l1a_Mode = 2;
+         l1_rig::hold_serving_cell(kCamped);
        },
        Times(Sync(kNear), 2),
        {"PH_MULTI_CTX_REQ", "PH_IDLE_REQ"},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "l1_cells.h"
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_prim.h"
@@ -96,11 +97,7 @@ class Rig : public rrm_task_rig::Rig {
       v_rrm_SpgcCcchSup = 1;
       v_rrm_MacProcedure_AbortCause = 0;
       // Layer 1 in idle mode on the camped cell, so that an idle request back on it is one it takes.
-      p_l1a_MainCell = l1a_CellAlloc(kCamped, 0);
-      p_l1a_MainCell->Near = l1a_NearAlloc();
-      static t_l1a_CtxMain main_ctx{};
-      p_l1a_MainCtx = &main_ctx;
-      v_l1a_Mode = 2;
+      l1_rig::hold_serving_cell(kCamped);
     });
     clear();
   }

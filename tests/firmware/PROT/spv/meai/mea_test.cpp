@@ -11,7 +11,8 @@
 #include "file_rig.h"
 #include "gfl.h"
 #include "meai.h"
-#include "plh.h"
+#include "plh_stub.h"
+#include "rtkconf.h"
 #include "tfs.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST(MeaCodes, TheGuardTimerHasACodeOfItsOwn) {
 constexpr std::uint8_t kApps[] = {51, 56, 81, 80, 79};
 
 TEST_F(Mea, SwitchOffWithASilentApplicationEndsAtTheGuard) {
-  a_plh_Silent[79] = 1;  // the infrared synchronisation does not answer
+  plh_stub_SetSilent(PROCESS_IRMC, true);  // the infrared synchronisation does not answer
   rig.clear();
   rig.send(file_rig::kCaller, file_rig::kMea, MAPI_MEA_SHUT_DOWN_REQ);
   rig.settle();

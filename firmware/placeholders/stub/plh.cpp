@@ -1,9 +1,12 @@
 // What the placeholder processes of absent modules share: the record of what
-// they received, the answers to the environment manager's start requests, and
-// the handlers their stand-ins (stub/ of each module) put in their tables.
+// they received, the answers to the environment manager's start requests, the
+// handlers their stand-ins (stub/ of each module) put in their tables, and the
+// steering of tests and the handset program (plh_stub.h: observers, silence).
+// The module is a stand-in as a whole: it goes once no module needs it.
 #include "basictypes.h"
 #include "din1frame.h"
 #include "plh.h"
+#include "plh_stub.h"
 
 #include "henseq.h"
 #include "hw.h"
@@ -13,8 +16,48 @@ t_plh_Record a_plh_Log[PLH_LOG_SIZE];
 u32 v_plh_LogCount = 0;
 u32 a_plh_Received[RTK_NB_PROCESS];
 
+namespace {
+t_plh_Observer* p_Observers = nullptr;  // in the order they were added
+bool a_Silent[RTK_NB_PROCESS];
+
+// Every observer, first added first; the next one is taken before the call, so that an observer
+// may remove itself.
+void Notify(u8 vp_Process, t_RtkObject* pp_Obj) {
+  for (t_plh_Observer* o = p_Observers; o != nullptr;) {
+    t_plh_Observer* next = o->p_Next;
+    if (o->p_Notify) o->p_Notify(vp_Process, pp_Obj);
+    o = next;
+  }
+}
+}  // namespace
+
+void plh_stub_AddObserver(t_plh_Observer* pp_Observer) {
+  t_plh_Observer** at = &p_Observers;
+  for (; *at != nullptr; at = &(*at)->p_Next)
+    if (*at == pp_Observer) return;
+  pp_Observer->p_Next = nullptr;
+  *at = pp_Observer;
+}
+void plh_stub_RemoveObserver(t_plh_Observer* pp_Observer) {
+  for (t_plh_Observer** at = &p_Observers; *at != nullptr; at = &(*at)->p_Next) {
+    if (*at == pp_Observer) {
+      *at = pp_Observer->p_Next;
+      pp_Observer->p_Next = nullptr;
+      return;
+    }
+  }
+}
+void plh_stub_SetSilent(u8 vp_Process, bool vp_Silent) {
+  if (vp_Process < RTK_NB_PROCESS) a_Silent[vp_Process] = vp_Silent;
+}
+void plh_stub_Reset() {
+  while (p_Observers != nullptr) plh_stub_RemoveObserver(p_Observers);
+  for (bool& s : a_Silent) s = false;
+}
+bool plh_IsSilent(u8 vp_Process) { return vp_Process < RTK_NB_PROCESS && a_Silent[vp_Process]; }
+
 void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj) {
-  if (p_plh_TestHook) p_plh_TestHook(vp_Process, const_cast<t_RtkObject*>(pp_Obj));
+  Notify(vp_Process, const_cast<t_RtkObject*>(pp_Obj));
   t_plh_Record& r = a_plh_Log[v_plh_LogCount++ % PLH_LOG_SIZE];
   r.v_Process = vp_Process;
   r.v_Kind = pp_Obj->v_TypeOfObj;
@@ -36,9 +79,6 @@ void plh_Record(u8 vp_Process, const t_RtkObject* pp_Obj) {
   if (vp_Process < RTK_NB_PROCESS) ++a_plh_Received[vp_Process];
 }
 
-u8 a_plh_Silent[RTK_NB_PROCESS];
-void (*p_plh_TestHook)(u8 vp_Process, t_RtkObject* pp_Obj) = nullptr;
-
 namespace {
 // Sends `type` with `body` from process `from` to the transmitter of `req`.
 void Reply(const t_MsgHeader* req, u8 from, t_OperationType type, const u8* body, u16 len) {
@@ -50,7 +90,7 @@ void Reply(const t_MsgHeader* req, u8 from, t_OperationType type, const u8* body
 }
 // The start requests of the environment manager and their answers.
 void AnswerEnv(u8 vp_Process, t_RtkObject* pp_Obj) {
-  if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || a_plh_Silent[vp_Process]) return;
+  if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || plh_IsSilent(vp_Process)) return;
   const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
   switch (req->v_OperationType) {
     case MOBI_MIS_MEDIUM_MANAGER_INIT_REQ:
