@@ -462,6 +462,103 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
 }
 
+// A half-rate traffic channel (TCH/H speech version 1) on timeslot 2, sub-channel 0 or 1 (GSM 05.02
+// clause 7 table 1: the SACCH/TH block starts at frame 12 + 13 x (2 x (TN div 2) + sub-channel) of the
+// 104-multiframe, 38 or 51 here, its bursts 26 frames apart; the traffic and FACCH/H bursts lie in the
+// sub-channel's own frames: 0, 2 ... 10, 13, 15 ... 23 for sub-channel 0, the others but 12 and 25 for 1).
+// The network's SYSTEM INFORMATION 5 and 6 come down on the SACCH/TH and LAPDm's measurement report goes
+// up; LAPDm's SABM goes up on the FACCH/H and the network's UA comes back on it to LAPDm.
+class HalfRateScenario : public DedicatedScenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HalfRateScenario, TheSubchannelCarriesItsSacchAndFacchBothWays) {
+  const std::uint8_t sub = static_cast<std::uint8_t>(GetParam());
+  const unsigned sacch_at = 12u + 13u * (2u + sub);
+  camp();
+  random_access();
+  board::NetDedicated::Channel tch;
+  tch.timeslot = 2;
+  tch.tch = true;
+  tch.half = true;
+  tch.subchannel = sub;
+  tch.tsc = 7;
+  ASSERT_TRUE(ded_.set_channel(tch));
+  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  start_lapdm({});
+  rig_.at_interrupt([report] {
+    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
+    b.insert(b.end(), report.begin(), report.end());
+    l1_AssocSapi0Buffer = frame(b);
+  });
+  // RR orders TCH/H speech version 1 (channel type TCH/H, mode 1) on timeslot 2, the sub-channel.
+  order_channel(0x01 | 0x02 | (1 << 2), sub, 2, 3);
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_HR; }))
+      << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode);
+  ASSERT_TRUE(run_until(8 * 104,
+                        [&] {
+                          bool up = false;
+                          for (const auto& x : ded_.sacch_up())
+                            if (x.l3 == report) up = true;
+                          return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
+                        }))
+      << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm " << data_ind(1).size()
+      << ", reports " << count_rr(PH_DEDI_MEASURE_IND) << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/"
+      << s_l1s_Dbg.Sacch_KO;
+  const auto si = data_ind(1);
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; }));
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; }));
+  for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, sacch_at) << "uplink SACCH/TH block";
+
+  // SABM with a layer-3 message on the FACCH/H: the network's UA (the same information) comes back
+  // on the FACCH/H, LAPDm gets it as a TCH/H block (4).
+  const std::vector<std::uint8_t> complete = {0x06, 0x29, 0x00};
+  rig_.at_interrupt([complete] { RtkQueueEnv(&g_Main, frame(lapdm(0x3F, complete))); });
+  ASSERT_TRUE(run_until(2 * 104,
+                        [&] {
+                          for (const auto& x : data_ind(4))
+                            if (x.Data[1] == 0x73 && x.Data[3] == 0x06 && x.Data[4] == 0x29) return true;
+                          return false;
+                        }))
+      << "FACCH/H blocks to LAPDm " << data_ind(4).size() << ", from the handset " << ded_.received().size();
+  ASSERT_FALSE(ded_.received().empty());
+  EXPECT_EQ(ded_.received().front(), complete);
+  EXPECT_TRUE(ded_.link_up());
+
+  release();
+  board::air_board().close_capture();
+  if (!tshark::present()) return;
+  // The capture: TCH/H (0x0A) and its SACCH (0x8A) on timeslot 2 with the sub-channel as sub-slot,
+  // in the sub-channel's frames; SABM up, UA down.
+  const auto sacch = air_fields("gsmtap.chan_type == 0x8a", "-e gsmtap.frame_nr -e gsmtap.ts -e gsmtap.sub_slot");
+  ASSERT_FALSE(sacch.empty());
+  for (const auto& l : sacch) {
+    const auto comma = l.find(',');
+    EXPECT_EQ(std::stoul(l.substr(0, comma)) % 104, sacch_at) << l;
+    EXPECT_EQ(l.substr(comma), ",2," + std::to_string(sub)) << l;
+  }
+  const auto facch = air_fields("gsmtap.chan_type == 0x0a && lapdm",
+                                "-e gsmtap.uplink -e gsmtap.frame_nr -e gsmtap.sub_slot -e lapdm.control_field");
+  ASSERT_FALSE(facch.empty());
+  bool sabm = false, ua = false;
+  for (const auto& l : facch) {
+    std::stringstream ss(l);
+    std::string up, fn, slot, ctrl;
+    std::getline(ss, up, ',');
+    std::getline(ss, fn, ',');
+    std::getline(ss, slot, ',');
+    std::getline(ss, ctrl, ',');
+    const unsigned f = std::stoul(fn) % 26;
+    const bool own = f != 12 && f != 25 && (f < 12 ? f % 2 : (f + 1) % 2) == sub;
+    EXPECT_TRUE(own) << "a frame of sub-channel " << int(sub) << ": " << l;
+    EXPECT_EQ(slot, std::to_string(sub)) << l;
+    if (up == "1" && ctrl == "0x3f") sabm = true;
+    if (up == "0" && ctrl == "0x73") ua = true;
+  }
+  EXPECT_TRUE(sabm && ua) << facch.size();
+  EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
+}
+INSTANTIATE_TEST_SUITE_P(Subchannel, HalfRateScenario, ::testing::Values(0, 1));
+
 // One connection from the random access to the traffic channel in one GSMTAP
 // capture: access bursts, the IMMEDIATE ASSIGNMENT of SDCCH/4 sub-channel 2,
 // SABM/UA there, the network's ASSIGNMENT COMMAND (GSM 04.08 9.1.2) of a TCH/F
