@@ -246,6 +246,7 @@ t_RtkState rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj) {
         v_rrm_PsiRcvFlags = static_cast<u8>(v_rrm_PsiRcvFlags & ~RRM_PSI2_RCV);
         v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq | RRM_PSI2_RCV);
         rrm40_25SetAcqFlag(1);
+        rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
         rrm71_03CrePackIdle52Req(4, 1);
         return s_rrm_I52;
       }

@@ -560,18 +560,22 @@ TEST(RrGprsTransfer, ANewPlmnInTransferWaitsForTheMacAbort) {
 
 // The transfer ends (action 0) on a PBCCH cell during a partial PSI acquisition: packet idle in its
 // acquisition mode (4, 1) names the rate positions of the PSI2 instances still missing (the one
-// received is not read again); with no acquisition running the steady mode (2, 0) asks for none.
+// received is not read again); with no acquisition running the steady mode (2, 0) asks for none; a
+// release whose PSI2 changed (action 2) asks for every PSI2 instance at its position.
 TEST(RrGprsTransfer, TheEndOfATransferDuringAPartialAcquisitionAsksForTheMissingInstances) {
   struct Case {
     const char* what;
+    u8 action;
     u8 acq;
     u8 to_decode;
     u16 hr, lr0, lr1;
   };
   const Case cases[] = {
       // PSI2 instance 0 (high rate, position 1) in; 1 and 2 (low rate, positions 5 and 20) missing.
-      {"partial acquisition", 1, 1, 0x0000, 0x0020, 0x0010},
-      {"no acquisition", 0, 2, 0x0000, 0x0000, 0x0000},
+      {"partial acquisition", 0, 1, 1, 0x0000, 0x0020, 0x0010},
+      {"no acquisition", 0, 0, 2, 0x0000, 0x0000, 0x0000},
+      // The release with new PSI2 (action 2): every PSI2 instance read again at its position.
+      {"PSI2 read again after the release", 2, 0, 1, 0x0002, 0x0020, 0x0010},
   };
   for (const Case& k : cases) {
     Rig rig(true);
@@ -590,7 +594,7 @@ TEST(RrGprsTransfer, TheEndOfATransferDuringAPartialAcquisitionAsksForTheMissing
       v_rrm_AcqInProgress = k.acq;
       a_rrm_HrBitMap[0] = 0x02;  // what the acquisition had seen so far
     });
-    rig.to_rr(kMac, RAM_STOP_MAC_PROCEDURE_IND, {0});
+    rig.to_rr(kMac, RAM_STOP_MAC_PROCEDURE_IND, {static_cast<std::uint8_t>(k.action)});
     EXPECT_EQ(rig.state(), s_rrm_I52) << k.what;
     const auto reqs = rig.sent_to(kL1, PH_PACK_IDLE_52_REQ);
     ASSERT_EQ(reqs.size(), 1u) << k.what;
