@@ -69,6 +69,10 @@ std::vector<std::uint8_t> lapdm(std::uint8_t ctrl, const std::vector<std::uint8_
   return v;
 }
 
+// LAPDm's MEASUREMENT REPORT on the SACCH (GSM 04.08 9.1.21, MEAS-VALID 0, no neighbours).
+const std::vector<std::uint8_t> kReport = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 class DedicatedScenario : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -207,6 +211,26 @@ class DedicatedScenario : public ::testing::Test {
       p_l1s_StartTimer = start_t200;
       p_l1s_CalcInstance = instance_of;
       if (!first.empty()) RtkQueueEnv(&g_Main, frame(first));
+    });
+  }
+  // The network plays the traffic channel `tch`; LAPDm's SACCH buffer holds its measurement report.
+  void play_traffic_channel(const board::NetDedicated::Channel& tch) {
+    ASSERT_TRUE(ded_.set_channel(tch));
+    start_lapdm({});
+    rig_.at_interrupt([] {
+      std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(kReport.size() << 2 | 1)};
+      b.insert(b.end(), kReport.begin(), kReport.end());
+      l1_AssocSapi0Buffer = frame(b);
+    });
+  }
+  // The SACCH both ways (within 8 SACCH periods): the report taken up, the network's blocks and
+  // RR's measurement indications down.
+  bool sacch_both_ways() {
+    return run_until(8 * 104, [&] {
+      bool up = false;
+      for (const auto& x : ded_.sacch_up())
+        if (x.l3 == kReport) up = true;
+      return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
     });
   }
   // RR's release: PH_IDLE_REQ on the cell until layer 1 is back in idle.
@@ -380,31 +404,17 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   tch.timeslot = 2;
   tch.tch = true;
   tch.tsc = 7;
-  ASSERT_TRUE(ded_.set_channel(tch));
-  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  start_lapdm({});
-  rig_.at_interrupt([report] {
-    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
-    b.insert(b.end(), report.begin(), report.end());
-    l1_AssocSapi0Buffer = frame(b);
-  });
+  play_traffic_channel(tch);
   // RR orders TCH/F speech (version 1) on timeslot 2 of the cell.
   order_channel(0x01 | (1 << 2), 0, 2, 3);
   ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_FR; }))
       << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode) << ", confirmations "
       << count_rr(PH_DEDICATED_CNF) << ", to RR " << rr_.size();
-  ASSERT_TRUE(run_until(8 * 104,
-                        [&] {
-                          bool up = false;
-                          for (const auto& x : ded_.sacch_up())
-                            if (x.l3 == report) up = true;
-                          return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
-                        }))
-      << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm " << data_ind(1).size()
-      << ", reports " << count_rr(PH_DEDI_MEASURE_IND) << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/"
-      << s_l1s_Dbg.Sacch_KO << " tch " << s_l1s_Dbg.Tch_OK << "/" << s_l1s_Dbg.Tch_KO << " mode " << int(s_l1s_Gl.mode)
-      << " l1a " << int(v_l1a_Mode) << " rr " << rr_.size() << " l2 " << l2_.size();
+  ASSERT_TRUE(sacch_both_ways()) << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm "
+                                 << data_ind(1).size() << ", reports " << count_rr(PH_DEDI_MEASURE_IND)
+                                 << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/" << s_l1s_Dbg.Sacch_KO << " tch "
+                                 << s_l1s_Dbg.Tch_OK << "/" << s_l1s_Dbg.Tch_KO << " mode " << int(s_l1s_Gl.mode)
+                                 << " l1a " << int(v_l1a_Mode) << " rr " << rr_.size() << " l2 " << l2_.size();
   const auto si = data_ind(1);
   for (const auto& x : si) {
     EXPECT_EQ(x.Data[0], 7) << "SACCH header: ordered power level";
@@ -416,7 +426,7 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, 38u) << "uplink SACCH/T block of timeslot 2";
   bool ta4 = false;
   for (const auto& x : ded_.sacch_up())
-    if (x.l3 == report && x.ta == 4) ta4 = true;
+    if (x.l3 == kReport && x.ta == 4) ta4 = true;
   EXPECT_TRUE(ta4) << "the uplink header carries the ordered timing advance";
 
   // LAPDm's I frame with ASSIGNMENT COMPLETE (GSM 04.08 9.1.3) steals a traffic block: FACCH/F.
@@ -481,29 +491,14 @@ TEST_P(HalfRateScenario, TheSubchannelCarriesItsSacchAndFacchBothWays) {
   tch.half = true;
   tch.subchannel = sub;
   tch.tsc = 7;
-  ASSERT_TRUE(ded_.set_channel(tch));
-  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  start_lapdm({});
-  rig_.at_interrupt([report] {
-    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
-    b.insert(b.end(), report.begin(), report.end());
-    l1_AssocSapi0Buffer = frame(b);
-  });
+  play_traffic_channel(tch);
   // RR orders TCH/H speech version 1 (channel type TCH/H, mode 1) on timeslot 2, the sub-channel.
   order_channel(0x01 | 0x02 | (1 << 2), sub, 2, 3);
   ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_HR; }))
       << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode);
-  ASSERT_TRUE(run_until(8 * 104,
-                        [&] {
-                          bool up = false;
-                          for (const auto& x : ded_.sacch_up())
-                            if (x.l3 == report) up = true;
-                          return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
-                        }))
-      << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm " << data_ind(1).size()
-      << ", reports " << count_rr(PH_DEDI_MEASURE_IND) << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/"
-      << s_l1s_Dbg.Sacch_KO;
+  ASSERT_TRUE(sacch_both_ways()) << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm "
+                                 << data_ind(1).size() << ", reports " << count_rr(PH_DEDI_MEASURE_IND)
+                                 << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/" << s_l1s_Dbg.Sacch_KO;
   const auto si = data_ind(1);
   EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; }));
   EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; }));
