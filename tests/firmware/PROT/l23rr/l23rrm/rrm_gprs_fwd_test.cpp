@@ -364,7 +364,7 @@ TEST(RrGprsOrders, ExtendedReportingOrderStartsT3178InIdleButNotInTransfer) {
 // A PACKET CELL CHANGE ORDER whose target gives no access (T3174 runs out while RR reads the
 // target, or the target's channel is lost while T3174 runs): RR returns to the old cell with T3176
 // running and, once the MAC is ready there, sends PACKET CELL CHANGE FAILURE naming the ordered
-// target with cause 1, no response on the target cell (04.60 8.4.2, 11.2.26; read back with
+// target with cause 1, no response on the target cell (04.60 8.4.2, 11.2.3; read back with
 // tshark). The order itself was taken on cell 62 (as its decoding tests show); layer 1 of the rig
 // knows no cell 70, so the move to it is set up as the order leaves it.
 TEST(RrGprsOrders, ACellChangeOrderWhoseTargetGivesNoAccessIsReportedFromTheOldCell) {
