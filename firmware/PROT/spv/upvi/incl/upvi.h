@@ -14,3 +14,5 @@ void upv0_22FreeBuffer(void** pp_Pointer);
 // 0x8000 to ask for update rights): in the low four bits, 2 = the file may be
 // read (or written), any other value = it may not.
 u8 upv1_13TestAllAccessFiles(u16 vp_FileIndex);
+// The supervisor's configuration byte; bit 0: the user interface is ready.
+extern u8 v_upv_ConfigMmi;
