@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_probe.h"
+#include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1stage.h"
 #include "look_rig.h"
@@ -330,6 +331,37 @@ TEST(LookChain, AnUnknownMessageFromAnotherProcessIsNoFault) {
     look_rig::Post(0xFFEE, {1, 2, 3}, 44);
     look_rig::Post(0x0000);
     EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "root", "stored 0x0", "rout", "parse", "root", "stored 0x0"}));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookRequests, AMessageAnswersARequestWhenItIsItsConfirmationOrError) {
+  static const t_ce table[2] = {{0x2D81, 0x2D82}, {0x2D39, 0x2D3A}};
+  struct Case {
+    const char* name;
+    u8 module;
+    u16 request, op;
+    bool answers;
+  } cases[] = {
+      {"the confirmation of request 0", SG_CALL, 0, 0x2D81, true},
+      {"the error of request 1", SG_CALL, 1, 0x2D3A, true},
+      {"another request's answer", SG_CALL, 1, 0x2D81, false},
+      {"a request beyond the table", SG_CALL, 2, 0x2D81, false},
+      {"an empty application number", SG_SRG, 0, 0x2D81, false},
+      {"an application number beyond the tables", 40, 0, 0x2D81, false},
+  };
+  look_rig::Run([&] {
+    ga_CnfErrTable[SG_CALL] = table;
+    ga_CnfErrTableSize[SG_CALL] = 2;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      const t_mcc request = {MCC_BSRP, k.module, k.request, 0, 0, nullptr, 0};
+      t_mes m = look_rig::Stored(k.op);
+      EXPECT_EQ(lk_CheckBsrpMsg(&m, &request), k.answers);
+    }
   });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel_harness.h"
+#include "ratio_reporter.h"
 #include "lk0look.h"
 #include "lk1look.h"
 #include "lk1stage.h"
@@ -118,26 +119,11 @@ BENCHMARK(BM_LookKeyDispatch);
 void BM_KernelRoundTrip(benchmark::State& state) { Run(state, kRoundTrip); }
 BENCHMARK(BM_KernelRoundTrip);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) per_iteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double get(const std::string& name) const {
-    auto it = per_iteration_.find(name);
-    return it == per_iteration_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> per_iteration_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double look = reporter.get("BM_LookKeyDispatch");
   const double kernel = reporter.get("BM_KernelRoundTrip");
