@@ -10,7 +10,7 @@
 #include "lk1stage.h"
 #include "lk4disp.h"
 #include "rtkconf.h"
-#include "upvi.h"
+#include "upv0fct.h"
 
 extern const t_OperationDescriptor a_lk_StandbyLook[] = {
     RTK_DEFAULT_ROW(lk1_0dispatch, nullptr),

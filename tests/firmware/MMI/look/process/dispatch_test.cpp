@@ -13,7 +13,7 @@
 #include "lkapps.h"
 #include "look_rig.h"
 #include "rtkconf.h"
-#include "upvi.h"
+#include "upv0fct.h"
 
 namespace {
 
