@@ -69,7 +69,7 @@ void InitOne(u8 type) {
 }
 u8 StateStored(u8 type, u8 state) {
   Note("state stored %u %u", type, state);
-  return 1;
+  return g_stages.state_place;
 }
 void InitScrMem() { Note("init scrmem"); }
 void RegisterScrMem() { Note("register scrmem"); }

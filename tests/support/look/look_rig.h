@@ -38,6 +38,8 @@ struct Stages {
   // Contexts stored per context type (0 to 3): restoring or clearing one takes
   // one away; a clear of the whole stack empties it.
   int contexts[4] = {0, 0, 0, 0};
+  // The 1-based place of the newest context stored in a script state (0: none).
+  u8 state_place = 1;
   std::vector<std::string> trace;  // "rout", "parse", "root", "idle", "stored 0x3f", "restore 2 0", ...
 };
 inline Stages g_stages;

@@ -241,6 +241,7 @@ TEST(LookChain, ContextOpcodesActOnlyOnStoredContexts) {
     int stored;  // contexts of the type before
     Trace stages;
     bool consumed;
+    u8 place = 1;  // where the newest context of that state is (0: none has it)
   } cases[] = {
       {"restore, none stored", Op(MCC_RESTORE_CTX, 1, 7), 0, {}, false},
       {"restore a no-call screen in state 7",
@@ -249,6 +250,12 @@ TEST(LookChain, ContextOpcodesActOnlyOnStoredContexts) {
        {"state stored 1 7", "restore 1 1"},
        true},
       {"restore the call state's newest", Op(MCC_RESTORE_CTX, 2, 7), 1, {"restore 2 0"}, true},
+      {"no screen of that state: the newest",
+       Op(MCC_RESTORE_CTX, 1, 9),
+       1,
+       {"state stored 1 9", "restore 1 0"},
+       true,
+       0},
       {"clear one at index 2", Op(MCC_CLEAR_CTX, 1, 2), 1, {"clear one 1 2"}, false},
       {"clear one, none stored", Op(MCC_CLEAR_CTX, 1, 2), 0, {}, false},
       {"drop the newest", Op(MCC_INIT_CTX, 1), 1, {"init one 1"}, false},
@@ -261,6 +268,7 @@ TEST(LookChain, ContextOpcodesActOnlyOnStoredContexts) {
     const t_mcc chain[] = {k.op, Mark(9), Op(MCC_EXIT)};
     look_rig::Run([&] {
       g_stages.contexts[k.op.v_attrib1 < 4 ? k.op.v_attrib1 : 0] = k.stored;
+      g_stages.state_place = k.place;
       look_rig::Arm(chain);
       look_rig::Post(kSomeInd);
       Trace expected = {"rout", "parse"};
@@ -362,6 +370,20 @@ TEST(LookRequests, AMessageAnswersARequestWhenItIsItsConfirmationOrError) {
       t_mes m = look_rig::Stored(k.op);
       EXPECT_EQ(lk_CheckBsrpMsg(&m, &request), k.answers);
     }
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookChain, AnOpcodeNotBuiltYetGoesOnToTheNextInstruction) {
+  const t_mcc chain[] = {Op(MCC_DISPLAY, SG_LOOK, 12), Op(MCC_MELODY), Mark(6), Op(MCC_EXIT)};
+  look_rig::Run([&] {
+    look_rig::Arm(chain);
+    look_rig::Post(kSomeInd);
+    EXPECT_TRUE(Marked(6));
+    EXPECT_EQ(gs_look.s_me.v_State, 0);
   });
 }
 

@@ -208,4 +208,45 @@ TEST(LookTimers, ALookTimerComesBackAsATimerEventWithItsIdentity) {
   });
 }
 
+TEST(LookDispatch, TheKeypadLockedReportComesBeforeTheIdleScreenOnlyOutsideCallsAndLocks) {
+  struct Case {
+    const char* name;
+    u32 flag;
+    u8 emergency;
+    bool report;
+  } cases[] = {
+      {"asked, nothing in the way", 0, 1, true},
+      {"not asked", 0, 0, false},
+      {"in a call", FL_INCALL, 1, false},
+      {"in a data call", FL_AT_CALL, 1, false},
+      {"the key lock already on", FL_KEYLOCK, 1, false},
+      {"the last call just ended", FL_CALL_ENDED, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&] {
+      gs_look.v_flag |= c.flag;
+      gv_AccKeylockEmergency = c.emergency;
+      gs_look.v_UpdateIdleScreen = true;
+      look_rig::Post(kSomeInd);
+      const auto sent = look_rig::TakeSent();
+      if (c.report) {
+        // The environment manager learns of the key lock; the report's chain sets the flag and waits in the report.
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].to, PROCESS_ENV);
+        EXPECT_EQ(sent[0].op, 0x0A29);
+        EXPECT_EQ(sent[0].body, look_rig::V{1});
+        EXPECT_TRUE(gs_look.v_flag & FL_KEYLOCK);
+        EXPECT_FALSE(gs_look.v_UpdateIdleScreen);
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_REPORT_S);
+        EXPECT_EQ(g_stages.trace.back(), "register scrmem");  // no idle screen under the report
+      } else {
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(g_stages.trace.back(), "idle");
+      }
+      gv_AccKeylockEmergency = 0;
+    });
+  }
+}
+
 }  // namespace
