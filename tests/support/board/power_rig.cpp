@@ -18,6 +18,7 @@
 #include "hen.h"
 #include "hi2c.h"
 #include "hw.h"
+#include "look_watch.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -207,6 +208,7 @@ Rig::Rig() {
   din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
+  look_watch::attach();                 // the user interface's calls and messages, as a placeholder's
   log_start_ = g_sent.size();
 }
 
