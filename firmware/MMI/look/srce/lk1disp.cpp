@@ -131,10 +131,13 @@ t_RtkState lk1_0dispatch(t_RtkObject* pp_Obj) {
 }
 
 void lk_StartTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision) {
+  if (vp_Timer >= MAX_TIMER) return;  // not a look timer: its identity would fall outside the look's range
   RtkStartTimer(lk_TimerIdentity(vp_Timer), Rtk06_3DetermineTaskNumber(PROCESS_MMI), vp_Ticks, RTK_TIMER_ONE_SHOT,
                 vp_Precision);
 }
-void lk_StopTimer(u8 vp_Timer) { RtkStopTimer(lk_TimerIdentity(vp_Timer)); }
+void lk_StopTimer(u8 vp_Timer) {
+  if (vp_Timer < MAX_TIMER) RtkStopTimer(lk_TimerIdentity(vp_Timer));
+}
 
 // Sets the key-lock flag and shows the keypad-locked report.
 const t_mcc mcc_lk_Popup_keypad_locked[] = {

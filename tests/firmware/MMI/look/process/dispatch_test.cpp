@@ -190,6 +190,19 @@ TEST(LookDispatch, AKeyThatOnlyWokeTheDisplaySwitchesTheMainLightOn) {
   });
 }
 
+TEST(LookTimers, OnlyTheSeventyEightLookTimersStart) {
+  look_rig::Run([] {
+    EXPECT_EQ(lk_TimerIdentity(TIMER_AOC), 0x00333300u);
+    EXPECT_EQ(lk_TimerIdentity(TIMER_STK_NO_RESP), 0x0033334Du);
+    lk_StartTimer(TIMER_STK_NO_RESP, 50, 0);
+    lk_StartTimer(78, 50, 0);  // beyond the look's range: nothing starts
+    EXPECT_NE(RtkTimerExtractValue(0x0033334D), 0u);
+    EXPECT_EQ(RtkTimerExtractValue(0x0033334E), 0u);
+    lk_StopTimer(TIMER_STK_NO_RESP);
+    EXPECT_EQ(RtkTimerExtractValue(0x0033334D), 0u);
+  });
+}
+
 TEST(LookTimers, ALookTimerComesBackAsATimerEventWithItsIdentity) {
   const t_mcc watch[] = {{MCC_WATCHDOG, 1, 1, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
   look_rig::Run([&] {
