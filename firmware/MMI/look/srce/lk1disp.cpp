@@ -83,8 +83,8 @@ void RedrawIdle() {
 }  // namespace
 
 void lk2_30SaveMessage(const t_RtkObject* pp_Obj) {
+  // The key fields keep the last key report's values for every other event.
   s_mes.p_DebugString = nullptr;
-  s_mes.v_KeyInfo = s_mes.v_DigitValue = s_mes.v_TypeOfPress = 0;
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     s_mes.v_IsTimer = true;
     s_mes.v_TimerID = pp_Obj->u_ReceivedObj.v_TimerID;
