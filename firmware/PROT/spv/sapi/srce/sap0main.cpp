@@ -1194,7 +1194,18 @@ extern const t_OperationDescriptor s_sap_Sleep[] = {
 
 void sap0_0Initialisation() {
   u8 id = 0;
+  // A start (also after a restart) forgets every request: their blocks are gone with the pools.
   RtkInitQueue(&s_sap_PrivQueue);
+  p_sap_Request = nullptr;
+  v_sap_Job = JOB_NONE;
+  v_sap_MainResponse = false;
+  v_sap_ActivateRequester = 0;
+  v_sap_PollingTicks = 0;
+  v_sap_InfoIndex = UPV_NO_FILE;
+  v_sap_ToolkitSW1 = v_sap_ToolkitSW2 = 0;
+  v_sap_Chv1Enabled = 0;
+  v_sap_ClockStatus = k_ClockNotAllowed;
+  sap2_04StopReading();
   v_sap_Flags = 0;
   v_sap_DirectoryIndexId = v_sap_FileIndexId = UPV_NO_FILE;
   v_sap_Phase = 255;
