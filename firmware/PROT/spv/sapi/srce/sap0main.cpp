@@ -822,14 +822,16 @@ t_RtkState MainAnswer(t_RtkObject* o) {
     return GoIdle(s_sap_Ready);
   }
   if (v_sap_Job != JOB_REQUEST || p_sap_Request == nullptr) return GoIdle(s_sap_Ready);
-  if (!v_sap_MainResponse && (sw1 == 0x9F || (sw1 == 0x9E && v_sap_ReqType == MOBI_SAP_ENVELOPE_REQ))) {
+  if (!v_sap_MainResponse &&
+      (sap1_02StatusWords(sw1, sw2) == SAP_SW_MORE || (sw1 == 0x9E && v_sap_ReqType == MOBI_SAP_ENVELOPE_REQ))) {
     if (sw1 == 0x9E) v_sap_ProactiveSession = 0x9E;
     v_sap_MainResponse = true;
     GetResponse(sw2);
     return s_sap_Wait;
   }
-  const bool ok = sw1 == 0x90 || sw1 == 0x91 || (sw1 == 0x92 && sw2 < 16);
-  if (sw1 == 0x92 && sw2 < 16) Report(0x05005200u);
+  const t_sap_SwKind kind = sap1_02StatusWords(sw1, sw2);
+  const bool ok = kind == SAP_SW_OK || kind == SAP_SW_PROACTIVE;
+  if (sw1 == 0x92 && ok) Report(0x05005200u);
   if (sw1 == 0x91) v_sap_ToolkitSW1 = sw1, v_sap_ToolkitSW2 = sw2;
   if (ok && v_sap_ReqType == MOBI_SAP_RUN_GSM_ALGO_REQ && dlen < 12) {
     AnswerError(SAP_CAUSE_CARD, sw1, sw2);  // no SRES and Kc in the answer
