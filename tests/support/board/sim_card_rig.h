@@ -2,7 +2,8 @@
 // the card and the SIM access process reads its session, as the platform start asks it.
 // Every command the card completes is kept as hex: header, data, response data and status
 // words. A recording placeholder process plays the client of one SIM process (the access
-// process itself or the SIM mirror) and collects its answers.
+// process itself or the SIM memory manager) and collects its answers; a capture file, when named, gets
+// every command as a GSMTAP SIM record from the first on, and each command's completion time is kept.
 #pragma once
 
 #include <gtest/gtest.h>
