@@ -17,7 +17,7 @@ extern "C" {
 namespace board {
 
 namespace {
-constexpr std::uint16_t kMf = 0x3F00, kDfGsm = 0x7F20, kDfTelecom = 0x7F10;
+constexpr std::uint16_t kMf = 0x3F00, kDfGsm = 0x7F20;
 
 // Status words of GSM 11.11 section 9.4.
 constexpr std::uint16_t kSwOk = 0x9000, kSwNoEf = 0x9400, kSwOutOfRange = 0x9402, kSwNotFound = 0x9404,

@@ -1058,28 +1058,20 @@ t_RtkState Default(t_RtkObject* o) {
   return nullptr;
 }
 
-// In Ready, a request type the process does not serve is refused.
-t_RtkState UnknownInReady(t_RtkObject* o) {
+// A request type the state does not serve is refused with `vp_Cause` (no card: 'F'; in Ready
+// 'I', malformed); anything else is reported and dropped.
+t_RtkState Refuse(t_RtkObject* o, u8 vp_Cause, u8 vp_Sw1) {
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     const t_MsgHeader* m = Msg(o);
     if ((m->v_OperationType >> 8) == PROCESS_SAP && (m->v_OperationType & 7) == 0)
-      AnswerRefused(m, SAP_CAUSE_INVALID, 1, 0);
+      AnswerRefused(m, vp_Cause, vp_Sw1, 0);
     else
       Report(0x05001100u);
   }
   return nullptr;
 }
-
-t_RtkState UnknownInCardOff(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) {
-    const t_MsgHeader* m = Msg(o);
-    if ((m->v_OperationType >> 8) == PROCESS_SAP && (m->v_OperationType & 7) == 0)
-      AnswerRefused(m, SAP_CAUSE_FAILURE, 0, 0);
-    else
-      Report(0x05001100u);
-  }
-  return nullptr;
-}
+t_RtkState UnknownInReady(t_RtkObject* o) { return Refuse(o, SAP_CAUSE_INVALID, 1); }
+t_RtkState UnknownInCardOff(t_RtkObject* o) { return Refuse(o, SAP_CAUSE_FAILURE, 0); }
 
 }  // namespace
 
