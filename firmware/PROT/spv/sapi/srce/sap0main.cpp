@@ -182,7 +182,10 @@ t_RtkState GoIdle(t_RtkState vp_Current) {
 // The error answer of a request message (its type's kind 2).
 void AnswerRefused(const t_MsgHeader* m, u8 vp_Cause, u8 vp_Sw1, u8 vp_Sw2) {
   const t_OperationType type = m->v_OperationType;
-  const u8 index = BodyLen(m) >= 1 ? Body(m)[0] : 0;
+  // The file index, the code's id for the code requests; the toolkit's requests name no file.
+  const bool toolkit =
+      type == MOBI_SAP_ENVELOPE_REQ || type == MOBI_SAP_TERMINAL_PROFILE_REQ || type == MOBI_SAP_TERMINAL_RESPONSE_REQ;
+  const u8 index = toolkit ? UPV_NO_FILE : BodyLen(m) >= 1 ? Body(m)[0] : 0;
   if ((type & 7) != 0) return;  // not a request: nothing to answer
   MobiErr(m->s_Transmitter, static_cast<t_OperationType>(type | MOBI_SAP_ERR), index, vp_Cause, vp_Sw1, vp_Sw2);
 }

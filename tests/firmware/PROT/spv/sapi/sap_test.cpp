@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +158,30 @@ TEST(SimAccess, A91xxAnswerToAnEnvelopeIsFetchedBeforeTheCardSleeps) {
   EXPECT_EQ(to_card[1], "sleep");
   if (!tshark::present()) return;
   expect_well_formed(pcap);
+}
+
+// GSM 11.14 / 11.11: an envelope's normal ending, the card busy (93 00), and an error with
+// response data (9E xx, fetched with GET RESPONSE and passed on as the acknowledgement).
+TEST(SimAccess, EnvelopeAnswersNormalBusyAndErrorWithData) {
+  sim_rig::CardRig s(pin_free(), kSap);
+  const Bytes menu = {9, 0xD3, 0x07, 0x82, 0x02, 0x01, 0x81, 0x90, 0x01, 0x02};
+  struct Case {
+    const char* what;
+    std::optional<board::SimResponse> card;
+    std::uint16_t type;
+    Bytes head;  // the answer's first octets
+  } cases[] = {
+      {"90 00", std::nullopt, 0x1479, {0, 0x90, 0, 0}},
+      {"93 00", board::SimResponse{{}, 0x93, 0x00}, 0x147A, {UPV_NO_FILE, SAP_CAUSE_CARD, 0x93, 0x00}},
+      {"9E 02", board::SimResponse{{0xAB, 0xCD}, 0x9E, 0x02}, 0x1479, {0, 0x9E, 0, 2, 0xAB, 0xCD}},
+  };
+  for (const Case& c : cases) {
+    s.card->files().envelope_answer = c.card;
+    const auto a = s.request(MOBI_SAP_ENVELOPE_REQ, menu);
+    ASSERT_EQ(a.size(), 1u) << c.what;
+    EXPECT_EQ(a[0].type, c.type) << c.what;
+    EXPECT_EQ(power_rig::body(&a[0], c.head.size()), c.head) << c.what;
+  }
 }
 
 TEST(SimAccess, SleepTwoTicksAfterTheLastAnswerAndPresenceStatusEvery3142Ticks) {

@@ -6,6 +6,7 @@
 // every file's path runs from the MF down to the file.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "rtkconf.h"
 #include "sapi.h"
