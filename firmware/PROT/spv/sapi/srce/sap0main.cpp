@@ -1106,8 +1106,9 @@ extern const t_OperationDescriptor s_sap_CardOff[] = {
     SAP_ROW(MOBI_SAP_ACTIVATE_CARD_REQ, ActivateReq),
     SAP_ROW(MOBI_SAP_DEACTIVATE_CARD_REQ, DeactivateOff),
     SAP_ROW(MOBI_SAP_SIM_SESSION_REQ, SessionReq),
-    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, PresenceReq),
-    SAP_ROW(MOBI_SAP_PROACTIVE_POLLING_REQ, PollingReq),
+    // Presence detection and polling need a card: a new card starts without them.
+    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, Drop),
+    SAP_ROW(MOBI_SAP_PROACTIVE_POLLING_REQ, Drop),
     // A late answer, a removal or an error of a card already gone: nothing to do.
     SAP_ROW(TDA_ANSWER_FROM_CARD_CNF, Drop),
     SAP_ROW(TDA_RESET_CARD_CNF, Drop),
@@ -1128,7 +1129,6 @@ extern const t_OperationDescriptor s_sap_Init[] = {
     SAP_ROW(TDA_RESET_CARD_CNF, ResetCnf),
     SAP_ROW(TDA_ANSWER_FROM_CARD_CNF, InitAnswer),
     SAP_ROW(MOBI_SAP_SIM_SESSION_REQ, SessionReq),
-    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, PresenceReq),
     RTK_CONTINUE_ROW(s_sap_EvtDefault),
 };
 
