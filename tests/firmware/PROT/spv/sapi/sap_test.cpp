@@ -160,6 +160,26 @@ TEST(SimAccess, A91xxAnswerToAnEnvelopeIsFetchedBeforeTheCardSleeps) {
   expect_well_formed(pcap);
 }
 
+// A file-information request with a pattern: the header, then SEEK type 2 from the first
+// record (GSM 11.11 9.2.6), whose record number ends the confirmation. A pattern not found
+// (94 04) fails the request but leaves the file present in the file table.
+TEST(SimAccess, FileEnquireWithAPatternSeeksTheRecord) {
+  sim_rig::CardRig s(pin_free(), kSap);
+  const auto found = s.request(MOBI_SAP_FILE_ENQUIRE_REQ, {UPV_EF_ADN, 2, 0xFF, 0xFF});
+  ASSERT_EQ(types(found), (std::vector<std::uint16_t>{0x14A1}));
+  ASSERT_GE(found[0].full.size(), 37u);
+  EXPECT_EQ(found[0].full[0], UPV_EF_ADN);
+  EXPECT_EQ(found[0].full[1], 15) << "the header's length";
+  EXPECT_EQ(found[0].full[2 + 14], 28) << "the record length in the header";
+  EXPECT_EQ(found[0].full[36], 1) << "the first record matches";
+  ASSERT_GE(s.apdus.size(), 2u);
+  EXPECT_EQ(s.apdus[s.apdus.size() - 2].substr(0, 14), "a0a2001002ffff");
+  const auto missing = s.request(MOBI_SAP_FILE_ENQUIRE_REQ, {UPV_EF_ADN, 1, 0x41});
+  ASSERT_EQ(types(missing), (std::vector<std::uint16_t>{0x14A2}));
+  EXPECT_EQ(power_rig::body(&missing[0], 4), (Bytes{UPV_EF_ADN, SAP_CAUSE_CARD, 0x94, 0x04}));
+  EXPECT_EQ(upv1_GetActivation(UPV_EF_ADN), 2);
+}
+
 // GSM 11.14 / 11.11: an envelope's normal ending, the card busy (93 00), and an error with
 // response data (9E xx, fetched with GET RESPONSE and passed on as the acknowledgement).
 TEST(SimAccess, EnvelopeAnswersNormalBusyAndErrorWithData) {
