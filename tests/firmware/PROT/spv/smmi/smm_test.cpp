@@ -1,206 +1,126 @@
-// The SIM mirror on the booted handset, with the SIM access process, the SIM
-// card handler and the board's card model: GMM's files EF Kc-GPRS (index 35)
-// and EF LOCI-GPRS (index 36) read and written by their GSM 11.11 sizes, the
-// card's content checked before it is handed on, and refusals answered.
+// The SIM memory manager on the booted handset with the card model: files
+// served from the parameter store's blocks, and files for which the card is
+// asked first with the flash copy as the fallback.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "accessi.h"
-#include "board/sim_card.h"
-#include "power_rig.h"
+#include "din_harness.h"
+#include "hfd2pro.h"
 #include "rtkconf.h"
 #include "sim_card_rig.h"
 #include "smmi.h"
+#include "upvsap.h"
 
 namespace {
 
 using sim_rig::Bytes;
-using sim_rig::hex;
-using sim_rig::str;
-// The client in GMM's place.
 using sim_rig::kClient;
-constexpr std::uint8_t kSmm = PROCESS_SMM;
+using sim_rig::pin_free;
 
-// EF LOCIGPRS (3GPP TS 51.011 10.3.33): P-TMSI c0010203, signature 0a0b0c,
-// RAI 001-01 LAC 0102 RAC 05, status 0 (updated).
-const std::string kLoci =
-    "c00102030a0b0c00f110010205"
-    "00";
-// EF KcGPRS (10.3.32): Kc, CKSN 2.
-const std::string kKc =
-    "0011223344556677"
-    "02";
-
-// The default card without PIN, with the GPRS service (38) allocated and
-// activated in EF SST, and the two GPRS files as given ("" leaves a file out).
-std::string gprs_card(const std::string& kc, const std::string& loci) {
-  std::string p = sim_rig::pin_free();
-  // SST services 1-40: service 38 is bits 3-4 of the tenth octet (GSM 11.11 10.3.7).
-  const std::string sst = "data=ff30c30003";
-  p.replace(p.find(sst), sst.size(), "data=ff30c30003000000000c");
-  const std::string ac = " transparent read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm data=";
-  if (!kc.empty()) p += "ef 3f00/7f20/6f52" + ac + kc + "\n";
-  if (!loci.empty()) p += "ef 3f00/7f20/6f53" + ac + loci + "\n";
-  return p;
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
 }
 
-// The handset with a card, the SIM mirror as the client's server.
-struct SmmRig : sim_rig::CardRig {
-  explicit SmmRig(const std::string& profile) : CardRig(profile, PROCESS_SMM) {}
-  std::string file(std::uint16_t fid) const { return str(card->files().ef(0x7F20, fid)->data); }
-};
-
-// The answer's body up to its own length (the kernel's length is rounded up).
-std::string prefix(const power_rig::Received& r, std::size_t n) {
-  return str(Bytes(r.full.begin(), r.full.begin() + static_cast<long>(std::min(n, r.full.size()))));
+// The card's memory fails: its next update is answered 92 40 (GSM 11.11 9.4.5, memory problem).
+void memory_fails(sim_rig::CardRig& s) {
+  s.card->files().write_back_to(din_test::fresh_dir("smm") / "no-such-dir" / "profile");
 }
 
-TEST(SimMirror, ReadsBothGprsFilesInTheirSizesAsTheCardHoldsThem) {
-  SmmRig s(gprs_card(kKc, kLoci));
-  struct {
-    std::uint8_t index;
-    std::string fid, want;
-  } const cases[] = {
-      {35, "6f52", "230009" + kKc},
-      {36, "6f53", "24000e" + kLoci},
-  };
-  for (const auto& c : cases) {
-    auto got = s.request(MOBI_SMM_BINARY_READ_REQ, {c.index});
-    ASSERT_EQ(got.size(), 1u) << int(c.index);
-    EXPECT_EQ(got[0].type, MOBI_SMM_BINARY_READ_CNF);
-    EXPECT_EQ(got[0].from, kSmm);
-    EXPECT_EQ(prefix(got[0], c.want.size() / 2), c.want);
-    // The card was asked for that file: SELECT 7F20 then the EF, READ BINARY of its size.
-    ASSERT_FALSE(s.apdus.empty());
-    EXPECT_EQ(s.apdus[2].substr(0, 14), "a0a4000002" + c.fid);
-    EXPECT_EQ(s.apdus.back().substr(0, 10), "a0b00000" + c.want.substr(4, 2));
-  }
-  EXPECT_EQ(v_smm_KcGprsValid, 1);
-  EXPECT_EQ(s_smm_KcGprs.v_Cksn, 2);
-  EXPECT_EQ(v_smm_LociGprsValid, 1);
-  EXPECT_EQ(s_smm_LociGprs.a_Rai[5], 0x05);
+// The parameter-store process in its normal state, as the platform start leaves it (the rig
+// does not run the start sequence).
+void store_up(sim_rig::CardRig& s) {
+  s.rig.send(PROCESS_ENV, PROCESS_FMM, 0x2343, {0});  // MOBI_FMM_INIT_START_MODE_IND, normal start
+  s.rig.settle();
 }
 
-TEST(SimMirror, UpdatesWriteTheFilesOnTheCard) {
-  SmmRig s(gprs_card("ffffffffffffffff07", "ffffffffffffff00f110fffeff01"));
-  // After an attach: P-TMSI, signature, RAI and status GU1; a new key with CKSN 5.
-  const std::string loci =
-      "d1020304112233"
-      "00f110"
-      "0203"
-      "07"
-      "00";
-  const std::string kc =
-      "8899aabbccddeeff"
-      "05";
-  struct {
-    std::uint8_t index;
-    std::string body, fid, data;
-  } const cases[] = {
-      {36, "24000e" + loci, "6f53", loci},
-      {35, "230009" + kc, "6f52", kc},
-  };
-  for (const auto& c : cases) {
-    auto got = s.request(MOBI_SMM_BINARY_UPDATE_REQ, hex(c.body));
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].type, MOBI_SMM_BINARY_UPDATE_CNF);
-    EXPECT_EQ(got[0].full.at(0), c.index);
-    ASSERT_FALSE(s.apdus.empty());
-    EXPECT_EQ(s.apdus.back(), "a0d60000" + c.body.substr(4, 2) + c.data + "9000");
-    EXPECT_EQ(s.file(static_cast<std::uint16_t>(std::stoul(c.fid, nullptr, 16))), c.data);
-  }
-  // Read back through the mirror.
-  auto got = s.request(MOBI_SMM_BINARY_READ_REQ, {36});
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(prefix(got[0], 17), "24000e" + loci);
+void save_block(sim_rig::CardRig& s, u16 block, const Bytes& data) {
+  s.rig.call_in(kClient, [block, data] { hfd2_31SaveBlockNameInRamImage(block, data.data()); });
+  s.rig.settle();
 }
 
-TEST(SimMirror, RefusalsAndTheCardsErrorsAreAnsweredWithTheSimAccessErrors) {
-  struct {
-    const char* what;
-    std::string kc, loci;
-    std::uint16_t type;
-    Bytes body;
-    std::uint16_t answer;
-    std::uint8_t index;
-    bool card_asked;
-  } const cases[] = {
-      // A file shorter than its size is not handed on.
-      {"short LOCI-GPRS",
-       kKc,
-       "c00102030a0b0c00f110",
-       MOBI_SMM_BINARY_READ_REQ,
-       {36},
-       MOBI_SAP_BINARY_READ_ERR,
-       36,
-       true},
-      // The card has no such file (known from its session: not asked again).
-      {"no Kc-GPRS", "", kLoci, MOBI_SMM_BINARY_READ_REQ, {35}, MOBI_SAP_BINARY_READ_ERR, 35, false},
-      // Not a file of the mirror: refused without asking the card.
-      {"other file", kKc, kLoci, MOBI_SMM_BINARY_READ_REQ, {57}, MOBI_SAP_BINARY_READ_ERR, 57, false},
-      {"update of another file", kKc, kLoci, MOBI_SMM_BINARY_UPDATE_REQ, hex("3900020000"), MOBI_SAP_BINARY_UPDATE_ERR,
-       57, false},
-      // An update not of the file's size, or longer than the message.
-      {"13 octets of LOCI-GPRS", kKc, kLoci, MOBI_SMM_BINARY_UPDATE_REQ,
-       hex("24000d"
-           "00000000000000000000000000"),
-       MOBI_SAP_BINARY_UPDATE_ERR, 36, false},
-      {"length past the message", kKc, kLoci, MOBI_SMM_BINARY_UPDATE_REQ, hex("2300090011"), MOBI_SAP_BINARY_UPDATE_ERR,
-       35, false},
-  };
-  for (const auto& c : cases) {
-    SmmRig s(gprs_card(c.kc, c.loci));
-    auto got = s.request(c.type, c.body);
-    ASSERT_EQ(got.size(), 1u) << c.what;
-    EXPECT_EQ(got[0].type, c.answer) << c.what;
-    EXPECT_EQ(got[0].full.at(0), c.index) << c.what;
-    EXPECT_EQ(!s.apdus.empty(), c.card_asked) << c.what;
-  }
+TEST(SimMemoryManager, SmspRecord2IsBlock0F34AsA28OctetRecord) {
+  sim_rig::CardRig s(pin_free(), PROCESS_SMM);
+  store_up(s);
+  Bytes rec(28);
+  for (std::size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<std::uint8_t>(0x40 + i);
+  save_block(s, 0x0F34, rec);
+  const auto a = s.request(MOBI_SMM_RECORD_READ_REQ, {UPV_EF_SMSP, 2});
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].type, MOBI_SMM_RECORD_READ_CNF);
+  ASSERT_GE(a[0].full.size(), 3u + 28u);
+  EXPECT_EQ(Bytes(a[0].full.begin(), a[0].full.begin() + 3), (Bytes{UPV_EF_SMSP, 2, 28}));
+  EXPECT_EQ(Bytes(a[0].full.begin() + 3, a[0].full.begin() + 31), rec);
+  EXPECT_TRUE(s.apdus.empty()) << "served from flash";
+  // Record 3 does not exist: an error, not a confirmation.
+  const auto e = s.request(MOBI_SMM_RECORD_READ_REQ, {UPV_EF_SMSP, 3});
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].type, MOBI_SMM_RECORD_READ_REQ | 2);
 }
 
-TEST(SimMirror, RequestsArrivingTogetherAreServedOneAfterTheOther) {
-  SmmRig s(gprs_card(kKc, kLoci));
-  auto got = s.request({{MOBI_SMM_BINARY_READ_REQ, {36}},
-                        {MOBI_SMM_BINARY_READ_REQ, {35}},
-                        {MOBI_SMM_BINARY_UPDATE_REQ, hex("230009"
-                                                         "0102030405060708"
-                                                         "03")}});
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(prefix(got[0], 17), "24000e" + kLoci);
-  EXPECT_EQ(prefix(got[1], 12), "230009" + kKc);
-  EXPECT_EQ(got[2].type, MOBI_SMM_BINARY_UPDATE_CNF);
-  EXPECT_EQ(s.file(0x6F52), "010203040506070803");
+TEST(SimMemoryManager, LanguagePreferenceRefusedByTheCardIsConfirmedAndKeptInFlash) {
+  const std::string lp =
+      "ef 3f00/7f20/6f05 transparent read=always update=always increase=never invalidate=adm "
+      "rehabilitate=adm data=01\n";
+  sim_rig::CardRig s(pin_free() + lp, PROCESS_SMM);
+  store_up(s);
+  memory_fails(s);
+  const auto a = s.request(MOBI_SMM_BINARY_UPDATE_REQ, {UPV_EF_LP, 0, 1, 0x05});
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].type, MOBI_SMM_BINARY_UPDATE_CNF);
+  EXPECT_EQ(a[0].full[0], UPV_EF_LP);
+  // The card was asked (UPDATE BINARY answered 92 40), the flash block holds the new value.
+  ASSERT_FALSE(s.apdus.empty());
+  EXPECT_EQ(s.apdus.back(),
+            "a0d600000105"
+            "9240");
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F50)[0], 0x05);
+  const power_rig::Received* err = s.rig.last_to(PROCESS_ACC, SPV_SIM_ERROR_IND);
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(power_rig::body(err, 4), (Bytes{UPV_EF_LP, SAP_CAUSE_CARD, 0x92, 0x40}));
+  // Read back: the flash copy is the one served.
+  const auto r = s.request(MOBI_SMM_BINARY_READ_REQ, {UPV_EF_LP});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(power_rig::body(&r[0], 4), (Bytes{UPV_EF_LP, 0, 1, 0x05}));
 }
 
-// The decoders on their own: the sizes, the spare bits, the reserved status.
-TEST(SimMirror, DecodersTakeTheFilesByTheirGsm1111Layout) {
-  t_smm_KcGprs kc{};
-  const Bytes k =
-      hex("0011223344556677"
-          "fa");
-  EXPECT_FALSE(smm2_01DecodeKcGprs(k.data(), 8, &kc));
-  EXPECT_FALSE(smm2_01DecodeKcGprs(nullptr, 9, &kc));
-  ASSERT_TRUE(smm2_01DecodeKcGprs(k.data(), 9, &kc));
-  EXPECT_EQ(kc.v_Cksn, 2);  // bits 4-8 spare
-  EXPECT_EQ(kc.a_Kc[7], 0x77);
-  struct {
-    std::uint8_t status_octet, want;
-  } const statuses[] = {{0x00, 0}, {0x01, 1}, {0x02, 2}, {0x03, 3}, {0x04, 1}, {0x07, 1}, {0xF3, 3}};
-  for (const auto& st : statuses) {
-    Bytes l = hex(kLoci);
-    l[13] = st.status_octet;
-    t_smm_LociGprs loci{};
-    ASSERT_TRUE(smm2_02DecodeLociGprs(l.data(), 14, &loci));
-    EXPECT_EQ(loci.v_UpdateStatus, st.want) << int(st.status_octet);
-    EXPECT_EQ(loci.a_Ptmsi[0], 0xC0);
-    EXPECT_EQ(loci.a_PtmsiSignature[2], 0x0C);
-    EXPECT_EQ(loci.a_Rai[3], 0x01);
-  }
-  t_smm_LociGprs loci{};
-  const Bytes l = hex(kLoci);
-  EXPECT_FALSE(smm2_02DecodeLociGprs(l.data(), 13, &loci));
+TEST(SimMemoryManager, KcGprsOfNoOctetsOnTheCardIsServedFromBlock1604ToGmm) {
+  const std::string profile = replace_all(pin_free(board::SimFiles::supervisor_profile()),
+                                          "6f52 transparent read=chv1 update=chv1 increase=never invalidate=adm "
+                                          "rehabilitate=adm data=ffffffffffffffff07",
+                                          "6f52 transparent read=chv1 update=chv1 increase=never invalidate=adm "
+                                          "rehabilitate=adm data=");
+  ASSERT_NE(profile, pin_free(board::SimFiles::supervisor_profile()));
+  sim_rig::CardRig s(profile, PROCESS_SMM);
+  store_up(s);
+  const Bytes kc = {1, 2, 3, 4, 5, 6, 7, 8, 2};
+  save_block(s, 0x1604, kc);
+  s.rig.clear();
+  s.apdus.clear();
+  s.rig.send(kClient, PROCESS_SMM, MOBI_SMM_BINARY_READ_REQ, {UPV_EF_KC_GPRS});
+  s.rig.run_for(board::from_s(2));
+  ASSERT_FALSE(s.apdus.empty()) << "the card is asked first";
+  const power_rig::Received* cnf = s.rig.last_to(PROCESS_GMM, MOBI_SMM_BINARY_READ_CNF);
+  ASSERT_NE(cnf, nullptr);
+  EXPECT_EQ(cnf->from, PROCESS_SMM);
+  ASSERT_GE(cnf->full.size(), 12u);
+  EXPECT_EQ(Bytes(cnf->full.begin(), cnf->full.begin() + 12), (Bytes{UPV_EF_KC_GPRS, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 2}));
+}
+
+TEST(SimMemoryManager, KcGprsUpdateRefusedByTheCardIsAnErrorForGmm) {
+  sim_rig::CardRig s(pin_free(board::SimFiles::supervisor_profile()), PROCESS_SMM);
+  memory_fails(s);
+  s.rig.clear();
+  s.rig.send(kClient, PROCESS_SMM, MOBI_SMM_BINARY_UPDATE_REQ, {UPV_EF_KC_GPRS, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 2});
+  s.rig.run_for(board::from_s(2));
+  const power_rig::Received* err = s.rig.last_to(PROCESS_GMM, MOBI_SMM_BINARY_UPDATE_ERR);
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(power_rig::body(err, 4), (Bytes{UPV_EF_KC_GPRS, SAP_CAUSE_CARD, 0x92, 0x40}));
+  EXPECT_EQ(s.rig.last_to(PROCESS_GMM, MOBI_SMM_BINARY_UPDATE_CNF), nullptr);
 }
 
 }  // namespace
