@@ -80,17 +80,23 @@ void send_now(std::uint8_t from, std::uint8_t to, std::uint16_t type, const std:
 // A call to run in a placeholder's task: the message carries the call's step
 // number, so each call runs in the process it names.
 constexpr std::uint16_t kCallOp = 0x7E57;
-// GMM's procedures are not built yet, and the rigs use its task for their calls as they did
-// when it was a stand-in: a call to it first puts its instance in a recording state.
+// GMM's procedures and the MAC's TBF procedures are not built yet, and the rigs use their tasks
+// for their calls as they did when they were stand-ins: a call to one first puts its instance in
+// a recording state.
 PLH_STATE(s_powerrig_Recorder)
-void record_gmm() {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[PROCESS_GMM];
+bool recorded_on_call(std::uint8_t process) { return process == PROCESS_GMM || process == PROCESS_MAC; }
+}  // namespace
+
+void record_process(std::uint8_t process) {
+  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
   if (spec.p_TaskDescriptors == nullptr) return;
   const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
   if (d.v_ProcessType != RTK_PROCESS_FSM) return;
   t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_powerrig_Recorder;
 }
+
+namespace {
 struct Call {
   std::uint8_t process;
   std::function<void()> fn;
@@ -266,7 +272,7 @@ void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::
   std::vector<std::uint8_t> body(sizeof id);
   std::memcpy(body.data(), &id, sizeof id);
   post_interrupt(0, [=] {
-    if (process == PROCESS_GMM) record_gmm();
+    if (recorded_on_call(process)) record_process(process);
     send_now(process, process, kCallOp, body);
   });
 }
@@ -276,7 +282,7 @@ void Rig::call_in_now(std::uint8_t process, std::function<void()> fn, test_suppo
   g_calls.emplace(id, Call{process, std::move(fn)});
   std::vector<std::uint8_t> body(sizeof id);
   std::memcpy(body.data(), &id, sizeof id);
-  if (process == PROCESS_GMM) record_gmm();
+  if (recorded_on_call(process)) record_process(process);
   send_now(process, process, kCallOp, body);
 }
 

@@ -50,6 +50,10 @@ std::uint16_t u16_at(const Received* r, std::size_t offset,
 std::vector<std::uint8_t> body(const Received* r, std::size_t n,
                                test_support::SourceLine where = test_support::SourceLine::current());
 
+// Puts every instance of the table-driven `process` in a placeholder's recording state: what
+// reaches it is recorded and runs the rig's calls (for a built process a test plays itself).
+void record_process(std::uint8_t process);
+
 class Rig {
  public:
   // Boots the kernel and runs it until every task has settled.

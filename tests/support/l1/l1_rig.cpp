@@ -40,6 +40,8 @@ Rig::Rig() {
   const t_ProcessTaskSpecification& rr = s_ProcessImplementationTable[kRr];
   const t_ProcessDescriptor& d = rr.p_TaskDescriptors->p_AllProcessDescriptors[rr.v_ProcessNumberInTask];
   d.u_PtrProcess.p_Fsm->p_InstanceCtxTop->p_ActiveState = s_l1rig_RrRecorder;
+  // So is the MAC: the rig speaks for it too.
+  power_rig::record_process(kMac);
   board::air_board().clear();
   board::AirCell cell;
   cell.arfcn = kArfcn;

@@ -15,14 +15,10 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 
-// RR's peers as the rig's recorders: every object reaching them is recorded (and runs the
-// rig's calls), as a placeholder does.
-PLH_STATE(s_rrrig_Recorder)
-
 namespace rr_rig {
 
 namespace {
-const std::uint8_t kRecorded[] = {kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
+const std::uint8_t kRecorded[] = {kLapdm, kMac, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
 const std::uint8_t kWatched[] = {kL1, kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
 
 struct PendingAnswer {
@@ -53,16 +49,6 @@ void peer_hook(t_RtkObject* obj) {
   }
 }
 
-// Puts every instance of a table-driven process in the recording state.
-void record_process(std::uint8_t process) {
-  const t_ProcessTaskSpecification& spec = s_ProcessImplementationTable[process];
-  const t_ProcessDescriptor& d = spec.p_TaskDescriptors->p_AllProcessDescriptors[spec.v_ProcessNumberInTask];
-  ASSERT_EQ(d.v_ProcessType, 1) << "process " << int(process) << " is not table-driven";
-  t_FsmCtx* fsm = d.u_PtrProcess.p_Fsm;
-  fsm->p_ActiveState = s_rrrig_Recorder;
-  for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_rrrig_Recorder;
-}
-
 std::vector<power_rig::Received> from_process(const std::vector<power_rig::Received>& all, std::uint8_t from) {
   std::vector<power_rig::Received> out;
   for (const auto& r : all)
@@ -73,7 +59,7 @@ std::vector<power_rig::Received> from_process(const std::vector<power_rig::Recei
 
 Rig::Rig(Layer1 layer1) : layer1_(layer1) {
   settle();
-  for (std::uint8_t p : kRecorded) record_process(p);
+  for (std::uint8_t p : kRecorded) power_rig::record_process(p);
   g_answers.clear();
   if (layer1_ == Layer1::Peer) {
     g_next_trace_point = p_RtkProcessTracePoint1;
