@@ -306,6 +306,7 @@ t_RtkState mac07_04RaaUpdatePsi13Req(t_RtkObject* pp_Obj);
 t_RtkState mac07_05RaaUpdatePsi2Req(t_RtkObject* pp_Obj);
 t_RtkState mac07_08RamUpdateSiReq(t_RtkObject* pp_Obj);
 t_RtkState mac07_06SendCtrlBlockInTransfer(t_RtkObject* pp_Obj);
+t_RtkState mac07_20RalPeerPwrctrlTimingAdv(t_RtkObject* pp_Obj);
 t_RtkState mac07_22MpPackTxPdchCnf(t_RtkObject* pp_Obj);
 t_RtkState mac07_23MpPackTxPdchRej(t_RtkObject* pp_Obj);
 t_RtkState mac07_10RamSendCtrlBlockRejNotReady(t_RtkObject* pp_Obj);
@@ -356,6 +357,11 @@ void mac05_25ResetTbfInfo(u8 vp_Which);
 void mac05_15ResetFreqParam();
 void mac05_16SaveFreqParam(const t_mac_RefFreqStruct* ap_Rfl, const u8* ap_CellAllocNumbers,
                            const t_mac_MaStruct* ap_Ma);
+// Decoded assignments saved into the TBF records: 35 when no usable frequency allocation
+// results, else 1.
+u8 mac05_09SaveUplinkTbfInfo(const t_mac_PacketUplinkAssignment* pp_PUA);
+u8 mac05_19SaveDownTbfInfo(const t_mac_PacketDownlinkAssignment* pp_PDA);
+u8 mac05_24SaveTimeslotReconfInfo(const t_mac_PacketTimeslotReconfigure* pp_PTR);
 void mac05_13AddNewMaInMaArray(const t_mac_MobileAllocation* pp_Ma);
 t_mac_MobileAllocation* mac05_12GetMobileAllocFromMaNumber(t_mac_MobileAllocation* pp_Dst, u8 vp_Number);
 void mac05_01AddNewRefFreqList(t_mac_RefFreqStruct* ap_Lists, const t_mac_RefFreqStruct* pp_List);

@@ -183,8 +183,10 @@ MAC_ESTAB_STATE(s_mac_TransferRequestedForDwEstab)
 MAC_ESTAB_STATE(s_mac_TestMode)
 
 // States with a TBF: RR's control blocks go out on the PACCH.
-#define MAC_TBF_STATE(name) \
-  extern const t_OperationDescriptor name[] = {MAC_TRANSFER_ROWS, MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
+#define MAC_TBF_STATE(name)                                                                                 \
+  extern const t_OperationDescriptor name[] = {                                                             \
+      MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
+      MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases)
 MAC_TBF_STATE(s_mac_UpTbfEstablished)
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModif)

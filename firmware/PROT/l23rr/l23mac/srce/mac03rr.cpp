@@ -449,3 +449,40 @@ t_RtkState mac07_28RaaStartMacProcedureRspInIdle(t_RtkObject* pp_Obj) {
   if (const auto* r = mac_BodyAs<t_mac_RaaStartMacProcedureRsp>(pp_Obj)) mac05_59ReleaseStartRsp(r);
   return nullptr;
 }
+
+// ---- Power control and timing advance during a TBF ------------------------------------------------
+t_RtkState mac07_20RalPeerPwrctrlTimingAdv(t_RtkObject* pp_Obj) {
+  const auto* r = mac_BodyAs<t_mac_RalPeerPwrCtrlTimingAdvReq>(pp_Obj);
+  if (r == nullptr) return nullptr;
+  const t_mac_CodecEnv env = mac05_63CodecEnv();
+  t_mac_PacketPwrCtrlTimingAdv m;
+  std::memset(&m, 0xFF, sizeof m);
+  if (mac08_03DecodePacketPowerControlTimingAdvance(r->a_PacketPwrCtrlTimingAdv, sizeof r->a_PacketPwrCtrlTimingAdv, &m,
+                                                    &env) != MAC_DEC_OK)
+    return nullptr;  // not decodable: dropped
+  t_mac_UpAndDwTbf& both = s_mac_UpAndDwTbf;
+  u8 update = 0;
+  t_mac_GlobalPowCtrlParam none;
+  std::memset(&none, 0xFF, sizeof none);
+  if (std::memcmp(&m.s_GlobalPowCtrlParam, &none, sizeof none) != 0) {
+    both.s_GlobalPowCtrlParam = m.s_GlobalPowCtrlParam;
+    update = 1;
+  }
+  if (m.v_Alpha != 0xFF) {
+    both.s_GlobalPowCtrlParam.v_Alpha = m.v_Alpha;
+    update = 1;
+  }
+  for (u8 tn = 0; tn < 8; ++tn) {
+    if (m.a_Gamma[tn] == 0xFF) continue;
+    both.a_Gamma[tn] = m.a_Gamma[tn];
+    update = 1;
+  }
+  const t_mac_TA& ta = m.s_GlobalPacketTimingAdv;
+  if (ta.v_TimingAdvValue == 0xFF && ta.v_UplinkTAIndex == 0xFF && ta.v_DownlinkTAIndex == 0xFF) {
+    if (update) mac04_09SendMacphPackUpdateTaTxReq(1);
+    return nullptr;
+  }
+  both.s_TimingAdvance = ta;
+  mac04_09SendMacphPackUpdateTaTxReq(static_cast<u8>(update | 2));
+  return nullptr;
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "csn1_bits.h"
 #include "l1a_mp.h"
 #include "l1s_pdch.h"
 #include "mac_proc.h"
@@ -221,6 +222,48 @@ TEST(MacRr, AStartResponseWithoutSi13OrPsi13IsADecodingError) {
   EXPECT_EQ(err.v_MacProcedureType, 1);
   EXPECT_EQ(err.v_ErrCause, 16);
   EXPECT_TRUE(rig.take_all(kMac).empty());  // no start response posted
+}
+
+// PSI1 (3GPP TS 44.060 11.2.18): PBCCH_CHANGE_MARK 1, PSI_COUNT_HR 3, GPRS cell options (T3168
+// code 2, T3192 code 3, 11-bit access bursts, BS_CV_MAX 10, PAN values 1 2 4), PRACH control
+// with persistence levels 1 2 3 4, PCCCH organisation, global power control (ALPHA 7, T_AVG_W 5,
+// T_AVG_T 6, Pb 2, PC_MEAS_CHAN 0, N_AVG_I 9).
+std::vector<std::uint8_t> Psi1() {
+  csn1_bits::Bits b;
+  b.f(0x31, 6).f(0, 2).f(1, 3).f(0, 4).f(3, 4).f(4, 6).s("1").f(3, 4).s("0");
+  b.f(1, 2).f(2, 3).f(3, 3).f(7, 3).s("1 1").f(10, 4).s("1").f(1, 3).f(2, 3).f(4, 3).s("0");
+  b.f(0x1234, 16).f(0xE4, 8).f(5, 4).f(3, 4).s("1").f(1, 4).f(2, 4).f(3, 4).f(4, 4).s("0");
+  b.f(1, 2).f(2, 4).f(3, 4).f(7, 4).f(5, 5).f(6, 5).f(2, 4).s("0 0").f(9, 4).s("0 0");
+  return b.octets(23);
+}
+
+TEST(MacRr, AnUnchangedPsi1PostsNothing) {
+  Rig rig;
+  const auto psi1 = Psi1();
+  const u8 old_levels[4] = {1, 2, 3, 4};
+  rig.in_rr([&] { mac06_03RamUpdatePsi1Req(old_levels, psi1.data()); });
+  const auto first = as<t_mac_RaaUpdatePsi1Req>(rig.take(kMac, RAA_UPDATE_PSI1_REQ));
+  EXPECT_EQ(first.s_GlobalPowCtrlParam.v_Alpha, 7);
+  EXPECT_EQ(first.s_GlobalPowCtrlParam.v_NAvgI, 9);
+  EXPECT_EQ(first.s_RlcUpParam.v_BsCvMax, 10);
+  EXPECT_EQ(first.v_T3192Value, 3);
+  EXPECT_EQ(first.v_AccBurstType, 1);
+  // Stored by the MAC; the same PSI1 again changes nothing.
+  EXPECT_EQ(s_mac_CellInfo.v_T3192Value, 3);
+  EXPECT_EQ(s_mac_UpAndDwTbf.s_GlobalPowCtrlParam.v_Alpha, 7);
+  rig.in_rr([&] { mac06_03RamUpdatePsi1Req(old_levels, psi1.data()); });
+  EXPECT_TRUE(rig.take_all(kMac).empty());
+  // Sending access bursts for radio priority 2, whose level was 9: layer 1 gets level 3.
+  rig.set_state(s_mac_PrachForUpEstab);
+  const u8 other_levels[4] = {1, 2, 9, 4};
+  rig.in_rr([&] {
+    s_mac_UplinkTbf.s_ChannelReqDesc.v_RadioPrio = 2;
+    mac06_03RamUpdatePsi1Req(other_levels, psi1.data());
+  });
+  EXPECT_TRUE(rig.take_all(kMac).empty());
+  EXPECT_EQ(
+      as<t_l1a_Macph_PackUpdateFullPccchReq>(rig.take(mac_rig::kL1, MACPH_PACK_UPDATE_FULL_PCCCH_REQ)).PersistenceLevel,
+      3);
 }
 
 // ---- The RLC's primitives ----------------------------------------------------------------------

@@ -413,3 +413,68 @@ TEST(MacTbfLibrary, StartingTimeWithAPoll) {
 }
 
 }  // namespace
+
+namespace {
+
+t_mac_PacketUplinkAssignment DynamicAssignment(u8 vp_Tfi, u8 vp_Timeslots, u8 vp_MaNumber) {
+  t_mac_PacketUplinkAssignment a;
+  std::memset(&a, 0xFF, sizeof a);
+  a.v_AllocType = MAC_MODE_DYNAMIC;
+  a.u_UpAlloc.s_DynAlloc.v_Tfi = vp_Tfi;
+  a.u_UpAlloc.s_DynAlloc.v_TimeslotAllocation = vp_Timeslots;
+  a.u_UpAlloc.s_DynAlloc.v_UsfGranularity = 0;
+  a.u_UpAlloc.s_DynAlloc.a_Usf[2] = 1;
+  a.u_UpAlloc.s_DynAlloc.v_NbBlocksGranted = 0;
+  a.v_DataCs = 0;
+  a.v_TlliCs = 0;
+  a.v_Tsc = 4;
+  a.s_PacketTimingAdvance = {9, 2, 3};
+  a.a_Gamma[2] = 5;
+  a.v_Alpha = 6;
+  a.s_MobileAllocationAT.v_MaNumber = vp_MaNumber;
+  a.s_MobileAllocationAT.v_Maio = 5;
+  return a;
+}
+
+TEST(MacTbfLibrary, SavingAnUplinkAssignment) {
+  Rig rig;
+  u8 first = 0, second = 0, unknown = 0;
+  rig.in_rr([&] {
+    mac05_25ResetTbfInfo(3);
+    for (t_mac_MobileAllocation& m : s_mac_CellInfo.a_MobileAllocations) mac05_60InvalidateMa(&m);
+    const t_mac_MobileAllocation three = Ma(3, {10, 20});
+    mac05_13AddNewMaInMaArray(&three);
+    s_mac_UpAndDwTbf.v_PollingExecTime = MAC_NO_POLL;
+    const t_mac_PacketUplinkAssignment a = DynamicAssignment(4, 0x30, 3);
+    first = mac05_09SaveUplinkTbfInfo(&a);
+  });
+  EXPECT_EQ(first, 1);
+  const t_mac_UplinkTbf& up = s_mac_UplinkTbf;
+  const t_mac_UpAndDwTbf& both = s_mac_UpAndDwTbf;
+  EXPECT_EQ(up.v_UpTfi, 4);
+  EXPECT_EQ(up.v_UpTfiChangeFlag, 0);  // none known before
+  EXPECT_EQ(up.v_TimeslotAllocUp, 0x30);
+  EXPECT_EQ(up.a_Usf[2], 1);
+  EXPECT_EQ(up.v_TbfType, 0);  // no blocks granted: open-ended
+  EXPECT_EQ(both.v_MacMode, MAC_MODE_DYNAMIC);
+  EXPECT_EQ(both.v_Tsc, 4);
+  EXPECT_EQ(both.s_TimingAdvance.v_TimingAdvValue, 9);
+  EXPECT_EQ(both.s_TimingAdvance.v_UplinkTAIndex, 2);
+  EXPECT_EQ(both.s_TimingAdvance.v_UplinkTATimeslotNumber, 3);
+  EXPECT_EQ(both.a_Gamma[2], 5);
+  EXPECT_EQ(both.s_GlobalPowCtrlParam.v_Alpha, 6);
+  EXPECT_EQ(both.s_CurrentMa.a_Freq[1], 20);  // the stored allocation number 3
+  EXPECT_EQ(both.s_CurrentMa.v_Maio, 5);      // with the message's MAIO
+  rig.in_rr([&] {
+    const t_mac_PacketUplinkAssignment b = DynamicAssignment(6, 0x20, 3);
+    second = mac05_09SaveUplinkTbfInfo(&b);
+    const t_mac_PacketUplinkAssignment c = DynamicAssignment(6, 0x20, 9);  // no such allocation
+    unknown = mac05_09SaveUplinkTbfInfo(&c);
+  });
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(up.v_UpTfiChangeFlag, 1);
+  EXPECT_EQ(up.v_UpTimeslotAllocChangeFlag, 1);
+  EXPECT_EQ(unknown, MAC_DEC_FREQ_UNUSABLE);
+}
+
+}  // namespace
