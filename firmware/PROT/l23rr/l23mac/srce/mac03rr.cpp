@@ -249,8 +249,16 @@ void mac05_55StartT3168() {
 
 // ---- System information updates ---------------------------------------------------------------
 namespace {
-// The power control, RLC parameter and T3192 steps of PSI1 and PSI13.
-void UpdateCommon(const t_mac_GlobalPowCtrlParam& sp_Pc, const t_mac_RlcUpParam& sp_Rlc, u8 vp_T3192) {
+// What PSI1 and PSI13 both update: T3168, the access burst and control acknowledgement types
+// (stored), then power control, the RLC parameters and T3192 (told where they are in use).
+template <typename T>
+void UpdateCommon(const T& sp_R) {
+  s_mac_CellInfo.v_T3168Value = sp_R.v_T3168Value;
+  s_mac_CellInfo.v_AccessBurstType = sp_R.v_AccBurstType;
+  s_mac_CellInfo.v_CtrlAckType = sp_R.v_CtrlAckType;
+  const t_mac_GlobalPowCtrlParam& sp_Pc = sp_R.s_GlobalPowCtrlParam;
+  const t_mac_RlcUpParam& sp_Rlc = sp_R.s_RlcUpParam;
+  const u8 vp_T3192 = sp_R.v_T3192Value;
   if (std::memcmp(&s_mac_UpAndDwTbf.s_GlobalPowCtrlParam, &sp_Pc, sizeof sp_Pc) != 0) {
     s_mac_UpAndDwTbf.s_GlobalPowCtrlParam = sp_Pc;
     if (mac05_58LayerOneInUse()) mac04_09SendMacphPackUpdateTaTxReq(1);
@@ -269,10 +277,7 @@ void UpdateCommon(const t_mac_GlobalPowCtrlParam& sp_Pc, const t_mac_RlcUpParam&
 t_RtkState mac07_02RaaUpdatePsi1Req(t_RtkObject* pp_Obj) {
   const auto* r = mac_BodyAs<t_mac_RaaUpdatePsi1Req>(pp_Obj);
   if (r == nullptr) return nullptr;
-  s_mac_CellInfo.v_T3168Value = r->v_T3168Value;
-  s_mac_CellInfo.v_AccessBurstType = r->v_AccBurstType;
-  s_mac_CellInfo.v_CtrlAckType = r->v_CtrlAckType;
-  UpdateCommon(r->s_GlobalPowCtrlParam, r->s_RlcUpParam, r->v_T3192Value);
+  UpdateCommon(*r);
   return nullptr;
 }
 
@@ -280,12 +285,9 @@ t_RtkState mac07_04RaaUpdatePsi13Req(t_RtkObject* pp_Obj) {
   const auto* r = mac_BodyAs<t_mac_RaaUpdatePsi13Req>(pp_Obj);
   if (r == nullptr) return nullptr;
   s_mac_CellInfo.s_GprsMaSi13Psi13 = r->s_MaStruct;
-  s_mac_CellInfo.v_T3168Value = r->v_T3168Value;
-  s_mac_CellInfo.v_AccessBurstType = r->v_AccBurstType;
-  s_mac_CellInfo.v_CtrlAckType = r->v_CtrlAckType;
   s_mac_CellInfo.v_ChangeMark = r->v_ChangeMark;
   if (r->s_GprsMobileAllocation.v_MaNumber != 0xFF) mac05_13AddNewMaInMaArray(&r->s_GprsMobileAllocation);
-  UpdateCommon(r->s_GlobalPowCtrlParam, r->s_RlcUpParam, r->v_T3192Value);
+  UpdateCommon(*r);
   return nullptr;
 }
 

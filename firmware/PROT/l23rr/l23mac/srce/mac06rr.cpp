@@ -99,35 +99,30 @@ u16 mac06_00RamStartMacProcedureRsp(const t_mac_PrachCtrlParam* sp_PrachCtrlPara
   if (!pbcch) {
     r->v_Pmax = vp_Pmax;
     if (ap_CellChannelDesc != nullptr) std::memcpy(r->a_CellChannelDesc, ap_CellChannelDesc, 16);
-    t_mac_GlobalPowCtrlParam pc;
-    t_mac_RlcUpParam rlc;
-    t_mac_MaStruct ma;
-    u8 mark = 0xFF, burst = 0xFF, ack = 0xFF, t3192 = 0xFF, t3168 = 0xFF;
+    // SI13 when given, else PSI13: the same fields of either.
+    auto take = [&](const auto& d) {
+      if (d.s_GlobalPowCtrlParam.v_Alpha != 0xFF) r->s_GlobalPowCtrlParam = d.s_GlobalPowCtrlParam;
+      r->s_RlcUpParam = d.s_RlcUpParam;
+      if (d.s_GprsMa.v_MaNumber != 0xFF) r->s_GprsMobileAllocation = d.s_GprsMa;
+      r->v_ChangeMark = d.v_ChangeMark;
+      r->v_AccBurstType = d.v_AccBurstType;
+      r->v_CtrlAckType = d.v_CtrlAckType;
+      r->v_T3192Value = d.v_T3192Value;
+      r->v_T3168Value = d.v_T3168Value;
+    };
     if (pp_SysInfo13 != nullptr) {
       t_mac_DecodedSi13 si;
       ok = DecodeSi13(pp_SysInfo13, &si) == MAC_DEC_OK;
-      pc = si.s_GlobalPowCtrlParam, rlc = si.s_RlcUpParam, ma = si.s_GprsMa;
-      mark = si.v_ChangeMark, burst = si.v_AccBurstType, ack = si.v_CtrlAckType;
-      t3192 = si.v_T3192Value, t3168 = si.v_T3168Value;
+      if (ok) take(si);
     } else if (pp_PacketSysInfo13 != nullptr) {
       t_mac_DecodedPsi13 psi;
       ok = mac08_09DecodePacketSystemInformation13(pp_PacketSysInfo13, kPsiLength, &psi, &env) == MAC_DEC_OK;
-      pc = psi.s_GlobalPowCtrlParam, rlc = psi.s_RlcUpParam, ma = psi.s_GprsMa;
-      mark = psi.v_ChangeMark, burst = psi.v_AccBurstType, ack = psi.v_CtrlAckType;
-      t3192 = psi.v_T3192Value, t3168 = psi.v_T3168Value;
+      if (ok) take(psi);
     } else {
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_NO_SI13);
       ok = false;
     }
     if (ok) {
-      if (pc.v_Alpha != 0xFF) r->s_GlobalPowCtrlParam = pc;
-      r->s_RlcUpParam = rlc;
-      if (ma.v_MaNumber != 0xFF) r->s_GprsMobileAllocation = ma;
-      r->v_ChangeMark = mark;
-      r->v_AccBurstType = burst;
-      r->v_CtrlAckType = ack;
-      r->v_T3192Value = t3192;
-      r->v_T3168Value = t3168;
       r->p_ImmediateAssignment1 = CopyCcch(pp_ImmediateAssignment1);
       r->p_ImmediateAssignment2 = CopyCcch(pp_ImmediateAssignment2);
       r->p_PdchAssignment = CopyPdch(pp_PdchAssignment);
