@@ -81,14 +81,16 @@ namespace {
       RTK_ROW(RAA_UPDATE_PSI13_REQ, mac07_04RaaUpdatePsi13Req, nullptr), \
       RTK_ROW(RAM_UPDATE_SI_REQ, mac07_08RamUpdateSiReq, nullptr)
 // Inputs that start a packet-idle procedure: until the TBF procedures serve them they are
-// reported (non-blocking) and dropped, their buffers released.
-#define MAC_IDLE_PROCEDURE_ROWS                                                                                       \
-  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr),                                                          \
-      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr),                                                     \
-      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),                                              \
-      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),                                                   \
-      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac07_29Ignore, nullptr),                                                    \
-      RTK_ROW(RAG_TEST_MODE_REQ, mac07_29Ignore, nullptr), RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr), \
+// reported (non-blocking) and dropped, their buffers released, a request answered with its
+// rejection. The first group is dropped so in every idle state, the second where MAC is ready.
+#define MAC_IDLE_DROP_ROWS                                           \
+  RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr), \
+      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),  \
+      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac07_29Ignore, nullptr),   \
+      RTK_ROW(RAG_TEST_MODE_REQ, mac07_29Ignore, nullptr), RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr)
+#define MAC_IDLE_PROCEDURE_ROWS                                                  \
+  MAC_IDLE_DROP_ROWS, RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr), \
+      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr),                \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac07_29Ignore, nullptr)
 // Requests the state cannot serve.
 #define MAC_NOT_READY_ROWS                                                        \
@@ -117,8 +119,7 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac07_28RaaStartMacProcedureRspInIdle, nullptr),
     RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, nullptr, nullptr),
-    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),
-    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),
+    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -134,6 +135,7 @@ extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,

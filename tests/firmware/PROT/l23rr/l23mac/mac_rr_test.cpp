@@ -266,6 +266,85 @@ TEST(MacRr, AnUnchangedPsi1PostsNothing) {
       3);
 }
 
+TEST(MacRr, PowerControlAndTimingAdvanceDuringATbf) {
+  // PACKET POWER CONTROL/TIMING ADVANCE (44.060 11.2.13), addressed by the global TFI (uplink 4).
+  const auto timing = csn1_bits::Bits()
+                          .f(0x05, 6)
+                          .f(0, 2)
+                          .s("0")
+                          .f(4, 6)
+                          .s("0")
+                          .s("0")
+                          .s("10")
+                          .s("1")
+                          .f(33, 6)
+                          .s("1")
+                          .f(4, 4)
+                          .f(2, 3)
+                          .s("0");  // TA 33, uplink TA index 4 on TS 2
+  // By TQI, power control only: ALPHA 9, gammas on TS 1 (7) and TS 4 (12).
+  const auto power = csn1_bits::Bits()
+                         .f(0x05, 6)
+                         .f(0, 2)
+                         .s("111")
+                         .f(0x0102, 16)
+                         .s("0")
+                         .s("0")
+                         .s("11")
+                         .f(9, 4)
+                         .s("0")
+                         .s("1")
+                         .f(7, 5)
+                         .s("0")
+                         .s("0")
+                         .s("1")
+                         .f(12, 5)
+                         .s("0")
+                         .s("0")
+                         .s("0");
+  Rig rig;
+  rig.set_state(s_mac_UpTbfEstablished);
+  rig.in_rr([] {
+    mac05_25ResetTbfInfo(3);
+    s_mac_UplinkTbf.v_TimeslotAllocUp = 0x48;  // timeslots 1 and 4
+  });
+  t_mac_RalPeerPwrCtrlTimingAdvReq req;
+  const auto t = timing.octets(22);
+  std::memcpy(req.a_PacketPwrCtrlTimingAdv, t.data(), 22);
+  rig.from_rld(RAL_PEER_PWRCTRL_TIMINGADV_REQ, bytes_of(req));
+  const auto ta = as<t_l1a_Macph_PackUpdateTaTxReq>(rig.take(mac_rig::kL1, MACPH_PACK_UPDATE_TA_TX_REQ));
+  EXPECT_EQ(ta.TA_TX_Update, 2);  // timing advance only
+  EXPECT_EQ(ta.Packet_TA.TA, 33);
+  EXPECT_EQ(ta.Packet_TA.UL_TA_Index, 4);
+  EXPECT_EQ(ta.Packet_TA.UL_TA_TN, 2);
+  const auto p = power.octets(22);
+  std::memcpy(req.a_PacketPwrCtrlTimingAdv, p.data(), 22);
+  rig.from_rld(RAL_PEER_PWRCTRL_TIMINGADV_REQ, bytes_of(req));
+  const auto pc = as<t_l1a_Macph_PackUpdateTaTxReq>(rig.take(mac_rig::kL1, MACPH_PACK_UPDATE_TA_TX_REQ));
+  EXPECT_EQ(pc.TA_TX_Update, 1);     // power control only
+  EXPECT_EQ(pc.Packet_TA.TA, 0xFF);  // the timing advance went to layer 1 once
+  EXPECT_EQ(pc.Gamma[1], 7);
+  EXPECT_EQ(pc.Gamma[4], 12);
+  EXPECT_EQ(pc.Gamma[2], 0xFF);
+  EXPECT_EQ(pc.GlobalPowerControlParam.Alpha, 9);
+}
+
+TEST(MacRr, DownlinkAssignmentsInIdleAreDroppedWithTheirBuffersUntilTheTbfProceduresServeThem) {
+  Rig rig;
+  t_mac_RamImmediateAssignForDwReq req{};
+  rig.in_rr([&] {
+    // Blocks of a pool the report of the drop does not use.
+    req.p_ImmediateAssignment1 = static_cast<u8*>(RtkGetMemory(400));
+    req.p_ImmediateAssignment2 = static_cast<u8*>(RtkGetMemory(400));
+  });
+  ASSERT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 1);
+  rig.expect_report(MAC_ERR_UNEXPECTED | (20u << 16) | RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ);  // in WaitingInfos
+  rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+  EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 0);  // released
+  EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment2)->v_Linkcounter, 0);
+  EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+}
+
 // ---- The RLC's primitives ----------------------------------------------------------------------
 
 TEST(MacRlc, TbfTypeOfTheEstablishmentConfirmation) {
