@@ -307,6 +307,9 @@ t_RtkState mac07_05RaaUpdatePsi2Req(t_RtkObject* pp_Obj);
 t_RtkState mac07_08RamUpdateSiReq(t_RtkObject* pp_Obj);
 t_RtkState mac07_06SendCtrlBlockInTransfer(t_RtkObject* pp_Obj);
 t_RtkState mac07_20RalPeerPwrctrlTimingAdv(t_RtkObject* pp_Obj);
+// Layer 1's TRANSFER CNF/REJ: true when it answered a request still pending (consumed).
+bool mac05_64ConsumePendingTransfer();
+t_RtkState mac07_32MacphPackTransferAnswer(t_RtkObject* pp_Obj);
 t_RtkState mac07_22MpPackTxPdchCnf(t_RtkObject* pp_Obj);
 t_RtkState mac07_23MpPackTxPdchRej(t_RtkObject* pp_Obj);
 t_RtkState mac07_10RamSendCtrlBlockRejNotReady(t_RtkObject* pp_Obj);

@@ -97,10 +97,12 @@ namespace {
   RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr), \
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr)
 // RR's control blocks and layer 1's answers to the queued blocks while a TBF runs.
-#define MAC_TRANSFER_ROWS                                                     \
-  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr), \
-      RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),        \
-      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT)
+#define MAC_TRANSFER_ROWS                                                         \
+  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr),     \
+      RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),            \
+      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),            \
+      RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac07_32MacphPackTransferAnswer, nullptr), \
+      RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac07_32MacphPackTransferAnswer, nullptr)
 #define MAC_CELL_CHANGE_ROW RTK_ROW(RAM_MAC_PROCEDURE_ALLOWED_REQ, mac07_21RamMacProcedureAllowedReq, MAC_NEXT)
 #define MAC_END RTK_CONTINUE_ROW(s_mac_T3172Expiry)
 }  // namespace

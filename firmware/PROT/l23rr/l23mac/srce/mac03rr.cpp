@@ -488,3 +488,19 @@ t_RtkState mac07_20RalPeerPwrctrlTimingAdv(t_RtkObject* pp_Obj) {
   mac04_09SendMacphPackUpdateTaTxReq(static_cast<u8>(update | 2));
   return nullptr;
 }
+
+// ---- Layer 1's answers to transfer requests ------------------------------------------------------
+// Every MACPH_PACK_TRANSFER_REQ that did not start a new procedure step is still pending: each
+// answer first consumes one of them; only the answer to the last request drives the procedure.
+bool mac05_64ConsumePendingTransfer() {
+  if (v_mac_NbNewTransferRequested == 0) return false;
+  --v_mac_NbNewTransferRequested;
+  return true;
+}
+
+// The answer to the last request belongs to the TBF procedures; until they are built it is
+// reported (non-blocking).
+t_RtkState mac07_32MacphPackTransferAnswer(t_RtkObject* pp_Obj) {
+  if (!mac05_64ConsumePendingTransfer()) mac07_01NoBlockingUnexpectedEvent(pp_Obj);
+  return nullptr;
+}

@@ -345,6 +345,43 @@ TEST(MacRr, DownlinkAssignmentsInIdleAreDroppedWithTheirBuffersUntilTheTbfProced
   EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
 }
 
+// ---- Layer 1's contract ------------------------------------------------------------------------
+
+TEST(MacLayer1Contract, TransferAnswersComeInRequestOrderAndPendingOnesAreConsumed) {
+  Rig rig;
+  rig.set_state(s_mac_UpTbfEstablished);
+  // Two transfer requests, the first of which started no new procedure step.
+  rig.in_rr([] {
+    mac05_25ResetTbfInfo(3);
+    mac04_06SendMacphPackTransferReq(3, 2);
+    mac04_06SendMacphPackTransferReq(3, 0);
+    v_mac_NbNewTransferRequested = 1;
+  });
+  rig.script_transfer({false, true});
+  // The rejection answers the first request and is consumed; the confirmation of the last one is
+  // the procedure's, which reports it until the TBF procedures serve it.
+  rig.expect_report(MAC_ERR_UNEXPECTED | (47u << 16) | MACPH_PACK_TRANSFER_CNF);
+  rig.answer_l1();
+  EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+  EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+}
+
+TEST(MacLayer1Contract, EveryAccessBurstIsReported) {
+  Rig rig;
+  rig.set_state(s_mac_AccessRejectedOrQueuedForUpEstab);
+  rig.set_bursts(3);
+  rig.in_rr([] {
+    const t_mac_PrachParam p = {1, 2, 3, 4};
+    mac04_03SendMacphPackFullPccchReq(&p, 13);
+  });
+  rig.answer_l1();  // one MACPH_PACK_ALOHA_52_IND per burst
+  for (u16 b = 0; b < 3; ++b) {
+    const auto f = as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND));
+    EXPECT_EQ(f.s_PacketReqRef.v_RandomAccessInfo, 0x78 + b);
+    EXPECT_EQ(f.s_PacketReqRef.v_FrameNumber, 100 + 13 * b);
+  }
+}
+
 // ---- The RLC's primitives ----------------------------------------------------------------------
 
 TEST(MacRlc, TbfTypeOfTheEstablishmentConfirmation) {
