@@ -53,6 +53,9 @@ void lint03_05PadRemainingBits(s32 vp_Position, u8* pp_Buffer, u32 vp_LengthOcte
 // that frame mod 13 is 12 (an idle frame); an unknown reference (0xFFFF) gives
 // 0xFFFF. Reads through lint03_01Get1to32Bits (same bounds and overrun flag).
 inline constexpr u16 LINT_FN_MODULO = 42432;
+// The absolute form's frame from its three fields (also the 16-bit starting
+// time of the GSM 04.08 IEs, which carry no choice bit).
+u16 lint03_07AbsoluteFrame(u32 vp_T1, u32 vp_T3, u32 vp_T2);
 u16 lint03_06GetStartingTime(const u8* pp_Buffer, u32* pp_Cursor, u32 vp_BufferBits, bool* pp_Overrun,
                              u16 vp_ReferenceFn);
 

@@ -17,9 +17,9 @@ inline constexpr u8 MAC_DEC_NOT_DECODABLE = 67;  // escape, reserved choice, inc
 // A u8 of 0xFF and a u16 of 0xFFFF mean absent; timeslot sets have timeslot 0 in bit 7.
 inline constexpr u8 MAC_ABSENT8 = 0xFF;
 inline constexpr u16 MAC_ABSENT16 = 0xFFFF;
-inline constexpr u8 MAC_NB_FREQ = 64;       // ARFCNs of an allocation or a decoded list
-inline constexpr u8 MAC_CTRL_BLOCK = 23;    // octets of an RLC/MAC control block
-inline constexpr u16 MAC_PCS_MARK = 0x8000; // on an ARFCN of 512-810 in PCS 1900
+inline constexpr u8 MAC_NB_FREQ = 64;        // ARFCNs of an allocation or a decoded list
+inline constexpr u8 MAC_CTRL_BLOCK = 23;     // octets of an RLC/MAC control block
+inline constexpr u16 MAC_PCS_MARK = 0x8000;  // on an ARFCN of 512-810 in PCS 1900
 
 // Band codes of an ARFCN.
 inline constexpr u8 MAC_BAND_NONE = 0, MAC_BAND_900 = 2, MAC_BAND_1800 = 4, MAC_BAND_1900 = 8, MAC_BAND_850 = 16;
@@ -85,14 +85,25 @@ typedef struct {
 // A GSM 04.08 frequency list (or cell channel description) decoder: RR's, handed in by the caller
 // (the MAC sits below RR). Writes at most vp_Capacity ARFCNs, 0xFFFF after the last.
 typedef void (*t_mac_FreqListDecoder)(const u8* pp_Ie, u8 vp_Len, u16* pp_Out, u8 vp_Capacity, u8 vp_Band);
+// The addresses of this handset, for a message that addresses several handsets (PACKET ACCESS
+// REJECT): the ones the RLC downlink's filter holds. Packet request references as the IE carries
+// them (RANDOM_ACCESS_INFORMATION 11 bits, FRAME_NUMBER 16 bits). Nothing given (TLLI 0xFFFFFFFF,
+// TFIs 0xFF, no reference): the first addressed part is taken.
+inline constexpr u8 MAC_NB_REQ_REF = 3;
 typedef struct {
-  const t_mac_CellInfo* p_Cell;  // stored lists, allocations, cell allocation and PSI2 change mark
-  u16 v_ReceivedCtrlBlockFn;     // frame of the block that carried the message, 0xFFFF unknown
-  u8 v_ReceivedCtrlBlockTn;      // its timeslot
-  u8 v_CellBand;                 // band code of the serving cell
-  u8 v_Pcs1900;                  // 1: an ARFCN of 512-810 is PCS 1900 (RR's band indicator)
-  u8 v_RadioPrio;                // uplink radio priority (PSI1 persistence level)
+  u32 v_Tlli;
+  u8 v_UpTfi, v_DwTfi, v_NbReqRef;
+  u16 a_ReqRefRa[MAC_NB_REQ_REF], a_ReqRefFn[MAC_NB_REQ_REF];
+} t_mac_OwnAddress;
+typedef struct {
+  const t_mac_CellInfo* p_Cell;             // stored lists, allocations, cell allocation and PSI2 change mark
+  u16 v_ReceivedCtrlBlockFn;                // frame of the block that carried the message, 0xFFFF unknown
+  u8 v_ReceivedCtrlBlockTn;                 // its timeslot
+  u8 v_CellBand;                            // band code of the serving cell
+  u8 v_Pcs1900;                             // 1: an ARFCN of 512-810 is PCS 1900 (RR's band indicator)
+  u8 v_RadioPrio;                           // uplink radio priority (PSI1 persistence level)
   t_mac_FreqListDecoder p_FreqListDecoder;  // null: a frequency list is unusable (35)
+  t_mac_OwnAddress s_Own;
 } t_mac_CodecEnv;
 
 // ---- Decoded downlink control messages ---------------------------------------------------------------------
@@ -319,8 +330,8 @@ u8 mac08_32DecodeMaFromMaBitmapAndCellAlloc(const u8* pp_Ie, u8 vp_Len, const u1
 // ---- Uplink control messages ----------------------------------------------------------------------------------
 // PACKET CONTROL ACKNOWLEDGEMENT into a 23-octet block: vp_CtrlAckType 1 the normal-burst form
 // (TLLI, CTRL_ACK), otherwise the access-burst form (vp_AccessBurstType 1 11 bits, 0 8 bits).
-void mac09_01EncodePacketControlAck(u8* pp_Block, u8 vp_CtrlAckType, u8 vp_AccessBurstType, u32 vp_Tlli,
-                                    u8 vp_RetryBit, u8 vp_CtrlAck);
+void mac09_01EncodePacketControlAck(u8* pp_Block, u8 vp_CtrlAckType, u8 vp_AccessBurstType, u32 vp_Tlli, u8 vp_RetryBit,
+                                    u8 vp_CtrlAck);
 // What a PACKET RESOURCE REQUEST carries besides its access type.
 typedef struct {
   u32 v_Tlli;
