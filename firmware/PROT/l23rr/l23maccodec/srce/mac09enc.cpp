@@ -20,6 +20,16 @@ s32 header(u8* b, u8 vp_RetryBit, u32 vp_MessageType) {
   return put(b, 8, vp_MessageType, 6);
 }
 
+// The measurement tail: C_VALUE 0, no SIGN_VAR, no interference level of the eight timeslots, and
+// a 0 that tells readers of later releases that no additions follow. The fields are mandatory
+// (padding read there gives interference levels cut short); layer 1 overwrites them with what it
+// measured.
+constexpr u32 kMeasurementBits = 6 + 1 + 8 + 1;
+s32 measurement_tail(u8* b, s32 pos) {
+  pos = put(b, pos, 0, 6);
+  return put(b, pos, 0, 1 + 8 + 1);
+}
+
 s32 channel_request(u8* b, s32 pos, const t_mac_ChannelReqDesc& c) {
   pos = put(b, pos, c.v_PeakThroughput, 4);
   pos = put(b, pos, c.v_RadioPrio, 2);
@@ -61,7 +71,7 @@ s32 mac09_00EncodePacketResourceRequest(const t_mac_PacketResourceRequest* sp_Re
     u8 octets = 0, bits = 0;
     lint01_02MsRaCapa(capa, &octets, &bits);
     // The capability goes in only when the rest of the message still fits behind it (it is optional).
-    const u32 rest = 1 + 24 + 3;
+    const u32 rest = 1 + 24 + 3 + kMeasurementBits;
     if (bits != 0 && static_cast<u32>(pos) + 1 + bits + rest <= kBlockBits) {
       pos = put(pp_Block, pos, 1, 1);
       for (u32 i = 0; i < bits; ++i) pos = put(pp_Block, pos, (capa[i / 8] >> (7 - i % 8)) & 1u, 1);
@@ -71,8 +81,9 @@ s32 mac09_00EncodePacketResourceRequest(const t_mac_PacketResourceRequest* sp_Re
     pos = channel_request(pp_Block, pos, sp_In->s_ChannelReqDesc);
     pos = put(pp_Block, pos, 1, 1);
     pos = put(pp_Block, pos, sp_In->v_ChangeMark, 2);
-    lint03_05PadRemainingBits(pos, pp_Block, MAC_CTRL_BLOCK);
-    return pos;
+    const s32 measurements = pos;
+    lint03_05PadRemainingBits(measurement_tail(pp_Block, pos), pp_Block, MAC_CTRL_BLOCK);
+    return measurements;
   }
   pos = put(pp_Block, pos, 0, 1);  // no ACCESS_TYPE
   pos = put(pp_Block, pos, 0, 1);  // Global TFI: uplink
@@ -84,7 +95,6 @@ s32 mac09_00EncodePacketResourceRequest(const t_mac_PacketResourceRequest* sp_Re
   pos = put(pp_Block, pos, sp_In->v_ChangeMark, 2);
   // Layer 1 writes its C_VALUE, SIGN_VAR and interference levels from here on.
   const s32 measurements = pos;
-  pos = put(pp_Block, pos, 0, 1);
-  lint03_05PadRemainingBits(pos, pp_Block, MAC_CTRL_BLOCK);
+  lint03_05PadRemainingBits(measurement_tail(pp_Block, pos), pp_Block, MAC_CTRL_BLOCK);
   return measurements;
 }
