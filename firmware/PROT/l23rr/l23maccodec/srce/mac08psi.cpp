@@ -11,10 +11,10 @@
 
 namespace {
 
-u8 bit(t_mac_CsnReader* r) { return static_cast<u8>(mac08_41Get(r, 1)); }
-u8 get8(t_mac_CsnReader* r, u32 n) { return static_cast<u8>(mac08_41Get(r, n)); }
+u8 bit(t_mac_CsnReader* r) { return mac08_50Bit(r); }
+u8 get8(t_mac_CsnReader* r, u32 n) { return mac08_51Get8(r, n); }
+u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return mac08_52Done(r, vp_Result); }
 void fill(void* p, std::size_t n) { std::memset(p, 0xFF, n); }
-u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return r->v_Overrun ? MAC_DEC_NOT_DECODABLE : vp_Result; }
 
 // The SI13 / PSI13 body after the change fields: { 0 | 1 SI13_CHANGE_MARK, GPRS MA } { 0 cell
 // parameters | 1 PBCCH }. False when the PBCCH is present (nothing more is read).
@@ -149,12 +149,8 @@ u8 mac08_25DecodeGprsMAIe(t_mac_CsnReader* sp_R, t_mac_MobileAllocation* sp_Ma, 
     }
   }
   sp_Ma->v_Hsn = hsn;
-  mac05_17InitializeNbFreq(sp_Ma);
-  if (sp_Ma->v_NbFreq == 0) {
-    sp_Ma->v_NbFreq = MAC_ABSENT8;
-  } else {
-    sp_Ma->v_FreqBand = mac05_18ArfcnInWhichBand(sp_Ma->a_Freq[0]);
-  }
+  // Counted and banded; whether the band suits is the caller's test of the allocation.
+  (void)mac08_44FinishAllocation(sp_Ma);
   return MAC_DEC_OK;
 }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,18 +13,11 @@
 
 using mac_vectors::Bits;
 using mac_vectors::Cell;
-using mac_vectors::ExpectClean;
+using mac_vectors::Dissect;
 using mac_vectors::Field;
 using mac_vectors::Reports;
 
 namespace {
-
-std::string Dissect(const std::vector<std::uint8_t>& pdu, const char* dissector) {
-  const std::string t = tshark::dissect(pdu, dissector);
-  if (std::getenv("MAC_DUMP") != nullptr) std::printf("%s\n", t.c_str());
-  ExpectClean(t);
-  return t;
-}
 
 // Dedicated mode or TBF (high half of octet 3): 0x10 TBF, 0x20 downlink, 0x40 two messages.
 constexpr u8 kUplinkTbf = 0x10, kDownlinkTbf = 0x30, kTwoMessages = 0x40;

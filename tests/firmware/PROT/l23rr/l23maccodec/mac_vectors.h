@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +39,14 @@ inline void ExpectClean(const std::string& text) {
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
   EXPECT_EQ(text.find("Expert Info"), std::string::npos) << text;
   EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
+}
+// tshark's text of one PDU under a dissector, checked clean (MAC_DUMP set in the environment
+// prints it, for writing a new vector).
+inline std::string Dissect(const std::vector<std::uint8_t>& pdu, const char* dissector) {
+  const std::string t = tshark::dissect(pdu, dissector);
+  if (std::getenv("MAC_DUMP") != nullptr) std::printf("%s\n", t.c_str());
+  ExpectClean(t);
+  return t;
 }
 // The single value tshark shows for a field (0xFFFFFFFF when it shows none or several).
 inline std::uint64_t Field(const std::string& text, const std::string& name) {
