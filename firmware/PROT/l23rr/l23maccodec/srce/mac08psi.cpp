@@ -486,7 +486,11 @@ u8 mac08_14DecodeCcchImmediateAssignment(const u8* pp_Msg, u32 vp_Length, t_mac_
   const u8* pcd = sp_Out->a_PacketChannelDescription;
   const u8 tn = pcd[0] & 7;
   const u8 tsc = static_cast<u8>(pcd[1] >> 5);
-  sp_Out->v_UpOrDw = (mode & kIaDownlink) != 0 ? MAC_IA_DOWNLINK : MAC_IA_UPLINK;
+  const u8 direction = (mode & kIaDownlink) != 0 ? MAC_IA_DOWNLINK : MAC_IA_UPLINK;
+  // The two messages of a pair share one record: one assigning the other direction cannot be
+  // merged into it.
+  if (sp_Out->v_UpOrDw != MAC_ABSENT8 && sp_Out->v_UpOrDw != direction) return MAC_DEC_NOT_DECODABLE;
+  sp_Out->v_UpOrDw = direction;
   if (sp_Out->v_UpOrDw == MAC_IA_DOWNLINK) {
     t_mac_PacketDownlinkAssignment& d = sp_Out->u_IA.s_DwIA;
     d.v_Tsc = tsc;

@@ -103,6 +103,16 @@ TEST(MacAssignDecode, TwoImmediateAssignmentsTheFirstWins) {
   EXPECT_EQ(ia.u_IA.s_DwIA.v_DwTfi, 7);
   EXPECT_EQ(ia.u_IA.s_DwIA.a_Gamma[2], 11);
   EXPECT_EQ(ia.u_IA.s_DwIA.s_PacketTimingAdvance.v_Index, 3);  // only the second gave it
+
+  // A pair whose messages assign different directions cannot share the record.
+  Bits up = IaHead(kUplinkTbf, NonHopping(2, 2, 60), 5, {});
+  up.lh(true).lh(true).s("0 0").s("1").f(13, 5).s("0").s("0").f(6, 3).s("1").s("0").f(0, 2).s("0").s("0").f(17, 5);
+  const auto upMessage = up.s("0").s("0").octets(23);
+  Dissect(upMessage, "gsm_a_ccch");
+  std::memset(&ia, 0xFF, sizeof ia);
+  ASSERT_EQ(mac08_14DecodeCcchImmediateAssignment(second.data(), second.size(), &ia, &cell.env), MAC_DEC_OK);
+  EXPECT_EQ(mac08_14DecodeCcchImmediateAssignment(upMessage.data(), upMessage.size(), &ia, &cell.env),
+            MAC_DEC_NOT_DECODABLE);
 }
 
 TEST(MacAssignDecode, ImmediateAssignmentUplink) {

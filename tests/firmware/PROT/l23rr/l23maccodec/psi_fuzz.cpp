@@ -82,20 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One IMMEDIATE ASSIGNMENT, then the input's two halves as a pair into one record.
   t_mac_ImmediateAssignment ia;
   std::memset(&ia, 0xFF, sizeof ia);
-  RequireResult(mac08_14DecodeCcchImmediateAssignment(p, n, &ia, &cell.env));
-  RequireAssignment(ia.v_UpOrDw, ia.u_IA);
+  if (mac08_14DecodeCcchImmediateAssignment(p, n, &ia, &cell.env) == MAC_DEC_OK) {
+    RequireAssignment(ia.v_UpOrDw, ia.u_IA);
+  }
   if (ia.v_UpOrDw == MAC_IA_DOWNLINK && ia.u_IA.s_DwIA.v_FIType == MAC_FI_CCCH_PCD) {
     RequireResult(mac08_30DecodeCcchFreqParamsForDw(ia.u_IA.s_DwIA.a_FrequencyInfoAT, &a, &cell.env));
     RequireAllocation(a);
   }
   const std::vector<u8> first(p, p + n / 2), second(p + n / 2, p + n);
+  // A pair: the record is the MAC's only when both decode (the caller drops it otherwise).
   std::memset(&ia, 0xFF, sizeof ia);
-  RequireResult(mac08_14DecodeCcchImmediateAssignment(second.data(), static_cast<u32>(second.size()), &ia, &cell.env));
-  RequireResult(mac08_14DecodeCcchImmediateAssignment(first.data(), static_cast<u32>(first.size()), &ia, &cell.env));
-  RequireAssignment(ia.v_UpOrDw, ia.u_IA);
+  const u8 r2 = mac08_14DecodeCcchImmediateAssignment(second.data(), static_cast<u32>(second.size()), &ia, &cell.env);
+  const u8 r1 = mac08_14DecodeCcchImmediateAssignment(first.data(), static_cast<u32>(first.size()), &ia, &cell.env);
+  RequireResult(r1);
+  RequireResult(r2);
+  if (r1 == MAC_DEC_OK && r2 == MAC_DEC_OK) RequireAssignment(ia.v_UpOrDw, ia.u_IA);
 
   t_mac_PdchAssignment pa;
-  RequireResult(mac08_15DecodeCcchPdchAssignment(p, n, &pa, &cell.env));
-  RequireAssignment(pa.v_UpOrDw, pa.u_PA);
+  const u8 rp = mac08_15DecodeCcchPdchAssignment(p, n, &pa, &cell.env);
+  RequireResult(rp);
+  if (rp == MAC_DEC_OK) RequireAssignment(pa.v_UpOrDw, pa.u_PA);
   return 0;
 }

@@ -53,14 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireResult(mac08_04DecodePacketQueuingNotification(p, n, &pqn, &cell.env));
   t_mac_PacketTbfRelease ptr;
   RequireResult(mac08_10DecodePacketTbfRelease(p, n, &ptr, &cell.env));
+  // The records are the MAC's only when the decoding succeeded (the caller drops them otherwise).
   t_mac_PacketTimeslotReconfigure tsr;
-  RequireResult(mac08_11DecodePacketTimeslotReconfigure(p, n, &tsr, &cell.env));
-  RequireAllocation(tsr.s_MobileAllocation);
-  RequireFixed(tsr.v_AllocType, tsr.u_UpAlloc, 64);
+  const u8 rt = mac08_11DecodePacketTimeslotReconfigure(p, n, &tsr, &cell.env);
+  RequireResult(rt);
+  if (rt == MAC_DEC_OK) {
+    RequireAllocation(tsr.s_MobileAllocation);
+    RequireFixed(tsr.v_AllocType, tsr.u_UpAlloc, 127);  // a given length has 7 bits; the rest form stops at 64
+  }
   t_mac_PacketUplinkAssignment pua;
-  RequireResult(mac08_12DecodePacketUplinkAssignment(p, n, &pua, &cell.env));
-  RequireAllocation(pua.s_MobileAllocationAT);
-  RequireFixed(pua.v_AllocType, pua.u_UpAlloc, 127);
+  const u8 ru = mac08_12DecodePacketUplinkAssignment(p, n, &pua, &cell.env);
+  RequireResult(ru);
+  if (ru == MAC_DEC_OK) {
+    RequireAllocation(pua.s_MobileAllocationAT);
+    RequireFixed(pua.v_AllocType, pua.u_UpAlloc, 127);
+  }
 
   // The downlink assignment's kept frequency parameters, decoded as the MAC does later.
   if (pda.v_FIType == MAC_FI_FREQ_PARAMS) {
