@@ -307,7 +307,8 @@ u8 mac08_13DecodeBcchSystemInformation13(const u8* pp_Msg, u32 vp_Length, t_mac_
 // ---- CCCH and dedicated-channel assignments ---------------------------------------------------------------
 // IMMEDIATE ASSIGNMENT as RR holds it (L2 pseudo length, protocol discriminator, message type, then
 // the dedicated-mode-or-TBF octet at octet 3). Decoding the second and then the first message of a
-// pair into one record leaves the first's fields.
+// pair into one record leaves the first's fields; the caller fills the record with 0xFF before the
+// first call, and a message assigning the other direction than the record holds is 67.
 u8 mac08_14DecodeCcchImmediateAssignment(const u8* pp_Msg, u32 vp_Length, t_mac_ImmediateAssignment* sp_Out,
                                          const t_mac_CodecEnv* sp_Env);
 // PDCH ASSIGNMENT COMMAND (protocol discriminator, message type at octet 1, the channel description

@@ -8,19 +8,14 @@
 #include "maccodec.h"
 #include "maccodec_int.h"
 
-namespace {
-
-// MAC_MODE of a downlink assignment (dynamic, extended dynamic, fixed, fixed half duplex) as an
-// allocation type.
 const u8 ar_mac_MacMode[4] = {MAC_ALLOC_DYNAMIC, MAC_ALLOC_EXT_DYNAMIC, MAC_ALLOC_FIXED, MAC_ALLOC_FIXED};
 
-u8 bit(t_mac_CsnReader* r) { return static_cast<u8>(mac08_41Get(r, 1)); }
-u8 get8(t_mac_CsnReader* r, u32 n) { return static_cast<u8>(mac08_41Get(r, n)); }
+namespace {
 
+u8 bit(t_mac_CsnReader* r) { return mac08_50Bit(r); }
+u8 get8(t_mac_CsnReader* r, u32 n) { return mac08_51Get8(r, n); }
+u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return mac08_52Done(r, vp_Result); }
 void fill(void* p, std::size_t n) { std::memset(p, 0xFF, n); }
-
-// The end of a top-level decoding: an overrun makes any result "not decodable".
-u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return r->v_Overrun ? MAC_DEC_NOT_DECODABLE : vp_Result; }
 
 u8 clamp(u8 v, u8 max) { return v > max ? max : v; }
 
@@ -28,37 +23,6 @@ void measurement_mapping(t_mac_CsnReader* r, t_mac_MeasMapping* m, const t_mac_C
   m->v_MeasStartingTime = mac08_21GetStartingTime(r, env->v_ReceivedCtrlBlockFn);
   m->v_MeasInterval = get8(r, 5);
   m->v_MeasBitmap = get8(r, 8);
-}
-
-// USFs (and with ALPHA the gammas) of the eight timeslots; the timeslots given a USF form the set.
-u8 usfs(t_mac_CsnReader* r, t_mac_DynAlloc* d, u8* pp_Alpha, u8* ap_Gamma) {
-  const bool withGamma = bit(r) != 0;
-  if (withGamma) *pp_Alpha = get8(r, 4);
-  u8 set = 0;
-  for (u32 tn = 0; tn < 8; ++tn) {
-    if (bit(r) == 0) continue;
-    d->a_Usf[tn] = get8(r, 3);
-    if (withGamma) ap_Gamma[tn] = get8(r, 5);
-    set = static_cast<u8>(set | (0x80u >> tn));
-  }
-  return set;
-}
-
-// The allocation bitmap of a fixed allocation: with its length, or the rest of the message (at most
-// vp_MaxRest bits). False on a message escape.
-bool fixed_bitmap(t_mac_CsnReader* r, t_mac_FixedAlloc* f, u32 vp_MaxRest) {
-  if (bit(r) != 0) return false;  // message escape
-  std::memset(f->a_AllocBitmap, 0, sizeof f->a_AllocBitmap);
-  if (bit(r) == 0) {
-    f->v_BBP = bit(r);
-    f->v_BitmapLength = get8(r, 7);
-  } else {
-    f->v_BBP = 0;
-    const u32 left = r->v_Bits > r->v_Cursor ? r->v_Bits - r->v_Cursor : 0;
-    f->v_BitmapLength = static_cast<u8>(left < vp_MaxRest ? left : vp_MaxRest);
-  }
-  mac08_48ReadBitmap(r, f->v_BitmapLength, f->a_AllocBitmap, sizeof f->a_AllocBitmap);
-  return true;
 }
 
 // Walks a GPRS Mobile Allocation IE without keeping it.
@@ -108,6 +72,44 @@ void copy_span(const t_mac_CsnReader* r, u32 vp_From, u8* pp_Out, u32 vp_Size) {
 }
 
 }  // namespace
+
+// ---- Allocation structs ------------------------------------------------------------------------------------
+
+u8 mac08_53DynamicAllocation(t_mac_CsnReader* sp_R, t_mac_DynAlloc* sp_D, t_mac_BtsDownPowerControl* sp_Pc,
+                             u8* pp_Alpha, u8* ap_Gamma, bool vp_WithTfi, u16* pp_StartingTime, u16 vp_ReceivedFn) {
+  const u8 type = bit(sp_R) != 0 ? MAC_ALLOC_EXT_DYNAMIC : MAC_ALLOC_DYNAMIC;
+  mac08_20GetBtsDownPowerControlStruct(sp_R, sp_Pc, 0);
+  sp_D->v_UsfGranularity = bit(sp_R);
+  if (vp_WithTfi && bit(sp_R) != 0) sp_D->v_Tfi = get8(sp_R, 5);
+  sp_D->v_NbBlocksGranted = bit(sp_R) != 0 ? static_cast<u16>(mac08_41Get(sp_R, 8) + 9) : 0;
+  if (pp_StartingTime != nullptr && bit(sp_R) != 0) *pp_StartingTime = mac08_21GetStartingTime(sp_R, vp_ReceivedFn);
+  const bool withGamma = bit(sp_R) != 0;
+  if (withGamma) *pp_Alpha = get8(sp_R, 4);
+  u8 set = 0;
+  for (u32 tn = 0; tn < 8; ++tn) {
+    if (bit(sp_R) == 0) continue;
+    sp_D->a_Usf[tn] = get8(sp_R, 3);
+    if (withGamma) ap_Gamma[tn] = get8(sp_R, 5);
+    set = static_cast<u8>(set | (0x80u >> tn));
+  }
+  sp_D->v_TimeslotAllocation = set;
+  return type;
+}
+
+bool mac08_54FixedBitmap(t_mac_CsnReader* sp_R, t_mac_FixedAlloc* sp_F, u32 vp_MaxRest) {
+  if (bit(sp_R) != 0) return false;  // message escape
+  std::memset(sp_F->a_AllocBitmap, 0, sizeof sp_F->a_AllocBitmap);
+  if (bit(sp_R) == 0) {
+    sp_F->v_BBP = bit(sp_R);
+    sp_F->v_BitmapLength = get8(sp_R, 7);
+  } else {
+    sp_F->v_BBP = 0;
+    const u32 left = sp_R->v_Bits > sp_R->v_Cursor ? sp_R->v_Bits - sp_R->v_Cursor : 0;
+    sp_F->v_BitmapLength = static_cast<u8>(left < vp_MaxRest ? left : vp_MaxRest);
+  }
+  mac08_48ReadBitmap(sp_R, sp_F->v_BitmapLength, sp_F->a_AllocBitmap, sizeof sp_F->a_AllocBitmap);
+  return true;
+}
 
 // ---- Reader ----------------------------------------------------------------------------------------------------
 
@@ -454,17 +456,11 @@ u8 mac08_12DecodePacketUplinkAssignment(const u8* pp_Msg, u32 vp_Length, t_mac_P
     if (result != MAC_DEC_OK) return result;
   }
   switch (get8(&r, 2)) {
-    case 1: {
-      t_mac_DynAlloc& d = sp_Out->u_UpAlloc.s_DynAlloc;
-      sp_Out->v_AllocType = bit(&r) != 0 ? MAC_ALLOC_EXT_DYNAMIC : MAC_ALLOC_DYNAMIC;
-      mac08_20GetBtsDownPowerControlStruct(&r, &sp_Out->s_BtsDownPowerControl, 0);
-      d.v_UsfGranularity = bit(&r);
-      if (bit(&r) != 0) d.v_Tfi = get8(&r, 5);
-      d.v_NbBlocksGranted = bit(&r) != 0 ? static_cast<u16>(mac08_41Get(&r, 8) + 9) : 0;
-      if (bit(&r) != 0) sp_Out->v_StartingTime = mac08_21GetStartingTime(&r, sp_Env->v_ReceivedCtrlBlockFn);
-      d.v_TimeslotAllocation = usfs(&r, &d, &sp_Out->v_Alpha, sp_Out->a_Gamma);
+    case 1:
+      sp_Out->v_AllocType =
+          mac08_53DynamicAllocation(&r, &sp_Out->u_UpAlloc.s_DynAlloc, &sp_Out->s_BtsDownPowerControl, &sp_Out->v_Alpha,
+                                    sp_Out->a_Gamma, true, &sp_Out->v_StartingTime, sp_Env->v_ReceivedCtrlBlockFn);
       break;
-    }
     case 2: {
       t_mac_SingleAlloc& s = sp_Out->u_UpAlloc.s_SingleAlloc;
       sp_Out->v_AllocType = MAC_ALLOC_SINGLE;
@@ -491,7 +487,7 @@ u8 mac08_12DecodePacketUplinkAssignment(const u8* pp_Msg, u32 vp_Length, t_mac_P
       }
       mac08_42Skip(&r, 1);  // HALF_DUPLEX_MODE
       sp_Out->v_StartingTime = mac08_21GetStartingTime(&r, sp_Env->v_ReceivedCtrlBlockFn);
-      if (!fixed_bitmap(&r, &f, 127)) return MAC_DEC_NOT_DECODABLE;
+      if (!mac08_54FixedBitmap(&r, &f, 127)) return MAC_DEC_NOT_DECODABLE;
       break;
     }
     default:
@@ -538,16 +534,12 @@ u8 mac08_11DecodePacketTimeslotReconfigure(const u8* pp_Msg, u32 vp_Length, t_ma
     mac08_20GetBtsDownPowerControlStruct(&r, &sp_Out->s_BtsDownPowerControl, 1);
     if (bit(&r) != 0) measurement_mapping(&r, &sp_Out->s_MeasurementMapping, sp_Env);
     sp_Out->v_StartingTime = mac08_21GetStartingTime(&r, sp_Env->v_ReceivedCtrlBlockFn);
-    if (!fixed_bitmap(&r, &f, 64)) return MAC_DEC_NOT_DECODABLE;
+    if (!mac08_54FixedBitmap(&r, &f, 64)) return MAC_DEC_NOT_DECODABLE;
   } else {
-    t_mac_DynAlloc& d = sp_Out->u_UpAlloc.s_DynAlloc;
-    d.v_Tfi = upTfi;
-    sp_Out->v_AllocType = bit(&r) != 0 ? MAC_ALLOC_EXT_DYNAMIC : MAC_ALLOC_DYNAMIC;
-    mac08_20GetBtsDownPowerControlStruct(&r, &sp_Out->s_BtsDownPowerControl, 0);
-    d.v_UsfGranularity = bit(&r);
-    d.v_NbBlocksGranted = bit(&r) != 0 ? static_cast<u16>(mac08_41Get(&r, 8) + 9) : 0;
-    if (bit(&r) != 0) sp_Out->v_StartingTime = mac08_21GetStartingTime(&r, sp_Env->v_ReceivedCtrlBlockFn);
-    d.v_TimeslotAllocation = usfs(&r, &d, &sp_Out->v_Alpha, sp_Out->a_Gamma);
+    sp_Out->u_UpAlloc.s_DynAlloc.v_Tfi = upTfi;
+    sp_Out->v_AllocType =
+        mac08_53DynamicAllocation(&r, &sp_Out->u_UpAlloc.s_DynAlloc, &sp_Out->s_BtsDownPowerControl, &sp_Out->v_Alpha,
+                                  sp_Out->a_Gamma, false, &sp_Out->v_StartingTime, sp_Env->v_ReceivedCtrlBlockFn);
   }
   return done(&r, MAC_DEC_OK);
 }

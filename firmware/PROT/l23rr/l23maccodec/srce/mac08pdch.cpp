@@ -10,10 +10,8 @@
 
 namespace {
 
-const u8 ar_mac_MacMode[4] = {MAC_ALLOC_DYNAMIC, MAC_ALLOC_EXT_DYNAMIC, MAC_ALLOC_FIXED, MAC_ALLOC_FIXED};
-
-u8 bit(t_mac_CsnReader* r) { return static_cast<u8>(mac08_41Get(r, 1)); }
-u8 get8(t_mac_CsnReader* r, u32 n) { return static_cast<u8>(mac08_41Get(r, n)); }
+u8 bit(t_mac_CsnReader* r) { return mac08_50Bit(r); }
+u8 get8(t_mac_CsnReader* r, u32 n) { return mac08_51Get8(r, n); }
 
 // An optional IE located in the message: its value octets and their count.
 struct Ie {
@@ -129,25 +127,10 @@ u8 uplink_ie(t_mac_CsnReader* r, t_mac_PacketUplinkAssignment* u) {
   u->v_TlliCs = bit(r);
   mac08_19GetPacketTimingAdvanceIe(r, &u->s_PacketTimingAdvance);
   switch (get8(r, 2)) {
-    case 1: {
-      t_mac_DynAlloc& d = u->u_UpAlloc.s_DynAlloc;
-      u->v_AllocType = bit(r) != 0 ? MAC_ALLOC_EXT_DYNAMIC : MAC_ALLOC_DYNAMIC;
-      mac08_20GetBtsDownPowerControlStruct(r, &u->s_BtsDownPowerControl, 0);
-      d.v_UsfGranularity = bit(r);
-      if (bit(r) != 0) d.v_Tfi = get8(r, 5);
-      d.v_NbBlocksGranted = bit(r) != 0 ? static_cast<u16>(mac08_41Get(r, 8) + 9) : 0;
-      const bool withGamma = bit(r) != 0;
-      if (withGamma) u->v_Alpha = get8(r, 4);
-      u8 set = 0;
-      for (u32 tn = 0; tn < 8; ++tn) {
-        if (bit(r) == 0) continue;
-        d.a_Usf[tn] = get8(r, 3);
-        if (withGamma) u->a_Gamma[tn] = get8(r, 5);
-        set = static_cast<u8>(set | (0x80u >> tn));
-      }
-      d.v_TimeslotAllocation = set;
+    case 1:
+      u->v_AllocType = mac08_53DynamicAllocation(r, &u->u_UpAlloc.s_DynAlloc, &u->s_BtsDownPowerControl, &u->v_Alpha,
+                                                 u->a_Gamma, true, nullptr, MAC_ABSENT16);
       return MAC_DEC_OK;
-    }
     case 2: {
       u->v_AllocType = MAC_ALLOC_SINGLE;
       const u8 tn = get8(r, 3);
@@ -171,17 +154,8 @@ u8 uplink_ie(t_mac_CsnReader* r, t_mac_PacketUplinkAssignment* u) {
       } else {
         f.v_TimeslotAllocation = get8(r, 8);
       }
-      if (mac08_41Get(r, 2) != 0) return MAC_DEC_NOT_DECODABLE;
-      std::memset(f.a_AllocBitmap, 0, sizeof f.a_AllocBitmap);
-      if (bit(r) == 0) {
-        f.v_BBP = bit(r);
-        f.v_BitmapLength = get8(r, 7);
-      } else {
-        f.v_BBP = 0;
-        const u32 left = r->v_Bits > r->v_Cursor ? r->v_Bits - r->v_Cursor : 0;
-        f.v_BitmapLength = static_cast<u8>(left < 127 ? left : 127);
-      }
-      mac08_48ReadBitmap(r, f.v_BitmapLength, f.a_AllocBitmap, sizeof f.a_AllocBitmap);
+      // Two bits that must be 0 (the first here, the escape bit in the bitmap's reader).
+      if (bit(r) != 0 || !mac08_54FixedBitmap(r, &f, 127)) return MAC_DEC_NOT_DECODABLE;
       return MAC_DEC_OK;
     }
     default:

@@ -11,12 +11,10 @@
 
 namespace {
 
-const u8 ar_mac_MacMode[4] = {MAC_ALLOC_DYNAMIC, MAC_ALLOC_EXT_DYNAMIC, MAC_ALLOC_FIXED, MAC_ALLOC_FIXED};
-
-u8 bit(t_mac_CsnReader* r) { return static_cast<u8>(mac08_41Get(r, 1)); }
-u8 get8(t_mac_CsnReader* r, u32 n) { return static_cast<u8>(mac08_41Get(r, n)); }
+u8 bit(t_mac_CsnReader* r) { return mac08_50Bit(r); }
+u8 get8(t_mac_CsnReader* r, u32 n) { return mac08_51Get8(r, n); }
+u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return mac08_52Done(r, vp_Result); }
 void fill(void* p, std::size_t n) { std::memset(p, 0xFF, n); }
-u8 done(const t_mac_CsnReader* r, u8 vp_Result) { return r->v_Overrun ? MAC_DEC_NOT_DECODABLE : vp_Result; }
 
 // The SI13 / PSI13 body after the change fields: { 0 | 1 SI13_CHANGE_MARK, GPRS MA } { 0 cell
 // parameters | 1 PBCCH }. False when the PBCCH is present (nothing more is read).
@@ -151,12 +149,8 @@ u8 mac08_25DecodeGprsMAIe(t_mac_CsnReader* sp_R, t_mac_MobileAllocation* sp_Ma, 
     }
   }
   sp_Ma->v_Hsn = hsn;
-  mac05_17InitializeNbFreq(sp_Ma);
-  if (sp_Ma->v_NbFreq == 0) {
-    sp_Ma->v_NbFreq = MAC_ABSENT8;
-  } else {
-    sp_Ma->v_FreqBand = mac05_18ArfcnInWhichBand(sp_Ma->a_Freq[0]);
-  }
+  // Counted and banded; whether the band suits is the caller's test of the allocation.
+  (void)mac08_44FinishAllocation(sp_Ma);
   return MAC_DEC_OK;
 }
 
@@ -492,7 +486,11 @@ u8 mac08_14DecodeCcchImmediateAssignment(const u8* pp_Msg, u32 vp_Length, t_mac_
   const u8* pcd = sp_Out->a_PacketChannelDescription;
   const u8 tn = pcd[0] & 7;
   const u8 tsc = static_cast<u8>(pcd[1] >> 5);
-  sp_Out->v_UpOrDw = (mode & kIaDownlink) != 0 ? MAC_IA_DOWNLINK : MAC_IA_UPLINK;
+  const u8 direction = (mode & kIaDownlink) != 0 ? MAC_IA_DOWNLINK : MAC_IA_UPLINK;
+  // The two messages of a pair share one record: one assigning the other direction cannot be
+  // merged into it.
+  if (sp_Out->v_UpOrDw != MAC_ABSENT8 && sp_Out->v_UpOrDw != direction) return MAC_DEC_NOT_DECODABLE;
+  sp_Out->v_UpOrDw = direction;
   if (sp_Out->v_UpOrDw == MAC_IA_DOWNLINK) {
     t_mac_PacketDownlinkAssignment& d = sp_Out->u_IA.s_DwIA;
     d.v_Tsc = tsc;

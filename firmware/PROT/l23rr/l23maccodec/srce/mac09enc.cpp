@@ -38,6 +38,16 @@ s32 channel_request(u8* b, s32 pos, const t_mac_ChannelReqDesc& c) {
   return put(b, pos, c.v_NbOctetCount, 16);
 }
 
+// The common end of both forms: the channel request description, CHANGE_MARK, the measurement
+// tail and the padding; returns where the measurements start.
+s32 finish(u8* b, s32 pos, const t_mac_PrrInputs* sp_In) {
+  pos = channel_request(b, pos, sp_In->s_ChannelReqDesc);
+  pos = put(b, pos, 1, 1);
+  pos = put(b, pos, sp_In->v_ChangeMark, 2);
+  lint03_05PadRemainingBits(measurement_tail(b, pos), b, MAC_CTRL_BLOCK);
+  return pos;
+}
+
 }  // namespace
 
 void mac09_01EncodePacketControlAck(u8* pp_Block, u8 vp_CtrlAckType, u8 vp_AccessBurstType, u32 vp_Tlli, u8 vp_RetryBit,
@@ -78,23 +88,13 @@ s32 mac09_00EncodePacketResourceRequest(const t_mac_PacketResourceRequest* sp_Re
     } else {
       pos = put(pp_Block, pos, 0, 1);
     }
-    pos = channel_request(pp_Block, pos, sp_In->s_ChannelReqDesc);
-    pos = put(pp_Block, pos, 1, 1);
-    pos = put(pp_Block, pos, sp_In->v_ChangeMark, 2);
-    const s32 measurements = pos;
-    lint03_05PadRemainingBits(measurement_tail(pp_Block, pos), pp_Block, MAC_CTRL_BLOCK);
-    return measurements;
+    return finish(pp_Block, pos, sp_In);
   }
   pos = put(pp_Block, pos, 0, 1);  // no ACCESS_TYPE
   pos = put(pp_Block, pos, 0, 1);  // Global TFI: uplink
   pos = put(pp_Block, pos, 0, 1);
   pos = put(pp_Block, pos, sp_In->v_UpTfi, 5);
   pos = put(pp_Block, pos, 0, 1);  // no MS Radio Access Capability
-  pos = channel_request(pp_Block, pos, sp_In->s_ChannelReqDesc);
-  pos = put(pp_Block, pos, 1, 1);
-  pos = put(pp_Block, pos, sp_In->v_ChangeMark, 2);
-  // Layer 1 writes its C_VALUE, SIGN_VAR and interference levels from here on.
-  const s32 measurements = pos;
-  lint03_05PadRemainingBits(measurement_tail(pp_Block, pos), pp_Block, MAC_CTRL_BLOCK);
-  return measurements;
+  // Layer 1 writes its C_VALUE, SIGN_VAR and interference levels from the result on.
+  return finish(pp_Block, pos, sp_In);
 }

@@ -12,6 +12,27 @@ inline constexpr u32 MAC_ERR_MA_EMPTY_SET = 0xD0081909;
 inline constexpr u32 MAC_ERR_MA_INDEX_DROPPED = 0xD008190A;
 inline constexpr u32 MAC_ERR_IA_REFUSED = 0xD0081400;
 
+// MAC_MODE of a downlink assignment (dynamic, extended dynamic, fixed, fixed half duplex) as an
+// allocation type.
+extern const u8 ar_mac_MacMode[4];
+
+// One bit, a field of up to 8 bits.
+inline u8 mac08_50Bit(t_mac_CsnReader* sp_R) { return static_cast<u8>(mac08_41Get(sp_R, 1)); }
+inline u8 mac08_51Get8(t_mac_CsnReader* sp_R, u32 vp_NbBits) { return static_cast<u8>(mac08_41Get(sp_R, vp_NbBits)); }
+// The end of a top-level decoding: an overrun makes any result "not decodable".
+inline u8 mac08_52Done(const t_mac_CsnReader* sp_R, u8 vp_Result) {
+  return sp_R->v_Overrun ? MAC_DEC_NOT_DECODABLE : vp_Result;
+}
+// A dynamic allocation struct: EXTENDED_DYNAMIC_ALLOCATION, P0 and PR_MODE, USF_GRANULARITY,
+// { UPLINK_TFI_ASSIGNMENT } when vp_WithTfi, { RLC_DATA_BLOCKS_GRANTED }, { TBF Starting Time }
+// when pp_StartingTime is given, then the USFs with or without ALPHA and gammas (the timeslots that
+// got a USF form the set). Returns the allocation type.
+u8 mac08_53DynamicAllocation(t_mac_CsnReader* sp_R, t_mac_DynAlloc* sp_D, t_mac_BtsDownPowerControl* sp_Pc,
+                             u8* pp_Alpha, u8* ap_Gamma, bool vp_WithTfi, u16* pp_StartingTime, u16 vp_ReceivedFn);
+// The allocation bitmap of a fixed allocation after its escape bit: with its length, or the rest
+// of the message (at most vp_MaxRest bits). False on a message escape.
+bool mac08_54FixedBitmap(t_mac_CsnReader* sp_R, t_mac_FixedAlloc* sp_F, u32 vp_MaxRest);
+
 // Skips n bits (any count).
 void mac08_42Skip(t_mac_CsnReader* sp_R, u32 vp_NbBits);
 // An ARFCN as read, marked PCS 1900 when it is 512-810 and the cell or RR says PCS 1900.

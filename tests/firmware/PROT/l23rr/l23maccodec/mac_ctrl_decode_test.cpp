@@ -3,8 +3,6 @@
 // show the intended fields and nothing malformed) and then decoded by the MAC.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "l23lint.h"
@@ -30,16 +28,13 @@ Bits Start(u32 vp_MessageType) { return Bits().f(vp_MessageType, 6).f(0, 2); }  
 // from later releases of the protocol): for such a vector (`fixed`) only the text before the
 // allocation is given and checked, and tshark must have stopped exactly there.
 std::string Dissected(const std::vector<std::uint8_t>& block, bool fixed = false) {
-  std::string t = tshark::dissect(block, "gsm_rlcmac_dl");
-  if (std::getenv("MAC_DUMP") != nullptr) std::printf("%s\n", t.c_str());
-  if (fixed) {
-    const std::size_t at = t.find("ERROR IN SCRIPT (");
-    EXPECT_NE(at, std::string::npos) << t;
-    EXPECT_NE(t.find("Fixed Allocation", at), std::string::npos) << t;
-    t = t.substr(0, at);
-  }
-  ExpectClean(t);
-  return t;
+  if (!fixed) return mac_vectors::Dissect(block, "gsm_rlcmac_dl");
+  const std::string t = tshark::dissect(block, "gsm_rlcmac_dl");
+  const std::size_t at = t.find("ERROR IN SCRIPT (");
+  EXPECT_NE(at, std::string::npos) << t;
+  EXPECT_NE(t.find("Fixed Allocation", at), std::string::npos) << t;
+  ExpectClean(t.substr(0, at));
+  return t.substr(0, at);
 }
 
 // ---- PACKET ACCESS REJECT ------------------------------------------------------------------------------

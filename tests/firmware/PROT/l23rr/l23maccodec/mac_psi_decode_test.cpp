@@ -4,8 +4,6 @@
 // standards and read by tshark (gsm_rlcmac_dl, gsm_a_ccch, gsm_a_dtap) first.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "mac_vectors.h"
@@ -14,20 +12,13 @@
 
 using mac_vectors::Bits;
 using mac_vectors::Cell;
+using mac_vectors::Dissect;
 using mac_vectors::DlBlock;
-using mac_vectors::ExpectClean;
 using mac_vectors::Field;
 using mac_vectors::Message;
 using mac_vectors::Reports;
 
 namespace {
-
-std::string Dissect(const std::vector<std::uint8_t>& pdu, const char* dissector) {
-  const std::string t = tshark::dissect(pdu, dissector);
-  if (std::getenv("MAC_DUMP") != nullptr) std::printf("%s\n", t.c_str());
-  ExpectClean(t);
-  return t;
-}
 
 // GPRS Cell Options: NMO 1, T3168 2 (1.5 s), T3192 3, DRX_TIMER_MAX 7, 11-bit bursts, control
 // acknowledgement as normal bursts, BS_CV_MAX 10, PAN_DEC 1, PAN_INC 2, PAN_MAX 4, no extension.

@@ -5,58 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "csn1_bits.h"
+#include "mac_cell.h"
 #include "din3def.h"
 #include "maccodec.h"
-#include "rrm57sys.h"
 #include "tshark.h"
 
 namespace mac_vectors {
 
 using csn1_bits::Bits;
-
-// RR's frequency-list decoder, as the MAC process hands it to the codec.
-inline void RrFreqList(const u8* pp_Ie, u8 vp_Len, u16* pp_Out, u8 vp_Capacity, u8 vp_Band) {
-  rrm57_47DecodeFreqListOnly(pp_Ie, vp_Len, pp_Out, vp_Capacity, 0, vp_Band);
-}
-
-// A GSM 900 cell: reference lists 1 {10, 20, 30, 40} and 2 {20, 50, 60}, cell allocation
-// {1, 2, 3, 4, 5, 6, 7, 8}, allocation number 3 stored (ARFCNs 5 and 6), PSI2 change mark 2.
-struct Cell {
-  t_mac_CellInfo info;
-  t_mac_CodecEnv env;
-  Cell() {
-    std::memset(&info, 0xFF, sizeof info);
-    info.a_RefFreqLists[0].v_RflNumber = 1;
-    const u16 l1[] = {10, 20, 30, 40}, l2[] = {20, 50, 60};
-    std::memcpy(info.a_RefFreqLists[0].a_Freq, l1, sizeof l1);
-    info.a_RefFreqLists[1].v_RflNumber = 2;
-    std::memcpy(info.a_RefFreqLists[1].a_Freq, l2, sizeof l2);
-    for (u16 i = 0; i < 8; ++i) info.a_CellAllocation[i] = static_cast<u16>(i + 1);
-    t_mac_MobileAllocation& ma = info.a_MobileAllocations[0];
-    ma.v_MaNumber = 3;
-    ma.v_Maio = 0;
-    ma.v_Hsn = 9;
-    ma.a_Freq[0] = 5;
-    ma.a_Freq[1] = 6;
-    ma.v_NbFreq = 2;
-    ma.v_FreqBand = MAC_BAND_900;
-    info.v_ChangeMark = 2;
-    std::memset(&env, 0, sizeof env);
-    env.p_Cell = &info;
-    env.v_ReceivedCtrlBlockFn = 100;
-    env.v_ReceivedCtrlBlockTn = 3;
-    env.v_CellBand = MAC_BAND_900;
-    env.v_RadioPrio = 1;
-    env.p_FreqListDecoder = RrFreqList;
-    env.s_Own.v_Tlli = 0xFFFFFFFF;
-    env.s_Own.v_UpTfi = env.s_Own.v_DwTfi = 0xFF;
-  }
-};
+using mac_cell::Cell;
 
 // A downlink RLC/MAC control block: header 0x40 (payload type 01, no optional octets), then the
 // message padded to 22 octets.
@@ -75,6 +39,14 @@ inline void ExpectClean(const std::string& text) {
   EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
   EXPECT_EQ(text.find("Expert Info"), std::string::npos) << text;
   EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
+}
+// tshark's text of one PDU under a dissector, checked clean (MAC_DUMP set in the environment
+// prints it, for writing a new vector).
+inline std::string Dissect(const std::vector<std::uint8_t>& pdu, const char* dissector) {
+  const std::string t = tshark::dissect(pdu, dissector);
+  if (std::getenv("MAC_DUMP") != nullptr) std::printf("%s\n", t.c_str());
+  ExpectClean(t);
+  return t;
 }
 // The single value tshark shows for a field (0xFFFFFFFF when it shows none or several).
 inline std::uint64_t Field(const std::string& text, const std::string& name) {
