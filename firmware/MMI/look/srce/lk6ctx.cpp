@@ -5,6 +5,7 @@
 #include "lk6ctx.h"
 
 #include <cstring>
+#include <initializer_list>
 #include "basictypes.h"
 
 #include "din3def.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr u32 LK_FL_CONNECTED = 1u << 4;  // v_Flag of a stored screen: a call was connected
 constexpr u8 LK_STK_STORED = 226;         // lk6_IsStateStored: the newest screen of a toolkit session
 constexpr u8 LK_CLEAR_CURRENT = 3;
+constexpr u32 LK_ASTPRESENT_TICKS = 217, LK_ASTPRESENT_PRECISION = 3;
+constexpr u32 LK_ALARM_OUT_TICKS = 22, LK_ALARM_OUT_INCALL_TICKS = 76;
 
 struct Stack {
   t_me* a;
@@ -179,9 +182,27 @@ void Idle(t_me& me) {
   me.v_MsgToBeRestored = LK_REPLAY_ALL;
 }
 
+// A look timer started once for a time in seconds.
+void StartForSeconds(u8 vp_Timer, u32 vp_Seconds) {
+  const u32 ms = vp_Seconds * 1000;
+  lk_StartTimer(vp_Timer, lk_MsToTicks(ms), lk_MsToTicks(ms / 100));
+}
+
 void RestoreUserData(const Stack& s) {
   t_me& me = gs_look.s_me;
   switch (me.v_State) {
+    case MCC_ASTPRESENT_S:
+      lk_StartPeriodicTimer(TIMER_DISPLAY, LK_ASTPRESENT_TICKS, LK_ASTPRESENT_PRECISION);
+      break;
+    case MCC_ASTPRESENT_ENDTIMER_S:
+      if (me.p_mcc != nullptr) StartForSeconds(TIMER_DISPLAY, me.p_mcc->v_attrib3);
+      break;
+    case MCC_TDISPLAY_S:
+      if (me.p_mcc != nullptr) StartForSeconds(TIMER_DISPLAY, me.p_mcc->v_attrib2);
+      break;
+    case MCC_DISP_ALARM_OUT_S:
+      lk_StartTimer(TIMER_ALARM_OUT, s.incall ? LK_ALARM_OUT_INCALL_TICKS : LK_ALARM_OUT_TICKS, 0);
+      break;
     case MCC_NAVIG_S:
     case MCC_NAVIGSD_S:
       if (!s.incall && (gs_look.v_flag & FL_INCALL)) Idle(me);
@@ -337,6 +358,8 @@ void lk6_ClearContextPtr(t_me* pp_Me) {
 }
 
 void lk6_TerminateContext(t_me* pp_Me, u8) {
+  for (u8 t : {TIMER_TITLE_SLIDING, TIMER_ICON, TIMER_ANIMATION, TIMER_MAGIC4_ANIM, TIMER_SMS_TEXT_SHIFT})
+    lk_StopTimer(t);
   pp_Me->v_TimerId = 0;
   pp_Me->v_AnimationFrame = 0;
   pp_Me->v_SubAnimationFrame = 0;
@@ -345,6 +368,35 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   pp_Me->v_IndicatorMainDisplay = 0;
   pp_Me->v_IndicatorSubDisplay = 0;
   LK_TRACE(56, "lk6_TerminateContext(v_State:%d)", pp_Me->v_State);
+  switch (pp_Me->v_State) {
+    case MCC_ZERO_S:
+      break;
+    case MCC_NAVIG_S:
+    case MCC_NAVIGSD_S:
+      // The menu's own timers; the menu state itself is the menus' to end.
+      for (u8 t : {TIMER_DISP, TIMER_DEFAULT, TIMER_TITLE_SLIDING}) lk_StopTimer(t);
+      break;
+    case MCC_NAVIG_LIST_NUMBER:
+    case MCC_NAVIG_LIST_RADIO:
+    case MCC_NAVIG_LIST_FM_RADIO:
+    case MCC_NAVIG_LIST_CHECK_FM_RADIO:
+    case MCC_NAVIG_LIST_CHECK:
+      lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+      lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
+      break;
+    case MCC_REPORT_S:
+    case MCC_REPORT_M:
+      lk_StopTimer(TIMER_DISPLAY);
+      break;
+    case MCC_DISP_ALARM_OUT_S:
+      lk_StopTimer(TIMER_ALARM_OUT);
+      lk_StopTimer(TIMER_USER_DELAY);
+      break;
+    default:
+      lk_StopTimer(TIMER_ICON);
+      lk_StopTimer(TIMER_ANIMATION);
+      break;
+  }
 }
 
 u8 lk6_GetRestoreScrMemId() {

@@ -103,4 +103,26 @@ TEST(LookContext, AToolkitSessionScreenIsStoredOnceOnTheNoCallStack) {
   });
 }
 
+TEST(LookContext, ARestoredTimedDisplayWaitsItsTimeAgain) {
+  static const t_mcc chain[] = {{MCC_TDISPLAY, 0, 1, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  look_rig::Run([] {
+    g_stages.engine_contexts = true;
+    gs_look.s_me.p_mcc = &chain[0];
+    StoreScreen(LK_CTX_NOCALL, MCC_TDISPLAY_S);
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+    ExpectRefresh();
+    g_stages.trace.clear();
+    look_rig::Wait(108);  // one second is 109 ticks
+    EXPECT_TRUE(g_stages.trace.empty());
+    look_rig::Wait(2);
+    ASSERT_FALSE(g_stages.trace.empty());
+    EXPECT_TRUE(s_mes.v_IsTimer);
+    EXPECT_EQ(s_mes.v_TimerID, lk_TimerIdentity(TIMER_DISPLAY));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);  // the display's wait ended and the chain exited
+    lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+    lk3_0InitEditBuffer();
+  });
+}
+
 }  // namespace
