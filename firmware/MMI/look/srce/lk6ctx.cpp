@@ -203,6 +203,17 @@ void RestoreUserData(const Stack& s) {
     case MCC_DISP_ALARM_OUT_S:
       lk_StartTimer(TIMER_ALARM_OUT, s.incall ? LK_ALARM_OUT_INCALL_TICKS : LK_ALARM_OUT_TICKS, 0);
       break;
+    case MCC_LONG_LIST_SMS_INBOX_S:
+    case MCC_LONG_LIST_SMS_OUTBOX_S: {
+      // A list of messages that were all deleted meanwhile does not come back.
+      const u16 left =
+          me.v_State == MCC_LONG_LIST_SMS_INBOX_S ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+      if (left == 0) {
+        Idle(me);
+        gv_idle_inout = 1;
+      }
+      break;
+    }
     case MCC_NAVIG_S:
     case MCC_NAVIGSD_S:
       if (!s.incall && (gs_look.v_flag & FL_INCALL)) Idle(me);

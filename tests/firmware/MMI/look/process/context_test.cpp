@@ -9,6 +9,7 @@
 #include "lk1stage.h"
 #include "lk3ebuf.h"
 #include "lk6ctx.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "process_rig.h"
 
@@ -123,6 +124,39 @@ TEST(LookContext, ARestoredTimedDisplayWaitsItsTimeAgain) {
     lk6_ClearOneContext(LK_CTX_CURRENT, 0);
     lk3_0InitEditBuffer();
   });
+}
+
+TEST(LookContext, AMessageListWhoseBoxWasEmptiedMeanwhileDoesNotComeBack) {
+  struct Case {
+    const char* name;
+    u8 state;
+    u16 inbox, outbox;
+    bool back;
+  } cases[] = {
+      {"inbox with messages", MCC_LONG_LIST_SMS_INBOX_S, 3, 0, true},
+      {"inbox emptied", MCC_LONG_LIST_SMS_INBOX_S, 0, 3, false},
+      {"outbox emptied", MCC_LONG_LIST_SMS_OUTBOX_S, 3, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    look_rig::Run([&k] {
+      g_stages.engine_contexts = true;
+      const int held = look_rig::HeldBlocks();
+      lkapps_stub_SetMessageCounts(k.inbox, k.outbox);
+      StoreScreen(LK_CTX_NOCALL, k.state);
+      gs_look.s_me.v_State = MCC_ZERO_S;
+      gv_idle_inout = 0;
+      lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+      ExpectRefresh();
+      EXPECT_EQ(gs_look.s_me.v_State, k.back ? k.state : u8{MCC_ZERO_S});
+      EXPECT_EQ(gv_idle_inout, k.back ? 0 : 1);
+      EXPECT_EQ(gv_IndexContextNoCall, 0);
+      lkapps_stub_SetMessageCounts(0, 0);
+      lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+      lk3_0InitEditBuffer();
+      EXPECT_EQ(look_rig::HeldBlocks(), held);
+    });
+  }
 }
 
 }  // namespace
