@@ -10,6 +10,7 @@
 #include "lk1look.h"
 #include "lk1stage.h"
 #include "lk2key.h"
+#include "lk5msg.h"
 #include "look_rig.h"
 
 namespace {
@@ -202,6 +203,80 @@ TEST(LookRequest, TheConditionalGroupAsksNoHookAfterATakenBranch) {
       for (int n = 1; n <= 3; ++n) EXPECT_EQ(Marked(n), n == k.branch) << n;
       EXPECT_TRUE(Marked(4));
       EXPECT_EQ(gs_look.s_me.v_CallStackIndex, 0);
+    });
+  }
+}
+
+TEST(LookRequest, WhatOtherMessagesDoToTheWait) {
+  static const t_mcc bsrp[] = {Op(MCC_BSRP, SG_SMS, 1), Mark(1), Op(MCC_EXIT)};
+  static const t_mcc call_req3[] = {Op(MCC_BSRP, SG_CALL, 3), Mark(1), Op(MCC_EXIT)};
+  static const t_mcc ibsrp[] = {Op(MCC_IBSRP, SG_SMS, 1), Mark(1), Op(MCC_EXIT)};
+  static const t_mcc icbsrp[] = {Op(MCC_ICBSRP, SG_SMS, 1), Mark(1), Op(MCC_EXIT)};
+  constexpr u16 kDisconnect = 0x2DF3, kUssd = 0x2B43, kBattery = 0x290B, kNoRegistration = 0x2C13,
+                kCallServices = 0x2DB3, kEditorCnf = 0x3719, kSomeInd = 0x2C0B;
+  struct Case {
+    const char* name;
+    const t_mcc* chain;
+    u16 op;
+    Trace trace;
+    u8 state;  // of the machine afterwards
+    int held;  // messages left stored
+    size_t refreshes;
+  } cases[] = {
+      {"a disconnection keeps the screen for the call state and resets",
+       bsrp,
+       kDisconnect,
+       {"rout", "parse", "store 2 1", "clear one 3 0", "root", "restore 2 0", "stored 0x200"},
+       MCC_BSRP_S,
+       0,
+       1},
+      {"a disconnection during the call's request 3 runs the call's chain and is replayed",
+       call_req3,
+       kDisconnect,
+       {"rout", "parse", "stored 0x3f", "rout", "parse", "root", "stored 0x3f"},
+       MCC_ZERO_S,
+       0,
+       0},
+      {"a USSD indication ends the wait with keys",
+       icbsrp,
+       kUssd,
+       {"rout", "parse", "clear one 3 0", "root", "stored 0x3f"},
+       MCC_ZERO_S,
+       0,
+       0},
+      {"the battery indication waits", ibsrp, kBattery, {"rout", "parse", "stored 0x280"}, MCC_BSRP_S, 1, 0},
+      {"no registration is dropped", ibsrp, kNoRegistration, {"rout", "parse", "stored 0x280"}, MCC_BSRP_S, 0, 0},
+      {"call services keep the screen first",
+       ibsrp,
+       kCallServices,
+       {"rout", "parse", "store 2 1", "clear one 3 0", "root", "restore 2 0", "stored 0x280"},
+       MCC_BSRP_S,
+       0,
+       1},
+      {"another indication ends a wait open to indications",
+       ibsrp,
+       kSomeInd,
+       {"rout", "parse", "clear one 3 0", "root", "stored 0x3f"},
+       MCC_ZERO_S,
+       0,
+       0},
+      {"the editor's confirmation is dropped", bsrp, kEditorCnf, {"rout", "parse", "stored 0x200"}, MCC_BSRP_S, 0, 0},
+      {"an indication waits for a plain wait", bsrp, kSomeInd, {"rout", "parse", "stored 0x200"}, MCC_BSRP_S, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    look_rig::Run([&k] {
+      Begin();
+      look_rig::FakeModule(SG_CALL, {{0, 0}, {0, 0}, {0, 0}, {0x2D01, 0x2D02}});
+      Start(k.chain);
+      look_rig::Post(k.op, {}, 45);
+      EXPECT_EQ(g_stages.trace, k.trace);
+      EXPECT_EQ(gs_look.s_me.v_State, k.state);
+      EXPECT_FALSE(Marked(1));
+      EXPECT_EQ(look_rig::TakeSent().size(), k.refreshes);  // the restored screen's refresh
+      EXPECT_EQ(look_rig::HeldBlocks(), k.held);
+      lk5_3DeleteAllStoredMsg();
+      EXPECT_EQ(look_rig::HeldBlocks(), 0);
     });
   }
 }
