@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "error_probe.h"
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1stage.h"
@@ -279,6 +280,20 @@ TEST(LookRequest, WhatOtherMessagesDoToTheWait) {
       EXPECT_EQ(look_rig::HeldBlocks(), 0);
     });
   }
+}
+
+TEST(LookRequest, ABranchCalledOnAFullCallStackStopsTheHandset) {
+  // A branch that calls back into its own group: each round pushes one level.
+  static t_mcc self[1];
+  self[0] = Op(MCC_IF, SG_SMS, 1, 0, 1, self);
+  look_rig::Run([] {
+    ErrorProbe probe;
+    look_rig::FakeModule(SG_SMS, kSmsAnswers, [](const t_mcc*) { return true; });
+    look_rig::Arm(self);
+    look_rig::Post(0x2C0B);
+    EXPECT_TRUE(probe.Blocking(0x86010B00));
+    EXPECT_EQ(gs_look.s_me.v_CallStackIndex, LK_CALL_STACK_SIZE);  // nothing pushed on the full stack
+  });
 }
 
 }  // namespace
