@@ -24,6 +24,8 @@ inline constexpr u32 LK_REPLAY_CALL_SPV = 64, LK_REPLAY_INDICATIONS = 128, LK_RE
 // A stored message lost for want of room: non-blocking, with its operation type.
 inline constexpr u32 LK_ERR_QUEUE_FULL = 0x86010000;
 
+// Empties the queue at the look's start (the kernel's pools are new, nothing is linked).
+void lk5_InitStoredMsg();
 void lk5_0StoreMsg(t_mes* pp_Mes);
 // The body of the oldest stored message that the filter accepts, its record
 // copied into pp_Out; null when none is accepted.

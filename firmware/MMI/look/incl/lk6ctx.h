@@ -35,7 +35,8 @@ enum : u8 {
   MSG_CONTINUE = 6,
 };
 
-// Puts the context operations into their stage slots.
+// Puts the context operations into their stage slots; the stacks and the
+// saved screens start empty.
 void lk6_InstallStages(t_lk_Stages& pp_Stages);
 
 const t_mcc* lk6_GetMccPtr(u8 vp_Type, u8 vp_Index);

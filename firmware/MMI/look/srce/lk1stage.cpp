@@ -48,6 +48,7 @@ void lk1_InitStages() {
   gs_lk_Stages.p_Root = Nothing;
   gs_lk_Stages.p_IdleScreen = Nothing;
   gs_lk_Stages.p_GetStoredMsg = StoredMsg;
+  lk5_InitStoredMsg();
   lk6_InstallStages(gs_lk_Stages);
 }
 

@@ -98,6 +98,10 @@ bool Accepts(const t_mes& m, u32 vp_Filter) {
 }
 }  // namespace
 
+void lk5_InitStoredMsg() {
+  for (t_StoredMsgInfo& s : a_StoredMsgInfoTable) s = t_StoredMsgInfo{};
+}
+
 void lk5_0StoreMsg(t_mes* pp_Mes) {
   if (pp_Mes == nullptr || pp_Mes->v_IsTimer || pp_Mes->v_Inparam == nullptr) return;
   for (t_StoredMsgInfo& s : a_StoredMsgInfoTable) {

@@ -306,6 +306,9 @@ void RegisterScrMem() { gs_look.s_me.s_RestoreScrMemProc.v_FlagUse = 1; }
 }  // namespace
 
 void lk6_InstallStages(t_lk_Stages& pp_Stages) {
+  gv_IndexContextInCall = 0;
+  gv_IndexContextNoCall = 0;
+  for (t_RestoreScrMem& m : ga_RestoreScrMem) m.v_FlagUse = 0;
   pp_Stages.p_IsContextStored = IsStored;
   pp_Stages.p_RestoreContext = Restore;
   pp_Stages.p_ClearContext = ClearAll;
