@@ -200,7 +200,15 @@ MAC_ESTAB_STATE(s_mac_TestMode)
       MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
       MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
 MAC_TBF_STATE(s_mac_DwTbfEstablished)
-MAC_TBF_STATE(s_mac_TransferRequestedForDwModif)
+// A downlink change given to layer 1: an uplink request is not served now.
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModif[] = {
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabDuringDw)
 MAC_TBF_STATE(s_mac_UpAndDwTbfEstablished)
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModifDuringDw)

@@ -396,4 +396,285 @@ TEST(MacUplinkEstab, TwoPhaseLayerOneAnswersInEitherOrderT3168OnTheSecond) {
   }
 }
 
+// ---- Assignments RR got on the CCCH -----------------------------------------------------------
+
+// SI13 as RR holds it (3GPP TS 04.08 10.5.2.37b), without PBCCH: GPRS cell options with T3168
+// code 2, 11-bit access bursts; power control parameters.
+std::vector<std::uint8_t> Si13() {
+  Bits b = Bits().f(0x01, 8).f(0x06, 8).f(0x00, 8).lh(true).f(3, 3).f(5, 4).s("0").s("0").f(0x55, 8).s("0");
+  b.f(3, 3).f(1, 2).f(1, 2).f(2, 3).f(3, 3).f(7, 3).s("1 1").f(10, 4).s("1").f(1, 3).f(2, 3).f(4, 3).s("0");
+  b.f(8, 4).f(10, 5).f(12, 5).s("1").f(6, 4).lh(false);
+  return b.octets(23);
+}
+
+// IMMEDIATE ASSIGNMENT (04.08 9.1.18) of an uplink TBF as RR holds it: the packet channel
+// description (timeslot 4, TSC 1) on ARFCN 60, or indirect (MAIO 1) on the SI13 allocation, which
+// this cell's SI13 does not give; the rest octets of a single block with its starting time.
+std::vector<std::uint8_t> SingleBlockIa(bool vp_Indirect) {
+  std::vector<u8> o = {0, 0x06, 0x3F, 0x10, 0x0C, static_cast<u8>(vp_Indirect ? 0x28 : 0x20),
+                       static_cast<u8>(vp_Indirect ? 0x10 : 60), 0x7A, 0x00, 0x00, 3, 0};
+  o[0] = static_cast<u8>(((o.size() - 1) << 2) | 1);
+  Bits b = Bits().bytes(o, o.size() * 8);
+  b.lh(true).lh(true).s("0 0").s("0").s("1").f(2, 4).f(8, 5).s("0 1").f(0, 5).f(30, 6).f(2, 5);
+  b.lh(true).f(6, 4).s("1").s("0");
+  return b.octets(23);
+}
+
+// RR's start response in a cell without PBCCH, built by RR's direct call with the assignment.
+void CcchStartRsp(Rig& rig, const std::vector<std::uint8_t>& vp_Ia) {
+  const auto si13 = Si13();
+  rig.in_rr([&] {
+    const t_mac_PrachCtrlParam ccch = {255, 255, 255, 255};
+    const u8* none[8] = {};
+    const u8 ccd[16] = {};
+    const u8 tlli[4] = {0xC0, 0x01, 0x02, 0x03};
+    mac06_00RamStartMacProcedureRsp(&ccch, nullptr, none, nullptr, nullptr, si13.data() + 2, ccd, 5, vp_Ia.data() + 2,
+                                    nullptr, nullptr, 1, 0, 0, tlli);
+  });
+}
+
+TEST(MacUplinkEstab, TheResourceRequestCarriesTheAccessTypeOfTheCauseAfterACcchAssignment) {
+  Rig rig;
+  Idle(rig);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(1, 0, 100));  // page response
+  rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+  CcchStartRsp(rig, SingleBlockIa(false));
+  ASSERT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpEstabInTwoPhases);
+  EXPECT_TRUE(rig.take_all(kRld).empty());  // the RLC downlink's filter is RR's on the CCCH
+  rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+  const auto blocks = rig.answer_queued(true);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(BitsAt(blocks[0], 8, 6), 0x05u);  // PACKET RESOURCE REQUEST
+  EXPECT_EQ(BitsAt(blocks[0], 14, 1), 1u);
+  EXPECT_EQ(BitsAt(blocks[0], 15, 2), 1u);  // ACCESS_TYPE 01: page response
+}
+
+TEST(MacUplinkEstab, UnusableFrequenciesInTheStartResponse) {
+  // An uplink establishment is refused as not decodable; a control block makes RR read the cell
+  // again (action 2, cause 35).
+  for (const bool ctrlBlock : {false, true}) {
+    SCOPED_TRACE(ctrlBlock ? "control block" : "uplink TBF");
+    Rig rig;
+    Idle(rig);
+    if (ctrlBlock)
+      rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, bytes_of(t_mac_RamSendCtrlBlockReq{}));
+    else
+      rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 100));
+    rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+    CcchStartRsp(rig, SingleBlockIa(true));  // the SI13 allocation, not given
+    if (ctrlBlock) {
+      EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, 2);
+      EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, 35);
+      EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+    } else {
+      ExpectEstabAbort(rig, 67, 0);
+    }
+  }
+}
+
+// ---- Control blocks sent by packet access ---------------------------------------------------------
+
+std::vector<std::uint8_t> CtrlBlock() {
+  t_mac_RamSendCtrlBlockReq r;
+  for (u8 i = 0; i < 23; ++i) r.a_CtrlBlock[i] = static_cast<u8>(0x10 + i);
+  return bytes_of(r);
+}
+
+TEST(MacCtrlBlockSending, TheBlockGoesOutInTheAssignedSingleBlock) {
+  Rig rig;
+  Idle(rig);
+  rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, CtrlBlock());
+  const auto start = as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND));
+  EXPECT_EQ(start.v_NbOctetCount, 23);
+  rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, PbcchStartRsp(0));
+  ASSERT_EQ(rig.state(), s_mac_PrachForCtrlBlockSending);
+  const auto p = as<t_l1a_Macph_PackFullPccchReq>(rig.take(kL1, MACPH_PACK_FULL_PCCCH_REQ));
+  EXPECT_EQ(p.PRACH_Data & 0xF8, 0x60);  // 8-bit single block without TBF: 01100|rrr
+  rig.from_l1(MACPH_PACK_ALOHA_52_IND, bytes_of(t_l1a_Macph_PackAloha52Ind{100, 0x78}));
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(SingleBlock()));
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  const auto b = as<t_l1a_Macph_PackUlSingleBlockReq>(rig.take(kL1, MACPH_PACK_UL_SINGLE_BLOCK_REQ));
+  EXPECT_EQ(b.TimeSlot, 3);
+  EXPECT_EQ(b.Data[0] & 0xFE, 0x40);  // uplink control block MAC header
+  for (u8 i = 1; i < 23; ++i) EXPECT_EQ(b.Data[i], 0x10 + i);
+  ASSERT_EQ(rig.state(), s_mac_UpSingleBlockRequestedForCtrlBlockSending);
+  rig.from_l1(MACPH_PACK_UL_SINGLE_BLOCK_CNF, bytes_of(Ph_Cnf_t{0}));
+  EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, 0);
+  rig.take(kRr, RAM_SEND_CTRL_BLOCK_CNF);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
+TEST(MacCtrlBlockSending, FailuresRefuseTheBlockOnce) {
+  const struct {
+    const char* name;
+    int step;  // 0 T3170 after all bursts, 1 T3186, 2 queuing notification, 3 a late assignment
+    u8 cause, rrmAction;
+  } cases[] = {
+      {"T3170 after all bursts", 0, 65, 6},
+      {"T3186 expiry", 1, 66, 0},
+      {"queuing notification", 2, 22, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Idle(rig);
+    rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, CtrlBlock());
+    rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, PbcchStartRsp(0));
+    rig.set_bursts(c.step == 0 ? 2 : 1);
+    rig.answer_l1();
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    if (c.step == 0) {
+      rig.take(kRld, RAL_REF_TO_FILTER_IND);
+      ASSERT_EQ(rig.state(), s_mac_WaitingForPccchAssignForCtrlBlockSending);
+      rig.run_ticks(14);
+    } else if (c.step == 1) {
+      rig.run_ticks(543);
+      rig.take(kL1, MACPH_PACK_STOP_PRACH_REQ);
+    } else {
+      t_mac_RalPeerQueuingNotificationReq q;
+      const auto o = Bits().f(0x06, 6).f(0, 2).s("111").f(0x78, 11).f(100, 16).f(0xBEEF, 16).octets(22);
+      std::memcpy(q.a_PacketQueuingNotification, o.data(), o.size());
+      rig.from_rld(RAL_PEER_QUEUING_NOTIFICATION_REQ, bytes_of(q));
+      rig.take(kL1, MACPH_PACK_STOP_PRACH_REQ);
+    }
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, c.rrmAction);
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, c.cause);
+    EXPECT_TRUE(rig.take_all(kRr).empty());
+    EXPECT_EQ(rig.state(), c.rrmAction != 0 ? s_mac_WaitingInfos : s_mac_WaitingForReturnToIdle);
+  }
+}
+
+// ---- The uplink TBF -----------------------------------------------------------------------------
+
+// A dynamic uplink TBF (TFI 9, timeslot 2) by one-phase access.
+void Established(Rig& rig) {
+  Idle(rig);
+  ToPrach(rig, 3, 0, 500);
+  FirstBurst(rig);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  rig.take(kRr, RAM_MAC_IS_READY_IND);
+  ASSERT_EQ(rig.state(), s_mac_UpTbfEstablished);
+}
+
+std::vector<std::uint8_t> AckNack(u8 vp_Info) {
+  t_mac_RalUpUplinkAckNackReq r;
+  std::memset(&r, 0xFF, sizeof r);
+  r.v_FrameNumber = 300;
+  r.v_UplinkAckNackInfo = vp_Info;
+  r.v_TimeslotAllocUp = 0x20;
+  r.s_UplinkFixedAllocForL1.v_DwCtrlTimeslot = 2;
+  r.s_UplinkFixedAllocForL1.v_BBP = 0;
+  r.s_UplinkFixedAllocForL1.v_BitmapLength = 8;
+  std::memset(r.s_UplinkFixedAllocForL1.a_AllocBitmap, 0xAA, 16);
+  r.v_StartingTime = 400;
+  r.v_UpAckNackPurpose = 1;
+  return bytes_of(r);
+}
+
+// The abnormal end of the TBF: the RLC uplink told, RR told, the state left on its answer.
+void ExpectAbnormalRelease(Rig& rig) {
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 0);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  const t_RtkState before = rig.state();
+  EXPECT_NE(before, s_mac_WaitingForReturnToIdle);  // held for the RLC's abort response
+  rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
+TEST(MacUplinkTransfer, FixedAllocationParametersOnADynamicTbfReleaseIt) {
+  Rig rig;
+  Established(rig);
+  rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1));
+  EXPECT_TRUE(rig.take_all(kL1).empty());
+  ExpectAbnormalRelease(rig);
+}
+
+TEST(MacUplinkTransfer, AStaleRepeatAllocationRejectionIsAbsorbedOnce) {
+  Rig rig;
+  Established(rig);
+  rig.in_rr([] { s_mac_UpAndDwTbf.v_MacMode = MAC_MODE_FIXED; });
+  rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(3));
+  rig.take(kL1, MACPH_PACK_REPEAT_ALLOC_REQ);
+  // A newer repeat request replaces the first one: its rejection may still come.
+  rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(3));
+  rig.take(kL1, MACPH_PACK_REPEAT_ALLOC_REQ);
+  rig.from_l1(MACPH_PACK_REPEAT_ALLOC_REJ, bytes_of(Ph_Cnf_t{0}));
+  EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+  EXPECT_TRUE(rig.take_all(kRlu).empty());
+  rig.expect_report(0xD02F1602);
+  rig.from_l1(MACPH_PACK_REPEAT_ALLOC_REJ, bytes_of(Ph_Cnf_t{0}));
+  ExpectAbnormalRelease(rig);
+}
+
+TEST(MacUplinkTransfer, PdchReleaseKeepsTheTbfWhileATimeslotRemains) {
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every uplink timeslot released" : "one left");
+    Rig rig;
+    Established(rig);
+    rig.in_rr([] { s_mac_UplinkTbf.v_TimeslotAllocUp = 0x30; });
+    // PACKET PDCH RELEASE (11.2.11) with TIMESLOTS_AVAILABLE.
+    t_mac_RalPeerPdchReleaseReq r;
+    r.v_TimeslotNumber = 2;
+    const auto o = Bits().f(0x23, 6).f(0, 2).s("1").f(all ? 0xCF : 0xEF, 8).octets(22);
+    std::memcpy(r.a_PacketPdchRelease, o.data(), o.size());
+    rig.from_rld(RAL_PEER_PDCH_RELEASE_REQ, bytes_of(r));
+    if (all) {
+      ExpectAbnormalRelease(rig);
+      continue;
+    }
+    rig.take(kL1, MACPH_PACK_PDCH_RELEASE_REQ);
+    const auto f = as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND));
+    EXPECT_EQ(f.v_FilterType, 4);
+    EXPECT_EQ(f.v_TimeslotAllocUp, 0x20);
+    EXPECT_EQ(as<t_mac_RalUpPdchReleaseInd>(rig.take(kRlu, RAL_UP_PDCH_RELEASE_IND)).v_TimeslotAllocUp, 0x20);
+    EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+  }
+}
+
+TEST(MacUplinkTransfer, EstablishmentRequestsDuringATbf) {
+  {
+    SCOPED_TRACE("not a re-establishment: refused, the TBF ends");
+    Rig rig;
+    Established(rig);
+    rig.expect_report(0xD02F0901);
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 100));
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 18);
+    ExpectAbnormalRelease(rig);
+  }
+  {
+    SCOPED_TRACE("a downlink change given to layer 1: not ready");
+    Rig rig;
+    Established(rig);
+    rig.set_state(s_mac_TransferRequestedForDwModif);
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 100));
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 18);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModif);
+  }
+}
+
+TEST(MacUplinkTransfer, TheNetworksNormalReleaseEndsInIdleAfterTheRlc) {
+  Rig rig;
+  Established(rig);
+  // PACKET TBF RELEASE (11.2.26): uplink TFI 9, UPLINK_RELEASE 1, DOWNLINK_RELEASE 0, cause 0.
+  t_mac_RalPeerTbfReleaseReq r;
+  const auto o = Bits().f(0x08, 6).f(0, 2).s("0").s("0").f(9, 5).s("1").s("0").f(0, 4).octets(22);
+  std::memcpy(r.a_PacketTbfRelease, o.data(), o.size());
+  rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, bytes_of(r));
+  rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+  EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+  rig.from_rlu(RAL_UP_TBF_RELEASE_RSP);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
 }  // namespace
