@@ -128,9 +128,10 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
 };
 
 // The uplink requests of packet idle and of the wait for the RLC uplink's ready response.
-#define MAC_UP_IDLE_ROWS                                                     \
-  RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac10_00RalUpTbfEstablishReq, MAC_NEXT), \
-      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac10_01RamSendCtrlBlockReq, MAC_NEXT)
+#define MAC_UP_IDLE_ROWS                                                       \
+  RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac10_00RalUpTbfEstablishReq, MAC_NEXT),   \
+      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac10_01RamSendCtrlBlockReq, MAC_NEXT), \
+      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac10_09RalDwStartCtrlAckReq, MAC_NEXT)
 #define MAC_UP_READY_ROWS                                                        \
   RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac11_00RalUpMacIsReadyRsp, MAC_NEXT),        \
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac11_01RalUpTbfEstablishReq, MAC_NEXT), \
@@ -152,11 +153,22 @@ extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
 };
 
 // The states waiting for RR's start response, or sending a control acknowledgement in idle.
+// The control acknowledgement in packet idle.
+#define MAC_CTRL_ACK_ROWS RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac12_02RamAbortMacProcedureReq, MAC_NEXT)
+#define MAC_CTRL_ACK_SYNCHRO_ROWS                                                  \
+  RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac12_00RaaStartMacProcedureRsp, MAC_NEXT), \
+      RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac12_01RamStartMacProcedureErr, MAC_NEXT), MAC_CTRL_ACK_ROWS
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_ACK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    RTK_ROW(RAL_DW_END_CTRL_ACK_REQ, mac14_00RalDwEndCtrlAckReq, MAC_NEXT),
+    MAC_CTRL_ACK_ROWS,
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
 // RR's answers to the start of a control-block sending or an uplink establishment.
 #define MAC_CTRL_BLOCK_SYNCHRO_ROWS                                                    \

@@ -246,3 +246,49 @@ t_RtkState mac64_01MacphPackUlSingleBlockRej(t_RtkObject*) {
   AbortCtrlBlockSending(MAC_CAUSE_L1, false);
   return s_mac_WaitingForReturnToIdle;
 }
+
+// ---- Control acknowledgement in packet idle -------------------------------------------------------
+// A control message polled the handset in packet idle: RR gives layer 1 the time to answer.
+t_RtkState mac10_09RalDwStartCtrlAckReq(t_RtkObject* pp_Obj) {
+  const auto* r = mac_BodyAs<t_mac_RalDwStartCtrlAckReq>(pp_Obj);
+  if (r == nullptr) return nullptr;
+  s_mac_UpAndDwTbf.v_PollingExecTime = r->v_PollingExecTime;
+  mac03_00SendRamStartMacProcedureInd(4);
+  return s_mac_WaitingForRrmSynchroForControlAckSending;
+}
+
+namespace {
+t_RtkState StopToIdle() {
+  v_mac_RrmAction = 0;
+  mac03_02SendRamStopMacProcedureInd();
+  mac05_25ResetTbfInfo(3);
+  return s_mac_WaitingForReturnToIdle;
+}
+}  // namespace
+
+t_RtkState mac12_00RaaStartMacProcedureRsp(t_RtkObject* pp_Obj) {
+  const auto* r = mac_BodyAs<t_mac_RaaStartMacProcedureRsp>(pp_Obj);
+  if (r == nullptr) return nullptr;
+  const u8 max_retrans = r->s_PrachCtrlParam.v_MaxRetrans;
+  const u8 result = mac05_20SaveRaaStartMacProcedureRspInfos(r);
+  if (result == 0 || result == 4) return StopToIdle();
+  mac04_13SendMacphPackCtrlAckReq(max_retrans);
+  mac03_03SendRamL1ChangeStateInd(1);
+  return s_mac_PacketControlAckSending;
+}
+
+t_RtkState mac12_01RamStartMacProcedureErr(t_RtkObject*) {
+  v_mac_RrmAction = 0;
+  mac03_02SendRamStopMacProcedureInd();
+  return s_mac_WaitingForReturnToIdle;
+}
+
+t_RtkState mac12_02RamAbortMacProcedureReq(t_RtkObject*) {
+  mac05_25ResetTbfInfo(3);
+  s_mac_Flags.v_L1State = 0;
+  mac05_10SendEmptyMsg(RAM_ABORT_MAC_PROCEDURE_CNF, PROCESS_RR);
+  return s_mac_WaitingInfos;
+}
+
+// The RLC downlink saw the acknowledgement go out (its status is not needed).
+t_RtkState mac14_00RalDwEndCtrlAckReq(t_RtkObject*) { return StopToIdle(); }

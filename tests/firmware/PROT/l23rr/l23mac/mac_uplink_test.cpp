@@ -411,8 +411,18 @@ std::vector<std::uint8_t> Si13() {
 // description (timeslot 4, TSC 1) on ARFCN 60, or indirect (MAIO 1) on the SI13 allocation, which
 // this cell's SI13 does not give; the rest octets of a single block with its starting time.
 std::vector<std::uint8_t> SingleBlockIa(bool vp_Indirect) {
-  std::vector<u8> o = {0, 0x06, 0x3F, 0x10, 0x0C, static_cast<u8>(vp_Indirect ? 0x28 : 0x20),
-                       static_cast<u8>(vp_Indirect ? 0x10 : 60), 0x7A, 0x00, 0x00, 3, 0};
+  std::vector<u8> o = {0,
+                       0x06,
+                       0x3F,
+                       0x10,
+                       0x0C,
+                       static_cast<u8>(vp_Indirect ? 0x28 : 0x20),
+                       static_cast<u8>(vp_Indirect ? 0x10 : 60),
+                       0x7A,
+                       0x00,
+                       0x00,
+                       3,
+                       0};
   o[0] = static_cast<u8>(((o.size() - 1) << 2) | 1);
   Bits b = Bits().bytes(o, o.size() * 8);
   b.lh(true).lh(true).s("0 0").s("0").s("1").f(2, 4).f(8, 5).s("0 1").f(0, 5).f(30, 6).f(2, 5);
@@ -674,6 +684,46 @@ TEST(MacUplinkTransfer, TheNetworksNormalReleaseEndsInIdleAfterTheRlc) {
   rig.from_rlu(RAL_UP_TBF_RELEASE_RSP);
   EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
   rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
+TEST(MacUplinkEstab, ASecondAssignmentBeforeTheFirstConfirmationWaitsForBoth) {
+  Rig rig;
+  Idle(rig);
+  ToPrach(rig, 3, 0, 500);
+  FirstBurst(rig);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+  rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+  rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+  rig.take(kRlu, RAL_UP_TBF_MODIFY_IND);
+  rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+  rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpEstabInOnePhase);
+  EXPECT_TRUE(rig.take_all(kRld).empty());
+  rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+  rig.take(kRr, RAM_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+}
+
+TEST(MacCtrlAckInIdle, APollInIdleIsAnsweredThroughRr) {
+  Rig rig;
+  Idle(rig);
+  rig.from_rld(RAL_DW_START_CTRL_ACK_REQ, bytes_of(t_mac_RalDwStartCtrlAckReq{(500u << 16) | 1250u}));
+  EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 4);
+  ASSERT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForControlAckSending);
+  // A control block meanwhile is not served.
+  rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, CtrlBlock());
+  EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, 18);
+  rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, PbcchStartRsp(0));
+  const auto a = as<t_l1a_Macph_PackCtrlAckReq>(rig.take(kL1, MACPH_PACK_CTRL_ACK_REQ));
+  EXPECT_EQ(a.TimeSlot, 2);  // 1250 quarter bits into the frame
+  EXPECT_EQ(as<t_mac_RamL1ChangeStateInd>(rig.take(kRr, RAM_L1_CHANGE_STATE_IND)).v_NewL1State, 1);
+  ASSERT_EQ(rig.state(), s_mac_PacketControlAckSending);
+  rig.from_rld(RAL_DW_END_CTRL_ACK_REQ, bytes_of(t_mac_RalDwEndCtrlAckReq{1}));
+  EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, 0);
   EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
 }
 
