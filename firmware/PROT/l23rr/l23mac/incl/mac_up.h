@@ -53,6 +53,13 @@ void mac05_76SendStopPrach();
 // A decoded PACKET UPLINK ASSIGNMENT of the RLC downlink's message (frame and poll time stored):
 // the decoding result.
 u8 mac05_77DecodeUpAssign(t_RtkObject* pp_Obj, t_mac_PacketUplinkAssignment* pp_Out);
+// A PACKET RESOURCE REQUEST of the stored request into a control block: the bits before the
+// padding, where layer 1 inserts its measurements.
+u32 mac05_78EncodeResourceRequest(u8 vp_AccessType, u8 vp_Estab, u8* pp_Block);
+// RAL_REF_TO_FILTER_IND: the uplink TFI on the uplink set (under fixed allocation the downlink
+// control timeslot), or the downlink TFI on the downlink set.
+void mac05_79SendUpTfiFilter();
+void mac05_80SendDwTfiFilter();
 // Processing a PACKET ACCESS REJECT: T3172 with its wait indication, else RR action 1.
 void mac41_02ProcessAccessReject(t_RtkObject* pp_Obj);
 

@@ -227,7 +227,15 @@ MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModifDuringDw)
 MAC_TBF_STATE(s_mac_TransferRequestedForUpModifDuringDw)
 MAC_TBF_STATE(s_mac_TransferRequestedForDwModifDuringUp)
 
-// The uplink procedures' states.
+// The uplink procedures' states: their own rows, then what the access, establishment and TBF
+// states share.
+#define MAC_ACCESS_TAIL                                                                                    \
+  RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr), MAC_SI_ROWS, MAC_NOT_READY_ROWS, \
+      MAC_ABORT_RSP_ROWS, MAC_END
+#define MAC_ESTAB_TAIL MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END
+#define MAC_TBF_TAIL                                                                                                 \
+  MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), MAC_SI_ROWS, \
+      MAC_ABORT_RSP_ROWS, MAC_END
 extern const t_OperationDescriptor s_mac_PrachForCtrlBlockSending[] = {
     RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac61_00MacphPackAloha52Ind, MAC_NEXT),
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac61_02RalPeerUpAssignReq, MAC_NEXT),
@@ -236,11 +244,7 @@ extern const t_OperationDescriptor s_mac_PrachForCtrlBlockSending[] = {
     RTK_ROW(RAL_PEER_POLLING_REQUEST_REQ, mac61_04RalPeerQueuingOrPollingReq, MAC_NEXT),
     RTK_ROW(MAC_T3186, mac61_01T3186Expiry, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac61_06RamAbortMacProcedureReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForCtrlBlockSending[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac62_00RalPeerUpAssignReq, MAC_NEXT),
@@ -249,32 +253,20 @@ extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForCtrlBlockSendin
     RTK_ROW(RAL_PEER_POLLING_REQUEST_REQ, mac62_02RalPeerQueuingOrPollingReq, MAC_NEXT),
     RTK_ROW(MAC_T3170, mac62_04T3170Expired, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac62_05RamAbortMacProcedureReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_AccessRejectedForCtrlBlockSending[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac62_00RalPeerUpAssignReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac62_01RalPeerAccessRejectReq, MAC_NEXT),
     RTK_ROW(MAC_T3170, mac62_04T3170Expired, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac62_05RamAbortMacProcedureReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_UpSingleBlockRequestedForCtrlBlockSending[] = {
     RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_CNF, mac64_00MacphPackUlSingleBlockCnf, MAC_NEXT),
     RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_REJ, mac64_01MacphPackUlSingleBlockRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac60_03RrmAbortCtrlBlockSending, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_PrachForUpEstab[] = {
     RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac41_00MacphPackAloha52Ind, MAC_NEXT),
@@ -284,11 +276,7 @@ extern const t_OperationDescriptor s_mac_PrachForUpEstab[] = {
     RTK_ROW(MAC_T3186, mac41_03T3186Expired, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForUpEstab[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac42_00RalPeerUpAssignReq, MAC_NEXT),
@@ -297,11 +285,7 @@ extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForUpEstab[] = {
     RTK_ROW(MAC_T3170, mac42_01T3170Expired, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_AccessRejectedOrQueuedForUpEstab[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac43_00RalPeerUpAssignReq, MAC_NEXT),
@@ -309,11 +293,7 @@ extern const t_OperationDescriptor s_mac_AccessRejectedOrQueuedForUpEstab[] = {
     RTK_ROW(MAC_T3170, mac42_01T3170Expired, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
-    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ACCESS_TAIL,
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInOnePhase[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac44_02MacphPackTransferCnf, MAC_NEXT),
@@ -321,10 +301,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInOnePhase[]
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac44_04RalPeerUpAssignReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ESTAB_TAIL,
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac46_00MacphPackTransferCnf, MAC_NEXT),
@@ -334,10 +311,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
     RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_ESTAB_TAIL,
 };
 // The uplink TBF, its modification and release.
 #define MAC_UP_TBF_ROWS                                                                \
@@ -361,11 +335,7 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabInTwoPha
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
-    MAC_SI_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_TBF_TAIL,
 };
 extern const t_OperationDescriptor s_mac_UpTbfEstablished[] = {
     RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac47_07RalUpTbfModifyReq, MAC_NEXT),
@@ -374,11 +344,7 @@ extern const t_OperationDescriptor s_mac_UpTbfEstablished[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac47_00RalPeerUpAssignReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac47_03RalPeerAccessRejectReq, MAC_NEXT),
     MAC_UP_TBF_ROWS,
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
-    MAC_SI_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_TBF_TAIL,
 };
 extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModif[] = {
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac48_03RalPeerUpAssignReq, MAC_NEXT),
@@ -386,11 +352,7 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModif[] = {
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac48_05RalPeerAccessRejectReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
     MAC_UP_TBF_ROWS,
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
-    MAC_SI_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_TBF_TAIL,
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpModif[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac49_00MacphPackTransferCnf, MAC_NEXT),
@@ -399,11 +361,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpModif[] = {
     RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac47_21MacphPackRepeatAllocCnf, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
-    MAC_SI_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_TBF_TAIL,
 };
 extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     RTK_ROW(RAL_UP_TBF_RELEASE_RSP, mac22_00RalUpTbfReleaseRsp, MAC_NEXT),
@@ -412,11 +370,7 @@ extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac22_02RalPeerTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
-    MAC_SI_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_TBF_TAIL,
 };
 
 // ---- State numbers ---------------------------------------------------------------------------

@@ -68,6 +68,18 @@ u8 mac05_77DecodeUpAssign(t_RtkObject* pp_Obj, t_mac_PacketUplinkAssignment* pp_
   return mac08_12DecodePacketUplinkAssignment(r->a_PacketUplinkAssignment, len, pp_Out, &env);
 }
 
+u32 mac05_78EncodeResourceRequest(u8 vp_AccessType, u8 vp_Estab, u8* pp_Block) {
+  const t_mac_PacketResourceRequest req{vp_AccessType};
+  t_mac_PrrInputs in;
+  in.v_Tlli = v_mac_Tlli;
+  in.s_ChannelReqDesc = s_mac_UplinkTbf.s_ChannelReqDesc;
+  in.v_UpTfi = s_mac_UplinkTbf.v_UpTfi;
+  in.v_ChangeMark = s_mac_CellInfo.v_ChangeMark;
+  in.v_RetryBit = static_cast<u8>(s_mac_Flags.v_RetryBit);
+  const s32 bits = mac09_00EncodePacketResourceRequest(&req, &in, pp_Block, vp_Estab);
+  return bits > 0 ? static_cast<u32>(bits) : 0;
+}
+
 void mac41_02ProcessAccessReject(t_RtkObject* pp_Obj) {
   const auto* r = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   t_mac_PacketAccessReject m{0};
@@ -197,17 +209,9 @@ t_RtkState mac40_02UpAssignForUpTbfEstab(const t_mac_PacketUplinkAssignment* pp_
   s_mac_Flags.v_MacphPackTransferRejReceived = 0;
   if (mac05_09SaveUplinkTbfInfo(pp_Assign) == MAC_CAUSE_FREQ) return mac40_01AbortUpTbfEstab(MAC_CAUSE_NOT_DECODABLE);
   if (vp_Ccch == 0) mac02_07SendRalRefToFilterInd(2, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF);
-  const t_mac_PacketResourceRequest req{vp_Ccch == 1 ? AccessTypeOfCause(s_mac_UplinkTbf.s_ChannelReqDesc.v_EstabCause)
-                                                     : static_cast<u8>(0)};
-  t_mac_PrrInputs in;
-  in.v_Tlli = v_mac_Tlli;
-  in.s_ChannelReqDesc = s_mac_UplinkTbf.s_ChannelReqDesc;
-  in.v_UpTfi = s_mac_UplinkTbf.v_UpTfi;
-  in.v_ChangeMark = s_mac_CellInfo.v_ChangeMark;
-  in.v_RetryBit = static_cast<u8>(s_mac_Flags.v_RetryBit);
   u8 block[MAC_CTRL_BLOCK];
-  const s32 bits = mac09_00EncodePacketResourceRequest(&req, &in, block, 1);
-  const u32 at = bits > 0 ? static_cast<u32>(bits) : 0;
+  const u32 at = mac05_78EncodeResourceRequest(
+      vp_Ccch == 1 ? AccessTypeOfCause(s_mac_UplinkTbf.s_ChannelReqDesc.v_EstabCause) : static_cast<u8>(0), 1, block);
   mac04_00SendNormalBurstCtrlBlock(0, static_cast<u8>(at / 8), static_cast<u8>(at % 8), 0, 0, L1_PQ_CTRL_MSG, 0xFFFF,
                                    0xFFFF, 0, block);
   mac04_06SendMacphPackTransferReq(3, 4);
@@ -215,18 +219,7 @@ t_RtkState mac40_02UpAssignForUpTbfEstab(const t_mac_PacketUplinkAssignment* pp_
 }
 
 t_RtkState mac44_01EndUpEstabOk() {
-  const t_mac_UplinkTbf& up = s_mac_UplinkTbf;
-  const u8 set = s_mac_UpAndDwTbf.v_MacMode == MAC_MODE_FIXED
-                     ? (up.v_DwCtrlTimeslot < 8 ? ar_mac_TimeslotAlloc[up.v_DwCtrlTimeslot] : static_cast<u8>(0))
-                     : up.v_TimeslotAllocUp;
-  auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
-  if (f != nullptr) {
-    f->v_Paging = 2;
-    f->v_FilterType = 4;
-    f->v_UpTfi = up.v_UpTfi;
-    f->v_TimeslotAllocUp = set;
-    mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
-  }
+  mac05_79SendUpTfiFilter();
   mac05_10SendEmptyMsg(RAM_MAC_IS_READY_IND, PROCESS_RR);
   s_mac_UplinkTbf.v_UpTfiChangeFlag = 0;
   s_mac_UplinkTbf.v_UpTimeslotAllocChangeFlag = 0;

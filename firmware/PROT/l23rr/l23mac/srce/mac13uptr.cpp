@@ -23,20 +23,10 @@ u8 UpFilterSet() {
   return up.v_DwCtrlTimeslot < 8 ? ar_mac_TimeslotAlloc[up.v_DwCtrlTimeslot] : static_cast<u8>(0);
 }
 
-void SendUpTfiFilter() {
-  auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
-  if (f == nullptr) return;
-  f->v_Paging = 2;
-  f->v_FilterType = 4;
-  f->v_UpTfi = s_mac_UplinkTbf.v_UpTfi;
-  f->v_TimeslotAllocUp = UpFilterSet();
-  mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
-}
-
 void FilterUpdateAfterChange() {
   t_mac_UplinkTbf& up = s_mac_UplinkTbf;
   if (!up.v_UpTfiChangeFlag && !up.v_UpTimeslotAllocChangeFlag) return;
-  SendUpTfiFilter();
+  mac05_79SendUpTfiFilter();
   up.v_UpTfiChangeFlag = 0;
   up.v_UpTimeslotAllocChangeFlag = 0;
 }
@@ -117,6 +107,26 @@ u8 PowerAndTimingAdvance(const t_mac_RalUpUplinkAckNackReq* pp_R, bool vp_Replac
 }
 
 }  // namespace
+
+void mac05_79SendUpTfiFilter() {
+  auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
+  if (f == nullptr) return;
+  f->v_Paging = 2;
+  f->v_FilterType = 4;
+  f->v_UpTfi = s_mac_UplinkTbf.v_UpTfi;
+  f->v_TimeslotAllocUp = UpFilterSet();
+  mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
+}
+
+void mac05_80SendDwTfiFilter() {
+  auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
+  if (f == nullptr) return;
+  f->v_Paging = 2;
+  f->v_FilterType = 3;
+  f->v_DwTfi = s_mac_DownlinkTbf.v_DwTfi;
+  f->v_TimeslotAllocDw = s_mac_DownlinkTbf.v_TimeslotAllocDw;
+  mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
+}
 
 t_RtkState mac47_02AbnormalUpRel() {
   mac02_07SendRalRefToFilterInd(2, 0, 0, 0xFFFF, 0xFFFF, 0xFF);
@@ -209,16 +219,8 @@ t_RtkState mac47_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
   d.v_RadioPrio = r->v_RadioPrio;
   d.v_LlPduType = r->v_LlPduType;
   d.v_NbOctetCount = r->v_NbOctetCount;
-  const t_mac_PacketResourceRequest req{MAC_PRR_IN_TBF};
-  t_mac_PrrInputs in;
-  in.v_Tlli = v_mac_Tlli;
-  in.s_ChannelReqDesc = d;
-  in.v_UpTfi = s_mac_UplinkTbf.v_UpTfi;
-  in.v_ChangeMark = s_mac_CellInfo.v_ChangeMark;
-  in.v_RetryBit = static_cast<u8>(s_mac_Flags.v_RetryBit);
   u8 block[MAC_CTRL_BLOCK];
-  const s32 bits = mac09_00EncodePacketResourceRequest(&req, &in, block, 0);
-  const u32 at = bits > 0 ? static_cast<u32>(bits) : 0;
+  const u32 at = mac05_78EncodeResourceRequest(MAC_PRR_IN_TBF, 0, block);
   mac04_00SendNormalBurstCtrlBlock(r->v_RepeatIndicator, static_cast<u8>(at / 8), static_cast<u8>(at % 8), 1, 1,
                                    L1_PQ_CTRL_MSG, 0xFFFF, 0xFFFF, 0, block);
   return s_mac_WaitingForPacchAssignForUpModif;
@@ -314,7 +316,7 @@ t_RtkState mac47_14RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
     return mac05_75ResetAndLeave();
   }
   mac04_10SendMacphPackPdchReleaseReq(up.v_TimeslotAllocUp);
-  SendUpTfiFilter();
+  mac05_79SendUpTfiFilter();
   mac01_05SendRalUpPdchReleaseInd();
   return nullptr;
 }
@@ -383,14 +385,7 @@ t_RtkState mac49_01MacphPackTransferRej(t_RtkObject*) {
 // ---- NormalReleasingUpTbf ----------------------------------------------------------------------
 t_RtkState mac22_00RalUpTbfReleaseRsp(t_RtkObject*) {
   if (s_mac_Flags.v_DwOngoing) {
-    auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
-    if (f != nullptr) {
-      f->v_Paging = 2;
-      f->v_FilterType = 3;
-      f->v_DwTfi = s_mac_DownlinkTbf.v_DwTfi;
-      f->v_TimeslotAllocDw = s_mac_DownlinkTbf.v_TimeslotAllocDw;
-      mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
-    }
+    mac05_80SendDwTfiFilter();
     mac04_06SendMacphPackTransferReq(2, 1);
     return s_mac_TransferRequestedForUpModifDuringDw;
   }
@@ -424,14 +419,7 @@ t_RtkState mac22_02RalPeerTbfReleaseReq(t_RtkObject* pp_Obj) {
     }
     if (!dw || m.v_DownlinkRelease == 1) return mac47_02AbnormalUpRel();
     // The downlink TBF stays.
-    auto* f = static_cast<t_mac_RalRefToFilterInd*>(mac05_51NewBody(sizeof(t_mac_RalRefToFilterInd)));
-    if (f != nullptr) {
-      f->v_Paging = 2;
-      f->v_FilterType = 3;
-      f->v_DwTfi = s_mac_DownlinkTbf.v_DwTfi;
-      f->v_TimeslotAllocDw = s_mac_DownlinkTbf.v_TimeslotAllocDw;
-      mac05_52Send(PROCESS_RLD, RAL_REF_TO_FILTER_IND, f);
-    }
+    mac05_80SendDwTfiFilter();
     s_mac_Flags.v_AbortUpTbf = 1;
     mac01_06SendRalUpTbfAbortInd(0);
     mac05_25ResetTbfInfo(1);
@@ -441,7 +429,7 @@ t_RtkState mac22_02RalPeerTbfReleaseReq(t_RtkObject* pp_Obj) {
     return mac05_54NextState(s_mac_TransferRequestedForUpModifDuringDw);
   }
   if (!(dw && m.v_DownlinkRelease == 1)) return nullptr;
-  SendUpTfiFilter();
+  mac05_79SendUpTfiFilter();
   s_mac_Flags.v_AbortDwTbf = 1;
   mac05_10SendEmptyMsg(RAL_DW_TBF_ABORT_IND, PROCESS_RLD);
   mac05_25ResetTbfInfo(2);
