@@ -727,4 +727,51 @@ TEST(MacCtrlAckInIdle, APollInIdleIsAnsweredThroughRr) {
   EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
 }
 
+TEST(MacUplinkTransfer, TheHandsetsResourceRequest) {
+  std::vector<u8> modify;
+  {
+    t_mac_RalUpTbfModifyReq m;
+    std::memset(&m, 0xFF, sizeof m);
+    m.v_Tlli = kTlli;
+    m.v_RadioPrio = 2;
+    m.v_PeakThroughput = 4;
+    m.v_NbOctetCount = 900;
+    m.v_LlPduType = 0;
+    m.v_RepeatIndicator = 0;
+    modify = bytes_of(m);
+  }
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "assigned: two transfer requests confirmed" : "T3168 expires");
+    Rig rig;
+    Established(rig);
+    rig.from_rlu(RAL_UP_TBF_MODIFY_REQ, modify);
+    ASSERT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpModif);
+    // PACKET RESOURCE REQUEST (11.2.16) in the TBF: no ACCESS_TYPE, the uplink TFI 9.
+    const auto blocks = rig.answer_queued(true);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(BitsAt(blocks[0], 8, 6), 0x05u);
+    EXPECT_EQ(BitsAt(blocks[0], 14, 1), 0u);
+    EXPECT_EQ(BitsAt(blocks[0], 15, 2), 0u);  // global TFI: uplink
+    EXPECT_EQ(BitsAt(blocks[0], 17, 5), 9u);
+    if (!answered) {
+      rig.run_ticks(60);  // T3168: one unit of 500 ms
+      EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_MODIFY_REJ)).v_RejCause, 36);
+      EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+      continue;
+    }
+    rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+    rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+    ASSERT_EQ(rig.state(), s_mac_TransferRequestedForUpModif);
+    rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+    rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    rig.take(kRlu, RAL_UP_TBF_MODIFY_CNF);
+    EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+    rig.run_ticks(60);  // T3168 was stopped
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+  }
+}
+
 }  // namespace
