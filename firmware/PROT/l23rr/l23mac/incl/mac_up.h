@@ -146,3 +146,7 @@ t_RtkState mac49_01MacphPackTransferRej(t_RtkObject* pp_Obj);
 t_RtkState mac22_00RalUpTbfReleaseRsp(t_RtkObject* pp_Obj);
 t_RtkState mac22_01RalUpUplinkAckNackReq(t_RtkObject* pp_Obj);
 t_RtkState mac22_02RalPeerTbfReleaseReq(t_RtkObject* pp_Obj);
+t_RtkState mac22_03RalPeerDwAssignReq(t_RtkObject* pp_Obj);
+t_RtkState mac47_12RalPeerDwAssignmentReq(t_RtkObject* pp_Obj);
+t_RtkState mac47_13RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj);
+t_RtkState mac48_06RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj);

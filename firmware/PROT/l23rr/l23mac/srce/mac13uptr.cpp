@@ -439,3 +439,118 @@ t_RtkState mac22_02RalPeerTbfReleaseReq(t_RtkObject* pp_Obj) {
   s_mac_Flags.v_SignalTypeForRlcDw = 2;
   return mac05_54NextState(s_mac_TransferRequestedForDwModifDuringUp);
 }
+
+// ---- A downlink TBF assigned beside the uplink one ----------------------------------------------
+namespace {
+
+// The PACKET DOWNLINK ASSIGNMENT of the RLC downlink's message into `s_mac_DownAssignment`
+// (frame and poll time stored): the decoding result.
+u8 DecodeDwAssign(t_RtkObject* pp_Obj) {
+  const auto* r = mac_BodyAs<t_mac_RalPeerDwAssignReq>(pp_Obj);
+  if (r == nullptr) return MAC_DEC_NOT_DECODABLE;
+  s_mac_UpAndDwTbf.v_ReceivedCtrlBlockFn = r->v_FrameNumber;
+  s_mac_UpAndDwTbf.v_PollingExecTime = r->v_PollingExecTime;
+  const t_mac_CodecEnv env = mac05_63CodecEnv();
+  std::memset(&s_mac_DownAssignment, 0xFF, sizeof s_mac_DownAssignment);
+  return mac08_01DecodePacketDownlinkAssignment(r->a_PacketDownlinkAssignment, sizeof r->a_PacketDownlinkAssignment,
+                                                &s_mac_DownAssignment, &env);
+}
+
+u16 DwCompliance(u16 vp_Tests) {
+  const t_mac_PacketDownlinkAssignment& d = s_mac_DownAssignment;
+  return mac05_08TestIfAllocIsCompliant(vp_Tests, 0, d.v_TimeslotAllocation, nullptr, d.v_RlcMode, d.v_MacMode, 0xFF,
+                                        d.a_Gamma);
+}
+
+// The downlink TBF is given to layer 1 beside the uplink one.
+t_RtkState DownlinkBesideUplink(u8 vp_DlAction) {
+  mac04_06SendMacphPackTransferReq(vp_DlAction, 2);
+  return mac05_54NextState(s_mac_TransferRequestedForDwModifDuringUp);
+}
+
+}  // namespace
+
+t_RtkState mac47_12RalPeerDwAssignmentReq(t_RtkObject* pp_Obj) {
+  if (DecodeDwAssign(pp_Obj) != MAC_DEC_OK || DwCompliance(0x12) != 0 ||
+      mac05_19SaveDownTbfInfo(&s_mac_DownAssignment) == MAC_CAUSE_FREQ)
+    return nullptr;  // not usable beside this TBF: ignored
+  s_mac_Flags.v_SignalTypeForRlcUp = 2;
+  s_mac_Flags.v_SignalTypeForRlcDw = 6;
+  s_mac_Flags.v_UpReleasing = 0;
+  return DownlinkBesideUplink(0);
+}
+
+t_RtkState mac22_03RalPeerDwAssignReq(t_RtkObject* pp_Obj) {
+  const u8 res = DecodeDwAssign(pp_Obj);
+  if (res != MAC_DEC_OK && res != MAC_DEC_FREQ_UNUSABLE) return nullptr;
+  const bool usable = !(s_mac_DownAssignment.v_FIType == MAC_FI_FREQ_PARAMS && res == MAC_DEC_FREQ_UNUSABLE);
+  const u16 failed = DwCompliance(0x1A);
+  if (s_mac_Flags.v_DwOngoing && (failed & 0x18) == 0) {
+    if (!usable) {
+      v_mac_RrmAction = 2;
+      s_mac_Flags.v_AbortDwTbf = 1;
+      mac05_10SendEmptyMsg(RAL_DW_TBF_ABORT_IND, PROCESS_RLD);
+      return mac47_02AbnormalUpRel();
+    }
+    if (res != MAC_DEC_OK || (failed & 0x02) != 0) return nullptr;
+    s_mac_Flags.v_UpReleasing = 1;
+    s_mac_Flags.v_SignalTypeForRlcDw = 0;
+  } else if (s_mac_Flags.v_DwOngoing) {
+    if (res != MAC_DEC_OK) return nullptr;
+    // Another RLC or MAC mode: the running downlink TBF is dropped.
+    mac05_79SendUpTfiFilter();
+    s_mac_Flags.v_AbortDwTbf = 1;
+    mac05_10SendEmptyMsg(RAL_DW_TBF_ABORT_IND, PROCESS_RLD);
+    mac05_25ResetTbfInfo(2);
+    s_mac_Flags.v_SignalTypeForRlcDw = 2;
+    s_mac_Flags.v_SignalTypeForRlcUp = 2;
+    return DownlinkBesideUplink(1);
+  } else {
+    if (!usable || res != MAC_DEC_OK || (failed & 0x02) != 0 || s_mac_DownAssignment.v_DwTfi == 0xFF) return nullptr;
+    s_mac_Flags.v_SignalTypeForRlcDw = 6;
+    s_mac_Flags.v_SignalTypeForRlcUp = 2;
+    s_mac_Flags.v_UpReleasing = 1;
+  }
+  if (mac05_19SaveDownTbfInfo(&s_mac_DownAssignment) == MAC_CAUSE_FREQ) {
+    mac05_25ResetTbfInfo(2);
+    return nullptr;
+  }
+  return DownlinkBesideUplink(0);
+}
+
+// ---- PACKET TIMESLOT RECONFIGURE: both directions at once -----------------------------------------
+namespace {
+t_RtkState TimeslotReconfDuringUp(t_RtkObject* pp_Obj, u8 vp_SignalType) {
+  const auto* r = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
+  if (r == nullptr) return nullptr;
+  if (vp_SignalType == 1) mac05_71StopTimer(MAC_T3168);
+  s_mac_UpAndDwTbf.v_ReceivedCtrlBlockFn = r->v_FrameNumber;
+  s_mac_UpAndDwTbf.v_PollingExecTime = r->v_PollingExecTime;
+  s_mac_Flags.v_SignalTypeForRlcUp = vp_SignalType;
+  const t_mac_CodecEnv env = mac05_63CodecEnv();
+  t_mac_PacketTimeslotReconfigure m;
+  std::memset(&m, 0xFF, sizeof m);
+  const u32 len = r->v_CtrlContentsLength != 0 && r->v_CtrlContentsLength <= sizeof r->a_PacketTimeslotReconfigure
+                      ? r->v_CtrlContentsLength
+                      : sizeof r->a_PacketTimeslotReconfigure;
+  const u8 res = mac08_11DecodePacketTimeslotReconfigure(r->a_PacketTimeslotReconfigure, len, &m, &env);
+  if (res == MAC_DEC_OK && m.v_DwTfi != 0xFF) {
+    const bool fixed = m.v_AllocType == MAC_ALLOC_FIXED;
+    const u8 tx = fixed ? m.u_UpAlloc.s_FixedAlloc.v_TimeslotAllocation : m.u_UpAlloc.s_DynAlloc.v_TimeslotAllocation;
+    const u8 dwctrl = fixed ? m.u_UpAlloc.s_FixedAlloc.v_DwCtrlTimeslot : static_cast<u8>(0xFF);
+    if (mac05_08TestIfAllocIsCompliant(0x13, tx, m.v_TimeslotAllocDw, nullptr, m.v_RlcModeDw, m.v_AllocType, dwctrl,
+                                       m.a_Gamma) == 0 &&
+        mac05_24SaveTimeslotReconfInfo(&m) != MAC_CAUSE_FREQ) {
+      s_mac_Flags.v_SignalTypeForRlcDw = 6;
+      RepeatAllocBookkeeping();
+      mac04_06SendMacphPackTransferReq(0, 0);
+      return s_mac_TransferRequestedForDwModifDuringUp;
+    }
+  }
+  if (res == MAC_DEC_FREQ_UNUSABLE) v_mac_RrmAction = 2;
+  return mac47_02AbnormalUpRel();
+}
+}  // namespace
+
+t_RtkState mac47_13RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) { return TimeslotReconfDuringUp(pp_Obj, 0); }
+t_RtkState mac48_06RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) { return TimeslotReconfDuringUp(pp_Obj, 1); }

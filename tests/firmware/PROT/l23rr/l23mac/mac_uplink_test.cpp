@@ -774,4 +774,60 @@ TEST(MacUplinkTransfer, TheHandsetsResourceRequest) {
   }
 }
 
+TEST(MacUplinkTransfer, ADownlinkAssignmentBesideTheUplinkTbf) {
+  // PACKET DOWNLINK ASSIGNMENT (11.2.7) by TLLI: MAC_MODE, RLC_MODE 0, CONTROL_ACK 0, TS 2, TA 20,
+  // frequency parameters TSC 5 ARFCN 60, downlink TFI 11.
+  const auto pda = [](u32 vp_MacMode) {
+    t_mac_RalPeerDwAssignReq r;
+    std::memset(&r, 0x2B, sizeof r);
+    const auto o = Bits()
+                       .f(0x02, 6)
+                       .f(0, 2)
+                       .s("0")
+                       .s("10")
+                       .f(kTlli, 32)
+                       .s("0")
+                       .f(vp_MacMode, 2)
+                       .s("0")
+                       .s("0")
+                       .f(0x20, 8)
+                       .s("1")
+                       .f(20, 6)
+                       .s("0")
+                       .s("0")
+                       .s("1")
+                       .f(5, 3)
+                       .s("00")
+                       .f(60, 10)
+                       .s("1")
+                       .f(11, 5)
+                       .s("0")
+                       .s("0")
+                       .s("0")
+                       .octets(22);
+    std::memcpy(r.a_PacketDownlinkAssignment, o.data(), o.size());
+    r.v_FrameNumber = 200;
+    r.v_PollingExecTime = MAC_NO_POLL;
+    return bytes_of(r);
+  };
+  for (const bool sameMode : {true, false}) {
+    SCOPED_TRACE(sameMode ? "dynamic beside dynamic: given to layer 1" : "fixed allocation: ignored");
+    Rig rig;
+    Established(rig);
+    if (!sameMode) rig.expect_report(0xD0050810);  // the MAC mode test failed
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, pda(sameMode ? 0 : 2));
+    if (!sameMode) {
+      EXPECT_TRUE(rig.take_all(kL1).empty());
+      EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+      rig.expect_report(0xD0050800);
+      continue;
+    }
+    const auto t = as<t_l1a_Macph_PackTransferReq>(rig.take(kL1, MACPH_PACK_TRANSFER_REQ));
+    EXPECT_EQ(t.TBF_Mode.DL_Action, 0);
+    EXPECT_EQ(t.TBF_Mode.UL_Action, 2);
+    EXPECT_EQ(t.DL_Allocation.DL_TFI, 11);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+  }
+}
+
 }  // namespace
