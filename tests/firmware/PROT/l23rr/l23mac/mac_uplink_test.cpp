@@ -830,4 +830,35 @@ TEST(MacUplinkTransfer, ADownlinkAssignmentBesideTheUplinkTbf) {
   }
 }
 
+TEST(MacUplinkEstab, ContradictingLayerOneAnswersEndTheTwoPhaseAccess) {
+  // The block confirmed and its allocation refused, in either order: reported, refused (1).
+  for (const bool blockFirst : {true, false}) {
+    SCOPED_TRACE(blockFirst ? "block confirmed, then the transfer refused" : "transfer refused, then the block");
+    Rig rig;
+    Idle(rig);
+    ToPrach(rig, 3, 1, 500);
+    FirstBurst(rig);
+    rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(SingleBlock()));
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+    rig.expect_report(blockFirst ? 0xD02D0100 : 0xD02D0200);
+    if (blockFirst) {
+      rig.answer_queued(true);
+      rig.from_l1(MACPH_PACK_TRANSFER_REJ, bytes_of(t_l1a_Macph_PackTransferRej{1}));
+    } else {
+      rig.from_l1(MACPH_PACK_TRANSFER_REJ, bytes_of(t_l1a_Macph_PackTransferRej{1}));
+      rig.answer_queued(true);
+    }
+    ExpectEstabAbort(rig, 1, 0);
+  }
+}
+
+TEST(MacUplinkTransfer, AnUnknownAckNackInformationEndsTheTbf) {
+  Rig rig;
+  Established(rig);
+  rig.expect_report(0xD02F0500);
+  rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(7));
+  ExpectAbnormalRelease(rig);
+}
+
 }  // namespace
