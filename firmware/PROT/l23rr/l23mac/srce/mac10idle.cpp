@@ -25,7 +25,10 @@ t_RtkState mac10_00RalUpTbfEstablishReq(t_RtkObject* pp_Obj) {
   d.v_EstabCause = r->v_EstabCause;
   v_mac_Tlli = r->v_Tlli;
   l1s19_12ClearCtrlMsgQueue();
-  mac03_00SendRamStartMacProcedureInd(s_mac_Flags.v_NextMacProcResult ? 1 : 0);
+  // Type 1 where the access itself tells the network what is wanted: not user data, or a short
+  // access (acknowledged mode, 128 octets or fewer).
+  const bool typed = d.v_EstabCause != 3 || (d.v_RlcMode == 0 && d.v_NbOctetCount <= 128);
+  mac03_00SendRamStartMacProcedureInd(typed ? 1 : 0);
   v_mac_RrmAction = 0;
   return s_mac_WaitingForRrmSynchroForUpEstab;
 }

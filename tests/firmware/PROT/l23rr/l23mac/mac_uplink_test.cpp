@@ -70,7 +70,8 @@ std::vector<std::uint8_t> PbcchStartRsp(u8 vp_AccessBurstType) {
 void ToPrach(Rig& rig, u8 vp_Cause, u8 vp_RlcMode, u16 vp_Octets, u8 vp_AccessBurstType = 0) {
   rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(vp_Cause, vp_RlcMode, vp_Octets));
   const auto start = as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND));
-  EXPECT_EQ(start.v_MacProcedureType, 0);
+  // Type 1 for any cause but user data, and for user data in acknowledged mode of 128 octets or fewer.
+  EXPECT_EQ(start.v_MacProcedureType, vp_Cause != 3 || (vp_RlcMode == 0 && vp_Octets <= 128) ? 1 : 0);
   EXPECT_EQ(start.v_NbOctetCount, vp_Octets);
   EXPECT_EQ(start.v_RlcMode, vp_RlcMode);
   ASSERT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForUpEstab);
