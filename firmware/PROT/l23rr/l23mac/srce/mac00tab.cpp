@@ -301,6 +301,9 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInOnePhase[]
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac44_04RalPeerUpAssignReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    // The answer to a control acknowledgement queued from the CCCH assignment's poll.
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
     MAC_ESTAB_TAIL,
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[] = {

@@ -548,10 +548,9 @@ u8 BlockId(const t_RtkObject* pp_Obj) {
 
 t_RtkState mac45_02MpPackTxPdchCnf(t_RtkObject* pp_Obj) {
   if (mac05_53Body(pp_Obj, sizeof(t_l1s_Header) - sizeof(t_MsgHeader)) == nullptr) return nullptr;
-  if (BlockId(pp_Obj) == 1) {
-    mac05_10SendEmptyMsg(RAM_SEND_CTRL_BLOCK_CNF, PROCESS_RR);
-    return nullptr;
-  }
+  const u8 id = BlockId(pp_Obj);
+  if (id == 1) mac05_10SendEmptyMsg(RAM_SEND_CTRL_BLOCK_CNF, PROCESS_RR);
+  if (id != 0) return nullptr;  // not the resource request
   if (s_mac_Flags.v_MacphPackTransferRejReceived) {
     // The block went out on an allocation layer 1 refused: the establishment cannot go on.
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_TWO_PHASE_BLOCK_CNF);
@@ -564,10 +563,9 @@ t_RtkState mac45_02MpPackTxPdchCnf(t_RtkObject* pp_Obj) {
 
 t_RtkState mac45_03MpPackTxPdchRej(t_RtkObject* pp_Obj) {
   if (mac05_53Body(pp_Obj, sizeof(t_l1s_Header) - sizeof(t_MsgHeader)) == nullptr) return nullptr;
-  if (BlockId(pp_Obj) == 1) {
-    mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_L1);
-    return nullptr;
-  }
+  const u8 id = BlockId(pp_Obj);
+  if (id == 1) mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_L1);
+  if (id != 0) return nullptr;  // not the resource request
   s_mac_Flags.v_MpPackTxPdchRejReceived = 1;
   if (s_mac_Flags.v_MacphPackTransferCnfReceived || s_mac_Flags.v_MacphPackTransferRejReceived)
     return ReestabOrAbort(false);

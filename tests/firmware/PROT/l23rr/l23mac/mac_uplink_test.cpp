@@ -862,4 +862,31 @@ TEST(MacUplinkTransfer, AnUnknownAckNackInformationEndsTheTbf) {
   ExpectAbnormalRelease(rig);
 }
 
+TEST(MacUplinkEstab, APollingCcchAssignmentIsAcknowledgedAndItsAnswerAbsorbed) {
+  // IMMEDIATE ASSIGNMENT, dynamic on TS 5 of ARFCN 60: TFI 13, POLLING 1, USF 6, starting time.
+  std::vector<u8> o = {0, 0x06, 0x3F, 0x10, 0x0D, 0x60, 60, 0x7A, 0x00, 0x00, 9, 0};
+  o[0] = static_cast<u8>(((o.size() - 1) << 2) | 1);
+  Bits b = Bits().bytes(o, o.size() * 8);
+  b.lh(true).lh(true).s("0 0").s("1").f(13, 5).s("1").s("0").f(6, 3).s("1").s("0");
+  b.f(2, 2).s("1").s("1").f(5, 4).f(17, 5).s("0").s("1").f(1, 5).f(0, 6).f(0, 5);
+  const auto ia = b.octets(23);
+  Rig rig;
+  Idle(rig);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 500));
+  rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+  CcchStartRsp(rig, ia);
+  ASSERT_EQ(rig.state(), s_mac_TransferRequestedForUpEstabInOnePhase);
+  rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  // Layer 1's answer to the PACKET CONTROL ACKNOWLEDGEMENT (message 2) comes in this state.
+  t_pack_tx_PDCH_cnf c{};
+  c.s_MsgHeader.v_queue_id = L1_PQ_DL_CTRL_ACK;
+  c.s_MsgHeader.v_message_id = 2;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&c) + sizeof(t_MsgHeader);
+  rig.send(L1S_PROCESS, kMac, MP_pack_tx_PDCH_cnf, std::vector<std::uint8_t>(p, p + (sizeof c - sizeof(t_MsgHeader))));
+  rig.settle();
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpEstabInOnePhase);
+  EXPECT_TRUE(rig.take_all(kRr).empty());
+}
+
 }  // namespace
