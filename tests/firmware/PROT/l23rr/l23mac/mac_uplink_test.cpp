@@ -232,12 +232,17 @@ TEST(MacUplinkEstab, ACellUpdateCrossingTheCellChangeIsRefused) {
 
 // ---- Access on the PRACH ----------------------------------------------------------------------
 
-TEST(MacUplinkEstab, OnePhaseAccessEstablishesTheTbf) {
-  Rig rig;
+// One-phase access for 500 octets: the dynamic assignment answers the first burst.
+void OnePhaseAssigned(Rig& rig) {
   Idle(rig);
   ToPrach(rig, 3, 0, 500);
   FirstBurst(rig);
   rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+}
+
+TEST(MacUplinkEstab, OnePhaseAccessEstablishesTheTbf) {
+  Rig rig;
+  OnePhaseAssigned(rig);
   const auto t = as<t_l1a_Macph_PackTransferReq>(rig.take(kL1, MACPH_PACK_TRANSFER_REQ));
   EXPECT_EQ(t.TBF_Mode.DL_Action, 3);
   EXPECT_EQ(t.TBF_Mode.UL_Action, 0);
@@ -562,10 +567,7 @@ TEST(MacCtrlBlockSending, FailuresRefuseTheBlockOnce) {
 
 // A dynamic uplink TBF (TFI 9, timeslot 2) by one-phase access.
 void Established(Rig& rig) {
-  Idle(rig);
-  ToPrach(rig, 3, 0, 500);
-  FirstBurst(rig);
-  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+  OnePhaseAssigned(rig);
   rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
   rig.script_transfer({true});
   rig.answer_l1();
@@ -690,10 +692,7 @@ TEST(MacUplinkTransfer, TheNetworksNormalReleaseEndsInIdleAfterTheRlc) {
 
 TEST(MacUplinkEstab, ASecondAssignmentBeforeTheFirstConfirmationWaitsForBoth) {
   Rig rig;
-  Idle(rig);
-  ToPrach(rig, 3, 0, 500);
-  FirstBurst(rig);
-  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+  OnePhaseAssigned(rig);
   rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
   rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
   rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
