@@ -888,4 +888,36 @@ TEST(MacUplinkEstab, APollingCcchAssignmentIsAcknowledgedAndItsAnswerAbsorbed) {
   EXPECT_TRUE(rig.take_all(kRr).empty());
 }
 
+TEST(MacUplinkEstab, QueuedAccessWaitsForT3162) {
+  // PACKET QUEUING NOTIFICATION (11.2.15): the packet request reference, TQI 0xBEEF.
+  t_mac_RalPeerQueuingNotificationReq q;
+  const auto o = Bits().f(0x06, 6).f(0, 2).s("111").f(0x78, 11).f(100, 16).f(0xBEEF, 16).octets(22);
+  std::memcpy(q.a_PacketQueuingNotification, o.data(), o.size());
+  for (const bool assigned : {false, true}) {
+    SCOPED_TRACE(assigned ? "assigned while queued" : "T3162 expires");
+    Rig rig;
+    Idle(rig);
+    ToPrach(rig, 3, 0, 500);
+    FirstBurst(rig);
+    rig.from_rld(RAL_PEER_QUEUING_NOTIFICATION_REQ, bytes_of(q));
+    rig.take(kL1, MACPH_PACK_STOP_PRACH_REQ);
+    const auto f = as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND));
+    EXPECT_EQ(f.v_FilterType, 2);
+    EXPECT_EQ(f.v_Tqi, 0xBEEF);
+    ASSERT_EQ(rig.state(), s_mac_AccessRejectedOrQueuedForUpEstab);
+    if (!assigned) {
+      rig.run_ticks(543);  // T3162: 5 s
+      ExpectEstabAbort(rig, 64, 0);
+      continue;
+    }
+    rig.run_ticks(300);
+    rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, PeerUpAssign(Dynamic(true)));
+    rig.take(kL1, MACPH_PACK_TRANSFER_REQ);
+    rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+    rig.run_ticks(300);  // T3162 was stopped
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpEstabInOnePhase);
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+  }
+}
+
 }  // namespace
