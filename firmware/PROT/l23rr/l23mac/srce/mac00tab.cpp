@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "mac_proc.h"
+#include "mac_up.h"
 
 // ---- Data ------------------------------------------------------------------------------------
 t_mac_CellInfo s_mac_CellInfo;
@@ -127,11 +127,20 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     MAC_END,
 };
 
+// The uplink requests of packet idle and of the wait for the RLC uplink's ready response.
+#define MAC_UP_IDLE_ROWS                                                       \
+  RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac10_00RalUpTbfEstablishReq, MAC_NEXT),   \
+      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac10_01RamSendCtrlBlockReq, MAC_NEXT), \
+      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac10_09RalDwStartCtrlAckReq, MAC_NEXT)
+#define MAC_UP_READY_ROWS                                                        \
+  RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac11_00RalUpMacIsReadyRsp, MAC_NEXT),        \
+      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac11_01RalUpTbfEstablishReq, MAC_NEXT), \
+      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr)
 extern const t_OperationDescriptor s_mac_PacketIdle[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_IDLE_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_READY_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
@@ -144,17 +153,38 @@ extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
 };
 
 // The states waiting for RR's start response, or sending a control acknowledgement in idle.
+// The control acknowledgement in packet idle.
+#define MAC_CTRL_ACK_ROWS RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac12_02RamAbortMacProcedureReq, MAC_NEXT)
+#define MAC_CTRL_ACK_SYNCHRO_ROWS                                                  \
+  RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac12_00RaaStartMacProcedureRsp, MAC_NEXT), \
+      RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac12_01RamStartMacProcedureErr, MAC_NEXT), MAC_CTRL_ACK_ROWS
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_ACK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    RTK_ROW(RAL_DW_END_CTRL_ACK_REQ, mac14_00RalDwEndCtrlAckReq, MAC_NEXT),
+    MAC_CTRL_ACK_ROWS,
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
+// RR's answers to the start of a control-block sending or an uplink establishment.
+#define MAC_CTRL_BLOCK_SYNCHRO_ROWS                                                    \
+  RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac60_01RaaStartMacProcedureRsp, MAC_NEXT),     \
+      RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac40_03RamStartMacProcedureErr, MAC_NEXT), \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac60_03RrmAbortCtrlBlockSending, MAC_NEXT)
+#define MAC_UP_SYNCHRO_ROWS                                                            \
+  RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac40_00RaaStartMacProcedureRsp, MAC_NEXT),     \
+      RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac40_03RamStartMacProcedureErr, MAC_NEXT), \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT), \
+      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT)
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_BLOCK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
     MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
@@ -169,19 +199,10 @@ extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
       MAC_ABORT_RSP_ROWS,                                                     \
       MAC_END,                                                                \
   };
-MAC_ACCESS_STATE(s_mac_PrachForCtrlBlockSending)
-MAC_ACCESS_STATE(s_mac_WaitingForPccchAssignForCtrlBlockSending)
-MAC_ACCESS_STATE(s_mac_AccessRejectedForCtrlBlockSending)
-MAC_ACCESS_STATE(s_mac_UpSingleBlockRequestedForCtrlBlockSending)
-MAC_ACCESS_STATE(s_mac_PrachForUpEstab)
-MAC_ACCESS_STATE(s_mac_WaitingForPccchAssignForUpEstab)
-MAC_ACCESS_STATE(s_mac_AccessRejectedOrQueuedForUpEstab)
 
 // Establishment states whose layer-1 order is pending.
 #define MAC_ESTAB_STATE(name) \
   extern const t_OperationDescriptor name[] = {MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
-MAC_ESTAB_STATE(s_mac_TransferRequestedForUpEstabInOnePhase)
-MAC_ESTAB_STATE(s_mac_TransferRequestedForUpEstabInTwoPhases)
 MAC_ESTAB_STATE(s_mac_TransferRequestedForDwEstab)
 MAC_ESTAB_STATE(s_mac_TestMode)
 
@@ -190,18 +211,174 @@ MAC_ESTAB_STATE(s_mac_TestMode)
   extern const t_OperationDescriptor name[] = {                                                             \
       MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
       MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases)
-MAC_TBF_STATE(s_mac_UpTbfEstablished)
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModif)
-MAC_TBF_STATE(s_mac_TransferRequestedForUpModif)
-MAC_TBF_STATE(s_mac_NormalReleasingUpTbf)
 MAC_TBF_STATE(s_mac_DwTbfEstablished)
-MAC_TBF_STATE(s_mac_TransferRequestedForDwModif)
+// A downlink change given to layer 1: an uplink request is not served now.
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModif[] = {
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabDuringDw)
 MAC_TBF_STATE(s_mac_UpAndDwTbfEstablished)
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModifDuringDw)
 MAC_TBF_STATE(s_mac_TransferRequestedForUpModifDuringDw)
 MAC_TBF_STATE(s_mac_TransferRequestedForDwModifDuringUp)
+
+// The uplink procedures' states: their own rows, then what the access, establishment and TBF
+// states share.
+#define MAC_ACCESS_TAIL                                                                                    \
+  RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr), MAC_SI_ROWS, MAC_NOT_READY_ROWS, \
+      MAC_ABORT_RSP_ROWS, MAC_END
+#define MAC_ESTAB_TAIL MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END
+#define MAC_TBF_TAIL                                                                                                 \
+  MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), MAC_SI_ROWS, \
+      MAC_ABORT_RSP_ROWS, MAC_END
+extern const t_OperationDescriptor s_mac_PrachForCtrlBlockSending[] = {
+    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac61_00MacphPackAloha52Ind, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac61_02RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac61_03RalPeerAccessRejReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_QUEUING_NOTIFICATION_REQ, mac61_04RalPeerQueuingOrPollingReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_POLLING_REQUEST_REQ, mac61_04RalPeerQueuingOrPollingReq, MAC_NEXT),
+    RTK_ROW(MAC_T3186, mac61_01T3186Expiry, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac61_06RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForCtrlBlockSending[] = {
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac62_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac62_01RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_QUEUING_NOTIFICATION_REQ, mac62_02RalPeerQueuingOrPollingReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_POLLING_REQUEST_REQ, mac62_02RalPeerQueuingOrPollingReq, MAC_NEXT),
+    RTK_ROW(MAC_T3170, mac62_04T3170Expired, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac62_05RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_AccessRejectedForCtrlBlockSending[] = {
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac62_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac62_01RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(MAC_T3170, mac62_04T3170Expired, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac62_05RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_UpSingleBlockRequestedForCtrlBlockSending[] = {
+    RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_CNF, mac64_00MacphPackUlSingleBlockCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_REJ, mac64_01MacphPackUlSingleBlockRej, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac60_03RrmAbortCtrlBlockSending, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_PrachForUpEstab[] = {
+    RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac41_00MacphPackAloha52Ind, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac41_04RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac41_01RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_QUEUING_NOTIFICATION_REQ, mac41_05RalPeerQueuingNotificationReq, MAC_NEXT),
+    RTK_ROW(MAC_T3186, mac41_03T3186Expired, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_WaitingForPccchAssignForUpEstab[] = {
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac42_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac42_02RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_QUEUING_NOTIFICATION_REQ, mac42_03RalPeerQueuingNotificationReq, MAC_NEXT),
+    RTK_ROW(MAC_T3170, mac42_01T3170Expired, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_AccessRejectedOrQueuedForUpEstab[] = {
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac43_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(MAC_T3162, mac43_01T3162Expired, MAC_NEXT),
+    RTK_ROW(MAC_T3170, mac42_01T3170Expired, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
+    MAC_ACCESS_TAIL,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInOnePhase[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac44_02MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac44_03MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac44_04RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    // The answer to a control acknowledgement queued from the CCCH assignment's poll.
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
+    MAC_ESTAB_TAIL,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac46_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac46_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac47_14RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
+    MAC_ESTAB_TAIL,
+};
+// The uplink TBF, its modification and release.
+#define MAC_UP_TBF_ROWS                                                                \
+  RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),         \
+      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),           \
+      RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac48_07RalUpAllocExhaustedReq, MAC_NEXT),   \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac47_10RalPeerTbfReleaseReq, MAC_NEXT),       \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac47_14RalPeerPdchReleaseReq, MAC_NEXT),     \
+      RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac47_21MacphPackRepeatAllocCnf, MAC_NEXT), \
+      RTK_ROW(MACPH_PACK_REPEAT_ALLOC_REJ, mac47_22MacphPackRepeatAllocRej, MAC_NEXT), \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT)
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabInTwoPhases[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac45_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac45_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac45_02MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac45_03MpPackTxPdchRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac45_04RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac45_06RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(MAC_T3168, mac45_05T3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac47_14RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_TBF_TAIL,
+};
+extern const t_OperationDescriptor s_mac_UpTbfEstablished[] = {
+    RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac47_07RalUpTbfModifyReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac47_09RalUpTbfEstablishReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac47_08RalUpPacketAccessFailureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac47_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac47_03RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac47_13RalPeerTimeslotReconfReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac47_12RalPeerDwAssignmentReq, MAC_NEXT),
+    MAC_UP_TBF_ROWS,
+    MAC_TBF_TAIL,
+};
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModif[] = {
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac48_03RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(MAC_T3168, mac48_02T3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac48_05RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac48_06RalPeerTimeslotReconfReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_UP_TBF_ROWS,
+    MAC_TBF_TAIL,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForUpModif[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac49_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac49_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac47_00RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac47_21MacphPackRepeatAllocCnf, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_TBF_TAIL,
+};
+extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
+    RTK_ROW(RAL_UP_TBF_RELEASE_RSP, mac22_00RalUpTbfReleaseRsp, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac22_00RalUpTbfReleaseRsp, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac22_01RalUpUplinkAckNackReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac22_02RalPeerTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac22_03RalPeerDwAssignReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    MAC_TBF_TAIL,
+};
 
 // ---- State numbers ---------------------------------------------------------------------------
 namespace {

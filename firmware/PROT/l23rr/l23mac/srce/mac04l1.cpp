@@ -81,7 +81,9 @@ void mac04_02SendMacphPackDlSingleBlockReq() {
 
 void mac04_03SendMacphPackFullPccchReq(const t_mac_PrachParam* pp_Prach, u8 vp_PrachType) {
   const t_mac_ChannelReqDesc& d = s_mac_UplinkTbf.s_ChannelReqDesc;
-  const u8 cls = lint02_01GetMultislotClass();
+  // An unknown multislot class is sent as class 1, as the compliance test takes it.
+  u8 cls = lint02_01GetMultislotClass();
+  if (cls < 1 || cls > 29) cls = 1;
   const u8 prio = static_cast<u8>(d.v_RadioPrio & 3);
   const u16 octets = d.v_NbOctetCount == 0xFFFF ? 0 : d.v_NbOctetCount;
   const u8 n = static_cast<u8>(octets == 0 ? 1 : (octets + 15) / 16);  // blocks

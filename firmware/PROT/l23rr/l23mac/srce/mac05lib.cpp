@@ -289,6 +289,12 @@ t_mac_CodecEnv mac05_63CodecEnv() {
   e.v_Pcs1900 = (e.v_CellBand == MAC_BAND_1900 || v_rrm_BandIndicator == 1) ? 1 : 0;
   e.v_RadioPrio = s_mac_UplinkTbf.s_ChannelReqDesc.v_RadioPrio;
   e.p_FreqListDecoder = FreqListDecoder;
+  // No address of its own: the RLC downlink's filters already chose the message, and a PACKET
+  // ACCESS REJECT gives its first Reject struct.
+  std::memset(&e.s_Own, 0, sizeof e.s_Own);
+  e.s_Own.v_Tlli = 0xFFFFFFFF;
+  e.s_Own.v_UpTfi = 0xFF;
+  e.s_Own.v_DwTfi = 0xFF;
   return e;
 }
 
