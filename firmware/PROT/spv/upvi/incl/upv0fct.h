@@ -90,10 +90,10 @@ extern u16 (*p_upv_CurrentMcc)();
 
 // ---- Message building ------------------------------------------------------------------------
 // A kernel message of 8 + (count & 0xFF) octets; each following argument is one octet from octet 8.
-t_MsgHeader* upv0_1BuildFsmMessage(u16 vp_NbParameters, ...);
-// An APPI message of 12 + count octets rounded up to 4, v_Broadcasting 0; each
-// following argument is one octet from octet 12.
-t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u8 vp_NbParameters, ...);
+t_MsgHeader* upv0_1BuildFsmMessage(u32 vp_NbParameters, ...);
+// An APPI message of 12 + count (at most 255) octets rounded up to 4,
+// v_Broadcasting 0; each following argument is one octet from octet 12.
+t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 vp_NbParameters, ...);
 void upv0_4CreateInstance(u8 vp_Process);
 // Keeps the received message's context in the store; returns the message.
 t_MsgHeader* upv0_30StoreRcvMsg(const t_RtkObject* pp_Obj, t_upv_RcvObject* pp_Store);

@@ -84,7 +84,7 @@ u32 OctetsForSeptets(u32 vp_Septets) { return (vp_Septets * 7 + 7) / 8; }
 
 // ---- Message building --------------------------------------------------------------------------
 
-t_MsgHeader* upv0_1BuildFsmMessage(u16 vp_NbParameters, ...) {
+t_MsgHeader* upv0_1BuildFsmMessage(u32 vp_NbParameters, ...) {
   const u16 n = vp_NbParameters & 0xFF;
   auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + n)));
   if (p_Msg == nullptr) return nullptr;
@@ -96,8 +96,9 @@ t_MsgHeader* upv0_1BuildFsmMessage(u16 vp_NbParameters, ...) {
   return p_Msg;
 }
 
-t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u8 vp_NbParameters, ...) {
-  const u16 size = static_cast<u16>((UPV_APPI_HEADER_SIZE + vp_NbParameters + 3u) & ~3u);
+t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 vp_NbParameters, ...) {
+  const u16 n = static_cast<u16>(vp_NbParameters < 255 ? vp_NbParameters : 255);
+  const u16 size = static_cast<u16>((UPV_APPI_HEADER_SIZE + n + 3u) & ~3u);
   auto* p_Msg = static_cast<t_upv_AppiMsgHeader*>(RtkGetMemory(size));
   if (p_Msg == nullptr) return nullptr;
   u8* p_Raw = reinterpret_cast<u8*>(p_Msg);
@@ -105,7 +106,7 @@ t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u8 vp_NbParameters, ...) {
   p_Msg->v_Broadcasting = 0;
   va_list ap;
   va_start(ap, vp_NbParameters);
-  for (u16 i = 0; i < vp_NbParameters; ++i) p_Raw[UPV_APPI_HEADER_SIZE + i] = static_cast<u8>(va_arg(ap, int));
+  for (u16 i = 0; i < n; ++i) p_Raw[UPV_APPI_HEADER_SIZE + i] = static_cast<u8>(va_arg(ap, int));
   va_end(ap);
   return p_Msg;
 }

@@ -73,6 +73,27 @@ void CopyText(char* pp_Out, const char* pp_In, std::size_t vp_Size) {
   pp_Out[n] = '\0';
 }
 
+// Copies a number form (type, configuration and its text field of N octets).
+template <class T, std::size_t N>
+void CopyForm(const T* pp_In, T* pp_Out, char (T::*pp_Text)[N]) {
+  if (pp_In == nullptr || pp_Out == nullptr) return;
+  pp_Out->v_TonNpi = pp_In->v_TonNpi;
+  pp_Out->v_Config = pp_In->v_Config;
+  CopyText(pp_Out->*pp_Text, pp_In->*pp_Text, N);
+}
+
+// A longer form (number with DTMF, supplementary-service string) to BCD: its
+// type derived from the text when v_Config is 0, then the hook.
+template <class T, std::size_t N>
+u8 LongFormToBcd(const T* pp_In, char (T::*pp_Text)[N], u8* pp_Out, u8 vp_Max) {
+  if (pp_In == nullptr) return ToBcd(0, "", pp_Out, vp_Max);
+  T s_Form;
+  CopyForm(pp_In, &s_Form, pp_Text);
+  if (s_Form.v_Config == 0) s_Form.v_TonNpi = DerivedType(s_Form.*pp_Text);
+  CheckHook(&s_Form.v_TonNpi, &s_Form.v_Config, s_Form.*pp_Text);
+  return ToBcd(s_Form.v_TonNpi, s_Form.*pp_Text, pp_Out, vp_Max);
+}
+
 }  // namespace
 
 // ---- BCD digits --------------------------------------------------------------------------------
@@ -205,42 +226,21 @@ u8 upv3_21PhoneNumToBcd(const t_upv_PhoneNumber* pp_Number, u8* pp_Out, u8 vp_Ma
 }
 
 u8 upv3_22PhoneNumberAndDtmfToBcd(const t_upv_PhoneNumberAndDtmf* pp_Number, u8* pp_Out, u8 vp_Max) {
-  if (pp_Number == nullptr) return ToBcd(0, "", pp_Out, vp_Max);
-  t_upv_PhoneNumberAndDtmf s_Number;
-  upv3_44CopyPhoneNumAndDtmf(pp_Number, &s_Number);
-  if (s_Number.v_Config == 0) s_Number.v_TonNpi = DerivedType(s_Number.a_PhoneNumAndDtmf);
-  CheckHook(&s_Number.v_TonNpi, &s_Number.v_Config, s_Number.a_PhoneNumAndDtmf);
-  return ToBcd(s_Number.v_TonNpi, s_Number.a_PhoneNumAndDtmf, pp_Out, vp_Max);
+  return LongFormToBcd(pp_Number, &t_upv_PhoneNumberAndDtmf::a_PhoneNumAndDtmf, pp_Out, vp_Max);
 }
 
 u8 upv3_24SsStringToBcd(const t_upv_SsString* pp_String, u8* pp_Out, u8 vp_Max) {
-  if (pp_String == nullptr) return ToBcd(0, "", pp_Out, vp_Max);
-  t_upv_SsString s_String;
-  upv3_45CopySsString(pp_String, &s_String);
-  if (s_String.v_Config == 0) s_String.v_TonNpi = DerivedType(s_String.a_SsString);
-  CheckHook(&s_String.v_TonNpi, &s_String.v_Config, s_String.a_SsString);
-  return ToBcd(s_String.v_TonNpi, s_String.a_SsString, pp_Out, vp_Max);
+  return LongFormToBcd(pp_String, &t_upv_SsString::a_SsString, pp_Out, vp_Max);
 }
 
 void upv3_40CopyPhoneNumber(const t_upv_PhoneNumber* pp_In, t_upv_PhoneNumber* pp_Out) {
-  if (pp_In == nullptr || pp_Out == nullptr) return;
-  pp_Out->v_TonNpi = pp_In->v_TonNpi;
-  pp_Out->v_Config = pp_In->v_Config;
-  CopyText(pp_Out->a_PhoneNumber, pp_In->a_PhoneNumber, UPV_PHONE_NUMBER_SIZE);
+  CopyForm(pp_In, pp_Out, &t_upv_PhoneNumber::a_PhoneNumber);
 }
-
 void upv3_44CopyPhoneNumAndDtmf(const t_upv_PhoneNumberAndDtmf* pp_In, t_upv_PhoneNumberAndDtmf* pp_Out) {
-  if (pp_In == nullptr || pp_Out == nullptr) return;
-  pp_Out->v_TonNpi = pp_In->v_TonNpi;
-  pp_Out->v_Config = pp_In->v_Config;
-  CopyText(pp_Out->a_PhoneNumAndDtmf, pp_In->a_PhoneNumAndDtmf, UPV_DTMF_SIZE);
+  CopyForm(pp_In, pp_Out, &t_upv_PhoneNumberAndDtmf::a_PhoneNumAndDtmf);
 }
-
 void upv3_45CopySsString(const t_upv_SsString* pp_In, t_upv_SsString* pp_Out) {
-  if (pp_In == nullptr || pp_Out == nullptr) return;
-  pp_Out->v_TonNpi = pp_In->v_TonNpi;
-  pp_Out->v_Config = pp_In->v_Config;
-  CopyText(pp_Out->a_SsString, pp_In->a_SsString, UPV_SS_STRING_SIZE);
+  CopyForm(pp_In, pp_Out, &t_upv_SsString::a_SsString);
 }
 
 void upv3_70ResetPhoneNumber(t_upv_PhoneNumber* pp_Number) {

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
+#include "bench_ratio.h"
 #include "kernel_harness.h"
 #include "rap.h"
 #include "upvi.h"
@@ -80,26 +80,11 @@ void BM_PlainSends(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_RouterBroadcast);
 BENCHMARK(BM_PlainSends);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) per_iteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double get(const std::string& name) const {
-    auto it = per_iteration_.find(name);
-    return it == per_iteration_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> per_iteration_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench_ratio::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double router = reporter.get("BM_RouterBroadcast"), plain = reporter.get("BM_PlainSends");
   if (router > 0 && plain > 0)

@@ -26,11 +26,23 @@ TEST_F(UpvBuild, AppiMessagesCarryTheTwelveOctetHeaderAndARoundedBody) {
     u8 count;
     u16 length;
   };
-  for (const Case c : {Case{0, 12}, Case{1, 16}, Case{4, 16}, Case{5, 20}, Case{252, 264}, Case{255, 268}}) {
-    t_upv_AppiMsgHeader* m = upv0_2BuildSpvMessage(c.count, 0x5A, 0xA5, 0x01, 0x02, 0x03);
+  // Exactly `count` octets follow the count (reading more would read past the arguments).
+  const auto build = [](u8 count) -> t_upv_AppiMsgHeader* {
+    switch (count) {
+      case 0:
+        return upv0_2BuildSpvMessage(0);
+      case 1:
+        return upv0_2BuildSpvMessage(1, 0x5A);
+      case 4:
+        return upv0_2BuildSpvMessage(4, 0x5A, 0xA5, 0x01, 0x02);
+      default:
+        return upv0_2BuildSpvMessage(5, 0x5A, 0xA5, 0x01, 0x02, 0x03);
+    }
+  };
+  for (const Case c : {Case{0, 12}, Case{1, 16}, Case{4, 16}, Case{5, 20}}) {
+    t_upv_AppiMsgHeader* m = build(c.count);
     ASSERT_NE(m, nullptr);
-    EXPECT_GE(m->s_FsmHeader.v_Length, c.length) << int(c.count);
-    EXPECT_EQ(Rtk_ClusterOf(m) != nullptr, true);
+    EXPECT_EQ(m->s_FsmHeader.v_Length, c.length) << int(c.count);
     EXPECT_EQ(m->v_Broadcasting, 0);
     const u8* b = reinterpret_cast<const u8*>(m);
     if (c.count >= 1) {
