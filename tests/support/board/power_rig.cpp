@@ -288,6 +288,9 @@ void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::
   std::memcpy(body.data(), &id, sizeof id);
   post_interrupt(0, [=] {
     if (process == PROCESS_GMM) record_gmm();
+    // The access process and the security supervisor are real now: a test that calls in one
+    // of them uses it as a recording process.
+    if (process == PROCESS_ACC || process == PROCESS_SPE) record_process(process);
     send_now(process, process, kCallOp, body);
   });
 }
@@ -298,6 +301,7 @@ void Rig::call_in_now(std::uint8_t process, std::function<void()> fn, test_suppo
   std::vector<std::uint8_t> body(sizeof id);
   std::memcpy(body.data(), &id, sizeof id);
   if (process == PROCESS_GMM) record_gmm();
+  if (process == PROCESS_ACC || process == PROCESS_SPE) record_process(process);
   send_now(process, process, kCallOp, body);
 }
 
