@@ -112,3 +112,14 @@ u8 acc1_200StartupCause();
 // The network supervisor's registration state as the access process knows it (2, 3: registered);
 // the network supervisor sets it.
 extern u8 v_acc_RegistrationState;
+
+// ---- Card contents as the access process reads them (outside input) ------------------------
+// EF IMSI (GSM 11.11 10.3.2) of vp_Length octets: the 8 IMSI octets after the length octet,
+// padded with 0xFF; a card without digits (all 0 or F) gets the test IMSI (a_acc_TestImsi,
+// a setting, 001 01 0123456789 by default). False for an IMSI of another length.
+bool acc1_31ImsiValue(const u8* pp_Data, u16 vp_Length, u8* pp_Value);
+extern u8 a_acc_TestImsi[9];
+// A REFRESH request's body {type (GSM 11.14 6.4.7 qualifier), count, file indexes[61]} of
+// vp_Length octets: the type and the listed indexes within the body (unknown ones dropped)
+// into pp_Files (61 octets); the number of indexes.
+u8 acc5_2ParseRefresh(const u8* pp_Body, u16 vp_Length, u8* pp_Type, u8* pp_Files);

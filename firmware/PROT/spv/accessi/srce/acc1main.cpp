@@ -457,6 +457,17 @@ bool acc1_111NetworkOperations(u8 vp_Mode) {
 
 u8 acc1_200StartupCause() { return v_acc_StartupCause; }
 
+t_RtkState acc_Next() {
+  switch (v_acc_Step) {
+    case ACC_ST_IDLE:
+    case ACC_ST_BLOCKED:
+    case ACC_ST_OFF:
+      return ar_acc_Idle;
+    default:
+      return ar_acc_Busy;
+  }
+}
+
 const u8* acc_Block(u16 vp_BlockName) {
   if (!hee_InRamImage(static_cast<u8>(vp_BlockName >> 8)) || hee_Block(vp_BlockName) == nullptr) return nullptr;
   return hfd2_30ReadBlockNameInRamImage(vp_BlockName);
@@ -518,7 +529,7 @@ t_RtkState StartInd(t_RtkObject* o) {
 }
 
 t_RtkState CardInInd(t_RtkObject*) {
-  if (v_acc_StartupCause == 66) return nullptr;
+  if (v_acc_StartupCause == 66) return acc_Next();
   CardIn();
   return ar_acc_Busy;
 }
@@ -533,7 +544,7 @@ t_RtkState ActivateCnf(t_RtkObject*) {
 
 t_RtkState EnquireAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (v_acc_Step != ACC_ST_ROWS || v_acc_CurrRow >= k_NbRows) return nullptr;
+  if (v_acc_Step != ACC_ST_ROWS || v_acc_CurrRow >= k_NbRows) return acc_Next();
   const u8* b = Body(m);
   const u16 n = BodyLen(m);
   const t_acc_InvRow& row = ar_acc_InvPrefList[v_acc_CurrRow];
@@ -551,39 +562,39 @@ t_RtkState EnquireAnswer(t_RtkObject* o) {
     }
   }
   ++v_acc_FilePos;
-  if (acc1_117SendEnqReqOrListInfo()) return nullptr;
+  if (acc1_117SendEnqReqOrListInfo()) return acc_Next();
   if (v_acc_RowsNext == ACC_ST_EMERGENCY) {
     AfterEmergencyRows();
-    return nullptr;
+    return acc_Next();
   }
   acc1_101Automa();
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState PinStatusCnf(t_RtkObject* o) {
-  if (v_acc_Step != ACC_ST_CHV1_STATUS) return nullptr;
+  if (v_acc_Step != ACC_ST_CHV1_STATUS) return acc_Next();
   acc1_12Chv1Status(Msg(o));
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState ReconfCnf(t_RtkObject*) {
-  if (v_acc_Step != ACC_ST_RECONF) return nullptr;
+  if (v_acc_Step != ACC_ST_RECONF) return acc_Next();
   // The status passed on marks the code as presented again (bit 7).
   for (u8 i = 0; i < a_acc_ChvStatus[0] && i < 6; ++i)
     if (a_acc_ChvStatus[2 + i * 6] == SPE_CHV1) a_acc_ChvStatus[2 + i * 6 + 1] |= 0x80;
   PassPinStatus();
   acc1_17Chv1Verified();
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState ReconfErr(t_RtkObject*) {
-  if (v_acc_Step != ACC_ST_RECONF) return nullptr;
+  if (v_acc_Step != ACC_ST_RECONF) return acc_Next();
   PassPinStatus();
   WaitChv1();
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState Pin1VerifyInd(t_RtkObject*) {
-  if (v_acc_Step != ACC_ST_WAIT_CHV1) return nullptr;
+  if (v_acc_Step != ACC_ST_WAIT_CHV1) return acc_Next();
   acc1_17Chv1Verified();
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState ReadAnswer(t_RtkObject* o) {
@@ -602,7 +613,7 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
   const u8 index = n >= 1 ? b[0] : 255;
   switch (v_acc_Step) {
     case ACC_ST_PHASE: {
-      if (index != UPV_EF_PHASE) return nullptr;
+      if (index != UPV_EF_PHASE) return acc_Next();
       const u8 old = v_upv_SimPhase;
       v_acc_Phase = (d != nullptr && len >= 1) ? d[0] : 0;
       v_upv_SimPhase = v_acc_Phase;
@@ -616,13 +627,13 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
         std::memcpy(tp + 1, a_acc_TerminalProfile, sizeof a_acc_TerminalProfile);
         acc_Send(PROCESS_SAP, MOBI_SAP_TERMINAL_PROFILE_REQ, tp, sizeof tp);
         v_acc_Step = ACC_ST_PROFILE;
-        return nullptr;
+        return acc_Next();
       }
       acc1_101Automa();
-      return nullptr;
+      return acc_Next();
     }
     case ACC_ST_AD: {
-      if (index != UPV_EF_AD) return nullptr;
+      if (index != UPV_EF_AD) return acc_Next();
       v_acc_AdRead = true;
       v_acc_RowsDone |= 1u << ROW_AD;
       if (!ok) {
@@ -638,11 +649,11 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
       else
         v_acc_SimCardType = acc1_TestCardType(d, len, mode);
       acc1_101Automa();
-      return nullptr;
+      return acc_Next();
     }
     case ACC_ST_SST: {
       const bool sst = !v_acc_SstRead;
-      if (index != (sst ? UPV_EF_SST : UPV_EF_CPHS_INFO)) return nullptr;
+      if (index != (sst ? UPV_EF_SST : UPV_EF_CPHS_INFO)) return acc_Next();
       const u8* governed = sst ? a_acc_SstFiles : a_acc_CphsFiles;
       const u8 count = sst ? sizeof a_acc_SstFiles : sizeof a_acc_CphsFiles;
       u8 before[sizeof a_acc_SstFiles];
@@ -663,10 +674,10 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
       else
         v_acc_CphsRead = true, v_acc_RowsDone |= 1u << ROW_CPHS;
       acc1_101Automa();
-      return nullptr;
+      return acc_Next();
     }
     case ACC_ST_IMSI:
-      if (index != UPV_EF_IMSI) return nullptr;
+      if (index != UPV_EF_IMSI) return acc_Next();
       if (!acc1_30ImsiReading(ok ? d : nullptr, ok ? len : 0)) {
         BlockStart(k_CauseSelectStart, 0x81);
         return ar_acc_Idle;
@@ -677,44 +688,44 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
         return ar_acc_Idle;
       }
       acc1_101Automa();
-      return nullptr;
+      return acc_Next();
     default:
-      return nullptr;
+      return acc_Next();
   }
 }
 
 t_RtkState ProfileAnswer(t_RtkObject* o) {
-  if (v_acc_Step != ACC_ST_PROFILE) return nullptr;
+  if (v_acc_Step != ACC_ST_PROFILE) return acc_Next();
   const t_MsgHeader* m = Msg(o);
   if ((m->v_OperationType & 7) == MOBI_SAP_CNF) {
     static constexpr u8 a_Tp[8] = {1, 1, 1, 0, 0, 0, 0, 0};
     upv1_2SimBinaryUpdReq(PROCESS_ACC, PROCESS_SAP, MOBI_SAP_BINARY_UPDATE_REQ, 25, sizeof a_Tp, a_Tp, sizeof a_Tp);
     v_acc_Step = ACC_ST_PROFILE_UPD;
-    return nullptr;
+    return acc_Next();
   }
   const u8 select = BodyLen(m) >= 2 ? Body(m)[1] : 0;
   if (select == 1) {
     const u8 type = 0;
     acc_Send(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, &type, 1);
-    return nullptr;
+    return acc_Next();
   }
   // Any other refusal: the card is used as a phase-2 card.
   v_acc_Phase = 2;
   v_upv_SimPhase = 2;
   acc1_101Automa();
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState ProfileUpdAnswer(t_RtkObject* o) {
-  if (v_acc_Step != ACC_ST_PROFILE_UPD) return nullptr;
+  if (v_acc_Step != ACC_ST_PROFILE_UPD) return acc_Next();
   const u8 v = (Msg(o)->v_OperationType & 7) == MOBI_SAP_CNF ? 2 : 1;
   upv1_SetActivation(25, v);
   upv1_SetActivation(UPV_EF_ACTING_HPLMN, v);
   acc1_101Automa();
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState RehabAnswer(t_RtkObject* o) {
-  if (v_acc_Step != ACC_ST_REHAB) return nullptr;
+  if (v_acc_Step != ACC_ST_REHAB) return acc_Next();
   const t_MsgHeader* m = Msg(o);
   if ((m->v_OperationType & 7) != MOBI_SAP_CNF) {
     BlockStart(k_CauseSelectStart, 0x80);
@@ -722,10 +733,10 @@ t_RtkState RehabAnswer(t_RtkObject* o) {
   }
   if (BodyLen(m) >= 1 && Body(m)[0] == UPV_EF_IMSI) {
     upv1_5SendBasicCommand(PROCESS_ACC, PROCESS_SAP, MOBI_SAP_FILE_REHABILITATE_REQ, UPV_EF_LOCI);
-    return nullptr;
+    return acc_Next();
   }
   ReadFile(UPV_EF_IMSI, ACC_ST_IMSI);
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState InitAnswer(t_RtkObject* o) {
@@ -733,11 +744,11 @@ t_RtkState InitAnswer(t_RtkObject* o) {
   const u8* b = Body(m);
   const u16 n = BodyLen(m);
   const bool cnf = m->v_OperationType == SPV_START_INIT_CNF;
-  if (n < (cnf ? 2u : 4u)) return nullptr;
+  if (n < (cnf ? 2u : 4u)) return acc_Next();
   const u8 id = cnf ? b[0] : b[2], next = cnf ? b[1] : b[3];
   const u8 from = Rtk_IdentityProcess(m->s_Transmitter);
   const u8 row = LookUpInit(255, id);
-  if (row == k_NoInit) return nullptr;
+  if (row == k_NoInit) return acc_Next();
   v_acc_InitsDone |= 1ull << row;
   v_acc_InitsToDo &= ~(1ull << row);
   if (!cnf && !(b[0] == UPV_CAUSE_SELECT_SW && b[1] == 2) && v_acc_CauseSelect == 0)
@@ -750,17 +761,17 @@ t_RtkState InitAnswer(t_RtkObject* o) {
     v_acc_WaitedInit = k_NoInit;
     acc1_101Automa();
   }
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState RegStartInd(t_RtkObject*) {
   if (v_acc_Step == ACC_ST_REG_START) acc1_101Automa();
-  return nullptr;
+  return acc_Next();
 }
 
 t_RtkState SimErrorInd(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (BodyLen(m) < 4) return nullptr;
+  if (BodyLen(m) < 4) return acc_Next();
   const u8 cause = upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(m));
   const u8 e[4] = {Body(m)[1], cause, Body(m)[2], Body(m)[3]};
   acc_SendAppi(PROCESS_MMI, APPI_ACC_ERROR_IND, e, 4);
@@ -769,7 +780,7 @@ t_RtkState SimErrorInd(t_RtkObject* o) {
     acc2_5NetworkErrors();
     return ar_acc_Idle;
   }
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState SpvErrorInd(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -777,7 +788,7 @@ t_RtkState SpvErrorInd(t_RtkObject* o) {
     acc2_5NetworkErrors();
     return ar_acc_Idle;
   }
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState NetErrorInd(t_RtkObject*) {
   acc2_5NetworkErrors();
@@ -785,7 +796,7 @@ t_RtkState NetErrorInd(t_RtkObject*) {
 }
 
 t_RtkState Pin1Blocked(t_RtkObject*) {
-  if (v_acc_Step != ACC_ST_IDLE) return nullptr;
+  if (v_acc_Step != ACC_ST_IDLE) return acc_Next();
   s_upv_SimAccessRights.v_Chv1Status = 0;
   s_upv_SimAccessRights.v_Chv2Status = 0;
   v_acc_Chv1Verified = false;
@@ -798,24 +809,24 @@ t_RtkState Pin1Blocked(t_RtkObject*) {
 }
 t_RtkState PinVerifyInd(t_RtkObject* o) {
   if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2) s_upv_SimAccessRights.v_Chv2Status = 1;
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState PinBlocked(t_RtkObject* o) {
   if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2) s_upv_SimAccessRights.v_Chv2Status = 0;
-  return nullptr;
+  return acc_Next();
 }
 t_RtkState Forward(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const bool to_cb = m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ;
   acc_Send(to_cb ? PROCESS_SPB : PROCESS_SPN, to_cb ? SPV_CB_LISTEN_FILTER_REQ : SPV_NET_SMSCB_DATA_IND, Body(m),
            BodyLen(m));
-  return nullptr;
+  return acc_Next();
 }
-t_RtkState Ignored(t_RtkObject*) { return nullptr; }
+t_RtkState Ignored(t_RtkObject*) { return acc_Next(); }
 t_RtkState Unexpected(t_RtkObject* o) {
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x60960000u | Msg(o)->v_OperationType);
-  return nullptr;
+  return acc_Next();
 }
 
 #define ACC_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)

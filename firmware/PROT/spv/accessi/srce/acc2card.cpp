@@ -26,8 +26,7 @@ u8 acc1_TestCardType(const u8* pp_Ad, u16 vp_Length, u8 vp_Mode) {
   return vp_Mode == 0x80 || vp_Mode == 0x81 ? 128 : 0;
 }
 
-// EF IMSI (GSM 11.11 10.3.2): the length octet, then up to 8 octets of digits.
-bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length) {
+bool acc1_31ImsiValue(const u8* pp_Data, u16 vp_Length, u8* pp_Value) {
   u8 imsi[9];
   if (pp_Data == nullptr || vp_Length < 1) return false;
   const u16 n = vp_Length < sizeof imsi ? vp_Length : sizeof imsi;
@@ -42,11 +41,17 @@ bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length) {
     std::memcpy(imsi, a_acc_TestImsi, sizeof imsi);
     have = sizeof imsi;
   }
-  u8 len = imsi[0] == 0xFF ? 8 : imsi[0];
+  const u8 len = imsi[0] == 0xFF ? 8 : imsi[0];
   if (have < 4 || len < 3 || len > 8 || len > have - 1) return false;
+  std::memset(pp_Value, 0xFF, 8);
+  std::memcpy(pp_Value, imsi + 1, len);
+  return true;
+}
+
+// EF IMSI (GSM 11.11 10.3.2): the length octet, then up to 8 octets of digits.
+bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length) {
   u8 value[8];
-  std::memset(value, 0xFF, sizeof value);
-  std::memcpy(value, imsi + 1, len);
+  if (!acc1_31ImsiValue(pp_Data, vp_Length, value)) return false;
   const u8* kept = acc_Block(k_ImsiBlock);
   const bool same = kept != nullptr && std::memcmp(kept, value, sizeof value) == 0;
   s_upv_SimFlags.v_ImsiValid = 1;

@@ -316,7 +316,7 @@ t_RtkState acc5_1RefreshReq(t_RtkObject* o) {
   }
   v_acc_Step = ACC_ST_PHASE;
   acc1_101Automa();
-  return ar_acc_Busy;
+  return acc_Next();
 }
 
 void acc5_106MarkFiles(const u8* pp_Indexes, u8 vp_Count, bool vp_WholeStart) {

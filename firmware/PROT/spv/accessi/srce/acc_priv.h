@@ -40,6 +40,10 @@ extern u8 v_acc_CurrRegState;
 extern const t_OperationDescriptor ar_acc_Busy[];
 extern const t_OperationDescriptor ar_acc_Idle[];
 
+// The state table for the step reached: requests that wait for the start are served once
+// it is over (started, blocked or switched off).
+t_RtkState acc_Next();
+
 // Message helpers: a message with the 8-octet header to a process, an APPI
 // message through the router.
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
@@ -65,9 +69,6 @@ t_RtkState acc5_1RefreshReq(t_RtkObject* pp_Obj);
 void acc5_106MarkFiles(const u8* pp_Indexes, u8 vp_Count, bool vp_WholeStart);
 void acc5_100EndRefreshCommand();
 extern u8 v_acc_FlagRefresh;
-// The REFRESH body {type, count, indexes[61]}: the type and the listed file indexes within the
-// message's length (unknown indexes dropped); the number of indexes.
-u8 acc5_2ParseRefresh(const u8* pp_Body, u16 vp_Length, u8* pp_Type, u8* pp_Files);
 // The guard timer of each switch-off step.
 inline constexpr t_OperationType ACC_OFF_GUARD_TIMER = 0x22F0;
 void acc1_ClearNewSimCard();
@@ -78,7 +79,6 @@ void acc1_ClearNewSimCard();
 u8 acc1_TestCardType(const u8* pp_Ad, u16 vp_Length, u8 vp_Mode);
 bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length);
 void acc2_5NetworkErrors();
-extern u8 a_acc_TestImsi[9];
 
 // The inventory and init lists (acc1main.cpp), used by the refresh.
 void acc1_ResetRowsOf(u8 vp_Index, bool vp_WithInit);
