@@ -33,7 +33,7 @@ namespace {
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 constexpr u8 k_NoInit = 255, k_NoBlock = 255;
 constexpr u8 SPV_SIM_ERROR_IND_OP = 0x43;  // 0x2243, named in smmi.h
-constexpr t_OperationType k_SimErrorInd = 0x2200 | SPV_SIM_ERROR_IND_OP, k_NewSimCardInd = 0x226B;
+constexpr t_OperationType k_SimErrorInd = 0x2200 | SPV_SIM_ERROR_IND_OP;
 constexpr u8 k_CauseSelectStart = 24;
 // The security supervisor's code identifiers and statuses.
 constexpr u8 SPE_CHV1 = 1, SPE_CHV2 = 2, SPE_LOCK = 3, SPE_UNBLOCK_CHV1 = 17;

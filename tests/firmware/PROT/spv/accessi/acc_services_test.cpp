@@ -4,6 +4,7 @@
 // toolkit's REFRESH, on the booted handset with the card model.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,46 @@ TEST(SecuritySupervisor, StatusOfCodesOneSeventeenAndThreeOnACardWithChv1Disable
   EXPECT_EQ(got[10], 10);
   EXPECT_EQ(got[14], SPE_LOCK);
   EXPECT_EQ(got[15], SPE_DISABLED);
+}
+
+// ---- Error restart ---------------------------------------------------------------------------
+
+TEST(AccRestart, TheKeptCodeIsPresentedAgainOnlyWhenItsThreeCopiesAgree) {
+  struct Case {
+    const char* what;
+    bool corrupt;
+  };
+  for (const Case c : {Case{"three equal copies", false}, Case{"one copy changed", true}}) {
+    SCOPED_TRACE(c.what);
+    // The start after an error restart (0x80), with the copies the last life left.
+    Boot b(pin_on(), 0x80, "", [&] {
+      for (auto& copy : a_spe_Chv1ReconfValue) {
+        std::memset(copy, 0, SPE_CODE_SIZE);
+        std::memcpy(copy, "1234", 4);
+      }
+      if (c.corrupt) a_spe_Chv1ReconfValue[1][3] = '5';
+    });
+    if (!c.corrupt) {
+      EXPECT_TRUE(b.ended()) << "registered without asking";
+      EXPECT_EQ(b.modes(), (Bytes{ACC_MODE_FULL}));
+      EXPECT_TRUE(b.to(MMI, APPI_SEC_PIN_VERIFY_CNF).empty());
+      continue;
+    }
+    EXPECT_FALSE(b.ended());
+    EXPECT_EQ(b.modes(), (Bytes{ACC_MODE_LIMITED})) << "the PIN is asked";
+    EXPECT_EQ(b.to(MMI, APPI_ACC_PIN_STATUS_IND).size(), 1u);
+    for (const auto& copy : a_spe_Chv1ReconfValue) EXPECT_EQ(copy[0], 0) << "the copies are wiped";
+    EXPECT_EQ(b.card->card->files().chv(1).left, 3u) << "no attempt spent";
+  }
+}
+
+TEST(AccRestart, ASwitchOffWipesTheKeptCode) {
+  Started s;
+  EXPECT_EQ(a_spe_Chv1ReconfValue[0][0], '1');
+  s.appi_send(MMI, ACC, APPI_ACC_SWITCH_OFF_REQ, {});
+  s.rig().run_for(board::from_s(30));
+  for (const auto& copy : a_spe_Chv1ReconfValue)
+    for (std::uint8_t v : copy) EXPECT_EQ(v, 0);
 }
 
 // ---- Restriction checks ---------------------------------------------------------------------
