@@ -407,29 +407,28 @@ void TakeDfGsm(const t_MsgHeader* m) {
   }
 }
 
-t_RtkState PinStatusCnf(t_RtkObject* o) {
-  TakeDfGsm(Msg(o));
+// The status list of the codes asked, to the requester.
+void AnswerStatusList() {
   u8 b[2 + SPE_MAX_PINS * sizeof(t_spe_PinStatus)] = {};
   b[0] = s_spe_CurrCtxt.v_NbPin;
   for (u8 i = 0; i < s_spe_CurrCtxt.v_NbPin; ++i)
     Status(s_spe_CurrCtxt.a_Ids[i], reinterpret_cast<t_spe_PinStatus*>(b + 2 + i * sizeof(t_spe_PinStatus)));
   Answer(Rtk_IdentityProcess(s_spe_CurrCtxt.v_From) == PROCESS_ACC ? SPV_SEC_PIN_STATUS_CNF : APPI_SEC_PIN_STATUS_CNF,
          b, sizeof b);
+}
+
+t_RtkState PinStatusCnf(t_RtkObject* o) {
+  TakeDfGsm(Msg(o));
+  AnswerStatusList();
   return ar_spe_Init;
 }
+// DF GSM could not be read: the statuses as far as they are known without it.
 t_RtkState EnquireErr(t_RtkObject*) {
   v_spe_DfGsmKnown = false;
   std::memset(a_spe_DfGsm, 0, sizeof a_spe_DfGsm);
-  if (s_spe_CurrCtxt.v_Kind == KIND_STATUS) {
-    u8 b[2 + SPE_MAX_PINS * sizeof(t_spe_PinStatus)] = {};
-    b[0] = s_spe_CurrCtxt.v_NbPin;
-    for (u8 i = 0; i < s_spe_CurrCtxt.v_NbPin; ++i)
-      Status(s_spe_CurrCtxt.a_Ids[i], reinterpret_cast<t_spe_PinStatus*>(b + 2 + i * sizeof(t_spe_PinStatus)));
-    Answer(Rtk_IdentityProcess(s_spe_CurrCtxt.v_From) == PROCESS_ACC ? SPV_SEC_PIN_STATUS_CNF : APPI_SEC_PIN_STATUS_CNF,
-           b, sizeof b);
-    return ar_spe_Init;
-  }
-  return nullptr;
+  if (s_spe_CurrCtxt.v_Kind != KIND_STATUS) return nullptr;
+  AnswerStatusList();
+  return ar_spe_Init;
 }
 
 t_RtkState VerificationCnf(t_RtkObject*) {
