@@ -17,6 +17,7 @@
 #include "accessi.h"
 #include "acc_boot.h"
 #include "hfd2pro.h"
+#include "plh_stub.h"
 #include "upvsap.h"
 
 namespace {
@@ -180,6 +181,36 @@ TEST(AccBoot, AServiceTableWithoutAdnStillRunsTheAdnInitButAnnouncesNoAdnList) {
   }
   EXPECT_TRUE(adn_init);
   EXPECT_FALSE(adn_list);
+}
+
+TEST(AccBoot, ANextIdFromASupervisorRunsThatInitBeforeTheRestOfTheList) {
+  // The SMS supervisor (a silent placeholder here) answers its SMSS init (24) with next id 26
+  // (SMSR): ACC then runs SMSR before the SMS init (23), which comes first in the list.
+  plh_stub_SetSilent(PROCESS_SPM, true);
+  std::optional<sim_rig::CardRig> card;
+  card.emplace(pin_off(), SAP);
+  power_rig::Rig& rig = card->rig;
+  rig.send(ENV, ACC, MOBI_ENV_START_IND, {0});
+  std::vector<std::uint8_t> order;
+  std::size_t seen = rig.log_end();
+  bool ended = false;
+  for (int i = 0; i < 400 && !ended; ++i) {
+    rig.run_for(board::from_ms(50));
+    std::vector<std::uint8_t> asked;
+    for (const auto& r : rig.log_since(seen)) {
+      if (r.process == PROCESS_SPM && r.from == ACC && SpvIsStartInitRequest(r.type)) asked.push_back(r.body[0]);
+      if (r.process == MMI && r.type == APPI_ACC_SPV_INIT_INFO_IND) ended = true;
+    }
+    seen = rig.log_end();
+    for (std::uint8_t id : asked) {
+      order.push_back(id);
+      rig.send(PROCESS_SPM, ACC, SPV_START_INIT_CNF, {id, static_cast<std::uint8_t>(id == 24 ? 26 : 255)});
+    }
+  }
+  plh_stub_SetSilent(PROCESS_SPM, false);
+  EXPECT_TRUE(ended);
+  // List order: 24 (SMSS), 23 (SMS), 26 (SMSR), 25 (SMSP), then 27 (VMWI) after the CB rows.
+  EXPECT_EQ(order, (std::vector<std::uint8_t>{24, 26, 23, 25, 27}));
 }
 
 }  // namespace
