@@ -514,9 +514,8 @@ void report_store() {
   for (const auto& l : lines) std::fprintf(stderr, "handset:   %s\n", l.c_str());
 }
 
-void watch_step(std::uint8_t process, t_RtkObject* obj) {
-  if (g_steps_done >= kNbStartSteps || obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+void step(std::uint8_t process, const t_MsgHeader* m) {
+  if (g_steps_done >= kNbStartSteps) return;
   // The test-tool starts skip the battery step: the start cause ends any start.
   const StartStep& last = kStartSteps[kNbStartSteps - 1];
   if (process == last.process && m->v_OperationType == last.type) {
@@ -531,6 +530,30 @@ void watch_step(std::uint8_t process, t_RtkObject* obj) {
     g_start_done_at = board::the_board().events.now();
   }
 }
+
+// The access process is no placeholder: its start cause is seen as it is sent, through the
+// kernel's send trace point (the firmware's own trace point still runs first).
+t_RtkTracePoint2 g_firmware_trace_point = nullptr;
+void watch_send(t_MsgHeader* m) {
+  if (g_firmware_trace_point != nullptr) g_firmware_trace_point(m);
+  if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_ACC) step(PROCESS_ACC, m);
+}
+
+// Every millisecond of simulated time until the start is over: the kernel's start routine
+// sets its trace point (and a trace setting may change it) after the program began.
+void wrap_trace_point() {
+  if (g_steps_done >= kNbStartSteps) return;
+  if (p_RtkProcessTracePoint2 != watch_send) {
+    g_firmware_trace_point = p_RtkProcessTracePoint2;
+    p_RtkProcessTracePoint2 = watch_send;
+  }
+  board::the_board().events.at(board::the_board().events.now() + board::from_ms(1), wrap_trace_point);
+}
+
+void watch_step(std::uint8_t process, t_RtkObject* obj) {
+  if (g_steps_done >= kNbStartSteps || obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  step(process, obj->u_ReceivedObj.p_Message);
+}
 }  // namespace
 
 void boot_note_flash_content() {
@@ -541,6 +564,7 @@ void boot_note_flash_content() {
 void boot_watch_start_sequence() {
   static t_plh_Observer observer{watch_step, nullptr};
   plh_stub_AddObserver(&observer);
+  board::the_board().events.at(board::the_board().events.now(), wrap_trace_point);
 }
 
 void boot_report_start_sequence() {

@@ -1,8 +1,9 @@
 // The scripted network and the registration of `handset` (see net.h).
 //
 // --register plays the network supervisor's part (process 44 is a stand-in):
-// once the start sequence is over and the SIM access process has read the
-// card session, it presents PIN1 when the card wants it (--pin), then sends
+// when the access process asks for limited service because the card waits for
+// PIN1, it has the security supervisor verify --pin as the user interface would;
+// when the access process asks for full service, it sends
 // CAPI_REG_REGISTRATION_REQ (automatic selection, circuit-switched) with the
 // card's IMSI to MM, and prints each CAPI_REG_STATE_IND MM sends back.
 #include "henif.h"
@@ -29,6 +30,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "sapi.h"
+#include "spvseci.h"
 #include "upvsap.h"
 #include "sim.h"
 
@@ -49,7 +51,7 @@ struct Options {
 } g_opt;
 
 std::unique_ptr<board::NetNetwork> g_network;
-bool g_started = false, g_sent = false;
+bool g_started = false, g_sent = false, g_pin_sent = false;
 unsigned g_polls = 0;
 constexpr t_OperationType k_PollTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
 constexpr u32 k_CampTicks = Rtk_MsToTicks(500);
@@ -94,15 +96,6 @@ void try_register() {
     return;
   }
   g_sent = true;
-  if (v_sap_Chv1Enabled != 0) {
-    if (g_opt.pin.empty()) {
-      std::printf("registration: the card wants PIN1 (--pin CODE); registering without it\n");
-    } else {
-      u8 body[9] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-      std::memcpy(body + 1, g_opt.pin.data(), g_opt.pin.size());
-      send_from_spn(PROCESS_SAP, MOBI_SAP_PIN_VERIFY_REQ, body, sizeof body);
-    }
-  }
   const std::vector<u8> imsi = card_imsi();
   const u8 manual[3] = {0, 0, 0};
   // Requested registration 1 (circuit-switched), 3 (GPRS) or 4 (circuit-switched and GPRS),
@@ -219,28 +212,44 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  // The start sequence ends with the start cause sent to the access process.
-  if (process == PROCESS_ACC && m->v_OperationType == MOBI_ENV_START_IND && !g_started) {
-    g_started = true;
-    poll_later();
-    return;
-  }
   if (process != PROCESS_SPN) return;
   const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
   const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
   switch (m->v_OperationType) {
+    case SPV_NET_REGISTRATION_REQ:
+      // The access process asks for limited service while the card waits for PIN1, and
+      // for full service once the card is open.
+      if (n >= 1 && body[0] == ACC_MODE_LIMITED && v_sap_Chv1Enabled != 0 && !g_pin_sent) {
+        g_pin_sent = true;
+        if (g_opt.pin.empty()) {
+          std::printf("registration: the card wants PIN1 (--pin CODE); not registered\n");
+        } else {
+          // The user interface's verification, sent on its behalf (APPI header, code 1, the digits).
+          u8 req[4 + 1 + 9] = {};
+          req[4] = 1;
+          std::memcpy(req + 5, g_opt.pin.data(), g_opt.pin.size() < 9 ? g_opt.pin.size() : 8);
+          send_from_spn(PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ, req, sizeof req);
+        }
+      }
+      if (n >= 1 && body[0] >= ACC_MODE_FULL && !g_started) {
+        g_started = true;
+        poll_later();
+      }
+      break;
+    case APPI_SEC_PIN_VERIFY_CNF:
+      std::printf("registration: PIN1 verified\n");
+      break;
+    case APPI_SEC_PIN_VERIFY_ERR:
+      // {APPI octets, cause select, cause, code, status, attempts left, unblock attempts}
+      std::printf("registration: PIN1 refused (cause %u, %u attempts left)\n", n >= 6 ? body[5] : 0,
+                  n >= 9 ? body[8] : 0);
+      break;
     case CAPI_REG_STATE_IND:
       print_state(m);
       break;
     case CAPI_REG_DEREGISTRATION_CNF:
       std::printf("registration: deregistered at %.3f s\n",
                   static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
-      break;
-    case MOBI_SAP_PIN_VERIFY_CNF:
-      std::printf("registration: PIN1 verified\n");
-      break;
-    case MOBI_SAP_PIN_VERIFY_ERR:
-      std::printf("registration: PIN1 refused (SW %02X %02X)\n", n >= 3 ? body[2] : 0, n >= 4 ? body[3] : 0);
       break;
     default:
       break;

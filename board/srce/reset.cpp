@@ -1,5 +1,6 @@
 #include "board/reset.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,27 @@ void Persistence::retain(const std::string& name, void* data, std::size_t size) 
   if (!known) regions_.push_back({name, data, size});
   if (!after_watchdog_) return;
   std::vector<std::uint8_t> saved;
-  if (load_blob("ram-" + name, size, saved)) copy_bytes(data, saved.data(), size);
+  if (!load_blob("ram-" + name, size, saved)) return;
+  copy_bytes(data, saved.data(), size);
+  std::fill(saved.begin(), saved.end(), 0);
+  // The protected RAM (a code the user entered among it) is read once and does not stay on the
+  // host; the other regions stay until the restart has recorded the crash.
+  if (name != "protected") return;
+  std::error_code ec;
+  std::filesystem::remove(dir_ / ("ram-" + name), ec);
+  if (ec) std::fprintf(stderr, "board: state: cannot remove %s\n", (dir_ / ("ram-" + name)).c_str());
 }
 
-bool Persistence::save_all() {
+bool Persistence::save_all(bool vp_KeepRam) {
   bool ok = true;
   for (auto& fn : before_) fn();
   for (const auto& r : regions_) {
+    if (!vp_KeepRam) {
+      // A power-off keeps no RAM: nothing of it stays on the host either.
+      std::error_code ec;
+      if (!dir_.empty()) std::filesystem::remove(dir_ / ("ram-" + r.name), ec);
+      continue;
+    }
     std::vector<std::uint8_t> bytes(r.size);
     copy_bytes(bytes.data(), r.data, r.size);
     ok = save_blob("ram-" + r.name, bytes) && ok;
@@ -82,6 +97,16 @@ bool Persistence::save_blob(const std::string& name, const std::vector<std::uint
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     if (!f) return state_error(tmp, std::string("open (") + std::strerror(errno) + ")");
+    // The RAM a reset keeps is readable by its owner alone, before anything is written to it.
+    if (name.rfind("ram-", 0) == 0) {
+      std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::replace, ec);
+      if (ec) {
+        f.close();
+        std::filesystem::remove(tmp, ec);
+        return state_error(tmp, "restrict");
+      }
+    }
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     f.close();
     if (!f) {
@@ -207,7 +232,7 @@ void ResetPower::arm(Cycles when, EventQueue::Place place) {
 
 void ResetPower::trigger(ResetKind kind) {
   if (kind == ResetKind::kWatchdog) persist_.run_snapshot();
-  persist_.save_all();
+  persist_.save_all(kind == ResetKind::kWatchdog);
   // The reset cause the next boot sees.
   persist_.save_blob("reset-cause", {static_cast<std::uint8_t>(kind == ResetKind::kWatchdog ? 1 : 0)});
   action_(kind);

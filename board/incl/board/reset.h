@@ -50,9 +50,11 @@ class Persistence {
   // Snapshot hook the firmware registers (what the RAM holds at the reset).
   void set_snapshot_hook(void (*hook)()) { snapshot_ = hook; }
 
-  // Runs the before-reset callbacks and saves every retained region. A file
-  // that cannot be written is reported on stderr; false when a region failed.
-  bool save_all();
+  // Runs the before-reset callbacks and saves every retained region (owner-only files;
+  // the protected RAM's is removed once a restarted boot has read it); for a power-off (vp_KeepRam false) the
+  // regions' files are removed instead. A file that cannot be written is reported on
+  // stderr; false when a region failed.
+  bool save_all(bool vp_KeepRam = true);
 
   // Small named blobs beside the retained RAM (device models use these).
   // save_blob writes beside and renames; a failure is reported on stderr

@@ -111,6 +111,18 @@ void AnswerEnv(u8 vp_Process, t_RtkObject* pp_Obj) {
       break;
   }
 }
+// The supervisor start-inits (0x5E00 + (id mod 32) << 3, body {init id, flag}): an absent
+// supervisor has nothing to read, so it confirms at once {init id, no next id} when the
+// flag (255) asks for an answer.
+void AnswerStartInit(u8 vp_Process, const t_RtkObject* pp_Obj) {
+  if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || plh_IsSilent(vp_Process)) return;
+  const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
+  if ((req->v_OperationType & 0xFF07) != 0x5E00 || req->v_Length < sizeof(t_MsgHeader) + 2) return;
+  const u8* body = reinterpret_cast<const u8*>(req + 1);
+  if (body[1] != 255) return;
+  const u8 cnf[2] = {body[0], 255};
+  Reply(req, vp_Process, 0x5E01, cnf, sizeof cnf);
+}
 // The process whose handler runs (set by the dispatcher before the call).
 u8 Running() {
   t_ProcessIdentityFields id;
@@ -120,7 +132,9 @@ u8 Running() {
 }  // namespace
 
 t_RtkState plh_Consume(t_RtkObject* pp_Obj) {
-  plh_Record(Running(), pp_Obj);
+  const u8 process = Running();
+  plh_Record(process, pp_Obj);
+  AnswerStartInit(process, pp_Obj);
   return nullptr;
 }
 void plh_ConsumePlain(t_RtkObject* pp_Obj) { plh_Record(Running(), pp_Obj); }
@@ -128,6 +142,7 @@ t_RtkState plh_ConsumeAndAnswer(t_RtkObject* pp_Obj) {
   u8 process = Running();
   plh_Record(process, pp_Obj);
   AnswerEnv(process, pp_Obj);
+  AnswerStartInit(process, pp_Obj);
   return nullptr;
 }
 void plh_CreateInstance(u8 vp_Process) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "acc_start_watch.h"
 #include "din_harness.h"
 #include "board/board.h"
 #include "board/sysdev.h"
@@ -16,10 +17,11 @@
 #include "look_watch.h"
 #include "plh.h"
 #include "plh_stub.h"
+#include "acc_start_watch.h"
 
 namespace {
 
-constexpr std::uint8_t ACC = 34, MMI = 51, CLK = 33;
+constexpr std::uint8_t MMI = 51, CLK = 33;
 constexpr std::uint16_t MOBI_ENV_START_IND = 0x0A0D;
 constexpr int kExitNoAlarm = 50;
 
@@ -45,6 +47,7 @@ void at_interrupt(unsigned ms, void (*action)()) {
 }
 
 void run(unsigned ms) {
+  acc_watch::install();
   board::Board& b = board::the_board();
   look_watch::attach();  // what the user interface receives, in the placeholders' record
   b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
@@ -108,16 +111,9 @@ TEST(AlarmPowerOn, AlarmSetBeforeTheSwitchOffStartsTheHandsetAndArrives) {
   at_interrupt(1500, [] { send(MMI, CLK, RTC_INIT_REQ, nullptr, 0); });  // the organiser's start
   run(2500);
   EXPECT_EQ(v_din_PowerOnCause, DIN_CAUSE_WAKEUP);
-  std::uint32_t first = v_plh_LogCount > PLH_LOG_SIZE ? v_plh_LogCount - PLH_LOG_SIZE : 0;
-  bool cause_seen = false;
-  for (std::uint32_t i = first; i < v_plh_LogCount; ++i) {
-    const t_plh_Record& r = a_plh_Log[i % PLH_LOG_SIZE];
-    if (r.v_Process == ACC && r.v_OperationType == MOBI_ENV_START_IND) {
-      EXPECT_EQ(r.a_Body[0], 0x41) << "alarm start cause";
-      cause_seen = true;
-    }
-  }
-  EXPECT_TRUE(cause_seen);
+  const auto starts = acc_watch::received(MOBI_ENV_START_IND);
+  ASSERT_FALSE(starts.empty());
+  for (const auto& r : starts) EXPECT_EQ(r.a_Body[0], 0x41) << "alarm start cause";
   EXPECT_EQ(received(MMI, MOBI_CLK_ALARM_EVENT_IND), 1u) << "the alarm event at the first check";
   std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,6 @@
 // The whole handset from the reset vector: once every task has settled the
 // background task starts the environment manager, whose start sequence ends
-// with the start cause at the access process (a placeholder, which records it).
+// with the start cause at the access process.
 #include <gtest/gtest.h>
 
 #include "din_harness.h"
@@ -10,6 +10,7 @@
 #include "din1exce.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
+#include "acc_start_watch.h"
 #include "plh.h"
 
 namespace {
@@ -23,14 +24,17 @@ constexpr unsigned kBlockingMs = 4000;
 
 // Runs the reset vector for `ms` of simulated time (returns when the run limit halts the processor).
 void run(unsigned ms) {
+  acc_watch::install();
   board::Board& b = board::the_board();
   b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
   b.frame_timer.start();
   din0_00Startup();
 }
 
-// The records of what the placeholder `process` received with this operation type.
+// The records of what the placeholder `process` (or the access process) received with this
+// operation type.
 std::vector<t_plh_Record> received(std::uint8_t process, std::uint16_t type) {
+  if (process == ACC) return acc_watch::received(type);
   std::vector<t_plh_Record> out;
   std::uint32_t first = v_plh_LogCount > PLH_LOG_SIZE ? v_plh_LogCount - PLH_LOG_SIZE : 0;
   for (std::uint32_t i = first; i < v_plh_LogCount; ++i) {

@@ -201,7 +201,7 @@ TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
         << c.cause << "\n";
     std::filesystem::remove(dir_ / "flash.img");
     const std::string out = system_shell::output(
-        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " + (dir_ / "flash.img").string() +
+        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 45s --flash " + (dir_ / "flash.img").string() +
         " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
         " --register --gprs --pin 1234 --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
     EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
@@ -229,7 +229,7 @@ TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
       EXPECT_EQ(requests.size(), 1u) << out;
       continue;
     }
-    // Attach at about 8.5 s of the 40: two more attempts, each T3311 after the reject before it
+    // Attach at about 9 s of the 45: two more attempts, each T3311 after the reject before it
     // (within the kernel's precision of 28 ticks for GMM's timers and a frame job's latency).
     ASSERT_EQ(requests.size(), 3u) << out;
     for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_NEAR(requests[i] - rejects[i - 1], 15.0, 0.5);

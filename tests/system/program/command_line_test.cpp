@@ -474,7 +474,7 @@ TEST(CommandLineSim, AWrongPinIsCountedInTheProfile) {
   fs::create_directories(dir / "sim.txt.new");
   Result r = run(dir, H, {"--sim", "sim.txt", "--register", "--pin", "0000", "--for", "5s"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("registration: PIN1 refused (SW 98 04)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("registration: PIN1 refused (cause 10, 2 attempts left)"), std::string::npos) << r.out;
   EXPECT_NE(program_test::read_file(dir / "sim.txt").find("\nchv1 1234 2\n"), std::string::npos);
 }
 

@@ -14,16 +14,18 @@
 
 namespace {
 
-constexpr std::uint8_t ACC = 34;
-constexpr std::uint16_t MOBI_ENV_START_IND = 0x0A0D;
+// The start is over when the access process, which has found no card, asks the network
+// supervisor (a placeholder) for limited service.
+constexpr std::uint8_t SPN = 44;
+constexpr std::uint16_t SPV_NET_REGISTRATION_REQ = 0x2278;
 bool g_started = false;
 std::uint32_t g_extra_forbid = 0;
 board::Cycles g_start_time = 0;
 std::uint32_t g_start_ticks = 0;
 
 void on_start(std::uint8_t process, t_RtkObject* obj) {
-  if (g_started || process != ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+  if (g_started || process != SPN || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != SPV_NET_REGISTRATION_REQ)
     return;
   g_started = true;
   g_start_time = board::the_board().events.now();

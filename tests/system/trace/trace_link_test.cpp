@@ -42,11 +42,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using tracecodec::Kind;
 
-// A blank flash holds the trace switch off: the link is turned on when the start sequence ends at
-// the access process, as a stored switch would.
+// A blank flash holds the trace switch off: the link is turned on when the start sequence ends
+// (the start cause to the access process, then the test access state to EDP, a placeholder), as a
+// stored switch would.
 void link_on_at_start_end(std::uint8_t process, t_RtkObject* obj) {
-  if (process == PROCESS_ACC && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
-      obj->u_ReceivedObj.p_Message->v_OperationType == MOBI_ENV_START_IND)
+  if (process == PROCESS_EDP && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+      obj->u_ReceivedObj.p_Message->v_OperationType == MAT_ACCESS_STATE_IND)
     kidTra00_ParameterStoreRead(0);
 }
 t_plh_Observer g_link_on{link_on_at_start_end, nullptr};

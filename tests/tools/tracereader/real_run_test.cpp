@@ -28,8 +28,10 @@ board::Cycles g_start_ended = 0;
 bool g_ended = false;
 
 void on_start_end(std::uint8_t process, t_RtkObject* obj) {
-  if (g_ended || process != PROCESS_ACC || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-      obj->u_ReceivedObj.p_Message->v_OperationType != MOBI_ENV_START_IND)
+  // The start sequence's last message: the test access state to EDP (a placeholder), right
+  // after the start cause to the access process.
+  if (g_ended || process != PROCESS_EDP || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != MAT_ACCESS_STATE_IND)
     return;
   g_ended = true;
   kidTra00_ParameterStoreRead(0);

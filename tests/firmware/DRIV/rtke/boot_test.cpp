@@ -16,6 +16,7 @@
 #include "dmm.h"
 #include "hw.h"
 #include "plh.h"
+#include "power_rig.h"
 #include "rtkconf.h"
 #include "rtksys.h"
 #include "rtktask.h"
@@ -181,10 +182,11 @@ TEST(Boot, MessageToACustomerProcessIsConsumedAndChangesNothing) {
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0) << "the message went back to its pool";
 }
 
-// From the 5th frame: route process 3 to process 34 (a recording placeholder in
-// task 11) and send to 3 from interrupt level.
+// From the 5th frame: route process 3 to process 34 (in task 11, put in a recording
+// state) and send to 3 from interrupt level.
 void ReplaceAndSend() {
   if (v_din1_RtkTick != 5) return;
+  power_rig::record_process(PROCESS_ACC);
   Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_ACC);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_L1S), Rtk_Identity(0, PROCESS_RR), 0x0340, m);

@@ -1,4 +1,4 @@
-// Supervisor entry: what other modules call.
+// Supervisor phone parameters: what other modules call.
 #pragma once
 
 #include <cstddef>
@@ -6,5 +6,5 @@
 
 #include "rtkgener.h"
 
-extern const t_OperationDescriptor ar_spe_Init[];  // initial state
-void spe1_100InitInstance();                       // creates the process instance
+extern const t_OperationDescriptor a_spp_Init[];  // initial state
+void spp0_0InitProcess();                         // creates the process instance

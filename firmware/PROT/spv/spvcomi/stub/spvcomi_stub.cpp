@@ -1,9 +1,9 @@
-// Stand-in for the supervisor entry until the module is built: its processes
-// record what they receive, its functions do nothing and its values are neutral.
+// Stand-in for the phone parameters supervisor until the module is built: its processes
+// record what they receive (and answer start-inits), its functions do nothing.
 #include "spvcomi.h"
 
 #include "plh.h"
 #include "rtkconf.h"
 
-PLH_STATE(ar_spe_Init)
-void spe1_100InitInstance() { plh_CreateInstance(PROCESS_SPE); }
+PLH_STATE(a_spp_Init)
+void spp0_0InitProcess() { plh_CreateInstance(PROCESS_SPP); }

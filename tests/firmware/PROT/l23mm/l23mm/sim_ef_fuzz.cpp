@@ -5,7 +5,8 @@
 // Kc-GPRS and LOCI-GPRS as the SIM mirror decodes them: whole or not at all). The
 // answer is then handled as the SIM access process's message (its file index
 // read within it), and the updates MM would write from what was taken keep
-// the sizes of GSM 11.11 and agree with the SIM's copy they record.
+// the sizes of GSM 11.11 and agree with the SIM's copy they record. EF IMSI also as the
+// access process takes it at start-up.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,30 @@ void gmm36_06TakeBinaryRead(const t_MsgHeader* pp_Msg, u8 vp_Error);
 extern u8 v_gmm_CiphKeySeqGprs, v_gmm_GprsUpdateStatus, v_gmm_SapReq;
 
 namespace {
+// First octet 0xE0-0xEF: the rest is EF IMSI as the access process reads it (exactly that
+// buffer): a valid IMSI keeps the card's octets and pads with 0xFF; a card without digits
+// gets the test IMSI.
+void AccImsi(const std::uint8_t* data, std::size_t size) {
+  std::vector<u8> file(data, data + size);
+  const u16 len = static_cast<u16>(size > 0xFFFF ? 0xFFFF : size);
+  u8 value[8];
+  std::memset(value, 0xA5, sizeof value);
+  const bool ok = acc1_31ImsiValue(file.empty() ? nullptr : file.data(), len, value);
+  if (!ok) {
+    for (u8 v : value)
+      if (v != 0xA5) __builtin_trap();
+    return;
+  }
+  bool blank = true;
+  for (std::size_t i = 1; i < size && i < 9; ++i)
+    if (file[i] != 0x00 && file[i] != 0xFF) blank = false;
+  const u8* src = blank ? a_acc_TestImsi : file.data();
+  const u8 n = src[0] == 0xFF ? 8 : src[0];
+  if (n < 3 || n > 8) __builtin_trap();
+  for (u8 i = 0; i < 8; ++i)
+    if (value[i] != (i < n ? src[1 + i] : 0xFF)) __builtin_trap();
+}
+
 // First octet 0xF0 and up: the rest is the answer's body after the file index (length
 // octets, then the data), of any length.
 void GprsFile(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   if (data[0] >= 0xF0) {
     GprsFile(data, size);
+    return 0;
+  }
+  if (data[0] >= 0xE0) {
+    AccImsi(data + 1, size - 1);
     return 0;
   }
   std::vector<u8> file(data + 1, data + size);  // exactly the answer: any overrun is seen
