@@ -15,35 +15,71 @@ u16 gv_LcdTextColor = DSC_BLACK;
 u8 f_font;
 u8 TempImage[KRE_TEMP_IMAGE_SIZE];
 
-void dsc0_FillBox(s16 x, s16 y, s16 w, s16 h, u16 colour, u16 rop, u8 screen) {
+void dsc0_FillBox(u16 x, u16 y, u16 w, u16 h, u16 colour, u16 rop, u8 screen) {
+  // Screens 0 to 3 and the strips; the status-bar copy (4) is not a fill target.
+  const bool v_Target =
+      screen < DSC_NB_SCREEN - 1 || (screen >= SCREEN_LIST_TEXT_SLIDING && screen <= SCREEN_TEXT_SLIDING_EXT2);
+  if (w == 0 || h == 0 || !v_Target) return;
   u16 sw = 0, sh = 0;
   u16* p = dsc0_ScreenPixels(screen, &sw, &sh);
-  if (!p) return;
-  const s32 x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-  const s32 x1 = x + w > sw ? sw : x + w, y1 = y + h > sh ? sh : y + h;
-  for (s32 r = y0; r < y1; ++r)
-    for (s32 c = x0; c < x1; ++c) {
-      u16& q = p[r * sw + c];
-      q = rop == 1 ? static_cast<u16>(~q) : colour;
-    }
+  if (!p || x >= sw || y >= sh) return;
+  const u32 x1 = u32{x} + w > sw ? sw : u32{x} + w, y1 = u32{y} + h > sh ? sh : u32{y} + h;
+  if (rop == DSC_FILL_TOGGLE) {
+    for (u32 r = y; r < y1; ++r)
+      for (u32 c = x; c < x1; ++c) {
+        u16& q = p[r * sw + c];
+        q = q == colour ? DSC_WHITE : colour;
+      }
+    return;
+  }
+  for (u32 r = y; r < y1; ++r)
+    for (u32 c = x; c < x1; ++c) p[r * sw + c] = colour;
 }
 
-void lcd_InvalidateGraphicSub(s16 l, s16 t, s16 r, s16 b) {
+void CopyMemToMem(t_Position_t pos, u8 src, u8 dst) {
+  if (src >= DSC_NB_SCREEN || dst >= DSC_NB_SCREEN || pos.x >= LCD_WIDTH || pos.y >= LCD_HEIGHT) return;
+  const u32 x1 = u32{pos.x} + pos.w > LCD_WIDTH ? LCD_WIDTH : u32{pos.x} + pos.w;
+  const u32 y1 = u32{pos.y} + pos.h > LCD_HEIGHT ? LCD_HEIGHT : u32{pos.y} + pos.h;
+  for (u32 r = pos.y; r < y1; ++r)
+    for (u32 c = pos.x; c < x1; ++c) vScreenMem[dst][r * LCD_WIDTH + c] = vScreenMem[src][r * LCD_WIDTH + c];
+}
+
+namespace {
+// The window, then rows top..bottom-1 of columns left..right-1 of the working screen.
+void kre_Stream(u16 l, u16 t, u16 r, u16 b) {
   const u8 s = lcd_GetWorkingScreen();
   if (s >= DSC_NB_SCREEN) return;
-  if (l < 0) l = 0;
-  if (t < 0) t = 0;
-  if (r > LCD_WIDTH) r = LCD_WIDTH;
-  if (b > LCD_HEIGHT) b = LCD_HEIGHT;
-  if (l >= r || t >= b) return;
   const u16* p = vScreenMem[s];
   lcd_Lock();
-  lcd_SetPixelArea(static_cast<u16>(l), static_cast<u16>(t), static_cast<u16>(r - 1), static_cast<u16>(b - 1));
-  for (s32 y = t; y < b; ++y) {
+  lcd_SetPixelArea(l, t, static_cast<u16>(r - 1), static_cast<u16>(b - 1));
+  for (u16 y = t; y < b; ++y) {
     const u16* row = p + y * LCD_WIDTH;
-    for (s32 x = l; x < r; ++x) LCDWriteDatCl(row[x]);
+    for (u16 x = l; x < r; ++x) LCDWriteDatCl(row[x]);
   }
   lcd_Unlock();
+}
+}  // namespace
+
+void lcd_InvalidateGraphicSub(u16 l, u16 t, u16 r, u16 b) {
+  if (l > r || t > b) return;
+  if (r > LCD_WIDTH) r = LCD_WIDTH;
+  if (b > LCD_HEIGHT) b = LCD_HEIGHT;
+  // A rectangle without pixels opens no window: the controller refuses a
+  // window whose last row or column comes before its first.
+  if (l >= r || t >= b) return;
+  kre_Stream(l, t, r, b);
+}
+
+void lcd_InvalidateGraphicSubFast(u16 l, u16 t, u16 r, u16 b) {
+  SetMainLcd();
+  if (r <= l || (r - l) % 4 != 0 || r > LCD_WIDTH || b > LCD_HEIGHT || t >= b) return;
+  kre_Stream(l, t, r, b);
+}
+
+void lcd_InvalidateGraphicSubSlow(u16 l, u16 t, u16 r, u16 b) {
+  SetMainLcd();
+  if (r <= l || r > LCD_WIDTH || b > LCD_HEIGHT || t >= b) return;
+  kre_Stream(l, t, r, b);
 }
 
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
