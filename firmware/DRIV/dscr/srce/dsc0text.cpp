@@ -202,8 +202,8 @@ void dsc0_FlagsToStyle(u16 flags, u16* colour, u8* effect) {
 
 // Decode and shape a UTF-8 string into the caller's buffer.
 u16 dsc0_Shape(const u8* s, u16 len, u16* out, u16 cap) {
-  u16 a_Decoded[DSC_MAX_DECODED];
-  u16 n = UTF8Decode(s, a_Decoded, len, DSC_MAX_DECODED);
+  u16 a_Decoded[DSC_MAX_DECODED + 1];
+  u16 n = UTF8Decode(s, a_Decoded, len, DSC_MAX_DECODED + 1);
   kreGlyphRendering(out, cap, a_Decoded, &n);
   return n;
 }
