@@ -7,6 +7,7 @@
 #include "dsc0low.h"
 #include "hsc1fsm.h"
 #include "kre0comb.h"
+#include "kre0utf8.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -158,6 +159,15 @@ u16 kre_Ucs2ToUtf8(u8* t, u16 n_units, u16 cap) {
 
 }  // namespace
 
+u16 kre_DecodeChar(const u8* s, u16 left, u16* code) {
+  u16 used = 0;
+  if (!kre_Utf8(s, left, code, &used)) {
+    *code = s[0];  // an invalid sequence shows its lead byte
+    used = 1;
+  }
+  return used;
+}
+
 int UTF8DecodeOneChar(const u8* in, u16* out, u16 left) {
   if (!in || !out || left == 0) return 0;
   u16 code = 0, used = 0;
@@ -174,11 +184,8 @@ u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
   const u16 v_Max = cap - 1 < KRE_UTF8_MAX_CHARS ? static_cast<u16>(cap - 1) : KRE_UTF8_MAX_CHARS;
   u16 n = 0, i = 0;
   while (i < len && n < v_Max && s[i] != 0) {
-    u16 code = 0, used = 0;
-    if (!kre_Utf8(s + i, static_cast<u16>(len - i), &code, &used)) {
-      code = s[i];  // an invalid sequence shows its lead byte
-      used = 1;
-    }
+    u16 code = 0;
+    const u16 used = kre_DecodeChar(s + i, static_cast<u16>(len - i), &code);
     d[n++] = code;
     i = static_cast<u16>(i + used);
   }
@@ -349,9 +356,8 @@ u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u
   u16 n = 0;
   while (n < start && s[n]) ++n;  // never past the string's end
   const u8* p = s + n;
-  u16 left = length;
-  for (u16 k = 0; k < left && p[k]; ++k) n = k + 1;
-  left = n < left ? n : left;
+  u16 left = 0;  // the bytes of the part, cut at the string's end
+  while (left < length && p[left]) ++left;
   lcd_SetFont(font, 0xFF);
   u16 lines = 0;
   for (u16 y = a->y; left > 0 && y + h <= a->y + a->h; y = static_cast<u16>(y + h)) {
@@ -374,22 +380,4 @@ u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u
     if (!st->wrap) break;
   }
   return lines;
-}
-
-u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
-  if (!s) return 0;
-  u16 i = 0, total = 0;
-  while (s[i] != 0) {
-    u16 code = 0;
-    const u16 step = static_cast<u16>(s[i] < 0x80 ? 1 : (s[i] & 0xE0) == 0xC0 ? 2 : (s[i] & 0xF0) == 0xE0 ? 3 : 1);
-    for (u16 k = 0; k < step; ++k)
-      if (s[i + k] == 0) return i;
-    UTF8DecodeOneChar(s + i, &code, step);
-    // A Thai mark after a character joins its cell and takes no width.
-    const u16 w = i > 0 && kreGetThaiItemProperty(code) == THAI_DEAD ? 0 : kreGetFontWidthNew(size, style, code);
-    if (total + w > width) break;
-    total = static_cast<u16>(total + w);
-    i = static_cast<u16>(i + step);
-  }
-  return i;
 }
