@@ -92,3 +92,29 @@ void kcp_ReleaseTextObj(kdxText_t* sp_Text);
 // Puts the cursor (byte index) on its line and moves the first displayed line
 // by the least amount that shows it; returns the cursor's line.
 u16 kdxGetDisplayStartLine(kdxText_t* sp_Text, u16 vp_Cursor);
+
+// Dial colours: the setting (0 the skin's text colour, 1 the multicoloured
+// cycle, 2 to 10 one colour each), the 23 colours, and the index in the whole
+// text of the line being drawn.
+inline constexpr u8 KRE_NB_DIAL_COLOUR = 23;
+extern u8 gv_MonoFontColor;
+extern u16 gv_DialFontColor[KRE_NB_DIAL_COLOUR];
+extern u16 gv_TextCharOffset;
+// Text colour of the current skin: 0 on the light skin, 0xFFFF on the dark one.
+u16 mms3_312GetCurrentTextEffectColor();
+// Colour of the glyph at vp_Index of the line under the dial setting; the
+// multicoloured cycle reads the table modulo its entries (a character at a
+// multiple of 13 takes the last one).
+u16 kre_DialColour(u16 vp_Index);
+// One line glyph by glyph into screen 0 (another target draws nothing):
+// horizontal alignment when it fits, the dial colours for the dial sizes, a
+// glyph wider than what remains of the area ends the line, a last 0x81 drawn
+// as U+00B7. Returns the width drawn.
+u16 kdxDisplayLine(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Text, u16 vp_Start,
+                   u16 vp_Length, u16 vp_Colour, u8 vp_Target);
+// One line with vertical alignment in the area; nothing when the font is taller than the area.
+u16 kdxDisplayStr(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Text, u16 vp_Start,
+                  u16 vp_Length, u16 vp_Colour, u8 vp_Target);
+// The displayed lines of a text object, the block aligned vertically in the area.
+void kdxDisplayText(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const kdxText_t* sp_Text,
+                    u16 vp_Colour, u8 vp_Target);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "kre0comb.h"
 #include "kre0utf8.h"
@@ -377,4 +378,117 @@ u16 kdxGetDisplayStartLine(kdxText_t* t, u16 c) {
   if (cur < sc.dsp_line) sc.dsp_line = cur;
   if (cur >= sc.dsp_line + page) sc.dsp_line = static_cast<u16>(cur - page + 1);
   return cur;
+}
+
+u8 gv_MonoFontColor;
+u16 gv_DialFontColor[KRE_NB_DIAL_COLOUR];
+u16 gv_TextCharOffset;
+
+u16 mms3_312GetCurrentTextEffectColor() { return LcdPattern ? DSC_BLACK : DSC_WHITE; }
+
+u16 kre_DialColour(u16 k) {
+  if (gv_MonoFontColor == 0) return mms3_312GetCurrentTextEffectColor();
+  if (gv_MonoFontColor == 1) {
+    const u16 r = static_cast<u16>((gv_TextCharOffset + k) % 13);
+    return gv_DialFontColor[(r + KRE_NB_DIAL_COLOUR - 1) % KRE_NB_DIAL_COLOUR];
+  }
+  if (gv_MonoFontColor <= 10) return gv_DialFontColor[gv_MonoFontColor + 12];
+  return mms3_312GetCurrentTextEffectColor();
+}
+
+namespace {
+bool kre_IsDialSize(u8 size) {
+  return size == KRE_FONTSIZE_HUGE || size == KRE_FONTSIZE_DIAL_SMALL || size == KRE_FONTSIZE_DIAL_MEDIUM ||
+         size == KRE_FONTSIZE_DIAL_LARGE;
+}
+u8 kre_Font(u8 size, u8 style) {
+  const u16 i = static_cast<u16>(size * DSC_NB_FONT_STYLE + (style & 3));
+  return i < DSC_NB_FONT_ID ? kreFontIdTable[i] : DSC_DEFAULT_FONT;
+}
+}  // namespace
+
+u16 kdxDisplayLine(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                   u8 target) {
+  if (!a || !st || !s || target != 0) return 0;
+  const u16 len = kre_Len(s);
+  if (start >= len) return 0;
+  u16 n = static_cast<u16>(len - start);
+  if (length != 0 && length < n) n = length;
+  if (n > KRE_TEXT_MAX_BYTES) n = KRE_TEXT_MAX_BYTES;
+  const u8 size = static_cast<u8>(st->fontsize), style = static_cast<u8>(st->fontstyle);
+  u16 a_Units[KRE_UTF8_MAX_CHARS + 1];
+  const u16 v_Units = UTF8Decode(s + start, a_Units, n, KRE_UTF8_MAX_CHARS + 1);
+  u16 a_Glyphs[KRE_UTF8_MAX_CHARS * 3 + 1] = {};
+  u16 v_Glyphs = v_Units;
+  kreGlyphRendering(a_Glyphs, KRE_UTF8_MAX_CHARS * 3, a_Units, &v_Glyphs);
+  a_Glyphs[v_Glyphs] = 0;
+  const u16 width = kreGetTextWidth(size, style, s, start, n);
+  u16 x = a->x;
+  if (width <= a->w) {
+    if ((st->align & 7) == KDX_ALIGN_CENTER) x = static_cast<u16>(x + (a->w - width) / 2);
+    if ((st->align & 7) == KDX_ALIGN_RIGHT) x = static_cast<u16>(x + a->w - width);
+  }
+  lcd_SetFont(kre_Font(size, style), 0xFF);
+  lcd_SetWorkingScreen(0);
+  const bool dial = kre_IsDialSize(size);
+  u16 drawn = 0;
+  for (u16 k = 0; k < v_Glyphs && a_Glyphs[k] != 0;) {
+    u16 code = a_Glyphs[k];
+    if (k + 1 == v_Glyphs && code == KRE_ABBREV_MARK) code = KRE_MIDDLE_DOT;
+    const u16 cell = kre_Cell(a_Glyphs, k, v_Glyphs);
+    const u16 gw = kreGetFontWidthNew(size, style, code);
+    if (drawn + gw > a->w) break;
+    u16 c = colour;
+    if (dial) c = gv_LcdTextColor = kre_DialColour(k);
+    const s16 gx = static_cast<s16>(x + drawn), gy = static_cast<s16>(a->y);
+    if (cell > 1) {
+      u8 a_Comb[KRE_COMBINED_MAX];
+      if (kreGetCombinedFont(size, style, a_Comb, a_Glyphs + k, static_cast<u16>(v_Glyphs - k)) > 1)
+        dsc0_DrawChar2(gx, gy, code, a_Comb, c, 0, 0);
+      else
+        dsc0_DrawChar(gx, gy, code, c, 0, 0);
+    } else {
+      dsc0_DrawChar(gx, gy, code, c, 0, 0);
+    }
+    drawn = static_cast<u16>(drawn + gw);
+    k = static_cast<u16>(k + cell);
+  }
+  return drawn;
+}
+
+u16 kdxDisplayStr(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                  u8 target) {
+  if (!a || !st) return 0;
+  const u16 h = kreGetFontHeight(static_cast<u8>(st->fontsize));
+  if (h > a->h) return 0;
+  t_Position_t line = *a;
+  if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - h) / 2);
+  if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - h);
+  line.h = h;
+  kdxDisplayLine(&line, st, s, start, length, colour, target);
+  return 0;
+}
+
+void kdxDisplayText(const t_Position_t* a, const t_kdxTextStyle_t* st, const kdxText_t* t, u16 colour, u8 target) {
+  if (!a || !st || !t || !t->textinfo.lines || !t->textinfo.data) return;
+  const u16 h = kreGetFontHeight(static_cast<u8>(st->fontsize));
+  const kdxTextScrollInfo_t& sc = t->scrollinfo;
+  const u16 n = t->textinfo.nb_lines;
+  const u16 shown = sc.lines_per_page < n ? sc.lines_per_page : n;
+  const u32 block = u32{shown} * h;
+  t_Position_t line = *a;
+  if (block < a->h) {
+    if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - block) / 2);
+    if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - block);
+  }
+  u16 left = a->h;
+  for (u16 k = sc.dsp_line; k < n && k < sc.dsp_line + shown && left >= h; ++k) {
+    line.h = h;
+    gv_TextCharOffset = t->textinfo.lines[k].offset;
+    if (t->textinfo.lines[k].length > 0)
+      kdxDisplayLine(&line, st, t->textinfo.data, t->textinfo.lines[k].offset, t->textinfo.lines[k].length, colour,
+                     target);
+    line.y = static_cast<u16>(line.y + h);
+    left = static_cast<u16>(left - h);
+  }
 }
