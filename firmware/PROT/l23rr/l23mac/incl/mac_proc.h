@@ -225,7 +225,7 @@ extern const u8 ar_mac_PrachParamMaxRetrans[4];
 extern const u8 ar_mac_PrachParamTxInt[16];
 extern const u8 ar_mac_PrachParamS[10];
 extern const u8 ar_mac_TimeslotAlloc[8];
-extern const u8 ar_mac_MacMode[4];
+extern const u8 ar_mac_MacMode[4];  // the codec's (MAC_MODE_* = MAC_ALLOC_*)
 extern const u8 ar_mac_NbMaxRxTimeslot[29];
 extern const u8 ar_mac_NbMaxTxTimeslot[29];
 extern const u8 ar_mac_SumTimeslot[29];

@@ -32,7 +32,6 @@ const u8 ar_mac_PrachParamMaxRetrans[4] = {1, 2, 4, 7};
 const u8 ar_mac_PrachParamTxInt[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 16, 20, 25, 32, 50};
 const u8 ar_mac_PrachParamS[10] = {12, 15, 20, 30, 41, 55, 76, 109, 163, 217};
 const u8 ar_mac_TimeslotAlloc[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-const u8 ar_mac_MacMode[4] = {MAC_MODE_DYNAMIC, MAC_MODE_EXT_DYNAMIC, MAC_MODE_FIXED, MAC_MODE_FIXED};
 const u8 ar_mac_NbMaxRxTimeslot[29] = {1, 2, 2, 3, 2, 3, 3, 4, 3, 4, 4, 4, 3, 4, 5,
                                        6, 7, 8, 6, 6, 6, 6, 6, 8, 8, 8, 8, 8, 8};
 const u8 ar_mac_NbMaxTxTimeslot[29] = {1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 4, 3, 4, 5,
