@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kre0comb.h"
 #include "kre1draw.h"
 #include "kre1text.h"
 
