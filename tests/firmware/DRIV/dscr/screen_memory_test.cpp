@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "board/lcd.h"
 #include "display_rig.h"
@@ -141,6 +142,25 @@ TEST_F(ScreenMemory, CopyBetweenScreens) {
   vScreenMem[3][127 * 128 + 127] = 0x3333;
   CopyMemToMem(pos, 3, 4);
   EXPECT_EQ(Screen(4, 127, 127), 0x3333);
+}
+
+TEST_F(ScreenMemory, EveryScreenMemoryWritesAsAPicture) {
+  for (int s = 0; s < DSC_NB_SCREEN; ++s) {
+    for (int i = 0; i < 128 * 128; ++i) vScreenMem[s][i] = static_cast<std::uint16_t>(i * (s + 3) + s);
+    const std::string path = ::testing::TempDir() + "screen" + std::to_string(s) + ".png";
+    std::string err;
+    ASSERT_TRUE(SaveScreenPng(s, path, &err)) << err;
+    // Read back (RGB565 through 8-bit channels and back is exact).
+    const Picture p = [&] {
+      Picture q;
+      EXPECT_TRUE(board::read_png_rgb565(path, &q.w, &q.h, &q.px, &err)) << err;
+      return q;
+    }();
+    ASSERT_EQ(p.w, 128);
+    ASSERT_EQ(p.h, 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) ASSERT_EQ(p.at(x, y), Screen(s, x, y)) << s << ": " << x << "," << y;
+  }
 }
 
 }  // namespace
