@@ -263,15 +263,21 @@ u16* dsc0_ScreenPixels(u8 vp_Screen, u16* pp_Width, u16* pp_Height) {
   return p;
 }
 
-void lcd_InvalidateGraphic(s16 vp_X0, s16 vp_Y0, s16 vp_X1, s16 vp_Y1) {
-  lcd_InvalidateGraphicSub(vp_X0, vp_Y0, vp_X1, vp_Y1);
+namespace {
+// The refresh of a rectangle given with signed edges: edges left of or above
+// the panel count from its edge, a rectangle wholly outside sends nothing.
+void dsc0_Refresh(s16 x0, s16 y0, s16 x1, s16 y1) {
+  if (x1 < 0 || y1 < 0) return;
+  lcd_InvalidateGraphicSub(static_cast<u16>(x0 < 0 ? 0 : x0), static_cast<u16>(y0 < 0 ? 0 : y0), static_cast<u16>(x1),
+                           static_cast<u16>(y1));
 }
+}  // namespace
+
+void lcd_InvalidateGraphic(s16 vp_X0, s16 vp_Y0, s16 vp_X1, s16 vp_Y1) { dsc0_Refresh(vp_X0, vp_Y0, vp_X1, vp_Y1); }
 void lcd_InvalidateGraphicColor(s16 vp_X0, s16 vp_Y0, s16 vp_X1, s16 vp_Y1) {
-  lcd_InvalidateGraphicSub(vp_X0, vp_Y0, vp_X1, vp_Y1);
+  dsc0_Refresh(vp_X0, vp_Y0, vp_X1, vp_Y1);
 }
-void lcd_InvalidateBackGraphic(s16 vp_X0, s16 vp_Y0, s16 vp_X1, s16 vp_Y1) {
-  lcd_InvalidateGraphicSub(vp_X0, vp_Y0, vp_X1, vp_Y1);
-}
+void lcd_InvalidateBackGraphic(s16 vp_X0, s16 vp_Y0, s16 vp_X1, s16 vp_Y1) { dsc0_Refresh(vp_X0, vp_Y0, vp_X1, vp_Y1); }
 
 void dsc0_CopyScreen(u8 vp_Dst, u16 vp_Dx, u16 vp_Dy, u16 vp_Dw, u16 vp_Dh, u8 vp_Src, u16 vp_Sx, u16 vp_Sy, u16 vp_Sw,
                      u16 vp_Sh) {
@@ -325,7 +331,7 @@ const t_LcdIcon MainLcdIcon[LCD_NB_ICON] = {
 
 namespace {
 
-constexpr u8 ICON_ROP_ON_BACKGROUND = 7, ICON_ROP_TRANSPARENT = 21;
+constexpr u8 ICON_ROP_ON_BACKGROUND = 7, ICON_ROP_TRANSPARENT = 0;  // magenta transparent
 const u16 v_dsc0_IconBackground = DSC_WHITE;
 
 struct st_IconImages {

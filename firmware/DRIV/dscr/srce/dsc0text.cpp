@@ -202,8 +202,8 @@ void dsc0_FlagsToStyle(u16 flags, u16* colour, u8* effect) {
 
 // Decode and shape a UTF-8 string into the caller's buffer.
 u16 dsc0_Shape(const u8* s, u16 len, u16* out, u16 cap) {
-  u16 a_Decoded[DSC_MAX_DECODED];
-  u16 n = UTF8Decode(s, a_Decoded, len, DSC_MAX_DECODED);
+  u16 a_Decoded[DSC_MAX_DECODED + 1];
+  u16 n = UTF8Decode(s, a_Decoded, len, DSC_MAX_DECODED + 1);
   kreGlyphRendering(out, cap, a_Decoded, &n);
   return n;
 }
@@ -292,7 +292,24 @@ u16 dsc0_WriteGlyphOld(s16 x, s16 y, const u8* g, const kreFontIndex_t* r, u8 h,
     DrawbitmapColor_WAP(x, y, w, h, bands, 0, lcd_GetWorkingScreen(), gv_LcdTextColor);
     return w;
   }
-  u8 v_Format = planes == 2 ? (transparent ? BITMAP_4G_EXT : BITMAP_4G) : (transparent ? BITMAP_BW_EXT : BITMAP_BW);
+  if (planes == 2) {
+    // Grey glyphs keep the fonts' light edge colour: drawn as glyphs (white
+    // box first when opaque), not as grey pictures.
+    u8 a_Glyph[KRE_COMBINED_MAX];
+    const u32 n = dsc0_Bands(h) * w * planes;
+    if (n + 1 > sizeof a_Glyph) return w;
+    a_Glyph[0] = w;
+    std::memcpy(a_Glyph + 1, bands, n);
+    if (!transparent) {
+      u16* scr = dsc0_Target();
+      for (s32 r = y < 0 ? 0 : y; scr && r < y + h && r < LCD_HEIGHT; ++r)
+        for (s32 c = x < 0 ? 0 : x; c < x + w && c < LCD_WIDTH; ++c) scr[r * LCD_WIDTH + c] = DSC_WHITE;
+    }
+    const u8 effect = transparent && rop >= DSC_ROP_OUTLINE_WHITE && rop <= DSC_ROP_SHADOW_BLACK ? rop : 0;
+    dsc0_DrawGlyphEffect(x, y, a_Glyph, h, DSC_BLACK, effect, true);
+    return w;
+  }
+  u8 v_Format = transparent ? BITMAP_BW_EXT : BITMAP_BW;
   Bitmap_t s = {static_cast<s16>(w), static_cast<s16>(h), dsc0_Bands(h) * w * planes, BMP_SIZE_BW, v_Format, bands};
   lcd_DrawBitmap(x, y, s, rop, 0);
   return w;
@@ -427,7 +444,7 @@ u8 dsc0_OldRop(u16 flags) {
   if (flags & DSC_FMT_OUTLINE) return inv ? DSC_ROP_OUTLINE_BLACK : DSC_ROP_OUTLINE_WHITE;
   if (flags & DSC_FMT_SHADOW) return inv ? DSC_ROP_SHADOW_BLACK : DSC_ROP_SHADOW;
   if (inv) return KRE_ROP_INVERSE;
-  if (flags & DSC_FMT_ROP2) return KRE_ROP_OR;
+  if (flags & DSC_FMT_ROP2) return KRE_ROP_AND;  // ink drawn, the rest left
   return KRE_ROP_COPY;
 }
 }  // namespace
@@ -518,7 +535,7 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
   const u8 v_Screen = static_cast<u8>(SCREEN_LIST_TEXT_SLIDING + strip);
   u16 sw = 0, sh = 0;
   dsc0_ScreenPixels(v_Screen, &sw, &sh);
-  dsc0_FillBox(0, 0, static_cast<s16>(sw), static_cast<s16>(sh), back, 0, v_Screen);
+  dsc0_FillBox(0, 0, sw, sh, back, 0, v_Screen);
   font = dsc0_FontOf(font);
   const u8 size = FontSizeTable[font], style = FontStyleTable[font];
   u16 a_Shaped[DSC_MAX_SHAPED];
@@ -542,10 +559,10 @@ u16 dsc0_DisplaySlidingText(const u8* s, u16 length, u8 font, u8 strip, u16 back
 
 u16 lcd_WriteChar() { return 0; }
 
-u16 lcd_WriteCharSpecial(s16 x, s16 y, u16 code, u8 font) { return lcd_WriteCharNew(x, y, code, font, KRE_ROP_OR, 1); }
+u16 lcd_WriteCharSpecial(s16 x, s16 y, u16 code, u8 font) { return lcd_WriteCharNew(x, y, code, font, KRE_ROP_AND, 1); }
 
 u16 lcd_WriteCharSpecial2(s16 x, s16 y, u16 code, const u8* comb, u8 font) {
-  return lcd_WriteCharNew2(x, y, code, comb, font, KRE_ROP_OR, 1);
+  return lcd_WriteCharNew2(x, y, code, comb, font, KRE_ROP_AND, 1);
 }
 
 namespace {

@@ -216,8 +216,8 @@ const t_OperationDescriptor* hsc1_52CtrlReq(t_RtkObject* o) {
 
 const t_OperationDescriptor* hsc1_60FillBoxReq(t_RtkObject* o) {
   const auto* m = Body<t_LcdFillBoxReq>(o);
-  dsc0_FillBox(static_cast<s16>(m->v_Pos_x), static_cast<s16>(m->v_Pos_y), static_cast<s16>(m->v_Pos_w),
-               static_cast<s16>(m->v_Pos_h), m->v_color, m->v_rop, m->v_ScreenId);
+  dsc0_FillBox(static_cast<u16>(m->v_Pos_x), static_cast<u16>(m->v_Pos_y), static_cast<u16>(m->v_Pos_w),
+               static_cast<u16>(m->v_Pos_h), m->v_color, m->v_rop, m->v_ScreenId);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "dsc0low.h"
 #include "hsc1fsm.h"
 #include "kre0comb.h"
+#include "kre0utf8.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -15,35 +16,71 @@ u16 gv_LcdTextColor = DSC_BLACK;
 u8 f_font;
 u8 TempImage[KRE_TEMP_IMAGE_SIZE];
 
-void dsc0_FillBox(s16 x, s16 y, s16 w, s16 h, u16 colour, u16 rop, u8 screen) {
+void dsc0_FillBox(u16 x, u16 y, u16 w, u16 h, u16 colour, u16 rop, u8 screen) {
+  // Screens 0 to 3 and the strips; the status-bar copy (4) is not a fill target.
+  const bool v_Target =
+      screen < DSC_NB_SCREEN - 1 || (screen >= SCREEN_LIST_TEXT_SLIDING && screen <= SCREEN_TEXT_SLIDING_EXT2);
+  if (w == 0 || h == 0 || !v_Target) return;
   u16 sw = 0, sh = 0;
   u16* p = dsc0_ScreenPixels(screen, &sw, &sh);
-  if (!p) return;
-  const s32 x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-  const s32 x1 = x + w > sw ? sw : x + w, y1 = y + h > sh ? sh : y + h;
-  for (s32 r = y0; r < y1; ++r)
-    for (s32 c = x0; c < x1; ++c) {
-      u16& q = p[r * sw + c];
-      q = rop == 1 ? static_cast<u16>(~q) : colour;
-    }
+  if (!p || x >= sw || y >= sh) return;
+  const u32 x1 = u32{x} + w > sw ? sw : u32{x} + w, y1 = u32{y} + h > sh ? sh : u32{y} + h;
+  if (rop == DSC_FILL_TOGGLE) {
+    for (u32 r = y; r < y1; ++r)
+      for (u32 c = x; c < x1; ++c) {
+        u16& q = p[r * sw + c];
+        q = q == colour ? DSC_WHITE : colour;
+      }
+    return;
+  }
+  for (u32 r = y; r < y1; ++r)
+    for (u32 c = x; c < x1; ++c) p[r * sw + c] = colour;
 }
 
-void lcd_InvalidateGraphicSub(s16 l, s16 t, s16 r, s16 b) {
+void CopyMemToMem(t_Position_t pos, u8 src, u8 dst) {
+  if (src >= DSC_NB_SCREEN || dst >= DSC_NB_SCREEN || pos.x >= LCD_WIDTH || pos.y >= LCD_HEIGHT) return;
+  const u32 x1 = u32{pos.x} + pos.w > LCD_WIDTH ? LCD_WIDTH : u32{pos.x} + pos.w;
+  const u32 y1 = u32{pos.y} + pos.h > LCD_HEIGHT ? LCD_HEIGHT : u32{pos.y} + pos.h;
+  for (u32 r = pos.y; r < y1; ++r)
+    for (u32 c = pos.x; c < x1; ++c) vScreenMem[dst][r * LCD_WIDTH + c] = vScreenMem[src][r * LCD_WIDTH + c];
+}
+
+namespace {
+// The window, then rows top..bottom-1 of columns left..right-1 of the working screen.
+void kre_Stream(u16 l, u16 t, u16 r, u16 b) {
   const u8 s = lcd_GetWorkingScreen();
   if (s >= DSC_NB_SCREEN) return;
-  if (l < 0) l = 0;
-  if (t < 0) t = 0;
-  if (r > LCD_WIDTH) r = LCD_WIDTH;
-  if (b > LCD_HEIGHT) b = LCD_HEIGHT;
-  if (l >= r || t >= b) return;
   const u16* p = vScreenMem[s];
   lcd_Lock();
-  lcd_SetPixelArea(static_cast<u16>(l), static_cast<u16>(t), static_cast<u16>(r - 1), static_cast<u16>(b - 1));
-  for (s32 y = t; y < b; ++y) {
+  lcd_SetPixelArea(l, t, static_cast<u16>(r - 1), static_cast<u16>(b - 1));
+  for (u16 y = t; y < b; ++y) {
     const u16* row = p + y * LCD_WIDTH;
-    for (s32 x = l; x < r; ++x) LCDWriteDatCl(row[x]);
+    for (u16 x = l; x < r; ++x) LCDWriteDatCl(row[x]);
   }
   lcd_Unlock();
+}
+}  // namespace
+
+void lcd_InvalidateGraphicSub(u16 l, u16 t, u16 r, u16 b) {
+  if (l > r || t > b) return;
+  if (r > LCD_WIDTH) r = LCD_WIDTH;
+  if (b > LCD_HEIGHT) b = LCD_HEIGHT;
+  // A rectangle without pixels opens no window: the controller refuses a
+  // window whose last row or column comes before its first.
+  if (l >= r || t >= b) return;
+  kre_Stream(l, t, r, b);
+}
+
+void lcd_InvalidateGraphicSubFast(u16 l, u16 t, u16 r, u16 b) {
+  SetMainLcd();
+  if (r <= l || (r - l) % 4 != 0 || r > LCD_WIDTH || b > LCD_HEIGHT || t >= b) return;
+  kre_Stream(l, t, r, b);
+}
+
+void lcd_InvalidateGraphicSubSlow(u16 l, u16 t, u16 r, u16 b) {
+  SetMainLcd();
+  if (r <= l || r > LCD_WIDTH || b > LCD_HEIGHT || t >= b) return;
+  kre_Stream(l, t, r, b);
 }
 
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
@@ -60,27 +97,130 @@ void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
                           &m->s_Header);
 }
 
-u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
+namespace {
+
+// The character at s with `left` bytes available: its code and byte count, or
+// false for an invalid or cut sequence.
+bool kre_Utf8(const u8* s, u16 left, u16* code, u16* used) {
+  const u8 b0 = s[0];
+  auto cont = [&](u16 k) { return k < left && (s[k] & 0xC0) == 0x80; };
+  if (b0 < 0x80) {
+    *code = b0;
+    *used = 1;
+    return true;
+  }
+  if ((b0 & 0xE0) == 0xC0 && cont(1)) {
+    *code = static_cast<u16>((b0 & 0x1F) << 6 | (s[1] & 0x3F));
+    *used = 2;
+    return true;
+  }
+  if ((b0 & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+    *code = static_cast<u16>((b0 & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+    *used = 3;
+    return true;
+  }
+  return false;
+}
+
+// Bytes of the UTF-8 form of a unit.
+u16 kre_Utf8Bytes(u16 u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+
+u8* kre_PutUtf8(u8* d, u16 u) {
+  if (u < 0x80) {
+    *d++ = static_cast<u8>(u);
+  } else if (u < 0x800) {
+    *d++ = static_cast<u8>(0xC0 | u >> 6);
+    *d++ = static_cast<u8>(0x80 | (u & 0x3F));
+  } else {
+    *d++ = static_cast<u8>(0xE0 | u >> 12);
+    *d++ = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
+    *d++ = static_cast<u8>(0x80 | (u & 0x3F));
+  }
+  return d;
+}
+
+// UCS-2 units (high byte first) to UTF-8 in place: the units are read from a
+// copy, so a result longer than the input never overwrites units not yet read.
+u16 kre_Ucs2ToUtf8(u8* t, u16 n_units, u16 cap) {
+  constexpr u16 KRE_UCS2_WORK = 512;  // units converted at most
+  u16 a_Units[KRE_UCS2_WORK];
+  if (n_units > KRE_UCS2_WORK) n_units = KRE_UCS2_WORK;
+  for (u16 k = 0; k < n_units; ++k) a_Units[k] = static_cast<u16>(t[2 * k] << 8 | t[2 * k + 1]);
   u16 n = 0;
-  u16 i = 0;
-  if (!s || !d) return 0;
-  while (i < len && n < cap && s[i] != 0) {
-    const u8 c = s[i];
-    u16 code = '?';
-    u16 step = 1;
-    if (c < 0x80) {
-      code = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < len) {
-      code = static_cast<u16>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
-      step = 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < len) {
-      code = static_cast<u16>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
-      step = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      step = 4;  // beyond the 16-bit codes: shown as '?'
-    }
+  for (u16 k = 0; k < n_units; ++k) {
+    const u16 b = kre_Utf8Bytes(a_Units[k]);
+    if (n + b + 1 > cap) break;
+    kre_PutUtf8(t + n, a_Units[k]);
+    n = static_cast<u16>(n + b);
+  }
+  t[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+u16 kre_DecodeChar(const u8* s, u16 left, u16* code) {
+  u16 used = 0;
+  if (!kre_Utf8(s, left, code, &used)) {
+    *code = s[0];  // an invalid sequence shows its lead byte
+    used = 1;
+  }
+  return used;
+}
+
+int UTF8DecodeOneChar(const u8* in, u16* out, u16 left) {
+  if (!in || !out || left == 0) return 0;
+  u16 code = 0, used = 0;
+  if (!kre_Utf8(in, left, &code, &used)) {
+    code = ' ';
+    used = 1;
+  }
+  *out = code;
+  return used;
+}
+
+u16 UTF8Decode(const u8* s, u16* d, u16 len, u16 cap) {
+  if (!s || !d || cap == 0 || len == 0) return 0;
+  const u16 v_Max = cap - 1 < KRE_UTF8_MAX_CHARS ? static_cast<u16>(cap - 1) : KRE_UTF8_MAX_CHARS;
+  u16 n = 0, i = 0;
+  while (i < len && n < v_Max && s[i] != 0) {
+    u16 code = 0;
+    const u16 used = kre_DecodeChar(s + i, static_cast<u16>(len - i), &code);
     d[n++] = code;
-    i = static_cast<u16>(i + step);
+    i = static_cast<u16>(i + used);
+  }
+  d[n] = 0;
+  return n;
+}
+
+void UTF8Encode(u8* t, u16 len, u16 cap) {
+  if (!t || cap == 0) return;
+  if (len == 1) {
+    const u16 u = t[0];  // one Latin-1 byte
+    const u16 b = kre_Utf8Bytes(u);
+    u16 n = 0;
+    if (b + 1u <= cap) {
+      kre_PutUtf8(t, u);
+      n = b;
+    }
+    t[n] = 0;
+    return;
+  }
+  kre_Ucs2ToUtf8(t, static_cast<u16>(len / 2), cap);
+}
+
+u16 ConvUCS2UTF8(u8* t, u16 len, u16 cap) {
+  if (!t || cap == 0) return 0;
+  return kre_Ucs2ToUtf8(t, static_cast<u16>(len / 2), cap);
+}
+
+u16 strlenutf8(const u8* s, u16 len) {
+  if (!s) return 0;
+  u16 n = 0, i = 0;
+  while (i < len && n < KRE_UTF8_MAX_CHARS) {
+    const u8 b = s[i];
+    i = static_cast<u16>(i + ((b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 1));
+    ++n;
   }
   return n;
 }
@@ -216,9 +356,8 @@ u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u
   u16 n = 0;
   while (n < start && s[n]) ++n;  // never past the string's end
   const u8* p = s + n;
-  u16 left = length;
-  for (u16 k = 0; k < left && p[k]; ++k) n = k + 1;
-  left = n < left ? n : left;
+  u16 left = 0;  // the bytes of the part, cut at the string's end
+  while (left < length && p[left]) ++left;
   lcd_SetFont(font, 0xFF);
   u16 lines = 0;
   for (u16 y = a->y; left > 0 && y + h <= a->y + a->h; y = static_cast<u16>(y + h)) {
@@ -229,7 +368,7 @@ u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u
     if (take == 0) break;
     std::memcpy(a_Line, p, take);
     u16 a_Codes[DSC_MAX_DECODED + 1] = {};
-    UTF8Decode(a_Line, a_Codes, take, DSC_MAX_DECODED);
+    UTF8Decode(a_Line, a_Codes, take, DSC_MAX_DECODED + 1);
     const u16 w = CountImagLengthNew(a_Codes, DSC_MAX_DECODED, font);
     s16 x = static_cast<s16>(a->x);
     if (st->align == KDX_ALIGN_CENTRE) x = static_cast<s16>(a->x + (a->w > w ? (a->w - w) / 2 : 0));
@@ -241,22 +380,4 @@ u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u
     if (!st->wrap) break;
   }
   return lines;
-}
-
-u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
-  if (!s) return 0;
-  u16 i = 0, total = 0;
-  while (s[i] != 0) {
-    u16 code = 0;
-    const u16 step = static_cast<u16>(s[i] < 0x80 ? 1 : (s[i] & 0xE0) == 0xC0 ? 2 : (s[i] & 0xF0) == 0xE0 ? 3 : 1);
-    for (u16 k = 0; k < step; ++k)
-      if (s[i + k] == 0) return i;
-    UTF8Decode(s + i, &code, step, 1);
-    // A Thai mark after a character joins its cell and takes no width.
-    const u16 w = i > 0 && kreGetThaiItemProperty(code) == THAI_DEAD ? 0 : kreGetFontWidthNew(size, style, code);
-    if (total + w > width) break;
-    total = static_cast<u16>(total + w);
-    i = static_cast<u16>(i + step);
-  }
-  return i;
 }

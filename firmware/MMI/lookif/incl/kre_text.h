@@ -8,12 +8,23 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 
-// Fills a rectangle of a screen memory (0..4) or a sliding strip (16..19),
-// clipped to it; raster operation 1 inverts the pixels instead.
-void dsc0_FillBox(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u16 vp_Colour, u16 vp_Rop, u8 vp_Screen);
-// Copies the rectangle (right and bottom exclusive, clipped to the panel) of
-// the calling task's working screen to the panel.
-void lcd_InvalidateGraphicSub(s16 vp_Left, s16 vp_Top, s16 vp_Right, s16 vp_Bottom);
+// Fills the rectangle of w x h pixels at (x, y) of target 0..3 (screen
+// memory) or 16..19 (the sliding strips) with the colour; raster operation 3
+// toggles instead (a pixel equal to the colour becomes white, any other the
+// colour). Other targets (4 included) draw nothing; the rectangle is clipped
+// to the target.
+void dsc0_FillBox(u16 vp_X, u16 vp_Y, u16 vp_W, u16 vp_H, u16 vp_Colour, u16 vp_Rop, u8 vp_Screen);
+inline constexpr u16 DSC_FILL_TOGGLE = 3;
+// Sends the working screen's pixels inside the rectangle (right and bottom
+// exclusive, clipped to the panel) to the LCD: the controller window, then the
+// rows from the top, one pixel per data write. A rectangle without pixels
+// (left >= right or top >= bottom after the clip) sends nothing.
+void lcd_InvalidateGraphicSub(u16 vp_Left, u16 vp_Top, u16 vp_Right, u16 vp_Bottom);
+// Unclipped forms of the same transfer (Fast: right - left a positive multiple
+// of 4; Slow: right - left at least 1; both within the panel). A rectangle
+// outside those bounds sends nothing.
+void lcd_InvalidateGraphicSubFast(u16 vp_Left, u16 vp_Top, u16 vp_Right, u16 vp_Bottom);
+void lcd_InvalidateGraphicSubSlow(u16 vp_Left, u16 vp_Top, u16 vp_Right, u16 vp_Bottom);
 // Position and text style of the engine's display records (each declared with a
 // message header in front of its fields, as the screen process's request carries them).
 typedef struct st_Position {
@@ -24,6 +35,9 @@ typedef struct st_kdxTextStyle {
   t_MsgHeader s_Header;
   u16 fontsize, fontstyle, fontmode, align, wrap, Weight;
 } t_kdxTextStyle_t;
+// Copies the rectangle from screen memory vp_Src to the same place of vp_Dst
+// (screens 0..4, clipped to the screen).
+void CopyMemToMem(t_Position_t sp_Pos, u8 vp_Src, u8 vp_Dst);
 inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT = 2;
 // Draws `length` bytes of a UTF-8 string from byte `start` in the area with the
 // style (font size and style, alignment; wrapped onto the area's lines when

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/lcd.h"
 #include "dsc0low.h"
+#include "kre1draw.h"
 
 namespace {
 
@@ -74,5 +75,26 @@ void BM_RunLengthPicture(benchmark::State& s) {
 BENCHMARK(BM_RunLengthPicture);
 
 }  // namespace
+
+// A page of the engine's text: eight lines of UTF-8, Latin and Thai in turn,
+// measured, fitted and drawn by the engine's string writer, then the whole
+// screen refreshed; compare with BM_CopyFrame of the same run.
+void BM_TextPageDrawnAndRefreshed(benchmark::State& s) {
+  static const char* const lines[2] = {
+      "Meeting at 10:30 today", "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x99\xE0\xB8\x82\xE0\xB9\x89\xE0\xB8\xB2\xE0\xB8\xA7"};
+  board::lcd();
+  lcd_SetWorkingScreen(0);
+  t_kdxTextStyle_t st{};
+  st.fontsize = 3;
+  for (auto _ : s) {
+    for (u16 k = 0; k < 8; ++k) {
+      t_Position_t a{};
+      a.y = static_cast<u16>(16 * k), a.w = 128, a.h = 16;
+      kdx_DisplayString(&a, &st, reinterpret_cast<const u8*>(lines[k % 2]), 0, 0xFFFF);
+    }
+    lcd_InvalidateGraphic(0, 0, 128, 128);
+  }
+}
+BENCHMARK(BM_TextPageDrawnAndRefreshed);
 
 BENCHMARK_MAIN();

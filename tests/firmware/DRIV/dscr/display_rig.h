@@ -46,6 +46,11 @@ inline ::testing::AssertionResult PanelShows(const Picture& expected) {
 
 inline std::uint16_t Screen(int s, int x, int y) { return vScreenMem[s][y * 128 + x]; }
 
+// Writes screen memory s (0 to 4) as a PNG, as the --screenshot writer writes the panel.
+inline bool SaveScreenPng(int s, const std::string& path, std::string* err = nullptr) {
+  return board::write_png_rgb565(path, 128, 128, vScreenMem[s], err);
+}
+
 inline void FillScreen(int s, std::uint16_t v) {
   for (auto& p : vScreenMem[s]) p = v;
 }

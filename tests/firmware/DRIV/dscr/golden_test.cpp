@@ -145,7 +145,7 @@ TEST_F(Golden, MagentaTransparency) {
   // (the second copy reaches column 123).
   FillScreen(1, DSC_WHITE);
   lcd_SetWorkingScreen(1);
-  lcd_DrawBitmap(0, 0, b, 0, 0);
+  lcd_DrawBitmap(0, 0, b, 22, 0);  // opaque: the magenta pixels are written
   lcd_SetWorkingScreen(0);
   dsc0_CopyScreen(0, 8, 56, 24, 24, 1, 0, 0, 24, 24);
   dsc0_CopyScreen(0, 100, 56, 24, 24, 1, 0, 0, 24, 24);

@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MicFastDecode(&src, &dst, work.data(), static_cast<u32>(work.size()), v_Format);
   lcd_SetWorkingScreen(0);
   lcd_DrawBitmap(static_cast<s16>(data[1] % 128), static_cast<s16>(data[2] % 128),
-                 Bitmap_t{0, 0, static_cast<u32>(file.size()), 8, BITMAP_COMPRESS2, file.data()}, 21, 0);
+                 Bitmap_t{static_cast<s16>(v_RowLength * 2), static_cast<s16>(v_Rows * 2),
+                          static_cast<u32>(file.size()), 8, BITMAP_COMPRESS2, file.data()},
+                 data[0] >> 2, 0);
   return 0;
 }

@@ -267,9 +267,9 @@ TEST_F(Text, FontAndScreenChoicesArePerTask) {
 }
 
 TEST_F(Text, BitmapFormatsDispatchAndRefuseWhatTheyCannotDraw) {
-  // 16-bit picture with a magenta pixel under raster operation 21, then 0.
+  // 16-bit picture with a magenta pixel under raster operation 0 (magenta transparent).
   std::uint8_t px[2 * 2 * 2] = {0x00, 0xF8, 0x1F, 0xF8, 0xE0, 0x07, 0x1F, 0x00};  // red, magenta, green, blue
-  lcd_DrawBitmap(10, 10, Bitmap_t{2, 2, sizeof px, BMP_SIZE_16_COLOR, BITMAP_16BIT_COLOR, px}, 21, 0);
+  lcd_DrawBitmap(10, 10, Bitmap_t{2, 2, sizeof px, BMP_SIZE_16_COLOR, BITMAP_16BIT_COLOR, px}, 0, 0);
   EXPECT_EQ(Screen(0, 10, 10), DSC_RED);
   EXPECT_EQ(Screen(0, 11, 10), DSC_GREY);
   EXPECT_EQ(Screen(0, 10, 11), DSC_GREEN);
@@ -427,11 +427,11 @@ TEST_F(Text, RunLengthPicturesDecodeRunsAndRefuseBadData) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Screen(0, 20 + x, 30 + y), want[y][x]) << x << "," << y;
   EXPECT_EQ(Screen(0, 24, 30), DSC_GREY);
-  // Magenta follows the 16-bit format's rule (skipped under raster operation 21).
+  // Magenta follows the 16-bit format's rule (skipped under raster operation 0).
   const auto magenta = Rle(M, {DSC_MAGENTA, R});
   FillScreen(0, DSC_GREY);
   lcd_DrawBitmap(0, 0, Bitmap_t{2, 1, static_cast<std::uint32_t>(magenta.size()), 3, BITMAP_COMPRESS, magenta.data()},
-                 21, 0);
+                 0, 0);
   EXPECT_EQ(Screen(0, 0, 0), DSC_GREY);
   EXPECT_EQ(Screen(0, 1, 0), DSC_RED);
   // Bad pictures draw nothing.

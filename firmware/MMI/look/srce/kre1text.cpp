@@ -1,0 +1,494 @@
+// Text measurement, wrapping and text objects (see kre1text.h).
+#include "kre1text.h"
+
+#include <cstring>
+
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "kre0comb.h"
+#include "kre0utf8.h"
+#include "kre1draw.h"
+#include "rtkgener.h"
+
+namespace {
+
+bool kre_IsBreak(u8 c) { return c == '\n' || c == '\r'; }
+
+u16 kre_Len(const u8* s) {
+  u16 n = 0;
+  while (s[n] != 0 && n < 0xFFFF) ++n;
+  return n;
+}
+
+// The first bytes of a text decoded unit by unit: units, the byte offset of
+// each, ended by a 0 unit.
+struct t_Decoded {
+  u16 n = 0;
+  u16 units[KRE_TEXT_MAX_BYTES + 1];
+  u16 offsets[KRE_TEXT_MAX_BYTES + 1];
+};
+void kre_Decode(const u8* s, u16 len, t_Decoded* d) {
+  if (len > KRE_TEXT_MAX_BYTES) len = KRE_TEXT_MAX_BYTES;
+  u16 i = 0;
+  d->n = 0;
+  while (i < len && s[i] != 0) {
+    d->offsets[d->n] = i;
+    i = static_cast<u16>(i + kre_DecodeChar(s + i, static_cast<u16>(len - i), &d->units[d->n]));
+    ++d->n;
+  }
+  d->offsets[d->n] = i;
+  d->units[d->n] = 0;
+}
+
+// Units of the cell starting at k (a composed Thai cell counts once).
+u16 kre_Cell(const u16* units, u16 k, u16 n) {
+  if (!kreIsCombineChar(units + k)) return 1;
+  u16 c = kreGetCombinedCode(nullptr, units + k);
+  if (c < 1) c = 1;
+  return k + c > n ? static_cast<u16>(n - k) : c;
+}
+
+}  // namespace
+
+u16 kreGetFontHeight(u8 size) { return size < sizeof kreFontHeight ? kreFontHeight[size] : 0; }
+
+u16 kreGetFontWidth(u8 size, u8 style, const u8* ch, u16* bytes) {
+  if (!ch || ch[0] == 0) {
+    if (bytes) *bytes = 0;
+    return 0;
+  }
+  u16 code = 0;
+  const u16 used = kre_DecodeChar(ch, ch[1] == 0 ? 1 : ch[2] == 0 ? 2 : 3, &code);
+  if (bytes) *bytes = used;
+  return kreGetFontWidthNew(size, style, code == KRE_ABBREV_MARK ? KRE_MIDDLE_DOT : code);
+}
+
+u16 kreGetTextWidth(u8 size, u8 style, const u8* s, u16 start, u16 length) {
+  if (!s) return 0;
+  const u16 len = kre_Len(s);
+  if (start >= len) return 0;
+  u16 n = static_cast<u16>(len - start);
+  if (length != 0 && length < n) n = length;
+  if (n > KRE_TEXT_MAX_BYTES) n = KRE_TEXT_MAX_BYTES;
+  u16 a_Units[KRE_UTF8_MAX_CHARS + 1];
+  u16 v_Units = UTF8Decode(s + start, a_Units, n, KRE_UTF8_MAX_CHARS + 1);
+  u16 a_Glyphs[KRE_UTF8_MAX_CHARS * 3 + 1] = {};
+  u16 v_Glyphs = v_Units;
+  kreGlyphRendering(a_Glyphs, KRE_UTF8_MAX_CHARS * 3, a_Units, &v_Glyphs);
+  a_Glyphs[v_Glyphs] = 0;
+  u32 w = 0;
+  for (u16 k = 0; k < v_Glyphs;) {
+    w += kreGetFontWidthNew(size, style, a_Glyphs[k]);
+    k = static_cast<u16>(k + kre_Cell(a_Glyphs, k, v_Glyphs));
+  }
+  if (v_Glyphs > 0 && a_Glyphs[v_Glyphs - 1] == KRE_ABBREV_MARK) w += kreGetFontWidthNew(size, style, KRE_MIDDLE_DOT);
+  return w > 0xFFFF ? u16{0xFFFF} : static_cast<u16>(w);
+}
+
+u16 kreGetEnableNbChar(u16 width, u8 size, u8 style, const u8* s) {
+  if (!s) return 0;
+  if (kre_IsBreak(s[0])) return 1;
+  static t_Decoded s_Text;  // the engine's task only
+  kre_Decode(s, kre_Len(s), &s_Text);
+  u32 total = 0;
+  u16 k = 0;
+  while (k < s_Text.n && s_Text.units[k] != '\r') {
+    const u16 cell = kre_Cell(s_Text.units, k, s_Text.n);
+    const u16 w = kreGetFontWidthNew(size, style, s_Text.units[k]);
+    if (total + w > width) break;
+    total += w;
+    k = static_cast<u16>(k + cell);
+  }
+  if (k == 0) return k < s_Text.n && s_Text.units[0] != '\r' ? 0 : 1;  // too wide, or nothing to take
+  return s_Text.offsets[k];
+}
+
+u16 kreGetWordLength(u8 size, u8 style, const u8* s, u16* width) {
+  u16 n = 0, w = 0;
+  if (s && s[0] == ' ') {
+    n = 1;
+    w = kreGetFontWidthNew(size, style, ' ');
+  } else if (s) {
+    while (s[n] != 0 && s[n] != ' ' && !kre_IsBreak(s[n]) && s[n] != KRE_ABBREV_MARK && s[n] != KRE_BREAK_MARK &&
+           n < 0xFFFF)
+      ++n;
+    w = n ? kreGetTextWidth(size, style, s, 0, n) : 0;
+  }
+  if (width) *width = w;
+  return n;
+}
+
+u16 kcp_libTextWrap(u16 w, u8 size, u8 style, const u8* s, kdxTextLineInfo_t* lines, u16 max, u16 weight) {
+  if (!s || !lines || max == 0 || s[0] == 0) return 0;
+  const u16 len = kre_Len(s);
+  if (weight == KDX_TEXTWEIGHT_BOTTOM) {
+    // From the end: lines close where the sum of widths passes the width; the
+    // first line takes what remains. Offsets and lengths count characters.
+    u16 a_Units[KRE_UTF8_MAX_CHARS + 1];
+    const u16 n = UTF8Decode(s, a_Units, len, KRE_UTF8_MAX_CHARS + 1);
+    kdxTextLineInfo_t a_Rev[KRE_UTF8_MAX_CHARS];
+    u16 v_Rev = 0, end = n;
+    u32 sum = 0;
+    for (u16 k = n; k-- > 0;) {
+      const u16 cw = kreGetFontWidthNew(size, style, a_Units[k]);
+      if (sum + cw > w && end > k + 1) {
+        a_Rev[v_Rev++] = kdxTextLineInfo_t{static_cast<u16>(k + 1), static_cast<u16>(end - k - 1)};
+        end = static_cast<u16>(k + 1);
+        sum = 0;
+      }
+      sum += cw;
+    }
+    if (end > 0) a_Rev[v_Rev++] = kdxTextLineInfo_t{0, end};
+    u16 out = 0;
+    while (v_Rev > 0 && out < max) lines[out++] = a_Rev[--v_Rev];
+    return out;
+  }
+  u16 pos = 0, out = 0;
+  while (pos < len && out < max) {
+    u16 take = kreGetEnableNbChar(w, size, style, s + pos);
+    if (take == 0) {
+      u16 code = 0;
+      take = kre_DecodeChar(s + pos, static_cast<u16>(len - pos), &code);  // at least one character
+    }
+    if (take > len - pos) take = static_cast<u16>(len - pos);
+    lines[out++] = kdxTextLineInfo_t{pos, take};
+    pos = static_cast<u16>(pos + take);
+    if (pos < len && kre_IsBreak(s[pos]) && !kre_IsBreak(s[pos - 1])) ++pos;
+  }
+  return out;
+}
+
+u16 kcp_libTextWordWrap(u16 w, u8 size, u8 style, const u8* s, kdxTextLineInfo_t* lines, u16 max) {
+  if (!s || !lines || max == 0 || s[0] == 0) return 0;
+  const u16 len = kre_Len(s);
+  u16 out = 0, pos = 0, start = 0, length = 0;
+  u32 lw = 0;
+  auto close = [&] {
+    if (out < max) lines[out++] = kdxTextLineInfo_t{start, length};
+    start = pos;
+    length = 0;
+    lw = 0;
+  };
+  while (pos < len && out < max) {
+    u16 ww = 0;
+    const u16 wl = kreGetWordLength(size, style, s + pos, &ww);
+    if (wl == 0) {
+      // A line break, or a mark: taken into the line (a break closes it).
+      ++length;
+      ++pos;
+      if (kre_IsBreak(s[pos - 1])) close();
+      continue;
+    }
+    if (ww > w) {
+      // Wider than the whole line: the line so far is closed and the word cut.
+      if (length > 0) close();
+      u16 take = kreGetEnableNbChar(w, size, style, s + pos);
+      if (take == 0) {
+        u16 code = 0;
+        take = kre_DecodeChar(s + pos, static_cast<u16>(len - pos), &code);
+      }
+      if (take > wl) take = wl;
+      start = pos;
+      length = take;
+      pos = static_cast<u16>(pos + take);
+      close();
+      continue;
+    }
+    if (lw + ww <= w) {
+      length = static_cast<u16>(length + wl);
+      lw += ww;
+      pos = static_cast<u16>(pos + wl);
+      if (pos < len && kre_IsBreak(s[pos])) {
+        ++length;
+        ++pos;
+        close();
+      }
+      continue;
+    }
+    // The word goes to the next line; a space there is skipped unless it is the last character.
+    close();
+    if (s[pos] == ' ' && pos + 1 < len) {
+      ++pos;
+      start = pos;
+    }
+  }
+  if (length > 0 && out < max) lines[out++] = kdxTextLineInfo_t{start, length};
+  return out;
+}
+
+u16 kcp_Wrap(u16 w, const t_kdxTextStyle_t* st, const u8* s, kdxTextLineInfo_t* lines, u16 max) {
+  if (!st || !s || !lines || max == 0 || s[0] == 0) return 0;
+  const u8 size = static_cast<u8>(st->fontsize), style = static_cast<u8>(st->fontstyle);
+  switch (st->wrap & 0xFF) {
+    case KDX_TEXTWRAP_WRAP:
+      return kcp_libTextWrap(w, size, style, s, lines, max, st->Weight);
+    case KDX_TEXTWRAP_WORDWRAP:
+      return kcp_libTextWordWrap(w, size, style, s, lines, max);
+    default:
+      break;
+  }
+  const u16 len = kre_Len(s);
+  if (st->Weight == KDX_TEXTWEIGHT_BOTTOM) {
+    // The line starts at the first character from which the rest fits.
+    u16 from = 0;
+    while (from < len && kreGetTextWidth(size, style, s, from, 0) > w) {
+      u16 code = 0;
+      from = static_cast<u16>(from + kre_DecodeChar(s + from, static_cast<u16>(len - from), &code));
+    }
+    lines[0] = kdxTextLineInfo_t{from, static_cast<u16>(len - from)};
+    return 1;
+  }
+  u16 take = kreGetEnableNbChar(w, size, style, s);
+  const u16 high = st->wrap & 0xFF00;
+  if (high == KDX_TEXTWRAP_ABBREV || high == KDX_TEXTWRAP_SHIFT || high == KDX_TEXTWRAP_SLIDING) ++take;
+  lines[0] = kdxTextLineInfo_t{0, take > len ? len : take};
+  return 1;
+}
+
+namespace {
+
+kdxTextLineInfo_t a_kre_Lines[KRE_MAX_LINES];  // the wrapping's work table (the engine's task)
+
+// Replaces the object's text by a new pool block of n bytes and a NUL.
+u8* kre_NewText(kdxText_t* t, const u8* src, u16 n, u16 room) {
+  auto* p = static_cast<u8*>(RtkGetMemory(static_cast<u16>(n + room + 1)));
+  if (!p) return nullptr;
+  std::memcpy(p, src, n);
+  std::memset(p + n, 0, room + 1u);
+  RtkReleaseMemory(t->textinfo.data);
+  t->textinfo.data = p;
+  return p;
+}
+
+void kre_OneLine(kdxText_t* t, u16 length) {
+  t->textinfo.nb_lines = 1;
+  t->textinfo.lines[0] = kdxTextLineInfo_t{0, length};
+}
+
+}  // namespace
+
+u16 kcp_MakeTextObj(const t_Position_t* a, const t_kdxTextStyle_t* st, kdxText_t* t) {
+  if (!t) return 0;
+  kdxTextScrollInfo_t& sc = t->scrollinfo;
+  const u8* s = t->textinfo.data;
+  if (!a || !st || !s || s[0] == 0 || a->w == 0 || a->h == 0) {
+    t->textinfo.nb_lines = 0;
+    sc.dsp_line = 0;
+    return 0;
+  }
+  const u16 n = kcp_Wrap(a->w, st, s, a_kre_Lines, KRE_MAX_LINES);
+  if (t->textinfo.lines) RtkReleaseMemory(t->textinfo.lines);
+  // At least one line's room: the abbreviations below write one.
+  t->textinfo.lines =
+      static_cast<kdxTextLineInfo_t*>(RtkGetMemory(static_cast<u16>(sizeof(kdxTextLineInfo_t) * (n ? n : 1))));
+  if (!t->textinfo.lines) {
+    t->textinfo.nb_lines = 0;
+    return 0;
+  }
+  std::memcpy(t->textinfo.lines, a_kre_Lines, sizeof(kdxTextLineInfo_t) * n);
+  t->textinfo.nb_lines = n;
+  const u16 h = kreGetFontHeight(static_cast<u8>(st->fontsize));
+  sc.lines_per_page = (st->wrap & 0xFF) == KDX_TEXTWRAP_NONE ? 1 : h ? static_cast<u16>(a->h / h) : 1;
+  u16 result = 0;
+  const u16 high = st->wrap & 0xFF00;
+  if (n > 1) {
+    const u16 len = kre_Len(s);
+    if (high == KDX_TEXTWRAP_ABBREV) {
+      // Cut three bytes before the end of the first line, ended by one '.'.
+      const u16 keep = a_kre_Lines[0].length > 3 ? static_cast<u16>(a_kre_Lines[0].length - 3) : 0;
+      u8* p = kre_NewText(t, s, keep, 1);
+      if (p) {
+        p[keep] = '.';
+        kre_OneLine(t, static_cast<u16>(keep + 1));
+        result = KDX_TEXTWRAP_ABBREV;
+      }
+    } else if (high == KDX_TEXTWRAP_SHIFT) {
+      // The text and " - " with a middle dot (0xB7) for the dash, shifted along its line.
+      u8* p = kre_NewText(t, s, len, 3);
+      if (p) {
+        std::memcpy(p + len, " \xB7 ", 3);
+        kre_OneLine(t, static_cast<u16>(len + 3));
+        sc.FlagShift = 1;
+        result = KDX_TEXTWRAP_SHIFT;
+      }
+    } else if (high == KDX_TEXTWRAP_TOGGLE) {
+      sc.lines_per_page = 1;
+      sc.FlagShift = 1;
+      result = KDX_TEXTWRAP_TOGGLE;
+    } else if (high == KDX_TEXTWRAP_SLIDING) {
+      const u8 size = static_cast<u8>(st->fontsize), style = static_cast<u8>(st->fontstyle);
+      u16 width = kreGetTextWidth(size, style, s, 0, 0);
+      if (width > DSC_LIST_TEXT_SLIDING_WIDTH) {
+        // Cut to what fits in 256 pixels, "..." over its last three bytes.
+        const u16 keep = kreGetEnableNbChar(DSC_SLIDING_WIDTH, size, style, s);
+        u8* p = kre_NewText(t, s, keep, 0);
+        if (p) {
+          for (u16 k = keep > 3 ? static_cast<u16>(keep - 3) : 0; k < keep; ++k) p[k] = '.';
+          width = kreGetTextWidth(size, style, p, 0, 0);
+        }
+      }
+      kre_OneLine(t, kre_Len(t->textinfo.data));
+      sc.FlagShift = 1;
+      sc.MaxSlidingWidth = static_cast<s16>(width > a->w ? width - a->w : a->w - width);
+      result = KDX_TEXTWRAP_SLIDING;
+    }
+  } else {
+    sc.FlagShift = 0;
+    if (high == KDX_TEXTWRAP_SLIDING) sc.slidingpos = sc.MaxSlidingWidth = 0;
+  }
+  const u16 lines = t->textinfo.nb_lines;
+  sc.dsp_line = (st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM && lines > sc.lines_per_page
+                    ? static_cast<u16>(lines - sc.lines_per_page)
+                    : 0;
+  return result;
+}
+
+void kcp_ReleaseTextObj(kdxText_t* t) {
+  if (!t) return;
+  if (t->textinfo.data) RtkReleaseMemory(t->textinfo.data);
+  if (t->textinfo.lines) RtkReleaseMemory(t->textinfo.lines);
+  std::memset(t, 0, sizeof *t);
+}
+
+u16 kdxGetDisplayStartLine(kdxText_t* t, u16 c) {
+  if (!t || !t->textinfo.lines || t->textinfo.nb_lines == 0) return 0;
+  kdxTextScrollInfo_t& sc = t->scrollinfo;
+  kdxTextLineInfo_t* lines = t->textinfo.lines;
+  const u16 n = t->textinfo.nb_lines;
+  if (n == 1) {
+    // One line's window moves so that the cursor stays inside it.
+    const u16 len = t->textinfo.data ? kre_Len(t->textinfo.data) : 0;
+    kdxTextLineInfo_t& l = lines[0];
+    if (l.length > 0 && l.length < len) {
+      if (c < l.offset)
+        l.offset = c;
+      else if (c >= l.offset + l.length)
+        l.offset = static_cast<u16>(c - l.length + 1);
+      if (l.offset + l.length > len) l.offset = static_cast<u16>(len - l.length);
+    }
+    sc.cur_line = sc.dsp_line = 0;
+    return 0;
+  }
+  // The line whose start is the last one not beyond the cursor.
+  u16 cur = 0;
+  for (u16 k = 0; k < n; ++k)
+    if (lines[k].offset <= c) cur = k;
+  sc.cur_line = cur;
+  const u16 page = sc.lines_per_page ? sc.lines_per_page : 1;
+  if (cur < sc.dsp_line) sc.dsp_line = cur;
+  if (cur >= sc.dsp_line + page) sc.dsp_line = static_cast<u16>(cur - page + 1);
+  return cur;
+}
+
+u8 gv_MonoFontColor;
+u16 gv_DialFontColor[KRE_NB_DIAL_COLOUR];
+u16 gv_TextCharOffset;
+
+u16 mms3_312GetCurrentTextEffectColor() { return LcdPattern ? DSC_BLACK : DSC_WHITE; }
+
+u16 kre_DialColour(u16 k) {
+  if (gv_MonoFontColor == 0) return mms3_312GetCurrentTextEffectColor();
+  if (gv_MonoFontColor == 1) {
+    const u16 r = static_cast<u16>((gv_TextCharOffset + k) % 13);
+    return gv_DialFontColor[(r + KRE_NB_DIAL_COLOUR - 1) % KRE_NB_DIAL_COLOUR];
+  }
+  if (gv_MonoFontColor <= 10) return gv_DialFontColor[gv_MonoFontColor + 12];
+  return mms3_312GetCurrentTextEffectColor();
+}
+
+namespace {
+bool kre_IsDialSize(u8 size) {
+  return size == KRE_FONTSIZE_HUGE || size == KRE_FONTSIZE_DIAL_SMALL || size == KRE_FONTSIZE_DIAL_MEDIUM ||
+         size == KRE_FONTSIZE_DIAL_LARGE;
+}
+u8 kre_Font(u8 size, u8 style) {
+  const u16 i = static_cast<u16>(size * DSC_NB_FONT_STYLE + (style & 3));
+  return i < DSC_NB_FONT_ID ? kreFontIdTable[i] : DSC_DEFAULT_FONT;
+}
+}  // namespace
+
+u16 kdxDisplayLine(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                   u8 target) {
+  if (!a || !st || !s || target != 0) return 0;
+  const u16 len = kre_Len(s);
+  if (start >= len) return 0;
+  u16 n = static_cast<u16>(len - start);
+  if (length != 0 && length < n) n = length;
+  if (n > KRE_TEXT_MAX_BYTES) n = KRE_TEXT_MAX_BYTES;
+  const u8 size = static_cast<u8>(st->fontsize), style = static_cast<u8>(st->fontstyle);
+  u16 a_Units[KRE_UTF8_MAX_CHARS + 1];
+  const u16 v_Units = UTF8Decode(s + start, a_Units, n, KRE_UTF8_MAX_CHARS + 1);
+  u16 a_Glyphs[KRE_UTF8_MAX_CHARS * 3 + 1] = {};
+  u16 v_Glyphs = v_Units;
+  kreGlyphRendering(a_Glyphs, KRE_UTF8_MAX_CHARS * 3, a_Units, &v_Glyphs);
+  a_Glyphs[v_Glyphs] = 0;
+  const u16 width = kreGetTextWidth(size, style, s, start, n);
+  u16 x = a->x;
+  if (width <= a->w) {
+    if ((st->align & 7) == KDX_ALIGN_CENTER) x = static_cast<u16>(x + (a->w - width) / 2);
+    if ((st->align & 7) == KDX_ALIGN_RIGHT) x = static_cast<u16>(x + a->w - width);
+  }
+  lcd_SetFont(kre_Font(size, style), 0xFF);
+  lcd_SetWorkingScreen(0);
+  const bool dial = kre_IsDialSize(size);
+  u16 drawn = 0;
+  for (u16 k = 0; k < v_Glyphs && a_Glyphs[k] != 0;) {
+    u16 code = a_Glyphs[k];
+    if (k + 1 == v_Glyphs && code == KRE_ABBREV_MARK) code = KRE_MIDDLE_DOT;
+    const u16 cell = kre_Cell(a_Glyphs, k, v_Glyphs);
+    const u16 gw = kreGetFontWidthNew(size, style, code);
+    if (drawn + gw > a->w) break;
+    u16 c = colour;
+    if (dial) c = gv_LcdTextColor = kre_DialColour(k);
+    const s16 gx = static_cast<s16>(x + drawn), gy = static_cast<s16>(a->y);
+    if (cell > 1) {
+      u8 a_Comb[KRE_COMBINED_MAX];
+      if (kreGetCombinedFont(size, style, a_Comb, a_Glyphs + k, static_cast<u16>(v_Glyphs - k)) > 1)
+        dsc0_DrawChar2(gx, gy, code, a_Comb, c, 0, 0);
+      else
+        dsc0_DrawChar(gx, gy, code, c, 0, 0);
+    } else {
+      dsc0_DrawChar(gx, gy, code, c, 0, 0);
+    }
+    drawn = static_cast<u16>(drawn + gw);
+    k = static_cast<u16>(k + cell);
+  }
+  return drawn;
+}
+
+u16 kdxDisplayStr(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                  u8 target) {
+  if (!a || !st) return 0;
+  const u16 h = kreGetFontHeight(static_cast<u8>(st->fontsize));
+  if (h > a->h) return 0;
+  t_Position_t line = *a;
+  if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - h) / 2);
+  if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - h);
+  line.h = h;
+  kdxDisplayLine(&line, st, s, start, length, colour, target);
+  return 0;
+}
+
+void kdxDisplayText(const t_Position_t* a, const t_kdxTextStyle_t* st, const kdxText_t* t, u16 colour, u8 target) {
+  if (!a || !st || !t || !t->textinfo.lines || !t->textinfo.data) return;
+  const u16 h = kreGetFontHeight(static_cast<u8>(st->fontsize));
+  const kdxTextScrollInfo_t& sc = t->scrollinfo;
+  const u16 n = t->textinfo.nb_lines;
+  const u16 shown = sc.lines_per_page < n ? sc.lines_per_page : n;
+  const u32 block = u32{shown} * h;
+  t_Position_t line = *a;
+  if (block < a->h) {
+    if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - block) / 2);
+    if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - block);
+  }
+  u16 left = a->h;
+  for (u16 k = sc.dsp_line; k < n && k < sc.dsp_line + shown && left >= h; ++k) {
+    line.h = h;
+    gv_TextCharOffset = t->textinfo.lines[k].offset;
+    if (t->textinfo.lines[k].length > 0)
+      kdxDisplayLine(&line, st, t->textinfo.data, t->textinfo.lines[k].offset, t->textinfo.lines[k].length, colour,
+                     target);
+    line.y = static_cast<u16>(line.y + h);
+    left = static_cast<u16>(left - h);
+  }
+}
