@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "mac_proc.h"
+#include "mac_dwproc.h"
 
 // ---- Data ------------------------------------------------------------------------------------
 t_mac_CellInfo s_mac_CellInfo;
@@ -81,16 +81,17 @@ namespace {
       RTK_ROW(RAM_UPDATE_SI_REQ, mac07_08RamUpdateSiReq, nullptr)
 // Inputs that start a packet-idle procedure: until the TBF procedures serve them they are
 // reported (non-blocking) and dropped, their buffers released, a request answered with its
-// rejection. The first group is dropped so in every idle state, the second where MAC is ready.
-#define MAC_IDLE_DROP_ROWS                                           \
-  RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr), \
-      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),  \
-      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac07_29Ignore, nullptr),   \
-      RTK_ROW(RAG_TEST_MODE_REQ, mac07_29Ignore, nullptr), RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr)
-#define MAC_IDLE_PROCEDURE_ROWS                                                  \
-  MAC_IDLE_DROP_ROWS, RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr), \
-      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr),                \
+// rejection.
+#define MAC_IDLE_PROCEDURE_ROWS                                   \
+  RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr),      \
+      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr),  \
+      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr), \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac07_29Ignore, nullptr)
+// Downlink assignments in packet idle start the downlink TBF establishment.
+#define MAC_IDLE_DW_ROWS                                                                      \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),         \
+      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac10_02RamImmediateAssignForDwReq, MAC_NEXT), \
+      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac10_03RamPdchAssignForDwReq, MAC_NEXT)
 // Requests the state cannot serve.
 #define MAC_NOT_READY_ROWS                                                        \
   RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr), \
@@ -104,6 +105,13 @@ namespace {
       RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac07_32MacphPackTransferAnswer, nullptr)
 #define MAC_CELL_CHANGE_ROW RTK_ROW(RAM_MAC_PROCEDURE_ALLOWED_REQ, mac07_21RamMacProcedureAllowedReq, MAC_NEXT)
 #define MAC_END RTK_CONTINUE_ROW(s_mac_T3172Expiry)
+// The end of a state that keeps some inputs for the next state.
+#define MAC_END_SAVING(saved) RTK_SAVE_ROW(saved), MAC_END
+// Layer 1's answers to the control blocks queued during a TBF.
+#define MAC_MP_ROWS                                                    \
+  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),     \
+      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT), \
+      RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
 }  // namespace
 
 extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
@@ -112,7 +120,7 @@ extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
     RTK_ROW(0x023E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0256, mac07_07T3172Expiry, MAC_NEXT),
     RTK_ROW(0x025E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0266, mac07_07T3172Expiry, MAC_NEXT),
     RTK_ROW(0x026E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0276, mac07_07T3172Expiry, MAC_NEXT),
-    RTK_DEFAULT_ROW(mac07_31Blocking, nullptr),
+    RTK_DEFAULT_ROW(mac16_02Unserved, nullptr),
 };
 
 extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
@@ -120,35 +128,43 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac07_28RaaStartMacProcedureRspInIdle, nullptr),
     RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, nullptr, nullptr),
-    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_END_SAVING(a_mac_Saved20),
 };
 
 extern const t_OperationDescriptor s_mac_PacketIdle[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_IDLE_DW_ROWS,
+    RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac07_29Ignore, nullptr),
+    MAC_IDLE_PROCEDURE_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(a_mac_Saved11),
 };
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
-    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_END_SAVING(a_mac_Saved21),
 };
 
 // The states waiting for RR's start response, or sending a control acknowledgement in idle.
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved12),
 };
 extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(a_mac_Saved14),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
     MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
@@ -157,59 +173,194 @@ extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
     MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac31_00RaaStartMacProcedureRsp, MAC_NEXT),
+    RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac31_01RamStartMacProcedureErr, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac31_02RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac31_03RamPdchAssignForDwReq, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac31_04MacphPackTransferCnfRej, nullptr),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac31_04MacphPackTransferCnfRej, nullptr),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
 
 // Access and single-block states: further access bursts are reported to the RLC downlink.
-#define MAC_ACCESS_STATE(name)                                                \
+#define MAC_ACCESS_STATE(name)                                                                           \
+  extern const t_OperationDescriptor name[] = {                                                          \
+      RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr),                            \
+      RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch, MAC_NEXT), \
+      MAC_SI_ROWS,                                                                                       \
+      MAC_NOT_READY_ROWS,                                                                                \
+      MAC_ABORT_RSP_ROWS,                                                                                \
+      MAC_END,                                                                                           \
+  };
+#define MAC_ACCESS_STATE_SAVING(name, saved)                                  \
   extern const t_OperationDescriptor name[] = {                               \
       RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr), \
       MAC_SI_ROWS,                                                            \
       MAC_NOT_READY_ROWS,                                                     \
       MAC_ABORT_RSP_ROWS,                                                     \
-      MAC_END,                                                                \
+      MAC_END_SAVING(saved),                                                  \
   };
 MAC_ACCESS_STATE(s_mac_PrachForCtrlBlockSending)
 MAC_ACCESS_STATE(s_mac_WaitingForPccchAssignForCtrlBlockSending)
 MAC_ACCESS_STATE(s_mac_AccessRejectedForCtrlBlockSending)
-MAC_ACCESS_STATE(s_mac_UpSingleBlockRequestedForCtrlBlockSending)
+MAC_ACCESS_STATE_SAVING(s_mac_UpSingleBlockRequestedForCtrlBlockSending, a_mac_Saved64)
 MAC_ACCESS_STATE(s_mac_PrachForUpEstab)
 MAC_ACCESS_STATE(s_mac_WaitingForPccchAssignForUpEstab)
 MAC_ACCESS_STATE(s_mac_AccessRejectedOrQueuedForUpEstab)
 
 // Establishment states whose layer-1 order is pending.
-#define MAC_ESTAB_STATE(name) \
-  extern const t_OperationDescriptor name[] = {MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
-MAC_ESTAB_STATE(s_mac_TransferRequestedForUpEstabInOnePhase)
-MAC_ESTAB_STATE(s_mac_TransferRequestedForUpEstabInTwoPhases)
-MAC_ESTAB_STATE(s_mac_TransferRequestedForDwEstab)
-MAC_ESTAB_STATE(s_mac_TestMode)
+#define MAC_ESTAB_STATE_SAVING(name, saved)                                                         \
+  extern const t_OperationDescriptor name[] = {MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, \
+                                               MAC_END_SAVING(saved)};
+MAC_ESTAB_STATE_SAVING(s_mac_TransferRequestedForUpEstabInOnePhase, a_mac_Saved44)
+MAC_ESTAB_STATE_SAVING(s_mac_TransferRequestedForUpEstabInTwoPhases, a_mac_Saved46)
 
 // States with a TBF: RR's control blocks go out on the PACCH.
 #define MAC_TBF_STATE(name)                                                                                 \
   extern const t_OperationDescriptor name[] = {                                                             \
       MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
       MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
+#define MAC_TBF_STATE_SAVING(name, saved)                                                                   \
+  extern const t_OperationDescriptor name[] = {                                                             \
+      MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
+      MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(saved)};
 MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases)
 MAC_TBF_STATE(s_mac_UpTbfEstablished)
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModif)
-MAC_TBF_STATE(s_mac_TransferRequestedForUpModif)
+MAC_TBF_STATE_SAVING(s_mac_WaitingForPacchAssignForUpModif, a_mac_Saved48)
+MAC_TBF_STATE_SAVING(s_mac_TransferRequestedForUpModif, a_mac_Saved49)
 MAC_TBF_STATE(s_mac_NormalReleasingUpTbf)
-MAC_TBF_STATE(s_mac_DwTbfEstablished)
-MAC_TBF_STATE(s_mac_TransferRequestedForDwModif)
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabDuringDw)
-MAC_TBF_STATE(s_mac_UpAndDwTbfEstablished)
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModifDuringDw)
-MAC_TBF_STATE(s_mac_TransferRequestedForUpModifDuringDw)
-MAC_TBF_STATE(s_mac_TransferRequestedForDwModifDuringUp)
+
+// ---- The downlink TBF states ---------------------------------------------------------------------
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwEstab[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac32_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac32_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_31RalPeerDwAssignReqAfterRrmSynchro, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac32_04RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac32_03RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved32),
+};
+// What the states with a downlink TBF alone share.
+#define MAC_DW_ROWS                                                                             \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),           \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac33_01RalPeerTbfReleaseReq, MAC_NEXT),                \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac33_02RalPeerPdchReleaseReq, MAC_NEXT),              \
+      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac33_03RalDwTbfReleaseReq, MAC_NEXT),                    \
+      RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT), \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac33_05RamAbortMacProcedureReq, MAC_NEXT)
+extern const t_OperationDescriptor s_mac_DwTbfEstablished[] = {
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac33_04RalUpTbfEstablishReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_ESTABLISH_RSP, mac33_07RalDwTbfEstablishRsp, nullptr),
+    RTK_ROW(RAG_TEST_MODE_REQ, mac33_08RagTestModeReq, MAC_NEXT),
+    MAC_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModif[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac34_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac34_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac33_03RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac33_05RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved34),
+};
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw[] = {
+    RTK_ROW(RAL_DW_TBF_CHANNEL_REQUEST_RSP, mac35_00RalDwTbfChannelRequestRsp, nullptr),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac35_03RalPeerUpAssignmentReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac35_06RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(MAC_T3168, mac35_02TimerT3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac35_01RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac35_10RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac35_07RalPeerTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac35_08RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac35_09RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved35),
+};
+// What the states with both TBFs share.
+#define MAC_UP_AND_DW_ROWS                                                            \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT), \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac50_04RalPeerTbfReleaseReq, MAC_NEXT),      \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac50_05RalPeerPdchReleaseReq, MAC_NEXT),    \
+      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac50_09RalDwTbfReleaseReq, MAC_NEXT),          \
+      RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),  \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
+extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_UP_AND_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModifDuringDw[] = {
+    MAC_UP_AND_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac52_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac52_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved52),
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModifDuringUp[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac53_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac53_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac53_02RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac53_03RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved53),
+};
+extern const t_OperationDescriptor s_mac_TestMode[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac56_04MacphPackTransferCnf, nullptr),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac56_08MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac56_02RalPeerTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac56_05RalUpTbfEstablishReq, nullptr),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
 
 // ---- State numbers ---------------------------------------------------------------------------
-namespace {
-struct StateNumber {
-  t_RtkState state;
-  u8 number;
-};
-const StateNumber a_mac_StateNumbers[] = {
+extern const t_mac_StateNumber a_mac_StateNumbers[MAC_NB_STATES] = {
     {s_mac_WaitingInfos, 20},
     {s_mac_PacketIdle, 10},
     {s_mac_WaitingForRlcUpReadyRsp, 11},
@@ -243,7 +394,6 @@ const StateNumber a_mac_StateNumbers[] = {
     {s_mac_TransferRequestedForDwModifDuringUp, 53},
     {s_mac_TestMode, 56},
 };
-}  // namespace
 
 t_RtkState mac00_02ActiveState() {
   t_RtkState s = nullptr;
@@ -253,7 +403,7 @@ t_RtkState mac00_02ActiveState() {
 
 u8 mac00_01GetMacStateNumber() {
   const t_RtkState s = mac00_02ActiveState();
-  for (const StateNumber& n : a_mac_StateNumbers)
+  for (const t_mac_StateNumber& n : a_mac_StateNumbers)
     if (n.state == s) return n.number;
   return 0;
 }
