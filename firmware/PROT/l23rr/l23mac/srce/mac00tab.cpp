@@ -306,6 +306,8 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw
       RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac50_05RalPeerPdchReleaseReq, MAC_NEXT),    \
       RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac50_09RalDwTbfReleaseReq, MAC_NEXT),          \
       RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),  \
+      RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac50_00RalPeerUpAssignReq, MAC_NEXT),          \
+      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),          \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
 extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
@@ -317,6 +319,9 @@ extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
     MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModifDuringDw[] = {
+    RTK_ROW(MAC_T3168, mac51_01T3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac51_04RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),
     MAC_UP_AND_DW_ROWS,
     MAC_TRANSFER_ROWS,
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
@@ -347,6 +352,7 @@ extern const t_OperationDescriptor s_mac_TestMode[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac56_04MacphPackTransferCnf, nullptr),
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac56_08MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac56_07RalPeerUpAssignReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac56_02RalPeerTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),

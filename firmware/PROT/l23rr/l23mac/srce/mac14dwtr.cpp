@@ -92,6 +92,16 @@ t_RtkState mac50_24AbortUpAndDwTbf() {
   return s_mac_WaitingInfos;
 }
 
+t_RtkState mac50_25AbnormalUpRelDuringDw() {
+  Filter(3);
+  AbortUp();
+  mac05_25ResetTbfInfo(1);
+  s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_NONE;
+  s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_NONE;
+  mac04_06SendMacphPackTransferReq(2, 1);
+  return s_mac_TransferRequestedForUpModifDuringDw;
+}
+
 t_RtkState mac50_28AbnormalDwRelDuringUp() {
   Filter(4);
   s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_NONE;
@@ -732,4 +742,110 @@ t_RtkState mac53_03RalUpPacketAccessFailureReq(t_RtkObject*) {
   f.v_AbortDwTbf = 0;
   mac05_25ResetTbfInfo(3);
   return StoppedState();
+}
+
+// ---- The uplink TBF beside the downlink one --------------------------------------------------------
+namespace {
+bool InUpModif() { return In(s_mac_WaitingForPacchAssignForUpModifDuringDw); }
+
+// Both TBFs go on with the uplink assignment, or both end.
+t_RtkState UpAssignmentDuringUpAndDw(const t_mac_PacketUplinkAssignment& sp_A) {
+  u8 tx = 0, ctrl = 0xFF;
+  UplinkSet(sp_A, &tx, &ctrl);
+  if (sp_A.v_AllocType == MAC_ALLOC_SINGLE ||
+      mac05_08TestIfAllocIsCompliant(0x01 | 0x10, tx, 0, nullptr, 0xFF, sp_A.v_AllocType, ctrl, sp_A.a_Gamma) != 0 ||
+      mac05_09SaveUplinkTbfInfo(&sp_A) == MAC_CAUSE_FREQ)
+    return mac50_20AbnormalUpAndDwRel();
+  if (In(s_mac_TransferRequestedForUpModifDuringDw))
+    ++v_mac_NbNewTransferRequested;
+  else
+    v_mac_NbNewTransferRequested = 1;
+  mac04_06SendMacphPackTransferReq(2, 0);
+  return s_mac_TransferRequestedForUpModifDuringDw;
+}
+}  // namespace
+
+t_RtkState mac50_00RalPeerUpAssignReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerUpAssignReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  const bool modif = InUpModif();
+  if (modif) StopT3168();
+  t_mac_Flags& f = s_mac_Flags;
+  f.v_SignalTypeForRlcUp = modif ? MAC_SIGNAL_MODIFY_CNF : MAC_SIGNAL_MODIFY_IND;
+  f.v_SignalTypeForRlcDw = MAC_SIGNAL_NONE;
+  s_mac_UpAndDwTbf.v_ReceivedCtrlBlockFn = req->v_FrameNumber;
+  s_mac_UpAndDwTbf.v_PollingExecTime = req->v_PollingExecTime;
+  t_mac_PacketUplinkAssignment a;
+  u8 res = 0;
+  if (Decode(&a, mac08_12DecodePacketUplinkAssignment, req->a_PacketUplinkAssignment,
+             sizeof req->a_PacketUplinkAssignment, &res)) {
+    s_mac_UplinkTbf.v_UpPdchAssign = 0;
+    return UpAssignmentDuringUpAndDw(a);
+  }
+  if (res == MAC_DEC_FREQ_UNUSABLE) {
+    v_mac_RrmAction = 2;
+    return mac50_20AbnormalUpAndDwRel();
+  }
+  // Not decodable: the uplink TBF ends, the downlink one goes on.
+  const t_RtkState next = mac50_25AbnormalUpRelDuringDw();
+  v_mac_NbNewTransferRequested = 1;
+  return next;
+}
+
+t_RtkState mac50_08RalUpTbfReleaseReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_Release>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  if (InUpModif()) StopT3168();
+  if (req->v_RelCause == 4) {
+    v_mac_RrmAction = 3;
+    return mac33_20AbnormalDwRelease();
+  }
+  if (req->v_RelCause == 5) return mac33_20AbnormalDwRelease();
+  Filter(3);
+  s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_NONE;
+  s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_NONE;
+  mac05_25ResetTbfInfo(1);
+  ++v_mac_NbNewTransferRequested;
+  mac04_06SendMacphPackTransferReq(2, 1);
+  return s_mac_TransferRequestedForUpModifDuringDw;
+}
+
+t_RtkState mac51_01T3168Expired(t_RtkObject*) {
+  mac05_00SendReject(RAL_UP_TBF_MODIFY_REJ, MAC_CAUSE_T3168);
+  return s_mac_UpAndDwTbfEstablished;
+}
+
+t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  StopT3168();
+  t_mac_PacketAccessReject m;
+  u8 res = 0;
+  if (Decode(&m, mac08_00DecodePacketAccessReject, req->a_PacketAccessReject, sizeof req->a_PacketAccessReject, &res) &&
+      m.v_T3172Value != 0)
+    mac05_14StartT3172(m.v_T3172Value);
+  return mac50_25AbnormalUpRelDuringDw();
+}
+
+// ---- An uplink assignment in test mode ---------------------------------------------------------------
+t_RtkState mac56_07RalPeerUpAssignReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerUpAssignReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  s_mac_UpAndDwTbf.v_ReceivedCtrlBlockFn = req->v_FrameNumber;
+  s_mac_UpAndDwTbf.v_PollingExecTime = req->v_PollingExecTime;
+  t_mac_PacketUplinkAssignment a;
+  u8 res = 0;
+  const bool decoded = Decode(&a, mac08_12DecodePacketUplinkAssignment, req->a_PacketUplinkAssignment,
+                              sizeof req->a_PacketUplinkAssignment, &res);
+  u8 tx = 0, ctrl = 0xFF;
+  if (decoded) UplinkSet(a, &tx, &ctrl);
+  if (decoded && a.v_AllocType != MAC_ALLOC_SINGLE &&
+      mac05_08TestIfAllocIsCompliant(0x01 | 0x10, tx, 0, nullptr, 0xFF, a.v_AllocType, ctrl, a.a_Gamma) == 0) {
+    mac05_09SaveUplinkTbfInfo(&a);
+    mac04_06SendMacphPackTransferReq(s_mac_DownlinkTbf.v_DwTfi != 0xFF ? 2 : 3, 0);
+    ++v_mac_NbNewTransferRequested;
+    return nullptr;
+  }
+  v_mac_RrmAction = res == MAC_DEC_FREQ_UNUSABLE ? 2 : 0;
+  return mac50_20AbnormalUpAndDwRel();
 }

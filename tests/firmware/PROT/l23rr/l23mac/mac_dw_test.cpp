@@ -313,6 +313,42 @@ TEST(MacDwTransfer, EndOfOneTbfBesideTheOther) {
   }
 }
 
+TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {
+  {
+    SCOPED_TRACE("the RLC uplink ends its TBF normally: the downlink TBF stays alone");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.script_transfer({true});
+    rig.from_rlu(RAL_UP_TBF_RELEASE_REQ, Release(0));
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+    rig.answer_l1();
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("T3168 runs out on the uplink request in the downlink acknowledgements: 36");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+    rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+    rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+    rig.run_ticks(230);  // 2 s
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 36);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("T3172 runs in the cell: the uplink request is refused with 24, RR not asked");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.in_rr_now([] { mac05_14StartT3172(5000); });
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 24);
+    EXPECT_TRUE(rig.take_all(kRr).empty());
+    EXPECT_TRUE(rig.take_all(kRld).empty());
+  }
+}
+
 // ---- Test mode -------------------------------------------------------------------------------------
 
 void TestModeReq(Rig& rig, u8 type, u8 offset, u16 pdus) {
