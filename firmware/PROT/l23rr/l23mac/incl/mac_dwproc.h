@@ -10,6 +10,7 @@
 inline constexpr u32 MAC_ERR_IA_NO_FIRST_IDLE = 0xD00A0200;
 inline constexpr u32 MAC_ERR_IA_NO_FIRST_31 = 0xD01F0200;
 inline constexpr u32 MAC_ERR_IA_NO_FIRST_32 = 0xD0200400;
+inline constexpr u32 MAC_ERR_IA_NO_FIRST_UP = 0xD0072200;
 inline constexpr u32 MAC_ERR_PDA_BEFORE_SYNCHRO = 0xD0071E02;
 inline constexpr u32 MAC_ERR_PDA_AFTER_SYNCHRO = 0xD0071F03;
 inline constexpr u32 MAC_ERR_DW_REASSIGN = 0xD0072100;
@@ -59,6 +60,7 @@ t_RtkState mac32_03RamAbortMacProcedureReq(t_RtkObject* pp_Obj);
 t_RtkState mac32_04RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
 t_RtkState mac07_31RalPeerDwAssignReqAfterRrmSynchro(t_RtkObject* pp_Obj);
 t_RtkState mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch(t_RtkObject* pp_Obj);
+t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
 
 // ---- Downlink transfer and concurrent TBFs (mac14dwtr.cpp) ----------------------------------------------
 t_RtkState mac33_20AbnormalDwRelease();

@@ -214,10 +214,12 @@ MAC_ACCESS_STATE(s_mac_PrachForUpEstab)
 MAC_ACCESS_STATE(s_mac_WaitingForPccchAssignForUpEstab)
 MAC_ACCESS_STATE(s_mac_AccessRejectedOrQueuedForUpEstab)
 
-// Establishment states whose layer-1 order is pending.
-#define MAC_ESTAB_STATE_SAVING(name, saved)                                                         \
-  extern const t_OperationDescriptor name[] = {MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, \
-                                               MAC_END_SAVING(saved)};
+// Uplink establishment states whose layer-1 order is pending; a downlink immediate assignment
+// still takes precedence.
+#define MAC_ESTAB_STATE_SAVING(name, saved)                                                                \
+  extern const t_OperationDescriptor name[] = {                                                            \
+      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_34RamImmediateAssignForDwReq, MAC_NEXT), MAC_SI_ROWS, \
+      MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(saved)};
 MAC_ESTAB_STATE_SAVING(s_mac_TransferRequestedForUpEstabInOnePhase, a_mac_Saved44)
 MAC_ESTAB_STATE_SAVING(s_mac_TransferRequestedForUpEstabInTwoPhases, a_mac_Saved46)
 
@@ -230,7 +232,14 @@ MAC_ESTAB_STATE_SAVING(s_mac_TransferRequestedForUpEstabInTwoPhases, a_mac_Saved
   extern const t_OperationDescriptor name[] = {                                                             \
       MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
       MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(saved)};
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases)
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabInTwoPhases[] = {
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_34RamImmediateAssignForDwReq, MAC_NEXT),
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
 MAC_TBF_STATE(s_mac_UpTbfEstablished)
 MAC_TBF_STATE_SAVING(s_mac_WaitingForPacchAssignForUpModif, a_mac_Saved48)
 MAC_TBF_STATE_SAVING(s_mac_TransferRequestedForUpModif, a_mac_Saved49)

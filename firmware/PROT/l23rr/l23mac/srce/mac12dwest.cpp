@@ -409,3 +409,34 @@ t_RtkState mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch(t_RtkObject* p
   mac04_06SendMacphPackTransferReq(0, 3);
   return s_mac_TransferRequestedForDwEstab;
 }
+
+// ---- An immediate assignment for the downlink once the uplink TBF was given to layer 1 ---------------
+t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RamImmediateAssignForDwReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  if (!DecodeImmediateAssignment(req, MAC_ERR_IA_NO_FIRST_UP)) return nullptr;
+  const t_RtkState s = mac00_02ActiveState();
+  const bool twoPhases = s == s_mac_WaitingForPacchAssignForUpEstabInTwoPhases;
+  TakeImmediateAssignment();
+  if (SingleBlock()) {
+    if (!CcchFrequenciesUsable()) return nullptr;
+    if (twoPhases)
+      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_DW_FIRST);
+    else
+      mac01_06SendRalUpTbfAbortInd(1);
+    mac05_25ResetTbfInfo(1);
+    mac03_02SendRamStopMacProcedureInd();
+    mac04_02SendMacphPackDlSingleBlockReq();
+    return s_mac_WaitingForReturnToIdle;
+  }
+  // The RLC uplink already had its confirmation in the one- and two-phase transfer states.
+  if (twoPhases)
+    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_DW_FIRST);
+  else
+    mac01_06SendRalUpTbfAbortInd(2);
+  mac05_25ResetTbfInfo(1);
+  // One layer-1 answer of the uplink transfer request is still to come.
+  v_mac_NbNewTransferRequested = twoPhases && s_mac_Flags.v_MacphPackTransferCnfReceived ? 0 : 1;
+  mac10_08StartRrmSynchroForDwEstabWithPDA();
+  return s_mac_WaitingForRrmSynchroForDwEstab;
+}

@@ -157,6 +157,43 @@ TEST(MacDwEstab, ADownlinkAssignmentDuringAnAccessOnThePccch) {
   }
 }
 
+TEST(MacDwEstab, ADownlinkImmediateAssignmentAfterTheUplinkTbfWasGivenToLayerOne) {
+  struct Case {
+    t_RtkState state;
+    u16 toRlu;
+    u8 cause;
+  };
+  const Case cases[] = {
+      {s_mac_TransferRequestedForUpEstabInOnePhase, RAL_UP_TBF_ABORT_IND, 2},
+      {s_mac_TransferRequestedForUpEstabInTwoPhases, RAL_UP_TBF_ABORT_IND, 2},
+      {s_mac_WaitingForPacchAssignForUpEstabInTwoPhases, RAL_UP_TBF_ESTABLISH_REJ, 20},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    InIdle(rig);
+    rig.set_state(c.state);
+    t_mac_RamImmediateAssignForDwReq req{};
+    rig.in_rr([&] { req = {DownlinkIa(7), nullptr}; });
+    rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+    EXPECT_EQ(rig.take(kRlu, c.toRlu).full.at(0), c.cause);
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 1);  // the uplink transfer's answer is still to come
+    EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+    // The uplink transfer's answer is consumed; the TBF of TFI 7 is set up.
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+    rig.script_transfer({true});
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+    rig.answer_l1();
+    rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
+    rig.take(kRr, RAM_MAC_IS_READY_IND);
+    EXPECT_EQ(as<t_mac_RalDwTbfEstablishInd>(rig.take(kRld, RAL_DW_TBF_ESTABLISH_IND)).v_DwTfi, 7);
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+}
+
 TEST(MacDwEstab, FailuresWhileWaitingForRrOrLayerOne) {
   {
     SCOPED_TRACE("RR's start error of the downlink procedure");
