@@ -295,6 +295,7 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw
     RTK_ROW(RAL_DW_TBF_CHANNEL_REQUEST_RSP, mac35_00RalDwTbfChannelRequestRsp, nullptr),
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac35_03RalPeerUpAssignmentReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac35_06RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac35_04RalPeerTimeslotReconfReq, MAC_NEXT),
     RTK_ROW(MAC_T3168, mac35_02TimerT3168Expired, MAC_NEXT),
     RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac35_01RalDwTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac35_10RalUpTbfReleaseReq, MAC_NEXT),
@@ -309,14 +310,15 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw
     MAC_END_SAVING(a_mac_Saved35),
 };
 // What the states with both TBFs share.
-#define MAC_UP_AND_DW_ROWS                                                            \
-  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT), \
-      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac50_04RalPeerTbfReleaseReq, MAC_NEXT),      \
-      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac50_05RalPeerPdchReleaseReq, MAC_NEXT),    \
-      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac50_09RalDwTbfReleaseReq, MAC_NEXT),          \
-      RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),  \
-      RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac50_00RalPeerUpAssignReq, MAC_NEXT),          \
-      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),          \
+#define MAC_UP_AND_DW_ROWS                                                               \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),    \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac50_04RalPeerTbfReleaseReq, MAC_NEXT),         \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac50_05RalPeerPdchReleaseReq, MAC_NEXT),       \
+      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac50_09RalDwTbfReleaseReq, MAC_NEXT),             \
+      RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),     \
+      RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac50_00RalPeerUpAssignReq, MAC_NEXT),             \
+      RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac50_02RalPeerTimeslotReconfReq, MAC_NEXT), \
+      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),             \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
 extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
@@ -342,6 +344,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] =
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac52_00MacphPackTransferCnf, MAC_NEXT),
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac52_01MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq, MAC_NEXT),
     MAC_MP_ROWS,
     MAC_SI_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -362,6 +365,7 @@ extern const t_OperationDescriptor s_mac_TestMode[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac56_08MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac56_07RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac56_06RalPeerTimeslotReconfReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac56_02RalPeerTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),

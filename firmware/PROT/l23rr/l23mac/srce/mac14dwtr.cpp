@@ -849,3 +849,131 @@ t_RtkState mac56_07RalPeerUpAssignReq(t_RtkObject* pp_Obj) {
   v_mac_RrmAction = res == MAC_DEC_FREQ_UNUSABLE ? 2 : 0;
   return mac50_20AbnormalUpAndDwRel();
 }
+
+// ---- PACKET TIMESLOT RECONFIGURE -------------------------------------------------------------------
+namespace {
+// Decodes the message (its carrying frame and poll time kept): the decoding result.
+u8 DecodeReconfigure(const t_mac_RalPeerTimeslotReconfReq* pp_Req, t_mac_PacketTimeslotReconfigure* pp_Out) {
+  s_mac_UpAndDwTbf.v_ReceivedCtrlBlockFn = pp_Req->v_FrameNumber;
+  s_mac_UpAndDwTbf.v_PollingExecTime = pp_Req->v_PollingExecTime;
+  u8 res = 0;
+  Decode(pp_Out, mac08_11DecodePacketTimeslotReconfigure, pp_Req->a_PacketTimeslotReconfigure,
+         sizeof pp_Req->a_PacketTimeslotReconfigure, &res);
+  return res;
+}
+
+u8 UplinkTfi(const t_mac_PacketTimeslotReconfigure& sp_M) {
+  return sp_M.v_AllocType == MAC_ALLOC_FIXED ? sp_M.u_UpAlloc.s_FixedAlloc.v_Tfi : sp_M.u_UpAlloc.s_DynAlloc.v_Tfi;
+}
+
+// The compliance tests on the fixed allocation's set with its downlink control timeslot, or on the
+// dynamic set; another allocation type fails.
+bool ReconfigureUsable(const t_mac_PacketTimeslotReconfigure& sp_M, u16 vp_Tests) {
+  if (sp_M.v_AllocType == MAC_ALLOC_FIXED) {
+    const t_mac_FixedAlloc& f = sp_M.u_UpAlloc.s_FixedAlloc;
+    return mac05_08TestIfAllocIsCompliant(vp_Tests, f.v_TimeslotAllocation, sp_M.v_TimeslotAllocDw, nullptr,
+                                          sp_M.v_RlcModeDw, sp_M.v_AllocType, f.v_DwCtrlTimeslot, sp_M.a_Gamma) == 0;
+  }
+  if (sp_M.v_AllocType != MAC_ALLOC_DYNAMIC) return false;
+  return mac05_08TestIfAllocIsCompliant(vp_Tests, sp_M.u_UpAlloc.s_DynAlloc.v_TimeslotAllocation,
+                                        sp_M.v_TimeslotAllocDw, nullptr, sp_M.v_RlcModeDw, sp_M.v_AllocType, 0xFF,
+                                        sp_M.a_Gamma) == 0;
+}
+
+constexpr u16 kReconfigureTests = 0x01 | 0x02 | 0x08 | 0x10;
+
+// Decoded and usable beside the TBFs, then saved: true. A decoding result 35 sets RR action 2.
+bool TakeReconfigure(const t_mac_RalPeerTimeslotReconfReq* pp_Req) {
+  t_mac_PacketTimeslotReconfigure m;
+  const u8 res = DecodeReconfigure(pp_Req, &m);
+  if (res != MAC_DEC_OK) {
+    if (res == MAC_DEC_FREQ_UNUSABLE) v_mac_RrmAction = 2;
+    return false;
+  }
+  return ReconfigureUsable(m, kReconfigureTests) && mac05_24SaveTimeslotReconfInfo(&m) != MAC_CAUSE_FREQ;
+}
+}  // namespace
+
+t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  StopT3168();
+  t_mac_PacketTimeslotReconfigure m;
+  const u8 res = DecodeReconfigure(req, &m);
+  u8 cause = 0;
+  if (res != MAC_DEC_OK) {
+    if (res == MAC_DEC_FREQ_UNUSABLE) v_mac_RrmAction = 2;
+    cause = res == MAC_DEC_FREQ_UNUSABLE ? MAC_CAUSE_FREQ : MAC_CAUSE_NOT_DECODABLE;
+  } else if ((s_mac_UpAndDwTbf.v_MacMode != 0xFF && m.v_AllocType != s_mac_UpAndDwTbf.v_MacMode) ||
+             UplinkTfi(m) == 0xFF || !ReconfigureUsable(m, 0x01 | 0x02 | 0x08) ||
+             mac05_24SaveTimeslotReconfInfo(&m) == MAC_CAUSE_FREQ) {
+    cause = MAC_CAUSE_NOT_USABLE;
+  }
+  if (cause != 0) {
+    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, cause);
+    s_mac_Flags.v_TestMode = 0;
+    return mac33_20AbnormalDwRelease();
+  }
+  t_mac_Flags& f = s_mac_Flags;
+  if (f.v_TestMode) {
+    f.v_SignalTypeForRlcDw = MAC_SIGNAL_TEST_MODE;
+    mac15_01NoteUplinkForTestMode(true);
+    if (s_mac_TestModeParameters.v_TestModeType == 1) mac02_08SendRalDwTestModeInd();
+    f.v_TestMode = 0;
+  } else {
+    f.v_SignalTypeForRlcDw = MAC_SIGNAL_MODIFY_IND;
+  }
+  f.v_SignalTypeForRlcUp = MAC_SIGNAL_UP_NEW;
+  mac04_06SendMacphPackTransferReq(0, 0);
+  v_mac_NbNewTransferRequested = 1;
+  s_mac_UplinkTbf.v_UpPdchAssign = 0;
+  mac01_00SendRalUpTbfEstablishCnf(1);
+  return s_mac_TransferRequestedForUpModifDuringDw;
+}
+
+t_RtkState mac50_02RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  const bool modif = InUpModif();
+  if (modif) StopT3168();
+  if (!TakeReconfigure(req)) return mac50_20AbnormalUpAndDwRel();
+  s_mac_Flags.v_SignalTypeForRlcUp = modif ? MAC_SIGNAL_MODIFY_CNF : MAC_SIGNAL_MODIFY_IND;
+  s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_MODIFY_IND;
+  mac04_06SendMacphPackTransferReq(0, 0);
+  return s_mac_TransferRequestedForDwModifDuringUp;
+}
+
+t_RtkState mac52_03RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  t_mac_PacketTimeslotReconfigure m;
+  const u8 res = DecodeReconfigure(req, &m);
+  if (res != MAC_DEC_OK) {
+    v_mac_NbNewTransferRequested = 0;
+    if (res == MAC_DEC_FREQ_UNUSABLE) v_mac_RrmAction = 2;
+    return mac50_20AbnormalUpAndDwRel();
+  }
+  if (!ReconfigureUsable(m, kReconfigureTests) || mac05_24SaveTimeslotReconfInfo(&m) == MAC_CAUSE_FREQ)
+    return mac50_20AbnormalUpAndDwRel();
+  mac04_06SendMacphPackTransferReq(0, 0);
+  ++v_mac_NbNewTransferRequested;
+  return nullptr;
+}
+
+t_RtkState mac56_06RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
+  const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  t_mac_PacketTimeslotReconfigure m;
+  const u8 res = DecodeReconfigure(req, &m);
+  if (res != MAC_DEC_OK) {
+    if (res == MAC_DEC_FREQ_UNUSABLE) v_mac_RrmAction = 2;
+    return mac50_20AbnormalUpAndDwRel();
+  }
+  if (!ReconfigureUsable(m, kReconfigureTests) || mac05_24SaveTimeslotReconfInfo(&m) == MAC_CAUSE_FREQ) {
+    v_mac_RrmAction = 0;
+    return mac50_20AbnormalUpAndDwRel();
+  }
+  mac04_06SendMacphPackTransferReq(0, 0);
+  ++v_mac_NbNewTransferRequested;
+  return nullptr;
+}

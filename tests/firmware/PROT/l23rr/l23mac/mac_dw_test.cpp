@@ -26,6 +26,7 @@ using mac_dw_vectors::DownlinkIa;
 using mac_dw_vectors::kTlli;
 using mac_dw_vectors::Pda;
 using mac_dw_vectors::PdchRelease;
+using mac_dw_vectors::Ptr;
 using mac_dw_vectors::Pua;
 using mac_dw_vectors::StartRsp;
 using mac_dw_vectors::TbfRelease;
@@ -348,6 +349,24 @@ TEST(MacDwTransfer, EndOfOneTbfBesideTheOther) {
     rig.from_rld(RAL_DW_TBF_ABORT_RSP);
     EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
   }
+}
+
+TEST(MacDwTransfer, ATimeslotReconfigurationAnswersTheUplinkRequestAndMovesTheDownlinkTbf) {
+  Rig rig;
+  DownlinkTbf(rig, 0x20);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_PEER_TIMESLOT_RECONF_REQ, Ptr());
+  const auto cnf = as<t_mac_RalUpTbfEstablishCnf>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF));
+  EXPECT_EQ(cnf.v_UpTfi, 6);
+  EXPECT_EQ(cnf.v_TimeslotAllocUp, 0x20);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 5);
+  EXPECT_EQ(as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND)).v_DwTfi, 4);  // TFI 5 became 4
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
 }
 
 TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {

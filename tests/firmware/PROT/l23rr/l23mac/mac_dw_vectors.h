@@ -63,6 +63,24 @@ inline std::vector<std::uint8_t> Pua() {
   return bytes_of(r);
 }
 
+// PACKET TIMESLOT RECONFIGURE (44.060 11.2.31) by the downlink TFI 5: CS-1, timing advance 7,
+// RLC mode 0, CONTROL_ACK 0, downlink TFI 4, uplink TFI 6, downlink TS 2, no frequency
+// parameters, dynamic allocation (USF granularity 1 block, the TFI given above, open-ended, no
+// starting time, ALPHA 6, USF 5 gamma 3 on TS 2 only).
+inline std::vector<std::uint8_t> Ptr() {
+  Bits b = Start(0x07).s("0").s("1").f(5, 5).s("0").f(0, 2);
+  b.s("1").f(7, 6).s("0").s("0").s("0").s("0").s("1").f(4, 5).s("1").f(6, 5).f(0x20, 8).s("0");
+  b.s("0").s("0").s("0").s("0").s("0").s("0").s("1").f(6, 4).s("0 0 1").f(5, 3).f(3, 5).s("0 0 0 0 0");
+  t_mac_RalPeerTimeslotReconfReq r;
+  std::memset(&r, 0, sizeof r);
+  r.v_FrameNumber = 100;
+  const auto o = b.octets(22);
+  std::memcpy(r.a_PacketTimeslotReconfigure, o.data(), o.size());
+  r.v_PollingExecTime = MAC_NO_POLL;
+  r.v_CtrlContentsLength = 22;
+  return bytes_of(r);
+}
+
 // PACKET TBF RELEASE (44.060 11.2.26) by the downlink TFI.
 inline std::vector<std::uint8_t> TbfRelease(bool up, bool dw, u8 cause) {
   const auto o = Start(0x08).s("0").s("1").f(5, 5).f(up, 1).f(dw, 1).f(cause, 4).octets(22);

@@ -20,7 +20,6 @@ using mac_rig::kRlu;
 using mac_rig::kRr;
 using mac_rig::Rig;
 
-
 // A row of the state's own table serves the type: the row decides, not the lists.
 bool RowServes(t_RtkState s, t_OperationType op) {
   for (const t_OperationDescriptor* r = s;
