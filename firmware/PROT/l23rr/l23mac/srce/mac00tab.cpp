@@ -164,7 +164,11 @@ extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForControlAckSendin
     MAC_END_SAVING(a_mac_Saved12),
 };
 extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(a_mac_Saved14),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved14),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
     MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
