@@ -299,7 +299,7 @@ t_RtkState mac32_01MacphPackTransferRej(t_RtkObject*) {
   if (mac05_64ConsumePendingTransfer()) return nullptr;
   v_mac_RrmAction = s_mac_DownlinkTbf.v_DwPdchAssign ? 4 : 0;
   StopToIdle();
-  return mac05_54NextState(s_mac_WaitingForReturnToIdle);
+  return s_mac_WaitingForReturnToIdle;
 }
 
 t_RtkState mac32_03RamAbortMacProcedureReq(t_RtkObject*) {

@@ -22,6 +22,9 @@ void AbortUp() {
   mac01_06SendRalUpTbfAbortInd(0);
 }
 
+// Where a release that stops RR's procedure goes. It leaves the TBF state at once, also while
+// an RLC abort answer is awaited: staying would let the released TBF's handlers go on (answer an
+// uplink request twice, start a new one); the answer is awaited before idle is entered.
 t_RtkState StoppedState() { return v_mac_RrmAction != 0 ? s_mac_WaitingInfos : s_mac_WaitingForReturnToIdle; }
 
 void Filter(u8 vp_Type) { mac02_07SendRalRefToFilterInd(2, vp_Type, 0, 0xFFFF, 0xFFFF, 0xFF); }
@@ -60,7 +63,7 @@ t_RtkState mac33_20AbnormalDwRelease() {
   mac03_02SendRamStopMacProcedureInd();
   AbortDw();
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(StoppedState());
+  return StoppedState();
 }
 
 t_RtkState mac33_22AbortDwTbf() {
@@ -78,7 +81,7 @@ t_RtkState mac50_20AbnormalUpAndDwRel() {
   AbortDw();
   mac03_02SendRamStopMacProcedureInd();
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(StoppedState());
+  return StoppedState();
 }
 
 t_RtkState mac50_24AbortUpAndDwTbf() {
@@ -125,13 +128,13 @@ t_RtkState mac33_21NormalDwRelease(u8 vp_Cause) {
       Filter(0);
       mac03_02SendRamStopMacProcedureInd();
       mac05_25ResetTbfInfo(3);
-      return mac05_54NextState(s_mac_WaitingForReturnToIdle);
+      return s_mac_WaitingForReturnToIdle;
     case 1:
     case 2:
       Filter(0);
       mac03_02SendRamStopMacProcedureInd();
       mac05_25ResetTbfInfo(3);
-      return mac05_54NextState(StoppedState());
+      return StoppedState();
     default:
       return nullptr;
   }
@@ -717,7 +720,7 @@ t_RtkState mac53_01MacphPackTransferRej(t_RtkObject*) {
     AbortUp();
     mac03_02SendRamStopMacProcedureInd();
     mac05_25ResetTbfInfo(3);
-    return mac05_54NextState(StoppedState());
+    return StoppedState();
   }
   return mac50_20AbnormalUpAndDwRel();
 }

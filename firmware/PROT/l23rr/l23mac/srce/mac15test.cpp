@@ -106,7 +106,7 @@ t_RtkState mac56_01RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
     Filter(0);
     mac03_02SendRamStopMacProcedureInd();
     mac05_25ResetTbfInfo(3);
-    return mac05_54NextState(s_mac_WaitingForReturnToIdle);
+    return s_mac_WaitingForReturnToIdle;
   }
   return DropDownlinkKeepUplink();
 }

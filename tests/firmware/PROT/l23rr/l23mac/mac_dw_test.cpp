@@ -277,9 +277,13 @@ TEST(MacDwTransfer, ReassignmentWithAnotherRlcMode) {
       rig.take(kRld, RAL_REF_TO_FILTER_IND);
       rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
       rig.take(kRld, RAL_DW_TBF_ABORT_IND);
-      EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);  // until the RLC downlink answers the abort
-      rig.from_rld(RAL_DW_TBF_ABORT_RSP);
       EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+      // Idle only once the RLC downlink has answered the abort.
+      rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+      rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+      rig.from_rld(RAL_DW_TBF_ABORT_RSP);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
       continue;
     }
     EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModif);
