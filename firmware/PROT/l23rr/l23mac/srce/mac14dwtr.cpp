@@ -44,6 +44,16 @@ bool DecodeTbfRelease(const t_mac_RalPeerTbfReleaseReq* pp_Req, t_mac_PacketTbfR
                 &res);
 }
 
+// A PACKET ACCESS REJECT's wait indication starts T3172 in the cell.
+void StartWaitOfAccessReject(const t_mac_RalPeerAccessRejectReq* pp_Req) {
+  t_mac_PacketAccessReject m;
+  u8 res = 0;
+  if (Decode(&m, mac08_00DecodePacketAccessReject, pp_Req->a_PacketAccessReject, sizeof pp_Req->a_PacketAccessReject,
+             &res) &&
+      m.v_T3172Value != 0)
+    mac05_14StartT3172(m.v_T3172Value);
+}
+
 // The uplink timeslot set an uplink assignment gives, with its downlink control timeslot (fixed).
 void UplinkSet(const t_mac_PacketUplinkAssignment& sp_A, u8* pp_Tx, u8* pp_Ctrl) {
   if (sp_A.v_AllocType == MAC_ALLOC_FIXED) {
@@ -405,11 +415,7 @@ t_RtkState mac35_06RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  t_mac_PacketAccessReject m;
-  u8 res = 0;
-  if (Decode(&m, mac08_00DecodePacketAccessReject, req->a_PacketAccessReject, sizeof req->a_PacketAccessReject, &res) &&
-      m.v_T3172Value != 0)
-    mac05_14StartT3172(m.v_T3172Value);
+  StartWaitOfAccessReject(req);
   mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_ACCESS_REJECTED);
   return s_mac_DwTbfEstablished;
 }
@@ -822,11 +828,7 @@ t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  t_mac_PacketAccessReject m;
-  u8 res = 0;
-  if (Decode(&m, mac08_00DecodePacketAccessReject, req->a_PacketAccessReject, sizeof req->a_PacketAccessReject, &res) &&
-      m.v_T3172Value != 0)
-    mac05_14StartT3172(m.v_T3172Value);
+  StartWaitOfAccessReject(req);
   return mac50_25AbnormalUpRelDuringDw();
 }
 

@@ -41,13 +41,8 @@ void InIdle(Rig& rig) {
   rig.set_state(s_mac_PacketIdle);
 }
 
-// RR's start response and layer 1's confirmation: the TBF is the RLC downlink's.
-t_mac_RalDwTbfEstablishInd Establish(Rig& rig) {
-  EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
-  EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
-  rig.script_transfer({true});
-  rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
-  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwEstab);
+// Layer 1 confirms the downlink TBF: it is the RLC downlink's.
+t_mac_RalDwTbfEstablishInd Confirmed(Rig& rig) {
   rig.answer_l1();
   EXPECT_EQ(as<t_mac_RamL1ChangeStateInd>(rig.take(kRr, RAM_L1_CHANGE_STATE_IND)).v_NewL1State, 2);
   rig.take(kRr, RAM_MAC_IS_READY_IND);
@@ -58,6 +53,16 @@ t_mac_RalDwTbfEstablishInd Establish(Rig& rig) {
   rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
   EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
   return ind;
+}
+
+// RR's start response, then layer 1's confirmation.
+t_mac_RalDwTbfEstablishInd Establish(Rig& rig) {
+  EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+  rig.script_transfer({true});
+  rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwEstab);
+  return Confirmed(rig);
 }
 
 // A downlink TBF on `ts` with TFI 5.
@@ -148,13 +153,7 @@ TEST(MacDwEstab, ADownlinkAssignmentDuringAnAccessOnThePccch) {
     EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
     EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwEstab);
     rig.script_transfer({true});
-    rig.answer_l1();
-    rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
-    rig.take(kRr, RAM_MAC_IS_READY_IND);
-    EXPECT_EQ(as<t_mac_RalDwTbfEstablishInd>(rig.take(kRld, RAL_DW_TBF_ESTABLISH_IND)).v_DwTfi, 5);
-    rig.take(kRld, RAL_REF_TO_FILTER_IND);
-    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
-    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+    EXPECT_EQ(Confirmed(rig).v_DwTfi, 5);
   }
 }
 
@@ -185,13 +184,7 @@ TEST(MacDwEstab, ADownlinkImmediateAssignmentAfterTheUplinkTbfWasGivenToLayerOne
     EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
     rig.script_transfer({true});
     rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
-    rig.answer_l1();
-    rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
-    rig.take(kRr, RAM_MAC_IS_READY_IND);
-    EXPECT_EQ(as<t_mac_RalDwTbfEstablishInd>(rig.take(kRld, RAL_DW_TBF_ESTABLISH_IND)).v_DwTfi, 7);
-    rig.take(kRld, RAL_REF_TO_FILTER_IND);
-    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
-    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+    EXPECT_EQ(Confirmed(rig).v_DwTfi, 7);
   }
 }
 
