@@ -90,7 +90,6 @@ class Rig : public power_rig::Rig {
   std::size_t start_ = 0;
   std::deque<bool> transfer_;
   unsigned bursts_ = 1;
-  std::size_t answered_ = 0;
   std::vector<std::uint32_t> expected_reports_;
   bool free_run_ = false;
   void settle_all();
