@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "din3def.h"
 #include "l1a_mp.h"
 #include "l1a_prim.h"
 #include "l1s_pdch.h"
@@ -26,7 +27,7 @@ Rig::~Rig() {
   const auto log = log_since(start_);
   for (std::size_t i = 0; i < log.size(); ++i) {
     const power_rig::Received& r = log[i];
-    if (r.from != kMac || r.process == kMac) continue;
+    if (free_run_ || r.from != kMac || r.process == kMac) continue;
     if (i < taken_.size() && taken_[i]) continue;
     ADD_FAILURE() << "the MAC sent 0x" << std::hex << r.type << std::dec << " to process " << int(r.process)
                   << " and the test never took it";
@@ -36,6 +37,7 @@ Rig::~Rig() {
   std::vector<std::uint32_t> expected = expected_reports_;
   for (const power_rig::Report& rep : reports) {
     if ((rep.code >> 24) != 0xD0) continue;
+    if (free_run_ && rep.type == DIN_NON_BLOCKING_ERROR) continue;
     auto it = std::find(expected.begin(), expected.end(), rep.code);
     if (it != expected.end()) {
       expected.erase(it);

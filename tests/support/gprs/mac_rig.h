@@ -81,6 +81,9 @@ class Rig : public power_rig::Rig {
 
   // A report of the MAC the scenario leads to (each announced one must come).
   void expect_report(std::uint32_t code) { expected_reports_.push_back(code); }
+  // For a scenario that checks its own outcome (random input sequences): the messages it does
+  // not take and the MAC's non-blocking reports do not fail it; a blocking one still does.
+  void free_run() { free_run_ = true; }
 
  private:
   std::vector<bool> taken_;
@@ -88,6 +91,7 @@ class Rig : public power_rig::Rig {
   std::deque<bool> transfer_;
   unsigned bursts_ = 1;
   std::vector<std::uint32_t> expected_reports_;
+  bool free_run_ = false;
   void settle_all();
 };
 

@@ -30,11 +30,20 @@ inline constexpr u8 MAC_MA_SLOT_DIRECT = 7;
 inline constexpr u16 MAC_T3168 = 0x0246;
 extern const u16 ar_mac_T3172Type[MAC_NB_T3172];
 
-// Reject causes.
+// Reject causes (shared by the uplink and downlink procedures).
 inline constexpr u8 MAC_CAUSE_L1 = 1;
 inline constexpr u8 MAC_CAUSE_DECODING = 16;
 inline constexpr u8 MAC_CAUSE_NOT_READY = 18;
+inline constexpr u8 MAC_CAUSE_ACCESS_REJECTED = 19;
+inline constexpr u8 MAC_CAUSE_DW_FIRST = 20;
+inline constexpr u8 MAC_CAUSE_RR_ABORT = 21;
+inline constexpr u8 MAC_CAUSE_PDCH_RELEASED = 23;
+inline constexpr u8 MAC_CAUSE_T3172 = 24;
+inline constexpr u8 MAC_CAUSE_UNUSABLE = 34;
 inline constexpr u8 MAC_CAUSE_FREQ = 35;
+inline constexpr u8 MAC_CAUSE_T3168 = 36;
+inline constexpr u8 MAC_CAUSE_CROSSED = 48;
+inline constexpr u8 MAC_CAUSE_NOT_DECODABLE = 67;
 
 // Error codes.
 inline constexpr u32 MAC_ERR_UNEXPECTED = 0xD0800000;

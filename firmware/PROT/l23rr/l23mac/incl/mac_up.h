@@ -13,19 +13,10 @@ inline constexpr u32 MAC_T3186_TICKS = 542;  // 5 s in ticks of two TDMA frames
 inline constexpr u32 MAC_T3162_TICKS = 542;
 
 // Reject causes of the uplink procedures.
-inline constexpr u8 MAC_CAUSE_ACCESS_REJECTED = 19;
-inline constexpr u8 MAC_CAUSE_DW_FIRST = 20;
-inline constexpr u8 MAC_CAUSE_RR_ABORT = 21;
 inline constexpr u8 MAC_CAUSE_QUEUED_OR_POLLED = 22;
-inline constexpr u8 MAC_CAUSE_PDCH_RELEASED = 23;
-inline constexpr u8 MAC_CAUSE_T3172 = 24;
-inline constexpr u8 MAC_CAUSE_UNUSABLE = 34;
-inline constexpr u8 MAC_CAUSE_T3168 = 36;
-inline constexpr u8 MAC_CAUSE_CROSSED = 48;
 inline constexpr u8 MAC_CAUSE_T3162 = 64;
 inline constexpr u8 MAC_CAUSE_T3170 = 65;
 inline constexpr u8 MAC_CAUSE_T3186 = 66;
-inline constexpr u8 MAC_CAUSE_NOT_DECODABLE = 67;
 
 // Reports of the uplink procedures.
 inline constexpr u32 MAC_ERR_UNACK_ONE_PHASE = 0xD0280200;

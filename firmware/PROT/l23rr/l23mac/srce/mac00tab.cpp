@@ -1,13 +1,13 @@
 // The MAC process: its data, constant tables, start and state tables.
 //
-// Each state table lists the inputs the state serves, then continues into the common table
-// s_mac_T3172Expiry, which serves the ten T3172 expiries and reports anything else as a blocking
-// unexpected event. The TBF procedure states (access, establishment, transfer, release) carry
-// only the handlers they share with the other states; their own rows come with the TBF
-// procedures.
+// Each state table lists the inputs the state serves (specific rows before shared ones: the first
+// matching row serves), may keep some inputs for the next state (its save row), then continues into
+// the common table s_mac_T3172Expiry, which serves the ten T3172 expiries and hands anything else
+// to mac16_02Unserved (dropped, reported or blocking as the state's input lists say).
 #include <cstring>
 
 #include "din3def.h"
+#include "mac_dwproc.h"
 #include "mac_up.h"
 
 // ---- Data ------------------------------------------------------------------------------------
@@ -81,16 +81,17 @@ namespace {
       RTK_ROW(RAM_UPDATE_SI_REQ, mac07_08RamUpdateSiReq, nullptr)
 // Inputs that start a packet-idle procedure: until the TBF procedures serve them they are
 // reported (non-blocking) and dropped, their buffers released, a request answered with its
-// rejection. The first group is dropped so in every idle state, the second where MAC is ready.
-#define MAC_IDLE_DROP_ROWS                                           \
-  RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr), \
-      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac07_29Ignore, nullptr),  \
-      RTK_ROW(RAL_DW_START_CTRL_ACK_REQ, mac07_29Ignore, nullptr),   \
-      RTK_ROW(RAG_TEST_MODE_REQ, mac07_29Ignore, nullptr), RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr)
-#define MAC_IDLE_PROCEDURE_ROWS                                                  \
-  MAC_IDLE_DROP_ROWS, RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr), \
-      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr),                \
+// rejection.
+#define MAC_IDLE_PROCEDURE_ROWS                                   \
+  RTK_ROW(RAL_UP_MAC_IS_READY_RSP, mac07_29Ignore, nullptr),      \
+      RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_29Ignore, nullptr),  \
+      RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_29Ignore, nullptr), \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac07_29Ignore, nullptr)
+// Downlink assignments in packet idle start the downlink TBF establishment.
+#define MAC_IDLE_DW_ROWS                                                                      \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),         \
+      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac10_02RamImmediateAssignForDwReq, MAC_NEXT), \
+      RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac10_03RamPdchAssignForDwReq, MAC_NEXT)
 // Requests the state cannot serve.
 #define MAC_NOT_READY_ROWS                                                        \
   RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr), \
@@ -104,6 +105,13 @@ namespace {
       RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac07_32MacphPackTransferAnswer, nullptr)
 #define MAC_CELL_CHANGE_ROW RTK_ROW(RAM_MAC_PROCEDURE_ALLOWED_REQ, mac07_21RamMacProcedureAllowedReq, MAC_NEXT)
 #define MAC_END RTK_CONTINUE_ROW(s_mac_T3172Expiry)
+// The end of a state that keeps some inputs for the next state.
+#define MAC_END_SAVING(saved) RTK_SAVE_ROW(saved), MAC_END
+// Layer 1's answers to the control blocks queued during a TBF.
+#define MAC_MP_ROWS                                                    \
+  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),     \
+      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT), \
+      RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
 }  // namespace
 
 extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
@@ -112,7 +120,7 @@ extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
     RTK_ROW(0x023E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0256, mac07_07T3172Expiry, MAC_NEXT),
     RTK_ROW(0x025E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0266, mac07_07T3172Expiry, MAC_NEXT),
     RTK_ROW(0x026E, mac07_07T3172Expiry, MAC_NEXT), RTK_ROW(0x0276, mac07_07T3172Expiry, MAC_NEXT),
-    RTK_DEFAULT_ROW(mac07_31Blocking, nullptr),
+    RTK_DEFAULT_ROW(mac16_02Unserved, nullptr),
 };
 
 extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
@@ -120,11 +128,10 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac07_28RaaStartMacProcedureRspInIdle, nullptr),
     RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, nullptr, nullptr),
-    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_END_SAVING(a_mac_Saved20),
 };
 
 // The uplink requests of packet idle and of the wait for the RLC uplink's ready response.
@@ -137,38 +144,44 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac11_01RalUpTbfEstablishReq, MAC_NEXT), \
       RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr)
 extern const t_OperationDescriptor s_mac_PacketIdle[] = {
-    MAC_UP_IDLE_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_IDLE_ROWS,        MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_DW_ROWS,
+    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
-    MAC_UP_READY_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_READY_ROWS,       MAC_CELL_CHANGE_ROW, MAC_SI_ROWS,
+    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END_SAVING(a_mac_Saved11),
 };
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
-    MAC_IDLE_DROP_ROWS,
     MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_END_SAVING(a_mac_Saved21),
 };
 
-// The states waiting for RR's start response, or sending a control acknowledgement in idle.
-// The control acknowledgement in packet idle.
+// The states waiting for RR's start response, or sending a control acknowledgement in idle: an
+// uplink request meanwhile is kept for the next state.
 #define MAC_CTRL_ACK_ROWS RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac12_02RamAbortMacProcedureReq, MAC_NEXT)
 #define MAC_CTRL_ACK_SYNCHRO_ROWS                                                  \
   RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac12_00RaaStartMacProcedureRsp, MAC_NEXT), \
       RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac12_01RamStartMacProcedureErr, MAC_NEXT), MAC_CTRL_ACK_ROWS
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForControlAckSending[] = {
-    MAC_CTRL_ACK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_ACK_SYNCHRO_ROWS,
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved12),
 };
 extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
     RTK_ROW(RAL_DW_END_CTRL_ACK_REQ, mac14_00RalDwEndCtrlAckReq, MAC_NEXT),
     MAC_CTRL_ACK_ROWS,
     MAC_CELL_CHANGE_ROW,
     MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_END_SAVING(a_mac_Saved14),
 };
 // RR's answers to the start of a control-block sending or an uplink establishment.
 #define MAC_CTRL_BLOCK_SYNCHRO_ROWS                                                    \
@@ -187,55 +200,41 @@ extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
     MAC_UP_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
-    MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
-};
-
-// Access and single-block states: further access bursts are reported to the RLC downlink.
-#define MAC_ACCESS_STATE(name)                                                \
-  extern const t_OperationDescriptor name[] = {                               \
-      RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr), \
-      MAC_SI_ROWS,                                                            \
-      MAC_NOT_READY_ROWS,                                                     \
-      MAC_ABORT_RSP_ROWS,                                                     \
-      MAC_END,                                                                \
-  };
-
-// Establishment states whose layer-1 order is pending.
-#define MAC_ESTAB_STATE(name) \
-  extern const t_OperationDescriptor name[] = {MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
-MAC_ESTAB_STATE(s_mac_TransferRequestedForDwEstab)
-MAC_ESTAB_STATE(s_mac_TestMode)
-
-// States with a TBF: RR's control blocks go out on the PACCH.
-#define MAC_TBF_STATE(name)                                                                                 \
-  extern const t_OperationDescriptor name[] = {                                                             \
-      MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), \
-      MAC_SI_ROWS, MAC_ABORT_RSP_ROWS, MAC_END};
-MAC_TBF_STATE(s_mac_DwTbfEstablished)
-// A downlink change given to layer 1: an uplink request is not served now.
-extern const t_OperationDescriptor s_mac_TransferRequestedForDwModif[] = {
-    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
-    MAC_TRANSFER_ROWS,
-    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac31_00RaaStartMacProcedureRsp, MAC_NEXT),
+    RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac31_01RamStartMacProcedureErr, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac31_02RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac31_03RamPdchAssignForDwReq, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac31_04MacphPackTransferCnfRej, nullptr),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac31_04MacphPackTransferCnfRej, nullptr),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac21_01RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
     MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
     MAC_END,
 };
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpEstabDuringDw)
-MAC_TBF_STATE(s_mac_UpAndDwTbfEstablished)
-MAC_TBF_STATE(s_mac_WaitingForPacchAssignForUpModifDuringDw)
-MAC_TBF_STATE(s_mac_TransferRequestedForUpModifDuringDw)
-MAC_TBF_STATE(s_mac_TransferRequestedForDwModifDuringUp)
 
 // The uplink procedures' states: their own rows, then what the access, establishment and TBF
 // states share.
-#define MAC_ACCESS_TAIL                                                                                    \
+// Access and single-block states: further access bursts are reported to the RLC downlink; a
+// downlink assignment after RR's start response is taken (the single block keeps it instead).
+#define MAC_ACCESS_ROWS                                                                                    \
   RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac07_26MacphPackAloha52Ind, nullptr), MAC_SI_ROWS, MAC_NOT_READY_ROWS, \
-      MAC_ABORT_RSP_ROWS, MAC_END
-#define MAC_ESTAB_TAIL MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END
-#define MAC_TBF_TAIL                                                                                                 \
+      MAC_ABORT_RSP_ROWS
+#define MAC_ACCESS_TAIL                                                                                               \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch, MAC_NEXT), MAC_ACCESS_ROWS, \
+      MAC_END
+// Uplink establishment states whose layer-1 order is pending; a downlink immediate assignment
+// still takes precedence.
+#define MAC_ESTAB_TAIL(saved)                                                                          \
+  RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_34RamImmediateAssignForDwReq, MAC_NEXT), MAC_SI_ROWS, \
+      MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END_SAVING(saved)
+// States with a TBF: RR's control blocks go out on the PACCH.
+#define MAC_TBF_ROWS                                                                                                 \
   MAC_TRANSFER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr), MAC_SI_ROWS, \
-      MAC_ABORT_RSP_ROWS, MAC_END
+      MAC_ABORT_RSP_ROWS
+#define MAC_TBF_TAIL MAC_TBF_ROWS, MAC_END
 extern const t_OperationDescriptor s_mac_PrachForCtrlBlockSending[] = {
     RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac61_00MacphPackAloha52Ind, MAC_NEXT),
     RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac61_02RalPeerUpAssignReq, MAC_NEXT),
@@ -266,7 +265,8 @@ extern const t_OperationDescriptor s_mac_UpSingleBlockRequestedForCtrlBlockSendi
     RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_CNF, mac64_00MacphPackUlSingleBlockCnf, MAC_NEXT),
     RTK_ROW(MACPH_PACK_UL_SINGLE_BLOCK_REJ, mac64_01MacphPackUlSingleBlockRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac60_03RrmAbortCtrlBlockSending, MAC_NEXT),
-    MAC_ACCESS_TAIL,
+    MAC_ACCESS_ROWS,
+    MAC_END_SAVING(a_mac_Saved64),
 };
 extern const t_OperationDescriptor s_mac_PrachForUpEstab[] = {
     RTK_ROW(MACPH_PACK_ALOHA_52_IND, mac41_00MacphPackAloha52Ind, MAC_NEXT),
@@ -304,7 +304,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInOnePhase[]
     // The answer to a control acknowledgement queued from the CCCH assignment's poll.
     RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
     RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
-    MAC_ESTAB_TAIL,
+    MAC_ESTAB_TAIL(a_mac_Saved44),
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac46_00MacphPackTransferCnf, MAC_NEXT),
@@ -314,7 +314,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpEstabInTwoPhases[
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
     RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
-    MAC_ESTAB_TAIL,
+    MAC_ESTAB_TAIL(a_mac_Saved46),
 };
 // The uplink TBF, its modification and release.
 #define MAC_UP_TBF_ROWS                                                                \
@@ -338,6 +338,7 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabInTwoPha
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac07_34RamImmediateAssignForDwReq, MAC_NEXT),
     MAC_TBF_TAIL,
 };
 extern const t_OperationDescriptor s_mac_UpTbfEstablished[] = {
@@ -358,7 +359,8 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModif[] = {
     RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac48_06RalPeerTimeslotReconfReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
     MAC_UP_TBF_ROWS,
-    MAC_TBF_TAIL,
+    MAC_TBF_ROWS,
+    MAC_END_SAVING(a_mac_Saved48),
 };
 extern const t_OperationDescriptor s_mac_TransferRequestedForUpModif[] = {
     RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac49_00MacphPackTransferCnf, MAC_NEXT),
@@ -367,7 +369,8 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpModif[] = {
     RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac47_21MacphPackRepeatAllocCnf, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
-    MAC_TBF_TAIL,
+    MAC_TBF_ROWS,
+    MAC_END_SAVING(a_mac_Saved49),
 };
 extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     RTK_ROW(RAL_UP_TBF_RELEASE_RSP, mac22_00RalUpTbfReleaseRsp, MAC_NEXT),
@@ -380,13 +383,141 @@ extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     MAC_TBF_TAIL,
 };
 
-// ---- State numbers ---------------------------------------------------------------------------
-namespace {
-struct StateNumber {
-  t_RtkState state;
-  u8 number;
+// ---- The downlink TBF states ---------------------------------------------------------------------
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwEstab[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac32_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac32_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_31RalPeerDwAssignReqAfterRrmSynchro, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac32_04RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac32_03RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),
+    RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved32),
 };
-const StateNumber a_mac_StateNumbers[] = {
+// What the states with a downlink TBF alone share.
+#define MAC_DW_ROWS                                                                             \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),           \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac33_01RalPeerTbfReleaseReq, MAC_NEXT),                \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac33_02RalPeerPdchReleaseReq, MAC_NEXT),              \
+      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac33_03RalDwTbfReleaseReq, MAC_NEXT),                    \
+      RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT), \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac33_05RamAbortMacProcedureReq, MAC_NEXT)
+extern const t_OperationDescriptor s_mac_DwTbfEstablished[] = {
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac33_04RalUpTbfEstablishReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_ESTABLISH_RSP, mac33_07RalDwTbfEstablishRsp, nullptr),
+    RTK_ROW(RAG_TEST_MODE_REQ, mac33_08RagTestModeReq, MAC_NEXT),
+    MAC_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModif[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac34_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac34_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac33_03RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac33_05RamAbortMacProcedureReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved34),
+};
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw[] = {
+    RTK_ROW(RAL_DW_TBF_CHANNEL_REQUEST_RSP, mac35_00RalDwTbfChannelRequestRsp, nullptr),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac35_03RalPeerUpAssignmentReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac35_06RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac35_04RalPeerTimeslotReconfReq, MAC_NEXT),
+    RTK_ROW(MAC_T3168, mac35_02TimerT3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac35_01RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac35_10RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac35_07RalPeerTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac35_08RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac35_09RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved35),
+};
+// What the states with both TBFs share.
+#define MAC_UP_AND_DW_ROWS                                                               \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),    \
+      RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac50_04RalPeerTbfReleaseReq, MAC_NEXT),         \
+      RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac50_05RalPeerPdchReleaseReq, MAC_NEXT),       \
+      RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac50_09RalDwTbfReleaseReq, MAC_NEXT),             \
+      RTK_ROW(RAL_UP_ALLOC_EXHAUSTED_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),     \
+      RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac50_00RalPeerUpAssignReq, MAC_NEXT),             \
+      RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac50_02RalPeerTimeslotReconfReq, MAC_NEXT), \
+      RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),             \
+      RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
+extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_UP_AND_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModifDuringDw[] = {
+    RTK_ROW(MAC_T3168, mac51_01T3168Expired, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac51_04RalPeerAccessRejectReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),
+    MAC_UP_AND_DW_ROWS,
+    MAC_TRANSFER_ROWS,
+    RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac52_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac52_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved52),
+};
+extern const t_OperationDescriptor s_mac_TransferRequestedForDwModifDuringUp[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac53_00MacphPackTransferCnf, MAC_NEXT),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac53_01MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac53_02RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac53_03RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END_SAVING(a_mac_Saved53),
+};
+extern const t_OperationDescriptor s_mac_TestMode[] = {
+    RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac56_04MacphPackTransferCnf, nullptr),
+    RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac56_08MacphPackTransferRej, MAC_NEXT),
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_33ResourceReassignmentForDownlink, MAC_NEXT),
+    RTK_ROW(RAL_PEER_UP_ASSIGN_REQ, mac56_07RalPeerUpAssignReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac56_06RalPeerTimeslotReconfReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac56_02RalPeerTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac56_05RalUpTbfEstablishReq, nullptr),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
+    MAC_MP_ROWS,
+    MAC_SI_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
+};
+
+// ---- State numbers ---------------------------------------------------------------------------
+extern const t_mac_StateNumber a_mac_StateNumbers[MAC_NB_STATES] = {
     {s_mac_WaitingInfos, 20},
     {s_mac_PacketIdle, 10},
     {s_mac_WaitingForRlcUpReadyRsp, 11},
@@ -420,7 +551,6 @@ const StateNumber a_mac_StateNumbers[] = {
     {s_mac_TransferRequestedForDwModifDuringUp, 53},
     {s_mac_TestMode, 56},
 };
-}  // namespace
 
 t_RtkState mac00_02ActiveState() {
   t_RtkState s = nullptr;
@@ -430,7 +560,7 @@ t_RtkState mac00_02ActiveState() {
 
 u8 mac00_01GetMacStateNumber() {
   const t_RtkState s = mac00_02ActiveState();
-  for (const StateNumber& n : a_mac_StateNumbers)
+  for (const t_mac_StateNumber& n : a_mac_StateNumbers)
     if (n.state == s) return n.number;
   return 0;
 }

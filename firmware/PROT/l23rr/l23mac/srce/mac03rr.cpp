@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "din3def.h"
-#include "mac_proc.h"
+#include "mac_dwproc.h"
 
 // ---- To RR -----------------------------------------------------------------------------------
 void mac03_00SendRamStartMacProcedureInd(u8 vp_Type, bool vp_CtrlBlock) {
@@ -424,16 +424,8 @@ void mac05_59ReleaseStartRsp(const t_mac_RaaStartMacProcedureRsp* pp_Rsp) {
 t_RtkState mac07_29Ignore(t_RtkObject* pp_Obj) {
   mac07_01NoBlockingUnexpectedEvent(pp_Obj);
   if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  mac16_03ReleaseHandedBuffers(pp_Obj);
   switch (pp_Obj->u_ReceivedObj.p_Message->v_OperationType) {
-    case RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ:
-      if (const auto* r = mac_BodyAs<t_mac_RamImmediateAssignForDwReq>(pp_Obj)) {
-        ReleaseIf(r->p_ImmediateAssignment1);
-        ReleaseIf(r->p_ImmediateAssignment2);
-      }
-      break;
-    case RAM_PDCH_ASSIGN_FOR_DW_REQ:
-      if (const auto* r = mac_BodyAs<t_mac_RamPdchAssignReq>(pp_Obj)) ReleaseIf(r->p_PdchAssignment);
-      break;
     case RAM_SEND_CTRL_BLOCK_REQ:
       mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_NOT_READY);
       break;

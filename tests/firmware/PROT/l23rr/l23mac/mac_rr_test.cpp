@@ -329,20 +329,27 @@ TEST(MacRr, PowerControlAndTimingAdvanceDuringATbf) {
   EXPECT_EQ(pc.GlobalPowerControlParam.Alpha, 9);
 }
 
-TEST(MacRr, DownlinkAssignmentsInIdleAreDroppedWithTheirBuffersUntilTheTbfProceduresServeThem) {
+TEST(MacRr, AnImmediateAssignmentWithoutCellInformationIsKeptAndItsBuffersReleasedWhenServed) {
   Rig rig;
   t_mac_RamImmediateAssignForDwReq req{};
   rig.in_rr([&] {
-    // Blocks of a pool the report of the drop does not use.
+    s_mac_CurrentCell = {0xFFFFFFFF, 62};
+    // Blocks holding no IMMEDIATE ASSIGNMENT (message type 0).
     req.p_ImmediateAssignment1 = static_cast<u8*>(RtkGetMemory(400));
     req.p_ImmediateAssignment2 = static_cast<u8*>(RtkGetMemory(400));
+    std::memset(req.p_ImmediateAssignment1, 0, 400);
+    std::memset(req.p_ImmediateAssignment2, 0, 400);
   });
-  ASSERT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 1);
-  rig.expect_report(MAC_ERR_UNEXPECTED | (20u << 16) | RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ);  // in WaitingInfos
   rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
-  EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 0);  // released
+  EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 1);  // kept in WaitingInfos
+  // Served in packet idle: not decodable (the codec reports it), dropped, both blocks released.
+  rig.expect_report(0xD0081400);
+  rig.from_rr(RAM_MAC_PROCEDURE_ALLOWED_REQ, Allowed(62));
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  rig.take(kRr, RAM_MAC_IS_READY_IND);
+  EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 0);
   EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment2)->v_Linkcounter, 0);
-  EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+  EXPECT_EQ(rig.state(), s_mac_PacketIdle);
 }
 
 // ---- Layer 1's contract ------------------------------------------------------------------------

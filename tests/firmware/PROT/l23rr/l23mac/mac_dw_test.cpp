@@ -1,0 +1,462 @@
+// The MAC's downlink TBF procedures on the MAC rig: establishment from packet idle, the downlink
+// TBF alone and beside an uplink TBF, GPRS test mode (3GPP TS 04.14). The downlink control
+// messages are built field by field after 3GPP TS 44.060 11.2; the immediate assignment after
+// 3GPP TS 44.018 9.1.18 and 10.5.2.16.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "l23lint.h"
+#include "mac_dw_vectors.h"
+#include "mac_dwproc.h"
+#include "mac_rig.h"
+
+namespace {
+
+using mac_rig::as;
+using mac_rig::bytes_of;
+using mac_rig::kL1;
+using mac_rig::kRld;
+using mac_rig::kRlu;
+using mac_rig::kRr;
+using mac_rig::Rig;
+
+using mac_dw_vectors::DownlinkIa;
+using mac_dw_vectors::kTlli;
+using mac_dw_vectors::Pda;
+using mac_dw_vectors::PdchRelease;
+using mac_dw_vectors::Ptr;
+using mac_dw_vectors::Pua;
+using mac_dw_vectors::StartRsp;
+using mac_dw_vectors::TbfRelease;
+
+std::vector<std::uint8_t> Release(u8 cause) { return bytes_of(t_mac_Release{cause}); }
+
+void InIdle(Rig& rig) {
+  rig.in_rr([] { v_lint_MultiSlotClass = 10; });  // 4 + 1 .. 3 + 2 timeslots
+  rig.from_rr(RAM_MAC_PROCEDURE_ALLOWED_REQ, bytes_of(t_mac_RamMacProcedureAllowedReq{62, 0}));
+  rig.take_all(kRld);
+  rig.take_all(kRlu);
+  rig.set_state(s_mac_PacketIdle);
+}
+
+// Layer 1 confirms the downlink TBF: it is the RLC downlink's.
+t_mac_RalDwTbfEstablishInd Confirmed(Rig& rig) {
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RamL1ChangeStateInd>(rig.take(kRr, RAM_L1_CHANGE_STATE_IND)).v_NewL1State, 2);
+  rig.take(kRr, RAM_MAC_IS_READY_IND);
+  const auto ind = as<t_mac_RalDwTbfEstablishInd>(rig.take(kRld, RAL_DW_TBF_ESTABLISH_IND));
+  const auto filter = as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND));
+  EXPECT_EQ(filter.v_FilterType, 3);
+  EXPECT_EQ(filter.v_DwTfi, ind.v_DwTfi);
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  return ind;
+}
+
+// RR's start response, then layer 1's confirmation.
+t_mac_RalDwTbfEstablishInd Establish(Rig& rig) {
+  EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+  rig.script_transfer({true});
+  rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwEstab);
+  return Confirmed(rig);
+}
+
+// A downlink TBF on `ts` with TFI 5.
+void DownlinkTbf(Rig& rig, u8 ts = 0x20, u8 rlcMode = 0) {
+  InIdle(rig);
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, ts, rlcMode));
+  const auto ind = Establish(rig);
+  EXPECT_EQ(ind.v_DwTfi, 5);
+  EXPECT_EQ(s_mac_DownlinkTbf.v_TimeslotAllocDw, ts);
+}
+
+// ---- Establishment -----------------------------------------------------------------------------
+
+TEST(MacDwEstab, APacketDownlinkAssignmentInIdleBecomesTheRlcDownlinksTbf) {
+  Rig rig;
+  InIdle(rig);
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20, 1));
+  const auto ind = Establish(rig);
+  EXPECT_EQ(ind.v_DwTfi, 5);
+  EXPECT_EQ(ind.v_RlcMode, 1);
+  EXPECT_EQ(ind.v_RespStatus, 0);  // not from a PDCH assignment
+  EXPECT_EQ(ind.v_Tlli, kTlli);
+  EXPECT_EQ(ind.v_T3192Value, 3);
+  EXPECT_EQ(s_mac_UpAndDwTbf.v_Tsc, 3);
+}
+
+TEST(MacDwEstab, AssignmentsInIdleAndWhileWaitingForRr) {
+  struct Case {
+    const char* name;
+    int firstTfi;  // the IMMEDIATE ASSIGNMENT's TFI, < 0: the PDA case
+    int secondTfi;
+    int pdaTfi, pdaTsc;
+    t_RtkState after;
+  };
+  const Case cases[] = {
+      {"a second downlink IA replaces the first", 9, 12, -1, -1, s_mac_WaitingForRrmSynchroForDwEstab},
+      {"PDA without TFI in idle: dropped", -1, -1, -1, 3, s_mac_PacketIdle},
+      {"PDA without TSC in idle: dropped", -1, -1, 5, -1, s_mac_PacketIdle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    InIdle(rig);
+    if (c.firstTfi < 0) {
+      rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(c.pdaTfi, c.pdaTsc, 0x20));
+      EXPECT_EQ(rig.state(), c.after);
+      continue;
+    }
+    t_mac_RamImmediateAssignForDwReq req{};
+    rig.in_rr([&] { req = {DownlinkIa(static_cast<u8>(c.firstTfi)), nullptr}; });
+    rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+    rig.in_rr([&] { req = {DownlinkIa(static_cast<u8>(c.secondTfi)), nullptr}; });
+    rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+    EXPECT_EQ(rig.state(), c.after);
+    EXPECT_EQ(Rtk_ClusterOf(req.p_ImmediateAssignment1)->v_Linkcounter, 0);  // released
+    const auto ind = Establish(rig);
+    EXPECT_EQ(ind.v_DwTfi, c.secondTfi);
+  }
+}
+
+TEST(MacDwEstab, ADownlinkAssignmentDuringAnAccessOnThePccch) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    int tfi, tsc;
+    u16 reject;  // 0: ignored, the access goes on
+    u8 to;
+  };
+  const Case cases[] = {
+      {"without TFI during PRACH: ignored", s_mac_PrachForUpEstab, -1, 3, 0, 0},
+      {"without TSC during PRACH: ignored", s_mac_PrachForUpEstab, 5, -1, 0, 0},
+      {"complete during PRACH: the uplink request gives way (20)", s_mac_PrachForUpEstab, 5, 3,
+       RAL_UP_TBF_ESTABLISH_REJ, kRlu},
+      {"complete while a control block waits for its assignment (20)", s_mac_WaitingForPccchAssignForCtrlBlockSending,
+       5, 3, RAM_SEND_CTRL_BLOCK_REJ, kRr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    InIdle(rig);
+    rig.set_state(c.state);
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(c.tfi, c.tsc, 0x20));
+    if (c.reject == 0) {
+      EXPECT_EQ(rig.state(), c.state);
+      continue;
+    }
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(c.to, c.reject)).v_RejCause, 20);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwEstab);
+    rig.script_transfer({true});
+    EXPECT_EQ(Confirmed(rig).v_DwTfi, 5);
+  }
+}
+
+TEST(MacDwEstab, ADownlinkImmediateAssignmentAfterTheUplinkTbfWasGivenToLayerOne) {
+  struct Case {
+    t_RtkState state;
+    u16 toRlu;
+    u8 cause;
+  };
+  const Case cases[] = {
+      {s_mac_TransferRequestedForUpEstabInOnePhase, RAL_UP_TBF_ABORT_IND, 2},
+      {s_mac_TransferRequestedForUpEstabInTwoPhases, RAL_UP_TBF_ABORT_IND, 2},
+      {s_mac_WaitingForPacchAssignForUpEstabInTwoPhases, RAL_UP_TBF_ESTABLISH_REJ, 20},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    InIdle(rig);
+    rig.set_state(c.state);
+    t_mac_RamImmediateAssignForDwReq req{};
+    rig.in_rr([&] { req = {DownlinkIa(7), nullptr}; });
+    rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+    EXPECT_EQ(rig.take(kRlu, c.toRlu).full.at(0), c.cause);
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 1);  // the uplink transfer's answer is still to come
+    EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+    // The uplink transfer's answer is consumed; the TBF of TFI 7 is set up.
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+    rig.script_transfer({true});
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+    EXPECT_EQ(Confirmed(rig).v_DwTfi, 7);
+  }
+}
+
+TEST(MacDwEstab, FailuresWhileWaitingForRrOrLayerOne) {
+  {
+    SCOPED_TRACE("RR's start error of the downlink procedure");
+    Rig rig;
+    InIdle(rig);
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20));
+    rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+    rig.from_rr(RAM_START_MAC_PROCEDURE_ERR, bytes_of(t_mac_RamStartMacProcedureErr{3, 16}));
+    EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+  }
+  {
+    SCOPED_TRACE("layer 1 refuses the TBF: back to idle, RR action 0");
+    Rig rig;
+    InIdle(rig);
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20));
+    rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+    rig.script_transfer({false});
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+    rig.answer_l1();
+    EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, 0);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  }
+  {
+    SCOPED_TRACE("an uplink request while layer 1 sets the downlink TBF up: 18");
+    Rig rig;
+    InIdle(rig);
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20));
+    rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 100, 0, 0}));
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 18);
+    rig.script_transfer({true});
+    rig.answer_l1();
+    rig.take_all(kRr);
+    rig.take_all(kRld);
+    rig.take_all(kRlu);
+  }
+}
+
+// ---- Transfer --------------------------------------------------------------------------------------
+
+TEST(MacDwTransfer, ReleaseByTheRlcDownlink) {
+  {
+    SCOPED_TRACE("cause 0 before any cause 3 is ignored");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("cause 3 then 0: released, back to idle");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+    rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  }
+}
+
+TEST(MacDwTransfer, ReassignmentWithAnotherRlcMode) {
+  struct Case {
+    u8 controlAck;
+    bool kept;
+  };
+  // 44.060 8.1.1.1.2: a new downlink TBF with another RLC mode needs CONTROL_ACK 1 (the old one
+  // ends); with CONTROL_ACK 0 the assignment cannot be followed.
+  for (const Case c : {Case{1, true}, Case{0, false}}) {
+    SCOPED_TRACE(int(c.controlAck));
+    Rig rig;
+    DownlinkTbf(rig, 0x20, 0);
+    rig.expect_report(MAC_ERR_COMPLIANCE | 0x08);  // the RLC mode differs
+    rig.expect_report(MAC_ERR_COMPLIANCE);
+    if (c.kept) rig.script_transfer({true});
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(6, 3, 0x20, 1, c.controlAck));
+    if (!c.kept) {
+      rig.take(kRld, RAL_REF_TO_FILTER_IND);
+      rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+      rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+      // Idle only once the RLC downlink has answered the abort.
+      rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+      rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+      rig.from_rld(RAL_DW_TBF_ABORT_RSP);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
+      continue;
+    }
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModif);
+    rig.answer_l1();
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    const auto mod = as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND));
+    EXPECT_EQ(mod.v_DwTfi, 6);
+    EXPECT_EQ(mod.v_RlcMode, 1);
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+}
+
+// Both TBFs: an uplink assignment asked for in the downlink acknowledgements.
+void BothTbfs(Rig& rig, u8 dwTs) {
+  DownlinkTbf(rig, dwTs);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  const auto req = as<t_mac_RalDwTbfChannelRequestInd>(rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND));
+  EXPECT_EQ(req.v_NbOctetCount, 300);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpEstabDuringDw);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, Pua());
+  const auto cnf = as<t_mac_RalUpTbfEstablishCnf>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF));
+  EXPECT_EQ(cnf.v_UpTfi, 17);
+  EXPECT_EQ(cnf.v_TimeslotAllocUp, 0x20);
+  EXPECT_EQ(cnf.v_ContentionStatus, 1);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 5);
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+}
+
+TEST(MacDwTransfer, AnUplinkAssignmentBesideTheDownlinkTbf) {
+  Rig rig;
+  BothTbfs(rig, 0x20);
+}
+
+TEST(MacDwTransfer, EndOfOneTbfBesideTheOther) {
+  {
+    SCOPED_TRACE("PACKET PDCH RELEASE empties the uplink set: the downlink TBF is kept");
+    Rig rig;
+    BothTbfs(rig, 0x30);
+    rig.script_transfer({true});
+    rig.from_rld(RAL_PEER_PDCH_RELEASE_REQ, PdchRelease(0xDF));  // TS 2 withdrawn
+    EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 0);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+    EXPECT_EQ(s_mac_DownlinkTbf.v_TimeslotAllocDw, 0x10);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+    rig.answer_l1();
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);  // the uplink abort is unanswered
+    rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("the network releases the downlink TBF: state 53 waits for the RLC downlink's abort response");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.script_transfer({true});
+    rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, TbfRelease(false, true, 0));
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+    rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+    rig.answer_l1();
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+    rig.from_rld(RAL_DW_TBF_ABORT_RSP);
+    EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+  }
+}
+
+TEST(MacDwTransfer, ATimeslotReconfigurationAnswersTheUplinkRequestAndMovesTheDownlinkTbf) {
+  Rig rig;
+  DownlinkTbf(rig, 0x20);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_PEER_TIMESLOT_RECONF_REQ, Ptr());
+  const auto cnf = as<t_mac_RalUpTbfEstablishCnf>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF));
+  EXPECT_EQ(cnf.v_UpTfi, 6);
+  EXPECT_EQ(cnf.v_TimeslotAllocUp, 0x20);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 5);
+  EXPECT_EQ(as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND)).v_DwTfi, 4);  // TFI 5 became 4
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+}
+
+TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {
+  {
+    SCOPED_TRACE("the RLC uplink ends its TBF normally: the downlink TBF stays alone");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.script_transfer({true});
+    rig.from_rlu(RAL_UP_TBF_RELEASE_REQ, Release(0));
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+    rig.answer_l1();
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("T3168 runs out on the uplink request in the downlink acknowledgements: 36");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+    rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+    rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+    rig.run_ticks(230);  // 2 s
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 36);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("T3172 runs in the cell: the uplink request is refused with 24, RR not asked");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.in_rr_now([] { mac05_14StartT3172(5000); });
+    rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 24);
+    EXPECT_TRUE(rig.take_all(kRr).empty());
+    EXPECT_TRUE(rig.take_all(kRld).empty());
+  }
+}
+
+// ---- Test mode -------------------------------------------------------------------------------------
+
+void TestModeReq(Rig& rig, u8 type, u8 offset, u16 pdus) {
+  rig.from_rlu(RAG_TEST_MODE_REQ, bytes_of(t_mac_RagTestModeReq{pdus, offset, type}));
+}
+
+TEST(MacTestMode, ModeBLoopsTheFirstDownlinkTimeslotAtOrAfterTheOffset) {
+  Rig rig;
+  DownlinkTbf(rig, 0x30);                       // TS 2 and 3
+  rig.in_rr([] { lint04_01SetSimMode(128); });  // type approval test card
+  TestModeReq(rig, 1, 6, 0);
+  // 04.14: offset 6 names no timeslot of the set; 7 neither; it wraps to 0 and reaches TS 2.
+  EXPECT_EQ(s_mac_TestModeParameters.v_DwTimeslotOffset, 2);
+  const auto req = as<t_mac_RalDwTbfChannelRequestInd>(rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND));
+  EXPECT_EQ(req.v_RlcMode, 1);
+  EXPECT_EQ(req.v_RadioPrio, 0);
+  EXPECT_EQ(req.v_PeakThroughput, 9);
+  EXPECT_EQ(req.v_LlPduType, 1);
+  EXPECT_EQ(req.v_NbOctetCount, 0);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpEstabDuringDw);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, Pua());  // no establishment confirmation in mode B
+  const auto ind = as<t_mac_RalDwTestModeInd>(rig.take(kRld, RAL_DW_TEST_MODE_IND));
+  EXPECT_EQ(ind.v_DwTimeslotOffset, 2);
+  EXPECT_EQ(ind.v_TimeslotAllocDw, 0x30);
+  EXPECT_EQ(ind.v_FirstUplinkTimeslot, 2);
+  EXPECT_EQ(ind.v_NbUplinkTimeslot, 1);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(as<t_l1a_Macph_PackTestModeReq>(rig.take(kL1, MACPH_PACK_TEST_MODE_REQ)).Mode, 2);
+  EXPECT_EQ(as<t_mac_RamL1ChangeStateInd>(rig.take(kRr, RAM_L1_CHANGE_STATE_IND)).v_NewL1State, 3);
+  EXPECT_EQ(rig.state(), s_mac_TestMode);
+}
+
+TEST(MacTestMode, ModeAWaitsForTheRlcUplinkAndNoTestCardNoTestMode) {
+  {
+    SCOPED_TRACE("mode A: the RLC uplink is told and asks for the uplink TBF itself");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.in_rr([] { lint04_01SetSimMode(4); });  // cell test operation
+    TestModeReq(rig, 0, 0, 20);
+    EXPECT_EQ(as<t_mac_RalUpTestModeInd>(rig.take(kRlu, RAL_UP_TEST_MODE_IND)).v_NbPdu, 20);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+    EXPECT_TRUE(rig.take_all(kRld).empty());
+  }
+  {
+    SCOPED_TRACE("a normal card: refused, reported");
+    Rig rig;
+    DownlinkTbf(rig);
+    rig.in_rr([] { lint04_01SetSimMode(0); });
+    rig.expect_report(MAC_ERR_TEST_MODE_NO_CARD);
+    TestModeReq(rig, 1, 0, 0);
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+    EXPECT_EQ(s_mac_Flags.v_TestMode, 0u);
+  }
+}
+
+}  // namespace
