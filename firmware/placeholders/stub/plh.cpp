@@ -111,17 +111,24 @@ void AnswerEnv(u8 vp_Process, t_RtkObject* pp_Obj) {
       break;
   }
 }
-// The supervisor start-inits (0x5E00 + (id mod 32) << 3, body {init id, flag}): an absent
-// supervisor has nothing to read, so it confirms at once {init id, no next id} when the
-// flag (255) asks for an answer.
+// The supervisor start-inits (0x5E00 + (id mod 32) << 3, body {init id, flag} behind the
+// 12-octet application-interface header, as every supervisor message): an absent supervisor
+// has nothing to read, so it confirms at once {init id, no next id}, in the same layout, when
+// the flag (255) asks for an answer.
+constexpr u16 k_AppiHeader = 12;
 void AnswerStartInit(u8 vp_Process, const t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || plh_IsSilent(vp_Process)) return;
   const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
-  if ((req->v_OperationType & 0xFF07) != 0x5E00 || req->v_Length < sizeof(t_MsgHeader) + 2) return;
-  const u8* body = reinterpret_cast<const u8*>(req + 1);
+  if ((req->v_OperationType & 0xFF07) != 0x5E00 || req->v_Length < k_AppiHeader + 2) return;
+  const u8* body = reinterpret_cast<const u8*>(req) + k_AppiHeader;
   if (body[1] != 255) return;
-  const u8 cnf[2] = {body[0], 255};
-  Reply(req, vp_Process, 0x5E01, cnf, sizeof cnf);
+  const u8 cnf[k_AppiHeader + 2] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, body[0], 255};
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof cnf));
+  if (m == nullptr) return;
+  auto* dst = reinterpret_cast<u8*>(m);
+  for (u16 i = sizeof(t_MsgHeader); i < sizeof cnf; ++i) dst[i] = cnf[i];
+  m->v_Length = sizeof cnf;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_Process), req->s_Transmitter, 0x5E01, m);
 }
 // The process whose handler runs (set by the dispatcher before the call).
 u8 Running() {

@@ -147,8 +147,8 @@ bool Bit(u32 w, u8 b) { return (w >> b) & 1u; }
 bool Bit64(u64 w, u8 b) { return (w >> b) & 1u; }
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
-u16 BodyLen(const t_MsgHeader* m) { return m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0; }
-const u8* Body(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m) + k_Header; }
+u16 BodyLen(const t_MsgHeader* m) { return upv_BodyLen(m); }
+const u8* Body(const t_MsgHeader* m) { return upv_Body(m); }
 
 u8 LookUpInit(u8 vp_Process, u8 vp_InitId) {
   for (u8 i = 0; i < k_NbInits; ++i)
@@ -475,6 +475,7 @@ const u8* acc_Block(u16 vp_BlockName) {
 
 // ---- Messages -------------------------------------------------------------------------------
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  if (upv_HeaderSize(vp_Op) == UPV_APPI_HEADER_SIZE) return acc_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
   if (m == nullptr) return;
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
@@ -490,6 +491,34 @@ void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
   m->v_Length = total;
   rap1_1SendAppiMessage(PROCESS_ACC, 0, vp_To, 0, vp_Op, m);
+}
+
+// ---- The supervisors' side of the start-init protocol -------------------------------------
+namespace {
+void SendFrom(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
+  if (m == nullptr) return;
+  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
+  std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
+  m->v_Length = total;
+  rap1_1SendAppiMessage(vp_From, 0, vp_To, 0, vp_Op, m);
+}
+}  // namespace
+
+void acc3_130EndOfSpvInit(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_NextId) {
+  if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
+  const u8 cnf[2] = {upv_Body(pp_Request)[0], vp_NextId};
+  SendFrom(vp_Process, PROCESS_ACC, SPV_START_INIT_CNF, cnf, sizeof cnf);
+}
+void acc3_131IncorrectInitPhase(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_CauseSelect, u8 vp_Cause,
+                                u8 vp_NextId) {
+  if (upv_BodyLen(pp_Request) < 1) return;
+  const u8 ind[2] = {vp_CauseSelect, vp_Cause};
+  SendFrom(vp_Process, PROCESS_ACC, k_SimErrorInd, ind, sizeof ind);
+  if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
+  const u8 err[4] = {vp_CauseSelect, vp_Cause, upv_Body(pp_Request)[0], vp_NextId};
+  SendFrom(vp_Process, PROCESS_ACC, SPV_START_INIT_ERR, err, sizeof err);
 }
 
 namespace {

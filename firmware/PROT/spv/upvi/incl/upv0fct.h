@@ -23,6 +23,22 @@ typedef struct st_upv_AppiMsgHeader {
 static_assert(sizeof(t_upv_AppiMsgHeader) == 12, "the body of an APPI message starts at octet 12");
 inline constexpr u16 UPV_APPI_HEADER_SIZE = sizeof(t_upv_AppiMsgHeader);
 
+// Where a received message's body starts. The supervisors' and the application
+// interface's messages (interfaces 0x20 and above: APPI_*, SPV_*, the start-inits
+// 0x5Exx) carry the APPI header; the layers' and drivers' messages (MOBI_*, CAPI,
+// RR, below 0x20) and timer objects the kernel header.
+inline u16 upv_HeaderSize(t_OperationType vp_Op) {
+  return (vp_Op >> 8) >= 0x20 ? UPV_APPI_HEADER_SIZE : static_cast<u16>(sizeof(t_MsgHeader));
+}
+inline const u8* upv_Body(const t_MsgHeader* pp_Msg) {
+  return reinterpret_cast<const u8*>(pp_Msg) + upv_HeaderSize(pp_Msg->v_OperationType);
+}
+// The body's length; 0 when the message is shorter than its header.
+inline u16 upv_BodyLen(const t_MsgHeader* pp_Msg) {
+  const u16 h = upv_HeaderSize(pp_Msg->v_OperationType);
+  return pp_Msg->v_Length > h ? static_cast<u16>(pp_Msg->v_Length - h) : 0;
+}
+
 // What a process keeps of a request it answers later: its operation type,
 // the transmitter (instance in the high nibble of the third octet, the
 // message's broadcast flag in the low bits) and the state it was received in.
