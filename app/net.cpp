@@ -29,6 +29,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "sapi.h"
+#include "upvsap.h"
 #include "sim.h"
 
 namespace app {
@@ -84,7 +85,7 @@ std::vector<u8> card_imsi() {
 void try_register() {
   if (g_sent) return;
   // The card session has been read once every file header is known.
-  if (v_sap_SessionReading != 0 || sap1_07Verdict(SAP_FILE_LOCI) == 0) {
+  if (v_sap_SessionReading != 0 || upv1_13TestAllAccessFiles(UPV_EF_LOCI) == 0) {
     if (++g_polls < k_MaxPolls) {
       poll_later();
     } else {
@@ -239,7 +240,7 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
       std::printf("registration: PIN1 verified\n");
       break;
     case MOBI_SAP_PIN_VERIFY_ERR:
-      std::printf("registration: PIN1 refused (SW %02X %02X)\n", n >= 2 ? body[1] : 0, n >= 3 ? body[2] : 0);
+      std::printf("registration: PIN1 refused (SW %02X %02X)\n", n >= 3 ? body[2] : 0, n >= 4 ? body[3] : 0);
       break;
     default:
       break;

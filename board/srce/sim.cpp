@@ -172,6 +172,7 @@ void SimInterface::power(bool on) {
 void SimInterface::queue_from_card(std::vector<SimChar> chars) {
   Cycles t = std::max(events_.now() + 2 * etu(), line_free_);
   for (const SimChar& c : chars) {
+    t += Cycles{c.delay_etu} * etu();
     for (unsigned i = 0; i <= c.parity_errors; ++i) {
       t += char_time();
       bool error = i < c.parity_errors;

@@ -250,6 +250,9 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
     return false;
   };
   efs_.clear();
+  dfs_.clear();
+  dfs_[kMf] = kMf;
+  proactive_.clear();
   atr_.clear();
   std::istringstream in(text);
   std::string line;
@@ -309,6 +312,25 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       for (auto& a : args) all += a;
       if (!parse_hex(all, atr_) || atr_.size() < 2 || atr_.size() > 33) return fail(n, "atr needs 2 to 33 bytes");
       atr_line = n;
+    } else if (word == "df") {
+      // A directory without files of its own (3f00/7f43, 3f00/7f66/5f30).
+      std::vector<std::uint16_t> path;
+      std::istringstream ps(args.empty() ? std::string() : args[0]);
+      for (std::string part; std::getline(ps, part, '/');) {
+        std::vector<std::uint8_t> b;
+        if (!parse_hex(part, b) || b.size() != 2) return fail(n, "bad path");
+        path.push_back(static_cast<std::uint16_t>(b[0] << 8 | b[1]));
+      }
+      if (args.size() != 1 || path.size() < 2 || path.size() > 3 || path[0] != kMf) return fail(n, "df <path>");
+      for (std::size_t d = 1; d < path.size(); ++d) {
+        if ((path[d] >> 8) != 0x7F && (path[d] >> 8) != 0x5F) return fail(n, "unknown DF");
+        dfs_[path[d]] = path[d - 1];
+      }
+    } else if (word == "proactive") {
+      std::vector<std::uint8_t> cmd;
+      if (args.size() != 1 || !parse_hex(args[0], cmd) || cmd.empty() || cmd.size() > 255)
+        return fail(n, "proactive <1-255 bytes hex>");
+      proactive_.push_back(cmd);
     } else if (word == "ef") {
       if (args.size() < 2) return fail(n, "ef needs a path and a structure");
       std::vector<std::uint16_t> path;
@@ -319,8 +341,13 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
         path.push_back(static_cast<std::uint16_t>(b[0] << 8 | b[1]));
       }
       if (path.size() < 2 || path[0] != kMf) return fail(n, "path must start at 3f00");
-      if (path.size() == 3 && path[1] != kDfGsm && path[1] != kDfTelecom) return fail(n, "unknown DF");
-      if (path.size() > 3) return fail(n, "path too deep");
+      if (path.size() > 4) return fail(n, "path too deep");
+      // The directories on the way (identifiers 7Fxx or 5Fxx) exist from here on.
+      for (std::size_t d = 1; d + 1 < path.size(); ++d) {
+        if ((path[d] >> 8) != 0x7F && (path[d] >> 8) != 0x5F) return fail(n, "unknown DF");
+        if (efs_.count(key(path[d - 1], path[d]))) return fail(n, "a DF cannot take an EF's identifier");
+        dfs_[path[d]] = path[d - 1];
+      }
       Ef e;
       e.fid = path.back();
       e.parent = path[path.size() - 2];
@@ -386,6 +413,82 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
   return true;
 }
 
+std::string SimFiles::supervisor_profile() {
+  std::string p = default_profile();
+  // The service table with the services of the files below (GSM 11.11 10.3.7): 1-7, 9-12,
+  // 14, 17-19, 25, 31, 32, 35, 38, 51, 52.
+  const std::string old_sst = "data=ff30c30003";
+  p.replace(p.find(old_sst), old_sst.size(), "data=ff3fff0c3f0003f0300c0000f0");
+  auto ef = [&p](const std::string& path, const std::string& rest) { p += "ef " + path + " " + rest + "\n"; };
+  const std::string ac_user = "read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm";
+  const std::string ac_adm = "read=chv1 update=adm increase=never invalidate=adm rehabilitate=adm";
+  const std::string ff28(56, 'f'), ff13(26, 'f'), ff30(60, 'f');
+  auto recs = [](unsigned n, const std::string& rec) {
+    std::string r;
+    for (unsigned i = 0; i < n; ++i) r += rec;
+    return r;
+  };
+  const std::string tel = "3f00/7f10/", gsm = "3f00/7f20/";
+  // Phonebook and messages.
+  ef(tel + "6f49", "linear 28 " + ac_adm + " data=" + recs(2, ff28));
+  ef(tel + "6f4a", "linear 13 " + ac_user + " data=" + recs(2, ff13));
+  ef(tel + "6f4b",
+     "linear 13 read=chv1 update=chv2 increase=never invalidate=adm rehabilitate=adm data=" + recs(2, ff13));
+  ef(tel + "6f4c", "linear 13 " + ac_adm + " data=" + recs(2, ff13));
+  ef(tel + "6f4d",
+     "linear 28 read=chv1 update=chv2 increase=never invalidate=chv2 rehabilitate=chv2 data=" + recs(2, ff28));
+  ef(tel + "6f4e",
+     "linear 13 read=chv1 update=chv2 increase=never invalidate=adm rehabilitate=adm data=" + recs(2, ff13));
+  ef(tel + "6f43", "transparent " + ac_user + " data=00ff");
+  ef(tel + "6f47", "linear 30 " + ac_user + " data=" + recs(2, ff30));
+  // Charging: ACM (cyclic, increased), ACMmax, price per unit.
+  ef(gsm + "6f39", "cyclic 3 read=chv1 update=chv1 increase=chv1 invalidate=adm rehabilitate=adm data=000000000000");
+  ef(gsm + "6f37", "transparent read=chv1 update=chv2 increase=never invalidate=adm rehabilitate=adm data=000000");
+  ef(gsm + "6f41", "transparent read=chv1 update=chv2 increase=never invalidate=adm rehabilitate=adm data=ffffff0000");
+  // Cell broadcast.
+  ef(gsm + "6f45", "transparent " + ac_user + " data=" + std::string(60, 'f'));
+  ef(gsm + "6f48", "transparent " + ac_adm + " data=" + std::string(20, 'f'));
+  // GPRS: Kc GPRS (no key: CKSN 7), LOCI GPRS (no P-TMSI, RAI 001/01 LAC fffe RAC ff, not updated).
+  ef(gsm + "6f52", "transparent " + ac_user + " data=ffffffffffffffff07");
+  ef(gsm + "6f53", "transparent " + ac_user + " data=ffffffffffffff00f110fffeff01");
+  // Operator names: PNN record 1 "Test" in GSM 7-bit (full name TLV 43), OPL 001/01 all LACs -> 1.
+  ef(gsm + "6fc5", "linear 16 " + ac_adm + " data=430580d4f29c0e" + std::string(18, 'f') + std::string(32, 'f'));
+  ef(gsm + "6fc6", "linear 8 " + ac_adm + " data=00f1100000fffe01" + std::string(16, 'f'));
+  ef(gsm + "6fb7",
+     "transparent read=always update=adm increase=never invalidate=adm rehabilitate=adm "
+     "data=11f2ff19f1ff");
+  // CPHS (phase 2): information with CSP, service string table, mailbox numbers and the
+  // operator name short form; the operator name, flags, mailbox numbers.
+  ef(gsm + "6f16", "transparent " + ac_adm + " data=02ff0f");
+  ef(gsm + "6f15", "transparent " + ac_adm + " data=01ff02ff03ff04ff05ff06ff07ff08ff09ff");
+  ef(gsm + "6f12", "transparent " + ac_adm + " data=ff");
+  ef(gsm + "6f14", "transparent " + ac_adm + " data=54657374204e6574ffffffffffffffff");
+  ef(gsm + "6f18", "transparent " + ac_adm + " data=54657374ffffffffff");
+  ef(gsm + "6f19", "linear 20 " + ac_adm + " data=" + std::string(40, 'f'));
+  ef(gsm + "6f17", "linear 28 " + ac_user + " data=" + recs(2, ff28));
+  ef(gsm + "6f13", "transparent " + ac_user + " data=aa");
+  ef(gsm + "6f11", "transparent " + ac_user + " data=aa");
+  // Home zone, the DCS1800 directory beside DF GSM, the acting HPLMN.
+  p += "df 3f00/7f21\n";
+  ef("3f00/7f43/6f60", "transparent " + ac_adm + " data=" + std::string(246, 'f'));
+  ef("3f00/7f43/6f61", "transparent " + ac_user + " data=0000");
+  ef("3f00/7f66/5f30/4f34", "transparent " + ac_user + " data=00f110");
+  return p;
+}
+
+std::string SimFiles::df_path(std::uint16_t fid) const {
+  std::string p;
+  for (unsigned depth = 0; depth < 4; ++depth) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04x", fid);
+    p = p.empty() ? std::string(b) : std::string(b) + "/" + p;
+    if (fid == kMf) break;
+    auto it = dfs_.find(fid);
+    fid = it == dfs_.end() ? kMf : it->second;
+  }
+  return p;
+}
+
 std::string SimFiles::save_text() const {
   std::ostringstream o;
   o << "# SIM card profile (written back by the card)\n";
@@ -403,12 +506,17 @@ std::string SimFiles::save_text() const {
   o << "supply " << (supply_3v_ && supply_1v8_ ? "3v,1.8v" : supply_3v_ ? "3v" : "1.8v") << "\n";
   o << "clock-stop " << clock_stop_ << "\n";
   o << "atr " << hex(atr_) << "\n";
+  for (auto& [fid, parent] : dfs_) {
+    if (fid == kMf) continue;
+    bool has_ef = false;
+    for (auto& [k, e] : efs_) has_ef = has_ef || e.parent == fid;
+    if (!has_ef) o << "df " << df_path(fid) << "\n";
+  }
+  for (auto& cmd : proactive_) o << "proactive " << hex(cmd) << "\n";
   for (auto& [k, e] : efs_) {
-    char path[32];
-    if (e.parent == kMf)
-      std::snprintf(path, sizeof path, "3f00/%04x", e.fid);
-    else
-      std::snprintf(path, sizeof path, "3f00/%04x/%04x", e.parent, e.fid);
+    char fid[8];
+    std::snprintf(fid, sizeof fid, "/%04x", e.fid);
+    const std::string path = df_path(e.parent) + fid;
     o << "ef " << path << " "
       << (e.structure == Structure::kTransparent ? "transparent"
           : e.structure == Structure::kLinear    ? "linear"
@@ -531,6 +639,35 @@ SimResponse SimFiles::with_response(std::vector<std::uint8_t> r, std::uint8_t sw
 }
 
 SimResponse SimFiles::execute(const SimApdu& a) {
+  SimResponse r = execute_command(a);
+  // GSM 11.14: a pending proactive command turns a normal ending into 91 xx.
+  if (!proactive_.empty() && r.sw1 == 0x90 && r.sw2 == 0x00) {
+    r.sw1 = 0x91;
+    r.sw2 = static_cast<std::uint8_t>(proactive_.front().size());
+  }
+  return r;
+}
+
+SimResponse SimFiles::envelope(const SimApdu&) {
+  if (!envelope_answer) return sw(kSwOk);
+  SimResponse r = *envelope_answer;
+  envelope_answer.reset();
+  if (!r.data.empty() && (r.sw1 == 0x9E || r.sw1 == 0x9F)) return with_response(std::move(r.data), r.sw1);
+  r.data.clear();
+  return r;
+}
+
+SimResponse SimFiles::fetch(const SimApdu& a) {
+  if (proactive_.empty()) return sw(kSwTechnical);  // no proactive command pending
+  const std::size_t len = proactive_.front().size();
+  if ((a.p3 ? a.p3 : 256u) != len) return sw(static_cast<std::uint16_t>(0x6700 | len));
+  SimResponse r;
+  r.data = proactive_.front();
+  proactive_.pop_front();
+  return r;
+}
+
+SimResponse SimFiles::execute_command(const SimApdu& a) {
   if (a.cla != 0xA0) return sw(kSwCla);
   if (!known_instruction(a.ins)) return sw(kSwIns);
   if (a.ins != 0xC0) {
@@ -571,17 +708,19 @@ SimResponse SimFiles::execute(const SimApdu& a) {
     case 0xFA:
     case 0x10:
     case 0x14:
-    case 0xC2:
       return sw(kSwOk);
+    case 0xC2:
+      return envelope(a);
     case 0x12:
-      return sw(kSwTechnical);  // no proactive command pending
+      return fetch(a);
   }
   return sw(kSwIns);
 }
 
 std::vector<std::uint8_t> SimFiles::df_response(std::uint16_t fid) const {
   unsigned dfs = 0, efs = 0;
-  if (fid == kMf) dfs = 2;
+  for (auto& [d, parent] : dfs_)
+    if (d != kMf && parent == fid) ++dfs;
   for (auto& [k, e] : efs_)
     if (e.parent == fid) ++efs;
   std::uint8_t chars = 0;
@@ -591,6 +730,8 @@ std::vector<std::uint8_t> SimFiles::df_response(std::uint16_t fid) const {
   if (clock_stop_ == "low") chars = 0x08;
   if (clock_stop_ == "high") chars = 0x04;
   if (!chv1_enabled_) chars |= 0x80;
+  // Bits 5-7: the supply voltages the card takes (3 V technology 0x10, 1.8 V technology 0x30).
+  chars |= supply_1v8_ ? 0x30 : 0x10;
   auto status = [](const Chv& c) { return static_cast<std::uint8_t>(0x80 | (c.left & 0x0F)); };
   std::vector<std::uint8_t> r = {0,
                                  0,
@@ -647,8 +788,10 @@ SimResponse SimFiles::select(const SimApdu& a) {
   if (a.p1 != 0 || a.p2 != 0) return sw(kSwP1P2);
   std::uint16_t fid = static_cast<std::uint16_t>(a.data[0] << 8 | a.data[1]);
   if (is_df(fid)) {
-    // The MF, the current DF, its parent, and the DFs beside and below it
-    // (with only two levels every DF qualifies).
+    // The MF, the current DF, its parent, and the DFs beside and below it.
+    const std::uint16_t parent = dfs_.at(fid), cur_parent = dfs_.count(cur_df_) ? dfs_.at(cur_df_) : kMf;
+    if (!(fid == kMf || fid == cur_df_ || fid == cur_parent || parent == cur_df_ || parent == cur_parent))
+      return sw(kSwNotFound);
     cur_df_ = fid;
     cur_ef_.reset();
     cur_record_ = -1;
@@ -990,15 +1133,17 @@ void SimCard::finish(std::vector<SimChar>& o, const SimResponse& r) {
     std::vector<std::uint8_t> rec;
     rec.reserve(7 + apdu_.data.size() + r.data.size());
     for (std::uint8_t b : {apdu_.cla, apdu_.ins, apdu_.p1, apdu_.p2, apdu_.p3}) rec.push_back(b);
-    // Secrets never leave in a record: the codes of the CHV commands, Kc in the
-    // answer of RUN GSM ALGORITHM and in EF Kc are masked, their sizes kept.
+    // Secrets never leave in a record: the codes of the CHV commands, the answer
+    // of RUN GSM ALGORITHM (SRES and Kc), EF Kc and EF Kc GPRS are masked, their
+    // sizes kept.
     constexpr std::uint8_t kMask = 0x2A;
     bool chv_command =
         apdu_.ins == 0x20 || apdu_.ins == 0x24 || apdu_.ins == 0x26 || apdu_.ins == 0x28 || apdu_.ins == 0x2C;
-    bool ef_kc = (apdu_.ins == 0xB0 || apdu_.ins == 0xD6) && files_.current_ef() == 0x6F20;
+    bool ef_kc =
+        (apdu_.ins == 0xB0 || apdu_.ins == 0xD6) && (files_.current_ef() == 0x6F20 || files_.current_ef() == 0x6F52);
     for (std::uint8_t b : apdu_.data) rec.push_back(chv_command || ef_kc ? kMask : b);
     for (std::size_t i = 0; i < r.data.size(); ++i) {
-      bool kc = (apdu_.ins == 0xC0 && last_was_run_gsm_ && i >= 4) || ef_kc;
+      bool kc = (apdu_.ins == 0xC0 && last_was_run_gsm_) || ef_kc;
       rec.push_back(kc ? kMask : r.data[i]);
     }
     rec.push_back(r.sw1);
@@ -1077,7 +1222,14 @@ std::vector<SimChar> SimCard::receive(std::uint8_t line) {
       [[fallthrough]];
     case Phase::kHeader:
       in_.push_back(b);
-      if (in_.size() == 5) header_complete(o);
+      if (in_.size() == 5) {
+        header_complete(o);
+        // A late card: its first answer character after the waiting time has run out.
+        if (faults.late_answer_etu != 0 && !o.empty()) {
+          o.front().delay_etu = faults.late_answer_etu;
+          faults.late_answer_etu = 0;
+        }
+      }
       return o;
     case Phase::kPps: {
       in_.push_back(b);

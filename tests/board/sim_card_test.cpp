@@ -213,7 +213,8 @@ TEST(SimFiles, ProfileRoundTripsAndMalformedProfilesAreRefused) {
       {"chv1 1234 4\n", "above the maximum"},
       {"ef 3f00/7f20/6f07 transparent read=sometimes data=00\n", "bad attribute"},
       {"ef 3f00/7f20/6f3a linear 28 data=00\n", "whole records"},
-      {"ef 3f00/7f99/6f07 transparent data=00\n", "unknown DF"},
+      {"ef 3f00/6f99/6f07 transparent data=00\n", "unknown DF"},
+      {"ef 3f00/7f20/6f07/6f08/6f09 transparent data=00\n", "path too deep"},
       {"atr 3b\n", "2 to 33"},
       {"frobnicate\n", "unknown statement"},
       // Numbers are whole decimal numbers, nothing after them.

@@ -26,13 +26,18 @@
 //   ef <path> transparent|linear|cyclic [record length] read=AC update=AC
 //      increase=AC invalidate=AC rehabilitate=AC [invalidated] [readable-invalidated]
 //      data=<hex>                        (one line; records back to back)
-// Paths name the file from the MF: 3F00/7F20/6F07. Access conditions AC:
+//   df <path>                            a directory without files (3f00/7f21)
+//   proactive <hex>                      a proactive command waiting for FETCH
+// Paths name the file from the MF: 3F00/7F20/6F07, 3F00/7F66/5F30/4F34; the
+// directories on them exist (7Fxx, 5Fxx). A card without DF GSM but with DF
+// DCS1800 names its files 3F00/7F21/... Access conditions AC:
 // always, chv1, chv2, adm, never. The card writes the whole profile back to its
 // file after every change of a file, a code or a counter.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -128,6 +133,24 @@ class SimFiles {
   unsigned writes() const { return writes_; }
   bool memory_failed() const { return memory_failed_; }
   std::optional<std::uint16_t> current_ef() const { return cur_ef_; }
+  std::uint16_t current_df() const { return cur_df_; }
+  // The directories (MF, DF TELECOM, DF GSM or DF DCS1800, ...): each with its parent.
+  const std::map<std::uint16_t, std::uint16_t>& dfs() const { return dfs_; }
+
+  // The toolkit (GSM 11.14): proactive commands wait for FETCH (each command's
+  // 90 00 becomes 91 xx while one waits); the next ENVELOPE's answer instead of
+  // 90 00 (93 00 busy, or 9E xx / 9F xx with response data).
+  void queue_proactive(std::vector<std::uint8_t> cmd) { proactive_.push_back(std::move(cmd)); }
+  std::size_t proactive_pending() const { return proactive_.size(); }
+  std::optional<SimResponse> envelope_answer;
+
+  // The default card with the files the supervisors read besides: phonebook
+  // (ADN, FDN, SDN, BDN, MSISDN, EXT1-4), SMS (SMSS, SMSR), charging (ACM,
+  // ACMmax, PUCT), cell broadcast (CBMI, CBMID), GPRS (Kc GPRS, LOCI GPRS),
+  // operator names (SPN, PNN, OPL), CPHS (information, CSP, operator names,
+  // mailbox numbers, flags), ECC, and the directories 7F21 (empty), 7F43 (home
+  // zone) and 7F66/5F30 (acting HPLMN).
+  static std::string supervisor_profile();
 
  private:
   SimResponse select(const SimApdu& a);
@@ -145,12 +168,18 @@ class SimFiles {
   std::vector<std::uint8_t> df_response(std::uint16_t fid) const;
   std::vector<std::uint8_t> ef_response(const Ef& e) const;
   bool granted(Ac ac) const;
-  bool is_df(std::uint16_t fid) const { return fid == 0x3F00 || fid == 0x7F20 || fid == 0x7F10; }
+  bool is_df(std::uint16_t fid) const { return dfs_.count(fid) != 0; }
+  std::string df_path(std::uint16_t fid) const;
+  SimResponse execute_command(const SimApdu& a);
+  SimResponse envelope(const SimApdu& a);
+  SimResponse fetch(const SimApdu& a);
   bool changed();  // false: the profile could not be written back
   static std::string chv_digits(const std::uint8_t* p);
   SimResponse with_response(std::vector<std::uint8_t> r, std::uint8_t sw1);
 
-  std::map<std::uint32_t, Ef> efs_;  // key: parent << 16 | fid
+  std::map<std::uint32_t, Ef> efs_;                               // key: parent << 16 | fid
+  std::map<std::uint16_t, std::uint16_t> dfs_{{0x3F00, 0x3F00}};  // DF -> its parent
+  std::deque<std::vector<std::uint8_t>> proactive_;
   std::array<Chv, 2> chv_{}, unblock_{};
   bool chv1_enabled_ = true;
   std::array<bool, 2> verified_{};
@@ -185,6 +214,7 @@ struct SimCardFaults {
   std::map<unsigned, unsigned> atr_parity;          // n-th ATR character -> parity errors
   std::set<unsigned> error_frame;                   // n-th character of the next answer arrives as a bad frame
   std::optional<std::vector<std::uint8_t>> atr;     // answer to reset (logical bytes) instead of the profile's
+  unsigned late_answer_etu = 0;                     // the next command's answer starts this many etu late
 };
 
 // A character the card puts on the I/O line (as a direct-convention receiver
@@ -194,6 +224,7 @@ struct SimChar {
   std::uint8_t line = 0;
   unsigned parity_errors = 0;
   bool bad_frame = false;
+  unsigned delay_etu = 0;  // extra time before it (a late answer)
 };
 
 class SimCard {
@@ -220,7 +251,7 @@ class SimCard {
   SimFiles& files() { return files_; }
   SimCardFaults faults;
   // Every completed command: header, data, response data, SW1, SW2, with the
-  // secrets masked (CHV and unblock codes, Kc; sizes kept).
+  // secrets masked (CHV and unblock codes, SRES and Kc, EF Kc and Kc GPRS; sizes kept).
   std::function<void(const std::vector<std::uint8_t>&)> on_apdu;
   unsigned commands() const { return commands_; }
   bool pps_done() const { return pps_done_; }

@@ -38,11 +38,11 @@ TEST(SimStart, TheStartSequenceStartsTheSimCardHandlerAndTheAccessProcessReadsTh
   // Supply error, mute card and early answer (sources 16, 19, 20) unmasked.
   EXPECT_EQ(board::i2c_board().pmu.reg(0x11) & 0x19, 0);
   // The card handler told the access process, which reset the card and read
-  // its session: EF BCCH may be updated always, EF LOCI only after CHV1.
+  // its session: EF BCCH may be updated always, EF LOCI only after CHV1 (65: CHV1 needed).
   EXPECT_TRUE(board::sim_board().supplied()) << "powered on the access process's request";
   EXPECT_GT(card->commands(), 0u);
   EXPECT_EQ(upv1_13TestAllAccessFiles(0x8000 + 54), 2);
-  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 1);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 65);
   EXPECT_EQ(v_din_ErrorCode, 0u);
 }
 

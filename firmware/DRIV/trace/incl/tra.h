@@ -117,9 +117,10 @@ u16 tra0_12TraceLength(u8 vp_Level, const t_TCTEntry* pp_Entry, const t_MsgHeade
 void tra0_13ResetTable();
 void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLength);
 // Where a message's body carries the ciphering key Kc (RR_NEW_LA_PARAM_REQ, the SIM's RUN GSM
-// ALGORITHM answer, EF Kc or Kc-GPRS read or written through the SIM access process or the SIM
-// mirror, LLC's LLM_ASSIGN_REQ): its length (0 none) and offset in the body. System traces
-// carry zeros there.
+// ALGORITHM answer with its SRES, EF Kc or Kc-GPRS read or written through the SIM access
+// process or the SIM memory manager, LLC's LLM_ASSIGN_REQ, the codes of the SIM access
+// process's code requests): its length (0 none, at most 16) and offset in the body. System
+// traces carry zeros there.
 u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset);
 
 // Process trace.

@@ -83,7 +83,7 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
     kidTra01_FillBuffer(e, body, vp_BodyLength);
   } else {
     // The ciphering key never leaves the handset: zeros in its place, the size kept.
-    static const u8 k_Zeros[8] = {};
+    static const u8 k_Zeros[16] = {};
     kidTra01_FillBuffer(e, body, key_at);
     kidTra01_FillBuffer(e, k_Zeros, key_len);
     kidTra01_FillBuffer(e, body + key_at + key_len, static_cast<u16>(vp_BodyLength - key_at - key_len));
@@ -104,9 +104,18 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
     case 0x7280:  // RR_NEW_LA_PARAM_REQ: tmsi_valid, tmsi[4], CKSN, then Kc
       *pp_Offset = 6;
       return 8;
-    case 0x14C1:  // MOBI_SAP_RUN_GSM_ALGO_CNF: index, SRES[4], then Kc
-      *pp_Offset = 5;
+    case 0x14C1:  // MOBI_SAP_RUN_GSM_ALGO_CNF: index, then SRES[4] and Kc, both secret
+      *pp_Offset = 1;
+      return 12;
+    case 0x1428:  // MOBI_SAP_PIN_VERIFY_REQ, ENABLE_REQ and DISABLE_REQ: code id, then the code
+    case 0x1440:
+    case 0x1448:
+      *pp_Offset = 1;
       return 8;
+    case 0x1430:  // MOBI_SAP_PIN_UNBLOCK_REQ and CHANGE_REQ: code id, then two codes
+    case 0x1438:
+      *pp_Offset = 1;
+      return 16;
     case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
     case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc or Kc-GPRS: index, length u16, then the file
     case 0x2FC9:  // MOBI_SMM_BINARY_READ_CNF and

@@ -627,7 +627,9 @@ TEST(Hsmc, CardApdusAsGsmtapRecordsThatTsharkDissects) {
     EXPECT_FALSE(has("31323334ffffffff"));
     EXPECT_FALSE(has("c0db4dad86445c00"));
     EXPECT_TRUE(has("a0200001082a2a2a2a2a2a2a2a9000"));
-    EXPECT_TRUE(has("f56884222a2a2a2a2a2a2a2a9000"));  // SRES is sent over the air anyway
+    // The whole answer of RUN GSM ALGORITHM is masked, SRES as well as Kc, its size kept.
+    EXPECT_FALSE(has("f5688422"));
+    EXPECT_TRUE(has("2a2a2a2a2a2a2a2a2a2a2a2a9000"));
   }
   if (!tshark::present()) return;
   const std::string out = tshark::read(path.string(),

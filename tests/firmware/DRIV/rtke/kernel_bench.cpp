@@ -7,11 +7,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "bench_ratio.h"
 #include "kernel_harness.h"
 
 namespace {
@@ -110,29 +110,11 @@ void BM_MallocFree(benchmark::State& state) {
 }
 BENCHMARK(BM_MallocFree);
 
-// Keeps each benchmark's time per item for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      per_iteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double get(const std::string& name) const {
-    auto it = per_iteration_.find(name);
-    return it == per_iteration_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> per_iteration_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench_ratio::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double fiber = reporter.get("BM_KernelPingPong");
   double thread = reporter.get("BM_ThreadPingPong/real_time");

@@ -31,6 +31,11 @@ TEST(TraceKeySpan, GprsKeyAssignmentAndKcGprsFileAreFound) {
       // LOCI-GPRS holds no key.
       {"SMM read of 36", 0x2FC9, loci_gprs, 0, 0},
       {"SMM update of 36", 0x2FD0, loci_gprs, 0, 0},
+      // The codes of the SIM access process's code requests, the algorithm's SRES and Kc.
+      {"CHV verify", 0x1428, std::vector<u8>(9, 0x31), 8, 1},
+      {"CHV unblock", 0x1430, std::vector<u8>(17, 0x31), 16, 1},
+      {"CHV change", 0x1438, std::vector<u8>(17, 0x31), 16, 1},
+      {"GSM algorithm answer", 0x14C1, std::vector<u8>(15, 0xAA), 12, 1},
       // An empty body names no file.
       {"empty SMM read", 0x2FC9, {}, 0, 0},
   };

@@ -133,7 +133,7 @@ TEST(TraceService, CipheringKeyNeverLeavesInASystemTrace) {
       {20, 16, 0x14C9, with_key({57, 9, 0}, {2}), with_key({57, 9, 0}, {2})},
   };
   cases[0].want = Bytes{1, 0xDE, 0xAD, 0xBE, 0xEF, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  cases[1].want = Bytes{3, 0xA1, 0xA2, 0xA3, 0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+  cases[1].want = Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};  // SRES is secret too
   cases[2].want = Bytes{51, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
   cases[3].want = cases[2].want;
   for (auto& c : cases) {

@@ -15,7 +15,8 @@
 // Operation types GMM receives from other families.
 inline constexpr u16 MMCM_REG_STATE_REQ = CMR_MMCM_REG_STATE_REQ;
 inline constexpr u16 LLM_SUSPEND_CNF = 0x0F19, LLM_STATUS_IND = 0x0F2B;
-inline constexpr u16 MOBI_SMM_BINARY_READ_CNF = 0x2FC9, MOBI_SMM_BINARY_UPDATE_CNF = 0x2FD1;
+inline constexpr u16 MOBI_SMM_BINARY_READ_CNF = 0x2FC9, MOBI_SMM_BINARY_UPDATE_CNF = 0x2FD1,
+                     MOBI_SMM_BINARY_UPDATE_ERR = 0x2FD2;  // a refused update of Kc GPRS or LOCI GPRS
 
 // ---- States --------------------------------------------------------------------------------
 extern const t_OperationDescriptor s_gmm_DeregSimReading[], s_gmm_DeregLimitedService[], s_gmm_DeregNoCellAvailable[],

@@ -33,3 +33,31 @@ inline constexpr u16 MOBI_SAP_PIN_VERIFY_REQ = 0x1428, MOBI_SAP_PIN_VERIFY_CNF =
 inline constexpr u16 MOBI_SAP_RUN_GSM_ALGO_REQ_BODY = 20, MOBI_SAP_BINARY_READ_REQ_BODY = 4,
                      MOBI_SAP_BINARY_UPDATE_REQ_BODY = 260;
 inline constexpr u8 MOBI_SAP_GSM_ALGO_INDEX = 3;
+
+// ---- The whole SIM access request family (process 20) ------------------------------------------
+// A confirmation is the request's type + 1, an error + 2 with a t_sap_MobiErr body.
+// Bodies (after the header): see the SIM access process's README.
+inline constexpr u16 MOBI_SAP_SIM_CARD_IN_IND = 0x1403, MOBI_SAP_SIM_CARD_OUT_IND = 0x140B, MOBI_SAP_ERROR_IND = 0x1413,
+                     MOBI_SAP_ACTIVATE_CARD_REQ = 0x1418, MOBI_SAP_DEACTIVATE_CARD_REQ = 0x1420,
+                     MOBI_SAP_PIN_UNBLOCK_REQ = 0x1430, MOBI_SAP_PIN_CHANGE_REQ = 0x1438,
+                     MOBI_SAP_PIN_ENABLE_REQ = 0x1440, MOBI_SAP_PIN_DISABLE_REQ = 0x1448,
+                     MOBI_SAP_FILE_INVALIDATE_REQ = 0x1450, MOBI_SAP_FILE_REHABILITATE_REQ = 0x1458,
+                     MOBI_SAP_SIM_SESSION_REQ = 0x1468, MOBI_SAP_ENVELOPE_REQ = 0x1478,
+                     MOBI_SAP_TERMINAL_PROFILE_REQ = 0x1480, MOBI_SAP_TERMINAL_RESPONSE_REQ = 0x1488,
+                     MOBI_SAP_SIM_TOOLKIT_IND = 0x1493, MOBI_SAP_PROACTIVE_POLLING_REQ = 0x1498,
+                     MOBI_SAP_FILE_ENQUIRE_REQ = 0x14A0, MOBI_SAP_RECORD_INCREASE_REQ = 0x14A8,
+                     MOBI_SAP_RECORD_READ_REQ = 0x14B0, MOBI_SAP_RECORD_UPDATE_REQ = 0x14B8,
+                     MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ = 0x14E0, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND = 0x14E3;
+// MOBI_SAP_SIM_PRESENCE_DETECTION_REQ 0x1470 is in henif.h (the environment manager sends it).
+inline constexpr u16 MOBI_SAP_CNF = 1, MOBI_SAP_ERR = 2;  // added to a request's type
+// Body of every SIM access error: the file index, the cause select (0x47 'G': SW1 and SW2
+// are the card's status words; 0x46 'F' the card failed or is gone, SW1 the driver's error
+// type or 0; 0x49 'I' the request was refused, SW1 the reason: 1 malformed, 2 no such file,
+// 3 not a digit in a code), SW1, SW2.
+typedef struct st_sap_MobiErr {
+  u8 v_IndexId;
+  u8 v_CauseSelect;
+  u8 v_Sw1;
+  u8 v_Sw2;
+} t_sap_MobiErr;
+inline constexpr u8 SAP_CAUSE_CARD = 0x47, SAP_CAUSE_FAILURE = 0x46, SAP_CAUSE_INVALID = 0x49, SAP_CAUSE_HARD = 0x48;

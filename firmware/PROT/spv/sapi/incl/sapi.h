@@ -7,67 +7,64 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 
+// ---- SIM access process (process 20, task 8) ------------------------------------------------
+// The only process that talks to the SIM card: it serves the MOBI_SAP_* family
+// of accessi.h (files by their index in the file table of upvsap.h, codes, the
+// GSM algorithm, the toolkit's transport) with GSM 11.11 / 11.14 commands
+// through the SIM card handler (TDA_* of hsmc.h), one request at a time; the
+// others wait in a private queue. It activates the card (second supply voltage
+// first), walks the directory tree to each request's file, puts the card to
+// sleep when idle, checks its presence and polls it for proactive commands.
 extern const t_OperationDescriptor s_sap_CardOff[];  // initial state
 void sap0_0Initialisation();                         // creates the process instance
+extern const t_OperationDescriptor s_sap_Init[];     // activation: reset, MF, DF GSM
+extern const t_OperationDescriptor s_sap_Ready[];    // no command at the card
+extern const t_OperationDescriptor s_sap_Select1[];  // a SELECT on the way to the target
+extern const t_OperationDescriptor s_sap_Select2[];  // the target's GET RESPONSE
+extern const t_OperationDescriptor s_sap_Wait[];     // the main command
+extern const t_OperationDescriptor s_sap_Seek[];     // the SEEK of a file-information request
+extern const t_OperationDescriptor s_sap_Sleep[];    // waiting for the card handler's sleep confirmation
+extern const t_OperationDescriptor s_sap_EvtDefault[];
 
-// ---- SIM access process (process 20, task 8) ------------------------------------------------
-// Serves binary reads and updates of the subscriber's files by file index and
-// the GSM algorithm (MOBI_SAP_* of accessi.h) with GSM 11.11 commands through
-// the SIM card handler (TDA_* of hsmc.h). When the card handler reports a card,
-// the process resets it and reads what the access verdicts need: DF GSM's
-// characteristics (CHV1 enabled or not), the service table (EF SST), the
-// administrative data (EF AD) and, for each file index, the file's header
-// (size, access conditions, status). Requests are served one at a time; the
-// others wait in the mailbox.
-extern const t_OperationDescriptor s_sap_Ready[];
-extern const t_OperationDescriptor s_sap_Busy[];
-extern const t_OperationDescriptor s_sap_Sleep[];  // the card's clock being stopped
+// Timers (the process's identity in the high half).
+inline constexpr t_OperationType SAP_TIMER_GUARD = 0x141C, SAP_TIMER_PRESENCE = 0x141D, SAP_TIMER_SLEEP = 0x141E;
+inline constexpr u32 SAP_GUARD_TICKS = 6481, SAP_PRESENCE_TICKS = 3142, SAP_SLEEP_TICKS = 2;
 
-// File indexes served, with their GSM 11.11 elementary files.
-inline constexpr u8 SAP_FILE_PLMNSEL = 27;       // 3F00/7F20/6F30, service 7
-inline constexpr u8 SAP_FILE_KC_GPRS = 35;       // 3F00/7F20/6F52, service 38
-inline constexpr u8 SAP_FILE_LOCI_GPRS = 36;     // 3F00/7F20/6F53, service 38
-inline constexpr u8 SAP_FILE_KC = 51;            // 3F00/7F20/6F20
-inline constexpr u8 SAP_FILE_HPLMN = 52;         // 3F00/7F20/6F31
-inline constexpr u8 SAP_FILE_BCCH = 54;          // 3F00/7F20/6F74
-inline constexpr u8 SAP_FILE_ACC = 55;           // 3F00/7F20/6F78
-inline constexpr u8 SAP_FILE_FPLMN = 56;         // 3F00/7F20/6F7B
-inline constexpr u8 SAP_FILE_LOCI = 57;          // 3F00/7F20/6F7E
-inline constexpr u8 SAP_FILE_ACTING_HPLMN = 69;  // 3F00/7F66/5F30/4F34
-inline constexpr u8 SAP_PATH_MAX = 4;
+// v_sap_Flags, named bits.
+inline constexpr u32 SAP_F_CLOCK_STOP = 1u << 31, SAP_F_FILE_ENQUIRE = 1u << 30, SAP_F_SEEK_SIM = 1u << 28,
+                     SAP_F_SIM_CARD_OK = 1u << 27, SAP_F_COMMUNICATION_SET = 1u << 25,
+                     SAP_F_PRES_DETECT_STATUS = 1u << 24, SAP_F_SIM_FIRST_VOLTAGE = 1u << 23,
+                     SAP_F_SIM_VOLTAGE_CHANGE_NEEDED = 1u << 22, SAP_F_READING_PHASE = 1u << 21,
+                     SAP_F_SIM_CARD_IN_SLEEP_MODE = 1u << 20, SAP_F_ACTIVATE_CARD = 1u << 19, SAP_F_DIR_DCS = 1u << 14,
+                     SAP_F_POLLING_STK = 1u << 13, SAP_F_LET_RUNNING_TIMER = 1u << 11,
+                     SAP_F_SMART_CARD_AVAILABLE = 1u << 8;
+extern u32 v_sap_Flags;
+extern u8 v_sap_DirectoryIndexId;  // current DF (70: none)
+extern u8 v_sap_FileIndexId;       // current EF (70: none)
+extern u8 v_sap_ClockStatus;       // 2 clock stop allowed, 10 not allowed, 18 allowed at high level
+extern u8 v_sap_Phase;             // the card's phase octet (255 unknown)
+extern u8 v_sap_DisconnectCause;   // the driver's error type that ended the session
+extern u8 v_sap_SIMVoltage;        // the card handler's voltage value of the last reset
+extern u8 v_sap_ToolkitSW1, v_sap_ToolkitSW2;
 
-// What the card told about one file (its GET RESPONSE, GSM 11.11 9.2.1).
-typedef struct st_sap_FileAccess {
-  u8 v_Known;   // 1: the header was read in this card session
-  u8 v_Read;    // access condition of READ (0 always, 1 CHV1, 2 CHV2, 4-14 ADM, 15 never)
-  u8 v_Update;  // access condition of UPDATE
-  u8 v_Status;  // file status octet (bit 1 clear: invalidated; bit 3: readable when invalidated)
-  u16 v_Size;   // file size in octets
-} t_sap_FileAccess;
-
-// The path of a file index from the MF (its length, 0 for an index not served).
-u8 sap1_01FilePath(u8 vp_Index, const u16** pp_Path);
-// Records the GET RESPONSE of an elementary file (ignored when shorter than 14 octets).
-void sap1_02RecordEfResponse(u8 vp_Index, const u8* pp_Rsp, u16 vp_Length);
-// Records the GET RESPONSE of DF GSM: CHV1 enabled when bit 8 of octet 14 is clear.
-void sap1_03RecordDfGsmResponse(const u8* pp_Rsp, u16 vp_Length);
-// Records EF SST (2 bits per service: allocated, activated) and EF AD (operation mode).
-void sap1_04RecordServiceTable(const u8* pp_Sst, u16 vp_Length);
-void sap1_05RecordAdministrativeData(const u8* pp_Ad, u16 vp_Length);
-// Forgets what was read of the card (a new session or no card).
-void sap1_06ForgetCard();
-// Whether a service of the service table is allocated and activated.
-bool sap1_08ServiceAvailable(u8 vp_Service);
-// The verdict of upv1_13TestAllAccessFiles: 2 granted (or the session still
-// being read: a request then waits for it), 1 refused by the card (service,
-// access condition or status), 0 nothing known of the file.
-u8 sap1_07Verdict(u16 vp_IndexAndUpdateFlag);
-
-// CHV1 verified in this card session (the supervisor's PIN entry sets it).
-extern u8 v_sap_Chv1Verified;
+// While the access process is a placeholder, the process reads at activation
+// what the access test needs (the phase, the service table, the administrative
+// data and the headers of the files the stack reads; the service table and the
+// administrative data again once CHV1 is verified). v_sap_SessionReading is 1
+// until that reading is over.
+extern u8 v_sap_SessionReading;
 // CHV1 is enabled on the card (DF GSM's characteristics).
 extern u8 v_sap_Chv1Enabled;
 // EF AD's first octet, the administrative operation mode (0 when unread).
 extern u8 v_sap_SimConfig;
-// The card session is being read (from the card's report to the last header).
-extern u8 v_sap_SessionReading;
+
+// The directory path of a file index from the MF, top down, the target last
+// (its length, 0 when the index names no file).
+u8 sap1_01PathFromMf(u8 vp_Index, u8* pp_Path, u8 vp_Max);
+// The start-up reading (sap2read.cpp).
+void sap2_01StartReading();
+void sap2_02ReadAfterChv1();
+// Takes the answer to one of the reading's own requests; false when it was not one.
+bool sap2_03ReadingAnswer(const t_MsgHeader* pp_Answer);
+// Clears the reading (no card).
+void sap2_04StopReading();

@@ -1,4 +1,4 @@
-// Supervisor mobility: what other modules call.
+// SIM memory manager: what other modules call.
 #pragma once
 
 #include <cstddef>
@@ -7,23 +7,36 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 
-extern const t_OperationDescriptor ar_smm_Init[];  // initial state
+extern const t_OperationDescriptor ar_smm_Init[];  // its one state
 void smm1_0InitProcess();                          // creates the process instance
 
-// ---- SIM mirror (process 47): GMM's SIM files ------------------------------------------------
-// Reads and updates of EF Kc-GPRS (file index 35) and EF LOCI-GPRS (36) through
-// the SIM access process (process 20), one request at a time; the others wait.
-// Bodies as the SIM access process's (accessi.h): READ_REQ the file index;
-// UPDATE_REQ the index, the length (two octets, high first: 9 or 14) and the
-// data; READ_CNF the index, the length and the file's data (9 or 14 octets, as
-// decoded below); UPDATE_CNF the index. Refusals and the card's errors are
-// answered with MOBI_SAP_BINARY_READ_ERR / MOBI_SAP_BINARY_UPDATE_ERR (the index).
-inline constexpr u16 MOBI_SMM_BINARY_READ_REQ = 0x2FC8, MOBI_SMM_BINARY_READ_CNF = 0x2FC9,
-                     MOBI_SMM_BINARY_UPDATE_REQ = 0x2FD0, MOBI_SMM_BINARY_UPDATE_CNF = 0x2FD1;
+// ---- SIM memory manager (process 47) -------------------------------------------------------
+// Keeps a copy of a few SIM files in blocks of the flash parameter store (the
+// conversion table of upvsap.h) and serves the MOBI_SMM_* requests the access
+// test sends it instead of to the SIM access process, with the same bodies as
+// the SIM access process's: a file the card lacks, or one that needs special
+// treatment, is served from flash; for the others the card is asked first and
+// flash is the fallback. A card error on such a file never reaches the owner
+// as an error (the flash contents or a confirmation, and SPV_SIM_ERROR_IND to
+// the access process), except a refused update of Kc GPRS or LOCI GPRS, whose
+// flash copy is not the one read: MOBI_SMM_BINARY_UPDATE_ERR with the card's
+// status words.
+inline constexpr u16 MOBI_SMM_RECORD_READ_REQ = 0x2FB0, MOBI_SMM_RECORD_READ_CNF = 0x2FB1,
+                     MOBI_SMM_RECORD_UPDATE_REQ = 0x2FB8, MOBI_SMM_RECORD_UPDATE_CNF = 0x2FB9,
+                     MOBI_SMM_BINARY_READ_REQ = 0x2FC8, MOBI_SMM_BINARY_READ_CNF = 0x2FC9,
+                     MOBI_SMM_BINARY_READ_ERR = 0x2FCA, MOBI_SMM_BINARY_UPDATE_REQ = 0x2FD0,
+                     MOBI_SMM_BINARY_UPDATE_CNF = 0x2FD1, MOBI_SMM_BINARY_UPDATE_ERR = 0x2FD2;
+inline constexpr u16 SPV_SIM_ERROR_IND = 0x2243, SPV_NEW_SIM_CARD_IN_IND = 0x226B;
 inline constexpr u8 SMM_FILE_KC_GPRS = 35, SMM_FILE_LOCI_GPRS = 36;
 inline constexpr u8 SMM_KC_GPRS_LEN = 9, SMM_LOCI_GPRS_LEN = 14;
 
-extern const t_OperationDescriptor s_smm_WaitSim[];  // a request at the SIM access process
+// Support functions of the conversion table.
+bool smm1_4ReadingSpecialTreatment(u8 vp_Index);
+bool smm1_5WritingSpecialTreatment(u8 vp_Index);
+u8 smm1_6BinaryFileLength(u8 vp_Index);
+u16 smm1_101GetBlocknameNumber(u8 vp_Index);
+u8 smm1_2RecordLength(u8 vp_Index);
+u8 smm1_3NumberOfRecord(u8 vp_Index);
 
 // EF KcGPRS (3GPP TS 51.011 10.3.32): Kc, then the CKSN in bits 1-3 (7: no key).
 typedef struct st_smm_KcGprs {
@@ -40,14 +53,9 @@ typedef struct st_smm_LociGprs {
   u8 v_UpdateStatus;
 } t_smm_LociGprs;
 
-// Decoders of the card's file contents: false when the file is shorter than its
+// Decoders of the files' contents: false when the file is shorter than its
 // GSM 11.11 size (nothing written); octets past the size are ignored; the spare
 // bits of the CKSN and of the status are cleared and a reserved status is read
 // as "not updated".
 bool smm2_01DecodeKcGprs(const u8* pp_Data, u16 vp_Length, t_smm_KcGprs* pp_Out);
 bool smm2_02DecodeLociGprs(const u8* pp_Data, u16 vp_Length, t_smm_LociGprs* pp_Out);
-// The mirror's copies: what was last read from or written to the card (valid
-// flags 0 until then).
-extern t_smm_KcGprs s_smm_KcGprs;
-extern t_smm_LociGprs s_smm_LociGprs;
-extern u8 v_smm_KcGprsValid, v_smm_LociGprsValid;

@@ -42,25 +42,26 @@ inline std::vector<u8> Plmn(const T_plmn_selected& p) { return {p.mcc[0], p.mcc[
 
 }  // namespace mm_rig
 
-#include "sapi.h"
+#include "upvsap.h"
 
 namespace mm_rig {
 
-// MM's library and process tests run without the SIM access process: its card
-// session is recorded as a card (CHV1 disabled, every service) whose files may
+// MM's library and process tests run without the SIM access process: the file
+// table holds a card (phase 2, CHV1 disabled, every service) whose files may
 // all be read and updated, so the card model or the test decides each answer.
 inline void GrantAllSimFiles() {
-  u8 df[23] = {};
-  df[13] = 0x80;  // CHV1 disabled
-  sap1_03RecordDfGsmResponse(df, sizeof df);
+  v_upv_SimPhase = 2;
+  s_upv_SimAccessRights = {2, 1, 0};
   u8 sst[16];
   std::memset(sst, 0xFF, sizeof sst);
-  sap1_04RecordServiceTable(sst, sizeof sst);
+  upv1_6SmcSvcSetup(UPV_EF_SST, sst, sizeof sst);
   // EF header: size 256, access conditions always, not invalidated.
   const u8 ef[15] = {0, 0, 0x01, 0x00, 0x6F, 0x00, 0x04, 0, 0x00, 0x00, 0x00, 0x01, 2, 0, 0};
-  for (u8 index : {SAP_FILE_PLMNSEL, SAP_FILE_KC_GPRS, SAP_FILE_LOCI_GPRS, SAP_FILE_KC, SAP_FILE_HPLMN, SAP_FILE_BCCH,
-                   SAP_FILE_ACC, SAP_FILE_FPLMN, SAP_FILE_LOCI, SAP_FILE_ACTING_HPLMN})
-    sap1_02RecordEfResponse(index, ef, sizeof ef);
+  for (u8 index : {UPV_EF_PLMNSEL, UPV_EF_KC_GPRS, UPV_EF_LOCI_GPRS, UPV_EF_KC, UPV_EF_HPLMN, UPV_EF_BCCH, UPV_EF_ACC,
+                   UPV_EF_FPLMN, UPV_EF_LOCI, UPV_EF_ACTING_HPLMN}) {
+    upv1_20FileStatusUpdate(ef, sizeof ef, index);
+    upv1_SetActivation(index, 2);
+  }
 }
 
 }  // namespace mm_rig
