@@ -28,6 +28,7 @@
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
+#include "lkapps.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "rtksys.h"
@@ -45,7 +46,8 @@ void usage(std::FILE* f) {
       "                  kept aside), kept between runs (default handset-flash.img)\n"
       "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
       "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
-      "  --stubs         list the modules that run as stand-ins (not built yet) and exit\n"
+      "  --stubs         list the modules that run as stand-ins (not built yet), then the screen\n"
+      "                  chains of the user interface that are still stand-ins, and exit\n"
       "  --help          this text\n",
       f);
   app::boot_usage(f);
@@ -161,6 +163,7 @@ int handset_main(int argc, char** argv) {
       return 0;
     } else if (!std::strcmp(argv[i], "--stubs")) {
       for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
+      for (const char* const* s = k_lk_StubbedChains; *s != nullptr; ++s) std::printf("%s\n", *s);
       return 0;
     } else if (!std::strcmp(argv[i], "--for")) {
       if (!has_value) return bad_usage("--for needs a duration (e.g. 10s)");

@@ -83,12 +83,33 @@ void print_key_event(std::uint8_t process, t_RtkObject* obj) {
     std::printf("\n");
   } else if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_RELEASED_IND) {
     std::printf("key %9.3f s  released  %s\n", t, event_name(b[0]));
-  } else if (process == kUserInterface && m->v_OperationType == MOBI_HKBD_NO_MEANING_KEY_IND) {
-    std::printf("key %9.3f s  (display woken, key not passed on)\n", t);
   } else {
     return;
   }
   std::fflush(stdout);
+}
+
+// The user interface runs as itself: what it receives is seen at the kernel's
+// trace point before its handler, chained after the trace service's recorder.
+t_RtkTracePoint1 g_next_trace_point = nullptr;
+void print_look_event(t_RtkObject* obj) {
+  if (g_next_trace_point) g_next_trace_point(obj);
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  if (Rtk_IdentityProcess(m->s_Receiver) != kUserInterface || m->v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND)
+    return;
+  double t = static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond;
+  std::printf("key %9.3f s  (display woken, key not passed on)\n", t);
+  std::fflush(stdout);
+}
+void watch_look() {
+  // The kernel's start installs the trace service's recorder: wait for it.
+  if (p_Rtk_PtrCurrentTask == nullptr) {
+    board::the_board().events.after(board::from_ms(1), watch_look);
+    return;
+  }
+  g_next_trace_point = p_RtkProcessTracePoint1;
+  p_RtkProcessTracePoint1 = print_look_event;
 }
 
 // ---- The PC keyboard ---------------------------------------------------------------------------------
@@ -236,6 +257,7 @@ bool keys_check(std::string* error) {
 void keys_attach(bool keyboard) {
   static t_plh_Observer observer{print_key_event, nullptr};
   plh_stub_AddObserver(&observer);
+  watch_look();
   board::EventQueue& ev = board::the_board().events;
   double t = kStartSeconds;
   for (const KeyStep& s : g_steps) {

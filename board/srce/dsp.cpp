@@ -1026,12 +1026,14 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     return true;
   }
   const unsigned burst = (r[5] >> 3) & 3;
+  const unsigned channel_mode = (r[5] >> 10) & 7;
+  const bool half = channel_mode == 2 || channel_mode == 5;
   const bool cch = r[3] == 0xAAFD + 8 * burst;  // the CCH encoder's buffer
   const unsigned t = r[8] & 0x3FFF;
   const std::uint16_t arfcn = channel_arfcn(r[10], r[11]);
   const std::uint16_t id = r[1];
   schedule_job(id & 0x0F, at + static_cast<Cycles>(t % 5000) * kCyclesPerQuarterBit,
-               [this, id, arfcn, t, burst, cch]() -> std::optional<std::vector<std::uint16_t>> {
+               [this, id, arfcn, t, burst, cch, half]() -> std::optional<std::vector<std::uint16_t>> {
                  std::uint8_t ts = 0;
                  std::uint32_t fn = 0;
                  keep_tx(arfcn, t, false, burst, ts, fn);
@@ -1047,7 +1049,7 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                    }
                  } else {
                    if (burst == 0) tx_block_fn_ = fn;
-                   if (cch) traffic_transmit(arfcn, ts, tx_block_fn_, burst);
+                   if (cch) traffic_transmit(arfcn, ts, tx_block_fn_, burst, half);
                  }
                  if (cch && burst == 3 && encoded_ok_ && !traffic_.active) {
                    encoded_ok_ = false;

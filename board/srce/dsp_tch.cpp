@@ -71,7 +71,9 @@ void Dsp::traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, 
   if (mode == 0 || burst != (half ? 1u : 3u)) return;
   const bool taf = (cm >> 9) & 1, erp = (cm >> 14) & 1;
   const std::uint16_t id = static_cast<std::uint16_t>((traffic_.id & 0xF800) | 0x0003);
-  const unsigned span = half ? 2 : 4;
+  // Frames from the block's first burst to the decoding one: three (full rate), two (half rate:
+  // the sub-channel's bursts lie in every other frame, never across its SACCH frame).
+  const unsigned span = half ? 2 : 3;
   schedule_job(3, at + static_cast<Cycles>(start % 5000) * kCyclesPerQuarterBit,
                [this, arfcn, start, taf, erp, id, span]() -> std::optional<std::vector<std::uint16_t>> {
                  if (!traffic_.active) return std::nullopt;
@@ -89,7 +91,7 @@ void Dsp::traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, 
                    const std::int64_t frame_no = (f - mod(f, 5000)) / 5000;
                    fn = Air::frame_number(*c, static_cast<std::uint64_t>(frame_no < 0 ? 0 : frame_no));
                  }
-                 const std::uint32_t first = (fn + Air::kHyperframe - (span - 1)) % Air::kHyperframe;
+                 const std::uint32_t first = (fn + Air::kHyperframe - span) % Air::kHyperframe;
                  std::optional<AirBlock> block;
                  if (c != nullptr && c->level_dbm >= sensitivity_dbm) block = air.receive(arfcn, ts, first);
                  const std::uint16_t flags = static_cast<std::uint16_t>((taf ? 0x8000 : 0) | (erp ? 0x4000 : 0));
@@ -121,8 +123,8 @@ void Dsp::traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, 
                });
 }
 
-void Dsp::traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst) {
-  if (!traffic_.active || burst != 3 || !facch_up_ok_) return;
+void Dsp::traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst, bool half) {
+  if (!traffic_.active || burst != (half ? 1u : 3u) || !facch_up_ok_) return;
   // The channel began within this block: its FACCH goes in the first whole block.
   if (fn == kNoTxBlock) return;
   facch_up_ok_ = false;

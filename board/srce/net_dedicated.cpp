@@ -47,10 +47,16 @@ void NetDedicated::tag(bool uplink, std::uint16_t a, std::uint8_t ts, std::uint3
   // An access burst stays one, whatever channel's frame it falls in.
   if (a != arfcn_ || !ch_ || ts != ch_->timeslot || chan_type == static_cast<std::uint8_t>(AirChannel::kRach)) return;
   const std::uint32_t dl = !uplink || ch_->tch ? fn : fn >= 15 ? fn - 15 : fn + Air::kHyperframe - 15;
-  const std::uint8_t type = static_cast<std::uint8_t>(ch_->tch      ? AirChannel::kTchF
+  const std::uint8_t type = static_cast<std::uint8_t>(ch_->tch ? (ch_->half ? AirChannel::kTchH : AirChannel::kTchF)
                                                       : ch_->sdcch4 ? AirChannel::kSdcch4
                                                                     : AirChannel::kSdcch8);
-  if (is_sdcch_down(*ch_, dl)) {
+  if (ch_->tch && ch_->half && !is_sacch_down(*ch_, dl)) {
+    // The sub-channel's own frames (its FACCH/H and speech).
+    if (is_tchh_own(*ch_, fn)) {
+      chan_type = type;
+      sub_slot = ch_->subchannel;
+    }
+  } else if (is_sdcch_down(*ch_, dl)) {
     chan_type = type;
     sub_slot = ch_->subchannel;
   } else if (is_sacch_down(*ch_, dl)) {
@@ -81,10 +87,23 @@ unsigned NetDedicated::sacch_parity(const Channel& ch) {
 bool NetDedicated::is_sdcch_down(const Channel& ch, std::uint32_t fn) { return !ch.tch && fn % 51 == sdcch_frame(ch); }
 bool NetDedicated::is_facch_down(const Channel& ch, std::uint32_t fn) {
   if (!ch.tch) return false;
-  const std::uint32_t f = fn % 26;
+  // Sub-channel 1's blocks lie one frame after sub-channel 0's (GSM 05.02 clause 7 table 1).
+  const std::uint32_t f = (fn + 26 - (ch.half ? (ch.subchannel & 1u) : 0u)) % 26;
   return f == 0 || f == 4 || f == 8 || f == 13 || f == 17 || f == 21;
 }
+bool NetDedicated::is_tchh_own(const Channel& ch, std::uint32_t fn) {
+  if (!ch.tch || !ch.half) return false;
+  // Sub-channel 0: even frames before the SACCH's (12), odd ones after it; sub-channel 1 the others.
+  const std::uint32_t f = fn % 26;
+  if (f == 12 || f == 25) return false;
+  const std::uint32_t parity = f < 12 ? f & 1u : (f + 1) & 1u;
+  return parity == (ch.subchannel & 1u);
+}
 bool NetDedicated::is_sacch_down(const Channel& ch, std::uint32_t fn) {
+  if (ch.tch && ch.half) {
+    const unsigned pair = 2u * ((ch.timeslot & 7u) / 2u) + (ch.subchannel & 1u);
+    return fn % 104 == 12u + 13u * pair;
+  }
   if (ch.tch) return fn % 104 == (12u + 13u * (ch.timeslot & 7u)) % 104u;
   return fn % 51 == sacch_frame(ch) && (fn / 51) % 2 == sacch_parity(ch);
 }
@@ -99,7 +118,7 @@ bool NetDedicated::assign_on_access(const Channel& ch, std::uint8_t timing_advan
 }
 
 bool NetDedicated::set_channel(const Channel& ch) {
-  if (ch.timeslot > 7 || ch.tsc > 7 || ch.subchannel > (ch.tch ? 0 : ch.sdcch4 ? 3 : 7)) return false;
+  if (ch.timeslot > 7 || ch.tsc > 7 || ch.subchannel > (ch.tch ? (ch.half ? 1 : 0) : ch.sdcch4 ? 3 : 7)) return false;
   ch_ = ch;
   for (Link& l : links_) {
     l.established = l.sabm_owed = false;
@@ -113,7 +132,7 @@ bool NetDedicated::set_channel(const Channel& ch) {
 }
 
 bool NetDedicated::assign_on_facch(const Channel& tch) {
-  if (!tch.tch || tch.timeslot > 7 || tch.tsc > 7 || tch.subchannel != 0) return false;
+  if (!tch.tch || tch.timeslot > 7 || tch.tsc > 7 || tch.subchannel > (tch.half ? 1 : 0)) return false;
   on_facch_ = tch;
   return true;
 }
@@ -267,7 +286,7 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
     return;
   }
   if (on_facch_ && kind == AirChannel::kTchF && ts == on_facch_->timeslot && d.size() >= 23 &&
-      !is_sacch_down(*on_facch_, fn)) {
+      !is_sacch_down(*on_facch_, fn) && (!on_facch_->half || is_tchh_own(*on_facch_, fn))) {
     // The handset's first block on the channel it was assigned: the channel is played from now on.
     const Channel tch = *on_facch_;
     on_facch_.reset();
@@ -277,7 +296,7 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
   if (ch_->tch) {  // the SACCH/T's uplink lies in its downlink frames, the FACCH in the others
     if (is_sacch_down(*ch_, fn))
       uplink_sacch(fn, d);
-    else if (kind == AirChannel::kTchF)
+    else if (kind == AirChannel::kTchF && (!ch_->half || is_tchh_own(*ch_, fn)))
       uplink_sdcch(d);
     return;
   }

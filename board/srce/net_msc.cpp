@@ -874,17 +874,13 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
       }
       cc(kCcCallProceeding);
       note("CALL PROCEEDING");
-      out.push_back(assignment_command(cell_, kTchTimeslot));
-      assignment_ = true;
-      note("ASSIGNMENT COMMAND tch/f ts=" + std::to_string(kTchTimeslot));
+      assign(out, offers_half_rate(l3));
       call_ = CallState::kMoProceeding;
       return;
     case kCcCallConfirmed:
       if (call_ != CallState::kMtPresent) break;
       note("CALL CONFIRMED");
-      out.push_back(assignment_command(cell_, kTchTimeslot));
-      assignment_ = true;
-      note("ASSIGNMENT COMMAND tch/f ts=" + std::to_string(kTchTimeslot));
+      assign(out, offers_half_rate(l3));
       call_ = CallState::kMtConfirmed;
       return;
     case kCcAlerting:
@@ -1154,20 +1150,47 @@ std::vector<NetMsc::Page> NetMsc::take_pages() {
   return p;
 }
 bool NetMsc::take_assignment() { return std::exchange(assignment_, false); }
+
+void NetMsc::assign(Out& out, bool half) {
+  out.push_back(assignment_command(cell_, kTchTimeslot, half));
+  assignment_ = true;
+  assignment_half_ = half;
+  note(std::string("ASSIGNMENT COMMAND ") + (half ? "tch/h" : "tch/f") + " ts=" + std::to_string(kTchTimeslot));
+}
+
+bool NetMsc::offers_half_rate(const std::vector<std::uint8_t>& l3) {
+  // SETUP and CALL CONFIRMED (9.3.23.1, 9.3.2): an optional repeat indicator, then bearer capability 1.
+  std::size_t i = 2;
+  if (i < l3.size() && (l3[i] >> 4) == 0x0D) ++i;
+  if (i + 2 >= l3.size() || l3[i] != 0x04) return false;
+  const std::size_t len = l3[i + 1];
+  if (len == 0 || i + 2 + len > l3.size()) return false;
+  const std::uint8_t* b = &l3[i + 2];
+  if ((b[0] & 0x07) != 0) return false;  // not speech
+  // Octet 3 with its extension bit set: the radio channel requirement alone (10.5.4.5: 10 and 11
+  // are the dual-rate mobile's); else octets 3a... list the speech versions, half rate version 1 is 0001.
+  if (b[0] & 0x80) return ((b[0] >> 5) & 0x03) >= 2;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((b[k] & 0x0F) == 0x01) return true;
+    if (b[k] & 0x80) break;
+  }
+  return false;
+}
 bool NetMsc::take_sapi3() { return std::exchange(sapi3_, false); }
 
-std::vector<std::uint8_t> NetMsc::assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot) {
+std::vector<std::uint8_t> NetMsc::assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot, bool half) {
   const std::uint16_t arfcn = cell.air.arfcn;
   const std::uint8_t tsc = static_cast<std::uint8_t>(cell.air.bsic & 7);
-  // Channel description 2 (10.5.2.5a): TCH/F + ACCHs (00001) and TN; TSC, H = 0, ARFCN.
+  // Channel description 2 (10.5.2.5a): TCH/F + ACCHs (00001) or TCH/H + ACCHs sub-channel 0 (00010)
+  // and TN; TSC, H = 0, ARFCN. The channel mode's value is the same for both rates (10.5.2.6).
   return {kRrPd,
           kAssignmentCommand,
-          static_cast<std::uint8_t>(0x08 | (timeslot & 7)),
+          static_cast<std::uint8_t>((half ? 0x10 : 0x08) | (timeslot & 7)),
           static_cast<std::uint8_t>(tsc << 5 | ((arfcn >> 8) & 0x03)),
           static_cast<std::uint8_t>(arfcn & 0xFF),
           0x05,  // power command: level 5
           0x63,
-          0x01};  // channel mode: speech full rate version 1
+          0x01};  // channel mode: speech full rate or half rate version 1
 }
 
 std::vector<std::uint8_t> NetMsc::setup(std::uint8_t ti, const std::string& from) {
@@ -1281,6 +1304,7 @@ void NetNetwork::after_msc() {
   if (msc_.take_assignment()) {
     NetDedicated::Channel tch;
     tch.tch = true;
+    tch.half = msc_.assignment_half_rate();
     tch.timeslot = NetMsc::kTchTimeslot;
     tch.tsc = static_cast<std::uint8_t>(first_.air.bsic & 7);
     dedicated_->assign_on_facch(tch);

@@ -1,10 +1,11 @@
-// The scripted network's dedicated side on a full-rate traffic channel: the
-// SACCH/T block's first frame per timeslot as GSM 05.02 clause 7 table 1 gives
-// it (frames 12, 38, 64, 90 of the 104-multiframe for TN 0, each timeslot 13
-// frames later), SYSTEM INFORMATION 5 and 6 in turn behind the layer-1 header
-// on the downlink, the handset's SACCH blocks kept from the uplink frames.
+// The scripted network's dedicated side on a traffic channel: the SACCH/T
+// block's first frame per timeslot as GSM 05.02 clause 7 table 1 gives it
+// (frames 12, 38, 64, 90 of the 104-multiframe for TN 0, each timeslot 13
+// frames later), a TCH/H's SACCH/TH and traffic frames by sub-channel, SYSTEM INFORMATION 5 and 6 in turn behind the
+// layer-1 header on the downlink, the handset's SACCH blocks kept from the uplink frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,52 @@ TEST(NetDedicatedTch, SacchBlockStartsAtTheFirstBurstFrameOfItsTimeslot) {
       EXPECT_FALSE(board::NetDedicated::is_sdcch_down(ch, fn));
     }
   }
+}
+
+// GSM 05.02 clause 7 table 1, TCH/H: the SACCH/TH burst frames (FN mod 104) of sub-channels 0 and 1 of
+// each timeslot pair; the uplink and downlink traffic frames (FN mod 26) of each sub-channel.
+const std::uint32_t kSacchTh[4][2][4] = {{{12, 38, 64, 90}, {25, 51, 77, 103}},
+                                         {{38, 64, 90, 12}, {51, 77, 103, 25}},
+                                         {{64, 90, 12, 38}, {77, 103, 25, 51}},
+                                         {{90, 12, 38, 64}, {103, 25, 51, 77}}};
+const std::vector<std::uint32_t> kTchHFrames[2] = {{0, 2, 4, 6, 8, 10, 13, 15, 17, 19, 21, 23},
+                                                   {1, 3, 5, 7, 9, 11, 14, 16, 18, 20, 22, 24}};
+
+// A TCH/H's SACCH/TH block starts at the first burst frame of its sub-channel; its own frames are the
+// sub-channel's; a FACCH frame takes a pair of them, the block the DSP decodes at its second burst.
+TEST(NetDedicatedTch, HalfRatePlacesFollowTheSubchannel) {
+  for (std::uint8_t tn = 0; tn < 8; ++tn) {
+    for (std::uint8_t sub = 0; sub < 2; ++sub) {
+      board::NetDedicated::Channel ch;
+      ch.tch = true;
+      ch.half = true;
+      ch.timeslot = tn;
+      ch.subchannel = sub;
+      const auto& own = kTchHFrames[sub];
+      for (std::uint32_t fn = 0; fn < 3 * 104; ++fn) {
+        EXPECT_EQ(board::NetDedicated::is_sacch_down(ch, fn), fn % 104 == kSacchTh[tn / 2][sub][0])
+            << int(tn) << "/" << int(sub) << " " << fn;
+        const std::uint32_t f = fn % 26;
+        const auto at = std::find(own.begin(), own.end(), f);
+        EXPECT_EQ(board::NetDedicated::is_tchh_own(ch, fn), at != own.end()) << int(sub) << " " << fn;
+        // The even-numbered own frames of each half (0, 4, 8 / 13, 17, 21 for sub-channel 0) begin a pair.
+        const bool pair_start = at != own.end() && (at - own.begin()) % 2 == 0;
+        EXPECT_EQ(board::NetDedicated::is_facch_down(ch, fn), pair_start) << int(sub) << " " << fn;
+      }
+    }
+  }
+  board::NetCell net(board::air_board());
+  board::NetDedicated ded(board::air_board(), net, kArfcn);
+  board::NetDedicated::Channel ch;
+  ch.tch = true;
+  ch.half = true;
+  ch.subchannel = 2;
+  EXPECT_FALSE(ded.set_channel(ch)) << "a TCH/H has sub-channels 0 and 1";
+  EXPECT_FALSE(ded.assign_on_facch(ch));
+  ch.subchannel = 1;
+  EXPECT_TRUE(ded.assign_on_facch(ch));
+  ch.half = false;
+  EXPECT_FALSE(ded.set_channel(ch)) << "a TCH/F has no sub-channel 1";
 }
 
 TEST(NetDedicatedTch, PlaysSystemInformationOnTheSacchAndKeepsTheUplinkBlocks) {

@@ -564,13 +564,67 @@ TEST(NetMsc, ScriptedCallPagesTheSubscriberAndSetsUpOnTheResponse) {
   EXPECT_EQ(Down(msc.tick(12.1, cell)), std::vector<std::string>{"0:060d00"}) << "released a second later";
 }
 
+// The traffic channel follows the bearer capability of the handset's SETUP or CALL CONFIRMED
+// (24.008 10.5.4.5): half-rate speech version 1 offered (a speech version 0001 in octets 3a..., or,
+// without them, a dual-rate radio channel requirement) gives sub-channel 0 of a TCH/H + ACCHs on TN 2
+// (channel type 00010, 04.08 10.5.2.5a), anything else a TCH/F + ACCHs; the channel mode is speech
+// full rate or half rate version 1 either way.
+TEST(NetMsc, TheBearerCapabilityChoosesTheTrafficChannelsRate) {
+  struct Case {
+    const char* what;
+    const char* bearer;
+    bool half;
+  };
+  const Case cases[] = {
+      {"half rate v1, full rate v1", "0403400180", true},
+      {"AMR half rate, AMR full rate, EFR, full rate (no half rate v1)", "04052005040280", false},
+      {"full rate v1 only",
+       "0402"
+       "2080",
+       false},
+      {"dual rate, half rate preferred, no octet 3a", "0401c0", true},
+      {"full rate only, no octet 3a", "0401a0", false},
+      {"a data call offering half rate", "0403420180", false},
+      {"length past the message", "04204001", false},
+  };
+  for (const Case& k : cases) {
+    for (const bool mt : {false, true}) {
+      board::NetScript s = PlainScript(mt ? "mt-call at=1\n" : "");
+      s.subscribers[0].tmsi = 0x0BADCAFE;
+      s.subscribers[0].lac = 1;
+      board::NetMsc msc(s);
+      const auto& cell = s.cells[0];
+      std::vector<std::string> down;
+      if (!mt) {
+        msc.receive_on(0, kCmRequest, cell);
+        down = Down(msc.receive_on(0, Hex(std::string("0305") + k.bearer + "5e0581214365f7"), cell));
+        ASSERT_EQ(down.size(), 2u) << k.what;
+        EXPECT_EQ(down[0], "0:8302") << k.what;
+      } else {
+        // Paged, the PAGING RESPONSE by TMSI gets the SETUP; CALL CONFIRMED carries the capability.
+        msc.tick(1.0, cell);
+        ASSERT_EQ(msc.take_pages().size(), 1u) << k.what;
+        ASSERT_EQ(msc.receive_on(0, Hex("0627070357588605f40badcafe"), cell).size(), 1u) << k.what;
+        down = Down(msc.receive_on(0, Hex(std::string("8308") + k.bearer), cell));
+        ASSERT_EQ(down.size(), 1u) << k.what;
+      }
+      EXPECT_EQ(down.back(), k.half ? "0:062e12e014056301" : "0:062e0ae014056301") << k.what << (mt ? " (MT)" : "");
+      EXPECT_TRUE(msc.take_assignment()) << k.what;
+      EXPECT_EQ(msc.assignment_half_rate(), k.half) << k.what;
+      EXPECT_EQ(msc.log().back(), std::string("ASSIGNMENT COMMAND ") + (k.half ? "tch/h" : "tch/f") + " ts=2")
+          << k.what;
+    }
+  }
+}
+
 TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
   if (!tshark::present()) return;
   board::NetCell::Cell c;
   c.air.arfcn = 20;
   c.air.bsic = 7;
   const std::vector<V> msgs = {board::NetMsc::assignment_command(c, 2), board::NetMsc::setup(0, "5551234"),
-                               board::NetMsc::ussd_result(0x8b, 1, "Your balance is 42.00")};
+                               board::NetMsc::ussd_result(0x8b, 1, "Your balance is 42.00"),
+                               board::NetMsc::assignment_command(c, 2, true)};
   const auto texts = tshark::dissect_each(msgs, "gsm_a_dtap");
   ASSERT_EQ(texts.size(), msgs.size());
   for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
@@ -582,6 +636,10 @@ TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
   EXPECT_NE(texts[0].find("speech full rate or half rate version 1"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find("Calling Party BCD Number: 5551234"), std::string::npos) << texts[1];
   EXPECT_NE(texts[2].find("USSD String: Your balance is 42.00"), std::string::npos) << texts[2];
+  EXPECT_NE(texts[3].find("TCH/H + ACCHs"), std::string::npos) << texts[3];
+  EXPECT_NE(texts[3].find("Subchannel: 0"), std::string::npos) << texts[3];
+  EXPECT_NE(texts[3].find("Timeslot: 2"), std::string::npos) << texts[3];
+  EXPECT_NE(texts[3].find("speech full rate or half rate version 1"), std::string::npos) << texts[3];
 }
 
 }  // namespace

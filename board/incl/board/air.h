@@ -38,7 +38,8 @@ enum class AirChannel : std::uint8_t {
   kSdcch = 0x06,
   kSdcch4 = 0x07,
   kSdcch8 = 0x08,
-  kTchF = 0x09,
+  kTchF = 0x09,  // a traffic channel's blocks on the air, full or half rate
+  kTchH = 0x0A,  // GSMTAP's TCH/H: the capture's tag of a half-rate channel's blocks
   kPdch = 0x0D,
   kCbch51 = 0x0F,  // CBCH on an SDCCH/4 or SDCCH/8
 };

@@ -269,9 +269,13 @@ class Dsp : public Device {
   // gives for the block's first frame (FACCH flag 1, octets two to a word, the
   // first in the high byte), else a speech or data frame in the DSP's short
   // layout whose payload words are opaque (`speech_payload`, zeros when unset).
+  // A half-rate block's two bursts lie two frames apart (the sub-channel's own
+  // frames), so its first frame is the one two before the decoding burst's.
   // The TAF and end-of-reporting flags of the burst's control word come back in
   // bits 15 and 14 of RxQual. A FACCH block encoded by the firmware (0x0113 on
-  // table 0xB0CF) goes out on the air with the next block's fourth burst.
+  // table 0xB0CF) goes out on the air with the next block's last burst (the
+  // fourth, or the second of a half-rate channel mode, 2 or 5 in bits 12..10 of
+  // the transmit's control word), at the frame of its first.
   struct Traffic {
     bool active = false;
     bool data = false;
@@ -386,7 +390,7 @@ class Dsp : public Device {
   // A traffic decode for a block ending with a receive of control word `cm` at `start`.
   void traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, Cycles at);
   // The uplink FACCH block goes with the traffic block's fourth burst.
-  void traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst);
+  void traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst, bool half);
   Traffic traffic_;
   std::vector<CipherInit> cipher_inits_;
   std::vector<std::vector<std::uint8_t>> facch_sent_;

@@ -28,6 +28,13 @@
 // runs on the FACCH/F: a LAPDm frame owed to the handset steals the traffic
 // block starting at frame 0, 4, 8, 13, 17 or 21 of the 26-multiframe, and the
 // handset's FACCH blocks are taken from any traffic frame but the SACCH's.
+// On a half-rate traffic channel (TCH/H, sub-channel 0 or 1 of the timeslot)
+// the SACCH/TH block starts at frame 12 + 13 x (2 x (TN div 2) + sub-channel)
+// of the 104-multiframe, and a FACCH frame owed to the handset takes the
+// sub-channel's traffic block starting at frame 0, 4, 8, 13, 17 or 21 (sub-
+// channel 0) or 1, 5, 9, 14, 18 or 22 (sub-channel 1) of the 26-multiframe:
+// the block of two of its bursts that the DSP decodes at its second burst.
+// The handset's FACCH/H blocks are taken from the sub-channel's own frames.
 // A channel named with assign_on_facch() becomes the played one when the
 // handset's first FACCH block arrives on its timeslot (the SABM after an
 // ASSIGNMENT COMMAND).
@@ -55,7 +62,8 @@ class NetDedicated {
     bool sdcch4 = true;           // SDCCH/4 of a combined CCCH, else SDCCH/8
     std::uint8_t subchannel = 0;  // 0..3 or 0..7
     std::uint8_t tsc = 0;
-    bool tch = false;  // a full-rate traffic channel on the timeslot: only its SACCH/T is played
+    bool tch = false;   // a traffic channel on the timeslot: only its SACCH and FACCH are played
+    bool half = false;  // with tch: a TCH/H, sub-channel 0 or 1 (`subchannel`); else a TCH/F
   };
   struct Access {
     std::uint8_t ra;
@@ -84,7 +92,7 @@ class NetDedicated {
   bool send(const std::vector<std::uint8_t>& l3, std::uint8_t sapi = 0);
   // The network's SABM on SAPI 3 of the SDCCH (once; the link is up with the UA).
   void establish_sapi3();
-  // The handset moves to `tch` (a TCH/F): it is played from the handset's first FACCH block on it.
+  // The handset moves to `tch` (a TCH/F or TCH/H): it is played from the handset's first FACCH block on it.
   bool assign_on_facch(const Channel& tch);
   // Called with each layer-3 message taken from the handset (SABM information
   // field and I frames in sequence, segments put together), as it arrives.
@@ -114,8 +122,11 @@ class NetDedicated {
   static unsigned sacch_parity(const Channel& ch);
   static bool is_sdcch_down(const Channel& ch, std::uint32_t fn);
   static bool is_sacch_down(const Channel& ch, std::uint32_t fn);
-  // First frame of a TCH/F traffic block (FN mod 26 of 0, 4, 8, 13, 17, 21).
+  // First frame of a traffic block that a FACCH frame may take (TCH/F: FN mod 26 of 0, 4, 8, 13, 17,
+  // 21; TCH/H: those of its sub-channel, above).
   static bool is_facch_down(const Channel& ch, std::uint32_t fn);
+  // A frame of the TCH/H's own sub-channel (its bursts; the SACCH's and the idle frame excluded).
+  static bool is_tchh_own(const Channel& ch, std::uint32_t fn);
 
  private:
   friend class NetNetwork;  // routes the air between this side and the packet one

@@ -21,7 +21,7 @@
 //   rand HEX32                 the RAND of every AUTHENTICATION REQUEST (default 00112233...eeff)
 //   tmsi HEX8                  the first TMSI allocated (default 0x50000001, then +1)
 //   cm-service accept|reject=CAUSE|abort=CAUSE   the answer to CM SERVICE REQUEST
-//   mo-call answer|reject=CAUSE   a handset's call is answered (CALL PROCEEDING, TCH/F,
+//   mo-call answer|reject=CAUSE   a handset's call is answered (CALL PROCEEDING, TCH/F or TCH/H,
 //                              ALERTING, CONNECT) or refused with DISCONNECT (default answer)
 //   clear after=SECONDS        the network clears an active call that long after its CONNECT ACKNOWLEDGE
 //   hold accept|reject=CAUSE   the answer to HOLD (default accept: HOLD ACKNOWLEDGE)
@@ -57,8 +57,10 @@
 //   (ciphering, when on, stands for the acceptance, GSM 04.08 4.5.1.1).
 // Calls, supplementary services and short messages on an MM connection
 // (GSM 04.08 5, 04.80, 04.11): a SETUP gets CALL PROCEEDING and an ASSIGNMENT
-// COMMAND to a TCH/F on timeslot 2 of the cell (NetNetwork moves the played
-// channel with it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE;
+// COMMAND to a TCH/F on timeslot 2 of the cell, or to sub-channel 0 of a TCH/H
+// there when the bearer capability offers half-rate speech version 1 (the
+// network's only half-rate codec; NetNetwork moves the played channel with
+// it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE;
 // CONNECT ACKNOWLEDGE makes the call active; START/STOP DTMF are
 // acknowledged; HOLD and RETRIEVE are acknowledged or rejected as scripted (a
 // HOLD of a held call or a RETRIEVE of a call not held gets the reject with
@@ -184,8 +186,9 @@ class NetMsc {
   std::vector<Down> tick(double now_s, const NetCell::Cell& cell);
   // What the switching side asks of the dedicated side (taken once each).
   std::vector<Page> take_pages();
-  bool take_assignment();  // the TCH/F of the ASSIGNMENT COMMAND just sent
-  bool take_sapi3();       // the network establishes SAPI 3
+  bool take_assignment();  // the traffic channel of the ASSIGNMENT COMMAND just sent
+  bool assignment_half_rate() const { return assignment_half_; }  // it is a TCH/H (sub-channel 0)
+  bool take_sapi3();                                              // the network establishes SAPI 3
   static constexpr std::uint8_t kTchTimeslot = 2;
 
   // What happened, one line an event ("LU REQUEST imsi=...", ...).
@@ -204,8 +207,12 @@ class NetMsc {
   static std::vector<std::uint8_t> location_updating_reject(std::uint8_t cause);
   static std::vector<std::uint8_t> ciphering_mode_command() { return {0x06, 0x35, 0x01}; }  // A5/1, start
   static std::vector<std::uint8_t> channel_release() { return {0x06, 0x0D, 0x00}; }         // cause normal
-  // ASSIGNMENT COMMAND (9.1.2) to a TCH/F + ACCHs on `timeslot`, full-rate speech version 1.
-  static std::vector<std::uint8_t> assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot);
+  // ASSIGNMENT COMMAND (9.1.2) to a TCH/F + ACCHs on `timeslot`, full-rate speech version 1, or to
+  // sub-channel 0 of a TCH/H + ACCHs there, half-rate speech version 1.
+  static std::vector<std::uint8_t> assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot,
+                                                      bool half = false);
+  // Whether the bearer capability of a SETUP or CALL CONFIRMED offers half-rate speech version 1.
+  static bool offers_half_rate(const std::vector<std::uint8_t>& l3);
   // A network SETUP (9.3.23) of a speech call on TI `ti` (flag 0), calling party `from` (digits, may be empty).
   static std::vector<std::uint8_t> setup(std::uint8_t ti, const std::string& from);
   // The RELEASE COMPLETE (04.80 2.5) answering a USSD request: returnResult of
@@ -248,6 +255,7 @@ class NetMsc {
   void ss_message(const std::vector<std::uint8_t>& l3, Out& out);
   void sms_message(const std::vector<std::uint8_t>& l3, Out& out);
   void start_mt(Out& out);
+  void assign(Out& out, bool half);
   std::string imsi_of_tmsi(std::uint32_t tmsi) const;
   const NetSubscriber* find(const std::string& imsi) const;
   void note(const std::string& s) { log_.push_back(s); }
@@ -269,7 +277,7 @@ class NetMsc {
   // What the connection carries.
   std::vector<Down> sapi3_out_;
   std::vector<Page> pages_;
-  bool assignment_ = false, sapi3_ = false;
+  bool assignment_ = false, assignment_half_ = false, sapi3_ = false;
   CallState call_ = CallState::kNone;
   std::uint8_t call_ti_ = 0;  // the TI octet's high nibble as the network sends it (flag and value)
   bool held_ = false;         // the call is held (HOLD acknowledged, not yet retrieved)

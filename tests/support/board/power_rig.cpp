@@ -18,6 +18,7 @@
 #include "hen.h"
 #include "hi2c.h"
 #include "hw.h"
+#include "look_watch.h"
 #include "plh.h"
 #include "plh_stub.h"
 #include "rtkconf.h"
@@ -228,6 +229,7 @@ Rig::Rig() {
   din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
+  look_watch::attach();                 // the user interface's calls and messages, as a placeholder's
   log_start_ = g_sent.size();
 }
 

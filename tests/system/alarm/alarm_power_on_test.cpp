@@ -13,6 +13,7 @@
 #include "din0init.h"
 #include "din1frame.h"
 #include "hcl.h"
+#include "look_watch.h"
 #include "plh.h"
 #include "plh_stub.h"
 
@@ -45,6 +46,7 @@ void at_interrupt(unsigned ms, void (*action)()) {
 
 void run(unsigned ms) {
   board::Board& b = board::the_board();
+  look_watch::attach();  // what the user interface receives, in the placeholders' record
   b.cpu.set_run_limit(b.events.now() + board::from_ms(ms));
   b.frame_timer.start();
   din0_00Startup();

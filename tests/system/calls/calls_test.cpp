@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "board/sim_card.h"
+#include "hfd1fmm.h"
+#include "hfd2pro.h"
 #include "system_shell.h"
+#include "tracecodec/command.h"
 #include "tshark.h"
 
 namespace {
@@ -118,6 +121,58 @@ TEST_F(Calls, MobileOriginatedCallRunsThroughTchfDtmfAndClearing) {
   EXPECT_EQ(Fields("mo.pcap", "gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num"),
             std::vector<std::string>{"1234567"});
   NothingMalformed("mo.pcap");
+}
+
+// Half rate and AMR switched on in the set-up block (0x0700: bit 25 of its first feature word, bit 20
+// of the second) with the codec priorities half-rate AMR, half rate, full-rate AMR, full rate,
+// written through the test tool in a customer-mode start (the section's RAM image poked, then
+// written to flash). The SETUP's bearer capability lists the speech versions in the block's order
+// (24.008 10.5.4.5: 5, 1, 4, 0, the radio channel requirement "dual rate, half rate preferred"),
+// the network assigns sub-channel 0 of a TCH/H on TN 2 (04.08 10.5.2.5a), RR takes it, and the
+// call runs on it: ASSIGNMENT COMPLETE and the rest of the call on the TCH/H (GSMTAP type 10).
+TEST_F(Calls, WithHalfRateAndAmrOnTheCallRunsOnTheTchHTheNetworkAssigns) {
+  const auto at = [](unsigned offset) {
+    char a[16];
+    std::snprintf(a, sizeof a, "0x%08X", hfd5_RamAddress(7, hee_Block(0x0700)->v_BlockOffset + offset));
+    return std::string(a);
+  };
+  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 3s --flash " + (dir_ / "flash.img").string() +
+                    " --no-sim --start-mode customer";
+  for (const std::string& c : {"tat-save " + at(12) + " 02", "tat-save " + at(17) + " 10",
+                               "tat-save " + at(24) + " 05010400", std::string("tat-update 12")}) {
+    ASSERT_TRUE(tracecodec::build_command(c, nullptr)) << c;
+    cmd += " --trace-cmd \"" + c + "\"";
+  }
+  const std::string written = system_shell::output(cmd + " 2>&1");
+  EXPECT_EQ(written.find("error"), std::string::npos) << written;
+
+  Net("");
+  const std::string out = Handset("--call 1234567 --hangup 5", "hr.pcap");
+  EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("ASSIGNMENT COMMAND tch/h ts=2"), std::string::npos) << out;
+  EXPECT_NE(out.find("DISCONNECT cause=16"), std::string::npos) << out;
+  EXPECT_EQ(Fields("hr.pcap", "gsm_a.dtap.msg_cc_type == 0x05",
+                   "-e gsm_a.dtap.speech_vers_ind -e gsm_a.dtap.radio_channel_requirement"),
+            std::vector<std::string>{"0x05,0x01,0x04,0x00\t2"});
+  // TCH/H + ACCHs (channel type 0001T read as 2), sub-channel 0, TN 2, speech version 1.
+  EXPECT_EQ(Fields("hr.pcap", "gsm_a.dtap.msg_rr_type == 0x2e",
+                   "-e gsm_a.rr.tch_acch -e gsm_a.rr.tch_facch_sacchm -e gsm_a.rr.timeslot -e gsm_a.rr.channel_mode"),
+            std::vector<std::string>{"2\t0\t2\t1"});
+  const std::vector<std::string> expected = {"1\t0x05\t\t7",    // SETUP on the SDCCH/4
+                                             "0\t0x02\t\t7",    // CALL PROCEEDING
+                                             "0\t\t0x2e\t7",    // ASSIGNMENT COMMAND
+                                             "1\t\t0x29\t10",   // ASSIGNMENT COMPLETE on the FACCH/H
+                                             "0\t0x01\t\t10",   // ALERTING
+                                             "0\t0x07\t\t10",   // CONNECT
+                                             "1\t0x0f\t\t10",   // CONNECT ACKNOWLEDGE
+                                             "1\t0x25\t\t10",   // DISCONNECT
+                                             "0\t0x2d\t\t10",   // RELEASE
+                                             "1\t0x2a\t\t10",   // RELEASE COMPLETE
+                                             "0\t\t0x0d\t10"};  // CHANNEL RELEASE
+  EXPECT_EQ(Fields("hr.pcap", kCallFilter, std::string(kCallFields) + " -e gsmtap.chan_type"), expected) << out;
+  EXPECT_EQ(Fields("hr.pcap", "gsm_a.dtap.msg_rr_type == 0x29", "-e gsmtap.ts -e gsmtap.sub_slot"),
+            std::vector<std::string>{"2\t0"});
+  NothingMalformed("hr.pcap");
 }
 
 // GSM 04.83 (3GPP TS 24.083) 3.1: the call held and retrieved, acknowledged or

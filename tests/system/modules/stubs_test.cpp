@@ -114,6 +114,21 @@ TEST(Stubs, TheBuildListsExactlyTheStubbedModules) {
   EXPECT_EQ(compiled_list(), m.stubbed);
 }
 
+// The screen chains the user interface's stand-in layer still provides: the
+// rows of its list, read from the source.
+std::set<std::string> stubbed_chains() {
+  std::ifstream in(fs::path(HANDSET_SOURCE_DIR) / "firmware/MMI/lookapps/incl/lkchains.def");
+  std::set<std::string> s;
+  std::string line;
+  const std::string key = "LK_CHAIN(";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    const auto end = line.find(')');
+    if (end != std::string::npos) s.insert(line.substr(key.size(), end - key.size()));
+  }
+  return s;
+}
+
 TEST(Stubs, HandsetPrintsTheList) {
   const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --stubs";
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
@@ -125,5 +140,13 @@ TEST(Stubs, HandsetPrintsTheList) {
     if (!s.empty() && s.back() == '\n') s.pop_back();
     EXPECT_TRUE(printed.insert(s).second) << s << " printed twice";
   }
-  EXPECT_EQ(printed, scan().stubbed);
+  std::set<std::string> expected = scan().stubbed;
+  const std::set<std::string> chains = stubbed_chains();
+  ASSERT_FALSE(chains.empty());
+  expected.insert(chains.begin(), chains.end());
+  EXPECT_EQ(printed, expected);
+  // The look runs as itself: neither it nor its process's stand-in is listed.
+  EXPECT_EQ(printed.count("look"), 0u);
+  EXPECT_EQ(printed.count("mcc_lk_Popup_keypad_locked"), 0u);  // the engine's own chain is built
+  EXPECT_EQ(printed.count("mcc_lk_idle_screen"), 1u);
 }

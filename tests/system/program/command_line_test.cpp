@@ -432,6 +432,24 @@ TEST(CommandLineState, DirectoryKeepsTheImage) {
 
 namespace {
 
+// The normal start with the user interface's own process: the start sequence
+// still reaches its end, the picture is written, and the look is no
+// placeholder any more.
+TEST(CommandLineStartMode, TheStartEndsWithTheLookRunningAsItself) {
+  program_test::WorkDir dir;
+  Result r = run(dir, H, {"--for", "5s", "--screenshot", "s.png"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("start sequence: completed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("watchdog reset"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("PROCESS_MMI"), std::string::npos) << "the look is no placeholder any more";
+  const std::string png = program_test::read_file(dir / "s.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // IHDR: the 128 x 128 display.
+  EXPECT_EQ(static_cast<unsigned char>(png[19]), 128);
+  EXPECT_EQ(static_cast<unsigned char>(png[23]), 128);
+}
+
 // The customer-mode start: the switch opens its test-tool port on UART0 and
 // the start sequence runs to its end, once, without a restart.
 TEST(CommandLineStartMode, CustomerStartReachesTheIdleState) {

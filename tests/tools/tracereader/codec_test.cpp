@@ -208,6 +208,17 @@ TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   EXPECT_EQ(command_frame(*build_command("version", &err)),
             (Bytes{0xAA, 2, 0, 8, 0, 8, 0, 63, 0, 59, 0x3B, 0x90,
                    static_cast<std::uint8_t>(0x100 - ((2 + 8 + 8 + 63 + 59 + 0x3B + 0x90) & 0xFF))}));
+  // A poke into a RAM image for the parameter store (35): TAT_SAVE_REQ 0x2320 with address and size
+  // little-endian, target 0 (the RAM image), the bytes.
+  m = build_command("tat-save 0x10070018 0a0b", &err);
+  ASSERT_TRUE(m) << err;
+  EXPECT_EQ(*m, (Bytes{0, 19, 0, 63, 0, 35, 0x23, 0x20, 0x18, 0x00, 0x07, 0x10, 2, 0, 0, 0, 0, 0x0A, 0x0B}));
+  for (const char* bad :
+       {"tat-save", "tat-save 0x10070018", "tat-save 0x10070018 abc", "tat-save 0x10070018 zz", "tat-save x 00"}) {
+    EXPECT_FALSE(build_command(bad, &err)) << bad;
+  }
+  EXPECT_FALSE(build_command("tat-save 0 " + std::string(2 * (tracecodec::kTatSaveMax + 1), '0'), &err));
+  EXPECT_TRUE(build_command("tat-save 0 " + std::string(2 * tracecodec::kTatSaveMax, '0'), &err)) << err;
   EXPECT_FALSE(build_command("sys-on NOPE 1 1", &err));
   EXPECT_FALSE(build_command("sys-on MMI 4 1", &err));
   EXPECT_FALSE(build_command("jump", &err));

@@ -128,6 +128,30 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     body.push_back(w[1] == "on" ? 1 : 0);
     return kernel_message(op::kTatSaveReq, body, kParameterStoreProcess);
   }
+  if (c == "tat-save") {
+    // A poke into a section's RAM image: address (u32), size (u32), target 0 (RAM image), the bytes.
+    auto address = num(1, 0xFFFFFFFFu, 0);
+    if (w.size() < 3 || !address) return fail("usage: tat-save ADDRESS HEXBYTES");
+    std::string hex;
+    for (std::size_t i = 2; i < w.size(); ++i) hex += w[i];
+    if (hex.empty() || hex.size() % 2) return fail("tat-save: an even number of hex digits, at least two");
+    if (hex.size() / 2 > kTatSaveMax) return fail("tat-save: at most " + std::to_string(kTatSaveMax) + " bytes");
+    std::vector<std::uint8_t> data;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const std::string two = hex.substr(i, 2);
+      if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return fail("bad hex '" + two + "'");
+      data.push_back(static_cast<std::uint8_t>(std::stoul(two, nullptr, 16)));
+    }
+    std::vector<std::uint8_t> body;
+    auto put32 = [&body](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(*address);
+    put32(static_cast<std::uint32_t>(data.size()));
+    body.push_back(0);  // target: RAM image
+    body.insert(body.end(), data.begin(), data.end());
+    return kernel_message(op::kTatSaveReq, body, kParameterStoreProcess);
+  }
   if (c == "tat-update") {
     auto index = num(1, 63, 0);
     if (w.size() != 2 || !index) return fail("usage: tat-update INDEX (0-63; the settings are 13)");
@@ -152,7 +176,7 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
   }
   return fail("unknown command '" + c +
               "' (version, sys-on, sys-off, appl-on, appl-off, select, all-on, off, "
-              "proc-start, proc-end, trace-store, tat-update, raw)");
+              "proc-start, proc-end, trace-store, tat-save, tat-update, raw)");
 }
 
 }  // namespace tracecodec

@@ -79,9 +79,12 @@ void l1s_SacchLoops() {
 // The idle step (position 25): counts the SACCH multiframe, advances the counters.
 void l1s_IdleStep() {
   t_ded_local& d = ded();
-  // Counted per SACCH multiframe on both rates: a received SACCH header is
-  // taken once a period has ended since the last indication.
-  if (d.fn_sh_div26_mod4 == 3) ++d.report_period_over_2;
+  // Counted per SACCH multiframe on a full-rate channel: a received SACCH header
+  // is taken once a period has ended since the last indication. A half-rate
+  // channel does not count: sub-channel 0's period ends with the decode of
+  // position 23, whose indication comes before this idle frame, so a count here
+  // would refuse every later SACCH block of the sub-channel.
+  if (d.fn_sh_div26_mod4 == 3 && !l1s_HalfRate()) ++d.report_period_over_2;
   l1s4_9TchIdleFrame();
   l1s_NextHop();
   l1s_NextDiv13();
@@ -159,7 +162,9 @@ void l1s_HrFrame(bool vp_Access) {
     if (vp_Access) {
       l1s4_0TxRach();
     } else {
-      if (sub == 0 ? l1s_In(p, {6, 15, 23}) : l1s_In(p, {2, 10, 19})) l1s4_13EncodeFacch();
+      // The FACCH/H is encoded in the frames that carry the decode position flag: positions 2, 10
+      // and 19 are none of sub-channel 1's own, so its FACCH would never go up.
+      if (facch_rx) l1s4_13EncodeFacch();
       l1s4_1TxNormalBurst();
     }
   } else if (sub == 0 && signalling_or_amr && l1s_In(p, {3, 7, 11, 16, 20, 24})) {

@@ -9,3 +9,6 @@
 // True while a voice call is in progress.
 bool CheckInCallState();
 bool cal4_28IsSpeechCallInState(u8 vp_State);
+// 1 while the call module sends a DTMF string, and its display mark.
+extern u8 gv_SendDtmfInCall;
+extern u8 gv_SendDtmfDisp;

@@ -14,3 +14,5 @@ bool v_InCallState = false;  // neutral: no call
 void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
 bool CheckInCallState() { return v_InCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }
+u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
+u8 gv_SendDtmfDisp = 0;

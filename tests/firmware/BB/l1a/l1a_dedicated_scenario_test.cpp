@@ -69,6 +69,10 @@ std::vector<std::uint8_t> lapdm(std::uint8_t ctrl, const std::vector<std::uint8_
   return v;
 }
 
+// LAPDm's MEASUREMENT REPORT on the SACCH (GSM 04.08 9.1.21, MEAS-VALID 0, no neighbours).
+const std::vector<std::uint8_t> kReport = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 class DedicatedScenario : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -207,6 +211,26 @@ class DedicatedScenario : public ::testing::Test {
       p_l1s_StartTimer = start_t200;
       p_l1s_CalcInstance = instance_of;
       if (!first.empty()) RtkQueueEnv(&g_Main, frame(first));
+    });
+  }
+  // The network plays the traffic channel `tch`; LAPDm's SACCH buffer holds its measurement report.
+  void play_traffic_channel(const board::NetDedicated::Channel& tch) {
+    ASSERT_TRUE(ded_.set_channel(tch));
+    start_lapdm({});
+    rig_.at_interrupt([] {
+      std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(kReport.size() << 2 | 1)};
+      b.insert(b.end(), kReport.begin(), kReport.end());
+      l1_AssocSapi0Buffer = frame(b);
+    });
+  }
+  // The SACCH both ways (within 8 SACCH periods): the report taken up, the network's blocks and
+  // RR's measurement indications down.
+  bool sacch_both_ways() {
+    return run_until(8 * 104, [&] {
+      bool up = false;
+      for (const auto& x : ded_.sacch_up())
+        if (x.l3 == kReport) up = true;
+      return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
     });
   }
   // RR's release: PH_IDLE_REQ on the cell until layer 1 is back in idle.
@@ -380,31 +404,17 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   tch.timeslot = 2;
   tch.tch = true;
   tch.tsc = 7;
-  ASSERT_TRUE(ded_.set_channel(tch));
-  const std::vector<std::uint8_t> report = {0x06, 0x15, 0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  start_lapdm({});
-  rig_.at_interrupt([report] {
-    std::vector<std::uint8_t> b{0x00, 0x00, 0x01, 0x03, static_cast<std::uint8_t>(report.size() << 2 | 1)};
-    b.insert(b.end(), report.begin(), report.end());
-    l1_AssocSapi0Buffer = frame(b);
-  });
+  play_traffic_channel(tch);
   // RR orders TCH/F speech (version 1) on timeslot 2 of the cell.
   order_channel(0x01 | (1 << 2), 0, 2, 3);
   ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_FR; }))
       << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode) << ", confirmations "
       << count_rr(PH_DEDICATED_CNF) << ", to RR " << rr_.size();
-  ASSERT_TRUE(run_until(8 * 104,
-                        [&] {
-                          bool up = false;
-                          for (const auto& x : ded_.sacch_up())
-                            if (x.l3 == report) up = true;
-                          return up && data_ind(1).size() >= 3 && count_rr(PH_DEDI_MEASURE_IND) >= 2;
-                        }))
-      << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm " << data_ind(1).size()
-      << ", reports " << count_rr(PH_DEDI_MEASURE_IND) << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/"
-      << s_l1s_Dbg.Sacch_KO << " tch " << s_l1s_Dbg.Tch_OK << "/" << s_l1s_Dbg.Tch_KO << " mode " << int(s_l1s_Gl.mode)
-      << " l1a " << int(v_l1a_Mode) << " rr " << rr_.size() << " l2 " << l2_.size();
+  ASSERT_TRUE(sacch_both_ways()) << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm "
+                                 << data_ind(1).size() << ", reports " << count_rr(PH_DEDI_MEASURE_IND)
+                                 << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/" << s_l1s_Dbg.Sacch_KO << " tch "
+                                 << s_l1s_Dbg.Tch_OK << "/" << s_l1s_Dbg.Tch_KO << " mode " << int(s_l1s_Gl.mode)
+                                 << " l1a " << int(v_l1a_Mode) << " rr " << rr_.size() << " l2 " << l2_.size();
   const auto si = data_ind(1);
   for (const auto& x : si) {
     EXPECT_EQ(x.Data[0], 7) << "SACCH header: ordered power level";
@@ -416,7 +426,7 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
   for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, 38u) << "uplink SACCH/T block of timeslot 2";
   bool ta4 = false;
   for (const auto& x : ded_.sacch_up())
-    if (x.l3 == report && x.ta == 4) ta4 = true;
+    if (x.l3 == kReport && x.ta == 4) ta4 = true;
   EXPECT_TRUE(ta4) << "the uplink header carries the ordered timing advance";
 
   // LAPDm's I frame with ASSIGNMENT COMPLETE (GSM 04.08 9.1.3) steals a traffic block: FACCH/F.
@@ -461,6 +471,88 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
           .empty());
   EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
 }
+
+// A half-rate traffic channel (TCH/H speech version 1) on timeslot 2, sub-channel 0 or 1 (GSM 05.02
+// clause 7 table 1: the SACCH/TH block starts at frame 12 + 13 x (2 x (TN div 2) + sub-channel) of the
+// 104-multiframe, 38 or 51 here, its bursts 26 frames apart; the traffic and FACCH/H bursts lie in the
+// sub-channel's own frames: 0, 2 ... 10, 13, 15 ... 23 for sub-channel 0, the others but 12 and 25 for 1).
+// The network's SYSTEM INFORMATION 5 and 6 come down on the SACCH/TH and LAPDm's measurement report goes
+// up; LAPDm's SABM goes up on the FACCH/H and the network's UA comes back on it to LAPDm.
+class HalfRateScenario : public DedicatedScenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HalfRateScenario, TheSubchannelCarriesItsSacchAndFacchBothWays) {
+  const std::uint8_t sub = static_cast<std::uint8_t>(GetParam());
+  const unsigned sacch_at = 12u + 13u * (2u + sub);
+  camp();
+  random_access();
+  board::NetDedicated::Channel tch;
+  tch.timeslot = 2;
+  tch.tch = true;
+  tch.half = true;
+  tch.subchannel = sub;
+  tch.tsc = 7;
+  play_traffic_channel(tch);
+  // RR orders TCH/H speech version 1 (channel type TCH/H, mode 1) on timeslot 2, the sub-channel.
+  order_channel(0x01 | 0x02 | (1 << 2), sub, 2, 3);
+  ASSERT_TRUE(run_until(60, [this] { return count_rr(PH_DEDICATED_CNF) == 1 && s_l1s_Gl.mode == L1S_MODE_TCH_HR; }))
+      << "L1S mode " << int(s_l1s_Gl.mode) << ", L1A mode " << int(v_l1a_Mode);
+  ASSERT_TRUE(sacch_both_ways()) << "uplink SACCH blocks " << ded_.sacch_up().size() << ", downlink to LAPDm "
+                                 << data_ind(1).size() << ", reports " << count_rr(PH_DEDI_MEASURE_IND)
+                                 << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/" << s_l1s_Dbg.Sacch_KO;
+  const auto si = data_ind(1);
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; }));
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; }));
+  for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, sacch_at) << "uplink SACCH/TH block";
+
+  // SABM with a layer-3 message on the FACCH/H: the network's UA (the same information) comes back
+  // on the FACCH/H, LAPDm gets it as a TCH/H block (4).
+  const std::vector<std::uint8_t> complete = {0x06, 0x29, 0x00};
+  rig_.at_interrupt([complete] { RtkQueueEnv(&g_Main, frame(lapdm(0x3F, complete))); });
+  ASSERT_TRUE(run_until(2 * 104,
+                        [&] {
+                          for (const auto& x : data_ind(4))
+                            if (x.Data[1] == 0x73 && x.Data[3] == 0x06 && x.Data[4] == 0x29) return true;
+                          return false;
+                        }))
+      << "FACCH/H blocks to LAPDm " << data_ind(4).size() << ", from the handset " << ded_.received().size();
+  ASSERT_FALSE(ded_.received().empty());
+  EXPECT_EQ(ded_.received().front(), complete);
+  EXPECT_TRUE(ded_.link_up());
+
+  release();
+  board::air_board().close_capture();
+  if (!tshark::present()) return;
+  // The capture: TCH/H (0x0A) and its SACCH (0x8A) on timeslot 2 with the sub-channel as sub-slot,
+  // in the sub-channel's frames; SABM up, UA down.
+  const auto sacch = air_fields("gsmtap.chan_type == 0x8a", "-e gsmtap.frame_nr -e gsmtap.ts -e gsmtap.sub_slot");
+  ASSERT_FALSE(sacch.empty());
+  for (const auto& l : sacch) {
+    const auto comma = l.find(',');
+    EXPECT_EQ(std::stoul(l.substr(0, comma)) % 104, sacch_at) << l;
+    EXPECT_EQ(l.substr(comma), ",2," + std::to_string(sub)) << l;
+  }
+  const auto facch = air_fields("gsmtap.chan_type == 0x0a && lapdm",
+                                "-e gsmtap.uplink -e gsmtap.frame_nr -e gsmtap.sub_slot -e lapdm.control_field");
+  ASSERT_FALSE(facch.empty());
+  bool sabm = false, ua = false;
+  for (const auto& l : facch) {
+    std::stringstream ss(l);
+    std::string up, fn, slot, ctrl;
+    std::getline(ss, up, ',');
+    std::getline(ss, fn, ',');
+    std::getline(ss, slot, ',');
+    std::getline(ss, ctrl, ',');
+    const unsigned f = std::stoul(fn) % 26;
+    const bool own = f != 12 && f != 25 && (f < 12 ? f % 2 : (f + 1) % 2) == sub;
+    EXPECT_TRUE(own) << "a frame of sub-channel " << int(sub) << ": " << l;
+    EXPECT_EQ(slot, std::to_string(sub)) << l;
+    if (up == "1" && ctrl == "0x3f") sabm = true;
+    if (up == "0" && ctrl == "0x73") ua = true;
+  }
+  EXPECT_TRUE(sabm && ua) << facch.size();
+  EXPECT_TRUE(air_fields("_ws.malformed", "-e frame.number").empty());
+}
+INSTANTIATE_TEST_SUITE_P(Subchannel, HalfRateScenario, ::testing::Values(0, 1));
 
 // One connection from the random access to the traffic channel in one GSMTAP
 // capture: access bursts, the IMMEDIATE ASSIGNMENT of SDCCH/4 sub-channel 2,

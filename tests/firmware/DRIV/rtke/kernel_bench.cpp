@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "bench_ratio.h"
 #include "kernel_harness.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ BENCHMARK(BM_MallocFree);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  bench_ratio::Reporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double fiber = reporter.get("BM_KernelPingPong");
   double thread = reporter.get("BM_ThreadPingPong/real_time");

@@ -14,6 +14,8 @@
 //   proc-end                        end process traces
 //   raw OP [HEXBYTES]               any request with a hex body
 //   trace-store on|off              the stored trace switch in the settings RAM image (test-tool poke)
+//   tat-save ADDRESS HEXBYTES       the bytes into a section's RAM image at the test tool's address
+//                                   of it (at most kTatSaveMax; the store refuses what leaves the image)
 //   tat-update INDEX                write a section's RAM image to flash (settings: index 13)
 //
 // trace-store and tat-update go to the parameter store (process 35), which
@@ -40,6 +42,8 @@ namespace tracecodec {
 inline constexpr std::uint32_t kSettingsRamAddress = 0x100F0000;
 inline constexpr std::uint32_t kTraceSwitchOffset = 3218;
 inline constexpr std::uint16_t kParameterStoreProcess = 35;
+// The bytes one tat-save carries (a message of the kernel's pool stays well under its largest block).
+inline constexpr std::size_t kTatSaveMax = 64;
 
 // The kernel message (big-endian header, body in the handset's order) for a command, or nullopt with `error` set.
 std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, std::string* error);

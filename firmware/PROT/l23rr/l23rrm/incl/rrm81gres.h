@@ -77,6 +77,13 @@ bool rrm81_15ReselectCellLeftGprs();
 t_RtkState rrm81_24SelectCellAndStartSiOrPsiAcq();
 // PH_PACK_READ_NEAR_BCCH_REQ for the candidate (SI1-4, SI13 at its position, SI2bis/ter).
 void rrm81_26SendReadNearBcchReq();
+// While the reselection target is awaited (T_RRM_EXIT_CAMPED_CELL) after a new idle request: its
+// BCCH asked for again when it is synchronised; otherwise the code given (no target, or a target
+// not synchronised) is reported.
+void rrm81_ReadAwaitedTargetAgain(u32 vp_NoTarget, u32 vp_NotSynchronised);
+// Ends the non-DRX period after a transfer or an NC report (T_NON_DRX stopped; an attach keeps its
+// own bit). True when the handset is in DRX again.
+bool rrm81_EndNonDrxPeriod();
 // T_RRM_EXIT_CAMPED_CELL expiry: the handset moves to the candidate.
 t_RtkState rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
 void rr81_16StartAbnormalReselection();

@@ -229,6 +229,9 @@ void rrm40_77PrepareforCompleteAcq();
 // One PBCCH block during a partial acquisition (only re-acquired messages count; complete ones are
 // put to use); true when every re-acquired message is complete.
 bool rrm40_60ProcessPartialAcq(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
+// The LR/HR bitmaps rebuilt from the rate positions of the instances still missing of each message
+// being re-acquired (v_rrm_PartialAcq), for a PH_PACK_IDLE_52_REQ in acquisition mode (4, 1).
+void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
 
 // ---- MAC procedure in hand ---------------------------------------------------------------------------------
 extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_RlcMode,

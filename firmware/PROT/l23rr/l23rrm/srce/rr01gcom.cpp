@@ -35,29 +35,12 @@ void PacketIdleAgain(t_RtkState vp_State) {
     rr02_10SmscbToListen();
   } else if (vp_State == s_rrm_I52) {
     if (v_rrm_AcqInProgress == 1) {
+      rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
       rrm71_03CrePackIdle52Req(4, 1);
     } else {
       rrm71_03CrePackIdle52Req(2, v_rrm_AcqInProgress != 0 ? 2 : 0);
     }
   }
-}
-
-// A new idle request stops layer 1's reading of the reselection target's BCCH from the old cell:
-// while the target is awaited (T_RRM_EXIT_CAMPED_CELL), it is asked for again when the target is
-// synchronised; otherwise the code given is reported.
-void ReadAwaitedTargetAgain(u32 vp_NoTarget, u32 vp_NotSynchronised) {
-  if (!v_rrm_ExitCampedCellTimerRunning) return;
-  T_cell_info* target = p_rrm_TargetCellPtr;
-  if (target == nullptr || target == p_rrm_CampedCellPtr) {
-    rrm_Report(vp_NoTarget);
-    return;
-  }
-  if (rrm60_BsicState(target) != RRM_BSIC_SYNC) {
-    rrm_Report(vp_NotSynchronised);
-    return;
-  }
-  p_rrm_SearchedCellPtr = target;
-  rrm81_26SendReadNearBcchReq();
 }
 
 // An attach begins or ends (bit 0 of v_rrm_NonDrxFlags). When the flags become exactly 1 or 0 in
@@ -68,9 +51,9 @@ void AttachFlag(bool vp_Begin) {
   if (v_rrm_NonDrxFlags != (vp_Begin ? 1 : 0) || !InPacketIdle(s)) return;
   PacketIdleAgain(s);
   if (vp_Begin) {
-    ReadAwaitedTargetAgain(RRM_ERR_ATTACH_BEGIN_NO_TARGET, RRM_ERR_ATTACH_BEGIN_TARGET_NOT_SYNC);
+    rrm81_ReadAwaitedTargetAgain(RRM_ERR_ATTACH_BEGIN_NO_TARGET, RRM_ERR_ATTACH_BEGIN_TARGET_NOT_SYNC);
   } else {
-    ReadAwaitedTargetAgain(RRM_ERR_ATTACH_END_TARGET, RRM_ERR_ATTACH_END_TARGET);
+    rrm81_ReadAwaitedTargetAgain(RRM_ERR_ATTACH_END_TARGET, RRM_ERR_ATTACH_END_TARGET);
   }
 }
 
@@ -85,7 +68,7 @@ void PageMode(bool vp_Packet) {
   const bool from_reorganisation = mode != kPageModeReorganisation && v_rrm_PageMode == kPageModeReorganisation;
   if (!to_reorganisation && !from_reorganisation) return;
   const t_RtkState s = rr_ActiveState();
-  if (vp_Packet && InPacketIdle(s)) ReadAwaitedTargetAgain(RRM_ERR_PAGE_MODE_TARGET, RRM_ERR_PAGE_MODE_TARGET);
+  if (vp_Packet && InPacketIdle(s)) rrm81_ReadAwaitedTargetAgain(RRM_ERR_PAGE_MODE_TARGET, RRM_ERR_PAGE_MODE_TARGET);
   v_rrm_PageMode = mode;
   if (from_reorganisation) {
     if (s == (vp_Packet ? s_rrm_I51 : s_rrm_Idl)) rr02_10SmscbToListen();
@@ -94,10 +77,36 @@ void PageMode(bool vp_Packet) {
 }
 }  // namespace
 
+// A new idle request stops layer 1's reading of the reselection target's BCCH from the old cell.
+void rrm81_ReadAwaitedTargetAgain(u32 vp_NoTarget, u32 vp_NotSynchronised) {
+  if (!v_rrm_ExitCampedCellTimerRunning) return;
+  T_cell_info* target = p_rrm_TargetCellPtr;
+  if (target == nullptr || target == p_rrm_CampedCellPtr) {
+    rrm_Report(vp_NoTarget);
+    return;
+  }
+  if (rrm60_BsicState(target) != RRM_BSIC_SYNC) {
+    rrm_Report(vp_NotSynchronised);
+    return;
+  }
+  p_rrm_SearchedCellPtr = target;
+  rrm81_26SendReadNearBcchReq();
+}
+
+bool rrm81_EndNonDrxPeriod() {
+  if (v_rrm_T_NON_DRX_Running) rrm51_10StopTimer(T_NON_DRX);
+  v_rrm_T_NON_DRX_Running = 0;
+  v_rrm_NonDrxFlags = static_cast<u8>(v_rrm_NonDrxFlags & 0x01);
+  return v_rrm_NonDrxFlags == 0;
+}
+
 // A waiting PACKET CELL CHANGE FAILURE goes to a ready MAC once RR is back on the old carrier.
 void rrm84_SendWaitingFailureReport(u32 vp_EncodeError) {
   if (v_rrm_CellChangeFailureReportPending != 1 || !rrm80_04MacStatus()) return;
   if (p_rrm_CampedCellPtr == nullptr || p_rrm_CampedCellPtr->bcch_arfcn != v_rrm_OldCellArfcn) return;
+  // The report names the ordered target and the cause the failure was given (T3174's expiry sets
+  // only the cause).
+  rrm84_09SetParamForFailureReport();
   if (rrm86_10Csn1EncodMain(RRM_CSN_ENC_PCCF, 0) < 0) {
     rrm_Report(vp_EncodeError);
     return;
@@ -122,12 +131,7 @@ t_RtkState rr01_23All_RR_ATTACH_END_REQ(t_RtkObject* pp_Obj) {
 // out of DRX, layer 1 pages in DRX again and the RLC downlink is told.
 t_RtkState rr01_21All_T_NON_DRX_EXPIRED(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
-  v_rrm_T_NON_DRX_Running = 0;
-  if (v_rrm_NonDrxFlags & 0x01) {
-    v_rrm_NonDrxFlags = 1;  // the attach's non-DRX alone
-    return nullptr;
-  }
-  v_rrm_NonDrxFlags = 0;
+  if (!rrm81_EndNonDrxPeriod()) return nullptr;  // the attach's non-DRX alone
   const t_RtkState s = rr_ActiveState();
   if (s == s_rrm_I52) {
     rrm71_03CrePackIdle52Req(2, 0);

@@ -14,6 +14,7 @@
 #include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm81gres.h"
+#include "rrm83meas.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -242,6 +243,12 @@ t_RtkState rr02_03InitCellRes(u8 vp_Reason) {
     }
   }
   if (vp_Reason != 13 && v_rrm_T3134Running) rrm51_10StopTimer(T3134);
+  // A non-DRX period after a transfer ends with the cell it was for (not for new system
+  // information on the same cell, 16); the RLC downlink hears of it.
+  if (vp_Reason != 16 && (v_rrm_T_NON_DRX_Running || (v_rrm_NonDrxFlags & 0x02))) {
+    rrm81_EndNonDrxPeriod();
+    rrm72_02CreDwUpdateConfigReq();
+  }
   rrm58_25InitCellRes(vp_Reason);
   if (vp_Reason == 10) return rr41_07InitAbnormalReselection();
   if (vp_Reason == 8 || vp_Reason == 9) return NewPlmnCell(s);
@@ -303,7 +310,13 @@ t_RtkState rr02_02ContinueCellRes() {
   v_rrm_ReceivedSysinfoFlags = 0;
   if (p_rrm_SearchedCellPtr != nullptr) p_rrm_SearchedCellPtr->flags |= RRM_CELL_EXCLUDED | RRM_CELL_C1_BAD;
   s_rrm_Flags.power_ind_received = 1;
-  if (v_rrm_CellReselectReason == 13 && !v_rrm_T3174Running) {
+  if (v_rrm_CellReselectReason == 13 && v_rrm_T3174Running) {
+    // The target of a packet cell change order failed: no response there (cause 1); back to the
+    // old cell, which reports the failure (GSM 04.60 8.4.2).
+    rrm84_08SetCause(1);
+    return rrm84_04MacFailureDuringCellChange();
+  }
+  if (v_rrm_CellReselectReason == 13) {
     // The target of an RR cell change order failed: back to the old cell (GSM 04.18 3.4.13.2.2).
     if (v_rrm_T3134Running) {
       rrm51_10StopTimer(T3134);

@@ -12,6 +12,7 @@
 #include "rr30gprs.h"
 #include "rrm40nbr.h"
 #include "rrm44cb.h"
+#include "rrm81gres.h"
 #include "rrm_celldb.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -20,7 +21,8 @@ u8 v_rrm_Action = 0;
 u8 v_rrm_CellChAfterMacAbort = 0;
 
 inline constexpr u32 RRM_ERR_STOP_ACTION = 0x0C1E0200, RRM_ERR_ABORT_CAUSE = 0x0C1E0500,
-                     RRM_ERR_ABORT_GUARD = 0x0C1E2300;
+                     RRM_ERR_ABORT_GUARD = 0x0C1E2300, RRM_ERR_STOP_NO_TARGET = 0x0C1E2401,
+                     RRM_ERR_STOP_TARGET_NOT_SYNC = 0x0C1E2402;
 
 namespace {
 bool CampedHasPbcch() { return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->PbcchPresentFlag; }
@@ -217,9 +219,20 @@ t_RtkState rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj) {
   if (v_rrm_MacProcedure_AbortCause != 0) return nullptr;  // RR's own abort decides
   v_rrm_PsiOnPbcch = 0;
   switch (v_rrm_Action) {
-    case 0:
+    case 0: {
       rr44_05StartExtMeas(1);
-      return ToPacketIdle(v_rrm_AcqInProgress == 1 ? 4 : 2, v_rrm_AcqInProgress == 1 ? 1 : 0);
+      // During a partial PSI acquisition layer 1 is told which instances are still missing.
+      const bool partial = CampedHasPbcch() && v_rrm_AcqInProgress == 1;
+      if (partial) rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
+      const t_RtkState next = ToPacketIdle(partial ? 4 : 2, partial ? 1 : 0);
+      // A better cell found during the transfer (reasons 1, 11) waited for layer 1: its BCCH is read
+      // now, from packet idle.
+      const u8 r = v_rrm_CellReselectReason;
+      if (r == RRM_REASON_C2_BETTER || r == RRM_REASON_GPRS_BETTER) {
+        rrm81_ReadAwaitedTargetAgain(RRM_ERR_STOP_NO_TARGET, RRM_ERR_STOP_TARGET_NOT_SYNC);
+      }
+      return next;
+    }
     case 1:
       rr44_05StartExtMeas(1);
       rrm40_18ResetPsiRcvFlags();
@@ -233,6 +246,7 @@ t_RtkState rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND(t_RtkObject* pp_Obj) {
         v_rrm_PsiRcvFlags = static_cast<u8>(v_rrm_PsiRcvFlags & ~RRM_PSI2_RCV);
         v_rrm_PartialAcq = static_cast<u8>(v_rrm_PartialAcq | RRM_PSI2_RCV);
         rrm40_25SetAcqFlag(1);
+        rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
         rrm71_03CrePackIdle52Req(4, 1);
         return s_rrm_I52;
       }

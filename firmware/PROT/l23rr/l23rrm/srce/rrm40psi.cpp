@@ -668,6 +668,26 @@ void rrm40_59PrepareforPartialAcq(u8 vp_ChangeField) {
   v_rrm_PsiOnPbcch = 3;
 }
 
+void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo() {
+  // Each instance still missing of a message being re-acquired is read again at the rate position
+  // it was broadcast at (255: never seen, nothing to ask for).
+  ClearRateBitmaps();
+  const t_GprsSysInfoBit& s = s_rrm_SysInfoBit;
+  const auto missing = [](u32 vp_Received, const u8* pp_Group, const u8* pp_Index, u8 vp_Slots) {
+    for (u8 i = 0; i < vp_Slots; ++i) {
+      if ((vp_Received & (1u << i)) || pp_Group[i] == 255) continue;
+      rrm40_24UpdateLrHrBitMap(pp_Index[i], pp_Group[i]);
+    }
+  };
+  if (v_rrm_PartialAcq & RRM_PSI2_RCV) missing(s.Psi2BitMap, s.PSI2_RateGroup, s.PSI2_RateIndex, 8);
+  if (v_rrm_PartialAcq & RRM_PSI3_RCV) {
+    if (!s.Psi3Rcv && s.PSI3_RateGroup != 255) rrm40_24UpdateLrHrBitMap(s.PSI3_RateIndex, s.PSI3_RateGroup);
+    missing(s.Psi3bisBitMap, s.PSI3bis_RateGroup, s.PSI3bis_RateIndex, 16);
+  }
+  if (v_rrm_PartialAcq & RRM_PSI4_RCV) missing(s.Psi4BitMap, s.PSI4_RateGroup, s.PSI4_RateIndex, 8);
+  if (v_rrm_PartialAcq & RRM_PSI5_RCV) missing(s.Psi5BitMap, s.PSI5_RateGroup, s.PSI5_RateIndex, 8);
+}
+
 void rrm40_77PrepareforCompleteAcq() {
   ClearRateBitmaps();
   u8 what = RRM_PSI2_RCV | RRM_PSI3_RCV;

@@ -159,6 +159,51 @@ TEST(RrCommonGprs, AnAttachKeepsNonDrxPastTNonDrxAndItsEndReturnsToDrx) {
   EXPECT_EQ(rig.idle51_paging(), (std::vector<int>{kDrx}));
 }
 
+// A reselection leaves the cell the non-DRX period after a transfer was for: T_NON_DRX stops and
+// the RLC downlink is told DRX; new system information of the same cell (reason 16, here the
+// MAC's end of a transfer with action 1) keeps the period running.
+TEST(RrCommonGprs, AReselectionEndsTheNonDrxPeriodUnlessItIsForNewSystemInformation) {
+  struct Case {
+    const char* what;
+    t_RtkState state;
+    std::uint16_t op;
+    Bytes body;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"a lost packet channel in packet idle (reason 2)", s_rrm_I51, PH_PACK_ERROR_IND, {2}, true},
+      {"new system information after a transfer (reason 16)", s_rrm_Ptr, RAM_STOP_MAC_PROCEDURE_IND, {1}, false},
+  };
+  for (const Case& k : cases) {
+    Rig rig(k.state);
+    rig.in_task([] {
+      v_rrm_NonDrxFlags = 0x02;
+      v_rrm_NonDrxTimerValue = 48;  // 0.48 s
+      rrm51_09StartTimer(T_NON_DRX);
+    });
+    rig.clear();
+    rig.to_rr(k.op == PH_PACK_ERROR_IND ? kL1 : kMac, k.op, k.body);
+    EXPECT_EQ(v_rrm_T_NON_DRX_Running, k.ended ? 0 : 1) << k.what;
+    EXPECT_EQ(v_rrm_NonDrxFlags, k.ended ? 0 : 2) << k.what;
+    EXPECT_EQ(rig.rlc_drx_modes(), k.ended ? std::vector<int>{0} : std::vector<int>{}) << k.what;
+  }
+}
+
+// An attach's own non-DRX outlives the end of the period after a transfer.
+TEST(RrCommonGprs, AReselectionLeavesTheAttachsNonDrx) {
+  Rig rig(s_rrm_I51);
+  rig.in_task([] {
+    v_rrm_NonDrxFlags = 0x03;
+    v_rrm_NonDrxTimerValue = 48;
+    rrm51_09StartTimer(T_NON_DRX);
+  });
+  rig.clear();
+  rig.to_rr(kL1, PH_PACK_ERROR_IND, {2});
+  EXPECT_EQ(v_rrm_T_NON_DRX_Running, 0);
+  EXPECT_EQ(v_rrm_NonDrxFlags, 1);
+  EXPECT_EQ(rig.rlc_drx_modes(), (std::vector<int>{1}));
+}
+
 // T3134 running out (04.18 3.4.13.2.2) by state: the transfer's MAC is asked to abort (cause 8), the
 // idle and cell change states return to the old cell (reason 14), an uplink access also ends for
 // the MAC (cause 16); elsewhere the expiry is reported.

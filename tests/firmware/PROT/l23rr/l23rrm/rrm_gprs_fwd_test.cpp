@@ -361,6 +361,90 @@ TEST(RrGprsOrders, ExtendedReportingOrderStartsT3178InIdleButNotInTransfer) {
   }
 }
 
+// A PACKET CELL CHANGE ORDER whose target gives no access (T3174 runs out while RR reads the
+// target, or the target's channel is lost while T3174 runs): RR returns to the old cell with T3176
+// running and, once the MAC is ready there, sends PACKET CELL CHANGE FAILURE naming the ordered
+// target with cause 1, no response on the target cell (04.60 8.4.2, 11.2.3; read back with
+// tshark). The order itself was taken on cell 62 (as its decoding tests show); layer 1 of the rig
+// knows no cell 70, so the move to it is set up as the order leaves it.
+TEST(RrGprsOrders, ACellChangeOrderWhoseTargetGivesNoAccessIsReportedFromTheOldCell) {
+  struct Case {
+    const char* what;
+    bool lost;
+  };
+  const Case cases[] = {{"T3174 runs out", false}, {"the target is lost", true}};
+  for (const Case& k : cases) {
+    Rig rig(s_rrm_I51, false);
+    rig.in_task([] {
+      v_rrm_GmmState = 4;
+      v_rrm_CellChangeFailureReportPending = 0;
+      v_rrm_CauseOfPccoFailure = 0;
+      v_rrm_MacIsReady = 0;
+      const u8 tlli[4] = {0xC0, 0x01, 0xD0, 0x0D};
+      std::memcpy(a_rrm_Tlli, tlli, 4);
+      T_cell_info& t = a_rrm_CellList[1];
+      rrm60_23InitCell(&t);
+      t.bcch_arfcn = 70;
+      t.bsic = 0x23;
+      t.flags = 0;
+      t.Si3GprsIndicatorFlag = 1;
+      rrm60_SetBsicState(&t, RRM_BSIC_SYNC);
+      a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+      // The order (target 70, BSIC 0x23) taken on cell 62, RR moving to the target.
+      rrm60_SetCellState(&a_rrm_CellList[0], RRM_CS_SERVING);
+      rrm60_SetCellState(&t, RRM_CS_NEAR);
+      ASSERT_TRUE(rrm84_10DecodeStorePcco(Pcco(70, 0x23).octets(44).data(), 44));
+      rrm84_07StoreOldCellInfo();
+      rrm51_09StartTimer(T3174);
+      v_rrm_CellChInProgress = 1;
+      v_rrm_CellReselectReason = 13;
+      p_rrm_TargetCellPtr = p_rrm_SearchedCellPtr = &t;
+      rrm60_SetCellState(&a_rrm_CellList[0], RRM_CS_NEAR);
+      rrm60_SetCellState(&t, RRM_CS_SERVING);
+      p_rrm_CampedCellPtr = &t;
+      RrInstance()->p_ActiveState = s_rrm_Cch;
+    });
+    ASSERT_EQ(v_rrm_T3174Running, 1) << k.what;
+    rig.clear();
+    if (k.lost) {
+      rig.send(kL1, kRr, PH_ERROR_IND, Bytes{0});
+      rig.settle();
+    } else {
+      rig.run_for(board::from_s(15));
+    }
+    EXPECT_EQ(v_rrm_T3174Running, 0) << k.what;
+    EXPECT_EQ(v_rrm_T3176Running, 1) << k.what;
+    EXPECT_EQ(v_rrm_CauseOfPccoFailure, 1) << k.what;
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 1) << k.what;
+    ASSERT_NE(p_rrm_CampedCellPtr, nullptr) << k.what;
+    EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 62) << k.what;
+    EXPECT_EQ(rig.state(), s_rrm_Cch) << k.what;
+    EXPECT_EQ(v_rrm_CellReselectReason, 14) << k.what;
+    const auto idle = rig.sent_to(kL1, PH_PACK_IDLE_51_REQ);
+    ASSERT_EQ(idle.size(), 1u) << k.what;
+    EXPECT_EQ(Record<t_l1a_Ph_PackIdle51Req>(idle[0]).Arfcn, 62) << k.what;
+
+    // Camped on the old cell again, the MAC ready: the report goes.
+    rig.in_task([] { RrInstance()->p_ActiveState = s_rrm_I51; });
+    rig.clear();
+    rig.send(kMac, kRr, RAM_MAC_IS_READY_IND);
+    rig.settle();
+    const auto blocks = rig.sent_to(kMac, RAM_SEND_CTRL_BLOCK_REQ);
+    ASSERT_EQ(blocks.size(), 1u) << k.what;
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 2) << k.what;
+    if (!tshark::present()) continue;
+    const auto b = Record<t_mac_RamSendCtrlBlockReq>(blocks[0]);
+    Bytes air(b.a_CtrlBlock, b.a_CtrlBlock + 23);
+    air[0] = 0x40;  // the MAC's uplink control header
+    const std::string t = tshark::dissect(air, "gsm_rlcmac_ul");
+    EXPECT_NE(t.find("PACKET_CELL_CHANGE_FAILURE"), std::string::npos) << t;
+    EXPECT_NE(t.find("ARFCN: 70"), std::string::npos) << t;
+    EXPECT_NE(t.find("BSIC: 35"), std::string::npos) << t;
+    EXPECT_NE(t.find("CAUSE: No response on target cell (1)"), std::string::npos) << t;
+    EXPECT_EQ(tshark::field_values(t, "TLLI"), (std::vector<std::uint64_t>{0xC001D00D})) << t;
+  }
+}
+
 TEST(RrGprsOrders, ATbfOnTheOrderedCellCompletesTheChange) {
   Rig rig(s_rrm_Ptr);
   rig.in_task([] {

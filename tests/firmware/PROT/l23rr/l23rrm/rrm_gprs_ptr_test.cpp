@@ -557,3 +557,93 @@ TEST(RrGprsTransfer, ANewPlmnInTransferWaitsForTheMacAbort) {
   EXPECT_TRUE(rig.sent_to(kL1, PH_IS_BCCH_REQ).empty());
   EXPECT_EQ(v_rrm_CellReselectReason, 8);
 }
+
+// The transfer ends (action 0) on a PBCCH cell during a partial PSI acquisition: packet idle in its
+// acquisition mode (4, 1) names the rate positions of the PSI2 instances still missing (the one
+// received is not read again); with no acquisition running the steady mode (2, 0) asks for none; a
+// release whose PSI2 changed (action 2) asks for every PSI2 instance at its position.
+TEST(RrGprsTransfer, TheEndOfATransferDuringAPartialAcquisitionAsksForTheMissingInstances) {
+  struct Case {
+    const char* what;
+    u8 action;
+    u8 acq;
+    u8 to_decode;
+    u16 hr, lr0, lr1;
+  };
+  const Case cases[] = {
+      // PSI2 instance 0 (high rate, position 1) in; 1 and 2 (low rate, positions 5 and 20) missing.
+      {"partial acquisition", 0, 1, 1, 0x0000, 0x0020, 0x0010},
+      {"no acquisition", 0, 0, 2, 0x0000, 0x0000, 0x0000},
+      // The release with new PSI2 (action 2): every PSI2 instance read again at its position.
+      {"PSI2 read again after the release", 2, 0, 1, 0x0002, 0x0020, 0x0010},
+  };
+  for (const Case& k : cases) {
+    Rig rig(true);
+    rig.in_task([&k] {
+      rrm40_18ResetPsiRcvFlags();
+      t_GprsSysInfoBit& s = s_rrm_SysInfoBit;
+      s.Psi2Count = 2;
+      const u8 groups[3] = {0, 1, 1}, positions[3] = {1, 5, 20};
+      for (u8 i = 0; i < 3; ++i) {
+        s.PSI2_RateGroup[i] = groups[i];
+        s.PSI2_RateIndex[i] = positions[i];
+      }
+      s.Psi2BitMap = 0x01;
+      s.Psi2NumRcv = 1;
+      v_rrm_PartialAcq = k.acq ? RRM_PSI2_RCV : 0;
+      v_rrm_AcqInProgress = k.acq;
+      a_rrm_HrBitMap[0] = 0x02;  // what the acquisition had seen so far
+    });
+    rig.to_rr(kMac, RAM_STOP_MAC_PROCEDURE_IND, {static_cast<std::uint8_t>(k.action)});
+    EXPECT_EQ(rig.state(), s_rrm_I52) << k.what;
+    const auto reqs = rig.sent_to(kL1, PH_PACK_IDLE_52_REQ);
+    ASSERT_EQ(reqs.size(), 1u) << k.what;
+    const auto b = Record<t_l1a_Ph_PackIdle52Req>(reqs[0]);
+    EXPECT_EQ(b.PSI_Decoding.PSI_ToDecode, k.to_decode) << k.what;
+    EXPECT_EQ(b.PSI_Decoding.PSI_HR_BitMap, k.hr) << k.what;
+    EXPECT_EQ(b.PSI_Decoding.PSI_LR_BitMap[0], k.lr0) << k.what;
+    EXPECT_EQ(b.PSI_Decoding.PSI_LR_BitMap[1], k.lr1) << k.what;
+  }
+}
+
+// A better neighbour found during the transfer (reason 1) waited for layer 1 (T_RRM_EXIT_CAMPED_CELL
+// running): once the transfer ends (action 0) its BCCH is read from packet idle, after the idle
+// request; a neighbour no longer synchronised is reported instead.
+TEST(RrGprsTransfer, TheEndOfATransferReadsTheBcchOfTheWaitingReselectionTarget) {
+  struct Case {
+    const char* what;
+    u8 bsic_state;
+    bool read;
+  };
+  const Case cases[] = {{"synchronised", RRM_BSIC_SYNC, true}, {"not synchronised", RRM_BSIC_NEVER, false}};
+  for (const Case& k : cases) {
+    Rig rig;
+    rig.in_task([&k] {
+      rrm60_23InitCell(&a_rrm_CellList[1]);
+      a_rrm_CellList[1].bcch_arfcn = 75;
+      a_rrm_CellList[1].flags = 0;
+      std::memcpy(a_rrm_CellList[1].lai, kLai, 5);
+      rrm60_SetBsicState(&a_rrm_CellList[1], k.bsic_state);
+      a_rrm_CellList[2].bcch_arfcn = RRM_NO_ARFCN;
+      p_rrm_TargetCellPtr = p_rrm_SearchedCellPtr = &a_rrm_CellList[1];
+      v_rrm_CellReselectReason = 1;
+      rrm51_09StartTimer(T_RRM_EXIT_CAMPED_CELL);
+    });
+    rig.clear();
+    rig.to_rr(kMac, RAM_STOP_MAC_PROCEDURE_IND, {0});
+    EXPECT_EQ(rig.state(), s_rrm_I51) << k.what;
+    std::vector<std::uint16_t> order;
+    for (const auto& r : rig.received())
+      if (r.process == kL1 && r.from == kRr && (r.type == PH_PACK_IDLE_51_REQ || r.type == PH_PACK_READ_NEAR_BCCH_REQ))
+        order.push_back(r.type);
+    const std::vector<std::uint16_t> want =
+        k.read ? std::vector<std::uint16_t>{PH_PACK_IDLE_51_REQ, PH_PACK_READ_NEAR_BCCH_REQ}
+               : std::vector<std::uint16_t>{PH_PACK_IDLE_51_REQ};
+    EXPECT_EQ(order, want) << k.what;
+    const auto reads = rig.sent_to(kL1, PH_PACK_READ_NEAR_BCCH_REQ);
+    if (k.read && reads.size() == 1) {
+      EXPECT_EQ(Record<t_l1a_Ph_PackReadNearBcchReq>(reads[0]).Arfcn, 75) << k.what;
+    }
+    EXPECT_EQ(rig.has_report(0x0C1E2402), !k.read) << k.what;
+  }
+}

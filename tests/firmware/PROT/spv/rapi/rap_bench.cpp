@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "bench_ratio.h"
 #include "kernel_harness.h"
 #include "rap.h"
+#include "ratio_reporter.h"
 #include "upvi.h"
 
 namespace {
@@ -84,7 +84,7 @@ BENCHMARK(BM_PlainSends);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  bench_ratio::Reporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double router = reporter.get("BM_RouterBroadcast"), plain = reporter.get("BM_PlainSends");
   if (router > 0 && plain > 0)

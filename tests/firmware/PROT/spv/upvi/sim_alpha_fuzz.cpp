@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   upv5_3Ucs2RecStrToUcs2AppiStr(appi.data(), rec.data() + 1, v_Out, static_cast<u16>(n - 1), rec[0]);
   upv5_4AppiToUcs2WithoutTypeByte(back.data(), appi.data(), v_Out, v_Out);
   upv5_6Ucs2AppiStrToUcs2RecStrType80WithLength(back.data(), appi.data(), v_Out, v_Out);
-  if (v_Out >= 2u * appi[1] + 2u) upv5_7AppiToUcs2Type80ForGUI(gui.data(), appi.data());
+  if (v_Out >= 2 && v_Out >= 2u * appi[1] + 2u) upv5_7AppiToUcs2Type80ForGUI(gui.data(), appi.data());
   upv5_0Type81ToType80(out.data(), rec.data(), v_Out, n);
   upv5_1Type82ToType80(out.data(), rec.data(), v_Out, n);
   std::vector<u8> text(v_Out);

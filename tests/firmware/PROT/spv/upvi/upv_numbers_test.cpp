@@ -62,7 +62,7 @@ TEST_F(UpvNumbers, TextToBcdAndBackAgreesWithLibosmogsm) {
     EXPECT_EQ(back.v_TonNpi, c.ton);
     EXPECT_EQ(OsmoDigits(back.a_PhoneNumber), osmo_numbers::decode_bcd(expected));
   }
-  // The Part's two vectors, as written.
+  // The type given with the number, and the digits with a pause, packed by hand (GSM 04.08 10.5.4.7).
   u8 bcd[8];
   const t_upv_PhoneNumber intl = Number("+33612", 145, 1);
   ASSERT_EQ(upv3_21PhoneNumToBcd(&intl, bcd, sizeof bcd), 5);

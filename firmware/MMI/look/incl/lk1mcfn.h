@@ -1,0 +1,34 @@
+// The opcode handlers built so far: each takes the machine and answers 0 (go
+// on), 1 (the event is consumed) or 2 (the event goes on to the root machine).
+#pragma once
+
+#include "basictypes.h"
+#include "lk1look.h"
+
+u16 MCFN_MCC_ZERO_S(t_me* pp_Me);
+u16 MCFN_MCC_START(t_me* pp_Me);
+u16 MCFN_MCC_CALL(t_me* pp_Me);
+u16 MCFN_MCC_TRANSF(t_me* pp_Me);
+u16 MCFN_MCC_FLAG(t_me* pp_Me);
+u16 MCFN_MCC_2ND_FLAG(t_me* pp_Me);
+u16 MCFN_MCC_LOCK_FLAG(t_me* pp_Me);
+u16 MCFN_MCC_CLEAR_STORED_CONTEXT(t_me* pp_Me);
+u16 MCFN_MCC_STATE(t_me* pp_Me);
+u16 MCFN_MCC_REDUCE_CALL_STACK(t_me* pp_Me);
+u16 MCFN_MCC_EXIT_TO_ROOT(t_me* pp_Me);
+u16 MCFN_MCC_RETURN(t_me* pp_Me);
+u16 MCFN_MCC_EXIT(t_me* pp_Me);
+u16 MCFN_MCC_WATCHDOG(t_me* pp_Me);
+u16 MCFN_MCC_CLEAR_STORED_CONTEXT_INCALL(t_me* pp_Me);
+u16 MCFN_MCC_CLEAR_STORED_CONTEXT_NOCALL(t_me* pp_Me);
+u16 MCFN_MCC_INIT_RESTORE(t_me* pp_Me);
+u16 MCFN_MCC_INIT_RESTORE_FOR_CLOCK(t_me* pp_Me);
+u16 MCFN_MCC_SCEN_BEGIN(t_me* pp_Me);
+u16 MCFN_MCC_USE_SCRMEM(t_me* pp_Me);
+u16 MCFN_MCC_SAVE_CTX(t_me* pp_Me);
+u16 MCFN_MCC_RESTORE_CTX(t_me* pp_Me);
+u16 MCFN_MCC_CLEAR_CTX(t_me* pp_Me);
+u16 MCFN_MCC_INIT_CTX(t_me* pp_Me);
+u16 MCFN_MCC_RESET_INIT_RESTORE(t_me* pp_Me);
+u16 MCFN_MCC_TRACKING_MCC(t_me* pp_Me);
+u16 MCFN_MCC_TRACE(t_me* pp_Me);

@@ -1,0 +1,68 @@
+// The stages of one dispatch of the look and the screen contexts, as the
+// dispatcher and the control opcodes reach them. Each slot of gs_lk_Stages
+// holds the part of the engine that does that stage; the engine's start fills
+// them with what is built so far (lk1_InitStages), and the parts built later
+// install themselves there.
+#pragma once
+
+#include "basictypes.h"
+#include "lk1look.h"
+
+typedef struct st_lk_Stages {
+  // Routing stage: 1 = the event was consumed, any other value = go on.
+  u8 (*p_Rout)();
+  // Event parsers of the current screen's restore procedures: non-zero = handled.
+  u8 (*p_EventParser)(t_mes* pp_Mes);
+  // Root machine of the user interface.
+  void (*p_Root)();
+  // Idle screen redraw.
+  void (*p_IdleScreen)();
+  // The next stored message that passes the replay filter, copied into
+  // pp_Mes; null when none does.
+  t_mes* (*p_GetStoredMsg)(u16 vp_Filter, t_mes* pp_Mes);
+  // Screen contexts: type 0 the in-call stack, 1 the no-call stack, 2 the
+  // stack of the current call state, 3 the current screen; index 0 the newest.
+  bool (*p_IsContextStored)(u8 vp_Type);
+  void (*p_RestoreContext)(u8 vp_Type, u8 vp_Index);
+  void (*p_ClearContext)(u8 vp_Type);
+  void (*p_ClearOneContext)(u8 vp_Type, u8 vp_Index);
+  void (*p_InitOneContext)(u8 vp_Type);
+  u8 (*p_IsStateStored)(u8 vp_Type, u8 vp_State);
+  // The screen memory copy of the current machine.
+  void (*p_InitRestoreScrMem)();
+  void (*p_RegisterRestoreScrMem)();
+} t_lk_Stages;
+
+extern t_lk_Stages gs_lk_Stages;
+void lk1_InitStages();
+
+inline constexpr u8 LK_CTX_INCALL = 0, LK_CTX_NOCALL = 1, LK_CTX_CALL_STATE = 2, LK_CTX_CURRENT = 3;
+inline constexpr u8 LK_ANY_STATE = 225;  // names a context stored in any script state
+
+// The screen contexts, through the stage slots.
+bool lk6_3IsContextStored(u8 vp_Type);
+void lk6_1RestoreContext(u8 vp_Type, u8 vp_Index);
+void lk6_2ClearContext(u8 vp_Type);
+void lk6_ClearOneContext(u8 vp_Type, u8 vp_Index);
+void lk6_InitOneContext(u8 vp_Type);
+u8 lk6_IsStateStored(u8 vp_Type, u8 vp_State);
+void lk6_InitRestoreScrMem();
+void lk6_RegisterRestoreScrMem();
+
+// The handler of every event of the look.
+t_RtkState lk1_0dispatch(t_RtkObject* pp_Obj);
+
+// (Re)initialisation of the two machines and the start of a chain.
+void lk2_10init_mmi_root_fsm();
+void lk2_11init_menu_edit_fsm();
+void lk2_12start_menu_edit_fsm(const t_mcc* p_mcc, const char* p_String);
+// True when the message answers the request the instruction names.
+bool lk_CheckBsrpMsg(const t_mes* pMsg, const t_mcc* pMcc);
+
+// The look's watchdog: on (mark set, hardware watchdog reloaded) and off
+// (mark cleared, its timer stopped).
+void MMIWatchdogEnable();
+void MMIWatchdogDisable();
+
+// The engine's own chain that shows the keypad-locked report.
+extern const t_mcc mcc_lk_Popup_keypad_locked[];

@@ -1,0 +1,48 @@
+// The look process: its one state sends every event to the dispatcher; its
+// start sets up the display, the process instance, the two machines and the
+// application modules.
+#include "lk0look.h"
+
+#include "basictypes.h"
+#include "hcl.h"
+#include "lk1hook.h"
+#include "lk1look.h"
+#include "lk1stage.h"
+#include "lk4disp.h"
+#include "rtkconf.h"
+#include "upv0fct.h"
+
+extern const t_OperationDescriptor a_lk_StandbyLook[] = {
+    RTK_DEFAULT_ROW(lk1_0dispatch, nullptr),
+};
+
+namespace {
+constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
+
+// What the start and a power-on after a charger start share.
+void SetIdleMarks() {
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  gv_idle_inout = 1;
+  gs_look.v_flag |= FL_POWER_ON;
+}
+}  // namespace
+
+void lk0_0InitLook() {
+  lk1_InitStages();
+  lk1_InitHooks();
+  lk4_0InitLCD();
+  u8 v_Instance;
+  Rtk05_3CreateProcessInstance(PROCESS_MMI, &v_Instance);
+  v_upv_ConfigMmi |= LK_UPV_MMI_READY;
+  lk2_10init_mmi_root_fsm();
+  lk2_11init_menu_edit_fsm();
+  lk1_InitApplications();
+  SetIdleMarks();
+  RTC_StopReq();
+}
+
+void lk0_1PowerOnLook() {
+  SetIdleMarks();
+  lk_StopTimer(TIMER_RTC_INIT_REQ);
+  RTC_StopReq();
+}

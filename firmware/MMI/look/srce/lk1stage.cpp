@@ -1,0 +1,56 @@
+// The stages of a dispatch as far as they are built, and the screen-context
+// calls that reach the context stacks through the stage slots. Until the
+// routing stage is built, its slot does the one thing a key needs of it: a
+// key pressed while the display was off switches the main light on (10 s,
+// then 5 s dimmed), so that the next presses reach the editor process.
+#include "lk1stage.h"
+
+#include <cstring>
+#include "basictypes.h"
+
+#include "henif.h"
+#include "hkbd.h"
+#include "lk1look.h"
+#include "rtkconf.h"
+
+t_lk_Stages gs_lk_Stages;
+
+namespace {
+constexpr u32 LK_WAKE_ACTIVE_MS = 10000, LK_WAKE_DIM_MS = 5000;
+
+void WakeLight() {
+  const u32 a_Times[2] = {LK_WAKE_ACTIVE_MS, LK_WAKE_DIM_MS};
+  auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + sizeof(a_Times)));
+  if (p_Msg == nullptr) return;
+  std::memcpy(p_Msg + 1, a_Times, sizeof(a_Times));
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, PROCESS_CYC_NUMBER),
+                          MOBI_CYC_ACTIVE_MAINLIGHT_REQ, p_Msg);
+}
+
+u8 Rout() {
+  if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
+  WakeLight();
+  return 1;
+}
+u8 NoParser(t_mes*) { return 0; }
+void Nothing() {}
+t_mes* NoStoredMsg(u16, t_mes*) { return nullptr; }
+bool NoContext(u8) { return false; }
+void NoContextAt(u8, u8) {}
+void NoContextOf(u8) {}
+u8 NoState(u8, u8) { return 0; }
+}  // namespace
+
+void lk1_InitStages() {
+  gs_lk_Stages = t_lk_Stages{Rout,        NoParser,    Nothing,     Nothing, NoStoredMsg, NoContext, NoContextAt,
+                             NoContextOf, NoContextAt, NoContextOf, NoState, Nothing,     Nothing};
+}
+
+bool lk6_3IsContextStored(u8 vp_Type) { return gs_lk_Stages.p_IsContextStored(vp_Type); }
+void lk6_1RestoreContext(u8 vp_Type, u8 vp_Index) { gs_lk_Stages.p_RestoreContext(vp_Type, vp_Index); }
+void lk6_2ClearContext(u8 vp_Type) { gs_lk_Stages.p_ClearContext(vp_Type); }
+void lk6_ClearOneContext(u8 vp_Type, u8 vp_Index) { gs_lk_Stages.p_ClearOneContext(vp_Type, vp_Index); }
+void lk6_InitOneContext(u8 vp_Type) { gs_lk_Stages.p_InitOneContext(vp_Type); }
+u8 lk6_IsStateStored(u8 vp_Type, u8 vp_State) { return gs_lk_Stages.p_IsStateStored(vp_Type, vp_State); }
+void lk6_InitRestoreScrMem() { gs_lk_Stages.p_InitRestoreScrMem(); }
+void lk6_RegisterRestoreScrMem() { gs_lk_Stages.p_RegisterRestoreScrMem(); }

@@ -1,0 +1,30 @@
+// The application modules as the user-interface engine sees them: their start
+// functions, their hooks, their answer tables and the screen chains the engine
+// starts (the rows of lkapps.def and lkchains.def).
+#pragma once
+
+#include "basictypes.h"
+#include "lk1mcc.h"
+
+#define LK_APP(prefix, group, requests)                                  \
+  void prefix##0_0init();                                                \
+  bool prefix##0_1bs(const t_mcc* pp_Mcc);                               \
+  bool prefix##0_2rp(void* v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc); \
+  void prefix##0_3ip(void* v_inparam, const t_mcc* pp_Mcc);              \
+  bool prefix##0_4if(void* v_inparam, const t_mcc* pp_Mcc);              \
+  void prefix##0_5task(const t_mcc* pp_Mcc);                             \
+  extern const t_ce ga_##prefix##_cnf_err_tab[requests];
+#include "lkapps.def"
+#undef LK_APP
+
+#define LK_CHAIN(name) extern const t_mcc name[];
+#include "lkchains.def"
+#undef LK_CHAIN
+
+// The names of the chains that are still stand-ins (one MCC_EXIT each), ended
+// by a null pointer.
+extern const char* const k_lk_StubbedChains[];
+
+// The access application's key-lock emergency mark: 1 asks the engine to
+// show the keypad-locked report when the idle screen is next drawn.
+extern u8 gv_AccKeylockEmergency;

@@ -1,0 +1,31 @@
+// Stand-in for the application modules until each is built: they start with
+// nothing to set up, send no request, answer no condition, have nothing to do
+// locally and expect no answer; every chain the engine starts ends at once.
+#include "lkapps.h"
+
+#include "basictypes.h"
+#include "lk1mcc.h"
+
+#define LK_APP(prefix, group, requests)                         \
+  void prefix##0_0init() {}                                     \
+  bool prefix##0_1bs(const t_mcc*) { return false; }            \
+  bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
+  void prefix##0_3ip(void*, const t_mcc*) {}                    \
+  bool prefix##0_4if(void*, const t_mcc*) { return false; }     \
+  void prefix##0_5task(const t_mcc*) {}                         \
+  const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
+#include "lkapps.def"
+#undef LK_APP
+
+#define LK_CHAIN(name) const t_mcc name[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+#include "lkchains.def"
+#undef LK_CHAIN
+
+#define LK_CHAIN(name) #name,
+const char* const k_lk_StubbedChains[] = {
+#include "lkchains.def"
+    nullptr,
+};
+#undef LK_CHAIN
+
+u8 gv_AccKeylockEmergency = 0;

@@ -1,0 +1,13 @@
+// The user interface (process 51) runs as itself, no placeholder: rigs and
+// tests that watch what it receives see it in the placeholders' record (plh.h:
+// its observers, a_plh_Log, a_plh_Received) all the same, taken at the
+// kernel's trace point before its handler, in its own task.
+#pragma once
+
+namespace look_watch {
+
+// Chains the watch after the trace service's recorder, once the kernel's start
+// has installed it (until then it looks again every simulated millisecond).
+void attach();
+
+}  // namespace look_watch

@@ -1,0 +1,152 @@
+// The look rig (see look_rig.h).
+#include "look_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel_harness.h"
+#include "lk0look.h"
+#include "rtkconf.h"
+
+namespace look_rig {
+
+namespace {
+t_FsmCtx g_LookCtx;
+const t_ProcessDescriptor kLookProc[] = {{{.p_Fsm = &g_LookCtx}, a_lk_StandbyLook, RTK_PROCESS_FSM, PROCESS_MMI}};
+const t_TaskDescriptor kLookTaskDesc = {kLookProc, kLookTask, kLookTask, 1};
+const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = proc_rig::PeerNothing}, nullptr, RTK_PROCESS_PLAIN, kSender}};
+const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+
+std::vector<Sent> g_taken;
+
+void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
+  char s[48];
+  std::snprintf(s, sizeof s, fmt, a, b);
+  g_stages.trace.emplace_back(s);
+}
+
+u8 Rout() {
+  Note("rout");
+  return g_stages.rout;
+}
+u8 Parse(t_mes*) {
+  Note("parse");
+  return g_stages.parse;
+}
+void Root() {
+  Note("root");
+  if (g_stages.on_root) g_stages.on_root();
+}
+void Idle() { Note("idle"); }
+t_mes* GetStored(u16 filter, t_mes* mes) {
+  Note("stored 0x%x", filter);
+  if (g_stages.stored.empty()) return nullptr;
+  *mes = g_stages.stored.front();
+  g_stages.stored.pop_front();
+  return mes;
+}
+bool IsStored(u8 type) { return type < 4 && g_stages.contexts[type] > 0; }
+void Take(u8 type) {
+  if (IsStored(type)) --g_stages.contexts[type];
+}
+void Restore(u8 type, u8 index) {
+  Note("restore %u %u", type, index);
+  Take(type);
+}
+void Clear(u8 type) {
+  Note("clear %u", type);
+  if (type < 4) g_stages.contexts[type] = 0;
+}
+void ClearOne(u8 type, u8 index) {
+  Note("clear one %u %u", type, index);
+  Take(type);
+}
+void InitOne(u8 type) {
+  Note("init one %u", type);
+  Take(type);
+}
+u8 StateStored(u8 type, u8 state) {
+  Note("state stored %u %u", type, state);
+  return g_stages.state_place;
+}
+void InitScrMem() { Note("init scrmem"); }
+void RegisterScrMem() { Note("register scrmem"); }
+
+Sent Record(t_MsgHeader* m) {
+  const u8* b = reinterpret_cast<const u8*>(m) + proc_rig::kHeader;
+  Sent s{Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, V(b, b + (m->v_Length - proc_rig::kHeader))};
+  RtkReleaseMemory(m);
+  return s;
+}
+
+void LookBody() {
+  lk0_0InitLook();
+  gs_lk_Stages = t_lk_Stages{Rout,  Parse,    Root,    Idle,        GetStored,  IsStored,      Restore,
+                             Clear, ClearOne, InitOne, StateStored, InitScrMem, RegisterScrMem};
+  Rtk05_1RunProcess(&kLookTaskDesc);
+}
+
+void PeerBody() {
+  // The look's start asked the display process to initialise the display.
+  const std::vector<Sent> start = TakeSent();
+  EXPECT_TRUE(start.size() == 1 && start[0].to == PROCESS_HSC && start[0].op == 0x2008)
+      << "the look's start sent " << start.size() << " messages";
+  proc_rig::g_scenario();
+  for (const Sent& m : TakeSent())
+    ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
+                  << " was never looked at";
+  proc_rig::EndPeers(kPeerTask);
+}
+}  // namespace
+
+void Run(std::function<void()> scenario) {
+  g_stages = Stages{};
+  g_taken.clear();
+  proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
+    g_LookCtx = t_FsmCtx{};
+    kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
+    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, kSender}) kh::bind(p, &kPeerTaskDesc, 0);
+  });
+}
+
+void Post(u16 op, const V& body, u8 from) {
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, PROCESS_MMI), op,
+                          proc_rig::NewMessage(from, PROCESS_MMI, op, body));
+}
+
+void PostKey(u8 key, u8 press, u8 digit) {
+  // After the kernel header: the rest of the application-interface header, then key, press, digit.
+  Post(APPI_EDP_KEY_INFO_IND, {0, 0, 0, 0, key, press, digit, 0});
+}
+
+void Wait(u32 ticks) {
+  proc_rig::WaitTicks(kPeerTask, kSender, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); });
+}
+
+void Arm(const t_mcc* chain) {
+  gs_look.s_me.p_mcc = chain;
+  gs_look.s_me.v_State = chain->v_ctrl_code;
+}
+
+t_mes Stored(u16 op) {
+  t_mes m{};
+  m.v_OperationType = op;
+  m.v_MessageType = LK_MSG_IND;
+  return m;
+}
+
+std::vector<Sent> TakeSent() { return proc_rig::TakeMail(kPeerTask, g_taken, Record); }
+
+std::vector<std::string> EditTexts(u16 n) {
+  std::vector<std::string> out;
+  const t_EditBuffer& b = gs_InterfaceLookSg.s_EditBuffer;
+  for (u16 i = 0; i < n; ++i) {
+    const t_EBEntry* e = (b.a_Entry != nullptr && i < b.v_NumEntries) ? b.a_Entry[i] : nullptr;
+    out.push_back(e == nullptr || e->a_Buffer == nullptr ? "<null>" : e->a_Buffer);
+  }
+  return out;
+}
+
+}  // namespace look_rig

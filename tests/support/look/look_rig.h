@@ -1,0 +1,76 @@
+// The look (process 51) on the kernel harness, for its tests: the look runs in
+// task 15 from its own start (lk0_0InitLook), a test task (lower priority)
+// plays its peers (the display process, the environment manager and its cyclic
+// part, the editor process) and runs the scenario. The look handles each
+// message as soon as the scenario posts it. The stages the look's later parts
+// fill (routing, event parsers, root machine, idle screen, stored messages and
+// contexts) are the rig's: they answer as the scenario sets and write a trace
+// of their calls. What the look sends its peers is taken from the peers'
+// mailbox; a message the scenario never took, and a blocking report, fail the
+// test.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "basictypes.h"
+#include "lk1look.h"
+#include "lk1stage.h"
+#include "process_rig.h"
+
+namespace look_rig {
+
+using proc_rig::V;
+inline constexpr std::uint8_t kLookTask = 15, kPeerTask = 16;
+inline constexpr u8 kSender = 55;  // the editor process, the look's usual sender
+
+// What the rig's stages answer and do; reset for every run.
+struct Stages {
+  u8 rout = 0;                    // the routing stage's answer (1: consumed)
+  u8 parse = 0;                   // the event parsers' answer (non-zero: handled)
+  std::function<void()> on_root;  // what the root machine does (after its trace)
+  // Stored messages still to be replayed, oldest first: each is copied into
+  // s_mes when the dispatcher asks for one.
+  std::deque<t_mes> stored;
+  // Contexts stored per context type (0 to 3): restoring or clearing one takes
+  // one away; a clear of the whole stack empties it.
+  int contexts[4] = {0, 0, 0, 0};
+  // The 1-based place of the newest context stored in a script state (0: none).
+  u8 state_place = 1;
+  std::vector<std::string> trace;  // "rout", "parse", "root", "idle", "stored 0x3f", "restore 2 0", ...
+};
+inline Stages g_stages;
+
+// Boots the look and runs the scenario in the peers' task; the look's start
+// must have asked the display process to initialise the display.
+void Run(std::function<void()> scenario);
+
+// Posts a message to the look (it is handled before Post returns).
+void Post(u16 op, const V& body = {}, u8 from = kSender);
+// Posts the editor process's key report (key code, type of press, digit value).
+void PostKey(u8 key, u8 press = 0, u8 digit = 0);
+// Lets kernel ticks pass; the look's timer expiries meanwhile are handled.
+void Wait(u32 ticks);
+
+// Puts a chain in the running machine as if it were resuming there: the next
+// event runs the chain's first instruction.
+void Arm(const t_mcc* chain);
+// A stored message, as the replay hands it back.
+t_mes Stored(u16 op);
+
+struct Sent {
+  u8 to;
+  u16 op;
+  V body;
+};
+// The messages the look sent its peers since the last call, in order.
+std::vector<Sent> TakeSent();
+
+// The texts of the edit buffer's first n positions (null ones as "<null>"),
+// read without moving the buffer's position.
+std::vector<std::string> EditTexts(u16 n);
+
+}  // namespace look_rig
