@@ -17,7 +17,7 @@ extern "C" {
 namespace board {
 
 namespace {
-constexpr std::uint16_t kMf = 0x3F00, kDfGsm = 0x7F20, kDfTelecom = 0x7F10;
+constexpr std::uint16_t kMf = 0x3F00, kDfGsm = 0x7F20;
 
 // Status words of GSM 11.11 section 9.4.
 constexpr std::uint16_t kSwOk = 0x9000, kSwNoEf = 0x9400, kSwOutOfRange = 0x9402, kSwNotFound = 0x9404,
@@ -389,7 +389,9 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
           ok = false;
         if (!ok) return fail(n, "bad attribute " + shown(a));
       }
-      if (!have_data || e.data.empty() || e.data.size() > 0xFFFF) return fail(n, "data missing");
+      // A transparent file may be empty (a file of 0 octets); a record file has its records.
+      if (!have_data || (e.data.empty() && e.structure != Structure::kTransparent) || e.data.size() > 0xFFFF)
+        return fail(n, "data missing");
       if (e.record_length && (e.data.size() % e.record_length || e.records() > 254))
         return fail(n, "data is not whole records");
       efs_[key(e.parent, e.fid)] = std::move(e);

@@ -2,7 +2,8 @@
 // the card and the SIM access process reads its session, as the platform start asks it.
 // Every command the card completes is kept as hex: header, data, response data and status
 // words. A recording placeholder process plays the client of one SIM process (the access
-// process itself or the SIM mirror) and collects its answers.
+// process itself or the SIM memory manager) and collects its answers; a capture file, when named, gets
+// every command as a GSMTAP SIM record from the first on, and each command's completion time is kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/board.h"
 #include "board/i2c_devices.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
@@ -49,16 +51,21 @@ inline constexpr std::uint8_t kClient = PROCESS_ADD_PROC_CUST1;
 
 class CardRig {
  public:
-  CardRig(const std::string& profile, std::uint8_t server) : server_(server) {
+  // `capture`: a pcap file that gets every command as a GSMTAP SIM record, from the first on.
+  CardRig(const std::string& profile, std::uint8_t server, const std::string& capture = "") : server_(server) {
     board::i2c_board().pmu.irq_line = [](bool level) { board::sim_board().pmu_line(level); };
     board::SimFiles f;
     std::string err;
     EXPECT_TRUE(f.load_text(profile, &err)) << err;
     card = std::make_shared<board::SimCard>(f);
+    if (!capture.empty()) {
+      EXPECT_TRUE(board::sim_board().capture(capture));
+    }
     board::sim_board().insert(card);
     // Beside the interface's own record of each command.
     card->on_apdu = [this, interface = card->on_apdu](const Bytes& a) {
       apdus.push_back(str(a));
+      apdu_times.push_back(board::the_board().events.now());
       if (interface) interface(a);
     };
     // The platform start's request to the card handler, on behalf of the access process.
@@ -69,6 +76,7 @@ class CardRig {
   std::vector<power_rig::Received> request(const std::vector<std::pair<std::uint16_t, Bytes>>& reqs) {
     rig.clear();
     apdus.clear();
+    apdu_times.clear();
     for (const auto& r : reqs) rig.send(kClient, server_, r.first, r.second);
     rig.run_for(board::from_s(2));
     return rig.received_by(kClient);
@@ -78,6 +86,7 @@ class CardRig {
   power_rig::Rig rig;
   std::shared_ptr<board::SimCard> card;
   std::vector<std::string> apdus;
+  std::vector<board::Cycles> apdu_times;  // when each command completed
 
  private:
   std::uint8_t server_;

@@ -61,6 +61,12 @@ extern u8 v_sap_SimConfig;
 // The directory path of a file index from the MF, top down, the target last
 // (its length, 0 when the index names no file).
 u8 sap1_01PathFromMf(u8 vp_Index, u8* pp_Path, u8 vp_Max);
+// What the card's status words say of a command (GSM 11.11 9.4, GSM 11.14): SAP_SW_OK for
+// 90 00 and 92 0x (done after retries), SAP_SW_PROACTIVE for 91 xx (done, a command to
+// fetch), SAP_SW_MORE for 9F xx (response data of xx octets), SAP_SW_MORE_ERROR for 9E xx
+// (an error with response data, an envelope's), SAP_SW_FAILED for anything else.
+enum t_sap_SwKind : u8 { SAP_SW_OK, SAP_SW_PROACTIVE, SAP_SW_MORE, SAP_SW_MORE_ERROR, SAP_SW_FAILED };
+t_sap_SwKind sap1_02StatusWords(u8 vp_Sw1, u8 vp_Sw2);
 // The start-up reading (sap2read.cpp).
 void sap2_01StartReading();
 void sap2_02ReadAfterChv1();

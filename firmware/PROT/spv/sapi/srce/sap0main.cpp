@@ -182,7 +182,10 @@ t_RtkState GoIdle(t_RtkState vp_Current) {
 // The error answer of a request message (its type's kind 2).
 void AnswerRefused(const t_MsgHeader* m, u8 vp_Cause, u8 vp_Sw1, u8 vp_Sw2) {
   const t_OperationType type = m->v_OperationType;
-  const u8 index = BodyLen(m) >= 1 ? Body(m)[0] : 0;
+  // The file index, the code's id for the code requests; the toolkit's requests name no file.
+  const bool toolkit =
+      type == MOBI_SAP_ENVELOPE_REQ || type == MOBI_SAP_TERMINAL_PROFILE_REQ || type == MOBI_SAP_TERMINAL_RESPONSE_REQ;
+  const u8 index = toolkit ? UPV_NO_FILE : BodyLen(m) >= 1 ? Body(m)[0] : 0;
   if ((type & 7) != 0) return;  // not a request: nothing to answer
   MobiErr(m->s_Transmitter, static_cast<t_OperationType>(type | MOBI_SAP_ERR), index, vp_Cause, vp_Sw1, vp_Sw2);
 }
@@ -822,14 +825,16 @@ t_RtkState MainAnswer(t_RtkObject* o) {
     return GoIdle(s_sap_Ready);
   }
   if (v_sap_Job != JOB_REQUEST || p_sap_Request == nullptr) return GoIdle(s_sap_Ready);
-  if (!v_sap_MainResponse && (sw1 == 0x9F || (sw1 == 0x9E && v_sap_ReqType == MOBI_SAP_ENVELOPE_REQ))) {
+  if (!v_sap_MainResponse &&
+      (sap1_02StatusWords(sw1, sw2) == SAP_SW_MORE || (sw1 == 0x9E && v_sap_ReqType == MOBI_SAP_ENVELOPE_REQ))) {
     if (sw1 == 0x9E) v_sap_ProactiveSession = 0x9E;
     v_sap_MainResponse = true;
     GetResponse(sw2);
     return s_sap_Wait;
   }
-  const bool ok = sw1 == 0x90 || sw1 == 0x91 || (sw1 == 0x92 && sw2 < 16);
-  if (sw1 == 0x92 && sw2 < 16) Report(0x05005200u);
+  const t_sap_SwKind kind = sap1_02StatusWords(sw1, sw2);
+  const bool ok = kind == SAP_SW_OK || kind == SAP_SW_PROACTIVE;
+  if (sw1 == 0x92 && ok) Report(0x05005200u);
   if (sw1 == 0x91) v_sap_ToolkitSW1 = sw1, v_sap_ToolkitSW2 = sw2;
   if (ok && v_sap_ReqType == MOBI_SAP_RUN_GSM_ALGO_REQ && dlen < 12) {
     AnswerError(SAP_CAUSE_CARD, sw1, sw2);  // no SRES and Kc in the answer
@@ -1056,28 +1061,20 @@ t_RtkState Default(t_RtkObject* o) {
   return nullptr;
 }
 
-// In Ready, a request type the process does not serve is refused.
-t_RtkState UnknownInReady(t_RtkObject* o) {
+// A request type the state does not serve is refused with `vp_Cause` (no card: 'F'; in Ready
+// 'I', malformed); anything else is reported and dropped.
+t_RtkState Refuse(t_RtkObject* o, u8 vp_Cause, u8 vp_Sw1) {
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) {
     const t_MsgHeader* m = Msg(o);
     if ((m->v_OperationType >> 8) == PROCESS_SAP && (m->v_OperationType & 7) == 0)
-      AnswerRefused(m, SAP_CAUSE_INVALID, 1, 0);
+      AnswerRefused(m, vp_Cause, vp_Sw1, 0);
     else
       Report(0x05001100u);
   }
   return nullptr;
 }
-
-t_RtkState UnknownInCardOff(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) {
-    const t_MsgHeader* m = Msg(o);
-    if ((m->v_OperationType >> 8) == PROCESS_SAP && (m->v_OperationType & 7) == 0)
-      AnswerRefused(m, SAP_CAUSE_FAILURE, 0, 0);
-    else
-      Report(0x05001100u);
-  }
-  return nullptr;
-}
+t_RtkState UnknownInReady(t_RtkObject* o) { return Refuse(o, SAP_CAUSE_INVALID, 1); }
+t_RtkState UnknownInCardOff(t_RtkObject* o) { return Refuse(o, SAP_CAUSE_FAILURE, 0); }
 
 }  // namespace
 
@@ -1109,8 +1106,9 @@ extern const t_OperationDescriptor s_sap_CardOff[] = {
     SAP_ROW(MOBI_SAP_ACTIVATE_CARD_REQ, ActivateReq),
     SAP_ROW(MOBI_SAP_DEACTIVATE_CARD_REQ, DeactivateOff),
     SAP_ROW(MOBI_SAP_SIM_SESSION_REQ, SessionReq),
-    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, PresenceReq),
-    SAP_ROW(MOBI_SAP_PROACTIVE_POLLING_REQ, PollingReq),
+    // Presence detection and polling need a card: a new card starts without them.
+    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, Drop),
+    SAP_ROW(MOBI_SAP_PROACTIVE_POLLING_REQ, Drop),
     // A late answer, a removal or an error of a card already gone: nothing to do.
     SAP_ROW(TDA_ANSWER_FROM_CARD_CNF, Drop),
     SAP_ROW(TDA_RESET_CARD_CNF, Drop),
@@ -1131,7 +1129,6 @@ extern const t_OperationDescriptor s_sap_Init[] = {
     SAP_ROW(TDA_RESET_CARD_CNF, ResetCnf),
     SAP_ROW(TDA_ANSWER_FROM_CARD_CNF, InitAnswer),
     SAP_ROW(MOBI_SAP_SIM_SESSION_REQ, SessionReq),
-    SAP_ROW(MOBI_SAP_SIM_PRESENCE_DETECTION_REQ, PresenceReq),
     RTK_CONTINUE_ROW(s_sap_EvtDefault),
 };
 
@@ -1194,7 +1191,18 @@ extern const t_OperationDescriptor s_sap_Sleep[] = {
 
 void sap0_0Initialisation() {
   u8 id = 0;
+  // A start (also after a restart) forgets every request: their blocks are gone with the pools.
   RtkInitQueue(&s_sap_PrivQueue);
+  p_sap_Request = nullptr;
+  v_sap_Job = JOB_NONE;
+  v_sap_MainResponse = false;
+  v_sap_ActivateRequester = 0;
+  v_sap_PollingTicks = 0;
+  v_sap_InfoIndex = UPV_NO_FILE;
+  v_sap_ToolkitSW1 = v_sap_ToolkitSW2 = 0;
+  v_sap_Chv1Enabled = 0;
+  v_sap_ClockStatus = k_ClockNotAllowed;
+  sap2_04StopReading();
   v_sap_Flags = 0;
   v_sap_DirectoryIndexId = v_sap_FileIndexId = UPV_NO_FILE;
   v_sap_Phase = 255;

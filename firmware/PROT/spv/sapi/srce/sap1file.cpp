@@ -19,3 +19,20 @@ u8 sap1_01PathFromMf(u8 vp_Index, u8* pp_Path, u8 vp_Max) {
   for (u8 i = 0; i < n; ++i) pp_Path[i] = up[n - 1 - i];
   return n;
 }
+
+t_sap_SwKind sap1_02StatusWords(u8 vp_Sw1, u8 vp_Sw2) {
+  switch (vp_Sw1) {
+    case 0x90:
+      return vp_Sw2 == 0x00 ? SAP_SW_OK : SAP_SW_FAILED;
+    case 0x92:
+      return vp_Sw2 < 16 ? SAP_SW_OK : SAP_SW_FAILED;
+    case 0x91:
+      return SAP_SW_PROACTIVE;
+    case 0x9F:
+      return SAP_SW_MORE;
+    case 0x9E:
+      return SAP_SW_MORE_ERROR;
+    default:
+      return SAP_SW_FAILED;
+  }
+}
