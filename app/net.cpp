@@ -1,10 +1,14 @@
 // The scripted network and the registration of `handset` (see net.h).
 //
-// --register plays the network supervisor's part (process 44 is a stand-in):
-// once the start sequence is over and the SIM access process has read the
-// card session, it presents PIN1 when the card wants it (--pin), then sends
-// CAPI_REG_REGISTRATION_REQ (automatic selection, circuit-switched) with the
-// card's IMSI to MM, and prints each CAPI_REG_STATE_IND MM sends back.
+// --register plays the access process's part towards the network supervisor
+// (process 34 is a stand-in): once the start sequence is over and the SIM
+// access process has read the card session, it presents PIN1 when the card
+// wants it (--pin), keeps the card's IMSI in blocks 0x0F4B/0x0F4C, tells the
+// supervisor what EF PNN and EF OPL hold, sends it its data start-init, the
+// registration request (mode 2 circuit-switched, 3 GPRS alone, 4 both) and its
+// name, PLMN-list and zone start-inits. The supervisor drives MM; each
+// registration indication it sends the applications is printed (as the AT
+// customisation process, a stand-in, receives it), with the names to display.
 #include "henif.h"
 #include "net.h"
 #include "options.h"
@@ -21,7 +25,7 @@
 #include "board/dsp.h"
 #include "board/host_file.h"
 #include "board/net_msc.h"
-#include "l23guf.h"
+#include "hfd2pro.h"
 #include "l23mm.h"
 #include "mma_data.h"
 #include "rrm99ftm.h"
@@ -29,6 +33,8 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "sapi.h"
+#include "spvneti.h"
+#include "upvi.h"
 #include "upvsap.h"
 #include "sim.h"
 
@@ -57,22 +63,41 @@ constexpr u32 k_PollTicks = Rtk_MsToTicks(200);
 constexpr unsigned k_MaxPolls = 150;  // 30 s for the card session
 
 constexpr u16 k_Header = sizeof(t_MsgHeader);
+// The access process's messages to the network supervisor that spvneti.h does not name.
+constexpr t_OperationType k_ListInfoInd = 0x224B;
+constexpr u8 k_CardFile_Pnn = 61, k_CardFile_Opl = 62;
+// The network supervisor's files the access process enquires: PLMN selector, SPN, the CPHS
+// operator names, FPLMN, PNN, OPL, the home-zone files, the acting HPLMN.
+constexpr u8 k_SpnFiles[] = {27, 33, 43, 45, 56, 61, 62, 63, 64, 65, 66, 67, 69};
+unsigned g_enquiries = 0;
 
-void send_from_spn(u8 to, t_OperationType op, const u8* body, u16 len) {
+void send_from_acc(u8 to, t_OperationType op, const u8* body, u16 len) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + len)));
   if (m == nullptr) return;
   if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, body, len);
   m->v_Length = static_cast<u16>(k_Header + len);
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SPN), Rtk_Identity(0, to), op, m);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_ACC), Rtk_Identity(0, to), op, m);
+}
+
+// An APPI message to the network supervisor (body from octet 12).
+void send_to_spn(t_OperationType op, std::initializer_list<u8> body) {
+  u8 b[64] = {};
+  std::size_t n = UPV_APPI_HEADER_SIZE - k_Header;
+  for (u8 v : body)
+    if (n < sizeof b) b[n++] = v;
+  send_from_acc(PROCESS_SPN, op, b, static_cast<u16>(n));
+}
+
+void acc_timer(t_OperationType op, u32 ticks) {
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_ACC), op), Rtk06_3DetermineTaskNumber(PROCESS_ACC), ticks,
+                RTK_TIMER_ONE_SHOT, 0);
 }
 
 void watch_camping();
 
-void poll_later() {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_PollTimer), 14, k_PollTicks, RTK_TIMER_ONE_SHOT, 0);
-}
+void poll_later() { acc_timer(k_PollTimer, k_PollTicks); }
 
-// The IMSI of EF IMSI as the registration request carries it (its LV value).
+// The IMSI of EF IMSI as the access process keeps it (its LV value).
 std::vector<u8> card_imsi() {
   auto card = sim_card();
   if (!card) return {};
@@ -80,6 +105,39 @@ std::vector<u8> card_imsi() {
   if (ef == nullptr || ef->data.size() < 2 || ef->data[0] < 1 || ef->data[0] > 8 || ef->data.size() < 1u + ef->data[0])
     return {};
   return std::vector<u8>(ef->data.begin() + 1, ef->data.begin() + 1 + ef->data[0]);
+}
+
+// What the card holds of EF PNN and EF OPL (the access process's file announcement).
+void send_list_info() {
+  auto card = sim_card();
+  if (!card) return;
+  u8 b[4 + 1 + 8] = {};
+  std::size_t n = UPV_APPI_HEADER_SIZE - k_Header + 1;
+  const std::pair<u16, u8> files[] = {{0x6FC5, k_CardFile_Pnn}, {0x6FC6, k_CardFile_Opl}};
+  for (const auto& [fid, index] : files) {
+    const board::SimFiles::Ef* ef = card->files().ef(0x7F20, fid);
+    if (ef == nullptr || ef->record_length == 0 || ef->record_length > 255) continue;
+    const unsigned recs = ef->records() > 255 ? 255 : ef->records();
+    b[n++] = index, b[n++] = 2, b[n++] = static_cast<u8>(recs), b[n++] = static_cast<u8>(ef->record_length);
+    ++b[UPV_APPI_HEADER_SIZE - k_Header];
+  }
+  send_from_acc(PROCESS_SPN, k_ListInfoInd, b, static_cast<u16>(n));
+}
+
+// Once the file table knows the supervisor's files: its data start-init, the registration
+// request and its other start-inits, none answered.
+void start_spn() {
+  send_list_info();
+  send_to_spn(SPV_NET_START_INIT_DATA_REQ, {SPN_INIT_DATA, 0});
+  // Mode 2 (circuit-switched), 3 (GPRS alone) or 4 (circuit-switched and GPRS), startup cause 0.
+  const u8 mode = g_opt.gprs_only ? 3 : g_opt.gprs ? 4 : 2;
+  send_to_spn(SPV_NET_REGISTRATION_REQ, {mode, acc3_20GetSimConfig(), v_upv_SimPhase, 0, 0});
+  const std::pair<t_OperationType, u8> inits[] = {
+      {SPV_NET_START_INIT_APLMN_REQ, SPN_INIT_APLMN},      {SPV_NET_START_INIT_SPN_REQ, SPN_INIT_SPN},
+      {SPV_NET_START_INIT_ONSF_REQ, SPN_INIT_ONSF},        {SPV_NET_START_INIT_OPL_REQ, SPN_INIT_OPL},
+      {SPV_NET_START_INIT_PNN_REQ, SPN_INIT_PNN},          {SPV_NET_START_INIT_ZONAL_REQ, SPN_INIT_ZONAL},
+      {SPV_NET_START_INIT_PLMNLIST_REQ, SPN_INIT_PLMNLIST}};
+  for (const auto& [op, id] : inits) send_to_spn(op, {id, 0});
 }
 
 void try_register() {
@@ -100,38 +158,38 @@ void try_register() {
     } else {
       u8 body[9] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
       std::memcpy(body + 1, g_opt.pin.data(), g_opt.pin.size());
-      send_from_spn(PROCESS_SAP, MOBI_SAP_PIN_VERIFY_REQ, body, sizeof body);
+      send_from_acc(PROCESS_SAP, MOBI_SAP_PIN_VERIFY_REQ, body, sizeof body);
     }
   }
+  // The IMSI the registration carries, as the access process keeps it.
   const std::vector<u8> imsi = card_imsi();
-  const u8 manual[3] = {0, 0, 0};
-  // Requested registration 1 (circuit-switched), 3 (GPRS) or 4 (circuit-switched and GPRS),
-  // automatic selection, phase 2.
-  const t_guf_CapiValue values[] = {{g_opt.gprs_only ? 3u
-                                     : g_opt.gprs    ? 4u
-                                                     : 1u,
-                                     nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {2, nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
-                                    {0, manual, 3}};
-  u8 buf[128] = {};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_REG_REGISTRATION_REQ, buf, sizeof buf, values, 7);
-  if (len < k_Header) {
-    std::printf("registration: request not built\n");
-    return;
+  u8 kept[8] = {};
+  std::memcpy(kept, imsi.data(), imsi.size() < sizeof kept ? imsi.size() : sizeof kept);
+  const u8 len = static_cast<u8>(imsi.size());
+  hfd2_31SaveBlockNameInRamImage(0x0F4B, &len);
+  hfd2_31SaveBlockNameInRamImage(0x0F4C, kept);
+  // The file table as the access process completes it: the CPHS files from the CPHS
+  // information file, the directories 7F43 and 5F30 as the card holds them, then an enquiry
+  // of each of the network supervisor's files; its start follows the last answer.
+  auto card = sim_card();
+  if (card) {
+    const board::SimFiles::Ef* cphs = card->files().ef(0x7F20, 0x6F16);
+    RtkEnterRegion();
+    upv1_6SmcSvcSetup(UPV_EF_CPHS_INFO, cphs != nullptr && !cphs->data.empty() ? cphs->data.data() : nullptr,
+                      cphs != nullptr ? static_cast<u16>(cphs->data.size()) : 0);
+    upv1_7ServicesInit(UPV_DF_7F43, card->files().dfs().count(0x7F43) != 0 ? 2 : 1);
+    upv1_7ServicesInit(UPV_DF_5F30, card->files().dfs().count(0x5F30) != 0 ? 2 : 1);
+    RtkLeaveRegion();
   }
-  send_from_spn(PROCESS_MM, CAPI_REG_REGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
+  for (u8 f : k_SpnFiles) upv1_0SimFileEnquireReq(PROCESS_ACC, f, 0, nullptr);
+  g_enquiries = sizeof k_SpnFiles;
   const board::Cycles now = board::the_board().events.now();
   std::printf("registration: asked at %.3f s\n", static_cast<double>(now) / board::kCyclesPerSecond);
   watch_camping();
   if (g_opt.switch_off != 0) {
     const board::Cycles wait = g_opt.switch_off > now ? g_opt.switch_off - now : 0;
     const u32 ms = static_cast<u32>(wait / (board::kCyclesPerSecond / 1000));
-    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_SwitchOffTimer), 14, Rtk_MsToTicks(ms) + 1,
-                  RTK_TIMER_ONE_SHOT, 0);
+    acc_timer(k_SwitchOffTimer, Rtk_MsToTicks(ms) + 1);
   }
 }
 
@@ -145,45 +203,55 @@ const char* state_name(u8 s) {
       return "registered";
     case 3:
       return "registered (not updated)";
-    case 255:
-      return "unchanged";
+    case 254:
+      return "radio off";
     default:
       return "other";
   }
 }
 
-void print_state(t_MsgHeader* m) {
-  T_capi_decode_table t;
-  if (m->v_Length < k_Header || !guf3_1CapiDecodeMsg(CAPI_REG_STATE_IND, reinterpret_cast<u8*>(m), &t) ||
-      t.v_MsgDecodeLen < 6) {
-    std::printf("registration: state indication not decoded\n");
-    return;
-  }
-  auto one = [&](u8 i) -> unsigned {
-    const u8* p = guf3_3CapiGetParameter(i, &t);
-    return p ? *p : 0;
-  };
-  const u8 state = static_cast<u8>(one(2));
-  std::printf("registration: %s (state %u, cause select %u, cause %u) at %.3f s", state_name(state), state, one(0),
-              one(1), static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
-  const u8* lai = guf3_3CapiGetParameter(5, &t);
-  const u16 lai_len = guf3_4CapiGetParameterLen(5, &t);
-  if (lai != nullptr && lai_len >= 7)
-    std::printf(" lai %02x%02x%02x lac %u", lai[2], lai[3], lai[4], lai[5] << 8 | lai[6]);
-  std::printf("\n");
+double now_s() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
+
+std::string name_of(const char* text, std::size_t n, u8 alphabet) {
+  if (alphabet == 255) return "";
+  std::string s(text, strnlen(text, n));
+  return alphabet == 0 || alphabet == 4 ? s : "(UCS-2)";
 }
 
-// The switch-off as the network supervisor asks it: deregistration with power
-// down, the card still present (MM sends the IMSI DETACH INDICATION where the
-// cell wants it).
+// The registration indication as the applications receive it.
+void print_registration(const t_MsgHeader* m) {
+  t_spn_AppiRegistrationCnf r = {};
+  const u16 n = m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
+  std::memcpy(&r, reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE, n < sizeof r ? n : sizeof r);
+  std::printf("registration: %s (state %u, cause select 0, cause 0) at %.3f s", state_name(r.v_RegState), r.v_RegState,
+              now_s());
+  if (r.v_MccValue != SPN_NONE) {
+    u8 plmn[3] = {};
+    u8 len = 0;
+    upv3_51SavePlmnElements(r.v_MccValue, r.v_MncValue, &len, plmn);
+    std::printf(" lai %02x%02x%02x lac %u", plmn[0], plmn[1], plmn[2], r.v_LacIdentity);
+  }
+  std::printf("\n");
+  std::printf("registration: network name \"%s\", service provider \"%s\", operator name \"%s\"%s\n",
+              name_of(r.a_PnnName, sizeof r.a_PnnName, r.v_PnnAlphabet).c_str(),
+              name_of(r.a_SpName, sizeof r.a_SpName, r.v_AlphabetSpName).c_str(),
+              name_of(r.a_OperatorName, sizeof r.a_OperatorName, r.v_AlphabetOperatorName).c_str(),
+              r.v_RoamingValue ? ", roaming" : "");
+}
+
+void print_no_registration(const t_MsgHeader* m) {
+  const u8* b = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  const u16 n = m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
+  if (n < 3) return;
+  std::printf("registration: %s (state %u, cause select %u, cause %u) at %.3f s\n", state_name(b[2]), b[2], b[0], b[1],
+              now_s());
+}
+
+// The switch-off as the access process asks it: deregistration to mode 0, the card still
+// present (MM sends the IMSI DETACH INDICATION where the cell wants it).
 void switch_off() {
-  const t_guf_CapiValue values[] = {{2, nullptr, 0}, {1, nullptr, 0}};
-  u8 buf[64] = {};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_REG_DEREGISTRATION_REQ, buf, sizeof buf, values, 2);
-  if (len < k_Header) return;
-  send_from_spn(PROCESS_MM, CAPI_REG_DEREGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
-  std::printf("registration: switch-off asked at %.3f s\n",
-              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+  send_to_spn(SPV_NET_DEREGISTRATION_REQ, {0, acc3_20GetSimConfig()});
+  std::printf("registration: switch-off asked at %.3f s\n", now_s());
 }
 
 // The cell RR camps on: its LAI and cell identity as RR's field-test getter
@@ -199,19 +267,18 @@ void print_camped() {
   const unsigned mnc3 = f[1] >> 4;
   std::printf("camped: lai %u%u%u-%u%u", f[0] & 0x0Fu, f[0] >> 4, f[1] & 0x0Fu, f[2] & 0x0Fu, f[2] >> 4);
   if (mnc3 <= 9) std::printf("%u", mnc3);
-  std::printf(" lac %u ci %u nmo %u at %.3f s\n", f[3] << 8 | f[4], f[5] << 8 | f[6], f[7],
-              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+  std::printf(" lac %u ci %u nmo %u at %.3f s\n", f[3] << 8 | f[4], f[5] << 8 | f[6], f[7], now_s());
 }
 
-void watch_camping() {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_CampTimer), 14, k_CampTicks, RTK_TIMER_ONE_SHOT, 0);
-}
+void watch_camping() { acc_timer(k_CampTimer, k_CampTicks); }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_PollTimer) try_register();
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_SwitchOffTimer) switch_off();
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_CampTimer) {
+    if (process != PROCESS_ACC) return;
+    const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
+    if (op == k_PollTimer) try_register();
+    if (op == k_SwitchOffTimer) switch_off();
+    if (op == k_CampTimer) {
       print_camped();
       watch_camping();
     }
@@ -225,16 +292,18 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
     poll_later();
     return;
   }
-  if (process != PROCESS_SPN) return;
+  if (process == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
+  if (process == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
+  if (process != PROCESS_ACC) return;
   const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
   const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
   switch (m->v_OperationType) {
-    case CAPI_REG_STATE_IND:
-      print_state(m);
+    case MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_CNF:
+    case MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_ERR:
+      if (g_enquiries != 0 && --g_enquiries == 0) start_spn();
       break;
-    case CAPI_REG_DEREGISTRATION_CNF:
-      std::printf("registration: deregistered at %.3f s\n",
-                  static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+    case SPV_NET_DEREGISTRATION_CNF:
+      std::printf("registration: deregistered at %.3f s\n", now_s());
       break;
     case MOBI_SAP_PIN_VERIFY_CNF:
       std::printf("registration: PIN1 verified\n");
