@@ -216,8 +216,11 @@ void SendGprsAvailability() {
     v_spn_SwitchClassReqCount = 0;
     s_spn_Status.v_GprsSwClassReq = 0;
   }
+  // Through the router to its applications (WNET, ATPCTM, DCM), and to the user interface directly.
   spn0_SendAppi(PROCESS_WNET, 0, APPI_NET_GPRS_AVAILABILITY_IND, &avail, 1);
-  spn0_SendAppi(PROCESS_MMI, 0, APPI_NET_GPRS_AVAILABILITY_IND, &avail, 1);
+  u8 b[UPV_APPI_HEADER_SIZE - k_Header + 1] = {};
+  b[sizeof b - 1] = avail;
+  SendKernel(PROCESS_MMI, APPI_NET_GPRS_AVAILABILITY_IND, b, sizeof b);
 }
 
 // ---- Initialisation ----------------------------------------------------------------------
