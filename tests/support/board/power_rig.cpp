@@ -75,8 +75,9 @@ void post_interrupt(unsigned id, std::function<void()> action) {
 // A call to run in a placeholder's task: the message carries the call's step
 // number, so each call runs in the process it names.
 constexpr std::uint16_t kCallOp = 0x7E57;
-// GMM's procedures are not built yet, and the rigs use its task for their calls as they did
-// when it was a stand-in: a call to it first puts its instance in a recording state.
+// GMM's procedures and the MAC's TBF procedures are not built yet, and the rigs use their tasks
+// for their calls as they did when they were stand-ins: a call to one first puts its instance in
+// a recording state.
 PLH_STATE(s_powerrig_Recorder)
 // The table of a table-driven process, null for any other.
 t_FsmCtx* fsm_of(std::uint8_t process) {
@@ -88,8 +89,9 @@ t_FsmCtx* fsm_of(std::uint8_t process) {
 void record_instances(t_FsmCtx* fsm) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_powerrig_Recorder;
 }
-void record_gmm() {
-  if (t_FsmCtx* fsm = fsm_of(PROCESS_GMM)) record_instances(fsm);
+void record_on_call(std::uint8_t process) {
+  if (process != PROCESS_GMM && process != PROCESS_MAC) return;
+  if (t_FsmCtx* fsm = fsm_of(process)) record_instances(fsm);
 }
 struct Call {
   std::uint8_t process;
@@ -289,7 +291,7 @@ void Rig::call_in(std::uint8_t process, std::function<void()> fn, test_support::
   std::vector<std::uint8_t> body(sizeof id);
   std::memcpy(body.data(), &id, sizeof id);
   post_interrupt(0, [=] {
-    if (process == PROCESS_GMM) record_gmm();
+    record_on_call(process);
     send_now(process, process, kCallOp, body);
   });
 }
@@ -299,7 +301,7 @@ void Rig::call_in_now(std::uint8_t process, std::function<void()> fn, test_suppo
   g_calls.emplace(id, Call{process, std::move(fn)});
   std::vector<std::uint8_t> body(sizeof id);
   std::memcpy(body.data(), &id, sizeof id);
-  if (process == PROCESS_GMM) record_gmm();
+  record_on_call(process);
   send_now(process, process, kCallOp, body);
 }
 

@@ -9,6 +9,7 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s_pdch.h"
+#include "gprs_standins.h"
 #include "l23mac.h"
 #include "rtkconf.h"
 

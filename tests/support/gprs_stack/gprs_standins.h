@@ -7,7 +7,23 @@
 
 #include <cstdint>
 
+#include "l23mac.h"
 #include "rtkgener.h"
+
+// What the stand-in MAC's hand-over functions (mac_handover.cpp) were last handed: the raw
+// blocks copied, 23 octets each; a flag per block, 0 when it was null.
+typedef struct {
+  u8 v_Calls[6];  // calls of mac06_00 .. mac06_05
+  t_mac_PrachCtrlParam s_Prach;
+  u8 v_Present;  // bits: 0x01 PSI1, 0x02 PSI3, 0x04 PSI13, 0x08 SI13, 0x10 IA1, 0x20 IA2, 0x40 PDCH, 0x80 CCD
+  u8 v_Psi2Present;
+  u8 a_Psi1[23], a_Psi2[8][23], a_Psi3[23], a_Psi13[23], a_Si13[23], a_Ia1[23], a_Ia2[23], a_Pdch[23];
+  u8 a_CellChannelDesc[16];
+  u8 v_Pmax, v_MacProcedureType, v_RetryBit, v_NextMacProcResult;
+  u8 a_Tlli[4];
+  u8 a_OldLevels[4], a_NewLevels[4];
+} t_mac_LastHandOver;
+extern t_mac_LastHandOver s_mac_LastHandOver;
 
 namespace gprs_stack {
 

@@ -32,6 +32,8 @@ Rig::Rig() {
   // RR is a built process; here it gives way to the rig, which speaks for it (its objects are
   // recorded and run the rig's calls).
   power_rig::record_process(kRr);
+  // So is the MAC: the rig speaks for it too.
+  power_rig::record_process(kMac);
   board::air_board().clear();
   board::AirCell cell;
   cell.arfcn = kArfcn;

@@ -1,10 +1,9 @@
 // Layer 1 on the booted handset: the kernel with every task, the environment
 // manager's start (the DSP started by its driver, layer 1's frame and result
 // treatments installed) and one cell on the radio environment. L1A runs as
-// process 0 in task 1; RR (3, its instance put in a recording state), LAPDm (1), the MAC (2), the RLC (6, 7) and the
-// ADC handler (8) are what the rig speaks for: their primitives are sent from
-// their own tasks (call_in), and every message L1A sends them is recorded. The
-// ADC handler is the real one: it answers the temperature requests that L1S's
+// process 0 in task 1; RR (3) and the MAC (2), their instances put in a recording state, LAPDm (1), the RLC (6, 7) and
+// the ADC handler (8) are what the rig speaks for: their primitives are sent from their own tasks (call_in), and every
+// message L1A sends them is recorded. The ADC handler is the real one: it answers the temperature requests that L1S's
 // frequency control makes at each mode entry (through L1A), and the test takes
 // those requests (take_temperature_requests, or take(kAdc)).
 //

@@ -18,7 +18,7 @@
 namespace rr_rig {
 
 namespace {
-const std::uint8_t kRecorded[] = {kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
+const std::uint8_t kRecorded[] = {kLapdm, kMac, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
 const std::uint8_t kWatched[] = {kL1, kLapdm, kMm, kGmm, kPhoneParam, kNetwork, kCellBroadcast};
 
 struct PendingAnswer {

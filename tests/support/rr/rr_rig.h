@@ -1,5 +1,5 @@
 // RR on the booted handset: the radio resource process runs as process 3 in task 3 and
-// its peers are recorded. MM (16), GMM (17), LAPDm (1, both instances) and the phone-
+// its peers are recorded. The MAC (2), MM (16), GMM (17), LAPDm (1, both instances) and the phone-
 // parameters, network and cell-broadcast supervisors (41, 44, 40) are put in a recording
 // state: every message RR sends them is recorded, and what they send RR is sent from their
 // own tasks (call_in).
@@ -32,6 +32,7 @@ namespace rr_rig {
 
 inline constexpr std::uint8_t kL1 = 0, kLapdm = 1, kRr = 3, kMm = 16, kGmm = 17, kPhoneParam = 41, kNetwork = 44;
 inline constexpr std::uint8_t kCellBroadcast = 40;  // the cell-broadcast supervisor
+inline constexpr std::uint8_t kMac = 2;             // the GPRS MAC (recorded, as RR's peers are)
 inline constexpr std::uint16_t kCellArfcn = 62;     // the radio environment's cell (real layer 1)
 
 enum class Layer1 { Real, Peer };

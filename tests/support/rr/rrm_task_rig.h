@@ -1,5 +1,7 @@
 // RR's own functions on the power rig: a test runs them in GMM's task (in_task), reads back what
-// RR sent (sent_to, Record) and hands RR messages that it owns (InHand, Free).
+// RR sent (sent_to, Record) and hands RR messages that it owns (InHand, Free). The MAC is put in a
+// recording state: RR's messages to it, and what RR's direct calls make it post to itself
+// (posted_by_mac), are recorded.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "power_rig.h"
+#include "rr_rig.h"
 #include "rrm.h"
 #include "rtkgener.h"
 
@@ -33,6 +36,8 @@ void CampedOnGprsCell62(t_RtkState state);
 
 class Rig : public power_rig::Rig {
  public:
+  // The MAC (process 2) recorded: what RR sends it is kept for sent_to.
+  Rig() { power_rig::record_process(rr_rig::kMac); }
   // Runs fn in GMM's task and lets every task settle.
   void in_task(std::function<void()> fn) {
     call_in(kGmmProcess, std::move(fn));
@@ -44,6 +49,24 @@ class Rig : public power_rig::Rig {
   void to_rr(std::uint8_t from, std::uint16_t op, const std::vector<std::uint8_t>& body = {}) {
     send(from, kRrProcess, op, body);
     settle();
+  }
+  // What the MAC posted to itself (RR's direct calls into it) of type op.
+  std::vector<power_rig::Received> posted_by_mac(std::uint16_t op) const {
+    std::vector<power_rig::Received> v;
+    for (const auto& r : received())
+      if (r.process == rr_rig::kMac && r.from == rr_rig::kMac && r.type == op) v.push_back(r);
+    return v;
+  }
+  // RR's start responses as the MAC took them (mac06_00): the RAA_START_MAC_PROCEDURE_RSP it
+  // posted itself, or the RAM_START_MAC_PROCEDURE_ERR (cause 16) when what RR handed over did
+  // not decode.
+  std::vector<power_rig::Received> start_answers() const {
+    std::vector<power_rig::Received> v;
+    for (const auto& r : received())
+      if (r.process == rr_rig::kMac && r.from == rr_rig::kMac &&
+          (r.type == RAA_START_MAC_PROCEDURE_RSP || r.type == RAM_START_MAC_PROCEDURE_ERR))
+        v.push_back(r);
+    return v;
   }
   // RR's messages of type op to process.
   std::vector<power_rig::Received> sent_to(std::uint8_t process, std::uint16_t op) const {

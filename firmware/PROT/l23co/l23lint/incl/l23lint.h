@@ -45,6 +45,20 @@ s32 lint03_04Put1to32Bits(u8* pp_Buffer, s32 vp_Position, u32 vp_Value, u32 vp_N
 // position at or past the end, or negative (a refused write), changes nothing.
 void lint03_05PadRemainingBits(s32 vp_Position, u8* pp_Buffer, u32 vp_LengthOctets);
 
+// The TBF Starting Time of GSM 04.60 12.21 at *pp_Cursor as a frame number
+// modulo 42432. Absolute form (0, T1' 5, T3 6, T2 5 bits): 51 x ((T3 - T2) mod
+// 26, taken non-negative) + T3 + 1326 x T1'. Relative form (1, k 13 bits) from
+// the frame vp_ReferenceFn of the block that carried it: with q = k div 3,
+// k mod 3 of 2 gives N + 4k + q + 5, otherwise N + 4k + q + 4 and one more when
+// that frame mod 13 is 12 (an idle frame); an unknown reference (0xFFFF) gives
+// 0xFFFF. Reads through lint03_01Get1to32Bits (same bounds and overrun flag).
+inline constexpr u16 LINT_FN_MODULO = 42432;
+// The absolute form's frame from its three fields (also the 16-bit starting
+// time of the GSM 04.08 IEs, which carry no choice bit).
+u16 lint03_07AbsoluteFrame(u32 vp_T1, u32 vp_T3, u32 vp_T2);
+u16 lint03_06GetStartingTime(const u8* pp_Buffer, u32* pp_Cursor, u32 vp_BufferBits, bool* pp_Overrun,
+                             u16 vp_ReferenceFn);
+
 // ---- GPRS capability elements (values of the GMM information elements) ------
 
 // MS network capability (3GPP TS 24.008 10.5.5.12): two octets. GEA/1 is not

@@ -75,3 +75,32 @@ void lint03_05PadRemainingBits(s32 vp_Position, u8* pp_Buffer, u32 vp_LengthOcte
   pp_Buffer[o] = static_cast<u8>((pp_Buffer[o] & a_lint_LeftMask[k]) | (LINT_SPARE_PADDING & a_lint_RightMask[k]));
   for (++o; o < vp_LengthOctets; ++o) pp_Buffer[o] = LINT_SPARE_PADDING;
 }
+
+u16 lint03_07AbsoluteFrame(u32 vp_T1, u32 vp_T3, u32 vp_T2) {
+  // T3 - T2 may be negative (T3 up to 50, T2 up to 31): taken modulo 26 as a non-negative value.
+  const u32 t1 = vp_T1 & 0x1F, t3 = vp_T3 & 0x3F, t2 = vp_T2 & 0x1F;
+  const u32 d = (t3 + 2 * 26 - t2) % 26;
+  return static_cast<u16>((51 * d + t3 + 1326 * t1) % LINT_FN_MODULO);
+}
+
+u16 lint03_06GetStartingTime(const u8* pp_Buffer, u32* pp_Cursor, u32 vp_BufferBits, bool* pp_Overrun,
+                             u16 vp_ReferenceFn) {
+  if (lint03_01Get1to32Bits(pp_Buffer, pp_Cursor, 1, vp_BufferBits, pp_Overrun) == 0) {
+    const u32 t1 = lint03_01Get1to32Bits(pp_Buffer, pp_Cursor, 5, vp_BufferBits, pp_Overrun);
+    const u32 t3 = lint03_01Get1to32Bits(pp_Buffer, pp_Cursor, 6, vp_BufferBits, pp_Overrun);
+    const u32 t2 = lint03_01Get1to32Bits(pp_Buffer, pp_Cursor, 5, vp_BufferBits, pp_Overrun);
+    return lint03_07AbsoluteFrame(t1, t3, t2);
+  }
+  const u32 k = lint03_01Get1to32Bits(pp_Buffer, pp_Cursor, 13, vp_BufferBits, pp_Overrun);
+  if (vp_ReferenceFn == 0xFFFF) return 0xFFFF;
+  const u32 q = k / 3;
+  u32 fn = static_cast<u32>(vp_ReferenceFn) + 4 * k + q;
+  if (k % 3 == 2) {
+    fn += 5;
+  } else {
+    fn += 4;
+    if (fn % 13 == 12) ++fn;  // the idle frame of the 52-multiframe carries no block
+  }
+  // Kept modulo the frame count, so a late reference and a large k never wrap at 16 bits.
+  return static_cast<u16>(fn % LINT_FN_MODULO);
+}

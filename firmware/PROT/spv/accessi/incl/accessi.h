@@ -53,5 +53,7 @@ inline constexpr u16 MOBI_SAP_CNF = 1, MOBI_SAP_ERR = 2;  // added to a request'
 // Body of every SIM access error: the file index, the cause select (0x47 'G': SW1 and SW2
 // are the card's status words; 0x46 'F' the card failed or is gone, SW1 the driver's error
 // type or 0; 0x49 'I' the request was refused, SW1 the reason: 1 malformed, 2 no such file,
-// 3 not a digit in a code), SW1, SW2 (the record t_sap_MobiErr of upv0fct.h, header included).
+// 3 not a digit in a code), SW1, SW2.
+// The error's layout, the kernel header then these four octets, is the supervisor library's
+// t_sap_MobiErr (upv0fct.h); it is defined there once.
 inline constexpr u8 SAP_CAUSE_CARD = 0x47, SAP_CAUSE_FAILURE = 0x46, SAP_CAUSE_INVALID = 0x49, SAP_CAUSE_HARD = 0x48;

@@ -21,6 +21,7 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
+#include "mac_proc.h"
 #include "rrm_task_rig.h"
 
 namespace {
@@ -412,7 +413,12 @@ TEST(RrGprsStates, I51ProcedureTypeChoosesTheAccess) {
     } else {
       EXPECT_EQ(rig.state(), s_rrm_Ptr);
       EXPECT_EQ(v_rrm_L1aNotYetInPtr, 1);
-      EXPECT_EQ(s_mac_LastHandOver.v_MacProcedureType, 3);
+      const auto answers = rig.start_answers();
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_EQ(answers[0].type == RAA_START_MAC_PROCEDURE_RSP
+                    ? Record<t_mac_RaaStartMacProcedureRsp>(answers[0]).v_MacProcedureType
+                    : Record<t_mac_RamStartMacProcedureErr>(answers[0]).v_MacProcedureType,
+                3);
     }
   }
 }

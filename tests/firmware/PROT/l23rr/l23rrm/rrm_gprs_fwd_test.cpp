@@ -115,7 +115,6 @@ class Rig : public rrm_task_rig::Rig {
       std::memcpy(s_rrm_SysInfoBit.a_Psi1, p1.data(), 22);
       v_rrm_PbcchChangeMark = 3;
       v_rrm_PsiRcvFlags = RRM_PSI1_RCV | RRM_PSI2_RCV | RRM_PSI3_RCV;
-      std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
     });
     settle();
     clear();
@@ -143,14 +142,14 @@ TEST(RrGprsForwardedPsi, TransferPsi1MarkUpByOneReReadsPsi2AndHandsItToTheMac) {
   EXPECT_EQ(v_rrm_PartialAcq & RRM_PSI2_RCV, RRM_PSI2_RCV);
   EXPECT_EQ(v_rrm_PsiRcvFlags & RRM_PSI2_RCV, 0);
   EXPECT_EQ(rig.psi_decode_reqs(), (std::vector<std::pair<u8, u8>>{{3, 0}}));
-  EXPECT_EQ(s_mac_LastHandOver.v_Calls[3], 1);  // the new PSI1 to the MAC
+  EXPECT_EQ(rig.posted_by_mac(RAA_UPDATE_PSI1_REQ).size(), 1u);  // the new PSI1 to the MAC
   EXPECT_EQ(v_rrm_PbcchChangeMark, 4);
   // The one PSI2 instance read on the PBCCH completes the re-acquisition.
   rig.clear();
   rig.send(kL1, kRr, PH_PACK_PBCCH_IND, PbcchInd(Psi2Head(1, 0, 0)));
   rig.settle();
   EXPECT_EQ(v_rrm_AcqInProgress, 0);
-  EXPECT_EQ(s_mac_LastHandOver.v_Calls[4], 1);                                 // PSI2 to the MAC
+  EXPECT_EQ(rig.posted_by_mac(RAA_UPDATE_PSI2_REQ).size(), 1u);                // PSI2 to the MAC
   EXPECT_EQ(rig.psi_decode_reqs(), (std::vector<std::pair<u8, u8>>{{0, 3}}));  // steady PSI1 monitoring
   EXPECT_EQ(rig.state(), s_rrm_Ptr);
 }
@@ -218,7 +217,7 @@ TEST(RrGprsForwardedPsi, TransferPsi13WithoutPbcchTakesItsValuesAndTellsTheMac) 
   rig.forward(Psi13(5, 1, false, 0x9B));  // BCCH_CHANGE_MARK up by one, SI1 changed, new RAC
   EXPECT_EQ(v_rrm_Rac, 0x9B);
   EXPECT_EQ(v_rrm_BcchChangeMark, 5);
-  EXPECT_EQ(s_mac_LastHandOver.v_Calls[2], 1);
+  EXPECT_EQ(rig.posted_by_mac(RAA_UPDATE_PSI13_REQ).size(), 1u);
   EXPECT_EQ(v_rrm_AcqInProgress, 4);  // SI1 read again
   EXPECT_EQ(v_rrm_sysinfo_Flags & RRM_SI_SI1, RRM_SI_SI1);
   EXPECT_EQ(rig.sent_to(16, RR_ACT_IND).size(), 1u);  // the RAC changed
@@ -262,7 +261,7 @@ TEST(RrGprsForwardedPsi, TransferPsi13WithAnAllocationRebuildsMaEntry14AsSi13Doe
   EXPECT_EQ(v_rrm_T3168, 2);
   EXPECT_EQ(v_rrm_BsCvMax, 10);
   EXPECT_EQ(v_rrm_Alpha, 11);
-  EXPECT_EQ(s_mac_LastHandOver.v_Calls[2], 1);
+  EXPECT_EQ(rig.posted_by_mac(RAA_UPDATE_PSI13_REQ).size(), 1u);
 }
 
 TEST(RrGprsForwardedPsi, Psi13FixtureReadsTheSameInTshark) {

@@ -169,7 +169,6 @@ class Rig : public rrm_task_rig::Rig {
       rrm40_18ResetPsiRcvFlags();
       rrm40_ClearTargetStore();
       v_rrm_SysInfo_3_ChangedDuringPtr = 0;
-      std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
     });
     settle();
     // The serving cell's system information stored as it is read.

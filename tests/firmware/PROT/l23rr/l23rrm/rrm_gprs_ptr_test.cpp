@@ -55,7 +55,6 @@ class Rig : public rrm_task_rig::Rig {
       v_rrm_ExtMode = 0;
       v_rrm_NonDrxFlags = 0;
       s_rrm_Flags.rr_act_rsp_awaited = 0;
-      std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
     });
     settle();
     clear();
@@ -200,7 +199,7 @@ TEST(RrGprsTransfer, OnlyAnAssignedProcedureStartsDuringATransfer) {
     const std::string what = "type " + std::to_string(k.type) + (k.act_rsp_awaited ? " awaiting RR_ACT_RSP" : "");
     EXPECT_EQ(rig.state(), s_rrm_Ptr) << what;
     EXPECT_EQ(v_rrm_MacProcedure_Type, k.type) << what;  // kept
-    EXPECT_EQ(s_mac_LastHandOver.v_Calls[0], k.starts ? 1 : 0) << what;
+    EXPECT_EQ(rig.start_answers().size(), k.starts ? 1u : 0u) << what;
     const auto err = rig.sent_to(kMac, RAM_START_MAC_PROCEDURE_ERR);
     ASSERT_EQ(err.size(), k.starts ? 0u : 1u) << what;
     if (!k.starts) {

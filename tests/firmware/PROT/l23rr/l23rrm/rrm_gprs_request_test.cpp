@@ -19,6 +19,7 @@
 #include "rrmcsn1.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
+#include "mac_proc.h"
 #include "rrm_task_rig.h"
 
 namespace {
@@ -169,10 +170,10 @@ TEST(RrGprsMacRequests, StartOfAProcedureOnTheCcchHandsOverSi13AndTheAssignment)
   Rig rig;
   rig.in_task([] {
     CampOn62();
-    std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
-    // SI13 kept from its message-type octet (0x00).
+    // SI13 kept from its message-type octet (0x00); rest octets of padding only (L: no GPRS
+    // parameters given).
+    std::memset(s_rrm_SysInfoBit.a_SiPsi13, 0x2B, sizeof s_rrm_SysInfoBit.a_SiPsi13);
     s_rrm_SysInfoBit.a_SiPsi13[0] = 0x00;
-    s_rrm_SysInfoBit.a_SiPsi13[1] = 0x9A;
     for (u8 i = 0; i < 16; ++i) a_rrm_CampedSysinfo[RRM_ROW_SI1][3 + i] = static_cast<u8>(i);
     v_rrm_RetryBit = 1;
     v_rrm_CauseOfPccoFailure = 0;
@@ -190,28 +191,31 @@ TEST(RrGprsMacRequests, StartOfAProcedureOnTheCcchHandsOverSi13AndTheAssignment)
     Free(p_rrm_InFsmMsgPtr);
     p_rrm_InFsmMsgPtr = nullptr;
   });
-  const t_mac_LastHandOver& h = s_mac_LastHandOver;
-  EXPECT_EQ(h.v_Calls[0], 1);
+  const auto answers = rig.posted_by_mac(RAA_START_MAC_PROCEDURE_RSP);
+  ASSERT_EQ(answers.size(), 1u);
+  const auto h = Record<t_mac_RaaStartMacProcedureRsp>(answers[0]);
   // A PRACH record of 255s: the access is on the CCCH.
-  EXPECT_EQ(h.s_Prach.v_MaxRetrans, 255);
-  EXPECT_EQ(h.s_Prach.v_PersLevel, 255);
-  EXPECT_EQ(h.v_Present, 0x08 | 0x10 | 0x80);  // SI13, first assignment, cell channel description
-  EXPECT_EQ(h.a_Si13[1], 0x9A);
-  EXPECT_EQ(h.a_Ia1[0], 0x3F);  // from the message type on
-  EXPECT_EQ(h.a_Ia1[1], 0x10);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_MaxRetrans, 255);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_PersLevel, 255);
+  ASSERT_NE(h.p_ImmediateAssignment1, nullptr);
+  EXPECT_EQ(h.p_ImmediateAssignment1[2], 0x3F);  // the message type, behind pseudo length and PD
+  EXPECT_EQ(h.p_ImmediateAssignment1[3], 0x10);
+  EXPECT_EQ(h.p_ImmediateAssignment2, nullptr);
+  EXPECT_EQ(h.p_PdchAssignment, nullptr);
   EXPECT_EQ(h.a_CellChannelDesc[15], 15);
   EXPECT_EQ(h.v_Pmax, 5);
   EXPECT_EQ(h.v_RetryBit, 1);
   EXPECT_EQ(h.v_NextMacProcResult, 0);
   EXPECT_EQ(h.v_MacProcedureType, 1);
-  EXPECT_EQ((std::vector<u8>(h.a_Tlli, h.a_Tlli + 4)), (std::vector<u8>{0xC0, 0x01, 0x02, 0x03}));
+  EXPECT_EQ(h.v_Tlli, 0xC0010203u);
+  EXPECT_EQ(h.s_GprsMobileAllocation.v_MaNumber, 0xFF);  // SI13 gave none
+  RtkReleaseMemory(h.p_ImmediateAssignment1);
 }
 
 TEST(RrGprsMacRequests, StartOfAProcedureOnThePccchHandsOverPrachAndPsis) {
   Rig rig;
   rig.in_task([] {
     CampOn62();
-    std::memset(&s_mac_LastHandOver, 0, sizeof s_mac_LastHandOver);
     v_rrm_MacProcedure_Type = 3;
     v_rrm_MacProcedure_RadioPrio = 2;
     const u8 mr[] = {1, 2, 3, 0}, pl[] = {4, 5, 6, 7};
@@ -232,16 +236,18 @@ TEST(RrGprsMacRequests, StartOfAProcedureOnThePccchHandsOverPrachAndPsis) {
     s_rrm_TmsiData.old_tlli_flag = 1;
     rrm70_09CreStartMacProcedureRsp(5);
   });
-  const t_mac_LastHandOver& h = s_mac_LastHandOver;
-  EXPECT_EQ(h.s_Prach.v_MaxRetrans, 3);
-  EXPECT_EQ(h.s_Prach.v_S, 9);
-  EXPECT_EQ(h.s_Prach.v_TxInteger, 12);
-  EXPECT_EQ(h.s_Prach.v_PersLevel, 6);
-  EXPECT_EQ(h.v_Present, 0x01 | 0x02);  // PSI1 and PSI3 only
-  EXPECT_EQ(h.v_Psi2Present, 0x03);
-  EXPECT_EQ(h.v_Pmax, 7);      // GPRS_MS_TXPWR_MAX_CCH
-  EXPECT_EQ(h.v_RetryBit, 0);  // never on the PCCCH
-  EXPECT_EQ((std::vector<u8>(h.a_Tlli, h.a_Tlli + 4)), (std::vector<u8>{0x81, 0x82, 0x83, 0x84}));
+  const auto answers = rig.start_answers();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0].type, RAA_START_MAC_PROCEDURE_RSP);
+  const auto h = Record<t_mac_RaaStartMacProcedureRsp>(answers[0]);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_MaxRetrans, 3);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_S, 9);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_TxInteger, 12);
+  EXPECT_EQ(h.s_PrachCtrlParam.v_PersLevel, 6);
+  EXPECT_EQ(h.p_ImmediateAssignment1, nullptr);  // no assignment on the PCCCH
+  EXPECT_EQ(h.v_RetryBit, 0);                    // never on the PCCCH
+  EXPECT_EQ(h.v_MacProcedureType, 3);
+  EXPECT_EQ(h.v_Tlli, 0x81828384u);  // the old TLLI for a downlink TBF
 }
 
 // ---- Packet layer 1 ------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "rrm.h"
 #include "rrm57sys.h"
 #include "rrm_celldb.h"
+#include "mac_proc.h"
 #include "rrm_task_rig.h"
 #include "rrmgprs.h"
 #include "rrml1.h"
@@ -167,7 +168,7 @@ TEST(RrWaeUplinkTbf, AssignmentAnsweringTheAccessGoesToTheMacAndRrToPtr) {
                          static_cast<u8>(((kAccessFn % 51) & 7) << 5 | kAccessFn % 26)};
       std::memcpy(s_rrm_Access.request_reference[0], ref, 3);
     });
-    const unsigned calls = s_mac_LastHandOver.v_Calls[0];
+    const std::size_t calls = rig.start_answers().size();
     board::NetPacket::Uplink ul;
     ul.tfi = 3;
     ul.usf = 2;
@@ -179,12 +180,19 @@ TEST(RrWaeUplinkTbf, AssignmentAnsweringTheAccessGoesToTheMacAndRrToPtr) {
     rig.send(kL1, kRr, PH_CCCH_IND, CcchInd(ia));
     rig.settle();
     EXPECT_EQ(rig.state() == s_rrm_Ptr, c.taken) << c.what;
-    EXPECT_EQ(s_mac_LastHandOver.v_Calls[0] - calls, c.taken ? 1u : 0u) << c.what;
+    const auto answers = rig.start_answers();
+    ASSERT_EQ(answers.size() - calls, c.taken ? 1u : 0u) << c.what;
     if (c.taken) {
       EXPECT_EQ(v_rrm_L1aNotYetInPtr, 1) << c.what;
-      EXPECT_EQ(s_mac_LastHandOver.v_Present & 0x10, 0x10) << c.what;
-      EXPECT_EQ(s_mac_LastHandOver.a_Ia1[0], 0x3F) << c.what;  // from the message type on
-      EXPECT_EQ(s_mac_LastHandOver.a_Ia1[5], kRa) << c.what;
+      // The MAC's copy of the assignment, behind the L2 pseudo length and the protocol
+      // discriminator as on the CCCH.
+      ASSERT_EQ(answers.back().type, RAA_START_MAC_PROCEDURE_RSP) << c.what;
+      const auto rsp = Record<t_mac_RaaStartMacProcedureRsp>(answers.back());
+      ASSERT_NE(rsp.p_ImmediateAssignment1, nullptr) << c.what;
+      EXPECT_EQ(rsp.p_ImmediateAssignment1[2], 0x3F) << c.what;  // the message type
+      EXPECT_EQ(rsp.p_ImmediateAssignment1[7], kRa) << c.what;
+      EXPECT_EQ(rsp.p_ImmediateAssignment2, nullptr) << c.what;
+      RtkReleaseMemory(rsp.p_ImmediateAssignment1);
     }
   }
 }

@@ -1,10 +1,9 @@
-// Stand-in for the MAC's direct hand-over functions until the module is built: they keep a
-// copy of what they were given and post their RAA_* message to the MAC with an empty body
-// (no decoding here). The gprs_stack test program compiles this file beside its own
-// stand-in processes.
+// The gprs_stack program's stand-in of the MAC's direct hand-over functions (the program runs its
+// own MAC, gprs_radio.h, until the MAC has its TBF procedures): they keep a copy of what they were
+// given and post their RAA_* message to the MAC with an empty body (no decoding here).
 #include <cstring>
 
-#include "l23mac.h"
+#include "gprs_standins.h"
 #include "rtkconf.h"
 
 t_mac_LastHandOver s_mac_LastHandOver = {};

@@ -1,5 +1,6 @@
-// Hand-built CSN.1 bit strings for the packet message tests: fields appended MSB first as the
-// GSM 04.60 descriptions list them, then octets padded with the spare padding 0x2B.
+// Hand-built CSN.1 bit strings for the packet message tests (RR's and the MAC's): fields appended
+// MSB first as the GSM 04.60 / 04.08 descriptions list them, L/H bits of the rest octets, then
+// octets padded with the spare padding 0x2B.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,19 @@ class Bits {
     for (char c : literal) {
       if (c == '0' || c == '1') bits_.push_back(c);
     }
+    return *this;
+  }
+  // A CSN.1 L/H bit of GSM 04.08 rest octets: H differs from the padding bit of its position,
+  // counted from `origin_bit`, the position of this string's first bit in the message.
+  Bits& lh(bool high, std::size_t origin_bit = 0) {
+    const std::size_t p = origin_bit + bits_.size();
+    const bool pad = ((0x2Bu >> (7 - (p & 7))) & 1u) != 0;
+    bits_.push_back((pad != high) ? '1' : '0');
+    return *this;
+  }
+  // n octets of a byte string (e.g. an IE copied bit by bit).
+  Bits& bytes(const std::vector<std::uint8_t>& octets, std::size_t nbits) {
+    for (std::size_t i = 0; i < nbits; ++i) bits_.push_back(((octets[i / 8] >> (7 - (i & 7))) & 1u) ? '1' : '0');
     return *this;
   }
   Bits& add(const Bits& other) {
