@@ -225,14 +225,8 @@ void SendGprsAvailability() {
 
 // ---- Initialisation ----------------------------------------------------------------------
 
-void StoreInit(t_RtkObject* o) {
-  const t_MsgHeader* m = upv0_30StoreRcvMsg(o, &s_spn_CurrCtxt);
-  v_spn_InitId = m != nullptr ? At(m, 0) : 0;
-  v_spn_InitFlag = m != nullptr ? At(m, 1) : 0;
-}
-
 t_RtkState InitGlobalDatas(t_RtkObject* o) {
-  StoreInit(o);
+  spn0_StoreInit(o);
   const u32 w = NetSettings();
   s_spn_Status = {};
   s_spn_Status.v_PlmnMode = ((w >> 24) & 0x03) == 1 ? 1 : 0;
@@ -503,7 +497,7 @@ u8 PlmnSelVerdict(bool vp_Write) {
 }
 
 t_RtkState StartInitPlmnListReq(t_RtkObject* o) {
-  StoreInit(o);
+  spn0_StoreInit(o);
   if (spn0_Readable(UPV_EF_PLMNSEL) && upv1_15SimAllowedBinaryReadReq(PROCESS_SPN, UPV_EF_PLMNSEL))
     return a_spn_WaitInitReadPlmn;
   spn0_EndOfInit(SPN_INIT_PLMNLIST);
@@ -889,6 +883,12 @@ void spn0_SendAppi(u8 vp_To, u8 vp_Inst, t_OperationType vp_Op, const void* pp_B
 
 void spn0_Answer(const t_upv_RcvObject* pp_Req, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
   spn0_SendAppi(pp_Req->v_ProcessName, pp_Req->v_ProcessInst, vp_Op, pp_Body, vp_Len);
+}
+
+void spn0_StoreInit(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = upv0_30StoreRcvMsg(pp_Obj, &s_spn_CurrCtxt);
+  v_spn_InitId = m != nullptr ? At(m, 0) : 0;
+  v_spn_InitFlag = m != nullptr ? At(m, 1) : 0;
 }
 
 void spn0_EndOfInit(u8 vp_InitId) {

@@ -256,14 +256,8 @@ t_RtkState PnnRecordReadErr(t_RtkObject* o) {
 
 // ---- Start-inits and requests ------------------------------------------------------------------
 
-static void StoreNameInit(t_RtkObject* o) {
-  const t_MsgHeader* m = upv0_30StoreRcvMsg(o, &s_spn_CurrCtxt);
-  v_spn_InitId = m != nullptr && spn0_BodyLen(m) >= 1 ? spn0_Body(m)[0] : 0;
-  v_spn_InitFlag = m != nullptr && spn0_BodyLen(m) >= 2 ? spn0_Body(m)[1] : 0;
-}
-
 t_RtkState spn1_12StartInitSpnReq(t_RtkObject* o) {
-  StoreNameInit(o);
+  spn0_StoreInit(o);
   if (spn0_Readable(UPV_EF_SPN) && upv1_15SimAllowedBinaryReadReq(PROCESS_SPN, UPV_EF_SPN)) return a_spn_InitSpn;
   spn1_130DecodeSpnFile(nullptr, 0, &s_spn_SpnInfo);
   FinishSpnInit();
@@ -271,7 +265,7 @@ t_RtkState spn1_12StartInitSpnReq(t_RtkObject* o) {
 }
 
 t_RtkState spn1_2StartInitOnsfReq(t_RtkObject* o) {
-  StoreNameInit(o);
+  spn0_StoreInit(o);
   s_spn_OnsfInfo.v_Alphabet = spn1_131DecodeOperatorName(nullptr, 0, s_spn_OnsfInfo.a_OnsfName);
   if (spn0_Readable(SPN_FILE_ONS) && upv1_15SimAllowedBinaryReadReq(PROCESS_SPN, SPN_FILE_ONS))
     return a_spn_WaitReadOpName;
@@ -281,7 +275,7 @@ t_RtkState spn1_2StartInitOnsfReq(t_RtkObject* o) {
 }
 
 t_RtkState spn1_74StartInitActingHplmnReq(t_RtkObject* o) {
-  StoreNameInit(o);
+  spn0_StoreInit(o);
   if (spn0_Readable(UPV_EF_ACTING_HPLMN) && upv1_15SimAllowedBinaryReadReq(PROCESS_SPN, UPV_EF_ACTING_HPLMN))
     return a_spn_ActingHplmnInitSimWait;
   v_spn_ActingHplmnReadOk = 0;
@@ -290,7 +284,7 @@ t_RtkState spn1_74StartInitActingHplmnReq(t_RtkObject* o) {
 }
 
 t_RtkState spn1_77StartInitOplReq(t_RtkObject* o) {
-  StoreNameInit(o);
+  spn0_StoreInit(o);
   v_spn_OplReadOk = 0;
   if (v_spn_OplRecordsNum != 0 && v_spn_OplRecordsLength != 0 && spn0_Readable(UPV_EF_OPL)) {
     if (v_spn_OplRecordsNum > SPN_MAX_OPL) v_spn_OplRecordsNum = SPN_MAX_OPL;
@@ -303,7 +297,7 @@ t_RtkState spn1_77StartInitOplReq(t_RtkObject* o) {
 }
 
 t_RtkState spn1_80StartInitPnnReq(t_RtkObject* o) {
-  StoreNameInit(o);
+  spn0_StoreInit(o);
   if (v_spn_PnnReadOk && v_spn_PnnRecPtr != 0) {
     const u8 rec = v_spn_PnnRecPtr;
     v_spn_PnnRecPtr = 0;

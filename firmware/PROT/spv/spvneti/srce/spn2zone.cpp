@@ -282,9 +282,7 @@ void spn2_AskHomeZoneBroadcast() {
 
 // The zonal-indication initialisation (init id 39).
 t_RtkState spn2_38StartInitZonalReq(t_RtkObject* o) {
-  const t_MsgHeader* m = upv0_30StoreRcvMsg(o, &s_spn_CurrCtxt);
-  v_spn_InitId = m != nullptr && spn0_BodyLen(m) >= 1 ? spn0_Body(m)[0] : 0;
-  v_spn_InitFlag = m != nullptr && spn0_BodyLen(m) >= 2 ? spn0_Body(m)[1] : 0;
+  spn0_StoreInit(o);
   v_spn_Line1ZonalIndicator = v_spn_Line2ZonalIndicator = 255;
   for (auto& l : s_spn_LineZonalLabel) l = {{}, SPN_NO_ALPHABET};
   std::memset(a_spn_ActivatedZoneList, SPN_ZONE_LIST_END, sizeof a_spn_ActivatedZoneList);

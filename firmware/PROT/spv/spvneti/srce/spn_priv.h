@@ -121,6 +121,8 @@ void spn0_Report(u32 vp_Code);
 // An APPI message with the body given (copied; zeros up to vp_Size when larger) through the router.
 void spn0_SendAppi(u8 vp_To, u8 vp_Inst, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
 void spn0_Answer(const t_upv_RcvObject* pp_Req, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
+// Keeps the start-init request (init id, flag) being served.
+void spn0_StoreInit(t_RtkObject* pp_Obj);
 // The start-init being served ends: CNF (id, 255) when an answer is expected.
 void spn0_EndOfInit(u8 vp_InitId);
 // It failed on the SIM: the SIM error to the access process, the ERR when an answer is expected.
