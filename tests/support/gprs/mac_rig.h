@@ -87,7 +87,6 @@ class Rig : public power_rig::Rig {
   std::size_t start_ = 0;
   std::deque<bool> transfer_;
   unsigned bursts_ = 1;
-  std::size_t answered_ = 0;
   std::vector<std::uint32_t> expected_reports_;
   void settle_all();
 };

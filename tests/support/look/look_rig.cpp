@@ -8,6 +8,9 @@
 
 #include "kernel_harness.h"
 #include "lk0look.h"
+#include "lk1hook.h"
+#include "lk5msg.h"
+#include "lk6ctx.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -20,6 +23,14 @@ const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = proc_rig::PeerNothing},
 const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
 
 std::vector<Sent> g_taken;
+t_lk_Stages g_engine;  // the look's own stage slots, as its start filled them
+int g_usedAtStart;
+
+struct Fake {
+  std::vector<t_ce> answers;
+  std::function<bool(const t_mcc*)> cond;
+};
+Fake g_fakes[LK_NB_SERVICE_GROUPS];
 
 void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
   char s[48];
@@ -42,37 +53,85 @@ void Root() {
 void Idle() { Note("idle"); }
 t_mes* GetStored(u16 filter, t_mes* mes) {
   Note("stored 0x%x", filter);
+  if (g_stages.engine_queue) return g_engine.p_GetStoredMsg(filter, mes);
   if (g_stages.stored.empty()) return nullptr;
   *mes = g_stages.stored.front();
   g_stages.stored.pop_front();
   return mes;
 }
-bool IsStored(u8 type) { return type < 4 && g_stages.contexts[type] > 0; }
+bool IsStored(u8 type) {
+  if (g_stages.engine_contexts) return g_engine.p_IsContextStored(type);
+  return type < 4 && g_stages.contexts[type] > 0;
+}
 void Take(u8 type) {
   if (IsStored(type)) --g_stages.contexts[type];
 }
 void Restore(u8 type, u8 index) {
   Note("restore %u %u", type, index);
+  if (g_stages.engine_contexts) return g_engine.p_RestoreContext(type, index);
   Take(type);
 }
 void Clear(u8 type) {
   Note("clear %u", type);
+  if (g_stages.engine_contexts) return g_engine.p_ClearContext(type);
   if (type < 4) g_stages.contexts[type] = 0;
 }
 void ClearOne(u8 type, u8 index) {
   Note("clear one %u %u", type, index);
+  if (g_stages.engine_contexts) return g_engine.p_ClearOneContext(type, index);
   Take(type);
 }
 void InitOne(u8 type) {
   Note("init one %u", type);
+  if (g_stages.engine_contexts) return g_engine.p_InitOneContext(type);
   Take(type);
 }
 u8 StateStored(u8 type, u8 state) {
   Note("state stored %u %u", type, state);
+  if (g_stages.engine_contexts) return g_engine.p_IsStateStored(type, state);
   return g_stages.state_place;
 }
-void InitScrMem() { Note("init scrmem"); }
-void RegisterScrMem() { Note("register scrmem"); }
+void InitScrMem() {
+  Note("init scrmem");
+  if (g_stages.engine_contexts) g_engine.p_InitRestoreScrMem();
+}
+void RegisterScrMem() {
+  Note("register scrmem");
+  if (g_stages.engine_contexts) g_engine.p_RegisterRestoreScrMem();
+}
+void StoreContext(u8 type, u8 nav) {
+  Note("store %u %u", type, nav);
+  if (g_stages.engine_contexts) return g_engine.p_StoreContext(type, nav);
+  if (type < 4) ++g_stages.contexts[type];
+}
+
+// Clusters the pools have handed out and not taken back.
+int UsedClusters() {
+  int n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+// The fake modules' hooks: the instruction names the module.
+const Fake& FakeOf(const t_mcc* m) { return g_fakes[m->v_attrib1 < LK_NB_SERVICE_GROUPS ? m->v_attrib1 : 0]; }
+bool FakeBs(const t_mcc* m) {
+  Note("bs %u %u", m->v_attrib1, m->v_attrib2);
+  return true;
+}
+bool FakeRp(void* in, u8 kind, const t_mcc* m) {
+  const unsigned op = in != nullptr ? static_cast<const t_MsgHeader*>(in)->v_OperationType : 0;
+  char s[48];
+  std::snprintf(s, sizeof s, "rp %u %u %u 0x%x", m->v_attrib1, m->v_attrib2, kind, op);
+  g_stages.trace.emplace_back(s);
+  return true;
+}
+void FakeIp(void*, const t_mcc* m) { Note("ip %u %u", m->v_attrib1, m->v_attrib2); }
+bool FakeIf(void*, const t_mcc* m) {
+  Note("if %u %u", m->v_attrib1, m->v_attrib2);
+  const Fake& f = FakeOf(m);
+  return f.cond && f.cond(m);
+}
+void FakeTask(const t_mcc* m) { Note("task %u %u", m->v_attrib1, m->v_attrib2); }
 
 Sent Record(t_MsgHeader* m) {
   const u8* b = reinterpret_cast<const u8*>(m) + proc_rig::kHeader;
@@ -83,8 +142,9 @@ Sent Record(t_MsgHeader* m) {
 
 void LookBody() {
   lk0_0InitLook();
-  gs_lk_Stages = t_lk_Stages{Rout,  Parse,    Root,    Idle,        GetStored,  IsStored,      Restore,
-                             Clear, ClearOne, InitOne, StateStored, InitScrMem, RegisterScrMem};
+  g_engine = gs_lk_Stages;
+  gs_lk_Stages = t_lk_Stages{Rout,  Parse,    Root,    Idle,        GetStored,  IsStored,       Restore,
+                             Clear, ClearOne, InitOne, StateStored, InitScrMem, RegisterScrMem, StoreContext};
   Rtk05_1RunProcess(&kLookTaskDesc);
 }
 
@@ -93,6 +153,7 @@ void PeerBody() {
   const std::vector<Sent> start = TakeSent();
   EXPECT_TRUE(start.size() == 1 && start[0].to == PROCESS_HSC && start[0].op == 0x2008)
       << "the look's start sent " << start.size() << " messages";
+  g_usedAtStart = UsedClusters();
   proc_rig::g_scenario();
   for (const Sent& m : TakeSent())
     ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
@@ -103,6 +164,7 @@ void PeerBody() {
 
 void Run(std::function<void()> scenario) {
   g_stages = Stages{};
+  for (Fake& f : g_fakes) f = Fake{};
   g_taken.clear();
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
@@ -136,6 +198,22 @@ t_mes Stored(u16 op) {
   m.v_MessageType = LK_MSG_IND;
   return m;
 }
+
+void FakeModule(u8 app, std::vector<t_ce> answers, std::function<bool(const t_mcc*)> cond) {
+  ASSERT_LT(app, LK_NB_SERVICE_GROUPS);
+  Fake& f = g_fakes[app];
+  f.answers = std::move(answers);
+  f.cond = std::move(cond);
+  bs_func_tab[app] = FakeBs;
+  rp_func_tab[app] = FakeRp;
+  ip_func_tab[app] = FakeIp;
+  if_func_tab[app] = FakeIf;
+  task_func_tab[app] = FakeTask;
+  ga_CnfErrTable[app] = f.answers.data();
+  ga_CnfErrTableSize[app] = static_cast<u8>(f.answers.size());
+}
+
+int HeldBlocks() { return UsedClusters() - g_usedAtStart; }
 
 std::vector<Sent> TakeSent() { return proc_rig::TakeMail(kPeerTask, g_taken, Record); }
 

@@ -5,7 +5,10 @@
 // message as soon as the scenario posts it. The stages the look's later parts
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace
-// of their calls. What the look sends its peers is taken from the peers'
+// of their calls, or (engine_queue, engine_contexts) hand the calls on to the
+// look's own stored-message queue and context stacks. Fake application
+// modules (FakeModule) replace a module's hooks and answer table by a test's
+// table and trace every hook call. What the look sends its peers is taken from the peers'
 // mailbox; a message the scenario never took, and a blocking report, fail the
 // test.
 #pragma once
@@ -41,6 +44,10 @@ struct Stages {
   // The 1-based place of the newest context stored in a script state (0: none).
   u8 state_place = 1;
   std::vector<std::string> trace;  // "rout", "parse", "root", "idle", "stored 0x3f", "restore 2 0", ...
+  // The replay asks the look's own queue, the context calls go to the look's
+  // own stacks (the calls are traced all the same).
+  bool engine_queue = false;
+  bool engine_contexts = false;
 };
 inline Stages g_stages;
 
@@ -60,6 +67,17 @@ void Wait(u32 ticks);
 void Arm(const t_mcc* chain);
 // A stored message, as the replay hands it back.
 t_mes Stored(u16 op);
+
+// Replaces the hooks and the answer table of application `app` for this run.
+// Each hook call is traced in g_stages.trace: "bs <app> <case>", "rp <app>
+// <case> <kind> 0x<op>" (op of the message handed over, 0 without one),
+// "ip <app> <case>", "if <app> <case>", "task <app> <case>". The condition
+// hook answers `cond` (false when empty).
+void FakeModule(u8 app, std::vector<t_ce> answers, std::function<bool(const t_mcc*)> cond = {});
+
+// Kernel blocks taken from the pools since the scenario began and not given
+// back (a stored message holds one).
+int HeldBlocks();
 
 struct Sent {
   u8 to;

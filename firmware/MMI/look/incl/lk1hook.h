@@ -17,3 +17,9 @@ extern u8 ga_CnfErrTableSize[LK_NB_SERVICE_GROUPS];  // requests in each answer 
 void lk1_InitHooks();
 // Calls every module's start function, in the engine's order.
 void lk1_InitApplications();
+
+// Set to 1 when a request wait started by MCC_ICFBSRP is abandoned because a
+// call or alarm event came in; the modules read and clear it.
+extern u16 ICFBSRP_ID;
+void SetAbortedId(u16 vp_Id);
+u16 GetAbortedId();

@@ -178,10 +178,20 @@ extern t_look gs_look;
 // Timer n of the look has the identity (0x0033 << 16) | (0x3300 + n).
 enum t_LookTimerId : u8 {
   TIMER_AOC = 0,
+  TIMER_DISPLAY = 2,
   TIMER_NO_KEY = 3,
+  TIMER_ANIMATION = 9,
+  TIMER_ICON = 10,
   TIMER_DISP = 11,
   TIMER_DEFAULT = 13,
+  TIMER_LIST_TEXT_SLIDING = 20,
+  TIMER_LIST_VALUE_SLIDING = 21,
+  TIMER_TITLE_SLIDING = 22,
+  TIMER_ALARM_OUT = 23,
+  TIMER_USER_DELAY = 30,
+  TIMER_MAGIC4_ANIM = 33,
   TIMER_WATCHDOG = 36,
+  TIMER_SMS_TEXT_SHIFT = 53,
   TIMER_RTC_INIT_REQ = 56,
   TIMER_NO_KEY_AMR = 76,
   TIMER_STK_NO_RESP = 77,
@@ -192,6 +202,9 @@ inline constexpr t_TimerID lk_TimerIdentity(u8 vp_Timer) {
 }
 // Starts (or restarts) and stops a look timer in the look's task.
 void lk_StartTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision);
+void lk_StartPeriodicTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision);
+// Kernel ticks (two TDMA frames each) of a time in milliseconds, rounded up.
+inline constexpr u32 lk_MsToTicks(u32 vp_Ms) { return ((vp_Ms * 1000) / 4615) / 2 + 1; }
 void lk_StopTimer(u8 vp_Timer);
 
 // ---- Marks the engine keeps beside gs_look ----------------------------------------

@@ -1,8 +1,8 @@
 // The stages of one dispatch of the look and the screen contexts, as the
 // dispatcher and the control opcodes reach them. Each slot of gs_lk_Stages
 // holds the part of the engine that does that stage; the engine's start fills
-// them with what is built so far (lk1_InitStages), and the parts built later
-// install themselves there.
+// them with what is built so far (lk1_InitStages): the stored-message queue
+// and the context stacks are, the parts built later install themselves there.
 #pragma once
 
 #include "basictypes.h"
@@ -31,6 +31,9 @@ typedef struct st_lk_Stages {
   // The screen memory copy of the current machine.
   void (*p_InitRestoreScrMem)();
   void (*p_RegisterRestoreScrMem)();
+  // Pushes the current machine as a context of the type (the navigation flag
+  // asks a menu screen to keep its menu state).
+  void (*p_StoreContext)(u8 vp_Type, u8 vp_Nav);
 } t_lk_Stages;
 
 extern t_lk_Stages gs_lk_Stages;
@@ -40,6 +43,7 @@ inline constexpr u8 LK_CTX_INCALL = 0, LK_CTX_NOCALL = 1, LK_CTX_CALL_STATE = 2,
 inline constexpr u8 LK_ANY_STATE = 225;  // names a context stored in any script state
 
 // The screen contexts, through the stage slots.
+void lk6_0StoreContext(u8 vp_Type, u8 vp_Nav);
 bool lk6_3IsContextStored(u8 vp_Type);
 void lk6_1RestoreContext(u8 vp_Type, u8 vp_Index);
 void lk6_2ClearContext(u8 vp_Type);

@@ -1,5 +1,6 @@
-// State queries of the script machine. The script machine is not built yet:
-// these answer as a handset with a menu possibly open and no alarm display.
+// State queries of the script machine that the menus and the alarm screens
+// answer once they are built: until then they answer as a handset with a menu
+// possibly open and no alarm display.
 #include "lk0state.h"
 
 u8 gv_Xylophone = 0;

@@ -135,6 +135,11 @@ void lk_StartTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision) {
   RtkStartTimer(lk_TimerIdentity(vp_Timer), Rtk06_3DetermineTaskNumber(PROCESS_MMI), vp_Ticks, RTK_TIMER_ONE_SHOT,
                 vp_Precision);
 }
+void lk_StartPeriodicTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision) {
+  if (vp_Timer >= MAX_TIMER) return;
+  RtkStartTimer(lk_TimerIdentity(vp_Timer), Rtk06_3DetermineTaskNumber(PROCESS_MMI), vp_Ticks, RTK_TIMER_PERIODIC,
+                vp_Precision);
+}
 void lk_StopTimer(u8 vp_Timer) {
   if (vp_Timer < MAX_TIMER) RtkStopTimer(lk_TimerIdentity(vp_Timer));
 }

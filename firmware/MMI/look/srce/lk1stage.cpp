@@ -1,8 +1,8 @@
-// The stages of a dispatch as far as they are built, and the screen-context
-// calls that reach the context stacks through the stage slots. Until the
-// routing stage is built, its slot does the one thing a key needs of it: a
-// key pressed while the display was off switches the main light on (10 s,
-// then 5 s dimmed), so that the next presses reach the editor process.
+// The stages of a dispatch as far as they are built (the stored-message
+// queue and the context stacks), and the screen-context calls that reach the
+// context stacks through the stage slots. Until the routing stage is built, its slot does the one thing a key needs of
+// it: a key pressed while the display was off switches the main light on (10 s, then 5 s dimmed), so that the next
+// presses reach the editor process.
 #include "lk1stage.h"
 
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "henif.h"
 #include "hkbd.h"
 #include "lk1look.h"
+#include "lk5msg.h"
+#include "lk6ctx.h"
 #include "rtkconf.h"
 
 t_lk_Stages gs_lk_Stages;
@@ -34,17 +36,23 @@ u8 Rout() {
 }
 u8 NoParser(t_mes*) { return 0; }
 void Nothing() {}
-t_mes* NoStoredMsg(u16, t_mes*) { return nullptr; }
-bool NoContext(u8) { return false; }
-void NoContextAt(u8, u8) {}
-void NoContextOf(u8) {}
-u8 NoState(u8, u8) { return 0; }
+t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
+  return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
+}
 }  // namespace
 
 void lk1_InitStages() {
-  gs_lk_Stages = t_lk_Stages{Rout,        NoParser,    Nothing,     Nothing, NoStoredMsg, NoContext, NoContextAt,
-                             NoContextOf, NoContextAt, NoContextOf, NoState, Nothing,     Nothing};
+  gs_lk_Stages = t_lk_Stages{};
+  gs_lk_Stages.p_Rout = Rout;
+  gs_lk_Stages.p_EventParser = NoParser;
+  gs_lk_Stages.p_Root = Nothing;
+  gs_lk_Stages.p_IdleScreen = Nothing;
+  gs_lk_Stages.p_GetStoredMsg = StoredMsg;
+  lk5_InitStoredMsg();
+  lk6_InstallStages(gs_lk_Stages);
 }
+
+void lk6_0StoreContext(u8 vp_Type, u8 vp_Nav) { gs_lk_Stages.p_StoreContext(vp_Type, vp_Nav); }
 
 bool lk6_3IsContextStored(u8 vp_Type) { return gs_lk_Stages.p_IsContextStored(vp_Type); }
 void lk6_1RestoreContext(u8 vp_Type, u8 vp_Index) { gs_lk_Stages.p_RestoreContext(vp_Type, vp_Index); }

@@ -28,3 +28,7 @@ extern const char* const k_lk_StubbedChains[];
 // The access application's key-lock emergency mark: 1 asks the engine to
 // show the keypad-locked report when the idle screen is next drawn.
 extern u8 gv_AccKeylockEmergency;
+
+// The messages module's counts of the messages in the inbox and the outbox.
+u16 sms2_40GetTotalNumMsgInbox();
+u16 sms2_40GetTotalNumMsgOutbox();

@@ -2,6 +2,7 @@
 // nothing to set up, send no request, answer no condition, have nothing to do
 // locally and expect no answer; every chain the engine starts ends at once.
 #include "lkapps.h"
+#include "lkapps_stub.h"
 
 #include "basictypes.h"
 #include "lk1mcc.h"
@@ -29,3 +30,13 @@ const char* const k_lk_StubbedChains[] = {
 #undef LK_CHAIN
 
 u8 gv_AccKeylockEmergency = 0;
+
+namespace {
+u16 g_Inbox, g_Outbox;
+}  // namespace
+u16 sms2_40GetTotalNumMsgInbox() { return g_Inbox; }
+u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
+void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
+  g_Inbox = vp_Inbox;
+  g_Outbox = vp_Outbox;
+}

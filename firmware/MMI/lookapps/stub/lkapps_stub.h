@@ -1,0 +1,8 @@
+// Steering of the application modules' stand-in, for tests only. Neutral until a test steers
+// it: the messages module holds no message.
+#pragma once
+
+#include "basictypes.h"
+
+// The counts the messages module gives for its inbox and outbox.
+void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox);
