@@ -16,7 +16,6 @@ namespace {
 
 using spn_rig::Bytes;
 
-constexpr std::uint16_t kStartInitCnf = 0x5E01;
 const Bytes k00101 = {0x00, 0xF1, 0x10};  // 001/01 (GSM 04.08 10.5.1.3)
 const Bytes k26207 = {0x62, 0xF2, 0x70};  // 262/07
 
