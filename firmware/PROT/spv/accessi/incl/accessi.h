@@ -91,7 +91,8 @@ inline constexpr u16 SPV_SEC_RECONFIGURATION_REQ = 0x2200, SPV_SEC_RECONFIGURATI
 // SPV_SIM_ERROR_IND 0x2243 and SPV_NEW_SIM_CARD_IN_IND 0x226B are in smmi.h.
 // Mode octet of the registration requests (body: mode, card type, SIM phase,
 // startup cause, refreshed-files flags).
-inline constexpr u8 ACC_MODE_OFF = 0, ACC_MODE_LIMITED = 1, ACC_MODE_FULL = 2, ACC_MODE_FULL_GPRS = 4;
+inline constexpr u8 ACC_MODE_OFF = 0, ACC_MODE_LIMITED = 1, ACC_MODE_FULL = 2, ACC_MODE_GPRS_ONLY = 3,
+                    ACC_MODE_FULL_GPRS = 4;
 // Card types (v_acc_SimCardType): present but not yet known, absent, and the
 // production test cards on which no network operation is made.
 inline constexpr u8 ACC_CARD_PRESENT = 255, ACC_CARD_NONE = 252, ACC_CARD_TEST_A = 253, ACC_CARD_TEST_B = 251,

@@ -358,12 +358,15 @@ void RunInit(u8 vp_Row) {
   acc1_112StartInitSpv(vp_Row, SPV_START_INIT_ANSWER);
 }
 
-// The GPRS class of the settings asks for a GPRS attach (classes 1 and 2: mode 4).
+// The GPRS class of the settings asks for a GPRS attach (classes 1 and 2, A and B: mode 4);
+// class 3 (C, a handset for GPRS alone) registers for GPRS only (mode 3), without the
+// circuit-switched registration.
 u8 RegistrationMode() {
   const u8* gprs = acc_Block(0x1500);
   const u8* conf = acc_Block(0x0700);
   if (gprs == nullptr || conf == nullptr || (gprs[2] & 1) == 0) return ACC_MODE_FULL;
   const u8 cls = conf[11] & 7;
+  if (cls == 3) return ACC_MODE_GPRS_ONLY;
   return cls == 1 || cls == 2 ? ACC_MODE_FULL_GPRS : ACC_MODE_FULL;
 }
 
@@ -475,7 +478,7 @@ const u8* acc_Block(u16 vp_BlockName) {
 
 // ---- Messages -------------------------------------------------------------------------------
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  if (upv_HeaderSize(vp_Op) == UPV_APPI_HEADER_SIZE) return acc_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);
+  if (upv_HeaderSize(vp_Op) == UPV_APPI_HEADER_SIZE) return upv_SendSpv(PROCESS_ACC, vp_To, vp_Op, pp_Body, vp_Len);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
   if (m == nullptr) return;
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
@@ -494,31 +497,20 @@ void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len
 }
 
 // ---- The supervisors' side of the start-init protocol -------------------------------------
-namespace {
-void SendFrom(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->v_Length = total;
-  rap1_1SendAppiMessage(vp_From, 0, vp_To, 0, vp_Op, m);
-}
-}  // namespace
 
 void acc3_130EndOfSpvInit(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_NextId) {
   if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
   const u8 cnf[2] = {upv_Body(pp_Request)[0], vp_NextId};
-  SendFrom(vp_Process, PROCESS_ACC, SPV_START_INIT_CNF, cnf, sizeof cnf);
+  upv_SendSpv(vp_Process, PROCESS_ACC, SPV_START_INIT_CNF, cnf, sizeof cnf);
 }
 void acc3_131IncorrectInitPhase(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_CauseSelect, u8 vp_Cause,
                                 u8 vp_NextId) {
   if (upv_BodyLen(pp_Request) < 1) return;
   const u8 ind[2] = {vp_CauseSelect, vp_Cause};
-  SendFrom(vp_Process, PROCESS_ACC, k_SimErrorInd, ind, sizeof ind);
+  upv_SendSpv(vp_Process, PROCESS_ACC, k_SimErrorInd, ind, sizeof ind);
   if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
   const u8 err[4] = {vp_CauseSelect, vp_Cause, upv_Body(pp_Request)[0], vp_NextId};
-  SendFrom(vp_Process, PROCESS_ACC, SPV_START_INIT_ERR, err, sizeof err);
+  upv_SendSpv(vp_Process, PROCESS_ACC, SPV_START_INIT_ERR, err, sizeof err);
 }
 
 namespace {
@@ -530,7 +522,9 @@ t_RtkState StartInd(t_RtkObject* o) {
   v_acc_StartupCause = cause;
   v_acc_CurrRegState = 255;
   ResetProgress();
-  v_acc_InitsDone |= 1ull << INIT_NET_DATA;
+  // The network supervisor's data init opens its start (its first state waits for nothing
+  // else): sent without waiting for the answer, which marks the row done.
+  acc1_112StartInitSpv(INIT_NET_DATA, 0);
   if (cause >= 0x80) {
     gv_RemainLockLevel = 0;
   } else {
@@ -793,6 +787,8 @@ t_RtkState InitAnswer(t_RtkObject* o) {
   return acc_Next();
 }
 
+// The registration started, or the network supervisor answered it without starting it (a
+// registration already running, a lower mode): either way the start goes on.
 t_RtkState RegStartInd(t_RtkObject*) {
   if (v_acc_Step == ACC_ST_REG_START) acc1_101Automa();
   return acc_Next();
@@ -887,7 +883,7 @@ extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(SPV_START_INIT_CNF, InitAnswer),
     ACC_ROW(SPV_START_INIT_ERR, InitAnswer),
     ACC_ROW(SPV_NET_REGISTRATION_START_IND, RegStartInd),
-    ACC_ROW(SPV_NET_REGISTRATION_CNF, Ignored),
+    ACC_ROW(SPV_NET_REGISTRATION_CNF, RegStartInd),
     ACC_ROW(SPV_CHECK_RESTRICTION_REQ, acc4_10CheckRestrictions),
     ACC_ROW(SPV_DIR_CHECK_PHONE_NUMBER_CNF, acc4_11DirCheckAnswer),
     ACC_ROW(SPV_DIR_CHECK_PHONE_NUMBER_ERR, acc4_11DirCheckAnswer),

@@ -44,9 +44,9 @@ extern const t_OperationDescriptor ar_acc_Idle[];
 // it is over (started, blocked or switched off).
 t_RtkState acc_Next();
 
-// Message helpers: a message to a process (a supervisor or APPI message, interfaces 0x20 and
-// above, goes as acc_SendAppi; others with the 8-octet kernel header), an APPI message
-// through the router.
+// Message helpers: a message straight to a process (with the APPI header for the supervisor
+// and APPI codes, interfaces 0x20 and above; else the 8-octet kernel header), an APPI message
+// through the router (to the applications).
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 void acc_SendByte(u8 vp_To, t_OperationType vp_Op, u8 vp_Value);

@@ -68,8 +68,7 @@ void WipeCopies() {
   v_spe_CopiesSetThisStart = false;
 }
 
-// A supervisor message to the access process (process 34), through the router like every
-// APPI-headed message.
+// A supervisor message straight to the access process (process 34).
 void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 // An APPI message through the router.
 void ToAppi(t_ProcessIdentity vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
@@ -81,7 +80,7 @@ void ToAppi(t_ProcessIdentity vp_To, t_OperationType vp_Op, const u8* pp_Body, u
   rap1_1SendAppiMessage(PROCESS_SPE, 0, Rtk_IdentityProcess(vp_To), Rtk_IdentityInstance(vp_To), vp_Op, m);
 }
 void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  ToAppi(Rtk_Identity(0, PROCESS_ACC), vp_Op, pp_Body, vp_Len);
+  upv_SendSpv(PROCESS_SPE, PROCESS_ACC, vp_Op, pp_Body, vp_Len);
 }
 void Answer(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   if (Rtk_IdentityProcess(s_spe_CurrCtxt.v_From) == PROCESS_ACC)

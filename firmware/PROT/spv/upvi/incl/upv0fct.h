@@ -110,6 +110,10 @@ t_MsgHeader* upv0_1BuildFsmMessage(u32 vp_NbParameters, ...);
 // An APPI message of 12 + count (at most 255) octets rounded up to 4,
 // v_Broadcasting 0; each following argument is one octet from octet 12.
 t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 vp_NbParameters, ...);
+// A supervisor message (the APPI header, the body from octet 12) straight to a process, not
+// through the router: the supervisors' messages to each other, which no routing row may
+// redirect (the router broadcasts some of their codes to the applications).
+void upv_SendSpv(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
 void upv0_4CreateInstance(u8 vp_Process);
 // Keeps the received message's context in the store; returns the message.
 t_MsgHeader* upv0_30StoreRcvMsg(const t_RtkObject* pp_Obj, t_upv_RcvObject* pp_Store);

@@ -213,7 +213,7 @@ TEST(AccSwitchOff, CallsThenDetachThenToolkitThenCardThenTheConfirmation) {
       EXPECT_LT(pos(steps[i - 1]), pos(steps[i]));
     }
   }
-  EXPECT_EQ(s.to(SPN, SPV_NET_DEREGISTRATION_REQ).at(0).body[0], ACC_MODE_OFF);
+  EXPECT_EQ(spv_at(s.to(SPN, SPV_NET_DEREGISTRATION_REQ).at(0), 0), ACC_MODE_OFF);
   EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
 }
 
