@@ -245,6 +245,10 @@ void ResetProgress() {
   v_acc_WaitedInit = k_NoInit;
 }
 
+}  // namespace
+void acc1_ResetProgress() { ResetProgress(); }
+namespace {
+
 // Rows 0-1 done: the card is announced, the inits that need no answer start, SPE checks the codes.
 void AfterEmergencyRows() {
   const u8 in[2] = {static_cast<u8>(v_acc_StartupCause & ~0x20), 0};
@@ -269,6 +273,7 @@ void CardIn() {
   if (!acc1_117SendEnqReqOrListInfo()) AfterEmergencyRows();
 }
 
+}  // namespace
 void acc1_2SimCardOut() {
   v_acc_SimCardType = ACC_CARD_NONE;
   v_acc_Phase = 255;
@@ -280,6 +285,7 @@ void acc1_2SimCardOut() {
   acc1_111NetworkOperations(ACC_MODE_LIMITED);
   v_acc_Step = ACC_ST_BLOCKED;
 }
+namespace {
 
 // A blocking start error: limited service, blocked.
 void BlockStart(u8 vp_CauseSelect, u8 vp_Cause) {
@@ -560,9 +566,19 @@ t_RtkState CardOutInd(t_RtkObject*) {
   acc1_2SimCardOut();
   return ar_acc_Idle;
 }
-t_RtkState ActivateCnf(t_RtkObject*) {
+t_RtkState ActivateCnf(t_RtkObject* o) {
+  acc4_72ResetActivated(Msg(o), true);
   CardIn();
   return ar_acc_Busy;
+}
+t_RtkState ActivateErr(t_RtkObject* o) {
+  if (acc4_72ResetActivated(Msg(o), false)) {
+    // The reset's card did not come back: handled as out, waiting for a new start.
+    acc1_2SimCardOut();
+    v_acc_Step = ACC_ST_FIRST;
+    return ar_acc_FirstState;
+  }
+  return CardOutInd(o);
 }
 
 t_RtkState EnquireAnswer(t_RtkObject* o) {
@@ -861,7 +877,7 @@ extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(MOBI_SAP_SIM_CARD_IN_IND, CardInInd),
     ACC_ROW(MOBI_SAP_SIM_CARD_OUT_IND, CardOutInd),
     ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_CNF, ActivateCnf),
-    ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_ERR, CardOutInd),
+    ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_ERR, ActivateErr),
     ACC_ROW(MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_CNF, EnquireAnswer),
     ACC_ROW(MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_ERR, EnquireAnswer),
     ACC_ROW(MOBI_SAP_BINARY_READ_CNF, ReadAnswer),
@@ -914,9 +930,8 @@ extern const t_OperationDescriptor ar_acc_Busy[] = {
     RTK_CONTINUE_ROW(ar_acc_AsynchronousEvents),
 };
 extern const t_OperationDescriptor ar_acc_Idle[] = {
-    ACC_ROW(MOBI_ENV_START_IND, StartInd),
-    ACC_ROW(APPI_ACC_REFRESH_REQ, acc5_1RefreshReq),
-    ACC_ROW(SPV_SMS_STORED_IND, acc5_1RefreshReq),
+    ACC_ROW(MOBI_ENV_START_IND, StartInd),        ACC_ROW(APPI_ACC_REFRESH_REQ, acc5_1RefreshReq),
+    ACC_ROW(APPI_ACC_RESET_REQ, acc4_70ResetReq), ACC_ROW(SPV_SMS_STORED_IND, acc5_1RefreshReq),
     RTK_CONTINUE_ROW(ar_acc_AsynchronousEvents),
 };
 extern const t_OperationDescriptor ar_acc_FirstState[] = {
