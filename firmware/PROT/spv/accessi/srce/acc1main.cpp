@@ -247,6 +247,35 @@ void ResetProgress() {
 
 }  // namespace
 void acc1_ResetProgress() { ResetProgress(); }
+
+// The owners of protected files are told once when a code's state changes (bit 0 CHV1, bit 1
+// CHV2): every process of the inventory but ACC with a file whose init has run and whose read or
+// update condition is that code (a file kept by the memory manager: its default conditions).
+void acc4_120SvcSendingReq(u8 vp_Codes) {
+  u8 told[k_NbRows] = {};
+  u8 n = 0;
+  for (const t_acc_InvRow& row : ar_acc_InvPrefList) {
+    if (row.v_ProcessName == PROCESS_ACC) continue;
+    bool wanted = false;
+    for (u8 f = 0; f < row.v_NbFiles && !wanted; ++f) {
+      const t_acc_File& file = row.a_FileList[f];
+      if (file.v_InitIdx != k_NoInit && !Bit64(v_acc_InitsDone, file.v_InitIdx)) continue;
+      u8 rd = upv1_GetAccessRead(file.v_IndexId), wr = upv1_GetAccessWrite(file.v_IndexId);
+      if (const t_smm_ConversionTable* smm = upv1_SmmRow(file.v_IndexId)) {
+        rd = static_cast<u8>((smm->v_Fields >> 2) & 3);
+        wr = static_cast<u8>(smm->v_Fields & 3);
+      }
+      for (u8 code = 1; code <= 2; ++code)
+        if (Bit(vp_Codes, static_cast<u8>(code - 1)) && (rd == code || wr == code)) wanted = true;
+    }
+    if (!wanted) continue;
+    bool already = false;
+    for (u8 i = 0; i < n; ++i) already = already || told[i] == row.v_ProcessName;
+    if (already) continue;
+    told[n++] = row.v_ProcessName;
+    acc_Send(row.v_ProcessName, SPV_NEW_STATUS_IND, nullptr, 0);
+  }
+}
 namespace {
 
 // Rows 0-1 done: the card is announced, the inits that need no answer start, SPE checks the codes.
@@ -299,7 +328,10 @@ void BlockStart(u8 vp_CauseSelect, u8 vp_Cause) {
 void PassPinStatus() { acc_SendAppi(PROCESS_MMI, APPI_ACC_PIN_STATUS_IND, a_acc_ChvStatus, v_acc_ChvStatusLen); }
 
 void acc1_17Chv1Verified() {
-  if (!s_upv_SimAccessRights.v_Chv1Status) s_upv_SimAccessRights.v_Chv1Status = 1;
+  if (!s_upv_SimAccessRights.v_Chv1Status) {
+    s_upv_SimAccessRights.v_Chv1Status = 1;
+    acc4_120SvcSendingReq(1);
+  }
   v_acc_Chv1Verified = true;
   v_acc_FdnMode = upv1_11FdnRestrictedMode();
   acc1_101Automa();
@@ -841,6 +873,7 @@ t_RtkState Pin1Blocked(t_RtkObject*) {
   s_upv_SimAccessRights.v_Chv1Status = 0;
   s_upv_SimAccessRights.v_Chv2Status = 0;
   v_acc_Chv1Verified = false;
+  acc4_120SvcSendingReq(3);
   acc_SendByte(PROCESS_SPC, SPV_CALL_DISCONNECT_IND, 255);
   acc_SendByte(PROCESS_SPG, SPV_GCALL_DISCONNECT_IND, 255);
   acc5_100EndRefreshCommand();
@@ -849,11 +882,17 @@ t_RtkState Pin1Blocked(t_RtkObject*) {
   return ar_acc_Busy;
 }
 t_RtkState PinVerifyInd(t_RtkObject* o) {
-  if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2) s_upv_SimAccessRights.v_Chv2Status = 1;
+  if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2 && !s_upv_SimAccessRights.v_Chv2Status) {
+    s_upv_SimAccessRights.v_Chv2Status = 1;
+    acc4_120SvcSendingReq(2);
+  }
   return acc_Next();
 }
 t_RtkState PinBlocked(t_RtkObject* o) {
-  if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2) s_upv_SimAccessRights.v_Chv2Status = 0;
+  if (BodyLen(Msg(o)) >= 1 && Body(Msg(o))[0] == SPE_CHV2 && s_upv_SimAccessRights.v_Chv2Status) {
+    s_upv_SimAccessRights.v_Chv2Status = 0;
+    acc4_120SvcSendingReq(2);
+  }
   return acc_Next();
 }
 t_RtkState Forward(t_RtkObject* o) {

@@ -191,7 +191,7 @@ t_RtkState OffAfterNet() {
   s_upv_SimAccessRights.v_SimAccess = 1;
   s_upv_SimAccessRights.v_Chv1Status = 0;
   s_upv_SimAccessRights.v_Chv2Status = 0;
-  acc_Send(PROCESS_SPE, SPV_NEW_STATUS_IND, nullptr, 0);
+  acc4_120SvcSendingReq(3);
   if (v_acc_SimCardType == ACC_CARD_NONE) return OffDone();
   acc_SendAppi(PROCESS_STK, APPI_ACC_DEACTIVATE_CARD_IND, nullptr, 0);
   v_acc_Step = ACC_ST_OFF_STK;
@@ -254,7 +254,7 @@ t_RtkState ResetAfterCalls() {
   s_upv_SimAccessRights.v_SimAccess = 0;
   s_upv_SimAccessRights.v_Chv1Status = 0;
   s_upv_SimAccessRights.v_Chv2Status = 0;
-  acc_Send(PROCESS_SPE, SPV_NEW_STATUS_IND, nullptr, 0);
+  acc4_120SvcSendingReq(3);
   acc1_ResetProgress();
   if (!acc1_111NetworkOperations(ACC_MODE_LIMITED)) return ResetDeactivate();
   v_acc_Step = ACC_ST_RESET_NET;

@@ -77,6 +77,9 @@ t_RtkState acc4_70ResetReq(t_RtkObject* pp_Obj);
 bool acc4_72ResetActivated(const t_MsgHeader* pp_Answer, bool vp_Ok);
 // The card is out (or did not come back): limited service, blocked (acc1main.cpp).
 void acc1_2SimCardOut();
+// Tells the owners of the files protected by the codes of vp_Codes (bit 0 CHV1, bit 1 CHV2)
+// that their access changed (SPV_NEW_STATUS_IND, once per process).
+void acc4_120SvcSendingReq(u8 vp_Codes);
 // Forgets the start-up's progress (rows, inits, files read), as a new card would.
 void acc1_ResetProgress();
 // Marks the files of a refresh for reading again; false when nothing is to be read.

@@ -217,6 +217,19 @@ TEST(AccSwitchOff, CallsThenDetachThenToolkitThenCardThenTheConfirmation) {
   EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
 }
 
+// At the switch-off the card's files become inaccessible: each owner of a file read or updated
+// under CHV1 (EF ADN of the directory supervisor, EF SMS of the short-message supervisor: GSM
+// 11.11 10.5.1, 10.5.3) is told once; a process without such a file is not.
+TEST(AccSwitchOff, TheOwnersOfProtectedFilesAreToldOnce) {
+  Started s;
+  s.appi_send(MMI, ACC, APPI_ACC_SWITCH_OFF_REQ, {});
+  s.rig().run_for(board::from_s(12));  // the toolkit (a placeholder) does not answer: its step's guard
+  EXPECT_EQ(s.to(SPD, SPV_NEW_STATUS_IND).size(), 1u);
+  EXPECT_EQ(s.to(PROCESS_SPM, SPV_NEW_STATUS_IND).size(), 1u);
+  EXPECT_TRUE(s.to(ACC, SPV_NEW_STATUS_IND).empty());
+  EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
+}
+
 TEST(AccSwitchOff, StepsWhoseAnswerNeverComesAreGuarded) {
   Started s;
   s.appi_send(MMI, ACC, APPI_ACC_SWITCH_OFF_REQ, {});
