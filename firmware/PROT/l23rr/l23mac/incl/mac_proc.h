@@ -27,7 +27,7 @@ inline constexpr u8 MAC_MODE_EXT_DYNAMIC = 3;
 inline constexpr u8 MAC_MA_SLOT_DIRECT = 7;
 
 // T3168 and T3172 timer operation types (process 2's interface).
-inline constexpr u16 MAC_T3168 = 0x0246;
+inline constexpr u16 MAC_T3168 = 0x0206;
 extern const u16 ar_mac_T3172Type[MAC_NB_T3172];
 
 // Reject causes (shared by the uplink and downlink procedures).

@@ -193,11 +193,28 @@ extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
       RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac40_03RamStartMacProcedureErr, MAC_NEXT), \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT), \
       RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT)
+// A downlink assignment while RR's start response is awaited takes precedence.
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
-    MAC_CTRL_BLOCK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_BLOCK_SYNCHRO_ROWS,
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac60_04RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac60_05RamPdchAssignForDwReq, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
-    MAC_UP_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_SYNCHRO_ROWS,
+    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
+    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac40_09RamImmediateAssignForDwReq, MAC_NEXT),
+    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac40_10RamPdchAssignForDwReq, MAC_NEXT),
+    MAC_CELL_CHANGE_ROW,
+    MAC_SI_ROWS,
+    MAC_NOT_READY_ROWS,
+    MAC_ABORT_RSP_ROWS,
+    MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac31_00RaaStartMacProcedureRsp, MAC_NEXT),
@@ -458,9 +475,17 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw
       RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac50_02RalPeerTimeslotReconfReq, MAC_NEXT), \
       RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),             \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
+// Layer 1's answers to a fixed-allocation repeat request while both TBFs run.
+#define MAC_UP_AND_DW_REPEAT_ROWS                                                  \
+  RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac50_30MacphPackRepeatAllocCnf, MAC_NEXT), \
+      RTK_ROW(MACPH_PACK_REPEAT_ALLOC_REJ, mac50_31MacphPackRepeatAllocRej, MAC_NEXT)
 extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac50_07RalUpTbfModifyReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac50_03RalPeerAccessRejectReq, MAC_NEXT),
     MAC_UP_AND_DW_ROWS,
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_TRANSFER_ROWS,
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     MAC_SI_ROWS,
@@ -471,7 +496,10 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModifDuringDw
     RTK_ROW(MAC_T3168, mac51_01T3168Expired, MAC_NEXT),
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac51_04RalPeerAccessRejectReq, MAC_NEXT),
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac47_07RalUpTbfModifyReq, MAC_NEXT),
     MAC_UP_AND_DW_ROWS,
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_TRANSFER_ROWS,
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     MAC_SI_ROWS,
@@ -483,6 +511,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] =
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac52_01MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq, MAC_NEXT),
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_MP_ROWS,
     MAC_SI_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -493,6 +522,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForDwModifDuringUp[] =
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac53_01MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac53_02RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac53_03RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_MP_ROWS,
     MAC_SI_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -508,6 +538,8 @@ extern const t_OperationDescriptor s_mac_TestMode[] = {
     RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac56_05RalUpTbfEstablishReq, nullptr),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac56_10RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_MP_ROWS,

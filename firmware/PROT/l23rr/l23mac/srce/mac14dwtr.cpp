@@ -5,6 +5,7 @@
 
 #include "din3def.h"
 #include "mac_dwproc.h"
+#include "mac_up.h"
 
 namespace {
 
@@ -602,8 +603,12 @@ t_RtkState mac52_00MacphPackTransferCnf(t_RtkObject*) {
     case MAC_SIGNAL_INVALID:
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_SIGNAL_52);
       return nullptr;
-    case MAC_SIGNAL_UP_NEW:
+    case MAC_SIGNAL_UP_NEW: {
+      // The new uplink TBF is filtered on from now: its change flags are told.
       Filter(5);
+      t_mac_UplinkTbf& up = s_mac_UplinkTbf;
+      up.v_UpTfiChangeFlag = 0;
+      up.v_UpTimeslotAllocChangeFlag = 0;
       switch (f.v_SignalTypeForRlcDw) {
         case MAC_SIGNAL_MODIFY_IND:
           if (s_mac_DownlinkTbf.v_DwTfiChangeFlag) {
@@ -629,6 +634,7 @@ t_RtkState mac52_00MacphPackTransferCnf(t_RtkObject*) {
           return nullptr;
       }
       return mac05_54NextState(s_mac_UpAndDwTbfEstablished);
+    }
     default:
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, MAC_ERR_SIGNAL_52_UP);
       return nullptr;
@@ -830,6 +836,51 @@ t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   StopT3168();
   StartWaitOfAccessReject(req);
   return mac50_25AbnormalUpRelDuringDw();
+}
+
+t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject*) {
+  if (s_mac_UpAndDwTbf.v_MacMode != MAC_MODE_FIXED) return nullptr;  // dynamic allocation: not for these TBFs
+  mac05_10SendEmptyMsg(RAL_UP_TBF_RELEASE_IND, PROCESS_RLU);
+  s_mac_Flags.v_DwOngoing = 1;
+  return s_mac_NormalReleasingUpTbf;
+}
+
+t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
+  if (mac47_07RalUpTbfModifyReq(pp_Obj) == nullptr) return nullptr;
+  s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_NONE;
+  return s_mac_WaitingForPacchAssignForUpModifDuringDw;
+}
+
+// Layer 1's answers to a fixed-allocation repeat request while both TBFs run (50 to 53).
+t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject*) {
+  t_mac_Flags& f = s_mac_Flags;
+  f.v_RepeatAllocReqSent = 0;
+  if (f.v_MSRequestedModification) {
+    f.v_MSRequestedModification = 0;
+    mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_CNF);
+  } else {
+    mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_IND);
+  }
+  t_mac_UplinkTbf& up = s_mac_UplinkTbf;
+  if (up.v_UpTfiChangeFlag || up.v_UpTimeslotAllocChangeFlag) {
+    Filter(5);
+    up.v_UpTfiChangeFlag = 0;
+    up.v_UpTimeslotAllocChangeFlag = 0;
+  }
+  return nullptr;
+}
+
+t_RtkState mac50_31MacphPackRepeatAllocRej(t_RtkObject*) {
+  t_mac_Flags& f = s_mac_Flags;
+  if (f.v_RepeatAllocRejExpected) {
+    f.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
+    return nullptr;
+  }
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_REPEAT_ALLOC_REJ_50);
+  f.v_RepeatAllocReqSent = 0;
+  f.v_RepeatAllocRejExpected = 0;
+  StopT3168();
+  return mac50_20AbnormalUpAndDwRel();
 }
 
 // ---- An uplink assignment in test mode ---------------------------------------------------------------
