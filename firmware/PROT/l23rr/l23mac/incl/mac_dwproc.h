@@ -97,6 +97,8 @@ t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject* pp_Obj);
 t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj);
 t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject* pp_Obj);
 t_RtkState mac50_31MacphPackRepeatAllocRej(t_RtkObject* pp_Obj);
+t_RtkState mac22_04RalDwTbfReleaseReq(t_RtkObject* pp_Obj);
+t_RtkState mac22_05RamAbortMacProcedureReq(t_RtkObject* pp_Obj);
 t_RtkState mac51_01T3168Expired(t_RtkObject* pp_Obj);
 t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj);
 t_RtkState mac51_09RalUpAllocExhaustedReq(t_RtkObject* pp_Obj);

@@ -395,7 +395,8 @@ extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac22_01RalUpUplinkAckNackReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac22_02RalPeerTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac22_03RalPeerDwAssignReq, MAC_NEXT),
-    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac22_04RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac22_05RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
     MAC_TBF_TAIL,
 };

@@ -45,16 +45,6 @@ bool DecodeTbfRelease(const t_mac_RalPeerTbfReleaseReq* pp_Req, t_mac_PacketTbfR
                 &res);
 }
 
-// A PACKET ACCESS REJECT's wait indication starts T3172 in the cell.
-void StartWaitOfAccessReject(const t_mac_RalPeerAccessRejectReq* pp_Req) {
-  t_mac_PacketAccessReject m;
-  u8 res = 0;
-  if (Decode(&m, mac08_00DecodePacketAccessReject, pp_Req->a_PacketAccessReject, sizeof pp_Req->a_PacketAccessReject,
-             &res) &&
-      m.v_T3172Value != 0)
-    mac05_14StartT3172(m.v_T3172Value);
-}
-
 // The uplink timeslot set an uplink assignment gives, with its downlink control timeslot (fixed).
 void UplinkSet(const t_mac_PacketUplinkAssignment& sp_A, u8* pp_Tx, u8* pp_Ctrl) {
   if (sp_A.v_AllocType == MAC_ALLOC_FIXED) {
@@ -416,7 +406,7 @@ t_RtkState mac35_06RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  StartWaitOfAccessReject(req);
+  mac41_02ProcessAccessReject(pp_Obj);
   mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_ACCESS_REJECTED);
   return s_mac_DwTbfEstablished;
 }
@@ -564,6 +554,22 @@ t_RtkState mac50_09RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState mac50_10RamAbortMacProcedureReq(t_RtkObject*) { return mac50_24AbortUpAndDwTbf(); }
+
+// NormalReleasingUpTbf: the RLC downlink's release concerns the downlink TBF beside the uplink
+// one being released; without one it is a straggler.
+t_RtkState mac22_04RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
+  if (!s_mac_Flags.v_DwOngoing) {
+    mac07_01NoBlockingUnexpectedEvent(pp_Obj);
+    return nullptr;
+  }
+  return mac50_09RalDwTbfReleaseReq(pp_Obj);
+}
+
+// RR's abort while the uplink TBF is being released: a downlink TBF beside it is aborted too.
+t_RtkState mac22_05RamAbortMacProcedureReq(t_RtkObject* pp_Obj) {
+  if (s_mac_Flags.v_DwOngoing) return mac50_24AbortUpAndDwTbf();
+  return mac47_11RamAbortMacProcedureReq(pp_Obj);
+}
 
 t_RtkState mac51_09RalUpAllocExhaustedReq(t_RtkObject*) {
   StopT3168();
@@ -834,7 +840,7 @@ t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  StartWaitOfAccessReject(req);
+  mac41_02ProcessAccessReject(pp_Obj);
   return mac50_25AbnormalUpRelDuringDw();
 }
 

@@ -527,6 +527,44 @@ TEST(MacDwTransfer, AccessRejectAndRepeatAllocationAnswersBesideTheDownlinkTbf) 
   }
 }
 
+TEST(MacDwTransfer, TheDownlinkTbfBesideAnUplinkTbfBeingReleased) {
+  {
+    SCOPED_TRACE("the RLC downlink ends its TBF first: the uplink release then ends in idle");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, TbfRelease(true, false, 0));  // the uplink TBF only, normal
+    rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+    EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+    rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+    EXPECT_EQ(TransferActions(rig), std::make_pair(1, 2));
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+    // The RLC uplink's countdown ends: no downlink TBF is left to keep.
+    rig.from_rlu(RAL_UP_TBF_RELEASE_RSP);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+    EXPECT_TRUE(rig.take_all(kL1).empty());
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  }
+  {
+    SCOPED_TRACE("RR's abort meanwhile ends both TBFs");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, TbfRelease(true, false, 0));
+    rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+    rig.from_rr(RAM_ABORT_MAC_PROCEDURE_REQ);
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    rig.take(kRlu, RAL_UP_TBF_ABORT_IND);
+    rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+    rig.take(kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+    EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+  }
+}
+
 TEST(MacDwEstab, ADownlinkAssignmentWhileAnUplinkRequestWaitsForRr) {
   struct Case {
     const char* name;
