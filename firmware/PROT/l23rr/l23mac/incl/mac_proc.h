@@ -355,6 +355,9 @@ void mac04_11SendMacphPackTestModeReq(u8 vp_Mode);
 void mac04_13SendMacphPackCtrlAckReq(u8 vp_MaxRetrans);
 void mac04_12MoveArfcnZero(t_l1a_FreqAlloc* pp_Alloc);
 void mac04_14SendMacphPackUpdateFullPccchReq(u8 vp_PersistenceLevel);
+// Empties layer 1's control-block queue; RR's blocks still waiting there are refused (cause 1),
+// as they will never be sent.
+void mac04_15ClearCtrlBlockQueue();
 // A PACKET CONTROL ACKNOWLEDGEMENT queued for the first timeslot of the downlink set at the frame
 // (CTRL_ACK 3; position 0xFFFF for an empty set).
 void mac05_22SendCtrlAck(u8 vp_DwTimeslots, u16 vp_Frame);

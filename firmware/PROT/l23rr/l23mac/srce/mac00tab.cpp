@@ -96,22 +96,23 @@ namespace {
 #define MAC_NOT_READY_ROWS                                                        \
   RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr), \
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr)
+// Layer 1's answers to control blocks (RR's block is answered, also after the
+// procedure that queued it ended).
+#define MAC_BLOCK_ANSWER_ROWS                                      \
+  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT), \
+      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT)
 // RR's control blocks and layer 1's answers to the queued blocks while a TBF runs.
-#define MAC_TRANSFER_ROWS                                                         \
-  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr),     \
-      RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),            \
-      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),            \
-      RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac07_32MacphPackTransferAnswer, nullptr), \
+#define MAC_TRANSFER_ROWS                                                                            \
+  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr), MAC_BLOCK_ANSWER_ROWS, \
+      RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac07_32MacphPackTransferAnswer, nullptr),                    \
       RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac07_32MacphPackTransferAnswer, nullptr)
 #define MAC_CELL_CHANGE_ROW RTK_ROW(RAM_MAC_PROCEDURE_ALLOWED_REQ, mac07_21RamMacProcedureAllowedReq, MAC_NEXT)
 #define MAC_END RTK_CONTINUE_ROW(s_mac_T3172Expiry)
 // The end of a state that keeps some inputs for the next state.
 #define MAC_END_SAVING(saved) RTK_SAVE_ROW(saved), MAC_END
 // Layer 1's answers to the control blocks queued during a TBF.
-#define MAC_MP_ROWS                                                    \
-  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),     \
-      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT), \
-      RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
+#define MAC_MP_ROWS \
+  MAC_BLOCK_ANSWER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
 }  // namespace
 
 extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
@@ -131,6 +132,7 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS,
     MAC_END_SAVING(a_mac_Saved20),
 };
 
@@ -144,12 +146,12 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac11_01RalUpTbfEstablishReq, MAC_NEXT), \
       RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr)
 extern const t_OperationDescriptor s_mac_PacketIdle[] = {
-    MAC_UP_IDLE_ROWS,        MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_DW_ROWS,
-    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END,
+    MAC_UP_IDLE_ROWS,        MAC_CELL_CHANGE_ROW, MAC_SI_ROWS,           MAC_IDLE_DW_ROWS,
+    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_BLOCK_ANSWER_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
-    MAC_UP_READY_ROWS,       MAC_CELL_CHANGE_ROW, MAC_SI_ROWS,
-    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END_SAVING(a_mac_Saved11),
+    MAC_UP_READY_ROWS,     MAC_CELL_CHANGE_ROW,           MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS, MAC_END_SAVING(a_mac_Saved11),
 };
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
@@ -157,6 +159,7 @@ extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     MAC_SI_ROWS,
     RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS,
     MAC_END_SAVING(a_mac_Saved21),
 };
 

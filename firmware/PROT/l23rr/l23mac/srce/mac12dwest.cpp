@@ -129,7 +129,7 @@ u8 mac12_00DecodeDwFrequencies() {
 
 // ---- Packet idle ---------------------------------------------------------------------------------
 void mac10_08StartRrmSynchroForDwEstabWithPDA() {
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   mac03_00SendRamStartMacProcedureInd(3);
   v_mac_RrmAction = 0;
 }
@@ -173,7 +173,7 @@ t_RtkState mac10_02RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
   v_mac_NbNewTransferRequested = 0;
   s_mac_UpAndDwTbf.v_PollingExecTime = MAC_NO_POLL;
   if (!DecodeImmediateAssignment(req, MAC_ERR_IA_NO_FIRST_IDLE)) return nullptr;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   TakeImmediateAssignment();
   if (!SingleBlock()) {
     mac10_08StartRrmSynchroForDwEstabWithPDA();
@@ -189,7 +189,7 @@ t_RtkState mac10_03RamPdchAssignForDwReq(t_RtkObject* pp_Obj) {
   if (!DecodePdchAssignment(req)) return nullptr;
   TakePdchAssignment();
   s_mac_DownlinkTbf.v_DwPdchAssign = 1;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   if (!SingleBlock()) {
     mac10_08StartRrmSynchroForDwEstabWithPDA();
     return s_mac_WaitingForRrmSynchroForDwEstab;

@@ -309,7 +309,7 @@ t_RtkState mac47_11RamAbortMacProcedureReq(t_RtkObject*) {
   mac01_06SendRalUpTbfAbortInd(0);
   mac05_10SendEmptyMsg(RAM_ABORT_MAC_PROCEDURE_CNF, PROCESS_RR);
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(s_mac_WaitingInfos);
+  return s_mac_WaitingInfos;  // left at once, as after a release (mac05_75ResetAndLeave)
 }
 
 // PACKET PDCH RELEASE (also in the two-phase establishment states): the uplink set shrinks to
@@ -417,7 +417,7 @@ t_RtkState mac22_00RalUpTbfReleaseRsp(t_RtkObject*) {
   mac02_07SendRalRefToFilterInd(2, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF);
   mac03_02SendRamStopMacProcedureInd();
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(s_mac_WaitingForReturnToIdle);
+  return s_mac_WaitingForReturnToIdle;
 }
 
 t_RtkState mac22_01RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {

@@ -23,6 +23,14 @@ void AbortUp() {
   mac01_06SendRalUpTbfAbortInd(0);
 }
 
+// Whether the uplink TBF awaited in WaitingForPacchAssignForUpEstabDuringDw is the RLC uplink's:
+// in test mode B the MAC asks for it itself, and the RLC uplink is given no answer.
+bool RlcAskedForUplink() { return !(s_mac_Flags.v_TestMode && s_mac_TestModeParameters.v_TestModeType == 1); }
+
+void RefuseUplinkRequest(u8 vp_Cause) {
+  if (RlcAskedForUplink()) mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, vp_Cause);
+}
+
 // Where a release that stops RR's procedure goes. It leaves the TBF state at once, also while
 // an RLC abort answer is awaited: staying would let the released TBF's handlers go on (answer an
 // uplink request twice, start a new one); the answer is awaited before idle is entered.
@@ -168,7 +176,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
     if (s33) return mac33_20AbnormalDwRelease();
     if (s35) {
       StopT3168();
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       return mac33_20AbnormalDwRelease();
     }
     if (s50) return decoded ? mac50_20AbnormalUpAndDwRel() : mac50_28AbnormalDwRelDuringUp();
@@ -180,7 +188,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   if ((failed & 0x02) || ((failed & 0x18) && a.v_ControlAck == 0)) {
     if (s33) return mac33_20AbnormalDwRelease();
     if (s35) {
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       StopT3168();
       return mac33_20AbnormalDwRelease();
     }
@@ -202,7 +210,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   if (s33 || s35) {
     if (s35) {
       StopT3168();
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       mac05_25ResetTbfInfo(1);
     }
     mac04_06SendMacphPackTransferReq(0, 3);
@@ -256,7 +264,7 @@ t_RtkState mac33_02RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
   dw.v_TimeslotAllocDw &= avail;
   if (dw.v_TimeslotAllocDw == 0) {
     if (In(s_mac_WaitingForPacchAssignForUpEstabDuringDw)) {
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_PDCH_RELEASED);
+      RefuseUplinkRequest(MAC_CAUSE_PDCH_RELEASED);
       StopT3168();
     }
     return mac33_20AbnormalDwRelease();
@@ -283,6 +291,9 @@ t_RtkState mac33_04RalUpTbfEstablishReq(t_RtkObject* pp_Obj) {
     mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
     return nullptr;
   }
+  // The RLC uplink's own request: a test mode B that did not get its uplink TBF is over (test
+  // mode A waits for this request).
+  if (!RlcAskedForUplink()) s_mac_Flags.v_TestMode = 0;
   v_mac_Tlli = req->v_Tlli;
   t_mac_ChannelReqDesc& d = s_mac_UplinkTbf.s_ChannelReqDesc;
   d.v_PeakThroughput = req->v_PeakThroughput;
@@ -338,7 +349,7 @@ t_RtkState mac35_01RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
   if (req == nullptr) return nullptr;
   if (req->v_RelCause == 0 && !s_mac_DownlinkTbf.v_DwReleasingFlag) return nullptr;
   if (req->v_RelCause != 3) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
+    RefuseUplinkRequest(MAC_CAUSE_NOT_READY);
     StopT3168();
   }
   const t_RtkState next = mac33_21NormalDwRelease(req->v_RelCause);
@@ -349,7 +360,7 @@ t_RtkState mac35_01RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState mac35_02TimerT3168Expired(t_RtkObject*) {
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_T3168);
+  RefuseUplinkRequest(MAC_CAUSE_T3168);
   return s_mac_DwTbfEstablished;
 }
 
@@ -360,7 +371,7 @@ t_RtkState mac35_03RalPeerUpAssignmentReq(t_RtkObject* pp_Obj) {
   both.v_ReceivedCtrlBlockFn = req->v_FrameNumber;
   both.v_PollingExecTime = req->v_PollingExecTime;
   StopT3168();
-  const bool testB = s_mac_Flags.v_TestMode && s_mac_TestModeParameters.v_TestModeType == 1;
+  const bool testB = !RlcAskedForUplink();
   t_mac_PacketUplinkAssignment a;
   u8 res = 0;
   const u8 len = req->v_CtrlContentsLength != 0 && req->v_CtrlContentsLength <= sizeof req->a_PacketUplinkAssignment
@@ -407,7 +418,7 @@ t_RtkState mac35_06RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   if (req == nullptr) return nullptr;
   StopT3168();
   mac41_02ProcessAccessReject(pp_Obj);
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_ACCESS_REJECTED);
+  RefuseUplinkRequest(MAC_CAUSE_ACCESS_REJECTED);
   return s_mac_DwTbfEstablished;
 }
 
@@ -416,7 +427,7 @@ t_RtkState mac35_07RalPeerTbfReleaseReq(t_RtkObject* pp_Obj) {
   if (req == nullptr) return nullptr;
   t_mac_PacketTbfRelease m;
   if (DecodeTbfRelease(req, &m) && m.v_DownlinkRelease == 1) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
+    RefuseUplinkRequest(MAC_CAUSE_NOT_READY);
     StopT3168();
     return mac33_20AbnormalDwRelease();
   }
@@ -428,7 +439,7 @@ t_RtkState mac35_08RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) { return mac33_02R
 
 t_RtkState mac35_09RamAbortMacProcedureReq(t_RtkObject*) {
   StopT3168();
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_RR_ABORT);
+  RefuseUplinkRequest(MAC_CAUSE_RR_ABORT);
   return mac33_22AbortDwTbf();
 }
 
@@ -959,6 +970,7 @@ bool TakeReconfigure(const t_mac_RalPeerTimeslotReconfReq* pp_Req) {
 t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
   if (req == nullptr) return nullptr;
+  const bool asked = RlcAskedForUplink();
   StopT3168();
   t_mac_PacketTimeslotReconfigure m;
   const u8 res = DecodeReconfigure(req, &m);
@@ -972,7 +984,7 @@ t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
     cause = MAC_CAUSE_UNUSABLE;
   }
   if (cause != 0) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, cause);
+    RefuseUplinkRequest(cause);
     s_mac_Flags.v_TestMode = 0;
     return mac33_20AbnormalDwRelease();
   }
@@ -989,7 +1001,7 @@ t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
   mac04_06SendMacphPackTransferReq(0, 0);
   v_mac_NbNewTransferRequested = 1;
   s_mac_UplinkTbf.v_UpPdchAssign = 0;
-  mac01_00SendRalUpTbfEstablishCnf(1);
+  if (asked) mac01_00SendRalUpTbfEstablishCnf(1);
   return s_mac_TransferRequestedForUpModifDuringDw;
 }
 

@@ -745,9 +745,12 @@ TEST(MacTestMode, TheRlcUplinksAckNackAndReleaseInTestMode) {
     rig.take(kRld, RAL_DW_TBF_ABORT_IND);
     EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
     rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-    EXPECT_EQ(rig.state(), s_mac_TestMode);  // until the RLC downlink answers the abort
-    rig.from_rld(RAL_DW_TBF_ABORT_RSP);
     EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+    rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);  // until the RLC downlink answers the abort
+    rig.from_rld(RAL_DW_TBF_ABORT_RSP);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
   }
 }
 

@@ -566,15 +566,18 @@ void Established(Rig& rig) {
   ASSERT_EQ(rig.state(), s_mac_UpTbfEstablished);
 }
 
-// The abnormal end of the TBF: the RLC uplink told, RR told, the state left on its answer.
+// The abnormal end of the TBF: the RLC uplink told, RR told; the TBF state is left at once, idle
+// entered only once both RR and the RLC uplink answered.
 void ExpectAbnormalRelease(Rig& rig) {
   EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
   EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 0);
   rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-  const t_RtkState before = rig.state();
-  EXPECT_NE(before, s_mac_WaitingForReturnToIdle);  // held for the RLC's abort response
-  rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
   EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);  // the RLC uplink's abort answer is awaited
+  rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
 }
 
 TEST(MacUplinkTransfer, FixedAllocationParametersOnADynamicTbfReleaseIt) {
