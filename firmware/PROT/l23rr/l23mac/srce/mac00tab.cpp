@@ -196,28 +196,19 @@ extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
       RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac40_03RamStartMacProcedureErr, MAC_NEXT), \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT), \
       RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT)
-// A downlink assignment while RR's start response is awaited takes precedence.
+// A downlink assignment while RR's start response is awaited takes precedence (RR's immediate and
+// PDCH assignments by their handlers), then what the waiting states share.
+#define MAC_SYNCHRO_TAIL(ia, pdch)                                                                                 \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),                              \
+      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, ia, MAC_NEXT), RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, pdch, MAC_NEXT), \
+      MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
     MAC_CTRL_BLOCK_SYNCHRO_ROWS,
-    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
-    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac60_04RamImmediateAssignForDwReq, MAC_NEXT),
-    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac60_05RamPdchAssignForDwReq, MAC_NEXT),
-    MAC_CELL_CHANGE_ROW,
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_SYNCHRO_TAIL(mac60_04RamImmediateAssignForDwReq, mac60_05RamPdchAssignForDwReq),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
     MAC_UP_SYNCHRO_ROWS,
-    RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),
-    RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, mac40_09RamImmediateAssignForDwReq, MAC_NEXT),
-    RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, mac40_10RamPdchAssignForDwReq, MAC_NEXT),
-    MAC_CELL_CHANGE_ROW,
-    MAC_SI_ROWS,
-    MAC_NOT_READY_ROWS,
-    MAC_ABORT_RSP_ROWS,
-    MAC_END,
+    MAC_SYNCHRO_TAIL(mac40_09RamImmediateAssignForDwReq, mac40_10RamPdchAssignForDwReq),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac31_00RaaStartMacProcedureRsp, MAC_NEXT),

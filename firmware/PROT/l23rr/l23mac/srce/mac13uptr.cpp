@@ -346,7 +346,7 @@ t_RtkState mac47_14RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
+void mac05_81RepeatAllocDone() {
   s_mac_Flags.v_RepeatAllocReqSent = 0;
   if (s_mac_Flags.v_MSRequestedModification) {
     s_mac_Flags.v_MSRequestedModification = 0;
@@ -354,18 +354,27 @@ t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
   } else {
     mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_IND);
   }
+}
+
+bool mac05_82RepeatAllocRejAbsorbed(u32 vp_Report) {
+  if (s_mac_Flags.v_RepeatAllocRejExpected) {
+    s_mac_Flags.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
+    return true;
+  }
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Report);
+  s_mac_Flags.v_RepeatAllocReqSent = 0;
+  s_mac_Flags.v_RepeatAllocRejExpected = 0;
+  return false;
+}
+
+t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
+  mac05_81RepeatAllocDone();
   FilterUpdateAfterChange();
   return nullptr;
 }
 
 t_RtkState mac47_22MacphPackRepeatAllocRej(t_RtkObject*) {
-  if (s_mac_Flags.v_RepeatAllocRejExpected) {
-    s_mac_Flags.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
-    return nullptr;
-  }
-  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_REPEAT_ALLOC_REJ);
-  s_mac_Flags.v_RepeatAllocReqSent = 0;
-  s_mac_Flags.v_RepeatAllocRejExpected = 0;
+  if (mac05_82RepeatAllocRejAbsorbed(MAC_ERR_REPEAT_ALLOC_REJ)) return nullptr;
   return mac47_02AbnormalUpRel();
 }
 

@@ -855,11 +855,11 @@ t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   return mac50_25AbnormalUpRelDuringDw();
 }
 
-t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject*) {
-  if (s_mac_UpAndDwTbf.v_MacMode != MAC_MODE_FIXED) return nullptr;  // dynamic allocation: not for these TBFs
-  mac05_10SendEmptyMsg(RAL_UP_TBF_RELEASE_IND, PROCESS_RLU);
-  s_mac_Flags.v_DwOngoing = 1;
-  return s_mac_NormalReleasingUpTbf;
+// As for the uplink TBF alone, the downlink TBF going on beside the uplink release.
+t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
+  const t_RtkState next = mac47_03RalPeerAccessRejectReq(pp_Obj);
+  if (next != nullptr) s_mac_Flags.v_DwOngoing = 1;
+  return next;
 }
 
 t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
@@ -870,14 +870,7 @@ t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
 
 // Layer 1's answers to a fixed-allocation repeat request while both TBFs run (50 to 53).
 t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject*) {
-  t_mac_Flags& f = s_mac_Flags;
-  f.v_RepeatAllocReqSent = 0;
-  if (f.v_MSRequestedModification) {
-    f.v_MSRequestedModification = 0;
-    mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_CNF);
-  } else {
-    mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_IND);
-  }
+  mac05_81RepeatAllocDone();
   t_mac_UplinkTbf& up = s_mac_UplinkTbf;
   if (up.v_UpTfiChangeFlag || up.v_UpTimeslotAllocChangeFlag) {
     Filter(5);
@@ -888,14 +881,7 @@ t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject*) {
 }
 
 t_RtkState mac50_31MacphPackRepeatAllocRej(t_RtkObject*) {
-  t_mac_Flags& f = s_mac_Flags;
-  if (f.v_RepeatAllocRejExpected) {
-    f.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
-    return nullptr;
-  }
-  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_REPEAT_ALLOC_REJ_50);
-  f.v_RepeatAllocReqSent = 0;
-  f.v_RepeatAllocRejExpected = 0;
+  if (mac05_82RepeatAllocRejAbsorbed(MAC_ERR_REPEAT_ALLOC_REJ_50)) return nullptr;
   StopT3168();
   return mac50_20AbnormalUpAndDwRel();
 }

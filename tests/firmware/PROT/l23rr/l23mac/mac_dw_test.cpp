@@ -25,6 +25,7 @@ using mac_rig::Rig;
 using mac_dw_vectors::AckNack;
 using mac_dw_vectors::DownlinkIa;
 using mac_dw_vectors::kTlli;
+using mac_dw_vectors::ModifyReq;
 using mac_dw_vectors::Pda;
 using mac_dw_vectors::PdchRelease;
 using mac_dw_vectors::Ptr;
@@ -421,18 +422,6 @@ void ExpectBothEnd(Rig& rig) {
 
 void FixedAllocation(Rig& rig) {
   rig.in_rr([] { s_mac_UpAndDwTbf.v_MacMode = MAC_MODE_FIXED; });
-}
-
-std::vector<std::uint8_t> ModifyReq() {
-  t_mac_RalUpTbfModifyReq m;
-  std::memset(&m, 0xFF, sizeof m);
-  m.v_Tlli = kTlli;
-  m.v_RadioPrio = 2;
-  m.v_PeakThroughput = 4;
-  m.v_NbOctetCount = 900;
-  m.v_LlPduType = 0;
-  m.v_RepeatIndicator = 0;
-  return bytes_of(m);
 }
 
 TEST(MacDwTransfer, TheUplinkAckNackBesideTheDownlinkTbf) {

@@ -145,6 +145,19 @@ inline std::vector<std::uint8_t> AckNack(u8 vp_Info) {
   return bytes_of(r);
 }
 
+// The RLC uplink's request for more resources: 900 octets, radio priority 2, peak throughput 4.
+inline std::vector<std::uint8_t> ModifyReq() {
+  t_mac_RalUpTbfModifyReq m;
+  std::memset(&m, 0xFF, sizeof m);
+  m.v_Tlli = kTlli;
+  m.v_RadioPrio = 2;
+  m.v_PeakThroughput = 4;
+  m.v_NbOctetCount = 900;
+  m.v_LlPduType = 0;
+  m.v_RepeatIndicator = 0;
+  return bytes_of(m);
+}
+
 inline std::vector<std::uint8_t> StartRsp() {
   t_mac_RaaStartMacProcedureRsp r;
   std::memset(&r, 0, sizeof r);

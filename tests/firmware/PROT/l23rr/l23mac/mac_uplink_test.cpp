@@ -705,18 +705,7 @@ TEST(MacCtrlAckInIdle, APollInIdleIsAnsweredThroughRr) {
 }
 
 TEST(MacUplinkTransfer, TheHandsetsResourceRequest) {
-  std::vector<u8> modify;
-  {
-    t_mac_RalUpTbfModifyReq m;
-    std::memset(&m, 0xFF, sizeof m);
-    m.v_Tlli = kTlli;
-    m.v_RadioPrio = 2;
-    m.v_PeakThroughput = 4;
-    m.v_NbOctetCount = 900;
-    m.v_LlPduType = 0;
-    m.v_RepeatIndicator = 0;
-    modify = bytes_of(m);
-  }
+  const std::vector<u8> modify = mac_dw_vectors::ModifyReq();
   for (const bool answered : {false, true}) {
     SCOPED_TRACE(answered ? "assigned: two transfer requests confirmed" : "T3168 expires");
     Rig rig;
