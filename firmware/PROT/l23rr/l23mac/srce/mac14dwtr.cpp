@@ -662,10 +662,15 @@ t_RtkState mac52_01MacphPackTransferRej(t_RtkObject*) {
   if (WaitForMore()) return nullptr;
   t_mac_Flags& f = s_mac_Flags;
   if (f.v_SignalTypeForRlcUp != MAC_SIGNAL_UP_NEW) return mac50_20AbnormalUpAndDwRel();
-  f.v_AbortUpTbf = 1;
-  mac01_06SendRalUpTbfAbortInd(1);
+  // A test mode whose uplink TBF layer 1 refused is not entered: the downlink TBF goes on alone.
+  // In test mode B the RLC uplink never had that TBF.
+  const bool test = f.v_SignalTypeForRlcDw == MAC_SIGNAL_TEST_MODE;
+  if (!test || s_mac_TestModeParameters.v_TestModeType != 1) {
+    f.v_AbortUpTbf = 1;
+    mac01_06SendRalUpTbfAbortInd(1);
+  }
   if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_MODIFY_IND) return mac33_20AbnormalDwRelease();
-  if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_NONE) {
+  if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_NONE || test) {
     mac05_25ResetTbfInfo(1);
     return mac05_54NextState(s_mac_DwTbfEstablished);
   }

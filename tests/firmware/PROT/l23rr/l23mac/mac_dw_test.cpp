@@ -743,4 +743,27 @@ TEST(MacTestMode, TheRlcUplinksAckNackAndReleaseInTestMode) {
   }
 }
 
+TEST(MacTestMode, LayerOneRefusingTheTestUplinkTbfLeavesTheDownlinkTbfAlone) {
+  for (const u8 type : {0, 1}) {
+    SCOPED_TRACE(type == 0 ? "mode A: the RLC uplink had its confirmation" : "mode B: the MAC's own request");
+    Rig rig;
+    rig.set_state(s_mac_TransferRequestedForUpModifDuringDw);
+    rig.in_rr([type] {
+      s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_UP_NEW;
+      s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_TEST_MODE;
+      s_mac_TestModeParameters.v_TestModeType = type;
+      v_mac_NbNewTransferRequested = 1;
+    });
+    rig.from_l1(MACPH_PACK_TRANSFER_REJ, bytes_of(t_l1a_Macph_PackTransferRej{1}));
+    if (type == 0) {
+      EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 1);
+      EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);  // until the RLC uplink answers
+      rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+    }
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+    EXPECT_TRUE(rig.take_all(kL1).empty());  // no test mode for layer 1
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  }
+}
+
 }  // namespace

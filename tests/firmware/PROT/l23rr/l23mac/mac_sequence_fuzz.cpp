@@ -32,6 +32,7 @@ using proc_rig::kHeader;
 using proc_rig::V;
 
 constexpr u8 kMacTask = 9, kPeerTask = 10;
+constexpr int kMaxSteps = 64;  // of one input
 
 [[noreturn]] void Fail() { __builtin_trap(); }
 void Require(bool vp_Ok) {
@@ -326,11 +327,12 @@ void Step() {
 
 // Every procedure let end as RR, the RLC and layer 1 end them: the RLC answers the aborts, RR
 // aborts what runs and answers the stop, the RLC uplink answers its readiness, queued blocks
-// are answered; a few rounds, as a saved request may start a procedure of its own.
+// are answered; until every request has its answer.
 bool AllAnswered() { return !UpRequestPending() && g_BlockAnswers == g_BlockRequests; }
 
 void LetEverythingEnd() {
-  for (int round = 0; round < 4 && (round == 0 || !AllAnswered()); ++round) {
+  // Each saved request may start a procedure of its own: as many rounds as the sequence had steps.
+  for (int round = 0; round < kMaxSteps && (round == 0 || !AllAnswered()); ++round) {
     Send(PROCESS_RLU, RAL_UP_TBF_ABORT_RSP, V(4, 0));
     Send(PROCESS_RLD, RAL_DW_TBF_ABORT_RSP, V(4, 0));
     AnswerQueued(false);
@@ -378,7 +380,7 @@ void PeerBody() {
   for (;;) {
     kh::finish();
     Restart();
-    for (int step = 0; step < 64 && More(); ++step) Step();
+    for (int step = 0; step < kMaxSteps && More(); ++step) Step();
     LetEverythingEnd();
   }
 }
