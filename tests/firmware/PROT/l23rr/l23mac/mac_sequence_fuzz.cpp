@@ -5,10 +5,12 @@
 // the kernel as in the handset; one task below it plays every peer and reads what the MAC sends.
 //
 // What must hold for every input: no blocking report (the handset would restart: the run traps),
-// no kernel error, no pool block lost, no uplink request of the RLC and no control block of RR
-// answered more than once, and once the sequence is over and RR, the RLC and layer 1 have let
-// every procedure end (RR's abort, the RLC's abort responses, RR's stop response), every request
-// has had exactly its one answer.
+// no kernel error (a pool block lost over the run ends in one), no uplink request of the RLC and
+// no control block of RR answered more than once, and once the sequence is over and RR, the RLC
+// and layer 1 have let every procedure end (RR's abort, the RLC's abort responses, RR's stop
+// response), every request has had its one answer (an uplink request the RLC uplink withdrew by
+// its release may have none). Kernel ticks are given without the frames between them, so that
+// thousands of inputs run a second.
 #include <cstdint>
 #include <cstring>
 #include <vector>
