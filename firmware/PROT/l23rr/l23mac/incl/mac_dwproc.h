@@ -17,6 +17,7 @@ inline constexpr u32 MAC_ERR_DW_REASSIGN = 0xD0072100;
 inline constexpr u32 MAC_ERR_PDA_DURING_ACCESS = 0xD0072004;
 inline constexpr u32 MAC_ERR_PEER_TBF_RELEASE_35 = 0xD0230700;
 inline constexpr u32 MAC_ERR_NO_RELEASE_50 = 0xD0321A00;
+inline constexpr u32 MAC_ERR_REPEAT_ALLOC_REJ_50 = 0xD0321F01;
 inline constexpr u32 MAC_ERR_SIGNAL_52 = 0xD0340000;
 inline constexpr u32 MAC_ERR_SIGNAL_52_UP = 0xD0340001;
 inline constexpr u32 MAC_ERR_TEST_MODE_TYPE = 0xD0340002;
@@ -50,6 +51,12 @@ t_RtkState mac32_04RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
 t_RtkState mac07_31RalPeerDwAssignReqAfterRrmSynchro(t_RtkObject* pp_Obj);
 t_RtkState mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch(t_RtkObject* pp_Obj);
 t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
+// RR's downlink assignments while an uplink establishment (40) or a control block (60) waits for
+// RR's start response.
+t_RtkState mac40_09RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
+t_RtkState mac40_10RamPdchAssignForDwReq(t_RtkObject* pp_Obj);
+t_RtkState mac60_04RamImmediateAssignForDwReq(t_RtkObject* pp_Obj);
+t_RtkState mac60_05RamPdchAssignForDwReq(t_RtkObject* pp_Obj);
 
 // ---- Downlink transfer and concurrent TBFs (mac14dwtr.cpp) ----------------------------------------------
 t_RtkState mac33_20AbnormalDwRelease();
@@ -86,6 +93,12 @@ t_RtkState mac50_05RalPeerPdchReleaseReq(t_RtkObject* pp_Obj);
 t_RtkState mac50_09RalDwTbfReleaseReq(t_RtkObject* pp_Obj);
 t_RtkState mac50_08RalUpTbfReleaseReq(t_RtkObject* pp_Obj);
 t_RtkState mac50_10RamAbortMacProcedureReq(t_RtkObject* pp_Obj);
+t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject* pp_Obj);
+t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj);
+t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject* pp_Obj);
+t_RtkState mac50_31MacphPackRepeatAllocRej(t_RtkObject* pp_Obj);
+t_RtkState mac22_04RalDwTbfReleaseReq(t_RtkObject* pp_Obj);
+t_RtkState mac22_05RamAbortMacProcedureReq(t_RtkObject* pp_Obj);
 t_RtkState mac51_01T3168Expired(t_RtkObject* pp_Obj);
 t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj);
 t_RtkState mac51_09RalUpAllocExhaustedReq(t_RtkObject* pp_Obj);
@@ -115,6 +128,7 @@ t_RtkState mac56_06RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj);
 t_RtkState mac56_07RalPeerUpAssignReq(t_RtkObject* pp_Obj);
 t_RtkState mac56_08MacphPackTransferRej(t_RtkObject* pp_Obj);
 void mac56_09ConfigureRld();
+t_RtkState mac56_10RalUpTbfReleaseReq(t_RtkObject* pp_Obj);
 
 // ---- The states and their numbers (mac00tab.cpp) -----------------------------------------------------
 inline constexpr u8 MAC_NB_STATES = 32;

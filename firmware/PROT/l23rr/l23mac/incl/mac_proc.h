@@ -27,7 +27,7 @@ inline constexpr u8 MAC_MODE_EXT_DYNAMIC = 3;
 inline constexpr u8 MAC_MA_SLOT_DIRECT = 7;
 
 // T3168 and T3172 timer operation types (process 2's interface).
-inline constexpr u16 MAC_T3168 = 0x0246;
+inline constexpr u16 MAC_T3168 = 0x0206;
 extern const u16 ar_mac_T3172Type[MAC_NB_T3172];
 
 // Reject causes (shared by the uplink and downlink procedures).
@@ -355,6 +355,9 @@ void mac04_11SendMacphPackTestModeReq(u8 vp_Mode);
 void mac04_13SendMacphPackCtrlAckReq(u8 vp_MaxRetrans);
 void mac04_12MoveArfcnZero(t_l1a_FreqAlloc* pp_Alloc);
 void mac04_14SendMacphPackUpdateFullPccchReq(u8 vp_PersistenceLevel);
+// Empties layer 1's control-block queue; RR's blocks still waiting there are refused (cause 1),
+// as they will never be sent.
+void mac04_15ClearCtrlBlockQueue();
 // A PACKET CONTROL ACKNOWLEDGEMENT queued for the first timeslot of the downlink set at the frame
 // (CTRL_ACK 3; position 0xFFFF for an empty set).
 void mac05_22SendCtrlAck(u8 vp_DwTimeslots, u16 vp_Frame);

@@ -127,6 +127,11 @@ t_RtkState mac47_10RalPeerTbfReleaseReq(t_RtkObject* pp_Obj);
 t_RtkState mac47_11RamAbortMacProcedureReq(t_RtkObject* pp_Obj);
 t_RtkState mac47_14RalPeerPdchReleaseReq(t_RtkObject* pp_Obj);
 t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject* pp_Obj);
+// Layer 1 repeated the fixed allocation: the RLC uplink told (its own request answered).
+void mac05_81RepeatAllocDone();
+// Layer 1 refused a repeat request: true when it was one a newer allocation replaced (absorbed),
+// else reported with the code and both repeat flags cleared (the TBF cannot go on).
+bool mac05_82RepeatAllocRejAbsorbed(u32 vp_Report);
 t_RtkState mac47_22MacphPackRepeatAllocRej(t_RtkObject* pp_Obj);
 t_RtkState mac48_02T3168Expired(t_RtkObject* pp_Obj);
 t_RtkState mac48_03RalPeerUpAssignReq(t_RtkObject* pp_Obj);

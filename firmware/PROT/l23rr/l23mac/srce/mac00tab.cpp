@@ -96,22 +96,23 @@ namespace {
 #define MAC_NOT_READY_ROWS                                                        \
   RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr), \
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr)
+// Layer 1's answers to control blocks (RR's block is answered, also after the
+// procedure that queued it ended).
+#define MAC_BLOCK_ANSWER_ROWS                                      \
+  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT), \
+      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT)
 // RR's control blocks and layer 1's answers to the queued blocks while a TBF runs.
-#define MAC_TRANSFER_ROWS                                                         \
-  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr),     \
-      RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),            \
-      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT),            \
-      RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac07_32MacphPackTransferAnswer, nullptr), \
+#define MAC_TRANSFER_ROWS                                                                            \
+  RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_06SendCtrlBlockInTransfer, nullptr), MAC_BLOCK_ANSWER_ROWS, \
+      RTK_ROW(MACPH_PACK_TRANSFER_CNF, mac07_32MacphPackTransferAnswer, nullptr),                    \
       RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac07_32MacphPackTransferAnswer, nullptr)
 #define MAC_CELL_CHANGE_ROW RTK_ROW(RAM_MAC_PROCEDURE_ALLOWED_REQ, mac07_21RamMacProcedureAllowedReq, MAC_NEXT)
 #define MAC_END RTK_CONTINUE_ROW(s_mac_T3172Expiry)
 // The end of a state that keeps some inputs for the next state.
 #define MAC_END_SAVING(saved) RTK_SAVE_ROW(saved), MAC_END
 // Layer 1's answers to the control blocks queued during a TBF.
-#define MAC_MP_ROWS                                                    \
-  RTK_ROW(MP_pack_tx_PDCH_cnf, mac07_22MpPackTxPdchCnf, MAC_NEXT),     \
-      RTK_ROW(MP_pack_tx_PDCH_rej, mac07_23MpPackTxPdchRej, MAC_NEXT), \
-      RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
+#define MAC_MP_ROWS \
+  MAC_BLOCK_ANSWER_ROWS, RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr)
 }  // namespace
 
 extern const t_OperationDescriptor s_mac_T3172Expiry[] = {
@@ -131,6 +132,7 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
     MAC_SI_ROWS,
     MAC_NOT_READY_ROWS,
     MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS,
     MAC_END_SAVING(a_mac_Saved20),
 };
 
@@ -144,12 +146,12 @@ extern const t_OperationDescriptor s_mac_WaitingInfos[] = {
       RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac11_01RalUpTbfEstablishReq, MAC_NEXT), \
       RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr)
 extern const t_OperationDescriptor s_mac_PacketIdle[] = {
-    MAC_UP_IDLE_ROWS,        MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_IDLE_DW_ROWS,
-    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END,
+    MAC_UP_IDLE_ROWS,        MAC_CELL_CHANGE_ROW, MAC_SI_ROWS,           MAC_IDLE_DW_ROWS,
+    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_BLOCK_ANSWER_ROWS, MAC_END,
 };
 extern const t_OperationDescriptor s_mac_WaitingForRlcUpReadyRsp[] = {
-    MAC_UP_READY_ROWS,       MAC_CELL_CHANGE_ROW, MAC_SI_ROWS,
-    MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,  MAC_END_SAVING(a_mac_Saved11),
+    MAC_UP_READY_ROWS,     MAC_CELL_CHANGE_ROW,           MAC_SI_ROWS, MAC_IDLE_PROCEDURE_ROWS, MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS, MAC_END_SAVING(a_mac_Saved11),
 };
 extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     RTK_ROW(RAM_STOP_MAC_PROCEDURE_RSP, mac21_00RamStopMacProcedureRsp, MAC_NEXT),
@@ -157,6 +159,7 @@ extern const t_OperationDescriptor s_mac_WaitingForReturnToIdle[] = {
     MAC_SI_ROWS,
     RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_ABORT_RSP_ROWS,
+    MAC_BLOCK_ANSWER_ROWS,
     MAC_END_SAVING(a_mac_Saved21),
 };
 
@@ -193,11 +196,19 @@ extern const t_OperationDescriptor s_mac_PacketControlAckSending[] = {
       RTK_ROW(RAM_START_MAC_PROCEDURE_ERR, mac40_03RamStartMacProcedureErr, MAC_NEXT), \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac40_04RamAbortMacProcedureReq, MAC_NEXT), \
       RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac40_07RalUpTbfReleaseReq, MAC_NEXT)
+// A downlink assignment while RR's start response is awaited takes precedence (RR's immediate and
+// PDCH assignments by their handlers), then what the waiting states share.
+#define MAC_SYNCHRO_TAIL(ia, pdch)                                                                                 \
+  RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac07_30RalPeerDwAssignReqBeforeSynchro, MAC_NEXT),                              \
+      RTK_ROW(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, ia, MAC_NEXT), RTK_ROW(RAM_PDCH_ASSIGN_FOR_DW_REQ, pdch, MAC_NEXT), \
+      MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForCtrlBlockSending[] = {
-    MAC_CTRL_BLOCK_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_CTRL_BLOCK_SYNCHRO_ROWS,
+    MAC_SYNCHRO_TAIL(mac60_04RamImmediateAssignForDwReq, mac60_05RamPdchAssignForDwReq),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForUpEstab[] = {
-    MAC_UP_SYNCHRO_ROWS, MAC_CELL_CHANGE_ROW, MAC_SI_ROWS, MAC_NOT_READY_ROWS, MAC_ABORT_RSP_ROWS, MAC_END,
+    MAC_UP_SYNCHRO_ROWS,
+    MAC_SYNCHRO_TAIL(mac40_09RamImmediateAssignForDwReq, mac40_10RamPdchAssignForDwReq),
 };
 extern const t_OperationDescriptor s_mac_WaitingForRrmSynchroForDwEstab[] = {
     RTK_ROW(RAA_START_MAC_PROCEDURE_RSP, mac31_00RaaStartMacProcedureRsp, MAC_NEXT),
@@ -378,7 +389,8 @@ extern const t_OperationDescriptor s_mac_NormalReleasingUpTbf[] = {
     RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac22_01RalUpUplinkAckNackReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TBF_RELEASE_REQ, mac22_02RalPeerTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_DW_ASSIGN_REQ, mac22_03RalPeerDwAssignReq, MAC_NEXT),
-    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac47_11RamAbortMacProcedureReq, MAC_NEXT),
+    RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac22_04RalDwTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac22_05RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac07_11RalUpTbfEstablishRejNotReady, nullptr),
     MAC_TBF_TAIL,
 };
@@ -458,9 +470,17 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpEstabDuringDw
       RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac50_02RalPeerTimeslotReconfReq, MAC_NEXT), \
       RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac50_08RalUpTbfReleaseReq, MAC_NEXT),             \
       RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT)
+// Layer 1's answers to a fixed-allocation repeat request while both TBFs run.
+#define MAC_UP_AND_DW_REPEAT_ROWS                                                  \
+  RTK_ROW(MACPH_PACK_REPEAT_ALLOC_CNF, mac50_30MacphPackRepeatAllocCnf, MAC_NEXT), \
+      RTK_ROW(MACPH_PACK_REPEAT_ALLOC_REJ, mac50_31MacphPackRepeatAllocRej, MAC_NEXT)
 extern const t_OperationDescriptor s_mac_UpAndDwTbfEstablished[] = {
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac33_06RalUpPacketAccessFailureReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac50_07RalUpTbfModifyReq, MAC_NEXT),
+    RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac50_03RalPeerAccessRejectReq, MAC_NEXT),
     MAC_UP_AND_DW_ROWS,
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_TRANSFER_ROWS,
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     MAC_SI_ROWS,
@@ -471,7 +491,10 @@ extern const t_OperationDescriptor s_mac_WaitingForPacchAssignForUpModifDuringDw
     RTK_ROW(MAC_T3168, mac51_01T3168Expired, MAC_NEXT),
     RTK_ROW(RAL_PEER_ACCESS_REJECT_REQ, mac51_04RalPeerAccessRejectReq, MAC_NEXT),
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac51_09RalUpAllocExhaustedReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_TBF_MODIFY_REQ, mac47_07RalUpTbfModifyReq, MAC_NEXT),
     MAC_UP_AND_DW_ROWS,
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_TRANSFER_ROWS,
     RTK_ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv, nullptr),
     MAC_SI_ROWS,
@@ -483,6 +506,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] =
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac52_01MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq, MAC_NEXT),
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_MP_ROWS,
     MAC_SI_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -493,6 +517,7 @@ extern const t_OperationDescriptor s_mac_TransferRequestedForDwModifDuringUp[] =
     RTK_ROW(MACPH_PACK_TRANSFER_REJ, mac53_01MacphPackTransferRej, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac53_02RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAL_UP_PACKET_ACCESS_FAILURE_REQ, mac53_03RalUpPacketAccessFailureReq, MAC_NEXT),
+    MAC_UP_AND_DW_REPEAT_ROWS,
     MAC_MP_ROWS,
     MAC_SI_ROWS,
     MAC_ABORT_RSP_ROWS,
@@ -508,6 +533,8 @@ extern const t_OperationDescriptor s_mac_TestMode[] = {
     RTK_ROW(RAL_PEER_PDCH_RELEASE_REQ, mac56_03RalPeerPdchReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_DW_TBF_RELEASE_REQ, mac56_01RalDwTbfReleaseReq, MAC_NEXT),
     RTK_ROW(RAL_UP_TBF_ESTABLISH_REQ, mac56_05RalUpTbfEstablishReq, nullptr),
+    RTK_ROW(RAL_UP_TBF_RELEASE_REQ, mac56_10RalUpTbfReleaseReq, MAC_NEXT),
+    RTK_ROW(RAL_UP_UPLINK_ACKNACK_REQ, mac47_05RalUpUplinkAckNackReq, MAC_NEXT),
     RTK_ROW(RAM_ABORT_MAC_PROCEDURE_REQ, mac50_10RamAbortMacProcedureReq, MAC_NEXT),
     RTK_ROW(RAM_SEND_CTRL_BLOCK_REQ, mac07_10RamSendCtrlBlockRejNotReady, nullptr),
     MAC_MP_ROWS,

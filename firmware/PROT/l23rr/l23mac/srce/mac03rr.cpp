@@ -234,6 +234,10 @@ t_RtkState mac07_07T3172Expiry(t_RtkObject* pp_Obj) {
   }
   if (s == s_mac_WaitingForRrmSynchroForDwEstab || s == s_mac_TransferRequestedForDwEstab) return nullptr;
   if (s == s_mac_AccessRejectedOrQueuedForUpEstab) return s_mac_WaitingForPccchAssignForUpEstab;
+  // Only packet idle waits for the RLC uplink's readiness now. A procedure or TBF that runs goes
+  // on (leaving its state would drop it unanswered); the RLC uplink learns the end of the wait
+  // when MAC returns to idle.
+  if (s != s_mac_PacketIdle && s != s_mac_WaitingForRlcUpReadyRsp) return nullptr;
   mac01_01SendRalUpMacIsReadyInd(s_mac_Flags.v_CellAsChanged ? 1 : 0, 1);
   s_mac_Flags.v_CellAsChanged = 0;
   return s_mac_WaitingForRlcUpReadyRsp;
@@ -370,7 +374,8 @@ t_RtkState mac07_23MpPackTxPdchRej(t_RtkObject* pp_Obj) {
   const t_RtkState s = mac00_02ActiveState();
   switch (BlockIdentifier(pp_Obj)) {
     case 1:
-      if (s != s_mac_WaitingForPacchAssignForUpEstabDuringDw) mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_L1);
+      // RR's block: refused in every state, so that RR has its one answer.
+      mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_L1);
       break;
     case 0:
       if (s == s_mac_WaitingForPacchAssignForUpModif) {

@@ -280,6 +280,21 @@ void FillQueueHeader(u8 vp_TypeOfQueue, u16 vp_qb, u16 vp_FrameNumber, u8 vp_Blo
 void Hand() { l1s19_0FifoSend(reinterpret_cast<t_req*>(&s_mac_MpPackTxPdchReq)); }
 }  // namespace
 
+void mac04_15ClearCtrlBlockQueue() {
+  // Counted and emptied with the interrupts masked: layer 1 takes blocks at the frame interrupt.
+  const t_RtkStatusWord w = mc_rtk_save_disable_int();
+  const t_ctrl_msg_fifo& q = s_l1s_ControlMessageQueue;
+  u8 dropped = 0;
+  u8 i = q.read_idx;
+  for (u8 n = 0; n < L1_CTRL_MSG_ENTRIES && i != q.write_idx && i < L1_CTRL_MSG_ENTRIES; ++n) {
+    if (q.fifo[i].s_MsgHeader.v_message_id == 1) ++dropped;
+    i = static_cast<u8>((i + 1) % L1_CTRL_MSG_ENTRIES);
+  }
+  l1s19_12ClearCtrlMsgQueue();
+  mc_rtk_restore_int(w);
+  for (; dropped > 0; --dropped) mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_L1);
+}
+
 void mac04_00SendNormalBurstCtrlBlock(u8 vp_RepeatPackResReq, u8 vp_ByteOffset, u8 vp_BitOffset, u8 vp_SignVarInsert,
                                       u8 vp_ILevelInsert, u8 vp_TypeOfQueue, u16 vp_qb, u16 vp_FrameNumber,
                                       u8 vp_BlockIdentifier, const u8* pp_CtrlBlock) {

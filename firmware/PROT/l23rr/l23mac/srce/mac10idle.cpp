@@ -24,7 +24,7 @@ t_RtkState mac10_00RalUpTbfEstablishReq(t_RtkObject* pp_Obj) {
   d.v_NbOctetCount = r->v_NbOctetCount;
   d.v_EstabCause = r->v_EstabCause;
   v_mac_Tlli = r->v_Tlli;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   // Type 1 where the access itself tells the network what is wanted: not user data, or a short
   // access (acknowledged mode, 128 octets or fewer).
   const bool typed = d.v_EstabCause != 3 || (d.v_RlcMode == 0 && d.v_NbOctetCount <= 128);
@@ -43,7 +43,7 @@ t_RtkState mac10_01RamSendCtrlBlockReq(t_RtkObject* pp_Obj) {
   }
   std::memcpy(a_mac_RrmCtrlBlock, r->a_CtrlBlock, sizeof a_mac_RrmCtrlBlock);
   s_mac_UplinkTbf.s_ChannelReqDesc.v_RadioPrio = 0;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   mac03_00SendRamStartMacProcedureInd(0, true);
   v_mac_RrmAction = 0;
   return s_mac_WaitingForRrmSynchroForCtrlBlockSending;

@@ -50,7 +50,10 @@ bool mac05_74T3172RunsHere() { return s_mac_CurrentCell.v_T3172Id != 0xFFFFFFFF;
 
 t_RtkState mac05_75ResetAndLeave() {
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(v_mac_RrmAction != 0 ? s_mac_WaitingInfos : s_mac_WaitingForReturnToIdle);
+  // The procedure's state is left at once, also while an RLC abort answer is awaited (that
+  // answer is awaited before idle is entered): staying would let the ended TBF's handlers serve
+  // new requests (a re-establishment started there would then be dropped unanswered).
+  return v_mac_RrmAction != 0 ? s_mac_WaitingInfos : s_mac_WaitingForReturnToIdle;
 }
 
 void mac05_76SendStopPrach() { mac05_10SendEmptyMsg(MACPH_PACK_STOP_PRACH_REQ, PROCESS_L1A); }

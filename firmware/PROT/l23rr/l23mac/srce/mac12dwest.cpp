@@ -129,7 +129,7 @@ u8 mac12_00DecodeDwFrequencies() {
 
 // ---- Packet idle ---------------------------------------------------------------------------------
 void mac10_08StartRrmSynchroForDwEstabWithPDA() {
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   mac03_00SendRamStartMacProcedureInd(3);
   v_mac_RrmAction = 0;
 }
@@ -173,7 +173,7 @@ t_RtkState mac10_02RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
   v_mac_NbNewTransferRequested = 0;
   s_mac_UpAndDwTbf.v_PollingExecTime = MAC_NO_POLL;
   if (!DecodeImmediateAssignment(req, MAC_ERR_IA_NO_FIRST_IDLE)) return nullptr;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   TakeImmediateAssignment();
   if (!SingleBlock()) {
     mac10_08StartRrmSynchroForDwEstabWithPDA();
@@ -189,7 +189,7 @@ t_RtkState mac10_03RamPdchAssignForDwReq(t_RtkObject* pp_Obj) {
   if (!DecodePdchAssignment(req)) return nullptr;
   TakePdchAssignment();
   s_mac_DownlinkTbf.v_DwPdchAssign = 1;
-  l1s19_12ClearCtrlMsgQueue();
+  mac04_15ClearCtrlBlockQueue();
   if (!SingleBlock()) {
     mac10_08StartRrmSynchroForDwEstabWithPDA();
     return s_mac_WaitingForRrmSynchroForDwEstab;
@@ -439,4 +439,55 @@ t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
   v_mac_NbNewTransferRequested = twoPhases && s_mac_Flags.v_MacphPackTransferCnfReceived ? 0 : 1;
   mac10_08StartRrmSynchroForDwEstabWithPDA();
   return s_mac_WaitingForRrmSynchroForDwEstab;
+}
+
+// ---- A downlink assignment of RR's while an uplink TBF or a control block waits for RR ------------
+namespace {
+// The stored downlink assignment takes precedence over the request waiting for RR's start
+// response, which is refused with cause 20: a TBF starts the downlink procedure; a single block
+// whose frequencies are usable is requested from layer 1 once RR has stopped the procedure; a
+// single block on frequencies MAC cannot use leaves the waiting request alone.
+t_RtkState DownlinkBeforeUpSynchro(u16 vp_RejOp, bool vp_SingleBlockUsable) {
+  if (!SingleBlock()) {
+    mac05_00SendReject(vp_RejOp, MAC_CAUSE_DW_FIRST);
+    mac10_08StartRrmSynchroForDwEstabWithPDA();
+    return s_mac_WaitingForRrmSynchroForDwEstab;
+  }
+  if (!vp_SingleBlockUsable) return nullptr;
+  s_mac_Flags.v_RequestDwSingleBlockToL1s = 1;
+  mac03_02SendRamStopMacProcedureInd();
+  mac05_00SendReject(vp_RejOp, MAC_CAUSE_DW_FIRST);
+  return s_mac_WaitingForReturnToIdle;
+}
+
+t_RtkState ImmediateAssignBeforeUpSynchro(t_RtkObject* pp_Obj, u16 vp_RejOp) {
+  const auto* req = mac_BodyAs<t_mac_RamImmediateAssignForDwReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  if (!DecodeImmediateAssignment(req, MAC_ERR_IA_NO_FIRST_UP)) return nullptr;  // MAC unchanged
+  TakeImmediateAssignment();
+  s_mac_UplinkTbf.v_UpPdchAssign = 0;
+  return DownlinkBeforeUpSynchro(vp_RejOp, SingleBlock() && CcchFrequenciesUsable());
+}
+
+t_RtkState PdchAssignBeforeUpSynchro(t_RtkObject* pp_Obj, u16 vp_RejOp) {
+  const auto* req = mac_BodyAs<t_mac_RamPdchAssignReq>(pp_Obj);
+  if (req == nullptr) return nullptr;
+  if (!DecodePdchAssignment(req)) return nullptr;
+  TakePdchAssignment();  // not received in packet idle: the RLC downlink's answer is not asked for
+  s_mac_UplinkTbf.v_UpPdchAssign = 0;
+  return DownlinkBeforeUpSynchro(vp_RejOp, SingleBlock() && mac12_00DecodeDwFrequencies() == MAC_DEC_OK);
+}
+}  // namespace
+
+t_RtkState mac40_09RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
+  return ImmediateAssignBeforeUpSynchro(pp_Obj, RAL_UP_TBF_ESTABLISH_REJ);
+}
+t_RtkState mac40_10RamPdchAssignForDwReq(t_RtkObject* pp_Obj) {
+  return PdchAssignBeforeUpSynchro(pp_Obj, RAL_UP_TBF_ESTABLISH_REJ);
+}
+t_RtkState mac60_04RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
+  return ImmediateAssignBeforeUpSynchro(pp_Obj, RAM_SEND_CTRL_BLOCK_REJ);
+}
+t_RtkState mac60_05RamPdchAssignForDwReq(t_RtkObject* pp_Obj) {
+  return PdchAssignBeforeUpSynchro(pp_Obj, RAM_SEND_CTRL_BLOCK_REJ);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "mac_dwproc.h"
 #include "mac_up.h"
 
 namespace {
@@ -137,6 +138,33 @@ t_RtkState mac47_02AbnormalUpRel() {
 }
 
 // ---- UpTbfEstablished and the modification states -------------------------------------------------
+namespace {
+
+// The ack/nack cannot be followed: T3168 stopped, the uplink TBF ends (with a downlink TBF
+// beside it, or in test mode, both end).
+t_RtkState AckNackAbnormalRel() {
+  mac05_71StopTimer(MAC_T3168);
+  if (WithDownlink() || InState(s_mac_TestMode)) return mac50_20AbnormalUpAndDwRel();
+  return mac47_02AbnormalUpRel();
+}
+
+// The fixed allocation of an ack/nack given to layer 1. Beside a downlink TBF the downlink is
+// kept (action 2); in test mode the change is counted and MAC stays in test mode, whose
+// confirmation handler reconfigures the loop.
+t_RtkState AckNackAllocationToLayerOne() {
+  if (InState(s_mac_TestMode)) {
+    mac04_06SendMacphPackTransferReq(s_mac_DownlinkTbf.v_DwTfi != 0xFF ? 2 : 3, 0);
+    ++v_mac_NbNewTransferRequested;
+    return nullptr;
+  }
+  const bool dw = WithDownlink();
+  mac04_06SendMacphPackTransferReq(dw ? 2 : 3, 0);
+  v_mac_NbNewTransferRequested = 1;
+  return dw ? s_mac_TransferRequestedForUpModifDuringDw : s_mac_TransferRequestedForUpModif;
+}
+
+}  // namespace
+
 t_RtkState mac47_05RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {
   const auto* r = mac_BodyAs<t_mac_RalUpUplinkAckNackReq>(pp_Obj);
   if (r == nullptr) return nullptr;
@@ -144,14 +172,10 @@ t_RtkState mac47_05RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {
   if (info > 3) {
     // The RLC uplink passed on what it could not have read: the TBF cannot go on.
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_ACKNACK_INFO);
-    mac05_71StopTimer(MAC_T3168);
-    return mac47_02AbnormalUpRel();
+    return AckNackAbnormalRel();
   }
-  if (info != 0 && s_mac_UpAndDwTbf.v_MacMode != MAC_MODE_FIXED) {
-    // Fixed-allocation parameters on a dynamic TBF.
-    mac05_71StopTimer(MAC_T3168);
-    return mac47_02AbnormalUpRel();
-  }
+  // Fixed-allocation parameters on a dynamic TBF.
+  if (info != 0 && s_mac_UpAndDwTbf.v_MacMode != MAC_MODE_FIXED) return AckNackAbnormalRel();
   const bool dw = WithDownlink();
   const u8 update = PowerAndTimingAdvance(r, false);
   if (info == 0 && update != 0) mac04_09SendMacphPackUpdateTaTxReq(update);
@@ -178,8 +202,8 @@ t_RtkState mac47_05RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {
       if (info == 2) {
         const u16 failed = mac05_08TestIfAllocIsCompliant(0x01, r->v_TimeslotAllocUp, 0, nullptr, 0xFF, MAC_MODE_FIXED,
                                                           up.v_DwCtrlTimeslot, r->a_Gamma);
+        if (failed != 0) return AckNackAbnormalRel();
         mac05_71StopTimer(MAC_T3168);
-        if (failed != 0) return mac47_02AbnormalUpRel();
         if (r->v_TimeslotAllocUp != up.v_TimeslotAllocUp) {
           up.v_TimeslotAllocUp = r->v_TimeslotAllocUp;
           up.v_UpTimeslotAllocChangeFlag = 1;
@@ -192,8 +216,7 @@ t_RtkState mac47_05RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {
       s_mac_UpAndDwTbf.v_StartingTime = r->v_StartingTime;
       if (s_mac_Flags.v_SignalTypeForRlcUp != 1) s_mac_Flags.v_SignalTypeForRlcUp = 0;
       RepeatAllocBookkeeping();
-      mac04_06SendMacphPackTransferReq(dw ? 2 : 3, 0);
-      return dw ? s_mac_TransferRequestedForUpModifDuringDw : s_mac_TransferRequestedForUpModif;
+      return AckNackAllocationToLayerOne();
     }
     default:
       if (s_mac_UpAndDwTbf.v_MacMode != MAC_MODE_FIXED) s_mac_Flags.v_RepeatAllocReqSent = 0;
@@ -223,6 +246,8 @@ t_RtkState mac47_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
   const u32 at = mac05_78EncodeResourceRequest(MAC_PRR_IN_TBF, 0, block);
   mac04_00SendNormalBurstCtrlBlock(r->v_RepeatIndicator, static_cast<u8>(at / 8), static_cast<u8>(at % 8), 1, 1,
                                    L1_PQ_CTRL_MSG, 0xFFFF, 0xFFFF, 0, block);
+  // Asked again while the first request waits beside the downlink TBF: MAC keeps waiting.
+  if (InState(s_mac_WaitingForPacchAssignForUpModifDuringDw)) return nullptr;
   return s_mac_WaitingForPacchAssignForUpModif;
 }
 
@@ -284,7 +309,7 @@ t_RtkState mac47_11RamAbortMacProcedureReq(t_RtkObject*) {
   mac01_06SendRalUpTbfAbortInd(0);
   mac05_10SendEmptyMsg(RAM_ABORT_MAC_PROCEDURE_CNF, PROCESS_RR);
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(s_mac_WaitingInfos);
+  return s_mac_WaitingInfos;  // left at once, as after a release (mac05_75ResetAndLeave)
 }
 
 // PACKET PDCH RELEASE (also in the two-phase establishment states): the uplink set shrinks to
@@ -321,7 +346,7 @@ t_RtkState mac47_14RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
+void mac05_81RepeatAllocDone() {
   s_mac_Flags.v_RepeatAllocReqSent = 0;
   if (s_mac_Flags.v_MSRequestedModification) {
     s_mac_Flags.v_MSRequestedModification = 0;
@@ -329,18 +354,27 @@ t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
   } else {
     mac01_02SendRalUpTbfModifyCnfInd(RAL_UP_TBF_MODIFY_IND);
   }
+}
+
+bool mac05_82RepeatAllocRejAbsorbed(u32 vp_Report) {
+  if (s_mac_Flags.v_RepeatAllocRejExpected) {
+    s_mac_Flags.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
+    return true;
+  }
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Report);
+  s_mac_Flags.v_RepeatAllocReqSent = 0;
+  s_mac_Flags.v_RepeatAllocRejExpected = 0;
+  return false;
+}
+
+t_RtkState mac47_21MacphPackRepeatAllocCnf(t_RtkObject*) {
+  mac05_81RepeatAllocDone();
   FilterUpdateAfterChange();
   return nullptr;
 }
 
 t_RtkState mac47_22MacphPackRepeatAllocRej(t_RtkObject*) {
-  if (s_mac_Flags.v_RepeatAllocRejExpected) {
-    s_mac_Flags.v_RepeatAllocRejExpected = 0;  // the refused request had been replaced
-    return nullptr;
-  }
-  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_REPEAT_ALLOC_REJ);
-  s_mac_Flags.v_RepeatAllocReqSent = 0;
-  s_mac_Flags.v_RepeatAllocRejExpected = 0;
+  if (mac05_82RepeatAllocRejAbsorbed(MAC_ERR_REPEAT_ALLOC_REJ)) return nullptr;
   return mac47_02AbnormalUpRel();
 }
 
@@ -392,7 +426,7 @@ t_RtkState mac22_00RalUpTbfReleaseRsp(t_RtkObject*) {
   mac02_07SendRalRefToFilterInd(2, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF);
   mac03_02SendRamStopMacProcedureInd();
   mac05_25ResetTbfInfo(3);
-  return mac05_54NextState(s_mac_WaitingForReturnToIdle);
+  return s_mac_WaitingForReturnToIdle;
 }
 
 t_RtkState mac22_01RalUpUplinkAckNackReq(t_RtkObject* pp_Obj) {

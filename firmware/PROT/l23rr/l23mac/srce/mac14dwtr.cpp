@@ -5,6 +5,7 @@
 
 #include "din3def.h"
 #include "mac_dwproc.h"
+#include "mac_up.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ void AbortDw() {
 void AbortUp() {
   s_mac_Flags.v_AbortUpTbf = 1;
   mac01_06SendRalUpTbfAbortInd(0);
+}
+
+// Whether the uplink TBF awaited in WaitingForPacchAssignForUpEstabDuringDw is the RLC uplink's:
+// in test mode B the MAC asks for it itself, and the RLC uplink is given no answer.
+bool RlcAskedForUplink() { return !(s_mac_Flags.v_TestMode && s_mac_TestModeParameters.v_TestModeType == 1); }
+
+void RefuseUplinkRequest(u8 vp_Cause) {
+  if (RlcAskedForUplink()) mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, vp_Cause);
 }
 
 // Where a release that stops RR's procedure goes. It leaves the TBF state at once, also while
@@ -42,16 +51,6 @@ bool DecodeTbfRelease(const t_mac_RalPeerTbfReleaseReq* pp_Req, t_mac_PacketTbfR
   u8 res = 0;
   return Decode(pp_Out, mac08_10DecodePacketTbfRelease, pp_Req->a_PacketTbfRelease, sizeof pp_Req->a_PacketTbfRelease,
                 &res);
-}
-
-// A PACKET ACCESS REJECT's wait indication starts T3172 in the cell.
-void StartWaitOfAccessReject(const t_mac_RalPeerAccessRejectReq* pp_Req) {
-  t_mac_PacketAccessReject m;
-  u8 res = 0;
-  if (Decode(&m, mac08_00DecodePacketAccessReject, pp_Req->a_PacketAccessReject, sizeof pp_Req->a_PacketAccessReject,
-             &res) &&
-      m.v_T3172Value != 0)
-    mac05_14StartT3172(m.v_T3172Value);
 }
 
 // The uplink timeslot set an uplink assignment gives, with its downlink control timeslot (fixed).
@@ -177,7 +176,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
     if (s33) return mac33_20AbnormalDwRelease();
     if (s35) {
       StopT3168();
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       return mac33_20AbnormalDwRelease();
     }
     if (s50) return decoded ? mac50_20AbnormalUpAndDwRel() : mac50_28AbnormalDwRelDuringUp();
@@ -189,7 +188,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   if ((failed & 0x02) || ((failed & 0x18) && a.v_ControlAck == 0)) {
     if (s33) return mac33_20AbnormalDwRelease();
     if (s35) {
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       StopT3168();
       return mac33_20AbnormalDwRelease();
     }
@@ -211,7 +210,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   if (s33 || s35) {
     if (s35) {
       StopT3168();
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_CROSSED);
+      RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       mac05_25ResetTbfInfo(1);
     }
     mac04_06SendMacphPackTransferReq(0, 3);
@@ -265,7 +264,7 @@ t_RtkState mac33_02RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
   dw.v_TimeslotAllocDw &= avail;
   if (dw.v_TimeslotAllocDw == 0) {
     if (In(s_mac_WaitingForPacchAssignForUpEstabDuringDw)) {
-      mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_PDCH_RELEASED);
+      RefuseUplinkRequest(MAC_CAUSE_PDCH_RELEASED);
       StopT3168();
     }
     return mac33_20AbnormalDwRelease();
@@ -292,6 +291,9 @@ t_RtkState mac33_04RalUpTbfEstablishReq(t_RtkObject* pp_Obj) {
     mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
     return nullptr;
   }
+  // The RLC uplink's own request: a test mode B that did not get its uplink TBF is over (test
+  // mode A waits for this request).
+  if (!RlcAskedForUplink()) s_mac_Flags.v_TestMode = 0;
   v_mac_Tlli = req->v_Tlli;
   t_mac_ChannelReqDesc& d = s_mac_UplinkTbf.s_ChannelReqDesc;
   d.v_PeakThroughput = req->v_PeakThroughput;
@@ -347,7 +349,7 @@ t_RtkState mac35_01RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
   if (req == nullptr) return nullptr;
   if (req->v_RelCause == 0 && !s_mac_DownlinkTbf.v_DwReleasingFlag) return nullptr;
   if (req->v_RelCause != 3) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
+    RefuseUplinkRequest(MAC_CAUSE_NOT_READY);
     StopT3168();
   }
   const t_RtkState next = mac33_21NormalDwRelease(req->v_RelCause);
@@ -358,7 +360,7 @@ t_RtkState mac35_01RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
 }
 
 t_RtkState mac35_02TimerT3168Expired(t_RtkObject*) {
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_T3168);
+  RefuseUplinkRequest(MAC_CAUSE_T3168);
   return s_mac_DwTbfEstablished;
 }
 
@@ -369,7 +371,7 @@ t_RtkState mac35_03RalPeerUpAssignmentReq(t_RtkObject* pp_Obj) {
   both.v_ReceivedCtrlBlockFn = req->v_FrameNumber;
   both.v_PollingExecTime = req->v_PollingExecTime;
   StopT3168();
-  const bool testB = s_mac_Flags.v_TestMode && s_mac_TestModeParameters.v_TestModeType == 1;
+  const bool testB = !RlcAskedForUplink();
   t_mac_PacketUplinkAssignment a;
   u8 res = 0;
   const u8 len = req->v_CtrlContentsLength != 0 && req->v_CtrlContentsLength <= sizeof req->a_PacketUplinkAssignment
@@ -415,8 +417,8 @@ t_RtkState mac35_06RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  StartWaitOfAccessReject(req);
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_ACCESS_REJECTED);
+  mac41_02ProcessAccessReject(pp_Obj);
+  RefuseUplinkRequest(MAC_CAUSE_ACCESS_REJECTED);
   return s_mac_DwTbfEstablished;
 }
 
@@ -425,7 +427,7 @@ t_RtkState mac35_07RalPeerTbfReleaseReq(t_RtkObject* pp_Obj) {
   if (req == nullptr) return nullptr;
   t_mac_PacketTbfRelease m;
   if (DecodeTbfRelease(req, &m) && m.v_DownlinkRelease == 1) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
+    RefuseUplinkRequest(MAC_CAUSE_NOT_READY);
     StopT3168();
     return mac33_20AbnormalDwRelease();
   }
@@ -437,7 +439,7 @@ t_RtkState mac35_08RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) { return mac33_02R
 
 t_RtkState mac35_09RamAbortMacProcedureReq(t_RtkObject*) {
   StopT3168();
-  mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_RR_ABORT);
+  RefuseUplinkRequest(MAC_CAUSE_RR_ABORT);
   return mac33_22AbortDwTbf();
 }
 
@@ -564,6 +566,22 @@ t_RtkState mac50_09RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
 
 t_RtkState mac50_10RamAbortMacProcedureReq(t_RtkObject*) { return mac50_24AbortUpAndDwTbf(); }
 
+// NormalReleasingUpTbf: the RLC downlink's release concerns the downlink TBF beside the uplink
+// one being released; without one it is a straggler.
+t_RtkState mac22_04RalDwTbfReleaseReq(t_RtkObject* pp_Obj) {
+  if (!s_mac_Flags.v_DwOngoing) {
+    mac07_01NoBlockingUnexpectedEvent(pp_Obj);
+    return nullptr;
+  }
+  return mac50_09RalDwTbfReleaseReq(pp_Obj);
+}
+
+// RR's abort while the uplink TBF is being released: a downlink TBF beside it is aborted too.
+t_RtkState mac22_05RamAbortMacProcedureReq(t_RtkObject* pp_Obj) {
+  if (s_mac_Flags.v_DwOngoing) return mac50_24AbortUpAndDwTbf();
+  return mac47_11RamAbortMacProcedureReq(pp_Obj);
+}
+
 t_RtkState mac51_09RalUpAllocExhaustedReq(t_RtkObject*) {
   StopT3168();
   s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_NONE;
@@ -602,8 +620,12 @@ t_RtkState mac52_00MacphPackTransferCnf(t_RtkObject*) {
     case MAC_SIGNAL_INVALID:
       din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, MAC_ERR_SIGNAL_52);
       return nullptr;
-    case MAC_SIGNAL_UP_NEW:
+    case MAC_SIGNAL_UP_NEW: {
+      // The new uplink TBF is filtered on from now: its change flags are told.
       Filter(5);
+      t_mac_UplinkTbf& up = s_mac_UplinkTbf;
+      up.v_UpTfiChangeFlag = 0;
+      up.v_UpTimeslotAllocChangeFlag = 0;
       switch (f.v_SignalTypeForRlcDw) {
         case MAC_SIGNAL_MODIFY_IND:
           if (s_mac_DownlinkTbf.v_DwTfiChangeFlag) {
@@ -629,6 +651,7 @@ t_RtkState mac52_00MacphPackTransferCnf(t_RtkObject*) {
           return nullptr;
       }
       return mac05_54NextState(s_mac_UpAndDwTbfEstablished);
+    }
     default:
       din3_0GeneralDefense(DIN_BLOCKING_ERROR, MAC_ERR_SIGNAL_52_UP);
       return nullptr;
@@ -639,10 +662,15 @@ t_RtkState mac52_01MacphPackTransferRej(t_RtkObject*) {
   if (WaitForMore()) return nullptr;
   t_mac_Flags& f = s_mac_Flags;
   if (f.v_SignalTypeForRlcUp != MAC_SIGNAL_UP_NEW) return mac50_20AbnormalUpAndDwRel();
-  f.v_AbortUpTbf = 1;
-  mac01_06SendRalUpTbfAbortInd(1);
+  // A test mode whose uplink TBF layer 1 refused is not entered: the downlink TBF goes on alone.
+  // In test mode B the RLC uplink never had that TBF.
+  const bool test = f.v_SignalTypeForRlcDw == MAC_SIGNAL_TEST_MODE;
+  if (!test || s_mac_TestModeParameters.v_TestModeType != 1) {
+    f.v_AbortUpTbf = 1;
+    mac01_06SendRalUpTbfAbortInd(1);
+  }
   if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_MODIFY_IND) return mac33_20AbnormalDwRelease();
-  if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_NONE) {
+  if (f.v_SignalTypeForRlcDw == MAC_SIGNAL_NONE || test) {
     mac05_25ResetTbfInfo(1);
     return mac05_54NextState(s_mac_DwTbfEstablished);
   }
@@ -828,8 +856,39 @@ t_RtkState mac51_04RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerAccessRejectReq>(pp_Obj);
   if (req == nullptr) return nullptr;
   StopT3168();
-  StartWaitOfAccessReject(req);
+  mac41_02ProcessAccessReject(pp_Obj);
   return mac50_25AbnormalUpRelDuringDw();
+}
+
+// As for the uplink TBF alone, the downlink TBF going on beside the uplink release.
+t_RtkState mac50_03RalPeerAccessRejectReq(t_RtkObject* pp_Obj) {
+  const t_RtkState next = mac47_03RalPeerAccessRejectReq(pp_Obj);
+  if (next != nullptr) s_mac_Flags.v_DwOngoing = 1;
+  return next;
+}
+
+t_RtkState mac50_07RalUpTbfModifyReq(t_RtkObject* pp_Obj) {
+  if (mac47_07RalUpTbfModifyReq(pp_Obj) == nullptr) return nullptr;
+  s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_NONE;
+  return s_mac_WaitingForPacchAssignForUpModifDuringDw;
+}
+
+// Layer 1's answers to a fixed-allocation repeat request while both TBFs run (50 to 53).
+t_RtkState mac50_30MacphPackRepeatAllocCnf(t_RtkObject*) {
+  mac05_81RepeatAllocDone();
+  t_mac_UplinkTbf& up = s_mac_UplinkTbf;
+  if (up.v_UpTfiChangeFlag || up.v_UpTimeslotAllocChangeFlag) {
+    Filter(5);
+    up.v_UpTfiChangeFlag = 0;
+    up.v_UpTimeslotAllocChangeFlag = 0;
+  }
+  return nullptr;
+}
+
+t_RtkState mac50_31MacphPackRepeatAllocRej(t_RtkObject*) {
+  if (mac05_82RepeatAllocRejAbsorbed(MAC_ERR_REPEAT_ALLOC_REJ_50)) return nullptr;
+  StopT3168();
+  return mac50_20AbnormalUpAndDwRel();
 }
 
 // ---- An uplink assignment in test mode ---------------------------------------------------------------
@@ -902,6 +961,7 @@ bool TakeReconfigure(const t_mac_RalPeerTimeslotReconfReq* pp_Req) {
 t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerTimeslotReconfReq>(pp_Obj);
   if (req == nullptr) return nullptr;
+  const bool asked = RlcAskedForUplink();
   StopT3168();
   t_mac_PacketTimeslotReconfigure m;
   const u8 res = DecodeReconfigure(req, &m);
@@ -915,7 +975,7 @@ t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
     cause = MAC_CAUSE_UNUSABLE;
   }
   if (cause != 0) {
-    mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, cause);
+    RefuseUplinkRequest(cause);
     s_mac_Flags.v_TestMode = 0;
     return mac33_20AbnormalDwRelease();
   }
@@ -932,7 +992,7 @@ t_RtkState mac35_04RalPeerTimeslotReconfReq(t_RtkObject* pp_Obj) {
   mac04_06SendMacphPackTransferReq(0, 0);
   v_mac_NbNewTransferRequested = 1;
   s_mac_UplinkTbf.v_UpPdchAssign = 0;
-  mac01_00SendRalUpTbfEstablishCnf(1);
+  if (asked) mac01_00SendRalUpTbfEstablishCnf(1);
   return s_mac_TransferRequestedForUpModifDuringDw;
 }
 

@@ -7,6 +7,7 @@
 #include "din3def.h"
 #include "l23lint.h"
 #include "mac_dwproc.h"
+#include "mac_up.h"
 
 namespace {
 constexpr u8 kTestModeA = 0, kTestModeB = 1;
@@ -155,4 +156,15 @@ t_RtkState mac56_03RalPeerPdchReleaseReq(t_RtkObject* pp_Obj) {
 t_RtkState mac56_05RalUpTbfEstablishReq(t_RtkObject*) {
   mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_NOT_READY);
   return nullptr;
+}
+
+// The RLC uplink ends its TBF (test mode A has sent its PDUs): the test ends. A downlink TBF
+// still running is aborted towards the RLC downlink as well, which would otherwise keep a TBF
+// that layer 1 no longer serves once RR stops the procedure.
+t_RtkState mac56_10RalUpTbfReleaseReq(t_RtkObject* pp_Obj) {
+  if (s_mac_DownlinkTbf.v_DwTfi != 0xFF) {
+    s_mac_Flags.v_AbortDwTbf = 1;
+    mac05_10SendEmptyMsg(RAL_DW_TBF_ABORT_IND, PROCESS_RLD);
+  }
+  return mac40_07RalUpTbfReleaseReq(pp_Obj);
 }

@@ -32,6 +32,13 @@ bool FromOutside(t_OperationType vp_Op) {
   return vp_Op == MP_pack_tx_PDCH_cnf || vp_Op == MP_pack_tx_PDCH_rej;
 }
 
+// Layer 1's answer for a block of block identifier 1 (a control block RR asked MAC to send).
+bool RrBlockAnswer(const t_RtkObject* pp_Obj) {
+  if (mac05_53Body(pp_Obj, sizeof(t_l1s_Header) - sizeof(t_MsgHeader)) == nullptr) return false;
+  const void* m = pp_Obj->u_ReceivedObj.p_Message;
+  return static_cast<const t_l1s_Header*>(m)->v_message_id == 1;
+}
+
 void Release(u8* pp_Buffer) {
   if (pp_Buffer != nullptr) RtkReleaseMemory(pp_Buffer);
 }
@@ -81,6 +88,10 @@ t_RtkState mac16_02Unserved(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   const t_OperationType op = pp_Obj->u_ReceivedObj.p_Message->v_OperationType;
+  // Layer 1's answer to a control block of RR's is RR's answer, whatever MAC does meanwhile.
+  if ((op == MP_pack_tx_PDCH_cnf || op == MP_pack_tx_PDCH_rej) && RrBlockAnswer(pp_Obj)) {
+    return op == MP_pack_tx_PDCH_cnf ? mac07_22MpPackTxPdchCnf(pp_Obj) : mac07_23MpPackTxPdchRej(pp_Obj);
+  }
   const t_mac_StateInputs* row = mac16_00StateInputs(mac00_01GetMacStateNumber());
   if (row != nullptr && mac16_01ListHolds(row->p_Ignored, op)) {
     mac16_03ReleaseHandedBuffers(pp_Obj);

@@ -22,8 +22,10 @@ using mac_rig::kRlu;
 using mac_rig::kRr;
 using mac_rig::Rig;
 
+using mac_dw_vectors::AckNack;
 using mac_dw_vectors::DownlinkIa;
 using mac_dw_vectors::kTlli;
+using mac_dw_vectors::ModifyReq;
 using mac_dw_vectors::Pda;
 using mac_dw_vectors::PdchRelease;
 using mac_dw_vectors::Ptr;
@@ -402,6 +404,231 @@ TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {
   }
 }
 
+// The layer-1 request the MAC sent: its downlink and uplink actions.
+std::pair<int, int> TransferActions(Rig& rig) {
+  const auto t = as<t_l1a_Macph_PackTransferReq>(rig.take(kL1, MACPH_PACK_TRANSFER_REQ));
+  return {t.TBF_Mode.DL_Action, t.TBF_Mode.UL_Action};
+}
+
+// Both TBFs end abnormally: the filter cleared, both RLCs and RR told.
+void ExpectBothEnd(Rig& rig) {
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 0);
+  rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_TRUE(rig.take_all(kL1).empty());
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
+void FixedAllocation(Rig& rig) {
+  rig.in_rr([] { s_mac_UpAndDwTbf.v_MacMode = MAC_MODE_FIXED; });
+}
+
+TEST(MacDwTransfer, TheUplinkAckNackBesideTheDownlinkTbf) {
+  {
+    SCOPED_TRACE("fixed-allocation parameters on a dynamic uplink TBF: both TBFs end");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1));
+    ExpectBothEnd(rig);
+  }
+  {
+    SCOPED_TRACE("a new fixed allocation: layer 1 keeps the downlink TBF, the RLC uplink told on its confirmation");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    FixedAllocation(rig);
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1));
+    EXPECT_EQ(TransferActions(rig), std::make_pair(2, 0));
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    rig.take(kRlu, RAL_UP_TBF_MODIFY_IND);  // the network changed the allocation
+    EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  }
+  {
+    SCOPED_TRACE("a repeat allocation while the handset's request waits: back beside the downlink, T3168 stopped");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    FixedAllocation(rig);
+    rig.from_rlu(RAL_UP_TBF_MODIFY_REQ, ModifyReq());
+    EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpModifDuringDw);
+    ASSERT_EQ(rig.answer_queued(true).size(), 1u);  // the PACKET RESOURCE REQUEST sent: T3168 runs
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(3));
+    rig.take(kL1, MACPH_PACK_REPEAT_ALLOC_REQ);
+    EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+    rig.run_ticks(230);  // T3168 (2 s) would have run out
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+    // Layer 1 repeats the allocation: the handset's request is answered.
+    rig.from_l1(MACPH_PACK_REPEAT_ALLOC_CNF, bytes_of(Ph_Cnf_t{0}));
+    rig.take(kRlu, RAL_UP_TBF_MODIFY_CNF);
+  }
+}
+
+TEST(MacDwTransfer, TheHandsetsResourceRequestBesideTheDownlinkTbf) {
+  Rig rig;
+  BothTbfs(rig, 0x20);
+  rig.from_rlu(RAL_UP_TBF_MODIFY_REQ, ModifyReq());
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpModifDuringDw);
+  // Asked again before the network answered: a second request, MAC keeps waiting.
+  rig.from_rlu(RAL_UP_TBF_MODIFY_REQ, ModifyReq());
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpModifDuringDw);
+  const auto blocks = rig.answer_queued(true);
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) EXPECT_EQ(b.at(1) >> 2, 0x05);  // PACKET RESOURCE REQUEST
+  rig.run_ticks(230);                                          // T3168: 2 s in this cell
+  EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_MODIFY_REJ)).v_RejCause, 36);
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+}
+
+TEST(MacDwTransfer, AccessRejectAndRepeatAllocationAnswersBesideTheDownlinkTbf) {
+  const auto reject = mac_dw_vectors::AccessReject(0);
+  {
+    SCOPED_TRACE("an access reject under dynamic allocation is not for these TBFs");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rld(RAL_PEER_ACCESS_REJECT_REQ, reject);
+    EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+  }
+  {
+    SCOPED_TRACE("under fixed allocation the uplink TBF is released, the downlink TBF stays");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    FixedAllocation(rig);
+    rig.from_rld(RAL_PEER_ACCESS_REJECT_REQ, reject);
+    rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+    EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+    rig.from_rlu(RAL_UP_TBF_RELEASE_RSP);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+    EXPECT_EQ(TransferActions(rig), std::make_pair(2, 1));
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);
+  }
+  {
+    SCOPED_TRACE("a repeat-allocation rejection nothing replaced ends both TBFs");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    FixedAllocation(rig);
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(3));
+    rig.take(kL1, MACPH_PACK_REPEAT_ALLOC_REQ);
+    rig.expect_report(MAC_ERR_REPEAT_ALLOC_REJ_50);
+    rig.from_l1(MACPH_PACK_REPEAT_ALLOC_REJ, bytes_of(Ph_Cnf_t{0}));
+    ExpectBothEnd(rig);
+  }
+}
+
+TEST(MacDwTransfer, TheDownlinkTbfBesideAnUplinkTbfBeingReleased) {
+  {
+    SCOPED_TRACE("the RLC downlink ends its TBF first: the uplink release then ends in idle");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, TbfRelease(true, false, 0));  // the uplink TBF only, normal
+    rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+    EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+    rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+    EXPECT_EQ(TransferActions(rig), std::make_pair(1, 2));
+    EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    EXPECT_EQ(rig.state(), s_mac_NormalReleasingUpTbf);
+    // The RLC uplink's countdown ends: no downlink TBF is left to keep.
+    rig.from_rlu(RAL_UP_TBF_RELEASE_RSP);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+    EXPECT_TRUE(rig.take_all(kL1).empty());
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  }
+  {
+    SCOPED_TRACE("RR's abort meanwhile ends both TBFs");
+    Rig rig;
+    BothTbfs(rig, 0x20);
+    rig.from_rld(RAL_PEER_TBF_RELEASE_REQ, TbfRelease(true, false, 0));
+    rig.take(kRlu, RAL_UP_TBF_RELEASE_IND);
+    rig.from_rr(RAM_ABORT_MAC_PROCEDURE_REQ);
+    rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    rig.take(kRlu, RAL_UP_TBF_ABORT_IND);
+    rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+    rig.take(kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+    EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+  }
+}
+
+TEST(MacDwEstab, ADownlinkAssignmentWhileAnUplinkRequestWaitsForRr) {
+  struct Case {
+    const char* name;
+    t_RtkState state;
+    bool immediate;  // RR's IMMEDIATE ASSIGNMENT, else the RLC downlink's PACKET DOWNLINK ASSIGNMENT
+    u16 reject;
+    u8 to;
+  };
+  const Case cases[] = {
+      {"PDA while an uplink TBF waits for RR", s_mac_WaitingForRrmSynchroForUpEstab, false, RAL_UP_TBF_ESTABLISH_REJ,
+       kRlu},
+      {"PDA while a control block waits for RR", s_mac_WaitingForRrmSynchroForCtrlBlockSending, false,
+       RAM_SEND_CTRL_BLOCK_REJ, kRr},
+      {"IA while an uplink TBF waits for RR", s_mac_WaitingForRrmSynchroForUpEstab, true, RAL_UP_TBF_ESTABLISH_REJ,
+       kRlu},
+      {"IA while a control block waits for RR", s_mac_WaitingForRrmSynchroForCtrlBlockSending, true,
+       RAM_SEND_CTRL_BLOCK_REJ, kRr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    InIdle(rig);
+    rig.set_state(c.state);
+    if (c.immediate) {
+      t_mac_RamImmediateAssignForDwReq req{};
+      rig.in_rr([&] { req = {DownlinkIa(7), nullptr}; });
+      rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+    } else {
+      rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(7, 3, 0x20));
+    }
+    // The downlink TBF takes precedence: the waiting request is refused (20).
+    EXPECT_EQ(as<t_mac_Reject>(rig.take(c.to, c.reject)).v_RejCause, 20);
+    EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+    // RR's answer to the request given up crosses: it is not the downlink procedure's.
+    auto late = StartRsp();
+    late[offsetof(t_mac_RaaStartMacProcedureRsp, v_MacProcedureType)] = 0;
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, late);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+    rig.script_transfer({true});
+    rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
+    EXPECT_EQ(Confirmed(rig).v_DwTfi, 7);
+  }
+}
+
+TEST(MacDwEstab, ADownlinkSingleBlockWhileAnUplinkRequestWaitsForRr) {
+  // IMMEDIATE ASSIGNMENT (44.018 9.1.18) of a downlink single block: the packet channel
+  // description of DownlinkIa, the rest octets' Packet Downlink Assignment without its TFI part,
+  // with a starting time.
+  const auto singleBlock = [] {
+    std::vector<u8> o = {0, 0x06, 0x3F, 0x30, 0x0A, 0x40, 60, 0x7A, 0x00, 0x00, 5, 0};
+    o[0] = static_cast<u8>(((o.size() - 1) << 2) | 1);
+    mac_dw_vectors::Bits b = mac_dw_vectors::Bits().bytes(o, o.size() * 8);
+    b.lh(true).lh(true).s("0 1").f(kTlli, 32).s("0").s("0").s("1").f(3, 5).f(10, 6).f(20, 5).s("0");
+    const auto m = b.octets(23);
+    auto* p = static_cast<u8*>(RtkGetMemory(23));
+    std::memcpy(p, m.data(), 23);
+    return p;
+  };
+  Rig rig;
+  InIdle(rig);
+  rig.set_state(s_mac_WaitingForRrmSynchroForUpEstab);
+  t_mac_RamImmediateAssignForDwReq req{};
+  rig.in_rr([&] { req = {singleBlock(), nullptr}; });
+  rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+  EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 20);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  EXPECT_TRUE(rig.take_all(kL1).empty());
+  // The block is asked of layer 1 once RR has stopped the procedure.
+  rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+  rig.take(kL1, MACPH_PACK_DL_SINGLE_BLOCK_REQ);
+  rig.take_all(kRlu);
+}
+
 // ---- Test mode -------------------------------------------------------------------------------------
 
 void TestModeReq(Rig& rig, u8 type, u8 offset, u16 pdus) {
@@ -456,6 +683,86 @@ TEST(MacTestMode, ModeAWaitsForTheRlcUplinkAndNoTestCardNoTestMode) {
     TestModeReq(rig, 1, 0, 0);
     EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
     EXPECT_EQ(s_mac_Flags.v_TestMode, 0u);
+  }
+}
+
+// Test mode A: the RLC uplink asks for the uplink TBF, layer 1 enters the test mode.
+void InTestModeA(Rig& rig) {
+  DownlinkTbf(rig);
+  rig.in_rr([] { lint04_01SetSimMode(4); });  // cell test operation
+  TestModeReq(rig, 0, 0, 20);
+  rig.take(kRlu, RAL_UP_TEST_MODE_IND);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, Pua());
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(as<t_l1a_Macph_PackTestModeReq>(rig.take(kL1, MACPH_PACK_TEST_MODE_REQ)).Mode, 0);
+  rig.take(kRr, RAM_L1_CHANGE_STATE_IND);
+  ASSERT_EQ(rig.state(), s_mac_TestMode);
+}
+
+TEST(MacTestMode, TheRlcUplinksAckNackAndReleaseInTestMode) {
+  {
+    SCOPED_TRACE("a new fixed allocation: given to layer 1 beside the looped downlink, test mode kept");
+    Rig rig;
+    InTestModeA(rig);
+    FixedAllocation(rig);
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1));
+    EXPECT_EQ(TransferActions(rig), std::make_pair(2, 0));
+    EXPECT_EQ(rig.state(), s_mac_TestMode);
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 1);
+    rig.from_l1(MACPH_PACK_TRANSFER_CNF, bytes_of(Ph_Cnf_t{0}));
+    EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+    EXPECT_EQ(rig.state(), s_mac_TestMode);
+  }
+  {
+    SCOPED_TRACE("fixed-allocation parameters on the dynamic test TBF: both TBFs end");
+    Rig rig;
+    InTestModeA(rig);
+    rig.from_rlu(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1));
+    ExpectBothEnd(rig);
+  }
+  {
+    SCOPED_TRACE("the RLC uplink has sent its PDUs and releases: the test ends, the RLC downlink told too");
+    Rig rig;
+    InTestModeA(rig);
+    rig.from_rlu(RAL_UP_TBF_RELEASE_REQ, Release(0));
+    rig.take(kRld, RAL_DW_TBF_ABORT_IND);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+    rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+    rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);  // until the RLC downlink answers the abort
+    rig.from_rld(RAL_DW_TBF_ABORT_RSP);
+    EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
+  }
+}
+
+TEST(MacTestMode, LayerOneRefusingTheTestUplinkTbfLeavesTheDownlinkTbfAlone) {
+  for (const u8 type : {0, 1}) {
+    SCOPED_TRACE(type == 0 ? "mode A: the RLC uplink had its confirmation" : "mode B: the MAC's own request");
+    Rig rig;
+    rig.set_state(s_mac_TransferRequestedForUpModifDuringDw);
+    rig.in_rr([type] {
+      s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_UP_NEW;
+      s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_TEST_MODE;
+      s_mac_TestModeParameters.v_TestModeType = type;
+      v_mac_NbNewTransferRequested = 1;
+    });
+    rig.from_l1(MACPH_PACK_TRANSFER_REJ, bytes_of(t_l1a_Macph_PackTransferRej{1}));
+    if (type == 0) {
+      EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 1);
+      EXPECT_EQ(rig.state(), s_mac_TransferRequestedForUpModifDuringDw);  // until the RLC uplink answers
+      rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+    }
+    EXPECT_TRUE(rig.take_all(kRlu).empty());
+    EXPECT_TRUE(rig.take_all(kL1).empty());  // no test mode for layer 1
+    EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
   }
 }
 

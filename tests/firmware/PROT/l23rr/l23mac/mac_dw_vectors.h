@@ -112,6 +112,52 @@ inline u8* DownlinkIa(u8 tfi) {
   return p;
 }
 
+// PACKET ACCESS REJECT (44.060 11.2.1) for this TLLI, with a wait indication in seconds or none.
+inline std::vector<std::uint8_t> AccessReject(u32 vp_WaitSeconds) {
+  Bits b = Bits().f(0x21, 6).f(0, 2).s("0").f(kTlli, 32);
+  if (vp_WaitSeconds != 0)
+    b.s("1").f(vp_WaitSeconds, 8).s("0");
+  else
+    b.s("0");
+  b.s("0");
+  t_mac_RalPeerAccessRejectReq r;
+  const auto o = b.octets(sizeof r.a_PacketAccessReject);
+  std::memcpy(r.a_PacketAccessReject, o.data(), o.size());
+  return bytes_of(r);
+}
+
+// The RLC uplink's digest of a PACKET UPLINK ACK/NACK (44.060 11.2.28) with the given fixed
+// allocation information (0 none, 1 new allocation, 2 with new timeslots, 3 repeat): TS 2,
+// downlink control timeslot 2, an 8-bit allocation bitmap, starting time 400, no power or timing
+// advance change.
+inline std::vector<std::uint8_t> AckNack(u8 vp_Info) {
+  t_mac_RalUpUplinkAckNackReq r;
+  std::memset(&r, 0xFF, sizeof r);
+  r.v_FrameNumber = 300;
+  r.v_UplinkAckNackInfo = vp_Info;
+  r.v_TimeslotAllocUp = 0x20;
+  r.s_UplinkFixedAllocForL1.v_DwCtrlTimeslot = 2;
+  r.s_UplinkFixedAllocForL1.v_BBP = 0;
+  r.s_UplinkFixedAllocForL1.v_BitmapLength = 8;
+  std::memset(r.s_UplinkFixedAllocForL1.a_AllocBitmap, 0xAA, 16);
+  r.v_StartingTime = 400;
+  r.v_UpAckNackPurpose = 1;
+  return bytes_of(r);
+}
+
+// The RLC uplink's request for more resources: 900 octets, radio priority 2, peak throughput 4.
+inline std::vector<std::uint8_t> ModifyReq() {
+  t_mac_RalUpTbfModifyReq m;
+  std::memset(&m, 0xFF, sizeof m);
+  m.v_Tlli = kTlli;
+  m.v_RadioPrio = 2;
+  m.v_PeakThroughput = 4;
+  m.v_NbOctetCount = 900;
+  m.v_LlPduType = 0;
+  m.v_RepeatIndicator = 0;
+  return bytes_of(m);
+}
+
 inline std::vector<std::uint8_t> StartRsp() {
   t_mac_RaaStartMacProcedureRsp r;
   std::memset(&r, 0, sizeof r);

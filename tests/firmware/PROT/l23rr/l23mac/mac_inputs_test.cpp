@@ -117,6 +117,71 @@ TEST(MacStateInputs, RequestsThatMustBeAnsweredAreAnsweredWhereverTheyArrive) {
   }
 }
 
+TEST(MacStateInputs, RrsControlBlockQueuedToLayerOneIsAnsweredOnce) {
+  struct Case {
+    const char* name;
+    t_RtkState queuedIn;  // the state in which RR's block went to layer 1
+    t_RtkState answeredIn;
+    bool cnf;
+  };
+  const Case cases[] = {
+      {"refused beside an uplink request in the downlink acknowledgements",
+       s_mac_WaitingForPacchAssignForUpEstabDuringDw, s_mac_WaitingForPacchAssignForUpEstabDuringDw, false},
+      {"sent after the TBF ended", s_mac_UpTbfEstablished, s_mac_WaitingForReturnToIdle, true},
+      {"refused once a new establishment waits for RR", s_mac_UpTbfEstablished, s_mac_WaitingForRrmSynchroForUpEstab,
+       false},
+      {"sent in packet idle", s_mac_DwTbfEstablished, s_mac_PacketIdle, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.set_state(c.queuedIn);
+    rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, std::vector<std::uint8_t>(23, 0x2B));
+    EXPECT_TRUE(rig.take_all(kRr).empty());
+    rig.set_state(c.answeredIn);
+    ASSERT_EQ(rig.answer_queued(c.cnf).size(), 1u);
+    if (c.cnf) {
+      rig.take(kRr, RAM_SEND_CTRL_BLOCK_CNF);
+    } else {
+      EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, 1);
+    }
+    EXPECT_TRUE(rig.take_all(kRr).empty());
+  }
+}
+
+TEST(MacStateInputs, RrsControlBlockDroppedFromLayerOnesQueueIsRefused) {
+  // A downlink TBF assigned while RR's block waits in layer 1's queue during a two-phase access:
+  // the queue is emptied for the downlink procedure, the block is never sent.
+  Rig rig;
+  rig.from_rr(RAM_MAC_PROCEDURE_ALLOWED_REQ, bytes_of(t_mac_RamMacProcedureAllowedReq{62, 0}));
+  rig.take_all(kRld);
+  rig.take_all(kRlu);
+  rig.set_state(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases);
+  rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, std::vector<std::uint8_t>(23, 0x2B));
+  t_mac_RamImmediateAssignForDwReq req{};
+  rig.in_rr([&] { req = {mac_dw_vectors::DownlinkIa(7), nullptr}; });
+  rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
+  EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, 1);
+  EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 20);
+  rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
+  EXPECT_TRUE(rig.answer_queued(true).empty());
+}
+
+TEST(MacStateInputs, TestModeBsOwnUplinkRequestIsNotAnsweredToTheRlcUplink) {
+  Rig rig;
+  rig.set_state(s_mac_WaitingForPacchAssignForUpEstabDuringDw);
+  rig.in_rr([] {
+    s_mac_Flags.v_TestMode = 1;
+    s_mac_TestModeParameters.v_TestModeType = 1;  // test mode B: the MAC asked for the uplink TBF
+    s_mac_DownlinkTbf.v_TimeslotAllocDw = 0x20;
+  });
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, bytes_of(t_mac_Release{1}));
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_TRUE(rig.take_all(kRlu).empty());
+}
+
 TEST(MacStateInputs, TheTenT3172ExpiriesAreServedInEveryState) {
   for (const t_mac_StateNumber& st : a_mac_StateNumbers) {
     SCOPED_TRACE(int(st.number));

@@ -166,6 +166,35 @@ TEST(MacT3172, TimerLengths) {
   EXPECT_LE(left, 218u);
 }
 
+TEST(MacT3172, AnExpiryDuringAProcedureLeavesItRunning) {
+  struct Case {
+    t_RtkState state;
+    bool readyAsked;  // the RLC uplink is told it may ask again, MAC waits for its answer
+  };
+  // Only packet idle waits for the RLC uplink's readiness; a procedure or TBF going on (here a
+  // control block refused with a wait, a downlink TBF beside an uplink one) is not given up.
+  const Case cases[] = {
+      {s_mac_PacketIdle, true}, {s_mac_AccessRejectedForCtrlBlockSending, false}, {s_mac_UpAndDwTbfEstablished, false}};
+  for (const Case& c : cases) {
+    Rig rig;
+    FirstCell(rig, 62);
+    rig.set_state(c.state);
+    rig.in_rr([] { mac05_14StartT3172(1000); });
+    rig.run_ticks(120);
+    const auto f = as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND));
+    EXPECT_EQ(f.v_Paging, 0);
+    EXPECT_EQ(f.v_FilterType, 6);
+    EXPECT_EQ(s_mac_CurrentCell.v_T3172Id, 0xFFFFFFFFu);
+    if (c.readyAsked) {
+      rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+      EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
+    } else {
+      EXPECT_TRUE(rig.take_all(kRlu).empty());
+      EXPECT_EQ(rig.state(), c.state);
+    }
+  }
+}
+
 TEST(MacT3172, ExpiryInTheCurrentCellReleasesItAndInAnotherCellFreesTheRow) {
   Rig rig;
   FirstCell(rig, 62);

@@ -10,12 +10,15 @@
 #include "csn1_bits.h"
 #include "l1a_mp.h"
 #include "l1s_pdch.h"
+#include "mac_dw_vectors.h"
 #include "mac_up.h"
 #include "mac_rig.h"
 
 namespace {
 
 using csn1_bits::Bits;
+using mac_dw_vectors::AccessReject;
+using mac_dw_vectors::AckNack;
 using mac_rig::as;
 using mac_rig::bytes_of;
 using mac_rig::kL1;
@@ -122,20 +125,6 @@ std::vector<std::uint8_t> PeerUpAssign(const Bits& vp_Message) {
   r.v_FrameNumber = 200;
   r.v_PollingExecTime = MAC_NO_POLL;
   r.v_CtrlContentsLength = 22;
-  return bytes_of(r);
-}
-
-// PACKET ACCESS REJECT (11.2.1) for this TLLI, with a wait indication in seconds or none.
-std::vector<std::uint8_t> AccessReject(u32 vp_WaitSeconds) {
-  Bits b = Bits().f(0x21, 6).f(0, 2).s("0").f(kTlli, 32);
-  if (vp_WaitSeconds != 0)
-    b.s("1").f(vp_WaitSeconds, 8).s("0");
-  else
-    b.s("0");
-  b.s("0");
-  t_mac_RalPeerAccessRejectReq r;
-  const auto o = b.octets(sizeof r.a_PacketAccessReject);
-  std::memcpy(r.a_PacketAccessReject, o.data(), o.size());
   return bytes_of(r);
 }
 
@@ -577,30 +566,18 @@ void Established(Rig& rig) {
   ASSERT_EQ(rig.state(), s_mac_UpTbfEstablished);
 }
 
-std::vector<std::uint8_t> AckNack(u8 vp_Info) {
-  t_mac_RalUpUplinkAckNackReq r;
-  std::memset(&r, 0xFF, sizeof r);
-  r.v_FrameNumber = 300;
-  r.v_UplinkAckNackInfo = vp_Info;
-  r.v_TimeslotAllocUp = 0x20;
-  r.s_UplinkFixedAllocForL1.v_DwCtrlTimeslot = 2;
-  r.s_UplinkFixedAllocForL1.v_BBP = 0;
-  r.s_UplinkFixedAllocForL1.v_BitmapLength = 8;
-  std::memset(r.s_UplinkFixedAllocForL1.a_AllocBitmap, 0xAA, 16);
-  r.v_StartingTime = 400;
-  r.v_UpAckNackPurpose = 1;
-  return bytes_of(r);
-}
-
-// The abnormal end of the TBF: the RLC uplink told, RR told, the state left on its answer.
+// The abnormal end of the TBF: the RLC uplink told, RR told; the TBF state is left at once, idle
+// entered only once both RR and the RLC uplink answered.
 void ExpectAbnormalRelease(Rig& rig) {
   EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
   EXPECT_EQ(as<t_mac_RalUpTbfAbortInd>(rig.take(kRlu, RAL_UP_TBF_ABORT_IND)).v_AbortCause, 0);
   rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-  const t_RtkState before = rig.state();
-  EXPECT_NE(before, s_mac_WaitingForReturnToIdle);  // held for the RLC's abort response
-  rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
   EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  rig.from_rr(RAM_STOP_MAC_PROCEDURE_RSP);
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);  // the RLC uplink's abort answer is awaited
+  rig.from_rlu(RAL_UP_TBF_ABORT_RSP);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForRlcUpReadyRsp);
 }
 
 TEST(MacUplinkTransfer, FixedAllocationParametersOnADynamicTbfReleaseIt) {
@@ -728,18 +705,7 @@ TEST(MacCtrlAckInIdle, APollInIdleIsAnsweredThroughRr) {
 }
 
 TEST(MacUplinkTransfer, TheHandsetsResourceRequest) {
-  std::vector<u8> modify;
-  {
-    t_mac_RalUpTbfModifyReq m;
-    std::memset(&m, 0xFF, sizeof m);
-    m.v_Tlli = kTlli;
-    m.v_RadioPrio = 2;
-    m.v_PeakThroughput = 4;
-    m.v_NbOctetCount = 900;
-    m.v_LlPduType = 0;
-    m.v_RepeatIndicator = 0;
-    modify = bytes_of(m);
-  }
+  const std::vector<u8> modify = mac_dw_vectors::ModifyReq();
   for (const bool answered : {false, true}) {
     SCOPED_TRACE(answered ? "assigned: two transfer requests confirmed" : "T3168 expires");
     Rig rig;
