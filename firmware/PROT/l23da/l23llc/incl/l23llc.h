@@ -60,3 +60,10 @@ typedef struct st_llm_SuspendReq {
 typedef struct st_llm_StatusInd {
   u8 v_LLMStatus;  // 0 uplink transfer failed, 1 uplink access refused
 } t_llm_StatusInd;
+
+// ---- Entry functions of LLC management called by the RLC downlink (its task, 4) ---------------
+// A complete LLC PDU received in a downlink TBF of acknowledged (01) or unacknowledged (02) RLC
+// mode: the TLLI, the data-path pool buffer (ownership passes; the first vp_PduOffset octets are
+// reserved), the PDU length (the largest length + 1 marks a truncated PDU) and the offset.
+void llm01_01DataInd(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset);
+void llm01_02UnitDataInd(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset);

@@ -16,3 +16,14 @@ inline constexpr u16 RLM_UP_UPDATE_CONFIG_REQ = 0x0630;
 typedef struct {
   u8 a_Tlli[4];
 } t_rlu_RlmUpUpdateConfigReq;
+
+// Called by the RLC downlink.
+// A PACKET UPLINK ACK/NACK addressed to the handset (octets from the message-type octet, the frame
+// of the block that carried it, its length); a null message: the network's final acknowledgement
+// was answered (uplink completion).
+void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u32 vp_Frame, u16 vp_Length);
+// Whether contention is resolved for the handset (by the message's CONTENTION_RESOLUTION_TLLI when
+// one is given).
+u8 rlu26_08TlliContentionSolved(const u8* pp_Message);
+// Queues one more test PDU of test mode A.
+void rlu01_03AddPduForTestModeA();
