@@ -405,6 +405,72 @@ TEST(RldPca, AnswersTheFinalUplinkAckNackAndCompletesTheUplink) {
   EXPECT_TRUE(p[0].completion);
 }
 
+// A polled cell change order in packet idle (on the PCCCH): the MAC has layer 1 send the PCA,
+// and RR hears of the order only once it was sent.
+TEST(RldPca, HoldsACellChangeOrderUntilItsAcknowledgementIsSent) {
+  for (bool sent : {true, false}) {
+    SCOPED_TRACE(sent ? "sent" : "not sent");
+    rld_rig::Rig rig;
+    rig.configure(kTlli);
+    rig.filter(0);
+    const std::vector<std::uint8_t> pcco = msg(kMtPcco, Bits().add(Tlli(kTlli)).s("0").f(0x12, 8));
+    Block b = rld_rig::ctrl_block(pcco, 1, 0, 300, 625 * 5);
+    rig.rx_pccch(b);
+    const auto start = rld_rig::as<t_mac_RalDwStartCtrlAckReq>(rig.take(rld_rig::kMac, RAL_DW_START_CTRL_ACK_REQ));
+    EXPECT_EQ(start.v_PollingExecTime, (313u << 16) | (625u * 5));
+    EXPECT_TRUE(rig.take_all(rld_rig::kRr).empty());
+    const std::vector<Queued> q = rig.queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].type, 1);  // a polled cell change order is answered by access bursts
+    rig.answer(q[0], sent);
+    EXPECT_EQ(rld_rig::as<t_mac_RalDwEndCtrlAckReq>(rig.take(rld_rig::kMac, RAL_DW_END_CTRL_ACK_REQ)).v_CtrlAckStatus,
+              sent ? 0 : 2);
+    if (sent) {
+      const auto c = rld_rig::as<t_rld_RlmDwCellChangeInd>(rig.take(rld_rig::kRr, RLM_DW_CELL_CHANGE_IND));
+      EXPECT_EQ(std::vector<std::uint8_t>(c.a_PacketCellChangeOrder, c.a_PacketCellChangeOrder + 22), pcco);
+    }
+    EXPECT_TRUE(rig.take_all(rld_rig::kRr).empty());
+  }
+}
+
+// A PACKET POLLING REQUEST asks for the PCA's form (TYPE_OF_ACK); the MAC hears of it too.
+TEST(RldPca, AnswersAPollingRequestInTheFormItAsks) {
+  for (std::uint8_t type_of_ack : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "TYPE_OF_ACK " << int(type_of_ack));
+    rld_rig::Rig rig;
+    open_tbf(rig, 0);
+    rig.rx({rld_rig::ctrl_block(msg(4, Bits().add(Tlli(kTlli)).f(type_of_ack, 1)), 1, 3, 1000)});
+    rig.take(rld_rig::kMac, RAL_PEER_POLLING_REQUEST_REQ);
+    const std::vector<Queued> q = rig.queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].frame, 1026);
+    EXPECT_EQ(q[0].type, type_of_ack == 1 ? 0 : 1);
+    EXPECT_EQ(one(dissect_ul({q[0].data})[0], "CTRL_ACK"), 3u);
+  }
+}
+
+// A page for a TBF is looked at only outside full PCCCH reading and while the MAC allows it.
+TEST(RldFilter, ExaminesTbfPagesOnlyWhenTheMacAllows) {
+  struct Case {
+    std::uint8_t full_pccch, paging;
+    bool paged;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "full PCCCH " << int(c.full_pccch) << ", MAC paging " << int(c.paging));
+    rld_rig::Rig rig;
+    rig.configure(kTlli, 0xC0000001);
+    rig.filter(0, 0xFF, 0xFF, 0, 0, 0, c.paging);
+    Block b = rld_rig::ctrl_block(msg(kMtPpage, Bits().s("0").s("0").s("1").s("0").s("0").f(0xC0000001, 32).s("0")));
+    b.full_pccch = c.full_pccch;
+    rig.rx_pccch(b);
+    if (c.paged) {
+      const auto p = rld_rig::as<t_rld_PccchPacketPagingInd>(rig.take(rld_rig::kGmm, RR_PCCCH_PACKET_PAGING_IND));
+      EXPECT_EQ(p.v_IdentityType, 4);
+    }
+    EXPECT_TRUE(rig.take_all(rld_rig::kGmm).empty());
+  }
+}
+
 // ---- Test mode B ------------------------------------------------------------------------------------------------
 TEST(RldTestMode, LoopsBlocksBackOnTheMappedUplinkTimeslots) {
   rld_rig::Rig rig;
