@@ -115,6 +115,11 @@ class Rig : public power_rig::Rig {
   void expect_report(std::uint32_t code) { expected_reports_.push_back(code); }
   // For random input: outputs need not be taken and non-blocking reports do not fail.
   void free_run() { free_run_ = true; }
+  // Forgets what RLD sent so far (long random runs take only what came since).
+  void forget() {
+    start_ = log_end();
+    taken_.clear();
+  }
 
   // Common preparations: RR's configuration (TLLI, P-TMSI, TMSI, IMSI octets, control-ack
   // types, DRX), the MAC's filter and a downlink TBF.
