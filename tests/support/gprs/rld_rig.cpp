@@ -89,14 +89,18 @@ Rig::Rig() {
 
 Rig::~Rig() {
   // Every block of the pool is back once RLD has handled what it was given and its TBF is over.
-  if (!in_idle()) {
+  // A handset stopped by a blocking error (the power rig checks it was announced) runs no more.
+  const bool running = blocking == 0;
+  if (running && !in_idle()) {
     from_mac(RAL_DW_TBF_ABORT_IND);
     take(kMac, RAL_DW_TBF_ABORT_RSP);
   }
   unsigned free_at_end = 0;
-  at_interrupt([&free_at_end] { free_at_end = FreeBlocks(); });
-  settle();
-  if (free_at_end != pool_free_at_start_)
+  if (running) {
+    at_interrupt([&free_at_end] { free_at_end = FreeBlocks(); });
+    settle();
+  }
+  if (running && free_at_end != pool_free_at_start_)
     ADD_FAILURE() << "RLD kept " << int(pool_free_at_start_) - int(free_at_end) << " blocks of layer 1's pool";
   const auto log = log_since(start_);
   for (std::size_t i = 0; i < log.size(); ++i) {
@@ -118,7 +122,7 @@ Rig::~Rig() {
   std::vector<std::uint32_t> expected = expected_reports_;
   for (const power_rig::Report& rep : reports) {
     const bool ours = (rep.code >> 24) == 0xD2 || rep.code == L1S_ERR_FIFO_FULL;
-    if (!ours) continue;
+    if (!ours || rep.type == DIN_BLOCKING_ERROR) continue;  // blocking ones: the power rig's expect_blocking
     if (free_run_ && rep.type == DIN_NON_BLOCKING_ERROR) continue;
     auto it = std::find(expected.begin(), expected.end(), rep.code);
     if (it != expected.end()) {

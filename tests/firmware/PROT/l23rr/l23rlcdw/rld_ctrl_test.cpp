@@ -284,6 +284,26 @@ TEST(RldSegments, ReportsASecondSegmentThatIsNotTheLast) {
   rig.rx({rld_rig::ctrl_segment(Half(Pda42(), 1), 1, 1, 0)});
 }
 
+// Without a DRX period (or BS_CV_MAX) T3200 cannot run: reported, the segment kept without it.
+TEST(RldSegments, KeepsASegmentWithoutT3200WhenItsDurationIsUnknown) {
+  struct Case {
+    std::uint8_t drx_mode, bs_cv_max;
+    std::uint32_t report;
+  };
+  for (const Case c : {Case{0, 10, 0xD2012301}, Case{1, 0, 0xD2012300}}) {
+    SCOPED_TRACE(testing::Message() << "DRX mode " << int(c.drx_mode));
+    rld_rig::Rig rig;
+    rig.configure(kTlli, 0xC0000001, 0, 0x12345678, {}, c.drx_mode, 0, c.bs_cv_max);
+    rig.filter(0);
+    rig.expect_report(c.report);
+    const std::vector<std::uint8_t> m = Pda42();
+    rig.rx({rld_rig::ctrl_segment(Half(m, 0), 0, 6, 0)});
+    rig.run_ticks(2000);
+    rig.rx({rld_rig::ctrl_segment(Half(m, 1), 1, 6, 1)});
+    rig.take(rld_rig::kMac, RAL_PEER_DW_ASSIGN_REQ);
+  }
+}
+
 // ---- Packet Control Acknowledgement -----------------------------------------------------------------------------
 struct PcaCase {
   const char* name;

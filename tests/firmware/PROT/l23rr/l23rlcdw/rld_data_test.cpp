@@ -363,4 +363,11 @@ TEST(RldTbf, EstablishmentChecksTheTlliAndAnswersOnTheFirstBlock) {
   rig.rx({whole_pdu(0, 1)});
 }
 
+// LLC management is inside the handset: a larger PDU than any LLC frame is its fault.
+TEST(RldTbf, RefusesAPduMaximumAboveAnyLlcFrame) {
+  rld_rig::Rig rig;
+  rig.expect_blocking(0xD2010600);
+  rig.from_llm(GRR_CONFIG_REQ, rld_rig::bytes_of(t_rld_GrrConfigReq{1561, 0}));
+}
+
 }  // namespace
