@@ -147,22 +147,14 @@ bool Rig::in_idle() const { return state() == s_rld_Idle; }
 bool Rig::in_transfer() const { return state() == s_rld_Transfer; }
 bool Rig::in_test_mode() const { return state() == s_rld_TestMode; }
 
-void Rig::from_mac(std::uint16_t op, std::vector<std::uint8_t> body) {
-  send(kMac, kRld, op, std::move(body));
+void Rig::from(std::uint8_t process, std::uint16_t op, std::vector<std::uint8_t> body) {
+  send(process, kRld, op, std::move(body));
   settle();
 }
-void Rig::from_rr(std::uint16_t op, std::vector<std::uint8_t> body) {
-  send(kRr, kRld, op, std::move(body));
-  settle();
-}
-void Rig::from_llm(std::uint16_t op, std::vector<std::uint8_t> body) {
-  send(kLlm, kRld, op, std::move(body));
-  settle();
-}
-void Rig::from_rlu(std::uint16_t op, std::vector<std::uint8_t> body) {
-  send(kRlu, kRld, op, std::move(body));
-  settle();
-}
+void Rig::from_mac(std::uint16_t op, std::vector<std::uint8_t> body) { from(kMac, op, std::move(body)); }
+void Rig::from_rr(std::uint16_t op, std::vector<std::uint8_t> body) { from(kRr, op, std::move(body)); }
+void Rig::from_llm(std::uint16_t op, std::vector<std::uint8_t> body) { from(kLlm, op, std::move(body)); }
+void Rig::from_rlu(std::uint16_t op, std::vector<std::uint8_t> body) { from(kRlu, op, std::move(body)); }
 
 void Rig::rx(const std::vector<Block>& blocks, test_support::SourceLine where) {
   if (blocks.empty() || blocks.size() > 4) {

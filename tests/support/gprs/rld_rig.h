@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mac_rig.h"
 #include "power_rig.h"
 #include "rtkgener.h"
 #include "source_line.h"
@@ -26,19 +27,9 @@ namespace rld_rig {
 
 inline constexpr std::uint8_t kL1s = 0x55, kMac = 2, kRr = 3, kRlu = 6, kRld = 7, kLlm = 15, kGmm = 17;
 
-// A record laid out as a message body (host order).
-template <class T>
-std::vector<std::uint8_t> bytes_of(const T& record) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
-  return std::vector<std::uint8_t>(p, p + sizeof record);
-}
-template <class T>
-T as(const power_rig::Received& r) {
-  T t;
-  std::memset(&t, 0xEE, sizeof t);
-  std::memcpy(&t, r.full.data(), r.full.size() < sizeof t ? r.full.size() : sizeof t);
-  return t;
-}
+// Records as message bodies and received bodies as records: the MAC rig's.
+using mac_rig::as;
+using mac_rig::bytes_of;
 
 // One radio block as layer 1 hands it over.
 struct Block {
@@ -137,6 +128,7 @@ class Rig : public power_rig::Rig {
   std::vector<std::uint32_t> expected_reports_;
   bool free_run_ = false;
   unsigned pool_free_at_start_ = 0;
+  void from(std::uint8_t process, std::uint16_t op, std::vector<std::uint8_t> body);
 };
 
 // A downlink RLC data block (44.060 10.2.1): MAC header (RRBP, S/P, USF 0), TFI, FBI, BSN and

@@ -231,17 +231,22 @@ void SendPdan(u8* b, s32 vp_Meas, u8 vp_Priority, u8 vp_MsgId, t_ExecTime sp_Exe
 }  // namespace
 
 // ---- Layer 1's queues --------------------------------------------------------------------------------------------
+void rld1_11InitReq(t_req* pp_Req, u16 vp_Op, u16 vp_Length, u8 vp_Queue, u8 vp_MsgId) {
+  std::memset(pp_Req, 0, sizeof *pp_Req);
+  t_l1s_Header& h = pp_Req->s_MsgHeader;
+  h.s_FsmHeader.v_Length = vp_Length;
+  h.s_FsmHeader.s_Transmitter = RLD_ID;
+  h.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
+  h.s_FsmHeader.v_OperationType = vp_Op;
+  h.v_queue_id = vp_Queue;
+  h.v_message_id = vp_MsgId;
+}
+
 void rld1_10FifoSend(u8 vp_Queue, u8 vp_Type, u8 vp_Priority, u8 vp_MsgId, t_ExecTime sp_Exec, const u8* pp_Block,
                      u8 vp_ByteOffset, u8 vp_BitOffset, u8 vp_Insert) {
   t_req r;
-  std::memset(&r, 0, sizeof r);
+  rld1_11InitReq(&r, MP_pack_tx_PDCH_req, sizeof(t_pack_tx_PDCH_req), vp_Queue, vp_MsgId);
   t_pack_tx_PDCH_req& q = r.tx;
-  q.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_tx_PDCH_req);
-  q.s_MsgHeader.s_FsmHeader.s_Transmitter = RLD_ID;
-  q.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-  q.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
-  q.s_MsgHeader.v_queue_id = vp_Queue;
-  q.s_MsgHeader.v_message_id = vp_MsgId;
   q.exec_time.tdma_frame = sp_Exec.v_TdmaFrame;
   q.exec_time.qb = sp_Exec.v_Qb;
   if (vp_Type == 1) {  // access bursts

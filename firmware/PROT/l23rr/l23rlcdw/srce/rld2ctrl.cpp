@@ -68,6 +68,17 @@ void Release(t_MsgHeader*& pp_Msg) {
 void Unset(t_ExecTime& t) { t = {RLD_UNSET, RLD_UNSET}; }
 bool Is(const t_ExecTime& t, const t_exec_time& e) { return t.v_TdmaFrame == e.tdma_frame && t.v_Qb == e.qb; }
 
+// A message held for the PCA of exec time sp_Time: sent when layer 1 sent the PCA, else dropped.
+void Serve(t_ExecTime& sp_Time, t_MsgHeader*& pp_Held, const t_exec_time& e, u8 vp_Sent) {
+  if (!Is(sp_Time, e)) return;
+  Unset(sp_Time);
+  if (vp_Sent && pp_Held != nullptr) {
+    Rtk05_10SendFilledMsgToProcess(pp_Held);
+    pp_Held = nullptr;
+  }
+  Release(pp_Held);
+}
+
 u8 SegmentsKept() { return rld1_41InIdle() ? RLD_NB_T3200 : 2; }
 
 void DropSegment(u8 vp_Index) {
@@ -397,24 +408,9 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
     Unset(s_rld_ExecTimeFAI);
     if (vp_Sent) rlu26_00AnalysePacketUplinkAckNack(nullptr, 0, 0);
   }
-  if (Is(s_rld_ExecTimePacketTbfRelease, e)) {
-    Unset(s_rld_ExecTimePacketTbfRelease);
-    if (vp_Sent && p_rld_SavedPacketTbfRelease != nullptr)
-      Rtk05_10SendFilledMsgToProcess(p_rld_SavedPacketTbfRelease);
-    else
-      Release(p_rld_SavedPacketTbfRelease);
-    p_rld_SavedPacketTbfRelease = nullptr;
-  }
-  if (Is(s_rld_ExecTimePacketTbfRelease2, e)) {
-    Unset(s_rld_ExecTimePacketTbfRelease2);
-    if (vp_Sent && p_rld_SavedPacketTbfRelease2 != nullptr)
-      Rtk05_10SendFilledMsgToProcess(p_rld_SavedPacketTbfRelease2);
-    else
-      Release(p_rld_SavedPacketTbfRelease2);
-    p_rld_SavedPacketTbfRelease2 = nullptr;
-  }
+  Serve(s_rld_ExecTimePacketTbfRelease, p_rld_SavedPacketTbfRelease, e, vp_Sent);
+  Serve(s_rld_ExecTimePacketTbfRelease2, p_rld_SavedPacketTbfRelease2, e, vp_Sent);
   if (Is(s_rld_ExecTimePacketCellChangeOrder, e)) {
-    Unset(s_rld_ExecTimePacketCellChangeOrder);
     if (filter == 0) {
       t_MsgHeader* m = rld0_10NewMsg(PROCESS_MAC, RAL_DW_END_CTRL_ACK_REQ, sizeof(t_mac_RalDwEndCtrlAckReq));
       if (m != nullptr) {
@@ -422,10 +418,6 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
         Rtk05_10SendFilledMsgToProcess(m);
       }
     }
-    if (vp_Sent && p_rld_SaveRlmDwCellChangeInd != nullptr)
-      Rtk05_10SendFilledMsgToProcess(p_rld_SaveRlmDwCellChangeInd);
-    else
-      Release(p_rld_SaveRlmDwCellChangeInd);
-    p_rld_SaveRlmDwCellChangeInd = nullptr;
+    Serve(s_rld_ExecTimePacketCellChangeOrder, p_rld_SaveRlmDwCellChangeInd, e, vp_Sent);
   }
 }

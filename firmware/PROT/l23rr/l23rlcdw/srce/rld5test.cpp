@@ -22,14 +22,8 @@ void Transmit(const t_rld_UplinkRlcDataBlock* sp_Rec, u16 vp_Qb) {
   const u8* ups = s_rld_TestModeParam.a_DwUpTranslation[(vp_Qb / 625) & 7];
   for (u8 k = 0; k < 8 && ups[k] != kNone; ++k) {
     t_req r;
-    std::memset(&r, 0, sizeof r);
+    rld1_11InitReq(&r, MP_pack_tx_PDCH_req, kLoopData, L1_PQ_TBF_DATA, 0);
     t_pack_tx_PDCH_req& q = r.tx;
-    q.s_MsgHeader.s_FsmHeader.v_Length = kLoopData;
-    q.s_MsgHeader.s_FsmHeader.s_Transmitter = RLD_ID;
-    q.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-    q.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_tx_PDCH_req;
-    q.s_MsgHeader.v_queue_id = L1_PQ_TBF_DATA;
-    q.s_MsgHeader.v_message_id = 0;
     q.exec_time.tdma_frame = RLD_UNSET;
     q.exec_time.qb = static_cast<u16>(625 * ups[k]);
     q.pdu_up.pdtch.p_data = const_cast<t_rld_UplinkRlcDataBlock*>(sp_Rec);
@@ -43,13 +37,7 @@ bool Mapped(u16 vp_Qb) { return s_rld_TestModeParam.a_DwUpTranslation[(vp_Qb / 6
 
 void rld5_03ClearUplinkQueue() {
   t_req r;
-  std::memset(&r, 0, sizeof r);
-  t_pack_clr_PDCH_req& c = r.clr;
-  c.s_MsgHeader.s_FsmHeader.v_Length = sizeof(t_pack_clr_PDCH_req);
-  c.s_MsgHeader.s_FsmHeader.s_Transmitter = RLD_ID;
-  c.s_MsgHeader.s_FsmHeader.s_Receiver = Rtk_Identity(0, L1S_PROCESS);
-  c.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_clr_PDCH_req;
-  c.s_MsgHeader.v_queue_id = L1_PQ_TBF_DATA;
+  rld1_11InitReq(&r, MP_pack_clr_PDCH_req, sizeof(t_pack_clr_PDCH_req), L1_PQ_TBF_DATA, 0);
   l1s19_0FifoSend(&r);
 }
 

@@ -139,6 +139,8 @@ t_ExecTime rld1_07PollExecTime(u16 vp_Frame, u8 vp_Rrbp, u16 vp_Qb);
 void rld1_08AnswerDataPoll(u16 vp_Frame, u8 vp_Rrbp, u16 vp_Qb);
 // The saved final PDAN again with the channel request description (channel request after it).
 void rld1_09ResendFinalPdanWithChannelRequest();
+// A request record for layer 1's queues with its header filled (the rest zero).
+void rld1_11InitReq(t_req* pp_Req, u16 vp_Op, u16 vp_Length, u8 vp_Queue, u8 vp_MsgId);
 // Puts a prepared 23-octet PDCH block record into layer 1's queue.
 void rld1_10FifoSend(u8 vp_Queue, u8 vp_Type, u8 vp_Priority, u8 vp_MsgId, t_ExecTime sp_Exec, const u8* pp_Block,
                      u8 vp_ByteOffset, u8 vp_BitOffset, u8 vp_Insert);
