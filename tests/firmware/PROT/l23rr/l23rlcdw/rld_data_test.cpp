@@ -282,6 +282,28 @@ TEST(RldPdan, FinalAckStartsT3192AndReleasesTheTbf) {
   }
 }
 
+// In unacknowledged mode the poll of the last block is answered by a PCA, which ends the TBF.
+TEST(RldPdan, EndsAnUnacknowledgedTbfWithAControlAcknowledgement) {
+  rld_rig::Rig rig;
+  open_tbf(rig, 1, 3);
+  rig.from_rlu(RLL_UPDATE_TX_TLLI_REQ, rld_rig::bytes_of(t_rld_RllUpdateTxTlliReq{kTlli}));
+  rig.rx({whole_pdu(0, 1), whole_pdu(1, 2, 19, 1, 1, 40)});  // the last block, polled
+  rig.rx({whole_pdu(1, 2, 19, 1, 1, 44)});                   // sent again: the PCA was not heard
+  EXPECT_EQ(tags(rig), (std::vector<std::uint8_t>{1, 2}));   // the repetition is behind V(Q)
+  const std::vector<Queued> q = rig.queued();
+  ASSERT_EQ(q.size(), 2u);
+  for (const Queued& c : q) EXPECT_EQ(c.queue, L1_PQ_DL_CTRL_ACK);
+  EXPECT_EQ(q[0].frame, 53);
+  const std::vector<std::string> t = dissect_ul({q[0].data, q[1].data});
+  for (const std::string& x : t) {
+    EXPECT_EQ(one(x, "CTRL_ACK"), 3u);
+    EXPECT_EQ(one(x, "TLLI"), kTlli);
+  }
+  rig.answer(q[1], true);
+  EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 3);
+  EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 0);
+}
+
 TEST(RldPdan, CarriesAChannelRequestOnceForItsFrame) {
   rld_rig::Rig rig;
   open_tbf(rig, 0);
