@@ -156,7 +156,7 @@ void Rig::from_rr(std::uint16_t op, std::vector<std::uint8_t> body) { from(kRr, 
 void Rig::from_llm(std::uint16_t op, std::vector<std::uint8_t> body) { from(kLlm, op, std::move(body)); }
 void Rig::from_rlu(std::uint16_t op, std::vector<std::uint8_t> body) { from(kRlu, op, std::move(body)); }
 
-void Rig::rx(const std::vector<Block>& blocks, test_support::SourceLine where) {
+void Rig::post_rx(const std::vector<Block>& blocks, test_support::SourceLine where) {
   if (blocks.empty() || blocks.size() > 4) {
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "layer 1 delivers 1 to 4 blocks";
     return;
@@ -179,7 +179,16 @@ void Rig::rx(const std::vector<Block>& blocks, test_support::SourceLine where) {
         power_rig::send_now(kL1s, kRld, MP_pack_rx_PDCH_ind, Body(m));
       },
       where);
+}
+
+void Rig::rx(const std::vector<Block>& blocks, test_support::SourceLine where) {
+  post_rx(blocks, where);
   settle();
+}
+
+void Rig::rx_quick(const std::vector<Block>& blocks) {
+  post_rx(blocks, test_support::SourceLine::current());
+  run_ticks(1);
 }
 
 void Rig::rx_pccch(const Block& block, test_support::SourceLine where) {

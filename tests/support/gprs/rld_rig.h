@@ -87,6 +87,8 @@ class Rig : public power_rig::Rig {
   // PCCCH block; then settles.
   void rx(const std::vector<Block>& blocks, test_support::SourceLine where = test_support::SourceLine::current());
   void rx_pccch(const Block& block, test_support::SourceLine where = test_support::SourceLine::current());
+  // As rx, running one tick only (benchmarks).
+  void rx_quick(const std::vector<Block>& blocks);
 
   // The records RLD queued since the last call, in queue order (6, 7, 9, 10), taken.
   std::vector<Queued> queued();
@@ -129,6 +131,7 @@ class Rig : public power_rig::Rig {
   bool free_run_ = false;
   unsigned pool_free_at_start_ = 0;
   void from(std::uint8_t process, std::uint16_t op, std::vector<std::uint8_t> body);
+  void post_rx(const std::vector<Block>& blocks, test_support::SourceLine where);
 };
 
 // A downlink RLC data block (44.060 10.2.1): MAC header (RRBP, S/P, USF 0), TFI, FBI, BSN and
