@@ -61,7 +61,7 @@ t_pdu_block* NewBlock(const Block& b) {
   }
   std::memset(p, 0, sizeof *p);
   p->cs = b.cs;
-  std::memcpy(p->data, b.data.data(), std::min<std::size_t>(b.data.size(), sizeof p->data));
+  if (!b.data.empty()) std::memcpy(p->data, b.data.data(), std::min<std::size_t>(b.data.size(), sizeof p->data));
   return p;
 }
 
