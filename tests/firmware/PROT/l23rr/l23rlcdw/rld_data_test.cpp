@@ -341,6 +341,49 @@ TEST(RldPdan, CarriesAChannelRequestOnceForItsFrame) {
   EXPECT_EQ(p[0].bit_offset, 4);
 }
 
+// A channel request after the final PDAN went to layer 1: that PDAN again, for its frame, with
+// the request; its confirmation answers both.
+TEST(RldPdan, AddsALateChannelRequestToTheFinalPdan) {
+  rld_rig::Rig rig;
+  open_tbf(rig, 0);
+  rig.rx({whole_pdu(0, 1, 19, 1, 1, 200)});
+  rig.pdus();
+  std::vector<Queued> p = pdans(rig);
+  ASSERT_EQ(p.size(), 1u);
+  rig.from_mac(RAL_DW_TBF_CHANNEL_REQUEST_IND, rld_rig::bytes_of(t_mac_RalDwTbfChannelRequestInd{1, 1, 4, 0, 99}));
+  const std::vector<Queued> again = pdans(rig);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].frame, p[0].frame);
+  EXPECT_EQ(again[0].msg_id, 1);
+  const std::vector<std::string> t = dissect_ul({p[0].data, again[0].data});
+  EXPECT_EQ(one(t[1], "FINAL_ACK_INDICATION"), 1u);
+  EXPECT_EQ(one(t[1], "STARTING_SEQUENCE_NUMBER"), 1u);
+  EXPECT_EQ(one(t[1], "Received Block Bitmap"), one(t[0], "Received Block Bitmap"));
+  EXPECT_EQ(one(t[1], "Exist_Channel_Request_Description"), 1u);
+  EXPECT_EQ(one(t[1], "RLC_OCTET_COUNT"), 99u);
+  EXPECT_EQ(one(t[1], "RLC_MODE"), 1u);
+  rig.answer(again[0], true);
+  EXPECT_EQ(rig.take_all(rld_rig::kMac),
+            (std::vector<std::uint16_t>{RAL_DW_TBF_CHANNEL_REQUEST_RSP, RAL_DW_TBF_RELEASE_REQ}));
+}
+
+// A new assignment while T3192 runs starts a new TBF: a new window, no release at T3192's end.
+TEST(RldTbf, ANewAssignmentDuringT3192StartsANewTbf) {
+  rld_rig::Rig rig;
+  open_tbf(rig, 0, 0);
+  rig.rx({whole_pdu(0, 1, 19, 1, 1, 200)});
+  rig.pdus();
+  const std::vector<Queued> p = pdans(rig);
+  ASSERT_EQ(p.size(), 1u);
+  rig.answer(p[0], true);
+  EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 3);
+  rig.from_mac(RAL_DW_TBF_MODIFY_IND, rld_rig::bytes_of(t_mac_RalDwTbfModifyInd{kDwTfi, 0}));
+  rig.run_ticks(100);  // past T3192 (55 ticks)
+  EXPECT_TRUE(rig.take_all(rld_rig::kMac).empty());
+  rig.rx({whole_pdu(0, 7)});
+  EXPECT_EQ(tags(rig), (std::vector<std::uint8_t>{7}));
+}
+
 // ---- T3190 and the TBF's life ------------------------------------------------------------------------------------
 TEST(RldTbf, T3190EndsATbfThatStopsReceiving) {
   for (bool blocks : {false, true}) {
