@@ -1,4 +1,5 @@
 #include "boot.h"
+#include "send_watch.h"
 #include "henif.h"
 #include "henseq.h"
 #include "keys.h"
@@ -531,23 +532,9 @@ void step(std::uint8_t process, const t_MsgHeader* m) {
   }
 }
 
-// The access process is no placeholder: its start cause is seen as it is sent, through the
-// kernel's send trace point (the firmware's own trace point still runs first).
-t_RtkTracePoint2 g_firmware_trace_point = nullptr;
-void watch_send(t_MsgHeader* m) {
-  if (g_firmware_trace_point != nullptr) g_firmware_trace_point(m);
+// The access process is no placeholder: its start cause is seen as it is sent.
+void watch_send(const t_MsgHeader* m) {
   if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_ACC) step(PROCESS_ACC, m);
-}
-
-// Every millisecond of simulated time until the start is over: the kernel's start routine
-// sets its trace point (and a trace setting may change it) after the program began.
-void wrap_trace_point() {
-  if (g_steps_done >= kNbStartSteps) return;
-  if (p_RtkProcessTracePoint2 != watch_send) {
-    g_firmware_trace_point = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = watch_send;
-  }
-  board::the_board().events.at(board::the_board().events.now() + board::from_ms(1), wrap_trace_point);
 }
 
 void watch_step(std::uint8_t process, t_RtkObject* obj) {
@@ -564,7 +551,7 @@ void boot_note_flash_content() {
 void boot_watch_start_sequence() {
   static t_plh_Observer observer{watch_step, nullptr};
   plh_stub_AddObserver(&observer);
-  board::the_board().events.at(board::the_board().events.now(), wrap_trace_point);
+  send_watch_add(watch_send);
 }
 
 void boot_report_start_sequence() {

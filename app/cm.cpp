@@ -10,6 +10,7 @@
 // acknowledged and its TPDU printed ("sms: received tpdu HEX").
 #include "cm.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "spvneti.h"
+#include "upvi.h"
 
 namespace app {
 
@@ -258,15 +261,13 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (process == PROCESS_SPN && m->v_OperationType == CAPI_REG_STATE_IND && !g_started) {
-    T_capi_decode_table t;
-    if (m->v_Length >= k_Header && guf3_1CapiDecodeMsg(CAPI_REG_STATE_IND, reinterpret_cast<u8*>(m), &t) &&
-        t.v_MsgDecodeLen >= 3) {
-      const u8* state = guf3_3CapiGetParameter(2, &t);
-      if (state != nullptr && *state == 2) {  // registered
-        g_started = true;
-        later(PROCESS_SPC, k_StartTimer, 2);
-      }
+  // The network supervisor's registration indication, as the AT customisation process
+  // (a stand-in) receives it.
+  if (process == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND && !g_started) {
+    constexpr u16 k_State = UPV_APPI_HEADER_SIZE + offsetof(t_spn_AppiRegistrationCnf, v_RegState);
+    if (m->v_Length > k_State && reinterpret_cast<const u8*>(m)[k_State] == 2) {  // registered
+      g_started = true;
+      later(PROCESS_SPC, k_StartTimer, 2);
     }
     return;
   }

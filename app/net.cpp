@@ -1,14 +1,18 @@
 // The scripted network and the registration of `handset` (see net.h).
 //
-// --register plays the network supervisor's part (process 44 is a stand-in):
-// when the access process asks for limited service because the card waits for
-// PIN1, it has the security supervisor verify --pin as the user interface would;
-// when the access process asks for full service, it sends
-// CAPI_REG_REGISTRATION_REQ (automatic selection, circuit-switched) with the
-// card's IMSI to MM, and prints each CAPI_REG_STATE_IND MM sends back.
+// The access process starts the supervisors and asks the network supervisor to register
+// once the card is read; MM registers on the network. --register plays the user interface's
+// part and prints what the applications are told: when the access process asks for limited
+// service because the card waits for PIN1, --pin is verified through the security supervisor
+// as the user would enter it; each registration indication the network supervisor sends the
+// applications is printed (as the AT customisation process, a stand-in, receives it), with the
+// names to display; --switch-off asks the access process to switch the handset off. --gprs and
+// --gprs-only set the GPRS class of the settings (B: circuit-switched and GPRS, C: GPRS alone)
+// that the access process reads before it asks for the registration.
 #include "henif.h"
 #include "net.h"
 #include "options.h"
+#include "send_watch.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,15 +26,18 @@
 #include "board/dsp.h"
 #include "board/host_file.h"
 #include "board/net_msc.h"
-#include "l23guf.h"
+#include "hfd2pro.h"
 #include "l23mm.h"
 #include "mma_data.h"
 #include "rrm99ftm.h"
 #include "plh_stub.h"
+#include "rap.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "sapi.h"
+#include "spvneti.h"
 #include "spvseci.h"
+#include "upvi.h"
 #include "upvsap.h"
 #include "sim.h"
 
@@ -51,81 +58,53 @@ struct Options {
 } g_opt;
 
 std::unique_ptr<board::NetNetwork> g_network;
-bool g_started = false, g_sent = false, g_pin_sent = false;
-unsigned g_polls = 0;
-constexpr t_OperationType k_PollTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
+bool g_asked = false, g_pin_sent = false;
+// The user interface's timers run on the AT customisation process (a stand-in).
+constexpr u8 k_UiProcess = PROCESS_ATPCTM;
+constexpr t_OperationType k_PinTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
 constexpr u32 k_CampTicks = Rtk_MsToTicks(500);
-constexpr u32 k_PollTicks = Rtk_MsToTicks(200);
-constexpr unsigned k_MaxPolls = 150;  // 30 s for the card session
 
-constexpr u16 k_Header = sizeof(t_MsgHeader);
+double now_s() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
 
-void send_from_spn(u8 to, t_OperationType op, const u8* body, u16 len) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + len)));
+void ui_timer(t_OperationType op, u32 ticks) {
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, k_UiProcess), op), Rtk06_3DetermineTaskNumber(k_UiProcess), ticks,
+                RTK_TIMER_ONE_SHOT, 0);
+}
+
+// An APPI message from the user interface (process 51), through the router.
+void send_from_ui(u8 to, t_OperationType op, const u8* body, u16 len) {
+  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
   if (m == nullptr) return;
-  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, body, len);
-  m->v_Length = static_cast<u16>(k_Header + len);
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SPN), Rtk_Identity(0, to), op, m);
+  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
+  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, body, len);
+  m->v_Length = total;
+  rap1_1SendAppiMessage(PROCESS_MMI, 0, to, 0, op, m);
 }
 
-void watch_camping();
-
-void poll_later() {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_PollTimer), 14, k_PollTicks, RTK_TIMER_ONE_SHOT, 0);
+// The GPRS class the access process reads for the registration: block 0x1500 octet 2 bit 0
+// (the class is set), block 0x0700 octet 11 (the class: 2 B, 3 C).
+void set_gprs_class() {
+  if (!g_opt.gprs && !g_opt.gprs_only) return;
+  if (!hee_InRamImage(0x15) || !hee_InRamImage(0x07)) return;
+  u8* set = hfd2_30ReadBlockNameInRamImage(0x1500);
+  u8* conf = hfd2_30ReadBlockNameInRamImage(0x0700);
+  if (set == nullptr || conf == nullptr) return;
+  set[2] = static_cast<u8>(set[2] | 1);
+  conf[11] = static_cast<u8>((conf[11] & ~7) | (g_opt.gprs_only ? 3 : 2));
 }
 
-// The IMSI of EF IMSI as the registration request carries it (its LV value).
-std::vector<u8> card_imsi() {
-  auto card = sim_card();
-  if (!card) return {};
-  const board::SimFiles::Ef* ef = card->files().ef(0x7F20, 0x6F07);
-  if (ef == nullptr || ef->data.size() < 2 || ef->data[0] < 1 || ef->data[0] > 8 || ef->data.size() < 1u + ef->data[0])
-    return {};
-  return std::vector<u8>(ef->data.begin() + 1, ef->data.begin() + 1 + ef->data[0]);
+void send_pin() {
+  // The user's verification of CHV1: code 1, then the digits.
+  u8 req[1 + 9] = {};
+  req[0] = 1;
+  std::memcpy(req + 1, g_opt.pin.data(), g_opt.pin.size() < 9 ? g_opt.pin.size() : 8);
+  send_from_ui(PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ, req, sizeof req);
 }
 
-void try_register() {
-  if (g_sent) return;
-  // The card session has been read once every file header is known.
-  if (v_sap_SessionReading != 0 || upv1_13TestAllAccessFiles(UPV_EF_LOCI) == 0) {
-    if (++g_polls < k_MaxPolls) {
-      poll_later();
-    } else {
-      std::printf("registration: no card session, registration not asked\n");
-    }
-    return;
-  }
-  g_sent = true;
-  const std::vector<u8> imsi = card_imsi();
-  const u8 manual[3] = {0, 0, 0};
-  // Requested registration 1 (circuit-switched), 3 (GPRS) or 4 (circuit-switched and GPRS),
-  // automatic selection, phase 2.
-  const t_guf_CapiValue values[] = {{g_opt.gprs_only ? 3u
-                                     : g_opt.gprs    ? 4u
-                                                     : 1u,
-                                     nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {2, nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {0, nullptr, 0},
-                                    {0, imsi.empty() ? nullptr : imsi.data(), static_cast<u16>(imsi.size())},
-                                    {0, manual, 3}};
-  u8 buf[128] = {};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_REG_REGISTRATION_REQ, buf, sizeof buf, values, 7);
-  if (len < k_Header) {
-    std::printf("registration: request not built\n");
-    return;
-  }
-  send_from_spn(PROCESS_MM, CAPI_REG_REGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
-  const board::Cycles now = board::the_board().events.now();
-  std::printf("registration: asked at %.3f s\n", static_cast<double>(now) / board::kCyclesPerSecond);
-  watch_camping();
-  if (g_opt.switch_off != 0) {
-    const board::Cycles wait = g_opt.switch_off > now ? g_opt.switch_off - now : 0;
-    const u32 ms = static_cast<u32>(wait / (board::kCyclesPerSecond / 1000));
-    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_SwitchOffTimer), 14, Rtk_MsToTicks(ms) + 1,
-                  RTK_TIMER_ONE_SHOT, 0);
-  }
+void switch_off() {
+  send_from_ui(PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, nullptr, 0);
+  std::printf("registration: switch-off asked at %.3f s\n", now_s());
 }
 
 const char* state_name(u8 s) {
@@ -138,45 +117,46 @@ const char* state_name(u8 s) {
       return "registered";
     case 3:
       return "registered (not updated)";
-    case 255:
-      return "unchanged";
+    case 254:
+      return "radio off";
     default:
       return "other";
   }
 }
 
-void print_state(t_MsgHeader* m) {
-  T_capi_decode_table t;
-  if (m->v_Length < k_Header || !guf3_1CapiDecodeMsg(CAPI_REG_STATE_IND, reinterpret_cast<u8*>(m), &t) ||
-      t.v_MsgDecodeLen < 6) {
-    std::printf("registration: state indication not decoded\n");
-    return;
-  }
-  auto one = [&](u8 i) -> unsigned {
-    const u8* p = guf3_3CapiGetParameter(i, &t);
-    return p ? *p : 0;
-  };
-  const u8 state = static_cast<u8>(one(2));
-  std::printf("registration: %s (state %u, cause select %u, cause %u) at %.3f s", state_name(state), state, one(0),
-              one(1), static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
-  const u8* lai = guf3_3CapiGetParameter(5, &t);
-  const u16 lai_len = guf3_4CapiGetParameterLen(5, &t);
-  if (lai != nullptr && lai_len >= 7)
-    std::printf(" lai %02x%02x%02x lac %u", lai[2], lai[3], lai[4], lai[5] << 8 | lai[6]);
-  std::printf("\n");
+std::string name_of(const char* text, std::size_t n, u8 alphabet) {
+  if (alphabet == 255) return "";
+  std::string s(text, strnlen(text, n));
+  return alphabet == 0 || alphabet == 4 ? s : "(UCS-2)";
 }
 
-// The switch-off as the network supervisor asks it: deregistration with power
-// down, the card still present (MM sends the IMSI DETACH INDICATION where the
-// cell wants it).
-void switch_off() {
-  const t_guf_CapiValue values[] = {{2, nullptr, 0}, {1, nullptr, 0}};
-  u8 buf[64] = {};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_REG_DEREGISTRATION_REQ, buf, sizeof buf, values, 2);
-  if (len < k_Header) return;
-  send_from_spn(PROCESS_MM, CAPI_REG_DEREGISTRATION_REQ, buf + k_Header, static_cast<u16>(len - k_Header));
-  std::printf("registration: switch-off asked at %.3f s\n",
-              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+// The registration indication as the applications receive it.
+void print_registration(const t_MsgHeader* m) {
+  t_spn_AppiRegistrationCnf r = {};
+  const u16 n = m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
+  std::memcpy(&r, reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE, n < sizeof r ? n : sizeof r);
+  std::printf("registration: %s (state %u, cause select 0, cause 0) at %.3f s", state_name(r.v_RegState), r.v_RegState,
+              now_s());
+  if (r.v_MccValue != SPN_NONE) {
+    u8 plmn[3] = {};
+    u8 len = 0;
+    upv3_51SavePlmnElements(r.v_MccValue, r.v_MncValue, &len, plmn);
+    std::printf(" lai %02x%02x%02x lac %u", plmn[0], plmn[1], plmn[2], r.v_LacIdentity);
+  }
+  std::printf("\n");
+  std::printf("registration: network name \"%s\", service provider \"%s\", operator name \"%s\"%s\n",
+              name_of(r.a_PnnName, sizeof r.a_PnnName, r.v_PnnAlphabet).c_str(),
+              name_of(r.a_SpName, sizeof r.a_SpName, r.v_AlphabetSpName).c_str(),
+              name_of(r.a_OperatorName, sizeof r.a_OperatorName, r.v_AlphabetOperatorName).c_str(),
+              r.v_RoamingValue ? ", roaming" : "");
+}
+
+void print_no_registration(const t_MsgHeader* m) {
+  const u8* b = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  const u16 n = m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
+  if (n < 3) return;
+  std::printf("registration: %s (state %u, cause select %u, cause %u) at %.3f s\n", state_name(b[2]), b[2], b[0], b[1],
+              now_s());
 }
 
 // The cell RR camps on: its LAI and cell identity as RR's field-test getter
@@ -192,68 +172,75 @@ void print_camped() {
   const unsigned mnc3 = f[1] >> 4;
   std::printf("camped: lai %u%u%u-%u%u", f[0] & 0x0Fu, f[0] >> 4, f[1] & 0x0Fu, f[2] & 0x0Fu, f[2] >> 4);
   if (mnc3 <= 9) std::printf("%u", mnc3);
-  std::printf(" lac %u ci %u nmo %u at %.3f s\n", f[3] << 8 | f[4], f[5] << 8 | f[6], f[7],
-              static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
+  std::printf(" lac %u ci %u nmo %u at %.3f s\n", f[3] << 8 | f[4], f[5] << 8 | f[6], f[7], now_s());
 }
 
-void watch_camping() {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPN), k_CampTimer), 14, k_CampTicks, RTK_TIMER_ONE_SHOT, 0);
+void watch_camping() { ui_timer(k_CampTimer, k_CampTicks); }
+
+// What the firmware's processes send each other, as the user interface follows it.
+void watch(const t_MsgHeader* m) {
+  const u8 to = Rtk_IdentityProcess(m->s_Receiver);
+  const u8* body = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  switch (m->v_OperationType) {
+    case MOBI_ENV_START_IND:
+      if (to == PROCESS_ACC) set_gprs_class();
+      break;
+    case SPV_NET_REGISTRATION_REQ:
+      if (to != PROCESS_SPN || n < 1) break;
+      // Limited service while the card waits for PIN1; full service once it is open.
+      if (body[0] == ACC_MODE_LIMITED && v_sap_Chv1Enabled != 0 && !g_pin_sent) {
+        g_pin_sent = true;
+        if (g_opt.pin.empty())
+          std::printf("registration: the card wants PIN1 (--pin CODE); not registered\n");
+        else
+          ui_timer(k_PinTimer, 1);
+      }
+      if (body[0] >= ACC_MODE_FULL && !g_asked) {
+        g_asked = true;
+        const board::Cycles now = board::the_board().events.now();
+        std::printf("registration: asked at %.3f s\n", now_s());
+        watch_camping();
+        if (g_opt.switch_off != 0) {
+          const board::Cycles wait = g_opt.switch_off > now ? g_opt.switch_off - now : 0;
+          const u32 ms = static_cast<u32>(wait / (board::kCyclesPerSecond / 1000));
+          ui_timer(k_SwitchOffTimer, Rtk_MsToTicks(ms) + 1);
+        }
+      }
+      break;
+    case SPV_NET_DEREGISTRATION_CNF:
+      if (to == PROCESS_ACC) std::printf("registration: deregistered at %.3f s\n", now_s());
+      break;
+    case APPI_SEC_PIN_VERIFY_CNF:
+      if (to == PROCESS_MMI) std::printf("registration: PIN1 verified\n");
+      break;
+    case APPI_SEC_PIN_VERIFY_ERR:
+      // {cause select, cause, code, status, attempts left, unblock attempts}
+      if (to == PROCESS_MMI)
+        std::printf("registration: PIN1 refused (cause %u, %u attempts left)\n", n >= 2 ? body[1] : 0,
+                    n >= 5 ? body[4] : 0);
+      break;
+    default:
+      break;
+  }
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
+  if (process != k_UiProcess) return;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_PollTimer) try_register();
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_SwitchOffTimer) switch_off();
-    if (process == PROCESS_SPN && (obj->u_ReceivedObj.v_TimerID & 0xFFFF) == k_CampTimer) {
+    const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
+    if (op == k_PinTimer) send_pin();
+    if (op == k_SwitchOffTimer) switch_off();
+    if (op == k_CampTimer) {
       print_camped();
       watch_camping();
     }
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (process != PROCESS_SPN) return;
-  const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
-  const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
-  switch (m->v_OperationType) {
-    case SPV_NET_REGISTRATION_REQ:
-      // The access process asks for limited service while the card waits for PIN1, and
-      // for full service once the card is open.
-      if (n >= 1 && body[0] == ACC_MODE_LIMITED && v_sap_Chv1Enabled != 0 && !g_pin_sent) {
-        g_pin_sent = true;
-        if (g_opt.pin.empty()) {
-          std::printf("registration: the card wants PIN1 (--pin CODE); not registered\n");
-        } else {
-          // The user interface's verification, sent on its behalf (APPI header, code 1, the digits).
-          u8 req[4 + 1 + 9] = {};
-          req[4] = 1;
-          std::memcpy(req + 5, g_opt.pin.data(), g_opt.pin.size() < 9 ? g_opt.pin.size() : 8);
-          send_from_spn(PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ, req, sizeof req);
-        }
-      }
-      if (n >= 1 && body[0] >= ACC_MODE_FULL && !g_started) {
-        g_started = true;
-        poll_later();
-      }
-      break;
-    case APPI_SEC_PIN_VERIFY_CNF:
-      std::printf("registration: PIN1 verified\n");
-      break;
-    case APPI_SEC_PIN_VERIFY_ERR:
-      // {APPI octets, cause select, cause, code, status, attempts left, unblock attempts}
-      std::printf("registration: PIN1 refused (cause %u, %u attempts left)\n", n >= 6 ? body[5] : 0,
-                  n >= 9 ? body[8] : 0);
-      break;
-    case CAPI_REG_STATE_IND:
-      print_state(m);
-      break;
-    case CAPI_REG_DEREGISTRATION_CNF:
-      std::printf("registration: deregistered at %.3f s\n",
-                  static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond);
-      break;
-    default:
-      break;
-  }
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+  if (m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
+  if (m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
 }
 
 }  // namespace
@@ -324,6 +311,7 @@ bool net_attach() {
   if (g_opt.reg) {
     static t_plh_Observer observer{hook, nullptr};
     plh_stub_AddObserver(&observer);
+    send_watch_add(watch);
   }
   if (g_opt.net.empty()) return true;
   std::string text, error;

@@ -239,19 +239,19 @@ TEST(PowerRig, LossThatMetNoMessageFails) {
 
 TEST(PowerRig, FieldsOfAMissingMessageOrBeyondItsBodyFail) {
   power_rig::Rig rig;
-  rig.send(60, 44, 0x4321, {1, 2, 3, 4});
+  rig.send(60, 45, 0x4321, {1, 2, 3, 4});
   rig.settle();
-  const power_rig::Received* got = rig.last_to(44, 0x4321);
+  const power_rig::Received* got = rig.last_to(45, 0x4321);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(power_rig::body(got, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
   auto f = failures_of([&] {
-    EXPECT_EQ(power_rig::u32_at(rig.last_to(44, 0x9999), 0), 0u);
+    EXPECT_EQ(power_rig::u32_at(rig.last_to(45, 0x9999), 0), 0u);
     EXPECT_EQ(power_rig::u16_at(got, got->length), 0u);
     EXPECT_TRUE(power_rig::body(got, 13).empty());
   });
   ASSERT_EQ(f.size(), 3u) << joined(f);
   EXPECT_TRUE(any_contains(f, "no such message was received")) << joined(f);
-  EXPECT_TRUE(any_contains(f, "asked of message 0x4321 to process 44")) << joined(f);
+  EXPECT_TRUE(any_contains(f, "asked of message 0x4321 to process 45")) << joined(f);
 }
 
 // ---- kernel harness ----

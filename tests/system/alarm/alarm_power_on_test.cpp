@@ -31,18 +31,30 @@ void send(std::uint8_t from, std::uint8_t to, std::uint16_t type, const void* bo
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, to), type, m);
 }
 
-// Runs `action` once at interrupt level in the frame interrupt at time `ms`.
+// Runs `action` once at interrupt level in the first frame interrupt from time `ms` on. Layer 1
+// installs its own frame handler when the handset looks for a cell, so the wrapper is put back
+// every millisecond until it has run.
 t_din_Handler g_saved_frame = nullptr;
 void (*g_once)() = nullptr;
+void once_in_frame() {
+  p_din_AddressFrameInt = g_saved_frame;
+  void (*action)() = g_once;
+  g_once = nullptr;
+  action();
+  if (g_saved_frame) g_saved_frame();
+}
+void arm_frame() {
+  if (g_once == nullptr) return;
+  if (p_din_AddressFrameInt != once_in_frame) {
+    g_saved_frame = p_din_AddressFrameInt;
+    p_din_AddressFrameInt = once_in_frame;
+  }
+  board::the_board().events.at(board::the_board().events.now() + board::from_ms(1), arm_frame);
+}
 void at_interrupt(unsigned ms, void (*action)()) {
   board::the_board().events.at(board::from_ms(ms), [action] {
     g_once = action;
-    g_saved_frame = p_din_AddressFrameInt;
-    p_din_AddressFrameInt = [] {
-      p_din_AddressFrameInt = g_saved_frame;
-      g_once();
-      if (g_saved_frame) g_saved_frame();
-    };
+    arm_frame();
   });
 }
 

@@ -113,9 +113,15 @@ TEST(BootSequence, RestartAfterABlockingErrorReachesTheAccessProcessWithTheResta
   // First life: a full start, then a blocking error at interrupt level; it ends in the watchdog reset.
   int code = din_test::in_child([&] {
     din_test::power_on(dir);
-    board::the_board().events.at(board::from_ms(kRunMs), [] {
-      p_din_AddressFrameInt = [] { din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x22010203); };
-    });
+    // Layer 1 installs its own frame handler when the handset looks for a cell: the faulty one
+    // is put back every millisecond until a frame interrupt runs it.
+    struct Fault {
+      static void arm() {
+        p_din_AddressFrameInt = [] { din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0x22010203); };
+        board::the_board().events.at(board::the_board().events.now() + board::from_ms(1), arm);
+      }
+    };
+    board::the_board().events.at(board::from_ms(kRunMs), Fault::arm);
     run(kRunMs + kBlockingMs);
   });
   ASSERT_EQ(code, din_test::kExitWatchdog);

@@ -185,4 +185,17 @@ TEST_F(Register, BadOptionsAndNetworkFilesAreRefusedWithAMessage) {
   }
 }
 
+// The network supervisor registers the whole stack and reports what the card names the
+// network: EF PNN record 1 chosen by EF OPL for 001/01, EF SPN, the CPHS operator name.
+TEST_F(Register, TheRegistrationIndicationCarriesTheCardsNames) {
+  std::ofstream(dir_ / "sim.txt") << board::SimFiles::supervisor_profile();
+  Net("");
+  const std::string out = Handset("names.pcap", "20s");
+  EXPECT_NE(out.find("registration: registered (state 2, cause select 0, cause 0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("registration: network name \"Test\", service provider \"Test SIM\", operator name \"Test Net\""),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("roaming"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -14,18 +14,19 @@
 
 namespace {
 
-// The start is over when the access process, which has found no card, asks the network
-// supervisor (a placeholder) for limited service.
-constexpr std::uint8_t SPN = 44;
-constexpr std::uint16_t SPV_NET_REGISTRATION_REQ = 0x2278;
+// The start is over when the access process, which has found no card, has asked the network
+// supervisor for limited service: the supervisor tells the applications that the registration
+// starts (the AT customisation process, a placeholder, is one of them).
+constexpr std::uint8_t ATPCTM = 53;
+constexpr std::uint16_t APPI_NET_REGISTRATION_START_IND = 0x2C1B;
 bool g_started = false;
 std::uint32_t g_extra_forbid = 0;
 board::Cycles g_start_time = 0;
 std::uint32_t g_start_ticks = 0;
 
 void on_start(std::uint8_t process, t_RtkObject* obj) {
-  if (g_started || process != SPN || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
-      obj->u_ReceivedObj.p_Message->v_OperationType != SPV_NET_REGISTRATION_REQ)
+  if (g_started || process != ATPCTM || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+      obj->u_ReceivedObj.p_Message->v_OperationType != APPI_NET_REGISTRATION_START_IND)
     return;
   g_started = true;
   g_start_time = board::the_board().events.now();
@@ -53,7 +54,9 @@ TEST(IdleSleep, TheIdleHandsetSleepsAndKernelTimeKeepsPace) {
   ASSERT_TRUE(g_started);
   const board::SleepTimer& st = board::sys().sleep_timer;
   const board::Cycles idle = board::the_board().events.now() - g_start_time;
-  EXPECT_GT(static_cast<double>(st.time_asleep()), 0.95 * static_cast<double>(idle)) << "asleep most of the time";
+  // Without a card the handset still looks for a cell for emergency calls (limited service):
+  // its searches keep it awake about a tenth of the time.
+  EXPECT_GT(static_cast<double>(st.time_asleep()), 0.85 * static_cast<double>(idle)) << "asleep most of the time";
   // The longest sleep is 2,000 frames (9.2 s): at least one wake-up per maximum.
   EXPECT_GE(st.wake_ups(), idle / (2000 * board::kCyclesPerFrame));
   EXPECT_EQ(st.wake_ups(), v_dpw_NumberSleepEntries);

@@ -135,7 +135,9 @@ t_RtkState mma13_12DeregWaitRrActiv(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
   Decode();
   if (v_mma_ChkCmPend != 0 && v_mma_ServType == MMA_BUILD_CM_SERV_EMERGENCY) mma10_09MmCmRelSavMess(3);
-  mma10_05UpdSimIfPresent();
+  // Without a registration since the start MM never read the card: its copies are defaults,
+  // and writing them would erase the card's location and key.
+  if (v_mma_SimFilesRead != 0) mma10_05UpdSimIfPresent();
   return mma11_12Imsidetach();
 }
 
@@ -145,7 +147,7 @@ t_RtkState mma13_12DeregWaitRrActiv(t_RtkObject* pp_Obj) {
 t_RtkState mma13_13DeregRegOrEmCall(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
   Decode();
-  mma10_05UpdSimIfPresent();
+  if (v_mma_SimFilesRead != 0) mma10_05UpdSimIfPresent();  // as in s_mm_WaitRrActiv
   if (v_mma_ChkPdnOrReset == 0) return mma11_02LocalDetach();
   mma4_01CreateEmptyMsgBuf();
   mma7_01PmbP0(PROCESS_RR, RR_DEACT_REQ);

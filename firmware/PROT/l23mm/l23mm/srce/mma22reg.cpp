@@ -72,6 +72,7 @@ void ActivateAfterLoci(bool vp_Read) {
 
 // The end of the reading: the supervisor hears that registration has started.
 t_RtkState EndOfReading() {
+  v_mma_SimFilesRead = 1;
   mma6_06CreateCapiRegStartInd(0);
   mma7_01PmbP0(PROCESS_SPN, CAPI_REG_START_REGISTRATION_IND);
   return s_mm_WaitRrActiveReg;

@@ -16,6 +16,7 @@
 
 u8 v_mma_RegPlmnModeRequested = 0, v_mma_RegUpdatePlmnListLen = 0;
 const u8* p_mma_RegUpdatePlmnList = nullptr;
+u8 v_mma_SimFilesRead = 0;
 u8 v_mma_ChkPdnOrReset = 0, v_mma_ChkSimPresent = 0, v_mma_ChkNMO1LUfirst = 0, v_mma_ChkDelaySwitchClassCnf = 0,
    v_mma_ChkAttOrPeriodicLocUpdDone = 0, v_mma_ChkStkRefreshStart = 0, v_mma_ChkNoCell = 0;
 u8 s_mma_tat_mm_Rand[16] = {};

@@ -114,6 +114,9 @@ extern u8 v_mma_GprsRejCause;
 // the deregistration's marks and the conditions of the registration management.
 extern u8 v_mma_RegPlmnModeRequested, v_mma_RegUpdatePlmnListLen;
 extern const u8* p_mma_RegUpdatePlmnList;
+// Set once MM has read its SIM files (the registration's reading): before that its copies are
+// defaults, which a deregistration must not write over what the card holds.
+extern u8 v_mma_SimFilesRead;
 extern u8 v_mma_ChkPdnOrReset, v_mma_ChkSimPresent, v_mma_ChkNMO1LUfirst, v_mma_ChkDelaySwitchClassCnf,
     v_mma_ChkAttOrPeriodicLocUpdDone, v_mma_ChkStkRefreshStart, v_mma_ChkNoCell;
 // Process frame: a refresh's re-reading is under way; a user PLMN search has

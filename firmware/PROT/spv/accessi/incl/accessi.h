@@ -91,7 +91,8 @@ inline constexpr u16 SPV_SEC_RECONFIGURATION_REQ = 0x2200, SPV_SEC_RECONFIGURATI
 // SPV_SIM_ERROR_IND 0x2243 and SPV_NEW_SIM_CARD_IN_IND 0x226B are in smmi.h.
 // Mode octet of the registration requests (body: mode, card type, SIM phase,
 // startup cause, refreshed-files flags).
-inline constexpr u8 ACC_MODE_OFF = 0, ACC_MODE_LIMITED = 1, ACC_MODE_FULL = 2, ACC_MODE_FULL_GPRS = 4;
+inline constexpr u8 ACC_MODE_OFF = 0, ACC_MODE_LIMITED = 1, ACC_MODE_FULL = 2, ACC_MODE_GPRS_ONLY = 3,
+                    ACC_MODE_FULL_GPRS = 4;
 // Card types (v_acc_SimCardType): present but not yet known, absent, and the
 // production test cards on which no network operation is made.
 inline constexpr u8 ACC_CARD_PRESENT = 255, ACC_CARD_NONE = 252, ACC_CARD_TEST_A = 253, ACC_CARD_TEST_B = 251,
@@ -104,6 +105,15 @@ inline constexpr u16 SPV_START_INIT_BASE = 0x5E00, SPV_START_INIT_CNF = 0x5E01, 
 inline constexpr u8 SPV_START_INIT_ANSWER = 255, SPV_NO_NEXT_INIT = 255;
 inline constexpr u16 SpvStartInitRequest(u8 vp_InitId) { return static_cast<u16>(0x5E00 + ((vp_InitId % 32) << 3)); }
 inline constexpr bool SpvIsStartInitRequest(u16 vp_Op) { return (vp_Op & 0xFF07) == 0x5E00; }
+// Every start-init message carries the application-interface header (body at octet 12).
+// A supervisor process vp_Process answers ACC's request pp_Request with these: the end of its
+// init, CNF {init id, vp_NextId}, sent only when the request's flag asks for an answer; and an
+// init that failed on the card, SPV_SIM_ERROR_IND {cause select, cause} to ACC and, when an
+// answer is asked, ERR {cause select, cause, init id, vp_NextId}. A request too short to hold
+// its init id is not answered.
+void acc3_130EndOfSpvInit(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_NextId = SPV_NO_NEXT_INIT);
+void acc3_131IncorrectInitPhase(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_CauseSelect, u8 vp_Cause,
+                                u8 vp_NextId = SPV_NO_NEXT_INIT);
 
 // The handset-lock mask kept at start-up (bit 14: the lock code is asked), 0 after an error restart.
 extern u32 gv_RemainLockLevel;

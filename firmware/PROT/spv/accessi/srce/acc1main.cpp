@@ -147,8 +147,8 @@ bool Bit(u32 w, u8 b) { return (w >> b) & 1u; }
 bool Bit64(u64 w, u8 b) { return (w >> b) & 1u; }
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
-u16 BodyLen(const t_MsgHeader* m) { return m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0; }
-const u8* Body(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m) + k_Header; }
+u16 BodyLen(const t_MsgHeader* m) { return upv_BodyLen(m); }
+const u8* Body(const t_MsgHeader* m) { return upv_Body(m); }
 
 u8 LookUpInit(u8 vp_Process, u8 vp_InitId) {
   for (u8 i = 0; i < k_NbInits; ++i)
@@ -245,6 +245,10 @@ void ResetProgress() {
   v_acc_WaitedInit = k_NoInit;
 }
 
+}  // namespace
+void acc1_ResetProgress() { ResetProgress(); }
+namespace {
+
 // Rows 0-1 done: the card is announced, the inits that need no answer start, SPE checks the codes.
 void AfterEmergencyRows() {
   const u8 in[2] = {static_cast<u8>(v_acc_StartupCause & ~0x20), 0};
@@ -269,6 +273,7 @@ void CardIn() {
   if (!acc1_117SendEnqReqOrListInfo()) AfterEmergencyRows();
 }
 
+}  // namespace
 void acc1_2SimCardOut() {
   v_acc_SimCardType = ACC_CARD_NONE;
   v_acc_Phase = 255;
@@ -280,6 +285,7 @@ void acc1_2SimCardOut() {
   acc1_111NetworkOperations(ACC_MODE_LIMITED);
   v_acc_Step = ACC_ST_BLOCKED;
 }
+namespace {
 
 // A blocking start error: limited service, blocked.
 void BlockStart(u8 vp_CauseSelect, u8 vp_Cause) {
@@ -358,12 +364,15 @@ void RunInit(u8 vp_Row) {
   acc1_112StartInitSpv(vp_Row, SPV_START_INIT_ANSWER);
 }
 
-// The GPRS class of the settings asks for a GPRS attach (classes 1 and 2: mode 4).
+// The GPRS class of the settings asks for a GPRS attach (classes 1 and 2, A and B: mode 4);
+// class 3 (C, a handset for GPRS alone) registers for GPRS only (mode 3), without the
+// circuit-switched registration.
 u8 RegistrationMode() {
   const u8* gprs = acc_Block(0x1500);
   const u8* conf = acc_Block(0x0700);
   if (gprs == nullptr || conf == nullptr || (gprs[2] & 1) == 0) return ACC_MODE_FULL;
   const u8 cls = conf[11] & 7;
+  if (cls == 3) return ACC_MODE_GPRS_ONLY;
   return cls == 1 || cls == 2 ? ACC_MODE_FULL_GPRS : ACC_MODE_FULL;
 }
 
@@ -475,6 +484,7 @@ const u8* acc_Block(u16 vp_BlockName) {
 
 // ---- Messages -------------------------------------------------------------------------------
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  if (upv_HeaderSize(vp_Op) == UPV_APPI_HEADER_SIZE) return upv_SendSpv(PROCESS_ACC, vp_To, vp_Op, pp_Body, vp_Len);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
   if (m == nullptr) return;
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
@@ -492,6 +502,23 @@ void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len
   rap1_1SendAppiMessage(PROCESS_ACC, 0, vp_To, 0, vp_Op, m);
 }
 
+// ---- The supervisors' side of the start-init protocol -------------------------------------
+
+void acc3_130EndOfSpvInit(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_NextId) {
+  if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
+  const u8 cnf[2] = {upv_Body(pp_Request)[0], vp_NextId};
+  upv_SendSpv(vp_Process, PROCESS_ACC, SPV_START_INIT_CNF, cnf, sizeof cnf);
+}
+void acc3_131IncorrectInitPhase(u8 vp_Process, const t_MsgHeader* pp_Request, u8 vp_CauseSelect, u8 vp_Cause,
+                                u8 vp_NextId) {
+  if (upv_BodyLen(pp_Request) < 1) return;
+  const u8 ind[2] = {vp_CauseSelect, vp_Cause};
+  upv_SendSpv(vp_Process, PROCESS_ACC, k_SimErrorInd, ind, sizeof ind);
+  if (upv_BodyLen(pp_Request) < 2 || upv_Body(pp_Request)[1] != SPV_START_INIT_ANSWER) return;
+  const u8 err[4] = {vp_CauseSelect, vp_Cause, upv_Body(pp_Request)[0], vp_NextId};
+  upv_SendSpv(vp_Process, PROCESS_ACC, SPV_START_INIT_ERR, err, sizeof err);
+}
+
 namespace {
 
 // ---- Handlers -------------------------------------------------------------------------------
@@ -501,7 +528,9 @@ t_RtkState StartInd(t_RtkObject* o) {
   v_acc_StartupCause = cause;
   v_acc_CurrRegState = 255;
   ResetProgress();
-  v_acc_InitsDone |= 1ull << INIT_NET_DATA;
+  // The network supervisor's data init opens its start (its first state waits for nothing
+  // else): sent without waiting for the answer, which marks the row done.
+  acc1_112StartInitSpv(INIT_NET_DATA, 0);
   if (cause >= 0x80) {
     gv_RemainLockLevel = 0;
   } else {
@@ -537,9 +566,19 @@ t_RtkState CardOutInd(t_RtkObject*) {
   acc1_2SimCardOut();
   return ar_acc_Idle;
 }
-t_RtkState ActivateCnf(t_RtkObject*) {
+t_RtkState ActivateCnf(t_RtkObject* o) {
+  acc4_72ResetActivated(Msg(o), true);
   CardIn();
   return ar_acc_Busy;
+}
+t_RtkState ActivateErr(t_RtkObject* o) {
+  if (acc4_72ResetActivated(Msg(o), false)) {
+    // The reset's card did not come back: handled as out, waiting for a new start.
+    acc1_2SimCardOut();
+    v_acc_Step = ACC_ST_FIRST;
+    return ar_acc_FirstState;
+  }
+  return CardOutInd(o);
 }
 
 t_RtkState EnquireAnswer(t_RtkObject* o) {
@@ -764,6 +803,8 @@ t_RtkState InitAnswer(t_RtkObject* o) {
   return acc_Next();
 }
 
+// The registration started, or the network supervisor answered it without starting it (a
+// registration already running, a lower mode): either way the start goes on.
 t_RtkState RegStartInd(t_RtkObject*) {
   if (v_acc_Step == ACC_ST_REG_START) acc1_101Automa();
   return acc_Next();
@@ -836,7 +877,7 @@ extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(MOBI_SAP_SIM_CARD_IN_IND, CardInInd),
     ACC_ROW(MOBI_SAP_SIM_CARD_OUT_IND, CardOutInd),
     ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_CNF, ActivateCnf),
-    ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_ERR, CardOutInd),
+    ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_ERR, ActivateErr),
     ACC_ROW(MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_CNF, EnquireAnswer),
     ACC_ROW(MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_ERR, EnquireAnswer),
     ACC_ROW(MOBI_SAP_BINARY_READ_CNF, ReadAnswer),
@@ -858,7 +899,7 @@ extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(SPV_START_INIT_CNF, InitAnswer),
     ACC_ROW(SPV_START_INIT_ERR, InitAnswer),
     ACC_ROW(SPV_NET_REGISTRATION_START_IND, RegStartInd),
-    ACC_ROW(SPV_NET_REGISTRATION_CNF, Ignored),
+    ACC_ROW(SPV_NET_REGISTRATION_CNF, RegStartInd),
     ACC_ROW(SPV_CHECK_RESTRICTION_REQ, acc4_10CheckRestrictions),
     ACC_ROW(SPV_DIR_CHECK_PHONE_NUMBER_CNF, acc4_11DirCheckAnswer),
     ACC_ROW(SPV_DIR_CHECK_PHONE_NUMBER_ERR, acc4_11DirCheckAnswer),
@@ -889,9 +930,8 @@ extern const t_OperationDescriptor ar_acc_Busy[] = {
     RTK_CONTINUE_ROW(ar_acc_AsynchronousEvents),
 };
 extern const t_OperationDescriptor ar_acc_Idle[] = {
-    ACC_ROW(MOBI_ENV_START_IND, StartInd),
-    ACC_ROW(APPI_ACC_REFRESH_REQ, acc5_1RefreshReq),
-    ACC_ROW(SPV_SMS_STORED_IND, acc5_1RefreshReq),
+    ACC_ROW(MOBI_ENV_START_IND, StartInd),        ACC_ROW(APPI_ACC_REFRESH_REQ, acc5_1RefreshReq),
+    ACC_ROW(APPI_ACC_RESET_REQ, acc4_70ResetReq), ACC_ROW(SPV_SMS_STORED_IND, acc5_1RefreshReq),
     RTK_CONTINUE_ROW(ar_acc_AsynchronousEvents),
 };
 extern const t_OperationDescriptor ar_acc_FirstState[] = {

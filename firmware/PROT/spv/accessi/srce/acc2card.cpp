@@ -9,7 +9,8 @@
 
 namespace {
 constexpr t_OperationType k_NewSimCardInd = 0x226B;  // SPV_NEW_SIM_CARD_IN_IND
-constexpr u16 k_ImsiBlock = 0x0F4C, k_TestPatterns = 0x0702, k_KcGprsBlock = 0x1604, k_LociGprsBlock = 0x1605;
+constexpr u16 k_ImsiLengthBlock = 0x0F4B, k_ImsiBlock = 0x0F4C, k_TestPatterns = 0x0702, k_KcGprsBlock = 0x1604,
+              k_LociGprsBlock = 0x1605;
 bool v_acc_NewSimCardSent = false;
 }  // namespace
 
@@ -52,10 +53,17 @@ bool acc1_31ImsiValue(const u8* pp_Data, u16 vp_Length, u8* pp_Value) {
 bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length) {
   u8 value[8];
   if (!acc1_31ImsiValue(pp_Data, vp_Length, value)) return false;
+  // The kept copy is the length (block 0x0F4B) and the octets (0x0F4C): the network supervisor
+  // registers with both.
+  u8 len = 0;  // the value's octets: an IMSI octet is never 0xFF, the padding is
+  while (len < sizeof value && value[len] != 0xFF) ++len;
+  const u8* kept_len = acc_Block(k_ImsiLengthBlock);
   const u8* kept = acc_Block(k_ImsiBlock);
-  const bool same = kept != nullptr && std::memcmp(kept, value, sizeof value) == 0;
+  const bool same =
+      kept != nullptr && kept_len != nullptr && kept_len[0] == len && std::memcmp(kept, value, sizeof value) == 0;
   s_upv_SimFlags.v_ImsiValid = 1;
   if (!same) {
+    if (kept_len != nullptr) hfd2_31SaveBlockNameInRamImage(k_ImsiLengthBlock, &len);
     if (kept != nullptr) hfd2_31SaveBlockNameInRamImage(k_ImsiBlock, value);
     // The GPRS keys and location of another card are void (GSM 11.11 10.3.31, 10.3.33).
     static constexpr u8 a_KcGprs[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07};

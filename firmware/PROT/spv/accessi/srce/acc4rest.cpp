@@ -229,6 +229,68 @@ t_RtkState acc4_56SwitchOff(t_RtkObject* o) {
   return ar_acc_Busy;
 }
 
+// ---- SIM reset (the toolkit's) ------------------------------------------------------------
+namespace {
+t_ProcessIdentity v_acc_ResetRequester = 0;
+
+// Step 3: a cold reset of the card: the SIM access process activates a card only from its
+// deactivated state, so the card is deactivated first, then activated again (class 1).
+t_RtkState ResetDeactivate() {
+  acc_Send(PROCESS_SAP, MOBI_SAP_DEACTIVATE_CARD_REQ, nullptr, 0);
+  v_acc_Step = ACC_ST_RESET_OFF;
+  Guard();
+  return nullptr;
+}
+t_RtkState ResetActivate() {
+  const u8 type = 1;
+  acc_Send(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, &type, 1);
+  v_acc_Step = ACC_ST_RESET_CARD;
+  Guard();
+  return nullptr;
+}
+// Step 2: the card's files are no longer accessible and the start-up is forgotten; limited
+// service while the card starts again.
+t_RtkState ResetAfterCalls() {
+  s_upv_SimAccessRights.v_SimAccess = 0;
+  s_upv_SimAccessRights.v_Chv1Status = 0;
+  s_upv_SimAccessRights.v_Chv2Status = 0;
+  acc_Send(PROCESS_SPE, SPV_NEW_STATUS_IND, nullptr, 0);
+  acc1_ResetProgress();
+  if (!acc1_111NetworkOperations(ACC_MODE_LIMITED)) return ResetDeactivate();
+  v_acc_Step = ACC_ST_RESET_NET;
+  Guard();
+  return nullptr;
+}
+}  // namespace
+
+// Step 1: calls and contexts released (255: the card goes).
+t_RtkState acc4_70ResetReq(t_RtkObject* o) {
+  v_acc_ResetRequester = Msg(o)->s_Transmitter;
+  acc_SendByte(PROCESS_SPC, SPV_CALL_DISCONNECT_IND, 255);
+  acc_SendByte(PROCESS_SPG, SPV_GCALL_DISCONNECT_IND, 255);
+  v_acc_Step = ACC_ST_RESET_CALLS;
+  Guard();
+  return ar_acc_Busy;
+}
+
+bool acc4_72ResetActivated(const t_MsgHeader* pp_Answer, bool vp_Ok) {
+  if (v_acc_Step != ACC_ST_RESET_CARD) return false;
+  RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_ACC), ACC_OFF_GUARD_TIMER));
+  const u8 to = Rtk_IdentityProcess(v_acc_ResetRequester);
+  if (vp_Ok) {
+    acc_SendAppi(to, APPI_ACC_RESET_CNF, nullptr, 0);
+  } else {
+    // The SIM access process's error {index, cause select, SW1, SW2}: its cause select and cause.
+    const u8 select = upv_BodyLen(pp_Answer) >= 2 ? upv_Body(pp_Answer)[1] : SAP_CAUSE_CARD;
+    const u8 cause =
+        upv_BodyLen(pp_Answer) >= 4 ? upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(pp_Answer)) : 0;
+    const u8 e[2] = {select, cause};
+    acc_SendAppi(to, APPI_ACC_RESET_ERR, e, 2);
+  }
+  v_acc_Step = ACC_ST_WAIT_CARD;
+  return true;
+}
+
 // The answers of the switch-off's steps and its guard; a late or stray answer changes nothing.
 t_RtkState acc4_57SwitchOffStep(t_RtkObject* o) {
   const bool timer = o->v_TypeOfObj == RTK_OBJ_TIMER;
@@ -245,6 +307,24 @@ t_RtkState acc4_57SwitchOffStep(t_RtkObject* o) {
       break;
     case ACC_ST_OFF_CARD:
       if (timer || op == (MOBI_SAP_DEACTIVATE_CARD_REQ | MOBI_SAP_CNF)) return OffDone();
+      break;
+    case ACC_ST_RESET_CALLS:
+      if (timer || op == SPV_CALL_DISCONNECT_RSP) return ResetAfterCalls();
+      break;
+    case ACC_ST_RESET_NET:
+      if (timer || op == SPV_NET_DEREGISTRATION_CNF) return ResetDeactivate();
+      break;
+    case ACC_ST_RESET_OFF:
+      if (timer || op == (MOBI_SAP_DEACTIVATE_CARD_REQ | MOBI_SAP_CNF)) return ResetActivate();
+      break;
+    case ACC_ST_RESET_CARD:
+      if (timer) {
+        // No answer from the card: handled as out.
+        const u8 e[2] = {SAP_CAUSE_CARD, 0};
+        acc_SendAppi(Rtk_IdentityProcess(v_acc_ResetRequester), APPI_ACC_RESET_ERR, e, 2);
+        acc1_2SimCardOut();
+        return ar_acc_Idle;
+      }
       break;
     default:
       break;

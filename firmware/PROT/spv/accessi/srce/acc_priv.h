@@ -29,6 +29,10 @@ enum t_acc_Step : u8 {
   ACC_ST_OFF_STK,      // switch-off: the toolkit told
   ACC_ST_OFF_CARD,     // switch-off: the card being deactivated
   ACC_ST_OFF,          // switched off
+  ACC_ST_RESET_CALLS,  // SIM reset: calls being released
+  ACC_ST_RESET_NET,    // SIM reset: limited service asked
+  ACC_ST_RESET_OFF,    // SIM reset: the card being deactivated
+  ACC_ST_RESET_CARD,   // SIM reset: the card being activated again
 };
 
 extern t_acc_Step v_acc_Step;
@@ -39,13 +43,15 @@ extern u8 v_acc_CurrRegState;
 // The state tables (acc1main.cpp).
 extern const t_OperationDescriptor ar_acc_Busy[];
 extern const t_OperationDescriptor ar_acc_Idle[];
+extern const t_OperationDescriptor ar_acc_FirstState[];
 
 // The state table for the step reached: requests that wait for the start are served once
 // it is over (started, blocked or switched off).
 t_RtkState acc_Next();
 
-// Message helpers: a message with the 8-octet header to a process, an APPI
-// message through the router.
+// Message helpers: a message straight to a process (with the APPI header for the supervisor
+// and APPI codes, interfaces 0x20 and above; else the 8-octet kernel header), an APPI message
+// through the router (to the applications).
 void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 void acc_SendByte(u8 vp_To, t_OperationType vp_Op, u8 vp_Value);
@@ -65,6 +71,14 @@ t_RtkState acc4_12StkAnswer(t_RtkObject* pp_Obj);
 t_RtkState acc4_56SwitchOff(t_RtkObject* pp_Obj);
 t_RtkState acc4_57SwitchOffStep(t_RtkObject* pp_Obj);
 t_RtkState acc5_1RefreshReq(t_RtkObject* pp_Obj);
+// The toolkit's SIM reset (APPI_ACC_RESET_REQ) and the card activation's answer while it runs
+// (true when the answer was the reset's).
+t_RtkState acc4_70ResetReq(t_RtkObject* pp_Obj);
+bool acc4_72ResetActivated(const t_MsgHeader* pp_Answer, bool vp_Ok);
+// The card is out (or did not come back): limited service, blocked (acc1main.cpp).
+void acc1_2SimCardOut();
+// Forgets the start-up's progress (rows, inits, files read), as a new card would.
+void acc1_ResetProgress();
 // Marks the files of a refresh for reading again; false when nothing is to be read.
 void acc5_106MarkFiles(const u8* pp_Indexes, u8 vp_Count, bool vp_WholeStart);
 void acc5_100EndRefreshCommand();

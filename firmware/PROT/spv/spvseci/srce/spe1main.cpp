@@ -56,13 +56,8 @@ u8 a_spe_Chv1Code[SPE_CODE_SIZE];  // the CHV1 last entered, until the card answ
 bool v_spe_CopiesSetThisStart = false;
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
-u16 BodyLen(const t_MsgHeader* m) {
-  return m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
-}
-const u8* Body(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE; }
-// SPV_* messages from the access process carry their body behind the 8-octet header.
-u16 SpvLen(const t_MsgHeader* m) { return m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0; }
-const u8* SpvBody(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m) + k_Header; }
+u16 BodyLen(const t_MsgHeader* m) { return upv_BodyLen(m); }
+const u8* Body(const t_MsgHeader* m) { return upv_Body(m); }
 
 void Wipe(void* p, std::size_t n) {
   volatile u8* q = static_cast<volatile u8*>(p);
@@ -73,14 +68,8 @@ void WipeCopies() {
   v_spe_CopiesSetThisStart = false;
 }
 
-// A message of the access-process family to process 34, body behind the 8-octet header.
-void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
-  if (m == nullptr) return;
-  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
-  m->v_Length = static_cast<u16>(k_Header + vp_Len);
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SPE), Rtk_Identity(0, PROCESS_ACC), vp_Op, m);
-}
+// A supervisor message straight to the access process (process 34).
+void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 // An APPI message through the router.
 void ToAppi(t_ProcessIdentity vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len)));
@@ -89,6 +78,9 @@ void ToAppi(t_ProcessIdentity vp_To, t_OperationType vp_Op, const u8* pp_Body, u
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
   m->v_Length = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
   rap1_1SendAppiMessage(PROCESS_SPE, 0, Rtk_IdentityProcess(vp_To), Rtk_IdentityInstance(vp_To), vp_Op, m);
+}
+void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  upv_SendSpv(PROCESS_SPE, PROCESS_ACC, vp_Op, pp_Body, vp_Len);
 }
 void Answer(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   if (Rtk_IdentityProcess(s_spe_CurrCtxt.v_From) == PROCESS_ACC)
@@ -258,9 +250,8 @@ void Begin(const t_RtkObject* o, t_spe_Kind k, u8 id) {
 // ---- Requests -------------------------------------------------------------------------------
 t_RtkState PinStatusReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  const bool spv = m->v_OperationType == SPV_SEC_PIN_STATUS_REQ;
-  const u8* b = spv ? SpvBody(m) : Body(m);
-  const u16 n = spv ? SpvLen(m) : BodyLen(m);
+  const u8* b = Body(m);
+  const u16 n = BodyLen(m);
   Begin(o, KIND_STATUS, 0);
   const u8 count = n >= 1 ? (b[0] <= SPE_MAX_PINS ? b[0] : SPE_MAX_PINS) : 0;
   s_spe_CurrCtxt.v_NbPin = static_cast<u8>(n >= 1u + count ? count : (n > 0 ? n - 1 : 0));
@@ -387,7 +378,7 @@ t_RtkState StartInitChv1(t_RtkObject* o) {
   u8 b[7];
   Services(b);
   if (b[6] != v_spe_OldChv1Disable) SendServicesInd();
-  if (SpvLen(m) >= 2 && SpvBody(m)[1] == SPV_START_INIT_ANSWER) {
+  if (BodyLen(m) >= 2 && Body(m)[1] == SPV_START_INIT_ANSWER) {
     const u8 cnf[2] = {SPE_CHV1_INIT_ID, SPV_NO_NEXT_INIT};
     ToAcc(SPV_START_INIT_CNF, cnf, 2);
   }
@@ -396,8 +387,8 @@ t_RtkState StartInitChv1(t_RtkObject* o) {
 
 // ---- The card's answers ---------------------------------------------------------------------
 void TakeDfGsm(const t_MsgHeader* m) {
-  const u8* b = SpvBody(m);
-  const u16 n = SpvLen(m);
+  const u8* b = Body(m);
+  const u16 n = BodyLen(m);
   std::memset(a_spe_DfGsm, 0, sizeof a_spe_DfGsm);
   if (n >= 2 && b[0] == UPV_DF_GSM) {
     const u8 len = b[1] < sizeof a_spe_DfGsm ? b[1] : sizeof a_spe_DfGsm;
@@ -450,8 +441,8 @@ t_RtkState VerificationCnf(t_RtkObject*) {
 }
 t_RtkState VerificationErr(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (SpvLen(m) >= 4) {
-    s_spe_CurrCtxt.v_CauseSelect = SpvBody(m)[1];
+  if (BodyLen(m) >= 4) {
+    s_spe_CurrCtxt.v_CauseSelect = Body(m)[1];
     s_spe_CurrCtxt.v_Cause = upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(m));
   } else {
     s_spe_CurrCtxt.v_Cause = 0;
@@ -493,8 +484,8 @@ t_RtkState StatusUpdate(t_RtkObject* o) {
 // ---- Every state ----------------------------------------------------------------------------
 t_RtkState SimConfig(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (SpvLen(m) < 1) return nullptr;
-  v_spe_SimCardConfiguration = SpvBody(m)[0];
+  if (BodyLen(m) < 1) return nullptr;
+  v_spe_SimCardConfiguration = Body(m)[0];
   if (v_spe_SimCardConfiguration == ACC_CARD_NONE) {
     // No card (or the card is switched off): nothing kept may be presented to another one.
     WipeCopies();
@@ -505,8 +496,8 @@ t_RtkState SimConfig(t_RtkObject* o) {
 }
 t_RtkState SimPhase(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (SpvLen(m) < 1) return nullptr;
-  const u8 mgt = SpvBody(m)[0] < 2 ? 1 : 2;
+  if (BodyLen(m) < 1) return nullptr;
+  const u8 mgt = Body(m)[0] < 2 ? 1 : 2;
   if (mgt != v_spe_Chv2Mgt) {
     v_spe_Chv2Mgt = mgt;
     SendServicesInd();

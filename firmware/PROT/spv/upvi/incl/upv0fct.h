@@ -23,6 +23,22 @@ typedef struct st_upv_AppiMsgHeader {
 static_assert(sizeof(t_upv_AppiMsgHeader) == 12, "the body of an APPI message starts at octet 12");
 inline constexpr u16 UPV_APPI_HEADER_SIZE = sizeof(t_upv_AppiMsgHeader);
 
+// Where a received message's body starts. The supervisors' and the application
+// interface's messages (interfaces 0x20 and above: APPI_*, SPV_*, the start-inits
+// 0x5Exx) carry the APPI header; the layers' and drivers' messages (MOBI_*, CAPI,
+// RR, below 0x20) and timer objects the kernel header.
+inline u16 upv_HeaderSize(t_OperationType vp_Op) {
+  return (vp_Op >> 8) >= 0x20 ? UPV_APPI_HEADER_SIZE : static_cast<u16>(sizeof(t_MsgHeader));
+}
+inline const u8* upv_Body(const t_MsgHeader* pp_Msg) {
+  return reinterpret_cast<const u8*>(pp_Msg) + upv_HeaderSize(pp_Msg->v_OperationType);
+}
+// The body's length; 0 when the message is shorter than its header.
+inline u16 upv_BodyLen(const t_MsgHeader* pp_Msg) {
+  const u16 h = upv_HeaderSize(pp_Msg->v_OperationType);
+  return pp_Msg->v_Length > h ? static_cast<u16>(pp_Msg->v_Length - h) : 0;
+}
+
 // What a process keeps of a request it answers later: its operation type,
 // the transmitter (instance in the high nibble of the third octet, the
 // message's broadcast flag in the low bits) and the state it was received in.
@@ -94,6 +110,10 @@ t_MsgHeader* upv0_1BuildFsmMessage(u32 vp_NbParameters, ...);
 // An APPI message of 12 + count (at most 255) octets rounded up to 4,
 // v_Broadcasting 0; each following argument is one octet from octet 12.
 t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 vp_NbParameters, ...);
+// A supervisor message (the APPI header, the body from octet 12) straight to a process, not
+// through the router: the supervisors' messages to each other, which no routing row may
+// redirect (the router broadcasts some of their codes to the applications).
+void upv_SendSpv(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
 void upv0_4CreateInstance(u8 vp_Process);
 // Keeps the received message's context in the store; returns the message.
 t_MsgHeader* upv0_30StoreRcvMsg(const t_RtkObject* pp_Obj, t_upv_RcvObject* pp_Store);

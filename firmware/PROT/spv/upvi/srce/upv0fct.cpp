@@ -96,6 +96,16 @@ t_MsgHeader* upv0_1BuildFsmMessage(u32 vp_NbParameters, ...) {
   return p_Msg;
 }
 
+void upv_SendSpv(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
+  if (m == nullptr) return;
+  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
+  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
+  m->v_Length = total;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, m);
+}
+
 t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 vp_NbParameters, ...) {
   const u16 n = static_cast<u16>(vp_NbParameters < 255 ? vp_NbParameters : 255);
   const u16 size = static_cast<u16>((UPV_APPI_HEADER_SIZE + n + 3u) & ~3u);

@@ -40,6 +40,10 @@ inline std::string with_data(std::string p, const std::string& file, const std::
   p.replace(d + 5, end - d - 5, data);
   return p;
 }
+// Octet i of a supervisor message's body (behind the APPI header's 4 octets after the kernel
+// header); 0 beyond the body.
+inline std::uint8_t spv_at(const Received& r, std::size_t i) { return 4 + i < r.full.size() ? r.full[4 + i] : 0; }
+
 // The handset booted with a card (or none), then the environment manager's start.
 struct Boot {
   explicit Boot(const std::optional<std::string>& profile, std::uint8_t cause = 0, const std::string& pcap = "",
@@ -83,7 +87,7 @@ struct Boot {
     Bytes m;
     for (const auto& r : rig().received())
       if (r.process == SPN && (r.type == SPV_NET_REGISTRATION_REQ || r.type == SPV_NET_DEREGISTRATION_REQ))
-        m.push_back(r.body[0]);
+        m.push_back(spv_at(r, 0));
     return m;
   }
   bool ended() { return !to(MMI, APPI_ACC_SPV_INIT_INFO_IND).empty(); }

@@ -47,14 +47,19 @@ TEST(AccBoot, PinOffRunsTheWholeStartAndAsksForFullService) {
   EXPECT_EQ(pin[0].full[4 + 14 + 1], SPE_DISABLED);
   // Phase 3: the terminal profile goes to the card before the administrative data is read.
   EXPECT_FALSE(b.to(SAP, MOBI_SAP_TERMINAL_PROFILE_REQ).empty());
-  // Every start-init row ran once but the network data init (35), which the start itself stands for.
+  // Every start-init row ran once; those the start does not wait for have flag 0: the network
+  // data init (35) that opens it, the field-level (22) and language (18) inits of the phone
+  // parameters and the emergency numbers (16) sent when the card is in.
   std::vector<std::uint8_t> ids;
   for (const auto& r : b.rig().received())
-    if (r.from == ACC && SpvIsStartInitRequest(r.type)) ids.push_back(r.body[0]);
+    if (r.from == ACC && SpvIsStartInitRequest(r.type)) {
+      ids.push_back(spv_at(r, 0));
+      const std::uint8_t id = spv_at(r, 0);
+      EXPECT_EQ(spv_at(r, 1), id == 35 || id == 22 || id == 18 || id == 16 ? 0 : SPV_START_INIT_ANSWER) << int(id);
+    }
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids.size(), 39u);
-  EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), 39);
-  EXPECT_EQ(std::find(ids.begin(), ids.end(), 35), ids.end());
+  EXPECT_EQ(ids.size(), 40u);
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), 40);
   const auto end = b.to(MMI, APPI_ACC_SPV_INIT_INFO_IND);
   ASSERT_EQ(end.size(), 1u);
   std::size_t apdus = 0;
@@ -144,9 +149,36 @@ TEST(AccBoot, TheSameCardAgainIsNotNewAnotherImsiIsAnnouncedOnce) {
   const u8* imsi = hfd2_30ReadBlockNameInRamImage(0x0F4C);
   ASSERT_NE(imsi, nullptr);
   EXPECT_EQ(Bytes(imsi, imsi + 8), (Bytes{0x29, 0x26, 0x05, 0x40, 0x00, 0x00, 0x00, 0x10}));
+  // The length is kept beside the octets: the network supervisor registers with both.
+  const u8* imsi_len = hfd2_30ReadBlockNameInRamImage(0x0F4B);
+  ASSERT_NE(imsi_len, nullptr);
+  EXPECT_EQ(imsi_len[0], 8);
   const u8* loci = hfd2_30ReadBlockNameInRamImage(0x1605);
   ASSERT_NE(loci, nullptr);
   EXPECT_EQ(loci[13], 0x01) << "GPRS location of the other card reset: not updated";
+}
+
+// The GPRS class of the settings (block 0x1500 octet 2 bit 0: set; block 0x0700 octet 11: the
+// class) gives the registration mode: none set 2, class A or B (1, 2) 4, class C (3, GPRS alone) 3.
+TEST(AccBoot, TheGprsClassOfTheSettingsGivesTheRegistrationMode) {
+  struct Case {
+    bool set;
+    std::uint8_t cls;
+    std::uint8_t mode;
+  };
+  for (const Case c : {Case{false, 2, ACC_MODE_FULL}, Case{true, 1, ACC_MODE_FULL_GPRS},
+                       Case{true, 2, ACC_MODE_FULL_GPRS}, Case{true, 3, ACC_MODE_GPRS_ONLY}}) {
+    SCOPED_TRACE(int(c.cls) + (c.set ? 0 : 100));
+    ASSERT_TRUE(hee_InRamImage(0x15) && hee_InRamImage(0x07));
+    Boot b(pin_off(), 0, "", [&] {
+      u8* set = hfd2_30ReadBlockNameInRamImage(0x1500);
+      u8* conf = hfd2_30ReadBlockNameInRamImage(0x0700);
+      ASSERT_TRUE(set != nullptr && conf != nullptr);
+      set[2] = static_cast<u8>(c.set ? set[2] | 1 : set[2] & ~1);
+      conf[11] = static_cast<u8>((conf[11] & ~7) | c.cls);
+    });
+    EXPECT_EQ(b.modes(), Bytes{c.mode});
+  }
 }
 
 TEST(AccBoot, TestCardPatternsGiveTheTestCardTypesAndNoRegistration) {
@@ -175,7 +207,7 @@ TEST(AccBoot, AServiceTableWithoutAdnStillRunsTheAdnInitButAnnouncesNoAdnList) {
   ASSERT_TRUE(b.ended());
   bool adn_init = false, adn_list = false;
   for (const auto& r : b.rig().received()) {
-    if (r.process == PROCESS_SPD && r.from == ACC && r.type == SpvStartInitRequest(0) && r.body[0] == 0)
+    if (r.process == PROCESS_SPD && r.from == ACC && r.type == SpvStartInitRequest(0) && spv_at(r, 0) == 0)
       adn_init = true;
     if (r.process == PROCESS_SPD && r.type == SPV_LIST_INFO_IND && r.body[5] == UPV_EF_ADN) adn_list = true;
   }
@@ -198,13 +230,13 @@ TEST(AccBoot, ANextIdFromASupervisorRunsThatInitBeforeTheRestOfTheList) {
     rig.run_for(board::from_ms(50));
     std::vector<std::uint8_t> asked;
     for (const auto& r : rig.log_since(seen)) {
-      if (r.process == PROCESS_SPM && r.from == ACC && SpvIsStartInitRequest(r.type)) asked.push_back(r.body[0]);
+      if (r.process == PROCESS_SPM && r.from == ACC && SpvIsStartInitRequest(r.type)) asked.push_back(spv_at(r, 0));
       if (r.process == MMI && r.type == APPI_ACC_SPV_INIT_INFO_IND) ended = true;
     }
     seen = rig.log_end();
     for (std::uint8_t id : asked) {
       order.push_back(id);
-      rig.send(PROCESS_SPM, ACC, SPV_START_INIT_CNF, {id, static_cast<std::uint8_t>(id == 24 ? 26 : 255)});
+      rig.send(PROCESS_SPM, ACC, SPV_START_INIT_CNF, {0, 0, 0, 0, id, static_cast<std::uint8_t>(id == 24 ? 26 : 255)});
     }
   }
   plh_stub_SetSilent(PROCESS_SPM, false);

@@ -213,7 +213,7 @@ TEST(AccSwitchOff, CallsThenDetachThenToolkitThenCardThenTheConfirmation) {
       EXPECT_LT(pos(steps[i - 1]), pos(steps[i]));
     }
   }
-  EXPECT_EQ(s.to(SPN, SPV_NET_DEREGISTRATION_REQ).at(0).body[0], ACC_MODE_OFF);
+  EXPECT_EQ(spv_at(s.to(SPN, SPV_NET_DEREGISTRATION_REQ).at(0), 0), ACC_MODE_OFF);
   EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
 }
 
@@ -231,6 +231,38 @@ TEST(AccSwitchOff, WithoutACardTheConfirmationComesAtOnce) {
   b.rig().run_for(board::from_ms(100));
   EXPECT_EQ(b.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
   EXPECT_TRUE(b.to(SPC, SPV_CALL_DISCONNECT_IND).empty());
+}
+
+// ---- SIM reset ------------------------------------------------------------------------------
+
+// The toolkit's SIM reset: calls and contexts released for good (255), limited service, a cold
+// reset of the card (deactivated, activated again with class 1), the reset confirmed, and the card's start runs again
+// from the beginning: its CHV1 is asked for anew.
+TEST(AccReset, ReleasesAsksLimitedServiceReactivatesTheCardAndStartsAgain) {
+  Started s;
+  s.appi_send(STK, ACC, APPI_ACC_RESET_REQ, {});
+  s.rig().run_for(board::from_s(15));
+  const auto calls = s.to(SPC, SPV_CALL_DISCONNECT_IND);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(spv_at(calls[0], 0), 255);
+  ASSERT_EQ(s.to(PROCESS_SPG, SPV_GCALL_DISCONNECT_IND).size(), 1u);
+  EXPECT_EQ(s.modes(), Bytes{ACC_MODE_LIMITED});
+  const auto act = s.to(SAP, MOBI_SAP_ACTIVATE_CARD_REQ);
+  ASSERT_EQ(act.size(), 1u);
+  EXPECT_EQ(act[0].body[0], 1);
+  EXPECT_EQ(s.to(STK, APPI_ACC_RESET_CNF).size(), 1u);
+  EXPECT_TRUE(s.to(STK, APPI_ACC_RESET_ERR).empty());
+  V order;
+  for (const auto& r : s.rig().received())
+    if (r.from == ACC) order.push_back(r.type);
+  auto pos = [&](std::uint16_t t) { return std::find(order.begin(), order.end(), t) - order.begin(); };
+  EXPECT_LT(pos(SPV_CALL_DISCONNECT_IND), pos(MOBI_SAP_DEACTIVATE_CARD_REQ));
+  EXPECT_LT(pos(MOBI_SAP_DEACTIVATE_CARD_REQ), pos(MOBI_SAP_ACTIVATE_CARD_REQ));
+  EXPECT_LT(pos(MOBI_SAP_ACTIVATE_CARD_REQ), pos(APPI_ACC_RESET_CNF));
+  // The start again: the card announced and CHV1 asked for (the card has it enabled).
+  EXPECT_EQ(s.to(MMI, APPI_ACC_SIM_CARD_IN_IND).size(), 1u);
+  EXPECT_EQ(s.to(MMI, APPI_ACC_PIN_STATUS_IND).size(), 1u);
+  EXPECT_EQ(s_upv_SimAccessRights.v_Chv1Status, 0) << "the code verified before the reset no longer counts";
 }
 
 // ---- REFRESH --------------------------------------------------------------------------------
