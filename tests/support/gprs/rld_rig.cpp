@@ -84,7 +84,7 @@ Rig::Rig() {
   rlu_stub_SetPuanObserver(OnPuan);
   at_interrupt([this] { pool_free_at_start_ = FreeBlocks(); });
   settle();
-  start_ = log_end();
+  sent_.restart();
 }
 
 Rig::~Rig() {
@@ -102,15 +102,8 @@ Rig::~Rig() {
   }
   if (running && free_at_end != pool_free_at_start_)
     ADD_FAILURE() << "RLD kept " << int(pool_free_at_start_) - int(free_at_end) << " blocks of layer 1's pool";
-  const auto log = log_since(start_);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (free_run_ || r.from != kRld || r.process == kRld) continue;
-    if (i < taken_.size() && taken_[i]) continue;
-    ADD_FAILURE() << "RLD sent 0x" << std::hex << r.type << std::dec << " to process " << int(r.process)
-                  << " and the test never took it";
-  }
   if (!free_run_) {
+    sent_.check_all_taken();
     for (const Queued& q : queued())
       ADD_FAILURE() << "a block RLD queued for layer 1 (queue " << int(q.queue) << ") was never taken";
     for (const LlcPdu& p : g_pdus)
@@ -119,20 +112,10 @@ Rig::~Rig() {
       ADD_FAILURE() << "an uplink ack/nack handed to the uplink was never looked at (completion " << p.completion
                     << ")";
   }
-  std::vector<std::uint32_t> expected = expected_reports_;
-  for (const power_rig::Report& rep : reports) {
-    const bool ours = (rep.code >> 24) == 0xD2 || rep.code == L1S_ERR_FIFO_FULL;
-    if (!ours || rep.type == DIN_BLOCKING_ERROR) continue;  // blocking ones: the power rig's expect_blocking
-    if (free_run_ && rep.type == DIN_NON_BLOCKING_ERROR) continue;
-    auto it = std::find(expected.begin(), expected.end(), rep.code);
-    if (it != expected.end()) {
-      expected.erase(it);
-      continue;
-    }
-    ADD_FAILURE() << "RLD reported 0x" << std::hex << rep.code << " (type " << int(rep.type)
-                  << ") and the test did not expect it";
-  }
-  for (std::uint32_t c : expected) ADD_FAILURE() << "RLD never reported 0x" << std::hex << c;
+  gprs_rig::check_reports(reports, expected_reports_, free_run_, "RLD", [](const power_rig::Report& rep) {
+    // Blocking ones are the power rig's (expect_blocking).
+    return ((rep.code >> 24) == 0xD2 || rep.code == L1S_ERR_FIFO_FULL) && rep.type != DIN_BLOCKING_ERROR;
+  });
   llm_stub_SetPduObserver(nullptr);
   rlu_stub_SetPuanObserver(nullptr);
   g_rig = nullptr;
@@ -274,31 +257,10 @@ void Rig::answer(const Queued& q, bool sent) {
 }
 
 power_rig::Received Rig::take(std::uint8_t to, std::uint16_t op, test_support::SourceLine where) {
-  const auto log = log_since(start_);
-  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (taken_[i] || r.from != kRld || r.process != to || r.type != op) continue;
-    taken_[i] = true;
-    return r;
-  }
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-      << "RLD sent no (further) 0x" << std::hex << op << std::dec << " to process " << int(to);
-  return power_rig::Received{to, op, kRld, 0, std::vector<std::uint8_t>(12, 0), std::vector<std::uint8_t>(64, 0)};
+  return sent_.take(to, op, where);
 }
 
-std::vector<std::uint16_t> Rig::take_all(std::uint8_t to) {
-  const auto log = log_since(start_);
-  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
-  std::vector<std::uint16_t> v;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (taken_[i] || r.from != kRld || r.process != to) continue;
-    taken_[i] = true;
-    v.push_back(r.type);
-  }
-  return v;
-}
+std::vector<std::uint16_t> Rig::take_all(std::uint8_t to) { return sent_.take_all(to); }
 
 std::vector<LlcPdu> Rig::pdus() { return std::exchange(g_pdus, {}); }
 std::vector<Puan> Rig::puans() { return std::exchange(g_puans, {}); }

@@ -21,6 +21,7 @@
 #include "mac_rig.h"
 #include "power_rig.h"
 #include "rtkgener.h"
+#include "sent_log.h"
 #include "source_line.h"
 
 namespace rld_rig {
@@ -109,10 +110,7 @@ class Rig : public power_rig::Rig {
   // For random input: outputs need not be taken and non-blocking reports do not fail.
   void free_run() { free_run_ = true; }
   // Forgets what RLD sent so far (long random runs take only what came since).
-  void forget() {
-    start_ = log_end();
-    taken_.clear();
-  }
+  void forget() { sent_.restart(); }
 
   // Common preparations: RR's configuration (TLLI, P-TMSI, TMSI, IMSI octets, control-ack
   // types, DRX), the MAC's filter and a downlink TBF.
@@ -125,8 +123,7 @@ class Rig : public power_rig::Rig {
                  std::uint8_t resp_status = 0);
 
  private:
-  std::vector<bool> taken_;
-  std::size_t start_ = 0;
+  gprs_rig::SentLog sent_{*this, kRld, "RLD"};
   std::vector<std::uint32_t> expected_reports_;
   bool free_run_ = false;
   unsigned pool_free_at_start_ = 0;
