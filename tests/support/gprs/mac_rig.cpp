@@ -20,33 +20,15 @@ Rig::Rig() {
   power_rig::record_process(kRr);
   power_rig::record_process(kRlu);
   power_rig::record_process(kRld);
-  start_ = log_end();
+  sent_.restart();
 }
 
 Rig::~Rig() {
-  const auto log = log_since(start_);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (free_run_ || r.from != kMac || r.process == kMac) continue;
-    if (i < taken_.size() && taken_[i]) continue;
-    ADD_FAILURE() << "the MAC sent 0x" << std::hex << r.type << std::dec << " to process " << int(r.process)
-                  << " and the test never took it";
-  }
+  if (!free_run_) sent_.check_all_taken();
   for (bool a : transfer_)
     ADD_FAILURE() << "a scripted answer to MACPH_PACK_TRANSFER_REQ (" << (a ? "CNF" : "REJ") << ") was never used";
-  std::vector<std::uint32_t> expected = expected_reports_;
-  for (const power_rig::Report& rep : reports) {
-    if ((rep.code >> 24) != 0xD0) continue;
-    if (free_run_ && rep.type == DIN_NON_BLOCKING_ERROR) continue;
-    auto it = std::find(expected.begin(), expected.end(), rep.code);
-    if (it != expected.end()) {
-      expected.erase(it);
-      continue;
-    }
-    ADD_FAILURE() << "the MAC reported 0x" << std::hex << rep.code << " (type " << int(rep.type)
-                  << ") and the test did not expect it";
-  }
-  for (std::uint32_t c : expected) ADD_FAILURE() << "the MAC never reported 0x" << std::hex << c;
+  gprs_rig::check_reports(reports, expected_reports_, free_run_, "the MAC",
+                          [](const power_rig::Report& rep) { return (rep.code >> 24) == 0xD0; });
 }
 
 t_RtkState Rig::state() const {
@@ -92,42 +74,21 @@ void Rig::in_rr_now(std::function<void()> fn, test_support::SourceLine where) {
 }
 
 power_rig::Received Rig::take(std::uint8_t to, std::uint16_t op, test_support::SourceLine where) {
-  const auto log = log_since(start_);
-  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (taken_[i] || r.from != kMac || r.process != to || r.type != op) continue;
-    taken_[i] = true;
-    return r;
-  }
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-      << "the MAC sent no (further) 0x" << std::hex << op << std::dec << " to process " << int(to);
-  return power_rig::Received{to, op, kMac, 0, std::vector<std::uint8_t>(12, 0), {}};
+  return sent_.take(to, op, where);
 }
 
-std::vector<std::uint16_t> Rig::take_all(std::uint8_t to) {
-  const auto log = log_since(start_);
-  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
-  std::vector<std::uint16_t> v;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (taken_[i] || r.from != kMac || r.process != to) continue;
-    taken_[i] = true;
-    v.push_back(r.type);
-  }
-  return v;
-}
+std::vector<std::uint16_t> Rig::take_all(std::uint8_t to) { return sent_.take_all(to); }
 
 void Rig::answer_l1() {
-  const std::vector<power_rig::Received> log(log_since(start_).begin(), log_since(start_).end());
-  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
+  // The requests with an answer in layer 1's contract; the others the test takes.
+  const auto answered = [](std::uint16_t op) {
+    return op == MACPH_PACK_TRANSFER_REQ || op == MACPH_PACK_FULL_PCCCH_REQ || op == MACPH_PACK_UL_SINGLE_BLOCK_REQ ||
+           op == MACPH_PACK_REPEAT_ALLOC_REQ;
+  };
   std::uint16_t fn = 100;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const power_rig::Received& r = log[i];
-    if (taken_[i] || r.from != kMac || r.process != kL1) continue;
+  for (const power_rig::Received& r : sent_.take_if(kL1, answered)) {
     switch (r.type) {
       case MACPH_PACK_TRANSFER_REQ: {
-        taken_[i] = true;
         if (transfer_.empty()) {
           ADD_FAILURE() << "MACPH_PACK_TRANSFER_REQ with no scripted answer";
           break;
@@ -142,7 +103,6 @@ void Rig::answer_l1() {
         break;
       }
       case MACPH_PACK_FULL_PCCCH_REQ:
-        taken_[i] = true;
         for (unsigned b = 0; b < bursts_; ++b) {
           const t_l1a_Macph_PackAloha52Ind a{static_cast<std::uint16_t>(fn + 13 * b),
                                              static_cast<std::uint16_t>(0x78 + b)};
@@ -150,15 +110,13 @@ void Rig::answer_l1() {
         }
         break;
       case MACPH_PACK_UL_SINGLE_BLOCK_REQ:
-        taken_[i] = true;
         send(kL1, kMac, MACPH_PACK_UL_SINGLE_BLOCK_CNF, bytes_of(Ph_Cnf_t{0}));
         break;
       case MACPH_PACK_REPEAT_ALLOC_REQ:
-        taken_[i] = true;
         send(kL1, kMac, MACPH_PACK_REPEAT_ALLOC_CNF, bytes_of(Ph_Cnf_t{0}));
         break;
       default:
-        break;  // no answer in layer 1's contract: the test takes it
+        break;
     }
   }
   settle_all();

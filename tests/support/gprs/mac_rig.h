@@ -21,6 +21,7 @@
 
 #include "power_rig.h"
 #include "rtkgener.h"
+#include "sent_log.h"
 #include "source_line.h"
 
 namespace mac_rig {
@@ -86,8 +87,7 @@ class Rig : public power_rig::Rig {
   void free_run() { free_run_ = true; }
 
  private:
-  std::vector<bool> taken_;
-  std::size_t start_ = 0;
+  gprs_rig::SentLog sent_{*this, kMac, "the MAC"};
   std::deque<bool> transfer_;
   unsigned bursts_ = 1;
   std::vector<std::uint32_t> expected_reports_;

@@ -32,9 +32,10 @@ Rig::Rig() {
   // RR is a built process; here it gives way to the rig, which speaks for it (its objects are
   // recorded and run the rig's calls).
   power_rig::record_process(kRr);
-  // So are the MAC and the RLC uplink: the rig speaks for them too.
+  // So are the MAC and the RLC uplink and downlink: the rig speaks for them too.
   power_rig::record_process(kMac);
   power_rig::record_process(kRlcUp);
+  power_rig::record_process(kRlcDown);
   board::air_board().clear();
   board::AirCell cell;
   cell.arfcn = kArfcn;

@@ -100,6 +100,9 @@ typedef struct {
 // frame of the block that carried it. pp_Message null: layer 1 has sent the control
 // acknowledgement that answered a final acknowledgement, the uplink TBF may end.
 void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u32 vp_Frame, u16 vp_Length);
+// Statistics since the start: the PACKET UPLINK ACK/NACKs the RLC downlink handed over, and the
+// uplink completions it reported (readable by other modules; the RLC uplink only counts).
+extern u16 v_rlu_NbPuanHanded, v_rlu_NbCompletions;
 // Whether contention resolution is over for this PACKET UPLINK ACK/NACK (22 octets from
 // MESSAGE_TYPE): 0 no TBF, 1 resolved or the message carries the handset's TLLI. Null: the
 // resolved flag while a TBF runs, else 1.

@@ -172,7 +172,13 @@ bool rlu21_31AcknowledgedRlcDataBlock(u16 vp_Frame, u8 vp_Ssn, const u8* pp_Bitm
 }
 
 // ---- Analysis --------------------------------------------------------------------------------------
+u16 v_rlu_NbPuanHanded = 0, v_rlu_NbCompletions = 0;
+
 void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u32 vp_Frame, u16 vp_Length) {
+  if (pp_Message != nullptr)
+    ++v_rlu_NbPuanHanded;
+  else
+    ++v_rlu_NbCompletions;
   t_rlu_TbfMngt& t = s_rlu_TbfMngt;
   t_rlu_ResourceMngt& res = s_rlu_ResourceMngt;
   t_rlu_BlockBufferMngt& m = s_rlu_BlockBufferMngt;
