@@ -2,6 +2,7 @@
 #include "lk4disp.h"
 
 #include "basictypes.h"
+#include "dsc0low.h"
 #include "henif.h"
 #include "hsc1fsm.h"
 #include "rtkconf.h"
@@ -22,4 +23,8 @@ void lk4_0InitLCD() { Send(PROCESS_HSC, MOBI_LCD_INIT_REQ, nullptr, 0); }
 void lk4_KeylockInd(u8 v_status) {
   const u8 info = v_status == 1 ? 1 : 0;
   Send(PROCESS_ENV, MOBI_ENV_KEYLOCK_IND, &info, 1);
+}
+
+void lk4_CopyScreen(u8 dst, u16 dx, u16 dy, u16 dw, u16 dh, u8 src, u16 sx, u16 sy, u16 sw, u16 sh) {
+  dsc0_CopyScreen(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
 }
