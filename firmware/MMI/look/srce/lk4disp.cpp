@@ -5,6 +5,7 @@
 #include "dsc0low.h"
 #include "henif.h"
 #include "hsc1fsm.h"
+#include "kre1draw.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -27,4 +28,30 @@ void lk4_KeylockInd(u8 v_status) {
 
 void lk4_CopyScreen(u8 dst, u16 dx, u16 dy, u16 dw, u16 dh, u8 src, u16 sx, u16 sy, u16 sw, u16 sh) {
   dsc0_CopyScreen(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
+}
+
+void lk4_20DrawFillBox(t_Position_t p, u16 color, u16 rop, u8 screen) {
+  dsc0_FillBox(p.x, p.y, p.w, p.h, color, rop, screen);
+}
+
+void lk4_8GraphicWindow(u8 area, s16 x, s16 y, s16 w, s16 h, u32 size, u8 bit_size, u8 version, const u8* g, u8 rop,
+                        u8 invalid) {
+  if (g == nullptr) return;
+  dsc0_05DisplayGraphic(x, y, w, h, size, bit_size, version, rop, g, area);
+  if (invalid) lk4_9LcdInvalidate(x, y, w, h, 0, 0);
+}
+
+void lk4_14BackLcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back) { lk4_9LcdInvalidate(x, y, w, h, back, 0); }
+
+void lk4_LcdCtrlReq(u16, u16) {}
+
+void kdxDisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                      u8 target) {
+  kdx_DisplayString(a, st, s, start, length, colour, target);
+}
+
+void lk4_SlidingText(const u8* p, u16 n, u8 font, u8 screen, u16 back, u16 colour) {
+  u8 a_Text[LK_SLIDING_TEXT_MAX] = {};
+  for (u16 i = 0; p && i < n && i < LK_SLIDING_TEXT_MAX && p[i] != 0; ++i) a_Text[i] = p[i];
+  dsc0_DisplaySlidingText(a_Text, n < LK_SLIDING_TEXT_MAX ? n : LK_SLIDING_TEXT_MAX, font, screen, back, colour);
 }
