@@ -19,13 +19,13 @@ struct Glyph {
 };
 
 // The candidate drawn alone into screen 4 (saved and put back).
-Glyph Render(std::uint8_t size, std::uint8_t style, std::uint16_t code) {
+Glyph Render(std::uint8_t font, std::uint16_t code) {
   std::vector<std::uint16_t> saved(vScreenMem[4], vScreenMem[4] + kW * kH);
   for (auto& p : vScreenMem[4]) p = DSC_WHITE;
   const u8 old_font = lcd_GetFont(), old_screen = lcd_GetWorkingScreen();
-  lcd_SetFont(kreFontIdTable[size * DSC_NB_FONT_STYLE + (style & 3)], 0xFF);
+  lcd_SetFont(font, 0xFF);
   lcd_SetWorkingScreen(4);
-  Glyph g{code, dsc0_DrawChar(0, 0, code, DSC_BLACK, 0, 4), kreFontHeight[size], {}, true};
+  Glyph g{code, dsc0_DrawChar(0, 0, code, DSC_BLACK, 0, 4), aFontHeight[font], {}, true};
   if (g.h > kH) g.h = kH;
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w && x < kW; ++x) {
@@ -50,9 +50,14 @@ bool Matches(const Glyph& g, int x0, int y0) {
 
 std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const std::u16string& candidates,
                                  const std::vector<int>& line_tops) {
+  return FindGlyphsInFont(kreFontIdTable[size * DSC_NB_FONT_STYLE + (style & 3)], candidates, line_tops);
+}
+
+std::vector<GlyphBox> FindGlyphsInFont(std::uint8_t font, const std::u16string& candidates,
+                                       const std::vector<int>& line_tops) {
   std::vector<Glyph> glyphs;
   for (char16_t c : candidates) {
-    Glyph g = Render(size, style, c);
+    Glyph g = Render(font, c);
     if (!g.blank) glyphs.push_back(std::move(g));
   }
   std::vector<GlyphBox> found;

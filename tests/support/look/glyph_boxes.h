@@ -23,6 +23,9 @@ struct GlyphBox {
 // of size and style, left to right; a glyph found is reported and skipped.
 std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const std::u16string& candidates,
                                  const std::vector<int>& line_tops);
+// The same in a font of the display driver (0..27).
+std::vector<GlyphBox> FindGlyphsInFont(std::uint8_t font, const std::u16string& candidates,
+                                       const std::vector<int>& line_tops);
 // The boxes as text, "a@0,0 b@9,0 ..." (the code as its character when printable, else U+XXXX).
 std::string Describe(const std::vector<GlyphBox>& boxes);
 

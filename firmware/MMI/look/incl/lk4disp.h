@@ -27,3 +27,31 @@ void kdxDisplayString(const t_Position_t* area, const t_kdxTextStyle_t* style, c
 // Renders at most StrLength bytes (never more than 152) of a text into a sliding strip.
 inline constexpr u16 LK_SLIDING_TEXT_MAX = 152;
 void lk4_SlidingText(const u8* p_Text, u16 StrLength, u8 FontStyle, u8 ScreenId, u16 BackColor, u16 TextColor);
+
+// The format window the text window draws into; each line lk4_10WriteWindow
+// draws moves it down (fy_pos) and shrinks it (f_height) unless the format
+// asks for a single line. The font is f_font (kre_text.h).
+extern s16 fx_pos, fy_pos, f_width, f_height;
+// Format word bits this layer acts on; all bits go on to the string drawing.
+inline constexpr u16 LK_FMT_WORDWRAP = 0x0002, LK_FMT_CENTRE = 0x0004, LK_FMT_RIGHT = 0x0100, LK_FMT_SHOW_END = 0x0200,
+                     LK_FMT_SINGLE_LINE = 0x0800;
+inline constexpr u32 LK_ERR_SPACE_WIDTH = 0x86040706, LK_ERR_RIGHT_ALIGN_WIDTH = 0x86040B3A;
+// Lines of at most 96 units are drawn.
+inline constexpr u16 LK_LINE_MAX = 96;
+// UTF-8 text of v_StrLen bytes into the format window: wrapped (by words with
+// format bit 0x0002, a combined Thai cell kept whole), centred (0x0004), right
+// aligned (0x0100) or ending visible (0x0200); with v_Invalid each line's
+// window is refreshed.
+void lk4_10WriteWindow(const u8* v_String, int v_StrLen, u16 v_Format, u8 v_Invalid, u8 v_back, u16 v_Color,
+                       u8 v_LcdId);
+void lk4_10WriteWindow1(s16 xpos, s16 ypos, s16 width, s16 height, u8 font, const u8* v_String, int v_StrLen,
+                        u16 v_Format, u8 v_Invalid, u8 v_back, u16 v_Color, u8 v_LcdId);
+// One line of the format window (centred with bit 0x0004), at most 96 units.
+void lk4_11FmtWriteLCD(const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId,
+                       u8 v_back, u16 v_Color, int v_StartOffset);
+// Label rows in font 7 (11 rows: y 0, 0, 16, 32 ... 144; 128 x 16): the high
+// nibble of v_Window the first row, the low nibble the count (0x99: row 2, 8 rows).
+void lk4_7WriteWindow(u8 v_Window, const u8* v_String, int v_StrLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId);
+// One label row at y = v_AreaId (centred with bit 0x0004), at most 96 units.
+void lk4_2WriteLCD(u8 v_AreaId, const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId,
+                   int v_StartOffset);
