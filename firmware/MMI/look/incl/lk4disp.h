@@ -55,3 +55,24 @@ void lk4_7WriteWindow(u8 v_Window, const u8* v_String, int v_StrLen, u16 v_Forma
 // One label row at y = v_AreaId (centred with bit 0x0004), at most 96 units.
 void lk4_2WriteLCD(u8 v_AreaId, const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId,
                    int v_StartOffset);
+
+// The global tick (lk4tim.h): seconds and microseconds counted since the start.
+extern u32 v_Global_sec, v_Global_microsec;
+enum : u8 {
+  GLOBALTICK_SEC = 0,
+  GLOBALTICK_100MILISEC = 1,
+  GLOBALTICK_10MILISEC = 2,
+  GLOBALTICK_MILISEC = 3,
+  GLOBALTICK_MICROSEC = 4
+};
+void lk_StartGlobalTimer();
+void lk_StopGlobalTimer();
+// The count in the unit of the type (modulo 2^32); 0 for another type.
+u32 lk_GetGlobalTickCount(u8 Type);
+
+// Audio requests: the microphone muted (1) or not; the organ of an audio type.
+void lk4_4Mute(u8 v_Mute);
+void lk4_9ChangeOrgan(u8 v_AudioType, u8 v_Organ);
+// The LED requests: nothing to do on this handset.
+void lk4_5ActivateLed(u16 v_Loop, u16 v_ActiveTime, u16 v_PassiveTime);
+void lk4_6DeactivateLed();

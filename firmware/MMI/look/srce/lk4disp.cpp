@@ -3,6 +3,7 @@
 
 #include "basictypes.h"
 #include "dsc0low.h"
+#include "hauif.h"
 #include "henif.h"
 #include "hsc1fsm.h"
 #include "kre1draw.h"
@@ -55,3 +56,16 @@ void lk4_SlidingText(const u8* p, u16 n, u8 font, u8 screen, u16 back, u16 colou
   for (u16 i = 0; p && i < n && i < LK_SLIDING_TEXT_MAX && p[i] != 0; ++i) a_Text[i] = p[i];
   dsc0_DisplaySlidingText(a_Text, n < LK_SLIDING_TEXT_MAX ? n : LK_SLIDING_TEXT_MAX, font, screen, back, colour);
 }
+
+void lk4_4Mute(u8 v_Mute) {
+  const u8 status = v_Mute == 1 ? 1 : 0;
+  Send(PROCESS_HAU, MOBI_HAU_SET_USER_MICRO_REQ, &status, 1);
+}
+
+void lk4_9ChangeOrgan(u8 type, u8 organ) {
+  const u8 body[2] = {type, organ};
+  Send(PROCESS_HAU, MOBI_HAU_CHANGE_ORGAN_REQ, body, 2);
+}
+
+void lk4_5ActivateLed(u16, u16, u16) {}
+void lk4_6DeactivateLed() {}
