@@ -259,4 +259,29 @@ TEST(TextDraw, SearchByInitialsChecks) {
   gv_Searchbyinitials = 0;
 }
 
+// The dial sizes draw through the colour-font writer in the dial colour of
+// the setting, whatever colour the caller gives.
+TEST(TextDraw, DialSizesDrawInTheDialColour) {
+  for (u16 k = 0; k < KRE_NB_DIAL_COLOUR; ++k) gv_DialFontColor[k] = static_cast<u16>(0x0800 + k);
+  gv_MonoFontColor = 4;  // entry 16
+  gv_TextCharOffset = 0;
+  Clear();
+  t_kdxTextStyle_t st{};
+  st.fontsize = KRE_FONTSIZE_DIAL_SMALL;
+  const t_Position_t a = Area(0, 0, 128, kreGetFontHeight(KRE_FONTSIZE_DIAL_SMALL));
+  const u16 w = kdx_DisplayString(&a, &st, reinterpret_cast<const u8*>("18"), 0, 0, DSC_BLACK, 0);
+  EXPECT_GT(w, 0);
+  int ink = 0;
+  for (u16 p : vScreenMem[0]) {
+    if (p == DSC_WHITE) continue;
+    ++ink;
+    EXPECT_EQ(p, 0x0800 + 16);
+    if (p != 0x0800 + 16) break;
+  }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(gv_LcdTextColor, 0x0800 + 16);
+  gv_MonoFontColor = 0;
+  Clear();
+}
+
 }  // namespace
