@@ -86,6 +86,9 @@ struct Sent {
 };
 // The messages the look sent its peers since the last call, in order.
 std::vector<Sent> TakeSent();
+// The timers of the peers' processes (started by the code under test) that
+// expired during Wait since the last call, in order; one never taken fails the test.
+std::vector<t_TimerID> TakeExpired();
 
 // The texts of the edit buffer's first n positions (null ones as "<null>"),
 // read without moving the buffer's position.

@@ -76,3 +76,6 @@ void lk4_9ChangeOrgan(u8 v_AudioType, u8 v_Organ);
 // The LED requests: nothing to do on this handset.
 void lk4_5ActivateLed(u16 v_Loop, u16 v_ActiveTime, u16 v_PassiveTime);
 void lk4_6DeactivateLed();
+// Whisper mode on (1) or off: the audio driver's mark, applied by the audio
+// process when its whisper timer (restarted here, 44 ticks) expires.
+void lk4_Whisper(u8 v_Whisper);

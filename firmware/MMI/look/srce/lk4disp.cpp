@@ -7,10 +7,13 @@
 #include "henif.h"
 #include "hsc1fsm.h"
 #include "kre1draw.h"
+#include "lk0trace.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
 namespace {
+constexpr u16 LK_TRACE_DISPLAY_LEVEL = 12, LK_TRACE_SUPERVISOR = 51;
+
 void Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length)));
   if (m == nullptr) return;
@@ -69,3 +72,12 @@ void lk4_9ChangeOrgan(u8 type, u8 organ) {
 
 void lk4_5ActivateLed(u16, u16, u16) {}
 void lk4_6DeactivateLed() {}
+
+void lk4_Whisper(u8 v_Whisper) {
+  LK_TRACE(LK_TRACE_DISPLAY_LEVEL, "lk4_Whisper [%d]", v_Whisper);
+  LK_TRACE(LK_TRACE_SUPERVISOR, "Execute lk4_Whisper v_Whisper=%d", v_Whisper);
+  v_Hau_Wisper_OnOff = v_Whisper == 1 ? 0 : 1;  // the audio process's value for whisper on is 0
+  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_HAU), HAU_TIM_WHISPER);
+  RtkStopTimer(id);
+  RtkStartTimer(id, Rtk06_3DetermineTaskNumber(PROCESS_HAU), HAU_WHISPER_TICKS, RTK_TIMER_ONE_SHOT, 0);
+}

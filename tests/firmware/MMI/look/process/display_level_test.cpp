@@ -88,4 +88,22 @@ TEST(DisplayLevel, RequestsToTheDisplayAndAudioProcesses) {
   });
 }
 
+// Whisper: the audio driver's mark (0 for whisper on) and the audio process's
+// whisper timer, restarted by each call, expiring 44 ticks after the last.
+TEST(DisplayLevel, WhisperMarkAndTheAudioTimer) {
+  look_rig::Run([] {
+    lk4_Whisper(1);
+    EXPECT_EQ(v_Hau_Wisper_OnOff, 0);
+    look_rig::Wait(30);
+    EXPECT_TRUE(look_rig::TakeExpired().empty());
+    lk4_Whisper(7);
+    EXPECT_EQ(v_Hau_Wisper_OnOff, 1);
+    look_rig::Wait(43);
+    EXPECT_TRUE(look_rig::TakeExpired().empty());
+    look_rig::Wait(2);
+    EXPECT_EQ(look_rig::TakeExpired(), std::vector<t_TimerID>{0x000D0D56});
+    EXPECT_TRUE(look_rig::TakeSent().empty());
+  });
+}
+
 }  // namespace
