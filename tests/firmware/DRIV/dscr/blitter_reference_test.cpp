@@ -68,6 +68,46 @@ TEST(BlitterReference, SixteenBitIconOverTheScreen) {
   lcd_SetWorkingScreen(0);
 }
 
+// The same icon as a run-length picture (format 11: the header with the run
+// data's length and the marker, then 2-byte units, a marker unit followed by
+// a count and a pixel): drawn as the 16-bit picture, against the same composite.
+TEST(BlitterReference, RunLengthIconOverTheScreen) {
+  const Picture back = Magick(BACK), icon = Magick(ICON);
+  ASSERT_EQ(icon.w, 16);
+  std::uint16_t marker = 0x0821;
+  for (bool used = true; used;) {
+    used = false;
+    for (std::uint16_t p : icon.px) used = used || p == marker;
+    if (used) ++marker;
+  }
+  std::vector<std::uint16_t> units;
+  for (std::size_t i = 0; i < icon.px.size();) {
+    std::size_t n = 1;
+    while (i + n < icon.px.size() && icon.px[i + n] == icon.px[i]) ++n;
+    if (n >= 3) {
+      units.insert(units.end(), {marker, static_cast<std::uint16_t>(n), icon.px[i]});
+    } else {
+      units.insert(units.end(), icon.px.begin() + static_cast<std::ptrdiff_t>(i),
+                   icon.px.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    i += n;
+  }
+  std::vector<std::uint8_t> data = {
+      0, 0, 0, 0, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(marker >> 8)};
+  for (std::uint16_t u : units) {
+    data.push_back(static_cast<std::uint8_t>(u));
+    data.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  const std::size_t n = data.size() - 6;
+  data[0] = static_cast<std::uint8_t>(n), data[1] = static_cast<std::uint8_t>(n >> 8);
+  ASSERT_LT(units.size(), icon.px.size()) << "the icon has runs";
+  const Picture want = Magick(BACK + " \\( " + ICON + " -transparent magenta \\) -geometry +100+50 -composite");
+  Show(0, back);
+  lcd_SetWorkingScreen(0);
+  lcd_DrawBitmap(100, 50, Bitmap_t{16, 16, static_cast<u32>(data.size()), 3, BITMAP_COMPRESS, data.data()}, 0, 0);
+  EXPECT_TRUE(ScreenIs(0, want));
+}
+
 // One-colour pictures (bands of 8 rows, bit 0 on top) with the outline
 // operations: the picture at its eight neighbouring places (those one column
 // left of column 0 or one row above row 0 left out), ImageMagick's union of
