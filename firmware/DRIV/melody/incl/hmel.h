@@ -276,7 +276,6 @@ u8 Get_MMSSound(const char* pp_FileName);
 bool hmel5_PlayKreMelody(const u8* pp_Data, u32 vp_Size);
 
 // ---- State the applications set (their modules read and write these) -------------------------
-extern u8 gv_SmsSosExecute;      // an SOS message is being sent
 extern u8 v_tat_Audio_Test;      // the idle dialler's audio test runs
 extern u8 mmi_quiet_mode_onoff;  // quiet mode
 extern u8 Flag_For_Yamaha_Play_Continue;

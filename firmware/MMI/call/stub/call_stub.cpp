@@ -10,7 +10,10 @@
 
 namespace {
 bool v_InCallState = false;  // neutral: no call
-}
+bool v_LcdOnCall = false;
+}  // namespace
+void cal_stub_SetLcdOnCall(bool vp_LcdOn) { v_LcdOnCall = vp_LcdOn; }
+bool cal4_43IsCallInStateLcdOn() { return v_LcdOnCall; }
 void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
 bool CheckInCallState() { return v_InCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }

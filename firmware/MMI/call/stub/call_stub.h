@@ -3,3 +3,5 @@
 #pragma once
 
 void cal_stub_SetInCallState(bool vp_InCall);
+// A call in a state that keeps the display lit (none unless a test says so).
+void cal_stub_SetLcdOnCall(bool vp_LcdOn);

@@ -30,6 +30,7 @@ typedef struct st_InputBox {
 typedef struct st_editor {
   u8 v_Editor;
   u16 v_InputLength;  // bytes of the edited text
+  u8 v_Started;       // 1 while the editor is started
   const t_editor_spec* p_EditorSpec;
   InputBox_t s_InputBox;
 } t_editor;
@@ -43,5 +44,7 @@ inline constexpr u8 LK_T9MODE_SYMBOLS = 2;
 // initials typed, 1 fewer than three, 2 two, 3 search by initials on, 4 at most
 // one, 5 one, 6 none; other checks never.
 u8 lk_Check_Search_by_initial_On(s32 vp_Check);
+// 1 while an editor is started.
+u8 lk_GetInputStartState();
 // The current editor's display format (high nibble of its mask type); 0 without an editor.
 u8 lk2_EditorDisplayFormat();

@@ -79,3 +79,12 @@ void lk4_6DeactivateLed();
 // Whisper mode on (1) or off: the audio driver's mark, applied by the audio
 // process when its whisper timer (restarted here, 44 ticks) expires.
 void lk4_Whisper(u8 v_Whisper);
+
+// The display light (id 0) or the key light (any other id). With the stored
+// settings the light and dimming times follow the settings and the handset's
+// state (folder, low battery, editor, stopwatch, download, key lock, call,
+// browser, SOS message); without them on-seconds 0 switches the light off and
+// other values light it that long. Settings outside 0..4 take the nearest listed value.
+void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
+// Marks that keep the light on: set by the stopwatch and by a download, cleared by each stored-setting light request.
+extern bool stopwatch_flag, java_download_flag;

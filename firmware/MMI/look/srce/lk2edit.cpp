@@ -36,6 +36,8 @@ u8 lk_Check_Search_by_initial_On(s32 check) {
   }
 }
 
+u8 lk_GetInputStartState() { return gs_Editor.v_Started == 1 ? 1 : 0; }
+
 u8 lk2_EditorDisplayFormat() {
   return gs_Editor.p_EditorSpec ? static_cast<u8>(gs_Editor.p_EditorSpec->v_Format >> 4) : 0;
 }

@@ -3,13 +3,22 @@
 
 #include "basictypes.h"
 #include "dsc0low.h"
+#include "call.h"
+#include "din0init.h"
 #include "hauif.h"
 #include "henif.h"
 #include "hsc1fsm.h"
 #include "kre1draw.h"
+#include "lk0state.h"
+#include "lk1look.h"
+#include "lk2edit.h"
 #include "lk0trace.h"
+#include "org.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "settings.h"
+#include "sms.h"
+#include "wctr.h"
 
 namespace {
 constexpr u16 LK_TRACE_DISPLAY_LEVEL = 12, LK_TRACE_SUPERVISOR = 51;
@@ -80,4 +89,98 @@ void lk4_Whisper(u8 v_Whisper) {
   const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_HAU), HAU_TIM_WHISPER);
   RtkStopTimer(id);
   RtkStartTimer(id, Rtk06_3DetermineTaskNumber(PROCESS_HAU), HAU_WHISPER_TICKS, RTK_TIMER_ONE_SHOT, 0);
+}
+
+// ---- Display and key light --------------------------------------------------------------
+bool stopwatch_flag, java_download_flag;
+
+namespace {
+constexpr u32 kLightMs[5] = {10000, 30000, 60000, 180000, 600000};
+constexpr u32 kDimMs[5] = {0, 5000, 30000, 60000, 180000};
+constexpr u32 kNoTimeout = 0xFFFFFFFF, kKeepLit = 0xFFFFFC18;  // the stopwatch's and the SOS run's dim time (-1,000)
+constexpr u16 LK_TRACE_LIGHT = 92;
+
+u32 Listed(const u32 (&table)[5], u8 setting) { return table[setting < 5 ? setting : 4]; }
+
+// The main light for the cyclic process: active then dim time, as it reads them.
+void MainLight(u32 active, u32 dim) {
+  if (gv_SmsSosActivate && gv_SmsSosExecute) active = 0, dim = kKeepLit;
+  u8 body[8];
+  for (int k = 0; k < 4; ++k) {
+    body[k] = static_cast<u8>(active >> (8 * k));
+    body[4 + k] = static_cast<u8>(dim >> (8 * k));
+  }
+  Send(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, body, sizeof body);
+}
+void KeyLight(u32 active, u16 loop) {
+  u8 body[8] = {static_cast<u8>(active),
+                static_cast<u8>(active >> 8),
+                static_cast<u8>(active >> 16),
+                static_cast<u8>(active >> 24),
+                0,
+                0,
+                static_cast<u8>(loop),
+                static_cast<u8>(loop >> 8)};
+  Send(PROCESS_CYC, MOBI_CYC_ACTIVE_BACKLIGHT_REQ, body, sizeof body);
+}
+bool LowBatteryNoCharger() {
+  return hen7_73GetLowBattLevelState() && !(s_env_DeviceStatus.v_Flags & ENV_DEVICE_CHARGER);
+}
+bool KeyLockOperational() { return (gs_look.v_flag & FL_KEYLOCK) && gs_look.v_State == MMI_STATE_OPERATIONAL; }
+}  // namespace
+
+void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
+  const bool folder_closed = FolderCloseId != 0;
+  if (stored) {
+    if (folder_closed && Flip_On_Off_Flag != 1) {
+      KeyLight(2000, gv_SetExtBacklightMode);
+      return;
+    }
+    u32 active = Listed(kLightMs, gv_backlight), dim = 0;
+    if (LowBatteryNoCharger()) {
+      dim = 5000, active = 0;
+    } else if (lk_GetInputStartState() == 1) {
+      dim = 60000;
+    } else if (stopwatch_flag) {
+      dim = kKeepLit;
+    } else if (java_download_flag) {
+      dim = 0, active = u32{on_sec} * 1000;
+    } else if (KeyLockOperational()) {
+      dim = 5000, active = 3000;
+    } else if (cal4_43IsCallInStateLcdOn()) {
+      active = kNoTimeout;
+    } else {
+      dim = Listed(kDimMs, gv_dim);
+      if ((wpi_GetState() & 0x0F) == 2 && !(gs_look.v_flag & FL_INCALL)) {
+        dim = 60000;
+        LK_TRACE(LK_TRACE_LIGHT, "lk4_BackLight: browser activated, flags 0x%x", gs_look.v_flag);
+      }
+      if (folder_closed) active = 5000;
+    }
+    stopwatch_flag = java_download_flag = false;
+    MainLight(active, dim);
+    return;
+  }
+  if (id == 0) {
+    if (on_sec == 0) {
+      Send(PROCESS_CYC, MOBI_CYC_DEACTIVE_MAINLIGHT_REQ, nullptr, 0);
+      return;
+    }
+    if (folder_closed) return;
+    u32 active = u32{on_sec} * 1000, dim = 0;
+    if (LowBatteryNoCharger())
+      dim = 60000, active = 0;
+    else if (KeyLockOperational())
+      dim = 5000, active = 3000;
+    else if (cal4_43IsCallInStateLcdOn())
+      active = kNoTimeout;
+    MainLight(active, dim);
+    gv_alarming = 0;
+    return;
+  }
+  if (on_sec == 0) {
+    Send(PROCESS_CYC, MOBI_CYC_DEACTIVE_BACKLIGHT_REQ, nullptr, 0);
+    return;
+  }
+  if (folder_closed) KeyLight(u32{on_sec} * 1000, 1);
 }

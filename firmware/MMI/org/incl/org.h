@@ -11,3 +11,5 @@ void Org_ReloadAlarm();
 // The stopwatch: running, and its stop count (the look's global tick runs on while it is in use).
 extern bool fTimerOn;
 extern u8 nbStop;
+// Set while an alarm rings; the look clears it when it switches the display light on.
+extern u8 gv_alarming;

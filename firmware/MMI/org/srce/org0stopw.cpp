@@ -4,3 +4,4 @@
 
 bool fTimerOn;
 u8 nbStop;
+u8 gv_alarming;

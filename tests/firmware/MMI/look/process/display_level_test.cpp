@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "call_stub.h"
+#include "din0init.h"
 #include "hauif.h"
+#include "henif.h"
 #include "hsc1fsm.h"
 #include "look_rig.h"
 #include "lk4disp.h"
+#include "lk0state.h"
+#include "lk1look.h"
+#include "lk2edit.h"
 #include "lk7draw.h"
+#include "org.h"
+#include "settings.h"
+#include "sms.h"
 #include "rtkconf.h"
 
 namespace {
@@ -103,6 +112,175 @@ TEST(DisplayLevel, WhisperMarkAndTheAudioTimer) {
     look_rig::Wait(2);
     EXPECT_EQ(look_rig::TakeExpired(), std::vector<t_TimerID>{0x000D0D56});
     EXPECT_TRUE(look_rig::TakeSent().empty());
+  });
+}
+
+// The light requests to the cyclic process: the main light {active ms u32,
+// dim ms u32} as the cyclic process reads it, the key light {active ms u32,
+// passive u16, loop u16}, the deactivations without a body.
+V Main(u32 active, u32 dim) {
+  V v;
+  for (u32 f : {active, dim})
+    for (int k = 0; k < 4; ++k) v.push_back(static_cast<u8>(f >> (8 * k)));
+  return v;
+}
+V Key(u32 active, u16 loop) {
+  return V{static_cast<u8>(active),
+           static_cast<u8>(active >> 8),
+           static_cast<u8>(active >> 16),
+           static_cast<u8>(active >> 24),
+           0,
+           0,
+           static_cast<u8>(loop),
+           static_cast<u8>(loop >> 8)};
+}
+
+// The handset's state a light request looks at; every case starts from the neutral one.
+struct LightState {
+  u8 folder_closed = 0, flip = 0, light = 0, dim = 0, ext_mode = 3;
+  bool editor = false, stopwatch = false, download = false, keylock = false, lcd_on_call = false, sos = false;
+  void Apply() const {
+    FolderCloseId = folder_closed;
+    Flip_On_Off_Flag = flip;
+    gv_backlight = light, gv_dim = dim, gv_SetExtBacklightMode = ext_mode;
+    static const t_editor_spec spec{0};
+    gs_Editor = t_editor{};
+    if (editor) gs_Editor.p_EditorSpec = &spec, gs_Editor.v_Started = 1;
+    stopwatch_flag = stopwatch, java_download_flag = download;
+    gs_look.v_flag = keylock ? FL_KEYLOCK : 0;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    cal_stub_SetLcdOnCall(lcd_on_call);
+    gv_SmsSosActivate = sos, gv_SmsSosExecute = sos ? 1 : 0;
+  }
+};
+
+TEST(DisplayLevel, LightRequests) {
+  look_rig::Run([] {
+    const struct {
+      const char* what;
+      LightState st;
+      u8 id;
+      u16 on_sec;
+      bool stored;
+      std::vector<look_rig::Sent> want;
+    } cases[] = {
+        {"display light off", {}, 0, 0, false, {{PROCESS_CYC, MOBI_CYC_DEACTIVE_MAINLIGHT_REQ, V{}}}},
+        {"display light for 5 s", {}, 0, 5, false, {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(5000, 0)}}},
+        {"display light, folder closed: nothing", {.folder_closed = 1}, 0, 5, false, {}},
+        {"display light under the key lock",
+         {.keylock = true},
+         0,
+         5,
+         false,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(3000, 5000)}}},
+        {"display light in a call that keeps it lit",
+         {.lcd_on_call = true},
+         0,
+         5,
+         false,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(0xFFFFFFFF, 0)}}},
+        {"key light for 5 s, folder open: nothing", {}, 1, 5, false, {}},
+        {"key light for 5 s, folder closed",
+         {.folder_closed = 1},
+         1,
+         5,
+         false,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_BACKLIGHT_REQ, Key(5000, 1)}}},
+        {"key light off", {}, 1, 0, false, {{PROCESS_CYC, MOBI_CYC_DEACTIVE_BACKLIGHT_REQ, V{}}}},
+        {"stored, folder closed: key light only",
+         {.folder_closed = 1},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_BACKLIGHT_REQ, Key(2000, 3)}}},
+        {"stored, folder closed with the flip mark: 5 s",
+         {.folder_closed = 1, .flip = 1, .dim = 1},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(5000, 5000)}}},
+        {"stored settings 0 and 0", {}, 0, 0, true, {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(10000, 0)}}},
+        {"stored settings 2 and 3",
+         {.light = 2, .dim = 3},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(60000, 60000)}}},
+        {"stored settings 4 and 4",
+         {.light = 4, .dim = 4},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(600000, 180000)}}},
+        {"stored settings out of range: the nearest listed",
+         {.light = 9, .dim = 200},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(600000, 180000)}}},
+        {"stored, an editor started",
+         {.light = 1, .editor = true},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(30000, 60000)}}},
+        {"stored, the stopwatch keeps the light",
+         {.stopwatch = true},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(10000, 0xFFFFFC18)}}},
+        {"stored, a download keeps the light",
+         {.download = true},
+         0,
+         7,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(7000, 0)}}},
+        {"stored, key lock",
+         {.keylock = true},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(3000, 5000)}}},
+        {"stored, a call keeps the display lit",
+         {.dim = 2, .lcd_on_call = true},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(0xFFFFFFFF, 0)}}},
+        {"stored, an SOS message is sent",
+         {.sos = true},
+         0,
+         0,
+         true,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(0, 0xFFFFFC18)}}},
+        {"an SOS message with the display light on request",
+         {.sos = true},
+         0,
+         5,
+         false,
+         {{PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, Main(0, 0xFFFFFC18)}}},
+    };
+    for (const auto& c : cases) {
+      c.st.Apply();
+      gv_alarming = 1;
+      lk4_BackLight(c.id, c.on_sec, c.stored);
+      const auto sent = look_rig::TakeSent();
+      ASSERT_EQ(sent.size(), c.want.size()) << c.what;
+      for (std::size_t k = 0; k < sent.size(); ++k) {
+        EXPECT_EQ(sent[k].to, c.want[k].to) << c.what;
+        EXPECT_EQ(sent[k].op, c.want[k].op) << c.what;
+        EXPECT_EQ(sent[k].body, c.want[k].body) << c.what;
+      }
+      if (c.stored) {
+        EXPECT_FALSE(stopwatch_flag || java_download_flag) << c.what << ": the marks are cleared";
+      }
+      const bool lit = !c.stored && c.id == 0 && c.on_sec != 0 && !c.st.folder_closed;
+      EXPECT_EQ(gv_alarming, lit ? 0 : 1) << c.what;
+    }
+    LightState{}.Apply();
+    FolderCloseId = 1;
+    gs_look.v_flag = 0;
   });
 }
 
