@@ -173,7 +173,7 @@ void Run(std::function<void()> scenario) {
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
     kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_HAU}, kSender})
+    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, kSender})
       kh::bind(p, &kPeerTaskDesc, 0);
   });
 }

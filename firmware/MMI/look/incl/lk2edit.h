@@ -10,6 +10,7 @@ void lk2_ChaeckStartDTMF();
 
 // Editor kinds the drawing tells apart (t_EditorTypeIndex).
 enum : u8 {
+  ED_DIAL_PREP = 12,
   ED_PBSEARCH = 24,
   ED_STK_NUMBER = 37,
   ED_STK_PASSWORD = 38,

@@ -88,3 +88,15 @@ void lk4_Whisper(u8 v_Whisper);
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
 // Marks that keep the light on: set by the stopwatch and by a download, cleared by each stored-setting light request.
 extern bool stopwatch_flag, java_download_flag;
+
+// Key tones: 62 accepted key, 86 rejected key, 91 to 102 the digit keys (90 +
+// the digit, 100 the key 0, 101 star, 102 hash), 109 and 110 played even with
+// key tones off. Nothing while the FM radio is on, while an alerting call
+// still rings, or for a digit while DTMF tones are off in a call; the level
+// is the in-call key-tone level in a call, 1 during automatic redial, else the
+// key-tone level; the key-tone mode picks what plays.
+void generate_key_tone(u8 id);
+inline constexpr u8 LK_TONE_ACCEPT = 62, LK_TONE_REJECT = 86, LK_TONE_DIGIT_FIRST = 91, LK_TONE_DIGIT_LAST = 102,
+                    LK_TONE_ALWAYS_1 = 109, LK_TONE_ALWAYS_2 = 110;
+// Set by the idle screen while digits typed there are being dialled.
+extern u8 gv_DigitKeyInIdle;

@@ -6,6 +6,8 @@
 #include "call.h"
 #include "din0init.h"
 #include "hauif.h"
+#include "hfd2pro.h"
+#include "hmelif.h"
 #include "henif.h"
 #include "hsc1fsm.h"
 #include "kre1draw.h"
@@ -183,4 +185,63 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
     return;
   }
   if (folder_closed) KeyLight(u32{on_sec} * 1000, 1);
+}
+
+// ---- Key tones ----------------------------------------------------------------------------
+u8 gv_DigitKeyInIdle;
+
+namespace {
+// The tones of the KEY_TONE_MEL1 mode for the digit tones (100, 91 ... 99, 101, 102).
+constexpr u8 g_tKeytoneMap[12][2] = {{100, 138}, {91, 139}, {92, 140}, {93, 141}, {94, 142},  {95, 143},
+                                     {96, 144},  {97, 145}, {98, 146}, {99, 147}, {101, 148}, {102, 149}};
+constexpr u16 kSoundSettingsBlock = 0x0F01;
+
+bool IsDigitTone(u8 id) { return id >= LK_TONE_DIGIT_FIRST && id <= LK_TONE_DIGIT_LAST; }
+
+void Play(u8 id, u8 level, u8 priority) { hmel1_20SendStartMessageExt(id, level, priority, 0, 0, 1, nullptr); }
+
+// The in-call key-tone level: bits 2 to 4 of the sound settings' first word.
+u8 InCallLevel() {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(kSoundSettingsBlock);
+  if (p == nullptr) return keytone_volume;
+  const u32 w = (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
+  return static_cast<u8>((w >> 2) & 7);
+}
+}  // namespace
+
+void generate_key_tone(u8 id) {
+  const bool calls = cal4_4AreAnyCallsPresent();
+  if (gv_FmRadioStatus != 0) return;
+  if (gv_CallStopRingtone == 0 && cal4_3IsCallInState(CALL_MT_ALERT_STATE)) return;
+  if (IsDigitTone(id) && gv_DtmfSet == 0 && calls) return;
+  u8 level = keytone_volume;
+  if (calls && !cal4_3IsCallInState(CALL_MT_SETUP_STATE))
+    level = InCallLevel();
+  else if (gv_AutoRedialInProgress == 1)
+    level = 1;
+  switch (gv_keytone_alert) {
+    case KEY_TONE_BEEP:
+      if (IsDigitTone(id)) LK_TRACE(LK_TRACE_DISPLAY_LEVEL, "==here=3=[%d]==", id);
+      Play(id, level, 2);
+      break;
+    case KEY_TONE_TONE:
+      Play(id, level, 2);
+      break;
+    case KEY_TONE_MEL1:
+      if (IsDigitTone(id) && !calls && gv_DigitKeyInIdle == 1 && gs_Editor.p_EditorSpec &&
+          gs_Editor.v_Editor == ED_DIAL_PREP) {
+        for (const auto& pair : g_tKeytoneMap)
+          if (pair[0] == id) id = pair[1];
+        gv_Xylophone = 1;
+        Play(id, level, 4);
+      } else {
+        Play(id, level, 2);
+      }
+      break;
+    case KEY_TONE_OFF:
+      if (id == LK_TONE_ALWAYS_1 || id == LK_TONE_ALWAYS_2) Play(id, level, 2);
+      break;
+    default:
+      break;
+  }
 }

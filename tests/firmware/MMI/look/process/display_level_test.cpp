@@ -11,6 +11,8 @@
 #include "din0init.h"
 #include "hauif.h"
 #include "henif.h"
+#include "hfd2pro.h"
+#include "hmel.h"
 #include "hsc1fsm.h"
 #include "look_rig.h"
 #include "lk4disp.h"
@@ -20,6 +22,7 @@
 #include "lk7draw.h"
 #include "org.h"
 #include "settings.h"
+#include "call.h"
 #include "sms.h"
 #include "rtkconf.h"
 
@@ -281,6 +284,102 @@ TEST(DisplayLevel, LightRequests) {
     LightState{}.Apply();
     FolderCloseId = 1;
     gs_look.v_flag = 0;
+  });
+}
+
+// Key tones as the melody requests that reach the melody process
+// (MOBI_MEL_MELODY_REQ: command 0, melody, level, priority, ..., file). The
+// tone is the request's file; a polyphonic one (priority bit 2, the melody
+// mode's digit tones) the melody driver turns into its polyphonic player
+// (MEL_ID_POLY) in its class 3 for the tones 138 to 149.
+struct ToneState {
+  u8 mode = KEY_TONE_TONE, level = 3, fm = 0, stop_ring = 1, dtmf = 1, redial = 0, digit_in_idle = 0;
+  u32 calls = 0;  // bit n: a call in state n
+  u8 editor = 0xFF;
+  void Apply() const {
+    gv_keytone_alert = mode, keytone_volume = level, gv_FmRadioStatus = fm;
+    gv_CallStopRingtone = stop_ring, gv_DtmfSet = dtmf, gv_AutoRedialInProgress = redial;
+    gv_DigitKeyInIdle = digit_in_idle;
+    cal_stub_SetCallStates(calls);
+    static const t_editor_spec spec{0};
+    gs_Editor = t_editor{};
+    if (editor != 0xFF) gs_Editor.p_EditorSpec = &spec, gs_Editor.v_Editor = editor;
+    gv_Xylophone = 0;
+  }
+};
+
+TEST(DisplayLevel, KeyTones) {
+  look_rig::Run([] {
+    // The in-call key-tone level: bits 2 to 4 of the sound settings' first word (read high byte first).
+    u8* block = hfd2_30ReadBlockNameInRamImage(0x0F01);
+    ASSERT_NE(block, nullptr);
+    block[3] = static_cast<u8>((block[3] & ~0x1C) | (4 << 2));  // 4: the melody driver refuses level 5 at ring volume 0
+    constexpr u32 kActive = 1u << 3, kAlert = 1u << CALL_MT_ALERT_STATE, kSetup = 1u << CALL_MT_SETUP_STATE;
+    struct Tone {
+      u8 id, level, priority;
+      bool poly = false;
+    };
+    const struct {
+      const char* what;
+      ToneState st;
+      u8 id;
+      std::vector<Tone> want;
+      bool xylophone;
+    } cases[] = {
+        {"tones: the accept tone", {}, 62, {{62, 3, 2}}, false},
+        {"beeps: a digit", {.mode = KEY_TONE_BEEP}, 95, {{95, 3, 2}}, false},
+        {"key tones off: 62 nothing", {.mode = KEY_TONE_OFF}, 62, {}, false},
+        {"key tones off: 109 plays", {.mode = KEY_TONE_OFF}, 109, {{109, 3, 2}}, false},
+        {"key tones off: 110 plays", {.mode = KEY_TONE_OFF}, 110, {{110, 3, 2}}, false},
+        {"another mode: nothing", {.mode = 7}, 62, {}, false},
+        {"the FM radio on: nothing", {.fm = 3}, 109, {}, false},
+        {"an alerting call still ringing: nothing", {.stop_ring = 0, .calls = kAlert}, 62, {}, false},
+        {"an alerting call, ring stopped: the in-call level", {.calls = kAlert}, 62, {{62, 4, 2}}, false},
+        {"a digit with DTMF off in a call: nothing", {.dtmf = 0, .calls = kActive}, 93, {}, false},
+        {"another tone with DTMF off in a call", {.dtmf = 0, .calls = kActive}, 62, {{62, 4, 2}}, false},
+        {"a call being set up: the key-tone level", {.calls = kSetup}, 62, {{62, 3, 2}}, false},
+        {"automatic redial: level 1", {.redial = 1}, 62, {{62, 1, 2}}, false},
+        {"melody mode: a digit dialled from idle",
+         {.mode = KEY_TONE_MEL1, .digit_in_idle = 1, .editor = ED_DIAL_PREP},
+         100,
+         {{138, 3, 3, true}},
+         true},
+        {"melody mode: hash",
+         {.mode = KEY_TONE_MEL1, .digit_in_idle = 1, .editor = ED_DIAL_PREP},
+         102,
+         {{149, 3, 3, true}},
+         true},
+        {"melody mode: not from idle", {.mode = KEY_TONE_MEL1, .editor = ED_DIAL_PREP}, 100, {{100, 3, 2}}, false},
+        {"melody mode: another editor",
+         {.mode = KEY_TONE_MEL1, .digit_in_idle = 1, .editor = ED_PBSEARCH},
+         100,
+         {{100, 3, 2}},
+         false},
+        {"melody mode: not a digit",
+         {.mode = KEY_TONE_MEL1, .digit_in_idle = 1, .editor = ED_DIAL_PREP},
+         62,
+         {{62, 3, 2}},
+         false},
+    };
+    for (const auto& c : cases) {
+      c.st.Apply();
+      generate_key_tone(c.id);
+      const auto sent = look_rig::TakeSent();
+      ASSERT_EQ(sent.size(), c.want.size()) << c.what;
+      for (std::size_t k = 0; k < sent.size(); ++k) {
+        EXPECT_EQ(sent[k].to, PROCESS_MEL) << c.what;
+        ASSERT_GE(sent[k].body.size(), 4u) << c.what;
+        EXPECT_EQ(sent[k].body[0], 0) << c.what;  // start
+        constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+        ASSERT_GE(sent[k].body.size(), kFile + 2) << c.what;
+        EXPECT_EQ(sent[k].body[kFile] | sent[k].body[kFile + 1] << 8, c.want[k].id) << c.what;
+        EXPECT_EQ(sent[k].body[1], c.want[k].poly ? MEL_ID_POLY : c.want[k].id) << c.what;
+        EXPECT_EQ(sent[k].body[2], c.want[k].level) << c.what;
+        EXPECT_EQ(sent[k].body[3] & 0x07, c.want[k].priority) << c.what;
+      }
+      EXPECT_EQ(gv_Xylophone, c.xylophone ? 1 : 0) << c.what;
+    }
+    ToneState{}.Apply();
   });
 }
 
