@@ -42,6 +42,16 @@ V Invalid(int x, int y, int w, int h, u8 back = 0, u8 mainsub = 0) {
   return v;
 }
 
+// What was sent equals the table's messages, in order.
+void ExpectSent(const std::vector<look_rig::Sent>& sent, const std::vector<look_rig::Sent>& want, const char* what) {
+  ASSERT_EQ(sent.size(), want.size()) << what;
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    EXPECT_EQ(sent[k].to, want[k].to) << what;
+    EXPECT_EQ(sent[k].op, want[k].op) << what;
+    EXPECT_EQ(sent[k].body, want[k].body) << what;
+  }
+}
+
 TEST(DisplayLevel, RequestsToTheDisplayAndAudioProcesses) {
   look_rig::Run([] {
     static const u8 pic[2] = {0xFF, 0xFF};
@@ -89,13 +99,7 @@ TEST(DisplayLevel, RequestsToTheDisplayAndAudioProcesses) {
     };
     for (const auto& c : cases) {
       c.call();
-      const auto sent = look_rig::TakeSent();
-      ASSERT_EQ(sent.size(), c.want.size()) << c.what;
-      for (std::size_t k = 0; k < sent.size(); ++k) {
-        EXPECT_EQ(sent[k].to, c.want[k].to) << c.what;
-        EXPECT_EQ(sent[k].op, c.want[k].op) << c.what;
-        EXPECT_EQ(sent[k].body, c.want[k].body) << c.what;
-      }
+      ExpectSent(look_rig::TakeSent(), c.want, c.what);
     }
   });
 }
@@ -268,13 +272,7 @@ TEST(DisplayLevel, LightRequests) {
       c.st.Apply();
       gv_alarming = 1;
       lk4_BackLight(c.id, c.on_sec, c.stored);
-      const auto sent = look_rig::TakeSent();
-      ASSERT_EQ(sent.size(), c.want.size()) << c.what;
-      for (std::size_t k = 0; k < sent.size(); ++k) {
-        EXPECT_EQ(sent[k].to, c.want[k].to) << c.what;
-        EXPECT_EQ(sent[k].op, c.want[k].op) << c.what;
-        EXPECT_EQ(sent[k].body, c.want[k].body) << c.what;
-      }
+      ExpectSent(look_rig::TakeSent(), c.want, c.what);
       if (c.stored) {
         EXPECT_FALSE(stopwatch_flag || java_download_flag) << c.what << ": the marks are cleared";
       }
