@@ -35,3 +35,8 @@ install_missing --no-install-recommends -- "${osmo[@]}"
 # the recommended GUI and large soundfont.
 audio=(fluidsynth libfluidsynth-dev timgm6mb-soundfont)
 install_missing --no-install-recommends -- "${audio[@]}"
+
+# Reference makers of the display tests: ImageMagick draws the expected
+# pictures, libthai cuts Thai text into display cells.
+refs=(imagemagick libthai0)
+install_missing --no-install-recommends -- "${refs[@]}"

@@ -78,7 +78,8 @@ inline t_MsgHeader* NewMessage(u8 from, u8 to, u16 op, const V& body) {
 // Lets simulated time pass in kernel ticks, on a timer of `timer_process` in the peers' task;
 // every message reaching the peers meanwhile goes to `take`.
 inline void WaitTicks(std::uint8_t peer_task, u8 timer_process, u32 ticks,
-                      const std::function<void(t_MsgHeader*)>& take) {
+                      const std::function<void(t_MsgHeader*)>& take,
+                      const std::function<void(t_TimerID)>& expired = {}) {
   const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, timer_process), 0x0006);
   RtkStartTimer(id, peer_task, ticks, RTK_TIMER_ONE_SHOT, 0);
   for (;;) {
@@ -86,6 +87,8 @@ inline void WaitTicks(std::uint8_t peer_task, u8 timer_process, u32 ticks,
     RtkReceive(peer_task, &o);
     if (o.v_TypeOfObj == RTK_OBJ_TIMER && o.u_ReceivedObj.v_TimerID == id) break;
     if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) take(o.u_ReceivedObj.p_Message);
+    // Another timer of the peers' (one the code under test started for a peer process).
+    if (o.v_TypeOfObj == RTK_OBJ_TIMER && expired) expired(o.u_ReceivedObj.v_TimerID);
   }
 }
 

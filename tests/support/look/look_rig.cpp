@@ -23,6 +23,7 @@ const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = proc_rig::PeerNothing},
 const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
 
 std::vector<Sent> g_taken;
+std::vector<t_TimerID> g_expired;
 t_lk_Stages g_engine;  // the look's own stage slots, as its start filled them
 int g_usedAtStart;
 
@@ -158,6 +159,8 @@ void PeerBody() {
   for (const Sent& m : TakeSent())
     ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
                   << " was never looked at";
+  for (t_TimerID id : TakeExpired())
+    ADD_FAILURE() << "the expiry of timer 0x" << std::hex << id << " in the peers' task was never looked at";
   proc_rig::EndPeers(kPeerTask);
 }
 }  // namespace
@@ -166,10 +169,12 @@ void Run(std::function<void()> scenario) {
   g_stages = Stages{};
   for (Fake& f : g_fakes) f = Fake{};
   g_taken.clear();
+  g_expired.clear();
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
     kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, kSender}) kh::bind(p, &kPeerTaskDesc, 0);
+    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, kSender})
+      kh::bind(p, &kPeerTaskDesc, 0);
   });
 }
 
@@ -184,7 +189,15 @@ void PostKey(u8 key, u8 press, u8 digit) {
 }
 
 void Wait(u32 ticks) {
-  proc_rig::WaitTicks(kPeerTask, kSender, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); });
+  proc_rig::WaitTicks(
+      kPeerTask, kSender, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); },
+      [](t_TimerID id) { g_expired.push_back(id); });
+}
+
+std::vector<t_TimerID> TakeExpired() {
+  std::vector<t_TimerID> out = std::move(g_expired);
+  g_expired.clear();
+  return out;
 }
 
 void Arm(const t_mcc* chain) {

@@ -1,8 +1,8 @@
 // The look (process 51) on the kernel harness, for its tests: the look runs in
 // task 15 from its own start (lk0_0InitLook), a test task (lower priority)
 // plays its peers (the display process, the environment manager and its cyclic
-// part, the editor process) and runs the scenario. The look handles each
-// message as soon as the scenario posts it. The stages the look's later parts
+// part, the melody and audio processes, the editor process) and runs the scenario. The
+// look handles each message as soon as the scenario posts it. The stages the look's later parts
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace
 // of their calls, or (engine_queue, engine_contexts) hand the calls on to the
@@ -86,6 +86,9 @@ struct Sent {
 };
 // The messages the look sent its peers since the last call, in order.
 std::vector<Sent> TakeSent();
+// The timers of the peers' processes (started by the code under test) that
+// expired during Wait since the last call, in order; one never taken fails the test.
+std::vector<t_TimerID> TakeExpired();
 
 // The texts of the edit buffer's first n positions (null ones as "<null>"),
 // read without moving the buffer's position.

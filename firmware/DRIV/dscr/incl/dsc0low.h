@@ -210,7 +210,8 @@ u16 lcd_WriteSlidingChar2(s16 vp_X, u16 vp_Code, const u8* pp_Combined, u8 vp_Fo
 void lcd_DrawSlidingBitmap(s16 vp_X, s16 vp_Y, const u8* pp_Glyph, u8 vp_Height, u8 vp_Strip, u16 vp_Colour);
 void lcd_DrawSlidingBitmap4G(s16 vp_X, s16 vp_Y, const u8* pp_Glyph, u8 vp_Height, u8 vp_Strip, u16 vp_Colour);
 // Part of a UCS-2 string in an area: the position and the style fields are
-// packed into the engine's records and drawn by kdx_DisplayString.
+// packed into the engine's records and the part drawn as one line in black into
+// screen memory by kdx_DisplayString; returns the width drawn.
 u16 dsc0_DisplayString(u16 vp_X, u16 vp_Y, u16 vp_W, u16 vp_H, u16 vp_FontSize, u16 vp_FontStyle, u16 vp_Align,
                        u16 vp_Wrap, const u16* pp_String, u16 vp_Start, u16 vp_Length);
 

@@ -626,7 +626,7 @@ u16 dsc0_DisplayString(u16 x, u16 y, u16 w, u16 h, u16 size, u16 style, u16 alig
       a_Utf8[n++] = static_cast<u8>(0x80 | (c & 0x3F));
     }
   }
-  return kdx_DisplayString(&s_Area, &s_Style, a_Utf8, start, length);
+  return kdx_DisplayString(&s_Area, &s_Style, a_Utf8, start, length, DSC_BLACK, 0);
 }
 
 // ---- Bitmaps ------------------------------------------------------------------------------

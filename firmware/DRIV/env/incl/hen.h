@@ -44,7 +44,6 @@ void hen0_8LowBat_Interrupt();
 // Cyclic process.
 void hen7_10SwitchOnBacklight();
 void hen7_11SwitchOffBacklight();
-bool hen7_73GetLowBattLevelState();
 u8 hen7_71ReturnRadioTemperatureInDegree(s32* out);
 u8 hen7_72ReturnRadioTemperatureAsRawADC(u16* out);
 void hen7_74SetRadioTemperatureInDegree(s32 v_Degree);

@@ -105,6 +105,8 @@ inline constexpr u8 ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP =
 inline constexpr u8 ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20, ENV_DEVICE_DATA = 0x10,
                     ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04, ENV_DEVICE_CRADLE = 0x02;
 
+// True while the low-battery state limits the display light (the environment manager's).
+bool hen7_73GetLowBattLevelState();
 extern t_env_MobileState s_env_MobileState;
 extern t_env_DeviceStatus s_env_DeviceStatus;
 

@@ -20,10 +20,8 @@ inline constexpr u16 HAU_TIM_RECEIVER_MUTE = 0x0D2E;     // 109 ticks
 inline constexpr u16 HAU_TIM_LOUDSPK_SWITCH = 0x0D36;    // 4 ticks
 inline constexpr u16 HAU_TIM_AUDIO_PATH = 0x0D3E;        // computed
 inline constexpr u16 HAU_TIM_EQUALIZER = 0x0D46;         // 17 ticks
-inline constexpr u16 HAU_TIM_WHISPER = 0x0D56;           // 44 ticks
 inline constexpr u32 HAU_MIC_MUTE_TICKS = 87, HAU_RECEIVER_MUTE_TICKS = 109, HAU_EQUALIZER_TICKS = 17,
-                     HAU_HF_POWER_TICKS = 6, HAU_HF_SWITCH_TICKS = 11, HAU_RTS_TICKS = 3, HAU_LOUDSPK_TICKS = 4,
-                     HAU_WHISPER_TICKS = 44;
+                     HAU_HF_POWER_TICKS = 6, HAU_HF_SWITCH_TICKS = 11, HAU_RTS_TICKS = 3, HAU_LOUDSPK_TICKS = 4;
 
 typedef struct st_NewVolume {
   u8 v_UserVolumeLevel;

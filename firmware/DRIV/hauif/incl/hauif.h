@@ -143,6 +143,9 @@ void hau3_12PostSetEqualizerReq(u8 vp_Mode);
 // ---- State other modules read or set --------------------------------------------------------------
 extern u8 v_hau_Call_Active;   // 1 while a call's audio is up (set by the call supervisor)
 extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain applies
+// The audio process's timer that applies the whisper mark (started by the look, 44 ticks).
+inline constexpr u16 HAU_TIM_WHISPER = 0x0D56;
+inline constexpr u32 HAU_WHISPER_TICKS = 44;
 extern u32 v_Hau_Wisper_TxPGA;
 extern u8 destinct_Melody;  // a polyphonic melody plays: earpiece and headset use codec mode 15
 extern u8 v_hau_CurrentOrgan, v_hau_PreviousOrgan, v_hau_DefaultOrgan;

@@ -225,7 +225,7 @@ const t_OperationDescriptor* hsc1_61DisplayStringReq(t_RtkObject* o) {
   const auto* m = Body<t_LcdDisplayStringReq>(o);
   u8 a_Text[sizeof m->va_String + 1] = {};
   std::memcpy(a_Text, m->va_String, sizeof m->va_String);
-  kdx_DisplayString(&m->vs_Pos, &m->vs_Style, a_Text, m->v_StartPos, m->v_Length);
+  kdx_DisplayString(&m->vs_Pos, &m->vs_Style, a_Text, m->v_StartPos, m->v_Length, DSC_BLACK, 0);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "basictypes.h"
 
 #include "dmidi.h"
+#include "hmelif.h"  // the start request
 #include "rtkgener.h"
 
 // ---- Process and messages ---------------------------------------------------------------------
@@ -168,10 +169,7 @@ typedef struct st_hmel_melo {
 extern t_hmel_melo a_hmel_Instance[2];
 
 // ---- Requests (any task) -----------------------------------------------------------------------
-// Priority: bits 1..0 queueing class (1 dropped when busy, 2 queued, 3
-// interrupts), bit 2 polyphonic, bit 7 (with bit 2) ring melody.
-void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32 vp_Duration, u8 vp_STKMark,
-                                 u8 v_PlayMode, u8* p_MelData);
+// hmel1_20SendStartMessageExt: hmelif.h.
 // vp_MelodId selects the player: 0 audio, 1 none, 2 vibrator. Stop types: 0
 // stop, 1 stop and flush the queues, 2 and 3 stop a polyphonic melody.
 void hmel1_21SendStopMessage(u8 vp_MelodId, u8 vp_StopType);
@@ -276,7 +274,6 @@ u8 Get_MMSSound(const char* pp_FileName);
 bool hmel5_PlayKreMelody(const u8* pp_Data, u32 vp_Size);
 
 // ---- State the applications set (their modules read and write these) -------------------------
-extern u8 gv_SmsSosExecute;      // an SOS message is being sent
 extern u8 v_tat_Audio_Test;      // the idle dialler's audio test runs
 extern u8 mmi_quiet_mode_onoff;  // quiet mode
 extern u8 Flag_For_Yamaha_Play_Continue;

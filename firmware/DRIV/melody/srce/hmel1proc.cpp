@@ -17,6 +17,7 @@
 #include "lk0state.h"
 #include "rtkconf.h"
 #include "settings.h"
+#include "sms.h"  // gv_SmsSosExecute, which the messaging application sets
 
 t_mel_notes_buffer s_mel_notes_buf;
 u8 v_DSP_Melody_ID = 0;
@@ -27,7 +28,6 @@ u8 v_Is_Acoustic_Shock_Mel = 0;
 u8 v_mel_StartPending = 0;
 u8 v_mel_requested_volume = 0;
 
-u8 gv_SmsSosExecute = 0;
 u8 v_tat_Audio_Test = 0;
 u8 mmi_quiet_mode_onoff = 0;
 u8 Flag_For_Yamaha_Play_Continue = 0;

@@ -12,3 +12,12 @@ bool cal4_28IsSpeechCallInState(u8 vp_State);
 // 1 while the call module sends a DTMF string, and its display mark.
 extern u8 gv_SendDtmfInCall;
 extern u8 gv_SendDtmfDisp;
+// True while a call is in a state that keeps the display lit.
+bool cal4_43IsCallInStateLcdOn();
+// Call states the user interface asks about.
+enum : u8 { CALL_MO_SETUP_STATE = 1, CALL_MT_SETUP_STATE = 2, CALL_MT_ALERT_STATE = 4 };
+// True when a call is in that state; true when any call exists.
+bool cal4_3IsCallInState(u8 vp_State);
+bool cal4_4AreAnyCallsPresent();
+// 0 while the ring of an alerting call is not stopped; 0 when DTMF tones are off; 1 during automatic redial.
+extern u8 gv_CallStopRingtone, gv_DtmfSet, gv_AutoRedialInProgress;

@@ -10,7 +10,16 @@
 
 namespace {
 bool v_InCallState = false;  // neutral: no call
-}
+bool v_LcdOnCall = false;
+u32 v_CallStates = 0;  // neutral: no call
+}  // namespace
+void cal_stub_SetCallStates(u32 vp_States) { v_CallStates = vp_States; }
+bool cal4_3IsCallInState(u8 vp_State) { return vp_State < 32 && (v_CallStates >> vp_State & 1) != 0; }
+bool cal4_4AreAnyCallsPresent() { return v_CallStates != 0; }
+// Neutral: the ring stopped, DTMF tones on, no automatic redial.
+u8 gv_CallStopRingtone = 1, gv_DtmfSet = 1, gv_AutoRedialInProgress = 0;
+void cal_stub_SetLcdOnCall(bool vp_LcdOn) { v_LcdOnCall = vp_LcdOn; }
+bool cal4_43IsCallInStateLcdOn() { return v_LcdOnCall; }
 void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
 bool CheckInCallState() { return v_InCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }

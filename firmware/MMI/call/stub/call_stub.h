@@ -2,4 +2,10 @@
 // is in progress unless a test says that one is.
 #pragma once
 
+#include "basictypes.h"
+
 void cal_stub_SetInCallState(bool vp_InCall);
+// The calls present, as a set of call states (bit n: a call in state n); none unless a test says so.
+void cal_stub_SetCallStates(u32 vp_States);
+// A call in a state that keeps the display lit (none unless a test says so).
+void cal_stub_SetLcdOnCall(bool vp_LcdOn);

@@ -33,6 +33,13 @@ enum : u8 {
   KRE_FONTSIZE_DIAL_LARGE = 13,
 };
 
+enum : u8 { KRE_FONTSTYLE_NORMAL = 0, KRE_FONTSTYLE_BOLD = 1, KRE_FONTSTYLE_ITALIC = 2, KRE_FONTSTYLE_BOLDITALIC = 3 };
+// Font modes (bits): lines, reverse, outline; KER_FONTMODE_COLOR draws with the
+// colour-font writer in gv_LcdTextColor.
+inline constexpr u16 KRE_FONTMODE_UNDERLINE = 1, KRE_FONTMODE_STRIKETHROUGH = 2, KRE_FONTMODE_REVERSE = 16,
+                     KRE_FONTMODE_GREY = 32, KRE_FONTMODE_OUTLINE = 256, KRE_FONTMODE_MASKED = 512,
+                     KER_FONTMODE_COLOR = 32768;
+
 // Wrap: the low byte the line breaking, the high byte what a text longer than
 // its line becomes.
 inline constexpr u16 KDX_TEXTWRAP_NONE = 0, KDX_TEXTWRAP_WRAP = 1, KDX_TEXTWRAP_WORDWRAP = 2, KDX_TEXTWRAP_ABBREV = 256,
@@ -90,8 +97,24 @@ u16 kcp_MakeTextObj(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Styl
 // Releases the object's text and lines and zeroes it.
 void kcp_ReleaseTextObj(kdxText_t* sp_Text);
 // Puts the cursor (byte index) on its line and moves the first displayed line
-// by the least amount that shows it; returns the cursor's line.
+// by the least amount that shows it; returns the cursor's line. In the
+// dialled-number display a cursor on a line start belongs to the line before,
+// and a text of more than 33 bytes scrolled down shows '.' as the first
+// character of its first displayed line.
 u16 kdxGetDisplayStartLine(kdxText_t* sp_Text, u16 vp_Cursor);
+
+// Scroll bar of a text (type, total lines, lines per page, the cursor's line, the first displayed line).
+inline constexpr u8 KDX_SCROLLBAR_NONE = 0, KDX_SCROLLBAR_BAR = 1, KDX_SCROLLBAR_BAR_LONG = 2,
+                    KDX_SCROLLBAR_BAR_SYM = 5;
+typedef struct st_kdxScrollbar {
+  u8 Type;
+  u16 Total;
+  u16 nbDsp;
+  u16 Cur;
+  u16 FirstDsp;
+} kdxScrollbar_t;
+// Copies the text object's position into the scroll bar unless it has none.
+void kcp_SetScrollbarWithText(const kdxText_t* sp_Text, kdxScrollbar_t* sp_Scrollbar);
 
 // Dial colours: the setting (0 the skin's text colour, 1 the multicoloured
 // cycle, 2 to 10 one colour each), the 23 colours, and the index in the whole
@@ -106,15 +129,25 @@ u16 mms3_312GetCurrentTextEffectColor();
 // multicoloured cycle reads the table modulo its entries (a character at a
 // multiple of 13 takes the last one).
 u16 kre_DialColour(u16 vp_Index);
-// One line glyph by glyph into screen 0 (another target draws nothing):
-// horizontal alignment when it fits, the dial colours for the dial sizes, a
-// glyph wider than what remains of the area ends the line, a last 0x81 drawn
-// as U+00B7. Returns the width drawn.
-u16 kdxDisplayLine(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Text, u16 vp_Start,
-                   u16 vp_Length, u16 vp_Colour, u8 vp_Target);
+// One glyph (DisplayCh) or a composed cell's bitmap (DisplayCh2) at the
+// area's top left in screen 0 (another target draws nothing): reverse and
+// outline as the glyph's raster operation, bold-italic drawn twice one pixel
+// apart, underline and strike-through lines across the glyph, the colour-font
+// writer with KER_FONTMODE_COLOR. Return the glyph's width.
+u16 DisplayCh(const t_Position_t* sp_Area, u8 vp_Size, u8 vp_Style, u16 vp_Mode, u16 vp_Code, u16 vp_Colour,
+              u8 vp_Target);
+u16 DisplayCh2(const t_Position_t* sp_Area, u8 vp_Size, u8 vp_Style, u16 vp_Mode, u16 vp_Code, const u8* pp_Comb,
+               u16 vp_Colour, u8 vp_Target);
+// kdx_DisplayString (kre_text.h) draws one line with these: the horizontal
+// alignment when the line fits, one pixel in for size 14 centred vertically
+// and in the toolkit editors, the dial colours for the dial sizes, a glyph
+// wider than what remains ends the line, a last 0x81 drawn as U+00B7, and in
+// the phone-book search by initials the second initial at the second box (x 71).
 // One line with vertical alignment in the area; nothing when the font is taller than the area.
 u16 kdxDisplayStr(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Text, u16 vp_Start,
                   u16 vp_Length, u16 vp_Colour, u8 vp_Target);
-// The displayed lines of a text object, the block aligned vertically in the area.
+// The displayed lines of a text object, the block aligned vertically in the
+// area; a sliding text being shifted is copied from its strip (16 + screenID)
+// at the sliding position instead.
 void kdxDisplayText(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const kdxText_t* sp_Text,
                     u16 vp_Colour, u8 vp_Target);

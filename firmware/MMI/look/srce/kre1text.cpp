@@ -8,6 +8,8 @@
 #include "kre0comb.h"
 #include "kre0utf8.h"
 #include "kre1draw.h"
+#include "lk2edit.h"
+#include "lk4disp.h"
 #include "rtkgener.h"
 
 namespace {
@@ -369,14 +371,22 @@ u16 kdxGetDisplayStartLine(kdxText_t* t, u16 c) {
     sc.cur_line = sc.dsp_line = 0;
     return 0;
   }
-  // The line whose start is the last one not beyond the cursor.
+  // The line whose start is the last one not beyond the cursor; a cursor on a
+  // line start belongs to that line, in the dialled number to the one before.
+  const bool dial = lk2_EditorDisplayFormat() == ED_FORMAT_DIAL;
   u16 cur = 0;
   for (u16 k = 0; k < n; ++k)
-    if (lines[k].offset <= c) cur = k;
+    if (lines[k].offset < c || (lines[k].offset == c && (!dial || k == 0))) cur = k;
   sc.cur_line = cur;
   const u16 page = sc.lines_per_page ? sc.lines_per_page : 1;
   if (cur < sc.dsp_line) sc.dsp_line = cur;
   if (cur >= sc.dsp_line + page) sc.dsp_line = static_cast<u16>(cur - page + 1);
+  // A long number scrolled down marks that it goes on above.
+  u8* data = t->textinfo.data;
+  if (dial && data && sc.dsp_line != 0 && sc.dsp_line < n && kre_Len(data) > 33) {
+    const u16 first = lines[sc.dsp_line].offset;
+    if (first < kre_Len(data)) data[first] = '.';
+  }
   return cur;
 }
 
@@ -407,8 +417,66 @@ u8 kre_Font(u8 size, u8 style) {
 }
 }  // namespace
 
-u16 kdxDisplayLine(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
-                   u8 target) {
+namespace {
+// Raster operation of a glyph for the font mode: reverse 16, reverse and
+// outline 48, outline 32.
+u16 kre_GlyphRop(u16 mode) {
+  const bool rev = mode & KRE_FONTMODE_REVERSE, out = mode & KRE_FONTMODE_OUTLINE;
+  return static_cast<u16>((rev ? DSC_FMT_INVERSE : 0) | (out ? DSC_FMT_OUTLINE : 0));
+}
+// Underline at the font's last row, strike-through at half its height, across
+// the glyph's width in the glyph's colour (white when reversed, as the driver
+// draws a reversed glyph), clipped to the screen.
+void kre_GlyphLines(const t_Position_t* a, u8 size, u16 mode, u16 w, u16 colour) {
+  if ((mode & (KRE_FONTMODE_UNDERLINE | KRE_FONTMODE_STRIKETHROUGH)) == 0 || w == 0) return;
+  const u16 h = kreGetFontHeight(size);
+  const bool rev = mode & KRE_FONTMODE_REVERSE;
+  const u16 c = rev ? DSC_WHITE : colour, rop = rev ? KRE_ROP_INVERSE : 0;
+  auto line = [&](u32 y) {
+    if (y >= LCD_HEIGHT || a->x >= LCD_WIDTH) return;
+    const u16 n = static_cast<u16>(a->x + w > LCD_WIDTH ? LCD_WIDTH - a->x : w);
+    dsc0_FillBox(a->x, static_cast<u16>(y), n, 1, c, rop, 0);
+  };
+  if (h == 0) return;
+  if (mode & KRE_FONTMODE_UNDERLINE) line(u32{a->y} + h - 1);
+  if (mode & KRE_FONTMODE_STRIKETHROUGH) line(u32{a->y} + h / 2);
+}
+// One glyph, or a composed bitmap when pp_Comb is set.
+u16 kre_DrawGlyph(const t_Position_t* a, u8 size, u8 style, u16 mode, u16 code, const u8* comb, u16 colour, u8 target) {
+  if (!a || target != 0) return 0;
+  lcd_SetFont(kre_Font(size, style), 0xFF);
+  lcd_SetWorkingScreen(0);
+  const s16 x = static_cast<s16>(a->x), y = static_cast<s16>(a->y);
+  const u8 font = kre_Font(size, style);
+  const int times = (style & 3) == KRE_FONTSTYLE_BOLDITALIC ? 2 : 1;
+  u16 w = 0;
+  for (int k = 0; k < times; ++k) {
+    const s16 gx = static_cast<s16>(x + k);
+    if (mode & KER_FONTMODE_COLOR)
+      w = comb ? lcd_WriteCharNew2(gx, y, code, comb, font, DSC_ROP_WAP, 1)
+               : lcd_WriteCharNew(gx, y, code, font, DSC_ROP_WAP, 1);
+    else
+      w = comb ? dsc0_DrawChar2(gx, y, code, comb, colour, kre_GlyphRop(mode), 0)
+               : dsc0_DrawChar(gx, y, code, colour, kre_GlyphRop(mode), 0);
+  }
+  kre_GlyphLines(a, size, mode, w, (mode & KER_FONTMODE_COLOR) ? gv_LcdTextColor : colour);
+  return w;
+}
+// The initials of the phone-book search: the second typed initial starts the second box.
+inline constexpr u16 KRE_SECOND_INITIAL_X = 71;
+}  // namespace
+
+u16 DisplayCh(const t_Position_t* a, u8 size, u8 style, u16 mode, u16 code, u16 colour, u8 target) {
+  return kre_DrawGlyph(a, size, style, mode, code, nullptr, colour, target);
+}
+
+u16 DisplayCh2(const t_Position_t* a, u8 size, u8 style, u16 mode, u16 code, const u8* comb, u16 colour, u8 target) {
+  if (!comb) return 0;
+  return kre_DrawGlyph(a, size, style, mode, code, comb, colour, target);
+}
+
+u16 kdx_DisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
+                      u8 target) {
   if (!a || !st || !s || target != 0) return 0;
   const u16 len = kre_Len(s);
   if (start >= len) return 0;
@@ -416,6 +484,12 @@ u16 kdxDisplayLine(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* 
   if (length != 0 && length < n) n = length;
   if (n > KRE_TEXT_MAX_BYTES) n = KRE_TEXT_MAX_BYTES;
   const u8 size = static_cast<u8>(st->fontsize), style = static_cast<u8>(st->fontstyle);
+  // One pixel in from the left for size 14 centred vertically, and in the toolkit editors.
+  const u8 ed = gs_Editor.p_EditorSpec ? gs_Editor.v_Editor : 0xFF;
+  const u16 offset = (size == KRE_FONTSIZE_14 && st->align == KDX_ALIGN_MIDDLE) || ed == ED_STK_NUMBER ||
+                             ed == ED_STK_PASSWORD || ed == ED_STK_ALPHANUM || ed == ED_STK_ALPHANUM2
+                         ? 1
+                         : 0;
   u16 a_Units[KRE_UTF8_MAX_CHARS + 1];
   const u16 v_Units = UTF8Decode(s + start, a_Units, n, KRE_UTF8_MAX_CHARS + 1);
   u16 a_Glyphs[KRE_UTF8_MAX_CHARS * 3 + 1] = {};
@@ -428,29 +502,38 @@ u16 kdxDisplayLine(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* 
     if ((st->align & 7) == KDX_ALIGN_CENTER) x = static_cast<u16>(x + (a->w - width) / 2);
     if ((st->align & 7) == KDX_ALIGN_RIGHT) x = static_cast<u16>(x + a->w - width);
   }
-  lcd_SetFont(kre_Font(size, style), 0xFF);
-  lcd_SetWorkingScreen(0);
   const bool dial = kre_IsDialSize(size);
+  const u16 room = a->w > offset ? static_cast<u16>(a->w - offset) : 0;
   u16 drawn = 0;
   for (u16 k = 0; k < v_Glyphs && a_Glyphs[k] != 0;) {
     u16 code = a_Glyphs[k];
     if (k + 1 == v_Glyphs && code == KRE_ABBREV_MARK) code = KRE_MIDDLE_DOT;
     const u16 cell = kre_Cell(a_Glyphs, k, v_Glyphs);
     const u16 gw = kreGetFontWidthNew(size, style, code);
-    if (drawn + gw > a->w) break;
-    u16 c = colour;
-    if (dial) c = gv_LcdTextColor = kre_DialColour(k);
-    const s16 gx = static_cast<s16>(x + drawn), gy = static_cast<s16>(a->y);
+    if (drawn + gw > room) break;
+    u16 c = colour, mode = st->fontmode;
+    if (dial) {
+      c = gv_LcdTextColor = kre_DialColour(k);
+      mode = static_cast<u16>(mode | KER_FONTMODE_COLOR);
+    }
+    t_Position_t g = *a;
+    g.x = static_cast<u16>(x + drawn + offset);
+    g.w = static_cast<u16>(room - drawn);
+    if ((k == 1 || k == 2) && gv_InitialSecondBox && lk_Check_Search_by_initial_On(2)) {
+      gv_InitialSecondBox = 0;
+      g.x = KRE_SECOND_INITIAL_X;
+    }
+    u16 used = 0;
     if (cell > 1) {
       u8 a_Comb[KRE_COMBINED_MAX];
       if (kreGetCombinedFont(size, style, a_Comb, a_Glyphs + k, static_cast<u16>(v_Glyphs - k)) > 1)
-        dsc0_DrawChar2(gx, gy, code, a_Comb, c, 0, 0);
+        used = DisplayCh2(&g, size, style, mode, code, a_Comb, c, target);
       else
-        dsc0_DrawChar(gx, gy, code, c, 0, 0);
+        used = DisplayCh(&g, size, style, mode, code, c, target);
     } else {
-      dsc0_DrawChar(gx, gy, code, c, 0, 0);
+      used = DisplayCh(&g, size, style, mode, code, c, target);
     }
-    drawn = static_cast<u16>(drawn + gw);
+    drawn = static_cast<u16>(drawn + (used ? used : gw));
     k = static_cast<u16>(k + cell);
   }
   return drawn;
@@ -465,7 +548,7 @@ u16 kdxDisplayStr(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s
   if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - h) / 2);
   if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - h);
   line.h = h;
-  kdxDisplayLine(&line, st, s, start, length, colour, target);
+  kdx_DisplayString(&line, st, s, start, length, colour, target);
   return 0;
 }
 
@@ -481,14 +564,33 @@ void kdxDisplayText(const t_Position_t* a, const t_kdxTextStyle_t* st, const kdx
     if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_MIDDLE) line.y = static_cast<u16>(line.y + (a->h - block) / 2);
     if ((st->align & KDX_ALIGN_VERTICAL) == KDX_ALIGN_BOTTOM) line.y = static_cast<u16>(line.y + a->h - block);
   }
+  if ((st->wrap & 0xFF00) == KDX_TEXTWRAP_SLIDING && sc.FlagShift && target == 0) {
+    // The window onto the sliding strip, inside the screen and the strip's rows.
+    const u16 from = static_cast<u16>(sc.slidingpos < 0 ? -sc.slidingpos : sc.slidingpos);
+    u16 w = a->w, rows = h < DSC_SLIDING_ROWS ? h : DSC_SLIDING_ROWS;
+    if (line.x >= LCD_WIDTH || line.y >= LCD_HEIGHT) return;
+    if (line.x + w > LCD_WIDTH) w = static_cast<u16>(LCD_WIDTH - line.x);
+    if (line.y + rows > LCD_HEIGHT) rows = static_cast<u16>(LCD_HEIGHT - line.y);
+    lk4_CopyScreen(0, line.x, line.y, w, rows, static_cast<u8>(SCREEN_LIST_TEXT_SLIDING + (sc.screenID & 3)), from, 0,
+                   w, rows);
+    return;
+  }
   u16 left = a->h;
   for (u16 k = sc.dsp_line; k < n && k < sc.dsp_line + shown && left >= h; ++k) {
     line.h = h;
     gv_TextCharOffset = t->textinfo.lines[k].offset;
     if (t->textinfo.lines[k].length > 0)
-      kdxDisplayLine(&line, st, t->textinfo.data, t->textinfo.lines[k].offset, t->textinfo.lines[k].length, colour,
-                     target);
+      kdx_DisplayString(&line, st, t->textinfo.data, t->textinfo.lines[k].offset, t->textinfo.lines[k].length, colour,
+                        target);
     line.y = static_cast<u16>(line.y + h);
     left = static_cast<u16>(left - h);
   }
+}
+
+void kcp_SetScrollbarWithText(const kdxText_t* t, kdxScrollbar_t* bar) {
+  if (!t || !bar || bar->Type == KDX_SCROLLBAR_NONE) return;
+  bar->Total = t->textinfo.nb_lines;
+  bar->nbDsp = t->scrollinfo.lines_per_page;
+  bar->Cur = t->scrollinfo.cur_line;
+  bar->FirstDsp = t->scrollinfo.dsp_line;
 }

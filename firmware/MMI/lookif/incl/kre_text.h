@@ -39,11 +39,12 @@ typedef struct st_kdxTextStyle {
 // (screens 0..4, clipped to the screen).
 void CopyMemToMem(t_Position_t sp_Pos, u8 vp_Src, u8 vp_Dst);
 inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT = 2;
-// Draws `length` bytes of a UTF-8 string from byte `start` in the area with the
-// style (font size and style, alignment; wrapped onto the area's lines when
-// `wrap` is set), into the calling task's working screen; returns the lines used.
+// Draws one line of a UTF-8 string, `length` bytes from byte `start` (0: to
+// the end), glyph by glyph in the area with the style (font size, style and
+// mode, horizontal alignment) in the colour, into screen memory (target 0; any
+// other target draws nothing); returns the width drawn.
 u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
-                      u16 vp_Length);
+                      u16 vp_Length, u16 vp_Colour, u8 vp_Target);
 
 // The engine's colours and font for the text drawing, and its glyph work area.
 extern u16 SoftColor;

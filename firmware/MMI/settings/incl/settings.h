@@ -25,3 +25,9 @@ extern u8 gv_FmPower_onoff;
 extern u8 gv_FmVolumeLevel_Cont;
 extern u8 gv_FmTempOff;
 extern u8 gv_AtRadioTest;
+// Light settings: display-light time (0 to 4: 10 s, 30 s, 1 min, 3 min, 10 min), dimming time
+// (0 to 4: none, 5 s, 30 s, 1 min, 3 min) and the external light mode (the key light's loop).
+extern u8 gv_backlight, gv_dim, gv_SetExtBacklightMode;
+// Key tones: the mode (KEY_TONE_OFF 0, KEY_TONE_MEL1 1, KEY_TONE_BEEP 2, KEY_TONE_TONE 3) and the level.
+enum : u8 { KEY_TONE_OFF = 0, KEY_TONE_MEL1 = 1, KEY_TONE_BEEP = 2, KEY_TONE_TONE = 3 };
+extern u8 gv_keytone_alert, keytone_volume;

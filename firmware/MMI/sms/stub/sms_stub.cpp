@@ -4,3 +4,5 @@
 
 u8 ForbidKeyImageNavi = 0;
 u8 gv_VoiceMailIconStatus = 0;
+bool gv_SmsSosActivate = false;  // neutral: no SOS message
+u8 gv_SmsSosExecute = 0;

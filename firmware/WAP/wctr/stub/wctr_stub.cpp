@@ -10,3 +10,4 @@ PLH_STATE(s_wcr_Terminated)
 void wcr3_4FctCreateAndInitWCTR() { plh_CreateInstance(PROCESS_WCTR); }
 // Neutral answer: no download in progress.
 bool wcr3_CheckDownloadState(u8) { return false; }
+u16 wpi_GetState() { return 0; }  // neutral: the browser is not activated

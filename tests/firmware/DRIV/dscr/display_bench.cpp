@@ -90,7 +90,7 @@ void BM_TextPageDrawnAndRefreshed(benchmark::State& s) {
     for (u16 k = 0; k < 8; ++k) {
       t_Position_t a{};
       a.y = static_cast<u16>(16 * k), a.w = 128, a.h = 16;
-      kdx_DisplayString(&a, &st, reinterpret_cast<const u8*>(lines[k % 2]), 0, 0xFFFF);
+      kdx_DisplayString(&a, &st, reinterpret_cast<const u8*>(lines[k % 2]), 0, 0, DSC_BLACK, 0);
     }
     lcd_InvalidateGraphic(0, 0, 128, 128);
   }

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,61 @@ inline bool SaveScreenPng(int s, const std::string& path, std::string* err = nul
 
 inline void FillScreen(int s, std::uint16_t v) {
   for (auto& p : vScreenMem[s]) p = v;
+}
+
+// ImageMagick, the peer that makes reference pictures: its command (IM7's
+// `magick` or Debian's IM6 `convert-im6.q16`), empty when it is not installed.
+inline std::string MagickCommand() {
+  for (const char* c : {"magick", "convert-im6.q16", "convert-im6"}) {
+    const std::string probe = std::string("command -v ") + c + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return c;
+  }
+  return {};
+}
+
+// The picture ImageMagick makes from `args` (its input and operators), written
+// by it as a 16-bit RGB565 BMP and read back; the test fails when ImageMagick
+// is missing or the file is not that format.
+inline Picture Magick(const std::string& args) {
+  Picture p;
+  const std::string im = MagickCommand();
+  EXPECT_FALSE(im.empty()) << "ImageMagick (the reference) is not installed";
+  if (im.empty()) return p;
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("handset_magick_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                     std::to_string(reinterpret_cast<std::uintptr_t>(&p)) + ".bmp");
+  const std::string cmd =
+      im + " " + args + " -alpha off -type TrueColor -define bmp:subtype=RGB565 BMP:" + path.string() + " 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  auto le = [&](std::size_t o, int n) {
+    std::uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = v << 8 | b[o + k];
+    return v;
+  };
+  if (b.size() < 0x46 || b[0] != 'B' || b[1] != 'M' || le(28, 2) != 16 || le(30, 4) != 3 || le(54, 4) != 0xF800 ||
+      le(58, 4) != 0x07E0 || le(62, 4) != 0x001F) {
+    ADD_FAILURE() << "ImageMagick did not write a 16-bit RGB565 BMP: " << cmd;
+    return p;
+  }
+  const std::uint32_t data = le(10, 4);
+  const int w = static_cast<int>(le(18, 4)), h = static_cast<std::int32_t>(le(22, 4));
+  const int rows = h < 0 ? -h : h;
+  const std::size_t stride = (static_cast<std::size_t>(w) * 2 + 3) / 4 * 4;
+  if (data + stride * rows > b.size()) {
+    ADD_FAILURE() << "short BMP from " << cmd;
+    return p;
+  }
+  p.w = w, p.h = rows;
+  p.px.resize(static_cast<std::size_t>(w) * rows);
+  for (int y = 0; y < rows; ++y) {
+    const std::size_t row = data + stride * (h < 0 ? y : rows - 1 - y);  // bottom-up unless the height is negative
+    for (int x = 0; x < w; ++x)
+      p.px[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(le(row + 2 * x, 2));
+  }
+  return p;
 }
 
 }  // namespace display_rig

@@ -366,9 +366,9 @@ TEST_F(Text, DisplayStringDrawsAPartOfTheTextAlignedInItsArea) {
   auto s = Ucs2(u"xxHixx");
   FillScreen(0, DSC_WHITE);
   // Size 3 style 0, centred in 0..127, bytes 2..3 ("Hi").
-  EXPECT_EQ(dsc0_DisplayString(0, 40, 128, 16, 3, 0, KDX_ALIGN_CENTRE, 0, s.data(), 2, 2), 1);
   const std::uint8_t *h = Glyph(3, 0, 'H'), *i = Glyph(3, 0, 'i');
   const int w = (h[0] & 0x7F) + (i[0] & 0x7F), x0 = (128 - w) / 2;
+  EXPECT_EQ(dsc0_DisplayString(0, 40, 128, 16, 3, 0, KDX_ALIGN_CENTRE, 0, s.data(), 2, 2), w);
   std::map<std::pair<int, int>, std::uint16_t> want;
   for (const auto& p : GlyphPixels(h, 16, x0, 40)) want[p] = DSC_BLACK;
   for (const auto& p : GlyphPixels(i, 16, x0 + (h[0] & 0x7F), 40)) want[p] = DSC_BLACK;

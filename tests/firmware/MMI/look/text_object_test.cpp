@@ -9,6 +9,7 @@
 
 #include "dsc0low.h"
 #include "kre1text.h"
+#include "lk2edit.h"
 #include "rtkgener.h"
 #include "task_rig.h"
 
@@ -108,6 +109,91 @@ TEST(TextObject, DisplayedLinesFollowAlignmentAndCursor) {
     EXPECT_EQ(one.t.textinfo.lines[0].offset, 3);
     kdxGetDisplayStartLine(&one.t, 1);
     EXPECT_EQ(one.t.textinfo.lines[0].offset, 1);
+  });
+}
+
+// In the dialled-number display (format high nibble 1) a cursor on a line
+// start belongs to the line before; a number of more than 33 bytes scrolled
+// down shows '.' as the first character of its first displayed line.
+TEST(TextObject, DialledNumberDisplay) {
+  task_rig::run_in_task({}, [] {
+    static const t_editor_spec dial{0x10}, plain{0x0B};
+    const u16 w = static_cast<u16>(4 * Cw());
+    const struct {
+      const t_editor_spec* spec;
+      std::string text;
+      u16 cursor, cur, dsp;
+      char first_shown;
+    } cases[] = {
+        {&plain, "abcdefghabcd", 4, 1, 0, 'a'},  // on the start of line 1: line 1
+        {&dial, "abcdefghabcd", 4, 0, 0, 'a'},   // the line before
+        {&dial, "abcdefghabcd", 5, 1, 0, 'a'},
+        {&dial, "abcdefghabcd", 0, 0, 0, 'a'},
+        // 36 bytes, 9 lines of 4, two per page: cursor 35 scrolls to lines 7 and 8.
+        {&dial, "abcdefghabcdefghabcdefghabcdefghabcd", 35, 8, 7, '.'},
+        {&plain, "abcdefghabcdefghabcdefghabcdefghabcd", 35, 8, 7, 'e'},
+        // 32 bytes: no mark.
+        {&dial, "abcdefghabcdefghabcdefghabcdefgh", 31, 7, 6, 'a'},
+    };
+    for (const auto& c : cases) {
+      gs_Editor = t_editor{};
+      gs_Editor.p_EditorSpec = c.spec;
+      Obj o(c.text);
+      o.Make(KDX_TEXTWRAP_WRAP, w, 2);
+      EXPECT_EQ(kdxGetDisplayStartLine(&o.t, c.cursor), c.cur) << c.text << " @" << c.cursor;
+      EXPECT_EQ(o.t.scrollinfo.dsp_line, c.dsp) << c.text << " @" << c.cursor;
+      EXPECT_EQ(o.Text()[o.t.textinfo.lines[o.t.scrollinfo.dsp_line].offset], c.first_shown) << c.text;
+    }
+    gs_Editor = t_editor{};
+  });
+}
+
+TEST(TextObject, ScrollBarTakesTheTextsPosition) {
+  task_rig::run_in_task({}, [] {
+    Obj o("abcdefghabcdefgh");
+    o.Make(KDX_TEXTWRAP_WRAP, static_cast<u16>(4 * Cw()), 2);
+    kdxGetDisplayStartLine(&o.t, 13);
+    kdxScrollbar_t bar{KDX_SCROLLBAR_BAR, 0, 0, 0, 0};
+    kcp_SetScrollbarWithText(&o.t, &bar);
+    EXPECT_EQ(bar.Total, 4);
+    EXPECT_EQ(bar.nbDsp, 2);
+    EXPECT_EQ(bar.Cur, 3);
+    EXPECT_EQ(bar.FirstDsp, 2);
+    kdxScrollbar_t none{KDX_SCROLLBAR_NONE, 9, 9, 9, 9};
+    kcp_SetScrollbarWithText(&o.t, &none);
+    EXPECT_EQ(none.Total, 9);
+    EXPECT_EQ(none.FirstDsp, 9);
+  });
+}
+
+// A sliding text being shifted shows its strip from the sliding position; without the shift it is drawn.
+TEST(TextObject, SlidingTextShowsItsStrip) {
+  task_rig::run_in_task({}, [] {
+    // Strip 1 (screen 17): each pixel its column.
+    for (u16 r = 0; r < DSC_SLIDING_ROWS; ++r)
+      for (u16 c = 0; c < DSC_SLIDING_WIDTH; ++c) ListValueSlidingImage[r * DSC_SLIDING_WIDTH + c] = c;
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    Obj o("abcdefghabcdefghabcdefgh");
+    t_Position_t a{};
+    a.x = 10, a.y = 30, a.w = static_cast<u16>(4 * Cw()), a.h = kreGetFontHeight(SIZE);
+    t_kdxTextStyle_t st{};
+    st.fontsize = SIZE;
+    st.wrap = KDX_TEXTWRAP_SLIDING | KDX_TEXTWRAP_WRAP;
+    ASSERT_EQ(kcp_MakeTextObj(&a, &st, &o.t), KDX_TEXTWRAP_SLIDING);
+    ASSERT_EQ(o.t.scrollinfo.FlagShift, 1);
+    o.t.scrollinfo.screenID = 1;
+    o.t.scrollinfo.slidingpos = -7;
+    kdxDisplayText(&a, &st, &o.t, DSC_BLACK, 0);
+    const u16 rows = a.h < DSC_SLIDING_ROWS ? a.h : DSC_SLIDING_ROWS;
+    for (u16 r = 0; r < 128; ++r)
+      for (u16 c = 0; c < 128; ++c) {
+        const bool in = r >= a.y && r < a.y + rows && c >= a.x && c < a.x + a.w;
+        ASSERT_EQ(vScreenMem[0][r * 128 + c], in ? c - a.x + 7 : DSC_WHITE) << r << "," << c;
+      }
+    // Another target copies nothing.
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    kdxDisplayText(&a, &st, &o.t, DSC_BLACK, 2);
+    for (auto p : vScreenMem[0]) ASSERT_EQ(p, DSC_WHITE);
   });
 }
 

@@ -4,6 +4,7 @@
 // t, U+F014 + t a tone with the NIKHAHIT of SARA AM, U+F020.. the shifted marks,
 // U+F02D + 4i + t the shifted stacks, U+F041 + t, U+F045, U+F050.. the
 // consonants without their tail or joined with a below vowel).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,6 +158,53 @@ TEST(ThaiShaping, FittingKeepsCellsWhole) {
   const u8 text[] = "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x81\xE0\xB8\xB4";
   EXPECT_EQ(kreGetEnableNbChar(static_cast<u16>(2 * ko), 3, 0, text), 12);
   EXPECT_EQ(kreGetEnableNbChar(static_cast<u16>(2 * ko - 1), 3, 0, text), 6);
+}
+
+// Cell lengths of well-formed Thai text against libthai's th_next_cell (the
+// peer's cells of TIS-620 text, SARA AM not decomposed): the engine's length
+// of the cell at each cell start of the peer.
+TEST(ThaiShaping, CellLengthsAgreeWithLibthai) {
+  struct thcell_t {
+    unsigned char base, hilo, top;
+  };
+  using next_cell_t = std::size_t (*)(const unsigned char*, std::size_t, thcell_t*, int);
+  void* lib = dlopen("libthai.so.0", RTLD_NOW);
+  ASSERT_NE(lib, nullptr) << "libthai (the peer) is missing: " << dlerror();
+  const auto next_cell = reinterpret_cast<next_cell_t>(dlsym(lib, "th_next_cell"));
+  ASSERT_NE(next_cell, nullptr);
+  const std::u16string words[] = {
+      u"\u0e01\u0e34\u0e19\u0e02\u0e49\u0e32\u0e27",              // kin khao
+      u"\u0e19\u0e49\u0e33",                                      // nam (tone, SARA AM)
+      u"\u0e17\u0e35\u0e48",                                      // thi (above vowel and tone)
+      u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",                    // sawatdi
+      u"\u0e1b\u0e39\u0e48",                                      // pu (below vowel and tone)
+      u"\u0e0d\u0e35\u0e48\u0e1b\u0e38\u0e48\u0e19",              // yipun
+      u"\u0e10\u0e39",                                            // THO THAN with SARA UU
+      u"\u0e0e\u0e38",                                            // DO CHADA with SARA U
+      u"\u0e40\u0e01\u0e47\u0e1a",                                // kep (leading vowel, MAITAIKHU)
+      u"\u0e28\u0e31\u0e01\u0e14\u0e34\u0e4c",                    // sak (THANTHAKHAT after SARA I)
+      u"\u0e01\u0e33",                                            // kam
+      u"\u0e44\u0e21\u0e49\u0e40\u0e2d\u0e47\u0e21",              // leading vowels, tone
+      u"\u0e2d\u0e22\u0e39\u0e48\u0e43\u0e19",                    // yu nai
+      u"\u0e1e\u0e35\u0e48\u0e19\u0e49\u0e2d\u0e07\u0e4f\u0e51",  // a sign and a digit
+  };
+  for (const auto& w : words) {
+    std::vector<u16> units(w.begin(), w.end());
+    units.push_back(0);
+    units.push_back(0);
+    std::vector<unsigned char> tis;
+    for (char16_t c : w) tis.push_back(static_cast<unsigned char>(c - 0x0E00 + 0xA0));
+    for (std::size_t i = 0; i < w.size();) {
+      thcell_t cell{};
+      const std::size_t peer = next_cell(tis.data() + i, tis.size() - i, &cell, 0);
+      ASSERT_GT(peer, 0u);
+      u16 mine = kreGetCombinedCode(nullptr, units.data() + i);
+      if (mine == 0) mine = 1;
+      EXPECT_EQ(mine, peer) << "word " << (&w - words) << " at " << i;
+      i += peer;
+    }
+  }
+  dlclose(lib);
 }
 
 }  // namespace
