@@ -1,7 +1,7 @@
 // Circuit paging received on a packet channel (RLM_DW_CIRCUIT_PAGING_IND, GSM 04.60 7.3.1.1): in
 // I52 the handset answers on the CCCH at once; in transfer the MAC is asked to abort first (cause
-// 1) and the access starts on its confirmation. Body: octet 0 CHANNEL NEEDED (0-3), octet 1 the
-// mobile identity type (4: TMSI).
+// 1) and the access starts on its confirmation. Body (the RLC downlink's record): octet 0 NLN,
+// octet 1 CHANNEL NEEDED (0-3), octet 2 the mobile identity type (4: TMSI).
 #include "rr04sel.h"
 #include "rr22wae.h"
 #include "rr30gprs.h"
@@ -18,9 +18,9 @@ namespace {
 // TCH/H for a dual-rate handset, else any channel).
 bool TakeCircuitPaging() {
   if (v_rrm_MsMode == 2 || v_rrm_AccessAllowed == 0) return false;
-  if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < 2) return false;
+  if (rrm_BodyLength(p_rrm_InFsmMsgPtr) < 3) return false;
   const u8* b = rrm_Body(p_rrm_InFsmMsgPtr);
-  const u8 needed = b[0];
+  const u8 needed = b[1];
   T_access_data& a = s_rrm_Access;
   switch (needed) {
     case 0:
@@ -42,7 +42,7 @@ bool TakeCircuitPaging() {
       return false;
   }
   s_rrm_Assign.chan_desc.channel_type = static_cast<u8>(needed & 0x03);
-  s_rrm_Flags.tmsi_used = b[1] == 4 ? 1 : 0;
+  s_rrm_Flags.tmsi_used = b[2] == 4 ? 1 : 0;
   return true;
 }
 }  // namespace

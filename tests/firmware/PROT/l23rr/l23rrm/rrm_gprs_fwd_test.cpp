@@ -461,14 +461,16 @@ TEST(RrGprsOrders, ATbfOnTheOrderedCellCompletesTheChange) {
 
 TEST(RrGprsCircuitPaging, IdleAnswersAtOnceWithTheCauseOfTheChannelNeeded) {
   struct Case {
-    u8 needed, cause, random_bits;
+    u8 nln, needed, cause, random_bits;
   };
-  // GSM 04.08 9.1.8 without half rate or AMR: TCH needs are answered as "any channel".
-  const Case cases[] = {{0, 0x80, 5}, {1, 0x11, 4}, {2, 0x80, 5}, {3, 0x80, 5}};
+  // GSM 04.08 9.1.8 without half rate or AMR: TCH needs are answered as "any channel". The RLC
+  // downlink's record is {NLN (255 absent), channel needed, identity type}: an NLN of 3 is no
+  // channel need.
+  const Case cases[] = {{255, 0, 0x80, 5}, {255, 1, 0x11, 4}, {255, 2, 0x80, 5}, {255, 3, 0x80, 5}, {3, 1, 0x11, 4}};
   for (const Case& c : cases) {
     Rig rig(s_rrm_I52);
     rig.in_task([] { v_rrm_AccessAllowed = 1; });
-    rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{c.needed, 4});
+    rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{c.nln, c.needed, 4});
     rig.settle();
     EXPECT_EQ(rig.state(), s_rrm_Wae) << int(c.needed);
     EXPECT_EQ(s_rrm_Access.establish_reason, c.cause) << int(c.needed);
@@ -484,7 +486,7 @@ TEST(RrGprsCircuitPaging, PacketOnlyHandsetIgnoresIt) {
     v_rrm_AccessAllowed = 1;
     v_rrm_MsMode = 2;
   });
-  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{1, 4});
+  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{255, 1, 4});
   rig.settle();
   EXPECT_EQ(rig.state(), s_rrm_I52);
   EXPECT_TRUE(rig.sent_to(kL1, PH_FULL_CCCH_REQ).empty());
@@ -500,7 +502,7 @@ TEST(RrGprsCircuitPaging, TransferAbortsTheMacWithCause1ThenAnswers) {
     v_rrm_OwnMsAccessControlClass[1] = 0x01;
     v_rrm_AccessControlClass[0] = v_rrm_AccessControlClass[1] = 0;
   });
-  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{1, 1});
+  rig.send(kRlcDw, kRr, RLM_DW_CIRCUIT_PAGING_IND, Bytes{255, 1, 1});
   rig.settle();
   EXPECT_EQ(rig.state(), s_rrm_Ptr);
   EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 1);
