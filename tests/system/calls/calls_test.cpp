@@ -269,9 +269,11 @@ TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
       << out;
   const std::vector<std::string> expected = {"0\t0x05\t",  // SETUP
                                              "1\t0x08\t",  // CALL CONFIRMED
-                                             "1\t0x01\t",  // ALERTING (the user is alerted at once, still on the SDCCH)
                                              "0\t\t0x2e",  // ASSIGNMENT COMMAND
                                              "1\t\t0x29",  // ASSIGNMENT COMPLETE
+                                             // ALERTING: the SETUP carried no Signal IE, so the user
+                                             // is alerted once the traffic channel is there
+                                             "1\t0x01\t",
                                              "1\t0x07\t",  // CONNECT
                                              "0\t0x0f\t",  // CONNECT ACKNOWLEDGE
                                              "0\t0x25\t",  // DISCONNECT
