@@ -214,10 +214,11 @@ t_RtkState spc1_71StartInitAocReq(t_RtkObject* o) {
 // The data of a SIM read confirmation (record: index, record, length; binary: index,
 // length u16), bounded by what the answer carries.
 const u8* ReadData(const t_MsgHeader* m, bool vp_Record, u16* pp_Len) {
+  // The SIM access process and the memory manager answer with the kernel header.
   *pp_Len = 0;
-  const u16 n = upv_BodyLen(m);
+  const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
   if (n < 3) return nullptr;
-  const u8* b = upv_Body(m);
+  const u8* b = reinterpret_cast<const u8*>(m) + k_Header;
   u16 len = vp_Record ? b[2] : static_cast<u16>((b[1] << 8) | b[2]);
   if (len > n - 3) len = static_cast<u16>(n - 3);
   *pp_Len = len;
@@ -1236,6 +1237,22 @@ t_RtkState spc1_00UnexpectedEvent(t_RtkObject* o);
 
 }  // namespace
 
+void spc0_ResetLocal() {
+  s_spc_TransmitProcessInfo = s_spc_SaveProcessInfo = {};
+  v_spc_EndOfInitAck = v_spc_SimElement = 0;
+  v_spc_SimCardType = ACC_CARD_PRESENT;
+  p_spc_MoCallSetupParamSave = nullptr;
+  s_spc_InitRequest = nullptr;
+  v_spc_BcListRspKept = v_spc_BcAck = v_spc_DisconnectReqFromMmi = false;
+  v_spc_BCResponseExpected = v_spc_BcRjtCauseSelect = v_spc_BcRjtCause = 0;
+  for (auto& e : a_spc_DiscCause) e = {SPC_NONE, 0, 0};
+  v_spc_CallDeflectionCauseSelect = v_spc_CallDeflectionCause = 0;
+  v_spc_CurrentCallAttempt = v_spc_MaxRepeatAttempts = 0;
+  v_spc_Instance2 = SPC_NONE;
+  v_spc_DelayOnOpenAudio2 = vl_AudioOpened = v_spc_ToneFlags = false;
+  spc1_ResetServices();
+}
+
 // ---- Shared routines --------------------------------------------------------------------------
 t_ProcessIdentity spc0_Self() { return Rtk_Identity(0, PROCESS_SPC); }
 
@@ -1637,7 +1654,18 @@ t_RtkState spc1_00UnexpectedEvent(t_RtkObject* o) {
 }
 }  // namespace
 
+// The process data as a start leaves it (a restart of the kernel creates the process again).
 void spc0_0Init() {
+  for (auto& c : p_spc_Call) c = nullptr;  // the pools of the previous start are gone
+  s_spc_Indicators = {false, false, 0, false, false, false, true, false, 0, false, SPC_NONE};
+  v_spc_CallInstance = v_spc_CallOperationInstance = v_spc_CallHoldReqInstance = SPC_NONE;
+  v_spc_SimAcm = v_spc_SimAcmMax = SPC_UNKNOWN;
+  v_spc_CCM = v_spc_PrevRoundCCM = v_spc_CurrentAcmIncrement = 0;
+  v_spc_CdurTimers = v_spc_SimErrorCause = v_spc_AccDisconnectCause = 0;
+  for (u8 r = 0; r < 6; ++r) std::memset(a_spc_EmergencyNumber[r], 0xFF, 3);
+  a_spc_EmergencyNumber[0][0] = 0x11, a_spc_EmergencyNumber[0][1] = 0xF2;
+  std::memset(a_spc_CallIdListStatus, 0, sizeof a_spc_CallIdListStatus);
+  spc0_ResetLocal();
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_SPC, &id);
 }

@@ -471,6 +471,13 @@ void ChargeAdvice(u8 vp_Slot, const u8* p, u16 n) {
 
 }  // namespace
 
+void spc1_ResetServices() {
+  s_spc_SaveProcessInfo = {};
+  v_spc_SaveElement = 0;
+  v_spc_NewAocValue = 0;
+  v_spc_SwapSelect = v_spc_SwapCause = 0;
+}
+
 // A facility component on a call: the results of SPC's own operations first, then what the
 // network tells (notifications, charging). Everything is read within the component's length.
 void spc1_17DecodeFacility(u8 vp_Slot, const u8* pp_Comp, u16 vp_Len) {
@@ -922,12 +929,10 @@ t_RtkState spc1_58CallCdurResumeInd(t_RtkObject* o) {
   return nullptr;
 }
 
-t_RtkState spc1_85SimIncreaseCnfForAcm(t_RtkObject* o) {
-  const t_MsgHeader* m = Msg(o);
-  const u8* b = upv_Body(m);
-  if (upv_BodyLen(m) >= 5) v_spc_SimAcm = static_cast<u32>(b[2] << 16 | b[3] << 8 | b[4]) + v_spc_CurrentAcmIncrement;
-  return nullptr;
-}
+// The INCREASE went through. The SIM access process's confirmation carries the last three
+// octets of the card's answer, the value added (GSM 11.11 9.2.8: the record, then the
+// increment), so the meter kept here (grown when each INCREASE was sent) stays as it is.
+t_RtkState spc1_85SimIncreaseCnfForAcm(t_RtkObject*) { return nullptr; }
 
 t_RtkState spc1_89SimIncreaseError(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);

@@ -159,3 +159,6 @@ void spc2_07SendAppiCallCostInd(u8 vp_Slot);
 // A pending meter increment at once (switch-off: at the head of the SIM access queue).
 void spc1_99FlushAcmIncrement(bool vp_Priority);
 extern const t_OperationDescriptor a_spc_Idle[], a_spc_WaitEndOfSimUpdate[];
+// The file-local data of each source back to its start value.
+void spc0_ResetLocal();
+void spc1_ResetServices();
