@@ -608,3 +608,44 @@ TEST(SpcCharge, SavedValuesAreHeldAtThreeOctets) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Outside input ------------------------------------------------------------------------------
+// Facility components of every kind with random contents and lengths, and call-control
+// indications with random parameters, on an active call: read within their lengths,
+// never a restart (the rig fails on any blocking error), and the supervisor still answers.
+TEST(SpcInput, RandomComponentsAndIndicationsAreReadWithinTheirLengths) {
+  Rig r(kEcc + AcmLine("000000", "000000"));
+  r.start();
+  r.registration(2);
+  const u8 id = r.active_call("1234567", 0);
+  u32 seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<u8>(seed >> 16);
+  };
+  for (int k = 0; k < 300; ++k) {
+    Bytes comp;
+    if (k % 3 == 0) {
+      comp = ChargeAdvice(next(), next(), next(), next());  // valid shape, random values
+      comp[static_cast<std::size_t>(next()) % comp.size()] = next();
+    } else {
+      const std::size_t n = next() % 40;
+      comp.push_back(static_cast<u8>(0xA1 + next() % 4));
+      for (std::size_t i = 0; i < n; ++i) comp.push_back(next());
+    }
+    Facility(r, 0, comp);
+    if (k % 10 == 0) {
+      const Bytes info = {next(), next(), next()};
+      r.from_cc(CAPI_CALL_INFO_IND,
+                {{0, nullptr, 0}, {next(), nullptr, 0}, {next(), nullptr, 0}, {0, info.data(), 3}});
+    }
+  }
+  EXPECT_FALSE(r.got(kAt, APPI_CALL_COST_ALERT_IND).empty());  // the valid ones were taken
+  r.from_app(kUi, APPI_CALL_STATUS_REQ, {});
+  const auto status = record<t_spc_AppiStatusCnf>(r.last(kUi, APPI_CALL_STATUS_CNF));
+  EXPECT_NE(status.a_CallIdListStatus[id - 1], 0);  // the call is still known
+}
+
+}  // namespace
