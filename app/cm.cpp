@@ -83,15 +83,7 @@ void later(u8 process, t_OperationType op, double seconds) {
 
 // An APPI request of the call family from the user interface (process 51, or the AT
 // customisation process 53) to the call supervisor, through the router.
-void send_call(u8 from, t_OperationType op, const void* body, u16 len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + len);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, body, len);
-  m->v_Length = total;
-  rap1_1SendAppiMessage(from, 0, PROCESS_SPC, 0, op, m);
-}
+void send_call(u8 from, t_OperationType op, const void* body, u16 len) { send_appi(from, PROCESS_SPC, op, body, len); }
 
 // Digits as a called party BCD number value (type unknown, ISDN plan).
 std::vector<u8> bcd(const std::string& d) {

@@ -18,9 +18,9 @@ namespace {
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 constexpr u32 k_ErrCdurNoCall = 0x65013800u, k_ErrFacility = 0x65013900u;
 constexpr u16 k_LastCallCostBlock = 0x0F15;
-constexpr u8 k_CompInvoke = 0xA1, k_CompResult = 0xA2, k_CompError = 0xA3, k_CompReject = 0xA4;
+constexpr u8 k_CompInvoke = 0xA1, k_CompResult = 0xA2, k_CompReject = 0xA4;  // 0xA3: return error
 constexpr u8 k_OpNotifySs = 16, k_OpForwardChargeAdvice = 125;
-constexpr u8 k_SsAocInformation = 0x71, k_SsAocCharging = 0x72, k_SsCallDeflection = 36, k_SsEct = 49;
+constexpr u8 k_SsAocInformation = 0x71, k_SsAocCharging = 0x72, k_SsCallDeflection = 36;
 
 t_upv_RcvObject s_spc_SaveProcessInfo = {};
 u8 v_spc_SaveElement = 0;
@@ -539,36 +539,35 @@ void spc1_17DecodeFacility(u8 vp_Slot, const u8* pp_Comp, u16 vp_Len) {
 }
 
 // ---- Hold, retrieve, swap ---------------------------------------------------------------------
-t_RtkState spc2_40AppiCallHoldReq(t_RtkObject* o) {
+namespace {
+// A hold or retrieve request of a single call: unknown call id 25, a swap or a multiparty
+// operation in progress 33, the call not active (hold) or not held (retrieve) or a member 6.
+void HoldOrRetrieve(t_RtkObject* o, bool vp_Hold) {
+  const t_OperationType err = vp_Hold ? APPI_CALL_HOLD_ERR : APPI_CALL_RETRIEVE_ERR;
   t_upv_RcvObject from = {};
   const auto r = Req<t_spc_AppiHoldReq>(upv0_30StoreRcvMsg(o, &from));
   const u8 slot = spc3_47ReturnInstance(r.v_CallId);
   t_spc_Call* c = Call(slot);
+  u8 cause = 0;
   if (c == nullptr)
-    return CallErr(&from, APPI_CALL_HOLD_ERR, SPC_SELECT_SPV, SPC_CAUSE_UNKNOWN_ID, r.v_CallId), nullptr;
-  if (s_spc_Indicators.v_SwapIndicator || s_spc_Indicators.v_MptyIndicator != SPC_NONE)
-    return CallErr(&from, APPI_CALL_HOLD_ERR, SPC_SELECT_SPV, SPC_CAUSE_BUSY, r.v_CallId), nullptr;
-  if (!Active(c) || c->v_MptyState != 0)
-    return CallErr(&from, APPI_CALL_HOLD_ERR, SPC_SELECT_SPV, SPC_CAUSE_STATE, r.v_CallId), nullptr;
+    cause = SPC_CAUSE_UNKNOWN_ID;
+  else if (s_spc_Indicators.v_SwapIndicator || s_spc_Indicators.v_MptyIndicator != SPC_NONE)
+    cause = SPC_CAUSE_BUSY;
+  else if (!(vp_Hold ? Active(c) : Held(c)) || c->v_MptyState != 0)
+    cause = SPC_CAUSE_STATE;
+  if (cause != 0) return CallErr(&from, err, SPC_SELECT_SPV, cause, r.v_CallId);
   c->s_TransmitProcessInfo = from;
-  spc1_91HoldRetrieveCall(slot, true);
+  if (!vp_Hold) spc3_02SwitchAudioReq(slot, 16, 0);
+  spc1_91HoldRetrieveCall(slot, vp_Hold);
+}
+}  // namespace
+
+t_RtkState spc2_40AppiCallHoldReq(t_RtkObject* o) {
+  HoldOrRetrieve(o, true);
   return nullptr;
 }
-
 t_RtkState spc2_41AppiCallRetrieveReq(t_RtkObject* o) {
-  t_upv_RcvObject from = {};
-  const auto r = Req<t_spc_AppiHoldReq>(upv0_30StoreRcvMsg(o, &from));
-  const u8 slot = spc3_47ReturnInstance(r.v_CallId);
-  t_spc_Call* c = Call(slot);
-  if (c == nullptr)
-    return CallErr(&from, APPI_CALL_RETRIEVE_ERR, SPC_SELECT_SPV, SPC_CAUSE_UNKNOWN_ID, r.v_CallId), nullptr;
-  if (s_spc_Indicators.v_SwapIndicator || s_spc_Indicators.v_MptyIndicator != SPC_NONE)
-    return CallErr(&from, APPI_CALL_RETRIEVE_ERR, SPC_SELECT_SPV, SPC_CAUSE_BUSY, r.v_CallId), nullptr;
-  if (!Held(c) || c->v_MptyState != 0)
-    return CallErr(&from, APPI_CALL_RETRIEVE_ERR, SPC_SELECT_SPV, SPC_CAUSE_STATE, r.v_CallId), nullptr;
-  c->s_TransmitProcessInfo = from;
-  spc3_02SwitchAudioReq(slot, 16, 0);
-  spc1_91HoldRetrieveCall(slot, false);
+  HoldOrRetrieve(o, false);
   return nullptr;
 }
 
