@@ -1439,6 +1439,7 @@ void spc3_02SwitchAudioReq(u8 vp_Slot, u8 vp_Code, u8 vp_Mode) {
   if (vp_Code == 16 || vp_Code == 18) {
     if (c == nullptr || !c->v_SpeechCall) return;
     vl_AudioOpened = true;
+    v_hau_Call_Active = 1;
     t_hau_Mobi_OpenReq open = {};
     hau4_1InitOpenConfig(0, &open.st_AudioConfig);
     open.st_AudioConfig.u_Config.st_CommConfig.v_OpenMicroStatus = vp_Mode;
@@ -1447,6 +1448,7 @@ void spc3_02SwitchAudioReq(u8 vp_Slot, u8 vp_Code, u8 vp_Mode) {
     if (!vl_AudioOpened) return;
     if (vp_Code == 17) {
       vl_AudioOpened = false;
+      v_hau_Call_Active = 0;
       const u8 type = 0;
       SendKernel(PROCESS_HAU, MOBI_HAU_CLOSE_REQ, &type, 1);
     } else {
