@@ -333,7 +333,8 @@ t_RtkState spc1_50CallSwitchOffInd(t_RtkObject* o) {
   const bool all = upv_BodyLen(m) >= 1 && upv_Body(m)[0] < 255;
   v_spc_AccDisconnectCause = all ? SPC_ST_REL_SWITCH_OFF : SPC_ST_REL_CARD_OUT;
   spc3_35DisconnectCalls(v_spc_AccDisconnectCause);
-  // Calls still in their restriction check have no call-control instance: they end here.
+  // Calls still in their restriction check have no call-control instance: they end here
+  // (the check's answer then finds no set-up and is dropped).
   for (u8 s = 0; s < SPC_NB_CALLS; ++s) {
     t_spc_Call* c = p_spc_Call[s];
     if (c == nullptr || (c->v_CallState != SPC_ST_REL_SWITCH_OFF && c->v_CallState != SPC_ST_REL_CARD_OUT)) continue;
@@ -344,7 +345,6 @@ t_RtkState spc1_50CallSwitchOffInd(t_RtkObject* o) {
     if (s == v_spc_CallInstance) ClearKeptSetup();
     spc3_49KillInstance(s);
   }
-  if (v_spc_AccDisconnectCause == 0) v_spc_AccDisconnectCause = SPC_ST_REL_SWITCH_OFF;
   spc3_60SetFlagAccDisconnectCause();
   return nullptr;
 }
@@ -1419,6 +1419,12 @@ void spc3_35DisconnectCalls(u8 vp_Reason) {
         break;
     }
     if (!release) continue;
+    if (c->v_Ti == SPC_NONE && (c->v_CallState == SPC_ST_SETUP_SENT || c->v_CallState == SPC_ST_CANCELLED)) {
+      // Call control has the set-up but no transaction yet: released at its confirmation.
+      if (c->v_CallState == SPC_ST_SETUP_SENT) c->s_SetupOwner = c->s_TransmitProcessInfo;
+      c->v_CallState = SPC_ST_CANCELLED;
+      continue;
+    }
     spc3_30DeleteCdurTimer(s);
     if (c->v_Ti != SPC_NONE) spc1_04SendCallDisconnectReq(s, 16);
     c->v_CallState = vp_Reason;

@@ -429,6 +429,32 @@ TEST(SpcRelease, SwitchOffReleasesTheCallsThenAnswers) {
   }
 }
 
+TEST(SpcRelease, SwitchOffDuringASetUpEndsEachRequestWithOneAnswer) {
+  Rig r(kEcc);
+  r.start();
+  r.registration(2);
+  // In the restriction check: refused at once (cause 24); its check's answer is dropped.
+  r.from_app(kUi, APPI_CALL_MO_SETUP_REQ, bytes(setup("1234567")));
+  const Bytes check = r.last(PROCESS_ACC, SPV_CHECK_RESTRICTION_REQ);
+  r.from_acc(SPV_CALL_DISCONNECT_IND, {0});
+  EXPECT_EQ(SetupErrCause(r), SPC_CAUSE_SWITCH_OFF);
+  EXPECT_EQ(r.got(PROCESS_ACC, SPV_CALL_DISCONNECT_RSP).size(), 1u);
+  r.from_acc(SPV_CHECK_RESTRICTION_CNF, check);
+  EXPECT_TRUE(r.capi().empty() || r.capi().back().first != CAPI_CALL_SETUP_REQ);
+  // With the set-up at call control: released at its confirmation, answered once, then the response.
+  r.clear();
+  r.from_app(kUi, APPI_CALL_MO_SETUP_REQ, bytes(setup("1234567")));
+  r.from_acc(SPV_CHECK_RESTRICTION_CNF, r.last(PROCESS_ACC, SPV_CHECK_RESTRICTION_REQ));
+  r.from_acc(SPV_CALL_DISCONNECT_IND, {0});
+  EXPECT_TRUE(r.got(PROCESS_ACC, SPV_CALL_DISCONNECT_RSP).empty());
+  r.from_cc(CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  EXPECT_EQ(r.capi().back().first, CAPI_CALL_DISCONNECT_REQ);
+  EXPECT_EQ(r.got(kUi, APPI_CALL_MO_SETUP_CNF).size(), 1u);
+  r.from_cc(CAPI_CALL_DISCONNECT_CNF, {{0, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {16, nullptr, 0}});
+  EXPECT_EQ(r.got(kUi, APPI_CALL_DISCONNECT_CNF).size(), 1u);
+  EXPECT_EQ(r.got(PROCESS_ACC, SPV_CALL_DISCONNECT_RSP).size(), 1u);
+}
+
 // ---- In-call services ---------------------------------------------------------------------------
 // A return result (GSM 04.80 3.6.1: tag A2, invoke id 1) and a return error (A3, error 43).
 const Bytes kResult = {0xA2, 0x03, 0x02, 0x01, 0x01};
@@ -638,8 +664,7 @@ TEST(SpcInput, RandomComponentsAndIndicationsAreReadWithinTheirLengths) {
     Facility(r, 0, comp);
     if (k % 10 == 0) {
       const Bytes info = {next(), next(), next()};
-      r.from_cc(CAPI_CALL_INFO_IND,
-                {{0, nullptr, 0}, {next(), nullptr, 0}, {next(), nullptr, 0}, {0, info.data(), 3}});
+      r.from_cc(CAPI_CALL_INFO_IND, {{0, nullptr, 0}, {next(), nullptr, 0}, {next(), nullptr, 0}, {0, info.data(), 3}});
     }
   }
   EXPECT_FALSE(r.got(kAt, APPI_CALL_COST_ALERT_IND).empty());  // the valid ones were taken
