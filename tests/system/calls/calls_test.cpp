@@ -214,6 +214,26 @@ TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
   }
 }
 
+// GSM 02.24 / 02.86: the network's charge advice (e7 = 10 s before the first interval, then
+// e2 = 5 s intervals of e1 x e3 = 1.0 unit) counts units into the card's EF ACM (GSM 11.11
+// 10.3.17, INCREASE); a call cleared 17 s after its connection is charged 2 units.
+TEST_F(Calls, AdviceOfChargeCountsUnitsIntoTheCardsMeter) {
+  // The supervisors' card: advice of charge in its service table, EF ACM 0 and EF ACMmax 0 (no
+  // limit); registered with it first.
+  std::ofstream(dir_ / "sim.txt") << board::SimFiles::supervisor_profile();
+  ASSERT_NE(Handset("", "register2.pcap", "15s").find("registration: registered (state 2"), std::string::npos);
+  Net("aoc e1=10 e2=50 e3=100 e7=100\n");
+  const std::string out = Handset("--call 1234567 --hangup 17", "aoc.pcap", "45s");
+  EXPECT_NE(out.find("FACILITY charge advice"), std::string::npos) << out;
+  EXPECT_NE(out.find("cost 1000, ACM 1, ACMmax 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cost 2000, ACM 2, ACMmax 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cost 3000"), std::string::npos) << out;
+  // The FACILITY as tshark reads it: downlink, forwardChargeAdvice (125) with e1, e2, e3, e7.
+  EXPECT_EQ(Fields("aoc.pcap", "gsm_a.dtap.msg_cc_type == 0x3a", "-e gsmtap.uplink -e gsm_old.localValue"),
+            std::vector<std::string>{"0\t125"});
+  NothingMalformed("aoc.pcap");
+}
+
 TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
   Net("mo-call reject=17\n");
   const std::string out = Handset("--call 1234567", "busy.pcap", "30s");
