@@ -1567,21 +1567,21 @@ extern const t_OperationDescriptor a_spc_Common[] = {
     RTK_DEFAULT_ROW(spc1_00UnexpectedEvent, nullptr),
 };
 
+// The switch-off and the answers to the emergency codes' read (from the card or the memory manager).
+#define SPC_ECC_ROWS                                                        \
+  SPC_ROW(SPV_CALL_DISCONNECT_IND, spc1_50CallSwitchOffInd, nullptr),       \
+      SPC_ROW(MOBI_SAP_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT), \
+      SPC_ROW(MOBI_SMM_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT), \
+      SPC_ROW(MOBI_SAP_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT),     \
+      SPC_ROW(MOBI_SMM_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT)
+
 extern const t_OperationDescriptor a_spc_Init[] = {
-    SPC_ROW(SPV_CALL_DISCONNECT_IND, spc1_50CallSwitchOffInd, nullptr),
-    SPC_ROW(MOBI_SAP_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT),
-    SPC_ROW(MOBI_SMM_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT),
-    SPC_ROW(MOBI_SAP_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT),
-    SPC_ROW(MOBI_SMM_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT),
+    SPC_ECC_ROWS,
     RTK_CONTINUE_ROW(a_spc_Common),
 };
 
 extern const t_OperationDescriptor a_spc_WaitEndOfEccInit[] = {
-    SPC_ROW(SPV_CALL_DISCONNECT_IND, spc1_50CallSwitchOffInd, nullptr),
-    SPC_ROW(MOBI_SAP_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT),
-    SPC_ROW(MOBI_SMM_BINARY_READ_CNF, spc1_86SimReadCnfForEcc, SPC_NEXT),
-    SPC_ROW(MOBI_SAP_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT),
-    SPC_ROW(MOBI_SMM_BINARY_READ_ERR, spc1_87SimReadError, SPC_NEXT),
+    SPC_ECC_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(spc1_00UnexpectedEvent, nullptr),
 };

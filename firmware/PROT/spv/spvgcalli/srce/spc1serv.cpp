@@ -603,54 +603,41 @@ t_RtkState spc2_42AppiCallSwapReq(t_RtkObject* o) {
   return nullptr;
 }
 
-t_RtkState spc1_40CallHoldCnf(t_RtkObject* o) {
+namespace {
+// Call control's answer to HOLD or RETRIEVE: during a swap one half of it (cause selection 65
+// with cause 7 counts as done), else the requester's confirmation or error; a held call's
+// audio is muted, a call that stays held has its audio closed.
+void HoldRetrieveCnf(t_RtkObject* o, bool vp_Hold) {
   u8 sel = 0, cause = 0;
   const u8 slot = Confirmation(o, &sel, &cause);
   t_spc_Call* c = Call(slot);
-  if (c == nullptr) return nullptr;
+  if (c == nullptr) return;
+  const u8 done = vp_Hold ? 2 : 0, back = vp_Hold ? 0 : 2;
   if (s_spc_Indicators.v_SwapIndicator) {
     const bool ok = sel == 0 || (sel == 65 && cause == 7);
-    c->v_HoldState = ok ? 2 : 0;
-    if (ok) v_spc_CallHoldReqInstance = slot;
+    c->v_HoldState = ok ? done : back;
+    if (ok && vp_Hold) v_spc_CallHoldReqInstance = slot;
     spc0_UpdateStatusList();
-    SwapHalf(ok ? 1 : 5, sel, cause);
-    return nullptr;
+    SwapHalf(static_cast<u8>((vp_Hold ? 1 : 2) + (ok ? 0 : 4)), sel, cause);
+    return;
   }
-  if (sel == 0) {
-    c->v_HoldState = 2;
-    spc0_UpdateStatusList();
-    CallCnf(&c->s_TransmitProcessInfo, APPI_CALL_HOLD_CNF, c->v_CallId);
-    spc3_02SwitchAudioReq(slot, 19, 1);
-  } else {
-    c->v_HoldState = 0;
-    spc0_UpdateStatusList();
-    CallErr(&c->s_TransmitProcessInfo, APPI_CALL_HOLD_ERR, sel, cause, c->v_CallId);
-  }
+  c->v_HoldState = sel == 0 ? done : back;
+  spc0_UpdateStatusList();
+  if (sel == 0)
+    CallCnf(&c->s_TransmitProcessInfo, vp_Hold ? APPI_CALL_HOLD_CNF : APPI_CALL_RETRIEVE_CNF, c->v_CallId);
+  else
+    CallErr(&c->s_TransmitProcessInfo, vp_Hold ? APPI_CALL_HOLD_ERR : APPI_CALL_RETRIEVE_ERR, sel, cause, c->v_CallId);
+  if (sel == 0 && vp_Hold) spc3_02SwitchAudioReq(slot, 19, 1);
+  if (sel != 0 && !vp_Hold) spc3_02SwitchAudioReq(slot, 17, 1);
+}
+}  // namespace
+
+t_RtkState spc1_40CallHoldCnf(t_RtkObject* o) {
+  HoldRetrieveCnf(o, true);
   return nullptr;
 }
-
 t_RtkState spc1_41CallRetrieveCnf(t_RtkObject* o) {
-  u8 sel = 0, cause = 0;
-  const u8 slot = Confirmation(o, &sel, &cause);
-  t_spc_Call* c = Call(slot);
-  if (c == nullptr) return nullptr;
-  if (s_spc_Indicators.v_SwapIndicator) {
-    const bool ok = sel == 0 || (sel == 65 && cause == 7);
-    c->v_HoldState = ok ? 0 : 2;
-    spc0_UpdateStatusList();
-    SwapHalf(ok ? 2 : 6, sel, cause);
-    return nullptr;
-  }
-  if (sel == 0) {
-    c->v_HoldState = 0;
-    spc0_UpdateStatusList();
-    CallCnf(&c->s_TransmitProcessInfo, APPI_CALL_RETRIEVE_CNF, c->v_CallId);
-  } else {
-    c->v_HoldState = 2;
-    spc0_UpdateStatusList();
-    CallErr(&c->s_TransmitProcessInfo, APPI_CALL_RETRIEVE_ERR, sel, cause, c->v_CallId);
-    spc3_02SwitchAudioReq(slot, 17, 1);
-  }
+  HoldRetrieveCnf(o, false);
   return nullptr;
 }
 
