@@ -1,13 +1,16 @@
 // Calls, supplementary services and short messages from `handset` (see cm.h).
 //
-// The stand-ins of the call (45), SS (43) and SMS (39) supervisors print every
-// CAPI message the stack sends them ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00")
-// and answer as a user would: once MM reports the handset registered, 2 s later
-// the one action asked on the command line starts (a call set-up, a USSD
-// request or a short message); an active call gets its DTMF digits and is
-// cleared after --hangup; an incoming call is answered with --answer (SETUP_RSP
-// and ALERT at once, CONNECT 2 s later); a received short message is
-// acknowledged and its TPDU printed ("sms: received tpdu HEX").
+// Calls: the program plays the user interface towards the real call supervisor (45):
+// once MM reports the handset registered, 2 s later the one action asked on the command
+// line starts. A call is asked with APPI_CALL_MO_SETUP_REQ from process 51; what the
+// supervisor answers and tells is followed at the kernel's send trace point (send_watch.h)
+// and printed ("call: ..."), and so is every CAPI message call control sends the
+// supervisor ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00"). An active call gets its DTMF
+// digits, is held and retrieved, and cleared after --hangup; an incoming call is accepted
+// (the AT side declines it) and answered 2 s after the user is alerted with --answer.
+// The stand-ins of the SS (43) and SMS (39) supervisors print every CAPI message the stack
+// sends them and answer as a user would: a USSD request or a short message; a received
+// short message is acknowledged and its TPDU printed ("sms: received tpdu HEX").
 #include "cm.h"
 
 #include <cstddef>
@@ -19,8 +22,11 @@
 #include "l23guf.h"
 #include "l23mm.h"
 #include "plh_stub.h"
+#include "rap.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "send_watch.h"
+#include "spvgcalli.h"
 #include "spvneti.h"
 #include "upvi.h"
 
@@ -39,9 +45,12 @@ struct Options {
 } g_opt;
 
 bool g_started = false;
-u8 g_ti = 0xFF;  // the call's transaction
-constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_ConnectTimer = 0x7E13, k_HoldTimer = 0x7E14,
-                          k_RetrieveTimer = 0x7E15;
+u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
+bool g_setup_rsp = false, g_setup_rjt = false;
+constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
+                          k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17;
+// The user interface's timers run on the AT customisation process (a stand-in).
+constexpr u8 k_UiTimerProcess = PROCESS_ATPCTM;
 constexpr u8 k_SupervisorTask = 14;
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 
@@ -67,9 +76,14 @@ void send_capi(u8 from, t_OperationType op, std::vector<t_guf_CapiValue> values)
 }
 
 void later(u8 process, t_OperationType op, double seconds) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, process), op), k_SupervisorTask,
-                static_cast<u32>(Rtk_MsToTicks(static_cast<u32>(seconds * 1000))), RTK_TIMER_ONE_SHOT, 0);
+  const u8 task = process == k_UiTimerProcess ? Rtk06_3DetermineTaskNumber(process) : k_SupervisorTask;
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, process), op), task,
+                static_cast<u32>(Rtk_MsToTicks(static_cast<u32>(seconds * 1000))) + 1, RTK_TIMER_ONE_SHOT, 0);
 }
+
+// An APPI request of the call family from the user interface (process 51, or the AT
+// customisation process 53) to the call supervisor, through the router.
+void send_call(u8 from, t_OperationType op, const void* body, u16 len) { send_appi(from, PROCESS_SPC, op, body, len); }
 
 // Digits as a called party BCD number value (type unknown, ISDN plan).
 std::vector<u8> bcd(const std::string& d) {
@@ -110,12 +124,12 @@ bool plain_text(const std::string& t, std::size_t max) {
 
 void start() {
   if (!g_opt.call.empty()) {
-    // The called party BCD number IE's length and value.
-    std::vector<u8> called = bcd(g_opt.call);
-    called.insert(called.begin(), static_cast<u8>(called.size()));
-    std::vector<t_guf_CapiValue> v(11);
-    v[CMR_SETUP_CALLED_NUMBER] = {0, called.data(), static_cast<u16>(called.size())};
-    send_capi(PROCESS_SPC, CAPI_CALL_SETUP_REQ, v);
+    // A speech call (no bearer capability, no closed user group) to the digits.
+    t_spc_AppiMoSetupReq r = {};
+    r.s_CalledNumber.v_TonNpi = 0x81;
+    std::memcpy(r.s_CalledNumber.a_PhoneNumber, g_opt.call.data(), g_opt.call.size());
+    r.v_CugIndex = 0xFFFF;
+    send_call(PROCESS_MMI, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
     std::printf("cm: %.3f s call to %s asked\n", now_s(), g_opt.call.c_str());
   } else if (!g_opt.ussd.empty()) {
     const std::vector<u8> str = pack7(g_opt.ussd);
@@ -197,31 +211,6 @@ void on_message(u8 process, t_MsgHeader* m) {
   for (u16 i = 0; i < n; ++i) std::printf(" %02X", body[i]);
   std::printf("\n");
   switch (op) {
-    case CAPI_CALL_SETUP_CNF:
-      if (n >= 1) g_ti = body[0];
-      break;
-    case CAPI_CALL_CONNECT_ACTIVE_IND:
-      if (n >= 1) g_ti = body[0];
-      if (!g_opt.dtmf.empty()) {
-        const std::vector<u8> d(g_opt.dtmf.begin(), g_opt.dtmf.end());
-        send_capi(PROCESS_SPC, CAPI_CALL_DTMF_SEND_REQ,
-                  {{g_ti, nullptr, 0}, {0, d.data(), static_cast<u16>(d.size())}});
-      }
-      if (g_opt.hangup_s != 0) later(PROCESS_SPC, k_HangupTimer, g_opt.hangup_s);
-      if (g_opt.hold_s != 0) later(PROCESS_SPC, k_HoldTimer, g_opt.hold_s);
-      break;
-    case CAPI_CALL_HOLD_CNF:
-      // TI, class, value: class 0 is the network's acknowledgement.
-      if (n >= 2 && body[1] == 0) later(PROCESS_SPC, k_RetrieveTimer, 2);
-      break;
-    case CAPI_CALL_SETUP_IND:
-      if (!g_opt.answer || n < 1) break;
-      g_ti = body[0];
-      send_capi(PROCESS_SPC, CAPI_CALL_SETUP_RSP,
-                {{g_ti, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}});
-      send(PROCESS_SPC, CAPI_CALL_ALERT_REQ, &g_ti, 1);
-      later(PROCESS_SPC, k_ConnectTimer, 2);
-      break;
     case CAPI_SMS_RECEIVE_IND:
       // Bearer, then the message as one parameter (its length): the RP originator address
       // (length octet, value) and the TPDU.
@@ -238,25 +227,140 @@ void on_message(u8 process, t_MsgHeader* m) {
 }
 
 void on_timer(t_OperationType op) {
+  const t_spc_AppiCallIdReq id = {g_call_id};
   if (op == k_StartTimer) {
     start();
-  } else if (op == k_HangupTimer && g_ti != 0xFF) {
+  } else if (op == k_HangupTimer && g_call_id != 0) {
     std::printf("cm: %.3f s hanging up\n", now_s());
-    send_capi(PROCESS_SPC, CAPI_CALL_DISCONNECT_REQ,
-              {{g_ti, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {16, nullptr, 0}, {0, nullptr, 0}, {}, {}});
-  } else if ((op == k_HoldTimer || op == k_RetrieveTimer) && g_ti != 0xFF) {
+    t_spc_AppiDisconnectReq r = {};
+    r.v_CallId = g_call_id;
+    send_call(PROCESS_MMI, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+  } else if ((op == k_HoldTimer || op == k_RetrieveTimer) && g_call_id != 0) {
     const bool hold = op == k_HoldTimer;
     std::printf("cm: %.3f s %s\n", now_s(), hold ? "holding" : "retrieving");
-    send_capi(PROCESS_SPC, hold ? CAPI_CALL_HOLD_REQ : CAPI_CALL_RETRIEVE_REQ, {{g_ti, nullptr, 0}});
-  } else if (op == k_ConnectTimer && g_ti != 0xFF) {
-    send_capi(PROCESS_SPC, CAPI_CALL_CONNECT_RSP, {{g_ti, nullptr, 0}, {}});
+    send_call(PROCESS_MMI, hold ? APPI_CALL_HOLD_REQ : APPI_CALL_RETRIEVE_REQ, &id, sizeof id);
+  } else if (op == k_AnswerTimer && g_call_id != 0) {
+    send_call(PROCESS_MMI, APPI_CALL_ANSWER_REQ, &id, sizeof id);
+  } else if (op == k_ConnectedTimer && g_call_id != 0) {
+    if (!g_opt.dtmf.empty()) {
+      t_spc_AppiDtmfSendReq d = {};
+      std::memcpy(d.a_DtmfBuffer, g_opt.dtmf.data(), g_opt.dtmf.size());
+      send_call(PROCESS_MMI, APPI_CALL_DTMF_SEND_REQ, &d, sizeof d);
+    }
+    if (g_opt.hangup_s != 0) later(k_UiTimerProcess, k_HangupTimer, g_opt.hangup_s);
+    if (g_opt.hold_s != 0) later(k_UiTimerProcess, k_HoldTimer, g_opt.hold_s);
+  } else if (op == k_OfferedTimer && g_call_id != 0) {
+    // The user interface takes the call; the AT side has no data call to offer it.
+    if (g_setup_rsp) {
+      g_setup_rsp = false;
+      t_spc_AppiSetupRsp r = {};
+      r.v_CallId = g_call_id, r.v_CallType = 1;
+      send_call(PROCESS_MMI, APPI_CALL_SETUP_RSP, &r, sizeof r);
+    }
+    if (g_setup_rjt) {
+      g_setup_rjt = false;
+      const t_spc_AppiSetupRjt r = {SPC_SELECT_SPV, 17, g_call_id, 1};
+      send_call(PROCESS_ATPCTM, APPI_CALL_SETUP_RJT, &r, sizeof r);
+    }
+  }
+}
+
+// The call supervisor's messages, as it sends them: what call control tells it, printed as
+// it arrives, and its answers and indications to the applications.
+void print_cause(const char* what, u8 select, u8 cause) {
+  std::printf("call: %.3f s %s (cause %u/%u)\n", now_s(), what, select, cause);
+}
+void watch_calls(const t_MsgHeader* m) {
+  const u8 to = Rtk_IdentityProcess(m->s_Receiver);
+  const t_OperationType op = m->v_OperationType;
+  if (to == PROCESS_SPC && (op >> 8) == 0x16) {
+    const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
+    const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
+    if (const char* name = name_of(op)) {
+      std::printf("cm: %.3f s %s", now_s(), name);
+      for (u16 i = 0; i < n; ++i) std::printf(" %02X", body[i]);
+      std::printf("\n");
+    }
+    return;
+  }
+  if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPC || (to != PROCESS_MMI && to != PROCESS_ATPCTM)) return;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const auto at = [&](u16 i) -> u8 { return i < n ? b[i] : 0; };
+  if (to == PROCESS_ATPCTM) {
+    if (op == APPI_CALL_SETUP_IND && g_opt.answer) {
+      g_setup_rjt = true;
+      later(k_UiTimerProcess, k_OfferedTimer, 0);
+    }
+    return;
+  }
+  switch (op) {
+    case APPI_CALL_MO_SETUP_CNF:
+      g_call_id = at(offsetof(t_spc_AppiMoSetupCnf, v_CallId));
+      std::printf("call: %.3f s set up, call id %u%s\n", now_s(), g_call_id,
+                  at(offsetof(t_spc_AppiMoSetupCnf, v_EmergencyStatus)) != 0 ? " (emergency)" : "");
+      break;
+    case APPI_CALL_MO_SETUP_ERR:
+      print_cause("set-up refused", at(0), at(1));
+      break;
+    case APPI_CALL_MO_ALERT_IND:
+      std::printf("call: %.3f s alerting\n", now_s());
+      break;
+    case APPI_CALL_MO_CONNECT_IND:
+    case APPI_CALL_ANSWER_CNF:
+      std::printf("call: %.3f s connected\n", now_s());
+      later(k_UiTimerProcess, k_ConnectedTimer, 0);
+      break;
+    case APPI_CALL_SETUP_IND:
+      g_call_id = at(offsetof(t_spc_AppiSetupInd, v_CallId));
+      std::printf("call: %.3f s incoming, call id %u\n", now_s(), g_call_id);
+      if (g_opt.answer) {
+        g_setup_rsp = true;
+        later(k_UiTimerProcess, k_OfferedTimer, 0);
+      }
+      break;
+    case APPI_CALL_USER_ALERT_IND:
+      std::printf("call: %.3f s ringing\n", now_s());
+      if (g_opt.answer) later(k_UiTimerProcess, k_AnswerTimer, 2);
+      break;
+    case APPI_CALL_HOLD_CNF:
+      std::printf("call: %.3f s held\n", now_s());
+      later(k_UiTimerProcess, k_RetrieveTimer, 2);
+      break;
+    case APPI_CALL_HOLD_ERR:
+      print_cause("hold refused", at(0), at(1));
+      break;
+    case APPI_CALL_RETRIEVE_CNF:
+      std::printf("call: %.3f s retrieved\n", now_s());
+      break;
+    case APPI_CALL_DISCONNECT_CNF:
+      std::printf("call: %.3f s cleared by the handset\n", now_s());
+      g_call_id = 0;
+      break;
+    case APPI_CALL_ASYNC_DISCONNECT_IND:
+      print_cause("released by the network", at(0), at(1));
+      std::printf("call: repeat attempts %u, wait %u s\n",
+                  at(offsetof(t_spc_AppiAsyncDisconnectInd, v_MaxNumberOfCallRepeatAttempts)),
+                  at(offsetof(t_spc_AppiAsyncDisconnectInd, v_RepeatCallAttemptWaitingTime)));
+      g_call_id = 0;
+      break;
+    case APPI_CALL_COST_IND: {
+      t_spc_AppiCostInd c = {};
+      std::memcpy(&c, b, n < sizeof c ? n : sizeof c);
+      std::printf("call: %.3f s cost %u, ACM %u, ACMmax %u\n", now_s(), static_cast<unsigned>(c.v_CallCost),
+                  static_cast<unsigned>(c.v_AccumulatedCallMeter), static_cast<unsigned>(c.v_AccumulatedCallMeterMax));
+      break;
+    }
+    default:
+      break;
   }
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
   const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPS || process == PROCESS_SPM;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (supervisor) on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
+    if (supervisor || process == k_UiTimerProcess)
+      on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
@@ -267,7 +371,7 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
     constexpr u16 k_State = UPV_APPI_HEADER_SIZE + offsetof(t_spn_AppiRegistrationCnf, v_RegState);
     if (m->v_Length > k_State && reinterpret_cast<const u8*>(m)[k_State] == 2) {  // registered
       g_started = true;
-      later(PROCESS_SPC, k_StartTimer, 2);
+      later(k_UiTimerProcess, k_StartTimer, 2);
     }
     return;
   }
@@ -371,6 +475,7 @@ void cm_usage(std::FILE* f) {
 void cm_attach() {
   static t_plh_Observer observer{hook, nullptr};
   plh_stub_AddObserver(&observer);
+  send_watch_add(watch_calls);
 }
 
 }  // namespace app

@@ -72,15 +72,7 @@ void ui_timer(t_OperationType op, u32 ticks) {
 }
 
 // An APPI message from the user interface (process 51), through the router.
-void send_from_ui(u8 to, t_OperationType op, const u8* body, u16 len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + len);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, body, len);
-  m->v_Length = total;
-  rap1_1SendAppiMessage(PROCESS_MMI, 0, to, 0, op, m);
-}
+void send_from_ui(u8 to, t_OperationType op, const u8* body, u16 len) { send_appi(PROCESS_MMI, to, op, body, len); }
 
 // The GPRS class the access process reads for the registration: block 0x1500 octet 2 bit 0
 // (the class is set), block 0x0700 octet 11 (the class: 2 B, 3 C).

@@ -12,4 +12,8 @@ namespace app {
 using SendWatcher = void (*)(const t_MsgHeader* m);
 void send_watch_add(SendWatcher w);
 
+// An APPI message (the 12-octet application-interface header, then the body) from an
+// application process to `to`, through the router, sent from the calling task.
+void send_appi(u8 from, u8 to, t_OperationType op, const void* body, u16 len);
+
 }  // namespace app

@@ -269,6 +269,22 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       }
       if (a.size() != 2u + a.count("algorithm")) return fail("subscriber: unknown attribute");
       s.subscribers.push_back(sub);
+    } else if (what == "aoc") {
+      std::string rest;
+      std::getline(in, rest);
+      std::istringstream words(rest);
+      std::map<std::string, std::string> a;
+      std::string bad;
+      const std::string usage = "aoc e1=N e2=N e3=N e7=N (0..8191)";
+      if (!attributes(words, &a, &bad) || a.size() != 4) return fail(usage);
+      std::array<std::uint16_t, 4> e{};
+      const char* keys[4] = {"e1", "e2", "e3", "e7"};
+      for (std::size_t k = 0; k < 4; ++k) {
+        long v = 0;
+        if (!a.count(keys[k]) || !parse_num(a[keys[k]], 0, 8191, &v)) return fail(usage);
+        e[k] = static_cast<std::uint16_t>(v);
+      }
+      s.aoc = e;
     } else if (what == "mt-call" || what == "mt-sms") {
       // Attributes; for mt-sms the text runs from "text=" to the line's end.
       std::string rest;
@@ -1093,6 +1109,30 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
   now_ = now_s;
   Out out;
   if (release_at_ && now_s >= *release_at_) release(out);
+  if (call_ == CallState::kActive && script_.aoc && !aoc_sent_) {
+    // forwardChargeAdvice (GSM 04.86 2.2, 04.80 operation 125) with AoC charging (SS code 0x72)
+    // and chargingInformation [1] {e1 [1], e2 [2], e3 [3], e7 [7]} (GSM 02.24), each a two-octet
+    // INTEGER, in a FACILITY (04.08 9.3.9: the facility IE without its identifier) on the call's
+    // transaction.
+    aoc_sent_ = true;
+    std::vector<std::uint8_t> info;
+    const std::uint8_t tags[4] = {0x81, 0x82, 0x83, 0x87};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::uint16_t v = (*script_.aoc)[k];
+      info.insert(info.end(), {tags[k], 2, static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    }
+    std::vector<std::uint8_t> arg{0x30, static_cast<std::uint8_t>(3 + 2 + info.size()), 0x80, 1, 0x72,
+                                  0xA1, static_cast<std::uint8_t>(info.size())};
+    arg.insert(arg.end(), info.begin(), info.end());
+    std::vector<std::uint8_t> comp{0xA1, static_cast<std::uint8_t>(6 + arg.size()), 0x02, 1, 1, 0x02, 1, 125};
+    comp.insert(comp.end(), arg.begin(), arg.end());
+    std::vector<std::uint8_t> m{static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd), kCcFacility,
+                                static_cast<std::uint8_t>(comp.size())};  // the facility IE as LV
+    m.insert(m.end(), comp.begin(), comp.end());
+    out.push_back(m);
+    note("FACILITY charge advice");
+  }
+  if (call_ != CallState::kActive) aoc_sent_ = false;
   if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after) {
     const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
     std::vector<std::uint8_t> m{t, kCcDisconnect};

@@ -24,6 +24,9 @@
 //   mo-call answer|reject=CAUSE   a handset's call is answered (CALL PROCEEDING, TCH/F or TCH/H,
 //                              ALERTING, CONNECT) or refused with DISCONNECT (default answer)
 //   clear after=SECONDS        the network clears an active call that long after its CONNECT ACKNOWLEDGE
+//   aoc e1=N e2=N e3=N e7=N    advice of charge: once a call is active, a FACILITY with the
+//                              forwardChargeAdvice invoke (GSM 04.86, AoC charging) carrying the
+//                              e-parameters (0..8191 each)
 //   hold accept|reject=CAUSE   the answer to HOLD (default accept: HOLD ACKNOWLEDGE)
 //   retrieve accept|reject=CAUSE   the answer to RETRIEVE of a held call (default accept)
 //   mpty accept|error=CODE     the answer to a buildMPTY invoke in FACILITY (default accept: returnResult)
@@ -125,6 +128,7 @@ struct NetScript {
   bool mo_call_answer = true;
   std::uint8_t mo_call_cause = 0;
   std::optional<double> clear_after;                // seconds
+  std::optional<std::array<std::uint16_t, 4>> aoc;  // e1, e2, e3, e7 of the charge advice
   std::uint8_t hold_cause = 0, retrieve_cause = 0;  // 0: accepted, else the reject's cause
   std::uint8_t mpty_error = 0, ect_error = 0;       // 0: returnResult, else the returnError's code
   struct MtCall {
@@ -282,6 +286,7 @@ class NetMsc {
   std::uint8_t call_ti_ = 0;  // the TI octet's high nibble as the network sends it (flag and value)
   bool held_ = false;         // the call is held (HOLD acknowledged, not yet retrieved)
   double now_ = 0, connected_at_ = 0;
+  bool aoc_sent_ = false;  // the charge advice of the active call went out
   std::uint8_t sms_ti_ = 0;
   bool sms_open_ = false, sms_mt_ = false;
   std::optional<double> release_at_;

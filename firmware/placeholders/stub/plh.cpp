@@ -130,20 +130,6 @@ void AnswerStartInit(u8 vp_Process, const t_RtkObject* pp_Obj) {
   m->v_Length = sizeof cnf;
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_Process), req->s_Transmitter, 0x5E01, m);
 }
-// The access process's switch-off asks the call supervisor to end its calls
-// (SPV_CALL_DISCONNECT_IND 0x226B, APPI header): an absent call supervisor has
-// none, so it answers SPV_CALL_DISCONNECT_RSP 0x226C at once.
-void AnswerCallDisconnect(u8 vp_Process, const t_RtkObject* pp_Obj) {
-  if (vp_Process != PROCESS_SPC || pp_Obj->v_TypeOfObj != RTK_OBJ_MESSAGE || plh_IsSilent(vp_Process)) return;
-  const t_MsgHeader* req = pp_Obj->u_ReceivedObj.p_Message;
-  if (req->v_OperationType != 0x226B) return;
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(k_AppiHeader));
-  if (m == nullptr) return;
-  auto* dst = reinterpret_cast<u8*>(m);
-  for (u16 i = sizeof(t_MsgHeader); i < k_AppiHeader; ++i) dst[i] = 0;
-  m->v_Length = k_AppiHeader;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_Process), req->s_Transmitter, 0x226C, m);
-}
 // The process whose handler runs (set by the dispatcher before the call).
 u8 Running() {
   t_ProcessIdentityFields id;
@@ -156,7 +142,6 @@ t_RtkState plh_Consume(t_RtkObject* pp_Obj) {
   const u8 process = Running();
   plh_Record(process, pp_Obj);
   AnswerStartInit(process, pp_Obj);
-  AnswerCallDisconnect(process, pp_Obj);
   return nullptr;
 }
 void plh_ConsumePlain(t_RtkObject* pp_Obj) { plh_Record(Running(), pp_Obj); }
@@ -165,7 +150,6 @@ t_RtkState plh_ConsumeAndAnswer(t_RtkObject* pp_Obj) {
   plh_Record(process, pp_Obj);
   AnswerEnv(process, pp_Obj);
   AnswerStartInit(process, pp_Obj);
-  AnswerCallDisconnect(process, pp_Obj);
   return nullptr;
 }
 void plh_CreateInstance(u8 vp_Process) {

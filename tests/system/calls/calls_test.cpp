@@ -89,6 +89,9 @@ TEST_F(Calls, MobileOriginatedCallRunsThroughTchfDtmfAndClearing) {
   EXPECT_NE(out.find("CAPI_CALL_DTMF_FINISH_IND 00 00 00"), std::string::npos) << out;
   EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF 00"), std::string::npos) << out;
   EXPECT_NE(out.find("DISCONNECT cause=16"), std::string::npos) << out;
+  // The user interface's view, from the call supervisor: call id 1, alerting, connected, cleared.
+  for (const char* line : {"s set up, call id 1\n", "s alerting\n", "s connected\n", "s cleared by the handset\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
   // GSM 04.08 5.2.1 and 5.4.3: set-up with early assignment, two DTMF tones, clearing by the handset.
   const std::vector<std::string> expected = {"1\t0x05\t",   // SETUP
@@ -183,11 +186,16 @@ TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
     std::vector<std::string> cc;  // HOLD 0x18, ACK 0x19, REJECT 0x1a; RETRIEVE 0x1c, ACK 0x1d
     std::string hold_cnf;
     bool retrieved;
+    std::string ui;  // what the user interface is told of the hold
   };
   const Case cases[] = {
-      {"", {"1\t0x18", "0\t0x19", "1\t0x1c", "0\t0x1d"}, "CAPI_CALL_HOLD_CNF 00 00 00", true},
-      // Facility rejected (29) in the HOLD REJECT's cause.
-      {"hold reject=29\n", {"1\t0x18", "0\t0x1a"}, "CAPI_CALL_HOLD_CNF 00 43 1D", false},
+      {"", {"1\t0x18", "0\t0x19", "1\t0x1c", "0\t0x1d"}, "CAPI_CALL_HOLD_CNF 00 00 00", true, "s held\n"},
+      // Facility rejected (29) in the HOLD REJECT's cause, passed on as a network cause (67).
+      {"hold reject=29\n",
+       {"1\t0x18", "0\t0x1a"},
+       "CAPI_CALL_HOLD_CNF 00 43 1D",
+       false,
+       "s hold refused (cause 67/29)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -195,6 +203,8 @@ TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
     const std::string out = Handset("--call 1234567 --hold 1 --hangup 6", "hold.pcap");
     EXPECT_NE(out.find(c.hold_cnf), std::string::npos) << out;
     EXPECT_EQ(out.find("CAPI_CALL_RETRIEVE_CNF 00 00 00") != std::string::npos, c.retrieved) << out;
+    EXPECT_NE(out.find(c.ui), std::string::npos) << out;
+    EXPECT_EQ(out.find("s retrieved\n") != std::string::npos, c.retrieved) << out;
     EXPECT_EQ(Fields("hold.pcap", "gsm_a.dtap.msg_cc_type >= 0x18 && gsm_a.dtap.msg_cc_type <= 0x1e",
                      "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type"),
               c.cc)
@@ -204,11 +214,36 @@ TEST_F(Calls, HoldAndRetrieveAreAcknowledgedOrRejectedByTheNetwork) {
   }
 }
 
+// GSM 02.24 / 02.86: the network's charge advice (e7 = 10 s before the first interval, then
+// e2 = 5 s intervals of e1 x e3 = 1.0 unit) counts units into the card's EF ACM (GSM 11.11
+// 10.3.17, INCREASE); a call cleared 17 s after its connection is charged 2 units.
+TEST_F(Calls, AdviceOfChargeCountsUnitsIntoTheCardsMeter) {
+  // The supervisors' card: advice of charge in its service table, EF ACM 0 and EF ACMmax 0 (no
+  // limit); registered with it first.
+  std::ofstream(dir_ / "sim.txt") << board::SimFiles::supervisor_profile();
+  ASSERT_NE(Handset("", "register2.pcap", "15s").find("registration: registered (state 2"), std::string::npos);
+  Net("aoc e1=10 e2=50 e3=100 e7=100\n");
+  const std::string out = Handset("--call 1234567 --hangup 17", "aoc.pcap", "45s");
+  EXPECT_NE(out.find("FACILITY charge advice"), std::string::npos) << out;
+  EXPECT_NE(out.find("cost 1000, ACM 1, ACMmax 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cost 2000, ACM 2, ACMmax 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cost 3000"), std::string::npos) << out;
+  // The FACILITY as tshark reads it: downlink, forwardChargeAdvice (125) with e1, e2, e3, e7.
+  EXPECT_EQ(Fields("aoc.pcap", "gsm_a.dtap.msg_cc_type == 0x3a", "-e gsmtap.uplink -e gsm_old.localValue"),
+            std::vector<std::string>{"0\t125"});
+  NothingMalformed("aoc.pcap");
+}
+
 TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
   Net("mo-call reject=17\n");
   const std::string out = Handset("--call 1234567", "busy.pcap", "30s");
   // User busy (17) in the network's DISCONNECT: class 0x43 (a received cause IE), value 17.
   EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_IND 00 43 11"), std::string::npos) << out;
+  // The user is told the network's cause and may repeat the call: user busy allows 10 attempts,
+  // the first after 5 s.
+  EXPECT_NE(out.find("s released by the network (cause 67/17)\ncall: repeat attempts 10, wait 5 s\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(Fields("busy.pcap", "gsm_a.dtap.msg_cc_type == 0x25", "-e gsmtap.uplink -e gsm_a.dtap.cause"),
             std::vector<std::string>{"0\t0x11"});
   EXPECT_EQ(Fields("busy.pcap", kCallFilter, kCallFields),
@@ -261,6 +296,8 @@ TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   EXPECT_NE(out.find("CAPI_CALL_SETUP_IND"), std::string::npos) << out;
   EXPECT_NE(out.find("CAPI_CALL_CONNECT_ACTIVE_IND"), std::string::npos) << out;
   EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_IND"), std::string::npos) << out;
+  for (const char* line : {"s incoming, call id 1\n", "s ringing\n", "s connected\n", "s released by the network"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   // PAGING RESPONSE (RR 0x27) in the SABM, then the network's set-up (GSM 04.08 5.2.2). Paged by
   // TMSI, the handset answers with that TMSI, not its IMSI (04.08 3.3.1.1.4).
   EXPECT_EQ(Fields("mt.pcap", "gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type == 0x27",
@@ -269,9 +306,11 @@ TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
       << out;
   const std::vector<std::string> expected = {"0\t0x05\t",  // SETUP
                                              "1\t0x08\t",  // CALL CONFIRMED
-                                             "1\t0x01\t",  // ALERTING (the user is alerted at once, still on the SDCCH)
                                              "0\t\t0x2e",  // ASSIGNMENT COMMAND
                                              "1\t\t0x29",  // ASSIGNMENT COMPLETE
+                                             // ALERTING: the SETUP carried no Signal IE, so the user
+                                             // is alerted once the traffic channel is there
+                                             "1\t0x01\t",
                                              "1\t0x07\t",  // CONNECT
                                              "0\t0x0f\t",  // CONNECT ACKNOWLEDGE
                                              "0\t0x25\t",  // DISCONNECT

@@ -373,7 +373,12 @@ bool cmr09_29ChannelSyncInfo(const u8* pp_SyncParams, u8* pp_Info) {
   // Octet 1 of the saved MMCM_SYNC_IND parameters is the channel mode: only a
   // speech mode (1 or 2) is worth telling the supervisor.
   if (pp_SyncParams == nullptr || pp_Info == nullptr) return false;
-  if (pp_SyncParams[0] != 1 && pp_SyncParams[0] != 2) return false;
+  // RR's own resource assignment (synchronisation 0: channel type, then the channel mode of
+  // GSM 04.08 10.5.2.6) tells the same when it puts a traffic channel in a speech mode
+  // (versions 1 to 3): the first traffic channel of a call comes this way.
+  const bool speech_assignment =
+      pp_SyncParams[0] == 0 && (pp_SyncParams[2] == 0x01 || pp_SyncParams[2] == 0x21 || pp_SyncParams[2] == 0x41);
+  if (pp_SyncParams[0] != 1 && pp_SyncParams[0] != 2 && !speech_assignment) return false;
   std::memcpy(pp_Info, pp_SyncParams, CMR_SYNC_INFO_SIZE);
   return true;
 }

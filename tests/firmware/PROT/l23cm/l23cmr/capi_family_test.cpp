@@ -362,13 +362,18 @@ TEST(CapiFamilies, InformationIndicationHeads) {
     EXPECT_EQ(o, r.option) << int(r.code);
   }
   // The channel-synchronisation information is sent only while a speech
-  // channel mode (1 full rate, 2 half rate) is known.
+  // channel mode (1 full rate, 2 half rate) is known, or RR assigns a traffic
+  // channel in a speech mode.
   struct Sync {
     u8 saved[3];
     bool sent;
   };
   for (const Sync& sy : {Sync{{1, 0x21, 0x05}, true}, Sync{{2, 0x00, 0x01}, true}, Sync{{255, 255, 255}, false},
-                         Sync{{0, 0x00, 0x00}, false}, Sync{{3, 0x00, 0x00}, false}}) {
+                         Sync{{0, 0x00, 0x00}, false}, Sync{{3, 0x00, 0x00}, false},
+                         // RR's resource assignment: a speech mode (GSM 04.08 10.5.2.6: 0x01, 0x21, 0x41)
+                         // tells the channel is there, signalling only (0x00) or data (0x03) does not.
+                         Sync{{0, 0x01, 0x01}, true}, Sync{{0, 0x01, 0x41}, true}, Sync{{0, 0x01, 0x00}, false},
+                         Sync{{0, 0x01, 0x03}, false}}) {
     u8 info[CMR_SYNC_INFO_SIZE] = {0xEE, 0xEE, 0xEE};
     EXPECT_EQ(cmr09_29ChannelSyncInfo(sy.saved, info), sy.sent) << int(sy.saved[0]);
     if (sy.sent) {
