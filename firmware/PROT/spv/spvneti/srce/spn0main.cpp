@@ -152,6 +152,7 @@ void SendDeregistration(u8 vp_Mode) {
 bool Deregister(u8 vp_Mode) {
   if (vp_Mode >= v_spn_AccessPreviousRegState) return false;
   v_spn_CurrRegState = vp_Mode;
+  v_acc_RegistrationState = vp_Mode;
   v_spn_CellIdentity = 0;
   v_spn_LacIdentity = SPN_NO_LAC;
   s_spn_Status.v_RoamingValue = 0;
@@ -234,6 +235,7 @@ t_RtkState InitGlobalDatas(t_RtkObject* o) {
   s_spn_Status.v_PlmnMode = ((w >> 24) & 0x03) == 1 ? 1 : 0;
   s_spn_Status.v_RegMode = (w >> 19) & 0x01;
   v_spn_CurrRegState = 0;
+  v_acc_RegistrationState = 0;
   v_spn_CurrGprsState = 7;
   v_spn_AccessPreviousRegState = 0;
   v_spn_BandIndication = 255;
@@ -356,6 +358,7 @@ t_RtkState RegStateInd(t_RtkObject* o) {
   if (s_spn_Status.v_AccRegStart && !gprs && !s_spn_Status.v_EmergencyRegRequested)
     AccRegistrationCnf(select, cause, state);
   const bool gsm_reg = v_spn_CurrRegState == 2 || v_spn_CurrRegState == 3;
+  v_acc_RegistrationState = v_spn_CurrRegState;  // the access process's restriction checks read it
   const bool gprs_reg = v_spn_CurrGprsState == 4;
   v_spn_BandIndication = gsm_reg || gprs_reg ? band : 255;
   if (cell != nullptr) v_spn_CellIdentity = static_cast<u16>((cell[0] << 8) | cell[1]);
