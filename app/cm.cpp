@@ -8,9 +8,14 @@
 // supervisor ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00"). An active call gets its DTMF
 // digits, is held and retrieved, and cleared after --hangup; an incoming call is accepted
 // (the AT side declines it) and answered 2 s after the user is alerted with --answer.
-// The stand-ins of the SS (43) and SMS (39) supervisors print every CAPI message the stack
-// sends them and answer as a user would: a USSD request or a short message; a received
-// short message is acknowledged and its TPDU printed ("sms: received tpdu HEX").
+// The SS supervisor (43) is real too: --ussd STRING plays the user interface (51). The
+// dialled string goes to the supervisor's parser (APPI_SS_CHECK_GSM_STRING_REQ) and then, as
+// the parse says, as the SS or USSD request to the supervisor, or as a change or unblocking of
+// a code of the card to the security supervisor; the supervisor's answers are printed
+// ("ss: ..."), and so are the CAPI SS messages connection management sends it ("cm: ...").
+// The stand-in of the SMS supervisor (39) prints every CAPI message the stack sends it and
+// sends a short message as a user would; a received short message is acknowledged and its
+// TPDU printed ("sms: received tpdu HEX").
 #include "cm.h"
 
 #include <cstddef>
@@ -28,6 +33,8 @@
 #include "send_watch.h"
 #include "spvgcalli.h"
 #include "spvneti.h"
+#include "spvseci.h"
+#include "spvssi.h"
 #include "upvi.h"
 
 namespace app {
@@ -48,7 +55,8 @@ bool g_started = false;
 u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
 bool g_setup_rsp = false, g_setup_rjt = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
-                          k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17;
+                          k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17,
+                          k_SsRequestTimer = 0x7E18;
 // The user interface's timers run on the AT customisation process (a stand-in).
 constexpr u8 k_UiTimerProcess = PROCESS_ATPCTM;
 constexpr u8 k_SupervisorTask = 14;
@@ -122,6 +130,99 @@ bool plain_text(const std::string& t, std::size_t max) {
   return true;
 }
 
+const char* name_of(t_OperationType op);
+
+// ---- Supplementary services: the user interface's part ---------------------------------------
+
+t_upv_AppiSsRestriction g_ss_parsed{};
+
+// An APPI message from the user interface (process 51), through the router.
+void send_from_ui(u8 to, t_OperationType op, const void* body, u16 len) { send_appi(PROCESS_MMI, to, op, body, len); }
+
+// The dialled string, as keyed, to the supervisor's parser.
+void ss_dial() {
+  t_sps_AppiCheckGsmStringReq r{};
+  std::memcpy(r.a_String, g_opt.ussd.data(), g_opt.ussd.size() < sizeof r.a_String ? g_opt.ussd.size() : 160);
+  send_from_ui(PROCESS_SPS, APPI_SS_CHECK_GSM_STRING_REQ, &r, sizeof r);
+  std::printf("cm: %.3f s USSD %s asked\n", now_s(), g_opt.ussd.c_str());
+}
+
+// The request the parse names.
+void ss_request() {
+  const t_upv_AppiCommands& c = g_ss_parsed.u_AppiCommands;
+  static const struct {
+    u8 op;
+    t_OperationType req;
+    const char* name;
+  } k_Requests[] = {{SPS_OP_REGISTRATION, APPI_SS_REGISTRATION_REQ, "registration"},
+                    {SPS_OP_ERASURE, APPI_SS_ERASURE_REQ, "erasure"},
+                    {SPS_OP_ACTIVATION, APPI_SS_ACTIVATION_REQ, "activation"},
+                    {SPS_OP_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, "deactivation"},
+                    {SPS_OP_INTERROGATION, APPI_SS_INTERROGATION_REQ, "interrogation"},
+                    {SPS_OP_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ, "password registration"}};
+  const u8 op = g_ss_parsed.v_OperationType;
+  for (const auto& r : k_Requests)
+    if (r.op == op) {
+      std::printf("ss: %s of SS code 0x%02X\n", r.name, c.s_Erasure.v_SsCode);
+      send_from_ui(PROCESS_SPS, r.req, &c, sizeof c);
+      return;
+    }
+  if (op == SPS_OP_USSD) {
+    t_upv_AppiUnstructuredSendReq u = c.s_Unstructured;
+    u.v_UssdType = 1;  // keyed by the user
+    u.s_UssdString.v_Alphabet = 0;
+    send_from_ui(PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, &u, sizeof u);
+  } else if (op == SPS_OP_CODE_CHANGE || op == SPS_OP_CODE_UNBLOCK) {
+    std::printf("ss: %s of code %u\n", op == SPS_OP_CODE_CHANGE ? "change" : "unblocking", c.s_Code.v_PinId);
+    send_from_ui(PROCESS_SPE, op == SPS_OP_CODE_CHANGE ? APPI_SEC_PIN_CHANGE_REQ : APPI_SEC_PIN_UNBLOCK_REQ, &c.s_Code,
+                 sizeof c.s_Code);
+  } else if (op == SPS_OP_PHONE_NUMBER) {
+    std::printf("ss: not an SS string: the number %s\n", c.s_PhoneNumber.s_PhoneNumber.a_PhoneNumber);
+  } else {
+    std::printf("ss: the string is operation %u\n", op);
+  }
+}
+
+// What the supervisors tell the user interface, and the CAPI SS messages the connection
+// management (router, SS entity) sends the SS supervisor. A watcher only notes: the request goes out from a timer.
+void ss_watch(const t_MsgHeader* m) {
+  const u8 from = Rtk_IdentityProcess(m->s_Transmitter), to = Rtk_IdentityProcess(m->s_Receiver);
+  const t_OperationType op = m->v_OperationType;
+  const u8* body = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  if (to == PROCESS_SPS && (from == PROCESS_CMR || from == PROCESS_SS)) {
+    if (const char* name = name_of(op)) {
+      std::printf("cm: %.3f s %s", now_s(), name);
+      for (u16 i = 0; i < n; ++i) std::printf(" %02X", body[i]);
+      std::printf("\n");
+    }
+    return;
+  }
+  if ((to != PROCESS_MMI && to != PROCESS_ATPCTM) || (from != PROCESS_SPS && from != PROCESS_SPE)) return;
+  if (op == APPI_SS_CHECK_GSM_STRING_CNF && n >= sizeof g_ss_parsed) {
+    std::memcpy(&g_ss_parsed, body, sizeof g_ss_parsed);
+    later(k_UiTimerProcess, k_SsRequestTimer, 0);
+  } else if ((op == APPI_SS_UNSTRUCTURED_SEND_CNF || op == APPI_SS_UNSTRUCTURED_IND ||
+              op == APPI_SS_UNSTRUCTURED_NOTIFY_IND) &&
+             n >= sizeof(t_sps_AppiUnstructured)) {
+    t_sps_AppiUnstructured u;
+    std::memcpy(&u, body, sizeof u);
+    u.s_UssdString.a_UssdString[sizeof u.s_UssdString.a_UssdString - 1] = '\0';
+    std::printf("ss: %.3f s USSD %s \"%s\"\n", now_s(),
+                op == APPI_SS_UNSTRUCTURED_SEND_CNF ? "answer" : "from the network", u.s_UssdString.a_UssdString);
+  } else if ((op & 7) == APPI_SS_ERR && (op >> 8) == 0x2B && n >= 3) {
+    std::printf("ss: %.3f s refused (cause select %u, cause %u)\n", now_s(), body[0], body[1]);
+  } else if ((op & 7) == APPI_SS_CNF && (op >> 8) == 0x2B && op != APPI_SS_CHECK_GSM_STRING_CNF &&
+             op != APPI_SS_SERVICES_CNF && n >= 2) {
+    std::printf("ss: %.3f s confirmed (SS code 0x%02X, %u features, status %u)\n", now_s(), body[0], body[1],
+                n >= 4 ? body[3] : 0);
+  } else if (op == APPI_SEC_PIN_CHANGE_CNF || op == APPI_SEC_PIN_UNBLOCK_CNF) {
+    std::printf("ss: %.3f s code changed\n", now_s());
+  } else if ((op == APPI_SEC_PIN_CHANGE_ERR || op == APPI_SEC_PIN_UNBLOCK_ERR) && n >= 2) {
+    std::printf("ss: %.3f s code not changed (cause %u)\n", now_s(), body[1]);
+  }
+}
+
 void start() {
   if (!g_opt.call.empty()) {
     // A speech call (no bearer capability, no closed user group) to the digits.
@@ -132,21 +233,7 @@ void start() {
     send_call(PROCESS_MMI, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
     std::printf("cm: %.3f s call to %s asked\n", now_s(), g_opt.call.c_str());
   } else if (!g_opt.ussd.empty()) {
-    const std::vector<u8> str = pack7(g_opt.ussd);
-    const u8 dcs = 0x0F;
-    // Unread octet, processUnstructuredSS-Request (59), no SS code, basic service, number or subaddress,
-    // no-reply time; the dcs and the string.
-    send_capi(PROCESS_SPS, CAPI_SS_FACILITY_REQ,
-              {{0, nullptr, 0},
-               {59, nullptr, 0},
-               {},
-               {},
-               {},
-               {},
-               {},
-               {0, &dcs, 1},
-               {0, str.data(), static_cast<u16>(str.size())}});
-    std::printf("cm: %.3f s USSD %s asked\n", now_s(), g_opt.ussd.c_str());
+    ss_dial();
   } else if (!g_opt.sms_to.empty()) {
     // Service centre +123456, then an SMS-SUBMIT (GSM 03.40 9.2.2.2): no validity period,
     // message reference 0, the destination, PID 0, DCS 0, the 7-bit text.
@@ -230,6 +317,8 @@ void on_timer(t_OperationType op) {
   const t_spc_AppiCallIdReq id = {g_call_id};
   if (op == k_StartTimer) {
     start();
+  } else if (op == k_SsRequestTimer) {
+    ss_request();
   } else if (op == k_HangupTimer && g_call_id != 0) {
     std::printf("cm: %.3f s hanging up\n", now_s());
     t_spc_AppiDisconnectReq r = {};
@@ -357,7 +446,7 @@ void watch_calls(const t_MsgHeader* m) {
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
-  const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPS || process == PROCESS_SPM;
+  const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPM;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (supervisor || process == k_UiTimerProcess)
       on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
@@ -467,7 +556,8 @@ void cm_usage(std::FILE* f) {
       "                  acknowledgement\n"
       "  --answer        once registered, answer an incoming call (alerting at once, connect 2 s later)\n"
       "                  (--call, --answer, --ussd and --sms need --register)\n"
-      "  --ussd STRING   once registered, send the USSD string (e.g. *100#)\n"
+      "  --ussd STRING   once registered, dial the SS or USSD string as the user would (e.g. *100#,\n"
+      "                  *#21#, **04*OLD*NEW*NEW#): the SS supervisor's parser decides what it is\n"
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n",
       f);
 }
@@ -476,6 +566,7 @@ void cm_attach() {
   static t_plh_Observer observer{hook, nullptr};
   plh_stub_AddObserver(&observer);
   send_watch_add(watch_calls);
+  if (!g_opt.ussd.empty()) send_watch_add(ss_watch);
 }
 
 }  // namespace app

@@ -77,6 +77,7 @@ class Rig : public power_rig::Rig {
     power_rig::record_process(PROCESS_MM);
     power_rig::record_process(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
     power_rig::record_process(PROCESS_SPC);  // and the call supervisor's requests
+    power_rig::record_process(PROCESS_SPS);  // and the SS supervisor, the entity's peer
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;

@@ -19,6 +19,7 @@ struct Library {
   DecodeBcd decode_bcd = nullptr;
   PlmnToBcd plmn_to_bcd = nullptr;
   Encode7bit encode_7bit = nullptr;
+  Encode7bit encode_7bit_ussd = nullptr;
 };
 
 const Library& lib() {
@@ -31,6 +32,7 @@ const Library& lib() {
     r.decode_bcd = reinterpret_cast<DecodeBcd>(dlsym(r.handle, "gsm48_decode_bcd_number2"));
     r.plmn_to_bcd = reinterpret_cast<PlmnToBcd>(dlsym(r.handle, "osmo_plmn_to_bcd"));
     r.encode_7bit = reinterpret_cast<Encode7bit>(dlsym(r.handle, "gsm_7bit_encode_n"));
+    r.encode_7bit_ussd = reinterpret_cast<Encode7bit>(dlsym(r.handle, "gsm_7bit_encode_n_ussd"));
     return r;
   }();
   return l;
@@ -77,6 +79,14 @@ std::vector<std::uint8_t> encode_7bit(const std::string& text) {
   std::uint8_t out[256] = {};
   int octets = 0;
   lib().encode_7bit(out, sizeof out, text.c_str(), &octets);
+  return {out, out + octets};
+}
+
+std::vector<std::uint8_t> encode_7bit_ussd(const std::string& text) {
+  if (!Have(lib().encode_7bit_ussd, "gsm_7bit_encode_n_ussd")) return {};
+  std::uint8_t out[256] = {};
+  int octets = 0;
+  lib().encode_7bit_ussd(out, sizeof out, text.c_str(), &octets);
   return {out, out + octets};
 }
 

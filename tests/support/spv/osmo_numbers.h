@@ -21,5 +21,7 @@ std::string decode_bcd(const std::vector<std::uint8_t>& lv);
 std::vector<std::uint8_t> plmn_to_bcd(std::uint16_t mcc, std::uint16_t mnc, bool mnc_3_digits);
 // gsm_7bit_encode_n: an ASCII text packed in septets (GSM 03.38).
 std::vector<std::uint8_t> encode_7bit(const std::string& text);
+// gsm_7bit_encode_n_ussd: the same for a USSD string, a CR in the 7 spare bits of the last octet.
+std::vector<std::uint8_t> encode_7bit_ussd(const std::string& text);
 
 }  // namespace osmo_numbers

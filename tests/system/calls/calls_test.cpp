@@ -1,5 +1,6 @@
 // Calls, USSD and short messages through the whole stack on the built-in
-// network: `handset --call/--answer/--ussd/--sms` plays the supervisors, the
+// network: `handset --call/--answer/--sms` plays the supervisors (--ussd the user
+// interface in front of the real SS supervisor), the
 // scripted network (board::NetMsc) plays the switching side. Each case first
 // registers (a run of its own, which leaves the card's LOCI with the TMSI the
 // network then knows), then runs the action with one GSMTAP capture that
@@ -262,7 +263,43 @@ TEST_F(Calls, UssdStarOneHundredHashGetsTheNetworksAnswer) {
   // The supervisor gets the network's component: return result (A2), then the string as sent.
   EXPECT_NE(out.find("CAPI_SS_FACILITY_CNF 01 A2"), std::string::npos) << out;
   EXPECT_NE(out.find("D9 77 5D 0E 12 87 D9 61 F7 B8 0C 4A CF 41 34 99 0B 06 03"), std::string::npos) << out;
+  // The SS supervisor decodes it for the user interface.
+  EXPECT_NE(out.find("USSD answer \"Your balance is 42.00\""), std::string::npos) << out;
   NothingMalformed("ussd.pcap");
+}
+
+// A dialled SS string through the supervisor's parser and the whole stack: '*#21#' is an
+// interrogation of call forwarding unconditional (GSM 02.30; interrogateSS 14, ss-Code 0x21 of
+// GSM 09.02) in a REGISTER that tshark decodes; the scripted network knows only USSD and ends the
+// transaction with RELEASE COMPLETE cause 96, which the user interface is told.
+TEST_F(Calls, DialledInterrogationReachesTheNetworkAsInterrogateSs) {
+  Net("");
+  const std::string out = Handset("--ussd '*#21#'", "ss.pcap", "30s");
+  EXPECT_NE(out.find("ss: interrogation of SS code 0x21"), std::string::npos) << out;
+  EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
+            (std::vector<std::string>{"1\t0x3b", "0\t0x2a"}));
+  EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type == 0x3b", "-e gsm_old.localValue -e gsm_map.ss.ss_Code"),
+            std::vector<std::string>{"14\t33"});  // cfu
+  // RELEASE COMPLETE without facility, cause 96: class 0x49 (73) and the cause.
+  EXPECT_NE(out.find("refused (cause select 73, cause 96)"), std::string::npos) << out;
+  NothingMalformed("ss.pcap");
+}
+
+// TS 22.030 6.6.2: "**04*OLD*NEW*NEW#" changes PIN1. The parser names it a code change, which the
+// user interface gives the security supervisor; the card takes the new code.
+TEST_F(Calls, DialledPinChangeGoesToTheSecuritySupervisor) {
+  Net("");
+  // A wrong old code is refused by the card.
+  std::string out = Handset("--ussd '**04*9999*5678*5678#'", "pin1.pcap", "20s");
+  EXPECT_NE(out.find("ss: change of code 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("code not changed"), std::string::npos) << out;
+  out = Handset("--ussd '**04*1234*5678*5678#'", "pin2.pcap", "20s");
+  EXPECT_NE(out.find("code changed"), std::string::npos) << out;
+  // Nothing went to the network for it.
+  EXPECT_TRUE(Fields("pin2.pcap", "gsm_a.dtap.msg_ss_type", "-e frame.number").empty());
+  // The card keeps the new code: the old one no longer opens it.
+  out = Handset("", "pin3.pcap", "10s");
+  EXPECT_NE(out.find("registration: PIN1 refused"), std::string::npos) << out;
 }
 
 TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused) {

@@ -183,12 +183,14 @@ TEST(Heci, KeyLightAndMicBiasCommands) {
 }
 
 // ---- Charger driver (battery manager's task, pair 50 / 58) ----
-// The battery manager is a real process: the driver is called from a placeholder's
-// task, with the driver's own semaphore and process pair all the same.
+// The battery manager is a real process: the driver is called from another process's task
+// (the phone parameters supervisor's, put in a recording state), with the driver's own
+// semaphore and process pair all the same.
 constexpr std::uint8_t kChargerCaller = 41;
 
 TEST(Charger, ConstantCurrentModeProgramsTheChargerAndTheEndOfChargeSource) {
   Rig rig;
+  power_rig::record_process(kChargerCaller);
   rig.call_in(kChargerCaller, [&] {
     heci0_0InitReq(50, 58);
     dbt1_01SetChargeMode(0, 0);
@@ -210,6 +212,7 @@ TEST(Charger, ConstantCurrentModeProgramsTheChargerAndTheEndOfChargeSource) {
 
 TEST(Charger, OtherChargerPathsChangeNothing) {
   Rig rig;
+  power_rig::record_process(kChargerCaller);
   rig.call_in(kChargerCaller, [&] {
     dbt1_01SetChargeMode(1, 0);
     dbt1_01SetChargeMode(0, 1);
@@ -222,6 +225,7 @@ TEST(Charger, OtherChargerPathsChangeNothing) {
 
 TEST(Charger, PmuChargeEnableBit) {
   Rig rig;
+  power_rig::record_process(kChargerCaller);
   rig.call_in(kChargerCaller, [&] { dbt0_05SetPMUCharge(); });
   rig.settle();
   EXPECT_EQ(rig.pmu().reg(0x25) & 0x80, 0x80);

@@ -164,6 +164,8 @@ bool guf3_2CapiGetEvent(u16 vp_OpEvent, u8* pp_Event, u8* pp_Interface);
 u8 guf3_1CapiDecodeMsg(u16 vp_Event, u8* pp_Message, T_capi_decode_table* pp_Dcd_Ptr);
 u8* guf3_3CapiGetParameter(u8 vp_ParameterId, const T_capi_decode_table* pp_Dcd_Ptr);
 u16 guf3_4CapiGetParameterLen(u8 vp_ParameterId, const T_capi_decode_table* pp_Dcd_Ptr);
+// A length-prefixed parameter's contents and their length (null and 0 when absent or empty).
+const u8* guf3_6CapiParameterValue(u8 vp_ParameterId, const T_capi_decode_table* pp_Dcd_Ptr, u16* pp_Len);
 
 // Builder: parameter values in order (fixed ones as numbers, length-prefixed
 // ones as bytes, null or empty = absent) written behind the header of a

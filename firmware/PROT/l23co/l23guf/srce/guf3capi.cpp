@@ -166,6 +166,15 @@ u16 guf3_4CapiGetParameterLen(u8 vp_ParameterId, const T_capi_decode_table* pp_D
   return static_cast<u16>(p[0] + 1);
 }
 
+const u8* guf3_6CapiParameterValue(u8 vp_ParameterId, const T_capi_decode_table* pp_Dcd_Ptr, u16* pp_Len) {
+  *pp_Len = 0;
+  const u8* p = guf3_3CapiGetParameter(vp_ParameterId, pp_Dcd_Ptr);
+  if (p == nullptr) return nullptr;
+  const u16 hdr = p[0] == 255 ? 3 : 1;
+  *pp_Len = static_cast<u16>(guf3_4CapiGetParameterLen(vp_ParameterId, pp_Dcd_Ptr) - hdr);
+  return *pp_Len != 0 ? p + hdr : nullptr;
+}
+
 u16 guf3_5CapiBuildMsg(u16 vp_Event, u8* pp_Message, u16 vp_Size, const t_guf_CapiValue* pp_Values, u8 vp_NbValues) {
   const char* sizes = SizesOf(vp_Event);
   if (sizes == nullptr || pp_Message == nullptr || vp_Size < GUF_CAPI_HEADER) return 0;

@@ -83,6 +83,12 @@ void rap1_8SortRoutingTable(u8 vp_Count);
 // number of messages handed to the kernel.
 u8 rap1_1SendAppiMessage(u8 vp_ProcessTx, u8 vp_InstanceTx, u8 vp_ProcessRx, u8 vp_InstanceRx,
                          t_OperationType vp_OpType, t_MsgHeader* pp_FsmMessage);
+// Builds the application-interface message (its 12-octet header zeroed, the body of vp_Len
+// octets after it) from process vp_ProcessTx, instance 0, and delivers it as
+// rap1_1SendAppiMessage does; 0 when the kernel has no block for it.
+inline constexpr u16 RAP_APPI_HEADER = 12;
+u8 rap1_10SendAppiBody(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
+                       const void* pp_Body, u16 vp_Len);
 // Called by an application that received a chained indication and does not
 // consume it: the same message goes on to the next registered application.
 // Returns 1 when it was passed on, 0 when the caller was the last one.

@@ -417,3 +417,15 @@ bool rap1_3RegisterForMsg(u8 vp_ProcessTx, t_OperationType vp_OpType, const t_Re
   }
   return true;
 }
+
+u8 rap1_10SendAppiBody(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
+                       const void* pp_Body, u16 vp_Len) {
+  if (vp_Len > 0xFFFF - RAP_APPI_HEADER) return 0;
+  const u16 total = static_cast<u16>(RAP_APPI_HEADER + vp_Len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
+  if (m == nullptr) return 0;
+  std::memset(m, 0, RAP_APPI_HEADER);
+  if (vp_Len != 0 && pp_Body != nullptr) std::memcpy(reinterpret_cast<u8*>(m) + RAP_APPI_HEADER, pp_Body, vp_Len);
+  m->v_Length = total;
+  return rap1_1SendAppiMessage(vp_ProcessTx, 0, vp_ProcessRx, vp_InstanceRx, vp_OpType, m);
+}

@@ -359,6 +359,7 @@ t_RtkState RegStateInd(t_RtkObject* o) {
   if (s_spn_Status.v_AccRegStart && !gprs && !s_spn_Status.v_EmergencyRegRequested)
     AccRegistrationCnf(select, cause, state);
   const bool gsm_reg = v_spn_CurrRegState == 2 || v_spn_CurrRegState == 3;
+  v_acc_RegistrationState = v_spn_CurrRegState;  // the access process's restriction checks read it
   const bool gprs_reg = v_spn_CurrGprsState == 4;
   v_spn_BandIndication = gsm_reg || gprs_reg ? band : 255;
   if (cell != nullptr) v_spn_CellIdentity = static_cast<u16>((cell[0] << 8) | cell[1]);

@@ -57,6 +57,9 @@ extern const char a_upv_BcdToAscii[];  // "0123456789*#P?"
 // of a text that is a supplementary-service code (called on every conversion).
 extern void (*p_upv_CheckGsmString)(u8* pp_TonNpi, u8* pp_Config, const char* pp_Text);
 extern u8 (*p_upv_GetBsNetCode)(u8 vp_BsCode);
+// Installed by the supplementary-services supervisor: whether a dialled string is allowed by a
+// stored one (fixed dialling; vp_Digits 255: the stored text begins the dialled one), 1 or 0.
+extern u8 (*p_upv_CmpGsmString)(const t_upv_SsString* pp_Stored, const t_upv_PhoneNumber* pp_Dialled, u8 vp_Digits);
 
 // ---- BCD digits ------------------------------------------------------------------------------
 // '0'-'9' 0-9, '*' 10, '#' 11, 'P'/'W' 12, '?' 13, else 255.

@@ -11,6 +11,7 @@
 const char a_upv_BcdToAscii[] = "0123456789*#P?";
 void (*p_upv_CheckGsmString)(u8* pp_TonNpi, u8* pp_Config, const char* pp_Text) = nullptr;
 u8 (*p_upv_GetBsNetCode)(u8 vp_BsCode) = nullptr;
+u8 (*p_upv_CmpGsmString)(const t_upv_SsString*, const t_upv_PhoneNumber*, u8) = nullptr;
 
 namespace {
 

@@ -166,7 +166,9 @@ TEST_F(GflOnVolume, DirectoryTestsAndTheErrorNumberOfAMissingPath) {
 TEST_F(GflOnVolume, ErrorNumbersBelongToTheirProcess) {
   s16 first = 0, later = 0, other = 0;
   ASSERT_TRUE(rig.run([&] { gfl05_03Mkdir("/app/none/deeper", 0xFF8); }, file_rig::kCaller));
-  // Another process fails differently meanwhile.
+  // Another process fails differently meanwhile (the phone parameters supervisor's task, the
+  // process put in a recording state to run the call).
+  power_rig::record_process(41);
   ASSERT_TRUE(rig.run(
       [&] {
         gfl05_03Mkdir("/app/sms", 0xFF8);
