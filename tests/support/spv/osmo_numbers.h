@@ -21,5 +21,8 @@ std::string decode_bcd(const std::vector<std::uint8_t>& lv);
 std::vector<std::uint8_t> plmn_to_bcd(std::uint16_t mcc, std::uint16_t mnc, bool mnc_3_digits);
 // gsm_7bit_encode_n: an ASCII text packed in septets (GSM 03.38).
 std::vector<std::uint8_t> encode_7bit(const std::string& text);
+// gsm_septet_encode then gsm_septets2octets: an ASCII text's septets packed behind
+// `padding` fill bits (the bits that bring a user-data header to a septet boundary).
+std::vector<std::uint8_t> encode_7bit_padded(const std::string& text, unsigned padding);
 
 }  // namespace osmo_numbers
