@@ -1,13 +1,16 @@
 // Calls, supplementary services and short messages from `handset` (see cm.h).
 //
-// The stand-ins of the call (45), SS (43) and SMS (39) supervisors print every
-// CAPI message the stack sends them ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00")
+// The stand-ins of the call (45) and SS (43) supervisors print every CAPI
+// message the stack sends them ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00")
 // and answer as a user would: once MM reports the handset registered, 2 s later
 // the one action asked on the command line starts (a call set-up, a USSD
 // request or a short message); an active call gets its DTMF digits and is
 // cleared after --hangup; an incoming call is answered with --answer (SETUP_RSP
-// and ALERT at once, CONNECT 2 s later); a received short message is
-// acknowledged and its TPDU printed ("sms: received tpdu HEX").
+// and ALERT at once, CONNECT 2 s later). Short messages go through the real SMS
+// supervisor (39): the program plays the user interface (process 51) and sends
+// it the message as a PDU; it follows what the stack tells the supervisor (the
+// same "cm: ..." lines) and what the supervisor tells the applications: a
+// received message's TPDU ("sms: received tpdu HEX") and the send's answer.
 #include "cm.h"
 
 #include <cstddef>
@@ -21,6 +24,9 @@
 #include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "rap.h"
+#include "send_watch.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "upvi.h"
 
@@ -108,6 +114,52 @@ bool plain_text(const std::string& t, std::size_t max) {
   return true;
 }
 
+// The short message as the user interface sends it: APPI_SMS_SEND_MSG_PDU_REQ through the
+// router, restriction command 0, circuit-switched bearer, the RP message behind its length.
+void sms_send_pdu(const std::vector<u8>& rp) {
+  t_spm_AppiSendMsgPduReq r = {};
+  r.v_BearerType = CMR_SMS_BEARER_CS;
+  r.a_LengthAndMessagePdu[0] = static_cast<u8>(rp.size());
+  std::memcpy(r.a_LengthAndMessagePdu + 1, rp.data(), rp.size());
+  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + sizeof r);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
+  if (m == nullptr) return;
+  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
+  std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, &r, sizeof r);
+  m->v_Length = total;
+  rap1_1SendAppiMessage(PROCESS_MMI, 0, PROCESS_SPM, 0, APPI_SMS_SEND_MSG_PDU_REQ, m);
+}
+
+const char* name_of(t_OperationType op);
+
+// What the stack tells the SMS supervisor, and what the supervisor tells the applications.
+void sms_watch(const t_MsgHeader* m) {
+  const t_OperationType op = m->v_OperationType;
+  const u8 to = Rtk_IdentityProcess(m->s_Receiver);
+  if (to == PROCESS_SPM && (op == CAPI_SMS_TRANSMIT_CNF || op == CAPI_SMS_RECEIVE_IND)) {
+    std::printf("cm: %.3f s %s", now_s(), name_of(op));
+    for (u16 i = k_Header; i < m->v_Length; ++i) std::printf(" %02X", reinterpret_cast<const u8*>(m)[i]);
+    std::printf("\n");
+    return;
+  }
+  if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPM || m->v_Length < UPV_APPI_HEADER_SIZE) return;
+  const u8* b = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  const u16 n = static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE);
+  if (op == APPI_SMS_RECEIVE_MSG_PDU_IND && n >= offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu) + 2) {
+    // The RP message behind its length: the service-centre field, then the TPDU.
+    const u8* pdu = b + offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu);
+    const unsigned end = 1u + pdu[0], tpdu = 2u + pdu[1];
+    if (end > SPM_PDU_SIZE || tpdu > end) return;
+    std::printf("sms: received tpdu ");
+    for (unsigned i = tpdu; i < end; ++i) std::printf("%02X", pdu[i]);
+    std::printf("\n");
+  } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI) {
+    std::printf("sms: %.3f s sent\n", now_s());
+  } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 2) {
+    std::printf("sms: %.3f s not sent (cause %u %u)\n", now_s(), b[0], b[1]);
+  }
+}
+
 void start() {
   if (!g_opt.call.empty()) {
     // The called party BCD number IE's length and value.
@@ -144,8 +196,7 @@ void start() {
     m.push_back(static_cast<u8>(g_opt.sms_text.size()));
     const std::vector<u8> ud = pack7(g_opt.sms_text);
     m.insert(m.end(), ud.begin(), ud.end());
-    send_capi(PROCESS_SPM, CAPI_SMS_TRANSMIT_REQ,
-              {{CMR_SMS_BEARER_CS, nullptr, 0}, {0, m.data(), static_cast<u16>(m.size())}});
+    sms_send_pdu(m);
     std::printf("cm: %.3f s short message to %s asked\n", now_s(), g_opt.sms_to.c_str());
   }
 }
@@ -222,16 +273,6 @@ void on_message(u8 process, t_MsgHeader* m) {
       send(PROCESS_SPC, CAPI_CALL_ALERT_REQ, &g_ti, 1);
       later(PROCESS_SPC, k_ConnectTimer, 2);
       break;
-    case CAPI_SMS_RECEIVE_IND:
-      // Bearer, then the message as one parameter (its length): the RP originator address
-      // (length octet, value) and the TPDU.
-      if (n >= 3 && 2u + body[1] <= n && 3u + body[2] <= 2u + body[1]) {
-        std::printf("sms: received tpdu ");
-        for (u16 i = static_cast<u16>(3 + body[2]); i < 2u + body[1]; ++i) std::printf("%02X", body[i]);
-        std::printf("\n");
-      }
-      send_capi(PROCESS_SPM, CAPI_SMS_RECEIVE_RSP, {{0, nullptr, 0}, {0, nullptr, 0}, {}});
-      break;
     default:
       break;
   }
@@ -254,7 +295,7 @@ void on_timer(t_OperationType op) {
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
-  const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPS || process == PROCESS_SPM;
+  const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPS;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (supervisor) on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
     return;
@@ -371,6 +412,7 @@ void cm_usage(std::FILE* f) {
 void cm_attach() {
   static t_plh_Observer observer{hook, nullptr};
   plh_stub_AddObserver(&observer);
+  send_watch_add(sms_watch);
 }
 
 }  // namespace app
