@@ -36,10 +36,10 @@ bool sms2_34DecodeSmsUdh(const u8* pp_Udh, u16 vp_Avail, t_spm_fragment_info_str
 // ---- TP address encoder (GSM 03.40 9.1.2.5) -------------------------------------------------
 // Writes a TP address into `pp_Out` (room for `vp_Max` octets): length octet (useful
 // semi-octets), TON/NPI, then BCD digits (0xF filler) or, for an alphanumeric address
-// (TON/NPI high nibble 0xD with configuration 255), the text packed in GSM 7-bit with length
-// (7n+3)/4. A numeric text may start with '+' (international, TON/NPI 0x91 unless one is
-// given) and holds at most 20 of 0-9 * # a b c. Returns the octets written, 0 when the text
-// does not fit or holds another character (nothing is then written).
+// (TON/NPI high nibble 0xD with configuration 255; at most 11 characters below 0x80, the GSM
+// default alphabet's codes), the text packed in GSM 7-bit with length (7n+3)/4. A numeric text may start with '+'
+// (international, TON/NPI 0x91 unless one is given) and holds at most 20 of 0-9 * # a b c. Returns the octets written,
+// 0 when the text does not fit or holds another character (nothing is then written).
 u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* pp_Out, u8 vp_Max);
 
 // ---- Inbox and outbox lists, indicators (the application's part is not built yet) ------------

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "sms.h"
-#include "upv0fct.h"
 
 u8 ForbidKeyImageNavi = 0;
 u8 gv_VoiceMailIconStatus = 0;
@@ -90,17 +89,17 @@ u8 DigitCode(char c) {
 u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* pp_Out, u8 vp_Max) {
   if (pp_Text == nullptr || pp_Out == nullptr || vp_Max < 2) return 0;
   if ((vp_TonNpi & 0xF0) == 0xD0 && vp_Config == 255) {
-    u8 packed[16] = {};
-    // Septets of the text; at most 11 characters fit in the 10 octets of an address value.
-    u8 septets[24] = {};
-    const u16 n = upv0_15AsciiToGsmFormat(reinterpret_cast<const u8*>(pp_Text), septets, 11);
-    u16 chars = 0;
-    while (chars < n && septets[chars] != 0xFF) ++chars;
-    if (std::strlen(pp_Text) > chars) return 0;  // longer than an address holds
-    for (u16 i = 0; i < chars; ++i) {
-      const u16 bit = static_cast<u16>(i * 7);
-      packed[bit / 8] = static_cast<u8>(packed[bit / 8] | (septets[i] << (bit % 8)));
-      if (bit % 8 > 1) packed[bit / 8 + 1] = static_cast<u8>(septets[i] >> (8 - bit % 8));
+    // The handset's characters below 0x80 are the GSM default alphabet's own codes; an
+    // address holds at most 11 of them (10 octets of value).
+    const std::size_t chars = std::strlen(pp_Text);
+    if (chars > 11) return 0;
+    u8 packed[10] = {};
+    for (std::size_t i = 0; i < chars; ++i) {
+      const u8 c = static_cast<u8>(pp_Text[i]);
+      if (c >= 0x80) return 0;
+      const std::size_t bit = i * 7;
+      packed[bit / 8] = static_cast<u8>(packed[bit / 8] | (c << (bit % 8)));
+      if (bit % 8 > 1) packed[bit / 8 + 1] = static_cast<u8>(packed[bit / 8 + 1] | (c >> (8 - bit % 8)));
     }
     const u8 octets = static_cast<u8>((chars * 7 + 7) / 8);
     if (2u + octets > vp_Max) return 0;
