@@ -2,6 +2,7 @@
 // access process (real) sends its start-inits, the SIM access process reads the card, and the
 // test reads what the supervisor told the user interface (51, a placeholder) and which records
 // the card was asked for (the APDUs decoded by tshark's gsm_sim dissector).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,12 +79,20 @@ t_RtkTracePoint2& Prev() {
   static t_RtkTracePoint2 p = nullptr;
   return p;
 }
+// The order of what the supervisor sent: start-init answers (their id) and reception answers (0).
+std::vector<u8>& Order() {
+  static std::vector<u8> v;
+  return v;
+}
 unsigned& Transmits() {
   static unsigned n = 0;
   return n;
 }
 void WatchSpm(t_MsgHeader* m) {
   if (Rtk_IdentityProcess(m->s_Transmitter) == SPM && m->v_OperationType == CAPI_SMS_TRANSMIT_REQ) ++Transmits();
+  if (Rtk_IdentityProcess(m->s_Transmitter) == SPM && m->v_OperationType == CAPI_SMS_RECEIVE_RSP) Order().push_back(0);
+  if (Rtk_IdentityProcess(m->s_Transmitter) == SPM && m->v_OperationType == SPV_START_INIT_CNF)
+    Order().push_back(reinterpret_cast<const u8*>(m)[UPV_APPI_HEADER_SIZE]);
   if (Rtk_IdentityProcess(m->s_Transmitter) == SPM && Rtk_IdentityProcess(m->s_Receiver) == PROCESS_ACC &&
       (m->v_OperationType == SPV_START_INIT_CNF || m->v_OperationType == SPV_START_INIT_ERR)) {
     const u8* p = reinterpret_cast<const u8*>(m);
@@ -95,6 +104,7 @@ void WatchSpm(t_MsgHeader* m) {
 }
 void Watch() {
   ToAcc().clear();
+  Order().clear();
   Transmits() = 0;
   Prev() = p_RtkProcessTracePoint2;
   p_RtkProcessTracePoint2 = WatchSpm;
@@ -263,6 +273,42 @@ TEST(SpmInit, AnAbortedSendIsAnsweredOnceAndNeverRetransmitted) {
   EXPECT_TRUE(b.to(MMI, APPI_SMS_SEND_MSG_PDU_CNF).empty());
   p_RtkProcessTracePoint2 = Prev();
   EXPECT_EQ(Transmits(), 1u);  // the timer was stopped: no retransmission
+}
+
+TEST(SpmInit, AMessageArrivingBeforeEfSmsAndEfSmsrAreSettledWaits) {
+  sim_rig::CardRig card(pin_off(), SAP);
+  power_rig::Rig& rig = card.rig;
+  power_rig::record_process(PROCESS_CMR);  // the test plays the router
+  Watch();
+  // Bearer, then the RP message behind its length: centre +123456, a DELIVER "hello".
+  const Bytes rp = {0x04, 0x91, 0x21, 0x43, 0x65, 0x04, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 0x21,
+                    0x30, 0x11, 0x51, 0x23, 0x04, 0x48, 0x05, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+  Bytes ind = {CMR_SMS_BEARER_CS, static_cast<u8>(rp.size())};
+  ind.insert(ind.end(), rp.begin(), rp.end());
+  rig.send(PROCESS_CMR, SPM, CAPI_SMS_RECEIVE_IND, ind);
+  rig.run_for(board::from_ms(100));
+  rig.send(ENV, PROCESS_ACC, MOBI_ENV_START_IND, {0});
+  rig.run_for(board::from_s(20));
+  p_RtkProcessTracePoint2 = Prev();
+  // The answer to the network comes after both EF SMS (23) and EF SMSR (26) are read.
+  const std::vector<u8>& o = Order();
+  const auto at = [&o](u8 v) { return std::find(o.begin(), o.end(), v) - o.begin(); };
+  ASSERT_LT(at(0), static_cast<long>(o.size()));
+  EXPECT_GT(at(0), at(23));
+  EXPECT_GT(at(0), at(26));
+  const auto rsp = rig.received_by(PROCESS_CMR);
+  std::size_t acks = 0;
+  for (const auto& r : rsp)
+    if (r.type == CAPI_SMS_RECEIVE_RSP) ++acks;
+  EXPECT_EQ(acks, 1u);
+  // The message reached the AT customisation process as received (status 3).
+  std::size_t pdus = 0;
+  for (const auto& r : rig.received_by(PROCESS_ATPCTM))
+    if (r.type == APPI_SMS_RECEIVE_MSG_PDU_IND) {
+      ++pdus;
+      EXPECT_EQ(spv_at(r, offsetof(t_spm_AppiReceiveMsgPduInd, v_MessageStatus)), SPM_STATUS_TO_BE_READ);
+    }
+  EXPECT_EQ(pdus, 1u);
 }
 
 }  // namespace
