@@ -136,3 +136,31 @@ extern u8 v_spm_NbSmsRecords, v_spm_NbFreeSmsRecords, v_spm_NbReadSmsRecords, v_
 // Per file (SPM_FILE_*): 0 not initialised, 1 announced or being read, 2 initialised, 3 failed.
 inline constexpr u8 SPM_FILE_SMSS = 0, SPM_FILE_SMS = 1, SPM_FILE_SMSR = 2, SPM_FILE_SMSP = 3, SPM_FILE_VMWI = 4;
 extern u8 a_spm_InitStatus[5];
+
+// ---- Lists and searches over the record images -------------------------------------------------
+// List selectors (set from a request): status mask bit 0 to be read (3, 27), 1 read (1, 25),
+// 2 to be sent (7 and any other used status), 3 sent (5), 4 free; type mask (with masks 1 and 2
+// alone) bit 0 text, 1 voice, 2 fax, 3 e-mail; the message number is 1-based in the list.
+extern u8 v_spm_ListStatus, v_spm_ListId, v_spm_MsgId, v_spm_PosInSim;
+// Read and to-be-read records per type (0 text, 1 voice, 2 fax, 3 e-mail).
+extern u8 a_spm_NbReadByType[4], a_spm_NbToBeReadByType[4];
+void spm2_RecountTypes();
+bool spm2_62ListValid();
+bool spm2_70SmsBelongToListStatus(u8 vp_Index);
+u8 spm2_58GiveMaxNbInList();
+void spm2_60SearchRecordInList();
+void spm2_55SearchMessage();
+void spm2_56SearchNextMessage();
+void spm2_57SearchPreviousMessage();
+u8 spm2_200GetSimPos(u8 vp_ListId, u8 vp_ListStatus, u8 vp_MsgId);
+u8 spm2_27GetFirstFreeSmsRecord();
+u8 spm2_78GetFirstFreeSmspRecord();
+// The record holding a received message of the same replace type (TP-PID 0x41-0x47) from the
+// same centre and originator as the RP message (service-centre field, then a DELIVER) of
+// vp_Len octets; 0 when none.
+u8 spm2_29SearchTypeReplace(const u8* pp_Rp, u16 vp_Len);
+// Where to store a received message: a record of its replace type, else the first free one;
+// *pp_Replaced tells which.
+u8 spm2_33GetPosToStoreSms(u8 vp_MsgType, const u8* pp_Rp, u16 vp_Len, bool* pp_Replaced);
+// The first sent record whose TP-MR is vp_Mr (a status report's message), 0 when none.
+u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);
