@@ -74,7 +74,8 @@ u8 ServiceStatus(u8 vp_Service) {
   return upv1_13TestAllAccessFiles(k_Index[vp_Service]);
 }
 
-void SendStatusListInd() {
+// The counters as the status-list indication and confirmation give them.
+t_spm_AppiStatusMsgListInd StatusList() {
   t_spm_AppiStatusMsgListInd s = {};
   s.v_NbFreeRecords = v_spm_NbFreeSmsRecords;
   s.v_NbRecords = v_spm_NbSmsRecords;
@@ -83,6 +84,11 @@ void SendStatusListInd() {
   s.v_NbReadRecords = v_spm_NbReadSmsRecords;
   s.v_NbToBeSentRecords = v_spm_NbToBeSentSmsRecords;
   s.v_NbSentRecords = v_spm_NbSentSmsRecords;
+  return s;
+}
+
+void SendStatusListInd() {
+  const t_spm_AppiStatusMsgListInd s = StatusList();
   spm0_SendAppi(PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND, &s, sizeof s);
 }
 
@@ -413,14 +419,7 @@ t_RtkState spm1_06AppiSmsServicesReq(t_RtkObject* pp_Obj) {
 t_RtkState spm1_StatusMsgListReq(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = spm0_Msg(pp_Obj);
   if (m == nullptr) return nullptr;
-  t_spm_AppiStatusMsgListInd s = {};
-  s.v_NbFreeRecords = v_spm_NbFreeSmsRecords;
-  s.v_NbRecords = v_spm_NbSmsRecords;
-  s.v_NbCompleteMsg = v_spm_NbMsg;
-  s.v_NbToBeReadRecords = v_spm_NbToBeReadSmsRecords;
-  s.v_NbReadRecords = v_spm_NbReadSmsRecords;
-  s.v_NbToBeSentRecords = v_spm_NbToBeSentSmsRecords;
-  s.v_NbSentRecords = v_spm_NbSentSmsRecords;
+  const t_spm_AppiStatusMsgListInd s = StatusList();
   spm0_SendAppi(Rtk_IdentityProcess(m->s_Transmitter), APPI_SMS_STATUS_MSG_LIST_CNF, &s, sizeof s);
   return nullptr;
 }

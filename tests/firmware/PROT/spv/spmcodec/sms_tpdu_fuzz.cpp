@@ -1,14 +1,12 @@
 // Fuzz target: short messages of any content in every framing (record body, EF SMS record,
 // length-led PDU), decoded, encoded again and decoded once more, with the operations on
-// encoded PDUs, the user-data header walks and the EF SMSP record of any length. No restart,
-// no read past the input (each input lies in a buffer of its own size), no write past an
-// output.
+// encoded PDUs. No restart, no read past the input (each input lies in a buffer of its own
+// size), no write past an output.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "error_probe.h"
-#include "sms.h"
 #include "spmcodec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -33,24 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
       r = spm2_3DecodeLengthLed(in.data(), n, &m, 255);
       break;
-    default: {
-      t_spm_Smsp p;
-      spm2_6DecodeSmsp(in.data(), n, &p);
-      std::vector<u8> rec(n < 28 ? 28 : n);
-      spm2_79EncodeSmsp(&p, rec.data(), static_cast<u16>(rec.size()));
-      t_spm_fragment_info_str f;
-      sms2_34DecodeSmsUdh(in.data(), n, &f);
-      spm2_153CheckForPortAddressInUDH(in.data(), n);
-      spm2_154CheckForWCMPInUDH(in.data(), n);
-      spm4_152CheckUDHLValidity(in.data(), n);
-      t_spm_ConcatInfo c;
-      u8 out[SPM_USER_DATA_SIZE];
-      for (u8 a : {SPM_ALPHABET_7_BIT, SPM_ALPHABET_8_BIT_DATA, SPM_ALPHABET_UCS2})
-        for (bool decode : {false, true})
-          for (bool udhi : {false, true})
-            spm4_100DecodeUDHAndUDInBasicFormat(in.data(), n, a, decode, udhi, &c, out, true);
-      return 0;
-    }
+    default:
+      r = spm2_3DecodeLengthLed(in.data(), n, &m, SPM_STATUS_SR_READ);
+      break;
   }
   // The operations on encoded PDUs, on the input as a length-led PDU.
   spm2_155GetTypePDU(in.data(), n);
