@@ -152,12 +152,13 @@ t_RtkState AnyRequest(t_RtkObject* o) {
       SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr), SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),     \
       SPM_STAY(MOBI_SMM_BINARY_UPDATE_ERR, ForwardUpdateError)
 
-// Before EF SMS and EF SMSR are settled: a received message (and any request without a row)
-// waits.
+// Before EF SMS and EF SMSR are settled: a received message waits; a request without a row is
+// answered, anything else reported (nothing else is kept for ever).
+const t_OperationType a_spm_WaitForIdle[] = {CAPI_SMS_RECEIVE_IND, RTK_SAVE_LIST_END};
 extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[] = {
     SPM_COMMON_ROWS,
-    RTK_SAVE_ROW(nullptr),
-    RTK_DEFAULT_ROW(spm1_00UnexpectedEvent, nullptr),
+    RTK_SAVE_ROW(a_spm_WaitForIdle),
+    RTK_DEFAULT_ROW(AnyRequest, nullptr),
 };
 
 // Idle: received messages are taken; a request without a row of its own is answered.
@@ -165,7 +166,7 @@ extern const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[] = {
     SPM_ROW(CAPI_SMS_RECEIVE_IND, spm1_ReceiveInd),
     SPM_STAY(CAPI_SMS_TRANSMIT_CNF, nullptr),  // a late confirmation
     SPM_COMMON_ROWS,
-    RTK_DEFAULT_ROW(AnyRequest, RTK_NEXT_FROM_HANDLER),
+    RTK_DEFAULT_ROW(AnyRequest, nullptr),
 };
 
 // Rows every working state shares: the services, list and status indications, then every
