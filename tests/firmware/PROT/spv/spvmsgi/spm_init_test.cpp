@@ -215,6 +215,27 @@ TEST(SpmInit, EveryStartInitIsAnsweredAndTheParametersAndVoiceMailAreIndicated) 
   EXPECT_EQ(v_spm_MsgRef, 0);
 }
 
+TEST(SpmInit, AFileTheCardRefusesEndsItsStartInitWithAnError) {
+  // EF SMSP readable by the administrator only: its start-init is refused with the access
+  // result; the others are confirmed and the start ends.
+  std::string p = pin_off();
+  const std::size_t at = p.find("6f42 linear 40 read=chv1");
+  ASSERT_NE(at, std::string::npos);
+  p.replace(at, 24, "6f42 linear 40 read=adm ");
+  Boot b(p, 0, "", Watch);
+  p_RtkProcessTracePoint2 = Prev();
+  EXPECT_TRUE(b.ended());
+  std::vector<Bytes> errs;
+  for (const Bytes& a : ToAcc())
+    if (a[0] == 0x02) errs.push_back(a);
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(errs[0][1], SPM_CAUSE_SELECT_SPV);
+  EXPECT_NE(errs[0][2] & 0x0F, 2);  // an access result that does not allow reading
+  EXPECT_EQ(errs[0][3], 25);
+  EXPECT_EQ(a_spm_InitStatus[SPM_FILE_SMSP], 3);
+  EXPECT_EQ(a_spm_InitStatus[SPM_FILE_SMS], 2);
+}
+
 TEST(SpmInit, ASecondSmsStartInitWhileReadingGivesOneErrorAndRestartsFromRecordOne) {
   std::string data = SmsRecord(0x03, Strip(k_Deliver));
   for (int i = 0; i < 9; ++i) data += k_Free;
