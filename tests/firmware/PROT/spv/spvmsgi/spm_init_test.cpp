@@ -330,6 +330,19 @@ TEST(SpmInit, AMessageArrivingBeforeEfSmsAndEfSmsrAreSettledWaits) {
       EXPECT_EQ(spv_at(r, offsetof(t_spm_AppiReceiveMsgPduInd, v_MessageStatus)), SPM_STATUS_TO_BE_READ);
     }
   EXPECT_EQ(pdus, 1u);
+  // A message that does not decode (its TP-UDL beyond its octets): RP-ERROR 111 (protocol
+  // error), a report, no indication.
+  Bytes bad = ind;
+  bad[bad.size() - 6] = 0x40;  // TP-UDL 64 with 5 octets behind it
+  rig.clear();
+  rig.send(PROCESS_CMR, SPM, CAPI_SMS_RECEIVE_IND, bad);
+  rig.run_for(board::from_s(1));
+  EXPECT_TRUE(rig.has_report(0x63030300u | SPM_ERR_TRUNCATED));
+  std::vector<Bytes> answers;
+  for (const auto& r : rig.received_by(PROCESS_CMR))
+    if (r.type == CAPI_SMS_RECEIVE_RSP) answers.push_back(Bytes(r.full.begin(), r.full.begin() + 2));
+  EXPECT_EQ(answers, (std::vector<Bytes>{{SPM_CAUSE_SELECT_SMS, 111}}));
+  for (const auto& r : rig.received_by(PROCESS_ATPCTM)) EXPECT_NE(r.type, APPI_SMS_RECEIVE_MSG_PDU_IND);
 }
 
 }  // namespace
