@@ -13,9 +13,10 @@
 // the parse says, as the SS or USSD request to the supervisor, or as a change or unblocking of
 // a code of the card to the security supervisor; the supervisor's answers are printed
 // ("ss: ..."), and so are the CAPI SS messages connection management sends it ("cm: ...").
-// The stand-in of the SMS supervisor (39) prints every CAPI message the stack sends it and
-// sends a short message as a user would; a received short message is acknowledged and its
-// TPDU printed ("sms: received tpdu HEX").
+// Short messages go through the real SMS supervisor (39): the program plays the user
+// interface (process 51) and sends it the message as a PDU; it follows what the stack tells
+// the supervisor (the same "cm: ..." lines) and what the supervisor tells the applications: a
+// received message's TPDU ("sms: received tpdu HEX") and the send's answer.
 #include "cm.h"
 
 #include <cstddef>
@@ -32,6 +33,7 @@
 #include "rtkgener.h"
 #include "send_watch.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "spvseci.h"
 #include "spvssi.h"
@@ -63,25 +65,6 @@ constexpr u8 k_SupervisorTask = 14;
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 
 double now_s() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
-
-void send(u8 from, t_OperationType op, const u8* body, u16 len) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + len)));
-  if (m == nullptr) return;
-  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, body, len);
-  m->v_Length = static_cast<u16>(k_Header + len);
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, from), Rtk_Identity(0, PROCESS_CMR), op, m);
-}
-
-// Builds a CAPI message from its parameters and sends it to the router.
-void send_capi(u8 from, t_OperationType op, std::vector<t_guf_CapiValue> values) {
-  u8 buf[300] = {};
-  const u16 len = guf3_5CapiBuildMsg(op, buf, sizeof buf, values.data(), static_cast<u8>(values.size()));
-  if (len < k_Header) {
-    std::printf("cm: request 0x%04X not built\n", op);
-    return;
-  }
-  send(from, op, buf + k_Header, static_cast<u16>(len - k_Header));
-}
 
 void later(u8 process, t_OperationType op, double seconds) {
   const u8 task = process == k_UiTimerProcess ? Rtk06_3DetermineTaskNumber(process) : k_SupervisorTask;
@@ -223,6 +206,44 @@ void ss_watch(const t_MsgHeader* m) {
   }
 }
 
+// The short message as the user interface sends it: APPI_SMS_SEND_MSG_PDU_REQ through the
+// router, restriction command 0, circuit-switched bearer, the RP message behind its length.
+void sms_send_pdu(const std::vector<u8>& rp) {
+  t_spm_AppiSendMsgPduReq r = {};
+  r.v_BearerType = CMR_SMS_BEARER_CS;
+  r.a_LengthAndMessagePdu[0] = static_cast<u8>(rp.size());
+  std::memcpy(r.a_LengthAndMessagePdu + 1, rp.data(), rp.size());
+  send_appi(PROCESS_MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, &r, sizeof r);
+}
+
+// What the stack tells the SMS supervisor, and what the supervisor tells the applications.
+void sms_watch(const t_MsgHeader* m) {
+  const t_OperationType op = m->v_OperationType;
+  const u8 to = Rtk_IdentityProcess(m->s_Receiver);
+  if (to == PROCESS_SPM && (op == CAPI_SMS_TRANSMIT_CNF || op == CAPI_SMS_RECEIVE_IND)) {
+    std::printf("cm: %.3f s %s", now_s(), name_of(op));
+    for (u16 i = k_Header; i < m->v_Length; ++i) std::printf(" %02X", reinterpret_cast<const u8*>(m)[i]);
+    std::printf("\n");
+    return;
+  }
+  if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPM || m->v_Length < UPV_APPI_HEADER_SIZE) return;
+  const u8* b = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  const u16 n = static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE);
+  if (op == APPI_SMS_RECEIVE_MSG_PDU_IND && n >= offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu) + 2) {
+    // The RP message behind its length: the service-centre field, then the TPDU.
+    const u8* pdu = b + offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu);
+    const unsigned end = 1u + pdu[0], tpdu = 2u + pdu[1];
+    if (end > SPM_PDU_SIZE || tpdu > end) return;
+    std::printf("sms: received tpdu ");
+    for (unsigned i = tpdu; i < end; ++i) std::printf("%02X", pdu[i]);
+    std::printf("\n");
+  } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI) {
+    std::printf("sms: %.3f s sent\n", now_s());
+  } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 2) {
+    std::printf("sms: %.3f s not sent (cause %u %u)\n", now_s(), b[0], b[1]);
+  }
+}
+
 void start() {
   if (!g_opt.call.empty()) {
     // A speech call (no bearer capability, no closed user group) to the digits.
@@ -245,8 +266,7 @@ void start() {
     m.push_back(static_cast<u8>(g_opt.sms_text.size()));
     const std::vector<u8> ud = pack7(g_opt.sms_text);
     m.insert(m.end(), ud.begin(), ud.end());
-    send_capi(PROCESS_SPM, CAPI_SMS_TRANSMIT_REQ,
-              {{CMR_SMS_BEARER_CS, nullptr, 0}, {0, m.data(), static_cast<u16>(m.size())}});
+    sms_send_pdu(m);
     std::printf("cm: %.3f s short message to %s asked\n", now_s(), g_opt.sms_to.c_str());
   }
 }
@@ -283,33 +303,6 @@ const char* name_of(t_OperationType op) {
       return "CAPI_SMS_RECEIVE_IND";
     default:
       return nullptr;
-  }
-}
-
-void on_message(u8 process, t_MsgHeader* m) {
-  const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
-  const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
-  const t_OperationType op = m->v_OperationType;
-  if (const char* name = name_of(op)) {
-    std::printf("cm: %.3f s %s", now_s(), name);
-  } else {
-    std::printf("cm: %.3f s 0x%04X to %u", now_s(), op, process);
-  }
-  for (u16 i = 0; i < n; ++i) std::printf(" %02X", body[i]);
-  std::printf("\n");
-  switch (op) {
-    case CAPI_SMS_RECEIVE_IND:
-      // Bearer, then the message as one parameter (its length): the RP originator address
-      // (length octet, value) and the TPDU.
-      if (n >= 3 && 2u + body[1] <= n && 3u + body[2] <= 2u + body[1]) {
-        std::printf("sms: received tpdu ");
-        for (u16 i = static_cast<u16>(3 + body[2]); i < 2u + body[1]; ++i) std::printf("%02X", body[i]);
-        std::printf("\n");
-      }
-      send_capi(PROCESS_SPM, CAPI_SMS_RECEIVE_RSP, {{0, nullptr, 0}, {0, nullptr, 0}, {}});
-      break;
-    default:
-      break;
   }
 }
 
@@ -446,9 +439,8 @@ void watch_calls(const t_MsgHeader* m) {
 }
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
-  const bool supervisor = process == PROCESS_SPC || process == PROCESS_SPM;
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (supervisor || process == k_UiTimerProcess)
+    if (process == k_UiTimerProcess)
       on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
     return;
   }
@@ -464,7 +456,6 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
     }
     return;
   }
-  if (supervisor) on_message(process, m);
 }
 
 bool digits(const std::string& s, std::size_t lo, std::size_t hi) {
@@ -566,6 +557,7 @@ void cm_attach() {
   static t_plh_Observer observer{hook, nullptr};
   plh_stub_AddObserver(&observer);
   send_watch_add(watch_calls);
+  send_watch_add(sms_watch);
   if (!g_opt.ussd.empty()) send_watch_add(ss_watch);
 }
 

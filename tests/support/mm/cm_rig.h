@@ -1,8 +1,8 @@
 // The connection-management entities on the booted handset, seen at their
 // boundaries: the CM router and the CC, SS and SMS entities run in their task,
-// MM (16) and GMM (17) are put in a recording state, LLC management (15), the
-// supervisors (45, 43, 39) and the data service manager (29) are their
-// placeholders. The test plays MM's, GMM's,
+// MM (16), GMM (17) and the SMS supervisor (39) are put in a recording state,
+// LLC management (15), the supervisors (45, 43) and the data service manager
+// (29) are their placeholders. The test plays MM's, GMM's,
 // LLC's and the supervisors' parts; every message the router or an entity
 // sends them is recorded with the kernel tick it was sent at, so timers are
 // checked in simulated time. Strict: a recorded message nobody looked at and
@@ -78,6 +78,7 @@ class Rig : public power_rig::Rig {
     power_rig::record_process(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
     power_rig::record_process(PROCESS_SPC);  // and the call supervisor's requests
     power_rig::record_process(PROCESS_SPS);  // and the SS supervisor, the entity's peer
+    power_rig::record_process(PROCESS_SPM);  // and the SMS supervisor's
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;

@@ -12,6 +12,8 @@ using EncodeBcd = int (*)(std::uint8_t*, std::uint8_t, int, const char*);
 using DecodeBcd = int (*)(char*, std::size_t, const std::uint8_t*, std::size_t, std::size_t);
 using PlmnToBcd = void (*)(std::uint8_t*, const struct osmo_plmn_id*);
 using Encode7bit = int (*)(std::uint8_t*, std::size_t, const char*, int*);
+using SeptetEncode = int (*)(std::uint8_t*, const char*);
+using Septets2Octets = int (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::uint8_t);
 
 struct Library {
   void* handle = nullptr;
@@ -20,6 +22,8 @@ struct Library {
   PlmnToBcd plmn_to_bcd = nullptr;
   Encode7bit encode_7bit = nullptr;
   Encode7bit encode_7bit_ussd = nullptr;
+  SeptetEncode septet_encode = nullptr;
+  Septets2Octets septets2octets = nullptr;
 };
 
 const Library& lib() {
@@ -33,6 +37,8 @@ const Library& lib() {
     r.plmn_to_bcd = reinterpret_cast<PlmnToBcd>(dlsym(r.handle, "osmo_plmn_to_bcd"));
     r.encode_7bit = reinterpret_cast<Encode7bit>(dlsym(r.handle, "gsm_7bit_encode_n"));
     r.encode_7bit_ussd = reinterpret_cast<Encode7bit>(dlsym(r.handle, "gsm_7bit_encode_n_ussd"));
+    r.septet_encode = reinterpret_cast<SeptetEncode>(dlsym(r.handle, "gsm_septet_encode"));
+    r.septets2octets = reinterpret_cast<Septets2Octets>(dlsym(r.handle, "gsm_septets2octets"));
     return r;
   }();
   return l;
@@ -87,6 +93,15 @@ std::vector<std::uint8_t> encode_7bit_ussd(const std::string& text) {
   std::uint8_t out[256] = {};
   int octets = 0;
   lib().encode_7bit_ussd(out, sizeof out, text.c_str(), &octets);
+  return {out, out + octets};
+}
+
+std::vector<std::uint8_t> encode_7bit_padded(const std::string& text, unsigned padding) {
+  if (!Have(lib().septet_encode, "gsm_septet_encode") || !Have(lib().septets2octets, "gsm_septets2octets")) return {};
+  std::uint8_t septets[512] = {}, out[512] = {};
+  const int n = lib().septet_encode(septets, text.c_str());
+  const int octets =
+      lib().septets2octets(out, septets, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(padding));
   return {out, out + octets};
 }
 

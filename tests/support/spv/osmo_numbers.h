@@ -23,5 +23,8 @@ std::vector<std::uint8_t> plmn_to_bcd(std::uint16_t mcc, std::uint16_t mnc, bool
 std::vector<std::uint8_t> encode_7bit(const std::string& text);
 // gsm_7bit_encode_n_ussd: the same for a USSD string, a CR in the 7 spare bits of the last octet.
 std::vector<std::uint8_t> encode_7bit_ussd(const std::string& text);
+// gsm_septet_encode then gsm_septets2octets: an ASCII text's septets packed behind
+// `padding` fill bits (the bits that bring a user-data header to a septet boundary).
+std::vector<std::uint8_t> encode_7bit_padded(const std::string& text, unsigned padding);
 
 }  // namespace osmo_numbers

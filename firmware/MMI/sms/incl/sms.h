@@ -1,4 +1,6 @@
-// Short-message and EMS application: state that other modules read.
+// Short-message and EMS application: state that other modules read, and the parts of its
+// library the SMS supervisor and the AT handlers call (user-data header parser, TP address
+// encoder, the inbox/outbox lists and the store's indicators).
 #pragma once
 
 #include "basictypes.h"
@@ -11,3 +13,46 @@ extern u8 gv_VoiceMailIconStatus;
 // The SOS message feature is on; an SOS message run is in progress.
 extern bool gv_SmsSosActivate;
 extern u8 gv_SmsSosExecute;
+
+// ---- User-data header (GSM 03.40 9.2.3.24) --------------------------------------------------
+// What a header holds, as sms2_34DecodeSmsUdh fills it. `flags` bits: SMS_UDH_*.
+inline constexpr u16 SMS_UDH_CONCAT8 = 1u << 0, SMS_UDH_SPECIAL = 1u << 1, SMS_UDH_PORT8 = 1u << 2,
+                     SMS_UDH_PORT16 = 1u << 3, SMS_UDH_CONCAT16 = 1u << 6, SMS_UDH_WCMP = 1u << 7;
+inline constexpr u8 SMS_IEI_CONCAT8 = 0, SMS_IEI_SPECIAL = 1, SMS_IEI_PORT8 = 4, SMS_IEI_PORT16 = 5,
+                    SMS_IEI_CONCAT16 = 8, SMS_IEI_WCMP = 9;
+typedef struct st_spm_fragment_info_str {
+  u16 flags;
+  u16 reference_number;
+  u8 max_of_fragments;
+  u8 sequence_number;
+  u16 port_number;             // destination port
+  u16 originator_port_number;  // source port
+  u8 msg_wait_ind;             // indication-type octet of a special SMS indication
+  u8 msg_count[4];             // messages waiting per indication type (type = msg_wait_ind & 3)
+} t_spm_fragment_info_str;
+
+// Parses the header `pp_Udh` (UDHL first) of which `vp_Avail` octets exist into `pp_Info`
+// (cleared first). Elements are read only within UDHL and within the octets that exist; an
+// element running past them ends the walk. True when the elements fill UDHL exactly.
+bool sms2_34DecodeSmsUdh(const u8* pp_Udh, u16 vp_Avail, t_spm_fragment_info_str* pp_Info);
+
+// ---- TP address encoder (GSM 03.40 9.1.2.5) -------------------------------------------------
+// Writes a TP address into `pp_Out` (room for `vp_Max` octets): length octet (useful
+// semi-octets), TON/NPI, then BCD digits (0xF filler) or, for an alphanumeric address
+// (TON/NPI high nibble 0xD with configuration 255; at most 11 characters below 0x80, the GSM
+// default alphabet's codes), the text packed in GSM 7-bit with length (7n+3)/4. A numeric text may start with '+'
+// (international, TON/NPI 0x91 unless one is given) and holds at most 20 of 0-9 * # a b c. Returns the octets written,
+// 0 when the text does not fit or holds another character (nothing is then written).
+u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* pp_Out, u8 vp_Max);
+
+// ---- Inbox and outbox lists, indicators (the application's part is not built yet) ------------
+// Until the messaging application is built these keep no list: clearing and insertion only
+// count, the store is loaded and never full, indicators are not drawn.
+void sms3_67InitMenuTable(u8 vp_Mode);
+void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
+bool sms3_72InitDone();
+bool sms2_5IsMeMemoryFull();
+void sms2_54UpdateLookFlag(u8 vp_Flags);
+void sms2_57CtrlMsgIcon();
+// The number of insertions since the last clearing (what the lists would hold).
+u16 sms3_InsertedCount();

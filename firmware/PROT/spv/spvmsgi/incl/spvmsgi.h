@@ -1,10 +1,166 @@
-// Supervisor messages: what other modules call.
+// SMS supervisor (process 39, SPM): what other modules call and the APPI_SMS family.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "rtkgener.h"
+#include "spmcodec.h"
+#include "upv0fct.h"
 
 extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];  // initial state
 void spm0_0InitProcess();                                       // creates the process instance
+
+// ---- APPI_SMS family (interface 0x27); every record follows the 12-octet APPI header ---------
+inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVICES_CNF = 0x2701,
+                                 APPI_SMS_SERVICES_IND = 0x2703, APPI_SMS_SEND_MSG_REQ = 0x2708,
+                                 APPI_SMS_SEND_MSG_CNF = 0x2709, APPI_SMS_SEND_MSG_ERR = 0x270A,
+                                 APPI_SMS_SEND_MSG_PDU_REQ = 0x2710, APPI_SMS_SEND_MSG_PDU_CNF = 0x2711,
+                                 APPI_SMS_SEND_MSG_PDU_ERR = 0x2712, APPI_SMS_RECEIVE_MSG_IND = 0x2723,
+                                 APPI_SMS_RECEIVE_MSG_PDU_IND = 0x272B, APPI_SMS_RECEIVE_STATUS_REPORT_IND = 0x2733,
+                                 APPI_SMS_WAITING_IND = 0x273B, APPI_SMS_NO_WAITING_IND = 0x2743,
+                                 APPI_SMS_STATUS_MSG_LIST_REQ = 0x2780, APPI_SMS_STATUS_MSG_LIST_CNF = 0x2781,
+                                 APPI_SMS_STATUS_MSG_LIST_IND = 0x2783, APPI_SMS_ABORT_REQ = 0x27E8;
+// The requests of the family (0x2700-0x27C8, low three bits 0) and the timer of a send.
+inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
+  return (vp_Op & 0xFF00) == 0x2700 && (vp_Op & 0x07) == 0 && vp_Op <= 0x27C8;
+}
+inline constexpr t_OperationType SPM_TIMER_SEND = 0x2706;
+inline constexpr u32 SPM_SEND_TICKS = 434;  // about 4 s before a retransmission
+// Causes of the supervisor's own errors (cause select 16).
+inline constexpr u8 SPM_CAUSE_SELECT_SPV = 16, SPM_CAUSE_SELECT_SMS = 69, SPM_CAUSE_NOT_SERVED = 1,
+                    SPM_CAUSE_ABORTED = 2, SPM_CAUSE_NO_ANSWER = 3, SPM_CAUSE_MALFORMED = 4, SPM_CAUSE_RESTART = 7;
+
+typedef struct st_spm_AppiServicesInd {
+  u8 v_ServiceBloc;        // 1
+  u8 a_AccConditions[20];  // 0 read EF SMS, 1 update EF SMS, 2 update EF SMSS, 3 update EF SMSR, 4 read / 5 update EF
+                           // SMSP
+  t_spm_Smsp s_Smsp;       // EF SMSP record 1 while it is read, else zero
+} t_spm_AppiServicesInd;
+typedef struct st_spm_AppiStatusMsgListInd {
+  u8 v_NbFreeRecords, v_NbRecords, v_NbCompleteMsg, v_NbToBeReadRecords, v_NbReadRecords, v_NbToBeSentRecords,
+      v_NbSentRecords, v_NbUcs2Msg;
+} t_spm_AppiStatusMsgListInd;
+typedef struct st_spm_AppiWaitingInd {
+  u8 v_PosInSim, v_TypeMsgWaiting, v_NbMsgWaiting, v_Line, v_IconStatus, v_MsgSendStep, v_ModeWaitingInd;
+} t_spm_AppiWaitingInd;
+typedef struct st_spm_AlphaId {
+  u8 v_Presence;
+  u8 v_Alphabet;
+  char a_Text[SPM_ALPHA_SIZE];
+} t_spm_AlphaId;
+typedef struct st_spm_AppiSendMsgPduReq {
+  u8 v_RestrictionCmd;
+  u8 v_BearerType;  // 0 circuit-switched, 1 GPRS
+  u8 a_LengthAndMessagePdu[SPM_PDU_SIZE];
+} t_spm_AppiSendMsgPduReq;
+typedef struct st_spm_AppiSendMsgPduCnf {
+  u8 v_BearerType;
+  u8 a_LengthAndMessagePdu[SPM_PDU_SIZE];
+} t_spm_AppiSendMsgPduCnf;
+typedef struct st_spm_AppiSendMsgPduErr {
+  u8 v_CauseSelect, v_Cause, v_BearerType;
+  u8 a_LengthAndMessagePdu[SPM_PDU_SIZE];
+  t_spm_AlphaId s_AlphaId;
+} t_spm_AppiSendMsgPduErr;
+typedef struct st_spm_AppiSendMsgReq {
+  u8 v_RestrictionCmd, v_MessageNumber, v_BearerType, v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SubmitMessageTPDU u_MsgTPDU;
+} t_spm_AppiSendMsgReq;
+typedef struct st_spm_AppiSendMsgCnf {
+  u8 v_MessageNumber, v_BearerType, v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SubmitMessageTPDU u_MsgTPDU;
+} t_spm_AppiSendMsgCnf;
+typedef struct st_spm_AppiSendMsgErr {
+  u8 v_CauseSelect, v_Cause, v_BearerType, v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SubmitMessageTPDU u_MsgTPDU;
+  t_spm_AlphaId s_AlphaId;
+} t_spm_AppiSendMsgErr;
+typedef struct st_spm_AppiReceiveMsgInd {
+  u8 v_BearerType, v_ExtendedMsg, v_PosInSim, v_MessageStatus, v_ReplacedATypeReplace;
+  u16 v_PortAddressSource, v_PortAddressDestination;
+  u8 v_PortAddressPresent;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_MessageTPDU u_MsgTPDU;
+} t_spm_AppiReceiveMsgInd;
+typedef struct st_spm_AppiReceiveMsgPduInd {
+  u8 v_BearerType, v_PosInSim, v_MessageStatus;
+  u8 a_LengthAndMessagePdu[SPM_PDU_SIZE];
+} t_spm_AppiReceiveMsgPduInd;
+
+// ---- What the supervisor holds of the card (read-only for other modules and tests) -----------
+// Record status codes of the images are those of spmcodec.h; an image the codec could not
+// read keeps its status and has SPM_INFO_UNREADABLE in v_WhichInfo.
+inline constexpr u8 SPM_MAX_RECORDS = 50, SPM_INFO_REPLACE = 0x01, SPM_INFO_SENT = 0x02, SPM_INFO_SR = 0x04,
+                    SPM_INFO_CONCAT = 0x08, SPM_INFO_UNREADABLE = 0x80;
+typedef struct st_spm_ReadToBeReadInfo {
+  u8 v_Alphabet, v_TypeReplacePID;
+  u8 a_TypeReplaceSCA[12], a_TypeReplaceOA[12];
+  u8 v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos, v_SpecialInfo;
+} t_spm_ReadToBeReadInfo;
+typedef struct st_spm_SentInfo {
+  u8 v_Alphabet, v_MsgRef;
+  u8 a_StatusReportRA[12], a_StatusReportSCTS[7], a_StatusReportDT[7];
+  u8 v_StatusReportStatus, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
+} t_spm_SentInfo;
+typedef struct st_spm_ToBeSentInfo {
+  u8 v_Alphabet, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
+} t_spm_ToBeSentInfo;
+typedef union un_spm_SmsInfo {
+  t_spm_ReadToBeReadInfo s_ReadToBeReadInfo;
+  t_spm_SentInfo s_SentInfo;
+  t_spm_ToBeSentInfo s_ToBeSentInfo;
+} t_spm_SmsInfo;
+typedef struct st_spm_RecordImage {
+  u8 v_Status;
+  u8 v_WhichInfo;
+  t_spm_SmsInfo u_Info;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SmsTPDU u_SmsTPDU;
+} t_spm_RecordImage;
+typedef struct st_spm_RecordSmspImage {
+  u8 a_DestAdd[12];
+  u8 v_ParamIndicators;  // 0xFF: free record
+  t_spm_Smsp v_Smsp;
+} t_spm_RecordSmspImage;
+extern t_spm_RecordImage a_spm_RecordImage[SPM_MAX_RECORDS];
+extern t_spm_RecordSmspImage a_spm_RecordSmspImage[SPM_MAX_RECORDS];
+extern u8 a_spm_StatusReportImage[SPM_MAX_RECORDS];
+extern u8 v_spm_NbSmsRecords, v_spm_NbFreeSmsRecords, v_spm_NbReadSmsRecords, v_spm_NbToBeReadSmsRecords,
+    v_spm_NbSentSmsRecords, v_spm_NbToBeSentSmsRecords, v_spm_NbMsg, v_spm_NbSmsrRecords, v_spm_NbSmspRecords,
+    v_spm_NbFreeSmspRecords, v_spm_SmspAlphaIdLength, v_spm_MsgRef, v_spm_VoiceWaitingIndicator,
+    v_spm_DataFaxWaitingIndicator;
+// Per file (SPM_FILE_*): 0 not initialised, 1 announced or being read, 2 initialised, 3 failed.
+inline constexpr u8 SPM_FILE_SMSS = 0, SPM_FILE_SMS = 1, SPM_FILE_SMSR = 2, SPM_FILE_SMSP = 3, SPM_FILE_VMWI = 4;
+extern u8 a_spm_InitStatus[5];
+
+// ---- Lists and searches over the record images -------------------------------------------------
+// List selectors (set from a request): status mask bit 0 to be read (3, 27), 1 read (1, 25),
+// 2 to be sent (7 and any other used status), 3 sent (5), 4 free; type mask (with masks 1 and 2
+// alone) bit 0 text, 1 voice, 2 fax, 3 e-mail; the message number is 1-based in the list.
+extern u8 v_spm_ListStatus, v_spm_ListId, v_spm_MsgId, v_spm_PosInSim;
+// Read and to-be-read records per type (0 text, 1 voice, 2 fax, 3 e-mail).
+extern u8 a_spm_NbReadByType[4], a_spm_NbToBeReadByType[4];
+void spm2_RecountTypes();
+bool spm2_62ListValid();
+bool spm2_70SmsBelongToListStatus(u8 vp_Index);
+u8 spm2_58GiveMaxNbInList();
+void spm2_60SearchRecordInList();
+void spm2_55SearchMessage();
+void spm2_56SearchNextMessage();
+void spm2_57SearchPreviousMessage();
+u8 spm2_200GetSimPos(u8 vp_ListId, u8 vp_ListStatus, u8 vp_MsgId);
+u8 spm2_27GetFirstFreeSmsRecord();
+u8 spm2_78GetFirstFreeSmspRecord();
+// The record holding a received message of the same replace type (TP-PID 0x41-0x47) from the
+// same centre and originator as the RP message (service-centre field, then a DELIVER) of
+// vp_Len octets; 0 when none.
+u8 spm2_29SearchTypeReplace(const u8* pp_Rp, u16 vp_Len);
+// Where to store a received message: a record of its replace type, else the first free one;
+// *pp_Replaced tells which.
+u8 spm2_33GetPosToStoreSms(u8 vp_MsgType, const u8* pp_Rp, u16 vp_Len, bool* pp_Replaced);
+// The first sent record whose TP-MR is vp_Mr (a status report's message), 0 when none.
+u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);

@@ -8,6 +8,7 @@
 
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "upv0fct.h"
 #include "upv3bcd.h"
 
 extern const t_OperationDescriptor ar_sps_Idle[];  // initial state
@@ -139,11 +140,6 @@ typedef struct st_upv_AppiSsRestriction {
 } t_upv_AppiSsRestriction;
 
 // Answers.
-typedef struct st_upv_ShortPhoneNumber {
-  u8 v_TonNpi;
-  u8 v_Config;
-  char a_PhoneNumber[22];
-} t_upv_ShortPhoneNumber;
 typedef struct st_sps_FeatureStruct {
   u8 v_BasicServiceCode;  // MMI code, 255 none
   u8 v_SsStatus;          // 0 not active, 1 active, 2 active and quiescent

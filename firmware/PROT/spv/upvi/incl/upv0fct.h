@@ -39,6 +39,15 @@ inline u16 upv_BodyLen(const t_MsgHeader* pp_Msg) {
   return pp_Msg->v_Length > h ? static_cast<u16>(pp_Msg->v_Length - h) : 0;
 }
 
+// A phone number as the supervisors pass it: the TON/NPI octet as on the air (high nibble
+// 0xD alphanumeric), the configuration (255 marks an alphanumeric address), the digits as text
+// ('+' first for an international number) or the alphanumeric text.
+typedef struct st_upv_ShortPhoneNumber {
+  u8 v_TonNpi;
+  u8 v_Config;
+  char a_PhoneNumber[22];
+} t_upv_ShortPhoneNumber;
+
 // What a process keeps of a request it answers later: its operation type,
 // the transmitter (instance in the high nibble of the third octet, the
 // message's broadcast flag in the low bits) and the state it was received in.

@@ -33,7 +33,9 @@
 namespace {
 
 constexpr t_ProcessIdentity kEnv = Rtk_Identity(0, PROCESS_ENV);
-constexpr t_ProcessIdentity kSpm = Rtk_Identity(0, PROCESS_SPM);
+// A client of the store: a placeholder process in a task of low priority.
+constexpr u8 kClientProcess = PROCESS_ADD_PROC_CUST1;
+constexpr t_ProcessIdentity kClient = Rtk_Identity(0, kClientProcess);
 constexpr t_ProcessIdentity kFmm = Rtk_Identity(0, PROCESS_FMM);
 constexpr t_OperationType kKick = 0x0A0B;  // a step for a placeholder process to run
 
@@ -182,11 +184,11 @@ TEST(Fmm, TwoSynchronousCallersReturnOnlyWithTheirOwnDataInFlash) {
   bool a_ok = false, b_ok = false;
   g_step = [&](std::uint8_t p, t_OperationType op) {
     if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) {
-      send(kEnv, kSpm, kKick);  // the second caller, in a lower-priority task
+      send(kEnv, kClient, kKick);  // the second caller, in a lower-priority task
       hfd2_33SaveBlockNameInRamImageSemaphore(0x1503, a);
       a_ok = in_flash(0x1503, a);
       ++returned;
-    } else if (p == PROCESS_SPM && op == kKick) {
+    } else if (p == kClientProcess && op == kKick) {
       hfd2_33SaveBlockNameInRamImageSemaphore(0x0F0D, b);
       b_ok = in_flash(0x0F0D, b);
       ++returned;
@@ -500,7 +502,7 @@ void tat_record_report(std::uint8_t, std::uint32_t code) { g_tat->reports.push_b
 
 template <class T>
 void tat_send(t_OperationType op, T body, std::size_t size = sizeof(T)) {
-  send(kSpm, kFmm, op, &body, size);
+  send(kClient, kFmm, op, &body, size);
 }
 
 t_fmm_TatSectionReq section_req(std::uint16_t index, std::uint8_t target = 0) {
@@ -521,7 +523,7 @@ TatRun tat_run(bool tat, std::function<void()> script, unsigned seconds = 1) {
   format_before_start();
   g_step = [script](std::uint8_t p, t_OperationType op) {
     if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
-    if (p == PROCESS_SPM && g_msg != nullptr && (op & 0xFF00) == 0x2300) {
+    if (p == kClientProcess && g_msg != nullptr && (op & 0xFF00) == 0x2300) {
       const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
       g_tat->answers.emplace_back(b, b + g_msg->v_Length);
       g_tat->ops.push_back(op);
@@ -635,7 +637,7 @@ TEST(FmmTestTool, RamSaveThenUpdateSectionToFlash) {
     q.v_Target = 0;
     q.a_Data[0] = 0x5C;
     std::memcpy(m, &q, sizeof q);
-    send(kSpm, kFmm, MOBI_FMM_TAT_SAVE_REQ, m, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
+    send(kClient, kFmm, MOBI_FMM_TAT_SAVE_REQ, m, offsetof(t_fmm_TatSaveReq, a_Data) + 1);
     tat_send(MOBI_FMM_TAT_UPDATE_SECTION_REQ, section_req(13, 1));
   });
   ASSERT_EQ(r.ops, (std::vector<t_OperationType>{MOBI_FMM_TAT_SAVE_CNF, MOBI_FMM_TAT_UPDATE_SECTION_CNF}));
@@ -889,7 +891,7 @@ std::vector<FacAnswer> fac_run(bool tat, std::function<void()> script) {
   format_before_start();
   g_step = [script](std::uint8_t p, t_OperationType op) {
     if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) script();
-    if (p == PROCESS_SPM && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
+    if (p == kClientProcess && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
       const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
       g_fac.push_back({op, std::vector<std::uint8_t>(b, b + g_msg->v_Length)});
     }
@@ -904,7 +906,7 @@ void fac_send(t_OperationType op, std::uint16_t group, std::array<std::uint8_t, 
   q.v_GroupId = group;
   std::memcpy(q.a_Param, p.data(), 4);
   std::copy(payload.begin(), payload.end(), q.a_Payload);
-  send(kSpm, kFmm, op, &q, offsetof(t_fmm_ImeiProgramReq, a_Payload) + payload.size());
+  send(kClient, kFmm, op, &q, offsetof(t_fmm_ImeiProgramReq, a_Payload) + payload.size());
 }
 
 std::uint16_t err_code(const FacAnswer& a) {
@@ -1028,7 +1030,7 @@ TEST(FmmFactory, SettingsPayloadRepeatingTheStoredValuesChangesNothing) {
       before.assign(ram, ram + hee_SectionSize(15));
       fac_send(kRead, 2, {0, 0, 0, 0});
     }
-    if (p == PROCESS_SPM && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
+    if (p == kClientProcess && g_msg != nullptr && (op & 0xFF00) == 0x6E00) {
       const auto* b = reinterpret_cast<const std::uint8_t*>(g_msg);
       g_fac.push_back({op, std::vector<std::uint8_t>(b, b + g_msg->v_Length)});
       if (op == kReadCnf) fac_send(kModify, 2, {0, 0, 0, 0}, payload_of(g_fac.back()));
@@ -1228,8 +1230,8 @@ TEST(FmmTestTool, RandomRequestsNeverStopTheHandset) {
   x = 0x12345678;
   sent = 0;
   g_step = [](std::uint8_t p, t_OperationType op) {
-    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) send(kEnv, kSpm, kKick);
-    if (p != PROCESS_SPM || op != kKick || sent++ >= 400) return;
+    if (p == PROCESS_ENV && op == MOBI_FMM_INIT_PARAM_CNF && ++g_init_cnfs == 2) send(kEnv, kClient, kKick);
+    if (p != kClientProcess || op != kKick || sent++ >= 400) return;
     auto next = [] {
       x ^= x << 13;
       x ^= x >> 17;
@@ -1246,8 +1248,8 @@ TEST(FmmTestTool, RandomRequestsNeverStopTheHandset) {
       m[sizeof(t_MsgHeader)] = static_cast<std::uint8_t>(next() % 48);
       m[sizeof(t_MsgHeader) + 1] = 0;
     }
-    send(kSpm, kFmm, rop, m.data(), m.size());
-    send(kSpm, kSpm, kKick);
+    send(kClient, kFmm, rop, m.data(), m.size());
+    send(kClient, kClient, kKick);
   };
   // Writes among the requests take their flash time (programs and erases).
   run_for(board::from_s(30));

@@ -216,12 +216,13 @@ TEST(AccBoot, AServiceTableWithoutAdnStillRunsTheAdnInitButAnnouncesNoAdnList) {
 }
 
 TEST(AccBoot, ANextIdFromASupervisorRunsThatInitBeforeTheRestOfTheList) {
-  // The SMS supervisor (a silent placeholder here) answers its SMSS init (24) with next id 26
-  // (SMSR): ACC then runs SMSR before the SMS init (23), which comes first in the list.
-  plh_stub_SetSilent(PROCESS_SPM, true);
+  // The SMS supervisor (put in a silent recording state here) answers its SMSS init (24) with
+  // next id 26 (SMSR): ACC then runs SMSR before the SMS init (23), which comes first in the list.
   std::optional<sim_rig::CardRig> card;
   card.emplace(pin_off(), SAP);
   power_rig::Rig& rig = card->rig;
+  power_rig::record_process(PROCESS_SPM);
+  plh_stub_SetSilent(PROCESS_SPM, true);
   rig.send(ENV, ACC, MOBI_ENV_START_IND, {0});
   std::vector<std::uint8_t> order;
   std::size_t seen = rig.log_end();

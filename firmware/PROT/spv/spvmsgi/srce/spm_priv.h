@@ -1,0 +1,93 @@
+// SMS supervisor: the process's own data and functions shared by its sources.
+#pragma once
+
+#include "basictypes.h"
+#include "rtkgener.h"
+#include "spvmsgi.h"
+#include "upvi.h"
+
+inline constexpr u8 SPM_MODULE = 0x63;
+inline constexpr u8 SPM_EF_SMSR = 16, SPM_EF_VMWI = 48;
+inline constexpr u8 SPM_INIT_SMS = 23, SPM_INIT_SMSS = 24, SPM_INIT_SMSP = 25, SPM_INIT_SMSR = 26, SPM_INIT_VMWI = 27;
+inline constexpr t_OperationType SPV_SMS_START_INIT_SMS_REQ = 0x5EB8, SPV_SMS_START_INIT_SMSS_REQ = 0x5EC0,
+                                 SPV_SMS_START_INIT_SMSP_REQ = 0x5EC8, SPV_SMS_START_INIT_SMSR_REQ = 0x5ED0,
+                                 SPV_SMS_START_INIT_VMWI_REQ = 0x5ED8;
+
+// Current actions (what the process is serving).
+enum : u8 {
+  SPM_ACT_RECEIVE = 0,
+  SPM_ACT_INIT_SMSS = 2,
+  SPM_ACT_INIT_SMS = 3,
+  SPM_ACT_INIT_SMSR = 4,
+  SPM_ACT_INIT_SMSP = 5,
+  SPM_ACT_INIT_VMWI = 6,
+  SPM_ACT_SEND_TEXT = 15,
+  SPM_ACT_SEND_PDU = 16,
+  SPM_ACT_NONE = 255
+};
+
+typedef struct st_spm_Flags {
+  u8 v_StartInitCnfAsked;
+  u8 v_MemCapaExceeded;
+  u8 v_SapDoNotManageNbMaxSms;
+  u8 v_SapDoNotManageNbMaxSmsr;
+} t_spm_Flags;
+extern t_spm_Flags s_spm_Flags;
+extern u8 v_spm_StatusReportWhere;  // 1 EF SMSR used, 2 not used
+extern u8 v_spm_CurrentAction, v_spm_AbortedAction, v_spm_CurrentRecordToInit, v_spm_NbRecordToInit;
+extern u16 v_spm_SmssFileLength, v_spm_VmwiFileLength;
+
+// States.
+extern const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[], a_spm_InitSmss[], a_spm_InitSms[], a_spm_InitSmsr[],
+    a_spm_InitSmsp[], a_spm_InitVmwi[], a_spm_InitSmsAborted[], a_spm_InitSmsrAborted[], a_spm_InitSmspAborted[],
+    a_spm_WaitCmrCnfForInit[], a_spm_WaitCmrCnfForIdle[];
+
+// ---- Frame (spm0tab.cpp) ---------------------------------------------------------------------
+const t_MsgHeader* spm0_Msg(const t_RtkObject* pp_Obj);
+// The body of a received message (APPI or kernel header by its type) and its length.
+const u8* spm0_Body(const t_MsgHeader* pp_Msg, u16* pp_Len);
+void spm0_Report(u32 vp_Code);
+void spm0_SendAppi(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
+void spm0_SendKernel(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
+// The answer to the requester of the current reception context.
+void spm0_Answer(t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
+// Reception contexts and the current action (3 deep).
+void spm2_51InitializeRecepContext(const t_RtkObject* pp_Obj);
+t_RtkState spm2_52GetBackRecepContext();
+void spm2_53InitializeCurrentAction(u8 vp_Action);
+void spm2_54GetBackCurrentAction();
+t_RtkState spm2_120GetBack();
+const t_upv_RcvObject& spm0_Context();
+t_RtkState spm1_00UnexpectedEvent(t_RtkObject* pp_Obj);
+
+// ---- Initialisation (spm1init.cpp) -----------------------------------------------------------
+t_RtkState spm1_01SpvSmsListInfoInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_05SpvNewStatusInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_06AppiSmsServicesReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_43StartInitSmss(t_RtkObject* pp_Obj);
+t_RtkState spm1_44StartInitSms(t_RtkObject* pp_Obj);
+t_RtkState spm1_45StartInitSmsr(t_RtkObject* pp_Obj);
+t_RtkState spm1_46StartInitSmsp(t_RtkObject* pp_Obj);
+t_RtkState spm1_02StartInitVmwi(t_RtkObject* pp_Obj);
+t_RtkState spm1_07SimBinaryReadCnfInitSmss(t_RtkObject* pp_Obj);
+t_RtkState spm1_09SimRecordReadCnfInitSms(t_RtkObject* pp_Obj);
+t_RtkState spm1_10SimRecordReadCnfInitSmsr(t_RtkObject* pp_Obj);
+t_RtkState spm1_12SimRecordReadCnfInitSmsp(t_RtkObject* pp_Obj);
+t_RtkState spm1_38SimBinaryReadCnfInitVmwi(t_RtkObject* pp_Obj);
+t_RtkState spm1_47AbortInitWithSameInit(t_RtkObject* pp_Obj);
+t_RtkState spm1_48RestartInitSmsSmsrSmsp(t_RtkObject* pp_Obj);
+t_RtkState spm1_08SimError(t_RtkObject* pp_Obj);
+t_RtkState spm1_StatusMsgListReq(t_RtkObject* pp_Obj);
+void spm2_81FreeInfoOnSimFiles(u8 vp_File);
+void spm0_SendServicesInd(const t_spm_Smsp* pp_Smsp);
+// Forwards a SIM access error (its four octets) to the access process.
+void spm0_ForwardSimError(const t_MsgHeader* pp_Err);
+
+// ---- Sending and reception (spm3ipp.cpp) -------------------------------------------------------
+t_RtkState spm1_SendMsgReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_SendMsgPduReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_TransmitCnf(t_RtkObject* pp_Obj);
+t_RtkState spm1_SendTimerExpiry(t_RtkObject* pp_Obj);
+t_RtkState spm1_62AppiSmsAbortReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_NotServedReq(t_RtkObject* pp_Obj);
