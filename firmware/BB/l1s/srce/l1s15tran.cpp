@@ -258,22 +258,6 @@ void StartRecords() {
   dsp6_6CtrlStartPDTCH(&s);
 }
 
-// The PDTCH's frequency list (allocation 33, which every transfer block's carrier is taken from)
-// from the order's allocation: no list (0 or 255 frequencies) is the BCCH carrier alone. From a
-// running transfer (mode 1) an unchanged list keeps its block; on entry (mode 2) it is new.
-void InstallPdtchAllocation(const t_freq_alloc& fa, u8 vp_Mode) {
-  u16 list[1 + L1_MA_MAX];
-  if (fa.nb_freq == 255 || fa.nb_freq == 0) {
-    list[0] = 1;
-    list[1] = s_l1s_Gl.c0_arfcn;
-  } else {
-    const u16 n = fa.nb_freq <= L1_MA_MAX ? fa.nb_freq : L1_MA_MAX;
-    list[0] = n;
-    for (u16 i = 0; i < n; ++i) list[1 + i] = fa.ma[i];
-  }
-  l1s16_18HoppingInit(33, vp_Mode, list);
-}
-
 // The request's fields (steps common to entry and reconfiguration).
 void TakeRequest(const t_pack_mode_transfer_req& r, bool vp_FromTransfer) {
   t_tran_plan& p = P();
@@ -281,7 +265,9 @@ void TakeRequest(const t_pack_mode_transfer_req& r, bool vp_FromTransfer) {
   if (!(vp_FromTransfer && r.packet_ta.ta == 255)) l1s16_21TaHandling(r.packet_ta.ta);
   s_l1s_Lo.tran.pdtch_maio = r.freq_alloc.maio;
   s_l1s_Lo.tran.pdtch_hsn = r.freq_alloc.hsn;
-  InstallPdtchAllocation(r.freq_alloc, vp_FromTransfer ? 1 : 2);
+  // The PDTCH's carriers (allocation 33, every transfer block's frequency): from a running
+  // transfer an unchanged list keeps its block, on entry it is new.
+  l1s16_19HoppingInitFromAlloc(33, vp_FromTransfer ? 1 : 2, r.freq_alloc);
   p.pdtch_freq_band = r.freq_alloc.freq_band;
   s_l1s_Gl.FreqBand = r.freq_alloc.freq_band;
   std::memcpy(p.gamma_ts, r.gamma, sizeof p.gamma_ts);
