@@ -220,7 +220,7 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
             fatal(kFatalBadAddress);
             return;
           }
-          m[0] = 1;  // CS-1
+          m[0] = 0;  // CS-1: coding scheme 0, as CHANNEL_CODING_COMMAND (04.60 12.4) and the RLC number them
           std::memcpy(m + 1, block->data.data(), kBlockOctets);
         }
       }

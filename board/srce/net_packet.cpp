@@ -309,6 +309,14 @@ std::optional<NetPacket::Block> NetPacket::own_down(std::uint16_t arfcn, std::ui
             kind = AirChannel::kAgch;
             b = immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_);
           }
+      // A handset that left the PDCH before its control acknowledgement reads the CCCH: the
+      // PDCH's flow goes on all the same (final acknowledgements again, then T3169).
+      if (state_ == State::kFinalAck) {
+        std::uint32_t f = fn;
+        for (unsigned back = 0; back < 13 && !pdch_block_start(f); ++back)
+          f = (f + Air::kHyperframe - 1) % Air::kHyperframe;
+        if (pdch_block_start(f) && (!last_block_fn_ || *last_block_fn_ != f)) (void)pdch_down(f);
+      }
       if (!b && k) b = ccch_downlink(*c, fn, kind);
     } else if (ts == c->gprs.pdch_tn && ul_) {
       if (ptcch_down_start(fn)) {
@@ -372,6 +380,21 @@ std::optional<NetPacket::Block> NetPacket::pdch_down(std::uint32_t fn) {
 NetPacket::Block NetPacket::decide(std::uint32_t fn) {
   const NetCell::Cell* c = net_.cell(arfcn_);
   const std::uint8_t usf = state_ == State::kUplink ? ul_->usf : kUnusedUsf;
+  // The polled block went by without the control acknowledgement (04.60 9.3.2.4.2): the final
+  // acknowledgement again, or after N3103 of them the TBF is given up once T3169 has run.
+  if (state_ == State::kFinalAck && !ack_due_ &&
+      (fn + Air::kHyperframe - poll_fn_) % Air::kHyperframe - 9 < Air::kHyperframe / 2) {
+    ++final_unanswered_;
+    if (final_repeats_ < ul_->n3103) {
+      ++final_repeats_;
+      ack_due_ = final_due_ = true;
+    } else if (ccch_downlink_) {
+      back_to_idle(fn, ul_->t3169_frames);
+      if (dl_) ia_due_ = true;
+    } else {
+      state_ = State::kDone;
+    }
+  }
   if ((state_ == State::kUplink || state_ == State::kFinalAck) && ack_due_) {
     ack_due_ = false;
     since_ack_ = 0;
@@ -432,6 +455,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       highest_.reset();
       since_ack_ = 0;
       ack_due_ = final_due_ = false;
+      final_repeats_ = 0;
       break;
     }
     return;
@@ -456,7 +480,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       if (o + 4 <= 23) tlli = static_cast<std::uint32_t>(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3];
     }
     if (tlli) tlli_ = tlli;
-    data_up_.push_back({fn, tfi, bsn, cv, tlli, b});
+    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, static_cast<unsigned>(grants_.size())});
     if (on_data_up_) on_data_up_(data_up_.back());
     received_[bsn] = true;
     if (!highest_ || static_cast<std::uint8_t>((bsn + 128 - *highest_) % 128) < 64) highest_ = bsn;
@@ -479,6 +503,11 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         state_ = State::kDone;
         if (dl_) assignment_due_ = true;
       }
+    } else if (type == kMtControlAck && state_ == State::kDone && dl_ && dl_sent_ != 0) {
+      // The polled last block of the unacknowledged downlink TBF answered with the control
+      // acknowledgement (04.60 9.3.3.5): the TBF ends, the handset runs T3192.
+      dl_.reset();
+      if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
     } else if (type == kMtDownlinkAckNack && state_ == State::kDone && dl_ && dl_sent_ != 0) {
       // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION.
       const std::uint8_t tfi = static_cast<std::uint8_t>((b[1] & 3) << 3 | b[2] >> 5);

@@ -338,7 +338,7 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   d().block_error = [](std::uint16_t, std::uint8_t ts, std::uint32_t) { return ts == kPdchTs + 1; };
   auto msgs = run(cat({allocation({}, 0x03), rx_header(false, 0), rx_slot(0, 3, a1), rx_slot(1, 3, a2)}));
   d().block_error = nullptr;
-  EXPECT_EQ(r1.cs, 1);
+  EXPECT_EQ(r1.cs, 0) << "CS-1 is coding scheme 0";
   EXPECT_EQ(0, std::memcmp(r1.data, downlink.data(), 23));
   EXPECT_EQ(r2.cs, 0xEE);  // a bad block leaves the buffer alone
   // Per position the burst information (USF_ret of the decoded block) and the block message.

@@ -392,3 +392,64 @@ TEST_F(NetPacketFlow, DownlinkOfAnIdleHandsetIsAssignedOnTheCcchAndAccessesFollo
   EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
   EXPECT_EQ(pkt_->accesses().size(), 2u);
 }
+
+namespace {
+
+// The handset leaves the PDCH without answering the final PACKET UPLINK ACK/NACK: it goes again
+// N3103 times, then T3169 frees the TBF (04.60 9.3.2.4.2); the unacknowledged downlink's polled
+// last block answered by the PACKET CONTROL ACKNOWLEDGEMENT ends that TBF (04.60 9.3.3.5), and
+// every uplink data block names the TBF it came in.
+TEST_F(NetPacketFlow, UnansweredFinalAckIsRepeatedThenGivenUpAControlAckEndsTheDownlink) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.n3103 = 3;
+  ul.t3169_frames = 50;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  pkt_->set_downlink_on_ccch(true);
+  ASSERT_TRUE(pkt_->set_listening({1, 100000}));  // every CCCH block read
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  const std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  unsigned polled_acks = 0;
+  std::uint32_t idle_at = 0;
+  for (std::uint32_t g = f + 1; g < f + 400 && idle_at == 0; ++g) {
+    if (!NetPacket::pdch_block_start(g)) continue;
+    const auto b = down(kTn, g);
+    if (b && ((*b)[0] >> 6) == 1 && ((*b)[1] >> 2) == 0x09 && ((*b)[0] & 0x08) != 0) ++polled_acks;
+    if (pkt_->state() == NetPacket::State::kIdle) idle_at = g;
+  }
+  EXPECT_EQ(polled_acks, 4u) << "the final acknowledgement and three repetitions";
+  EXPECT_EQ(pkt_->final_acks_unanswered(), 4u);
+  ASSERT_NE(idle_at, 0u);
+  ASSERT_EQ(pkt_->tbf_ends().size(), 1u);
+  // The downlink waits for T3169, then the first CCCH block carries its assignment.
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(5, 0x33);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  std::uint32_t ia = 0;
+  for (std::uint32_t g = idle_at; g < idle_at + 200 && ia == 0; ++g) {
+    if (!NetCell::ccch_block(gprs_cell(), g)) continue;
+    const auto b = down(0, g);
+    if (b && (*b)[2] == 0x3F && ((*b)[3] & 0x30) == 0x30) ia = g;
+  }
+  ASSERT_NE(ia, 0u);
+  EXPECT_GE(ia, pkt_->tbf_ends()[0] + ul.t3169_frames);
+  const std::uint32_t start = pkt_->ccch_assignments().back().start_fn;
+  std::uint32_t last = 0;
+  for (const auto& [fn, blk] : pdch(ia, start + 13))
+    if ((blk[0] >> 6) == 0 && ((blk[1] >> 1) & 0x1F) == 6 && (blk[0] & 0x08) != 0) last = fn;
+  ASSERT_EQ(last, start) << "one block, polled";
+  send_control_ack(last + 13);
+  EXPECT_EQ(pkt_->tbf_ends().size(), 2u);
+  EXPECT_TRUE(pkt_->downlink_after_uplink(dl)) << "the downlink TBF is over: a new one is taken";
+  // A second uplink TBF: its blocks name it.
+  air_.transmit(kArfcn, 0, start + 600, AirChannel::kRach, {0x79});
+  send_data(start + 700, 3, 0, 0, true);
+  ASSERT_EQ(pkt_->data_up().size(), 2u);
+  EXPECT_EQ(pkt_->data_up()[0].tbf, 1u);
+  EXPECT_EQ(pkt_->data_up()[1].tbf, 2u);
+}
+
+}  // namespace

@@ -13,7 +13,10 @@
 //     PACKET UPLINK ACK/NACK (04.60 11.2.28) with the received block bitmap goes
 //     every `ack_every` blocks and, final and polled (RRBP 0: the answer in the
 //     block 13 frames later), once the block with CV 0 came. The TBF ends with
-//     the polled PACKET CONTROL ACKNOWLEDGEMENT.
+//     the polled PACKET CONTROL ACKNOWLEDGEMENT. Without it in the polled block the
+//     final PACKET UPLINK ACK/NACK goes again, at most `n3103` times; after the
+//     last miss the network waits `t3169_frames` and takes the handset as idle
+//     (04.60 9.3.2.4.2: N3103, T3169).
 //   - Downlink TBF (when one is scripted): after the uplink TBF ended, a PACKET
 //     DOWNLINK ASSIGNMENT (04.60 11.2.7) addressed by the TLLI on the PDCH,
 //     then `gap_blocks` later the RLC data blocks in unacknowledged mode with
@@ -65,7 +68,9 @@ class NetPacket {
     std::uint8_t ta = 0;   // 0..63
     std::uint8_t tai = 0;  // 0..15: PTCCH sub-channel
     std::uint8_t ack_every = 8;
-    std::uint8_t gamma = 10;  // GAMMA_TN (2 dB steps), ALPHA 0
+    std::uint8_t gamma = 10;            // GAMMA_TN (2 dB steps), ALPHA 0
+    std::uint8_t n3103 = 3;             // final PACKET UPLINK ACK/NACKs sent again without an answer
+    std::uint32_t t3169_frames = 1083;  // 5 s: after the last one, the TFI and USF are free again
   };
   struct Downlink {
     std::uint8_t tfi = 1;
@@ -77,6 +82,7 @@ class NetPacket {
     std::uint8_t tfi, bsn, cv;
     std::optional<std::uint32_t> tlli;
     Block block;
+    unsigned tbf = 0;  // the uplink TBF it came in: 1 for the first one granted, then counting
   };
   struct ControlUp {
     std::uint32_t fn;
@@ -138,6 +144,8 @@ class NetPacket {
   unsigned downlink_blocks_sent() const { return dl_sent_; }
   // The frame of the uplink block in which the last poll is to be answered.
   std::uint32_t poll_fn() const { return poll_fn_; }
+  // Polled final PACKET UPLINK ACK/NACKs the handset left unanswered (all TBFs).
+  unsigned final_acks_unanswered() const { return final_unanswered_; }
 
   // ---- GSM 04.18 and 04.60 messages, public for tests --------------------------------------------
   // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
@@ -193,6 +201,7 @@ class NetPacket {
   unsigned since_ack_ = 0, acks_sent_ = 0;
   bool ack_due_ = false, final_due_ = false;
   std::uint32_t poll_fn_ = 0;
+  unsigned final_repeats_ = 0, final_unanswered_ = 0;
   bool assignment_due_ = false;
   unsigned blocks_since_assignment_ = 0;
   unsigned dl_sent_ = 0;

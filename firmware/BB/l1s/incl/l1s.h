@@ -526,6 +526,8 @@ void l1s16_28UpdateMode();
 // Installs mobile allocation `index` (33: the packet data channel's) from a frequency
 // count and list (u16 each); mode 0 allocation only, 1 with the hopping sequence, 2 always reinstalled.
 void l1s16_18HoppingInit(u8 vp_Index, u8 vp_Mode, const u16* pp_CountAndList);
+// The same from an order's allocation: no list (0 or 255 frequencies) is the BCCH carrier alone.
+void l1s16_19HoppingInitFromAlloc(u8 vp_Index, u8 vp_Mode, const t_freq_alloc& sp_Alloc);
 // Frames to the next PBCCH block worth reading; 32,767 when there is none.
 s16 l1s16_22IdlePbcchDist();
 

@@ -265,6 +265,9 @@ void TakeRequest(const t_pack_mode_transfer_req& r, bool vp_FromTransfer) {
   if (!(vp_FromTransfer && r.packet_ta.ta == 255)) l1s16_21TaHandling(r.packet_ta.ta);
   s_l1s_Lo.tran.pdtch_maio = r.freq_alloc.maio;
   s_l1s_Lo.tran.pdtch_hsn = r.freq_alloc.hsn;
+  // The PDTCH's carriers (allocation 33, every transfer block's frequency): from a running
+  // transfer an unchanged list keeps its block, on entry it is new.
+  l1s16_19HoppingInitFromAlloc(33, vp_FromTransfer ? 1 : 2, r.freq_alloc);
   p.pdtch_freq_band = r.freq_alloc.freq_band;
   s_l1s_Gl.FreqBand = r.freq_alloc.freq_band;
   std::memcpy(p.gamma_ts, r.gamma, sizeof p.gamma_ts);

@@ -522,16 +522,7 @@ bool l1s16_3HandleIntMeasReq(const t_pack_int_meas_req* pp_Req) {
     return false;
   }
   const t_freq_alloc& fa = pp_Req->freq_alloc;
-  u16 list[1 + L1_MA_MAX];
-  if (fa.nb_freq == 255 || fa.nb_freq == 0) {
-    list[0] = 1;
-    list[1] = s_l1s_Gl.c0_arfcn;
-  } else {
-    const u16 n = fa.nb_freq <= L1_MA_MAX ? fa.nb_freq : L1_MA_MAX;
-    list[0] = n;
-    for (u16 i = 0; i < n; ++i) list[1 + i] = fa.ma[i];
-  }
-  l1s16_18HoppingInit(index, 0, list);
+  l1s16_19HoppingInitFromAlloc(index, 0, fa);
   ++im.nr_of_ncell_int;
   t_interf_info& r = im.intf[im.nr_of_ncell_int + 2];
   r.int_meas_idx = index;

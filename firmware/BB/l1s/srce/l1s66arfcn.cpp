@@ -47,6 +47,19 @@ void l1s16_18HoppingInit(u8 vp_Index, u8 vp_Mode, const u16* pp_CountAndList) {
   slot = p;
 }
 
+void l1s16_19HoppingInitFromAlloc(u8 vp_Index, u8 vp_Mode, const t_freq_alloc& sp_Alloc) {
+  u16 list[1 + L1_MA_MAX];
+  if (sp_Alloc.nb_freq == 255 || sp_Alloc.nb_freq == 0) {
+    list[0] = 1;
+    list[1] = s_l1s_Gl.c0_arfcn;
+  } else {
+    const u16 n = sp_Alloc.nb_freq <= L1_MA_MAX ? sp_Alloc.nb_freq : L1_MA_MAX;
+    list[0] = n;
+    for (u16 i = 0; i < n; ++i) list[1 + i] = sp_Alloc.ma[i];
+  }
+  l1s16_18HoppingInit(vp_Index, vp_Mode, list);
+}
+
 u16 l1s66_19CalcArfcn(const t_ma_list* pp_Ma, u8 vp_Maio, u8 vp_Hsn) {
   if (pp_Ma == nullptr || pp_Ma->nb_freq == 0) return 0xFFFF;
   const u32 n = pp_Ma->nb_freq;

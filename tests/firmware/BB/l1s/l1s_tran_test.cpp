@@ -720,6 +720,41 @@ TEST(PacketTransfer, EntryTakesTheOrderOverOnTheSlotLine) {
   });
 }
 
+// The PDTCH's carriers come with the transfer order (allocation 33): without a list the BCCH
+// carrier, else the order's list, which the transmit frequency is taken from.
+struct PdtchList {
+  std::uint8_t nb_freq;
+  std::vector<std::uint16_t> ma;
+  std::vector<std::uint16_t> expected;
+};
+class EntryPdtchList : public ::testing::TestWithParam<PdtchList> {};
+TEST_P(EntryPdtchList, TheOrdersCarriersAreInstalled) {
+  const PdtchList c = GetParam();
+  RunInTask([c] {
+    l1s7_0InitGlobal();
+    s_l1s_Gl.c0_arfcn = 20;
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;
+    DownAndUpOnTs2And3(26 * 7 + 25);
+    Order().freq_alloc.nb_freq = c.nb_freq;
+    Order().freq_alloc.hsn = 0;
+    Order().freq_alloc.maio = 0;
+    std::copy(c.ma.begin(), c.ma.end(), Order().freq_alloc.ma);
+    l1s15_0TranInit();
+    const t_ma_list* ma = s_l1s_Gprs.ma_list[33];
+    ASSERT_NE(ma, nullptr);
+    EXPECT_EQ(std::vector<std::uint16_t>(ma->arfcn, ma->arfcn + ma->nb_freq), c.expected);
+    if (c.expected.size() == 1) {
+      EXPECT_EQ(l1s8_20GprsTxFreq(), c.expected[0]);
+    }
+    RtkReleaseMemory(s_l1s_Gprs.ma_list[33]);
+    s_l1s_Gprs.ma_list[33] = nullptr;
+  });
+}
+INSTANTIATE_TEST_SUITE_P(Table, EntryPdtchList,
+                         ::testing::Values(PdtchList{255, {}, {20}}, PdtchList{0, {}, {20}}, PdtchList{1, {40}, {40}},
+                                           PdtchList{3, {40, 50, 60}, {40, 50, 60}}));
+
 TEST(PacketTransfer, ASingleBlockWhoseStartingTimeHasPassedIsRefusedWithCause2) {
   RunInTask([] {
     l1s7_0InitGlobal();
@@ -761,11 +796,12 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
     const t_tran_plan& p = Plan();
     EXPECT_EQ(p.nbr_rx_ts, 2);
     EXPECT_EQ(p.nbr_tx_ts, 2);
-    // The allocation, then per burst the two receive slots (first one 162, then 151),
-    // the transmission of burst 0, and after burst 3 one block per slot and the summary.
-    // Frame 2 adds a serving-carrier measurement (159) after its bursts (the BA list is empty).
+    // The allocation, then per burst the two receive slots (on the BCCH carrier, which the order
+    // names by giving no list: first one 163, then 152), the transmission of burst 0, and after
+    // burst 3 one block per slot and the summary. Frame 2 adds a serving-carrier measurement
+    // (159) after its bursts (the BA list is empty).
     EXPECT_EQ(Expected(5), (std::vector<std::uint16_t>{L1S_RES_ALLOC_DYN}));
-    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{162, 151, 162, 151, 162, 151, 159, 162, 151}));
+    EXPECT_EQ(Expected(0), (std::vector<std::uint16_t>{163, 152, 163, 152, 163, 152, 159, 163, 152}));
     EXPECT_EQ(Expected(1), (std::vector<std::uint16_t>{L1S_RES_TX0}));
     EXPECT_EQ(Expected(4), (std::vector<std::uint16_t>{L1S_RES_RX_BLOCK, L1S_RES_RX_BLOCK}));
     EXPECT_EQ(Expected(3), (std::vector<std::uint16_t>{L1S_RES_RX_SUMMARY}));

@@ -1,0 +1,62 @@
+// The whole GPRS stack with the firmware's MAC and RLC: `gprs_fullstack` hands GMM's and SM's
+// frames to the RLC uplink as LLC does (GRR_DATA_REQ, RLC acknowledged mode), the MAC asks RR for
+// the one-phase packet access (GSM 04.18 3.5.2.1.2: cause 01111xxx, the IMMEDIATE ASSIGNMENT
+// with the packet uplink assignment of 10.5.2.16), the RLC sends the frame's blocks with the TLLI
+// and counts down to 0 (04.60 9.3.1, 10.4.14), the network acknowledges them with the PACKET
+// UPLINK ACK/NACK. The SGSN's answers come in downlink TBFs the network assigns on the CCCH to the
+// idle handset (IA rest octets H H 01, the TLLI, RLC unacknowledged mode); the RLC downlink puts
+// the frame together and the polled block with FBI is answered with the PACKET CONTROL
+// ACKNOWLEDGEMENT (04.60 9.3.3.5). tshark reads the capture: nothing malformed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "system_shell.h"
+#include "tshark.h"
+
+namespace {
+
+class GprsFullStack : public system_shell::CaptureDirTest {
+ protected:
+  GprsFullStack() : CaptureDirTest("gprs_fullstack_") {}
+};
+
+TEST_F(GprsFullStack, AttachAndPdpContextGoThroughTheMacAndTheRlc) {
+  if (!tshark::present()) return;
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
+                                     "subscriber card\n"
+                                     "gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n";
+  const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_fullstack --for 30s --flash " +
+                          (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                          (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
+                          (dir_ / "air.pcap").string();
+  const std::string out = system_shell::output(cmd + " 2>&1");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE and
+  // ACTIVATE PDP CONTEXT REQUEST: each after its own one-phase access, in its own uplink TBF.
+  const auto uplink_ras =
+      Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
+  EXPECT_EQ(uplink_ras.size(), 5u) << out;
+  for (const std::string& ra : uplink_ras) EXPECT_EQ(std::atoi(ra.c_str()) >> 3, 0x0F) << ra;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.tlli"), 5u);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
+  EXPECT_GE(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09"), 5u);  // PACKET UPLINK ACK/NACK
+  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT and ACTIVATE PDP CONTEXT
+  // ACCEPT: four downlink TBFs assigned on the CCCH (request reference RA 127), each ending with
+  // a polled block with FBI that the handset answers.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 4u) << out;
+  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
+  // The LLC frames both ways; nothing malformed anywhere.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x42"), 1u);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+}  // namespace
