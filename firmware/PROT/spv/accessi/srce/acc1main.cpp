@@ -142,6 +142,11 @@ u8 v_acc_CauseSelect = 0, v_acc_Cause = 0;
 u8 a_acc_ChvStatus[2 + 6 * 6];  // SPE's status of codes 1, 17, 3 as it answered
 u8 v_acc_ChvStatusLen = 0;
 u8 v_acc_WaitedInit = k_NoInit;  // the start-init row being waited for
+// The production test start (cause 3): the registration's answer goes to the environment manager
+// (v_acc_AutoHangOn); the card's result (0 none yet, 1 in, 2 out) and the environment manager's
+// auto-hang-on indication are both awaited before the start goes on.
+bool v_acc_AutoHangOn = false, v_acc_AutoHangOnInd = false;
+u8 v_acc_AutoTestCard = 0;
 
 bool Bit(u32 w, u8 b) { return (w >> b) & 1u; }
 bool Bit64(u64 w, u8 b) { return (w >> b) & 1u; }
@@ -585,16 +590,47 @@ t_RtkState StartInd(t_RtkObject* o) {
     const u8 type = 1;
     acc_Send(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, &type, 1);
   }
+  if (cause == 3) {
+    v_acc_AutoHangOn = true;
+    v_acc_AutoHangOnInd = false;
+    v_acc_AutoTestCard = 0;
+    v_acc_Step = ACC_ST_AUTOTEST;
+    return ar_acc_Busy;
+  }
   v_acc_Step = ACC_ST_WAIT_CARD;
   return ar_acc_Busy;
 }
 
+// The production test start goes on once the card's result and the auto-hang-on are both known.
+t_RtkState AutoTestGoOn() {
+  if (v_acc_AutoTestCard == 0 || !v_acc_AutoHangOnInd) return ar_acc_Busy;
+  if (v_acc_AutoTestCard == 2) {
+    acc1_2SimCardOut();
+    return ar_acc_Idle;
+  }
+  v_acc_Step = ACC_ST_WAIT_CARD;
+  CardIn();
+  return ar_acc_Busy;
+}
+t_RtkState AutoHangOnInd(t_RtkObject*) {
+  if (v_acc_Step != ACC_ST_AUTOTEST) return acc_Next();
+  v_acc_AutoHangOnInd = true;
+  return AutoTestGoOn();
+}
 t_RtkState CardInInd(t_RtkObject*) {
   if (v_acc_StartupCause == 66) return acc_Next();
+  if (v_acc_Step == ACC_ST_AUTOTEST) {
+    v_acc_AutoTestCard = 1;
+    return AutoTestGoOn();
+  }
   CardIn();
   return ar_acc_Busy;
 }
 t_RtkState CardOutInd(t_RtkObject*) {
+  if (v_acc_Step == ACC_ST_AUTOTEST) {
+    v_acc_AutoTestCard = 2;
+    return AutoTestGoOn();
+  }
   acc1_2SimCardOut();
   return ar_acc_Idle;
 }
@@ -837,7 +873,15 @@ t_RtkState InitAnswer(t_RtkObject* o) {
 
 // The registration started, or the network supervisor answered it without starting it (a
 // registration already running, a lower mode): either way the start goes on.
-t_RtkState RegStartInd(t_RtkObject*) {
+t_RtkState RegStartInd(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (m->v_OperationType == SPV_NET_REGISTRATION_CNF && v_acc_AutoHangOn) {
+    // The production test's answer: the registration's cause select and cause.
+    v_acc_AutoHangOn = false;
+    const u8 rsp[2] = {BodyLen(m) >= 1 ? Body(m)[0] : static_cast<u8>(0),
+                       BodyLen(m) >= 2 ? Body(m)[1] : static_cast<u8>(0)};
+    acc_Send(PROCESS_ENV, MOBI_ENV_START_AUTO_HANG_ON_RSP, rsp, sizeof rsp);
+  }
   if (v_acc_Step == ACC_ST_REG_START) acc1_101Automa();
   return acc_Next();
 }
@@ -915,6 +959,7 @@ t_RtkState Unexpected(t_RtkObject* o) {
 extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(MOBI_SAP_SIM_CARD_IN_IND, CardInInd),
     ACC_ROW(MOBI_SAP_SIM_CARD_OUT_IND, CardOutInd),
+    ACC_ROW(MOBI_ENV_START_AUTO_HANG_ON_IND, AutoHangOnInd),
     ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_CNF, ActivateCnf),
     ACC_ROW(MOBI_SAP_ACTIVATE_CARD_REQ | MOBI_SAP_ERR, ActivateErr),
     ACC_ROW(MOBI_SAP_FILE_ENQUIRE_REQ | MOBI_SAP_CNF, EnquireAnswer),

@@ -8,6 +8,7 @@
 enum t_acc_Step : u8 {
   ACC_ST_FIRST,        // waiting for the start and a card
   ACC_ST_WAIT_CARD,    // started, waiting for the card
+  ACC_ST_AUTOTEST,     // production test start: the card's result and the auto-hang-on awaited
   ACC_ST_EMERGENCY,    // rows 0-1 being enquired
   ACC_ST_CHV1_STATUS,  // waiting for SPE's status of codes 1, 17, 3
   ACC_ST_RECONF,       // waiting for SPE to present the kept CHV1 again

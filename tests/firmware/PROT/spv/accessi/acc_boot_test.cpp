@@ -78,6 +78,31 @@ TEST(AccBoot, NoCardAnnouncesCardOutAndAsksForLimitedServiceOnly) {
   EXPECT_EQ(b.modes(), (Bytes{ACC_MODE_LIMITED}));
 }
 
+// The production test start (cause 3): the card's result and the environment manager's
+// auto-hang-on indication are both awaited before the start goes on; the registration's answer
+// goes to the environment manager as the auto-hang-on response (its cause select and cause).
+TEST(AccBoot, TheTestStartWaitsForTheAutoHangOnAndAnswersItWithTheRegistration) {
+  Boot b(pin_off(), 3);
+  EXPECT_FALSE(b.ended());
+  EXPECT_TRUE(b.modes().empty()) << "nothing before the auto-hang-on";
+  EXPECT_TRUE(b.to(MMI, APPI_ACC_SIM_CARD_IN_IND).empty());
+  b.rig().send(ENV, ACC, MOBI_ENV_START_AUTO_HANG_ON_IND, {});
+  for (int i = 0; i < 400 && !b.ended(); ++i) b.rig().run_for(board::from_ms(50));
+  EXPECT_TRUE(b.ended());
+  EXPECT_EQ(b.modes(), Bytes{ACC_MODE_FULL});
+  EXPECT_TRUE(b.to(ENV, MOBI_ENV_START_AUTO_HANG_ON_RSP).empty()) << "not before the registration's answer";
+  // No cell here: the network supervisor's answer is played (registration failed, 0x41/0x11).
+  b.appi_send(SPN, ACC, SPV_NET_REGISTRATION_CNF, {0x41, 0x11, 0});
+  b.rig().run_for(board::from_ms(200));
+  const auto rsp = b.to(ENV, MOBI_ENV_START_AUTO_HANG_ON_RSP);
+  ASSERT_EQ(rsp.size(), 1u);
+  EXPECT_EQ((Bytes{rsp[0].body[0], rsp[0].body[1]}), (Bytes{0x41, 0x11}));
+  // Answered once.
+  b.appi_send(SPN, ACC, SPV_NET_REGISTRATION_CNF, {0, 0, 2});
+  b.rig().run_for(board::from_ms(200));
+  EXPECT_EQ(b.to(ENV, MOBI_ENV_START_AUTO_HANG_ON_RSP).size(), 1u);
+}
+
 TEST(AccBoot, ChargingWhileOffMakesNoNetworkOperation) {
   Boot b(pin_off(), 66);
   EXPECT_TRUE(b.modes().empty());
