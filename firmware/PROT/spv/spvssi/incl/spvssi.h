@@ -109,7 +109,7 @@ typedef struct st_upv_AppiPhoneNumberReq {
 } t_upv_AppiPhoneNumberReq;
 // A parsed CPHS language reset ("*#0000#" automatic, else an international dialling code).
 typedef struct st_upv_AppiCphsLangResetReq {
-  bool v_Automatic;
+  u8 v_Automatic;  // 1: automatic (the network decides the language)
   u16 v_IntDialCode;
 } t_upv_AppiCphsLangResetReq;
 // A parsed code change or unblocking of the card (TS 22.030 6.6.2, 6.6.3): the code as the

@@ -365,7 +365,7 @@ bool LanguageReset(const char* t, std::size_t n, t_upv_AppiSsRestriction* pp_Out
     if (std::memcmp(code, t + 2, 4) != 0) continue;
     pp_Out->v_OperationType = SPS_OP_LANGUAGE_RESET;
     const u16 v = static_cast<u16>((t[2] - '0') * 1000 + (t[3] - '0') * 100 + (t[4] - '0') * 10 + (t[5] - '0'));
-    pp_Out->u_AppiCommands.s_LangReset.v_Automatic = v == 0;
+    pp_Out->u_AppiCommands.s_LangReset.v_Automatic = v == 0 ? 1 : 0;
     pp_Out->u_AppiCommands.s_LangReset.v_IntDialCode = v;
     return true;
   }
@@ -616,7 +616,7 @@ u8 sps3_40ConvertSsStruct(const t_upv_AppiSsRestriction* pp_Request, t_upv_SsStr
     Append(s, num);
     tonNpi = c.s_PhoneNumber.s_PhoneNumber.v_TonNpi;
   } else if (op == SPS_OP_LANGUAGE_RESET) {
-    const u16 v = c.s_LangReset.v_Automatic ? 0 : c.s_LangReset.v_IntDialCode % 10000;
+    const u16 v = c.s_LangReset.v_Automatic != 0 ? 0 : c.s_LangReset.v_IntDialCode % 10000;
     std::snprintf(s, sizeof s, "*#%04u#", static_cast<unsigned>(v));
   } else if (op == SPS_OP_CODE_CHANGE || op == SPS_OP_CODE_UNBLOCK) {
     Append(s, op == SPS_OP_CODE_CHANGE ? "**04" : "**05");

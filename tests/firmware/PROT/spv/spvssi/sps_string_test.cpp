@@ -145,7 +145,7 @@ TEST_F(SpsString, DialledStringsAreClassifiedAsTs22030Says) {
         break;
       case 254:
         EXPECT_EQ(a.s_LangReset.v_IntDialCode, c.extra);
-        EXPECT_EQ(a.s_LangReset.v_Automatic, c.extra == 0);
+        EXPECT_EQ(a.s_LangReset.v_Automatic != 0, c.extra == 0);
         break;
       case 255:
         EXPECT_STREQ(a.s_PhoneNumber.s_PhoneNumber.a_PhoneNumber, c.number);

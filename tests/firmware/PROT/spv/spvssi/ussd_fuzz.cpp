@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (strnlen(u.a_UssdString, sizeof u.a_UssdString) >= sizeof u.a_UssdString) __builtin_trap();
   char text[SPS_USSD_SIZE];
   std::memset(text, 0, sizeof text);
-  std::memcpy(text, in.data(), in.size() < sizeof text - 1 ? in.size() : sizeof text - 1);
+  if (!in.empty()) std::memcpy(text, in.data(), in.size() < sizeof text - 1 ? in.size() : sizeof text - 1);
   std::vector<u8> out(data[1] + 1u);
   const u16 n = sps2_104FormatUssd(data[0] % 4, text, out.data(), static_cast<u16>(out.size()));
   if (n != 0xFFFF && n > out.size()) __builtin_trap();
