@@ -76,6 +76,7 @@ class Rig : public power_rig::Rig {
     settle();
     power_rig::record_process(PROCESS_MM);
     power_rig::record_process(PROCESS_GMM);  // the tests play GMM's answers, as they play MM's
+    power_rig::record_process(PROCESS_LLM);  // and take what goes to LLC management
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;
