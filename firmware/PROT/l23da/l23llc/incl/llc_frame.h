@@ -53,6 +53,11 @@ u8 llm01_14AnalyseDownlinkFrameType(const u8* pp_Frame, u16 vp_Length, u16 vp_N2
 // length of an S or U frame; + 8 in ABM); 0 when the error is released without an answer.
 u8 ll_FrmrReason(u8 vp_Error, bool vp_Abm);
 
+// The FRMR information field (10 octets, 44.064 6.4.1.7) for the rejected frame of vp_Length
+// octets: its control field (up to 6 octets, never past the frame), V(S), V(R), the inverse of
+// its C/R bit and the reason octet.
+void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth, u16 vp_VS, u16 vp_VR, u8 vp_Reason);
+
 // ---- UI frames ---------------------------------------------------------------------------------
 // Writes the 3-octet header of a UI command (C/R 0) with N(U), E and PM.
 void ll_WriteUIHeader(u8* pp_At, u8 vp_Sapi, u16 vp_NU, bool vp_E, bool vp_PM);

@@ -60,5 +60,3 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
                      u8 vp_Sapi, u32 vp_OC);
 // Builds and sends a U response (DM, FRMR) on `vp_Sapi` (C/R 1) with `vp_Info` octets.
 void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const u8* pp_Info, u8 vp_Info, u8 vp_Cause);
-// The FRMR information field (44.064 6.4.1.7) for a rejected frame.
-void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth, u16 vp_VS, u16 vp_VR, u8 vp_Reason);
