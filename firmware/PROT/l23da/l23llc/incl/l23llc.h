@@ -41,31 +41,13 @@ inline constexpr u8 LL_PROTECTED_UI = 0, LL_UNPROTECTED_UI = 1;
 inline constexpr u8 LL_FRMR = 8, LL_UNSOLICITED_UA = 5;
 inline constexpr u8 LL_NB_INSTANCES = 4;
 
-// LL_UNITDATA_REQ / LL_DATA_REQ: the N-PDU lies in its buffer at the offset held in the buffer's
-// octet 8, with at least 12 + 3 octets before it and 3 free after it.
-typedef struct st_ll_UnitDataReq {
-  u8* p_FramePtr;
-  u16 v_L3PDULgth;
-  u8 v_SAPI;
-  u8 v_RadioPriority;
-  u8 v_PeakThPut;
-  u8 v_TriggerCause;
-  u8 v_LLPDUType;
-  u8 v_Ciphering;  // LL_CIPHER_USED / LL_CIPHER_NOT_USED
-  u16 v_L3PDURef;
-  u8 v_RLCMode;        // LL_RLC_ACK_MODE / LL_RLC_UNACK_MODE
-  u8 v_ProtectedMode;  // LL_PROTECTED_UI / LL_UNPROTECTED_UI
-  u8 v_FrameTrace;
-} t_ll_UnitDataReq, t_ll_DataReq;
-typedef struct st_ll_UnitDataInd {
-  u32 v_TLLI;
-  u8* p_FramePtr;
-  u16 v_L3PDULgth;
-  u8 v_PDUOffset;
-  u8 v_SAPI;
-  u8 v_Ciphering;
-  u8 v_FrameTrace;
-} t_ll_UnitDataInd, t_ll_DataInd;
+// LL_UNITDATA_REQ / LL_DATA_REQ: the layout of LLC management's request (llm_prim.h); the N-PDU
+// lies in its buffer at the offset held in the buffer's octet 8, with at least 12 + 3 octets
+// before it and 3 free after it. LL_UNITDATA_IND / LL_DATA_IND: the layout of LLM_UNITDATA_IND.
+typedef t_llm_UnitDataReq t_ll_UnitDataReq;
+typedef t_llm_UnitDataReq t_ll_DataReq;
+typedef t_llm_UnitDataInd t_ll_UnitDataInd;
+typedef t_llm_UnitDataInd t_ll_DataInd;
 typedef struct st_lle_AssignReq {
   u8 v_AssignType;  // LL_ASSIGNMENT / LL_UNASSIGNMENT
 } t_lle_AssignReq;

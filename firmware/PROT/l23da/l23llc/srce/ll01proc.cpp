@@ -34,19 +34,11 @@ u8 InstanceOf(const t_RtkObject* pp_Obj) {
 }
 t_ProcessIdentity Me(u8 vp_I) { return Rtk_Identity(vp_I, PROCESS_LL); }
 
-void FlushHeld(LlEntity& e) {
-  for (void* m = RtkDeQueue(&e.s_Held); m != nullptr; m = RtkDeQueue(&e.s_Held)) {
-    auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(static_cast<t_MsgHeader*>(m)));
-    if (r->p_LlcFramePtr != nullptr) RtkReleaseMemory(r->p_LlcFramePtr);
-    RtkReleaseMemory(m);
-  }
-}
-
 void InitUI(LlEntity& e) {
   e.v_VU = 0;
   e.v_OC_UI_Up = 0;
   ll_InitUIRcv(&e.s_Rcv);
-  FlushHeld(e);
+  llc_FlushHeld(&e.s_Held);
 }
 
 void Defaults(LlEntity& e) {
@@ -117,8 +109,7 @@ t_RtkState ResumeReq(t_RtkObject* pp_Obj) {
   LlEntity& e = a_ll_Entity[InstanceOf(pp_Obj)];
   if (e.v_Suspend == 0) return nullptr;
   e.v_Suspend = 0;
-  for (void* m = RtkDeQueue(&e.s_Held); m != nullptr; m = RtkDeQueue(&e.s_Held))
-    Rtk05_10SendFilledMsgToProcess(static_cast<t_MsgHeader*>(m));
+  llc_SendHeld(&e.s_Held);
   return nullptr;
 }
 
@@ -156,28 +147,8 @@ t_RtkState UnitDataReq(t_RtkObject* pp_Obj) {
   e.v_VU = static_cast<u16>((e.v_VU + 1) % LL_SEQ_MOD);
   if (e.v_VU == 0) e.v_OC_UI_Up += LL_SEQ_MOD;
   const bool ack = r->v_RLCMode == LL_RLC_ACK_MODE;
-  if (e.v_Suspend == 0) {
-    llc_SendToRlc(Me(i), b, length, kSapi[i], r->v_RadioPriority, r->v_PeakThPut, kCause, 1, ack);
-    return nullptr;
-  }
-  const u16 op = ack ? GRR_DATA_REQ : GRR_UNITDATA_REQ;
-  t_MsgHeader* m = llc_NewMsg(Me(i), Rtk_Identity(0, PROCESS_RLU), op, sizeof(t_rlu_GrrDataReq));
-  if (m == nullptr) {
-    llc_Report(LLM_ERR_NO_MEMORY);
-    RtkReleaseMemory(b);
-    return nullptr;
-  }
-  auto* q = static_cast<t_rlu_GrrDataReq*>(llc_Body(m));
-  q->p_LlcFramePtr = b;
-  q->v_PduLength = length;
-  q->v_Sapi = kSapi[i];
-  q->v_RadioPriority = r->v_RadioPriority;
-  q->v_PeakThPut = r->v_PeakThPut;
-  if (ack) {
-    q->v_EstabCause = kCause;
-    q->v_LlPduType = 1;
-  }
-  RtkQueue(&e.s_Held, m);
+  llc_SendToRlc(Me(i), b, length, kSapi[i], r->v_RadioPriority, r->v_PeakThPut, kCause, 1, ack,
+                e.v_Suspend != 0 ? &e.s_Held : nullptr);
   return nullptr;
 }
 
@@ -209,15 +180,7 @@ t_RtkState Frame(t_RtkObject* pp_Obj, bool vp_AckRlc) {
   t_ll_FrameDescription desc;
   const u8 type = llm01_14AnalyseDownlinkFrameType(f, n, e.v_N201I, e.v_N201U, &desc);
   if (!ll_IsFrameType(type)) {
-    const u8 reason = ll_FrmrReason(type, false);
-    if (type == LL_INVALID_UI_FRAME_LGTH) llc_Report(LLM_ERR_UI_LENGTH);
-    if (reason != 0 &&
-        (type != LL_INVALID_CONTROL_FIELD || llc_DownlinkJob(f, n, LL_DM_FRAME, desc, false, kSapi[i], 0))) {
-      u8 info[10];
-      llc_FrmrInfo(info, f, n, desc.v_CtrlLgth, 0, 0, reason);
-      llc_SendUResponse(Me(i), kSapi[i], LL_CTRL_FRMR, info, sizeof info, kCause);
-      ToLlm(i, LLE_STATUS_IND, LL_FRMR);
-    }
+    if (llc_AnswerMalformed(Me(i), kSapi[i], f, n, type, desc, kCause)) ToLlm(i, LLE_STATUS_IND, LL_FRMR);
     dmm0_5ReleaseMemory(d->p_LlcFramePtr);
     return nullptr;
   }
@@ -230,10 +193,9 @@ t_RtkState Frame(t_RtkObject* pp_Obj, bool vp_AckRlc) {
     dmm0_5ReleaseMemory(d->p_LlcFramePtr);  // the data path is congested
     return nullptr;
   }
-  const bool decipher = type == LL_UI_FRAME && desc.v_Encryption != 0 && a_llm_TLLIContext[tlli].v_CipheringAlgo != 0;
+  const bool decipher = llc_Deciphers(type, desc, tlli);
   u32 store = e.s_Rcv.v_OC_Dn;
-  const u32 oc =
-      type == LL_UI_FRAME ? llm02_17UpdateOC_UI_Dn(desc.v_SndSequenceNb, e.s_Rcv.v_VUR, e.s_Rcv.v_OC_Dn, &store) : 0;
+  const u32 oc = llc_DownlinkOC(type, desc, e.s_Rcv, &store);
   if (type <= LL_SACK_FRAME) {
     // No acknowledged operation is established: DM F 0 from ADM (44.064 8.5.1).
     if (now == s_ll_ADM && llc_DownlinkJob(f, n, type, desc, false, kSapi[i], 0))

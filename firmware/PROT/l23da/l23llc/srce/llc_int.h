@@ -47,10 +47,16 @@ inline void* llc_Body(t_MsgHeader* pp_M) { return pp_M + 1; }
 void* llc_BodyOf(t_RtkObject* pp_Obj, u16 vp_Size);
 // Fills the 12-octet buffer header of an uplink frame at `vp_Offset` of `vp_Length` octets.
 void llm02_03FillFrameHeader(u8* pp_Buffer, u16 vp_Length, u8 vp_Offset);
-// Hands the frame in `pp_Buffer` (header filled) to the RLC uplink: GRR_DATA_REQ (vp_Ack) or
-// GRR_UNITDATA_REQ; reuses `pp_Reuse` (a request message big enough) when not null.
+// The RLC uplink's request for the frame in `pp_Buffer` (header filled): GRR_DATA_REQ (vp_Ack)
+// or GRR_UNITDATA_REQ; null (the buffer released, reported) when there is no memory.
+t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority,
+                            u8 vp_Peak, u8 vp_Cause, u8 vp_PduType, bool vp_Ack);
+// Sends that request, or appends it to `pp_Hold` (not null: LLC is suspended).
 void llc_SendToRlc(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority, u8 vp_Peak,
-                   u8 vp_Cause, u8 vp_PduType, bool vp_Ack);
+                   u8 vp_Cause, u8 vp_PduType, bool vp_Ack, t_RtkQueue* pp_Hold);
+// The held requests sent in order, or discarded with their frames.
+void llc_SendHeld(t_RtkQueue* pp_Held);
+void llc_FlushHeld(t_RtkQueue* pp_Held);
 // Runs the uplink frame job on a UI frame at `pp_Frame` (3 header octets, `vp_Info` octets, room
 // for the FCS), ciphered with the new TLLI's key when vp_E.
 void llc_UIUplinkJob(u8* pp_Frame, u8 vp_Sapi, u16 vp_Info, bool vp_E, bool vp_PM, u16 vp_NU, u32 vp_OC);
@@ -60,3 +66,12 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
                      u8 vp_Sapi, u32 vp_OC);
 // Builds and sends a U response (DM, FRMR) on `vp_Sapi` (C/R 1) with `vp_Info` octets.
 void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const u8* pp_Info, u8 vp_Info, u8 vp_Cause);
+// A frame the analysis refused: true when it is answered with FRMR (F 0; an unknown control field
+// only when its FCS is right), after which the caller reports LL_FRMR. UI frames too long are
+// reported. The caller releases the frame.
+bool llc_AnswerMalformed(t_ProcessIdentity sp_From, u8 vp_Sapi, u8* pp_Frame, u16 vp_Length, u8 vp_Error,
+                         const t_ll_FrameDescription& d, u8 vp_Cause);
+// Whether a received frame is deciphered: a UI frame with E 1 on a TLLI whose context has an algorithm.
+bool llc_Deciphers(u8 vp_Type, const t_ll_FrameDescription& d, u8 vp_TlliIndex);
+// The downlink OC for a UI frame (0 for the others); `pp_Store` gets the value kept once its FCS checks.
+u32 llc_DownlinkOC(u8 vp_Type, const t_ll_FrameDescription& d, const t_ll_UIRcvState& s, u32* pp_Store);

@@ -40,14 +40,6 @@ u8 v_llm_Suspend = 0, v_llm_Assigned = 0, v_llm_Registered = 0;
 
 u8 SapiOf(u8 vp_Idx) { return vp_Idx == kIdxGmm ? LLM_SAPI_GMM : LLM_SAPI_SMS; }
 
-void FlushHeld(LlmSapi& s) {
-  for (void* m = RtkDeQueue(&s.s_Held); m != nullptr; m = RtkDeQueue(&s.s_Held)) {
-    auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(static_cast<t_MsgHeader*>(m)));
-    if (r->p_LlcFramePtr != nullptr) RtkReleaseMemory(r->p_LlcFramePtr);
-    RtkReleaseMemory(m);
-  }
-}
-
 void InitUI(LlmSapi& s) {
   s.v_VU = 0;
   s.v_OC_UI_Up = 0;
@@ -105,25 +97,7 @@ void SendUI(u8 vp_Idx, u8* pp_Buffer, u8 vp_Offset, u16 vp_L3, bool vp_E, bool v
   llm02_03FillFrameHeader(pp_Buffer, length, static_cast<u8>(vp_Offset - LL_UI_HEADER_SIZE));
   s.v_VU = static_cast<u16>((s.v_VU + 1) % LL_SEQ_MOD);
   if (s.v_VU == 0) s.v_OC_UI_Up += LL_SEQ_MOD;
-  if (!vp_Hold) {
-    llc_SendToRlc(LLM_ID, pp_Buffer, length, sapi, 1, 1, vp_Cause, 1, true);
-    return;
-  }
-  t_MsgHeader* m = llc_NewMsg(LLM_ID, Rtk_Identity(0, PROCESS_RLU), GRR_DATA_REQ, sizeof(t_rlu_GrrDataReq));
-  if (m == nullptr) {
-    llc_Report(LLM_ERR_NO_MEMORY);
-    RtkReleaseMemory(pp_Buffer);
-    return;
-  }
-  auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(m));
-  r->p_LlcFramePtr = pp_Buffer;
-  r->v_PduLength = length;
-  r->v_Sapi = sapi;
-  r->v_RadioPriority = 1;
-  r->v_PeakThPut = 1;
-  r->v_EstabCause = vp_Cause;
-  r->v_LlPduType = 1;
-  RtkQueue(&s.s_Held, m);
+  llc_SendToRlc(LLM_ID, pp_Buffer, length, sapi, 1, 1, vp_Cause, 1, true, vp_Hold ? &s.s_Held : nullptr);
 }
 
 t_RtkState UnitDataReq(t_RtkObject* pp_Obj) {
@@ -183,7 +157,7 @@ t_RtkState AssignReq(t_RtkObject* pp_Obj) {
       for (t_ll_TLLIContext& c : a_llm_TLLIContext) c.v_TLLI = 0, c.v_CipheringAlgo = 0;
       const t_lle_AssignReq a{LL_UNASSIGNMENT};
       ToEntities(LLE_ASSIGN_REQ, &a, sizeof a, 0xFF);
-      FlushHeld(a_llm_Sapi[kIdxSms]);
+      llc_FlushHeld(&a_llm_Sapi[kIdxSms].s_Held);
     }
     v_llm_Assigned = 0;
     v_llm_CipherUIFrame = v_llm_CipherIFrame = 0;
@@ -226,9 +200,7 @@ t_RtkState SuspendReq(t_RtkObject* pp_Obj) {
 t_RtkState ResumeReq(t_RtkObject*) {
   if (v_llm_Suspend == 0) return nullptr;
   v_llm_Suspend = 0;
-  LlmSapi& s = a_llm_Sapi[kIdxSms];
-  for (void* m = RtkDeQueue(&s.s_Held); m != nullptr; m = RtkDeQueue(&s.s_Held))
-    Rtk05_10SendFilledMsgToProcess(static_cast<t_MsgHeader*>(m));
+  llc_SendHeld(&a_llm_Sapi[kIdxSms].s_Held);
   ToEntities(LLE_RESUME_REQ, nullptr, 0, 0xFF);
   return nullptr;
 }
@@ -252,7 +224,7 @@ t_RtkState EntityStatusInd(t_RtkObject* pp_Obj) {
 
 // An XID with Reset reached one link entity: every other SAPI starts afresh.
 t_RtkState EntityResetInd(t_RtkObject* pp_Obj) {
-  FlushHeld(a_llm_Sapi[kIdxSms]);
+  llc_FlushHeld(&a_llm_Sapi[kIdxSms].s_Held);
   for (LlmSapi& s : a_llm_Sapi) InitUI(s);
   InitDefaults();
   ToEntities(LLE_RESET_REQ, nullptr, 0, Rtk_IdentityInstance(pp_Obj->u_ReceivedObj.p_Message->s_Transmitter));
@@ -297,22 +269,13 @@ t_RtkState GrrDataInd(t_RtkObject* pp_Obj) {
   const u16 n = d->v_PduLength;
   const u8 type = llm01_14AnalyseDownlinkFrameType(f, n, 0, s.v_N201U, &desc);
   if (!ll_IsFrameType(type)) {
-    const u8 reason = ll_FrmrReason(type, false);
-    if (type == LL_INVALID_UI_FRAME_LGTH) llc_Report(LLM_ERR_UI_LENGTH);
-    // A control field nobody knows is answered only when the frame itself is sound.
-    if (reason != 0 && (type != LL_INVALID_CONTROL_FIELD || llc_DownlinkJob(f, n, LL_DM_FRAME, desc, false, sapi, 0))) {
-      u8 info[10];
-      llc_FrmrInfo(info, f, n, desc.v_CtrlLgth, 0, 0, reason);
-      llc_SendUResponse(LLM_ID, sapi, LL_CTRL_FRMR, info, sizeof info, idx == kIdxGmm ? kCauseGmm : kCauseOther);
-      Status(LL_FRMR);
-    }
+    if (llc_AnswerMalformed(LLM_ID, sapi, f, n, type, desc, idx == kIdxGmm ? kCauseGmm : kCauseOther)) Status(LL_FRMR);
     dmm0_5ReleaseMemory(d->p_LlcFramePtr);
     return nullptr;
   }
-  const bool decipher = type == LL_UI_FRAME && desc.v_Encryption != 0 && a_llm_TLLIContext[tlli].v_CipheringAlgo != 0;
+  const bool decipher = llc_Deciphers(type, desc, tlli);
   u32 store = s.s_Rcv.v_OC_Dn;
-  const u32 oc =
-      type == LL_UI_FRAME ? llm02_17UpdateOC_UI_Dn(desc.v_SndSequenceNb, s.s_Rcv.v_VUR, s.s_Rcv.v_OC_Dn, &store) : 0;
+  const u32 oc = llc_DownlinkOC(type, desc, s.s_Rcv, &store);
   if (type <= LL_SACK_FRAME) {
     llc_Report(LLM_ERR_IS_FRAME);
     dmm0_5ReleaseMemory(d->p_LlcFramePtr);

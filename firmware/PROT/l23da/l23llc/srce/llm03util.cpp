@@ -1,5 +1,6 @@
 // LLC's shared helpers: messages, the uplink buffer header, the hand-over to the RLC uplink, the
 // frame jobs of UI and received frames, and the U responses both processes send.
+#include <cstddef>
 #include <cstring>
 
 #include "din3def.h"
@@ -35,40 +36,53 @@ void llm02_03FillFrameHeader(u8* pp_Buffer, u16 vp_Length, u8 vp_Offset) {
   pp_Buffer[8] = vp_Offset;
 }
 
-void llc_SendToRlc(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority, u8 vp_Peak,
-                   u8 vp_Cause, u8 vp_PduType, bool vp_Ack) {
-  const t_ProcessIdentity to = Rtk_Identity(0, PROCESS_RLU);
-  if (vp_Ack) {
-    t_MsgHeader* m = llc_NewMsg(sp_From, to, GRR_DATA_REQ, sizeof(t_rlu_GrrDataReq));
-    if (m == nullptr) {
-      llc_Report(LLM_ERR_NO_MEMORY);
-      RtkReleaseMemory(pp_Buffer);
-      return;
-    }
-    auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(m));
-    r->p_LlcFramePtr = pp_Buffer;
-    r->v_PduLength = vp_Length;
-    r->v_Sapi = vp_Sapi;
-    r->v_RadioPriority = vp_Priority;
-    r->v_PeakThPut = vp_Peak;
-    r->v_EstabCause = vp_Cause;
-    r->v_LlPduType = vp_PduType;
-    Rtk05_10SendFilledMsgToProcess(m);
-    return;
-  }
-  t_MsgHeader* m = llc_NewMsg(sp_From, to, GRR_UNITDATA_REQ, sizeof(t_rlu_GrrUnitDataReq));
+t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority,
+                            u8 vp_Peak, u8 vp_Cause, u8 vp_PduType, bool vp_Ack) {
+  // The unacknowledged request's fields up to the QoS lie as the acknowledged one's.
+  static_assert(offsetof(t_rlu_GrrUnitDataReq, v_PeakThPut) == offsetof(t_rlu_GrrDataReq, v_PeakThPut));
+  const u16 size = vp_Ack ? sizeof(t_rlu_GrrDataReq) : sizeof(t_rlu_GrrUnitDataReq);
+  t_MsgHeader* m = llc_NewMsg(sp_From, Rtk_Identity(0, PROCESS_RLU), vp_Ack ? GRR_DATA_REQ : GRR_UNITDATA_REQ, size);
   if (m == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
     RtkReleaseMemory(pp_Buffer);
-    return;
+    return nullptr;
   }
-  auto* r = static_cast<t_rlu_GrrUnitDataReq*>(llc_Body(m));
+  auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(m));
   r->p_LlcFramePtr = pp_Buffer;
   r->v_PduLength = vp_Length;
   r->v_Sapi = vp_Sapi;
   r->v_RadioPriority = vp_Priority;
   r->v_PeakThPut = vp_Peak;
-  Rtk05_10SendFilledMsgToProcess(m);
+  if (vp_Ack) {
+    r->v_EstabCause = vp_Cause;
+    r->v_LlPduType = vp_PduType;
+  }
+  return m;
+}
+
+void llc_SendToRlc(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority, u8 vp_Peak,
+                   u8 vp_Cause, u8 vp_PduType, bool vp_Ack, t_RtkQueue* pp_Hold) {
+  t_MsgHeader* m =
+      llc_RlcRequest(sp_From, pp_Buffer, vp_Length, vp_Sapi, vp_Priority, vp_Peak, vp_Cause, vp_PduType, vp_Ack);
+  if (m == nullptr) return;
+  if (pp_Hold != nullptr) {
+    RtkQueue(pp_Hold, m);
+  } else {
+    Rtk05_10SendFilledMsgToProcess(m);
+  }
+}
+
+void llc_SendHeld(t_RtkQueue* pp_Held) {
+  for (void* m = RtkDeQueue(pp_Held); m != nullptr; m = RtkDeQueue(pp_Held))
+    Rtk05_10SendFilledMsgToProcess(static_cast<t_MsgHeader*>(m));
+}
+
+void llc_FlushHeld(t_RtkQueue* pp_Held) {
+  for (void* m = RtkDeQueue(pp_Held); m != nullptr; m = RtkDeQueue(pp_Held)) {
+    auto* r = static_cast<t_rlu_GrrDataReq*>(llc_Body(static_cast<t_MsgHeader*>(m)));
+    if (r->p_LlcFramePtr != nullptr) RtkReleaseMemory(r->p_LlcFramePtr);
+    RtkReleaseMemory(m);
+  }
 }
 
 void llc_UIUplinkJob(u8* pp_Frame, u8 vp_Sapi, u16 vp_Info, bool vp_E, bool vp_PM, u16 vp_NU, u32 vp_OC) {
@@ -118,7 +132,7 @@ void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const 
                                 LL_JOB_U, 0, nullptr, 0, 0, 0);
   ll_RunFrameJob(&job);
   llm02_03FillFrameHeader(b, length, RLU_FRAME_HEADER_SIZE);
-  llc_SendToRlc(sp_From, b, length, vp_Sapi, 1, 1, vp_Cause, 1, true);
+  llc_SendToRlc(sp_From, b, length, vp_Sapi, 1, 1, vp_Cause, 1, true, nullptr);
 }
 
 void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth, u16 vp_VS, u16 vp_VR, u8 vp_Reason) {
@@ -136,4 +150,27 @@ void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth,
   pp_Out[7] = static_cast<u8>(((vp_VS & 0x1F) << 3) | ((vp_VR >> 7) & 0x03));
   pp_Out[8] = static_cast<u8>(((vp_VR & 0x7F) << 1) | cr);
   pp_Out[9] = vp_Reason;
+}
+
+bool llc_AnswerMalformed(t_ProcessIdentity sp_From, u8 vp_Sapi, u8* pp_Frame, u16 vp_Length, u8 vp_Error,
+                         const t_ll_FrameDescription& d, u8 vp_Cause) {
+  if (vp_Error == LL_INVALID_UI_FRAME_LGTH) llc_Report(LLM_ERR_UI_LENGTH);
+  const u8 reason = ll_FrmrReason(vp_Error, false);
+  if (reason == 0) return false;
+  if (vp_Error == LL_INVALID_CONTROL_FIELD && !llc_DownlinkJob(pp_Frame, vp_Length, LL_DM_FRAME, d, false, vp_Sapi, 0))
+    return false;
+  u8 info[10];
+  llc_FrmrInfo(info, pp_Frame, vp_Length, d.v_CtrlLgth, 0, 0, reason);
+  llc_SendUResponse(sp_From, vp_Sapi, LL_CTRL_FRMR, info, sizeof info, vp_Cause);
+  return true;
+}
+
+bool llc_Deciphers(u8 vp_Type, const t_ll_FrameDescription& d, u8 vp_TlliIndex) {
+  return vp_Type == LL_UI_FRAME && d.v_Encryption != 0 && a_llm_TLLIContext[vp_TlliIndex & 1].v_CipheringAlgo != 0;
+}
+
+u32 llc_DownlinkOC(u8 vp_Type, const t_ll_FrameDescription& d, const t_ll_UIRcvState& s, u32* pp_Store) {
+  *pp_Store = s.v_OC_Dn;
+  if (vp_Type != LL_UI_FRAME) return 0;
+  return llm02_17UpdateOC_UI_Dn(d.v_SndSequenceNb, s.v_VUR, s.v_OC_Dn, pp_Store);
 }
