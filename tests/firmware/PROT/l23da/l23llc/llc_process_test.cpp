@@ -291,4 +291,53 @@ TEST(LlcManagement, UFramesOnSapi1AreAnsweredAsAnEntityWithoutAcknowledgedOperat
   }
 }
 
+TEST(LlcManagement, SuspensionHoldsShortMessagesOnlyAndFlushesEachTime) {
+  Rig rig;
+  rig.assign(kTlli, kKc, 0);
+  const std::size_t start = rig.log_end();
+  for (std::uint32_t ref : {7u, 8u}) {
+    t_llm_SuspendReq r{ref};
+    rig.send(kGmm, kLlm, LLM_SUSPEND_REQ, l1_rig::body_of(r));
+    rig.settle();
+  }
+  EXPECT_EQ(rig.blocking, 0u);  // the link entities were suspended once
+  rig.unitdata(Bytes{0x09, 0x01, 0xA1}, false, true, kCmr);
+  rig.unitdata(Bytes{0x08, 0x0C}, false);
+  rig.unitdata(Bytes{0x09, 0x01, 0xA2}, false, true, kCmr);
+  std::vector<Bytes> f = rig.uplink();
+  ASSERT_EQ(f.size(), 1u);  // GMM's frame goes at once
+  EXPECT_EQ(f[0][0], LLM_SAPI_GMM);
+  unsigned flushes = 0;
+  std::vector<std::uint32_t> refs;
+  for (const power_rig::Received& r : rig.log_since(start)) {
+    if (r.process == kRlu && r.type == GRR_FLUSH_BUFFER_REQ) ++flushes;
+    if (r.process == kGmm && r.type == LLM_SUSPEND_CNF) refs.push_back(power_rig::u32_at(&r, 0));
+  }
+  EXPECT_EQ(flushes, 2u);
+  EXPECT_EQ(refs, (std::vector<std::uint32_t>{7, 8}));
+  rig.send(kGmm, kLlm, LLM_RESUME_REQ);
+  rig.settle();
+  f = rig.uplink();
+  ASSERT_EQ(f.size(), 2u);  // in the order asked, with the N(U) they were built with
+  EXPECT_EQ(Bytes(f[0].begin(), f[0].end() - 3), (Bytes{0x07, 0xC0, 0x01, 0x09, 0x01, 0xA1}));
+  EXPECT_EQ(Bytes(f[1].begin(), f[1].end() - 3), (Bytes{0x07, 0xC0, 0x05, 0x09, 0x01, 0xA2}));
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+TEST(LlcManagement, TriggerFrameIsAnEmptyUiFrameOnSapi1) {
+  if (!tshark::present()) return;
+  Rig rig;
+  rig.assign(kTlli, kKc, 0);
+  rig.unitdata(Bytes{0x08, 0x0C}, false);  // N(U) 0
+  t_llm_TriggerReq t{1};
+  rig.send(kGmm, kLlm, LLM_TRIGGER_REQ, l1_rig::body_of(t));
+  rig.settle();
+  const std::vector<Bytes> f = rig.uplink();
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(f[1].size(), 6u);                                                   // header and FCS only
+  EXPECT_EQ(Bytes(f[1].begin(), f[1].begin() + 3), (Bytes{0x01, 0xC0, 0x05}));  // N(U) 1, PM 1
+  const std::string text = tshark::dissect(f[1], "llcgprs");
+  EXPECT_NE(text.find("(correct)"), std::string::npos) << text;
+}
+
 }  // namespace
