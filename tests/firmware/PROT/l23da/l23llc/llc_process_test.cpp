@@ -340,4 +340,65 @@ TEST(LlcManagement, TriggerFrameIsAnEmptyUiFrameOnSapi1) {
   EXPECT_NE(text.find("(correct)"), std::string::npos) << text;
 }
 
+TEST(LlcEntity, Sapi3UnitDataByRlcModeAndFramesOfAcknowledgedOperationRefused) {
+  if (!tshark::present()) return;
+  constexpr std::uint8_t kSn = 28, kLl = 14;
+  Rig rig;
+  rig.assign(kTlli, kKc, 0);
+  const std::size_t start = rig.log_end();
+  for (std::uint8_t mode : {LL_RLC_ACK_MODE, LL_RLC_UNACK_MODE}) {
+    const Bytes npdu{0x45, 0x00, 0x00, 0x14};
+    auto* b = static_cast<u8*>(RtkGetMemory(static_cast<u16>(npdu.size() + 18)));
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0, npdu.size() + 18);
+    b[8] = 15;
+    std::memcpy(b + 15, npdu.data(), npdu.size());
+    t_ll_UnitDataReq r{};
+    r.p_FramePtr = b;
+    r.v_L3PDULgth = static_cast<u16>(npdu.size());
+    r.v_SAPI = 3;
+    r.v_RadioPriority = 2;
+    r.v_PeakThPut = 3;
+    r.v_Ciphering = LL_CIPHER_NOT_USED;
+    r.v_RLCMode = mode;
+    r.v_ProtectedMode = LL_PROTECTED_UI;
+    rig.send(kSn, kLl, LL_UNITDATA_REQ, l1_rig::body_of(r));
+    rig.settle();
+  }
+  std::vector<std::uint16_t> ops;
+  std::vector<Bytes> frames;
+  for (const power_rig::Received& r : rig.log_since(start)) {
+    if (r.process != kRlu) continue;
+    ops.push_back(r.type);
+    t_rlu_GrrDataReq q{};
+    std::memcpy(&q, r.full.data(), std::min(sizeof q, r.full.size()));
+    EXPECT_EQ(q.v_Sapi, 3);
+    EXPECT_EQ(q.v_RadioPriority, 2);
+    const u8* b = q.p_LlcFramePtr;
+    frames.emplace_back(b + b[8], b + b[8] + q.v_PduLength);
+    if (r.type == GRR_UNITDATA_REQ) RtkReleaseMemory(q.p_LlcFramePtr);
+  }
+  EXPECT_EQ(rig.uplink().size(), 1u);  // the acknowledged-mode one, given back
+  EXPECT_EQ(ops, (std::vector<std::uint16_t>{GRR_DATA_REQ, GRR_UNITDATA_REQ}));
+  ASSERT_EQ(frames.size(), 2u);
+  const std::vector<std::string> t = tshark::dissect_each(frames, "llcgprs");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NE(t[0].find("N(U): 0"), std::string::npos) << t[0];
+  EXPECT_NE(t[1].find("N(U): 1"), std::string::npos) << t[1];
+  for (const std::string& x : t) {
+    EXPECT_NE(x.find("SAPI: User data 3 (3)"), std::string::npos) << x;
+    EXPECT_NE(x.find("(correct)"), std::string::npos) << x;
+  }
+  // An I frame in ADM: DM F 0; a SABM: DM F 1 (no acknowledged operation).
+  Bytes i{0x43, 0x00, 0x00, 0x00, 'x'};
+  const std::uint32_t fcs = board::llc::fcs(i.data(), i.size());
+  for (int k = 0; k < 3; ++k) i.push_back(static_cast<std::uint8_t>(fcs >> (8 * k)));
+  rig.downlink(i);
+  rig.downlink(DownU(3, 0xF7));
+  const std::vector<Bytes> up = rig.uplink();
+  ASSERT_EQ(up.size(), 2u);
+  EXPECT_EQ(Bytes(up[0].begin(), up[0].begin() + 2), (Bytes{0x43, 0xE1}));
+  EXPECT_EQ(Bytes(up[1].begin(), up[1].begin() + 2), (Bytes{0x43, 0xF1}));
+}
+
 }  // namespace
