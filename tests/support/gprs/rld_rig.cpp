@@ -8,7 +8,8 @@
 #include "din3def.h"
 #include "l1a_mp.h"
 #include "l1s_pdch.h"
-#include "l23llc_stub.h"
+#include "dmm.h"
+#include "l23llc.h"
 #include "l23mac.h"
 #include "l23rlcdw.h"
 #include "l23rlcup.h"
@@ -19,21 +20,12 @@ namespace rld_rig {
 namespace {
 
 Rig* g_rig = nullptr;
-std::vector<LlcPdu> g_pdus;
 u16 g_puan_seen = 0, g_completion_seen = 0;  // the uplink's counters at the last look
 
-void OnPdu(u8 vp_Ack, u32 vp_Tlli, const u8* pp_Pdu, u16 vp_Length, u8 vp_Offset) {
-  LlcPdu p;
-  p.ack = vp_Ack == 1;
-  p.tlli = vp_Tlli;
-  p.length = vp_Length;
-  p.offset = vp_Offset;
-  // The buffer holds the largest PDU + 1 octets behind the offset: a truncated PDU's length is
-  // readable whole.
-  if (pp_Pdu != nullptr) p.octets.assign(pp_Pdu + vp_Offset, pp_Pdu + vp_Offset + vp_Length);
-  g_pdus.push_back(std::move(p));
+void ReleaseHeld(std::vector<u8*>& held) {
+  for (u8* b : held) dmm0_5ReleaseMemory(b);
+  held.clear();
 }
-
 
 constexpr std::uint8_t kBlockPool = L1_PDU_BLOCK_POOL;
 
@@ -67,13 +59,16 @@ std::vector<std::uint8_t> Body(const T& m) {
 
 Rig::Rig() {
   g_rig = this;
-  g_pdus.clear();
   g_puan_seen = v_rlu_NbPuanHanded;
   g_completion_seen = v_rlu_NbCompletions;
   power_rig::record_process(kMac);
   power_rig::record_process(kRr);
   power_rig::record_process(kGmm);
-  llm_stub_SetPduObserver(OnPdu);
+  power_rig::record_process(kLlm);
+  power_rig::record_process(kLl);
+  // LLC management configured the RLC downlink at start-up (766 octets at offset 53): the tests
+  // start from the downlink's own defaults and configure what they need themselves.
+  from_llm(GRR_CONFIG_REQ, bytes_of(t_rld_GrrConfigReq{RLD_PDU_LENGTH_MAX, 0}));
   at_interrupt([this] { pool_free_at_start_ = FreeBlocks(); });
   settle();
   sent_.restart();
@@ -98,7 +93,7 @@ Rig::~Rig() {
     sent_.check_all_taken();
     for (const Queued& q : queued())
       ADD_FAILURE() << "a block RLD queued for layer 1 (queue " << int(q.queue) << ") was never taken";
-    for (const LlcPdu& p : g_pdus)
+    for (const LlcPdu& p : pdus())
       ADD_FAILURE() << "a PDU of " << p.length << " octets handed to LLC was never looked at";
     if (v_rlu_NbPuanHanded != g_puan_seen || v_rlu_NbCompletions != g_completion_seen)
       ADD_FAILURE() << "an uplink ack/nack or completion handed to the uplink was never looked at";
@@ -107,7 +102,11 @@ Rig::~Rig() {
     // Blocking ones are the power rig's (expect_blocking).
     return ((rep.code >> 24) == 0xD2 || rep.code == L1S_ERR_FIFO_FULL) && rep.type != DIN_BLOCKING_ERROR;
   });
-  llm_stub_SetPduObserver(nullptr);
+  pdus();  // their buffers go back in any case
+  if (running) {
+    at_interrupt([this] { ReleaseHeld(held_); });
+    settle();
+  }
   g_rig = nullptr;
 }
 
@@ -252,7 +251,35 @@ power_rig::Received Rig::take(std::uint8_t to, std::uint16_t op, test_support::S
 
 std::vector<std::uint16_t> Rig::take_all(std::uint8_t to) { return sent_.take_all(to); }
 
-std::vector<LlcPdu> Rig::pdus() { return std::exchange(g_pdus, {}); }
+std::vector<LlcPdu> Rig::pdus() {
+  // LLC management hands each frame it takes to itself or to a link entity, both recorded, as
+  // GRR_DATA_IND / GRR_UNITDATA_IND in the RLC downlink's name; the buffers are read here and
+  // given back to the data-path pool at the next idle point.
+  std::vector<LlcPdu> v;
+  for (const power_rig::Received& r : sent_.take_where([](const power_rig::Received& m) {
+         return (m.process == kLlm || m.process == kLl) && (m.type == GRR_DATA_IND || m.type == GRR_UNITDATA_IND);
+       })) {
+    t_rld_GrrDataInd d{};
+    std::memcpy(&d, r.full.data(), std::min(sizeof d, r.full.size()));
+    LlcPdu p;
+    p.ack = r.type == GRR_DATA_IND;
+    p.tlli = d.v_Tlli;
+    p.length = d.v_PduLength;
+    p.offset = d.v_PduOffset;
+    // The buffer holds the largest PDU + 1 octets behind the offset: a truncated PDU's length is
+    // readable whole.
+    if (d.p_LlcFramePtr != nullptr) {
+      p.octets.assign(d.p_LlcFramePtr + d.v_PduOffset, d.p_LlcFramePtr + d.v_PduOffset + d.v_PduLength);
+      held_.push_back(d.p_LlcFramePtr);
+    }
+    v.push_back(std::move(p));
+  }
+  if (!held_.empty()) {
+    std::vector<u8*> held = std::exchange(held_, {});
+    at_interrupt([held]() mutable { ReleaseHeld(held); });
+  }
+  return v;
+}
 Puan Rig::puans() {
   Puan p;
   p.messages = static_cast<u16>(v_rlu_NbPuanHanded - g_puan_seen);

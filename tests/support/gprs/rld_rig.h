@@ -5,9 +5,11 @@
 //   MP_pack_rx_PDCH_ind with up to four blocks in layer 1's block pool; rx_pccch), takes the
 //   blocks RLD copied into layer 1's packet queues (queued) and answers them as layer 1 does
 //   (answer: MP_pack_tx_PDCH_cnf or _rej with the record's message identifier and exec time);
-// - LLC management's entry functions are its stand-in's: the rig records the PDUs RLD hands to
-//   LLC (pdus); the RLC uplink is the firmware's, idle: the rig counts the uplink ack/nacks and
-//   completions RLD hands it (puans, from the uplink's statistics).
+// - LLC management (15) and the link entities (14) are recorded; LLC management's entry
+//   functions are the firmware's: the PDUs RLD hands to LLC that LLC takes (at least 5 octets,
+//   an address of one of LLC's SAPIs) reach LLC management or a link entity as GRR_DATA_IND /
+//   GRR_UNITDATA_IND, which the rig reads (pdus) and whose buffers it gives back; the RLC uplink is the firmware's,
+//   idle: the rig counts the uplink ack/nacks and completions RLD hands it (puans, from the uplink's statistics).
 // Nothing passes silently: a message RLD sent the MAC, RR or GMM that the test never took, a
 // block left in layer 1's queues, a PDU or uplink ack/nack never looked at, a report of RLD
 // (0xD2......) or of layer 1's queues the test did not expect, a blocking error, and a block of
@@ -26,7 +28,7 @@
 
 namespace rld_rig {
 
-inline constexpr std::uint8_t kL1s = 0x55, kMac = 2, kRr = 3, kRlu = 6, kRld = 7, kLlm = 15, kGmm = 17;
+inline constexpr std::uint8_t kL1s = 0x55, kMac = 2, kRr = 3, kRlu = 6, kRld = 7, kLl = 14, kLlm = 15, kGmm = 17;
 
 // Records as message bodies and received bodies as records: the MAC rig's.
 using mac_rig::as;
@@ -126,6 +128,7 @@ class Rig : public power_rig::Rig {
   std::vector<std::uint32_t> expected_reports_;
   bool free_run_ = false;
   unsigned pool_free_at_start_ = 0;
+  std::vector<u8*> held_;  // PDU buffers read, given back at the next idle point
   void from(std::uint8_t process, std::uint16_t op, std::vector<std::uint8_t> body);
   void post_rx(const std::vector<Block>& blocks, test_support::SourceLine where);
 };

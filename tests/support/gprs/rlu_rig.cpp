@@ -12,7 +12,7 @@
 #include "din3def.h"
 #include "l1a_mp.h"
 #include "l1s_pdch.h"
-#include "l23llc_stub.h"
+#include "l23llc.h"
 #include "l23mac.h"
 #include "l23rlcup.h"
 #include "tshark.h"
@@ -20,18 +20,6 @@
 namespace rlu_rig {
 
 namespace {
-Rig* p_Current = nullptr;
-
-void OnFrameCnf(const u8* pp_Frame, bool vp_Sent) {
-  if (p_Current == nullptr) return;
-  const std::uint16_t id = static_cast<std::uint16_t>((pp_Frame[9] << 8) | pp_Frame[10]);
-  auto it = p_Current->frames.find(id);
-  if (it == p_Current->frames.end()) {
-    ADD_FAILURE() << "LLC was told of a frame it never gave (id " << id << ")";
-    return;
-  }
-  (vp_Sent ? it->second.sent : it->second.flushed) += 1;
-}
 
 const std::size_t kBlockSize[4] = {23, 34, 40, 54};
 }  // namespace
@@ -112,14 +100,11 @@ Rig::Rig() {
   power_rig::record_process(kLlm);
   power_rig::record_process(kLl);
   start_ = log_end();
-  p_Current = this;
-  llc_stub_SetDataCnfAnswer(true);
-  llc_stub_SetFrameCnfObserver(OnFrameCnf);
+  frames.rig_ = this;
 }
 
 Rig::~Rig() {
-  llc_stub_SetFrameCnfObserver(nullptr);
-  p_Current = nullptr;
+  collect_reports();
   const auto log = log_since(start_);
   for (std::size_t i = 0; i < log.size(); ++i) {
     const power_rig::Received& r = log[i];
@@ -143,6 +128,40 @@ Rig::~Rig() {
   for (std::uint32_t c : expected) ADD_FAILURE() << "the RLC uplink never reported 0x" << std::hex << c;
 }
 
+Frame& Frames::operator[](std::uint16_t id) {
+  if (rig_ != nullptr) rig_->collect_reports();
+  return map_[id];
+}
+std::map<std::uint16_t, Frame>::iterator Frames::begin() {
+  if (rig_ != nullptr) rig_->collect_reports();
+  return map_.begin();
+}
+
+std::map<std::uint16_t, Frame>::reverse_iterator Frames::rbegin() {
+  if (rig_ != nullptr) rig_->collect_reports();
+  return map_.rbegin();
+}
+
+void Rig::collect_reports() {
+  const auto log = log_since(start_);
+  if (taken_.size() < log.size()) taken_.resize(log.size(), false);
+  for (std::size_t i = reports_seen_; i < log.size(); ++i) {
+    const power_rig::Received& r = log[i];
+    if (r.from != kRlu || r.process != kLl || r.type != LLE_SEND_REPORT_IND) continue;
+    taken_[i] = true;
+    t_lle_SendReportInd rep{};
+    std::memcpy(&rep, r.full.data(), std::min(sizeof rep, r.full.size()));
+    const std::uint16_t id = static_cast<std::uint16_t>((rep.a_NPdu[2] << 8) | rep.a_NPdu[3]);
+    auto it = frames.map_.find(id);
+    if (it == frames.map_.end()) {
+      ADD_FAILURE() << "LLC was told of a frame it never gave (id " << id << ")";
+      continue;
+    }
+    (rep.v_Sent != 0 ? it->second.sent : it->second.flushed) += 1;
+  }
+  reports_seen_ = log.size();
+}
+
 t_RtkState Rig::state() const {
   t_RtkState s = nullptr;
   Rtk05_13GetCurrentInstanceState(kRlu, 0, &s);
@@ -152,17 +171,23 @@ t_RtkState Rig::state() const {
 std::uint16_t Rig::frame_now(const std::vector<std::uint8_t>& data, bool ack, std::uint8_t sapi, std::uint8_t priority,
                              std::uint8_t peak) {
   const std::uint16_t id = next_id_++;
-  frames[id].data = data;
+  // The address octet names the request's SAPI (PD 0, a command), as LLC writes it.
+  std::vector<std::uint8_t> llc = data;
+  if (!llc.empty()) llc[0] = static_cast<std::uint8_t>(sapi & 0x0F);
+  frames[id].data = llc;
   auto* f = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + data.size())));
   EXPECT_NE(f, nullptr) << "no pool block for an LLC frame";
   if (f == nullptr) return id;
   std::memset(f, 0, RLU_FRAME_HEADER_SIZE);
+  // The N-PDU reference LLC's send reports carry back: the frame's id.
+  f[2] = static_cast<u8>(id >> 8);
+  f[3] = static_cast<u8>(id);
   f[4] = static_cast<u8>(data.size() >> 8);
   f[5] = static_cast<u8>(data.size());
   f[8] = RLU_FRAME_HEADER_SIZE;
   f[9] = static_cast<u8>(id >> 8);
   f[10] = static_cast<u8>(id);
-  std::memcpy(f + RLU_FRAME_HEADER_SIZE, data.data(), data.size());
+  std::memcpy(f + RLU_FRAME_HEADER_SIZE, llc.data(), llc.size());
   if (ack) {
     t_rlu_GrrDataReq r{};
     r.p_LlcFramePtr = f;

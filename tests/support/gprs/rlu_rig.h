@@ -1,7 +1,9 @@
 // The RLC uplink (process 6, task 4) on the booted handset, with every peer scripted:
 // - LLC: the test hands frames over (frame(): GRR_DATA_REQ or GRR_UNITDATA_REQ with a pool block
-//   carrying the 12-octet data-path header); the stand-in LLC's confirmations (sent / flushed)
-//   are recorded per frame;
+//   carrying the 12-octet data-path header, the address octet naming the request's SAPI and the
+//   frame's id as N-PDU reference); LLC's send reports (sent / flushed), which LLC management
+//   posts to the recorded link entities for the frames of SAPIs 3, 5, 9 and 11, are counted per
+//   frame;
 // - the MAC (2), the RLC downlink (7) and LLC management (15) are put in a recording state: the
 //   test sends the MAC's RAL_UP_* primitives (from_mac) and takes what the RLC uplink sent them;
 //   the PACKET UPLINK ACK/NACK reaches the uplink as the downlink hands it over, by a call in
@@ -65,6 +67,21 @@ struct Frame {
   std::vector<std::uint8_t> data;
   unsigned sent = 0, flushed = 0;
 };
+class Rig;
+// The frames by id; every look first takes the send reports LLC's link entities (recorded) got
+// from the RLC uplink since the last look.
+class Frames {
+ public:
+  Frame& operator[](std::uint16_t id);
+  std::map<std::uint16_t, Frame>::iterator begin();
+  std::map<std::uint16_t, Frame>::iterator end() { return map_.end(); }
+  std::map<std::uint16_t, Frame>::reverse_iterator rbegin();
+
+ private:
+  friend class Rig;
+  Rig* rig_ = nullptr;
+  std::map<std::uint16_t, Frame> map_;
+};
 
 class Rig : public power_rig::Rig {
  public:
@@ -111,7 +128,9 @@ class Rig : public power_rig::Rig {
   // Every block layer 1 sent so far, in order.
   const std::vector<Block>& sent() const { return sent_; }
 
-  std::map<std::uint16_t, Frame> frames;
+  Frames frames;
+  // Takes the send reports of the frames (LLE_SEND_REPORT_IND to the link entities) logged so far.
+  void collect_reports();
 
   void expect_report(std::uint32_t code) { expected_reports_.push_back(code); }
   // For a scenario that checks its own outcome (random input): messages it does not take and
@@ -121,6 +140,7 @@ class Rig : public power_rig::Rig {
  private:
   std::vector<bool> taken_;
   std::size_t start_ = 0;
+  std::size_t reports_seen_ = 0;
   std::uint16_t next_id_ = 1;
   std::vector<Block> sent_;
   std::vector<std::uint32_t> expected_reports_;

@@ -42,12 +42,16 @@ class SentLog {
   }
   // Every message the process sent `to` not taken yet whose type `wanted` accepts, in order (taken now).
   std::vector<power_rig::Received> take_if(std::uint8_t to, const std::function<bool(std::uint16_t)>& wanted) {
+    return take_where([&](const power_rig::Received& r) { return r.process == to && wanted(r.type); });
+  }
+  // Every message the process sent not taken yet that `wanted` accepts, in order (taken now).
+  std::vector<power_rig::Received> take_where(const std::function<bool(const power_rig::Received&)>& wanted) {
     const auto log = rig_.log_since(start_);
     if (taken_.size() < log.size()) taken_.resize(log.size(), false);
     std::vector<power_rig::Received> v;
     for (std::size_t i = 0; i < log.size(); ++i) {
       const power_rig::Received& r = log[i];
-      if (taken_[i] || r.from != sender_ || r.process != to || !wanted(r.type)) continue;
+      if (taken_[i] || r.from != sender_ || !wanted(r)) continue;
       taken_[i] = true;
       v.push_back(r);
     }

@@ -82,7 +82,9 @@ TEST(Boot, FullConfigurationRunsOnTheFrameClock) {
   EXPECT_EQ(a_SemDescTable[6].v_CurrentValue, 1);
   EXPECT_EQ(a_SemDescTable[45].v_MaxValue, 1);
   EXPECT_EQ(a_SemDescTable[105].v_CurrentValue, 1);
-  EXPECT_EQ(a_SemDescTable[63].v_MaxValue, 0);  // left for its module
+  // The LLC frame jobs' semaphore: LLC management's start makes it 0 of at most 1.
+  EXPECT_EQ(a_SemDescTable[63].v_MaxValue, 1);
+  EXPECT_EQ(a_SemDescTable[63].v_CurrentValue, 0);
   // Stacks: nearly all unused, guard bytes intact.
   for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
     EXPECT_GT(Rtk50_10UnusedStack(t), Rtk_TaskStackBytes(t) / 2) << int(t);

@@ -1,62 +1,75 @@
-// Logical link control: what other modules call.
+// Logical link control (3GPP TS 44.064) in task 6: LLC management (process 15: TLLIs, ciphering
+// context, SAPIs 1 and 7, routing of every downlink frame) and the link entities (process 14,
+// one instance each for SNDCP's SAPIs 3, 5, 9 and 11). What other modules call and send.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "basictypes.h"
+#include "llm_prim.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_ll_TLLIUnassigned[];   // initial state
-void ll00_01InitProcess();                                  // creates the process instance
+void ll00_01InitProcess();                                  // creates the four instances
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[];  // initial state
 void llm00_01InitProcess();                                 // creates the process instance
 
-// ---- Unit data between LLC management and its users (short messages) ----------------------
-inline constexpr u16 LLM_UNITDATA_REQ = 0x0F08, LLM_UNITDATA_IND = 0x0F0B;
-// Frame buffer of a request: octet 8 holds the offset of the layer-3 message
-// (15), octets 9 to 11 a reference, the message from octet 15 on; LLC
-// management writes its header in the three octets ahead of the message.
-inline constexpr u8 LLM_FRAME_PDU_OFFSET = 15, LLM_FRAME_EXTRA = 18;
-inline constexpr u8 LLM_SAPI_GMM = 1, LLM_SAPI_SMS = 7;  // GSM 04.64 6.2.3
-typedef struct st_llm_UnitDataReq {
-  u8* p_FramePtr;  // the frame buffer, given to LLC management with the request
-  u16 v_L3PDULgth;
-  u8 v_SAPI;
-  u8 v_RadioPriority;
-  u8 v_PeakThPut;
-  u8 v_TriggerCause;
-  u8 v_LLPDUType;
-  u8 v_Ciphering;  // 0 cipher, 1 clear
-  u16 v_L3PDURef;
-  u8 v_RLCMode;
-  u8 v_ProtectedMode;
-  u8 v_FrameTrace;  // first octet of the frame-trace copy (none while tracing is off)
-} t_llm_UnitDataReq;
-typedef struct st_llm_UnitDataInd {
-  u32 v_TLLI;
-  u8* p_FramePtr;  // a data-path pool block, released by the receiver
-  u16 v_L3PDULgth;
-  u8 v_PDUOffset;  // where the layer-3 message starts in the frame
-  u8 v_SAPI;
-  u8 v_Ciphering;   // 0: the frame arrived ciphered
-  u8 v_FrameTrace;  // first octet of the frame-trace copy (room provided by LLC management)
-} t_llm_UnitDataInd;
+// ---- Downlink frames as LLC management hands them on (sender: the RLC downlink) --------------
+// GRR_DATA_IND (acknowledged RLC mode) and GRR_UNITDATA_IND (unacknowledged), l23rlcdw.h.
+typedef struct st_rld_GrrDataInd {
+  u32 v_Tlli;
+  u8* p_LlcFramePtr;  // data-path pool block; the frame at v_PduOffset
+  u16 v_PduLength;    // address to FCS
+  u8 v_PduOffset;
+  u8 v_FrameTrace;  // first octet of the trace copy (room only while traces are on)
+} t_rld_GrrDataInd;
 
-// ---- LLC management requests of GMM ------------------------------------------------------------
-inline constexpr u16 LLM_ASSIGN_REQ = 0x0F00, LLM_TRIGGER_REQ = 0x0F10, LLM_SUSPEND_REQ = 0x0F18,
-                     LLM_RESUME_REQ = 0x0F20, LLM_FLUSH_BUFFER_REQ = 0x0F30;
-typedef struct st_llm_AssignReq {
-  u8 a_Kc[8];
-  u32 v_TLLI;
-  u8 v_CipheringAlgo;  // 0 none, 1 the handset's GPRS algorithm (GEA/3)
-} t_llm_AssignReq;
-typedef struct st_llm_TriggerReq {
-  u8 v_TriggerCause;  // 0 cell change in the same routing area, 1 page response, 2 READY timer value received
-} t_llm_TriggerReq;
-typedef struct st_llm_SuspendReq {
-  u32 v_Reference;
-} t_llm_SuspendReq, t_llm_SuspendCnf;
-typedef struct st_llm_StatusInd {
-  u8 v_LLMStatus;  // 0 uplink transfer failed, 1 uplink access refused
-} t_llm_StatusInd;
+// ---- Primitives of the link entities (operation types 0x0Exx) --------------------------------
+inline constexpr u16 LL_RELEASE_REQ = 0x0E08, LL_UNITDATA_REQ = 0x0E18, LL_UNITDATA_IND = 0x0E1B, LL_DATA_REQ = 0x0E20,
+                     LL_RESET_IND = 0x0E4B;
+// From LLC management to the link entities, and their answers.
+inline constexpr u16 LLE_ASSIGN_REQ = 0x0E50, LLE_RESET_REQ = 0x0E58, LLE_RESET_IND = 0x0E5B, LLE_SUSPEND_REQ = 0x0E60,
+                     LLE_RESUME_REQ = 0x0E68, LLE_STATUS_IND = 0x0E73, LLE_SEND_RNR_REQ = 0x0E78,
+                     LLE_SEND_RR_REQ = 0x0E80;
+// A send report of the RLC uplink for an entity's frame, posted to the entity (handled in task 6).
+inline constexpr u16 LLE_SEND_REPORT_IND = 0x0E8B;
+inline constexpr u8 LL_ASSIGNMENT = 0, LL_UNASSIGNMENT = 1;
+inline constexpr u8 LL_CIPHER_USED = 0, LL_CIPHER_NOT_USED = 1;
+inline constexpr u8 LL_RLC_ACK_MODE = 0, LL_RLC_UNACK_MODE = 1;
+inline constexpr u8 LL_PROTECTED_UI = 0, LL_UNPROTECTED_UI = 1;
+inline constexpr u8 LL_FRMR = 8, LL_UNSOLICITED_UA = 5;
+inline constexpr u8 LL_NB_INSTANCES = 4;
+
+// LL_UNITDATA_REQ / LL_DATA_REQ: the layout of LLC management's request (llm_prim.h); the N-PDU
+// lies in its buffer at the offset held in the buffer's octet 8, with at least 12 + 3 octets
+// before it and 3 free after it. LL_UNITDATA_IND / LL_DATA_IND: the layout of LLM_UNITDATA_IND.
+typedef t_llm_UnitDataReq t_ll_UnitDataReq;
+typedef t_llm_UnitDataReq t_ll_DataReq;
+typedef t_llm_UnitDataInd t_ll_UnitDataInd;
+typedef t_llm_UnitDataInd t_ll_DataInd;
+typedef struct st_lle_AssignReq {
+  u8 v_AssignType;  // LL_ASSIGNMENT / LL_UNASSIGNMENT
+} t_lle_AssignReq;
+typedef struct st_lle_StatusInd {
+  u8 v_LLMStatus;
+} t_lle_StatusInd;
+typedef struct st_lle_SendReportInd {
+  u8 v_Sent;     // 1 sent, 0 flushed
+  u8 a_Ctrl[3];  // the frame's control field as sent
+  u8 a_NPdu[4];  // the frame buffer's N-PDU reference (header octets 0-3)
+} t_lle_SendReportInd;
+typedef struct st_ll_ResetInd {
+  u16 v_N201U;
+  u16 v_N201I;
+  u8 v_SAPI;
+} t_ll_ResetInd;
+
+// The instance of an SNDCP SAPI (3, 5, 9, 11 -> 0..3; others 0).
+u8 ll01_17GetInstance(u8 vp_Sapi);
+// The QoS SNDCP sets for a SAPI's frames.
+void ll01_24SetQualityOfService(u8 vp_Sapi, u8 vp_RadioPriority, u8 vp_PeakThPut);
+// The RLC uplink has sent (or flushed) an entity's frame (its buffer, 12-octet header first):
+// whether the buffer may go now (false: UI frames stay with the RLC). The report itself reaches
+// the entity as LLE_SEND_REPORT_IND, sent in the RLC uplink's name.
+bool ll01_16DataCnf(u8 vp_Sapi, const u8* pp_Buffer, bool vp_Sent);

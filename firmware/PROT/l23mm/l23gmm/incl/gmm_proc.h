@@ -7,7 +7,7 @@
 #include "gmm_trc.h"
 #include "gmm_var.h"
 #include "l23gmm.h"
-#include "l23llc.h"
+#include "llm_prim.h"
 #include "l23rlcdw.h"
 #include "l23rrm.h"
 #include "rtkgener.h"

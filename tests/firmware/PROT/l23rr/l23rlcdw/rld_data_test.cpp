@@ -103,31 +103,34 @@ TEST(RldReassembly, CutsPdusByLengthIndicatorsAndDropsWhatTheyCannotDescribe) {
        {45},
        {seq(1, 45)}},
       {"two PDUs in one block, filler after",
-       {{cat({L(5, 1, 0), L(7, 0, 1)}, seq(1, 18)), 0}},
+       {{cat({L(5, 1, 0), L(7, 0, 1)}, addressed(seq(1, 18), {5})), 0}},
        {5, 7},
-       {seq(1, 5), seq(6, 7)}},
+       {seq(1, 5), addressed(seq(6, 7), {0})}},
       {"M = 1, E = 1: the rest begins the next PDU, FBI ends it",
-       {{cat({L(5, 1, 1)}, seq(1, 19)), 0}, {seq(100, 20), 1, 1}},
+       {{cat({L(5, 1, 1)}, addressed(seq(1, 19), {5})), 0}, {seq(100, 20), 1, 1}},
        {5, 34},
-       {seq(1, 5), cat(seq(6, 14), seq(100, 20))}},
+       {seq(1, 5), cat(addressed(seq(6, 14), {0}), seq(100, 20))}},
       {"LI 0: the PDU fills the block and goes on",
        {{cat({L(0, 0, 1)}, seq(1, 19)), 0}, {cat({L(3, 0, 1)}, seq(20, 19)), 0}},
        {22},
        {seq(1, 22)}},
       {"the block with FBI ends the PDU without indicator", {{seq(1, 20), 1}, {seq(21, 20), 1, 1}}, {40}, {seq(1, 40)}},
       {"an over-long PDU: maximum + 1, the rest dropped up to its end, the next one whole",
-       {{seq(1, 20), 1}, {seq(21, 20), 1}, {cat({L(4, 1, 1)}, seq(41, 19)), 0}, {cat({L(6, 0, 1)}, seq(60, 19)), 0}},
+       {{seq(1, 20), 1},
+        {seq(21, 20), 1},
+        {cat({L(4, 1, 1)}, addressed(seq(41, 19), {4})), 0},
+        {cat({L(6, 0, 1)}, seq(60, 19)), 0}},
        {31, 21},
-       {cat(seq(1, 30), {0}), cat(seq(45, 15), seq(60, 6))},
+       {cat(seq(1, 30), {0}), cat(addressed(seq(45, 15), {0}), seq(60, 6))},
        0,
        30},
       {"an indicator past the octets left (LI 63 in CS-1): dropped, the next PDU whole",
        {{seq(1, 20), 1},
         {cat({L(63, 0, 1)}, seq(1, 19)), 0},
-        {cat({L(2, 1, 1)}, seq(50, 19)), 0},
+        {cat({L(2, 1, 1)}, addressed(seq(50, 19), {2})), 0},
         {cat({L(3, 0, 1)}, seq(80, 19)), 0}},
        {20},
-       {cat(seq(52, 17), seq(80, 3))},
+       {cat(addressed(seq(52, 17), {0}), seq(80, 3))},
        1},
       {"LI 0 in the last block of the TBF", {{cat({L(0, 0, 1)}, seq(1, 19)), 0, 1}}, {}, {}, 1},
       {"M set with no octet left for the next PDU", {{cat({L(19, 1, 1)}, seq(1, 19)), 0}}, {}, {}, 1},
@@ -173,19 +176,19 @@ TEST(RldReassembly, CutsPdusByLengthIndicatorsAndDropsWhatTheyCannotDescribe) {
 TEST(RldUnacknowledged, FillsLostBlocksWithZerosAndDropsLateOnes) {
   rld_rig::Rig rig;
   open_tbf(rig, 1);
-  rig.rx({rld_rig::data_block(kDwTfi, 0, seq(1, 20), 1)});
+  rig.rx({rld_rig::data_block(kDwTfi, 0, addressed(seq(1, 20), {0}), 1)});
   rig.rx({rld_rig::data_block(kDwTfi, 3, cat({L(4, 0, 1)}, seq(50, 19)), 0)});
   std::vector<rld_rig::LlcPdu> got = rig.pdus();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].ack);
   EXPECT_EQ(got[0].length, 20 + 20 + 20 + 4);
-  EXPECT_EQ(got[0].octets, cat(cat(seq(1, 20), std::vector<std::uint8_t>(40, 0)), seq(50, 4)));
-  rig.rx({rld_rig::data_block(kDwTfi, 2, cat({L(4, 0, 1)}, seq(90, 19)), 0)});  // behind V(Q): dropped
+  EXPECT_EQ(got[0].octets, cat(cat(addressed(seq(1, 20), {0}), std::vector<std::uint8_t>(40, 0)), seq(50, 4)));
+  rig.rx({rld_rig::data_block(kDwTfi, 2, cat({L(5, 0, 1)}, addressed(seq(90, 19), {0})), 0)});  // behind V(Q): dropped
   EXPECT_TRUE(rig.pdus().empty());
-  rig.rx({rld_rig::data_block(kDwTfi, 4, cat({L(4, 0, 1)}, seq(90, 19)), 0)});
+  rig.rx({rld_rig::data_block(kDwTfi, 4, cat({L(5, 0, 1)}, addressed(seq(90, 19), {0})), 0)});
   got = rig.pdus();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].octets, seq(90, 4));
+  EXPECT_EQ(got[0].octets, addressed(seq(90, 5), {0}));
 }
 
 // ---- PDAN ---------------------------------------------------------------------------------------------------------

@@ -31,11 +31,16 @@ inline void open_tbf(rld_rig::Rig& rig, std::uint8_t mode, std::uint8_t t3192_co
   ASSERT_TRUE(rig.in_transfer());
 }
 
-// A CS-1 block holding one whole PDU of `len` octets (one length indicator), each octet `tag`.
+// The address octet of an LLC frame of SAPI 3 (PD 0): LLC management takes only frames of its
+// SAPIs, so the PDUs the tests follow begin with it.
+inline constexpr std::uint8_t kLlcAddress = 0x03;
+
+// A CS-1 block holding one whole PDU of `len` octets (one length indicator): an LLC address
+// octet, then each octet `tag`.
 inline Block whole_pdu(std::uint8_t bsn, std::uint8_t tag, std::uint8_t len = 19, std::uint8_t sp = 0,
                        std::uint8_t fbi = 0, std::uint16_t frame = 0) {
-  std::vector<std::uint8_t> p{static_cast<std::uint8_t>((len << 2) | 1)};
-  p.insert(p.end(), len, tag);
+  std::vector<std::uint8_t> p{static_cast<std::uint8_t>((len << 2) | 1), kLlcAddress};
+  p.insert(p.end(), len - 1, tag);
   return rld_rig::data_block(kDwTfi, bsn, p, 0, fbi, sp, 0, 0, frame);
 }
 
@@ -49,15 +54,20 @@ inline std::vector<std::uint8_t> seq(std::uint8_t from, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v.push_back(static_cast<std::uint8_t>(from + i));
   return v;
 }
+// `v` with the LLC address octet at each position where a PDU the test follows begins.
+inline std::vector<std::uint8_t> addressed(std::vector<std::uint8_t> v, std::initializer_list<std::size_t> at) {
+  for (std::size_t i : at) v.at(i) = kLlcAddress;
+  return v;
+}
 inline std::vector<std::uint8_t> cat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-// The first octet of each PDU given to LLC (its tag), taking them.
+// The octet after the address of each PDU given to LLC (its tag), taking them.
 inline std::vector<std::uint8_t> tags(rld_rig::Rig& rig) {
   std::vector<std::uint8_t> t;
-  for (const rld_rig::LlcPdu& p : rig.pdus()) t.push_back(p.octets.empty() ? 0 : p.octets[0]);
+  for (const rld_rig::LlcPdu& p : rig.pdus()) t.push_back(p.octets.size() < 2 ? 0 : p.octets[1]);
   return t;
 }
 
