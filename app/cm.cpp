@@ -591,7 +591,7 @@ void cm_attach() {
   plh_stub_AddObserver(&observer);
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
-  if (!g_opt.ussd.empty()) send_watch_add(ss_watch);
+  if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 
 }  // namespace app
