@@ -570,6 +570,15 @@ TEST(NetMsc, ForwardingOperationsAreAnsweredInReleaseComplete) {
     EXPECT_EQ(Down(msc.receive_on(0, kCmRequest, cell)), std::vector<std::string>{"0:0521"}) << r.what;
     EXPECT_EQ(Down(msc.receive_on(0, reg(r.up), cell)), (std::vector<std::string>{"0:" + down, "0:060d00"})) << r.what;
   }
+  // Facilities not read as a component (outside input): RELEASE COMPLETE cause 96. The IE past the
+  // message, a component past the IE, an indefinite length, a two-octet tag, no invoke ID.
+  for (const char* bad : {"0b3b1c0da10b020101", "0b3b1c05a10b02010102", "0b3b1c0ba1800201010201 0e0000",
+                          "0b3b1c06bf1f03020101", "0b3b1c05a10302010e", "0b3b1c02a100"}) {
+    std::string up = bad;
+    up.erase(std::remove(up.begin(), up.end(), ' '), up.end());
+    msc.receive_on(0, kCmRequest, cell);
+    EXPECT_EQ(Down(msc.receive_on(0, Hex(up), cell)), (std::vector<std::string>{"0:8b2a0802e2e0", "0:060d00"})) << bad;
+  }
   // A REGISTER with the SS version indicator after the facility is read the same.
   msc.receive_on(0, kCmRequest, cell);
   EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c0da10b02010d02010e30030401297f0100"), cell)),
