@@ -37,7 +37,7 @@ constexpr std::uint8_t kSsRegister = 0x3B;
 constexpr std::uint8_t kInvoke = 0xA1, kReturnResult = 0xA2, kReturnError = 0xA3, kReject = 0xA4;
 constexpr std::uint8_t kSsFacility = 0x3A;
 constexpr std::uint8_t kOpRegisterSs = 10, kOpEraseSs = 11, kOpActivateSs = 12, kOpDeactivateSs = 13,
-                       kOpInterrogateSs = 14, kOpProcessUssd = 59, kOpUssdRequest = 60;
+                       kOpInterrogateSs = 14, kOpProcessUssdData = 19, kOpProcessUssd = 59, kOpUssdRequest = 60;
 constexpr std::uint8_t kErrIllegalSsOperation = 16, kErrSsNotAvailable = 18;
 // Invoke problems (04.80 3.6.7): unrecognizedOperation, mistypedParameter.
 constexpr std::uint8_t kUnrecognizedOperation = 1, kMistypedParameter = 2;
@@ -457,6 +457,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail(what + (cc ? " accept or reject=CAUSE (1..127)" : " accept or error=CODE (1..127)"));
         }
+      } else if (what == "ussd-phase" && (value == "1" || value == "2")) {
+        s.ussd_phase1 = value == "1";
       } else if (what == "clear") {
         long after = 0;
         if (value.rfind("after=", 0) != 0 || !parse_num(value.substr(6), 1, 3600, &after))
@@ -1308,6 +1310,11 @@ void NetMsc::ss_register(std::uint8_t ti, const std::vector<std::uint8_t>& l3, O
   const std::uint8_t id = c.invoke_id;
   if (c.op == kOpProcessUssd) {
     note("REGISTER processUnstructuredSS-Request invoke=" + std::to_string(id) + " \"" + ussd_text(c.param) + "\"");
+    if (script_.ussd_phase1) {
+      note("RELEASE COMPLETE reject unrecognizedOperation (phase 1)");
+      ss_end(out, reject(id, kUnrecognizedOperation));
+      return;
+    }
     if (script_.ussd_ask.empty()) {
       note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
       ss_end(out, return_result(id, kOpProcessUssd, ussd_arg(script_.ussd_answer)));
@@ -1320,6 +1327,19 @@ void NetMsc::ss_register(std::uint8_t ti, const std::vector<std::uint8_t>& l3, O
     out.push_back(ss_message_with(static_cast<std::uint8_t>(ss_ti_ << 4 | kSsPd), kSsFacility,
                                   invoke(ss_asked_id_, kOpUssdRequest, ussd_arg(script_.ussd_ask))));
     note("FACILITY unstructuredSS-Request \"" + script_.ussd_ask + "\"");
+    return;
+  }
+  if (c.op == kOpProcessUssdData) {
+    // SS-UserData (IA5String) both ways.
+    std::string text;
+    if (c.param.tag == 0x16)
+      for (std::size_t k = 0; k < c.param.n; ++k)
+        text += c.param.v[k] >= 0x20 && c.param.v[k] < 0x7F ? static_cast<char>(c.param.v[k]) : '?';
+    note("REGISTER processUnstructuredSS-Data invoke=" + std::to_string(id) + " \"" + text + "\"");
+    note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
+    ss_end(out,
+           return_result(id, kOpProcessUssdData,
+                         ber(0x16, std::vector<std::uint8_t>(script_.ussd_answer.begin(), script_.ussd_answer.end()))));
     return;
   }
   if (c.op >= kOpRegisterSs && c.op <= kOpInterrogateSs) {

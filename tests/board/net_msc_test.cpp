@@ -131,6 +131,7 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nussd\n", "line 2: ussd: text of 1..160 plain characters"},
       {"cell arfcn=20\nussd a@b\n", "line 2: ussd: text of 1..160 plain characters"},
       {"cell arfcn=20\nussd-ask\n", "line 2: ussd-ask: text of 1..160 plain characters"},
+      {"cell arfcn=20\nussd-phase 3\n", "line 2: bad statement 'ussd-phase 3'"},
       {"cell arfcn=20\nmt-ussd at=5\n", "line 2: mt-ussd needs text=TEXT"},
       {"cell arfcn=20\nmt-ussd at=5 from=12 text=hi\n", "line 2: mt-ussd: unknown attribute"},
       {"cell arfcn=20\nss cfx active number=1\n",
@@ -583,6 +584,20 @@ TEST(NetMsc, ForwardingOperationsAreAnsweredInReleaseComplete) {
   msc.receive_on(0, kCmRequest, cell);
   EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c0da10b02010d02010e30030401297f0100"), cell)),
             (std::vector<std::string>{"0:8b2a1c08a30602010d020112", "0:060d00"}));
+}
+
+// GSM 04.90 phase 1: processUnstructuredSS-Request rejected (unrecognizedOperation), the
+// processUnstructuredSS-Data (op 19) answered with SS-UserData (IA5String).
+TEST(NetMsc, PhaseOneNetworkRejectsTheRequestAndAnswersTheData) {
+  const board::NetScript s = PlainScript("ussd-phase 1\nussd OK\n");
+  const auto& cell = s.cells[0];
+  board::NetMsc msc(s);
+  msc.receive_on(0, kCmRequest, cell);
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c13a11102010102013b300904010f0405aa180c3602"), cell)),
+            (std::vector<std::string>{"0:8b2a1c08a406020101810101", "0:060d00"}));
+  msc.receive_on(0, kCmRequest, cell);
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c0fa10d02010102011316052a31303023"), cell)),
+            (std::vector<std::string>{"0:8b2a1c0ea20c020101300702011316024f4b", "0:060d00"}));
 }
 
 // GSM 04.90: the network asks back in a FACILITY (unstructuredSS-Request) before its answer; the

@@ -37,6 +37,8 @@
 //   ussd-ask TEXT...           before that answer the network asks TEXT back (unstructuredSS-Request
 //                              in a FACILITY) and takes the handset's FACILITY with its returnResult
 //   mt-ussd at=SECONDS text=TEXT...   a network USSD request to the subscriber (paged; REGISTER)
+//   ussd-phase 1|2             1: a network of phase 1, which rejects processUnstructuredSS-Request
+//                              (unrecognizedOperation) and answers only processUnstructuredSS-Data (default 2)
 //   ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]
 //                              call forwarding as the network keeps it: its SS status, the
 //                              forwarded-to number (registered and active need one), the no-reply
@@ -87,7 +89,8 @@
 // components in the BER of TS 29.002): a REGISTER with a
 // processUnstructuredSS-Request is answered by RELEASE COMPLETE with the
 // scripted text in a returnResult (after the scripted question and the
-// handset's answer in FACILITY messages); registerSS, eraseSS, activateSS,
+// handset's answer in FACILITY messages; a phase 1 network rejects it), a
+// processUnstructuredSS-Data the same way with the text as SS-UserData; registerSS, eraseSS, activateSS,
 // deactivateSS and interrogateSS of a forwarding code get their result
 // (forwardingInfo, or the ss-Status or forwardingFeatureList of an
 // interrogation) in RELEASE COMPLETE, a code the script does not provision
@@ -156,6 +159,7 @@ struct NetScript {
   std::vector<MtCall> mt_calls;
   std::string ussd_answer = "OK";
   std::string ussd_ask;  // the network's question before its answer (empty: none)
+  bool ussd_phase1 = false;
   struct MtUssd {
     double at = 0;
     std::string text;

@@ -284,6 +284,19 @@ TEST_F(Calls, UssdQuestionOfTheNetworkIsAnsweredInAFacility) {
   NothingMalformed("ussd.pcap");
 }
 
+// A network of phase 1 rejects processUnstructuredSS-Request (invoke problem unrecognizedOperation,
+// GSM 04.80 3.6.7); the handset asks once more with processUnstructuredSS-Data (operation 19, GSM
+// 04.90 phase 1), which the network answers with the text as SS-UserData.
+TEST_F(Calls, UssdOnAPhaseOneNetworkFallsBackToProcessUnstructuredSsData) {
+  Net("ussd-phase 1\nussd Your balance is 42.00\n");
+  const std::string out = Handset("--ussd '*100#'", "ussd1.pcap", "40s");
+  EXPECT_EQ(Fields("ussd1.pcap", "gsm_a.dtap.msg_ss_type",
+                   "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type -e gsm_old.localValue"),
+            (std::vector<std::string>{"1\t0x3b\t59", "0\t0x2a\t", "1\t0x3b\t19", "0\t0x2a\t19"}));
+  EXPECT_NE(out.find("USSD answer \"Your balance is 42.00\""), std::string::npos) << out;
+  NothingMalformed("ussd1.pcap");
+}
+
 // A network USSD request: the subscriber is paged, the REGISTER carries unstructuredSS-Request
 // (operation 60), the user's answer goes back in a FACILITY and the network ends the transaction.
 TEST_F(Calls, NetworkUssdRequestIsAnsweredByTheUser) {
