@@ -1427,7 +1427,7 @@ std::vector<std::uint8_t> NetMsc::forwarding_answer(std::uint8_t id, std::uint8_
       return return_error(id, kErrIllegalSsOperation);
     }
     f.status |= 0x01;
-  } else {
+  } else if (op == kOpDeactivateSs) {
     f.status = static_cast<std::uint8_t>(f.status & ~0x01);
   }
   // SS-Info: forwardingInfo [0] {ss-Code, forwardingFeatureList}.
