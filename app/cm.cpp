@@ -13,6 +13,8 @@
 // the parse says, as the SS or USSD request to the supervisor, or as a change or unblocking of
 // a code of the card to the security supervisor; the supervisor's answers are printed
 // ("ss: ..."), and so are the CAPI SS messages connection management sends it ("cm: ...").
+// With --ussd-answer TEXT the user answers a network USSD request (APPI_SS_UNSTRUCTURED_IND)
+// a second later with APPI_SS_UNSTRUCTURED_RSP.
 // Short messages go through the real SMS supervisor (39): the program plays the user
 // interface (process 51) and sends it the message as a PDU; it follows what the stack tells
 // the supervisor (the same "cm: ..." lines) and what the supervisor tells the applications: a
@@ -50,6 +52,7 @@ struct Options {
   unsigned hold_s = 0;  // hold the active call that long after it became active, retrieve it 2 s later
   bool answer = false;
   std::string ussd;
+  std::string ussd_answer;  // the user's answer to a network USSD request (empty: none)
   std::string sms_to, sms_text;
 } g_opt;
 
@@ -58,7 +61,7 @@ u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
 bool g_setup_rsp = false, g_setup_rjt = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
                           k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17,
-                          k_SsRequestTimer = 0x7E18;
+                          k_SsRequestTimer = 0x7E18, k_SsAnswerTimer = 0x7E19;
 // The user interface's timers run on the AT customisation process (a stand-in).
 constexpr u8 k_UiTimerProcess = PROCESS_ATPCTM;
 constexpr u8 k_SupervisorTask = 14;
@@ -166,6 +169,15 @@ void ss_request() {
   }
 }
 
+// The user's answer to the network's USSD request.
+void ss_answer() {
+  t_sps_AppiUnstructured u{};
+  u.s_UssdString.v_Alphabet = 0;  // keyed text, packed in the default alphabet
+  std::memcpy(u.s_UssdString.a_UssdString, g_opt.ussd_answer.data(), g_opt.ussd_answer.size());
+  send_from_ui(PROCESS_SPS, APPI_SS_UNSTRUCTURED_RSP, &u, sizeof u);
+  std::printf("ss: %.3f s answering \"%s\"\n", now_s(), g_opt.ussd_answer.c_str());
+}
+
 // What the supervisors tell the user interface, and the CAPI SS messages the connection
 // management (router, SS entity) sends the SS supervisor. A watcher only notes: the request goes out from a timer.
 void ss_watch(const t_MsgHeader* m) {
@@ -193,12 +205,26 @@ void ss_watch(const t_MsgHeader* m) {
     u.s_UssdString.a_UssdString[sizeof u.s_UssdString.a_UssdString - 1] = '\0';
     std::printf("ss: %.3f s USSD %s \"%s\"\n", now_s(),
                 op == APPI_SS_UNSTRUCTURED_SEND_CNF ? "answer" : "from the network", u.s_UssdString.a_UssdString);
+    // The user answers the network's request a second later.
+    if (op == APPI_SS_UNSTRUCTURED_IND && !g_opt.ussd_answer.empty()) later(k_UiTimerProcess, k_SsAnswerTimer, 1);
   } else if ((op & 7) == APPI_SS_ERR && (op >> 8) == 0x2B && n >= 3) {
     std::printf("ss: %.3f s refused (cause select %u, cause %u)\n", now_s(), body[0], body[1]);
   } else if ((op & 7) == APPI_SS_CNF && (op >> 8) == 0x2B && op != APPI_SS_CHECK_GSM_STRING_CNF &&
              op != APPI_SS_SERVICES_CNF && n >= 2) {
-    std::printf("ss: %.3f s confirmed (SS code 0x%02X, %u features, status %u)\n", now_s(), body[0], body[1],
+    std::printf("ss: %.3f s confirmed (SS code 0x%02X, %u features, status %u)", now_s(), body[0], body[1],
                 n >= 4 ? body[3] : 0);
+    // The features of an interrogation or forwarding result: basic service, status, number.
+    if (n >= sizeof(t_sps_AppiInterrogationCnf)) {
+      t_sps_AppiInterrogationCnf c;
+      std::memcpy(&c, body, sizeof c);
+      for (u8 k = 0; k < c.v_NumberOfSSFeatures && k < SPS_MAX_FEATURES; ++k) {
+        t_sps_FeatureStruct& f = c.a_Feature_Ss[k];
+        f.s_LimitedPhoneNumber.a_PhoneNumber[sizeof f.s_LimitedPhoneNumber.a_PhoneNumber - 1] = '\0';
+        std::printf("%s bs %u status %u number \"%s\"", k == 0 ? ":" : ",", f.v_BasicServiceCode, f.v_SsStatus,
+                    f.s_LimitedPhoneNumber.a_PhoneNumber);
+      }
+    }
+    std::printf("\n");
   } else if (op == APPI_SEC_PIN_CHANGE_CNF || op == APPI_SEC_PIN_UNBLOCK_CNF) {
     std::printf("ss: %.3f s code changed\n", now_s());
   } else if ((op == APPI_SEC_PIN_CHANGE_ERR || op == APPI_SEC_PIN_UNBLOCK_ERR) && n >= 2) {
@@ -312,6 +338,8 @@ void on_timer(t_OperationType op) {
     start();
   } else if (op == k_SsRequestTimer) {
     ss_request();
+  } else if (op == k_SsAnswerTimer) {
+    ss_answer();
   } else if (op == k_HangupTimer && g_call_id != 0) {
     std::printf("cm: %.3f s hanging up\n", now_s());
     t_spc_AppiDisconnectReq r = {};
@@ -440,8 +468,7 @@ void watch_calls(const t_MsgHeader* m) {
 
 void hook(std::uint8_t process, t_RtkObject* obj) {
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (process == k_UiTimerProcess)
-      on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
+    if (process == k_UiTimerProcess) on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
@@ -508,6 +535,11 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
       g_opt.ussd = v;
       if (!plain_text(g_opt.ussd, 160)) *error = "--ussd: 1 to 160 plain characters";
     }
+  } else if (o == "--ussd-answer") {
+    if (const char* v = value()) {
+      g_opt.ussd_answer = v;
+      if (!plain_text(g_opt.ussd_answer, 160)) *error = "--ussd-answer: 1 to 160 plain characters";
+    }
   } else if (o == "--sms") {
     if (const char* v = value()) {
       const std::string s = v;
@@ -549,6 +581,7 @@ void cm_usage(std::FILE* f) {
       "                  (--call, --answer, --ussd and --sms need --register)\n"
       "  --ussd STRING   once registered, dial the SS or USSD string as the user would (e.g. *100#,\n"
       "                  *#21#, **04*OLD*NEW*NEW#): the SS supervisor's parser decides what it is\n"
+      "  --ussd-answer TEXT  answer a USSD request of the network with TEXT (1 s after it is shown)\n"
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n",
       f);
 }
@@ -558,7 +591,7 @@ void cm_attach() {
   plh_stub_AddObserver(&observer);
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
-  if (!g_opt.ussd.empty()) send_watch_add(ss_watch);
+  if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 
 }  // namespace app

@@ -117,10 +117,19 @@ struct OptionRule {
   bool conflict;  // true: not with `other`; false: only with `other`
 };
 constexpr OptionRule kOptionRules[] = {
-    {"--no-sim", "--sim", true},       {"--no-sim", "--pin", true},          {"--gprs", "--gprs-only", true},
-    {"--call", "--answer", true},      {"--pin", "--register", false},       {"--call", "--register", false},
-    {"--answer", "--register", false}, {"--ussd", "--register", false},      {"--sms", "--register", false},
-    {"--gprs", "--register", false},   {"--gprs-only", "--register", false}, {"--switch-off", "--register", false},
+    {"--no-sim", "--sim", true},
+    {"--no-sim", "--pin", true},
+    {"--gprs", "--gprs-only", true},
+    {"--call", "--answer", true},
+    {"--pin", "--register", false},
+    {"--call", "--register", false},
+    {"--answer", "--register", false},
+    {"--ussd", "--register", false},
+    {"--sms", "--register", false},
+    {"--gprs", "--register", false},
+    {"--gprs-only", "--register", false},
+    {"--switch-off", "--register", false},
+    {"--ussd-answer", "--register", false},
 };
 
 // The first rule the given options break, as one line; empty when none.

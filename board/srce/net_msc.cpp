@@ -33,6 +33,16 @@ constexpr std::uint8_t kOpBuildMpty = 124, kOpExplicitCt = 126;
 // GSM 04.08 cause 101: message not compatible with the protocol state.
 constexpr std::uint8_t kCauseNotCompatible = 101;
 constexpr std::uint8_t kSsRegister = 0x3B;
+// GSM 04.80 3.6 component types, TS 29.002 operation and error codes.
+constexpr std::uint8_t kInvoke = 0xA1, kReturnResult = 0xA2, kReturnError = 0xA3, kReject = 0xA4;
+constexpr std::uint8_t kSsFacility = 0x3A;
+constexpr std::uint8_t kOpRegisterSs = 10, kOpEraseSs = 11, kOpActivateSs = 12, kOpDeactivateSs = 13,
+                       kOpInterrogateSs = 14, kOpProcessUssdData = 19, kOpProcessUssd = 59, kOpUssdRequest = 60;
+constexpr std::uint8_t kErrIllegalSsOperation = 16, kErrSsNotAvailable = 18;
+// Invoke problems (04.80 3.6.7): unrecognizedOperation, mistypedParameter.
+constexpr std::uint8_t kUnrecognizedOperation = 1, kMistypedParameter = 2;
+constexpr std::uint8_t kTelephony = 0x11;  // TeleserviceCode telephony (TS 29.002)
+
 constexpr std::uint8_t kCpData = 0x01, kCpAck = 0x04, kCpError = 0x10;
 // The service centre of the network's short messages: +123456.
 const std::vector<std::uint8_t> kScAddress = {0x04, 0x91, 0x21, 0x43, 0x65};
@@ -285,15 +295,15 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         e[k] = static_cast<std::uint16_t>(v);
       }
       s.aoc = e;
-    } else if (what == "mt-call" || what == "mt-sms") {
-      // Attributes; for mt-sms the text runs from "text=" to the line's end.
+    } else if (what == "mt-call" || what == "mt-sms" || what == "mt-ussd") {
+      // Attributes; for mt-sms and mt-ussd the text runs from "text=" to the line's end.
       std::string rest;
       std::getline(in, rest);
       std::string text;
       bool has_text = false;
-      if (what == "mt-sms") {
+      if (what != "mt-call") {
         const auto t = rest.find("text=");
-        if (t == std::string::npos) return fail("mt-sms needs text=TEXT");
+        if (t == std::string::npos) return fail(what + " needs text=TEXT");
         text = rest.substr(t + 5);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
         rest.erase(t);
@@ -308,19 +318,61 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       std::string from = a.count("from") ? a["from"] : "1234";
       if (!digits(from, 1, 20)) return fail(what + ": from= needs 1..20 digits");
       if (a.size() != 1u + a.count("from")) return fail(what + ": unknown attribute");
-      if (has_text) {
+      if (what == "mt-ussd") {
+        if (a.count("from")) return fail("mt-ussd: unknown attribute");
+        if (!NetMsc::text_ok(text, 160)) return fail("mt-ussd: text of 1..160 plain characters");
+        s.mt_ussd.push_back({static_cast<double>(at), text});
+      } else if (has_text) {
         if (!NetMsc::text_ok(text, 160)) return fail("mt-sms: text of 1..160 plain characters");
         s.mt_sms.push_back({static_cast<double>(at), from, text});
       } else {
         s.mt_calls.push_back({static_cast<double>(at), from});
       }
-    } else if (what == "ussd") {
+    } else if (what == "ussd" || what == "ussd-ask") {
       std::string text;
       std::getline(in, text);
       text.erase(0, text.find_first_not_of(" \t"));
       while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
-      if (!NetMsc::text_ok(text, 160)) return fail("ussd: text of 1..160 plain characters");
-      s.ussd_answer = text;
+      if (!NetMsc::text_ok(text, 160)) return fail(what + ": text of 1..160 plain characters");
+      (what == "ussd" ? s.ussd_answer : s.ussd_ask) = text;
+    } else if (what == "ss") {
+      // ss CODE STATUS [number=DIGITS] [time=SECONDS]
+      static const std::pair<const char*, std::uint8_t> kCodes[] = {
+          {"cfu", 0x21}, {"cfb", 0x29}, {"cfnry", 0x2A}, {"cfnrc", 0x2B}};
+      const std::string usage =
+          "ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]";
+      std::string code, status;
+      if (!(in >> code >> status)) return fail(usage);
+      const auto c = std::find_if(std::begin(kCodes), std::end(kCodes),
+                                  [&](const std::pair<const char*, std::uint8_t>& k) { return code == k.first; });
+      if (c == std::end(kCodes)) return fail(usage);
+      NetScript::Forwarding f;
+      long v = 0;
+      if (status == "provisioned")
+        f.status = 0x04;
+      else if (status == "registered")
+        f.status = 0x06;
+      else if (status == "active")
+        f.status = 0x07;
+      else if (status.rfind("error=", 0) == 0 && parse_num(status.substr(6), 1, 127, &v))
+        f.error = static_cast<std::uint8_t>(v);
+      else
+        return fail(usage);
+      std::map<std::string, std::string> a;
+      std::string bad;
+      if (!attributes(in, &a, &bad)) return fail("ss: bad attribute '" + bad + "'");
+      if (a.size() != a.count("number") + a.count("time")) return fail("ss: unknown attribute");
+      if (a.count("number")) {
+        if (!digits(a["number"], 1, 20)) return fail("ss: number= needs 1..20 digits");
+        f.number = a["number"];
+      }
+      if (a.count("time")) {
+        if (!parse_num(a["time"], 5, 30, &v)) return fail("ss: time= of 5..30 seconds");
+        f.no_reply = static_cast<std::uint8_t>(v);
+      }
+      if ((f.status & 0x02) != 0 && f.number.empty()) return fail("ss: " + status + " needs number=DIGITS");
+      if ((f.status & 0x02) == 0 && !f.number.empty()) return fail("ss: a number is for registered or active");
+      s.forwarding[c->second] = f;
     } else {
       std::string value, extra;
       if (!(in >> value) || (in >> extra)) return fail(what + " needs one value");
@@ -405,6 +457,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail(what + (cc ? " accept or reject=CAUSE (1..127)" : " accept or error=CODE (1..127)"));
         }
+      } else if (what == "ussd-phase" && (value == "1" || value == "2")) {
+        s.ussd_phase1 = value == "1";
       } else if (what == "clear") {
         long after = 0;
         if (value.rfind("after=", 0) != 0 || !parse_num(value.substr(6), 1, 3600, &after))
@@ -526,7 +580,8 @@ bool NetMsc::decode_identity(const std::uint8_t* p, std::size_t n, std::string* 
 
 // ---- Switching ---------------------------------------------------------------------------------------
 
-NetMsc::NetMsc(const NetScript& script) : script_(script), next_tmsi_(script.first_tmsi) {
+NetMsc::NetMsc(const NetScript& script)
+    : script_(script), next_tmsi_(script.first_tmsi), forwarding_(script.forwarding) {
   for (const NetSubscriber& s : script_.subscribers)
     if (s.tmsi) regs_[s.imsi] = Registration{s.imsi, *s.tmsi, s.lac, true};
 }
@@ -546,6 +601,7 @@ void NetMsc::release(std::vector<std::vector<std::uint8_t>>& out) {
   call_ = CallState::kNone;
   held_ = false;
   sms_open_ = sms_mt_ = false;
+  ss_wait_ = SsWait::kNone;
   release_at_.reset();
 }
 
@@ -861,6 +917,13 @@ void NetMsc::start_mt(Out& out) {
     cp.insert(cp.end(), rp.begin(), rp.end());
     sapi3_out_.push_back({3, cp});
     note("CP-DATA RP-DATA ref=" + std::to_string(rp_ref_) + " text=" + mt_text_);
+  } else if (what == Mt::kUssd) {
+    // unstructuredSS-Request (TS 29.002 op 60) on the network's transaction: TI 0, flag 0.
+    ss_ti_ = 0;
+    ss_asked_id_ = 1;
+    ss_wait_ = SsWait::kMtAnswer;
+    out.push_back(ss_message_with(kSsPd, kSsRegister, invoke(ss_asked_id_, kOpUssdRequest, ussd_arg(mt_text_))));
+    note("REGISTER unstructuredSS-Request \"" + mt_text_ + "\"");
   } else {
     release(out);
   }
@@ -1014,29 +1077,362 @@ std::vector<std::uint8_t> NetMsc::facility_answer(std::uint8_t ti_octet, std::ui
   return m;
 }
 
+// ---- Supplementary services --------------------------------------------------------------------------
+
+namespace {
+
+// One BER element of [*p, end): a one-octet tag, a definite length of up to two octets, the
+// value within the range. Outside input: anything else is refused.
+struct Ber {
+  std::uint8_t tag = 0;
+  const std::uint8_t* v = nullptr;
+  std::size_t n = 0;
+};
+bool ber_next(const std::uint8_t*& p, const std::uint8_t* end, Ber* out) {
+  if (end - p < 2 || (p[0] & 0x1F) == 0x1F) return false;
+  std::size_t n = p[1], head = 2;
+  if (n == 0x81 || n == 0x82) {
+    head = n == 0x81 ? 3 : 4;
+    if (static_cast<std::size_t>(end - p) < head) return false;
+    n = n == 0x81 ? p[2] : static_cast<std::size_t>(p[2] << 8 | p[3]);
+  } else if (n >= 0x80) {
+    return false;
+  }
+  if (static_cast<std::size_t>(end - p) - head < n) return false;
+  out->tag = p[0];
+  out->v = p + head;
+  out->n = n;
+  p += head + n;
+  return true;
+}
+
+// One component of a facility: its type, invoke ID, operation (invoke, returnResult with a
+// result) and argument or result.
+struct Component {
+  std::uint8_t type = 0, invoke_id = 0, op = 0;
+  bool has_op = false;
+  Ber param;
+};
+bool component_of(const std::uint8_t* p, std::size_t n, Component* c) {
+  const std::uint8_t* end = p + n;
+  Ber top, id;
+  if (!ber_next(p, end, &top) || top.tag < kInvoke || top.tag > kReject) return false;
+  c->type = top.tag;
+  const std::uint8_t* q = top.v;
+  const std::uint8_t* qe = top.v + top.n;
+  if (!ber_next(q, qe, &id) || id.tag != 0x02 || id.n != 1) return false;
+  c->invoke_id = id.v[0];
+  Ber e;
+  if (c->type == kInvoke) {
+    if (!ber_next(q, qe, &e)) return false;
+    if (e.tag == 0x80 && !ber_next(q, qe, &e)) return false;  // linked ID
+    if (e.tag != 0x02 || e.n != 1) return false;
+    c->op = e.v[0];
+    c->has_op = true;
+    if (q < qe && !ber_next(q, qe, &c->param)) return false;
+  } else if (c->type == kReturnResult && q < qe) {
+    if (!ber_next(q, qe, &e) || e.tag != 0x30) return false;
+    const std::uint8_t* r = e.v;
+    Ber op;
+    if (!ber_next(r, e.v + e.n, &op) || op.tag != 0x02 || op.n != 1) return false;
+    c->op = op.v[0];
+    c->has_op = true;
+    if (r < e.v + e.n && !ber_next(r, e.v + e.n, &c->param)) return false;
+  } else if (c->type == kReturnError) {
+    if (!ber_next(q, qe, &e) || e.tag != 0x02 || e.n != 1) return false;
+    c->op = e.v[0];  // the error code
+  }
+  return true;
+}
+
+// The component in an SS message: the facility IE of REGISTER and RELEASE COMPLETE (TLV, after
+// an optional cause there), of FACILITY (LV).
+bool facility_of(const std::vector<std::uint8_t>& l3, Component* c) {
+  const std::uint8_t type = l3[1] & 0x3F;
+  std::size_t i = 2;
+  if (type == kSsFacility) {
+    if (l3.size() < 3 || l3.size() - 3 < l3[2]) return false;
+    return component_of(&l3[3], l3[2], c);
+  }
+  if (type == kCcReleaseComplete && i + 1 < l3.size() && l3[i] == 0x08) i += 2u + l3[i + 1];
+  if (i + 1 >= l3.size() || l3[i] != 0x1C || l3.size() - i - 2 < l3[i + 1]) return false;
+  return component_of(&l3[i + 2], l3[i + 1], c);
+}
+
+// The text of a USSD-Arg/USSD-Res (dcs, string) in the default alphabet, for the log.
+std::string ussd_text(const Ber& param) {
+  if (param.tag != 0x30) return {};
+  const std::uint8_t* p = param.v;
+  Ber dcs, str;
+  if (!ber_next(p, param.v + param.n, &dcs) || dcs.tag != 0x04 || dcs.n != 1 || !ber_next(p, param.v + param.n, &str) ||
+      str.tag != 0x04)
+    return {};
+  if (dcs.v[0] != 0x0F && (dcs.v[0] & 0xF0) != 0x00) return "(dcs " + std::to_string(dcs.v[0]) + ")";
+  return NetMsc::unpack7(str.v, str.n);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> NetMsc::ber(std::uint8_t tag, const std::vector<std::uint8_t>& value) {
+  std::vector<std::uint8_t> e{tag};
+  const std::size_t n = value.size();
+  if (n >= 0x100) {
+    e.push_back(0x82);
+    e.push_back(static_cast<std::uint8_t>(n >> 8));
+  } else if (n >= 0x80) {
+    e.push_back(0x81);
+  }
+  e.push_back(static_cast<std::uint8_t>(n));
+  e.insert(e.end(), value.begin(), value.end());
+  return e;
+}
+
+namespace {
+std::vector<std::uint8_t> cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+}  // namespace
+
+std::vector<std::uint8_t> NetMsc::invoke(std::uint8_t invoke_id, std::uint8_t op,
+                                         const std::vector<std::uint8_t>& arg) {
+  return ber(kInvoke, cat({ber(0x02, {invoke_id}), ber(0x02, {op}), arg}));
+}
+
+std::vector<std::uint8_t> NetMsc::return_result(std::uint8_t invoke_id, std::uint8_t op,
+                                                const std::vector<std::uint8_t>& result) {
+  if (result.empty()) return ber(kReturnResult, ber(0x02, {invoke_id}));
+  return ber(kReturnResult, cat({ber(0x02, {invoke_id}), ber(0x30, cat({ber(0x02, {op}), result}))}));
+}
+
+std::vector<std::uint8_t> NetMsc::return_error(std::uint8_t invoke_id, std::uint8_t error) {
+  return ber(kReturnError, cat({ber(0x02, {invoke_id}), ber(0x02, {error})}));
+}
+
+std::vector<std::uint8_t> NetMsc::reject(std::uint8_t invoke_id, std::uint8_t problem) {
+  return ber(kReject, cat({ber(0x02, {invoke_id}), ber(0x81, {problem})}));
+}
+
+std::vector<std::uint8_t> NetMsc::ussd_arg(const std::string& text) {
+  return ber(0x30, cat({ber(0x04, {0x0F}), ber(0x04, pack7(text))}));
+}
+
+std::vector<std::uint8_t> NetMsc::ss_message_with(std::uint8_t ti_octet, std::uint8_t type,
+                                                  const std::vector<std::uint8_t>& component) {
+  std::vector<std::uint8_t> m{ti_octet, type};
+  const auto ie = type == kSsFacility ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(component.size())}
+                                      : std::vector<std::uint8_t>{0x1C, static_cast<std::uint8_t>(component.size())};
+  m.insert(m.end(), ie.begin(), ie.end());
+  m.insert(m.end(), component.begin(), component.end());
+  return m;
+}
+
+std::vector<std::uint8_t> NetMsc::forwarding_feature(std::uint8_t bs, const NetScript::Forwarding& f) {
+  // ForwardingFeature: basicService (ext-Teleservice [3]), ss-Status [4], forwardedToNumber [5]
+  // (ISDN-AddressString), noReplyConditionTime [7].
+  std::vector<std::uint8_t> v = cat({ber(0x83, {bs}), ber(0x84, {f.status})});
+  if (!f.number.empty()) v = cat({v, ber(0x85, bcd_number(f.number))});
+  if (f.no_reply != 0) v = cat({v, ber(0x87, {f.no_reply})});
+  return ber(0x30, v);
+}
+
+std::string NetMsc::unpack7(const std::uint8_t* p, std::size_t n) {
+  std::string s;
+  const std::size_t septets = n * 8 / 7;
+  for (std::size_t k = 0; k < septets; ++k) {
+    const std::size_t bit = k * 7, at = bit / 8, shift = bit % 8;
+    unsigned v = p[at] >> shift;
+    if (shift > 1 && at + 1 < n) v |= static_cast<unsigned>(p[at + 1]) << (8 - shift);
+    s += static_cast<char>(v & 0x7F);
+  }
+  // Seven spare bits in the last octet hold a CR filler (GSM 03.38 6.1.2.3.1), or nothing.
+  if (n % 7 == 0 && !s.empty() && (s.back() == '\r' || s.back() == '\0')) s.pop_back();
+  for (char& c : s)
+    if (c < 0x20 || c == 0x7F) c = '?';
+  return s;
+}
+
+// The last message of the transaction: RELEASE COMPLETE (with the component, if any), then the channel.
+void NetMsc::ss_end(Out& out, const std::vector<std::uint8_t>& component) {
+  const std::uint8_t t = static_cast<std::uint8_t>(ss_ti_ << 4 | kSsPd);
+  if (component.empty())
+    out.push_back({t, kCcReleaseComplete});
+  else
+    out.push_back(ss_message_with(t, kCcReleaseComplete, component));
+  release(out);
+}
+
 void NetMsc::ss_message(const std::vector<std::uint8_t>& l3, Out& out) {
   const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);
-  if ((l3[1] & 0x3F) != kSsRegister || (ti & 0x08) != 0) {
-    note("SS message " + std::to_string(l3[1] & 0x3F) + " ignored");
+  const std::uint8_t type = l3[1] & 0x3F;
+  if (type == kSsRegister && (ti & 0x08) == 0 && ss_wait_ == SsWait::kNone) {
+    ss_register(ti, l3, out);
     return;
   }
-  // Facility IE 0x1C: an invoke component (A1) whose invoke ID (02 01 id) and
-  // operation code (02 01 59, processUnstructuredSS-Request) come first.
-  if (l3.size() < 10 || l3[2] != 0x1C || l3[3] + 4u > l3.size() || l3[4] != 0xA1 || l3[6] != 0x02 || l3[7] != 0x01 ||
-      l3[9] != 0x02 || l3.size() < 12 || l3[10] != 0x01 || l3[11] != 59) {
-    note("REGISTER without a USSD request");
-    std::vector<std::uint8_t> m{static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSsPd), kCcReleaseComplete};
-    const auto c = cause_ie(96);
+  const bool ours = ss_wait_ != SsWait::kNone && ti == (ss_ti_ ^ 0x08);
+  Component c;
+  const bool has = facility_of(l3, &c);
+  if (ours && type == kSsFacility && has && c.type == kReturnResult && c.invoke_id == ss_asked_id_) {
+    note("FACILITY returnResult \"" + ussd_text(c.param) + "\"");
+    // The answer to the network's question: the request ends with the network's own answer.
+    if (ss_wait_ == SsWait::kAskAnswer) {
+      note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
+      ss_end(out, return_result(ss_invoke_, kOpProcessUssd, ussd_arg(script_.ussd_answer)));
+    } else {
+      note("RELEASE COMPLETE");
+      ss_end(out, {});
+    }
+  } else if (ours && type == kCcReleaseComplete) {
+    note(std::string("RELEASE COMPLETE from the handset") + (has ? " component " + std::to_string(c.type) : ""));
+    release(out);
+  } else if (ours && type == kSsFacility && has && (c.type == kReturnError || c.type == kReject)) {
+    note("FACILITY " + std::string(c.type == kReturnError ? "returnError " : "reject ") + std::to_string(c.op));
+    ss_end(out, {});
+  } else {
+    note("SS message " + std::to_string(type) + " ignored");
+  }
+}
+
+void NetMsc::ss_register(std::uint8_t ti, const std::vector<std::uint8_t>& l3, Out& out) {
+  ss_ti_ = static_cast<std::uint8_t>(ti ^ 0x08);
+  Component c;
+  if (!facility_of(l3, &c) || c.type != kInvoke) {
+    note("REGISTER without an invoke");
+    std::vector<std::uint8_t> m{static_cast<std::uint8_t>(ss_ti_ << 4 | kSsPd), kCcReleaseComplete};
+    const auto cause = cause_ie(96);
     m.push_back(0x08);
-    m.insert(m.end(), c.begin(), c.end());
+    m.insert(m.end(), cause.begin(), cause.end());
     out.push_back(m);
     release(out);
     return;
   }
-  note("REGISTER processUnstructuredSS-Request invoke=" + std::to_string(l3[8]));
-  out.push_back(ussd_result(static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSsPd), l3[8], script_.ussd_answer));
-  note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
-  release(out);
+  const std::uint8_t id = c.invoke_id;
+  if (c.op == kOpProcessUssd) {
+    note("REGISTER processUnstructuredSS-Request invoke=" + std::to_string(id) + " \"" + ussd_text(c.param) + "\"");
+    if (script_.ussd_phase1) {
+      note("RELEASE COMPLETE reject unrecognizedOperation (phase 1)");
+      ss_end(out, reject(id, kUnrecognizedOperation));
+      return;
+    }
+    if (script_.ussd_ask.empty()) {
+      note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
+      ss_end(out, return_result(id, kOpProcessUssd, ussd_arg(script_.ussd_answer)));
+      return;
+    }
+    // The network's question on the same transaction, with an invoke ID of its own.
+    ss_invoke_ = id;
+    ss_asked_id_ = static_cast<std::uint8_t>((id + 1) & 0x7F);
+    ss_wait_ = SsWait::kAskAnswer;
+    out.push_back(ss_message_with(static_cast<std::uint8_t>(ss_ti_ << 4 | kSsPd), kSsFacility,
+                                  invoke(ss_asked_id_, kOpUssdRequest, ussd_arg(script_.ussd_ask))));
+    note("FACILITY unstructuredSS-Request \"" + script_.ussd_ask + "\"");
+    return;
+  }
+  if (c.op == kOpProcessUssdData) {
+    // SS-UserData (IA5String) both ways.
+    std::string text;
+    if (c.param.tag == 0x16)
+      for (std::size_t k = 0; k < c.param.n; ++k)
+        text += c.param.v[k] >= 0x20 && c.param.v[k] < 0x7F ? static_cast<char>(c.param.v[k]) : '?';
+    note("REGISTER processUnstructuredSS-Data invoke=" + std::to_string(id) + " \"" + text + "\"");
+    note("RELEASE COMPLETE returnResult \"" + script_.ussd_answer + "\"");
+    ss_end(out,
+           return_result(id, kOpProcessUssdData,
+                         ber(0x16, std::vector<std::uint8_t>(script_.ussd_answer.begin(), script_.ussd_answer.end()))));
+    return;
+  }
+  if (c.op >= kOpRegisterSs && c.op <= kOpInterrogateSs) {
+    ss_end(out, forwarding_answer(id, c.op, c.param.v, c.param.tag == 0x30 ? c.param.n : 0));
+    return;
+  }
+  note("REGISTER operation " + std::to_string(c.op) + ": reject unrecognizedOperation");
+  ss_end(out, reject(id, kUnrecognizedOperation));
+}
+
+// registerSS, eraseSS, activateSS, deactivateSS, interrogateSS of a forwarding code (TS 29.002
+// RegisterSS-Arg and SS-ForBS-Code: ss-Code, basicService, forwardedToNumber [4],
+// noReplyConditionTime [5]); the component answering it.
+std::vector<std::uint8_t> NetMsc::forwarding_answer(std::uint8_t id, std::uint8_t op, const std::uint8_t* arg,
+                                                    std::size_t n) {
+  static const char* const kNames[] = {"registerSS", "eraseSS", "activateSS", "deactivateSS", "interrogateSS"};
+  const std::string name = kNames[op - kOpRegisterSs];
+  const std::uint8_t* p = arg;
+  const std::uint8_t* end = arg + n;
+  Ber e;
+  if (arg == nullptr || !ber_next(p, end, &e) || e.tag != 0x04 || e.n != 1) {
+    note("REGISTER " + name + " without an ss-Code: reject mistypedParameter");
+    return reject(id, kMistypedParameter);
+  }
+  const std::uint8_t code = e.v[0];
+  std::uint8_t bs = kTelephony;
+  std::string number;
+  std::uint8_t no_reply = 0;
+  while (p < end) {
+    if (!ber_next(p, end, &e)) {
+      note("REGISTER " + name + " argument not decoded: reject mistypedParameter");
+      return reject(id, kMistypedParameter);
+    }
+    if ((e.tag == 0x82 || e.tag == 0x83) && e.n == 1) {
+      bs = e.v[0];
+    } else if (e.tag == 0x84 && e.n >= 2 && e.n <= 11) {  // AddressString: TON/NPI, TBCD digits
+      for (std::size_t k = 1; k < e.n; ++k)
+        for (unsigned d : {e.v[k] & 0x0Fu, static_cast<unsigned>(e.v[k] >> 4)})
+          if (d <= 9)
+            number += static_cast<char>('0' + d);
+          else if (d != 0x0F || k + 1 != e.n)
+            number = "?";
+      if (number.find('?') != std::string::npos) {
+        note("REGISTER " + name + " with a number not decoded: reject mistypedParameter");
+        return reject(id, kMistypedParameter);
+      }
+    } else if (e.tag == 0x85 && e.n == 1) {
+      no_reply = e.v[0];
+    }
+  }
+  char c[5];
+  std::snprintf(c, sizeof c, "0x%02x", code);
+  note("REGISTER " + name + " ss-Code=" + c + (number.empty() ? "" : " number=" + number));
+  const auto it = forwarding_.find(code);
+  if (it == forwarding_.end()) {
+    note("RELEASE COMPLETE returnError ss-NotAvailable");
+    return return_error(id, kErrSsNotAvailable);
+  }
+  NetScript::Forwarding& f = it->second;
+  if (f.error != 0) {
+    note("RELEASE COMPLETE returnError " + std::to_string(f.error));
+    return return_error(id, f.error);
+  }
+  if (op == kOpInterrogateSs) {
+    // InterrogateSS-Res: ss-Status [0] alone when nothing is registered, else the
+    // forwardingFeatureList [3].
+    note("RELEASE COMPLETE interrogateSS status=" + std::to_string(f.status));
+    if ((f.status & 0x02) == 0) return return_result(id, op, ber(0x80, {f.status}));
+    return return_result(id, op, ber(0xA3, forwarding_feature(bs, f)));
+  }
+  if (op == kOpRegisterSs) {
+    if (number.empty()) {
+      note("RELEASE COMPLETE registerSS without a number: reject mistypedParameter");
+      return reject(id, kMistypedParameter);
+    }
+    f.number = number;
+    if (no_reply != 0) f.no_reply = no_reply;
+    f.status = 0x07;  // registration activates as well (3GPP TS 24.082)
+  } else if (op == kOpEraseSs) {
+    f.number.clear();
+    f.status = 0x04;
+  } else if (op == kOpActivateSs) {
+    if ((f.status & 0x02) == 0) {
+      note("RELEASE COMPLETE activateSS of nothing registered: returnError illegalSS-Operation");
+      return return_error(id, kErrIllegalSsOperation);
+    }
+    f.status |= 0x01;
+  } else if (op == kOpDeactivateSs) {
+    f.status = static_cast<std::uint8_t>(f.status & ~0x01);
+  }
+  // SS-Info: forwardingInfo [0] {ss-Code, forwardingFeatureList}.
+  note("RELEASE COMPLETE " + name + " status=" + std::to_string(f.status));
+  return return_result(id, op, ber(0xA0, cat({ber(0x04, {code}), ber(0x30, forwarding_feature(bs, f))})));
 }
 
 void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
@@ -1146,6 +1542,7 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
   if (paging_for_ == Mt::kNone && wait_ == Wait::kNothing) {
     const bool call_due = next_mt_call_ < script_.mt_calls.size() && now_s >= script_.mt_calls[next_mt_call_].at;
     const bool sms_due = next_mt_sms_ < script_.mt_sms.size() && now_s >= script_.mt_sms[next_mt_sms_].at;
+    const bool ussd_due = next_mt_ussd_ < script_.mt_ussd.size() && now_s >= script_.mt_ussd[next_mt_ussd_].at;
     if (call_due) {
       paging_for_ = Mt::kCall;
       mt_from_ = script_.mt_calls[next_mt_call_++].from;
@@ -1153,6 +1550,9 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
       paging_for_ = Mt::kSms;
       mt_from_ = script_.mt_sms[next_mt_sms_].from;
       mt_text_ = script_.mt_sms[next_mt_sms_++].text;
+    } else if (ussd_due) {
+      paging_for_ = Mt::kUssd;
+      mt_text_ = script_.mt_ussd[next_mt_ussd_++].text;
     }
     if (paging_for_ != Mt::kNone) pagings_ = 0;
   }
@@ -1246,19 +1646,7 @@ std::vector<std::uint8_t> NetMsc::setup(std::uint8_t ti, const std::string& from
 }
 
 std::vector<std::uint8_t> NetMsc::ussd_result(std::uint8_t ti_octet, std::uint8_t invoke_id, const std::string& text) {
-  const std::vector<std::uint8_t> str = pack7(text);
-  // returnResult (A2): invoke ID, sequence (opcode 59, sequence (dcs 0x0F, ussd-String)).
-  std::vector<std::uint8_t> inner{0x04, 0x01, 0x0F, 0x04, static_cast<std::uint8_t>(str.size())};
-  inner.insert(inner.end(), str.begin(), str.end());
-  std::vector<std::uint8_t> seq{0x02, 0x01, 59, 0x30, static_cast<std::uint8_t>(inner.size())};
-  seq.insert(seq.end(), inner.begin(), inner.end());
-  std::vector<std::uint8_t> comp{0x02, 0x01, invoke_id, 0x30, static_cast<std::uint8_t>(seq.size())};
-  comp.insert(comp.end(), seq.begin(), seq.end());
-  std::vector<std::uint8_t> m{ti_octet, kCcReleaseComplete,
-                              0x1C,     static_cast<std::uint8_t>(comp.size() + 2),
-                              0xA2,     static_cast<std::uint8_t>(comp.size())};
-  m.insert(m.end(), comp.begin(), comp.end());
-  return m;
+  return ss_message_with(ti_octet, kCcReleaseComplete, return_result(invoke_id, 59, ussd_arg(text)));
 }
 
 std::vector<std::uint8_t> NetMsc::sms_deliver(const std::string& from, const std::string& text,

@@ -3,6 +3,7 @@
 // checked by tshark's DTAP dissector and its SRES/Kc by osmo-auc-gen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,6 +130,19 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
        "line 2: mt-sms: text of 1..160 plain characters"},
       {"cell arfcn=20\nussd\n", "line 2: ussd: text of 1..160 plain characters"},
       {"cell arfcn=20\nussd a@b\n", "line 2: ussd: text of 1..160 plain characters"},
+      {"cell arfcn=20\nussd-ask\n", "line 2: ussd-ask: text of 1..160 plain characters"},
+      {"cell arfcn=20\nussd-phase 3\n", "line 2: bad statement 'ussd-phase 3'"},
+      {"cell arfcn=20\nmt-ussd at=5\n", "line 2: mt-ussd needs text=TEXT"},
+      {"cell arfcn=20\nmt-ussd at=5 from=12 text=hi\n", "line 2: mt-ussd: unknown attribute"},
+      {"cell arfcn=20\nss cfx active number=1\n",
+       "line 2: ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]"},
+      {"cell arfcn=20\nss cfu active\n", "line 2: ss: active needs number=DIGITS"},
+      {"cell arfcn=20\nss cfu provisioned number=12\n", "line 2: ss: a number is for registered or active"},
+      {"cell arfcn=20\nss cfu active number=12a\n", "line 2: ss: number= needs 1..20 digits"},
+      {"cell arfcn=20\nss cfnry active number=12 time=31\n", "line 2: ss: time= of 5..30 seconds"},
+      {"cell arfcn=20\nss cfu error=0\n",
+       "line 2: ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]"},
+      {"cell arfcn=20\nss cfu active number=12 colour=red\n", "line 2: ss: unknown attribute"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {
@@ -276,7 +290,9 @@ TEST(NetScript, ParsesTheCallAndMessageStatements) {
   board::NetScript s;
   ASSERT_TRUE(s.parse(Script("mo-call reject=17\nclear after=30\nmt-call at=12 from=5551234\nmt-call at=40\n"
                              "ussd Your balance is 42.00  \nmo-sms error=42\n"
-                             "mt-sms at=20 from=99 text=See you at 8, ok?\n"),
+                             "mt-sms at=20 from=99 text=See you at 8, ok?\n"
+                             "ss cfnry active number=5551234 time=20\nss cfb error=13\nss cfu provisioned\n"
+                             "ussd-ask Which one?\nmt-ussd at=7 text=Menu 1  \n"),
                       nullptr));
   EXPECT_FALSE(s.mo_call_answer);
   EXPECT_EQ(s.mo_call_cause, 17);
@@ -287,6 +303,17 @@ TEST(NetScript, ParsesTheCallAndMessageStatements) {
   EXPECT_EQ(s.mt_calls[0].from, "5551234");
   EXPECT_EQ(s.mt_calls[1].from, "1234");
   EXPECT_EQ(s.ussd_answer, "Your balance is 42.00");
+  EXPECT_EQ(s.ussd_ask, "Which one?");
+  ASSERT_EQ(s.mt_ussd.size(), 1u);
+  EXPECT_EQ(s.mt_ussd[0].at, 7.0);
+  EXPECT_EQ(s.mt_ussd[0].text, "Menu 1");
+  // SS-Status bits (TS 29.002): provisioned 4, registered 2, active 1.
+  ASSERT_EQ(s.forwarding.size(), 3u);
+  EXPECT_EQ(s.forwarding.at(0x2A).status, 0x07);
+  EXPECT_EQ(s.forwarding.at(0x2A).number, "5551234");
+  EXPECT_EQ(s.forwarding.at(0x2A).no_reply, 20);
+  EXPECT_EQ(s.forwarding.at(0x29).error, 13);
+  EXPECT_EQ(s.forwarding.at(0x21).status, 0x04);
   EXPECT_FALSE(s.mo_sms_ack);
   EXPECT_EQ(s.mo_sms_cause, 42);
   ASSERT_EQ(s.mt_sms.size(), 1u);
@@ -494,6 +521,155 @@ TEST(NetMsc, UssdAndShortMessagesAreAnswered) {
     // The channel goes a second later, once the CP-ERROR is on its way.
     EXPECT_EQ(Down(msc.tick(1.0, cell)), std::vector<std::string>{"0:060d00"});
   }
+}
+
+// GSM 04.80 / 3GPP TS 24.082 call forwarding on one SS transaction each: the REGISTER's invoke
+// (TS 29.002 BER) gets RELEASE COMPLETE with the result, error or reject, then the channel goes;
+// what registration, erasure, activation and deactivation do is what the next interrogation reads.
+TEST(NetMsc, ForwardingOperationsAreAnsweredInReleaseComplete) {
+  const board::NetScript s = PlainScript("ss cfu active number=0123456789\nss cfnry error=13\n");
+  const auto& cell = s.cells[0];
+  board::NetMsc msc(s);
+  // REGISTER (TI 0) with the invoke: ID, operation, the argument; SS-ForBS-Code {ss-Code} for
+  // 0x21 cfu, 0x29 cfb, 0x2A cfnry.
+  auto reg = [](const std::string& component) {
+    return Hex("0b3b1c" + HexOf({static_cast<std::uint8_t>(component.size() / 2)}) + component);
+  };
+  const struct {
+    const char* what;
+    std::string up, down;
+  } rows[] = {
+      // interrogateSS: forwardingFeatureList [3] {telephony [3] 0x11, status [4] 07, number [5]}.
+      {"interrogation", "a10b02010102010e3003040121",
+       "8b2a1c1ca21a020101301502010ea310300e8301118401078506811032547698"},
+      // deactivateSS: forwardingInfo [0] {ss-Code, forwardingFeatureList}, status 06.
+      {"deactivation", "a10b02010202010d3003040121",
+       "8b2a1c21a21f020102301a02010da0150401213010300e8301118401068506811032547698"},
+      {"interrogation of the deactivated", "a10b02010302010e3003040121",
+       "8b2a1c1ca21a020103301502010ea310300e8301118401068506811032547698"},
+      // eraseSS: no number, provisioned only.
+      {"erasure", "a10b02010402010b3003040121", "8b2a1c19a217020104301202010ba00d04012130083006830111840104"},
+      // interrogateSS of nothing registered: ss-Status [0] alone.
+      {"interrogation of the erased", "a10b02010502010e3003040121", "8b2a1c0da20b020105300602010e800104"},
+      // activateSS of nothing registered: returnError illegalSS-Operation (16).
+      {"activation of nothing", "a10b02010602010c3003040121", "8b2a1c08a306020106020110"},
+      // registerSS with forwardedToNumber [4] 5551234: registered and active.
+      {"registration", "a11202010702010a300a040121840581551532f4",
+       "8b2a1c20a21e020107301902010aa0140401213 00f300d830111840107850581551532f4"},
+      // A code the script does not provision: returnError ss-NotAvailable (18); a scripted error.
+      {"unprovisioned code", "a10b02010802010e3003040129", "8b2a1c08a306020108020112"},
+      {"scripted error", "a10b02010b02010e300304012a", "8b2a1c08a30602010b02010d"},
+      // An operation the network does not know, an argument without ss-Code: reject, invoke
+      // problem [1] unrecognizedOperation (1), mistypedParameter (2).
+      {"unknown operation", "a106020109020163", "8b2a1c08a406020109810101"},
+      {"no argument", "a10602010a02010e", "8b2a1c08a40602010a810102"},
+      {"argument past its length", "a10b02010c02010e3003040521", "8b2a1c08a40602010c810102"},
+  };
+  for (const auto& r : rows) {
+    std::string down = r.down;
+    down.erase(std::remove(down.begin(), down.end(), ' '), down.end());
+    EXPECT_EQ(Down(msc.receive_on(0, kCmRequest, cell)), std::vector<std::string>{"0:0521"}) << r.what;
+    EXPECT_EQ(Down(msc.receive_on(0, reg(r.up), cell)), (std::vector<std::string>{"0:" + down, "0:060d00"})) << r.what;
+  }
+  // Facilities not read as a component (outside input): RELEASE COMPLETE cause 96. The IE past the
+  // message, a component past the IE, an indefinite length, a two-octet tag, no invoke ID.
+  for (const char* bad : {"0b3b1c0da10b020101", "0b3b1c05a10b02010102", "0b3b1c0ba1800201010201 0e0000",
+                          "0b3b1c06bf1f03020101", "0b3b1c05a10302010e", "0b3b1c02a100"}) {
+    std::string up = bad;
+    up.erase(std::remove(up.begin(), up.end(), ' '), up.end());
+    msc.receive_on(0, kCmRequest, cell);
+    EXPECT_EQ(Down(msc.receive_on(0, Hex(up), cell)), (std::vector<std::string>{"0:8b2a0802e2e0", "0:060d00"})) << bad;
+  }
+  // A REGISTER with the SS version indicator after the facility is read the same.
+  msc.receive_on(0, kCmRequest, cell);
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c0da10b02010d02010e30030401297f0100"), cell)),
+            (std::vector<std::string>{"0:8b2a1c08a30602010d020112", "0:060d00"}));
+}
+
+// GSM 04.90 phase 1: processUnstructuredSS-Request rejected (unrecognizedOperation), the
+// processUnstructuredSS-Data (op 19) answered with SS-UserData (IA5String).
+TEST(NetMsc, PhaseOneNetworkRejectsTheRequestAndAnswersTheData) {
+  const board::NetScript s = PlainScript("ussd-phase 1\nussd OK\n");
+  const auto& cell = s.cells[0];
+  board::NetMsc msc(s);
+  msc.receive_on(0, kCmRequest, cell);
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c13a11102010102013b300904010f0405aa180c3602"), cell)),
+            (std::vector<std::string>{"0:8b2a1c08a406020101810101", "0:060d00"}));
+  msc.receive_on(0, kCmRequest, cell);
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("0b3b1c0fa10d02010102011316052a31303023"), cell)),
+            (std::vector<std::string>{"0:8b2a1c0ea20c020101300702011316024f4b", "0:060d00"}));
+}
+
+// GSM 04.90: the network asks back in a FACILITY (unstructuredSS-Request) before its answer; the
+// handset's FACILITY with the returnResult gets RELEASE COMPLETE with the answer.
+TEST(NetMsc, UssdQuestionAndNetworkRequestRunInFacilities) {
+  board::NetScript s = PlainScript("ussd-ask Reply 1\nussd Done\nmt-ussd at=5 text=Menu\n");
+  s.subscribers[0].tmsi = 0x0BADCAFE;
+  s.subscribers[0].lac = 1;
+  const auto& cell = s.cells[0];
+  board::NetMsc msc(s);
+  msc.receive_on(0, kCmRequest, cell);
+  const auto asked = msc.receive_on(0, Hex("0b3b1c13a11102010102013b300904010f0405aa180c3602"), cell);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(HexOf(asked[0].l3).substr(0, 4), "8b3a");
+  // Anything but the answer to the question is ignored: another REGISTER, a FACILITY of another TI.
+  EXPECT_TRUE(msc.receive_on(0, Hex("0b3b1c13a11102010102013b300904010f0405aa180c3602"), cell).empty());
+  EXPECT_TRUE(msc.receive_on(0, Hex("1b3a12a210020102300b02013c300604010f040131"), cell).empty());
+  // The handset's returnResult for the network's invoke ID 2: USSD-Res "1".
+  const auto done = msc.receive_on(0, Hex("0b3a12a210020102300b02013c300604010f040131"), cell);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(HexOf(done[0].l3).substr(0, 4), "8b2a");
+  EXPECT_EQ(HexOf(done[1].l3), "060d00");
+  EXPECT_NE(std::find(msc.log().begin(), msc.log().end(), "FACILITY returnResult \"1\""), msc.log().end());
+
+  // The network's request: paged, then REGISTER on its TI 0 (flag 0) after the PAGING RESPONSE.
+  msc.tick(5.0, cell);
+  ASSERT_EQ(msc.take_pages().size(), 1u);
+  const auto mt = msc.receive_on(0, Hex("0627070357588605f40badcafe"), cell);
+  ASSERT_EQ(mt.size(), 1u);
+  EXPECT_EQ(HexOf(mt[0].l3).substr(0, 4), "0b3b");
+  // The handset's FACILITY (TI flag 1) with the returnResult of invoke 1: RELEASE COMPLETE.
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("8b3a12a210020101300b02013c300604010f040131"), cell)),
+            (std::vector<std::string>{"0:0b2a", "0:060d00"}));
+
+  const std::vector<V> msgs = {asked[0].l3, done[0].l3, mt[0].l3};
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(msgs, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), msgs.size());
+  for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(texts[0].find("Facility"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("unstructuredSS-Request"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("USSD String: Reply 1"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("processUnstructuredSS-Request"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("USSD String: Done"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[2].find("Register"), std::string::npos) << texts[2];
+  EXPECT_NE(texts[2].find("USSD String: Menu"), std::string::npos) << texts[2];
+}
+
+// The network's forwarding answers as tshark's GSM MAP decoder reads them.
+TEST(NetMsc, ForwardingResultsAreWhatTsharkReads) {
+  if (!tshark::present()) return;
+  board::NetScript::Forwarding f;
+  f.status = 0x07;
+  f.number = "0123456789";
+  f.no_reply = 20;
+  const V interrogation = board::NetMsc::ss_message_with(
+      0x8b, 0x2a,
+      board::NetMsc::return_result(1, 14, board::NetMsc::ber(0xA3, board::NetMsc::forwarding_feature(0x11, f))));
+  const V error = board::NetMsc::ss_message_with(0x8b, 0x2a, board::NetMsc::return_error(1, 18));
+  const auto texts = tshark::dissect_each({interrogation, error}, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), 2u);
+  for (const auto& t : texts) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(texts[0].find("interrogateSS"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("forwardingFeatureList"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("0123456789"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("noReplyConditionTime: 20"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("ss-NotAvailable"), std::string::npos) << texts[1];
+  // Long-form lengths (X.690 8.1.3.5).
+  EXPECT_EQ(HexOf(board::NetMsc::ber(0x04, V(200, 0))).substr(0, 6),
+            "048"
+            "1c8");
+  EXPECT_EQ(HexOf(board::NetMsc::ber(0x04, V(300, 0))).substr(0, 8), "0482012c");
 }
 
 // GSM 03.40 9.2.2.1 and 03.38 6.1.2.1: the DELIVER of "hello" from 1234.

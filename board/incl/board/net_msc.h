@@ -34,6 +34,15 @@
 //                              network clears the handset's call, the two other parties now being connected)
 //   mt-call at=SECONDS [from=DIGITS]   the subscriber is paged and called at that simulated time
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
+//   ussd-ask TEXT...           before that answer the network asks TEXT back (unstructuredSS-Request
+//                              in a FACILITY) and takes the handset's FACILITY with its returnResult
+//   mt-ussd at=SECONDS text=TEXT...   a network USSD request to the subscriber (paged; REGISTER)
+//   ussd-phase 1|2             1: a network of phase 1, which rejects processUnstructuredSS-Request
+//                              (unrecognizedOperation) and answers only processUnstructuredSS-Data (default 2)
+//   ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]
+//                              call forwarding as the network keeps it: its SS status, the
+//                              forwarded-to number (registered and active need one), the no-reply
+//                              time; error=CODE answers every operation on it with that returnError
 //   mo-sms ack|error=CAUSE     a handset's short message is answered RP-ACK or RP-ERROR (default ack)
 //   mt-sms at=SECONDS [from=DIGITS] text=TEXT...   a short message to the subscriber (text to the line's end)
 //   gprs-attach accept|reject=CAUSE   the SGSN's answer to ATTACH REQUEST (board::NetSgsn, default accept)
@@ -74,9 +83,21 @@
 // RELEASE COMPLETE) and ends in CHANNEL RELEASE. A paged subscriber's PAGING
 // RESPONSE is authenticated and ciphered as any connection, then gets its
 // SETUP (CALL CONFIRMED -> assignment; ALERTING; CONNECT -> CONNECT
-// ACKNOWLEDGE) or its short message on SAPI 3. A REGISTER with a
+// ACKNOWLEDGE), its short message on SAPI 3 or its USSD request (a REGISTER
+// with unstructuredSS-Request; the handset's FACILITY with the returnResult
+// gets RELEASE COMPLETE). Supplementary services (GSM 04.80, 3GPP TS 24.080,
+// components in the BER of TS 29.002): a REGISTER with a
 // processUnstructuredSS-Request is answered by RELEASE COMPLETE with the
-// scripted text in a returnResult. A CP-DATA with an RP-DATA on SAPI 3 gets
+// scripted text in a returnResult (after the scripted question and the
+// handset's answer in FACILITY messages; a phase 1 network rejects it), a
+// processUnstructuredSS-Data the same way with the text as SS-UserData; registerSS, eraseSS, activateSS,
+// deactivateSS and interrogateSS of a forwarding code get their result
+// (forwardingInfo, or the ss-Status or forwardingFeatureList of an
+// interrogation) in RELEASE COMPLETE, a code the script does not provision
+// the returnError ss-NotAvailable (18), another operation a reject
+// (unrecognizedOperation) and an argument not decoded a reject
+// (mistypedParameter). Registration, erasure, activation and deactivation
+// change the status the next interrogation reads. A CP-DATA with an RP-DATA on SAPI 3 gets
 // CP-ACK, then CP-DATA with RP-ACK or RP-ERROR; the handset's CP-ACK ends the
 // connection.
 // Uplink MM messages carry the send sequence number in bits 7-6 of their
@@ -137,6 +158,21 @@ struct NetScript {
   };
   std::vector<MtCall> mt_calls;
   std::string ussd_answer = "OK";
+  std::string ussd_ask;  // the network's question before its answer (empty: none)
+  bool ussd_phase1 = false;
+  struct MtUssd {
+    double at = 0;
+    std::string text;
+  };
+  std::vector<MtUssd> mt_ussd;
+  // Call forwarding by SS code (0x21 cfu, 0x29 cfb, 0x2A cfnry, 0x2B cfnrc).
+  struct Forwarding {
+    std::uint8_t status = 0x04;  // SS-Status (TS 29.002): 0x04 provisioned, 0x02 registered, 0x01 active
+    std::string number;          // forwarded-to number (digits), registered ones only
+    std::uint8_t no_reply = 0;   // noReplyConditionTime in seconds, 0: none
+    std::uint8_t error = 0;      // a returnError code instead of every result, 0: none
+  };
+  std::map<std::uint8_t, Forwarding> forwarding;
   bool mo_sms_ack = true;
   std::uint8_t mo_sms_cause = 0;
   struct MtSms {
@@ -225,6 +261,27 @@ class NetMsc {
   // returnError of an invoke, GSM 04.80 3.6.
   static std::vector<std::uint8_t> facility_answer(std::uint8_t ti_octet, std::uint8_t invoke_id, std::uint8_t error);
   static std::vector<std::uint8_t> ussd_result(std::uint8_t ti_octet, std::uint8_t invoke_id, const std::string& text);
+  // ---- SS components (GSM 04.80 3.6, BER of TS 29.002) ---------------------------------------------
+  // One BER element: the tag, the definite length (short form, or 0x81/0x82), the value.
+  static std::vector<std::uint8_t> ber(std::uint8_t tag, const std::vector<std::uint8_t>& value);
+  static std::vector<std::uint8_t> invoke(std::uint8_t invoke_id, std::uint8_t op,
+                                          const std::vector<std::uint8_t>& arg);
+  // returnResult: the operation and its result, or the invoke ID alone when `result` is empty.
+  static std::vector<std::uint8_t> return_result(std::uint8_t invoke_id, std::uint8_t op,
+                                                 const std::vector<std::uint8_t>& result);
+  static std::vector<std::uint8_t> return_error(std::uint8_t invoke_id, std::uint8_t error);
+  // reject of an invoke: problem tag 0x81 (invoke problem) and its code.
+  static std::vector<std::uint8_t> reject(std::uint8_t invoke_id, std::uint8_t problem);
+  // USSD-Arg/USSD-Res: dcs 0x0F and the text packed in the default alphabet.
+  static std::vector<std::uint8_t> ussd_arg(const std::string& text);
+  // An SS message (REGISTER 0x3B, FACILITY 0x3A, RELEASE COMPLETE 0x2A) carrying one component: the
+  // facility IE as TLV, as LV in FACILITY.
+  static std::vector<std::uint8_t> ss_message_with(std::uint8_t ti_octet, std::uint8_t type,
+                                                   const std::vector<std::uint8_t>& component);
+  // One ForwardingFeature (TS 29.002): teleservice `bs`, ss-Status, number and no-reply time if any.
+  static std::vector<std::uint8_t> forwarding_feature(std::uint8_t bs, const NetScript::Forwarding& f);
+  // Default-alphabet septets of `n` packed octets back to characters (a CR filling the last octet dropped).
+  static std::string unpack7(const std::uint8_t* p, std::size_t n);
   // SMS-DELIVER TPDU (GSM 03.40 9.2.2.1) from `from`, 7-bit text, the given time stamp (7 octets).
   static std::vector<std::uint8_t> sms_deliver(const std::string& from, const std::string& text,
                                                const std::array<std::uint8_t, 7>& scts);
@@ -239,7 +296,7 @@ class NetMsc {
  private:
   enum class Wait { kNothing, kIdentity, kAuthentication, kCipher, kTmsiComplete, kConnection };
   enum class Purpose { kNone, kLocationUpdate, kCmService, kPaging };
-  enum class Mt { kNone, kCall, kSms };
+  enum class Mt { kNone, kCall, kSms, kUssd };
   enum class CallState {
     kNone,
     kMoProceeding,
@@ -257,6 +314,10 @@ class NetMsc {
   void rr_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell& cell, Out& out);
   void cc_message(const std::vector<std::uint8_t>& l3, Out& out);
   void ss_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void ss_register(std::uint8_t ti, const std::vector<std::uint8_t>& l3, Out& out);
+  std::vector<std::uint8_t> forwarding_answer(std::uint8_t invoke_id, std::uint8_t op, const std::uint8_t* arg,
+                                              std::size_t n);
+  void ss_end(Out& out, const std::vector<std::uint8_t>& component);
   void sms_message(const std::vector<std::uint8_t>& l3, Out& out);
   void start_mt(Out& out);
   void assign(Out& out, bool half);
@@ -298,6 +359,12 @@ class NetMsc {
   unsigned pagings_ = 0;
   std::string mt_from_, mt_text_;
   std::uint8_t rp_ref_ = 0;
+  // The SS transaction: its TI as the network sends it, what the network waits for.
+  enum class SsWait { kNone, kAskAnswer, kMtAnswer };
+  SsWait ss_wait_ = SsWait::kNone;
+  std::uint8_t ss_ti_ = 0, ss_invoke_ = 0, ss_asked_id_ = 0;
+  std::size_t next_mt_ussd_ = 0;
+  std::map<std::uint8_t, NetScript::Forwarding> forwarding_;  // as registrations and erasures left it
 };
 
 // The scripted network on an environment: the cells of the script, the

@@ -268,20 +268,89 @@ TEST_F(Calls, UssdStarOneHundredHashGetsTheNetworksAnswer) {
   NothingMalformed("ussd.pcap");
 }
 
+// GSM 04.90: the network asks back (unstructuredSS-Request in a FACILITY) before it answers; the
+// user interface is shown the question and answers it, the handset's FACILITY carries the
+// returnResult, RELEASE COMPLETE the network's answer to the request.
+TEST_F(Calls, UssdQuestionOfTheNetworkIsAnsweredInAFacility) {
+  Net("ussd-ask Reply 1 for balance\nussd Your balance is 42.00\n");
+  const std::string out = Handset("--ussd '*100#' --ussd-answer 1", "ussd.pcap", "30s");
+  EXPECT_EQ(Fields("ussd.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
+            (std::vector<std::string>{"1\t0x3b", "0\t0x3a", "1\t0x3a", "0\t0x2a"}));
+  // Operations 59, 60 (the network's invoke, the handset's result), 59.
+  EXPECT_EQ(Fields("ussd.pcap", "gsm_a.dtap.msg_ss_type", "-e gsm_old.localValue -e gsm_map.ussd_string"),
+            (std::vector<std::string>{"59\t*100#", "60\tReply 1 for balance", "60\t1", "59\tYour balance is 42.00"}));
+  EXPECT_NE(out.find("USSD from the network \"Reply 1 for balance\""), std::string::npos) << out;
+  EXPECT_NE(out.find("USSD answer \"Your balance is 42.00\""), std::string::npos) << out;
+  NothingMalformed("ussd.pcap");
+}
+
+// A network of phase 1 rejects processUnstructuredSS-Request (invoke problem unrecognizedOperation,
+// GSM 04.80 3.6.7); the handset asks once more with processUnstructuredSS-Data (operation 19, GSM
+// 04.90 phase 1), which the network answers with the text as SS-UserData.
+TEST_F(Calls, UssdOnAPhaseOneNetworkFallsBackToProcessUnstructuredSsData) {
+  Net("ussd-phase 1\nussd Your balance is 42.00\n");
+  const std::string out = Handset("--ussd '*100#'", "ussd1.pcap", "40s");
+  EXPECT_EQ(Fields("ussd1.pcap", "gsm_a.dtap.msg_ss_type",
+                   "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type -e gsm_old.localValue"),
+            (std::vector<std::string>{"1\t0x3b\t59", "0\t0x2a\t", "1\t0x3b\t19", "0\t0x2a\t19"}));
+  EXPECT_NE(out.find("USSD answer \"Your balance is 42.00\""), std::string::npos) << out;
+  NothingMalformed("ussd1.pcap");
+}
+
+// A network USSD request: the subscriber is paged, the REGISTER carries unstructuredSS-Request
+// (operation 60), the user's answer goes back in a FACILITY and the network ends the transaction.
+TEST_F(Calls, NetworkUssdRequestIsAnsweredByTheUser) {
+  Net("mt-ussd at=12 text=Press 1 to confirm\n");
+  const std::string out = Handset("--ussd-answer 1", "mtussd.pcap", "30s");
+  EXPECT_EQ(Fields("mtussd.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
+            (std::vector<std::string>{"0\t0x3b", "1\t0x3a", "0\t0x2a"}));
+  EXPECT_EQ(Fields("mtussd.pcap", "gsm_a.dtap.msg_ss_type", "-e gsm_old.localValue -e gsm_map.ussd_string"),
+            (std::vector<std::string>{"60\tPress 1 to confirm", "60\t1", "\t"}));
+  EXPECT_NE(out.find("USSD from the network \"Press 1 to confirm\""), std::string::npos) << out;
+  EXPECT_NE(out.find("answering \"1\""), std::string::npos) << out;
+  // The channel goes after the RELEASE COMPLETE.
+  EXPECT_EQ(Fields("mtussd.pcap", "gsm_a.dtap.msg_ss_type || gsm_a.dtap.msg_rr_type == 0x0d",
+                   "-e gsm_a.dtap.msg_ss_type -e gsm_a.dtap.msg_rr_type")
+                .back(),
+            "\t0x0d");
+  NothingMalformed("mtussd.pcap");
+}
+
 // A dialled SS string through the supervisor's parser and the whole stack: '*#21#' is an
 // interrogation of call forwarding unconditional (GSM 02.30; interrogateSS 14, ss-Code 0x21 of
-// GSM 09.02) in a REGISTER that tshark decodes; the scripted network knows only USSD and ends the
-// transaction with RELEASE COMPLETE cause 96, which the user interface is told.
-TEST_F(Calls, DialledInterrogationReachesTheNetworkAsInterrogateSs) {
-  Net("");
+// TS 29.002) in a REGISTER; the scripted network answers in RELEASE COMPLETE with the
+// forwardingFeatureList of its script, which the user interface gets as features.
+TEST_F(Calls, DialledInterrogationIsAnsweredWithTheForwardingNumber) {
+  Net("ss cfu active number=0123456789\n");
   const std::string out = Handset("--ussd '*#21#'", "ss.pcap", "30s");
   EXPECT_NE(out.find("ss: interrogation of SS code 0x21"), std::string::npos) << out;
   EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
             (std::vector<std::string>{"1\t0x3b", "0\t0x2a"}));
   EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type == 0x3b", "-e gsm_old.localValue -e gsm_map.ss.ss_Code"),
             std::vector<std::string>{"14\t33"});  // cfu
-  // RELEASE COMPLETE without facility, cause 96: class 0x49 (73) and the cause.
-  EXPECT_NE(out.find("refused (cause select 73, cause 96)"), std::string::npos) << out;
+  // RELEASE COMPLETE: the interrogateSS result, forwardingFeatureList with telephony (17), status
+  // 07 (provisioned, registered, active) and the number.
+  EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type == 0x2a",
+                   "-e gsm_old.localValue -e gsm_map.teleservice -e gsm_map.ss.ss_Status -e gsm_map.address.digits"),
+            std::vector<std::string>{"14\t17\t07\t0123456789"});
+  // The user interface gets one feature: telephony (MMI basic service 11), active, the number.
+  EXPECT_NE(out.find("confirmed (SS code 0x21, 1 features, status 1): bs 11 status 1 number \"0123456789\""),
+            std::string::npos)
+      << out;
+  NothingMalformed("ss.pcap");
+}
+
+// Call forwarding the network does not provision: the returnError ss-NotAvailable (TS 29.002
+// error 18) reaches the user interface as the component's error (cause select 163).
+TEST_F(Calls, DialledActivationOfAnUnprovisionedServiceIsRefusedByTheNetwork) {
+  Net("");
+  const std::string out = Handset("--ussd '*21#'", "ss.pcap", "30s");
+  EXPECT_NE(out.find("ss: activation of SS code 0x21"), std::string::npos) << out;
+  EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type", "-e gsmtap.uplink -e gsm_a.dtap.msg_ss_type"),
+            (std::vector<std::string>{"1\t0x3b", "0\t0x2a"}));
+  EXPECT_EQ(Fields("ss.pcap", "gsm_a.dtap.msg_ss_type == 0x2a", "-e gsm_old.localValue"),
+            std::vector<std::string>{"18"});
+  EXPECT_NE(out.find("refused (cause select 163, cause 18)"), std::string::npos) << out;
   NothingMalformed("ss.pcap");
 }
 
@@ -444,6 +513,8 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
       {"--sms 1234", "--sms: NUMBER:TEXT"},
       {"--sms 1234:cost$", "--sms: NUMBER:TEXT"},
       {"--ussd ''", "--ussd: 1 to 160 plain characters"},
+      {"--ussd-answer 'cost$'", "--ussd-answer: 1 to 160 plain characters"},
+      {"--ussd-answer 1", "--ussd-answer needs --register"},
       {"--call 1 --ussd '*100#'", "--call, --ussd and --sms: one of them a run"},
       {"--dtmf 12", "--dtmf, --hold and --hangup go with --call or --answer"},
       {"--hold 3", "--dtmf, --hold and --hangup go with --call or --answer"},
