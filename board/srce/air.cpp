@@ -107,7 +107,9 @@ std::optional<AirBlock> Air::receive(std::uint16_t arfcn, std::uint8_t ts, std::
 
 void Air::transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                    const std::vector<std::uint8_t>& data) {
-  if (arfcn > 1023 || ts > 7 || data.empty() || data.size() > 23) return;
+  // A PDCH block is as long as its coding scheme makes it (CS-4: 54 octets), any other at most 23.
+  const std::size_t most = kind == AirChannel::kPdch ? 54 : 23;
+  if (arfcn > 1023 || ts > 7 || data.empty() || data.size() > most) return;
   capture(true, arfcn, ts, fn % kHyperframe, kind, 0, data.data(), data.size());
   if (sink_) sink_(arfcn, ts, fn % kHyperframe, kind, data);
 }

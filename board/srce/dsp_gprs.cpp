@@ -32,6 +32,9 @@ unsigned lowest_bit(unsigned m) {
 constexpr Cycles kCyclesPerQuarterBit = 12;  // as the radio jobs: 5,000 quarter bits a frame
 constexpr unsigned kSlotQb = 625, kFrameQb = 5000;
 constexpr std::size_t kBlockOctets = 23;
+// Octets of an uplink block from its MAC header on by coding scheme 0-3 (CS-1 to CS-4, GSM 04.60
+// 10.2.1, the spare bits of the last octet included), as the block's coding-scheme octet gives it.
+constexpr std::array<std::size_t, 4> kUplinkBlockOctets{23, 34, 40, 54};
 // Transmit word bits (bits 11..8 of an allocation entry).
 constexpr std::uint16_t kTxOnUsf = 0x0200, kTxAlways = 0x0400;
 }  // namespace
@@ -52,7 +55,7 @@ struct Dsp::GprsBlock {
   std::array<std::uint8_t, 8> bfi{};
   std::array<std::uint16_t, 8> numbers{};  // number words of the blocks sent, by index
   std::array<std::uint32_t, 8> first_fn{};
-  std::array<std::array<std::uint8_t, kBlockOctets>, 8> data{};  // the blocks sent, taken with burst 0
+  std::array<std::vector<std::uint8_t>, 8> data{};  // the blocks sent, taken with burst 0
 };
 
 std::uint8_t Dsp::gprs_cell_ts(std::uint16_t arfcn, unsigned position) const {
@@ -323,13 +326,16 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
       }
       if (burst == 0) {
         // The block is taken with the first burst: layer 1 reuses its buffer for the next block.
-        const std::uint8_t* m = ram(e.addr, 3 + kBlockOctets);
+        // Number, coding scheme, then as many octets as the coding scheme carries.
+        const std::uint8_t* h = ram(e.addr, 3);
+        const std::size_t n = h != nullptr ? kUplinkBlockOctets[h[2] & 3] : 0;
+        const std::uint8_t* m = h != nullptr ? ram(e.addr, static_cast<std::uint32_t>(3 + n)) : nullptr;
         if (m == nullptr) {
           fatal(kFatalBadAddress);
           return;
         }
         b->numbers[e.index] = static_cast<std::uint16_t>(m[0] | m[1] << 8);
-        std::memcpy(b->data[e.index].data(), m + 3, kBlockOctets);
+        b->data[e.index].assign(m + 3, m + 3 + n);
         b->first_fn[e.index] = fn;
       }
       numbers.push_back(b->numbers[e.index]);
@@ -337,8 +343,7 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
         PdchSent s{arfcn, ts, b->first_fn[e.index], b->numbers[e.index], b->data[e.index]};
         pdch_sent_.push_back(s);
         if (pdch_sent_.size() > 2 * kKeepWords) pdch_sent_.erase(pdch_sent_.begin(), pdch_sent_.begin() + kKeepWords);
-        air_board().transmit(arfcn, ts, s.fn, AirChannel::kPdch,
-                             std::vector<std::uint8_t>(s.data.begin(), s.data.end()));
+        air_board().transmit(arfcn, ts, s.fn, AirChannel::kPdch, s.data);
       }
     }
     if (burst != 0) return;

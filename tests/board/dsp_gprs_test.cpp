@@ -29,8 +29,8 @@ constexpr std::uint8_t kPdchTs = 2;
 // One uplink block as the DSP reads it: number word, coding scheme, the 23 octets.
 struct UplinkBlock {
   std::uint16_t number;
-  std::uint8_t cs;
-  std::uint8_t data[23];
+  std::uint8_t cs;  // 0-3: CS-1 to CS-4
+  std::uint8_t data[54];
 };
 // A receive buffer: the coding scheme, then the block.
 struct RxBuffer {
@@ -364,7 +364,7 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
 TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   static UplinkBlock data{}, dummy{};
   data.number = 42;
-  data.cs = 1;
+  data.cs = 0;  // CS-1
   for (std::size_t k = 0; k < 23; ++k) data.data[k] = static_cast<std::uint8_t>(0x40 + k);
   dummy.number = 0xFF00;
   dummy.data[0] = 0x40;
@@ -393,6 +393,29 @@ TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   EXPECT_EQ(d().pdch_sent()[0].fn, sent[0].fn);
 }
 
+// The whole block goes on the air, as long as its coding scheme makes it (GSM 04.60 10.2.1 and
+// tshark's block sizes: CS-1 23 octets, CS-2 34, CS-3 40, CS-4 54).
+TEST_F(DspGprs, TheUplinkBlockGoesWholeInEveryCodingScheme) {
+  const std::size_t octets[4] = {23, 34, 40, 54};
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    SCOPED_TRACE(cs + 1);
+    ASSERT_TRUE(cell_with_pdch_on(kPdchTs, false));
+    sent.clear();
+    run(start(1, 0, {}));
+    static UplinkBlock data{};
+    data.number = static_cast<std::uint16_t>(10 + cs);
+    data.cs = cs;
+    for (std::size_t k = 0; k < sizeof data.data; ++k) data.data[k] = static_cast<std::uint8_t>(k + 1);
+    const std::uint32_t ad = hw_dsp_bind(&data, sizeof data);
+    run(cat({allocation({{0, 0x0400, ad}}), tx_burst(false, 0, 0, 5)}));
+    for (unsigned burst = 1; burst < 4; ++burst) run(tx_burst(false, 0, burst, 5));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data, std::vector<std::uint8_t>(data.data, data.data + octets[cs]));
+    ASSERT_FALSE(d().pdch_sent().empty());
+    EXPECT_EQ(d().pdch_sent().back().data.size(), octets[cs]);
+  }
+}
+
 // An uplink block keeps the number of the frame whose downlink block it follows (GSM 05.10 6.7:
 // the uplink frame lags three timeslots and is numbered alike), so the same order of frames
 // gives the same frame numbers on every timeslot: on timeslot 2, where the burst falls into its
@@ -402,7 +425,7 @@ TEST_F(DspGprs, UplinkBlockHasTheFrameNumberOfItsDownlinkBlockOnEveryTimeslot) {
   static UplinkBlock data{};
   static RxBuffer rb{};
   data.number = 9;
-  data.cs = 1;
+  data.cs = 0;
   const std::uint32_t ad = hw_dsp_bind(&data, sizeof data);
   const std::uint32_t ar = hw_dsp_bind(&rb, sizeof rb);
   downlink_with_usf(6);

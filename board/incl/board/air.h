@@ -102,7 +102,8 @@ class Air {
   // The SCH of a cell in frame fn (nullopt: no such cell).
   std::optional<AirSch> sch(std::uint16_t arfcn, std::uint32_t fn) const;
 
-  // Uplink: what the handset transmits (an access burst carries 1 byte, a block 23).
+  // Uplink: what the handset transmits (an access burst carries 1 byte, a block 23, a PDCH block 23 to 54 by its coding
+  // scheme).
   using Sink =
       std::function<void(std::uint16_t, std::uint8_t, std::uint32_t, AirChannel, const std::vector<std::uint8_t>&)>;
   void set_uplink(Sink s) { sink_ = std::move(s); }

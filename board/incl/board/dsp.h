@@ -357,7 +357,7 @@ class Dsp : public Device {
     std::uint8_t ts;
     std::uint32_t fn;
     std::uint16_t number;
-    std::array<std::uint8_t, 23> data;
+    std::vector<std::uint8_t> data;  // 23, 34, 40 or 54 octets by the block's coding scheme
   };
   const std::vector<PdchSent>& pdch_sent() const { return pdch_sent_; }
   // Opaque downlink payload of a traffic frame (20 words: Data and NextData) by cell frame number.

@@ -62,7 +62,7 @@ void QueueBlock(u8 vp_Queue, u16 vp_Bsn, const gprs_datapath::Block& b, std::opt
   if (at) r.tx.exec_time = *at;
   t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
   nb.bsn = vp_Bsn;
-  nb.cs = 1;
+  nb.cs = 0;  // CS-1 (layer 1 numbers the coding schemes 0-3)
   std::memcpy(nb.data, b.data(), std::min(sizeof nb.data, b.size()));
   l1s19_0FifoSend(&r);
 }

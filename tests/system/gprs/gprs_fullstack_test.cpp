@@ -52,6 +52,16 @@ TEST_F(GprsFullStack, AttachAndPdpContextGoThroughTheMacAndTheRlc) {
   EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 4u) << out;
   EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
+  // Every poll is answered (04.60 9.3.2.4, 9.3.3.5): each polled final PACKET UPLINK ACK/NACK, also
+  // the one that resolves the contention, and each polled block with FBI gets its PACKET CONTROL
+  // ACKNOWLEDGEMENT; the uplink TBF ends only once it has gone.
+  const std::size_t final_puans = Count(
+      "gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09 && gsm_rlcmac.dl.final_ack_indication == 1 && "
+      "gsm_rlcmac.s_p == 1");
+  EXPECT_GE(final_puans, 5u);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"),
+            final_puans + Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1 && "
+                                "gsm_rlcmac.s_p == 1"));
   // The LLC frames both ways; nothing malformed anywhere.
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02"), 1u);

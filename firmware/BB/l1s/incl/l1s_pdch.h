@@ -66,6 +66,19 @@ struct t_pdtch {
   void* p_data;
 };
 
+// The whole uplink RLC data block a queue-6 record's pdtch.p_data names (the producer's buffer,
+// kept until layer 1 confirms or rejects the block): its number, its coding scheme (0-3 for CS-1
+// to CS-4) and its octets from the MAC header on, as many as the coding scheme carries (GSM 04.60
+// 10.2.1: 23, 34, 40 or 54 with the spare bits of the last octet). The record itself holds only
+// the first 23.
+inline constexpr u8 L1_PDTCH_BLOCK_OCTETS = 54;
+inline constexpr u8 a_l1_PdtchBlockOctets[4] = {23, 34, 40, 54};
+struct t_pdtch_block {
+  u16 bsn;
+  u8 cs;
+  u8 data[L1_PDTCH_BLOCK_OCTETS];
+};
+
 union t_pdu_up {
   t_pacch_nb pacch_nb;
   t_pacch_ab pacch_ab;

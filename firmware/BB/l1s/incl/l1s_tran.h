@@ -85,11 +85,12 @@ typedef struct st_polling_attribute {
   u8 polling_ts;  // position, 255: none
 } t_polling_attribute;
 // One uplink block ready for the DSP: block sequence number, coding scheme,
-// then the RLC/MAC block (a data block stays in its queue: p_data points at it).
+// then the RLC/MAC block, as many octets as its coding scheme carries (a control
+// block 23; a data block stays in its queue: p_data points at the record).
 typedef struct st_tx_block {
   u16 bsn;
   u8 cs;
-  u8 data[23];
+  u8 data[L1_PDTCH_BLOCK_OCTETS];
   const void* p_data;
 } t_tx_block;
 
@@ -265,6 +266,9 @@ bool l1s65_NcellPreparedForIdle();
 void l1s15_45SelectQueueForTbfTest(u8 vp_Position);
 // Shared with the block choice of normal transfer.
 bool l1s15_CanTransmit(u8 vp_Position);
+// A queue-6 data block into the transmit block: number and coding scheme from the record, the
+// octets from the producer's whole block (t_pdtch_block) when the record names one.
+void l1s15_TakeDataBlock(t_tx_block& sp_Block, const t_pack_tx_PDCH_req* pp_Msg);
 void l1s15_SendControl(u8 vp_Position, t_pack_tx_PDCH_req* pp_Msg);
 void l1s15_SendDummy(u8 vp_Position);
 // The TBF data queue per uplink position in test mode: the block queued for the position's

@@ -27,17 +27,14 @@ void l1s15_45SelectQueueForTbfTest(u8 pos) {
     return;
   }
   if (d != nullptr) {
-    b.bsn = d->pdu_up.pacch_nb.bsn;
-    b.cs = d->pdu_up.pacch_nb.cs;
-    std::memcpy(b.data, d->pdu_up.pacch_nb.data, sizeof b.data);
-    b.p_data = d;
+    l1s15_TakeDataBlock(b, d);
     return;
   }
   if (s_l1s_Gl.TestMode == 1 && p.nbr_rx_ts != 0) {
     const t_tbf_loop& l = p.tbf_loop[(4 * p.widx + p.nbr_rx_ts - 1) & 7];
     b.bsn = l.dummy_bsn;
     b.cs = l.cs;
-    std::memcpy(b.data, l.data, sizeof b.data);
+    std::memcpy(b.data, l.data, sizeof l.data);
     b.p_data = &l;
     return;
   }

@@ -690,8 +690,8 @@ void l1s15_42SendPollingQueue() {
       s_l1s_Update.BitField_Tx[i] = L1S_TX_NB;
       bsn = nb.bsn;
       b.bsn = nb.bsn;
-      b.cs = nb.cs;
-      std::memcpy(b.data, nb.data, sizeof b.data);
+      b.cs = 0;  // control blocks go in CS-1 (GSM 04.60 10.2.1): 23 octets, all the record has
+      std::memcpy(b.data, nb.data, sizeof nb.data);
       b.p_data = nullptr;
     } else {
       const t_pacch_ab& ab = a.pol_msg.pdu_up.pacch_ab;
@@ -722,8 +722,8 @@ void SendControl(u8 pos, t_pack_tx_PDCH_req* m8) {
   p.ts_usage[pos] = L1S_TS_CTRL;
   t_tx_block& b = p.tx_ptr[pos];
   b.bsn = nb.bsn;
-  b.cs = nb.cs;
-  std::memcpy(b.data, q.data, sizeof b.data);
+  b.cs = 0;  // CS-1, as every control block
+  std::memcpy(b.data, q.data, sizeof q.data);
   b.p_data = nullptr;
   t_tx_pdch_cnf& c = p.tx_pdch_cnf[2];
   c.exec_time = m8->exec_time;
@@ -737,10 +737,26 @@ void SendDummy(u8 pos) {
   t_tx_block& b = P().tx_ptr[pos];
   b.bsn = 0xFF00;  // the DSP reports the dummy block's number as 0xFF00
   b.cs = 0;
-  std::memcpy(b.data, a_l1s_DummyControlBlock + 3, sizeof b.data);
+  std::memcpy(b.data, a_l1s_DummyControlBlock + 3, sizeof(t_pacch_nb::data));
   b.p_data = a_l1s_DummyControlBlock;
 }
 }  // namespace
+
+void l1s15_TakeDataBlock(t_tx_block& sp_Block, const t_pack_tx_PDCH_req* pp_Msg) {
+  t_tx_block& b = sp_Block;
+  const t_pack_tx_PDCH_req* d = pp_Msg;
+  const t_pacch_nb& nb = d->pdu_up.pacch_nb;
+  b.bsn = nb.bsn;
+  b.cs = nb.cs;
+  b.p_data = d;
+  // The record holds the first 23 octets; the producer's block all that the coding scheme carries
+  // (CS-2 to CS-4 more than 23).
+  const auto* whole = static_cast<const t_pdtch_block*>(d->pdu_up.pdtch.p_data);
+  if (whole != nullptr)
+    std::memcpy(b.data, whole->data, a_l1_PdtchBlockOctets[nb.cs & 3]);
+  else
+    std::memcpy(b.data, nb.data, sizeof nb.data);
+}
 
 void l1s15_SendControl(u8 pos, t_pack_tx_PDCH_req* m8) { SendControl(pos, m8); }
 void l1s15_SendDummy(u8 pos) { SendDummy(pos); }
@@ -758,11 +774,7 @@ void l1s15_40SelectQueueForTbf(u8 pos) {
   }
   const u8 cv = static_cast<u8>((d->pdu_up.pacch_nb.data[0] >> 2) & 0x0F);
   if (cv < 15 || m8 == nullptr) {
-    t_tx_block& b = p.tx_ptr[pos];
-    b.bsn = d->pdu_up.pacch_nb.bsn;
-    b.cs = d->pdu_up.pacch_nb.cs;
-    std::memcpy(b.data, d->pdu_up.pacch_nb.data, sizeof b.data);
-    b.p_data = d;
+    l1s15_TakeDataBlock(p.tx_ptr[pos], d);
     if (cv < 15 && m8 != nullptr) {
       // In countdown no control block takes a data block's place.
       Reject(m8, L1S_TREJ_COUNTDOWN);

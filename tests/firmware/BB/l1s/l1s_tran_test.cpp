@@ -280,6 +280,37 @@ INSTANTIATE_TEST_SUITE_P(Table, AckNackCredit,
                                            CreditCase{"AckNackPriority1AlwaysSent", 0, 1, {7, 7, 7, 7}}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A data block of the RLC uplink goes whole: the queue record holds its first 23 octets, the
+// block it names (pdtch.p_data) all that its coding scheme carries (GSM 04.60 10.2.1: CS-1 23
+// octets, CS-2 34, CS-3 40, CS-4 54); the DSP reads the transmit block from its number on.
+TEST(PacketTransfer, DataBlockGoesWholeInEveryCodingScheme) {
+  const std::size_t octets[4] = {23, 34, 40, 54};
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    SCOPED_TRACE(cs + 1);
+    static t_pdtch_block whole{};
+    whole.bsn = static_cast<u16>(20 + cs);
+    whole.cs = cs;
+    for (std::size_t k = 0; k < sizeof whole.data; ++k) whole.data[k] = static_cast<std::uint8_t>(0x80 + k);
+    whole.data[0] = 0x08;  // CV 2
+    RunInTask([cs] {
+      Fresh();
+      l1_rig::set_frame(500);
+      t_req r = Rec(PROCESS_RLU, L1_PQ_TBF_DATA, 1, 0, 0);
+      r.tx.pdu_up.pdtch.p_data = &whole;
+      r.tx.pdu_up.pacch_nb.bsn = whole.bsn;
+      r.tx.pdu_up.pacch_nb.cs = cs;
+      std::memcpy(r.tx.pdu_up.pacch_nb.data, whole.data, sizeof r.tx.pdu_up.pacch_nb.data);
+      Send(r);
+      l1s15_40SelectQueueForTbf(3);
+    });
+    const t_tx_block& b = Plan().tx_ptr[3];
+    EXPECT_EQ(b.bsn, whole.bsn);
+    EXPECT_EQ(b.cs, cs);
+    EXPECT_EQ(std::vector<std::uint8_t>(b.data, b.data + octets[cs]),
+              std::vector<std::uint8_t>(whole.data, whole.data + octets[cs]));
+  }
+}
+
 // Countdown value (bits 5..2 of the first RLC/MAC byte) against a waiting control block.
 TEST(PacketTransfer, DataInCountdownIsNeverReplacedCountdown15LetsControlGoFirst) {
   RunInTask([] {

@@ -405,8 +405,11 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
     }
   }
   if (Is(s_rld_ExecTimeFAI, e)) {
+    // The uplink TBF ends once the acknowledgement of its final ack/nack is done with: sent, or
+    // refused by layer 1 (its block missed). Every block is acknowledged; waiting on would hold
+    // the uplink in a TBF the network is ending (it repeats the ack/nack, N3103, then T3169).
     Unset(s_rld_ExecTimeFAI);
-    if (vp_Sent) rlu26_00AnalysePacketUplinkAckNack(nullptr, 0, 0);
+    rlu26_00AnalysePacketUplinkAckNack(nullptr, 0, 0);
   }
   Serve(s_rld_ExecTimePacketTbfRelease, p_rld_SavedPacketTbfRelease, e, vp_Sent);
   Serve(s_rld_ExecTimePacketTbfRelease2, p_rld_SavedPacketTbfRelease2, e, vp_Sent);

@@ -2,6 +2,7 @@
 // length indicators and, during contention resolution, the TLLI (3GPP TS 44.060 10.2.2, 10.4);
 // the countdown value (9.3.1); the window of 64 blocks with V(B); what goes to layer 1 (negatively
 // acknowledged blocks, then new ones, then a cyclic resend) and layer 1's confirmations.
+#include <cstddef>
 #include <cstring>
 
 #include "din3def.h"
@@ -179,6 +180,13 @@ void rlu18_L1Request(t_req& pp_Req, u16 vp_Op, u16 vp_Length, u8 vp_Queue) {
   h.s_FsmHeader.v_OperationType = vp_Op;
   h.v_queue_id = vp_Queue;
 }
+
+// Layer 1 reads a queued block's record as its whole-block layout.
+static_assert(offsetof(t_rlu_UplinkRlcDataBlock, BlockCpt) == offsetof(t_pdtch_block, bsn) &&
+              offsetof(t_rlu_UplinkRlcDataBlock, CodingScheme) == offsetof(t_pdtch_block, cs) &&
+              offsetof(t_rlu_UplinkRlcDataBlock, MacHeader) == offsetof(t_pdtch_block, data) &&
+              offsetof(t_rlu_UplinkRlcDataBlock, DspByte) - offsetof(t_rlu_UplinkRlcDataBlock, MacHeader) + 1 >=
+                  L1_PDTCH_BLOCK_OCTETS);
 
 void rlu18_10SendUplinkRlcDataBlock(u8 vp_Index) {
   t_rlu_UplinkRlcDataBlock& r = a_UplinkRlcDataBlock[vp_Index];

@@ -221,8 +221,9 @@ void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u32 vp_Frame, u16 
     t.v_TlliContentionResolved = 1;
     resolvedNow = true;
     purpose = 0;
-    if (v_rlu_NbBlocksInL1s != 0) {
-      // The blocks waiting in layer 1 carry the TLLI: they are built again without it.
+    if (v_rlu_NbBlocksInL1s != 0 && d.v_FinalAckIndication != 1) {
+      // The blocks waiting in layer 1 carry the TLLI: they are built again without it (after a
+      // final acknowledgement they are only dropped, below).
       next = s_rlu_ClearL1sBuffer;
       rlu18_ClearL1s();
       cleared = true;
@@ -306,7 +307,11 @@ void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u32 vp_Frame, u16 
     }
     v_rlu_AckNackNextState = after;
   }
-  if (wake || resolvedNow) Wake0();
+  // A final acknowledgement ends the TBF only once its control acknowledgement has gone (the
+  // downlink's completion call wakes the process), also when it resolves the contention: ending
+  // it now would take layer 1 off the PDCH before the polled PACKET CONTROL ACKNOWLEDGEMENT is
+  // sent (3GPP TS 44.060 9.3.2.4, 9.3.3.3).
+  if (wake || (resolvedNow && !finalAck)) Wake0();
 }
 
 u8 rlu26_08TlliContentionSolved(const u8* pp_Message) {

@@ -399,27 +399,31 @@ TEST(RldPca, AnotherHandsetsHeaderTfiIsAcknowledgedOnlyForOurMessage) {
   }
 }
 
-// A final uplink ack/nack is always answered, on the uplink queue, and completes the uplink.
+// A final uplink ack/nack is always answered, on the uplink queue, and completes the uplink once
+// layer 1 has sent the answer, or refused it (the TBF does not wait for an answer that never goes).
 TEST(RldPca, AnswersTheFinalUplinkAckNackAndCompletesTheUplink) {
-  rld_rig::Rig rig;
-  rig.configure(kTlli);
-  rig.filter(4, 0xFF, kUpTfi);
-  // PAGE_MODE, 00, UPLINK_TFI, '0' (GPRS), CHANNEL_CODING_COMMAND, FINAL_ACK_INDICATION 1 (octet 2, 0x20).
-  const std::vector<std::uint8_t> puan = msg(kMtPuan, Bits().s("00").f(kUpTfi, 5).s("0").f(1, 2).s("1"));
-  ASSERT_EQ(puan[2] & 0x20, 0x20);
-  rig.rx({rld_rig::ctrl_block(puan, 0, 1, 200)});  // not polled
-  rld_rig::Puan p = rig.puans();
-  EXPECT_EQ(p.messages, 1u);
-  EXPECT_EQ(p.completions, 0u);
-  const std::vector<Queued> q = rig.queued();
-  ASSERT_EQ(q.size(), 1u);
-  EXPECT_EQ(q[0].queue, L1_PQ_UL_CTRL_ACK);
-  EXPECT_EQ(q[0].priority, 1);
-  EXPECT_EQ(q[0].frame, 218);  // 217 is no block's first frame
-  rig.answer(q[0], true);
-  p = rig.puans();
-  EXPECT_EQ(p.messages, 0u);
-  EXPECT_EQ(p.completions, 1u);
+  for (const bool sent : {true, false}) {
+    SCOPED_TRACE(sent ? "sent" : "refused by layer 1");
+    rld_rig::Rig rig;
+    rig.configure(kTlli);
+    rig.filter(4, 0xFF, kUpTfi);
+    // PAGE_MODE, 00, UPLINK_TFI, '0' (GPRS), CHANNEL_CODING_COMMAND, FINAL_ACK_INDICATION 1 (octet 2, 0x20).
+    const std::vector<std::uint8_t> puan = msg(kMtPuan, Bits().s("00").f(kUpTfi, 5).s("0").f(1, 2).s("1"));
+    ASSERT_EQ(puan[2] & 0x20, 0x20);
+    rig.rx({rld_rig::ctrl_block(puan, 0, 1, 200)});  // not polled
+    rld_rig::Puan p = rig.puans();
+    EXPECT_EQ(p.messages, 1u);
+    EXPECT_EQ(p.completions, 0u);
+    const std::vector<Queued> q = rig.queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].queue, L1_PQ_UL_CTRL_ACK);
+    EXPECT_EQ(q[0].priority, 1);
+    EXPECT_EQ(q[0].frame, 218);  // 217 is no block's first frame
+    rig.answer(q[0], sent);
+    p = rig.puans();
+    EXPECT_EQ(p.messages, 0u);
+    EXPECT_EQ(p.completions, 1u);
+  }
 }
 
 // A polled cell change order in packet idle (on the PCCCH): the MAC has layer 1 send the PCA,

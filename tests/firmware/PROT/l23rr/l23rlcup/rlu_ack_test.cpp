@@ -146,6 +146,51 @@ TEST(RluAck, ContentionResolutionByTheTlliOfTheAcknowledgement) {
   }
 }
 
+// A short frame: the final acknowledgement also resolves the contention (3GPP TS 44.060 9.3.2.4).
+// The TBF lasts until its polled control acknowledgement has gone: after the acknowledgement the
+// MAC only learns that the contention is resolved, blocks still waiting in layer 1 are dropped and
+// none is built again; the release follows the downlink's completion call.
+TEST(RluAck, FinalAcknowledgementResolvingContentionEndsAfterTheControlAck) {
+  for (bool all_sent : {true, false}) {
+    SCOPED_TRACE(all_sent ? "every block sent" : "blocks still in layer 1");
+    rlu_rig::Rig rig;
+    rlu_rig::Rig::Assignment a = Cs1OneSlot();
+    a.contention = 0;
+    Start(rig, {30}, a);  // 2 blocks of 16 octets with the TLLI
+    const auto sent = all_sent ? rlu_test::SendAll(rig, 10) : rig.transmit(1, 1000);
+    ASSERT_EQ(sent.size(), all_sent ? 2u : 1u);
+    for (const Block& b : sent) EXPECT_EQ(b.ti(), 1);
+    if (all_sent) {
+      EXPECT_EQ(sent.back().cv(), 0);
+    }
+    const bool waiting = !rig.queued().empty();
+    EXPECT_TRUE(all_sent || waiting);
+    rlu_rig::Puan p;
+    p.cs = 0;
+    p.final_ack = 1;
+    p.ssn = 2;
+    p.bitmap = rlu_rig::acked_below(2);
+    p.with_tlli = true;
+    p.tlli = kTlli;
+    const auto m = p.bytes();
+    rig.puan(&m, 1100);
+    // Blocks still waiting in layer 1 are dropped and none is built again.
+    EXPECT_EQ(rig.clear_queued(), waiting);
+    if (rig.clear_queued()) rig.clear();
+    EXPECT_TRUE(rig.queued().empty());
+    const auto ack = rlu_rig::as<t_mac_RalUpUplinkAckNackReq>(rig.take(rlu_rig::kMac, RAL_UP_UPLINK_ACKNACK_REQ));
+    EXPECT_EQ(ack.v_UpAckNackPurpose, 0);
+    EXPECT_TRUE(rig.take_all(rlu_rig::kMac).empty()) << "the TBF ended before its control acknowledgement went";
+    EXPECT_EQ(rig.state(), s_rlu_ContentionResolution);
+    EXPECT_EQ(rig.frames.begin()->second.sent, 1u);
+    // The downlink's completion call: the control acknowledgement went.
+    rig.puan(nullptr, 1113);
+    EXPECT_EQ(rlu_test::ReleaseCause(rig), 0);
+    EXPECT_TRUE(rig.queued().empty());
+    EXPECT_EQ(rlu21_36IsBufferEmpty(), 1);
+  }
+}
+
 // NACK ageing: a block negatively acknowledged less than 4 x (BS_CV_MAX - 1) frames after it was
 // sent stays pending (not sent again first); an older one goes first.
 TEST(RluAck, NackOfABlockTooYoungStaysPending) {

@@ -78,8 +78,8 @@ inline std::vector<std::vector<std::uint8_t>> Reassemble(const std::vector<rlu_r
   return frames;
 }
 
-// The network acknowledges the whole TBF; the control acknowledgement goes; the TBF ends with
-// RAL_UP_TBF_RELEASE_REQ (0).
+// The network acknowledges the whole TBF; the TBF lasts until its control acknowledgement has
+// gone (the downlink's completion call), then ends with RAL_UP_TBF_RELEASE_REQ (0).
 inline void FinalAck(rlu_rig::Rig& rig, bool contention, std::uint32_t tlli = 0xC0A1B2C3, std::uint8_t cs = 1) {
   rlu_rig::Puan p;
   p.final_ack = 1;
@@ -88,9 +88,13 @@ inline void FinalAck(rlu_rig::Rig& rig, bool contention, std::uint32_t tlli = 0x
   p.tlli = tlli;
   const auto m = p.bytes();
   rig.puan(&m, 3000);
-  if (contention) rig.take(rlu_rig::kMac, RAL_UP_UPLINK_ACKNACK_REQ);
-  rig.puan(nullptr, 3004);
   if (rig.clear_queued()) rig.clear();
+  const std::vector<std::uint16_t> before = rig.take_all(rlu_rig::kMac);
+  EXPECT_EQ(before, contention ? std::vector<std::uint16_t>{RAL_UP_UPLINK_ACKNACK_REQ} : std::vector<std::uint16_t>{})
+      << "the TBF ended before its control acknowledgement went";
+  const t_RtkState s = rig.state();
+  EXPECT_TRUE(s == s_rlu_ContentionResolution || s == s_rlu_UplinkTransfer || s == s_rlu_CountdownProcedure);
+  rig.puan(nullptr, 3004);
   EXPECT_EQ(ReleaseCause(rig), 0);
 }
 
