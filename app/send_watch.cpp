@@ -40,13 +40,7 @@ void wrap_trace_point() {
 }  // namespace
 
 void send_appi(u8 from, u8 to, t_OperationType op, const void* body, u16 len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + len);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  if (len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, body, len);
-  m->v_Length = total;
-  rap1_1SendAppiMessage(from, 0, to, 0, op, m);
+  rap1_10SendAppiBody(from, to, 0, op, body, len);
 }
 
 void send_watch_add(SendWatcher w) {

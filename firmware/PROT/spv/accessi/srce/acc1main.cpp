@@ -530,13 +530,7 @@ void acc_Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
 }
 void acc_SendByte(u8 vp_To, t_OperationType vp_Op, u8 vp_Value) { acc_Send(vp_To, vp_Op, &vp_Value, 1); }
 void acc_SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->v_Length = total;
-  rap1_1SendAppiMessage(PROCESS_ACC, 0, vp_To, 0, vp_Op, m);
+  rap1_10SendAppiBody(PROCESS_ACC, vp_To, 0, vp_Op, pp_Body, vp_Len);
 }
 
 // ---- The supervisors' side of the start-init protocol -------------------------------------

@@ -424,7 +424,8 @@ u8 rap1_10SendAppiBody(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_Ope
   const u16 total = static_cast<u16>(RAP_APPI_HEADER + vp_Len);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
   if (m == nullptr) return 0;
-  std::memset(m, 0, RAP_APPI_HEADER);
+  // The header, and the body when none is given, are zeros.
+  std::memset(m, 0, pp_Body != nullptr ? RAP_APPI_HEADER : total);
   if (vp_Len != 0 && pp_Body != nullptr) std::memcpy(reinterpret_cast<u8*>(m) + RAP_APPI_HEADER, pp_Body, vp_Len);
   m->v_Length = total;
   return rap1_1SendAppiMessage(vp_ProcessTx, 0, vp_ProcessRx, vp_InstanceRx, vp_OpType, m);

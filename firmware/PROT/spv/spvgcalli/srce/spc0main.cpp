@@ -1268,13 +1268,7 @@ bool spc0_SendCapi(t_OperationType vp_Op, const t_guf_CapiValue* pp_Values, u8 v
 }
 
 void spc0_SendAppi(u8 vp_To, u8 vp_Instance, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  auto* m = static_cast<t_upv_AppiMsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;
-  std::memset(m, 0, total);
-  if (vp_Len != 0 && pp_Body != nullptr) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->s_FsmHeader.v_Length = total;
-  rap1_1SendAppiMessage(PROCESS_SPC, 0, vp_To, vp_Instance, vp_Op, &m->s_FsmHeader);
+  rap1_10SendAppiBody(PROCESS_SPC, vp_To, vp_Instance, vp_Op, pp_Body, vp_Len);
 }
 
 u8 spc3_01SendMsgAppiInd(u8 vp_Slot, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {

@@ -46,13 +46,7 @@ const u8* spm0_Body(const t_MsgHeader* pp_Msg, u16* pp_Len) {
 void spm0_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
 void spm0_SendAppi(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  auto* m = static_cast<t_upv_AppiMsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;  // refused by the kernel, which has reported it
-  std::memset(m, 0, total);
-  if (vp_Len != 0 && pp_Body != nullptr) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->s_FsmHeader.v_Length = total;
-  rap1_1SendAppiMessage(PROCESS_SPM, 0, vp_To, 0, vp_Op, &m->s_FsmHeader);
+  rap1_10SendAppiBody(PROCESS_SPM, vp_To, 0, vp_Op, pp_Body, vp_Len);
 }
 
 void spm0_SendKernel(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {

@@ -891,13 +891,7 @@ u16 spn0_KernelBodyLen(const t_MsgHeader* pp_Msg) {
 void spn0_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
 void spn0_SendAppi(u8 vp_To, u8 vp_Inst, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
-  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  auto* m = static_cast<t_upv_AppiMsgHeader*>(RtkGetMemory(total));
-  if (m == nullptr) return;  // refused by the kernel, which has reported it
-  std::memset(m, 0, total);
-  if (vp_Len != 0 && pp_Body != nullptr) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->s_FsmHeader.v_Length = total;
-  rap1_1SendAppiMessage(PROCESS_SPN, 0, vp_To, vp_Inst, vp_Op, &m->s_FsmHeader);
+  rap1_10SendAppiBody(PROCESS_SPN, vp_To, vp_Inst, vp_Op, pp_Body, vp_Len);
 }
 
 void spn0_Answer(const t_upv_RcvObject* pp_Req, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {

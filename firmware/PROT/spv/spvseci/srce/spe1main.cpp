@@ -72,12 +72,7 @@ void WipeCopies() {
 void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len);
 // An APPI message through the router.
 void ToAppi(t_ProcessIdentity vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len)));
-  if (m == nullptr) return;
-  std::memset(m, 0, UPV_APPI_HEADER_SIZE);
-  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
-  m->v_Length = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
-  rap1_1SendAppiMessage(PROCESS_SPE, 0, Rtk_IdentityProcess(vp_To), Rtk_IdentityInstance(vp_To), vp_Op, m);
+  rap1_10SendAppiBody(PROCESS_SPE, Rtk_IdentityProcess(vp_To), Rtk_IdentityInstance(vp_To), vp_Op, pp_Body, vp_Len);
 }
 void ToAcc(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   upv_SendSpv(PROCESS_SPE, PROCESS_ACC, vp_Op, pp_Body, vp_Len);
