@@ -127,6 +127,21 @@ void TraceText(const char* pp_What, const t_edp_EditorDef* e) {
                   e->v_EditorType, TextLength(e));
 }
 
+// The editor part of the confirmations: cursor, cursor type, word length, input length,
+// status, slot (u8 each), then from vp_Tail the characters left, the state and the text.
+void PutEditor(u8* b, const t_edp_EditorDef* e, u8 vp_Slot, u16 vp_Tail) {
+  b[0] = static_cast<u8>(e->v_CursorPosition);
+  b[1] = k_CursorBar;
+  b[2] = e->v_WordLength;
+  const u16 len = IsT9(e->v_EditorType) ? e->v_LengthOfInputString : TextLength(e);
+  b[3] = static_cast<u8>(len > 255 ? 255 : len);
+  b[4] = Status(e);
+  b[5] = vp_Slot;
+  Put16(b + vp_Tail, static_cast<u16>(e->nbRemain));
+  PutState(b + vp_Tail + 2, e);
+  CopyText(b + vp_Tail + 8, e);
+}
+
 // A message in the echo layout about the current slot, cursor 0xFFFF without the cursor.
 void Indicate(const t_RtkObject* o, t_OperationType vp_Op, bool vp_WithCursor, bool vp_ToLook) {
   const t_edp_EditorDef* e = Current();
@@ -369,16 +384,7 @@ t_RtkState InitEditor(t_RtkObject* o) {
   TraceText("init", e);
 
   u8 b[k_InitCnfBody] = {};
-  b[0] = static_cast<u8>(e->v_CursorPosition);
-  b[1] = k_CursorBar;
-  b[2] = e->v_WordLength;
-  const u16 len = IsT9(type) ? e->v_LengthOfInputString : TextLength(e);
-  b[3] = static_cast<u8>(len > 255 ? 255 : len);
-  b[4] = Status(e);
-  b[5] = static_cast<u8>(slot);
-  Put16(b + 6, static_cast<u16>(e->nbRemain));
-  PutState(b + 8, e);
-  CopyText(b + 14, e);
+  PutEditor(b, e, static_cast<u8>(slot), 6);
   Answer(o, APPI_EDP_INIT_EDITOR_CNF, b, sizeof b);
   return nullptr;
 }
@@ -396,16 +402,12 @@ t_RtkState EndEditor(t_RtkObject* o) {
   const u8 named = id == EDP_END_CURRENT ? static_cast<u8>(current) : id;
   t_edp_EditorDef* e = NamedSlot(named, EDP_ERR_END_SLOT);
   if (e == nullptr) return nullptr;
-  if (named == static_cast<u8>(current)) {
-    StopEditor(e);
-    Answer(o, APPI_EDP_END_EDITOR_CNF, nullptr, 0);
-    SendKbdConfig(Current());
-  } else {
-    StopEditor(e);
-    Data().v_CurrentEditorInd = current;
-    Answer(o, APPI_EDP_END_EDITOR_CNF, nullptr, 0);
-    SendKbdConfig(Current());
-  }
+  // Another slot than the current one: the current one stays current.
+  const bool other = named != static_cast<u8>(current);
+  StopEditor(e);
+  if (other) Data().v_CurrentEditorInd = current;
+  Answer(o, APPI_EDP_END_EDITOR_CNF, nullptr, 0);
+  SendKbdConfig(Current());
   return nullptr;
 }
 
@@ -432,16 +434,7 @@ t_RtkState ChangeStateEditor(t_RtkObject* o) {
   const t_edp_EditorDef* c = Current();
   u8 b[k_StateCnfBody] = {};
   b[0] = c->v_EditorState;
-  b[1] = static_cast<u8>(c->v_CursorPosition);
-  b[2] = k_CursorBar;
-  b[3] = c->v_WordLength;
-  const u16 len = IsT9(c->v_EditorType) ? c->v_LengthOfInputString : TextLength(c);
-  b[4] = static_cast<u8>(len > 255 ? 255 : len);
-  b[5] = Status(c);
-  b[6] = static_cast<u8>(Data().v_CurrentEditorInd);
-  Put16(b + 8, static_cast<u16>(c->nbRemain));
-  PutState(b + 10, c);
-  CopyText(b + 16, c);
+  PutEditor(b + 1, c, static_cast<u8>(Data().v_CurrentEditorInd), 7);
   Answer(o, APPI_EDP_CHANGE_EDITOR_STATE_CNF, b, sizeof b);
   return nullptr;
 }

@@ -342,6 +342,12 @@ struct Services : acc_test::Boot {
     rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_CURRENT}));
     rig().run_for(board::from_ms(50));
   }
+  // The three codes of a change entry, each in its editor.
+  void enter(const std::string& old_code, const std::string& new1, const std::string& new2) {
+    step(EDP_SAVE_OLD, old_code);
+    step(EDP_SAVE_NEW1, new1);
+    step(EDP_SAVE_NEW2, new2);
+  }
   std::vector<Received> from_edp_to(std::uint8_t to) { return from_edp(rig(), to); }
   bool card_asked() {
     for (const auto& r : rig().received())
@@ -352,9 +358,7 @@ struct Services : acc_test::Boot {
 
 TEST(EditorServices, PinChangeWithNewCodesDifferingInLengthIsRefusedWithoutTheCard) {
   Services s;
-  s.step(EDP_SAVE_OLD, "1234");
-  s.step(EDP_SAVE_NEW1, "1234");
-  s.step(EDP_SAVE_NEW2, "12345");
+  s.enter("1234", "1234", "12345");
   EXPECT_TRUE(gv_PinMismatch);
   EXPECT_EQ(s.to(MMI, APPI_EDP_ACTIVATION_EXT_CNF).size(), 1u);
   s.step(EDP_CHANGE_PIN_1);
@@ -372,9 +376,7 @@ TEST(EditorServices, PinChangeWithNewCodesDifferingInLengthIsRefusedWithoutTheCa
 
 TEST(EditorServices, PinChangeWithEqualNewCodesChangesTheCardsCode) {
   Services s;
-  s.step(EDP_SAVE_OLD, "1234");
-  s.step(EDP_SAVE_NEW1, "4321");
-  s.step(EDP_SAVE_NEW2, "4321");
+  s.enter("1234", "4321", "4321");
   EXPECT_FALSE(gv_PinMismatch);
   s.step(EDP_CHANGE_PIN_1);
   EXPECT_EQ(s.to(MMI, APPI_SEC_PIN_CHANGE_CNF).size(), 1u);
@@ -384,9 +386,7 @@ TEST(EditorServices, PinChangeWithEqualNewCodesChangesTheCardsCode) {
 
 TEST(EditorServices, AfterAbortNothingIsSent) {
   Services s;
-  s.step(EDP_SAVE_OLD, "1234");
-  s.step(EDP_SAVE_NEW1, "4321");
-  s.step(EDP_SAVE_NEW2, "4321");
+  s.enter("1234", "4321", "4321");
   s.step(EDP_ABORT_PIN);
   s.step(EDP_CHANGE_PIN_1);
   EXPECT_TRUE(s.from_edp_to(SPE).empty());
