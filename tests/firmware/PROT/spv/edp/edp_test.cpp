@@ -264,6 +264,23 @@ TEST(EditorProcess, SuspensionMakesThePreviousEditorCurrentAgain) {
   EXPECT_EQ(echo_text(got[1]), "15");
 }
 
+TEST(EditorProcess, EndingAnotherSlotKeepsTheCurrentEditorEndingTheCurrentOneGoesToTheHighest) {
+  KeyEditor rig;
+  rig.open(EDP_NUMERIC_EDIT, "0");
+  rig.open(EDP_NUMERIC_EDIT, "1");
+  rig.open(EDP_NUMERIC_EDIT, "2");  // current
+  rig.send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({1}));
+  rig.settle();
+  rig.clear();
+  rig.tap("5");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 5", "370B '25'"}));
+  rig.send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_CURRENT}));
+  rig.settle();
+  rig.clear();
+  rig.tap("6");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 6", "370B '06'"}));
+}
+
 TEST(EditorProcess, NoTimeOutConfirmationForANumericEditor) {
   KeyEditor rig;
   rig.open(EDP_NUMERIC_EDIT);
@@ -382,6 +399,16 @@ TEST(EditorServices, PinChangeWithEqualNewCodesChangesTheCardsCode) {
   EXPECT_EQ(s.to(MMI, APPI_SEC_PIN_CHANGE_CNF).size(), 1u);
   EXPECT_TRUE(s.card_asked());
   EXPECT_EQ(s.card->card->files().chv(1).code.substr(0, 4), "4321");
+}
+
+TEST(EditorServices, ASecondOldCodeReplacesTheFirst) {
+  Services s;
+  s.step(EDP_SAVE_OLD, "1111");
+  s.enter("1234", "4321", "4321");
+  s.step(EDP_CHANGE_PIN_1);
+  const auto req = s.from_edp_to(SPE);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(body_of(req[0], 28), acc_test::two_codes(SPE_CHV1, "1234", "4321", "4321"));
 }
 
 TEST(EditorServices, AfterAbortNothingIsSent) {
