@@ -16,7 +16,11 @@
 #include "edp.h"
 #include "hkbd.h"
 #include "key_rig.h"
+#include "kidtra.h"
 #include "spvssi.h"
+#include "tra.h"
+#include "trace_rig.h"
+#include "tracecodec/stream.h"
 
 namespace {
 
@@ -445,6 +449,33 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
     EXPECT_EQ(req[0].type, c.req);
     EXPECT_EQ(body_of(req[0], 8), c.body);
   }
+}
+
+// The traces of a whole PIN change entry (every process's own traces on) name the steps and
+// the lengths, never the codes.
+TEST(EditorServices, TracesHoldNoTypedCode) {
+  Services s;
+  std::vector<std::uint8_t> line;
+  // The trace link as the start-up opens it, its line's interrupts straight to the link's routines.
+  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
+  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+  kidTra00_Init();
+  kidTra00_ParameterStoreRead(0);
+  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;  // every process's own traces
+  s.enter("2580", "7913", "7913");
+  s.step(EDP_CHANGE_PIN_1);
+  s.rig().run_for(board::from_s(1));
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
+  log.feed(line);
+  log.finish();
+  std::size_t edp = 0;
+  for (const auto& l : lines) {
+    if (l.find("EDP - ") != std::string::npos) ++edp;
+    EXPECT_EQ(l.find("2580"), std::string::npos) << l;
+    EXPECT_EQ(l.find("7913"), std::string::npos) << l;
+  }
+  EXPECT_GE(edp, 8u) << "the editor process traced its steps";
 }
 
 }  // namespace
