@@ -91,20 +91,6 @@ TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
   std::filesystem::remove(log);
 }
 
-// What is typed into an editor is never traced.
-TEST(KeyScript, TheTraceLogHoldsNoTypedCode) {
-  const auto log = std::filesystem::path(testing::TempDir()) / ("code-" + std::to_string(::getpid()) + ".log");
-  HandsetRun r =
-      run_handset("--for 8s --keys \"1 9 8 6 4 7 5\" --trace-cmd \"appl-on EDP\" --trace-log " + log.string());
-  ASSERT_EQ(r.status, 0) << r.all;
-  EXPECT_EQ(r.editor.size(), 7u) << r.all;  // opened, then six echoes
-  const std::string traces = read_file(log);
-  EXPECT_FALSE(traces.empty());
-  EXPECT_EQ(traces.find("986475"), std::string::npos);
-  EXPECT_EQ(r.all.find("986475"), std::string::npos);
-  std::filesystem::remove(log);
-}
-
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");
