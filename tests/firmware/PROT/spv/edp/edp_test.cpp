@@ -448,6 +448,9 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
     ASSERT_EQ(req.size(), 1u);
     EXPECT_EQ(req[0].type, c.req);
     EXPECT_EQ(body_of(req[0], 8), c.body);
+    // The supervisor's answer (an error: no network here) reaches the user interface through the editor process.
+    EXPECT_EQ(s.to(MMI, static_cast<std::uint16_t>(c.req + 2)).size(), 1u);
+    EXPECT_EQ(s.to(EDP, static_cast<std::uint16_t>(c.req + 2)).size(), 1u);
   }
 }
 
