@@ -14,10 +14,13 @@
 #include "board/i2c_devices.h"
 #include "board/keypad.h"
 #include "board/sysdev.h"
+#include "edp.h"
 #include "hkbd.h"
 #include "options.h"
-#include "plh_stub.h"
+#include "rtkconf.h"
 #include "rtkgener.h"
+#include "send_watch.h"
+#include "upv0fct.h"
 
 namespace app {
 
@@ -66,22 +69,21 @@ const char* event_name(std::uint8_t e) {
                                       "VOLUP",  "EAR",    "INT",   "VOLDOWN", "CAMERA", "EXTRA"};
   return e < sizeof(names) / sizeof(names[0]) ? names[e] : "?";
 }
-constexpr std::uint8_t kEditor = 55, kUserInterface = 51;
-void print_key_event(std::uint8_t process, t_RtkObject* obj) {
-  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
+constexpr std::uint8_t kEditor = PROCESS_EDP, kUserInterface = PROCESS_MMI;
+double now_s() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
+void print_key_event(const t_MsgHeader* m) {
   const auto* b = reinterpret_cast<const std::uint8_t*>(m + 1);
-  double t = static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond;
+  const double t = now_s();
   static const char* const types[] = {"short", "long", "repeat"};
-  if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_PRESSED_IND) {
+  if (m->v_OperationType == MOBI_HKBD_KEY_PRESSED_IND) {
     std::printf("key %9.3f s  pressed   %s", t, event_name(b[0]));
     if (b[0] == KBD_DIGIT) std::printf(" %d", b[1] == 10 ? 0 : b[1]);
     std::printf("\n");
-  } else if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_INFO_IND) {
+  } else if (m->v_OperationType == MOBI_HKBD_KEY_INFO_IND) {
     std::printf("key %9.3f s  %-9s %s", t, b[1] < 3 ? types[b[1]] : "?", event_name(b[0]));
     if (b[0] == KBD_DIGIT) std::printf(" %d", b[2] == 10 ? 0 : b[2]);
     std::printf("\n");
-  } else if (process == kEditor && m->v_OperationType == MOBI_HKBD_KEY_RELEASED_IND) {
+  } else if (m->v_OperationType == MOBI_HKBD_KEY_RELEASED_IND) {
     std::printf("key %9.3f s  released  %s\n", t, event_name(b[0]));
   } else {
     return;
@@ -89,17 +91,92 @@ void print_key_event(std::uint8_t process, t_RtkObject* obj) {
   std::fflush(stdout);
 }
 
-// The user interface runs as itself: what it receives is seen at the kernel's
-// trace point before its handler, chained after the trace service's recorder.
+// ---- The idle dialler, played until the look's applications and the editing engines exist ----------
+// After the start the program opens a dialling editor in the editor process, as the idle screen
+// would, with a plain engine in the type's row (digits in at the cursor, CLEAR one character,
+// CANCEL all, the cursor moved left and right); the editor's echoes are printed (their length).
+u8 dialler_add(t_RtkObject*, t_edp_EditorDef* e, u8 digit, u8) {
+  static const char kChars[] = " 1234567890*#";
+  const std::size_t n = std::strlen(e->p_EditResult);
+  if (digit == 0 || digit > 12 || n >= e->v_MaxLength || e->v_CursorPosition > n) return EDP_OP_REFUSED;
+  std::memmove(e->p_EditResult + e->v_CursorPosition + 1, e->p_EditResult + e->v_CursorPosition,
+               n - e->v_CursorPosition + 1);
+  e->p_EditResult[e->v_CursorPosition++] = kChars[digit];
+  return EDP_OP_CHANGED;
+}
+u8 dialler_clear(t_RtkObject*, t_edp_EditorDef* e, u8 mode) {
+  const std::size_t n = std::strlen(e->p_EditResult);
+  if (mode != EDP_CLEAR_ONE) {
+    e->p_EditResult[0] = 0;
+    e->v_CursorPosition = 0;
+    return EDP_OP_CHANGED;
+  }
+  if (e->v_CursorPosition == 0 || e->v_CursorPosition > n) return EDP_OP_REFUSED;
+  std::memmove(e->p_EditResult + e->v_CursorPosition - 1, e->p_EditResult + e->v_CursorPosition,
+               n - e->v_CursorPosition + 1);
+  --e->v_CursorPosition;
+  return EDP_OP_CHANGED;
+}
+u8 dialler_left(t_RtkObject*, t_edp_EditorDef* e, u8) {
+  if (e->v_CursorPosition == 0) return EDP_OP_REFUSED;
+  --e->v_CursorPosition;
+  return EDP_OP_CHANGED;
+}
+u8 dialler_right(t_RtkObject*, t_edp_EditorDef* e, u8) {
+  if (e->v_CursorPosition >= std::strlen(e->p_EditResult)) return EDP_OP_REFUSED;
+  ++e->v_CursorPosition;
+  return EDP_OP_CHANGED;
+}
+constexpr u16 kDiallerMax = 40;
+bool g_dialler_open = true;  // set false by keys_attach when keys are pressed
+void open_dialler() {
+  t_edp_AllowedKeys& row = ar_edp_EditorSpecif[EDP_DIAL_PREP_EDIT];
+  if (row.p_PtrAddDigitFunc == nullptr)
+    row = {EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_CLEAR_ACTION,
+           nullptr,
+           dialler_add,
+           dialler_clear,
+           dialler_left,
+           dialler_right};
+  u8 req[12] = {EDP_DIAL_PREP_EDIT, 0};
+  std::memcpy(req + 2, &kDiallerMax, sizeof kDiallerMax);
+  const u16 no_min = 0xFFFF;
+  std::memcpy(req + 4, &no_min, sizeof no_min);
+  send_appi(kUserInterface, kEditor, APPI_EDP_INIT_EDITOR_REQ, req, sizeof req);
+}
+void print_editor(const t_MsgHeader* m) {
+  if (Rtk_IdentityProcess(m->s_Transmitter) != kEditor) return;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  if (m->v_OperationType == APPI_EDP_INIT_EDITOR_CNF && n > 5) {
+    std::printf("editor %9.3f s  opened    slot %u\n", now_s(), b[5]);
+  } else if (m->v_OperationType == APPI_EDP_EDITOR_ECHO_IND && n > 10) {
+    u16 length = 0;
+    std::memcpy(&length, b + 8, sizeof length);
+    std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+  } else {
+    return;
+  }
+  std::fflush(stdout);
+}
+
+// What the editor process receives is seen at the kernel's trace point before its handler,
+// chained after the trace service's recorder; so is what the user interface receives.
 t_RtkTracePoint1 g_next_trace_point = nullptr;
 void print_look_event(t_RtkObject* obj) {
   if (g_next_trace_point) g_next_trace_point(obj);
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (Rtk_IdentityProcess(m->s_Receiver) != kUserInterface || m->v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND)
-    return;
-  double t = static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond;
-  std::printf("key %9.3f s  (display woken, key not passed on)\n", t);
+  const u8 to = Rtk_IdentityProcess(m->s_Receiver);
+  // Once the start is over, the first message to the user interface's task opens the dialler.
+  if (!g_dialler_open && (to == kEditor || to == kUserInterface) &&
+      board::the_board().events.now() >= board::from_ms(1000)) {
+    g_dialler_open = true;
+    open_dialler();
+  }
+  if (to == kEditor) return print_key_event(m);
+  if (to != kUserInterface || m->v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return;
+  std::printf("key %9.3f s  (display woken, key not passed on)\n", now_s());
   std::fflush(stdout);
 }
 void watch_look() {
@@ -255,9 +332,9 @@ bool keys_check(std::string* error) {
 }
 
 void keys_attach(bool keyboard) {
-  static t_plh_Observer observer{print_key_event, nullptr};
-  plh_stub_AddObserver(&observer);
+  g_dialler_open = g_steps.empty() && !(keyboard && isatty(STDIN_FILENO));
   watch_look();
+  send_watch_add(print_editor);
   board::EventQueue& ev = board::the_board().events;
   double t = kStartSeconds;
   for (const KeyStep& s : g_steps) {

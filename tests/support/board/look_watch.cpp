@@ -1,4 +1,4 @@
-// The watch on what the user interface receives (see look_watch.h).
+// The watch on what the user interface and the editor process receive (see look_watch.h).
 #include "look_watch.h"
 
 #include "board/board.h"
@@ -21,7 +21,8 @@ void point(t_RtkObject* obj) {
   } else {
     return;  // events name no process
   }
-  if (Rtk_IdentityProcess(receiver) == PROCESS_MMI) plh_Record(PROCESS_MMI, obj);
+  const u8 process = Rtk_IdentityProcess(receiver);
+  if (process == PROCESS_MMI || process == PROCESS_EDP) plh_Record(process, obj);
 }
 }  // namespace
 

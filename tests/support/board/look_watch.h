@@ -1,7 +1,8 @@
-// The user interface (process 51) runs as itself, no placeholder: rigs and
-// tests that watch what it receives see it in the placeholders' record (plh.h:
-// its observers, a_plh_Log, a_plh_Received) all the same, taken at the
-// kernel's trace point before its handler, in its own task.
+// The user interface (process 51) and the editor process (55) run as
+// themselves, no placeholders: rigs and tests that watch what they receive see
+// it in the placeholders' record (plh.h: its observers, a_plh_Log,
+// a_plh_Received) all the same, taken at the kernel's trace point before their
+// handlers, in their own task.
 #pragma once
 
 namespace look_watch {

@@ -1,6 +1,7 @@
 // `handset --keys`: a key script on the whole handset, in simulated time. The
 // presses go through the board's key matrix, the keypad driver and the key
-// handler to the editor process, whose key events `handset` prints.
+// handler to the editor process, whose key events `handset` prints, and on
+// to the user interface; the editor the program opens echoes what is typed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,7 +16,8 @@ namespace {
 
 struct HandsetRun {
   int status;
-  std::vector<std::string> keys;  // the "key ..." lines
+  std::vector<std::string> keys;    // the "key ..." lines
+  std::vector<std::string> editor;  // the "editor ..." lines
   std::string all;
 };
 
@@ -30,6 +32,7 @@ HandsetRun run_handset(const std::string& args) {
     std::string s(line);
     r.all += s;
     if (s.rfind("key ", 0) == 0) r.keys.push_back(s.substr(0, s.size() - 1));
+    if (s.rfind("editor ", 0) == 0) r.editor.push_back(s.substr(0, s.size() - 1));
   }
   r.status = pclose(p.release());
   std::filesystem::remove(image);
@@ -61,6 +64,31 @@ TEST(KeyScript, PressesReachTheEditorProcessWithShortAndLongReports) {
                                            "pressed DIGIT 3", "short DIGIT 3", "pressed SEND", "short SEND",
                                            "pressed CLEAR", "short CLEAR", "long CANCEL"}))
       << r.all;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::string s;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(p.c_str(), "rb"), std::fclose);
+  char b[4096];
+  for (std::size_t n; f && (n = std::fread(b, 1, sizeof b, f.get())) > 0;) s.append(b, n);
+  return s;
+}
+
+// The keys go on from the editor process: with the dialler the program opens after the start,
+// the digits are edited into it (an echo after each), a short CLEAR takes one back and the long
+// press (a long CANCEL by then) empties the editor.
+TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
+  const auto log = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".log");
+  HandsetRun r = run_handset("--for 6s --keys \"1 2 3 long:CLEAR\" --trace-log " + log.string());
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  // The first key only wakes the display: 2 and 3 reach the editor.
+  EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 1",
+                                           "echo length 0 (cleared)"}))
+      << r.all;
+  EXPECT_FALSE(read_file(log).empty());
+  std::filesystem::remove(log);
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

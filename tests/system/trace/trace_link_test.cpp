@@ -28,6 +28,7 @@
 #include "plh_stub.h"
 #include "kid.h"
 #include "kidtra.h"
+#include "look_watch.h"
 #include "rtkconf.h"
 #include "tra.h"
 #include "tracecodec/command.h"
@@ -43,7 +44,7 @@ using Bytes = std::vector<std::uint8_t>;
 using tracecodec::Kind;
 
 // A blank flash holds the trace switch off: the link is turned on when the start sequence ends
-// (the start cause to the access process, then the test access state to EDP, a placeholder), as a
+// (the start cause to the access process, then the test access state to EDP, seen as a placeholder's), as a
 // stored switch would.
 void link_on_at_start_end(std::uint8_t process, t_RtkObject* obj) {
   if (process == PROCESS_EDP && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
@@ -67,6 +68,7 @@ struct Handset {
     // link on as a handset whose stored switch is on (applied when the start
     // sequence ends at the access process).
     plh_stub_AddObserver(&g_link_on);
+    look_watch::attach();  // what the editor process receives, in the placeholders' record
   }
   // Times of these runs count from kLinkUpMs: the start on a blank flash
   // formats the parameter store (its sector erases take their board time) and

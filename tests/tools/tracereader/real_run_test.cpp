@@ -15,6 +15,7 @@
 #include "din0init.h"
 #include "henif.h"
 #include "kidtra.h"
+#include "look_watch.h"
 #include "plh_stub.h"
 #include "real_run_scenario.h"
 #include "rtkconf.h"
@@ -28,7 +29,7 @@ board::Cycles g_start_ended = 0;
 bool g_ended = false;
 
 void on_start_end(std::uint8_t process, t_RtkObject* obj) {
-  // The start sequence's last message: the test access state to EDP (a placeholder), right
+  // The start sequence's last message: the test access state to EDP (seen as a placeholder's), right
   // after the start cause to the access process.
   if (g_ended || process != PROCESS_EDP || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
       obj->u_ReceivedObj.p_Message->v_OperationType != MAT_ACCESS_STATE_IND)
@@ -59,6 +60,7 @@ TEST(RealRun, HandsetAnswersTheScenario) {
   // sequence ends at the access process (start cause sent, MOBI_ENV_START_IND). The PC
   // starts its commands from then on.
   plh_stub_AddObserver(&g_start_watch);
+  look_watch::attach();  // what the editor process receives, in the placeholders' record
   b.cpu.set_run_limit(board::from_ms(real_run::kStartBoundMs));
   b.frame_timer.start();
   din0_00Startup();  // returns when the run limit halts the processor

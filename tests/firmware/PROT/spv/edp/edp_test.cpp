@@ -1,0 +1,484 @@
+// Editor process (55) on the booted handset: keys from the board's key matrix
+// through the key handler (31) and the editor process to the user interface
+// (51), the editor slots and their requests, and the service procedures
+// against the security (38) and supplementary-services (43) supervisors on the
+// card model. Until the editing engines exist, the tests register a plain
+// editor-type row: digits in at the cursor, clear one or all, cursor left and right.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../accessi/acc_boot.h"
+#include "board/keypad.h"
+#include "board/sysdev.h"
+#include "edp.h"
+#include "hkbd.h"
+#include "key_rig.h"
+#include "kidtra.h"
+#include "spvssi.h"
+#include "tra.h"
+#include "trace_rig.h"
+#include "tracecodec/stream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using power_rig::Received;
+constexpr std::uint8_t EDP = 55, MMI = 51, HKBD = 31, SPE = 38, SPS = 43, SAP = PROCESS_SAP;
+
+// ---- The test's editor-type row ------------------------------------------------------------
+u8 Insert(t_RtkObject*, t_edp_EditorDef* e, u8 digit, u8) {
+  static const char chars[] = " 1234567890*#";
+  const std::size_t n = std::strlen(e->p_EditResult);
+  if (digit == 0 || digit > 12 || n >= e->v_MaxLength) return EDP_OP_REFUSED;
+  std::memmove(e->p_EditResult + e->v_CursorPosition + 1, e->p_EditResult + e->v_CursorPosition,
+               n - e->v_CursorPosition + 1);
+  e->p_EditResult[e->v_CursorPosition++] = chars[digit];
+  return EDP_OP_CHANGED;
+}
+u8 Clear(t_RtkObject*, t_edp_EditorDef* e, u8 mode) {
+  std::string t = e->p_EditResult;
+  if (mode == EDP_CLEAR_ONE && e->v_CursorPosition == 0) return EDP_OP_REFUSED;
+  if (mode == EDP_CLEAR_ONE) {
+    t.erase(--e->v_CursorPosition, 1);
+  } else {
+    t.clear();
+    e->v_CursorPosition = 0;
+  }
+  std::memcpy(e->p_EditResult, t.c_str(), t.size() + 1);
+  return EDP_OP_CHANGED;
+}
+u8 Left(t_RtkObject*, t_edp_EditorDef* e, u8) {
+  if (e->v_CursorPosition == 0) return EDP_OP_REFUSED;
+  --e->v_CursorPosition;
+  return EDP_OP_CHANGED;
+}
+u8 Right(t_RtkObject*, t_edp_EditorDef* e, u8) {
+  if (e->v_CursorPosition >= std::strlen(e->p_EditResult)) return EDP_OP_REFUSED;
+  ++e->v_CursorPosition;
+  return EDP_OP_CHANGED;
+}
+struct TestRows {
+  TestRows() {
+    for (u8 t : {EDP_NUMERIC_EDIT, EDP_DIAL_PREP_EDIT, EDP_PASSWORD_EDIT})
+      ar_edp_EditorSpecif[t] = {
+          EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_CLEAR_ACTION, nullptr, Insert, Clear, Left, Right};
+  }
+  ~TestRows() {
+    for (auto& r : ar_edp_EditorSpecif) r = {};
+  }
+};
+
+// ---- Messages --------------------------------------------------------------------------------
+// An APPI message's body as the rig sends it: 4 octets of APPI header first.
+Bytes appi(Bytes body) {
+  body.insert(body.begin(), 4, 0);
+  return body;
+}
+Bytes init_req(u8 type, u16 max, const std::string& text = "") {
+  Bytes b{type, 0, static_cast<u8>(max & 0xFF), static_cast<u8>(max >> 8), 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return appi(b);
+}
+// Octets of an APPI message's body.
+Bytes body_of(const Received& r, std::size_t n) {
+  Bytes out;
+  for (std::size_t i = 4; i < 4 + n && i < r.full.size(); ++i) out.push_back(r.full[i]);
+  return out;
+}
+std::string echo_text(const Received& r) {
+  std::string s;
+  for (std::size_t i = 4 + 18; i < r.full.size() && r.full[i] != 0; ++i) s += static_cast<char>(r.full[i]);
+  return s;
+}
+std::vector<Received> from_edp(power_rig::Rig& rig, std::uint8_t to) {
+  std::vector<Received> out;
+  for (const Received& r : rig.received())
+    if (r.from == EDP && r.process == to) out.push_back(r);
+  return out;
+}
+// What the look received from the editor process, as "op: octets" (key reports) or "echo 'text'".
+std::vector<std::string> to_look(power_rig::Rig& rig) {
+  std::vector<std::string> out;
+  for (const Received& r : from_edp(rig, MMI)) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%04X", r.type);
+    std::string s = head;
+    if (r.type == APPI_EDP_EDITOR_ECHO_IND) {
+      s += " '" + echo_text(r) + "'";
+    } else {
+      const std::size_t n = r.type == APPI_EDP_KEY_INFO_IND ? 4 : 2;
+      for (u8 b : body_of(r, n)) s += " " + std::to_string(b);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::uint8_t phy(const char* name) { return *board::find_key(name)->code; }
+
+struct KeyEditor : key_rig::Rig {
+  TestRows rows;
+  void open(u8 type, const std::string& text = "", u16 max = 20) {
+    send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(type, max, text));
+    settle();
+  }
+  void tap(const char* key) {
+    press(phy(key));
+    run_ticks(10);
+    release(phy(key));
+    run_ticks(10);
+  }
+  void hold(const char* key) {
+    press(phy(key));
+    run_ticks(120);
+    release(phy(key));
+    run_ticks(10);
+  }
+};
+
+// ---- Key routing ---------------------------------------------------------------------------------
+TEST(EditorProcess, KeyRoutingFromTheKeyHandlerToTheLook) {
+  struct Case {
+    const char* what;
+    int editor;  // type of the editor opened first, -1 none
+    std::string text;
+    std::vector<std::string> before;  // keys tapped before the ones looked at
+    std::vector<std::string> keys;    // "long:X" held
+    std::vector<std::string> look;    // what the look receives for `keys`
+  };
+  const std::vector<Case> cases = {
+      {"star without an editor: a digit 11, not for an editor", -1, "", {}, {"*"}, {"375B 3 11", "3753 3 0 11 1"}},
+      {"hash taken by the editor: still a digit 12", EDP_NUMERIC_EDIT, "", {}, {"#"}, {"375B 3 12", "370B '#'"}},
+      {"long CLEAR in an empty editor: a long CANCEL the editor did not process",
+       EDP_NUMERIC_EDIT,
+       "",
+       {},
+       {"long:CLEAR"},
+       {"375B 2 0", "3753 1 1 0 0", "3753 1 1 0 0"}},
+      {"CLEAR in the dialler at position 0: unchanged, not processed",
+       EDP_DIAL_PREP_EDIT,
+       "12",
+       {"LEFT", "LEFT"},
+       {"CLEAR"},
+       {"375B 2 0", "3753 2 0 0 0"}},
+      {"CLEAR in the dialler after the digits: one character less",
+       EDP_DIAL_PREP_EDIT,
+       "12",
+       {},
+       {"CLEAR"},
+       {"375B 2 0", "370B '1'"}},
+      {"a key no editor takes", EDP_NUMERIC_EDIT, "", {}, {"UP"}, {"375B 4 0", "3753 4 0 0 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyEditor rig;
+    if (c.editor >= 0) rig.open(static_cast<u8>(c.editor), c.text);
+    for (const auto& k : c.before) rig.tap(k.c_str());
+    rig.clear();
+    for (const auto& k : c.keys) {
+      if (k.rfind("long:", 0) == 0)
+        rig.hold(k.substr(5).c_str());
+      else
+        rig.tap(k.c_str());
+    }
+    EXPECT_EQ(to_look(rig), c.look);
+  }
+}
+
+TEST(EditorProcess, ReleasesReachTheLookOnlyForKeysConfiguredWithRelease) {
+  KeyEditor rig;
+  // The look's configuration (mode 1 for UP) goes through the editor process to the key handler.
+  rig.send(MMI, EDP, APPI_EDP_CHANGE_KBD_CONFIG_REQ, {HKBD_MODE_WITH_RELEASE, 1, KBD_UP});
+  rig.settle();
+  EXPECT_EQ(rig.types_to(HKBD), (std::vector<std::uint16_t>{MOBI_HKBD_CONFIG_REQ}));
+  rig.clear();
+  rig.tap("UP");
+  rig.tap("DOWN");
+  EXPECT_EQ(to_look(rig),
+            (std::vector<std::string>{"375B 4 0", "3753 4 0 0 1", "3763 4 0", "375B 5 0", "3753 5 0 0 1"}));
+}
+
+TEST(EditorProcess, AnUnknownMessageReachesTheLookUnchanged) {
+  KeyEditor rig;
+  const Bytes body{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  rig.send(SPE, EDP, 0x2611 /* a confirmation of the security supervisor */, body);
+  rig.settle();
+  const auto got = from_edp(rig, MMI);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, 0x2611);
+  EXPECT_EQ(Bytes(got[0].full.begin(), got[0].full.begin() + 12), body);
+}
+
+// ---- Slots ---------------------------------------------------------------------------------------
+std::vector<std::uint16_t> answers(power_rig::Rig& rig) {
+  std::vector<std::uint16_t> t;
+  for (const Received& r : from_edp(rig, MMI))
+    if (r.type != MOBI_HKBD_CONFIG_REQ) t.push_back(r.type);
+  return t;
+}
+
+TEST(EditorProcess, FourSlotsAFifthInitIsRefusedEndAllFreesThem) {
+  KeyEditor rig;
+  for (int i = 0; i < 5; ++i) rig.open(EDP_NUMERIC_EDIT);
+  const auto got = from_edp(rig, MMI);
+  ASSERT_EQ(got.size(), 5u);
+  for (u8 i = 0; i < 4; ++i) {
+    EXPECT_EQ(got[i].type, APPI_EDP_INIT_EDITOR_CNF);
+    EXPECT_EQ(body_of(got[i], 6)[5], i);  // the slot
+  }
+  EXPECT_EQ(got[4].type, APPI_EDP_INIT_EDITOR_ERR);
+  rig.clear();
+  rig.send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
+  rig.settle();
+  EXPECT_EQ(answers(rig), (std::vector<std::uint16_t>{APPI_EDP_END_EDITOR_CNF}));
+  rig.clear();
+  rig.tap("1");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 1", "3753 3 0 1 1"}));
+  // The slots are free again.
+  rig.clear();
+  rig.open(EDP_NUMERIC_EDIT);
+  EXPECT_EQ(answers(rig), (std::vector<std::uint16_t>{APPI_EDP_INIT_EDITOR_CNF}));
+}
+
+TEST(EditorProcess, SuspensionMakesThePreviousEditorCurrentAgain) {
+  KeyEditor rig;
+  rig.open(EDP_NUMERIC_EDIT, "0");  // slot 0
+  rig.open(EDP_NUMERIC_EDIT, "1");  // slot 1, current
+  rig.clear();
+  rig.send(MMI, EDP, APPI_EDP_CHANGE_EDITOR_STATE_REQ, appi({0, EDP_EDITOR_ACTIF}));
+  rig.settle();
+  auto got = from_edp(rig, MMI);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, APPI_EDP_CHANGE_EDITOR_STATE_CNF);
+  EXPECT_EQ(body_of(got[0], 7), (Bytes{EDP_EDITOR_ACTIF, 1, 1, 0, 1, EDP_NORMAL, 0}));
+  rig.clear();
+  // Suspending slot 0 (no confirmation): slot 1 takes the keys again.
+  rig.send(MMI, EDP, APPI_EDP_CHANGE_EDITOR_STATE_REQ, appi({0, EDP_EDITOR_SUSPENDED}));
+  rig.settle();
+  EXPECT_TRUE(from_edp(rig, MMI).empty());
+  rig.tap("5");
+  got = from_edp(rig, MMI);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].type, APPI_EDP_EDITOR_ECHO_IND);
+  EXPECT_EQ(body_of(got[1], 6)[5], 1);  // slot 1
+  EXPECT_EQ(echo_text(got[1]), "15");
+}
+
+TEST(EditorProcess, EndingAnotherSlotKeepsTheCurrentEditorEndingTheCurrentOneGoesToTheHighest) {
+  KeyEditor rig;
+  rig.open(EDP_NUMERIC_EDIT, "0");
+  rig.open(EDP_NUMERIC_EDIT, "1");
+  rig.open(EDP_NUMERIC_EDIT, "2");  // current
+  rig.send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({1}));
+  rig.settle();
+  rig.clear();
+  rig.tap("5");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 5", "370B '25'"}));
+  rig.send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_CURRENT}));
+  rig.settle();
+  rig.clear();
+  rig.tap("6");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 6", "370B '06'"}));
+}
+
+TEST(EditorProcess, NoTimeOutConfirmationForANumericEditor) {
+  KeyEditor rig;
+  rig.open(EDP_NUMERIC_EDIT);
+  rig.clear();
+  rig.send(MMI, EDP, APPI_EDP_STOP_ALPHANUM_TIMEOUT_REQ, appi({0}));
+  rig.settle();
+  EXPECT_TRUE(from_edp(rig, MMI).empty());
+}
+
+TEST(EditorProcess, RequestsNamingNoUsedSlotAreReportedNotFatal) {
+  struct Case {
+    const char* what;
+    std::uint16_t req;
+    u8 slot;
+    std::uint32_t report;
+    std::vector<std::uint16_t> answer;
+  };
+  const std::vector<Case> cases = {
+      {"priority, slot 7", APPI_EDP_CHANGE_EDITOR_PRIORITY_REQ, 7, EDP_ERR_PRIORITY_SLOT | 7, {}},
+      {"priority, free slot 3", APPI_EDP_CHANGE_EDITOR_PRIORITY_REQ, 3, EDP_ERR_PRIORITY_SLOT | 3, {}},
+      {"reset, slot 200", APPI_EDP_RESET_EDITOR_REQ, 200, EDP_ERR_RESET_SLOT | 200, {}},
+      {"reset, free slot 2", APPI_EDP_RESET_EDITOR_REQ, 2, EDP_ERR_RESET_SLOT | 2, {}},
+      {"end, slot 9", APPI_EDP_END_EDITOR_REQ, 9, EDP_ERR_END_SLOT | 9, {}},
+      {"state change, free slot 1",
+       APPI_EDP_CHANGE_EDITOR_STATE_REQ,
+       1,
+       EDP_ERR_STATE_SLOT | 1,
+       {APPI_EDP_CHANGE_EDITOR_STATE_ERR}},
+  };
+  KeyEditor rig;
+  rig.open(EDP_NUMERIC_EDIT, "42");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.clear();
+    rig.reports.clear();
+    rig.send(MMI, EDP, c.req, appi({c.slot, EDP_EDITOR_ACTIF}));
+    rig.settle();
+    EXPECT_EQ(answers(rig), c.answer);
+    ASSERT_EQ(rig.reports.size(), 1u);
+    EXPECT_EQ(rig.reports[0].code, c.report);
+    EXPECT_EQ(rig.reports[0].type, 2);  // non-blocking
+  }
+  // The editor still takes keys: the handset did not restart.
+  rig.clear();
+  rig.tap("7");
+  EXPECT_EQ(to_look(rig), (std::vector<std::string>{"375B 3 7", "370B '427'"}));
+}
+
+TEST(EditorProcess, TheAccessLevelComesOnlyFromTheManualTestTool) {
+  KeyEditor rig;
+  rig.send(MMI, EDP, TATMAN_ACCESS_LEVEL_IND, appi({5}));
+  rig.settle();
+  ASSERT_EQ(rig.reports.size(), 1u);
+  EXPECT_EQ(rig.reports[0].code, EDP_ERR_ACCESS_LEVEL | MMI);
+  rig.reports.clear();
+  rig.send(PROCESS_MAT, EDP, TATMAN_ACCESS_LEVEL_IND, appi({5}));
+  rig.settle();
+  EXPECT_TRUE(rig.reports.empty());
+}
+
+// ---- Service procedures on the card model ------------------------------------------------------------
+struct Services : acc_test::Boot {
+  TestRows rows;
+  Services() : Boot(acc_test::pin_on()) {
+    ui(APPI_SEC_PIN_VERIFY_REQ, acc_test::verify(SPE_CHV1, "1234"));
+    rig().run_for(board::from_s(20));
+    EXPECT_TRUE(ended());
+    rig().clear();
+  }
+  // A password editor holding `code`, then the procedure on it, then the editor ends.
+  void step(u8 action, const std::string& code = "") {
+    rig().send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(EDP_PASSWORD_EDIT, 8, code));
+    rig().run_for(board::from_ms(50));
+    rig().send(MMI, EDP, APPI_EDP_ACTIVATION_EXT_IND, appi({action}));
+    rig().run_for(board::from_s(3));
+    rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_CURRENT}));
+    rig().run_for(board::from_ms(50));
+  }
+  // The three codes of a change entry, each in its editor.
+  void enter(const std::string& old_code, const std::string& new1, const std::string& new2) {
+    step(EDP_SAVE_OLD, old_code);
+    step(EDP_SAVE_NEW1, new1);
+    step(EDP_SAVE_NEW2, new2);
+  }
+  std::vector<Received> from_edp_to(std::uint8_t to) { return from_edp(rig(), to); }
+  bool card_asked() {
+    for (const auto& r : rig().received())
+      if (r.process == SAP && r.from == SPE && r.type >= 0x1428 && r.type <= 0x1448) return true;
+    return false;
+  }
+};
+
+TEST(EditorServices, PinChangeWithNewCodesDifferingInLengthIsRefusedWithoutTheCard) {
+  Services s;
+  s.enter("1234", "1234", "12345");
+  EXPECT_TRUE(gv_PinMismatch);
+  EXPECT_EQ(s.to(MMI, APPI_EDP_ACTIVATION_EXT_CNF).size(), 1u);
+  s.step(EDP_CHANGE_PIN_1);
+  const auto req = s.from_edp_to(SPE);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(req[0].type, APPI_SEC_PIN_CHANGE_REQ);
+  EXPECT_EQ(body_of(req[0], 28), acc_test::two_codes(SPE_CHV1, "1234", "1234", "12345"));
+  // The security supervisor's error reaches the user interface through the editor process.
+  const auto err = s.to(MMI, APPI_SEC_PIN_CHANGE_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].from, EDP);
+  EXPECT_EQ(body_of(err[0], 2), (Bytes{16, SPE_CAUSE_NEW_CODES}));
+  EXPECT_FALSE(s.card_asked());
+}
+
+TEST(EditorServices, PinChangeWithEqualNewCodesChangesTheCardsCode) {
+  Services s;
+  s.enter("1234", "4321", "4321");
+  EXPECT_FALSE(gv_PinMismatch);
+  s.step(EDP_CHANGE_PIN_1);
+  EXPECT_EQ(s.to(MMI, APPI_SEC_PIN_CHANGE_CNF).size(), 1u);
+  EXPECT_TRUE(s.card_asked());
+  EXPECT_EQ(s.card->card->files().chv(1).code.substr(0, 4), "4321");
+}
+
+TEST(EditorServices, ASecondOldCodeReplacesTheFirst) {
+  Services s;
+  s.step(EDP_SAVE_OLD, "1111");
+  s.enter("1234", "4321", "4321");
+  s.step(EDP_CHANGE_PIN_1);
+  const auto req = s.from_edp_to(SPE);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(body_of(req[0], 28), acc_test::two_codes(SPE_CHV1, "1234", "4321", "4321"));
+}
+
+TEST(EditorServices, AfterAbortNothingIsSent) {
+  Services s;
+  s.enter("1234", "4321", "4321");
+  s.step(EDP_ABORT_PIN);
+  s.step(EDP_CHANGE_PIN_1);
+  EXPECT_TRUE(s.from_edp_to(SPE).empty());
+}
+
+TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
+  struct Case {
+    u8 action;
+    std::uint16_t req;
+    Bytes body;  // restriction, SS code (GSM 09.02), basic service, password
+  };
+  const std::vector<Case> cases = {
+      {EDP_CANCEL_BAR_ALL, APPI_SS_DEACTIVATION_REQ, {3, 0x90, 255, '0', '0', '0', '0', 0}},
+      {EDP_CANCEL_BAR_ALL_LINE2, APPI_SS_DEACTIVATION_REQ, {3, 0x90, 89, '0', '0', '0', '0', 0}},
+      {EDP_CANCEL_BAOC_ALL, APPI_SS_DEACTIVATION_REQ, {3, 0x91, 255, '0', '0', '0', '0', 0}},
+      {EDP_BAOC_VOICE, APPI_SS_ACTIVATION_REQ, {3, 0x92, 11, '0', '0', '0', '0', 0}},
+      {EDP_BAOC_ALL + 5 * 6 + 3 /* incoming barring, fax */,
+       APPI_SS_ACTIVATION_REQ,
+       {3, 0x9A, 13, '0', '0', '0', '0', 0}},
+  };
+  Services s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.action));
+    s.rig().clear();
+    // A password longer than 4 characters is cut to its field.
+    s.step(c.action, "000012");
+    const auto req = s.from_edp_to(SPS);
+    ASSERT_EQ(req.size(), 1u);
+    EXPECT_EQ(req[0].type, c.req);
+    EXPECT_EQ(body_of(req[0], 8), c.body);
+    // The supervisor's answer (an error: no network here) reaches the user interface through the editor process.
+    EXPECT_EQ(s.to(MMI, static_cast<std::uint16_t>(c.req + 2)).size(), 1u);
+    EXPECT_EQ(s.to(EDP, static_cast<std::uint16_t>(c.req + 2)).size(), 1u);
+  }
+}
+
+// The traces of a whole PIN change entry (every process's own traces on) name the steps and
+// the lengths, never the codes.
+TEST(EditorServices, TracesHoldNoTypedCode) {
+  Services s;
+  std::vector<std::uint8_t> line;
+  // The trace link as the start-up opens it, its line's interrupts straight to the link's routines.
+  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
+  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+  kidTra00_Init();
+  kidTra00_ParameterStoreRead(0);
+  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;  // every process's own traces
+  s.enter("2580", "7913", "7913");
+  s.step(EDP_CHANGE_PIN_1);
+  s.rig().run_for(board::from_s(1));
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
+  log.feed(line);
+  log.finish();
+  std::size_t edp = 0;
+  for (const auto& l : lines) {
+    if (l.find("EDP - ") != std::string::npos) ++edp;
+    EXPECT_EQ(l.find("2580"), std::string::npos) << l;
+    EXPECT_EQ(l.find("7913"), std::string::npos) << l;
+  }
+  EXPECT_GE(edp, 8u) << "the editor process traced its steps";
+}
+
+}  // namespace
