@@ -95,7 +95,7 @@ void llc_UIUplinkJob(u8* pp_Frame, u8 vp_Sapi, u16 vp_Info, bool vp_E, bool vp_P
 }
 
 bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDescription& d, bool vp_Decipher,
-                     u8 vp_Sapi, u32 vp_OC) {
+                     u8 vp_Sapi, u32 vp_OC, u32 vp_IovI) {
   t_dsp_LLCParam job;
   const u16 without = static_cast<u16>(vp_Length - LL_FCS_SIZE);
   u16 fcs = without;
@@ -107,6 +107,7 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
     iov = v_llm_IOV_UI;
   } else if (vp_Type <= LL_SACK_FRAME) {
     cls = (vp_Type & 1) == 0 ? LL_JOB_I : LL_JOB_S;
+    iov = vp_IovI;
   }
   const t_ll_TLLIContext& c = a_llm_TLLIContext[v_llm_TLLIIndex & 1];
   llm02_14FillDSPTreatmentParam(&job, pp_Frame, vp_Sapi, fcs, LL_DIR_DOWN, vp_Length, vp_Decipher, cls, iov, c.a_Kc,
@@ -115,7 +116,8 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
   return llm02_16CheckFCS(pp_Frame, vp_Length);
 }
 
-void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const u8* pp_Info, u8 vp_Info, u8 vp_Cause) {
+void llc_SendUFrame(t_ProcessIdentity sp_From, u8 vp_Sapi, bool vp_Command, u8 vp_Ctrl, const u8* pp_Info, u16 vp_Info,
+                    u8 vp_Cause, u8 vp_Priority, u8 vp_Peak) {
   const u16 length = static_cast<u16>(2 + vp_Info + LL_FCS_SIZE);
   auto* b = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + length)));
   if (b == nullptr) {
@@ -124,7 +126,7 @@ void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const 
   }
   std::memset(b, 0, RLU_FRAME_HEADER_SIZE + length);
   u8* f = b + RLU_FRAME_HEADER_SIZE;
-  f[0] = static_cast<u8>(LL_ADDR_CR | (vp_Sapi & 0x0F));  // a response of the handset
+  f[0] = static_cast<u8>((vp_Command ? 0 : LL_ADDR_CR) | (vp_Sapi & 0x0F));
   f[1] = vp_Ctrl;
   if (vp_Info != 0) std::memcpy(f + 2, pp_Info, vp_Info);
   t_dsp_LLCParam job;
@@ -132,7 +134,7 @@ void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const 
                                 LL_JOB_U, 0, nullptr, 0, 0, 0);
   ll_RunFrameJob(&job);
   llm02_03FillFrameHeader(b, length, RLU_FRAME_HEADER_SIZE);
-  llc_SendToRlc(sp_From, b, length, vp_Sapi, 1, 1, vp_Cause, 1, true, nullptr);
+  llc_SendToRlc(sp_From, b, length, vp_Sapi, vp_Priority, vp_Peak, vp_Cause, 1, true, nullptr);
 }
 
 void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth, u16 vp_VS, u16 vp_VR, u8 vp_Reason) {
@@ -153,14 +155,14 @@ void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth,
 }
 
 bool llc_AnswerMalformed(t_ProcessIdentity sp_From, u8 vp_Sapi, u8* pp_Frame, u16 vp_Length, u8 vp_Error,
-                         const t_ll_FrameDescription& d, u8 vp_Cause) {
+                         const t_ll_FrameDescription& d, u8 vp_Cause, bool vp_Abm, u16 vp_VS, u16 vp_VR) {
   if (vp_Error == LL_INVALID_UI_FRAME_LGTH) llc_Report(LLM_ERR_UI_LENGTH);
-  const u8 reason = ll_FrmrReason(vp_Error, false);
+  const u8 reason = ll_FrmrReason(vp_Error, vp_Abm);
   if (reason == 0) return false;
   if (vp_Error == LL_INVALID_CONTROL_FIELD && !llc_DownlinkJob(pp_Frame, vp_Length, LL_DM_FRAME, d, false, vp_Sapi, 0))
     return false;
   u8 info[10];
-  llc_FrmrInfo(info, pp_Frame, vp_Length, d.v_CtrlLgth, 0, 0, reason);
+  llc_FrmrInfo(info, pp_Frame, vp_Length, d.v_CtrlLgth, vp_VS, vp_VR, reason);
   llc_SendUResponse(sp_From, vp_Sapi, LL_CTRL_FRMR, info, sizeof info, vp_Cause);
   return true;
 }
