@@ -128,8 +128,13 @@ bool ll02_02AnalyseXID(const u8* pp_List, u16 vp_Lgth, const t_ll_XidContext& c,
     const bool valid = len == kLgth[type] && InRange(type, value);
     if (!valid) {
       if (!c.v_Command) return false;
-      if (type != LL_XID_IOV_UI && type != LL_XID_IOV_I)
-        Add(o, type, type == LL_XID_VERSION ? 0 : o.a_Work[type]);  // the value in force
+      if (type == LL_XID_IOV_UI || type == LL_XID_IOV_I) continue;
+      // Answered with the value in force, never above what the handset takes (after a Reset the
+      // defaults may be).
+      if (type >= LL_XID_N201_U && !c.v_Management && o.a_Work[type] > kHandsetMax[type])
+        o.a_Work[type] = kHandsetMax[type];
+      const u32 keep = c.v_Management && type >= LL_XID_N201_U ? c.p_Current[type] : o.a_Work[type];
+      if (!c.v_Management || type <= LL_XID_N201_U) Add(o, type, type == LL_XID_VERSION ? 0 : keep);
       continue;
     }
     const u32 cur = c.p_Current[type];
@@ -155,7 +160,8 @@ bool ll02_02AnalyseXID(const u8* pp_List, u16 vp_Lgth, const t_ll_XidContext& c,
       default: {
         if (c.v_Management && type != LL_XID_N201_U) break;  // acknowledged-mode parameters: not on SAPIs 1, 7
         u32 v2 = value < kHandsetMax[type] ? value : kHandsetMax[type];
-        if (type == LL_XID_N201_I && c.v_Abm && v2 < cur) v2 = cur;
+        // In ABM N201-I may not shrink, yet never beyond what the handset takes.
+        if (type == LL_XID_N201_I && c.v_Abm && v2 < cur) v2 = cur < kHandsetMax[type] ? cur : kHandsetMax[type];
         if ((type == LL_XID_N201_U || type == LL_XID_N201_I) && v2 != cur) o.v_NewN201UorI = true;
         if (!c.v_Management) o.a_Work[type] = v2;
         Add(o, type, v2);

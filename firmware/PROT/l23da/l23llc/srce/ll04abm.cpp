@@ -36,8 +36,9 @@ void FreeSlot(LlSndSlot& s) {
 }
 
 // Builds the I frame N(S) from its N-PDU in a buffer of its own (the N-PDU stays plain for a
-// retransmission), runs the frame job and hands it to the RLC uplink.
-void SendI(u8 vp_I, u16 vp_NS, bool vp_A) {
+// retransmission), runs the frame job and hands it to the RLC uplink; false without memory (the
+// slot stays as it was).
+bool SendI(u8 vp_I, u16 vp_NS, bool vp_A) {
   LlEntity& e = a_ll_Entity[vp_I];
   LlAck& a = e.s_Ack;
   LlSndSlot& s = a.a_Snd[vp_NS];
@@ -47,7 +48,7 @@ void SendI(u8 vp_I, u16 vp_NS, bool vp_A) {
   auto* b = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + length)));
   if (b == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
-    return;  // stays READY_TO_SEND; T201 or the next acknowledgement sends it
+    return false;
   }
   std::memset(b, 0, RLU_FRAME_HEADER_SIZE);
   u8* f = b + RLU_FRAME_HEADER_SIZE;
@@ -66,6 +67,7 @@ void SendI(u8 vp_I, u16 vp_NS, bool vp_A) {
   llm02_03FillFrameHeader(b, length, RLU_FRAME_HEADER_SIZE);
   s.v_State = LL_UP_I_SEND;
   llc_SendToRlc(ll_Me(vp_I), b, length, a_ll_Sapi[vp_I], e.v_RadioPriority, e.v_PeakThPut, kCause, 1, true, nullptr);
+  return true;
 }
 
 // Sends an S frame: RNR while busy, else RR, ACK or SACK by what the receive window holds.
@@ -113,10 +115,17 @@ bool SendNext(u8 vp_I, bool vp_NextFromQueue) {
   if (a.v_VS == a.v_VD || e.v_RemoteReceiverReady == 0 || e.v_Suspend != 0) return false;
   LlSndSlot& s = a.a_Snd[a.v_VS];
   if (Blocked(e, a.v_VS, s.v_L3PDULgth)) return false;
-  a.v_UpBufferSize += s.v_L3PDULgth;
   const u16 next = Mod(a.v_VS + 1);
   const u32 next_lgth = vp_NextFromQueue && next != a.v_VD ? a.a_Snd[next].v_L3PDULgth : e.a_Param[LL_XID_N201_I];
+  a.v_UpBufferSize += s.v_L3PDULgth;
   const bool ack = Blocked(e, next, next_lgth);
+  // Without memory the frame stays at V(S): the next acknowledgement, poll or N-PDU tries again.
+  if (!SendI(vp_I, a.v_VS, ack)) {
+    a.v_UpBufferSize -= s.v_L3PDULgth;
+    a.v_WaitPending = true;
+    ll_StartTimer(vp_I, LL_WAIT_SNPDU_EXP);
+    return false;
+  }
   if (ack) {
     a.v_WaitPending = false;
     ll_StopTimer(vp_I, LL_WAIT_SNPDU_EXP);
@@ -124,7 +133,6 @@ bool SendNext(u8 vp_I, bool vp_NextFromQueue) {
     a.v_WaitPending = true;
     ll_StartTimer(vp_I, LL_WAIT_SNPDU_EXP);
   }
-  SendI(vp_I, a.v_VS, ack);
   a.v_VS = next;
   if (a.v_VS == 0) a.v_OC_I_Up += LL_SEQ_MOD;
   return !ack;
@@ -166,19 +174,21 @@ void Deliver(u8 vp_I, u32 vp_Tlli, u8* pp_Buffer, u8 vp_Offset, u16 vp_Lgth, boo
   Rtk05_10SendFilledMsgToProcess(m);
 }
 
+// A frame handed to the RLC (SEND, WAIT) counts in the unacknowledged octets until it is
+// acknowledged or marked for retransmission.
+void Settle(LlAck& a, const LlSndSlot& s) {
+  if (s.v_State != LL_UP_I_SEND && s.v_State != LL_UP_I_WAIT) return;
+  a.v_UpBufferSize = a.v_UpBufferSize >= s.v_L3PDULgth ? a.v_UpBufferSize - s.v_L3PDULgth : 0;
+}
+
 // Marks the frame N for retransmission (when waiting) or acknowledged.
 void Mark(u8 vp_I, u16 vp_N, bool vp_Acked) {
   LlAck& a = a_ll_Entity[vp_I].s_Ack;
   LlSndSlot& s = a.a_Snd[vp_N];
   if (s.p_DataReq == nullptr) return;
-  if (vp_Acked) {
-    if (s.v_State != LL_UP_I_IDLE && a.v_UpBufferSize >= s.v_L3PDULgth) a.v_UpBufferSize -= s.v_L3PDULgth;
-    s.v_State = LL_UP_I_IDLE;
-  } else if (s.v_State == LL_UP_I_WAIT) {
-    s.v_State = LL_UP_I_READY_TO_SEND;
-  } else {
-    return;
-  }
+  if (!vp_Acked && s.v_State != LL_UP_I_WAIT) return;
+  Settle(a, s);
+  s.v_State = vp_Acked ? LL_UP_I_IDLE : LL_UP_I_READY_TO_SEND;
   if (a.v_FrameWaitingAck == vp_N) {
     a.v_FrameWaitingAck = LL_NONE;
     StopT201(vp_I);
@@ -201,7 +211,7 @@ void Acknowledge(u8 vp_I, u16 vp_NR) {
       a.v_FrameWaitingAck = LL_NONE;
       StopT201(vp_I);
     }
-    if (s.v_State != LL_UP_I_IDLE && a.v_UpBufferSize >= s.v_L3PDULgth) a.v_UpBufferSize -= s.v_L3PDULgth;
+    Settle(a, s);
     if (body != nullptr) {
       const u16 ref = ReqOf(s)->v_L3PDURef;
       std::memcpy(body + 2 + 2 * refs, &ref, 2);
@@ -244,7 +254,6 @@ bool Retransmit(u8 vp_I, u16 vp_NR) {
       ll05_01ReEstablish(vp_I);
       return false;
     }
-    a.v_UpBufferSize += s.v_L3PDULgth;
     const bool ask = n == a.v_FrameWillAskAck;
     a.v_WaitPending = !ask;
     if (ask) {
@@ -252,7 +261,7 @@ bool Retransmit(u8 vp_I, u16 vp_NR) {
     } else {
       ll_StartTimer(vp_I, LL_WAIT_SNPDU_EXP);
     }
-    SendI(vp_I, n, ask);
+    if (SendI(vp_I, n, ask)) a.v_UpBufferSize += s.v_L3PDULgth;
   }
   return true;
 }
@@ -432,7 +441,7 @@ bool ll04_05T201Exp(u8 vp_I) {
     llc_Report(LL_ERR_STATE | 0x0500);
     return true;
   }
-  SendI(vp_I, a.v_FrameWaitingAck, true);
+  if (!SendI(vp_I, a.v_FrameWaitingAck, true)) StartT201(vp_I);  // without memory: again at the next expiry
   return true;
 }
 

@@ -6,6 +6,8 @@
 // handset builds is read by tshark's LLC dissector, which checks its FCS.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +58,28 @@ Bytes S(std::uint16_t nr, std::uint8_t fn, bool a = false, Bytes bitmap = {}) {
   return Fcs(f);
 }
 
+// libosmogsm's GEA core and its I-frame input function, loaded at run time as the oracle.
+void* Osmo(const char* name) {
+  static void* h = [] {
+    void* p = dlopen("libosmogsm.so", RTLD_NOW | RTLD_LOCAL);
+    if (p == nullptr) p = dlopen("libosmogsm.so.18", RTLD_NOW | RTLD_LOCAL);
+    return p;
+  }();
+  return h == nullptr ? nullptr : dlsym(h, name);
+}
+using CipherRun = int (*)(std::uint8_t*, std::uint16_t, int, std::uint8_t*, std::uint32_t, int);
+using InputI = std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint32_t);
+// XORs GEA/3's keystream (the card's Kc, `input`, direction 0 up / 1 down) into f from octet `from`.
+void Gea3(Bytes& f, std::size_t from, std::uint32_t input, int direction) {
+  const auto gea = reinterpret_cast<CipherRun>(Osmo("gprs_cipher_run"));
+  ASSERT_NE(gea, nullptr) << "libosmogsm has no gprs_cipher_run";
+  Bytes ks(f.size() - from);
+  std::uint8_t kc[8];
+  std::memcpy(kc, kKc, 8);
+  ASSERT_EQ(gea(ks.data(), static_cast<std::uint16_t>(ks.size()), 3, kc, input, direction), 0);
+  for (std::size_t k = 0; k < ks.size(); ++k) f[from + k] ^= ks[k];
+}
+
 struct ToSn {
   std::uint16_t type;
   Bytes body;  // for LL_DATA_IND / LL_UNITDATA_IND: the layer-3 octets
@@ -63,7 +87,7 @@ struct ToSn {
 
 class Rig : public l1_rig::Rig {
  public:
-  Rig() {
+  explicit Rig(std::uint8_t algo = 0) {
     power_rig::record_process(kGmm);
     power_rig::record_process(kCmr);
     power_rig::record_process(kSn);
@@ -72,6 +96,7 @@ class Rig : public l1_rig::Rig {
     t_llm_AssignReq a{};
     std::memcpy(a.a_Kc, kKc, 8);
     a.v_TLLI = kTlli;
+    a.v_CipheringAlgo = algo;
     send(kGmm, kLlm, LLM_ASSIGN_REQ, l1_rig::body_of(a));
     settle();
   }
@@ -302,6 +327,35 @@ TEST(LlcAbm, ReceptionReordersAndReportsGaps) {
     EXPECT_TRUE(rig.to_sn().empty());
     EXPECT_EQ(rig.blocking, 0u);
   }
+}
+
+TEST(LlcAbm, IFramesCipheredWithGea3BothWays) {
+  const auto input_i = reinterpret_cast<InputI>(Osmo("gprs_cipher_gen_input_i"));
+  ASSERT_NE(input_i, nullptr);
+  Rig rig(1);
+  rig.establish();
+  const Bytes l3{0x45, 0x00, 0x00, 0x1C, 0x11, 0x22, 0x33, 0x44, 0x55};
+  rig.npdu(l3, 1);
+  rig.npdu(l3, 2);
+  std::vector<Bytes> f = rig.sent();
+  ASSERT_EQ(f.size(), 2u);
+  const std::uint32_t iov_i = 3u << 27;  // SAPI 3's default IOV-I (44.064 table 9)
+  for (std::uint16_t ns = 0; ns < 2; ++ns) {
+    SCOPED_TRACE(ns);
+    EXPECT_NE(Bytes(f[ns].begin() + 4, f[ns].end() - 3), l3);
+    Gea3(f[ns], 4, input_i(iov_i, ns, 0), 0);
+    EXPECT_EQ(Bytes(f[ns].begin() + 4, f[ns].end() - 3), l3);
+  }
+  ExpectDissected(f);  // the FCS of the deciphered frames checks
+  // A downlink I frame ciphered as the network does: delivered deciphered.
+  Bytes down = I(0, 2, false, {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+  Gea3(down, 4, input_i(iov_i, 0, 0), 1);
+  rig.downlink(down);
+  std::vector<ToSn> sn = rig.to_sn();
+  Bytes got;
+  for (const ToSn& s : sn)
+    if (s.type == LL_DATA_IND) got = s.body;
+  EXPECT_EQ(got, (Bytes{0xDE, 0xAD, 0xBE, 0xEF, 0x01}));
 }
 
 TEST(LlcAbm, T201ExpiringPastN200ReEstablishes) {
