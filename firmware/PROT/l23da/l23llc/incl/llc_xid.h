@@ -53,3 +53,7 @@ typedef struct st_ll_XidResult {
 // a misplaced Reset, an IOV-I in an XID frame, and in a response any unknown, repeated or out of
 // range parameter make it invalid). Never reads past the list.
 bool ll02_02AnalyseXID(const u8* pp_List, u16 vp_Lgth, const t_ll_XidContext& c, t_ll_XidResult* pp_Out);
+
+// Zeros the values of IOV-UI and IOV-I (ciphering inputs) in a parameter list, sizes kept, for a
+// trace copy; stops at the first parameter that runs past the list.
+void ll_MaskXidSecrets(u8* pp_List, u16 vp_Lgth);

@@ -188,3 +188,14 @@ bool ll02_02AnalyseXID(const u8* pp_List, u16 vp_Lgth, const t_ll_XidContext& c,
   if (c.v_Command && c.v_XidFrame && o.v_AnswerLgth == 0 && (o.v_Reset || o.v_IovSeen)) o.v_AnswerLgth = 0xFF;
   return true;
 }
+
+void ll_MaskXidSecrets(u8* pp_List, u16 vp_Lgth) {
+  Reader r{pp_List, pp_List == nullptr ? static_cast<u16>(0) : vp_Lgth, 0};
+  while (r.at < r.n) {
+    u8 type = 0;
+    u16 len = 0;
+    if (!Header(r, &type, &len)) return;
+    if (type == LL_XID_IOV_UI || type == LL_XID_IOV_I) std::memset(pp_List + r.at, 0, len);
+    r.at = static_cast<u16>(r.at + len);
+  }
+}

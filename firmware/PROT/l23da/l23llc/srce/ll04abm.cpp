@@ -145,6 +145,7 @@ void TransmitStored(u8 vp_I) {
 
 void StopT201(u8 vp_I) {
   a_ll_Entity[vp_I].s_Ack.v_T201Pending = false;
+  a_ll_Entity[vp_I].s_Ack.v_T201Frozen = false;
   ll_StopTimer(vp_I, LL_T201_EXP);
 }
 void StartT201(u8 vp_I) {

@@ -48,6 +48,12 @@ inline void* llc_Body(t_MsgHeader* pp_M) { return pp_M + 1; }
 void* llc_BodyOf(t_RtkObject* pp_Obj, u16 vp_Size);
 // Fills the 12-octet buffer header of an uplink frame at `vp_Offset` of `vp_Length` octets.
 void llm02_03FillFrameHeader(u8* pp_Buffer, u16 vp_Length, u8 vp_Offset);
+// The trace copy of a frame of vp_Length octets (FCS included) written to pp_Out (at most vp_Room
+// octets): frames carrying user data (UI, I) give their first 3 octets only, the others are
+// copied whole without the FCS, the ciphering inputs of XID parameters zeroed; the octets written.
+u16 llc_TraceCopy(u8* pp_Out, u16 vp_Room, const u8* pp_Frame, u16 vp_Length);
+// Octets of the trace copy of such a frame while protocol traces are on (0 when off).
+u16 llc_TraceLength(const u8* pp_Frame, u16 vp_Length);
 // The RLC uplink's request for the frame in `pp_Buffer` (header filled): GRR_DATA_REQ (vp_Ack)
 // or GRR_UNITDATA_REQ; null (the buffer released, reported) when there is no memory.
 t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority,

@@ -404,8 +404,15 @@ t_ProcessIdentity ReceiverOf(u8 vp_Sapi) {
   return Rtk_Identity(ll01_17GetInstance(vp_Sapi), PROCESS_LL);
 }
 
+// With a trace copy of the frame: 35 octets (4 in unacknowledged RLC mode), SAPI 1 frames whole,
+// user data and ciphering inputs left out (llc_TraceCopy).
 void Pass(u16 vp_Op, u8 vp_Sapi, u32 vp_Tlli, u8* pp_Pdu, u16 vp_Length, u8 vp_Offset) {
-  t_MsgHeader* m = llc_NewMsg(Rtk_Identity(0, PROCESS_RLD), ReceiverOf(vp_Sapi), vp_Op, sizeof(t_rld_GrrDataInd));
+  constexpr u16 at = offsetof(t_rld_GrrDataInd, v_FrameTrace);
+  const u16 room = vp_Op == GRR_UNITDATA_IND ? 4 : vp_Sapi == LLM_SAPI_GMM ? vp_Length : 35;
+  const u16 trace =
+      llc_TraceLength(pp_Pdu + vp_Offset, vp_Length) < room ? llc_TraceLength(pp_Pdu + vp_Offset, vp_Length) : room;
+  const u16 size = trace > sizeof(t_rld_GrrDataInd) - at ? static_cast<u16>(at + trace) : sizeof(t_rld_GrrDataInd);
+  t_MsgHeader* m = llc_NewMsg(Rtk_Identity(0, PROCESS_RLD), ReceiverOf(vp_Sapi), vp_Op, size);
   if (m == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
     dmm0_5ReleaseMemory(pp_Pdu);
@@ -416,6 +423,7 @@ void Pass(u16 vp_Op, u8 vp_Sapi, u32 vp_Tlli, u8* pp_Pdu, u16 vp_Length, u8 vp_O
   d->p_LlcFramePtr = pp_Pdu;
   d->v_PduLength = vp_Length;
   d->v_PduOffset = vp_Offset;
+  llc_TraceCopy(&d->v_FrameTrace, trace, pp_Pdu + vp_Offset, vp_Length);
   Rtk05_10SendFilledMsgToProcess(m);
 }
 

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "l23lint.h"
 #include "l23rlcup.h"
 #include "llc_int.h"
+#include "llc_xid.h"
 
 void llc_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
@@ -36,11 +38,34 @@ void llm02_03FillFrameHeader(u8* pp_Buffer, u16 vp_Length, u8 vp_Offset) {
   pp_Buffer[8] = vp_Offset;
 }
 
+u16 llc_TraceLength(const u8* pp_Frame, u16 vp_Length) {
+  if (!lint01_04Trace() || pp_Frame == nullptr || vp_Length <= LL_FCS_SIZE) return 0;
+  const u8 cls = vp_Length > 1 ? ll_JobClass(pp_Frame[1]) : LL_JOB_U;
+  if (cls == LL_JOB_I || cls == LL_JOB_UI) return vp_Length < LL_UI_HEADER_SIZE ? vp_Length : LL_UI_HEADER_SIZE;
+  return static_cast<u16>(vp_Length - LL_FCS_SIZE);
+}
+
+u16 llc_TraceCopy(u8* pp_Out, u16 vp_Room, const u8* pp_Frame, u16 vp_Length) {
+  u16 n = llc_TraceLength(pp_Frame, vp_Length);
+  if (n > vp_Room) n = vp_Room;
+  if (n == 0) return 0;
+  std::memcpy(pp_Out, pp_Frame, n);
+  // XID, SABM and UA carry XID parameters, among them the ciphering inputs IOV-UI and IOV-I.
+  const u8 m = static_cast<u8>(pp_Frame[1] & ~LL_CTRL_PF);
+  if (n > 2 && (m == LL_CTRL_XID || m == LL_CTRL_SABM || m == LL_CTRL_UA))
+    ll_MaskXidSecrets(pp_Out + 2, static_cast<u16>(n - 2));
+  return n;
+}
+
 t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority,
                             u8 vp_Peak, u8 vp_Cause, u8 vp_PduType, bool vp_Ack) {
   // The unacknowledged request's fields up to the QoS lie as the acknowledged one's.
   static_assert(offsetof(t_rlu_GrrUnitDataReq, v_PeakThPut) == offsetof(t_rlu_GrrDataReq, v_PeakThPut));
-  const u16 size = vp_Ack ? sizeof(t_rlu_GrrDataReq) : sizeof(t_rlu_GrrUnitDataReq);
+  const u16 at = vp_Ack ? offsetof(t_rlu_GrrDataReq, v_FrameTrace) : offsetof(t_rlu_GrrUnitDataReq, v_FrameTrace);
+  const u8* frame = pp_Buffer + pp_Buffer[8];
+  const u16 trace = llc_TraceLength(frame, vp_Length);
+  const u16 fixed = vp_Ack ? sizeof(t_rlu_GrrDataReq) : sizeof(t_rlu_GrrUnitDataReq);
+  const u16 size = trace > fixed - at ? static_cast<u16>(at + trace) : fixed;
   t_MsgHeader* m = llc_NewMsg(sp_From, Rtk_Identity(0, PROCESS_RLU), vp_Ack ? GRR_DATA_REQ : GRR_UNITDATA_REQ, size);
   if (m == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
@@ -57,6 +82,7 @@ t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Len
     r->v_EstabCause = vp_Cause;
     r->v_LlPduType = vp_PduType;
   }
+  llc_TraceCopy(static_cast<u8*>(llc_Body(m)) + at, static_cast<u16>(size - at), frame, vp_Length);
   return m;
 }
 

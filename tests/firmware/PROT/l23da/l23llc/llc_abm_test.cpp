@@ -392,6 +392,72 @@ TEST(LlcAbm, T201ExpiringPastN200ReEstablishes) {
   EXPECT_EQ(rig.blocking, 0u);
 }
 
+TEST(LlcAbm, TraceCopiesOfUplinkFramesCarryNoUserData) {
+  Rig rig;
+  const std::size_t start = rig.log_end();
+  rig.establish();
+  rig.npdu({0x45, 0x00, 0x00, 0x1C, 0x99}, 1);
+  std::vector<Bytes> traces;
+  for (const power_rig::Received& r : rig.log_since(start))
+    if (r.process == kRlu && r.type == GRR_DATA_REQ)
+      traces.emplace_back(r.full.begin() + offsetof(t_rlu_GrrDataReq, v_FrameTrace), r.full.end());
+  rig.sent();
+  ASSERT_EQ(traces.size(), 2u);
+  // The SABM whole without its FCS (its length rounded up to the pool's 4 octets), the I frame's
+  // first 3 octets only.
+  EXPECT_EQ(Bytes(traces[0].begin(), traces[0].begin() + 2), (Bytes{0x03, 0xF7}));
+  EXPECT_GE(traces[0].size(), 2u + 3u * 4u + 2u * 2u + 1u);
+  EXPECT_EQ(Bytes(traces[1].begin(), traces[1].begin() + 3), (Bytes{0x03, 0x00, 0x00}));
+  for (std::size_t k = 3; k < traces[1].size(); ++k) EXPECT_NE(traces[1][k], 0x99);
+}
+
+TEST(LlcAbm, SuspensionHoldsIFramesAndFreezesT201) {
+  Rig rig;
+  rig.establish({0x29, 0x01});  // kU 1: every frame asks for acknowledgement
+  rig.npdu({0x01}, 1);
+  std::vector<Bytes> f = rig.sent();  // reported sent: T201 runs
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_TRUE(A(f[0]));
+  rig.send(kGmm, kLlm, LLM_SUSPEND_REQ, l1_rig::body_of(t_llm_SuspendReq{1}));
+  rig.settle();
+  rig.downlink(S(1, 0));  // frame 0 acknowledged while suspended
+  rig.npdu({0x02}, 2);
+  rig.run_for(board::from_s(12));
+  EXPECT_TRUE(rig.sent().empty());  // no I frame leaves, T201 frozen
+  rig.send(kGmm, kLlm, LLM_RESUME_REQ);
+  rig.run_for(board::from_ms(kJobs));
+  f = rig.sent();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(NS(f[0]), 1);
+  rig.run_for(board::from_ms(5100));  // T201 guards it again
+  f = rig.sent();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(NS(f[0]), 1);
+  EXPECT_TRUE(A(f[0]));
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+TEST(LlcAbm, LocalBusySendsRnrAndDropsUiFrames) {
+  Rig rig;
+  rig.establish();
+  rig.send(kLlm, kLl, LLE_SEND_RNR_REQ);
+  rig.run_for(board::from_ms(kJobs));
+  std::vector<Bytes> f = rig.sent();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(Bytes(f[0].begin(), f[0].end() - 3), (Bytes{0x03, 0x80, 0x02}));  // RNR N(R) 0
+  ExpectDissected(f, {"Supervisory function bits: RNR"});
+  rig.downlink(Fcs({0x03, 0xC0, 0x01, 0x45}));  // a UI frame while busy: dropped
+  rig.downlink(I(0, 0, false, {0x46}));         // an I frame is still taken, answered RNR
+  std::vector<std::uint16_t> t = rig.sn_types();
+  EXPECT_EQ(t, (std::vector<std::uint16_t>{LL_DATA_IND}));
+  rig.sent();
+  rig.send(kLlm, kLl, LLE_SEND_RR_REQ);
+  rig.run_for(board::from_ms(kJobs));
+  f = rig.sent();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(Bytes(f[0].begin(), f[0].end() - 3), (Bytes{0x03, 0x80, 0x04}));  // RR N(R) 1
+}
+
 TEST(LlcEstablishment, T200RunsTheNegotiatedTimeAndGivesUpAfterN200) {
   Rig rig;
   rig.l3(LL_ESTABLISH_REQ, 2, {0x01, 0x02});

@@ -185,6 +185,17 @@ TEST(LlcXid, ManagementSapisTakeOnlyTheirParameters) {
   EXPECT_FALSE(ll02_02AnalyseXID(l3.data(), static_cast<u16>(l3.size()), c, &x));
 }
 
+TEST(LlcXid, TraceCopiesLoseTheCipheringInputs) {
+  // IOV-UI, N201-U, IOV-I, a Layer-3 field: only the two IOV values become zeros.
+  Bytes l{0x84, 0x10, 0x11, 0x22, 0x33, 0x44, 0x16, 0x02, 0xF8, 0x88, 0x10, 0x55, 0x66, 0x77, 0x88, 0x2E, 0x01, 0x02};
+  ll_MaskXidSecrets(l.data(), static_cast<u16>(l.size()));
+  EXPECT_EQ(l, (Bytes{0x84, 0x10, 0, 0, 0, 0, 0x16, 0x02, 0xF8, 0x88, 0x10, 0, 0, 0, 0, 0x2E, 0x01, 0x02}));
+  // A list cut inside an IOV value: what lies inside is zeroed, nothing past it touched.
+  Bytes cut{0x84, 0x10, 0x11, 0x22, 0xAA};
+  ll_MaskXidSecrets(cut.data(), 4);
+  EXPECT_EQ(cut, (Bytes{0x84, 0x10, 0x11, 0x22, 0xAA}));
+}
+
 TEST(LlcXid, ParameterCoding) {
   u8 b[8];
   EXPECT_EQ(llm02_06AddL2Parameter(LL_XID_IOV_UI, 0x12345678, b), 6);
