@@ -321,16 +321,23 @@ t_RtkState XidReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-// Sends the XID response with the prepared answer and SNDCP's block (none: LL_NO_L3_XID).
+// The information of an XID response or UA: the prepared answer, then SNDCP's block (none:
+// LL_NO_L3_XID); its octets.
+u16 AnswerInfo(const LlEntity& e, const u8* pp_L3, u8 vp_L3, u8* pp_Info) {
+  u16 n = 0;
+  if (e.v_L2XIDBlockLgth != 0xFF) {
+    std::memcpy(pp_Info, e.a_L2XIDBlock, e.v_L2XIDBlockLgth);
+    n = e.v_L2XIDBlockLgth;
+  }
+  if (vp_L3 != LL_NO_L3_XID) n = static_cast<u16>(n + ll_AddL3Parameter(pp_L3, vp_L3, pp_Info + n));
+  return n;
+}
+
+// Sends the XID response with the prepared answer and SNDCP's block.
 void SendXidResponse(u8 vp_I, const u8* pp_L3, u8 vp_L3) {
   LlEntity& e = a_ll_Entity[vp_I];
   u8 info[LL_UCMD_MAX];
-  u16 n = 0;
-  if (e.v_L2XIDBlockLgth != 0xFF) {
-    std::memcpy(info, e.a_L2XIDBlock, e.v_L2XIDBlockLgth);
-    n = e.v_L2XIDBlockLgth;
-  }
-  if (vp_L3 != LL_NO_L3_XID) n = static_cast<u16>(n + ll_AddL3Parameter(pp_L3, vp_L3, info + n));
+  const u16 n = AnswerInfo(e, pp_L3, vp_L3, info);
   e.v_XIDRspState = LL_CMD_SEND;
   ll_SendU(vp_I, false, LL_CTRL_XID | LL_CTRL_PF, info, n);
 }
@@ -419,24 +426,32 @@ t_RtkState XidInd(u8 vp_I, const t_ll_FrameDescription& d, const u8* pp_Info, u1
 }
 
 // T200 in ADM or ABM: the XID command again, or the exchange given up.
-t_RtkState T200Xid(t_RtkObject* pp_Obj) {
-  const u8 i = InstanceOf(pp_Obj);
-  LlEntity& e = a_ll_Entity[i];
+// T200 with the command of `pp_State` waiting: the stored command again while N200 allows (true),
+// else the exchange given up (false; `pp_Cause` the cause for SNDCP, LLC management told `vp_Status`).
+bool RetryCommand(u8 vp_I, u8* pp_State, u32 vp_Err, u8 vp_Status, u8* pp_Cause) {
+  LlEntity& e = a_ll_Entity[vp_I];
   e.v_T200Pending = false;
-  if (e.v_XIDCmdState != LL_CMD_WAIT) {
-    llc_Report(LL_ERR_STATE | 0x0800);
-    return nullptr;
+  if (*pp_State != LL_CMD_WAIT) {
+    llc_Report(vp_Err);
+    return true;
   }
   if (e.v_Retx < e.a_Param[LL_XID_N200]) {
     ++e.v_Retx;
-    e.v_XIDCmdState = LL_CMD_SEND;
-    ll_SendU(i, true, 0, nullptr, 0);  // the stored command
-    return nullptr;
+    *pp_State = LL_CMD_SEND;
+    ll_SendU(vp_I, true, 0, nullptr, 0);  // the stored command
+    return true;
   }
-  const u8 cause = e.v_InvalidXIDRsp ? LL_INVALID_XID_RSP : LL_NO_PEER_RSP;
+  *pp_Cause = e.v_InvalidXIDRsp ? LL_INVALID_XID_RSP : LL_NO_PEER_RSP;
   IdleExchanges(e);
   e.v_Retx = 0;
-  ll_ToLlm(i, LLE_STATUS_IND, LL_NO_RSP_TO_XID);
+  ll_ToLlm(vp_I, LLE_STATUS_IND, vp_Status);
+  return false;
+}
+
+t_RtkState T200Xid(t_RtkObject* pp_Obj) {
+  const u8 i = InstanceOf(pp_Obj);
+  u8 cause = 0;
+  if (RetryCommand(i, &a_ll_Entity[i].v_XIDCmdState, LL_ERR_STATE | 0x0800, LL_NO_RSP_TO_XID, &cause)) return nullptr;
   if (StateOf(i) != s_ll_ABM) {
     ReleaseInd(i, LL_STATUS_IND, cause);
     return nullptr;
@@ -470,22 +485,8 @@ t_RtkState EstablishReq(t_RtkObject* pp_Obj) {
 
 t_RtkState T200Sabm(t_RtkObject* pp_Obj) {
   const u8 i = InstanceOf(pp_Obj);
-  LlEntity& e = a_ll_Entity[i];
-  e.v_T200Pending = false;
-  if (e.v_SABMCmdState != LL_CMD_WAIT) {
-    llc_Report(LL_ERR_STATE | 0x0A00);
-    return nullptr;
-  }
-  if (e.v_Retx < e.a_Param[LL_XID_N200]) {
-    ++e.v_Retx;
-    e.v_SABMCmdState = LL_CMD_SEND;
-    ll_SendU(i, true, 0, nullptr, 0);
-    return nullptr;
-  }
-  const u8 cause = e.v_InvalidXIDRsp ? LL_INVALID_XID_RSP : LL_NO_PEER_RSP;
-  IdleExchanges(e);
-  e.v_Retx = 0;
-  ll_ToLlm(i, LLE_STATUS_IND, LL_NO_RSP_TO_SABM);
+  u8 cause = 0;
+  if (RetryCommand(i, &a_ll_Entity[i].v_SABMCmdState, LL_ERR_STATE | 0x0A00, LL_NO_RSP_TO_SABM, &cause)) return nullptr;
   ReleaseInd(i, LL_RELEASE_IND, cause);
   ll04_26ResetABMMode(i);
   return s_ll_ADM;
@@ -552,12 +553,7 @@ t_RtkState EstablishRspRemote(t_RtkObject* pp_Obj) {
   const u8 i = InstanceOf(pp_Obj);
   LlEntity& e = a_ll_Entity[i];
   u8 info[LL_UCMD_MAX];
-  u16 n = 0;
-  if (e.v_L2XIDBlockLgth != 0xFF) {
-    std::memcpy(info, e.a_L2XIDBlock, e.v_L2XIDBlockLgth);
-    n = e.v_L2XIDBlockLgth;
-  }
-  if (r->v_L3XIDLgth != LL_NO_L3_XID) n = static_cast<u16>(n + ll_AddL3Parameter(r->a_L3XID, r->v_L3XIDLgth, info + n));
+  const u16 n = AnswerInfo(e, r->a_L3XID, r->v_L3XIDLgth, info);
   ll_SendU(i, false, LL_CTRL_UA | LL_CTRL_PF, info, n);
   TakeHeldN201U(e);
   ll04_14InitABM(i);
