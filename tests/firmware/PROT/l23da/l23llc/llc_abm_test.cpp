@@ -129,8 +129,9 @@ class Rig : public l1_rig::Rig {
     run_for(board::from_ms(kJobs));
   }
   // The frames handed to the RLC uplink since the last look; each is reported sent from the
-  // RLC uplink's task (`report` false: left unreported) and its buffer released as the RLC would.
-  std::vector<Bytes> sent(bool report = true) {
+  // RLC uplink's task (`report` false: left unreported; `hold`: reported by report_held() later)
+  // and its buffer released as the RLC would.
+  std::vector<Bytes> sent(bool report = true, bool hold = false) {
     std::vector<Bytes> out;
     std::vector<u8*> buffers;
     for (const power_rig::Received& r : log_since(seen_)) {
@@ -144,6 +145,10 @@ class Rig : public l1_rig::Rig {
       buffers.push_back(q.p_LlcFramePtr);
     }
     seen_ = log_end();
+    if (hold) {
+      held_.insert(held_.end(), buffers.begin(), buffers.end());
+      return out;
+    }
     for (u8* b : buffers) {
       if (report) {
         call_in(kRlu, [b] {
@@ -156,6 +161,15 @@ class Rig : public l1_rig::Rig {
     }
     settle();
     return out;
+  }
+  void report_held() {
+    for (u8* b : held_)
+      call_in(kRlu, [b] {
+        llm01_03DataCnf(b);
+        RtkReleaseMemory(b);
+      });
+    held_.clear();
+    settle();
   }
   void downlink(const Bytes& frame) {
     call_in(kRld, [frame] {
@@ -212,6 +226,7 @@ class Rig : public l1_rig::Rig {
 
  private:
   std::size_t seen_ = 0, sn_seen_ = 0;
+  std::vector<u8*> held_;
 };
 
 // Control octets of handset frames.
@@ -688,13 +703,15 @@ TEST(LlcAbm, ThousandFramesWithSendReportsInTheRlcTask) {
   std::uint16_t next = 0;
   std::vector<std::uint16_t> acked;
   std::uint16_t nr = 0;
-  unsigned frames = 0;
+  unsigned frames = 0, round = 0;
   while (acked.size() < 1000) {
     while (next < 1000 && next < acked.size() + 8) {
       rig.npdu({static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(next >> 8)}, next);
       ++next;
     }
-    const std::vector<Bytes> f = rig.sent();
+    // Every other round the acknowledgement overtakes the send reports of the frames it covers.
+    const bool late = (round++ & 1) != 0;
+    const std::vector<Bytes> f = rig.sent(true, late);
     for (const Bytes& x : f) {
       if ((x[1] & 0x80) != 0) continue;  // a poll
       EXPECT_EQ(NS(x), nr);              // in sequence
@@ -702,6 +719,7 @@ TEST(LlcAbm, ThousandFramesWithSendReportsInTheRlcTask) {
       nr = static_cast<std::uint16_t>((NS(x) + 1) % 512);
     }
     rig.downlink(S(nr, 0));
+    if (late) rig.report_held();
     for (const ToSn& s : rig.to_sn()) {
       if (s.type != LL_DATA_CNF) continue;
       for (std::uint8_t k = 0; k < s.body[1]; ++k) {
