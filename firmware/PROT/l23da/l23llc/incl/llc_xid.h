@@ -12,6 +12,7 @@ inline constexpr u8 LL_XID_VERSION = 0, LL_XID_IOV_UI = 1, LL_XID_IOV_I = 2, LL_
 inline constexpr u8 LL_NB_L2_PARAM = 11;
 inline constexpr u8 LL_XID_ANSWER_MAX = 52;
 inline constexpr u16 LL_XID_NONE = 0xFFFF;
+inline constexpr u16 LL_XID_L3_NONE = 255;  // the layer-3 length SNDCP reads as "no block"
 
 // The handset's maximum of a negotiable parameter (0: not negotiated by the handset).
 u32 ll_XidHandsetMax(u8 vp_Type);

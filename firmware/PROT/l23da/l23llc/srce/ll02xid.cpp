@@ -110,7 +110,8 @@ bool ll02_02AnalyseXID(const u8* pp_List, u16 vp_Lgth, const t_ll_XidContext& c,
     }
     seen[type] = true;
     if (type == LL_XID_L3) {
-      if (c.v_Management) return false;
+      // SNDCP takes blocks of up to 254 octets (255 means none): a longer one is refused.
+      if (c.v_Management || len >= LL_XID_L3_NONE) return false;
       o.v_L3Lgth = len;
       o.v_L3Offset = static_cast<u16>(v - r.p);
       continue;

@@ -185,6 +185,21 @@ TEST(LlcXid, ManagementSapisTakeOnlyTheirParameters) {
   EXPECT_FALSE(ll02_02AnalyseXID(l3.data(), static_cast<u16>(l3.size()), c, &x));
 }
 
+TEST(LlcXid, Layer3BlocksUpTo254Octets) {
+  // XL header of type 11: 0xAC | length >> 6, length << 2.
+  for (const u16 n : {254, 255}) {
+    SCOPED_TRACE(n);
+    Bytes l{static_cast<std::uint8_t>(0xAC | (n >> 6)), static_cast<std::uint8_t>(n << 2)};
+    l.resize(l.size() + n, 0x33);
+    const t_ll_XidContext c{true, true, false, false, kAtMax, kSapi3, 0};
+    t_ll_XidResult x;
+    EXPECT_EQ(ll02_02AnalyseXID(l.data(), static_cast<u16>(l.size()), c, &x), n == 254);
+    if (n == 254) {
+      EXPECT_EQ(x.v_L3Lgth, 254u);
+    }
+  }
+}
+
 TEST(LlcXid, TraceCopiesLoseTheCipheringInputs) {
   // IOV-UI, N201-U, IOV-I, a Layer-3 field: only the two IOV values become zeros.
   Bytes l{0x84, 0x10, 0x11, 0x22, 0x33, 0x44, 0x16, 0x02, 0xF8, 0x88, 0x10, 0x55, 0x66, 0x77, 0x88, 0x2E, 0x01, 0x02};
