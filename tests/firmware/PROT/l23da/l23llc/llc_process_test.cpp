@@ -230,14 +230,17 @@ TEST(LlcManagement, DownlinkFramesReachGmmOnceAndMalformedOnesAreDropped) {
     Bytes frame;
     std::uint32_t report;
   };
-  const Bad drops[] = {
+  std::vector<Bad> drops = {
       {"4 octets", {0x01, 0xC0, 0x01, 0x00}, 0xD4020100},
       {"PD 1", {0x81, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020101},
-      {"SAPI 2", {0x02, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020102},
-      {"SAPI 15", {0x0F, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD402010F},
+      {"PD 1 on SAPI 3", {0x83, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020103},
   };
+  // The SAPIs 44.064 6.2.3 reserves (a SABM on each: an entity would answer it).
+  for (std::uint8_t sapi : {0, 2, 4, 6, 8, 10, 12, 13, 14, 15})
+    drops.push_back({"reserved SAPI", DownU(sapi, 0xF7), 0xD4020100u | sapi});
   for (const Bad& d : drops) {
     SCOPED_TRACE(d.name);
+    SCOPED_TRACE(d.report);
     rig.downlink(d.frame);
     EXPECT_TRUE(rig.has_report(d.report));
   }
