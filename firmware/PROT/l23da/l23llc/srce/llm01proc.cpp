@@ -9,6 +9,7 @@
 #include "l23rlcdw.h"
 #include "l23rlcup.h"
 #include "llc_int.h"
+#include "llc_xid.h"
 #include "llcif.h"
 
 t_ll_TLLIContext a_llm_TLLIContext[2];
@@ -22,6 +23,8 @@ namespace {
 
 constexpr u8 kIdxGmm = 0, kIdxSms = 1;
 constexpr u16 kN201UDefault[2] = {400, 270};
+constexpr u16 kT200Default[2] = {50, 200};
+constexpr u8 kN200Default = 3;
 constexpr u16 kRldPduMax = 766;
 constexpr u8 kRldPduOffset = 53;
 constexpr u8 kSemFrameJob = 63;
@@ -33,6 +36,8 @@ struct LlmSapi {
   u32 v_OC_UI_Up;
   t_ll_UIRcvState s_Rcv;
   u16 v_N201U;
+  u16 v_T200;
+  u8 v_N200;
   t_RtkQueue s_Held;  // RLC requests built while suspended (SAPI 7)
 };
 LlmSapi a_llm_Sapi[2];
@@ -47,7 +52,11 @@ void InitUI(LlmSapi& s) {
 }
 
 void InitDefaults() {
-  for (u8 i = 0; i < 2; ++i) a_llm_Sapi[i].v_N201U = kN201UDefault[i];
+  for (u8 i = 0; i < 2; ++i) {
+    a_llm_Sapi[i].v_N201U = kN201UDefault[i];
+    a_llm_Sapi[i].v_T200 = kT200Default[i];
+    a_llm_Sapi[i].v_N200 = kN200Default;
+  }
   v_llm_IOV_UI = 0;
 }
 
@@ -231,6 +240,50 @@ t_RtkState EntityResetInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// ---- XID on SAPIs 1 and 7 -------------------------------------------------------------------------
+// The parameters of SAPI 1 or 7 as the XID analysis reads them (types 0..10).
+void ParamsOf(u8 vp_Idx, u32* pp_Out, bool vp_Defaults) {
+  const LlmSapi& s = a_llm_Sapi[vp_Idx];
+  std::memset(pp_Out, 0, LL_NB_L2_PARAM * sizeof(u32));
+  pp_Out[LL_XID_T200] = vp_Defaults ? kT200Default[vp_Idx] : s.v_T200;
+  pp_Out[LL_XID_N200] = vp_Defaults ? kN200Default : s.v_N200;
+  pp_Out[LL_XID_N201_U] = vp_Defaults ? kN201UDefault[vp_Idx] : s.v_N201U;
+}
+
+// An XID command of the network on SAPI 1 or 7 (44.064 8.9): answered with what the handset
+// takes; a Reset starts every SAPI afresh.
+void XidInd(u8 vp_Idx, const t_ll_FrameDescription& d, const u8* pp_Info, u16 vp_Info, u8 vp_Cause) {
+  if (d.v_CmdRsp == 0) {
+    llc_Report(LLM_ERR_XID_RSP);  // the handset sends no XID command on these SAPIs
+    return;
+  }
+  u32 cur[LL_NB_L2_PARAM], def[LL_NB_L2_PARAM];
+  ParamsOf(vp_Idx, cur, false);
+  ParamsOf(vp_Idx, def, true);
+  const t_ll_XidContext c{true, true, false, true, cur, def, v_llm_IOV_UI};
+  t_ll_XidResult x;
+  if (!ll02_02AnalyseXID(pp_Info, vp_Info, c, &x)) return;  // not answered
+  if (x.v_Reset) {
+    llc_FlushHeld(&a_llm_Sapi[kIdxSms].s_Held);
+    for (LlmSapi& s : a_llm_Sapi) InitUI(s);
+    InitDefaults();
+    ToEntities(LLE_RESET_REQ, nullptr, 0, 0xFF);
+    const t_ll_ResetInd r{0, 0, SapiOf(vp_Idx)};
+    t_MsgHeader* m = llc_NewMsg(LLM_ID, Rtk_Identity(0, PROCESS_SN), LL_RESET_IND, sizeof r);
+    if (m != nullptr) {
+      std::memcpy(llc_Body(m), &r, sizeof r);
+      Rtk05_10SendFilledMsgToProcess(m);
+    }
+  }
+  LlmSapi& s = a_llm_Sapi[vp_Idx];
+  v_llm_IOV_UI = x.v_IovUI;
+  s.v_T200 = static_cast<u16>(x.a_Work[LL_XID_T200]);
+  s.v_N200 = static_cast<u8>(x.a_Work[LL_XID_N200]);
+  if (x.v_AnswerLgth == 0) return;
+  llc_SendUResponse(LLM_ID, SapiOf(vp_Idx), LL_CTRL_XID | LL_CTRL_PF, x.a_Answer,
+                    x.v_AnswerLgth == 0xFF ? 0 : x.v_AnswerLgth, vp_Cause);
+}
+
 // ---- Downlink frames of SAPIs 1 and 7 ------------------------------------------------------------
 void Deliver(u8 vp_Idx, t_rld_GrrDataInd& d, bool vp_Ciphered, u16 vp_Frame) {
   const u16 l3 = static_cast<u16>(vp_Frame - LL_UI_HEADER_SIZE);
@@ -307,7 +360,10 @@ t_RtkState GrrDataInd(t_RtkObject* pp_Obj) {
     case LL_FRMR_FRAME:
       Status(LL_FRMR);
       break;
-    default:  // DM; XID is not negotiated on these SAPIs yet
+    case LL_XID_FRAME:
+      XidInd(idx, desc, f + 2, static_cast<u16>(frame - 2), cause);
+      break;
+    default:  // DM
       break;
   }
   dmm0_5ReleaseMemory(d->p_LlcFramePtr);
@@ -348,8 +404,15 @@ t_ProcessIdentity ReceiverOf(u8 vp_Sapi) {
   return Rtk_Identity(ll01_17GetInstance(vp_Sapi), PROCESS_LL);
 }
 
+// With a trace copy of the frame: 35 octets (4 in unacknowledged RLC mode), SAPI 1 frames whole,
+// user data and ciphering inputs left out (llc_TraceCopy).
 void Pass(u16 vp_Op, u8 vp_Sapi, u32 vp_Tlli, u8* pp_Pdu, u16 vp_Length, u8 vp_Offset) {
-  t_MsgHeader* m = llc_NewMsg(Rtk_Identity(0, PROCESS_RLD), ReceiverOf(vp_Sapi), vp_Op, sizeof(t_rld_GrrDataInd));
+  constexpr u16 at = offsetof(t_rld_GrrDataInd, v_FrameTrace);
+  const u16 room = vp_Op == GRR_UNITDATA_IND ? 4 : vp_Sapi == LLM_SAPI_GMM ? vp_Length : 35;
+  const u16 trace =
+      llc_TraceLength(pp_Pdu + vp_Offset, vp_Length) < room ? llc_TraceLength(pp_Pdu + vp_Offset, vp_Length) : room;
+  const u16 size = trace > sizeof(t_rld_GrrDataInd) - at ? static_cast<u16>(at + trace) : sizeof(t_rld_GrrDataInd);
+  t_MsgHeader* m = llc_NewMsg(Rtk_Identity(0, PROCESS_RLD), ReceiverOf(vp_Sapi), vp_Op, size);
   if (m == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
     dmm0_5ReleaseMemory(pp_Pdu);
@@ -360,6 +423,7 @@ void Pass(u16 vp_Op, u8 vp_Sapi, u32 vp_Tlli, u8* pp_Pdu, u16 vp_Length, u8 vp_O
   d->p_LlcFramePtr = pp_Pdu;
   d->v_PduLength = vp_Length;
   d->v_PduOffset = vp_Offset;
+  llc_TraceCopy(&d->v_FrameTrace, trace, pp_Pdu + vp_Offset, vp_Length);
   Rtk05_10SendFilledMsgToProcess(m);
 }
 

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "l23lint.h"
 #include "l23rlcup.h"
 #include "llc_int.h"
+#include "llc_xid.h"
 
 void llc_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
@@ -36,11 +38,34 @@ void llm02_03FillFrameHeader(u8* pp_Buffer, u16 vp_Length, u8 vp_Offset) {
   pp_Buffer[8] = vp_Offset;
 }
 
+u16 llc_TraceLength(const u8* pp_Frame, u16 vp_Length) {
+  if (!lint01_04Trace() || pp_Frame == nullptr || vp_Length <= LL_FCS_SIZE) return 0;
+  const u8 cls = vp_Length > 1 ? ll_JobClass(pp_Frame[1]) : LL_JOB_U;
+  if (cls == LL_JOB_I || cls == LL_JOB_UI) return vp_Length < LL_UI_HEADER_SIZE ? vp_Length : LL_UI_HEADER_SIZE;
+  return static_cast<u16>(vp_Length - LL_FCS_SIZE);
+}
+
+u16 llc_TraceCopy(u8* pp_Out, u16 vp_Room, const u8* pp_Frame, u16 vp_Length) {
+  u16 n = llc_TraceLength(pp_Frame, vp_Length);
+  if (n > vp_Room) n = vp_Room;
+  if (n == 0) return 0;
+  std::memcpy(pp_Out, pp_Frame, n);
+  // XID, SABM and UA carry XID parameters, among them the ciphering inputs IOV-UI and IOV-I.
+  const u8 m = static_cast<u8>(pp_Frame[1] & ~LL_CTRL_PF);
+  if (n > 2 && (m == LL_CTRL_XID || m == LL_CTRL_SABM || m == LL_CTRL_UA))
+    ll_MaskXidSecrets(pp_Out + 2, static_cast<u16>(n - 2));
+  return n;
+}
+
 t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Length, u8 vp_Sapi, u8 vp_Priority,
                             u8 vp_Peak, u8 vp_Cause, u8 vp_PduType, bool vp_Ack) {
   // The unacknowledged request's fields up to the QoS lie as the acknowledged one's.
   static_assert(offsetof(t_rlu_GrrUnitDataReq, v_PeakThPut) == offsetof(t_rlu_GrrDataReq, v_PeakThPut));
-  const u16 size = vp_Ack ? sizeof(t_rlu_GrrDataReq) : sizeof(t_rlu_GrrUnitDataReq);
+  const u16 at = vp_Ack ? offsetof(t_rlu_GrrDataReq, v_FrameTrace) : offsetof(t_rlu_GrrUnitDataReq, v_FrameTrace);
+  const u8* frame = pp_Buffer + pp_Buffer[8];
+  const u16 trace = llc_TraceLength(frame, vp_Length);
+  const u16 fixed = vp_Ack ? sizeof(t_rlu_GrrDataReq) : sizeof(t_rlu_GrrUnitDataReq);
+  const u16 size = trace > fixed - at ? static_cast<u16>(at + trace) : fixed;
   t_MsgHeader* m = llc_NewMsg(sp_From, Rtk_Identity(0, PROCESS_RLU), vp_Ack ? GRR_DATA_REQ : GRR_UNITDATA_REQ, size);
   if (m == nullptr) {
     llc_Report(LLM_ERR_NO_MEMORY);
@@ -57,6 +82,7 @@ t_MsgHeader* llc_RlcRequest(t_ProcessIdentity sp_From, u8* pp_Buffer, u16 vp_Len
     r->v_EstabCause = vp_Cause;
     r->v_LlPduType = vp_PduType;
   }
+  llc_TraceCopy(static_cast<u8*>(llc_Body(m)) + at, static_cast<u16>(size - at), frame, vp_Length);
   return m;
 }
 
@@ -95,7 +121,7 @@ void llc_UIUplinkJob(u8* pp_Frame, u8 vp_Sapi, u16 vp_Info, bool vp_E, bool vp_P
 }
 
 bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDescription& d, bool vp_Decipher,
-                     u8 vp_Sapi, u32 vp_OC) {
+                     u8 vp_Sapi, u32 vp_OC, u32 vp_IovI) {
   t_dsp_LLCParam job;
   const u16 without = static_cast<u16>(vp_Length - LL_FCS_SIZE);
   u16 fcs = without;
@@ -107,6 +133,7 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
     iov = v_llm_IOV_UI;
   } else if (vp_Type <= LL_SACK_FRAME) {
     cls = (vp_Type & 1) == 0 ? LL_JOB_I : LL_JOB_S;
+    iov = vp_IovI;
   }
   const t_ll_TLLIContext& c = a_llm_TLLIContext[v_llm_TLLIIndex & 1];
   llm02_14FillDSPTreatmentParam(&job, pp_Frame, vp_Sapi, fcs, LL_DIR_DOWN, vp_Length, vp_Decipher, cls, iov, c.a_Kc,
@@ -115,7 +142,8 @@ bool llc_DownlinkJob(u8* pp_Frame, u16 vp_Length, u8 vp_Type, const t_ll_FrameDe
   return llm02_16CheckFCS(pp_Frame, vp_Length);
 }
 
-void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const u8* pp_Info, u8 vp_Info, u8 vp_Cause) {
+void llc_SendUFrame(t_ProcessIdentity sp_From, u8 vp_Sapi, bool vp_Command, u8 vp_Ctrl, const u8* pp_Info, u16 vp_Info,
+                    u8 vp_Cause, u8 vp_Priority, u8 vp_Peak) {
   const u16 length = static_cast<u16>(2 + vp_Info + LL_FCS_SIZE);
   auto* b = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + length)));
   if (b == nullptr) {
@@ -124,7 +152,7 @@ void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const 
   }
   std::memset(b, 0, RLU_FRAME_HEADER_SIZE + length);
   u8* f = b + RLU_FRAME_HEADER_SIZE;
-  f[0] = static_cast<u8>(LL_ADDR_CR | (vp_Sapi & 0x0F));  // a response of the handset
+  f[0] = static_cast<u8>((vp_Command ? 0 : LL_ADDR_CR) | (vp_Sapi & 0x0F));
   f[1] = vp_Ctrl;
   if (vp_Info != 0) std::memcpy(f + 2, pp_Info, vp_Info);
   t_dsp_LLCParam job;
@@ -132,7 +160,7 @@ void llc_SendUResponse(t_ProcessIdentity sp_From, u8 vp_Sapi, u8 vp_Ctrl, const 
                                 LL_JOB_U, 0, nullptr, 0, 0, 0);
   ll_RunFrameJob(&job);
   llm02_03FillFrameHeader(b, length, RLU_FRAME_HEADER_SIZE);
-  llc_SendToRlc(sp_From, b, length, vp_Sapi, 1, 1, vp_Cause, 1, true, nullptr);
+  llc_SendToRlc(sp_From, b, length, vp_Sapi, vp_Priority, vp_Peak, vp_Cause, 1, true, nullptr);
 }
 
 void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth, u16 vp_VS, u16 vp_VR, u8 vp_Reason) {
@@ -153,14 +181,14 @@ void llc_FrmrInfo(u8* pp_Out, const u8* pp_Frame, u16 vp_Length, u8 vp_CtrlLgth,
 }
 
 bool llc_AnswerMalformed(t_ProcessIdentity sp_From, u8 vp_Sapi, u8* pp_Frame, u16 vp_Length, u8 vp_Error,
-                         const t_ll_FrameDescription& d, u8 vp_Cause) {
+                         const t_ll_FrameDescription& d, u8 vp_Cause, bool vp_Abm, u16 vp_VS, u16 vp_VR) {
   if (vp_Error == LL_INVALID_UI_FRAME_LGTH) llc_Report(LLM_ERR_UI_LENGTH);
-  const u8 reason = ll_FrmrReason(vp_Error, false);
+  const u8 reason = ll_FrmrReason(vp_Error, vp_Abm);
   if (reason == 0) return false;
   if (vp_Error == LL_INVALID_CONTROL_FIELD && !llc_DownlinkJob(pp_Frame, vp_Length, LL_DM_FRAME, d, false, vp_Sapi, 0))
     return false;
   u8 info[10];
-  llc_FrmrInfo(info, pp_Frame, vp_Length, d.v_CtrlLgth, 0, 0, reason);
+  llc_FrmrInfo(info, pp_Frame, vp_Length, d.v_CtrlLgth, vp_VS, vp_VR, reason);
   llc_SendUResponse(sp_From, vp_Sapi, LL_CTRL_FRMR, info, sizeof info, vp_Cause);
   return true;
 }

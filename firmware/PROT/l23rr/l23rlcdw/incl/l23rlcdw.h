@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "llc_rlc_prim.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_rld_Idle[];      // initial state (packet idle)
@@ -20,9 +21,7 @@ extern u16 v_rld_ExpNbT3190;
 
 // Requests to the RLC downlink (process 7).
 inline constexpr u16 RLM_UPDATE_RETRY_BIT_REQ = 0x0700;
-inline constexpr u16 GRR_CONFIG_REQ = 0x0708;  // from LLC management
 inline constexpr u16 RLM_DW_UPDATE_CONFIG_REQ = 0x0710;
-inline constexpr u16 RLL_UPDATE_TX_TLLI_REQ = 0x0770;  // from the RLC uplink
 // Indications of the RLC downlink to the radio resource management (process 3).
 inline constexpr u16 RLM_DW_OLD_TLLI_INVALID_IND = 0x070A;
 inline constexpr u16 RLM_DW_CELL_CHANGE_IND = 0x071B;
@@ -53,13 +52,6 @@ typedef struct {
   u8 v_RetryBit;
 } t_rld_RlmUpdateRetryBit;
 inline constexpr u16 RLD_PDU_LENGTH_MAX = 1560;  // the largest LLC PDU LLC management may configure
-typedef struct {
-  u16 v_PduLengthMax;
-  u8 v_PduOffset;  // octets reserved in front of each delivered PDU
-} t_rld_GrrConfigReq;
-typedef struct {
-  u32 v_Tlli;
-} t_rld_RllUpdateTxTlliReq;
 
 // Bodies of the indications.
 typedef struct {

@@ -7,6 +7,7 @@
 #include "din3def.h"
 #include "l1a_mp.h"
 #include "l23lint.h"
+#include "llc_rlc_prim.h"
 #include "rlu_int.h"
 #include "rtkconf.h"
 
@@ -21,12 +22,6 @@ t_rlu_TestMode s_rlu_TestMode;
 u8 a_rlu_TestModePdu[RLU_TEST_PDU_SIZE];
 
 namespace {
-// The transmit TLLI request of the RLC downlink (process 7), which owns it.
-constexpr u16 RLL_UPDATE_TX_TLLI_REQ = 0x0770;
-typedef struct {
-  u32 v_Tlli;
-} t_rlu_UpdateTxTlliReq;
-
 u16 v_rlu_Timers;        // bit per running timer (by kind: type >> 3 & 7)
 u8 v_rlu_WakeUpPending;  // a wake-up with cause 1 waits in the mailbox
 constexpr u8 TEST_PDU_POOL = 24;
@@ -789,7 +784,7 @@ t_RtkState NewTlli(t_RtkObject* pp_Obj) {
   const u32 tlli = (static_cast<u32>(b->a_Tlli[0]) << 24) | (static_cast<u32>(b->a_Tlli[1]) << 16) |
                    (static_cast<u32>(b->a_Tlli[2]) << 8) | b->a_Tlli[3];
   s_rlu_TbfMngt.v_Tlli = tlli;
-  auto* r = static_cast<t_rlu_UpdateTxTlliReq*>(rlu_NewBody(sizeof(t_rlu_UpdateTxTlliReq)));
+  auto* r = static_cast<t_rld_RllUpdateTxTlliReq*>(rlu_NewBody(sizeof(t_rld_RllUpdateTxTlliReq)));
   if (r != nullptr) {
     r->v_Tlli = tlli;
     rlu_Send(PROCESS_RLD, RLL_UPDATE_TX_TLLI_REQ, r);

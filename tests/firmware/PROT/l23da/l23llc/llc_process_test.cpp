@@ -230,14 +230,17 @@ TEST(LlcManagement, DownlinkFramesReachGmmOnceAndMalformedOnesAreDropped) {
     Bytes frame;
     std::uint32_t report;
   };
-  const Bad drops[] = {
+  std::vector<Bad> drops = {
       {"4 octets", {0x01, 0xC0, 0x01, 0x00}, 0xD4020100},
       {"PD 1", {0x81, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020101},
-      {"SAPI 2", {0x02, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020102},
-      {"SAPI 15", {0x0F, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD402010F},
+      {"PD 1 on SAPI 3", {0x83, 0xC0, 0x01, 0x08, 0x00, 0x00, 0x00}, 0xD4020103},
   };
+  // The SAPIs 44.064 6.2.3 reserves (a SABM on each: an entity would answer it).
+  for (std::uint8_t sapi : {0, 2, 4, 6, 8, 10, 12, 13, 14, 15})
+    drops.push_back({"reserved SAPI", DownU(sapi, 0xF7), 0xD4020100u | sapi});
   for (const Bad& d : drops) {
     SCOPED_TRACE(d.name);
+    SCOPED_TRACE(d.report);
     rig.downlink(d.frame);
     EXPECT_TRUE(rig.has_report(d.report));
   }
@@ -340,7 +343,7 @@ TEST(LlcManagement, TriggerFrameIsAnEmptyUiFrameOnSapi1) {
   EXPECT_NE(text.find("(correct)"), std::string::npos) << text;
 }
 
-TEST(LlcEntity, Sapi3UnitDataByRlcModeAndFramesOfAcknowledgedOperationRefused) {
+TEST(LlcEntity, Sapi3UnitDataByRlcModeAndIFramesRefusedInAdm) {
   if (!tshark::present()) return;
   constexpr std::uint8_t kSn = 28, kLl = 14;
   Rig rig;
@@ -389,16 +392,14 @@ TEST(LlcEntity, Sapi3UnitDataByRlcModeAndFramesOfAcknowledgedOperationRefused) {
     EXPECT_NE(x.find("SAPI: User data 3 (3)"), std::string::npos) << x;
     EXPECT_NE(x.find("(correct)"), std::string::npos) << x;
   }
-  // An I frame in ADM: DM F 0; a SABM: DM F 1 (no acknowledged operation).
+  // An I frame in ADM: DM F 0 (44.064 8.5.1: no acknowledged operation established).
   Bytes i{0x43, 0x00, 0x00, 0x00, 'x'};
   const std::uint32_t fcs = board::llc::fcs(i.data(), i.size());
   for (int k = 0; k < 3; ++k) i.push_back(static_cast<std::uint8_t>(fcs >> (8 * k)));
   rig.downlink(i);
-  rig.downlink(DownU(3, 0xF7));
   const std::vector<Bytes> up = rig.uplink();
-  ASSERT_EQ(up.size(), 2u);
+  ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(Bytes(up[0].begin(), up[0].begin() + 2), (Bytes{0x43, 0xE1}));
-  EXPECT_EQ(Bytes(up[1].begin(), up[1].begin() + 2), (Bytes{0x43, 0xF1}));
 }
 
 }  // namespace
