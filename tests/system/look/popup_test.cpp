@@ -1,0 +1,153 @@
+// Popups as the look shows them while it handles an event (the rig's root
+// machine draws them in the look's task): screenshots of the popup window
+// against goldens ImageMagick draws from the popup's geometry, the skin's
+// fog and the widget pictures' colours (region compare, tolerance 0), the
+// soft keys by glyph-box dump, and what reaches the display and melody
+// processes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "glyph_boxes.h"
+#include "hmel.h"
+#include "hsc0msg.h"
+#include "lk1look.h"
+#include "lk1text.h"
+#include "lk7draw.h"
+#include "lk7icon.h"
+#include "lk8wid.h"
+#include "look_rig.h"
+#include "rtkconf.h"
+#include "screen_region.h"
+#include "settings.h"
+
+namespace {
+
+using look_rig::g_stages;
+using look_rig::Rect;
+constexpr u16 kSomeInd = 0x2C0B;  // an indication the look handles (its root machine draws)
+// The widget pictures' colours in RGB565 (tools/artwork/look_icons.py).
+constexpr u16 kFrameEdge = 0x3186, kFrameBody = 0xE71C, kTitleBand = 0x0294, kSoftBand = 0x8410;
+constexpr u16 kFogOfWhite = (0xFFFF >> 2) & 0x39E7;  // the dark fog of a white screen
+
+const u8* U(const char* s) { return reinterpret_cast<const u8*>(s); }
+
+// Draws in the look's task, while it handles an event, on a white screen.
+void Show(std::function<void()> draw) {
+  for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+  g_stages.on_root = std::move(draw);
+  look_rig::Post(kSomeInd);
+  g_stages.on_root = nullptr;
+}
+
+// The popup below its title band: the fog at its sides and under it, the frame, the watermark's square.
+std::string Popup(u16 watermark, bool square) {
+  std::string s = Rect(3, 9, 122, 105, kFrameEdge) + " " + Rect(5, 11, 118, 101, kFrameBody) + " " +
+                  Rect(3, 9, 122, 21, kTitleBand);
+  if (square) s += " " + Rect(5 + 39, 30 + 16, 40, 40, watermark);
+  return s;
+}
+
+std::string KeyGlyphs() {
+  return look_rig::Describe(look_rig::FindGlyphsInColours(4, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.",
+                                                          {96}, 0x4A49, kSoftBand));
+}
+int Width4(const std::string& s) {
+  int w = 0;
+  for (char c : s) w += GetImageLength(static_cast<u8>(c), 4);
+  return w;
+}
+std::string Boxes4(const std::string& s, int x) {
+  std::vector<look_rig::GlyphBox> v;
+  for (char c : s) {
+    v.push_back({static_cast<u16>(c), x, 96});
+    x += GetImageLength(static_cast<u8>(c), 4);
+  }
+  return look_rig::Describe(v);
+}
+
+void ExpectWholeScreenRefresh(const char* what) {
+  const auto sent = look_rig::TakeSent();
+  ASSERT_EQ(sent.size(), 1u) << what;
+  EXPECT_EQ(sent[0].to, PROCESS_HSC) << what;
+  EXPECT_EQ(sent[0].op, MOBI_LCD_INVALID_REQ) << what;
+  EXPECT_EQ(sent[0].body, (look_rig::V{0, 0, 0, 0, 128, 0, 128, 0, 0, 0, 0, 0})) << what;
+}
+
+TEST(Popups, ReportsShowTheirWatermarkOverTheDimmedScreen) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const struct {
+      u8 pattern, type;
+      u16 watermark;  // the square's colour
+      bool square;    // the dark skin's watermarks are absent in this build
+    } cases[] = {
+        {1, REPORTTYPE_ERROR, 0xF800, true},       {1, REPORTTYPE_WARNING, 0xFE00, true},
+        {1, REPORTTYPE_LOW_BATTERY, 0xFE00, true}, {1, REPORTTYPE_LOCKED, 0x8400, true},
+        {1, REPORTTYPE_SAVE, 0x041F, true},        {0, REPORTTYPE_ERROR, 0, false},
+    };
+    for (const auto& c : cases) {
+      LcdPattern = c.pattern;
+      Show([&c] { DisplayReport(c.type, U(""), SK_EXIT, REPORT_DSP_ALL); });
+      EXPECT_EQ(ReportType, c.type);
+      // An exit position after no left label stays empty: no soft band.
+      EXPECT_TRUE(look_rig::RegionMatches("report_" + std::to_string(c.type) + "_" + std::to_string(c.pattern),
+                                          kFogOfWhite, Popup(c.watermark, c.square), 0, 30, 128, 98))
+          << int(c.type);
+      ExpectWholeScreenRefresh("report");
+    }
+    LcdPattern = 1;
+  });
+}
+
+TEST(Popups, ConfirmationKeys) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    // "OK" and the exit position: "Back" on the right.
+    Show([] { DrawConfirm(REPORTTYPE_CONFIRM, U("Delete?"), U("OK"), 0, nullptr, SK_EXIT, U(""), 1); });
+    EXPECT_TRUE(look_rig::RegionMatches("confirm", kFogOfWhite, Popup(0x0618, true), 0, 30, 128, 64));
+    EXPECT_TRUE(look_rig::RegionMatches("confirm_band", kFogOfWhite,
+                                        Popup(0x0618, true) + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
+    EXPECT_EQ(KeyGlyphs(), Boxes4("OK", 10) + Boxes4("Back", 118 - Width4("Back")));
+    ExpectWholeScreenRefresh("confirm");
+    // "Options" and the exit position: the right key stays empty.
+    Show([] { DrawConfirm(REPORTTYPE_CONFIRM, U("Delete?"), U("Options"), 0, nullptr, SK_EXIT, U(""), 0); });
+    EXPECT_EQ(KeyGlyphs(), Boxes4("Options", 10));
+    EXPECT_TRUE(look_rig::TakeSent().empty());
+    // A question of five lines or more is scrolled by the keys (the menu keyboard).
+    gs_look.s_me.v_KbdConfig = 0;
+    Show([] { DrawConfirm(REPORTTYPE_CONFIRM, U(""), U("Yes"), 0, nullptr, SK_EXIT, U("Sure?"), 0); });
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, 0);
+    Show([] {
+      DrawConfirm(REPORTTYPE_CONFIRM, U(""), U("Yes"), 0, nullptr, SK_EXIT,
+                  U("One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"), 0);
+    });
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, KBD_NORMAL_MENU);
+  });
+}
+
+TEST(Popups, TheIconModeDrawsNothingButTheToneIsPlayed) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    keytone_volume = 3;
+    Show([] { lk_DisplayReport(REPORTTYPE_ERROR, U("No network"), 0, REPORT_DSP_ICON, 1, 0); });
+    for (u16 p : vScreenMem[0]) ASSERT_EQ(p, DSC_WHITE);
+    const auto sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, PROCESS_MEL);
+    constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+    ASSERT_GE(sent[0].body.size(), kFile + 2);
+    EXPECT_EQ(sent[0].body[kFile] | sent[0].body[kFile + 1] << 8, 134);  // the warning and error tone
+    EXPECT_EQ(sent[0].body[2], 3);                                       // at the key-tone level
+    // Priority 4 asks for the polyphonic player: the melody driver's polyphonic id with the tone's file.
+    EXPECT_EQ(sent[0].body[1], MEL_ID_POLY);
+  });
+}
+
+}  // namespace
