@@ -150,4 +150,27 @@ TEST(Popups, TheIconModeDrawsNothingButTheToneIsPlayed) {
   });
 }
 
+TEST(Popups, ReportsWithoutSoftKeys) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    // Three parts and no soft keys: the frame stays below the message.
+    Show([] { DisplayReportMore(REPORTTYPE_INFO, U(""), nullptr, U(""), REPORT_DSP_ALL); });
+    EXPECT_TRUE(look_rig::RegionMatches("report_more", kFogOfWhite, Popup(0x041F, true), 0, 30, 128, 98));
+    ExpectWholeScreenRefresh("report more");
+    // The supplementary-service report of the status kind: "Next" on its band.
+    ReportType = REPORTTYPE_SS_STATUS;
+    Show([] { DisplaySSReport(); });
+    EXPECT_TRUE(look_rig::RegionMatches("ss_report", kFogOfWhite, Popup(0x041F, true), 0, 30, 128, 64));
+    EXPECT_TRUE(look_rig::RegionMatches("ss_report_band", kFogOfWhite,
+                                        Popup(0x041F, true) + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
+    ExpectWholeScreenRefresh("ss report");
+    // The icon mode of the three-part report draws nothing.
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    DisplayReportMore(REPORTTYPE_INFO, U("a"), U("b"), U("c"), REPORT_DSP_ICON);
+    for (u16 p : vScreenMem[0]) ASSERT_EQ(p, DSC_WHITE);
+    EXPECT_TRUE(look_rig::TakeSent().empty());
+  });
+}
+
 }  // namespace
