@@ -11,22 +11,11 @@ of 16-bit pictures; the soft-key side icons are black (drawn white by their
 raster operation).
 """
 import os
-import struct
 import sys
-import zlib
+
+from draw import png  # the PNG writer of the other pictures
 
 MAGENTA = (0xF8, 0x00, 0xF8)
-
-
-def png(path, w, h, pix):
-    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in pix[y * w + x]) for y in range(h))
-
-    def chunk(t, d):
-        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def rgb(v):
