@@ -173,4 +173,42 @@ TEST(Popups, ReportsWithoutSoftKeys) {
   });
 }
 
+TEST(Popups, StaticReportsStartTheirIconTimer) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    int icon_expiries = 0;
+    g_stages.on_root = [&icon_expiries] {
+      if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_ICON)) ++icon_expiries;
+    };
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    StartStaticReport(REPORTTYPE_INFO, U(""));
+    ExpectWholeScreenRefresh("static report");
+    // The information icon's first frame (frame 7 of the table) at (0, 81), 14 x 15.
+    const AnimIconFrame_t& f = AnimIconTable[AnimIconIndex[3]];
+    ASSERT_EQ(AnimIconIndex[3], 7);
+    ASSERT_EQ(f.width, 14);
+    ASSERT_EQ(f.height, 15);
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 14; ++x)
+        ASSERT_EQ(vScreenMem[0][(81 + y) * 128 + x], f.bitmap[2 * (y * 14 + x)] | f.bitmap[2 * (y * 14 + x) + 1] << 8);
+    // 700 ms: ((700 x 1000) / 4615) / 2 + 1 = 76 ticks (a wait of the rig lasts its ticks and up to one more).
+    look_rig::Wait(74);
+    EXPECT_EQ(icon_expiries, 0);
+    look_rig::Wait(3);
+    EXPECT_EQ(icon_expiries, 1);
+    // Stopped, the timer does not expire; a warning has no frames: no icon, no timer.
+    StartStaticReport(REPORTTYPE_SAVE, U(""));
+    ExpectWholeScreenRefresh("static report");
+    StopStaticReport(REPORTTYPE_SAVE);
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    StartStaticReport(REPORTTYPE_WARNING, U(""));
+    ExpectWholeScreenRefresh("static report");
+    for (u16 p : vScreenMem[0]) ASSERT_EQ(p, DSC_WHITE);
+    look_rig::Wait(100);
+    EXPECT_EQ(icon_expiries, 1);
+    g_stages.on_root = nullptr;
+  });
+}
+
 }  // namespace

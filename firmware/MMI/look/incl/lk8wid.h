@@ -95,6 +95,30 @@ void Reg_Draw_Confirm(u8 reporttype, const u8* str_title, const u8* str_skl, u8 
                       u8 icon_skr, const u8* str_main, u8 invalid);
 // The supplementary-service report from the edit buffer (lines at 1, 2, 2, title at 2).
 void DisplaySSReport();
+// Static reports: the report's animated icon (id 3 none and information, 4 save, 5 delete, 6 warning;
+// other types keep the id; ids without frames show none) over its text, TIMER_ICON started for the
+// frame's 700 ms (76 ticks; moving the frames on comes with the animations).
+void StartStaticReport(u8 type, const u8* string);
+void StopStaticReport(u8 type);
+void DisplayStaticReport(u8 type, const u8* string);
+// Loads frame `frame` of the animated icon into the animated-icon registers; false for an id without
+// frames. A frame of duration 0xFFFF or more ends the animation (TIMER_ICON stopped).
+bool DisplayAnimIcon(u8 frame);
+extern u8 AnimIconId;
+extern s16 AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight;
+extern u16 AnimIsize;
+extern u8 AnimIbit_size, AnimIversion, AnimIrop;
+extern u16 AnimIduration;
+extern const u8* AnimIGraphic;
+struct AnimIconFrame_t {
+  s16 x, y, width, height;
+  u16 duration;  // milliseconds
+  const u8* bitmap;
+};
+inline constexpr u8 LK_ANIM_ICON_IDS = 6, LK_ANIM_ICON_FRAMES = 13;
+extern const u8 AnimIconIndex[LK_ANIM_ICON_IDS];
+extern const AnimIconFrame_t AnimIconTable[LK_ANIM_ICON_FRAMES];
+
 // The boxed text report (at most 4 lines of 17 bytes).
 void DspTimeReport(const u8* v_String, u8 v_Format, u8 v_LcdId);
 inline constexpr u8 KBD_NORMAL_MENU = 1;

@@ -322,6 +322,98 @@ void DisplaySSReport() {
   lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
 }
 
+// ---- Static reports ----------------------------------------------------------------------
+u8 AnimIconId;
+s16 AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight;
+u16 AnimIsize;
+u8 AnimIbit_size, AnimIversion, AnimIrop;
+u16 AnimIduration;
+const u8* AnimIGraphic;
+
+namespace {
+constexpr s16 kFrameW = 14, kFrameH = 15;
+constexpr u16 kFrameBytes = kFrameW * kFrameH * 2;
+// Placeholder frames of distinct colours (16-bit pictures) until the product pictures come.
+struct Frames {
+  u8 px[LK_ANIM_ICON_FRAMES][kFrameBytes];
+};
+constexpr Frames MakeFrames() {
+  Frames f{};
+  for (u16 k = 0; k < LK_ANIM_ICON_FRAMES; ++k) {
+    const u16 c = static_cast<u16>(((k * 5 + 3) & 0x1F) << 11 | ((k * 11 + 7) & 0x3F) << 5 | ((k * 3 + 1) & 0x1F));
+    for (u16 i = 0; i < kFrameBytes; i += 2) f.px[k][i] = static_cast<u8>(c), f.px[k][i + 1] = static_cast<u8>(c >> 8);
+  }
+  return f;
+}
+constexpr Frames kFrames = MakeFrames();
+constexpr u16 kFrameMs = 700;
+}  // namespace
+
+const u8 AnimIconIndex[LK_ANIM_ICON_IDS] = {0, 0, 5, 7, 9, 11};
+#define LK_FRAME(k) \
+  { 0, 81, kFrameW, kFrameH, kFrameMs, kFrames.px[k] }
+const AnimIconFrame_t AnimIconTable[LK_ANIM_ICON_FRAMES] = {
+    LK_FRAME(0), LK_FRAME(1), LK_FRAME(2), LK_FRAME(3),  LK_FRAME(4),  LK_FRAME(5), LK_FRAME(6),
+    LK_FRAME(7), LK_FRAME(8), LK_FRAME(9), LK_FRAME(10), LK_FRAME(11), LK_FRAME(12)};
+#undef LK_FRAME
+
+bool DisplayAnimIcon(u8 frame) {
+  if (AnimIconId >= LK_ANIM_ICON_IDS || AnimIconIndex[AnimIconId] + frame >= LK_ANIM_ICON_FRAMES) return false;
+  const AnimIconFrame_t& f = AnimIconTable[AnimIconIndex[AnimIconId] + frame];
+  AnimIx_pos = f.x, AnimIy_pos = f.y, AnimIwidth = f.width, AnimIheight = f.height;
+  AnimIsize = static_cast<u16>(f.width * f.height * 2);
+  AnimIbit_size = 3, AnimIversion = BITMAP_16BIT_COLOR;
+  AnimIrop = AnimIconId >= 3 && AnimIconId <= 6 ? KRE_ROP_SET_ONLY : KRE_ROP_COPY;
+  AnimIduration = f.duration;
+  AnimIGraphic = f.bitmap;
+  if (AnimIduration == 0xFFFF) {
+    lk_StopTimer(TIMER_ICON);
+    return false;
+  }
+  return true;
+}
+
+void DisplayStaticReport(u8 type, const u8* string) {
+  const LkDrawGuard lock;
+  switch (type) {
+    case REPORTTYPE_NONE:
+    case REPORTTYPE_INFO:
+      AnimIconId = 3;
+      break;
+    case REPORTTYPE_SAVE:
+      AnimIconId = 4;
+      break;
+    case REPORTTYPE_DELETE:
+      AnimIconId = 5;
+      break;
+    case REPORTTYPE_WARNING:
+      AnimIconId = 6;
+      break;
+    default:
+      break;
+  }
+  s16 height = 0;
+  if (DisplayAnimIcon(0)) {
+    lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
+                       AnimIGraphic, AnimIrop, 0);
+    lk_StartTimer(TIMER_ICON, lk_MsToTicks(AnimIduration), 0);
+    height = AnimIheight;
+  }
+  if (!Empty(string))
+    Message(string, MessageStyle(), Area(6, static_cast<u16>(39 + height), 116, static_cast<u16>(59 - height)));
+  lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+}
+
+void StartStaticReport(u8 type, const u8* string) {
+  lk_StopTimer(TIMER_ICON);
+  DisplayStaticReport(type, string);
+}
+
+void StopStaticReport(u8) {
+  lk_StopTimer(TIMER_ICON);
+  AnimIconId = 0;
+}
+
 void DspTimeReport(const u8* v_String, u8 v_Format, u8 v_LcdId) {
   const LkDrawGuard lock;
   constexpr u16 kLine = 17;
