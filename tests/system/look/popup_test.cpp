@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
@@ -19,7 +20,9 @@
 #include "lk1text.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
+#include "kre1text.h"
 #include "lk8wid.h"
+#include "lkapps.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "screen_region.h"
@@ -208,6 +211,86 @@ TEST(Popups, StaticReportsStartTheirIconTimer) {
     look_rig::Wait(100);
     EXPECT_EQ(icon_expiries, 1);
     g_stages.on_root = nullptr;
+  });
+}
+
+// The glyphs found anywhere in the rectangle's rows, in reading order, as "code@x,y".
+std::vector<look_rig::GlyphBox> GlyphsIn(u8 font, int y0, int y1, u16 ink, u16 paper) {
+  std::vector<int> tops;
+  for (int y = y0; y < y1; ++y) tops.push_back(y);
+  return look_rig::FindGlyphsInColours(font, u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", tops,
+                                       ink, paper);
+}
+std::string Codes(const std::vector<look_rig::GlyphBox>& v) {
+  std::string s;
+  for (const auto& g : v) s += static_cast<char>(g.code);
+  return s;
+}
+
+TEST(Popups, ALongNumberIsShownWhole) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 0;  // the dark skin: white text on the frame, no watermark
+    gv_phonenumlong_flag = 1;
+    Show([] { DisplayReport(REPORTTYPE_INFO, U("0123456789"), 0, REPORT_DSP_ALL); });
+    ExpectWholeScreenRefresh("report");
+    EXPECT_EQ(gv_phonenumlong_flag, 0);
+    const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+    const auto glyphs = GlyphsIn(font, 34, 98, DSC_WHITE, kFrameBody);
+    // The number on its line, the limit ("Max", 40) on the next one.
+    ASSERT_EQ(Codes(glyphs), "0123456789Max40");
+    EXPECT_GT(glyphs[10].y, glyphs[0].y);
+    // Without the mark, one line.
+    Show([] { DisplayReport(REPORTTYPE_INFO, U("0123456789"), 0, REPORT_DSP_ALL); });
+    ExpectWholeScreenRefresh("report");
+    EXPECT_EQ(Codes(GlyphsIn(font, 34, 98, DSC_WHITE, kFrameBody)), "0123456789");
+    LcdPattern = 1;
+  });
+}
+
+TEST(Popups, ThreePartReportKeepsEveryPart) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    const std::string a(600, 'a'), b(600, 'b'), c(600, 'c');
+    Show([&] { DisplayReportMore(REPORTTYPE_INFO, U(a.c_str()), U(b.c_str()), U(c.c_str()), REPORT_DSP_ALL); });
+    ExpectWholeScreenRefresh("report more");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DspReportStr)), a + "\n" + b + "\n" + c + "\n");
+  });
+}
+
+TEST(Popups, TimeReportLinesEndAtBlanks) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    Show([] { DspTimeReport(U("Call me back at six please"), 2, 0); });
+    const auto sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (look_rig::V{13, 0, 16, 0, 107, 0, 69, 0, 0, 0, 0, 0}));
+    // Lines of at most 17 bytes ending at a blank, centred in 104 pixels from x 13, 16 rows apart.
+    constexpr u16 kReportBox = 0xC71F;  // the report picture's body
+    auto at = [](const std::string& line, int y) {
+      int w = 0;
+      for (char ch : line) w += GetImageLength(static_cast<u8>(ch), 7);
+      std::vector<look_rig::GlyphBox> v;
+      int x = 13 + (104 - w) / 2;
+      for (char ch : line) {
+        if (ch != ' ') v.push_back({static_cast<u16>(ch), x, y});
+        x += GetImageLength(static_cast<u8>(ch), 7);
+      }
+      return v;
+    };
+    // The 2-pixel black outline of (13, 16, 104, 66).
+    for (int x = 13; x < 13 + 104; ++x) EXPECT_EQ(vScreenMem[0][16 * 128 + x], DSC_BLACK) << x;
+    for (int y = 16; y < 16 + 66; ++y) EXPECT_EQ(vScreenMem[0][y * 128 + 13 + 104 - 1], DSC_BLACK) << y;
+    // The outline covers the first line's two top rows, blank in this font: given back the box's colour
+    // there, the glyphs are found whole.
+    for (int y = 16; y < 18; ++y)
+      for (int x = 15; x < 13 + 104 - 2; ++x) vScreenMem[0][y * 128 + x] = kReportBox;
+    auto want = at("Call me back at ", 16);
+    for (const auto& g : at("six please", 32)) want.push_back(g);
+    EXPECT_EQ(look_rig::Describe(look_rig::FindGlyphsInColours(7, u"Cabcklmeptsixh", {16, 32}, DSC_BLACK, kReportBox)),
+              look_rig::Describe(want));
   });
 }
 

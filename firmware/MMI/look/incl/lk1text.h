@@ -8,8 +8,8 @@
 
 inline constexpr u16 LK_SOFK_OPTIONS = 5, LK_SOFK_BACK = 14, LK_SOFK_SELECT = 45, LK_SOFK_OPTIONS2 = 48,
                      LK_SOFK_NEXT = 51, LK_SOFK_SPKR_ON = 178, LK_SOFK_SPKR_OFF = 179, LK_SOFK_OPT = 181;
-inline constexpr u16 LK_LABEL_RECHARGE_BATTERY = 735, LK_LABEL_INFORMATION = 819, LK_LABEL_ERROR = 820,
-                     LK_LABEL_WARNING = 821;
+inline constexpr u16 LK_LABEL_LONG_NUMBER_UNIT = 256, LK_LABEL_MAX = 2584, LK_LABEL_RECHARGE_BATTERY = 735,
+                     LK_LABEL_INFORMATION = 819, LK_LABEL_ERROR = 820, LK_LABEL_WARNING = 821;
 
 // The soft-key text of number `id` (never null).
 const u8* lk_get_sofk(u16 id);

@@ -14,7 +14,8 @@ constexpr u16 kYes[] = {24, 62, 77, 82, 126, 133, 138};
 constexpr u16 kSave[] = {12, 32, 67, 86, 100};
 constexpr Text kSofk[] = {{5, "Options"}, {14, "Back"},  {45, "Select"},   {48, "Options"},   {51, "Next"},
                           {69, "Set"},    {128, "Dial"}, {178, "Spkr on"}, {179, "Spkr off"}, {181, "Opt."}};
-constexpr Text kLabel[] = {{735, "Recharge battery"}, {819, "Information"}, {820, "Error"}, {821, "Warning"}};
+constexpr Text kLabel[] = {
+    {2584, "Max"}, {735, "Recharge battery"}, {819, "Information"}, {820, "Error"}, {821, "Warning"}};
 
 const u8* U(const char* s) { return reinterpret_cast<const u8*>(s); }
 

@@ -198,20 +198,23 @@ void lk_DrawPopup(const u8* p_Title, const u8* pskl, u8 Icon_skl, const u8* pskr
 
 namespace {
 // The report's popup, watermark and text (DisplayReport and DisplayReportMore).
-void Report(u8 type, const u8* text, u8 Icon_skr, bool keys) {
+void Report(u8 type, const u8* text, u16 limit, u8 Icon_skr, bool keys) {
   ReportType = type;
   lk_DrawPopup(TitleText(type), nullptr, 0, nullptr, keys ? Icon_skr : 0);
   lk_DrawWatermark_Popup(lk8_ReportWatermark(type));
   if (!Empty(text)) {
-    Copy(DspReportStr, text, LK_REPORT_TEXT_MAX);
+    Copy(DspReportStr, text, limit);
     t_kdxTextStyle_t style = MessageStyle();
     if (CurrentTextLabel() == kLongNumberLabel) {
       style.fontsize = KRE_FONTSIZE_14;
       style.align = KDX_ALIGN_LEFT | KDX_ALIGN_MIDDLE;
     }
-    // A long number is shown whole: on a second line.
+    // A number too long for the phonebook: the limit on a second line (label 2584, 40, label 256).
     if (gv_phonenumlong_flag) {
       Append(DspReportStr, sizeof DspReportStr, reinterpret_cast<const u8*>("\n"), 1);
+      Append(DspReportStr, sizeof DspReportStr, lk_get_text(LK_LABEL_MAX), LK_REPORT_TEXT_MAX);
+      Append(DspReportStr, sizeof DspReportStr, reinterpret_cast<const u8*>(" 40 "), 4);
+      Append(DspReportStr, sizeof DspReportStr, lk_get_text(LK_LABEL_LONG_NUMBER_UNIT), LK_REPORT_TEXT_MAX);
       gv_phonenumlong_flag = 0;
     }
     Message(DspReportStr, style, Area(6, 34, 116, 64));
@@ -223,7 +226,7 @@ void Report(u8 type, const u8* text, u8 Icon_skr, bool keys) {
 void DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode) {
   if (dspmode != REPORT_DSP_ALL) return;
   const LkDrawGuard lock;
-  Report(type, Str, Icon_skr, true);
+  Report(type, Str, LK_REPORT_TEXT_MAX, Icon_skr, true);
 }
 
 void lk_DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode, u8 Melody, u8 BackLight) {
@@ -267,7 +270,7 @@ void DisplayReportMore(u8 type, const u8* Str1, const u8* Str2, const u8* Str3, 
       Append(text, sizeof text, s, LK_REPORT_TEXT_MAX);
       Append(text, sizeof text, reinterpret_cast<const u8*>("\n"), 1);
     }
-  Report(type, text, 0, false);
+  Report(type, text, sizeof DspReportStr - 1, 0, false);
 }
 
 void DrawConfirm(u8 reporttype, const u8* str_title, const u8* str_skl, u8 icon_skl, const u8* str_skr, u8 icon_skr,

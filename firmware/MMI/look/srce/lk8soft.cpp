@@ -120,9 +120,10 @@ void DrawSoftkey(const u8* S_skl, u8 I_skl, const u8* S_skr, u8 I_skr, const u8*
       else if (I_skr)
         Icon(I_skr, static_cast<s16>(124 - IconWidth(I_skr)), KRE_ROP_INK_WHITE);
       const s16 room = static_cast<s16>(120 - (left + right));
-      if (M[0])
+      // Side icons are never cut: a middle element without room is left out.
+      if (room > 0 && M[0])
         Write(static_cast<s16>(left + 4), kTextY, room, 14, kFontMiddle, M, Skin(0x85));
-      else if (I_sketc)
+      else if (room > 0 && I_sketc)
         Icon(static_cast<u8>(I_sketc), static_cast<s16>(left + 4 + (room - middle) / 2), KRE_ROP_SET_ONLY);
     } else {
       const s16 wide = static_cast<s16>(
