@@ -222,4 +222,5 @@ def main():
     icon("divert", 14, divert, 5)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -46,6 +46,11 @@ bool Matches(const Glyph& g, int x0, int y0) {
   return true;
 }
 
+// The glyph in other colours: its ink (black) and its paper (white).
+void Recolour(Glyph* g, std::uint16_t ink, std::uint16_t paper) {
+  for (auto& p : g->px) p = p == DSC_BLACK ? ink : p == DSC_WHITE ? paper : p;
+}
+
 }  // namespace
 
 std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const std::u16string& candidates,
@@ -55,9 +60,15 @@ std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const st
 
 std::vector<GlyphBox> FindGlyphsInFont(std::uint8_t font, const std::u16string& candidates,
                                        const std::vector<int>& line_tops) {
+  return FindGlyphsInColours(font, candidates, line_tops, DSC_BLACK, DSC_WHITE);
+}
+
+std::vector<GlyphBox> FindGlyphsInColours(std::uint8_t font, const std::u16string& candidates,
+                                          const std::vector<int>& line_tops, std::uint16_t ink, std::uint16_t paper) {
   std::vector<Glyph> glyphs;
   for (char16_t c : candidates) {
     Glyph g = Render(font, c);
+    Recolour(&g, ink, paper);
     if (!g.blank) glyphs.push_back(std::move(g));
   }
   std::vector<GlyphBox> found;

@@ -26,6 +26,9 @@ std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const st
 // The same in a font of the display driver (0..27).
 std::vector<GlyphBox> FindGlyphsInFont(std::uint8_t font, const std::u16string& candidates,
                                        const std::vector<int>& line_tops);
+// The same for glyphs in the colour `ink` on `paper` (the screen's colour where no glyph is).
+std::vector<GlyphBox> FindGlyphsInColours(std::uint8_t font, const std::u16string& candidates,
+                                          const std::vector<int>& line_tops, std::uint16_t ink, std::uint16_t paper);
 // The boxes as text, "a@0,0 b@9,0 ..." (the code as its character when printable, else U+XXXX).
 std::string Describe(const std::vector<GlyphBox>& boxes);
 

@@ -9,8 +9,10 @@
 #include "kernel_harness.h"
 #include "lk0look.h"
 #include "lk1hook.h"
+#include "lk4disp.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
+#include "lk8wid.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -41,6 +43,11 @@ void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
 
 u8 Rout() {
   Note("rout");
+  // The title sliding timer is served as the look's own routing serves it.
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
+    lk8_TitleSlidingExpiry();
+    return 1;
+  }
   return g_stages.rout;
 }
 u8 Parse(t_mes*) {
@@ -172,6 +179,7 @@ void Run(std::function<void()> scenario) {
   g_expired.clear();
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
+    RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
     kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
     for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, kSender})
       kh::bind(p, &kPeerTaskDesc, 0);

@@ -5,12 +5,10 @@
 // look handles each message as soon as the scenario posts it. The stages the look's later parts
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace
-// of their calls, or (engine_queue, engine_contexts) hand the calls on to the
-// look's own stored-message queue and context stacks. Fake application
-// modules (FakeModule) replace a module's hooks and answer table by a test's
-// table and trace every hook call. What the look sends its peers is taken from the peers'
-// mailbox; a message the scenario never took, and a blocking report, fail the
-// test.
+// of their calls (the routing serves the title sliding timer as the look's does), or (engine_queue, engine_contexts)
+// hand the calls on to the look's own stored-message queue and context stacks. Fake application modules (FakeModule)
+// replace a module's hooks and answer table by a test's table and trace every hook call. What the look sends its peers
+// is taken from the peers' mailbox; a message the scenario never took, and a blocking report, fail the test.
 #pragma once
 
 #include <cstdint>

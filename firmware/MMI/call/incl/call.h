@@ -21,3 +21,6 @@ bool cal4_3IsCallInState(u8 vp_State);
 bool cal4_4AreAnyCallsPresent();
 // 0 while the ring of an alerting call is not stopped; 0 when DTMF tones are off; 1 during automatic redial.
 extern u8 gv_CallStopRingtone, gv_DtmfSet, gv_AutoRedialInProgress;
+// Non-zero while the call's microphone is muted; set while a call waits; set while a call is recorded.
+extern u16 gv_Mute;
+extern u8 gv_waitstate_flag, gv_call_on_rec;

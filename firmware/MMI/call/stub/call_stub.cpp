@@ -25,3 +25,5 @@ bool CheckInCallState() { return v_InCallState; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }
 u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
 u8 gv_SendDtmfDisp = 0;
+u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded
+u8 gv_waitstate_flag = 0, gv_call_on_rec = 0;

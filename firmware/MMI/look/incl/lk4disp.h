@@ -4,6 +4,22 @@
 #include "basictypes.h"
 #include "kre_text.h"
 
+// The look's drawing mutex (kernel semaphore LK_DRAW_SEMAPHORE, 1 in the start
+// configuration): every entry point that touches screen memory or the format
+// window holds it for the call, so that the browser's task and the
+// multimedia messaging device layer do not draw into a half-drawn widget.
+// A task that holds it may take it again (the widgets call the primitives);
+// with no task running (the start, the host tests) there is nothing to exclude.
+inline constexpr u8 LK_DRAW_SEMAPHORE = 104;
+void lk4_DrawLock();
+void lk4_DrawUnlock();
+struct LkDrawGuard {
+  LkDrawGuard() { lk4_DrawLock(); }
+  ~LkDrawGuard() { lk4_DrawUnlock(); }
+  LkDrawGuard(const LkDrawGuard&) = delete;
+  LkDrawGuard& operator=(const LkDrawGuard&) = delete;
+};
+
 // Has the display process initialise the display.
 void lk4_0InitLCD();
 // Tells the environment manager whether the key lock is on (1) or off.
@@ -14,7 +30,8 @@ void lk4_CopyScreen(u8 DstScreenId, u16 DstPos_x, u16 DstPos_y, u16 DstPos_w, u1
 // Fills the rectangle on a screen (0..3) or sliding strip (16..19) through the box fill.
 void lk4_20DrawFillBox(t_Position_t Pos, u16 color, u16 rop, u8 ScreenId);
 // Draws a picture on the area's screen; with `invalid` the rectangle is then
-// refreshed. A null picture draws nothing.
+// refreshed (first, while the low-battery switch-off animation runs, the
+// "Recharge battery" label is written over the top). A null picture draws nothing.
 void lk4_8GraphicWindow(u8 v_AreaId, s16 x_pos, s16 y_pos, s16 width, s16 height, u32 size, u8 bit_size, u8 version,
                         const u8* Graphic, u8 rop, u8 invalid);
 // The refresh request from the background screen's choice with mainsub 0.
@@ -98,5 +115,16 @@ extern bool stopwatch_flag, java_download_flag;
 void generate_key_tone(u8 id);
 inline constexpr u8 LK_TONE_ACCEPT = 62, LK_TONE_REJECT = 86, LK_TONE_DIGIT_FIRST = 91, LK_TONE_DIGIT_LAST = 102,
                     LK_TONE_ALWAYS_1 = 109, LK_TONE_ALWAYS_2 = 110;
+// A melody started for the environment manager's test program, unless the
+// state forbids it: switching off only melody 130; with the indicative tones
+// off melodies 133 and 134 only for a toolkit play-tone command in a session.
+// The duration and mark are not passed on.
+void hmel1_20SendStartMessage_chk(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32 vp_Duration, u8 vp_STKMark);
+// 1 while the indicative tones are on (the settings' tone choice).
+u8 lk_Get_Indicative_Tones_State();
+// The running animation (11: the low-battery switch-off animation).
+extern u8 AnimationTimerId;
+inline constexpr u8 LK_ANIM_LOW_BATTERY_OFF = 11;
+
 // Set by the idle screen while digits typed there are being dialled.
 extern u8 gv_DigitKeyInIdle;

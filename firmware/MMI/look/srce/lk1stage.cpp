@@ -1,8 +1,8 @@
 // The stages of a dispatch as far as they are built (the stored-message
 // queue and the context stacks), and the screen-context calls that reach the
-// context stacks through the stage slots. Until the routing stage is built, its slot does the one thing a key needs of
-// it: a key pressed while the display was off switches the main light on (10 s, then 5 s dimmed), so that the next
-// presses reach the editor process.
+// context stacks through the stage slots. Until the routing stage is built, its slot does the two things
+// needed now: a key pressed while the display was off switches the main light on (10 s, then 5 s dimmed), so that the
+// next presses reach the editor process; and the title sliding timer moves the sliding title on.
 #include "lk1stage.h"
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "lk1look.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
+#include "lk8wid.h"
 #include "rtkconf.h"
 
 t_lk_Stages gs_lk_Stages;
@@ -30,6 +31,10 @@ void WakeLight() {
 }
 
 u8 Rout() {
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
+    lk8_TitleSlidingExpiry();
+    return 1;
+  }
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
   WakeLight();
   return 1;

@@ -1,6 +1,8 @@
 // Requests of the look to the display process and the environment manager.
 #include "lk4disp.h"
 
+#include <cstring>
+
 #include "basictypes.h"
 #include "dsc0low.h"
 #include "call.h"
@@ -15,6 +17,8 @@
 #include "lk1look.h"
 #include "lk2edit.h"
 #include "lk0trace.h"
+#include "lk1text.h"
+#include "lkapps.h"
 #include "org.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -34,6 +38,32 @@ void Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
 }
 }  // namespace
 
+// ---- Drawing mutex -------------------------------------------------------------------------
+namespace {
+// The task holding the mutex (0: none) and how often it took it.
+u8 v_DrawOwner = 0;
+u16 v_DrawDepth = 0;
+}  // namespace
+
+void lk4_DrawLock() {
+  if (p_Rtk_PtrCurrentTask == nullptr) return;
+  const u8 task = RtkCurrentTask();
+  if (v_DrawDepth > 0 && v_DrawOwner == task) {
+    ++v_DrawDepth;
+    return;
+  }
+  RtkSemConsume(LK_DRAW_SEMAPHORE);
+  v_DrawOwner = task;
+  v_DrawDepth = 1;
+}
+
+void lk4_DrawUnlock() {
+  if (p_Rtk_PtrCurrentTask == nullptr || v_DrawDepth == 0 || v_DrawOwner != RtkCurrentTask()) return;
+  if (--v_DrawDepth > 0) return;
+  v_DrawOwner = 0;
+  RtkSemProduce(LK_DRAW_SEMAPHORE);
+}
+
 void lk4_0InitLCD() { Send(PROCESS_HSC, MOBI_LCD_INIT_REQ, nullptr, 0); }
 
 void lk4_KeylockInd(u8 v_status) {
@@ -42,18 +72,27 @@ void lk4_KeylockInd(u8 v_status) {
 }
 
 void lk4_CopyScreen(u8 dst, u16 dx, u16 dy, u16 dw, u16 dh, u8 src, u16 sx, u16 sy, u16 sw, u16 sh) {
+  const LkDrawGuard lock;
   dsc0_CopyScreen(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
 }
 
 void lk4_20DrawFillBox(t_Position_t p, u16 color, u16 rop, u8 screen) {
+  const LkDrawGuard lock;
   dsc0_FillBox(p.x, p.y, p.w, p.h, color, rop, screen);
 }
 
 void lk4_8GraphicWindow(u8 area, s16 x, s16 y, s16 w, s16 h, u32 size, u8 bit_size, u8 version, const u8* g, u8 rop,
                         u8 invalid) {
   if (g == nullptr) return;
+  const LkDrawGuard lock;
   dsc0_05DisplayGraphic(x, y, w, h, size, bit_size, version, rop, g, area);
-  if (invalid) lk4_9LcdInvalidate(x, y, w, h, 0, 0);
+  if (!invalid) return;
+  if (AnimationTimerId == LK_ANIM_LOW_BATTERY_OFF && gv_Lowbattery_off) {
+    const u8* text = GetString(22, LK_LABEL_RECHARGE_BATTERY);
+    lk4_10WriteWindow1(0, 15, 128, 15, 4, text, static_cast<int>(std::strlen(reinterpret_cast<const char*>(text))),
+                       0xA6, 0, 0, 0, 0);
+  }
+  lk4_9LcdInvalidate(x, y, w, h, 0, 0);
 }
 
 void lk4_14BackLcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back) { lk4_9LcdInvalidate(x, y, w, h, back, 0); }
@@ -62,10 +101,12 @@ void lk4_LcdCtrlReq(u16, u16) {}
 
 void kdxDisplayString(const t_Position_t* a, const t_kdxTextStyle_t* st, const u8* s, u16 start, u16 length, u16 colour,
                       u8 target) {
+  const LkDrawGuard lock;
   kdx_DisplayString(a, st, s, start, length, colour, target);
 }
 
 void lk4_SlidingText(const u8* p, u16 n, u8 font, u8 screen, u16 back, u16 colour) {
+  const LkDrawGuard lock;
   u8 a_Text[LK_SLIDING_TEXT_MAX] = {};
   for (u16 i = 0; p && i < n && i < LK_SLIDING_TEXT_MAX && p[i] != 0; ++i) a_Text[i] = p[i];
   dsc0_DisplaySlidingText(a_Text, n < LK_SLIDING_TEXT_MAX ? n : LK_SLIDING_TEXT_MAX, font, screen, back, colour);
@@ -208,6 +249,19 @@ u8 InCallLevel() {
   return static_cast<u8>((w >> 2) & 7);
 }
 }  // namespace
+
+u8 AnimationTimerId;
+
+u8 lk_Get_Indicative_Tones_State() { return gv_indicative_tones ? 1 : 0; }
+
+void hmel1_20SendStartMessage_chk(u8 id, u8 level, u8 priority, u32, u8) {
+  LK_TRACE(LK_TRACE_SUPERVISOR, "###Mel start ID=%d", id);
+  if ((gs_look.v_flag & FL_SWITCH_OFF) && id != 130) return;
+  if (lk_Get_Indicative_Tones_State() == 0 && (id == 133 || id == 134) &&
+      !((gs_look.v_flag & FL_STK_SESSION_ACTIVE) && gv_TypeofCommand == 0x20))
+    return;
+  hmel1_20SendStartMessageExt(id, level, priority, 0, 0, 1, nullptr);
+}
 
 void generate_key_tone(u8 id) {
   const bool calls = cal4_4AreAnyCallsPresent();

@@ -35,6 +35,7 @@ u16 LineWidth(const u16* s, u16 n, u8 font) {
 }  // namespace
 
 void lk4_11FmtWriteLCD(const u16* s, int n, int img, u16 fmt, u8, u8 lcd, u8 back, u16 colour, int start) {
+  const LkDrawGuard lock;
   if (!s) return;
   const int off = (fmt & LK_FMT_CENTRE) ? (f_width - img) / 2 : 0;
   u16 a_Line[LK_LINE_MAX + 1] = {};
@@ -44,6 +45,7 @@ void lk4_11FmtWriteLCD(const u16* s, int n, int img, u16 fmt, u8, u8 lcd, u8 bac
 }
 
 void lk4_10WriteWindow(const u8* text, int len, u16 fmt, u8 invalid, u8 back, u16 colour, u8 lcd) {
+  const LkDrawGuard lock;
   if (!text || len <= 0) return;
   const u16 fh = f_font < DSC_NB_FONT ? aFontHeight[f_font] : 0;
   int avail = fh ? f_height / fh : 1;
@@ -138,11 +140,13 @@ void lk4_10WriteWindow(const u8* text, int len, u16 fmt, u8 invalid, u8 back, u1
 
 void lk4_10WriteWindow1(s16 x, s16 y, s16 w, s16 h, u8 font, const u8* text, int len, u16 fmt, u8 invalid, u8 back,
                         u16 colour, u8 lcd) {
+  const LkDrawGuard lock;
   fx_pos = x, fy_pos = y, f_width = w, f_height = h, f_font = font;
   lk4_10WriteWindow(text, len, fmt, invalid, back, colour, lcd);
 }
 
 void lk4_2WriteLCD(u8 y, const u16* s, int n, int img, u16 fmt, u8, u8 lcd, int start) {
+  const LkDrawGuard lock;
   if (!s) return;
   u16 a_Line[LK_LINE_MAX + 1] = {};
   for (int i = 0; i < n && i < LK_LINE_MAX; ++i) a_Line[i] = s[i];
@@ -151,6 +155,7 @@ void lk4_2WriteLCD(u8 y, const u16* s, int n, int img, u16 fmt, u8, u8 lcd, int 
 }
 
 void lk4_7WriteWindow(u8 window, const u8* text, int len, u16 fmt, u8 invalid, u8 lcd) {
+  const LkDrawGuard lock;
   // The blank line: spaces covering a row.
   const u16 sw = GetImageLengthNew(' ', kLabelFont);
   if (sw == 0) {

@@ -105,6 +105,7 @@ void DrawBands(s16 x, s16 y, s16 w, s16 h, u8 rop) {
 }
 
 void BandPicture(s16 x, s16 y, s16 w, s16 h, u8 c1, u8 c2, u8 rop, bool refresh) {
+  const LkDrawGuard lock;
   FillImage(w, h, c1, c2);
   DrawBands(x, y, w, h, rop);
   if (refresh) Refresh(x, y, w, h);
@@ -195,6 +196,7 @@ void Corners(const t_Position_t* p, u8 type, const u8* cell, u16 colour) {
 }  // namespace
 
 void DrawRoundBox(const t_Position_t* p, u8 type, u8 fill, u16 colour, u16) {
+  const LkDrawGuard lock;
   if (!p || type > BOX_RIGHT) return;
   const bool big = p->w >= 10 && p->h >= 10;
   if (fill == BOX_FILL) {
@@ -207,6 +209,7 @@ void DrawRoundBox(const t_Position_t* p, u8 type, u8 fill, u16 colour, u16) {
 }
 
 void DspFrame(t_Position_t p, u8 type) {
+  const LkDrawGuard lock;
   if (type != KCP_FRAMESTYLE_BOX) return;
   Draw_Box(&p, 2, 0x8410, 0, 1, 1, 1, 1);
   DrawHLine(static_cast<u16>(p.x + 1), static_cast<u16>(p.y + 1), static_cast<u16>(p.w - 3), 1, DSC_BLACK, 0);
@@ -222,6 +225,7 @@ u16 MakeFoggyPixel(const u16* pixel, u8 type) {
 }
 
 void kdxFoggy(const t_Position_t* to, u8 pos, u8 type) {
+  const LkDrawGuard lock;
   if (!to) return;
   const s32 x0 = to->x, y0 = to->y, x1 = to->x + to->w, y1 = to->y + to->h;
   u16* scr = vScreenMem[0];

@@ -32,3 +32,11 @@ extern u8 gv_AccKeylockEmergency;
 // The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
+
+// The SIM-toolkit application's flags (bit 0x1000: help available), its help
+// mark (1: help information present) and the command waiting for the user
+// (0x20: play tone).
+extern u16 gv_StFlag;
+extern u8 gv_HelpInfo, gv_TypeofCommand;
+// The phonebook's long-number mark; the report popup clears it.
+extern u8 gv_phonenumlong_flag;

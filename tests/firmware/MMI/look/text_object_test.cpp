@@ -10,6 +10,7 @@
 #include "dsc0low.h"
 #include "kre1text.h"
 #include "lk2edit.h"
+#include "lk4disp.h"
 #include "rtkgener.h"
 #include "task_rig.h"
 
@@ -168,7 +169,9 @@ TEST(TextObject, ScrollBarTakesTheTextsPosition) {
 
 // A sliding text being shifted shows its strip from the sliding position; without the shift it is drawn.
 TEST(TextObject, SlidingTextShowsItsStrip) {
-  task_rig::run_in_task({}, [] {
+  task_rig::Setup setup;
+  setup.after_init = [] { RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1); };  // as the start configuration makes it
+  task_rig::run_in_task(setup, [] {
     // Strip 1 (screen 17): each pixel its column.
     for (u16 r = 0; r < DSC_SLIDING_ROWS; ++r)
       for (u16 c = 0; c < DSC_SLIDING_WIDTH; ++c) ListValueSlidingImage[r * DSC_SLIDING_WIDTH + c] = c;

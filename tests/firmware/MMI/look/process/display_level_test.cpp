@@ -9,6 +9,7 @@
 
 #include "call_stub.h"
 #include "din0init.h"
+#include "dsc0low.h"
 #include "hauif.h"
 #include "henif.h"
 #include "hfd2pro.h"
@@ -20,6 +21,8 @@
 #include "lk1look.h"
 #include "lk2edit.h"
 #include "lk7draw.h"
+#include "lk1text.h"
+#include "lkapps.h"
 #include "org.h"
 #include "settings.h"
 #include "call.h"
@@ -378,6 +381,96 @@ TEST(DisplayLevel, KeyTones) {
       EXPECT_EQ(gv_Xylophone, c.xylophone ? 1 : 0) << c.what;
     }
     ToneState{}.Apply();
+  });
+}
+
+// The environment manager's test program starts melodies through the look's check.
+TEST(DisplayLevel, MelodiesTheStateAllows) {
+  look_rig::Run([] {
+    const struct {
+      const char* what;
+      u32 flags;
+      u8 indicative, command;
+      u8 id;
+      bool plays;
+    } cases[] = {
+        {"another melody", 0, 0, 0, 50, true},
+        {"switching off: not another melody", FL_SWITCH_OFF, 1, 0, 50, false},
+        {"switching off: 130 starts", FL_SWITCH_OFF, 1, 0, 130, true},
+        {"indicative tones off: no 133", 0, 0, 0, 133, false},
+        {"indicative tones off: no 134", 0, 0, 0, 134, false},
+        {"indicative tones off: other melodies", 0, 0, 0, 135, true},
+        {"indicative tones on: 133", 0, 1, 0, 133, true},
+        {"off, a toolkit play-tone command in a session", FL_STK_SESSION_ACTIVE, 0, 0x20, 134, true},
+        {"off, another toolkit command", FL_STK_SESSION_ACTIVE, 0, 0x21, 134, false},
+        {"off, a play-tone command outside a session", 0, 0, 0x20, 133, false},
+    };
+    for (const auto& c : cases) {
+      gs_look.v_flag = c.flags;
+      gv_indicative_tones = c.indicative;
+      gv_TypeofCommand = c.command;
+      // Priority 4: the polyphonic player, which plays every file id (the melody's id in the file field).
+      hmel1_20SendStartMessage_chk(c.id, 3, 4, 5000, 1);
+      const auto sent = look_rig::TakeSent();
+      ASSERT_EQ(sent.size(), c.plays ? 1u : 0u) << c.what;
+      if (!c.plays) continue;
+      EXPECT_EQ(sent[0].to, PROCESS_MEL) << c.what;
+      constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+      ASSERT_GE(sent[0].body.size(), kFile + 2) << c.what;
+      EXPECT_EQ(sent[0].body[kFile] | sent[0].body[kFile + 1] << 8, c.id) << c.what;
+      EXPECT_EQ(sent[0].body[1], MEL_ID_POLY) << c.what;
+      EXPECT_EQ(sent[0].body[2], 3) << c.what;
+    }
+    gs_look.v_flag = 0;
+    gv_indicative_tones = 0;
+    gv_TypeofCommand = 0;
+  });
+}
+
+// While the low-battery switch-off animation runs, a picture drawn with refresh gets the
+// "Recharge battery" label over the top rows (y 15, 15 rows); only the picture is refreshed.
+TEST(DisplayLevel, RechargeBatteryOverTheSwitchOffAnimation) {
+  look_rig::Run([] {
+    static const u8 pic[2] = {0x00, 0x00};  // one black pixel
+    const struct {
+      u8 animation, off;
+      bool label;
+    } cases[] = {{LK_ANIM_LOW_BATTERY_OFF, 1, true}, {LK_ANIM_LOW_BATTERY_OFF, 0, false}, {12, 1, false}};
+    EXPECT_STREQ(reinterpret_cast<const char*>(GetString(22, LK_LABEL_RECHARGE_BATTERY)), "Recharge battery");
+    for (const auto& c : cases) {
+      for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+      AnimationTimerId = c.animation;
+      gv_Lowbattery_off = c.off;
+      lk4_8GraphicWindow(0, 60, 100, 1, 1, 2, 3, 6, pic, 0, 1);
+      int drawn = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+          if (vScreenMem[0][y * 128 + x] != DSC_WHITE && !(x == 60 && y == 100)) {
+            ++drawn;
+            EXPECT_TRUE(y >= 15 && y < 30) << x << "," << y;
+          }
+      EXPECT_EQ(drawn > 0, c.label) << int(c.animation) << " " << int(c.off);
+      ExpectSent(look_rig::TakeSent(), {{PROCESS_HSC, MOBI_LCD_INVALID_REQ, Invalid(60, 100, 1, 1)}}, "picture");
+    }
+    AnimationTimerId = 0;
+    gv_Lowbattery_off = 0;
+  });
+}
+
+// The drawing mutex: while another task holds it, the look waits with its drawing until it is given back.
+TEST(DisplayLevel, DrawingWaitsForTheMutex) {
+  look_rig::Run([] {
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    look_rig::g_stages.on_root = [] { FillBoxColorInvalid(0, 0, 2, 2, 0x1234); };
+    ASSERT_EQ(RtkSemConsume(LK_DRAW_SEMAPHORE), 10);  // the browser's task, say, is drawing
+    look_rig::Post(0x2C0B);
+    EXPECT_EQ(vScreenMem[0][0], DSC_WHITE) << "the look waits";
+    EXPECT_EQ(RtkSemTest(LK_DRAW_SEMAPHORE), RTK_SEM_WAITERS);
+    RtkSemProduce(LK_DRAW_SEMAPHORE);
+    EXPECT_EQ(vScreenMem[0][0], 0x1234) << "and draws once the mutex is free";
+    look_rig::g_stages.on_root = nullptr;
+    // The look gave it back.
+    EXPECT_EQ(a_SemDescTable[LK_DRAW_SEMAPHORE].v_CurrentValue, 1);
   });
 }
 

@@ -1,0 +1,79 @@
+// The golden screenshots' region compare (screen_region.h).
+#include "screen_region.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/lcd.h"
+#include "dsc0low.h"
+
+namespace look_rig {
+
+namespace {
+
+std::string Tool(const char* const* names) {
+  for (const char* const* c = names; *c; ++c) {
+    const std::string probe = std::string("command -v ") + *c + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return *c;
+  }
+  return {};
+}
+
+// Runs a command; its output (stdout and stderr) and exit status.
+int Shell(const std::string& cmd, std::string* out) {
+  out->clear();
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) *out += buf;
+  return pclose(p);
+}
+
+std::string Crop(const std::string& file, int x, int y, int w, int h) {
+  return "\\( " + file + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+         std::to_string(y) + " +repage \\)";
+}
+
+}  // namespace
+
+std::string Colour(std::uint16_t c) {
+  const unsigned r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+  char s[8];
+  std::snprintf(s, sizeof s, "#%02X%02X%02X", (r << 3 | r >> 2) & 0xFF, (g << 2 | g >> 4) & 0xFF,
+                (b << 3 | b >> 2) & 0xFF);
+  return s;
+}
+
+std::string Rect(int x, int y, int w, int h, std::uint16_t c) {
+  return "-fill '" + Colour(c) + "' -draw 'rectangle " + std::to_string(x) + "," + std::to_string(y) + " " +
+         std::to_string(x + w - 1) + "," + std::to_string(y + h - 1) + "'";
+}
+
+::testing::AssertionResult RegionMatchesIn(const std::string& dir, const std::string& name, std::uint16_t back,
+                                           const std::string& draw, int x, int y, int w, int h) {
+  static const char* const kConvert[] = {"convert-im6.q16", "convert-im6", "convert", nullptr};
+  static const char* const kCompare[] = {"compare-im6.q16", "compare-im6", "compare", nullptr};
+  const std::string convert = Tool(kConvert), compare = Tool(kCompare);
+  if (convert.empty() || compare.empty())
+    return ::testing::AssertionFailure() << "ImageMagick (the golden pictures' renderer) is not installed";
+  const std::string base = dir + "/look_" + name;
+  const std::string actual = base + "_actual.png", golden = base + "_golden.png";
+  std::string err, out;
+  if (!board::write_png_rgb565(actual, LCD_WIDTH, LCD_HEIGHT, vScreenMem[0], &err))
+    return ::testing::AssertionFailure() << "cannot write " << actual << ": " << err;
+  const std::string make =
+      convert + " -size 128x128 xc:'" + Colour(back) + "' +antialias " + draw + " -depth 8 PNG24:" + golden;
+  if (Shell(make, &out) != 0) return ::testing::AssertionFailure() << make << ": " << out;
+  const std::string cmp =
+      compare + " -metric AE " + Crop(actual, x, y, w, h) + " " + Crop(golden, x, y, w, h) + " null:";
+  const int status = Shell(cmp, &out);
+  if (out.empty() || out.find_first_not_of("0123456789\n") != std::string::npos)
+    return ::testing::AssertionFailure() << cmp << " (status " << status << "): " << out;
+  if (std::atol(out.c_str()) != 0)
+    return ::testing::AssertionFailure() << out.substr(0, out.find('\n')) << " pixels of " << name << " in (" << x
+                                         << ", " << y << ", " << w << ", " << h << ") differ: compare " << actual
+                                         << " with " << golden;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace look_rig
