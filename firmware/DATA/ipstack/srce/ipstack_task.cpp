@@ -31,7 +31,6 @@ struct TPPPLink {
   u32 a_Words[4];
 };
 TPPPLink gPPPLink[ENIP_NB_DRIVERS];
-bool v_FlowRegistered = false;
 
 void FreeEntry(t_IPApplTaskDB& e) {
   e.ipa_ntype = ENIP_NTYPE_FREE;
@@ -271,10 +270,7 @@ void _bsd_stack_init() {
     e.ipa_bsd_errno = ENIP_BSD_NOT_ATTACHED;
   }
   for (u8 n = 0; n < ENIP_NB_DRIVERS; ++n) ClearSlot(n);
-  if (!v_FlowRegistered) {
-    v_FlowRegistered = true;
-    dmm0_3Register(ENIP_POOL_GPRS, ipstack_dmm_gprs_fc);
-  }
+  dmm0_3Register(ENIP_POOL_GPRS, ipstack_dmm_gprs_fc);
 }
 
 u8 enip_appl_attach(u16 vp_NType, u16 vp_Nsapi, t_ProcessIdentity sp_App, t_ProcessIdentity sp_Dcm, u8 vp_Driver) {
