@@ -1,0 +1,134 @@
+// The IP stack's frame traces as the trace port carries them, turned into a pcap of raw IP (what
+// `handset --ip-pcap` writes) and read back by tshark: datagrams of the SNDCP binding as they
+// are, the PPP client's with their PPP header taken off, other PPP protocols left out, and each
+// record as long as the datagram with the first octets kept.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "enip.h"
+#include "rtkconf.h"
+#include "tra.h"
+#include "trace_rig.h"
+#include "tracecodec/ip_pcap.h"
+#include "tshark.h"
+
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An IPv4 header of RFC 791 (no options) in front of `payload` octets of zeros.
+Bytes Datagram(std::uint8_t proto, std::uint32_t src, std::uint32_t dst, std::uint16_t payload) {
+  const std::uint16_t total = static_cast<std::uint16_t>(20 + payload);
+  Bytes d = {0x45, 0,    static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total), 0x12, 0x34, 0x40, 0,
+             64,   proto};
+  d.push_back(0);
+  d.push_back(0);
+  for (std::uint32_t a : {src, dst})
+    for (int s = 24; s >= 0; s -= 8) d.push_back(static_cast<std::uint8_t>(a >> s));
+  d.resize(total, 0);
+  return d;
+}
+Bytes With(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+void ApplicationTracesOf37On() {
+  alignas(8) std::uint8_t buf[16] = {};
+  auto* h = reinterpret_cast<t_MsgHeader*>(buf);
+  h->v_Length = 13;
+  h->s_Transmitter = TRA_PC_PROCESS;
+  h->s_Receiver = TRA_PROCESS;
+  h->v_OperationType = TRA_APPL_ON_REQ;
+  const std::uint8_t body[5] = {PROCESS_PPP, 0, 1, 0, 0};
+  std::memcpy(buf + 8, body, sizeof body);
+  t_RtkObject o{};
+  o.u_ReceivedObj.p_Message = h;
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  const t_OperationDescriptor* row = s_tra_INIT;
+  while (row->s_OperationType != TRA_APPL_ON_REQ && row->s_OperationType != RTK_OP_DEFAULT) ++row;
+  row->u_FsmPtr.p_Handler(&o);
+}
+
+TEST(IpStackPcap, FrameTracesBecomeRawIpThatTsharkReads) {
+  if (!tshark::present()) return;
+  trace_test::Rig r;
+  ApplicationTracesOf37On();
+  const Bytes udp = Datagram(17, 0x0A000001, 0xC0A80001, 80);          // SNDCP, received: 100 octets
+  const Bytes icmp = Datagram(1, 0x0A000002, 0x08080808, 20);          // PPP client, sent: 40 octets
+  const Bytes tcp = Datagram(6, 0x0A000002, 0x5DB8D822, 1000);         // PPP, protocol field compressed
+  const Bytes lcp = {0xFF, 0x03, 0xC0, 0x21, 0x01, 0x01, 0x00, 0x04};  // no datagram
+  const Bytes ppp_icmp = With({0xFF, 0x03, 0x00, 0x21}, icmp);
+  const Bytes ppp_tcp = With({0x21}, tcp);
+  spy_trace(0x80, SPY_FRAME_RECEIVED, udp.data(), static_cast<std::uint32_t>(udp.size()));
+  spy_trace(0x81, SPY_FRAME_SENT, ppp_icmp.data(), static_cast<std::uint32_t>(ppp_icmp.size()));
+  spy_trace(0x81, SPY_FRAME_SENT, lcp.data(), static_cast<std::uint32_t>(lcp.size()));
+  spy_trace(0x81, SPY_OWN_ADDRESS, icmp.data() + 12, 4);
+  spy_trace(0x81, SPY_FRAME_RECEIVED, ppp_tcp.data(), static_cast<std::uint32_t>(ppp_tcp.size()));
+  r.drain();
+
+  const std::string path = std::filesystem::temp_directory_path() / ("ipstack_pcap_" + std::to_string(::getpid()));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::size_t frames = 0;
+  {
+    tracecodec::IpPcapWriter w(f);
+    for (const tracecodec::Record& rec : r.records()) {
+      if (rec.kind != tracecodec::Kind::Appl || rec.appl_process != PROCESS_PPP) continue;
+      ++frames;
+      EXPECT_EQ(rec.code, SPY_TRACE_CODE);
+      EXPECT_EQ(rec.data.size(), sizeof(t_SpyEnipFrame));
+      if (auto d = tracecodec::ip_datagram(rec)) w.write(*d);
+    }
+    EXPECT_EQ(w.written(), 3u);
+  }
+  std::fclose(f);
+  EXPECT_EQ(frames, 5u) << "every frame trace reached the port";
+  const auto rows = tshark::fields(path, "", "-e frame.len -e frame.cap_len -e ip.proto -e ip.src -e ip.dst");
+  const std::vector<std::string> want = {"100\t64\t17\t10.0.0.1\t192.168.0.1", "40\t40\t1\t10.0.0.2\t8.8.8.8",
+                                         "1020\t63\t6\t10.0.0.2\t93.184.216.34"};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(tshark::count(path, "ip"), 3u);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's option: the capture is there from the start, a pcap of raw IP (link type 101 in
+// the libpcap file header) that tshark reads, even when no datagram passed.
+TEST(IpStackPcap, HandsetWritesTheCaptureForTshark) {
+  if (!tshark::present()) return;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ipstack_handset_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string pcap = (dir / "ip.pcap").string();
+  const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 2s --flash " +
+                          tshark::quoted((dir / "flash.img").string()) + " --ip-pcap " + tshark::quoted(pcap);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  ASSERT_TRUE(p);
+  std::string out;
+  char line[256];
+  while (std::fgets(line, sizeof line, p.get())) out += line;
+  EXPECT_EQ(pclose(p.release()), 0) << out;
+  EXPECT_NE(out.find("ip-pcap: 0 datagram(s) written to " + pcap), std::string::npos) << out;
+  std::FILE* f = std::fopen(pcap.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::uint8_t h[24] = {};
+  EXPECT_EQ(std::fread(h, 1, sizeof h, f), sizeof h);
+  std::fclose(f);
+  EXPECT_EQ(h[0] | h[1] << 8 | h[2] << 16 | static_cast<std::uint32_t>(h[3]) << 24, 0xA1B2C3D4u);
+  EXPECT_EQ(h[20] | h[21] << 8, 101);
+  EXPECT_EQ(tshark::count(pcap, ""), 0u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
