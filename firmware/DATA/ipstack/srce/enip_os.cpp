@@ -176,6 +176,21 @@ TDLListElem* DLL_RemTail(TDLList* pp_List) {
 namespace {
 // One record for what goes out and one for what comes in (the address assignment included).
 t_SpyEnipFrame s_SpyOut, s_SpyIn;
+
+constexpr u16 kPppPap = 0xC023, kPppChap = 0xC223;
+constexpr u32 kAuthHeader = 4;  // code, identifier, length
+
+// A PAP or CHAP frame (RFC 1334, 1994) keeps its PPP header and its code, identifier and
+// length in the trace; names, passwords, challenges and responses are cleared.
+void MaskCredentials(u8* pp_Buf, u32 vp_Kept) {
+  u32 at = 0;
+  if (vp_Kept >= 2 && pp_Buf[0] == 0xFF && pp_Buf[1] == 0x03) at = 2;
+  if (at + 2 > vp_Kept) return;
+  const u16 protocol = static_cast<u16>(pp_Buf[at] << 8 | pp_Buf[at + 1]);
+  if (protocol != kPppPap && protocol != kPppChap) return;
+  at += 2 + kAuthHeader;
+  if (at < vp_Kept) std::memset(pp_Buf + at, 0, vp_Kept - at);
+}
 }  // namespace
 
 void spy_trace(u8 vp_State, u8 vp_Type, const u8* pp_Data, u32 vp_Length) {
@@ -185,7 +200,11 @@ void spy_trace(u8 vp_State, u8 vp_Type, const u8* pp_Data, u32 vp_Length) {
   r.spy_itsState = vp_State;
   r.spy_dummy = -1;
   r.spy_dataLen = vp_Length;
-  if (pp_Data) std::memcpy(r.spy_buf, pp_Data, vp_Length < SPY_BUF_LEN ? vp_Length : SPY_BUF_LEN);
+  const u32 kept = vp_Length < SPY_BUF_LEN ? vp_Length : SPY_BUF_LEN;
+  if (pp_Data) {
+    std::memcpy(r.spy_buf, pp_Data, kept);
+    MaskCredentials(r.spy_buf, kept);
+  }
   tra1_2TraceApplOutput(PROCESS_PPP, 0, SPY_TRACE_CODE, nullptr, sizeof r, &r);
 }
 

@@ -132,3 +132,58 @@ TEST(IpStackPcap, HandsetWritesTheCaptureForTshark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame trace keeps the first 64 octets and the full length; PAP and CHAP frames (RFC 1334,
+// RFC 1994) keep their header but not the names, passwords, challenges or responses.
+TEST(IpStackFrameTrace, RecordKeepsSixtyFourOctetsAndMasksCredentials) {
+  trace_test::Rig r;
+  ApplicationTracesOf37On();
+  // PAP Authenticate-Request: peer-id "user", password "secret".
+  const Bytes pap = {0xFF, 0x03, 0xC0, 0x23, 0x01, 0x07, 0x00, 0x10, 4,   'u',
+                     's',  'e',  'r',  6,    's',  'e',  'c',  'r',  'e', 't'};
+  // CHAP Response of 16 value octets and the name "me", protocol field alone.
+  Bytes chap = {0xC2, 0x23, 0x02, 0x09, 0x00, 0x17, 16};
+  for (int i = 0; i < 16; ++i) chap.push_back(static_cast<std::uint8_t>(0xA0 + i));
+  chap.push_back('m');
+  chap.push_back('e');
+  const Bytes lcp = {0xFF, 0x03, 0xC0, 0x21, 0x01, 0x01, 0x00, 0x04};
+  Bytes big(300);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i);
+  spy_trace(0x82, SPY_FRAME_SENT, pap.data(), static_cast<std::uint32_t>(pap.size()));
+  spy_trace(0x82, SPY_FRAME_RECEIVED, chap.data(), static_cast<std::uint32_t>(chap.size()));
+  spy_trace(0x82, SPY_FRAME_SENT, lcp.data(), static_cast<std::uint32_t>(lcp.size()));
+  spy_trace(0x83, SPY_FRAME_RECEIVED, big.data(), static_cast<std::uint32_t>(big.size()));
+  r.drain();
+  std::vector<t_SpyEnipFrame> got;
+  for (const tracecodec::Record& rec : r.records()) {
+    if (rec.kind != tracecodec::Kind::Appl || rec.appl_process != PROCESS_PPP) continue;
+    ASSERT_EQ(rec.data.size(), sizeof(t_SpyEnipFrame));
+    t_SpyEnipFrame f;
+    std::memcpy(&f, rec.data.data(), sizeof f);
+    got.push_back(f);
+  }
+  ASSERT_EQ(got.size(), 4u);
+  struct Want {
+    std::uint8_t type, state;
+    Bytes buf;  // the 64 octets expected
+    std::uint32_t length;
+  };
+  Bytes pap_masked(pap.begin(), pap.begin() + 8), chap_masked(chap.begin(), chap.begin() + 6), lcp_kept = lcp;
+  Bytes big_kept(big.begin(), big.begin() + 64);
+  for (Bytes* b : {&pap_masked, &chap_masked, &lcp_kept}) b->resize(64, 0);
+  const Want want[] = {{SPY_FRAME_SENT, 0x82, pap_masked, 20},
+                       {SPY_FRAME_RECEIVED, 0x82, chap_masked, 25},
+                       {SPY_FRAME_SENT, 0x82, lcp_kept, 8},
+                       {SPY_FRAME_RECEIVED, 0x83, big_kept, 300}};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].spy_type, want[i].type) << i;
+    EXPECT_EQ(got[i].spy_itsState, want[i].state) << i;
+    EXPECT_EQ(got[i].spy_dummy, -1) << i;
+    EXPECT_EQ(got[i].spy_dataLen, want[i].length) << i;
+    EXPECT_EQ(Bytes(got[i].spy_buf, got[i].spy_buf + 64), want[i].buf) << i;
+  }
+}
+
+}  // namespace

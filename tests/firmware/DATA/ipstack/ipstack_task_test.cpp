@@ -5,10 +5,12 @@
 
 #include <cstring>
 
+#include "dmm.h"
 #include "dsm.h"
 #include "dsm_stub.h"
 #include "ip_rig.h"
 #include "ipstack.h"
+#include "l23sndcp.h"
 
 namespace {
 
@@ -187,6 +189,55 @@ TEST(IpStackTask, CleanUpWaitsForTheLastDriverThenFreesPoolsAndStopsTheIpModule)
     EXPECT_EQ(gStackTaskId[a].ipa_pid, ENIP_NO_PID) << "entry freed";
     EXPECT_EQ(gStackTaskId[a].ipa_fcause, PPP_FC_NONE) << "a local close is no failure";
     ip_rig::expect_pools_balanced("after the clean-up");
+  });
+}
+
+// An N-PDU from SNDCP: the block is the stack's; it reaches the IP module's input over the GPRS
+// driver's interface and goes back to pool 23 from there, or at once without a GPRS driver.
+void SendNpdu(std::uint16_t length) {
+  auto* block = static_cast<std::uint8_t*>(dmm0_4GetMemoryNoTrap(ENIP_POOL_GPRS, 40, 600));
+  ASSERT_NE(block, nullptr);
+  auto* m = static_cast<t_sn_NpduInd*>(RtkGetMemory(sizeof(t_sn_NpduInd)));
+  m->s_Header.v_Length = sizeof(t_sn_NpduInd);
+  m->p_NpduPtr = block;
+  m->v_NpduLength = length;
+  m->v_NpduOffset = 16;
+  m->v_Nsapi = 5;
+  m->v_HeaderCompType = m->v_DataCompType = 0;
+  block[16] = 0x45;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SN), Rtk_Identity(0, PROCESS_PPP), SN_NPDU_IND, &m->s_Header);
+}
+
+TEST(IpStackTask, ReceivedNpduReachesTheIpModuleAndItsBlockGoesBack) {
+  ip_rig::run([] {
+    SendNpdu(40);  // no stack, no driver
+    ip_rig::expect_pools_balanced("without a driver");
+    ASSERT_EQ(enip_stack_init(), ENIP_OK);
+    TestDriver& d = ip_rig::attach_driver(ENIP_NTYPE_GPRS, ENIP_CLASS_STARTING);
+    d.on_run = [](TestDriver& me) { enip_module_change_state(me.module(), ENIP_CLASS_UP); };
+    enip_module_post_run(d.module());  // up: its interface is registered
+    ASSERT_EQ(gIPDriverInfo[d.slot].itsIPPort, &gIP.itsInPort);
+    RtkEnterRegion();
+    SendNpdu(500);
+    const std::uint32_t before = Rtk50_13AvailableDynPoolSize(ENIP_POOL_GPRS);
+    RtkLeaveRegion();
+    ip_rig::wait_ms(10);
+    EXPECT_GT(Rtk50_13AvailableDynPoolSize(ENIP_POOL_GPRS), before);
+    std::size_t ip_runs = 0;
+    for (const ip_rig::Sent& m : ip_rig::sent())
+      ip_runs += m.op == IPSTACK_INTERNAL_IND && !m.body.empty() && m.body[0] == IPSTACK_EV_RUN_IP;
+    EXPECT_EQ(ip_runs, 1u) << "the datagram queued on the IP module's input ran it";
+    EXPECT_GE(d.avail_flags.size(), 1u) << "the driver heard of the freed header";
+    ip_rig::expect_pools_balanced("after the IP module's run");
+  });
+}
+
+TEST(IpStackTask, NotificationForAnInstanceOutsideTheTableIsRefused) {
+  ip_rig::run([] {
+    PostMessageToApp(IPSTACK_EV_LINK_UP, kNoSocket, ENIP_NB_APPLICATIONS, false);
+    EXPECT_TRUE(ip_rig::take_report(0xDB0300BD));
+    PostMessageToApp(IPSTACK_EV_LINK_UP, kNoSocket, 0, false);  // a free entry: nobody to tell
+    EXPECT_TRUE(task_rig::received().empty());
   });
 }
 
