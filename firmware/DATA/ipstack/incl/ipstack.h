@@ -128,8 +128,29 @@ void PPP_AutoNotifyProc(TModule* pp_Module, AutoNotification vp_Notification);
 u32 PPP_StreamReadProc(TStream* pp_Stream, u8* pp_Buffer, u32 vp_Length);
 u32 PPP_StreamWriteProc(TStream* pp_Stream, u8* pp_Buffer, u32 vp_Length);
 
+// What an application attaching to the stack describes (the socket layer's network description).
+typedef struct st_ipstack_ProcessId {
+  u8 v_ProcessName;
+  u8 v_Instance;
+} t_ipstack_ProcessId;
+struct st_spg_Pco;
+typedef struct st_IPNetDesc {
+  u16 ipn_ntype;
+  u16 ipn_nsapi;
+  t_ipstack_ProcessId ipn_appId;
+  t_ipstack_ProcessId ipn_dcmId;
+  u32 ipn_localAddr;
+  u16 username_len;
+  u16 password_len;
+  char username[32];
+  char password[32];
+  const struct st_spg_Pco* ipn_PCO;
+} t_IPNetDesc;
+
 // Circuit-switched link binding (link type 8) over the data service manager's buffers.
 bool os_load_config(const char* pp_Name, TOSHelpConfig* pp_Config);
+// The credentials of the description into the configuration; false when either is missing.
+bool os_set_config(const t_IPNetDesc* pp_NetDesc, TOSHelpConfig* pp_Config);
 u16 os_link_up(u8 vp_Slot, TOSHelpConfig* pp_Config, bool afServer);
 u16 os_link_down(u8 vp_Slot, TOSHelpConfig* pp_Config);
 void os_link_flush();

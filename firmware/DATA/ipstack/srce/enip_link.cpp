@@ -41,6 +41,16 @@ bool os_load_config(const char*, TOSHelpConfig* pp_Config) {
   return true;
 }
 
+// Lengths beyond the 32 octets of the fields are cut to them.
+bool os_set_config(const t_IPNetDesc* pp_NetDesc, TOSHelpConfig* pp_Config) {
+  if (!pp_NetDesc || !pp_Config) return false;
+  std::memcpy(pp_Config->itsUserName, pp_NetDesc->username, sizeof pp_Config->itsUserName);
+  std::memcpy(pp_Config->itsPassword, pp_NetDesc->password, sizeof pp_Config->itsPassword);
+  pp_Config->itsUserNameReturn = pp_NetDesc->username_len < 32 ? pp_NetDesc->username_len : 32;
+  pp_Config->itsPasswordReturn = pp_NetDesc->password_len < 32 ? pp_NetDesc->password_len : 32;
+  return true;
+}
+
 void os_link_flush() {}
 u16 os_link_configure() { return ENIP_OK; }
 

@@ -271,6 +271,17 @@ TEST(IpStackTask, CircuitSwitchedLinkRunsOnTheDataServiceManagersEvent) {
     EXPECT_STREQ(cfg.itsInitStr[1], "ATE0M1L1&H0&K1&M0&R1\r\n");
     EXPECT_EQ(cfg.itsLinkType, OS_LINK_DEFAULT);
     EXPECT_EQ(os_link_up(0, &cfg, false), ENIP_ERR_INVALID) << "only the DSM link is known";
+    t_IPNetDesc net{};
+    std::memcpy(net.username, "web", 3);
+    std::memcpy(net.password, "pass1", 5);
+    net.username_len = 3;
+    net.password_len = 200;  // longer than the field
+    EXPECT_TRUE(os_set_config(&net, &cfg));
+    EXPECT_STREQ(cfg.itsUserName, "web");
+    EXPECT_STREQ(cfg.itsPassword, "pass1");
+    EXPECT_EQ(cfg.itsUserNameReturn, 3);
+    EXPECT_EQ(cfg.itsPasswordReturn, 32);
+    EXPECT_FALSE(os_set_config(nullptr, &cfg));
     TestDriver& d = ip_rig::attach_driver(ENIP_NTYPE_CSD);
     cfg.itsLinkType = OS_LINK_CSD;
     gPPPLinkConfig[d.slot] = cfg;
