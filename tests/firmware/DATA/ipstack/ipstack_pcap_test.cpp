@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dmm.h"
 #include "enip.h"
+#include "ip_rig.h"
+#include "l23sndcp.h"
 #include "rtkconf.h"
 #include "tra.h"
 #include "trace_rig.h"
@@ -184,6 +187,59 @@ TEST(IpStackFrameTrace, RecordKeepsSixtyFourOctetsAndMasksCredentials) {
     EXPECT_EQ(got[i].spy_dataLen, want[i].length) << i;
     EXPECT_EQ(Bytes(got[i].spy_buf, got[i].spy_buf + 64), want[i].buf) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// From the stack's own trace point to tshark: a datagram SNDCP hands the IP task for the GPRS
+// driver is traced as received, and its trace on the line becomes the capture's packet.
+TEST(IpStackPcap, DatagramReceivedFromSndcpReachesTheCapture) {
+  if (!tshark::present()) return;
+  static std::vector<std::uint8_t> line;
+  line.clear();
+  const Bytes udp = Datagram(17, 0x0A000001, 0xC0A80001, 80);
+  ip_rig::run([&udp] {
+    trace_test::Rig r;
+    ApplicationTracesOf37On();
+    ASSERT_EQ(enip_stack_init(), ENIP_OK);
+    ip_rig::attach_driver(ENIP_NTYPE_GPRS);
+    auto* block = static_cast<std::uint8_t*>(dmm0_4GetMemoryNoTrap(ENIP_POOL_GPRS, 40, 600));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block + 8, udp.data(), udp.size());
+    auto* m = static_cast<t_sn_NpduInd*>(RtkGetMemory(sizeof(t_sn_NpduInd)));
+    m->s_Header.v_Length = sizeof(t_sn_NpduInd);
+    m->p_NpduPtr = block;
+    m->v_NpduLength = static_cast<std::uint16_t>(udp.size());
+    m->v_NpduOffset = 8;
+    m->v_Nsapi = 5;
+    m->v_HeaderCompType = m->v_DataCompType = 0;
+    Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SN), Rtk_Identity(0, PROCESS_PPP), SN_NPDU_IND, &m->s_Header);
+    ip_rig::wait_ms(200);  // the trace leaves the line
+    line = r.line;
+    ip_rig::expect_pools_balanced("the N-PDU's block back in pool 23");
+  });
+  tracecodec::TraceLog log([](const std::string&) {});
+  std::vector<tracecodec::IpDatagram> got;
+  log.on_record = [&got](const tracecodec::Record& rec) {
+    if (auto d = tracecodec::ip_datagram(rec)) got.push_back(*d);
+  };
+  log.feed(line);
+  log.finish();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].sent);
+  const std::string path = std::filesystem::temp_directory_path() / ("ipstack_sndcp_" + std::to_string(::getpid()));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  {
+    tracecodec::IpPcapWriter w(f);
+    w.write(got[0]);
+  }
+  std::fclose(f);
+  EXPECT_EQ(tshark::fields(path, "udp", "-e frame.len -e ip.src -e ip.dst"),
+            (std::vector<std::string>{"100\t10.0.0.1\t192.168.0.1"}));
+  std::filesystem::remove(path);
 }
 
 }  // namespace
