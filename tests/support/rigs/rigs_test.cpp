@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "error_probe.h"
 #include "heci.h"
+#include "ip_rig.h"
 #include "kernel_harness.h"
 #include "l1_rig.h"
 #include "l1a.h"
@@ -310,6 +311,33 @@ TEST(TraceRig, DamagedLineFailsATestThatDoesNotTakeTheStatistics) {
   f = failures_of([&] { EXPECT_EQ(r.records(&st).size(), 1u); });
   EXPECT_TRUE(f.empty()) << joined(f);
   EXPECT_EQ(st.corrupt, 1u);
+}
+
+// ---- IP stack rig ----
+
+TEST(IpRig, ReportNotTakenOrBlockingFailsTheTestAndTheTakenOnePasses) {
+  auto f = failures_of([] { ip_rig::run([] { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xDB000001); }); });
+  ASSERT_EQ(f.size(), 1u) << joined(f);
+  EXPECT_TRUE(any_contains(f, "report 0xDB000001 (type 2) was never taken")) << joined(f);
+  f = failures_of([] { ip_rig::run([] { din3_0GeneralDefense(DIN_BLOCKING_ERROR, 0xDB000002); }); });
+  ASSERT_EQ(f.size(), 1u) << joined(f);
+  EXPECT_TRUE(any_contains(f, "0xDB000002 was reported but the test never asked")) << joined(f);
+  f = failures_of([] {
+    ip_rig::run([] {
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0xDB000003);
+      EXPECT_TRUE(ip_rig::take_report(0xDB000003));
+    });
+  });
+  EXPECT_TRUE(f.empty()) << joined(f);
+}
+
+TEST(IpRig, TheIpTaskRunsWhatTheBodySendsBeforeTheSendReturns) {
+  ip_rig::run([] {
+    ip_rig::TestDriver& d = ip_rig::attach_driver(ENIP_NTYPE_GPRS);
+    PostMessage(PROCESS_PPP, IPSTACK_EV_RUN_DRIVER, d.slot);
+    EXPECT_EQ(d.runs, 1);
+    EXPECT_EQ(ip_rig::count_sent(IPSTACK_INTERNAL_IND, PROCESS_PPP), 1u);
+  });
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ void dsm0_01Init();                                // creates the process instan
 void dsm4_01UplinkData();
 void dsm4_02DownlinkData();
 
-// The data path towards the serial medium switch in circuit-switched data mode.
+// The data path towards the serial medium switch in circuit-switched data mode. The buffer types
+// of its data users: they write the uplink buffer and read the downlink one.
+inline constexpr u8 DSM_BUFFER_UPLINK = 0, DSM_BUFFER_DOWNLINK = 1;
 // Bytes from the PC: vp_Length bytes at pp_Data (vp_Flags 0).
 void dsm3_02WriteData(const u8* pp_Data, u16 vp_Length, u8 vp_Flags);
 // Bytes towards the PC: at most vp_Size bytes into pp_Buffer; answers the count.
@@ -25,6 +27,18 @@ inline constexpr u8 DSM_FLOW_X = 0x01, DSM_FLOW_CTS_OFF = 0x01;
 u8* dsm5_00FlowRecord();
 // Clears the flow record.
 void dsm5_02WriteFlow();
+
+// Registration for the data events: the data service manager sets task event v_EventNumber of
+// the task of process v_TaskId when downlink data arrived or v_TimeOut (ticks) passed.
+inline constexpr u16 DSM_REGISTER_REQ = 0x1D30;
+inline constexpr u8 DSM_REGISTER_EVENT = 0;
+typedef struct st_dsm_RegisterReq {
+  t_MsgHeader s_Header;
+  u16 v_TimeOut;
+  u8 v_RegisterType;
+  u8 v_TaskId;
+  u8 v_EventNumber;
+} t_dsm_RegisterReq;
 
 // Requests from call control (first body octet the call's TI) and their
 // confirmations, routed back by the CM router to the call.
