@@ -454,6 +454,19 @@ void watch_calls(const t_MsgHeader* m) {
                   at(offsetof(t_spc_AppiAsyncDisconnectInd, v_RepeatCallAttemptWaitingTime)));
       g_call_id = 0;
       break;
+    case APPI_CALL_NOTIFICATION_IND:
+      // The audio path's codes (16 to 19) are the supervisor's own; the others are the network's.
+      if (at(1) < 16 || at(1) > 19) std::printf("call: %.3f s notification %u\n", now_s(), at(1));
+      break;
+    case APPI_CALL_ECT_IND: {
+      t_spc_AppiEctInd e = {};
+      std::memcpy(&e, b, n < sizeof e ? n : sizeof e);
+      e.s_PartyNumber.s_PhoneNumber.a_PhoneNumber[sizeof e.s_PartyNumber.s_PhoneNumber.a_PhoneNumber - 1] = 0;
+      std::printf("call: %.3f s transferred, the other party %s, presentation %u \"%s\"\n", now_s(),
+                  e.v_PartyState != 0 ? "active" : "alerting", e.s_PartyNumber.v_PresentationIndicator,
+                  e.s_PartyNumber.s_PhoneNumber.a_PhoneNumber);
+      break;
+    }
     case APPI_CALL_COST_IND: {
       t_spc_AppiCostInd c = {};
       std::memcpy(&c, b, n < sizeof c ? n : sizeof c);

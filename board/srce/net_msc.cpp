@@ -295,6 +295,43 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         e[k] = static_cast<std::uint16_t>(v);
       }
       s.aoc = e;
+    } else if (what == "notify") {
+      // NotifySS-Arg elements (24.080 4.5, implicit tags): callIsWaiting-Indicator [14],
+      // callOnHold-Indicator [15], mpty-Indicator [16], ss-Code [1] with ect-Indicator [19]
+      // {ect-CallState [0], rdn [1] presentationAllowedAddress [0] {partyNumber [0]} or
+      // presentationRestricted [1]}.
+      std::string kind, rest;
+      in >> kind;
+      std::getline(in, rest);
+      std::istringstream words(rest);
+      std::map<std::string, std::string> a;
+      std::string bad;
+      const std::string usage = "notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]";
+      if (!attributes(words, &a, &bad)) return fail(usage);
+      std::vector<std::uint8_t> arg;
+      if (kind == "waiting" || kind == "held" || kind == "retrieved" || kind == "mpty") {
+        if (!a.empty()) return fail(usage);
+        arg = kind == "waiting"     ? NetMsc::ber(0x8E, {})
+              : kind == "held"      ? NetMsc::ber(0x8F, {1})
+              : kind == "retrieved" ? NetMsc::ber(0x8F, {0})
+                                    : NetMsc::ber(0x90, {});
+      } else if (kind == "ect") {
+        if (!a.count("state") || (a["state"] != "active" && a["state"] != "alerting") ||
+            a.size() != 1u + a.count("number"))
+          return fail(usage);
+        if (a.count("number") && !digits(a["number"], 1, 20)) return fail("notify ect: number= needs 1..20 digits");
+        const std::vector<std::uint8_t> rdn =
+            a.count("number") ? NetMsc::ber(0xA0, NetMsc::ber(0x80, bcd_number(a["number"]))) : NetMsc::ber(0x81, {});
+        std::vector<std::uint8_t> ect = NetMsc::ber(0x80, {static_cast<std::uint8_t>(a["state"] == "active")});
+        const auto r = NetMsc::ber(0xA1, rdn);
+        ect.insert(ect.end(), r.begin(), r.end());
+        arg = NetMsc::ber(0x81, {0x31});
+        const auto e = NetMsc::ber(0xB3, ect);
+        arg.insert(arg.end(), e.begin(), e.end());
+      } else {
+        return fail(usage);
+      }
+      s.notifies.push_back(arg);
     } else if (what == "mt-call" || what == "mt-sms" || what == "mt-ussd") {
       // Attributes; for mt-sms and mt-ussd the text runs from "text=" to the line's end.
       std::string rest;
@@ -1528,7 +1565,16 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     out.push_back(m);
     note("FACILITY charge advice");
   }
-  if (call_ != CallState::kActive) aoc_sent_ = false;
+  if (call_ == CallState::kActive && notified_ < script_.notifies.size()) {
+    // notifySS (04.80 operation 16) in a FACILITY on the call's transaction, after the charge advice.
+    const auto comp = invoke(static_cast<std::uint8_t>(2 + notified_), 16, ber(0x30, script_.notifies[notified_]));
+    std::vector<std::uint8_t> m{static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd), kCcFacility,
+                                static_cast<std::uint8_t>(comp.size())};
+    m.insert(m.end(), comp.begin(), comp.end());
+    out.push_back(m);
+    note("FACILITY notifySS " + std::to_string(++notified_));
+  }
+  if (call_ != CallState::kActive) aoc_sent_ = false, notified_ = 0;
   if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after) {
     const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
     std::vector<std::uint8_t> m{t, kCcDisconnect};

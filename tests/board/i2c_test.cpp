@@ -22,6 +22,16 @@ class I2cBus : public ::testing::Test {
   std::vector<std::pair<unsigned, bool>> irqs;
 
   void SetUp() override {
+    // The controller idle and disabled, no DMA armed, and the devices without faults, as at
+    // power-on, whatever an earlier test left; an EEPROM write cycle still running ends.
+    hw_write16(map::kI2cDmaControl, 0);
+    set_ctrl(0);
+    for (board::I2cSlave* s : std::initializer_list<board::I2cSlave*>{&i2c.pmu, &i2c.eeprom, &i2c.amplifier, &i2c.tuner,
+                                                                      &i2c.fm_radio, &i2c.display})
+      s->fault = {};
+    i2c.amplifier.received.clear();
+    i2c.display.present = i2c.tuner.present = true;
+    events.run_until(events.now() + board::from_ms(5));
     i2c.controller.irq = [this](unsigned s, bool l) { irqs.emplace_back(s, l); };
   }
   std::uint8_t ctrl() { return hw_read8(map::kI2cControl); }
@@ -176,8 +186,9 @@ TEST_F(I2cBus, SpuriousFlagRaisesTheLineUntilCleared) {
 
 class PmuModel : public ::testing::Test {
  protected:
-  board::Pmu& pmu = board::i2c_board().pmu;
   board::EventQueue& events = board::the_board().events;
+  // A model of its own: registers, masks and charger as at power-on, whatever earlier tests did.
+  board::Pmu pmu{events};
   std::vector<bool> line;
   void SetUp() override {
     pmu.irq_line = [this](bool l) { line.push_back(l); };

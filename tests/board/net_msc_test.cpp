@@ -143,6 +143,13 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nss cfu error=0\n",
        "line 2: ss cfu|cfb|cfnry|cfnrc provisioned|registered|active|error=CODE [number=DIGITS] [time=5..30]"},
       {"cell arfcn=20\nss cfu active number=12 colour=red\n", "line 2: ss: unknown attribute"},
+      {"cell arfcn=20\nnotify ringing\n",
+       "line 2: notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]"},
+      {"cell arfcn=20\nnotify held state=active\n",
+       "line 2: notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]"},
+      {"cell arfcn=20\nnotify ect state=held\n",
+       "line 2: notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]"},
+      {"cell arfcn=20\nnotify ect state=active number=12a\n", "line 2: notify ect: number= needs 1..20 digits"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {

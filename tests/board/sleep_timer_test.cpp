@@ -16,6 +16,8 @@ struct SleepBoard {
   board::Board& b = board::the_board();
   board::SystemDevices& sys = board::sys();
   SleepBoard() {
+    // The devices as at power-on: nothing enabled or pending from an earlier test.
+    sys.reset_all();
     sys.power_on({});
     b.frame_timer.start();
     b.events.run_until(b.events.now() + board::kCyclesPerFrame / 2);  // mid-frame

@@ -26,6 +26,17 @@ constexpr std::uint32_t kImr = map::kIntcBase + 0x17;
 constexpr std::uint32_t kPir = map::kIntcBase + 0x24;
 
 Bus& bus() { return the_board().bus; }
+// The system devices as at power-on: nothing enabled, pending, counting or armed from an
+// earlier test of this program. The reset falls on a boundary of the timers' counts, as the
+// power-on at time 0 does, so a count lasts its whole 4 us from the start.
+SystemDevices& fresh_sys() {
+  SystemDevices& d = sys();
+  EventQueue& ev = the_board().events;
+  constexpr Cycles kCount = kCyclesPerSecond / Timer::kCountsPerSecond;
+  ev.run_until((ev.now() + kCount - 1) / kCount * kCount);
+  d.reset_all();
+  return d;
+}
 
 // One board object: its system devices and I2C bus are parts of it, and every
 // window of the memory map answers on its bus.
@@ -43,7 +54,7 @@ TEST(Board, OneObjectWithEveryWindowOfTheMemoryMapMapped) {
 }
 
 TEST(InterruptController, SignalsHighestLevelAboveMask) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   bus().write(kIer + 2, 0x6000, 2);  // sources 13 and 14, low half
   bus().write(kLevel12, 0x0530, 2);  // 13 at level 3, 14 at level 5
   d.intc.pulse(13);
@@ -63,7 +74,7 @@ TEST(InterruptController, SignalsHighestLevelAboveMask) {
 }
 
 TEST(InterruptController, PendingWriteClearsOnlyZeroBitsAndTypeRoutesToFiq) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   bus().write(kIer, (1u << 17) | (1u << 11), 4);
   d.intc.pulse(17);
   d.intc.pulse(11);
@@ -83,7 +94,7 @@ TEST(InterruptController, PendingWriteClearsOnlyZeroBitsAndTypeRoutesToFiq) {
 }
 
 TEST(InterruptController, LevelLineStaysPendingWhileHigh) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   bus().write(kIer, 1u << 4, 4);
   d.intc.set_line(4, true);
   EXPECT_EQ(bus().read(kIidIrq, 1), 4u);
@@ -93,7 +104,7 @@ TEST(InterruptController, LevelLineStaysPendingWhileHigh) {
 }
 
 TEST(TimerUnit, CompareChannelRaisesSourceFourAtItsTime) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   auto& ev = the_board().events;
   bus().write(kIer, 1u << src::kTimer, 4);
   std::uint16_t start = static_cast<std::uint16_t>(bus().read(map::kTimer1Base + 0x0A, 2));
@@ -114,7 +125,7 @@ TEST(TimerUnit, CompareChannelRaisesSourceFourAtItsTime) {
 // interrupt is enabled: the power driver's supply-settle wait (channel 3 of
 // timer 0, 5 counts = 20 us ahead) sees its bit rise, and no interrupt.
 TEST(TimerUnit, EventByteLatchesCompareWithoutInterrupt) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   auto& ev = the_board().events;
   std::uint16_t now = static_cast<std::uint16_t>(bus().read(map::kTimer0Base + 0x0A, 2));
   bus().write(map::kTimer0Base + 0x1A, static_cast<std::uint16_t>(now + 5), 2);
@@ -134,7 +145,7 @@ TEST(TimerUnit, EventByteLatchesCompareWithoutInterrupt) {
 }
 
 TEST(TimerUnit, StoppedCounterHolds) {
-  sys();
+  fresh_sys();
   auto& ev = the_board().events;
   bus().write(map::kTimer0Base + 0x02, Timer::kStopBit, 2);
   auto c = bus().read(map::kTimer0Base + 0x0A, 2);
@@ -148,7 +159,7 @@ TEST(TimerUnit, StoppedCounterHolds) {
 TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
   auto dir = std::filesystem::path(testing::TempDir()) / "wdg-state";
   std::filesystem::remove_all(dir);
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   d.power_on({dir, PowerOnOptions::Cause::kOnKey});
   std::vector<ResetKind> resets;
   d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
@@ -191,7 +202,7 @@ TEST(Watchdog, ExpiresUnlessKickedAndSavesState) {
 // Kicks that each move the deadline later: the watchdog fires at the last
 // kick's deadline (a kick of N units gives N watchdog units of 1/2048 s), to the cycle.
 TEST(Watchdog, EachKickMovesTheDeadlineToTheCycle) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   d.power_on({});
   std::vector<Cycles> resets;
   auto& ev = the_board().events;
@@ -262,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Spoiled, StateFileFailure,
                          [](const testing::TestParamInfo<StateFailure>& i) { return std::string(i.param.name); });
 
 TEST(Watchdog, PowerOffBitCutsPower) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   std::vector<ResetKind> resets;
   d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
   bus().write(map::kResetPowerBase + 0x02, ResetPower::kPowerOffBit, 2);
@@ -271,7 +282,7 @@ TEST(Watchdog, PowerOffBitCutsPower) {
 }
 
 TEST(SystemDevices, Uart0InterruptsReachTheController) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   auto& ev = the_board().events;
   bus().write(kIer + 2, 1u << src::kUart0Rx, 2);
   bus().write(map::kUart0Base + uart::kUbcon, uart::kBaudOn, 1);
@@ -289,7 +300,7 @@ TEST(SystemDevices, Uart0InterruptsReachTheController) {
 TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
   auto dir = std::filesystem::path(testing::TempDir()) / "pmu-state";
   std::filesystem::remove_all(dir);
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   d.power_on({dir, PowerOnOptions::Cause::kWakeUp});
   EXPECT_EQ(d.pmu.reg(0x00) & 0x08, 0x08);
   d.reset_power.set_action([](ResetKind) {});
@@ -320,7 +331,7 @@ TEST(SystemDevices, PmuRegistersAndClockSurviveAWatchdogReset) {
 TEST(SystemDevices, ClockAndAlarmSurviveAPowerOffAndTheAlarmWakeUpFindsItsTime) {
   auto dir = std::filesystem::path(testing::TempDir()) / "pmu-clock-state";
   std::filesystem::remove_all(dir);
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   d.power_on({dir, PowerOnOptions::Cause::kOnKey});
   d.reset_power.set_action([](ResetKind) {});
   d.pmu.set_rtc_seconds(5000);
@@ -343,7 +354,7 @@ TEST(SystemDevices, ClockAndAlarmSurviveAPowerOffAndTheAlarmWakeUpFindsItsTime) 
 }
 
 TEST(SystemDevices, PmuSwitchOffCutsPower) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   std::vector<ResetKind> resets;
   d.reset_power.set_action([&](ResetKind k) { resets.push_back(k); });
   d.pmu.on_start(false);
@@ -354,7 +365,7 @@ TEST(SystemDevices, PmuSwitchOffCutsPower) {
 }
 
 TEST(SystemDevices, BusyWaitMovesTimeAndDeliversHostBytes) {
-  SystemDevices& d = sys();
+  SystemDevices& d = fresh_sys();
   auto t0 = the_board().events.now();
   d.busy_wait(1000);
   EXPECT_EQ(the_board().events.now() - t0, 1000 * SystemDevices::kCyclesPerRound);
@@ -381,7 +392,7 @@ void Task() {
 }  // namespace busy
 
 TEST(SystemDevices, BusyWaitTakesInterruptsAfterTheDeviceEvent) {
-  sys();
+  fresh_sys();
   Board& b = the_board();
   b.cpu.install(Cpu::Vector::Irq, busy::Irq);
   Cycles t0 = b.events.now();

@@ -27,6 +27,12 @@
 //   aoc e1=N e2=N e3=N e7=N    advice of charge: once a call is active, a FACILITY with the
 //                              forwardChargeAdvice invoke (GSM 04.86, AoC charging) carrying the
 //                              e-parameters (0..8191 each)
+//   notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]
+//                              once a call is active, a FACILITY with a notifySS invoke (24.080
+//                              NotifySS-Arg): callIsWaiting, callOnHold (callOnHold / callRetrieved),
+//                              mpty, or ss-Code ECT with the ect-Indicator (the other party's state and
+//                              its number presented, or presentation restricted without one); the
+//                              lines go out in order, one a tick
 //   hold accept|reject=CAUSE   the answer to HOLD (default accept: HOLD ACKNOWLEDGE)
 //   retrieve accept|reject=CAUSE   the answer to RETRIEVE of a held call (default accept)
 //   mpty accept|error=CODE     the answer to a buildMPTY invoke in FACILITY (default accept: returnResult)
@@ -150,6 +156,7 @@ struct NetScript {
   std::uint8_t mo_call_cause = 0;
   std::optional<double> clear_after;                // seconds
   std::optional<std::array<std::uint16_t, 4>> aoc;  // e1, e2, e3, e7 of the charge advice
+  std::vector<std::vector<std::uint8_t>> notifies;  // NotifySS-Arg contents of the `notify` lines
   std::uint8_t hold_cause = 0, retrieve_cause = 0;  // 0: accepted, else the reject's cause
   std::uint8_t mpty_error = 0, ect_error = 0;       // 0: returnResult, else the returnError's code
   struct MtCall {
@@ -347,7 +354,8 @@ class NetMsc {
   std::uint8_t call_ti_ = 0;  // the TI octet's high nibble as the network sends it (flag and value)
   bool held_ = false;         // the call is held (HOLD acknowledged, not yet retrieved)
   double now_ = 0, connected_at_ = 0;
-  bool aoc_sent_ = false;  // the charge advice of the active call went out
+  bool aoc_sent_ = false;     // the charge advice of the active call went out
+  std::size_t notified_ = 0;  // `notify` lines sent on the active call
   std::uint8_t sms_ti_ = 0;
   bool sms_open_ = false, sms_mt_ = false;
   std::optional<double> release_at_;

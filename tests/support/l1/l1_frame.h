@@ -3,9 +3,15 @@
 
 #include <cstdint>
 
+#include "kernel_harness.h"
 #include "l1s.h"
 
 namespace l1_rig {
+
+// For a test that drives layer 1 by direct calls: the board reset as at power-on and a fresh
+// kernel without tasks of its own, so no task an earlier rig of the test program left ready
+// wakes when layer 1 sends a message.
+inline void fresh_start() { kh::init({}); }
 
 // L1S's frame number at frame `fn` of the hyperframe and its remainder modulo 42,432, as the frame
 // interrupt counts them; T1, T2 and T3 are left as they were (for L1S's own split of them,

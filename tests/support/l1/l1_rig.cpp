@@ -28,6 +28,8 @@ void send_to_l1a(std::uint8_t from, std::uint16_t type, const std::vector<std::u
 }
 }  // namespace
 
+FreshBoard::FreshBoard() { board::the_board().reset(); }
+
 Rig::Rig() {
   // RR is a built process; here it gives way to the rig, which speaks for it (its objects are
   // recorded and run the rig's calls).

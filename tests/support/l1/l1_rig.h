@@ -50,7 +50,13 @@ T body_from(const power_rig::Received& m) {
   return t;
 }
 
-class Rig : public power_rig::Rig {
+// The board as at power-on, before the handset boots on it: no event, DSP job or result of an
+// earlier rig of the test program still queued.
+struct FreshBoard {
+  FreshBoard();
+};
+
+class Rig : private FreshBoard, public power_rig::Rig {
  public:
   Rig();
   ~Rig();

@@ -235,6 +235,22 @@ TEST_F(Calls, AdviceOfChargeCountsUnitsIntoTheCardsMeter) {
   NothingMalformed("aoc.pcap");
 }
 
+// 3GPP TS 24.080 notifySS during a call: the network's notifications (call waiting 5, on hold
+// 6, retrieved 7, multiparty 8) and a transfer's ect-Indicator reach the user interface; tshark
+// reads the four notifySS invokes and the ect-Indicator in the downlink FACILITY messages.
+TEST_F(Calls, TheNetworksNotificationsAndTransferInformationReachTheUser) {
+  Net("notify waiting\nnotify held\nnotify retrieved\nnotify mpty\nnotify ect state=active number=5551234\n");
+  const std::string out = Handset("--call 1234567 --hangup 8", "notify.pcap");
+  for (const char* note : {"s notification 5\n", "s notification 6\n", "s notification 7\n", "s notification 8\n"})
+    EXPECT_NE(out.find(note), std::string::npos) << note << "\n" << out;
+  EXPECT_NE(out.find("s transferred, the other party active, presentation 0 \"5551234\"\n"), std::string::npos) << out;
+  EXPECT_EQ(Fields("notify.pcap", "gsm_a.dtap.msg_cc_type == 0x3a", "-e gsmtap.uplink -e gsm_old.localValue"),
+            std::vector<std::string>(5, "0\t16"));
+  EXPECT_EQ(Fields("notify.pcap", "gsm_ss.ect_CallState", "-e gsm_ss.ect_CallState"),
+            std::vector<std::string>{"1"});
+  NothingMalformed("notify.pcap");
+}
+
 TEST_F(Calls, ARefusedCallReachesTheSupervisorWithTheNetworksCause) {
   Net("mo-call reject=17\n");
   const std::string out = Handset("--call 1234567", "busy.pcap", "30s");

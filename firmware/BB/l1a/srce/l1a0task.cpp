@@ -423,6 +423,7 @@ void l1a0_2AsynchTask() {
   std::memset(&s_l1a_TimerListCtx, 0, sizeof s_l1a_TimerListCtx);
   v_l1a_CsCallPending = 0;
   v_l1a_WaitMsg = 0;
+  v_l1a_LastRRMsg = 0;
   v_l1a_QbOffset = 0;
   v_l1a_NbPowerReq = 0;
   v_l1a_FirstSynchronisation = 1;

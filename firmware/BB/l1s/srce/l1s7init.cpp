@@ -9,6 +9,7 @@
 
 void l1s7_0InitGlobal() {
   s_l1s_Gl = t_seq_global{};
+  s_l1s_Dbg = t_l1s_Dbg{};  // the counters count from the start
   for (t_msg_in_fifo& f : s_l1s_Fifo) f.count = 0;
   s_l1s_Gl.mode = 0;
   s_l1s_Gl.neigh_power = L1_AGC_NONE;

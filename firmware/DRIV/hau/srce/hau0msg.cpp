@@ -106,6 +106,7 @@ void hau0_0InitProcess() {
 
 void LM_Init() {
   v_LM4845_OnOff_State = 0;
+  v_hau_AmplifierTone = 0;
   v_LM4946CtrlMode = 0;
 }
 

@@ -7,6 +7,9 @@
 #include "dspif.h"
 #include "hau_priv.h"
 #include "hfd2pro.h"
+#include "hfm.h"
+#include "hmel.h"
+#include "settings.h"
 #include "rtkgener.h"
 
 u8 v_hau_StatusBai, v_hau_Send, v_hau_Mode, v_hau_BaiCmd, v_hau_Level, v_hau_EqMode;
@@ -14,6 +17,7 @@ u16 v_hau_EqValue;
 u8 v_hau_CurrentLevel;
 u8 v_hau_Call_Active = 0;
 u8 v_Hau_Wisper_OnOff = 0;
+u8 v_hau_AmplifierTone = 0;
 u32 v_Hau_Wisper_TxPGA = 0;
 // Audio-section values (built-in defaults until the audio record is laid out).
 u8 v_hau_Yamaha_SpkVol = 8;
@@ -263,6 +267,35 @@ t_RtkState hau3_7ChangeSonoclear(t_RtkObject* pp_Obj) {
   const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;
   hau_Send(Rtk_IdentityProcess(p_Msg->s_Transmitter), MOBI_HAU_CHANGE_SONOCLEAR_CNF, &v_Cnf, 4);
   return hau_NextState();
+}
+
+// ---- The call's amplifier and voice clarity (run in the call supervisor's task) -----------------
+void hau3_20CallAmplifierOn(u8 vp_Identity) {
+  if (v_LM4845_OnOff_State) return;
+  if (v_hau_CurrentOrgan == HAU_ORGAN_HEADSET) {
+    Dfm0_15CtrlLM4845(vp_Identity, 12);
+    Dfm0_15CtrlLM4845(vp_Identity, static_cast<u8>(gv_Lm4946_receiver_ear | 0xC0));
+    Dfm0_15CtrlLM4845(vp_Identity, static_cast<u8>(gv_Lm4946_receiver_ear | 0xE0));
+  } else if (v_hau_CurrentOrgan == HAU_ORGAN_EARPIECE && !smafplaying2) {
+    Dfm0_15CtrlLM4845(vp_Identity, 9);
+    Dfm0_15CtrlLM4845(vp_Identity, static_cast<u8>(gv_Lm4946_receiver_main | 0x80));
+  } else {
+    return;
+  }
+  v_LM4845_OnOff_State = 1;
+  v_hau_AmplifierTone = 1;
+}
+
+void hau3_21CallAmplifierOff(u8 vp_Identity) {
+  if (v_hau_CurrentOrgan != HAU_ORGAN_HEADSET || !v_LM4845_OnOff_State) return;
+  Dfm0_15CtrlLM4845(vp_Identity, 8);
+  v_LM4845_OnOff_State = 0;
+}
+
+void hau3_22CallVoiceClarityOff() {
+  if (VCChangerByLDFlag != 1) return;
+  DSP9_11ToggleSonoclearVoiceClarity(0);
+  VCChangerByLDFlag = 0;
 }
 
 t_RtkState hau3_13SemSetWisperModeReq(t_RtkObject*) {

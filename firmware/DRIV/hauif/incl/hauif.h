@@ -140,6 +140,18 @@ void hau2_12SetAudioSwitch(u8 vp_Path);
 // Posts MOBI_HAU_SET_EQUALIZER_REQ {mode} to the audio path manager (after every codec mode change).
 void hau3_12PostSetEqualizerReq(u8 vp_Mode);
 
+// ---- The call's amplifier and voice clarity (the call supervisor, in its own task) --------------
+// The amplifier as a call's audio opens: on the headset with the amplifier off the control bytes 12,
+// ear gain | 0xC0, ear gain | 0xE0; on the earpiece with it off and no polyphonic melody playing 9,
+// main gain | 0x80. Either marks it on with the tone mark set; any other organ writes nothing.
+// `vp_Identity` is the caller's identity for the amplifier's bus transfers.
+void hau3_20CallAmplifierOn(u8 vp_Identity);
+// The amplifier as a call's audio closes: off (8) when it is on and the organ is the headset.
+void hau3_21CallAmplifierOff(u8 vp_Identity);
+// At a call's closing: when the loudspeaker switched voice clarity (`VCChangerByLDFlag` 1), voice
+// clarity goes off and the mark is cleared.
+void hau3_22CallVoiceClarityOff();
+
 // ---- State other modules read or set --------------------------------------------------------------
 extern u8 v_hau_Call_Active;   // 1 while a call's audio is up (set by the call supervisor)
 extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain applies
@@ -153,4 +165,5 @@ extern u8 v_hau_CurrentSession, v_hau_ActiveSessions;
 extern u8 v_hau_AudioSwitchPath;
 extern u8 v_hau_ActiveMuteTimer, v_hau_ActiveMuteTimer1;
 extern u8 v_hau_Yamaha_Current_Spk_Vol;
-extern u8 VCChangerByLDFlag;  // the loudspeaker toggled the voice clarity
+extern u8 VCChangerByLDFlag;    // the loudspeaker toggled the voice clarity
+extern u8 v_hau_AmplifierTone;  // 1 once a call switched the amplifier on (its tone mark)

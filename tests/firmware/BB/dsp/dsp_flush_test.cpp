@@ -19,6 +19,7 @@
 #include "l1a.h"
 #include "pa.h"
 #include "rf.h"
+#include "rtkgener.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ TEST_F(DspFlush, AfterADeepSleepTheTransceiverFramesGoOutAtOnce) {
 
 TEST_F(DspFlush, LlcSemaphoreIsReleasedWhenTheDelayReachesOne) {
   boot();
+  RtkInitSem(DSP_SEM_LLC_CS, 0, 1);  // the job's semaphore without a token, whatever ran before
   v_dsp_LlcSemProduce = 4;
   DSP0_3Send();
   EXPECT_EQ(v_dsp_LlcSemProduce, 3);

@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "dsp.h"
 #include "error_probe.h"
+#include "l1_frame.h"
 #include "l1s.h"
 #include "l1t.h"
 
@@ -26,7 +27,7 @@ void run_frames(unsigned n) {
 class Expectations : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);

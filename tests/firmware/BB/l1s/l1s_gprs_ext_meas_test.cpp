@@ -22,6 +22,7 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
+#include "l1_frame.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<t_pack_ext_meas_ind> Reports() {
 class ExtMeas : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Gprs, 0, sizeof s_l1s_Gprs);

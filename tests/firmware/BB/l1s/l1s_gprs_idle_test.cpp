@@ -18,13 +18,14 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
+#include "l1_frame.h"
 
 namespace {
 
 class GprsIdle : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Gprs, 0, sizeof s_l1s_Gprs);

@@ -42,7 +42,7 @@ struct Job {
 class Idle : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     l1s6_19InitExpectQueues();

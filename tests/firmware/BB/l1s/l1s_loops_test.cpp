@@ -30,7 +30,7 @@ constexpr std::uint16_t kGsmStep = 232;  // DAC steps per 65,536 Hz: 282 Hz per 
 class Loops : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
@@ -528,7 +528,7 @@ TEST_F(Afc, TooFewSamplesKeepAccumulatingForTwoMoreCycles) {
 // cell's offset plus a drift, minus the crystal's change along its calibration
 // curve, minus what the DSP's AFC DAC has corrected (65,536 / 232 Hz per step).
 TEST(AfcClosedLoop, PullsTwoKilohertzInAndHoldsItUnderDriftAndTemperature) {
-  board::the_board().reset();
+  l1_rig::fresh_start();
   ErrorProbe probe;
   std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
   std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);

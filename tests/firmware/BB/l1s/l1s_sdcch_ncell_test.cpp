@@ -25,6 +25,7 @@
 #include "l1a_mp.h"
 #include "l1s.h"
 #include "l1s_frames.h"
+#include "l1_frame.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using l1s_frames::set_frame;
 class SdcchNcell : public ::testing::Test {
  protected:
   void SetUp() override {
-    board::the_board().reset();
+    l1_rig::fresh_start();
     std::memset(&s_l1s_Gl, 0, sizeof s_l1s_Gl);
     std::memset(&s_l1s_Lo, 0, sizeof s_l1s_Lo);
     l1s6_19InitExpectQueues();

@@ -21,6 +21,7 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s_frames.h"
+#include "l1_frame.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class TchUnit : public ::testing::Test {
  protected:
   void SetUp() override {
     // The DSP started (its command buffers in use), no result handler.
-    board::the_board().reset();
+    l1_rig::fresh_start();
     v_l1a_Mode = 0;
     p_din_AddressDspResultInt = no_results;
     DSP7_0InitAll(0);

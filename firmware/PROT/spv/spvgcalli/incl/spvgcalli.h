@@ -83,6 +83,11 @@ typedef struct st_spc_PresentationPhoneNumber {
   u8 v_Gap;
   t_upv_PhoneNumber s_PhoneNumber;
 } t_spc_PresentationPhoneNumber;
+typedef struct st_spc_LongPresentationPhoneNumber {
+  u8 v_PresentationIndicator;
+  u8 v_Gap;
+  t_upv_LongPhoneNumber s_PhoneNumber;
+} t_spc_LongPresentationPhoneNumber;
 typedef struct st_spc_AlphaId {
   u8 v_Alphabet;
   u8 a_Text[255];
@@ -213,6 +218,14 @@ typedef struct st_spc_AppiCugInfoInd {
   u16 v_CugIndex;
   u8 v_CallId;
 } t_spc_AppiCugInfoInd;
+// A transfer's information: the other party's call state (0 alerting, 1 active) and number
+// (presentation 0 with the number, 32 restricted, 64 not available, 96 restricted number
+// withheld; 255 and no number when the network gave none).
+typedef struct st_spc_AppiEctInd {
+  u8 v_CallId;
+  u8 v_PartyState;
+  t_spc_LongPresentationPhoneNumber s_PartyNumber;
+} t_spc_AppiEctInd;
 typedef struct st_spc_AppiSwapErr {
   u8 v_CauseSelect;
   u8 v_Cause;

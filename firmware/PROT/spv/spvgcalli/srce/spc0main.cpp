@@ -38,6 +38,7 @@ namespace {
 
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 constexpr u8 k_CardNone = ACC_CARD_NONE;
+constexpr u8 k_AmplifierIdentity = 2;  // the identity the amplifier's bus transfers carry from this task
 constexpr u32 k_ErrNoSlotMt = 0x65011E00u, k_ErrNoSlotMo = 0x65021400u, k_ErrCug = 0x65010102u,
               k_ErrAnswerState = 0x65021E00u, k_ErrAnswerType = 0x65021F00u;
 
@@ -1444,13 +1445,16 @@ void spc3_02SwitchAudioReq(u8 vp_Slot, u8 vp_Code, u8 vp_Mode) {
     hau4_1InitOpenConfig(0, &open.st_AudioConfig);
     open.st_AudioConfig.u_Config.st_CommConfig.v_OpenMicroStatus = vp_Mode;
     SendKernel(PROCESS_HAU, MOBI_HAU_OPEN_REQ, reinterpret_cast<const u8*>(&open) + k_Header, sizeof open - k_Header);
+    hau3_20CallAmplifierOn(k_AmplifierIdentity);
   } else if (vp_Code == 17 || vp_Code == 19) {
     if (!vl_AudioOpened) return;
     if (vp_Code == 17) {
       vl_AudioOpened = false;
       v_hau_Call_Active = 0;
+      hau3_21CallAmplifierOff(k_AmplifierIdentity);
       const u8 type = 0;
       SendKernel(PROCESS_HAU, MOBI_HAU_CLOSE_REQ, &type, 1);
+      hau3_22CallVoiceClarityOff();
     } else {
       const u8 suspend = 0;
       SendKernel(PROCESS_HAU, MOBI_HAU_AUDIO_MUTE_REQ, &suspend, 1);

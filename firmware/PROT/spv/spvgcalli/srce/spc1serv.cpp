@@ -378,48 +378,148 @@ void spc1_16DecodeMptyOperation(u8 vp_Slot, u8 vp_Type, u8 vp_Code) {
   v_spc_CallOperationInstance = SPC_NONE;
 }
 
-// notifySS (GSM 04.80): SS code [1], status [4], notification [5], CUG index [17].
+// The network's notifySS arguments (3GPP TS 24.080 4.5, NotifySS-Arg) the call supervisor reads.
+constexpr u8 k_TagSsCode = 0x81, k_TagSsStatus = 0x84, k_TagSsNotification = 0x85, k_TagCallWaiting = 0x8E,
+             k_TagCallOnHold = 0x8F, k_TagMpty = 0x90, k_TagCugIndex = 0x91, k_TagClirRejected = 0x92, k_TagEct = 0xB3;
+constexpr u8 k_SsEct = 0x31;  // explicit call transfer (3GPP TS 29.002 SS-Code)
+// Notification bits, in the order they are reported (notification 5 + bit): call waiting, call
+// on hold, call retrieved, multiparty, CLIR suppression rejected.
+constexpr u8 k_NoteWaiting = 0x01, k_NoteOnHold = 0x02, k_NoteRetrieved = 0x04, k_NoteMpty = 0x08,
+             k_NoteClirRejected = 0x10;
+
+// Walks the elements of a constructed value (n octets at p), calling f(tag, value, length) for
+// each; false (with a report) when one does not fit.
+template <class F>
+bool EachElement(const u8* p, u16 n, F f) {
+  u16 at = 0;
+  while (at < n) {
+    u8 t = 0;
+    const u8* e = nullptr;
+    u16 l = 0;
+    if (!Element(p + at, static_cast<u16>(n - at), &t, &e, &l)) {
+      ReportBadFacility(p[at]);
+      return false;
+    }
+    at = static_cast<u16>(at + (e - (p + at)) + l);
+    f(t, e, l);
+  }
+  return true;
+}
+
+// ect-Indicator (24.080): ect-CallState [0] (0 alerting, 1 active), rdn [1] RDN: a choice of
+// presentationAllowedAddress [0] {partyNumber [0] ISDN-AddressString, ...}, presentationRestricted
+// [1], numberNotAvailableDueToInterworking [2], presentationRestrictedAddress [3].
+void spc1_15DecodeEctInfo(u8 vp_Slot, const u8* p, u16 n) {
+  const t_spc_Call* c = Call(vp_Slot);
+  t_spc_AppiEctInd ind = {};
+  ind.v_CallId = c != nullptr ? c->v_CallId : SPC_NONE;
+  ind.s_PartyNumber.v_PresentationIndicator = 255;
+  const u8* number = nullptr;
+  u16 number_len = 0;
+  const bool ok = EachElement(p, n, [&](u8 t, const u8* e, u16 l) {
+    if (t == 0x80 && l >= 1) ind.v_PartyState = e[l - 1] & 1;
+    if (t != 0xA1) return;
+    u8 ct = 0;
+    const u8* cv = nullptr;
+    u16 cl = 0;
+    if (!Element(e, l, &ct, &cv, &cl)) return;
+    if (ct == 0xA0) {
+      EachElement(cv, cl, [&](u8 pt, const u8* pv, u16 pl) {
+        if (pt == 0x80 && pl >= 1) number = pv, number_len = pl;
+      });
+      ind.s_PartyNumber.v_PresentationIndicator = 0;
+    } else if (ct == 0x81 || ct == 0x82 || ct == 0xA3) {
+      ind.s_PartyNumber.v_PresentationIndicator = static_cast<u8>((ct & 3) * 32);
+    }
+  });
+  if (!ok) return;
+  if (number != nullptr) {
+    // The address string (type octet, BCD digits) as a BCD number with its length octet.
+    u8 bcd[1 + 21] = {};
+    const u16 len = number_len < sizeof bcd - 1 ? number_len : static_cast<u16>(sizeof bcd - 1);
+    bcd[0] = static_cast<u8>(len);
+    std::memcpy(bcd + 1, number, len);
+    t_upv_PhoneNumber full;
+    upv3_70ResetPhoneNumber(&full);
+    upv3_20BcdToPhoneNum(bcd, &full, sizeof bcd);
+    t_upv_LongPhoneNumber& out = ind.s_PartyNumber.s_PhoneNumber;
+    out.v_TonNpi = full.v_TonNpi, out.v_Config = full.v_Config;
+    // At most 39 digits, with the terminating zero the record starts with.
+    std::memcpy(out.a_PhoneNumber, full.a_PhoneNumber, strnlen(full.a_PhoneNumber, sizeof out.a_PhoneNumber - 1));
+  }
+  spc3_01SendMsgAppiInd(vp_Slot, APPI_CALL_ECT_IND, &ind, sizeof ind);
+}
+
+// notifySS: the SS code with its status (deflection, forwarding, barring), the notification
+// indicators or the ss-Notification octet, the closed user group's index and the transfer's
+// information, each read within its element.
 void NotifySs(u8 vp_Slot, const u8* p, u16 n) {
   u8 tag = 0;
   const u8* v = nullptr;
   u16 len = 0;
   if (!Element(p, n, &tag, &v, &len) || tag != 0x30) return;
-  u16 at = 0;
-  u8 code = 0;
-  bool status = false;
-  while (at < len) {
-    u8 t = 0;
-    const u8* e = nullptr;
-    u16 l = 0;
-    if (!Element(v + at, static_cast<u16>(len - at), &t, &e, &l)) {
-      ReportBadFacility(t);
-      return;
+  u8 code = 0, notes = 0, ss_note = 0;
+  bool status = false, has_note = false;
+  const u8* cug = nullptr;
+  u16 cug_len = 0;
+  const u8* ect = nullptr;
+  u16 ect_len = 0;
+  const bool ok = EachElement(v, len, [&](u8 t, const u8* e, u16 l) {
+    switch (t) {
+      case k_TagSsCode:
+        if (l >= 1) code = e[0];
+        break;
+      case k_TagSsStatus:
+        status = l >= 1;
+        break;
+      case k_TagSsNotification:
+        if (l >= 1) ss_note = e[0], has_note = true;
+        break;
+      case k_TagCallWaiting:
+        notes |= k_NoteWaiting;
+        break;
+      case k_TagCallOnHold:
+        // CallOnHold-Indicator: callRetrieved (0), callOnHold (1).
+        if (l >= 1) notes |= (e[l - 1] & 1) != 0 ? k_NoteOnHold : k_NoteRetrieved;
+        break;
+      case k_TagMpty:
+        notes |= k_NoteMpty;
+        break;
+      case k_TagClirRejected:
+        notes |= k_NoteClirRejected;
+        break;
+      case k_TagCugIndex:
+        if (l == 1 || l == 2) cug = e, cug_len = l;
+        break;
+      case k_TagEct:
+        ect = e, ect_len = l;
+        break;
+      default:
+        break;
     }
-    at = static_cast<u16>(at + (e - (v + at)) + l);
-    if (t == 0x81 && l >= 1) code = e[0];
-    if (t == 0x84 && l >= 1) status = true;
-    if (t == 0x85 && l >= 1) {
-      for (u8 b = 0; b < 3; ++b)
-        if ((e[0] & (1u << b)) != 0) {
-          spc2_03SendAppiCallNotification(vp_Slot, static_cast<u8>(5 + b));
-          break;
-        }
-    }
-    if (t == 0x91 && (l == 1 || l == 2)) {
-      const t_spc_AppiCugInfoInd cug = {IntOf(e, l), Call(vp_Slot) != nullptr ? Call(vp_Slot)->v_CallId : SPC_NONE};
-      spc3_01SendMsgAppiInd(vp_Slot, APPI_CALL_CUG_INFO_IND, &cug, sizeof cug);
-    }
-  }
-  if (code == k_SsCallDeflection) {
-    spc2_03SendAppiCallNotification(vp_Slot, 129);
-    return;
-  }
+  });
+  if (!ok) return;
   const u8 hi = code >> 4;
-  if ((hi == 2 || hi == 9) && status) {
+  if (code == k_SsCallDeflection) {
+    // The deflection's own notification (its ss-Notification with bit 7), else "deflected".
+    spc2_03SendAppiCallNotification(vp_Slot, has_note || notes != 0 ? static_cast<u8>(ss_note | 128) : 129);
+  } else if ((hi == 2 || hi == 9) && status) {
     spc2_03SendAppiCallNotification(vp_Slot, code);
     t_spc_Call* c = Call(vp_Slot);
     if (hi == 9 && c != nullptr) c->v_DisconnectCause = 28;
+  } else if (notes != 0) {
+    u8 b = 0;
+    while ((notes & (1u << b)) == 0) ++b;
+    spc2_03SendAppiCallNotification(vp_Slot, static_cast<u8>(5 + b));
+  } else if (ss_note != 0) {
+    spc2_03SendAppiCallNotification(vp_Slot, ss_note);
   }
+  if (cug != nullptr) {
+    const t_spc_AppiCugInfoInd ind = {IntOf(cug, cug_len),
+                                      Call(vp_Slot) != nullptr ? Call(vp_Slot)->v_CallId : SPC_NONE};
+    spc3_01SendMsgAppiInd(vp_Slot, APPI_CALL_CUG_INFO_IND, &ind, sizeof ind);
+  }
+  if (ect != nullptr && code == k_SsEct) spc1_15DecodeEctInfo(vp_Slot, ect, ect_len);
 }
 
 // forwardChargeAdvice (GSM 04.86): SS code [0], charging information [1] with e1..e7.

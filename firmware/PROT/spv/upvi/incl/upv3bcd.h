@@ -22,6 +22,13 @@ typedef struct st_upv_PhoneNumber {
   u8 v_Config;
   char a_PhoneNumber[UPV_PHONE_NUMBER_SIZE];
 } t_upv_PhoneNumber;
+// The same for numbers of at most 39 digits (a transferred call's party).
+inline constexpr u8 UPV_LONG_PHONE_NUMBER_SIZE = 40;
+typedef struct st_upv_LongPhoneNumber {
+  u8 v_TonNpi;
+  u8 v_Config;
+  char a_PhoneNumber[UPV_LONG_PHONE_NUMBER_SIZE];
+} t_upv_LongPhoneNumber;
 typedef struct st_upv_PhoneNumberAndDtmf {
   u8 v_TonNpi;
   u8 v_Config;

@@ -3,13 +3,22 @@
 // numbers (the built-in ones and the card's EF ECC, GSM 11.11 10.3.27), refusals, the
 // incoming-call answers, release causes and repeat rules, in-call services as call
 // control and the network answer them, and advice of charge with the card's EF ACM /
-// EF ACMmax (GSM 11.11 10.3.17, 10.3.18; GSM 02.86 e-parameters).
+// EF ACMmax (GSM 11.11 10.3.17, 10.3.18; GSM 02.86 e-parameters), the network's
+// notifySS forms (3GPP TS 24.080 NotifySS-Arg, checked by tshark's gsm_ss dissector) and
+// the amplifier bytes on the board's I2C bus as a call's audio opens and closes.
 #include <gtest/gtest.h>
 
 #include "accessi.h"
+#include "board/i2c_devices.h"
+#include "dspif.h"
+#include "hauif.h"
+#include "hfm.h"
+#include "hmel.h"
+#include "settings.h"
 #include "l23cmr.h"
 #include "rtkconf.h"
 #include "spc_rig.h"
+#include "tshark.h"
 
 namespace {
 
@@ -101,6 +110,8 @@ TEST(SpcFormats, RecordsKeepTheirOffsets) {
   static_assert(offsetof(t_spc_AppiAsyncDisconnectInd, v_MaxNumberOfCallRepeatAttempts) == 10);
   static_assert(offsetof(t_spc_AppiCostInd, v_CallId) == 12);
   static_assert(sizeof(t_spc_AppiEmergencyNumbersCnf) == 42);
+  static_assert(offsetof(t_spc_AppiEctInd, s_PartyNumber) == 2 && sizeof(t_spc_AppiEctInd) == 2 + 4 + 40);
+  static_assert(offsetof(t_spc_LongPresentationPhoneNumber, s_PhoneNumber.a_PhoneNumber) == 4);
   // ticks(x) = (x * 100000 / 4615) / 2 + 1 for tenths of a second.
   EXPECT_EQ(spc3_TicksOf(100), 1084u);
   EXPECT_EQ(spc3_TicksOf(50), 542u);
@@ -399,6 +410,63 @@ TEST(SpcRelease, TheLastCallReleasedByTheUserClosesTheAudioAndTellsTheToolkit) {
   EXPECT_EQ(record<t_spc_AppiCallErr>(r.last(kUi, APPI_CALL_DISCONNECT_ERR)).v_Cause, SPC_CAUSE_UNKNOWN_ID);
 }
 
+// The amplifier bytes a connected speech call's audio writes on the I2C bus, by the audio
+// path's organ (2 earpiece, 5 headset, 14 loudspeaker), with receiver gains 5 (ear) and 7
+// (main); at its closing the headset's amplifier goes off and the loudspeaker's voice-clarity
+// switch is undone.
+TEST(SpcAudio, TheAmplifierFollowsTheOrganAsTheCallsAudioOpensAndCloses) {
+  struct Row {
+    const char* what;
+    u8 organ, amplifier_on, second_melody;
+    Bytes opening;  // the call's bytes, in order
+  };
+  const std::vector<Row> rows = {
+      {"headset", 5, 0, 0, {12, 5 | 0xC0, 5 | 0xE0}},
+      {"earpiece", 2, 0, 0, {9, 7 | 0x80}},
+      {"earpiece with a second melody playing", 2, 0, 1, {}},
+      {"headset with the amplifier on", 5, 1, 0, {}},
+      {"loudspeaker", 14, 0, 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Rig r;
+    r.start();
+    r.registration(2);
+    // The audio driver's state, set while simulated time stands still.
+    v_hau_CurrentOrgan = row.organ;
+    v_LM4845_OnOff_State = row.amplifier_on;
+    smafplaying2 = row.second_melody;
+    gv_Lm4946_receiver_ear = 5, gv_Lm4946_receiver_main = 7;
+    VCChangerByLDFlag = 1;
+    v_dsp_VoiceClarity = 1;
+    v_hau_AmplifierTone = 0;
+    std::vector<std::uint8_t>& bus = board::i2c_board().amplifier.received;
+    bus.clear();
+    const u8 id = r.active_call("1234567", 0);
+    // The audio path manager opening on the headset writes its own bytes (ear gain | 0x80, 10)
+    // between these: only the bytes of the call's sequences are compared.
+    Bytes opened;
+    for (const u8 b : bus)
+      if (b == 12 || b == (5 | 0xC0) || b == (5 | 0xE0) || b == 9 || b == (7 | 0x80)) opened.push_back(b);
+    EXPECT_EQ(opened, row.opening);
+    EXPECT_EQ(v_hau_AmplifierTone, row.opening.empty() ? 0 : 1);
+    EXPECT_EQ(v_hau_Call_Active, 1);
+    bus.clear();
+    t_spc_AppiDisconnectReq d = {};
+    d.v_CallId = id;
+    r.from_app(kUi, APPI_CALL_DISCONNECT_REQ, bytes(d));
+    EXPECT_EQ(v_hau_Call_Active, 0);
+    if (row.organ == 5) {
+      EXPECT_EQ(Bytes(bus.begin(), bus.end()), Bytes{8});
+      EXPECT_EQ(v_LM4845_OnOff_State, 0);
+    }
+    EXPECT_EQ(VCChangerByLDFlag, 0);
+    EXPECT_EQ(v_dsp_VoiceClarity, 0);
+    smafplaying2 = 0;
+    gv_Lm4946_receiver_ear = gv_Lm4946_receiver_main = 0;
+  }
+}
+
 TEST(SpcRelease, SwitchOffReleasesTheCallsThenAnswers) {
   struct Case {
     u8 octet;  // below 255: every call; 255: all but emergency calls
@@ -463,6 +531,26 @@ void Facility(Rig& r, u8 ti, const Bytes& comp) {
   r.from_cc(CAPI_CALL_INFO_IND,
             {{ti, nullptr, 0}, {0x20, nullptr, 0}, {0, nullptr, 0}, {0, comp.data(), static_cast<u16>(comp.size())}});
 }
+// A BER element.
+Bytes Ber(u8 tag, const Bytes& value) {
+  Bytes b = {tag, static_cast<u8>(value.size())};
+  b.insert(b.end(), value.begin(), value.end());
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+// An invoke of notifySS (operation 16, invoke id 1) with the NotifySS-Arg elements.
+Bytes NotifySs(const Bytes& elements) { return Ber(0xA1, Cat({{0x02, 1, 1, 0x02, 1, 16}, Ber(0x30, elements)})); }
+// What tshark's gsm_ss dissector shows of the component in a network FACILITY (GSM 04.08 9.3.9).
+std::string Dissected(const Bytes& comp) {
+  Bytes m = {0x83, 0x3A, static_cast<u8>(comp.size())};
+  m.insert(m.end(), comp.begin(), comp.end());
+  return tshark::dissect(m, "gsm_a_dtap");
+}
+
 std::vector<u16> Sent(Rig& r) {
   std::vector<u16> ops;
   for (const auto& m : r.capi()) ops.push_back(m.first);
@@ -641,6 +729,103 @@ namespace {
 // Facility components of every kind with random contents and lengths, and call-control
 // indications with random parameters, on an active call: read within their lengths,
 // never a restart (the rig fails on any blocking error), and the supervisor still answers.
+// ---- The network's notifications -----------------------------------------------------------------
+TEST(SpcNotify, NotifySsFormsBecomeNotificationsCugAndTransferInformation) {
+  if (!tshark::present()) return;
+  const Bytes cfu = Ber(0x81, {0x21}), ect = Ber(0x81, {0x31});
+  const Bytes party = {0x91, 0x21, 0x43, 0x65};  // international, E.164: +123456
+  struct Row {
+    const char* what;
+    Bytes elements;
+    std::string shown;      // what tshark reads in it
+    std::vector<u8> notes;  // APPI_CALL_NOTIFICATION_IND ids
+    int cug;                // APPI_CALL_CUG_INFO_IND index, -1 none
+    int party_state;        // APPI_CALL_ECT_IND, -1 none
+    u8 presentation;
+    std::string number;
+  };
+  const std::vector<Row> rows = {
+      {"waiting", Ber(0x8E, {}), "callIsWaiting-Indicator", {5}, -1, -1, 0, ""},
+      {"on hold", Ber(0x8F, {1}), "callOnHold-Indicator: callOnHold (1)", {6}, -1, -1, 0, ""},
+      {"retrieved", Ber(0x8F, {0}), "callOnHold-Indicator: callRetrieved (0)", {7}, -1, -1, 0, ""},
+      {"multiparty", Ber(0x90, {}), "mpty-Indicator", {8}, -1, -1, 0, ""},
+      {"clir rejected", Ber(0x92, {}), "clirSuppressionRejected", {9}, -1, -1, 0, ""},
+      {"hold and mpty", Cat({Ber(0x8F, {1}), Ber(0x90, {})}), "mpty-Indicator", {6}, -1, -1, 0, ""},
+      {"forwarded", Cat({cfu, Ber(0x85, {0x02})}), "ss-Notification: 02", {2}, -1, -1, 0, ""},
+      {"forwarding active", Cat({cfu, Ber(0x84, {0x05})}), "A bit: Active", {0x21}, -1, -1, 0, ""},
+      {"cug", Ber(0x91, {0x01, 0x2C}), "cug-Index: 300", {}, 300, -1, 0, ""},
+      {"transfer, active, number",
+       Cat({ect, Ber(0xB3, Cat({Ber(0x80, {1}), Ber(0xA1, Ber(0xA0, Ber(0x80, party)))}))}),
+       "rdn: presentationAllowedAddress (0)",
+       {},
+       -1,
+       1,
+       0,
+       "+123456"},
+      {"transfer, alerting, restricted",
+       Cat({ect, Ber(0xB3, Cat({Ber(0x80, {0}), Ber(0xA1, Ber(0x81, {}))}))}),
+       "rdn: presentationRestricted (1)",
+       {},
+       -1,
+       0,
+       32,
+       ""},
+      {"transfer, not available",
+       Cat({ect, Ber(0xB3, Cat({Ber(0x80, {1}), Ber(0xA1, Ber(0x82, {}))}))}),
+       "rdn: numberNotAvailableDueToInterworking (2)",
+       {},
+       -1,
+       1,
+       64,
+       ""},
+      {"transfer without a number",
+       Cat({ect, Ber(0xB3, Ber(0x80, {1}))}),
+       "ect-CallState: active (1)",
+       {},
+       -1,
+       1,
+       255,
+       ""},
+      {"transfer indicator without its code", Ber(0xB3, Ber(0x80, {1})), "ect-Indicator", {}, -1, -1, 0, ""},
+  };
+  Rig r;
+  r.start();
+  r.registration(2);
+  const u8 id = r.active_call("1234567", 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes comp = NotifySs(row.elements);
+    const std::string text = Dissected(comp);
+    EXPECT_NE(text.find(row.shown), std::string::npos) << text;
+    EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+    r.clear();
+    Facility(r, 0, comp);
+    std::vector<u8> notes;
+    for (const Bytes& n : r.got(kUi, APPI_CALL_NOTIFICATION_IND)) {
+      EXPECT_EQ(n[0], id);
+      notes.push_back(n[1]);
+    }
+    EXPECT_EQ(notes, row.notes);
+    const auto cugs = r.got(kUi, APPI_CALL_CUG_INFO_IND);
+    ASSERT_EQ(cugs.size(), row.cug < 0 ? 0u : 1u);
+    if (row.cug >= 0) {
+      EXPECT_EQ(record<t_spc_AppiCugInfoInd>(cugs[0]).v_CugIndex, row.cug);
+      EXPECT_EQ(record<t_spc_AppiCugInfoInd>(cugs[0]).v_CallId, id);
+    }
+    const auto ects = r.got(kUi, APPI_CALL_ECT_IND);
+    ASSERT_EQ(ects.size(), row.party_state < 0 ? 0u : 1u);
+    if (row.party_state < 0) continue;
+    const auto ind = record<t_spc_AppiEctInd>(ects[0]);
+    EXPECT_EQ(ind.v_CallId, id);
+    EXPECT_EQ(ind.v_PartyState, row.party_state);
+    EXPECT_EQ(ind.s_PartyNumber.v_PresentationIndicator, row.presentation);
+    EXPECT_EQ(std::string(ind.s_PartyNumber.s_PhoneNumber.a_PhoneNumber), row.number);
+    if (!row.number.empty()) {
+      EXPECT_EQ(ind.s_PartyNumber.s_PhoneNumber.v_TonNpi, 0x91);
+    }
+  }
+}
+
 TEST(SpcInput, RandomComponentsAndIndicationsAreReadWithinTheirLengths) {
   Rig r(kEcc + AcmLine("000000", "000000"));
   r.start();
