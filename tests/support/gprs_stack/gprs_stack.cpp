@@ -1,13 +1,13 @@
-// `gprs_fullstack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
+// `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
 // MM, the SIM processes, GMM and SM, the MAC and the RLC uplink and downlink) with stand-ins of
 // LLC and the GPRS context supervisor, and the scripted network's packet side and SGSN of the
 // --net file on the air. The stand-ins are linked in place of the firmware's stubs of those
-// modules (fullstack_standins.h): they run in their processes' tasks. A test-only program: it takes
+// modules (gprs_standins.h): they run in their processes' tasks. A test-only program: it takes
 // every option of `handset`, plus
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
-//   --radio     accepted as gprs_stack takes it: the frames always go over the air.
+//   --radio     accepted and ignored: the frames always go over the air.
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
@@ -31,9 +31,6 @@
 // the network's downlink TBFs bring its frames (as `scripts/peer-osmo.sh gprs` runs gprs_stack
 // against Osmocom's GPRS cell).
 //
-// The same program as gprs_stack (tests/support/gprs_stack/) but with the firmware's MAC and RLC
-// in place of that program's stand-ins.
-//
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
 // file); OnNetworkTook() sees every GMM and SM message the network took.
@@ -54,7 +51,7 @@
 #include "board/board.h"
 #include "board/net_msc.h"
 #include "board/net_packet.h"
-#include "fullstack_standins.h"
+#include "gprs_standins.h"
 #include "handset.h"
 #include "net.h"
 #include "board/net_sgsn.h"
@@ -463,17 +460,17 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 
 }  // namespace
 
-void gprs_fullstack::Start() {
+void gprs_stack::Start() {
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (!g_stack.packet_tried) CarryPackets();
 }
 
-void gprs_fullstack::Received(std::uint32_t /*tlli*/, const std::uint8_t* pdu, std::uint16_t length) {
+void gprs_stack::Received(std::uint32_t /*tlli*/, const std::uint8_t* pdu, std::uint16_t length) {
   std::vector<std::uint8_t> frame(pdu, pdu + length);
   TakeDownlinkFrame(frame);
 }
 
-void gprs_fullstack::Take(std::uint8_t process, t_RtkObject* obj) {
+void gprs_stack::Take(std::uint8_t process, t_RtkObject* obj) {
   Start();
   if (!g_stack.ticking && process == PROCESS_LLM && !g_stack.bridged) {
     g_stack.ticking = true;
@@ -567,7 +564,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
       Stack::LevelStep st{};
       if (!ParseLevelStep(argv[++i], &st)) {
-        std::fprintf(stderr, "gprs_fullstack: --cell-level ARFCN=DBM@AT (e.g. 20=-110@20s)\n");
+        std::fprintf(stderr, "gprs_stack: --cell-level ARFCN=DBM@AT (e.g. 20=-110@20s)\n");
         return 2;
       }
       g_stack.steps.push_back(st);
@@ -586,7 +583,7 @@ int main(int argc, char** argv) {
     board::NetScript s;
     std::string error;
     if (!s.parse(text.str(), &error)) {
-      std::fprintf(stderr, "gprs_fullstack: --net %s: %s\n", net.c_str(), error.c_str());
+      std::fprintf(stderr, "gprs_stack: --net %s: %s\n", net.c_str(), error.c_str());
       return 2;
     }
     script = s.sgsn_script();
@@ -601,7 +598,7 @@ int main(int argc, char** argv) {
       board::NetSubscriber sub;
       if (!files.load_text(card_text.str().empty() ? board::SimFiles::default_profile() : card_text.str(), &error) ||
           !board::NetScript::subscriber_of(files, &sub)) {
-        std::fprintf(stderr, "gprs_fullstack: 'subscriber card' without a card holding an IMSI\n");
+        std::fprintf(stderr, "gprs_stack: 'subscriber card' without a card holding an IMSI\n");
         return 2;
       }
       std::array<std::uint8_t, 4> sres{};

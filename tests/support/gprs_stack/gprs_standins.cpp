@@ -1,7 +1,7 @@
-// The gprs_fullstack program's stand-ins of LLC and the GPRS context supervisor (fullstack_standins.h):
+// The gprs_stack program's stand-ins of LLC and the GPRS context supervisor (gprs_standins.h):
 // their processes and LLC management's entry functions for the RLC. The supervisor's NSAPI pool
 // is the stub's own (spvgprsi_nsapi.cpp), compiled into this program.
-#include "fullstack_standins.h"
+#include "gprs_standins.h"
 
 #include "dmm.h"
 #include "l23llc.h"
@@ -22,14 +22,14 @@ u8 Running() {
 // placeholder takes) first, then the data path: the order the objects always took.
 t_RtkState Take(t_RtkObject* pp_Obj) {
   const t_RtkState next = plh_Consume(pp_Obj);
-  gprs_fullstack::Take(Running(), pp_Obj);
+  gprs_stack::Take(Running(), pp_Obj);
   return next;
 }
 
 // A PDU of the RLC downlink: its octets to the program, the pool buffer released here.
 void Pdu(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset) {
   if (pp_Pdu == nullptr) return;
-  gprs_fullstack::Received(vp_Tlli, pp_Pdu + vp_PduOffset, vp_PduLength);
+  gprs_stack::Received(vp_Tlli, pp_Pdu + vp_PduOffset, vp_PduLength);
   dmm0_5ReleaseMemory(pp_Pdu);
 }
 
@@ -41,7 +41,7 @@ void ll00_01InitProcess() { plh_CreateInstance(PROCESS_LL); }
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void llm00_01InitProcess() {
   plh_CreateInstance(PROCESS_LLM);
-  gprs_fullstack::Start();
+  gprs_stack::Start();
 }
 extern const t_OperationDescriptor a_spg_Init[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void spg0_01InitInstance() { plh_CreateInstance(PROCESS_SPG); }

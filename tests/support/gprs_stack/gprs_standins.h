@@ -1,4 +1,4 @@
-// The stand-ins that the gprs_fullstack program links in place of the firmware's stubs of the logical
+// The stand-ins that the gprs_stack program links in place of the firmware's stubs of the logical
 // link control and the GPRS context supervisor (tests/CMakeLists.txt: handset_firmware_without).
 // They define what those stubs define, with the same interfaces: the processes give each object
 // they receive to the program and then record it, as a stub's process does, and LLC management's
@@ -10,7 +10,7 @@
 
 #include "rtkgener.h"
 
-namespace gprs_fullstack {
+namespace gprs_stack {
 
 // The object `obj` received by `process` (LLC, LLC management or the supervisor), in its task;
 // the stand-in records it afterwards and the kernel releases a message.
@@ -21,4 +21,4 @@ void Start();
 // called in the RLC downlink's task; the buffer stays the caller's.
 void Received(std::uint32_t tlli, const std::uint8_t* pdu, std::uint16_t length);
 
-}  // namespace gprs_fullstack
+}  // namespace gprs_stack
