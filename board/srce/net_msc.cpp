@@ -1803,18 +1803,23 @@ NetPacket* NetNetwork::carry_packet() {
   return packet_.get();
 }
 
-// Both sides on the air: each took it over when made; from now on the network routes.
+// Both sides on the air: each took it over when made; from now on the network routes. Every
+// cell the packet side serves has its timeslot 0 and PDCH routed to it.
 void NetNetwork::route_air() {
-  const std::uint16_t arfcn = first_.air.arfcn;
-  const std::uint8_t pdch_tn = first_.gprs.pdch_tn;
   auto dedicated_ts = [this]() -> std::optional<std::uint8_t> {
     if (!dedicated_->ch_) return std::nullopt;
     return dedicated_->ch_->timeslot;
   };
-  air_.set_downlink([this, arfcn, pdch_tn, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
-                                                         AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
+  auto pdch_of = [this](std::uint16_t a) -> std::optional<std::uint8_t> {
+    const NetCell::Cell* c = cells_.cell(a);
+    if (c == nullptr || !NetPacket::serves(*c)) return std::nullopt;
+    return c->gprs.pdch_tn;
+  };
+  air_.set_downlink([this, pdch_of, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
+                                                  AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
     const auto dts = dedicated_ts();
-    if (a == arfcn && (ts == 0 || (ts == pdch_tn && (!dts || *dts != ts)))) {
+    const auto pdch_tn = pdch_of(a);
+    if (pdch_tn && (ts == 0 || (ts == *pdch_tn && (!dts || *dts != ts)))) {
       AirChannel k = kind;
       if (const auto b = packet_->own_down(a, ts, fn, k)) {
         kind = k;
@@ -1823,9 +1828,10 @@ void NetNetwork::route_air() {
     }
     return dedicated_->down(a, ts, fn, kind);
   });
-  air_.set_uplink([this, arfcn, pdch_tn, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
-                                                       AirChannel kind, const std::vector<std::uint8_t>& d) {
-    if (a == arfcn && !d.empty() && uplink_to_packet(ts, kind, d[0], pdch_tn, dedicated_ts())) {
+  air_.set_uplink([this, pdch_of, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
+                                                const std::vector<std::uint8_t>& d) {
+    const auto pdch_tn = pdch_of(a);
+    if (pdch_tn && !d.empty() && uplink_to_packet(ts, kind, d[0], *pdch_tn, dedicated_ts())) {
       packet_->up(a, ts, fn, kind, d);
     } else {
       dedicated_->up(a, ts, fn, kind, d);

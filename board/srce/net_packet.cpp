@@ -110,10 +110,14 @@ NetPacket::~NetPacket() {
   net_.serve_downlink();
 }
 
+bool NetPacket::serves(const NetCell::Cell& c) {
+  return c.gprs.kind == NetCell::Cell::Gprs::Kind::kSi13 && c.bs_ag_blks_res != 0;
+}
+
 bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
   if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31) return false;
   const NetCell::Cell* c = net_.cell(arfcn_);
-  if (c == nullptr || c->gprs.kind != NetCell::Cell::Gprs::Kind::kSi13 || c->bs_ag_blks_res == 0) return false;
+  if (c == nullptr || !serves(*c)) return false;
   ul_ = ul;
   return true;
 }
@@ -438,7 +442,14 @@ NetPacket::Block NetPacket::decide(std::uint32_t fn) {
 void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                    const std::vector<std::uint8_t>& d) {
   const NetCell::Cell* c = net_.cell(arfcn);
-  if (arfcn != arfcn_ || c == nullptr || d.empty()) return;
+  if (c == nullptr || d.empty()) return;
+  // The handset moved to another GPRS cell: once its flows have ended there, its next packet
+  // access on the new cell is served on that cell (the routing-area update after a cell change).
+  if (arfcn != arfcn_) {
+    if (ts != 0 || kind != AirChannel::kRach || !serves(*c) || (state_ != State::kIdle && state_ != State::kDone))
+      return;
+    arfcn_ = arfcn;
+  }
   if (ts == 0 && kind == AirChannel::kRach) {
     accesses_.push_back({d[0], fn});
     // One-phase packet access (RA 01111xxx): the next access-grant block that no grant took.

@@ -111,6 +111,54 @@ TEST(NetNetworkRouting, BothSidesAnswerTheirAccessesOnOneAir) {
   EXPECT_TRUE(circuit_ia);
 }
 
+// Two GPRS cells: the packet side runs the handset's flows on the cell of its packet access, so
+// after a cell change its access on the second cell gets the uplink TBF there (the answer in the
+// second cell's access-grant block, the second cell's PDCH carrying the USF); an access on the
+// other cell while an uplink TBF runs is not served (one handset, one flow at a time).
+TEST(NetNetworkRouting, PacketAccessOnAnyGprsCellIsServedThere) {
+  board::Air air;
+  board::NetScript script;
+  std::string error;
+  ASSERT_TRUE(
+      script.parse("cell arfcn=40 bsic=5 lac=1 ci=1 gprs=si13 pdch=2\n"
+                   "cell arfcn=50 bsic=6 lac=1 ci=2 gprs=si13 pdch=3 rac=91\n",
+                   &error))
+      << error;
+  NetNetwork net(air, script);
+  ASSERT_TRUE(net.ok());
+  NetPacket* pkt = net.carry_packet();
+  ASSERT_NE(pkt, nullptr);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt->assign_uplink_on_access(ul));
+  EXPECT_EQ(pkt->serving_arfcn(), kArfcn);
+  air.transmit(50, 0, 51 * 10 + 20, AirChannel::kRach, {0x7A});
+  ASSERT_EQ(pkt->accesses().size(), 1u);
+  EXPECT_TRUE(net.dedicated()->accesses().empty());
+  EXPECT_EQ(pkt->serving_arfcn(), 50);
+  EXPECT_EQ(pkt->state(), NetPacket::State::kUplink);
+  const auto ia = air.receive(50, 0, 51 * 11 + 6);
+  ASSERT_TRUE(ia);
+  EXPECT_EQ(ia->data[2], 0x3F);  // IMMEDIATE ASSIGNMENT (04.18 10.4)
+  EXPECT_EQ(ia->data[7], 0x7A);  // the request reference's RA
+  if (tshark::present()) {
+    const std::vector<std::uint8_t> block(ia->data.begin(), ia->data.end());
+    const std::string t = tshark::read_pdus(
+        {block}, "gsm_a_ccch", "-T fields -e gsm_a.rr.single_channel_arfcn -e gsm_a.rr.timeslot -e gsm_a.rr.ra");
+    EXPECT_EQ(t, "50\t3\t122\n") << "the TBF on the second cell's PDCH";
+  }
+  std::uint32_t f = 51 * 12;
+  while (!NetPacket::pdch_block_start(f)) ++f;
+  const auto pdch = air.receive(50, 3, f);
+  ASSERT_TRUE(pdch);
+  EXPECT_EQ(pdch->data[0] & 7, 2) << "the TBF's USF on the second cell's PDCH";
+  // The first cell's access while that TBF runs: kept, not served.
+  air.transmit(kArfcn, 0, 51 * 14 + 20, AirChannel::kRach, {0x7C});
+  EXPECT_EQ(pkt->accesses().size(), 1u);
+  EXPECT_EQ(pkt->serving_arfcn(), 50);
+}
+
 TEST(NetNetworkRouting, NoPacketSideOnACellWithoutGprs) {
   board::Air air;
   NetNetwork net(air, GprsScript(""));

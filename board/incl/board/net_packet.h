@@ -1,7 +1,9 @@
 // The scripted network's packet side on a built-in GPRS cell without PBCCH
 // (board::NetCell, SI13 on the BCCH): temporary block flows on the cell's PDCH
 // (timeslot `pdch_tn` of the BCCH carrier, the 52-multiframe of GSM 05.02
-// clause 7 table 6).
+// clause 7 table 6). It serves every such cell of the script, one at a time:
+// the first one, then the cell of the handset's latest packet access made while
+// none of its flows ran (the routing-area update after a cell change).
 //   - One-phase packet access on the CCCH: an access burst of the one-phase
 //     cause (RA 01111xxx, GSM 04.18 9.1.8) is answered in the next free
 //     access-grant block with an IMMEDIATE ASSIGNMENT carrying a packet uplink
@@ -171,6 +173,11 @@ class NetPacket {
   // Whether a frame starts a 52-multiframe radio block, a PTCCH/D block.
   static bool pdch_block_start(std::uint32_t fn);
   static bool ptcch_down_start(std::uint32_t fn) { return fn % 104 == 12; }
+  // Whether the packet side serves a handset on cell `c` (SI13 on its BCCH, access-grant blocks).
+  static bool serves(const NetCell::Cell& c);
+  // The cell whose flows it runs: the first one, then the GPRS cell of the handset's latest
+  // packet access made while it had no flow running.
+  std::uint16_t serving_arfcn() const { return arfcn_; }
 
  private:
   friend class NetNetwork;  // routes the air between this side and the dedicated one

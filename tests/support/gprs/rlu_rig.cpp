@@ -308,7 +308,11 @@ bool Rig::clear_queued() const {
   return false;
 }
 
-std::vector<Block> Rig::transmit(unsigned n, std::uint16_t fn) {
+std::vector<Block> Rig::transmit(unsigned n, std::uint16_t fn) { return transmit_for(n, fn, false); }
+
+std::vector<Block> Rig::transmit_quick(unsigned n, std::uint16_t fn) { return transmit_for(n, fn, true); }
+
+std::vector<Block> Rig::transmit_for(unsigned n, std::uint16_t fn, bool quick) {
   // Layer 1 serves a clear request before it takes a block (the blocks ahead of it go).
   if (clear_queued()) clear();
   std::vector<Block> v;
@@ -329,7 +333,10 @@ std::vector<Block> Rig::transmit(unsigned n, std::uint16_t fn) {
   if (v.empty()) return v;
   const auto* p = reinterpret_cast<const std::uint8_t*>(&c) + sizeof(t_MsgHeader);
   send(L1S_PROCESS, kRlu, MP_pack_tx_PDCH_cnf, std::vector<std::uint8_t>(p, p + (sizeof c - sizeof(t_MsgHeader))));
-  settle();
+  if (quick)
+    run_ticks(1);
+  else
+    settle();
   return v;
 }
 

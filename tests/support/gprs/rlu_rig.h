@@ -123,6 +123,9 @@ class Rig : public power_rig::Rig {
   // Layer 1 sends up to n blocks from the queue's head in frame `fn` (after serving a clear
   // request queued); the confirmation lists them. Returns them. Settles.
   std::vector<Block> transmit(unsigned n, std::uint16_t fn);
+  // The same, running one kernel tick instead of settling (for benchmarks: the RLC uplink has
+  // built and queued the next blocks by then).
+  std::vector<Block> transmit_quick(unsigned n, std::uint16_t fn);
   // Layer 1 serves the clear request: blocks queued before it are dropped (returned). Settles.
   std::vector<Block> clear();
   // Every block layer 1 sent so far, in order.
@@ -145,6 +148,7 @@ class Rig : public power_rig::Rig {
   std::vector<Block> sent_;
   std::vector<std::uint32_t> expected_reports_;
   bool free_run_ = false;
+  std::vector<Block> transmit_for(unsigned n, std::uint16_t fn, bool quick);
 };
 
 // A PACKET UPLINK ACK/NACK (3GPP TS 44.060 11.2.28), 22 octets from MESSAGE_TYPE, written bit by

@@ -1,12 +1,13 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
-// MM, the SIM processes, GMM and SM) with the GPRS data-path stand-in in place of LLC and RLC,
-// and the scripted SGSN of the --net file behind it. The stand-in is linked in place of the
-// firmware's stubs of those modules (gprs_standins.h): it runs in their processes' tasks. A test-only program: it takes
+// MM, the SIM processes, GMM and SM, the MAC and the RLC uplink and downlink) with stand-ins of
+// LLC and the GPRS context supervisor, and the scripted network's packet side and SGSN of the
+// --net file on the air. The stand-ins are linked in place of the firmware's stubs of those
+// modules (gprs_standins.h): they run in their processes' tasks. A test-only program: it takes
 // every option of `handset`, plus
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
-//   --radio     the frames over the air (below).
+//   --radio     accepted and ignored: the frames always go over the air.
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
@@ -15,27 +16,20 @@
 // The stand-in's LLC management runs in the task of LLC management (process 15): GMM's
 // LLM_ASSIGN_REQ, LLM_UNITDATA_REQ, LLM_TRIGGER_REQ, LLM_SUSPEND_REQ/RESUME_REQ and
 // LLM_FLUSH_BUFFER_REQ arrive there. A frame is made a UI frame (44.064 6.4.2, SAPI 1 or 7,
-// protected mode) whose FCS and GEA/3 ciphering the DSP's LLC frame job makes, cut into CS-1
-// uplink RLC data blocks with the TLLI (04.60 10.4.14) and taken by the SGSN block by block;
-// GMM is told the frame went (gmm41_06 for its own and SM's frames with their reference
-// octets, gmm41_05 for the others). The SGSN's answers come back one radio round trip later
-// (kRoundTripMs) in CS-1 downlink data blocks, are put together, checked and deciphered by the
-// same DSP job and go to GMM as LLM_UNITDATA_IND (with GMM's frame trace). Each frame both ways
-// is written into the --gsmtap capture as a GSMTAP LLC record, beside the radio blocks of the
-// real layer 1.
+// protected mode) whose FCS and GEA/3 ciphering the DSP's LLC frame job makes, and handed to the
+// RLC uplink as GRR_DATA_REQ (RLC acknowledged mode) in a data-path buffer with its 12-octet
+// header, as LLC does; GMM is told the frame went (gmm41_06 for its own and SM's frames with
+// their reference octets, gmm41_05 for the others). The RLC uplink asks the MAC for a TBF, the
+// MAC makes the one-phase access through RR, and the blocks go on the PDCH of the real layer 1.
+// The network's packet side hands them to the SGSN, and the SGSN's answers come down in
+// downlink TBFs it assigns on the CCCH (the RLC downlink puts them together and gives them to
+// LLC management's llm01_02UnitDataInd); they are checked and deciphered by the same DSP job and
+// go to GMM as LLM_UNITDATA_IND (with GMM's frame trace). Each frame both ways is written into
+// the --gsmtap capture as a GSMTAP LLC record, beside the radio blocks of the real layer 1.
 //
-// The radio part of the transfer: with --radio the frames go over the air of the real layer 1
-// (gprs_radio.h: the MAC asks RR for the one-phase packet access, RR hands over the network's
-// IMMEDIATE ASSIGNMENT, the uplink TBF runs on the PDCH with the TLLI, the final PACKET UPLINK
-// ACK/NACK's poll is answered, packet idle again) and the scripted network's packet side, beside
-// its dedicated side on the same air, hands the blocks to the SGSN; the SGSN's first answer to a
-// TBF comes down the PDCH in a downlink TBF the network assigns on the PACCH (more answers to
-// the same TBF, and every answer without --radio, come through the stand-in's own downlink
-// blocks). Without it the RLC blocks reach the SGSN directly.
-//
-// A real network: with --air (implies --radio) no SGSN is scripted; the frames go up over the
-// GSMTAP bridge and the network's downlink TBFs (assigned on the CCCH or the PACCH) bring its
-// frames. `scripts/peer-osmo.sh gprs` runs it against Osmocom's GPRS cell.
+// A real network: with --air no SGSN is scripted; the frames go up over the GSMTAP bridge and
+// the network's downlink TBFs bring its frames (as `scripts/peer-osmo.sh gprs` runs gprs_stack
+// against Osmocom's GPRS cell).
 //
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
@@ -57,7 +51,6 @@
 #include "board/board.h"
 #include "board/net_msc.h"
 #include "board/net_packet.h"
-#include "gprs_radio.h"
 #include "gprs_standins.h"
 #include "handset.h"
 #include "net.h"
@@ -68,6 +61,7 @@
 #include "gprs_datapath.h"
 #include "hw.h"
 #include "l23llc.h"
+#include "l23rlcup.h"
 #include "l23sm.h"
 #include "options.h"
 #include "rrm99ftm.h"
@@ -81,9 +75,10 @@ extern "C" {
 namespace {
 
 constexpr u16 kLlmSuspendCnf = 0x0F19;
-constexpr t_OperationType kDownTimer = 0x7E11, kPdpTimer = 0x7E12;
-// An uplink TBF of a few blocks, the SGSN's turn and a downlink TBF: about a quarter second.
-constexpr u32 kRoundTripMs = 240;
+constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12;
+// LLC management looks at the network's side this often: what the SGSN took, its answers
+// waiting for a downlink TBF.
+constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
 constexpr std::uint8_t kUlTfi = 3, kDlTfi = 5;
 constexpr u16 kHeader = sizeof(t_MsgHeader);
@@ -100,9 +95,8 @@ struct Stack {
   std::array<std::uint16_t, 16> nu{};
   std::uint32_t iov_ui = 0;
   std::deque<std::vector<std::uint8_t>> down;  // the SGSN's frames waiting for their downlink TBF
-  bool down_timer = false;
+  bool ticking = false;
   bool attach_complete = false;
-  gprs_datapath::DownlinkFrames reassembly;
   // Frames of other LLC users held while GMM has LLC suspended (sent on the resumption).
   struct Held {
     std::uint8_t sapi;
@@ -119,16 +113,14 @@ struct Stack {
   std::vector<LevelStep> steps;
   bool steps_scheduled = false;
   unsigned frames_up = 0, frames_down = 0, dropped_down = 0;
-  // The radio part: the stand-in MAC on the real layer 1, the network's packet side.
-  gprs_radio::Mac mac;
+  // The network's packet side (none with --air).
   board::NetPacket* packet = nullptr;
-  bool radio = false;     // --radio
-  bool bridged = false;   // --air: a real network behind the air, no scripted SGSN
-  bool over_air = false;  // frames go by the MAC (the scripted packet side or the real network)
+  bool bridged = false;  // --air: a real network behind the air, no scripted SGSN
   bool packet_tried = false;
-  std::vector<std::vector<std::uint8_t>> answers;  // the SGSN's answers to the running uplink TBF
-  bool radio_down = false;                         // one of them given to the network's downlink
-  std::size_t sgsn_seen = 0;                       // SGSN frames already looked at
+  unsigned ul_tbf = 0;                   // the uplink TBF whose blocks the SGSN takes
+  std::optional<std::uint8_t> next_bsn;  // of that TBF, the block the SGSN takes next
+  std::size_t sgsn_seen = 0;             // SGSN frames already looked at
+  unsigned frames_to_rlc = 0, refused_to_rlc = 0;
 };
 Stack g_stack;
 
@@ -185,16 +177,21 @@ void TellSgsnTheCell() {
   }
 }
 
-// What the SGSN took since the last look; its answers go down one round trip later.
+// What the SGSN took since the last look; its first waiting answer is given to the packet side,
+// which assigns its downlink TBF once the handset is back in packet idle (it takes one at a time).
 void SgsnTook() {
   for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen) {
     const board::NetSgsn::Received& r = g_stack.sgsn->received()[g_stack.sgsn_seen];
     OnNetworkTook(r.pd, r.type);
   }
-  if (!g_stack.down.empty() && !g_stack.down_timer) {
-    g_stack.down_timer = true;
-    StartTimer(kDownTimer, kRoundTripMs);
-  }
+  if (g_stack.packet == nullptr || g_stack.down.empty()) return;
+  // The packet side reaches the idle handset where it listens.
+  if (!g_stack.sgsn->imsi().empty())
+    (void)g_stack.packet->listen_as(g_stack.sgsn->imsi(), g_stack.sgsn->drx() ? g_stack.sgsn->drx()->non_drx_timer : 0);
+  board::NetPacket::Downlink dl;
+  dl.tfi = kDlTfi;
+  dl.payload = g_stack.down.front();
+  if (g_stack.packet->downlink_after_uplink(dl)) g_stack.down.pop_front();
 }
 
 // A checked downlink frame to GMM as LLM_UNITDATA_IND (frame block from the pool, GMM's trace copy).
@@ -248,15 +245,11 @@ void TakeDownlinkFrame(std::vector<std::uint8_t>& fr) {
 }
 
 // The network's packet side beside the dedicated one, once the network is on the air: one-phase
-// accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN.
+// accesses get an uplink TBF on the cell's PDCH, its data blocks go to the SGSN (each BSN once,
+// in order), the SGSN's answers come down in downlink TBFs assigned on the CCCH.
 void CarryPackets() {
   g_stack.packet_tried = true;
-  // The network's downlink TBFs bring its frames.
-  g_stack.mac.set_downlink([](std::vector<std::uint8_t> frame) { TakeDownlinkFrame(frame); });
-  if (g_stack.bridged) {
-    g_stack.over_air = true;  // the real network's packet side
-    return;
-  }
+  if (g_stack.bridged) return;  // the real network's packet side
   board::NetNetwork* net = app::net_network();
   if (net == nullptr) return;
   board::NetPacket* p = net->carry_packet();
@@ -265,29 +258,21 @@ void CarryPackets() {
   ul.tfi = kUlTfi;
   ul.usf = 2;
   ul.tai = 1;
+  ul.t3169_frames = 109;  // the network's T3169 set to half a second (an operator's BSS timer)
   if (!p->assign_uplink_on_access(ul)) return;
+  p->set_downlink_on_ccch(true);
   p->set_data_up_handler([](const board::NetPacket::DataUp& d) {
-    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.answers.push_back(std::move(answer));
-    // The SGSN's first answer goes down the PDCH: a downlink TBF the network assigns on the
-    // PACCH once the uplink TBF is over; further answers take the stand-in's own downlink.
-    if (!g_stack.answers.empty() && !g_stack.radio_down) {
-      board::NetPacket::Downlink dl;
-      dl.tfi = kDlTfi;
-      dl.payload = g_stack.answers.front();
-      if (g_stack.packet->downlink_after_uplink(dl)) {
-        g_stack.answers.erase(g_stack.answers.begin());
-        g_stack.radio_down = true;
-      }
+    if (d.tbf != g_stack.ul_tbf) {  // a new TBF: its blocks from BSN 0 on
+      g_stack.ul_tbf = d.tbf;
+      g_stack.next_bsn = 0;
     }
-  });
-  g_stack.mac.set_ended([] {
-    g_stack.radio_down = false;
-    for (auto& a : g_stack.answers) g_stack.down.push_back(std::move(a));
-    g_stack.answers.clear();
-    SgsnTook();
+    // A block again, one out of order or after the last one: the SGSN has it already.
+    if (!g_stack.next_bsn || d.bsn != *g_stack.next_bsn) return;
+    g_stack.next_bsn = static_cast<std::uint8_t>((d.bsn + 1) % 128);
+    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.down.push_back(std::move(answer));
+    if (d.cv == 0) g_stack.next_bsn.reset();
   });
   g_stack.packet = p;
-  g_stack.over_air = true;
 }
 
 // One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
@@ -306,37 +291,42 @@ void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher)
   ++g_stack.frames_up;
   if (g_stack.bridged && l3.size() >= 2) OnNetworkTook(l3[0] & 0x0F, l3[1]);
   if (!g_stack.bridged) TellSgsnTheCell();
-  const std::uint32_t tlli = g_stack.tlli.value_or(0xFFFFFFFF);
-  if (g_stack.over_air) {
-    // Over the air: the MAC's access, the uplink TBF; the network's packet side hands the
-    // blocks to the SGSN.
-    g_stack.mac.set_tlli(tlli);
-    g_stack.mac.send(frame);
+  // To the RLC uplink in a data-path buffer: the 12-octet header (size and offset; GMM's and SM's
+  // frames their transaction identifier, protocol discriminator and message type; the RLC uplink
+  // writes the fields word from the request), then the frame.
+  const std::uint16_t size = static_cast<std::uint16_t>(frame.size());
+  auto* f = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + size)));
+  if (f == nullptr) {
+    ++g_stack.refused_to_rlc;
     return;
   }
-  for (const gprs_datapath::Block& b : gprs_datapath::UplinkBlocks(kUlTfi, tlli, {frame}))
-    for (auto& answer : g_stack.sgsn->take_block(b)) g_stack.down.push_back(std::move(answer));
-  SgsnTook();
-}
-
-// The SGSN's frames in a downlink TBF: CS-1 blocks put back together, the FCS checked and the
-// frame deciphered by the DSP's job; a frame with a wrong FCS is dropped (44.064 5.5a).
-void DownlinkTbf() {
-  while (!g_stack.down.empty()) {
-    const std::vector<std::uint8_t> f = std::move(g_stack.down.front());
-    g_stack.down.pop_front();
-    std::vector<std::vector<std::uint8_t>> frames;
-    for (std::size_t at = 0, bsn = 0; at < f.size() || at == 0; ++bsn) {
-      const std::size_t n = std::min<std::size_t>(20, f.size() - at);
-      const bool last = at + n == f.size();
-      const auto b =
-          board::NetPacket::downlink_data(kDlTfi, static_cast<std::uint8_t>(bsn), last, f.data() + at, n, 0, false);
-      for (auto& whole : g_stack.reassembly.take(b)) frames.push_back(std::move(whole));
-      at += n;
-      if (last) break;
-    }
-    for (std::vector<std::uint8_t>& fr : frames) TakeDownlinkFrame(fr);
+  std::memset(f, 0, RLU_FRAME_HEADER_SIZE);
+  f[4] = static_cast<u8>(size >> 8);
+  f[5] = static_cast<u8>(size);
+  f[8] = RLU_FRAME_HEADER_SIZE;
+  if (sapi == LLM_SAPI_GMM && l3.size() >= 2) {
+    f[9] = static_cast<u8>(l3[0] >> 4);
+    f[10] = static_cast<u8>(l3[0] & 0x0F);
+    f[11] = l3[1];
   }
+  std::memcpy(f + RLU_FRAME_HEADER_SIZE, frame.data(), size);
+  auto* r = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + sizeof(t_rlu_GrrDataReq))));
+  if (r == nullptr) {
+    RtkReleaseMemory(f);
+    ++g_stack.refused_to_rlc;
+    return;
+  }
+  t_rlu_GrrDataReq req{};
+  req.p_LlcFramePtr = f;
+  req.v_PduLength = size;
+  req.v_Sapi = sapi;
+  req.v_RadioPriority = 1;
+  req.v_PeakThPut = 0;
+  req.v_EstabCause = sapi == LLM_SAPI_GMM ? 3 : 0;  // a mobility management procedure, user data
+  r->v_Length = static_cast<u16>(kHeader + sizeof req);
+  std::memcpy(reinterpret_cast<u8*>(r) + kHeader, &req, sizeof req);
+  Send(PROCESS_LL, PROCESS_RLU, GRR_DATA_REQ, r);
+  ++g_stack.frames_to_rlc;
 }
 
 // The supervisor's activation request for the scripted APN (IPv4, dynamic address).
@@ -367,7 +357,6 @@ void LlcManagement(t_MsgHeader* m) {
         return;
       }
       g_stack.tlli = a.v_TLLI;
-      g_stack.mac.set_tlli(a.v_TLLI);
       std::memcpy(g_stack.kc.data(), a.a_Kc, 8);
       g_stack.gea3 = a.v_CipheringAlgo == 1;
       return;
@@ -473,18 +462,26 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 
 void gprs_stack::Start() {
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
-  if (g_stack.radio && !g_stack.packet_tried) CarryPackets();
+  if (!g_stack.packet_tried) CarryPackets();
+}
+
+void gprs_stack::Received(std::uint32_t /*tlli*/, const std::uint8_t* pdu, std::uint16_t length) {
+  std::vector<std::uint8_t> frame(pdu, pdu + length);
+  TakeDownlinkFrame(frame);
 }
 
 void gprs_stack::Take(std::uint8_t process, t_RtkObject* obj) {
   Start();
-  if (g_stack.over_air && g_stack.mac.take(process, obj)) return;
+  if (!g_stack.ticking && process == PROCESS_LLM && !g_stack.bridged) {
+    g_stack.ticking = true;
+    StartTimer(kTickTimer, kTickMs);
+  }
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process != PROCESS_LLM) return;
     const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
-    if (op == kDownTimer) {
-      g_stack.down_timer = false;
-      DownlinkTbf();
+    if (op == kTickTimer) {
+      SgsnTook();
+      StartTimer(kTickTimer, kTickMs);
     } else if (op == kPdpTimer) {
       AskPdpContext();
     }
@@ -544,9 +541,10 @@ void Report() {
     std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
                 g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
   }
-  if (g_stack.over_air)
-    std::printf("  radio: accesses asked %u, refused %u, uplink TBFs %u, downlink TBFs %u\n", g_stack.mac.accesses(),
-                g_stack.mac.refused(), g_stack.mac.tbfs(), g_stack.mac.downlink_tbfs());
+  std::printf("  frames to the RLC uplink %u, refused %u\n", g_stack.frames_to_rlc, g_stack.refused_to_rlc);
+  if (g_stack.packet != nullptr)
+    std::printf("  radio: downlink TBFs %zu, TBF ends %zu\n", g_stack.packet->ccch_assignments().size(),
+                g_stack.packet->tbf_ends().size());
   if (g_stack.packet != nullptr) std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
 }
 
@@ -561,7 +559,6 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
-      g_stack.radio = true;
       continue;
     }
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
@@ -578,7 +575,6 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--sim") && i + 1 < argc) sim = argv[i + 1];
     args.push_back(argv[i]);
   }
-  if (g_stack.bridged) g_stack.radio = true;  // a real network hears the frames on the air only
   board::NetSgsn::Script script;
   if (!net.empty()) {
     std::ifstream in(net);

@@ -1,14 +1,11 @@
-// The gprs_stack program's stand-ins of the MAC, the RLC, LLC and the GPRS context supervisor
-// (gprs_standins.h): their processes. The MAC's direct hand-over functions and the supervisor's
-// NSAPI pool are the stubs' own (l23mac_handover.cpp, spvgprsi_nsapi.cpp), compiled into this
-// program: their RAA_* messages reach the MAC process here, which gives them to the stand-in
-// MAC of gprs_radio.h.
+// The gprs_stack program's stand-ins of LLC and the GPRS context supervisor (gprs_standins.h):
+// their processes and LLC management's entry functions for the RLC. The supervisor's NSAPI pool
+// is the stub's own (spvgprsi_nsapi.cpp), compiled into this program.
 #include "gprs_standins.h"
 
+#include "dmm.h"
 #include "l23llc.h"
-#include "l23mac.h"
-#include "l23rlcdw.h"
-#include "l23rlcup.h"
+#include "llcif.h"
 #include "plh.h"
 #include "rtkconf.h"
 #include "spvgprsi.h"
@@ -29,15 +26,16 @@ t_RtkState Take(t_RtkObject* pp_Obj) {
   return next;
 }
 
+// A PDU of the RLC downlink: its octets to the program, the pool buffer released here.
+void Pdu(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset) {
+  if (pp_Pdu == nullptr) return;
+  gprs_stack::Received(vp_Tlli, pp_Pdu + vp_PduOffset, vp_PduLength);
+  dmm0_5ReleaseMemory(pp_Pdu);
+}
+
 }  // namespace
 
 // ---- Processes ---------------------------------------------------------------------------------
-extern const t_OperationDescriptor s_mac_WaitingInfos[] = {RTK_DEFAULT_ROW(Take, nullptr)};
-void mac00_00Init() { plh_CreateInstance(PROCESS_MAC); }
-extern const t_OperationDescriptor s_rlu_UplinkIdle[] = {RTK_DEFAULT_ROW(Take, nullptr)};
-void rlu00_00Init() { plh_CreateInstance(PROCESS_RLU); }
-extern const t_OperationDescriptor s_rld_Idle[] = {RTK_DEFAULT_ROW(Take, nullptr)};
-void rld1_24InitRLCDown() { plh_CreateInstance(PROCESS_RLD); }
 extern const t_OperationDescriptor s_ll_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void ll00_01InitProcess() { plh_CreateInstance(PROCESS_LL); }
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
@@ -47,3 +45,14 @@ void llm00_01InitProcess() {
 }
 extern const t_OperationDescriptor a_spg_Init[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void spg0_01InitInstance() { plh_CreateInstance(PROCESS_SPG); }
+
+// ---- LLC management's entries for the RLC (llcif.h) -----------------------------------------------
+// Every frame is a UI frame kept nowhere else: the RLC uplink releases it once sent.
+bool llm01_03DataCnf(u8* /*pp_Frame*/) { return true; }
+void llm01_27FlushBufferCnf(u8* /*pp_Frame*/) {}
+void llm01_01DataInd(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset) {
+  Pdu(vp_Tlli, pp_Pdu, vp_PduLength, vp_PduOffset);
+}
+void llm01_02UnitDataInd(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset) {
+  Pdu(vp_Tlli, pp_Pdu, vp_PduLength, vp_PduOffset);
+}

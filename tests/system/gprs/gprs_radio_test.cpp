@@ -1,13 +1,12 @@
-// The whole GPRS stack with its uplink over the air: `gprs_stack --radio` sends GMM's and SM's
-// frames through the one-phase packet access RR makes for the MAC (GSM 04.18 3.5.2.1.2: an
-// access burst of cause 01111xxx, the network's IMMEDIATE ASSIGNMENT with the packet uplink
-// assignment of 10.5.2.16), the uplink TBF on the PDCH (04.60: RLC data blocks with the TLLI and
-// the countdown to 0, the final PACKET UPLINK ACK/NACK polled and answered with the PACKET
-// CONTROL ACKNOWLEDGEMENT), one TBF per frame, back to packet idle between them. The SGSN's
-// answers come down the same way: a PACKET DOWNLINK ASSIGNMENT on the PACCH as the uplink TBF
-// ends, the frame in RLC data blocks of the downlink TFI, the block with FBI polled and answered
-// with the final PACKET DOWNLINK ACK/NACK (04.60 9.3.2.5, 11.2.6). tshark reads the capture: the
-// radio blocks and the LLC frames, nothing malformed.
+// The whole GPRS stack over the air: `gprs_stack` runs the firmware's MAC and RLC and hands GMM's and SM's
+// frames to the RLC uplink as LLC does (GRR_DATA_REQ, RLC acknowledged mode), the MAC asks RR for
+// the one-phase packet access (GSM 04.18 3.5.2.1.2: cause 01111xxx, the IMMEDIATE ASSIGNMENT
+// with the packet uplink assignment of 10.5.2.16), the RLC sends the frame's blocks with the TLLI
+// and counts down to 0 (04.60 9.3.1, 10.4.14), the network acknowledges them with the PACKET
+// UPLINK ACK/NACK. The SGSN's answers come in downlink TBFs the network assigns on the CCCH to the
+// idle handset (IA rest octets H H 01, the TLLI, RLC unacknowledged mode); the RLC downlink puts
+// the frame together and the polled block with FBI is answered with the PACKET CONTROL
+// ACKNOWLEDGEMENT (04.60 9.3.3.5). tshark reads the capture: nothing malformed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,7 +28,7 @@ class GprsRadio : public system_shell::CaptureDirTest {
                                     << "\n"
                                        "subscriber card\n"
                                     << sgsn_lines;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --radio --for 20s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
                             (dir_ / "air.pcap").string();
@@ -45,39 +44,45 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE
-  // and ACTIVATE PDP CONTEXT REQUEST: five uplink frames, each in its own TBF after its own access.
-  const auto accesses = Fields("gsmtap.chan_type == 3 && gsmtap.uplink == 1 && gsmtap.ts == 0", "-e frame.number");
-  const auto assignments =
+  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE and
+  // ACTIVATE PDP CONTEXT REQUEST: each after its own one-phase access, in its own uplink TBF.
+  const auto uplink_ras =
       Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
-  EXPECT_EQ(assignments.size(), 5u) << out;
-  for (const std::string& ra : assignments) {
-    const int v = std::atoi(ra.c_str());
-    EXPECT_EQ(v >> 3, 0x0F) << "one-phase access cause 01111xxx: " << ra;
-  }
-  EXPECT_GE(accesses.size(), assignments.size());
-  // The uplink TBFs: RLC data blocks of TFI 3 with the TLLI, each TBF counting down to CV 0.
-  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3"), 5u);
-  EXPECT_EQ(Count("gsm_rlcmac.ul.cv == 0"), 5u);
-  // Each TBF's final PACKET UPLINK ACK/NACK answered with the control acknowledgement.
-  EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 1"), 5u);
-  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT and ACTIVATE PDP
-  // CONTEXT ACCEPT: four downlink TBFs on the PDCH, each assigned on the PACCH to the TLLI, its
-  // data blocks of TFI 5 ending with FBI, its end acknowledged as final.
-  EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 2"), 4u) << out;
+  EXPECT_EQ(uplink_ras.size(), 5u) << out;
+  for (const std::string& ra : uplink_ras) EXPECT_EQ(std::atoi(ra.c_str()) >> 3, 0x0F) << ra;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.tlli"), 5u);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
+  EXPECT_GE(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09"), 5u);  // PACKET UPLINK ACK/NACK
+  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT and ACTIVATE PDP CONTEXT
+  // ACCEPT: four downlink TBFs assigned on the CCCH (request reference RA 127), each ending with
+  // a polled block with FBI that the handset answers.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 4u) << out;
   EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
-  EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 2 && gsm_rlcmac.dl.final_ack_indication == 1"), 4u);
-  EXPECT_NE(out.find("downlink TBFs 4"), std::string::npos) << out;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
+  // Every poll is answered (04.60 9.3.2.4, 9.3.3.5): each polled final PACKET UPLINK ACK/NACK, also
+  // the one that resolves the contention, and each polled block with FBI gets its PACKET CONTROL
+  // ACKNOWLEDGEMENT; the uplink TBF ends only once it has gone.
+  const std::size_t final_puans = Count(
+      "gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09 && gsm_rlcmac.dl.final_ack_indication == 1 && "
+      "gsm_rlcmac.s_p == 1");
+  EXPECT_GE(final_puans, 5u);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"),
+            final_puans + Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1 && "
+                                "gsm_rlcmac.s_p == 1"));
   // The LLC frames both ways; nothing malformed anywhere.
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
-  EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x41"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02"), 1u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x42"), 1u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
 // A cell of network mode II: the location updating on the SDCCH first, then the GPRS attach
 // and the PDP context over the PDCH. The dedicated connection leaves nothing behind in layer 1:
-// each uplink TBF sends its blocks once (BSN 0 once a TBF), the SGSN finds no bad frame.
-TEST_F(GprsRadio, AfterALocationUpdatingEachUplinkBlockGoesOnce) {
+// each of the five uplink TBFs starts at BSN 0 (04.60 9.1.1: V(S) 0 at the TBF's start) and
+// counts down to CV 0; in RLC acknowledged mode the blocks still pending may go again until the
+// final acknowledgement (04.60 9.1.3), yet every frame reaches the SGSN whole (no bad frame).
+TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
   if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 2);
   EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
@@ -85,8 +90,11 @@ TEST_F(GprsRadio, AfterALocationUpdatingEachUplinkBlockGoesOnce) {
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
   EXPECT_NE(out.find("bad frames at the sgsn 0"), std::string::npos) << out;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08"), 1u);
-  EXPECT_EQ(Count("gsm_rlcmac.ul.cv == 0"), 5u);
-  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 5u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1"), 5u) << out;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 5u);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
+  // Five frames up, GMM's and SM's, each once in the capture's LLC records.
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 5u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

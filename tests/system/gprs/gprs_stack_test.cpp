@@ -29,7 +29,7 @@ class GprsStack : public system_shell::CaptureDirTest {
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
            "subscriber card\n"
         << sgsn_lines;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 16s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " " + registration + " --pin 1234 --pdp internet --gsmtap " +
                             (dir_ / "air.pcap").string();

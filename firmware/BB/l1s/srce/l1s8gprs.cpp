@@ -3,6 +3,8 @@
 // measurements. Each changes the schedule of the running packet-idle mode and
 // is confirmed. The transfer and access orders of this queue are consumed here
 // without effect.
+#include <cstring>
+
 #include "basictypes.h"
 #include "din3def.h"
 #include "l1a_mp.h"
@@ -114,6 +116,30 @@ void l1s8_16GprsModeQueueMessage(t_l1s_Header* pp_Msg) {
         Rebuild();
       }
       l1s9_1SendCnfMsg(MP_pack_psi_decode_cnf);
+      break;
+    }
+    case MP_pack_update_TA_Tx_req: {
+      // The MAC's timing advance and power control update (a PACKET UPLINK ACK/NACK's, a
+      // PACKET POWER CONTROL/TIMING ADVANCE's): in transfer, bit 1 the timing advance and its
+      // PTCCH index and timeslots, bit 0 the power control parameters. Always confirmed: L1A
+      // holds every later request until the confirmation comes.
+      const auto* r = reinterpret_cast<const t_pack_update_TA_Tx_req*>(pp_Msg);
+      if (m == L1S_MODE_TRANSFER) {
+        if ((r->ta_tx_update & 2) != 0) {
+          gp.packet_ta = r->packet_ta;
+          if (r->packet_ta.ta != 255) l1s16_21TaHandling(r->packet_ta.ta);
+          l1s16_8UpdateTaParameters();
+        }
+        if ((r->ta_tx_update & 1) != 0) {
+          gp.global_power_control_param = r->global_power_control_param;
+          t_tran_plan& plan = s_l1s_Lo.tran.plan;
+          plan.alpha = r->global_power_control_param.alpha > 10 ? 10 : r->global_power_control_param.alpha;
+          std::memcpy(plan.gamma_ts, r->gamma, sizeof plan.gamma_ts);
+          plan.pmax = r->pmax;
+          l1s6_26CheckGmskTxPowerRange(&plan.pmax, plan.pdtch_freq_band);
+        }
+      }
+      l1s9_1SendCnfMsg(MP_pack_update_TA_Tx_cnf);
       break;
     }
     case MP_pack_nc12_meas_req:

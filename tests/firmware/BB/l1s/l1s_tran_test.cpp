@@ -1644,3 +1644,49 @@ TEST(TransferTestMode, Mode1SendsTheReceivedBlockBackAndNeverConfirmsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MAC's timing advance and power update (MP_pack_update_TA_Tx_req, by L1A from
+// MACPH_PACK_UPDATE_TA_TX_REQ): in transfer bit 1 of the flags takes the timing advance (at most
+// 63, GSM 05.10 5.6) and its PTCCH index and timeslots, bit 0 the power parameters (ALPHA at most
+// 1.0, GSM 05.08 10.2.1); in every mode the order is confirmed, since L1A takes no further request
+// of its mode queue before the confirmation.
+TEST(PacketTransfer, TimingAdvanceAndPowerUpdateIsTakenInTransferAndAlwaysConfirmed) {
+  struct Case {
+    const char* name;
+    std::uint8_t mode, flags;
+    bool ta_taken, power_taken;
+  };
+  const Case cases[] = {
+      {"transfer, both", L1S_MODE_TRANSFER, 3, true, true},
+      {"transfer, timing advance only", L1S_MODE_TRANSFER, 2, true, false},
+      {"transfer, power only", L1S_MODE_TRANSFER, 1, false, true},
+      {"packet idle", L1S_MODE_PACK_IDLE_52, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Msgs.clear();
+    RunInTask([&c] {
+      Fresh();
+      s_l1s_Gl.mode = c.mode;
+      s_l1s_Gprs.packet_ta = {255, 255, 255, 255, 255};
+      t_pack_update_TA_Tx_req r{};
+      r.s_MsgHeader.s_FsmHeader.v_OperationType = MP_pack_update_TA_Tx_req;
+      r.packet_ta = {70, 3, 2, 3, 2};
+      r.global_power_control_param.alpha = 12;
+      for (std::uint8_t i = 0; i < 8; ++i) r.gamma[i] = static_cast<std::uint8_t>(10 + i);
+      r.pmax = 7;
+      r.ta_tx_update = c.flags;
+      l1s8_16GprsModeQueueMessage(&r.s_MsgHeader);
+      EXPECT_EQ(s_l1s_Gprs.current_ta, c.ta_taken ? 63 : 5);
+      EXPECT_EQ(s_l1s_Gprs.packet_ta.ul_ta_index, c.ta_taken ? 3 : 255);
+      EXPECT_EQ(Plan().alpha, c.power_taken ? 10 : 0);
+      EXPECT_EQ(Plan().gamma_ts[7], c.power_taken ? 17 : 0);
+      EXPECT_EQ(Plan().pmax, c.power_taken ? 7 : 5);
+    });
+    EXPECT_EQ(Of(MP_pack_update_TA_Tx_cnf).size(), 1u);
+  }
+}
+
+}  // namespace

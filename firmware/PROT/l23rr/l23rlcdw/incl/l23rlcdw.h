@@ -16,6 +16,14 @@ extern const t_OperationDescriptor s_rld_Transfer[];  // a downlink TBF
 extern const t_OperationDescriptor s_rld_TestMode[];  // the loop-back of GPRS test mode B
 void rld1_24InitRLCDown();                            // creates the process instance
 
+// Application trace codes of the RLC downlink (process 7): a change of the coding scheme of the
+// data blocks or of the control blocks (previous and new, one octet each), and each indication
+// of layer 1 on the PDCH and on the PCCCH (per block its frame and QB, two octets each, high
+// first; its flags, bit 0 bad or not addressed, bit 1 full PCCCH; its coding scheme, 255 without
+// a block; then for a dummy control block its first two octets, for another control block its
+// 23 octets, for a data block its three header octets and its length-indicator octets).
+inline constexpr u8 RLD_TRACE_CS_CHANGE = 88, RLD_TRACE_PDCH_IND = 101, RLD_TRACE_PCCCH_IND = 102;
+
 // Count of T3190 expiries since start (read by other modules).
 extern u16 v_rld_ExpNbT3190;
 

@@ -7,6 +7,7 @@
 #include "din3def.h"
 #include "l23mac.h"
 #include "rld_int.h"
+#include "rtkconf.h"
 
 // ---- Data ---------------------------------------------------------------------------------------------------
 const u16 a_rld_T3192Table[8] = {500, 1000, 1500, 0, 80, 120, 160, 200};
@@ -97,6 +98,7 @@ t_RtkState PccchInd(t_RtkObject* pp_Obj) {
   t_pdu_down_entry e;
   e.exec_time = ind->exec_time;
   e.pdu_down = ind->pdu_down;
+  rld1_30TraceIndication(RLD_TRACE_PCCCH_IND, &e, 1);
   t_pdu_block* b = e.pdu_down.pdu_block;
   if (b != nullptr) {
     const u8 pt = static_cast<u8>(b->data[0] >> 6);

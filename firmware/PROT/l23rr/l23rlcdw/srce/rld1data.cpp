@@ -9,6 +9,8 @@
 #include "llcif.h"
 #include "l23mac.h"
 #include "rld_int.h"
+#include "rtkconf.h"
+#include "tra.h"
 
 u8 v_rld_Vr, v_rld_Vq;
 u8 a_rld_Vn[RLD_SNS];
@@ -282,10 +284,51 @@ void rld1_06ResetTransferData() {
 }
 
 // ---- PDCH indication ---------------------------------------------------------------------------------------------
+void rld1_30TraceIndication(u8 vp_Code, const t_pdu_down_entry* pp_Entries, u16 vp_Count) {
+  u8 t[RLD_BLOCKS_PER_IND * (6 + 23)];
+  u16 at = 0;
+  for (u16 j = 0; j < vp_Count && j < RLD_BLOCKS_PER_IND; ++j) {
+    const t_pdu_down_entry& e = pp_Entries[j];
+    const t_pdu_block* b = e.pdu_down.pdu_block;
+    t[at++] = static_cast<u8>(e.exec_time.tdma_frame >> 8);
+    t[at++] = static_cast<u8>(e.exec_time.tdma_frame);
+    t[at++] = static_cast<u8>(e.exec_time.qb >> 8);
+    t[at++] = static_cast<u8>(e.exec_time.qb);
+    t[at++] = static_cast<u8>((e.pdu_down.tfi_bfi != 0 ? 1 : 0) | (e.pdu_down.full_pccch != 0 ? 2 : 0));
+    t[at++] = b != nullptr ? b->cs : 255;
+    if (b == nullptr || e.pdu_down.tfi_bfi != 0 || b->cs > 3) continue;
+    const u8* d = b->data;
+    const u8 pt = static_cast<u8>(d[0] >> 6);
+    u16 n = 0;
+    if (pt == 1 && (d[1] >> 2) == RLD_MT_DUMMY_CONTROL_BLOCK) {
+      n = 2;
+    } else if (pt == 1 || pt == 2) {
+      n = 23;
+    } else if (pt == 0) {
+      // The header, then the length indicators up to the one with E = 1 (within the block and
+      // the trace's 23 octets a block).
+      n = 3;
+      const u16 size = static_cast<u16>(RLD_DATA_OFFSET + DataSize(b->cs));
+      const u16 end = size < 23 ? size : 23;
+      for (bool e_bit = (d[2] & 1) != 0; !e_bit && n < end; ++n) e_bit = (d[n] & 1) != 0;
+    }
+    std::memcpy(t + at, d, n);
+    at = static_cast<u16>(at + n);
+  }
+  tra1_2TraceApplOutput(PROCESS_RLD, 0, vp_Code, nullptr, static_cast<s16>(at), t);
+}
+
+void rld1_31TraceCsChange(u8 vp_Previous, u8 vp_Cs) {
+  if (vp_Previous == vp_Cs) return;
+  const u8 t[2] = {vp_Previous, vp_Cs};
+  tra1_2TraceApplOutput(PROCESS_RLD, 0, RLD_TRACE_CS_CHANGE, nullptr, 2, t);
+}
+
 void rld1_00PdchInd(const t_pack_rx_PDCH_ind* pp_Ind, u8 vp_InTransfer) {
   rld1_20StartIndication();
   if (vp_InTransfer) v_rld_DataBlockNb = 0;
   const u16 n = pp_Ind->pdu_received.length < RLD_BLOCKS_PER_IND ? pp_Ind->pdu_received.length : RLD_BLOCKS_PER_IND;
+  rld1_30TraceIndication(RLD_TRACE_PDCH_IND, pp_Ind->pdu_received.pdu_down_array, n);
   for (u16 j = 0; j < n; ++j) {
     const t_pdu_down_entry& e = pp_Ind->pdu_received.pdu_down_array[j];
     t_pdu_block* b = e.pdu_down.pdu_block;
@@ -331,6 +374,7 @@ void rld1_01ParseDataBlock(t_rld_DataBlock* sp_Rec, const t_pdu_down_entry* pp_E
   sp_Rec->s_BlockInfo.v_QB = pp_Entry->exec_time.qb;
   sp_Rec->s_BlockInfo.v_FullPccch = pp_Entry->pdu_down.full_pccch;
   sp_Rec->s_BlockInfo.v_CS = static_cast<u8>(b->cs & 3);
+  rld1_31TraceCsChange(sp_Rec->v_CS, static_cast<u8>(b->cs & 3));
   sp_Rec->v_CS = static_cast<u8>(b->cs & 3);
   sp_Rec->p_PduBlock = b;
   sp_Rec->p_Data = b->data + RLD_DATA_OFFSET;

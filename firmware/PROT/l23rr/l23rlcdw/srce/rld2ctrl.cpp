@@ -267,6 +267,7 @@ void rld1_25ReceiveCtrlBlock(const t_pdu_down_entry* pp_Entry, u8 vp_Channel) {
   c.s_BlockInfo.v_TdmaFrame = pp_Entry->exec_time.tdma_frame;
   c.s_BlockInfo.v_QB = pp_Entry->exec_time.qb;
   c.s_BlockInfo.v_FullPccch = pp_Entry->pdu_down.full_pccch;
+  rld1_31TraceCsChange(c.s_BlockInfo.v_CS, pp_Entry->pdu_down.pdu_block->cs);
   c.s_BlockInfo.v_CS = pp_Entry->pdu_down.pdu_block->cs;
   c.v_ReceptionChannel = vp_Channel;
   if (h.v_PayloadType == 1) {

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "l23mac.h"
+#include "l23rlcup.h"
 #include "rld_int.h"
+#include "rtkconf.h"
+#include "tra.h"
 
 t_rld_TestModeParam s_rld_TestModeParam;
 t_rld_UplinkRlcDataBlock a_rld_UplinkRlcDataBlock[RLD_NB_LOOP_RECORDS];
@@ -29,6 +32,9 @@ void Transmit(const t_rld_UplinkRlcDataBlock* sp_Rec, u16 vp_Qb) {
     q.pdu_up.pdtch.p_data = const_cast<t_rld_UplinkRlcDataBlock*>(sp_Rec);
     l1s19_0FifoSend(&r);
   }
+  // The looped block's BSN, as the RLC uplink traces the blocks it sends.
+  const u8 bsn = static_cast<u8>(sp_Rec->BlockCpt);
+  tra1_2TraceApplOutput(PROCESS_RLU, 0, RLU_TRACE_BSN, nullptr, 1, &bsn);
 }
 
 bool Mapped(u16 vp_Qb) { return s_rld_TestModeParam.a_DwUpTranslation[(vp_Qb / 625) & 7][0] != kNone; }

@@ -82,7 +82,8 @@ inline constexpr u16 RLD_UNSET = 0xFFFF;
 
 // ---- Data blocks (rld1data.cpp) -------------------------------------------------------------------------------
 inline constexpr u8 RLD_SNS = 128, RLD_WS = 64, RLD_BLOCKS_PER_IND = 4;
-inline constexpr u8 RLD_DATA_OFFSET = 3;  // MAC header and the two RLC header octets
+inline constexpr u8 RLD_DATA_OFFSET = 3;                // MAC header and the two RLC header octets
+inline constexpr u8 RLD_MT_DUMMY_CONTROL_BLOCK = 0x25;  // 3GPP TS 44.060 11.2.0.1
 typedef struct {
   u16 v_TdmaFrame, v_QB;
   u8 v_FullPccch, v_CS;
@@ -171,6 +172,10 @@ inline constexpr u8 RLD_BURST_BLOCK = 0x80, RLD_BURST_ACCESS = 0x40;
 
 // Clears the pending lists at the start of an indication.
 void rld1_20StartIndication();
+// Traces an indication's blocks (RLD_TRACE_PDCH_IND or RLD_TRACE_PCCCH_IND), and a change of a
+// coding scheme (RLD_TRACE_CS_CHANGE, when vp_Previous differs from vp_Cs).
+void rld1_30TraceIndication(u8 vp_Code, const t_pdu_down_entry* pp_Entries, u16 vp_Count);
+void rld1_31TraceCsChange(u8 vp_Previous, u8 vp_Cs);
 // Sends the pending control messages, then serves the pending uplink ack/nacks.
 void rld1_21EndIndication();
 // A control block (payload type 1 or 2) received on the PDCH (1) or the PCCCH (2).

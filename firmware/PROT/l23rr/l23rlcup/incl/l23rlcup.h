@@ -47,6 +47,11 @@ typedef struct {
   u8 v_MsgType;    //   and message type
 } t_rlu_LlcFrameHeader;
 inline constexpr u8 RLU_FRAME_HEADER_SIZE = 12;
+// Application trace codes of the RLC uplink (process 6): the fields of each block handed to
+// layer 1, one octet each, from 91 (a counter of the blocks sent) to 100 (E): counter, coding
+// scheme, payload type, CV, SI, R, TFI, TI, BSN, E. Code 99 also carries the BSN of each block
+// the RLC downlink loops back in test mode B.
+inline constexpr u8 RLU_TRACE_BLOCK_COUNTER = 91, RLU_TRACE_BSN = 99;
 static_assert(sizeof(t_rlu_LlcFrameHeader) == RLU_FRAME_HEADER_SIZE);
 
 typedef struct {

@@ -8,6 +8,8 @@
 #include "din3def.h"
 #include "l1a_mp.h"
 #include "rlu_int.h"
+#include "rtkconf.h"
+#include "tra.h"
 
 t_rlu_UplinkRlcDataBlock a_UplinkRlcDataBlock[RLU_NB_BLOCKS];
 t_rlu_BlockBuffer s_rlu_BlockBuffer;
@@ -188,8 +190,32 @@ static_assert(offsetof(t_rlu_UplinkRlcDataBlock, BlockCpt) == offsetof(t_pdtch_b
               offsetof(t_rlu_UplinkRlcDataBlock, DspByte) - offsetof(t_rlu_UplinkRlcDataBlock, MacHeader) + 1 >=
                   L1_PDTCH_BLOCK_OCTETS);
 
+namespace {
+// Blocks handed to layer 1 since the start (wraps): the first field of each block's trace.
+u8 v_rlu_TracedBlocks = 0;
+
+// One field of a block sent, as an application trace of the RLC uplink (one octet of data).
+void TraceField(u8 vp_Code, u8 vp_Value) { tra1_2TraceApplOutput(PROCESS_RLU, 0, vp_Code, nullptr, 1, &vp_Value); }
+
+// The fields of a block sent (3GPP TS 44.060 10.2.2): trace codes 91 to 100 in order: counter,
+// coding scheme, payload type, CV, SI, R, TFI, TI, BSN, E.
+void TraceBlock(const t_rlu_UplinkRlcDataBlock& r) {
+  TraceField(RLU_TRACE_BLOCK_COUNTER, v_rlu_TracedBlocks++);
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 1, r.CodingScheme);
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 2, static_cast<u8>(r.MacHeader >> 6));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 3, static_cast<u8>((r.MacHeader >> 2) & 0x0F));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 4, static_cast<u8>((r.MacHeader >> 1) & 1));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 5, static_cast<u8>(r.MacHeader & 1));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 6, static_cast<u8>((r.RlcHeader1 >> 1) & 0x1F));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 7, static_cast<u8>(r.RlcHeader1 & 1));
+  TraceField(RLU_TRACE_BSN, static_cast<u8>(r.RlcHeader2 >> 1));
+  TraceField(RLU_TRACE_BLOCK_COUNTER + 9, static_cast<u8>(r.RlcHeader2 & 1));
+}
+}  // namespace
+
 void rlu18_10SendUplinkRlcDataBlock(u8 vp_Index) {
   t_rlu_UplinkRlcDataBlock& r = a_UplinkRlcDataBlock[vp_Index];
+  TraceBlock(r);
   a_rlu_BsnInL1SBuffer[v_rlu_BsnInL1sBufferIndex] = static_cast<u8>(r.BlockCpt);
   v_rlu_BsnInL1sBufferIndex = static_cast<u8>((v_rlu_BsnInL1sBufferIndex + 1) % RLU_RING);
   t_req& q = s_rlu_MpPackTxPdchReq;

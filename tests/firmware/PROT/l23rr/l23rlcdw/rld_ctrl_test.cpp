@@ -4,7 +4,10 @@
 // sent, and GPRS test mode B (3GPP TS 44.014 5.4).
 #include <gtest/gtest.h>
 
+#include "appl_trace.h"
+#include "l23rlcup.h"
 #include "rld_steps.h"
+#include "rtkconf.h"
 
 using namespace rld_steps;
 using csn1_bits::Bits;
@@ -501,6 +504,7 @@ TEST(RldTestMode, LoopsBlocksBackOnTheMappedUplinkTimeslots) {
   std::vector<Queued> q = rig.queued();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].op, MP_pack_clr_PDCH_req);
+  appl_trace::Traces looped(PROCESS_RLU);  // each looped block's BSN, as the uplink traces its blocks
   // A block on timeslot 2, then one on timeslot 3.
   rig.rx({rld_rig::data_block(kDwTfi, 7, seq(1, 20), 1, 0, 0, 0, 1, 0, 625 * 2),
           rld_rig::data_block(kDwTfi, 8, seq(101, 30), 1, 0, 0, 0, 1, 0, 625 * 3)});
@@ -537,6 +541,13 @@ TEST(RldTestMode, LoopsBlocksBackOnTheMappedUplinkTimeslots) {
   EXPECT_TRUE(rig.pdus().empty());
   rig.from_mac(RAL_DW_TBF_RELEASE_CNF);
   EXPECT_TRUE(rig.in_idle());
+  // Blocks 7 and 8 looped, then 8 again for the control block: one trace a record sent.
+  std::vector<std::uint8_t> bsns;
+  for (const tracecodec::Record& r : looped.records()) {
+    EXPECT_EQ(r.code, RLU_TRACE_BSN);
+    if (r.data.size() == 1) bsns.push_back(r.data[0]);
+  }
+  EXPECT_EQ(bsns, (std::vector<std::uint8_t>{7, 8, 8}));
 }
 
 }  // namespace

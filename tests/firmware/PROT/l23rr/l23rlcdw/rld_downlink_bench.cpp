@@ -22,6 +22,9 @@ constexpr double kFrameSeconds = 60.0 / 13.0 / 1000.0;
 constexpr std::uint8_t kTfi = 5;
 constexpr std::uint16_t kPdu = 500;
 constexpr std::size_t kPayload = 20;
+// Each PDU begins with an LLC address octet LLC takes (SAPI 3, 44.064 6.2): LLC management passes
+// on only frames of a SAPI in use.
+constexpr std::uint8_t kLlcAddress = 0x03;
 
 // The CS-1 blocks of one endless stream of kPdu-octet PDUs: block n's data octets.
 struct Stream {
@@ -33,6 +36,7 @@ struct Stream {
     if (left > kPayload) {  // the PDU goes on
       e = 1;
       d.assign(kPayload, 0x33);
+      if (left == kPdu) d[0] = kLlcAddress;  // it begins here
       left -= kPayload;
     } else if (left == kPayload) {  // it would fill the block: LI 0, it goes on by one octet
       li(0, 0);
@@ -47,6 +51,7 @@ struct Stream {
       d.insert(d.end(), left, 0x11);
       const std::size_t begun = kPayload - 1 - left;
       d.insert(d.end(), begun, 0x22);
+      if (begun != 0) d[1 + left] = kLlcAddress;
       left = kPdu - begun;
     }
     return rld_rig::data_block(kTfi, bsn, d, e, 0, poll ? 1 : 0, 0, 0, static_cast<std::uint16_t>(4 * bsn));

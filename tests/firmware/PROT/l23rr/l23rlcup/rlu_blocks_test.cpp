@@ -5,6 +5,7 @@
 
 #include <numeric>
 
+#include "appl_trace.h"
 #include "l23mac.h"
 #include "l23rlcup.h"
 #include "rlu_rig.h"
@@ -121,6 +122,59 @@ TEST(RluBlocks, CountdownAndLayoutAsTheStandardGivesThem) {
     }
     rlu_test::FinalAck(rig, c.contention);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each block handed to layer 1 is traced field by field (application traces of process 6, one
+// octet each, codes 91 to 100): a counter of the blocks sent, then coding scheme, payload type,
+// CV, SI, R, TFI, TI, BSN and E as the block layer 1 got carries them (44.060 10.2.2). A frame
+// of 100 octets in CS-2 on two timeslots with contention resolved: four blocks.
+TEST(RluBlocks, EachBlockSentIsTracedFieldByField) {
+  rlu_rig::Rig rig;
+  appl_trace::Traces traces(rlu_rig::kRlu);
+  rlu_test::SetTlli(rig, 0xC0A1B2C3);
+  rig.frame(Bytes(100, 5));
+  rlu_test::TakeEstablishReq(rig);
+  rlu_rig::Rig::Assignment a;  // CS-2, 2 timeslots, TFI 5
+  rig.assign(a);
+  const std::vector<Block> sent = rlu_test::SendAll(rig, 20);
+  ASSERT_EQ(sent.size(), 4u);
+  rig.settle_long();                              // the trace link writes what it holds
+  std::vector<std::vector<std::uint8_t>> fields;  // per block: the ten traced octets
+  for (const tracecodec::Record& r : traces.records()) {
+    if (r.code < RLU_TRACE_BLOCK_COUNTER || r.code > RLU_TRACE_BLOCK_COUNTER + 9) continue;
+    ASSERT_EQ(r.data.size(), 1u) << int(r.code);
+    if (r.code == RLU_TRACE_BLOCK_COUNTER) fields.emplace_back();
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(r.code, RLU_TRACE_BLOCK_COUNTER + fields.back().size()) << "the fields in order";
+    fields.back().push_back(r.data[0]);
+  }
+  // One trace for each block handed to layer 1, in the order handed over: the ones it sent, then
+  // the ones still in its queue (resends of blocks pending acknowledgement among them).
+  std::vector<Block> handed = rig.sent();
+  for (const Block& b : rig.queued()) handed.push_back(b);
+  ASSERT_EQ(fields.size(), handed.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Block& b = handed[i];
+    SCOPED_TRACE(i);
+    const std::vector<std::uint8_t> want = {static_cast<std::uint8_t>(fields[0][0] + i),
+                                            b.cs,
+                                            static_cast<std::uint8_t>(b.bytes[0] >> 6),
+                                            b.cv(),
+                                            b.si(),
+                                            static_cast<std::uint8_t>(b.bytes[0] & 1),
+                                            b.tfi(),
+                                            b.ti(),
+                                            b.bsn(),
+                                            static_cast<std::uint8_t>(b.bytes[2] & 1)};
+    EXPECT_EQ(fields[i], want);
+    EXPECT_EQ(b.cs, 1) << "CS-2";
+    EXPECT_EQ(b.tfi(), 5);
+  }
+  rlu_test::FinalAck(rig, false, 0xC0A1B2C3, 1);
 }
 
 }  // namespace
