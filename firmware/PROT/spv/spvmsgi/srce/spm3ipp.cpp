@@ -30,14 +30,18 @@ u8 v_spm_BearerUsed = 0, v_spm_SmsSendingAttempt = 0;
 
 t_TimerID SendTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_SPM), SPM_TIMER_SEND); }
 
+// A CAPI SMS primitive to the connection-management router.
+void SendCapi(t_OperationType vp_Op, const t_guf_CapiValue* pp_Values, u8 vp_Count) {
+  u8 buf[sizeof(t_MsgHeader) + 8 + SPM_PDU_SIZE];
+  const u16 len = guf3_5CapiBuildMsg(vp_Op, buf, sizeof buf, pp_Values, vp_Count);
+  if (len > sizeof(t_MsgHeader))
+    spm0_SendKernel(PROCESS_CMR, vp_Op, buf + sizeof(t_MsgHeader), static_cast<u16>(len - sizeof(t_MsgHeader)));
+}
+
 void Transmit() {
-  u8 buf[sizeof(t_MsgHeader) + 2 + SPM_PDU_SIZE];
   const t_guf_CapiValue v[] = {{v_spm_BearerUsed, nullptr, 0},
                                {0, a_spm_StoreSmsToRetry + 1, a_spm_StoreSmsToRetry[0]}};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_SMS_TRANSMIT_REQ, buf, sizeof buf, v, 2);
-  if (len <= sizeof(t_MsgHeader)) return;
-  spm0_SendKernel(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ, buf + sizeof(t_MsgHeader),
-                  static_cast<u16>(len - sizeof(t_MsgHeader)));
+  SendCapi(CAPI_SMS_TRANSMIT_REQ, v, 2);
 }
 
 t_spm_AlphaId NoAlpha() {
@@ -254,12 +258,8 @@ bool spm2_151GetMemCapExceed() { return s_spm_Flags.v_MemCapaExceeded != 0; }
 
 void spm2_150UpdateMemcapMe() {
   if (!spm2_151GetMemCapExceed()) return;
-  u8 buf[sizeof(t_MsgHeader) + 4];
   const t_guf_CapiValue v[] = {{v_spm_BearerUsed, nullptr, 0}};
-  const u16 len = guf3_5CapiBuildMsg(CAPI_SMS_MEMORY_AVAIL_REQ, buf, sizeof buf, v, 1);
-  if (len > sizeof(t_MsgHeader))
-    spm0_SendKernel(PROCESS_CMR, CAPI_SMS_MEMORY_AVAIL_REQ, buf + sizeof(t_MsgHeader),
-                    static_cast<u16>(len - sizeof(t_MsgHeader)));
+  SendCapi(CAPI_SMS_MEMORY_AVAIL_REQ, v, 1);
 }
 
 // The network has been told: EF SMSS no longer says exceeded. A failed request leaves the
@@ -277,11 +277,7 @@ t_RtkState spm1_19CapiSmsMemoryAvailCnf(t_RtkObject* pp_Obj) {
 
 void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause) {
   const t_guf_CapiValue v[] = {{vp_CauseSelect, nullptr, 0}, {vp_Cause, nullptr, 0}, {0, nullptr, 0}};
-  u8 buf[sizeof(t_MsgHeader) + 8];
-  const u16 rsp = guf3_5CapiBuildMsg(CAPI_SMS_RECEIVE_RSP, buf, sizeof buf, v, 3);
-  if (rsp > sizeof(t_MsgHeader))
-    spm0_SendKernel(PROCESS_CMR, CAPI_SMS_RECEIVE_RSP, buf + sizeof(t_MsgHeader),
-                    static_cast<u16>(rsp - sizeof(t_MsgHeader)));
+  SendCapi(CAPI_SMS_RECEIVE_RSP, v, 3);
 }
 
 t_RtkState spm1_SendMsgPduReq(t_RtkObject* pp_Obj) {

@@ -395,25 +395,15 @@ t_RtkState spm1_51AppiSmsSetNewMsgToStatusReadReq(t_RtkObject* pp_Obj) {
   return SetReadWrite(pos);
 }
 
-// EF SMS write answers by current action.
+// EF SMS answers by current action: a reception's, or a store request's.
+namespace {
+bool Receiving() { return v_spm_CurrentAction == SPM_ACT_RECEIVE || v_spm_CurrentAction == SPM_ACT_RECEIVE_SR; }
+}  // namespace
 t_RtkState spm1_13SimRecordUpdateCnfSms(t_RtkObject* pp_Obj) {
-  switch (v_spm_CurrentAction) {
-    case SPM_ACT_RECEIVE:
-    case SPM_ACT_RECEIVE_SR:
-      return spm3_RecordUpdateCnfForReceive(pp_Obj);
-    default:
-      return spm4_StoreUpdateCnf(pp_Obj);
-  }
+  return Receiving() ? spm3_RecordUpdateCnfForReceive(pp_Obj) : spm4_StoreUpdateCnf(pp_Obj);
 }
-
 t_RtkState spm1_SimErrorSms(t_RtkObject* pp_Obj) {
-  switch (v_spm_CurrentAction) {
-    case SPM_ACT_RECEIVE:
-    case SPM_ACT_RECEIVE_SR:
-      return spm3_RecordUpdateErrForReceive(pp_Obj);
-    default:
-      return spm4_StoreError(pp_Obj);
-  }
+  return Receiving() ? spm3_RecordUpdateErrForReceive(pp_Obj) : spm4_StoreError(pp_Obj);
 }
 
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {
