@@ -36,7 +36,11 @@ inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVIC
                                  APPI_SMS_DELETE_PARAM_ERR = 0x27AA, APPI_SMS_SAVE_PARAM_REQ = 0x27B0,
                                  APPI_SMS_SAVE_PARAM_CNF = 0x27B1, APPI_SMS_SAVE_PARAM_ERR = 0x27B2,
                                  APPI_SMS_STATUS_PARAM_LIST_REQ = 0x27B8, APPI_SMS_STATUS_PARAM_LIST_CNF = 0x27B9,
-                                 APPI_SMS_STATUS_PARAM_LIST_ERR = 0x27BA,
+                                 APPI_SMS_STATUS_PARAM_LIST_ERR = 0x27BA, APPI_SMS_READ_PARAM_PROFILE_INFO_REQ = 0x2790,
+                                 APPI_SMS_READ_PARAM_PROFILE_INFO_CNF = 0x2791,
+                                 APPI_SMS_READ_PARAM_PROFILE_INFO_ERR = 0x2792,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x27C0, APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x27C1,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2,
                                  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x27C8,
                                  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x27C9,
                                  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x27CA,
@@ -188,6 +192,15 @@ typedef struct st_spm_AppiSaveParamReqReadParamCnf {
 typedef struct st_spm_AppiReadSaveParamErr {
   u8 v_CauseSelect, v_Cause, v_PosInSim, v_DefaultParamId;
 } t_spm_AppiReadSaveParamErr;
+typedef struct st_spm_AppiSearchRecordSmspReq {
+  t_upv_ShortPhoneNumber s_Address;
+} t_spm_AppiSearchRecordSmspReq;
+// The search's confirmation: the record at octet 12, its parameters at octet 16.
+typedef struct st_spm_AppiSearchRecordSmspCnf {
+  u8 v_PosInSim;
+  u8 a_Spare[3];
+  t_spm_Smsp s_Smsp;
+} t_spm_AppiSearchRecordSmspCnf;
 typedef struct st_spm_AppiStatusParamListCnf {
   u8 v_AlphaIdLength, v_NbFreeRecords, v_NbRecords;
 } t_spm_AppiStatusParamListCnf;

@@ -155,6 +155,8 @@ t_RtkState AnyRequest(t_RtkObject* o) {
       SPM_ROW(APPI_SMS_DELETE_PARAM_REQ, spm1_24AppiSmsDeleteParamReq),                                            \
       SPM_ROW(APPI_SMS_SAVE_PARAM_REQ, spm1_25AppiSmsSaveParamReq),                                                \
       SPM_STAY(APPI_SMS_STATUS_PARAM_LIST_REQ, spm1_26AppiSmsStatusParamListReq),                                  \
+      SPM_ROW(APPI_SMS_SEARCH_RECORD_SMSP_REQ, spm1_52AppiSmsSearchRecordSmspReq),                                 \
+      SPM_STAY(APPI_SMS_READ_PARAM_PROFILE_INFO_REQ, spm1_92AppiSmsReadParamPofileInfoReq),                        \
       SPM_STAY(APPI_SMS_ABORT_REQ, nullptr), /* nothing to abort */                                                \
       SPM_STAY(CAPI_SMS_MEMORY_AVAIL_CNF, spm1_19CapiSmsMemoryAvailCnf),                                           \
       SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr), SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr),                \

@@ -573,7 +573,62 @@ t_RtkState spm1_26AppiSmsStatusParamListReq(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// The first parameter record whose destination address is the request's (encoded as a TP
+// address, compared over its encoded length).
+t_RtkState spm1_52AppiSmsSearchRecordSmspReq(t_RtkObject* pp_Obj) {
+  auto req = BodyOf<t_spm_AppiSearchRecordSmspReq>(pp_Obj);
+  req.s_Address.a_PhoneNumber[sizeof req.s_Address.a_PhoneNumber - 1] = 0;
+  Begin(pp_Obj, SPM_ACT_SEARCH_PARAM, APPI_SMS_SEARCH_RECORD_SMSP_ERR);
+  const u8 svc = spm2_4GetServiceStatus(4);
+  const u8 e[2] = {SPM_CAUSE_SELECT_SPV, spm_Allowed(svc) ? SPM_CAUSE_NOT_FOUND : svc};
+  u8 da[12];
+  std::memset(da, 0xFF, sizeof da);
+  const u8 n = spm_Allowed(svc) ? spm2_38EncodeTPDUAddress(&req.s_Address, da, sizeof da) : 0;
+  for (u8 r = 1; n != 0 && r <= v_spm_NbSmspRecords; ++r) {
+    const t_spm_RecordSmspImage& im = a_spm_RecordSmspImage[r - 1];
+    if (im.v_ParamIndicators == 0xFF || std::memcmp(im.a_DestAdd, da, n) != 0) continue;
+    v_spm_PosInSim = r;
+    if (!upv1_17SimAllowedRecordReadReq(PROCESS_SPM, UPV_EF_SMSP, r)) break;
+    return a_spm_WaitSapCnfForSmsp;
+  }
+  spm0_Answer(APPI_SMS_SEARCH_RECORD_SMSP_ERR, e, sizeof e);
+  return spm2_120GetBack();
+}
+
+// A record's parameters from the image (no SIM access), straight to the user interface.
+t_RtkState spm1_92AppiSmsReadParamPofileInfoReq(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = spm0_Body(spm0_Msg(pp_Obj), &n);
+  const u8 index = n >= 1 ? b[0] : 0xFF;
+  const u8 svc = spm2_4GetServiceStatus(4);
+  if (spm_Allowed(svc) && index < v_spm_NbSmspRecords) {
+    t_spm_Smsp c;
+    std::memset(&c, 0, sizeof c);
+    c = a_spm_RecordSmspImage[index].v_Smsp;
+    spm0_SendAppi(PROCESS_MMI, APPI_SMS_READ_PARAM_PROFILE_INFO_CNF, &c, sizeof c);
+  } else {
+    const u8 e[2] = {SPM_CAUSE_SELECT_SPV, spm_Allowed(svc) ? SPM_CAUSE_NOT_FOUND : svc};
+    spm0_SendAppi(Rtk_IdentityProcess(spm0_Msg(pp_Obj)->s_Transmitter), APPI_SMS_READ_PARAM_PROFILE_INFO_ERR, e,
+                  sizeof e);
+  }
+  return nullptr;
+}
+
 t_RtkState spm1_27SimRecordReadCnfSmsp(t_RtkObject* pp_Obj) {
+  if (v_spm_CurrentAction == SPM_ACT_SEARCH_PARAM) {
+    u16 len = 0;
+    const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
+    t_spm_AppiSearchRecordSmspCnf c;
+    std::memset(&c, 0, sizeof c);
+    c.v_PosInSim = v_spm_PosInSim;
+    if (d == nullptr || spm2_6DecodeSmsp(d, len, &c.s_Smsp) != SPM_OK) {
+      const u8 e[2] = {SPM_CAUSE_SELECT_SPV, SPM_CAUSE_NOT_FOUND};
+      spm0_Answer(APPI_SMS_SEARCH_RECORD_SMSP_ERR, e, sizeof e);
+    } else {
+      spm0_Answer(APPI_SMS_SEARCH_RECORD_SMSP_CNF, &c, sizeof c);
+    }
+    return spm2_120GetBack();
+  }
   if (v_spm_CurrentAction != SPM_ACT_READ_PARAM) {
     // An answer no request waits for: dropped.
     spm0_Report(0x63010200u);
@@ -621,6 +676,11 @@ t_RtkState spm1_28SimRecordUpdateCnfSmsp(t_RtkObject*) {
 
 t_RtkState spm4_SmspError(t_RtkObject* pp_Obj) {
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
+  if (v_spm_CurrentAction == SPM_ACT_SEARCH_PARAM) {
+    const u8 e[2] = {SPM_CAUSE_SELECT_SPV, SPM_CAUSE_NOT_SERVED};
+    spm0_Answer(APPI_SMS_SEARCH_RECORD_SMSP_ERR, e, sizeof e);
+    return spm2_120GetBack();
+  }
   if (v_spm_CurrentAction == SPM_ACT_DELETE_PARAM) return PosErr(SPM_CAUSE_NOT_SERVED, v_spm_PosInSim);
   return ParamErr(SPM_CAUSE_NOT_SERVED, v_spm_PosInSim);
 }

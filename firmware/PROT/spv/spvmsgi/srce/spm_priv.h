@@ -33,6 +33,7 @@ enum : u8 {
   SPM_ACT_SEND_TEXT = 15,
   SPM_ACT_SEND_PDU = 16,
   SPM_ACT_SET_READ = 18,
+  SPM_ACT_SEARCH_PARAM = 19,
   SPM_ACT_NONE = 255
 };
 
@@ -161,6 +162,8 @@ t_RtkState spm1_23AppiSmsReadNextPrevParamReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_24AppiSmsDeleteParamReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_25AppiSmsSaveParamReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_26AppiSmsStatusParamListReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_52AppiSmsSearchRecordSmspReq(t_RtkObject* pp_Obj);
+t_RtkState spm1_92AppiSmsReadParamPofileInfoReq(t_RtkObject* pp_Obj);
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject* pp_Obj);
 t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj);
 t_RtkState spm4_StoreError(t_RtkObject* pp_Obj);

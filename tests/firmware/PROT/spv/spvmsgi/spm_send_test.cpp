@@ -265,9 +265,10 @@ TEST(SpmStore, AnAtDeletionOfOneSegmentDeletesTheWholeMessage) {
 }
 
 TEST(SpmStore, ParameterRecordsWrapAndNeedAFreeRecordToSaveAtPositionZero) {
-  // Both EF SMSP records used (alpha "A" / "B", centre +123456).
+  // Both EF SMSP records used (alpha "A" / "B", centre +123456); record 2 with the destination 1234.
   const std::string rec = "ffffffffffffffffffffff fd ffffffffffffffffffffffff 0491214365ffffffffffffff 00 00 ff";
-  std::string r1 = "41" + rec, r2 = "42" + rec;
+  const std::string rec2 = "ffffffffffffffffffffff fc 04812143ffffffffffffffff 0491214365ffffffffffffff 00 00 ff";
+  std::string r1 = "41" + rec, r2 = "42" + rec2;
   for (std::string* r : {&r1, &r2}) r->erase(std::remove(r->begin(), r->end(), ' '), r->end());
   SpmRig s(with_data(pin_off(), "6f42", r1 + r2));
   ASSERT_EQ(v_spm_NbFreeSmspRecords, 0);
@@ -286,6 +287,62 @@ TEST(SpmStore, ParameterRecordsWrapAndNeedAFreeRecordToSaveAtPositionZero) {
   EXPECT_EQ(c.v_PosInSim, 1);
   EXPECT_STREQ(c.s_Smsp.a_AlphaId, "A");
   EXPECT_STREQ(c.s_Smsp.s_ServCentAdd.a_PhoneNumber, "+123456");
+  // The search by destination address: record 2; an address no record has: 77.
+  for (const auto& [digits, pos] : std::vector<std::pair<const char*, std::uint8_t>>{{"1234", 2}, {"999", 0}}) {
+    s.rig().clear();
+    t_spm_AppiSearchRecordSmspReq q = {};
+    q.s_Address = number(0x81, digits);
+    s.ui(APPI_SMS_SEARCH_RECORD_SMSP_REQ, &q, sizeof q);
+    if (pos != 0) {
+      const auto found = s.to(MMI, APPI_SMS_SEARCH_RECORD_SMSP_CNF);
+      ASSERT_EQ(found.size(), 1u);
+      const auto f = body_of<t_spm_AppiSearchRecordSmspCnf>(found[0]);
+      EXPECT_EQ(f.v_PosInSim, pos);
+      EXPECT_STREQ(f.s_Smsp.a_AlphaId, "B");
+    } else {
+      const auto none = s.to(MMI, APPI_SMS_SEARCH_RECORD_SMSP_ERR);
+      ASSERT_EQ(none.size(), 1u);
+      EXPECT_EQ(appi(none[0], 2), (Bytes{SPM_CAUSE_SELECT_SPV, SPM_CAUSE_NOT_FOUND}));
+    }
+  }
+  // The profile of a record (counted from 0) from the image; beyond the file: 77.
+  for (const auto& [index, found] : std::vector<std::pair<std::uint8_t, bool>>{{0, true}, {2, false}}) {
+    s.rig().clear();
+    s.ui(APPI_SMS_READ_PARAM_PROFILE_INFO_REQ, &index, 1);
+    const auto cnf = s.to(MMI, APPI_SMS_READ_PARAM_PROFILE_INFO_CNF);
+    const auto err = s.to(MMI, APPI_SMS_READ_PARAM_PROFILE_INFO_ERR);
+    EXPECT_EQ(cnf.size(), found ? 1u : 0u);
+    EXPECT_EQ(err.size(), found ? 0u : 1u);
+    if (found && !cnf.empty()) {
+      EXPECT_STREQ(body_of<t_spm_Smsp>(cnf[0]).a_AlphaId, "A");
+    }
+    if (!found && !err.empty()) {
+      EXPECT_EQ(appi(err[0], 2), (Bytes{SPM_CAUSE_SELECT_SPV, SPM_CAUSE_NOT_FOUND}));
+    }
+  }
+}
+
+TEST(SpmStore, SettingANewMessageReadWritesItsStatusFirst) {
+  SpmRig s(with_data(pin_off(), "6f3c", sms_record(0x03, k_Received) + sms_record(0x01, k_Received)));
+  for (const auto& [pos, ok] : std::vector<std::pair<std::uint8_t, bool>>{{1, true}, {2, false}}) {
+    s.rig().clear();
+    t_spm_AppiSetNewMsgToStatusReadReq req;
+    std::memset(&req, 0, sizeof req);
+    req.v_PosInSim = pos;
+    s.ui(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, &req, sizeof req);
+    if (ok) {
+      ASSERT_EQ(s.to(MMI, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF).size(), 1u);
+      EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_STATUS_READ);
+    } else {  // already read: 6
+      const auto err = s.to(MMI, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR);
+      ASSERT_EQ(err.size(), 1u);
+      EXPECT_EQ(appi(err[0], 3), (Bytes{SPM_CAUSE_SELECT_SPV, SPM_CAUSE_INVALID, pos}));
+    }
+  }
+  // One write: record 1, status 1.
+  std::vector<std::string> w = s.sms_updates();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].substr(4, 2) + w[0].substr(10, 2), "0101");
 }
 
 TEST(SpmStore, ADeletionWhileTheMemoryWasExceededTellsTheNetwork) {
