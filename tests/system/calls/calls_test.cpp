@@ -375,12 +375,13 @@ TEST_F(Calls, DialledPinChangeGoesToTheSecuritySupervisor) {
 TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused) {
   struct Case {
     std::string script, confirmation;
-    int rp_answer;  // RP-ACK (network to MS) 3, RP-ERROR 5
+    int rp_answer;   // RP-ACK (network to MS) 3, RP-ERROR 5
+    const char* mr;  // TP-MR: the next reference each message, kept in EF SMSS across runs
   };
   const Case cases[] = {
-      {"", "CAPI_SMS_TRANSMIT_CNF 00 00 00", 3},
+      {"", "CAPI_SMS_TRANSMIT_CNF 00 00 00", 3, "1"},
       // RP cause 42, congestion (GSM 04.11 8.2.5.4): class 0x45 with the cause.
-      {"mo-sms error=42\n", "CAPI_SMS_TRANSMIT_CNF 00 45 2A", 5},
+      {"mo-sms error=42\n", "CAPI_SMS_TRANSMIT_CNF 00 45 2A", 5, "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -392,6 +393,7 @@ TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused)
               std::vector<std::string>{"1\t3\thello"});
     EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
               (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x0" + std::to_string(c.rp_answer)}));
+    EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-mr"), std::vector<std::string>{c.mr});
     NothingMalformed("sms.pcap");
   }
 }
