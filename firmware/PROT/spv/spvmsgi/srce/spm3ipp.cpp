@@ -318,28 +318,39 @@ t_RtkState spm1_SendMsgReq(t_RtkObject* pp_Obj) {
   return CheckText();
 }
 
-t_RtkState spm1_39CheckRestrictionCnf(t_RtkObject* pp_Obj) {
+namespace {
+// A restriction answer outside a send is reported; one for a send given up meanwhile (answered
+// already) only ends it. Otherwise null and the answer's body.
+t_RtkState NotForASend(t_RtkObject* pp_Obj, u32 vp_Report, const u8** pp_Body, u16* pp_Len, bool* pp_Done) {
   const t_MsgHeader* m = spm0_Msg(pp_Obj);
+  *pp_Done = true;
   if (!IsSendAction()) {
-    spm0_Report(0x63010D00u | (m->v_OperationType & 0xFF));
+    spm0_Report(vp_Report | (m->v_OperationType & 0xFF));
     return nullptr;
   }
-  if (!v_spm_SendPending) return EndSend(false, 0, 0, 0);  // given up meanwhile: answered already
+  if (!v_spm_SendPending) return EndSend(false, 0, 0, 0);
+  *pp_Done = false;
+  *pp_Body = spm0_Body(m, pp_Len);
+  return nullptr;
+}
+}  // namespace
+
+t_RtkState spm1_39CheckRestrictionCnf(t_RtkObject* pp_Obj) {
+  const u8* b = nullptr;
   u16 n = 0;
-  const u8* b = spm0_Body(m, &n);
+  bool done = false;
+  const t_RtkState next = NotForASend(pp_Obj, 0x63010D00u, &b, &n, &done);
+  if (done) return next;
   if (n >= 4 + k_RestrictionData) ApplyChanges(b + 4);
   return SendNow();
 }
 
 t_RtkState spm1_40CheckRestrictionErr(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = spm0_Msg(pp_Obj);
-  if (!IsSendAction()) {
-    spm0_Report(0x63010E00u | (m->v_OperationType & 0xFF));
-    return nullptr;
-  }
-  if (!v_spm_SendPending) return EndSend(false, 0, 0, 0);
+  const u8* b = nullptr;
   u16 n = 0;
-  const u8* b = spm0_Body(m, &n);
+  bool done = false;
+  const t_RtkState next = NotForASend(pp_Obj, 0x63010E00u, &b, &n, &done);
+  if (done) return next;
   const u8 select = n >= 1 ? b[0] : SPM_CAUSE_SELECT_SPV, cause = n >= 2 ? b[1] : 0;
   t_spm_AlphaId alpha = NoAlpha();
   if (select == k_CauseSelectSim) {

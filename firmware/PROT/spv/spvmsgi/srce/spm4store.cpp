@@ -107,15 +107,18 @@ void Refresh() {
 
 // ---- Read -------------------------------------------------------------------------------------
 
-void AnswerFromImage(u8 vp_Pos) {
-  const t_spm_RecordImage& im = a_spm_RecordImage[vp_Pos - 1];
+void AnswerRead(u8 vp_Pos, u8 vp_Status, const t_upv_ShortPhoneNumber& pp_Sca, const t_spm_MessageTPDU& pp_Tpdu) {
   t_spm_AppiReadMsgCnf c;
   std::memset(&c, 0, sizeof c);
   c.v_MsgId = v_spm_MsgId, c.v_ListId = v_spm_ListId, c.v_ListStatus = v_spm_ListStatus, c.v_PosInSim = vp_Pos;
-  c.v_MessageStatus = im.v_Status;
-  c.s_ServCentAdd = im.s_ServCentAdd;
-  c.u_MsgTPDU = im.u_SmsTPDU.u_MsgTPDU;
+  c.v_MessageStatus = vp_Status;
+  c.s_ServCentAdd = pp_Sca;
+  c.u_MsgTPDU = pp_Tpdu;
   spm0_Answer(APPI_SMS_READ_MSG_CNF, &c, sizeof c);
+}
+void AnswerFromImage(u8 vp_Pos) {
+  const t_spm_RecordImage& im = a_spm_RecordImage[vp_Pos - 1];
+  AnswerRead(vp_Pos, im.v_Status, im.s_ServCentAdd, im.u_SmsTPDU.u_MsgTPDU);
 }
 
 // spm1_61AppiSmsReadMsg.
@@ -452,13 +455,7 @@ t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj) {
   }
   t_spm_Sms m;
   if (d == nullptr || spm2_2DecodeStatusLed(d, len, &m) != SPM_OK) return ListErr(SPM_CAUSE_NO_MESSAGE);
-  t_spm_AppiReadMsgCnf c;
-  std::memset(&c, 0, sizeof c);
-  c.v_MsgId = v_spm_MsgId, c.v_ListId = v_spm_ListId, c.v_ListStatus = v_spm_ListStatus, c.v_PosInSim = r;
-  c.v_MessageStatus = m.v_Status;
-  c.s_ServCentAdd = m.s_ServCentAdd;
-  c.u_MsgTPDU = m.u_SmsTPDU.u_MsgTPDU;
-  spm0_Answer(APPI_SMS_READ_MSG_CNF, &c, sizeof c);
+  AnswerRead(r, m.v_Status, m.s_ServCentAdd, m.u_SmsTPDU.u_MsgTPDU);
   return spm2_120GetBack();
 }
 
