@@ -263,6 +263,10 @@ void sms_watch(const t_MsgHeader* m) {
     std::printf("sms: received tpdu ");
     for (unsigned i = tpdu; i < end; ++i) std::printf("%02X", pdu[i]);
     std::printf("\n");
+  } else if (op == APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND && n >= 1) {
+    std::printf("sms: %.3f s over-the-air settings (%u octets)\n", now_s(), b[0]);
+  } else if (op == APPI_SMS_RECEIVE_MSG_WAP_IND && n >= 1) {
+    std::printf("sms: %.3f s wap push (%u octets)\n", now_s(), b[0]);
   } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI) {
     std::printf("sms: %.3f s sent\n", now_s());
   } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 2) {

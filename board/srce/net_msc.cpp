@@ -338,7 +338,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       std::getline(in, rest);
       std::string text;
       bool has_text = false;
-      if (what != "mt-call") {
+      if (what != "mt-call" &&
+          !(what == "mt-sms" && rest.find("text=") == std::string::npos && rest.find("tpdu=") != std::string::npos)) {
         const auto t = rest.find("text=");
         if (t == std::string::npos) return fail(what + " needs text=TEXT");
         text = rest.substr(t + 5);
@@ -354,6 +355,17 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       if (!a.count("at") || !parse_num(a["at"], 0, 86400, &at)) return fail(what + " needs at=SECONDS (0..86400)");
       std::string from = a.count("from") ? a["from"] : "1234";
       if (!digits(from, 1, 20)) return fail(what + ": from= needs 1..20 digits");
+      // A whole SMS-DELIVER TPDU in hexadecimal instead of a text (GSM 03.40 9.2.2.1).
+      std::vector<std::uint8_t> tpdu;
+      if (what == "mt-sms" && !has_text) {
+        const std::string h = a.count("tpdu") ? a["tpdu"] : "";
+        if (h.size() < 26 || h.size() > 2 * 164 || h.size() % 2 != 0 ||
+            h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+          return fail("mt-sms: tpdu= needs 13..164 octets in hexadecimal");
+        for (std::size_t i = 0; i < h.size(); i += 2)
+          tpdu.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
+        a.erase("tpdu");
+      }
       if (a.size() != 1u + a.count("from")) return fail(what + ": unknown attribute");
       if (what == "mt-ussd") {
         if (a.count("from")) return fail("mt-ussd: unknown attribute");
@@ -361,7 +373,9 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         s.mt_ussd.push_back({static_cast<double>(at), text});
       } else if (has_text) {
         if (!NetMsc::text_ok(text, 160)) return fail("mt-sms: text of 1..160 plain characters");
-        s.mt_sms.push_back({static_cast<double>(at), from, text});
+        s.mt_sms.push_back({static_cast<double>(at), from, text, {}});
+      } else if (!tpdu.empty()) {
+        s.mt_sms.push_back({static_cast<double>(at), from, "", tpdu});
       } else {
         s.mt_calls.push_back({static_cast<double>(at), from});
       }
@@ -944,7 +958,8 @@ void NetMsc::start_mt(Out& out) {
     sms_open_ = true;
     sms_mt_ = true;
     // SCTS 26-12-17 21:00:00 +0 (GSM 03.40 9.2.3.11, semi-octets swapped).
-    const std::vector<std::uint8_t> tpdu = sms_deliver(mt_from_, mt_text_, {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00});
+    const std::vector<std::uint8_t> tpdu =
+        !mt_tpdu_.empty() ? mt_tpdu_ : sms_deliver(mt_from_, mt_text_, {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00});
     std::vector<std::uint8_t> rp{0x01, ++rp_ref_};  // RP-DATA network to MS, reference
     rp.insert(rp.end(), kScAddress.begin(), kScAddress.end());
     rp.push_back(0x00);  // no destination address
@@ -953,7 +968,8 @@ void NetMsc::start_mt(Out& out) {
     std::vector<std::uint8_t> cp{kSmsPd, kCpData, static_cast<std::uint8_t>(rp.size())};
     cp.insert(cp.end(), rp.begin(), rp.end());
     sapi3_out_.push_back({3, cp});
-    note("CP-DATA RP-DATA ref=" + std::to_string(rp_ref_) + " text=" + mt_text_);
+    note("CP-DATA RP-DATA ref=" + std::to_string(rp_ref_) +
+         (mt_tpdu_.empty() ? " text=" + mt_text_ : " tpdu of " + std::to_string(tpdu.size()) + " octets"));
   } else if (what == Mt::kUssd) {
     // unstructuredSS-Request (TS 29.002 op 60) on the network's transaction: TI 0, flag 0.
     ss_ti_ = 0;
@@ -1595,6 +1611,7 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     } else if (sms_due) {
       paging_for_ = Mt::kSms;
       mt_from_ = script_.mt_sms[next_mt_sms_].from;
+      mt_tpdu_ = script_.mt_sms[next_mt_sms_].tpdu;
       mt_text_ = script_.mt_sms[next_mt_sms_++].text;
     } else if (ussd_due) {
       paging_for_ = Mt::kUssd;

@@ -186,6 +186,7 @@ struct NetScript {
     double at = 0;
     std::string from = "1234";
     std::string text;
+    std::vector<std::uint8_t> tpdu;  // a whole DELIVER instead of the text
   };
   std::vector<MtSms> mt_sms;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
@@ -362,6 +363,7 @@ class NetMsc {
   NetCell::Cell cell_{};
   // Scripted mobile-terminated work: the next of each, what the paging is for.
   std::size_t next_mt_call_ = 0, next_mt_sms_ = 0;
+  std::vector<std::uint8_t> mt_tpdu_;
   Mt paging_for_ = Mt::kNone;
   double paged_at_ = -1;
   unsigned pagings_ = 0;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -390,12 +391,13 @@ TEST_F(Calls, DialledPinChangeGoesToTheSecuritySupervisor) {
 TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused) {
   struct Case {
     std::string script, confirmation;
-    int rp_answer;  // RP-ACK (network to MS) 3, RP-ERROR 5
+    int rp_answer;   // RP-ACK (network to MS) 3, RP-ERROR 5
+    const char* mr;  // TP-MR: the next reference each message, kept in EF SMSS across runs
   };
   const Case cases[] = {
-      {"", "CAPI_SMS_TRANSMIT_CNF 00 00 00", 3},
+      {"", "CAPI_SMS_TRANSMIT_CNF 00 00 00", 3, "1"},
       // RP cause 42, congestion (GSM 04.11 8.2.5.4): class 0x45 with the cause.
-      {"mo-sms error=42\n", "CAPI_SMS_TRANSMIT_CNF 00 45 2A", 5},
+      {"mo-sms error=42\n", "CAPI_SMS_TRANSMIT_CNF 00 45 2A", 5, "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -407,6 +409,7 @@ TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused)
               std::vector<std::string>{"1\t3\thello"});
     EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
               (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x0" + std::to_string(c.rp_answer)}));
+    EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-mr"), std::vector<std::string>{c.mr});
     NothingMalformed("sms.pcap");
   }
 }
@@ -460,6 +463,91 @@ TEST_F(Calls, MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
                            "')); print(d['Text']); print(d['Number'])\" 2>&1");
   if (decoded.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-gammu not installed";
   EXPECT_EQ(decoded, "See you at 8\n1234\n");
+}
+
+// python3-gammu's SMS-DELIVER (GSM 03.40 9.2.2.1) from +12345 behind the centre +123456, no
+// class: the TPDU in hexadecimal (the centre's field left out), empty when the peer is missing.
+std::string GammuDeliver(const std::string& text) {
+  const std::string py =
+      "import gammu, datetime; t = datetime.datetime(2026, 12, 17, 21, 0, 0); "
+      "m = {'Number': '+12345', 'SMSC': {'Location': 0, 'Number': '+123456'}, 'Text': '" +
+      text +
+      "', 'Class': -1, 'Type': 'Deliver', 'DateTime': t, 'SMSCDateTime': t, 'Folder': 1, 'Location': 0, "
+      "'Coding': 'Default_No_Compression', 'Memory': 'SM', 'State': 'Read', 'InboxFolder': 0, 'Name': '', "
+      "'MessageReference': 0, 'ReplaceMessage': 0, 'RejectDuplicates': 0, 'DeliveryStatus': 0, "
+      "'ReplyViaSameSMSC': 0, 'UDH': {'Type': 'NoUDH', 'Text': b'', 'ID8bit': 0, 'ID16bit': 0, "
+      "'PartNumber': 0, 'AllParts': 0}}; p = gammu.EncodePDU(m, 'Deliver'); print(p[p[0] + 1:].hex())";
+  std::string out = system_shell::output("/usr/bin/python3 -c \"" + py + "\" 2>&1");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (out.empty() || out.find_first_not_of("0123456789abcdef") != std::string::npos) return "";
+  return out;
+}
+
+TEST_F(Calls, MobileTerminatedMessageOfAPduToolIsStoredOnTheCardThenAcknowledged) {
+  const std::string tpdu = GammuDeliver("Stored on the card");
+  if (tpdu.empty()) GTEST_SKIP() << "python3-gammu not installed";
+  Net("mt-sms at=12 tpdu=" + tpdu + "\n");
+  const std::string out = Handset("--sim-capture " + (dir_ / "sim.pcap").string(), "mtpdu.pcap");
+  EXPECT_NE(out.find("sms: received tpdu " +
+                     [&] {
+                       std::string u = tpdu;
+                       for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                       return u;
+                     }()),
+            std::string::npos)
+      << out;
+  // RP-DATA down, RP-ACK up (GSM 04.11 7.3), on SAPI 3.
+  EXPECT_EQ(Fields("mtpdu.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+  EXPECT_EQ(Fields("mtpdu.pcap", "gsm_sms.sms_text", "-e gsm_sms.sms_text"),
+            std::vector<std::string>{"Stored on the card"});
+  // The card was written: UPDATE RECORD (0xdc) of EF SMS (6f3c) record 1, status 3 (GSM 11.11 10.5.3).
+  const auto rows = Fields("sim.pcap", "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
+  std::string file;
+  std::vector<std::string> sms_updates;
+  for (const std::string& row : rows) {
+    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
+    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
+    if (ins == "0xa4" && !fid.empty()) file = fid;
+    if (ins == "0xdc" && (file == "0x6f3c" || file == "6f3c")) sms_updates.push_back(rec);
+  }
+  EXPECT_EQ(sms_updates, std::vector<std::string>{"1"}) << out;
+  NothingMalformed("mtpdu.pcap");
+}
+
+// The first message of Kannel's sendota browser-settings push (port 49999, two parts): its
+// user-data header and data, as python3-gammu's 8-bit class-1 DELIVER.
+const char* kOtaUdh = "0b0504c34fc0020003070201";
+const char* kOtaData =
+    "01062c1f2a6170706c69636174696f6e2f782d7761702d70726f762e62726f777365722d73657474696e67730081ea01016a"
+    "0045c60601871245018713110331302e302e302e31000187146101872111032a393923000187227001872311037573657200"
+    "01872411037061737300018728720187296b01018607110368747470";
+
+TEST_F(Calls, OverTheAirSettingsArePassedOnAcknowledgedAndNotStored) {
+  const std::string py =
+      std::string("import gammu, datetime; t = datetime.datetime(2026, 12, 17, 21, 0, 0); ") +
+      "m = {'Number': '+12345', 'SMSC': {'Location': 0, 'Number': '+123456'}, 'Text': bytes.fromhex('" + kOtaData +
+      "'), 'Class': 1, 'Type': 'Deliver', 'DateTime': t, 'SMSCDateTime': t, 'Folder': 1, 'Location': 0, "
+      "'Coding': '8bit', 'Memory': 'SM', 'State': 'Read', 'InboxFolder': 0, 'Name': '', "
+      "'MessageReference': 0, 'ReplaceMessage': 0, 'RejectDuplicates': 0, 'DeliveryStatus': 0, "
+      "'ReplyViaSameSMSC': 0, 'UDH': {'Type': 'UserUDH', 'Text': bytes.fromhex('" +
+      kOtaUdh +
+      "'), 'ID8bit': 0, 'ID16bit': 0, 'PartNumber': 0, 'AllParts': 0}}; "
+      "p = gammu.EncodePDU(m, 'Deliver'); print(p[p[0] + 1:].hex())";
+  std::string tpdu = system_shell::output("/usr/bin/python3 -c \"" + py + "\" 2>&1");
+  while (!tpdu.empty() && tpdu.back() == '\n') tpdu.pop_back();
+  if (tpdu.empty() || tpdu.find_first_not_of("0123456789abcdef") != std::string::npos)
+    GTEST_SKIP() << "python3-gammu not installed: " << tpdu;
+  Net("mt-sms at=12 tpdu=" + tpdu + "\n");
+  const std::string out = Handset("--sim-capture " + (dir_ / "sim.pcap").string(), "ota.pcap");
+  // The user data whole (TP-UDL 140) to the user interface.
+  EXPECT_NE(out.find(" s over-the-air settings (140 octets)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("sms: received tpdu"), std::string::npos) << out;
+  EXPECT_EQ(Fields("ota.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+  // Never written to EF SMS: no UPDATE RECORD of 176 octets.
+  EXPECT_TRUE(Fields("sim.pcap", "gsm_sim.apdu.ins == 0xdc && gsm_sim.apdu.p3 == 176", "-e frame.number").empty());
+  NothingMalformed("ota.pcap");
 }
 
 // The location update and what follows it in the same run: layer 1 goes from

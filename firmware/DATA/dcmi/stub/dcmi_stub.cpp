@@ -7,3 +7,5 @@
 
 PLH_STATE(a_dcm_Controller)
 void dcm0_0InitProcess() { plh_CreateInstance(PROCESS_DCM); }
+// Neutral answer: no packet service (the short messages go on the circuit-switched bearer).
+u8 dcm2_5GetGprsNetworkAvailability() { return 0; }

@@ -11,3 +11,12 @@ void wcr3_4FctCreateAndInitWCTR();                      // creates the process i
 bool wcr3_CheckDownloadState(u8 vp_Arg);
 // The browser interface state (low four bits 2: the browser is activated).
 u16 wpi_GetState();
+
+// ---- WAP push settings -------------------------------------------------------------------------
+// A setting's value in the parameter store's image: WAP_PUSH_MESSAGE (profile 0) gives the push
+// acceptance mode in its first octet.
+inline constexpr u8 WAP_PUSH_MESSAGE = 51;
+inline constexpr u8 WAP_PUSH_MESSAGE_ALL = 0, WAP_PUSH_MESSAGE_NEVER = 1, WAP_PUSH_MESSAGE_OPTIONAL = 2;
+const u8* wap1_0ReadEeprom(u8 vp_Setting, u8 vp_Profile);
+// The service-centre number (text) whose pushes are accepted in the optional mode.
+const char* wap_34GetOptionalServiceCenterNumber();

@@ -2,6 +2,9 @@
 // record what they receive, its functions do nothing and its values are neutral.
 #include "basictypes.h"
 #include "wctr.h"
+#include "wctr_steer.h"
+
+#include <cstdio>
 
 #include "plh.h"
 #include "rtkconf.h"
@@ -11,3 +14,18 @@ void wcr3_4FctCreateAndInitWCTR() { plh_CreateInstance(PROCESS_WCTR); }
 // Neutral answer: no download in progress.
 bool wcr3_CheckDownloadState(u8) { return false; }
 u16 wpi_GetState() { return 0; }  // neutral: the browser is not activated
+
+namespace {
+u8 v_wcr_PushMode = WAP_PUSH_MESSAGE_ALL;
+char a_wcr_PushCentre[24] = {};
+}  // namespace
+// Neutral settings: every push accepted, no accepted centre of its own.
+const u8* wap1_0ReadEeprom(u8 vp_Setting, u8) {
+  static const u8 k_None = 0;
+  return vp_Setting == WAP_PUSH_MESSAGE ? &v_wcr_PushMode : &k_None;
+}
+const char* wap_34GetOptionalServiceCenterNumber() { return a_wcr_PushCentre; }
+void wcr_SetPushSettings(u8 vp_Mode, const char* pp_Centre) {
+  v_wcr_PushMode = vp_Mode;
+  std::snprintf(a_wcr_PushCentre, sizeof a_wcr_PushCentre, "%s", pp_Centre != nullptr ? pp_Centre : "");
+}

@@ -20,7 +20,32 @@ inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVIC
                                  APPI_SMS_RECEIVE_MSG_PDU_IND = 0x272B, APPI_SMS_RECEIVE_STATUS_REPORT_IND = 0x2733,
                                  APPI_SMS_WAITING_IND = 0x273B, APPI_SMS_NO_WAITING_IND = 0x2743,
                                  APPI_SMS_STATUS_MSG_LIST_REQ = 0x2780, APPI_SMS_STATUS_MSG_LIST_CNF = 0x2781,
-                                 APPI_SMS_STATUS_MSG_LIST_IND = 0x2783, APPI_SMS_ABORT_REQ = 0x27E8;
+                                 APPI_SMS_STATUS_MSG_LIST_ERR = 0x2782, APPI_SMS_STATUS_MSG_LIST_IND = 0x2783,
+                                 APPI_SMS_READ_MSG_REQ = 0x2748, APPI_SMS_READ_MSG_CNF = 0x2749,
+                                 APPI_SMS_READ_MSG_ERR = 0x274A, APPI_SMS_READ_NEXT_MSG_REQ = 0x2750,
+                                 APPI_SMS_READ_PREVIOUS_MSG_REQ = 0x2758, APPI_SMS_READ_MSG_PDU_REQ = 0x2760,
+                                 APPI_SMS_READ_MSG_PDU_CNF = 0x2761, APPI_SMS_READ_MSG_PDU_ERR = 0x2762,
+                                 APPI_SMS_DELETE_MSG_REQ = 0x2768, APPI_SMS_DELETE_MSG_CNF = 0x2769,
+                                 APPI_SMS_DELETE_MSG_ERR = 0x276A, APPI_SMS_SAVE_MSG_REQ = 0x2770,
+                                 APPI_SMS_SAVE_MSG_CNF = 0x2771, APPI_SMS_SAVE_MSG_ERR = 0x2772,
+                                 APPI_SMS_SAVE_MSG_PDU_REQ = 0x2778, APPI_SMS_SAVE_MSG_PDU_CNF = 0x2779,
+                                 APPI_SMS_SAVE_MSG_PDU_ERR = 0x277A, APPI_SMS_READ_PARAM_REQ = 0x2788,
+                                 APPI_SMS_READ_PARAM_CNF = 0x2789, APPI_SMS_READ_PARAM_ERR = 0x278A,
+                                 APPI_SMS_READ_NEXT_PARAM_REQ = 0x2798, APPI_SMS_READ_PREVIOUS_PARAM_REQ = 0x27A0,
+                                 APPI_SMS_DELETE_PARAM_REQ = 0x27A8, APPI_SMS_DELETE_PARAM_CNF = 0x27A9,
+                                 APPI_SMS_DELETE_PARAM_ERR = 0x27AA, APPI_SMS_SAVE_PARAM_REQ = 0x27B0,
+                                 APPI_SMS_SAVE_PARAM_CNF = 0x27B1, APPI_SMS_SAVE_PARAM_ERR = 0x27B2,
+                                 APPI_SMS_STATUS_PARAM_LIST_REQ = 0x27B8, APPI_SMS_STATUS_PARAM_LIST_CNF = 0x27B9,
+                                 APPI_SMS_STATUS_PARAM_LIST_ERR = 0x27BA, APPI_SMS_READ_PARAM_PROFILE_INFO_REQ = 0x2790,
+                                 APPI_SMS_READ_PARAM_PROFILE_INFO_CNF = 0x2791,
+                                 APPI_SMS_READ_PARAM_PROFILE_INFO_ERR = 0x2792,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x27C0, APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x27C1,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2,
+                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x27C8,
+                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x27C9,
+                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x27CA,
+                                 APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB, APPI_SMS_ABORT_REQ = 0x27E8,
+                                 APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B;
 // The requests of the family (0x2700-0x27C8, low three bits 0) and the timer of a send.
 inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
   return (vp_Op & 0xFF00) == 0x2700 && (vp_Op & 0x07) == 0 && vp_Op <= 0x27C8;
@@ -29,7 +54,16 @@ inline constexpr t_OperationType SPM_TIMER_SEND = 0x2706;
 inline constexpr u32 SPM_SEND_TICKS = 434;  // about 4 s before a retransmission
 // Causes of the supervisor's own errors (cause select 16).
 inline constexpr u8 SPM_CAUSE_SELECT_SPV = 16, SPM_CAUSE_SELECT_SMS = 69, SPM_CAUSE_NOT_SERVED = 1,
-                    SPM_CAUSE_ABORTED = 2, SPM_CAUSE_NO_ANSWER = 3, SPM_CAUSE_MALFORMED = 4, SPM_CAUSE_RESTART = 7;
+                    SPM_CAUSE_ABORTED = 2, SPM_CAUSE_NO_ANSWER = 3, SPM_CAUSE_MALFORMED = 4, SPM_CAUSE_RESTART = 7,
+                    SPM_CAUSE_INVALID = 6, SPM_CAUSE_NOT_FOUND = 77, SPM_CAUSE_NO_MESSAGE = 90,
+                    SPM_CAUSE_NO_FREE_RECORD = 91, SPM_CAUSE_NO_CENTRE = 93, SPM_CAUSE_BAD_CENTRE = 94;
+// RP causes of the answers to the network (GSM 04.11 8.2.5.4).
+inline constexpr u8 SPM_RP_MEMORY_EXCEEDED = 22, SPM_RP_PROTOCOL_ERROR = 111;
+// Where a received message went (v_ExtendedMsg): the card, the handset's store, a class-2
+// message with no free record, no room anywhere.
+inline constexpr u8 SPM_EXT_SIM = 0, SPM_EXT_HANDSET = 1, SPM_EXT_CLASS2_SIM_FULL = 2, SPM_EXT_NO_ROOM = 3;
+// Ports of the received messages the supervisor hands on (WAP push, over-the-air settings).
+inline constexpr u16 SPM_PORT_WAP_PUSH = 2948, SPM_PORT_OTA_SETTINGS = 49999;
 
 typedef struct st_spm_AppiServicesInd {
   u8 v_ServiceBloc;        // 1
@@ -86,6 +120,90 @@ typedef struct st_spm_AppiReceiveMsgInd {
   t_upv_ShortPhoneNumber s_ServCentAdd;
   t_spm_MessageTPDU u_MsgTPDU;
 } t_spm_AppiReceiveMsgInd;
+typedef struct st_spm_AppiReceiveStatusReportInd {
+  u8 v_PosInSim;    // the sent message the report belongs to, 0 none
+  u8 v_SRPosInSim;  // where the report is stored, 0 not on the card
+  u8 v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_StatusReportTPDU s_SRTPDU;
+} t_spm_AppiReceiveStatusReportInd;
+typedef struct st_spm_AppiReceiveMsgWapInd {
+  u8 v_LengthWap;
+  u8 a_DataWap[160];
+} t_spm_AppiReceiveMsgWapInd;
+typedef struct st_spm_AppiReceiveMsgOtaSettingInd {
+  u8 v_LengthOTASetting;
+  u8 a_OTASettingData[141];
+} t_spm_AppiReceiveMsgOtaSettingInd;
+// ---- Store and parameter requests ---------------------------------------------------------------
+typedef struct st_spm_AppiReadMsgReq {
+  u8 v_MsgId, v_ListId, v_ListStatus, v_ConcatSequencePos, v_ConcatMsgRef, v_PosInSim;  // 0: the list's first
+} t_spm_AppiReadMsgReq;
+typedef struct st_spm_AppiReadNextPrevMsgReq {
+  u8 v_MsgId, v_ListId, v_ListStatus;
+} t_spm_AppiReadNextPrevMsgReq;
+typedef struct st_spm_AppiReadMsgCnf {
+  u8 v_MsgId, v_ListId, v_ListStatus, v_PosInSim, v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_MessageTPDU u_MsgTPDU;
+} t_spm_AppiReadMsgCnf;
+typedef struct st_spm_AppiReadMsgPduCnf {
+  u8 v_MsgId, v_ListId, v_ListStatus, v_PosInSim;
+  u8 a_StatusAndMessagePdu[SPM_RECORD_SIZE];
+} t_spm_AppiReadMsgPduCnf;
+typedef struct st_spm_AppiListErr {
+  u8 v_CauseSelect, v_Cause, v_MsgId, v_ListId, v_ListStatus;
+} t_spm_AppiListErr;
+typedef struct st_spm_AppiStatusMsgListReq {
+  u8 v_ListId, v_ListStatus;  // 0x1F: every status
+} t_spm_AppiStatusMsgListReq;
+typedef struct st_spm_AppiStatusMsgListCnf {
+  u8 v_ListId, v_ListStatus, v_NbMsgInList;
+} t_spm_AppiStatusMsgListCnf;
+typedef struct st_spm_AppiStatusMsgListErr {
+  u8 v_CauseSelect, v_Cause, v_ListId, v_ListStatus;
+} t_spm_AppiStatusMsgListErr;
+typedef struct st_spm_AppiPosInSimErr {
+  u8 v_CauseSelect, v_Cause, v_PosInSim;
+} t_spm_AppiPosInSimErr;
+typedef struct st_spm_AppiSaveMsgReq {
+  u8 v_PosInSim;  // 0: the first free record
+  u8 v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_MessageTPDU u_MsgTPDU;
+} t_spm_AppiSaveMsgReq;
+typedef struct st_spm_AppiSaveMsgPduReq {
+  u8 v_PosInSim;
+  u8 a_StatusAndMessagePdu[SPM_PDU_SIZE];  // status, the centre's field, the TPDU
+} t_spm_AppiSaveMsgPduReq;
+typedef struct st_spm_AppiSetNewMsgToStatusReadReq {
+  u8 v_PosInSim, v_MenuId;
+  u16 v_MenuIndex;
+  t_upv_ShortPhoneNumber s_DestAdd;
+  u16 a_PosList[12];
+} t_spm_AppiSetNewMsgToStatusReadReq;
+typedef struct st_spm_AppiSmsParamAlphaIdReq {
+  u8 v_PosInSim, v_DefaultParamId;  // bit 0: the default record
+} t_spm_AppiSmsParamAlphaIdReq;
+typedef struct st_spm_AppiSaveParamReqReadParamCnf {
+  u8 v_PosInSim, v_DefaultParamId;
+  t_spm_Smsp s_Smsp;
+} t_spm_AppiSaveParamReqReadParamCnf;
+typedef struct st_spm_AppiReadSaveParamErr {
+  u8 v_CauseSelect, v_Cause, v_PosInSim, v_DefaultParamId;
+} t_spm_AppiReadSaveParamErr;
+typedef struct st_spm_AppiSearchRecordSmspReq {
+  t_upv_ShortPhoneNumber s_Address;
+} t_spm_AppiSearchRecordSmspReq;
+// The search's confirmation: the record at octet 12, its parameters at octet 16.
+typedef struct st_spm_AppiSearchRecordSmspCnf {
+  u8 v_PosInSim;
+  u8 a_Spare[3];
+  t_spm_Smsp s_Smsp;
+} t_spm_AppiSearchRecordSmspCnf;
+typedef struct st_spm_AppiStatusParamListCnf {
+  u8 v_AlphaIdLength, v_NbFreeRecords, v_NbRecords;
+} t_spm_AppiStatusParamListCnf;
 typedef struct st_spm_AppiReceiveMsgPduInd {
   u8 v_BearerType, v_PosInSim, v_MessageStatus;
   u8 a_LengthAndMessagePdu[SPM_PDU_SIZE];
@@ -162,5 +280,22 @@ u8 spm2_29SearchTypeReplace(const u8* pp_Rp, u16 vp_Len);
 // Where to store a received message: a record of its replace type, else the first free one;
 // *pp_Replaced tells which.
 u8 spm2_33GetPosToStoreSms(u8 vp_MsgType, const u8* pp_Rp, u16 vp_Len, bool* pp_Replaced);
+// The requester process of the AT commands: served from the images.
+inline constexpr u8 SPM_AT_REQUESTER = 53;
+// The parameter store's block holding the default EF SMSP record (bit 18 of its first word:
+// record 2).
+inline constexpr u16 SPM_DEFAULT_SMSP_BLOCK = 0x0F0A;
+// What a received RP message (centre's field, then the TPDU, vp_Len octets) is: decoded into
+// *pp_Msg, with TP-UDL of a DELIVER and the octets from it on (*pp_Ud, *pp_Avail: within the
+// message); the ports of its header in v_spm_Port*. Reads nothing beyond vp_Len octets.
+inline constexpr u8 SPM_RX_INVALID = 0, SPM_RX_STATUS_REPORT = 1, SPM_RX_OTA_SETTINGS = 2, SPM_RX_TEXT_PUSH = 3,
+                    SPM_RX_PORT_PUSH = 4, SPM_RX_ORDINARY = 5;
+u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u8** pp_Ud, u16* pp_Avail);
+// Whether the user data (TP-UDL first, vp_Avail octets) opens an over-the-air settings push
+// (WDP concatenation header, WSP push without X-Wap-Application-Id); and whether a received
+// message is a segment of one of the (at most three) settings messages tracked.
+bool spm1_80IsMsgSegmentforOTA(const u8* pp_Ud, u16 vp_Avail);
+bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail);
+void spm1_ResetOta();
 // The first sent record whose TP-MR is vp_Mr (a status report's message), 0 when none.
 u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);

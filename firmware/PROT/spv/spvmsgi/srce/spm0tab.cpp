@@ -141,9 +141,26 @@ t_RtkState AnyRequest(t_RtkObject* o) {
       SPM_ROW(APPI_SMS_SEND_MSG_PDU_REQ, spm1_SendMsgPduReq),                                                      \
       SPM_STAY(APPI_SMS_SERVICES_REQ, spm1_06AppiSmsServicesReq),                                                  \
       SPM_STAY(APPI_SMS_STATUS_MSG_LIST_REQ, spm1_StatusMsgListReq),                                               \
+      SPM_ROW(APPI_SMS_READ_MSG_REQ, spm1_14AppiSmsReadMsgReq),                                                    \
+      SPM_ROW(APPI_SMS_READ_MSG_PDU_REQ, spm1_14AppiSmsReadMsgReq),                                                \
+      SPM_ROW(APPI_SMS_READ_NEXT_MSG_REQ, spm1_21AppiSmsReadNextPrevMsgReq),                                       \
+      SPM_ROW(APPI_SMS_READ_PREVIOUS_MSG_REQ, spm1_21AppiSmsReadNextPrevMsgReq),                                   \
+      SPM_ROW(APPI_SMS_DELETE_MSG_REQ, spm1_15AppiSmsDeleteMsgReq),                                                \
+      SPM_ROW(APPI_SMS_SAVE_MSG_REQ, spm1_16AppiSmsSaveMsgReq),                                                    \
+      SPM_ROW(APPI_SMS_SAVE_MSG_PDU_REQ, spm1_41AppiSmsSaveMsgPduReq),                                             \
+      SPM_ROW(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, spm1_51AppiSmsSetNewMsgToStatusReadReq),                    \
+      SPM_ROW(APPI_SMS_READ_PARAM_REQ, spm1_22AppiSmsReadParamReq),                                                \
+      SPM_ROW(APPI_SMS_READ_NEXT_PARAM_REQ, spm1_23AppiSmsReadNextPrevParamReq),                                   \
+      SPM_ROW(APPI_SMS_READ_PREVIOUS_PARAM_REQ, spm1_23AppiSmsReadNextPrevParamReq),                               \
+      SPM_ROW(APPI_SMS_DELETE_PARAM_REQ, spm1_24AppiSmsDeleteParamReq),                                            \
+      SPM_ROW(APPI_SMS_SAVE_PARAM_REQ, spm1_25AppiSmsSaveParamReq),                                                \
+      SPM_STAY(APPI_SMS_STATUS_PARAM_LIST_REQ, spm1_26AppiSmsStatusParamListReq),                                  \
+      SPM_ROW(APPI_SMS_SEARCH_RECORD_SMSP_REQ, spm1_52AppiSmsSearchRecordSmspReq),                                 \
+      SPM_STAY(APPI_SMS_READ_PARAM_PROFILE_INFO_REQ, spm1_92AppiSmsReadParamPofileInfoReq),                        \
       SPM_STAY(APPI_SMS_ABORT_REQ, nullptr), /* nothing to abort */                                                \
-      SPM_STAY(CAPI_SMS_MEMORY_AVAIL_CNF, nullptr), SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr),                 \
-      SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr), SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),     \
+      SPM_STAY(CAPI_SMS_MEMORY_AVAIL_CNF, spm1_19CapiSmsMemoryAvailCnf),                                           \
+      SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr), SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr),                \
+      SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),                                                    \
       SPM_STAY(MOBI_SMM_BINARY_UPDATE_ERR, ForwardUpdateError)
 
 // Before EF SMS and EF SMSR are settled: a received message waits; a request without a row is
@@ -224,18 +241,49 @@ extern const t_OperationDescriptor a_spm_InitSmspAborted[] = {
     SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spm1_48RestartInitSmsSmsrSmsp),
     RTK_CONTINUE_ROW(a_spm_SaveAll),
 };
+// The waits of an operation: the answers to EF SMSS and EF VMWI writes, then everything
+// else waits.
+extern const t_OperationDescriptor a_spm_WorkWait[] = {
+    SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr),
+    SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr),
+    SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),
+    SPM_STAY(MOBI_SMM_BINARY_UPDATE_ERR, ForwardUpdateError),
+    RTK_CONTINUE_ROW(a_spm_SaveAll),
+};
 extern const t_OperationDescriptor a_spm_WaitCmrCnfForInit[] = {
     SPM_ROW(SPM_TIMER_SEND, spm1_SendTimerExpiry),
     SPM_ROW(CAPI_SMS_TRANSMIT_CNF, spm1_TransmitCnf),
     SPM_ROW(APPI_SMS_ABORT_REQ, spm1_62AppiSmsAbortReq),
-    SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr),
-    SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr),
-    SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),
-    RTK_CONTINUE_ROW(a_spm_SaveAll),
+    RTK_CONTINUE_ROW(a_spm_WorkWait),
 };
 extern const t_OperationDescriptor a_spm_WaitCmrCnfForIdle[] = {
     SPM_ROW(CAPI_SMS_RECEIVE_IND, spm1_ReceiveInd),
     RTK_CONTINUE_ROW(a_spm_WaitCmrCnfForInit),
+};
+// The restriction check of a send.
+extern const t_OperationDescriptor a_spm_WaitRsp[] = {
+    SPM_ROW(SPV_CHECK_RESTRICTION_CNF, spm1_39CheckRestrictionCnf),
+    SPM_ROW(SPV_CHECK_RESTRICTION_ERR, spm1_40CheckRestrictionErr),
+    SPM_ROW(APPI_SMS_ABORT_REQ, spm1_62AppiSmsAbortReq),
+    RTK_CONTINUE_ROW(a_spm_WorkWait),
+};
+// An EF SMS write or read of a reception or a store request.
+extern const t_OperationDescriptor a_spm_WaitSapCnfForSms[] = {
+    SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_CNF, spm1_13SimRecordUpdateCnfSms),
+    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, spm4_StoreReadCnf),
+    SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_ERR, spm1_SimErrorSms),
+    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spm1_SimErrorSms),
+    RTK_CONTINUE_ROW(a_spm_WorkWait),
+};
+// An EF SMSP write or read of a parameter request.
+extern const t_OperationDescriptor a_spm_WaitSapCnfForSmsp[] = {
+    SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_CNF, spm1_28SimRecordUpdateCnfSmsp),
+    SPM_ROW(MOBI_SMM_RECORD_UPDATE_CNF, spm1_28SimRecordUpdateCnfSmsp),
+    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, spm1_27SimRecordReadCnfSmsp),
+    SPM_ROW(MOBI_SMM_RECORD_READ_CNF, spm1_27SimRecordReadCnfSmsp),
+    SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_ERR, spm4_SmspError),
+    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spm4_SmspError),
+    RTK_CONTINUE_ROW(a_spm_WorkWait),
 };
 
 namespace {
@@ -251,6 +299,9 @@ const t_upv_FsmTable a_spm_Tables[] = {{a_spm_InitWithoutSmsPpMt},
                                        {a_spm_InitSmspAborted},
                                        {a_spm_WaitCmrCnfForInit},
                                        {a_spm_WaitCmrCnfForIdle},
+                                       {a_spm_WaitRsp},
+                                       {a_spm_WaitSapCnfForSms},
+                                       {a_spm_WaitSapCnfForSmsp},
                                        {nullptr}};
 }  // namespace
 
@@ -268,5 +319,6 @@ void spm0_0InitProcess() {
   spm2_81FreeInfoOnSimFiles(UPV_EF_SMS);
   spm2_81FreeInfoOnSimFiles(SPM_EF_SMSR);
   spm2_81FreeInfoOnSimFiles(UPV_EF_SMSP);
+  spm1_ResetOta();
   upv0_4CreateInstance(PROCESS_SPM);
 }

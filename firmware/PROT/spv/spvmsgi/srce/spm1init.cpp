@@ -38,21 +38,6 @@ void BeginInit(t_RtkObject* pp_Obj, u8 vp_Action) {
   s_spm_Flags.v_StartInitCnfAsked = n >= 2 && b[1] == SPV_START_INIT_ANSWER ? 1 : 0;
 }
 
-bool Allowed(u8 vp_Result) { return (vp_Result & 0x0F) == 2; }
-
-// Data of a SIM answer: record read {index, record, length, data}, binary read {index,
-// length u16, data}; only what the answer carries.
-const u8* AnswerData(const t_MsgHeader* pp_Msg, bool vp_Record, u16* pp_Len) {
-  *pp_Len = 0;
-  u16 n = 0;
-  const u8* b = spm0_Body(pp_Msg, &n);
-  if (n < 3) return nullptr;
-  u16 len = vp_Record ? b[2] : static_cast<u16>(b[1] << 8 | b[2]);
-  if (len > n - 3) len = static_cast<u16>(n - 3);
-  *pp_Len = len;
-  return b + 3;
-}
-
 u8 InitIdOfFile(u8 vp_File) {
   static const u8 k_Id[5] = {SPM_INIT_SMSS, SPM_INIT_SMS, SPM_INIT_SMSR, SPM_INIT_SMSP, SPM_INIT_VMWI};
   return k_Id[vp_File];
@@ -60,18 +45,6 @@ u8 InitIdOfFile(u8 vp_File) {
 u8 IndexOfFile(u8 vp_File) {
   static const u8 k_Index[5] = {UPV_EF_SMSS, UPV_EF_SMS, SPM_EF_SMSR, UPV_EF_SMSP, SPM_EF_VMWI};
   return k_Index[vp_File];
-}
-
-// spm2_4GetServiceStatus: 0 not initialised, 0x21 being read, else the access result.
-u8 ServiceStatus(u8 vp_Service) {
-  static const u8 k_File[6] = {SPM_FILE_SMS, SPM_FILE_SMS, SPM_FILE_SMSS, SPM_FILE_SMSR, SPM_FILE_SMSP, SPM_FILE_SMSP};
-  static const u16 k_Index[6] = {
-      UPV_EF_SMS,  UPV_EF_SMS | UPV_FOR_WRITING, UPV_EF_SMSS | UPV_FOR_WRITING, SPM_EF_SMSR | UPV_FOR_WRITING,
-      UPV_EF_SMSP, UPV_EF_SMSP | UPV_FOR_WRITING};
-  const u8 st = a_spm_InitStatus[k_File[vp_Service]];
-  if (st == 0) return 0;
-  if (st == 1) return 0x21;
-  return upv1_13TestAllAccessFiles(k_Index[vp_Service]);
 }
 
 // The counters as the status-list indication and confirmation give them.
@@ -85,11 +58,6 @@ t_spm_AppiStatusMsgListInd StatusList() {
   s.v_NbToBeSentRecords = v_spm_NbToBeSentSmsRecords;
   s.v_NbSentRecords = v_spm_NbSentSmsRecords;
   return s;
-}
-
-void SendStatusListInd() {
-  const t_spm_AppiStatusMsgListInd s = StatusList();
-  spm0_SendAppi(PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND, &s, sizeof s);
 }
 
 // Back to the saved context; once EF SMS and EF SMSR are both settled, received messages
@@ -124,7 +92,7 @@ t_RtkState EndInit(u8 vp_Result, u8 vp_File, bool vp_CardError = false, u8 vp_Ca
   if (vp_File != SPM_FILE_VMWI) spm0_SendServicesInd(nullptr);
   if (vp_File == SPM_FILE_SMS) {
     spm2_RecountTypes();
-    SendStatusListInd();
+    spm0_SendStatusListInd();
   }
   return BackFrom(vp_File);
 }
@@ -285,7 +253,7 @@ t_RtkState StartSmsOrSmsr(u8 vp_File) {
     if (!sms) v_spm_StatusReportWhere = 2;
     return EndInit(2, vp_File);
   }
-  if (!Allowed(access)) {
+  if (!spm_Allowed(access)) {
     if (!sms) v_spm_StatusReportWhere = 1;
     return EndInit(3, vp_File);
   }
@@ -302,7 +270,7 @@ t_RtkState StartSmsOrSmsr(u8 vp_File) {
 
 t_RtkState StartSmsp() {
   spm2_81FreeInfoOnSimFiles(UPV_EF_SMSP);
-  if (!Allowed(upv1_13TestAllAccessFiles(UPV_EF_SMSP))) return EndInit(3, SPM_FILE_SMSP);
+  if (!spm_Allowed(upv1_13TestAllAccessFiles(UPV_EF_SMSP))) return EndInit(3, SPM_FILE_SMSP);
   a_spm_InitStatus[SPM_FILE_SMSP] = 1;
   v_spm_CurrentRecordToInit = 1;
   if (v_spm_NbSmspRecords == 0) return EndInit(2, SPM_FILE_SMSP);
@@ -338,6 +306,68 @@ void SendWaiting(u8 vp_Type, u8 vp_Icon) {
 
 // ---- Shared ---------------------------------------------------------------------------------
 
+const u8* spm0_AnswerData(const t_MsgHeader* pp_Msg, bool vp_Record, u16* pp_Len) {
+  *pp_Len = 0;
+  u16 n = 0;
+  const u8* b = spm0_Body(pp_Msg, &n);
+  if (n < 3) return nullptr;
+  u16 len = vp_Record ? b[2] : static_cast<u16>(b[1] << 8 | b[2]);
+  if (len > n - 3) len = static_cast<u16>(n - 3);
+  *pp_Len = len;
+  return b + 3;
+}
+
+u8 spm2_4GetServiceStatus(u8 vp_Service) {
+  static const u8 k_File[6] = {SPM_FILE_SMS, SPM_FILE_SMS, SPM_FILE_SMSS, SPM_FILE_SMSR, SPM_FILE_SMSP, SPM_FILE_SMSP};
+  if (vp_Service > 5) vp_Service = 5;
+  const u8 st = a_spm_InitStatus[k_File[vp_Service]];
+  if (st == 0) return 0;
+  if (st == 1) return 0x21;
+  switch (vp_Service) {
+    case 1:
+      return upv1_13TestAllAccessFiles(UPV_EF_SMS | UPV_FOR_WRITING);
+    case 5:
+      return upv1_13TestAllAccessFiles(UPV_EF_SMSP | UPV_FOR_WRITING);
+    case 3: {
+      const u8 t = upv1_13TestAllAccessFiles(SPM_EF_SMSR | UPV_FOR_WRITING);
+      if (st == 3) return spm_Allowed(t) ? 1 : t;
+      const u8 smss = spm2_4GetServiceStatus(2);
+      if (!spm_Allowed(smss)) return smss;
+      return v_spm_StatusReportWhere == 2 ? 2 : t;
+    }
+    default: {
+      static const u16 k_Index[6] = {UPV_EF_SMS, 0, UPV_EF_SMSS | UPV_FOR_WRITING, 0, UPV_EF_SMSP, 0};
+      const u8 t = upv1_13TestAllAccessFiles(k_Index[vp_Service]);
+      if (st == 3) return spm_Allowed(t) ? 1 : t;
+      return t;
+    }
+  }
+}
+
+void spm0_SendStatusListInd() {
+  const t_spm_AppiStatusMsgListInd s = StatusList();
+  spm0_SendAppi(PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND, &s, sizeof s);
+}
+
+void spm2_FillImage(u8 vp_Record, const t_spm_Sms& pp_Msg, const u8* pp_Body, u16 vp_Len) {
+  t_spm_RecordImage& im = a_spm_RecordImage[vp_Record - 1];
+  EmptyImage(im);
+  im.v_Status = pp_Msg.v_Status;
+  FillImage(im, pp_Msg, pp_Body, vp_Len);
+}
+
+void spm2_EmptyImage(u8 vp_Record) { EmptyImage(a_spm_RecordImage[vp_Record - 1]); }
+
+void spm2_RecountRecords() {
+  v_spm_NbMsg = v_spm_NbFreeSmsRecords = v_spm_NbReadSmsRecords = v_spm_NbToBeReadSmsRecords = 0;
+  v_spm_NbSentSmsRecords = v_spm_NbToBeSentSmsRecords = 0;
+  for (u8 r = 0; r < v_spm_NbSmsRecords; ++r) {
+    Count(a_spm_RecordImage[r].v_Status);
+    if (a_spm_RecordImage[r].v_Status != SPM_STATUS_FREE) ++v_spm_NbMsg;
+  }
+  spm2_RecountTypes();
+}
+
 void spm2_81FreeInfoOnSimFiles(u8 vp_File) {
   if (vp_File == UPV_EF_SMSP) {
     v_spm_NbFreeSmspRecords = 0;
@@ -358,7 +388,7 @@ void spm2_81FreeInfoOnSimFiles(u8 vp_File) {
 void spm0_SendServicesInd(const t_spm_Smsp* pp_Smsp) {
   t_spm_AppiServicesInd s = {};
   s.v_ServiceBloc = 1;
-  for (u8 i = 0; i < 6; ++i) s.a_AccConditions[i] = ServiceStatus(i);
+  for (u8 i = 0; i < 6; ++i) s.a_AccConditions[i] = spm2_4GetServiceStatus(i);
   if (pp_Smsp != nullptr) s.s_Smsp = *pp_Smsp;
   spm0_SendAppi(PROCESS_MMI, APPI_SMS_SERVICES_IND, &s, sizeof s);
 }
@@ -411,16 +441,8 @@ t_RtkState spm1_06AppiSmsServicesReq(t_RtkObject* pp_Obj) {
   if (m == nullptr) return nullptr;
   t_spm_AppiServicesInd s = {};
   s.v_ServiceBloc = 1;
-  for (u8 i = 0; i < 6; ++i) s.a_AccConditions[i] = ServiceStatus(i);
+  for (u8 i = 0; i < 6; ++i) s.a_AccConditions[i] = spm2_4GetServiceStatus(i);
   spm0_SendAppi(Rtk_IdentityProcess(m->s_Transmitter), APPI_SMS_SERVICES_CNF, &s, sizeof s);
-  return nullptr;
-}
-
-t_RtkState spm1_StatusMsgListReq(t_RtkObject* pp_Obj) {
-  const t_MsgHeader* m = spm0_Msg(pp_Obj);
-  if (m == nullptr) return nullptr;
-  const t_spm_AppiStatusMsgListInd s = StatusList();
-  spm0_SendAppi(Rtk_IdentityProcess(m->s_Transmitter), APPI_SMS_STATUS_MSG_LIST_CNF, &s, sizeof s);
   return nullptr;
 }
 
@@ -434,7 +456,11 @@ t_RtkState spm1_43StartInitSmss(t_RtkObject* pp_Obj) {
   if (receiver == PROCESS_SMM) {
     const t_smm_ConversionTable* row = upv1_SmmRow(UPV_EF_SMSS);
     const u8* copy = row != nullptr ? hfd2_30ReadBlockNameInRamImage(row->v_FirstBlockName) : nullptr;
-    if (copy != nullptr) v_spm_MsgRef = copy[0];
+    if (copy != nullptr) {
+      v_spm_MsgRef = copy[0];
+      // Exceeded only as this handset writes it (0xFE): a store never written says nothing.
+      s_spm_Flags.v_MemCapaExceeded = copy[1] == 0xFE ? 1 : 0;
+    }
     return EndInit(2, SPM_FILE_SMSS);
   }
   if (!upv1_15SimAllowedBinaryReadReq(PROCESS_SPM, UPV_EF_SMSS)) return EndInit(3, SPM_FILE_SMSS);
@@ -444,7 +470,7 @@ t_RtkState spm1_43StartInitSmss(t_RtkObject* pp_Obj) {
 
 t_RtkState spm1_07SimBinaryReadCnfInitSmss(t_RtkObject* pp_Obj) {
   u16 len = 0;
-  const u8* d = AnswerData(spm0_Msg(pp_Obj), false, &len);
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), false, &len);
   v_spm_SmssFileLength = len;
   if (len >= 1) v_spm_MsgRef = d[0];
   if (len >= 2) s_spm_Flags.v_MemCapaExceeded = (d[1] & 0x01) == 0 ? 1 : 0;
@@ -466,7 +492,7 @@ t_RtkState spm1_09SimRecordReadCnfInitSms(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = spm0_Msg(pp_Obj);
   if (RecordOfAnswer(m) != v_spm_CurrentRecordToInit) spm0_Report(0x63010900u | (m->v_OperationType & 0xFF));
   u16 len = 0;
-  const u8* d = AnswerData(m, true, &len);
+  const u8* d = spm0_AnswerData(m, true, &len);
   InitRecord(v_spm_CurrentRecordToInit, d, len);
   if (v_spm_NbRecordToInit != 0) --v_spm_NbRecordToInit;
   return NextOrEnd(SPM_FILE_SMS);
@@ -474,7 +500,7 @@ t_RtkState spm1_09SimRecordReadCnfInitSms(t_RtkObject* pp_Obj) {
 
 t_RtkState spm1_10SimRecordReadCnfInitSmsr(t_RtkObject* pp_Obj) {
   u16 len = 0;
-  const u8* d = AnswerData(spm0_Msg(pp_Obj), true, &len);
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
   InitSrRecord(v_spm_CurrentRecordToInit, d, len);
   if (v_spm_NbRecordToInit != 0) --v_spm_NbRecordToInit;
   return NextOrEnd(SPM_FILE_SMSR);
@@ -487,7 +513,7 @@ t_RtkState spm1_46StartInitSmsp(t_RtkObject* pp_Obj) {
 
 t_RtkState spm1_12SimRecordReadCnfInitSmsp(t_RtkObject* pp_Obj) {
   u16 len = 0;
-  const u8* d = AnswerData(spm0_Msg(pp_Obj), true, &len);
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
   const u8 r = v_spm_CurrentRecordToInit;
   t_spm_RecordSmspImage& im = a_spm_RecordSmspImage[r - 1];
   const u16 y = v_spm_SmspAlphaIdLength;
@@ -512,14 +538,14 @@ t_RtkState spm1_02StartInitVmwi(t_RtkObject* pp_Obj) {
   BeginInit(pp_Obj, SPM_ACT_INIT_VMWI);
   const u8 access = upv1_13TestAllAccessFiles(SPM_EF_VMWI);
   if (access == 1) return EndInit(2, SPM_FILE_VMWI);
-  if (!Allowed(access)) return EndInit(3, SPM_FILE_VMWI);
+  if (!spm_Allowed(access)) return EndInit(3, SPM_FILE_VMWI);
   if (!upv1_15SimAllowedBinaryReadReq(PROCESS_SPM, SPM_EF_VMWI)) return EndInit(3, SPM_FILE_VMWI);
   return a_spm_InitVmwi;
 }
 
 t_RtkState spm1_38SimBinaryReadCnfInitVmwi(t_RtkObject* pp_Obj) {
   u16 len = 0;
-  const u8* d = AnswerData(spm0_Msg(pp_Obj), false, &len);
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), false, &len);
   v_spm_VmwiFileLength = len;
   // CPHS 4.2 B.4.2: octet 1 voice (low nibble line 1, high nibble line 2; 0xA set, 0x5 clear),
   // octet 2 fax (low nibble) and data (high nibble).

@@ -282,13 +282,16 @@ TEST(SpmInit, ASecondSmsStartInitWhileReadingGivesOneErrorAndRestartsFromRecordO
 TEST(SpmInit, AnAbortedSendIsAnsweredOnceAndNeverRetransmitted) {
   Boot b(pin_off(), 0, "", Watch);
   ASSERT_TRUE(b.ended());
+  v_acc_RegistrationState = 2;             // registered: the restriction check lets the message through
+  power_rig::record_process(PROCESS_CMR);  // a router that never answers
   // A SUBMIT behind the centre +123456, sent as the user interface would.
   Bytes req(2 + SPM_PDU_SIZE, 0xFF);
   req[0] = 0, req[1] = CMR_SMS_BEARER_CS;
   const Bytes pdu = {0x0F, 0x04, 0x91, 0x21, 0x43, 0x65, 0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 0x01, 0x31};
   std::copy(pdu.begin(), pdu.end(), req.begin() + 2);
-  // The abort right behind it: it reaches the supervisor while the send waits for the router.
+  // The abort once the send waits for the router (after the access process's restriction check).
   b.appi_send(MMI, SPM, APPI_SMS_SEND_MSG_PDU_REQ, req);
+  b.rig().run_for(board::from_ms(50));
   b.appi_send(MMI, SPM, APPI_SMS_ABORT_REQ, {});
   b.rig().run_for(board::from_s(12));  // well past the 4 s retransmission timer
   const auto errs = b.to(MMI, APPI_SMS_SEND_MSG_PDU_ERR);

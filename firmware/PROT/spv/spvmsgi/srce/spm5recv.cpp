@@ -1,0 +1,546 @@
+// SMS supervisor: a received message from the network. It is classified (status report,
+// over-the-air settings on port 49999, WAP push in text or on port 2948, ordinary message),
+// stored on the SIM (EF SMS) or left to the handset's message store by class, PID and
+// message-waiting group, answered with RP-ACK or RP-ERROR, and indicated to the applications;
+// status reports are matched to the sent message by TP-MR; the message-waiting indications
+// update EF VMWI (CPHS).
+#include <cstring>
+
+#include "accessi.h"
+#include "l23cmr.h"
+#include "l23guf.h"
+#include "rtkconf.h"
+#include "sms.h"
+#include "spm_priv.h"
+#include "upvsap.h"
+#include "wctr.h"
+
+u8 v_spm_BearerReceived = 0;
+
+namespace {
+
+// The received message: the RP message (centre's field, then the TPDU) and its decoding.
+u8 a_spm_Rp[SPM_PDU_SIZE] = {};
+u16 v_spm_RpLen = 0;
+t_spm_Sms s_spm_Received = {};
+u8 v_spm_ExtendedMsg = SPM_EXT_SIM, v_spm_ReplacedATypeReplace = 0, v_spm_SRPosCorrespondingMsgInSim = 0;
+
+// Three concatenated over-the-air settings messages tracked at once.
+typedef struct st_spm_fragment_OTA {
+  u8 v_MaxConcatOTA;  // 0: slot free
+  u8 v_ReceivedConcatOTA;
+  u8 v_ConcatOTARef;
+} t_spm_fragment_OTA;
+t_spm_fragment_OTA a_OTAFragmnetInfo[3] = {};
+
+const t_spm_DeliverMessageTPDU& Deliver() { return s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage; }
+
+// TP-UDL of the DELIVER within the RP message, and the octets from it on (0: none).
+const u8* UserDataOf(const u8* pp_Rp, u16 vp_Len, u16* pp_Avail) {
+  *pp_Avail = 0;
+  if (pp_Rp == nullptr || vp_Len < 1) return nullptr;
+  const u16 fo = static_cast<u16>(pp_Rp[0] + 1u);
+  if (fo + 2u > vp_Len) return nullptr;
+  const u16 oa = spm2_47NbBytesForEncodedTPDUAdd(pp_Rp[fo + 1]);
+  const u16 udl = static_cast<u16>(fo + 1u + oa + 2u + 7u);
+  if (udl >= vp_Len) return nullptr;
+  *pp_Avail = static_cast<u16>(vp_Len - udl);
+  return pp_Rp + udl;
+}
+
+// The octets of TP-UD that exist (for 8-bit data TP-UDL counts octets).
+u16 UdOctets(const u8* pp_Ud, u16 vp_Avail) {
+  if (pp_Ud == nullptr || vp_Avail < 1) return 0;
+  return pp_Ud[0] < vp_Avail - 1 ? pp_Ud[0] : static_cast<u16>(vp_Avail - 1);
+}
+
+t_RtkState Back() { return spm2_120GetBack(); }
+
+void SendDirect(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  upv_SendSpv(PROCESS_SPM, vp_To, vp_Op, pp_Body, vp_Len);
+}
+
+// The text of a 7-bit message (its septets unpacked), at most vp_Max characters.
+u16 Text7(const u8* pp_Ud, u16 vp_Avail, u8* pp_Out, u16 vp_Max) {
+  if (pp_Ud == nullptr || vp_Avail < 2) return 0;
+  return spm4_120Decode7BitUserData(pp_Ud + 1, static_cast<u16>(vp_Avail - 1), 0, pp_Ud[0], pp_Out, vp_Max);
+}
+
+void SendWap(const u8* pp_Ud, u16 vp_Avail) {
+  t_spm_AppiReceiveMsgWapInd w;
+  std::memset(&w, 0xFF, sizeof w);
+  if (Deliver().s_DCS.v_Alphabet == SPM_ALPHABET_8_BIT_DATA) {
+    const u16 n = UdOctets(pp_Ud, vp_Avail);
+    w.v_LengthWap = static_cast<u8>(n < sizeof w.a_DataWap ? n : sizeof w.a_DataWap);
+    std::memcpy(w.a_DataWap, pp_Ud + 1, w.v_LengthWap);
+  } else {
+    w.v_LengthWap = static_cast<u8>(Text7(pp_Ud, vp_Avail, w.a_DataWap, sizeof w.a_DataWap));
+  }
+  SendDirect(PROCESS_WNET, APPI_SMS_RECEIVE_MSG_WAP_IND, &w, sizeof w);
+}
+
+// A push announced in the text: it begins with "//WD" or "//PP ".
+bool TextPush(u8 a, const u8* pp_Ud, u16 vp_Avail) {
+  u8 t[6] = {};
+  u16 n = 0;
+  if (a == SPM_ALPHABET_8_BIT_DATA) {
+    n = UdOctets(pp_Ud, vp_Avail);
+    if (n > sizeof t - 1) n = sizeof t - 1;
+    if (n != 0) std::memcpy(t, pp_Ud + 1, n);
+  } else if (a == SPM_ALPHABET_7_BIT) {
+    n = Text7(pp_Ud, vp_Avail, t, sizeof t - 1);
+  }
+  return (n >= 4 && std::memcmp(t, "//WD", 4) == 0) || (n >= 5 && std::memcmp(t, "//PP ", 5) == 0);
+}
+
+void SendOta(const u8* pp_Ud, u16 vp_Avail) {
+  t_spm_AppiReceiveMsgOtaSettingInd o = {};
+  const u16 n = UdOctets(pp_Ud, vp_Avail);
+  o.v_LengthOTASetting = static_cast<u8>(n < sizeof o.a_OTASettingData ? n : sizeof o.a_OTASettingData);
+  std::memcpy(o.a_OTASettingData, pp_Ud + 1, o.v_LengthOTASetting);
+  SendDirect(PROCESS_MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND, &o, sizeof o);
+}
+
+// "Indicate": the decoded message to the user interface, the RP message to the AT side.
+void Indicate(u8 vp_Pos) {
+  t_spm_AppiReceiveMsgPduInd p = {};
+  p.v_BearerType = v_spm_BearerReceived;
+  p.v_PosInSim = vp_Pos;
+  p.v_MessageStatus = s_spm_Received.v_Status;
+  p.a_LengthAndMessagePdu[0] = static_cast<u8>(v_spm_RpLen);
+  std::memcpy(p.a_LengthAndMessagePdu + 1, a_spm_Rp, v_spm_RpLen);
+  SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
+  t_spm_AppiReceiveMsgInd ind = {};
+  ind.v_BearerType = v_spm_BearerReceived;
+  ind.v_ExtendedMsg = v_spm_ExtendedMsg;
+  ind.v_PosInSim = vp_Pos;
+  ind.v_MessageStatus = s_spm_Received.v_Status;
+  ind.v_ReplacedATypeReplace = v_spm_ReplacedATypeReplace;
+  v_spm_ReplacedATypeReplace = 0;
+  ind.v_PortAddressSource = v_spm_PortAddressSource;
+  ind.v_PortAddressDestination = v_spm_PortAddressDestination;
+  ind.v_PortAddressPresent = v_spm_PortAddressPresent;
+  ind.s_ServCentAdd = s_spm_Received.s_ServCentAdd;
+  ind.u_MsgTPDU = s_spm_Received.u_SmsTPDU.u_MsgTPDU;
+  spm0_SendAppi(PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND, &ind, sizeof ind);
+}
+
+void IndicateReport(u8 vp_Pos) {
+  t_spm_AppiReceiveMsgInd ind = {};
+  ind.v_BearerType = v_spm_BearerReceived;
+  ind.v_ExtendedMsg = v_spm_ExtendedMsg;
+  ind.v_PosInSim = vp_Pos;
+  ind.v_MessageStatus = s_spm_Received.v_Status;
+  ind.s_ServCentAdd = s_spm_Received.s_ServCentAdd;
+  ind.u_MsgTPDU = s_spm_Received.u_SmsTPDU.u_MsgTPDU;
+  spm0_SendAppi(PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND, &ind, sizeof ind);
+  t_spm_AppiReceiveStatusReportInd r = {};
+  r.v_PosInSim = v_spm_SRPosCorrespondingMsgInSim;
+  r.v_SRPosInSim = vp_Pos;
+  r.v_MessageStatus = s_spm_Received.v_Status;
+  r.s_ServCentAdd = s_spm_Received.s_ServCentAdd;
+  r.s_SRTPDU = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_StatusReport;
+  spm0_SendAppi(PROCESS_MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND, &r, sizeof r);
+}
+
+bool HasSpecial() {
+  for (const t_spm_SpecialMsg& e : a_spm_SpecialMsg)
+    if (e.v_WaitingIndication != 0) return true;
+  return false;
+}
+
+// The end of a reception: the indication when decided, the message-waiting indications.
+t_RtkState Finish(bool vp_Indicate, u8 vp_Pos) {
+  if (vp_Indicate) Indicate(vp_Pos);
+  v_spm_PosInSim = 0;
+  v_spm_ReplacedATypeReplace = 0;
+  if (HasSpecial()) spm2_49SendSpecialIndication();
+  return Back();
+}
+
+// EF SMS record r written with the received RP message behind status 3 (to be read).
+bool WriteRecord(u8 vp_Record) {
+  u8 rec[SPM_RECORD_SIZE];
+  std::memset(rec, 0xFF, sizeof rec);
+  rec[0] = SPM_STATUS_TO_BE_READ;
+  const u16 n = v_spm_RpLen < SPM_RECORD_SIZE - 1 ? v_spm_RpLen : SPM_RECORD_SIZE - 1;
+  std::memcpy(rec + 1, a_spm_Rp, n);
+  return upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, UPV_EF_SMS, vp_Record, sizeof rec, rec, SPM_RECORD_SIZE);
+}
+
+// spm2_26StoreReceivedMsg: class and PID type, and what the waiting groups ask.
+bool StoreRule(bool* pp_Discard) {
+  bool store = false, discard = false;
+  for (const t_spm_SpecialMsg& e : a_spm_SpecialMsg) {
+    if (e.v_WaitingIndication == 0) continue;
+    store = store || e.v_MsgToBeStored == 1;
+    discard = discard || e.v_MsgToBeStored == 2;
+  }
+  *pp_Discard = discard;
+  const t_spm_DeliverMessageTPDU& d = Deliver();
+  const bool type0 = d.s_PID.v_MsgType == 0;
+  if (discard && !type0) return false;
+  if (d.s_DCS.v_Class != 0 && !type0) return true;
+  return store;
+}
+
+// spm2_30StoreOrAckTheReceivedMsg.
+t_RtkState StoreOrAck() {
+  bool discard = false;
+  const t_spm_DeliverMessageTPDU& d = Deliver();
+  const bool type0 = d.s_PID.v_MsgType == 0;
+  v_spm_ExtendedMsg = SPM_EXT_HANDSET;
+  if (!StoreRule(&discard)) {
+    spm3_03SendCapiSmsReceiveRsp(0, 0);
+    return Finish(!type0 && !discard, 0);
+  }
+  if (!spm_Allowed(spm2_4GetServiceStatus(1))) {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+    return Finish(false, 0);
+  }
+  if (!sms3_72InitDone()) {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  // A segment numbered beyond the twelve a concatenated message may have on the card is
+  // kept as a message of its own.
+  t_spm_ConcatInfo& c = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage.s_ConcatInfo;
+  if (c.v_ConcatFlag == 1 && c.v_ConcatSequencePos >= 13) c.v_ConcatFlag = 0;
+  bool replaced = false;
+  const u8 r = spm2_33GetPosToStoreSms(d.s_PID.v_MsgType, a_spm_Rp, v_spm_RpLen, &replaced);
+  const u8 cls = d.s_DCS.v_Class;
+  const bool me_full = sms2_5IsMeMemoryFull();
+  if (r != 0)
+    v_spm_ExtendedMsg = (cls == 1 || cls == 3) && !me_full ? SPM_EXT_HANDSET : SPM_EXT_SIM;
+  else
+    v_spm_ExtendedMsg = cls == 2 ? SPM_EXT_CLASS2_SIM_FULL : me_full ? SPM_EXT_NO_ROOM : SPM_EXT_HANDSET;
+  switch (v_spm_ExtendedMsg) {
+    case SPM_EXT_SIM:
+      if (!WriteRecord(r)) {
+        spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+        return Finish(false, 0);
+      }
+      v_spm_PosInSim = r;
+      v_spm_ReplacedATypeReplace = replaced ? 1 : 0;
+      return a_spm_WaitSapCnfForSms;
+    case SPM_EXT_CLASS2_SIM_FULL:
+      // Room in the handset's store: kept there and acknowledged (an RP-ERROR would make the
+      // network deliver it again while the user already has it).
+      if (!me_full) {
+        v_spm_ExtendedMsg = SPM_EXT_HANDSET;
+        spm3_03SendCapiSmsReceiveRsp(0, 0);
+        return Finish(true, 0);
+      }
+      [[fallthrough]];
+    case SPM_EXT_NO_ROOM:
+      spm2_85UpdateSmssFileExt(true);
+      spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
+      return Finish(true, 0);
+    default:
+      spm3_03SendCapiSmsReceiveRsp(0, 0);
+      return Finish(true, 0);
+  }
+}
+
+// spm2_74StoreAndAckTheReceivedSR.
+t_RtkState StoreReport() {
+  const t_spm_StatusReportTPDU& sr = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_StatusReport;
+  v_spm_SRPosCorrespondingMsgInSim = spm2_75SearchCorrespondingMsg(sr.v_MsgRef);
+  if (v_spm_SRPosCorrespondingMsgInSim != 0) {
+    t_spm_RecordImage& sent = a_spm_RecordImage[v_spm_SRPosCorrespondingMsgInSim - 1];
+    sent.u_Info.s_SentInfo.v_StatusReportStatus = sr.v_PreviousMsgStatus;
+  }
+  if (!spm_Allowed(spm2_4GetServiceStatus(1))) {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  const u8 r = v_spm_NbFreeSmsRecords != 0 ? spm2_27GetFirstFreeSmsRecord() : 0;
+  v_spm_ExtendedMsg = r != 0 ? SPM_EXT_SIM : sms2_5IsMeMemoryFull() ? SPM_EXT_NO_ROOM : SPM_EXT_HANDSET;
+  if (v_spm_ExtendedMsg == SPM_EXT_SIM && WriteRecord(r)) {
+    v_spm_PosInSim = r;
+    return a_spm_WaitSapCnfForSms;
+  }
+  if (v_spm_ExtendedMsg == SPM_EXT_NO_ROOM) {
+    spm2_85UpdateSmssFileExt(true);
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
+  } else {
+    v_spm_ExtendedMsg = SPM_EXT_HANDSET;
+    spm3_03SendCapiSmsReceiveRsp(0, 0);
+  }
+  IndicateReport(0);
+  v_spm_PosInSim = 0;
+  return Back();
+}
+
+// The WDP header of the user data (UDL first, then UDHL): a concatenation element's reference,
+// count and position; a header that is a port element alone counts as found with zeros.
+bool DeviceFindFieldValueInWDPHeaders(const u8* pp_Ud, u16 vp_Avail, u8* pp_HeaderLen, u16* pp_Ref, u8* pp_Max,
+                                      u8* pp_Seq) {
+  if (vp_Avail < 2) return false;
+  const u8 h = pp_Ud[1];
+  *pp_HeaderLen = h;
+  const u16 end = static_cast<u16>(2u + h <= vp_Avail ? 2u + h : vp_Avail);
+  u16 p = 2;
+  while (p + 2u <= end) {
+    const u8 id = pp_Ud[p], len = pp_Ud[p + 1];
+    const u8* d = pp_Ud + p + 2;
+    if (p + 2u + len > end) return false;
+    if (id == 0x00 && len >= 3) {
+      *pp_Ref = d[0], *pp_Max = d[1], *pp_Seq = d[2];
+      return true;
+    }
+    if (id == 0x08 && len >= 4) {
+      *pp_Ref = static_cast<u16>(d[0] << 8 | d[1]), *pp_Max = d[2], *pp_Seq = d[3];
+      return true;
+    }
+    if (id == 0x05 && len + 2u == h) {
+      *pp_Ref = 0, *pp_Max = 0, *pp_Seq = 0;
+      return true;
+    }
+    p = static_cast<u16>(p + 2u + len);
+  }
+  return false;
+}
+
+// A connectionless WSP PDU (transaction id, PDU type, headers length, headers): its type;
+// for a push (6) the octet behind the first header octet equal to the field code.
+u8 DeviceFindFieldValueInWSPHeaders(const u8* pp_Pdu, u16 vp_Avail, u8 vp_Field, u8* pp_Value) {
+  if (vp_Avail < 2) return 0xFF;
+  const u8 type = pp_Pdu[1];
+  if (type != 0x06 || vp_Avail < 3) return type;
+  const u16 hl = pp_Pdu[2];
+  for (u16 i = 0; i < hl && 3u + i + 1u < vp_Avail; ++i)
+    if (pp_Pdu[3 + i] == vp_Field) {
+      *pp_Value = pp_Pdu[3 + i + 1];
+      break;
+    }
+  return type;
+}
+
+}  // namespace
+
+bool IsWapPushSpamMessage(const t_upv_ShortPhoneNumber& pp_Sca) {
+  const u8* mode = wap1_0ReadEeprom(WAP_PUSH_MESSAGE, 0);
+  const u8 m = mode != nullptr ? mode[0] : WAP_PUSH_MESSAGE_ALL;
+  if (m == WAP_PUSH_MESSAGE_OPTIONAL) {
+    const char* accepted = wap_34GetOptionalServiceCenterNumber();
+    if (accepted == nullptr || std::strncmp(pp_Sca.a_PhoneNumber, accepted, sizeof pp_Sca.a_PhoneNumber) != 0)
+      return true;
+  }
+  return m == WAP_PUSH_MESSAGE_NEVER;
+}
+
+bool spm1_80IsMsgSegmentforOTA(const u8* pp_Ud, u16 vp_Avail) {
+  u8 h = 0, max = 0, seq = 0;
+  u16 ref = 0;
+  // The user data as it exists: TP-UDL counts its octets.
+  const u16 avail = pp_Ud != nullptr && vp_Avail >= 1 ? static_cast<u16>(UdOctets(pp_Ud, vp_Avail) + 1u) : 0;
+  if (!DeviceFindFieldValueInWDPHeaders(pp_Ud, avail, &h, &ref, &max, &seq)) return false;
+  const u16 wsp = static_cast<u16>(h + 2u);
+  if (wsp >= avail) return false;
+  const u8* pdu = pp_Ud + wsp;
+  const u16 n = static_cast<u16>(avail - wsp);
+  u8 value = 0;
+  if (DeviceFindFieldValueInWSPHeaders(pdu, n, 0xAF, &value) != 0x06 || value != 0) return false;
+  value = 0;
+  DeviceFindFieldValueInWSPHeaders(pdu, n, 0xAE, &value);
+  return value == 0;
+}
+
+bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail) {
+  const t_spm_ConcatInfo& c = pp_Msg.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage.s_ConcatInfo;
+  if (c.v_ConcatFlag != 1) return false;
+  t_spm_fragment_OTA* slot = nullptr;
+  for (t_spm_fragment_OTA& f : a_OTAFragmnetInfo)
+    if (f.v_MaxConcatOTA != 0 && f.v_ConcatOTARef == c.v_ConcatMsgRef) {
+      slot = &f;
+      break;
+    }
+  if (c.v_ConcatSequencePos == 1 && !spm1_80IsMsgSegmentforOTA(pp_Ud, vp_Avail)) return false;
+  if (slot != nullptr) {
+    if (++slot->v_ReceivedConcatOTA >= slot->v_MaxConcatOTA) *slot = {};
+    return true;
+  }
+  if (c.v_ConcatSequencePos != 1) return false;
+  for (t_spm_fragment_OTA& f : a_OTAFragmnetInfo)
+    if (f.v_MaxConcatOTA == 0) {
+      f.v_MaxConcatOTA = c.v_MaxConcatMsg, f.v_ConcatOTARef = c.v_ConcatMsgRef, f.v_ReceivedConcatOTA = 1;
+      return true;
+    }
+  return false;
+}
+
+void spm1_ResetOta() { std::memset(a_OTAFragmnetInfo, 0, sizeof a_OTAFragmnetInfo); }
+
+// ---- Message waiting ----------------------------------------------------------------------------
+
+namespace {
+
+// spm2_91MustUpdateVmwiFile: the nibble of the type and line set (1) or cleared (2); false
+// when it had that value already.
+bool MustUpdateVmwiFile(u8 vp_Type, u8 vp_State, u8 vp_Line) {
+  if (vp_Type != 0 && v_spm_VmwiFileLength < 2) return false;
+  const bool low = (vp_Type == 0 && vp_Line != 2) || vp_Type == 1;
+  u8& octet = vp_Type == 0 ? v_spm_VoiceWaitingIndicator : v_spm_DataFaxWaitingIndicator;
+  const u8 want = vp_State == 1 ? 0x0A : 0x05;
+  const u8 now = low ? octet & 0x0F : static_cast<u8>(octet >> 4);
+  if (now == want) return false;
+  octet = low ? static_cast<u8>((octet & 0xF0) | want) : static_cast<u8>((octet & 0x0F) | want << 4);
+  return true;
+}
+
+u8 IconStatus(bool vp_Clear) {
+  const bool als = s_upv_SimFlags.v_Als != 0;
+  switch (v_spm_VoiceWaitingIndicator) {
+    case 0x5A:
+      return als ? 1 : 0;
+    case 0xA5:
+      return als ? 2 : vp_Clear ? 255 : 0;
+    case 0xAA:
+      return als ? 3 : 0;
+    default:
+      return vp_Clear ? 255 : 0;
+  }
+}
+
+}  // namespace
+
+void spm2_49SendSpecialIndication() {
+  bool changed = false;
+  const bool file = a_spm_InitStatus[SPM_FILE_VMWI] == 2 && spm_Allowed(upv1_13TestAllAccessFiles(SPM_EF_VMWI)) &&
+                    spm_Allowed(upv1_13TestAllAccessFiles(SPM_EF_VMWI | UPV_FOR_WRITING));
+  for (u8 t = 0; t < 3; ++t) {
+    const t_spm_SpecialMsg& e = a_spm_SpecialMsg[t];
+    if (e.v_WaitingIndication != 1 && e.v_WaitingIndication != 2) continue;
+    if (file && MustUpdateVmwiFile(t, e.v_WaitingIndication, e.v_Line)) changed = true;
+    t_spm_AppiWaitingInd w = {};
+    w.v_TypeMsgWaiting = t;
+    w.v_NbMsgWaiting = e.v_NbMsgWaiting;
+    w.v_Line = e.v_Line;
+    w.v_IconStatus = IconStatus(e.v_WaitingIndication == 2);
+    w.v_MsgSendStep = 1;
+    w.v_ModeWaitingInd = e.v_WaitingIndication;
+    spm0_SendAppi(PROCESS_MMI, APPI_SMS_WAITING_IND, &w, sizeof w);
+  }
+  if (!changed) return;
+  const u8 d[2] = {v_spm_VoiceWaitingIndicator, v_spm_DataFaxWaitingIndicator};
+  const u16 n = v_spm_VmwiFileLength < 2 ? 1 : 2;
+  upv1_16SimAllowedBinaryUpdReq(PROCESS_SPM, SPM_EF_VMWI, n, d, v_spm_VmwiFileLength != 0 ? v_spm_VmwiFileLength : n);
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------
+
+u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u8** pp_Ud, u16* pp_Avail) {
+  *pp_Ud = nullptr;
+  *pp_Avail = 0;
+  v_spm_PortAddressDestination = 0;
+  v_spm_PortAddressPresent = 0;
+  if (pp_Rp == nullptr || vp_Len == 0 || vp_Len >= SPM_PDU_SIZE ||
+      spm2_5DecodeSms(pp_Rp, vp_Len, pp_Msg, 255) != SPM_OK)
+    return SPM_RX_INVALID;
+  if (pp_Msg->v_Status == SPM_STATUS_SR_TO_BE_READ) return SPM_RX_STATUS_REPORT;
+  if (pp_Msg->v_Status != SPM_STATUS_TO_BE_READ) return SPM_RX_INVALID;
+  const t_spm_DeliverMessageTPDU& d = pp_Msg->u_SmsTPDU.u_MsgTPDU.s_DeliverMessage;
+  const bool eight = d.s_DCS.v_Alphabet == SPM_ALPHABET_8_BIT_DATA;
+  const bool udhi = (d.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0;
+  u16 avail = 0;
+  const u8* ud = UserDataOf(pp_Rp, vp_Len, &avail);
+  *pp_Ud = ud;
+  *pp_Avail = avail;
+  const u16 ud_len = UdOctets(ud, avail);
+  // Over-the-air settings: a header that opens with a 16-bit port element for port 49999.
+  if (eight && udhi && ud_len >= 6 && ud[2] == 0x05 && ud[3] == 4 &&
+      static_cast<u16>(ud[4] << 8 | ud[5]) == SPM_PORT_OTA_SETTINGS)
+    return SPM_RX_OTA_SETTINGS;
+  if (TextPush(d.s_DCS.v_Alphabet, ud, avail)) return SPM_RX_TEXT_PUSH;
+  if (udhi && ud != nullptr && spm2_153CheckForPortAddressInUDH(ud, avail)) {
+    if (v_spm_PortAddressDestination == SPM_PORT_WAP_PUSH) return SPM_RX_PORT_PUSH;
+  } else {
+    v_spm_PortAddressDestination = 0;
+  }
+  return SPM_RX_ORDINARY;
+}
+
+t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
+  auto* m = const_cast<t_MsgHeader*>(spm0_Msg(pp_Obj));
+  T_capi_decode_table t = {};
+  const u8* rp = nullptr;
+  u16 len = 0;
+  u8 bearer = CMR_SMS_BEARER_CS;
+  if (guf3_1CapiDecodeMsg(CAPI_SMS_RECEIVE_IND, reinterpret_cast<u8*>(m), &t)) {
+    if (const u8* p0 = guf3_3CapiGetParameter(0, &t)) bearer = p0[0];
+    // The message parameter: its length octet (255: two length octets follow), then the octets.
+    if (const u8* p1 = guf3_3CapiGetParameter(1, &t)) {
+      const u16 whole = guf3_4CapiGetParameterLen(1, &t);
+      const u16 head = p1[0] == 255 ? 3 : 1;
+      rp = p1 + head;
+      len = whole > head ? static_cast<u16>(whole - head) : 0;
+    }
+  }
+  if (len >= SPM_PDU_SIZE) len = 0;
+  if (len != 0) std::memcpy(a_spm_Rp, rp, len);
+  v_spm_RpLen = len;
+  const u8* ud = nullptr;
+  u16 avail = 0;
+  const u8 kind = spm1_ClassifyReceived(a_spm_Rp, len, &s_spm_Received, &ud, &avail);
+  // A message that does not decode, or one that is not for a handset: RP-ERROR 111.
+  if (kind == SPM_RX_INVALID) {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+    const u8 r = len != 0 ? spm2_5DecodeSms(a_spm_Rp, len, &s_spm_Received, 255) : SPM_ERR_TRUNCATED;
+    spm0_Report(0x63030300u | (r != SPM_OK ? r : SPM_ERR_TYPE));
+    return nullptr;
+  }
+  v_spm_BearerReceived = bearer;
+  v_spm_ReplacedATypeReplace = 0;
+  spm2_51InitializeRecepContext(pp_Obj);
+  spm2_53InitializeCurrentAction(kind == SPM_RX_STATUS_REPORT ? SPM_ACT_RECEIVE_SR : SPM_ACT_RECEIVE);
+  const bool spam =
+      kind != SPM_RX_ORDINARY && kind != SPM_RX_STATUS_REPORT && IsWapPushSpamMessage(s_spm_Received.s_ServCentAdd);
+  switch (kind) {
+    case SPM_RX_STATUS_REPORT:
+      return StoreReport();
+    case SPM_RX_OTA_SETTINGS:
+      if (!spam) SendOta(ud, avail);
+      break;
+    case SPM_RX_TEXT_PUSH:
+      if (!spam) SendWap(ud, avail);
+      break;
+    case SPM_RX_PORT_PUSH:
+      if (!spam) {
+        SendWap(ud, avail);
+        if (spm1_81IsMsgforOTA(s_spm_Received, ud, avail)) SendOta(ud, avail);
+      }
+      break;
+    default:
+      return StoreOrAck();
+  }
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
+  return Back();
+}
+
+// The card wrote the received message or report (EF SMS record v_spm_PosInSim).
+t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
+  const u8 r = v_spm_PosInSim;
+  if (r == 0 || r > v_spm_NbSmsRecords) return Finish(false, 0);
+  spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
+  spm2_RecountRecords();
+  sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
+  if (v_spm_CurrentAction == SPM_ACT_RECEIVE_SR) {
+    IndicateReport(r);
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  return Finish(true, r);
+}
+
+// The card refused the write: RP-ERROR 111, the error to the access process.
+t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj) {
+  spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+  spm0_ForwardSimError(spm0_Msg(pp_Obj));
+  v_spm_PosInSim = 0;
+  v_spm_ReplacedATypeReplace = 0;
+  return Back();
+}

@@ -1,0 +1,219 @@
+// The SMS supervisor's reception on the booted handset: where a received message goes (the SIM,
+// the handset's store, the WAP bearer, the user interface's settings), the answer to the network
+// and the message-waiting indications. The RP messages are built after GSM 03.40 / 04.11; the
+// over-the-air settings messages carry the user data of Kannel's sendota output.
+#include <gtest/gtest.h>
+
+#include "spm_rig.h"
+#include "wctr.h"
+#include "wctr_steer.h"
+
+namespace {
+
+using namespace spm_test;
+
+// A DELIVER behind the centre +123456 from +12345678901 (GSM 03.40 9.2.2.1): first octet, PID,
+// DCS, then TP-UDL and TP-UD.
+Bytes deliver(std::uint8_t first, std::uint8_t pid, std::uint8_t dcs, const std::string& udl_and_ud) {
+  return unhex("04 91 21 43 65" + hex({first}) + "0b 91 21 43 65 87 09 f1" + hex({pid, dcs}) + "21 30 11 51 23 04 48" +
+               udl_and_ud);
+}
+const std::string k_Hello = "05 e8 32 9b fd 06";  // "hello", GSM 7-bit
+
+// Percent-decoding of Kannel's sendota output.
+Bytes percent(const std::string& s) {
+  Bytes b;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      b.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      b.push_back(static_cast<std::uint8_t>(s[i] == '+' ? ' ' : s[i]));
+    }
+  }
+  return b;
+}
+// The first message of Kannel's browser-settings push (port 49999) and of its OMA
+// provisioning push (port 2948, reference 8).
+const char* k_OtaUdh = "%0B%05%04%C3O%C0%02%00%03%07%02%01";
+const char* k_OtaData =
+    "%01%06%2C%1F*application%2Fx-wap-prov.browser-settings%00%81%EA%01%01j%00E%C6%06%01%87%12E%01%87%13%11%0310.0.0."
+    "1%00%01%87%14a%01";
+const char* k_ProvUdh = "%0B%05%04%0B%84%0B%84%00%03%08%02%01";
+const char* k_ProvData =
+    "%01%06%2F%1F-%B6%91%81%92284B0D8A1A99C37EB9A4CAF36D2662B5D606A51E%00%03%0Bj%00%C5F%01%C6U%01%87%11%06%03GPRS1%00"
+    "%01";
+
+// An 8-bit class-1 DELIVER with a header (TP-UDHI) from its UDH and data octets.
+Bytes push(const Bytes& udh, const Bytes& data) {
+  Bytes ud = udh;
+  ud.insert(ud.end(), data.begin(), data.end());
+  return deliver(0x44, 0x00, 0xF5, hex({static_cast<std::uint8_t>(ud.size())}) + hex(ud));
+}
+Bytes with_ref(Bytes udh, std::uint8_t ref) {
+  udh[9] = ref;
+  return udh;
+}
+
+struct Outcome {
+  std::vector<Bytes> answers;  // to the network
+  std::size_t indications, sim_writes, waiting;
+};
+Outcome outcome(SpmRig& s) {
+  return {s.rp_answers(), s.to(MMI, APPI_SMS_RECEIVE_MSG_IND).size(), s.sms_updates().size(),
+          s.to(MMI, APPI_SMS_WAITING_IND).size()};
+}
+const Bytes k_Ack = {0, 0};
+
+TEST(SpmReceive, ClassPidAndWaitingGroupDecideWhereTheMessageGoes) {
+  struct Case {
+    const char* what;
+    std::uint8_t pid, dcs;
+    std::size_t indications, sim_writes, waiting;
+  };
+  const std::vector<Case> cases = {
+      {"class 0: shown, not stored", 0x00, 0xF0, 1, 0, 0},
+      {"short message type 0: acknowledged only", 0x40, 0x00, 0, 0, 0},
+      {"discard group, voice set: indicated, not stored", 0x00, 0xC8, 1, 0, 1},
+      {"store group, voice set: on the card", 0x00, 0xD8, 1, 1, 1},
+      {"class 1: the handset's store", 0x00, 0xF1, 1, 0, 0},
+      {"no class: on the card", 0x00, 0x00, 1, 1, 0},
+      {"SIM data download without the service: an ordinary class-2 message", 0x7F, 0xF6, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    s.deliver(deliver(0x04, c.pid, c.dcs, c.dcs == 0xF6 ? "01 41" : k_Hello));
+    const Outcome o = outcome(s);
+    EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+    EXPECT_EQ(o.indications, c.indications);
+    EXPECT_EQ(o.sim_writes, c.sim_writes);
+    EXPECT_EQ(o.waiting, c.waiting);
+    if (c.sim_writes == 1) {
+      EXPECT_EQ(s.sms_updates()[0].substr(4, 6), "0104b0");  // record 1, 176 octets
+      EXPECT_EQ(s.sms_updates()[0].substr(10, 2), "03");     // to be read
+      const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_PosInSim, 1);
+      EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_STATUS_TO_BE_READ);
+    }
+    if (c.dcs == 0xD8) {
+      EXPECT_EQ(a_spm_NbToBeReadByType[1], 1);  // voice
+    }
+  }
+}
+
+TEST(SpmReceive, AClassTwoMessageOnAFullCardGoesToTheHandsetStoreAndIsAcknowledged) {
+  std::string data;
+  for (int i = 0; i < 10; ++i)
+    data += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  SpmRig s(with_data(pin_off(), "6f3c", data));
+  s.deliver(deliver(0x04, 0x00, 0xF2, k_Hello));
+  const Outcome o = outcome(s);
+  EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+  ASSERT_EQ(o.indications, 1u);
+  EXPECT_EQ(body_of<t_spm_AppiReceiveMsgInd>(s.to(MMI, APPI_SMS_RECEIVE_MSG_IND)[0]).v_ExtendedMsg, SPM_EXT_HANDSET);
+  EXPECT_EQ(o.sim_writes, 0u);
+  EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS still says there is room
+}
+
+TEST(SpmReceive, ASegmentBeyondTwelveIsKeptAsAMessageOfItsOwn) {
+  SpmRig s(pin_off());
+  // 8-bit data with a concatenation element: reference 0x2A, 14 parts, part 13.
+  s.deliver(deliver(0x44, 0x00, 0x04, "08 05 00 03 2a 0e 0d 41 42"));
+  const Outcome o = outcome(s);
+  EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+  EXPECT_EQ(o.sim_writes, 1u);
+  EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_STATUS_TO_BE_READ);
+  EXPECT_EQ(a_spm_RecordImage[0].v_WhichInfo & SPM_INFO_CONCAT, 0);
+}
+
+TEST(SpmReceive, WapPushAndOverTheAirSettingsFollowThePushAcceptanceMode) {
+  struct Case {
+    const char* what;
+    Bytes rp;
+    std::uint8_t mode;
+    const char* accepted;
+    std::size_t wap, ota;
+  };
+  const Bytes ota = push(percent(k_OtaUdh), percent(k_OtaData));
+  const Bytes prov = push(percent(k_ProvUdh), percent(k_ProvData));
+  // The same push with an X-Wap-Application-Id header (0xAF, GSM/WAP WSP 8.4.2.54): no settings.
+  Bytes app_id = percent(k_ProvData);
+  app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
+  app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
+  const std::vector<Case> cases = {
+      {"settings, every push accepted", ota, WAP_PUSH_MESSAGE_ALL, "", 0, 1},
+      {"settings, pushes refused", ota, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
+      {"settings from the accepted centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+123456", 0, 1},
+      {"settings from a foreign centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+99999", 0, 0},
+      {"provisioning push on 2948", prov, WAP_PUSH_MESSAGE_ALL, "", 1, 1},
+      {"push on 2948 refused", prov, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
+      {"push with an application id", push(percent(k_ProvUdh), app_id), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
+      {"push in text", deliver(0x04, 0x00, 0x00, "04 af d7 95 08"), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    wcr_SetPushSettings(c.mode, c.accepted);
+    s.deliver(c.rp);
+    wcr_SetPushSettings(WAP_PUSH_MESSAGE_ALL, "");
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    EXPECT_EQ(s.to(PROCESS_WNET, APPI_SMS_RECEIVE_MSG_WAP_IND).size(), c.wap);
+    const auto o = s.to(MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND);
+    EXPECT_EQ(o.size(), c.ota);
+    EXPECT_TRUE(s.sms_updates().empty());  // never in EF SMS
+    EXPECT_TRUE(s.to(MMI, APPI_SMS_RECEIVE_MSG_IND).empty());
+    if (!o.empty() && c.rp == ota) {
+      // The user data as received: the header first.
+      const auto b = appi(o[0], 13);
+      EXPECT_EQ(Bytes(b.begin() + 1, b.end()), percent(k_OtaUdh));
+    }
+  }
+}
+
+TEST(SpmReceive, AFourthTrackedSettingsMessageIsNotRecognised) {
+  SpmRig s(pin_off());
+  for (std::uint8_t ref = 1; ref <= 4; ++ref) s.deliver(push(with_ref(percent(k_ProvUdh), ref), percent(k_ProvData)));
+  EXPECT_EQ(s.to(PROCESS_WNET, APPI_SMS_RECEIVE_MSG_WAP_IND).size(), 4u);
+  EXPECT_EQ(s.to(MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND).size(), 3u);
+  // The second part of the first message is still followed.
+  Bytes second = with_ref(percent(k_ProvUdh), 1);
+  second[11] = 2;
+  s.deliver(push(second, unhex("0e 06 03")));
+  EXPECT_EQ(s.to(MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND).size(), 4u);
+}
+
+TEST(SpmReceive, AVoiceMailIndicationOnLineTwoWritesEfVmwiOnce) {
+  // EF VMWI (CPHS 4.2 B.4.2): voice line 1 and 2 cleared, fax and data cleared.
+  SpmRig s(with_data(pin_off(), "6f11", "5555"));
+  // A CPHS voice-mail indication: originator 0xD0 with four semi-octets, 0x91 set on line 2.
+  const Bytes rp = unhex("04 91 21 43 65 04 04 d0 91 00 00 00 21 30 11 51 23 04 48 01 20");
+  s.deliver(rp);
+  EXPECT_EQ(s.binary_updates(), (std::vector<std::string>{"a555"}));
+  EXPECT_EQ(v_spm_VoiceWaitingIndicator, 0xA5);
+  s.deliver(rp);
+  EXPECT_EQ(s.binary_updates().size(), 1u);  // no change, no write
+  EXPECT_EQ(s.to(MMI, APPI_SMS_WAITING_IND).size(), 2u);
+}
+
+TEST(SpmReceive, AStatusReportIsMatchedToItsMessageAndStored) {
+  // Record 1: a sent SUBMIT to 1234 with TP-MR 0x2A.
+  SpmRig s(with_data(
+      pin_off(), "6f3c",
+      sms_record(0x05, "0491214365 11 2a 04812143 0000 a7 05e8329bfd06") + sms_record(0, "") + sms_record(0, "")));
+  // A STATUS-REPORT for TP-MR 0x2A (GSM 03.40 9.2.2.3): delivered (TP-ST 0).
+  s.deliver(unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00"));
+  EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+  ASSERT_EQ(s.sms_updates().size(), 1u);
+  EXPECT_EQ(s.sms_updates()[0].substr(4, 2), "02");
+  const auto sr = s.to(MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND);
+  ASSERT_EQ(sr.size(), 1u);
+  const auto r = body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]);
+  EXPECT_EQ(r.v_PosInSim, 1);
+  EXPECT_EQ(r.v_SRPosInSim, 2);
+  EXPECT_EQ(r.s_SRTPDU.v_MsgRef, 0x2A);
+  EXPECT_EQ(a_spm_RecordImage[1].v_Status, SPM_STATUS_SR_TO_BE_READ);
+}
+
+}  // namespace
