@@ -1,7 +1,7 @@
 // Fuzz target: a `handset --keys` script. It is refused with a message or gives
 // steps of known keys with finite, non-negative waits whose sum the clock can
 // count. The program's sources are not a library the tests link: the script's
-// file (and the duration parser it uses) are compiled into the target.
+// file (with the duration parser and the message watch it uses) are compiled into the target.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "../../app/keys.cpp"
 #include "../../app/options.cpp"
+#include "../../app/send_watch.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
