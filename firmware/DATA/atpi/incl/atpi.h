@@ -32,7 +32,7 @@ inline constexpr u8 ATP_RETURN_STAY = 0, ATP_RETURN_SPV_WAIT = 1, ATP_RETURN_STO
 
 // ---- The command table ---------------------------------------------------------------------
 inline constexpr u8 ATP_MAX_PARAMS = 30;
-inline constexpr u8 ATP_NB_COMMANDS = 165;  // rows; 166 names no command
+inline constexpr u8 ATP_NB_COMMANDS = 166;
 inline constexpr u8 ATP_NO_COMMAND = 166;
 inline constexpr u8 ATP_RESTRICTED_ROWS = 50;  // searched while the SIM is out or the UI starts
 // v_SupportedTypes / v_CommandType.

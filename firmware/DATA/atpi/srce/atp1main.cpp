@@ -278,7 +278,9 @@ u32 atp_Get32(u16 vp_Block) {
   if (p == nullptr) return 0;
   return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
 }
+// Saves write flash: a setting given its present value again is left alone.
 void atp_Set32(u16 vp_Block, u32 vp_Value) {
+  if (atp_Get32(vp_Block) == vp_Value && hfd2_30ReadBlockNameInRamImage(vp_Block) != nullptr) return;
   const u8 b[4] = {static_cast<u8>(vp_Value >> 24), static_cast<u8>(vp_Value >> 16), static_cast<u8>(vp_Value >> 8),
                    static_cast<u8>(vp_Value)};
   hfd2_31SaveBlockNameInRamImage(vp_Block, b);
@@ -287,7 +289,11 @@ u8 atp_Get8(u16 vp_Block) {
   const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
   return p != nullptr ? p[0] : 0;
 }
-void atp_Set8(u16 vp_Block, u8 vp_Value) { hfd2_31SaveBlockNameInRamImage(vp_Block, &vp_Value); }
+void atp_Set8(u16 vp_Block, u8 vp_Value) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  if (p != nullptr && *p == vp_Value) return;
+  hfd2_31SaveBlockNameInRamImage(vp_Block, &vp_Value);
+}
 u32 atp_Field(u16 vp_Block, u8 vp_High, u8 vp_Width) {
   u32 v;
   if (vp_Block == ATP_BLK_BITFIELDS2) {  // its first u16 holds the fields
@@ -307,7 +313,9 @@ void atp_SetField(u16 vp_Block, u8 vp_High, u8 vp_Width, u32 vp_Value) {
     u8 b[6];
     std::memcpy(b, p, 6);
     u32 v = static_cast<u32>(b[0] << 8 | b[1]);
+    const u32 v_Old = v;
     v = (v & ~v_Mask) | ((vp_Value << v_Shift) & v_Mask);
+    if (v == v_Old) return;
     b[0] = static_cast<u8>(v >> 8);
     b[1] = static_cast<u8>(v);
     hfd2_31SaveBlockNameInRamImage(vp_Block, b);

@@ -34,6 +34,7 @@ enum : u16 {
   F_CMEE,
   F_CSCS,
   F_CPIN,
+  F_CFUN,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -215,6 +216,8 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("KEYCHKOFF", 30, ALL, F_NB),                                                                          // 162
     ROW("BLUETH", 30, ALL, F_NB),                                                                             // 163
     ROW("BTSGFSK", 30, ALL, F_NB),                                                                            // 164
+    // 27.007 phone functionality: modem programs switch the phone on with it at start.
+    ROW("CFUN", 2, ALL, F_CFUN, OPT(D, 1), OPT(D, 1)),  // 165
 };
 
 #undef ROW
@@ -246,6 +249,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMEE */ {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},
     /* F_CSCS */ {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},
     /* F_CPIN */ {{atp5_98NotSupported, atp5_99IgnoredCommand, atp3_30CPINReadCmd}},
+    /* F_CFUN */ {{atp5_70CFUNCommand, atp3_71CFUNTestCmd, atp3_72CFUNReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -390,3 +390,25 @@ u8 atp3_30CPINReadCmd() {
   atp_SendUpTo(w);
   return ATP_OK;
 }
+
+// +CFUN: the handset runs with full functionality; asking for it again is accepted, the
+// other levels (switching the radio off) are not offered here.
+u8 atp5_70CFUNCommand() {
+  u32 v;
+  if (!atp_ParamNumber(0, 1, &v)) return ATP_ERROR;
+  return v == 1 ? ATP_OK : atp5_117ReturnCMEError(4);
+}
+u8 atp3_71CFUNTestCmd() {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  w = atp_AddText(w, "(1),(0)");
+  w = atp3_215AddCRLF(w);
+  atp_SendUpTo(w);
+  return ATP_OK;
+}
+u8 atp3_72CFUNReadCmd() {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  w = atp_AddText(w, "1");
+  w = atp3_215AddCRLF(w);
+  atp_SendUpTo(w);
+  return ATP_OK;
+}

@@ -123,3 +123,6 @@ u8 atp5_48SetCSCSParameter();
 u8 atp3_44CSCSTestCmd();
 u8 atp3_45CSCSReadCmd();
 u8 atp3_30CPINReadCmd();
+u8 atp5_70CFUNCommand();
+u8 atp3_71CFUNTestCmd();
+u8 atp3_72CFUNReadCmd();
