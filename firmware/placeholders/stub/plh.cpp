@@ -181,6 +181,7 @@ void plh_stub_SetLookState(u8 vp_State) { v_plh_LookState = vp_State; }
 
 bool plh_AtpUiAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u16* pp_AnswerOp, u8* pp_Answer, u16* pp_AnswerLen) {
   *pp_AnswerLen = 0;
+  if (plh_IsSilent(PROCESS_MMI)) return false;  // a silent user interface answers nothing
   switch (vp_Op) {
     case k_AtpConnectInd:  // {medium}: accepted
       *pp_AnswerOp = k_AtpConnectRsp;

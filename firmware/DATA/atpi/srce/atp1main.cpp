@@ -119,7 +119,7 @@ t_RtkState atp1_29MisConnectInd(t_RtkObject* o) {
 // atp1_30MisDisconnectInd: the PC link went.
 t_RtkState atp1_30MisDisconnectInd(t_RtkObject*) {
   t_RtkState s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   EndLink(s != a_atp_Blocked);
   return nullptr;
 }
@@ -153,7 +153,7 @@ t_RtkState atp1_62MisCloseReq(t_RtkObject*) {
 t_RtkState atp1_31MapiConnectRsp(t_RtkObject*) {
   if (v_atp_Disconnecting) return a_atp_Init;
   t_RtkState s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   atp_StopTimer(MAPI_ATPCTM_CONNECT_TIMER);
   v_atp_ConnectPending = false;
   if (s == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
@@ -163,7 +163,7 @@ t_RtkState atp1_31MapiConnectRsp(t_RtkObject*) {
 t_RtkState atp1_45MapiConnectRjt(t_RtkObject*) {
   if (v_atp_Disconnecting) return a_atp_Init;
   t_RtkState s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   atp_StartTimer(MAPI_ATPCTM_CONNECT_TIMER, k_ConnectTicks);
   if (s == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
   return a_atp_Blocked;
@@ -392,7 +392,7 @@ void atp1_168SendMapiAtpGetPermissionInd(u8 vp_Event) {
 
 u8 atp1_302CurrentState() {
   t_RtkState s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   if (s == a_atp_Idle) return ATP_STATE_IDLE;
   if (s == a_atp_SpvWait) return ATP_STATE_SPV_WAIT;
   if (s == a_atp_Blocked) return ATP_STATE_BLOCKED;

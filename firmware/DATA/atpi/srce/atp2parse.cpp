@@ -49,7 +49,7 @@ bool IsDigit(u8 c) { return c >= '0' && c <= '9'; }
 
 t_RtkState Active() {
   t_RtkState s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   return s;
 }
 
@@ -417,8 +417,10 @@ u8 atp2_4ParseDCmd(t_atp_Cursor& k) {
       d[m++] = u;
     }
   }
-  for (; i < n; ++i)
-    if (!IsSpace(t[i])) return ATP_ERROR;  // the string must end with S3
+  // Behind a ";" (a voice call) the rest of the line is not run; else the string ends the line.
+  const bool v_Voice = m > 0 && d[m - 1] == ';';
+  for (; i < n && !v_Voice; ++i)
+    if (!IsSpace(t[i])) return ATP_ERROR;
   k.p = k.end;
   return AddParam(d, m, ATP_PARAM_UNQUOTED) ? ATP_OK : ATP_ERROR;
 }

@@ -111,7 +111,11 @@ bool atp5_106StringCmp(const char* pp_A, const char* pp_B) {
 }
 
 u8 atp5_99IgnoredCommand() { return ATP_OK; }
-u8 atp5_98NotSupported() { return atp5_117ReturnCMEError(4); }
+u8 atp5_98NotSupported() {
+  // The message rows report as 27.005 does (+CMS ERROR: 303), the others as 27.007.
+  if (v_atp_ErrorType != ATP_RSP_CME && s_atp_CurrentCommandInfo.v_ExtendedCmd == 1) return atp5_119ReturnCMSError(303);
+  return atp5_117ReturnCMEError(4);
+}
 
 // ---- Basic settings ---------------------------------------------------------------------------
 u8 atp5_3ECommand() { return SetBits(31, 1, 1); }
