@@ -46,6 +46,14 @@ u8 Identity(const char* pp_Text) {
   return ATP_OK;
 }
 
+// "+NAME: text" of a read or test form, then the final result.
+u8 ExtendedAnswer(const char* pp_Text) {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  w = atp_AddText(w, pp_Text);
+  atp_SendUpTo(atp3_215AddCRLF(w));
+  return ATP_OK;
+}
+
 // The serial number as ATI9 shows it: octets 8-14 of block 0x0100.
 char* SerialNumber(char* w) {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_ImeiBlock);
@@ -332,13 +340,7 @@ u8 atp5_81CIMICommand() {
   return ATP_OK;
 }
 
-u8 atp5_67GCAPCommand() {
-  char* w = atp3_215AddCRLF(a_atp_Result);
-  w = atp_AddText(w, "+GCAP:+FCLASS,+CGSM");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
+u8 atp5_67GCAPCommand() { return Identity("+GCAP:+FCLASS,+CGSM"); }
 
 // ---- +CMEE, +CSCS -------------------------------------------------------------------------------
 u8 atp5_27SetCMEEParameter() {
@@ -347,19 +349,10 @@ u8 atp5_27SetCMEEParameter() {
   atp_SetField(ATP_BLK_BITFIELDS, 8, 2, v);
   return ATP_OK;
 }
-u8 atp3_25CMEETestCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "(0-2)");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
+u8 atp3_25CMEETestCmd() { return ExtendedAnswer("(0-2)"); }
 u8 atp3_26CMEEReadCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp3_201IntegerToAscii(atp_Cmee(), w);
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
+  const char v_Digit[2] = {static_cast<char>('0' + atp_Cmee()), 0};
+  return ExtendedAnswer(v_Digit);
 }
 
 u8 atp5_48SetCSCSParameter() {
@@ -369,30 +362,14 @@ u8 atp5_48SetCSCSParameter() {
   atp_SetField(ATP_BLK_BITFIELDS2, 7, 2, 0);
   return ATP_OK;
 }
-u8 atp3_44CSCSTestCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "(\"GSM\")");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
-u8 atp3_45CSCSReadCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "\"GSM\"");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
+u8 atp3_44CSCSTestCmd() { return ExtendedAnswer("(\"GSM\")"); }
+u8 atp3_45CSCSReadCmd() { return ExtendedAnswer("\"GSM\""); }
 
 // +CPIN? without a card: +CME ERROR: 10; with one, its first code's state from the security
 // supervisor is not asked yet: a card the access process reported in is taken as ready.
 u8 atp3_30CPINReadCmd() {
   if (gv_atp_SIMCheckFlag == 1) return atp5_117ReturnCMEError(10);
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "READY");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
+  return ExtendedAnswer("READY");
 }
 
 // +CFUN: the handset runs with full functionality; asking for it again is accepted, the
@@ -402,17 +379,5 @@ u8 atp5_70CFUNCommand() {
   if (!atp_ParamNumber(0, 1, &v)) return ATP_ERROR;
   return v == 1 ? ATP_OK : atp5_117ReturnCMEError(4);
 }
-u8 atp3_71CFUNTestCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "(1),(0)");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
-u8 atp3_72CFUNReadCmd() {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, "1");
-  w = atp3_215AddCRLF(w);
-  atp_SendUpTo(w);
-  return ATP_OK;
-}
+u8 atp3_71CFUNTestCmd() { return ExtendedAnswer("(1),(0)"); }
+u8 atp3_72CFUNReadCmd() { return ExtendedAnswer("1"); }
