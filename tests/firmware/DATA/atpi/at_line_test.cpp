@@ -443,4 +443,56 @@ TEST(AtLink, QueryStateAndTheLinksEnd) {
   EXPECT_EQ(pc.answer("AT"), OK);
 }
 
+// The parser's states as the customisation process asks them, and what each does with a
+// command line, a new link and the user interface's answers.
+TEST(AtStates, BlockedParsesWithItsRestrictionsAndReleasesANewLink) {
+  AtLine pc(false);  // the user interface keeps the link: it refuses the connection
+  pc.rig.send(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_CONNECT_RJT, {0, 0, 0, 0, 0});
+  pc.rig.settle();
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
+  plh_stub_SetSilent(PROCESS_MMI, false);  // lines are allowed again
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"AT", OK},
+      {"ATE1", ERROR},
+      {"AT+CGMI", ERROR},
+      {"AT+CPROT=0", "\r\nNO CARRIER\r\n"},
+      {"AT+CHUP", ERROR} /* the command runs: its handler is not built */};
+  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
+  // A new link indication in Blocked has no row: released, the state stays.
+  pc.rig.clear();
+  pc.rig.send(PROCESS_MIS, PROCESS_ATPCTM, MOBI_MIS_CONNECT_IND, {0, DRV_OBJ_AT_MEDIUM, 170, 0});
+  pc.rig.settle();
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
+  EXPECT_EQ(pc.rig.last_to(PROCESS_MIS, MOBI_MIS_CONNECT_RSP), nullptr);
+  // The protocol switch's answer has a row in Idle only.
+  pc.rig.send(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_PROT_SWITCH_RSP, {0, 0, 0, 0});
+  pc.rig.settle();
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
+}
+
+TEST(AtStates, ProtocolSwitchLeadsToObexAndAConnectionBackToIdle) {
+  AtLine pc;
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  pc.rig.send(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_PROT_SWITCH_RSP, {0, 0, 0, 0});
+  pc.rig.settle();
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_OBEX);
+  EXPECT_EQ(pc.raw("AT\r"), "") << "no command line in Obex";
+  // The user interface gives the link back: OK, and command lines again.
+  pc.rig.send(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_CONNECT_RSP, {0, 0, 0, 0, 0});
+  pc.rig.settle();
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  EXPECT_EQ(pc.answer("AT"), OK);
+}
+
+TEST(AtStates, InitDropsThePcsDataAndAnswersTheSwitchOff) {
+  AtLine pc(false);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_INIT);
+  EXPECT_EQ(pc.raw("ATE1\r"), "");
+  pc.rig.clear();
+  pc.rig.send(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_SWITCH_OFF_REQ, {0, 0, 0, 0});
+  pc.rig.settle();
+  EXPECT_NE(pc.rig.last_to(PROCESS_MMI, MAPI_ATP_SWITCH_OFF_CNF), nullptr);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_INIT);
+}
+
 }  // namespace
