@@ -41,6 +41,7 @@ struct Options {
   std::string state_dir;
   std::string uart0;        // host endpoint of UART0 ("tcp:PORT", "pty")
   std::string uart0_lines;  // UART0's modem lines as text ("tcp:PORT")
+  std::string at;           // UART0 as the AT command line ("tcp:PORT", "pty"), DTR held up
   int start_byte = -1;      // answer to the handshake; -1: none (normal start)
   board::PowerOnOptions::Cause cause = board::PowerOnOptions::Cause::kOnKey;
   bool crash_log = false;
@@ -121,6 +122,8 @@ void boot_usage(std::FILE* f) {
       "  --start-mode MODE  answer the start-mode handshake: normal, tat, ssitt, ccenter, mtx,\n"
       "                     tat-flow, customer, or a byte value (e.g. 0x41)\n"
       "  --uart0 ENDPOINT   bind UART0 to tcp:PORT (127.0.0.1) or pty; a PC tool answers the handshake\n"
+      "  --at ENDPOINT      bind UART0 to tcp:PORT (127.0.0.1) or pty as the AT command line, DTR held\n"
+      "                     up, so that modem programs (gammu, pppd) connect; the path is printed\n"
       "  --uart0-lines tcp:PORT  UART0's modem lines as text on 127.0.0.1:PORT: send \"DTR 1\", \"DTR 0\",\n"
       "                     \"?\"; read \"DCD 1\", \"DCD 0\" and the state line\n"
       "  --power-on CAUSE   onkey (default), wakeup, charger or none\n"
@@ -154,6 +157,13 @@ bool boot_parse_option(int argc, char** argv, int& i, std::string* error) {
     if (!v) return *error = "--uart0 needs an endpoint (tcp:PORT or pty)", true;
     if (std::string why; !check_endpoint(v, &why)) return *error = "--uart0: " + why, true;
     g_opt.uart0 = v;
+    return true;
+  }
+  if (!std::strcmp(a, "--at")) {
+    const char* v = value();
+    if (!v) return *error = "--at needs an endpoint (tcp:PORT or pty)", true;
+    if (std::string why; !check_endpoint(v, &why)) return *error = "--at: " + why, true;
+    g_opt.at = v;
     return true;
   }
   if (!std::strcmp(a, "--uart0-lines")) {
@@ -361,7 +371,20 @@ bool boot_power_on(int argc, char** argv) {
     }
     std::fprintf(stderr, "handset: UART0 modem lines on 127.0.0.1:%u\n", d.uart0_lines()->port());
   }
-  if (!g_opt.uart0.empty()) {
+  if (!g_opt.at.empty() && !g_opt.uart0.empty()) {
+    std::fprintf(stderr, "handset: --at and --uart0 both name UART0\n");
+    return false;
+  }
+  if (!g_opt.at.empty()) {
+    // The PC's modem line: the AT port opens when the serial driver starts and sees DTR.
+    std::string error;
+    if (!d.bind_uart0(g_opt.at, &error)) {
+      std::fprintf(stderr, "handset: AT line: %s\n", error.c_str());
+      return false;
+    }
+    d.set_dtr(true);
+    std::fprintf(stderr, "handset: AT commands on %s\n", d.uart0_endpoint()->where().c_str());
+  } else if (!g_opt.uart0.empty()) {
     std::string error;
     if (!d.bind_uart0(g_opt.uart0, &error)) {
       std::fprintf(stderr, "handset: UART0: %s\n", error.c_str());

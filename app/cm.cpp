@@ -62,8 +62,9 @@ bool g_setup_rsp = false, g_setup_rjt = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
                           k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17,
                           k_SsRequestTimer = 0x7E18, k_SsAnswerTimer = 0x7E19;
-// The user interface's timers run on the AT customisation process (a stand-in).
-constexpr u8 k_UiTimerProcess = PROCESS_ATPCTM;
+// The user interface's timers run on a stand-in process (the browser controller's), whose
+// placeholder shows their expiries to this program.
+constexpr u8 k_UiTimerProcess = PROCESS_WCTR;
 constexpr u8 k_SupervisorTask = 14;
 constexpr u16 k_Header = sizeof(t_MsgHeader);
 
@@ -387,6 +388,16 @@ void print_cause(const char* what, u8 select, u8 cause) {
 void watch_calls(const t_MsgHeader* m) {
   const u8 to = Rtk_IdentityProcess(m->s_Receiver);
   const t_OperationType op = m->v_OperationType;
+  // The network supervisor's registration indication, as the router gives it to the AT
+  // customisation process.
+  if (to == PROCESS_ATPCTM && op == APPI_NET_REGISTRATION_IND && !g_started) {
+    constexpr u16 k_State = UPV_APPI_HEADER_SIZE + offsetof(t_spn_AppiRegistrationCnf, v_RegState);
+    if (m->v_Length > k_State && reinterpret_cast<const u8*>(m)[k_State] == 2) {  // registered
+      g_started = true;
+      later(k_UiTimerProcess, k_StartTimer, 2);
+    }
+    return;
+  }
   if (to == PROCESS_SPC && (op >> 8) == 0x16) {
     const u8* body = reinterpret_cast<const u8*>(m) + k_Header;
     const u16 n = m->v_Length > k_Header ? static_cast<u16>(m->v_Length - k_Header) : 0;
@@ -486,18 +497,6 @@ void watch_calls(const t_MsgHeader* m) {
 void hook(std::uint8_t process, t_RtkObject* obj) {
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     if (process == k_UiTimerProcess) on_timer(static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF));
-    return;
-  }
-  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  // The network supervisor's registration indication, as the AT customisation process
-  // (a stand-in) receives it.
-  if (process == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND && !g_started) {
-    constexpr u16 k_State = UPV_APPI_HEADER_SIZE + offsetof(t_spn_AppiRegistrationCnf, v_RegState);
-    if (m->v_Length > k_State && reinterpret_cast<const u8*>(m)[k_State] == 2) {  // registered
-      g_started = true;
-      later(k_UiTimerProcess, k_StartTimer, 2);
-    }
     return;
   }
 }

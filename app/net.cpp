@@ -59,8 +59,9 @@ struct Options {
 
 std::unique_ptr<board::NetNetwork> g_network;
 bool g_asked = false, g_pin_sent = false;
-// The user interface's timers run on the AT customisation process (a stand-in).
-constexpr u8 k_UiProcess = PROCESS_ATPCTM;
+// The user interface's timers run on a stand-in process (the browser controller's), whose
+// placeholder shows their expiries to this program.
+constexpr u8 k_UiProcess = PROCESS_WCTR;
 constexpr t_OperationType k_PinTimer = 0x7E01, k_SwitchOffTimer = 0x7E02, k_CampTimer = 0x7E03;
 constexpr u32 k_CampTicks = Rtk_MsToTicks(500);
 
@@ -174,6 +175,9 @@ void watch(const t_MsgHeader* m) {
   const u8 to = Rtk_IdentityProcess(m->s_Receiver);
   const u8* body = upv_Body(m);
   const u16 n = upv_BodyLen(m);
+  // The registration indications as the router gives them to the AT customisation process.
+  if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
+  if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
   switch (m->v_OperationType) {
     case MOBI_ENV_START_IND:
       if (to == PROCESS_ACC) set_gprs_class();
@@ -227,12 +231,7 @@ void hook(std::uint8_t process, t_RtkObject* obj) {
       print_camped();
       watch_camping();
     }
-    return;
   }
-  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
-  const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
-  if (m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
 }
 
 }  // namespace

@@ -42,3 +42,15 @@ void plh_CreateInstance(u8 vp_Process);
   extern const t_OperationDescriptor table[] = {RTK_DEFAULT_ROW(plh_ConsumeAndAnswer, nullptr)};
 #define PLH_PLAIN(fn) \
   void fn(t_RtkObject* pp_Obj) { plh_ConsumePlain(pp_Obj); }
+
+// ---- The user interface's AT link, until the user interface serves it ----------------------
+// The user interface's root state as the AT parser asks it: 1 while the handset starts (only
+// the first command rows run then), 0 once the access process has reported the card (in or out).
+u8 GetLookState();
+// The access process reported the card: the start is over for the AT link.
+void plh_LookStarted();
+// The answer the user interface gives to the AT parser's message vp_Op with body pp_Body
+// (vp_Len octets): true with the answer's operation type and body (at most 4 octets) when the
+// message asks for one. Connections are accepted, nothing is inhibited, the protocol switch is
+// confirmed and disconnections are acknowledged.
+bool plh_AtpUiAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u16* pp_AnswerOp, u8* pp_Answer, u16* pp_AnswerLen);

@@ -165,3 +165,43 @@ void plh_CreateInstance(u8 vp_Process) {
     if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(obj.u_ReceivedObj.p_Message);
   }
 }
+
+// ---- The user interface's AT link ----------------------------------------------------------
+namespace {
+u8 v_plh_LookState = 1;
+// Operation types of the AT parser's family towards the user interface (and their answers).
+constexpr u16 k_AtpConnectInd = 0x3403, k_AtpConnectRsp = 0x3404, k_AtpDisconnectInd = 0x340B,
+              k_AtpDisconnectRsp = 0x340C, k_AtpProtSwitchInd = 0x342B, k_AtpProtSwitchRsp = 0x3434,
+              k_AtpPermissionInd = 0x3463, k_AtpPermissionRsp = 0x3464;
+}  // namespace
+
+u8 GetLookState() { return v_plh_LookState; }
+void plh_LookStarted() { v_plh_LookState = 0; }
+void plh_stub_SetLookState(u8 vp_State) { v_plh_LookState = vp_State; }
+
+bool plh_AtpUiAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u16* pp_AnswerOp, u8* pp_Answer, u16* pp_AnswerLen) {
+  *pp_AnswerLen = 0;
+  if (plh_IsSilent(PROCESS_MMI)) return false;  // a silent user interface answers nothing
+  switch (vp_Op) {
+    case k_AtpConnectInd:  // {medium}: accepted
+      *pp_AnswerOp = k_AtpConnectRsp;
+      pp_Answer[0] = vp_Len > 0 ? pp_Body[0] : 0;
+      *pp_AnswerLen = 1;
+      return true;
+    case k_AtpDisconnectInd:  // {cause select, cause, medium}: the same back
+      *pp_AnswerOp = k_AtpDisconnectRsp;
+      for (u16 i = 0; i < 3; ++i) pp_Answer[i] = i < vp_Len ? pp_Body[i] : 0;
+      *pp_AnswerLen = 3;
+      return true;
+    case k_AtpPermissionInd:  // {event}: nothing inhibited
+      *pp_AnswerOp = k_AtpPermissionRsp;
+      pp_Answer[0] = 0;
+      *pp_AnswerLen = 1;
+      return true;
+    case k_AtpProtSwitchInd:
+      *pp_AnswerOp = k_AtpProtSwitchRsp;
+      return true;
+    default:
+      return false;
+  }
+}

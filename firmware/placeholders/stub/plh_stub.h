@@ -24,3 +24,5 @@ void plh_stub_RemoveObserver(t_plh_Observer* pp_Observer);
 void plh_stub_SetSilent(u8 vp_Process, bool vp_Silent);
 // Back to neutral: no observer, no placeholder silent.
 void plh_stub_Reset();
+// The user interface's root state that GetLookState answers from now on (1 start, 0 running).
+void plh_stub_SetLookState(u8 vp_State);

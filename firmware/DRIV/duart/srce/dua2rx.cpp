@@ -46,9 +46,12 @@ void dua2Rx_RingIrq(u8 vp_Uart) {
   u16 f = dua2Rx_Flags(vp_Uart);
   u32 v_Base = vp_Uart == UART0 ? DUA_ERR_UART0_RING : DUA_ERR_UART1_RING;
   if (f & DUA_FLAG_ERROR) {
+    // A line error (a break, a framing error) comes from the PC's side of the line: reported,
+    // and the reception goes on.
     dua2Rx_ClearFlags(vp_Uart, DUA_FLAG_ERROR);
-    din3_0GeneralDefense(DIN_BLOCKING_ERROR, v_Base | 0x01);
-    return;
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, v_Base | 0x01);
+    f = static_cast<u16>(f & ~DUA_FLAG_ERROR);
+    if (!(f & (DUA_FLAG_END | DUA_FLAG_HALF))) return;
   }
   if (!(f & (DUA_FLAG_END | DUA_FLAG_HALF))) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, v_Base);
@@ -71,9 +74,11 @@ bool dua2Rx_RoomForHalf() {
 void dua2Rx_5Uart0RxDmaRingIrqFiqWithCtrlSoft() {
   u16 f = dua2Rx_Flags(UART0);
   if (f & DUA_FLAG_ERROR) {
+    // A line error from the PC's side: reported, and the reception goes on.
     dua2Rx_ClearFlags(UART0, DUA_FLAG_ERROR);
-    din3_0GeneralDefense(DIN_BLOCKING_ERROR, DUA_ERR_UART0_SOFT_RING | 0x01);
-    return;
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, DUA_ERR_UART0_SOFT_RING | 0x01);
+    f = static_cast<u16>(f & ~DUA_FLAG_ERROR);
+    if (!(f & (DUA_FLAG_END | DUA_FLAG_HALF))) return;
   }
   if (!(f & (DUA_FLAG_END | DUA_FLAG_HALF))) {
     din3_0GeneralDefense(DIN_BLOCKING_ERROR, DUA_ERR_UART0_SOFT_RING);

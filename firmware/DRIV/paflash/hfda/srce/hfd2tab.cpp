@@ -259,15 +259,22 @@ constexpr std::array<u8, 5732> settings_default() {
 
 constexpr std::array<u8, 400> data_default() {
   Image<400> im;
+  im.put32(8, 0x40AD5000);  // s_hee_DataBitFields: address type 129, bearer fields, reports off
+  im.put16(12, 0x0200);     // s_hee_DataBitFields2: SMS text mode
   const u8 rlp[] = {0, 7, 61, 61, 48, 6};
   for (int i = 0; i < 6; ++i) im.b[22 + i] = rlp[i];
   im.b[30] = 'S';
   im.b[31] = 'M';
+  im.put32(36, 0xB1900000);                        // s_hee_DataBitFields1: E1 Q0 V1 X4 &D1 &C1
   const u8 sreg[] = {0, 0, 13, 10, 8, 50, 2, 14};  // S0 S1 S3 S4 S5 S7 S8 S10
   for (int i = 0; i < 8; ++i) im.b[40 + i] = sreg[i];
-  for (int p = 0; p < 2; ++p)  // the stored profiles: S3 S4 S5 S7 S8 S10
-    for (int i = 0; i < 6; ++i) im.b[48 + 12 * p + i] = sreg[2 + i];
+  for (int p = 0; p < 2; ++p) {  // the stored profiles: the 0x110D word, then the S-registers
+    im.put32(48 + 12 * p, 0xB1900000);
+    for (int i = 0; i < 8; ++i) im.b[52 + 12 * p + i] = sreg[i];
+  }
   im.fill(72, 12, 0xFF);  // a_atp_ScAddress
+  im.b[84 + 1] = 24;      // s_atp_CSMPCmd: a relative validity of 24 hours
+  im.b[84 + 24] = 17;     // first octet
   return im.seal(15).b;
 }
 

@@ -1,0 +1,380 @@
+// AT customisation process (process 53): stands in front of the AT parser.
+//
+// Outgoing: the parser's messages arrive wrapped (MAPI_ATPCTM_OUTGOING_MESSAGE_IND);
+// the outgoing interception rows may keep them, else they leave as from the
+// transmitter the wrapper names (normally this process), so that answers come
+// back here. Incoming: every other message and every timer expiry is passed
+// on to the parser after the incoming interception rows.
+//
+// The PC's characters are collected into command lines: characters before
+// "AT" or "A/" are skipped (V.250), the back-space character removes one, a
+// line of ATP_LINE_REFUSED characters or more answers ERROR. A line found is
+// run by the parser once the user interface allowed it; the next one waits in
+// the buffer until then. During an SMS text entry the characters are only the
+// parser's: the buffer ignores them until Ctrl-Z or ESC.
+#include <cstring>
+
+#include "atpctm.h"
+
+#include "din3def.h"
+#include "mis.h"
+#include "plh.h"
+#include "rtkconf.h"
+#include "upv0fct.h"
+
+u16 v_atpctm_ReceivedCommandLength;
+u8 v_atpctm_PermissionWaited;
+
+namespace {
+
+constexpr u16 k_Kernel = sizeof(t_MsgHeader);
+constexpr u16 k_Appi = UPV_APPI_HEADER_SIZE;
+
+// s_atpctm_AtpConf: back-space, CR, LF, SMS entry mode, link, last inhibit mask.
+struct t_atpctm_AtpConf {
+  u8 v_BackSpace = 8;
+  u8 v_CR = 13;
+  u8 v_LF = 10;
+  u8 v_SmsEditMode = 0;
+  u8 v_ManTransactionId = 0xFF;
+  u8 v_InhibitMask = 0;
+};
+t_atpctm_AtpConf s_atpctm_AtpConf;
+
+u8 a_atpctm_ReceivedCommand[ATP_LINE_MAX];
+bool v_atpctm_LineTooLong = false;  // characters were dropped since the line began
+u8 a_atpctm_ATCmdString[ATP_LINE_MAX];
+u16 v_atpctm_ATCmdLength = 0;
+bool v_atpctm_LineWaiting = false;  // a line waits for the user interface's answer
+// 0 none, 1 an incoming call's request waits to be asked, 2 a command line's.
+u8 v_atpctm_PermissionToAsk = 0;
+// The pending answer is for the parser's incoming-call request (else for a line of ours).
+bool v_atpctm_PermissionForParser = false;
+
+constexpr u32 k_ErrWrapper = 0x74C00100;  // a wrapper shorter than the message it names
+
+void Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
+
+t_MsgHeader* NewMsg(u16 vp_Header, const void* pp_Body, u16 vp_Len) {
+  const u16 n = static_cast<u16>(vp_Header + vp_Len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(n));
+  std::memset(m, 0, n);
+  if (vp_Len > 0) std::memcpy(reinterpret_cast<u8*>(m) + vp_Header, pp_Body, vp_Len);
+  m->v_Length = n;
+  return m;
+}
+// A message of the application families (12-octet header) from vp_From to vp_To.
+void SendAppi(u8 vp_From, u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, NewMsg(k_Appi, pp_Body, vp_Len));
+}
+
+// A message for the user interface: while the user interface does not serve the AT link,
+// its answer comes from the placeholders, in its name, to this process.
+bool AnsweredForUi(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
+  u8 a[4];
+  u16 v_Op = 0, n = 0;
+  if (!plh_AtpUiAnswer(vp_Op, pp_Body, vp_Len, &v_Op, a, &n)) return false;
+  SendAppi(PROCESS_MMI, PROCESS_ATPCTM, v_Op, a, n);
+  return true;
+}
+
+void AskPermissionForLine() {
+  v_atpctm_PermissionWaited = 1;
+  v_atpctm_PermissionForParser = false;
+  const u8 v_Event = ATP_PERMISSION_COMMAND_LINE;
+  if (!AnsweredForUi(MAPI_ATP_GET_PERMISSION_IND, &v_Event, 1))
+    SendAppi(PROCESS_ATPCTM, PROCESS_MMI, MAPI_ATP_GET_PERMISSION_IND, &v_Event, 1);
+}
+
+// The parser is told to print ERROR for a line it never saw.
+void SendLineTooLong() {
+  u8 b[3] = {0, 0, ATPCTM_STRING_LINE_TOO_LONG};
+  SendAppi(PROCESS_ATPCTM, PROCESS_ATP_PS, MAPI_ATPCTM_SEND_STRING_REQ, b, sizeof b);
+}
+
+void ClearBuffer() {
+  v_atpctm_ReceivedCommandLength = 0;
+  v_atpctm_LineTooLong = false;
+}
+
+bool IsA(u8 c) { return c == 'A' || c == 'a'; }
+bool IsT(u8 c) { return c == 'T' || c == 't'; }
+
+// atpctm1_102FindATCommand: the buffer always begins a line ("A", "A/", "AT..."); a line is
+// complete with "A/" or with a CR behind "AT".
+void atpctm1_102FindATCommand() {
+  if (v_atpctm_LineWaiting) return;
+  const u16 n = v_atpctm_ReceivedCommandLength;
+  const u8* b = a_atpctm_ReceivedCommand;
+  if (n < 2 || !IsA(b[0])) return;
+  if (b[1] == '/') {
+    v_atpctm_ATCmdLength = 2;
+  } else {
+    if (n == 0 || b[n - 1] != s_atpctm_AtpConf.v_CR) return;
+    if (v_atpctm_LineTooLong || n >= ATP_LINE_REFUSED) {
+      ClearBuffer();
+      SendLineTooLong();
+      return;
+    }
+    v_atpctm_ATCmdLength = n;
+  }
+  std::memcpy(a_atpctm_ATCmdString, b, v_atpctm_ATCmdLength);
+  ClearBuffer();
+  v_atpctm_LineWaiting = true;
+  if (v_atpctm_PermissionWaited)
+    v_atpctm_PermissionToAsk = 2;
+  else
+    AskPermissionForLine();
+}
+
+// One character of the PC outside an SMS text entry.
+void AddCharacter(u8 c) {
+  u16& n = v_atpctm_ReceivedCommandLength;
+  u8* b = a_atpctm_ReceivedCommand;
+  if (c == s_atpctm_AtpConf.v_BackSpace) {
+    if (n > 0 && !v_atpctm_LineTooLong) --n;
+    return;
+  }
+  if (c == s_atpctm_AtpConf.v_CR) {
+    if (n >= 2 && IsA(b[0]) && IsT(b[1])) {
+      if (n < ATP_LINE_MAX)
+        b[n++] = c;
+      else
+        v_atpctm_LineTooLong = true;
+      atpctm1_102FindATCommand();
+    } else {
+      ClearBuffer();  // a CR without "AT": nothing to run
+    }
+    return;
+  }
+  // Characters before "AT" or "A/" are skipped.
+  if (n == 0 && !IsA(c)) return;
+  if (n == 1 && !IsT(c) && c != '/') {
+    n = IsA(c) ? 1 : 0;
+    return;
+  }
+  if (n >= ATP_LINE_MAX - 1) {  // room is kept for the CR
+    v_atpctm_LineTooLong = true;
+    return;
+  }
+  b[n++] = c;
+  if (n == 2 && c == '/') atpctm1_102FindATCommand();
+}
+
+// ---- Interception functions --------------------------------------------------------------
+// Each gets the routing fields and the message and sets *keep to stop it.
+typedef void (*t_atpctm_Intercept)(u8* pp_TxProcess, u8* pp_RxProcess, u16 vp_Op, t_MsgHeader* pp_Msg, bool* pp_Keep);
+struct t_atpctm_MsgInterceptDef {
+  u16 v_OpType;
+  t_atpctm_Intercept p_Function;
+};
+
+// atpctm2_1ManageAtpPermissionInd: the parser asks for its line: the answer is the one the
+// user interface gave this process for that line.
+void atpctm2_1ManageAtpPermissionInd(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* pp_Keep) {
+  const u8 v_Event = upv_BodyLen(pp_Msg) > 0 ? upv_Body(pp_Msg)[0] : ATP_PERMISSION_COMMAND_LINE;
+  if (v_Event == ATP_PERMISSION_COMMAND_LINE) {
+    *pp_Keep = true;
+    SendAppi(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_GET_PERMISSION_RSP, &s_atpctm_AtpConf.v_InhibitMask, 1);
+    return;
+  }
+  if (v_atpctm_PermissionWaited) {
+    *pp_Keep = true;
+    v_atpctm_PermissionToAsk = 1;
+    return;
+  }
+  v_atpctm_PermissionWaited = 1;
+  v_atpctm_PermissionForParser = true;
+}
+
+void atpctm2_0Pass(u8*, u8*, u16, t_MsgHeader*, bool*) {}
+
+constexpr t_atpctm_MsgInterceptDef as_atpctm_OutMsg[] = {
+    {MAPI_ATP_GET_PERMISSION_IND, atpctm2_1ManageAtpPermissionInd},
+    {MAPI_ATPCTM_DEMO_OP_TYPE_IND, atpctm2_0Pass},
+    {MAPI_ATPCTM_MAX_OP_TYPE_IND, nullptr},
+};
+
+// atpctm3_1MapiAtpGetPermRsp: the user interface answered the pending request.
+void atpctm3_1MapiAtpGetPermRsp(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* pp_Keep) {
+  v_atpctm_PermissionWaited = 0;
+  const bool v_ForParser = v_atpctm_PermissionForParser;
+  v_atpctm_PermissionForParser = false;
+  if (!v_ForParser) {
+    *pp_Keep = true;
+    s_atpctm_AtpConf.v_InhibitMask = upv_BodyLen(pp_Msg) > 0 ? upv_Body(pp_Msg)[0] : 0;
+    if (v_atpctm_LineWaiting) {
+      v_atpctm_LineWaiting = false;
+      u8 b[4 + ATP_LINE_MAX];
+      b[0] = s_atpctm_AtpConf.v_ManTransactionId;
+      b[1] = 0x80;
+      std::memcpy(&b[2], &v_atpctm_ATCmdLength, 2);
+      std::memcpy(&b[4], a_atpctm_ATCmdString, v_atpctm_ATCmdLength);
+      SendAppi(PROCESS_ATPCTM, PROCESS_ATP_PS, MAPI_ATPCTM_CMD_COMPLETE_REQ, b,
+               static_cast<u16>(4 + v_atpctm_ATCmdLength));
+    }
+  }
+  // A request remembered meanwhile is asked now.
+  const u8 v_Next = v_atpctm_PermissionToAsk;
+  v_atpctm_PermissionToAsk = 0;
+  if (v_Next == 1) {
+    v_atpctm_PermissionWaited = 1;
+    v_atpctm_PermissionForParser = true;
+    const u8 v_Event = ATP_PERMISSION_INCOMING_CALL;
+    if (!AnsweredForUi(MAPI_ATP_GET_PERMISSION_IND, &v_Event, 1))
+      SendAppi(PROCESS_ATPCTM, PROCESS_MMI, MAPI_ATP_GET_PERMISSION_IND, &v_Event, 1);
+  } else if (v_Next == 2 && v_atpctm_LineWaiting) {
+    AskPermissionForLine();
+  } else {
+    atpctm1_102FindATCommand();  // a line typed meanwhile
+  }
+}
+
+// The access process reported the card: the user interface's start is over.
+void atpctm3_2SimCardInd(u8*, u8*, u16, t_MsgHeader*, bool*) { plh_LookStarted(); }
+
+constexpr t_atpctm_MsgInterceptDef as_atpctm_InMsg[] = {
+    {MAPI_ATP_GET_PERMISSION_RSP, atpctm3_1MapiAtpGetPermRsp},
+    {0x220B, atpctm3_2SimCardInd},  // APPI_ACC_SIM_CARD_IN_IND
+    {0x221B, atpctm3_2SimCardInd},  // APPI_ACC_SIM_CARD_OUT_IND
+    {MAPI_ATPCTM_DEMO_OP_TYPE_IND, atpctm2_0Pass},
+    {MAPI_ATPCTM_MAX_OP_TYPE_IND, nullptr},
+};
+
+void Intercept(const t_atpctm_MsgInterceptDef* pp_Table, u8* pp_Tx, u8* pp_Rx, u16 vp_Op, t_MsgHeader* pp_Msg,
+               bool* pp_Keep) {
+  for (const t_atpctm_MsgInterceptDef* r = pp_Table; r->v_OpType != MAPI_ATPCTM_MAX_OP_TYPE_IND; ++r) {
+    if (r->v_OpType != vp_Op) continue;
+    r->p_Function(pp_Tx, pp_Rx, vp_Op, pp_Msg, pp_Keep);
+    return;
+  }
+}
+
+// ---- Handlers ----------------------------------------------------------------------------
+// atpctm1_2OutgoingMsg: a message of the parser leaves.
+t_RtkState atpctm1_2OutgoingMsg(t_RtkObject* o) {
+  const t_MsgHeader* w = o->u_ReceivedObj.p_Message;
+  const u8* b = upv_Body(w);
+  const u16 n = upv_BodyLen(w);
+  if (n < ATPCTM_OUTGOING_FIELDS + k_Kernel) {
+    Report(k_ErrWrapper);
+    return nullptr;
+  }
+  t_atpctm_MapiOutgoingMsgInd f;
+  std::memcpy(&f, b, ATPCTM_OUTGOING_FIELDS);
+  const u8* inner = b + ATPCTM_OUTGOING_FIELDS;
+  u16 v_Len;
+  std::memcpy(&v_Len, inner, 2);
+  if (v_Len < k_Kernel || v_Len > n - ATPCTM_OUTGOING_FIELDS) {
+    Report(k_ErrWrapper | 1);
+    return nullptr;
+  }
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(v_Len));
+  std::memcpy(m, inner, v_Len);
+  m->v_Length = v_Len;
+  m->v_OperationType = f.v_OpType;
+  bool v_Keep = false;
+  u8 v_Tx = f.v_TransmitterProcess, v_Rx = f.v_ReceiverProcess;
+  Intercept(as_atpctm_OutMsg, &v_Tx, &v_Rx, f.v_OpType, m, &v_Keep);
+  if (!v_Keep && v_Rx == PROCESS_MMI) v_Keep = AnsweredForUi(f.v_OpType, upv_Body(m), upv_BodyLen(m));
+  if (v_Keep) {
+    RtkReleaseMemory(m);
+    return nullptr;
+  }
+  Rtk05_2SendMsgToProcess(Rtk_Identity(f.v_TransmitterInstance, v_Tx), Rtk_Identity(f.v_ReceiverInstance, v_Rx),
+                          f.v_OpType, m);
+  return nullptr;
+}
+
+// atpctm1_1ProcessCrossingMsg: everything else goes on to the parser.
+t_RtkState atpctm1_1ProcessCrossingMsg(t_RtkObject* o) {
+  if (o->v_TypeOfObj == RTK_OBJ_TIMER) {
+    const u16 v_Op = static_cast<u16>(o->u_ReceivedObj.v_TimerID & 0xFFFF);
+    Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_ATPCTM), Rtk_Identity(0, PROCESS_ATP_PS), v_Op,
+                            NewMsg(k_Kernel, nullptr, 0));
+    return nullptr;
+  }
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  // The parser's own notifications stop here (they would only come back to it).
+  if (Rtk_IdentityProcess(m->s_Transmitter) == PROCESS_ATP_PS) return nullptr;
+  u8 v_Tx = Rtk_IdentityProcess(m->s_Transmitter), v_Rx = PROCESS_ATP_PS;
+  bool v_Keep = false;
+  Intercept(as_atpctm_InMsg, &v_Tx, &v_Rx, m->v_OperationType, m, &v_Keep);
+  if (v_Keep) return nullptr;
+  RtkLinkMemory(m);
+  m->s_Receiver = Rtk_Identity(Rtk_IdentityInstance(m->s_Receiver), v_Rx);
+  Rtk05_10SendFilledMsgToProcess(m);
+  return nullptr;
+}
+
+// atpctm1_4ConfigChange: the parser's editing characters and link.
+t_RtkState atpctm1_4ConfigChange(t_RtkObject* o) {
+  const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  if (upv_BodyLen(m) < sizeof(t_atpctm_ConfigAtpInd)) return nullptr;
+  t_atpctm_ConfigAtpInd c;
+  std::memcpy(&c, upv_Body(m), sizeof c);
+  s_atpctm_AtpConf.v_BackSpace = c.v_BackSpace;
+  s_atpctm_AtpConf.v_CR = c.v_CR;
+  s_atpctm_AtpConf.v_LF = c.v_LF;
+  s_atpctm_AtpConf.v_ManTransactionId = c.v_ManTransactionId;
+  if (s_atpctm_AtpConf.v_SmsEditMode != 0 && c.v_SMSEditMode == 0) ClearBuffer();
+  s_atpctm_AtpConf.v_SmsEditMode = c.v_SMSEditMode;
+  if (c.v_ManTransactionId == 0xFF) {  // the link went: nothing of it is run
+    ClearBuffer();
+    v_atpctm_LineWaiting = false;
+  }
+  return nullptr;
+}
+
+// atpctm1_5BuildATCommand: the PC's characters go to the parser (which echoes them) and into
+// the command buffer.
+t_RtkState atpctm1_5BuildATCommand(t_RtkObject* o) {
+  t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  const auto* d = reinterpret_cast<const t_mis_Data*>(m);
+  if (m->v_Length < MIS_DATA_HEADER || mis_DataMsgLength(d->v_Length) > m->v_Length) {
+    Report(k_ErrWrapper | 2);
+    return nullptr;
+  }
+  s_atpctm_AtpConf.v_ManTransactionId = d->v_Port;
+  const u16 n = d->v_Length;
+  const u8* p = d->v_DataStream;
+  RtkLinkMemory(m);
+  m->s_Receiver = Rtk_Identity(0, PROCESS_ATP_PS);
+  Rtk05_10SendFilledMsgToProcess(m);
+  for (u16 i = 0; i < n; ++i) {
+    const u8 c = p[i];
+    if (s_atpctm_AtpConf.v_SmsEditMode != 0) {
+      if (c == ATP_CTRL_Z || c == ATP_ESC) {
+        s_atpctm_AtpConf.v_SmsEditMode = 0;
+        ClearBuffer();
+      }
+      continue;
+    }
+    AddCharacter(c);
+  }
+  return nullptr;
+}
+
+t_RtkState atpctm1_6Consume(t_RtkObject*) { return nullptr; }
+
+}  // namespace
+
+extern const t_OperationDescriptor a_atpctm_Idle[] = {
+    RTK_ROW(MAPI_ATPCTM_OUTGOING_MESSAGE_IND, atpctm1_2OutgoingMsg, nullptr),
+    RTK_ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange, nullptr),
+    RTK_ROW(MOBI_MIS_DATA_IND, atpctm1_5BuildATCommand, nullptr),
+    RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_6Consume, nullptr),
+    RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm1_6Consume, nullptr),
+    RTK_DEFAULT_ROW(atpctm1_1ProcessCrossingMsg, nullptr),
+};
+
+void atpctm1_0InitInstance() {
+  u8 v_Instance;
+  Rtk05_3CreateProcessInstance(PROCESS_ATPCTM, &v_Instance);
+  s_atpctm_AtpConf = t_atpctm_AtpConf{};
+  ClearBuffer();
+  v_atpctm_PermissionWaited = 0;
+  v_atpctm_PermissionToAsk = 0;
+  v_atpctm_LineWaiting = false;
+}

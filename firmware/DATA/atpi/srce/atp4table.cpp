@@ -1,0 +1,259 @@
+// AT parser: the command table (searched in order; a row's index is its command
+// number) and the handler triples (set/execute, test, read).
+//
+// Rows whose commands this parser does not serve yet answer every form with
+// +CME ERROR: 4 (operation not supported), as 27.007 asks of a command the
+// phone knows but cannot perform.
+#include <cstring>
+
+#include "atppriv.h"
+
+namespace {
+enum : u16 {
+  F_IGNORE,
+  F_NB,
+  F_E,
+  F_Q,
+  F_V,
+  F_X,
+  F_Z,
+  F_AF,
+  F_AC,
+  F_AD,
+  F_AV,
+  F_AW,
+  F_W,
+  F_S,
+  F_I,
+  F_GCAP,
+  F_CGMI,
+  F_CGMM,
+  F_CGMR,
+  F_CGSN,
+  F_CIMI,
+  F_CMEE,
+  F_CSCS,
+  F_CPIN,
+  F_CFUN,
+  F_COUNT
+};
+constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
+constexpr u8 D = ATP_CLASS_DIGITS, TXT = ATP_CLASS_TEXT, DIAL = ATP_CLASS_DIAL, TON = ATP_CLASS_TEXT_OR_NUMBER;
+}  // namespace
+
+#define OPT(c, l) \
+  { ATP_OPTIONAL, (c), 0, (l) }
+#define MAN(c, l) \
+  { ATP_MANDATORY, (c), 0, (l) }
+#define ROW(name, max, types, fn, ...)            \
+  {                                               \
+    (name), (max), (types), (fn), { __VA_ARGS__ } \
+  }
+
+extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
+    ROW("A", 0, SET, F_NB),                                                                                   // 0
+    ROW("B", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 1
+    ROW("D", 1, SET, F_NB, OPT(DIAL, 41)),                                                                    // 2
+    ROW("D>", 2, SET, F_NB, MAN(TXT, 50), OPT(D, 3)),                                                         // 3
+    ROW("E", 1, SET, F_E, OPT(D, 3)),                                                                         // 4
+    ROW("H", 1, SET, F_NB, OPT(D, 3)),                                                                        // 5
+    ROW("I", 1, SET, F_I, OPT(D, 3)),                                                                         // 6
+    ROW("L", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 7
+    ROW("M", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 8
+    ROW("N", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 9
+    ROW("O", 1, SET, F_NB, OPT(D, 3)),                                                                        // 10
+    ROW("P", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 11
+    ROW("Q", 1, SET, F_Q, OPT(D, 3)),                                                                         // 12
+    ROW("T", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 13
+    ROW("S", 1, SET | READ, F_S, MAN(D, 3)),                                                                  // 14
+    ROW("S0", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 15
+    ROW("S1", 0, READ, F_S),                                                                                  // 16
+    ROW("S2", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 17
+    ROW("S3", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 18
+    ROW("S4", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 19
+    ROW("S5", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 20
+    ROW("S6", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 21
+    ROW("S7", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 22
+    ROW("S8", 1, SET | READ, F_S, MAN(D, 3)),                                                                 // 23
+    ROW("S10", 1, SET | READ, F_S, MAN(D, 3)),                                                                // 24
+    ROW("S11", 1, SET, F_IGNORE, OPT(D, 3)),                                                                  // 25
+    ROW("V", 1, SET, F_V, OPT(D, 3)),                                                                         // 26
+    ROW("W", 1, SET, F_W, OPT(D, 3)),                                                                         // 27
+    ROW("X", 1, SET, F_X, OPT(D, 3)),                                                                         // 28
+    ROW("Z", 1, SET, F_Z, OPT(D, 3)),                                                                         // 29
+    ROW("&C", 1, SET, F_AC, OPT(D, 3)),                                                                       // 30
+    ROW("&D", 1, SET, F_AD, OPT(D, 3)),                                                                       // 31
+    ROW("&F", 1, SET, F_AF, OPT(D, 3)),                                                                       // 32
+    ROW("&K", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 33
+    ROW("&S", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 34
+    ROW("&V", 1, SET, F_AV, OPT(D, 3)),                                                                       // 35
+    ROW("&W", 1, SET, F_AW, OPT(D, 3)),                                                                       // 36
+    ROW("KEY", 30, ALL, F_NB),                                                                                // 37
+    ROW("RADIO", 30, ALL, F_NB),                                                                              // 38
+    ROW("SLEEP", 30, ALL, F_NB),                                                                              // 39
+    ROW("TEST", 30, ALL, F_NB),                                                                               // 40
+    ROW("KEYTRACE", 30, ALL, F_NB),                                                                           // 41
+    ROW("CPROT", 30, ALL, F_NB),                                                                              // 42
+    ROW("BANDSEL", 30, ALL, F_NB),                                                                            // 43
+    ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
+    ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
+    ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
+    ROW("BATUPDATE", 30, ALL, F_NB),                                                                          // 47
+    ROW("SOS", 30, ALL, F_NB),                                                                                // 48
+    ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
+    ROW("CBC", 30, ALL, F_NB),                                                                                // 50
+    ROW("CBST", 30, ALL, F_NB),                                                                               // 51
+    ROW("CCLK", 30, ALL, F_NB),                                                                               // 52
+    ROW("CEER", 30, ALL, F_NB),                                                                               // 53
+    ROW("CIMI", 0, SET | TEST, F_CIMI),                                                                       // 54
+    ROW("CGMI", 0, SET | TEST, F_CGMI),                                                                       // 55
+    ROW("CGMM", 0, SET | TEST, F_CGMM),                                                                       // 56
+    ROW("CGMR", 0, SET | TEST, F_CGMR),                                                                       // 57
+    ROW("CGSN", 0, SET | TEST, F_CGSN),                                                                       // 58
+    ROW("CHUP", 30, ALL, F_NB),                                                                               // 59
+    ROW("CIND", 30, ALL, F_NB),                                                                               // 60
+    ROW("CMEC", 30, ALL, F_NB),                                                                               // 61
+    ROW("CMEE", 1, ALL, F_CMEE, OPT(D, 1)),                                                                   // 62
+    ROW("CMER", 30, ALL, F_NB),                                                                               // 63
+    ROW("CMOD", 30, ALL, F_NB),                                                                               // 64
+    ROW("CNUM", 30, ALL, F_NB),                                                                               // 65
+    ROW("COPS", 3, ALL, F_NB, OPT(D, 1), OPT(D, 1), OPT(TXT, 10)),                                            // 66
+    ROW("CPAS", 30, ALL, F_NB),                                                                               // 67
+    ROW("CPBF", 30, ALL, F_NB),                                                                               // 68
+    ROW("CPBR", 30, ALL, F_NB),                                                                               // 69
+    ROW("CPBS", 30, ALL, F_NB),                                                                               // 70
+    ROW("CPBW", 30, ALL, F_NB),                                                                               // 71
+    ROW("CR", 30, ALL, F_NB),                                                                                 // 72
+    ROW("CRC", 30, ALL, F_NB),                                                                                // 73
+    ROW("CREG", 30, ALL, F_NB),                                                                               // 74
+    ROW("CRLP", 30, ALL, F_NB),                                                                               // 75
+    ROW("CSCS", 1, ALL, F_CSCS, OPT(TXT, 10)),                                                                // 76
+    ROW("CSQ", 30, ALL, F_NB),                                                                                // 77
+    ROW("CSTA", 30, ALL, F_NB),                                                                               // 78
+    ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
+    ROW("CMGF", 30, ALL, F_NB),                                                                               // 80
+    ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
+    ROW("CMGR", 30, ALL, F_NB),                                                                               // 82
+    ROW("CMGS", 2, SET | TEST, F_NB, MAN(TON, 21), OPT(D, 3)),                                                // 83
+    ROW("CMGW", 30, ALL, F_NB),                                                                               // 84
+    ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
+    ROW("CNMI", 30, ALL, F_NB),                                                                               // 86
+    ROW("CRES", 30, ALL, F_NB),                                                                               // 87
+    ROW("CPMS", 30, ALL, F_NB),                                                                               // 88
+    ROW("CSAS", 30, ALL, F_NB),                                                                               // 89
+    ROW("CSCA", 30, ALL, F_NB),                                                                               // 90
+    ROW("CSDH", 30, ALL, F_NB),                                                                               // 91
+    ROW("CSMP", 30, ALL, F_NB),                                                                               // 92
+    ROW("CSMS", 30, ALL, F_NB),                                                                               // 93
+    ROW("GCAP", 0, SET | TEST, F_GCAP),                                                                       // 94
+    ROW("GMI", 0, SET | TEST, F_CGMI),                                                                        // 95
+    ROW("GMM", 0, SET | TEST, F_CGMM),                                                                        // 96
+    ROW("GMR", 0, SET | TEST, F_CGMR),                                                                        // 97
+    ROW("GSN", 0, SET | TEST, F_CGSN),                                                                        // 98
+    ROW("ICF", 30, ALL, F_NB),                                                                                // 99
+    ROW("IFC", 30, ALL, F_NB),                                                                                // 100
+    ROW("IPR", 30, ALL, F_NB),                                                                                // 101
+    ROW("FCLASS", 30, ALL, F_NB),                                                                             // 102
+    ROW("#CLS", 30, ALL, F_NB),                                                                               // 103
+    ROW("FMI", 0, SET | TEST, F_CGMI),                                                                        // 104
+    ROW("FMM", 0, SET | TEST, F_CGMM),                                                                        // 105
+    ROW("FMR", 0, SET | TEST, F_CGMR),                                                                        // 106
+    ROW("FRH", 30, ALL, F_NB),                                                                                // 107
+    ROW("FRM", 30, ALL, F_NB),                                                                                // 108
+    ROW("FTH", 30, ALL, F_NB),                                                                                // 109
+    ROW("FTM", 30, ALL, F_NB),                                                                                // 110
+    ROW("CGQREQ", 30, ALL, F_NB),                                                                             // 111
+    ROW("CGQMIN", 30, ALL, F_NB),                                                                             // 112
+    ROW("CGDCONT", 6, ALL, F_NB, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
+    ROW("CGACT", 30, ALL, F_NB),                                                                              // 114
+    ROW("CGDATA", 30, ALL, F_NB),                                                                             // 115
+    ROW("CGPADDR", 30, ALL, F_NB),                                                                            // 116
+    ROW("CGSMS", 30, ALL, F_NB),                                                                              // 117
+    ROW("CGCLASS", 30, ALL, F_NB),                                                                            // 118
+    ROW("CGATT", 30, ALL, F_NB),                                                                              // 119
+    ROW("CGREG", 30, ALL, F_NB),                                                                              // 120
+    ROW("GPRSCELL", 30, ALL, F_NB),                                                                           // 121
+    ROW("INFO", 30, ALL, F_NB),                                                                               // 122
+    ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
+    ROW("SCXW", 30, ALL, F_NB),                                                                               // 124
+    ROW("SCXD", 30, ALL, F_NB),                                                                               // 125
+    ROW("TOXR", 30, ALL, F_NB),                                                                               // 126
+    ROW("TOXW", 30, ALL, F_NB),                                                                               // 127
+    ROW("TOXD", 30, ALL, F_NB),                                                                               // 128
+    ROW("ANXR", 30, ALL, F_NB),                                                                               // 129
+    ROW("ANXW", 30, ALL, F_NB),                                                                               // 130
+    ROW("ANXD", 30, ALL, F_NB),                                                                               // 131
+    ROW("RCXR", 30, ALL, F_NB),                                                                               // 132
+    ROW("RCXW", 30, ALL, F_NB),                                                                               // 133
+    ROW("RCXD", 30, ALL, F_NB),                                                                               // 134
+    ROW("LOXR", 30, ALL, F_NB),                                                                               // 135
+    ROW("LOXD", 30, ALL, F_NB),                                                                               // 136
+    ROW("LOXE", 30, ALL, F_NB),                                                                               // 137
+    ROW("LOXT", 30, ALL, F_NB),                                                                               // 138
+    ROW("LOXC", 30, ALL, F_NB),                                                                               // 139
+    ROW("FSIF", 30, ALL, F_NB),                                                                               // 140
+    ROW("FSCD", 30, ALL, F_NB),                                                                               // 141
+    ROW("FSDI", 30, ALL, F_NB),                                                                               // 142
+    ROW("FSDL", 30, ALL, F_NB),                                                                               // 143
+    ROW("FSFE", 30, ALL, F_NB),                                                                               // 144
+    ROW("FSFR", 30, ALL, F_NB),                                                                               // 145
+    ROW("FSFW", 30, ALL, F_NB),                                                                               // 146
+    ROW("FSSL", 30, ALL, F_NB),                                                                               // 147
+    ROW("FSCI", 30, ALL, F_NB),                                                                               // 148
+    ROW("TRACE", 30, ALL, F_NB),                                                                              // 149
+    ROW("BLOCKING", 30, ALL, F_NB),                                                                           // 150
+    ROW("BLTON", 30, ALL, F_NB),                                                                              // 151
+    ROW("BLTOFF", 30, ALL, F_NB),                                                                             // 152
+    ROW("KYDON", 30, ALL, F_NB),                                                                              // 153
+    ROW("KYDOFF", 30, ALL, F_NB),                                                                             // 154
+    ROW("VIBON", 30, ALL, F_NB),                                                                              // 155
+    ROW("VIBOFF", 30, ALL, F_NB),                                                                             // 156
+    ROW("TSMDON", 30, ALL, F_NB),                                                                             // 157
+    ROW("TSMDOFF", 30, ALL, F_NB),                                                                            // 158
+    ROW("SIMPTST", 30, ALL, F_NB),                                                                            // 159
+    ROW("IMEINUM", 30, ALL, F_NB),                                                                            // 160
+    ROW("KEYCHKON", 30, ALL, F_NB),                                                                           // 161
+    ROW("KEYCHKOFF", 30, ALL, F_NB),                                                                          // 162
+    ROW("BLUETH", 30, ALL, F_NB),                                                                             // 163
+    ROW("BTSGFSK", 30, ALL, F_NB),                                                                            // 164
+    // 27.007 phone functionality: modem programs switch the phone on with it at start.
+    ROW("CFUN", 2, ALL, F_CFUN, OPT(D, 1), OPT(D, 1)),  // 165
+};
+
+#undef ROW
+#undef MAN
+#undef OPT
+
+extern const t_atp_Function as_atp_Function[F_COUNT] = {
+    /* F_IGNORE */ {{atp5_99IgnoredCommand, atp5_99IgnoredCommand, atp5_99IgnoredCommand}},
+    /* F_NB */ {{atp5_98NotSupported, atp5_98NotSupported, atp5_98NotSupported}},
+    /* F_E */ {{atp5_3ECommand, nullptr, nullptr}},
+    /* F_Q */ {{atp5_12QCommand, nullptr, nullptr}},
+    /* F_V */ {{atp5_11VCommand, nullptr, nullptr}},
+    /* F_X */ {{atp5_14XCommand, nullptr, nullptr}},
+    /* F_Z */ {{atp5_15ZCommand, nullptr, nullptr}},
+    /* F_AF */ {{atp5_16zFCommand, nullptr, nullptr}},
+    /* F_AC */ {{atp5_17zCCommand, nullptr, nullptr}},
+    /* F_AD */ {{atp5_18zDCommand, nullptr, nullptr}},
+    /* F_AV */ {{atp5_34zVCommand, nullptr, nullptr}},
+    /* F_AW */ {{atp5_35zWCommand, nullptr, nullptr}},
+    /* F_W */ {{atp5_56WCommand, nullptr, nullptr}},
+    /* F_S */ {{atp5_19SetSParameter, nullptr, atp3_12SReadCmd}},
+    /* F_I */ {{atp5_39ICommand, nullptr, nullptr}},
+    /* F_GCAP */ {{atp5_67GCAPCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CGMI */ {{atp5_30CGMICommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CGMM */ {{atp5_31CGMMCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CGMR */ {{atp5_32CGMRCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CGSN */ {{atp5_33CGSNCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CIMI */ {{atp5_81CIMICommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMEE */ {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},
+    /* F_CSCS */ {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},
+    /* F_CPIN */ {{atp5_98NotSupported, atp5_99IgnoredCommand, atp3_30CPINReadCmd}},
+    /* F_CFUN */ {{atp5_70CFUNCommand, atp3_71CFUNTestCmd, atp3_72CFUNReadCmd}},
+};
+
+u8 atp4_102RowOfName(const char* pp_Name) {
+  for (u8 i = 0; i < ATP_NB_COMMANDS; ++i)
+    if (!std::strcmp(s_atp_CommandList[i].p_Command, pp_Name)) return i;
+  return ATP_NO_COMMAND;
+}

@@ -1,0 +1,128 @@
+// The AT parser's state shared between its source files.
+#pragma once
+
+#include "atpctm.h"
+#include "atpi.h"
+#include "basictypes.h"
+#include "rtkgener.h"
+
+// ---- Settings (parameter blocks of section 17) --------------------------------------------
+inline constexpr u16 ATP_BLK_BITFIELDS = 0x1101, ATP_BLK_BITFIELDS2 = 0x1102, ATP_BLK_BITFIELDS1 = 0x110D,
+                     ATP_BLK_S0 = 0x110E, ATP_BLK_S1 = 0x110F, ATP_BLK_S3 = 0x1110, ATP_BLK_S4 = 0x1111,
+                     ATP_BLK_S5 = 0x1112, ATP_BLK_S7 = 0x1113, ATP_BLK_S8 = 0x1114, ATP_BLK_S10 = 0x1115,
+                     ATP_BLK_PROFILE0 = 0x1116, ATP_BLK_PROFILE1 = 0x1117;
+u32 atp_Get32(u16 vp_Block);
+void atp_Set32(u16 vp_Block, u32 vp_Value);
+u8 atp_Get8(u16 vp_Block);
+void atp_Set8(u16 vp_Block, u8 vp_Value);
+// A field of a 32-bit block: vp_Width bits whose most significant is bit vp_High (31 = MSB).
+u32 atp_Field(u16 vp_Block, u8 vp_High, u8 vp_Width);
+void atp_SetField(u16 vp_Block, u8 vp_High, u8 vp_Width, u32 vp_Value);
+// The fields of block 0x110D and 0x1101 by their bit positions.
+inline u8 atp_Echo() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS1, 31, 1)); }
+inline u8 atp_Quiet() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS1, 30, 1)); }
+inline u8 atp_Verbose() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS1, 29, 1)); }
+inline u8 atp_XLevel() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS1, 28, 3)); }
+inline u8 atp_DcdControl() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS1, 23, 1)); }
+inline u8 atp_Cmee() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 8, 2)); }
+inline u8 atp_S3() { return atp_Get8(ATP_BLK_S3); }
+inline u8 atp_S4() { return atp_Get8(ATP_BLK_S4); }
+inline u8 atp_S5() { return atp_Get8(ATP_BLK_S5); }
+// atp1_101SetDefaultRegistersValue: the default settings (with the service centre when 1).
+void atp1_101SetDefaultRegistersValue(u8 vp_WithServiceCentre);
+
+// ---- Process state -------------------------------------------------------------------------
+extern u8 v_atp_ManTransactionId;  // the link (255: none)
+extern u16 v_atp_RemotePacketSize;
+extern u8 v_atp_Result;
+extern u8 v_atp_GetSMSMsg;  // 1 while an SMS text is entered
+extern u8 v_atp_SCurrentRegister;
+extern bool v_atp_CallOfPc;  // the PC owns a call (for A/)
+extern t_RtkState p_atp_StateAfterOverflow;
+
+// Sending: every message leaves wrapped through process 53.
+void atp5_351SendOutgoingMsg(u8 vp_TxProcess, u8 vp_TxInstance, u8 vp_RxProcess, u8 vp_RxInstance, u16 vp_Op,
+                             t_MsgHeader* pp_Msg);
+// A message of vp_Header + vp_Len octets, body copied, length set.
+t_MsgHeader* atp_NewMsg(u16 vp_Header, const void* pp_Body, u16 vp_Len);
+// A message of the application families (12-octet header) to vp_To, through process 53.
+void atp_SendAppi(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
+void atp1_350SendMapiAtpctmCommandEnd(u8 vp_Code);
+void atp5_350SendMapiAtpctmConfigAtpInd();
+void atp1_168SendMapiAtpGetPermissionInd(u8 vp_Event);
+void atp_StartTimer(u16 vp_Op, u32 vp_Ticks);
+void atp_StopTimer(u16 vp_Op);
+
+// ---- Line collection and parse (atp2) --------------------------------------------------------
+void atp1_103ResetLine();
+// atp1_1ReceivedData: serial data and command lines; returns the next state (null: stay).
+t_RtkState atp1_1ReceivedData(t_RtkObject* pp_Obj);
+t_RtkState atp1_97MapiAtpGetPermissionRsp(t_RtkObject* pp_Obj);
+bool atp_PermissionPending();
+// The state after a line whose result was sent (or held): from the return state.
+t_RtkState atp_StateAfterLine(u8 vp_Result);
+
+// ---- Results and output (atp3) -----------------------------------------------------------------
+inline constexpr u16 ATP_RESULT_SIZE = 700;
+extern char a_atp_Result[ATP_RESULT_SIZE];
+void atp1_102SendResult(u8 vp_Code, u8 vp_RspType);
+void atp3_200SendDataReq(u16 vp_Length);
+// Raw octets to the PC (the echo).
+void atp3_199SendRaw(const u8* pp_Data, u16 vp_Length);
+// Appends vp_Length octets of a_atp_Result to the transmit buffer; false when they do not fit.
+bool atp1_151WriteDataToBuffer(u16 vp_Length);
+void atp1_153MisDatatoSendReq(u16 vp_Length);
+bool atp_TxBufferInUse();
+void atp_TxBufferReset();
+t_RtkState atp1_65MisDataToSendCnf(t_RtkObject* pp_Obj);
+char* atp3_215AddCRLF(char* pp_At);
+char* atp3_214FillExtendedCmdResult(char* pp_At);
+char* atp3_201IntegerToAscii(u32 vp_Value, char* pp_At);
+char* atp5_115FormatString(u8 vp_Width, u32 vp_Value, char* pp_At);
+char* atp_AddText(char* pp_At, const char* pp_Text);
+// Sends a_atp_Result up to pp_End.
+void atp_SendUpTo(const char* pp_End);
+u8 atp5_117ReturnCMEError(u16 vp_Error);
+u8 atp5_119ReturnCMSError(u16 vp_Error);
+u8 atp1_116ExtractCMEError(u8 vp_CauseSelect, u8 vp_Cause);
+u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause);
+const char* atp_CmeText(u16 vp_Error);
+
+// ---- Handlers (atp5) ----------------------------------------------------------------------------
+u8 atp5_99IgnoredCommand();
+// A command whose handler is not built into this parser: +CME ERROR: 4 (operation not supported).
+u8 atp5_98NotSupported();
+bool atp5_106StringCmp(const char* pp_A, const char* pp_B);
+// The parameter i as a number; false when absent (vp_Default then) or not all digits.
+bool atp_ParamNumber(u8 vp_Index, u32 vp_Default, u32* pp_Value);
+// The basic commands (atp5basic.cpp).
+u8 atp5_3ECommand();
+u8 atp5_12QCommand();
+u8 atp5_11VCommand();
+u8 atp5_14XCommand();
+u8 atp5_15ZCommand();
+u8 atp5_16zFCommand();
+u8 atp5_17zCCommand();
+u8 atp5_18zDCommand();
+u8 atp5_34zVCommand();
+u8 atp5_35zWCommand();
+u8 atp5_56WCommand();
+u8 atp5_19SetSParameter();
+u8 atp3_12SReadCmd();
+u8 atp5_39ICommand();
+u8 atp5_67GCAPCommand();
+u8 atp5_30CGMICommand();
+u8 atp5_31CGMMCommand();
+u8 atp5_32CGMRCommand();
+u8 atp5_33CGSNCommand();
+u8 atp5_81CIMICommand();
+u8 atp5_27SetCMEEParameter();
+u8 atp3_25CMEETestCmd();
+u8 atp3_26CMEEReadCmd();
+u8 atp5_48SetCSCSParameter();
+u8 atp3_44CSCSTestCmd();
+u8 atp3_45CSCSReadCmd();
+u8 atp3_30CPINReadCmd();
+u8 atp5_70CFUNCommand();
+u8 atp3_71CFUNTestCmd();
+u8 atp3_72CFUNReadCmd();

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A small AT command client over a serial device (a pty of `handset --at pty`).
+
+Sends one command line at a time and reads until a final result code of
+V.250 / 3GPP TS 27.007 / 27.005 arrives (OK, ERROR, +CME ERROR: n, +CMS ERROR: n,
+NO CARRIER, BUSY, NO ANSWER, NO DIALTONE, CONNECT...), or a text-entry prompt "> ".
+
+As a program: at_client.py DEVICE LINE... prints each answer as one JSON list
+of the lines received (echo included), so a test can compare them.
+"""
+import json
+import os
+import re
+import select
+import sys
+import termios
+import time
+
+FINAL = re.compile(rb"(?:^|\r\n)(OK|ERROR|\+CME ERROR: [^\r\n]*|\+CMS ERROR: [^\r\n]*|NO CARRIER|BUSY|"
+                   rb"NO ANSWER|NO DIALTONE|CONNECT[^\r\n]*)\r\n$")
+
+
+class AtClient:
+    def __init__(self, device, timeout=10.0):
+        self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+        attrs = termios.tcgetattr(self.fd)
+        attrs[0] = 0  # raw: no input processing
+        attrs[1] = 0
+        attrs[3] = 0
+        attrs[6][termios.VMIN] = 0
+        attrs[6][termios.VTIME] = 0
+        termios.tcsetattr(self.fd, termios.TCSANOW, attrs)
+        self.timeout = timeout
+
+    def close(self):
+        os.close(self.fd)
+
+    def read_until(self, done):
+        data = b""
+        end = time.monotonic() + self.timeout
+        while not done(data):
+            left = end - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("no final result; received %r" % data)
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                chunk = os.read(self.fd, 4096)
+                data += chunk
+        return data
+
+    def drain(self, quiet=0.3):
+        """Reads and returns what arrives until the line is quiet."""
+        data = b""
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], quiet)
+            if not ready:
+                return data
+            data += os.read(self.fd, 4096)
+
+    def command(self, line, numeric=False):
+        """Sends LINE with CR; returns the raw answer up to its final result."""
+        os.write(self.fd, line.encode("latin-1") + b"\r")
+        if numeric:
+            return self.read_until(lambda d: re.search(rb"(?:^|[^0-9])[0-9]+\r$", d) is not None)
+        return self.read_until(lambda d: FINAL.search(d) is not None)
+
+    def raw(self, data, until):
+        os.write(self.fd, data)
+        return self.read_until(until)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print("usage: at_client.py DEVICE LINE...", file=sys.stderr)
+        return 2
+    c = AtClient(sys.argv[1])
+    c.drain()
+    for line in sys.argv[2:]:
+        answer = c.command(line)
+        print(json.dumps(answer.decode("latin-1")))
+    c.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

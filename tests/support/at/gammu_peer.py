@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""gammu (a real 27.007 client) against `handset --at pty`.
+
+Runs `gammu identify` and `gammu getsecuritystatus`, each over the pty of a
+handset of its own, and checks every exchange gammu logged: each command gets an answer of 27.007 syntax (the
+echo, information text framed by CR LF, a final result code). Exit 0 when all
+holds, 1 on a failure, 77 when gammu is not installed.
+
+usage: gammu_peer.py HANDSET
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# The answer to each command of gammu's init block and of identify, by the command line sent.
+# A response is: the echo, then CR LF-framed information lines, then the final result.
+INFO = r"(?:\r\n[^\r\n]+\r\n)*"
+FINAL_OK = r"\r\nOK\r\n"
+CME = r"\r\n\+CME ERROR: [0-9]+\r\n"
+EXPECTED = [
+    (r"AT", FINAL_OK),
+    (r"ATE1", FINAL_OK),
+    (r"AT\+MODE=2", r"(?:\r\nERROR\r\n|" + CME + ")"),
+    (r"AT\+CMEE=1", FINAL_OK),
+    (r"AT\+CSCS\?", r'\r\n\+CSCS: "GSM"\r\n' + FINAL_OK),
+    (r"AT\+CSCS=\?", r'\r\n\+CSCS: \("GSM"\)\r\n' + FINAL_OK),
+    (r"AT\+CGMM", r"\r\n[^\r\n]+\r\n" + FINAL_OK),
+    (r"AT\+CGMI", r"\r\n[^\r\n]+\r\n" + FINAL_OK),
+    (r"AT\+CGMR", r"\r\n[^\r\n]+\r\n" + FINAL_OK),
+    (r"AT\+CGSN", r"\r\n[0-9]{15}\r\n" + FINAL_OK),
+    (r"AT\+CIMI", r"\r\n[0-9]{6,15}\r\n" + FINAL_OK),
+    (r"AT\+CPIN\?", r"\r\n\+CPIN: (?:READY|SIM PIN|SIM PUK|SIM PIN2|SIM PUK2)\r\n" + FINAL_OK),
+    (r"AT\+CPROT=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
+    (r"AT\+SYNCML=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
+    (r"AT\$TSSPCSW=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
+    (r"AT\+CHUP=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
+    (r"AT\+CFUN=1", FINAL_OK),
+]
+
+
+def exchanges(log):
+    """The byte strings gammu wrote and read, in order, from a textall log."""
+    out = []
+    for m in re.finditer(r"(SENDING|RECEIVED) frame type 0x00/length 0x[0-9A-F]+/(\d+)\n((?:[0-9A-F]{2}[^\n]{62,}\n)+)",
+                         log):
+        data = bytearray()
+        for line in m.group(3).splitlines():
+            # 16 cells of "XXc|" (hex, the character, a bar), then the text.
+            for i in range(0, 64, 4):
+                cell = line[i:i + 2]
+                if not re.fullmatch(r"[0-9A-F]{2}", cell):
+                    break
+                data.append(int(cell, 16))
+        out.append((m.group(1), bytes(data[:int(m.group(2))])))
+    return out
+
+
+def check_log(log, failures, action):
+    """Pairs each line gammu sent with what it received before its next line and checks that
+    answer against EXPECTED (echo on: an answer starts with its line)."""
+    pairs = []
+    for kind, data in exchanges(log):
+        if kind == "SENDING":
+            pairs.append([data, b""])
+        elif pairs:
+            pairs[-1][1] += data
+    seen = set()
+    checked = 0
+    previous = None
+    for line, answer in pairs:
+        cmd = line.decode("latin-1").rstrip("\r")
+        a = answer.decode("latin-1")
+        after = previous
+        previous = cmd
+        if cmd == "\x1b":  # gammu leaves a possible SMS entry: nothing to answer
+            continue
+        if cmd == "AT" and after == "\x1b" and a == "":
+            continue  # the wake-up line right after it: gammu sends the next without waiting
+        for pattern, response in EXPECTED:
+            if re.fullmatch(pattern, cmd):
+                seen.add(pattern)
+                break
+        else:
+            response = "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"
+        if not re.fullmatch(re.escape(cmd) + "\r" + response, a):
+            failures.append("%r answered %r" % (cmd, a))
+            continue
+        checked += 1
+    musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
+    musts += [r"AT\+CGSN", r"AT\+CIMI"] if action == "identify" else [r"AT\+CPIN\?"]
+    for must in musts:
+        if must not in seen:
+            failures.append("gammu never sent %s" % must)
+    return checked
+
+
+def run_one(gammu, handset_path, work, action, failures):
+    """One gammu action against a handset started for it."""
+    # The handset's messages go to a file: a pipe nobody reads would stop it once full.
+    err_path = os.path.join(work, "handset.err")
+    err = open(err_path, "w")
+    handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash",
+                                os.path.join(work, "flash.img")], stdout=subprocess.DEVNULL, stderr=err)
+    try:
+        device = None
+        end = time.monotonic() + 20
+        while device is None and time.monotonic() < end and handset.poll() is None:
+            with open(err_path, errors="replace") as f:
+                m = re.search(r"AT commands on (\S+)", f.read())
+            if m:
+                device = m.group(1)
+            else:
+                time.sleep(0.1)
+        if device is None:
+            failures.append("the handset printed no AT line")
+            return
+        logfile = os.path.join(work, "gammu.log")
+        rc_path = os.path.join(work, "gammurc")
+        with open(rc_path, "w") as f:
+            f.write("[gammu]\ndevice = %s\nconnection = at\nlogformat = textall\nlogfile = %s\n" % (device, logfile))
+        r = subprocess.run([gammu, "-c", rc_path, action], capture_output=True, text=True, timeout=60)
+        print("gammu %s on %s: exit %d\n%s" % (action, device, r.returncode, r.stdout.strip()))
+        if r.returncode != 0:
+            failures.append("gammu %s exited %d: %s %s" % (action, r.returncode, r.stdout, r.stderr))
+        if action == "identify":
+            for field in ("Manufacturer", "Model", "Firmware", "IMEI", "SIM IMSI"):
+                if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
+                    failures.append("identify shows no %s" % field)
+        elif "Nothing to enter" not in r.stdout:
+            failures.append("getsecuritystatus: %r" % r.stdout)
+        with open(logfile, errors="replace") as f:
+            n = check_log(f.read(), failures, action)
+        print("  %d exchanges checked" % n)
+        if handset.poll() is not None:
+            failures.append("the handset stopped (exit %s)" % handset.returncode)
+    finally:
+        handset.terminate()
+        try:
+            handset.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            handset.kill()
+            handset.wait()
+        err.close()
+        with open(err_path, errors="replace") as f:
+            rest = f.read()
+        if "watchdog reset" in rest or "blocking error" in rest:
+            failures.append("the handset restarted: %s" % rest)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    gammu = shutil.which("gammu")
+    if gammu is None:
+        print("gammu is not installed: skipped", file=sys.stderr)
+        return 77
+    failures = []
+    for run, action in enumerate(["identify", "getsecuritystatus"]):
+        work = tempfile.mkdtemp(prefix="gammu-peer-")
+        before = len(failures)
+        run_one(gammu, sys.argv[1], work, action, failures)
+        if len(failures) == before:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept for a look:", work)
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
