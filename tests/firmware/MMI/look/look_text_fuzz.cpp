@@ -12,11 +12,14 @@
 #include "dsc0low.h"
 #include "error_probe.h"
 #include "kre1text.h"
+#include "lk4disp.h"
 #include "rtkgener.h"
 
-// The kernel's pools for the text objects; a blocking report stops the run.
+// The kernel's pools for the text objects and the drawing mutex, as the start configuration makes
+// it; a blocking report stops the run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitFuzzTarget();
+  RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);
   return 0;
 }
 
