@@ -181,6 +181,25 @@ TEST(PredictiveResources, EngineTimersOnTheKernel) {
   });
 }
 
+u32 v_Fired = 0;
+u16 Fired(u32 user) {
+  v_Fired = user;
+  return 0;
+}
+
+TEST(PredictiveResources, EditorProcessStartsTheResourcesAndRunsTheEngineTimer) {
+  Booted r;
+  EXPECT_EQ(T9Res_GetNbLangs(), 3);  // read at the editor process's start
+  EXPECT_EQ(HostUdb.wDataSize, T9UDB_SIZE);
+  EXPECT_EQ(HostUdb.wSymbolClass, T9SYMCLASS_UNICODE);
+  r.call_in(kCaller, [] { RequestTimer(0, 1000, Fired, 7); });
+  r.run_ticks(105);
+  EXPECT_EQ(v_Fired, 0u);
+  r.run_ticks(10);  // the editor process got the timer message and ran the record's handler
+  EXPECT_EQ(v_Fired, 7u);
+  EXPECT_EQ(gpTimer, nullptr);
+}
+
 TEST(PredictiveResources, InitialTextIsCutToTheFieldsMaximum) {
   struct Case {
     const char* text;
