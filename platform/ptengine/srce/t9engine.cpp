@@ -90,28 +90,48 @@ u16 key_of(T9FieldInfo* f, u16 c) {
 }
 
 // ---- Language database: binary search over the key sequences -------------------------------------
-int compare_keys(const u8* rec_keys, const u8* keys, u16 n) {
-  for (u32 i = 0; i < kMaxDbLen; ++i) {
-    const u8 k = i < n ? keys[i] : 0;
-    if (rec_keys[i] != k) return rec_keys[i] < k ? -1 : 1;
-  }
-  return 0;
-}
-
-// First record whose keys are not below the sequence (with below = true), or above it.
-u32 bound(T9FieldInfo* f, const u8* keys, u16 n, bool above) {
+// The records of exactly the sequence: [*first, *first + count), by a binary search for one of
+// them and then for both ends inside the range left.
+u32 equal_range(T9FieldInfo* f, const u8* keys, u16 n, u32* first) {
+  u8 want[kMaxDbLen] = {};
+  *first = 0;
+  if (n > kMaxDbLen) return 0;
+  std::memcpy(want, keys, n);
+  u8 rk[kMaxDbLen];
+  auto cmp = [&](u32 rec) {
+    return read(f, kRecords + rec * kRecord + 4, rk, kMaxDbLen) ? std::memcmp(rk, want, kMaxDbLen) : 1;
+  };
   u32 lo = 0, hi = priv(f)->nDbWords;
   while (lo < hi) {
     const u32 mid = lo + (hi - lo) / 2;
-    u8 rk[kMaxDbLen];
-    if (!read(f, kRecords + mid * kRecord + 4, rk, kMaxDbLen)) return lo;
-    const int c = compare_keys(rk, keys, n);
-    if (c < 0 || (above && c == 0))
+    const int c = cmp(mid);
+    if (c < 0) {
       lo = mid + 1;
-    else
+    } else if (c > 0) {
       hi = mid;
+    } else {
+      u32 a = lo, b = mid;  // first equal in [lo, mid]
+      while (a < b) {
+        const u32 m = a + (b - a) / 2;
+        if (cmp(m) < 0)
+          a = m + 1;
+        else
+          b = m;
+      }
+      u32 c2 = mid + 1, d = hi;  // first above in (mid, hi)
+      while (c2 < d) {
+        const u32 m = c2 + (d - c2) / 2;
+        if (cmp(m) <= 0)
+          c2 = m + 1;
+        else
+          d = m;
+      }
+      *first = a;
+      return c2 - a;
+    }
   }
-  return lo;
+  *first = lo;
+  return 0;
 }
 
 u16 db_word(T9FieldInfo* f, u32 rec, u16* out) {
@@ -254,9 +274,9 @@ T9STATUS compose(T9FieldInfo* f) {
   u16 w[kMaxSeq];
   u16 n = 0;
   T9STATUS st = T9STATNONE;
-  const u32 lo = bound(f, p->aKeys, p->nKeys, false), hi = bound(f, p->aKeys, p->nKeys, true);
+  u32 lo = 0;
+  p->nDbCount = static_cast<u16>(equal_range(f, p->aKeys, p->nKeys, &lo));
   p->nDbFirst = static_cast<u16>(lo);
-  p->nDbCount = p->nKeys <= kMaxDbLen ? static_cast<u16>(hi - lo) : 0;
   p->nUdbCount = udb_count(f, p->aKeys, p->nKeys);
   f->nTotObjCnt = static_cast<u16>(p->nDbCount + p->nUdbCount);
   if (f->nTotObjCnt != 0) {
@@ -267,8 +287,8 @@ T9STATUS compose(T9FieldInfo* f) {
     f->nObjNum = 0;
     st = T9STAT_NO_WORD;
     for (u16 k = static_cast<u16>(p->nKeys - 1); k > 0 && n == 0; --k) {
-      const u32 a = bound(f, p->aKeys, k, false), b = bound(f, p->aKeys, k, true);
-      if (k <= kMaxDbLen && b > a) n = db_word(f, a, w);
+      u32 a = 0;
+      if (equal_range(f, p->aKeys, k, &a) != 0) n = db_word(f, a, w);
       if (n == 0 && udb_count(f, p->aKeys, k) != 0) n = udb_word(f, p->aKeys, k, 0, w);
     }
     for (u16 i = n; i < p->nKeys; ++i) {
@@ -468,8 +488,9 @@ T9STATUS add_word(T9FieldInfo* f) {
     if (f->T9HandleRequest(f, &r) != T9STATNONE || r.data.check.nAnswer == 0) return T9STATERROR;
   }
   // Already known: in the database or in the dictionary.
-  const u32 lo = bound(f, keys, n, false), hi = bound(f, keys, n, true);
-  for (u32 r = lo; n <= kMaxDbLen && r < hi; ++r) {
+  u32 lo = 0;
+  const u32 count = equal_range(f, keys, n, &lo);
+  for (u32 r = lo; r < lo + count; ++r) {
     u16 w[kMaxSeq];
     if (db_word(f, r, w) == n && std::memcmp(w, text, n * sizeof(u16)) == 0) return T9STATNONE;
   }
