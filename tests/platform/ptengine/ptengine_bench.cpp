@@ -9,19 +9,12 @@
 #include <cstring>
 
 #include "ratio_reporter.h"
-#include "t9eng.h"
+#include "english_ldb.h"
 
 namespace {
 
 constexpr u8 kSeq[6] = {2, 3, 4, 4, 6, 3};  // "behind" (and "begin" for its first five)
 constexpr u32 kRecords = 16 + 12 * 24 * 2, kRecord = 52;
-
-u32 Read(T9FieldInfo*, u32 off, u8* dst, u32 n) {
-  if (off >= v_t9_LdbEnglishSize) return 0;
-  if (n > v_t9_LdbEnglishSize - off) n = v_t9_LdbEnglishSize - off;
-  std::memcpy(dst, a_t9_LdbEnglish + off, n);
-  return n;
-}
 
 struct Field {
   u16 text[40] = {};
@@ -33,7 +26,7 @@ struct Field {
     f.nLdbNum = 0x09;
     f.dwStateBits = T9STATEPREDICT;
     f.pT9Private = priv;
-    f.T9ReadLdbData = Read;
+    f.T9ReadLdbData = ReadEnglishLdb;
     T9Event e{};
     e.mType = T9EVTINIT;
     T9HandleEvent(&f, &e);
@@ -66,7 +59,7 @@ void BM_LinearScan(benchmark::State& state) {
       u32 found = 0;
       for (u32 r = 0; r < words; ++r) {
         u8 keys[16];
-        Read(&fl.f, kRecords + r * kRecord + 4, keys, sizeof keys);
+        ReadEnglishLdb(&fl.f, kRecords + r * kRecord + 4, keys, sizeof keys);
         found += std::memcmp(keys, w, sizeof keys) == 0;
       }
       benchmark::DoNotOptimize(found);

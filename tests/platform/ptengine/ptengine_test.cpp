@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "t9eng.h"
+#include "english_ldb.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ struct Host {
   std::vector<T9Request> requests;
   static Host* self;
 
-  static u32 Read(T9FieldInfo*, u32 off, u8* dst, u32 n) {
-    if (off >= v_t9_LdbEnglishSize) return 0;
-    n = std::min(n, v_t9_LdbEnglishSize - off);
-    std::memcpy(dst, a_t9_LdbEnglish + off, n);
-    return n;
-  }
   static T9STATUS Request(T9FieldInfo*, T9Request* r) {
     self->requests.push_back(*r);
     if (r->mType == T9REQWORDCHECK) r->data.check.nAnswer = 1;
@@ -47,7 +41,7 @@ struct Host {
     f.pT9Private = priv;
     f.pUdbInfo = &udb;
     f.T9HandleRequest = Request;
-    f.T9ReadLdbData = Read;
+    f.T9ReadLdbData = ReadEnglishLdb;
   }
   T9STATUS init() {
     T9Event e{};
@@ -259,7 +253,7 @@ TEST(PredictiveEngine, RefusesWhatItCannotDo) {
   EXPECT_EQ(T9HandleEvent(&h.f, &e), T9STAT_NOT_READY);  // before init
   h.f.T9ReadLdbData = [](T9FieldInfo*, u32, u8*, u32) -> u32 { return 0; };
   EXPECT_EQ(h.init(), T9STAT_NO_LDB);
-  h.f.T9ReadLdbData = Host::Read;
+  h.f.T9ReadLdbData = ReadEnglishLdb;
   h.f.nLdbNum = 0x21;  // Indonesian asked, English given
   EXPECT_EQ(h.init(), T9STAT_LDB_FALLBACK);
   EXPECT_EQ(h.key(30), T9STAT_BAD_KEY);

@@ -6,17 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
-#include "t9eng.h"
+#include "english_ldb.h"
 
 namespace {
-
-std::uint32_t Read(T9FieldInfo*, std::uint32_t off, std::uint8_t* dst, std::uint32_t n) {
-  if (off >= v_t9_LdbEnglishSize) return 0;
-  if (n > v_t9_LdbEnglishSize - off) n = v_t9_LdbEnglishSize - off;
-  std::memcpy(dst, a_t9_LdbEnglish + off, n);
-  return n;
-}
 
 T9STATUS Request(T9FieldInfo*, T9Request* r) {
   if (r->mType == T9REQWORDCHECK) r->data.check.nAnswer = 1;
@@ -48,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.pT9Private = priv;
   f.pUdbInfo = udb;
   f.T9HandleRequest = Request;
-  f.T9ReadLdbData = Read;
+  f.T9ReadLdbData = ReadEnglishLdb;
   T9Event e{};
   e.mType = T9EVTINIT;
   if (T9HandleEvent(&f, &e) == T9STATNONE) {

@@ -33,23 +33,11 @@ LangIdx_s WithData(const LangIdx_s& r, const u8* d, u32 n) {
 const LangIdx_s k_IndonesianRec = WithData(k_Indonesian, a_t9_LdbIndonesian, v_t9_LdbIndonesianSize);
 const LangIdx_s k_ThaiRec = WithData(k_Thai, a_t9_LdbThai, v_t9_LdbThaiSize);
 
-u16 ToUtf8(const u16* s, u8* out) {
+// Zero-terminated UTF-8 of a zero-terminated UCS-2 name.
+void ToUtf8(const u16* s, u8* out) {
   u16 n = 0;
-  for (; *s != 0; ++s) {
-    const u16 c = *s;
-    if (c < 0x80) {
-      out[n++] = static_cast<u8>(c);
-    } else if (c < 0x800) {
-      out[n++] = static_cast<u8>(0xC0 | (c >> 6));
-      out[n++] = static_cast<u8>(0x80 | (c & 0x3F));
-    } else {
-      out[n++] = static_cast<u8>(0xE0 | (c >> 12));
-      out[n++] = static_cast<u8>(0x80 | ((c >> 6) & 0x3F));
-      out[n++] = static_cast<u8>(0x80 | (c & 0x3F));
-    }
-  }
-  out[n] = 0;
-  return n;
+  while (s[n] != 0) ++n;
+  out[ConvertUCS2toUTF8(s, n, out)] = 0;
 }
 
 }  // namespace
