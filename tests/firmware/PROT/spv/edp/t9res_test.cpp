@@ -94,13 +94,13 @@ TEST(PredictiveResources, LanguagesAndTheirDatabases) {
 
 TEST(PredictiveResources, UserDictionaryInItsFlashBlock) {
   Booted r;
+  static T9UdbInfo u;
   r.in_task([] {
     u8* b = Udb::ram();
     ASSERT_NE(b, nullptr);
     // A block of all 0xFF (never written) is an empty valid dictionary.
     std::vector<u8> ff(T9UDB_SIZE, 0xFF);
     Udb::save(ff.data());
-    T9UdbInfo u;
     EXPECT_EQ(T9Res_ReadUdbData(&u), 0);
     EXPECT_EQ(u.wDataSize, T9UDB_SIZE);
     EXPECT_EQ(u.wSymbolClass, T9SYMCLASS_UNICODE);
@@ -110,9 +110,8 @@ TEST(PredictiveResources, UserDictionaryInItsFlashBlock) {
     EXPECT_EQ(u.aData[0], 0);
     // Written and read back whole.
     u.wWordCount = 1;
-    u.aData[0] = 2;
-    u.aData[1] = 4;
-    u.aData[2] = 4;
+    u.wUpdateCounter = 0x5A3C;
+    for (unsigned i = 0; i < sizeof u.aData; ++i) u.aData[i] = static_cast<u8>(i * 7 + 3);
     EXPECT_EQ(T9Res_WriteUdbData(&u), 1);
     EXPECT_EQ(std::memcmp(b, &u, T9UDB_SIZE), 0);
     T9UdbInfo back;
