@@ -50,9 +50,7 @@ TEST(PredictiveResources, LanguagesAndTheirDatabases) {
     ASSERT_EQ(T9Res_GetNbLangs(), 3);
     u8 utf8[64];
     const u32 codes[] = {0x109, 0x121, 0x11E};
-    const char* names[] = {"English", "Indonesian",
-                           "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84"
-                           "\xE0\xB8\x97\xE0\xB8\xA2"};
+    const char* names[] = {"English", "Indonesian", "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"};
     const char* shorts[] = {"Eng", "Ind", "Tha"};
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(T9Res_GetLangCode(i), codes[i]);
@@ -386,7 +384,7 @@ TEST(BidiClasses, BufferOperationsAndTestValues) {
   EXPECT_EQ(GetBidiCharType('7', 1), BIDI_CT_AN);
   EXPECT_EQ(GetBidiCharType('~', 1), BIDI_CT_PDF);
   EXPECT_EQ(GetBidiCharType('B', 0), BIDI_CT_L);
-  EXPECT_EQ(TypesFromChar['<'], BIDI_CT_RLM);
+  EXPECT_EQ(TypesFromChar[0x3C] /* '<' */, BIDI_CT_RLM);
   EXPECT_EQ(StrongestBidiType(BIDI_CT_EN, BIDI_CT_R), BIDI_CT_R);
   EXPECT_EQ(StrongestBidiType(BIDI_CT_LRE, BIDI_CT_R), BIDI_CT_LRE);
   EXPECT_EQ(StrongestBidiType(BIDI_CT_EN, BIDI_CT_CS), BIDI_CT_EN);
