@@ -108,6 +108,9 @@ void T9FlushWord();
 u16 T9PresetWord(const u16* psBuffer, u16 nLength);
 u16 ConvertUCS2toUTF8(const u16* sourceStart, u16 len, u8* targetStart);
 u16 ConvertUTF8toUCS2(const u8* sourceStart, u16 len, u16* targetStart);
+// One character of UTF-8 from at most avail octets into out; the octets it took ('?' and 1 for a
+// malformed sequence).
+u16 Utf8CharToUcs2(const u8* s, u16 avail, u16* out);
 
 // ---- Bidirectional classes ---------------------------------------------------------------------
 typedef u8 BidiCharType;

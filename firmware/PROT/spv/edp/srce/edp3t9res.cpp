@@ -237,11 +237,11 @@ u8 T9PutInitText(const u8* src) {
     T9BufferInit();
     return 0;
   }
-  const u16 n = static_cast<u16>(std::strlen(reinterpret_cast<const char*>(src)));
-  u16 tmp[256];
-  u16 len = ConvertUTF8toUCS2(src, n < 3 * 255 ? n : 3 * 255, tmp);
-  if (len > f->nBufLenMax) len = f->nBufLenMax;
-  std::memcpy(f->psTxtBuf, tmp, len * sizeof(u16));
+  // Character by character, stopping at the field's maximum.
+  const std::size_t n = std::strlen(reinterpret_cast<const char*>(src));
+  u16 len = 0;
+  for (std::size_t i = 0; i < n && len < f->nBufLenMax; ++len)
+    i += Utf8CharToUcs2(src + i, static_cast<u16>(n - i < 3 ? n - i : 3), &f->psTxtBuf[len]);
   // The buffers hold the maximum length and 5 more characters: a space and a zero follow the text.
   f->psTxtBuf[len] = ' ';
   f->psTxtBuf[len + 1] = 0;

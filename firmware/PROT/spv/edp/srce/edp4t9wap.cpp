@@ -159,15 +159,10 @@ u8 T9AddWords(const u8* psBuffer, u16 nLength) {
   for (u16 i = 0; i < nLength;) {
     u16 c;
     if (T9_gCharOutMode == 1) {
-      std::memcpy(&c, psBuffer + 2u * i, sizeof c);
+      std::memcpy(&c, psBuffer + 2u * i, sizeof c);  // nLength counts UCS-2 units
       ++i;
-      if (2u * i > nLength) break;
     } else {
-      const u8 lead = psBuffer[i];
-      const u16 len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : 3;
-      if (i + len > nLength) break;
-      ConvertUTF8toUCS2(psBuffer + i, len, &c);
-      i = static_cast<u16>(i + len);
+      i = static_cast<u16>(i + Utf8CharToUcs2(psBuffer + i, static_cast<u16>(nLength - i), &c));
     }
     if (T9GetAmbigKey(c) == 127) {
       LearnWord(word, n);
@@ -245,24 +240,26 @@ u16 ConvertUCS2toUTF8(const u16* sourceStart, u16 len, u8* targetStart) {
   return n;
 }
 
-// A malformed sequence (a lead octet of four or more octets, a missing continuation, a cut end)
-// gives '?' for its lead octet and goes on with the next one.
+// One character of UTF-8 (at most avail octets); the octets it took. A malformed sequence (a lead
+// octet of four or more octets, a missing continuation, a cut end) gives '?' for its lead octet.
+u16 Utf8CharToUcs2(const u8* s, u16 avail, u16* out) {
+  const u8 c = s[0];
+  const u16 need = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 0;
+  bool ok = need != 0 && need <= avail;
+  for (u16 k = 1; ok && k < need; ++k) ok = (s[k] & 0xC0) == 0x80;
+  if (!ok) {
+    *out = '?';
+    return 1;
+  }
+  u16 v = need == 1 ? c : need == 2 ? (c & 0x1F) : (c & 0x0F);
+  for (u16 k = 1; k < need; ++k) v = static_cast<u16>((v << 6) | (s[k] & 0x3F));
+  *out = v;
+  return need;
+}
+
 u16 ConvertUTF8toUCS2(const u8* sourceStart, u16 len, u16* targetStart) {
   u16 n = 0;
-  for (u16 i = 0; i < len;) {
-    const u8 c = sourceStart[i];
-    const u16 need = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 0;
-    bool ok = need != 0 && i + need <= len;
-    for (u16 k = 1; ok && k < need; ++k) ok = (sourceStart[i + k] & 0xC0) == 0x80;
-    if (!ok) {
-      targetStart[n++] = '?';
-      ++i;
-      continue;
-    }
-    u16 v = need == 1 ? c : need == 2 ? (c & 0x1F) : (c & 0x0F);
-    for (u16 k = 1; k < need; ++k) v = static_cast<u16>((v << 6) | (sourceStart[i + k] & 0x3F));
-    targetStart[n++] = v;
-    i = static_cast<u16>(i + need);
-  }
+  for (u16 i = 0; i < len;)
+    i = static_cast<u16>(i + Utf8CharToUcs2(sourceStart + i, static_cast<u16>(len - i), &targetStart[n++]));
   return n;
 }

@@ -205,7 +205,9 @@ TEST(PredictiveResources, InitialTextIsCutToTheFieldsMaximum) {
   };
   const std::vector<Case> cases = {{"hello world", 5, u"hello"},
                                    {"h\xC3\xA9llo", 10, u"h\u00E9llo"},
-                                   {"\xE0\xB8\x81\xE0\xB8\x82x", 2, u"\u0E01\u0E02"}};
+                                   {"\xE0\xB8\x81\xE0\xB8\x82x", 2, u"\u0E01\u0E02"},
+                                   {"a\xE0\xB8", 4, u"a??"},           // a cut sequence: one '?' per octet
+                                   {"\xF0\x9F\x98\x80", 8, u"????"}};  // beyond UCS-2
   for (const auto& c : cases) {
     u16 text[32] = {};
     T9FieldInfo f{};
