@@ -9,6 +9,7 @@
 
 #include "din3def.h"
 #include "edp_priv.h"
+#include "edpt9.h"
 #include "hkbd.h"
 #include "rap.h"
 #include "rtkconf.h"
@@ -487,6 +488,11 @@ t_RtkState StopAlphaNumTimeout(t_RtkObject*) {
   return nullptr;
 }
 t_RtkState AlphaNumTimeoutExpiry(t_RtkObject*) {
+  // The predictive-text engine's timer runs under the same identity.
+  if (gpTimer != nullptr) {
+    ActivateTimer(v_edp_T9TimerID);
+    return nullptr;
+  }
   EndAlphaNumTimeout(APPI_EDP_EDITOR_ECHO_IND);
   return nullptr;
 }
@@ -578,6 +584,7 @@ void edp0_0Init() {
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
+  T9ResInit();
 }
 
 u8 edp1_StatusOf(const t_edp_EditorDef* e) {
