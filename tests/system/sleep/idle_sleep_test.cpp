@@ -9,6 +9,7 @@
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "dpw0sleep.h"
+#include "look_watch.h"
 #include "plh_stub.h"
 #include "rtkgener.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 // The start is over when the access process, which has found no card, has asked the network
 // supervisor for limited service: the supervisor tells the applications that the registration
-// starts (the AT customisation process, a placeholder, is one of them).
-constexpr std::uint8_t ATPCTM = 53;
+// starts (the user interface is one of them; it runs as itself, watched as the placeholders are).
+constexpr std::uint8_t MMI = 51;
 constexpr std::uint16_t APPI_NET_REGISTRATION_START_IND = 0x2C1B;
 bool g_started = false;
 std::uint32_t g_extra_forbid = 0;
@@ -25,7 +26,7 @@ board::Cycles g_start_time = 0;
 std::uint32_t g_start_ticks = 0;
 
 void on_start(std::uint8_t process, t_RtkObject* obj) {
-  if (g_started || process != ATPCTM || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
+  if (g_started || process != MMI || obj->v_TypeOfObj != RTK_OBJ_MESSAGE ||
       obj->u_ReceivedObj.p_Message->v_OperationType != APPI_NET_REGISTRATION_START_IND)
     return;
   g_started = true;
@@ -43,6 +44,7 @@ void boot_and_idle(double seconds) {
   board::Board& b = board::the_board();
   board::sys().power_on({});
   plh_stub_AddObserver(&g_start_watch);
+  look_watch::attach();
   b.cpu.set_run_limit(static_cast<board::Cycles>(seconds * board::kCyclesPerSecond));
   b.frame_timer.start();
   din0_00Startup();
