@@ -1,0 +1,170 @@
+// The key waits of the screen scripts: which keys move a script on (with the
+// accept, reject and digit tones), the time-out of the timed wait, the digit
+// a call screen leaves in the edit buffer, the answer-with-any-key setting of
+// the incoming-call screen, and an interrupting indication storing the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lk1look.h"
+#include "lk1ops.h"
+#include "lk1stage.h"
+#include "lk2edit.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
+#include "lk6ctx.h"
+#include "lk6rest.h"
+#include "look_rig.h"
+#include "settings.h"
+
+namespace {
+
+using look_rig::g_stages;
+using Trace = std::vector<std::string>;
+using Tones = std::vector<int>;
+
+constexpr u16 kSomeInd = 0x2B43;  // a supplementary-service indication: another flow's event
+constexpr u16 kAnyDigit = 1u << 14, kSend = 1u << 0;
+
+constexpr t_mcc Op(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, u16 a5 = 0) {
+  return t_mcc{op, a1, a2, a3, a4, nullptr, a5};
+}
+// Sets bit n of v_flag2: the chain came this way.
+constexpr t_mcc Mark(int n) { return Op(MCC_2ND_FLAG, 0, 1, 0, static_cast<u16>(1u << n)); }
+bool Marked(int n) { return (gs_look.v_flag2 >> n) & 1u; }
+
+// Runs the chain's first instruction (it arms its wait) on an event of its own.
+void Start(const t_mcc* chain) {
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+  g_stages.trace.clear();
+}
+
+TEST(LookKeyWait, TheOrdinaryWaitTakesALongEarAndNoOtherLongKey) {
+  // Whatever the short mask holds, the ordinary wait takes long presses of the ear key only.
+  for (u16 mask : {u16{0xFFFF}, u16{0}}) {
+    SCOPED_TRACE(mask);
+    static t_mcc chain[3];
+    chain[0] = Op(MCC_GETKEY, 0, 0, mask);
+    chain[1] = Mark(1);
+    chain[2] = Op(MCC_GETKEY);
+    look_rig::Run([] {
+      Start(chain);
+      look_rig::PostKey(KBD_KEY_OK, EDP_LONG_PRESS);
+      EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+      EXPECT_FALSE(Marked(1));
+      look_rig::PostKey(KBD_KEY_EAR, EDP_LONG_PRESS);
+      EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+      EXPECT_TRUE(Marked(1));
+      EXPECT_EQ(gs_look.s_me.p_mcc, &chain[2]);
+    });
+  }
+}
+
+TEST(LookKeyWait, TheTimedWaitEndsAfterTheVariableSlotsMilliseconds) {
+  static const t_mcc chain[] = {Op(MCC_TGETKEY, 0, 0, kSend, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    lk3_7WriteVariable(1500);
+    Start(chain);
+    // The time-out is the screen's time-out element.
+    const auto* t = static_cast<const t_TimeOut*>(lk6_GetRestoreData(RESTORE_TIMEOUT, LK_NO_RESTORE_SLOT));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->v_TimerId, 0x00333339u);  // look timer 57
+    // 1500 ms = ((1500 x 1000) / 4615) / 2 + 1 = 163 ticks.
+    look_rig::Wait(162);
+    EXPECT_FALSE(Marked(1));
+    look_rig::Wait(1);
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(look_rig::TakeTones(), Tones{});  // a time-out is no key
+  });
+}
+
+TEST(LookKeyWait, AKeyEndsTheTimedWaitAndItsTimeOut) {
+  static const t_mcc chain[] = {Op(MCC_TGETKEY, 0, 0, kSend, 2), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    Start(chain);
+    look_rig::PostKey(KBD_KEY_SEND, EDP_LONG_PRESS);  // no long press passes this wait
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+    EXPECT_TRUE(Marked(1));
+    g_stages.trace.clear();
+    look_rig::Wait(2 * 218);  // beyond the 2 s: the stopped time-out never comes
+    EXPECT_EQ(g_stages.trace, Trace{});
+  });
+}
+
+TEST(LookKeyWait, ACallScreenLeavesTheDigitInTheEditBufferAndPassesReleasesOn) {
+  static const t_mcc chain[] = {Op(MCC_GETKEY_INCALL, 0, 0, kAnyDigit), Mark(1), Op(MCC_GETKEY_INCALL, 0, 0, 0)};
+  look_rig::Run([] {
+    gs_look.v_flag |= FL_INCALL;
+    g_stages.state_place = 0;  // no ringing alarm stored to bring back over the call
+    Start(chain);
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, KBD_GETKEY_INCALL);
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 63);
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 7);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{97}));  // the digit's own tone, no accept tone
+    EXPECT_EQ(look_rig::EditTexts(1), (std::vector<std::string>{"7"}));
+    EXPECT_TRUE(Marked(1));
+    g_stages.trace.clear();
+    look_rig::Post(APPI_EDP_KEY_RELEASED_IND);  // in a call the release is the root's
+    EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "root", "stored 0x23f"}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    gs_look.v_flag &= ~FL_INCALL;
+    g_stages.trace.clear();
+    look_rig::Post(APPI_EDP_KEY_RELEASED_IND);  // out of a call the wait instruction runs again
+    EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "state stored 1 149", "stored 0x23f"}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    EXPECT_EQ(look_rig::TakeTones(), Tones{});
+  });
+}
+
+TEST(LookKeyWait, TheAnswerKeyAnswersWithAnyKeyAnsweringOn) {
+  struct Case {
+    const char* what;
+    u8 any_key;
+    bool answered;
+    Tones tones;
+  } cases[] = {
+      {"any-key answering on: taken silently", 1, true, {}},
+      {"any-key answering off: rejected", 0, false, {86}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const t_mcc chain[] = {Op(MCC_GETKEY_ACCEPT_REJECT, 0, 0, kSend, 0, 0), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&c] {
+      gv_eep_anykey_answer = c.any_key;
+      Start(chain);
+      look_rig::PostKey(KBD_KEY_INT);
+      EXPECT_EQ(Marked(1), c.answered);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      gv_eep_anykey_answer = 0;
+    });
+  }
+}
+
+TEST(LookKeyWait, AnotherFlowsIndicationStoresTheWaitingScreen) {
+  static const t_mcc chain[] = {Op(MCC_GETKEY, 0, 0, kSend), Mark(1), Op(MCC_EXIT)};
+  look_rig::Run([] {
+    g_stages.engine_contexts = true;
+    Start(chain);
+    lk3_2WriteEditBuffer("typed");
+    look_rig::Post(kSomeInd);
+    // Stored as a screen of the call state, reset, handed to the root; idle again, the stored
+    // screen of the call state comes back with its wait.
+    EXPECT_EQ(g_stages.trace,
+              (Trace{"rout", "parse", "store 2 1", "clear one 3 0", "root", "restore 2 0", "stored 0x204"}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+    EXPECT_EQ(gs_look.s_me.p_mcc, &chain[0]);
+    EXPECT_EQ(look_rig::EditTexts(1), (std::vector<std::string>{"typed"}));
+    EXPECT_EQ(gv_IndexContextNoCall, 0);
+    look_rig::TakeSent();  // the refresh of the restored screen
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+  });
+}
+
+}  // namespace
