@@ -22,7 +22,9 @@ typedef u16 (*t_RestoreParserFunc)(void* pp_Data, u16 vp_Event, t_mes* pp_Mes);
 inline constexpr u8 LK_DESTROY_RENEW = 0, LK_DESTROY_CLEAR = 1, LK_CLEAR_TYPE_CURRENT = 3;
 
 // Registers an element on the current machine; its slot, LK_NO_RESTORE_SLOT
-// when all six are taken.
+// when all six are taken. The record (may be null) is copied by the type's
+// size (lk6_GetRestoreDataSize): the list, long-list, time-out and unknown
+// types copy a whole t_UserData, so their record must be one.
 u8 lk6_RegisterRestoreProcedure(u16 vp_Type, const void* pp_Record, t_RestoreStoreFunc pp_Store,
                                 t_RestoreRestoreFunc pp_Restore, t_RestoreParserFunc pp_Parser,
                                 t_RestoreDestroyFunc pp_Destroy);

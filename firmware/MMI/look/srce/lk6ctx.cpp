@@ -85,7 +85,8 @@ void Discard(t_me& me, u8 vp_ClearType) {
 void ToTop(const Stack& s, u8 i) {
   const u8 top = static_cast<u8>(*s.count - 1);
   if (i >= top) return;
-  t_me kept = s.a[i];
+  static t_me kept;  // a whole machine: kept off the look task's stack
+  kept = s.a[i];
   std::memmove(&s.a[i], &s.a[i + 1], sizeof(t_me) * (top - i));
   s.a[top] = kept;
 }

@@ -21,6 +21,7 @@
 namespace {
 constexpr u8 LK_REST_TRACE = 56;
 constexpr u32 LK_FL_STK_STORED = 1u << 20;  // v_Flag of a machine stored during a SIM-toolkit session
+bool v_Restoring;                           // the restore procedures of the current screen are running
 
 bool Used(const t_RestoreProc& p) { return p.v_RestoreType != RESTORE_NONE; }
 bool Related(u16 vp_Type) { return vp_Type == RESTORE_IMAGE || vp_Type == RESTORE_DSPTEXT; }
@@ -45,19 +46,6 @@ struct Lists {
   u8* parent;
   u8* child;
 };
-bool ListsOf(t_RestoreProc& p, Lists& l) {
-  if (p.v_RestoreType == RESTORE_IMAGE) {
-    t_DspImage& r = p.s_RestoreData.s_Image;
-    l = Lists{r.v_Target, r.s_Pos, r.nbParent, r.nbChild};
-    return true;
-  }
-  if (p.v_RestoreType == RESTORE_DSPTEXT) {
-    t_DspText& r = p.s_RestoreData.s_DspText;
-    l = Lists{r.DspTextExtInfo.DspTarget, r.DspTextExtInfo.TotalPos, r.nbParent, r.nbChild};
-    return true;
-  }
-  return false;
-}
 bool ListsOfRecord(u16 vp_Type, void* pp_Record, Lists& l) {
   if (pp_Record == nullptr) return false;
   if (vp_Type == RESTORE_IMAGE) {
@@ -72,6 +60,7 @@ bool ListsOfRecord(u16 vp_Type, void* pp_Record, Lists& l) {
   }
   return false;
 }
+bool ListsOf(t_RestoreProc& p, Lists& l) { return ListsOfRecord(p.v_RestoreType, &p.s_RestoreData, l); }
 // Puts a slot number into the first free entry of a list; false when full.
 bool Enter(u8* pp_List, u8 vp_Slot) {
   for (u8 i = 0; i < LK_NB_RESTORE_PROC; ++i)
@@ -156,6 +145,12 @@ u16 lk6_GetRestoreDataSize(u16 vp_Type) {
 u8 lk6_RegisterRestoreProcedure(u16 vp_Type, const void* pp_Record, t_RestoreStoreFunc pp_Store,
                                 t_RestoreRestoreFunc pp_Restore, t_RestoreParserFunc pp_Parser,
                                 t_RestoreDestroyFunc pp_Destroy) {
+  if (v_Restoring) {
+    // An element drawn again by a restore (a popup's title) is already among the screen's
+    // elements: it keeps its slot, so that each restore does not add one more.
+    for (u8 i = 0; i < LK_NB_RESTORE_PROC; ++i)
+      if (gs_look.s_me.a_RestoreProc[i].v_RestoreType == vp_Type) return i;
+  }
   const u8 slot = lk6_GetRestoreProc(vp_Type);
   if (slot == LK_NO_RESTORE_SLOT) {
     // Slot 0 is a valid answer: a full screen answers a slot number no caller can mistake.
@@ -234,10 +229,12 @@ void lk6_RunStoreProc() {
   }
 }
 void lk6_RunRestoreProc() {
+  v_Restoring = true;
   for (t_RestoreProc& p : gs_look.s_me.a_RestoreProc) {
-    if (!Used(p)) return;
+    if (!Used(p)) break;
     if (p.p_RestoreFunc != nullptr) p.p_RestoreFunc(&p.s_RestoreData);
   }
+  v_Restoring = false;
 }
 
 // ---- Event parsing ---------------------------------------------------------------------------
@@ -385,8 +382,8 @@ void lk6_look_confirm_destroy(void* pp_Data, u8, u8) {
 
 // ---- Time-outs -------------------------------------------------------------------------------
 u8 lk6_look_timeout_register(t_TimerID vp_TimerId, u32 vp_Ms) {
-  t_TimeOut r{};
-  r.v_TimerId = vp_TimerId;
+  t_UserData r{};  // a time-out's registration copies the whole data area
+  r.s_TimeOut.v_TimerId = vp_TimerId;
   const u8 slot = lk6_RegisterRestoreProc(RESTORE_TIMEOUT, &r, lk6_look_timeout_store, lk6_look_timeout_restore,
                                           lk6_look_timeout_destroy);
   // Without a slot the time-out still runs; it only does not survive a stored screen.

@@ -81,6 +81,60 @@ TEST(LookRestore, AStoredScreenComesBackWithTitleSoftKeysAndTheRestOfItsTimeOut)
   });
 }
 
+// The screen is stored, wiped and restored; what the restore procedures drew again.
+void StoreWipeRestore() {
+  lk6_0StoreContext(LK_CTX_NOCALL, 1);
+  gs_look.s_me.v_State = MCC_ZERO_S;
+  std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
+  lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+  look_rig::TakeSent();  // the whole display's refresh
+}
+
+TEST(LookRestore, ASlidingTitleComesBackWhereItHadSlidTo) {
+  const u8* text = Text("A title far too long for the one line of the title band");
+  constexpr u32 kSlid = 217 + 3 * 11;  // the pause on the first line, then three rows
+  // Uninterrupted, one row further on: the band shows the row the slide had reached.
+  std::vector<u16> ahead;
+  u16 slid = 0;
+  look_rig::Run([&] {
+    std::memset(vScreenMem, 0, sizeof vScreenMem);
+    Reg_Draw_Title(text, TITLE_FILLBOX1, 0);
+    look_rig::Wait(kSlid);
+    slid = Title_SwingCount;
+    look_rig::Wait(11);
+    look_rig::TakeSent();  // the refreshes of the slide
+    ahead = Rows(0, 21);
+  });
+  ASSERT_NE(slid, LK_TITLE_SWING_START);
+  look_rig::Run([&] {
+    g_stages.engine_contexts = true;
+    std::memset(vScreenMem, 0, sizeof vScreenMem);
+    Reg_Draw_Title(text, TITLE_FILLBOX1, 0);
+    look_rig::Wait(kSlid);
+    look_rig::TakeSent();
+    StoreWipeRestore();
+    EXPECT_EQ(Title_SwingCount, slid);
+    EXPECT_EQ(Rows(0, 21), ahead);
+    lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  });
+}
+
+TEST(LookRestore, AConfirmationComesBackWhole) {
+  look_rig::Run([] {
+    g_stages.engine_contexts = true;
+    std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
+    ASSERT_EQ(lk6_look_confirm_register(REPORTTYPE_CONFIRM, "Delete?", "Yes", 0, "No", 0, "Delete this message?"), 0);
+    DrawConfirm(REPORTTYPE_CONFIRM, Text("Delete?"), Text("Yes"), 0, Text("No"), 0, Text("Delete this message?"), 0);
+    // Below the popup's title band (the title is the title element's, drawn once more after the popup).
+    const std::vector<u16> screen = Rows(34, 128);
+    StoreWipeRestore();
+    // The popup's title is one of the screen's elements, and stays one.
+    EXPECT_EQ(gs_look.s_me.a_RestoreProc[1].v_RestoreType, RESTORE_TITLE);
+    EXPECT_EQ(gs_look.s_me.a_RestoreProc[2].v_RestoreType, RESTORE_NONE);
+    EXPECT_EQ(Rows(34, 128), screen);
+  });
+}
+
 TEST(LookRestore, ATimeOutRegisteredTwiceKeepsOneSlotAndTheLaterDuration) {
   look_rig::Run([] {
     const t_TimerID id = lk_TimerIdentity(TIMER_DISPLAY);
