@@ -123,15 +123,16 @@ TEST(LookRestore, AConfirmationComesBackWhole) {
   look_rig::Run([] {
     g_stages.engine_contexts = true;
     std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
-    ASSERT_EQ(lk6_look_confirm_register(REPORTTYPE_CONFIRM, "Delete?", "Yes", 0, "No", 0, "Delete this message?"), 0);
+    // Drawing the popup registers its title; the confirmation element comes after it.
     DrawConfirm(REPORTTYPE_CONFIRM, Text("Delete?"), Text("Yes"), 0, Text("No"), 0, Text("Delete this message?"), 0);
-    // Below the popup's title band (the title is the title element's, drawn once more after the popup).
-    const std::vector<u16> screen = Rows(34, 128);
+    ASSERT_EQ(lk6_look_confirm_register(REPORTTYPE_CONFIRM, "Delete?", "Yes", 0, "No", 0, "Delete this message?"), 1);
+    const std::vector<u16> screen = Rows(0, 128);
     StoreWipeRestore();
     // The popup's title is one of the screen's elements, and stays one.
-    EXPECT_EQ(gs_look.s_me.a_RestoreProc[1].v_RestoreType, RESTORE_TITLE);
+    EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_TITLE);
+    EXPECT_EQ(gs_look.s_me.a_RestoreProc[1].v_RestoreType, RESTORE_CONFIRM);
     EXPECT_EQ(gs_look.s_me.a_RestoreProc[2].v_RestoreType, RESTORE_NONE);
-    EXPECT_EQ(Rows(34, 128), screen);
+    EXPECT_EQ(Rows(0, 128), screen);
   });
 }
 
