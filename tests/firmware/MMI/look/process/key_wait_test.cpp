@@ -4,6 +4,7 @@
 // the incoming-call screen, and an interrupting indication storing the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,45 @@ TEST(LookKeyWait, TheOrdinaryWaitTakesALongEarAndNoOtherLongKey) {
       EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
       EXPECT_TRUE(Marked(1));
       EXPECT_EQ(gs_look.s_me.p_mcc, &chain[2]);
+    });
+  }
+}
+
+TEST(LookKeyWait, EachWaitTakesOnlyItsOwnTimers) {
+  enum Outcome { kGoesOn, kConsumed, kToRoot };
+  struct Case {
+    const char* what;
+    u8 wait, timer;
+    Outcome outcome;
+  } cases[] = {
+      {"ordinary wait: the toolkit's no-response timer", MCC_GETKEY, TIMER_STK_NO_RESP, kGoesOn},
+      {"ordinary wait: the DTMF string timer", MCC_GETKEY, TIMER_CALL_DTMF_STRING, kGoesOn},
+      {"ordinary wait: another timer", MCC_GETKEY, TIMER_AUTO_ANSWER, kConsumed},
+      {"viewer's wait: no timer of its own", MCC_GETKEY_IN_MG4, TIMER_TGETKEY_TIMEOUT, kConsumed},
+      {"call screen's wait: any timer", MCC_GETKEY_INCALL, TIMER_STK_NO_RESP, kConsumed},
+      {"incoming call: the automatic answer", MCC_GETKEY_ACCEPT_REJECT, TIMER_AUTO_ANSWER, kToRoot},
+      {"incoming call: another timer", MCC_GETKEY_ACCEPT_REJECT, TIMER_STK_NO_RESP, kConsumed},
+      {"timed wait: another timer", MCC_TGETKEY, TIMER_AUTO_ANSWER, kConsumed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static t_mcc chain[3];
+    chain[0] = Op(c.wait, 0, 0, kSend, 60);  // a timed wait of a minute
+    chain[1] = Mark(1);
+    chain[2] = Op(MCC_GETKEY);
+    look_rig::Run([&c] {
+      g_stages.state_place = 0;
+      Start(chain);
+      const u8 waiting = gs_look.s_me.v_State;
+      lk_StartTimer(c.timer, 1, 0);
+      look_rig::Wait(1);
+      EXPECT_EQ(Marked(1), c.outcome == kGoesOn);
+      const bool rooted = std::find(g_stages.trace.begin(), g_stages.trace.end(), "root") != g_stages.trace.end();
+      EXPECT_EQ(rooted, c.outcome == kToRoot);
+      if (c.outcome == kConsumed) {
+        EXPECT_EQ(gs_look.s_me.v_State, waiting);
+      }
+      lk_StopTimer(TIMER_TGETKEY_TIMEOUT);
     });
   }
 }
