@@ -16,6 +16,7 @@
 #include "lk3ebuf.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lkapps.h"
 #include "look_rig.h"
 #include "settings.h"
 
@@ -60,6 +61,40 @@ TEST(LookKeyWait, TheOrdinaryWaitTakesALongEarAndNoOtherLongKey) {
       EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
       EXPECT_TRUE(Marked(1));
       EXPECT_EQ(gs_look.s_me.p_mcc, &chain[2]);
+    });
+  }
+}
+
+TEST(LookKeyWait, InAToolkitSessionTheOrdinaryWaitTellsTheToolkitOfNoAnswer) {
+  struct Case {
+    const char* what;
+    u8 editor;
+    u8 command;  // gv_TypeofCommand after the wait is armed
+  } cases[] = {
+      {"no toolkit editor: the command becomes no-response", 0, 36},
+      {"the toolkit's number editor keeps its command", ED_STK_NUMBER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const t_mcc chain[] = {Op(MCC_GETKEY, 0, 0, kSend), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&c] {
+      gs_look.v_State = MMI_STATE_OPERATIONAL;
+      gs_look.v_flag |= FL_STK_SESSION_ACTIVE;
+      gs_Editor.v_Editor = c.editor;
+      gv_TypeofCommand = 0;
+      Start(chain);
+      EXPECT_EQ(gv_TypeofCommand, c.command);
+      const t_TimerID no_resp = lk_TimerIdentity(TIMER_STK_NO_RESP);
+      look_rig::Wait(1000);
+      look_rig::PostKey(KBD_KEY_CLEAR);  // rejected: the 120 s start again
+      EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+      const u32 left = RtkTimerExtractValue(no_resp);
+      EXPECT_GE(left, 13002u);
+      EXPECT_LE(left, 13003u);
+      look_rig::Wait(left);  // no answer: the script goes on as after a key
+      EXPECT_TRUE(Marked(1));
+      gs_Editor.v_Editor = 0;
+      gv_TypeofCommand = 0;
     });
   }
 }
