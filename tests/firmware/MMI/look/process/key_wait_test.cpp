@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call.h"
 #include "lk1look.h"
 #include "lk1ops.h"
 #include "lk1stage.h"
@@ -194,6 +195,38 @@ TEST(LookKeyWait, ACallScreenLeavesTheDigitInTheEditBufferAndPassesReleasesOn) {
     EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
     EXPECT_EQ(look_rig::TakeTones(), Tones{});
   });
+}
+
+TEST(LookKeyWait, TheCallScreensWaitPlaysTonesOnlyForItsPlainKeys) {
+  constexpr u16 kUp = 1u << 4, kEar = 1u << 15;
+  struct Case {
+    const char* what;
+    u8 key, press, ignore_long;
+    bool goes_on;
+    Tones tones;
+  } cases[] = {
+      {"send: accept tone", KBD_KEY_SEND, 0, 0, true, {62}},
+      {"up: silent", KBD_KEY_UP, 0, 0, true, {}},
+      {"long ear through the long mask", KBD_KEY_EAR, EDP_LONG_PRESS, 0, true, {62}},
+      {"long ear after its short press: ignored", KBD_KEY_EAR, EDP_LONG_PRESS, 1, false, {}},
+      {"short ear, not in the mask: silently refused", KBD_KEY_EAR, 0, 0, false, {}},
+      {"clear, not in the mask: reject tone", KBD_KEY_CLEAR, 0, 0, false, {86}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The long mask comes from the instruction before the wait.
+    static const t_mcc chain[] = {Op(MCC_LONGFILTER, 0, 0, 0, kEar), Op(MCC_GETKEY_INCALL, 0, 0, kSend | kUp), Mark(1),
+                                  Op(MCC_GETKEY)};
+    look_rig::Run([&c] {
+      g_stages.state_place = 0;
+      gv_IgnoreLongPress_Aftershort = c.ignore_long;
+      Start(chain);
+      look_rig::PostKey(c.key, c.press);
+      EXPECT_EQ(Marked(1), c.goes_on);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      gv_IgnoreLongPress_Aftershort = 0;
+    });
+  }
 }
 
 TEST(LookKeyWait, TheAnswerKeyAnswersWithAnyKeyAnsweringOn) {
