@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "hmel.h"
 #include "kernel_harness.h"
 #include "lk0look.h"
 #include "lk1hook.h"
@@ -50,8 +52,9 @@ u8 Rout() {
   }
   return g_stages.rout;
 }
-u8 Parse(t_mes*) {
+u16 Parse(t_mes* mes) {
   Note("parse");
+  if (g_stages.engine_parsers) return g_engine.p_EventParser(mes);
   return g_stages.parse;
 }
 void Root() {
@@ -151,8 +154,9 @@ Sent Record(t_MsgHeader* m) {
 void LookBody() {
   lk0_0InitLook();
   g_engine = gs_lk_Stages;
-  gs_lk_Stages = t_lk_Stages{Rout,  Parse,    Root,    Idle,        GetStored,  IsStored,       Restore,
-                             Clear, ClearOne, InitOne, StateStored, InitScrMem, RegisterScrMem, StoreContext};
+  gs_lk_Stages = t_lk_Stages{Rout,        Parse,      Root,           Idle,         GetStored,
+                             IsStored,    Restore,    Clear,          ClearOne,     InitOne,
+                             StateStored, InitScrMem, RegisterScrMem, StoreContext, g_engine.p_ElementDisplay};
   Rtk05_1RunProcess(&kLookTaskDesc);
 }
 
@@ -200,6 +204,20 @@ void Wait(u32 ticks) {
   proc_rig::WaitTicks(
       kPeerTask, kSender, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); },
       [](t_TimerID id) { g_expired.push_back(id); });
+}
+
+std::vector<int> TakeTones() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  std::vector<int> tones;
+  for (const Sent& m : TakeSent()) {
+    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2 || m.body[0] != 0) {
+      ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
+                    << " where only key tones were expected";
+      continue;
+    }
+    tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
+  }
+  return tones;
 }
 
 std::vector<t_TimerID> TakeExpired() {

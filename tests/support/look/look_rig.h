@@ -6,7 +6,8 @@
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace
 // of their calls (the routing serves the title sliding timer as the look's does), or (engine_queue, engine_contexts)
-// hand the calls on to the look's own stored-message queue and context stacks. Fake application modules (FakeModule)
+// hand the calls on to the look's own stored-message queue and context stacks (engine_parsers: the restore
+// procedures' event parsers). Fake application modules (FakeModule)
 // replace a module's hooks and answer table by a test's table and trace every hook call. What the look sends its peers
 // is taken from the peers' mailbox; a message the scenario never took, and a blocking report, fail the test.
 #pragma once
@@ -46,6 +47,8 @@ struct Stages {
   // own stacks (the calls are traced all the same).
   bool engine_queue = false;
   bool engine_contexts = false;
+  // The event parsers are the look's own: the current screen's restore procedures.
+  bool engine_parsers = false;
 };
 inline Stages g_stages;
 
@@ -84,6 +87,9 @@ struct Sent {
 };
 // The messages the look sent its peers since the last call, in order.
 std::vector<Sent> TakeSent();
+// The key tones (melody ids of the start requests to the melody process) the look
+// asked for since the last call; any other message sent meanwhile fails the test.
+std::vector<int> TakeTones();
 // The timers of the peers' processes (started by the code under test) that
 // expired during Wait since the last call, in order; one never taken fails the test.
 std::vector<t_TimerID> TakeExpired();

@@ -169,10 +169,7 @@ typedef struct st_hmel_melo {
 extern t_hmel_melo a_hmel_Instance[2];
 
 // ---- Requests (any task) -----------------------------------------------------------------------
-// hmel1_20SendStartMessageExt: hmelif.h.
-// vp_MelodId selects the player: 0 audio, 1 none, 2 vibrator. Stop types: 0
-// stop, 1 stop and flush the queues, 2 and 3 stop a polyphonic melody.
-void hmel1_21SendStopMessage(u8 vp_MelodId, u8 vp_StopType);
+// hmel1_20SendStartMessageExt, hmel1_21SendStopMessage: hmelif.h.
 void hmel1_53PauseMelody(u8 vp_MelodId, u8 vp_StopType);
 void hmel1_54ResumeMelody(u8 vp_MelodId);
 void hmel1_55SetDefaultMelody(u16 vp_MelodyFileId);

@@ -27,3 +27,5 @@ u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
 u8 gv_SendDtmfDisp = 0;
 u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded
 u8 gv_waitstate_flag = 0, gv_call_on_rec = 0;
+void cal4_30CliShowMode(u8) {}
+u8 gv_IgnoreLongPress_Aftershort = 0;  // neutral: every long press counts

@@ -6,6 +6,7 @@
 #include "basictypes.h"
 #include "lk1mcc.h"
 #include "lk3ebuf.h"
+#include "lk6recs.h"
 #include "rtkgener.h"
 
 // ---- The current event -------------------------------------------------------
@@ -33,7 +34,7 @@ extern t_mes* const p_mes;
 void lk2_30SaveMessage(const t_RtkObject* pp_Obj);
 
 // ---- The screen-script machine -----------------------------------------------
-inline constexpr u8 LK_CALL_STACK_SIZE = 20, LK_MENU_STACK_SIZE = 20, LK_NB_RESTORE_PROC = 6;
+inline constexpr u8 LK_CALL_STACK_SIZE = 20, LK_MENU_STACK_SIZE = 20;
 inline constexpr u16 LK_REPLAY_ALL = 63;  // v_MsgToBeRestored of an idle machine
 
 struct st_LookList;
@@ -53,18 +54,16 @@ typedef struct st_MenuStack {
   u8 CurrentMenuIndex[LK_MENU_STACK_SIZE];
 } t_MenuStack;
 
-// One restore procedure of a screen element. The element records it carries
-// are the screen elements' own; the data area is their room.
+// One restore procedure of a screen element (lk6rest.h): the element's record
+// and its functions, each of which may be null. Used slots are contiguous from
+// slot 0.
 typedef struct st_RestoreProc {
-  u16 v_RestoreType;  // 0: free slot
-  union {
-    u32 a_Words[16];
-    void* p_Data;
-  } s_RestoreData;
-  void (*p_StoreFunc)(struct st_RestoreProc*);
-  void (*p_RestoreFunc)(struct st_RestoreProc*);
-  void (*p_DestroyFunc)(struct st_RestoreProc*);
-  u8 (*p_EventParserFunc)(struct st_RestoreProc*, t_mes*);
+  u16 v_RestoreType;  // RESTORE_NONE: free slot
+  t_UserData s_RestoreData;
+  void (*p_StoreFunc)(void* pp_Data);
+  void (*p_RestoreFunc)(void* pp_Data);
+  void (*p_DestroyFunc)(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);
+  u16 (*p_EventParserFunc)(void* pp_Data, u16 vp_Event, t_mes* pp_Mes);
 } t_RestoreProc;
 
 typedef struct st_RestoreScrMemProc {
@@ -180,6 +179,7 @@ enum t_LookTimerId : u8 {
   TIMER_AOC = 0,
   TIMER_DISPLAY = 2,
   TIMER_NO_KEY = 3,
+  TIMER_AUTO_ANSWER = 4,
   TIMER_ANIMATION = 9,
   TIMER_ICON = 10,
   TIMER_DISP = 11,
@@ -188,11 +188,14 @@ enum t_LookTimerId : u8 {
   TIMER_LIST_VALUE_SLIDING = 21,
   TIMER_TITLE_SLIDING = 22,
   TIMER_ALARM_OUT = 23,
+  TIMER_MAGIC4 = 25,
   TIMER_USER_DELAY = 30,
   TIMER_MAGIC4_ANIM = 33,
   TIMER_WATCHDOG = 36,
   TIMER_SMS_TEXT_SHIFT = 53,
   TIMER_RTC_INIT_REQ = 56,
+  TIMER_TGETKEY_TIMEOUT = 57,
+  TIMER_CALL_DTMF_STRING = 60,
   TIMER_NO_KEY_AMR = 76,
   TIMER_STK_NO_RESP = 77,
   MAX_TIMER = 78,

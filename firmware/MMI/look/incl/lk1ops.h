@@ -17,3 +17,6 @@ inline constexpr t_OperationType APPI_PAP_BAT_FIELD_STATUS_IND = 0x290B, APPI_PA
 inline constexpr t_OperationType APPI_NET_NO_REGISTRATION_IND = 0x2C13, APPI_NET_SERVICES_IND = 0x2C6B;
 inline constexpr t_OperationType APPI_SS_UNSTRUCTURED_IND = 0x2B43, APPI_SS_GET_PASSWORD_IND = 0x2B53;
 inline constexpr t_OperationType APPI_DIR_LIST_STATUS_IND = 0x2A1B;
+inline constexpr t_OperationType APPI_CALL_ANSWER_IND = 0x2D03, APPI_CALL_DISCONNECT_ERR = 0x2D3A;
+inline constexpr t_OperationType MAPI_ATP_CONNECT_IND = 0x3403, MAPI_ATP_COM_INFO_IND = 0x343B;
+inline constexpr t_OperationType MAPI_IRMC_INBOX_OBJECT_IND = 0x4F13, MOBI_MIS_DEVICE_CONNECTED_IND = 0x133B;

@@ -1,8 +1,9 @@
 // The stages of one dispatch of the look and the screen contexts, as the
 // dispatcher and the control opcodes reach them. Each slot of gs_lk_Stages
 // holds the part of the engine that does that stage; the engine's start fills
-// them with what is built so far (lk1_InitStages): the stored-message queue
-// and the context stacks are, the parts built later install themselves there.
+// them with what is built so far (lk1_InitStages): the event parsers of the
+// restore procedures, the stored-message queue and the context stacks are,
+// the parts built later install themselves there.
 #pragma once
 
 #include "basictypes.h"
@@ -12,7 +13,7 @@ typedef struct st_lk_Stages {
   // Routing stage: 1 = the event was consumed, any other value = go on.
   u8 (*p_Rout)();
   // Event parsers of the current screen's restore procedures: non-zero = handled.
-  u8 (*p_EventParser)(t_mes* pp_Mes);
+  u16 (*p_EventParser)(t_mes* pp_Mes);
   // Root machine of the user interface.
   void (*p_Root)();
   // Idle screen redraw.
@@ -34,6 +35,9 @@ typedef struct st_lk_Stages {
   // Pushes the current machine as a context of the type (the navigation flag
   // asks a menu screen to keep its menu state).
   void (*p_StoreContext)(u8 vp_Type, u8 vp_Nav);
+  // Draws an image or a display text of a restore slot (type, record): the
+  // image contexts and display texts fill it; until then nothing is drawn.
+  void (*p_ElementDisplay)(u16 vp_Type, void* pp_Record);
 } t_lk_Stages;
 
 extern t_lk_Stages gs_lk_Stages;

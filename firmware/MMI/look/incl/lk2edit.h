@@ -5,6 +5,13 @@
 
 // The keypad configuration of the current screen.
 void lk2_set_keyboard(u8 vp_Config);
+// Keypad configurations a screen asks for.
+inline constexpr u8 KBD_GETKEY_INCALL = 4, KBD_GETKEY_ACCEPT_REJECT = 5;
+// 1 when the running wait takes long presses too.
+extern u8 gv_accept_long_key;
+// The one-character text of a digit value (1-9, 10 '0', 11 '*', 12 '#', 13 'p',
+// 14 'w', 15 '+', 16 '?'; other values ""), in a buffer the next call overwrites.
+char* lk2_40DigitToString(u8 vp_Digit);
 // In a call: sends a DTMF digit that waits in the scratch pad.
 void lk2_ChaeckStartDTMF();
 

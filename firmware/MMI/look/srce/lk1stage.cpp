@@ -1,5 +1,5 @@
-// The stages of a dispatch as far as they are built (the stored-message
-// queue and the context stacks), and the screen-context calls that reach the
+// The stages of a dispatch as far as they are built (the restore procedures'
+// event parsers, the stored-message queue and the context stacks), and the screen-context calls that reach the
 // context stacks through the stage slots. Until the routing stage is built, its slot does the two things
 // needed now: a key pressed while the display was off switches the main light on (10 s, then 5 s dimmed), so that the
 // next presses reach the editor process; and the title sliding timer moves the sliding title on.
@@ -13,6 +13,7 @@
 #include "lk1look.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
+#include "lk6rest.h"
 #include "lk8wid.h"
 #include "rtkconf.h"
 
@@ -39,8 +40,8 @@ u8 Rout() {
   WakeLight();
   return 1;
 }
-u8 NoParser(t_mes*) { return 0; }
 void Nothing() {}
+void NoElement(u16, void*) {}
 t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
 }
@@ -49,12 +50,13 @@ t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
 void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
   gs_lk_Stages.p_Rout = Rout;
-  gs_lk_Stages.p_EventParser = NoParser;
+  gs_lk_Stages.p_EventParser = lk6_context_event_parser;
   gs_lk_Stages.p_Root = Nothing;
   gs_lk_Stages.p_IdleScreen = Nothing;
   gs_lk_Stages.p_GetStoredMsg = StoredMsg;
   lk5_InitStoredMsg();
   lk6_InstallStages(gs_lk_Stages);
+  gs_lk_Stages.p_ElementDisplay = NoElement;
 }
 
 void lk6_0StoreContext(u8 vp_Type, u8 vp_Nav) { gs_lk_Stages.p_StoreContext(vp_Type, vp_Nav); }

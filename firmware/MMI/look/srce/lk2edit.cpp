@@ -10,6 +10,16 @@
 t_editor gs_Editor;
 u8 gv_Searchbyinitials, gv_CurT9Mode, gv_InitialSecondBox;
 
+u8 gv_accept_long_key;
+
+char* lk2_40DigitToString(u8 vp_Digit) {
+  static constexpr char k_Chars[] = " 1234567890*#pw+?";
+  static char s_Text[2];
+  s_Text[0] = vp_Digit >= 1 && vp_Digit < sizeof k_Chars - 1 ? k_Chars[vp_Digit] : '\0';
+  s_Text[1] = '\0';
+  return s_Text;
+}
+
 void lk2_set_keyboard(u8 vp_Config) { gs_look.s_me.v_KbdConfig = vp_Config; }
 void lk2_ChaeckStartDTMF() {}
 

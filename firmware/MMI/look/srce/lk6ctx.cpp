@@ -17,6 +17,7 @@
 #include "lk2edit.h"
 #include "lk3ebuf.h"
 #include "lk5msg.h"
+#include "lk6rest.h"
 #include "lkapps.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
@@ -43,16 +44,6 @@ bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 // The stack of a context type for storing, restoring and clearing one.
 Stack StackOf(u8 vp_Type) {
   return vp_Type == LK_CTX_INCALL || (vp_Type == LK_CTX_CALL_STATE && InCall()) ? InCallStack() : NoCallStack();
-}
-
-// The restore procedures of a machine.
-void RunProcs(t_me& me, void (*t_RestoreProc::*fn)(t_RestoreProc*)) {
-  for (t_RestoreProc& p : me.a_RestoreProc)
-    if (p.v_RestoreType != 0 && p.*fn != nullptr) (p.*fn)(&p);
-}
-void ClearProcs(t_me& me) {
-  RunProcs(me, &t_RestoreProc::p_DestroyFunc);
-  std::memset(me.a_RestoreProc, 0, sizeof me.a_RestoreProc);
 }
 
 void FreeScrMem(t_me& me, u8 vp_ClearType) {
@@ -85,7 +76,7 @@ void BringBackScrMem() {
 // what it left running, its edit buffer.
 void Discard(t_me& me, u8 vp_ClearType) {
   FreeScrMem(me, vp_ClearType);
-  ClearProcs(me);
+  lk6_ClearRestoreProc(&me, vp_ClearType);
   lk6_TerminateContext(&me, vp_ClearType);
   lk3_DestroyEditBuffer(&me);
 }
@@ -94,7 +85,8 @@ void Discard(t_me& me, u8 vp_ClearType) {
 void ToTop(const Stack& s, u8 i) {
   const u8 top = static_cast<u8>(*s.count - 1);
   if (i >= top) return;
-  t_me kept = s.a[i];
+  static t_me kept;  // a whole machine: kept off the look task's stack
+  kept = s.a[i];
   std::memmove(&s.a[i], &s.a[i + 1], sizeof(t_me) * (top - i));
   s.a[top] = kept;
 }
@@ -153,7 +145,7 @@ void Store(u8 vp_Type, u8 vp_Nav) {
   }
   lk3_4StoreEditBuffer();
   KeepScrMem();
-  RunProcs(me, &t_RestoreProc::p_StoreFunc);
+  lk6_RunStoreProc();
   me.v_Flag = gs_look.v_flag;
   s.a[*s.count] = me;
   // The running machine starts the next screen with nothing of this one.
@@ -167,7 +159,7 @@ void Store(u8 vp_Type, u8 vp_Nav) {
 
 void ClearCurrent() {
   t_me& me = gs_look.s_me;
-  ClearProcs(me);
+  lk6_ClearRestoreProc(&me, LK_CLEAR_CURRENT);
   lk3_DestroyEditBuffer(&me);
   if (Vstate_of_SavedContext != MCC_NAVIG_S && Vstate_of_SavedContext != MCC_NAVIGSD_S &&
       Vstate_of_SavedContext != MCC_ENAVIG_S)
@@ -243,7 +235,7 @@ void Restore(u8 vp_Type, u8 vp_Index) {
     gs_look.s_me = s.a[*s.count];
     lk3_5RestoreEditBuffer();
     BringBackScrMem();
-    RunProcs(gs_look.s_me, &t_RestoreProc::p_RestoreFunc);
+    lk6_RunRestoreProc();
     RestoreUserData(s);
     lk2_set_keyboard(gs_look.s_me.v_KbdConfig);
     LK_TRACE(56, "Context restored");
@@ -366,7 +358,7 @@ u16 lk6_RunUserOperation(u8 vp_Operation, t_mes* pp_Mes) {
 }
 
 void lk6_ClearContextPtr(t_me* pp_Me) {
-  ClearProcs(*pp_Me);
+  lk6_ClearRestoreProc(pp_Me, LK_CLEAR_CURRENT);
   lk6_TerminateContext(pp_Me, LK_CLEAR_CURRENT);
   lk3_DestroyEditBuffer(pp_Me);
 }

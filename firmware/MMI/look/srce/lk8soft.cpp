@@ -10,6 +10,7 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk4disp.h"
+#include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
@@ -260,7 +261,18 @@ void lk8_TitleSlidingExpiry() {
 
 void DisplayTitle(u16, u16 Index, u8 Type, u8 Invalid) { DrawTitle(lk_get_text(Index), Type, Invalid); }
 
-void Reg_Draw_Title(const u8* s_Title, u8 Type, u8 Invalid) { DrawTitle(s_Title, Type, Invalid); }
+void Reg_Draw_Title(const u8* s_Title, u8 Type, u8 Invalid) {
+  // Drawn from the registered record, so that a restore of the screen draws the same title; a
+  // screen without a free slot still shows it.
+  const u8 slot = lk6_look_title_register(reinterpret_cast<const char*>(s_Title), Type);
+  const auto* r =
+      slot == LK_NO_RESTORE_SLOT ? nullptr : static_cast<const t_DspTitle*>(lk6_GetRestoreData(RESTORE_TITLE, slot));
+  if (r == nullptr) {
+    DrawTitle(s_Title, Type, Invalid);
+    return;
+  }
+  DrawTitle(reinterpret_cast<const u8*>(r->str_Title), r->Type, Invalid);
+}
 
 void DrawTitleBG() {
   lk_GetIconInfo(ListTitleBarIcon);

@@ -40,3 +40,5 @@ extern u16 gv_StFlag;
 extern u8 gv_HelpInfo, gv_TypeofCommand;
 // The phonebook's long-number mark; the report popup clears it.
 extern u8 gv_phonenumlong_flag;
+// The call-cost application's call-time display flag (0 off, 2 shown after an exchange).
+void aoc0_7SetAocShowTimeFlag(u8 vp_Value);

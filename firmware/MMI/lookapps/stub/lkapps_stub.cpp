@@ -42,3 +42,4 @@ void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Inbox = vp_Inbox;
   g_Outbox = vp_Outbox;
 }
+void aoc0_7SetAocShowTimeFlag(u8) {}

@@ -5,3 +5,5 @@
 
 // 0 while the handset is not registered to a network.
 extern u8 gv_RegState;
+// 1 after a no-registration indication (the count of consecutive ones).
+extern u8 gv_Count_NoRegi_IND;

@@ -34,3 +34,5 @@ extern u8 gv_keytone_alert, keytone_volume;
 // The indicative tones setting (1 on) and the text format of the idle screen's soft-key labels.
 extern u8 gv_indicative_tones;
 extern u16 gv_text_style;
+// 1 when any key answers an incoming call.
+extern u8 gv_eep_anykey_answer;

@@ -29,3 +29,4 @@ u8 gv_backlight = 0, gv_dim = 0, gv_SetExtBacklightMode = 1;
 u8 gv_keytone_alert = KEY_TONE_TONE, keytone_volume = 3;
 u8 gv_indicative_tones = 0;  // as the stored settings start: off
 u16 gv_text_style = 0;
+u8 gv_eep_anykey_answer = 0;  // neutral: only the answer keys answer

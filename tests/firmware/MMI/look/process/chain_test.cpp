@@ -35,7 +35,8 @@ void StartFromRoot(const t_mcc* chain) {
 }
 
 TEST(LookChain, AChainThatStartsWithAWaitWaitsForTheNextEvent) {
-  static const t_mcc chain[] = {Op(MCC_GETKEY), Mark(1), Op(MCC_EXIT)};
+  constexpr u16 kAnyDigit = 1u << 14;
+  static const t_mcc chain[] = {Op(MCC_GETKEY, 0, 0, kAnyDigit), Mark(1), Op(MCC_EXIT)};
   look_rig::Run([] {
     StartFromRoot(chain);
     look_rig::Post(kSomeInd);
@@ -48,6 +49,7 @@ TEST(LookChain, AChainThatStartsWithAWaitWaitsForTheNextEvent) {
     EXPECT_TRUE(Marked(1));
     EXPECT_EQ(gs_look.s_me.v_State, 0);
     EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "stored 0x3f"}));  // consumed: no root
+    EXPECT_EQ(look_rig::TakeTones(), (std::vector<int>{62}));            // the accepted key's tone
   });
 }
 

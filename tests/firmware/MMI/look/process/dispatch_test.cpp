@@ -11,6 +11,7 @@
 #include "lk1look.h"
 #include "lk3ebuf.h"
 #include "lkapps.h"
+#include "lk2key.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "upv0fct.h"
@@ -136,8 +137,8 @@ TEST(LookDispatch, TheReplayFilterHoldsTheBrowserBackWhileBusyOrInACall) {
       {"idle, no call", 0, nullptr, "stored 0x3f"},
       {"idle in a call", FL_INCALL, nullptr, "stored 0x23f"},
       {"idle in a data call", FL_AT_CALL, nullptr, "stored 0x23f"},
-      // A started wait keeps the replay filter the machine had (63 from the start here).
-      {"busy", 0, waiting, "stored 0x23f"},
+      // A started key wait replays only what it names (4) and holds the browser back.
+      {"busy", 0, waiting, "stored 0x204"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,15 +166,17 @@ TEST(LookDispatch, AReturnOnAnEmptyStackLetsTheScreenOfTheCallStateComeBack) {
 }
 
 TEST(LookDispatch, TheIdleScreenIsDrawnOnlyWhenTheMachineEndsIdle) {
-  const t_mcc waiting[] = {{MCC_GETKEY, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  constexpr u16 kAnyDigit = 1u << 14;
+  const t_mcc waiting[] = {{MCC_GETKEY, 0, 0, kAnyDigit, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
   look_rig::Run([&] {
     gs_look.v_UpdateIdleScreen = true;
     look_rig::Arm(waiting);
     look_rig::Post(kSomeInd);
-    EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "stored 0x200"}));  // waiting: no idle screen
+    EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "stored 0x204"}));  // waiting: no idle screen
     g_stages.trace.clear();
-    look_rig::Post(kSomeInd);  // the wait ends, the chain exits: idle again
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // the wait ends, the chain exits: idle again
     EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "stored 0x3f", "idle"}));
+    EXPECT_EQ(look_rig::TakeTones(), (std::vector<int>{62}));
   });
 }
 
