@@ -1,6 +1,6 @@
 // The whole GPRS stack on the built-in network: `gprs_stack` runs the handset's firmware (RR
-// camping in packet idle, MM, the SIM processes, GMM, SM) with the data path's stand-in LLC
-// management under GMM and the scripted SGSN behind it; `--register --gprs` starts the GPRS
+// camping in packet idle, MM, the SIM processes, GMM, SM, LLC, the MAC and the RLC) with the
+// scripted SGSN behind the air; `--register --gprs` starts the GPRS
 // attach, `--pdp internet` the PDP context activation once the attach is complete. One GSMTAP
 // capture holds the radio blocks of the real layer 1 and the LLC frames both ways; tshark reads
 // it. The expected message sequence is the one of 3GPP TS 24.008 4.7.3.1 (attach with the
@@ -105,16 +105,16 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   // The SGSN read every frame: the ones after the authentication deciphered with the key the
-  // card derived, which LLM_ASSIGN_REQ gave the stand-in's LLC.
+  // card derived, which LLM_ASSIGN_REQ gave LLC; LLC's DSP job found every downlink FCS right.
   EXPECT_NE(out.find("  <- ATTACH REQUEST\n  <- AUTHENTICATION AND CIPHERING RESPONSE\n  <- ATTACH COMPLETE\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
   // In clear up to the authentication response, then ciphered both ways (E bit set).
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type"), 3u);  // attach request, auth request, auth response
   EXPECT_GE(Count("llcgprs.e == 1"), 3u);           // attach accept, attach complete, the SM request
   // tshark checks the FCS of the frames in clear (a ciphered frame's FCS is ciphered with it);
-  // the SGSN's and the stand-in's DSP job found the ciphered ones right (none bad, none dropped).
+  // the SGSN and LLC's DSP job found the ciphered ones right (none bad).
   EXPECT_EQ(CorrectFcs(), Count("llcgprs.e == 0"));
   EXPECT_EQ(Count("_ws.malformed"), 0u);
 }
@@ -150,13 +150,13 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   EXPECT_LT(second, off);
   // The address the SGSN's activation accept carries.
   EXPECT_NE(out.find(", address 192.0.2.10", active), std::string::npos) << out;
-  // Deregistered after LLC sent the request (its time in the capture is the simulated time)
-  // and within the 3 s guard.
+  // LLC made the request at once (its time in the capture is the simulated time of its frame
+  // job), GMM deregistered after it and within the 3 s guard.
   const double asked = std::stod(out.substr(off + std::string("registration: switch-off asked at ").size()));
   const double ended = std::stod(out.substr(gone + std::string("registration: deregistered at ").size()));
   const auto detach_sent = Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e frame.time_epoch");
   ASSERT_EQ(detach_sent.size(), 1u) << out;
-  EXPECT_GT(std::stod(detach_sent[0]), asked) << out;
+  EXPECT_GE(std::stod(detach_sent[0]), asked) << out;
   EXPECT_GE(ended, std::stod(detach_sent[0])) << out;
   EXPECT_LT(ended - asked, 3.0) << out;
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
