@@ -334,6 +334,15 @@ gprs() {
   check "CAPI_SM_PDP_ACT_CNF with an address of the GGSN's 192.0.2.0/24" \
     bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
   check "nothing malformed in the handset's capture" no_malformed "$pcap"
+  # Every LLC frame both ways, the handset's LLC's and osmo-sgsn's, in clear with the FCS tshark
+  # computes (44.064 5.5a; none ciphered: this SGSN does not authenticate).
+  local llc_frames fcs_correct
+  llc_frames=$(fields "$pcap" 'gsmtap.type == 8 && llcgprs' '-e frame.number' | wc -l)
+  fcs_correct=$(tshark -r "$pcap" -Y 'gsmtap.type == 8 && llcgprs && llcgprs.e == 0' -V 2>/dev/null |
+    grep -c 'FCS: 0x[0-9a-f]* (correct)')
+  say "LLC frames in the handset's capture: $llc_frames, FCS correct: $fcs_correct"
+  check "every LLC frame of the handset's capture has a correct FCS" \
+    bash -c "[ '$llc_frames' -ge 5 ] && [ '$llc_frames' = '$fcs_correct' ]"
   check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
   finish "$dir"
   stop_dir=
