@@ -124,8 +124,9 @@ bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
 
 bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > 127 * kCs1Data) return false;
-  // A downlink waiting for its assignment or on the air is not replaced: its data would be lost.
-  if (dl_ && (dl_sent_ == 0 || state_ == State::kDownlinkAssigned || state_ == State::kDownlink)) return false;
+  // A downlink waiting for its assignment, on the air or waiting for the answer to its polled
+  // last block is not replaced: its data would be lost, and the answer would end no TBF.
+  if (dl_) return false;
   dl_ = dl;
   dl_sent_ = 0;
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
